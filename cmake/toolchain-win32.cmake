@@ -1,0 +1,11 @@
+# mingw-w64 cross toolchain, posix thread model (std::thread, static winpthread).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+set(QV_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER   ${QV_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QV_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${QV_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${QV_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,0 +1,241 @@
+#include "support/testsupport.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+#include "base/os/win32/exe/errdump/ederror.h"
+
+// ---- assertion hooks --------------------------------------------------------
+static std::mutex s_captureLock;
+static std::vector<AssertCapture::Entry> s_captured;
+static int s_captureDepth;
+
+static void CaptureHook(const char* expression, const char* path, int line) {
+    std::lock_guard<std::mutex> lock(s_captureLock);
+    s_captured.push_back({expression ? expression : "", path ? path : "", line});
+}
+
+void TestFailingAssertHook(const char* expression, const char* path, int line) {
+    ADD_FAILURE_AT(path ? path : "?", line) << "assertion failed: " << (expression ? expression : "");
+}
+
+AssertCapture::AssertCapture() {
+    std::lock_guard<std::mutex> lock(s_captureLock);
+    if (s_captureDepth++ == 0) {
+        s_captured.clear();
+        AssertSetHook(CaptureHook);
+    }
+}
+AssertCapture::~AssertCapture() {
+    std::lock_guard<std::mutex> lock(s_captureLock);
+    if (--s_captureDepth == 0)
+        AssertSetHook(TestFailingAssertHook);
+}
+const std::vector<AssertCapture::Entry>& AssertCapture::entries() const { return s_captured; }
+bool AssertCapture::saw(const char* expression) const {
+    std::lock_guard<std::mutex> lock(s_captureLock);
+    for (auto& e : s_captured)
+        if (e.expression == expression)
+            return true;
+    return false;
+}
+void AssertCapture::clear() {
+    std::lock_guard<std::mutex> lock(s_captureLock);
+    s_captured.clear();
+}
+
+// ---- temporary folders ------------------------------------------------------
+static void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            std::wstring full = path + L"\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(full);
+            else {
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(full.c_str());
+            }
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+TempDir::TempDir() {
+    static LONG s_counter;
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    for (;;) {
+        wchar_t name[MAX_PATH];
+        swprintf(name, MAX_PATH, L"%lsqvt-%lu-%ld-%lu", base, GetCurrentProcessId(),
+                 InterlockedIncrement(&s_counter), GetTickCount());
+        if (CreateDirectoryW(name, nullptr)) {
+            m_path = name;
+            return;
+        }
+    }
+}
+TempDir::~TempDir() { RemoveTree(m_path); }
+
+// ---- child scenarios --------------------------------------------------------
+static std::map<std::string, ChildScenarioProc>& Scenarios() {
+    static std::map<std::string, ChildScenarioProc> s_scenarios;
+    return s_scenarios;
+}
+ChildScenarioReg::ChildScenarioReg(const char* name, ChildScenarioProc proc) { Scenarios()[name] = proc; }
+
+static DWORD WINAPI ReadPipeThread(void* param) {
+    auto* args = static_cast<std::pair<HANDLE, std::string*>*>(param);
+    char buf[4096];
+    DWORD got;
+    while (ReadFile(args->first, buf, sizeof(buf), &got, nullptr) && got)
+        args->second->append(buf, got);
+    delete args;
+    return 0;
+}
+
+static std::wstring Quote(const std::wstring& s) {
+    if (!s.empty() && s.find_first_of(L" \t\"") == std::wstring::npos)
+        return s;
+    std::wstring out = L"\"";
+    for (wchar_t c : s) {
+        if (c == L'"')
+            out += L'\\';
+        out += c;
+    }
+    return out + L"\"";
+}
+
+ChildProcess::ChildProcess(const char* scenario, const ChildOptions& options) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring cmd = Quote(self);
+    std::wstring wscenario(scenario, scenario + strlen(scenario));
+    cmd += L" --qv-child=" + wscenario;
+    if (options.appFolder)
+        cmd += L" " + Quote(std::wstring(L"--qv-appdir=") + options.appFolder);
+    for (auto& a : options.args)
+        cmd += L" " + Quote(a);
+
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    HANDLE readEnd, writeEnd;
+    CreatePipe(&readEnd, &writeEnd, &sa, 0);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    PROCESS_INFORMATION pi = {};
+    std::vector<wchar_t> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    m_output = new std::string;
+    if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        ADD_FAILURE() << "CreateProcess failed " << GetLastError();
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        return;
+    }
+    CloseHandle(writeEnd);
+    CloseHandle(pi.hThread);
+    m_process = pi.hProcess;
+    m_pid = pi.dwProcessId;
+    m_pipe = readEnd;
+    m_readThread = CreateThread(nullptr, 0, ReadPipeThread, new std::pair<HANDLE, std::string*>(readEnd, m_output), 0, nullptr);
+}
+
+void ChildProcess::Kill() {
+    if (m_process)
+        TerminateProcess(m_process, 0xDEAD);
+}
+
+bool ChildProcess::Wait(unsigned timeoutMs, ChildResult* result) {
+    if (!m_process)
+        return false;
+    bool done = WaitForSingleObject(m_process, timeoutMs) == WAIT_OBJECT_0;
+    if (!done) {
+        result->timedOut = true;
+        TerminateProcess(m_process, 0xDEAD);
+        WaitForSingleObject(m_process, 10000);
+    }
+    WaitForSingleObject(m_readThread, 10000);
+    DWORD code = 0;
+    GetExitCodeProcess(m_process, &code);
+    result->exitCode = code;
+    result->output = *m_output;
+    return done;
+}
+
+ChildProcess::~ChildProcess() {
+    if (m_process) {
+        TerminateProcess(m_process, 0xDEAD);
+        WaitForSingleObject(m_process, 10000);
+        CloseHandle(m_process);
+    }
+    if (m_readThread) {
+        WaitForSingleObject(m_readThread, 10000);
+        CloseHandle(m_readThread);
+    }
+    if (m_pipe)
+        CloseHandle(m_pipe);
+    delete m_output;
+}
+
+ChildResult RunChild(const char* scenario, const ChildOptions& options) {
+    ChildResult result;
+    TempDir* temp = nullptr;
+    ChildOptions opts = options;
+    if (!opts.appFolder) {
+        temp = new TempDir;
+        opts.appFolder = temp->path().c_str();
+    }
+    {
+        ChildProcess child(scenario, opts);
+        child.Wait(opts.timeoutMs, &result);
+    }
+    delete temp;
+    return result;
+}
+
+std::wstring TestDataPath(const wchar_t* name) {
+    wchar_t buf[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"QV_TEST_DATA", buf, MAX_PATH);
+    if (!n || n >= MAX_PATH)
+        return std::wstring();
+    return std::wstring(buf) + L"\\" + name;
+}
+
+// Runs a scenario when the command line names one; true when it did.
+bool TestRunChildScenario(int* exitCode) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc < 2 || wcsncmp(argv[1], L"--qv-child=", 11) != 0)
+        return false;
+    std::wstring wname = argv[1] + 11;
+    std::string name(wname.begin(), wname.end());
+    int first = 2;
+    if (argc > 2 && wcsncmp(argv[2], L"--qv-appdir=", 12) == 0) {
+        extern void TestSetAppFolder(const wchar_t* folder);
+        TestSetAppFolder(argv[2] + 12);
+        first = 3;
+    }
+    auto it = Scenarios().find(name);
+    if (it == Scenarios().end()) {
+        fprintf(stderr, "unknown child scenario %s\n", name.c_str());
+        *exitCode = 97;
+        return true;
+    }
+    *exitCode = it->second(argc - first, argv + first);
+    fflush(stdout);
+    fflush(stderr);
+    return true;
+}

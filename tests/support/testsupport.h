@@ -1,0 +1,76 @@
+// Test support: assertion capture, child-process scenarios, temporary folders.
+#pragma once
+#include <string>
+#include <vector>
+
+// Records every assertion that fails while it lives, instead of failing the
+// test; restores the test program's failing hook afterwards.
+class AssertCapture {
+public:
+    AssertCapture();
+    ~AssertCapture();
+    struct Entry { std::string expression; std::string path; int line; };
+    const std::vector<Entry>& entries() const;
+    size_t count() const { return entries().size(); }
+    bool saw(const char* expression) const;     // any entry with this expression
+    void clear();
+};
+
+// A temporary folder, created empty and removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::wstring& path() const { return m_path; }
+    std::wstring file(const wchar_t* name) const { return m_path + L"\\" + name; }
+private:
+    std::wstring m_path;
+};
+
+// Child-process scenarios: code that needs a process of its own (a whole
+// main-loop run, a fatal assertion, a crash, a second instance).
+typedef int (*ChildScenarioProc)(int argc, wchar_t** argv);
+struct ChildScenarioReg {
+    ChildScenarioReg(const char* name, ChildScenarioProc proc);
+};
+#define CHILD_SCENARIO(name)                                                \
+    static int ChildScenario_##name(int argc, wchar_t** argv);            \
+    static ChildScenarioReg s_childScenarioReg_##name(#name, ChildScenario_##name); \
+    static int ChildScenario_##name(int argc, wchar_t** argv)
+
+struct ChildResult {
+    unsigned long exitCode = 0;
+    bool timedOut = false;
+    std::string output;     // stdout and stderr together
+};
+
+struct ChildOptions {
+    const wchar_t* appFolder = nullptr;        // null: a fresh temporary folder
+    std::vector<std::wstring> args;            // extra arguments for the scenario
+    unsigned timeoutMs = 60000;                // killed when it runs longer
+    bool wait = true;                          // false: start and return at once
+};
+
+// Re-runs the test program as "--qv-child=NAME --qv-appdir=FOLDER args...".
+// The child sets its application folder first, then runs the scenario; its
+// result is the process exit code.
+ChildResult RunChild(const char* scenario, const ChildOptions& options = ChildOptions());
+
+// Started child that runs beside the test (options.wait == false).
+class ChildProcess {
+public:
+    ChildProcess(const char* scenario, const ChildOptions& options);
+    ~ChildProcess();                            // kills it when still running
+    bool Wait(unsigned timeoutMs, ChildResult* result);
+    void Kill();
+    unsigned long Pid() const { return m_pid; }
+private:
+    void* m_process = nullptr;
+    void* m_readThread = nullptr;
+    void* m_pipe = nullptr;
+    unsigned long m_pid = 0;
+    std::string* m_output = nullptr;
+};
+
+// Test data folder (a Windows path) from the environment; empty when unset.
+std::wstring TestDataPath(const wchar_t* name);

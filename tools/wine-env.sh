@@ -1,0 +1,35 @@
+# Sourced: sets up Wine for running the Windows build on Linux.
+#   wine_env_start BUILD_DIR [xvfb]  -- prefix in BUILD_DIR, display, wineserver
+#   wine_env_stop                    -- stops what wine_env_start started
+QV_TOOLS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export WINELOADER=/usr/lib/wine/wine64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export ALSA_CONFIG_PATH="$QV_TOOLS_DIR/alsa-null.conf"
+QV_XVFB_PID=""
+
+wine_env_start() {
+  local build=$1 want_xvfb=${2:-auto}
+  export WINEPREFIX="$build/wineprefix"
+  if [ -z "${DISPLAY:-}" ] || [ "$want_xvfb" = xvfb ]; then
+    local n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
+    QV_XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    echo "Started Xvfb on display $DISPLAY"
+  fi
+  mkdir -p "$WINEPREFIX"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the Wine prefix (once) ..."
+    "$WINELOADER" wineboot -i >"$build/wineboot.log" 2>&1 || true
+  fi
+  wineserver -p >"$build/wineserver.log" 2>&1 </dev/null || true
+  "$WINELOADER" wineboot >>"$build/wineboot.log" 2>&1 </dev/null || true
+}
+
+wine_env_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$QV_XVFB_PID" ]; then kill "$QV_XVFB_PID" 2>/dev/null || true; wait "$QV_XVFB_PID" 2>/dev/null || true; fi
+}
