@@ -1,0 +1,61 @@
+// Float conversions, bit positions, fast estimates and small 2-D / 3-D
+// geometry.
+#pragma once
+
+struct MathVec2 {
+    float x, y;
+};
+struct MathVec3 {
+    float x, y, z;
+};
+// Plane n . p + w = 0.
+struct MathPlane {
+    float nx, ny, nz, w;
+};
+struct MathCircle {
+    float x, y, radius;
+};
+
+// Float to integer with fixed input ranges (|val| <= 0x1FFFFF for the signed
+// forms, -0.5 .. 0x3FFFFF for the unsigned ones); rounding is to nearest,
+// ties to even.
+int MathRoundToInt(float val);
+int MathCeilToInt(float val);
+int MathFloorToInt(float val);
+float MathRoundf(float val);
+float MathCeilf(float val);
+float MathFloorf(float val);
+unsigned MathRoundToUnsigned(float val);
+unsigned MathCeilToUnsigned(float val);
+unsigned MathFloorToUnsigned(float val);
+
+// Index of the highest set bit of (value | 1).
+unsigned MathHighBitPos(unsigned value);
+// Index of the lowest set bit (value != 0).
+unsigned MathLowBitPos(unsigned value);
+
+// Table-driven estimates, replacing *x.
+void MathRecipEstimate(float* x);
+void MathRsqrtEstimate(float* x);
+void MathSqrtEstimate(float* x);
+
+// Geometry.
+void MathClosestPointOnSegment3d(MathVec3* out, const MathVec3& p, const MathVec3& a, const MathVec3& b);
+// Squared distance from p to the segment ab.
+float MathDistPointSegment2d(const MathVec2& p, const MathVec2& a, const MathVec2& b);
+// Squared distance from p to the segment ab; *t = parameter of the nearest point.
+float MathClosestPointOnSegment2d(const MathVec2& p, const MathVec2& a, const MathVec2& b, float* t);
+// The parameters t1 <= t2 where the line p + t d meets the circle.
+bool MathLineCircleParams(const MathCircle& circle, const MathVec2& p, const MathVec2& d, float* t1, float* t2);
+// As above, true only when the segment p .. p + d touches or lies in the circle.
+bool MathIntersectLineCircle(const MathCircle& circle, const MathVec2& p, const MathVec2& d, float* t1, float* t2);
+// p1 + s d1 = p2 + t d2; false when parallel.
+bool MathIntersectLines2d(const MathVec2& p1, const MathVec2& d1, const MathVec2& p2, const MathVec2& d2,
+                          float* s, float* t);
+// True when the segments p1 + s d1 and p2 + t d2 (s, t in [0, 1]) meet.
+bool MathIntersectSegments2d(const MathVec2& p1, const MathVec2& d1, const MathVec2& p2, const MathVec2& d2);
+void MathPlaneFromPoints(MathPlane* plane, const MathVec3& a, const MathVec3& b, const MathVec3& c);
+void MathNormalize2(MathVec2* out, const MathVec2& v);
+void MathNormalize3(MathVec3* out, const MathVec3& v);
+void MathNormalize2InPlace(MathVec2* v);
+void MathNormalize3InPlace(MathVec3* v);
