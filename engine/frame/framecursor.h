@@ -1,0 +1,7 @@
+// Frame cursors.
+#pragma once
+
+struct Frame;
+struct FrameCursor;
+
+inline void FrameCursorDestruct(Frame*) {}

@@ -1,0 +1,7 @@
+// Tool tips of frames.
+#pragma once
+
+struct Frame;
+struct FrameTip;
+
+inline void FrameTipDestruct(Frame*) {}
