@@ -1,0 +1,234 @@
+// Timer service: the thread "ExeTimer" and its heap of timer procedures.
+#include "base/os/win32/exe/exetimer.h"
+
+#include <windows.h>
+#include <new>
+
+#include "base/os/win32/exe/errdump/ederror.h"
+#include "base/os/win32/exe/exe.h"
+#include "base/os/win32/exe/exeheap.h"
+#include "base/os/win32/exe/exethread.h"
+#include "base/os/win32/exe/exetime.h"
+#include "base/rtl/list.h"
+#include "base/rtl/log.h"
+#include "base/rtl/priqueue.h"
+#include "base/rtl/prop.h"
+
+struct ExeTimerRec {
+    CPriQueueLink priority;         // key: due time (ms of ExeTimeGetMs)
+    ExeTimerProc proc;
+    void* param;
+    PropContext* context;
+    TLink<ExeTimerRec> deleteLink;
+    bool warned;
+};
+
+namespace {
+
+enum : int { TIMER_STOP = -1, TIMER_REPAIRED_DELAY = 120000 };
+
+struct TimersLock {
+    CRITICAL_SECTION cs;
+    TimersLock() { InitializeCriticalSection(&cs); }
+    ~TimersLock() { DeleteCriticalSection(&cs); }
+};
+
+TimersLock s_timersLock;
+TPriQueue<ExeTimerRec> s_timerProcs(LINK_OFFSET(ExeTimerRec, priority), 16);
+TList<ExeTimerRec> s_deleteTimers(LINK_OFFSET(ExeTimerRec, deleteLink));
+ExeTimerProc volatile s_runningTimerProc;
+HANDLE s_timerThread;
+HANDLE s_wakeEvent;
+volatile bool s_running;
+
+void Lock() { EnterCriticalSection(&s_timersLock.cs); }
+void Unlock() { LeaveCriticalSection(&s_timersLock.cs); }
+
+unsigned Due(const ExeTimerRec* timer) { return timer->priority.m_key; }
+bool AtTop(const ExeTimerRec* timer) { return s_timerProcs.Top() == timer; }
+
+// Repairs a negative delay (other than -1) to 120000 ms, warning once per timer.
+int RepairDelay(ExeTimerRec* timer, int delay) {
+    if (delay >= 0)
+        return delay;
+    if (!timer->warned) {
+        timer->warned = true;
+        LogMsg(LOG_SEVERITY_WARNING, "ExeTimer: negative sleep from %p", (void*)timer->proc);
+    }
+    return TIMER_REPAIRED_DELAY;
+}
+
+// Queues a timer that is not queued.
+void Insert(ExeTimerRec* timer, unsigned due) {
+    timer->priority.m_key = due;
+    s_timerProcs.PriQInsert(timer);
+}
+
+// Moves a queued timer to a new due time.
+void Rekey(ExeTimerRec* timer, unsigned due) {
+    if (Due(timer) == due)
+        return;
+    s_timerProcs.PriQRemove(timer);
+    Insert(timer, due);
+}
+
+void FreeTimer(ExeTimerRec* timer) {
+    timer->~ExeTimerRec();      // takes it out of the heap when still queued
+    FREE(timer);
+}
+
+// Frees the timers handed to TimerDestroy; timers lock held.
+void FreeDeletedTimers() {
+    while (ExeTimerRec* timer = s_deleteTimers.Head()) {
+        s_deleteTimers.Unlink(timer);
+        s_timerProcs.PriQRemove(timer);
+        FreeTimer(timer);
+    }
+}
+
+unsigned ExeTimerThread(ExeThreadRec*) {
+    for (;;) {
+        DWORD wait = INFINITE;
+        Lock();
+        unsigned now = ExeTimeGetMs();
+        for (;;) {
+            FreeDeletedTimers();
+            ExeTimerRec* timer = s_timerProcs.Top();
+            if (!timer)
+                break;
+            int remaining = (int)(Due(timer) - now);
+            if (remaining > 0) {
+                wait = (DWORD)remaining;
+                break;
+            }
+
+            s_timerProcs.PriQRemoveAt(0);
+            s_runningTimerProc = timer->proc;
+            Unlock();
+            PropContextSet(timer->context);
+            int result = timer->proc(timer->param);
+            s_runningTimerProc = nullptr;
+            PropContextSet(nullptr);
+            Lock();
+            now = ExeTimeGetMs();
+
+            if (result == TIMER_STOP)
+                continue;
+            unsigned due = now + (unsigned)RepairDelay(timer, result);
+            if (timer->priority.IsLinked()) {
+                // The procedure re-queued its own timer: the earlier time wins.
+                if ((int)(Due(timer) - due) > 0)
+                    Rekey(timer, due);
+            } else {
+                Insert(timer, due);
+            }
+        }
+        Unlock();
+        WaitForSingleObject(s_wakeEvent, wait);
+        if (!s_running)
+            return 0;
+    }
+}
+
+}  // namespace
+
+void TimerCreate(ExeTimerRec** out, ExeTimerProc proc, int firstDelayMs, void* param,
+                 PropContext* context) {
+    ASSERT(out);
+    ASSERT(proc);
+    if (!out || !proc)
+        return;
+    void* block = ALLOC(sizeof(ExeTimerRec), MEM_FLAG_ZERO);
+    if (!block) {
+        *out = nullptr;
+        return;
+    }
+    ExeTimerRec* timer = new (block) ExeTimerRec;
+    timer->proc = proc;
+    timer->param = param;
+    timer->context = context;
+    timer->warned = false;
+    unsigned due = ExeTimeGetMs() + (unsigned)firstDelayMs;
+    timer->priority.m_key = due;
+    *out = timer;
+
+    Lock();
+    if (!s_running) {
+        s_running = true;
+        if (!s_wakeEvent)
+            s_wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (!s_wakeEvent)
+            FatalPrintf("CreateEvent %u", (unsigned)GetLastError());
+        s_timerThread = ThreadCreate(ExeTimerThread, nullptr, L"ExeTimer");
+    }
+    if (firstDelayMs != TIMER_STOP)
+        Insert(timer, due);
+    bool top = AtTop(timer);
+    HANDLE wake = s_wakeEvent;
+    Unlock();
+    if (top && wake)
+        SetEvent(wake);
+}
+
+void TimerSet(ExeTimerRec* timer, int delayMs, unsigned flags) {
+    ASSERT(timer);
+    if (!timer)
+        return;
+    Lock();
+    if (delayMs == TIMER_STOP) {
+        if (!(flags & TIMER_FLAG_ONLY_EARLIER))
+            s_timerProcs.PriQRemove(timer);
+        Unlock();
+        return;
+    }
+    unsigned due = ExeTimeGetMs() + (unsigned)RepairDelay(timer, delayMs);
+    if (!timer->priority.IsLinked())
+        Insert(timer, due);
+    else if (!(flags & TIMER_FLAG_ONLY_EARLIER) || (int)(due - Due(timer)) <= 0)
+        Rekey(timer, due);
+    bool top = AtTop(timer);
+    HANDLE wake = s_wakeEvent;
+    Unlock();
+    if (top && wake)
+        SetEvent(wake);
+}
+
+void TimerDestroy(ExeTimerRec* timer, unsigned flags) {
+    ASSERT(timer);
+    if (!timer)
+        return;
+    ASSERT(!timer->deleteLink.IsLinked());
+    if (timer->deleteLink.IsLinked())
+        return;
+    ExeTimerProc proc = timer->proc;    // the record may be freed once listed
+    Lock();
+    s_deleteTimers.LinkTail(timer);
+    Unlock();
+    if (flags & TIMER_FLAG_WAIT) {
+        AssertCanWait();
+        while (s_runningTimerProc == proc)
+            Sleep(1);
+    }
+}
+
+void ExeTimerShutdown(unsigned timeoutMs) {
+    Lock();
+    s_running = false;
+    HANDLE thread = s_timerThread;
+    s_timerThread = nullptr;
+    Unlock();
+    if (thread) {
+        SetEvent(s_wakeEvent);
+        WaitForSingleObject(thread, timeoutMs);
+        CloseHandle(thread);
+    }
+    Lock();
+    if (s_wakeEvent) {
+        CloseHandle(s_wakeEvent);
+        s_wakeEvent = nullptr;
+    }
+    FreeDeletedTimers();
+    ASSERT_MSG(!s_timerProcs.Top(), "!s_timerProcs.Root()");
+    Unlock();
+    ExeAssertNoIdleProcs();
+}
