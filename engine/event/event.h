@@ -1,0 +1,131 @@
+// Event engine: event contexts, the scheduler, handler chains, posted events
+// and event timers.  All game code runs inside the one OS/input context,
+// stepped by the platform layer's worker threads.
+#pragma once
+#include <stdint.h>
+
+// Event ids.  Ids below EVENTS have handler chains; 40 and 41 are bookkeeping.
+enum : unsigned {
+    EVENT_APP_ACTIVE = 0,          // {u32 active}
+    EVENT_TICK = 1,                // {u32 elapsed ms}
+    EVENT_FRAME = 2,               // {u32 elapsed ms}; extra = EventPeriod
+    EVENT_CHAR = 3,                // {u32 character, u32 repeat, u32 modifiers}
+    EVENT_START = 4,               // EventStartRecord + start data
+    EVENT_MOUSE_LOOK = 5,          // {u32 ended}
+    EVENT_QUIT = 6,                // no data
+    EVENT_RECORD_MISMATCH = 7,     // {recorded word 0, 1, current word 0, 1}
+    EVENT_DEVICE_ERROR = 8,
+    EVENT_DEVICE_RESET = 9,
+    EVENT_KEY_DOWN = 25,
+    EVENT_KEY_UP = 26,
+    EVENT_FOCUS_LOST = 27,
+    EVENT_MOUSE_DELTA = 28,
+    EVENT_BUTTON_DOWN = 29,
+    EVENT_MOUSE_LEAVE = 30,
+    EVENT_MOUSE_MOVE = 31,
+    EVENT_BUTTON_UP = 32,
+    EVENT_WHEEL = 33,
+    EVENT_WINDOW_MOVE = 34,
+    EVENT_POSTED = 35,             // EventPostedRecord + data
+    EVENT_FOCUS_GAINED = 36,
+    EVENT_SCREEN_SIZE = 37,
+    EVENT_TIMER = 39,              // EventTimerRecord
+    EVENTS = 40,
+    EVENT_SIGNAL = 40,             // {u32 signal id}; never dispatched
+    EVENT_PERIOD_RECORD = 41,      // {u32 word 0, u32 word 1}; never dispatched
+};
+
+// EventHdr::flags
+enum : unsigned {
+    EVENT_HDR_FLAG_REPLAYED = 0x1,
+    EVENT_HDR_FLAG_LIVE = 0x2,
+};
+
+// First argument of every handler.  A handler that sets *stop to non-zero
+// ends the dispatch.  Handlers check `bytes` against the record they expect.
+struct EventHdr {
+    unsigned flags;
+    unsigned id;
+    unsigned bytes;
+    unsigned* stop;      // null for timer handlers
+    void* extra;         // EventPeriod for EVENT_FRAME, else null
+};
+
+typedef void (*EventHandler)(const EventHdr& hdr, const void* data);
+
+// Period record of a context: reset before every frame event; frame handlers
+// may store two words of their own and lower the period.
+struct EventPeriod {
+    unsigned word0;
+    unsigned word1;
+    unsigned periodMs;
+};
+
+// Start record of event 4, followed by `startBytes` bytes of start data.
+#pragma pack(push, 4)
+struct EventStartRecord {
+    uint64_t fileTime;     // UTC
+    unsigned ms;
+    unsigned startBytes;
+};
+#pragma pack(pop)
+static_assert(sizeof(EventStartRecord) == 16, "start record header is 16 bytes");
+
+// Record of event 35, followed by `bytes` bytes of data.
+struct EventPostedRecord {
+    unsigned code;
+    unsigned word;
+    unsigned bytes;
+};
+
+// Record of EVENT_TIMER.
+struct EventTimerRecord {
+    unsigned param;
+    float seconds;         // elapsed since the timer was set
+};
+
+struct EventContext;
+
+// Creates the OS/input context of the run on a thread with no current
+// property context.  createHandler receives event 4 with the start record and
+// startBytes of startData.  recordFile: event recording (not available yet;
+// must be null).
+void EventContextCreate(EventHandler createHandler, unsigned startBytes, const void* startData,
+                        const wchar_t* recordFile);
+
+// The event context of the calling thread's current property context.
+EventContext* EventContextGetActive();
+// Non-zero when the active context replays a recording.
+unsigned EventIsPlayback();
+void EventContextSetMapId(unsigned mapId);
+
+// Posts event 35 {code, word, bytes} + data to a context, from any thread.
+// Returns 1, or 0 when the context is closing or the record is too large.
+unsigned EventPost(EventContext* context, unsigned word, unsigned code, const void* data,
+                   unsigned bytes);
+// Reports that the asynchronous job signalId has finished (any thread).
+void EventContextSignal(EventContext* context, unsigned signalId);
+
+// Asks every context to end.
+void EventQuit();
+// Posts event 6 into the active context's own queue.
+void EventContextPostQuit();
+
+// Frame-rate cap of the OS/input context (0 = none).
+void EventSetFrameRateLimit(unsigned fps);
+// Procedure run once when the OS/input context is destroyed (a later call
+// replaces it).
+typedef void (*EventCloseProc)();
+void EventSetCloseCallback(EventCloseProc proc);
+
+// Idle procedure of the platform layer: steps the context that is due.
+unsigned EventWorkerProc(unsigned nowMs, unsigned workerNumber);
+
+// Handler chains of the active context.
+void EventSetHandler(unsigned id, EventHandler handler, int priority);
+void EventRemoveHandler(unsigned id, EventHandler handler);
+
+// One-shot timers of the active context, on the context's clock; they run at
+// the frame event at which they are due.
+void EventSetTimer(float seconds, EventHandler handler, unsigned param);
+void EventKillTimer(EventHandler handler, unsigned param);
