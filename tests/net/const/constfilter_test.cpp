@@ -193,3 +193,23 @@ TEST(SvcChatFilter, ProgramWordTree) {
         EXPECT_EQ(std::wstring(c.out), ApplyProgram(c.level, c.in));
     }
 }
+
+TEST(SvcChatFilter, RandomTextKeepsLength) {
+    // Only characters become '-'; nothing else in the text changes.
+    const wchar_t pool[] = L"fuckshitas !.AB\u30D0\u30AB\uFF76\u3000";
+    unsigned seed = 99;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (unsigned round = 0; round < 2000; ++round) {
+        std::wstring text;
+        unsigned length = next(40);
+        for (unsigned i = 0; i < length; ++i)
+            text += pool[next((unsigned)(sizeof(pool) / sizeof(pool[0]) - 1))];
+        std::wstring out = ApplyProgram(1 + next(3), text.c_str());
+        ASSERT_EQ(text.size(), out.size());
+        for (size_t i = 0; i < text.size(); ++i)
+            EXPECT_TRUE(out[i] == text[i] || out[i] == L'-') << round;
+    }
+}
