@@ -239,3 +239,33 @@ bool TestRunChildScenario(int* exitCode) {
     fflush(stderr);
     return true;
 }
+
+// ---- crash dialog -------------------------------------------------------------
+static BOOL CALLBACK FindCrashDialogProc(HWND window, LPARAM param) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char cls[16];
+    // The crash dialog is the dialog with the notes box (1004).
+    if (pid == GetCurrentProcessId() && GetClassNameA(window, cls, sizeof(cls)) && strcmp(cls, "#32770") == 0 &&
+        GetDlgItem(window, 1004)) {
+        *(HWND*)param = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static DWORD WINAPI DismissCrashDialogThread(void*) {
+    for (;;) {
+        HWND dialog = nullptr;
+        EnumWindows(FindCrashDialogProc, (LPARAM)&dialog);
+        if (dialog && IsWindowVisible(dialog))
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
+        Sleep(20);
+    }
+}
+
+void ChildDismissCrashDialog() {
+    HANDLE thread = CreateThread(nullptr, 0, DismissCrashDialogThread, nullptr, 0, nullptr);
+    if (thread)
+        CloseHandle(thread);
+}

@@ -74,3 +74,8 @@ private:
 
 // Test data folder (a Windows path) from the environment; empty when unset.
 std::wstring TestDataPath(const wchar_t* name);
+
+// In a child scenario: starts a thread that answers the crash dialog of a
+// fatal assertion or exception with "Don't send" whenever it appears, so the
+// child ends instead of waiting for a user.
+void ChildDismissCrashDialog();
