@@ -25,12 +25,12 @@ wine_env_start() {
     echo "Creating the Wine prefix (once) ..."
     "$WINELOADER" wineboot -i >"$build/wineboot.log" 2>&1 || true
   fi
+  wineserver -p >"$build/wineserver.log" 2>&1 </dev/null || true
   # Without a window manager Wine waits for one each time a top-level window
   # is hidden; unmanaged windows don't wait.
   if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
     "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$build/wineboot.log" 2>&1 </dev/null || true
   fi
-  wineserver -p >"$build/wineserver.log" 2>&1 </dev/null || true
   "$WINELOADER" wineboot >>"$build/wineboot.log" 2>&1 </dev/null || true
 }
 
