@@ -79,3 +79,18 @@ struct MsgRecvDef {
 // failed precondition; when the assertion handler returns, the result is 0.
 // maxFieldBytes is the largest field the table allows.
 unsigned MsgDefValidate(const MsgFieldCmd* cmds, unsigned count, unsigned maxFieldBytes);
+
+// Shorthand field words for definition tables.
+#define MSG_DEF_DWORD(index) MSG_FIELD_CMD(MSG_FIELD_DWORD, index, 0)
+#define MSG_DEF_FLOAT(index) MSG_FIELD_CMD(MSG_FIELD_FLOAT, index, 0)
+#define MSG_DEF_DWORD2(index) MSG_FIELD_CMD(MSG_FIELD_DWORD2, index, 0)
+#define MSG_DEF_DWORD3 MSG_FIELD_CMD(MSG_FIELD_DWORD3, 0, 0)
+#define MSG_DEF_INT(bytes) MSG_FIELD_CMD(MSG_FIELD_INT, 0, bytes)
+#define MSG_DEF_BLOB(bytes) MSG_FIELD_CMD(MSG_FIELD_BLOB, 0, bytes)
+// A string of at most chars - 1 code units (chars even).
+#define MSG_DEF_STRING(chars) MSG_FIELD_CMD(MSG_FIELD_STRING, 1, chars)
+// At most count elements of 1 << index bytes; MSG_DEF_VARBLOB follows.
+#define MSG_DEF_COUNT(count, index) MSG_FIELD_CMD(MSG_FIELD_COUNT, index, count)
+#define MSG_DEF_VARBLOB MSG_FIELD_CMD(MSG_FIELD_VARBLOB, 0, 0)
+// At most count items of the fields that follow, to the end of the definition.
+#define MSG_DEF_STRUCT(count) MSG_FIELD_CMD(MSG_FIELD_STRUCT, 0, count)

@@ -1,6 +1,7 @@
 // The executable layer: the operation table, its wrappers, idle procedures,
 // the I/O performance counters and the process-exit shutdown.
 #include "base/os/win32/exe/exe.h"
+#include "base/os/win32/exe/exenet.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -60,6 +61,7 @@ struct ExeLayerInit {
 void ExeExitProc() {
     s_api.destroy(INFINITE);
     ExeTimerShutdown(INFINITE);
+    ExeLookupShutdown(INFINITE);
     DeadlockWatchStop(INFINITE);
     WSACleanup();
     if (s_tlsFailWaitCall != (DWORD)-1) {

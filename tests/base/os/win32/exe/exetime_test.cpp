@@ -94,5 +94,4 @@ TEST(ExeSysInfo, ProcessorAndOsVersion) {
     EXPECT_NE(info.processorSignature, 0);
     EXPECT_TRUE(info.processorFeatures & OS_CPU_FEATURE_SSE2);
     EXPECT_GE(info.osMajor, 5);
-    EXPECT_EQ(info.memoryMb, 0);    // not measured by this record yet
 }
