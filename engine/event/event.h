@@ -129,3 +129,74 @@ void EventRemoveHandler(unsigned id, EventHandler handler);
 // the frame event at which they are due.
 void EventSetTimer(float seconds, EventHandler handler, unsigned param);
 void EventKillTimer(EventHandler handler, unsigned param);
+
+// ---------------------------------------------------------------------------
+// Input from the operating system
+// ---------------------------------------------------------------------------
+
+enum : unsigned {
+    EVENT_IME_CANDIDATES = 15,     // 8 words + candidate data
+    EVENT_IME_CLOSE_CANDIDATES = 16,
+    EVENT_IME_OPEN_CANDIDATES = 17,
+    EVENT_IME_CHAR = 18,           // EventKeyRecord (character)
+    EVENT_IME_STATE = 19,          // {u32 source, u32 mode word, u32 language}
+    EVENT_IME_READING = 20,        // 4 words + reading data
+    EVENT_IME_READING_END = 21,
+    EVENT_IME_SELECTION = 22,      // {u32 caret, u32 start, u32 end}
+    EVENT_IME_COMPOSITION = 23,    // 9 words + composition data
+};
+
+// Mouse buttons (0 left, 1 middle, 2 right, 3 and 4 the extra buttons); 5
+// is no button in EventMouseRecord.
+enum : unsigned { BUTTONS = 5, EVENT_BUTTON_NONE = 5 };
+
+// Modifier bits of the key modifier word: keys 0 (Alt), 1 (Ctrl), 2 (Shift).
+enum : unsigned {
+    EVENT_MOD_ALT = 0x1,
+    EVENT_MOD_CTRL = 0x2,
+    EVENT_MOD_SHIFT = 0x4,
+};
+
+// Record of events 3, 18, 25 and 26.  key: the key code (25, 26) or the
+// character in its low 16 bits (3, 18); repeat: 0x4000 when auto-repeated.
+struct EventKeyRecord {
+    unsigned key;
+    unsigned repeat;
+    unsigned modifiers;
+};
+
+// Record of events 28, 29, 31, 32 and 33.  Positions are normalised to 0..1
+// with y upwards (28: relative motion).
+struct EventMouseRecord {
+    unsigned button;        // EVENT_BUTTON_NONE for moves; the wheel delta for 33
+    unsigned second;        // 1 for a double click (29)
+    float x;
+    float y;
+    unsigned buttonState;   // buttons down after the event
+    unsigned modifiers;
+};
+static_assert(sizeof(EventMouseRecord) == 24, "mouse event record is 24 bytes");
+
+// Record of event 19 and of EventOsSetImeState.
+struct EventImeStateRecord {
+    unsigned source;
+    unsigned mode;          // 0 closed, else 1 + (conversion mode index << 16)
+    unsigned language;      // 0 none, 1 Korean, 2 and 3 Chinese, 4 Japanese, 5 edit control
+};
+
+struct EventScreenSize {
+    unsigned width;
+    unsigned height;
+};
+
+// Starts mouse-look for a held button (nothing in a playback context).
+void EventBeginMouseLook(unsigned button);
+// Input state as of the event being dispatched.
+bool EventOsIsKeyDown(unsigned key);
+bool EventOsIsKeyToggled(unsigned key);
+bool EventOsIsButtonDown(unsigned button);
+void EventOsGetScreenSize(EventScreenSize* size);
+// The input-method state pair.
+void EventOsSetImeState(const EventImeStateRecord* record);
+unsigned EventOsGetImeMode();
+unsigned EventOsGetImeLanguage();

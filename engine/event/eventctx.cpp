@@ -306,6 +306,7 @@ void EventFormatGameContext(const EventContext* context, char* buffer, unsigned 
 void EventContextDispatch(EventContext* context, unsigned id, unsigned bytes, const void* data,
                           bool replayed, bool live) {
     void* extra = nullptr;
+    EventOsUpdateDispatchState(id, bytes, data);
     switch (id) {
         case EVENT_TICK: {
             ASSERT(bytes == sizeof(unsigned));

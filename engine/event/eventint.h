@@ -203,3 +203,17 @@ void EventOsPump(EventQueue* posted);
 
 // Text of the "Game Context" crash section.
 void EventFormatGameContext(const EventContext* context, char* buffer, unsigned chars);
+
+// ---------------------------------------------------------------------------
+// Input from the operating system
+// ---------------------------------------------------------------------------
+
+struct OsMsg;
+
+// Translates one input message into events appended to the posted queue;
+// a data block of the message is freed.
+void EventOsTranslate(EventQueue* posted, OsMsg* msg);
+// Dispatch state: updated from every dispatched event before its handlers.
+void EventOsUpdateDispatchState(unsigned id, unsigned bytes, const void* data);
+// Empties the translation and dispatch states (tests and shut-down).
+void EventOsResetInput();

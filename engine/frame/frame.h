@@ -108,7 +108,7 @@ enum : unsigned {
 enum : unsigned { FRAME_CONTENT_LAYERS = 10 };
 
 // A rectangle in frame units: origin at the bottom left, y upwards.
-struct FrameRect {
+struct FrameRectF {
     float x0, y0, x1, y1;
 };
 
@@ -147,7 +147,7 @@ struct FrameNotifyRecord {
 struct FrameElementRecord {
     unsigned element;
     unsigned state;
-    FrameRect rect;
+    FrameRectF rect;
     unsigned layer;         // content layer, < FRAME_CONTENT_LAYERS
     void** model;           // where the model goes, or null
 };
@@ -156,7 +156,7 @@ struct FrameElementRecord {
 struct FrameTextRecord {
     const wchar_t* text;
     unsigned style;
-    const FrameRect* rect;
+    const FrameRectF* rect;
     unsigned color;
     int value1;
     int value2;
@@ -184,9 +184,9 @@ bool FrameHasClass(unsigned frameId, FRAMEPROC proc);
 int FrameDefProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int FrameSendMessage(unsigned frameId, unsigned msgId, uintptr_t param1, uintptr_t param2);
 int FrameSendMessageText(unsigned frameId, unsigned msgId, const wchar_t* text, unsigned style,
-                         const FrameRect* rect, unsigned color, int value1, int value2, void* data,
+                         const FrameRectF* rect, unsigned color, int value1, int value2, void* data,
                          void* outArray);
-int FrameDrawElement(unsigned frameId, unsigned element, unsigned state, const FrameRect* rect,
+int FrameDrawElement(unsigned frameId, unsigned element, unsigned state, const FrameRectF* rect,
                      unsigned layer, void** model);
 int FrameNotify(unsigned frameId, unsigned notifyId, uintptr_t param1, uintptr_t param2);
 
@@ -227,3 +227,24 @@ unsigned FrameGetUserData(unsigned frameId);
 // Frame timers: message 55 once the frame time has advanced by seconds.
 void FrameSetTimer(unsigned frameId, unsigned code, float seconds);
 void FrameKillTimer(unsigned frameId, unsigned code);
+
+// Keyboard focus, key registrations and the key remap table.  Keys are the
+// key codes below KEYS (117).
+int FrameSetFocus(unsigned frameId);
+unsigned FrameGetFocus();
+void FrameRegisterKey(unsigned frameId, unsigned key, unsigned flags);
+void FrameUnregisterKey(unsigned frameId, unsigned key, unsigned flags);
+void FrameRegisterKeyAll(unsigned frameId, unsigned flags);
+void FrameUnregisterKeyAll(unsigned frameId);
+void FrameClearKeyRegistrations(unsigned frameId);
+void FrameGetKeyRemapTable(unsigned count, unsigned* table);
+void FrameSetKeyRemapTable(unsigned count, const unsigned* table);
+// Enumerates the keys mapped to gameKey: returns 1 with *osKey, 0 at the end.
+unsigned FrameTranslateOsKey(unsigned gameKey, unsigned* enumIndex, unsigned* osKey);
+
+// Input state as of the event being dispatched.
+bool FrameIsKeyDown(unsigned key);
+bool FrameIsKeyToggled(unsigned key);
+bool FrameIsButtonDown(unsigned button);
+// Starts mouse-look for a held button.
+void FrameBeginMouseLook(unsigned button);

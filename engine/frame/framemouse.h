@@ -25,5 +25,8 @@ inline void FrameMouseDestruct(FrameMouse* mouse) {
     ASSERT(!mouse->m_dispatchList.Head());
 }
 inline void FrameMouseStateChanged(Frame*, unsigned /*state*/, unsigned /*changed*/) {}
+// A key press seen by the mouse part first (Escape ends a drag or closes
+// its pending frame); true when it took the key.
+inline bool FrameMouseTakeKey(unsigned /*key*/) { return false; }
 // The drag frame, or null when no drag frame exists.
 inline Frame* FrameMouseGetDragFrame() { return nullptr; }

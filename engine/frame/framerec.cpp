@@ -146,8 +146,7 @@ static void TearDown(Frame* frame) {
     FrameMouseDestruct(&frame->m_mouse);
     FrameLayoutDestruct(frame);
     frame->m_layout.Clear();
-    frame->m_keys.m_keyList.UnlinkAll();
-    frame->m_keys.m_allKeyList.UnlinkAll();
+    FrameKeyDestruct(frame);
     frame->m_link.Unlink();
     FrameCursorDestruct(frame);
     FrameCacheDestruct(frame);
@@ -232,6 +231,7 @@ unsigned FrameCreate(unsigned parentId, unsigned styles, unsigned childId, FRAME
         frame->state.Init(frame->state.Get() | FRAME_STATE_HIDDEN);
     if (frame->m_styles & FRAME_STYLE_DISABLED)
         frame->state.Init(frame->state.Get() | FRAME_STATE_DISABLED);
+    FrameKeyConstruct(frame);
     FrameRelationRegister(frame);
     FrameClassChainCreate(frame, &createParams);
     if (FrameFind(frameId) != frame)
@@ -279,7 +279,7 @@ void FrameClose(unsigned frameId) {
 // Messages with records.
 
 int FrameSendMessageText(unsigned frameId, unsigned msgId, const wchar_t* text, unsigned style,
-                         const FrameRect* rect, unsigned color, int value1, int value2, void* data,
+                         const FrameRectF* rect, unsigned color, int value1, int value2, void* data,
                          void* outArray) {
     if (!frameId) {
         AssertFail("frameId", __FILE__, __LINE__);
@@ -300,7 +300,7 @@ int FrameSendMessageText(unsigned frameId, unsigned msgId, const wchar_t* text, 
     return FrameSendTop(frame, msgId, reinterpret_cast<uintptr_t>(&record), 0);
 }
 
-int FrameDrawElement(unsigned frameId, unsigned element, unsigned state, const FrameRect* rect, unsigned layer,
+int FrameDrawElement(unsigned frameId, unsigned element, unsigned state, const FrameRectF* rect, unsigned layer,
                      void** model) {
     Frame* frame = FrameLookup(frameId);
     if (!frame)

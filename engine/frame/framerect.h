@@ -6,15 +6,15 @@
 struct Frame;
 
 struct FrameRectPart {
-    FrameRect m_rect;
-    FrameRect m_clientRect;
+    FrameRectF m_rect;
+    FrameRectF m_clientRect;
     unsigned m_placementFlags;
     TLink<Frame> m_dirtyLink;
 };
 
 inline void FrameRectConstruct(FrameRectPart* part) {
-    part->m_rect = FrameRect{0, 0, 0, 0};
-    part->m_clientRect = FrameRect{0, 0, 0, 0};
+    part->m_rect = FrameRectF{0, 0, 0, 0};
+    part->m_clientRect = FrameRectF{0, 0, 0, 0};
     part->m_placementFlags = 1;
 }
 inline void FrameRectDestruct(Frame*) {}

@@ -232,7 +232,7 @@ TEST_F(FrameRecord, AncestorAndArgumentChecks) {
     EXPECT_EQ(0, FrameShow(0, 1));
     EXPECT_FALSE(FrameIsShown(55));
     EXPECT_EQ(0, FrameDrawElement(a, 1, 0, nullptr, 0, nullptr));
-    FrameRect rect = {0, 0, 1, 1};
+    FrameRectF rect = {0, 0, 1, 1};
     EXPECT_EQ(0, FrameDrawElement(a, 1, 0, &rect, FRAME_CONTENT_LAYERS, nullptr));
     EXPECT_TRUE(capture.saw("layer < FRAME_CONTENT_LAYERS"));
     EXPECT_EQ(0, FrameSendMessageText(a, 80, nullptr, 0, &rect, 0, 0, 0, nullptr, nullptr));
@@ -252,7 +252,7 @@ TEST_F(FrameRecord, ElementAndTextMessagesCarryTheirRecords) {
         *result = 3;
         return true;
     };
-    FrameRect rect = {1, 2, 3, 4};
+    FrameRectF rect = {1, 2, 3, 4};
     void* model = nullptr;
     EXPECT_EQ(3, FrameDrawElement(id, 5, 6, &rect, 7, &model));
     EXPECT_EQ(5u, element.element);

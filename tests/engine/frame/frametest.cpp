@@ -25,6 +25,12 @@ std::string FrameLogLine(const std::string& name, const FrameMsgHdr* hdr, uintpt
     case FRAME_MSG_TIMER:
         line += ":" + std::to_string(reinterpret_cast<const FrameTimerRecord*>(param1)->code);
         break;
+    case FRAME_MSG_CHAR:
+    case FRAME_MSG_KEY_DOWN:
+    case FRAME_MSG_KEY_UP:
+        line += ":" + std::to_string(reinterpret_cast<const FrameKeyRecord*>(param1)->key);
+        break;
+    case FRAME_MSG_KEY_FOCUS:
     case FRAME_MSG_POPUP_ACTIVE:
     case FRAME_MSG_ENABLED:
     case FRAME_MSG_SHOWN:

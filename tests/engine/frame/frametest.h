@@ -1,6 +1,7 @@
 // Frame tests: message traces.  Test frames run TestProc, which appends
 // "name:msg" or "name:msg:param" to a log (param: the notification id of
-// 46 and 47, the code of 55, param1 of 2, 12, 50 and messages from 70) and
+// 46 and 47, the code of 55, param1 of 2, 12, 31, 50 and messages from 70,
+// the key or character of 3, 30 and 32) and
 // then lets the frame's script handle the message or passes it down.
 #pragma once
 #include <gtest/gtest.h>
