@@ -47,6 +47,8 @@ void AssertCapture::clear() {
     s_captured.clear();
 }
 
+void TestSleepMs(unsigned ms) { Sleep(ms); }
+
 // ---- temporary folders ------------------------------------------------------
 static void RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW fd;

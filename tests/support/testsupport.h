@@ -27,6 +27,8 @@ private:
     std::wstring m_path;
 };
 
+void TestSleepMs(unsigned ms);
+
 // Child-process scenarios: code that needs a process of its own (a whole
 // main-loop run, a fatal assertion, a crash, a second instance).
 typedef int (*ChildScenarioProc)(int argc, wchar_t** argv);
@@ -71,6 +73,18 @@ private:
     unsigned long m_pid = 0;
     std::string* m_output = nullptr;
 };
+
+// Polls (every 2 ms of real time) until cond holds; false after timeoutMs.
+// For results that other threads deliver (workers, timers, sockets).
+template <class Cond>
+bool WaitUntil(Cond cond, unsigned timeoutMs = 5000) {
+    for (unsigned waited = 0; !cond(); waited += 2) {
+        if (waited >= timeoutMs)
+            return false;
+        TestSleepMs(2);
+    }
+    return true;
+}
 
 // Test data folder (a Windows path) from the environment; empty when unset.
 std::wstring TestDataPath(const wchar_t* name);

@@ -17,16 +17,6 @@
 
 namespace {
 
-template <class Cond>
-bool WaitUntil(Cond cond, unsigned timeoutMs = 5000) {
-    for (unsigned waited = 0; !cond(); waited += 2) {
-        if (waited >= timeoutMs)
-            return false;
-        Sleep(2);
-    }
-    return true;
-}
-
 // ---- named threads ---------------------------------------------------------------
 struct ThreadProbe {
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -10,16 +10,6 @@
 
 namespace {
 
-template <class Cond>
-bool WaitUntil(Cond cond, unsigned timeoutMs = 5000) {
-    for (unsigned waited = 0; !cond(); waited += 2) {
-        if (waited >= timeoutMs)
-            return false;
-        Sleep(2);
-    }
-    return true;
-}
-
 // Parameter bits understood by the recording notify procedure.
 enum : unsigned {
     PARAM_BLOCK = 0x10000,      // hold the worker until the gate opens

@@ -10,18 +10,9 @@
 #include "base/os/win32/exe/exenet.h"
 #include "base/os/win32/exe/w9x/w9xint.h"
 #include "base/rtl/log.h"
+#include "support/testsupport.h"
 
 namespace {
-
-template <class Cond>
-bool WaitUntil(Cond cond, unsigned timeoutMs = 5000) {
-    for (unsigned waited = 0; !cond(); waited += 2) {
-        if (waited >= timeoutMs)
-            return false;
-        Sleep(2);
-    }
-    return true;
-}
 
 // Reads every log line written while it lives.
 struct LogWatch {

@@ -10,17 +10,6 @@
 
 namespace {
 
-// Polls (real time) until cond holds; timer procedures run on "ExeTimer".
-template <class Cond>
-bool WaitUntil(Cond cond, unsigned timeoutMs = 5000) {
-    for (unsigned waited = 0; !cond(); waited += 2) {
-        if (waited >= timeoutMs)
-            return false;
-        Sleep(2);
-    }
-    return true;
-}
-
 struct Probe {
     std::atomic<int> runs{0};
     int result = -1;
