@@ -3,6 +3,8 @@
 // synchronous system calls under the storage lock.
 #include "base/rtl/exe/exefile.h"
 
+#include "base/os/win32/exe/exeio.h"
+
 #include <windows.h>
 #include <string.h>
 #include <new>
@@ -12,6 +14,13 @@
 #include "base/os/win32/osansi.h"
 #include "base/rtl/hashtable.h"
 #include "base/rtl/log.h"
+
+// Disk errors come from the worker file operations' mapping.
+static_assert((unsigned)STORAGE_ERROR_NOT_FOUND == (unsigned)EXE_FILE_ERROR_NOT_FOUND &&
+                  (unsigned)STORAGE_ERROR_GENERAL == (unsigned)EXE_FILE_ERROR_GENERAL &&
+                  (unsigned)STORAGE_ERROR_ACCESS == (unsigned)EXE_FILE_ERROR_ACCESS &&
+                  (unsigned)STORAGE_ERROR_SHARING == (unsigned)EXE_FILE_ERROR_SHARING,
+              "storage and file error codes agree");
 #include "base/rtl/str.h"
 
 namespace {
@@ -106,32 +115,6 @@ public:
     ~CStorageLock() { LeaveCriticalSection(&State().lock); }
 };
 
-// Error code of a system error number.
-unsigned StorageMapError(DWORD error) {
-    switch (error) {
-    case NO_ERROR:
-        return 0;
-    case ERROR_FILE_NOT_FOUND:
-        return STORAGE_ERROR_NOT_FOUND;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_NAME:
-    case ERROR_NETWORK_UNREACHABLE:
-    case ERROR_HOST_UNREACHABLE:
-    case ERROR_CANT_ACCESS_DOMAIN_INFO:
-        return STORAGE_ERROR_GENERAL;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return STORAGE_ERROR_ACCESS;
-    case ERROR_SHARING_VIOLATION:
-        return STORAGE_ERROR_SHARING;
-    default:
-        LogMsg(LOG_SEVERITY_NOTE, "Unexpected Win32 error [%#x]", (unsigned)error);
-        return STORAGE_ERROR_GENERAL;
-    }
-}
 
 uint64_t FileTimeNow() {
     FILETIME now;
@@ -308,7 +291,7 @@ CStandaloneFile* StandaloneFileOpen(const wchar_t* fullPath, unsigned flags, uns
             if (handle != INVALID_HANDLE_VALUE)
                 writable = true;
             else
-                openError = StorageMapError(GetLastError());
+                openError = ExeFileMapError(GetLastError());
         }
         if (handle == INVALID_HANDLE_VALUE) {
             if ((flags & FILE_OPEN_WRITE) || openError == STORAGE_ERROR_NOT_FOUND) {
@@ -318,7 +301,7 @@ CStandaloneFile* StandaloneFileOpen(const wchar_t* fullPath, unsigned flags, uns
             handle = OsCreateFile(fullPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle == INVALID_HANDLE_VALUE) {
-                *error = StorageMapError(GetLastError());
+                *error = ExeFileMapError(GetLastError());
                 return nullptr;
             }
         }

@@ -68,3 +68,7 @@ bool ExeFileDelete(const wchar_t* path);
 inline const IoOp* ExeIoOpFromRecord(const void* record) {
     return (const IoOp*)((const char*)record - offsetof(IoOp, param));
 }
+
+// File error code (EXE_FILE_ERROR_*) of a system error number; an unexpected
+// one is logged and gives EXE_FILE_ERROR_GENERAL.
+unsigned ExeFileMapError(unsigned long error);

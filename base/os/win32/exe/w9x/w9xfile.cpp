@@ -59,32 +59,6 @@ public:
 
 namespace {
 
-// Error code of a system error number.
-unsigned MapError(DWORD error) {
-    switch (error) {
-    case NO_ERROR:
-        return EXE_FILE_ERROR_NONE;
-    case ERROR_FILE_NOT_FOUND:
-        return EXE_FILE_ERROR_NOT_FOUND;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_NAME:
-    case ERROR_NETWORK_UNREACHABLE:
-    case ERROR_HOST_UNREACHABLE:
-    case ERROR_CANT_ACCESS_DOMAIN_INFO:
-        return EXE_FILE_ERROR_GENERAL;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return EXE_FILE_ERROR_ACCESS;
-    case ERROR_SHARING_VIOLATION:
-        return EXE_FILE_ERROR_SHARING;
-    default:
-        LogMsg(LOG_SEVERITY_NOTE, "Unexpected Win32 error [%#x]", (unsigned)error);
-        return EXE_FILE_ERROR_GENERAL;
-    }
-}
 
 // The last system error, never NO_ERROR (for calls that failed without one).
 DWORD LastError(DWORD fallback) {
@@ -112,7 +86,7 @@ void DiskFull() {
 // Open error of a path: a directory is "not a disk file", as devices are.
 unsigned OpenError(const wchar_t* path) {
     DWORD error = GetLastError();
-    unsigned code = MapError(error);
+    unsigned code = ExeFileMapError(error);
     if (code == EXE_FILE_ERROR_ACCESS) {
         DWORD attributes = OsGetFileAttributes(path);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -144,7 +118,7 @@ W9xFile* FinishOpen(HANDLE handle, ExeFileNotifyProc notify, unsigned* error, ui
         DWORD sizeError = low == INVALID_FILE_SIZE ? GetLastError() : NO_ERROR;
         if (sizeError) {
             CloseHandle(handle);
-            *error = MapError(sizeError);
+            *error = ExeFileMapError(sizeError);
             return nullptr;
         }
         *size = ((uint64_t)high << 32) | low;
@@ -202,7 +176,7 @@ unsigned W9xFile::Read(uint64_t offset, void* buffer, unsigned bytes) {
         return EXE_FILE_ERROR_NONE;
     LogMsg(LOG_SEVERITY_WARNING, "File: read of %u bytes at %I64u failed [%#x]", bytes, offset,
            (unsigned)error);
-    return MapError(error);
+    return ExeFileMapError(error);
 }
 
 // A write that failed or came out short is an error: the caller must know
@@ -224,7 +198,7 @@ unsigned W9xFile::Write(uint64_t offset, const void* buffer, unsigned bytes) {
         return EXE_FILE_ERROR_NONE;
     LogMsg(LOG_SEVERITY_WARNING, "File: write of %u bytes at %I64u failed [%#x]", bytes, offset,
            (unsigned)error);
-    return MapError(error);
+    return ExeFileMapError(error);
 }
 
 // Sets the end of the file; never at another place than the one asked for.
@@ -236,7 +210,7 @@ unsigned W9xFile::Truncate(uint64_t size) {
         return EXE_FILE_ERROR_NONE;
     LogMsg(LOG_SEVERITY_WARNING, "File: setting the size to %I64u failed [%#x]", size,
            (unsigned)error);
-    return MapError(error);
+    return ExeFileMapError(error);
 }
 
 unsigned W9xFile::Flush(uint64_t truncateSize) {
@@ -244,7 +218,7 @@ unsigned W9xFile::Flush(uint64_t truncateSize) {
     if (truncateSize != IO_FILE_DONT_TRUNCATE)
         result = Truncate(truncateSize);
     if (!FlushFileBuffers(m_handle)) {
-        unsigned flushResult = MapError(LastError(ERROR_WRITE_FAULT));
+        unsigned flushResult = ExeFileMapError(LastError(ERROR_WRITE_FAULT));
         if (!result)
             result = flushResult;
     }
@@ -422,4 +396,31 @@ bool W9xFileSetTime(W9xFile* file, uint64_t lastWriteTime) {
     if (!ok)
         LogMsg(LOG_SEVERITY_WARNING, "File: SetFileTime failed [%#x]", (unsigned)error);
     return ok != FALSE;
+}
+
+// Error code of a system error number.
+unsigned ExeFileMapError(unsigned long error) {
+    switch (error) {
+    case NO_ERROR:
+        return EXE_FILE_ERROR_NONE;
+    case ERROR_FILE_NOT_FOUND:
+        return EXE_FILE_ERROR_NOT_FOUND;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_NETWORK_UNREACHABLE:
+    case ERROR_HOST_UNREACHABLE:
+    case ERROR_CANT_ACCESS_DOMAIN_INFO:
+        return EXE_FILE_ERROR_GENERAL;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EXE_FILE_ERROR_ACCESS;
+    case ERROR_SHARING_VIOLATION:
+        return EXE_FILE_ERROR_SHARING;
+    default:
+        LogMsg(LOG_SEVERITY_NOTE, "Unexpected Win32 error [%#x]", (unsigned)error);
+        return EXE_FILE_ERROR_GENERAL;
+    }
 }
