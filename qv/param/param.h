@@ -1,0 +1,24 @@
+// Command-line parameter store of the client shell: flags 0-38, strings
+// 39-50 of 260 characters, values 51-54.  A getter returns an empty value or
+// 0 when the parameter was never set.
+#pragma once
+
+enum : unsigned {
+    PARAM_FLAG_FIRST = 0,
+    PARAM_FLAG_NOFQDN = 8,      // "nofqdn"
+    PARAM_FLAG_FQDN = 9,        // "fqdn": host names end in "."
+    PARAM_FLAGS = 39,
+    PARAM_STRING_FIRST = 39,
+    PARAM_VALUE_FIRST = 51,
+    PARAM_VALUES = 4,
+};
+
+// Value parameter id (51-54); 0 when never set.  Another id asserts and
+// gives 0 (ParamSetValue then does nothing).
+unsigned ParamGetValue(unsigned id);
+void ParamSetValue(unsigned id, unsigned value);
+
+// Flag id (0-38); 0 when never set.  Another id asserts and gives 0
+// (ParamSetFlag then does nothing and returns false).
+unsigned ParamGetFlag(unsigned flag);
+bool ParamSetFlag(unsigned flag, unsigned value);

@@ -1,0 +1,211 @@
+// Stand-in for the portal login library in tests: exports the twelve entry
+// points the client binds, records every call as a line of text, and sends
+// the notifications a test scripts through PortalStandinNotify.
+#include <windows.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <wchar.h>
+
+#include <string>
+
+namespace {
+
+// Notification procedure and records as the client expects them.
+struct Notification {
+    uint16_t status;
+    uint16_t values[3];
+    union {
+        uint32_t value;
+        uint8_t gameToken[16];
+        struct {
+            const wchar_t* const* names;
+            uint32_t count;
+        } accounts;
+    };
+};
+struct GameAccountList {
+    uint32_t reserved[2];
+    const wchar_t* const* names;
+    uint32_t count;
+};
+typedef void (*NotifyProc)(unsigned code, void* param, const Notification* notification);
+
+CRITICAL_SECTION s_lock;
+std::wstring* s_calls;
+NotifyProc s_notify;
+void* s_notifyParam;
+uint8_t s_userId[16] = {0x75, 0x73, 0x65, 0x72, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+const wchar_t* s_accountNames[] = {L"GameAccountOne", L"GameAccountTwo"};
+
+const wchar_t* Text(const wchar_t* text) {
+    return text ? text : L"(null)";
+}
+
+void Record(const wchar_t* format, ...) {
+    wchar_t line[512];
+    va_list args;
+    va_start(args, format);
+    _vsnwprintf(line, 511, format, args);
+    va_end(args);
+    line[511] = 0;
+    EnterCriticalSection(&s_lock);
+    if (!s_calls)
+        s_calls = new std::wstring;
+    s_calls->append(line);
+    s_calls->push_back(L'\n');
+    LeaveCriticalSection(&s_lock);
+}
+
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        InitializeCriticalSection(&s_lock);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        delete s_calls;
+        s_calls = nullptr;
+        DeleteCriticalSection(&s_lock);
+    }
+    return TRUE;
+}
+
+#define STANDIN_EXPORT extern "C" __declspec(dllexport)
+
+STANDIN_EXPORT int PortalInitialize(unsigned port) {
+    Record(L"PortalInitialize(%u)", port);
+    return 1;
+}
+
+STANDIN_EXPORT int PortalInitializeWithParams(unsigned programId, unsigned reserved, const void* server,
+                                              unsigned port, const wchar_t* productCode) {
+    // The server is a socket address: family, port, address (network order).
+    const uint8_t* addr = (const uint8_t*)server;
+    if (addr)
+        Record(L"PortalInitializeWithParams(%u,%u,%u.%u.%u.%u:%u,%u,%ls)", programId, reserved, addr[4],
+               addr[5], addr[6], addr[7], (unsigned)(addr[2] << 8 | addr[3]), port, Text(productCode));
+    else
+        Record(L"PortalInitializeWithParams(%u,%u,(null),%u,%ls)", programId, reserved, port, Text(productCode));
+    return 1;
+}
+
+STANDIN_EXPORT void PortalStartCleanup() {
+    Record(L"PortalStartCleanup()");
+}
+
+STANDIN_EXPORT void PortalDestroy() {
+    Record(L"PortalDestroy()");
+}
+
+STANDIN_EXPORT void PortalRegisterNotify(NotifyProc proc, void* param) {
+    Record(L"PortalRegisterNotify(%ls)", proc ? L"proc" : L"(null)");
+    EnterCriticalSection(&s_lock);
+    s_notify = proc;
+    s_notifyParam = param;
+    LeaveCriticalSection(&s_lock);
+}
+
+STANDIN_EXPORT void PortalLogin(const wchar_t* accountName, const wchar_t* password, const wchar_t* languageCode) {
+    // The password is not recorded, only whether one came.
+    Record(L"PortalLogin(%ls,%ls,%ls)", Text(accountName), password && password[0] ? L"***" : L"",
+           Text(languageCode));
+}
+
+STANDIN_EXPORT void PortalLoginSecondaryAuth(unsigned a, unsigned b) {
+    Record(L"PortalLoginSecondaryAuth(%u,%u)", a, b);
+}
+
+STANDIN_EXPORT const uint8_t* PortalGetUserId() {
+    Record(L"PortalGetUserId()");
+    return s_userId;
+}
+
+STANDIN_EXPORT void PortalListGameAccounts(const wchar_t* productCode) {
+    Record(L"PortalListGameAccounts(%ls)", Text(productCode));
+}
+
+STANDIN_EXPORT void PortalRequestGameToken(const wchar_t* productCode, const wchar_t* gameAccount) {
+    Record(L"PortalRequestGameToken(%ls,%ls)", Text(productCode), Text(gameAccount));
+}
+
+STANDIN_EXPORT void PortalCancelLogin() {
+    Record(L"PortalCancelLogin()");
+}
+
+STANDIN_EXPORT void PortalGetGameAccountList(GameAccountList* list) {
+    Record(L"PortalGetGameAccountList()");
+    if (list) {
+        list->reserved[0] = 0;
+        list->reserved[1] = 0;
+        list->names = s_accountNames;
+        list->count = 2;
+    }
+}
+
+// ---- Test controls (not part of the real library) ----------------------------
+
+// Copies the recorded calls (one per line) into buffer and clears them;
+// returns the characters the whole record needs.
+STANDIN_EXPORT unsigned PortalStandinTakeCalls(wchar_t* buffer, unsigned chars) {
+    EnterCriticalSection(&s_lock);
+    std::wstring calls = s_calls ? *s_calls : std::wstring();
+    if (s_calls)
+        s_calls->clear();
+    LeaveCriticalSection(&s_lock);
+    if (buffer && chars) {
+        size_t n = calls.size() < chars - 1 ? calls.size() : chars - 1;
+        wmemcpy(buffer, calls.data(), n);
+        buffer[n] = 0;
+    }
+    return (unsigned)calls.size();
+}
+
+// Sends a notification through the registered procedure, on the calling
+// thread or (onThread) on a thread of the library, as the real one may.
+// count > 0 for code 4 lists that many of the stand-in's game accounts.
+// False when no procedure is registered.
+struct ScriptedNotify {
+    NotifyProc proc;
+    void* param;
+    unsigned code;
+    Notification notification;
+};
+
+static DWORD WINAPI NotifyThread(void* data) {
+    ScriptedNotify* n = (ScriptedNotify*)data;
+    n->proc(n->code, n->param, &n->notification);
+    return 0;
+}
+
+STANDIN_EXPORT bool PortalStandinNotify(unsigned code, unsigned status, unsigned value, bool onThread) {
+    ScriptedNotify n = {};
+    EnterCriticalSection(&s_lock);
+    n.proc = s_notify;
+    n.param = s_notifyParam;
+    LeaveCriticalSection(&s_lock);
+    if (!n.proc)
+        return false;
+    n.code = code;
+    n.notification.status = (uint16_t)status;
+    n.notification.values[0] = 1;
+    n.notification.values[1] = 2;
+    n.notification.values[2] = 3;
+    if (code == 2) {
+        for (unsigned i = 0; i < 16; ++i)
+            n.notification.gameToken[i] = (uint8_t)(value + i);
+    } else if (code == 4) {
+        n.notification.accounts.names = s_accountNames;
+        n.notification.accounts.count = value < 2 ? value : 2;
+    } else {
+        n.notification.value = value;
+    }
+    if (!onThread) {
+        NotifyThread(&n);
+        return true;
+    }
+    HANDLE thread = CreateThread(nullptr, 0, NotifyThread, &n, 0, nullptr);
+    if (!thread)
+        return false;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return true;
+}
