@@ -13,6 +13,7 @@
 #include "base/rtl/log.h"
 #include "net/gamelib/gcconn.h"
 #include "net/gamelib/gcrouter.h"
+#include "support/tcppeer.h"
 #include "net/gamelib/gctrans.h"
 #include "net/gamelib/hashdword.h"
 #include "support/testsupport.h"
@@ -22,58 +23,8 @@ namespace {
 
 // ---- the test's server on 127.0.0.1 ---------------------------------------------
 
-struct TestServer {
-    SOCKET s = INVALID_SOCKET;
-    unsigned port = 0;
-    TestServer() {
-        s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in sa = {};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, (sockaddr*)&sa, sizeof(sa));
-        listen(s, 8);
-        int len = sizeof(sa);
-        getsockname(s, (sockaddr*)&sa, &len);
-        port = ntohs(sa.sin_port);
-    }
-    ~TestServer() { Close(); }
-    void Close() {
-        if (s != INVALID_SOCKET)
-            closesocket(s);
-        s = INVALID_SOCKET;
-    }
-    SOCKET Accept() {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(s, &set);
-        timeval tv = {10, 0};
-        if (select(0, &set, nullptr, nullptr, &tv) != 1)
-            return INVALID_SOCKET;
-        return accept(s, nullptr, nullptr);
-    }
-};
+using TestServer = TestListener;
 
-std::string ReadPeer(SOCKET peer, size_t want) {
-    std::string got;
-    DWORD timeout = 10000;
-    setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, (const char*)&timeout, sizeof(timeout));
-    char buf[512];
-    while (got.size() < want) {
-        int n = recv(peer, buf, (int)sizeof(buf), 0);
-        if (n <= 0)
-            break;
-        got.append(buf, (size_t)n);
-    }
-    return got;
-}
-
-// A port on 127.0.0.1 that refuses connections.
-unsigned RefusedPort() {
-    TestServer server;
-    unsigned port = server.port;
-    server.Close();
-    return port;
-}
 
 std::wstring AddrText(unsigned port) {
     return L"127.0.0.1:" + std::to_wstring(port);
@@ -190,7 +141,7 @@ TEST_F(SvcRouter, LoginConnectionDataAndClose) {
     SOCKET peer = server.Accept();
     ASSERT_NE(peer, INVALID_SOCKET);
     // Connect data: 0x000C0400, build, program id, 4.
-    std::string hello = ReadPeer(peer, 16);
+    std::string hello = TestReadPeer(peer, 16);
     const uint8_t expected[16] = {0x00, 0x04, 0x0C, 0x00, 0xC4, 0x90, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0};
     ASSERT_EQ(hello, std::string((const char*)expected, 16));
 
@@ -222,7 +173,7 @@ TEST_F(SvcRouter, LoginConnectionDataAndClose) {
 }
 
 TEST_F(SvcRouter, RefusedLoginConnectRetriesOnceThenFails) {
-    unsigned port = RefusedPort();
+    unsigned port = TestRefusedPort();
     ASSERT_TRUE(GcSetAuthServer(AddrText(port).c_str()));
     GcAuthServerConnect(GC_AUTH_SET_LOOKUP, nullptr);
     ASSERT_TRUE(RunUntil([] { return !s_calls.empty(); }));
@@ -259,7 +210,7 @@ TEST_F(SvcRouter, WaitingLoginTransactionFailsAfterTheLastRetry) {
     s_results.clear();
     EventSetHandler(EVENT_POSTED, ResultHandler, 1);
 
-    ASSERT_TRUE(GcSetAuthServer(AddrText(RefusedPort()).c_str()));
+    ASSERT_TRUE(GcSetAuthServer(AddrText(TestRefusedPort()).c_str()));
     GcAuthServerConnect(GC_AUTH_SET_LOOKUP, nullptr);
     LoginTrans* t = new LoginTrans;
     GcTransactionInit(t, 0x80000011, GC_PROTOCOL_AUTH);
@@ -285,21 +236,21 @@ TEST_F(SvcRouter, GameConnectUsesTheConfiguredPortAndRefusal) {
     GcGameServerConnect(GC_PROTOCOL_GAME, &addr, "GAME", 4);
     SOCKET peer = server.Accept();
     ASSERT_NE(peer, INVALID_SOCKET);
-    EXPECT_EQ(ReadPeer(peer, 4), "GAME");
+    EXPECT_EQ(TestReadPeer(peer, 4), "GAME");
     ASSERT_TRUE(RunUntil([] { return Codes().find('3') != std::string::npos; }));
     EXPECT_EQ(Codes(), "123");
     EXPECT_EQ(s_calls[0].protocol, (unsigned)GC_PROTOCOL_GAME);
     EXPECT_EQ(s_calls[0].record.protocol, (unsigned)GC_PROTOCOL_GAME);
     EXPECT_EQ(NetAddrGetPort(&s_calls[0].record.addr), server.port);
     // The refusal shut the connection down: the peer sees the end.
-    EXPECT_EQ(ReadPeer(peer, 1), "");
+    EXPECT_EQ(TestReadPeer(peer, 1), "");
     closesocket(peer);
 }
 
 TEST_F(SvcRouter, GameConnectRefusedRetriesTwice) {
     GcConnShutdown();
     GcConnWaitIdle();
-    GcConnInit(RefusedPort());
+    GcConnInit(TestRefusedPort());
     NetAddr addr;
     ASSERT_TRUE(NetAddrParse(&addr, L"127.0.0.1", 6112));
     GcGameServerConnect(GC_PROTOCOL_GAME, &addr, nullptr, 0);
@@ -315,7 +266,7 @@ TEST_F(SvcRouter, DataRefusedByTheServiceDropsTheConnection) {
     GcAuthServerConnect(GC_AUTH_SET_LOOKUP, nullptr);
     SOCKET peer = server.Accept();
     ASSERT_NE(peer, INVALID_SOCKET);
-    ASSERT_EQ(ReadPeer(peer, 16).size(), 16u);
+    ASSERT_EQ(TestReadPeer(peer, 16).size(), 16u);
     s_dataResult = 0;
     ASSERT_EQ(send(peer, "x", 1, 0), 1);
     ASSERT_TRUE(RunUntil([] { return Codes().find('3') != std::string::npos; }));

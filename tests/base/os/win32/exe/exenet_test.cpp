@@ -10,6 +10,8 @@
 #include "base/os/win32/exe/exenet.h"
 #include "base/os/win32/exe/w9x/w9xint.h"
 #include "base/rtl/log.h"
+#include "base/services/netaddr.h"
+#include "support/tcppeer.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -32,46 +34,10 @@ struct LogWatch {
 
 // ---- the test's own peer on 127.0.0.1 -------------------------------------------
 
-struct Listener {
-    SOCKET s = INVALID_SOCKET;
+struct Listener : TestListener {
     NetAddr addr = {};
-    Listener() {
-        s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in sa = {};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, (sockaddr*)&sa, sizeof(sa));
-        listen(s, 8);
-        int len = sizeof(sa);
-        getsockname(s, (sockaddr*)&sa, &len);
-        memcpy(&addr, &sa, sizeof(sa));
-    }
-    ~Listener() { closesocket(s); }
-    SOCKET Accept() {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(s, &set);
-        timeval tv = {5, 0};
-        if (select(0, &set, nullptr, nullptr, &tv) != 1)
-            return INVALID_SOCKET;
-        return accept(s, nullptr, nullptr);
-    }
+    Listener() { memcpy(&addr, &(TestListener::addr), sizeof(sockaddr_in)); }
 };
-
-// Reads from a blocking peer socket until want bytes or the peer closes.
-std::string ReadPeer(SOCKET peer, size_t want) {
-    std::string got;
-    DWORD timeout = 5000;
-    setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, (const char*)&timeout, sizeof(timeout));
-    char buf[4096];
-    while (got.size() < want) {
-        int n = recv(peer, buf, (int)sizeof(buf), 0);
-        if (n <= 0)
-            break;
-        got.append(buf, (size_t)n);
-    }
-    return got;
-}
 
 // ---- the notify procedure ----------------------------------------------------------
 
@@ -222,7 +188,7 @@ TEST_F(ExeSocket, InitialDataGoesFirstThenSendsInCallOrder) {
     std::string big(200000, 'z');    // more than the system takes at once
     EXPECT_EQ(SocketSend(rec.socket, big.data(), (unsigned)big.size()), 1);
     EXPECT_EQ(SocketSend(rec.socket, "END", 3), 1);
-    std::string got = ReadPeer(peer, 6 + big.size() + 3);
+    std::string got = TestReadPeer(peer, 6 + big.size() + 3);
     std::string expected = "ABXYCD" + big + "END";
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected);
@@ -277,7 +243,7 @@ TEST_F(ExeSocket, ConnectResultZeroClosesAtOnce) {
     SOCKET peer = ConnectAndAccept();
     ASSERT_TRUE(WaitUntil([&] { return rec.Count(SOCKET_NOTIFY_DISCONNECTED) == 1; }));
     EXPECT_EQ(SocketSend(rec.socket, "x", 1), 0);
-    EXPECT_EQ(ReadPeer(peer, 1), "");    // the peer sees the close
+    EXPECT_EQ(TestReadPeer(peer, 1), "");    // the peer sees the close
     SocketDestroy(rec.socket);
     closesocket(peer);
 }
@@ -299,7 +265,7 @@ TEST_F(ExeSocket, NotesRunOnTheSocketThreadBeforeTheClose) {
     SOCKET peer = ConnectAndAccept();
     ASSERT_TRUE(WaitUntil([&] { return rec.Count(SOCKET_NOTIFY_CONNECTED) == 1; }));
     EXPECT_EQ(W9xSocketSendNote(rec.socket, "note", 4, 42), 1);
-    EXPECT_EQ(ReadPeer(peer, 4), "note");
+    EXPECT_EQ(TestReadPeer(peer, 4), "note");
     ASSERT_TRUE(WaitUntil([&] { return rec.Count(SOCKET_NOTIFY_NOTE) == 1; }));
     Event note = rec.First(SOCKET_NOTIFY_NOTE);
     EXPECT_EQ(note.param, 42u);
@@ -314,10 +280,7 @@ TEST_F(ExeSocket, NotesRunOnTheSocketThreadBeforeTheClose) {
 TEST_F(ExeSocket, RefusedAndMalformedConnectsReportCodeZero) {
     // A port nobody listens on.
     NetAddr closed = listener.addr;
-    {
-        Listener gone;
-        closed = gone.addr;
-    }
+    NetAddrSetPort(TestRefusedPort(), &closed);
     LogWatch log;
     NetAddr zeroPort = closed;
     zeroPort.port = 0;
@@ -381,7 +344,7 @@ TEST_F(ExeSocket, CancelOfAnEstablishedConnectReportsItConnectedOnce) {
 TEST_F(ExeSocket, SocketThreadStopsAndStartsAgain) {
     W9xSockStop();
     SOCKET peer = ConnectAndAccept("hi");
-    EXPECT_EQ(ReadPeer(peer, 2), "hi");
+    EXPECT_EQ(TestReadPeer(peer, 2), "hi");
     ASSERT_TRUE(WaitUntil([&] { return rec.Count(SOCKET_NOTIFY_CONNECTED) == 1; }));
     unsigned first = socketId;
     CloseAndDestroy(peer);
