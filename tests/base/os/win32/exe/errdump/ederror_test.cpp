@@ -13,6 +13,7 @@
 #include "base/os/win32/exe/exethread.h"
 #include "base/os/win32/oswindow.h"
 #include "base/rtl/log.h"
+#include "support/tcppeer.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -226,21 +227,6 @@ private:
     int m_connections = 0;
 };
 
-// A local port with nothing listening on it.
-unsigned ClosedPort() {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, (sockaddr*)&addr, sizeof(addr));
-    int len = sizeof(addr);
-    getsockname(s, (sockaddr*)&addr, &len);
-    closesocket(s);
-    WSACleanup();
-    return ntohs(addr.sin_port);
-}
 
 // Under Wine without a window manager every hidden top-level window waits
 // two seconds for a withdrawal that never comes; windows that the X11 driver
@@ -599,7 +585,7 @@ TEST(CrashMail, SendsTheReportToEveryRecipient) {
     SmtpPeer peer(SmtpPeer::ANSWER);
     // The first host refuses the connection; the second is the peer.
     char hosts[128];
-    snprintf(hosts, sizeof(hosts), "127.0.0.1:%u;127.0.0.1:%u", ClosedPort(), peer.port());
+    snprintf(hosts, sizeof(hosts), "127.0.0.1:%u;127.0.0.1:%u", TestRefusedPort(), peer.port());
     ChildOptions options;
     options.args.push_back(std::wstring(hosts, hosts + strlen(hosts)));
     ChildResult result = RunCrashChild("CrashMailSend", options);
@@ -655,7 +641,7 @@ TEST(CrashMail, SecondSendPressClosesAndEndsTheMail) {
 
 TEST(CrashMail, FailureIsShownAndTheDialogStays) {
     char hosts[64];
-    snprintf(hosts, sizeof(hosts), "127.0.0.1:%u", ClosedPort());
+    snprintf(hosts, sizeof(hosts), "127.0.0.1:%u", TestRefusedPort());
     ChildOptions options;
     options.args.push_back(std::wstring(hosts, hosts + strlen(hosts)));
     ChildResult result = RunCrashChild("CrashMailFail", options);
