@@ -227,7 +227,6 @@ private:
     int m_connections = 0;
 };
 
-
 // Under Wine without a window manager every hidden top-level window waits
 // two seconds for a withdrawal that never comes; windows that the X11 driver
 // leaves unmanaged are hidden at once.  Wine reads this when a process starts.
