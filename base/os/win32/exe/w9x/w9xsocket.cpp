@@ -260,6 +260,23 @@ void RunNotes(W9xSocket* socket) {
 
 void CloseHandling(W9xSocket* socket);
 
+// On "W9xSock": sends the buffered bytes; a send that fails closes the
+// connection (the bytes are never reported as sent).
+void FlushOrClose(W9xSocket* socket) {
+    socket->Lock();
+    int error = FlushSendBuffer(socket);
+    if (error)
+        socket->SetFlag(SOCKET_FLAG_SEND_FAILED);
+    socket->Unlock();
+    if (error) {
+        LogMsg(LOG_SEVERITY_WARNING, "W9xSock: send failed (%d), closing socket %u", error,
+               socket->m_id);
+        ShutdownBoth(socket);
+        PostCloseEvent(socket);
+        CloseHandling(socket);
+    }
+}
+
 void ConnectCompletion(W9xSocket* socket) {
     if (socket->IsConnected())
         return;
@@ -312,18 +329,7 @@ void ConnectCompletion(W9xSocket* socket) {
     }
     // Bytes buffered before the connection (the initial data and sends made
     // meanwhile) go out now; the write event sends what the system refuses.
-    socket->Lock();
-    int sendError = FlushSendBuffer(socket);
-    if (sendError)
-        socket->SetFlag(SOCKET_FLAG_SEND_FAILED);
-    socket->Unlock();
-    if (sendError) {
-        LogMsg(LOG_SEVERITY_WARNING, "W9xSock: send failed (%d), closing socket %u", sendError,
-               socket->m_id);
-        ShutdownBoth(socket);
-        PostCloseEvent(socket);
-        CloseHandling(socket);
-    }
+    FlushOrClose(socket);
 }
 
 void CloseHandling(W9xSocket* socket) {
@@ -387,18 +393,7 @@ void ReadEvent(W9xSocket* socket) {
 void WriteEvent(W9xSocket* socket) {
     if (!socket->IsConnected() || socket->IsDisconnected())
         return;
-    socket->Lock();
-    int error = FlushSendBuffer(socket);
-    if (error)
-        socket->SetFlag(SOCKET_FLAG_SEND_FAILED);
-    socket->Unlock();
-    if (error) {
-        LogMsg(LOG_SEVERITY_WARNING, "W9xSock: send failed (%d), closing socket %u", error,
-               socket->m_id);
-        ShutdownBoth(socket);
-        PostCloseEvent(socket);
-        CloseHandling(socket);
-    }
+    FlushOrClose(socket);
 }
 
 LRESULT CALLBACK W9xSockWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
