@@ -118,6 +118,13 @@ void EventSetFrameRateLimit(unsigned fps);
 typedef void (*EventCloseProc)();
 void EventSetCloseCallback(EventCloseProc proc);
 
+// Graphics-device hook, called once by the frame system's start-up: the
+// engine keeps a handle of its own to the device until the OS/input context
+// is destroyed, and the device must validate (a device that cannot render
+// is fatal).
+struct HGrDevice__;
+void EventSetGrDevice(HGrDevice__* device);
+
 // Idle procedure of the platform layer: steps the context that is due.
 unsigned EventWorkerProc(unsigned nowMs, unsigned workerNumber);
 

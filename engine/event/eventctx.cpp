@@ -570,3 +570,8 @@ void EventSetCloseCallback(EventCloseProc proc) {
     EventLockScope lock;
     G().closeProc = proc;
 }
+
+EventCloseProc EventGetCloseCallback() {
+    EventLockScope lock;
+    return G().closeProc;
+}

@@ -217,3 +217,6 @@ void EventOsTranslate(EventQueue* posted, OsMsg* msg);
 void EventOsUpdateDispatchState(unsigned id, unsigned bytes, const void* data);
 // Empties the translation and dispatch states (tests and shut-down).
 void EventOsResetInput();
+
+// The procedure set with EventSetCloseCallback (tests).
+EventCloseProc EventGetCloseCallback();

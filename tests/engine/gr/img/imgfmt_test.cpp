@@ -1,0 +1,106 @@
+// Pixel formats and whole-image conversion between the packed formats.
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "engine/gr/img/imgblt.h"
+#include "engine/gr/img/imgfmt.h"
+#include "support/testsupport.h"
+
+TEST(GrImgFmt, ClassesSizesAndMasks) {
+    EXPECT_EQ(ImgFmtGetBlockSize(GR_FORMAT_DXT1).x, 4u);
+    EXPECT_EQ(ImgFmtGetBlockSize(GR_FORMAT_P_8).y, 1u);
+    EXPECT_EQ(ImgFmtGetBitsPerPixel(GR_FORMAT_DXT1) * 16 / 8, 8u);
+    EXPECT_EQ(ImgFmtGetBitsPerPixel(GR_FORMAT_DXT5) * 16 / 8, 16u);
+    EXPECT_TRUE(ImgFmtClassify(GR_FORMAT_DXTN) & IMG_FMT_DXTN);
+    EXPECT_EQ(ImgFmtClassify(GR_FORMAT_XRGB_8888), (unsigned)(IMG_FMT_PACKED_COLOR | IMG_FMT_COLOR));
+
+    struct Case {
+        ImgFmtMasks masks;
+        unsigned luminance;
+        unsigned format;
+    };
+    const Case cases[] = {
+        {{0, 0, 0xFF, 0xFF}, 1, GR_FORMAT_AL_8},
+        {{0, 0, 0xFF, 0xFF00}, 1, GR_FORMAT_AL_88},
+        {{0, 0, 0xFF, 0}, 1, GR_FORMAT_L_8},
+        {{0, 0, 0, 0xFF}, 0, GR_FORMAT_A_8},
+        {{0x1F, 0x7E0, 0xF800, 0}, 0, GR_FORMAT_RGB_565},
+        {{0x1F, 0x3E0, 0x7C00, 0}, 0, GR_FORMAT_RGB_555},
+        {{0x1F, 0x3E0, 0x7C00, 0x8000}, 0, GR_FORMAT_ARGB_1555},
+        {{0xFF, 0xFF00, 0xFF0000, 0}, 0, GR_FORMAT_XRGB_8888},
+        {{0, 0xFF00, 0xFF, 0}, 0, GR_FORMATS},
+        {{0, 0xFF00, 0xFF, 0}, 1, GR_FORMATS},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImgFmtFromMasks(c.masks, c.luminance), c.format) << c.format;
+
+    AssertCapture capture;
+    EXPECT_EQ(ImgFmtClassify(GR_FORMATS), 0u);
+    EXPECT_TRUE(capture.saw("format < GR_FORMATS"));
+}
+
+TEST(GrImgFmt, ConvertsOneColourBetweenPackedFormats) {
+    struct Case {
+        unsigned dest, source;
+        uint32_t value, expected;
+    };
+    const Case cases[] = {
+        {GR_FORMAT_RGB_565, GR_FORMAT_ARGB_8888, 0xFFFF0000, 0xF800},
+        {GR_FORMAT_L_8, GR_FORMAT_ARGB_8888, 0xFF3060C0, 0x70},
+        {GR_FORMAT_ARGB_1555, GR_FORMAT_ARGB_8888, 0x7FFFFFFF, 0x7FFF},
+        {GR_FORMAT_ARGB_8888, GR_FORMAT_RGB_565, 0, 0xFF000000},
+        {GR_FORMAT_ARGB_8888, GR_FORMAT_RGB_565, 0xFFFF, 0xFFFFFFFF},
+        {GR_FORMAT_ARGB_4444, GR_FORMAT_ARGB_8888, 0x80FF7700, 0x8F70},
+        {GR_FORMAT_ARGB_8888, GR_FORMAT_AL_8, 0x40, 0x40404040},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImgFmtConvertColor(c.dest, c.source, c.value), c.expected) << std::hex << c.value;
+}
+
+TEST(GrImgBlt, ConvertsLevelsDirectlyOrThroughArgb) {
+    // 2 x 2 RGB 565 with a pitch wider than the row.
+    const uint16_t source[] = {0xF800, 0x07E0, 0xAAAA, 0x001F, 0xFFFF, 0xBBBB};
+    const unsigned sourcePitch = 6;
+    uint32_t argb[4] = {};
+    void* destLevels[1] = {argb};
+    const void* sourceLevels[1] = {source};
+    unsigned passes = 0;
+    ImgBltLevels(destLevels, nullptr, GR_FORMAT_ARGB_8888, nullptr, sourceLevels, nullptr, GR_FORMAT_RGB_565,
+                 &sourcePitch, Coord2u{2, 2}, 1, 0, &passes);
+    EXPECT_EQ(passes, 1u);
+    EXPECT_EQ(argb[0], 0xFFFF0000u);
+    EXPECT_EQ(argb[1], 0xFF00FF00u);
+    EXPECT_EQ(argb[2], 0xFF0000FFu);
+    EXPECT_EQ(argb[3], 0xFFFFFFFFu);
+
+    // RGB 565 to XRGB 8888 has no direct routine.
+    uint32_t xrgb[4] = {};
+    destLevels[0] = xrgb;
+    ImgBltLevels(destLevels, nullptr, GR_FORMAT_XRGB_8888, nullptr, sourceLevels, nullptr, GR_FORMAT_RGB_565,
+                 &sourcePitch, Coord2u{2, 2}, 1, 0, &passes);
+    EXPECT_EQ(passes, 2u);
+    EXPECT_EQ(xrgb[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(xrgb[2] & 0xFFFFFF, 0x0000FFu);
+
+    // Two levels of ARGB 8888 copied as they are.
+    uint32_t top[4] = {1, 2, 3, 4}, small[1] = {5};
+    uint32_t copyTop[4] = {}, copySmall[1] = {};
+    void* copyLevels[2] = {copyTop, copySmall};
+    const void* levels[2] = {top, small};
+    ImgBltLevels(copyLevels, nullptr, GR_FORMAT_ARGB_8888, nullptr, levels, nullptr, GR_FORMAT_ARGB_8888, nullptr,
+                 Coord2u{2, 2}, 2, 0, &passes);
+    EXPECT_EQ(passes, 1u);
+    EXPECT_EQ(copyTop[3], 4u);
+    EXPECT_EQ(copySmall[0], 5u);
+
+    AssertCapture capture;
+    ImgBltLevels(copyLevels, nullptr, GR_FORMAT_ARGB_8888, nullptr, levels, nullptr, GR_FORMAT_ARGB_8888, nullptr,
+                 Coord2u{2, 2}, MAX_LEVEL_COUNT, 0, &passes);
+    EXPECT_TRUE(capture.saw("levels < MAX_LEVEL_COUNT"));
+    ImgBltLevels(copyLevels, nullptr, GR_FORMAT_R_32F, nullptr, levels, nullptr, GR_FORMAT_ARGB_8888, nullptr,
+                 Coord2u{2, 2}, 1, 0, &passes);
+    EXPECT_TRUE(capture.saw("*passTwo"));
+    ImgBltLevels(copyLevels, nullptr, GR_FORMAT_ARGB_8888, nullptr, levels, nullptr, GR_FORMAT_P_8, nullptr,
+                 Coord2u{2, 2}, 1, 0, &passes);
+    EXPECT_TRUE(capture.saw("sourcePalette"));
+}
