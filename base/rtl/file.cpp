@@ -339,7 +339,7 @@ void FileWrite(HFile handle, const void* buffer, unsigned bytes) {
     if (!file)
         return;
     if (file->m_archive)
-        ArchiveFileWriteAsync(file->m_archive, file->m_fileId, file->m_stream, buffer, bytes, nullptr,
+        ArchiveFileWriteAsync(file->m_archive, file->m_fileId, file->m_stream, buffer, bytes, 0,
                               &file->m_opened);
     else
         ArchiveFileWriteData(file->m_standalone, buffer, bytes, (file->m_flags & FILE_OPEN_ORDERED) != 0);

@@ -39,8 +39,9 @@ enum : unsigned {
     ARCHIVE_PATH_CHARS = 4,                     // pseudo-path with stream and terminator
 };
 
-// Repair progress of an archive being opened (percent 0-100).
-typedef void (*ArchiveProgressProc)(unsigned percent);
+// Repair progress of an archive being opened: numerator and denominator
+// (they are equal at the end of the repair).
+typedef void (*ArchiveProgressProc)(unsigned numer, unsigned denom);
 
 // Pseudo-paths.  ArchiveFileIdToPath writes two characters and the
 // terminator (dest holds 3); ArchiveFileIdStreamToPath writes two or, for a

@@ -7,6 +7,7 @@
 #include "base/rtl/random.h"
 #include "base/rtl/rtltime.h"
 #include "engine/event/event.h"
+#include "qv/download/dnarchive.h"
 #include "qv/main/program.h"
 
 namespace {
@@ -48,11 +49,25 @@ void MainCliOnStart(const EventHdr&, const void*) {
     MainCliSeedRandom();
 }
 
+// Whether start-up took a user of the client data archive.
+bool s_archiveOpened;
+
 }  // namespace
 
 void ProgramStartup() {
+    // The client data archive opens on the main thread before the event
+    // context exists; without it the client cannot run.
+    s_archiveOpened = true;
+    if (!DnArchiveOpen(true)) {
+        EventQuit();
+        return;
+    }
     EventContextCreate(MainCliOnStart, 0, nullptr, nullptr);
 }
 
 void ProgramShutdown() {
+    if (s_archiveOpened) {
+        s_archiveOpened = false;
+        DnArchiveRelease();
+    }
 }

@@ -35,13 +35,20 @@ std::string ReadDiskFile(const std::wstring& path) {
     return data;
 }
 
-std::vector<std::wstring> ReadLog(LogQueue* queue) {
-    std::vector<std::wstring> lines;
-    int severity;
-    while (const wchar_t* text = LogQueueRead(queue, &severity))
-        lines.push_back(text);
-    return lines;
+// The content once the storage layer has closed the file (its queued
+// writes run on the workers and it closes after them).
+std::string ReadDiskFileWhenClosed(const std::wstring& path) {
+    std::string data;
+    WaitUntil([&] {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return GetLastError() == ERROR_FILE_NOT_FOUND;
+        CloseHandle(h);
+        return true;
+    });
+    return ReadDiskFile(path);
 }
+
 
 }  // namespace
 
@@ -141,18 +148,16 @@ TEST(RtlFile, NoArchiveBeforeTheDefaultIsSet) {
     EXPECT_EQ(highest, 0u);
 }
 
-TEST(RtlFile, ArchiveOpenRefusesPathsAndReportsNoArchive) {
+TEST(RtlFile, ArchiveOpenCreatesAndRefusesPseudoPaths) {
     TempDir dir;
-    LogQueue* log = LogQueueOpen(0);
-    unsigned error = 0;
-    EXPECT_EQ(ArchiveOpen(dir.file(L"Qv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr),
-              nullptr);
-    EXPECT_EQ(error, (unsigned)STORAGE_ERROR_NO_ARCHIVE);
-    bool logged = false;
-    for (const std::wstring& line : ReadLog(log))
-        logged |= line.find(L"Archive: data archive not available") != std::wstring::npos;
-    EXPECT_TRUE(logged);
-    LogQueueClose(log);
+    unsigned error = 99;
+    std::wstring archivePath = dir.file(L"Qv.dat");
+    HArchive archive = ArchiveOpen(archivePath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(error, 0u);
+    EXPECT_FALSE(ArchiveFileExists(archive, 1, 0));
+    HandleClose(archive);
+    EXPECT_NE(ReadDiskFileWhenClosed(archivePath).substr(0, 4), "<mis");
 
     wchar_t path[ARCHIVE_PATH_CHARS];
     ArchiveFileIdToPath(9, path);
@@ -173,7 +178,7 @@ TEST(RtlFile, ReadsDiskFileAndCountsLocks) {
     HFile file = FileOpen(path.c_str(), FILE_OPEN_READ, &error);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(error, 0u);
-    EXPECT_TRUE(FileIsLoaded(file));
+    EXPECT_TRUE(WaitUntil([&] { return FileIsLoaded(file); }));
     EXPECT_NE(FileGetArchive(file), nullptr);
 
     unsigned bytes = 0;
@@ -234,7 +239,7 @@ TEST(RtlFile, ModesAreEnforced) {
     }
     HandleClose(writer);
     HandleClose(reader);
-    EXPECT_EQ(ReadDiskFile(path), "x");
+    EXPECT_EQ(ReadDiskFileWhenClosed(path), "x");
 }
 
 TEST(RtlFile, WriteReplacesDataAndSharesObjects) {
@@ -271,7 +276,7 @@ TEST(RtlFile, WriteReplacesDataAndSharesObjects) {
 
     HandleClose(reader);
     HandleClose(writer);
-    EXPECT_EQ(ReadDiskFile(path), "abc");
+    EXPECT_EQ(ReadDiskFileWhenClosed(path), "abc");
     EXPECT_TRUE(FileDelete(path.c_str(), &error));
     EXPECT_EQ(ReadDiskFile(path), "<missing>");
     EXPECT_FALSE(FileDelete(path.c_str(), &error));
@@ -298,7 +303,7 @@ TEST(RtlFile, OrderedWritesShrinkAndGrow) {
         ASSERT_NE(file, nullptr);
         FileWrite(file, step.data, (unsigned)strlen(step.data));
         HandleClose(file);
-        EXPECT_EQ(ReadDiskFile(path), step.expected);
+        EXPECT_EQ(ReadDiskFileWhenClosed(path), step.expected);
     }
 }
 

@@ -167,6 +167,15 @@ TEST(RtlLog, LongMessageIsCut) {
 TEST(RtlLog, OnceVariantSuppressesRepeatsFor10Seconds) {
     DrivenClock clock;
     LogQueue* q = LogQueueOpen(0);
+    // Only this test's lines: threads left by earlier tests may log too.
+    auto ReadOwn = [](LogQueue* queue) {
+        std::vector<Line> own;
+        for (const Line& line : ReadAll(queue))
+            if (!line.text.compare(0, 5, L"disk ") || !line.text.compare(0, 5, L"rate ") ||
+                !line.text.compare(0, 4, L"100%"))
+                own.push_back(line);
+        return own;
+    };
     static const char* const path = "once_source.cpp";
     static const char* const other = "other_source.cpp";
     for (int i = 0; i < 2; ++i)
@@ -174,27 +183,27 @@ TEST(RtlLog, OnceVariantSuppressesRepeatsFor10Seconds) {
     LogMsgOnceW(3, path, 11, L"disk %d low", 1);     // other line
     LogMsgOnceW(3, path, 10, L"disk %d low", 2);     // other text
     LogMsgOnceW(3, other, 10, L"disk %d low", 1);    // other source
-    std::vector<Line> lines = ReadAll(q);
+    std::vector<Line> lines = ReadOwn(q);
     ASSERT_EQ(4u, lines.size());
     for (const Line& line : lines)
         EXPECT_EQ(1, line.severity);   // always a note
 
     clock.Advance(9999);
     LogMsgOnceW(3, path, 10, L"disk %d low", 1);
-    EXPECT_TRUE(ReadAll(q).empty());
+    EXPECT_TRUE(ReadOwn(q).empty());
     clock.Advance(1);
     LogMsgOnceW(3, path, 10, L"disk %d low", 1);
-    lines = ReadAll(q);
+    lines = ReadOwn(q);
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(L"disk 1 low", lines[0].text);
     LogMsgOnceW(3, path, 10, L"disk %d low", 1);
-    EXPECT_TRUE(ReadAll(q).empty());
+    EXPECT_TRUE(ReadOwn(q).empty());
 
     // The narrow form formats once: a percent sign in the text stays.
     for (int i = 0; i < 2; ++i)
         LogMsgOnceA(0, path, 20, "rate %s", "50%d %s");
     LogMsgOnceA(0, path, 21, "100%% sure");
-    lines = ReadAll(q);
+    lines = ReadOwn(q);
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(L"rate 50%d %s", lines[0].text);
     EXPECT_EQ(L"100% sure", lines[1].text);

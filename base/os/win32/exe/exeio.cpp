@@ -82,3 +82,25 @@ bool ExeIoWait(W9xFile* file, unsigned opId, unsigned timeoutMs) {
 bool ExeFileDelete(const wchar_t* path) {
     return PathDeleteFile(path);
 }
+
+// ---- fault injection (tests) --------------------------------------------------------
+static SRWLOCK s_faultLock = SRWLOCK_INIT;
+static ExeIoFaultProc volatile s_faultProc;
+static void* s_faultParam;
+
+void ExeIoSetFaultHook(ExeIoFaultProc proc, void* param) {
+    AcquireSRWLockExclusive(&s_faultLock);
+    s_faultProc = proc;
+    s_faultParam = param;
+    ReleaseSRWLockExclusive(&s_faultLock);
+}
+
+unsigned ExeIoFaultQuery(W9xFile* file, unsigned kind, uint64_t offset, unsigned* bytes) {
+    if (!s_faultProc)   // the common case: no lock
+        return EXE_IO_FAULT_RUN;
+    AcquireSRWLockShared(&s_faultLock);
+    unsigned action = s_faultProc ? s_faultProc(s_faultParam, file, kind, offset, bytes)
+                                  : (unsigned)EXE_IO_FAULT_RUN;
+    ReleaseSRWLockShared(&s_faultLock);
+    return action;
+}

@@ -72,3 +72,27 @@ inline const IoOp* ExeIoOpFromRecord(const void* record) {
 // File error code (EXE_FILE_ERROR_*) of a system error number; an unexpected
 // one is logged and gives EXE_FILE_ERROR_GENERAL.
 unsigned ExeFileMapError(unsigned long error);
+
+// Fault injection for tests.  While a hook is set, every write, flush and
+// marker of a file (queued or immediate) asks it first what to do:
+//   EXE_IO_FAULT_RUN   run it as usual;
+//   EXE_IO_FAULT_STOP  do not run it and report nothing, as if the process
+//                      had stopped before it (waiters are still released);
+//   EXE_IO_FAULT_FAIL  do not run it; it fails (EXE_FILE_ERROR_GENERAL) and
+//                      is reported as usual;
+//   EXE_IO_FAULT_TEAR  write only the first *bytes bytes (the hook lowers
+//                      the count) and report nothing.
+// The hook runs on the worker (or the caller for an immediate operation)
+// with the file's own lock held; kind is IO_OP_*.  Reads are never asked.
+enum : unsigned {
+    EXE_IO_FAULT_RUN = 0,
+    EXE_IO_FAULT_STOP = 1,
+    EXE_IO_FAULT_FAIL = 2,
+    EXE_IO_FAULT_TEAR = 3,
+};
+typedef unsigned (*ExeIoFaultProc)(void* param, W9xFile* file, unsigned kind, uint64_t offset,
+                                   unsigned* bytes);
+// Null removes the hook.
+void ExeIoSetFaultHook(ExeIoFaultProc proc, void* param);
+// What the hook says of an operation (EXE_IO_FAULT_RUN without a hook).
+unsigned ExeIoFaultQuery(W9xFile* file, unsigned kind, uint64_t offset, unsigned* bytes);

@@ -229,21 +229,37 @@ void W9xFile::QueueRunOp(IoOp* op, CRITICAL_SECTION* workerLock, unsigned id) {
     EnterCriticalSection(&m_lock);
     LeaveCriticalSection(workerLock);
     unsigned turn = m_runTurn++;
-    switch (op->kind) {
-    case IO_OP_FLUSH:
-        op->flush.result = Flush(op->flush.truncateSize);
-        break;
-    case IO_OP_READ:
-        op->rw.result = Read(op->rw.offset, op->rw.buffer, op->rw.bytes);
-        break;
-    case IO_OP_MARKER:
-        break;
-    case IO_OP_WRITE:
-        op->rw.result = Write(op->rw.offset, op->rw.buffer, op->rw.bytes);
-        break;
-    default:
-        ASSERT_MSG(false, "No valid case for switch variable 'op->kind'");
-        break;
+    // Tests may stop, fail or tear the operation (ExeIoSetFaultHook).
+    unsigned fault = EXE_IO_FAULT_RUN;
+    if (op->kind != IO_OP_READ) {
+        unsigned bytes = op->kind == IO_OP_WRITE ? op->rw.bytes : 0;
+        fault = ExeIoFaultQuery(this, op->kind, op->kind == IO_OP_WRITE ? op->rw.offset : 0, &bytes);
+        if (fault == EXE_IO_FAULT_TEAR && op->kind == IO_OP_WRITE && bytes < op->rw.bytes)
+            Write(op->rw.offset, op->rw.buffer, bytes);
+        if (fault == EXE_IO_FAULT_FAIL) {
+            if (op->kind == IO_OP_WRITE)
+                op->rw.result = EXE_FILE_ERROR_GENERAL;
+            else if (op->kind == IO_OP_FLUSH)
+                op->flush.result = EXE_FILE_ERROR_GENERAL;
+        }
+    }
+    if (fault == EXE_IO_FAULT_RUN) {
+        switch (op->kind) {
+        case IO_OP_FLUSH:
+            op->flush.result = Flush(op->flush.truncateSize);
+            break;
+        case IO_OP_READ:
+            op->rw.result = Read(op->rw.offset, op->rw.buffer, op->rw.bytes);
+            break;
+        case IO_OP_MARKER:
+            break;
+        case IO_OP_WRITE:
+            op->rw.result = Write(op->rw.offset, op->rw.buffer, op->rw.bytes);
+            break;
+        default:
+            ASSERT_MSG(false, "No valid case for switch variable 'op->kind'");
+            break;
+        }
     }
     LeaveCriticalSection(&m_lock);
 
@@ -252,7 +268,8 @@ void W9xFile::QueueRunOp(IoOp* op, CRITICAL_SECTION* workerLock, unsigned id) {
     // time-out only re-checks, in case a wake-up went to another waiter.
     while ((unsigned)InterlockedCompareExchange(&m_doneTurn, 0, 0) != turn)
         WaitForSingleObject(m_turnEvent, 10);
-    if (op->notify && m_notify) {
+    bool silent = fault == EXE_IO_FAULT_STOP || fault == EXE_IO_FAULT_TEAR;
+    if (op->notify && m_notify && !silent) {
         op->id = id;
         m_notify(this, op->kind, &op->param, &m_userWord);
     }
@@ -313,6 +330,10 @@ W9xFile* W9xFileOpenEx(const wchar_t* fullPath, ExeFileNotifyProc notify, unsign
     return FinishOpen(handle, notify, error, userWord, size, lastWriteTime);
 }
 
+W9xQueueTarget* W9xFileQueueTarget(W9xFile* file) {
+    return file;
+}
+
 void W9xFileClose(W9xFile* file, uint64_t size) {
     ASSERT(file);
     if (!file)
@@ -348,7 +369,16 @@ unsigned W9xFileWrite(W9xFile* file, uint64_t offset, const void* buffer, unsign
                       unsigned flags, unsigned param) {
     if (flags & EXE_IO_IMMEDIATE) {
         EnterCriticalSection(&file->m_lock);
-        unsigned result = file->Write(offset, buffer, bytes);
+        unsigned partial = bytes;
+        unsigned fault = ExeIoFaultQuery(file, IO_OP_WRITE, offset, &partial);
+        unsigned result;
+        if (fault == EXE_IO_FAULT_RUN)
+            result = file->Write(offset, buffer, bytes);
+        else {
+            if (fault == EXE_IO_FAULT_TEAR && partial < bytes)
+                file->Write(offset, buffer, partial);
+            result = EXE_FILE_ERROR_GENERAL;
+        }
         LeaveCriticalSection(&file->m_lock);
         return result;
     }

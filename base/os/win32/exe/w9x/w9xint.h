@@ -10,6 +10,9 @@ W9xFile* W9xFileOpenEx(const wchar_t* fullPath, ExeFileNotifyProc notify, unsign
                        unsigned access, unsigned share, unsigned disposition, unsigned attributes,
                        uintptr_t userWord, uint64_t* size, uint64_t* lastWriteTime);
 void W9xFileClose(W9xFile* file, uint64_t size);
+// The file as the target of its queued operations.
+class W9xQueueTarget;
+W9xQueueTarget* W9xFileQueueTarget(W9xFile* file);
 unsigned W9xFileRead(W9xFile* file, uint64_t offset, void* buffer, unsigned bytes, unsigned flags,
                      unsigned param);
 unsigned W9xFileWrite(W9xFile* file, uint64_t offset, const void* buffer, unsigned bytes,

@@ -53,8 +53,9 @@ protected:
 // operation has run) and wakes a worker.  Returns the operation id (never 0).
 unsigned W9xQueueOp(W9xQueueTarget* target, IoOp* op);
 // True when the operation is no longer queued or running; time-out 0 only
-// tests.
-bool W9xQueueWait(unsigned opId, unsigned timeoutMs);
+// tests.  With a target, also waits until every earlier operation of that
+// target has let go of it, so that a close that follows is the last.
+bool W9xQueueWait(unsigned opId, unsigned timeoutMs, W9xQueueTarget* target = nullptr);
 // The id that follows lastId (ids are never 0).
 inline unsigned W9xQueueNextId(unsigned lastId) { return lastId + 1 ? lastId + 1 : 1; }
 // Drops a reference under the worker lock.

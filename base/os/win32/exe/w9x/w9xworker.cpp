@@ -65,11 +65,14 @@ void RunEntry(W9xQueueEntry* entry) {
 
     Lock();
     s_runningOps.Unlink(entry);
+    // Let go of the target first: a waiter that returns must find the file
+    // as the operation left it (closed, when it was the last reference), or
+    // its next open of the same path can meet a sharing violation.
+    target->QueueRelease();
     while (W9xWaiter* waiter = entry->waiters.Head()) {
         entry->waiters.Unlink(waiter);
         SetEvent(waiter->event);
     }
-    target->QueueRelease();
     Unlock();
     entry->~W9xQueueEntry();
     FREE(entry);
@@ -225,8 +228,8 @@ unsigned W9xReturnOne() { return 1; }
 unsigned W9xReturnZero() { return 0; }
 void W9xNothing() {}
 
-bool W9xIoWait(W9xFile* /*file*/, unsigned opId, unsigned timeoutMs) {
-    return W9xQueueWait(opId, timeoutMs);
+bool W9xIoWait(W9xFile* file, unsigned opId, unsigned timeoutMs) {
+    return W9xQueueWait(opId, timeoutMs, file ? W9xFileQueueTarget(file) : nullptr);
 }
 
 }  // namespace
@@ -271,32 +274,59 @@ static W9xQueueEntry* FindEntry(unsigned opId) {
     return nullptr;
 }
 
-bool W9xQueueWait(unsigned opId, unsigned timeoutMs) {
-    Lock();
-    W9xQueueEntry* entry = FindEntry(opId);
-    if (!entry || !timeoutMs) {
-        Unlock();
-        return !entry;
-    }
+// Waits for one queued or running entry under the lock (released while
+// waiting); true when it finished.
+static bool WaitEntry(W9xQueueEntry* entry, DWORD deadline, unsigned timeoutMs) {
     W9xWaiter waiter;
     waiter.event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     ASSERT(waiter.event);
-    if (!waiter.event) {
-        Unlock();
+    if (!waiter.event)
         return false;
-    }
     entry->waiters.LinkTail(&waiter);
     Unlock();
 
-    bool done = WaitForSingleObject(waiter.event, timeoutMs) == WAIT_OBJECT_0;
+    DWORD wait = INFINITE;
+    if (timeoutMs != INFINITE) {
+        LONG left = (LONG)(deadline - GetTickCount());
+        wait = left > 0 ? (DWORD)left : 0;
+    }
+    bool done = WaitForSingleObject(waiter.event, wait) == WAIT_OBJECT_0;
+    Lock();
     if (!done) {
         // The worker may have finished it between the time-out and now.
-        Lock();
         done = !waiter.link.IsLinked();
         waiter.link.Unlink();
-        Unlock();
     }
     CloseHandle(waiter.event);
+    return done;
+}
+
+// The oldest entry of the target still running with an id before opId.
+static W9xQueueEntry* FindEarlierRunning(W9xQueueTarget* target, unsigned opId) {
+    for (W9xQueueEntry* e = s_runningOps.Head(); e; e = s_runningOps.Next(e))
+        if (e->target == target && (int)(e->id - opId) < 0)
+            return e;
+    return nullptr;
+}
+
+bool W9xQueueWait(unsigned opId, unsigned timeoutMs, W9xQueueTarget* target) {
+    DWORD deadline = GetTickCount() + timeoutMs;
+    Lock();
+    W9xQueueEntry* entry = FindEntry(opId);
+    if (!timeoutMs) {
+        Unlock();
+        return !entry;
+    }
+    bool done = !entry || WaitEntry(entry, deadline, timeoutMs);
+    // Operations of one file complete in order, but the worker that ran an
+    // earlier one may still be letting go of the file.
+    while (done && target) {
+        W9xQueueEntry* earlier = FindEarlierRunning(target, opId);
+        if (!earlier)
+            break;
+        done = WaitEntry(earlier, deadline, timeoutMs);
+    }
+    Unlock();
     return done;
 }
 

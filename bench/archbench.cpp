@@ -1,0 +1,167 @@
+// Archive benchmark: writes 10,000 files of 1-64 KB into a new data archive,
+// reopens it, reads them all back and overwrites a tenth of them, through
+// the file front as the client does.  Prints files/s and MB/s per phase and
+// the archive's size against the bytes stored.  Not a test.
+#include <windows.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "base/rtl/exe/archive.h"
+#include "base/rtl/exe/exefile.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+
+namespace {
+
+const unsigned FILE_COUNT = 10000;
+const unsigned FIRST_ID = 0x1000;
+
+struct Rng {
+    uint32_t x;
+    explicit Rng(uint32_t seed) : x(seed ? seed : 1) {}
+    uint32_t Next() {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    }
+};
+
+// Game data is a mix: half of each file repeats short records (compresses),
+// the rest is noise (does not).
+std::vector<uint8_t> MakeFile(unsigned index, unsigned round) {
+    Rng rng(index * 7919 + round * 104729 + 17);
+    unsigned bytes = 1024 + rng.Next() % (63 * 1024 + 1);
+    std::vector<uint8_t> data(bytes);
+    unsigned half = bytes / 2;
+    uint8_t record[16];
+    for (unsigned i = 0; i < sizeof(record); ++i)
+        record[i] = (uint8_t)rng.Next();
+    for (unsigned i = 0; i < half; ++i)
+        data[i] = (i % 64 < 48) ? record[i % 16] : (uint8_t)(i >> 4);
+    for (unsigned i = half; i < bytes; ++i)
+        data[i] = (uint8_t)rng.Next();
+    return data;
+}
+
+double Now() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return (double)count.QuadPart / (double)frequency.QuadPart;
+}
+
+// The storage layer closes an archive once its queued operations are done.
+void WaitClosed(const wchar_t* path) {
+    for (;;) {
+        HANDLE h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return;
+        }
+        Sleep(1);
+    }
+}
+
+void Report(const char* phase, unsigned files, uint64_t bytes, double seconds) {
+    printf("%-22s %6u files %8.1f MB %7.2f s %9.0f files/s %7.1f MB/s\n", phase, files, bytes / 1048576.0,
+           seconds, files / seconds, bytes / 1048576.0 / seconds);
+}
+
+bool WriteFiles(HArchive archive, unsigned first, unsigned count, unsigned step, unsigned round,
+                uint64_t* bytes) {
+    for (unsigned i = first; i < count; i += step) {
+        std::vector<uint8_t> data = MakeFile(i, round);
+        HFile file = FileOpenInArchive(archive, FIRST_ID + i, 0, FILE_OPEN_WRITE, nullptr);
+        if (!file)
+            return false;
+        FileWrite(file, data.data(), (unsigned)data.size());
+        HandleClose(file);
+        *bytes += data.size();
+    }
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    wchar_t folder[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    swprintf(path, MAX_PATH, L"%sArchBench-%u.dat", folder, (unsigned)GetCurrentProcessId());
+    wchar_t full[MAX_PATH];
+    GetFullPathNameW(path, MAX_PATH, full, nullptr);
+    DeleteFileW(full);
+
+    // 1. Write into a new archive.
+    double start = Now();
+    HArchive archive = ArchiveOpen(full, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    if (!archive) {
+        printf("cannot create the archive\n");
+        return 1;
+    }
+    uint64_t written = 0;
+    if (!WriteFiles(archive, 0, FILE_COUNT, 1, 0, &written))
+        return 1;
+    HandleClose(archive);
+    WaitClosed(full);
+    Report("write (new archive)", FILE_COUNT, written, Now() - start);
+
+    // 2. Reopen and read every file back.
+    start = Now();
+    archive = ArchiveOpen(full, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    if (!archive)
+        return 1;
+    double opened = Now() - start;
+    std::vector<HFile> files(FILE_COUNT);
+    for (unsigned i = 0; i < FILE_COUNT; ++i)
+        files[i] = FileOpenInArchive(archive, FIRST_ID + i, 0, FILE_OPEN_READ, nullptr);
+    double queued = Now() - start;
+    uint64_t read = 0;
+    unsigned bad = 0;
+    double checking = 0;
+    for (unsigned i = 0; i < FILE_COUNT; ++i) {
+        if (!files[i]) {
+            ++bad;
+            continue;
+        }
+        unsigned bytes = 0;
+        const void* data = FileReadLock(files[i], &bytes);
+        double check = Now();
+        std::vector<uint8_t> expected = MakeFile(i, 0);
+        if (bytes != expected.size() || memcmp(data, expected.data(), bytes))
+            ++bad;
+        checking += Now() - check;
+        read += bytes;
+        FileReadRelease(files[i], data);
+        HandleClose(files[i]);
+    }
+    Report("read (reopened)", FILE_COUNT, read, Now() - start - checking);
+    printf("  of which loading the archive %.3f s, opening the files (reads queued) %.3f s; files wrong: %u\n",
+           opened, queued - opened, bad);
+
+    // 3. Overwrite a tenth.
+    start = Now();
+    uint64_t rewritten = 0;
+    if (!WriteFiles(archive, 0, FILE_COUNT, 10, 1, &rewritten))
+        return 1;
+    HandleClose(archive);
+    WaitClosed(full);
+    Report("overwrite a tenth", FILE_COUNT / 10, rewritten, Now() - start);
+
+    // Size of the archive against the data it holds.
+    uint64_t held = written - 0;
+    for (unsigned i = 0; i < FILE_COUNT; i += 10)
+        held = held - MakeFile(i, 0).size() + MakeFile(i, 1).size();
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    GetFileAttributesExW(full, GetFileExInfoStandard, &attributes);
+    uint64_t size = ((uint64_t)attributes.nFileSizeHigh << 32) | attributes.nFileSizeLow;
+    printf("archive %.1f MB for %.1f MB of files (%.1f %%)\n", size / 1048576.0, held / 1048576.0,
+           100.0 * (double)size / (double)held);
+    DeleteFileW(full);
+    return bad ? 1 : 0;
+}

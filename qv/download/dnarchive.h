@@ -1,0 +1,20 @@
+// Client data archive: the archive beside the program ("Qv.dat"), opened at
+// start-up on the main thread before any event context exists, shared with
+// the rest of the client as the file front's default archive, released at
+// exit.
+#pragma once
+
+class CArchive;
+
+// Adds one user.  With open true, opens the archive unless it is open
+// already (creating a missing or invalid one, repairing a damaged one) and
+// returns whether it is open; with false only counts the user (another
+// instance of the program runs), so that every call has its release.
+bool DnArchiveOpen(bool open);
+// Drops one user; the last turns the auto-flush on (a dirty archive is
+// flushed) and closes the archive.
+void DnArchiveRelease();
+// Holds MFT flushes back (false) during bursts of writes, and releases them.
+void DnArchiveSetAutoFlush(bool on);
+// The storage object of the open archive.
+CArchive* DnArchiveGetInterface();
