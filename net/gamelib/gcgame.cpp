@@ -7,6 +7,7 @@
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
 #include "engine/event/event.h"
+#include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcconn.h"
 #include "net/gamelib/gcrouter.h"
 #include "net/gamelib/gctrans.h"
@@ -38,8 +39,6 @@ bool s_connected;
 bool s_goodbyePending;
 bool s_closeTimerArmed;
 MsgFlushQueue* s_flushQueue;
-
-unsigned s_latency[GC_LATENCY_SAMPLES];   // newest first
 
 // ---- message definitions ----------------------------------------------------------
 
@@ -98,25 +97,8 @@ int RecvFrameQuery(const void*, void*) {
 
 int RecvLatency(const void* msg, void*) {
     unsigned sample = ((const MsgWord*)msg)->value;
-    if (sample <= GC_LATENCY_MAX_MS) {
-        memmove(s_latency + 1, s_latency, sizeof(s_latency) - sizeof(s_latency[0]));
-        s_latency[0] = sample;
-    }
+    GcApiLatencyAdd(sample);
     GcPostResult(GC_CODE_LATENCY, 0, &sample, sizeof(sample));
-    return 1;
-}
-
-int RecvNotice(const void* msg, void*) {
-    const MsgNotice* m = (const MsgNotice*)msg;
-    GcGameNotice notice = {};
-    notice.value1 = m->value1;
-    notice.value2 = m->value2;
-    static_assert(sizeof(m->text1) <= sizeof(notice.text1), "notice text");
-    memcpy(notice.text1, m->text1, sizeof(m->text1));
-    memcpy(notice.text2, m->text2, sizeof(m->text2));
-    notice.text1[GC_GAME_NOTICE_CHARS - 1] = 0;
-    notice.text2[GC_GAME_NOTICE_CHARS - 1] = 0;
-    GcPostResult(GC_CODE_GAME_NOTICE, 0, &notice, sizeof(notice));
     return 1;
 }
 
@@ -129,7 +111,7 @@ const MsgRecvDef s_recvDefs[] = {
     {s_recvStatus, COUNT(s_recvStatus), RecvStatus},
     {s_recvFrameQuery, COUNT(s_recvFrameQuery), RecvFrameQuery},
     {s_recvLatency, COUNT(s_recvLatency), RecvLatency},
-    {s_recvNotice, COUNT(s_recvNotice), RecvNotice},
+    {s_recvNotice, COUNT(s_recvNotice), GcRecvGameNotice},
 };
 
 // ---- connection -----------------------------------------------------------------
@@ -174,7 +156,7 @@ void GcGameConnect(unsigned transId, const NetAddr* address, unsigned bytes, con
     }
     s_transId = transId;
     s_status = GC_GAME_STATUS_OK;
-    memset(s_latency, 0, sizeof(s_latency));
+    GcApiLatencyClear();
     GcGameServerConnect(GC_PROTOCOL_GAME, address, record, bytes);
 }
 
@@ -273,12 +255,17 @@ int GcGameService(unsigned code, W9xSocket* socket, unsigned value, const void* 
     }
 }
 
-void GcGetLatency(unsigned* current, unsigned* average) {
-    unsigned sum = 0, n = 0;
-    while (n < GC_LATENCY_SAMPLES && s_latency[n])
-        sum += s_latency[n++];
-    if (current)
-        *current = s_latency[0];
-    if (average)
-        *average = n ? sum / n : 0;
+// Two-text notice (also message 13 of the login protocol).
+int GcRecvGameNotice(const void* msg, void*) {
+    const MsgNotice* m = (const MsgNotice*)msg;
+    GcGameNotice notice = {};
+    notice.value1 = m->value1;
+    notice.value2 = m->value2;
+    static_assert(sizeof(m->text1) <= sizeof(notice.text1), "notice text");
+    memcpy(notice.text1, m->text1, sizeof(m->text1));
+    memcpy(notice.text2, m->text2, sizeof(m->text2));
+    notice.text1[GC_GAME_NOTICE_CHARS - 1] = 0;
+    notice.text2[GC_GAME_NOTICE_CHARS - 1] = 0;
+    GcPostResult(GC_CODE_GAME_NOTICE, 0, &notice, sizeof(notice));
+    return 1;
 }

@@ -69,6 +69,6 @@ void GcGameConnPoll();
 int GcGameService(unsigned code, W9xSocket* socket, unsigned value, const void* data,
                   uintptr_t* user);
 
-// The newest latency sample and the average of the leading non-zero samples
-// (0 when none).
-void GcGetLatency(unsigned* current, unsigned* average);
+// Receive handler of the two-text notice (game message 14, login message
+// 13): posts code 46.
+int GcRecvGameNotice(const void* msg, void* user);

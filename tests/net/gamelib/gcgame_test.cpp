@@ -12,6 +12,7 @@
 
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
+#include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcconn.h"
 #include "net/gamelib/gcgame.h"
 #include "net/gamelib/gcrouter.h"
@@ -72,7 +73,6 @@ void RegisterOnce() {
     const MsgSendDef send[] = {{kS10, 3}, {kS11, 2}, {kS12, 1}, {kS13, 2}, {kS14, 5}};
     const MsgRecvDef recv[] = {{kC9, 1, ServerRecv}, {kC11, 2, ServerRecv}};
     MsgChannelRegister(MSG_PROTOCOL_GAME, &s_serverOwner, send, 5, recv, 2);
-    GcGameInit();
 }
 
 // Results of the test transaction and the codes posted to the client context.
@@ -113,6 +113,7 @@ class SvcGame : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterOnce();
+        GcGameInit();
         s_results.clear();
         s_posted.clear();
         s_serverMsgs.clear();
@@ -142,6 +143,7 @@ protected:
         GcSetServices(nullptr);
         GcGameSetFlushQueue(nullptr);
         MsgFlushQueueDestroy(m_flushQueue);
+        GcGameShutdown();
     }
 
     template <class Cond>

@@ -1,0 +1,108 @@
+// A login server for tests: listens on 127.0.0.1 (a port the system
+// chooses), runs the server side of the key exchange and stream cipher
+// through the message layer's server role, and speaks the login protocol
+// with the client's own message tables (read, at the first connection, from
+// the channel that the client's GcAuthInit registered).
+//
+// The server runs on a thread of its own.  Tests script it: rules that
+// answer a client message, records to send, closing, refusing.  Everything
+// the client sent is recorded as unpacked messages.
+#pragma once
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The server's private exponent b of the program's key block (B = 2^b mod p).
+extern const uint8_t kTestServerSecret[64];
+
+// A message in its unpacked form: the 32-bit id, then the fields.
+struct TestLoginMsg {
+    unsigned id = 0;
+    std::vector<uint8_t> data;          // the whole unpacked record, id included
+    uint32_t U32(unsigned offset) const;
+    std::wstring Text(unsigned offset) const;
+    const uint8_t* At(unsigned offset) const;
+};
+
+// Builds an unpacked record field by field.
+class TestRecord {
+public:
+    explicit TestRecord(unsigned id) { U32(id); }
+    TestRecord& U32(uint32_t value);
+    TestRecord& U64(uint64_t value);
+    // A text field of chars characters (terminator included).
+    TestRecord& Text(unsigned chars, const wchar_t* text);
+    TestRecord& Blob(unsigned bytes, const void* data);
+    // A count field and its variable part with room for maxBytes.
+    TestRecord& Var(unsigned count, unsigned maxBytes, const void* data, unsigned elementBytes = 1);
+    std::vector<uint8_t> bytes;
+};
+
+class TestLoginServer {
+public:
+    typedef std::function<void(TestLoginServer& server, const TestLoginMsg& msg)> Rule;
+
+    TestLoginServer();
+    ~TestLoginServer();
+    TestLoginServer(const TestLoginServer&) = delete;
+    TestLoginServer& operator=(const TestLoginServer&) = delete;
+
+    unsigned Port() const { return m_port; }
+    // "127.0.0.1:port", the text of the authsrv setting.
+    std::wstring Address() const;
+
+    // Runs rule (on the server's thread) whenever the client sends msgId;
+    // a later rule for the same id replaces it.
+    void On(unsigned msgId, Rule rule);
+    // The usual opening: answer message 2 with the welcome {challenge, status}.
+    void ScriptWelcome(uint32_t challenge = 0x1234567, uint32_t status = 0);
+    // Refuse the key exchange of new connections with code (0: accept).
+    void SetRefusal(uint32_t code);
+    // Close new connections at once after accepting them.
+    void SetCloseOnAccept(bool close);
+
+    // Sends an unpacked record (or its words) on the newest connection; may
+    // be called from a rule or from the test.
+    void Send(const std::vector<uint8_t>& record);
+    void Send(const TestRecord& record) { Send(record.bytes); }
+    void SendWords(const std::vector<uint32_t>& words);
+    // Closes the newest connection.
+    void CloseConnection();
+
+    // Thread-safe views of what happened.
+    std::vector<TestLoginMsg> Messages() const;
+    unsigned Count(unsigned msgId) const;
+    bool Has(unsigned msgId) const { return Count(msgId) != 0; }
+    // The last message with this id (empty id 0xFFFFFFFF when none).
+    TestLoginMsg Last(unsigned msgId) const;
+    unsigned Accepted() const;
+    // Connections whose key exchange ended.
+    unsigned Encrypted() const;
+    void ClearMessages();
+
+    struct Impl;                        // the server thread's state
+
+private:
+    Impl* m_impl;
+    unsigned m_port;
+};
+
+// The default data archive for login tests: a fresh archive in a temporary
+// folder when the storage layer can make one (available()), else a capture
+// of the assertions the file front raises for archive files without a
+// default archive ("archivePtr"), which the login service takes as "no
+// record"; any other assertion seen meanwhile fails the test.  Construct it
+// while no property context is current (before the test's event context).
+class TestDefaultArchive {
+public:
+    TestDefaultArchive();
+    ~TestDefaultArchive();
+    bool available() const { return m_archive != nullptr; }
+private:
+    struct Capture;
+    void* m_archive = nullptr;
+    Capture* m_capture = nullptr;
+    std::wstring m_folder;
+};
