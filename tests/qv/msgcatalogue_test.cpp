@@ -22,6 +22,7 @@
 #include "qv/mission/cli/missionclimsg.h"
 #include "qv/party/cli/partyclimsg.h"
 #include "qv/trade/cli/tradeclimsg.h"
+#include "support/testloginsrv.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -246,16 +247,6 @@ TEST(QvCatalogue, BrokenStringOrCountWordsFailRegistration) {
 
 // ---- coding -------------------------------------------------------------------
 
-// The server's private exponent b of the program's key block (B = 2^b mod p),
-// which only a server holds.
-const uint8_t kServerSecret[64] = {
-    0x20, 0x57, 0xd5, 0x40, 0x75, 0x34, 0x9d, 0xd9, 0x6c, 0xc7, 0x83, 0xff,
-    0xb0, 0x08, 0x37, 0x0e, 0x4c, 0x72, 0xb7, 0xb9, 0x9d, 0xde, 0x8c, 0x54,
-    0x36, 0x99, 0xdb, 0x40, 0xb2, 0xe4, 0x9f, 0x96, 0xdf, 0x54, 0x19, 0x2f,
-    0x60, 0xdc, 0xdc, 0x8f, 0x9b, 0xa4, 0x2e, 0x22, 0xb9, 0x2b, 0x47, 0x25,
-    0xbb, 0x39, 0x8f, 0xfa, 0x05, 0x2d, 0x42, 0x01, 0x6e, 0xf9, 0x07, 0xa3,
-    0x73, 0xa3, 0xbf, 0x07,
-};
 const uint8_t kClientSeed[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
 const uint8_t kServerSeed[20] = {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2, 3, 5, 3};
 const char s_serverOwner = 0;
@@ -470,7 +461,7 @@ protected:
         MsgConnOptions clientOptions = {nullptr, 0, nullptr, Output, &m_cp};
         m_client = MsgConnCreateEx(nullptr, MSG_PROTOCOL_GAME, Callback, blockBytes, block, 20, kClientSeed,
                                    &clientOptions);
-        MsgConnOptions serverOptions = {&s_serverOwner, sizeof(kServerSecret), kServerSecret, Output, &m_sp};
+        MsgConnOptions serverOptions = {&s_serverOwner, sizeof(kTestServerSecret), kTestServerSecret, Output, &m_sp};
         m_server = MsgConnCreateEx(nullptr, MSG_PROTOCOL_GAME, Callback, blockBytes, block, 20, kServerSeed,
                                    &serverOptions);
         ASSERT_NE(nullptr, m_client);

@@ -21,22 +21,13 @@
 #include "net/msg/msgconn.h"
 #include "net/msg/msgutil.h"
 #include "support/tcppeer.h"
+#include "support/testloginsrv.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
 
 namespace {
 
 const char s_serverOwner = 0;
-
-// The server's private exponent b of the program's key block (B = 2^b mod p).
-const uint8_t kServerSecret[64] = {
-    0x20, 0x57, 0xd5, 0x40, 0x75, 0x34, 0x9d, 0xd9, 0x6c, 0xc7, 0x83, 0xff,
-    0xb0, 0x08, 0x37, 0x0e, 0x4c, 0x72, 0xb7, 0xb9, 0x9d, 0xde, 0x8c, 0x54,
-    0x36, 0x99, 0xdb, 0x40, 0xb2, 0xe4, 0x9f, 0x96, 0xdf, 0x54, 0x19, 0x2f,
-    0x60, 0xdc, 0xdc, 0x8f, 0x9b, 0xa4, 0x2e, 0x22, 0xb9, 0x2b, 0x47, 0x25,
-    0xbb, 0x39, 0x8f, 0xfa, 0x05, 0x2d, 0x42, 0x01, 0x6e, 0xf9, 0x07, 0xa3,
-    0x73, 0xa3, 0xbf, 0x07,
-};
 
 // The server's view of the game messages: it sends 10-14 and receives 9
 // and 11.
@@ -200,7 +191,7 @@ protected:
         EXPECT_EQ(AgentGetGameConn(), nullptr);     // not before the key exchange
         unsigned blockBytes = 0;
         const void* block = MsgGetKeyExchangeBlock(&blockBytes);
-        MsgConnOptions options = {&s_serverOwner, sizeof(kServerSecret), kServerSecret,
+        MsgConnOptions options = {&s_serverOwner, sizeof(kTestServerSecret), kTestServerSecret,
                                   SendToSocket, &m_peer};
         m_server = MsgConnCreateEx(nullptr, MSG_PROTOCOL_GAME, ServerCallback, blockBytes, block, 0,
                                    nullptr, &options);

@@ -18,6 +18,7 @@
 #include "net/msg/msgconn.h"
 #include "net/msg/msgprop.h"
 #include "net/msg/msgutil.h"
+#include "support/testloginsrv.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -29,16 +30,6 @@ typedef std::vector<uint8_t> Bytes;
 const unsigned kProto = 0x51;
 const char s_serverOwner = 0;
 
-// The server's private exponent b of the program's key block (B = 2^b mod p).
-// Only a server holds it; the program itself never does.
-const uint8_t kServerSecret[64] = {
-    0x20, 0x57, 0xd5, 0x40, 0x75, 0x34, 0x9d, 0xd9, 0x6c, 0xc7, 0x83, 0xff,
-    0xb0, 0x08, 0x37, 0x0e, 0x4c, 0x72, 0xb7, 0xb9, 0x9d, 0xde, 0x8c, 0x54,
-    0x36, 0x99, 0xdb, 0x40, 0xb2, 0xe4, 0x9f, 0x96, 0xdf, 0x54, 0x19, 0x2f,
-    0x60, 0xdc, 0xdc, 0x8f, 0x9b, 0xa4, 0x2e, 0x22, 0xb9, 0x2b, 0x47, 0x25,
-    0xbb, 0x39, 0x8f, 0xfa, 0x05, 0x2d, 0x42, 0x01, 0x6e, 0xf9, 0x07, 0xa3,
-    0x73, 0xa3, 0xbf, 0x07,
-};
 const uint8_t kClientSeed[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 const uint8_t kServerSeed[20] = {0xA0, 0x51, 0x17, 0x33, 0x08, 0xEE, 0x42, 0x19, 0x7C, 0x64,
                                  0x2B, 0x90, 0xD1, 0x05, 0x6A, 0xC3, 0x3E, 0x88, 0xF4, 0x11};
@@ -177,7 +168,7 @@ MsgConn* CreateServer(Peer* peer) {
     RegisterChannels();
     unsigned blockBytes = 0;
     const void* block = MsgGetKeyExchangeBlock(&blockBytes);
-    MsgConnOptions options = {&s_serverOwner, sizeof(kServerSecret), kServerSecret, Output, peer};
+    MsgConnOptions options = {&s_serverOwner, sizeof(kTestServerSecret), kTestServerSecret, Output, peer};
     return MsgConnCreateEx(nullptr, kProto, Callback, blockBytes, block, 20, kServerSeed, &options);
 }
 
@@ -275,7 +266,7 @@ TEST(SvcMsgConnKeys, GroupIsASafePrimeWithGeneratorOfPrimeOrder) {
     EXPECT_EQ(2u, block->generator);
     EXPECT_EQ(0x80, block->prime[63] & 0x80);       // 512 bits
 
-    CBignum p(64, block->prime), B(64, block->serverPublic), b(64, kServerSecret);
+    CBignum p(64, block->prime), B(64, block->serverPublic), b(64, kTestServerSecret);
     CBignum one(1), g(block->generator), pm1, q, r;
     uint8_t pm1Bytes[64];
     memcpy(pm1Bytes, block->prime, 64);
@@ -773,7 +764,7 @@ TEST(SvcMsgConnSocket, KeyExchangeAndMessagesOverLoopback) {
     DWORD timeout = 10000;
     setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, (const char*)&timeout, sizeof(timeout));
 
-    MsgConnOptions options = {&s_serverOwner, sizeof(kServerSecret), kServerSecret, SendToSocket, &peer};
+    MsgConnOptions options = {&s_serverOwner, sizeof(kTestServerSecret), kTestServerSecret, SendToSocket, &peer};
     unsigned blockBytes = 0;
     const void* block = MsgGetKeyExchangeBlock(&blockBytes);
     MsgConn* server = MsgConnCreateEx(nullptr, kProto, Callback, blockBytes, block, 0, nullptr, &options);
