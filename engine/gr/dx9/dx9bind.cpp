@@ -40,7 +40,10 @@ struct ChipRow {
 
 // Graphics chips by PCI ids.  Every row of a vendor names the vendor's
 // class; the first row whose device range holds the device names its chip
-// class.
+// class.  Each vendor's rows cover the device-id ranges of its Direct3D 9
+// era chip families, each family with a chip class of its own inside the
+// vendor's range; a chip that no row names keeps chip class 0, so only the
+// vendor-wide workarounds apply to it.
 const ChipRow CHIP_TABLE[] = {
     {0x121A, 0x0001, 0x0009, 1, 1},      // 3dfx
     {0x3D3D, 0x0001, 0x000A, 2, 2},      // 3dlabs
@@ -97,18 +100,17 @@ struct WorkaroundRow {
     uint32_t bits;
 };
 
+// Driver workarounds: only rows for faults that are known to need one; a
+// new row goes in when a driver is found to need it.
 const WorkaroundRow WORKAROUND_TABLE[] = {
     {6, 0, 0, DRV_ANY_LOW, DRV(6, 0, 0, 0), 0x4000},
     {6, 0, 0, DRV_ANY_LOW, DRV(6, 13, 10, 4072), 0x800000},
     {4, 30, 0, DRV_ANY_LOW, DRV_ANY_HIGH, 0x4000040},
     {4, 26, 0, DRV_ANY_LOW, DRV_ANY_HIGH, 0x8000000},
-    {4, 27, 0, DRV_ANY_LOW, DRV_ANY_HIGH, 0x8000000},
     {3, 0, 1, DRV(4, 14, 1, 512), DRV_ANY_HIGH, 0x10800},
     {0, 0, 1, DRV_ANY_LOW, DRV_ANY_HIGH, 0x10800},
     {6, 0, 6, DRV_ANY_LOW, DRV_ANY_HIGH, 0x2000},
     {3, 0, 0, DRV(4, 14, 10, 0), DRV(4, 14, 10, 9138), 0x400000},
-    {5, 0, 0, DRV_ANY_LOW, DRV_ANY_HIGH, 0x200},
-    {1, 0, 0, DRV_ANY_LOW, DRV_ANY_HIGH, 0x10010},
 };
 
 struct PerfClassRow {
