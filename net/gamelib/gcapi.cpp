@@ -439,8 +439,8 @@ bool GcStartup(unsigned serverPort) {
     s_clientThread = GetCurrentThreadId();
     s_flushQueue = MsgFlushQueueCreate(GC_SEND_FLUSH_MS);
     bool elevation = false;
-    // No command-line text names a portal server: the library's own default.
-    bool loaded = GcPortalLoad(nullptr, &elevation);
+    const wchar_t* portal = ParamGetString(PARAM_STRING_PORTAL);
+    bool loaded = GcPortalLoad(portal && portal[0] ? portal : nullptr, &elevation);
     if (elevation) {
         MsgFlushQueueDestroy(s_flushQueue);
         s_flushQueue = nullptr;
