@@ -357,6 +357,29 @@ TEST(ExeFileOps, WaitAndCloseWhileOperationsAreQueued) {
     ExeFileClose(blocker2, IO_FILE_DONT_TRUNCATE);
 }
 
+// Once the wait for a file's last operation returns, no worker holds the
+// file any more: the close that follows shuts it at once, so the path can be
+// opened without sharing straight away (both workers take turns on it).
+TEST(ExeFileOps, CloseAfterTheLastWaitShutsTheFileAtOnce) {
+    TempDir dir;
+    std::wstring path = dir.file(L"reopen.dat");
+    MakeFile(path, "0123456789");
+    for (int round = 0; round < 200; ++round) {
+        Recorder r;
+        unsigned error;
+        W9xFile* file = Open(path, &r, EXE_FILE_OPEN_WRITABLE, &error);
+        ASSERT_TRUE(file) << error;
+        unsigned last = 0;
+        for (unsigned i = 0; i < 4; ++i)
+            last = ExeFileWrite(file, i, "abcd" + i, 1, EXE_IO_NOTIFY, i);
+        ASSERT_TRUE(ExeIoWait(file, last, 5000));
+        ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << "round " << round << " error " << GetLastError();
+        CloseHandle(h);
+    }
+}
+
 TEST(ExeFileOps, FlushTruncatesOrKeepsTheSize) {
     TempDir dir;
     std::wstring path = dir.file(L"flush.dat");
