@@ -163,6 +163,23 @@ bool CheckNotInSubFrame(GrDevice* ptr) {
     return true;
 }
 
+// Makes the texture (null: none) the one held in *held, after the pending
+// state went out and the queues were flushed, so that records already queued
+// still see the old one.  False when the texture is not valid or a sub-frame
+// is open; *texturePtr receives the texture's object.
+bool HoldTextureForRender(GrDevice* ptr, HGrTexture texture, GrIdObject** held, GrIdObject** texturePtr) {
+    *texturePtr = nullptr;
+    if (texture) {
+        *texturePtr = ResolveTexture(texture);
+        if (!*texturePtr || !CheckNotInSubFrame(ptr))
+            return false;
+    }
+    SendPendingStateForQuery(ptr, true);
+    IGrDeviceFlushQueues(ptr);
+    SwapReference(held, *texturePtr);
+    return true;
+}
+
 // State records outside a frame also mark the state pending, so that the
 // next apply-state record re-applies it.
 unsigned InFrameWord(GrDevice* ptr, unsigned stateBit) {
@@ -832,15 +849,9 @@ void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const int hotSpot[2
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return;
-    GrIdObject* texturePtr = nullptr;
-    if (texture) {
-        texturePtr = ResolveTexture(texture);
-        if (!texturePtr || !CheckNotInSubFrame(ptr))
-            return;
-    }
-    SendPendingStateForQuery(ptr, true);
-    IGrDeviceFlushQueues(ptr);
-    SwapReference(&ptr->m_cursorTexture, texturePtr);
+    GrIdObject* texturePtr;
+    if (!HoldTextureForRender(ptr, texture, &ptr->m_cursorTexture, &texturePtr))
+        return;
     GrDdiCmdCursor* cmd = AllocRecord<GrDdiCmdCursor>(ptr, GR_QUEUE_RENDER, DDI_CMD_CURSOR);
     if (!cmd)
         return;
@@ -857,15 +868,9 @@ void GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, bool useDepth
         AssertFail("texture || useDepthBuffer", __FILE__, __LINE__);
         return;
     }
-    GrIdObject* texturePtr = nullptr;
-    if (texture) {
-        texturePtr = ResolveTexture(texture);
-        if (!texturePtr || !CheckNotInSubFrame(ptr))
-            return;
-    }
-    SendPendingStateForQuery(ptr, true);
-    IGrDeviceFlushQueues(ptr);
-    SwapReference(&ptr->m_renderTarget, texturePtr);
+    GrIdObject* texturePtr;
+    if (!HoldTextureForRender(ptr, texture, &ptr->m_renderTarget, &texturePtr))
+        return;
     GrDdiCmdRenderTarget* cmd = AllocRecord<GrDdiCmdRenderTarget>(ptr, GR_QUEUE_RENDER, DDI_CMD_RENDER_TARGET);
     if (cmd) {
         cmd->textureId = texturePtr ? texturePtr->m_id : DDI_INVALID_ID;

@@ -204,6 +204,15 @@ public:
     }
 };
 
+// Proof of an old digest for the current login connection: a random nonce
+// (returned) hashed with the server's challenge and the digest.
+uint32_t ProveDigest(const uint8_t* digest, uint8_t proof[GC_DIGEST_BYTES]) {
+    uint32_t nonce = 0;
+    CryptRandomDword(&nonce);
+    HashDwords(nonce, GcAuthGetServerChallenge(), digest, proof);
+    return nonce;
+}
+
 // 0x80000002: e-mail change.
 class EmailTrans : public GcTransaction {
 public:
@@ -219,10 +228,8 @@ public:
     }
 
     void Send() override {
-        uint32_t nonce = 0;
-        CryptRandomDword(&nonce);
         uint8_t proof[GC_DIGEST_BYTES];
-        HashDwords(nonce, GcAuthGetServerChallenge(), m_oldDigest, proof);
+        uint32_t nonce = ProveDigest(m_oldDigest, proof);
         GcAuthSendChangeEmail(m_transId, nonce, proof, m_newDigest, m_sendName);
         Wipe(proof, sizeof(proof));
     }
@@ -246,10 +253,8 @@ public:
     }
 
     void Send() override {
-        uint32_t nonce = 0;
-        CryptRandomDword(&nonce);
         uint8_t proof[GC_DIGEST_BYTES];
-        HashDwords(nonce, GcAuthGetServerChallenge(), m_oldDigest, proof);
+        uint32_t nonce = ProveDigest(m_oldDigest, proof);
         GcAuthSendChangePassword(m_transId, nonce, proof, m_newDigest);
         Wipe(proof, sizeof(proof));
     }

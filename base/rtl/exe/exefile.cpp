@@ -228,6 +228,32 @@ void WaitThrottle(CStorageLock& lock) {
 
 int StorageNotify(W9xFile* file, unsigned kind, void* record, uintptr_t* userWord);
 
+// Starts the read or write of the buffer's first bytes at offset; the buffer
+// and its owner stay referenced until the operation completes.
+void BufferStartIo(CIoBuffer* buffer, CIoTarget* owner, uint64_t offset, unsigned bytes, unsigned param,
+                   bool write) {
+    BufferAddRef(buffer);
+    owner->AddRef();
+    buffer->owner = owner;
+    buffer->m_conn = owner->m_conn;
+    buffer->failed = 0;
+    State().inFlight += bytes;
+    buffer->m_ioId = write ? ExeFileWrite(owner->m_conn, offset, BufferData(buffer), bytes, EXE_IO_NOTIFY, param)
+                           : ExeFileRead(owner->m_conn, offset, BufferData(buffer), bytes, EXE_IO_NOTIFY, param);
+    ASSERT_MSG(buffer->m_ioId, "m_ioId");
+    if (!buffer->m_ioId) {
+        // The workers are gone: nothing will complete.
+        State().inFlight -= bytes;
+        if (!write)
+            BufferSetFailed(buffer);
+        buffer->owner = nullptr;
+        owner->Release();
+        BufferRelease(buffer);
+        return;
+    }
+    buffer->m_op = write ? OP_WRITING : OP_READING;
+}
+
 // Starts the read of all the buffer's bytes.
 void BufferStartRead(CIoBuffer* buffer, CIoTarget* owner, uint64_t offset, unsigned bytes,
                      unsigned param) {
@@ -235,24 +261,7 @@ void BufferStartRead(CIoBuffer* buffer, CIoTarget* owner, uint64_t offset, unsig
     ASSERT(buffer->m_totalBytes == bytes);
     if (buffer->m_op != OP_READY || !bytes)
         return;
-    BufferAddRef(buffer);
-    owner->AddRef();
-    buffer->owner = owner;
-    buffer->m_conn = owner->m_conn;
-    buffer->failed = 0;
-    State().inFlight += bytes;
-    buffer->m_ioId = ExeFileRead(owner->m_conn, offset, BufferData(buffer), bytes, EXE_IO_NOTIFY, param);
-    ASSERT_MSG(buffer->m_ioId, "m_ioId");
-    if (!buffer->m_ioId) {
-        // The workers are gone: nothing will complete.
-        State().inFlight -= bytes;
-        BufferSetFailed(buffer);
-        buffer->owner = nullptr;
-        owner->Release();
-        BufferRelease(buffer);
-        return;
-    }
-    buffer->m_op = OP_READING;
+    BufferStartIo(buffer, owner, offset, bytes, param, false);
 }
 
 // Starts the write of the buffer's first bytes at offset.
@@ -263,22 +272,7 @@ void BufferStartWrite(CIoBuffer* buffer, CIoTarget* owner, uint64_t offset, unsi
     ASSERT(!buffer->m_crc);
     if (buffer->m_op != OP_READY || bytes > buffer->m_totalBytes || !bytes)
         return;
-    BufferAddRef(buffer);
-    owner->AddRef();
-    buffer->owner = owner;
-    buffer->m_conn = owner->m_conn;
-    buffer->failed = 0;
-    State().inFlight += bytes;
-    buffer->m_ioId = ExeFileWrite(owner->m_conn, offset, BufferData(buffer), bytes, EXE_IO_NOTIFY, param);
-    ASSERT_MSG(buffer->m_ioId, "m_ioId");
-    if (!buffer->m_ioId) {
-        State().inFlight -= bytes;
-        buffer->owner = nullptr;
-        owner->Release();
-        BufferRelease(buffer);
-        return;
-    }
-    buffer->m_op = OP_WRITING;
+    BufferStartIo(buffer, owner, offset, bytes, param, true);
 }
 
 // Locks the buffer in *slot once no read of it is in flight.  A write that
