@@ -1,6 +1,12 @@
 // Pixel format tables and the queries built on them.
+//
+// Every image of the system is described by one of GR_FORMATS formats; the
+// tables here (class bits, bits per pixel, alpha depth, channel layout,
+// display name) are constant data consulted by the whole image library and
+// the renderer.  Channels widen and narrow through the precision table.
 #include "engine/gr/img/imgfmt.h"
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "engine/gr/img/imgprec.h"
 
 namespace {
 
@@ -46,22 +52,26 @@ bool CheckFormat(unsigned format) {
     return true;
 }
 
-// Widens an n-bit channel value to 8 bits by bit replication.
+// Widens a 1-, 4-, 5-, 6- or 8-bit channel value to 8 bits.
 unsigned Widen(unsigned value, unsigned bits) {
-    if (bits >= 8)
-        return value & 0xFF;
-    unsigned result = 0;
-    for (int shift = 8 - (int)bits; shift > -(int)bits; shift -= (int)bits)
-        result |= shift >= 0 ? value << shift : value >> -shift;
-    return result & 0xFF;
+    switch (bits) {
+        case 1: return value ? 255 : 0;
+        case 4: return EQ_UP(8, 4, value);
+        case 5: return EQ_UP(8, 5, value);
+        case 6: return EQ_UP(8, 6, value);
+        default: return value & 0xFF;
+    }
 }
 
-// Narrows an 8-bit channel value to n bits, rounding to the nearest level.
+// Narrows an 8-bit channel value to 1, 4, 5, 6 or 8 bits.
 unsigned Narrow(unsigned value, unsigned bits) {
-    if (bits >= 8)
-        return value;
-    unsigned levels = (1u << bits) - 1;
-    return (value * levels + 127) / 255;
+    switch (bits) {
+        case 1: return value >= 128 ? 1 : 0;
+        case 4: return EQ_DN(4, 8, value);
+        case 5: return EQ_DN(5, 8, value);
+        case 6: return EQ_DN(6, 8, value);
+        default: return value & 0xFF;
+    }
 }
 
 } // namespace
@@ -145,12 +155,7 @@ uint32_t ImgFmtConvertColor(unsigned destFormat, unsigned sourceFormat, uint32_t
     for (unsigned i = 0; i < 4; ++i) {
         unsigned bits = sc[i];
         unsigned raw = bits ? (value >> shift) & ((1u << bits) - 1) : 0;
-        if (!bits)
-            ch[i] = 255;
-        else if (bits == 1)
-            ch[i] = raw ? 255 : 0;
-        else
-            ch[i] = Widen(raw, bits);
+        ch[i] = bits ? Widen(raw, bits) : 255;
         shift += bits;
     }
     if (sourceFormat == GR_FORMAT_AL_8)
@@ -171,9 +176,7 @@ uint32_t ImgFmtConvertColor(unsigned destFormat, unsigned sourceFormat, uint32_t
     shift = 0;
     for (unsigned i = 0; i < 4; ++i) {
         unsigned bits = dc[i];
-        if (bits == 1)
-            result |= (ch[i] >= 128 ? 1u : 0u) << shift;
-        else if (bits)
+        if (bits)
             result |= Narrow(ch[i], bits) << shift;
         shift += bits;
     }

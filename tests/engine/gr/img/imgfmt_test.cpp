@@ -1,6 +1,10 @@
-// Pixel formats and whole-image conversion between the packed formats.
+// Pixel formats, the precision and alpha tables, and single colours
+// converted between packed formats.
 #include <gtest/gtest.h>
 #include <vector>
+
+#include "engine/gr/img/imgalpha.h"
+#include "engine/gr/img/imgprec.h"
 
 #include "engine/gr/img/imgblt.h"
 #include "engine/gr/img/imgfmt.h"
@@ -52,9 +56,57 @@ TEST(GrImgFmt, ConvertsOneColourBetweenPackedFormats) {
         {GR_FORMAT_ARGB_8888, GR_FORMAT_RGB_565, 0xFFFF, 0xFFFFFFFF},
         {GR_FORMAT_ARGB_4444, GR_FORMAT_ARGB_8888, 0x80FF7700, 0x8F70},
         {GR_FORMAT_ARGB_8888, GR_FORMAT_AL_8, 0x40, 0x40404040},
+        // Narrowing rounds through the precision table: EQ_DN(4, 8, 8) and
+        // EQ_DN(5, 8, 4) are 1, EQ_DN(4, 8, 7) is 0.
+        {GR_FORMAT_ARGB_4444, GR_FORMAT_ARGB_8888, 0x08080807, 0x1110},
+        {GR_FORMAT_RGB_565, GR_FORMAT_ARGB_8888, 0xFF040404, 0x0821},
+        {GR_FORMAT_ARGB_8888, GR_FORMAT_ARGB_4444, 0xF0A5, 0xFF00AA55},
+        {GR_FORMAT_ARGB_8888, GR_FORMAT_RGB_555, 0x8000, 0xFF000000},
+        {GR_FORMAT_AL_44, GR_FORMAT_ARGB_8888, 0x80102030, 0x82},
+        {GR_FORMAT_ARGB_8888, GR_FORMAT_L_8, 0x80, 0xFF808080},
+        {GR_FORMAT_AL_8, GR_FORMAT_ARGB_8888, 0x00FFFFFF, 0xFF},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImgFmtConvertColor(c.dest, c.source, c.value), c.expected) << std::hex << c.value;
+}
+
+TEST(GrImgPrec, TablesMatchTheirFormulas) {
+    AssertCapture capture;
+    EXPECT_TRUE(ImgPrecCheckTable());
+    EXPECT_TRUE(ImgAlphaCheckTables());
+    EXPECT_EQ(capture.count(), 0u);
+
+    EXPECT_EQ(EQ_UP(8, 5, 31), 255u);
+    EXPECT_EQ(EQ_UP(8, 6, 32), 130u);
+    EXPECT_EQ(EQ_DN(5, 8, 255), 31u);
+    EXPECT_EQ(EQ_DN(4, 8, 7), 0u);
+    EXPECT_EQ(EQ_DN(4, 8, 8), 1u);
+    EXPECT_EQ(EQ_DN(5, 8, 4), 1u);
+    EXPECT_EQ(EQ_UP(6, 5, 31), 63u);
+    EXPECT_EQ(EQ_DN(4, 6, 63), 15u);
+    // Narrowing a widened value gives it back, directly and between the
+    // narrower widths.
+    for (unsigned a = 0; a < 16; ++a) {
+        EXPECT_EQ(EQ_DN(4, 8, EQ_UP(8, 4, a)), a);
+        EXPECT_EQ(EQ_DN(4, 5, EQ_UP(5, 4, a)), a);
+        EXPECT_EQ(EQ_DN(4, 6, EQ_UP(6, 4, a)), a);
+    }
+    for (unsigned a = 0; a < 32; ++a) {
+        EXPECT_EQ(EQ_DN(5, 8, EQ_UP(8, 5, a)), a);
+        EXPECT_EQ(EQ_DN(5, 6, EQ_UP(6, 5, a)), a);
+    }
+    for (unsigned a = 0; a < 64; ++a)
+        EXPECT_EQ(EQ_DN(6, 8, EQ_UP(8, 6, a)), a);
+
+    EXPECT_EQ(g_alphaBlendTable[7][255], 119u);
+    EXPECT_EQ(g_alphaBlendTable[8][255], 136u);
+    for (unsigned v = 0; v < 256; ++v) {
+        EXPECT_EQ(g_alphaBlendTable[0][v], 0u);
+        EXPECT_EQ(g_alphaBlendTable[15][v], v);
+        for (unsigned a = 0; a < 16; ++a)
+            ASSERT_EQ(g_alphaBlendTable[a][v] + g_alphaBlendTable[15 - a][v], v) << a;
+    }
+    EXPECT_EQ(g_alphaExpandTable[15], 0xFF000000u);
 }
 
 TEST(GrImgBlt, ConvertsLevelsDirectlyOrThroughArgb) {
