@@ -33,6 +33,8 @@ unsigned MathFloorToUnsigned(float val);
 unsigned MathHighBitPos(unsigned value);
 // Index of the lowest set bit (value != 0).
 unsigned MathLowBitPos(unsigned value);
+// Whether value has at most one bit set (0 counts: callers check it first).
+inline bool MathIsPow2(unsigned value) { return !(value & (value - 1)); }
 
 // Table-driven estimates, replacing *x.
 void MathRecipEstimate(float* x);
