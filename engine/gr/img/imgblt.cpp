@@ -1,16 +1,46 @@
-// Blit registry, the plain-format blit routines and whole-image conversion.
+// Blit registry, conversion front end and the plain-format blit routines.
+//
+// Every conversion or copy of pixels between two images goes through the
+// blit registry: an entry, keyed by (destination format, source format,
+// blit flags), carries one routine.  The entries are static objects; each
+// enters the registry before the program's main function runs and leaves it
+// at exit, and callers look a routine up at the moment of use.  The table is
+// a function-local static, so it exists before the first entry of any file
+// registers, whatever order the files' initialisers run in, and it goes
+// after the last entry has left.
+//
+// ImgBltLevels converts whole images level by level; ImgBlt converts a
+// rectangle on every level and rebuilds, with the mip filters, the lower
+// level blocks that the copy covers only in part.  A pair of formats without
+// a direct routine converts in two passes through a temporary ARGB 8888
+// image, allocated once per call.  Conversions into P 8 map colours through
+// the inverse palette of the destination palette, built once per call.
+//
+// The routines of this file cover the formats that are not stored in 4 x 4
+// blocks (and the block copies): plain copies, decoders into ARGB 8888,
+// encoders out of it, the palette conversions and three direct shortcuts
+// that give exactly the pixels of the two passes.  Channels widen and narrow
+// through the precision table; luminance is (14443 r + 46649 g + 4701 b)
+// >> 16, the weights adding up to 65793 so that a grey stays itself.
 #include "engine/gr/img/imgblt.h"
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
+#include "base/rtl/log.h"
+#include "base/rtl/mathutil.h"
 #include "base/rtl/mem.h"
+#include "engine/gr/img/imgmip.h"
+#include "engine/gr/img/imgpal.h"
+#include "engine/gr/img/imgprec.h"
 
+// ---- registry ---------------------------------------------------------------
 namespace {
 
 typedef THashTable<ImgBltEntry, THashKeyVal<unsigned>> ImgBltTable;
 
-// Constructed before the entries below (same file, declaration order) and
-// destroyed after them.
-ImgBltTable s_bltTable;
+ImgBltTable& BltTable() {
+    static ImgBltTable s_bltTable;
+    return s_bltTable;
+}
 
 unsigned BltKey(unsigned destFormat, unsigned sourceFormat, unsigned bltFlags) {
     return destFormat | (sourceFormat << 8) | (bltFlags << 16);
@@ -19,112 +49,6 @@ unsigned BltKey(unsigned destFormat, unsigned sourceFormat, unsigned bltFlags) {
 unsigned BltHash(unsigned destFormat, unsigned sourceFormat, unsigned bltFlags) {
     return (((sourceFormat << 3) | destFormat) << 3) | bltFlags;
 }
-
-unsigned BytesPerBlock(unsigned format) {
-    Coord2u block = ImgFmtGetBlockSize(format);
-    return ImgFmtGetBitsPerPixel(format) * block.x * block.y / 8;
-}
-
-uint32_t ReadPixel(const uint8_t* p, unsigned bytes) {
-    switch (bytes) {
-        case 1: return p[0];
-        case 2: return p[0] | (uint32_t)p[1] << 8;
-        case 3: return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
-        default: return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-    }
-}
-
-void WritePixel(uint8_t* p, unsigned bytes, uint32_t value) {
-    p[0] = (uint8_t)value;
-    if (bytes > 1)
-        p[1] = (uint8_t)(value >> 8);
-    if (bytes > 2)
-        p[2] = (uint8_t)(value >> 16);
-    if (bytes > 3)
-        p[3] = (uint8_t)(value >> 24);
-}
-
-// Same format, no flags: rows of whole blocks are copied.
-class CopyEntry : public ImgBltEntry {
-public:
-    explicit CopyEntry(unsigned format) { ImgBltRegisterEntry(this, format, format, 0); }
-    void Blt(void* destBits, const uint32_t*, const uint8_t*, unsigned destPitch, const void* sourceBits,
-             const uint32_t*, unsigned sourcePitch, const Coord2u& dims) const override {
-        Coord2u block = ImgFmtGetBlockSize(m_destFormat);
-        size_t rowBytes = (size_t)((dims.x + block.x - 1) / block.x) * BytesPerBlock(m_destFormat);
-        unsigned rows = (dims.y + block.y - 1) / block.y;
-        uint8_t* dest = static_cast<uint8_t*>(destBits);
-        const uint8_t* source = static_cast<const uint8_t*>(sourceBits);
-        for (unsigned y = 0; y < rows; ++y)
-            MemMove(dest + (size_t)y * destPitch, source + (size_t)y * sourcePitch, rowBytes);
-    }
-};
-
-// Between two packed formats, pixel by pixel (one side is ARGB 8888).
-class PackedEntry : public ImgBltEntry {
-public:
-    PackedEntry(unsigned destFormat, unsigned sourceFormat) {
-        ImgBltRegisterEntry(this, destFormat, sourceFormat, 0);
-    }
-    void Blt(void* destBits, const uint32_t*, const uint8_t*, unsigned destPitch, const void* sourceBits,
-             const uint32_t*, unsigned sourcePitch, const Coord2u& dims) const override {
-        unsigned destBytes = ImgFmtGetBitsPerPixel(m_destFormat) / 8;
-        unsigned sourceBytes = ImgFmtGetBitsPerPixel(m_sourceFormat) / 8;
-        for (unsigned y = 0; y < dims.y; ++y) {
-            uint8_t* dest = static_cast<uint8_t*>(destBits) + (size_t)y * destPitch;
-            const uint8_t* source = static_cast<const uint8_t*>(sourceBits) + (size_t)y * sourcePitch;
-            for (unsigned x = 0; x < dims.x; ++x, dest += destBytes, source += sourceBytes)
-                WritePixel(dest, destBytes,
-                           ImgFmtConvertColor(m_destFormat, m_sourceFormat, ReadPixel(source, sourceBytes)));
-        }
-    }
-};
-
-// ARGB 8888 from P 8 through the source palette.
-class PaletteEntry : public ImgBltEntry {
-public:
-    PaletteEntry() { ImgBltRegisterEntry(this, GR_FORMAT_ARGB_8888, GR_FORMAT_P_8, 0); }
-    void Blt(void* destBits, const uint32_t*, const uint8_t*, unsigned destPitch, const void* sourceBits,
-             const uint32_t* sourcePalette, unsigned sourcePitch, const Coord2u& dims) const override {
-        for (unsigned y = 0; y < dims.y; ++y) {
-            uint8_t* dest = static_cast<uint8_t*>(destBits) + (size_t)y * destPitch;
-            const uint8_t* source = static_cast<const uint8_t*>(sourceBits) + (size_t)y * sourcePitch;
-            for (unsigned x = 0; x < dims.x; ++x)
-                WritePixel(dest + x * 4, 4, sourcePalette ? sourcePalette[source[x]] : 0);
-        }
-    }
-};
-
-// The packed formats converted to and from ARGB 8888.
-const unsigned s_packedFormats[] = {
-    GR_FORMAT_XRGB_8888, GR_FORMAT_ARGB_4444, GR_FORMAT_ARGB_1555, GR_FORMAT_RGB_888, GR_FORMAT_RGB_565,
-    GR_FORMAT_RGB_555,   GR_FORMAT_AL_88,     GR_FORMAT_AL_44,     GR_FORMAT_AL_8,    GR_FORMAT_L_8,
-    GR_FORMAT_A_8,
-};
-const unsigned PACKED_FORMATS = sizeof(s_packedFormats) / sizeof(s_packedFormats[0]);
-
-CopyEntry s_copyEntries[GR_FORMATS] = {
-    CopyEntry(0),  CopyEntry(1),  CopyEntry(2),  CopyEntry(3),  CopyEntry(4),  CopyEntry(5),
-    CopyEntry(6),  CopyEntry(7),  CopyEntry(8),  CopyEntry(9),  CopyEntry(10), CopyEntry(11),
-    CopyEntry(12), CopyEntry(13), CopyEntry(14), CopyEntry(15), CopyEntry(16), CopyEntry(17),
-    CopyEntry(18), CopyEntry(19), CopyEntry(20), CopyEntry(21), CopyEntry(22),
-};
-
-PackedEntry s_unpackEntries[PACKED_FORMATS] = {
-    PackedEntry(0, s_packedFormats[0]), PackedEntry(0, s_packedFormats[1]), PackedEntry(0, s_packedFormats[2]),
-    PackedEntry(0, s_packedFormats[3]), PackedEntry(0, s_packedFormats[4]), PackedEntry(0, s_packedFormats[5]),
-    PackedEntry(0, s_packedFormats[6]), PackedEntry(0, s_packedFormats[7]), PackedEntry(0, s_packedFormats[8]),
-    PackedEntry(0, s_packedFormats[9]), PackedEntry(0, s_packedFormats[10]),
-};
-
-PackedEntry s_packEntries[PACKED_FORMATS] = {
-    PackedEntry(s_packedFormats[0], 0), PackedEntry(s_packedFormats[1], 0), PackedEntry(s_packedFormats[2], 0),
-    PackedEntry(s_packedFormats[3], 0), PackedEntry(s_packedFormats[4], 0), PackedEntry(s_packedFormats[5], 0),
-    PackedEntry(s_packedFormats[6], 0), PackedEntry(s_packedFormats[7], 0), PackedEntry(s_packedFormats[8], 0),
-    PackedEntry(s_packedFormats[9], 0), PackedEntry(s_packedFormats[10], 0),
-};
-
-PaletteEntry s_paletteEntry;
 
 } // namespace
 
@@ -137,11 +61,11 @@ void ImgBltRegisterEntry(ImgBltEntry* entry, unsigned destFormat, unsigned sourc
     entry->m_sourceFormat = sourceFormat;
     entry->m_bltFlags = bltFlags;
     entry->SetValue(BltKey(destFormat, sourceFormat, bltFlags));
-    s_bltTable.Add(entry, BltHash(destFormat, sourceFormat, bltFlags));
+    BltTable().Add(entry, BltHash(destFormat, sourceFormat, bltFlags));
 }
 
 const ImgBltEntry* ImgBltFindEntry(unsigned destFormat, unsigned sourceFormat, unsigned bltFlags) {
-    return s_bltTable.Find(BltHash(destFormat, sourceFormat, bltFlags), BltKey(destFormat, sourceFormat, bltFlags));
+    return BltTable().Find(BltHash(destFormat, sourceFormat, bltFlags), BltKey(destFormat, sourceFormat, bltFlags));
 }
 
 void ImgBltFindRoutines(unsigned destFormat, unsigned sourceFormat, unsigned bltFlags, bool palettesEqual,
@@ -153,54 +77,161 @@ void ImgBltFindRoutines(unsigned destFormat, unsigned sourceFormat, unsigned blt
             return;
     }
     *passOne = ImgBltFindEntry(GR_FORMAT_ARGB_8888, sourceFormat, 0);
+    if (!*passOne) {
+        AssertFail("*passOne", __FILE__, __LINE__);
+        return;
+    }
     *passTwo = ImgBltFindEntry(destFormat, GR_FORMAT_ARGB_8888, bltFlags);
-    if (!*passOne || !*passTwo) {
-        AssertFail(*passOne ? "*passTwo" : "*passOne", __FILE__, __LINE__);
-        *passOne = *passTwo = nullptr;
+    if (!*passTwo) {
+        AssertFail("*passTwo", __FILE__, __LINE__);
+        *passOne = nullptr;
     }
 }
 
 void ImgBltCalcPitches(unsigned format, unsigned width, unsigned levels, unsigned* pitches) {
     Coord2u block = ImgFmtGetBlockSize(format);
     unsigned multiple = block.x;
-    if (!multiple || (multiple & (multiple - 1))) {
+    if (!multiple) {
+        AssertFail("multiple", __FILE__, __LINE__);
+        return;
+    }
+    if (!MathIsPow2(multiple)) {
         AssertFail("MathIsPow2(multiple)", __FILE__, __LINE__);
         return;
     }
-    unsigned bits = ImgFmtGetBitsPerPixel(format);
+    uint64_t bits = ImgFmtGetBitsPerPixel(format);
     for (unsigned level = 0; level < levels && level < MAX_LEVEL_COUNT; ++level) {
-        unsigned w = width >> level;
+        uint64_t w = width >> level;
         if (!w)
             w = 1;
-        w = (w + multiple - 1) & ~(multiple - 1);
-        pitches[level] = w * block.y * bits / 8;
+        w = (w + multiple - 1) & ~(uint64_t)(multiple - 1);
+        pitches[level] = (unsigned)(w * block.y * bits / 8);
     }
 }
+
+// ---- conversion front end ---------------------------------------------------
+namespace {
+
+// What ImgBlt and ImgBltLevels hold for one call: the routines, the
+// temporary ARGB 8888 image of the two-pass path and the inverse palette.
+struct BltCall {
+    const ImgBltEntry* passOne = nullptr;
+    const ImgBltEntry* passTwo = nullptr;
+    void* temp = nullptr;
+    uint8_t* inverse = nullptr;
+
+    ~BltCall() {
+        if (inverse)
+            ImgPalFreeInverse(inverse);
+        MemFree(temp);
+    }
+
+    // Routines, the temporary image (dims of the largest level) and the
+    // inverse palette; false after an assertion.
+    bool Prepare(unsigned destFormat, const uint32_t* destPalette, unsigned sourceFormat,
+                 const uint32_t* sourcePalette, unsigned bltFlags, const Coord2u& dims) {
+        ImgBltFindRoutines(destFormat, sourceFormat, bltFlags, destPalette == sourcePalette, &passOne, &passTwo);
+        if (!passOne)
+            return false;
+        // dims.x x dims.y x 4 passes 32 bits long before it passes the heap.
+        uint64_t tempBytes = (uint64_t)dims.x * dims.y * 4;
+        if (passTwo && tempBytes) {
+            if (!(tempBytes < MAX_ALLOC)) {
+                AssertFail("bytes < MAX_ALLOC", __FILE__, __LINE__);
+                return false;
+            }
+            temp = MemAlloc((size_t)tempBytes, 0, __FILE__, __LINE__);
+            if (!temp)
+                return false;
+        }
+        if (destPalette) {
+            inverse = ImgPalCreateInverse(destPalette);
+            if (!inverse)
+                return false;
+        }
+        return true;
+    }
+
+    void Run(void* dest, const uint32_t* destPalette, unsigned destPitch, const void* source,
+             const uint32_t* sourcePalette, unsigned sourcePitch, const Coord2u& dims) const {
+        if (!passTwo) {
+            passOne->Blt(dest, destPalette, inverse, destPitch, source, sourcePalette, sourcePitch, dims);
+            return;
+        }
+        if (!temp)
+            return;                                 // an empty image
+        passOne->Blt(temp, nullptr, nullptr, dims.x * 4, source, sourcePalette, sourcePitch, dims);
+        passTwo->Blt(dest, destPalette, inverse, destPitch, temp, nullptr, dims.x * 4, dims);
+    }
+
+    unsigned Passes() const { return passTwo ? 2 : 1; }
+};
+
+// A palette is used only for a paletted format, which must have one.
+bool TakePalette(unsigned format, const uint32_t** palette, const char* expression) {
+    if (!(ImgFmtClassify(format) & IMG_FMT_PALETTED)) {
+        *palette = nullptr;
+        return true;
+    }
+    if (!*palette) {
+        AssertFail(expression, __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool CheckFormats(unsigned destFormat, unsigned sourceFormat) {
+    if (!((int)destFormat < (int)GR_FORMATS)) {
+        AssertFail("destFormat < GR_FORMATS", __FILE__, __LINE__);
+        return false;
+    }
+    if (!((int)sourceFormat < (int)GR_FORMATS)) {
+        AssertFail("sourceFormat < GR_FORMATS", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+#define BLT_CHECK(expr)                                  \
+    do {                                                 \
+        if (!(expr)) {                                   \
+            AssertFail(#expr, __FILE__, __LINE__);       \
+            return;                                      \
+        }                                                \
+    } while (0)
+
+unsigned BlockBytes(unsigned format) {
+    Coord2u block = ImgFmtGetBlockSize(format);
+    return ImgFmtGetBitsPerPixel(format) * block.x * block.y / 8;
+}
+
+// A start coordinate in blocks of the current level: p + n / d.
+struct Start {
+    unsigned p, n, d;
+};
+
+void HalveStart(Start* s) {
+    if (s->p & 1) {
+        s->n += s->d;
+        s->d *= 2;
+    } else if (s->n) {
+        s->d *= 2;
+    }
+    s->p >>= 1;
+}
+
+} // namespace
 
 void ImgBltLevels(void* const* destBits, const uint32_t* destPalette, unsigned destFormat,
                   const unsigned* destPitches, const void* const* sourceBits, const uint32_t* sourcePalette,
                   unsigned sourceFormat, const unsigned* sourcePitches, const Coord2u& dims, unsigned levels,
                   unsigned bltFlags, unsigned* passes) {
-    if (!(destFormat < GR_FORMATS) || !(sourceFormat < GR_FORMATS)) {
-        AssertFail("format < GR_FORMATS", __FILE__, __LINE__);
+    if (!CheckFormats(destFormat, sourceFormat))
         return;
-    }
-    if (!(ImgFmtClassify(destFormat) & IMG_FMT_PALETTED))
-        destPalette = nullptr;
-    else if (!destPalette) {
-        AssertFail("destPalette", __FILE__, __LINE__);
+    if (!TakePalette(destFormat, &destPalette, "destPalette") ||
+        !TakePalette(sourceFormat, &sourcePalette, "sourcePalette"))
         return;
-    }
-    if (!(ImgFmtClassify(sourceFormat) & IMG_FMT_PALETTED))
-        sourcePalette = nullptr;
-    else if (!sourcePalette) {
-        AssertFail("sourcePalette", __FILE__, __LINE__);
-        return;
-    }
-    if (!(levels < MAX_LEVEL_COUNT)) {
-        AssertFail("levels < MAX_LEVEL_COUNT", __FILE__, __LINE__);
-        return;
-    }
+    BLT_CHECK(levels < MAX_LEVEL_COUNT);
     unsigned destPitchTable[MAX_LEVEL_COUNT];
     unsigned sourcePitchTable[MAX_LEVEL_COUNT];
     if (!destPitches) {
@@ -212,41 +243,520 @@ void ImgBltLevels(void* const* destBits, const uint32_t* destPalette, unsigned d
         sourcePitches = sourcePitchTable;
     }
 
-    const ImgBltEntry* passOne = nullptr;
-    const ImgBltEntry* passTwo = nullptr;
-    ImgBltFindRoutines(destFormat, sourceFormat, bltFlags, destPalette == sourcePalette, &passOne, &passTwo);
-    if (!passOne)
+    BltCall call;
+    if (!call.Prepare(destFormat, destPalette, sourceFormat, sourcePalette, bltFlags, dims))
         return;
-    void* temp = nullptr;
-    size_t tempBytes = (size_t)dims.x * dims.y * 4;
-    if (passTwo && tempBytes) {
-        temp = ALLOC(tempBytes, 0);
-        if (!temp)
-            return;
-    }
-
     Coord2u size = dims;
     for (unsigned level = 0; level < levels; ++level) {
-        if (!destBits[level]) {
-            AssertFail("destBits[level]", __FILE__, __LINE__);
-            break;
-        }
-        if (!sourceBits[level]) {
-            AssertFail("sourceBits[level]", __FILE__, __LINE__);
-            break;
-        }
-        if (!passTwo) {
-            passOne->Blt(destBits[level], destPalette, nullptr, destPitches[level], sourceBits[level], sourcePalette,
-                         sourcePitches[level], size);
-        } else if (temp) {
-            passOne->Blt(temp, nullptr, nullptr, size.x * 4, sourceBits[level], sourcePalette, sourcePitches[level],
-                         size);
-            passTwo->Blt(destBits[level], destPalette, nullptr, destPitches[level], temp, nullptr, size.x * 4, size);
-        }
+        BLT_CHECK(destBits[level]);
+        BLT_CHECK(sourceBits[level]);
+        call.Run(destBits[level], destPalette, destPitches[level], sourceBits[level], sourcePalette,
+                 sourcePitches[level], size);
         size.x = size.x > 1 ? size.x >> 1 : 1;
         size.y = size.y > 1 ? size.y >> 1 : 1;
     }
     if (passes)
-        *passes = passTwo ? 2 : 1;
-    MemFree(temp);
+        *passes = call.Passes();
 }
+
+void ImgBlt(void* const* destBits, const uint32_t* destPalette, unsigned destFormat, const Coord2u& destPos,
+            const Coord2u& destDims, const unsigned* destPitches, const void* const* sourceBits,
+            const uint32_t* sourcePalette, unsigned sourceFormat, const Rect2u& sourceRect,
+            const Coord2u& sourceDims, const unsigned* sourcePitches, unsigned levels, unsigned bltFlags,
+            unsigned* passes) {
+    if (!CheckFormats(destFormat, sourceFormat))
+        return;
+    if (!TakePalette(destFormat, &destPalette, "destPalette") ||
+        !TakePalette(sourceFormat, &sourcePalette, "sourcePalette"))
+        return;
+    BLT_CHECK(MathIsPow2(destDims.x));
+    BLT_CHECK(MathIsPow2(destDims.y));
+    BLT_CHECK(MathIsPow2(sourceDims.x));
+    BLT_CHECK(MathIsPow2(sourceDims.y));
+    BLT_CHECK(destPos.x <= destDims.x);
+    BLT_CHECK(destPos.y <= destDims.y);
+    BLT_CHECK(sourceRect.x0 <= sourceDims.x);
+    BLT_CHECK(sourceRect.y0 <= sourceDims.y);
+    BLT_CHECK(sourceRect.x1 >= sourceRect.x0);
+    BLT_CHECK(sourceRect.y1 >= sourceRect.y0);
+    BLT_CHECK(!(bltFlags & GR_BLT_PRESERVE_DEST_RGB) || !(bltFlags & GR_BLT_PRESERVE_DEST_ALPHA));
+    BLT_CHECK(!(bltFlags & GR_BLT_PRESERVE_DEST_RGB) || (ImgFmtClassify(destFormat) & IMG_FMT_COLOR));
+    BLT_CHECK(!(bltFlags & GR_BLT_PRESERVE_DEST_ALPHA) || (ImgFmtClassify(destFormat) & IMG_FMT_ALPHA));
+
+    // Block geometry of both sides.
+    const Coord2u destBlock = ImgFmtGetBlockSize(destFormat);
+    const Coord2u sourceBlock = ImgFmtGetBlockSize(sourceFormat);
+    const unsigned destLog[2] = {MathHighBitPos(destBlock.x), MathHighBitPos(destBlock.y)};
+    const unsigned sourceLog[2] = {MathHighBitPos(sourceBlock.x), MathHighBitPos(sourceBlock.y)};
+    const unsigned destBlockBytes = BlockBytes(destFormat);
+    const unsigned sourceBlockBytes = BlockBytes(sourceFormat);
+    const unsigned destBlockMaskX = destBlock.x - 1, destBlockMaskY = destBlock.y - 1;
+    const unsigned sourceBlockMaskX = sourceBlock.x - 1, sourceBlockMaskY = sourceBlock.y - 1;
+    BLT_CHECK(!(destDims.x & destBlockMaskX));
+    BLT_CHECK(!(destDims.y & destBlockMaskY));
+    BLT_CHECK(!(sourceDims.x & sourceBlockMaskX));
+    BLT_CHECK(!(sourceDims.y & sourceBlockMaskY));
+
+    // Clip to the space left in the destination.
+    unsigned w = sourceRect.x1 - sourceRect.x0, h = sourceRect.y1 - sourceRect.y0;
+    if (w > destDims.x - destPos.x)
+        w = destDims.x - destPos.x;
+    if (h > destDims.y - destPos.y)
+        h = destDims.y - destPos.y;
+    const Rect2u destRect = {destPos.x, destPos.y, destPos.x + w, destPos.y + h};
+
+    BLT_CHECK(levels);
+    BLT_CHECK(!(destRect.x0 & destBlockMaskX));
+    BLT_CHECK(!(destRect.y0 & destBlockMaskY));
+    BLT_CHECK(!(destRect.x1 & destBlockMaskX));
+    BLT_CHECK(!(destRect.y1 & destBlockMaskY));
+    BLT_CHECK(!(sourceRect.x0 & sourceBlockMaskX));
+    BLT_CHECK(!(sourceRect.y0 & sourceBlockMaskY));
+    BLT_CHECK(!(sourceRect.x1 & sourceBlockMaskX));
+    BLT_CHECK(!(sourceRect.y1 & sourceBlockMaskY));
+
+    BltCall call;
+    if (!call.Prepare(destFormat, destPalette, sourceFormat, sourcePalette, bltFlags, Coord2u{w, h}))
+        return;
+    BLT_CHECK(levels < MAX_LEVEL_COUNT);
+    unsigned destPitchTable[MAX_LEVEL_COUNT];
+    unsigned sourcePitchTable[MAX_LEVEL_COUNT];
+    if (!destPitches) {
+        ImgBltCalcPitches(destFormat, destDims.x, levels, destPitchTable);
+        destPitches = destPitchTable;
+    }
+    if (!sourcePitches) {
+        ImgBltCalcPitches(sourceFormat, sourceDims.x, levels, sourcePitchTable);
+        sourcePitches = sourcePitchTable;
+    }
+
+    // From here on in blocks.  Each start (destination x, y, source x, y) is
+    // p + n / d blocks of the current level: the exact start divided by 2^l.
+    Start start[4] = {{destRect.x0 >> destLog[0], 0, 1},
+                      {destRect.y0 >> destLog[1], 0, 1},
+                      {sourceRect.x0 >> sourceLog[0], 0, 1},
+                      {sourceRect.y0 >> sourceLog[1], 0, 1}};
+    unsigned endX = destRect.x1 >> destLog[0], endY = destRect.y1 >> destLog[1];
+    unsigned outerX = endX, outerY = endY;
+
+    unsigned level = 0;
+    for (;;) {
+        // Inner starts: the first whole block of each side.
+        unsigned inner[4], rest[4];
+        for (unsigned c = 0; c < 4; ++c) {
+            inner[c] = start[c].p + (start[c].n ? 1 : 0);
+            rest[c] = start[c].n ? start[c].d - start[c].n : 0;
+        }
+        // The finer side moves up to the coarser side's first whole block.
+        for (unsigned a = 0; a < 2; ++a) {
+            const Start& ds = start[a];
+            const Start& ss = start[2 + a];
+            if (sourceLog[a] < destLog[a]) {
+                unsigned k = destLog[a] - sourceLog[a];
+                inner[2 + a] += (rest[a] * ss.d * (1u << k) - rest[2 + a] * ds.d) / (ss.d * ds.d);
+            } else if (destLog[a] < sourceLog[a]) {
+                unsigned k = sourceLog[a] - destLog[a];
+                inner[a] += (rest[2 + a] * ds.d * (1u << k) - rest[a] * ss.d) / (ss.d * ds.d);
+            }
+        }
+        if (endX <= inner[0] || endY <= inner[1]) {
+            BLT_CHECK(level);
+            break;
+        }
+        BLT_CHECK(destBits[level]);
+        BLT_CHECK(sourceBits[level]);
+        uint8_t* dest = static_cast<uint8_t*>(destBits[level]) + (size_t)inner[0] * destBlockBytes +
+                        (size_t)inner[1] * destPitches[level];
+        const uint8_t* source = static_cast<const uint8_t*>(sourceBits[level]) +
+                                (size_t)inner[3] * sourcePitches[level] + (size_t)inner[2] * sourceBlockBytes;
+        Coord2u dims = {(endX - inner[0]) * destBlock.x, (endY - inner[1]) * destBlock.y};
+        call.Run(dest, destPalette, destPitches[level], source, sourcePalette, sourcePitches[level], dims);
+
+        if (level) {
+            // The blocks of the outer rectangle that the copy covered only in
+            // part: top, bottom, left, right.
+            const unsigned px = start[0].p, py = start[1].p;
+            const Rect2u strips[4] = {{px, py, outerX, inner[1]},
+                                      {px, endY, outerX, outerY},
+                                      {px, inner[1], inner[0], endY},
+                                      {endX, inner[1], outerX, endY}};
+            for (const Rect2u& strip : strips) {
+                if (strip.x1 > strip.x0 && strip.y1 > strip.y0)
+                    ImgBltRebuildRect(destBits, destFormat, destDims, destPitches, destBlock, destBlockBytes, strip,
+                                      level);
+            }
+        }
+
+        if (++level == levels) {
+            if (passes)
+                *passes = call.Passes();
+            return;
+        }
+        for (Start& s : start)
+            HalveStart(&s);
+        endX >>= 1;
+        endY >>= 1;
+        outerX = (outerX + 1) >> 1;
+        outerY = (outerY + 1) >> 1;
+
+        // Copy on only while something is left and both starts lie at the
+        // same pixel fraction, in units of the finer block too.
+        if (!(endX > start[0].p && endY > start[1].p))
+            break;
+        bool aligned = true;
+        for (unsigned a = 0; a < 2 && aligned; ++a) {
+            const Start& ds = start[a];
+            const Start& ss = start[2 + a];
+            unsigned modulus = ss.d * ds.d;
+            if ((ds.n * (1u << destLog[a]) * ss.d) % modulus != (ss.n * (1u << sourceLog[a]) * ds.d) % modulus)
+                aligned = false;
+            if (aligned && (destLog[a] || sourceLog[a])) {
+                unsigned destShift = destLog[a] > sourceLog[a] ? destLog[a] - sourceLog[a] : 0;
+                unsigned sourceShift = sourceLog[a] > destLog[a] ? sourceLog[a] - destLog[a] : 0;
+                if ((ss.d * ds.n * (1u << destShift)) % modulus != (ss.n * ds.d * (1u << sourceShift)) % modulus)
+                    aligned = false;
+            }
+        }
+        if (!aligned)
+            break;
+    }
+
+    // Every level left is rebuilt over its whole outer rectangle.
+    unsigned px = start[0].p, py = start[1].p;
+    for (; level < levels; ++level) {
+        ImgBltRebuildRect(destBits, destFormat, destDims, destPitches, destBlock, destBlockBytes,
+                          Rect2u{px, py, outerX, outerY}, level);
+        px >>= 1;
+        py >>= 1;
+        outerX = (outerX + 1) >> 1;
+        outerY = (outerY + 1) >> 1;
+    }
+    if (passes)
+        *passes = call.Passes();
+}
+
+void ImgBltRebuildRect(void* const* destBits, unsigned destFormat, const Coord2u& destDims,
+                       const unsigned* destPitches, const Coord2u& blockSize, unsigned blockBytes, const Rect2u& rect,
+                       unsigned level) {
+    BLT_CHECK(MathIsPow2(destDims.x));
+    BLT_CHECK(MathIsPow2(destDims.y));
+    BLT_CHECK(rect.x1 > rect.x0);
+    BLT_CHECK(rect.y1 > rect.y0);
+    BLT_CHECK(level);
+    void* table[2] = {
+        static_cast<uint8_t*>(destBits[level - 1]) + (size_t)(2 * rect.x0) * blockBytes +
+            (size_t)(2 * rect.y0) * destPitches[level - 1],
+        static_cast<uint8_t*>(destBits[level]) + (size_t)rect.x0 * blockBytes + (size_t)rect.y0 * destPitches[level],
+    };
+    const unsigned pitches[2] = {destPitches[level - 1], destPitches[level]};
+    uint64_t dimX = 2ull * (rect.x1 - rect.x0) * blockSize.x;
+    uint64_t dimY = 2ull * (rect.y1 - rect.y0) * blockSize.y;
+    // A rectangle wider than the level (a level narrower than a block)
+    // takes the level's own side.
+    if ((dimX << (level - 1)) > destDims.x) {
+        dimX = destDims.x >> (level - 1);
+        if (!dimX)
+            dimX = 1;
+    }
+    if ((dimY << (level - 1)) > destDims.y) {
+        dimY = destDims.y >> (level - 1);
+        if (!dimY)
+            dimY = 1;
+    }
+    ImgMipGenerate(table, destFormat, Coord2u{(unsigned)dimX, (unsigned)dimY}, pitches, 1, 2);
+}
+
+// ---- plain-format routines --------------------------------------------------
+namespace {
+
+typedef void (*BltProc)(uint8_t* dest, const uint8_t* inverse, unsigned destPitch, const uint8_t* source,
+                        const uint32_t* sourcePalette, unsigned sourcePitch, const Coord2u& dims);
+
+// A registry entry whose routine is a plain function.
+class CBltProcEntry : public ImgBltEntry {
+public:
+    CBltProcEntry(unsigned destFormat, unsigned sourceFormat, unsigned bltFlags, BltProc proc) {
+        ImgBltRegisterEntry(this, destFormat, sourceFormat, bltFlags);
+        m_proc = proc;
+    }
+    void Blt(void* destBits, const uint32_t*, const uint8_t* inversePalette, unsigned destPitch,
+             const void* sourceBits, const uint32_t* sourcePalette, unsigned sourcePitch,
+             const Coord2u& dims) const override {
+        m_proc(static_cast<uint8_t*>(destBits), inversePalette, destPitch, static_cast<const uint8_t*>(sourceBits),
+               sourcePalette, sourcePitch, dims);
+    }
+
+private:
+    BltProc m_proc;
+};
+
+uint32_t Load16(const uint8_t* p) {
+    return p[0] | (uint32_t)p[1] << 8;
+}
+
+uint32_t Load32(const uint8_t* p) {
+    return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+void Store16(uint8_t* p, uint32_t v) {
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+
+void Store32(uint8_t* p, uint32_t v) {
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+    p[2] = (uint8_t)(v >> 16);
+    p[3] = (uint8_t)(v >> 24);
+}
+
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+uint32_t Grey(uint32_t a, uint32_t v) {
+    return Argb(a, v, v, v);
+}
+
+unsigned Luminance(uint32_t argb) {
+    return (14443 * ((argb >> 16) & 0xFF) + 46649 * ((argb >> 8) & 0xFF) + 4701 * (argb & 0xFF)) >> 16;
+}
+
+unsigned Rgb565(uint32_t argb) {
+    return EQ_DN(5, 8, (argb >> 16) & 0xFF) << 11 | EQ_DN(6, 8, (argb >> 8) & 0xFF) << 5 |
+           EQ_DN(5, 8, argb & 0xFF);
+}
+
+// -- copies --
+// Rows of bytes; one copy when both sides are packed.
+void CopyRows(uint8_t* dest, unsigned destPitch, const uint8_t* source, unsigned sourcePitch, size_t rowBytes,
+              unsigned rows) {
+    if (destPitch == rowBytes && sourcePitch == rowBytes) {
+        MemCopy(dest, source, rowBytes * rows);
+        return;
+    }
+    for (unsigned y = 0; y < rows; ++y)
+        MemCopy(dest + (size_t)y * destPitch, source + (size_t)y * sourcePitch, rowBytes);
+}
+
+template <unsigned Bytes>
+void CopyPixels(uint8_t* dest, const uint8_t*, unsigned destPitch, const uint8_t* source, const uint32_t*,
+                unsigned sourcePitch, const Coord2u& dims) {
+    CopyRows(dest, destPitch, source, sourcePitch, (size_t)dims.x * Bytes, dims.y);
+}
+
+// Blocks of 4 x 4 pixels covering the rectangle.
+template <unsigned BlockBytes>
+void CopyBlocks(uint8_t* dest, const uint8_t*, unsigned destPitch, const uint8_t* source, const uint32_t*,
+                unsigned sourcePitch, const Coord2u& dims) {
+    CopyRows(dest, destPitch, source, sourcePitch, (size_t)((dims.x + 3) / 4) * BlockBytes, (dims.y + 3) / 4);
+}
+
+// -- decoders into ARGB 8888 --
+uint32_t FromXrgb8888(const uint8_t* p, const uint32_t*) {
+    return Load32(p) | 0xFF000000;
+}
+uint32_t FromArgb4444(const uint8_t* p, const uint32_t*) {
+    uint32_t v = Load16(p);
+    return Argb(EQ_UP(8, 4, v >> 12), EQ_UP(8, 4, (v >> 8) & 0xF), EQ_UP(8, 4, (v >> 4) & 0xF), EQ_UP(8, 4, v & 0xF));
+}
+uint32_t FromArgb1555(const uint8_t* p, const uint32_t*) {
+    uint32_t v = Load16(p);
+    return Argb(v & 0x8000 ? 255 : 0, EQ_UP(8, 5, (v >> 10) & 0x1F), EQ_UP(8, 5, (v >> 5) & 0x1F),
+                EQ_UP(8, 5, v & 0x1F));
+}
+uint32_t FromRgb888(const uint8_t* p, const uint32_t*) {
+    return Argb(255, p[2], p[1], p[0]);
+}
+uint32_t FromRgb565(const uint8_t* p, const uint32_t*) {
+    uint32_t v = Load16(p);
+    return Argb(255, EQ_UP(8, 5, v >> 11), EQ_UP(8, 6, (v >> 5) & 0x3F), EQ_UP(8, 5, v & 0x1F));
+}
+uint32_t FromRgb555(const uint8_t* p, const uint32_t*) {
+    uint32_t v = Load16(p);
+    return Argb(255, EQ_UP(8, 5, (v >> 10) & 0x1F), EQ_UP(8, 5, (v >> 5) & 0x1F), EQ_UP(8, 5, v & 0x1F));
+}
+uint32_t FromR32f(const uint8_t* p, const uint32_t*) {
+    uint32_t bits = Load32(p);
+    float value;
+    MemCopy(&value, &bits, sizeof(value));
+    float scaled = (float)((double)value * 255.0);
+    // Samples come from files too: one below 0 (or not a number) or beyond
+    // the converter's range is limited instead of reaching its assertions.
+    if (!(scaled >= 0.0f) || scaled > (float)0x003FFFFF) {
+        LogMsgOnceA(2, __FILE__, __LINE__, "R 32F sample out of range, limited");
+        scaled = scaled > 0.0f ? (float)0x003FFFFF : 0.0f;
+    }
+    unsigned v = MathFloorToUnsigned(scaled) & 0xFF;
+    return Grey(255, v);
+}
+uint32_t FromAl88(const uint8_t* p, const uint32_t*) {
+    return Grey(p[1], p[0]);
+}
+uint32_t FromAl44(const uint8_t* p, const uint32_t*) {
+    return Grey(EQ_UP(8, 4, p[0] >> 4), EQ_UP(8, 4, p[0] & 0xF));
+}
+uint32_t FromAl8(const uint8_t* p, const uint32_t*) {
+    return Grey(p[0], p[0]);
+}
+uint32_t FromL8(const uint8_t* p, const uint32_t*) {
+    return Grey(255, p[0]);
+}
+uint32_t FromA8(const uint8_t* p, const uint32_t*) {
+    return Grey(p[0], 255);
+}
+uint32_t FromP8(const uint8_t* p, const uint32_t* palette) {
+    return palette[p[0]];
+}
+uint32_t FromVu88(const uint8_t* p, const uint32_t*) {
+    return Argb(255, p[0] ^ 0x80u, p[1] ^ 0x80u, 255);
+}
+uint32_t FromArgb8888(const uint8_t* p, const uint32_t*) {
+    return Load32(p);
+}
+
+// -- encoders out of ARGB 8888 --
+void ToArgb8888(uint8_t* p, uint32_t c, const uint8_t*) {
+    Store32(p, c);
+}
+void ToArgb4444(uint8_t* p, uint32_t c, const uint8_t*) {
+    Store16(p, EQ_DN(4, 8, c >> 24) << 12 | EQ_DN(4, 8, (c >> 16) & 0xFF) << 8 | EQ_DN(4, 8, (c >> 8) & 0xFF) << 4 |
+                   EQ_DN(4, 8, c & 0xFF));
+}
+void ToArgb1555(uint8_t* p, uint32_t c, const uint8_t*) {
+    Store16(p, (c >> 31) << 15 | EQ_DN(5, 8, (c >> 16) & 0xFF) << 10 | EQ_DN(5, 8, (c >> 8) & 0xFF) << 5 |
+                   EQ_DN(5, 8, c & 0xFF));
+}
+void ToRgb888(uint8_t* p, uint32_t c, const uint8_t*) {
+    p[0] = (uint8_t)c;
+    p[1] = (uint8_t)(c >> 8);
+    p[2] = (uint8_t)(c >> 16);
+}
+void ToRgb565(uint8_t* p, uint32_t c, const uint8_t*) {
+    Store16(p, Rgb565(c));
+}
+void ToRgb555(uint8_t* p, uint32_t c, const uint8_t*) {
+    Store16(p, EQ_DN(5, 8, (c >> 16) & 0xFF) << 10 | EQ_DN(5, 8, (c >> 8) & 0xFF) << 5 | EQ_DN(5, 8, c & 0xFF));
+}
+void ToAl88(uint8_t* p, uint32_t c, const uint8_t*) {
+    p[0] = (uint8_t)Luminance(c);
+    p[1] = (uint8_t)(c >> 24);
+}
+void ToAl44(uint8_t* p, uint32_t c, const uint8_t*) {
+    p[0] = (uint8_t)(EQ_DN(4, 8, c >> 24) << 4 | EQ_DN(4, 8, Luminance(c)));
+}
+// AL 8 and L 8 alike: the luminance, alpha not stored.
+void ToL8(uint8_t* p, uint32_t c, const uint8_t*) {
+    p[0] = (uint8_t)Luminance(c);
+}
+void ToA8(uint8_t* p, uint32_t c, const uint8_t*) {
+    p[0] = (uint8_t)(c >> 24);
+}
+// Opaque colours through the inverse palette by their RGB 565 value, the
+// others to its transparent entry.
+void ToP8(uint8_t* p, uint32_t c, const uint8_t* inverse) {
+    p[0] = inverse[(c >> 24) >= 128 ? Rgb565(c) : IMG_PAL_INVERSE_TRANSPARENT];
+}
+void ToVu88(uint8_t* p, uint32_t c, const uint8_t*) {
+    p[0] = (uint8_t)(((c >> 16) & 0xFF) ^ 0x80);
+    p[1] = (uint8_t)(((c >> 8) & 0xFF) ^ 0x80);
+}
+
+// One pixel loop for decoders, encoders and the direct shortcuts, which
+// are an encoder applied to a decoder.
+template <unsigned DestBytes, unsigned SourceBytes, uint32_t (*Decode)(const uint8_t*, const uint32_t*),
+          void (*Encode)(uint8_t*, uint32_t, const uint8_t*)>
+void Convert(uint8_t* dest, const uint8_t* inverse, unsigned destPitch, const uint8_t* source,
+             const uint32_t* sourcePalette, unsigned sourcePitch, const Coord2u& dims) {
+    for (unsigned y = 0; y < dims.y; ++y) {
+        uint8_t* d = dest + (size_t)y * destPitch;
+        const uint8_t* s = source + (size_t)y * sourcePitch;
+        for (unsigned x = 0; x < dims.x; ++x, d += DestBytes, s += SourceBytes)
+            Encode(d, Decode(s, sourcePalette), inverse);
+    }
+}
+
+template <unsigned SourceBytes, uint32_t (*Decode)(const uint8_t*, const uint32_t*)>
+void Decoder(uint8_t* dest, const uint8_t* inverse, unsigned destPitch, const uint8_t* source,
+             const uint32_t* sourcePalette, unsigned sourcePitch, const Coord2u& dims) {
+    Convert<4, SourceBytes, Decode, ToArgb8888>(dest, inverse, destPitch, source, sourcePalette, sourcePitch, dims);
+}
+
+template <unsigned DestBytes, void (*Encode)(uint8_t*, uint32_t, const uint8_t*)>
+void Encoder(uint8_t* dest, const uint8_t* inverse, unsigned destPitch, const uint8_t* source,
+             const uint32_t* sourcePalette, unsigned sourcePitch, const Coord2u& dims) {
+    Convert<DestBytes, 4, FromArgb8888, Encode>(dest, inverse, destPitch, source, sourcePalette, sourcePitch, dims);
+}
+
+enum : unsigned { ARGB = GR_FORMAT_ARGB_8888 };
+
+// Registered in this order when the program starts.
+CBltProcEntry s_plainEntries[] = {
+    // The same format, no flags: the copy of its element size.
+    {GR_FORMAT_ARGB_8888, GR_FORMAT_ARGB_8888, 0, CopyPixels<4>},
+    {GR_FORMAT_XRGB_8888, GR_FORMAT_XRGB_8888, 0, CopyPixels<4>},
+    {GR_FORMAT_ARGB_4444, GR_FORMAT_ARGB_4444, 0, CopyPixels<2>},
+    {GR_FORMAT_ARGB_1555, GR_FORMAT_ARGB_1555, 0, CopyPixels<2>},
+    {GR_FORMAT_RGB_888, GR_FORMAT_RGB_888, 0, CopyPixels<3>},
+    {GR_FORMAT_RGB_565, GR_FORMAT_RGB_565, 0, CopyPixels<2>},
+    {GR_FORMAT_RGB_555, GR_FORMAT_RGB_555, 0, CopyPixels<2>},
+    {GR_FORMAT_R_32F, GR_FORMAT_R_32F, 0, CopyPixels<4>},
+    {GR_FORMAT_AL_88, GR_FORMAT_AL_88, 0, CopyPixels<2>},
+    {GR_FORMAT_AL_44, GR_FORMAT_AL_44, 0, CopyPixels<1>},
+    {GR_FORMAT_AL_8, GR_FORMAT_AL_8, 0, CopyPixels<1>},
+    {GR_FORMAT_L_8, GR_FORMAT_L_8, 0, CopyPixels<1>},
+    {GR_FORMAT_A_8, GR_FORMAT_A_8, 0, CopyPixels<1>},
+    {GR_FORMAT_P_8, GR_FORMAT_P_8, 0, CopyPixels<1>},
+    {GR_FORMAT_VU_88, GR_FORMAT_VU_88, 0, CopyPixels<2>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT1, 0, CopyBlocks<8>},
+    {GR_FORMAT_DXT2, GR_FORMAT_DXT2, 0, CopyBlocks<16>},
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT3, 0, CopyBlocks<16>},
+    {GR_FORMAT_DXT4, GR_FORMAT_DXT4, 0, CopyBlocks<16>},
+    {GR_FORMAT_DXT5, GR_FORMAT_DXT5, 0, CopyBlocks<16>},
+    {GR_FORMAT_DXTA, GR_FORMAT_DXTA, 0, CopyBlocks<8>},
+    {GR_FORMAT_DXTL, GR_FORMAT_DXTL, 0, CopyBlocks<16>},
+    {GR_FORMAT_DXTN, GR_FORMAT_DXTN, 0, CopyBlocks<16>},
+    // Blending within a format without alpha is a copy.
+    {GR_FORMAT_RGB_888, GR_FORMAT_RGB_888, GR_BLT_BLEND, CopyPixels<3>},
+    {GR_FORMAT_RGB_565, GR_FORMAT_RGB_565, GR_BLT_BLEND, CopyPixels<2>},
+    {GR_FORMAT_RGB_555, GR_FORMAT_RGB_555, GR_BLT_BLEND, CopyPixels<2>},
+    {GR_FORMAT_L_8, GR_FORMAT_L_8, GR_BLT_BLEND, CopyPixels<1>},
+    {GR_FORMAT_VU_88, GR_FORMAT_VU_88, GR_BLT_BLEND, CopyPixels<2>},
+    {GR_FORMAT_DXTA, GR_FORMAT_DXTA, GR_BLT_BLEND, CopyBlocks<8>},
+    {GR_FORMAT_DXTL, GR_FORMAT_DXTL, GR_BLT_BLEND, CopyBlocks<16>},
+    // Decoders into ARGB 8888.
+    {ARGB, GR_FORMAT_XRGB_8888, 0, Decoder<4, FromXrgb8888>},
+    {ARGB, GR_FORMAT_ARGB_4444, 0, Decoder<2, FromArgb4444>},
+    {ARGB, GR_FORMAT_ARGB_1555, 0, Decoder<2, FromArgb1555>},
+    {ARGB, GR_FORMAT_RGB_888, 0, Decoder<3, FromRgb888>},
+    {ARGB, GR_FORMAT_RGB_565, 0, Decoder<2, FromRgb565>},
+    {ARGB, GR_FORMAT_RGB_555, 0, Decoder<2, FromRgb555>},
+    {ARGB, GR_FORMAT_R_32F, 0, Decoder<4, FromR32f>},
+    {ARGB, GR_FORMAT_AL_88, 0, Decoder<2, FromAl88>},
+    {ARGB, GR_FORMAT_AL_44, 0, Decoder<1, FromAl44>},
+    {ARGB, GR_FORMAT_AL_8, 0, Decoder<1, FromAl8>},
+    {ARGB, GR_FORMAT_L_8, 0, Decoder<1, FromL8>},
+    {ARGB, GR_FORMAT_A_8, 0, Decoder<1, FromA8>},
+    {ARGB, GR_FORMAT_P_8, 0, Decoder<1, FromP8>},
+    {ARGB, GR_FORMAT_VU_88, 0, Decoder<2, FromVu88>},
+    // Encoders out of ARGB 8888 (XRGB 8888 keeps the alpha byte).
+    {GR_FORMAT_XRGB_8888, ARGB, 0, CopyPixels<4>},
+    {GR_FORMAT_ARGB_4444, ARGB, 0, Encoder<2, ToArgb4444>},
+    {GR_FORMAT_ARGB_1555, ARGB, 0, Encoder<2, ToArgb1555>},
+    {GR_FORMAT_RGB_888, ARGB, 0, Encoder<3, ToRgb888>},
+    {GR_FORMAT_RGB_565, ARGB, 0, Encoder<2, ToRgb565>},
+    {GR_FORMAT_RGB_555, ARGB, 0, Encoder<2, ToRgb555>},
+    {GR_FORMAT_AL_88, ARGB, 0, Encoder<2, ToAl88>},
+    {GR_FORMAT_AL_44, ARGB, 0, Encoder<1, ToAl44>},
+    {GR_FORMAT_AL_8, ARGB, 0, Encoder<1, ToL8>},
+    {GR_FORMAT_L_8, ARGB, 0, Encoder<1, ToL8>},
+    {GR_FORMAT_A_8, ARGB, 0, Encoder<1, ToA8>},
+    {GR_FORMAT_P_8, ARGB, 0, Encoder<1, ToP8>},
+    {GR_FORMAT_VU_88, ARGB, 0, Encoder<2, ToVu88>},
+    // Direct shortcuts, equal to the two passes.
+    {GR_FORMAT_ARGB_4444, GR_FORMAT_A_8, 0, Convert<2, 1, FromA8, ToArgb4444>},
+    {GR_FORMAT_RGB_565, GR_FORMAT_L_8, 0, Convert<2, 1, FromL8, ToRgb565>},
+    {GR_FORMAT_RGB_888, GR_FORMAT_P_8, 0, Convert<3, 1, FromP8, ToRgb888>},
+};
+
+} // namespace
