@@ -10,6 +10,49 @@
 #include "engine/gr/img/imgfmt.h"
 #include "support/testsupport.h"
 
+TEST(GrImgFmt, FormatRows) {
+    struct Row {
+        const wchar_t* name;
+        unsigned flags, bits, alpha, block;
+    } rows[GR_FORMATS] = {
+        {L"ARGB 8888", 0xB2, 32, 8, 1}, {L"XRGB 8888", 0x12, 32, 8, 1}, {L"ARGB 4444", 0xB2, 16, 4, 1},
+        {L"ARGB 1555", 0x72, 16, 1, 1}, {L"RGB 888", 0x12, 24, 0, 1},   {L"RGB 565", 0x12, 16, 0, 1},
+        {L"RGB 555", 0x12, 16, 0, 1},   {L"R 32F", 0x100, 32, 0, 1},    {L"AL 88", 0x1A4, 16, 8, 1},
+        {L"AL 44", 0x1A4, 8, 4, 1},     {L"AL 8", 0x1A4, 8, 8, 1},      {L"L 8", 0x104, 8, 0, 1},
+        {L"A 8", 0xA2, 8, 8, 1},        {L"P 8", 0x78, 8, 1, 1},        {L"VU 88", 0x400, 16, 0, 1},
+        {L"DXT1", 0x71, 4, 1, 4},       {L"DXT2", 0xB1, 8, 4, 4},       {L"DXT3", 0xB1, 8, 4, 4},
+        {L"DXT4", 0xB1, 8, 4, 4},       {L"DXT5", 0xB1, 8, 4, 4},       {L"DXTA", 0xA1, 4, 4, 4},
+        {L"DXTL", 0x11, 8, 0, 4},       {L"DXTN", 0x201, 8, 0, 4},
+    };
+    for (unsigned f = 0; f < GR_FORMATS; ++f) {
+        EXPECT_STREQ(ImgFmtGetName(f), rows[f].name);
+        EXPECT_EQ(ImgFmtClassify(f), rows[f].flags) << f;
+        EXPECT_EQ(ImgFmtGetBitsPerPixel(f), rows[f].bits) << f;
+        EXPECT_EQ(ImgFmtGetAlphaBits(f), rows[f].alpha) << f;
+        EXPECT_EQ(ImgFmtGetBlockSize(f).x, rows[f].block) << f;
+        EXPECT_EQ(ImgFmtGetBlockSize(f).y, rows[f].block) << f;
+    }
+    struct MaskRow {
+        unsigned format;
+        ImgFmtMasks masks;
+    } masks[] = {
+        {GR_FORMAT_ARGB_8888, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}},
+        {GR_FORMAT_ARGB_4444, {0xF, 0xF0, 0xF00, 0xF000}},
+        {GR_FORMAT_RGB_565, {0x1F, 0x7E0, 0xF800, 0}},
+        {GR_FORMAT_AL_44, {0, 0, 0xF, 0xF0}},
+        {GR_FORMAT_AL_8, {0, 0, 0xFF, 0xFF}},
+        {GR_FORMAT_VU_88, {0, 0xFF00, 0xFF, 0}},
+        {GR_FORMAT_A_8, {0, 0, 0, 0xFF}},
+    };
+    for (const MaskRow& m : masks) {
+        ImgFmtMasks got = ImgFmtGetMasks(m.format);
+        EXPECT_EQ(got.blue, m.masks.blue) << m.format;
+        EXPECT_EQ(got.green, m.masks.green) << m.format;
+        EXPECT_EQ(got.red, m.masks.red) << m.format;
+        EXPECT_EQ(got.alpha, m.masks.alpha) << m.format;
+    }
+}
+
 TEST(GrImgFmt, ClassesSizesAndMasks) {
     EXPECT_EQ(ImgFmtGetBlockSize(GR_FORMAT_DXT1).x, 4u);
     EXPECT_EQ(ImgFmtGetBlockSize(GR_FORMAT_P_8).y, 1u);
