@@ -5,11 +5,14 @@
 // walk with the rebuilds it asks of the mip filters.
 #include <gtest/gtest.h>
 #include <string.h>
+
+#include "base/os/win32/exe/exeheap.h"
 #include <vector>
 
 #include "engine/gr/img/imgadj.h"
 #include "engine/gr/img/imgblt.h"
 #include "engine/gr/img/imgflip.h"
+#include "engine/gr/img/imgmem.h"
 #include "engine/gr/img/imgmip.h"
 #include "engine/gr/img/imgpal.h"
 #include "engine/gr/img/imgunpack.h"
@@ -95,6 +98,31 @@ struct RecordingMip : ImgMipEntry {
     void ReduceHeight(void* d, unsigned dp, const Coord2u& dims, const void* s, unsigned sp) const override {
         Reduce(d, dp, dims, s, sp, 1, 2);
     }
+};
+
+// A blit routine and a mip filter on keys that are never registered
+// (DXTN from R 32F; DXTN has no filter) that record what they are given.
+struct Call {
+    const void* dest;
+    const void* source;
+    Coord2u dims;
+};
+struct RecordingBlt : ImgBltEntry {
+    mutable std::vector<Call> calls;
+    RecordingBlt() { ImgBltRegisterEntry(this, GR_FORMAT_DXTN, GR_FORMAT_R_32F, 0); }
+    void Blt(void* dest, const uint32_t*, const uint8_t*, unsigned, const void* source, const uint32_t*, unsigned,
+             const Coord2u& dims) const override {
+        calls.push_back(Call{dest, source, dims});
+    }
+};
+struct RecordingBlockMip : ImgMipEntry {
+    mutable std::vector<Call> calls;
+    RecordingBlockMip() { ImgMipRegisterEntry(this, GR_FORMAT_DXTN); }
+    void ReduceBoth(void* d, unsigned, const Coord2u& dims, const void* s, unsigned) const override {
+        calls.push_back(Call{d, s, dims});
+    }
+    void ReduceWidth(void*, unsigned, const Coord2u&, const void*, unsigned) const override { ADD_FAILURE(); }
+    void ReduceHeight(void*, unsigned, const Coord2u&, const void*, unsigned) const override { ADD_FAILURE(); }
 };
 
 // An R 32F image with every level, its pixels filled with `fill`.
@@ -511,4 +539,49 @@ TEST(GrImgBlt, MipGenerationLoopAndItsChecks) {
     EXPECT_TRUE(capture.saw("(prevDims.y == 1) || !(prevDims.y & 1)"));
     ImgMipGenerate(levels, GR_FORMAT_P_8, Coord2u{1, 8}, nullptr, 1, 2);
     EXPECT_TRUE(capture.saw("!(ImgFmtClassify(format) & IMG_FMT_PALETTED)"));
+}
+
+TEST(GrImgBlt, FinerSourceBlocksAlignToTheCoarserDestination) {
+    // 24 x 24 pixels of a 32 x 32 R 32F image into (4, 4) of a 32 x 32 DXTN
+    // image, five levels.  Level 1 starts half a block in: the copy begins
+    // at the first whole destination block and the source moves up by the
+    // 2 pixels that the half block covers.  Level 2 stops at a quarter block.
+    RecordingBlt blt;
+    RecordingBlockMip mip;
+    FloatImage source(32, 5, 0.0f);
+    void** dest = ImgMemAlloc(GR_FORMAT_DXTN, Coord2u{32, 32}, 5, nullptr);
+    ASSERT_NE(dest, nullptr);
+    unsigned passes = 0;
+    ImgBlt(dest, nullptr, GR_FORMAT_DXTN, Coord2u{4, 4}, Coord2u{32, 32}, nullptr,
+           (const void* const*)source.bits.data(), nullptr, GR_FORMAT_R_32F, Rect2u{0, 0, 24, 24}, Coord2u{32, 32},
+           nullptr, 5, 0, &passes);
+    EXPECT_EQ(passes, 1u);
+
+    auto at = [](void* base, size_t offset) { return static_cast<const void*>(static_cast<uint8_t*>(base) + offset); };
+    ASSERT_EQ(blt.calls.size(), 2u);
+    EXPECT_EQ(blt.calls[0].dest, at(dest[0], 16 + 128));
+    EXPECT_EQ(blt.calls[0].source, source.bits[0]);
+    EXPECT_EQ(blt.calls[0].dims.x, 24u);
+    EXPECT_EQ(blt.calls[1].dest, at(dest[1], 16 + 64));
+    EXPECT_EQ(blt.calls[1].source, at(source.bits[1], 2 * 64 + 2 * 4));
+    EXPECT_EQ(blt.calls[1].dims.x, 8u);
+    EXPECT_EQ(blt.calls[1].dims.y, 8u);
+
+    const Call expected[] = {
+        {at(dest[1], 0), at(dest[0], 0), {16, 4}},                 // level 1 top {0, 0, 4, 1}
+        {at(dest[1], 3 * 64), at(dest[0], 6 * 128), {16, 4}},      // bottom {0, 3, 4, 4}
+        {at(dest[1], 64), at(dest[0], 2 * 128), {4, 8}},           // left {0, 1, 1, 3}
+        {at(dest[1], 3 * 16 + 64), at(dest[0], 6 * 16 + 2 * 128), {4, 8}},   // right {3, 1, 4, 3}
+        {dest[2], dest[1], {8, 8}},                                // level 2 whole
+        {dest[3], dest[2], {4, 4}},
+        {dest[4], dest[3], {2, 2}},                                // a level narrower than a block
+    };
+    ASSERT_EQ(mip.calls.size(), sizeof(expected) / sizeof(expected[0]));
+    for (size_t i = 0; i < mip.calls.size(); ++i) {
+        EXPECT_EQ(mip.calls[i].dest, expected[i].dest) << i;
+        EXPECT_EQ(mip.calls[i].source, expected[i].source) << i;
+        EXPECT_EQ(mip.calls[i].dims.x, expected[i].dims.x) << i;
+        EXPECT_EQ(mip.calls[i].dims.y, expected[i].dims.y) << i;
+    }
+    MemFree(dest);
 }
