@@ -22,6 +22,8 @@ void FreeBuffers(TList<TextBuffer>* list) {
 
 // Everything the context owns beyond its own members.
 void TextContextDestroyParts(TextContext* context) {
+    TextJobsDestroy(context);
+    TextCacheDestroy(&context->cache);
     FreeBuffers(&context->m_usedList);
     FreeBuffers(&context->m_freeList);
     context->m_usedCount = context->m_freeCount = 0;
