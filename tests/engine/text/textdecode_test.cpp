@@ -152,7 +152,7 @@ TEST_F(TextDecode, LoaderOnceAndPollingSchedule) {
             resultAt = elapsed;
         return resultAt != 0;
     }, 20000));
-    EXPECT_GE(resultAt, 400u);                  // the file appeared at 400 ms
+    EXPECT_GE(resultAt, 520u);      // appeared at 400 ms; polls at 384, 512, 640, ...
     unsigned previous = resultAt - 10;
     bool poll = previous <= 256 ? resultAt / 32 != previous / 32 : resultAt / 128 != previous / 128;
     EXPECT_TRUE(poll) << resultAt;
@@ -335,6 +335,37 @@ TEST_F(TextDecode, Ageing) {
 
     TextDecodeAsync(TextEncodeId(1), OnResult, nullptr);
     EXPECT_EQ(s_results.size(), 6u);            // to be read again from the file
+}
+
+TEST(TextRecord, Forms) {
+    TextContextScope scope;
+    auto record = [](const StringRecord& r) { return stringfile::Record(r); };
+    StringRecord packed5;
+    packed5.text = L"sun (3): 42%!\n";
+    packed5.bits = 5;
+    StringRecord packed9;
+    packed9.text = L"Gr\xFC\xDF" L"e, 12 stunden";
+    packed9.bits = 9;
+    packed9.base = 0x40;
+    StringRecord keyed = packed9;
+    keyed.key = 0x7F00;
+    struct { const char* name; std::string bytes; uint64_t key; std::wstring text; } cases[] = {
+        {"raw", record({L"Hello"}), 0, L"Hello"},
+        {"empty", record({L""}), 0, L""},
+        {"packed from the table", record(packed5), 0, L"sun (3): 42%!\n"},
+        {"packed with a base", record(packed9), 0, L"Gr\xFC\xDF" L"e, 12 stunden"},
+        {"keyed", record(keyed), 0x7F00, L"Gr\xFC\xDF" L"e, 12 stunden"},
+        // Raw of odd length: packed with base 0 (0x0041 is 'A' - 32 + 0).
+        {"raw odd", std::string("\x09\x00\x00\x00\x10\x00\x41\x00\x00", 9), 0, L"!"},
+        {"raw ends at 0", std::string("\x0C\x00\x00\x00\x10\x00" "a\0\0\0b\0", 12), 0, L"a"},
+    };
+    for (auto& k : cases) {
+        const wchar_t* text = TextDecodeRecord((const uint8_t*)k.bytes.data(), k.key);
+        EXPECT_EQ(std::wstring(text), k.text) << k.name;
+    }
+    // Without its key the keyed record is noise.
+    std::string keyedBytes = record(keyed);
+    EXPECT_NE(std::wstring(TextDecodeRecord((const uint8_t*)keyedBytes.data(), 0)), L"Gr\xFC\xDF" L"e, 12 stunden");
 }
 
 TEST(TextFilter, ReceivedStrings) {
