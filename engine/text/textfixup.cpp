@@ -51,7 +51,7 @@ enum : uint32_t {
     FIX_I = 0x6F0D9D1D,
     FIX_KO_EURO = 0x733972C1,
     FIX_ER = 0x7754090C,
-    FIX_SEP = 0x782D2CF2,
+    FIX_SEP = FIXUP_ESCAPE_AUTO_DIGIT_SEPARATOR,
     FIX_DER = 0x7A253792,
     FIX_FEM_TEXT = 0x81FF8DB2,
     FIX_DES = 0x820B988D,
@@ -375,6 +375,8 @@ struct Fixer {
             break;
         case FIX_SEP:
             ASSERT_MSG(spans[i].fixupData->type == FIXUP_TYPE_ESCAPE, "currSpan->fixupData->type == FIXUP_TYPE_ESCAPE");
+            ASSERT_MSG(spans[i].fixupData->fixup == FIXUP_ESCAPE_AUTO_DIGIT_SEPARATOR,
+                       "currSpan->fixupData->fixup == FIXUP_ESCAPE_AUTO_DIGIT_SEPARATOR");
             if (!SeparatorSuppressed(i))
                 dest->Add(language >= 2 && language <= 5 ? L'.' : L',');
             break;

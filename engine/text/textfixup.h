@@ -26,6 +26,9 @@ enum : unsigned {
     FIXUP_RULES = 59,
 };
 
+// The fixup of [sep], the separator put between digit groups of numbers.
+enum : uint32_t { FIXUP_ESCAPE_AUTO_DIGIT_SEPARATOR = 0x782D2CF2 };
+
 struct FixupRule {
     uint32_t language;      // 0-5, or TEXT_LANGUAGE_ANY
     uint32_t type;          // FIXUP_TYPE_*
