@@ -1,16 +1,35 @@
 // Text system: encoding into frame buffers, filtering of received strings
 // and asynchronous decoding.
 //
-// A decode copies its coded string into the first of its job's two word
-// buffers and asks the string cache for every leaf string id (a segment
-// whose nested strings hold only text).  Each delivered string rewrites the
-// current buffer into the other one: the segments of that id are replaced
-// by their filled template, and segments whose nested strings thereby
-// became all text are requested in turn, so nested strings are decoded
-// innermost first.  When no delivery is outstanding the fix-up pass turns
-// the text into display text and the result callback runs.  A guard count
-// held while the job runs its own code keeps a job from finishing (and its
-// callback from running) in the middle of a start or a delivery.
+// Concepts.  Modules, windows and servers never pass display text around:
+// they pass coded strings (textcoded.h), which name string ids with their
+// parameters.  The display text of a string id is a template in the string
+// file of the current language (textcache.cpp); its placeholders are filled
+// from the parameters, and bracket tags in the result are resolved by the
+// grammar fix-ups of the language (textfixup.cpp).
+//
+// Data flow of a decode.  TextDecodeAsync copies the coded string into the
+// first of its job's two word buffers and asks the string cache for every
+// leaf string id (a segment whose nested strings hold only text).  Each
+// delivered string rewrites the current buffer into the other one: the
+// segments of that id are replaced by their filled template, and segments
+// whose nested strings thereby became all text are requested in turn, so
+// nested strings are decoded innermost first.  When no delivery is
+// outstanding the fix-up pass turns the text into display text and the
+// result callback runs.
+//
+// Invariants.  All state is the calling thread's text context; nothing
+// takes a lock.  A guard count held while a job runs its own code keeps it
+// from finishing (and its callback from running) in the middle of a start
+// or a delivery.  A job leaves the job table before its callback runs, so a
+// callback may start and cancel decodes freely.  Strings returned by the
+// encoding functions live until the next TextReleaseFrameBuffers.
+//
+// Not here.  The text system does not fetch files (the loader set with
+// TextSetFileLoader does), does not choose languages, and does not draw.
+// Received strings are to pass TextFilterCoded (or TextValidateCoded)
+// before they are decoded: the decoder treats a malformed string as a
+// fault of its caller.
 #include <stdarg.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
