@@ -163,6 +163,33 @@ TEST_F(TextDecode, LoaderOnceAndPollingSchedule) {
     EXPECT_EQ(s_results[0].param, 2u);
     EXPECT_EQ(s_results[1].param, 1u);
     EXPECT_EQ(s_results[1].text, L"b");
+
+    // Aged out and wanted again, the file is read again without a second
+    // call of the loader.
+    TextCacheUpdate(60001);
+    ASSERT_EQ(TextGetContext()->cache.table.Count(), 0u);
+    TextDecodeAsync(TextEncodeId(0), OnResult, (void*)3);
+    ASSERT_TRUE(UpdateUntil([] { return s_results.size() == 3; }));
+    EXPECT_EQ(s_results[2].text, L"a");
+    EXPECT_EQ(s_loads.size(), 1u);
+}
+
+namespace {
+void NeverCalled(void*, const wchar_t*) { ADD_FAILURE() << "callback of a destroyed context"; }
+}  // namespace
+
+TEST(TextContext, DestroyDropsActiveJobs) {
+    TempDir dir;
+    std::wstring path = dir.file(L"strings.dat");      // a disk file that never comes
+    const wchar_t* paths[1] = {path.c_str()};
+    TextContextScope* scope = new TextContextScope;
+    TextSetFileLoader(Loader, PER_FILE);
+    TextSetLanguageFiles(0, 1, paths);
+    TextDecodeAsync(TextEncodeId(1), NeverCalled, nullptr);
+    TextDecodeAsync(TextEncodeId(2), NeverCalled, nullptr);
+    TextCacheUpdate(1000);
+    EXPECT_FALSE(TextGetContext()->m_activeJobs.IsEmpty());
+    delete scope;
 }
 
 namespace {
