@@ -11,6 +11,7 @@
 #include "engine/gr/dx9/dx9ddi.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grperf.h"
+#include "engine/gr/grtrans.h"
 #include "engine/gr/img/imgblt.h"
 
 namespace {
@@ -258,7 +259,8 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     nullptr, nullptr, nullptr, nullptr,             // shaders and programs
     nullptr, nullptr, nullptr, nullptr,             // texture bits and blits
     nullptr, nullptr, nullptr, nullptr,             // texture descriptions
-    nullptr, nullptr,                               // transforms
+    DdiProc(&GrDdiTransformGetMatrices),
+    nullptr,                                        // depth planes (models)
     nullptr, nullptr, nullptr, nullptr,             // model matrices
 }};
 
@@ -321,7 +323,8 @@ static void GrDeviceDestroy(GrDevice* ptr) {
 
     if (s_defaultDevice == ptr)
         s_defaultDevice = nullptr;
-    --s_deviceCount;
+    if (!--s_deviceCount)
+        GrTransformFreeSnapshots();
 }
 
 GrDevice::~GrDevice() {
