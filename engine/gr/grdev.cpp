@@ -10,6 +10,7 @@
 #include "base/rtl/str.h"
 #include "engine/gr/dx9/dx9ddi.h"
 #include "engine/gr/grint.h"
+#include "engine/gr/grfvf.h"
 #include "engine/gr/grperf.h"
 #include "engine/gr/grtrans.h"
 #include "engine/gr/img/imgblt.h"
@@ -247,7 +248,8 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&GrDdiDeviceSetMode),
     DdiProc(&GrDdiDeviceMarkChanged),
     nullptr, nullptr, nullptr, nullptr,             // geometry
-    nullptr, nullptr,                               // vertex formats
+    DdiProc(&GrFvfPlaneDistances),
+    DdiProc(&GrFvfConvertVertices),
     nullptr, nullptr,                               // geosets
     DdiProc(&GrDdiIdMarkCreated),
     nullptr,                                        // model value
