@@ -11,6 +11,7 @@
 #include "engine/gr/dx9/dx9ddi.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grfvf.h"
+#include "engine/gr/grgeo.h"
 #include "engine/gr/grperf.h"
 #include "engine/gr/grtrans.h"
 #include "engine/gr/img/imgblt.h"
@@ -250,7 +251,8 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     nullptr, nullptr, nullptr, nullptr,             // geometry
     DdiProc(&GrFvfPlaneDistances),
     DdiProc(&GrFvfConvertVertices),
-    nullptr, nullptr,                               // geosets
+    DdiProc(&IGrGeosetGetIndexData),
+    DdiProc(&IGrGeosetGetVertexData),
     DdiProc(&GrDdiIdMarkCreated),
     nullptr,                                        // model value
     DdiProc(&GrPerfAddCounter),
