@@ -7,6 +7,9 @@
 // constants and no part is tested per vertex.
 #include "engine/gr/grfvf.h"
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "base/os/win32/exe/errdump/ederror.h"
 
 namespace {
@@ -113,6 +116,59 @@ inline void Copy3(uint8_t* d, const uint8_t* s, const GrMatrix* m, bool point) {
 
 // ---- fast paths ----
 
+#if defined(__SSE2__)
+// The same arithmetic four lanes at a time: each lane multiplies and adds in
+// the same order as the scalar code, so the bytes are the same.
+struct Prepared {
+    __m128 c0, c1, c2, c3;              // columns, lane 3 zero
+};
+
+inline void Prepare(Prepared* p, const GrMatrix* matrix) {
+    __m128 r0 = _mm_loadu_ps(matrix->m[0]), r1 = _mm_loadu_ps(matrix->m[1]), r2 = _mm_loadu_ps(matrix->m[2]);
+    __m128 r3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    p->c0 = r0;
+    p->c1 = r1;
+    p->c2 = r2;
+    p->c3 = r3;
+}
+
+// x, y, z and a zero lane, reading exactly 12 bytes.
+inline __m128 Load3(const uint8_t* p) {
+    __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    return _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
+}
+
+inline void Store3(uint8_t* p, __m128 v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+    _mm_store_ss(reinterpret_cast<float*>(p + 8), _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+}
+
+inline __m128 XDirV(const Prepared& p, __m128 v) {
+    __m128 r = _mm_mul_ps(p.c0, _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)));
+    r = _mm_add_ps(r, _mm_mul_ps(p.c1, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))));
+    return _mm_add_ps(r, _mm_mul_ps(p.c2, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2))));
+}
+
+inline __m128 XPointV(const Prepared& p, __m128 v) {
+    return _mm_add_ps(XDirV(p, v), p.c3);
+}
+
+inline __m128i PackBytesV(__m128 v) {
+    __m128 f = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(0.4999995231628418f)), _mm_set1_ps(1.5f));
+    return _mm_and_si128(_mm_srli_epi32(_mm_castps_si128(f), 15), _mm_set1_epi32(0xFF));
+}
+
+// The three frame words of a normal, tangent and bitangent, stored at p.
+inline void StoreFrameV(uint8_t* p, __m128 n, __m128 t, __m128 b) {
+    __m128 w = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(n, t, b, w);      // n: the x of all three, t: the y, b: the z
+    __m128i words = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(PackBytesV(n), 16), _mm_slli_epi32(PackBytesV(t), 8)),
+                                 PackBytesV(b));
+    Store3(p, _mm_castsi128_ps(words));
+}
+#endif
+
 template <unsigned FVF>
 struct Layout {
     static constexpr unsigned size = VertexSize(FVF);
@@ -149,6 +205,52 @@ public:
         constexpr unsigned destTex = BitCount((D & ~S) >> 8 & 0xFF);
         uint8_t* d = static_cast<uint8_t*>(dest);
         const uint8_t* s = static_cast<const uint8_t*>(source);
+#if defined(__SSE2__)
+        Prepared prep = {};
+        const GrMatrix* prepared = nullptr;
+        for (unsigned i = 0; i < count; ++i, d += LD::size, s += LS::size) {
+            if constexpr (X != 0) {
+                // Vertices come group after group: columns are rebuilt only
+                // when the matrix changes.
+                const GrMatrix* m = (S & GR_FVF_GROUP) ? matrices + s[12] : matrices;
+                if (m != prepared) {
+                    Prepare(&prep, m);
+                    prepared = m;
+                }
+                Store3(d, XPointV(prep, Load3(s)));
+                if constexpr ((D & GR_FVF_NORMAL) != 0) {
+                    if constexpr ((S & GR_FVF_NORMAL) != 0)
+                        Store3(d + LD::normal, XDirV(prep, Load3(s + LS::normal)));
+                    else
+                        memset(d + LD::normal, 0, 12);
+                }
+            } else {
+                memcpy(d, s, 12);
+                if constexpr ((D & GR_FVF_NORMAL) != 0) {
+                    if constexpr ((S & GR_FVF_NORMAL) != 0)
+                        memcpy(d + LD::normal, s + LS::normal, 12);
+                    else
+                        memset(d + LD::normal, 0, 12);
+                }
+            }
+            if constexpr ((D & GR_FVF_GROUP) != 0)
+                memcpy(d + LD::group, s + LS::group, 4);
+            if constexpr ((D & GR_FVF_TANGENT_FRAME) != 0) {
+                static_assert((S & FVF_NTB) == FVF_NTB, "frames of fast paths are packed");
+                __m128 n = Load3(s + LS::normal), t = Load3(s + LS::tangent), b = Load3(s + LS::bitangent);
+                if constexpr (X != 0) {
+                    n = XDirV(prep, n);
+                    t = XDirV(prep, t);
+                    b = XDirV(prep, b);
+                }
+                StoreFrameV(d + LD::frame, n, t, b);
+            }
+            if constexpr (commonTex != 0)
+                memcpy(d + LD::tex, s + LS::tex, 8 * commonTex);
+            if constexpr (destTex != 0)
+                memset(d + LD::tex + 8 * commonTex, 0, 8 * destTex);
+        }
+#else
         for (unsigned i = 0; i < count; ++i, d += LD::size, s += LS::size) {
             const GrMatrix* m = nullptr;
             if constexpr (X != 0)
@@ -175,6 +277,7 @@ public:
             if constexpr (destTex != 0)
                 memset(d + LD::tex + 8 * commonTex, 0, 8 * destTex);
         }
+#endif
         if (d != destEnd)
             AssertFail("dest == destTerm", __FILE__, __LINE__);
     }
