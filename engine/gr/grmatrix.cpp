@@ -230,7 +230,7 @@ void GrMatrixSetTexAxes(GrMatrix* matrix, const MathVec3* x, const MathVec3* y) 
     memcpy(matrix->m[1], r1, 16);
     const float r2[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     memcpy(matrix->m[2], r2, 16);
-    uint32_t flags = (x->y != 0.0f || y->x != 0.0f) ? GR_MATRIX_ROTATION : 0;
+    uint32_t flags = (x->y != 0.0f || y->x != 0.0f) ? (uint32_t)GR_MATRIX_ROTATION : 0u;
     float l0 = x->x * x->x + x->y * x->y;
     float l1 = y->x * y->x + y->y * y->y;
     matrix->flags = flags | DeriveScaleFlags(l0, l1, 1.0f, false);
