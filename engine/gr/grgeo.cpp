@@ -519,6 +519,16 @@ HGrGeoset GrGeosetCreateGroups(unsigned vertexCount, unsigned fvf, void* vertice
         MemFree(indices);
     ok = vertsOk && indexOk && IndicesInRange(data->m_index.Ptr(), indexCount, vertexCount);
 
+    // Bounds and picking assume real coordinates.
+    for (unsigned i = 0; ok && i < vertexCount; ++i) {
+        float p[3];
+        memcpy(p, data->m_vertex.Ptr() + (size_t)i * data->m_vertexSize, 12);
+        if (!isfinite(p[0]) || !isfinite(p[1]) || !isfinite(p[2])) {
+            LogMsg(LOG_SEVERITY_WARNING, "Geoset refused: vertex %u has no finite position.\n", i);
+            ok = false;
+        }
+    }
+
     unsigned g = groupCount ? groupCount : 1;
     data->m_activeGroupCount = g;
     ok = ok && data->m_groupVertexCount.GrowZero(g);

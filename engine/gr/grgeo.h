@@ -8,9 +8,9 @@
 // end rebuilds its buffers.  The back end reads a geoset through two data
 // callbacks by id (type 4).
 //
-// Geoset data comes from model files, so creation checks it: group indices
-// past the group count and indices past the vertices give no geoset and a
-// log line, never an assertion.  Picking transforms the used vertices into
+// Geoset data comes from model files, so creation checks it: positions that
+// are not finite, group indices past the group count and indices past the
+// vertices give no geoset and a log line, never an assertion.  Picking transforms the used vertices into
 // the space of the ray, rejects with outcodes and back faces, and then tests
 // the remaining triangles against a ray, a cone or a cylinder.
 #pragma once

@@ -84,6 +84,8 @@ TEST_F(GrGeo, DataFromFilesIsCheckedWithoutAssertions) {
     EXPECT_EQ(GrGeosetCreate(3, GR_FVF_NORMAL, flat, 3, tri, 0), nullptr);                       // no positions
     grouped[4].group = 1;
     EXPECT_EQ(GrGeosetCreateGroups(5, 0x3, grouped, 3, tri, 2, zeroCounts, 0, nullptr, 0), nullptr);
+    P notFinite[3] = {{0, 0, 0}, {NAN, 0, 0}, {0, INFINITY, 0}};
+    EXPECT_EQ(GrGeosetCreate(3, 0x1, notFinite, 3, tri, 0), nullptr);       // bounds would assert
     EXPECT_EQ(capture.count(), 0u);
 
     // Group count 0 is one group; transform lists give the transform count.
