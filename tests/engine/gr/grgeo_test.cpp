@@ -270,6 +270,14 @@ TEST_F(GrGeo, PickingScenesKnownByConstruction) {
     EXPECT_EQ(GrGeosetIntersectRayNearest(inCone, &s_origin, &s_along, 0.5f, &nearest), 1);
     EXPECT_EQ(nearest, 10.0f);
 
+    // An edge along the axis but outside the cylinder touches nothing: the
+    // first contact is where the slanted edge enters, not the edge's start.
+    P edgeOn[3] = {{3, 0, 5}, {3, 0, 8}, {-3, 0.5f, 6.5f}};
+    HGrGeoset slanted = Keep(GrGeosetCreate(3, GR_FVF_POSITION, edgeOn, 3, tri, 0));
+    nearest = 100;
+    EXPECT_EQ(GrGeosetIntersectCylinderNearest(slanted, &s_origin, &s_along, 1.0f, &nearest), 1);
+    EXPECT_NEAR(nearest, 6.5 - 1.5 * (36.5 + sqrt(136.0)) / 72.5, 1e-3);
+
     // Collected hits: the triangle's own positions; none for back faces.
     TArray<MathVec3> hits;
     MathVec3 lowerRight = {0.5f, -0.5f, 0};
