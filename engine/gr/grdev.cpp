@@ -10,7 +10,10 @@
 #include "base/rtl/str.h"
 #include "engine/gr/dx9/dx9ddi.h"
 #include "engine/gr/grint.h"
+#include "engine/gr/grfvf.h"
+#include "engine/gr/grgeo.h"
 #include "engine/gr/grperf.h"
+#include "engine/gr/grtrans.h"
 #include "engine/gr/img/imgblt.h"
 
 namespace {
@@ -246,8 +249,10 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&GrDdiDeviceSetMode),
     DdiProc(&GrDdiDeviceMarkChanged),
     nullptr, nullptr, nullptr, nullptr,             // geometry
-    nullptr, nullptr,                               // vertex formats
-    nullptr, nullptr,                               // geosets
+    DdiProc(&GrFvfPlaneDistances),
+    DdiProc(&GrFvfConvertVertices),
+    DdiProc(&IGrGeosetGetIndexData),
+    DdiProc(&IGrGeosetGetVertexData),
     DdiProc(&GrDdiIdMarkCreated),
     nullptr,                                        // model value
     DdiProc(&GrPerfAddCounter),
@@ -258,7 +263,8 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     nullptr, nullptr, nullptr, nullptr,             // shaders and programs
     nullptr, nullptr, nullptr, nullptr,             // texture bits and blits
     nullptr, nullptr, nullptr, nullptr,             // texture descriptions
-    nullptr, nullptr,                               // transforms
+    DdiProc(&GrDdiTransformGetMatrices),
+    nullptr,                                        // depth planes (models)
     nullptr, nullptr, nullptr, nullptr,             // model matrices
 }};
 
@@ -321,7 +327,8 @@ static void GrDeviceDestroy(GrDevice* ptr) {
 
     if (s_defaultDevice == ptr)
         s_defaultDevice = nullptr;
-    --s_deviceCount;
+    if (!--s_deviceCount)
+        GrTransformFreeSnapshots();
 }
 
 GrDevice::~GrDevice() {

@@ -187,6 +187,10 @@ GrIdObject::~GrIdObject() {
     ReleaseId();
 }
 
+unsigned GrIdObjectGetId(const GrIdObject* object) {
+    return object->m_id;
+}
+
 void GrIdObject::AssignId(unsigned type) {
     if (!(m_id == DDI_INVALID_ID)) {
         AssertFail("m_id == DDI_INVALID_ID", __FILE__, __LINE__);

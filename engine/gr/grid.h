@@ -33,6 +33,9 @@ public:
     unsigned m_type;
 };
 
+// The id of any id object (DDI_INVALID_ID when it has none).
+unsigned GrIdObjectGetId(const GrIdObject* object);
+
 class GrIdManager {
 public:
     GrIdManager();
