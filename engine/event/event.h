@@ -88,10 +88,19 @@ struct EventContext;
 
 // Creates the OS/input context of the run on a thread with no current
 // property context.  createHandler receives event 4 with the start record and
-// startBytes of startData.  recordFile: event recording (not available yet;
-// must be null).
+// startBytes of startData.  recordFile (null: none): the context's event
+// stream is kept in memory and written to that file when the context ends
+// (dropped, with nothing written, once it would pass 5,242,880 bytes).
 void EventContextCreate(EventHandler createHandler, unsigned startBytes, const void* startData,
                         const wchar_t* recordFile);
+// Creates a context that replays the record file recordFilename (read whole
+// at once; a file that cannot be opened, is not a record file or comes from
+// another build ends the program).  It quits when the recording is exhausted.
+void EventContextCreatePlayback(EventHandler createHandler, const wchar_t* recordFilename);
+// Appends the complete records of a recorded stream to the context's stream
+// of replayed events.  *bytes: in, the stream's size; out, the bytes used.
+// Returns 1, or 0 when an append was refused.
+unsigned EventContextPostStream(EventContext* context, const void* data, unsigned* bytes);
 
 // The event context of the calling thread's current property context.
 EventContext* EventContextGetActive();

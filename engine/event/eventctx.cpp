@@ -166,6 +166,11 @@ void EventPropDestroy(uintptr_t value) {
         }
     }
 
+    if (context->m_reader) {
+        context->m_reader->Destroy();
+        context->m_reader = nullptr;
+    }
+    EventRecorderDiscard(&context->m_recorder);
     {
         EventLockScope lock;
         g.runQueue.PriQRemove(context);
@@ -193,21 +198,29 @@ void EventPropDestroy(uintptr_t value) {
 const unsigned s_propSlot = (PropRegisterCreate(PROP_SLOT_EVENT, EventPropCreate),
                              PropRegisterDestroy(PROP_SLOT_EVENT, EventPropDestroy));
 
+// Ends a context: a context that records writes its recording first.
 void EventContextDestroy(EventContext* context) {
+    if (context->m_recordFile[0])
+        EventRecorderSave(&context->m_recorder, context->m_recordFile);
     PropContextDestroy(context->m_prop);
 }
 
 void ContextCreate(unsigned flags, EventHandler createHandler, unsigned startBytes,
-                   const void* startData) {
+                   const void* startData, const wchar_t* recordFile, EventReader* reader) {
     PropContext* prop = PropContextCreate((flags & CONTEXT_FLAG_OS) ? (unsigned)PROP_CREATE_INTERACTIVE : 0u);
     ASSERT_MSG(prop, "property");
-    if (!prop)
+    if (!prop) {
+        if (reader)
+            reader->Destroy();
         return;
+    }
     PropContext* saved = PropContextGet();
     PropContextSet(prop);
     EventContext* context = EventContextFromProp(prop);
     ASSERT(context);
     if (!context) {
+        if (reader)
+            reader->Destroy();
         PropContextSet(saved);
         return;
     }
@@ -220,6 +233,14 @@ void ContextCreate(unsigned flags, EventHandler createHandler, unsigned startByt
     EventQueueSetLive(&context->m_posted, live);
     context->m_runLink.SetKey(context->m_lastStepMs);
     context->m_runLink.ticket = NewTicket();
+    if (recordFile) {
+        StrCopy(context->m_recordFile, recordFile, EVENT_RECORD_PATH_CHARS);
+        context->m_recorder.limit = EVENT_RECORD_LIMIT;
+    }
+    if (reader) {
+        context->m_reader = reader;
+        reader->Attach(context);
+    }
 
     EventChainAdd(&context->m_handler[EVENT_START], createHandler, 0);
     if (live) {
@@ -270,10 +291,25 @@ void EventContextCreate(EventHandler createHandler, unsigned startBytes, const v
     ASSERT(!PropContextGet());
     if (!createHandler || PropContextGet())
         return;
-    // Event recording is not available in this build: no recorder exists to
-    // take the file.
-    (void)recordFile;
-    ContextCreate(CONTEXT_FLAG_OS, createHandler, startBytes, startData);
+    if (recordFile && !recordFile[0])
+        recordFile = nullptr;
+    // A cut path would name another file: such a run is not recorded.
+    if (recordFile && StrLen(recordFile) >= EVENT_RECORD_PATH_CHARS) {
+        LogMsgW(LOG_SEVERITY_WARNING, L"Event: record file path too long, not recording: '%s'",
+                recordFile);
+        recordFile = nullptr;
+    }
+    ContextCreate(CONTEXT_FLAG_OS, createHandler, startBytes, startData, recordFile, nullptr);
+}
+
+void EventContextCreatePlayback(EventHandler createHandler, const wchar_t* recordFilename) {
+    ASSERT_MSG(PropIsDefault(), "PropIsDefault()");
+    ASSERT(createHandler);
+    ASSERT(recordFilename);
+    if (!PropIsDefault() || !createHandler || !recordFilename)
+        return;
+    ContextCreate(CONTEXT_FLAG_OS | CONTEXT_FLAG_PLAYBACK | CONTEXT_FLAG_QUIT_AT_END, createHandler, 0,
+                  nullptr, nullptr, EventFileReaderCreate(recordFilename));
 }
 
 EventContext* EventContextGetActive() {
@@ -350,6 +386,13 @@ void EventContextDispatch(EventContext* context, unsigned id, unsigned bytes, co
             break;
     }
 
+    if (context->m_recordFile[0] &&
+        !EventRecorderAppend(&context->m_recorder, id, bytes, data, live)) {
+        // Past the limit: the whole recording is dropped and nothing saved.
+        EventRecorderDiscard(&context->m_recorder);
+        context->m_recordFile[0] = 0;
+    }
+
     if (id >= EVENTS)
         return;
     unsigned saved = context->m_flags & (CONTEXT_FLAG_REPLAYED | CONTEXT_FLAG_LIVE);
@@ -397,6 +440,11 @@ unsigned EventContextStep(EventContext* context, unsigned nowMs) {
     }
 
     if (quitting) {
+        EventContextDispatch(context, EVENT_QUIT, 0, nullptr, false, live);
+    } else if (context->m_reader || !EventQueueIsEmpty(&context->m_stream)) {
+        EventContextReplay(context, (unsigned)elapsed);
+    } else if (context->m_flags & CONTEXT_FLAG_QUIT_AT_END) {
+        // The recording is exhausted.
         EventContextDispatch(context, EVENT_QUIT, 0, nullptr, false, live);
     } else if (!(context->m_flags & CONTEXT_FLAG_STARTED)) {
         // The first step runs event 4 (and whatever was posted with it).

@@ -106,6 +106,10 @@ bool EventQueueIsEmpty(EventQueue* queue);
 unsigned EventQueueUnreadBytes(EventQueue* queue);
 void EventQueueSetLive(EventQueue* queue, bool on);
 bool EventQueueIsLive(EventQueue* queue);
+// Appends every complete record of a recorded stream (the record file's
+// encoding, each with its own live bit).  *bytes: in, the stream's size; out,
+// the bytes consumed.  False when an append was refused.
+bool EventQueuePostStream(EventQueue* queue, const void* stream, unsigned* bytes);
 
 // ---------------------------------------------------------------------------
 // Timers
@@ -123,6 +127,90 @@ typedef TPriQueue<EventTimer> EventTimerHeap;
 // Runs every timer due at context time now (first effect of event 2).
 void EventTimersRun(EventTimerHeap* timers, unsigned now);
 void EventTimersFree(EventTimerHeap* timers);
+
+// ---------------------------------------------------------------------------
+// Recording and playback (eventrecord.cpp, eventplay.cpp)
+// ---------------------------------------------------------------------------
+
+enum : unsigned {
+    EVENT_RECORD_IDS = 42,                  // ids 0-41 have a record size
+    EVENT_RECORD_VARIABLE = 0xFFFFFFFFu,    // size table: a u16 byte count follows the id
+    EVENT_RECORD_MAGIC = 0x65767472,        // "rtve"
+    EVENT_RECORD_HEADER_BYTES = 8,          // magic, build id
+    EVENT_RECORD_ID_FLAG_SOURCE = 0x80,     // id byte: the event was live
+    EVENT_RECORD_LIMIT = 5242880,           // bytes a file recording may hold
+    EVENT_RECORD_BLOCK_BYTES = 8192,
+    EVENT_RECORD_LARGE_ROUND = 1024,
+    EVENT_RECORD_PATH_CHARS = 260,
+};
+
+// Bytes of each id's record, or EVENT_RECORD_VARIABLE.
+extern const unsigned g_eventRecordSize[EVENT_RECORD_IDS];
+
+struct EventRecorderBlock {
+    TLink<EventRecorderBlock> link;
+    unsigned used;
+    unsigned capacity;
+    uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
+};
+
+struct EventRecorderBlocks : TList<EventRecorderBlock> {
+    EventRecorderBlocks() : TList<EventRecorderBlock>(LINK_OFFSET(EventRecorderBlock, link)) {}
+};
+
+// An event stream kept in memory: the records of the file after its header.
+struct EventRecorder {
+    ~EventRecorder();
+    unsigned bytes = 0;         // bytes used by every block together
+    unsigned limit = 0;         // an append past it is refused
+    EventRecorderBlocks blocks;
+};
+
+// Appends one record; 0 when it would pass the limit (nothing is written).
+unsigned EventRecorderAppend(EventRecorder* recorder, unsigned id, unsigned bytes, const void* data,
+                             bool live);
+// Frees every block; the recorder is empty again.
+void EventRecorderDiscard(EventRecorder* recorder);
+// Writes the header and the records to a new file at path; 1 when the file
+// was written and closed without error (a failure is logged).
+unsigned EventRecorderSave(EventRecorder* recorder, const wchar_t* path);
+
+enum EventParseResult : unsigned {
+    EVENT_PARSE_RECORD,         // a record; *curr moved past it
+    EVENT_PARSE_INCOMPLETE,     // the rest is shorter than the next record
+    EVENT_PARSE_INVALID,        // a bad id or record: "Event log file invalid" logged
+};
+
+// Parses the record at *curr (before term).  Records with lengths of their
+// own (start record, posted events, input-method blocks) must agree with the
+// record's byte count, or the record is invalid.  *curr stays unless a
+// record is returned.
+EventParseResult EventRecordParse(const uint8_t** curr, const uint8_t* term, unsigned* id,
+                                  unsigned* bytes, bool* live, const void** data);
+// Whether bytes hold a record file header; *buildId gets the file's build id
+// (0 when there are fewer than 8 bytes).
+bool EventRecordCheckHeader(const void* data, unsigned bytes, unsigned* buildId);
+
+struct EventContext;
+
+// A source of replayed events: attached to a context at its creation, asked
+// for more after every replay step.
+struct EventReader {
+    virtual void Destroy() = 0;
+    virtual void Attach(EventContext* context) = 0;
+    // unreadBytes: what the stream queue still holds.  Non-zero when bytes
+    // were delivered.
+    virtual unsigned Refill(unsigned unreadBytes) = 0;
+protected:
+    ~EventReader() = default;
+};
+
+// The reader of a record file (path of at most 259 characters).
+EventReader* EventFileReaderCreate(const wchar_t* path);
+
+// The replay step of a context that has a reader or replayed records
+// (Part of EventContextStep).
+void EventContextReplay(EventContext* context, unsigned elapsed);
 
 // ---------------------------------------------------------------------------
 // Contexts
@@ -167,6 +255,7 @@ struct EventContext {
     PropContext* m_prop = nullptr;
     EventChain m_handler[EVENTS];
     EventQueue m_posted;
+    EventQueue m_stream;                // replayed records
     EventTimerHeap m_timers;
     EventRunLink m_runLink;
     EventPeriod m_period = {0, 0, EVENT_PERIOD_DEFAULT_MS};
@@ -176,6 +265,10 @@ struct EventContext {
     unsigned m_startMs = 0;
     uint64_t m_frameStart = 0;
     unsigned m_mapId = 0;
+    EventReader* m_reader = nullptr;
+    EventRecorder m_recorder;
+    wchar_t m_recordFile[EVENT_RECORD_PATH_CHARS] = {};   // empty: not recording
+    unsigned m_replayMs = 0;            // real time not yet spent on paced ticks
     TBitArray m_arrived;
     CRITICAL_SECTION m_arrivedLock;
     unsigned m_awaited = 0;

@@ -99,8 +99,13 @@ EventQueue::~EventQueue() {
     DeleteCriticalSection(&lock);
 }
 
-unsigned EventQueuePost(EventQueue* queue, unsigned id, unsigned bytes, const void* data,
-                        unsigned bytes2, const void* data2, bool live) {
+namespace {
+
+// Appends one record; a quit closes the queue unless it is a replayed
+// record, which the replay skips and which a recording follows with the
+// closing step's period record.
+unsigned QueueAppend(EventQueue* queue, unsigned id, unsigned bytes, const void* data,
+                     unsigned bytes2, const void* data2, bool live, bool quitCloses) {
     ASSERT(queue);
     ASSERT(!bytes || data);
     ASSERT(!bytes2 || data2);
@@ -117,7 +122,7 @@ unsigned EventQueuePost(EventQueue* queue, unsigned id, unsigned bytes, const vo
         LeaveCriticalSection(&queue->lock);
         return 0;
     }
-    if (id == EVENT_QUIT)
+    if (id == EVENT_QUIT && quitCloses)
         queue->flags |= EVENT_QUEUE_FLAG_CLOSED;
 
     EventQueueNode* node = queue->blocks.Tail();
@@ -137,6 +142,13 @@ unsigned EventQueuePost(EventQueue* queue, unsigned id, unsigned bytes, const vo
     node->term = Align4(node->Data(), ptr);
     LeaveCriticalSection(&queue->lock);
     return 1;
+}
+
+}  // namespace
+
+unsigned EventQueuePost(EventQueue* queue, unsigned id, unsigned bytes, const void* data,
+                        unsigned bytes2, const void* data2, bool live) {
+    return QueueAppend(queue, id, bytes, data, bytes2, data2, live, true);
 }
 
 unsigned EventQueuePostParts(EventQueue* queue, unsigned word, unsigned code, unsigned count,
@@ -321,4 +333,33 @@ void EventQueueSetLive(EventQueue* queue, bool on) {
 
 bool EventQueueIsLive(EventQueue* queue) {
     return (queue->flags & EVENT_QUEUE_FLAG_LIVE) != 0;
+}
+
+bool EventQueuePostStream(EventQueue* queue, const void* stream, unsigned* bytes) {
+    ASSERT(queue);
+    ASSERT_MSG(stream, "data");
+    ASSERT_MSG(bytes, "bytes");
+    if (!queue || !stream || !bytes)
+        return false;
+    const uint8_t* start = static_cast<const uint8_t*>(stream);
+    const uint8_t* curr = start;
+    const uint8_t* term = start + *bytes;
+    bool accepted = true;
+    EnterCriticalSection(&queue->lock);
+    for (;;) {
+        const uint8_t* next = curr;
+        unsigned id, recordBytes;
+        bool live;
+        const void* data;
+        if (EventRecordParse(&next, term, &id, &recordBytes, &live, &data) != EVENT_PARSE_RECORD)
+            break;
+        if (!QueueAppend(queue, id, recordBytes, data, 0, nullptr, live, false)) {
+            accepted = false;
+            break;
+        }
+        curr = next;
+    }
+    LeaveCriticalSection(&queue->lock);
+    *bytes = (unsigned)(curr - start);
+    return accepted;
 }
