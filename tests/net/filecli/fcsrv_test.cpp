@@ -8,19 +8,6 @@
 
 namespace {
 
-enum : unsigned {
-    T_IGNORED = 1,
-    T_SERVER_INFO = 2,
-    T_REQUEST = 3,
-    T_FILE_HEADER = 5,
-    T_FILE_DATA = 6,
-    T_ACK = 7,
-    T_KEEPALIVE = 8,
-    T_IGNORED_CURRENT = 9,
-    T_CANCEL = 15,
-    T_WINDOW = 16,
-};
-
 class FcSrvConn : public FcSrvFixture {
 protected:
     // After the n-th drop the server may be tried again 10 s later.  The
@@ -37,10 +24,6 @@ protected:
         }
         ASSERT_TRUE(current);
         ASSERT_TRUE(WaitCurrent(drops + 1));
-    }
-    void Request(uint32_t fileId, uint32_t delta = 0) {
-        FcSrvRequest pair = {fileId, delta};
-        FcSrvSendRequest(1, &pair);
     }
 };
 

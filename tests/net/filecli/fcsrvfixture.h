@@ -18,6 +18,20 @@
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"
 
+// Packet types of the wire.
+enum : unsigned {
+    T_IGNORED = 1,
+    T_SERVER_INFO = 2,
+    T_REQUEST = 3,
+    T_FILE_HEADER = 5,
+    T_FILE_DATA = 6,
+    T_ACK = 7,
+    T_KEEPALIVE = 8,
+    T_IGNORED_CURRENT = 9,
+    T_CANCEL = 15,
+    T_WINDOW = 16,
+};
+
 struct FcCall {
     enum Kind { INFO, FILE, CANCEL };
     explicit FcCall(Kind k) : kind(k) {}
@@ -158,6 +172,10 @@ protected:
         return WaitUntil([&] {
             return Rec().Current() >= n && FcSrvGetState() == FCSRV_STATE_CONNECTED;
         });
+    }
+    void Request(uint32_t fileId, uint32_t delta = 0) {
+        FcSrvRequest pair = {fileId, delta};
+        FcSrvSendRequest(1, &pair);
     }
     bool WaitDropped(unsigned n = 1) {
         return WaitUntil([&] { return Rec().Dropped() >= n; });
