@@ -154,6 +154,8 @@ struct TestFileServer::Impl {
         SOCKET s = accept(listener, nullptr, nullptr);
         if (s == INVALID_SOCKET)
             return;
+        BOOL noDelay = TRUE;             // small packets go out at once
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, (const char*)&noDelay, sizeof(noDelay));
         Conn* c = new Conn;
         c->s = s;
         c->acceptTime = c->lastClientTime = ExeTimeGetMs();
