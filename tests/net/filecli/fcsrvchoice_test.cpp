@@ -213,3 +213,20 @@ TEST_F(FcSrvChoice, PortAlternatesAndIsSavedSeventeenTicksLater) {
     Start();
     EXPECT_EQ(FcSrvGetPort(), m_port1);
 }
+
+// A connection closed before the server answered also sends the next
+// attempt to the other port.
+TEST_F(FcSrvChoice, ClosedBeforeAnsweringTriesTheOtherPort) {
+    TestFileServer closing(2, {m_port1});
+    TestFileServer answering(2, {m_port2});
+    closing.SetCloseOnAccept(true);
+    answering.SetInfo(1, 2, 3);
+    Use(0, answering);
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return closing.Accepted() == 1; }));
+    Settle();
+    ASSERT_TRUE(FakeTime::Run(10000));
+    ASSERT_TRUE(WaitCurrent());
+    EXPECT_EQ(answering.Accepted(), 1u);
+    EXPECT_EQ(FcSrvGetPort(), m_port2);
+}
