@@ -17,13 +17,7 @@ protected:
         ASSERT_TRUE(WaitDropped(drops));
         ASSERT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }));
         TestSleepMs(10);
-        bool current = false;
-        for (int i = 0; i < 3 && !current; ++i) {
-            ASSERT_TRUE(FakeTime::Run(10001));
-            current = WaitUntil([&] { return Rec().Current() > drops; }, 500);
-        }
-        ASSERT_TRUE(current);
-        ASSERT_TRUE(WaitCurrent(drops + 1));
+        ASSERT_TRUE(RunUntilCurrent(drops + 1, 10001));
     }
 };
 

@@ -109,7 +109,7 @@ TEST_F(FcSrvChoice, CurrentReplacedOnlyByAServer50msFaster) {
         y.SetInfoDelay(k.yDelay);
         ASSERT_TRUE(FakeTime::Run(230));
         ASSERT_TRUE(WaitUntil([&] { return x.InfoSent() == 1; }));
-        Settle();
+        TestSleepMs(150);               // handled before the clock moves on
         EXPECT_EQ(Rec().Current(), 0u);
 
         ASSERT_TRUE(FakeTime::Run(4770));
@@ -225,8 +225,7 @@ TEST_F(FcSrvChoice, ClosedBeforeAnsweringTriesTheOtherPort) {
     Start();
     ASSERT_TRUE(WaitUntil([&] { return closing.Accepted() == 1; }));
     Settle();
-    ASSERT_TRUE(FakeTime::Run(10000));
-    ASSERT_TRUE(WaitCurrent());
+    ASSERT_TRUE(RunUntilCurrent(1, 10000));
     EXPECT_EQ(answering.Accepted(), 1u);
     EXPECT_EQ(FcSrvGetPort(), m_port2);
 }

@@ -177,6 +177,18 @@ protected:
         FcSrvRequest pair = {fileId, delta};
         FcSrvSendRequest(1, &pair);
     }
+    // Moves the clock by stepMs (up to three times) until n servers have
+    // been made current.  A close that reaches the layer only after a move
+    // counts as a drop at the moved time and delays the next attempt.
+    bool RunUntilCurrent(unsigned n, unsigned stepMs) {
+        for (int i = 0; i < 3; ++i) {
+            if (!FakeTime::Run(stepMs))
+                return false;
+            if (WaitUntil([&] { return Rec().Current() >= n; }, 500))
+                return WaitCurrent(n);
+        }
+        return false;
+    }
     bool WaitDropped(unsigned n = 1) {
         return WaitUntil([&] { return Rec().Dropped() >= n; });
     }

@@ -39,7 +39,12 @@ protected:
         for (unsigned i = 0; i < n && !HasFatalFailure(); ++i)
             Trip(delayMs);
     }
-    // The windows announced so far.
+    // The windows announced so far, once the server has seen them (a window
+    // packet goes out just before the file that caused it is handed on).
+    std::vector<unsigned> Announced(const std::vector<unsigned>& expect) {
+        WaitUntil([&] { return Announced() == expect; }, 1000);
+        return Announced();
+    }
     std::vector<unsigned> Announced() {
         std::vector<unsigned> windows;
         for (const TestFilePacket& p : m_srv->Packets())
@@ -60,21 +65,21 @@ TEST_F(FcSrvWindow, FastAndSlowRoundTripsResizeTheWindow) {
     const unsigned fast = 0, slow = 20000;      // mode 0: fast <= 10 s, slow >= 20 s
 
     Trips(3, fast);
-    EXPECT_EQ(Announced(), W{});
+    EXPECT_EQ(Announced(W{}), W{});
     Trips(1, fast);
-    EXPECT_EQ(Announced(), W{32768});
+    EXPECT_EQ(Announced(W{32768}), W{32768});
     Trips(4, fast);                             // at the ceiling
-    EXPECT_EQ(Announced(), W{32768});
+    EXPECT_EQ(Announced(W{32768}), W{32768});
     Trips(4, slow);
-    EXPECT_EQ(Announced(), (W{32768, 16384}));
+    EXPECT_EQ(Announced(W{32768, 16384}), (W{32768, 16384}));
     Trips(3, slow);
     Trips(1, 15000);                            // between the targets: counts reset
     Trips(3, slow);
     Trips(1, fast);                             // a fast one among slow ones: reset
     Trips(3, slow);
-    EXPECT_EQ(Announced(), (W{32768, 16384}));
+    EXPECT_EQ(Announced(W{32768, 16384}), (W{32768, 16384}));
     Trips(1, slow);
-    EXPECT_EQ(Announced(), (W{32768, 16384, 8192}));
+    EXPECT_EQ(Announced(W{32768, 16384, 8192}), (W{32768, 16384, 8192}));
 
     // Mode 1 has its own window, announced when the mode changes; at 512 it
     // does not shrink further.
