@@ -147,8 +147,6 @@ public:
     NetAddr m_addr;
 };
 
-}  // namespace
-
 struct FcServer : THashTableNode<FcServer, CNetAddrKey> {
     TLink<FcServer> dcLink;
     unsigned id = 0;                // connect parameter: the socket layer's word is 32 bits
@@ -175,8 +173,6 @@ struct FcServer : THashTableNode<FcServer, CNetAddrKey> {
     unsigned msgPos = 0;
     unsigned msgEnd = 0;            // 0: nothing being assembled
 };
-
-namespace {
 
 struct CritSect {
     CRITICAL_SECTION cs;
