@@ -217,6 +217,9 @@ void TimerDestroy(ExeTimerRec* timer, unsigned flags) {
 
 void ExeTimerWake() {
     Lock();
+    // A clock set back would leave the latest reading ahead of it: only a
+    // scan after this wake counts for ExeTimerCaughtUp.
+    s_idleValid = false;
     HANDLE wake = s_running ? s_wakeEvent : nullptr;
     Unlock();
     if (wake)
