@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/os/win32/exe/exetimer.h"
 
 // ---- time source --------------------------------------------------------------
 static int SysPerfCounter(uint64_t* value) {
@@ -33,6 +34,8 @@ const ExeTimeSource* ExeTimeSetSource(const ExeTimeSource* source) {
 
 int ExeTimeQueryPerfCounter(uint64_t* value) { return s_source->perfCounter(value); }
 int ExeTimeQueryPerfFrequency(uint64_t* value) { return s_source->perfFrequency(value); }
+
+void ExeTimeMoved() { ExeTimerWake(); }
 
 // ---- process tick -------------------------------------------------------------
 static volatile LONG s_startOffset;   // odd once set

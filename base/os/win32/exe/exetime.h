@@ -23,6 +23,10 @@ struct ExeTimeSource {
 const ExeTimeSource* ExeTimeSetSource(const ExeTimeSource* source);
 int ExeTimeQueryPerfCounter(uint64_t* value);
 int ExeTimeQueryPerfFrequency(uint64_t* value);
+// A source that moves in jumps (a test's clock) calls this after each move:
+// the timer service reads the time again at once instead of waiting out the
+// real delay it computed from the old reading.
+void ExeTimeMoved();
 
 // Smoothed millisecond clock: follows the performance counter and uses the
 // tick only to catch drift above 100 ms.  One per worker thread, not shared.

@@ -40,6 +40,8 @@ ExeTimerProc volatile s_runningTimerProc;
 HANDLE s_timerThread;
 HANDLE s_wakeEvent;
 volatile bool s_running;
+unsigned s_idleSince;               // the clock of the thread's latest wait
+bool s_idleValid;
 
 void Lock() { EnterCriticalSection(&s_timersLock.cs); }
 void Unlock() { LeaveCriticalSection(&s_timersLock.cs); }
@@ -123,6 +125,8 @@ unsigned ExeTimerThread(ExeThreadRec*) {
                 Insert(timer, due);
             }
         }
+        s_idleSince = now;
+        s_idleValid = true;
         Unlock();
         WaitForSingleObject(s_wakeEvent, wait);
         if (!s_running)
@@ -211,9 +215,28 @@ void TimerDestroy(ExeTimerRec* timer, unsigned flags) {
     }
 }
 
+void ExeTimerWake() {
+    Lock();
+    // A clock set back would leave the latest reading ahead of it: only a
+    // scan after this wake counts for ExeTimerCaughtUp.
+    s_idleValid = false;
+    HANDLE wake = s_running ? s_wakeEvent : nullptr;
+    Unlock();
+    if (wake)
+        SetEvent(wake);
+}
+
+bool ExeTimerCaughtUp(unsigned timeMs) {
+    Lock();
+    bool caughtUp = s_running && s_idleValid && (int)(s_idleSince - timeMs) >= 0;
+    Unlock();
+    return caughtUp;
+}
+
 void ExeTimerShutdown(unsigned timeoutMs) {
     Lock();
     s_running = false;
+    s_idleValid = false;
     HANDLE thread = s_timerThread;
     s_timerThread = nullptr;
     Unlock();

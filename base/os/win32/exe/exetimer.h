@@ -22,5 +22,11 @@ void TimerSet(ExeTimerRec* timer, int delayMs, unsigned flags);
 // Unschedules and frees the timer; TIMER_FLAG_WAIT also waits until its
 // procedure no longer runs (never from the timer's own procedure).
 void TimerDestroy(ExeTimerRec* timer, unsigned flags);
+// Makes the timer thread read the clock again now (ExeTimeMoved).
+void ExeTimerWake();
+// True once the timer thread has run every timer due at timeMs (a reading
+// of ExeTimeGetMs) and waits for a later one; false while it has not yet
+// looked at a clock that far on, or while it does not run.
+bool ExeTimerCaughtUp(unsigned timeMs);
 // Stops the timer service at process exit.
 void ExeTimerShutdown(unsigned timeoutMs);

@@ -178,3 +178,24 @@ TEST_F(ExeTimerTest, ProcedureRunsWithItsPropertyContext) {
     TimerDestroy(t, TIMER_FLAG_WAIT);
     PropContextDestroy(context);
 }
+
+// Moving the fake clock wakes the timer thread, which waits in real time
+// for a fake due time, without a kick; FakeTime::Run returns only once
+// every timer due by then has run.
+TEST_F(ExeTimerTest, MovingTheClockRunsDueTimersWithoutAKick) {
+    Probe soon, later;
+    soon.result = 300;
+    ExeTimerRec* t1;
+    ExeTimerRec* t2;
+    TimerCreate(&t1, ProbeProc, 300, &soon, nullptr);
+    TimerCreate(&t2, ProbeProc, 100000, &later, nullptr);
+    ASSERT_TRUE(FakeTime::Run(299));
+    EXPECT_EQ(soon.runs, 0);
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_TRUE(FakeTime::Run(i == 1 ? 1 : 300));
+        EXPECT_EQ(soon.runs, i);
+    }
+    EXPECT_EQ(later.runs, 0);
+    TimerDestroy(t1, TIMER_FLAG_WAIT);
+    TimerDestroy(t2, TIMER_FLAG_WAIT);
+}

@@ -1,10 +1,13 @@
 // A drivable time source for tests: the performance counter (1 MHz) and the
-// millisecond tick move only when the test moves them.
+// millisecond tick move only when the test moves them.  Every move of the
+// tick wakes the timer thread, so timers come due without real waits.
 #pragma once
 #include <atomic>
 #include <stdint.h>
 
 #include "base/os/win32/exe/exetime.h"
+#include "base/os/win32/exe/exetimer.h"
+#include "support/testsupport.h"
 
 class FakeTime {
 public:
@@ -13,11 +16,29 @@ public:
         s_counter = counter;
         s_tickStep = 0;
         m_previous = ExeTimeSetSource(&s_source);
+        ExeTimeMoved();
     }
-    ~FakeTime() { ExeTimeSetSource(m_previous); }
+    ~FakeTime() {
+        ExeTimeSetSource(m_previous);
+        ExeTimeMoved();
+    }
 
-    static void SetTick(unsigned tick) { s_tick = tick; }
-    static void AdvanceTick(unsigned ms) { s_tick += ms; }
+    static void SetTick(unsigned tick) {
+        s_tick = tick;
+        ExeTimeMoved();
+    }
+    static void AdvanceTick(unsigned ms) {
+        s_tick += ms;
+        ExeTimeMoved();
+    }
+    // Advances the tick and waits (in real time) until the timer thread has
+    // run every timer due by then.  False when it did not within timeoutMs
+    // (also when no timer was ever created).
+    static bool Run(unsigned ms, unsigned timeoutMs = 5000) {
+        AdvanceTick(ms);
+        unsigned now = ExeTimeGetMs();
+        return WaitUntil([now] { return ExeTimerCaughtUp(now); }, timeoutMs);
+    }
     static void SetCounter(uint64_t counter) { s_counter = counter; }
     static void AdvanceCounterUs(uint64_t us) { s_counter += us; }
     // Every tick read moves the tick on by this many ms (0: it stands still).
