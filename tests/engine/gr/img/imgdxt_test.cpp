@@ -266,3 +266,25 @@ TEST(GrImgDxt, TransformsScaleByTheStoredAlpha) {
 }
 
 } // namespace
+
+#include "tests/engine/gr/img/dxtgolden.h"
+
+namespace {
+
+// Blocks of every format encoded by tools/dxtgolden.py, a second encoder
+// written apart from the codec: the same words, bit for bit.
+TEST(GrImgDxt, EncoderMatchesSecondImplementation) {
+    for (const DxtGoldenCase& k : kDxtGolden) {
+        unsigned alphaEnc, transform, count = 0;
+        ASSERT_TRUE(ImgDxtGetSettings(k.format, &alphaEnc, &transform));
+        uint32_t px[16], words[4] = {0, 0, 0, 0};
+        memcpy(px, k.pixels, sizeof px);
+        ImgDxtEncodeBlock(words, &count, px, alphaEnc, transform);
+        ASSERT_EQ(k.count, count) << "format " << k.format;
+        for (unsigned i = 0; i < count; ++i)
+            ASSERT_EQ(k.words[i], words[i]) << "format " << k.format << " word " << i << " block "
+                                            << (&k - kDxtGolden);
+    }
+}
+
+} // namespace
