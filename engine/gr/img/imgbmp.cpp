@@ -114,7 +114,8 @@ bool ParseHeaders(const uint8_t* p, unsigned bytes, BmpInfo* info, unsigned* for
     if (info->compression != BMP_RLE8 && info->imageSize &&
         info->imageSize < (uint64_t)info->height * RowBytes((uint64_t)info->width, info->bitCount))
         return Refuse("image size below its rows");
-    if (!ImgMemFits(*format, Coord2u{(unsigned)info->width, (unsigned)info->height}, 1))
+    // The decoder allocates the whole mip chain.
+    if (!ImgMemFits(*format, Coord2u{(unsigned)info->width, (unsigned)info->height}, 0))
         return Refuse("image too large");
     return true;
 }

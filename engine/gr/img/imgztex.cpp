@@ -388,7 +388,8 @@ bool ImgZtexDetect(const void* data, unsigned bytes, unsigned* format, Coord2u* 
         ++count;
         offset += levelBytes;
     }
-    if (!ImgMemFits(fmt, size, count)) {
+    // The decoder allocates the whole mip chain.
+    if (!ImgMemFits(fmt, size, 0)) {
         LogMsg(LOG_SEVERITY_NOTE, "ImgZtex: file refused (image too large)");
         return false;
     }

@@ -133,6 +133,7 @@ TEST(GrImgBmp, DetectorRefusals) {
         {"image size below its rows", base},
         {"bits per pixel 4", base},
         {"rle with 24 bits", base},
+        {"level 0 fits one block, its mip chain does not", base},
     };
     cases[0].f.sizeDelta = 1;
     cases[1].f.width = 0;
@@ -140,6 +141,12 @@ TEST(GrImgBmp, DetectorRefusals) {
     cases[3].f.imageSize = 8;
     cases[4].f.bitCount = 4;
     cases[5].f.compression = 1;
+    // A few bytes of RLE8 can describe 41000 x 41000 pixels: 1.7 GB, the
+    // chain the decoder allocates about 2.2 GB, past one block.
+    cases[6].f.compression = 1;
+    cases[6].f.bitCount = 8;
+    cases[6].f.width = cases[6].f.height = 41000;
+    cases[6].f.bits = {0, 1};
     AssertCapture capture;
     for (auto& k : cases) {
         const auto file = MakeBmp(k.f);
