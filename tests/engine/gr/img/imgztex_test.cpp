@@ -91,6 +91,39 @@ TEST(GrImgZtex, TransparentBlockAndRunsByTheByte) {
     file = Write(GR_FORMAT_DXT1, Coord2u{160, 4}, 1, row.bits);
     ASSERT_EQ(24u, file.size());
     EXPECT_EQ(0x6CD80000u, Load(file, 20));  // 01 1, 01 1, 00 1101 1
+
+    // Stage 0x08 counts only what stage 0x01 left: a transparent block and
+    // a white one give 1 1, 1 0, then white in 24 bits and 1 1.
+    Image two;
+    two.bits = GrImageAlloc(GR_FORMAT_DXT1, Coord2u{8, 4}, 1, nullptr);
+    uint32_t* w = static_cast<uint32_t*>(two.bits[0]);
+    w[0] = 0xFFFFFFFE;
+    w[1] = 0xFFFFFFFF;
+    ImgDxtEncodeSolid(w + 2, 0xFFFFFF, true);
+    file = Write(GR_FORMAT_DXT1, Coord2u{8, 4}, 1, two.bits);
+    ASSERT_EQ(24u, file.size());
+    EXPECT_EQ(0x09u, Load(file, 16));
+    EXPECT_EQ(0xEFFFFFFCu, Load(file, 20));
+    Image back;
+    unsigned f, n;
+    Coord2u d;
+    ASSERT_TRUE(GrImageDecode((unsigned)file.size(), file.data(), &back.bits, nullptr, &f, &d, &n));
+    EXPECT_EQ(0, memcmp(back.bits[0], two.bits[0], 16));
+
+    // A clear explicit alpha block is of the clear kind with common value 0.
+    Image dxt3;
+    dxt3.bits = GrImageAlloc(GR_FORMAT_DXT3, Coord2u{4, 4}, 1, nullptr);
+    w = static_cast<uint32_t*>(dxt3.bits[0]);
+    w[0] = w[1] = 0;
+    w[2] = 0x1234ABCD;
+    w[3] = 0x0F1E2D3C;
+    file = Write(GR_FORMAT_DXT3, Coord2u{4, 4}, 1, dxt3.bits);
+    ASSERT_EQ(32u, file.size());
+    EXPECT_EQ(20u, Load(file, 12));
+    EXPECT_EQ(0x02u, Load(file, 16));
+    EXPECT_EQ(0x0C000000u, Load(file, 20));  // 0000, 1 10
+    EXPECT_EQ(0x1234ABCDu, Load(file, 24));
+    EXPECT_EQ(0x0F1E2D3Cu, Load(file, 28));
 }
 
 TEST(GrImgZtex, RoundTripsOnDecodedPixels) {
