@@ -28,6 +28,8 @@
 #include "base/rtl/log.h"
 #include "base/rtl/mathutil.h"
 #include "base/rtl/mem.h"
+#include "engine/gr/img/imgalpha.h"
+#include "engine/gr/img/imgdxt.h"
 #include "engine/gr/img/imgmip.h"
 #include "engine/gr/img/imgpal.h"
 #include "engine/gr/img/imgprec.h"
@@ -757,6 +759,398 @@ CBltProcEntry s_plainEntries[] = {
     {GR_FORMAT_ARGB_4444, GR_FORMAT_A_8, 0, Convert<2, 1, FromA8, ToArgb4444>},
     {GR_FORMAT_RGB_565, GR_FORMAT_L_8, 0, Convert<2, 1, FromL8, ToRgb565>},
     {GR_FORMAT_RGB_888, GR_FORMAT_P_8, 0, Convert<3, 1, FromP8, ToRgb888>},
+};
+
+} // namespace
+
+// ---- block-format routines --------------------------------------------------
+// Decoders build a block's palettes once and write only the pixels inside
+// the rectangle; encoders gather 16 pixels with the fill rule (a position
+// outside the rectangle repeats the pixel read last) and hand them to the
+// block codec.  The shortcuts between block formats move whole halves
+// where the formats share them and recode only what differs.
+namespace {
+
+// Alpha tests shared by the block routines.
+bool ExplicitOpaque(const uint8_t* half) {
+    return Load32(half) == 0xFFFFFFFF && Load32(half + 4) == 0xFFFFFFFF;
+}
+bool ExplicitClear(const uint8_t* half) {
+    return Load32(half) == 0 && Load32(half + 4) == 0;
+}
+uint64_t InterpCodes(const uint8_t* half) {
+    return (Load32(half) >> 16) | (uint64_t)Load32(half + 4) << 16;
+}
+bool InterpOpaque(const uint8_t* half) {
+    const uint64_t codes = InterpCodes(half);
+    return (half[0] == 255 && codes == 0) || (half[1] >= half[0] && codes == 0xFFFFFFFFFFFFull);
+}
+bool InterpClear(const uint8_t* half) {
+    const uint64_t codes = InterpCodes(half);
+    return (half[1] == 0 && codes == 0x249249249249ull) || (half[0] == 0 && codes == 0);
+}
+
+bool ThreeColour(uint32_t endpoints) {
+    return (endpoints & 0xFFFF) <= (endpoints >> 16);
+}
+
+// The 16 pixels of one block as the blit decoders define them (DXTA white,
+// DXTN red from the alpha half).
+void DecodeBlockPixels(unsigned format, const uint8_t* block, uint32_t* px) {
+    uint32_t colours[4] = {0, 0, 0, 0};
+    const uint8_t* colour = format == GR_FORMAT_DXT1 ? block : block + 8;
+    uint32_t indices = 0;
+    if (format != GR_FORMAT_DXTA) {
+        ImgDxtColorPalette(colours, Load32(colour), format == GR_FORMAT_DXT1);
+        indices = Load32(colour + 4);
+    }
+    unsigned alphas[8];
+    const bool interpolated = format >= GR_FORMAT_DXT4;
+    if (interpolated)
+        ImgDxtAlphaPalette(alphas, Load32(block));
+    const uint64_t bits = format == GR_FORMAT_DXT1 ? 0
+                          : interpolated          ? InterpCodes(block)
+                                                  : Load32(block) | (uint64_t)Load32(block + 4) << 32;
+    for (unsigned i = 0; i < 16; ++i) {
+        uint32_t c = colours[(indices >> (2 * i)) & 3];
+        unsigned r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF, a = c >> 24;
+        if (format == GR_FORMAT_DXT2 || format == GR_FORMAT_DXT3)
+            a = g_alphaExpandTable[(bits >> (4 * i)) & 15] >> 24;
+        else if (interpolated)
+            a = alphas[(bits >> (3 * i)) & 7];
+        switch (format) {
+        case GR_FORMAT_DXT2:
+        case GR_FORMAT_DXT4:
+            if (a) {
+                r = (r * 255 + a / 2) / a;
+                g = (g * 255 + a / 2) / a;
+                b = (b * 255 + a / 2) / a;
+                r = r < 255 ? r : 255;
+                g = g < 255 ? g : 255;
+                b = b < 255 ? b : 255;
+            }
+            break;
+        case GR_FORMAT_DXTA:
+            r = g = b = 255;
+            break;
+        case GR_FORMAT_DXTL:
+            r = (r * a + 128) / 255;
+            g = (g * a + 128) / 255;
+            b = (b * a + 128) / 255;
+            a = 255;
+            break;
+        case GR_FORMAT_DXTN:
+            r = a;
+            a = 255;
+            break;
+        default:
+            break;
+        }
+        px[i] = Argb(a, r, g, b);
+    }
+}
+
+unsigned BlockBytesOf(unsigned format) {
+    return format == GR_FORMAT_DXT1 || format == GR_FORMAT_DXTA ? 8 : 16;
+}
+
+// Block decoder into a plain format: the pixels inside the rectangle.
+template <unsigned Format, unsigned DestBytes, void (*Encode)(uint8_t*, uint32_t, const uint8_t*)>
+void BlockDecoder(uint8_t* dest, const uint8_t* inverse, unsigned destPitch, const uint8_t* source, const uint32_t*,
+                  unsigned sourcePitch, const Coord2u& dims) {
+    const unsigned blockBytes = BlockBytesOf(Format);
+    for (unsigned by = 0; by * 4 < dims.y; ++by) {
+        const uint8_t* s = source + (size_t)by * sourcePitch;
+        for (unsigned bx = 0; bx * 4 < dims.x; ++bx, s += blockBytes) {
+            uint32_t px[16];
+            DecodeBlockPixels(Format, s, px);
+            for (unsigned y = 0; y < 4 && by * 4 + y < dims.y; ++y) {
+                uint8_t* d = dest + (size_t)(by * 4 + y) * destPitch + (size_t)bx * 4 * DestBytes;
+                for (unsigned x = 0; x < 4 && bx * 4 + x < dims.x; ++x, d += DestBytes)
+                    Encode(d, px[4 * y + x], inverse);
+            }
+        }
+    }
+}
+
+// Gathers the 16 pixels of block (bx, by) with the fill rule; Load gives
+// the pixel at (x, y) of the rectangle.
+template <class Load>
+void Gather(uint32_t* px, unsigned bx, unsigned by, const Coord2u& dims, Load load) {
+    uint32_t last = 0;
+    for (unsigned y = 0; y < 4; ++y) {
+        for (unsigned x = 0; x < 4; ++x) {
+            const unsigned px_ = bx * 4 + x, py = by * 4 + y;
+            if (px_ < dims.x && py < dims.y)
+                last = load(px_, py);
+            px[4 * y + x] = last;
+        }
+    }
+}
+
+void EncodeWithSettings(unsigned format, uint32_t* px, uint32_t* words, unsigned* count) {
+    unsigned alphaEnc = DXT_ALPHA_1BIT, transform = DXT_TRANSFORM_NONE;
+    ImgDxtGetSettings(format, &alphaEnc, &transform);
+    if (format == GR_FORMAT_DXTN) {
+        for (unsigned i = 0; i < 16; ++i)
+            px[i] = ((px[i] >> 16) & 0xFF) << 24 | 0x800000 | (px[i] & 0xFFFF);
+    }
+    ImgDxtEncodeBlock(words, count, px, alphaEnc, transform);
+}
+
+void StoreWords(uint8_t* d, const uint32_t* words, unsigned count) {
+    for (unsigned i = 0; i < count; ++i)
+        Store32(d + 4 * i, words[i]);
+}
+
+// Encoder out of ARGB 8888 (or ARGB 4444 widened), flags 0, or with the
+// destination's colour half kept (PreserveRgb, DXT3 and DXT5).
+template <unsigned Format, unsigned SourceBytes, uint32_t (*Decode)(const uint8_t*, const uint32_t*),
+          bool PreserveRgb = false>
+void BlockEncoder(uint8_t* dest, const uint8_t*, unsigned destPitch, const uint8_t* source,
+                  const uint32_t* sourcePalette, unsigned sourcePitch, const Coord2u& dims) {
+    const unsigned blockBytes = BlockBytesOf(Format);
+    for (unsigned by = 0; by * 4 < dims.y; ++by) {
+        uint8_t* d = dest + (size_t)by * destPitch;
+        for (unsigned bx = 0; bx * 4 < dims.x; ++bx, d += blockBytes) {
+            uint32_t px[16], words[4];
+            Gather(px, bx, by, dims, [&](unsigned x, unsigned y) {
+                return Decode(source + (size_t)y * sourcePitch + (size_t)x * SourceBytes, sourcePalette);
+            });
+            unsigned count = 0;
+            EncodeWithSettings(Format, px, words, &count);
+            if (PreserveRgb) {
+                if (count != 4) {
+                    AssertFail("resultCount == 4", __FILE__, __LINE__);
+                    continue;
+                }
+                count = 2;
+            }
+            StoreWords(d, words, count);
+        }
+    }
+}
+
+// DXT1 from ARGB 8888 keeping the destination's colour (PreserveAlpha
+// false: the source's alpha on the destination's RGB) or its alpha.
+template <bool KeepAlpha>
+void Dxt1Preserve(uint8_t* dest, const uint8_t*, unsigned destPitch, const uint8_t* source, const uint32_t*,
+                  unsigned sourcePitch, const Coord2u& dims) {
+    for (unsigned by = 0; by * 4 < dims.y; ++by) {
+        uint8_t* d = dest + (size_t)by * destPitch;
+        for (unsigned bx = 0; bx * 4 < dims.x; ++bx, d += 8) {
+            uint32_t old[16], px[16], words[2];
+            DecodeBlockPixels(GR_FORMAT_DXT1, d, old);
+            Gather(px, bx, by, dims, [&](unsigned x, unsigned y) {
+                const uint32_t s = Load32(source + (size_t)y * sourcePitch + (size_t)x * 4);
+                const uint32_t o = old[4 * (y - by * 4) + (x - bx * 4)];
+                return KeepAlpha ? (o & 0xFF000000) | (s & 0x00FFFFFF) : (s & 0xFF000000) | (o & 0x00FFFFFF);
+            });
+            unsigned count = 0;
+            ImgDxtEncodeBlock(words, &count, px, DXT_ALPHA_1BIT, DXT_TRANSFORM_NONE);
+            if (count != 2) {
+                AssertFail("resultCount == 2", __FILE__, __LINE__);
+                continue;
+            }
+            StoreWords(d, words, 2);
+        }
+    }
+}
+
+// Block-to-block routines: one function per block pair.
+typedef void (*BlockPairProc)(uint8_t* d, const uint8_t* s);
+
+template <unsigned DestBytes, unsigned SourceBytes, BlockPairProc Proc>
+void BlockPairs(uint8_t* dest, const uint8_t*, unsigned destPitch, const uint8_t* source, const uint32_t*,
+                unsigned sourcePitch, const Coord2u& dims) {
+    for (unsigned by = 0; by * 4 < dims.y; ++by) {
+        uint8_t* d = dest + (size_t)by * destPitch;
+        const uint8_t* s = source + (size_t)by * sourcePitch;
+        for (unsigned bx = 0; bx * 4 < dims.x; ++bx, d += DestBytes, s += SourceBytes)
+            Proc(d, s);
+    }
+}
+
+void Dxt3FromDxt1(uint8_t* d, const uint8_t* s) {
+    const uint32_t endpoints = Load32(s), indices = Load32(s + 4);
+    uint64_t nibbles = ~0ull;
+    if (ThreeColour(endpoints)) {
+        nibbles = 0;
+        for (unsigned i = 0; i < 16; ++i)
+            nibbles |= (uint64_t)(((indices >> (2 * i)) & 3) == 3 ? 0 : 15) << (4 * i);
+    }
+    Store32(d, (uint32_t)nibbles);
+    Store32(d + 4, (uint32_t)(nibbles >> 32));
+    MemCopy(d + 8, s, 8);
+}
+
+void Dxt5FromDxt1(uint8_t* d, const uint8_t* s) {
+    const uint32_t endpoints = Load32(s), indices = Load32(s + 4);
+    uint32_t half[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    if (ThreeColour(endpoints)) {
+        uint32_t alphas[16];
+        for (unsigned i = 0; i < 16; ++i)
+            alphas[i] = ((indices >> (2 * i)) & 3) == 3 ? 0 : 0xFF000000;
+        ImgDxtEncodeAlphaBlock(half, alphas);
+    }
+    StoreWords(d, half, 2);
+    MemCopy(d + 8, s, 8);
+}
+
+void Dxt1FromDxt3(uint8_t* d, const uint8_t* s) {
+    if (ExplicitOpaque(s)) {
+        MemCopy(d, s + 8, 8);
+        return;
+    }
+    if (ExplicitClear(s)) {
+        const uint32_t c0 = Load16(s + 8);
+        Store32(d, c0 | c0 << 16);
+        Store32(d + 4, 0xFFFFFFFF);
+        return;
+    }
+    uint32_t px[16], words[2];
+    DecodeBlockPixels(GR_FORMAT_DXT3, s, px);
+    unsigned count = 0;
+    ImgDxtEncodeBlock(words, &count, px, DXT_ALPHA_1BIT, DXT_TRANSFORM_NONE);
+    if (count != 2) {
+        AssertFail("resultCount == 2", __FILE__, __LINE__);
+        return;
+    }
+    StoreWords(d, words, 2);
+}
+
+// The explicit alpha half of an interpolated one: (15 a + 128) / 255.
+void ExplicitFromInterpolated(uint8_t* d, const uint8_t* s) {
+    unsigned alphas[8];
+    ImgDxtAlphaPalette(alphas, Load32(s));
+    const uint64_t codes = InterpCodes(s);
+    uint64_t nibbles = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        nibbles |= (uint64_t)((15 * alphas[(codes >> (3 * i)) & 7] + 128) / 255) << (4 * i);
+    Store32(d, (uint32_t)nibbles);
+    Store32(d + 4, (uint32_t)(nibbles >> 32));
+}
+
+void Dxt3FromDxt5(uint8_t* d, const uint8_t* s) {
+    ExplicitFromInterpolated(d, s);
+    MemCopy(d + 8, s + 8, 8);
+}
+
+void Dxt1FromDxtl(uint8_t* d, const uint8_t* s) {
+    if (InterpOpaque(s)) {
+        MemCopy(d, s + 8, 8);
+        return;
+    }
+    if (InterpClear(s)) {
+        Store32(d, 0x00000001);
+        Store32(d + 4, 0x55555555);
+        return;
+    }
+    uint32_t colours[4], px[16], words[2];
+    unsigned alphas[8];
+    ImgDxtColorPalette(colours, Load32(s + 8), false);
+    ImgDxtAlphaPalette(alphas, Load32(s));
+    const uint32_t indices = Load32(s + 12);
+    const uint64_t codes = InterpCodes(s);
+    for (unsigned i = 0; i < 16; ++i)
+        px[i] = (colours[(indices >> (2 * i)) & 3] & 0x00FFFFFF) | (uint32_t)alphas[(codes >> (3 * i)) & 7] << 24;
+    unsigned count = 0;
+    ImgDxtEncodeBlock(words, &count, px, DXT_ALPHA_NONE, DXT_TRANSFORM_PREMULTIPLY);
+    if (count != 2) {
+        AssertFail("resultCount == 2", __FILE__, __LINE__);
+        return;
+    }
+    StoreWords(d, words, 2);
+}
+
+void Dxt5FromDxta(uint8_t* d, const uint8_t* s) {
+    MemCopy(d, s, 8);
+    Store32(d + 8, 0xFFFEFFFF);
+    Store32(d + 12, 0);
+}
+
+// Alpha transfers (GR_BLT_PRESERVE_DEST_RGB between block formats).
+void AlphaHalfCopy(uint8_t* d, const uint8_t* s) {
+    MemCopy(d, s, 8);
+}
+
+void Dxt3AlphaFromDxta(uint8_t* d, const uint8_t* s) {
+    ExplicitFromInterpolated(d, s);
+}
+
+bool AllTransparent(uint32_t endpoints, uint32_t indices) {
+    return (endpoints & 0xFFFF) < (endpoints >> 16) && indices == 0xFFFFFFFF;
+}
+
+void Dxt1AlphaFromDxt1(uint8_t* d, const uint8_t* s) {
+    const uint32_t se = Load32(s), si = Load32(s + 4), de = Load32(d), di = Load32(d + 4);
+    if (AllTransparent(se, si) && AllTransparent(de, di))
+        return;
+    if (!ThreeColour(se) && !ThreeColour(de))
+        return;
+    const unsigned d0 = de & 0xFFFF, d1 = de >> 16;
+    const unsigned lo = d0 < d1 ? d0 : d1, hi = d0 < d1 ? d1 : d0;
+    uint32_t indices = 0;
+    const bool sThree = ThreeColour(se);
+    for (unsigned i = 0; i < 16; ++i) {
+        if (sThree && ((si >> (2 * i)) & 3) == 3)
+            indices |= 3u << (2 * i);
+    }
+    Store32(d, lo | hi << 16);
+    Store32(d + 4, indices);
+}
+
+enum : unsigned { A4444 = GR_FORMAT_ARGB_4444 };
+
+CBltProcEntry s_blockEntries[] = {
+    // Decoders into ARGB 8888.
+    {ARGB, GR_FORMAT_DXT1, 0, BlockDecoder<GR_FORMAT_DXT1, 4, ToArgb8888>},
+    {ARGB, GR_FORMAT_DXT2, 0, BlockDecoder<GR_FORMAT_DXT2, 4, ToArgb8888>},
+    {ARGB, GR_FORMAT_DXT3, 0, BlockDecoder<GR_FORMAT_DXT3, 4, ToArgb8888>},
+    {ARGB, GR_FORMAT_DXT4, 0, BlockDecoder<GR_FORMAT_DXT4, 4, ToArgb8888>},
+    {ARGB, GR_FORMAT_DXT5, 0, BlockDecoder<GR_FORMAT_DXT5, 4, ToArgb8888>},
+    {ARGB, GR_FORMAT_DXTA, 0, BlockDecoder<GR_FORMAT_DXTA, 4, ToArgb8888>},
+    {ARGB, GR_FORMAT_DXTL, 0, BlockDecoder<GR_FORMAT_DXTL, 4, ToArgb8888>},
+    {ARGB, GR_FORMAT_DXTN, 0, BlockDecoder<GR_FORMAT_DXTN, 4, ToArgb8888>},
+    // Encoders out of ARGB 8888.
+    {GR_FORMAT_DXT1, ARGB, 0, BlockEncoder<GR_FORMAT_DXT1, 4, FromArgb8888>},
+    {GR_FORMAT_DXT2, ARGB, 0, BlockEncoder<GR_FORMAT_DXT2, 4, FromArgb8888>},
+    {GR_FORMAT_DXT3, ARGB, 0, BlockEncoder<GR_FORMAT_DXT3, 4, FromArgb8888>},
+    {GR_FORMAT_DXT4, ARGB, 0, BlockEncoder<GR_FORMAT_DXT4, 4, FromArgb8888>},
+    {GR_FORMAT_DXT5, ARGB, 0, BlockEncoder<GR_FORMAT_DXT5, 4, FromArgb8888>},
+    {GR_FORMAT_DXTA, ARGB, 0, BlockEncoder<GR_FORMAT_DXTA, 4, FromArgb8888>},
+    {GR_FORMAT_DXTL, ARGB, 0, BlockEncoder<GR_FORMAT_DXTL, 4, FromArgb8888>},
+    {GR_FORMAT_DXTN, ARGB, 0, BlockEncoder<GR_FORMAT_DXTN, 4, FromArgb8888>},
+    // Encodes that keep part of the destination.
+    {GR_FORMAT_DXT1, ARGB, GR_BLT_PRESERVE_DEST_ALPHA, Dxt1Preserve<true>},
+    {GR_FORMAT_DXT1, ARGB, GR_BLT_PRESERVE_DEST_RGB, Dxt1Preserve<false>},
+    {GR_FORMAT_DXT3, ARGB, GR_BLT_PRESERVE_DEST_RGB, BlockEncoder<GR_FORMAT_DXT3, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXT5, ARGB, GR_BLT_PRESERVE_DEST_RGB, BlockEncoder<GR_FORMAT_DXT5, 4, FromArgb8888, true>},
+    // Direct conversions into plain formats.
+    {GR_FORMAT_RGB_565, GR_FORMAT_DXT1, 0, BlockDecoder<GR_FORMAT_DXT1, 2, ToRgb565>},
+    {GR_FORMAT_RGB_565, GR_FORMAT_DXTL, 0, BlockDecoder<GR_FORMAT_DXTL, 2, ToRgb565>},
+    {GR_FORMAT_L_8, GR_FORMAT_DXT1, 0, BlockDecoder<GR_FORMAT_DXT1, 1, ToL8>},
+    {GR_FORMAT_A_8, GR_FORMAT_DXT1, 0, BlockDecoder<GR_FORMAT_DXT1, 1, ToA8>},
+    {GR_FORMAT_ARGB_1555, GR_FORMAT_DXT1, 0, BlockDecoder<GR_FORMAT_DXT1, 2, ToArgb1555>},
+    {A4444, GR_FORMAT_DXT2, 0, BlockDecoder<GR_FORMAT_DXT2, 2, ToArgb4444>},
+    {A4444, GR_FORMAT_DXT3, 0, BlockDecoder<GR_FORMAT_DXT3, 2, ToArgb4444>},
+    {A4444, GR_FORMAT_DXT4, 0, BlockDecoder<GR_FORMAT_DXT4, 2, ToArgb4444>},
+    {A4444, GR_FORMAT_DXT5, 0, BlockDecoder<GR_FORMAT_DXT5, 2, ToArgb4444>},
+    {A4444, GR_FORMAT_DXTA, 0, BlockDecoder<GR_FORMAT_DXTA, 2, ToArgb4444>},
+    // Direct conversions between block formats.
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT1, 0, BlockPairs<16, 8, Dxt3FromDxt1>},
+    {GR_FORMAT_DXT5, GR_FORMAT_DXT1, 0, BlockPairs<16, 8, Dxt5FromDxt1>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT3, 0, BlockPairs<8, 16, Dxt1FromDxt3>},
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT5, 0, BlockPairs<16, 16, Dxt3FromDxt5>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXTL, 0, BlockPairs<8, 16, Dxt1FromDxtl>},
+    {GR_FORMAT_DXT5, GR_FORMAT_DXTA, 0, BlockPairs<16, 8, Dxt5FromDxta>},
+    {GR_FORMAT_DXT5, A4444, 0, BlockEncoder<GR_FORMAT_DXT5, 2, FromArgb4444>},
+    // Alpha transfers.
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT3, GR_BLT_PRESERVE_DEST_RGB, BlockPairs<16, 16, AlphaHalfCopy>},
+    {GR_FORMAT_DXT5, GR_FORMAT_DXT5, GR_BLT_PRESERVE_DEST_RGB, BlockPairs<16, 16, AlphaHalfCopy>},
+    {GR_FORMAT_DXT5, GR_FORMAT_DXTA, GR_BLT_PRESERVE_DEST_RGB, BlockPairs<16, 8, AlphaHalfCopy>},
+    {GR_FORMAT_DXT3, GR_FORMAT_DXTA, GR_BLT_PRESERVE_DEST_RGB, BlockPairs<16, 8, Dxt3AlphaFromDxta>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT1, GR_BLT_PRESERVE_DEST_RGB, BlockPairs<8, 8, Dxt1AlphaFromDxt1>},
 };
 
 } // namespace

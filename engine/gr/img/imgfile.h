@@ -1,0 +1,68 @@
+// Image-file protocol: every image file format of the library provides a
+// detector, a reader and a writer over whole files in memory.
+//
+// The detector accepts or refuses data by its content, without side
+// effects; files come from downloads and disks, so a detector accepts only
+// what its reader can read within the data and within one image block
+// (ImgMemFits).  The reader fills an image block of exactly the detected
+// format, dimensions and levels (and the palette of a P 8 image when one is
+// asked for).  A writer fills a byte array with a whole file and returns 1,
+// or returns 0 for an image its format cannot carry.
+#pragma once
+#include <stdint.h>
+#include "base/rtl/array.h"
+#include "engine/gr/img/imgfmt.h"
+
+typedef bool (*ImgFileDetectProc)(const void* data, unsigned bytes, unsigned* format, Coord2u* dims,
+                                  unsigned* levels);
+typedef void (*ImgFileReadProc)(const void* data, unsigned bytes, unsigned format, const Coord2u& dims,
+                                unsigned levels, void* const* levelTable, uint32_t* palette);
+typedef int (*ImgFileWriteProc)(const void* const* levelTable, const uint32_t* palette, unsigned format,
+                                const Coord2u& dims, unsigned levels, TArray<uint8_t>* out);
+
+// Little-endian field access for the readers and writers.
+inline uint32_t ImgFileLoad16(const uint8_t* p) {
+    return p[0] | (uint32_t)p[1] << 8;
+}
+inline uint32_t ImgFileLoad32(const uint8_t* p) {
+    return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+inline void ImgFileStore16(uint8_t* p, uint32_t v) {
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+inline void ImgFileStore32(uint8_t* p, uint32_t v) {
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+    p[2] = (uint8_t)(v >> 16);
+    p[3] = (uint8_t)(v >> 24);
+}
+
+// ---- BMP and RLE8 bitmaps (imgbmp) ----
+bool ImgBmpDetect(const void* data, unsigned bytes, unsigned* format, Coord2u* dims, unsigned* levels);
+void ImgBmpRead(const void* data, unsigned bytes, unsigned format, const Coord2u& dims, unsigned levels,
+                void* const* levelTable, uint32_t* palette);
+// "bmp": uncompressed (bit fields for XRGB 8888 and RGB 565); "rle": P 8 run
+// length encoded when that is smaller.
+int ImgBmpWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                unsigned levels, TArray<uint8_t>* out);
+int ImgRleWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                unsigned levels, TArray<uint8_t>* out);
+// RLE8 rows into a P 8 level (top row first), from the image's last row up.
+void ImgBmpReadRle8(uint8_t* dest, const uint8_t* data, const uint8_t* dataEnd, const Coord2u& dims);
+// RLE8 of a P 8 level, its last row first; never writes at or past destEnd;
+// returns the bytes written.
+unsigned ImgBmpEncodeRle8(uint8_t* dest, uint8_t* destEnd, const uint8_t* source, const Coord2u& dims);
+
+// ---- ZTEX and ZTTX texture files (imgztex) ----
+bool ImgZtexDetect(const void* data, unsigned bytes, unsigned* format, Coord2u* dims, unsigned* levels);
+void ImgZtexRead(const void* data, unsigned bytes, unsigned format, const Coord2u& dims, unsigned levels,
+                 void* const* levelTable, uint32_t* palette);
+int ImgZtexWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                 unsigned levels, TArray<uint8_t>* out);
+int ImgZttxWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                 unsigned levels, TArray<uint8_t>* out);
+// A stored texture file into the file with every level.  state null: all
+// in one call, the writer's result.  Otherwise one step per call, 1 while
+// steps remain; the last (or failing) step frees *state and nulls it.
+int ImgZtexBloat(unsigned bytes, const void* data, TArray<uint8_t>* out, void** state);
