@@ -277,8 +277,9 @@ INT_PTR CALLBACK FolderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 // Creates every missing level of folder; records the first one created so
 // that a check can remove what it made.
-unsigned PrepareFolder(unsigned chars, wchar_t* folder, wchar_t* created) {
+unsigned PrepareFolder(unsigned chars, wchar_t* folder, wchar_t* created, wchar_t* made) {
     created[0] = 0;
+    made[0] = 0;
     if (!folder || !folder[0])
         return 3;
     wchar_t full[PATH_CHARS];
@@ -296,6 +297,7 @@ unsigned PrepareFolder(unsigned chars, wchar_t* folder, wchar_t* created) {
             break;
         name[-1] = 0;
     }
+    StrCopy(made, full, PATH_CHARS);
     unsigned result = PathCreateDirectory(full, PATH_CREATE_PARENTS | PATH_CREATE_SYSTEM_ERROR);
     if (result && result != ERROR_ALREADY_EXISTS)
         return result;
@@ -309,11 +311,23 @@ unsigned PrepareFolder(unsigned chars, wchar_t* folder, wchar_t* created) {
     return 0;
 }
 
-void RemoveCreated(const wchar_t* created) {
-    if (!created[0])
+// Removes the folders a check made, from the deepest level up to the
+// outermost one it created; a folder that is not empty stays, and so do
+// its parents.
+void RemoveCreated(const wchar_t* made, const wchar_t* created) {
+    if (!created[0] || !made[0])
         return;
-    // Only empty folders go: remove from the deepest made level upward.
-    PathRemoveDirectoryTree(created, 0);
+    wchar_t path[PATH_CHARS];
+    StrCopy(path, made, PATH_CHARS);
+    unsigned limit = StrLen(created);
+    while (StrLen(path) >= limit) {
+        if (!RemoveDirectoryW(path))
+            return;
+        wchar_t* name = PathFindFilename(path);
+        if (name <= path)
+            return;
+        name[-1] = 0;
+    }
 }
 
 }  // namespace
@@ -329,16 +343,16 @@ bool InstallHasFreeSpace(unsigned long long freeBytes, unsigned* requiredMb, uns
 }
 
 unsigned InstallPrepareFolder(unsigned chars, wchar_t* folder, wchar_t* fullPath) {
-    wchar_t created[PATH_CHARS];
-    unsigned error = PrepareFolder(chars, folder, created);
+    wchar_t created[PATH_CHARS], made[PATH_CHARS];
+    unsigned error = PrepareFolder(chars, folder, created, made);
     if (fullPath && !error)
         StrCopy(fullPath, folder, PATH_CHARS);
     return error;
 }
 
 bool InstallCheckFolder(HWND owner, unsigned chars, wchar_t* folder) {
-    wchar_t created[PATH_CHARS];
-    unsigned error = PrepareFolder(chars, folder, created);
+    wchar_t created[PATH_CHARS], made[PATH_CHARS];
+    unsigned error = PrepareFolder(chars, folder, created, made);
     char message[2048] = "";
     if (error) {
         wchar_t systemWide[512] = L"";
@@ -373,7 +387,7 @@ bool InstallCheckFolder(HWND owner, unsigned chars, wchar_t* folder) {
                 StrCopyA(message, format, sizeof(message));
         }
     }
-    RemoveCreated(created);
+    RemoveCreated(made, created);
     if (!message[0])
         return true;
     MessageBoxA(owner ? owner : OsWindowGetCurrent(), message, InStrGet(INSTR_INVALID_FOLDER), MB_OK);
@@ -384,12 +398,12 @@ bool InstallProbeFolder(unsigned chars, const wchar_t* folder) {
     (void)chars;
     if (!folder || !folder[0])
         return false;
-    wchar_t path[PATH_CHARS], created[PATH_CHARS];
+    wchar_t path[PATH_CHARS], created[PATH_CHARS], made[PATH_CHARS];
     unsigned length = StrLen(folder);
     StrPrintf(path, PATH_CHARS, L"%s%s%s", folder, folder[length - 1] == L'\\' ? L"" : L"\\",
               IInStrGetLocalizedGameName());
-    unsigned error = PrepareFolder(PATH_CHARS, path, created);
-    RemoveCreated(created);
+    unsigned error = PrepareFolder(PATH_CHARS, path, created, made);
+    RemoveCreated(made, created);
     return error == 0;
 }
 
