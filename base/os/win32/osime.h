@@ -199,6 +199,9 @@ void ImeOnKillFocus(HWND window);
 void ImeSetText(const wchar_t* text, unsigned count);
 void ImeSetCaret(unsigned caret, unsigned start, unsigned end);
 
+// True while the text services do the input-method work.
+bool ImeTextServicesActive();
+
 // State for tests: the language, the enabled flag, text services active,
 // the program's input context and the model.
 struct ImeInfo {

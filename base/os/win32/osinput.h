@@ -143,6 +143,13 @@ bool OsCursorHide();
 void OsCursorRestore();
 bool OsCursorCenter(POINT* basis);
 
+// The focused edit control tells the input method its whole text (count
+// units, the final 0 included), its rectangle in client coordinates and its
+// caret with the selection.
+void OsInputSetImeText(const wchar_t* text, unsigned count);
+int OsInputSetImeRect(int left, int top, int right, int bottom);
+void OsInputSetImeCaret(unsigned caret, unsigned selectionEnd, unsigned selectionAnchor);
+
 // One press of Page Down or Page Up, for the input method's candidate list.
 void OsInputKeyPageDown();
 void OsInputKeyPageUp();

@@ -14,6 +14,7 @@
 #include "engine/gr/dx9/dx9ddi.h"
 #include "engine/gr/dx9/dx9int.h"
 #include "support/testbmp.h"
+#include <imm.h>
 #include "engine/gr/dx9/dx9proxy.h"
 #include "engine/gr/grtest.h"
 #include "support/testsupport.h"
@@ -162,8 +163,9 @@ TEST_F(DxDevice, WindowClearReadBackAndPresent) {
 
     // A picture of the presented frame for a person to look at.
     std::string path = TestBmpPath("dx9_window.bmp");
-    if (!path.empty())
+    if (!path.empty()) {
         EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), WIDTH, HEIGHT)) << path;
+    }
 
     // A second frame presents again; skipping present still counts the frame.
     std::vector<uint32_t> second = Frame(device, 0xFF00FF00);
@@ -515,4 +517,22 @@ TEST_F(DxDevice, MultisampledBackBufferIsResolvedForReading) {
     EXPECT_EQ(before + 3, g_dx9Proxy.calls[DX9P_CREATE_RENDER_TARGET]);
     EXPECT_TRUE(result == DDI_OK || result == DDI_ERR_FAILED) << result;
     EXPECT_TRUE(GrDeviceEndFrame(device));
+}
+
+// Command 11: the input-method operations act on the device window's real
+// input context through imm32.
+TEST_F(DxDevice, ImeCommandEnablesAndDisablesTheWindowContext) {
+    HGrDevice device = Create();
+    ASSERT_NE(nullptr, device);
+    ASSERT_TRUE(GrDeviceValidate(device));
+    HWND window = Context(device)->devWindow;
+    ASSERT_TRUE(window);
+    // Input-method text starts switched off: the window has no context.
+    EXPECT_EQ(nullptr, ImmGetContext(window));
+    ASSERT_TRUE(GrDeviceImeCommand(device, DDI_IME_ENABLE, 0, 0));
+    HIMC context = ImmGetContext(window);
+    EXPECT_NE(nullptr, context);
+    ImmReleaseContext(window, context);
+    ASSERT_TRUE(GrDeviceImeCommand(device, DDI_IME_DISABLE, 0, 0));
+    EXPECT_EQ(nullptr, ImmGetContext(window));
 }
