@@ -13,6 +13,8 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
+#include "base/os/win32/osctf.h"
+#include "base/os/win32/osime.h"
 #include "base/rtl/log.h"
 
 #ifndef MAPVK_VK_TO_VSC
@@ -388,7 +390,7 @@ bool TranslateButton(const OsInputRecord& record, bool down, bool dblclk, OsMsg*
     return true;
 }
 
-bool OsInputTranslate(const OsInputRecord& record, OsMsg* msg) {
+bool TranslateRecord(OsInputRecord& record, OsMsg* msg) {
     switch (record.message) {
         case WM_CHAR:
             return TranslateChar(record, OS_MSG_CHAR, msg);
@@ -412,11 +414,29 @@ bool OsInputTranslate(const OsInputRecord& record, OsMsg* msg) {
         case WM_SYSKEYUP:
             return TranslateKey(record, msg);
         case WM_KILLFOCUS:
+            ImeOnKillFocus(record.window);
             msg->type = OS_MSG_KILL_FOCUS;
             return true;
         case WM_SETFOCUS:
+            ImeOnSetFocus(record.window);
             msg->type = OS_MSG_SET_FOCUS;
             return true;
+        case WM_INPUTLANGCHANGE:
+        case WM_IME_STARTCOMPOSITION:
+        case WM_IME_ENDCOMPOSITION:
+        case WM_IME_COMPOSITION:
+        case WM_IME_SETCONTEXT:
+        case WM_IME_NOTIFY:
+        case OS_WM_IME_READING:
+            return ImeTranslate(&record, msg);
+        case OS_WM_IME_POSTED_MSG:
+        case OS_WM_IME_POSTED_COMPOSITION:
+        case OS_WM_IME_POSTED_OPEN_CANDIDATES:
+        case OS_WM_IME_POSTED_CANDIDATES:
+        case OS_WM_IME_POSTED_CLOSE_CANDIDATES:
+        case OS_WM_IME_POSTED_READING:
+        case OS_WM_IME_POSTED_READING_END:
+            return ImeTranslatePosted(&record, msg);
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
@@ -489,6 +509,20 @@ bool OsInputTranslate(const OsInputRecord& record, OsMsg* msg) {
 
 }  // namespace
 
+bool OsInputTranslate(const OsInputRecord& record, OsMsg* osMsg) {
+    if (!osMsg) {
+        AssertFail("osMsg", __FILE__, __LINE__);
+        return false;
+    }
+    OsInputRecord copy = record;
+    bool translated = TranslateRecord(copy, osMsg);
+    if (translated)
+        osMsg->data = copy.data;
+    else if (copy.data && copy.data != record.data)
+        FREE(copy.data);
+    return translated;
+}
+
 // ---------------------------------------------------------------------------
 // FPU precision
 // ---------------------------------------------------------------------------
@@ -537,8 +571,32 @@ bool OsPumpOneMessage(unsigned* quit) {
 
 int OsInputOnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     OsInputRecord record = {window, message, wParam, lParam, nullptr};
+    // The input method reads what it must while it still holds it and may
+    // attach it to the record.
+    int handled = ImeOnWindowMessage(&record);
     s_queue.Write(&record, sizeof(record), message == WM_CLOSE);
+    return handled;
+}
+
+void OsInputSetImeText(const wchar_t* text, unsigned count) {
+    if (ImeTextServicesActive())
+        CtfSetText(text, count);
+    else
+        ImeSetText(text, count);
+}
+
+int OsInputSetImeRect(int left, int top, int right, int bottom) {
+    if (ImeTextServicesActive())
+        CtfSetRect(left, top, right, bottom);
     return 0;
+}
+
+void OsInputSetImeCaret(unsigned caret, unsigned selectionEnd, unsigned selectionAnchor) {
+    if (ImeTextServicesActive())
+        CtfSetCaret(caret, selectionEnd, selectionAnchor);
+    else
+        ImeSetCaret(caret, selectionEnd < selectionAnchor ? selectionEnd : selectionAnchor,
+                    selectionEnd < selectionAnchor ? selectionAnchor : selectionEnd);
 }
 
 int OsInputPostRecord(const OsInputRecord* record) {
@@ -558,7 +616,7 @@ bool OsInputGetMessage(OsMsg* osMsg) {
     OsInputRecord record;
     while (s_queue.Read(&record, sizeof(record))) {
         memset(osMsg, 0, sizeof(*osMsg));
-        if (OsInputTranslate(record, osMsg)) {
+        if (TranslateRecord(record, osMsg)) {
             osMsg->data = record.data;
             return true;
         }

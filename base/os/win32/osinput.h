@@ -120,6 +120,9 @@ int OsInputPostRecord(const OsInputRecord* record);
 // Takes buffered records until one translates into a message; false when
 // none is left.  A data block in the message belongs to the caller.
 bool OsInputGetMessage(OsMsg* osMsg);
+// Translates one record into *osMsg (cleared by the caller); false when it
+// gives no message.  Also used by the native windows for their own messages.
+bool OsInputTranslate(const OsInputRecord& record, OsMsg* osMsg);
 // After each presented frame: drops the records read meanwhile and those
 // left unread for two frames.
 void OsInputEndFrame(HWND window);
@@ -139,6 +142,13 @@ unsigned OsKeyGetChar(unsigned keyCode);
 bool OsCursorHide();
 void OsCursorRestore();
 bool OsCursorCenter(POINT* basis);
+
+// The focused edit control tells the input method its whole text (count
+// units, the final 0 included), its rectangle in client coordinates and its
+// caret with the selection.
+void OsInputSetImeText(const wchar_t* text, unsigned count);
+int OsInputSetImeRect(int left, int top, int right, int bottom);
+void OsInputSetImeCaret(unsigned caret, unsigned selectionEnd, unsigned selectionAnchor);
 
 // One press of Page Down or Page Up, for the input method's candidate list.
 void OsInputKeyPageDown();

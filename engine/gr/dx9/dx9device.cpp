@@ -11,6 +11,7 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exe.h"
 #include "base/os/win32/exe/exetime.h"
+#include "base/os/win32/osctf.h"
 #include "base/os/win32/osinput.h"
 #include "base/os/win32/osstr.h"
 #include "base/rtl/log.h"
@@ -659,6 +660,8 @@ bool Dx9ResetDevice(Dx9Context* context) {
     if (oldSystem)
         Dx9GetMetric(context, GR_METRIC_DIALOG_MODE, &dialogMode);
     context->dialogMode = dialogMode != 0;
+    // Full screen: the game draws the input methods' windows itself.
+    ImeSetTsfUiVisible(fullScreen);
 
     D3DPRESENT_PARAMETERS params = {};
     params.BackBufferWidth = context->clientRect.right - context->clientRect.left;

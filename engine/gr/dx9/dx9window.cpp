@@ -6,6 +6,7 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
+#include "base/os/win32/osime.h"
 #include "base/os/win32/osinput.h"
 #include "base/os/win32/osstr.h"
 #include "base/rtl/log.h"
@@ -212,6 +213,7 @@ bool Dx9CreateWindow(Dx9Context* context) {
     if (!icon)
         icon = LoadIconW(nullptr, MAKEINTRESOURCEW(32517));   // IDI_WINLOGO
     context->workArea = WorkArea();
+    ImeInitialize();
     s_systemVersion = GetVersion();
 
     WNDCLASSW wc = {};
@@ -234,6 +236,7 @@ bool Dx9CreateWindow(Dx9Context* context) {
         DestroyCursor(invisible);
     if (!context->devWindow)
         return false;
+    ImeAttachWindow(context->devWindow);
 
     RECT window, client;
     GetWindowRect(context->devWindow, &window);
@@ -266,6 +269,7 @@ LRESULT CALLBACK Dx9WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             break;
         }
         case WM_DESTROY:
+            ImeDetachWindow(window);
             if (context) {
                 if (context->devMode != GR_MODE_HIDDEN) {
                     context->devMode = GR_MODE_HIDDEN;
@@ -618,7 +622,10 @@ int Dx9WindowCommand(Dx9Context* context, const GrDdiCommand* record) {
                 return DDI_OK;
             }
             // Input-method operations act on the device window through the
-            // platform's input-method support.
+            // platform's input-method support; without a window nothing
+            // happens.
+            if (context && context->devWindow)
+                ImeCommand(context->devWindow, cmd->command, cmd->a, cmd->b);
             return DDI_OK;
         }
         default:

@@ -190,8 +190,8 @@ TEST_F(OsInput, UnknownMessagesAreIgnored) {
     OsInputOnWindowMessage(m_window, WM_USER + 77, 1, 2);
     OsInputOnWindowMessage(m_window, 0xC123, 1, 2);
     OsInputOnWindowMessage(m_window, WM_IME_COMPOSITION, 1, 2);
-    // A posted input-method record that nothing translates frees its block.
-    OsInputRecord record = {m_window, 0x8009, 0, 0, ALLOC(64, 0)};
+    // A posted record that nothing translates frees its block.
+    OsInputRecord record = {m_window, 0x800B, 0, 0, ALLOC(64, 0)};
     OsInputPostRecord(&record);
     OsInputOnWindowMessage(m_window, WM_CHAR, 'z', 1);
     EXPECT_EQ("0:0,0,122,0", Drain());
