@@ -49,7 +49,10 @@ struct ChildResult {
 struct ChildOptions {
     const wchar_t* appFolder = nullptr;        // null: a fresh temporary folder
     std::vector<std::wstring> args;            // extra arguments for the scenario
-    unsigned timeoutMs = 60000;                // killed when it runs longer
+    // Killed when it runs longer.  A child that crashes writes a minidump,
+    // which under Wine reads the process's memory through the server and
+    // takes tens of seconds on a busy machine.
+    unsigned timeoutMs = 120000;
     bool wait = true;                          // false: start and return at once
 };
 

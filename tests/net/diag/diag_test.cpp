@@ -18,6 +18,7 @@
 #include "base/rtl/log.h"
 #include "net/diag/diagint.h"
 #include "support/tcppeer.h"
+#include "support/testbmp.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -357,40 +358,6 @@ TEST(QvDiag, Connectivity) {
 
 namespace {
 
-// Writes 32-bit pixels as a bottom-up 24-bit BMP (a picture for a person to
-// look at).
-bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, unsigned width, unsigned height) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    unsigned rowBytes = (width * 3 + 3) & ~3u;
-    BITMAPFILEHEADER fileHeader = {};
-    BITMAPINFOHEADER info = {};
-    fileHeader.bfType = 0x4D42;
-    fileHeader.bfOffBits = sizeof(fileHeader) + sizeof(info);
-    fileHeader.bfSize = fileHeader.bfOffBits + rowBytes * height;
-    info.biSize = sizeof(info);
-    info.biWidth = (LONG)width;
-    info.biHeight = (LONG)height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    fwrite(&fileHeader, sizeof(fileHeader), 1, file);
-    fwrite(&info, sizeof(info), 1, file);
-    std::vector<uint8_t> row(rowBytes, 0);
-    for (unsigned y = height; y-- > 0;) {
-        for (unsigned x = 0; x < width; ++x) {
-            uint32_t p = pixels[y * width + x];
-            row[x * 3] = (uint8_t)p;
-            row[x * 3 + 1] = (uint8_t)(p >> 8);
-            row[x * 3 + 2] = (uint8_t)(p >> 16);
-        }
-        fwrite(row.data(), rowBytes, 1, file);
-    }
-    return fclose(file) == 0;
-}
-
-// The dialog's pixels, top row first.
 std::vector<uint32_t> CaptureWindow(HWND window, unsigned* width, unsigned* height) {
     RECT rect;
     GetWindowRect(window, &rect);
@@ -464,6 +431,19 @@ struct Watcher {
 
     HANDLE Start() { return CreateThread(nullptr, 0, Run, this, 0, nullptr); }
 
+    static Watcher* s_pressWatcher;
+    static HWND s_pressDialog;
+    static LRESULT CALLBACK AfterPress(int code, WPARAM wParam, LPARAM lParam) {
+        const CWPRETSTRUCT* sent = (const CWPRETSTRUCT*)lParam;
+        Watcher* self = s_pressWatcher;
+        if (code == HC_ACTION && self && sent->hwnd == s_pressDialog && sent->message == WM_SYSCOMMAND &&
+            (sent->wParam & 0xFFF0) == SC_CLOSE) {
+            self->cancelingText = ItemText(sent->hwnd, IDCANCEL);
+            self->cancelingEnabled = IsWindowEnabled(GetDlgItem(sent->hwnd, IDCANCEL)) != 0;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
     static DWORD WINAPI Run(void* param) {
         Watcher* self = static_cast<Watcher*>(param);
         for (int waited = 0; waited < 60000; waited += 10) {
@@ -484,9 +464,16 @@ struct Watcher {
             if (WaitForSingleObject(cancelWhen, 0) != WAIT_OBJECT_0)
                 return false;
             testingWhenCanceled = ItemText(dialog, DIAG_ID_STATUS + 2);
+            // The canceled run may end the dialog as soon as the press
+            // returns, so the button is read on the dialog's own thread
+            // right after the press was handled.
+            s_pressWatcher = this;
+            s_pressDialog = dialog;
+            HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterPress, nullptr, dialogThread);
             SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-            cancelingText = ItemText(dialog, IDCANCEL);
-            cancelingEnabled = IsWindowEnabled(button) != 0;
+            if (hook)
+                UnhookWindowsHookEx(hook);
+            s_pressWatcher = nullptr;
             // Pressing again while canceling changes nothing.
             SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
             SendMessageW(button, BM_CLICK, 0, 0);
@@ -515,8 +502,9 @@ struct Watcher {
                     colors.push_back(p);
             }
             distinctColors = (unsigned)colors.size();
-            if (const char* bin = getenv("QV_TEST_BIN"))
-                WriteBmp(std::string(bin) + "\\diag_dialog.bmp", pixels, width, height);
+            std::string path = TestBmpPath("diag_dialog.bmp");
+            if (!path.empty())
+                TestBmpWriteArgb(path, pixels.data(), width, height);
         }
         if (plan == VIEW_RESULTS_BUTTON)
             SendMessageW(button, BM_CLICK, 0, 0);
@@ -526,6 +514,8 @@ struct Watcher {
         return true;
     }
 };
+Watcher* Watcher::s_pressWatcher = nullptr;
+HWND Watcher::s_pressDialog = nullptr;
 
 // An active window of the test's thread, the owner of the dialog.
 struct OwnerWindow {
