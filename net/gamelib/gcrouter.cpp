@@ -95,6 +95,11 @@ void Connected(const GcConnectedRecord* record) {
     bool playback = EventIsPlayback() != 0;
     W9xSocket* socket = playback ? nullptr : record->socket;
     GcServerConn* conn = playback ? nullptr : record->conn;
+    if (conn && !GcServerConnClaim(record->connId, conn)) {
+        LogMsg(LOG_SEVERITY_WARNING, "GcRouter: connection %u was shut down before its connect notice",
+               record->connId);
+        return;
+    }
     GcServiceProc service = ServiceOf(record->protocol);
     void* block = ALLOC(sizeof(GcRouterEntry), MEM_FLAG_ZERO);
     if (!block) {

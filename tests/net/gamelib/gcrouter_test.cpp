@@ -101,7 +101,8 @@ protected:
         GcRouterCloseAll();
         GcConnShutdown();
         GcRouterShutdown();
-        GcConnWaitIdle();
+        if (!m_waitHangs)
+            GcConnWaitIdle();
         GcTransactionShutdown();
         GcSetServices(nullptr);
         LogQueueClose(m_log);
@@ -133,6 +134,7 @@ protected:
     LogQueue* m_log = nullptr;
     std::vector<std::wstring> m_lines;
     unsigned m_gamePort = 6112;
+    bool m_waitHangs = false;
 };
 
 TEST_F(SvcRouter, LoginConnectionDataAndClose) {
@@ -298,6 +300,48 @@ TEST_F(SvcRouter, ServiceEndsItsOwnEntryDuringData) {
     RunUntil([] { return false; }, 50);
     EXPECT_EQ(Codes(), "143");
     closesocket(peer);
+}
+
+// The connected record is posted, but the client context stops before the
+// router takes it (a shut-down right after the connect): the reference it
+// carries must not keep the wait for idle waiting for ever.
+unsigned s_connectedSeen;
+void SwallowConnected(const EventHdr& hdr, const void* data) {
+    const EventPostedRecord* rec = (const EventPostedRecord*)data;
+    if (hdr.bytes >= sizeof(*rec) && rec->code == GC_CODE_CONNECTED) {
+        ++s_connectedSeen;
+        *hdr.stop = 1;                          // the router never sees it
+    }
+}
+
+DWORD WINAPI WaitIdleThread(void*) {
+    GcConnWaitIdle();
+    return 0;
+}
+
+TEST_F(SvcRouter, ShutDownBeforeTheRouterTookTheConnection) {
+    TestServer server;
+    ASSERT_TRUE(GcSetAuthServer(AddrText(server.port).c_str()));
+    s_connectedSeen = 0;
+    EventSetHandler(EVENT_POSTED, SwallowConnected, 1);
+    GcAuthServerConnect(GC_AUTH_SET_LOOKUP, nullptr);
+    SOCKET peer = server.Accept();
+    ASSERT_NE(peer, INVALID_SOCKET);
+    ASSERT_EQ(TestReadPeer(peer, 16).size(), 16u);
+    ASSERT_TRUE(RunUntil([] { return s_connectedSeen != 0; }));
+    EventRemoveHandler(EVENT_POSTED, SwallowConnected);
+
+    GcRouterCloseAll();
+    GcConnShutdown();
+    GcRouterShutdown();
+    HANDLE thread = CreateThread(nullptr, 0, WaitIdleThread, nullptr, 0, nullptr);
+    ASSERT_TRUE(thread);
+    m_waitHangs = WaitForSingleObject(thread, 10000) != WAIT_OBJECT_0;
+    EXPECT_FALSE(m_waitHangs) << "GcConnWaitIdle never returned";
+    CloseHandle(thread);
+    EXPECT_EQ(TestReadPeer(peer, 1, 5000), "");     // the socket went with the connection
+    closesocket(peer);
+    EXPECT_EQ(Codes(), "");
 }
 
 TEST_F(SvcRouter, InvalidAuthServerText) {
