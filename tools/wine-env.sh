@@ -3,7 +3,10 @@
 #   wine_env_stop                    -- stops what wine_env_start started
 QV_TOOLS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINELOADER=/usr/lib/wine/wine64
-export WINEDEBUG=-all
+# Wine's heap checks for every run, a developer's and CI's alike: freed
+# blocks are filled and block tails checked, so a use after free or a write
+# past a block fails at once; heap messages fail the CTest entries.
+export WINEDEBUG=-all,err+heap,warn+heap
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export ALSA_CONFIG_PATH="$QV_TOOLS_DIR/alsa-null.conf"
 QV_XVFB_PID=""

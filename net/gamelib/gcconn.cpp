@@ -32,6 +32,7 @@ struct GcServerConn : THashTableNode<GcServerConn, THashKeyVal<unsigned>> {
     unsigned m_retries = 0;
     NetAddr m_addr = {};
     TArray<uint8_t> m_connectData;
+    bool m_routerPending = false;          // a posted code 5 carries the router's reference
 };
 
 namespace {
@@ -222,7 +223,8 @@ int SocketNotify(W9xSocket* socket, unsigned code, void* info, uintptr_t* userWo
                 record.connId = conn->Id();
                 CryptRandomBytes(sizeof(record.seed), record.seed);
                 if (Post(0, GC_CODE_CONNECTED, &record, sizeof(record))) {
-                    AddRef(conn);           // the router's
+                    AddRef(conn);           // the router's, carried by the record
+                    conn->m_routerPending = true;
                     result = 1;
                 }
                 break;
@@ -393,8 +395,36 @@ void GcConnShutdown() {
     CloseProtocol(GC_PROTOCOL_GAME);
 }
 
+bool GcServerConnClaim(unsigned connId, const GcServerConn* conn) {
+    LockHold hold;
+    GcServerConn* found = conn ? HashFindDword(&s_conns, connId) : nullptr;
+    if (found != conn || !found->m_routerPending)
+        return false;
+    found->m_routerPending = false;
+    return true;
+}
+
 void GcConnWaitIdle() {
     ASSERT_MSG(!s_context, "!s_context");
+    // A connected record still in the client context's queue when it
+    // stopped is never taken by the router: its reference goes here, or the
+    // connection would never go.
+    for (;;) {
+        GcServerConn* unclaimed = nullptr;
+        {
+            LockHold hold;
+            for (GcServerConn* conn = s_conns.Head(); conn; conn = s_conns.Next(conn)) {
+                if (conn->m_routerPending) {
+                    conn->m_routerPending = false;
+                    unclaimed = conn;
+                    break;
+                }
+            }
+        }
+        if (!unclaimed)
+            break;
+        GcServerConnRelease(unclaimed);
+    }
     while (s_live)
         Sleep(WAIT_IDLE_STEP_MS);
 }

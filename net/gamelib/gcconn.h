@@ -75,8 +75,14 @@ void GcServerConnClose(unsigned protocol);
 int GcAuthServerStatus();
 // Drops one reference.
 void GcServerConnRelease(GcServerConn* conn);
+// The router takes the reference that a code-5 record carries: true when
+// the connection of that id still waits for it (the record's socket and
+// connection are good), false for a record whose reference was dropped
+// already (GcConnWaitIdle) and whose pointers must not be used.
+bool GcServerConnClaim(unsigned connId, const GcServerConn* conn);
 // Shut-down: cancels connects and lookups, forgets the client context and
-// shuts down every connection; GcConnWaitIdle then waits until every
+// shuts down every connection; GcConnWaitIdle then drops the references of
+// connected records that the router never took and waits until every
 // connection object and lookup has gone.
 void GcConnShutdown();
 void GcConnWaitIdle();

@@ -15,11 +15,18 @@
 
 namespace {
 
+// Lifetime: an entry is never freed while a service call of its own runs.
+// A service that ends its entry from inside the call (GcRouterShutdown) only
+// marks it and takes it out of the table; the router finishes it (code 3,
+// the connection's reference, the memory) when the call returns.
 struct GcRouterEntry : THashTableNode<GcRouterEntry, THashKeyVal<unsigned>> {
     W9xSocket* socket = nullptr;
     GcServerConn* conn = nullptr;
     uintptr_t user = 0;
     GcServiceProc service = nullptr;
+    unsigned busy = 0;                  // service calls of this entry running
+    bool ending = false;                // out of the table, to be finished
+    bool destroySent = false;           // the service has had its code 3
 };
 
 THashTable<GcRouterEntry, THashKeyVal<unsigned>> s_entries;
@@ -46,18 +53,53 @@ int CallService(GcServiceProc service, unsigned code, W9xSocket* socket, unsigne
     return service(code, socket, value, data, user);
 }
 
-void FreeEntry(GcRouterEntry* entry) {
-    entry->Unlink();
+int CallEntry(GcRouterEntry* entry, unsigned code, unsigned value, const void* data) {
+    ++entry->busy;
+    const int result = CallService(entry->service, code, entry->socket, value, data, &entry->user);
+    --entry->busy;
+    return result;
+}
+
+// Code 3 to the service (once), the connection's reference, the memory.
+void FinishEntry(GcRouterEntry* entry) {
+    if (!entry->destroySent) {
+        entry->destroySent = true;
+        CallEntry(entry, GC_SERVICE_DESTROY, 0, nullptr);
+    }
     if (entry->conn)
         GcServerConnRelease(entry->conn);
     entry->~GcRouterEntry();
     FREE(entry);
 }
 
+void EndEntry(GcRouterEntry* entry) {
+    if (entry->ending)
+        return;
+    entry->ending = true;
+    entry->Unlink();
+    if (!entry->busy)
+        FinishEntry(entry);
+}
+
+// After a service call of the entry: false when the entry was ended during
+// the call (it is finished now when no other call of it runs).
+bool EntryLives(GcRouterEntry* entry) {
+    if (!entry->ending)
+        return true;
+    if (!entry->busy)
+        FinishEntry(entry);
+    return false;
+}
+
 void Connected(const GcConnectedRecord* record) {
     bool playback = EventIsPlayback() != 0;
     W9xSocket* socket = playback ? nullptr : record->socket;
     GcServerConn* conn = playback ? nullptr : record->conn;
+    if (conn && !GcServerConnClaim(record->connId, conn)) {
+        LogMsg(LOG_SEVERITY_WARNING, "GcRouter: connection %u was shut down before its connect notice",
+               record->connId);
+        return;
+    }
     GcServiceProc service = ServiceOf(record->protocol);
     void* block = ALLOC(sizeof(GcRouterEntry), MEM_FLAG_ZERO);
     if (!block) {
@@ -73,9 +115,9 @@ void Connected(const GcConnectedRecord* record) {
     entry->conn = conn;
     entry->service = service;
     HashAddDword(&s_entries, entry);
-    if (!CallService(service, GC_SERVICE_CONNECTED, socket, sizeof(*record), record, &entry->user) &&
-        socket)
+    if (!CallEntry(entry, GC_SERVICE_CONNECTED, sizeof(*record), record) && socket)
         SocketShutdown(socket, true);
+    EntryLives(entry);
 }
 
 void RouterHandler(const EventHdr& hdr, const void* data) {
@@ -109,26 +151,24 @@ void RouterHandler(const EventHdr& hdr, const void* data) {
         }
         case GC_CODE_CLOSED:
             if (GcRouterEntry* entry = HashFindDword(&s_entries, rec->word)) {
-                CallService(entry->service, GC_SERVICE_CLOSED, entry->socket, 0, nullptr,
-                            &entry->user);
+                CallEntry(entry, GC_SERVICE_CLOSED, 0, nullptr);
                 // The entry goes one step later, after everything queued
                 // behind the close.
-                EventPost(EventContextGetActive(), rec->word, GC_CODE_DESTROY, nullptr, 0);
+                if (EntryLives(entry))
+                    EventPost(EventContextGetActive(), rec->word, GC_CODE_DESTROY, nullptr, 0);
             }
             break;
         case GC_CODE_DESTROY:
-            if (GcRouterEntry* entry = HashFindDword(&s_entries, rec->word)) {
-                CallService(entry->service, GC_SERVICE_DESTROY, entry->socket, 0, nullptr,
-                            &entry->user);
-                FreeEntry(entry);
-            }
+            if (GcRouterEntry* entry = HashFindDword(&s_entries, rec->word))
+                EndEntry(entry);
             break;
         case GC_CODE_DATA:
             if (GcRouterEntry* entry = HashFindDword(&s_entries, rec->word)) {
-                if (!CallService(entry->service, GC_SERVICE_DATA, entry->socket, rec->bytes, payload,
-                                 &entry->user) &&
-                    entry->socket)
+                // The entry stays allocated until EntryLives, even when the
+                // service ended it.
+                if (!CallEntry(entry, GC_SERVICE_DATA, rec->bytes, payload) && entry->socket)
                     SocketShutdown(entry->socket, true);
+                EntryLives(entry);
             }
             break;
         default:
@@ -157,10 +197,10 @@ void GcRouterInit() {
 }
 
 void GcRouterShutdown() {
-    while (GcRouterEntry* entry = s_entries.Head()) {
-        CallService(entry->service, GC_SERVICE_DESTROY, entry->socket, 0, nullptr, &entry->user);
-        FreeEntry(entry);
-    }
+    // An entry whose service call is running (a service that shuts the
+    // router down) is finished when that call returns.
+    while (GcRouterEntry* entry = s_entries.Head())
+        EndEntry(entry);
 }
 
 void GcRouterCloseAll() {

@@ -219,16 +219,29 @@ MsgConn* MsgConnCreate(W9xSocket* socket, unsigned protocol, MsgConnCallback cal
                            nullptr);
 }
 
-void MsgConnFree(MsgConn* mc, int disconnect, unsigned playerId) {
-    ASSERT(mc);
-    if (!mc)
-        return;
+// The end of a connection once no receive runs over it.
+static void ConnRelease(MsgConn* mc, int disconnect) {
     if (mc->channel)
         MsgChannelRelease(mc->channel);
     mc->channel = nullptr;
     if (mc->socket && disconnect)
         SocketDestroy(mc->socket);
     mc->socket = nullptr;
+    mc->flushLink.Unlink();
+    const unsigned total = (unsigned)((mc->recvBuffer - (uint8_t*)mc) + mc->recvBufferBytes);
+    mc->~MsgConn();
+    SecureZeroMemory(mc, total);        // key material and cipher states
+    FREE(mc);
+}
+
+void MsgConnFree(MsgConn* mc, int disconnect, unsigned playerId) {
+    ASSERT(mc);
+    if (!mc)
+        return;
+    if (mc->freeRequested) {
+        AssertFail("!mc->freeRequested", __FILE__, __LINE__);
+        return;
+    }
     if (playerId) {
         MsgProp* prop = MsgPropGet();
         ASSERT(prop);
@@ -238,10 +251,15 @@ void MsgConnFree(MsgConn* mc, int disconnect, unsigned playerId) {
             AssertFail("prop->msgConns[playerId] == msgConn", __FILE__, __LINE__);
     }
     mc->flushLink.Unlink();
-    const unsigned total = (unsigned)((mc->recvBuffer - (uint8_t*)mc) + mc->recvBufferBytes);
-    mc->~MsgConn();
-    SecureZeroMemory(mc, total);        // key material and cipher states
-    FREE(mc);
+    if (mc->recvDepth) {
+        // Ended from inside its own receive: the decode loop still reads the
+        // connection, so the receive frees it when control comes back.
+        mc->freeRequested = 1;
+        mc->freeDisconnect = disconnect;
+        mc->ok = 0;
+        return;
+    }
+    ConnRelease(mc, disconnect);
 }
 
 // ---- stream key ---------------------------------------------------------------
@@ -622,7 +640,10 @@ static int MsgConnDecode(MsgConn* mc, void* user) {
         }
         mc->recvStructCount = 0;
         mc->recvStructCmd = 0;
-        if (!row->dispatch(mc->recvBuffer, user)) {
+        const int handled = row->dispatch(mc->recvBuffer, user);
+        if (mc->freeRequested)
+            return 0;                   // the handler ended the connection
+        if (!handled) {
             LogMsg(LOG_SEVERITY_WARNING,
                    "MsgConn: the handler of message %u of protocol %u refused it; connection dropped",
                    RecvMessageId(mc), mc->protocol);
@@ -633,24 +654,13 @@ static int MsgConnDecode(MsgConn* mc, void* user) {
     }
 }
 
-int MsgConnReceive(MsgConn* mc, const void* data, unsigned bytes, void* user) {
-    ASSERT(mc);
-    if (!mc)
-        return 0;
-    if (bytes && !data) {
-        AssertFail("data", __FILE__, __LINE__);
-        return 0;
-    }
-    if (PropIsInteractive())
-        MsgPerfAdd(MSGPERF_RECV, bytes + MSGPERF_OVERHEAD_BYTES);
-    if (!mc->ok)
-        return 0;
-
-    const uint8_t* input = (const uint8_t*)data;
+// The body of MsgConnReceive; the connection stays allocated throughout.
+static int ConnReceive(MsgConn* mc, const uint8_t* input, unsigned bytes, void* user) {
     while (mc->mode == MSGCONN_MODE_KEY_EXCHANGE) {
         if (!bytes)
             return 1;
-        if (!HandshakeReceive(mc, &input, &bytes, user)) {
+        const int result = HandshakeReceive(mc, &input, &bytes, user);
+        if (!result || mc->freeRequested) {
             mc->ok = 0;
             return 0;
         }
@@ -678,6 +688,30 @@ int MsgConnReceive(MsgConn* mc, const void* data, unsigned bytes, void* user) {
     }
     if (used)
         SecureZeroMemory(block, used);
+    return result;
+}
+
+int MsgConnReceive(MsgConn* mc, const void* data, unsigned bytes, void* user) {
+    ASSERT(mc);
+    if (!mc)
+        return 0;
+    if (bytes && !data) {
+        AssertFail("data", __FILE__, __LINE__);
+        return 0;
+    }
+    if (PropIsInteractive())
+        MsgPerfAdd(MSGPERF_RECV, bytes + MSGPERF_OVERHEAD_BYTES);
+    if (!mc->ok)
+        return 0;
+
+    ++mc->recvDepth;
+    int result = ConnReceive(mc, (const uint8_t*)data, bytes, user);
+    --mc->recvDepth;
+    if (mc->freeRequested) {
+        if (!mc->recvDepth)
+            ConnRelease(mc, mc->freeDisconnect);
+        return 0;
+    }
     return result;
 }
 
@@ -1017,7 +1051,7 @@ void MsgConnSend(MsgConn* mc, const MsgSlot* slots, unsigned count) {
     ASSERT_MSG(count, "count");
     if (!mc || !slots || !count)
         return;
-    if (mc->mode != MSGCONN_MODE_ENCRYPTED)
+    if (mc->mode != MSGCONN_MODE_ENCRYPTED || mc->freeRequested)
         return;
     const unsigned id = (unsigned)slots[0];
     const MsgSendDef* def = MsgChannelGetSendDef(mc->channel, id);
@@ -1037,7 +1071,7 @@ void MsgConnSendPacked(MsgConn* mc, unsigned bytes, const void* record) {
     ASSERT_MSG(bytes >= sizeof(uint32_t), "bytes >= sizeof(dword)");
     if (!mc || !record || bytes < sizeof(uint32_t))
         return;
-    if (mc->mode != MSGCONN_MODE_ENCRYPTED)
+    if (mc->mode != MSGCONN_MODE_ENCRYPTED || mc->freeRequested)
         return;
     const unsigned id = GetLe32((const uint8_t*)record);
     const MsgSendDef* def = MsgChannelGetSendDef(mc->channel, id);
@@ -1053,7 +1087,7 @@ void MsgConnSendPacked(MsgConn* mc, unsigned bytes, const void* record) {
 
 void MsgConnFlush(MsgConn* mc) {
     ASSERT(mc);
-    if (mc && mc->sendBytes)
+    if (mc && mc->sendBytes && !mc->freeRequested)
         MsgConnSendBuffer(mc);
 }
 
@@ -1069,7 +1103,7 @@ void MsgConnSetFlushQueue(MsgConn* mc, MsgFlushQueue* queue) {
         return;
     if (mc->flushQueue != queue)
         mc->flushLink.Unlink();
-    mc->flushQueue = queue;
+    mc->flushQueue = mc->freeRequested ? nullptr : queue;
 }
 
 // ---- flush queues -----------------------------------------------------------

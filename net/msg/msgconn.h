@@ -18,6 +18,13 @@
 //
 // All operations of one connection run on one thread; the connection has no
 // lock.
+//
+// Lifetime: a connection is never freed while a receive of its own runs over
+// it.  Receive handlers and the key-exchange callback may end the connection
+// they are called for (MsgConnFree): that only marks it, and MsgConnReceive
+// frees it when control comes back to it, stops decoding the rest of the
+// block and returns 0.  The caller must not use the pointer after
+// MsgConnFree in either case.
 #pragma once
 #include <stdint.h>
 
@@ -110,6 +117,12 @@ struct MsgConn {
     MsgConnOutputProc output;
     void* outputParam;
 
+    // Lifetime: receives running over the connection, and a free asked for
+    // meanwhile (done when the outermost receive returns).
+    unsigned recvDepth;
+    unsigned freeRequested;
+    int freeDisconnect;
+
     unsigned recvBufferBytes;           // channel's maxRecvBytes + 3
     uint8_t* recvBuffer;                // follows the record in the same block
 };
@@ -143,11 +156,14 @@ MsgConn* MsgConnCreateEx(W9xSocket* socket, unsigned protocol, MsgConnCallback c
 // Releases the channel; with disconnect and a socket, destroys the socket;
 // with a player id, clears that entry of the context's connections; unlinks
 // the connection from its flush queue and frees it.  Buffered bytes are not
-// sent.
+// sent.  Called from inside the connection's own receive (a handler or the
+// key-exchange callback), it unlinks the connection, clears the player entry
+// and sends nothing more at once, and leaves the rest to MsgConnReceive.
 void MsgConnFree(MsgConn* conn, int disconnect, unsigned playerId);
 
 // Feeds received bytes.  1 to keep the connection, 0 to drop it (the reason
 // is logged).  Once it has returned 0 it returns 0 for every later block.
+// 0 also when a handler ended the connection: it is freed by then.
 int MsgConnReceive(MsgConn* conn, const void* data, unsigned bytes, void* user);
 
 // Encodes one message in the field-pointer form: slots[0] is the id, count

@@ -139,6 +139,7 @@ struct TestLoginServer::Impl {
         bool encrypted = false;
         bool refused = false;
         unsigned connectBytes = 0;      // of the 16-byte connect record read so far
+        unsigned sendLimit = ~0u;       // wire bytes still let through
     };
     std::vector<Conn*> conns;           // server thread only
 
@@ -147,6 +148,9 @@ struct TestLoginServer::Impl {
     std::vector<TestLoginMsg> messages;
     std::vector<std::vector<uint8_t>> outbox;
     bool closeRequest = false;
+    std::vector<uint8_t> cutRecord;     // SendCutAndClose
+    unsigned cutBytes = 0;
+    bool cutRequest = false;
     uint32_t refusal = 0;
     bool closeOnAccept = false;
     unsigned accepted = 0;
@@ -155,6 +159,10 @@ struct TestLoginServer::Impl {
     static void Output(void* param, const void* data, unsigned bytes) {
         Conn* conn = (Conn*)param;
         const char* p = (const char*)data;
+        if (bytes > conn->sendLimit)
+            bytes = conn->sendLimit;
+        if (conn->sendLimit != ~0u)
+            conn->sendLimit -= bytes;
         while (bytes) {
             int n = send(conn->s, p, (int)bytes, 0);
             if (n <= 0)
@@ -253,12 +261,18 @@ struct TestLoginServer::Impl {
 
     void RunCommands() {
         std::vector<std::vector<uint8_t>> records;
-        bool close;
+        std::vector<uint8_t> cut;
+        unsigned cutLimit = 0;
+        bool close, cutNow;
         {
             std::lock_guard<std::mutex> guard(lock);
             records.swap(outbox);
             close = closeRequest;
             closeRequest = false;
+            cutNow = cutRequest;
+            cutRequest = false;
+            cut.swap(cutRecord);
+            cutLimit = cutBytes;
         }
         Conn* conn = Newest();
         for (auto& record : records) {
@@ -267,6 +281,12 @@ struct TestLoginServer::Impl {
         }
         if (conn && conn->mc)
             MsgConnFlush(conn->mc);
+        if (cutNow && conn && conn->mc) {
+            conn->sendLimit = cutLimit;
+            MsgConnSendPacked(conn->mc, (unsigned)cut.size(), cut.data());
+            MsgConnFlush(conn->mc);
+            close = true;
+        }
         if (close && conn)
             CloseConn(conn);
     }
@@ -385,6 +405,13 @@ void TestLoginServer::SendWords(const std::vector<uint32_t>& words) {
 void TestLoginServer::CloseConnection() {
     std::lock_guard<std::mutex> guard(m_impl->lock);
     m_impl->closeRequest = true;
+}
+
+void TestLoginServer::SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->cutRecord = record.bytes;
+    m_impl->cutBytes = wireBytes;
+    m_impl->cutRequest = true;
 }
 
 std::vector<TestLoginMsg> TestLoginServer::Messages() const {

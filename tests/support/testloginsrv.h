@@ -70,6 +70,10 @@ public:
     void SendWords(const std::vector<uint32_t>& words);
     // Closes the newest connection.
     void CloseConnection();
+    // Sends only the first wireBytes bytes of the record's wire form (after
+    // what is queued before it), then closes the newest connection: the
+    // connection ends in the middle of a message.
+    void SendCutAndClose(const TestRecord& record, unsigned wireBytes);
 
     // Thread-safe views of what happened.
     std::vector<TestLoginMsg> Messages() const;

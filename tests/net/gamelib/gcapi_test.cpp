@@ -263,6 +263,58 @@ TEST_F(QvApi, ConnectionLostMidLogin) {
     EXPECT_EQ(CodesOf(GC_CODE_CONN_STATE)[0].Word(), 0u);
 }
 
+// The login server's connection ends at awkward points of its replies to
+// the login: the login fails with the connection's loss, and nothing of the
+// ended connection is touched afterwards (the run's heap checks would see it).
+class QvApiLoss : public QvApi {
+protected:
+    void LoseTheConnection(TestLoginServer::Rule rule) {
+        InstallPortal();
+        m_server->On(56, rule);
+        StartWelcomed();
+        PortalRoad();
+        unsigned error = LoginResult().error;
+        EXPECT_TRUE(error == GC_ERROR_CONN_CHANGED || error == GC_ERROR_NO_CONNECTION) << error;
+        ASSERT_TRUE(RunUntil([this] { return HasCode(GC_CODE_CONN_STATE); }));
+        EXPECT_EQ(CodesOf(GC_CODE_CONN_STATE)[0].Word(), 0u);
+        EXPECT_FALSE(GcIsLoggedIn());
+    }
+    static TestRecord Account(uint32_t t) {
+        return TestRecord(17).U32(t).U32(21).U32(99).Blob(8, kFlagsA).Blob(8, kFlagsB).Blob(16, kKey)
+            .Blob(16, kAriaId).U32(1).Var(sizeof(kFeatures), GC_FEATURE_LIST_BYTES, kFeatures).U32(7).U32(2);
+    }
+    static TestRecord Character(uint32_t t) {
+        return TestRecord(7).U32(t).Blob(16, kAriaId).U32(5).Text(20, L"Aria").Var(3, 64, "abc");
+    }
+};
+
+TEST_F(QvApiLoss, CloseBetweenTwoMessagesOfOneRead) {
+    LoseTheConnection([](TestLoginServer& s, const TestLoginMsg& m) {
+        s.Send(Account(m.U32(4)));
+        s.Send(Character(m.U32(4)));
+        s.CloseConnection();
+    });
+}
+
+TEST_F(QvApiLoss, CloseInTheMiddleOfAMessage) {
+    LoseTheConnection([](TestLoginServer& s, const TestLoginMsg& m) {
+        s.Send(Account(m.U32(4)));
+        s.SendCutAndClose(Character(m.U32(4)), 11);     // id, transId, part of the id field
+    });
+}
+
+TEST_F(QvApiLoss, CloseRightAfterAMessageThatDropsTheConnection) {
+    const uint32_t words[2] = {1, 2};
+    LoseTheConnection([words](TestLoginServer& s, const TestLoginMsg& m) {
+        s.Send(Account(m.U32(4)));
+        // A purchase reply whose two counts differ: its handler refuses it.
+        s.Send(TestRecord(31).U32(m.U32(4)).Var(1, 64, words, 4).Var(2, 64, words, 4));
+        s.Send(Character(m.U32(4)));
+        s.CloseConnection();
+    });
+    EXPECT_TRUE(LogSaw(L"Login server purchase reply with 1 and 2 entries"));
+}
+
 TEST_F(QvApi, RefusedConnectionEndsTheLogin) {
     InstallPortal();
     GcSetAuthServer((L"127.0.0.1:" + std::to_wstring(TestRefusedPort())).c_str());

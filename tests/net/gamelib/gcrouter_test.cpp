@@ -45,6 +45,7 @@ const unsigned RESULT_CODE = 77;
 std::vector<ServiceCall> s_calls;
 int s_connectResult = 1;
 int s_dataResult = 1;
+bool s_endOnData = false;       // the data call ends the router's entries
 
 int Record(unsigned protocol, unsigned code, unsigned value, const void* data, uintptr_t* user) {
     ServiceCall call = {protocol, code, value, {}, {}};
@@ -58,6 +59,8 @@ int Record(unsigned protocol, unsigned code, unsigned value, const void* data, u
         EXPECT_EQ(*user, 0x5EEDu) << "user value of the entry";
     }
     s_calls.push_back(call);
+    if (code == GC_SERVICE_DATA && s_endOnData)
+        GcRouterShutdown();
     if (code == GC_SERVICE_CONNECTED)
         return s_connectResult;
     if (code == GC_SERVICE_DATA)
@@ -84,6 +87,7 @@ protected:
         s_calls.clear();
         s_connectResult = 1;
         s_dataResult = 1;
+        s_endOnData = false;
         m_log = LogQueueOpen(0);
         GcServices services = {};
         services.authService = AuthService;
@@ -97,7 +101,8 @@ protected:
         GcRouterCloseAll();
         GcConnShutdown();
         GcRouterShutdown();
-        GcConnWaitIdle();
+        if (!m_waitHangs)
+            GcConnWaitIdle();
         GcTransactionShutdown();
         GcSetServices(nullptr);
         LogQueueClose(m_log);
@@ -129,6 +134,7 @@ protected:
     LogQueue* m_log = nullptr;
     std::vector<std::wstring> m_lines;
     unsigned m_gamePort = 6112;
+    bool m_waitHangs = false;
 };
 
 TEST_F(SvcRouter, LoginConnectionDataAndClose) {
@@ -272,6 +278,70 @@ TEST_F(SvcRouter, DataRefusedByTheServiceDropsTheConnection) {
     ASSERT_TRUE(RunUntil([] { return Codes().find('3') != std::string::npos; }));
     EXPECT_EQ(Codes(), "1423");
     closesocket(peer);
+}
+
+// A service that ends its own entry from inside its data call (and refuses
+// the data): the entry outlives the call, gets code 3 once afterwards, and
+// the close that follows finds no entry.
+TEST_F(SvcRouter, ServiceEndsItsOwnEntryDuringData) {
+    TestServer server;
+    ASSERT_TRUE(GcSetAuthServer(AddrText(server.port).c_str()));
+    GcAuthServerConnect(GC_AUTH_SET_LOOKUP, nullptr);
+    SOCKET peer = server.Accept();
+    ASSERT_NE(peer, INVALID_SOCKET);
+    ASSERT_EQ(TestReadPeer(peer, 16).size(), 16u);
+    ASSERT_TRUE(RunUntil([] { return !s_calls.empty(); }));
+    s_endOnData = true;
+    s_dataResult = 0;
+    ASSERT_EQ(send(peer, "x", 1, 0), 1);
+    ASSERT_TRUE(RunUntil([] { return Codes().find('3') != std::string::npos; }));
+    EXPECT_EQ(TestReadPeer(peer, 1), "");       // the refusal shut the socket down
+    ASSERT_TRUE(RunUntil([] { return GcAuthServerStatus() != NET_PENDING; }));
+    RunUntil([] { return false; }, 50);
+    EXPECT_EQ(Codes(), "143");
+    closesocket(peer);
+}
+
+// The connected record is posted, but the client context stops before the
+// router takes it (a shut-down right after the connect): the reference it
+// carries must not keep the wait for idle waiting for ever.
+unsigned s_connectedSeen;
+void SwallowConnected(const EventHdr& hdr, const void* data) {
+    const EventPostedRecord* rec = (const EventPostedRecord*)data;
+    if (hdr.bytes >= sizeof(*rec) && rec->code == GC_CODE_CONNECTED) {
+        ++s_connectedSeen;
+        *hdr.stop = 1;                          // the router never sees it
+    }
+}
+
+DWORD WINAPI WaitIdleThread(void*) {
+    GcConnWaitIdle();
+    return 0;
+}
+
+TEST_F(SvcRouter, ShutDownBeforeTheRouterTookTheConnection) {
+    TestServer server;
+    ASSERT_TRUE(GcSetAuthServer(AddrText(server.port).c_str()));
+    s_connectedSeen = 0;
+    EventSetHandler(EVENT_POSTED, SwallowConnected, 1);
+    GcAuthServerConnect(GC_AUTH_SET_LOOKUP, nullptr);
+    SOCKET peer = server.Accept();
+    ASSERT_NE(peer, INVALID_SOCKET);
+    ASSERT_EQ(TestReadPeer(peer, 16).size(), 16u);
+    ASSERT_TRUE(RunUntil([] { return s_connectedSeen != 0; }));
+    EventRemoveHandler(EVENT_POSTED, SwallowConnected);
+
+    GcRouterCloseAll();
+    GcConnShutdown();
+    GcRouterShutdown();
+    HANDLE thread = CreateThread(nullptr, 0, WaitIdleThread, nullptr, 0, nullptr);
+    ASSERT_TRUE(thread);
+    m_waitHangs = WaitForSingleObject(thread, 10000) != WAIT_OBJECT_0;
+    EXPECT_FALSE(m_waitHangs) << "GcConnWaitIdle never returned";
+    CloseHandle(thread);
+    EXPECT_EQ(TestReadPeer(peer, 1, 5000), "");     // the socket went with the connection
+    closesocket(peer);
+    EXPECT_EQ(Codes(), "");
 }
 
 TEST_F(SvcRouter, InvalidAuthServerText) {

@@ -114,6 +114,15 @@ struct Peer {
     std::vector<unsigned> callbackCodes;
     int callbackResult = 1;
     unsigned refuseId = 0;              // the handler refuses this id
+    // The handler of endId (or the callback, with endInCallback) frees *self
+    // and clears it, as an owner that drops its connection would.
+    unsigned endId = 0;
+    bool endInCallback = false;
+    MsgConn** self = nullptr;
+    void EndSelf() {
+        MsgConnFree(*self, 0, 0);
+        *self = nullptr;
+    }
     Bytes Take() {
         Bytes all;
         for (const Bytes& b : blocks) all.insert(all.end(), b.begin(), b.end());
@@ -130,13 +139,18 @@ void Output(void* param, const void* data, unsigned bytes) {
 int Callback(void* user, unsigned code) {
     Peer* peer = (Peer*)user;
     peer->callbackCodes.push_back(code);
+    if (peer->endInCallback)
+        peer->EndSelf();
     return peer->callbackResult;
 }
 
 int Handler(const void* msg, void* user) {
     Peer* peer = (Peer*)user;
     peer->msgs.push_back(Normalize(msg));
-    return Get32((const uint8_t*)msg) == peer->refuseId ? 0 : 1;
+    const unsigned id = Get32((const uint8_t*)msg);
+    if (id == peer->endId)
+        peer->EndSelf();
+    return id == peer->refuseId ? 0 : 1;
 }
 
 void RegisterChannels() {
@@ -615,6 +629,55 @@ TEST(SvcMsgConnDecode, LimitsAndRefusals) {
         }
         LogQueueClose(log);
     }
+}
+
+// A handler that frees its own connection: the decode loop stops at once
+// (nothing of the block after that message is read), the receive frees the
+// connection on its way out and returns 0, without a log line.  Run under
+// the heap checks, a read of the freed connection fails the test.
+TEST(SvcMsgConnLifetime, HandlerEndsItsOwnConnection) {
+    const struct {
+        const char* what;
+        Bytes plain;
+        unsigned handled;
+    } cases[] = {
+        {"first of two messages of one block", {4, 0, 4, 0}, 1},
+        {"last message of the block", {5, 0, 0, 0, 4, 0}, 2},
+        {"next message half there", {4, 0, 1, 0, 0xEF, 0xBE}, 1},
+        {"next message's id half there", {4, 0, 5}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair pair;
+        pair.cp.endId = 4;
+        pair.cp.self = &pair.client;
+        LogQueue* log = LogQueueOpen(0);
+        const Bytes wire = pair.ServerCipher(c.plain);
+        EXPECT_EQ(0, MsgConnReceive(pair.client, wire.data(), (unsigned)wire.size(), &pair.cp));
+        EXPECT_EQ(nullptr, pair.client);
+        EXPECT_EQ(c.handled, pair.cp.msgs.size());
+        EXPECT_EQ(0u, LoggedLines(log, L"MsgConn: "));
+        LogQueueClose(log);
+    }
+
+    // From the key-exchange callback, with messages behind the key packet
+    // in the same block.
+    Peer cp, sp;
+    MsgConn* client = CreateClient(&cp);
+    MsgConn* server = CreateServer(&sp);
+    const Bytes hello = cp.Take();
+    ASSERT_EQ(1, MsgConnReceive(server, hello.data(), (unsigned)hello.size(), &sp));
+    const uint32_t four = 4;
+    MsgConnSendPacked(server, 4, &four);
+    MsgConnFlush(server);
+    const Bytes block = sp.Take();
+    cp.endInCallback = true;
+    cp.self = &client;
+    EXPECT_EQ(0, MsgConnReceive(client, block.data(), (unsigned)block.size(), &cp));
+    EXPECT_EQ(nullptr, client);
+    EXPECT_EQ(std::vector<unsigned>{0}, cp.callbackCodes);
+    EXPECT_TRUE(cp.msgs.empty());
+    MsgConnFree(server, 0, 0);
 }
 
 TEST(SvcMsgConnDecode, RandomAndTruncatedStreamsFailCleanly) {

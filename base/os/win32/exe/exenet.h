@@ -73,7 +73,9 @@ int SocketSend(W9xSocket* socket, const void* data, unsigned bytes);
 // Shuts the connection down both ways; with postClose the close notification
 // (code 2) follows on "W9xSock".
 void SocketShutdown(W9xSocket* socket, bool postClose);
-// Frees the socket.  A connected socket only after its code-2 notification.
+// Frees the socket.  A connected socket only after its code-2 notification
+// has begun: from inside that notification is allowed (the layer does not
+// touch the socket after it), from inside any other notification is not.
 void SocketDestroy(W9xSocket* socket);
 // TCP_NODELAY = !value (value true: small sends are coalesced).
 void SocketSetNoDelay(W9xSocket* socket, bool value);

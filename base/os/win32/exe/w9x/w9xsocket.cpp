@@ -344,6 +344,9 @@ void CloseHandling(W9xSocket* socket) {
     RemoveRow(socket);
     s_lock.Leave();
     socket->SetFlag(SOCKET_FLAG_DISCONNECTED);
+    // The owner may destroy the socket from inside this notification (its
+    // last reference goes with the close): nothing here or in any caller
+    // touches the socket after it.
     socket->m_notify(socket, SOCKET_NOTIFY_DISCONNECTED, nullptr, &socket->m_userWord);
 }
 
