@@ -255,7 +255,9 @@ TEST(EventPlay, UnusableFilesAreFatal) {
     for (size_t i = 0; i < count; ++i) {
         const Case& k = cases[i];
         ChildResult result;
-        children[i]->Wait(120000, &result);
+        // Three crash reports at once: each reads its process's memory
+        // through Wine's server for its minidump.
+        children[i]->Wait(240000, &result);
         delete children[i];
         EXPECT_EQ(result.exitCode, 1u) << k.name << result.output;
         std::wstring path = dirs[i].file(L"play.rec");

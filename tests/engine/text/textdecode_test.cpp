@@ -360,8 +360,11 @@ TEST_F(TextDecode, Ageing) {
     TextCacheUpdate(0);
     EXPECT_EQ(cache.table.Count(), 0u);
 
+    // Read again from the file: at once when the archive already holds the
+    // stream in memory, else at a later poll.
     TextDecodeAsync(TextEncodeId(1), OnResult, nullptr);
-    EXPECT_EQ(s_results.size(), 6u);            // to be read again from the file
+    ASSERT_TRUE(UpdateUntil([] { return s_results.size() == 7; }));
+    EXPECT_EQ(s_results[6].text, L"one");
 }
 
 TEST(TextRecord, Forms) {
