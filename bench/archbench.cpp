@@ -89,18 +89,31 @@ bool WriteFiles(HArchive archive, unsigned first, unsigned count, unsigned step,
     return true;
 }
 
+// CPU time of the calling thread: on a shared machine it varies far less
+// than the time on the clock.
+double ThreadSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    return (((uint64_t)user.dwHighDateTime << 32 | user.dwLowDateTime) +
+            ((uint64_t)kernel.dwHighDateTime << 32 | kernel.dwLowDateTime)) * 1e-7;
+}
+
 // Seconds the block compression takes over the files that WriteFiles
-// writes: the same call on the same data as the archive makes, timed alone.
-double CompressSeconds(unsigned first, unsigned count, unsigned step, unsigned round) {
+// writes: the same call on the same data as the archive makes, timed alone;
+// *cpuSeconds receives the thread's CPU time for it.
+double CompressSeconds(unsigned first, unsigned count, unsigned step, unsigned round, double* cpuSeconds) {
     double seconds = 0;
+    *cpuSeconds = 0;
     std::vector<uint8_t> packed;
     for (unsigned i = first; i < count; i += step) {
         std::vector<uint8_t> data = MakeFile(i, round);
         packed.resize(data.size());
         unsigned size = 0;
+        double c0 = ThreadSeconds();
         double t0 = Now();
         CmpCompress(packed.data(), &size, data.data(), (unsigned)data.size(), nullptr, 0, 0);
         seconds += Now() - t0;
+        *cpuSeconds += ThreadSeconds() - c0;
     }
     return seconds;
 }
@@ -129,9 +142,11 @@ int main() {
     WaitClosed(full);
     double writeSeconds = Now() - start;
     Report("write (new archive)", FILE_COUNT, written, writeSeconds);
-    double compressSeconds = CompressSeconds(0, FILE_COUNT, 1, 0);
-    printf("  of which compressing %.2f s (%.0f %%, %.1f MB/s)\n", compressSeconds,
-           100.0 * compressSeconds / writeSeconds, written / 1048576.0 / compressSeconds);
+    double compressCpu = 0;
+    double compressSeconds = CompressSeconds(0, FILE_COUNT, 1, 0, &compressCpu);
+    printf("  of which compressing %.2f s (%.0f %%, %.1f MB/s; %.2f s of CPU time, %.1f MB/s)\n",
+           compressSeconds, 100.0 * compressSeconds / writeSeconds, written / 1048576.0 / compressSeconds,
+           compressCpu, written / 1048576.0 / compressCpu);
 
     // 2. Reopen and read every file back.
     start = Now();

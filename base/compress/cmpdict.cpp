@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <array>
+#include <atomic>
 
 #include "base/compress/cmpapi.h"
 #include "base/compress/cmphuff.h"
@@ -145,6 +146,36 @@ inline uint32_t HashRoll(const unsigned* mix, uint32_t h, uint8_t out, uint8_t i
     return (h << 1) - (mix[out] << bytes) + mix[in];
 }
 
+// Work area of the window encoder: head tables, chain and block, one
+// allocation.  The last one given back is kept for the next call (the
+// archive compresses file after file, and a fresh area each time costs
+// more in page faults than the encoding of a small file), and freed at
+// exit.  Any thread may take it; a thread that finds none allocates one.
+struct WorkArea {
+    size_t words;
+    uint32_t data[1];
+};
+
+struct SpareArea {
+    std::atomic<WorkArea*> area{nullptr};
+    ~SpareArea() { FREE(area.exchange(nullptr)); }
+};
+SpareArea s_spare;
+
+WorkArea* TakeWorkArea(size_t words) {
+    WorkArea* area = s_spare.area.exchange(nullptr);
+    if (area && area->words >= words)
+        return area;
+    FREE(area);
+    area = (WorkArea*)ALLOC(sizeof(WorkArea) + words * sizeof(uint32_t), 0);
+    area->words = words;
+    return area;
+}
+
+void GiveBackWorkArea(WorkArea* area) {
+    FREE(s_spare.area.exchange(area));
+}
+
 struct Match {
     unsigned length = 0;  // 0: none
     bool delta = false;
@@ -213,6 +244,7 @@ private:
     // position of the window the one before it with the same hash.  3-byte
     // matches are only worth it close by: for them the latest position of
     // each 3-byte hash is enough.
+    WorkArea* m_area = nullptr;
     uint32_t* m_head = nullptr;
     uint32_t* m_head3 = nullptr;
     uint32_t m_headMask = 0;
@@ -244,13 +276,10 @@ private:
 };
 
 DictEncoder::~DictEncoder() {
-    FREE(m_head);
-    FREE(m_head3);
-    FREE(m_chain);
+    if (m_area)
+        GiveBackWorkArea(m_area);
     FREE(m_deltaHead);
     FREE(m_deltaChain);
-    FREE(m_symbols);
-    FREE(m_distances);
 }
 
 // The longest window match at p (hashes h) that is longer than `shorter`
@@ -500,14 +529,14 @@ unsigned DictEncoder::Run() {
     m_headMask = (1u << hashBits) - 1;
     size_t chainSize = m_n < CMP_WINDOW_SIZE ? m_n : CMP_WINDOW_SIZE;
     size_t blockSize = m_n < CMP_BLOCK_MAX ? m_n : CMP_BLOCK_MAX;
-    size_t headBytes = ((size_t)m_headMask + 1) * sizeof(uint32_t);
-    m_head = (uint32_t*)ALLOC(headBytes, 0);
-    m_head3 = (uint32_t*)ALLOC(headBytes, 0);
-    m_chain = (uint32_t*)ALLOC(chainSize * sizeof(uint32_t), 0);
-    memset(m_head, 0xFF, headBytes);
-    memset(m_head3, 0xFF, headBytes);
-    m_symbols = (uint32_t*)ALLOC(blockSize * sizeof(uint32_t), 0);
-    m_distances = (int32_t*)ALLOC(blockSize * sizeof(int32_t), 0);
+    size_t heads = (size_t)m_headMask + 1;
+    m_area = TakeWorkArea(2 * heads + chainSize + 2 * blockSize);
+    m_head = m_area->data;
+    m_head3 = m_head + heads;
+    m_chain = m_head3 + heads;
+    m_symbols = m_chain + chainSize;
+    m_distances = (int32_t*)(m_symbols + blockSize);
+    memset(m_head, 0xFF, 2 * heads * sizeof(uint32_t));
     memset(m_freqLit, 0, sizeof(m_freqLit));
     memset(m_freqDist, 0, sizeof(m_freqDist));
     memset(m_freqDelta, 0, sizeof(m_freqDelta));
