@@ -1,7 +1,8 @@
 // Archive benchmark: writes 10,000 files of 1-64 KB into a new data archive,
 // reopens it, reads them all back and overwrites a tenth of them, through
 // the file front as the client does.  Prints files/s and MB/s per phase and
-// the archive's size against the bytes stored.  Not a test.
+// the archive's size against the bytes stored, and how much of the write
+// phase the block compression alone takes.  Not a test.
 #include <windows.h>
 
 #include <stdint.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/compress/cmpapi.h"
 #include "base/rtl/exe/archive.h"
 #include "base/rtl/exe/exefile.h"
 #include "base/rtl/file.h"
@@ -87,6 +89,35 @@ bool WriteFiles(HArchive archive, unsigned first, unsigned count, unsigned step,
     return true;
 }
 
+// CPU time of the calling thread: on a shared machine it varies far less
+// than the time on the clock.
+double ThreadSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    return (((uint64_t)user.dwHighDateTime << 32 | user.dwLowDateTime) +
+            ((uint64_t)kernel.dwHighDateTime << 32 | kernel.dwLowDateTime)) * 1e-7;
+}
+
+// Seconds the block compression takes over the files that WriteFiles
+// writes: the same call on the same data as the archive makes, timed alone;
+// *cpuSeconds receives the thread's CPU time for it.
+double CompressSeconds(unsigned first, unsigned count, unsigned step, unsigned round, double* cpuSeconds) {
+    double seconds = 0;
+    *cpuSeconds = 0;
+    std::vector<uint8_t> packed;
+    for (unsigned i = first; i < count; i += step) {
+        std::vector<uint8_t> data = MakeFile(i, round);
+        packed.resize(data.size());
+        unsigned size = 0;
+        double c0 = ThreadSeconds();
+        double t0 = Now();
+        CmpCompress(packed.data(), &size, data.data(), (unsigned)data.size(), nullptr, 0, 0);
+        seconds += Now() - t0;
+        *cpuSeconds += ThreadSeconds() - c0;
+    }
+    return seconds;
+}
+
 }  // namespace
 
 int main() {
@@ -109,7 +140,13 @@ int main() {
         return 1;
     HandleClose(archive);
     WaitClosed(full);
-    Report("write (new archive)", FILE_COUNT, written, Now() - start);
+    double writeSeconds = Now() - start;
+    Report("write (new archive)", FILE_COUNT, written, writeSeconds);
+    double compressCpu = 0;
+    double compressSeconds = CompressSeconds(0, FILE_COUNT, 1, 0, &compressCpu);
+    printf("  of which compressing %.2f s (%.0f %%, %.1f MB/s; %.2f s of CPU time, %.1f MB/s)\n",
+           compressSeconds, 100.0 * compressSeconds / writeSeconds, written / 1048576.0 / compressSeconds,
+           compressCpu, written / 1048576.0 / compressCpu);
 
     // 2. Reopen and read every file back.
     start = Now();

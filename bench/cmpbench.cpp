@@ -1,6 +1,7 @@
 // Compression benchmark: speed and ratio of the block compression format on
 // a generated corpus (text, binary records, a mix), beside zlib's deflate
-// (level 6) and inflate on the same data.  Prints its figures; not a test.
+// (level 6) and inflate on the same data, and the ratios of the two.  Prints
+// its figures; not a test.
 #include <windows.h>
 
 #include <stdint.h>
@@ -237,6 +238,8 @@ int main() {
         Figures z = BenchZlib(c.data);
         ok &= z.ok;
         Print(c.name, "zlib deflate-6", z);
+        printf("%-14s %-16s %8.2fx %10.2fx %8.3f\n", c.name, "Cmp / zlib", f.compressMBs / z.compressMBs,
+               f.decompressMBs / z.decompressMBs, f.ratio / z.ratio);
 #endif
     }
 

@@ -5,13 +5,13 @@
 #include <string.h>
 
 #include <array>
+#include <atomic>
 
 #include "base/compress/cmpapi.h"
 #include "base/compress/cmphuff.h"
 #include "base/compress/cmpio.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/os/win32/hashmix.h"
-#include "base/rtl/mathutil.h"
 
 const uint8_t s_extraBitsLength[CMP_LENGTH_CODES] = {
     0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0,
@@ -52,40 +52,57 @@ constexpr std::array<uint8_t, CMP_MAX_LENGTH_OFFSET + 1> MakeCodeLength() {
 constexpr std::array<uint8_t, CMP_DELTA_DISTANCE_CODES> s_extraBitsDistanceDelta = MakeExtraBitsDistanceDelta();
 constexpr std::array<uint8_t, CMP_MAX_LENGTH_OFFSET + 1> s_codeLength = MakeCodeLength();
 
-// Classes of distances below 32.
-const uint8_t s_distanceClassSmall[32] = {
-    0, 1, 2, 3, 4, 4, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8, 8, 8, 8, 8, 9, 9, 9, 9, 9, 9, 9, 9,
-};
-
 }  // namespace
-
-unsigned CmpDistanceClass(uint32_t d) {
-    if (d < 32)
-        return s_distanceClassSmall[d];
-    unsigned b = MathHighBitPos(d);
-    return 2 * b + ((d >> (b - 1)) & 1);
-}
 
 //===========================================================================
 // Encoder
+//
+// One pass over the source.  At each position the window finder (and, in
+// the delta method, the finder over the old data) proposes a match; lazy
+// matching holds it back one position in case a longer one starts there.
+// Symbols collect in the block with their frequencies until the block is
+// cut, then its code tables and symbols go to the bit writer.  The encoder
+// never fails: when the writer's buffer fills, it stops and the caller
+// stores the data as they are.
 //===========================================================================
 namespace {
 
 enum : uint32_t {
     NONE = 0xFFFFFFFF,
     WINDOW_HASH_BITS = 15,
-    WINDOW_HASH_SIZE = 1u << WINDOW_HASH_BITS,
     WINDOW_MASK = CMP_WINDOW_SIZE - 1,
     DELTA_HASH_BITS = 18,
     DELTA_HASH_SIZE = 1u << DELTA_HASH_BITS,
     MAX_MATCH = MIN_LENGTH + CMP_MAX_LENGTH_OFFSET,              // 258
     MAX_MATCH_DELTA = MIN_LENGTH_DELTA + CMP_MAX_LENGTH_OFFSET,  // 261
-    MAX_CANDIDATES = 256,
-    CANDIDATE_STEP = 64,
-    GOOD_LENGTH = 9,         // a step of candidates ends the walk beyond this
-    GOOD_LENGTH_DELTA = 12,
-    BLOCK_CUT_SCORE = 5120,
     MAX_DELTA_OFFSET = 0x7FFFFFFF,
+    BLOCK_CUT_SCORE = 5120,
+};
+
+// How hard the match finders look.  Chains of common byte strings run to
+// thousands of positions, and walking them is where the encoder's time goes,
+// so a walk is cut short once more candidates are unlikely to pay: after
+// MAX_CHAIN candidates, at a match of NICE_LENGTH bytes, and after a quarter
+// of the candidates when the pending match is already GOOD_LENGTH long.  A
+// pending match of LAZY_LENGTH bytes is taken without looking at the next
+// position at all.  A 3-byte match more than FAR_SHORT bytes back costs
+// more bits than its three literals and is not taken.  Of a match longer
+// than INSERT_ALL bytes only INSERT_EDGE positions at each end enter the
+// chains.  After every 2^SKIP_SHIFT positions in a row without a match the
+// search skips one more position, up to MAX_SKIP.  The delta finder has a
+// chain limit and nice length of its own.
+enum : unsigned {
+    MAX_CHAIN = 96,
+    GOOD_LENGTH = 5,
+    NICE_LENGTH = 128,
+    LAZY_LENGTH = 16,
+    FAR_SHORT = 4096,
+    INSERT_ALL = 32,
+    INSERT_EDGE = 8,
+    SKIP_SHIFT = 6,
+    MAX_SKIP = 16,  // MAX_SKIP + 1 must be odd (see Run)
+    MAX_CHAIN_DELTA = 64,
+    NICE_LENGTH_DELTA = 128,
 };
 
 // Bytes a and b agree on, up to limit.
@@ -104,6 +121,61 @@ inline unsigned MatchLength(const uint8_t* a, const uint8_t* b, unsigned limit) 
     return len;
 }
 
+inline uint16_t Load16(const uint8_t* p) {
+    uint16_t v;
+    memcpy(&v, p, 2);
+    return v;
+}
+
+// Hashes of the first bytes at a position (3 or 4 for the window, 6 for the
+// old data): each byte's mixing value
+// weighted by its place, so that "eht" and "the" fall into different
+// chains (a plain sum would chain every anagram together, and the walks
+// would spend their candidates on them).  Both roll: the hash of the next
+// position follows from this one's by dropping the first byte and adding
+// the next, so the encoder's sequential pass pays two table reads per
+// position.  The values are kept unmasked; the table index is the low bits.
+inline uint32_t HashStart(const unsigned* mix, const uint8_t* p, unsigned bytes) {
+    uint32_t h = 0;
+    for (unsigned i = 0; i < bytes; ++i)
+        h = (h << 1) + mix[p[i]];
+    return h;
+}
+
+inline uint32_t HashRoll(const unsigned* mix, uint32_t h, uint8_t out, uint8_t in, unsigned bytes) {
+    return (h << 1) - (mix[out] << bytes) + mix[in];
+}
+
+// Work area of the window encoder: head tables, chain and block, one
+// allocation.  The last one given back is kept for the next call (the
+// archive compresses file after file, and a fresh area each time costs
+// more in page faults than the encoding of a small file), and freed at
+// exit.  Any thread may take it; a thread that finds none allocates one.
+struct WorkArea {
+    size_t words;
+    uint32_t data[1];
+};
+
+struct SpareArea {
+    std::atomic<WorkArea*> area{nullptr};
+    ~SpareArea() { FREE(area.exchange(nullptr)); }
+};
+SpareArea s_spare;
+
+WorkArea* TakeWorkArea(size_t words) {
+    WorkArea* area = s_spare.area.exchange(nullptr);
+    if (area && area->words >= words)
+        return area;
+    FREE(area);
+    area = (WorkArea*)ALLOC(sizeof(WorkArea) + words * sizeof(uint32_t), 0);
+    area->words = words;
+    return area;
+}
+
+void GiveBackWorkArea(WorkArea* area) {
+    FREE(s_spare.area.exchange(area));
+}
+
 struct Match {
     unsigned length = 0;  // 0: none
     bool delta = false;
@@ -119,27 +191,45 @@ public:
     unsigned Run();
 
 private:
-    uint32_t Hash3(const uint8_t* p) const {
-        return (m_mix[p[0]] + m_mix[p[1]] + m_mix[p[2]]) & (WINDOW_HASH_SIZE - 1);
+    // Window hashes of a position: of its first 3 and first 4 bytes.
+    struct Hashes {
+        uint32_t h3, h4;
+    };
+    // The window hashes of p (at most n - 3), rolled on from the previous
+    // position's or, after a skip, computed afresh.
+    Hashes HashAt(uint32_t p) {
+        if (p == m_hashed + 1)
+            m_rolling = HashRoll(m_mix, m_rolling, m_src[m_hashed], m_src[p + MIN_LENGTH - 1], MIN_LENGTH);
+        else if (p != m_hashed)
+            m_rolling = HashStart(m_mix, m_src + p, MIN_LENGTH);
+        m_hashed = p;
+        Hashes h;
+        h.h3 = m_rolling & m_headMask;
+        h.h4 = p + MIN_LENGTH < m_n ? ((m_rolling << 1) + m_mix[m_src[p + MIN_LENGTH]]) & m_headMask : 0;
+        return h;
     }
-    uint32_t Hash6(const uint8_t* p) const {
-        return (m_mix[p[0]] + m_mix[p[1]] + m_mix[p[2]] + m_mix[p[3]] + m_mix[p[4]] + m_mix[p[5]]) &
-               (DELTA_HASH_SIZE - 1);
+    void Insert(uint32_t p, Hashes h) {
+        m_head3[h.h3] = p;
+        if (p < m_n - MIN_LENGTH) {
+            m_chain[p & WINDOW_MASK] = m_head[h.h4];
+            m_head[h.h4] = p;
+        }
     }
-    void Insert(uint32_t p) {
-        if (m_n - p < MIN_LENGTH)
-            return;
-        uint32_t h = Hash3(m_src + p);
-        m_chain[p & WINDOW_MASK] = m_head[h];
-        m_head[h] = p;
-    }
-    unsigned FindWindow(uint32_t p, uint32_t* where) const;
-    unsigned FindDelta(uint32_t p, uint32_t* where) const;
-    Match FindMatch(uint32_t p) const;
+    unsigned FindWindow(uint32_t p, Hashes h, unsigned shorter, unsigned chain, uint32_t* where) const;
+    unsigned FindDelta(uint32_t p, unsigned shorter, unsigned chain, uint32_t* where) const;
+    Match FindMatch(uint32_t p, Hashes h, unsigned shorter) const;
 
-    void EmitLiteral(uint8_t byte);
+    void EmitLiteral(uint8_t byte) {
+        m_symbols[m_count] = byte;
+        ++m_freqLit[byte];
+        EndSymbol();
+    }
     void EmitMatch(const Match& m, uint32_t p);
-    void EndSymbol();
+    void EndSymbol() {
+        if (++m_count % CMP_BLOCK_UNIT == 0)
+            EndUnit();
+    }
+    void EndUnit();
     void WriteBlock();
 
     CmpBitWriter m_writer;
@@ -150,8 +240,16 @@ private:
     bool m_delta;
     const unsigned* m_mix = g_hashMixTable;
 
+    // Window chains: the latest position of each 4-byte hash, and for each
+    // position of the window the one before it with the same hash.  3-byte
+    // matches are only worth it close by: for them the latest position of
+    // each 3-byte hash is enough.
+    WorkArea* m_area = nullptr;
     uint32_t* m_head = nullptr;
+    uint32_t* m_head3 = nullptr;
+    uint32_t m_headMask = 0;
     uint32_t* m_chain = nullptr;
+    // Chains of the old data, one link per old position.
     uint32_t* m_deltaHead = nullptr;
     uint32_t* m_deltaChain = nullptr;
 
@@ -166,59 +264,112 @@ private:
     uint32_t m_freqDist[CMP_DISTANCE_CODES];
     uint32_t m_freqDelta[CMP_DELTA_DISTANCE_CODES];
 
-    // Delta prediction: the predicted old position and the source of the
-    // previous delta match.
-    int64_t m_predicted = 0;
+    // The window hash (unmasked) of position m_hashed.
+    uint32_t m_rolling = 0;
+    uint32_t m_hashed = 0;
+
+    // Delta prediction as the decoder keeps it: the predicted old position
+    // less the source position (literals and window matches advance both
+    // alike), and the source of the previous delta match.
+    int64_t m_predictedLead = 0;
     int64_t m_lastSource = 0;
 };
 
 DictEncoder::~DictEncoder() {
-    FREE(m_head);
-    FREE(m_chain);
+    if (m_area)
+        GiveBackWorkArea(m_area);
     FREE(m_deltaHead);
     FREE(m_deltaChain);
-    FREE(m_symbols);
-    FREE(m_distances);
 }
 
-unsigned DictEncoder::FindWindow(uint32_t p, uint32_t* where) const {
+// The longest window match at p (hashes h) that is longer than `shorter`
+// bytes, from at most `chain` candidates; 0 when there is none.
+unsigned DictEncoder::FindWindow(uint32_t p, Hashes h, unsigned shorter, unsigned chain, uint32_t* where) const {
     uint32_t left = m_n - p;
-    if (left < MIN_LENGTH)
-        return 0;
     unsigned maxLen = left < MAX_MATCH ? left : MAX_MATCH;
+    if (maxLen < MIN_LENGTH || shorter >= maxLen)
+        return 0;
     const uint8_t* cur = m_src + p;
-    unsigned best = 0;
-    unsigned tried = 0;
-    for (uint32_t cand = m_head[Hash3(cur)]; cand != NONE && cand < p && p - cand <= CMP_WINDOW_SIZE;) {
-        const uint8_t* c = m_src + cand;
-        if (c[best] == cur[best] && c[0] == cur[0] && c[1] == cur[1] && c[2] == cur[2]) {
-            unsigned len = 3 + MatchLength(c + 3, cur + 3, maxLen - 3);
-            if (len > best) {
-                best = len;
-                *where = p - cand - 1;
-                if (best >= maxLen)
-                    break;
+    uint32_t found = NONE;
+    unsigned best = shorter;
+    uint32_t cand = maxLen > MIN_LENGTH ? m_head[h.h4] : NONE;
+    if (cand != NONE) {
+        unsigned nice = maxLen < NICE_LENGTH ? maxLen : NICE_LENGTH;
+        uint32_t lowest = p > CMP_WINDOW_SIZE ? p - CMP_WINDOW_SIZE : 0;
+        // A candidate must agree with p on the two bytes ending at the
+        // length to beat, which rules out most of them at once, and then on
+        // its first four.  Every byte read lies before p + maxLen.
+        if (best < MIN_LENGTH)
+            best = MIN_LENGTH;
+        uint16_t scanEnd = Load16(cur + best - 1);
+        uint32_t first;
+        memcpy(&first, cur, 4);
+        while (cand >= lowest) {
+            const uint8_t* c = m_src + cand;
+            uint32_t cfirst;
+            memcpy(&cfirst, c, 4);
+            if (Load16(c + best - 1) == scanEnd && cfirst == first) {
+                unsigned len = 4 + MatchLength(c + 4, cur + 4, maxLen - 4);
+                if (len > best) {
+                    best = len;
+                    found = p - cand - 1;
+                    if (best >= nice)
+                        break;
+                    scanEnd = Load16(cur + best - 1);
+                }
+            }
+            if (!--chain)
+                break;
+            // Chains only lead back: the end of the chain (NONE), or a link
+            // overwritten by a position one window later, ends the walk.
+            uint32_t next = m_chain[cand & WINDOW_MASK];
+            if (next >= cand)
+                break;
+            cand = next;
+        }
+    }
+    if (found == NONE && shorter < MIN_LENGTH) {
+        cand = m_head3[h.h3];
+        if (cand != NONE && p - cand <= FAR_SHORT) {
+            const uint8_t* c = m_src + cand;
+            if (c[0] == cur[0] && c[1] == cur[1] && c[2] == cur[2]) {
+                best = MIN_LENGTH + MatchLength(c + MIN_LENGTH, cur + MIN_LENGTH, maxLen - MIN_LENGTH);
+                found = p - cand - 1;
             }
         }
-        if (++tried >= MAX_CANDIDATES || (tried % CANDIDATE_STEP == 0 && best > GOOD_LENGTH))
-            break;
-        uint32_t next = m_chain[cand & WINDOW_MASK];
-        if (next >= cand)
-            break;
-        cand = next;
     }
+    if (found == NONE)
+        return 0;
+    *where = found;
     return best;
 }
 
-unsigned DictEncoder::FindDelta(uint32_t p, uint32_t* where) const {
+// The longest delta match at p that is longer than `shorter` bytes.
+unsigned DictEncoder::FindDelta(uint32_t p, unsigned shorter, unsigned chain, uint32_t* where) const {
     uint32_t left = m_n - p;
-    if (left < MIN_LENGTH_DELTA)
-        return 0;
     unsigned maxLen = left < MAX_MATCH_DELTA ? left : MAX_MATCH_DELTA;
+    if (maxLen < MIN_LENGTH_DELTA || shorter >= maxLen)
+        return 0;
+    unsigned nice = maxLen < NICE_LENGTH_DELTA ? maxLen : NICE_LENGTH_DELTA;
     const uint8_t* cur = m_src + p;
-    unsigned best = 0;
-    unsigned tried = 0;
-    for (uint32_t cand = m_deltaHead[Hash6(cur)]; cand != NONE;) {
+    unsigned best = shorter;
+    uint32_t found = NONE;
+    // The old data where the decoder's prediction points come first: in an
+    // edited file the run usually goes on there, and its offset costs the
+    // fewest bits.  Equal lengths found later do not replace it.
+    int64_t predicted = m_predictedLead + p;
+    if (predicted >= 0 && predicted + MIN_LENGTH_DELTA <= (int64_t)m_oldBytes) {
+        uint32_t room = m_oldBytes - (uint32_t)predicted;
+        unsigned len = MatchLength(m_old + predicted, cur, room < maxLen ? room : maxLen);
+        if (len > best) {
+            best = len;
+            found = (uint32_t)predicted;
+            if (best >= nice)
+                chain = 0;
+        }
+    }
+    uint32_t cand = chain ? m_deltaHead[HashStart(m_mix, cur, MIN_LENGTH_DELTA) & (DELTA_HASH_SIZE - 1)] : NONE;
+    while (cand != NONE) {
         uint32_t room = m_oldBytes - cand;
         unsigned limit = room < maxLen ? room : maxLen;
         const uint8_t* c = m_old + cand;
@@ -227,45 +378,47 @@ unsigned DictEncoder::FindDelta(uint32_t p, uint32_t* where) const {
                                                           limit - MIN_LENGTH_DELTA);
             if (len > best) {
                 best = len;
-                *where = cand;
-                if (best >= maxLen)
+                found = cand;
+                if (best >= nice)
                     break;
             }
         }
-        if (++tried >= MAX_CANDIDATES || (tried % CANDIDATE_STEP == 0 && best > GOOD_LENGTH_DELTA))
+        if (!--chain)
             break;
         uint32_t next = m_deltaChain[cand];
         if (next >= cand)
             break;
         cand = next;
     }
+    if (found == NONE)
+        return 0;
+    *where = found;
     return best;
 }
 
-Match DictEncoder::FindMatch(uint32_t p) const {
+// The match at p (window hash h), window or delta, longer than `shorter`
+// bytes (a pending match's length); none when no such match is found.
+Match DictEncoder::FindMatch(uint32_t p, Hashes h, unsigned shorter) const {
     Match m;
+    unsigned chain = shorter >= GOOD_LENGTH ? MAX_CHAIN / 4 : MAX_CHAIN;
     uint32_t where = 0;
-    unsigned len = FindWindow(p, &where);
-    if (len >= MIN_LENGTH) {
+    if (unsigned len = FindWindow(p, h, shorter, chain, &where)) {
         m.length = len;
         m.where = where;
     }
     if (m_delta) {
-        len = FindDelta(p, &where);
-        if (len >= MIN_LENGTH_DELTA && len > m.length) {
+        // The window match wins a tie.
+        unsigned floor = m.length > shorter ? m.length : shorter;
+        if (floor < MIN_LENGTH_DELTA - 1)
+            floor = MIN_LENGTH_DELTA - 1;
+        chain = shorter >= GOOD_LENGTH ? MAX_CHAIN_DELTA / 4 : MAX_CHAIN_DELTA;
+        if (unsigned len = FindDelta(p, floor, chain, &where)) {
             m.length = len;
             m.delta = true;
             m.where = where;
         }
     }
     return m;
-}
-
-void DictEncoder::EmitLiteral(uint8_t byte) {
-    m_symbols[m_count] = byte;
-    ++m_freqLit[byte];
-    ++m_predicted;
-    EndSymbol();
 }
 
 void DictEncoder::EmitMatch(const Match& m, uint32_t p) {
@@ -276,9 +429,8 @@ void DictEncoder::EmitMatch(const Match& m, uint32_t p) {
         m_distances[m_count] = (int32_t)m.where;
         ++m_freqLit[256 + code];
         ++m_freqDist[CmpDistanceClass(m.where)];
-        m_predicted += m.length;
     } else {
-        int64_t v = (int64_t)m.where - m_predicted;
+        int64_t v = (int64_t)m.where - (m_predictedLead + p);
         if (v > MAX_DELTA_OFFSET || v < -(int64_t)MAX_DELTA_OFFSET) {
             // Too far from the prediction to be sent: plain bytes instead.
             for (unsigned i = 0; i < m.length; ++i)
@@ -294,20 +446,18 @@ void DictEncoder::EmitMatch(const Match& m, uint32_t p) {
         ++m_freqDelta[2 * CmpDistanceClass(magnitude) + (v <= 0 ? 1 : 0)];
         int64_t source = m.where;
         int64_t jump = source - m_lastSource;
-        if (jump > (int64_t)MAX_MATCH_DELTA || jump < -(int64_t)MAX_MATCH_DELTA)
-            m_predicted += m.length;
-        else
-            m_predicted = source + m.length;
+        if (jump <= (int64_t)MAX_MATCH_DELTA && jump >= -(int64_t)MAX_MATCH_DELTA)
+            m_predictedLead = source - p;  // else the prediction keeps its lead
         m_lastSource = source;
     }
     ++m_matches;
     EndSymbol();
 }
 
-void DictEncoder::EndSymbol() {
-    ++m_count;
-    if (m_count % CMP_BLOCK_UNIT)
-        return;
+// At every multiple of 4096 symbols: the block is written when it is full,
+// or when its matches came thick enough lately that a fresh code is likely
+// to pay.
+void DictEncoder::EndUnit() {
     if (m_count >= CMP_BLOCK_MAX || 2 * m_matches - m_matchesChecked >= (int)BLOCK_CUT_SCORE)
         WriteBlock();
     else
@@ -333,30 +483,34 @@ void DictEncoder::WriteBlock() {
     }
     m_writer.Write((m_count + CMP_BLOCK_UNIT - 1) / CMP_BLOCK_UNIT - 1, 4);
 
-    for (unsigned i = 0; i < m_count && !m_writer.Overflowed(); ++i) {
+    // The writer is local while the symbols go out, so that its state stays
+    // in registers; every value written is already within its bit count.
+    CmpBitWriter w = m_writer;
+    for (unsigned i = 0; i < m_count && !w.Overflowed(); ++i) {
         uint32_t s = m_symbols[i];
         unsigned sym = s & 0xFFFF;
-        m_writer.Write(codeLit[sym], lenLit[sym]);
+        w.Put(codeLit[sym], lenLit[sym]);
         if (sym < 256)
             continue;
         if (sym < CMP_LITLEN_PLAIN) {
             unsigned code = sym - 256;
-            m_writer.Write(s >> 16, s_extraBitsLength[code]);
+            w.Put(s >> 16, s_extraBitsLength[code]);
             uint32_t d = (uint32_t)m_distances[i];
             unsigned dc = CmpDistanceClass(d);
-            m_writer.Write(codeDist[dc], lenDist[dc]);
-            m_writer.Write(d - CmpDistanceBase(dc), s_extraBitsDistance[dc]);
+            w.Put(codeDist[dc], lenDist[dc]);
+            w.Put(d - CmpDistanceBase(dc), s_extraBitsDistance[dc]);
         } else {
             unsigned code = sym - CMP_LITLEN_PLAIN;
-            m_writer.Write(s >> 16, s_extraBitsLength[code]);
+            w.Put(s >> 16, s_extraBitsLength[code]);
             int32_t v = m_distances[i];
             uint32_t magnitude = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
             unsigned m = CmpDistanceClass(magnitude);
             unsigned e = 2 * m + (v <= 0 ? 1 : 0);
-            m_writer.Write(codeDelta[e], lenDelta[e]);
-            m_writer.Write(magnitude - CmpDistanceBase(m), s_extraBitsDistanceDelta[e]);
+            w.Put(codeDelta[e], lenDelta[e]);
+            w.Put(magnitude - CmpDistanceBase(m), s_extraBitsDistanceDelta[e]);
         }
     }
+    m_writer = w;
 
     m_count = 0;
     m_matches = 0;
@@ -367,11 +521,22 @@ void DictEncoder::WriteBlock() {
 }
 
 unsigned DictEncoder::Run() {
-    m_head = (uint32_t*)ALLOC(WINDOW_HASH_SIZE * sizeof(uint32_t), 0);
-    m_chain = (uint32_t*)ALLOC(CMP_WINDOW_SIZE * sizeof(uint32_t), 0);
-    memset(m_head, 0xFF, WINDOW_HASH_SIZE * sizeof(uint32_t));
-    m_symbols = (uint32_t*)ALLOC(CMP_BLOCK_MAX * sizeof(uint32_t), 0);
-    m_distances = (int32_t*)ALLOC(CMP_BLOCK_MAX * sizeof(int32_t), 0);
+    // Tables sized to the data: a small file neither clears a full head
+    // table nor allocates a full block (every symbol covers a byte at least).
+    unsigned hashBits = 10;
+    while (hashBits < WINDOW_HASH_BITS && (1u << hashBits) < m_n)
+        ++hashBits;
+    m_headMask = (1u << hashBits) - 1;
+    size_t chainSize = m_n < CMP_WINDOW_SIZE ? m_n : CMP_WINDOW_SIZE;
+    size_t blockSize = m_n < CMP_BLOCK_MAX ? m_n : CMP_BLOCK_MAX;
+    size_t heads = (size_t)m_headMask + 1;
+    m_area = TakeWorkArea(2 * heads + chainSize + 2 * blockSize);
+    m_head = m_area->data;
+    m_head3 = m_head + heads;
+    m_chain = m_head3 + heads;
+    m_symbols = m_chain + chainSize;
+    m_distances = (int32_t*)(m_symbols + blockSize);
+    memset(m_head, 0xFF, 2 * heads * sizeof(uint32_t));
     memset(m_freqLit, 0, sizeof(m_freqLit));
     memset(m_freqDist, 0, sizeof(m_freqDist));
     memset(m_freqDelta, 0, sizeof(m_freqDelta));
@@ -380,10 +545,16 @@ unsigned DictEncoder::Run() {
         m_deltaHead = (uint32_t*)ALLOC(DELTA_HASH_SIZE * sizeof(uint32_t), 0);
         memset(m_deltaHead, 0xFF, DELTA_HASH_SIZE * sizeof(uint32_t));
         m_deltaChain = (uint32_t*)ALLOC(((size_t)m_oldBytes + 1) * sizeof(uint32_t), 0);
-        for (uint32_t g = 0; (uint64_t)g + MIN_LENGTH_DELTA <= m_oldBytes; ++g) {
-            uint32_t h = Hash6(m_old + g);
-            m_deltaChain[g] = m_deltaHead[h];
-            m_deltaHead[h] = g;
+        if (m_oldBytes >= MIN_LENGTH_DELTA) {
+            uint32_t h = HashStart(m_mix, m_old, MIN_LENGTH_DELTA);
+            for (uint32_t g = 0;; ++g) {
+                uint32_t slot = h & (DELTA_HASH_SIZE - 1);
+                m_deltaChain[g] = m_deltaHead[slot];
+                m_deltaHead[slot] = g;
+                if (g + MIN_LENGTH_DELTA >= m_oldBytes)
+                    break;
+                h = HashRoll(m_mix, h, m_old[g], m_old[g + MIN_LENGTH_DELTA], MIN_LENGTH_DELTA);
+            }
         }
     }
 
@@ -393,12 +564,27 @@ unsigned DictEncoder::Run() {
         m_writer.Write(MIN_LENGTH_DELTA - 1, 4);
 
     // Lazy matching by one position: a match found at p waits while the
-    // match at p + 1 is looked up; a longer one there wins.
+    // match at p + 1 is looked up; a longer one there wins.  A long pending
+    // match is taken at once.  Every position with 3 bytes left enters the
+    // window chains (but the middle of a long match).  In long stretches
+    // without any match (data that are already compressed) the search skips
+    // positions, more the longer the stretch, so that such data pass at a
+    // fraction of the cost.
+    uint32_t last = m_n >= MIN_LENGTH ? m_n - MIN_LENGTH : 0;  // the last position that enters
+    bool hashing = m_n >= MIN_LENGTH;
+    if (hashing)
+        m_rolling = HashStart(m_mix, m_src, MIN_LENGTH);
     Match pending;
+    unsigned misses = 0;
     uint32_t p = 0;
     while (p < m_n && !m_writer.Overflowed()) {
-        Match m = FindMatch(p);
-        Insert(p);
+        bool enters = hashing && p <= last;
+        Hashes h = enters ? HashAt(p) : Hashes{0, 0};
+        Match m;
+        if (pending.length < LAZY_LENGTH)
+            m = FindMatch(p, h, pending.length);
+        if (enters)
+            Insert(p, h);
         if (pending.length) {
             if (m.length > pending.length) {
                 EmitLiteral(m_src[p - 1]);
@@ -410,16 +596,38 @@ unsigned DictEncoder::Run() {
             uint32_t end = start + pending.length;
             EmitMatch(pending, start);
             pending = Match();
-            for (uint32_t q = p + 1; q < end; ++q)
-                Insert(q);
+            uint32_t stop = end <= last ? end : last + 1;
+            for (uint32_t q = p + 1; q < stop && hashing; ++q) {
+                // Deep inside a long match, positions only repeat what its
+                // source already offers: its ends enter the chains, its middle
+                // does not.
+                if (q == start + INSERT_EDGE && end - start > INSERT_ALL)
+                    q = stop - INSERT_EDGE > q ? stop - INSERT_EDGE : q;
+                Insert(q, HashAt(q));
+            }
             p = end;
             continue;
         }
-        if (m.length)
+        if (m.length) {
             pending = m;
-        else
-            EmitLiteral(m_src[p]);
+            misses = 0;
+            ++p;
+            continue;
+        }
+        EmitLiteral(m_src[p]);
         ++p;
+        unsigned skip = ++misses >> SKIP_SHIFT;
+        if (skip > MAX_SKIP)
+            skip = MAX_SKIP;
+        for (; skip && p < m_n; --skip, ++p) {
+            // Every eighth skipped position still enters the chains, so that
+            // a later copy of such a stretch is found: the searching
+            // positions then step by an odd count (MAX_SKIP + 1), and one in
+            // eight of them lines up with an entered one.
+            if (hashing && p <= last && !(p & 7))
+                Insert(p, HashAt(p));
+            EmitLiteral(m_src[p]);
+        }
     }
     if (pending.length && !m_writer.Overflowed())
         EmitMatch(pending, p - 1);

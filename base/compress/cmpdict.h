@@ -28,8 +28,14 @@ static inline uint32_t CmpDistanceBase(unsigned m) {
     return m < 4 ? m : (2u + (m & 1)) << ((m >> 1) - 1);
 }
 
-// Class of a distance or offset magnitude.
-unsigned CmpDistanceClass(uint32_t d);
+// Class of a distance or offset magnitude: d itself below 4, else twice the
+// position of its highest bit plus the bit below it.
+static inline unsigned CmpDistanceClass(uint32_t d) {
+    if (d < 4)
+        return d;
+    unsigned b = 31 - (unsigned)__builtin_clz(d);
+    return 2 * b + ((d >> (b - 1)) & 1);
+}
 
 // Codes src (n bytes) in the plain method into out, using at most
 // capacityBytes (rounded down to whole words).  Returns the coded size, or 0

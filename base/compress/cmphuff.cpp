@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 
 namespace {
@@ -149,26 +151,25 @@ void CmpHuffBuildLengths(const uint32_t* freq, unsigned count, uint8_t* lengths)
         count = CMP_MAX_SYMBOLS;
     memset(lengths, 0, count);
 
-    // Used symbols by frequency, then symbol (insertion sort into place:
-    // alphabets are small).
+    // Used symbols by frequency, then symbol: each leaf is the key
+    // frequency << 16 | symbol, sorted in place.  (An insertion sort costs
+    // tens of thousands of steps on the flat literal counts of data that do
+    // not compress, once per block.)
     struct Leaf {
         uint32_t freq;
         uint16_t sym;
     };
-    Leaf leaves[CMP_MAX_SYMBOLS];
+    uint64_t keys[CMP_MAX_SYMBOLS];
     unsigned used = 0;
-    for (unsigned sym = 0; sym < count; ++sym) {
-        if (!freq[sym])
-            continue;
-        unsigned i = used++;
-        while (i && leaves[i - 1].freq > freq[sym]) {
-            leaves[i] = leaves[i - 1];
-            --i;
-        }
-        leaves[i] = Leaf{freq[sym], (uint16_t)sym};
-    }
+    for (unsigned sym = 0; sym < count; ++sym)
+        if (freq[sym])
+            keys[used++] = (uint64_t)freq[sym] << 16 | sym;
     if (used < 2)
         return;  // nothing, or one symbol sent with 0 bits
+    std::sort(keys, keys + used);
+    Leaf leaves[CMP_MAX_SYMBOLS];
+    for (unsigned i = 0; i < used; ++i)
+        leaves[i] = Leaf{(uint32_t)(keys[i] >> 16), (uint16_t)keys[i]};
 
     // Two-queue construction: leaves in order, internal nodes as made (their
     // weights never decrease).  Nodes 0..used-1 are leaves, used.. internal.

@@ -26,9 +26,14 @@ public:
 
     // Writes the low `bits` bits of value (bits 0..32), most significant first.
     void Write(uint32_t value, unsigned bits) {
-        if (!bits)
-            return;
-        m_acc = (m_acc << bits) | (uint64_t)(bits < 32 ? (value & ((1u << bits) - 1)) : value);
+        Put(bits < 32 ? (value & ((1u << bits) - 1)) : value, bits);
+    }
+
+    // As Write, for a value below 2^bits (0 when bits is 0).  The pending
+    // bits sit at the bottom of a 64-bit register, fewer than 32 of them
+    // between calls, so a whole word leaves it at most once per call.
+    void Put(uint32_t value, unsigned bits) {
+        m_acc = (m_acc << bits) | value;
         m_count += bits;
         if (m_count >= 32) {
             m_count -= 32;
