@@ -3,14 +3,13 @@
 #include "net/gamelib/gcportal.h"
 
 #include <windows.h>
-#include <aclapi.h>
 
-#include "base/crypt/cptapi.h"
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/os/win32/install/osinstall.h"
 #include "base/os/win32/ospath.h"
 #include "base/os/win32/ossysteminfo.h"
+#include "base/os/win32/ostrust.h"
 #include "base/rtl/array.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
@@ -78,31 +77,6 @@ F Entry(PortalEntry entry) {
 
 // ---- Files ----------------------------------------------------------------------
 
-// Reads the whole open file from its start into a heap block (MemFree).
-uint8_t* ReadWholeFile(HANDLE file, unsigned* bytes) {
-    *bytes = 0;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size) || size.QuadPart >= 0x7FFFFFFF)
-        return nullptr;
-    LARGE_INTEGER zero = {};
-    if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN))
-        return nullptr;
-    unsigned total = (unsigned)size.QuadPart;
-    uint8_t* data = (uint8_t*)ALLOC(total ? total : 1, 0);
-    unsigned done = 0;
-    while (done < total) {
-        DWORD want = total - done < PORTAL_READ_CHUNK ? total - done : PORTAL_READ_CHUNK;
-        DWORD got = 0;
-        if (!ReadFile(file, data + done, want, &got, nullptr) || !got) {
-            MemFree(data);
-            return nullptr;
-        }
-        done += got;
-    }
-    *bytes = total;
-    return data;
-}
-
 // True when the file at path holds exactly these bytes.
 bool FileHoldsBytes(const wchar_t* path, const void* data, unsigned bytes) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -130,45 +104,6 @@ bool FileHoldsBytes(const wchar_t* path, const void* data, unsigned bytes) {
     return same;
 }
 
-// Access-control list of a written library: the current user, the
-// administrators and the system may change it; everyone may read and run it.
-// Null when it cannot be built (Windows 9x, no token); MemFree.
-ACL* BuildLibraryAcl() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return nullptr;
-    union {
-        TOKEN_USER user;
-        uint8_t buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    } userInfo;
-    DWORD needed = 0;
-    bool haveUser = GetTokenInformation(token, TokenUser, &userInfo, sizeof(userInfo), &needed) != FALSE;
-    CloseHandle(token);
-    if (!haveUser)
-        return nullptr;
-
-    uint8_t admins[SECURITY_MAX_SID_SIZE], system[SECURITY_MAX_SID_SIZE], world[SECURITY_MAX_SID_SIZE];
-    DWORD adminsBytes = sizeof(admins), systemBytes = sizeof(system), worldBytes = sizeof(world);
-    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &adminsBytes) ||
-        !CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &systemBytes) ||
-        !CreateWellKnownSid(WinWorldSid, nullptr, world, &worldBytes))
-        return nullptr;
-
-    PSID user = userInfo.user.User.Sid;
-    DWORD aclBytes = sizeof(ACL) + 4 * sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(user) +
-                     adminsBytes + systemBytes + worldBytes;
-    ACL* acl = (ACL*)ALLOC(aclBytes, MEM_FLAG_ZERO);
-    if (!InitializeAcl(acl, aclBytes, ACL_REVISION) ||
-        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, user) ||
-        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, admins) ||
-        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, system) ||
-        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, world)) {
-        MemFree(acl);
-        return nullptr;
-    }
-    return acl;
-}
-
 // Copies an earlier version of the program left in the temporary folder.
 void DeleteTemporaryCopies() {
     wchar_t folder[PATH_CHARS];
@@ -186,91 +121,9 @@ void DeleteTemporaryCopies() {
 
 // ---- Content check -------------------------------------------------------------
 
-typedef LONG(WINAPI* WinVerifyTrustFunc)(HWND window, GUID* action, void* data);
-
-// Layouts of the trust provider's records (wintrust.h).
-struct TrustFileInfo {
-    DWORD cbStruct;
-    LPCWSTR pcwszFilePath;
-    HANDLE hFile;
-    GUID* pgKnownSubject;
-};
-struct TrustData {
-    DWORD cbStruct;
-    void* pPolicyCallbackData;
-    void* pSIPClientData;
-    DWORD dwUIChoice;
-    DWORD fdwRevocationChecks;
-    DWORD dwUnionChoice;
-    TrustFileInfo* pFile;
-    DWORD dwStateAction;
-    HANDLE hWVTStateData;
-    WCHAR* pwszURLReference;
-    DWORD dwProvFlags;
-    DWORD dwUIContext;
-    void* pSignatureSettings;
-};
-enum : DWORD {
-    TRUST_UI_NONE = 2,
-    TRUST_REVOKE_NONE = 0,
-    TRUST_CHOICE_FILE = 1,
-    TRUST_STATE_VERIFY = 1,
-    TRUST_STATE_CLOSE = 2,
-    TRUST_CACHE_ONLY_URL_RETRIEVAL = 0x1000,
-};
-
-// True when the file carries a valid Authenticode signature; false when it
-// does not or the machine cannot check one.
-bool HasValidSignature(HANDLE file, const wchar_t* path) {
-    HMODULE wintrust = LoadLibraryW(L"wintrust.dll");
-    if (!wintrust)
-        return false;
-    WinVerifyTrustFunc verify = (WinVerifyTrustFunc)(void*)GetProcAddress(wintrust, "WinVerifyTrust");
-    LONG result = -1;
-    if (verify) {
-        GUID action = {0x00AAC56B, 0xCD44, 0x11D0, {0x8C, 0xC2, 0x00, 0xC0, 0x4F, 0xC2, 0x95, 0xEE}};
-        TrustFileInfo fileInfo = {};
-        fileInfo.cbStruct = sizeof(fileInfo);
-        fileInfo.pcwszFilePath = path;
-        fileInfo.hFile = file;
-        TrustData data = {};
-        data.cbStruct = sizeof(data);
-        data.dwUIChoice = TRUST_UI_NONE;
-        data.fdwRevocationChecks = TRUST_REVOKE_NONE;
-        data.dwUnionChoice = TRUST_CHOICE_FILE;
-        data.pFile = &fileInfo;
-        data.dwStateAction = TRUST_STATE_VERIFY;
-        data.dwProvFlags = TRUST_CACHE_ONLY_URL_RETRIEVAL;
-        result = verify((HWND)INVALID_HANDLE_VALUE, &action, &data);
-        data.dwStateAction = TRUST_STATE_CLOSE;
-        verify((HWND)INVALID_HANDLE_VALUE, &action, &data);
-    }
-    FreeLibrary(wintrust);
-    return result == 0;
-}
-
-// True when the hash setting is set and the file's SHA-256 equals it.
-bool HasExpectedHash(HANDLE file) {
-    if (!s_portal.hash[0])
-        return false;
-    unsigned bytes;
-    uint8_t* data = ReadWholeFile(file, &bytes);
-    if (!data)
-        return false;
-    uint8_t digest[CRYPT_SHA256_DIGEST_BYTES];
-    bool hashed = CryptHash(CRYPT_ALG_SHA256, digest, bytes, data);
-    MemFree(data);
-    if (!hashed)
-        return false;
-    wchar_t hex[PORTAL_SHA256_CHARS + 1];
-    for (unsigned i = 0; i < CRYPT_SHA256_DIGEST_BYTES; ++i)
-        StrPrintf(hex + 2 * i, 3, L"%02x", digest[i]);
-    return StrCmpI(hex, s_portal.hash) == 0;
-}
-
 // The open file may be loaded: its hash is the one set, or it is signed.
 bool IsTrustedLibrary(HANDLE file, const wchar_t* path) {
-    if (HasExpectedHash(file) || HasValidSignature(file, path))
+    if (OsTrustCheckFile(file, path, s_portal.hash))
         return true;
     LogMsg(LOG_SEVERITY_WARNING, "Portal .dll '%S' is not signed and does not have the expected hash", path);
     return false;
@@ -363,14 +216,12 @@ bool GcPortalWriteLibrary(const wchar_t* path, const void* data, unsigned bytes,
     // A new file takes the access list at creation; an old one is replaced
     // so that it does too.
     PathDeleteFile(path);
-    ACL* acl = BuildLibraryAcl();
+    ACL* acl = nullptr;
     SECURITY_DESCRIPTOR descriptor;
-    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &descriptor, FALSE};
-    bool secured = acl && InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-                   SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
-                   SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
-    HANDLE file = CreateFileW(path, GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ,
-                              secured ? &attributes : nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    SECURITY_ATTRIBUTES attributes;
+    bool secured = OsTrustProgramFileAttributes(&attributes, &descriptor, &acl);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ, &attributes, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_MSG(file, "dllFile");
     bool restricted = file != INVALID_HANDLE_VALUE;
     if (!restricted && GetLastError() == ERROR_ACCESS_DENIED) {
@@ -391,9 +242,7 @@ bool GcPortalWriteLibrary(const wchar_t* path, const void* data, unsigned bytes,
         LogMsg(LOG_SEVERITY_WARNING, "Failed to write Portal .dll '%S' err=%u", path, (unsigned)error);
         return false;
     }
-    if (restricted && secured &&
-        SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                        nullptr, nullptr, acl, nullptr) != ERROR_SUCCESS)
+    if (restricted && secured && !OsTrustSetProgramFileAccess(file))
         LogMsg(LOG_SEVERITY_NOTE, "Could not restrict access to Portal .dll '%S'", path);
     if (acl)
         MemFree(acl);

@@ -388,7 +388,7 @@ bool TranslateButton(const OsInputRecord& record, bool down, bool dblclk, OsMsg*
     return true;
 }
 
-bool OsInputTranslate(const OsInputRecord& record, OsMsg* msg) {
+bool TranslateRecord(const OsInputRecord& record, OsMsg* msg) {
     switch (record.message) {
         case WM_CHAR:
             return TranslateChar(record, OS_MSG_CHAR, msg);
@@ -489,6 +489,14 @@ bool OsInputTranslate(const OsInputRecord& record, OsMsg* msg) {
 
 }  // namespace
 
+bool OsInputTranslate(const OsInputRecord& record, OsMsg* osMsg) {
+    if (!osMsg) {
+        AssertFail("osMsg", __FILE__, __LINE__);
+        return false;
+    }
+    return TranslateRecord(record, osMsg);
+}
+
 // ---------------------------------------------------------------------------
 // FPU precision
 // ---------------------------------------------------------------------------
@@ -558,7 +566,7 @@ bool OsInputGetMessage(OsMsg* osMsg) {
     OsInputRecord record;
     while (s_queue.Read(&record, sizeof(record))) {
         memset(osMsg, 0, sizeof(*osMsg));
-        if (OsInputTranslate(record, osMsg)) {
+        if (TranslateRecord(record, osMsg)) {
             osMsg->data = record.data;
             return true;
         }

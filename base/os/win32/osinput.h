@@ -120,6 +120,9 @@ int OsInputPostRecord(const OsInputRecord* record);
 // Takes buffered records until one translates into a message; false when
 // none is left.  A data block in the message belongs to the caller.
 bool OsInputGetMessage(OsMsg* osMsg);
+// Translates one record into *osMsg (cleared by the caller); false when it
+// gives no message.  Also used by the native windows for their own messages.
+bool OsInputTranslate(const OsInputRecord& record, OsMsg* osMsg);
 // After each presented frame: drops the records read meanwhile and those
 // left unread for two frames.
 void OsInputEndFrame(HWND window);

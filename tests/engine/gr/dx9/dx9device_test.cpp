@@ -13,6 +13,7 @@
 #include "base/rtl/handle.h"
 #include "engine/gr/dx9/dx9ddi.h"
 #include "engine/gr/dx9/dx9int.h"
+#include "support/testbmp.h"
 #include "engine/gr/dx9/dx9proxy.h"
 #include "engine/gr/grtest.h"
 #include "support/testsupport.h"
@@ -117,38 +118,6 @@ protected:
     Dx9CreateProc m_previousCreate = nullptr;
 };
 
-// Writes 32-bit pixels as a bottom-up 24-bit BMP.
-bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, unsigned width, unsigned height) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    unsigned rowBytes = (width * 3 + 3) & ~3u;
-    BITMAPFILEHEADER fileHeader = {};
-    BITMAPINFOHEADER info = {};
-    fileHeader.bfType = 0x4D42;
-    fileHeader.bfOffBits = sizeof(fileHeader) + sizeof(info);
-    fileHeader.bfSize = fileHeader.bfOffBits + rowBytes * height;
-    info.biSize = sizeof(info);
-    info.biWidth = (LONG)width;
-    info.biHeight = (LONG)height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    fwrite(&fileHeader, sizeof(fileHeader), 1, file);
-    fwrite(&info, sizeof(info), 1, file);
-    std::vector<uint8_t> row(rowBytes, 0);
-    for (unsigned y = height; y-- > 0;) {
-        for (unsigned x = 0; x < width; ++x) {
-            uint32_t p = pixels[y * width + x];
-            row[x * 3] = (uint8_t)p;
-            row[x * 3 + 1] = (uint8_t)(p >> 8);
-            row[x * 3 + 2] = (uint8_t)(p >> 16);
-        }
-        fwrite(row.data(), rowBytes, 1, file);
-    }
-    return fclose(file) == 0;
-}
-
 }  // namespace
 
 TEST_F(DxDevice, WindowClearReadBackAndPresent) {
@@ -192,10 +161,9 @@ TEST_F(DxDevice, WindowClearReadBackAndPresent) {
     EXPECT_EQ(2u, context->frameCounter);
 
     // A picture of the presented frame for a person to look at.
-    if (const char* bin = getenv("QV_TEST_BIN")) {
-        std::string path = std::string(bin) + "\\dx9_window.bmp";
-        EXPECT_TRUE(WriteBmp(path, pixels, WIDTH, HEIGHT)) << path;
-    }
+    std::string path = TestBmpPath("dx9_window.bmp");
+    if (!path.empty())
+        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), WIDTH, HEIGHT)) << path;
 
     // A second frame presents again; skipping present still counts the frame.
     std::vector<uint32_t> second = Frame(device, 0xFF00FF00);
