@@ -318,4 +318,53 @@ TEST_F(FcArcTest, ParkedDataSurvivesARestartAndIsChecked) {
     EXPECT_EQ(asserts.count(), 0u);
 }
 
+// Rewinding drops every record to priority 0 (parked, not expanded, at any
+// work level); a later query raises the file and what it depends on again.
+TEST_F(FcArcTest, RewindAndRaiseWithDependencies) {
+    std::vector<uint32_t> table = {0, 0x2001, 0x2000, 0x2200, 0, 0x2201, 0x2200, 0, 0x2101, 0x2100, 0};
+    ASSERT_EQ(FcDepLoad((unsigned)table.size() * 4, table.data()), FCDEP_OK);
+    Query(0x2201, 0x2200, 1);
+    Query(0x2001, 0x2000, 1);
+    Query(0x2101, 0x2100, 1);
+    FcArchiveRewind();
+    Submit(0x2201, Content(22));
+    Submit(0x2101, Content(21));
+    EXPECT_NE(Read(0x2201, FCARCHIVE_PARK_STREAM), "<missing>");
+    EXPECT_NE(Read(0x2101, FCARCHIVE_PARK_STREAM), "<missing>");
+    // Asking for 0x2000 again raises it and its dependency 0x2200.
+    Query(0x2001, 0x2000, 2);
+    Pump(0x2201);
+    EXPECT_EQ(Read(0x2201), Content(22));
+    EXPECT_EQ(Read(0x2200), Content(22));
+    // 0x2100 stays parked.
+    for (int i = 0; i < 10; ++i) {
+        FcArchiveWork(FCARCHIVE_THREAD_BG, false);
+        TestSleepMs(1);
+    }
+    EXPECT_EQ(Read(0x2101), "<missing>");
+    EXPECT_NE(Read(0x2101, FCARCHIVE_PARK_STREAM), "<missing>");
+}
+
+// Once the table is known, files whose base id the table names with another
+// file id become saved ids; current files and the client's own ids stay.
+TEST_F(FcArcTest, CleanupTurnsOutdatedVersionsIntoSavedIds) {
+    Write(0x2005, Content(5));
+    ASSERT_TRUE(ArchiveLinkFile(Arc(), 0x2000, 0x2005));
+    Write(0x2101, Content(21));
+    ASSERT_TRUE(ArchiveLinkFile(Arc(), 0x2100, 0x2101));
+    Write(1, "profile");
+    std::vector<uint32_t> table = {0, 0x2007, 0x2000, 0, 0x2101, 0x2100, 0, 0x1006, 1, 0};
+    ASSERT_EQ(FcDepLoad((unsigned)table.size() * 4, table.data()), FCDEP_OK);
+    FcArchiveCleanup();
+    EXPECT_EQ(Read(0x2005), "<missing>");
+    EXPECT_EQ(Read(0x2000), "<missing>");
+    EXPECT_EQ(Read(0x2005 | SAVED), Content(5));
+    EXPECT_EQ(Read(0x2000 | SAVED), Content(5));
+    EXPECT_EQ(Read(0x2101), Content(21));
+    EXPECT_EQ(Read(0x2100), Content(21));
+    EXPECT_EQ(Read(1), "profile");
+    // The saved version is the delta base of the wanted one.
+    EXPECT_EQ(Query(0x2007, 0x2000), 0x2005u);
+}
+
 } // namespace
