@@ -485,14 +485,8 @@ unsigned Tidy(unsigned fileId, unsigned baseId) {
     return 0;
 }
 
-} // namespace
-
-void FcArchiveSetClientContext() {
-    FcLockHold hold(s_lock);
-    s_clientContext = EventContextGetActive();
-}
-
-void FcArchiveClientQuit() {
+// Event 6 of the client context.
+void OnClientQuit(const EventHdr&, const void*) {
     while (InterlockedExchange(&s_workFlag, 1))
         Sleep(1);
     {
@@ -502,6 +496,21 @@ void FcArchiveClientQuit() {
         s_clientContext = nullptr;
     }
     InterlockedExchange(&s_workFlag, 0);
+}
+
+} // namespace
+
+void FcArchiveSetClientContext() {
+    {
+        FcLockHold hold(s_lock);
+        s_clientContext = EventContextGetActive();
+    }
+    EventSetHandler(EVENT_QUIT, OnClientQuit, 0);
+}
+
+bool FcArchiveHasClientContext() {
+    FcLockHold hold(s_lock);
+    return s_clientContext != nullptr;
 }
 
 void FcArchiveStart(HArchive archive) {

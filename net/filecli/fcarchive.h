@@ -28,11 +28,11 @@ enum : unsigned {
     FCARCHIVE_FIRST_CONTENT_ID = 0x2000,
 };
 
-// Records the calling thread's event context as the client context.
+// Records the calling thread's event context as the client context; when
+// it quits (event 6), its list is parked or finished and it is forgotten.
 void FcArchiveSetClientContext();
-// The client context quits: its list is parked or finished, and the client
-// context is forgotten.
-void FcArchiveClientQuit();
+// Whether a client context is recorded (it has not quit yet).
+bool FcArchiveHasClientContext();
 void FcArchiveStart(HArchive archive);
 // Parks every record with data (so it survives into the next run) and frees
 // every record; never with a file client lock held (waits for the timer).

@@ -19,6 +19,7 @@
 #include "base/rtl/log.h"
 #include "net/filecli/fcarchive.h"
 #include "net/filecli/fcdep.h"
+#include "tests/engine/event/eventtest.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -365,6 +366,25 @@ TEST_F(FcArcTest, CleanupTurnsOutdatedVersionsIntoSavedIds) {
     EXPECT_EQ(Read(1), "profile");
     // The saved version is the delta base of the wanted one.
     EXPECT_EQ(Query(0x2007, 0x2000), 0x2005u);
+}
+
+// The client context's quit (event 6) ends its part: records met later are
+// parked, and the layer stops without a leftover context.
+TEST_F(FcArcTest, ClientQuitForgetsTheClientContext) {
+    {
+        EventTestContext client;
+        FcArchiveSetClientContext();
+        EXPECT_TRUE(FcArchiveHasClientContext());
+        EventContextPostQuit();
+        client.Step(1016);
+        client.Step(1032);
+    }
+    EXPECT_FALSE(FcArchiveHasClientContext());
+    // The background list goes on without it.
+    Query(0x2001, 0x2000);
+    Submit(0x2001, Content(1));
+    Pump(0x2001);
+    EXPECT_EQ(Read(0x2001), Content(1));
 }
 
 } // namespace
