@@ -1,8 +1,9 @@
 // File client, request layer: tasks of base ids in three priorities, the
 // files they need, requests to the current file server and progress.
 //
-// Only what the archive layer (fcarchive) calls is declared so far; the
-// request layer itself is not built yet and these answer "not built".
+// Only what the archive layer (fcarchive) calls is declared so far; apart
+// from FileCliDependencyFileDone the request layer is not built yet and
+// these answer "not built".
 #pragma once
 
 struct PropContext;

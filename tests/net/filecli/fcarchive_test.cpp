@@ -387,4 +387,39 @@ TEST_F(FcArcTest, ClientQuitForgetsTheClientContext) {
     EXPECT_EQ(Read(0x2001), Content(1));
 }
 
+// A new dependency table sent as a delta against the old one: base ids the
+// new table no longer lists leave the archive with their saved ids; once
+// written, the table loads and the clean-up saves what it outdates.
+TEST_F(FcArcTest, NewDependencyTableLoadsAndDropsRemovedFiles) {
+    auto bytes = [](const std::vector<uint32_t>& words) {
+        return std::string((const char*)words.data(), words.size() * 4);
+    };
+    std::string oldTable = bytes({0, 0x2001, 0x2000, 0, 0x2101, 0x2100, 0x2000, 0});
+    std::string newTable = bytes({0, 0x2003, 0x2000, 0, 0x2201, 0x2200, 0x2000, 0});
+    Write(0x10005, oldTable);
+    ASSERT_TRUE(ArchiveLinkFile(Arc(), FILECLI_BASE_DEPS, 0x10005));
+    Write(0x2001, Content(1));
+    ASSERT_TRUE(ArchiveLinkFile(Arc(), 0x2000, 0x2001));
+    Write(0x2101, Content(21));
+    ASSERT_TRUE(ArchiveLinkFile(Arc(), 0x2100, 0x2101));
+    ASSERT_TRUE(ArchiveLinkFile(Arc(), 0x2100 | SAVED, 0x2101));
+
+    EXPECT_EQ(Query(0x10007, FILECLI_BASE_DEPS), 0x10005u);
+    Submit(0x10007, newTable, &oldTable, 0x10005);
+    Pump(0x10007);
+    EXPECT_EQ(Read(0x10007), newTable);
+    EXPECT_EQ(Read(FILECLI_BASE_DEPS), newTable);
+    // 0x2100 is gone with its saved id; 0x2000 is outdated by 0x2003.
+    EXPECT_EQ(Read(0x2101), "<missing>");
+    EXPECT_EQ(Read(0x2100), "<missing>");
+    EXPECT_EQ(Read(0x2100 | SAVED), "<missing>");
+    EXPECT_EQ(Read(0x2000), "<missing>");
+    EXPECT_EQ(Read(0x2001 | SAVED), Content(1));
+    TArray<FcDepPair> pairs;
+    FcDepListAll(&pairs);
+    ASSERT_EQ(pairs.Count(), 2u);
+    EXPECT_EQ(pairs[0].fileId, 0x2003u);
+    EXPECT_EQ(pairs[1].baseId, 0x2200u);
+}
+
 } // namespace
