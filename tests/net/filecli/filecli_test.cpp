@@ -12,6 +12,8 @@
 #include "base/compress/cmpapi.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+#include "base/rtl/prop.h"
 #include "engine/event/event.h"
 #include "net/filecli/fcapi.h"
 #include "tests/engine/event/eventtest.h"
@@ -40,6 +42,21 @@ std::vector<uint8_t> Text(unsigned seed, unsigned bytes) {
 }
 
 std::vector<uint32_t> s_posted;
+
+struct LogLines {
+    LogQueue* queue = LogQueueOpen(0);
+    ~LogLines() { LogQueueClose(queue); }
+    std::vector<std::wstring> lines;
+    bool Saw(const wchar_t* text) {
+        int severity;
+        while (const wchar_t* line = LogQueueRead(queue, &severity))
+            lines.push_back(line);
+        for (const std::wstring& line : lines)
+            if (line.find(text) != std::wstring::npos)
+                return true;
+        return false;
+    }
+};
 
 void OnPosted(const EventHdr& hdr, const void* data) {
     if (hdr.bytes < sizeof(EventPostedRecord) + 4)
@@ -89,7 +106,6 @@ protected:
         return false;
     }
 
-    TempDir m_dir;
     HArchive m_cliArchive = nullptr;
     bool m_cliStarted = false;
     unsigned m_stepMs = 1000;
@@ -99,47 +115,70 @@ TEST_F(FileCliTest, RequestFetchesTheFileAndItsDependency) {
     const unsigned DEP_FILE = 0x1003;
     std::vector<uint8_t> table = Words({0, 0x2001, 0x2000, 0x2100, 0, 0x2101, 0x2100, 0});
     std::vector<uint8_t> a = Text(1, 5000), b = Text(2, 9000);
-    TestFileServer srv(2, Ports());
-    srv.SetInfo(7, DEP_FILE, 0x5001);
-    Serve(srv, DEP_FILE, table);
-    Serve(srv, 0x2001, a);
-    Serve(srv, 0x2101, b);
-    Use(0, srv);
+    // A stored table that does not load is logged, deleted and fetched
+    // again, never the crash dialog.
+    for (bool storedCorrupt : {false, true}) {
+        SCOPED_TRACE(storedCorrupt);
+        TempDir dir;
+        TestFileServer srv(2, Ports());
+        srv.SetInfo(7, DEP_FILE, 0x5001);
+        Serve(srv, DEP_FILE, table);
+        Serve(srv, 0x2001, a);
+        Serve(srv, 0x2101, b);
+        Use(0, srv);
 
-    unsigned error = 0;
-    m_cliArchive = ArchiveOpen(m_dir.file(L"cli.dat").c_str(), FILE_OPEN_WRITE, &error, nullptr);
-    ASSERT_NE(m_cliArchive, nullptr);
-    EventTestContext client;
-    s_posted.clear();
-    EventSetHandler(EVENT_POSTED, OnPosted, 0);
-    FileCliStart(m_cliArchive, 0);
-    m_cliStarted = true;
+        unsigned error = 0;
+        m_cliArchive = ArchiveOpen(dir.file(L"cli.dat").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+        ASSERT_NE(m_cliArchive, nullptr);
+        if (storedCorrupt) {
+            HFile file = FileOpenInArchive(m_cliArchive, DEP_FILE, 0, FILE_OPEN_WRITE, &error);
+            ASSERT_NE(file, nullptr);
+            FileWrite(file, "\1\0\0\0\5\0\0\0", 8);
+            HandleClose(file);
+        }
+        LogLines log;
+        {
+            EventTestContext client;
+            s_posted.clear();
+            EventSetHandler(EVENT_POSTED, OnPosted, 0);
+            // Task ids go on from 0xFFFFFFFF to 1.
+            PropSet(FILECLI_PROP_SLOT_TASK_ID, 0xFFFFFFFFu);
+            FileCliStart(m_cliArchive, 0);
+            m_cliStarted = true;
 
-    uint32_t base = 0x2000;
-    uint32_t task = FileCliRequest(&base, 1, 2 | FILECLI_REQUEST_POST_EVENT);
-    EXPECT_NE(task, 0u);
-    ASSERT_TRUE(RunUntilDone(client, task));
-    EXPECT_EQ(Read(0x2001), a);
-    EXPECT_EQ(Read(0x2000), a);
-    EXPECT_EQ(Read(0x2101), b);
-    EXPECT_EQ(Read(0x2100), b);
-    EXPECT_EQ(Read(FILECLI_BASE_DEPS), table);
-    for (int i = 0; i < 5 && s_posted.empty(); ++i)
-        client.Step(m_stepMs += 16);
-    ASSERT_EQ(s_posted.size(), 1u);
-    EXPECT_EQ(s_posted[0], task);
+            uint32_t base = 0x2000;
+            uint32_t task = FileCliRequest(&base, 1, 2 | FILECLI_REQUEST_POST_EVENT);
+            EXPECT_EQ(task, 1u);
+            ASSERT_TRUE(RunUntilDone(client, task));
+            EXPECT_EQ(Read(0x2001), a);
+            EXPECT_EQ(Read(0x2000), a);
+            EXPECT_EQ(Read(0x2101), b);
+            EXPECT_EQ(Read(0x2100), b);
+            EXPECT_EQ(Read(FILECLI_BASE_DEPS), table);
+            for (int i = 0; i < 5 && s_posted.empty(); ++i)
+                client.Step(m_stepMs += 16);
+            ASSERT_EQ(s_posted.size(), 1u);
+            EXPECT_EQ(s_posted[0], task);
+            EXPECT_EQ(log.Saw(L"File 0x1003:0x1001 corrupt (2)"), storedCorrupt);
 
-    FileCliProgress progress;
-    EXPECT_EQ(FileCliGetProgress(&progress), (unsigned)FILECLI_STATE_DONE);
-    EXPECT_EQ(progress.downloadIndex, progress.totalFileCount);
-    EXPECT_EQ(progress.bloatIndex, progress.totalFileCount);
-    EXPECT_EQ(progress.waiting, 0u);
+            FileCliProgress progress;
+            EXPECT_EQ(FileCliGetProgress(&progress), (unsigned)FILECLI_STATE_DONE);
+            EXPECT_EQ(progress.downloadIndex, progress.totalFileCount);
+            EXPECT_EQ(progress.bloatIndex, progress.totalFileCount);
+            EXPECT_EQ(progress.waiting, 0u);
 
-    // Asked again, the files are complete: done at once, without a transfer.
-    unsigned requests = srv.Count(T_REQUEST);
-    uint32_t again = FileCliRequest(&base, 1, 2);
-    EXPECT_TRUE(RunUntilDone(client, again));
-    EXPECT_EQ(srv.Count(T_REQUEST), requests);
+            // Asked again, the files are complete: done at once, without a
+            // transfer.
+            unsigned requests = srv.Count(T_REQUEST);
+            uint32_t again = FileCliRequest(&base, 1, 2);
+            EXPECT_TRUE(RunUntilDone(client, again));
+            EXPECT_EQ(srv.Count(T_REQUEST), requests);
+            FileCliStop();
+            m_cliStarted = false;
+        }
+        HandleClose(m_cliArchive);
+        m_cliArchive = nullptr;
+    }
 }
 
 } // namespace
