@@ -181,4 +181,58 @@ TEST_F(FileCliTest, RequestFetchesTheFileAndItsDependency) {
     }
 }
 
+// Releasing the only task while 20 files are requested sends one cancel;
+// the server's reply un-requests what it will not send, and whatever still
+// arrives is taken, so the counters end in agreement.
+TEST_F(FileCliTest, ReleaseCancelsOutstandingRequests) {
+    const unsigned DEP_FILE = 0x1003;
+    std::vector<uint32_t> words = {0};
+    std::vector<uint32_t> bases;
+    TestFileServer srv(2, Ports());
+    for (unsigned i = 0; i < 20; ++i) {
+        unsigned base = 0x3000 + i * 0x10;
+        words.insert(words.end(), {base + 1, base, 0});
+        bases.push_back(base);
+        Serve(srv, base + 1, Text(100 + i, 2000));
+    }
+    std::vector<uint8_t> table;
+    for (uint32_t w : words)
+        for (int k = 0; k < 4; ++k)
+            table.push_back((uint8_t)(w >> (8 * k)));
+    srv.SetInfo(7, DEP_FILE, 0x5001);
+    Serve(srv, DEP_FILE, table);
+    Use(0, srv);
+    TempDir dir;
+    unsigned error = 0;
+    m_cliArchive = ArchiveOpen(dir.file(L"cli.dat").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(m_cliArchive, nullptr);
+    EventTestContext client;
+    FileCliStart(m_cliArchive, 0);
+    m_cliStarted = true;
+
+    // The table first, then the stall keeps the 20 files outstanding.
+    uint32_t first = bases[0];
+    ASSERT_TRUE(RunUntilDone(client, FileCliRequest(&first, 1, 2)));
+    srv.SetStall(true);
+    unsigned before = srv.Count(T_REQUEST);
+    uint32_t task = FileCliRequest(bases.data() + 1, 19, 1);
+    ASSERT_TRUE(WaitUntil([&] { return srv.Count(T_REQUEST) >= before + 2; }));
+    FileCliRelease(task);
+    ASSERT_TRUE(WaitUntil([&] { return srv.Count(T_CANCEL) >= 1; }));
+    EXPECT_EQ(srv.Count(T_CANCEL), 1u);
+    srv.SetStall(false);
+    FileCliProgress progress = {};
+    bool done = false;
+    for (int i = 0; i < 400 && !done; ++i) {
+        FakeTime::Run(5);
+        FileCliPoll();
+        done = FileCliGetProgress(&progress) == FILECLI_STATE_DONE;
+        TestSleepMs(2);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(progress.downloadIndex, progress.totalFileCount);
+    EXPECT_EQ(progress.bloatIndex, progress.totalFileCount);
+    EXPECT_EQ(FileCliGetStatus(0), (unsigned)FILECLI_STATE_DONE);
+}
+
 } // namespace
