@@ -66,6 +66,7 @@
 #include "base/services/dnsname.h"
 #include "base/services/netaddr.h"
 #include "base/services/profile.h"
+#include "net/filecli/fclock.h"
 
 namespace {
 
@@ -174,15 +175,11 @@ struct FcServer : THashTableNode<FcServer, CNetAddrKey> {
     unsigned msgEnd = 0;            // 0: nothing being assembled
 };
 
-struct CritSect {
-    CRITICAL_SECTION cs;
-    CritSect() { InitializeCriticalSection(&cs); }
-    ~CritSect() { DeleteCriticalSection(&cs); }
-};
-CritSect s_lock;
+// Ranked last of the three layers' locks (fclock.h).
+CFcLock s_lock(FCLOCK_RANK_SERVER, false);
 
-void Lock() { EnterCriticalSection(&s_lock.cs); }
-void Unlock() { LeaveCriticalSection(&s_lock.cs); }
+void Lock() { s_lock.Enter(); }
+void Unlock() { s_lock.Leave(); }
 
 struct LockHold {
     LockHold() { Lock(); }

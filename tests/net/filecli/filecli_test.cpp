@@ -1,0 +1,238 @@
+// The whole file client against a test file server on 127.0.0.2: a request
+// waits for the server and the dependency table, is expanded into the file
+// and its dependency, both arrive block-compressed, are checked and written,
+// and the task finishes with event 35 to the context that asked; the
+// counters agree at the end.
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <string>
+#include <vector>
+
+#include "base/compress/cmpapi.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+#include "base/rtl/prop.h"
+#include "engine/event/event.h"
+#include "net/filecli/fcapi.h"
+#include "tests/engine/event/eventtest.h"
+#include "tests/net/filecli/fcsrvfixture.h"
+
+namespace {
+
+uint32_t ServerCrc(const std::vector<uint8_t>& data, unsigned fileId) {
+    uint8_t id[4] = {(uint8_t)fileId, (uint8_t)(fileId >> 8), (uint8_t)(fileId >> 16), (uint8_t)(fileId >> 24)};
+    return Crc32(Crc32(0, data.data(), (unsigned)data.size()), id, 4);
+}
+
+std::vector<uint8_t> Packed(const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out(data.size());
+    unsigned bytes = (unsigned)data.size();
+    CmpCompress(out.data(), &bytes, data.data(), (unsigned)data.size(), nullptr, 0, 0);
+    out.resize(bytes);
+    return out;
+}
+
+std::vector<uint8_t> Text(unsigned seed, unsigned bytes) {
+    std::string s;
+    for (unsigned i = 0; s.size() < bytes; ++i)
+        s += "record " + std::to_string(i % 23) + " of " + std::to_string(seed) + ";";
+    return std::vector<uint8_t>(s.begin(), s.begin() + bytes);
+}
+
+std::vector<uint32_t> s_posted;
+
+struct LogLines {
+    LogQueue* queue = LogQueueOpen(0);
+    ~LogLines() { LogQueueClose(queue); }
+    std::vector<std::wstring> lines;
+    bool Saw(const wchar_t* text) {
+        int severity;
+        while (const wchar_t* line = LogQueueRead(queue, &severity))
+            lines.push_back(line);
+        for (const std::wstring& line : lines)
+            if (line.find(text) != std::wstring::npos)
+                return true;
+        return false;
+    }
+};
+
+void OnPosted(const EventHdr& hdr, const void* data) {
+    if (hdr.bytes < sizeof(EventPostedRecord) + 4)
+        return;
+    uint32_t id;
+    memcpy(&id, (const uint8_t*)data + sizeof(EventPostedRecord), 4);
+    s_posted.push_back(id);
+}
+
+class FileCliTest : public FcSrvFixture {
+protected:
+    void TearDown() override {
+        if (m_cliStarted)
+            FileCliStop();
+        if (m_cliArchive)
+            HandleClose(m_cliArchive);
+        FcSrvFixture::TearDown();
+    }
+    void Serve(TestFileServer& srv, unsigned fileId, const std::vector<uint8_t>& data) {
+        srv.AddFile(fileId, Packed(data), (uint32_t)data.size(), ServerCrc(data, fileId));
+    }
+    std::vector<uint8_t> Read(unsigned id) {
+        unsigned error = 0;
+        HFile file = FileOpenInArchive(m_cliArchive, id, 0, FILE_OPEN_READ, &error);
+        if (!file)
+            return {};
+        unsigned bytes = 0;
+        const uint8_t* data = (const uint8_t*)FileReadLock(file, &bytes);
+        std::vector<uint8_t> result(data, data + (data ? bytes : 0));
+        if (data)
+            FileReadRelease(file, data);
+        HandleClose(file);
+        return result;
+    }
+    // Runs the clocks, the client's step and the file client's poll until
+    // the task is done.
+    bool RunUntilDone(EventTestContext& client, uint32_t task) {
+        for (int i = 0; i < 400; ++i) {
+            FakeTime::Run(5);
+            FileCliPoll();
+            m_stepMs += 16;
+            client.Step(m_stepMs);
+            if (FileCliGetStatus(task) == FILECLI_STATE_DONE)
+                return true;
+            TestSleepMs(2);
+        }
+        return false;
+    }
+
+    HArchive m_cliArchive = nullptr;
+    bool m_cliStarted = false;
+    unsigned m_stepMs = 1000;
+};
+
+TEST_F(FileCliTest, RequestFetchesTheFileAndItsDependency) {
+    const unsigned DEP_FILE = 0x1003;
+    std::vector<uint8_t> table = Words({0, 0x2001, 0x2000, 0x2100, 0, 0x2101, 0x2100, 0});
+    std::vector<uint8_t> a = Text(1, 5000), b = Text(2, 9000);
+    // A stored table that does not load is logged, deleted and fetched
+    // again, never the crash dialog.
+    for (bool storedCorrupt : {false, true}) {
+        SCOPED_TRACE(storedCorrupt);
+        TempDir dir;
+        TestFileServer srv(2, Ports());
+        srv.SetInfo(7, DEP_FILE, 0x5001);
+        Serve(srv, DEP_FILE, table);
+        Serve(srv, 0x2001, a);
+        Serve(srv, 0x2101, b);
+        Use(0, srv);
+
+        unsigned error = 0;
+        m_cliArchive = ArchiveOpen(dir.file(L"cli.dat").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+        ASSERT_NE(m_cliArchive, nullptr);
+        if (storedCorrupt) {
+            HFile file = FileOpenInArchive(m_cliArchive, DEP_FILE, 0, FILE_OPEN_WRITE, &error);
+            ASSERT_NE(file, nullptr);
+            FileWrite(file, "\1\0\0\0\5\0\0\0", 8);
+            HandleClose(file);
+        }
+        LogLines log;
+        {
+            EventTestContext client;
+            s_posted.clear();
+            EventSetHandler(EVENT_POSTED, OnPosted, 0);
+            // Task ids go on from 0xFFFFFFFF to 1.
+            PropSet(FILECLI_PROP_SLOT_TASK_ID, 0xFFFFFFFFu);
+            FileCliStart(m_cliArchive, 0);
+            m_cliStarted = true;
+
+            uint32_t base = 0x2000;
+            uint32_t task = FileCliRequest(&base, 1, 2 | FILECLI_REQUEST_POST_EVENT);
+            EXPECT_EQ(task, 1u);
+            ASSERT_TRUE(RunUntilDone(client, task));
+            EXPECT_EQ(Read(0x2001), a);
+            EXPECT_EQ(Read(0x2000), a);
+            EXPECT_EQ(Read(0x2101), b);
+            EXPECT_EQ(Read(0x2100), b);
+            EXPECT_EQ(Read(FILECLI_BASE_DEPS), table);
+            for (int i = 0; i < 5 && s_posted.empty(); ++i)
+                client.Step(m_stepMs += 16);
+            ASSERT_EQ(s_posted.size(), 1u);
+            EXPECT_EQ(s_posted[0], task);
+            EXPECT_EQ(log.Saw(L"File 0x1003:0x1001 corrupt (2)"), storedCorrupt);
+
+            FileCliProgress progress;
+            EXPECT_EQ(FileCliGetProgress(&progress), (unsigned)FILECLI_STATE_DONE);
+            EXPECT_EQ(progress.downloadIndex, progress.totalFileCount);
+            EXPECT_EQ(progress.bloatIndex, progress.totalFileCount);
+            EXPECT_EQ(progress.waiting, 0u);
+
+            // Asked again, the files are complete: done at once, without a
+            // transfer.
+            unsigned requests = srv.Count(T_REQUEST);
+            uint32_t again = FileCliRequest(&base, 1, 2);
+            EXPECT_TRUE(RunUntilDone(client, again));
+            EXPECT_EQ(srv.Count(T_REQUEST), requests);
+            FileCliStop();
+            m_cliStarted = false;
+        }
+        HandleClose(m_cliArchive);
+        m_cliArchive = nullptr;
+    }
+}
+
+// Releasing the only task while 20 files are requested sends one cancel;
+// the server's reply un-requests what it will not send, and whatever still
+// arrives is taken, so the counters end in agreement.
+TEST_F(FileCliTest, ReleaseCancelsOutstandingRequests) {
+    const unsigned DEP_FILE = 0x1003;
+    std::vector<uint32_t> words = {0};
+    std::vector<uint32_t> bases;
+    TestFileServer srv(2, Ports());
+    for (unsigned i = 0; i < 20; ++i) {
+        unsigned base = 0x3000 + i * 0x10;
+        words.insert(words.end(), {base + 1, base, 0});
+        bases.push_back(base);
+        Serve(srv, base + 1, Text(100 + i, 2000));
+    }
+    std::vector<uint8_t> table;
+    for (uint32_t w : words)
+        for (int k = 0; k < 4; ++k)
+            table.push_back((uint8_t)(w >> (8 * k)));
+    srv.SetInfo(7, DEP_FILE, 0x5001);
+    Serve(srv, DEP_FILE, table);
+    Use(0, srv);
+    TempDir dir;
+    unsigned error = 0;
+    m_cliArchive = ArchiveOpen(dir.file(L"cli.dat").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(m_cliArchive, nullptr);
+    EventTestContext client;
+    FileCliStart(m_cliArchive, 0);
+    m_cliStarted = true;
+
+    // The table first, then the stall keeps the 20 files outstanding.
+    uint32_t first = bases[0];
+    ASSERT_TRUE(RunUntilDone(client, FileCliRequest(&first, 1, 2)));
+    srv.SetStall(true);
+    unsigned before = srv.Count(T_REQUEST);
+    uint32_t task = FileCliRequest(bases.data() + 1, 19, 1);
+    ASSERT_TRUE(WaitUntil([&] { return srv.Count(T_REQUEST) >= before + 2; }));
+    FileCliRelease(task);
+    ASSERT_TRUE(WaitUntil([&] { return srv.Count(T_CANCEL) >= 1; }));
+    EXPECT_EQ(srv.Count(T_CANCEL), 1u);
+    srv.SetStall(false);
+    FileCliProgress progress = {};
+    bool done = false;
+    for (int i = 0; i < 400 && !done; ++i) {
+        FakeTime::Run(5);
+        FileCliPoll();
+        done = FileCliGetProgress(&progress) == FILECLI_STATE_DONE;
+        TestSleepMs(2);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(progress.downloadIndex, progress.totalFileCount);
+    EXPECT_EQ(progress.bloatIndex, progress.totalFileCount);
+    EXPECT_EQ(FileCliGetStatus(0), (unsigned)FILECLI_STATE_DONE);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// Lock order under load: four threads, each in a property context of its
+// own, request and release overlapping base ids (with dependencies) while
+// the socket thread delivers files, the timers run the archive layer and
+// the dependency load, and the test thread polls.  Every file client lock
+// checks its rank on each acquisition, so one out-of-order take fails the
+// run even when it does not deadlock; at the end every file is present and
+// the counters agree.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/compress/cmpapi.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/prop.h"
+#include "net/filecli/fcapi.h"
+#include "tests/engine/event/eventtest.h"
+#include "tests/net/filecli/fcsrvfixture.h"
+
+namespace {
+
+std::vector<uint8_t> Content(unsigned seed) {
+    std::string s;
+    for (unsigned i = 0; s.size() < 1500 + seed * 37; ++i)
+        s += "chunk " + std::to_string(i % 19) + " of " + std::to_string(seed) + "|";
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+void Serve(TestFileServer& srv, unsigned fileId, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> packed(data.size());
+    unsigned bytes = (unsigned)data.size();
+    CmpCompress(packed.data(), &bytes, data.data(), (unsigned)data.size(), nullptr, 0, 0);
+    packed.resize(bytes);
+    uint8_t id[4] = {(uint8_t)fileId, (uint8_t)(fileId >> 8), (uint8_t)(fileId >> 16), (uint8_t)(fileId >> 24)};
+    srv.AddFile(fileId, packed, (uint32_t)data.size(),
+                Crc32(Crc32(0, data.data(), (unsigned)data.size()), id, 4));
+}
+
+class FileCliLockOrder : public FcSrvFixture {};
+
+TEST_F(FileCliLockOrder, ManyThreadsKeepTheRankOrder) {
+    AssertCapture asserts;
+    const unsigned FILES = 40, DEP_FILE = 0x1003;
+    TestFileServer srv(2, Ports());
+    // File i (base 0x4000 + 16 i) needs files i-1 and i/2.
+    std::vector<uint32_t> words = {0};
+    for (unsigned i = 0; i < FILES; ++i) {
+        unsigned base = 0x4000 + i * 16;
+        words.insert(words.end(), {base + 1, base});
+        if (i)
+            words.insert(words.end(), {base - 16, 0x4000 + (i / 2) * 16});
+        words.push_back(0);
+        Serve(srv, base + 1, Content(i));
+    }
+    std::vector<uint8_t> table;
+    for (uint32_t w : words)
+        for (int k = 0; k < 4; ++k)
+            table.push_back((uint8_t)(w >> (8 * k)));
+    srv.SetInfo(7, DEP_FILE, 0x5001);
+    Serve(srv, DEP_FILE, table);
+    Use(0, srv);
+    TempDir dir;
+    unsigned error = 0;
+    HArchive archive = ArchiveOpen(dir.file(L"cli.dat").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(archive, nullptr);
+    {
+        EventTestContext client;
+        FileCliStart(archive, 0);
+        std::atomic<unsigned> running{4};
+        std::vector<std::thread> threads;
+        for (unsigned t = 0; t < 4; ++t) {
+            threads.emplace_back([t, &running] {
+                PropContext* prop = PropContextCreate(0);
+                PropContextSet(prop);
+                uint32_t seed = 12345 + t;
+                for (unsigned round = 0; round < 12; ++round) {
+                    uint32_t bases[4];
+                    for (uint32_t& b : bases) {
+                        seed = seed * 1103515245 + 12345;
+                        b = 0x4000 + ((seed >> 16) % FILES) * 16;
+                    }
+                    uint32_t id = FileCliRequest(bases, 4, round % 3);
+                    if ((round + t) % 3 == 0) {
+                        FileCliRelease(id);
+                    } else {
+                        for (int i = 0; i < 2000 && FileCliGetStatus(id) != FILECLI_STATE_DONE; ++i)
+                            TestSleepMs(2);
+                    }
+                }
+                PropContextDestroy(prop);
+                --running;
+            });
+        }
+        unsigned stepMs = 1000;
+        for (int i = 0; i < 4000 && running; ++i) {
+            FakeTime::Run(5);
+            FileCliPoll();
+            client.Step(stepMs += 16);
+            TestSleepMs(1);
+        }
+        for (std::thread& th : threads)
+            th.join();
+        // Everything, from the test's own context.
+        std::vector<uint32_t> all;
+        for (unsigned i = 0; i < FILES; ++i)
+            all.push_back(0x4000 + i * 16);
+        uint32_t task = FileCliRequest(all.data(), FILES, 2);
+        bool done = false;
+        for (int i = 0; i < 2000 && !done; ++i) {
+            FakeTime::Run(5);
+            FileCliPoll();
+            client.Step(stepMs += 16);
+            done = FileCliGetStatus(task) == FILECLI_STATE_DONE;
+            TestSleepMs(1);
+        }
+        EXPECT_TRUE(done);
+        FileCliProgress progress = {};
+        for (int i = 0; i < 500 && FileCliGetProgress(&progress) != FILECLI_STATE_DONE; ++i) {
+            FakeTime::Run(5);
+            TestSleepMs(1);
+        }
+        EXPECT_EQ(progress.downloadIndex, progress.totalFileCount);
+        EXPECT_EQ(progress.bloatIndex, progress.totalFileCount);
+        for (unsigned i = 0; i < FILES; ++i) {
+            HFile file = FileOpenInArchive(archive, 0x4000 + i * 16, 0, FILE_OPEN_READ, &error);
+            EXPECT_NE(file, nullptr) << i;
+            if (file)
+                HandleClose(file);
+        }
+        FileCliStop();
+    }
+    HandleClose(archive);
+    EXPECT_FALSE(asserts.saw("lock order"));
+    EXPECT_EQ(asserts.count(), 0u);
+}
+
+} // namespace
