@@ -271,3 +271,18 @@ void ChildDismissCrashDialog() {
     if (thread)
         CloseHandle(thread);
 }
+
+std::string TestReadFile(const std::wstring& path, bool* exists) {
+    std::string out;
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (exists)
+        *exists = file != nullptr;
+    if (!file)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        out.append(buffer, n);
+    fclose(file);
+    return out;
+}

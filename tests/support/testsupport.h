@@ -92,6 +92,10 @@ bool WaitUntil(Cond cond, unsigned timeoutMs = 5000) {
 // Test data folder (a Windows path) from the environment; empty when unset.
 std::wstring TestDataPath(const wchar_t* name);
 
+// The whole contents of a file; empty when it cannot be read (*exists says
+// whether it could be opened).
+std::string TestReadFile(const std::wstring& path, bool* exists = nullptr);
+
 // In a child scenario: starts a thread that answers the crash dialog of a
 // fatal assertion or exception with "Don't send" whenever it appears, so the
 // child ends instead of waiting for a user.

@@ -144,18 +144,6 @@ std::vector<std::string> TraceLines(const std::string& output) {
     return lines;
 }
 
-std::string ReadText(const std::wstring& path) {
-    std::string out;
-    if (FILE* file = _wfopen(path.c_str(), L"rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
-            out.append(buffer, n);
-        fclose(file);
-    }
-    return out;
-}
-
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
     if (FILE* file = _wfopen(path.c_str(), L"wb")) {
         fwrite(bytes.data(), 1, bytes.size(), file);
@@ -264,7 +252,7 @@ TEST(EventPlay, UnusableFilesAreFatal) {
         std::string narrow(path.begin(), path.end());
         char message[512];
         snprintf(message, sizeof(message), k.message, narrow.c_str());
-        std::string log = ReadText(dirs[i].file(L"Orvellis.log"));
+        std::string log = TestReadFile(dirs[i].file(L"Orvellis.log"));
         EXPECT_NE(log.find(message), std::string::npos) << k.name << "\n" << log.substr(0, 600);
     }
 }

@@ -46,21 +46,6 @@ struct StreamWriter {
     }
 };
 
-std::string ReadFile(const std::wstring& path, bool* exists = nullptr) {
-    std::string out;
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (exists)
-        *exists = file != nullptr;
-    if (!file)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        out.append(buffer, n);
-    fclose(file);
-    return out;
-}
-
 std::string Hex(const std::string& bytes) {
     std::string out;
     char text[4];
@@ -170,7 +155,7 @@ TEST(EventRecord, FileIsWrittenByteForByte) {
                 "ABCDEFGH";
     expected += frame + period;
     expected += tick + std::string("\x86", 1) + period;     // no frame in the closing step
-    EXPECT_EQ(Hex(ReadFile(path)), Hex(expected));
+    EXPECT_EQ(Hex(TestReadFile(path)), Hex(expected));
 }
 
 // Blocks of 8192 bytes, larger records in blocks rounded up to 1024; the
@@ -225,7 +210,7 @@ TEST(EventRecord, RecordingPastTheLimitIsDropped) {
         ASSERT_FALSE(context.Step(1048));
     }
     bool exists = true;
-    ReadFile(path, &exists);
+    TestReadFile(path, &exists);
     EXPECT_FALSE(exists);
 }
 

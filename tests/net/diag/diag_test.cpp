@@ -27,18 +27,6 @@ std::string Text(const DiagText& text) {
     return text.Count() ? std::string(text.Ptr()) : std::string();
 }
 
-std::string ReadFileBytes(const std::wstring& path) {
-    std::string out;
-    if (FILE* file = _wfopen(path.c_str(), L"rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
-            out.append(buffer, n);
-        fclose(file);
-    }
-    return out;
-}
-
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -571,7 +559,7 @@ TEST(QvDiagDialog, CompleteRun) {
     EXPECT_GE(watcher.distinctColors, 3u);      // the screenshot shows the dialog
     EXPECT_TRUE(DiagReportWritten(log.c_str()));
 
-    std::string report = ReadFileBytes(log);
+    std::string report = TestReadFile(log);
     const char* parts[] = {
         "Orvellis diagnostic utility [37060]\r\n\r\nWindows version: ",
         "\r\n==============================================================================\r\n"
@@ -638,7 +626,7 @@ TEST(QvDiagDialog, CanceledRun) {
     EXPECT_TRUE(IsWindowVisible(owner.window));
     EXPECT_FALSE(IsIconic(owner.window));
 
-    std::string report = ReadFileBytes(log);
+    std::string report = TestReadFile(log);
     EXPECT_TRUE(Contains(report, "= Discovering external address\r\n")) << report;
     EXPECT_TRUE(Contains(report, "Invalid http response\r\nCompleted in ")) << report;
     EXPECT_FALSE(Contains(report, "= Checking server connectivity")) << report;
