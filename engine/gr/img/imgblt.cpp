@@ -690,6 +690,50 @@ void Encoder(uint8_t* dest, const uint8_t* inverse, unsigned destPitch, const ui
     Convert<DestBytes, 4, FromArgb8888, Encode>(dest, inverse, destPitch, source, sourcePalette, sourcePitch, dims);
 }
 
+// -- blends of plain pixels --
+// The source's alpha level: 16 steps of its 8-bit alpha.
+unsigned AlphaLevel(unsigned alpha) {
+    return (15 * alpha + 128) / 255;
+}
+
+// Source over destination, both ARGB 8888: red, green and blue mixed by the
+// source's level through the blend table, alpha the larger of the two.
+uint32_t BlendArgb(uint32_t source, uint32_t dest) {
+    const unsigned l = AlphaLevel(source >> 24);
+    uint32_t out = 0;
+    for (unsigned shift = 0; shift < 24; shift += 8)
+        out |= (g_alphaBlendTable[l][(source >> shift) & 0xFF] + g_alphaBlendTable[15 - l][(dest >> shift) & 0xFF])
+               << shift;
+    const uint32_t a = source >> 24 > dest >> 24 ? source >> 24 : dest >> 24;
+    return out | a << 24;
+}
+
+template <unsigned DestBytes, unsigned SourceBytes, uint32_t (*DecodeSource)(const uint8_t*, const uint32_t*),
+          uint32_t (*DecodeDest)(const uint8_t*, const uint32_t*), void (*Encode)(uint8_t*, uint32_t, const uint8_t*)>
+void Blend(uint8_t* dest, const uint8_t* inverse, unsigned destPitch, const uint8_t* source,
+           const uint32_t* sourcePalette, unsigned sourcePitch, const Coord2u& dims) {
+    for (unsigned y = 0; y < dims.y; ++y) {
+        uint8_t* d = dest + (size_t)y * destPitch;
+        const uint8_t* s = source + (size_t)y * sourcePitch;
+        for (unsigned x = 0; x < dims.x; ++x, d += DestBytes, s += SourceBytes)
+            Encode(d, BlendArgb(DecodeSource(s, sourcePalette), DecodeDest(d, nullptr)), inverse);
+    }
+}
+
+// ARGB 1555 over itself: the source pixel where its alpha bit is set.
+void BlendArgb1555(uint8_t* dest, const uint8_t*, unsigned destPitch, const uint8_t* source, const uint32_t*,
+                   unsigned sourcePitch, const Coord2u& dims) {
+    for (unsigned y = 0; y < dims.y; ++y) {
+        uint8_t* d = dest + (size_t)y * destPitch;
+        const uint8_t* s = source + (size_t)y * sourcePitch;
+        for (unsigned x = 0; x < dims.x; ++x, d += 2, s += 2)
+            if (s[1] & 0x80) {
+                d[0] = s[0];
+                d[1] = s[1];
+            }
+    }
+}
+
 enum : unsigned { ARGB = GR_FORMAT_ARGB_8888 };
 
 // Registered in this order when the program starts.
@@ -759,6 +803,26 @@ CBltProcEntry s_plainEntries[] = {
     {GR_FORMAT_ARGB_4444, GR_FORMAT_A_8, 0, Convert<2, 1, FromA8, ToArgb4444>},
     {GR_FORMAT_RGB_565, GR_FORMAT_L_8, 0, Convert<2, 1, FromL8, ToRgb565>},
     {GR_FORMAT_RGB_888, GR_FORMAT_P_8, 0, Convert<3, 1, FromP8, ToRgb888>},
+    // Blends of plain pixels (the fourth byte of XRGB 8888 blends as alpha).
+    {GR_FORMAT_ARGB_8888, GR_FORMAT_ARGB_8888, GR_BLT_BLEND, Blend<4, 4, FromArgb8888, FromArgb8888, ToArgb8888>},
+    {GR_FORMAT_XRGB_8888, GR_FORMAT_XRGB_8888, GR_BLT_BLEND, Blend<4, 4, FromArgb8888, FromArgb8888, ToArgb8888>},
+    {GR_FORMAT_XRGB_8888, ARGB, GR_BLT_BLEND, Blend<4, 4, FromArgb8888, FromArgb8888, ToArgb8888>},
+    {GR_FORMAT_ARGB_4444, GR_FORMAT_ARGB_4444, GR_BLT_BLEND, Blend<2, 2, FromArgb4444, FromArgb4444, ToArgb4444>},
+    {GR_FORMAT_ARGB_4444, ARGB, GR_BLT_BLEND, Blend<2, 4, FromArgb8888, FromArgb4444, ToArgb4444>},
+    {GR_FORMAT_ARGB_1555, GR_FORMAT_ARGB_1555, GR_BLT_BLEND, BlendArgb1555},
+    {GR_FORMAT_ARGB_1555, ARGB, GR_BLT_BLEND, Blend<2, 4, FromArgb8888, FromArgb1555, ToArgb1555>},
+    {GR_FORMAT_RGB_888, ARGB, GR_BLT_BLEND, Blend<3, 4, FromArgb8888, FromRgb888, ToRgb888>},
+    {GR_FORMAT_RGB_565, ARGB, GR_BLT_BLEND, Blend<2, 4, FromArgb8888, FromRgb565, ToRgb565>},
+    {GR_FORMAT_RGB_555, ARGB, GR_BLT_BLEND, Blend<2, 4, FromArgb8888, FromRgb555, ToRgb555>},
+    {GR_FORMAT_AL_88, GR_FORMAT_AL_88, GR_BLT_BLEND, Blend<2, 2, FromAl88, FromAl88, ToAl88>},
+    {GR_FORMAT_AL_44, GR_FORMAT_AL_44, GR_BLT_BLEND, Blend<1, 1, FromAl44, FromAl44, ToAl44>},
+    {GR_FORMAT_AL_88, ARGB, GR_BLT_BLEND, Blend<2, 4, FromArgb8888, FromAl88, ToAl88>},
+    {GR_FORMAT_AL_44, ARGB, GR_BLT_BLEND, Blend<1, 4, FromArgb8888, FromAl44, ToAl44>},
+    {GR_FORMAT_AL_8, GR_FORMAT_AL_8, GR_BLT_BLEND, Blend<1, 1, FromAl8, FromAl8, ToL8>},
+    {GR_FORMAT_AL_8, ARGB, GR_BLT_BLEND, Blend<1, 4, FromArgb8888, FromAl8, ToL8>},
+    {GR_FORMAT_L_8, ARGB, GR_BLT_BLEND, Blend<1, 4, FromArgb8888, FromL8, ToL8>},
+    {GR_FORMAT_A_8, GR_FORMAT_A_8, GR_BLT_BLEND, Blend<1, 1, FromA8, FromA8, ToA8>},
+    {GR_FORMAT_A_8, ARGB, GR_BLT_BLEND, Blend<1, 4, FromArgb8888, FromA8, ToA8>},
 };
 
 } // namespace

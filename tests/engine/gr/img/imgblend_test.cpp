@@ -1,0 +1,69 @@
+// Blending blits of plain pixels: the 16-step level of the source alpha,
+// the blend table mix, the larger alpha, and the per-format rules.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "engine/gr/img/imgblt.h"
+#include "support/testsupport.h"
+
+namespace {
+
+// Blends one source pixel over one destination pixel (little-endian bytes).
+uint32_t BlendOne(unsigned destFormat, uint32_t dest, unsigned sourceFormat, uint32_t source) {
+    uint8_t in[4], out[4];
+    memcpy(in, &source, 4);
+    memcpy(out, &dest, 4);
+    void* destLevels[1] = {out};
+    const void* sourceLevels[1] = {in};
+    unsigned passes = 0;
+    ImgBltLevels(destLevels, nullptr, destFormat, nullptr, sourceLevels, nullptr, sourceFormat, nullptr,
+                 Coord2u{1, 1}, 1, GR_BLT_BLEND, &passes);
+    EXPECT_EQ(passes, 1u) << destFormat << " " << sourceFormat;
+    uint32_t result = 0;
+    memcpy(&result, out, ImgFmtGetBitsPerPixel(destFormat) / 8);
+    return result;
+}
+
+} // namespace
+
+TEST(GrImgBlend, LevelsAndTheLargerAlpha) {
+    const unsigned A = GR_FORMAT_ARGB_8888;
+    struct Case {
+        uint32_t dest, source, expected;
+    } cases[] = {
+        {0xFF0000FFu, 0x80FF0000u, 0xFF880077u},  // level 8: red 136, blue 119
+        {0x40123456u, 0x00FFFFFFu, 0x40123456u},  // level 0 keeps the destination
+        {0x40123456u, 0xFFABCDEFu, 0xFFABCDEFu},  // level 15 gives the source
+        {0x02123456u, 0x08FFFFFFu, 0x08123456u},  // alpha 8 is level 0 yet the larger alpha
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BlendOne(A, c.dest, A, c.source), c.expected) << std::hex << c.source;
+    // Alpha 9 is level 1: one sixteenth of the way.
+    const uint32_t one = BlendOne(A, 0xFF000000u, A, 0x09FFFFFFu);
+    EXPECT_GT(one & 0xFF, 0u);
+    EXPECT_LT(one & 0xFF, 32u);
+    // XRGB 8888 blends by its fourth byte.
+    EXPECT_EQ(BlendOne(GR_FORMAT_XRGB_8888, 0xFF0000FFu, GR_FORMAT_XRGB_8888, 0x80FF0000u), 0xFF880077u);
+}
+
+TEST(GrImgBlend, PerFormatRules) {
+    // A 8 keeps the larger byte.
+    EXPECT_EQ(BlendOne(GR_FORMAT_A_8, 0x40, GR_FORMAT_A_8, 0x20), 0x40u);
+    EXPECT_EQ(BlendOne(GR_FORMAT_A_8, 0x20, GR_FORMAT_ARGB_8888, 0x40000000u), 0x40u);
+    // AL 8: the source byte is its own alpha.
+    EXPECT_EQ(BlendOne(GR_FORMAT_AL_8, 0x37, GR_FORMAT_AL_8, 0xFF), 0xFFu);
+    EXPECT_EQ(BlendOne(GR_FORMAT_AL_8, 0x37, GR_FORMAT_AL_8, 0x00), 0x37u);
+    // ARGB 1555: only pixels with the alpha bit are drawn.
+    EXPECT_EQ(BlendOne(GR_FORMAT_ARGB_1555, 0x001F, GR_FORMAT_ARGB_1555, 0x7C00), 0x001Fu);
+    EXPECT_EQ(BlendOne(GR_FORMAT_ARGB_1555, 0x001F, GR_FORMAT_ARGB_1555, 0xFC00), 0xFC00u);
+    // ARGB 1555 from ARGB 8888: bit 15 from the larger alpha.
+    EXPECT_EQ(BlendOne(GR_FORMAT_ARGB_1555, 0x0000, GR_FORMAT_ARGB_8888, 0x80FFFFFFu) >> 15, 1u);
+    // RGB 565 under half-transparent white: every channel half-way.
+    EXPECT_EQ(BlendOne(GR_FORMAT_RGB_565, 0x0000, GR_FORMAT_ARGB_8888, 0x80FFFFFFu), 0x8C51u);
+    // AL 88 over itself: luminance mixed, alpha max.
+    EXPECT_EQ(BlendOne(GR_FORMAT_AL_88, 0x4000, GR_FORMAT_AL_88, 0xFF80), 0xFF80u);
+    EXPECT_EQ(BlendOne(GR_FORMAT_AL_88, 0x4020, GR_FORMAT_AL_88, 0x0080), 0x4020u);
+    // ARGB 4444 over itself: level of the nibble.
+    EXPECT_EQ(BlendOne(GR_FORMAT_ARGB_4444, 0xF00F, GR_FORMAT_ARGB_4444, 0xFF00), 0xFF00u);
+    EXPECT_EQ(BlendOne(GR_FORMAT_ARGB_4444, 0xF00F, GR_FORMAT_ARGB_4444, 0x0F00), 0xF00Fu);
+}
