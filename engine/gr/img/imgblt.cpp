@@ -734,6 +734,38 @@ void BlendArgb1555(uint8_t* dest, const uint8_t*, unsigned destPitch, const uint
     }
 }
 
+// P 8 blends: the colour found from both palettes goes back through the
+// destination's inverse palette, so every pixel is rewritten.
+class CBltPaletteBlend : public ImgBltEntry {
+public:
+    explicit CBltPaletteBlend(unsigned sourceFormat) {
+        ImgBltRegisterEntry(this, GR_FORMAT_P_8, sourceFormat, GR_BLT_BLEND);
+    }
+    void Blt(void* destBits, const uint32_t* destPalette, const uint8_t* inversePalette, unsigned destPitch,
+             const void* sourceBits, const uint32_t* sourcePalette, unsigned sourcePitch,
+             const Coord2u& dims) const override {
+        const bool fromArgb = m_sourceFormat == GR_FORMAT_ARGB_8888;
+        for (unsigned y = 0; y < dims.y; ++y) {
+            uint8_t* d = static_cast<uint8_t*>(destBits) + (size_t)y * destPitch;
+            const uint8_t* s = static_cast<const uint8_t*>(sourceBits) + (size_t)y * sourcePitch;
+            for (unsigned x = 0; x < dims.x; ++x, ++d, s += fromArgb ? 4 : 1) {
+                uint32_t color;
+                if (fromArgb) {
+                    color = BlendArgb(Load32(s), destPalette[*d]);
+                } else {
+                    color = sourcePalette[*s];
+                    if ((color >> 24) < 128)
+                        color = destPalette[*d];
+                }
+                ToP8(d, color, inversePalette);
+            }
+        }
+    }
+};
+
+const CBltPaletteBlend s_paletteBlendP8(GR_FORMAT_P_8);
+const CBltPaletteBlend s_paletteBlendArgb(GR_FORMAT_ARGB_8888);
+
 enum : unsigned { ARGB = GR_FORMAT_ARGB_8888 };
 
 // Registered in this order when the program starts.

@@ -67,3 +67,25 @@ TEST(GrImgBlend, PerFormatRules) {
     EXPECT_EQ(BlendOne(GR_FORMAT_ARGB_4444, 0xF00F, GR_FORMAT_ARGB_4444, 0xFF00), 0xFF00u);
     EXPECT_EQ(BlendOne(GR_FORMAT_ARGB_4444, 0xF00F, GR_FORMAT_ARGB_4444, 0x0F00), 0xF00Fu);
 }
+
+TEST(GrImgBlend, PalettedBlendsMapEveryPixelThroughTheInversePalette) {
+    // Entries 1 and 2 hold one colour; entry 3 is clear.
+    uint32_t palette[256] = {0xFF000000u, 0xFFFF0000u, 0xFFFF0000u, 0x00FFFFFFu, 0xFF0000FFu};
+    uint8_t source[4] = {1, 2, 3, 3}, dest[4] = {2, 1, 4, 0};
+    void* destLevels[1] = {dest};
+    const void* sourceLevels[1] = {source};
+    ImgBltLevels(destLevels, palette, GR_FORMAT_P_8, nullptr, sourceLevels, palette, GR_FORMAT_P_8, nullptr,
+                 Coord2u{4, 1}, 1, GR_BLT_BLEND, nullptr);
+    EXPECT_EQ(dest[0], dest[1]);      // both red pixels share the inverse palette's index
+    EXPECT_TRUE(dest[0] == 1 || dest[0] == 2);
+    EXPECT_EQ(dest[2], 4);            // clear source: the destination colour
+    EXPECT_EQ(dest[3], 0);
+    // Opaque ARGB 8888 blue over black lands on the blue entry.
+    uint32_t argb = 0xFF0000FFu;
+    uint8_t one = 0;
+    void* oneLevel[1] = {&one};
+    const void* argbLevel[1] = {&argb};
+    ImgBltLevels(oneLevel, palette, GR_FORMAT_P_8, nullptr, argbLevel, nullptr, GR_FORMAT_ARGB_8888, nullptr,
+                 Coord2u{1, 1}, 1, GR_BLT_BLEND, nullptr);
+    EXPECT_EQ(one, 4);
+}
