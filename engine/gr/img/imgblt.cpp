@@ -1196,7 +1196,36 @@ void Dxt1AlphaFromDxt1(uint8_t* d, const uint8_t* s) {
     Store32(d + 4, indices);
 }
 
-enum : unsigned { A4444 = GR_FORMAT_ARGB_4444 };
+// Blend into a block format: each destination block is decoded, the
+// source drawn over the pixels inside the rectangle, and the whole block
+// encoded again.  PreserveAlpha keeps the decoded pixels' alpha.
+template <unsigned Format, unsigned SourceBytes, uint32_t (*Decode)(const uint8_t*, const uint32_t*),
+          bool PreserveAlpha>
+void BlockBlend(uint8_t* dest, const uint8_t*, unsigned destPitch, const uint8_t* source,
+                const uint32_t* sourcePalette, unsigned sourcePitch, const Coord2u& dims) {
+    const unsigned blockBytes = BlockBytesOf(Format);
+    for (unsigned by = 0; by * 4 < dims.y; ++by) {
+        uint8_t* d = dest + (size_t)by * destPitch;
+        for (unsigned bx = 0; bx * 4 < dims.x; ++bx, d += blockBytes) {
+            uint32_t px[16];
+            DecodeBlockPixels(Format, d, px);
+            for (unsigned y = 0; y < 4 && by * 4 + y < dims.y; ++y) {
+                const uint8_t* s = source + (size_t)(by * 4 + y) * sourcePitch + (size_t)bx * 4 * SourceBytes;
+                for (unsigned x = 0; x < 4 && bx * 4 + x < dims.x; ++x, s += SourceBytes) {
+                    uint32_t& p = px[4 * y + x];
+                    const uint32_t blended = BlendArgb(Decode(s, sourcePalette), p);
+                    p = PreserveAlpha ? (blended & 0xFFFFFF) | (p & 0xFF000000u) : blended;
+                }
+            }
+            uint32_t words[4];
+            unsigned count = 0;
+            EncodeWithSettings(Format, px, words, &count);
+            StoreWords(d, words, count);
+        }
+    }
+}
+
+enum : unsigned { A4444 = GR_FORMAT_ARGB_4444, BLEND_KEEP_ALPHA = GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA };
 
 CBltProcEntry s_blockEntries[] = {
     // Decoders into ARGB 8888.
@@ -1247,6 +1276,22 @@ CBltProcEntry s_blockEntries[] = {
     {GR_FORMAT_DXT5, GR_FORMAT_DXTA, GR_BLT_PRESERVE_DEST_RGB, BlockPairs<16, 8, AlphaHalfCopy>},
     {GR_FORMAT_DXT3, GR_FORMAT_DXTA, GR_BLT_PRESERVE_DEST_RGB, BlockPairs<16, 8, Dxt3AlphaFromDxta>},
     {GR_FORMAT_DXT1, GR_FORMAT_DXT1, GR_BLT_PRESERVE_DEST_RGB, BlockPairs<8, 8, Dxt1AlphaFromDxt1>},
+    // Blends drawn over decoded destination blocks.
+    {GR_FORMAT_DXT1, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT1, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXT2, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT2, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXT3, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT3, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXT4, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT4, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXT5, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT5, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXTA, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXTA, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXTL, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXTL, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXT1, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXT1, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXT2, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXT2, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXT3, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXT3, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXT4, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXT4, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXT5, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXT5, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXTA, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXTA, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXTL, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXTL, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXT5, A4444, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT5, 2, FromArgb4444, false>},
 };
 
 } // namespace

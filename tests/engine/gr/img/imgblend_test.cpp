@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "engine/gr/img/imgblt.h"
+#include "engine/gr/img/imgdxt.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -88,4 +89,32 @@ TEST(GrImgBlend, PalettedBlendsMapEveryPixelThroughTheInversePalette) {
     ImgBltLevels(oneLevel, palette, GR_FORMAT_P_8, nullptr, argbLevel, nullptr, GR_FORMAT_ARGB_8888, nullptr,
                  Coord2u{1, 1}, 1, GR_BLT_BLEND, nullptr);
     EXPECT_EQ(one, 4);
+}
+
+TEST(GrImgBlend, BlocksAreDecodedBlendedAndEncodedWhole) {
+    // Half-transparent red over an opaque blue DXT5 block, on the top-left
+    // 2 x 2 pixels only: those turn purple, the rest stays blue.
+    uint32_t blue[16], block[4];
+    for (auto& p : blue)
+        p = 0xFF0000FFu;
+    unsigned count = 0;
+    ImgDxtEncodeBlock(block, &count, blue, DXT_ALPHA_INTERPOLATED, DXT_TRANSFORM_NONE);
+    ASSERT_EQ(count, 4u);
+    uint32_t red[4] = {0x80FF0000u, 0x80FF0000u, 0x80FF0000u, 0x80FF0000u};
+    const void* sourceLevels[1] = {red};
+    for (unsigned flags : {unsigned(GR_BLT_BLEND), unsigned(GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA)}) {
+        uint32_t copy[4];
+        memcpy(copy, block, sizeof(copy));
+        void* levels[1] = {copy};
+        unsigned passes = 0;
+        ImgBltLevels(levels, nullptr, GR_FORMAT_DXT5, nullptr, sourceLevels, nullptr, GR_FORMAT_ARGB_8888, nullptr,
+                     Coord2u{2, 2}, 1, flags, &passes);
+        EXPECT_EQ(passes, 1u);
+        uint32_t out[16];
+        ImgDxtDecodeBlock(out, copy, DXT_ALPHA_INTERPOLATED, DXT_TRANSFORM_NONE);
+        EXPECT_EQ(out[0] >> 24, 255u);
+        EXPECT_GT((out[0] >> 16) & 0xFF, 100u);  // red near 136
+        EXPECT_GT(out[0] & 0xFF, 90u);           // blue near 119
+        EXPECT_EQ(out[15], 0xFF0000FFu);
+    }
 }
