@@ -1227,6 +1227,163 @@ void BlockBlend(uint8_t* dest, const uint8_t*, unsigned destPitch, const uint8_t
 
 enum : unsigned { A4444 = GR_FORMAT_ARGB_4444, BLEND_KEEP_ALPHA = GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA };
 
+// Sum of two colours without alpha bits, each channel limited to 255.
+uint32_t SaturatingAdd(uint32_t a, uint32_t b) {
+    if (a & ~0xFFFFFFu) {
+        AssertFail("!(a & ~0xffffff)", __FILE__, __LINE__);
+        a &= 0xFFFFFF;
+    }
+    if (b & ~0xFFFFFFu) {
+        AssertFail("!(b & ~0xffffff)", __FILE__, __LINE__);
+        b &= 0xFFFFFF;
+    }
+    uint32_t out = 0;
+    for (unsigned shift = 0; shift < 24; shift += 8) {
+        const unsigned sum = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF);
+        out |= (uint32_t)(sum < 255 ? sum : 255) << shift;
+    }
+    return out;
+}
+
+// Each channel of a colour scaled by the blend table row l.
+uint32_t ScaleColour(unsigned l, uint32_t c) {
+    uint32_t out = 0;
+    for (unsigned shift = 0; shift < 24; shift += 8)
+        out |= g_alphaBlendTable[l][(c >> shift) & 0xFF] << shift;
+    return out;
+}
+
+bool Premultiplied(unsigned format) {
+    return format == GR_FORMAT_DXT2 || format == GR_FORMAT_DXT4;
+}
+
+bool AlphaHalfOpaque(unsigned format, const uint8_t* block) {
+    return format <= GR_FORMAT_DXT3 ? ExplicitOpaque(block) : InterpOpaque(block);
+}
+bool AlphaHalfClear(unsigned format, const uint8_t* block) {
+    return format <= GR_FORMAT_DXT3 ? ExplicitClear(block) : InterpClear(block);
+}
+
+// The stored colours (no alpha) and the alphas of a DXT2 to DXT5 block.
+void SplitBlock(unsigned format, const uint8_t* block, uint32_t* colours, unsigned* alphas) {
+    uint32_t palette[4];
+    ImgDxtColorPalette(palette, Load32(block + 8), false);
+    const uint32_t indices = Load32(block + 12);
+    unsigned interp[8];
+    const bool interpolated = format >= GR_FORMAT_DXT4;
+    if (interpolated)
+        ImgDxtAlphaPalette(interp, Load32(block));
+    const uint64_t bits = interpolated ? InterpCodes(block) : Load32(block) | (uint64_t)Load32(block + 4) << 32;
+    for (unsigned i = 0; i < 16; ++i) {
+        colours[i] = palette[(indices >> (2 * i)) & 3] & 0xFFFFFF;
+        alphas[i] = interpolated ? interp[(bits >> (3 * i)) & 7] : 17 * (unsigned)((bits >> (4 * i)) & 15);
+    }
+}
+
+// The source part of a blended pixel: premultiplied colours as stored,
+// straight ones scaled by the level.
+uint32_t SourcePart(unsigned format, uint32_t colour, unsigned l) {
+    return Premultiplied(format) ? colour : ScaleColour(l, colour);
+}
+
+// A block of DXT2 to DXT5 over one of the same kind.  Flags 1 mix colour
+// and take the larger alpha, flags 3 keep the destination's alpha, flags 5
+// keep its colour.
+template <unsigned DestFormat, unsigned SourceFormat, unsigned Flags>
+void BlockOverBlock(uint8_t* d, const uint8_t* s) {
+    if (AlphaHalfOpaque(SourceFormat, s)) {
+        if (Flags == GR_BLT_BLEND)
+            MemCopy(d, s, 16);
+        else if (Flags == BLEND_KEEP_ALPHA)
+            MemCopy(d + 8, s + 8, 8);
+        else
+            MemCopy(d, s, 8);
+        return;
+    }
+    if (AlphaHalfClear(SourceFormat, s))
+        return;
+    uint32_t sc[16], dc[16], px[16];
+    unsigned sa[16], da[16];
+    SplitBlock(SourceFormat, s, sc, sa);
+    SplitBlock(DestFormat, d, dc, da);
+    for (unsigned i = 0; i < 16; ++i) {
+        uint32_t dcol = dc[i];
+        if (Premultiplied(DestFormat) && da[i]) {
+            uint32_t straight = 0;
+            for (unsigned shift = 0; shift < 24; shift += 8) {
+                const unsigned c = (((dcol >> shift) & 0xFF) * 255 + da[i] / 2) / da[i];
+                straight |= (uint32_t)(c < 255 ? c : 255) << shift;
+            }
+            dcol = straight;
+        }
+        const unsigned l = AlphaLevel(sa[i]);
+        const uint32_t colour =
+            Flags == (GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_RGB)
+                ? dcol
+                : SaturatingAdd(SourcePart(SourceFormat, sc[i], l), ScaleColour(15 - l, dcol));
+        const unsigned alpha = Flags == BLEND_KEEP_ALPHA ? da[i] : sa[i] > da[i] ? sa[i] : da[i];
+        px[i] = (uint32_t)alpha << 24 | colour;
+    }
+    uint32_t words[4];
+    unsigned count = 0;
+    EncodeWithSettings(DestFormat, px, words, &count);
+    StoreWords(d, words, count);
+}
+
+// DXT1 over DXT1: transparent source pixels leave the destination's.
+template <bool KeepAlpha>
+void Dxt1OverDxt1(uint8_t* d, const uint8_t* s) {
+    const uint32_t endpoints = Load32(s);
+    if (ThreeColour(endpoints) && Load32(s + 4) == 0xFFFFFFFF)
+        return;
+    if (!KeepAlpha && !ThreeColour(endpoints)) {
+        MemCopy(d, s, 8);
+        return;
+    }
+    uint32_t sp[16], dp[16];
+    DecodeBlockPixels(GR_FORMAT_DXT1, s, sp);
+    DecodeBlockPixels(GR_FORMAT_DXT1, d, dp);
+    for (unsigned i = 0; i < 16; ++i)
+        if (sp[i] >> 24)
+            dp[i] = KeepAlpha ? (sp[i] & 0xFFFFFF) | (dp[i] & 0xFF000000u) : sp[i];
+    uint32_t words[4];
+    unsigned count = 0;
+    EncodeWithSettings(GR_FORMAT_DXT1, dp, words, &count);
+    StoreWords(d, words, count);
+}
+
+// DXT1 under a block with an alpha half.
+template <unsigned SourceFormat, bool KeepAlpha>
+void Dxt1UnderBlock(uint8_t* d, const uint8_t* s) {
+    if (AlphaHalfOpaque(SourceFormat, s) && (!KeepAlpha || !ThreeColour(Load32(d)))) {
+        MemCopy(d, s + 8, 8);
+        return;
+    }
+    if (AlphaHalfClear(SourceFormat, s))
+        return;
+    uint32_t sc[16], dp[16];
+    unsigned sa[16];
+    SplitBlock(SourceFormat, s, sc, sa);
+    DecodeBlockPixels(GR_FORMAT_DXT1, d, dp);
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned l = AlphaLevel(sa[i]);
+        const uint32_t colour =
+            SaturatingAdd(SourcePart(SourceFormat, sc[i], l), ScaleColour(15 - l, dp[i] & 0xFFFFFF));
+        const unsigned da = dp[i] >> 24;
+        const unsigned alpha = KeepAlpha ? da : da == 255 ? 255 : sa[i];
+        dp[i] = (uint32_t)alpha << 24 | colour;
+    }
+    uint32_t words[4];
+    unsigned resultCount = 0;
+    EncodeWithSettings(GR_FORMAT_DXT1, dp, words, &resultCount);
+    if (resultCount != 2) {
+        AssertFail("resultCount == 2", __FILE__, __LINE__);
+        return;
+    }
+    StoreWords(d, words, resultCount);
+}
+
+
 CBltProcEntry s_blockEntries[] = {
     // Decoders into ARGB 8888.
     {ARGB, GR_FORMAT_DXT1, 0, BlockDecoder<GR_FORMAT_DXT1, 4, ToArgb8888>},
@@ -1292,6 +1449,24 @@ CBltProcEntry s_blockEntries[] = {
     {GR_FORMAT_DXTA, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXTA, 4, FromArgb8888, true>},
     {GR_FORMAT_DXTL, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXTL, 4, FromArgb8888, true>},
     {GR_FORMAT_DXT5, A4444, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT5, 2, FromArgb4444, false>},
+    // Blends between blocks.
+    {GR_FORMAT_DXT2, GR_FORMAT_DXT2, GR_BLT_BLEND, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT2, GR_FORMAT_DXT2, 1>>},
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT3, GR_BLT_BLEND, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT3, GR_FORMAT_DXT3, 1>>},
+    {GR_FORMAT_DXT4, GR_FORMAT_DXT4, GR_BLT_BLEND, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT4, GR_FORMAT_DXT4, 1>>},
+    {GR_FORMAT_DXT5, GR_FORMAT_DXT5, GR_BLT_BLEND, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT5, GR_FORMAT_DXT5, 1>>},
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT2, GR_BLT_BLEND, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT3, GR_FORMAT_DXT2, 1>>},
+    {GR_FORMAT_DXT2, GR_FORMAT_DXT2, BLEND_KEEP_ALPHA, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT2, GR_FORMAT_DXT2, 3>>},
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT3, BLEND_KEEP_ALPHA, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT3, GR_FORMAT_DXT3, 3>>},
+    {GR_FORMAT_DXT4, GR_FORMAT_DXT4, BLEND_KEEP_ALPHA, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT4, GR_FORMAT_DXT4, 3>>},
+    {GR_FORMAT_DXT5, GR_FORMAT_DXT5, BLEND_KEEP_ALPHA, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT5, GR_FORMAT_DXT5, 3>>},
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT2, BLEND_KEEP_ALPHA, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT3, GR_FORMAT_DXT2, 3>>},
+    {GR_FORMAT_DXT5, GR_FORMAT_DXT5, GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_RGB,
+     BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT5, GR_FORMAT_DXT5, 5>>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT1, GR_BLT_BLEND, BlockPairs<8, 8, Dxt1OverDxt1<false>>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT1, BLEND_KEEP_ALPHA, BlockPairs<8, 8, Dxt1OverDxt1<true>>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT2, GR_BLT_BLEND, BlockPairs<8, 16, Dxt1UnderBlock<GR_FORMAT_DXT2, false>>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT3, GR_BLT_BLEND, BlockPairs<8, 16, Dxt1UnderBlock<GR_FORMAT_DXT3, false>>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT5, BLEND_KEEP_ALPHA, BlockPairs<8, 16, Dxt1UnderBlock<GR_FORMAT_DXT5, true>>},
 };
 
 } // namespace

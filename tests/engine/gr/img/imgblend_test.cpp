@@ -118,3 +118,73 @@ TEST(GrImgBlend, BlocksAreDecodedBlendedAndEncodedWhole) {
         EXPECT_EQ(out[15], 0xFF0000FFu);
     }
 }
+
+namespace {
+
+void BlendBlock(unsigned destFormat, void* dest, unsigned sourceFormat, const void* source, unsigned flags) {
+    void* destLevels[1] = {dest};
+    const void* sourceLevels[1] = {source};
+    unsigned passes = 0;
+    ImgBltLevels(destLevels, nullptr, destFormat, nullptr, sourceLevels, nullptr, sourceFormat, nullptr,
+                 Coord2u{4, 4}, 1, flags, &passes);
+    EXPECT_EQ(passes, 1u) << destFormat << " " << sourceFormat << " " << flags;
+}
+
+} // namespace
+
+TEST(GrImgBlend, BlockOverBlockShortcuts) {
+    // An opaque DXT5 alpha half (a0 = 255, codes 0) over another block.
+    const uint8_t opaque[16] = {255, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x1F, 0x00, 0x55, 0x55, 0x55, 0x55};
+    const uint8_t before[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    struct Case {
+        unsigned flags;
+        unsigned from, to;  // bytes taken from the source
+    } cases[] = {
+        {GR_BLT_BLEND, 0, 16},
+        {GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA, 8, 16},
+        {GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_RGB, 0, 8},
+    };
+    for (const Case& c : cases) {
+        uint8_t dest[16];
+        memcpy(dest, before, 16);
+        BlendBlock(GR_FORMAT_DXT5, dest, GR_FORMAT_DXT5, opaque, c.flags);
+        for (unsigned i = 0; i < 16; ++i)
+            EXPECT_EQ(dest[i], i >= c.from && i < c.to ? opaque[i] : before[i]) << c.flags << " " << i;
+    }
+    // A clear source half (a0 = 0, codes 0) leaves the destination.
+    uint8_t clear[16] = {0};
+    uint8_t dest[16];
+    memcpy(dest, before, 16);
+    BlendBlock(GR_FORMAT_DXT5, dest, GR_FORMAT_DXT5, clear, GR_BLT_BLEND);
+    EXPECT_EQ(memcmp(dest, before, 16), 0);
+
+    // DXT1: a four-colour source replaces, a three-colour one of all index 3
+    // leaves the destination.
+    const uint8_t four[8] = {0xFF, 0xFF, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78};
+    const uint8_t none[8] = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    uint8_t d1[8];
+    memcpy(d1, before, 8);
+    BlendBlock(GR_FORMAT_DXT1, d1, GR_FORMAT_DXT1, none, GR_BLT_BLEND);
+    EXPECT_EQ(memcmp(d1, before, 8), 0);
+    BlendBlock(GR_FORMAT_DXT1, d1, GR_FORMAT_DXT1, four, GR_BLT_BLEND);
+    EXPECT_EQ(memcmp(d1, four, 8), 0);
+}
+
+TEST(GrImgBlend, BlockOverBlockMixesHalfTransparentPixels) {
+    // Red at alpha 0x88 (DXT3 nibble 8) over opaque blue: both colours mixed,
+    // alpha the larger.
+    uint32_t px[16], src[4], dst[4];
+    unsigned count = 0;
+    for (auto& p : px)
+        p = 0x88FF0000u;
+    ImgDxtEncodeBlock(src, &count, px, DXT_ALPHA_EXPLICIT, DXT_TRANSFORM_NONE);
+    for (auto& p : px)
+        p = 0xFF0000FFu;
+    ImgDxtEncodeBlock(dst, &count, px, DXT_ALPHA_EXPLICIT, DXT_TRANSFORM_NONE);
+    BlendBlock(GR_FORMAT_DXT3, dst, GR_FORMAT_DXT3, src, GR_BLT_BLEND);
+    uint32_t out[16];
+    ImgDxtDecodeBlock(out, dst, DXT_ALPHA_EXPLICIT, DXT_TRANSFORM_NONE);
+    EXPECT_EQ(out[5] >> 24, 255u);
+    EXPECT_NEAR((int)((out[5] >> 16) & 0xFF), 136, 8);
+    EXPECT_NEAR((int)(out[5] & 0xFF), 119, 8);
+}
