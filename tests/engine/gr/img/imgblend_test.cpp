@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <iterator>
+#include <set>
+#include <tuple>
+
 #include "engine/gr/img/imgblt.h"
 #include "engine/gr/img/imgdxt.h"
 #include "support/testsupport.h"
@@ -187,4 +191,71 @@ TEST(GrImgBlend, BlockOverBlockMixesHalfTransparentPixels) {
     EXPECT_EQ(out[5] >> 24, 255u);
     EXPECT_NEAR((int)((out[5] >> 16) & 0xFF), 136, 8);
     EXPECT_NEAR((int)(out[5] & 0xFF), 119, 8);
+}
+
+TEST(GrImgBlend, BlitRegistryHoldsExactlyTheListedKeys) {
+    enum : unsigned {
+        B = GR_BLT_BLEND,
+        KA = GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA,
+        PA = GR_BLT_PRESERVE_DEST_ALPHA,
+        PR = GR_BLT_PRESERVE_DEST_RGB,
+        BR = GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_RGB,
+        ARGB = GR_FORMAT_ARGB_8888,
+    };
+    std::set<std::tuple<unsigned, unsigned, unsigned>> keys;
+    for (unsigned f = 0; f < GR_FORMATS; ++f) {
+        keys.insert({f, f, 0});
+        if (f != GR_FORMAT_R_32F && f != GR_FORMAT_DXTN)
+            keys.insert({f, f, B});
+        if (f != ARGB)
+            keys.insert({ARGB, f, 0});
+        if (f != ARGB && f != GR_FORMAT_R_32F)
+            keys.insert({f, ARGB, 0});
+    }
+    for (unsigned f = GR_FORMAT_DXT1; f <= GR_FORMAT_DXT5; ++f)
+        keys.insert({f, f, KA});
+    for (unsigned f : {GR_FORMAT_DXT1, GR_FORMAT_DXT3, GR_FORMAT_DXT5})
+        keys.insert({f, f, PR}), keys.insert({f, ARGB, PR});
+    keys.insert({GR_FORMAT_DXT5, GR_FORMAT_DXT5, BR});
+    for (unsigned f = GR_FORMAT_XRGB_8888; f <= GR_FORMAT_DXTL; ++f)
+        if (f != GR_FORMAT_R_32F && f != GR_FORMAT_VU_88)
+            keys.insert({f, ARGB, B});
+    keys.insert({GR_FORMAT_DXT1, ARGB, PA});
+    for (unsigned f = GR_FORMAT_DXT1; f <= GR_FORMAT_DXTL; ++f)
+        keys.insert({f, ARGB, KA});
+    const std::tuple<unsigned, unsigned, unsigned> others[] = {
+        {GR_FORMAT_RGB_888, GR_FORMAT_P_8, 0},      {GR_FORMAT_RGB_565, GR_FORMAT_L_8, 0},
+        {GR_FORMAT_RGB_565, GR_FORMAT_DXT1, 0},     {GR_FORMAT_RGB_565, GR_FORMAT_DXTL, 0},
+        {GR_FORMAT_ARGB_4444, GR_FORMAT_A_8, 0},    {GR_FORMAT_ARGB_4444, GR_FORMAT_DXT2, 0},
+        {GR_FORMAT_ARGB_4444, GR_FORMAT_DXT3, 0},   {GR_FORMAT_ARGB_4444, GR_FORMAT_DXT4, 0},
+        {GR_FORMAT_ARGB_4444, GR_FORMAT_DXT5, 0},   {GR_FORMAT_ARGB_4444, GR_FORMAT_DXTA, 0},
+        {GR_FORMAT_ARGB_1555, GR_FORMAT_DXT1, 0},   {GR_FORMAT_L_8, GR_FORMAT_DXT1, 0},
+        {GR_FORMAT_A_8, GR_FORMAT_DXT1, 0},         {GR_FORMAT_DXT1, GR_FORMAT_DXT3, 0},
+        {GR_FORMAT_DXT1, GR_FORMAT_DXTL, 0},        {GR_FORMAT_DXT3, GR_FORMAT_DXT1, 0},
+        {GR_FORMAT_DXT3, GR_FORMAT_DXT5, 0},        {GR_FORMAT_DXT5, GR_FORMAT_DXT1, 0},
+        {GR_FORMAT_DXT5, GR_FORMAT_DXTA, 0},        {GR_FORMAT_DXT5, GR_FORMAT_ARGB_4444, 0},
+        {GR_FORMAT_DXT1, GR_FORMAT_DXT2, B},        {GR_FORMAT_DXT1, GR_FORMAT_DXT3, B},
+        {GR_FORMAT_DXT3, GR_FORMAT_DXT2, B},        {GR_FORMAT_DXT5, GR_FORMAT_ARGB_4444, B},
+        {GR_FORMAT_DXT3, GR_FORMAT_DXT2, KA},       {GR_FORMAT_DXT1, GR_FORMAT_DXT5, KA},
+        {GR_FORMAT_DXT3, GR_FORMAT_DXTA, PR},       {GR_FORMAT_DXT5, GR_FORMAT_DXTA, PR},
+    };
+    keys.insert(std::begin(others), std::end(others));
+    ASSERT_EQ(keys.size(), 154u);
+    unsigned perFlags[6] = {0};
+    for (const auto& k : keys)
+        ++perFlags[std::get<2>(k)];
+    const unsigned expectedPerFlags[6] = {86, 44, 1, 14, 8, 1};
+    for (unsigned f = 0; f < 6; ++f)
+        EXPECT_EQ(perFlags[f], expectedPerFlags[f]) << f;
+    for (unsigned d = 0; d < GR_FORMATS; ++d)
+        for (unsigned s = 0; s < GR_FORMATS; ++s)
+            for (unsigned flags = 0; flags < 6; ++flags) {
+                const ImgBltEntry* e = ImgBltFindEntry(d, s, flags);
+                EXPECT_EQ(e != nullptr, keys.count({d, s, flags}) == 1) << d << " from " << s << " flags " << flags;
+                if (e) {
+                    EXPECT_EQ(e->m_destFormat, d);
+                    EXPECT_EQ(e->m_sourceFormat, s);
+                    EXPECT_EQ(e->m_bltFlags, flags);
+                }
+            }
 }
