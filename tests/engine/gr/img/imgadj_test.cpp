@@ -2,6 +2,8 @@
 // hue, applied per format in 16.16 fixed point, DXT endpoints reordered.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <algorithm>
+#include <iterator>
 #include <string.h>
 
 #include "engine/gr/img/imgadj.h"
@@ -111,4 +113,16 @@ TEST(GrImgAdj, Dxt1EndpointsKeepTheirModeAndChecks) {
     Apply(GR_FORMAT_VU_88, vu, 1, 1, m);
     EXPECT_TRUE(capture.saw("ImgFmtClassify(format) & (IMG_FMT_COLOR | IMG_FMT_LUMINANCE)") ||
                 capture.saw("adj"));
+}
+
+TEST(GrImgAdj, RegistryHoldsTheColourFormats) {
+    const unsigned listed[] = {GR_FORMAT_ARGB_8888, GR_FORMAT_XRGB_8888, GR_FORMAT_ARGB_4444, GR_FORMAT_ARGB_1555,
+                               GR_FORMAT_RGB_888,   GR_FORMAT_RGB_565,   GR_FORMAT_RGB_555,   GR_FORMAT_AL_88,
+                               GR_FORMAT_AL_44,     GR_FORMAT_AL_8,      GR_FORMAT_L_8,       GR_FORMAT_DXT1,
+                               GR_FORMAT_DXT2,      GR_FORMAT_DXT3,      GR_FORMAT_DXT4,      GR_FORMAT_DXT5,
+                               GR_FORMAT_DXTL};
+    for (unsigned f = 0; f < GR_FORMATS; ++f) {
+        const bool wanted = std::find(std::begin(listed), std::end(listed), f) != std::end(listed);
+        EXPECT_EQ(ImgAdjFindEntry(f) != nullptr, wanted) << f;
+    }
 }

@@ -108,3 +108,13 @@ TEST(GrImgFlip, LevelPhasesAndDxtn) {
     EXPECT_TRUE(capture.saw("No valid case for switch variable 'format'"));
     EXPECT_EQ(dxtn[0], 1);
 }
+
+TEST(GrImgFlip, RegistryHoldsEightKindsThreeWays) {
+    for (unsigned kind : {0u, 1u, 2u, 3u, 8u, 16u, 24u, 32u}) {
+        EXPECT_NE(ImgFlipFindEntry(kind, 1, 0), nullptr) << kind;
+        EXPECT_NE(ImgFlipFindEntry(kind, 0, 1), nullptr) << kind;
+        EXPECT_NE(ImgFlipFindEntry(kind, 1, 1), nullptr) << kind;
+        EXPECT_EQ(ImgFlipFindEntry(kind, 0, 0), nullptr) << kind;
+    }
+    EXPECT_EQ(ImgFlipFindEntry(4, 1, 1), nullptr);
+}

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "engine/gr/img/imgblt.h"
 #include "engine/gr/img/imgdxt.h"
 #include "engine/gr/img/imgmip.h"
 #include "support/testsupport.h"
@@ -162,4 +163,29 @@ TEST(GrImgMip, PremultipliedBlocksAreUndoneBeforeCombining) {
         const int b = (before[0] >> shift) & 0xFF, a = (after[0] >> shift) & 0xFF;
         EXPECT_LE(abs(a - b), 8) << shift;
     }
+}
+
+TEST(GrImgMip, BlitRebuildsTheLevelsBelowTheCopy) {
+    // A 4 x 4 three-level L 8 source of 255 into (4, 4) of a 16 x 16
+    // five-level image of 0: levels 0-2 copy, 3 and 4 are rebuilt.
+    std::vector<std::vector<uint8_t>> source, dest;
+    std::vector<const void*> sourceBits;
+    std::vector<void*> destBits;
+    for (unsigned l = 0; l < 3; ++l)
+        source.emplace_back((4u >> l) * (4u >> l), 255);
+    for (unsigned l = 0; l < 5; ++l)
+        dest.emplace_back((16u >> l) * (16u >> l), 0);
+    for (auto& s : source)
+        sourceBits.push_back(s.data());
+    for (auto& d : dest)
+        destBits.push_back(d.data());
+    unsigned passes = 0;
+    ImgBlt(destBits.data(), nullptr, GR_FORMAT_L_8, Coord2u{4, 4}, Coord2u{16, 16}, nullptr, sourceBits.data(),
+           nullptr, GR_FORMAT_L_8, Rect2u{0, 0, 4, 4}, Coord2u{4, 4}, nullptr, 5, 0, &passes);
+    EXPECT_EQ(dest[0][4 * 16 + 4], 255);
+    EXPECT_EQ(dest[1][2 * 8 + 2], 255);
+    EXPECT_EQ(dest[2][1 * 4 + 1], 255);
+    EXPECT_EQ(dest[3][0], 64);  // (255 + 2) / 4 from level 2's (1, 1)
+    EXPECT_EQ(dest[3][3], 0);
+    EXPECT_EQ(dest[4][0], 16);  // (64 + 2) / 4
 }

@@ -92,3 +92,10 @@ TEST(GrImgSample, UnpackSplitsTheTwoHalvesOfAnAlpha) {
     ImgUnpack(levels, GR_FORMAT_L_8, Coord2u{4, 4}, 1, 1);
     EXPECT_TRUE(capture.saw("unpack"));
 }
+
+TEST(GrImgSample, UnpackRegistryHoldsFourKeys) {
+    for (unsigned f = 0; f < GR_FORMATS; ++f)
+        for (unsigned key = 0; key < 2; ++key)
+            EXPECT_EQ(ImgUnpackFindEntry(f, key) != nullptr, f == GR_FORMAT_ARGB_8888 || f == GR_FORMAT_DXT5)
+                << f << " " << key;
+}
