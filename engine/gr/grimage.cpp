@@ -26,6 +26,7 @@ struct FileKind {
 const FileKind s_fileKinds[] = {
     {"ztex", ImgZtexDetect, ImgZtexRead},
     {"bmp", ImgBmpDetect, ImgBmpRead},
+    {"dds", ImgDdsDetect, ImgDdsRead},
 };
 
 struct WriterKind {
@@ -35,7 +36,7 @@ struct WriterKind {
 
 const WriterKind s_writers[] = {
     {"ztex", ImgZtexWrite}, {"zttx", ImgZttxWrite}, {"bmp", ImgBmpWrite}, {"dcx", nullptr},
-    {"dds", nullptr},       {"jpg", nullptr},       {"pcx", nullptr},    {"psd", nullptr},
+    {"dds", ImgDdsWrite},      {"jpg", nullptr},       {"pcx", nullptr},    {"psd", nullptr},
     {"raw", nullptr},       {"rle", ImgRleWrite},   {"tga", nullptr},
 };
 

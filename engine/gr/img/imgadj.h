@@ -19,3 +19,25 @@ public:
 // Registers an entry (static initialisation only).
 void ImgAdjRegisterEntry(ImgAdjEntry* entry, unsigned format);
 const ImgAdjEntry* ImgAdjFindEntry(unsigned format);
+
+// A colour matrix: rows are the output blue, green and red; each row holds
+// the factors of the input blue, green and red (0 to 255) and an offset.
+struct ImgAdjMatrix {
+    float m[3][4];
+};
+
+void ImgAdjMatrixIdentity(ImgAdjMatrix* matrix);
+// Makes matrix apply its old transform first and then a.
+void ImgAdjMatrixConcat(const ImgAdjMatrix& a, ImgAdjMatrix* matrix);
+// channel := contrast x (value - 128) + 128 + 256 x brightness.
+void ImgAdjMatrixBrightnessContrast(float brightness, float contrast, ImgAdjMatrix* matrix);
+void ImgAdjMatrixBrightnessContrastRgb(float brightnessBlue, float brightnessGreen, float brightnessRed,
+                                       float contrast, ImgAdjMatrix* matrix);
+void ImgAdjMatrixScale(float scaleBlue, float scaleGreen, float scaleRed, ImgAdjMatrix* matrix);
+// Rotates the chroma plane by angle (radians), scales it by saturation and
+// the luminance axis by value.
+void ImgAdjMatrixHueSaturation(float angle, float saturation, float value, ImgAdjMatrix* matrix);
+
+// Applies the matrix to levels 0 .. levels - 1 in place (dims: level 0's).
+void ImgAdjust(void* const* levelTable, unsigned format, const Coord2u& dims, unsigned levels,
+               const ImgAdjMatrix* matrix);

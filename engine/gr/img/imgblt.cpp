@@ -690,6 +690,82 @@ void Encoder(uint8_t* dest, const uint8_t* inverse, unsigned destPitch, const ui
     Convert<DestBytes, 4, FromArgb8888, Encode>(dest, inverse, destPitch, source, sourcePalette, sourcePitch, dims);
 }
 
+// -- blends of plain pixels --
+// The source's alpha level: 16 steps of its 8-bit alpha.
+unsigned AlphaLevel(unsigned alpha) {
+    return (15 * alpha + 128) / 255;
+}
+
+// Source over destination, both ARGB 8888: red, green and blue mixed by the
+// source's level through the blend table, alpha the larger of the two.
+uint32_t BlendArgb(uint32_t source, uint32_t dest) {
+    const unsigned l = AlphaLevel(source >> 24);
+    uint32_t out = 0;
+    for (unsigned shift = 0; shift < 24; shift += 8)
+        out |= (g_alphaBlendTable[l][(source >> shift) & 0xFF] + g_alphaBlendTable[15 - l][(dest >> shift) & 0xFF])
+               << shift;
+    const uint32_t a = source >> 24 > dest >> 24 ? source >> 24 : dest >> 24;
+    return out | a << 24;
+}
+
+template <unsigned DestBytes, unsigned SourceBytes, uint32_t (*DecodeSource)(const uint8_t*, const uint32_t*),
+          uint32_t (*DecodeDest)(const uint8_t*, const uint32_t*), void (*Encode)(uint8_t*, uint32_t, const uint8_t*)>
+void Blend(uint8_t* dest, const uint8_t* inverse, unsigned destPitch, const uint8_t* source,
+           const uint32_t* sourcePalette, unsigned sourcePitch, const Coord2u& dims) {
+    for (unsigned y = 0; y < dims.y; ++y) {
+        uint8_t* d = dest + (size_t)y * destPitch;
+        const uint8_t* s = source + (size_t)y * sourcePitch;
+        for (unsigned x = 0; x < dims.x; ++x, d += DestBytes, s += SourceBytes)
+            Encode(d, BlendArgb(DecodeSource(s, sourcePalette), DecodeDest(d, nullptr)), inverse);
+    }
+}
+
+// ARGB 1555 over itself: the source pixel where its alpha bit is set.
+void BlendArgb1555(uint8_t* dest, const uint8_t*, unsigned destPitch, const uint8_t* source, const uint32_t*,
+                   unsigned sourcePitch, const Coord2u& dims) {
+    for (unsigned y = 0; y < dims.y; ++y) {
+        uint8_t* d = dest + (size_t)y * destPitch;
+        const uint8_t* s = source + (size_t)y * sourcePitch;
+        for (unsigned x = 0; x < dims.x; ++x, d += 2, s += 2)
+            if (s[1] & 0x80) {
+                d[0] = s[0];
+                d[1] = s[1];
+            }
+    }
+}
+
+// P 8 blends: the colour found from both palettes goes back through the
+// destination's inverse palette, so every pixel is rewritten.
+class CBltPaletteBlend : public ImgBltEntry {
+public:
+    explicit CBltPaletteBlend(unsigned sourceFormat) {
+        ImgBltRegisterEntry(this, GR_FORMAT_P_8, sourceFormat, GR_BLT_BLEND);
+    }
+    void Blt(void* destBits, const uint32_t* destPalette, const uint8_t* inversePalette, unsigned destPitch,
+             const void* sourceBits, const uint32_t* sourcePalette, unsigned sourcePitch,
+             const Coord2u& dims) const override {
+        const bool fromArgb = m_sourceFormat == GR_FORMAT_ARGB_8888;
+        for (unsigned y = 0; y < dims.y; ++y) {
+            uint8_t* d = static_cast<uint8_t*>(destBits) + (size_t)y * destPitch;
+            const uint8_t* s = static_cast<const uint8_t*>(sourceBits) + (size_t)y * sourcePitch;
+            for (unsigned x = 0; x < dims.x; ++x, ++d, s += fromArgb ? 4 : 1) {
+                uint32_t color;
+                if (fromArgb) {
+                    color = BlendArgb(Load32(s), destPalette[*d]);
+                } else {
+                    color = sourcePalette[*s];
+                    if ((color >> 24) < 128)
+                        color = destPalette[*d];
+                }
+                ToP8(d, color, inversePalette);
+            }
+        }
+    }
+};
+
+const CBltPaletteBlend s_paletteBlendP8(GR_FORMAT_P_8);
+const CBltPaletteBlend s_paletteBlendArgb(GR_FORMAT_ARGB_8888);
+
 enum : unsigned { ARGB = GR_FORMAT_ARGB_8888 };
 
 // Registered in this order when the program starts.
@@ -759,6 +835,26 @@ CBltProcEntry s_plainEntries[] = {
     {GR_FORMAT_ARGB_4444, GR_FORMAT_A_8, 0, Convert<2, 1, FromA8, ToArgb4444>},
     {GR_FORMAT_RGB_565, GR_FORMAT_L_8, 0, Convert<2, 1, FromL8, ToRgb565>},
     {GR_FORMAT_RGB_888, GR_FORMAT_P_8, 0, Convert<3, 1, FromP8, ToRgb888>},
+    // Blends of plain pixels (the fourth byte of XRGB 8888 blends as alpha).
+    {GR_FORMAT_ARGB_8888, GR_FORMAT_ARGB_8888, GR_BLT_BLEND, Blend<4, 4, FromArgb8888, FromArgb8888, ToArgb8888>},
+    {GR_FORMAT_XRGB_8888, GR_FORMAT_XRGB_8888, GR_BLT_BLEND, Blend<4, 4, FromArgb8888, FromArgb8888, ToArgb8888>},
+    {GR_FORMAT_XRGB_8888, ARGB, GR_BLT_BLEND, Blend<4, 4, FromArgb8888, FromArgb8888, ToArgb8888>},
+    {GR_FORMAT_ARGB_4444, GR_FORMAT_ARGB_4444, GR_BLT_BLEND, Blend<2, 2, FromArgb4444, FromArgb4444, ToArgb4444>},
+    {GR_FORMAT_ARGB_4444, ARGB, GR_BLT_BLEND, Blend<2, 4, FromArgb8888, FromArgb4444, ToArgb4444>},
+    {GR_FORMAT_ARGB_1555, GR_FORMAT_ARGB_1555, GR_BLT_BLEND, BlendArgb1555},
+    {GR_FORMAT_ARGB_1555, ARGB, GR_BLT_BLEND, Blend<2, 4, FromArgb8888, FromArgb1555, ToArgb1555>},
+    {GR_FORMAT_RGB_888, ARGB, GR_BLT_BLEND, Blend<3, 4, FromArgb8888, FromRgb888, ToRgb888>},
+    {GR_FORMAT_RGB_565, ARGB, GR_BLT_BLEND, Blend<2, 4, FromArgb8888, FromRgb565, ToRgb565>},
+    {GR_FORMAT_RGB_555, ARGB, GR_BLT_BLEND, Blend<2, 4, FromArgb8888, FromRgb555, ToRgb555>},
+    {GR_FORMAT_AL_88, GR_FORMAT_AL_88, GR_BLT_BLEND, Blend<2, 2, FromAl88, FromAl88, ToAl88>},
+    {GR_FORMAT_AL_44, GR_FORMAT_AL_44, GR_BLT_BLEND, Blend<1, 1, FromAl44, FromAl44, ToAl44>},
+    {GR_FORMAT_AL_88, ARGB, GR_BLT_BLEND, Blend<2, 4, FromArgb8888, FromAl88, ToAl88>},
+    {GR_FORMAT_AL_44, ARGB, GR_BLT_BLEND, Blend<1, 4, FromArgb8888, FromAl44, ToAl44>},
+    {GR_FORMAT_AL_8, GR_FORMAT_AL_8, GR_BLT_BLEND, Blend<1, 1, FromAl8, FromAl8, ToL8>},
+    {GR_FORMAT_AL_8, ARGB, GR_BLT_BLEND, Blend<1, 4, FromArgb8888, FromAl8, ToL8>},
+    {GR_FORMAT_L_8, ARGB, GR_BLT_BLEND, Blend<1, 4, FromArgb8888, FromL8, ToL8>},
+    {GR_FORMAT_A_8, GR_FORMAT_A_8, GR_BLT_BLEND, Blend<1, 1, FromA8, FromA8, ToA8>},
+    {GR_FORMAT_A_8, ARGB, GR_BLT_BLEND, Blend<1, 4, FromArgb8888, FromA8, ToA8>},
 };
 
 } // namespace
@@ -1100,7 +1196,193 @@ void Dxt1AlphaFromDxt1(uint8_t* d, const uint8_t* s) {
     Store32(d + 4, indices);
 }
 
-enum : unsigned { A4444 = GR_FORMAT_ARGB_4444 };
+// Blend into a block format: each destination block is decoded, the
+// source drawn over the pixels inside the rectangle, and the whole block
+// encoded again.  PreserveAlpha keeps the decoded pixels' alpha.
+template <unsigned Format, unsigned SourceBytes, uint32_t (*Decode)(const uint8_t*, const uint32_t*),
+          bool PreserveAlpha>
+void BlockBlend(uint8_t* dest, const uint8_t*, unsigned destPitch, const uint8_t* source,
+                const uint32_t* sourcePalette, unsigned sourcePitch, const Coord2u& dims) {
+    const unsigned blockBytes = BlockBytesOf(Format);
+    for (unsigned by = 0; by * 4 < dims.y; ++by) {
+        uint8_t* d = dest + (size_t)by * destPitch;
+        for (unsigned bx = 0; bx * 4 < dims.x; ++bx, d += blockBytes) {
+            uint32_t px[16];
+            DecodeBlockPixels(Format, d, px);
+            for (unsigned y = 0; y < 4 && by * 4 + y < dims.y; ++y) {
+                const uint8_t* s = source + (size_t)(by * 4 + y) * sourcePitch + (size_t)bx * 4 * SourceBytes;
+                for (unsigned x = 0; x < 4 && bx * 4 + x < dims.x; ++x, s += SourceBytes) {
+                    uint32_t& p = px[4 * y + x];
+                    const uint32_t blended = BlendArgb(Decode(s, sourcePalette), p);
+                    p = PreserveAlpha ? (blended & 0xFFFFFF) | (p & 0xFF000000u) : blended;
+                }
+            }
+            uint32_t words[4];
+            unsigned count = 0;
+            EncodeWithSettings(Format, px, words, &count);
+            StoreWords(d, words, count);
+        }
+    }
+}
+
+enum : unsigned { A4444 = GR_FORMAT_ARGB_4444, BLEND_KEEP_ALPHA = GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA };
+
+// Sum of two colours without alpha bits, each channel limited to 255.
+uint32_t SaturatingAdd(uint32_t a, uint32_t b) {
+    if (a & ~0xFFFFFFu) {
+        AssertFail("!(a & ~0xffffff)", __FILE__, __LINE__);
+        a &= 0xFFFFFF;
+    }
+    if (b & ~0xFFFFFFu) {
+        AssertFail("!(b & ~0xffffff)", __FILE__, __LINE__);
+        b &= 0xFFFFFF;
+    }
+    uint32_t out = 0;
+    for (unsigned shift = 0; shift < 24; shift += 8) {
+        const unsigned sum = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF);
+        out |= (uint32_t)(sum < 255 ? sum : 255) << shift;
+    }
+    return out;
+}
+
+// Each channel of a colour scaled by the blend table row l.
+uint32_t ScaleColour(unsigned l, uint32_t c) {
+    uint32_t out = 0;
+    for (unsigned shift = 0; shift < 24; shift += 8)
+        out |= g_alphaBlendTable[l][(c >> shift) & 0xFF] << shift;
+    return out;
+}
+
+bool Premultiplied(unsigned format) {
+    return format == GR_FORMAT_DXT2 || format == GR_FORMAT_DXT4;
+}
+
+bool AlphaHalfOpaque(unsigned format, const uint8_t* block) {
+    return format <= GR_FORMAT_DXT3 ? ExplicitOpaque(block) : InterpOpaque(block);
+}
+bool AlphaHalfClear(unsigned format, const uint8_t* block) {
+    return format <= GR_FORMAT_DXT3 ? ExplicitClear(block) : InterpClear(block);
+}
+
+// The stored colours (no alpha) and the alphas of a DXT2 to DXT5 block.
+void SplitBlock(unsigned format, const uint8_t* block, uint32_t* colours, unsigned* alphas) {
+    uint32_t palette[4];
+    ImgDxtColorPalette(palette, Load32(block + 8), false);
+    const uint32_t indices = Load32(block + 12);
+    unsigned interp[8];
+    const bool interpolated = format >= GR_FORMAT_DXT4;
+    if (interpolated)
+        ImgDxtAlphaPalette(interp, Load32(block));
+    const uint64_t bits = interpolated ? InterpCodes(block) : Load32(block) | (uint64_t)Load32(block + 4) << 32;
+    for (unsigned i = 0; i < 16; ++i) {
+        colours[i] = palette[(indices >> (2 * i)) & 3] & 0xFFFFFF;
+        alphas[i] = interpolated ? interp[(bits >> (3 * i)) & 7] : 17 * (unsigned)((bits >> (4 * i)) & 15);
+    }
+}
+
+// The source part of a blended pixel: premultiplied colours as stored,
+// straight ones scaled by the level.
+uint32_t SourcePart(unsigned format, uint32_t colour, unsigned l) {
+    return Premultiplied(format) ? colour : ScaleColour(l, colour);
+}
+
+// A block of DXT2 to DXT5 over one of the same kind.  Flags 1 mix colour
+// and take the larger alpha, flags 3 keep the destination's alpha, flags 5
+// keep its colour.
+template <unsigned DestFormat, unsigned SourceFormat, unsigned Flags>
+void BlockOverBlock(uint8_t* d, const uint8_t* s) {
+    if (AlphaHalfOpaque(SourceFormat, s)) {
+        if (Flags == GR_BLT_BLEND)
+            MemCopy(d, s, 16);
+        else if (Flags == BLEND_KEEP_ALPHA)
+            MemCopy(d + 8, s + 8, 8);
+        else
+            MemCopy(d, s, 8);
+        return;
+    }
+    if (AlphaHalfClear(SourceFormat, s))
+        return;
+    uint32_t sc[16], dc[16], px[16];
+    unsigned sa[16], da[16];
+    SplitBlock(SourceFormat, s, sc, sa);
+    SplitBlock(DestFormat, d, dc, da);
+    for (unsigned i = 0; i < 16; ++i) {
+        uint32_t dcol = dc[i];
+        if (Premultiplied(DestFormat) && da[i]) {
+            uint32_t straight = 0;
+            for (unsigned shift = 0; shift < 24; shift += 8) {
+                const unsigned c = (((dcol >> shift) & 0xFF) * 255 + da[i] / 2) / da[i];
+                straight |= (uint32_t)(c < 255 ? c : 255) << shift;
+            }
+            dcol = straight;
+        }
+        const unsigned l = AlphaLevel(sa[i]);
+        const uint32_t colour =
+            Flags == (GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_RGB)
+                ? dcol
+                : SaturatingAdd(SourcePart(SourceFormat, sc[i], l), ScaleColour(15 - l, dcol));
+        const unsigned alpha = Flags == BLEND_KEEP_ALPHA ? da[i] : sa[i] > da[i] ? sa[i] : da[i];
+        px[i] = (uint32_t)alpha << 24 | colour;
+    }
+    uint32_t words[4];
+    unsigned count = 0;
+    EncodeWithSettings(DestFormat, px, words, &count);
+    StoreWords(d, words, count);
+}
+
+// DXT1 over DXT1: transparent source pixels leave the destination's.
+template <bool KeepAlpha>
+void Dxt1OverDxt1(uint8_t* d, const uint8_t* s) {
+    const uint32_t endpoints = Load32(s);
+    if (ThreeColour(endpoints) && Load32(s + 4) == 0xFFFFFFFF)
+        return;
+    if (!KeepAlpha && !ThreeColour(endpoints)) {
+        MemCopy(d, s, 8);
+        return;
+    }
+    uint32_t sp[16], dp[16];
+    DecodeBlockPixels(GR_FORMAT_DXT1, s, sp);
+    DecodeBlockPixels(GR_FORMAT_DXT1, d, dp);
+    for (unsigned i = 0; i < 16; ++i)
+        if (sp[i] >> 24)
+            dp[i] = KeepAlpha ? (sp[i] & 0xFFFFFF) | (dp[i] & 0xFF000000u) : sp[i];
+    uint32_t words[4];
+    unsigned count = 0;
+    EncodeWithSettings(GR_FORMAT_DXT1, dp, words, &count);
+    StoreWords(d, words, count);
+}
+
+// DXT1 under a block with an alpha half.
+template <unsigned SourceFormat, bool KeepAlpha>
+void Dxt1UnderBlock(uint8_t* d, const uint8_t* s) {
+    if (AlphaHalfOpaque(SourceFormat, s) && (!KeepAlpha || !ThreeColour(Load32(d)))) {
+        MemCopy(d, s + 8, 8);
+        return;
+    }
+    if (AlphaHalfClear(SourceFormat, s))
+        return;
+    uint32_t sc[16], dp[16];
+    unsigned sa[16];
+    SplitBlock(SourceFormat, s, sc, sa);
+    DecodeBlockPixels(GR_FORMAT_DXT1, d, dp);
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned l = AlphaLevel(sa[i]);
+        const uint32_t colour =
+            SaturatingAdd(SourcePart(SourceFormat, sc[i], l), ScaleColour(15 - l, dp[i] & 0xFFFFFF));
+        const unsigned da = dp[i] >> 24;
+        const unsigned alpha = KeepAlpha ? da : da == 255 ? 255 : sa[i];
+        dp[i] = (uint32_t)alpha << 24 | colour;
+    }
+    uint32_t words[4];
+    unsigned resultCount = 0;
+    EncodeWithSettings(GR_FORMAT_DXT1, dp, words, &resultCount);
+    if (resultCount != 2) {
+        AssertFail("resultCount == 2", __FILE__, __LINE__);
+        return;
+    }
+    StoreWords(d, words, resultCount);
+}
+
 
 CBltProcEntry s_blockEntries[] = {
     // Decoders into ARGB 8888.
@@ -1151,6 +1433,40 @@ CBltProcEntry s_blockEntries[] = {
     {GR_FORMAT_DXT5, GR_FORMAT_DXTA, GR_BLT_PRESERVE_DEST_RGB, BlockPairs<16, 8, AlphaHalfCopy>},
     {GR_FORMAT_DXT3, GR_FORMAT_DXTA, GR_BLT_PRESERVE_DEST_RGB, BlockPairs<16, 8, Dxt3AlphaFromDxta>},
     {GR_FORMAT_DXT1, GR_FORMAT_DXT1, GR_BLT_PRESERVE_DEST_RGB, BlockPairs<8, 8, Dxt1AlphaFromDxt1>},
+    // Blends drawn over decoded destination blocks.
+    {GR_FORMAT_DXT1, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT1, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXT2, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT2, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXT3, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT3, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXT4, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT4, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXT5, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT5, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXTA, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXTA, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXTL, ARGB, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXTL, 4, FromArgb8888, false>},
+    {GR_FORMAT_DXT1, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXT1, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXT2, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXT2, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXT3, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXT3, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXT4, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXT4, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXT5, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXT5, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXTA, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXTA, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXTL, ARGB, BLEND_KEEP_ALPHA, BlockBlend<GR_FORMAT_DXTL, 4, FromArgb8888, true>},
+    {GR_FORMAT_DXT5, A4444, GR_BLT_BLEND, BlockBlend<GR_FORMAT_DXT5, 2, FromArgb4444, false>},
+    // Blends between blocks.
+    {GR_FORMAT_DXT2, GR_FORMAT_DXT2, GR_BLT_BLEND, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT2, GR_FORMAT_DXT2, 1>>},
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT3, GR_BLT_BLEND, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT3, GR_FORMAT_DXT3, 1>>},
+    {GR_FORMAT_DXT4, GR_FORMAT_DXT4, GR_BLT_BLEND, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT4, GR_FORMAT_DXT4, 1>>},
+    {GR_FORMAT_DXT5, GR_FORMAT_DXT5, GR_BLT_BLEND, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT5, GR_FORMAT_DXT5, 1>>},
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT2, GR_BLT_BLEND, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT3, GR_FORMAT_DXT2, 1>>},
+    {GR_FORMAT_DXT2, GR_FORMAT_DXT2, BLEND_KEEP_ALPHA, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT2, GR_FORMAT_DXT2, 3>>},
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT3, BLEND_KEEP_ALPHA, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT3, GR_FORMAT_DXT3, 3>>},
+    {GR_FORMAT_DXT4, GR_FORMAT_DXT4, BLEND_KEEP_ALPHA, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT4, GR_FORMAT_DXT4, 3>>},
+    {GR_FORMAT_DXT5, GR_FORMAT_DXT5, BLEND_KEEP_ALPHA, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT5, GR_FORMAT_DXT5, 3>>},
+    {GR_FORMAT_DXT3, GR_FORMAT_DXT2, BLEND_KEEP_ALPHA, BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT3, GR_FORMAT_DXT2, 3>>},
+    {GR_FORMAT_DXT5, GR_FORMAT_DXT5, GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_RGB,
+     BlockPairs<16, 16, BlockOverBlock<GR_FORMAT_DXT5, GR_FORMAT_DXT5, 5>>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT1, GR_BLT_BLEND, BlockPairs<8, 8, Dxt1OverDxt1<false>>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT1, BLEND_KEEP_ALPHA, BlockPairs<8, 8, Dxt1OverDxt1<true>>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT2, GR_BLT_BLEND, BlockPairs<8, 16, Dxt1UnderBlock<GR_FORMAT_DXT2, false>>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT3, GR_BLT_BLEND, BlockPairs<8, 16, Dxt1UnderBlock<GR_FORMAT_DXT3, false>>},
+    {GR_FORMAT_DXT1, GR_FORMAT_DXT5, BLEND_KEEP_ALPHA, BlockPairs<8, 16, Dxt1UnderBlock<GR_FORMAT_DXT5, true>>},
 };
 
 } // namespace

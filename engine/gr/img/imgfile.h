@@ -66,3 +66,17 @@ int ImgZttxWrite(const void* const* levelTable, const uint32_t* palette, unsigne
 // in one call, the writer's result.  Otherwise one step per call, 1 while
 // steps remain; the last (or failing) step frees *state and nulls it.
 int ImgZtexBloat(unsigned bytes, const void* data, TArray<uint8_t>* out, void** state);
+
+// ---- DDS files (imgdds) ----
+// kind: 0 plain, 1 volume, 2 cube map (all six faces present).
+bool ImgDdsDetectKind(const void* data, unsigned bytes, unsigned* format, Coord2u* dims, unsigned* levels,
+                      unsigned* kind);
+bool ImgDdsDetect(const void* data, unsigned bytes, unsigned* format, Coord2u* dims, unsigned* levels);
+void ImgDdsRead(const void* data, unsigned bytes, unsigned format, const Coord2u& dims, unsigned levels,
+                void* const* levelTable, uint32_t* palette);
+// The six faces (+X, -X, +Y, -Y, +Z, -Z) into their level tables.
+void ImgDdsReadCube(const void* data, unsigned bytes, unsigned format, const Coord2u& dims, unsigned levels,
+                    void* const* const* faceTables);
+int ImgDdsWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                unsigned levels, TArray<uint8_t>* out);
+unsigned ImgDdsCalcDataSize(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels);

@@ -25,3 +25,13 @@ public:
 // Registers an entry (static initialisation only).
 void ImgFlipRegisterEntry(ImgFlipEntry* entry, unsigned kind, unsigned flipX, unsigned flipY);
 const ImgFlipEntry* ImgFlipFindEntry(unsigned kind, unsigned flipX, unsigned flipY);
+
+// Mirrors levels 0 .. levels - 1 in place (dims: level 0's); nothing
+// happens when both flags are 0.  Whole levels go to the registered
+// routines, levels inside one block are mirrored there, and block levels
+// that are neither go through ARGB 8888.
+void ImgFlip(void* const* levelTable, unsigned format, unsigned dimsX, unsigned dimsY, unsigned levels,
+             unsigned flipX, unsigned flipY);
+// Mirrors the texels of a level of 1 to 4 by 1 to 4 texels inside its one
+// block of the block format.
+void ImgFlipSubBlock(void* block, unsigned format, const Coord2u& dims, unsigned flipX, unsigned flipY);

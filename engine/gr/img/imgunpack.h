@@ -20,3 +20,8 @@ public:
 // Registers an entry (static initialisation only).
 void ImgUnpackRegisterEntry(ImgUnpackEntry* entry, unsigned format, unsigned key);
 const ImgUnpackEntry* ImgUnpackFindEntry(unsigned format, unsigned key);
+
+// Rewrites the alpha of levels 0 .. levels - 1 (dims: level 0's) with the
+// routine of (format, key); asserts "unpack" when there is none.  Key 1
+// keeps the lower 7-bit value (doubled, 255 from 128 up), key 0 the upper.
+void ImgUnpack(void* const* levelTable, unsigned format, const Coord2u& dims, unsigned levels, unsigned key);
