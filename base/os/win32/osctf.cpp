@@ -1111,7 +1111,8 @@ private:
     }
     void UpdateReading(IReadingInformationUIElement* reading) {
         BSTR text = nullptr;
-        if (FAILED(reading->GetString(&text)))
+        HRESULT hr = reading->GetString(&text);
+        if (FAILED(hr))
             text = nullptr;
         BOOL vertical = FALSE;
         reading->IsVerticalOrderPreferred(&vertical);

@@ -16,6 +16,7 @@
 #include "base/os/win32/osctf.h"
 #include "base/os/win32/osime.h"
 #include "base/os/win32/osinput.h"
+#include "engine/event/eventint.h"
 
 namespace {
 
@@ -267,6 +268,27 @@ TEST(OsCtf, StoreMirrorsEditControlUnderLocks) {
     EXPECT_EQ(1, msgs[0].x);
     EXPECT_EQ(1u, msgs[0].value);
     EXPECT_EQ((unsigned)IME_LANG_NONE, msgs[0].flag);
+    {
+        // ... which the event layer turns into the input-method state event.
+        EventOsResetInput();
+        EventQueue queue;
+        EventQueueSetLive(&queue, true);
+        EventOsTranslate(&queue, &msgs[0]);
+        EventQueueReader reader;
+        EventQueueTake(&queue, &reader);
+        unsigned id = 0, bytes = 0;
+        bool live;
+        const void* data = EventQueueNext(&reader, &id, &bytes, &live);
+        ASSERT_TRUE(data);
+        EXPECT_EQ((unsigned)EVENT_IME_STATE, id);
+        unsigned words[3] = {};
+        ASSERT_EQ(sizeof(words), bytes);
+        memcpy(words, data, sizeof(words));
+        EXPECT_EQ(1u, words[0]);
+        EXPECT_EQ(1u, words[1]);
+        EventQueueFinish(&reader);
+        EventOsResetInput();
+    }
     ImeCommand(window, IME_OP_DISABLE, 0, 0);
     SetOpenClose(info, 0);
     EXPECT_TRUE(TakeAll().empty());
