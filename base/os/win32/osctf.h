@@ -2,6 +2,7 @@
 // client on Windows NT 6.0 and later (see osime.h for who is active when).
 #pragma once
 #include <windows.h>
+#include <unknwn.h>
 
 // Initialises the text services; true when they are available.
 bool CtfInitialize();
@@ -17,6 +18,26 @@ void CtfSelectCandidate(unsigned index);
 void CtfCloseCandidates();
 void CtfEndComposition();
 void ImeSetTsfUiVisible(bool gameDraws);
+
+// The pump's text-services branch: peek and get through the thread
+// manager's message pump (false / 0 when the call fails), and the keystroke
+// manager's filter (true when the input method ate the key).
+bool CtfPeekMessage(MSG* msg, bool* waiting);
+BOOL CtfGetMessage(MSG* msg);
+bool CtfFilterKeyDown(const MSG& msg);
+bool CtfFilterKeyUp(const MSG& msg);
+
+// State for tests.
+struct CtfInfo {
+    bool available;
+    bool enabled;
+    bool pumpUsed;                      // a pump step went through the message pump
+    IUnknown* threadMgr;
+    IUnknown* context;
+    IUnknown* store;                    // the program's context's text store
+    DWORD clientId;
+};
+void CtfGetInfo(CtfInfo* info);
 
 // Re-paging of a text-service candidate list: the page size becomes 10
 // when any current page holds 10 or more candidates, else 9; starts

@@ -546,11 +546,27 @@ unsigned MathSetFpuPrecision(unsigned bits) {
 bool OsPumpOneMessage(unsigned* quit) {
     ASSERT(quit);
     MSG msg;
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+    // While the text services are active their thread manager pumps, so that
+    // the input method sees the keys before the window does.
+    bool tsf = ImeTextServicesActive();
+    if (tsf) {
+        bool waiting = false;
+        if (!CtfPeekMessage(&msg, &waiting) || !waiting)
+            return false;
+    } else if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         return false;
+    }
 
-    BOOL result = GetMessageW(&msg, nullptr, 0, 0);
-    bool eaten = result > 0 && ImeKeyFilter(msg);
+    BOOL result = tsf ? CtfGetMessage(&msg) : GetMessageW(&msg, nullptr, 0, 0);
+    bool eaten = false;
+    if (result > 0) {
+        if (!tsf)
+            eaten = ImeKeyFilter(msg);
+        else if (msg.message == WM_KEYDOWN)
+            eaten = CtfFilterKeyDown(msg);
+        else if (msg.message == WM_KEYUP)
+            eaten = CtfFilterKeyUp(msg);
+    }
     if (quit)
         *quit = (result == 0) ? 1 : 0;
     if (result <= 0 || eaten)

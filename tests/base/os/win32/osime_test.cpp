@@ -275,7 +275,15 @@ TEST(OsIme, ImmContextStateAndPostedRecords) {
     ImeAttachWindow(window);
     ImeInfo info;
     ImeGetInfo(&info);
-    EXPECT_FALSE(info.tsfActive);       // the text services binding is not built: imm32 is in charge
+    // Wine's text services run under its default layout; a move to an imm32
+    // method hands the window to imm32, whose context is then the program's.
+    EXPECT_TRUE(info.tsfActive);
+    EXPECT_FALSE(info.immLoaded);
+    Feed(window, WM_INPUTLANGCHANGE, 0, (LPARAM)0xE0010412u, &msg);
+    if (msg.data)
+        MemFree(msg.data);
+    ImeGetInfo(&info);
+    EXPECT_FALSE(info.tsfActive);
     ASSERT_TRUE(info.immLoaded);
     ASSERT_TRUE(info.programContext);
     EXPECT_EQ(nullptr, ImmGetContext(window));
@@ -293,7 +301,7 @@ TEST(OsIme, ImmContextStateAndPostedRecords) {
     }
     // The language comes from the layout; Korean needs native mode to count
     // as open.
-    ASSERT_TRUE(Feed(window, WM_INPUTLANGCHANGE, 0, 0x04120412, &msg));
+    ASSERT_TRUE(Feed(window, WM_INPUTLANGCHANGE, 0, (LPARAM)0xE0010412u, &msg));
     EXPECT_EQ((unsigned)OS_MSG_IME_STATE, msg.type);
     EXPECT_EQ((unsigned)IME_LANG_KOR, msg.flag);
     EXPECT_EQ(0u, msg.value);
@@ -374,6 +382,13 @@ TEST(OsIme, ImmContextStateAndPostedRecords) {
     // context back.
     ImeCommand(window, IME_OP_DISABLE, 0, 0);
     EXPECT_EQ(nullptr, ImmGetContext(window));
+    // Back to a plain layout: the text services take over again, the window
+    // has its own context back and the program's is gone.
+    EXPECT_FALSE(Feed(window, WM_INPUTLANGCHANGE, 0, 0x04090409, &msg));
+    ImeGetInfo(&info);
+    EXPECT_TRUE(info.tsfActive);
+    EXPECT_FALSE(info.immLoaded);
+    EXPECT_EQ(nullptr, info.programContext);
     ImeDetachWindow(window);
     context = ImmGetContext(window);
     EXPECT_NE(nullptr, context);

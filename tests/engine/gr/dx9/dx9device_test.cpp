@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/os/win32/exe/exeheap.h"
+#include "base/os/win32/osctf.h"
+#include "base/os/win32/osime.h"
 #include "base/os/win32/osinput.h"
 #include "base/rtl/handle.h"
 #include "engine/gr/dx9/dx9ddi.h"
@@ -519,14 +521,32 @@ TEST_F(DxDevice, MultisampledBackBufferIsResolvedForReading) {
     EXPECT_TRUE(GrDeviceEndFrame(device));
 }
 
-// Command 11: the input-method operations act on the device window's real
-// input context through imm32.
+// Command 11: the input-method operations act on the text services' focus
+// while they are active, and on the device window's real input context
+// once a move to an imm32 method has handed input to imm32.
 TEST_F(DxDevice, ImeCommandEnablesAndDisablesTheWindowContext) {
     HGrDevice device = Create();
     ASSERT_NE(nullptr, device);
     ASSERT_TRUE(GrDeviceValidate(device));
     HWND window = Context(device)->devWindow;
     ASSERT_TRUE(window);
+    CtfInfo tsf;
+    if (ImeTextServicesActive()) {
+        ASSERT_TRUE(GrDeviceImeCommand(device, DDI_IME_ENABLE, 0, 0));
+        CtfGetInfo(&tsf);
+        EXPECT_TRUE(tsf.enabled);
+        ASSERT_TRUE(GrDeviceImeCommand(device, DDI_IME_DISABLE, 0, 0));
+        CtfGetInfo(&tsf);
+        EXPECT_FALSE(tsf.enabled);
+        SendMessageW(window, WM_INPUTLANGCHANGE, 0, (LPARAM)0xE0010412u);
+        OsMsg msg = {};
+        while (OsInputGetMessage(&msg)) {
+            if (msg.data)
+                MemFree(msg.data);
+            msg = {};
+        }
+        ASSERT_FALSE(ImeTextServicesActive());
+    }
     // Input-method text starts switched off: the window has no context.
     EXPECT_EQ(nullptr, ImmGetContext(window));
     ASSERT_TRUE(GrDeviceImeCommand(device, DDI_IME_ENABLE, 0, 0));
