@@ -9,9 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/rtl/handle.h"
 #include "base/services/url.h"
 #include "qv/alert/alert.h"
 #include "qv/const/consttextemb.h"
+#include "tests/engine/gr/grtest.h"
 #include "tests/support/testbmp.h"
 #include "tests/support/testsupport.h"
 
@@ -271,4 +273,34 @@ TEST(FileCliAlert, AskPictureAndScreenshot) {
     EXPECT_GT(CountColour(pixels, width, {16, 96, 584, 128}, 0xFF3300), 50u);
     EXPECT_EQ(0u, CountColour(pixels, width, {16, 96, 584, 128}, 0x003399));
     delete alert;
+}
+
+// With a game window open (the default device's), the link minimises it
+// before opening the page; the alert stays until OK.
+class FileCliAlertGame : public GrTest {};
+
+TEST_F(FileCliAlertGame, LinkMinimisesTheGameWindow) {
+    HGrDevice device = GrDeviceCreate(GR_INTERFACE_DEFAULT, 0, nullptr);
+    ASSERT_NE(nullptr, device);
+    ASSERT_TRUE(GrDeviceHasDefault());
+    HWND game = GrDeviceGetWindow(nullptr);
+    ASSERT_TRUE(IsWindow(game));
+    EXPECT_FALSE(IsIconic(game));
+
+    s_opened.clear();
+    UrlShellOpenProc previous = UrlSetShellOpen(CaptureOpen);
+    std::atomic<bool> found(false);
+    std::thread user(PlayUser, std::vector<Step>{Click(20, 136), {Step::WAIT, 50, 0}, Click(OK_X, BUTTON_Y)},
+                     &found);
+    AlertShow("The graphics driver failed.", 17);
+    user.join();
+    UrlSetShellOpen(previous);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(1u, s_opened.size());
+    EXPECT_TRUE(IsIconic(game));
+
+    HandleClose(device);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
 }
