@@ -21,7 +21,7 @@ namespace {
 
 // One step of a user's input.
 struct Step {
-    enum Kind { CLICK, DOWN, UP, KEY, MOVE, WAIT, CLOSE } kind;
+    enum Kind { CLICK, DOWN, UP, KEY, MOVE, WAIT, CLOSE, SHIFT } kind;
     int x;          // CLICK, DOWN, UP, MOVE: client position; KEY: virtual key; WAIT: ms
     int y;
 };
@@ -30,6 +30,8 @@ unsigned ScanCode(int vkey, bool* extended) {
     *extended = vkey == VK_UP || vkey == VK_DOWN || vkey == VK_LEFT || vkey == VK_RIGHT;
     return MapVirtualKeyA((UINT)vkey, MAPVK_VK_TO_VSC);
 }
+
+std::atomic<bool> s_forcedClose(false);
 
 // Finds the alert's window and posts the steps, as a user at the keyboard
 // and mouse would produce them.
@@ -71,8 +73,29 @@ void PlayUser(std::vector<Step> steps, std::atomic<bool>* found) {
             Sleep((DWORD)step.x);
             break;
         case Step::CLOSE:
+            // y = 1: only when the alert is still open after two seconds,
+            // which the caller counts as a failure (s_forcedClose).
+            if (step.y) {
+                for (int i = 0; i < 200 && IsWindow(window); ++i)
+                    Sleep(10);
+                if (!IsWindow(window))
+                    break;
+                s_forcedClose = true;
+            }
             PostMessageA(window, WM_CLOSE, 0, 0);
             break;
+        case Step::SHIFT: {
+            // Holds or lets go of Shift in the key state the alert's thread
+            // reads (shared while the two threads' input is attached).
+            DWORD alertThread = GetWindowThreadProcessId(window, nullptr);
+            AttachThreadInput(GetCurrentThreadId(), alertThread, TRUE);
+            BYTE keys[256];
+            GetKeyboardState(keys);
+            keys[VK_SHIFT] = keys[VK_LSHIFT] = step.x ? 0x80 : 0;
+            SetKeyboardState(keys);
+            Sleep(50);
+            break;
+        }
         }
     }
 }
@@ -128,17 +151,27 @@ TEST(FileCliAlert, AskAnswersUserInput) {
          {{Step::DOWN, NO_X, BUTTON_Y, }, {Step::UP, 100, 50}, Key(VK_RETURN)}, true},
         {"released on the other button", {{Step::DOWN, NO_X, BUTTON_Y}, {Step::UP, YES_X, BUTTON_Y}, Key(VK_TAB),
                                           Key(VK_RETURN)}, false},
+        {"Shift+Tab goes to the link, then No; Tab Tab back to Yes",
+         {{Step::SHIFT, 1, 0}, Key(VK_TAB), Key(VK_TAB), {Step::WAIT, 200, 0}, {Step::SHIFT, 0, 0}, Key(VK_TAB),
+          Key(VK_TAB), Key(VK_RETURN)},
+         true},
         {"closed", {{Step::CLOSE, 0, 0}}, false},
     };
     UrlShellOpenProc previous = UrlSetShellOpen(CaptureOpen);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // An alert that the steps left open is closed instead of hanging the
+        // test, and the case fails.
+        std::vector<Step> steps = c.steps;
+        steps.push_back({Step::CLOSE, 0, 1});
+        s_forcedClose = false;
         std::atomic<bool> found(false);
-        std::thread user(PlayUser, c.steps, &found);
+        std::thread user(PlayUser, steps, &found);
         bool answer = AlertAsk("Question?", "Second line", 17);
         user.join();
         EXPECT_TRUE(found);
         EXPECT_EQ(c.answer, answer);
+        EXPECT_FALSE(s_forcedClose);
         EXPECT_EQ(nullptr, FindWindowA("Orvellis_Dialog_Class", "Halcyra"));
     }
     UrlSetShellOpen(previous);
