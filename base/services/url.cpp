@@ -113,6 +113,7 @@ const char* PasswordHelpAddress(int language) {
 }
 
 int s_language = LANGUAGE_INVALID;
+UrlShellOpenProc s_shellOpen = nullptr;
 
 // Appends pieces into a fixed buffer, remembering whether anything was cut.
 class UrlOut {
@@ -198,6 +199,12 @@ bool IsLocalTextDocument(const wchar_t* path) {
 }
 
 } // namespace
+
+UrlShellOpenProc UrlSetShellOpen(UrlShellOpenProc proc) {
+    UrlShellOpenProc previous = s_shellOpen;
+    s_shellOpen = proc;
+    return previous;
+}
 
 void UrlSetLanguage(int language) {
     s_language = ((unsigned)language < arrsize(s_languageAbbrev)) ? language : 0;
@@ -402,6 +409,8 @@ bool UrlOpenW(const wchar_t* address) {
         LogMsg(2, "Url: refused to open '%S' (not a web address)", address);
         return false;
     }
+    if (s_shellOpen)
+        return s_shellOpen(address);
     HINSTANCE result = ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWDEFAULT);
     if ((INT_PTR)result <= 32) {
         LogMsg(2, "Url: could not open '%S' (%d)", address, (int)(INT_PTR)result);

@@ -42,3 +42,9 @@ bool UrlOpen(unsigned urlId);
 // reach the shell; anything else is refused with a log line and false.
 bool UrlOpenA(const char* address);
 bool UrlOpenW(const wchar_t* address);
+
+// What hands a checked address to the system (the shell's "open" verb unless
+// replaced, as tests do to see what would be opened).  Null restores the
+// shell.  Returns the previous procedure (null for the shell).
+typedef bool (*UrlShellOpenProc)(const wchar_t* address);
+UrlShellOpenProc UrlSetShellOpen(UrlShellOpenProc proc);
