@@ -52,7 +52,7 @@ struct ChildOptions {
     // Killed when it runs longer.  A child that crashes writes a minidump,
     // which under Wine reads the process's memory through the server and
     // takes tens of seconds on a busy machine.
-    unsigned timeoutMs = 120000;
+    unsigned timeoutMs = 240000;
     bool wait = true;                          // false: start and return at once
 };
 

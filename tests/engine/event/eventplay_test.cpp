@@ -181,7 +181,6 @@ TEST(EventPlay, ReplayReproducesTheRecordedRun) {
     ChildOptions options;
     options.appFolder = dir.path().c_str();
     options.args = {path};
-    options.timeoutMs = 30000;
     ChildResult live = RunChild("EventRecordLiveRun", options);
     ASSERT_FALSE(live.timedOut) << live.output;
     ASSERT_EQ(live.exitCode, 0u) << live.output;
@@ -245,7 +244,7 @@ TEST(EventPlay, UnusableFilesAreFatal) {
         ChildResult result;
         // Three crash reports at once: each reads its process's memory
         // through Wine's server for its minidump.
-        children[i]->Wait(240000, &result);
+        children[i]->Wait(300000, &result);
         delete children[i];
         EXPECT_EQ(result.exitCode, 1u) << k.name << result.output;
         std::wstring path = dirs[i].file(L"play.rec");

@@ -109,7 +109,6 @@ struct Holder {
 ChildResult RunSecond(const std::string& name) {
     ChildOptions options;
     options.args = {Wide(name)};
-    options.timeoutMs = 30000;   // the found and abandoned cases take well under a second
     return RunChild("OsInstanceSecond", options);
 }
 

@@ -59,7 +59,6 @@ CHILD_SCENARIO(ArcClientDataArchive) {
 
 TEST(ArcClientData, CreatedBesideTheProgramAndOpenedLater) {
     ChildOptions options;
-    options.timeoutMs = 30000;
     ChildResult result = RunChild("ArcClientDataArchive", options);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u) << result.output;

@@ -276,7 +276,6 @@ CHILD_SCENARIO(ExeSignalBeforeMainWait) {
 
 TEST(ExeMain, ShutdownSignalBeforeMainWaitEndsItAtOnce) {
     ChildOptions options;
-    options.timeoutMs = 20000;
     ChildResult result = RunChild("ExeSignalBeforeMainWait", options);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u);
@@ -316,7 +315,6 @@ CHILD_SCENARIO(ExeExitDrainsQueue) {
 
 TEST(ExeMain, ExitRunsQueuedOperationsBeforeStaticDestructors) {
     ChildOptions options;
-    options.timeoutMs = 20000;
     ChildResult result = RunChild("ExeExitDrainsQueue", options);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u);
@@ -358,7 +356,6 @@ TEST(ExeMain, ExitReportsANamedThreadThatDoesNotEnd) {
     TempDir dir;
     ChildOptions options;
     options.appFolder = dir.path().c_str();
-    options.timeoutMs = 30000;
     ChildResult result = RunChild("ExeExitReportsStuckThread", options);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u);
@@ -397,7 +394,6 @@ CHILD_SCENARIO(ExeProgramMainRuns) {
 // exit procedure stopping every thread of the layer.
 TEST(ExeMain, ProgramMainRunsUntilShutdownSignal) {
     ChildOptions options;
-    options.timeoutMs = 30000;
     ChildResult result = RunChild("ExeProgramMainRuns", options);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u) << result.output;

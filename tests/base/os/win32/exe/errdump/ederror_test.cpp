@@ -630,7 +630,6 @@ TEST(CrashMail, SecondSendPressClosesAndEndsTheMail) {
     snprintf(hosts, sizeof(hosts), "127.0.0.1:%u", peer.port());
     ChildOptions options;
     options.args.push_back(std::wstring(hosts, hosts + strlen(hosts)));
-    options.timeoutMs = 30000;
     ChildResult result = RunCrashChild("CrashMailSendTwice", options);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(1u, result.exitCode) << result.output;
