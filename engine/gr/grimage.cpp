@@ -27,6 +27,7 @@ const FileKind s_fileKinds[] = {
     {"ztex", ImgZtexDetect, ImgZtexRead},
     {"bmp", ImgBmpDetect, ImgBmpRead},
     {"dds", ImgDdsDetect, ImgDdsRead},
+    {"psd", ImgPsdDetect, ImgPsdRead},
 };
 
 struct WriterKind {
@@ -36,8 +37,8 @@ struct WriterKind {
 
 const WriterKind s_writers[] = {
     {"ztex", ImgZtexWrite}, {"zttx", ImgZttxWrite}, {"bmp", ImgBmpWrite}, {"dcx", nullptr},
-    {"dds", ImgDdsWrite},      {"jpg", nullptr},       {"pcx", nullptr},    {"psd", nullptr},
-    {"raw", nullptr},       {"rle", ImgRleWrite},   {"tga", nullptr},
+    {"dds", ImgDdsWrite},      {"jpg", ImgJpegWrite},  {"pcx", nullptr},    {"psd", ImgPsdWrite},
+    {"raw", ImgRawWrite},   {"rle", ImgRleWrite},   {"tga", nullptr},
 };
 
 bool SameNoCase(const char* a, const char* b) {

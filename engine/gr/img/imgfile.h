@@ -80,3 +80,20 @@ void ImgDdsReadCube(const void* data, unsigned bytes, unsigned format, const Coo
 int ImgDdsWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
                 unsigned levels, TArray<uint8_t>* out);
 unsigned ImgDdsCalcDataSize(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels);
+
+// ---- PSD files (imgpsd) ----
+bool ImgPsdDetect(const void* data, unsigned bytes, unsigned* format, Coord2u* dims, unsigned* levels);
+void ImgPsdRead(const void* data, unsigned bytes, unsigned format, const Coord2u& dims, unsigned levels,
+                void* const* levelTable, uint32_t* palette);
+// ARGB 8888, RGB 888, L 8 and P 8, uncompressed.
+int ImgPsdWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                unsigned levels, TArray<uint8_t>* out);
+// "raw": level 0 of a non-paletted image as it is held, no header.
+int ImgRawWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                unsigned levels, TArray<uint8_t>* out);
+
+// ---- JPEG files, written only (imgjpeg) ----
+// XRGB 8888, one level, through the system's GDI+ encoder at quality 95;
+// 0 (and an empty array) when GDI+ or its encoder is missing or fails.
+int ImgJpegWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                 unsigned levels, TArray<uint8_t>* out);

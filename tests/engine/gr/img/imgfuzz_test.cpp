@@ -1,5 +1,5 @@
 // Downloaded and disk files through the image decoder: truncations and bit
-// flips of small ZTEX, ZTTX and BMP fixtures never read past the data,
+// flips of small ZTEX, ZTTX, BMP and PSD fixtures never read past the data,
 // never damage the heap and never reach an assertion.
 #include <gtest/gtest.h>
 #include <vector>
@@ -90,6 +90,19 @@ TEST(GrImgFuzz, TruncationsAndBitFlips) {
         const void* lp8[1] = {p8};
         GrImageSaveMemory(&out, "e.rle", lp8, palette.data(), GR_FORMAT_P_8, Coord2u{16, 4}, 1);
         fixtures.emplace_back(out.Ptr(), out.Ptr() + out.Count());
+    }
+    // PSD: ARGB 8888 uncompressed as written, and an L 8 PackBits file.
+    {
+        uint32_t px[6] = {0x80102030, 0x40405060, 0xFF708090, 0x00A0B0C0, 1, 2};
+        const void* l32[1] = {px};
+        TArray<uint8_t> out;
+        GrImageSaveMemory(&out, "f.psd", l32, nullptr, GR_FORMAT_ARGB_8888, Coord2u{3, 2}, 1);
+        fixtures.emplace_back(out.Ptr(), out.Ptr() + out.Count());
+        const uint8_t rle[] = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 4, 0, 8,
+                               0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 1, 2, 0, 0, 0, 0, 0, 1,
+                               0, 2, 0, 5, 0, 2, 0, 2,                     // counts: 2 channels x 2 rows
+                               0xFD, 9, 3, 1, 2, 3, 4, 0xFD, 5, 0xFD, 6};
+        fixtures.emplace_back(rle, rle + sizeof rle);
     }
     AssertCapture capture;
     uint32_t seed = 2024;
