@@ -27,6 +27,9 @@ const FileKind s_fileKinds[] = {
     {"ztex", ImgZtexDetect, ImgZtexRead},
     {"bmp", ImgBmpDetect, ImgBmpRead},
     {"dds", ImgDdsDetect, ImgDdsRead},
+    {"dcx", ImgDcxDetect, ImgDcxRead},
+    {"pcx", ImgPcxDetect, ImgPcxRead},
+    {"tga", ImgTgaDetect, ImgTgaRead},
 };
 
 struct WriterKind {
@@ -35,9 +38,9 @@ struct WriterKind {
 };
 
 const WriterKind s_writers[] = {
-    {"ztex", ImgZtexWrite}, {"zttx", ImgZttxWrite}, {"bmp", ImgBmpWrite}, {"dcx", nullptr},
-    {"dds", ImgDdsWrite},      {"jpg", nullptr},       {"pcx", nullptr},    {"psd", nullptr},
-    {"raw", nullptr},       {"rle", ImgRleWrite},   {"tga", nullptr},
+    {"ztex", ImgZtexWrite}, {"zttx", ImgZttxWrite}, {"bmp", ImgBmpWrite}, {"dcx", ImgDcxWrite},
+    {"dds", ImgDdsWrite},      {"jpg", nullptr},       {"pcx", ImgPcxWrite},    {"psd", nullptr},
+    {"raw", nullptr},       {"rle", ImgRleWrite},   {"tga", ImgTgaWrite},
 };
 
 bool SameNoCase(const char* a, const char* b) {
