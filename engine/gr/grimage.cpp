@@ -1,8 +1,7 @@
 // Image front of the renderer: thin wrappers over the image library that
 // apply the renderer's rules (level counts cut to the chain, palettes
 // removed from decoded images nobody asked the palette of, writers chosen
-// by extension).  Image-file formats not built yet have detectors and
-// writers missing from the tables below; their files are not recognised.
+// by extension).
 #include "engine/gr/grimage.h"
 #include <string.h>
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -27,18 +26,21 @@ const FileKind s_fileKinds[] = {
     {"ztex", ImgZtexDetect, ImgZtexRead},
     {"bmp", ImgBmpDetect, ImgBmpRead},
     {"dds", ImgDdsDetect, ImgDdsRead},
+    {"dcx", ImgDcxDetect, ImgDcxRead},
+    {"pcx", ImgPcxDetect, ImgPcxRead},
     {"psd", ImgPsdDetect, ImgPsdRead},
+    {"tga", ImgTgaDetect, ImgTgaRead},
 };
 
 struct WriterKind {
     const char* extension;
-    ImgFileWriteProc write;   // null: not built yet
+    ImgFileWriteProc write;
 };
 
 const WriterKind s_writers[] = {
-    {"ztex", ImgZtexWrite}, {"zttx", ImgZttxWrite}, {"bmp", ImgBmpWrite}, {"dcx", nullptr},
-    {"dds", ImgDdsWrite},      {"jpg", ImgJpegWrite},  {"pcx", nullptr},    {"psd", ImgPsdWrite},
-    {"raw", ImgRawWrite},   {"rle", ImgRleWrite},   {"tga", nullptr},
+    {"ztex", ImgZtexWrite}, {"zttx", ImgZttxWrite}, {"bmp", ImgBmpWrite}, {"dcx", ImgDcxWrite},
+    {"dds", ImgDdsWrite},   {"jpg", ImgJpegWrite},  {"pcx", ImgPcxWrite}, {"psd", ImgPsdWrite},
+    {"raw", ImgRawWrite},   {"rle", ImgRleWrite},   {"tga", ImgTgaWrite},
 };
 
 bool SameNoCase(const char* a, const char* b) {
@@ -228,10 +230,6 @@ int GrImageSaveMemory(TArray<uint8_t>* fileData, const char* name, const void* c
     for (const WriterKind& w : s_writers) {
         if (!SameNoCase(extension, w.extension))
             continue;
-        if (!w.write) {
-            LogMsg(LOG_SEVERITY_WARNING, "GrImage: writer for '%s' files not built", w.extension);
-            return 0;
-        }
         TArray<uint8_t> fresh(65536);
         fileData->Swap(fresh);
         return w.write(bits, palette, format, dims, CutLevels(dims, levels), fileData);

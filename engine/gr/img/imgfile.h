@@ -97,3 +97,30 @@ int ImgRawWrite(const void* const* levelTable, const uint32_t* palette, unsigned
 // 0 (and an empty array) when GDI+ or its encoder is missing or fails.
 int ImgJpegWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
                  unsigned levels, TArray<uint8_t>* out);
+
+// ---- TGA files (imgtga) ----
+bool ImgTgaDetect(const void* data, unsigned bytes, unsigned* format, Coord2u* dims, unsigned* levels);
+void ImgTgaRead(const void* data, unsigned bytes, unsigned format, const Coord2u& dims, unsigned levels,
+                void* const* levelTable, uint32_t* palette);
+// A colour map of `length` entries of entryBits (15, 16, 24 or 32) from
+// index `first` into 256 ARGB entries; the rest opaque black.
+void ImgTgaReadPalette(uint32_t* palette, const uint8_t* map, unsigned first, unsigned length, unsigned entryBits);
+int ImgTgaWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                unsigned levels, TArray<uint8_t>* out);
+// Run-length packets of a level, its last row first, continuing across
+// rows; never writes at or past destEnd; returns the bytes written.
+unsigned ImgTgaEncodeRle(uint8_t* dest, uint8_t* destEnd, const uint8_t* source, unsigned bytesPerPixel,
+                         const Coord2u& dims);
+
+// ---- PCX and DCX files (imgpcx) ----
+bool ImgPcxDetect(const void* data, unsigned bytes, unsigned* format, Coord2u* dims, unsigned* levels);
+void ImgPcxRead(const void* data, unsigned bytes, unsigned format, const Coord2u& dims, unsigned levels,
+                void* const* levelTable, uint32_t* palette);
+int ImgPcxWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                unsigned levels, TArray<uint8_t>* out);
+// One PCX page per mip level, page k holding level k.
+bool ImgDcxDetect(const void* data, unsigned bytes, unsigned* format, Coord2u* dims, unsigned* levels);
+void ImgDcxRead(const void* data, unsigned bytes, unsigned format, const Coord2u& dims, unsigned levels,
+                void* const* levelTable, uint32_t* palette);
+int ImgDcxWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                unsigned levels, TArray<uint8_t>* out);

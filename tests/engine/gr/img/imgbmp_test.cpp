@@ -308,14 +308,14 @@ TEST(GrImgBmp, RleWriterKeepsTheSmallerForm) {
     EXPECT_EQ(0u, ImgFileLoad32(out.Ptr() + 30));
 }
 
-TEST(GrImage, SaveMemoryExtensionsAndNotBuiltWriters) {
+TEST(GrImage, SaveMemoryPicksTheWriterByExtension) {
     const uint8_t px[3] = {1, 2, 3};
     const void* levels[1] = {px};
     TArray<uint8_t> out;
     EXPECT_EQ(1, GrImageSaveMemory(&out, "dir.v2/Shot.Bmp", levels, nullptr, GR_FORMAT_RGB_888, Coord2u{1, 1}, 1));
     EXPECT_EQ(0, GrImageSaveMemory(&out, "dir.bmp/shot", levels, nullptr, GR_FORMAT_RGB_888, Coord2u{1, 1}, 1));
-    // Known formats whose writers are not there yet write nothing either.
-    EXPECT_EQ(0, GrImageSaveMemory(&out, "shot.tga", levels, nullptr, GR_FORMAT_RGB_888, Coord2u{1, 1}, 1));
+    // The extension picks the writer, in any letter case.
+    EXPECT_EQ(1, GrImageSaveMemory(&out, "shot.TGA", levels, nullptr, GR_FORMAT_RGB_888, Coord2u{1, 1}, 1));
     unsigned format = 0;
     void** bits = nullptr;
     EXPECT_FALSE(GrImageDecode(3, "abc", &bits, nullptr, &format, nullptr, nullptr));
