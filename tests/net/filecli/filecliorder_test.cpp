@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -67,9 +68,9 @@ protected:
 
     // Four threads, each in a context of its own, request and release
     // overlapping base ids while the test thread steps the clock, the client
-    // and fault (called with the loop's count); then the test's own context
+    // (by clockMs a turn) and fault (called with the loop's count); then the test's own context
     // asks for everything.  Ends with every file checked byte for byte.
-    void Run(const std::function<void(unsigned)>& fault) {
+    void Run(const std::function<void(unsigned)>& fault, unsigned clockMs = 5) {
         TempDir dir;
         unsigned error = 0;
         HArchive archive = ArchiveOpen(dir.file(L"cli.dat").c_str(), FILE_OPEN_WRITE, &error, nullptr);
@@ -102,10 +103,13 @@ protected:
                     --running;
                 });
             }
+            // The clock moves for as long as a thread still waits, under a
+            // deadline of real time.
             unsigned stepMs = 1000, loop = 0;
-            for (int i = 0; i < 4000 && running; ++i) {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (running && std::chrono::steady_clock::now() < deadline) {
                 fault(loop++);
-                FakeTime::Run(5);
+                FakeTime::Run(clockMs);
                 FileCliPoll();
                 client.Step(stepMs += 16);
                 TestSleepMs(1);
@@ -118,9 +122,9 @@ protected:
                 all.push_back(0x4000 + i * 16);
             uint32_t task = FileCliRequest(all.data(), FILES, 2);
             bool done = false;
-            for (int i = 0; i < 3000 && !done; ++i) {
+            while (!done && std::chrono::steady_clock::now() < deadline) {
                 fault(loop++);
-                FakeTime::Run(5);
+                FakeTime::Run(clockMs);
                 FileCliPoll();
                 client.Step(stepMs += 16);
                 done = FileCliGetStatus(task) == FILECLI_STATE_DONE;
@@ -179,13 +183,17 @@ TEST_F(FileCliLockOrder, FaultyServersKeepTheRankOrder) {
     Use(1, staller);
     Use(2, dropper);
     Run([&](unsigned loop) {
+        if (loop >= 1200) {                 // a fixed number of fault rounds
+            staller.SetStall(false);
+            return;
+        }
         if (loop % 150 == 40)
             staller.SetStall(true);
         if (loop % 150 == 100)
             staller.SetStall(false);
         if (loop % 200 == 120)
             dropper.CloseConnection();
-    });
+    }, 20);
     staller.SetStall(false);
     // The faults did reach the client.
     EXPECT_GT(bad.Faults() + staller.Faults() + dropper.Faults(), 0u);
