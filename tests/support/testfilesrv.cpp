@@ -105,6 +105,9 @@ struct TestFileServer::Impl {
     bool stall = false;
     unsigned closeAfter = 0;
     bool closeOnAccept = false;
+    unsigned faultEvery = 0;
+    unsigned headersSent = 0;
+    unsigned faults = 0;
     struct RawPacket { unsigned type; std::vector<uint8_t> body; int seq; int length; };
     std::vector<RawPacket> rawPackets;
     bool closeRequest = false;
@@ -275,10 +278,17 @@ struct TestFileServer::Impl {
                     c->offset = 0;
                     const File& f = files[c->sending];
                     std::vector<uint8_t> body;
+                    uint32_t outputBytes = f.outputBytes, crc = f.crc;
+                    if (faultEvery && ++headersSent % faultEvery == 0) {
+                        if (++faults & 1)
+                            crc ^= 0x5A5A5A5A;
+                        else
+                            outputBytes += 1 + outputBytes / 2;
+                    }
                     Put32(body, c->sending);
-                    Put32(body, f.outputBytes);
+                    Put32(body, outputBytes);
                     Put32(body, (uint32_t)f.data.size());
-                    Put32(body, f.crc);
+                    Put32(body, crc);
                     out.push_back(Packet(c, T_FILE_HEADER, body));
                 }
                 if (c->unacked >= c->window)
@@ -447,6 +457,16 @@ void TestFileServer::SetStall(bool stall) {
 void TestFileServer::SetCloseAfterData(unsigned bytes) {
     std::lock_guard<std::mutex> guard(m_impl->lock);
     m_impl->closeAfter = bytes;
+}
+
+void TestFileServer::SetFaultEvery(unsigned n) {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->faultEvery = n;
+}
+
+unsigned TestFileServer::Faults() const {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->faults;
 }
 
 void TestFileServer::SetCloseOnAccept(bool close) {

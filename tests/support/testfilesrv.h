@@ -60,6 +60,11 @@ public:
     // Closes a connection once this many data bytes of a file went out (0:
     // never).
     void SetCloseAfterData(unsigned bytes);
+    // Every nth file header sent (0: none) is faulty: the odd faults carry a
+    // wrong CRC, the even ones a wrong output size; the data is the file's.
+    void SetFaultEvery(unsigned n);
+    // File headers sent with a fault so far.
+    unsigned Faults() const;
     // Closes new connections at once after accepting them.
     void SetCloseOnAccept(bool close);
 
