@@ -17,46 +17,12 @@
 #include "base/rtl/exe/exefile.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
+#include "bench/benchfiles.h"
 
 namespace {
 
 const unsigned FILE_COUNT = 10000;
 const unsigned FIRST_ID = 0x1000;
-
-struct Rng {
-    uint32_t x;
-    explicit Rng(uint32_t seed) : x(seed ? seed : 1) {}
-    uint32_t Next() {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    }
-};
-
-// Game data is a mix: half of each file repeats short records (compresses),
-// the rest is noise (does not).
-std::vector<uint8_t> MakeFile(unsigned index, unsigned round) {
-    Rng rng(index * 7919 + round * 104729 + 17);
-    unsigned bytes = 1024 + rng.Next() % (63 * 1024 + 1);
-    std::vector<uint8_t> data(bytes);
-    unsigned half = bytes / 2;
-    uint8_t record[16];
-    for (unsigned i = 0; i < sizeof(record); ++i)
-        record[i] = (uint8_t)rng.Next();
-    for (unsigned i = 0; i < half; ++i)
-        data[i] = (i % 64 < 48) ? record[i % 16] : (uint8_t)(i >> 4);
-    for (unsigned i = half; i < bytes; ++i)
-        data[i] = (uint8_t)rng.Next();
-    return data;
-}
-
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return (double)count.QuadPart / (double)frequency.QuadPart;
-}
 
 // The storage layer closes an archive once its queued operations are done.
 void WaitClosed(const wchar_t* path) {

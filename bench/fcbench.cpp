@@ -1,0 +1,256 @@
+// File client benchmark: a test file server on 127.0.0.2 serves N files of
+// archbench's mix (default 10,000; the count is the first argument),
+// block-compressed, and the whole file client fetches them into a new
+// archive, once in transfer mode 0 and once in mode 1.  The archive's own
+// write rate on the same files is the ceiling.  Prints files/s and MB/s per
+// run.  Not a test.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "base/compress/cmpapi.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/prop.h"
+#include "bench/benchfiles.h"
+#include "engine/event/eventint.h"
+#include "net/filecli/fcapi.h"
+#include "net/filecli/fcsrv.h"
+#include "support/testfilesrv.h"
+
+namespace {
+
+const unsigned DEP_FILE = 0x1003;
+const unsigned FIRST_BASE = 0x100000;     // file i: base FIRST_BASE + 2i, file id one above
+
+uint32_t ServerCrc(const std::vector<uint8_t>& data, unsigned fileId) {
+    uint8_t id[4] = {(uint8_t)fileId, (uint8_t)(fileId >> 8), (uint8_t)(fileId >> 16), (uint8_t)(fileId >> 24)};
+    return Crc32(Crc32(0, data.data(), (unsigned)data.size()), id, 4);
+}
+
+std::vector<uint8_t> Packed(const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out(data.size());
+    unsigned bytes = (unsigned)data.size();
+    CmpCompress(out.data(), &bytes, data.data(), (unsigned)data.size(), nullptr, 0, 0);
+    out.resize(bytes);
+    return out;
+}
+
+// An event context of this thread, stepped by the benchmark (the file
+// client signals the context that asked).
+class StepContext {
+public:
+    StepContext() {
+        m_prop = PropContextCreate(PROP_CREATE_INTERACTIVE);
+        m_context = EventContextFromProp(m_prop);
+        PropContextSet(m_prop);
+        EventQueueSetLive(&m_context->m_posted, true);
+        m_context->m_lastStepMs = m_context->m_createMs = m_nowMs;
+        EventStartRecord start = {0x01D0000000000000ull, m_nowMs, 0};
+        EventContextDispatch(m_context, EVENT_START, sizeof(start), &start, false, true);
+    }
+    ~StepContext() {
+        if (m_prop) {
+            PropContextSet(m_prop);
+            PropContextDestroy(m_prop);
+        }
+        PropContextSet(nullptr);
+    }
+    void Step() {
+        if (m_prop && !EventContextStep(m_context, m_nowMs += 16))
+            m_prop = nullptr;
+    }
+
+private:
+    PropContext* m_prop;
+    EventContext* m_context;
+    unsigned m_nowMs = 1000;
+};
+
+void Report(const char* phase, unsigned files, uint64_t bytes, double seconds) {
+    printf("%-24s %6u files %8.1f MB %7.2f s %9.0f files/s %7.1f MB/s\n", phase, files, bytes / 1048576.0,
+           seconds, files / seconds, bytes / 1048576.0 / seconds);
+}
+
+std::wstring TempPath(const wchar_t* name) {
+    wchar_t folder[MAX_PATH], path[MAX_PATH], full[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    swprintf(path, MAX_PATH, L"%sFcBench-%u-%ls.dat", folder, (unsigned)GetCurrentProcessId(), name);
+    GetFullPathNameW(path, MAX_PATH, full, nullptr);
+    DeleteFileW(full);
+    return full;
+}
+
+// The storage layer closes an archive once its queued operations are done.
+void CloseAndWait(HArchive archive, const std::wstring& path) {
+    HandleClose(archive);
+    for (;;) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return;
+        }
+        Sleep(1);
+    }
+}
+
+// The ceiling: the same files written straight into a new archive.
+bool WriteCeiling(unsigned count) {
+    std::wstring path = TempPath(L"write");
+    double start = Now();
+    HArchive archive = ArchiveOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    if (!archive)
+        return false;
+    uint64_t bytes = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        std::vector<uint8_t> data = MakeFile(i, 0);
+        HFile file = FileOpenInArchive(archive, FIRST_BASE + 2 * i + 1, 0, FILE_OPEN_WRITE, nullptr);
+        if (!file)
+            return false;
+        FileWrite(file, data.data(), (unsigned)data.size());
+        HandleClose(file);
+        bytes += data.size();
+    }
+    CloseAndWait(archive, path);
+    Report("archive write (ceiling)", count, bytes, Now() - start);
+    DeleteFileW(path.c_str());
+    return true;
+}
+
+// Files of the fetched archive that are missing or differ from the mix.
+unsigned Verify(const std::wstring& path, unsigned count) {
+    HArchive archive = ArchiveOpen(path.c_str(), FILE_OPEN_READ, nullptr, nullptr);
+    if (!archive)
+        return count;
+    unsigned wrong = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        std::vector<uint8_t> data = MakeFile(i, 0);
+        HFile file = FileOpenInArchive(archive, FIRST_BASE + 2 * i + 1, 0, FILE_OPEN_READ, nullptr);
+        unsigned size = 0;
+        const uint8_t* bytes = file ? (const uint8_t*)FileReadLock(file, &size) : nullptr;
+        if (!bytes || size != data.size() || memcmp(bytes, data.data(), size) != 0)
+            ++wrong;
+        if (bytes)
+            FileReadRelease(file, bytes);
+        if (file)
+            HandleClose(file);
+    }
+    CloseAndWait(archive, path);
+    return wrong;
+}
+
+// One fetch of every file into a new archive in the given mode.
+bool Fetch(unsigned count, uint64_t bytes, unsigned mode) {
+    std::wstring path = TempPath(mode ? L"fetch1" : L"fetch0");
+    HArchive archive = ArchiveOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    if (!archive)
+        return false;
+    std::vector<uint32_t> bases(count);
+    for (unsigned i = 0; i < count; ++i)
+        bases[i] = FIRST_BASE + 2 * i;
+    bool done = false;
+    double start = Now();
+    {
+        StepContext client;
+        FileCliStart(archive, 0);
+        FileCliSetMode(mode);
+        uint32_t task = FileCliRequest(bases.data(), count, 2);
+        // Gives up after a minute without progress.
+        unsigned lastIndex = 0;
+        double lastMove = Now();
+        while (Now() - lastMove < 60) {
+            FileCliPoll();
+            client.Step();
+            if (FileCliGetStatus(task) == FILECLI_STATE_DONE) {
+                done = true;
+                break;
+            }
+            FileCliProgress progress;
+            FileCliGetProgress(&progress);
+            if (progress.downloadIndex != lastIndex) {
+                lastIndex = progress.downloadIndex;
+                lastMove = Now();
+            }
+            Sleep(1);
+        }
+        FileCliRelease(task);
+        FileCliStop();
+    }
+    CloseAndWait(archive, path);
+    double seconds = Now() - start;
+    unsigned wrong = done ? Verify(path, count) : 0;
+    DeleteFileW(path.c_str());
+    if (!done || wrong) {
+        printf("mode %u: the fetch did not finish, or %u files differ\n", mode, wrong);
+        return false;
+    }
+    char phase[32];
+    snprintf(phase, sizeof(phase), "file client, mode %u", mode);
+    Report(phase, count, bytes, seconds);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned count = argc > 1 ? (unsigned)strtoul(argv[1], nullptr, 10) : 10000;
+    if (count == 0 || count > 100000) {
+        printf("usage: FcBench [files, 1-100000]\n");
+        return 2;
+    }
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+
+    // The client reads its settings from the default archive.
+    std::wstring defaultPath = TempPath(L"default");
+    HArchive defaultArchive = ArchiveOpen(defaultPath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    if (!defaultArchive) {
+        printf("cannot create an archive\n");
+        return 1;
+    }
+    FileSetDefaultArchive(defaultArchive);
+
+    if (!WriteCeiling(count))
+        return 1;
+
+    // The server: every file packed once, and a table naming each without
+    // dependencies (header 0, then file id, base id, 0 per file).
+    unsigned port1 = 0, port2 = 0;
+    TestFilePortPair(&port1, &port2);
+    FcSrvSetPorts(port1, port2);
+    TestFileServer server(2, {port1, port2});
+    for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
+        FcSrvSetHostName(i, i ? L"" : server.Name(false).c_str());
+    std::vector<uint8_t> table(4, 0);
+    uint64_t bytes = 0, packedBytes = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned fileId = FIRST_BASE + 2 * i + 1;
+        std::vector<uint8_t> data = MakeFile(i, 0);
+        std::vector<uint8_t> packed = Packed(data);
+        server.AddFile(fileId, packed, (uint32_t)data.size(), ServerCrc(data, fileId));
+        bytes += data.size();
+        packedBytes += packed.size();
+        for (uint32_t w : {fileId, fileId - 1, 0u})
+            for (int k = 0; k < 4; ++k)
+                table.push_back((uint8_t)(w >> (8 * k)));
+    }
+    server.AddFile(DEP_FILE, Packed(table), (uint32_t)table.size(), ServerCrc(table, DEP_FILE));
+    server.SetInfo(7, DEP_FILE, 0x5001);
+    printf("served: %.1f MB packed of %.1f MB\n", packedBytes / 1048576.0, bytes / 1048576.0);
+
+    bool ok = Fetch(count, bytes, 0) && Fetch(count, bytes, 1);
+
+    for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
+        FcSrvSetHostName(i, nullptr);
+    HandleClose(defaultArchive);
+    DeleteFileW(defaultPath.c_str());
+    WSACleanup();
+    return ok ? 0 : 1;
+}
