@@ -193,11 +193,10 @@ TEST_F(FcArcTest, BadDataNeverReachesTheArchive) {
             Submit(0x2001, data, nullptr, 0, &otherId);
         else
             SubmitRaw(0x2001, garbage, (unsigned)data.size(), ServerCrc(data, 0x2001));
-        for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(WaitUntil([&] {
             FcArchiveWork(FCARCHIVE_THREAD_BG, false);
-            TestSleepMs(1);
-        }
-        EXPECT_TRUE(log.Saw(c.logged));
+            return log.Saw(c.logged);
+        }));
         EXPECT_EQ(Read(0x2001), "<missing>");
         EXPECT_EQ(Read(0x2000), "<missing>");
         // The record waits for the file again, and a sound copy goes through.
@@ -237,11 +236,11 @@ TEST_F(FcArcTest, OlderVersionBecomesTheDeltaBase) {
     ASSERT_TRUE(ArchiveLinkFile(Arc(), 0x4000, 0x4005));
     EXPECT_EQ(Query(0x4007, 0x4000), 0x4005u);
     Submit(0x4007, v7, &v7, 0x4005);   // coded against data the client lacks
-    for (int i = 0; i < 20; ++i) {
+    // The base is read by the archive's workers: work until the check ran.
+    EXPECT_TRUE(WaitUntil([&] {
         FcArchiveWork(FCARCHIVE_THREAD_BG, false);
-        TestSleepMs(1);
-    }
-    EXPECT_TRUE(log.Saw(L"FcArchive: file 0x4007:0x4000"));
+        return log.Saw(L"FcArchive: file 0x4007:0x4000");
+    }));
     EXPECT_EQ(Read(0x4007), "<missing>");
 
     // A newer version than wanted goes.
@@ -302,11 +301,10 @@ TEST_F(FcArcTest, ParkedDataSurvivesARestartAndIsChecked) {
         Write(fileId, parked, FCARCHIVE_PARK_STREAM);
         Query(fileId, baseId, 2, &onHand);
         EXPECT_TRUE(onHand);
-        for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(WaitUntil([&] {
             FcArchiveWork(FCARCHIVE_THREAD_BG, false);
-            TestSleepMs(1);
-        }
-        EXPECT_TRUE(log.Saw(L"has bad parked data"));
+            return log.Saw(L"has bad parked data");
+        }));
         EXPECT_EQ(Read(fileId, FCARCHIVE_PARK_STREAM), "<missing>");
         EXPECT_EQ(Read(fileId), "<missing>");
         Query(fileId, baseId, 2, &onHand);
