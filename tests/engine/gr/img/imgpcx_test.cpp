@@ -8,6 +8,7 @@
 #include "engine/gr/grimage.h"
 #include "engine/gr/img/imgfile.h"
 #include "support/testsupport.h"
+#include "tests/engine/gr/img/imgdecode.h"
 #include "tests/engine/gr/img/imgfuzz.h"
 
 namespace {
@@ -54,28 +55,8 @@ std::vector<uint8_t> Dcx(const std::vector<std::vector<uint8_t>>& pages, bool de
     return f;
 }
 
-struct Decoded {
-    bool ok = false;
-    unsigned format = 0, levels = 0;
-    Coord2u dims{0, 0};
-    std::vector<uint8_t> pixels;
-    std::vector<uint32_t> palette;
-};
-
-Decoded Decode(const std::vector<uint8_t>& f) {
-    Decoded d;
-    void** bits = nullptr;
-    uint32_t* pal = nullptr;
-    d.ok = GrImageDecode((unsigned)f.size(), f.data(), &bits, &pal, &d.format, &d.dims, &d.levels);
-    if (d.ok) {
-        const uint8_t* p = static_cast<const uint8_t*>(bits[0]);
-        d.pixels.assign(p, p + (size_t)d.dims.x * d.dims.y * ImgFmtGetBitsPerPixel(d.format) / 8);
-        if (pal)
-            d.palette.assign(pal, pal + 256);
-        GrImageFree(bits);
-    }
-    return d;
-}
+using imgtest::Decode;
+using imgtest::Decoded;
 
 TEST(GrImgPcxWrite, ByteExact) {
     std::vector<uint8_t> row(100, 0x41);
