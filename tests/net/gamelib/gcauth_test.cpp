@@ -251,7 +251,9 @@ TEST_F(QvAuthRecords, CachedAddressExpiresAfter43200Seconds) {
     struct Case {
         uint32_t age;
         bool kept;
-    } cases[] = {{100, true}, {43199, true}, {43200, false}, {90000, false}};
+    // Just inside keeps a margin: the clock may pass a second between the
+    // write and the read, which only ages the record.
+    } cases[] = {{100, true}, {43190, true}, {43200, false}, {90000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.age);
         GcAuthResetForTests();
