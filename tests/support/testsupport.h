@@ -1,5 +1,6 @@
 // Test support: assertion capture, child-process scenarios, temporary folders.
 #pragma once
+#include "base/rtl/log.h"
 #include <string>
 #include <vector>
 
@@ -91,6 +92,22 @@ bool WaitUntil(Cond cond, unsigned timeoutMs = 5000) {
 
 // Test data folder (a Windows path) from the environment; empty when unset.
 std::wstring TestDataPath(const wchar_t* name);
+
+// Collects the log lines written while it is alive.
+struct TestLogLines {
+    LogQueue* queue = LogQueueOpen(0);
+    ~TestLogLines() { LogQueueClose(queue); }
+    std::vector<std::wstring> lines;
+    bool Saw(const wchar_t* text) {
+        int severity;
+        while (const wchar_t* line = LogQueueRead(queue, &severity))
+            lines.push_back(line);
+        for (const std::wstring& line : lines)
+            if (line.find(text) != std::wstring::npos)
+                return true;
+        return false;
+    }
+};
 
 // The whole contents of a file; empty when it cannot be read (*exists says
 // whether it could be opened).

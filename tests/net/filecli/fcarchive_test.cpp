@@ -24,21 +24,6 @@
 
 namespace {
 
-struct LogLines {
-    LogQueue* queue = LogQueueOpen(0);
-    ~LogLines() { LogQueueClose(queue); }
-    std::vector<std::wstring> lines;
-    bool Saw(const wchar_t* text) {
-        int severity;
-        while (const wchar_t* line = LogQueueRead(queue, &severity))
-            lines.push_back(line);
-        for (const std::wstring& line : lines)
-            if (line.find(text) != std::wstring::npos)
-                return true;
-        return false;
-    }
-};
-
 const unsigned SAVED = FCARCHIVE_SAVED_ID;
 
 std::string Content(unsigned seed, unsigned bytes = 3000) {
@@ -163,7 +148,7 @@ TEST_F(FcArcTest, ReceivedFileIsWrittenAndLinked) {
     EXPECT_EQ(Read(0x2000), data);
     EXPECT_TRUE(Complete(0x2001, 0x2000));
     // A file sent again when nobody waits for it is dropped.
-    LogLines log;
+    TestLogLines log;
     Submit(0x2001, data);
     EXPECT_TRUE(log.Saw(L"file 0x2001 not expected"));
 }
@@ -185,7 +170,7 @@ TEST_F(FcArcTest, BadDataNeverReachesTheArchive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LogLines log;
+        TestLogLines log;
         Query(0x2001, 0x2000);
         if (c.kind == 0)
             Submit(0x2001, data, nullptr, 0, &wrongCrc);
@@ -231,7 +216,7 @@ TEST_F(FcArcTest, OlderVersionBecomesTheDeltaBase) {
 
     // A delta against the wrong base fails its check and is not written
     // (this record then waits, holding back the ones behind it).
-    LogLines log;
+    TestLogLines log;
     Write(0x4005, v5);
     ASSERT_TRUE(ArchiveLinkFile(Arc(), 0x4000, 0x4005));
     EXPECT_EQ(Query(0x4007, 0x4000), 0x4005u);
@@ -297,7 +282,7 @@ TEST_F(FcArcTest, ParkedDataSurvivesARestartAndIsChecked) {
             parked = plain + std::string((const char*)trailer, 12);
         }
         SCOPED_TRACE(k);
-        LogLines log;
+        TestLogLines log;
         Write(fileId, parked, FCARCHIVE_PARK_STREAM);
         Query(fileId, baseId, 2, &onHand);
         EXPECT_TRUE(onHand);

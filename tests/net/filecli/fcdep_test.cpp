@@ -15,21 +15,6 @@
 
 namespace {
 
-struct LogLines {
-    LogQueue* queue = LogQueueOpen(0);
-    ~LogLines() { LogQueueClose(queue); }
-    std::vector<std::wstring> lines;
-    bool Saw(const wchar_t* text) {
-        int severity;
-        while (const wchar_t* line = LogQueueRead(queue, &severity))
-            lines.push_back(line);
-        for (const std::wstring& line : lines)
-            if (line.find(text) != std::wstring::npos)
-                return true;
-        return false;
-    }
-};
-
 // A table file: the 0 header, then each record (file id, base id, deps..., 0).
 std::vector<uint32_t> Table(std::initializer_list<std::vector<uint32_t>> records) {
     std::vector<uint32_t> words{0};
@@ -99,7 +84,7 @@ TEST_F(FcDepTest, LoadErrorsKeepTheRecordsBefore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FcDepClear();
-        LogLines log;
+        TestLogLines log;
         EXPECT_EQ(Load(c.words, c.bytes), c.error);
         EXPECT_EQ(TableCount(), c.kept);
         if (c.error) {
@@ -165,7 +150,7 @@ TEST_F(FcDepTest, MissingDependenciesAndCyclesAreCutAndLogged) {
         {0x4000, {0x4000}, L"dependency cycle, 0x4001:0x4000 needs 0x4000"},
     };
     for (const Case& c : cases) {
-        LogLines log;
+        TestLogLines log;
         bool ok = true;
         EXPECT_EQ(Resolve({c.request}, false, &ok), c.result) << std::hex << c.request;
         EXPECT_FALSE(ok);
@@ -190,7 +175,7 @@ TEST_F(FcDepTest, ReadPairsLeavesTheTableAlone) {
     EXPECT_EQ(TableCount(), 0u);
 
     // A malformed file is an error result and a log line.
-    LogLines log;
+    TestLogLines log;
     std::vector<uint32_t> cut = {0, 0x2001, 0x2000, 0x2100};
     pairs.Clear();
     EXPECT_EQ(FcDepReadPairs((unsigned)cut.size() * 4, cut.data(), &pairs), FCDEP_ERROR_UNTERMINATED);

@@ -43,21 +43,6 @@ std::vector<uint8_t> Text(unsigned seed, unsigned bytes) {
 
 std::vector<uint32_t> s_posted;
 
-struct LogLines {
-    LogQueue* queue = LogQueueOpen(0);
-    ~LogLines() { LogQueueClose(queue); }
-    std::vector<std::wstring> lines;
-    bool Saw(const wchar_t* text) {
-        int severity;
-        while (const wchar_t* line = LogQueueRead(queue, &severity))
-            lines.push_back(line);
-        for (const std::wstring& line : lines)
-            if (line.find(text) != std::wstring::npos)
-                return true;
-        return false;
-    }
-};
-
 void OnPosted(const EventHdr& hdr, const void* data) {
     if (hdr.bytes < sizeof(EventPostedRecord) + 4)
         return;
@@ -136,7 +121,7 @@ TEST_F(FileCliTest, RequestFetchesTheFileAndItsDependency) {
             FileWrite(file, "\1\0\0\0\5\0\0\0", 8);
             HandleClose(file);
         }
-        LogLines log;
+        TestLogLines log;
         {
             EventTestContext client;
             s_posted.clear();

@@ -13,22 +13,6 @@
 
 namespace {
 
-// Collects log lines while alive.
-struct LogLines {
-    LogQueue* queue = LogQueueOpen(0);
-    ~LogLines() { LogQueueClose(queue); }
-    std::vector<std::wstring> lines;
-    bool Saw(const wchar_t* text) {
-        int severity;
-        while (const wchar_t* line = LogQueueRead(queue, &severity))
-            lines.push_back(line);
-        for (const std::wstring& line : lines)
-            if (line.find(text) != std::wstring::npos)
-                return true;
-        return false;
-    }
-};
-
 // A fresh archive with a few files, pumped and closed.
 //   1: "alpha" (stream 0) and "alpha-1" (stream 1)
 //   2: 700 bytes of 'b'
@@ -338,7 +322,7 @@ TEST(ArcProtocol, FailedIoStopsTheCycle) {
         BuildSample(disk);
         ASSERT_TRUE(disk.Open());
         disk.Pump();
-        LogLines log;
+        TestLogLines log;
         WriteText(disk.mgr, 5, "epsilon");
         unsigned seen = 0;
         while (!disk.queue.empty()) {
@@ -452,7 +436,7 @@ TEST(ArcRepair, Fixtures) {
         MemDisk disk;
         BuildSample(disk);
         c.damage(disk.data);
-        LogLines log;
+        TestLogLines log;
         ASSERT_TRUE(disk.Open());
         ArchiveMgrState state;
         ArchiveMgrGetState(disk.mgr, &state);
@@ -522,7 +506,7 @@ TEST(ArcRepair, BadDirectoryIndicesAreDropped) {
     SetLe32(d, layout.Entry(2) + 20, Crc32(0, d.data() + dir, size));
     FixMftCrc(d, layout.mftOffset);
 
-    LogLines log;
+    TestLogLines log;
     ASSERT_TRUE(disk.Open());
     ArchiveMgrState state;
     ArchiveMgrGetState(disk.mgr, &state);
@@ -549,7 +533,7 @@ TEST(ArcRepair, DamagedHeaderIsRecovered) {
     MemDisk disk;
     BuildSample(disk);
     disk.data[9] ^= 0x01;       // block size: the header CRC no longer matches
-    LogLines log;
+    TestLogLines log;
     ASSERT_TRUE(disk.Open());
     ArchiveMgrState state;
     ArchiveMgrGetState(disk.mgr, &state);
@@ -586,7 +570,7 @@ TEST(ArcRepair, UnrecoverableOrForeignFileBecomesNewArchive) {
         // Nothing that looks like an archive: logged, then a new one.
         MemDisk disk;
         disk.data.assign(4096, 0x5A);
-        LogLines log;
+        TestLogLines log;
         ASSERT_TRUE(disk.Open());
         EXPECT_TRUE(log.Saw(L"creating a new archive"));
         ArchiveMgrState state;
