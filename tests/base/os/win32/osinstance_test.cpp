@@ -31,6 +31,19 @@ std::string Narrow(const wchar_t* text) {
 
 const wchar_t kWindowClass[] = L"Orvellis_TestInstance";
 
+// Set by the holder's window each time it becomes the active window.
+HANDLE s_activated;
+
+LRESULT CALLBACK HolderWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && s_activated)
+        SetEvent(s_activated);
+    return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+std::wstring ActivatedEventName(const std::wstring& name) {
+    return L"QvTestActive-" + name;
+}
+
 }  // namespace
 
 // argv: name, ready event, "window" or "plain".  Runs the check as the first
@@ -44,8 +57,9 @@ CHILD_SCENARIO(OsInstanceHolder) {
     if (OsSingleInstanceCheck(name.c_str(), &timedOut))
         return 10;
     if (wcscmp(argv[2], L"window") == 0) {
+        s_activated = OpenEventW(EVENT_MODIFY_STATE, FALSE, ActivatedEventName(argv[0]).c_str());
         WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpfnWndProc = HolderWindowProc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = kWindowClass;
         RegisterClassW(&wc);
@@ -89,6 +103,7 @@ struct Holder {
     std::string name = UniqueName();
     std::wstring readyName = Wide("QvTestReady-" + name);
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+    HANDLE activated = CreateEventW(nullptr, TRUE, FALSE, ActivatedEventName(Wide(name)).c_str());
     TempDir appFolder;
     ChildProcess* child = nullptr;
 
@@ -103,6 +118,7 @@ struct Holder {
     ~Holder() {
         delete child;
         CloseHandle(ready);
+        CloseHandle(activated);
     }
 };
 
@@ -120,10 +136,23 @@ TEST(OsSingleInstance, SecondInstanceFindsTheFirstAndBringsItToTheFront) {
     HWND window = FindWindowW(kWindowClass, Wide(holder.name).c_str());
     ASSERT_NE(nullptr, window);
 
+    // Put a window of this process in front, so that the holder has to be
+    // brought back.  Other test programs may own the desktop's front at any
+    // moment, so the holder's own activation is what is checked.
+    HWND other = CreateWindowExW(0, L"STATIC", L"QvTestOther", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 200,
+                                 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, other);
+    SetForegroundWindow(other);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    ResetEvent(holder.activated);
+
     ChildResult second = RunSecond(holder.name);
     EXPECT_FALSE(second.timedOut);
     EXPECT_EQ(1u, second.exitCode) << second.output;
-    EXPECT_EQ(window, GetForegroundWindow());
+    EXPECT_EQ((DWORD)WAIT_OBJECT_0, WaitForSingleObject(holder.activated, 10000));
+    DestroyWindow(other);
 }
 
 TEST(OsSingleInstance, AbandonedMutexLetsTheSecondGoOn) {
