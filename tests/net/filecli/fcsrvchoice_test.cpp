@@ -189,8 +189,7 @@ TEST_F(FcSrvChoice, PortAlternatesAndIsSavedSeventeenTicksLater) {
     Start();
     EXPECT_EQ(FcSrvGetPort(), m_port1);
     Settle();
-    ASSERT_TRUE(FakeTime::Run(10000));
-    ASSERT_TRUE(WaitCurrent());
+    ASSERT_TRUE(RunUntilCurrent(1, 10000));     // the refusal may arrive late
     EXPECT_EQ(FcSrvGetPort(), m_port2);
     bool found = false;
     for (int tick = 1; tick <= 16; ++tick)
