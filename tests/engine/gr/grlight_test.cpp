@@ -11,6 +11,7 @@
 
 #include "base/rtl/handle.h"
 #include "engine/gr/grperf.h"
+#include "engine/gr/grtrans.h"
 #include "support/testsupport.h"
 #include "tests/engine/gr/grtest.h"
 
@@ -247,9 +248,13 @@ TEST_F(GrLights, PartitionedZoneFindsOmniLightsByPosition) {
     GrLightZoneUpdate(zone, &world, 8);
     Light(GR_LIGHT_DIRECTIONAL, 1, zone);
     HGrLight omni = Light(GR_LIGHT_OMNI, 2, zone);
-    // On the corner of four chunks: found once.
-    MathVec3 at = {768.0f, 768.0f, 0.0f};
-    GrLightSetPosition(omni, &at, 0);
+    // On the corner of four chunks (placed there by the world transform):
+    // found once.
+    MathVec3 corner = {768.0f, 768.0f, 0.0f}, origin = {0.0f, 0.0f, 0.0f};
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    GrTransformTranslate(GR_TRANSFORM_WORLD, &corner);
+    GrLightSetPosition(omni, &origin, 1);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
     GrLightSetRange(omni, 10.0f, 50.0f);
 
     GrBound close = Bound(780.0f, 760.0f, 0.0f, 5.0f), distant = Bound(2500.0f, 2500.0f, 0.0f, 5.0f);
