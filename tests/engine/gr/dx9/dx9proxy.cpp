@@ -296,6 +296,18 @@ public:
         return m_real->GetFVF(pFVF);
     }
     HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD *byte_code, IDirect3DVertexShader9 **shader) override {
+        HRESULT hr;
+        if (Injected(DX9P_CREATE_VERTEX_SHADER, &hr))
+            return hr;
+        if (g_dx9Proxy.vsTokenLimit && byte_code) {
+            unsigned n = 0;
+            while (byte_code[n] != 0x0000FFFF)
+                ++n;
+            if (n + 1 > g_dx9Proxy.vsTokenLimit) {
+                *shader = nullptr;
+                return D3DERR_INVALIDCALL;
+            }
+        }
         return m_real->CreateVertexShader(byte_code, shader);
     }
     HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9* pShader) override {
