@@ -180,6 +180,11 @@ struct Dx9ShaderCache {
     unsigned lastLighting = 0;
 };
 
+bool Dx9ShaderGenerate(Dx9ShaderCache* cache, TArray<uint32_t>* constants, unsigned lighting, unsigned fvf,
+                       unsigned texGenCount, const unsigned* texGen, unsigned boneGroups) {
+    return Dx9ShaderGenerateTokens(&cache->tokens, constants, lighting, fvf, texGenCount, texGen, boneGroups);
+}
+
 namespace {
 
 void DestroyVariant(Dx9VertexShaderVariant* variant) {
@@ -415,8 +420,7 @@ IDirect3DVertexShader9* Dx9ShaderCacheGetVertexShader(Dx9ShaderCache* cache, con
         for (;;) {
             cache->tokens.SetCount(0);
             variant->constants.SetCount(0);
-            bool made = Dx9ShaderGenerateTokens(&cache->tokens, &variant->constants, used, fvf, texGenCount, texGen,
-                                                boneGroups);
+            bool made = Dx9ShaderGenerate(cache, &variant->constants, used, fvf, texGenCount, texGen, boneGroups);
             if (made)
                 variant->shader = CreateVs(cache, cache->tokens.Ptr(), cache->tokens.Count(),
                                            skinned ? 3 * (groups - 1) + 2 : 0);

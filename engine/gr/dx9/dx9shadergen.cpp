@@ -458,7 +458,6 @@ void Dx9ShaderGen::Lighting() {
     if (!diffuse && !dual)
         return;
     bool eyeNormal = (m_lighting & VS_LIGHT_EYE_NORMAL) != 0;
-    unsigned e = eyeNormal ? EyeNormal() : NONE;
     const unsigned OD0 = REG_COLOROUT | 0, OD1 = REG_COLOROUT | 1;
 
     if (m_fvf & VS_FVF_DIFFUSE) {
@@ -475,6 +474,10 @@ void Dx9ShaderGen::Lighting() {
             Op1(OP_MOV, OD1, M_ALL, S(Literal(1.0f)));
         return;
     }
+
+    // The eye.normal term needs the normal, so only lit vertices compute
+    // it: a coloured vertex without a normal stays a valid program.
+    unsigned e = eyeNormal ? EyeNormal() : NONE;
 
     // Accumulators.
     if (diffuse && !dual) {

@@ -97,6 +97,11 @@ inline uint32_t Dx9ConstRegWord(unsigned reg, unsigned count) { return reg | cou
 bool Dx9ShaderGenerateTokens(TArray<uint32_t>* tokens, TArray<uint32_t>* constants, unsigned lighting,
                              unsigned fvf, unsigned texGenCount, const unsigned* texGen, unsigned boneGroups);
 
+struct Dx9ShaderCache;
+// The same, into the cache's token buffer.
+bool Dx9ShaderGenerate(Dx9ShaderCache* cache, TArray<uint32_t>* constants, unsigned lighting, unsigned fvf,
+                       unsigned texGenCount, const unsigned* texGen, unsigned boneGroups);
+
 // ---- vs_1_1 structure ----
 // What a vs_1_1 program may use on Windows: 12 temporaries, 128 instruction
 // slots (m4x4 counts 4, m4x3 and m3x3 count 3), constant registers below the

@@ -251,7 +251,10 @@ protected:
         d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         d->SetRenderState(D3DRS_ZENABLE, FALSE);
         d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        d->SetRenderState(D3DRS_FOGENABLE, m_fogColor ? TRUE : FALSE);
+        d->SetRenderState(D3DRS_FOGCOLOR, m_fogColor);
+        d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+        d->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
         d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
         d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
         d->SetTexture(0, nullptr);
@@ -288,6 +291,7 @@ protected:
     }
 
     HGrDevice m_device = nullptr;
+    D3DCOLOR m_fogColor = 0;             // fog blended when not 0
     Dx9Context* m_context = nullptr;
     Dx9ShaderCache* m_cache = nullptr;
     Dx9CreateProc m_previousCreate = nullptr;
@@ -315,6 +319,7 @@ TEST_F(DxShaderDevice, KeyTableIsCreatedOnTheDevice) {
         {NO_FOG | VS_LIGHT_DIFFUSE | VS_LIGHT_WRAP | VS_LIGHT_EYE_NORMAL | 2 | 1 << VS_LIGHT_POINT_SHIFT,
          XYZ | NORMAL, {}, 1},
         {0, XYZ | NORMAL | DIFFUSE, {}, 1},
+        {NO_FOG | VS_LIGHT_DIFFUSE | VS_LIGHT_EYE_NORMAL | 1, XYZ | DIFFUSE, {}, 1},
         {NO_FOG | VS_LIGHT_DIFFUSE | 1, SKINNED | NORMAL, {}, 20},
         {1u << VS_HAZE_SHIFT | VS_LIGHT_DIFFUSE | 2, SKINNED | NORMAL | 0x100, {0}, 8},
         {NO_FOG | VS_LIGHT_DIFFUSE | 1, XYZ | VS_FVF_PACKED_FRAME | 0x100,
@@ -524,6 +529,36 @@ TEST_F(DxShaderDevice, DrawnKeysGiveTheFormulasColours) {
         values[VS_SLOT_LIGHT_PT_DIFFUSE][3] = 1.9f;                  // out of range: nothing
         ExpectNear(0, Centre(Draw(vs, list, values, fvfN, tri, sizeof(VN))), "point out of range");
     }
+}
+
+TEST_F(DxShaderDevice, DrawnFogFollowsViewDepthAndHeightHaze) {
+    // Unlit white vertices at view depth 0.5, world height 0.5, blended
+    // with blue fog by the vertex fog value f: (f, f, 1).
+    struct V {
+        float p[3];
+    } tri[3] = {{{-1, -1, 0.5f}}, {{-1, 3, 0.5f}}, {{3, -1, 0.5f}}};
+    std::map<unsigned, std::vector<float>> values = {
+        {VS_SLOT_WORLD_VIEW_PROJ, IDENTITY4}, {VS_SLOT_WORLD, IDENTITY3}, {VS_SLOT_WORLD_VIEW, IDENTITY3},
+        {VS_SLOT_HAZE_PARAMS, {0, 0, 1.0f, 1.0f}},       // start 0, end 1: f = 1 - depth
+        {VS_SLOT_HAZE_HEIGHT, {0, 1.6f, 1.0f, 0.8f}},
+    };
+    m_fogColor = 0xFF0000FF;
+    struct Case {
+        unsigned haze;
+        float f;   // the formula's value
+    } cases[] = {
+        {0, 1.0f - 0.5f},
+        // max(min(1 - 0.5, 0.8 - 1 x 0.5), 1 - 1.6 x 0.5)
+        {1, std::max(std::min(0.5f, 0.3f), 0.2f)},
+    };
+    for (const Case& k : cases) {
+        const TArray<uint32_t>* list;
+        IDirect3DVertexShader9* vs = Get(k.haze << VS_HAZE_SHIFT | VS_LIGHT_DIFFUSE, XYZ, {}, 1, &list);
+        ASSERT_NE(nullptr, vs);
+        ExpectNear(Rgb(k.f, k.f, 1.0f), Centre(Draw(vs, list, values, XYZ, tri, sizeof(V))),
+                   k.haze ? "height haze" : "fog");
+    }
+    m_fogColor = 0;
 }
 
 TEST_F(DxShaderDevice, SkinnedGroupIndexPicksItsBoneByFloor) {
