@@ -423,7 +423,7 @@ IDirect3DVertexShader9* Dx9ShaderCacheGetVertexShader(Dx9ShaderCache* cache, con
             bool made = Dx9ShaderGenerate(cache, &variant->constants, used, fvf, texGenCount, texGen, boneGroups);
             if (made)
                 variant->shader = CreateVs(cache, cache->tokens.Ptr(), cache->tokens.Count(),
-                                           skinned ? 3 * (groups - 1) + 2 : 0);
+                                           skinned ? 3 * (groups - 1) : 0);
             if (variant->shader)
                 break;
             LogMsg(2, "Failed to create vertex shader, reducing complexity.\n");

@@ -281,6 +281,9 @@ public:
         return m_real->ProcessVertices(SrcStartIndex, DestIndex, VertexCount, pDestBuffer, pVertexDecl, Flags);
     }
     HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9 *elements, IDirect3DVertexDeclaration9 **declaration) override {
+        HRESULT hr;
+        if (Injected(DX9P_CREATE_VERTEX_DECLARATION, &hr))
+            return hr;
         return m_real->CreateVertexDeclaration(elements, declaration);
     }
     HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override {

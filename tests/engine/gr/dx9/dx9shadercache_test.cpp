@@ -359,7 +359,7 @@ TEST_F(DxShaderDevice, KeyTableIsCreatedOnTheDevice) {
             ASSERT_EQ(D3D_OK, vs->GetFunction(tokens.data(), &bytes));
             Dx9Vs11Stats stats;
             EXPECT_TRUE(Dx9ShaderCheckVs11(tokens.data(), (unsigned)tokens.size(), m_context->adapter.vsConstants,
-                                           3 * k.bones, &stats));
+                                           3 * (k.bones - 1), &stats));
             EXPECT_LE(stats.slots, 128u);
             EXPECT_LE(stats.temps, 12u);
         }
@@ -612,7 +612,7 @@ TEST_F(DxShaderDevice, DeclarationsAreMadeOncePerCodeUntilReset) {
     D3DVERTEXELEMENT9 elements[16];
     UINT count = 16;
     ASSERT_EQ(D3D_OK, decl->GetDeclaration(elements, &count));
-    decl->Release();
+    decl->Release();   // the cache holds it
     ASSERT_EQ(6u, count);
     const BYTE usages[] = {D3DDECLUSAGE_POSITION, D3DDECLUSAGE_NORMAL, D3DDECLUSAGE_TANGENT, D3DDECLUSAGE_BINORMAL,
                            D3DDECLUSAGE_TEXCOORD};
@@ -624,8 +624,18 @@ TEST_F(DxShaderDevice, DeclarationsAreMadeOncePerCodeUntilReset) {
     EXPECT_EQ(D3DDECLTYPE_D3DCOLOR, elements[3].Type);
 
     // A refused declaration sets nothing, caches nothing and is retried.
-    Dx9FvfSet(m_context, 0x20102 | D3DFVF_TANGENT);
+    const unsigned other = 0x30112;
+    Dx9ProxyFail(DX9P_CREATE_VERTEX_DECLARATION, E_OUTOFMEMORY, 1);
+    Dx9FvfSet(m_context, other);
+    EXPECT_EQ(1u, Dx9FvfCachedDeclarations(m_context));
+    IDirect3DVertexDeclaration9* still = nullptr;
+    ASSERT_EQ(D3D_OK, m_context->device->GetVertexDeclaration(&still));
+    EXPECT_EQ(decl, still);
+    if (still)
+        still->Release();
+    Dx9FvfSet(m_context, other);
     EXPECT_EQ(2u, Dx9FvfCachedDeclarations(m_context));
+    EXPECT_EQ(3u, g_dx9Proxy.calls[DX9P_CREATE_VERTEX_DECLARATION]);   // 0x40102, refused, retried
 
     // A reset releases them all; the next use builds them again.
     Dx9ReleaseResources(m_context, false);
