@@ -61,7 +61,7 @@ bool View(const uint8_t* base, size_t total, RecordView* v) {
     if (!h.tokenCount || h.tokenCount > total / 4 || h.constantCount > 256)
         return false;
     const uint8_t* p;
-    if (!Resolve(base, total, 12, (size_t)h.tokenCount * 4, &p) || ((uintptr_t)p & 3))
+    if (!Resolve(base, total, 12, (size_t)h.tokenCount * 4, &p))
         return false;
     v->tokens = reinterpret_cast<const uint32_t*>(p);
     v->tokenCount = h.tokenCount;
@@ -69,7 +69,7 @@ bool View(const uint8_t* base, size_t total, RecordView* v) {
     v->registers = nullptr;
     if (!h.constantCount)
         return true;
-    if (!Resolve(base, total, 20, (size_t)h.constantCount * 4, &p) || ((uintptr_t)p & 3))
+    if (!Resolve(base, total, 20, (size_t)h.constantCount * 4, &p))
         return false;
     v->registers = reinterpret_cast<const uint32_t*>(p);
     const uint8_t* table;
@@ -216,9 +216,11 @@ Dx9ShaderData* DataOf(Dx9ShaderCache* cache, unsigned id) {
 void BuildRegisteredConstants(const RecordView& v, TArray<uint32_t>* out) {
     out->SetCount(0);
     for (unsigned i = 0; i < v.constantCount; ++i) {
+        uint32_t regWord;
+        memcpy(&regWord, v.registers + i, 4);
         unsigned code = Dx9ShaderFindBuiltinConstant(v.names[i]);
         if (code >= VS_SLOTS) {
-            unsigned index = GrMatConstLookup(v.names[i], v.registers[i] >> 16);
+            unsigned index = GrMatConstLookup(v.names[i], regWord >> 16);
             if (index == NONE) {
                 LogMsg(2, "Shader constant %s has no index; it is not loaded.\n", v.names[i]);
                 continue;
@@ -226,7 +228,7 @@ void BuildRegisteredConstants(const RecordView& v, TArray<uint32_t>* out) {
             code = VS_SLOTS + index;
         }
         out->Add(code);
-        out->Add(v.registers[i]);
+        out->Add(regWord);
     }
     // Insertion sort of the pairs (a shader names a handful of constants).
     uint32_t* p = out->Ptr();
