@@ -59,9 +59,8 @@ inline Src Neg(unsigned reg, unsigned swizzle = S_ID) { return Src{reg, swizzle,
 struct Temp {
     unsigned binormalSource, eyeNormal, eyeTangent, eyeView, eyeDirWorld, halfAngleTangent, halfAngleView,
         halfAngleWorld, lightAccum, lightAccumDual, lightObject, lightTangent, lightWorld, normalSource,
-        tangentNormal, viewNormal, worldNormal, oPos, viewPosition, worldPosition, tangentSource, spare;
+        tangentNormal, viewNormal, worldNormal, oPos, viewPosition, worldPosition, tangentSource;
 };
-static_assert(sizeof(Temp) == 22 * sizeof(unsigned), "22 derived registers");
 
 class Dx9ShaderGen {
 public:
@@ -155,7 +154,6 @@ private:
     unsigned m_constRegIndex = 0;
     TArray<uint32_t>* m_constants;
     unsigned m_boneGroups;
-    unsigned m_normalize = 1;
     TArray<uint32_t>* m_tokens;
     unsigned m_skinned;
     unsigned m_tempRegisters = 0;
