@@ -11,7 +11,9 @@
 #include "engine/gr/dx9/dx9ddi.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grfvf.h"
+#include "engine/gr/grdyn.h"
 #include "engine/gr/grgeo.h"
+#include "engine/gr/grlight.h"
 #include "engine/gr/grperf.h"
 #include "engine/gr/grtrans.h"
 #include "engine/gr/img/imgblt.h"
@@ -248,7 +250,10 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&GrDdiDeviceSetModeMetric),
     DdiProc(&GrDdiDeviceSetMode),
     DdiProc(&GrDdiDeviceMarkChanged),
-    nullptr, nullptr, nullptr, nullptr,             // geometry
+    DdiProc(&GrDdiGeometryGetVertexFvf),
+    DdiProc(&GrDdiGeometryGetIndexCount),
+    DdiProc(&GrDdiGeometryGetVertexCount),
+    DdiProc(&GrDdiGeometryOutputVertices),
     DdiProc(&GrFvfPlaneDistances),
     DdiProc(&GrFvfConvertVertices),
     DdiProc(&IGrGeosetGetIndexData),
@@ -395,6 +400,8 @@ bool IGrDeviceFlushQueues(GrDevice* ptr) {
     }
     ptr->m_queueFlushing = GR_QUEUES;
     GrIdClearUsed(ptr->m_id);
+    // The light records went out: every light is sent again on its next use.
+    GrLightsForgetSlots();
     return ok;
 }
 
@@ -704,6 +711,7 @@ bool GrDeviceEndFrame(HGrDevice device) {
     bool ok = EndSubFrame(ptr);
     ptr->m_inFrame = 0;
 
+    GrLightsEndFrame();
     GrPerfEndFrame();
     return ok;
 }

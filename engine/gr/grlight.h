@@ -85,7 +85,9 @@ void IGrLightZoneRelease(GrLightZone* zone);
 // that light it, and they are added to *batchMask; light records go to the
 // device's render queue.  zone null: the default zone.  omni 0 leaves omni
 // lights out.  False when the batch has no slot left for a light: the
-// caller starts a new batch and asks again.
+// caller starts a new batch and asks again.  Asked with an empty batch mask
+// it always succeeds: a submodel that reaches more than GR_LIGHT_SLOTS
+// lights keeps the first GR_LIGHT_SLOTS.
 bool GrLightsChoose(unsigned deviceId, GrLightZone* zone, const GrBound* bound, unsigned omni,
                     uint32_t* submodelMask, uint32_t* batchMask);
 // The global ambient colour word of every batch header (ARGB).
