@@ -16,7 +16,9 @@
 #include "engine/gr/grlight.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grmatconst.h"
+#include "engine/gr/grmodel.h"
 #include "engine/gr/grperf.h"
+#include "engine/gr/grrender.h"
 #include "engine/gr/grtrans.h"
 #include "engine/gr/img/imgblt.h"
 
@@ -143,9 +145,11 @@ void SendPendingStateForQuery(GrDevice* ptr, bool evenInFrame) {
         SendPendingState(ptr);
 }
 
+} // namespace
+
 // Opens the frame and, when none is open, a sub-frame (sending pending
 // state on the way in).
-void BeginSubFrame(GrDevice* ptr) {
+void IGrDeviceBeginSubFrame(GrDevice* ptr) {
     ptr->m_inFrame = 1;
     if (!ptr->m_inSubFrame) {
         if (ptr->m_pendingState)
@@ -153,6 +157,8 @@ void BeginSubFrame(GrDevice* ptr) {
         ptr->m_inSubFrame = 1;
     }
 }
+
+namespace {
 
 // Flushes and closes the sub-frame; the frame stays open.
 bool EndSubFrame(GrDevice* ptr) {
@@ -261,7 +267,7 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&IGrGeosetGetIndexData),
     DdiProc(&IGrGeosetGetVertexData),
     DdiProc(&GrDdiIdMarkCreated),
-    nullptr,                                        // model value
+    DdiProc(&GrDdiModelGetValue),
     DdiProc(&GrPerfAddCounter),
     DdiProc(&GrDdiPerfGraphGetInfo),
     DdiProc(&GrDdiPerfGraphSetToggles),
@@ -275,8 +281,11 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     nullptr, nullptr, nullptr, nullptr,             // texture bits and blits
     nullptr, nullptr, nullptr, nullptr,             // texture descriptions
     DdiProc(&GrDdiTransformGetMatrices),
-    nullptr,                                        // depth planes (models)
-    nullptr, nullptr, nullptr, nullptr,             // model matrices
+    DdiProc(&GrDdiTransformGetDepthPlanes),
+    DdiProc(&GrDdiModelGetSubmodelTransform),
+    DdiProc(&GrDdiModelGetSubmodelMatrix4x4),
+    DdiProc(&GrDdiModelGetBumpMatrices),
+    DdiProc(&GrDdiModelGetTextureMatrices),
 }};
 
 // ---------------------------------------------------------------------------
@@ -320,6 +329,7 @@ GrDevice::GrDevice()
 // The last reference is gone: the back end destroys its device, window and
 // context, and the device lets go of what it holds.
 static void GrDeviceDestroy(GrDevice* ptr) {
+    GrDeviceReleaseRenderQueue(ptr->m_id);
     AllocRecord<GrDdiCmdDestroyDevice>(ptr, GR_QUEUE_RENDER, DDI_CMD_DESTROY_DEVICE);
     if (ptr->m_queueFlushing == GR_QUEUES)
         IGrDeviceFlushQueues(ptr);
@@ -406,6 +416,8 @@ bool IGrDeviceFlushQueues(GrDevice* ptr) {
     }
     ptr->m_queueFlushing = GR_QUEUES;
     GrIdClearUsed(ptr->m_id);
+    // The drawn models may change again.
+    GrDeviceReleaseRenderQueue(ptr->m_id);
     // The light records went out: every light is sent again on its next use.
     GrLightsForgetSlots();
     return ok;
@@ -689,7 +701,7 @@ bool GrDeviceEndFrame(HGrDevice device) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return false;
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
 
     if (ptr->m_frameTimeGraph) {
         uint64_t now = TimeGetFileTime();
@@ -727,7 +739,7 @@ bool GrDeviceFlush(HGrDevice device) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return false;
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
     return EndSubFrame(ptr);
 }
 
@@ -738,7 +750,7 @@ void GrDeviceClear(HGrDevice device, unsigned flags, const unsigned* color) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return;
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
     GrDdiCmdClear* cmd = AllocRecord<GrDdiCmdClear>(ptr, GR_QUEUE_RENDER, DDI_CMD_CLEAR);
     if (!cmd)
         return;
@@ -898,7 +910,7 @@ void GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, bool useDepth
         cmd->textureId = texturePtr ? texturePtr->m_id : DDI_INVALID_ID;
         cmd->useDepthBuffer = useDepthBuffer ? 1 : 0;
     }
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
     if (!texturePtr)
         EndSubFrame(ptr);
 }
