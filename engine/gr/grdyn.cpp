@@ -146,7 +146,8 @@ GrDynaset::~GrDynaset() {}
 void GrDynaset::OutputVertices(unsigned vertexCount, void* vertices, unsigned fvf, unsigned indexCount,
                                uint16_t* indices, const GrMatrix* matrices, const GrMatrix*, unsigned* pretransformed,
                                unsigned) {
-    ASSERT(fvf == m_vertexFvf);
+    // The back end asks the format first, so the two agree.
+    ASSERT_MSG(fvf == m_vertexFvf, "vertexFvf == m_vertexFvf");
     // The back end reserved room for the counts it was told; other counts
     // would write past it.
     if (indexCount != m_index.Count()) {
@@ -180,7 +181,7 @@ void* GrDynasetLockVertices(HGrDynaset dynaset, unsigned count) {
     GrDynaset* ptr = ResolveDynaset(dynaset);
     if (!ptr)
         return nullptr;
-    ASSERT(!ptr->m_verticesLocked);
+    ASSERT_MSG(!ptr->m_verticesLocked, "!m_verticesLocked");
     ptr->m_verticesLocked = 1;
     // A count whose bytes do not fit, or storage that cannot be had, leaves
     // the dynaset empty rather than announcing vertices it does not hold.
@@ -201,7 +202,7 @@ void GrDynasetUnlockVertices(HGrDynaset dynaset, const MathVec3* min, const Math
     GrDynaset* ptr = ResolveDynaset(dynaset);
     if (!ptr)
         return;
-    ASSERT(ptr->m_verticesLocked);
+    ASSERT_MSG(ptr->m_verticesLocked, "m_verticesLocked");
     ptr->m_verticesLocked = 0;
     GrBoundSetBox(&ptr->m_bound, min, max);
 }
@@ -210,7 +211,7 @@ uint16_t* GrDynasetLockIndices(HGrDynaset dynaset, unsigned count) {
     GrDynaset* ptr = ResolveDynaset(dynaset);
     if (!ptr)
         return nullptr;
-    ASSERT(!ptr->m_indicesLocked);
+    ASSERT_MSG(!ptr->m_indicesLocked, "!m_indicesLocked");
     ptr->m_indicesLocked = 1;
     if (!ptr->m_index.SetCount(count)) {
         ptr->m_index.Truncate(0);
@@ -223,7 +224,7 @@ void GrDynasetUnlockIndices(HGrDynaset dynaset) {
     GrDynaset* ptr = ResolveDynaset(dynaset);
     if (!ptr)
         return;
-    ASSERT(ptr->m_indicesLocked);
+    ASSERT_MSG(ptr->m_indicesLocked, "m_indicesLocked");
     ptr->m_indicesLocked = 0;
 }
 
