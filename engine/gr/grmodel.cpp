@@ -393,8 +393,10 @@ HGrModel GrModelCreateFromAxes(unsigned count, const void* const* geosets, HGrMa
         unsigned first = vertexOffset;
         ok = IGrGeosetOutputVertices(sources[i], vertices, fvf, indices, &vertexOffset, &indexOffset, &world,
                                      &texture);
-        if (!ok)
+        if (!ok) {
+            AssertFail("vertexCount <= 65536", __FILE__, __LINE__);
             break;
+        }
         uint8_t* dest = vertices + (size_t)first * vertexSize;
         float uv[2] = {world.m[0][3], world.m[1][3]};
         for (unsigned set = 0; set < texCount; ++set) {
@@ -414,7 +416,6 @@ HGrModel GrModelCreateFromAxes(unsigned count, const void* const* geosets, HGrMa
         ok = false;
     }
     if (!ok) {
-        AssertFail("vertexCount <= 65536", __FILE__, __LINE__);
         MemFree(vertices);
         MemFree(indices);
         return nullptr;

@@ -263,6 +263,18 @@ TEST_F(GrModelTest, QueuedModelRefusesChanges) {
     const float two[4] = {5, 6, 7, 8};
     GrModelSetSubmodelConstant(model, 0, 9, two);
     EXPECT_EQ(ptr->m_submodel[0].constants.Count(), 2u);
+
+    // New geometry keeps the stored world transform and draws at once.
+    MathVec3 move = {0, 3, 0};
+    GrTransformTranslate(GR_TRANSFORM_WORLD, &move);
+    GrModelStoreWorldTransform(model, 0);
+    HGrGeoset replacement = Square(0, 0, 12);
+    GrModelSetGeometry(model, 0, replacement);
+    EXPECT_EQ(ptr->m_submodel[0].geosetId, IGrGeosetResolve(replacement)->m_id);
+    EXPECT_EQ(IGrCombinerGetWorldTransform(&ptr->m_combiner, 0)->m[1][3], 3.0f);
+    Render({model});
+    EXPECT_EQ(ptr->m_submodel[0].bound.m_center.y, 3.0f);
+    EXPECT_EQ(ptr->m_submodel[0].bound.m_center.z, 12.0f);
 }
 
 TEST_F(GrModelTest, ModelClosedWhileQueuedLeavesTheQueue) {
