@@ -402,6 +402,16 @@ TEST_F(GrModelTest, BackEndMatrixCallbacks) {
     GrDdiModelGetSubmodelTransform(ptr->m_id, 1, &own);
     EXPECT_EQ(own, IGrCombinerGetWorldTransform(&ptr->m_combiner, 1));
 
+    // Depth planes: in submodel 0's (identity) space the plane's value grows
+    // with the view depth: twice as far from the eye at z = 10 as at z = 0.
+    const float* planes;
+    GrDdiTransformGetDepthPlanes(ptr->m_frustum->GetId(), ptr->m_id, 0, &planes);
+    ASSERT_NE(planes, nullptr);
+    EXPECT_NEAR((planes[2] * 10 + planes[3]) / planes[3], 2.0f, 1e-4f);
+    EXPECT_EQ(planes[0], 0.0f);
+    GrDdiTransformGetDepthPlanes(ptr->m_frustum->GetId(), ptr->m_id, 1, &planes);
+    EXPECT_NEAR((planes[2] * 7 + planes[3]) / (planes[2] * 10), 2.0f, 1e-4f);   // moved 3 along z
+
     // Texture and bump tables from stacks 3 and 4.
     GrTransformLoadIdentity(GR_TRANSFORM_TEXTURE);
     MathVec3 scale = {2, 3, 1}, shift = {0.5f, 0.25f, 0};
@@ -543,6 +553,40 @@ TEST_F(GrModelTest, GroupSixteenAndHalvedColours) {
     ASSERT_EQ(batches.size(), 1u);
     ASSERT_EQ(batches[0].records.size(), 3u);
     EXPECT_EQ(Draw(batches[0].records[2])->modelId, IGrModelResolve(plain)->m_id);
+}
+
+TEST_F(GrModelTest, DynamicGeometryDrawsFromItsCurrentBound) {
+    HGrDynaset dynaset = Keep(GrDynasetCreate(GR_FVF_POSITION, 0));
+    HGrModel model = Model({dynaset}, Material(2));
+    // Empty: no triangles, nothing drawn.
+    Render({model});
+    EXPECT_TRUE(Batches(m_device).empty());
+    IGrDeviceFlushQueues(m_device);
+
+    P* v = static_cast<P*>(GrDynasetLockVertices(dynaset, 3));
+    ASSERT_NE(v, nullptr);
+    v[0] = {0, 0, 10};
+    v[1] = {0, 1, 10};
+    v[2] = {1, 0, 10};
+    MathVec3 min = {0, 0, 10}, max = {1, 1, 10};
+    GrDynasetUnlockVertices(dynaset, &min, &max);
+    Render({model});
+    std::vector<Batch> batches = Batches(m_device);
+    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_EQ(batches[0].records.size(), 3u);
+    const GrDdiCmdDrawSubmodel* draw = Draw(batches[0].records[2]);
+    EXPECT_EQ(draw->hdr.type, (unsigned)DDI_CMD_DRAW_GEOMETRY);
+    EXPECT_EQ(draw->geometryId, IGrGeometryResolve(dynaset)->m_id);
+    EXPECT_EQ(IGrModelResolve(model)->m_submodel[0].bound.m_center.x, 0.5f);
+    IGrDeviceFlushQueues(m_device);
+
+    // Moved out of view: the next call follows the geometry's bound.
+    min = {100, 0, 10};
+    max = {101, 1, 10};
+    ASSERT_NE(GrDynasetLockVertices(dynaset, 3), nullptr);
+    GrDynasetUnlockVertices(dynaset, &min, &max);
+    Render({model});
+    EXPECT_TRUE(Batches(m_device).empty());
 }
 
 TEST_F(GrModelTest, CulledSubmodelsAddNothing) {
