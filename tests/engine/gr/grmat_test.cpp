@@ -11,6 +11,7 @@
 #include "base/rtl/handle.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grmatfile.h"
+#include "engine/gr/grtex.h"
 #include "tests/engine/gr/grtest.h"
 #include "tests/engine/gr/zmatwriter.h"
 #include "tests/support/testloginsrv.h"
@@ -394,4 +395,65 @@ TEST_F(GrMat, CallbackTableSlots) {
     const unsigned* ids = nullptr;
     GrDdiMaterialGetTextures(GetInfo(m).setId, &count, &ids);
     EXPECT_EQ(0u, count);
+}
+
+TEST_F(GrMat, TexturesOfMaterials) {
+    std::vector<uint32_t> pixels(16 * 16, 0xFF808080);
+    void* levels[1] = {pixels.data()};
+    HGrTexture textures[4];
+    for (HGrTexture& t : textures) {
+        t = GrTextureCreate(levels, GR_FORMAT_ARGB_8888, Coord2u{16, 16}, 1, 0);
+        ASSERT_TRUE(t);
+    }
+
+    // A material file naming 3 textures: 2 make it invalid, 4 log the count
+    // and stay valid.
+    TestLogLines log;
+    ZmatGrmt grmt;
+    grmt.textureCount = 3;
+    grmt.texUseMask[1] = 0x5;
+    std::vector<uint8_t> bytes = LayerFile(grmt, {{0, 0, 0xFFFFFFFF, 0, 2}});
+    HGrMaterial two = Keep(GrMaterialCreateFromData((unsigned)bytes.size(), bytes.data(), 2, textures, 0, nullptr, 0));
+    EXPECT_FALSE(IGrMaterialIsValid(IGrMaterialResolve(two)));
+    EXPECT_TRUE(log.Saw(L"Material expected 3 textures but got 2."));
+    HGrMaterial four =
+        Keep(GrMaterialCreateFromData((unsigned)bytes.size(), bytes.data(), 4, textures, 0, nullptr, 0));
+    EXPECT_TRUE(IGrMaterialIsValid(IGrMaterialResolve(four)));
+    EXPECT_TRUE(log.Saw(L"Material expected 3 textures but got 4."));
+    // The GRSN layer's texture 2 is the third texture of the set.
+    std::vector<GrStage> pass = Pass(four);
+    ASSERT_EQ(2u, pass.size());
+    EXPECT_EQ(2, pass[0].texLayer);
+
+    // The set's ids go to the back end; the used-texture record takes the
+    // textures of the shader quality's mask.
+    unsigned count = 0;
+    const unsigned* ids = nullptr;
+    GrDdiMaterialGetTextures(GetInfo(four).setId, &count, &ids);
+    ASSERT_EQ(4u, count);
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(IGrTextureGetId(IGrTextureFromHandle(textures[i])), ids[i]);
+    GrDevice* device = BareDevice();
+    IGrMaterialMarkTexturesUsed(IGrMaterialResolve(four), device->m_id, 1, 0);
+    EXPECT_EQ(2u, GrIdGetUsedCount(device->m_id));
+
+    // Layer materials: the textures in layer order; waiting for textures
+    // makes GrMaterialIsLoaded ask them.
+    const unsigned ops[] = {0, 13};
+    HGrMaterial layered = Keep(GrMaterialCreate(2, textures, ops, nullptr, nullptr, nullptr,
+                                                GR_MATERIAL_WAIT_TEXTURES, 0));
+    EXPECT_EQ(1u, GrMaterialIsLoaded(layered));
+    GrDdiMaterialGetTextures(GetInfo(layered).setId, &count, &ids);
+    EXPECT_EQ(2u, count);
+    pass = Pass(layered);
+    ASSERT_EQ(3u, pass.size());
+    EXPECT_EQ(0, pass[0].texLayer);
+    EXPECT_EQ(1, pass[1].texLayer);
+    EXPECT_EQ(0x1u, pass[1].argFlags);
+
+    for (HGrTexture t : textures)
+        HandleClose(t);
+    // The materials hold their textures.
+    GrDdiMaterialGetTextures(GetInfo(layered).setId, &count, &ids);
+    EXPECT_EQ(2u, count);
 }
