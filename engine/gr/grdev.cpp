@@ -962,17 +962,10 @@ bool GrDeviceImeCommand(HGrDevice device, unsigned command, unsigned a, unsigned
 
 bool GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material) {
     GrDevice* ptr = IGrDeviceResolve(device);
-    if (!ptr) {
-        AssertFail("devicePtr", __FILE__, __LINE__);
+    if (!ptr)
         return false;
-    }
-    GrMaterial* materialPtr = material ? IGrMaterialResolve(material) : nullptr;
-    if (!materialPtr) {
-        if (!material)
-            AssertFail("materialPtr", __FILE__, __LINE__);
-        return false;
-    }
-    if (!CheckNotInSubFrame(ptr))
+    GrMaterial* materialPtr = IGrMaterialResolve(material);
+    if (!materialPtr || !CheckNotInSubFrame(ptr))
         return false;
     // A material without passes (one whose file or parameters do not fit)
     // has nothing for the back end to check.
