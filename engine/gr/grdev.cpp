@@ -19,13 +19,13 @@
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grperf.h"
 #include "engine/gr/grrender.h"
+#include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
 #include "engine/gr/img/imgblt.h"
 
 namespace {
 
 const unsigned GRDV_KEY = HandleKey("grdv");
-const unsigned GRTX_KEY = HandleKey("grtx");
 const unsigned GR_QUEUE_CHUNK = 65536;
 // Adapter-information flag of a reference (software) device.
 const unsigned GR_ADAPTER_FLAG_REFERENCE = 0x40000;
@@ -96,29 +96,13 @@ GrDevice* ResolveHandle(HGrDevice device) {
     return static_cast<GrDevice*>(ptr);
 }
 
-// A texture handle's object (a texture id object); asserts "texturePtr".
-GrIdObject* ResolveTexture(HGrTexture texture) {
-    GrIdObject* ptr = texture ? static_cast<GrIdObject*>(HandleGetObject(texture, GRTX_KEY)) : nullptr;
-    if (!ptr) {
-        AssertFail("texturePtr", __FILE__, __LINE__);
-        return nullptr;
-    }
-    if (ptr->m_type != DDI_TYPE_TEXTURE) {
-        LogMsg(LOG_SEVERITY_WARNING, "Unexpected type on id object.  Expected %u, got %u.\n", DDI_TYPE_TEXTURE,
-               ptr->m_type);
-        AssertFail("ptr->m_type == type", __FILE__, __LINE__);
-        return nullptr;
-    }
-    return ptr;
-}
-
-// Replaces a held reference.
-void SwapReference(GrIdObject** held, GrIdObject* object) {
-    if (object)
-        object->AddRef();
+// Replaces a held texture reference.
+void SwapReference(CIGrTexture** held, CIGrTexture* texture) {
+    if (texture)
+        IGrTextureAddRef(texture);
     if (*held)
-        (*held)->Release();
-    *held = object;
+        IGrTextureRelease(*held);
+    *held = texture;
 }
 
 template <class T>
@@ -180,15 +164,18 @@ bool CheckNotInSubFrame(GrDevice* ptr) {
 // state went out and the queues were flushed, so that records already queued
 // still see the old one.  False when the texture is not valid or a sub-frame
 // is open; *texturePtr receives the texture's object.
-bool HoldTextureForRender(GrDevice* ptr, HGrTexture texture, GrIdObject** held, GrIdObject** texturePtr) {
+bool HoldTextureForRender(GrDevice* ptr, HGrTexture texture, CIGrTexture** held, CIGrTexture** texturePtr,
+                          bool finish) {
     *texturePtr = nullptr;
     if (texture) {
-        *texturePtr = ResolveTexture(texture);
+        *texturePtr = IGrTextureFromHandle(texture);
         if (!*texturePtr || !CheckNotInSubFrame(ptr))
             return false;
     }
     SendPendingStateForQuery(ptr, true);
     IGrDeviceFlushQueues(ptr);
+    if (finish && *texturePtr)
+        IGrTextureFinish(*texturePtr);
     SwapReference(held, *texturePtr);
     return true;
 }
@@ -278,8 +265,14 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&GrDdiPixelProgramGetData),
     DdiProc(&GrDdiVertexProgramGetData),
     DdiProc(&GrDdiMaterialIsBinary),
-    nullptr, nullptr, nullptr, nullptr,             // texture bits and blits
-    nullptr, nullptr, nullptr, nullptr,             // texture descriptions
+    DdiProc(&DdiTextureReleaseBits),
+    DdiProc(&DdiTextureBlt),
+    DdiProc(&DdiTextureBltRect),
+    nullptr,                                        // cube blit
+    DdiProc(&DdiTextureGetDesc),
+    DdiProc(&DdiTextureGetFormat),
+    DdiProc(&DdiTextureGetType),
+    DdiProc(&DdiTextureIsValid),
     DdiProc(&GrDdiTransformGetMatrices),
     DdiProc(&GrDdiTransformGetDepthPlanes),
     DdiProc(&GrDdiModelGetSubmodelTransform),
@@ -403,6 +396,7 @@ bool IGrDeviceFlushQueues(GrDevice* ptr) {
         return false;
     }
     GrIdSendUsed(ptr->m_id);
+    IGrTextureFlushUpdates();
 
     bool ok = true;
     for (unsigned queue = 0; queue < GR_QUEUES; ++queue) {
@@ -731,7 +725,9 @@ bool GrDeviceEndFrame(HGrDevice device) {
 
     GrLightsEndFrame();
     GrPerfEndFrame();
+    IGrTextureResetModifyCount();
     IGrMaterialFileLoadPending();
+    IGrTextureProcessFrame();
     return ok;
 }
 
@@ -883,13 +879,13 @@ void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const int hotSpot[2
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return;
-    GrIdObject* texturePtr;
-    if (!HoldTextureForRender(ptr, texture, &ptr->m_cursorTexture, &texturePtr))
+    CIGrTexture* texturePtr;
+    if (!HoldTextureForRender(ptr, texture, &ptr->m_cursorTexture, &texturePtr, true))
         return;
     GrDdiCmdCursor* cmd = AllocRecord<GrDdiCmdCursor>(ptr, GR_QUEUE_RENDER, DDI_CMD_CURSOR);
     if (!cmd)
         return;
-    cmd->textureId = texturePtr ? texturePtr->m_id : DDI_INVALID_ID;
+    cmd->textureId = texturePtr ? IGrTextureGetId(texturePtr) : DDI_INVALID_ID;
     cmd->hotSpotX = hotSpot ? hotSpot[0] : 0;
     cmd->hotSpotY = hotSpot ? hotSpot[1] : 0;
 }
@@ -902,12 +898,12 @@ void GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, bool useDepth
         AssertFail("texture || useDepthBuffer", __FILE__, __LINE__);
         return;
     }
-    GrIdObject* texturePtr;
-    if (!HoldTextureForRender(ptr, texture, &ptr->m_renderTarget, &texturePtr))
+    CIGrTexture* texturePtr;
+    if (!HoldTextureForRender(ptr, texture, &ptr->m_renderTarget, &texturePtr, false))
         return;
     GrDdiCmdRenderTarget* cmd = AllocRecord<GrDdiCmdRenderTarget>(ptr, GR_QUEUE_RENDER, DDI_CMD_RENDER_TARGET);
     if (cmd) {
-        cmd->textureId = texturePtr ? texturePtr->m_id : DDI_INVALID_ID;
+        cmd->textureId = texturePtr ? IGrTextureGetId(texturePtr) : DDI_INVALID_ID;
         cmd->useDepthBuffer = useDepthBuffer ? 1 : 0;
     }
     IGrDeviceBeginSubFrame(ptr);
@@ -961,13 +957,13 @@ bool GrDeviceCopyToTexture(HGrDevice device, HGrTexture texture) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr || !CheckNotInSubFrame(ptr))
         return false;
-    GrIdObject* texturePtr = ResolveTexture(texture);
+    CIGrTexture* texturePtr = IGrTextureFromHandle(texture);
     if (!texturePtr)
         return false;
     GrDdiCmdCopyBackBuffer* cmd =
         AllocRecord<GrDdiCmdCopyBackBuffer>(ptr, GR_QUEUE_RENDER, DDI_CMD_COPY_BACK_BUFFER);
     if (cmd)
-        cmd->textureId = texturePtr->m_id;
+        cmd->textureId = IGrTextureGetId(texturePtr);
     return IGrDeviceFlushQueues(ptr);
 }
 
@@ -986,17 +982,10 @@ bool GrDeviceImeCommand(HGrDevice device, unsigned command, unsigned a, unsigned
 
 bool GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material) {
     GrDevice* ptr = IGrDeviceResolve(device);
-    if (!ptr) {
-        AssertFail("devicePtr", __FILE__, __LINE__);
+    if (!ptr)
         return false;
-    }
-    GrMaterial* materialPtr = material ? IGrMaterialResolve(material) : nullptr;
-    if (!materialPtr) {
-        if (!material)
-            AssertFail("materialPtr", __FILE__, __LINE__);
-        return false;
-    }
-    if (!CheckNotInSubFrame(ptr))
+    GrMaterial* materialPtr = IGrMaterialResolve(material);
+    if (!materialPtr || !CheckNotInSubFrame(ptr))
         return false;
     // A material without passes (one whose file or parameters do not fit)
     // has nothing for the back end to check.
@@ -1018,10 +1007,10 @@ bool GrDevicePreloadTextures(HGrDevice device, unsigned count, const HGrTexture*
     if (count && !slot)
         return false;
     for (unsigned i = 0; i < count; ++i) {
-        GrIdObject* texturePtr = ResolveTexture(textures[i]);
+        CIGrTexture* texturePtr = IGrTextureFromHandle(textures[i]);
         if (!texturePtr)
             return false;
-        slot[i] = texturePtr->m_id;
+        slot[i] = IGrTextureGetId(texturePtr);
     }
     GrIdMarkUsed(ptr->m_id, count, ids.Ptr(), 0xFFFFFFFFu, 0);
     return IGrDeviceFlushQueues(ptr);

@@ -9,6 +9,8 @@
 #include "engine/gr/grid.h"
 #include "engine/gr/grperfgraph.h"
 
+class CIGrTexture;
+
 // One entry of the fog and haze stack.
 struct GrFogEntry {
     uint32_t color;                   // ARGB
@@ -45,8 +47,8 @@ public:
     HWND m_parentWindow;
     TArray<uint8_t> m_queue[GR_QUEUES];
     unsigned m_queueFlushing;         // GR_QUEUES when no flush runs
-    GrIdObject* m_cursorTexture;
-    GrIdObject* m_renderTarget;
+    CIGrTexture* m_cursorTexture;
+    CIGrTexture* m_renderTarget;
     unsigned m_resetCount;
     char* m_title;
     unsigned m_pendingState;
