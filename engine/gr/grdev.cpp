@@ -12,6 +12,8 @@
 #include "engine/gr/grint.h"
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grgeo.h"
+#include "engine/gr/grmat.h"
+#include "engine/gr/grmatconst.h"
 #include "engine/gr/grperf.h"
 #include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
@@ -225,7 +227,7 @@ void ReadPixelsConvert(void* destBits, unsigned destFormat, unsigned destWidth, 
 // The callback table handed to the back end.
 
 const GrDdiCallbacks g_grDdiCallbacks = {{
-    nullptr,                                        // material textures
+    DdiProc(&GrDdiMaterialGetTextures),
     DdiProc(&GrDdiEmptyProc),
     DdiProc(&GrDdiDeviceGetConstants),
     DdiProc(&GrDdiDeviceGetModeMetric),
@@ -245,9 +247,13 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&GrPerfAddCounter),
     DdiProc(&GrDdiPerfGraphGetInfo),
     DdiProc(&GrDdiPerfGraphSetToggles),
-    nullptr,                                        // material pass
-    nullptr, nullptr,                               // material constants
-    nullptr, nullptr, nullptr, nullptr,             // shaders and programs
+    DdiProc(&GrDdiMaterialGetPass),
+    DdiProc(&GrMatConstLookup),
+    DdiProc(&GrMatConstGetName),
+    DdiProc(&GrDdiMaterialGetShader),
+    DdiProc(&GrDdiPixelProgramGetData),
+    DdiProc(&GrDdiVertexProgramGetData),
+    DdiProc(&GrDdiMaterialIsBinary),
     DdiProc(&DdiTextureReleaseBits),
     DdiProc(&DdiTextureBlt),
     DdiProc(&DdiTextureBltRect),
@@ -700,7 +706,7 @@ bool GrDeviceEndFrame(HGrDevice device) {
 
     GrPerfEndFrame();
     IGrTextureResetModifyCount();
-    // The pending material-file loads run here, between the texture steps.
+    IGrMaterialFileLoadPending();
     IGrTextureProcessFrame();
     return ok;
 }
@@ -951,6 +957,31 @@ bool GrDeviceImeCommand(HGrDevice device, unsigned command, unsigned a, unsigned
         cmd->a = a;
         cmd->b = b;
     }
+    return IGrDeviceFlushQueues(ptr);
+}
+
+bool GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material) {
+    GrDevice* ptr = IGrDeviceResolve(device);
+    if (!ptr) {
+        AssertFail("devicePtr", __FILE__, __LINE__);
+        return false;
+    }
+    GrMaterial* materialPtr = material ? IGrMaterialResolve(material) : nullptr;
+    if (!materialPtr) {
+        if (!material)
+            AssertFail("materialPtr", __FILE__, __LINE__);
+        return false;
+    }
+    if (!CheckNotInSubFrame(ptr))
+        return false;
+    // A material without passes (one whose file or parameters do not fit)
+    // has nothing for the back end to check.
+    if (!IGrMaterialIsValid(materialPtr))
+        return false;
+    GrDdiCmdValidateMaterial* cmd =
+        AllocRecord<GrDdiCmdValidateMaterial>(ptr, GR_QUEUE_RENDER, DDI_CMD_VALIDATE_MATERIAL);
+    if (cmd)
+        cmd->materialId = IGrMaterialGetShaderId(materialPtr);
     return IGrDeviceFlushQueues(ptr);
 }
 
