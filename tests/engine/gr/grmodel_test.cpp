@@ -17,6 +17,7 @@
 #include "engine/gr/grmat.h"
 #include "engine/gr/grperf.h"
 #include "engine/gr/grstage.h"
+#include "engine/gr/grtex.h"
 #include "engine/gr/grrender.h"
 #include "engine/gr/grtrans.h"
 #include "support/testsupport.h"
@@ -587,6 +588,23 @@ TEST_F(GrModelTest, DynamicGeometryDrawsFromItsCurrentBound) {
     GrDynasetUnlockVertices(dynaset, &min, &max);
     Render({model});
     EXPECT_TRUE(Batches(m_device).empty());
+}
+
+TEST_F(GrModelTest, TexturesOfDrawnSubmodelsAreMarkedUsed) {
+    std::vector<uint32_t> pixels(16 * 16, 0xFF00FF00u);
+    void* levels[1] = {pixels.data()};
+    HGrTexture textures[2];
+    HGrMaterial materials[2];
+    for (unsigned i = 0; i < 2; ++i) {
+        textures[i] = Keep(GrTextureCreate(levels, GR_FORMAT_ARGB_8888, Coord2u{16, 16}, 1, 0));
+        unsigned op = GR_TEXOP_LOAD;
+        materials[i] = Keep(GrMaterialCreate(1, &textures[i], &op, nullptr, nullptr, nullptr, 0, 2));
+    }
+    HGrModel seen = Model({Square(0, 0, 10)}, materials[0]);
+    HGrModel hidden = Model({Square(50, 0, 10)}, materials[1]);
+    unsigned before = GrIdGetUsedCount(m_device->m_id);
+    Render({seen, hidden});
+    EXPECT_EQ(GrIdGetUsedCount(m_device->m_id), before + 1);
 }
 
 TEST_F(GrModelTest, CulledSubmodelsAddNothing) {
