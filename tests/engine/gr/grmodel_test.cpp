@@ -221,6 +221,17 @@ TEST_F(GrModelTest, SubmodelsTakeGeosetsAndDynamicGeometry) {
     EXPECT_EQ(copy->m_submodel[0].modelId, copy->m_id);
     EXPECT_EQ(copy->m_frustum, ptr->m_frustum);
 
+    // Light zones: a zone of the caller's, the default of the moment, none.
+    HGrLightZone zone = Keep(GrLightZoneCreate(0));
+    GrModelBindLightZone(1, &model, zone);
+    EXPECT_EQ(ptr->m_lightZone, IGrLightZoneResolve(zone));
+    GrLightZoneSetDefault(zone);
+    GrModelBindDefaultLightZone(1, &clone);
+    EXPECT_EQ(copy->m_lightZone, IGrLightZoneResolve(zone));
+    GrLightZoneResetDefault();
+    GrModelBindLightZone(1, &clone, nullptr);
+    EXPECT_EQ(copy->m_lightZone, nullptr);
+
     // Missing arrays and unresolved handles: assertion, no model.
     AssertCapture asserts;
     EXPECT_EQ(GrModelCreate(1, nullptr, materials, nullptr, nullptr), nullptr);
@@ -322,6 +333,12 @@ TEST_F(GrModelTest, RayTestNeedsUnitDirection) {
             EXPECT_NEAR(nearest, 10.0f, 0.1f);
         }
     }
+    // Translucent submodels are skipped when the caller asks.
+    HGrModel glass = Model({Square(0, 0, 10)}, Material(11));
+    MathVec3 ahead = {0, 0, 1};
+    float distance = 1000.0f;
+    EXPECT_EQ(GrModelIntersectRay(glass, &origin, &ahead, 0, &distance, GR_MODEL_RAY_SKIP_TRANSLUCENT), 0);
+    EXPECT_EQ(GrModelIntersectRay(glass, &origin, &ahead, 0, &distance, 0), 1);
     // Hidden submodels are never hit; a nearer hit already found wins.
     MathVec3 direction = {0, 0, 1};
     float nearest = 5.0f;
