@@ -484,6 +484,10 @@ GrLightZone* IGrLightZoneResolve(HGrLightZone zone) {
     return ResolveZone(zone, "ptr");
 }
 
+GrLightZone* IGrLightZoneGetDefault() {
+    return s_defaultZone;
+}
+
 void IGrLightZoneAddRef(GrLightZone* zone) {
     if (zone)
         zone->AddRef();

@@ -80,6 +80,8 @@ class GrLightZone;
 GrLightZone* IGrLightZoneResolve(HGrLightZone zone);
 void IGrLightZoneAddRef(GrLightZone* zone);
 void IGrLightZoneRelease(GrLightZone* zone);
+// The zone that is the default now (null for none); no reference added.
+GrLightZone* IGrLightZoneGetDefault();
 
 // Gives the lights of a submodel slots: *submodelMask receives the slots
 // that light it, and they are added to *batchMask; light records go to the
