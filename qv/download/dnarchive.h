@@ -18,3 +18,7 @@ void DnArchiveRelease();
 void DnArchiveSetAutoFlush(bool on);
 // The storage object of the open archive.
 CArchive* DnArchiveGetInterface();
+// Copies the installation discs into the archive with a progress window
+// and a prompt for each disc; true when there is no installation source or
+// the installation completed, false when it was cancelled.
+bool DnArchiveInstallFromDisc();
