@@ -344,3 +344,5 @@ bool DnArchiveInstallFromDisc() {
     delete window;
     return !canceled;
 }
+
+HArchive DnArchiveGetHandle() { return s_archive; }
