@@ -88,8 +88,10 @@ void FreeLists() {
 // unknown) task and its connection state for the others, which is 4 while
 // no server can be reached: such a task is still held and must be
 // released, or it would come back to life with the connection.
+// Id 0 is no task (a refused submission); the file client would read it as
+// "any task".
 bool TaskUnfinished(uint32_t taskId) {
-    return taskId != TASK_SUSPENDED && FileCliGetStatus(taskId) != FILECLI_STATE_DONE;
+    return taskId && taskId != TASK_SUSPENDED && FileCliGetStatus(taskId) != FILECLI_STATE_DONE;
 }
 
 // Releases the unfinished tasks of a list and frees its records.
