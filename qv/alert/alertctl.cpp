@@ -141,8 +141,8 @@ unsigned AlertCtlSetFlags(AlertCtl* control, unsigned value, unsigned mask) {
 // ----------------------------------------------------------------------------
 // Dialog
 
-AlertDialog::AlertDialog(const char* title, unsigned width, unsigned height)
-    : COsWindow(title, width, height, false), controls(64), redraw(true), closed(false), surface(nullptr),
+AlertDialog::AlertDialog(const char* title, unsigned width, unsigned height, bool closable)
+    : COsWindow(title, width, height, closable), controls(64), redraw(true), closed(false), surface(nullptr),
       surfaceWidth(0), surfaceHeight((height + 3) & ~3u), m_hovered(nullptr) {
     for (int size = 0; size < 3; ++size) {
         OsWindowAddFont(this, FONT_HEIGHTS[size], false, false);

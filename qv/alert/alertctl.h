@@ -101,7 +101,8 @@ public:
 // normal, bold and underlined) and its controls, owned, in drawing order.
 class AlertDialog : public COsWindow {
 public:
-    AlertDialog(const char* title, unsigned width, unsigned height);
+    // closable: the window has a close box (closing destroys it).
+    AlertDialog(const char* title, unsigned width, unsigned height, bool closable = false);
     ~AlertDialog() override;
 
     void idle() override;

@@ -4,6 +4,8 @@
 // exit.
 #pragma once
 
+#include "base/rtl/file.h"
+
 class CArchive;
 
 // Adds one user.  With open true, opens the archive unless it is open
@@ -18,3 +20,10 @@ void DnArchiveRelease();
 void DnArchiveSetAutoFlush(bool on);
 // The storage object of the open archive.
 CArchive* DnArchiveGetInterface();
+// Copies the installation discs into the archive with a progress window
+// and a prompt for each disc; true when there is no installation source or
+// the installation completed, false when it was cancelled.
+bool DnArchiveInstallFromDisc();
+// The open archive's handle (null while none is open), which the file
+// client is started with.
+HArchive DnArchiveGetHandle();

@@ -560,13 +560,39 @@ bool OsGrantFileAccess(const wchar_t* path) {
         return false;
     if (g_osWin9x)
         return true;    // no file security on Windows 9x
-    SECURITY_DESCRIPTOR descriptor;
-    if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-        !SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE) ||
-        !SetFileSecurityW(path, DACL_SECURITY_INFORMATION, &descriptor)) {
-        LogMsg(LOG_SEVERITY_WARNING, "OsGrantFileAccess: SetFileSecurity() failed %#x",
-               (unsigned)GetLastError());
-        return false;
+    // Users may read, write and delete the data; only administrators and
+    // the system may change the access list or take the file over.
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID users = nullptr, admins = nullptr, system = nullptr;
+    ACL* acl = nullptr;
+    bool ok = AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0, 0, 0,
+                                       &users) &&
+              AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                       0, &admins) &&
+              AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system);
+    if (ok) {
+        DWORD bytes = sizeof(ACL);
+        PSID sids[3] = {users, admins, system};
+        for (PSID sid : sids)
+            bytes += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + GetLengthSid(sid);
+        acl = (ACL*)LocalAlloc(LPTR, bytes);
+        const DWORD userRights = FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE;
+        ok = acl && InitializeAcl(acl, bytes, ACL_REVISION) &&
+             AddAccessAllowedAce(acl, ACL_REVISION, userRights, users) &&
+             AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, admins) &&
+             AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, system);
     }
-    return true;
+    SECURITY_DESCRIPTOR descriptor;
+    ok = ok && InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+         SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+         SetFileSecurityW(path, DACL_SECURITY_INFORMATION, &descriptor);
+    if (!ok)
+        LogMsg(LOG_SEVERITY_WARNING, "OsGrantFileAccess: SetFileSecurity() failed %#x", (unsigned)GetLastError());
+    if (acl)
+        LocalFree(acl);
+    PSID owned[3] = {users, admins, system};
+    for (PSID sid : owned)
+        if (sid)
+            FreeSid(sid);
+    return ok;
 }

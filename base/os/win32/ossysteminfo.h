@@ -122,6 +122,7 @@ void OsGetUserName(unsigned chars, wchar_t* dst);
 // zero and false when the library, the function or the call fails.
 bool OsCreateGuid(void* guid);
 
-// Windows NT family: gives the file an empty (NULL) access-control list so
-// every user may use it.  Nothing on Windows 9x.  False when it failed.
+// Windows NT family: lets every user read, write and delete the file; its
+// access list and owner stay with the administrators and the system.
+// Nothing on Windows 9x.  False when it failed.
 bool OsGrantFileAccess(const wchar_t* path);

@@ -491,9 +491,17 @@ void InstallUninstall() {
 
 namespace {
 typedef BOOL(WINAPI* CheckTokenMembershipFunc)(HANDLE token, PSID sid, PBOOL isMember);
+// Set by tests: -1 asks the system.
+int s_isAdminAnswer = -1;
+}
+
+void OsSetIsAdminAnswer(int answer) {
+    s_isAdminAnswer = answer;
 }
 
 bool OsIsAdmin() {
+    if (s_isAdminAnswer >= 0)
+        return s_isAdminAnswer != 0;
     DWORD version = GetVersion();
     if ((version & 0xFF) <= 5)
         return true;

@@ -92,6 +92,9 @@ void InstallUninstall();
 // Administrator check; when the program must be elevated instead, requests
 // the relaunch that InstallRelaunchElevated performs at shutdown.
 bool OsIsAdmin();
+// Test access: 0 or 1 answers OsIsAdmin instead of the system; -1 asks the
+// system again.
+void OsSetIsAdminAnswer(int answer);
 bool InstallElevationRequested();
 void InstallRelaunchElevated();
 bool OsShellExecuteEx(SHELLEXECUTEINFOW* info);
