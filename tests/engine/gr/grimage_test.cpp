@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/os/win32/exe/exeheap.h"
 #include "engine/gr/img/imgfmt.h"
+#include "engine/gr/img/imgmem.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -166,4 +168,16 @@ TEST(GrImageWrap, OnlyZtexFilesAreExpanded) {
     EXPECT_EQ(GrImageIsZtex(8, "BMxxxxxx", &out, &state), 0);
     EXPECT_EQ(state, reinterpret_cast<void*>(0x1234));
     EXPECT_EQ(out.Count(), 0u);
+}
+
+TEST(GrImageWrap, SizesFromFilesFailWithoutAnOutOfMemoryReport) {
+    AssertCapture capture;
+    uint32_t* palette = reinterpret_cast<uint32_t*>(1);
+    EXPECT_EQ(ImgMemTryAlloc(GR_FORMAT_ARGB_8888, Coord2u{65536, 65536}, 1, &palette), nullptr);
+    EXPECT_EQ(MemTryAlloc(MAX_ALLOC, 0), nullptr);
+    EXPECT_EQ(capture.count(), 0u);
+    void** small = ImgMemTryAlloc(GR_FORMAT_P_8, Coord2u{4, 4}, 0, &palette);
+    ASSERT_NE(small, nullptr);
+    EXPECT_NE(palette, nullptr);
+    GrImageFree(small);
 }

@@ -340,3 +340,25 @@ TEST_F(GrTexture, DeviceCommandsCarryTheDataIdAndTheCursorFinishesItsTexture) {
     EXPECT_EQ(GrTestData(big)->m_bits, nullptr);
     GrDeviceSetCursor(m_handle, nullptr, hotSpot);
 }
+
+TEST_F(GrTexture, AFrameDecodesAboutSixtyFourKilobytesOfFiles) {
+    // Three files of 96 KiB each: every one exceeds the frame's budget on
+    // its own, so no frame makes two of them ready.
+    HGrTexture t[3];
+    for (unsigned i = 0; i < 3; ++i) {
+        t[i] = Pending(0x700 + i, GR_TEXTURE_NO_MIPMAPS);
+        Arrive(0x700 + i, GrTestSolidBmp(256, 128, 0x00202020 * (i + 1)));
+    }
+    unsigned ready = 0;
+    bool jumped = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        Frames(1);
+        unsigned now = 0;
+        for (HGrTexture h : t)
+            now += IGrTextureIsReady(IGrTextureFromHandle(h)) ? 1 : 0;
+        jumped |= now > ready + 1;
+        ready = now;
+        return ready == 3;
+    }));
+    EXPECT_FALSE(jumped);
+}
