@@ -173,7 +173,9 @@ bool GrImageDecode(unsigned bytes, const void* data, void*** bits, uint32_t** pa
     void** image = nullptr;
     uint32_t* pal = nullptr;
     if (bits || (format && paletted)) {
-        image = GrImageAlloc(fmt, size, 0, paletted ? &pal : nullptr);
+        // Sizes come from the file: a block the heap cannot give is a
+        // failed decode, not an out-of-memory report.
+        image = ImgMemTryAlloc(fmt, size, 0, paletted ? &pal : nullptr);
         if (!image) {
             LogMsg(LOG_SEVERITY_WARNING, "GrImage: no memory for a %u x %u image", size.x, size.y);
             return false;
@@ -185,8 +187,9 @@ bool GrImageDecode(unsigned bytes, const void* data, void*** bits, uint32_t** pa
             for (unsigned i = 0; i < 256; ++i)
                 alpha |= (pal[i] >> 24) != 0xFF;
             const unsigned plain = alpha ? GR_FORMAT_ARGB_8888 : GR_FORMAT_RGB_888;
-            void** converted = GrImageAlloc(plain, size, 0, nullptr);
+            void** converted = ImgMemTryAlloc(plain, size, 0, nullptr);
             if (!converted) {
+                LogMsg(LOG_SEVERITY_WARNING, "GrImage: no memory for a %u x %u image", size.x, size.y);
                 GrImageFree(image);
                 return false;
             }

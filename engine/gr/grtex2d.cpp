@@ -97,6 +97,10 @@ bool LoadAttempt(CIGrTextureFile* record, bool wait, unsigned* byteCounter) {
     unsigned format = GR_FORMATS, levels = 0;
     Coord2u dims = {0, 0};
     bool decoded = fileData && GrImageDecode(bytes, fileData, &bits, nullptr, &format, &dims, &levels);
+    // A file that is an image but too large to hold is told apart from data
+    // that is none.
+    const bool tooLarge =
+        !decoded && fileData && GrImageDecode(bytes, fileData, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (fileData)
         FileReadRelease(record->m_file, fileData);
     HandleClose(record->m_file);
@@ -105,7 +109,7 @@ bool LoadAttempt(CIGrTextureFile* record, bool wait, unsigned* byteCounter) {
 
     if (!decoded || !bits) {
         GrImageFree(bits);
-        data->SetPlaceholder("Texture '%s' format unrecognized", name);
+        data->SetPlaceholder(tooLarge ? "Texture '%s' too large to load" : "Texture '%s' format unrecognized", name);
         return true;
     }
     if (const char* error = CIGrTexture2dData::CheckDimsError(dims)) {

@@ -150,8 +150,12 @@ bool ImgMemFits(unsigned format, const Coord2u& dims, unsigned levels) {
     return LayoutTotal(layout) < MAX_ALLOC;
 }
 
-void** ImgMemAllocBlocks(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels,
-                         uint32_t** palette) {
+namespace {
+
+// tryOnly: sizes from outside data; a block that does not fit or cannot be
+// had gives null without a report.
+void** AllocBlocks(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels,
+                   uint32_t** palette, bool tryOnly) {
     if (!CheckBlockSize(blockSize))
         return nullptr;
     levels = ChainLevels(dims, levels);
@@ -164,9 +168,10 @@ void** ImgMemAllocBlocks(unsigned bitCount, const Coord2u& blockSize, const Coor
     if (!ImgMemCalcLayout(bitCount, blockSize, dims, levels, levelSlots, palette != nullptr, &layout))
         return nullptr;
     uint64_t total = LayoutTotal(layout);
-    if (!SizeAllowed(total))
+    if (tryOnly ? total >= MAX_ALLOC : !SizeAllowed(total))
         return nullptr;
-    void** block = static_cast<void**>(MemAlloc((size_t)total, 0, __FILE__, __LINE__));
+    void** block = static_cast<void**>(tryOnly ? MemTryAlloc((size_t)total, 0)
+                                               : MemAlloc((size_t)total, 0, __FILE__, __LINE__));
     if (!block)
         return nullptr;
     uint8_t* bytes = reinterpret_cast<uint8_t*>(block);
@@ -174,6 +179,23 @@ void** ImgMemAllocBlocks(unsigned bitCount, const Coord2u& blockSize, const Coor
     if (palette)
         *palette = reinterpret_cast<uint32_t*>(bytes + layout.tableBytes);
     return block;
+}
+
+} // namespace
+
+void** ImgMemAllocBlocks(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels,
+                         uint32_t** palette) {
+    return AllocBlocks(bitCount, blockSize, dims, levels, palette, false);
+}
+
+void** ImgMemTryAlloc(unsigned format, const Coord2u& dims, unsigned levels, uint32_t** palette) {
+    if (!CheckFormat(format))
+        return nullptr;
+    if (palette && !(ImgFmtClassify(format) & IMG_FMT_PALETTED)) {
+        *palette = nullptr;
+        palette = nullptr;
+    }
+    return AllocBlocks(ImgFmtGetBitsPerPixel(format), ImgFmtGetBlockSize(format), dims, levels, palette, true);
 }
 
 void** ImgMemAlloc(unsigned format, const Coord2u& dims, unsigned levels, uint32_t** palette) {

@@ -45,6 +45,10 @@ bool ImgMemFits(unsigned format, const Coord2u& dims, unsigned levels);
 // it.  palette: when given for a paletted format, palette space is reserved
 // and its address stored there; for another format null is stored.
 void** ImgMemAlloc(unsigned format, const Coord2u& dims, unsigned levels, uint32_t** palette);
+// As ImgMemAlloc for sizes from outside data (decoded files): null without
+// an assertion or out-of-memory report when the block does not fit below
+// MAX_ALLOC or the heap cannot give it.
+void** ImgMemTryAlloc(unsigned format, const Coord2u& dims, unsigned levels, uint32_t** palette);
 void** ImgMemAllocBlocks(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels,
                          uint32_t** palette);
 // Cube blocks (formats without palette): six face pointers, each to a face's

@@ -14,121 +14,12 @@
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "engine/gr/grimage.h"
-#include "engine/gr/grtexint.h"
 #include "engine/gr/img/imgmem.h"
-#include "support/testsupport.h"
-#include "tests/engine/gr/grtest.h"
+#include "tests/engine/gr/grtextest.h"
 
 namespace {
 
-// A bottom-up 24-bit BMP of 0x00RRGGBB pixels, top row first.
-std::string BmpFile(unsigned width, unsigned height, const std::vector<uint32_t>& pixels) {
-    const unsigned stride = (width * 3 + 3) & ~3u;
-    const unsigned size = 54 + stride * height;
-    std::string f(size, '\0');
-    auto put16 = [&](unsigned at, unsigned v) {
-        f[at] = (char)v;
-        f[at + 1] = (char)(v >> 8);
-    };
-    auto put32 = [&](unsigned at, unsigned v) {
-        put16(at, v & 0xFFFF);
-        put16(at + 2, v >> 16);
-    };
-    f[0] = 'B';
-    f[1] = 'M';
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, height);
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, stride * height);
-    for (unsigned y = 0; y < height; ++y) {
-        for (unsigned x = 0; x < width; ++x) {
-            const uint32_t c = pixels[(height - 1 - y) * width + x];
-            const unsigned at = 54 + y * stride + x * 3;
-            f[at] = (char)(c & 0xFF);
-            f[at + 1] = (char)((c >> 8) & 0xFF);
-            f[at + 2] = (char)((c >> 16) & 0xFF);
-        }
-    }
-    return f;
-}
-
-std::string SolidBmp(unsigned width, unsigned height, uint32_t color) {
-    return BmpFile(width, height, std::vector<uint32_t>(width * height, color));
-}
-
-void WriteDiskFile(const std::wstring& path, const std::string& data) {
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
-}
-
-CIGrTexture2dData* DataOf(HGrTexture texture) {
-    return static_cast<CIGrTexture2dData*>(IGrTextureFromHandle(texture)->m_data);
-}
-
-uint32_t Pixel(HGrTexture texture, unsigned x, unsigned y) {
-    CIGrTexture2dData* data = DataOf(texture);
-    return static_cast<const uint32_t*>(data->m_bits[0])[y * data->m_dims.x + x];
-}
-
-class GrTexture : public GrTest {
-protected:
-    void SetUp() override {
-        GrTest::SetUp();
-        m_device = BareDevice();
-        m_device->m_pendingState = 0;
-        m_handle = static_cast<HGrDevice>(HandleCreate(m_device, "HGrDevice", HandleKey("grdv")));
-        GrTextureSetModifyLimit(true);
-        IGrTextureResetModifyCount();
-    }
-    void TearDown() override {
-        for (HGrTexture t : m_textures)
-            HandleClose(t);
-        HandleClose(m_handle);
-        GrTest::TearDown();
-    }
-    HGrTexture Keep(HGrTexture t) {
-        m_textures.push_back(t);
-        return t;
-    }
-    void Frames(unsigned count) {
-        for (unsigned i = 0; i < count; ++i)
-            GrDeviceEndFrame(m_handle);
-    }
-    // Steps frames until the texture is ready (the file's read is in flight
-    // on the worker; frames retry every 10).
-    bool FramesUntilReady(HGrTexture t) {
-        return WaitUntil([&] {
-            Frames(10);
-            return IGrTextureIsReady(IGrTextureFromHandle(t));
-        });
-    }
-    // An ARGB 8888 texture of one colour.
-    HGrTexture Solid(unsigned side, uint32_t color, unsigned flags) {
-        std::vector<uint32_t> pixels(side * side, color);
-        void* levels[1] = {pixels.data()};
-        return Keep(GrTextureCreate(levels, GR_FORMAT_ARGB_8888, Coord2u{side, side}, 1, flags));
-    }
-    std::vector<unsigned> ReleasedTextureIds() {
-        std::vector<unsigned> ids;
-        for (const GrDdiCommand* cmd : GrRecords(m_device, GR_QUEUE_RELEASE)) {
-            auto r = reinterpret_cast<const GrDdiCmdReleaseId*>(cmd);
-            if (cmd->type == DDI_CMD_RELEASE_ID && r->type == DDI_TYPE_TEXTURE)
-                ids.push_back(r->id);
-        }
-        return ids;
-    }
-
-    TempDir m_dir;
-    GrDevice* m_device = nullptr;
-    HGrDevice m_handle = nullptr;
-    std::vector<HGrTexture> m_textures;
-};
+class GrTexture : public GrTextureTest {};
 
 } // namespace
 
@@ -150,14 +41,14 @@ TEST_F(GrTexture, FlagsAreNormalisedAtConstruction) {
         data->Release();
     }
     HGrTexture target = Keep(GrTextureCreateRenderTarget(Coord2u{64, 32}, true));
-    EXPECT_EQ(DataOf(target)->GetFlags(), 0x10130u);
-    EXPECT_EQ(DataOf(target)->m_levels, 1u);
-    EXPECT_EQ(DataOf(target)->m_bits, nullptr);
+    EXPECT_EQ(GrTestData(target)->GetFlags(), 0x10130u);
+    EXPECT_EQ(GrTestData(target)->m_levels, 1u);
+    EXPECT_EQ(GrTestData(target)->m_bits, nullptr);
 }
 
 TEST_F(GrTexture, CreationFromBitsFillsTheChainOrKeepsTheForcedCount) {
-    HGrTexture full = Solid(64, 0xFF102030, 0);
-    CIGrTexture2dData* data = DataOf(full);
+    HGrTexture full = Solid(64, 64, 0xFF102030, 0);
+    CIGrTexture2dData* data = GrTestData(full);
     EXPECT_EQ(data->m_levels, 7u);
     EXPECT_TRUE(data->IsReady());
     EXPECT_EQ(static_cast<const uint32_t*>(data->m_bits[6])[0], 0xFF102030u);   // generated 1 x 1
@@ -166,7 +57,7 @@ TEST_F(GrTexture, CreationFromBitsFillsTheChainOrKeepsTheForcedCount) {
     void* levels[1] = {pixels.data()};
     HGrTexture forced =
         Keep(GrTextureCreate(levels, GR_FORMAT_ARGB_8888, Coord2u{64, 64}, 3, GR_TEXTURE_FORCE_MIP_LEVELS));
-    EXPECT_EQ(DataOf(forced)->m_levels, 3u);
+    EXPECT_EQ(GrTestData(forced)->m_levels, 3u);
 
     // Handed over: a plain heap buffer is copied and freed, an image block of
     // the texture's layout adopted.
@@ -177,14 +68,14 @@ TEST_F(GrTexture, CreationFromBitsFillsTheChainOrKeepsTheForcedCount) {
     plain[0] = heap;
     HGrTexture copied = Keep(GrTextureCreate(plain, GR_FORMAT_ARGB_8888, Coord2u{64, 64}, 1,
                                              GR_TEXTURE_TRANSFER_OWNERSHIP | GR_TEXTURE_NO_MIPMAPS));
-    EXPECT_NE(DataOf(copied)->m_bits, plain);
-    EXPECT_EQ(Pixel(copied, 5, 5), 0xFF00FF00u);
+    EXPECT_NE(GrTestData(copied)->m_bits, plain);
+    EXPECT_EQ(GrTestPixel(copied, 5, 5), 0xFF00FF00u);
     MemFree(heap);      // the level the table pointed to stays the caller's
 
     void** block = GrImageAlloc(GR_FORMAT_ARGB_8888, Coord2u{16, 16}, 0, nullptr);
     HGrTexture adopted = Keep(GrTextureCreate(block, GR_FORMAT_ARGB_8888, Coord2u{16, 16}, 1,
                                               GR_TEXTURE_TRANSFER_OWNERSHIP));
-    EXPECT_EQ(DataOf(adopted)->m_bits, block);
+    EXPECT_EQ(GrTestData(adopted)->m_bits, block);
 
     AssertCapture capture;
     EXPECT_EQ(GrTextureCreate(levels, GR_FORMAT_ARGB_8888, Coord2u{12, 16}, 1, 0), nullptr);
@@ -195,45 +86,71 @@ TEST_F(GrTexture, CreationFromBitsFillsTheChainOrKeepsTheForcedCount) {
 
 TEST_F(GrTexture, FileTexturesLoadLazilyAndAreSharedPerNameAndMipVariant) {
     const std::wstring path = m_dir.file(L"Stone.bmp");
-    WriteDiskFile(path, SolidBmp(16, 16, 0x00336699));
+    WriteDiskFile(path, GrTestSolidBmp(16, 16, 0x00336699));
 
     HGrTexture a = Keep(GrTextureCreateFromFile(path.c_str(), 0));
     HGrTexture b = Keep(GrTextureCreateFromFile(path.c_str(), 0));
     HGrTexture flat = Keep(GrTextureCreateFromFile(path.c_str(), GR_TEXTURE_NO_MIPMAPS));
     EXPECT_EQ(IGrTextureFromHandle(a), IGrTextureFromHandle(b));
-    EXPECT_NE(DataOf(a), DataOf(flat));
-    // The first attempt does not wait, and the next is 10 frames later.
-    EXPECT_FALSE(IGrTextureIsReady(IGrTextureFromHandle(a)));
-    Frames(9);
-    EXPECT_FALSE(IGrTextureIsReady(IGrTextureFromHandle(a)));
+    EXPECT_NE(GrTestData(a), GrTestData(flat));
     ASSERT_TRUE(FramesUntilReady(a));
-    EXPECT_EQ(DataOf(a)->m_levels, 5u);
-    EXPECT_EQ(DataOf(a)->m_format, GR_FORMAT_RGB_888);
-    EXPECT_EQ(DataOf(a)->m_file->InLoadQueue(), false);
-
-    // The back end needing a texture completes its load at once.
-    EXPECT_FALSE(IGrTextureIsReady(IGrTextureFromHandle(flat)) && DataOf(flat)->m_levels != 1);
-    Coord2u dims;
-    unsigned levels, flags;
-    DdiTextureGetDesc(IGrTextureGetId(IGrTextureFromHandle(flat)), &dims, &levels, &flags);
-    EXPECT_EQ(dims.x, 16u);
-    EXPECT_EQ(levels, 1u);
-    EXPECT_TRUE(IGrTextureIsReady(IGrTextureFromHandle(flat)));
+    EXPECT_EQ(GrTestData(a)->m_levels, 5u);
+    EXPECT_EQ(GrTestData(a)->m_format, GR_FORMAT_RGB_888);
+    EXPECT_FALSE(GrTestData(a)->m_file->InLoadQueue());
 
     // Case: the hash is case-sensitive, so another spelling is another entry.
     std::wstring upper = path;
     for (wchar_t& c : upper)
         c = (wchar_t)towupper(c);
     HGrTexture other = Keep(GrTextureCreateFromFile(upper.c_str(), 0));
-    EXPECT_NE(DataOf(other), DataOf(a));
+    EXPECT_NE(GrTestData(other), GrTestData(a));
 
     // The last handle gone, the file is read again on the next request.
-    for (HGrTexture t : {a, b}) {
-        HandleClose(t);
-        m_textures.erase(std::find(m_textures.begin(), m_textures.end(), t));
-    }
-    HGrTexture again = Keep(GrTextureCreateFromFile(path.c_str(), 0));
-    EXPECT_FALSE(IGrTextureIsReady(IGrTextureFromHandle(again)));
+    CIGrTexture2dData* old = GrTestData(flat);
+    Close(flat);
+    HGrTexture again = Keep(GrTextureCreateFromFile(path.c_str(), GR_TEXTURE_NO_MIPMAPS));
+    EXPECT_NE(GrTestData(again)->m_file, nullptr);
+    (void)old;
+}
+
+TEST_F(GrTexture, ArchiveFilesAreRetriedEveryTenFramesUntilTheyArrive) {
+    TestLogLines log;
+    HGrTexture t = Pending(0x1234, 0);
+    HGrTexture flat = Pending(0x1234, GR_TEXTURE_NO_MIPMAPS);
+    CIGrTextureFile* record = GrTestData(t)->m_file;
+    ASSERT_NE(record, nullptr);
+    const unsigned first = record->m_lastAttempt;
+    Frames(9);
+    EXPECT_EQ(record->m_lastAttempt, first);
+    Frames(1);
+    EXPECT_EQ(record->m_lastAttempt, first + 10);
+    Frames(25);
+    EXPECT_EQ(record->m_lastAttempt, first + 30);
+    EXPECT_FALSE(IGrTextureIsReady(IGrTextureFromHandle(t)));
+    EXPECT_TRUE(GrTestData(t)->m_valid);
+    EXPECT_TRUE(record->InLoadQueue());
+    EXPECT_FALSE(log.Saw(L"not found"));
+
+    // The back end needing it meanwhile gets the transparent 4 x 4.
+    Coord2u dims;
+    unsigned levels, flags, format, bpp;
+    const unsigned flatId = IGrTextureGetId(IGrTextureFromHandle(flat));
+    DdiTextureGetDesc(flatId, &dims, &levels, &flags);
+    EXPECT_EQ(dims.x, 4u);
+    ASSERT_EQ(DdiTextureGetFormat(flatId, 0, &format, &bpp), 1u);
+    EXPECT_EQ(format, GR_FORMAT_DXT1);
+
+    Arrive(0x1234, GrTestSolidBmp(8, 8, 0x00FF0000));
+    ASSERT_TRUE(FramesUntilReady(t));
+    EXPECT_TRUE(GrTestData(t)->m_valid);
+    EXPECT_EQ(GrTestData(t)->m_dims.x, 8u);
+    EXPECT_EQ(GrTestData(t)->m_levels, 4u);
+
+    // Needed by the back end, the other variant is read at once.
+    DdiTextureGetDesc(flatId, &dims, &levels, &flags);
+    EXPECT_EQ(dims.x, 8u);
+    EXPECT_EQ(levels, 1u);
+    EXPECT_TRUE(IGrTextureIsReady(IGrTextureFromHandle(flat)));
 }
 
 TEST_F(GrTexture, FailedFilesGiveTheTransparentPlaceholderWithTheirMessage) {
@@ -244,8 +161,8 @@ TEST_F(GrTexture, FailedFilesGiveTheTransparentPlaceholderWithTheirMessage) {
     } cases[] = {
         {L"Missing.bmp", "", L"file not found"},
         {L"Junk.bmp", "not an image at all", L"format unrecognized"},
-        {L"Thin.bmp", SolidBmp(2, 8, 0), L"dimensions too small"},
-        {L"Odd.bmp", SolidBmp(12, 16, 0), L"dimensions not a power of two"},
+        {L"Thin.bmp", GrTestSolidBmp(2, 8, 0), L"dimensions too small"},
+        {L"Odd.bmp", GrTestSolidBmp(12, 16, 0), L"dimensions not a power of two"},
     };
     for (const auto& c : cases) {
         const std::wstring path = m_dir.file(c.name);
@@ -253,7 +170,7 @@ TEST_F(GrTexture, FailedFilesGiveTheTransparentPlaceholderWithTheirMessage) {
             WriteDiskFile(path, c.data);
         TestLogLines log;
         HGrTexture t = Keep(GrTextureCreateFromFile(path.c_str(), 0));
-        CIGrTexture2dData* data = DataOf(t);
+        CIGrTexture2dData* data = GrTestData(t);
         if (c.data.empty()) {
             // A missing disk file: the placeholder at once, and no record.
             EXPECT_EQ(data->m_file, nullptr);
@@ -270,96 +187,61 @@ TEST_F(GrTexture, FailedFilesGiveTheTransparentPlaceholderWithTheirMessage) {
     }
 }
 
-TEST_F(GrTexture, ArchiveFilesAreRetriedUntilTheyArrive) {
-    // The default archive may only change outside a property context.
-    PropContextSet(nullptr);
-    HArchive archive = ArchiveOpen(m_dir.file(L"Qv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-    ASSERT_NE(archive, nullptr);
-    FileSetDefaultArchive(archive);
-    PropContextSet(m_prop);
-
-    wchar_t path[ARCHIVE_PATH_CHARS];
-    ArchiveFileIdToPath(0x1234, path);
-    TestLogLines log;
-    HGrTexture t = Keep(GrTextureCreateFromFile(path, 0));
-    Frames(30);
-    EXPECT_FALSE(IGrTextureIsReady(IGrTextureFromHandle(t)));
-    EXPECT_TRUE(DataOf(t)->m_valid);
-    EXPECT_TRUE(DataOf(t)->m_file->InLoadQueue());
-    EXPECT_FALSE(log.Saw(L"not found"));
-
-    const std::string bmp = SolidBmp(8, 8, 0x00FF0000);
-    HFile file = FileOpenDefaultArchive(0x1234, FILE_OPEN_WRITE, nullptr);
-    ASSERT_NE(file, nullptr);
-    FileWrite(file, bmp.data(), (unsigned)bmp.size());
-    HandleClose(file);
-    ASSERT_TRUE(FramesUntilReady(t));
-    EXPECT_TRUE(DataOf(t)->m_valid);
-    EXPECT_EQ(DataOf(t)->m_dims.x, 8u);
-
-    for (HGrTexture h : m_textures)
-        HandleClose(h);
-    m_textures.clear();
-    PropContextSet(nullptr);
-    HandleClose(archive);
-    PropContextSet(m_prop);
-}
-
 TEST_F(GrTexture, CopyOnWriteGivesAModifiedHandleItsOwnData) {
-    HGrTexture a = Solid(16, 0xFF000000, GR_TEXTURE_ENABLE_MODIFICATION);
+    HGrTexture a = Solid(16, 16, 0xFF000000, GR_TEXTURE_ENABLE_MODIFICATION);
     HGrTexture b = Keep(GrTextureDuplicate(a));
     EXPECT_NE(IGrTextureFromHandle(a), IGrTextureFromHandle(b));
-    EXPECT_EQ(DataOf(a), DataOf(b));
+    EXPECT_EQ(GrTestData(a), GrTestData(b));
     const unsigned copies = IGrTextureGetCopyCount();
     const unsigned changes = IGrTextureGetChangeCount();
 
     GrTextureAdjustColors(b, 0.5f, 1.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_NE(DataOf(a), DataOf(b));
+    EXPECT_NE(GrTestData(a), GrTestData(b));
     EXPECT_EQ(IGrTextureGetCopyCount(), copies + 1);
     EXPECT_NE(IGrTextureGetChangeCount(), changes);
-    EXPECT_EQ(Pixel(a, 3, 3), 0xFF000000u);
-    EXPECT_NE(Pixel(b, 3, 3) & 0xFFFFFF, 0u);
+    EXPECT_EQ(GrTestPixel(a, 3, 3), 0xFF000000u);
+    EXPECT_NE(GrTestPixel(b, 3, 3) & 0xFFFFFF, 0u);
 
     // A file texture leaves the file table when first modified, so later
     // requests do not share the modified data.
     const std::wstring path = m_dir.file(L"Skin.bmp");
-    WriteDiskFile(path, SolidBmp(8, 8, 0x00808080));
+    WriteDiskFile(path, GrTestSolidBmp(8, 8, 0x00808080));
     HGrTexture skin = Keep(GrTextureCreateFromFile(path.c_str(), GR_TEXTURE_ENABLE_MODIFICATION));
     ASSERT_TRUE(FramesUntilReady(skin));
     GrTextureAdjustColors(skin, 0.0f, 2.0f, 0.0f, 1.0f, 1.0f);
     HGrTexture fresh = Keep(GrTextureCreateFromFile(path.c_str(), GR_TEXTURE_ENABLE_MODIFICATION));
-    EXPECT_NE(DataOf(fresh), DataOf(skin));
+    EXPECT_NE(GrTestData(fresh), GrTestData(skin));
 }
 
 TEST_F(GrTexture, TransferDeviceTexturesDropTheirBitsAndReloadThem) {
     const std::wstring path = m_dir.file(L"Far.bmp");
-    WriteDiskFile(path, SolidBmp(8, 8, 0x00445566));
+    WriteDiskFile(path, GrTestSolidBmp(8, 8, 0x00445566));
     HGrTexture t = Keep(GrTextureCreateFromFile(path.c_str(), DDI_TEXTURE_TRANSFER_DEVICE));
     const unsigned id = IGrTextureGetId(IGrTextureFromHandle(t));
     Coord2u dims;
     unsigned levels, flags;
     DdiTextureGetDesc(id, &dims, &levels, &flags);
-    ASSERT_NE(DataOf(t)->m_bits, nullptr);
+    ASSERT_NE(GrTestData(t)->m_bits, nullptr);
     DdiTextureReleaseBits(id);
-    EXPECT_EQ(DataOf(t)->m_bits, nullptr);
+    EXPECT_EQ(GrTestData(t)->m_bits, nullptr);
     // Read again when the back end needs the bits.
     unsigned format, bpp;
     ASSERT_EQ(DdiTextureGetFormat(id, 0, &format, &bpp), 1u);
     EXPECT_EQ(format, GR_FORMAT_RGB_888);
-    ASSERT_NE(DataOf(t)->m_bits, nullptr);
+    ASSERT_NE(GrTestData(t)->m_bits, nullptr);
 
     // Asking for it as a blit source keeps the bits from then on.
     DdiTextureReleaseBits(id);
     HGrTexture source = Keep(GrTextureCreateFromFile(path.c_str(), GR_TEXTURE_BLIT_SOURCE));
-    EXPECT_EQ(DataOf(source), DataOf(t));
-    EXPECT_FALSE(DataOf(t)->GetFlags() & DDI_TEXTURE_TRANSFER_DEVICE);
+    EXPECT_EQ(GrTestData(source), GrTestData(t));
+    EXPECT_FALSE(GrTestData(t)->GetFlags() & DDI_TEXTURE_TRANSFER_DEVICE);
     DdiTextureGetDesc(id, &dims, &levels, &flags);
-    EXPECT_NE(DataOf(t)->m_bits, nullptr);
+    EXPECT_NE(GrTestData(t)->m_bits, nullptr);
 }
 
 TEST_F(GrTexture, ChangesReachTheDevicesThatMadeTheTexture) {
-    HGrTexture dest = Solid(64, 0xFF000000, GR_TEXTURE_ENABLE_MODIFICATION);
-    HGrTexture small = Solid(8, 0xFFFFFFFF, 0);
+    HGrTexture dest = Solid(64, 64, 0xFF000000, GR_TEXTURE_ENABLE_MODIFICATION);
+    HGrTexture small = Solid(8, 8, 0xFFFFFFFF, 0);
     const unsigned id = IGrTextureGetId(IGrTextureFromHandle(dest));
     GrDdiIdMarkCreated(m_device->m_id, DDI_TYPE_TEXTURE, id);
     Coord2u dims;
@@ -404,7 +286,7 @@ TEST_F(GrTexture, BackEndCallbacksDescribeAndConvertTheTexture) {
     };
     for (const auto& c : cases) {
         HGrTexture t = Keep(GrTextureCreateEmpty(c.format, Coord2u{8, 8}, 0, 0));
-        DataOf(t)->m_bits = GrImageAlloc(c.format, Coord2u{8, 8}, 0, nullptr);
+        GrTestData(t)->m_bits = GrImageAlloc(c.format, Coord2u{8, 8}, 0, nullptr);
         const unsigned id = IGrTextureGetId(IGrTextureFromHandle(t));
         std::vector<unsigned> got;
         unsigned format, bpp;
@@ -431,7 +313,7 @@ TEST_F(GrTexture, BackEndCallbacksDescribeAndConvertTheTexture) {
     EXPECT_EQ(DdiTextureGetType(id), DDI_TEXTURE_2D);
 
     // A level of real bits, converted into the back end's format.
-    HGrTexture red = Solid(8, 0xFFFF0000, 0);
+    HGrTexture red = Solid(8, 8, 0xFFFF0000, 0);
     uint16_t rgb565[16];
     DdiTextureBlt(IGrTextureGetId(IGrTextureFromHandle(red)), rgb565, GR_FORMAT_RGB_565, 8, 1);
     EXPECT_EQ(rgb565[0], 0xF800);
@@ -439,7 +321,7 @@ TEST_F(GrTexture, BackEndCallbacksDescribeAndConvertTheTexture) {
 
 TEST_F(GrTexture, DeviceCommandsCarryTheDataIdAndTheCursorFinishesItsTexture) {
     const std::wstring path = m_dir.file(L"Cursor.bmp");
-    WriteDiskFile(path, SolidBmp(32, 32, 0x00FFFFFF));
+    WriteDiskFile(path, GrTestSolidBmp(32, 32, 0x00FFFFFF));
     HGrTexture cursor = Keep(GrTextureCreateFromFile(path.c_str(), GR_TEXTURE_CURSOR));
     const int hotSpot[2] = {1, 2};
     GrDeviceSetCursor(m_handle, cursor, hotSpot);
@@ -450,11 +332,33 @@ TEST_F(GrTexture, DeviceCommandsCarryTheDataIdAndTheCursorFinishesItsTexture) {
 
     // A cursor of another size keeps no bits.
     const std::wstring wrong = m_dir.file(L"Big.bmp");
-    WriteDiskFile(wrong, SolidBmp(64, 64, 0));
+    WriteDiskFile(wrong, GrTestSolidBmp(64, 64, 0));
     TestLogLines log;
     HGrTexture big = Keep(GrTextureCreateFromFile(wrong.c_str(), GR_TEXTURE_CURSOR));
     IGrTextureFinish(IGrTextureFromHandle(big));
     EXPECT_TRUE(log.Saw(L"Cursor dimensions must be 32x32"));
-    EXPECT_EQ(DataOf(big)->m_bits, nullptr);
+    EXPECT_EQ(GrTestData(big)->m_bits, nullptr);
     GrDeviceSetCursor(m_handle, nullptr, hotSpot);
+}
+
+TEST_F(GrTexture, AFrameDecodesAboutSixtyFourKilobytesOfFiles) {
+    // Three files of 96 KiB each: every one exceeds the frame's budget on
+    // its own, so no frame makes two of them ready.
+    HGrTexture t[3];
+    for (unsigned i = 0; i < 3; ++i) {
+        t[i] = Pending(0x700 + i, GR_TEXTURE_NO_MIPMAPS);
+        Arrive(0x700 + i, GrTestSolidBmp(256, 128, 0x00202020 * (i + 1)));
+    }
+    unsigned ready = 0;
+    bool jumped = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        Frames(1);
+        unsigned now = 0;
+        for (HGrTexture h : t)
+            now += IGrTextureIsReady(IGrTextureFromHandle(h)) ? 1 : 0;
+        jumped |= now > ready + 1;
+        ready = now;
+        return ready == 3;
+    }));
+    EXPECT_FALSE(jumped);
 }

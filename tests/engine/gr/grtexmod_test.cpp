@@ -9,96 +9,18 @@
 
 #include "base/rtl/handle.h"
 #include "engine/gr/grimage.h"
-#include "engine/gr/grtexint.h"
 #include "engine/gr/img/imgblt.h"
-#include "support/testsupport.h"
-#include "tests/engine/gr/grtest.h"
+#include "tests/engine/gr/grtextest.h"
 
 namespace {
-
-// A bottom-up 24-bit BMP of one colour.
-std::string SolidBmp(unsigned side, uint32_t color) {
-    const unsigned stride = (side * 3 + 3) & ~3u;
-    std::string f(54 + stride * side, '\0');
-    auto put32 = [&](unsigned at, unsigned v) {
-        for (unsigned i = 0; i < 4; ++i)
-            f[at + i] = (char)(v >> (8 * i));
-    };
-    f[0] = 'B';
-    f[1] = 'M';
-    put32(2, (unsigned)f.size());
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, side);
-    put32(22, side);
-    f[26] = 1;
-    f[28] = 24;
-    for (unsigned y = 0; y < side; ++y)
-        for (unsigned x = 0; x < side; ++x)
-            for (unsigned c = 0; c < 3; ++c)
-                f[54 + y * stride + x * 3 + c] = (char)(color >> (8 * c));
-    return f;
-}
-
-CIGrTexture2dData* DataOf(HGrTexture texture) {
-    return static_cast<CIGrTexture2dData*>(IGrTextureFromHandle(texture)->m_data);
-}
-
-uint32_t Pixel(HGrTexture texture, unsigned x, unsigned y) {
-    CIGrTexture2dData* data = DataOf(texture);
-    return static_cast<const uint32_t*>(data->m_bits[0])[y * data->m_dims.x + x];
-}
 
 bool IsGrey(uint32_t c) {
     return (c & 0xFF) == ((c >> 8) & 0xFF) && (c & 0xFF) == ((c >> 16) & 0xFF) && (c & 0xFF);
 }
 
-class GrTextureMod : public GrTest {
+class GrTextureMod : public GrTextureTest {
 protected:
-    void SetUp() override {
-        GrTest::SetUp();
-        m_device = BareDevice();
-        m_device->m_pendingState = 0;
-        m_handle = static_cast<HGrDevice>(HandleCreate(m_device, "HGrDevice", HandleKey("grdv")));
-        GrTextureSetModifyLimit(true);
-        IGrTextureResetModifyCount();
-    }
-    void TearDown() override {
-        for (HGrTexture t : m_textures)
-            HandleCloseSafe(t);
-        HandleClose(m_handle);
-        GrTest::TearDown();
-    }
-    HGrTexture Keep(HGrTexture t) {
-        m_textures.push_back(t);
-        return t;
-    }
-    HGrTexture Solid(unsigned width, unsigned height, uint32_t color, unsigned flags = GR_TEXTURE_ENABLE_MODIFICATION) {
-        std::vector<uint32_t> pixels(width * height, color);
-        void* levels[1] = {pixels.data()};
-        return Keep(GrTextureCreate(levels, GR_FORMAT_ARGB_8888, Coord2u{width, height}, 1, flags));
-    }
-    // A file texture still loading (its file is read in a later frame).
-    HGrTexture Loading(const wchar_t* name, uint32_t color, unsigned flags) {
-        const std::wstring path = m_dir.file(name);
-        FILE* f = _wfopen(path.c_str(), L"wb");
-        const std::string data = SolidBmp(16, color);
-        fwrite(data.data(), 1, data.size(), f);
-        fclose(f);
-        return Keep(GrTextureCreateFromFile(path.c_str(), flags));
-    }
-    bool FramesUntil(HGrTexture t) {
-        return WaitUntil([&] {
-            for (unsigned i = 0; i < 10; ++i)
-                GrDeviceEndFrame(m_handle);
-            return IGrTextureIsReady(IGrTextureFromHandle(t));
-        });
-    }
-
-    TempDir m_dir;
-    GrDevice* m_device = nullptr;
-    HGrDevice m_handle = nullptr;
-    std::vector<HGrTexture> m_textures;
+    bool FramesUntil(HGrTexture t) { return FramesUntilReady(t); }
 };
 
 } // namespace
@@ -106,37 +28,40 @@ protected:
 TEST_F(GrTextureMod, QueuedWorkKeepsItsOrderAcrossTextures) {
     // A blit from a source still loading waits; a later adjustment of the
     // ready destination waits behind it.
-    HGrTexture source = Loading(L"Red.bmp", 0xFF0000, 0);
+    HGrTexture source = Pending(0x501, 0);
     HGrTexture dest = Solid(16, 16, 0xFF0000FF);
     GrTextureBlt(dest, Coord2u{0, 0}, source, 0);
     GrTextureAdjustColors(dest, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f);
-    EXPECT_EQ(Pixel(dest, 1, 1), 0xFF0000FFu);
-    EXPECT_NE(DataOf(dest)->m_modHead, nullptr);
+    EXPECT_EQ(GrTestPixel(dest, 1, 1), 0xFF0000FFu);
+    EXPECT_NE(GrTestData(dest)->m_modHead, nullptr);
+    Arrive(0x501, GrTestSolidBmp(16, 16, 0xFF0000));
     ASSERT_TRUE(FramesUntil(source));
     ASSERT_TRUE(FramesUntil(dest));
-    EXPECT_TRUE(IsGrey(Pixel(dest, 1, 1))) << std::hex << Pixel(dest, 1, 1);
+    EXPECT_TRUE(IsGrey(GrTestPixel(dest, 1, 1))) << std::hex << GrTestPixel(dest, 1, 1);
 
     // A blit from A into B followed by a change of A: B gets A as it was.
-    HGrTexture a = Loading(L"Green.bmp", 0x00FF00, GR_TEXTURE_ENABLE_MODIFICATION);
+    HGrTexture a = Pending(0x502, GR_TEXTURE_ENABLE_MODIFICATION);
     HGrTexture b = Solid(16, 16, 0xFF000000);
     GrTextureBlt(b, Coord2u{0, 0}, a, 0);
     GrTextureAdjustColors(a, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f);
+    Arrive(0x502, GrTestSolidBmp(16, 16, 0x00FF00));
     ASSERT_TRUE(FramesUntil(a));
-    EXPECT_EQ(Pixel(b, 2, 2), 0xFF00FF00u);
-    EXPECT_TRUE(IsGrey(Pixel(a, 2, 2)));
+    EXPECT_EQ(GrTestPixel(b, 2, 2), 0xFF00FF00u);
+    EXPECT_TRUE(IsGrey(GrTestPixel(a, 2, 2)));
     EXPECT_EQ(IGrTextureModule().modList.Head(), nullptr);
 }
 
 TEST_F(GrTextureMod, TheBackEndNeedingATextureRunsItsWholeQueue) {
-    HGrTexture source = Loading(L"Blue.bmp", 0x0000FF, 0);
+    HGrTexture source = Pending(0x503, 0);
     HGrTexture dest = Solid(16, 16, 0xFF000000);
     GrTextureBlt(dest, Coord2u{0, 0}, source, 0);
     GrTextureUnpack(dest, 1);
+    Arrive(0x503, GrTestSolidBmp(16, 16, 0x0000FF));
     Coord2u dims;
     unsigned levels, flags;
     DdiTextureGetDesc(IGrTextureGetId(IGrTextureFromHandle(dest)), &dims, &levels, &flags);
-    EXPECT_EQ(DataOf(dest)->m_modHead, nullptr);
-    EXPECT_EQ(Pixel(dest, 0, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(GrTestData(dest)->m_modHead, nullptr);
+    EXPECT_EQ(GrTestPixel(dest, 0, 0) & 0xFFFFFF, 0x0000FFu);
 }
 
 TEST_F(GrTextureMod, BlitsClipToBothTexturesAndWarnWhenNothingIsLeft) {
@@ -149,8 +74,8 @@ TEST_F(GrTextureMod, BlitsClipToBothTexturesAndWarnWhenNothingIsLeft) {
     HGrTexture big = Keep(GrTextureCreate(levels, GR_FORMAT_ARGB_8888, Coord2u{128, 128}, 1, 0));
     HGrTexture dest = Solid(64, 64, 0xFF000000);
     GrTextureBlt(dest, Coord2u{0, 0}, big, 0);
-    EXPECT_EQ(Pixel(dest, 0, 0), 0xFF123456u);
-    EXPECT_EQ(Pixel(dest, 63, 63), 0xFF123456u);
+    EXPECT_EQ(GrTestPixel(dest, 0, 0), 0xFF123456u);
+    EXPECT_EQ(GrTestPixel(dest, 63, 63), 0xFF123456u);
 
     TestLogLines log;
     HGrTexture small = Solid(32, 32, 0xFFFFFFFF, 0);
@@ -158,13 +83,13 @@ TEST_F(GrTextureMod, BlitsClipToBothTexturesAndWarnWhenNothingIsLeft) {
     EXPECT_TRUE(log.Saw(L"ProcessBlt(): Rectangle entirely outside bounds"));
     GrTextureBltTexture(dest, Coord2u{0, 0}, small, Rect2u{0, 0, 32, 32}, 6, 0);
     EXPECT_TRUE(log.Saw(L"ProcessBlt(): Level offset beyond available level data"));
-    EXPECT_EQ(Pixel(dest, 0, 0), 0xFF123456u);
+    EXPECT_EQ(GrTestPixel(dest, 0, 0), 0xFF123456u);
 
     // A first blit into an empty texture clears what it does not cover.
     HGrTexture empty = Keep(GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, Coord2u{64, 64}, 0, 0));
     GrTextureBlt(empty, Coord2u{32, 32}, small, 0);
-    EXPECT_EQ(Pixel(empty, 0, 0), 0u);
-    EXPECT_EQ(Pixel(empty, 40, 40), 0xFFFFFFFFu);
+    EXPECT_EQ(GrTestPixel(empty, 0, 0), 0u);
+    EXPECT_EQ(GrTestPixel(empty, 40, 40), 0xFFFFFFFFu);
 
     AssertCapture capture;
     GrTextureBlt(dest, Coord2u{0, 0}, dest, 0);
@@ -175,31 +100,31 @@ TEST_F(GrTextureMod, RemovingLevelsStopsAtTheBlockSize) {
     void** bits = GrImageAlloc(GR_FORMAT_DXT5, Coord2u{256, 256}, 1, nullptr);
     HGrTexture t = Keep(GrTextureCreate(bits, GR_FORMAT_DXT5, Coord2u{256, 256}, 1,
                                         GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_TRANSFER_OWNERSHIP));
-    EXPECT_EQ(DataOf(t)->m_levels, 9u);
+    EXPECT_EQ(GrTestData(t)->m_levels, 9u);
     TestLogLines log;
     for (unsigned i = 0; i < 6; ++i)
         GrTextureRemoveLevel(t, true);
-    EXPECT_EQ(DataOf(t)->m_dims.x, 4u);
-    EXPECT_EQ(DataOf(t)->m_levels, 3u);
+    EXPECT_EQ(GrTestData(t)->m_dims.x, 4u);
+    EXPECT_EQ(GrTestData(t)->m_levels, 3u);
     EXPECT_FALSE(log.Saw(L"Attempted to remove last level"));
     GrTextureRemoveLevel(t, true);
     EXPECT_TRUE(log.Saw(L"ProcessRemoveLevel(): Attempted to remove last level"));
-    EXPECT_EQ(DataOf(t)->m_levels, 3u);
+    EXPECT_EQ(GrTestData(t)->m_levels, 3u);
 }
 
 TEST_F(GrTextureMod, TheFrameBudgetQueuesTheRestUntilTheFrameStep) {
     HGrTexture t = Solid(16, 16, 0xFF808080);
     for (unsigned i = 0; i < 60; ++i)
         GrTextureAdjustColors(t, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_EQ(DataOf(t)->m_modHead, nullptr);
+    EXPECT_EQ(GrTestData(t)->m_modHead, nullptr);
     GrTextureAdjustColors(t, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_NE(DataOf(t)->m_modHead, nullptr);
+    EXPECT_NE(GrTestData(t)->m_modHead, nullptr);
     // Level removal ignores the budget.
     GrTextureRemoveLevel(t, true);
-    EXPECT_EQ(DataOf(t)->m_dims.x, 16u);
+    EXPECT_EQ(GrTestData(t)->m_dims.x, 16u);
     GrDeviceEndFrame(m_handle);
-    EXPECT_EQ(DataOf(t)->m_modHead, nullptr);
-    EXPECT_EQ(DataOf(t)->m_dims.x, 8u);
+    EXPECT_EQ(GrTestData(t)->m_modHead, nullptr);
+    EXPECT_EQ(GrTestData(t)->m_dims.x, 8u);
 
     // A blending blit from a source over 64 counts 10, other blits nothing.
     IGrTextureResetModifyCount();
@@ -214,7 +139,7 @@ TEST_F(GrTextureMod, TheFrameBudgetQueuesTheRestUntilTheFrameStep) {
     GrTextureSetModifyLimit(false);
     for (unsigned i = 0; i < 80; ++i)
         GrTextureAdjustColors(dest, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_EQ(DataOf(dest)->m_modHead, nullptr);
+    EXPECT_EQ(GrTestData(dest)->m_modHead, nullptr);
     GrTextureSetModifyLimit(true);
 }
 
@@ -224,42 +149,42 @@ TEST_F(GrTextureMod, PlaceholdersAndEmptyTexturesIgnoreModifications) {
     HGrTexture white = Solid(16, 16, 0xFFFFFFFF, 0);
     GrTextureAdjustColors(failed, 0.5f, 1.0f, 0.0f, 1.0f, 1.0f);
     GrTextureBlt(failed, Coord2u{0, 0}, white, 0);
-    const uint8_t* block = static_cast<const uint8_t*>(DataOf(failed)->m_bits[0]);
+    const uint8_t* block = static_cast<const uint8_t*>(GrTestData(failed)->m_bits[0]);
     for (unsigned i = 0; i < 8; ++i)
         EXPECT_EQ(block[i], 0xFF);
-    EXPECT_EQ(DataOf(failed)->m_format, GR_FORMAT_DXT1);
+    EXPECT_EQ(GrTestData(failed)->m_format, GR_FORMAT_DXT1);
 
     // Adjusting or unpacking a texture without bits is a no-op.
     HGrTexture empty = Keep(GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, Coord2u{16, 16}, 0, 0));
     GrTextureAdjustColors(empty, 0.5f, 1.0f, 0.0f, 1.0f, 1.0f);
     GrTextureUnpack(empty, 0);
-    EXPECT_EQ(DataOf(empty)->m_bits, nullptr);
-    EXPECT_EQ(DataOf(empty)->m_modHead, nullptr);
+    EXPECT_EQ(GrTestData(empty)->m_bits, nullptr);
+    EXPECT_EQ(GrTestData(empty)->m_modHead, nullptr);
 }
 
 TEST_F(GrTextureMod, WorkNobodyCanSeeIsDroppedWithTheLastOwner) {
-    HGrTexture source = Loading(L"Grey.bmp", 0x808080, 0);
+    HGrTexture source = Pending(0x504, 0);
     HGrTexture dest = Solid(16, 16, 0xFF000000);
     GrTextureBlt(dest, Coord2u{0, 0}, source, 0);
-    CIGrTexture2dData* sourceData = DataOf(source);
+    CIGrTexture2dData* sourceData = GrTestData(source);
     EXPECT_NE(sourceData->m_modHead, nullptr);
-    HandleClose(dest);
-    m_textures.erase(m_textures.begin() + 1);
+    Close(dest);
     EXPECT_EQ(sourceData->m_modHead, nullptr);
 
     // A duplicate of data with queued work is a queued copy that still sees
     // the work queued before it.
-    HGrTexture a = Loading(L"Paint.bmp", 0x0000FF, GR_TEXTURE_ENABLE_MODIFICATION);
+    HGrTexture a = Pending(0x505, GR_TEXTURE_ENABLE_MODIFICATION);
     GrTextureAdjustColors(a, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f);
     HGrTexture b = Keep(GrTextureDuplicate(a));
     GrTextureRemoveLevel(b, true);  // b takes its own copy now
-    EXPECT_NE(DataOf(a), DataOf(b));
+    EXPECT_NE(GrTestData(a), GrTestData(b));
     EXPECT_FALSE(IGrTextureIsReady(IGrTextureFromHandle(b)));
+    Arrive(0x505, GrTestSolidBmp(16, 16, 0x0000FF));
     ASSERT_TRUE(FramesUntil(a));
     ASSERT_TRUE(FramesUntil(b));
     // Both are grey (the file is RGB 888: every byte of a grey image alike).
-    EXPECT_TRUE(IsGrey(Pixel(a, 0, 0)));
-    EXPECT_TRUE(IsGrey(Pixel(b, 0, 0)));
-    EXPECT_EQ(DataOf(b)->m_dims.x, 8u);
-    EXPECT_EQ(DataOf(a)->m_dims.x, 16u);
+    EXPECT_TRUE(IsGrey(GrTestPixel(a, 0, 0)));
+    EXPECT_TRUE(IsGrey(GrTestPixel(b, 0, 0)));
+    EXPECT_EQ(GrTestData(b)->m_dims.x, 8u);
+    EXPECT_EQ(GrTestData(a)->m_dims.x, 16u);
 }

@@ -9,6 +9,10 @@ enum : unsigned {
 };
 
 void* MemAlloc(size_t bytes, unsigned flags, const char* sourcePath, int line);
+// As MemAlloc, but null (no out-of-memory report) when the heap cannot
+// give the block or bytes is not below MAX_ALLOC: for sizes that come from
+// outside data.
+void* MemTryAlloc(size_t bytes, unsigned flags);
 void* MemAllocCopy(const void* source, size_t bytes, unsigned flags, const char* sourcePath, int line);
 void* MemRealloc(void* block, size_t bytes, unsigned flags, const char* sourcePath, int line);
 void MemFree(void* block);

@@ -31,6 +31,15 @@ void* MemAlloc(size_t bytes, unsigned flags, const char* sourcePath, int line) {
     return block;
 }
 
+void* MemTryAlloc(size_t bytes, unsigned flags) {
+    if (!(bytes < MAX_ALLOC))
+        return nullptr;
+    void* block = malloc(bytes ? bytes : 1);
+    if (block && (flags & MEM_FLAG_ZERO))
+        memset(block, 0, bytes);
+    return block;
+}
+
 void* MemAllocCopy(const void* source, size_t bytes, unsigned flags, const char* sourcePath, int line) {
     void* block = MemAlloc(bytes, flags, sourcePath, line);
     if (block && bytes)
