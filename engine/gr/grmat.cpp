@@ -662,7 +662,7 @@ HGrMaterial GrMaterialCreateMultiPass(unsigned passCount, const unsigned* buffer
         return nullptr;
     }
     return GrMatMaterialHandle(RecordMaterial(shader, objects, MaterialShaderFlags(materialFlags, sortOrder), derived,
-                                              materialFlags, sortOrder));
+                                         materialFlags, sortOrder));
 }
 
 // ---------------------------------------------------------------------------
