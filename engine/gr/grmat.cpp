@@ -803,8 +803,9 @@ HGrMaterial GrMaterialCreateProgram(unsigned passCount, const HGrMaterialProgram
     }
     unsigned arrayBits;
     StageRanges(shader, &arrayBits);
-    return GrMatMaterialHandle(RecordMaterial(shader, objects, MaterialShaderFlags(materialFlags, sortOrder), derived,
-                                         materialFlags, sortOrder));
+    // Program shaders take only the caller's bits of the caller mask.
+    uint32_t callerFlags = MaterialShaderFlags(materialFlags, sortOrder) & GR_SHADERFLAG_CALLER_MASK;
+    return GrMatMaterialHandle(RecordMaterial(shader, objects, callerFlags, derived, materialFlags, sortOrder));
 }
 
 // ---------------------------------------------------------------------------
