@@ -200,9 +200,10 @@ struct DiscInfo {
 // Reads "..\CDROM.ini" of the source folder; false when it cannot be loaded.
 bool ReadDiscInfo(const wchar_t* source, DiscInfo* info) {
     wchar_t path[PATH_CHARS];
-    PathAppend(path, source, L"..\\CDROM.ini", PATH_CHARS);
-    if (!PathFileExists(path))
+    if (!PathGetFullPathFrom(path, L"..\\CDROM.ini", PATH_CHARS, source) || !PathFileExists(path)) {
+        LogMsg(LOG_SEVERITY_NOTE, "DnArchiveInstallFromDisc: no disc information beside '%S'", source);
         return false;
+    }
     HProfile profile = ProfileCreate();
     bool loaded = ProfileLoad(profile, path);
     if (loaded) {
@@ -315,9 +316,9 @@ bool DnArchiveInstallFromDisc() {
             }
             wchar_t name[32], path[PATH_CHARS];
             if (disc >= 2)
-                swprintf(name, 32, L"%s%u.dat", ProductGetPrefix(), disc);
+                StrPrintf(name, 32, L"%s%u.dat", ProductGetPrefix(), disc);
             else
-                swprintf(name, 32, L"%s.dat", ProductGetPrefix());
+                StrPrintf(name, 32, L"%s.dat", ProductGetPrefix());
             PathAppend(path, source, name, PATH_CHARS);
             unsigned error = 0;
             discArchive = PathFileExists(path) ? ArchiveOpen(path, FILE_OPEN_READ, &error, nullptr) : nullptr;
