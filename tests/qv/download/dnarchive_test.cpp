@@ -65,33 +65,6 @@ bool MakeDiscArchive(const std::wstring& path, unsigned fileId, unsigned size) {
     return file != nullptr;
 }
 
-// Runs a scenario in a copy of the test program inside folder, so that the
-// client archive lies there.
-unsigned long RunCopiedChild(const std::wstring& folder, const char* scenario, const std::wstring& arg) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring copy = folder + L"\\QvTests.exe";
-    if (!CopyFileW(self, copy.c_str(), FALSE))
-        return 0xC0FF;
-    std::wstring line = L"\"" + copy + L"\" --qv-child=" + std::wstring(scenario, scenario + strlen(scenario)) +
-                        L" \"--qv-appdir=" + folder + L"\" \"" + arg + L"\"";
-    std::vector<wchar_t> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(copy.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return 0xC0FE;
-    DWORD code = 0xDEAD;
-    if (WaitForSingleObject(pi.hProcess, 90000) != WAIT_OBJECT_0)
-        TerminateProcess(pi.hProcess, 0xDEAD);
-    WaitForSingleObject(pi.hProcess, 10000);
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return code;
-}
-
 } // namespace
 
 TEST(ArcClientWindows, RepairWindowOnlyWhileRepairing) {
@@ -201,7 +174,7 @@ CHILD_SCENARIO(ArcClientOpenErrorNoAdmin) {
 TEST(ArcClientWindows, OpenErrorForNonAdministratorAtOnce) {
     TempDir dir;
     ASSERT_TRUE(CreateDirectoryW(dir.file(L"Qv.dat").c_str(), nullptr));
-    EXPECT_EQ(0u, RunCopiedChild(dir.path(), "ArcClientOpenErrorNoAdmin", L""));
+    EXPECT_EQ(0u, RunCopiedChild(dir.path(), "ArcClientOpenErrorNoAdmin", {}));
 }
 
 // In a copy of the test program: the discs at the folder named by argv[0].
@@ -292,7 +265,7 @@ TEST(ArcClientWindows, InstallFromTwoDiscsWithPrompts) {
     RegSetValueExW(key, L"Path", 0, REG_SZ, (const BYTE*)installed.c_str(), (DWORD)((installed.size() + 1) * 2));
     RegCloseKey(key);
 
-    EXPECT_EQ(0u, RunCopiedChild(program, "ArcClientInstallDiscs", discs)) << TestReadFile(discs + L"\\log.txt");
+    EXPECT_EQ(0u, RunCopiedChild(program, "ArcClientInstallDiscs", {discs})) << TestReadFile(discs + L"\\log.txt");
 
     // The chapter is marked in one of the two scopes.
     wchar_t value[8] = L"";
