@@ -360,3 +360,5 @@ bool DnArchiveInstallFromDisc() {
     delete window;
     return !canceled;
 }
+
+HArchive DnArchiveGetHandle() { return s_archive; }

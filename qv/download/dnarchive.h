@@ -5,6 +5,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "base/rtl/file.h"
+
 class CArchive;
 
 // Adds one user.  With open true, opens the archive unless it is open
@@ -32,3 +34,6 @@ unsigned DnArchiveInstallPercent(uint64_t sectionStart, uint64_t discBytes, uint
 // shown (test access).
 void DnArchiveRepairProgress(unsigned numer, unsigned denom);
 bool DnArchiveRepairWindowShown();
+// The open archive's handle (null while none is open), which the file
+// client is started with.
+HArchive DnArchiveGetHandle();
