@@ -181,12 +181,9 @@ bool InstallProgress(void* user, uint64_t done, uint64_t total) {
     unsigned now = ExeTimeGetMs();
     if ((int)(now - window->lastProgressMs) > (int)INSTALL_PROGRESS_MS && window->seriesBytes) {
         window->lastProgressMs = now;
-        float part = total ? (float)done / (float)total : 1.0f;
-        float percent = (part * (float)window->discBytes / (float)window->seriesBytes +
-                         (float)window->sectionStart / (float)window->seriesBytes) *
-                        100.0f;
-        uint32_t value = percent >= 100.0f ? 100u : percent <= 0.0f ? 0u : (uint32_t)percent;
-        DnDialogSetValue(window, INSTALL_ID_PROGRESS, value);
+        DnDialogSetValue(window, INSTALL_ID_PROGRESS,
+                         DnArchiveInstallPercent(window->sectionStart, window->discBytes, window->seriesBytes, done,
+                                                 total));
         OsWindowRedraw(window);
     }
     return DnDialogPump(window, false);
@@ -203,9 +200,10 @@ struct DiscInfo {
 // Reads "..\CDROM.ini" of the source folder; false when it cannot be loaded.
 bool ReadDiscInfo(const wchar_t* source, DiscInfo* info) {
     wchar_t path[PATH_CHARS];
-    PathAppend(path, source, L"..\\CDROM.ini", PATH_CHARS);
-    if (!PathFileExists(path))
+    if (!PathGetFullPathFrom(path, L"..\\CDROM.ini", PATH_CHARS, source) || !PathFileExists(path)) {
+        LogMsg(LOG_SEVERITY_NOTE, "DnArchiveInstallFromDisc: no disc information beside '%S'", source);
         return false;
+    }
     HProfile profile = ProfileCreate();
     bool loaded = ProfileLoad(profile, path);
     if (loaded) {
@@ -254,6 +252,24 @@ CArchive* DnArchiveGetInterface() {
     return s_archiveInterface;
 }
 
+unsigned DnArchiveInstallPercent(uint64_t sectionStart, uint64_t discBytes, uint64_t seriesBytes, uint64_t done,
+                                 uint64_t total) {
+    if (!seriesBytes)
+        return 0;
+    float part = total ? (float)done / (float)total : 1.0f;
+    float percent =
+        (part * (float)discBytes / (float)seriesBytes + (float)sectionStart / (float)seriesBytes) * 100.0f;
+    return percent >= 100.0f ? 100u : percent <= 0.0f ? 0u : (unsigned)percent;
+}
+
+void DnArchiveRepairProgress(unsigned numer, unsigned denom) {
+    RepairProgress(numer, denom);
+}
+
+bool DnArchiveRepairWindowShown() {
+    return s_repairWindow != nullptr;
+}
+
 bool DnArchiveInstallFromDisc() {
     wchar_t source[PATH_CHARS];
     InstallGetCdPath(source, PATH_CHARS);
@@ -290,7 +306,7 @@ bool DnArchiveInstallFromDisc() {
                 chapterKept = true;
             }
             if (info.disc != disc || info.chapter != chapter) {
-                LogMsg(LOG_SEVERITY_NOTE, "DnArchiveInstallFromDisc: disc %u of chapter %u found, disc %u of %u wanted",
+                LogMsg(LOG_SEVERITY_NOTE, "DnArchiveInstallFromDisc: disc %u of chapter %u found, disc %u of chapter %u wanted",
                        info.disc, info.chapter, disc, chapter);
                 if (!AskForDisc(window, disc)) {
                     canceled = true;
@@ -300,9 +316,9 @@ bool DnArchiveInstallFromDisc() {
             }
             wchar_t name[32], path[PATH_CHARS];
             if (disc >= 2)
-                swprintf(name, 32, L"%s%u.dat", ProductGetPrefix(), disc);
+                StrPrintf(name, 32, L"%s%u.dat", ProductGetPrefix(), disc);
             else
-                swprintf(name, 32, L"%s.dat", ProductGetPrefix());
+                StrPrintf(name, 32, L"%s.dat", ProductGetPrefix());
             PathAppend(path, source, name, PATH_CHARS);
             unsigned error = 0;
             discArchive = PathFileExists(path) ? ArchiveOpen(path, FILE_OPEN_READ, &error, nullptr) : nullptr;

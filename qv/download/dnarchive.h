@@ -3,6 +3,7 @@
 // the rest of the client as the file front's default archive, released at
 // exit.
 #pragma once
+#include <stdint.h>
 
 #include "base/rtl/file.h"
 
@@ -24,6 +25,15 @@ CArchive* DnArchiveGetInterface();
 // and a prompt for each disc; true when there is no installation source or
 // the installation completed, false when it was cancelled.
 bool DnArchiveInstallFromDisc();
+// The install window's percentage: copied part of this disc (done of
+// total) weighed by its bytes, after the bytes of the earlier discs, of the
+// series' bytes; 0 to 100.
+unsigned DnArchiveInstallPercent(uint64_t sectionStart, uint64_t discBytes, uint64_t seriesBytes, uint64_t done,
+                                 uint64_t total);
+// The progress procedure of a repair at open, and whether its window is
+// shown (test access).
+void DnArchiveRepairProgress(unsigned numer, unsigned denom);
+bool DnArchiveRepairWindowShown();
 // The open archive's handle (null while none is open), which the file
 // client is started with.
 HArchive DnArchiveGetHandle();

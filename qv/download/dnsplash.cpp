@@ -175,6 +175,11 @@ bool DnInstallWindow::update(unsigned fileCliState, const FileCliProgress& progr
         } else if (animate(fileCliState >= FILECLI_STATE_CONNECTED)) {
             wchar_t registered[FOLDER_CHARS];
             if (InstallGetPath(FOLDER_CHARS, registered)) {
+                // The registered path names the program: its folder.
+                *PathFindFilename(registered) = 0;
+                unsigned length = StrLen(registered);
+                if (length > 3 && registered[length - 1] == L'\\')
+                    registered[length - 1] = 0;
                 StrCopy(s_installFolder, registered, FOLDER_CHARS);
                 state = DNINSTALL_CHOSEN;
             } else {

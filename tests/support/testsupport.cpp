@@ -286,3 +286,31 @@ std::string TestReadFile(const std::wstring& path, bool* exists) {
     fclose(file);
     return out;
 }
+
+unsigned long RunCopiedChild(const std::wstring& folder, const char* scenario, const std::vector<std::wstring>& args,
+                             unsigned timeoutMs) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring copy = folder + L"\\QvTests.exe";
+    if (!CopyFileW(self, copy.c_str(), FALSE))
+        return 0xC0FF;
+    std::wstring line = L"\"" + copy + L"\" --qv-child=" + std::wstring(scenario, scenario + strlen(scenario)) +
+                        L" \"--qv-appdir=" + folder + L"\"";
+    for (const std::wstring& arg : args)
+        line += L" \"" + arg + L"\"";
+    std::vector<wchar_t> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(copy.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 0xC0FE;
+    DWORD code = 0xDEAD;
+    if (WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0)
+        TerminateProcess(pi.hProcess, 0xDEAD);
+    WaitForSingleObject(pi.hProcess, 10000);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+}

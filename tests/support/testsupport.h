@@ -62,6 +62,13 @@ struct ChildOptions {
 // result is the process exit code.
 ChildResult RunChild(const char* scenario, const ChildOptions& options = ChildOptions());
 
+// Runs a scenario in a copy of the test program ("QvTests.exe") inside
+// folder, which is also its application folder: what the program keeps
+// beside itself (its archive, written images) lands there.  Returns the
+// exit code (0xDEAD when it ran longer than timeoutMs).
+unsigned long RunCopiedChild(const std::wstring& folder, const char* scenario, const std::vector<std::wstring>& args,
+                             unsigned timeoutMs = 90000);
+
 // Started child that runs beside the test (options.wait == false).
 class ChildProcess {
 public:

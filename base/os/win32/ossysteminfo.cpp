@@ -555,13 +555,7 @@ bool OsCreateGuid(void* guid) {
     return true;
 }
 
-bool OsGrantFileAccess(const wchar_t* path) {
-    if (!path)
-        return false;
-    if (g_osWin9x)
-        return true;    // no file security on Windows 9x
-    // Users may read, write and delete the data; only administrators and
-    // the system may change the access list or take the file over.
+ACL* OsBuildFileAccessAcl() {
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID users = nullptr, admins = nullptr, system = nullptr;
     ACL* acl = nullptr;
@@ -571,28 +565,43 @@ bool OsGrantFileAccess(const wchar_t* path) {
                                        0, &admins) &&
               AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system);
     if (ok) {
-        DWORD bytes = sizeof(ACL);
         PSID sids[3] = {users, admins, system};
+        DWORD bytes = sizeof(ACL);
         for (PSID sid : sids)
             bytes += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + GetLengthSid(sid);
         acl = (ACL*)LocalAlloc(LPTR, bytes);
+        // Users may read, write and delete the data; only administrators
+        // and the system may change the access list or take the file over.
         const DWORD userRights = FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE;
         ok = acl && InitializeAcl(acl, bytes, ACL_REVISION) &&
              AddAccessAllowedAce(acl, ACL_REVISION, userRights, users) &&
              AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, admins) &&
              AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, system);
     }
-    SECURITY_DESCRIPTOR descriptor;
-    ok = ok && InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-         SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
-         SetFileSecurityW(path, DACL_SECURITY_INFORMATION, &descriptor);
-    if (!ok)
-        LogMsg(LOG_SEVERITY_WARNING, "OsGrantFileAccess: SetFileSecurity() failed %#x", (unsigned)GetLastError());
-    if (acl)
-        LocalFree(acl);
     PSID owned[3] = {users, admins, system};
     for (PSID sid : owned)
         if (sid)
             FreeSid(sid);
+    if (!ok && acl) {
+        LocalFree(acl);
+        acl = nullptr;
+    }
+    return acl;
+}
+
+bool OsGrantFileAccess(const wchar_t* path) {
+    if (!path)
+        return false;
+    if (g_osWin9x)
+        return true;    // no file security on Windows 9x
+    ACL* acl = OsBuildFileAccessAcl();
+    SECURITY_DESCRIPTOR descriptor;
+    bool ok = acl && InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+              SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+              SetFileSecurityW(path, DACL_SECURITY_INFORMATION, &descriptor);
+    if (!ok)
+        LogMsg(LOG_SEVERITY_WARNING, "OsGrantFileAccess: SetFileSecurity() failed %#x", (unsigned)GetLastError());
+    if (acl)
+        LocalFree(acl);
     return ok;
 }

@@ -126,3 +126,7 @@ bool OsCreateGuid(void* guid);
 // access list and owner stay with the administrators and the system.
 // Nothing on Windows 9x.  False when it failed.
 bool OsGrantFileAccess(const wchar_t* path);
+// The access list OsGrantFileAccess gives (free with LocalFree); null when
+// it cannot be built.
+struct _ACL;
+_ACL* OsBuildFileAccessAcl();
