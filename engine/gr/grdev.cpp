@@ -11,15 +11,21 @@
 #include "engine/gr/dx9/dx9ddi.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grfvf.h"
+#include "engine/gr/grdyn.h"
 #include "engine/gr/grgeo.h"
+#include "engine/gr/grlight.h"
+#include "engine/gr/grmat.h"
+#include "engine/gr/grmatconst.h"
+#include "engine/gr/grmodel.h"
 #include "engine/gr/grperf.h"
+#include "engine/gr/grrender.h"
+#include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
 #include "engine/gr/img/imgblt.h"
 
 namespace {
 
 const unsigned GRDV_KEY = HandleKey("grdv");
-const unsigned GRTX_KEY = HandleKey("grtx");
 const unsigned GR_QUEUE_CHUNK = 65536;
 // Adapter-information flag of a reference (software) device.
 const unsigned GR_ADAPTER_FLAG_REFERENCE = 0x40000;
@@ -90,29 +96,13 @@ GrDevice* ResolveHandle(HGrDevice device) {
     return static_cast<GrDevice*>(ptr);
 }
 
-// A texture handle's object (a texture id object); asserts "texturePtr".
-GrIdObject* ResolveTexture(HGrTexture texture) {
-    GrIdObject* ptr = texture ? static_cast<GrIdObject*>(HandleGetObject(texture, GRTX_KEY)) : nullptr;
-    if (!ptr) {
-        AssertFail("texturePtr", __FILE__, __LINE__);
-        return nullptr;
-    }
-    if (ptr->m_type != DDI_TYPE_TEXTURE) {
-        LogMsg(LOG_SEVERITY_WARNING, "Unexpected type on id object.  Expected %u, got %u.\n", DDI_TYPE_TEXTURE,
-               ptr->m_type);
-        AssertFail("ptr->m_type == type", __FILE__, __LINE__);
-        return nullptr;
-    }
-    return ptr;
-}
-
-// Replaces a held reference.
-void SwapReference(GrIdObject** held, GrIdObject* object) {
-    if (object)
-        object->AddRef();
+// Replaces a held texture reference.
+void SwapReference(CIGrTexture** held, CIGrTexture* texture) {
+    if (texture)
+        IGrTextureAddRef(texture);
     if (*held)
-        (*held)->Release();
-    *held = object;
+        IGrTextureRelease(*held);
+    *held = texture;
 }
 
 template <class T>
@@ -139,9 +129,11 @@ void SendPendingStateForQuery(GrDevice* ptr, bool evenInFrame) {
         SendPendingState(ptr);
 }
 
+} // namespace
+
 // Opens the frame and, when none is open, a sub-frame (sending pending
 // state on the way in).
-void BeginSubFrame(GrDevice* ptr) {
+void IGrDeviceBeginSubFrame(GrDevice* ptr) {
     ptr->m_inFrame = 1;
     if (!ptr->m_inSubFrame) {
         if (ptr->m_pendingState)
@@ -149,6 +141,8 @@ void BeginSubFrame(GrDevice* ptr) {
         ptr->m_inSubFrame = 1;
     }
 }
+
+namespace {
 
 // Flushes and closes the sub-frame; the frame stays open.
 bool EndSubFrame(GrDevice* ptr) {
@@ -170,15 +164,18 @@ bool CheckNotInSubFrame(GrDevice* ptr) {
 // state went out and the queues were flushed, so that records already queued
 // still see the old one.  False when the texture is not valid or a sub-frame
 // is open; *texturePtr receives the texture's object.
-bool HoldTextureForRender(GrDevice* ptr, HGrTexture texture, GrIdObject** held, GrIdObject** texturePtr) {
+bool HoldTextureForRender(GrDevice* ptr, HGrTexture texture, CIGrTexture** held, CIGrTexture** texturePtr,
+                          bool finish) {
     *texturePtr = nullptr;
     if (texture) {
-        *texturePtr = ResolveTexture(texture);
+        *texturePtr = IGrTextureFromHandle(texture);
         if (!*texturePtr || !CheckNotInSubFrame(ptr))
             return false;
     }
     SendPendingStateForQuery(ptr, true);
     IGrDeviceFlushQueues(ptr);
+    if (finish && *texturePtr)
+        IGrTextureFinish(*texturePtr);
     SwapReference(held, *texturePtr);
     return true;
 }
@@ -238,7 +235,7 @@ void ReadPixelsConvert(void* destBits, unsigned destFormat, unsigned destWidth, 
 // The callback table handed to the back end.
 
 const GrDdiCallbacks g_grDdiCallbacks = {{
-    nullptr,                                        // material textures
+    DdiProc(&GrDdiMaterialGetTextures),
     DdiProc(&GrDdiEmptyProc),
     DdiProc(&GrDdiDeviceGetConstants),
     DdiProc(&GrDdiDeviceGetModeMetric),
@@ -248,24 +245,40 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&GrDdiDeviceSetModeMetric),
     DdiProc(&GrDdiDeviceSetMode),
     DdiProc(&GrDdiDeviceMarkChanged),
-    nullptr, nullptr, nullptr, nullptr,             // geometry
+    DdiProc(&GrDdiGeometryGetVertexFvf),
+    DdiProc(&GrDdiGeometryGetIndexCount),
+    DdiProc(&GrDdiGeometryGetVertexCount),
+    DdiProc(&GrDdiGeometryOutputVertices),
     DdiProc(&GrFvfPlaneDistances),
     DdiProc(&GrFvfConvertVertices),
     DdiProc(&IGrGeosetGetIndexData),
     DdiProc(&IGrGeosetGetVertexData),
     DdiProc(&GrDdiIdMarkCreated),
-    nullptr,                                        // model value
+    DdiProc(&GrDdiModelGetValue),
     DdiProc(&GrPerfAddCounter),
     DdiProc(&GrDdiPerfGraphGetInfo),
     DdiProc(&GrDdiPerfGraphSetToggles),
-    nullptr,                                        // material pass
-    nullptr, nullptr,                               // material constants
-    nullptr, nullptr, nullptr, nullptr,             // shaders and programs
-    nullptr, nullptr, nullptr, nullptr,             // texture bits and blits
-    nullptr, nullptr, nullptr, nullptr,             // texture descriptions
+    DdiProc(&GrDdiMaterialGetPass),
+    DdiProc(&GrMatConstLookup),
+    DdiProc(&GrMatConstGetName),
+    DdiProc(&GrDdiMaterialGetShader),
+    DdiProc(&GrDdiPixelProgramGetData),
+    DdiProc(&GrDdiVertexProgramGetData),
+    DdiProc(&GrDdiMaterialIsBinary),
+    DdiProc(&DdiTextureReleaseBits),
+    DdiProc(&DdiTextureBlt),
+    DdiProc(&DdiTextureBltRect),
+    nullptr,                                        // cube blit
+    DdiProc(&DdiTextureGetDesc),
+    DdiProc(&DdiTextureGetFormat),
+    DdiProc(&DdiTextureGetType),
+    DdiProc(&DdiTextureIsValid),
     DdiProc(&GrDdiTransformGetMatrices),
-    nullptr,                                        // depth planes (models)
-    nullptr, nullptr, nullptr, nullptr,             // model matrices
+    DdiProc(&GrDdiTransformGetDepthPlanes),
+    DdiProc(&GrDdiModelGetSubmodelTransform),
+    DdiProc(&GrDdiModelGetSubmodelMatrix4x4),
+    DdiProc(&GrDdiModelGetBumpMatrices),
+    DdiProc(&GrDdiModelGetTextureMatrices),
 }};
 
 // ---------------------------------------------------------------------------
@@ -309,6 +322,7 @@ GrDevice::GrDevice()
 // The last reference is gone: the back end destroys its device, window and
 // context, and the device lets go of what it holds.
 static void GrDeviceDestroy(GrDevice* ptr) {
+    GrDeviceReleaseRenderQueue(ptr->m_id);
     AllocRecord<GrDdiCmdDestroyDevice>(ptr, GR_QUEUE_RENDER, DDI_CMD_DESTROY_DEVICE);
     if (ptr->m_queueFlushing == GR_QUEUES)
         IGrDeviceFlushQueues(ptr);
@@ -382,6 +396,7 @@ bool IGrDeviceFlushQueues(GrDevice* ptr) {
         return false;
     }
     GrIdSendUsed(ptr->m_id);
+    IGrTextureFlushUpdates();
 
     bool ok = true;
     for (unsigned queue = 0; queue < GR_QUEUES; ++queue) {
@@ -395,6 +410,10 @@ bool IGrDeviceFlushQueues(GrDevice* ptr) {
     }
     ptr->m_queueFlushing = GR_QUEUES;
     GrIdClearUsed(ptr->m_id);
+    // The drawn models may change again.
+    GrDeviceReleaseRenderQueue(ptr->m_id);
+    // The light records went out: every light is sent again on its next use.
+    GrLightsForgetSlots();
     return ok;
 }
 
@@ -676,7 +695,7 @@ bool GrDeviceEndFrame(HGrDevice device) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return false;
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
 
     if (ptr->m_frameTimeGraph) {
         uint64_t now = TimeGetFileTime();
@@ -704,7 +723,11 @@ bool GrDeviceEndFrame(HGrDevice device) {
     bool ok = EndSubFrame(ptr);
     ptr->m_inFrame = 0;
 
+    GrLightsEndFrame();
     GrPerfEndFrame();
+    IGrTextureResetModifyCount();
+    IGrMaterialFileLoadPending();
+    IGrTextureProcessFrame();
     return ok;
 }
 
@@ -712,7 +735,7 @@ bool GrDeviceFlush(HGrDevice device) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return false;
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
     return EndSubFrame(ptr);
 }
 
@@ -723,7 +746,7 @@ void GrDeviceClear(HGrDevice device, unsigned flags, const unsigned* color) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return;
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
     GrDdiCmdClear* cmd = AllocRecord<GrDdiCmdClear>(ptr, GR_QUEUE_RENDER, DDI_CMD_CLEAR);
     if (!cmd)
         return;
@@ -856,13 +879,13 @@ void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const int hotSpot[2
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return;
-    GrIdObject* texturePtr;
-    if (!HoldTextureForRender(ptr, texture, &ptr->m_cursorTexture, &texturePtr))
+    CIGrTexture* texturePtr;
+    if (!HoldTextureForRender(ptr, texture, &ptr->m_cursorTexture, &texturePtr, true))
         return;
     GrDdiCmdCursor* cmd = AllocRecord<GrDdiCmdCursor>(ptr, GR_QUEUE_RENDER, DDI_CMD_CURSOR);
     if (!cmd)
         return;
-    cmd->textureId = texturePtr ? texturePtr->m_id : DDI_INVALID_ID;
+    cmd->textureId = texturePtr ? IGrTextureGetId(texturePtr) : DDI_INVALID_ID;
     cmd->hotSpotX = hotSpot ? hotSpot[0] : 0;
     cmd->hotSpotY = hotSpot ? hotSpot[1] : 0;
 }
@@ -875,15 +898,15 @@ void GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, bool useDepth
         AssertFail("texture || useDepthBuffer", __FILE__, __LINE__);
         return;
     }
-    GrIdObject* texturePtr;
-    if (!HoldTextureForRender(ptr, texture, &ptr->m_renderTarget, &texturePtr))
+    CIGrTexture* texturePtr;
+    if (!HoldTextureForRender(ptr, texture, &ptr->m_renderTarget, &texturePtr, false))
         return;
     GrDdiCmdRenderTarget* cmd = AllocRecord<GrDdiCmdRenderTarget>(ptr, GR_QUEUE_RENDER, DDI_CMD_RENDER_TARGET);
     if (cmd) {
-        cmd->textureId = texturePtr ? texturePtr->m_id : DDI_INVALID_ID;
+        cmd->textureId = texturePtr ? IGrTextureGetId(texturePtr) : DDI_INVALID_ID;
         cmd->useDepthBuffer = useDepthBuffer ? 1 : 0;
     }
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
     if (!texturePtr)
         EndSubFrame(ptr);
 }
@@ -934,13 +957,13 @@ bool GrDeviceCopyToTexture(HGrDevice device, HGrTexture texture) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr || !CheckNotInSubFrame(ptr))
         return false;
-    GrIdObject* texturePtr = ResolveTexture(texture);
+    CIGrTexture* texturePtr = IGrTextureFromHandle(texture);
     if (!texturePtr)
         return false;
     GrDdiCmdCopyBackBuffer* cmd =
         AllocRecord<GrDdiCmdCopyBackBuffer>(ptr, GR_QUEUE_RENDER, DDI_CMD_COPY_BACK_BUFFER);
     if (cmd)
-        cmd->textureId = texturePtr->m_id;
+        cmd->textureId = IGrTextureGetId(texturePtr);
     return IGrDeviceFlushQueues(ptr);
 }
 
@@ -957,6 +980,24 @@ bool GrDeviceImeCommand(HGrDevice device, unsigned command, unsigned a, unsigned
     return IGrDeviceFlushQueues(ptr);
 }
 
+bool GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material) {
+    GrDevice* ptr = IGrDeviceResolve(device);
+    if (!ptr)
+        return false;
+    GrMaterial* materialPtr = IGrMaterialResolve(material);
+    if (!materialPtr || !CheckNotInSubFrame(ptr))
+        return false;
+    // A material without passes (one whose file or parameters do not fit)
+    // has nothing for the back end to check.
+    if (!IGrMaterialIsValid(materialPtr))
+        return false;
+    GrDdiCmdValidateMaterial* cmd =
+        AllocRecord<GrDdiCmdValidateMaterial>(ptr, GR_QUEUE_RENDER, DDI_CMD_VALIDATE_MATERIAL);
+    if (cmd)
+        cmd->materialId = IGrMaterialGetShaderId(materialPtr);
+    return IGrDeviceFlushQueues(ptr);
+}
+
 bool GrDevicePreloadTextures(HGrDevice device, unsigned count, const HGrTexture* textures) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
@@ -966,10 +1007,10 @@ bool GrDevicePreloadTextures(HGrDevice device, unsigned count, const HGrTexture*
     if (count && !slot)
         return false;
     for (unsigned i = 0; i < count; ++i) {
-        GrIdObject* texturePtr = ResolveTexture(textures[i]);
+        CIGrTexture* texturePtr = IGrTextureFromHandle(textures[i]);
         if (!texturePtr)
             return false;
-        slot[i] = texturePtr->m_id;
+        slot[i] = IGrTextureGetId(texturePtr);
     }
     GrIdMarkUsed(ptr->m_id, count, ids.Ptr(), 0xFFFFFFFFu, 0);
     return IGrDeviceFlushQueues(ptr);

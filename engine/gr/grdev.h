@@ -17,6 +17,8 @@ struct HGrDevice__;
 typedef HGrDevice__* HGrDevice;
 struct HGrTexture__;
 typedef HGrTexture__* HGrTexture;
+struct HGrMaterial__;
+typedef HGrMaterial__* HGrMaterial;
 
 // Modes.
 enum : unsigned {
@@ -156,6 +158,9 @@ unsigned GrDeviceGetDebugMode(HGrDevice device);
 HWND GrDeviceGetWindow(HGrDevice device);
 bool GrDeviceCopyToTexture(HGrDevice device, HGrTexture texture);
 bool GrDeviceImeCommand(HGrDevice device, unsigned command, unsigned a, unsigned b);
+// Asks the back end whether it can draw the material; false for a material
+// without passes.
+bool GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material);
 // Marks the textures used on the device and flushes, so that the back end
 // creates their resources now.  Nothing is marked when a handle is invalid.
 bool GrDevicePreloadTextures(HGrDevice device, unsigned count, const HGrTexture* textures);

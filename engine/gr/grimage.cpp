@@ -5,6 +5,8 @@
 #include "engine/gr/grimage.h"
 #include <string.h>
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "engine/gr/img/imgblt.h"
@@ -24,8 +26,8 @@ struct FileKind {
 // Tried in this order; the first detector that accepts wins.
 const FileKind s_fileKinds[] = {
     {"ztex", ImgZtexDetect, ImgZtexRead},
-    {"bmp", ImgBmpDetect, ImgBmpRead},
     {"dds", ImgDdsDetect, ImgDdsRead},
+    {"bmp", ImgBmpDetect, ImgBmpRead},
     {"dcx", ImgDcxDetect, ImgDcxRead},
     {"pcx", ImgPcxDetect, ImgPcxRead},
     {"psd", ImgPsdDetect, ImgPsdRead},
@@ -210,23 +212,11 @@ bool GrImageDecode(unsigned bytes, const void* data, void*** bits, uint32_t** pa
     return true;
 }
 
-int GrImageSaveMemory(TArray<uint8_t>* fileData, const char* name, const void* const* bits, const uint32_t* palette,
-                      unsigned format, const Coord2u& dims, unsigned levels) {
-    if (!fileData) {
-        AssertFail("fileData", __FILE__, __LINE__);
-        return 0;
-    }
-    if (!(palette || !(ImgFmtClassify(format) & IMG_FMT_PALETTED))) {
-        AssertFail("palette || !(ImgFmtClassify(format) & IMG_FMT_PALETTED)", __FILE__, __LINE__);
-        return 0;
-    }
-    // The text after the last dot of the file-name part, or all of it.
-    const char* base = name ? name : "";
-    for (const char* p = base; *p; ++p)
-        if (*p == '/' || *p == '\\')
-            base = p + 1;
-    const char* dot = strrchr(base, '.');
-    const char* extension = dot ? dot + 1 : base;
+namespace {
+
+// Encodes with the writer of an extension (compared without case).
+int SaveByExtension(TArray<uint8_t>* fileData, const char* extension, const void* const* bits,
+                    const uint32_t* palette, unsigned format, const Coord2u& dims, unsigned levels) {
     for (const WriterKind& w : s_writers) {
         if (!SameNoCase(extension, w.extension))
             continue;
@@ -235,6 +225,202 @@ int GrImageSaveMemory(TArray<uint8_t>* fileData, const char* name, const void* c
         return w.write(bits, palette, format, dims, CutLevels(dims, levels), fileData);
     }
     return 0;
+}
+
+bool CheckPalette(const uint32_t* palette, unsigned format) {
+    if (!(palette || !(ImgFmtClassify(format) & IMG_FMT_PALETTED))) {
+        AssertFail("palette || !(ImgFmtClassify(format) & IMG_FMT_PALETTED)", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool IsPow2(unsigned v) {
+    return v && !(v & (v - 1));
+}
+
+} // namespace
+
+int GrImageSaveMemory(TArray<uint8_t>* fileData, const char* name, const void* const* bits, const uint32_t* palette,
+                      unsigned format, const Coord2u& dims, unsigned levels) {
+    if (!fileData) {
+        AssertFail("fileData", __FILE__, __LINE__);
+        return 0;
+    }
+    if (!CheckPalette(palette, format))
+        return 0;
+    // The text after the last dot of the file-name part, or all of it.
+    const char* base = name ? name : "";
+    for (const char* p = base; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            base = p + 1;
+    const char* dot = strrchr(base, '.');
+    return SaveByExtension(fileData, dot ? dot + 1 : base, bits, palette, format, dims, levels);
+}
+
+bool GrImageSaveFile(const wchar_t* path, const void* const* bits, const uint32_t* palette, unsigned format,
+                     const Coord2u& dims, unsigned levels) {
+    if (!path || !CheckPalette(palette, format))
+        return false;
+    const wchar_t* base = path;
+    for (const wchar_t* p = path; *p; ++p)
+        if (*p == L'/' || *p == L'\\')
+            base = p + 1;
+    const wchar_t* dot = wcsrchr(base, L'.');
+    const wchar_t* wideExtension = dot ? dot + 1 : base;
+    // Extensions are plain ASCII; anything else matches no writer.
+    char extension[16];
+    unsigned i = 0;
+    for (; wideExtension[i] && i + 1 < sizeof(extension); ++i) {
+        if (wideExtension[i] > 0x7F)
+            return false;
+        extension[i] = (char)wideExtension[i];
+    }
+    if (wideExtension[i])
+        return false;
+    extension[i] = 0;
+    TArray<uint8_t> data;
+    if (!SaveByExtension(&data, extension, bits, palette, format, dims, levels) || !data.Count())
+        return false;
+    unsigned error = 0;
+    HFile file = FileOpen(path, FILE_OPEN_WRITE, &error);
+    if (!file)
+        return false;
+    FileWrite(file, data.Ptr(), data.Count());
+    HandleClose(file);
+    return true;
+}
+
+bool GrImageLoadFile(const wchar_t* path, void*** bits, uint32_t** palette, unsigned* format, Coord2u* dims,
+                     unsigned* levels) {
+    HFile file = path ? FileOpen(path, FILE_OPEN_READ, nullptr) : nullptr;
+    if (!file)
+        return GrImageDecode(0, nullptr, bits, palette, format, dims, levels);
+    unsigned bytes = 0;
+    const void* data = FileReadLock(file, &bytes);
+    bool ok = GrImageDecode(data ? bytes : 0, data, bits, palette, format, dims, levels);
+    if (data)
+        FileReadRelease(file, data);
+    HandleClose(file);
+    return ok;
+}
+
+bool GrImageDecodeCube(unsigned bytes, const void* data, void**** bits, unsigned* format, Coord2u* dims,
+                       unsigned* levels) {
+    if (bits)
+        *bits = nullptr;
+    if (format)
+        *format = GR_FORMATS;
+    if (dims)
+        *dims = Coord2u{0, 0};
+    if (levels)
+        *levels = 0;
+    unsigned fmt = GR_FORMATS, count = 0, kind = 0;
+    Coord2u size{0, 0};
+    if (!data || !bytes || !ImgDdsDetectKind(data, bytes, &fmt, &size, &count, &kind) || kind != 2)
+        return false;
+    if (bits) {
+        void*** cube = ImgMemAllocCube(fmt, size, count);
+        if (!cube)
+            return false;
+        ImgDdsReadCube(data, bytes, fmt, size, count, cube);
+        *bits = cube;
+    }
+    if (format)
+        *format = fmt;
+    if (dims)
+        *dims = size;
+    if (levels)
+        *levels = count;
+    return true;
+}
+
+void GrImageBltRect(void* const* destBits, const uint32_t* destPalette, unsigned destFormat, const Coord2u& destPos,
+                    const Coord2u& destDims, const void* const* sourceBits, const uint32_t* sourcePalette,
+                    unsigned sourceFormat, const Rect2u& sourceRect, const Coord2u& sourceDims, unsigned levels,
+                    unsigned bltFlags) {
+    if (!(destPalette || !(ImgFmtClassify(destFormat) & IMG_FMT_PALETTED))) {
+        AssertFail("destPalette || !(ImgFmtClassify(destFormat) & IMG_FMT_PALETTED)", __FILE__, __LINE__);
+        return;
+    }
+    if (!(sourcePalette || !(ImgFmtClassify(sourceFormat) & IMG_FMT_PALETTED))) {
+        AssertFail("sourcePalette || !(ImgFmtClassify(sourceFormat) & IMG_FMT_PALETTED)", __FILE__, __LINE__);
+        return;
+    }
+    const Coord2u destBlock = ImgFmtGetBlockSize(destFormat);
+    bool ok = true;
+    if ((destPos.x | destDims.x) & (destBlock.x - 1)) {
+        AssertFail("!((destPos.x | destDims.x) & (destBlock.x - 1))", __FILE__, __LINE__);
+        ok = false;
+    }
+    if ((destPos.y | destDims.y) & (destBlock.y - 1)) {
+        AssertFail("!((destPos.y | destDims.y) & (destBlock.y - 1))", __FILE__, __LINE__);
+        ok = false;
+    }
+    if ((sourceRect.x0 | sourceRect.x1 | sourceDims.x) & (destBlock.x - 1)) {
+        AssertFail("!((sourceRect.x0 | sourceRect.x1 | sourceDims.x) & (destBlock.x - 1))", __FILE__, __LINE__);
+        ok = false;
+    }
+    if ((sourceRect.y0 | sourceRect.y1 | sourceDims.y) & (destBlock.y - 1)) {
+        AssertFail("!((sourceRect.y0 | sourceRect.y1 | sourceDims.y) & (destBlock.y - 1))", __FILE__, __LINE__);
+        ok = false;
+    }
+    if (!IsPow2(destDims.x)) { AssertFail("MathIsPow2(destDims.x)", __FILE__, __LINE__); ok = false; }
+    if (!IsPow2(destDims.y)) { AssertFail("MathIsPow2(destDims.y)", __FILE__, __LINE__); ok = false; }
+    if (!IsPow2(sourceDims.x)) { AssertFail("MathIsPow2(sourceDims.x)", __FILE__, __LINE__); ok = false; }
+    if (!IsPow2(sourceDims.y)) { AssertFail("MathIsPow2(sourceDims.y)", __FILE__, __LINE__); ok = false; }
+    if (!ok)
+        return;
+    const unsigned destChain = ImgCalcLevelCount(destDims);
+    const unsigned sourceChain = ImgCalcLevelCount(sourceDims);
+    const unsigned chain = destChain < sourceChain ? destChain : sourceChain;
+    if (!levels || levels > chain)
+        levels = chain;
+    ImgBlt(destBits, destPalette, destFormat, destPos, destDims, nullptr, sourceBits, sourcePalette, sourceFormat,
+           sourceRect, sourceDims, nullptr, levels, bltFlags, nullptr);
+}
+
+void GrImageBuildMips(void* const* bits, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                      unsigned levelsProvided, unsigned levelsWanted, float sharpness) {
+    if (!(format < GR_FORMATS)) {
+        AssertFail("format < GR_FORMATS", __FILE__, __LINE__);
+        return;
+    }
+    if (!levelsProvided) {
+        AssertFail("levelsProvided", __FILE__, __LINE__);
+        return;
+    }
+    if (!CheckPalette(palette, format))
+        return;
+    const unsigned target = CutLevels(dims, levelsWanted);
+    if (levelsProvided >= target)
+        return;
+    // The work is done in ARGB 8888: in place, or in a temporary image.
+    void** work = const_cast<void**>(bits);
+    void** temp = nullptr;
+    if (format != GR_FORMAT_ARGB_8888) {
+        temp = ImgMemAlloc(GR_FORMAT_ARGB_8888, dims, target, nullptr);
+        if (!temp)
+            return;
+        ImgBltLevels(temp, nullptr, GR_FORMAT_ARGB_8888, nullptr, bits, palette, format, nullptr, dims,
+                     levelsProvided, 0, nullptr);
+        work = temp;
+    }
+    for (unsigned i = levelsProvided; i < target; ++i) {
+        const Coord2u from = {dims.x >> (i - 1) ? dims.x >> (i - 1) : 1, dims.y >> (i - 1) ? dims.y >> (i - 1) : 1};
+        const Coord2u to = {dims.x >> i ? dims.x >> i : 1, dims.y >> i ? dims.y >> i : 1};
+        ImgScale(static_cast<uint32_t*>(work[i]), to, static_cast<const uint32_t*>(work[i - 1]), from, sharpness);
+    }
+    if (temp) {
+        for (unsigned i = levelsProvided; i < target; ++i) {
+            const Coord2u to = {dims.x >> i ? dims.x >> i : 1, dims.y >> i ? dims.y >> i : 1};
+            void* dest[1] = {bits[i]};
+            const void* source[1] = {temp[i]};
+            ImgBltLevels(dest, palette, format, nullptr, source, nullptr, GR_FORMAT_ARGB_8888, nullptr, to, 1, 0,
+                         nullptr);
+        }
+        GrImageFree(temp);
+    }
 }
 
 int GrImageIsZtex(unsigned bytes, const void* data, TArray<uint8_t>* out, void** state) {

@@ -30,6 +30,29 @@ bool GrImageDecode(unsigned bytes, const void* data, void*** bits, uint32_t** pa
 // extension; the writer's result, 0 for an unknown extension.
 int GrImageSaveMemory(TArray<uint8_t>* fileData, const char* name, const void* const* bits, const uint32_t* palette,
                       unsigned format, const Coord2u& dims, unsigned levels);
+// Encodes into a fresh buffer (writer chosen by the extension, compared
+// without case) and writes it as the file; false on any failure.
+bool GrImageSaveFile(const wchar_t* path, const void* const* bits, const uint32_t* palette, unsigned format,
+                     const Coord2u& dims, unsigned levels);
+// GrImageDecode of a file's whole contents (disk path or archive
+// pseudo-path); a file that cannot be opened decodes as nothing.
+bool GrImageLoadFile(const wchar_t* path, void*** bits, uint32_t** palette, unsigned* format, Coord2u* dims,
+                     unsigned* levels);
+// A DDS cube map into a new cube block (six face level tables); false for
+// anything else.
+bool GrImageDecodeCube(unsigned bytes, const void* data, void**** bits, unsigned* format, Coord2u* dims,
+                       unsigned* levels);
+// Converts a rectangle on every level (all when 0, at most the shorter
+// chain); positions, sizes and rectangle on the destination's blocks,
+// power-of-two images.
+void GrImageBltRect(void* const* destBits, const uint32_t* destPalette, unsigned destFormat, const Coord2u& destPos,
+                    const Coord2u& destDims, const void* const* sourceBits, const uint32_t* sourcePalette,
+                    unsigned sourceFormat, const Rect2u& sourceRect, const Coord2u& sourceDims, unsigned levels,
+                    unsigned bltFlags);
+// Builds levels levelsProvided .. wanted - 1 (the chain when 0), each
+// scaled in ARGB 8888 from the one above.
+void GrImageBuildMips(void* const* bits, const uint32_t* palette, unsigned format, const Coord2u& dims,
+                      unsigned levelsProvided, unsigned levelsWanted, float sharpness);
 // Expands a downloaded texture file when it is a "ZTEX" file (see
 // ImgZtexBloat); 0 for other data.
 int GrImageIsZtex(unsigned bytes, const void* data, TArray<uint8_t>* out, void** state);

@@ -9,6 +9,8 @@
 #include "engine/gr/grid.h"
 #include "engine/gr/grperfgraph.h"
 
+class CIGrTexture;
+
 // One entry of the fog and haze stack.
 struct GrFogEntry {
     uint32_t color;                   // ARGB
@@ -45,8 +47,8 @@ public:
     HWND m_parentWindow;
     TArray<uint8_t> m_queue[GR_QUEUES];
     unsigned m_queueFlushing;         // GR_QUEUES when no flush runs
-    GrIdObject* m_cursorTexture;
-    GrIdObject* m_renderTarget;
+    CIGrTexture* m_cursorTexture;
+    CIGrTexture* m_renderTarget;
     unsigned m_resetCount;
     char* m_title;
     unsigned m_pendingState;
@@ -79,6 +81,10 @@ inline T* IGrDeviceAllocRecord(unsigned deviceId, unsigned queue, unsigned type,
         record->hdr.type = type;
     return record;
 }
+
+// Opens the frame and, when none is open, a sub-frame (sending pending
+// state on the way in).
+void IGrDeviceBeginSubFrame(GrDevice* ptr);
 
 // Sends the queues 0, 1, 2 to the back end; true when the last queue that
 // held records succeeded (true when none held any).

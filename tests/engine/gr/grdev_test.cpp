@@ -7,6 +7,7 @@
 #include "base/rtl/handle.h"
 #include "engine/gr/grperf.h"
 #include "support/testsupport.h"
+#include "engine/gr/grtexint.h"
 #include "tests/engine/gr/grtest.h"
 
 namespace {
@@ -374,26 +375,21 @@ TEST_F(GrDeviceQueue, FrameTimeSmoothingFollowsShortFramesAndBypassesLongOnes) {
     EXPECT_EQ(graph->m_values[1], 300.0f);
 }
 
-namespace {
-
-class TestTexture : public GrIdObject {
-public:
-    TestTexture() : GrIdObject(DDI_TYPE_TEXTURE) {}
-};
-
-} // namespace
-
 TEST_F(GrDeviceQueue, CursorAndRenderTargetHoldTheirTexture) {
     HGrDevice device = Device(false);
-    TestTexture* texture = new TestTexture;
-    HGrTexture handle = static_cast<HGrTexture>(HandleCreate(texture, "HGrTexture", HandleKey("grtx")));
+    // A 32 x 32 texture: its object and the id records carry.
+    std::vector<uint32_t> pixels(32 * 32, 0xFF00FF00);
+    void* levels[1] = {pixels.data()};
+    HGrTexture handle = GrTextureCreate(levels, GR_FORMAT_ARGB_8888, Coord2u{32, 32}, 1, GR_TEXTURE_NO_MIPMAPS);
+    CIGrTexture* texture = IGrTextureFromHandle(handle);
+    const unsigned textureId = IGrTextureGetId(texture);
     const int hotSpot[2] = {7, 9};
 
     GrDeviceSetCursor(device, handle, hotSpot);
     EXPECT_EQ(texture->m_refCount, 2);
     auto cursor = GrFindRecord<GrDdiCmdCursor>(m_device, GR_QUEUE_RENDER, DDI_CMD_CURSOR);
     ASSERT_NE(cursor, nullptr);
-    EXPECT_EQ(cursor->textureId, texture->m_id);
+    EXPECT_EQ(cursor->textureId, textureId);
     EXPECT_EQ(cursor->hotSpotY, 9);
     GrDeviceSetCursor(device, nullptr, hotSpot);
     EXPECT_EQ(texture->m_refCount, 1);
@@ -407,7 +403,7 @@ TEST_F(GrDeviceQueue, CursorAndRenderTargetHoldTheirTexture) {
     EXPECT_TRUE(m_device->InSubFrame());
     auto target = GrFindRecord<GrDdiCmdRenderTarget>(m_device, GR_QUEUE_RENDER, DDI_CMD_RENDER_TARGET);
     ASSERT_NE(target, nullptr);
-    EXPECT_EQ(target->textureId, texture->m_id);
+    EXPECT_EQ(target->textureId, textureId);
     EXPECT_EQ(target->useDepthBuffer, 1u);
     {
         AssertCapture capture;
@@ -436,6 +432,6 @@ TEST_F(GrDeviceQueue, CursorAndRenderTargetHoldTheirTexture) {
     GrIdSendUsed(m_device->m_id);
     auto used = GrFindRecord<GrDdiCmdUsedIds>(m_device, GR_QUEUE_RESOURCE, DDI_CMD_USED_IDS);
     ASSERT_NE(used, nullptr);
-    EXPECT_EQ(used->count, texture->m_id / 32 + 1);
+    EXPECT_EQ(used->count, textureId / 32 + 1);
     HandleClose(handle);
 }
