@@ -15,7 +15,12 @@
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/dx9/dx9proxy.h"
 #include "engine/gr/grfvf.h"
+#include "engine/gr/grcombine.h"
 #include "engine/gr/grgeo.h"
+#include "engine/gr/grmat.h"
+#include "engine/gr/grmodel.h"
+#include "engine/gr/grperf.h"
+#include "engine/gr/grstage.h"
 #include "engine/gr/grtest.h"
 #include "support/testsupport.h"
 
@@ -49,6 +54,10 @@ protected:
     }
 
     void TearDown() override {
+        for (HGrModel model : m_models)
+            HandleClose(model);
+        for (HGrMaterial material : m_materials)
+            HandleClose(material);
         for (HGrGeoset geoset : m_geosets)
             HandleClose(geoset);
         if (m_device)
@@ -166,6 +175,8 @@ protected:
     Dx9Context* m_context = nullptr;
     Dx9CreateProc m_previousCreate = nullptr;
     std::vector<HGrGeoset> m_geosets;
+    std::vector<HGrMaterial> m_materials;
+    std::vector<HGrModel> m_models;
 };
 
 }  // namespace
@@ -416,6 +427,64 @@ TEST_F(DxBuffer, StaticAndDynamicRangesDrawAndSurviveAReset) {
     EXPECT_EQ(0u, g_dx9Proxy.heldAtReset);
     EXPECT_EQ(0x00FF00u, Rgb(pixels, 20, 60));
     EXPECT_EQ(0xFF0000u, Rgb(pixels, 140, 60));
+}
+
+TEST_F(DxBuffer, GroupedGeosetWithoutPaletteIsSkinnedEveryFrame) {
+    // Position, group (one transform) and colour; a model places it.
+    struct GroupVertex {
+        float x, y, z;
+        uint32_t group;
+        uint32_t argb;
+    } v[4] = {{-1, -1, 0.5f, 0, 0xFF0000FF}, {1, -1, 0.5f, 0, 0xFF0000FF},
+              {-1, 1, 0.5f, 0, 0xFF0000FF}, {1, 1, 0.5f, 0, 0xFF0000FF}};
+    uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    unsigned transforms[1] = {1}, list[1] = {0};
+    HGrGeoset geoset = GrGeosetCreateGroups(4, GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_DIFFUSE, v, 6, indices, 1,
+                                            transforms, 1, list, 0);
+    ASSERT_NE(nullptr, geoset);
+    m_geosets.push_back(geoset);
+    HGrTexture none = nullptr;
+    unsigned op = GR_TEXOP_LOAD, flags = 0;
+    HGrMaterial material = GrMaterialCreate(1, &none, &op, &flags, nullptr, nullptr, 0, 1);
+    ASSERT_NE(nullptr, material);
+    m_materials.push_back(material);
+    const void* geometry = geoset;
+    HGrModel model = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
+    ASSERT_NE(nullptr, model);
+    m_models.push_back(model);
+    GrModelBindTransform(model);
+    GrModel* ptr = IGrModelResolve(model);
+    for (unsigned w = 0; w < IGrCombinerGetWorldCount(&ptr->m_combiner); ++w)
+        GrModelStoreWorldTransform(model, w);
+    const GrMatrix* placed = nullptr;
+    GrDdiModelGetSubmodelTransform(GrIdObjectGetId(ptr), 0, &placed);
+    ASSERT_NE(nullptr, placed);
+    EXPECT_EQ(1.0f, placed[0].m[0][0]);
+    EXPECT_EQ(0.0f, placed[0].m[0][3]);
+
+    // No vertex shaders: no matrix palette.
+    m_context->adapter.caps &= ~DX9_CAP_VS;
+    GrDdiCmdDrawSubmodel record = Record(GrIdObjectGetId(IGrGeosetResolve(geoset)));
+    record.modelId = GrIdObjectGetId(IGrModelResolve(model));
+    for (unsigned frame = 0; frame < 2; ++frame) {
+        Prepared p = {};
+        unsigned software = g_grCounter[GR_COUNTER_VERTICES_SOFTWARE_TRANSFORM];
+        std::vector<uint32_t> pixels = Frame([&]() {
+            Dx9BufferPrepareGeoset(m_context, 0, &record, &p.pretransformed, &p.fvf, &p.vertex, &p.index,
+                                   &p.vertexCount);
+            Draw(p);
+        });
+        EXPECT_EQ(1u, p.pretransformed);
+        EXPECT_EQ(Dx9FvfFromGrFvf(GR_FVF_POSITION | GR_FVF_DIFFUSE), p.fvf);
+        ASSERT_NE(nullptr, p.vertex);
+        EXPECT_TRUE(Dx9BufferOf(p.vertex)->dynamic);
+        EXPECT_EQ(0x0000FFu, Rgb(pixels, 80, 60)) << frame;
+        EXPECT_EQ(software + 4, g_grCounter[GR_COUNTER_VERTICES_SOFTWARE_TRANSFORM]);
+    }
+    DxBufferAlloc *cachedVertex, *cachedIndex;
+    Dx9BufferGetCached(m_context, record.geometryId, &cachedVertex, &cachedIndex);
+    EXPECT_EQ(nullptr, cachedVertex);
+    EXPECT_NE(nullptr, cachedIndex);
 }
 
 TEST_F(DxBuffer, TrianglesAreSortedFarthestFirst) {
