@@ -16,12 +16,14 @@
 #include "engine/gr/dx9/dx9proxy.h"
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grcombine.h"
+#include "engine/gr/grdyn.h"
 #include "engine/gr/grgeo.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grperf.h"
 #include "engine/gr/grstage.h"
 #include "engine/gr/grtest.h"
+#include "engine/gr/grtrans.h"
 #include "support/testsupport.h"
 
 using IDx9::DxBufferAlloc;
@@ -154,6 +156,27 @@ protected:
 
     static uint32_t Rgb(const std::vector<uint32_t>& pixels, unsigned x, unsigned y) {
         return pixels[y * WIDTH + x] & 0xFFFFFF;
+    }
+
+    // A model of one submodel drawing geometry, placed by identity transforms.
+    unsigned ModelOf(const void* geometry) {
+        HGrTexture none = nullptr;
+        unsigned op = GR_TEXOP_LOAD, flags = 0;
+        HGrMaterial material = GrMaterialCreate(1, &none, &op, &flags, nullptr, nullptr, 0, 1);
+        EXPECT_NE(nullptr, material);
+        m_materials.push_back(material);
+        HGrModel model = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
+        EXPECT_NE(nullptr, model);
+        if (!model)
+            return 0;
+        m_models.push_back(model);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+        GrModelBindTransform(model);
+        GrModel* ptr = IGrModelResolve(model);
+        for (unsigned w = 0; w < IGrCombinerGetWorldCount(&ptr->m_combiner); ++w)
+            GrModelStoreWorldTransform(model, w);
+        return GrIdObjectGetId(ptr);
     }
 
     int Release(unsigned geosetId) {
@@ -443,21 +466,9 @@ TEST_F(DxBuffer, GroupedGeosetWithoutPaletteIsSkinnedEveryFrame) {
                                             transforms, 1, list, 0);
     ASSERT_NE(nullptr, geoset);
     m_geosets.push_back(geoset);
-    HGrTexture none = nullptr;
-    unsigned op = GR_TEXOP_LOAD, flags = 0;
-    HGrMaterial material = GrMaterialCreate(1, &none, &op, &flags, nullptr, nullptr, 0, 1);
-    ASSERT_NE(nullptr, material);
-    m_materials.push_back(material);
-    const void* geometry = geoset;
-    HGrModel model = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
-    ASSERT_NE(nullptr, model);
-    m_models.push_back(model);
-    GrModelBindTransform(model);
-    GrModel* ptr = IGrModelResolve(model);
-    for (unsigned w = 0; w < IGrCombinerGetWorldCount(&ptr->m_combiner); ++w)
-        GrModelStoreWorldTransform(model, w);
+    unsigned modelId = ModelOf(geoset);
     const GrMatrix* placed = nullptr;
-    GrDdiModelGetSubmodelTransform(GrIdObjectGetId(ptr), 0, &placed);
+    GrDdiModelGetSubmodelTransform(modelId, 0, &placed);
     ASSERT_NE(nullptr, placed);
     EXPECT_EQ(1.0f, placed[0].m[0][0]);
     EXPECT_EQ(0.0f, placed[0].m[0][3]);
@@ -465,7 +476,7 @@ TEST_F(DxBuffer, GroupedGeosetWithoutPaletteIsSkinnedEveryFrame) {
     // No vertex shaders: no matrix palette.
     m_context->adapter.caps &= ~DX9_CAP_VS;
     GrDdiCmdDrawSubmodel record = Record(GrIdObjectGetId(IGrGeosetResolve(geoset)));
-    record.modelId = GrIdObjectGetId(IGrModelResolve(model));
+    record.modelId = modelId;
     for (unsigned frame = 0; frame < 2; ++frame) {
         Prepared p = {};
         unsigned software = g_grCounter[GR_COUNTER_VERTICES_SOFTWARE_TRANSFORM];
@@ -485,6 +496,52 @@ TEST_F(DxBuffer, GroupedGeosetWithoutPaletteIsSkinnedEveryFrame) {
     Dx9BufferGetCached(m_context, record.geometryId, &cachedVertex, &cachedIndex);
     EXPECT_EQ(nullptr, cachedVertex);
     EXPECT_NE(nullptr, cachedIndex);
+}
+
+TEST_F(DxBuffer, DynamicGeometryIsWrittenForTheFrame) {
+    const unsigned fvf = GR_FVF_POSITION | GR_FVF_DIFFUSE;
+    HGrDynaset withIndices = GrDynasetCreate(fvf, 0);
+    HGrDynaset without = GrDynasetCreate(fvf, 0);
+    ASSERT_TRUE(withIndices && without);
+    ColorVertex quad[4] = {{-1, -1, 0.5f, 0xFFFFFF00}, {1, -1, 0.5f, 0xFFFFFF00},
+                           {-1, 1, 0.5f, 0xFFFFFF00}, {1, 1, 0.5f, 0xFFFFFF00}};
+    MathVec3 lo = {-1, -1, 0}, hi = {1, 1, 1};
+    for (HGrDynaset d : {withIndices, without}) {
+        memcpy(GrDynasetLockVertices(d, 4), quad, sizeof(quad));
+        GrDynasetUnlockVertices(d, &lo, &hi);
+    }
+    const uint16_t tri[6] = {0, 1, 2, 2, 1, 3};
+    GrDynasetSetIndices(withIndices, 6, tri);
+
+    GrDdiCmdDrawSubmodel record = Record(IGrGeometryResolve(withIndices)->m_id);
+    record.hdr.type = DDI_CMD_DRAW_GEOMETRY;
+    record.modelId = ModelOf(withIndices);
+    record.frustumId = GrIdObjectGetId(GrTransformGetSnapshot());
+    std::vector<uint32_t> pixels = Frame([&]() {
+        Prepared p = {};
+        Dx9BufferPrepareGeometry(m_context, &record, &p.pretransformed, &p.fvf, &p.vertex, &p.index,
+                                 &p.vertexCount);
+        ASSERT_TRUE(p.vertex && p.index);
+        EXPECT_TRUE(Dx9BufferOf(p.vertex)->dynamic);
+        EXPECT_EQ(4u, p.vertexCount);
+        Draw(p);
+    });
+    EXPECT_EQ(0xFFFF00u, Rgb(pixels, 80, 60));
+
+    // Without indices there is no index range; a refused lock gives nothing.
+    GrDdiCmdDrawSubmodel bare = record;
+    bare.geometryId = IGrGeometryResolve(without)->m_id;
+    bare.modelId = ModelOf(without);
+    Prepared p = {};
+    Dx9BufferPrepareGeometry(m_context, &bare, &p.pretransformed, &p.fvf, &p.vertex, &p.index, &p.vertexCount);
+    EXPECT_NE(nullptr, p.vertex);
+    EXPECT_EQ(nullptr, p.index);
+    Dx9ProxyFail(DX9P_LOCK_BUFFER, D3DERR_INVALIDCALL, 1);
+    Dx9BufferPrepareGeometry(m_context, &record, &p.pretransformed, &p.fvf, &p.vertex, &p.index, &p.vertexCount);
+    EXPECT_EQ(nullptr, p.vertex);
+    EXPECT_EQ(nullptr, p.index);
+    HandleClose(withIndices);
+    HandleClose(without);
 }
 
 TEST_F(DxBuffer, TrianglesAreSortedFarthestFirst) {
