@@ -354,6 +354,17 @@ TEST_F(DxBuffer, GeosetIsConvertedOncePerDeviceUntilItsIdIsReleased) {
     Dx9BufferGetCached(m_context, id, &cachedVertex, &cachedIndex);
     EXPECT_EQ(nullptr, cachedIndex);
     EXPECT_TRUE(Dx9BufferOf(sorted.index)->dynamic);
+
+    // A geoset without indices still gets an (empty) index range.
+    ColorVertex point = {0, 0, 0.5f, 0xFFFFFFFF};
+    HGrGeoset bare = GrGeosetCreate(1, GR_FVF_POSITION | GR_FVF_DIFFUSE, &point, 0, nullptr, 0);
+    ASSERT_NE(nullptr, bare);
+    m_geosets.push_back(bare);
+    Prepared empty = Prepare(GrIdObjectGetId(IGrGeosetResolve(bare)));
+    ASSERT_NE(nullptr, empty.index);
+    unsigned first, count = 1;
+    Dx9BufferGetRange(empty.index, &first, &count);
+    EXPECT_EQ(0u, count);
 }
 
 TEST_F(DxBuffer, WipedAndIdleBuffersOrphanTheirRanges) {
