@@ -401,6 +401,7 @@ int EndFrame(Dx9Context* context, const GrDdiCmdEndFrame* cmd) {
         }
     }
 
+    Dx9BufferEndFrame(context);
     if (++context->frameCounter == 0)
         context->frameCounter = 1;
     context->frameBytes = 0;
@@ -527,6 +528,7 @@ void Dx9ReleaseSurfaces(Dx9Context* context, bool all) {
 // default-pool resource is alive.
 void Dx9ReleaseResources(Dx9Context* context, bool destroy) {
     Dx9DestroyCursor(context);
+    Dx9BufferRelease(context);
     Dx9FvfReleaseDeclarations(context);
     if (destroy) {
         // Shader objects survive resets; only the device's end frees them.

@@ -9,6 +9,7 @@
 #include "base/rtl/array.h"
 #include "engine/gr/grddi.h"
 #include "engine/gr/grdev.h"
+#include "engine/gr/dx9/dx9buffer.h"
 
 // ---------------------------------------------------------------------------
 // Capability bits of an adapter (Dx9AdapterRecord::caps, reported as
@@ -170,6 +171,14 @@ struct Dx9Context {
     // Vertex declarations (dx9fvf.cpp) and shaders (dx9shadercache.cpp).
     struct Dx9FvfDeclCache* fvfDecls;
     struct Dx9ShaderCache* shaderCache;
+
+    // Buffers (dx9buffer.cpp): the allocator, the per-geoset caches indexed
+    // by geoset id, and what the draw code last bound.
+    IDx9::DxBufferAllocator* bufferAllocator;
+    struct Dx9GeosetVb* geosetVb;
+    struct Dx9GeosetIb* geosetIb;
+    unsigned geosetCacheCount;
+    Dx9DrawState drawState;
 };
 
 // ---------------------------------------------------------------------------
