@@ -20,7 +20,14 @@ bool IsGrey(uint32_t c) {
 
 class GrTextureMod : public GrTextureTest {
 protected:
-    bool FramesUntil(HGrTexture t) { return FramesUntilReady(t); }
+    // Until the texture is loaded and its queued work has run: loading ends
+    // on the reader's thread, so a frame may see it ready with work left.
+    bool FramesUntil(HGrTexture t) {
+        return FramesUntilReady(t) && WaitUntil([&] {
+                   Frames(1);
+                   return GrTestData(t)->m_modHead == nullptr;
+               });
+    }
 };
 
 } // namespace
