@@ -16,6 +16,8 @@
 #include "base/os/win32/osstr.h"
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/dx9int.h"
+#include "engine/gr/dx9/dx9fvf.h"
+#include "engine/gr/dx9/dx9shadergen.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grperf.h"
 
@@ -525,6 +527,12 @@ void Dx9ReleaseSurfaces(Dx9Context* context, bool all) {
 // default-pool resource is alive.
 void Dx9ReleaseResources(Dx9Context* context, bool destroy) {
     Dx9DestroyCursor(context);
+    Dx9FvfReleaseDeclarations(context);
+    if (destroy) {
+        // Shader objects survive resets; only the device's end frees them.
+        Dx9ShaderCacheDestroy(context->shaderCache);
+        context->shaderCache = nullptr;
+    }
     ReleaseSurface(&context->rtDepth);
     context->rtDepthWidth = context->rtDepthHeight = 0;
     if (destroy)

@@ -166,6 +166,10 @@ struct Dx9Context {
     D3DFORMAT readBackFormat;
     unsigned minFrameTime;         // ms
     uint64_t lastPresent;          // file time
+
+    // Vertex declarations (dx9fvf.cpp) and shaders (dx9shadercache.cpp).
+    struct Dx9FvfDeclCache* fvfDecls;
+    struct Dx9ShaderCache* shaderCache;
 };
 
 // ---------------------------------------------------------------------------

@@ -281,6 +281,9 @@ public:
         return m_real->ProcessVertices(SrcStartIndex, DestIndex, VertexCount, pDestBuffer, pVertexDecl, Flags);
     }
     HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9 *elements, IDirect3DVertexDeclaration9 **declaration) override {
+        HRESULT hr;
+        if (Injected(DX9P_CREATE_VERTEX_DECLARATION, &hr))
+            return hr;
         return m_real->CreateVertexDeclaration(elements, declaration);
     }
     HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override {
@@ -296,6 +299,18 @@ public:
         return m_real->GetFVF(pFVF);
     }
     HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD *byte_code, IDirect3DVertexShader9 **shader) override {
+        HRESULT hr;
+        if (Injected(DX9P_CREATE_VERTEX_SHADER, &hr))
+            return hr;
+        if (g_dx9Proxy.vsTokenLimit && byte_code) {
+            unsigned n = 0;
+            while (byte_code[n] != 0x0000FFFF)
+                ++n;
+            if (n + 1 > g_dx9Proxy.vsTokenLimit) {
+                *shader = nullptr;
+                return D3DERR_INVALIDCALL;
+            }
+        }
         return m_real->CreateVertexShader(byte_code, shader);
     }
     HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9* pShader) override {

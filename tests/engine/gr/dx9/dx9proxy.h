@@ -19,6 +19,8 @@ enum Dx9ProxyCall : unsigned {
     DX9P_CREATE_RENDER_TARGET,
     DX9P_CREATE_DEPTH_STENCIL,
     DX9P_GET_RENDER_TARGET_DATA,
+    DX9P_CREATE_VERTEX_SHADER,
+    DX9P_CREATE_VERTEX_DECLARATION,
     DX9P_CALLS,
 };
 
@@ -28,6 +30,7 @@ struct Dx9ProxyState {
     unsigned faultCount[DX9P_CALLS];   // how many of the next calls answer it
     unsigned lastBehaviour;            // behaviour flags of the last CreateDevice
     D3DFORMAT lastDepthFormat;         // depth format of the last CreateDevice or Reset
+    unsigned vsTokenLimit;             // CreateVertexShader refuses longer programs (0: none)
 };
 extern Dx9ProxyState g_dx9Proxy;
 
