@@ -2,6 +2,7 @@
 #include "engine/gr/dx9/dx9proxy.h"
 
 #include <string.h>
+#include <vector>
 
 Dx9ProxyState g_dx9Proxy;
 
@@ -101,9 +102,7 @@ public:
     void STDMETHODCALLTYPE GetGammaRamp(UINT iSwapChain, D3DGAMMARAMP* pRamp) override {
         m_real->GetGammaRamp(iSwapChain, pRamp);
     }
-    HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override {
-        return m_real->CreateTexture(Width, Height, Levels, Usage, Format, Pool, ppTexture, pSharedHandle);
-    }
+    HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
     HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture, HANDLE* pSharedHandle) override {
         return m_real->CreateVolumeTexture(Width, Height, Depth, Levels, Usage, Format, Pool, ppVolumeTexture, pSharedHandle);
     }
@@ -194,6 +193,7 @@ public:
         return m_real->GetClipPlane(Index, pPlane);
     }
     HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override {
+        ++g_dx9Proxy.calls[DX9P_SET_RENDER_STATE];
         return m_real->SetRenderState(State, Value);
     }
     HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override {
@@ -218,18 +218,21 @@ public:
         return m_real->GetTexture(Stage, ppTexture);
     }
     HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override {
+        ++g_dx9Proxy.calls[DX9P_SET_TEXTURE];
         return m_real->SetTexture(Stage, pTexture);
     }
     HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override {
         return m_real->GetTextureStageState(Stage, Type, pValue);
     }
     HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override {
+        ++g_dx9Proxy.calls[DX9P_SET_STAGE_STATE];
         return m_real->SetTextureStageState(Stage, Type, Value);
     }
     HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue) override {
         return m_real->GetSamplerState(Sampler, Type, pValue);
     }
     HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) override {
+        ++g_dx9Proxy.calls[DX9P_SET_SAMPLER_STATE];
         return m_real->SetSamplerState(Sampler, Type, Value);
     }
     HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* pNumPasses) override {
@@ -395,7 +398,17 @@ public:
         return m_real->CreateQuery(Type, ppQuery);
     }
 
+    // Drops the proxy's references on default-pool textures, counting
+    // those the product still holds.
+    void DropDefaultTextures() {
+        for (IDirect3DTexture9* texture : m_defaultTextures)
+            if (texture->Release())
+                ++g_dx9Proxy.defaultHeldAtReset;
+        m_defaultTextures.clear();
+    }
+
 private:
+    std::vector<IDirect3DTexture9*> m_defaultTextures;
     IDirect3DDevice9* m_real;
     ProxyD3D* m_d3d;
     ULONG m_refs = 1;
@@ -470,6 +483,8 @@ private:
 ProxyDevice::ProxyDevice(IDirect3DDevice9* real, ProxyD3D* d3d) : m_real(real), m_d3d(d3d) { m_d3d->AddRef(); }
 
 ProxyDevice::~ProxyDevice() {
+    for (IDirect3DTexture9* texture : m_defaultTextures)
+        texture->Release();
     m_real->Release();
     m_d3d->Release();
 }
@@ -488,7 +503,26 @@ HRESULT ProxyDevice::TestCooperativeLevel() {
 HRESULT ProxyDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     HRESULT hr;
     g_dx9Proxy.lastDepthFormat = params->AutoDepthStencilFormat;
+    DropDefaultTextures();
     return Injected(DX9P_RESET, &hr) ? hr : m_real->Reset(params);
+}
+
+HRESULT ProxyDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                   D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) {
+    HRESULT hr;
+    if (Injected(DX9P_CREATE_TEXTURE, &hr)) {
+        *texture = nullptr;
+        return hr;
+    }
+    hr = m_real->CreateTexture(width, height, levels, usage, format, pool, texture, shared);
+    if (SUCCEEDED(hr) && (unsigned)pool < 4) {
+        ++g_dx9Proxy.texturesByPool[pool];
+        if (pool == D3DPOOL_DEFAULT) {
+            (*texture)->AddRef();
+            m_defaultTextures.push_back(*texture);
+        }
+    }
+    return hr;
 }
 
 HRESULT ProxyDevice::Present(const RECT* src, const RECT* dst, HWND window, const RGNDATA* dirty) {

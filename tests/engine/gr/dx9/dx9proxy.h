@@ -21,6 +21,11 @@ enum Dx9ProxyCall : unsigned {
     DX9P_GET_RENDER_TARGET_DATA,
     DX9P_CREATE_VERTEX_SHADER,
     DX9P_CREATE_VERTEX_DECLARATION,
+    DX9P_CREATE_TEXTURE,
+    DX9P_SET_TEXTURE,
+    DX9P_SET_RENDER_STATE,
+    DX9P_SET_SAMPLER_STATE,
+    DX9P_SET_STAGE_STATE,
     DX9P_CALLS,
 };
 
@@ -31,6 +36,8 @@ struct Dx9ProxyState {
     unsigned lastBehaviour;            // behaviour flags of the last CreateDevice
     D3DFORMAT lastDepthFormat;         // depth format of the last CreateDevice or Reset
     unsigned vsTokenLimit;             // CreateVertexShader refuses longer programs (0: none)
+    unsigned texturesByPool[4];        // textures made, by D3DPOOL
+    unsigned defaultHeldAtReset;       // default-pool textures the product still held at a Reset
 };
 extern Dx9ProxyState g_dx9Proxy;
 
@@ -38,5 +45,8 @@ extern Dx9ProxyState g_dx9Proxy;
 void Dx9ProxyClear();
 // The next count calls of the kind answer hr without reaching Direct3D.
 void Dx9ProxyFail(Dx9ProxyCall call, HRESULT hr, unsigned count);
+// The proxy holds a reference on every default-pool texture it makes and
+// drops it at the next Reset, counting in defaultHeldAtReset those that the
+// product still holds then (Direct3D refuses a reset while one lives).
 // The creation hook: the real Direct3DCreate9 wrapped in a proxy.
 IDirect3D9* WINAPI Dx9ProxyCreate(UINT sdkVersion);
