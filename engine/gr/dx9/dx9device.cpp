@@ -588,8 +588,8 @@ void Dx9ReleaseResources(Dx9Context* context, bool destroy) {
 int Dx9SetRenderTarget(Dx9Context* context, unsigned textureId, bool useDepth) {
     IDirect3DDevice9* device = context->device;
     HoldBackBuffer(context);
-    context->devRenderTarget = textureId;
     if (textureId == DDI_INVALID_ID) {
+        context->devRenderTarget = DDI_INVALID_ID;
         context->depthDisabled = 0;
         HRESULT hr = device->SetRenderTarget(0, context->backBuffer);
         if (hr == D3DERR_DRIVERINTERNALERROR) {
@@ -608,8 +608,6 @@ int Dx9SetRenderTarget(Dx9Context* context, unsigned textureId, bool useDepth) {
     int result = Dx9TextureGetSurface(context, textureId, false, true, &format, dims, &surface);
     if (!surface)
         return result;
-    context->depthDisabled = useDepth ? 0 : 1;
-    context->rtUseDepth = useDepth ? 1 : 0;
     IDirect3DSurface9* depth = nullptr;
     if (useDepth || (context->adapter.compatFlags & COMPAT_RT_DEPTH)) {
         D3DSURFACE_DESC bb = {};
@@ -648,6 +646,12 @@ int Dx9SetRenderTarget(Dx9Context* context, unsigned textureId, bool useDepth) {
         return DDI_ERR_DRIVER;
     }
     DX9_ASSERT_RESULT(hr);
+    // Recorded once the device renders into it: a target that could not be
+    // set leaves the previous one in place, and the viewport and read-back
+    // keep following that one.
+    context->devRenderTarget = textureId;
+    context->depthDisabled = useDepth ? 0 : 1;
+    context->rtUseDepth = useDepth ? 1 : 0;
     hr = device->SetDepthStencilSurface(depth);
     DX9_ASSERT_RESULT(hr);
     return DDI_OK;

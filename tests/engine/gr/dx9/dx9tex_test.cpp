@@ -459,6 +459,33 @@ TEST_F(DxTexture, ResetBringsRenderTargetsBackFirst) {
     ASSERT_TRUE(GrDeviceEndFrame(m_device));
 }
 
+// A render target Direct3D refuses once is made at the retry; refused
+// twice it stays without surfaces and answers 8.  A used-texture record
+// that claims more words than it holds is refused whole.
+TEST_F(DxTexture, RefusedTargetsAndShortRecords) {
+    unsigned once = Id(Keep(GrTextureCreateRenderTarget(Coord2u{32, 32}, false)));
+    unsigned twice = Id(Keep(GrTextureCreateRenderTarget(Coord2u{32, 32}, false)));
+    Dx9ProxyFail(DX9P_CREATE_TEXTURE, E_OUTOFMEMORY, 1);
+    EXPECT_EQ(DDI_OK, SetTarget(once, false));
+    EXPECT_NE(nullptr, Dx9TextureGet(m_context, once)->m_texture);
+    Dx9ProxyFail(DX9P_CREATE_TEXTURE, E_OUTOFMEMORY, 2);
+    EXPECT_EQ(DDI_ERR_OUT_OF_VIDEO_MEMORY, SetTarget(twice, false));
+    EXPECT_EQ(nullptr, Dx9TextureGet(m_context, twice)->m_texture);
+    EXPECT_EQ(once, m_context->devRenderTarget);
+    EXPECT_EQ(DDI_OK, SetTarget(DDI_INVALID_ID, true));
+
+    struct {
+        GrDdiCmdUsedIds cmd;
+        uint32_t word;
+    } record = {};
+    record.cmd.hdr.size = sizeof(record);
+    record.cmd.hdr.type = DDI_CMD_USED_IDS;
+    record.cmd.count = 1000;   // only one word follows
+    record.word = 0xFFFFFFFF;
+    EXPECT_EQ(DDI_ERR_FAILED, Dx9DdiExecute(IGrDeviceResolve(m_device)->m_id, sizeof(record), &record));
+    EXPECT_EQ(nullptr, Dx9TextureGet(m_context, 31));
+}
+
 namespace {
 
 // The state tables on the same real device.
