@@ -2,6 +2,7 @@
 #include "engine/gr/grbound.h"
 #include <math.h>
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "engine/gr/grmodel.h"
 
 namespace {
 
@@ -203,4 +204,31 @@ float GrSphereRayDistance(const GrSphere* sphere, const MathVec3* origin, const 
         return INFINITY;
     float dist = t - EstimateSqrt(r2 - off2);
     return dist > 0.0f ? dist : 0.0f;
+}
+
+void GrBoundModelsAroundPoint(unsigned count, const HGrModel* models, const MathVec3* point, float* reach,
+                              float zRange[2]) {
+    *reach = 0.0f;
+    zRange[0] = INFINITY;
+    zRange[1] = -INFINITY;
+    for (unsigned i = 0; i < count; ++i) {
+        GrModel* model = IGrModelResolve(models[i]);
+        if (!model)
+            continue;
+        if (IGrCombinerNeedsUpdate(&model->m_combiner))
+            IGrModelUpdateCombiner(model);
+        for (const GrSubmodel& sub : model->m_submodel) {
+            const GrBound& b = sub.bound;
+            if (b.m_sphereRadius == 0.0f)
+                continue;
+            float dx = b.m_center.x - point->x, dy = b.m_center.y - point->y;
+            float r = b.m_sphereRadius + EstimateSqrt(dx * dx + dy * dy);
+            if (r > *reach)
+                *reach = r;
+            if (b.m_center.z - b.m_sphereRadius < zRange[0])
+                zRange[0] = b.m_center.z - b.m_sphereRadius;
+            if (b.m_center.z + b.m_sphereRadius > zRange[1])
+                zRange[1] = b.m_center.z + b.m_sphereRadius;
+        }
+    }
 }

@@ -37,3 +37,12 @@ bool GrBoundTestFrustum(const GrBound* bound, const MathPlane planes[5], float d
 bool GrSphereHitsRay(const GrSphere* sphere, const MathVec3* origin, const MathVec3* direction, float spread);
 // Entry distance along the ray, +infinity on a miss, 0 from inside.
 float GrSphereRayDistance(const GrSphere* sphere, const MathVec3* origin, const MathVec3* direction);
+
+struct HGrModel__;
+typedef HGrModel__* HGrModel;
+// Frames models: over the world spheres of all their submodels (radius 0
+// skipped), reach = the largest radius + distance from point in the x-y
+// plane, zRange = (lowest z - radius, highest z + radius).  No sphere: reach
+// 0, zRange (+infinity, -infinity).
+void GrBoundModelsAroundPoint(unsigned count, const HGrModel* models, const MathVec3* point, float* reach,
+                              float zRange[2]);

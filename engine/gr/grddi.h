@@ -253,6 +253,41 @@ struct GrDdiCmdDrawBatch {
     uint32_t batchBytes;
 };
 
+// Inside a draw batch: the shader of the following draw records.
+struct GrDdiCmdDrawShader {
+    GrDdiCommand hdr;
+    uint32_t shaderId;
+    uint32_t shaderFlags;
+};
+
+// Inside a draw batch: the material (texture set) of the following draw
+// records and the nearest depth at which this call draws it.
+struct GrDdiCmdDrawMaterial {
+    GrDdiCommand hdr;
+    uint32_t materialId;
+    float nearestDepth;
+};
+
+struct GrSubmodelConstant;
+// Inside a draw batch: one submodel (DDI_CMD_DRAW_GEOMETRY for dynamic
+// geometry, DDI_CMD_DRAW_GEOSET for a geoset).  Records of one reorder
+// group may be drawn in any order that keeps each vertex buffer's records in
+// sequence.  The constants are the model's own list, which stays unchanged
+// while the model is queued.
+struct GrDdiCmdDrawSubmodel {
+    GrDdiCommand hdr;
+    uint32_t modelId;
+    uint32_t submodelIndex;
+    uint32_t geometryId;              // geometry id or geoset id
+    uint32_t frustumId;
+    uint32_t materialFlags;
+    uint32_t color;                   // ARGB, halved for materials that ask for it
+    uint32_t reorderGroup;            // from 1 within the batch
+    uint32_t lightMask;               // bit s: light slot s lights the submodel
+    const GrSubmodelConstant* constants;   // or null
+    uint32_t constantCount;
+};
+
 struct GrDdiCmdAdapterInfo {
     GrDdiCommand hdr;
     uint32_t adapter;
@@ -319,7 +354,8 @@ static_assert(sizeof(GrDdiCmdClear) == 16 && sizeof(GrDdiCmdClipPlanes) == 16 &&
                   sizeof(GrDdiCmdFog) == 24 && sizeof(GrDdiCmdHaze) == 20 && sizeof(GrDdiCmdIme) == 20 &&
                   sizeof(GrDdiCmdEndFrame) == 12 && sizeof(GrDdiCmdApplyState) == 12 &&
                   sizeof(GrDdiCmdRenderTarget) == 16 && sizeof(GrDdiCmdViewport) == 28 &&
-                  sizeof(GrDdiCmdDrawBatch) == 16 && sizeof(GrDdiCmdReleaseId) == 16 && sizeof(GrDdiCmdLight) == 60 &&
+                  sizeof(GrDdiCmdDrawBatch) == 16 && sizeof(GrDdiCmdDrawShader) == 16 &&
+                  sizeof(GrDdiCmdDrawMaterial) == 16 && sizeof(GrDdiCmdReleaseId) == 16 && sizeof(GrDdiCmdLight) == 60 &&
                   sizeof(GrDdiCmdValidateMaterial) == 12 && sizeof(GrDdiCmdUsedIds) == 12 &&
                   sizeof(GrDdiCmdTextureUpdate) == 28,
               "records without addresses keep their layout");
@@ -327,8 +363,12 @@ static_assert(sizeof(void*) != 4 ||
                   (sizeof(GrDdiCmdGetDescription) == 20 && sizeof(GrDdiCmdGetWindow) == 12 &&
                    sizeof(GrDdiCmdCreateDevice) == 16 && sizeof(GrDdiCmdReadBack) == 28 &&
                    sizeof(GrDdiCmdAdapterInfo) == 28 && sizeof(GrDdiCmdDisplayMode) == 32 &&
-                   sizeof(GrDdiCmdPerfGraph) == 16),
+                   sizeof(GrDdiCmdPerfGraph) == 16 && sizeof(GrDdiCmdDrawSubmodel) == 48),
               "records with addresses: 32-bit layout");
+
+static_assert(sizeof(void*) != 8 ||
+                  (offsetof(GrDdiCmdDrawSubmodel, constants) == 40 && sizeof(GrDdiCmdDrawSubmodel) == 56),
+              "draw record: the constants address on an 8-byte boundary, padding in the size");
 
 // The table of core entry points handed to the back end with the create-
 // device record.  The back end copies it but calls the core's functions

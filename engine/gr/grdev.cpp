@@ -11,10 +11,14 @@
 #include "engine/gr/dx9/dx9ddi.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grfvf.h"
+#include "engine/gr/grdyn.h"
 #include "engine/gr/grgeo.h"
+#include "engine/gr/grlight.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grmatconst.h"
+#include "engine/gr/grmodel.h"
 #include "engine/gr/grperf.h"
+#include "engine/gr/grrender.h"
 #include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
 #include "engine/gr/img/imgblt.h"
@@ -125,9 +129,11 @@ void SendPendingStateForQuery(GrDevice* ptr, bool evenInFrame) {
         SendPendingState(ptr);
 }
 
+} // namespace
+
 // Opens the frame and, when none is open, a sub-frame (sending pending
 // state on the way in).
-void BeginSubFrame(GrDevice* ptr) {
+void IGrDeviceBeginSubFrame(GrDevice* ptr) {
     ptr->m_inFrame = 1;
     if (!ptr->m_inSubFrame) {
         if (ptr->m_pendingState)
@@ -135,6 +141,8 @@ void BeginSubFrame(GrDevice* ptr) {
         ptr->m_inSubFrame = 1;
     }
 }
+
+namespace {
 
 // Flushes and closes the sub-frame; the frame stays open.
 bool EndSubFrame(GrDevice* ptr) {
@@ -237,13 +245,16 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&GrDdiDeviceSetModeMetric),
     DdiProc(&GrDdiDeviceSetMode),
     DdiProc(&GrDdiDeviceMarkChanged),
-    nullptr, nullptr, nullptr, nullptr,             // geometry
+    DdiProc(&GrDdiGeometryGetVertexFvf),
+    DdiProc(&GrDdiGeometryGetIndexCount),
+    DdiProc(&GrDdiGeometryGetVertexCount),
+    DdiProc(&GrDdiGeometryOutputVertices),
     DdiProc(&GrFvfPlaneDistances),
     DdiProc(&GrFvfConvertVertices),
     DdiProc(&IGrGeosetGetIndexData),
     DdiProc(&IGrGeosetGetVertexData),
     DdiProc(&GrDdiIdMarkCreated),
-    nullptr,                                        // model value
+    DdiProc(&GrDdiModelGetValue),
     DdiProc(&GrPerfAddCounter),
     DdiProc(&GrDdiPerfGraphGetInfo),
     DdiProc(&GrDdiPerfGraphSetToggles),
@@ -263,8 +274,11 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&DdiTextureGetType),
     DdiProc(&DdiTextureIsValid),
     DdiProc(&GrDdiTransformGetMatrices),
-    nullptr,                                        // depth planes (models)
-    nullptr, nullptr, nullptr, nullptr,             // model matrices
+    DdiProc(&GrDdiTransformGetDepthPlanes),
+    DdiProc(&GrDdiModelGetSubmodelTransform),
+    DdiProc(&GrDdiModelGetSubmodelMatrix4x4),
+    DdiProc(&GrDdiModelGetBumpMatrices),
+    DdiProc(&GrDdiModelGetTextureMatrices),
 }};
 
 // ---------------------------------------------------------------------------
@@ -308,6 +322,7 @@ GrDevice::GrDevice()
 // The last reference is gone: the back end destroys its device, window and
 // context, and the device lets go of what it holds.
 static void GrDeviceDestroy(GrDevice* ptr) {
+    GrDeviceReleaseRenderQueue(ptr->m_id);
     AllocRecord<GrDdiCmdDestroyDevice>(ptr, GR_QUEUE_RENDER, DDI_CMD_DESTROY_DEVICE);
     if (ptr->m_queueFlushing == GR_QUEUES)
         IGrDeviceFlushQueues(ptr);
@@ -395,6 +410,10 @@ bool IGrDeviceFlushQueues(GrDevice* ptr) {
     }
     ptr->m_queueFlushing = GR_QUEUES;
     GrIdClearUsed(ptr->m_id);
+    // The drawn models may change again.
+    GrDeviceReleaseRenderQueue(ptr->m_id);
+    // The light records went out: every light is sent again on its next use.
+    GrLightsForgetSlots();
     return ok;
 }
 
@@ -676,7 +695,7 @@ bool GrDeviceEndFrame(HGrDevice device) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return false;
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
 
     if (ptr->m_frameTimeGraph) {
         uint64_t now = TimeGetFileTime();
@@ -704,6 +723,7 @@ bool GrDeviceEndFrame(HGrDevice device) {
     bool ok = EndSubFrame(ptr);
     ptr->m_inFrame = 0;
 
+    GrLightsEndFrame();
     GrPerfEndFrame();
     IGrTextureResetModifyCount();
     IGrMaterialFileLoadPending();
@@ -715,7 +735,7 @@ bool GrDeviceFlush(HGrDevice device) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return false;
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
     return EndSubFrame(ptr);
 }
 
@@ -726,7 +746,7 @@ void GrDeviceClear(HGrDevice device, unsigned flags, const unsigned* color) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return;
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
     GrDdiCmdClear* cmd = AllocRecord<GrDdiCmdClear>(ptr, GR_QUEUE_RENDER, DDI_CMD_CLEAR);
     if (!cmd)
         return;
@@ -886,7 +906,7 @@ void GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, bool useDepth
         cmd->textureId = texturePtr ? IGrTextureGetId(texturePtr) : DDI_INVALID_ID;
         cmd->useDepthBuffer = useDepthBuffer ? 1 : 0;
     }
-    BeginSubFrame(ptr);
+    IGrDeviceBeginSubFrame(ptr);
     if (!texturePtr)
         EndSubFrame(ptr);
 }
@@ -962,17 +982,10 @@ bool GrDeviceImeCommand(HGrDevice device, unsigned command, unsigned a, unsigned
 
 bool GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material) {
     GrDevice* ptr = IGrDeviceResolve(device);
-    if (!ptr) {
-        AssertFail("devicePtr", __FILE__, __LINE__);
+    if (!ptr)
         return false;
-    }
-    GrMaterial* materialPtr = material ? IGrMaterialResolve(material) : nullptr;
-    if (!materialPtr) {
-        if (!material)
-            AssertFail("materialPtr", __FILE__, __LINE__);
-        return false;
-    }
-    if (!CheckNotInSubFrame(ptr))
+    GrMaterial* materialPtr = IGrMaterialResolve(material);
+    if (!materialPtr || !CheckNotInSubFrame(ptr))
         return false;
     // A material without passes (one whose file or parameters do not fit)
     // has nothing for the back end to check.

@@ -82,6 +82,10 @@ inline T* IGrDeviceAllocRecord(unsigned deviceId, unsigned queue, unsigned type,
     return record;
 }
 
+// Opens the frame and, when none is open, a sub-frame (sending pending
+// state on the way in).
+void IGrDeviceBeginSubFrame(GrDevice* ptr);
+
 // Sends the queues 0, 1, 2 to the back end; true when the last queue that
 // held records succeeded (true when none held any).
 bool GrDeviceFlushQueues(HGrDevice device);

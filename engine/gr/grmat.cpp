@@ -14,13 +14,9 @@
 // writes the fields that make it equal into a key, and the key's HashMix
 // is the hash.
 //
-// Material files are opened by name and loaded through the file front
-// without waiting: creation tries one step, every frame end advances the
-// pending loads, and a read of the bytes before the data arrived waits for
-// them.  A file material takes its sort order, its shader flags and its
-// checks against its textures from the file's "GRMT" chunk the first time
-// anyone asks (resolution); one whose file or parameters do not fit stays
-// a valid handle that answers "not valid", so callers choose another.
+// Materials over material files and embedded material data (their loads
+// and their resolution against the file's parameters) are in grmatdata.cpp;
+// they share the tables and the record code here.
 //
 // Everything runs on the thread of the interactive context; the tables
 // have no locks, reference counts are atomic.
@@ -47,42 +43,12 @@ bool CutoutOp(unsigned op) {
     return op == 1 || op == 2 || op == 4 || op == 5 || op == 7 || op == 8;
 }
 
-// ---- keys ----
+} // namespace
 
-struct KeyWriter {
-    TArray<uint8_t>* key;
-    void Bytes(const void* data, size_t count) {
-        if (!count)
-            return;
-        uint8_t* at = key->Grow((unsigned)count);
-        if (at)
-            MemCopy(at, data, count);
-    }
-    template <class T>
-    void Value(const T& value) {
-        Bytes(&value, sizeof(value));
-    }
-};
-
-GrMatKeyBytes KeyOf(const TArray<uint8_t>& key) {
-    return GrMatKeyBytes{key.Ptr(), key.Count()};
-}
-
-// ---- tables ----
-
-struct MatTables {
-    THashTable<GrTextureSet, CGrMatKey> textureSets;
-    THashTable<GrShader, CGrMatKey> shaders[GR_SHADER_KINDS];
-    THashTable<GrMaterial, CGrMatKey> materials;
-    THashTable<GrProgramData, CGrMatKey> memoryData;
-};
-
-MatTables& Tables() {
-    static MatTables s_tables;
+GrMatTableSet& GrMatTables() {
+    static GrMatTableSet s_tables;
     return s_tables;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Keys
@@ -98,199 +64,6 @@ unsigned CGrMatKey::Hash(const GrMatKeyBytes& key) {
 unsigned CGrMatKey::KeyHash() const {
     return HashMix(m_key.Ptr(), m_key.Count());
 }
-
-// ---------------------------------------------------------------------------
-// Material files
-//
-// One record per file name (hashed case-sensitively, compared without
-// case), shared by every material opened with that name; pending records
-// are on a list that the frame step walks.
-
-class CMatFileKey {
-public:
-    typedef const wchar_t* Lookup;
-    CMatFileKey() : m_name(nullptr) {}
-    ~CMatFileKey() { MemFree(m_name); }
-    CMatFileKey(const CMatFileKey&) = delete;
-    CMatFileKey& operator=(const CMatFileKey&) = delete;
-    bool Equals(const wchar_t* key) const { return !StrCmpI(m_name, key); }
-    static unsigned Hash(const wchar_t* key) { return StrHash(key); }
-    unsigned KeyHash() const { return Hash(m_name); }
-    wchar_t* m_name;
-};
-
-class GrMatFileRecord : public THashTableNode<GrMatFileRecord, CMatFileKey> {
-public:
-    GrMatFileRecord() : m_file(nullptr), m_data(nullptr), m_openFailed(false) {}
-    ~GrMatFileRecord() {
-        if (m_file)
-            HandleClose(m_file);
-    }
-    bool IsPending() const { return m_pendingLink.IsLinked(); }
-
-    TLink<GrMatFileRecord> m_pendingLink;
-    HFile m_file;
-    GrProgramData* m_data;            // the program data it fills (not a reference)
-    bool m_openFailed;
-};
-
-namespace {
-
-struct MatFiles {
-    MatFiles() : pending(LINK_OFFSET(GrMatFileRecord, m_pendingLink)) {}
-    ~MatFiles() {
-        ASSERT(!table.Head());
-    }
-    THashTable<GrMatFileRecord, CMatFileKey> table;
-    TList<GrMatFileRecord> pending;
-};
-
-MatFiles& Files() {
-    static MatFiles s_files;
-    return s_files;
-}
-
-// Stores the file's bytes in the program data when they are a material
-// file; logs and stores nothing otherwise.
-void StoreFileBytes(GrMatFileRecord* record, const void* data, unsigned bytes) {
-    unsigned check = ZmatCheckHeader(data, bytes);
-    if (check != ZMAT_HEADER_OK) {
-        LogMsg(LOG_SEVERITY_WARNING, "Failed to load material from '%S': %s",
-               record->m_data->m_name ? record->m_data->m_name : L"", ZmatHeaderMessage(check));
-        return;
-    }
-    TArray<uint8_t>& key = record->m_data->m_key;
-    key.Truncate(0);
-    uint8_t* at = key.Grow(bytes);
-    if (at)
-        MemCopy(at, data, bytes);
-}
-
-// One load step.  True when the record is done (loaded or failed: nothing
-// more will come); false while the data are on their way.
-bool LoadStep(GrMatFileRecord* record, bool block) {
-    if (!record->IsPending())
-        return true;
-    MatFiles& files = Files();
-    if (!record->m_file) {
-        unsigned error = 0;
-        record->m_file = FileOpen(record->m_name, FILE_OPEN_READ, &error);
-        if (!record->m_file) {
-            record->m_openFailed = true;
-            files.pending.Unlink(record);
-            if (!ExtractArchiveFileId(record->m_name, nullptr))
-                LogMsgW(LOG_SEVERITY_WARNING, L"Material '%s' file not found", record->m_name);
-            return true;
-        }
-        files.pending.Unlink(record);
-        files.pending.LinkTail(record);
-    }
-    if (!block && !FileIsLoaded(record->m_file))
-        return false;
-    unsigned bytes = 0;
-    const void* data = FileReadLock(record->m_file, &bytes);
-    StoreFileBytes(record, data, data ? bytes : 0);
-    if (data)
-        FileReadRelease(record->m_file, data);
-    HandleClose(record->m_file);
-    record->m_file = nullptr;
-    files.pending.Unlink(record);
-    return true;
-}
-
-} // namespace
-
-void IGrMaterialFileLoadPending() {
-    MatFiles& files = Files();
-    // Each record is stepped once; a step may move it to the end.
-    TArray<GrMatFileRecord*> records;
-    for (GrMatFileRecord* r = files.pending.Head(); r; r = files.pending.Next(r))
-        if (GrMatFileRecord** slot = records.Grow(1))
-            *slot = r;
-    for (GrMatFileRecord* r : records)
-        LoadStep(r, false);
-}
-
-// ---------------------------------------------------------------------------
-// Program data
-
-GrProgramData::GrProgramData() : m_file(nullptr), m_name(nullptr), m_masksRead(false), m_texUseMask() {}
-
-GrProgramData::~GrProgramData() {
-    if (m_file) {
-        m_file->Unlink();
-        m_file->m_pendingLink.Unlink();
-        delete m_file;
-    }
-    MemFree(m_name);
-}
-
-const uint8_t* GrProgramData::Bytes(unsigned* count) {
-    if (m_file)
-        LoadStep(m_file, true);
-    *count = m_key.Count();
-    return m_key.Ptr();
-}
-
-namespace {
-
-const uint32_t* TexUseMasks(GrProgramData* data) {
-    if (!data->m_masksRead) {
-        unsigned bytes;
-        const uint8_t* at = data->Bytes(&bytes);
-        ZmatParams params;
-        if (ZmatReadParams(at, bytes, &params))
-            MemCopy(data->m_texUseMask, params.texUseMask, sizeof(data->m_texUseMask));
-        data->m_masksRead = true;
-    }
-    return data->m_texUseMask;
-}
-
-// The program data of a file name: shared when the name is known, else new
-// with a pending record and one non-blocking step.
-GrProgramData* ProgramDataFromFile(const wchar_t* name) {
-    MatFiles& files = Files();
-    if (GrMatFileRecord* record = files.table.Find(name)) {
-        record->m_data->AddRef();
-        return record->m_data;
-    }
-    GrProgramData* data = new GrProgramData;
-    data->AddRef();
-    data->m_name = FileNameFromPath(name);
-    GrMatFileRecord* record = new GrMatFileRecord;
-    record->m_name = StrDup(name);
-    record->m_data = data;
-    data->m_file = record;
-    files.table.Add(record);
-    files.pending.LinkTail(record);
-    return data;
-}
-
-// Drops the file record of data whose file could not be opened.
-void DropFailedRecord(GrProgramData* data) {
-    GrMatFileRecord* record = data->m_file;
-    if (record && record->m_openFailed) {
-        data->m_file = nullptr;
-        delete record;
-    }
-}
-
-GrProgramData* ProgramDataFromMemory(const void* bytes, unsigned count) {
-    MatTables& tables = Tables();
-    GrMatKeyBytes key = {static_cast<const uint8_t*>(bytes), count};
-    unsigned hash = CGrMatKey::Hash(key);
-    if (GrProgramData* data = tables.memoryData.Find(hash, key)) {
-        data->AddRef();
-        return data;
-    }
-    GrProgramData* data = new GrProgramData;
-    data->AddRef();
-    KeyWriter{&data->m_key}.Bytes(bytes, count);
-    tables.memoryData.Add(data, hash);
-    return data;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Texture sets
@@ -316,19 +89,17 @@ const unsigned* GrTextureSet::Ids() {
     return m_ids.Ptr();
 }
 
-namespace {
-
 // The set of the given texture objects (null entries skipped), with one
 // added reference; null when a handle does not resolve.
-GrTextureSet* TextureSetFind(unsigned count, CIGrTexture* const* textures) {
-    MatTables& tables = Tables();
+GrTextureSet* GrMatTextureSetFind(unsigned count, CIGrTexture* const* textures) {
+    GrMatTableSet& tables = GrMatTables();
     TArray<uint8_t> key;
-    KeyWriter w{&key};
+    GrMatKeyWriter w{&key};
     for (unsigned i = 0; i < count; ++i)
         if (textures[i])
             w.Value(textures[i]);
-    unsigned hash = CGrMatKey::Hash(KeyOf(key));
-    if (GrTextureSet* set = tables.textureSets.Find(hash, KeyOf(key))) {
+    unsigned hash = CGrMatKey::Hash(GrMatKeyOf(key));
+    if (GrTextureSet* set = tables.textureSets.Find(hash, GrMatKeyOf(key))) {
         set->AddRef();
         return set;
     }
@@ -351,7 +122,7 @@ GrTextureSet* TextureSetFind(unsigned count, CIGrTexture* const* textures) {
 }
 
 // Resolves texture handles; false after the assertion when one does not.
-bool ResolveTextures(unsigned count, const HGrTexture* handles, TArray<CIGrTexture*>* out) {
+bool GrMatResolveTextures(unsigned count, const HGrTexture* handles, TArray<CIGrTexture*>* out) {
     CIGrTexture** slots = out->GrowZero(count);
     if (count && !slots)
         return false;
@@ -365,7 +136,6 @@ bool ResolveTextures(unsigned count, const HGrTexture* handles, TArray<CIGrTextu
     return true;
 }
 
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Shaders
@@ -429,37 +199,6 @@ uint32_t MaterialShaderFlags(uint32_t materialFlags, unsigned sortOrder) {
     return flags;
 }
 
-// Shader flags of material-file shaders.
-uint32_t FileShaderFlags(uint32_t materialFlags) {
-    uint32_t flags = 0;
-    if (materialFlags & 0x80)
-        flags |= 0x10;
-    if (materialFlags & 0x1)
-        flags |= 0x2;
-    if (materialFlags & 0x40)
-        flags |= 0x100;
-    if (materialFlags & 0x20)
-        flags |= 0x80;
-    if (materialFlags & 0x4000)
-        flags |= 0x1000;
-    return flags;
-}
-
-// Finds an equal shader of its kind or adds the new one (which the caller
-// built with its key).  Returns the shader with one added reference.
-template <class S>
-GrShader* ShaderFindOrAdd(S* candidate) {
-    THashTable<GrShader, CGrMatKey>& table = Tables().shaders[candidate->m_kind];
-    unsigned hash = candidate->KeyHash();
-    if (GrShader* found = table.Find(hash, KeyOf(candidate->m_key))) {
-        delete candidate;
-        found->AddRef();
-        return found;
-    }
-    candidate->AddRef();
-    table.Add(candidate, hash);
-    return candidate;
-}
 
 // ---- layer shaders ----
 
@@ -512,75 +251,6 @@ public:
     TArray<CRefObject*> m_programs;   // references held by program shaders
 };
 
-// ---- material-file shaders ----
-
-class GrFileShader : public GrShader {
-public:
-    GrFileShader() : GrShader(GR_SHADER_FILE), m_data(nullptr) {}
-    ~GrFileShader() override {
-        if (m_data)
-            m_data->Release();
-    }
-    bool GetPass(unsigned pass, unsigned* stageCount, GrStage* stages, bool* lastPass) override;
-    uint32_t GetTextureUseMask(unsigned level) override { return level < 4 ? TexUseMasks(m_data)[level] : 0; }
-    bool IsBinary() const override { return true; }
-
-    GrProgramData* m_data;            // one reference
-    TArray<int> m_texTransform;       // the caller's texture-transform table
-};
-
-bool GrFileShader::GetPass(unsigned pass, unsigned* stageCount, GrStage* stages, bool* lastPass) {
-    unsigned bytes;
-    const uint8_t* data = m_data->Bytes(&bytes);
-    ZmatLayers layers;
-    if (!ZmatReadLayers(data, bytes, &layers))
-        return false;
-    if (!GrStageBuildPass(layers.layerCount, layers.op, layers.texFlags, pass, stageCount, stages, lastPass))
-        return false;
-    // Transform indices and texture layers name entries of the material's
-    // tables; one outside them gives no transform or no texture.  A valid
-    // material holds at least the textures its parameters expect.
-    ZmatParams params;
-    unsigned textureCount = ZmatReadParams(data, bytes, &params) ? params.textureCount : 0;
-    int texTransform[ZMAT_LAYERS_MAX];
-    int texIndex[ZMAT_LAYERS_MAX];
-    unsigned transformCount = m_texTransform.Count();
-    for (unsigned i = 0; i < layers.layerCount; ++i) {
-        texTransform[i] = -1;
-        if (layers.texTransform[i] != 0xFFFFFFFFu) {
-            unsigned index = layers.texTransform[i] & 0xFF;
-            if (index < transformCount)
-                texTransform[i] = m_texTransform.Ptr()[index];
-            else
-                LogMsgOnceA(0, __FILE__, __LINE__, "Material layer %u transform index %u outside %u transforms.",
-                            i, index, transformCount);
-        }
-        texIndex[i] = layers.texLayer[i];
-        if (texIndex[i] < -1 || texIndex[i] >= (int)textureCount) {
-            LogMsgOnceA(0, __FILE__, __LINE__, "Material layer %u texture %d outside %u textures.", i, texIndex[i],
-                        textureCount);
-            texIndex[i] = -1;
-        }
-    }
-    GrStageCompletePass(stages, stageCount[pass], layers.texArray, texTransform, texIndex);
-    return true;
-}
-
-GrShader* FileShaderFind(GrProgramData* data, unsigned transformCount, const int* transforms, uint32_t flags) {
-    GrFileShader* shader = new GrFileShader;
-    shader->m_shaderFlags = flags;
-    data->AddRef();
-    shader->m_data = data;
-    if (int* slots = shader->m_texTransform.Grow(transformCount))
-        MemCopy(slots, transforms, transformCount * sizeof(int));
-    KeyWriter w{&shader->m_key};
-    w.Value(flags & GR_SHADERFLAG_CALLER_MASK);
-    w.Value(flags);
-    w.Value(data);
-    w.Bytes(transforms, transformCount * sizeof(int));
-    return ShaderFindOrAdd(shader);
-}
-
 // ---- sort orders ----
 
 unsigned ResolveSortOrder(unsigned sortOrder, uint32_t materialFlags, uint32_t shaderFlags) {
@@ -605,118 +275,6 @@ unsigned ResolveSortOrder(unsigned sortOrder, uint32_t materialFlags, uint32_t s
     return sortOrder;
 }
 
-// ---- material records ----
-
-void MaterialKey(GrMaterial* m, TArray<uint8_t>* key) {
-    key->Truncate(0);
-    KeyWriter w{key};
-    w.Value(m->m_textureSet);
-    w.Value(m->m_shader);
-    w.Value(m->m_materialFlags);
-    unsigned sort = m->m_shader->m_kind == GR_SHADER_FILE ? 0 : m->m_sortOrder;
-    w.Value(sort);
-}
-
-unsigned MaterialHash(GrMaterial* m) {
-    return m->m_textureSet->m_id ^ m->m_materialFlags ^ (unsigned)(uintptr_t)m->m_shader;
-}
-
-// The material of (set, shader, flags, sort order), found or added, with
-// one added reference; takes over the caller's references of set and
-// shader.
-GrMaterial* MaterialFindOrAdd(GrTextureSet* set, GrShader* shader, uint32_t materialFlags, unsigned sortOrder,
-                              bool resolved) {
-    MatTables& tables = Tables();
-    GrMaterial* m = new GrMaterial;
-    m->m_textureSet = set;
-    m->m_shader = shader;
-    m->m_materialFlags = materialFlags;
-    m->m_sortOrder = sortOrder;
-    m->m_resolved = resolved;
-    MaterialKey(m, &m->m_key);
-    unsigned hash = MaterialHash(m);
-    if (GrMaterial* found = tables.materials.Find(hash, KeyOf(m->m_key))) {
-        delete m;                     // releases set and shader
-        found->AddRef();
-        return found;
-    }
-    m->AddRef();
-    tables.materials.Add(m, hash);
-    return m;
-}
-
-HGrMaterial MaterialHandle(GrMaterial* m) {
-    if (!m)
-        return nullptr;
-    ASSERT(PropIsInteractive());
-    HGrMaterial handle = static_cast<HGrMaterial>(HandleCreate(m, "HGrMaterial", GRMT_KEY));
-    m->Release();
-    return handle;
-}
-
-// ---- resolution of material-file materials ----
-
-void Resolve(GrMaterial* m) {
-    if (m->m_resolved)
-        return;
-    m->m_resolved = true;
-    GrFileShader* shader = static_cast<GrFileShader*>(m->m_shader);
-    GrProgramData* data = shader->m_data;
-    unsigned bytes;
-    const uint8_t* at = data->Bytes(&bytes);
-    ZmatParams params;
-    if (!ZmatReadParams(at, bytes, &params)) {
-        m->m_valid = false;
-        return;
-    }
-    const wchar_t* name = data->m_name ? data->m_name : L"(embedded)";
-    unsigned count = m->m_textureSet->Count();
-    if (count != params.textureCount) {
-        LogMsgOnceA(0, __FILE__, __LINE__, "Material expected %u textures but got %u.", params.textureCount, count);
-        if (count < params.textureCount) {
-            m->m_valid = false;
-            return;
-        }
-    }
-    if (m->m_textureSet->m_cubeMask != params.cubeMask) {
-        if (data->m_name)
-            LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__,
-                        "Material '%S' texture types 0x%x don't match collage 0x%x!", name,
-                        m->m_textureSet->m_cubeMask, params.cubeMask);
-        else
-            LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__,
-                        "Embedded material texture types 0x%x don't match collage 0x%x!", m->m_textureSet->m_cubeMask,
-                        params.cubeMask);
-    }
-    unsigned transforms = shader->m_texTransform.Count();
-    if (transforms != params.texTransformRange) {
-        LogMsgOnceA(0, __FILE__, __LINE__, "Material %S expected %u texture transform indices but got %u.", name,
-                    params.texTransformRange, transforms);
-        if (transforms < params.texTransformRange) {
-            m->m_valid = false;
-            return;
-        }
-    }
-    m->m_sortOrder = params.sortOrder;
-    uint32_t flags = FileShaderFlags(m->m_materialFlags) | params.shaderFlags;
-    if (flags != shader->m_shaderFlags) {
-        GrShader* resolved = FileShaderFind(data, transforms, shader->m_texTransform.Ptr(), flags);
-        resolved->m_texArrayRange = params.texArrayRange;
-        resolved->m_texTransformRange = params.texTransformRange;
-        // The record's key names its shader: take it out of the table while
-        // it changes, and back under the new key.
-        MatTables& tables = Tables();
-        tables.materials.Unlink(m);
-        m->m_shader->Release();
-        m->m_shader = resolved;
-        MaterialKey(m, &m->m_key);
-        tables.materials.Add(m, MaterialHash(m));
-    } else {
-        shader->m_texArrayRange = params.texArrayRange;
-        shader->m_texTransformRange = params.texTransformRange;
-    }
-}
-
 GrMaterial* ResolveHandle(HGrMaterial material) {
     GrMaterial* m = material ? static_cast<GrMaterial*>(HandleGetObject(material, GRMT_KEY)) : nullptr;
     if (!m)
@@ -738,6 +296,69 @@ GrMaterial::~GrMaterial() {
         m_shader->Release();
     if (m_textureSet)
         m_textureSet->Release();
+}
+
+// ---------------------------------------------------------------------------
+// Shared by the material kinds
+
+GrShader* GrMatShaderFindOrAdd(GrShader* candidate) {
+    THashTable<GrShader, CGrMatKey>& table = GrMatTables().shaders[candidate->m_kind];
+    unsigned hash = candidate->KeyHash();
+    if (GrShader* found = table.Find(hash, GrMatKeyOf(candidate->m_key))) {
+        delete candidate;
+        found->AddRef();
+        return found;
+    }
+    candidate->AddRef();
+    table.Add(candidate, hash);
+    return candidate;
+}
+
+void GrMatMaterialKey(GrMaterial* m, TArray<uint8_t>* key) {
+    key->Truncate(0);
+    GrMatKeyWriter w{key};
+    w.Value(m->m_textureSet);
+    w.Value(m->m_shader);
+    w.Value(m->m_materialFlags);
+    unsigned sort = m->m_shader->m_kind == GR_SHADER_FILE ? 0 : m->m_sortOrder;
+    w.Value(sort);
+}
+
+unsigned GrMatMaterialHash(GrMaterial* m) {
+    return m->m_textureSet->m_id ^ m->m_materialFlags ^ (unsigned)(uintptr_t)m->m_shader;
+}
+
+// The material of (set, shader, flags, sort order), found or added, with
+// one added reference; takes over the caller's references of set and
+// shader.
+GrMaterial* GrMatMaterialFindOrAdd(GrTextureSet* set, GrShader* shader, uint32_t materialFlags, unsigned sortOrder,
+                              bool resolved) {
+    GrMatTableSet& tables = GrMatTables();
+    GrMaterial* m = new GrMaterial;
+    m->m_textureSet = set;
+    m->m_shader = shader;
+    m->m_materialFlags = materialFlags;
+    m->m_sortOrder = sortOrder;
+    m->m_resolved = resolved;
+    GrMatMaterialKey(m, &m->m_key);
+    unsigned hash = GrMatMaterialHash(m);
+    if (GrMaterial* found = tables.materials.Find(hash, GrMatKeyOf(m->m_key))) {
+        delete m;                     // releases set and shader
+        found->AddRef();
+        return found;
+    }
+    m->AddRef();
+    tables.materials.Add(m, hash);
+    return m;
+}
+
+HGrMaterial GrMatMaterialHandle(GrMaterial* m) {
+    if (!m)
+        return nullptr;
+    ASSERT(PropIsInteractive());
+    HGrMaterial handle = static_cast<HGrMaterial>(HandleCreate(m, "HGrMaterial", GRMT_KEY));
+    m->Release();
+    return handle;
 }
 
 // ---------------------------------------------------------------------------
@@ -794,7 +415,7 @@ GrMaterial* IGrMaterialCreate(unsigned layerCount, const HGrTexture* textures, c
     }
 
     TArray<CIGrTexture*> objects;
-    if (!ResolveTextures(layerCount, textures, &objects))
+    if (!GrMatResolveTextures(layerCount, textures, &objects))
         return nullptr;
 
     GrLayerShader* shader = new GrLayerShader;
@@ -858,7 +479,7 @@ GrMaterial* IGrMaterialCreate(unsigned layerCount, const HGrTexture* textures, c
     shader->m_texTransformRange = (unsigned)(largestTransform + 1);
     uint32_t callerFlags = MaterialShaderFlags(materialFlags, sortOrder);
     shader->m_shaderFlags = callerFlags | derived;
-    KeyWriter w{&shader->m_key};
+    GrMatKeyWriter w{&shader->m_key};
     w.Value(callerFlags & GR_SHADERFLAG_CALLER_MASK);
     w.Value(count);
     w.Bytes(shader->m_op, count * sizeof(unsigned));
@@ -866,19 +487,19 @@ GrMaterial* IGrMaterialCreate(unsigned layerCount, const HGrTexture* textures, c
     w.Bytes(shader->m_texTransform, count * sizeof(int));
     w.Bytes(shader->m_texFlags, count * sizeof(uint32_t));
     w.Bytes(shader->m_texIndex, count * sizeof(int));
-    GrShader* found = ShaderFindOrAdd(shader);
+    GrShader* found = GrMatShaderFindOrAdd(shader);
 
-    GrTextureSet* set = TextureSetFind(count, objects.Ptr() + first);
+    GrTextureSet* set = GrMatTextureSetFind(count, objects.Ptr() + first);
     if (!(found->m_shaderFlags & GR_SHADERFLAG_BLEND_CUSTOM))
         materialFlags &= ~0xE0000u;
     unsigned sort = ResolveSortOrder(sortOrder, materialFlags, found->m_shaderFlags);
-    return MaterialFindOrAdd(set, found, materialFlags, sort, true);
+    return GrMatMaterialFindOrAdd(set, found, materialFlags, sort, true);
 }
 
 HGrMaterial GrMaterialCreate(unsigned layerCount, const HGrTexture* textures, const unsigned* texOp,
                              const uint32_t* texFlags, const int* texArray, const int* texTransform,
                              uint32_t materialFlags, unsigned sortOrder) {
-    return MaterialHandle(
+    return GrMatMaterialHandle(
         IGrMaterialCreate(layerCount, textures, texOp, texFlags, texArray, texTransform, materialFlags, sortOrder));
 }
 
@@ -889,17 +510,17 @@ namespace {
 GrMaterial* RecordMaterial(GrRecordShader* shader, TArray<CIGrTexture*>& objects, uint32_t callerFlags,
                            uint32_t derived, uint32_t materialFlags, unsigned sortOrder) {
     shader->m_shaderFlags = callerFlags | derived;
-    KeyWriter w{&shader->m_key};
+    GrMatKeyWriter w{&shader->m_key};
     w.Value(callerFlags & GR_SHADERFLAG_CALLER_MASK);
     w.Value(shader->m_passCount.Count());
     w.Bytes(shader->m_passCount.Ptr(), shader->m_passCount.Count() * sizeof(unsigned));
     w.Bytes(shader->m_stages.Ptr(), shader->m_stages.Count() * sizeof(GrStage));
-    GrShader* found = ShaderFindOrAdd(shader);
-    GrTextureSet* set = TextureSetFind(objects.Count(), objects.Ptr());
+    GrShader* found = GrMatShaderFindOrAdd(shader);
+    GrTextureSet* set = GrMatTextureSetFind(objects.Count(), objects.Ptr());
     if (!(found->m_shaderFlags & GR_SHADERFLAG_BLEND_CUSTOM))
         materialFlags &= ~0xE0000u;
     unsigned sort = ResolveSortOrder(sortOrder, materialFlags, found->m_shaderFlags);
-    return MaterialFindOrAdd(set, found, materialFlags, sort, true);
+    return GrMatMaterialFindOrAdd(set, found, materialFlags, sort, true);
 }
 
 // Texture-coordinate sets and transforms of stage records: the ranges, and
@@ -952,7 +573,7 @@ HGrMaterial GrMaterialCreateMultiPass(unsigned passCount, const unsigned* buffer
         }
     }
     TArray<CIGrTexture*> all;
-    if (!ResolveTextures(stageTotalCount, textures, &all))
+    if (!GrMatResolveTextures(stageTotalCount, textures, &all))
         return nullptr;
     TArray<CIGrTexture*> objects;
     GrRecordShader* shader = new GrRecordShader(GR_SHADER_MULTI_PASS);
@@ -1040,7 +661,7 @@ HGrMaterial GrMaterialCreateMultiPass(unsigned passCount, const unsigned* buffer
         delete shader;
         return nullptr;
     }
-    return MaterialHandle(RecordMaterial(shader, objects, MaterialShaderFlags(materialFlags, sortOrder), derived,
+    return GrMatMaterialHandle(RecordMaterial(shader, objects, MaterialShaderFlags(materialFlags, sortOrder), derived,
                                          materialFlags, sortOrder));
 }
 
@@ -1097,18 +718,18 @@ HGrMaterialProgram GrMaterialProgramCreate(unsigned isVertex, unsigned size, con
     }
     // Programs are equal by kind, bytes and constant names.
     TArray<uint8_t> key;
-    KeyWriter w{&key};
+    GrMatKeyWriter w{&key};
     w.Bytes(data, size);
     uint8_t kind = isVertex ? 1 : 0;
     w.Value(kind);
     for (unsigned i = 0; i < constantCount; ++i)
         w.Bytes(constantNames[i], StrLenA(constantNames[i]) + 1);
-    unsigned hash = CGrMatKey::Hash(KeyOf(key));
-    GrMaterialProgram* p = Programs().Find(hash, KeyOf(key));
+    unsigned hash = CGrMatKey::Hash(GrMatKeyOf(key));
+    GrMaterialProgram* p = Programs().Find(hash, GrMatKeyOf(key));
     if (!p) {
         p = new GrMaterialProgram(isVertex ? DDI_TYPE_VERTEX_PROGRAM : DDI_TYPE_PIXEL_PROGRAM);
         p->m_key = static_cast<TArray<uint8_t>&&>(key);
-        KeyWriter{&p->m_bytes}.Bytes(data, size);
+        GrMatKeyWriter{&p->m_bytes}.Bytes(data, size);
         for (unsigned i = 0; i < constantCount; ++i)
             *p->m_names.Grow(1) = StrDupA(constantNames[i]);
         Programs().Add(p, hash);
@@ -1139,7 +760,7 @@ HGrMaterial GrMaterialCreateProgram(unsigned passCount, const HGrMaterialProgram
         total += textureCount[p];
     }
     TArray<CIGrTexture*> objects;
-    if (!ResolveTextures(total, textures, &objects))
+    if (!GrMatResolveTextures(total, textures, &objects))
         return nullptr;
     GrRecordShader* shader = new GrRecordShader(GR_SHADER_PROGRAM);
     uint32_t derived = GR_SHADERFLAG_PROGRAM | (altProgram ? (uint32_t)GR_SHADERFLAG_PROGRAM_ALT : 0u);
@@ -1182,67 +803,8 @@ HGrMaterial GrMaterialCreateProgram(unsigned passCount, const HGrMaterialProgram
     }
     unsigned arrayBits;
     StageRanges(shader, &arrayBits);
-    return MaterialHandle(RecordMaterial(shader, objects, MaterialShaderFlags(materialFlags, sortOrder), derived,
+    return GrMatMaterialHandle(RecordMaterial(shader, objects, MaterialShaderFlags(materialFlags, sortOrder), derived,
                                          materialFlags, sortOrder));
-}
-
-// ---------------------------------------------------------------------------
-// Material-file materials
-
-namespace {
-
-GrMaterial* FileMaterial(GrProgramData* data, unsigned textureCount, const HGrTexture* textures,
-                         unsigned texTransformCount, const int* texTransform, uint32_t materialFlags,
-                         bool resolved) {
-    if (materialFlags & GR_MATERIAL_FILE_INVALID_FLAGS) {
-        AssertFail("!(materialFlags & invalidFlags)", __FILE__, __LINE__);
-        materialFlags &= ~GR_MATERIAL_FILE_INVALID_FLAGS;
-    }
-    TArray<CIGrTexture*> objects;
-    if (!ResolveTextures(textureCount, textures, &objects) || (texTransformCount && !texTransform)) {
-        data->Release();
-        return nullptr;
-    }
-    GrShader* shader = FileShaderFind(data, texTransformCount, texTransform, FileShaderFlags(materialFlags));
-    data->Release();
-    GrTextureSet* set = TextureSetFind(objects.Count(), objects.Ptr());
-    return MaterialFindOrAdd(set, shader, materialFlags, GR_SORT_OPAQUE, resolved);
-}
-
-} // namespace
-
-HGrMaterial GrMaterialCreateFromFile(const wchar_t* filename, unsigned textureCount, const HGrTexture* textures,
-                                     unsigned texTransformCount, const int* texTransform, uint32_t materialFlags) {
-    if (!filename || !*filename) {
-        AssertFail("filename", __FILE__, __LINE__);
-        return nullptr;
-    }
-    GrProgramData* data = ProgramDataFromFile(filename);
-    data->AddRef();
-    GrMaterial* m = FileMaterial(data, textureCount, textures, texTransformCount, texTransform, materialFlags, false);
-    HGrMaterial handle = MaterialHandle(m);
-    // One step now, without waiting; a file that cannot be opened drops its
-    // record, and its materials resolve as invalid.
-    if (data->m_file)
-        LoadStep(data->m_file, false);
-    DropFailedRecord(data);
-    data->Release();
-    return handle;
-}
-
-HGrMaterial GrMaterialCreateFromData(unsigned bytes, const void* data, unsigned textureCount,
-                                     const HGrTexture* textures, unsigned texTransformCount, const int* texTransform,
-                                     uint32_t materialFlags) {
-    if (!data && bytes) {
-        AssertFail("data", __FILE__, __LINE__);
-        return nullptr;
-    }
-    GrProgramData* programData = ProgramDataFromMemory(data, bytes);
-    GrMaterial* m =
-        FileMaterial(programData, textureCount, textures, texTransformCount, texTransform, materialFlags, false);
-    if (m)
-        Resolve(m);
-    return MaterialHandle(m);
 }
 
 // ---------------------------------------------------------------------------
@@ -1284,7 +846,7 @@ void IGrMaterialRelease(GrMaterial* material) {
 
 void IGrMaterialGetInfo(GrMaterial* m, unsigned* shaderId, uint32_t* shaderFlags, unsigned* textureSetId,
                         uint32_t* materialFlags, unsigned* sortOrder) {
-    Resolve(m);
+    GrMatResolveFile(m);
     if (shaderId)
         *shaderId = m->m_shader->m_id;
     if (shaderFlags)
@@ -1298,22 +860,22 @@ void IGrMaterialGetInfo(GrMaterial* m, unsigned* shaderId, uint32_t* shaderFlags
 }
 
 unsigned IGrMaterialGetTexArrayRange(GrMaterial* m) {
-    Resolve(m);
+    GrMatResolveFile(m);
     return m->m_shader->m_texArrayRange;
 }
 
 unsigned IGrMaterialGetTexTransformRange(GrMaterial* m) {
-    Resolve(m);
+    GrMatResolveFile(m);
     return m->m_shader->m_texTransformRange;
 }
 
 bool IGrMaterialIsValid(GrMaterial* m) {
-    Resolve(m);
+    GrMatResolveFile(m);
     return m->m_valid;
 }
 
 unsigned IGrMaterialGetShaderId(GrMaterial* m) {
-    Resolve(m);
+    GrMatResolveFile(m);
     return m->m_shader->m_id;
 }
 
@@ -1325,16 +887,6 @@ void IGrMaterialMarkTexturesUsed(GrMaterial* m, unsigned deviceId, unsigned shad
     GrIdMarkUsed(deviceId, set->Count(), set->Ids(), mask, depth);
 }
 
-wchar_t* FileNameFromPath(const wchar_t* path) {
-    if (!path)
-        return nullptr;
-    if (unsigned id = ExtractArchiveFileId(path, nullptr)) {
-        wchar_t* name = static_cast<wchar_t*>(MemAlloc(11 * sizeof(wchar_t), 0, __FILE__, __LINE__));
-        StrPrintf(name, 11, L"%#08x", id);
-        return name;
-    }
-    return StrDup(path);
-}
 
 // ---------------------------------------------------------------------------
 // Device callbacks
@@ -1367,26 +919,6 @@ uint32_t GrDdiMaterialGetPass(unsigned shaderId, unsigned pass, unsigned* stageC
     return 0;
 }
 
-const void* GrDdiMaterialGetShader(unsigned shaderId, uint32_t chunkId, uint32_t* shaderFlags,
-                                   unsigned* texTransformCount, const int** texTransform) {
-    GrShader* shader = static_cast<GrShader*>(GrIdLookup(DDI_TYPE_MATERIAL, shaderId));
-    if (shaderFlags)
-        *shaderFlags = shader ? shader->m_shaderFlags : 0;
-    if (texTransformCount)
-        *texTransformCount = 0;
-    if (texTransform)
-        *texTransform = nullptr;
-    if (!shader || shader->m_kind != GR_SHADER_FILE)
-        return nullptr;
-    GrFileShader* file = static_cast<GrFileShader*>(shader);
-    if (texTransformCount)
-        *texTransformCount = file->m_texTransform.Count();
-    if (texTransform)
-        *texTransform = file->m_texTransform.Ptr();
-    unsigned bytes;
-    const uint8_t* data = file->m_data->Bytes(&bytes);
-    return ZmatFindChunk(data, bytes, chunkId).base;
-}
 
 unsigned GrDdiMaterialIsBinary(unsigned shaderId) {
     GrShader* shader = static_cast<GrShader*>(GrIdLookup(DDI_TYPE_MATERIAL, shaderId));

@@ -6,6 +6,7 @@
 #include "base/rtl/array.h"
 #include "base/rtl/file.h"
 #include "base/rtl/hashtable.h"
+#include "base/rtl/mem.h"
 #include "engine/gr/grid.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grtex.h"
@@ -93,3 +94,53 @@ public:
     unsigned m_sortOrder;
     bool m_valid;
 };
+
+// ---- shared by the material modules (grmat.cpp, grmatdata.cpp) ----
+
+// Appends a record's compared fields to its key.
+struct GrMatKeyWriter {
+    TArray<uint8_t>* key;
+    void Bytes(const void* data, size_t count) {
+        if (!count)
+            return;
+        uint8_t* at = key->Grow((unsigned)count);
+        if (at)
+            MemCopy(at, data, count);
+    }
+    template <class T>
+    void Value(const T& value) {
+        Bytes(&value, sizeof(value));
+    }
+};
+
+inline GrMatKeyBytes GrMatKeyOf(const TArray<uint8_t>& key) {
+    return GrMatKeyBytes{key.Ptr(), key.Count()};
+}
+
+struct GrMatTableSet {
+    THashTable<GrTextureSet, CGrMatKey> textureSets;
+    THashTable<GrShader, CGrMatKey> shaders[GR_SHADER_KINDS];
+    THashTable<GrMaterial, CGrMatKey> materials;
+    THashTable<GrProgramData, CGrMatKey> memoryData;
+};
+GrMatTableSet& GrMatTables();
+
+// The set of the given texture objects (null entries skipped), with one
+// added reference.
+GrTextureSet* GrMatTextureSetFind(unsigned count, CIGrTexture* const* textures);
+// Resolves texture handles (null entries stay null); false after the
+// assertion when one does not resolve.
+bool GrMatResolveTextures(unsigned count, const HGrTexture* handles, TArray<CIGrTexture*>* out);
+// An equal shader of the candidate's kind (the candidate is deleted) or the
+// candidate, added; with one added reference.
+GrShader* GrMatShaderFindOrAdd(GrShader* candidate);
+void GrMatMaterialKey(GrMaterial* m, TArray<uint8_t>* key);
+unsigned GrMatMaterialHash(GrMaterial* m);
+// The material of (set, shader, flags, sort order), found or added, with
+// one added reference; takes over the caller's references of both parts.
+GrMaterial* GrMatMaterialFindOrAdd(GrTextureSet* set, GrShader* shader, uint32_t materialFlags, unsigned sortOrder,
+                                   bool resolved);
+// A handle on the material, dropping the caller's reference; null for null.
+HGrMaterial GrMatMaterialHandle(GrMaterial* m);
+// Applies a material-file material's parameters when not done yet.
+void GrMatResolveFile(GrMaterial* m);

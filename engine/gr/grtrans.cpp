@@ -11,6 +11,7 @@
 // transforms 0 and 1 drop it; a record whose last holder lets go goes to the
 // spare list with its id released and is reused by the next build.
 #include "engine/gr/grtrans.h"
+#include "engine/gr/grmodel.h"
 #include <math.h>
 #include <string.h>
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -629,3 +630,28 @@ void GrDdiTransformGetMatrices(unsigned frustumId, const float** view, const flo
     *projection = &s_projection[0][0];
     *eye = s_eye;
 }
+
+void GrDdiTransformGetDepthPlanes(unsigned frustumId, unsigned modelId, unsigned submodel, const float** planes) {
+    static TArray<float> s_planes(16);
+    *planes = nullptr;
+    GrFrustum* frustum = static_cast<GrFrustum*>(GrIdLookup(DDI_TYPE_TRANSFORM, frustumId));
+    GrModel* model = IGrModelFromId(modelId);
+    if (!frustum || !model)
+        return;
+    unsigned count;
+    const GrMatrix* matrices = IGrModelGetSubmodelTransforms(model, submodel, &count);
+    s_planes.Truncate(0);
+    float* out = s_planes.GrowZero(count ? 4 * count : 1);
+    if (!out)
+        return;
+    // D: the world-space plane whose value is a point's projected w; in each
+    // matrix's local space it is D . M.
+    GrMatrix depth, local;
+    GrMatrixMultiply(&depth, &frustum->m_projection, &frustum->m_view);
+    for (unsigned i = 0; i < count; ++i) {
+        GrMatrixMultiply(&local, &depth, &matrices[i]);
+        memcpy(out + 4 * i, local.m[2], 4 * sizeof(float));
+    }
+    *planes = out;
+}
+

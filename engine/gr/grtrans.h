@@ -137,6 +137,12 @@ void GrTransformSnapshotGetInfo(const GrFrustum* frustum, unsigned* id, const Ma
 // valid until the next call.
 void GrDdiTransformGetMatrices(unsigned frustumId, const float** view, const float** projection, const float** eye);
 
+// Back-end callback: for each combined matrix M of the model's submodel,
+// the plane D . M (4 floats), D being the third row of projection . view:
+// a point's projected w in the matrix's local space.  Valid until the next
+// call.
+void GrDdiTransformGetDepthPlanes(unsigned frustumId, unsigned modelId, unsigned submodel, const float** planes);
+
 // ---- renderer internals ----
 // Stack 0..4, or GR_TRANSFORMS for the kept inverse projection.
 const GrTransformStack* IGrTransformGetStack(unsigned index);

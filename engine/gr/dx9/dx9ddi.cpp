@@ -41,6 +41,7 @@ void Dx9ContextCreate(Dx9Context* context) {
 }
 
 void Dx9ContextDestroy(Dx9Context* context) {
+    Dx9BufferRelease(context);
     if (context->clipPlanes) {
         context->clipPlanes->~TArray<Dx9Plane>();
         FREE(context->clipPlanes);
@@ -145,6 +146,11 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
             const GrDdiCmdReleaseId* cmd = reinterpret_cast<const GrDdiCmdReleaseId*>(record);
             switch (cmd->type) {
                 case DDI_TYPE_GEOSET:
+                    if (context) {
+                        Dx9BufferReleaseGeosetIndices(context, cmd->id);
+                        Dx9BufferReleaseGeosetVertices(context, cmd->id);
+                    }
+                    break;
                 case DDI_TYPE_PERF_GRAPH:
                 case DDI_TYPE_MATERIAL:
                     // The back end holds no resource of these ids yet.

@@ -435,6 +435,7 @@ int EndFrame(Dx9Context* context, const GrDdiCmdEndFrame* cmd) {
         }
     }
 
+    Dx9BufferEndFrame(context);
     Dx9TextureManageMemory(context, total);
     if (++context->frameCounter == 0)
         context->frameCounter = 1;
@@ -562,6 +563,7 @@ void Dx9ReleaseSurfaces(Dx9Context* context, bool all) {
 // default-pool resource is alive.
 void Dx9ReleaseResources(Dx9Context* context, bool destroy) {
     Dx9DestroyCursor(context);
+    Dx9BufferRelease(context);
     Dx9FvfReleaseDeclarations(context);
     if (!destroy && context->device && context->devRenderTarget != DDI_INVALID_ID) {
         // The device holds the target and its depth surface while they are

@@ -9,6 +9,7 @@
 #include "base/rtl/array.h"
 #include "engine/gr/grddi.h"
 #include "engine/gr/grdev.h"
+#include "engine/gr/dx9/dx9buffer.h"
 
 // ---------------------------------------------------------------------------
 // Capability bits of an adapter (Dx9AdapterRecord::caps, reported as
@@ -202,6 +203,13 @@ struct Dx9Context {
     uint32_t stageValues[7][32];
     float psConstants[8][4];       // the shader constants the device holds
     float vsConstants[53][4];
+    // Buffers (dx9buffer.cpp): the allocator, the per-geoset caches indexed
+    // by geoset id, and what the draw code last bound.
+    IDx9::DxBufferAllocator* bufferAllocator;
+    struct Dx9GeosetVb* geosetVb;
+    struct Dx9GeosetIb* geosetIb;
+    unsigned geosetCacheCount;
+    Dx9DrawState drawState;
 };
 
 // ---------------------------------------------------------------------------

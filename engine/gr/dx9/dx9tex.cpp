@@ -32,6 +32,7 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/log.h"
+#include "engine/gr/dx9/dx9buffer.h"
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/grid.h"
 #include "engine/gr/grtex.h"
@@ -244,6 +245,8 @@ bool CreateD3DTexture(Dx9Context* context, Dx9Texture* texture, D3DFORMAT format
         // Video memory may be held by managed copies and, outside a draw
         // batch, by the dynamic buffers: give them back and try once more.
         device->EvictManagedResources();
+        if (!context->drawInBatch)
+            Dx9BufferRelease(context);
     }
     return false;
 }

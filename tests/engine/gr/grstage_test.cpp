@@ -85,6 +85,8 @@ TEST(GrStage, PackedPasses) {
         {"translucent blend 3 groups", {3, 3}, {0, 0}, {8}, true, {{0, K, 0, 0}, {3, K, 1, 0}, {3, T, -1, 0}}},
         {"blend 5 does not group: pass 0", {5, 5}, {0, 0}, {8}, false, {{0, 0, 0, 0}, {5, T, -1, 0}}},
         {"blend 5 does not group: pass 1", {5, 5}, {0, 0}, {2, 8}, true, {{0, 0, 1, 0}, {5, T, -1, 0}}},
+        {"an ungroupable layer continues a loading pass", {0, 5}, {0, 0}, {8}, true,
+         {{0, K, 0, 0}, {5, K, 1, 0}, {0, T, -1, 0}}},
         {"blend 11 loads the alpha", {11}, {0}, {8}, true, {{0, 0, 0, 0}, {11, T, -1, 0}}},
         {"carried bit reaches the later stages",
          {0, 13},

@@ -2,6 +2,7 @@
 #include "engine/gr/dx9/dx9proxy.h"
 
 #include <string.h>
+
 #include <vector>
 
 Dx9ProxyState g_dx9Proxy;
@@ -27,6 +28,102 @@ bool Injected(Dx9ProxyCall call, HRESULT* hr) {
     *hr = g_dx9Proxy.fault[call];
     return true;
 }
+
+// Counts a creation call by pool; the injected answer reaches only the pools
+// it is meant for.
+bool InjectedCreate(Dx9ProxyCall call, D3DPOOL pool, bool injectable, HRESULT* hr) {
+    if (unsigned(pool) < 4)
+        ++g_dx9Proxy.pool[call][pool];
+    if (injectable)
+        return Injected(call, hr);
+    ++g_dx9Proxy.calls[call];
+    return false;
+}
+
+// Private data on a real buffer naming its wrapper, so that what the device
+// hands back (GetStreamSource, GetIndices) is the wrapper the product knows.
+const GUID PROXY_WRAPPER_GUID = {0x5d1c2a71, 0x3e0b, 0x4b8e, {0x9a, 0x41, 0x17, 0x6c, 0x2f, 0x80, 0x33, 0xd5}};
+
+// A vertex or index buffer whose Lock passes through the proxy.
+template <class I, class Desc>
+class ProxyBuffer final : public I {
+public:
+    ProxyBuffer(I* real, IDirect3DDevice9* device) : m_real(real), m_device(device) {
+        ProxyBuffer* self = this;
+        m_real->SetPrivateData(PROXY_WRAPPER_GUID, &self, sizeof(self), 0);
+    }
+    ~ProxyBuffer() {
+        m_real->FreePrivateData(PROXY_WRAPPER_GUID);
+        m_real->Release();
+    }
+    I* Real() const { return m_real; }
+    static I* Unwrap(I* buffer) { return buffer ? static_cast<ProxyBuffer*>(buffer)->m_real : nullptr; }
+    // The wrapper of a real buffer (a reference added), or null.
+    static I* Wrap(I* real) {
+        if (!real)
+            return nullptr;
+        ProxyBuffer* wrapper = nullptr;
+        DWORD size = sizeof(wrapper);
+        HRESULT hr = real->GetPrivateData(PROXY_WRAPPER_GUID, &wrapper, &size);
+        real->Release();
+        if (FAILED(hr) || !wrapper)
+            return nullptr;
+        wrapper->AddRef();
+        return wrapper;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (riid == IID_IUnknown || riid == __uuidof(I)) {
+            AddRef();
+            *object = this;
+            return S_OK;
+        }
+        return m_real->QueryInterface(riid, object);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG refs = --m_refs;
+        if (!refs)
+            delete this;
+        return refs;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** device) override {
+        m_device->AddRef();
+        *device = m_device;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, const void* data, DWORD size, DWORD flags) override {
+        return m_real->SetPrivateData(guid, data, size, flags);
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, void* data, DWORD* size) override {
+        return m_real->GetPrivateData(guid, data, size);
+    }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID guid) override { return m_real->FreePrivateData(guid); }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD priority) override { return m_real->SetPriority(priority); }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return m_real->GetPriority(); }
+    void STDMETHODCALLTYPE PreLoad() override { m_real->PreLoad(); }
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return m_real->GetType(); }
+    HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, void** data, DWORD flags) override {
+        HRESULT hr;
+        g_dx9Proxy.lastLockFlags = flags;
+        if (flags & D3DLOCK_DISCARD)
+            ++g_dx9Proxy.discardLocks;
+        if (Injected(DX9P_LOCK_BUFFER, &hr)) {
+            *data = nullptr;
+            return hr;
+        }
+        return m_real->Lock(offset, size, data, flags);
+    }
+    HRESULT STDMETHODCALLTYPE Unlock() override { return m_real->Unlock(); }
+    HRESULT STDMETHODCALLTYPE GetDesc(Desc* desc) override { return m_real->GetDesc(desc); }
+
+private:
+    I* m_real;
+    IDirect3DDevice9* m_device;
+    ULONG m_refs = 1;
+};
+typedef ProxyBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC> ProxyVertexBuffer;
+typedef ProxyBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC> ProxyIndexBuffer;
 
 class ProxyD3D;
 
@@ -109,12 +206,8 @@ public:
     HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle) override {
         return m_real->CreateCubeTexture(EdgeLength, Levels, Usage, Format, Pool, ppCubeTexture, pSharedHandle);
     }
-    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool, IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override {
-        return m_real->CreateVertexBuffer(Length, Usage, FVF, Pool, ppVertexBuffer, pSharedHandle);
-    }
-    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) override {
-        return m_real->CreateIndexBuffer(Length, Usage, Format, Pool, ppIndexBuffer, pSharedHandle);
-    }
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool, IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override;
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) override;
     HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality, WINBOOL Lockable, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
     HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality, WINBOOL Discard, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
     HRESULT STDMETHODCALLTYPE UpdateSurface(IDirect3DSurface9 *src_surface, const RECT *src_rect, IDirect3DSurface9 *dst_surface, const POINT *dst_point) override {
@@ -281,7 +374,8 @@ public:
         return m_real->DrawIndexedPrimitiveUP(primitive_type, min_vertex_idx, vertex_count, primitive_count, index_data, index_format, data, stride);
     }
     HRESULT STDMETHODCALLTYPE ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount, IDirect3DVertexBuffer9* pDestBuffer, IDirect3DVertexDeclaration9* pVertexDecl, DWORD Flags) override {
-        return m_real->ProcessVertices(SrcStartIndex, DestIndex, VertexCount, pDestBuffer, pVertexDecl, Flags);
+        return m_real->ProcessVertices(SrcStartIndex, DestIndex, VertexCount, ProxyVertexBuffer::Unwrap(pDestBuffer),
+                                       pVertexDecl, Flags);
     }
     HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9 *elements, IDirect3DVertexDeclaration9 **declaration) override {
         HRESULT hr;
@@ -341,10 +435,16 @@ public:
         return m_real->GetVertexShaderConstantB(StartRegister, pConstantData, BoolCount);
     }
     HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes, UINT Stride) override {
-        return m_real->SetStreamSource(StreamNumber, pStreamData, OffsetInBytes, Stride);
+        HRESULT hr;
+        if (Injected(DX9P_SET_STREAM_SOURCE, &hr))
+            return hr;
+        return m_real->SetStreamSource(StreamNumber, ProxyVertexBuffer::Unwrap(pStreamData), OffsetInBytes, Stride);
     }
     HRESULT STDMETHODCALLTYPE GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* OffsetInBytes, UINT* pStride) override {
-        return m_real->GetStreamSource(StreamNumber, ppStreamData, OffsetInBytes, pStride);
+        HRESULT hr = m_real->GetStreamSource(StreamNumber, ppStreamData, OffsetInBytes, pStride);
+        if (SUCCEEDED(hr))
+            *ppStreamData = ProxyVertexBuffer::Wrap(*ppStreamData);
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE SetStreamSourceFreq(UINT StreamNumber, UINT Divider) override {
         return m_real->SetStreamSourceFreq(StreamNumber, Divider);
@@ -353,10 +453,16 @@ public:
         return m_real->GetStreamSourceFreq(StreamNumber, Divider);
     }
     HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9* pIndexData) override {
-        return m_real->SetIndices(pIndexData);
+        HRESULT hr;
+        if (Injected(DX9P_SET_INDICES, &hr))
+            return hr;
+        return m_real->SetIndices(ProxyIndexBuffer::Unwrap(pIndexData));
     }
     HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer9** ppIndexData) override {
-        return m_real->GetIndices(ppIndexData);
+        HRESULT hr = m_real->GetIndices(ppIndexData);
+        if (SUCCEEDED(hr))
+            *ppIndexData = ProxyIndexBuffer::Wrap(*ppIndexData);
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD *byte_code, IDirect3DPixelShader9 **shader) override {
         return m_real->CreatePixelShader(byte_code, shader);
@@ -398,20 +504,20 @@ public:
         return m_real->CreateQuery(Type, ppQuery);
     }
 
-    // Drops the proxy's references on default-pool textures, counting
-    // those the product still holds.
-    void DropDefaultTextures() {
-        for (IDirect3DTexture9* texture : m_defaultTextures)
-            if (texture->Release())
-                ++g_dx9Proxy.defaultHeldAtReset;
-        m_defaultTextures.clear();
-    }
-
 private:
-    std::vector<IDirect3DTexture9*> m_defaultTextures;
+    // Keeps a reference on a default-pool resource until the next Reset.
+    void Hold(IUnknown* resource, D3DPOOL pool) {
+        if (pool == D3DPOOL_DEFAULT && resource) {
+            resource->AddRef();
+            m_held.push_back(resource);
+        }
+    }
+    void DropHeld(bool count);
+
     IDirect3DDevice9* m_real;
     ProxyD3D* m_d3d;
     ULONG m_refs = 1;
+    std::vector<IUnknown*> m_held;
 };
 
 class ProxyD3D final : public IDirect3D9 {
@@ -483,8 +589,7 @@ private:
 ProxyDevice::ProxyDevice(IDirect3DDevice9* real, ProxyD3D* d3d) : m_real(real), m_d3d(d3d) { m_d3d->AddRef(); }
 
 ProxyDevice::~ProxyDevice() {
-    for (IDirect3DTexture9* texture : m_defaultTextures)
-        texture->Release();
+    DropHeld(false);
     m_real->Release();
     m_d3d->Release();
 }
@@ -500,29 +605,64 @@ HRESULT ProxyDevice::TestCooperativeLevel() {
     return Injected(DX9P_TEST_COOPERATIVE_LEVEL, &hr) ? hr : m_real->TestCooperativeLevel();
 }
 
-HRESULT ProxyDevice::Reset(D3DPRESENT_PARAMETERS* params) {
-    HRESULT hr;
-    g_dx9Proxy.lastDepthFormat = params->AutoDepthStencilFormat;
-    DropDefaultTextures();
-    return Injected(DX9P_RESET, &hr) ? hr : m_real->Reset(params);
+void ProxyDevice::DropHeld(bool count) {
+    for (IUnknown* resource : m_held) {
+        // Our reference and the probe's own: anything above is the product's.
+        ULONG refs = resource->AddRef();
+        resource->Release();
+        if (count && refs > 2)
+            ++g_dx9Proxy.heldAtReset;
+        resource->Release();
+    }
+    m_held.clear();
 }
 
 HRESULT ProxyDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                    D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) {
     HRESULT hr;
-    if (Injected(DX9P_CREATE_TEXTURE, &hr)) {
-        *texture = nullptr;
+    if (InjectedCreate(DX9P_CREATE_TEXTURE, pool, true, &hr))
         return hr;
-    }
     hr = m_real->CreateTexture(width, height, levels, usage, format, pool, texture, shared);
-    if (SUCCEEDED(hr) && (unsigned)pool < 4) {
-        ++g_dx9Proxy.texturesByPool[pool];
-        if (pool == D3DPOOL_DEFAULT) {
-            (*texture)->AddRef();
-            m_defaultTextures.push_back(*texture);
-        }
-    }
+    if (SUCCEEDED(hr))
+        Hold(*texture, pool);
     return hr;
+}
+
+HRESULT ProxyDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                        IDirect3DVertexBuffer9** buffer, HANDLE* shared) {
+    HRESULT hr;
+    *buffer = nullptr;
+    if (InjectedCreate(DX9P_CREATE_VERTEX_BUFFER, pool, pool == D3DPOOL_DEFAULT, &hr))
+        return hr;
+    IDirect3DVertexBuffer9* real = nullptr;
+    hr = m_real->CreateVertexBuffer(length, usage, fvf, pool, &real, shared);
+    if (FAILED(hr))
+        return hr;
+    *buffer = new ProxyVertexBuffer(real, this);
+    Hold(*buffer, pool);
+    return hr;
+}
+
+HRESULT ProxyDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                       IDirect3DIndexBuffer9** buffer, HANDLE* shared) {
+    HRESULT hr;
+    *buffer = nullptr;
+    if (InjectedCreate(DX9P_CREATE_INDEX_BUFFER, pool, pool == D3DPOOL_DEFAULT, &hr))
+        return hr;
+    IDirect3DIndexBuffer9* real = nullptr;
+    hr = m_real->CreateIndexBuffer(length, usage, format, pool, &real, shared);
+    if (FAILED(hr))
+        return hr;
+    *buffer = new ProxyIndexBuffer(real, this);
+    Hold(*buffer, pool);
+    return hr;
+}
+
+HRESULT ProxyDevice::Reset(D3DPRESENT_PARAMETERS* params) {
+    HRESULT hr;
+    g_dx9Proxy.lastDepthFormat = params->AutoDepthStencilFormat;
+    DropHeld(true);
+    return Injected(DX9P_RESET, &hr) ? hr : m_real->Reset(params);
 }
 
 HRESULT ProxyDevice::Present(const RECT* src, const RECT* dst, HWND window, const RGNDATA* dirty) {
@@ -544,18 +684,24 @@ HRESULT ProxyDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT forma
                                         DWORD quality, WINBOOL lockable, IDirect3DSurface9** surface,
                                         HANDLE* shared) {
     HRESULT hr;
-    if (Injected(DX9P_CREATE_RENDER_TARGET, &hr))
+    if (InjectedCreate(DX9P_CREATE_RENDER_TARGET, D3DPOOL_DEFAULT, true, &hr))
         return hr;
-    return m_real->CreateRenderTarget(width, height, format, multisample, quality, lockable, surface, shared);
+    hr = m_real->CreateRenderTarget(width, height, format, multisample, quality, lockable, surface, shared);
+    if (SUCCEEDED(hr))
+        Hold(*surface, D3DPOOL_DEFAULT);
+    return hr;
 }
 
 HRESULT ProxyDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                                D3DMULTISAMPLE_TYPE multisample, DWORD quality, WINBOOL discard,
                                                IDirect3DSurface9** surface, HANDLE* shared) {
     HRESULT hr;
-    if (Injected(DX9P_CREATE_DEPTH_STENCIL, &hr))
+    if (InjectedCreate(DX9P_CREATE_DEPTH_STENCIL, D3DPOOL_DEFAULT, true, &hr))
         return hr;
-    return m_real->CreateDepthStencilSurface(width, height, format, multisample, quality, discard, surface, shared);
+    hr = m_real->CreateDepthStencilSurface(width, height, format, multisample, quality, discard, surface, shared);
+    if (SUCCEEDED(hr))
+        Hold(*surface, D3DPOOL_DEFAULT);
+    return hr;
 }
 
 HRESULT ProxyDevice::GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* dest) {

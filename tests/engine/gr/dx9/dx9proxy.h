@@ -5,6 +5,12 @@
 // driver-internal error, out of video memory, creation refused) run through
 // the same interfaces as on Windows.  Handed to the back end through its
 // creation hook (Dx9BindSetCreateProc).
+//
+// Vertex and index buffers are handed out wrapped, so that their Lock can be
+// counted and refused too.  The proxy keeps a reference of its own on every
+// D3DPOOL_DEFAULT resource it creates; at each Reset it counts those the
+// product still holds (heldAtReset) and then lets go of them, since a real
+// driver refuses the Reset while any of them lives (Wine refuses only some).
 #pragma once
 #include <windows.h>
 #include <d3d9.h>
@@ -21,6 +27,11 @@ enum Dx9ProxyCall : unsigned {
     DX9P_GET_RENDER_TARGET_DATA,
     DX9P_CREATE_VERTEX_SHADER,
     DX9P_CREATE_VERTEX_DECLARATION,
+    DX9P_CREATE_VERTEX_BUFFER,         // injected only into D3DPOOL_DEFAULT requests
+    DX9P_CREATE_INDEX_BUFFER,          // injected only into D3DPOOL_DEFAULT requests
+    DX9P_LOCK_BUFFER,                  // Lock of a vertex or index buffer
+    DX9P_SET_STREAM_SOURCE,
+    DX9P_SET_INDICES,
     DX9P_CREATE_TEXTURE,
     DX9P_SET_TEXTURE,
     DX9P_SET_RENDER_STATE,
@@ -36,8 +47,10 @@ struct Dx9ProxyState {
     unsigned lastBehaviour;            // behaviour flags of the last CreateDevice
     D3DFORMAT lastDepthFormat;         // depth format of the last CreateDevice or Reset
     unsigned vsTokenLimit;             // CreateVertexShader refuses longer programs (0: none)
-    unsigned texturesByPool[4];        // textures made, by D3DPOOL
-    unsigned defaultHeldAtReset;       // default-pool textures the product still held at a Reset
+    unsigned pool[DX9P_CALLS][4];      // creation calls by D3DPOOL
+    unsigned discardLocks;             // buffer locks with D3DLOCK_DISCARD
+    DWORD lastLockFlags;               // flags of the last buffer lock
+    unsigned heldAtReset;              // default-pool resources the product held at Reset
 };
 extern Dx9ProxyState g_dx9Proxy;
 
@@ -45,8 +58,5 @@ extern Dx9ProxyState g_dx9Proxy;
 void Dx9ProxyClear();
 // The next count calls of the kind answer hr without reaching Direct3D.
 void Dx9ProxyFail(Dx9ProxyCall call, HRESULT hr, unsigned count);
-// The proxy holds a reference on every default-pool texture it makes and
-// drops it at the next Reset, counting in defaultHeldAtReset those that the
-// product still holds then (Direct3D refuses a reset while one lives).
 // The creation hook: the real Direct3DCreate9 wrapped in a proxy.
 IDirect3D9* WINAPI Dx9ProxyCreate(UINT sdkVersion);

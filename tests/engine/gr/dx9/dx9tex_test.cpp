@@ -333,9 +333,9 @@ TEST_F(DxTexture, DetailLevels) {
 TEST_F(DxTexture, RenderTargetsDrawReadAndCopy) {
     HGrTexture target = Keep(GrTextureCreateRenderTarget(Coord2u{64, 64}, false));
     unsigned id = Id(target);
-    unsigned defaultBefore = g_dx9Proxy.texturesByPool[D3DPOOL_DEFAULT];
+    unsigned defaultBefore = g_dx9Proxy.pool[DX9P_CREATE_TEXTURE][D3DPOOL_DEFAULT];
     ASSERT_EQ(DDI_OK, SetTarget(id, true));
-    EXPECT_EQ(defaultBefore + 1, g_dx9Proxy.texturesByPool[D3DPOOL_DEFAULT]);
+    EXPECT_EQ(defaultBefore + 1, g_dx9Proxy.pool[DX9P_CREATE_TEXTURE][D3DPOOL_DEFAULT]);
     EXPECT_EQ(id, m_context->devRenderTarget);
     ASSERT_EQ(DDI_OK, Dx9BeginScene(m_context));
     m_context->device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF3060A0, 1.0f, 0);
@@ -426,7 +426,7 @@ TEST_F(DxTexture, ResetBringsRenderTargetsBackFirst) {
 
     auto check = [&](const char* what) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(0u, g_dx9Proxy.defaultHeldAtReset);
+        EXPECT_EQ(0u, g_dx9Proxy.heldAtReset);
         EXPECT_EQ(managedCopy, Dx9TextureGet(m_context, managed)->m_texture);
         for (unsigned id : {small, large}) {
             Dx9Texture* copy = Dx9TextureGet(m_context, id);

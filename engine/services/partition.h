@@ -1,0 +1,108 @@
+// Spatial partition: which objects touch a given part of the world.
+//
+// A grid of square chunks lies over a world rectangle; column 0 starts at
+// the world's minimum x and row 0 lies at its maximum y.  Every object placed
+// in the partition gets one tag per chunk its rectangle touches; each tag is
+// linked both into its chunk's list and into the object's own entry, so
+// moving or removing an object touches only its own tags, and an object that
+// moves within the same chunks costs one comparison.  Queries collect the
+// non-empty chunks of a rectangle into m_result; the owner walks their tag
+// lists and marks each object with a query number of its own so that an
+// object met in several chunks is taken once.
+//
+// Owners embed an IPartition::Entry in their objects at a fixed offset and
+// set m_tagOffset to it before the first insertion.  Chunk rectangles are
+// half-open: {x0, y0, x1, y1} names columns x0..x1-1 and rows y0..y1-1, and
+// chunk indexes fit in a byte (fewer than 256 chunks each way).  A partition
+// belongs to one owner and one thread.
+#pragma once
+#include <stdint.h>
+#include "base/rtl/array.h"
+#include "base/rtl/blockpool.h"
+#include "base/rtl/list.h"
+
+// A map tile in world units.
+static const float WORLD_UNITS_PER_TILE = 96.0f;
+enum : unsigned {
+    MAP_VIS_TILES_PER_BIT_XY_LOG2 = 1,
+    MAP_VIS_TILES_PER_BIT_XY = 1u << MAP_VIS_TILES_PER_BIT_XY_LOG2,
+    MAP_VIS_MIP_LEVELS = 5,
+};
+
+// World rectangle, x0 <= x1 and y0 <= y1.
+struct PartitionRect {
+    float x0, y0, x1, y1;
+};
+// Rectangle of chunk indexes, half-open.
+struct PartitionChunkRect {
+    unsigned x0, y0, x1, y1;
+};
+
+class IPartition {
+public:
+    struct Tag;
+    struct Chunk {
+        Chunk();
+        TList<Tag> m_tags;            // through Tag::m_chunkLink
+        PartitionRect m_rect;
+        uint32_t m_user;              // the owners' queries'; never read here
+    };
+    struct Tag {
+        void* m_object;
+        uint8_t m_x, m_y;             // column and row of the chunk
+        TLink<Tag> m_objectLink;
+        TLink<Tag> m_chunkLink;
+    };
+    // Embedded in every object the partition holds.
+    struct Entry {
+        Entry();
+        TList<Tag> m_tags;            // through Tag::m_objectLink
+        uint8_t m_chunkRect[4];       // x0, y0, x1, y1; all 0 when in no chunk
+        uint32_t m_queryMark[2];      // the owners' query numbers; -1 when in no chunk
+    };
+
+    IPartition();
+    ~IPartition();
+    IPartition(const IPartition&) = delete;
+    IPartition& operator=(const IPartition&) = delete;
+
+    // Builds the grid: chunkTilesXy is 2, 4, 8, 16 or 32.  On a created
+    // partition every tag is removed first.
+    void Create(const PartitionRect& worldRect, unsigned chunkTilesXy);
+    // Removes every tag; the grid stays.
+    void Clear();
+    // The destructor's body: frees the grid, the tags and the result.
+    // Objects' entries are not touched (an owner whose objects outlive the
+    // partition calls Clear first).
+    void PartitionDestruct();
+    bool IsCreated() const { return m_created != 0; }
+
+    PartitionChunkRect GetChunkRect(const PartitionRect& worldRect) const;
+    // Fills m_result with the non-empty chunks of the rectangle.
+    void ForEachInRect(const PartitionChunkRect& chunkRect);
+    // Places the object in every chunk the rectangle touches, moving it from
+    // where it was; a rectangle outside the world removes it.
+    void Insert(void* object, const PartitionRect& worldRect);
+    void InsertCircle(void* object, float centreX, float centreY, float radius);
+    void Remove(void* object);
+
+    Entry* GetEntry(void* object) const {
+        return reinterpret_cast<Entry*>(static_cast<uint8_t*>(object) + m_tagOffset);
+    }
+
+    uint32_t m_created;
+    unsigned m_dims[2];
+    float m_chunkSizeInv;
+    PartitionChunkRect m_clamp;
+    PartitionRect m_worldRect;
+    TArray<Chunk> m_chunks;           // row-major
+    CBlockPool m_tagPool;
+    uint32_t m_tagOffset;
+    TArray<Chunk*> m_result;
+
+private:
+    void AddTags(void* object, Entry* entry, const uint8_t rect[4]);
+    void RemoveTagsInRect(Entry* entry, const uint8_t rect[4]);
+    void FreeTag(Tag* tag);
+    void DestroyChunks();
+};
