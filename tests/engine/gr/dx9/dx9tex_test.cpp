@@ -421,7 +421,13 @@ TEST_F(DxTexture, ResetBringsRenderTargetsBackFirst) {
     ASSERT_EQ(DDI_OK, Dx9BeginScene(m_context));
     Dx9TextureBind(m_context, 3, ids, 1.0f);
     ASSERT_TRUE(GrDeviceEndFrame(m_device));   // flushes the cursor record
-    EXPECT_NE(nullptr, m_context->cursor);
+    ASSERT_NE(nullptr, m_context->cursor);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(m_context->cursor, &info));
+    EXPECT_EQ(3u, info.xHotspot);
+    EXPECT_EQ(4u, info.yHotspot);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
     IDirect3DBaseTexture9* managedCopy = Dx9TextureGet(m_context, managed)->m_texture;
 
     auto check = [&](const char* what) {
