@@ -9,6 +9,8 @@
 #include "base/os/win32/exe/exeheap.h"
 #include "base/os/win32/osinput.h"
 #include "engine/gr/dx9/dx9int.h"
+#include "engine/gr/dx9/dx9shader.h"
+#include "engine/gr/dx9/dx9tex.h"
 
 namespace {
 
@@ -151,8 +153,11 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
                     break;
                 case DDI_TYPE_PERF_GRAPH:
                 case DDI_TYPE_MATERIAL:
-                case DDI_TYPE_TEXTURE:
                     // The back end holds no resource of these ids yet.
+                    break;
+                case DDI_TYPE_TEXTURE:
+                    if (context)
+                        Dx9TextureRelease(context, cmd->id);
                     break;
                 default:
                     AssertFail("No valid case for switch variable 'cmd.type'", __FILE__, __LINE__);
@@ -178,11 +183,26 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
                 return DDI_ERR_NO_DEVICE;
             if (context->devLost)
                 return DDI_ERR_DEVICE_LOST;
-            return DDI_OK;
+            return Dx9ShaderValidate(context, reinterpret_cast<const GrDdiCmdValidateMaterial*>(record));
 
         case DDI_CMD_USED_IDS:
-        case DDI_CMD_TEXTURE_UPDATE:
+            // A lost device makes nothing until it is reset.
+            if (!context || !context->device || context->devLost)
+                return DDI_OK;
+            return Dx9TextureMarkUsed(context, reinterpret_cast<const GrDdiCmdUsedIds*>(record));
+
+        case DDI_CMD_TEXTURE_UPDATE: {
+            const GrDdiCmdTextureUpdate* cmd = reinterpret_cast<const GrDdiCmdTextureUpdate*>(record);
+            if (!context)
+                return DDI_OK;
+            // While lost the copy goes: its next use makes it from the
+            // core's current bits.
+            if (context->devLost)
+                Dx9TextureRelease(context, cmd->textureId);
+            else
+                Dx9TextureUpdate(context, cmd);
             return DDI_OK;
+        }
 
         default:
             return DDI_ERR_FAILED;

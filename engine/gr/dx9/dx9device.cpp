@@ -17,7 +17,9 @@
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/dx9/dx9fvf.h"
+#include "engine/gr/dx9/dx9shader.h"
 #include "engine/gr/dx9/dx9shadergen.h"
+#include "engine/gr/dx9/dx9tex.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grperf.h"
 
@@ -245,36 +247,68 @@ int RenderTarget(Dx9Context* context, const GrDdiCmdRenderTarget* cmd) {
         return DDI_ERR_NO_DEVICE;
     if (context->devLost)
         return DDI_ERR_DEVICE_LOST;
-    HoldBackBuffer(context);
-    if (cmd->textureId != DDI_INVALID_ID) {
-        // Render-target textures are made by the texture module; without a
-        // surface of the texture the back buffer stays the target.
-        return DDI_ERR_UNAVAILABLE;
-    }
-    context->devRenderTarget = DDI_INVALID_ID;
-    context->depthDisabled = 0;
-    HRESULT hr = context->device->SetRenderTarget(0, context->backBuffer);
-    if (hr == D3DERR_DRIVERINTERNALERROR) {
-        context->resetPending = 1;
-        return DDI_ERR_DRIVER;
-    }
-    DX9_ASSERT_RESULT(hr);
-    hr = context->device->SetDepthStencilSurface(context->depthSurface);
-    DX9_ASSERT_RESULT(hr);
-    Dx9ApplyViewport(context, false);
-    return DDI_OK;
+    return Dx9SetRenderTarget(context, cmd->textureId, cmd->useDepthBuffer != 0);
 }
 
-int CopyBackBuffer(Dx9Context* context, const GrDdiCmdCopyBackBuffer*) {
+int CopyBackBuffer(Dx9Context* context, const GrDdiCmdCopyBackBuffer* cmd) {
     if (!context->device)
         return DDI_ERR_NO_DEVICE;
     if (context->devLost)
         return DDI_ERR_DEVICE_LOST;
     Dx9EndScene(context);
     ASSERT(context->devRenderTarget == DDI_INVALID_ID);
-    // The destination is a render-target texture's surface of exactly the
-    // back buffer's size; there is none of that size.
-    return DDI_ERR_UNAVAILABLE;
+    unsigned format = 0, dims[2] = {0, 0};
+    IDirect3DSurface9* surface = nullptr;
+    int result = Dx9TextureGetSurface(context, cmd->textureId, false, true, &format, dims, &surface);
+    if (!surface)
+        return result;
+    IDirect3DSurface9* backBuffer = nullptr;
+    HRESULT hr = context->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+    if (FAILED(hr) || !backBuffer) {
+        surface->Release();
+        return hr == D3DERR_DEVICELOST ? DDI_ERR_DEVICE_LOST : DDI_ERR_FAILED;
+    }
+    D3DSURFACE_DESC from, to;
+    backBuffer->GetDesc(&from);
+    surface->GetDesc(&to);
+    result = DDI_ERR_UNAVAILABLE;
+    if (from.Width == to.Width && from.Height == to.Height) {
+        hr = context->device->StretchRect(backBuffer, nullptr, surface, nullptr, D3DTEXF_NONE);
+        if (hr == D3DERR_DEVICELOST) {
+            result = DDI_ERR_DEVICE_LOST;
+        } else if (FAILED(hr)) {
+            LogMsg(2, "Failed to copy %u to %u.\n", (unsigned)from.Format, (unsigned)to.Format);
+            DX9_ASSERT_RESULT(hr);
+            result = DDI_OK;
+        } else {
+            result = DDI_OK;
+        }
+    }
+    backBuffer->Release();
+    surface->Release();
+    return result;
+}
+
+// Reads a render-target texture through its system-memory copy.
+int ReadBackTexture(Dx9Context* context, const GrDdiCmdReadBack* cmd) {
+    unsigned format = 0, dims[2] = {0, 0};
+    IDirect3DSurface9* surface = nullptr;
+    int result = Dx9TextureGetSurface(context, context->devRenderTarget, true, true, &format, dims, &surface);
+    if (!surface)
+        return result;
+    if (dims[0] && dims[1]) {
+        D3DLOCKED_RECT locked;
+        if (SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            cmd->proc(cmd->bits, cmd->format, cmd->width, cmd->height, (unsigned)locked.Pitch, format, dims[0],
+                      dims[1], locked.pBits);
+            HRESULT hr = surface->UnlockRect();
+            DX9_ASSERT_RESULT(hr);
+        } else {
+            cmd->proc(cmd->bits, cmd->format, cmd->width, cmd->height, 0, format, dims[0], dims[1], nullptr);
+        }
+    }
+    surface->Release();
+    return DDI_OK;
 }
 
 int ReadBack(Dx9Context* context, const GrDdiCmdReadBack* cmd) {
@@ -284,7 +318,7 @@ int ReadBack(Dx9Context* context, const GrDdiCmdReadBack* cmd) {
         return DDI_ERR_DEVICE_LOST;
     Dx9EndScene(context);
     if (context->devRenderTarget != DDI_INVALID_ID)
-        return DDI_ERR_UNAVAILABLE;
+        return ReadBackTexture(context, cmd);
     if (!context->bbWidth || !context->bbHeight)
         return DDI_OK;
 
@@ -402,6 +436,7 @@ int EndFrame(Dx9Context* context, const GrDdiCmdEndFrame* cmd) {
     }
 
     Dx9BufferEndFrame(context);
+    Dx9TextureManageMemory(context, total);
     if (++context->frameCounter == 0)
         context->frameCounter = 1;
     context->frameBytes = 0;
@@ -530,6 +565,17 @@ void Dx9ReleaseResources(Dx9Context* context, bool destroy) {
     Dx9DestroyCursor(context);
     Dx9BufferRelease(context);
     Dx9FvfReleaseDeclarations(context);
+    if (!destroy && context->device && context->devRenderTarget != DDI_INVALID_ID) {
+        // The device holds the target and its depth surface while they are
+        // set; a reset fails while a default-pool resource lives.
+        HoldBackBuffer(context);
+        context->device->SetRenderTarget(0, context->backBuffer);
+        context->device->SetDepthStencilSurface(context->depthSurface);
+    }
+    if (destroy)
+        Dx9TextureDestroyAll(context);
+    else
+        Dx9TextureDeviceLost(context);
     if (destroy) {
         // Shader objects survive resets; only the device's end frees them.
         Dx9ShaderCacheDestroy(context->shaderCache);
@@ -541,11 +587,88 @@ void Dx9ReleaseResources(Dx9Context* context, bool destroy) {
         Dx9ReleaseSurfaces(context, true);
 }
 
+int Dx9SetRenderTarget(Dx9Context* context, unsigned textureId, bool useDepth) {
+    IDirect3DDevice9* device = context->device;
+    HoldBackBuffer(context);
+    if (textureId == DDI_INVALID_ID) {
+        context->devRenderTarget = DDI_INVALID_ID;
+        context->depthDisabled = 0;
+        HRESULT hr = device->SetRenderTarget(0, context->backBuffer);
+        if (hr == D3DERR_DRIVERINTERNALERROR) {
+            context->resetPending = 1;
+            return DDI_ERR_DRIVER;
+        }
+        DX9_ASSERT_RESULT(hr);
+        hr = device->SetDepthStencilSurface(context->depthSurface);
+        DX9_ASSERT_RESULT(hr);
+        Dx9ApplyViewport(context, false);
+        return DDI_OK;
+    }
+
+    unsigned format = 0, dims[2] = {0, 0};
+    IDirect3DSurface9* surface = nullptr;
+    int result = Dx9TextureGetSurface(context, textureId, false, true, &format, dims, &surface);
+    if (!surface)
+        return result;
+    IDirect3DSurface9* depth = nullptr;
+    if (useDepth || (context->adapter.compatFlags & COMPAT_RT_DEPTH)) {
+        D3DSURFACE_DESC bb = {};
+        if (context->backBuffer)
+            context->backBuffer->GetDesc(&bb);
+        if (dims[0] > bb.Width || dims[1] > bb.Height || bb.MultiSampleType != D3DMULTISAMPLE_NONE) {
+            if (!context->rtDepth || context->rtDepthWidth < dims[0] || context->rtDepthHeight < dims[1]) {
+                unsigned width = context->rtDepthWidth > dims[0] ? context->rtDepthWidth : dims[0];
+                unsigned height = context->rtDepthHeight > dims[1] ? context->rtDepthHeight : dims[1];
+                ReleaseSurface(&context->rtDepth);
+                context->rtDepthWidth = context->rtDepthHeight = 0;
+                device->EvictManagedResources();
+                HRESULT hr = device->CreateDepthStencilSurface(width, height, context->depthFormat,
+                                                               D3DMULTISAMPLE_NONE, 0, TRUE, &context->rtDepth,
+                                                               nullptr);
+                if (FAILED(hr)) {
+                    context->rtDepth = nullptr;
+                    surface->Release();
+                    if (hr == D3DERR_OUTOFVIDEOMEMORY)
+                        return DDI_ERR_OUT_OF_VIDEO_MEMORY;
+                    DX9_ASSERT_RESULT(hr);
+                    return DDI_ERR_FAILED;
+                }
+                context->rtDepthWidth = width;
+                context->rtDepthHeight = height;
+            }
+            depth = context->rtDepth;
+        } else {
+            depth = context->depthSurface;
+        }
+    }
+    HRESULT hr = device->SetRenderTarget(0, surface);
+    surface->Release();
+    if (hr == D3DERR_DRIVERINTERNALERROR) {
+        context->resetPending = 1;
+        return DDI_ERR_DRIVER;
+    }
+    DX9_ASSERT_RESULT(hr);
+    // Recorded once the device renders into it: a target that could not be
+    // set leaves the previous one in place, and the viewport and read-back
+    // keep following that one.
+    context->devRenderTarget = textureId;
+    context->depthDisabled = useDepth ? 0 : 1;
+    context->rtUseDepth = useDepth ? 1 : 0;
+    hr = device->SetDepthStencilSurface(depth);
+    DX9_ASSERT_RESULT(hr);
+    return DDI_OK;
+}
+
 int Dx9ApplyViewport(Dx9Context* context, bool fromState) {
     if (!context->device)
         return DDI_ERR_NO_DEVICE;
     unsigned width = context->bbWidth;
     unsigned height = context->bbHeight;
+    unsigned dims[2];
+    if (context->devRenderTarget != DDI_INVALID_ID && Dx9TextureGetDims(context, context->devRenderTarget, dims)) {
+        width = dims[0];
+        height = dims[1];
+    }
     if ((int)width < 0 || (int)height < 0) {
         LogMsg(2, "rt 0x%x, width %u, height %u, bb width %u, bb height %u", context->devRenderTarget, width, height,
                context->bbWidth, context->bbHeight);
@@ -768,6 +891,8 @@ bool Dx9ResetDevice(Dx9Context* context) {
     material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
     material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
     device->SetMaterial(&material);
+    Dx9ShaderResetStates(context);
+    Dx9TextureRecreate(context);
     Dx9ApplyGamma(context);
     ReportCaps(context);
 
@@ -845,9 +970,13 @@ bool Dx9ApplyState(Dx9Context* context, unsigned bits) {
         GrDdiDeviceSetModeMetric(context->deviceId, mode, GR_METRIC_HEIGHT, context->bbHeight, 0);
         Dx9PlaceWindow(context);
         ShowWindow(context->devWindow, mode == GR_MODE_HIDDEN ? SW_HIDE : SW_SHOW);
-    } else if (bits & GR_STATE_WINDOW_POS) {
-        Dx9ComputeWindowRect(context, bits);
-        Dx9PlaceWindow(context);
+    } else {
+        if (bits & GR_STATE_WINDOW_POS) {
+            Dx9ComputeWindowRect(context, bits);
+            Dx9PlaceWindow(context);
+        }
+        if ((bits & GR_STATE_SHADER_QUALITY) && context->device && !context->devLost)
+            Dx9ShaderResetStates(context);
     }
 
     if (context->device && !context->devLost) {
@@ -865,11 +994,18 @@ bool Dx9ApplyState(Dx9Context* context, unsigned bits) {
         unsigned extra = 0;
         Dx9GetMetric(context, GR_METRIC_QUALITY_EXTRA, &extra);
         context->extraQuality = extra && (context->adapter.caps & DX9_CAP_TRILINEAR);
+        if (context->device && !context->devLost)
+            Dx9ShaderResetStates(context);
     }
     if (bits & GR_STATE_SHADER_QUALITY) {
         unsigned quality = 3;
         Dx9GetMetric(context, GR_METRIC_SHADER_QUALITY, &quality);
         context->shaderQuality = quality;
+    }
+    if (bits & GR_STATE_QUALITY_LOW) {
+        unsigned low = 0;
+        Dx9GetMetric(context, GR_METRIC_QUALITY_LOW, &low);
+        Dx9TextureSetBaseLod(context, low);
     }
 
     s_updating = 0;

@@ -34,6 +34,8 @@ enum : unsigned {
     DX9_CAP_PS_14 = 0x10000,
     DX9_CAP_PS_20 = 0x20000,
     DX9_CAP_REF = 0x40000,
+    DX9_CAP_RENDER_TARGET = 0x80000,        // some format can be a render-target texture
+    DX9_CAP_RENDER_TARGET_ALPHA = 0x100000, // some format with alpha can
     DX9_CAP_STENCIL = 0x200000,
     DX9_CAP_VS_HW = 0x400000,
     DX9_CAP_VS = 0x800000,
@@ -44,17 +46,21 @@ enum : unsigned {
 enum : unsigned {
     COMPAT_CLIP_PLANE_IN_SHADER = 0x1,
     COMPAT_NO_SETCURSOR = 0x2,
+    COMPAT_RT_MATCH_16BIT = 0x4,           // 16-bit render targets only on a 16-bit back buffer
     COMPAT_NO_HAZE = 0x8,
     COMPAT_NO_ANISOTROPY = 0x10,
     COMPAT_DISABLE_HARDWARE_VERTEX_PROCESSING = 0x40,
     COMPAT_LOCK_NO_FLAGS = 0x100,
     COMPAT_NO_MULTISAMPLE = 0x200,
     COMPAT_NO_PS11 = 0x800,
+    COMPAT_NO_RENDER_TARGETS = 0x1000,
     COMPAT_NO_RESET_ON_APPLY = 0x2000,
     COMPAT_WINDOWED_NO_STENCIL = 0x4000,
+    COMPAT_NO_32BIT_TEXTURES = 0x8000,     // no ARGB 8888, XRGB 8888 or RGB 888 textures
     COMPAT_NO_VS = 0x10000,
     COMPAT_SOFTWARE_SKINNING = 0x20000,
     COMPAT_CLEAR_BACK_BUFFER = 0x80000,
+    COMPAT_NO_DXT1_ALPHA = 0x200000,       // DXT1 with one-bit alpha draws wrongly
     COMPAT_OLD_DRIVER = 0x400000,
     COMPAT_RT_DEPTH = 0x800000,
     COMPAT_FORCE_VS11 = 0x4000000,
@@ -172,6 +178,31 @@ struct Dx9Context {
     struct Dx9FvfDeclCache* fvfDecls;
     struct Dx9ShaderCache* shaderCache;
 
+    // Textures (dx9tex.cpp).
+    struct Dx9Texture** texArray;  // by texture id, grown with nulls
+    unsigned texArrayCount;
+    struct Dx9Texture* texHead;    // least recently used first
+    struct Dx9Texture* texTail;
+    unsigned texFormatMask;        // bit F: GR format F can be a texture
+    unsigned texSupportedRenderTargets;
+    unsigned texBaseLod;
+    unsigned texReducedCount;      // textures whose LOD is above the base
+    unsigned texLastReduction;     // frame of the last detail reduction
+    unsigned texFrameBytes;        // bytes of the textures used this frame
+    unsigned samplerCount;
+    unsigned samplerIds[8];        // DDI_INVALID_ID: none
+    unsigned rtUseDepth;           // the render-target texture has a depth surface
+
+    // Shader state tables (dx9shader.cpp): a set mask bit means the device
+    // holds the value beside it, else the state's default.
+    uint32_t rsMask[2];
+    uint32_t rsValues[64];
+    uint32_t samplerMask[7];
+    uint32_t samplerValues[7][32];
+    uint32_t stageMask[7];
+    uint32_t stageValues[7][32];
+    float psConstants[8][4];       // the shader constants the device holds
+    float vsConstants[53][4];
     // Buffers (dx9buffer.cpp): the allocator, the per-geoset caches indexed
     // by geoset id, and what the draw code last bound.
     IDx9::DxBufferAllocator* bufferAllocator;
@@ -264,6 +295,9 @@ void Dx9EndScene(Dx9Context* context);
 void Dx9ReleaseSurfaces(Dx9Context* context, bool all);
 void Dx9ReleaseResources(Dx9Context* context, bool destroy);
 int Dx9ApplyViewport(Dx9Context* context, bool fromState);
+// Makes a render-target texture (or the back buffer, DDI_INVALID_ID) the
+// target; answers as the render-target command.
+int Dx9SetRenderTarget(Dx9Context* context, unsigned textureId, bool useDepth);
 int Dx9ApplyClipPlanes(Dx9Context* context);
 void Dx9SetFrustum(Dx9Context* context, const float* matrix, unsigned frustumId);
 void Dx9ApplyGamma(Dx9Context* context);

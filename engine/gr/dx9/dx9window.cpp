@@ -12,6 +12,7 @@
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/grint.h"
+#include "engine/gr/grtex.h"
 
 const char DX9_WINDOW_CLASS[] = "Orvellis_Dx_Window_Class";
 
@@ -576,9 +577,35 @@ void Dx9BuildCursor(Dx9Context* context) {
     Dx9DestroyCursor(context);
     if (context->cursorTextureId == DDI_INVALID_ID)
         return;
-    // The cursor picture comes from the texture's top level, converted by
-    // the texture module; until a texture can be read no hardware cursor is
-    // made and the game draws its own.
+    // The picture is the texture's top level, which must be exactly 32 x 32:
+    // the conversion writes a whole level into buffers of that size.
+    if (!DdiTextureIsValid(context->cursorTextureId)) {
+        LogMsg(2, "Cursor texture %u does not exist\n", context->cursorTextureId);
+        return;
+    }
+    Coord2u dims = {0, 0};
+    unsigned levels = 0, flags = 0;
+    DdiTextureGetDesc(context->cursorTextureId, &dims, &levels, &flags);
+    if (dims.x != 32 || dims.y != 32 || DdiTextureGetType(context->cursorTextureId) != DDI_TEXTURE_2D) {
+        LogMsg(2, "Cursor texture %u is %u x %u, not 32 x 32\n", context->cursorTextureId, dims.x, dims.y);
+        return;
+    }
+    D3DFORMAT display = context->modeFormat ? context->modeFormat : context->desktopFormat;
+    bool wide = display == D3DFMT_R8G8B8 || display == D3DFMT_A8R8G8B8 || display == D3DFMT_X8R8G8B8;
+    uint8_t alpha[32 * 32] = {};
+    uint32_t color[32 * 32] = {};
+    DdiTextureBlt(context->cursorTextureId, alpha, GR_FORMAT_A_8, 32, 0);
+    DdiTextureBlt(context->cursorTextureId, color, wide ? GR_FORMAT_ARGB_8888 : GR_FORMAT_RGB_565, wide ? 128 : 64,
+                  0);
+    HCURSOR cursor = Dx9CursorFromPixels(alpha, color, wide ? 32 : 16, context->cursorHotX, context->cursorHotY);
+    if (!cursor) {
+        LogMsg(2, "Cursor of texture %u could not be made\n", context->cursorTextureId);
+        return;
+    }
+    context->cursor = cursor;
+    SetCursor(cursor);
+    if (context->devWindow)
+        SetClassLongPtrW(context->devWindow, GCLP_HCURSOR, (LONG_PTR)cursor);
 }
 
 // ---------------------------------------------------------------------------

@@ -286,6 +286,7 @@ public:
         return m_real->GetClipPlane(Index, pPlane);
     }
     HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override {
+        ++g_dx9Proxy.calls[DX9P_SET_RENDER_STATE];
         return m_real->SetRenderState(State, Value);
     }
     HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override {
@@ -310,18 +311,21 @@ public:
         return m_real->GetTexture(Stage, ppTexture);
     }
     HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override {
+        ++g_dx9Proxy.calls[DX9P_SET_TEXTURE];
         return m_real->SetTexture(Stage, pTexture);
     }
     HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override {
         return m_real->GetTextureStageState(Stage, Type, pValue);
     }
     HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override {
+        ++g_dx9Proxy.calls[DX9P_SET_STAGE_STATE];
         return m_real->SetTextureStageState(Stage, Type, Value);
     }
     HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue) override {
         return m_real->GetSamplerState(Sampler, Type, pValue);
     }
     HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) override {
+        ++g_dx9Proxy.calls[DX9P_SET_SAMPLER_STATE];
         return m_real->SetSamplerState(Sampler, Type, Value);
     }
     HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* pNumPasses) override {
