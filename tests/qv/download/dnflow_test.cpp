@@ -144,15 +144,16 @@ CHILD_SCENARIO(DnFlowUpdate) {
 }
 
 // The whole start-up through the download manager: argv: server name,
-// port, "image" or "-", and the file id the start-up files must have
-// brought.  Exit 0 when the flow's result is the expected one (true
-// without image) and that file is on hand afterwards.
+// port, the switch ("image", "update" or "-"), and the file id the
+// start-up files must have brought.  Exit 0 when the flow's result is the
+// expected one (true without image) and that file is on hand afterwards.
 CHILD_SCENARIO(DnFlowStart) {
     if (argc < 4)
         return 90;
     std::wstring name = argv[0];
     unsigned port = (unsigned)_wtoi(argv[1]);
     bool image = std::wstring(argv[2]) == L"image";
+    bool update = std::wstring(argv[2]) == L"update";
     unsigned wanted = (unsigned)wcstoul(argv[3], nullptr, 0);
     FcSrvSetPorts(port, port);
     for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
@@ -164,7 +165,7 @@ CHILD_SCENARIO(DnFlowStart) {
     bool going, onHand = false;
     {
         EventTestContext client;
-        going = DownloadStart(false, image, false, 0, 0);
+        going = DownloadStart(false, image, update, 0, 0);
         unsigned error = 0;
         if (HFile file = FileOpenInArchive(DnArchiveGetHandle(), wanted, 0, FILE_OPEN_READ, &error)) {
             onHand = true;
@@ -234,8 +235,10 @@ TEST(DnFlowInstall, NonAdministratorCannotInstall) {
 }
 
 // A program as current as the server goes on to the start-up files: the
-// files of manifest 0 are fetched and the flow goes on (true); with image
-// every file of the dependency table is fetched and the program ends.
+// files of manifest 0 are fetched and the flow goes on (true), also after
+// the install-from-disc step that update asks for (no disc registered);
+// with image every file of the dependency table is fetched and the
+// program ends.
 TEST_F(DnFlow, CurrentProgramFetchesTheStartupFiles) {
     unsigned count = 0;
     const uint32_t* manifest = ConstManifestGet(CONST_MANIFEST_STARTUP, &count);
@@ -249,10 +252,11 @@ TEST_F(DnFlow, CurrentProgramFetchesTheStartupFiles) {
     const uint32_t STARTUP_FILE = 0x8001, OTHER_FILE = 0x9001;
     std::vector<uint8_t> table = Words({0, STARTUP_FILE, manifest[0], 0, OTHER_FILE, outside, 0});
     struct Case {
-        bool image;
-    } cases[] = {{false}, {true}};
+        const wchar_t* option;
+        bool everyFile;
+    } cases[] = {{L"-", false}, {L"update", false}, {L"image", true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.image);
+        SCOPED_TRACE(std::string(c.option, c.option + wcslen(c.option)));
         TempDir dir;
         TestFileServer server(2, {m_port});
         server.SetInfo(7, DEP_FILE, ConstManifestGetDefault());
@@ -260,7 +264,7 @@ TEST_F(DnFlow, CurrentProgramFetchesTheStartupFiles) {
         Serve(server, STARTUP_FILE, std::vector<uint8_t>(3000, 0x31));
         Serve(server, OTHER_FILE, std::vector<uint8_t>(2000, 0x32));
         EXPECT_EQ(0u, RunCopiedChild(dir.path(), "DnFlowStart",
-                                     {server.Name(false), std::to_wstring(m_port), c.image ? L"image" : L"-",
+                                     {server.Name(false), std::to_wstring(m_port), c.option,
                                       std::to_wstring(STARTUP_FILE)},
                                      30000));
         std::vector<uint32_t> asked;
@@ -269,7 +273,7 @@ TEST_F(DnFlow, CurrentProgramFetchesTheStartupFiles) {
                 for (unsigned at = 0; at + 8 <= p.body.size(); at += 8)
                     asked.push_back(p.U32(at));
         std::vector<uint32_t> expected = {DEP_FILE, STARTUP_FILE};
-        if (c.image)
+        if (c.everyFile)
             expected.push_back(OTHER_FILE);
         // The program file is current: never asked for.
         std::sort(asked.begin(), asked.end());
