@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -22,8 +23,11 @@
 #include "net/filecli/fcapi.h"
 #include "net/filecli/fcsrv.h"
 #include "qv/const/constmanifest.h"
+#include "qv/download/dnapi.h"
+#include "qv/download/dnarchive.h"
 #include "qv/download/dnsplash.h"
 #include "tests/engine/event/eventtest.h"
+#include "tests/net/filecli/fcsrvfixture.h"
 #include "tests/support/testfilesrv.h"
 #include "tests/support/testsupport.h"
 
@@ -139,6 +143,42 @@ CHILD_SCENARIO(DnFlowUpdate) {
     return 0;
 }
 
+// The whole start-up through the download manager: argv: server name,
+// port, the switch ("image", "update" or "-"), and the file id the
+// start-up files must have brought.  Exit 0 when the flow's result is the
+// expected one (true without image) and that file is on hand afterwards.
+CHILD_SCENARIO(DnFlowStart) {
+    if (argc < 4)
+        return 90;
+    std::wstring name = argv[0];
+    unsigned port = (unsigned)_wtoi(argv[1]);
+    bool image = std::wstring(argv[2]) == L"image";
+    bool update = std::wstring(argv[2]) == L"update";
+    unsigned wanted = (unsigned)wcstoul(argv[3], nullptr, 0);
+    FcSrvSetPorts(port, port);
+    for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
+        FcSrvSetHostName(i, i == 0 ? name.c_str() : L"");
+    InstallInit(FLOW_TEXTS, FLOW_GAME_ID);
+    DownloadEnable(true);
+    if (!DownloadOpenArchive())
+        return 91;
+    bool going, onHand = false;
+    {
+        EventTestContext client;
+        going = DownloadStart(false, image, update, 0, 0);
+        unsigned error = 0;
+        if (HFile file = FileOpenInArchive(DnArchiveGetHandle(), wanted, 0, FILE_OPEN_READ, &error)) {
+            onHand = true;
+            HandleClose(file);
+        }
+    }
+    DownloadShutdown();
+    printf("going %d on hand %d\n", (int)going, (int)onHand);
+    if (going == image)
+        return 11;
+    return onHand ? 0 : 12;
+}
+
 class DnFlow : public testing::Test {
 protected:
     void SetUp() override { TestFilePortPair(&m_port, &m_unused); }
@@ -192,4 +232,51 @@ TEST(DnFlowInstall, NonAdministratorCannotInstall) {
     EXPECT_FALSE(DnSplashUpdate(true, false, false, 0));
     EXPECT_EQ(nullptr, FindWindowA("Orvellis_Dialog_Class", "Halcyra"));
     OsSetIsAdminAnswer(-1);
+}
+
+// A program as current as the server goes on to the start-up files: the
+// files of manifest 0 are fetched and the flow goes on (true), also after
+// the install-from-disc step that update asks for (no disc registered);
+// with image every file of the dependency table is fetched and the
+// program ends.
+TEST_F(DnFlow, CurrentProgramFetchesTheStartupFiles) {
+    unsigned count = 0;
+    const uint32_t* manifest = ConstManifestGet(CONST_MANIFEST_STARTUP, &count);
+    ASSERT_GT(count, 0u);
+    // A base id outside manifest 0: below its first id, or in its first gap.
+    uint32_t outside = manifest[0] - 1;
+    for (unsigned i = 1; !outside && i < count; ++i)
+        if (manifest[i] > manifest[i - 1] + 1)
+            outside = manifest[i - 1] + 1;
+    ASSERT_NE(0u, outside);
+    const uint32_t STARTUP_FILE = 0x8001, OTHER_FILE = 0x9001;
+    std::vector<uint8_t> table = Words({0, STARTUP_FILE, manifest[0], 0, OTHER_FILE, outside, 0});
+    struct Case {
+        const wchar_t* option;
+        bool everyFile;
+    } cases[] = {{L"-", false}, {L"update", false}, {L"image", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option, c.option + wcslen(c.option)));
+        TempDir dir;
+        TestFileServer server(2, {m_port});
+        server.SetInfo(7, DEP_FILE, ConstManifestGetDefault());
+        Serve(server, DEP_FILE, table);
+        Serve(server, STARTUP_FILE, std::vector<uint8_t>(3000, 0x31));
+        Serve(server, OTHER_FILE, std::vector<uint8_t>(2000, 0x32));
+        EXPECT_EQ(0u, RunCopiedChild(dir.path(), "DnFlowStart",
+                                     {server.Name(false), std::to_wstring(m_port), c.option,
+                                      std::to_wstring(STARTUP_FILE)},
+                                     30000));
+        std::vector<uint32_t> asked;
+        for (const TestFilePacket& p : server.Packets())
+            if (p.type == T_REQUEST)
+                for (unsigned at = 0; at + 8 <= p.body.size(); at += 8)
+                    asked.push_back(p.U32(at));
+        std::vector<uint32_t> expected = {DEP_FILE, STARTUP_FILE};
+        if (c.everyFile)
+            expected.push_back(OTHER_FILE);
+        // The program file is current: never asked for.
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(expected, asked);
+    }
 }

@@ -13,6 +13,7 @@
 
 #include "base/os/win32/install/osinstall.h"
 #include "engine/gr/img/imgdxt.h"
+#include "qv/const/consttextemb.h"
 #include "qv/download/dnctl.h"
 #include "qv/download/dndlg.h"
 #include "qv/download/dnerror.h"
@@ -405,4 +406,41 @@ TEST(DnWindows, InstallWindowStates) {
     }
     delete window;
     InstallReset();
+}
+
+// No file server: either window of the flow shows text 8 with an OK button
+// and keeps the flow waiting until the player presses OK, which ends it.
+TEST(DnWindows, ConnectFailureWaitsForOk) {
+    FakeTime time(5000);
+    struct Case {
+        DnDialog* (*create)();
+        int okX, okY;
+        int errorState, cancelledState;
+    } cases[] = {
+        {DnSplashCreateInstallWindow, 428, 270, DNINSTALL_CONNECT_ERROR, DNINSTALL_CANCELLED},
+        {DnSplashCreateUpdateWindow, 442, 320, DNUPDATE_ERROR, DNUPDATE_CANCELLED},
+    };
+    for (const Case& c : cases) {
+        DnDialog* window = c.create();
+        FileCliProgress progress = {};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(window->update(FILECLI_STATE_CONNECT_FAILURE, progress)) << i;
+            Sleep(5);
+        }
+        EXPECT_EQ(c.errorState, window->state);
+        EXPECT_TRUE(HasText(window, ConstTextEmbGet(8)));
+        EXPECT_FALSE(window->ready());
+        {
+            User user([&](HWND w) { Click(w, c.okX, c.okY); });
+            bool going = true;
+            for (int i = 0; i < 500 && going; ++i) {
+                going = window->update(FILECLI_STATE_CONNECT_FAILURE, progress);
+                Sleep(5);
+            }
+            EXPECT_FALSE(going);
+            EXPECT_EQ(c.cancelledState, window->state);
+            EXPECT_FALSE(user.forcedClose);
+        }
+        delete window;
+    }
 }
