@@ -21,14 +21,19 @@ namespace {
 
 // One step of a user's input.
 struct Step {
-    enum Kind { CLICK, DOWN, UP, KEY, MOVE, WAIT, CLOSE, SHIFT } kind;
-    int x;          // CLICK, DOWN, UP, MOVE: client position; KEY: virtual key; WAIT: ms
+    enum Kind { CLICK, DOWN, UP, KEY, HELDKEY, MOVE, WAIT, CLOSE, SHIFT } kind;
+    // CLICK, DOWN, UP, MOVE: client position; KEY, HELDKEY: virtual key;
+    // WAIT: ms.  A HELDKEY is handled before the step returns, so the key
+    // state set by SHIFT still holds when the alert reads it.
+    int x;
     int y;
 };
 
-unsigned ScanCode(int vkey, bool* extended) {
-    *extended = vkey == VK_UP || vkey == VK_DOWN || vkey == VK_LEFT || vkey == VK_RIGHT;
-    return MapVirtualKeyA((UINT)vkey, MAPVK_VK_TO_VSC);
+// The lParam of a key press: repeat count 1, scan code, extended flag.
+LPARAM KeyBits(int vkey) {
+    bool extended = vkey == VK_UP || vkey == VK_DOWN || vkey == VK_LEFT || vkey == VK_RIGHT;
+    unsigned scan = MapVirtualKeyA((UINT)vkey, MAPVK_VK_TO_VSC);
+    return (LPARAM)(1 | (scan << 16) | (extended ? 0x01000000u : 0));
 }
 
 std::atomic<bool> s_forcedClose(false);
@@ -61,14 +66,14 @@ void PlayUser(std::vector<Step> steps, std::atomic<bool>* found) {
         case Step::MOVE:
             PostMessageA(window, WM_MOUSEMOVE, 0, at);
             break;
-        case Step::KEY: {
-            bool extended = false;
-            unsigned scan = ScanCode(step.x, &extended);
-            LPARAM bits = (LPARAM)(1 | (scan << 16) | (extended ? 0x01000000u : 0));
-            PostMessageA(window, WM_KEYDOWN, (WPARAM)step.x, bits);
-            PostMessageA(window, WM_KEYUP, (WPARAM)step.x, bits | (LPARAM)0xC0000000u);
+        case Step::KEY:
+            PostMessageA(window, WM_KEYDOWN, (WPARAM)step.x, KeyBits(step.x));
+            PostMessageA(window, WM_KEYUP, (WPARAM)step.x, KeyBits(step.x) | (LPARAM)0xC0000000u);
             break;
-        }
+        case Step::HELDKEY:
+            SendMessageA(window, WM_KEYDOWN, (WPARAM)step.x, KeyBits(step.x));
+            SendMessageA(window, WM_KEYUP, (WPARAM)step.x, KeyBits(step.x) | (LPARAM)0xC0000000u);
+            break;
         case Step::WAIT:
             Sleep((DWORD)step.x);
             break;
@@ -152,8 +157,8 @@ TEST(FileCliAlert, AskAnswersUserInput) {
         {"released on the other button", {{Step::DOWN, NO_X, BUTTON_Y}, {Step::UP, YES_X, BUTTON_Y}, Key(VK_TAB),
                                           Key(VK_RETURN)}, false},
         {"Shift+Tab goes to the link, then No; Tab Tab back to Yes",
-         {{Step::SHIFT, 1, 0}, Key(VK_TAB), Key(VK_TAB), {Step::WAIT, 200, 0}, {Step::SHIFT, 0, 0}, Key(VK_TAB),
-          Key(VK_TAB), Key(VK_RETURN)},
+         {{Step::SHIFT, 1, 0}, {Step::HELDKEY, VK_TAB, 0}, {Step::HELDKEY, VK_TAB, 0}, {Step::SHIFT, 0, 0},
+          Key(VK_TAB), Key(VK_TAB), Key(VK_RETURN)},
          true},
         {"closed", {{Step::CLOSE, 0, 0}}, false},
     };
