@@ -438,9 +438,6 @@ int Dx9ShaderStage::BeginPass(unsigned pass, Dx9PassState* state) {
         state->texTransforms = w + WORD_STAGES + 2 * c;
         state->passFlags = w[WORD_PASS_FLAGS];
     }
-    if (m_context->fogEnabled)
-        Dx9ShaderSetRenderState(m_context, D3DRS_FOGCOLOR,
-                                Dx9ShaderStageFogColor(w[WORD_FRAME_OP], m_context->fogColorArgb));
     const uint32_t* list = w + WORD_STAGES + 3 * c;
     for (unsigned i = 0; i < c; ++i) {
         unsigned n = 1;
@@ -458,7 +455,29 @@ int Dx9ShaderStage::BeginPass(unsigned pass, Dx9PassState* state) {
     for (unsigned k = 0; k < 2; ++k)
         for (uint32_t mask = list[k]; mask; mask &= mask - 1)
             ++n;
-    Dx9ShaderSetRenderStates(m_context, n, list);
+    if (m_context->fogEnabled) {
+        // The fog colour goes into the block, so that the block does not
+        // put it back to its default and an unchanged colour costs nothing.
+        uint32_t block[2 + SHADER_RS_COUNT];
+        const unsigned fogState = D3DRS_FOGCOLOR;
+        block[0] = list[0];
+        block[1] = list[1];
+        unsigned in = 2, out = 2;
+        for (unsigned s = 0; s < SHADER_RS_COUNT; ++s) {
+            bool listed = (list[s >> 5] >> (s & 31)) & 1;
+            if (s == fogState) {
+                block[out++] = Dx9ShaderStageFogColor(w[WORD_FRAME_OP], m_context->fogColorArgb);
+                block[s >> 5] |= 1u << (s & 31);
+                if (listed)
+                    ++in;
+            } else if (listed) {
+                block[out++] = list[in++];
+            }
+        }
+        Dx9ShaderSetRenderStates(m_context, out, block);
+    } else {
+        Dx9ShaderSetRenderStates(m_context, n, list);
+    }
     if (IDirect3DDevice9* device = m_context->device) {
         IDirect3DPixelShader9* shader = nullptr;
         if (SUCCEEDED(device->GetPixelShader(&shader)) && shader) {
