@@ -154,8 +154,10 @@ uint32_t DefaultOf(StateSet set, unsigned unit, unsigned state) {
 }
 
 // Brings one tracked set (masks of words mask words, values) to a list.
+// Without known, the device's values are not known and every listed state
+// is sent.
 void ApplyList(Dx9Context* context, StateSet set, unsigned unit, uint32_t* masks, uint32_t* values, unsigned words,
-               unsigned count, const uint32_t* list) {
+               unsigned count, const uint32_t* list, bool known = true) {
     if (count < words || !list) {
         AssertFail(words == 2 ? "count >= 2" : "count >= 1", __FILE__, __LINE__);
         return;
@@ -181,7 +183,7 @@ void ApplyList(Dx9Context* context, StateSet set, unsigned unit, uint32_t* masks
             unsigned state = w * 32 + b;
             bool tracked = (masks[w] & (1u << b)) != 0;
             uint32_t current = tracked ? values[state] : DefaultOf(set, unit, state);
-            if (current == NODEF || current != *value)
+            if (!known || current != *value)
                 SendState(context, set, unit, state, *value);
             values[state] = *value++;
         }
@@ -199,7 +201,7 @@ void ApplyUntracked(Dx9Context* context, StateSet set, unsigned unit, unsigned c
     for (unsigned state = 0; state < 32; ++state)
         if (DefaultOf(set, unit, state) == NODEF)
             mask &= ~(1u << state);
-    ApplyList(context, set, unit, &mask, values, 1, count, list);
+    ApplyList(context, set, unit, &mask, values, 1, count, list, false);
 }
 
 }  // namespace
