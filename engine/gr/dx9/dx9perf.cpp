@@ -13,6 +13,7 @@
 #include "engine/gr/dx9/dx9buffer.h"
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/dx9/dx9shader.h"
+#include "engine/gr/dx9/dx9tex.h"
 #include "engine/gr/grid.h"
 #include "engine/gr/grperfgraph.h"
 
@@ -217,6 +218,9 @@ void ViewDraw(Dx9Context* context, Dx9PerfGraphView* view) {
 
     if (Dx9BeginScene(context))
         return;
+    // The texture binder must not believe a game texture is still bound
+    // where the display's own go.
+    Dx9TextureUnbindAll(context);
     device->SetFVF(DX9_PERF_LINE_FVF);
     if (view->lines.Count())
         device->DrawPrimitiveUP(D3DPT_LINELIST, view->lines.Count() / 2, view->lines.Ptr(),
