@@ -868,6 +868,8 @@ void Dx9BufferRelease(Dx9Context* context) {
     memset(&context->drawState, 0, sizeof(context->drawState));
 }
 
+void Dx9DrawForgetVertexFormat(Dx9Context* context) { context->drawState.fvf = 0; }
+
 // ---------------------------------------------------------------------------
 // Inspection
 // ---------------------------------------------------------------------------

@@ -107,6 +107,9 @@ void Dx9BufferReleaseGeosetVertices(Dx9Context* context, unsigned geosetId);
 void Dx9BufferEndFrame(Dx9Context* context);
 // Every buffer, range and cache of the device; the draw state forgets them.
 void Dx9BufferRelease(Dx9Context* context);
+// The next draw sets its vertex format again (after drawing with formats of
+// its own, as the performance display does).
+void Dx9DrawForgetVertexFormat(Dx9Context* context);
 
 // Inspection for tests.
 struct Dx9BufferStats {

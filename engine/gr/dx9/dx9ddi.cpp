@@ -9,6 +9,7 @@
 #include "base/os/win32/exe/exeheap.h"
 #include "base/os/win32/osinput.h"
 #include "engine/gr/dx9/dx9int.h"
+#include "engine/gr/dx9/dx9perf.h"
 #include "engine/gr/dx9/dx9shader.h"
 #include "engine/gr/dx9/dx9tex.h"
 
@@ -82,13 +83,7 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
             return Dx9DeviceCommand(context, record);
 
         case DDI_CMD_PERF_DISPLAY:
-            // The performance display draws over the frame; it needs a
-            // device that is not lost.
-            if (!context || !context->device) {
-                ASSERT_MSG(false, "context->device");
-                return DDI_ERR_NO_DEVICE;
-            }
-            return context->devLost ? DDI_ERR_DEVICE_LOST : DDI_OK;
+            return Dx9PerfDisplayCommand(context, reinterpret_cast<const GrDdiCmdPerfDisplay*>(record));
 
         case DDI_CMD_DESTROY_DEVICE: {
             int result = DDI_ERR_NO_DEVICE;
@@ -152,8 +147,10 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
                     }
                     break;
                 case DDI_TYPE_PERF_GRAPH:
+                    Dx9PerfGraphRelease(context, cmd->id);
+                    break;
                 case DDI_TYPE_MATERIAL:
-                    // The back end holds no resource of these ids yet.
+                    // The back end holds no resource of material ids yet.
                     break;
                 case DDI_TYPE_TEXTURE:
                     if (context)
@@ -176,7 +173,7 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
         }
 
         case DDI_CMD_PERF_GRAPH:
-            return DDI_OK;
+            return Dx9PerfGraphValues(context, reinterpret_cast<const GrDdiCmdPerfGraph*>(record));
 
         case DDI_CMD_VALIDATE_MATERIAL:
             if (!context || !context->device)

@@ -16,6 +16,7 @@
 #include "base/os/win32/osstr.h"
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/dx9int.h"
+#include "engine/gr/dx9/dx9perf.h"
 #include "engine/gr/dx9/dx9fvf.h"
 #include "engine/gr/dx9/dx9shader.h"
 #include "engine/gr/dx9/dx9shadergen.h"
@@ -317,6 +318,7 @@ int ReadBack(Dx9Context* context, const GrDdiCmdReadBack* cmd) {
     if (context->devLost)
         return DDI_ERR_DEVICE_LOST;
     Dx9EndScene(context);
+    Dx9PerfDisplayDraw(context);
     if (context->devRenderTarget != DDI_INVALID_ID)
         return ReadBackTexture(context, cmd);
     if (!context->bbWidth || !context->bbHeight)
@@ -409,6 +411,7 @@ int EndFrame(Dx9Context* context, const GrDdiCmdEndFrame* cmd) {
     if (!context->devWindow)
         return DDI_OK;
     Dx9EndScene(context);
+    Dx9PerfDisplayDraw(context);
 
     unsigned total = context->modeWidth * context->modeHeight * (Is32Bit(context->modeFormat) ? 4 : 2);
     total += SurfaceBytes(context->backBuffer) + SurfaceBytes(context->depthSurface) + SurfaceBytes(context->rtDepth);
@@ -1046,6 +1049,7 @@ int Dx9DestroyDevice(Dx9Context* context) {
     s_updating = 1;
     Dx9EndScene(context);
     Dx9ReleaseResources(context, true);
+    Dx9PerfDisplayDestroy(context);
     if (context->device) {
         context->device->Release();
         context->device = nullptr;

@@ -210,6 +210,8 @@ struct Dx9Context {
     struct Dx9GeosetIb* geosetIb;
     unsigned geosetCacheCount;
     Dx9DrawState drawState;
+    // Performance display (dx9perf.cpp); null until first shown.
+    struct Dx9PerfDisplay* perfDisplay;
 };
 
 // ---------------------------------------------------------------------------

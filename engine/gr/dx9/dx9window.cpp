@@ -11,6 +11,7 @@
 #include "base/os/win32/osstr.h"
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/dx9int.h"
+#include "engine/gr/dx9/dx9perf.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grtex.h"
 
@@ -359,6 +360,16 @@ LRESULT CALLBACK Dx9WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
                 }
                 useDefault = false;
             }
+            break;
+        case WM_CHAR:
+            // Tab and Shift+Tab page through the performance graphs.
+            if (context && context->perfDisplay && wParam == '\t')
+                Dx9PerfSelectGraph(context->perfDisplay, GetKeyState(VK_SHIFT) >= 0);
+            break;
+        case WM_SYSCHAR:
+            // Alt with a digit or letter flips a toggle of the shown graph.
+            if (context && context->perfDisplay)
+                Dx9PerfKey(context->perfDisplay, (unsigned)wParam);
             break;
         case WM_MOUSEMOVE:
             if (context && context->cursor)
