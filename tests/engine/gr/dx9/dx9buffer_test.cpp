@@ -25,6 +25,7 @@
 #include "engine/gr/grtest.h"
 #include "engine/gr/grtrans.h"
 #include "support/testsupport.h"
+#include "tests/engine/gr/dx9/dx9proxytest.h"
 
 using IDx9::DxBufferAlloc;
 
@@ -38,21 +39,11 @@ struct ColorVertex {
     uint32_t argb;
 };
 
-class DxBuffer : public GrTest {
+class DxBuffer : public Dx9ProxyDeviceTest {
 protected:
     void SetUp() override {
         GrTest::SetUp();
-        Dx9ProxyClear();
-        m_previousCreate = Dx9BindSetCreateProc(Dx9ProxyCreate);
-        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
-        ASSERT_NE(nullptr, m_device);
-        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, WIDTH);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, HEIGHT);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-        m_context = Dx9ContextGet(IGrDeviceResolve(m_device)->m_id);
-        ASSERT_NE(nullptr, m_context);
-        ASSERT_NE(nullptr, m_context->device);
+        ASSERT_NO_FATAL_FAILURE(OpenDevice(WIDTH, HEIGHT));
     }
 
     void TearDown() override {
@@ -62,13 +53,7 @@ protected:
             HandleClose(material);
         for (HGrGeoset geoset : m_geosets)
             HandleClose(geoset);
-        if (m_device)
-            HandleClose(m_device);
-        Dx9BindSetCreateProc(m_previousCreate);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        GrTest::TearDown();
+        Dx9ProxyDeviceTest::TearDown();
     }
 
     // A quad of two triangles from (x0, y0) to (x1, y1) in clip space.
@@ -194,9 +179,6 @@ protected:
         return stats.buffers;
     }
 
-    HGrDevice m_device = nullptr;
-    Dx9Context* m_context = nullptr;
-    Dx9CreateProc m_previousCreate = nullptr;
     std::vector<HGrGeoset> m_geosets;
     std::vector<HGrMaterial> m_materials;
     std::vector<HGrModel> m_models;

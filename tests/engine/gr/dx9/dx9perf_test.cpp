@@ -13,39 +13,24 @@
 #include "engine/gr/grperfgraph.h"
 #include "engine/gr/grtest.h"
 #include "support/testsupport.h"
+#include "tests/engine/gr/dx9/dx9proxytest.h"
 
 namespace {
 
 const unsigned WIDTH = 1024;
 const unsigned HEIGHT = 768;
 
-class DxPerf : public GrTest {
+class DxPerf : public Dx9ProxyDeviceTest {
 protected:
     void SetUp() override {
         GrTest::SetUp();
-        Dx9ProxyClear();
-        m_previousCreate = Dx9BindSetCreateProc(Dx9ProxyCreate);
-        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
-        ASSERT_NE(nullptr, m_device);
-        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, WIDTH);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, HEIGHT);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-        m_context = Dx9ContextGet(IGrDeviceResolve(m_device)->m_id);
-        ASSERT_NE(nullptr, m_context);
-        ASSERT_NE(nullptr, m_context->device);
+        ASSERT_NO_FATAL_FAILURE(OpenDevice(WIDTH, HEIGHT));
     }
 
     void TearDown() override {
         for (GrPerfGraph* graph : m_graphs)
             graph->Release();
-        if (m_device)
-            HandleClose(m_device);
-        Dx9BindSetCreateProc(m_previousCreate);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        GrTest::TearDown();
+        Dx9ProxyDeviceTest::TearDown();
     }
 
     unsigned Id() const { return IGrDeviceResolve(m_device)->m_id; }
@@ -99,10 +84,7 @@ protected:
         return display && display->current ? View(display->current) : nullptr;
     }
 
-    HGrDevice m_device = nullptr;
-    Dx9Context* m_context = nullptr;
     std::vector<GrPerfGraph*> m_graphs;
-    Dx9CreateProc m_previousCreate = nullptr;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grtest.h"
 #include "support/testsupport.h"
+#include "tests/engine/gr/dx9/dx9proxytest.h"
 
 namespace {
 
@@ -203,32 +204,16 @@ namespace {
 
 const unsigned W = 64, H = 64;
 
-class DxShaderDevice : public GrTest {
+class DxShaderDevice : public Dx9ProxyDeviceTest {
 protected:
     void SetUp() override {
         GrTest::SetUp();
-        Dx9ProxyClear();
-        m_previousCreate = Dx9BindSetCreateProc(Dx9ProxyCreate);
-        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
-        ASSERT_NE(nullptr, m_device);
-        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, W);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, H);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-        m_context = Dx9ContextGet(IGrDeviceResolve(m_device)->m_id);
-        ASSERT_NE(nullptr, m_context);
-        ASSERT_NE(nullptr, m_context->device);
+        ASSERT_NO_FATAL_FAILURE(OpenDevice(W, H));
         m_context->shaderCache = Dx9ShaderCacheCreate(m_context->device, m_context->adapter.vsConstants);
         m_cache = m_context->shaderCache;
     }
     void TearDown() override {
-        if (m_device)
-            HandleClose(m_device);   // the device's end frees its cache
-        Dx9BindSetCreateProc(m_previousCreate);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        GrTest::TearDown();
+        Dx9ProxyDeviceTest::TearDown();
     }
 
     IDirect3DVertexShader9* Get(unsigned lighting, unsigned fvf, std::vector<unsigned> texGen = {},
@@ -290,11 +275,8 @@ protected:
         }
     }
 
-    HGrDevice m_device = nullptr;
     D3DCOLOR m_fogColor = 0;             // fog blended when not 0
-    Dx9Context* m_context = nullptr;
     Dx9ShaderCache* m_cache = nullptr;
-    Dx9CreateProc m_previousCreate = nullptr;
 };
 
 const std::vector<float> IDENTITY4 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

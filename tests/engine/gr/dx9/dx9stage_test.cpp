@@ -17,24 +17,15 @@
 #include "engine/gr/grtex.h"
 #include "engine/gr/img/imgfmt.h"
 #include "tests/engine/gr/grtest.h"
+#include "tests/engine/gr/dx9/dx9proxytest.h"
 
 namespace {
 
-class DxStage : public GrTest {
+class DxStage : public Dx9ProxyDeviceTest {
 protected:
     void SetUp() override {
         GrTest::SetUp();
-        Dx9ProxyClear();
-        m_previousCreate = Dx9BindSetCreateProc(Dx9ProxyCreate);
-        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
-        ASSERT_NE(nullptr, m_device);
-        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 64);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 64);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-        m_context = Dx9ContextGet(IGrDeviceResolve(m_device)->m_id);
-        ASSERT_NE(nullptr, m_context);
-        ASSERT_NE(nullptr, m_context->device);
+        ASSERT_NO_FATAL_FAILURE(OpenDevice(64, 64));
         m_context->adapter.textureStages = 4;
         m_context->adapter.compatFlags = 0;
         std::vector<uint32_t> pixels(16, 0xFF808080);
@@ -48,13 +39,7 @@ protected:
             HandleClose(m);
         if (m_texture)
             HandleClose(m_texture);
-        if (m_device)
-            HandleClose(m_device);
-        Dx9BindSetCreateProc(m_previousCreate);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        GrTest::TearDown();
+        Dx9ProxyDeviceTest::TearDown();
     }
 
     // A layer material whose every layer has the test texture.
@@ -96,11 +81,8 @@ protected:
                g_dx9Proxy.calls[DX9P_SET_STAGE_STATE];
     }
 
-    HGrDevice m_device = nullptr;
-    Dx9Context* m_context = nullptr;
     HGrTexture m_texture = nullptr;
     std::vector<HGrMaterial> m_materials;
-    Dx9CreateProc m_previousCreate = nullptr;
 };
 
 }  // namespace

@@ -17,38 +17,24 @@
 #include "engine/gr/grtex.h"
 #include "engine/gr/grtexint.h"
 #include "engine/gr/grtest.h"
+#include "tests/engine/gr/dx9/dx9proxytest.h"
 
 namespace {
 
 const unsigned WIDTH = 128;    // a power of two: the copy test's target has its size
 const unsigned HEIGHT = 128;
 
-class DxTexture : public GrTest {
+class DxTexture : public Dx9ProxyDeviceTest {
 protected:
     void SetUp() override {
         GrTest::SetUp();
-        Dx9ProxyClear();
-        m_previousCreate = Dx9BindSetCreateProc(Dx9ProxyCreate);
-        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
-        ASSERT_NE(nullptr, m_device);
-        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-        SetSize(WIDTH, HEIGHT);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-        m_context = Dx9ContextGet(IGrDeviceResolve(m_device)->m_id);
-        ASSERT_NE(nullptr, m_context);
-        ASSERT_NE(nullptr, m_context->device);
+        ASSERT_NO_FATAL_FAILURE(OpenDevice(WIDTH, HEIGHT));
     }
 
     void TearDown() override {
         for (HGrTexture texture : m_textures)
             HandleClose(texture);
-        if (m_device)
-            HandleClose(m_device);
-        Dx9BindSetCreateProc(m_previousCreate);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        GrTest::TearDown();
+        Dx9ProxyDeviceTest::TearDown();
     }
 
     void SetSize(unsigned width, unsigned height) {
@@ -137,10 +123,7 @@ protected:
         return desc.Format;
     }
 
-    HGrDevice m_device = nullptr;
-    Dx9Context* m_context = nullptr;
     std::vector<HGrTexture> m_textures;
-    Dx9CreateProc m_previousCreate = nullptr;
 };
 
 }  // namespace
