@@ -824,6 +824,20 @@ void GrDdiModelGetSubmodelTransform(unsigned modelId, unsigned submodel, const G
     *transforms = IGrModelGetSubmodelTransforms(model, submodel, &n);
 }
 
+// The entry of a bump or texture matrix table named by a draw record's
+// index (low byte; -1: none).  Null for none, and for an index past the
+// table, with an assertion.
+static const GrMatrix* MatrixEntry(const TArray<GrMatrix>& table, int slot) {
+    if (slot == -1)
+        return nullptr;
+    unsigned index = (unsigned)slot & 0xFF;
+    if (!(index < table.Count())) {
+        AssertFail("index < transformCount", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return &table[index];
+}
+
 void GrDdiModelGetBumpMatrices(unsigned modelId, unsigned count, const int* indexes, const float** records) {
     *records = nullptr;
     GrModel* model = IGrModelFromId(modelId);
@@ -831,14 +845,10 @@ void GrDdiModelGetBumpMatrices(unsigned modelId, unsigned count, const int* inde
     if (!model || !out)
         return;
     for (unsigned i = 0; i < count; ++i) {
-        if (indexes[i] == -1)
+        const GrMatrix* entry = MatrixEntry(model->m_perturbation, indexes[i]);
+        if (!entry)
             continue;
-        unsigned index = (unsigned)indexes[i] & 0xFF;
-        if (!(index < model->m_perturbation.Count())) {
-            AssertFail("index < transformCount", __FILE__, __LINE__);
-            continue;
-        }
-        const GrMatrix& m = model->m_perturbation[index];
+        const GrMatrix& m = *entry;
         float* r = out + 4 * i;
         r[0] = m.m[0][0];
         r[1] = m.m[1][0];
@@ -856,14 +866,10 @@ void GrDdiModelGetTextureMatrices(unsigned modelId, unsigned count, const int* i
     if (!model || !out)
         return;
     for (unsigned i = 0; i < count; ++i) {
-        if (indexes[i] == -1)
+        const GrMatrix* entry = MatrixEntry(model->m_textureMatrix, indexes[i]);
+        if (!entry)
             continue;
-        unsigned index = (unsigned)indexes[i] & 0xFF;
-        if (!(index < model->m_textureMatrix.Count())) {
-            AssertFail("index < transformCount", __FILE__, __LINE__);
-            continue;
-        }
-        const GrMatrix& m = model->m_textureMatrix[index];
+        const GrMatrix& m = *entry;
         float* r = out + 16 * i;
         if (projected && projected[i]) {
             RowVectorForm(&m, r);
