@@ -32,11 +32,16 @@ HWND CreateInputWindow() {
                            instance, nullptr);
 }
 
-// Everything buffered, as "type:x,y,value,flag" lines.
-std::string Drain() {
+// Everything buffered, as "type:x,y,value,flag" lines; with skipActivation,
+// the activation and focus records the window manager may send at any time
+// are left out.
+std::string Drain(bool skipActivation = false) {
     std::string text;
     OsMsg msg = {};
     while (OsInputGetMessage(&msg)) {
+        if (skipActivation && (msg.type == OS_MSG_ACTIVATE_APP || msg.type == OS_MSG_ACTIVATE ||
+                               msg.type == OS_MSG_SET_FOCUS))
+            continue;
         if (!text.empty())
             text += ' ';
         text += std::to_string(msg.type) + ":" + std::to_string(msg.x) + "," + std::to_string(msg.y) + "," +
@@ -248,7 +253,7 @@ TEST_F(OsInput, PumpDispatchesAndReportsQuit) {
         ++steps;
     EXPECT_EQ(0u, quit);
     EXPECT_GE(steps, 2u);
-    EXPECT_EQ("13:0,0,65,0 0:0,0,97,0", Drain());
+    EXPECT_EQ("13:0,0,65,0 0:0,0,97,0", Drain(true));
 
     unsigned precision = MathGetFpuPrecision();
     PostQuitMessage(0);
