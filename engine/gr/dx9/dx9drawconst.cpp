@@ -78,6 +78,7 @@ void LoadVector(Dx9Context* context, uint32_t word, const float* v) {
 void FetchCamera(Dx9Context* context, unsigned frustumId) {
     Dx9ConstState& s = context->drawConst;
     s.frustumId = frustumId;
+    ++s.cameraFetches;
     const float *view = nullptr, *projection = nullptr, *eye = nullptr;
     GrDdiTransformGetMatrices(frustumId, &view, &projection, &eye);
     if (!view || !projection || !eye) {

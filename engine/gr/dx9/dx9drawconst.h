@@ -43,6 +43,7 @@ struct Dx9Light {
 // What the constant steps keep between items (part of the context).
 struct Dx9ConstState {
     unsigned frustumId;                // DDI_INVALID_ID: none fetched
+    unsigned cameraFetches;            // cameras fetched from the core, for inspection
     float view[16];                    // row-vector 4 x 4 matrices
     float projection[16];              // with the clip plane folded in when it is
     float viewProj[16];

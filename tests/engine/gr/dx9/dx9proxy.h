@@ -38,6 +38,9 @@ enum Dx9ProxyCall : unsigned {
     DX9P_SET_SAMPLER_STATE,
     DX9P_SET_STAGE_STATE,
     DX9P_DRAW,                         // DrawPrimitive and DrawIndexedPrimitive
+    DX9P_SET_VS_CONSTANT,
+    DX9P_SET_PS_CONSTANT,
+    DX9P_SET_CLIP_PLANE,
     DX9P_CALLS,
 };
 
@@ -65,6 +68,8 @@ struct Dx9ProxyState {
     unsigned renderStates[256];        // SetRenderState calls by state
     Dx9ProxyDraw draws[DX9P_DRAW_LOG]; // the first draw calls
     unsigned drawCount;                // draw calls logged (at most DX9P_DRAW_LOG)
+    unsigned lastVsConstantReg;        // first register and count of the last
+    unsigned lastVsConstantCount;      //   SetVertexShaderConstantF
 };
 extern Dx9ProxyState g_dx9Proxy;
 
