@@ -127,8 +127,8 @@ unsigned AnisotropyLevel(Dx9Context* context) {
     unsigned high = 0;
     if (!Dx9GetMetric(context, GR_METRIC_QUALITY_HIGH, &high) || high != 1)
         return 0;
+    // The capability bits the device reports as its caps metric.
     unsigned caps = context->adapter.caps;
-    Dx9GetMetric(context, GR_METRIC_CAPS, &caps);
     if (caps & DX9_CAP_ANISOTROPY_16)
         return 16;
     if (caps & DX9_CAP_ANISOTROPY_8)
@@ -136,6 +136,26 @@ unsigned AnisotropyLevel(Dx9Context* context) {
     if (caps & DX9_CAP_ANISOTROPY_4)
         return 4;
     return 0;
+}
+
+// Writes a render-state block to out with state set to value, listed or
+// not; returns the new length.  out holds 2 + SHADER_RS_COUNT words.
+unsigned MergeState(const uint32_t* block, unsigned state, uint32_t value, uint32_t* out) {
+    out[0] = block[0];
+    out[1] = block[1];
+    out[state >> 5] |= 1u << (state & 31);
+    unsigned in = 2, at = 2;
+    for (unsigned s = 0; s < SHADER_RS_COUNT; ++s) {
+        bool listed = (block[s >> 5] >> (s & 31)) & 1;
+        if (s == state) {
+            out[at++] = value;
+            if (listed)
+                ++in;
+        } else if (listed) {
+            out[at++] = block[in++];
+        }
+    }
+    return at;
 }
 
 // Registers a shader record of the chunk with the cache; the record is
@@ -590,17 +610,24 @@ bool Dx9ShaderBinary::BuildPass(const uint8_t* record, Pass* pass, uint32_t shad
         }
     }
 
-    // The render-state block, copied so that it is read as aligned words.
+    // The render-state block with the pass's cull mode in it, so that
+    // replaying the pass does not take the cull mode back to its default
+    // and set it again.
     unsigned stateCount = U32(record + PASS_STATE_COUNT);
-    const uint8_t* block = stateCount ? Follow(record + PASS_STATES) : nullptr;
-    pass->stateCount = stateCount ? stateCount : 2;
-    pass->states = static_cast<uint32_t*>(calloc(pass->stateCount, sizeof(uint32_t)));
+    uint32_t block[2 + SHADER_RS_COUNT] = {};
+    if (stateCount) {
+        const uint8_t* file = Follow(record + PASS_STATES);
+        for (unsigned i = 0; i < stateCount; ++i)
+            block[i] = U32(file + 4 * i);
+    }
+    uint32_t merged[2 + SHADER_RS_COUNT];
+    pass->stateCount = MergeState(block, D3DRS_CULLMODE, pass->cullMode, merged);
+    pass->states = static_cast<uint32_t*>(malloc(pass->stateCount * sizeof(uint32_t)));
     if (!pass->states) {
         LogMsg(2, "Out of memory for the render states of shader %u.\n", m_shaderId);
         abort();
     }
-    if (block)
-        memcpy(pass->states, block, stateCount * sizeof(uint32_t));
+    memcpy(pass->states, merged, pass->stateCount * sizeof(uint32_t));
 
     // Programs.
     uint32_t shaderCount = U32(chunk + 16);
@@ -647,7 +674,29 @@ int Dx9ShaderBinary::BeginPass(unsigned index, Dx9PassState* state) {
         state->psConstants = nullptr;
         state->psConstantWords = 0;
     }
-    Dx9ShaderSetRenderStates(m_context, pass.stateCount, pass.states);
+    // The fog colour goes into the block too: with fog on the pass's
+    // colour, with fog off whatever the device holds (it is left alone).
+    uint32_t block[2 + SHADER_RS_COUNT];
+    const uint32_t* states = pass.states;
+    unsigned stateCount = pass.stateCount;
+    const unsigned fogBit = 1u << (D3DRS_FOGCOLOR & 31);
+    if (m_context->fogEnabled) {
+        uint32_t color;
+        if (!(pass.passFlags & PASSFLAG_FOG_MASK))
+            color = m_context->fogColorArgb;
+        else if (pass.passFlags & PASSFLAG_FOG_BLACK)
+            color = 0x00000000;
+        else if (pass.passFlags & PASSFLAG_FOG_GREY)
+            color = 0xFF7F7F7F;
+        else
+            color = 0xFFFFFFFF;
+        stateCount = MergeState(pass.states, D3DRS_FOGCOLOR, color, block);
+        states = block;
+    } else if (m_context->rsMask[D3DRS_FOGCOLOR >> 5] & fogBit) {
+        stateCount = MergeState(pass.states, D3DRS_FOGCOLOR, m_context->rsValues[D3DRS_FOGCOLOR], block);
+        states = block;
+    }
+    Dx9ShaderSetRenderStates(m_context, stateCount, states);
     Dx9ShaderSetRenderState(m_context, D3DRS_CULLMODE, pass.cullMode);
     static const uint32_t PROJECTED[] = {1u << D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_PROJECTED};
     static const uint32_t DEFAULTS[] = {0};
@@ -682,18 +731,6 @@ int Dx9ShaderBinary::BeginPass(unsigned index, Dx9PassState* state) {
     if (state && constants) {
         state->psConstants = constants->Ptr();
         state->psConstantWords = constants->Count();
-    }
-    if (m_context->fogEnabled) {
-        uint32_t color;
-        if (!(pass.passFlags & PASSFLAG_FOG_MASK))
-            color = m_context->fogColorArgb;
-        else if (pass.passFlags & PASSFLAG_FOG_BLACK)
-            color = 0x00000000;
-        else if (pass.passFlags & PASSFLAG_FOG_GREY)
-            color = 0xFF7F7F7F;
-        else
-            color = 0xFFFFFFFF;
-        Dx9ShaderSetRenderState(m_context, D3DRS_FOGCOLOR, color);
     }
     return 1;
 }

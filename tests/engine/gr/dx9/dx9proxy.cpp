@@ -417,6 +417,7 @@ public:
         return m_real->GetVertexShader(ppShader);
     }
     HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT reg_idx, const float *data, UINT count) override {
+        ++g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT];
         return m_real->SetVertexShaderConstantF(reg_idx, data, count);
     }
     HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override {
@@ -468,6 +469,7 @@ public:
         return m_real->CreatePixelShader(byte_code, shader);
     }
     HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9* pShader) override {
+        ++g_dx9Proxy.calls[DX9P_SET_PIXEL_SHADER];
         return m_real->SetPixelShader(pShader);
     }
     HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9** ppShader) override {
