@@ -284,6 +284,8 @@ void Dx9ShaderDestroyAll(Dx9Context* context) {
     context->shaderArrayCount = 0;
     Dx9ShaderCacheDestroy(context->shaderCache);
     context->shaderCache = nullptr;
+    // The vertex shader set last went with the cache.
+    context->drawState.vertexShader = nullptr;
 }
 
 int Dx9ShaderValidate(Dx9Context* context, const GrDdiCmdValidateMaterial* record) {
