@@ -308,17 +308,19 @@ TEST_F(GrClothTest, CollidersPushFreeVerticesOut) {
 }
 
 TEST_F(GrClothTest, NormalsAndTheirNormalisation) {
-    // One triangle, all locked; its cross product has squared length 1 or
-    // 4, for which the estimate's factor is exactly 1 or 0.5.
+    // One triangle, locked or free (the root is then group 0); its cross
+    // product has squared length 1 or 4, for which the estimate's factor is
+    // exactly 1 or 0.5.
     struct {
         float legX;
-        unsigned flags;
+        unsigned flags, locked;
         float wantZ;
-    } cases[] = {{1, GR_CLOTH_NORMALIZE, 1.0f}, {2, GR_CLOTH_NORMALIZE, 1.0f}, {2, 0, 2.0f}};
+    } cases[] = {{1, GR_CLOTH_NORMALIZE, 3, 1.0f}, {2, GR_CLOTH_NORMALIZE, 3, 1.0f}, {2, 0, 3, 2.0f},
+                 {2, GR_CLOTH_NORMALIZE, 0, 1.0f}};
     for (auto& k : cases) {
         const float vertices[15] = {0, 0, 0, 0, 0, k.legX, 0, 0, 0, 0, 0, 1, 0, 0, 0};
         const uint16_t tri[3] = {0, 1, 2};
-        HGrCloth h = GrClothCreate(1, 3, vertices, 3, tri, 3, nullptr, 1, nullptr, 0, nullptr, k.flags);
+        HGrCloth h = GrClothCreate(1, 3, vertices, 3, tri, k.locked, nullptr, 1, nullptr, 0, nullptr, k.flags);
         ASSERT_TRUE(h);
         m_cloths.push_back(h);
         HGrModel m = Wear(h);
@@ -330,6 +332,22 @@ TEST_F(GrClothTest, NormalsAndTheirNormalisation) {
             EXPECT_EQ(c->m_normals[v].z, k.wantZ) << k.legX << " " << k.flags;
         }
     }
+}
+
+TEST_F(GrClothTest, ZeroRestLengthPullsNothing) {
+    Grid g(2, 2);
+    HGrCloth h = Make(g, 2, 0, false);
+    const uint16_t pairs[4] = {2, 3, 0, 2};
+    const float rest[2] = {0.0f, 1.0f};
+    ASSERT_TRUE(GrClothSetConstraints(h, 0, 2, pairs, rest));
+    HGrModel m = Wear(h);
+    for (int k = 0; k < 3; ++k)
+        Advance(h, m, 0.05f, {0, -9, 0}, 4);
+    const GrCloth* c = IGrClothResolve(h);
+    for (unsigned v = 0; v < 4; ++v) {
+        EXPECT_TRUE(isfinite(c->m_cps[0].current[v].x) && isfinite(c->m_cps[0].current[v].y)) << v;
+    }
+    EXPECT_NEAR(c->m_cps[0].current[3].x, 1.0f, 1e-6f);
 }
 
 TEST_F(GrClothTest, DoubleSidedOutputAndTheGlobalSwitch) {
