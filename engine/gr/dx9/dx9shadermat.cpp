@@ -127,8 +127,8 @@ unsigned AnisotropyLevel(Dx9Context* context) {
     unsigned high = 0;
     if (!Dx9GetMetric(context, GR_METRIC_QUALITY_HIGH, &high) || high != 1)
         return 0;
+    // The capability bits the device reports as its caps metric.
     unsigned caps = context->adapter.caps;
-    Dx9GetMetric(context, GR_METRIC_CAPS, &caps);
     if (caps & DX9_CAP_ANISOTROPY_16)
         return 16;
     if (caps & DX9_CAP_ANISOTROPY_8)
@@ -136,6 +136,26 @@ unsigned AnisotropyLevel(Dx9Context* context) {
     if (caps & DX9_CAP_ANISOTROPY_4)
         return 4;
     return 0;
+}
+
+// Writes a render-state block to out with state set to value, listed or
+// not; returns the new length.  out holds 2 + SHADER_RS_COUNT words.
+unsigned MergeState(const uint32_t* block, unsigned state, uint32_t value, uint32_t* out) {
+    out[0] = block[0];
+    out[1] = block[1];
+    out[state >> 5] |= 1u << (state & 31);
+    unsigned in = 2, at = 2;
+    for (unsigned s = 0; s < SHADER_RS_COUNT; ++s) {
+        bool listed = (block[s >> 5] >> (s & 31)) & 1;
+        if (s == state) {
+            out[at++] = value;
+            if (listed)
+                ++in;
+        } else if (listed) {
+            out[at++] = block[in++];
+        }
+    }
+    return at;
 }
 
 // Registers a shader record of the chunk with the cache; the record is
@@ -264,6 +284,8 @@ void Dx9ShaderDestroyAll(Dx9Context* context) {
     context->shaderArrayCount = 0;
     Dx9ShaderCacheDestroy(context->shaderCache);
     context->shaderCache = nullptr;
+    // The vertex shader set last went with the cache.
+    context->drawState.vertexShader = nullptr;
 }
 
 int Dx9ShaderValidate(Dx9Context* context, const GrDdiCmdValidateMaterial* record) {
@@ -277,7 +299,7 @@ int Dx9ShaderValidate(Dx9Context* context, const GrDdiCmdValidateMaterial* recor
 bool Dx9ShaderSetupVertex(Dx9Context* context, unsigned shaderId, uint32_t materialFlags, unsigned pass,
                           unsigned fvf, unsigned lightsA, unsigned lightsB, const GrSubmodelConstant* constants,
                           unsigned constantCount, uint32_t* builtins, unsigned boneGroups) {
-    for (unsigned i = 0; i < DX9_BUILTIN_REGISTERS; ++i)
+    for (unsigned i = 0; i < DX9_BUILTIN_CONSTANTS; ++i)
         builtins[i] = NONE;
     Dx9Shader* shader = Dx9ShaderGet(context, shaderId);
     Dx9PassVertexInfo info;
@@ -320,7 +342,6 @@ bool Dx9ShaderSetupVertex(Dx9Context* context, unsigned shaderId, uint32_t mater
     unsigned deviceCount = 0;
     const GrVector4* deviceConstants = nullptr;
     GrDdiDeviceGetConstants(context->deviceId, &deviceCount, &deviceConstants);
-    unsigned registers = context->adapter.vsConstants >= 96 ? context->adapter.vsConstants : 96;
     const uint32_t* words = list->Ptr();
     for (unsigned i = 0; i + 1 < list->Count(); i += 2) {
         uint32_t code = words[i], regWord = words[i + 1];
@@ -344,20 +365,8 @@ bool Dx9ShaderSetupVertex(Dx9Context* context, unsigned shaderId, uint32_t mater
         }
         if (!value && index < deviceCount && deviceConstants)
             value = &deviceConstants[index].x;
-        if (!value)
-            continue;
-        unsigned reg = regWord & 0xFFFF;
-        if (reg < SHADER_MAX_VS_CONST) {
-            float* cached = context->vsConstants[reg];
-            if (!memcmp(cached, value, sizeof(float) * 4))
-                continue;
-            memcpy(cached, value, sizeof(float) * 4);
-        } else if (reg >= registers) {
-            LogMsg(2, "Shader %u: constant register %u is past the device's %u.\n", shaderId, reg, registers);
-            continue;
-        }
-        HRESULT hr = device->SetVertexShaderConstantF(reg, value, 1);
-        DX9_ASSERT_RESULT(hr);
+        if (value)
+            Dx9SetVertexConstant(context, regWord & 0xFFFF, value);
     }
     return true;
 }
@@ -590,17 +599,24 @@ bool Dx9ShaderBinary::BuildPass(const uint8_t* record, Pass* pass, uint32_t shad
         }
     }
 
-    // The render-state block, copied so that it is read as aligned words.
+    // The render-state block with the pass's cull mode in it, so that
+    // replaying the pass does not take the cull mode back to its default
+    // and set it again.
     unsigned stateCount = U32(record + PASS_STATE_COUNT);
-    const uint8_t* block = stateCount ? Follow(record + PASS_STATES) : nullptr;
-    pass->stateCount = stateCount ? stateCount : 2;
-    pass->states = static_cast<uint32_t*>(calloc(pass->stateCount, sizeof(uint32_t)));
+    uint32_t block[2 + SHADER_RS_COUNT] = {};
+    if (stateCount) {
+        const uint8_t* file = Follow(record + PASS_STATES);
+        for (unsigned i = 0; i < stateCount; ++i)
+            block[i] = U32(file + 4 * i);
+    }
+    uint32_t merged[2 + SHADER_RS_COUNT];
+    pass->stateCount = MergeState(block, D3DRS_CULLMODE, pass->cullMode, merged);
+    pass->states = static_cast<uint32_t*>(malloc(pass->stateCount * sizeof(uint32_t)));
     if (!pass->states) {
         LogMsg(2, "Out of memory for the render states of shader %u.\n", m_shaderId);
         abort();
     }
-    if (block)
-        memcpy(pass->states, block, stateCount * sizeof(uint32_t));
+    memcpy(pass->states, merged, pass->stateCount * sizeof(uint32_t));
 
     // Programs.
     uint32_t shaderCount = U32(chunk + 16);
@@ -647,7 +663,29 @@ int Dx9ShaderBinary::BeginPass(unsigned index, Dx9PassState* state) {
         state->psConstants = nullptr;
         state->psConstantWords = 0;
     }
-    Dx9ShaderSetRenderStates(m_context, pass.stateCount, pass.states);
+    // The fog colour goes into the block too: with fog on the pass's
+    // colour, with fog off whatever the device holds (it is left alone).
+    uint32_t block[2 + SHADER_RS_COUNT];
+    const uint32_t* states = pass.states;
+    unsigned stateCount = pass.stateCount;
+    const unsigned fogBit = 1u << (D3DRS_FOGCOLOR & 31);
+    if (m_context->fogEnabled) {
+        uint32_t color;
+        if (!(pass.passFlags & PASSFLAG_FOG_MASK))
+            color = m_context->fogColorArgb;
+        else if (pass.passFlags & PASSFLAG_FOG_BLACK)
+            color = 0x00000000;
+        else if (pass.passFlags & PASSFLAG_FOG_GREY)
+            color = 0xFF7F7F7F;
+        else
+            color = 0xFFFFFFFF;
+        stateCount = MergeState(pass.states, D3DRS_FOGCOLOR, color, block);
+        states = block;
+    } else if (m_context->rsMask[D3DRS_FOGCOLOR >> 5] & fogBit) {
+        stateCount = MergeState(pass.states, D3DRS_FOGCOLOR, m_context->rsValues[D3DRS_FOGCOLOR], block);
+        states = block;
+    }
+    Dx9ShaderSetRenderStates(m_context, stateCount, states);
     Dx9ShaderSetRenderState(m_context, D3DRS_CULLMODE, pass.cullMode);
     static const uint32_t PROJECTED[] = {1u << D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_PROJECTED};
     static const uint32_t DEFAULTS[] = {0};
@@ -682,18 +720,6 @@ int Dx9ShaderBinary::BeginPass(unsigned index, Dx9PassState* state) {
     if (state && constants) {
         state->psConstants = constants->Ptr();
         state->psConstantWords = constants->Count();
-    }
-    if (m_context->fogEnabled) {
-        uint32_t color;
-        if (!(pass.passFlags & PASSFLAG_FOG_MASK))
-            color = m_context->fogColorArgb;
-        else if (pass.passFlags & PASSFLAG_FOG_BLACK)
-            color = 0x00000000;
-        else if (pass.passFlags & PASSFLAG_FOG_GREY)
-            color = 0xFF7F7F7F;
-        else
-            color = 0xFFFFFFFF;
-        Dx9ShaderSetRenderState(m_context, D3DRS_FOGCOLOR, color);
     }
     return 1;
 }
