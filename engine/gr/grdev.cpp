@@ -9,9 +9,11 @@
 #include "base/rtl/rtltime.h"
 #include "base/rtl/str.h"
 #include "engine/gr/dx9/dx9ddi.h"
+#include "engine/gr/fnt/fntcolor.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grdyn.h"
+#include "engine/gr/grfont.h"
 #include "engine/gr/grgeo.h"
 #include "engine/gr/grlight.h"
 #include "engine/gr/grmat.h"
@@ -323,6 +325,7 @@ GrDevice::GrDevice()
 // context, and the device lets go of what it holds.
 static void GrDeviceDestroy(GrDevice* ptr) {
     GrDeviceReleaseRenderQueue(ptr->m_id);
+    GrFontEndFrame();
     AllocRecord<GrDdiCmdDestroyDevice>(ptr, GR_QUEUE_RENDER, DDI_CMD_DESTROY_DEVICE);
     if (ptr->m_queueFlushing == GR_QUEUES)
         IGrDeviceFlushQueues(ptr);
@@ -341,8 +344,10 @@ static void GrDeviceDestroy(GrDevice* ptr) {
 
     if (s_defaultDevice == ptr)
         s_defaultDevice = nullptr;
-    if (!--s_deviceCount)
+    if (!--s_deviceCount) {
         GrTransformFreeSnapshots();
+        FontRampPurge(1);
+    }
 }
 
 GrDevice::~GrDevice() {
@@ -723,11 +728,13 @@ bool GrDeviceEndFrame(HGrDevice device) {
     bool ok = EndSubFrame(ptr);
     ptr->m_inFrame = 0;
 
+    GrFontEndFrame();
     GrLightsEndFrame();
     GrPerfEndFrame();
     IGrTextureResetModifyCount();
     IGrMaterialFileLoadPending();
     IGrTextureProcessFrame();
+    FontRampPurge(0);
     return ok;
 }
 
