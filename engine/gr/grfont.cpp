@@ -192,7 +192,7 @@ bool FillGlyphTable(GrFont* font, GrFontRange* range, unsigned rangeIndex, bool 
     return true;
 }
 
-void LoadRange(GrFont* font, unsigned index) {
+void IGrFontLoadRange(GrFont* font, unsigned index) {
     GrFontRange* range = font->m_ranges[index];
     if (range->state == GR_FONT_RANGE_ADDED || range->state == GR_FONT_RANGE_PURGED) {
         bool ok = false;
@@ -232,7 +232,7 @@ GrFontRange* AppendRange(GrFont* font) {
     return range;
 }
 
-void AddMemoryRange(GrFont* font, uint16_t firstChar, const uint8_t* data, unsigned bytes) {
+void IGrFontAddMemoryRange(GrFont* font, uint16_t firstChar, const uint8_t* data, unsigned bytes) {
     GrFontRange* range = AppendRange(font);
     range->state = GR_FONT_RANGE_MEMORY;
     range->firstChar = firstChar;
@@ -257,7 +257,7 @@ bool Contains(const GrFontRange* range, unsigned ch) {
 
 // ---- levels -------------------------------------------------------------------
 
-void UpdateLevels(GrFont* font) {
+void IGrFontUpdateLevels(GrFont* font) {
     if (!font->m_dirty)
         AssertFail("m_dirty", __FILE__, __LINE__);
     font->m_dirty = 0;
@@ -320,7 +320,7 @@ void UpdateLevels(GrFont* font) {
 }
 
 // The glyph of ch and the range holding it, or null (laid out as a space).
-const GrFontGlyph* FindGlyph(GrFont* font, unsigned ch, GrFontRange** rangeOut) {
+const GrFontGlyph* IGrFontFindGlyph(GrFont* font, unsigned ch, GrFontRange** rangeOut) {
     if (ch == ' ')
         return nullptr;
     unsigned index = NO_RANGE;
@@ -341,9 +341,9 @@ const GrFontGlyph* FindGlyph(GrFont* font, unsigned ch, GrFontRange** rangeOut) 
         font->m_previous = font->m_current;
         font->m_current = index;
     }
-    LoadRange(font, index);
+    IGrFontLoadRange(font, index);
     if (font->m_dirty)
-        UpdateLevels(font);
+        IGrFontUpdateLevels(font);
     GrFontRange* range = font->m_ranges[index];
     *rangeOut = range;
     return range->hash.Find((uint16_t)ch);
@@ -386,7 +386,7 @@ struct Layout {
         }
         step->accelerator = markNext && ch != '_';
         markNext = afterMarker = false;
-        step->glyph = FindGlyph(font, ch, &step->range);
+        step->glyph = IGrFontFindGlyph(font, ch, &step->range);
         uint32_t spacing = font->m_desc.m_spacing + ((flags & GR_FONT_BOLD) ? 1 : 0);
         if (step->glyph) {
             const GrFontProfile& profile = step->glyph->m_profile;
@@ -405,10 +405,10 @@ struct Layout {
 
 // Width in pixels of the characters that fit in limit; count receives how
 // many.
-uint32_t Measure(GrFont* font, const wchar_t* text, const wchar_t* end, uint32_t limit, uint32_t flags,
+uint32_t IGrFontMeasure(GrFont* font, const wchar_t* text, const wchar_t* end, uint32_t limit, uint32_t flags,
                  unsigned* count) {
     if (font->m_dirty)
-        UpdateLevels(font);
+        IGrFontUpdateLevels(font);
     Layout layout;
     layout.Start(0);
     uint32_t width = 0;
@@ -437,7 +437,7 @@ void FillRow(uint8_t* band, const Coord2u& dims, uint32_t row, uint32_t start, u
 }
 
 // Renders band index of the string; false when there is no such band.
-bool RenderBand(GrFont* font, const FontBand& band, unsigned index, Coord2u* dimsOut, uint8_t* buffer,
+bool IGrFontRenderBand(GrFont* font, const FontBand& band, unsigned index, Coord2u* dimsOut, uint8_t* buffer,
                 const wchar_t* end, const wchar_t** cursor, uint32_t* penX, uint32_t flags, int32_t* minRow,
                 int32_t* maxRow) {
     Coord2u dims;
@@ -518,7 +518,8 @@ bool RenderBand(GrFont* font, const FontBand& band, unsigned index, Coord2u* dim
 
 // Places a page image on a font sheet; the rectangle's texture with one
 // reference, and its origin on the sheet.
-CIGrTexture* PageAlloc(const Coord2u& rectDims, void* const* bits, const Coord2u& pageDims, Coord2u* origin) {
+CIGrTexture* IGrFontPageAlloc(const Coord2u& rectDims, void* const* bits, const Coord2u& pageDims,
+                              Coord2u* origin) {
     if (!s_pagePool)
         return nullptr;
     Rect2u rect = {0, 0, 0, 0};
@@ -545,10 +546,10 @@ uint32_t ConvertColor(unsigned format, uint32_t argb) {
     return ImgFmtConvertColor(format, GR_FORMAT_ARGB_8888, argb);
 }
 
-HGrModel BuildModel(GrFont* font, const wchar_t* text, unsigned count, float height, const float* position,
+HGrModel IGrFontBuildModel(GrFont* font, const wchar_t* text, unsigned count, float height, const float* position,
                     const float* clip, const uint8_t* color, uint32_t flags) {
     const wchar_t* end = text + count;
-    Coord2u textDims = {Measure(font, text, end, 0xFFFFFFFFu, flags, nullptr), font->m_metrics[1]};
+    Coord2u textDims = {IGrFontMeasure(font, text, end, 0xFFFFFFFFu, flags, nullptr), font->m_metrics[1]};
 
     FontBand band;
     if (!band.Setup(height, position, clip, textDims))
@@ -576,7 +577,8 @@ HGrModel BuildModel(GrFont* font, const wchar_t* text, unsigned count, float hei
     unsigned bandCount = 0;
     Coord2u dims;
     uint8_t* buffer = band.m_levels ? band.m_levels[0] : nullptr;
-    while (buffer && RenderBand(font, band, bandCount, &dims, buffer, end, &cursor, &penX, flags, &minRow, &maxRow)) {
+    while (buffer &&
+           IGrFontRenderBand(font, band, bandCount, &dims, buffer, end, &cursor, &penX, flags, &minRow, &maxRow)) {
         unsigned page;
         Coord2u origin;
         band.GetSlot(bandCount, &page, &origin);
@@ -604,7 +606,7 @@ HGrModel BuildModel(GrFont* font, const wchar_t* text, unsigned count, float hei
                 texHeight = crop;
         }
         Coord2u origin = {0, 0};
-        CIGrTexture* texture = pages[i] ? PageAlloc({dims.x, texHeight}, pages[i], dims, &origin) : nullptr;
+        CIGrTexture* texture = pages[i] ? IGrFontPageAlloc({dims.x, texHeight}, pages[i], dims, &origin) : nullptr;
         MemFree(pages[i]);
         textures.Add(texture);
         origins.Add(origin);
@@ -718,7 +720,7 @@ HGrFont GrFontCreateDefault() {
     ASSERT(PropIsInteractive());
     static const uint32_t metrics[2] = {18, 21};
     GrFont* font = NewFont(FIXED_DESC, metrics);
-    AddMemoryRange(font, '!', GR_FONT_DEFAULT_GLYPHS, GR_FONT_DEFAULT_GLYPH_BYTES);
+    IGrFontAddMemoryRange(font, '!', GR_FONT_DEFAULT_GLYPHS, GR_FONT_DEFAULT_GLYPH_BYTES);
     return MakeHandle(font);
 }
 
@@ -767,7 +769,7 @@ void GrFontMeasureText(HGrFont font, const wchar_t* text, unsigned count, float 
     const uint32_t cy = ptr->m_metrics[1];
     double limitValue = ((double)cy * maxWidth + height * 0.5) / height;
     uint32_t limit = limitValue >= 4294967296.0 ? 0xFFFFFFFFu : limitValue > 0 ? (uint32_t)limitValue : 0;
-    uint32_t pixels = Measure(ptr, text, text + count, limit, flags, chars);
+    uint32_t pixels = IGrFontMeasure(ptr, text, text + count, limit, flags, chars);
     if (width)
         *width = cy ? (float)pixels * height / (float)cy : 0.0f;
 }
@@ -787,7 +789,7 @@ HGrModel GrFontBuildModel(HGrFont font, const wchar_t* text, unsigned count, flo
         return nullptr;
     }
     ++s_buildCount;
-    return BuildModel(ptr, text, count, height, position, clip, color, flags);
+    return IGrFontBuildModel(ptr, text, count, height, position, clip, color, flags);
 }
 
 void GrFontPurgeRanges() {
@@ -800,7 +802,7 @@ void GrFontPurgeRanges() {
 }
 
 void GrFontEndFrame() {
-    GrPerfAddCounter(GR_COUNTER_FONT_SHEETS, s_pagePool ? s_pagePool->sheets.Count() : 0);
+    g_grCounter[GR_COUNTER_FONT_SHEETS] += s_pagePool ? s_pagePool->sheets.Count() : 0;
     s_buildCount = 0;
     s_frameTime = TimeGetMs();
 }
@@ -810,7 +812,7 @@ bool GrFontGetLevels(HGrFont font, GrFontLevels* out) {
     if (!ptr)
         return false;
     if (ptr->m_dirty)
-        UpdateLevels(ptr);
+        IGrFontUpdateLevels(ptr);
     const GrFontDesc& d = ptr->m_desc;
     *out = {d.m_alphaMin, d.m_alphaMax, d.m_colorLevel, d.m_highlightLevel, d.m_spacing, d.m_spaceWidth,
             d.m_inkThreshold};

@@ -3,6 +3,9 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 
 uint32_t FontGlyphHash::MaskFor(uint32_t n) {
+    // Characters are 16-bit: a range given backwards never asks for more.
+    if (n > 0x10000)
+        n = 0x10000;
     if (n && !(n & (n - 1)))
         return n - 1;
     uint32_t p = 1;

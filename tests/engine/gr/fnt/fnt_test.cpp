@@ -259,7 +259,8 @@ TEST(GrFontBands, BandAndPageTables) {
         FontBand band;
         ASSERT_TRUE(band.Setup((float)k.text.y, origin, clip, k.text));
         unsigned count = 0;
-        while (band.GetRect(count, nullptr, nullptr, nullptr))
+        Coord2u bandDims;
+        while (band.GetRect(count, &bandDims, nullptr, nullptr))
             ++count;
         EXPECT_EQ(k.bands, count) << k.text.x;
         FontBandPageLayout layout;
