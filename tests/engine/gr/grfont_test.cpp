@@ -12,7 +12,12 @@
 #include "engine/gr/fnt/fntcolor.h"
 #include "engine/gr/fnt/glyphwriter.h"
 #include "engine/gr/grfont.h"
+#include "engine/gr/fnt/fntrle.h"
 #include "engine/gr/grgeo.h"
+#include "engine/gr/grid.h"
+#include "engine/gr/grmat.h"
+#include "engine/gr/grtexint.h"
+#include "engine/gr/img/imgfmt.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
 #include "support/testsupport.h"
@@ -71,6 +76,31 @@ std::vector<std::wstring> DrainLog(LogQueue* log) {
     while (const wchar_t* line = LogQueueRead(log, &severity))
         lines.push_back(line);
     return lines;
+}
+
+// The ARGB 4444 texels of the sheet under a text model's first page, and
+// the page rectangle's origin read back from its first vertex.
+const uint16_t* PageTexels(GrModel* model, unsigned* pitch, Coord2u* origin) {
+    unsigned shaderId = 0, textureSetId = 0, sortOrder = 0;
+    uint32_t shaderFlags = 0, materialFlags = 0;
+    IGrMaterialGetInfo(model->m_submodel[0].material, &shaderId, &shaderFlags, &textureSetId, &materialFlags,
+                       &sortOrder);
+    EXPECT_EQ(0x3E0u, materialFlags);
+    unsigned count = 0;
+    const unsigned* ids = nullptr;
+    GrDdiMaterialGetTextures(textureSetId, &count, &ids);
+    if (count != 1)
+        return nullptr;
+    auto* data = static_cast<CIGrTexture2dData*>(GrIdLookup(DDI_TYPE_TEXTURE, ids[0]));
+    if (!data || !data->m_bits || data->GetFormat() != GR_FORMAT_ARGB_4444)
+        return nullptr;
+    unsigned vertexCount = 0, fvf = 0;
+    const void* vertices = nullptr;
+    IGrGeosetGetVertexData(model->m_submodel[0].geosetId, &vertexCount, &vertices, &fvf);
+    const float* v = static_cast<const float*>(vertices);
+    *origin = {(unsigned)(v[3] * 256.0f - 0.5f + 0.5f), (unsigned)(v[4] * 256.0f - 0.5f + 0.5f)};
+    *pitch = data->m_dims.x;
+    return static_cast<const uint16_t*>(data->m_bits[0]);
 }
 
 }  // namespace
@@ -308,4 +338,50 @@ TEST_F(GrFontTest, TextModelsLayBandsOnSheetPages) {
     m_fonts.clear();
     EXPECT_EQ(0u, FontRampCount());
     EXPECT_EQ(0u, GrFontGetSheetCount());
+}
+
+TEST_F(GrFontTest, PagesHoldCoverageThroughTheRamp) {
+    // "0!" in the default font: the page's column 0 is the blank seam, the
+    // glyphs follow at their origins, every texel the ramp's texel of the
+    // glyph's coverage; with an underline the cell's last row is full.
+    HGrFont font = Default();
+    const float position[3] = {0, 0, 0};
+    const float clip[4] = {-1e6f, -1e6f, 1e6f, 1e6f};
+    const uint8_t color[4] = {0x40, 0x80, 0xC0, 0xFF};
+    const uint32_t base = 0xC08040u;
+    for (uint32_t flags : {0u, (uint32_t)GR_FONT_UNDERLINE}) {
+        HGrModel model = GrFontBuildModel(font, L"0!", 2, 21.0f, position, clip, color, flags);
+        ASSERT_NE(nullptr, model);
+        unsigned pitch = 0;
+        Coord2u origin = {0, 0};
+        const uint16_t* texels = PageTexels(IGrModelResolve(model), &pitch, &origin);
+        ASSERT_NE(nullptr, texels);
+        std::vector<uint8_t> coverage(21 * 13, 0);      // 11 string columns and the seams
+        for (unsigned g = 0; g < 2; ++g) {
+            // Glyph records of '0' and '!' from the font's own data.
+            uint32_t offset = 0, length = 0;
+            for (unsigned ch = '!'; ch < (g ? '!' : '0'); ++ch) {
+                ASSERT_TRUE(FontRleRecordLength(GR_FONT_DEFAULT_GLYPHS, GR_FONT_DEFAULT_GLYPH_BYTES, offset, &length));
+                offset += length;
+            }
+            FontRle rle;
+            ASSERT_TRUE(rle.Open(GR_FONT_DEFAULT_GLYPHS, GR_FONT_DEFAULT_GLYPH_BYTES, offset));
+            unsigned column0 = 1 + (g ? 9 : 0);
+            for (unsigned y = 0; y < rle.m_height; ++y)
+                for (unsigned x = 0; x < rle.m_width; ++x)
+                    ASSERT_TRUE(rle.NextPixel(&coverage[(rle.m_top + y) * 13 + column0 + x]));
+        }
+        if (flags & GR_FONT_UNDERLINE)
+            for (unsigned x = 0; x < 13; ++x)
+                coverage[20 * 13 + x] = 255;
+        for (unsigned y = 0; y < 21; ++y)
+            for (unsigned x = 0; x < 12; ++x) {
+                uint32_t v = coverage[y * 13 + x];
+                uint32_t argb = v == 255 ? 0xFF000000u | base : v << 24 | base;
+                uint16_t expected = (uint16_t)ImgFmtConvertColor(GR_FORMAT_ARGB_4444, GR_FORMAT_ARGB_8888, argb);
+                ASSERT_EQ(expected, texels[(origin.y + y) * pitch + origin.x + x])
+                    << "flags " << flags << " row " << y << " column " << x;
+            }
+        HandleClose(model);
+    }
 }
