@@ -17,9 +17,11 @@
 #include "engine/gr/grid.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grtexint.h"
+#include "engine/gr/grtexsheet.h"
 #include "engine/gr/img/imgfmt.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
+#include "support/testbmp.h"
 #include "support/testsupport.h"
 #include "tools/fontgen/fontrule.h"
 
@@ -102,6 +104,17 @@ const uint16_t* PageTexels(GrModel* model, unsigned* pitch, Coord2u* origin) {
     *pitch = data->m_dims.x;
     return static_cast<const uint16_t*>(data->m_bits[0]);
 }
+
+// Text models need font sheets; without them every build is refused.
+bool SheetsAvailable() {
+    CIGrTextureSheet* sheet = IGrTextureSheetCreate({256, 256}, GR_FORMAT_ARGB_4444, GR_TEXTURE_NO_MIPMAPS);
+    IGrTextureSheetDestroy(sheet);
+    return sheet != nullptr;
+}
+
+#define REQUIRE_SHEETS()                                         \
+    if (!SheetsAvailable())                                      \
+    GTEST_SKIP() << "texture sheets are not built"
 
 }  // namespace
 
@@ -269,6 +282,7 @@ TEST_F(GrFontTest, IdleRangesArePurgedAndReload) {
 }
 
 TEST_F(GrFontTest, TextModelsLayBandsOnSheetPages) {
+    REQUIRE_SHEETS();
     HGrFont font = Default();
     const float position[3] = {10, 20, 0.5f};
     const float clip[4] = {-1e6f, -1e6f, 1e6f, 1e6f};
@@ -341,6 +355,7 @@ TEST_F(GrFontTest, TextModelsLayBandsOnSheetPages) {
 }
 
 TEST_F(GrFontTest, PagesHoldCoverageThroughTheRamp) {
+    REQUIRE_SHEETS();
     // "0!" in the default font: the page's column 0 is the blank seam, the
     // glyphs follow at their origins, every texel the ramp's texel of the
     // glyph's coverage; with an underline the cell's last row is full.
@@ -383,5 +398,84 @@ TEST_F(GrFontTest, PagesHoldCoverageThroughTheRamp) {
                     << "flags " << flags << " row " << y << " column " << x;
             }
         HandleClose(model);
+    }
+}
+
+TEST_F(GrFontTest, DeviceFrameEndsRunFontMaintenance) {
+    GrDevice* device = BareDevice();
+    device->m_pendingState = 0;
+    HGrDevice handle = static_cast<HGrDevice>(HandleCreate(device, "HGrDevice", HandleKey("grdv")));
+    HGrFont font = Default();
+    const float position[3] = {0, 0, 0};
+    const float clip[4] = {-1e6f, -1e6f, 1e6f, 1e6f};
+    const uint8_t color[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    GrFontEndFrame();
+    HGrModel model = GrFontBuildModel(font, L"0", 1, 21.0f, position, clip, color, 0);
+    HandleCloseSafe(model);
+    EXPECT_EQ(1u, GrFontGetBuildCount());
+    EXPECT_GE(FontRampCount(), 1u);
+    GrDeviceEndFrame(handle);
+    EXPECT_EQ(0u, GrFontGetBuildCount());
+
+    // The last device going frees every colour ramp.
+    HandleClose(handle);
+    m_bare.clear();
+    device->Release();
+    EXPECT_EQ(0u, FontRampCount());
+}
+
+TEST_F(GrFontTest, TextLinesPicture) {
+    REQUIRE_SHEETS();
+    // The pages of six text lines, blended over a dark background as the
+    // device blends them, written as gr_text.bmp for a person to look at.
+    HGrFont font = Default();
+    const float clip[4] = {-1e6f, -1e6f, 1e6f, 1e6f};
+    const uint8_t color[4] = {0x60, 0xE0, 0xF0, 0xFF};
+    struct {
+        const wchar_t* text;
+        uint32_t flags;
+    } lines[] = {
+        {L"Plain text 0123", 0},
+        {L"Bold text 4567", GR_FONT_BOLD},
+        {L"Outline text 89!", GR_FONT_OUTLINE},
+        {L"Shadow text (ok)", GR_FONT_SHADOW},
+        {L"Underline text", GR_FONT_UNDERLINE},
+        {L"_File and _Edit", GR_FONT_ACCELERATOR},
+    };
+    const unsigned W = 256, H = 6 * 24 + 8;
+    const uint32_t background = 0x203040;
+    std::vector<uint32_t> picture(W * H, background);
+    unsigned drawn = 0;
+    for (unsigned i = 0; i < 6; ++i) {
+        const float position[3] = {0, 0, 0};
+        HGrModel model = GrFontBuildModel(font, lines[i].text, (unsigned)wcslen(lines[i].text), 21.0f, position,
+                                          clip, color, lines[i].flags);
+        ASSERT_NE(nullptr, model);
+        GrModel* object = IGrModelResolve(model);
+        unsigned pitch = 0, count = 0, fvf = 0;
+        Coord2u origin = {0, 0};
+        const uint16_t* texels = PageTexels(object, &pitch, &origin);
+        ASSERT_NE(nullptr, texels);
+        const void* data = nullptr;
+        IGrGeosetGetVertexData(object->m_submodel[0].geosetId, &count, &data, &fvf);
+        const float* v = static_cast<const float*>(data);
+        unsigned columns = (unsigned)(v[5] - v[0] + 1.5f), rows = (unsigned)(v[1] - v[11] + 0.5f);
+        for (unsigned y = 0; y < rows && 4 + i * 24 + y < H; ++y)
+            for (unsigned x = 0; x < columns && 4 + x < W; ++x) {
+                uint32_t t = texels[(origin.y + y) * pitch + origin.x + x];
+                uint32_t a = (t >> 12) * 17, out = 0;
+                for (unsigned k = 0; k < 3; ++k) {
+                    uint32_t c = ((t >> (4 * k)) & 15) * 17, b = (background >> (8 * k)) & 0xFF;
+                    out |= ((c * a + b * (255 - a)) / 255) << (8 * k);
+                }
+                picture[(4 + i * 24 + y) * W + 4 + x] = out;
+                drawn += out != background;
+            }
+        HandleClose(model);
+    }
+    EXPECT_GT(drawn, 1000u);
+    std::string path = TestBmpPath("gr_text.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, picture.data(), W, H)) << path;
     }
 }
