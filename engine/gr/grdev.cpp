@@ -11,6 +11,7 @@
 #include "engine/gr/dx9/dx9ddi.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grfvf.h"
+#include "engine/gr/grdebug.h"
 #include "engine/gr/grdyn.h"
 #include "engine/gr/grgeo.h"
 #include "engine/gr/grlight.h"
@@ -268,7 +269,7 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&DdiTextureReleaseBits),
     DdiProc(&DdiTextureBlt),
     DdiProc(&DdiTextureBltRect),
-    nullptr,                                        // cube blit
+    DdiProc(&DdiTextureCubeBlt),
     DdiProc(&DdiTextureGetDesc),
     DdiProc(&DdiTextureGetFormat),
     DdiProc(&DdiTextureGetType),
@@ -728,6 +729,7 @@ bool GrDeviceEndFrame(HGrDevice device) {
     IGrTextureResetModifyCount();
     IGrMaterialFileLoadPending();
     IGrTextureProcessFrame();
+    IGrTextureCubeProcessFrame();
     return ok;
 }
 
@@ -750,8 +752,10 @@ void GrDeviceClear(HGrDevice device, unsigned flags, const unsigned* color) {
     GrDdiCmdClear* cmd = AllocRecord<GrDdiCmdClear>(ptr, GR_QUEUE_RENDER, DDI_CMD_CLEAR);
     if (!cmd)
         return;
+    unsigned clearColor = color ? *color : 0;
+    GrDebugAdjustClear(ptr->m_debugObject, &flags, &clearColor);
     cmd->flags = flags;
-    cmd->color = color ? *color : 0;
+    cmd->color = clearColor;
 }
 
 void GrDeviceSetClipPlanes(HGrDevice device, unsigned count, const float (*planes)[4]) {
@@ -921,14 +925,7 @@ void GrDeviceSetDebugMode(HGrDevice device, unsigned debugMode) {
     }
     if (ptr->m_debugObject)
         ptr->m_debugObject->Release();
-    ptr->m_debugObject = nullptr;
-    // The performance display shows in mode 1 only.
-    if (GrDevice* defaultDevice = IGrDeviceGetDefault()) {
-        GrDdiCmdPerfDisplay* cmd =
-            AllocRecord<GrDdiCmdPerfDisplay>(defaultDevice, GR_QUEUE_RESOURCE, DDI_CMD_PERF_DISPLAY);
-        if (cmd)
-            cmd->show = debugMode == 1 ? 1 : 0;
-    }
+    ptr->m_debugObject = GrDebugCreate(debugMode);
     ptr->m_debugMode = debugMode;
 }
 
