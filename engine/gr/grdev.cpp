@@ -12,6 +12,7 @@
 #include "engine/gr/fnt/fntcolor.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grfvf.h"
+#include "engine/gr/grdebug.h"
 #include "engine/gr/grdyn.h"
 #include "engine/gr/grfont.h"
 #include "engine/gr/grgeo.h"
@@ -270,7 +271,7 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&DdiTextureReleaseBits),
     DdiProc(&DdiTextureBlt),
     DdiProc(&DdiTextureBltRect),
-    nullptr,                                        // cube blit
+    DdiProc(&DdiTextureCubeBlt),
     DdiProc(&DdiTextureGetDesc),
     DdiProc(&DdiTextureGetFormat),
     DdiProc(&DdiTextureGetType),
@@ -734,6 +735,7 @@ bool GrDeviceEndFrame(HGrDevice device) {
     IGrTextureResetModifyCount();
     IGrMaterialFileLoadPending();
     IGrTextureProcessFrame();
+    IGrTextureCubeProcessFrame();
     FontRampPurge(0);
     return ok;
 }
@@ -757,8 +759,10 @@ void GrDeviceClear(HGrDevice device, unsigned flags, const unsigned* color) {
     GrDdiCmdClear* cmd = AllocRecord<GrDdiCmdClear>(ptr, GR_QUEUE_RENDER, DDI_CMD_CLEAR);
     if (!cmd)
         return;
+    unsigned clearColor = color ? *color : 0;
+    GrDebugAdjustClear(ptr->m_debugObject, &flags, &clearColor);
     cmd->flags = flags;
-    cmd->color = color ? *color : 0;
+    cmd->color = clearColor;
 }
 
 void GrDeviceSetClipPlanes(HGrDevice device, unsigned count, const float (*planes)[4]) {
@@ -928,14 +932,7 @@ void GrDeviceSetDebugMode(HGrDevice device, unsigned debugMode) {
     }
     if (ptr->m_debugObject)
         ptr->m_debugObject->Release();
-    ptr->m_debugObject = nullptr;
-    // The performance display shows in mode 1 only.
-    if (GrDevice* defaultDevice = IGrDeviceGetDefault()) {
-        GrDdiCmdPerfDisplay* cmd =
-            AllocRecord<GrDdiCmdPerfDisplay>(defaultDevice, GR_QUEUE_RESOURCE, DDI_CMD_PERF_DISPLAY);
-        if (cmd)
-            cmd->show = debugMode == 1 ? 1 : 0;
-    }
+    ptr->m_debugObject = GrDebugCreate(debugMode);
     ptr->m_debugMode = debugMode;
 }
 
