@@ -17,7 +17,6 @@
 #include "engine/gr/grid.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grtexint.h"
-#include "engine/gr/grtexsheet.h"
 #include "engine/gr/img/imgfmt.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
@@ -104,17 +103,6 @@ const uint16_t* PageTexels(GrModel* model, unsigned* pitch, Coord2u* origin) {
     *pitch = data->m_dims.x;
     return static_cast<const uint16_t*>(data->m_bits[0]);
 }
-
-// Text models need font sheets; without them every build is refused.
-bool SheetsAvailable() {
-    CIGrTextureSheet* sheet = IGrTextureSheetCreate({256, 256}, GR_FORMAT_ARGB_4444, GR_TEXTURE_NO_MIPMAPS);
-    IGrTextureSheetDestroy(sheet);
-    return sheet != nullptr;
-}
-
-#define REQUIRE_SHEETS()                                         \
-    if (!SheetsAvailable())                                      \
-    GTEST_SKIP() << "texture sheets are not built"
 
 }  // namespace
 
@@ -282,7 +270,6 @@ TEST_F(GrFontTest, IdleRangesArePurgedAndReload) {
 }
 
 TEST_F(GrFontTest, TextModelsLayBandsOnSheetPages) {
-    REQUIRE_SHEETS();
     HGrFont font = Default();
     const float position[3] = {10, 20, 0.5f};
     const float clip[4] = {-1e6f, -1e6f, 1e6f, 1e6f};
@@ -355,7 +342,6 @@ TEST_F(GrFontTest, TextModelsLayBandsOnSheetPages) {
 }
 
 TEST_F(GrFontTest, PagesHoldCoverageThroughTheRamp) {
-    REQUIRE_SHEETS();
     // "0!" in the default font: the page's column 0 is the blank seam, the
     // glyphs follow at their origins, every texel the ramp's texel of the
     // glyph's coverage; with an underline the cell's last row is full.
@@ -425,7 +411,6 @@ TEST_F(GrFontTest, DeviceFrameEndsRunFontMaintenance) {
 }
 
 TEST_F(GrFontTest, TextLinesPicture) {
-    REQUIRE_SHEETS();
     // The pages of six text lines, blended over a dark background as the
     // device blends them, written as gr_text.bmp for a person to look at.
     HGrFont font = Default();
