@@ -9,9 +9,12 @@
 #include "base/rtl/rtltime.h"
 #include "base/rtl/str.h"
 #include "engine/gr/dx9/dx9ddi.h"
+#include "engine/gr/fnt/fntcolor.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grfvf.h"
+#include "engine/gr/grdebug.h"
 #include "engine/gr/grdyn.h"
+#include "engine/gr/grfont.h"
 #include "engine/gr/grgeo.h"
 #include "engine/gr/grlight.h"
 #include "engine/gr/grmat.h"
@@ -268,7 +271,7 @@ const GrDdiCallbacks g_grDdiCallbacks = {{
     DdiProc(&DdiTextureReleaseBits),
     DdiProc(&DdiTextureBlt),
     DdiProc(&DdiTextureBltRect),
-    nullptr,                                        // cube blit
+    DdiProc(&DdiTextureCubeBlt),
     DdiProc(&DdiTextureGetDesc),
     DdiProc(&DdiTextureGetFormat),
     DdiProc(&DdiTextureGetType),
@@ -323,6 +326,7 @@ GrDevice::GrDevice()
 // context, and the device lets go of what it holds.
 static void GrDeviceDestroy(GrDevice* ptr) {
     GrDeviceReleaseRenderQueue(ptr->m_id);
+    GrFontEndFrame();
     AllocRecord<GrDdiCmdDestroyDevice>(ptr, GR_QUEUE_RENDER, DDI_CMD_DESTROY_DEVICE);
     if (ptr->m_queueFlushing == GR_QUEUES)
         IGrDeviceFlushQueues(ptr);
@@ -341,8 +345,10 @@ static void GrDeviceDestroy(GrDevice* ptr) {
 
     if (s_defaultDevice == ptr)
         s_defaultDevice = nullptr;
-    if (!--s_deviceCount)
+    if (!--s_deviceCount) {
         GrTransformFreeSnapshots();
+        FontRampPurge(1);
+    }
 }
 
 GrDevice::~GrDevice() {
@@ -723,11 +729,14 @@ bool GrDeviceEndFrame(HGrDevice device) {
     bool ok = EndSubFrame(ptr);
     ptr->m_inFrame = 0;
 
+    GrFontEndFrame();
     GrLightsEndFrame();
     GrPerfEndFrame();
     IGrTextureResetModifyCount();
     IGrMaterialFileLoadPending();
     IGrTextureProcessFrame();
+    IGrTextureCubeProcessFrame();
+    FontRampPurge(0);
     return ok;
 }
 
@@ -750,8 +759,10 @@ void GrDeviceClear(HGrDevice device, unsigned flags, const unsigned* color) {
     GrDdiCmdClear* cmd = AllocRecord<GrDdiCmdClear>(ptr, GR_QUEUE_RENDER, DDI_CMD_CLEAR);
     if (!cmd)
         return;
+    unsigned clearColor = color ? *color : 0;
+    GrDebugAdjustClear(ptr->m_debugObject, &flags, &clearColor);
     cmd->flags = flags;
-    cmd->color = color ? *color : 0;
+    cmd->color = clearColor;
 }
 
 void GrDeviceSetClipPlanes(HGrDevice device, unsigned count, const float (*planes)[4]) {
@@ -921,14 +932,7 @@ void GrDeviceSetDebugMode(HGrDevice device, unsigned debugMode) {
     }
     if (ptr->m_debugObject)
         ptr->m_debugObject->Release();
-    ptr->m_debugObject = nullptr;
-    // The performance display shows in mode 1 only.
-    if (GrDevice* defaultDevice = IGrDeviceGetDefault()) {
-        GrDdiCmdPerfDisplay* cmd =
-            AllocRecord<GrDdiCmdPerfDisplay>(defaultDevice, GR_QUEUE_RESOURCE, DDI_CMD_PERF_DISPLAY);
-        if (cmd)
-            cmd->show = debugMode == 1 ? 1 : 0;
-    }
+    ptr->m_debugObject = GrDebugCreate(debugMode);
     ptr->m_debugMode = debugMode;
 }
 

@@ -25,6 +25,8 @@ struct GrVector4 {
     float x, y, z, w;
 };
 
+class GrDebugMaterialSet;
+
 class GrDevice : public GrIdObject {
 public:
     GrDevice();
@@ -33,7 +35,7 @@ public:
     bool InFrame() const { return m_inFrame != 0; }
     bool InSubFrame() const { return m_inSubFrame != 0; }
 
-    CRefObject* m_debugObject;        // debug-drawing object, null for none
+    GrDebugMaterialSet* m_debugObject; // debug-drawing object, null for none
     unsigned m_debugMode;             // < GR_DEBUGS
     unsigned m_deviceChanged;         // the back end reset its device; sent with the next end frame
     TArray<GrFogEntry> m_fogStack;    // never empty

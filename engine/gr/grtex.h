@@ -65,6 +65,20 @@ HGrTexture GrTextureDuplicate(HGrTexture texture);
 // texture.
 unsigned GrTextureSampleAlpha(HGrTexture texture, const Coord2f& point, unsigned level);
 
+// Cube textures (handles of type "HGrTextureCube", key 'grtx'): six square
+// faces of one format, size and chain, never modified.
+struct HGrTextureCube__;
+typedef HGrTextureCube__* HGrTextureCube;
+// faces: six level tables (with GR_TEXTURE_TRANSFER_OWNERSHIP the cube
+// image block itself, adopted or copied and freed).  levels: the levels
+// provided per face.
+HGrTextureCube GrTextureCubeCreate(void** const* faces, unsigned format, const Coord2u& dims, unsigned levels,
+                                   unsigned flags);
+// A cube texture of a DDS cube-map file (disk path or archive pseudo-path),
+// loaded over the next frames; a missing or unreadable file gives a
+// transparent cube.
+HGrTextureCube GrTextureCubeCreateFromFile(const wchar_t* name, unsigned flags);
+
 // Modifications (modifiable 2-D textures; render targets excluded).
 void GrTextureSetModifyLimit(bool on);
 void GrTextureAdjustColors(HGrTexture texture, float brightness, float contrast, float hue, float saturation,
@@ -115,6 +129,8 @@ unsigned IGrTextureGetChangeCount();
 // Frame end and flush steps of the device.
 void IGrTextureResetModifyCount();
 void IGrTextureProcessFrame();
+// The cube files' frame step, after IGrTextureProcessFrame.
+void IGrTextureCubeProcessFrame();
 void IGrTextureFlushUpdates();
 
 // Back-end callbacks by texture id.
@@ -126,5 +142,8 @@ void DdiTextureGetDesc(unsigned id, Coord2u* dims, unsigned* levels, unsigned* f
 unsigned DdiTextureGetFormat(unsigned id, unsigned index, unsigned* format, unsigned* bitsPerPixel);
 void DdiTextureReleaseBits(unsigned id);
 void DdiTextureBlt(unsigned id, void* destBits, unsigned destFormat, unsigned destPitch, unsigned level);
+// One level of one face (0-5) of a cube texture.
+void DdiTextureCubeBlt(unsigned id, unsigned face, void* destBits, unsigned destFormat, unsigned destPitch,
+                       unsigned level);
 void DdiTextureBltRect(unsigned id, void* const* destBits, unsigned destFormat, const unsigned* destPitches,
                        const Coord2u& destPos, const Coord2u& destDims, const Rect2u& sourceRect, unsigned levels);

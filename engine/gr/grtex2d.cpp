@@ -171,6 +171,10 @@ CIGrTexture2dData* Data2d(HGrTexture texture) {
 
 } // namespace
 
+void IGrTextureLogFileMessage(const char* message, const wchar_t* name) {
+    LogTextureMessage(message, name);
+}
+
 // ---------------------------------------------------------------------------
 // File records
 
@@ -187,7 +191,13 @@ unsigned CIGrTextureFileKey::KeyHash() const {
 }
 
 CIGrTextureFile::CIGrTextureFile(const wchar_t* name, unsigned variant, CIGrTexture2dData* data)
-    : m_lastAttempt(Files().frame), m_data(data), m_file(nullptr) {
+    : m_lastAttempt(Files().frame), m_data(data), m_cubeData(nullptr), m_file(nullptr) {
+    m_name = StrDup(name);
+    m_variant = variant;
+}
+
+CIGrTextureFile::CIGrTextureFile(const wchar_t* name, unsigned variant, CIGrTextureCubeData* data, unsigned frame)
+    : m_lastAttempt(frame), m_data(nullptr), m_cubeData(data), m_file(nullptr) {
     m_name = StrDup(name);
     m_variant = variant;
 }
@@ -197,6 +207,8 @@ CIGrTextureFile::~CIGrTextureFile() {
         HandleClose(m_file);
     if (m_data && m_data->m_file == this)
         m_data->m_file = nullptr;
+    if (m_cubeData && m_cubeData->m_file == this)
+        m_cubeData->m_file = nullptr;
     m_loadLink.Unlink();
     Unlink();
     MemFree(m_name);

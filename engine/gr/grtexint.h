@@ -18,6 +18,7 @@
 #include "engine/gr/grtex.h"
 
 class CIGrTexture2dData;
+class CIGrTextureCubeData;
 class CIGrTextureMod;
 
 // Base of the 2-D and cube texture data: an id object of type
@@ -76,14 +77,18 @@ public:
     unsigned m_variant;     // 1 with mip maps, 0 without
 };
 
+// A file record of a 2-D texture (m_data) or of a cube texture (m_cubeData);
+// each kind has its own table, load queue and frame counter.
 class CIGrTextureFile : public THashTableNode<CIGrTextureFile, CIGrTextureFileKey> {
 public:
     CIGrTextureFile(const wchar_t* name, unsigned variant, CIGrTexture2dData* data);
+    CIGrTextureFile(const wchar_t* name, unsigned variant, CIGrTextureCubeData* data, unsigned frame);
     ~CIGrTextureFile();
     bool InLoadQueue() const { return m_loadLink.IsLinked(); }
 
     unsigned m_lastAttempt;         // frame of the last load attempt
     CIGrTexture2dData* m_data;
+    CIGrTextureCubeData* m_cubeData;
     HFile m_file;                   // open while loading
     TLink<CIGrTextureFile> m_loadLink;
 };
@@ -154,6 +159,58 @@ public:
     TLink<CIGrTexture2dData> m_modLink;     // textures with queued modifications
     TLink<CIGrTexture2dData> m_dirtyLink;   // textures with a dirty rectangle
 };
+
+// ---------------------------------------------------------------------------
+// Cube texture data: six square faces of one format, size and chain; never
+// modified, duplicated or dropped after upload.
+
+class CIGrTextureCubeData : public IGrTextureData {
+public:
+    explicit CIGrTextureCubeData(unsigned flags);
+    ~CIGrTextureCubeData() override;
+
+    void AddOwner(CIGrTexture* texture, bool readOnly) override;
+    void RemoveOwner(CIGrTexture* texture) override;
+    void ReleaseBits() override {}
+    IGrTextureData* Duplicate(unsigned flags) override;
+    void Finish() override {}
+    void GetDesc(Coord2u* dims, unsigned* levels, unsigned* flags) override;
+    unsigned GetFlags() const override { return m_flags; }
+    unsigned GetFormat() override;
+    unsigned GetType() const override { return DDI_TEXTURE_CUBE; }
+    bool IsReady() const override { return m_ready != 0; }
+    bool MakeUnique() override { return false; }
+    bool SaveFile(const wchar_t*) override { return false; }
+
+    // The message of a dimension error ("Cube texture '%s' ..."), null when
+    // the dimensions are fine.
+    static const char* CheckDimsError(const Coord2u& dims);
+    bool IsRenderTarget() const { return (m_flags & DDI_TEXTURE_RENDER_TARGET) != 0; }
+    // Sets the faces (creation and completed loads); see grtexcube.cpp.
+    void SetFaces(void** const* bits, unsigned format, const Coord2u& dims, unsigned levelsProvided,
+                  unsigned levelsRequested, bool transfer, bool* rejected);
+    void MarkChanged();
+    // The transparent placeholder after a failed load.
+    void SetPlaceholder(const char* message, const wchar_t* name);
+
+    void*** m_bits;                 // cube block: six face level tables
+    Coord2u m_dims;
+    CIGrTextureFile* m_file;
+    unsigned m_flags;
+    unsigned m_format;
+    unsigned m_levels;
+    unsigned m_ownerCount;
+    CIGrTexture* m_readOnlyTexture;
+    unsigned m_ready;
+    unsigned m_changed;
+    unsigned m_valid;
+};
+
+// Logs a texture warning (message with one %s) naming the file, or its
+// archive id.
+void IGrTextureLogFileMessage(const char* message, const wchar_t* name);
+// Live cube data objects.
+unsigned IGrTextureCubeCount();
 
 // ---------------------------------------------------------------------------
 // Modification queue

@@ -220,6 +220,23 @@ bool Fill2d(Dx9Texture* texture, IDirect3DTexture9* d3dTexture) {
     return true;
 }
 
+bool FillCube(Dx9Texture* texture, IDirect3DCubeTexture9* d3dTexture) {
+    for (unsigned face = 0; face < 6; ++face) {
+        for (unsigned level = 0; level < texture->m_levels; ++level) {
+            D3DLOCKED_RECT locked;
+            HRESULT hr = d3dTexture->LockRect((D3DCUBEMAP_FACES)face, level, &locked, nullptr, 0);
+            if (FAILED(hr) || !locked.pBits) {
+                LogFailure(hr, "Cube texture LockRect", __LINE__);
+                return false;
+            }
+            DdiTextureCubeBlt(texture->m_textureId, face, locked.pBits, texture->m_format, (unsigned)locked.Pitch,
+                              level);
+            d3dTexture->UnlockRect((D3DCUBEMAP_FACES)face, level);
+        }
+    }
+    return true;
+}
+
 // Creates the Direct3D texture of a copy; false leaves it without one.
 bool CreateD3DTexture(Dx9Context* context, Dx9Texture* texture, D3DFORMAT format, DWORD usage) {
     IDirect3DDevice9* device = context->device;
@@ -435,9 +452,7 @@ Dx9Texture* Dx9TextureCreate(Dx9Context* context, unsigned textureId) {
         }
         if (texture->m_pool == D3DPOOL_MANAGED && texture->m_format != NO_FORMAT) {
             if (texture->m_type == DDI_TEXTURE_CUBE) {
-                // Cube faces come from the cube-texture callbacks, which the
-                // core does not provide yet: the faces stay blank.
-                LogMsgOnceA(2, __FILE__, __LINE__, "Cube texture %u: face fill not built\n", textureId);
+                FillCube(texture, static_cast<IDirect3DCubeTexture9*>(texture->m_texture));
             } else {
                 Fill2d(texture, static_cast<IDirect3DTexture9*>(texture->m_texture));
             }
