@@ -2,8 +2,9 @@
 // taken from its geoset as built, are drawn in a colour of its own and read
 // back; every pixel whose centre lies clearly inside or clearly outside
 // the shape (as a small software coverage test of the same triangles
-// finds) must show the shape's colour or the background.  The frame is
-// kept as gr_shapes.bmp for a person to look at.
+// finds) must show the shape's colour or the background.  The models are
+// then drawn through the renderer's own road and checked the same way; that
+// frame is kept as gr_shapes.bmp for a person to look at.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/dx9/dx9shader.h"
 #include "engine/gr/grbuild.h"
+#include "engine/gr/grcombine.h"
+#include "engine/gr/grrender.h"
+#include "engine/gr/grstage.h"
+#include "engine/gr/grtrans.h"
 #include "engine/gr/grint.h"
 #include "support/testbmp.h"
 #include "tests/engine/gr/dx9/dx9proxytest.h"
@@ -138,11 +143,6 @@ TEST_F(DxBuild, ShapesDrawAsTheirTrianglesCover) {
 
     std::vector<uint32_t> pixels(WIDTH * HEIGHT, 0xDEADBEEF);
     ASSERT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{WIDTH, HEIGHT}, pixels.data()));
-    const std::string path = TestBmpPath("gr_shapes.bmp");
-    if (!path.empty()) {
-        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), WIDTH, HEIGHT)) << path;
-    }
-
     // Pixels near an edge may go either way; the others must match.
     unsigned checked[4] = {}, mismatches = 0;
     for (unsigned y = 0; y < HEIGHT; ++y) {
@@ -177,4 +177,96 @@ TEST_F(DxBuild, ShapesDrawAsTheirTrianglesCover) {
     HandleClose(cylinder);
     HandleClose(quad);
     HandleClose(material);
+}
+
+// The same shapes as models through the renderer's own road (orthographic
+// projection over the view, y upward): each lands where its triangles
+// cover and nowhere else, in its solid colour.
+TEST_F(DxBuild, ShapeModelsThroughTheRendererLandWhereTheyCover) {
+    const uint32_t yellow = 0xFFF0D020, blue = 0xFF3060F0, green = 0xFF20C040;
+    HGrMaterial materials[3] = {
+        GrMaterialCreateSolidEx(&yellow, GR_MATERIAL_DISABLE_CULLING, 0),
+        GrMaterialCreateSolidEx(&blue, GR_MATERIAL_DISABLE_CULLING, 0),
+        GrMaterialCreateSolidEx(&green, GR_MATERIAL_DISABLE_CULLING, 0),
+    };
+    const uint32_t colors[3] = {yellow, blue, green};
+    const GrRect rect = {12, 20, 60, 100};
+    const MathVec3 discCentre = {110, 64, 2}, cylCentre = {200, 64, 0};
+    const float zRange[2] = {1, 3};
+    HGrModel models[3] = {
+        GrBuildRectModel(&rect, 2, 1, materials[0]),
+        GrBuildDiscModel(&discCentre, 40, 16, 1, materials[1]),
+        GrBuildCylinderModel(&cylCentre, 30, zRange, 10, materials[2]),
+    };
+    for (HGrModel m : models)
+        ASSERT_NE(m, nullptr);
+
+    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    const GrRect view = {0, 0, (float)WIDTH, (float)HEIGHT};
+    GrTransformOrtho(GR_TRANSFORM_PROJECTION, &view, 100.0f);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    for (HGrModel m : models) {
+        GrModelBindTransform(m);
+        GrModel* ptr = IGrModelResolve(m);
+        for (unsigned w = 0; w < IGrCombinerGetWorldCount(&ptr->m_combiner); ++w)
+            GrModelStoreWorldTransform(m, w);
+    }
+    GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &BACKGROUND);
+    GrDeviceRenderModels(m_device, 3, models, 0);
+    std::vector<uint32_t> pixels(WIDTH * HEIGHT, 0xDEADBEEF);
+    ASSERT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{WIDTH, HEIGHT}, pixels.data()));
+    EXPECT_TRUE(GrDeviceEndFrame(m_device));
+    const std::string path = TestBmpPath("gr_shapes.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), WIDTH, HEIGHT)) << path;
+    }
+
+    // The software side: the models' geosets with y turned downward.
+    auto flip = [](const float* p, float* sx, float* sy) {
+        *sx = p[0];
+        *sy = (float)HEIGHT - p[1];
+    };
+    std::vector<Shape> shapes;
+    for (unsigned i = 0; i < 3; ++i)
+        shapes.push_back(ShapeOf(IGrModelResolve(models[i])->m_submodel[0].geoset, colors[i], flip));
+    unsigned checked[3] = {}, mismatches = 0;
+    const float offsets[5][2] = {{0, 0}, {-0.9f, -0.9f}, {0.9f, -0.9f}, {-0.9f, 0.9f}, {0.9f, 0.9f}};
+    for (unsigned y = 0; y < HEIGHT; ++y) {
+        for (unsigned x = 0; x < WIDTH; ++x) {
+            int owner = -1;
+            bool certain = true;
+            for (unsigned s = 0; s < 3 && certain; ++s) {
+                const bool in = Covers(shapes[s], x + 0.5f, y + 0.5f);
+                for (const auto& o : offsets)
+                    certain &= Covers(shapes[s], x + 0.5f + o[0], y + 0.5f + o[1]) == in;
+                if (in)
+                    owner = (int)s;
+            }
+            if (!certain)
+                continue;
+            const uint32_t p = pixels[y * WIDTH + x];
+            bool ok;
+            if (owner < 0) {
+                ok = (p & 0xFFFFFF) == 0;
+            } else {
+                ++checked[owner];
+                ok = true;
+                for (unsigned c = 0; c < 24; c += 8) {
+                    const int d = (int)((p >> c) & 0xFF) - (int)((colors[owner] >> c) & 0xFF);
+                    ok &= d >= -12 && d <= 12;          // 565 steps of the solid block
+                }
+            }
+            if (!ok && ++mismatches <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " " << std::hex << p << " owner " << owner;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+    for (unsigned s = 0; s < 3; ++s)
+        EXPECT_GT(checked[s], 500u) << s;
+
+    for (HGrModel m : models)
+        HandleClose(m);
+    for (HGrMaterial m : materials)
+        HandleClose(m);
 }
