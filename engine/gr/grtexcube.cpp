@@ -93,7 +93,9 @@ bool LoadAttempt(CIGrTextureFile* record, bool wait, unsigned* byteCounter) {
     record->m_file = nullptr;
     record->m_loadLink.Unlink();
 
-    if (!decoded || !bits) {
+    // Faces must be square: the device's cube texture has one edge, and a
+    // taller face would be written past it.
+    if (!decoded || !bits || dims.x != dims.y) {
         GrImageFree(bits);
         data->SetPlaceholder("Cube texture '%s' format unrecognized", name);
         return true;
@@ -298,6 +300,8 @@ HGrTextureCube GrTextureCubeCreate(void** const* faces, unsigned format, const C
         failed = "!(ImgFmtClassify(format) & IMG_FMT_PALETTED)";
     else if (CIGrTextureCubeData::CheckDimsError(dims))
         failed = "!CIGrTextureCubeData::CheckDimsError(dims)";
+    else if (dims.x != dims.y)
+        failed = "dims.x == dims.y";
     else if (!levels)
         failed = "levels";
     else if (flags & GR_TEXTURE_ENABLE_MODIFICATION)

@@ -77,6 +77,9 @@ TEST_F(GrTextureCube, FailedFilesGiveATransparentCubeAndTheirMessage) {
     std::vector<GrTestDdsFace> plain(1);
     plain[0].levels.push_back(GrTestDdsLevel(8, 8, 0xFFFFFFFF));
     const uint32_t colors[6] = {};
+    std::vector<GrTestDdsFace> tall(6);
+    for (GrTestDdsFace& face : tall)
+        face.levels.push_back(GrTestDdsLevel(8, 16, 0xFFFFFFFF));
     const struct {
         const wchar_t* name;
         std::string contents;   // empty: no file
@@ -87,6 +90,7 @@ TEST_F(GrTextureCube, FailedFilesGiveATransparentCubeAndTheirMessage) {
         {L"text.dds", "not an image at all", L"format unrecognized"},
         {L"tiny.dds", GrTestDdsCube(2, colors), L"dimensions too small"},
         {L"odd.dds", GrTestDdsCube(12, colors), L"dimensions not a power of two"},
+        {L"tall.dds", GrTestDds(8, 16, false, true, tall), L"format unrecognized"},     // faces must be square
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.name, k.name + wcslen(k.name)));
@@ -147,6 +151,8 @@ TEST_F(GrTextureCube, FacesFromBitsAndWhatTheBackEndReads) {
     EXPECT_EQ(GrTextureCubeCreateFromFile(L"x.dds", GR_TEXTURE_CURSOR), nullptr);
     EXPECT_TRUE(capture.saw("!(flags & GR_TEXTURE_ENABLE_MODIFICATION)"));
     EXPECT_TRUE(capture.saw("!CIGrTextureCubeData::CheckDimsError(dims)"));
+    EXPECT_EQ(GrTextureCubeCreate(faces, GR_FORMAT_ARGB_8888, Coord2u{4, 8}, 1, 0), nullptr);
+    EXPECT_TRUE(capture.saw("dims.x == dims.y"));
     EXPECT_TRUE(capture.saw("!(flags & GR_TEXTURE_CURSOR)"));
     // Cube data is never duplicated: copy on write leaves it as it is.
     IGrTextureMakeUnique(IGrTextureFromHandle(reinterpret_cast<HGrTexture>(cube)));
