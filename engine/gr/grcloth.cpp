@@ -17,7 +17,6 @@
 #include <algorithm>
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/log.h"
-#include "base/rtl/prop.h"
 #include "engine/gr/grfvf.h"
 
 namespace {
@@ -451,7 +450,6 @@ HGrCloth GrClothCreate(unsigned texSets, unsigned vertexCount, const float* vert
                        const uint16_t* indices, unsigned lockedCount, const uint32_t* vertexGroups,
                        unsigned groupCount, const unsigned* groupTransformCounts, unsigned transformIndexCount,
                        const unsigned* transformIndexes, unsigned flags) {
-    ASSERT(PropIsInteractive());
     if (texSets < 1 || texSets > 4) {
         LogMsg(LOG_SEVERITY_WARNING, "Cloth refused: %u texture-coordinate sets (1 to 4 are drawn).\n", texSets);
         return nullptr;

@@ -39,9 +39,11 @@ void TrimContexts() {
 void Dx9ContextCreate(Dx9Context* context) {
     void* planes = ALLOC(sizeof(TArray<Dx9Plane>), 0);
     context->clipPlanes = new (planes) TArray<Dx9Plane>(16);
+    Dx9DrawResetConstants(context);
 }
 
 void Dx9ContextDestroy(Dx9Context* context) {
+    Dx9ShaderDestroyAll(context);
     Dx9BufferRelease(context);
     if (context->clipPlanes) {
         context->clipPlanes->~TArray<Dx9Plane>();
@@ -150,7 +152,8 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
                     Dx9PerfGraphRelease(context, cmd->id);
                     break;
                 case DDI_TYPE_MATERIAL:
-                    // The back end holds no resource of material ids yet.
+                    if (context)
+                        Dx9ShaderRelease(context, cmd->id);
                     break;
                 case DDI_TYPE_TEXTURE:
                     if (context)
@@ -164,11 +167,9 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
         }
 
         case DDI_CMD_LIGHT: {
-            const GrDdiCmdLight* cmd = reinterpret_cast<const GrDdiCmdLight*>(record);
-            if (context && cmd->slot < DX9_LIGHT_SLOTS)
-                context->lights[cmd->slot] = *cmd;
-            else
-                ASSERT_MSG(cmd->slot < DX9_LIGHT_SLOTS, "cmd.slot < 32");
+            if (!context)
+                return DDI_OK;
+            Dx9DrawSetLight(context, reinterpret_cast<const GrDdiCmdLight*>(record));
             return DDI_OK;
         }
 

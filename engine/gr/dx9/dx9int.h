@@ -10,6 +10,7 @@
 #include "engine/gr/grddi.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/dx9/dx9buffer.h"
+#include "engine/gr/dx9/dx9drawconst.h"
 
 // ---------------------------------------------------------------------------
 // Capability bits of an adapter (Dx9AdapterRecord::caps, reported as
@@ -120,7 +121,7 @@ struct Dx9Context {
     unsigned devMode;              // GR_MODE_* last applied
     unsigned devRenderTarget;      // texture id, DDI_INVALID_ID: back buffer
     TArray<Dx9Plane>* clipPlanes;
-    GrDdiCmdLight lights[DX9_LIGHT_SLOTS];
+    Dx9Light lights[DX9_LIGHT_SLOTS];  // by light slot, from the light records
 
     // Device window.
     unsigned desktopWidth, desktopHeight, desktopRefresh;
@@ -177,6 +178,11 @@ struct Dx9Context {
     // Vertex declarations (dx9fvf.cpp) and shaders (dx9shadercache.cpp).
     struct Dx9FvfDeclCache* fvfDecls;
     struct Dx9ShaderCache* shaderCache;
+    // Back-end shaders (dx9shadermat.cpp): by material shader id, grown
+    // with nulls, and the list of all of them.
+    class Dx9Shader** shaderArray;
+    unsigned shaderArrayCount;
+    class Dx9Shader* shaderList;
 
     // Textures (dx9tex.cpp).
     struct Dx9Texture** texArray;  // by texture id, grown with nulls
@@ -203,6 +209,7 @@ struct Dx9Context {
     uint32_t stageValues[7][32];
     float psConstants[8][4];       // the shader constants the device holds
     float vsConstants[53][4];
+    Dx9ConstState drawConst;       // the camera and lights of the draw constants (dx9drawconst.cpp)
     // Buffers (dx9buffer.cpp): the allocator, the per-geoset caches indexed
     // by geoset id, and what the draw code last bound.
     IDx9::DxBufferAllocator* bufferAllocator;
