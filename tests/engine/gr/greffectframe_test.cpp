@@ -179,6 +179,9 @@ TEST_F(GrEffectFrame, FourEffectsDrawInsideTheirRectangles) {
     const MathVec3 gravity = {0, -10, 0};
     for (unsigned step = 0; step < 4; ++step)
         GrClothAdvance(cloth, 1.0f / 30, 4, models[3], 0, &gravity, 1.0f);
+    // Stored again, so that the model's bound follows the hanging cloth.
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    GrModelStoreWorldTransform(models[3], 0);
 
     const char* names[4] = {"cloud", "bolt", "streak", "cloth"};
     void* handles[4] = {cloud, bolt, streak, cloth};
