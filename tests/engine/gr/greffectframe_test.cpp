@@ -140,13 +140,14 @@ TEST_F(GrEffectFrame, FourEffectsDrawInsideTheirRectangles) {
     GrLightningAddTarget(bolt, GR_LIGHTNING_END_SPHERE, none2, &to);
     GrLightningAdvance(bolt, 0.3f, 1, 1);
 
-    // Lower left: a streak dragged from x = -11 to -5 between y = -7 and -5.
+    // Lower left: a streak dragged from x = -11 to -5 between y = -5 and -7
+    // (edges in this order face the camera).
     HGrStreak streak = GrStreakCreate(0);
     ASSERT_TRUE(streak);
     m_effects.push_back(streak);
     ASSERT_EQ(GrStreakAddEmitter(streak, 1.0f, 0.1f, 1.0f, GR_STREAK_SOLID), 0u);
     for (unsigned step = 0; step <= 8; ++step) {
-        MathVec3 a = {-11.0f + 0.75f * step, -7, 0}, b = {-11.0f + 0.75f * step, -5, 0};
+        MathVec3 a = {-11.0f + 0.75f * step, -5, 0}, b = {-11.0f + 0.75f * step, -7, 0};
         GrStreakMoveEmitter(streak, 0, 0.05f, &a, &zero, &b, &zero);
     }
     GrStreakUpdateBound(streak);
@@ -166,8 +167,8 @@ TEST_F(GrEffectFrame, FourEffectsDrawInsideTheirRectangles) {
             if (r < 3)
                 pairs.insert(pairs.end(), {a, (uint16_t)(a + 4)}), rest.push_back(1.5f);
             if (r < 3 && c < 3)
-                ci.insert(ci.end(), {a, (uint16_t)(a + 4), (uint16_t)(a + 1), (uint16_t)(a + 1), (uint16_t)(a + 4),
-                                     (uint16_t)(a + 5)});
+                ci.insert(ci.end(), {a, (uint16_t)(a + 1), (uint16_t)(a + 4), (uint16_t)(a + 1), (uint16_t)(a + 5),
+                                     (uint16_t)(a + 4)});
         }
     HGrCloth cloth = GrClothCreate(1, 16, cv.data(), (unsigned)ci.size(), ci.data(), 4, nullptr, 1, nullptr, 0,
                                    nullptr, 0);
