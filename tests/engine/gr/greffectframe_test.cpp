@@ -209,10 +209,6 @@ TEST_F(GrEffectFrame, FourEffectsDrawInsideTheirRectangles) {
         EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), WIDTH, HEIGHT)) << path;
     }
 
-#if !__has_include("engine/gr/dx9/dx9draw.h")
-    GTEST_SKIP() << "the back end's draw-batch executor (engine/gr/dx9/dx9draw) is not built yet, so the frame "
-                    "holds only the clear";
-#endif
     unsigned changed[4] = {};
     unsigned outside = 0;
     for (unsigned y = 0; y < HEIGHT; ++y)
