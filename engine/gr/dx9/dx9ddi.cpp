@@ -39,6 +39,7 @@ void TrimContexts() {
 void Dx9ContextCreate(Dx9Context* context) {
     void* planes = ALLOC(sizeof(TArray<Dx9Plane>), 0);
     context->clipPlanes = new (planes) TArray<Dx9Plane>(16);
+    Dx9DrawResetConstants(context);
 }
 
 void Dx9ContextDestroy(Dx9Context* context) {
@@ -164,11 +165,9 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
         }
 
         case DDI_CMD_LIGHT: {
-            const GrDdiCmdLight* cmd = reinterpret_cast<const GrDdiCmdLight*>(record);
-            if (context && cmd->slot < DX9_LIGHT_SLOTS)
-                context->lights[cmd->slot] = *cmd;
-            else
-                ASSERT_MSG(cmd->slot < DX9_LIGHT_SLOTS, "cmd.slot < 32");
+            if (!context)
+                return DDI_OK;
+            Dx9DrawSetLight(context, reinterpret_cast<const GrDdiCmdLight*>(record));
             return DDI_OK;
         }
 

@@ -10,6 +10,7 @@
 #include "engine/gr/grddi.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/dx9/dx9buffer.h"
+#include "engine/gr/dx9/dx9drawconst.h"
 
 // ---------------------------------------------------------------------------
 // Capability bits of an adapter (Dx9AdapterRecord::caps, reported as
@@ -120,7 +121,7 @@ struct Dx9Context {
     unsigned devMode;              // GR_MODE_* last applied
     unsigned devRenderTarget;      // texture id, DDI_INVALID_ID: back buffer
     TArray<Dx9Plane>* clipPlanes;
-    GrDdiCmdLight lights[DX9_LIGHT_SLOTS];
+    Dx9Light lights[DX9_LIGHT_SLOTS];  // by light slot, from the light records
 
     // Device window.
     unsigned desktopWidth, desktopHeight, desktopRefresh;
@@ -203,6 +204,7 @@ struct Dx9Context {
     uint32_t stageValues[7][32];
     float psConstants[8][4];       // the shader constants the device holds
     float vsConstants[53][4];
+    Dx9ConstState drawConst;       // the camera and lights of the draw constants (dx9drawconst.cpp)
     // Buffers (dx9buffer.cpp): the allocator, the per-geoset caches indexed
     // by geoset id, and what the draw code last bound.
     IDx9::DxBufferAllocator* bufferAllocator;

@@ -280,6 +280,7 @@ public:
         return m_real->GetLightEnable(Index, pEnable);
     }
     HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float *plane) override {
+        ++g_dx9Proxy.calls[DX9P_SET_CLIP_PLANE];
         return m_real->SetClipPlane(index, plane);
     }
     HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD Index, float* pPlane) override {
@@ -417,6 +418,9 @@ public:
         return m_real->GetVertexShader(ppShader);
     }
     HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT reg_idx, const float *data, UINT count) override {
+        ++g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT];
+        g_dx9Proxy.lastVsConstantReg = reg_idx;
+        g_dx9Proxy.lastVsConstantCount = count;
         return m_real->SetVertexShaderConstantF(reg_idx, data, count);
     }
     HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override {
@@ -474,6 +478,7 @@ public:
         return m_real->GetPixelShader(ppShader);
     }
     HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT reg_idx, const float *data, UINT count) override {
+        ++g_dx9Proxy.calls[DX9P_SET_PS_CONSTANT];
         return m_real->SetPixelShaderConstantF(reg_idx, data, count);
     }
     HRESULT STDMETHODCALLTYPE GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override {

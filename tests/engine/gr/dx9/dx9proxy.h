@@ -37,6 +37,9 @@ enum Dx9ProxyCall : unsigned {
     DX9P_SET_RENDER_STATE,
     DX9P_SET_SAMPLER_STATE,
     DX9P_SET_STAGE_STATE,
+    DX9P_SET_VS_CONSTANT,
+    DX9P_SET_PS_CONSTANT,
+    DX9P_SET_CLIP_PLANE,
     DX9P_CALLS,
 };
 
@@ -51,6 +54,8 @@ struct Dx9ProxyState {
     unsigned discardLocks;             // buffer locks with D3DLOCK_DISCARD
     DWORD lastLockFlags;               // flags of the last buffer lock
     unsigned heldAtReset;              // default-pool resources the product held at Reset
+    unsigned lastVsConstantReg;        // first register and count of the last
+    unsigned lastVsConstantCount;      //   SetVertexShaderConstantF
 };
 extern Dx9ProxyState g_dx9Proxy;
 
