@@ -12,6 +12,7 @@ struct GrDdiCmdDrawSubmodel;
 // Cleared whenever the device's buffers go.
 struct Dx9DrawState {
     unsigned fvf;
+    IDirect3DVertexShader9* vertexShader;   // set last by Dx9ShaderSetupVertex
     IDirect3DVertexBuffer9* vertexBuffer;
     unsigned stride;
     IDirect3DIndexBuffer9* indexBuffer;

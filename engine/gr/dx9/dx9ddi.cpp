@@ -43,6 +43,7 @@ void Dx9ContextCreate(Dx9Context* context) {
 }
 
 void Dx9ContextDestroy(Dx9Context* context) {
+    Dx9ShaderDestroyAll(context);
     Dx9BufferRelease(context);
     if (context->clipPlanes) {
         context->clipPlanes->~TArray<Dx9Plane>();
@@ -151,7 +152,8 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
                     Dx9PerfGraphRelease(context, cmd->id);
                     break;
                 case DDI_TYPE_MATERIAL:
-                    // The back end holds no resource of material ids yet.
+                    if (context)
+                        Dx9ShaderRelease(context, cmd->id);
                     break;
                 case DDI_TYPE_TEXTURE:
                     if (context)

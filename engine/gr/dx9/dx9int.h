@@ -178,6 +178,11 @@ struct Dx9Context {
     // Vertex declarations (dx9fvf.cpp) and shaders (dx9shadercache.cpp).
     struct Dx9FvfDeclCache* fvfDecls;
     struct Dx9ShaderCache* shaderCache;
+    // Back-end shaders (dx9shadermat.cpp): by material shader id, grown
+    // with nulls, and the list of all of them.
+    class Dx9Shader** shaderArray;
+    unsigned shaderArrayCount;
+    class Dx9Shader* shaderList;
 
     // Textures (dx9tex.cpp).
     struct Dx9Texture** texArray;  // by texture id, grown with nulls

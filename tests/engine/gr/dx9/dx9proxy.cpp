@@ -472,6 +472,7 @@ public:
         return m_real->CreatePixelShader(byte_code, shader);
     }
     HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9* pShader) override {
+        ++g_dx9Proxy.calls[DX9P_SET_PIXEL_SHADER];
         return m_real->SetPixelShader(pShader);
     }
     HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9** ppShader) override {

@@ -40,6 +40,7 @@ enum Dx9ProxyCall : unsigned {
     DX9P_SET_VS_CONSTANT,
     DX9P_SET_PS_CONSTANT,
     DX9P_SET_CLIP_PLANE,
+    DX9P_SET_PIXEL_SHADER,
     DX9P_CALLS,
 };
 
