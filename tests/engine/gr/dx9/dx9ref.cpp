@@ -393,6 +393,8 @@ void RefTarget::Triangle(const RefVertex& a, const RefVertex& b, const RefVertex
             if (z < 0 || z > 1)
                 continue;
             size_t at = (size_t)y * width + x;
+            if (state.depthTest && fabs(z - depth[at]) < 2e-5)
+                MarkEdge(x, y, x, y);     // where surfaces meet, either may win
             if (state.depthTest && !(z <= depth[at]))
                 continue;
             double q0 = bary[0] * iw[0], q1 = bary[1] * iw[1], q2 = bary[2] * iw[2], qs = q0 + q1 + q2;

@@ -14,8 +14,9 @@
 // material op.
 //
 // Comparing a read-back frame with the reference skips pixels within 1.5
-// pixels of an edge of any triangle the reference drew: coverage there
-// depends on rounding that neither side specifies.  Every other pixel must
+// pixels of an edge of any triangle the reference drew, or of a line where
+// two surfaces meet in depth: coverage there depends on rounding that
+// neither side specifies.  Every other pixel must
 // match within a tolerance per channel, and the number of covered pixels
 // (pixels that differ from the clear colour) within a share of the
 // reference's.
