@@ -305,7 +305,6 @@ TEST_F(DxScene, InterfaceQuadsBlendedUnderOrtho) {
         models.push_back(Model(dynaset, material));
 
         RefState state = RefFrameOp(7, 0);
-        state.depthWrite = false;
         reference.Draw(RefMesh(mesh, {RefIdentity()}, viewProj,
                                [](const SceneVertex& s, const RefVec3&, const RefVec3&, double* v) {
                                    SetColour(v, RefFromArgb(s.colour));
@@ -427,7 +426,6 @@ TEST_F(DxScene, TranslucentOverOpaqueInFog) {
     reference.Draw(RefMesh(wall, {RefIdentity()}, viewProj, fogged), wallState, TexturedShader(&refTexture[0]));
     RefState paneState = RefFrameOp(7, fogColour);
     paneState.cull = REF_CULL_CCW;
-    paneState.depthWrite = false;
     paneState.fogVarying = V_FOG;
     reference.Draw(RefMesh(pane, {RefIdentity()}, viewProj, fogged), paneState, TexturedShader(&refTexture[1]));
     Check("fog", reference, DrawFrame({paneModel, wallModel}));
