@@ -119,9 +119,11 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
         case DDI_CMD_DRAW_BATCH: {
             const GrDdiCmdDrawBatch* cmd = reinterpret_cast<const GrDdiCmdDrawBatch*>(record);
             *advance = cmd->batchBytes;
-            // Drawing of the batch's sub-records belongs to the batch
-            // executor; a lost device skips it while a scene is open.
-            return DDI_OK;
+            if (!context) {
+                AssertFail("context->device", __FILE__, __LINE__);
+                return DDI_ERR_NO_DEVICE;
+            }
+            return Dx9DrawBatch(context, cmd);
         }
 
         case DDI_CMD_DRAW_MATERIAL:
@@ -228,6 +230,15 @@ int Dx9DdiExecute(unsigned deviceId, unsigned byteCount, const void* buffer) {
         if (record->size < sizeof(GrDdiCommand) || record->size > remaining) {
             // A record that does not fit what is left cannot be read safely.
             AssertFail("cmd.size >= sizeof(GrDdiCommand) && cmd.size <= bytes", __FILE__, __LINE__);
+            result = DDI_ERR_FAILED;
+            break;
+        }
+        if (record->type == DDI_CMD_DRAW_BATCH &&
+            (record->size < sizeof(GrDdiCmdDrawBatch) ||
+             reinterpret_cast<const GrDdiCmdDrawBatch*>(record)->batchBytes < record->size ||
+             reinterpret_cast<const GrDdiCmdDrawBatch*>(record)->batchBytes > remaining)) {
+            // The batch's records must lie inside the buffer.
+            AssertFail("batch.batchBytes <= bytes", __FILE__, __LINE__);
             result = DDI_ERR_FAILED;
             break;
         }

@@ -894,6 +894,7 @@ bool Dx9ResetDevice(Dx9Context* context) {
     material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
     device->SetMaterial(&material);
     Dx9ShaderResetStates(context);
+    Dx9DrawResetState(context);
     Dx9TextureRecreate(context);
     Dx9ApplyGamma(context);
     ReportCaps(context);

@@ -10,6 +10,7 @@
 #include "engine/gr/grddi.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/dx9/dx9buffer.h"
+#include "engine/gr/dx9/dx9draw.h"
 #include "engine/gr/dx9/dx9drawconst.h"
 
 // ---------------------------------------------------------------------------
@@ -210,13 +211,15 @@ struct Dx9Context {
     float psConstants[8][4];       // the shader constants the device holds
     float vsConstants[53][4];
     Dx9ConstState drawConst;       // the camera and lights of the draw constants (dx9drawconst.cpp)
-    // Buffers (dx9buffer.cpp): the allocator, the per-geoset caches indexed
-    // by geoset id, and what the draw code last bound.
+    // Buffers (dx9buffer.cpp): the allocator and the per-geoset caches
+    // indexed by geoset id.
     IDx9::DxBufferAllocator* bufferAllocator;
     struct Dx9GeosetVb* geosetVb;
     struct Dx9GeosetIb* geosetIb;
     unsigned geosetCacheCount;
+    // Draw batches (dx9draw.cpp): what was last set on the device.
     Dx9DrawState drawState;
+    uint32_t drawAmbient;          // D3DRS_AMBIENT as set last
     // Performance display (dx9perf.cpp); null until first shown.
     struct Dx9PerfDisplay* perfDisplay;
 };

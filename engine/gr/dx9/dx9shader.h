@@ -141,13 +141,13 @@ int Dx9ShaderBeginPass(Dx9Context* context, unsigned shaderId, unsigned pass, Dx
 unsigned Dx9ShaderGetPassCount(Dx9Context* context, unsigned shaderId);
 
 struct GrSubmodelConstant;
-enum : unsigned { DX9_BUILTIN_REGISTERS = 54 };
 // Sets up the vertex shader of a pass and loads its material constants:
 // the program for (pass, material flags, vertex format, directional lights
 // a, point lights b, fog), the vertex format, then the material constants
 // from the draw record's overrides (sorted by index) or the device's
-// constants.  builtins (54 words) receives the register word of every
-// built-in constant the shader reads, 0xFFFFFFFF for the others.  False,
+// constants.  builtins receives the register word of every
+// built-in constant the shader reads, 0xFFFFFFFF for the others
+// (DX9_BUILTIN_CONSTANTS words).  False,
 // with a log line, when the pass has no vertex shader on this device: the
 // item is not drawn.  boneGroups: the palette size for skinned formats (0:
 // the device's bone limit).

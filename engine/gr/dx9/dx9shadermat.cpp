@@ -284,6 +284,8 @@ void Dx9ShaderDestroyAll(Dx9Context* context) {
     context->shaderArrayCount = 0;
     Dx9ShaderCacheDestroy(context->shaderCache);
     context->shaderCache = nullptr;
+    // The vertex shader set last went with the cache.
+    context->drawState.vertexShader = nullptr;
 }
 
 int Dx9ShaderValidate(Dx9Context* context, const GrDdiCmdValidateMaterial* record) {
@@ -297,7 +299,7 @@ int Dx9ShaderValidate(Dx9Context* context, const GrDdiCmdValidateMaterial* recor
 bool Dx9ShaderSetupVertex(Dx9Context* context, unsigned shaderId, uint32_t materialFlags, unsigned pass,
                           unsigned fvf, unsigned lightsA, unsigned lightsB, const GrSubmodelConstant* constants,
                           unsigned constantCount, uint32_t* builtins, unsigned boneGroups) {
-    for (unsigned i = 0; i < DX9_BUILTIN_REGISTERS; ++i)
+    for (unsigned i = 0; i < DX9_BUILTIN_CONSTANTS; ++i)
         builtins[i] = NONE;
     Dx9Shader* shader = Dx9ShaderGet(context, shaderId);
     Dx9PassVertexInfo info;
@@ -340,7 +342,6 @@ bool Dx9ShaderSetupVertex(Dx9Context* context, unsigned shaderId, uint32_t mater
     unsigned deviceCount = 0;
     const GrVector4* deviceConstants = nullptr;
     GrDdiDeviceGetConstants(context->deviceId, &deviceCount, &deviceConstants);
-    unsigned registers = context->adapter.vsConstants >= 96 ? context->adapter.vsConstants : 96;
     const uint32_t* words = list->Ptr();
     for (unsigned i = 0; i + 1 < list->Count(); i += 2) {
         uint32_t code = words[i], regWord = words[i + 1];
@@ -364,20 +365,8 @@ bool Dx9ShaderSetupVertex(Dx9Context* context, unsigned shaderId, uint32_t mater
         }
         if (!value && index < deviceCount && deviceConstants)
             value = &deviceConstants[index].x;
-        if (!value)
-            continue;
-        unsigned reg = regWord & 0xFFFF;
-        if (reg < SHADER_MAX_VS_CONST) {
-            float* cached = context->vsConstants[reg];
-            if (!memcmp(cached, value, sizeof(float) * 4))
-                continue;
-            memcpy(cached, value, sizeof(float) * 4);
-        } else if (reg >= registers) {
-            LogMsg(2, "Shader %u: constant register %u is past the device's %u.\n", shaderId, reg, registers);
-            continue;
-        }
-        HRESULT hr = device->SetVertexShaderConstantF(reg, value, 1);
-        DX9_ASSERT_RESULT(hr);
+        if (value)
+            Dx9SetVertexConstant(context, regWord & 0xFFFF, value);
     }
     return true;
 }

@@ -317,7 +317,7 @@ TEST_F(DxShaderMat, VertexSetupAndConstants) {
     ZmatShadersDesc generated;
     generated.techniques[0].passes[0].vertexFlags = 0x1;
     unsigned genId = FileShader(generated);
-    uint32_t builtins[DX9_BUILTIN_REGISTERS];
+    uint32_t builtins[DX9_BUILTIN_CONSTANTS];
     const unsigned fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
     m_context->fogEnabled = 0;
     ASSERT_TRUE(Dx9ShaderSetupVertex(m_context, genId, 0x800, 0, fvf, 9, 2, nullptr, 0, builtins));
