@@ -143,6 +143,7 @@ struct ZmatDx9sOptions {
     uint32_t passVertexShader = 1;                     // 2 or more: none, the back end generates one
     std::vector<uint32_t> coordFlags = {0, 0x100 | 13};
     uint32_t passFlags = 0;
+    std::vector<uint32_t> passStates = {0x80, 0, 1};   // two masks, then the values; empty: none
 };
 
 inline ZmatDx9s ZmatDx9sChunk(const ZmatDx9sOptions& o = ZmatDx9sOptions()) {
@@ -220,7 +221,7 @@ inline ZmatDx9s ZmatDx9sChunk(const ZmatDx9sOptions& o = ZmatDx9sOptions()) {
     d.passRecord = w.U32(0x53534150);           // "PASS"
     w.Point(passEntry, d.passRecord);
     w.U32(0);
-    d.passStateCount = w.U32(3);
+    d.passStateCount = w.U32((uint32_t)o.passStates.size());
     size_t stateField = w.Offset();
     w.U32(1);
     size_t samplerListField = w.Offset();
@@ -231,7 +232,7 @@ inline ZmatDx9s ZmatDx9sChunk(const ZmatDx9sOptions& o = ZmatDx9sOptions()) {
     size_t coordTransformField = w.Offset();
     w.U32(0);
     w.U32(o.passFlags);
-    w.Point(stateField, w.Words({0x80, 0, 1}));
+    w.Point(stateField, w.Words(o.passStates));
     d.passSamplerList = w.U32(0);
     w.Point(samplerListField, d.passSamplerList);
     d.passCoordFlags = w.Words(o.coordFlags);

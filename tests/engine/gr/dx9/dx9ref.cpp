@@ -343,8 +343,10 @@ void RefTarget::Triangle(const RefVertex& a, const RefVertex& b, const RefVertex
         if (v[i]->clip.w <= 0)
             return;
         iw[i] = 1.0 / v[i]->clip.w;
-        sx[i] = (v[i]->clip.x * iw[i] + 1) * 0.5 * width;
-        sy[i] = (1 - v[i]->clip.y * iw[i]) * 0.5 * height;
+        // Screen positions snap to 1/256 pixel as rasterisers do, so that an
+        // edge on a pixel centre is on it, not a rounding error away.
+        sx[i] = floor((v[i]->clip.x * iw[i] + 1) * 0.5 * width * 256 + 0.5) / 256;
+        sy[i] = floor((1 - v[i]->clip.y * iw[i]) * 0.5 * height * 256 + 0.5) / 256;
         sz[i] = v[i]->clip.z * iw[i];
     }
     // Screen y runs down: a positive area is clockwise on screen.

@@ -132,7 +132,6 @@ class DxScene : public Dx9ProxyDeviceTest {
 protected:
     void SetUp() override {
         GrTest::SetUp();
-        GTEST_SKIP() << "the back end does not execute draw batches yet";
         ASSERT_NO_FATAL_FAILURE(OpenDevice(WIDTH, HEIGHT));
         GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
@@ -455,6 +454,7 @@ TEST_F(DxScene, MaterialFileProgramOnSkinnedGeoset) {
     program.samplerBlock = {0x66, 3, 3, 2, 2};
     program.passVertexShader = 2;
     program.coordFlags = {0};
+    program.passStates = {};
     std::vector<uint8_t> file = ZmatFile({ZmatGrmtChunk(ZmatGrmt()), ZmatGrsnChunk({{0, 0, 0xFFFFFFFF, 0, -1}}),
                                           ZmatDx9sChunk(program).bytes});
     HGrMaterial material =
