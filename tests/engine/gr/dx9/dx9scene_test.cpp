@@ -266,8 +266,10 @@ protected:
 // units, drawn as dynasets from the farthest to the nearest.
 TEST_F(DxScene, InterfaceQuadsBlendedUnderOrtho) {
     GrRect rect = {0, 0, (float)WIDTH, (float)HEIGHT};
-    GrTransformOrtho(GR_TRANSFORM_PROJECTION, &rect, 10);
-    RefMatrix viewProj = RefOrtho(0, 0, WIDTH, HEIGHT, 10);
+    // Depth order sorts by the near side of each quad's bounding sphere, so
+    // the quads stand further apart in depth than they are wide.
+    GrTransformOrtho(GR_TRANSFORM_PROJECTION, &rect, 1000);
+    RefMatrix viewProj = RefOrtho(0, 0, WIDTH, HEIGHT, 1000);
 
     RefTexture refTexture[2];
     HGrTexture textures[2] = {Texture(PatternTexels(0xC0, true), &refTexture[0]),
@@ -277,9 +279,9 @@ TEST_F(DxScene, InterfaceQuadsBlendedUnderOrtho) {
         uint32_t colours[4];
         unsigned texture;
     } quads[] = {
-        {12, 10, 100, 80, 3, {0xFFFFFFFF, 0xFFFF8080, 0xFF80FF80, 0xFF8080FF}, 1},
-        {50, 36, 150, 110, 2, {0xC0FFFFFF, 0xFFFFFF00, 0x80FFFFFF, 0xFF00FFFF}, 0},
-        {30, 60, 90, 114, 1, {0xFFFFFFFF, 0x40FFFFFF, 0xFFFFFFFF, 0xA0FFFFFF}, 0},
+        {12, 10, 100, 80, 300, {0xFFFFFFFF, 0xFFFF8080, 0xFF80FF80, 0xFF8080FF}, 1},
+        {50, 36, 150, 110, 200, {0xC0FFFFFF, 0xFFFFFF00, 0x80FFFFFF, 0xFF00FFFF}, 0},
+        {30, 60, 90, 114, 100, {0xFFFFFFFF, 0x40FFFFFF, 0xFFFFFFFF, 0xA0FFFFFF}, 0},
     };
     RefTarget reference(WIDTH, HEIGHT, CLEAR);
     const unsigned fvf = GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD0;
