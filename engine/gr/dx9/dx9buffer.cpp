@@ -865,10 +865,11 @@ void Dx9BufferRelease(Dx9Context* context) {
     context->geosetVb = nullptr;
     context->geosetIb = nullptr;
     context->geosetCacheCount = 0;
-    memset(&context->drawState, 0, sizeof(context->drawState));
+    context->drawState.fvf = 0;
+    context->drawState.vertexBuffer = nullptr;
+    context->drawState.stride = 0;
+    context->drawState.indexBuffer = nullptr;
 }
-
-void Dx9DrawForgetVertexFormat(Dx9Context* context) { context->drawState.fvf = 0; }
 
 // ---------------------------------------------------------------------------
 // Inspection

@@ -6,16 +6,9 @@
 #include <stdint.h>
 
 struct Dx9Context;
+struct Dx9DrawState;
 struct GrDdiCmdDrawSubmodel;
 
-// What the draw code last bound, so that repeated bindings make no calls.
-// Cleared whenever the device's buffers go.
-struct Dx9DrawState {
-    unsigned fvf;
-    IDirect3DVertexBuffer9* vertexBuffer;
-    unsigned stride;
-    IDirect3DIndexBuffer9* indexBuffer;
-};
 
 namespace IDx9 {
 
@@ -105,11 +98,9 @@ void Dx9BufferPrepareGeometry(Dx9Context* context, const GrDdiCmdDrawSubmodel* r
 void Dx9BufferReleaseGeosetIndices(Dx9Context* context, unsigned geosetId);
 void Dx9BufferReleaseGeosetVertices(Dx9Context* context, unsigned geosetId);
 void Dx9BufferEndFrame(Dx9Context* context);
-// Every buffer, range and cache of the device; the draw state forgets them.
+// Every buffer, range and cache of the device; the draw state forgets the
+// buffers and the vertex format.
 void Dx9BufferRelease(Dx9Context* context);
-// The next draw sets its vertex format again (after drawing with formats of
-// its own, as the performance display does).
-void Dx9DrawForgetVertexFormat(Dx9Context* context);
 
 // Inspection for tests.
 struct Dx9BufferStats {

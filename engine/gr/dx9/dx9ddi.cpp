@@ -43,6 +43,7 @@ void Dx9ContextCreate(Dx9Context* context) {
 }
 
 void Dx9ContextDestroy(Dx9Context* context) {
+    Dx9ShaderDestroyAll(context);
     Dx9BufferRelease(context);
     if (context->clipPlanes) {
         context->clipPlanes->~TArray<Dx9Plane>();
@@ -118,9 +119,11 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
         case DDI_CMD_DRAW_BATCH: {
             const GrDdiCmdDrawBatch* cmd = reinterpret_cast<const GrDdiCmdDrawBatch*>(record);
             *advance = cmd->batchBytes;
-            // Drawing of the batch's sub-records belongs to the batch
-            // executor; a lost device skips it while a scene is open.
-            return DDI_OK;
+            if (!context) {
+                AssertFail("context->device", __FILE__, __LINE__);
+                return DDI_ERR_NO_DEVICE;
+            }
+            return Dx9DrawBatch(context, cmd);
         }
 
         case DDI_CMD_DRAW_MATERIAL:
@@ -151,7 +154,8 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
                     Dx9PerfGraphRelease(context, cmd->id);
                     break;
                 case DDI_TYPE_MATERIAL:
-                    // The back end holds no resource of material ids yet.
+                    if (context)
+                        Dx9ShaderRelease(context, cmd->id);
                     break;
                 case DDI_TYPE_TEXTURE:
                     if (context)
@@ -226,6 +230,15 @@ int Dx9DdiExecute(unsigned deviceId, unsigned byteCount, const void* buffer) {
         if (record->size < sizeof(GrDdiCommand) || record->size > remaining) {
             // A record that does not fit what is left cannot be read safely.
             AssertFail("cmd.size >= sizeof(GrDdiCommand) && cmd.size <= bytes", __FILE__, __LINE__);
+            result = DDI_ERR_FAILED;
+            break;
+        }
+        if (record->type == DDI_CMD_DRAW_BATCH &&
+            (record->size < sizeof(GrDdiCmdDrawBatch) ||
+             reinterpret_cast<const GrDdiCmdDrawBatch*>(record)->batchBytes < record->size ||
+             reinterpret_cast<const GrDdiCmdDrawBatch*>(record)->batchBytes > remaining)) {
+            // The batch's records must lie inside the buffer.
+            AssertFail("batch.batchBytes <= bytes", __FILE__, __LINE__);
             result = DDI_ERR_FAILED;
             break;
         }

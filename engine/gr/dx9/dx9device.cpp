@@ -581,8 +581,7 @@ void Dx9ReleaseResources(Dx9Context* context, bool destroy) {
         Dx9TextureDeviceLost(context);
     if (destroy) {
         // Shader objects survive resets; only the device's end frees them.
-        Dx9ShaderCacheDestroy(context->shaderCache);
-        context->shaderCache = nullptr;
+        Dx9ShaderDestroyAll(context);
     }
     ReleaseSurface(&context->rtDepth);
     context->rtDepthWidth = context->rtDepthHeight = 0;
@@ -895,6 +894,7 @@ bool Dx9ResetDevice(Dx9Context* context) {
     material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
     device->SetMaterial(&material);
     Dx9ShaderResetStates(context);
+    Dx9DrawResetState(context);
     Dx9TextureRecreate(context);
     Dx9ApplyGamma(context);
     ReportCaps(context);
@@ -928,6 +928,10 @@ bool Dx9ApplyState(Dx9Context* context, unsigned bits) {
 
     if (mode == GR_MODE_WINDOWED || (bits & (GR_STATE_RESET | GR_STATE_REFRESH)))
         Dx9QueryDesktop(context);
+
+    // Shaders chose their techniques and samplers for the old quality.
+    if (bits & GR_STATE_SHADER_QUALITY)
+        Dx9ShaderDestroyAll(context);
 
     if (bits & GR_STATE_TITLE) {
         wchar_t title[256];
@@ -997,6 +1001,7 @@ bool Dx9ApplyState(Dx9Context* context, unsigned bits) {
         unsigned extra = 0;
         Dx9GetMetric(context, GR_METRIC_QUALITY_EXTRA, &extra);
         context->extraQuality = extra && (context->adapter.caps & DX9_CAP_TRILINEAR);
+        Dx9ShaderDestroyAll(context);
         if (context->device && !context->devLost)
             Dx9ShaderResetStates(context);
     }

@@ -10,6 +10,7 @@
 #include "engine/gr/grddi.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/dx9/dx9buffer.h"
+#include "engine/gr/dx9/dx9draw.h"
 #include "engine/gr/dx9/dx9drawconst.h"
 
 // ---------------------------------------------------------------------------
@@ -178,6 +179,11 @@ struct Dx9Context {
     // Vertex declarations (dx9fvf.cpp) and shaders (dx9shadercache.cpp).
     struct Dx9FvfDeclCache* fvfDecls;
     struct Dx9ShaderCache* shaderCache;
+    // Back-end shaders (dx9shadermat.cpp): by material shader id, grown
+    // with nulls, and the list of all of them.
+    class Dx9Shader** shaderArray;
+    unsigned shaderArrayCount;
+    class Dx9Shader* shaderList;
 
     // Textures (dx9tex.cpp).
     struct Dx9Texture** texArray;  // by texture id, grown with nulls
@@ -205,13 +211,15 @@ struct Dx9Context {
     float psConstants[8][4];       // the shader constants the device holds
     float vsConstants[53][4];
     Dx9ConstState drawConst;       // the camera and lights of the draw constants (dx9drawconst.cpp)
-    // Buffers (dx9buffer.cpp): the allocator, the per-geoset caches indexed
-    // by geoset id, and what the draw code last bound.
+    // Buffers (dx9buffer.cpp): the allocator and the per-geoset caches
+    // indexed by geoset id.
     IDx9::DxBufferAllocator* bufferAllocator;
     struct Dx9GeosetVb* geosetVb;
     struct Dx9GeosetIb* geosetIb;
     unsigned geosetCacheCount;
+    // Draw batches (dx9draw.cpp): what was last set on the device.
     Dx9DrawState drawState;
+    uint32_t drawAmbient;          // D3DRS_AMBIENT as set last
     // Performance display (dx9perf.cpp); null until first shown.
     struct Dx9PerfDisplay* perfDisplay;
 };

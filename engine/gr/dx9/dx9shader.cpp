@@ -206,6 +206,14 @@ void ApplyUntracked(Dx9Context* context, StateSet set, unsigned unit, unsigned c
 
 }  // namespace
 
+bool Dx9ShaderManagesRenderState(unsigned state) {
+    return state < SHADER_RS_COUNT && s_renderDefaults[state] != NODEF;
+}
+
+bool Dx9ShaderManagesSamplerState(unsigned state) {
+    return state < SHADER_SAMPLER_STATE_COUNT && s_samplerDefaults[state] != NODEF;
+}
+
 unsigned Dx9ShaderGetRenderStateDefault(unsigned state) {
     if (state >= SHADER_RS_COUNT) {
         AssertFail("index < SHADER_RS_COUNT", __FILE__, __LINE__);
@@ -334,12 +342,4 @@ void Dx9ShaderSetPlainStates(Dx9Context* context) {
     Dx9ShaderSetRenderStates(context, 5, RENDER_BLOCK);
     Dx9ShaderSetSamplerStates(context, 0, 3, SAMPLER_LIST);
     Dx9ShaderSetStageStates(context, 0, 6, STAGE_LIST);
-}
-
-int Dx9ShaderValidate(Dx9Context* context, const GrDdiCmdValidateMaterial* record) {
-    // Whether a material's shader can draw is known once the precompiled
-    // material shaders are made on the device.
-    LogMsg(2, "Dx9ShaderValidate(device %u, material %u): not built.\n", context ? context->deviceId : 0u,
-           record ? record->materialId : 0u);
-    return DDI_ERR_FAILED;
 }

@@ -23,6 +23,11 @@ unsigned Dx9ShaderGetRenderStateDefault(unsigned state);
 unsigned Dx9ShaderGetSamplerStateDefault(unsigned state);
 unsigned Dx9ShaderGetStageStateDefault(unsigned stage, unsigned state);
 
+// Whether the tables manage a state (a state they do not manage has no
+// default to return to, so no block may name it).
+bool Dx9ShaderManagesRenderState(unsigned state);
+bool Dx9ShaderManagesSamplerState(unsigned state);
+
 // State lists: a render-state block is two mask words (states 0-31, 32-63)
 // and one value per set bit in ascending order; a sampler or stage list is
 // one mask word and its values.  A state the list omits goes back to its
@@ -64,8 +69,9 @@ enum : uint32_t {
 // What BeginPass reports to the draw code.
 struct Dx9PassState {
     const uint32_t* psConstants;       // pixel-shader constant list, null: none
+    unsigned psConstantWords;          // its length: (constant id, register word) pairs
     unsigned samplerCount;
-    const uint32_t* texLayers;         // per sampler: the texture of the material's set
+    const uint32_t* texLayers;         // per sampler: the texture of the material's set, DX9_NO_LAYER: none
     unsigned texCoordCount;
     const uint32_t* texCoordSources;   // per output: the source word
     const uint32_t* texTransforms;     // per output: the transform, 0x100 added for bump stages
@@ -80,22 +86,130 @@ struct Dx9PassVertexInfo {
     const uint32_t* texCoordSources;
 };
 
-class Dx9ShaderStage {
+// ---------------------------------------------------------------------------
+// Back-end shaders: one object per material shader id (device id type 7),
+// made on first use and kept in the context's shader array until the id is
+// released, the shader or texture-filter quality changes or the device
+// goes.  A material-file shader is drawn with a precompiled technique when
+// one runs on this device at this quality; otherwise, and for every other
+// material, with fixed-function stages.  Both offer the same operations to
+// the draw code.
+// ---------------------------------------------------------------------------
+class Dx9Shader {
+public:
+    Dx9Shader(Dx9Context* context, unsigned shaderId);
+    virtual ~Dx9Shader();
+    Dx9Shader(const Dx9Shader&) = delete;
+    Dx9Shader& operator=(const Dx9Shader&) = delete;
+
+    // Takes the object out of the shader array and the list, and frees it.
+    virtual void Destroy();
+    // Applies the pass's state and reports what the draw code binds; 1, or
+    // 0 for a pass the object does not have.
+    virtual int BeginPass(unsigned pass, Dx9PassState* state) = 0;
+    virtual unsigned GetPassCount() const = 0;
+    virtual bool GetPassVertexInfo(unsigned pass, Dx9PassVertexInfo* info) const = 0;
+    virtual bool IsValid() const = 0;
+
+    unsigned GetShaderId() const { return m_shaderId; }
+
+protected:
+    Dx9Context* m_context;
+    unsigned m_shaderId;
+
+private:
+    friend void Dx9ShaderRegister(Dx9Context* context, Dx9Shader* shader);
+    friend void Dx9ShaderUnregister(Dx9Context* context, Dx9Shader* shader);
+    Dx9Shader* m_prev;
+    Dx9Shader* m_next;
+    bool m_registered;
+};
+
+// Entering and leaving the shader array and the list (Dx9ShaderGet and
+// Destroy do this).
+void Dx9ShaderRegister(Dx9Context* context, Dx9Shader* shader);
+void Dx9ShaderUnregister(Dx9Context* context, Dx9Shader* shader);
+
+// The back-end shader of a material shader id, made on first use (never
+// null for a context with a device; a precompiled technique first, else
+// fixed-function stages).
+Dx9Shader* Dx9ShaderGet(Dx9Context* context, unsigned shaderId);
+// Begins a pass of a shader: 0 when the shader has no such pass; *lastPass
+// is set when it is the shader's last pass.
+int Dx9ShaderBeginPass(Dx9Context* context, unsigned shaderId, unsigned pass, Dx9PassState* state, bool* lastPass);
+// Number of passes of a shader id (0 when it cannot draw).
+unsigned Dx9ShaderGetPassCount(Dx9Context* context, unsigned shaderId);
+
+struct GrSubmodelConstant;
+// Sets up the vertex shader of a pass and loads its material constants:
+// the program for (pass, material flags, vertex format, directional lights
+// a, point lights b, fog), the vertex format, then the material constants
+// from the draw record's overrides (sorted by index) or the device's
+// constants.  builtins receives the register word of every
+// built-in constant the shader reads, 0xFFFFFFFF for the others
+// (DX9_BUILTIN_CONSTANTS words).  False,
+// with a log line, when the pass has no vertex shader on this device: the
+// item is not drawn.  boneGroups: the palette size for skinned formats (0:
+// the device's bone limit).
+bool Dx9ShaderSetupVertex(Dx9Context* context, unsigned shaderId, uint32_t materialFlags, unsigned pass,
+                          unsigned fvf, unsigned lightsA, unsigned lightsB, const GrSubmodelConstant* constants,
+                          unsigned constantCount, uint32_t* builtins, unsigned boneGroups = 0);
+// Release of a material shader id: its back-end object goes, if any.
+void Dx9ShaderRelease(Dx9Context* context, unsigned shaderId);
+// Every back-end shader object, then the shader cache (remade by the next
+// Dx9ShaderResetStates).
+void Dx9ShaderDestroyAll(Dx9Context* context);
+
+// ---------------------------------------------------------------------------
+// Precompiled shaders: the techniques of a material file's "DX9S" chunk.
+// ---------------------------------------------------------------------------
+enum : unsigned {
+    DX9_NO_TECHNIQUE = 0xFFFFFFFFu,
+    DX9_NO_LAYER = 0xFFFFFFFFu,        // a sampler with no texture of the material
+};
+
+class Dx9ShaderBinary : public Dx9Shader {
+public:
+    // Chooses a technique by the context's shader quality and the device's
+    // shader versions, and builds its passes; none: not valid.
+    Dx9ShaderBinary(Dx9Context* context, unsigned shaderId);
+    ~Dx9ShaderBinary() override;
+
+    int BeginPass(unsigned pass, Dx9PassState* state) override;
+    unsigned GetPassCount() const override { return m_passCount; }
+    bool GetPassVertexInfo(unsigned pass, Dx9PassVertexInfo* info) const override;
+    bool IsValid() const override { return m_technique != DX9_NO_TECHNIQUE; }
+
+    unsigned GetTechnique() const { return m_technique; }
+    // The sampler-state words of a pass: the count n, n start indices, then
+    // per sampler {mask, values}.
+    const uint32_t* GetSamplerWords(unsigned pass) const;
+
+private:
+    struct Pass;
+    bool BuildPass(const uint8_t* passRecord, Pass* pass, uint32_t shaderFlags, unsigned transformCount,
+                   const int* transforms, unsigned textureCount);
+    void FreePasses();
+
+    const uint8_t* m_data;             // the chunk, in the core's program data
+    unsigned m_technique;
+    unsigned m_passCount;
+    Pass* m_passes;
+};
+
+class Dx9ShaderStage : public Dx9Shader {
 public:
     // Builds every pass of the material shader; a material that cannot be
     // drawn on this device ends up with no passes (not valid).
     Dx9ShaderStage(Dx9Context* context, unsigned shaderId);
-    ~Dx9ShaderStage();
-    Dx9ShaderStage(const Dx9ShaderStage&) = delete;
-    Dx9ShaderStage& operator=(const Dx9ShaderStage&) = delete;
+    ~Dx9ShaderStage() override;
 
-    unsigned GetPassCount() const { return m_passCount; }
-    bool IsValid() const { return m_passCount != 0; }
-    unsigned GetShaderId() const { return m_shaderId; }
+    unsigned GetPassCount() const override { return m_passCount; }
+    bool IsValid() const override { return m_passCount != 0; }
     // Applies the pass's stage, sampler and render states; 1, or 0 for a
     // pass the object does not have.
-    int BeginPass(unsigned pass, Dx9PassState* state);
-    bool GetPassVertexInfo(unsigned pass, Dx9PassVertexInfo* info) const;
+    int BeginPass(unsigned pass, Dx9PassState* state) override;
+    bool GetPassVertexInfo(unsigned pass, Dx9PassVertexInfo* info) const override;
     // The words of a pass (its stage count in *stageCount), for inspection.
     const uint32_t* GetPassWords(unsigned pass, unsigned* stageCount, unsigned* wordCount) const;
 
@@ -105,8 +219,6 @@ private:
     void AppendRenderBlock(const struct GrStage& terminator, uint32_t shaderFlags, bool cutout);
     void Push(uint32_t word);
 
-    Dx9Context* m_context;
-    unsigned m_shaderId;
     unsigned m_passCount;
     unsigned m_stageCount[SHADER_MAX_PASSES];
     unsigned m_stateOffset[SHADER_MAX_PASSES];

@@ -174,8 +174,7 @@ uint32_t Dx9ShaderStageFogColor(unsigned frameOp, uint32_t contextColor) {
 }
 
 Dx9ShaderStage::Dx9ShaderStage(Dx9Context* context, unsigned shaderId)
-    : m_context(context),
-      m_shaderId(shaderId),
+    : Dx9Shader(context, shaderId),
       m_passCount(0),
       m_stageCount(),
       m_stateOffset(),
@@ -431,6 +430,7 @@ int Dx9ShaderStage::BeginPass(unsigned pass, Dx9PassState* state) {
     unsigned c = m_stageCount[pass];
     if (state) {
         state->psConstants = nullptr;
+        state->psConstantWords = 0;
         state->samplerCount = c - 1;
         state->texLayers = w + WORD_STAGES + c;
         state->texCoordCount = c - 1;

@@ -243,8 +243,9 @@ TEST(EventPlay, UnusableFilesAreFatal) {
         const Case& k = cases[i];
         ChildResult result;
         // Three crash reports at once: each reads its process's memory
-        // through Wine's server for its minidump.
-        children[i]->Wait(300000, &result);
+        // through Wine's server for its minidump; on a loaded machine that
+        // has taken over five minutes.
+        children[i]->Wait(600000, &result);
         delete children[i];
         EXPECT_EQ(result.exitCode, 1u) << k.name << result.output;
         std::wstring path = dirs[i].file(L"play.rec");

@@ -288,6 +288,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override {
         ++g_dx9Proxy.calls[DX9P_SET_RENDER_STATE];
+        if ((unsigned)State < 256)
+            ++g_dx9Proxy.renderStates[State];
         return m_real->SetRenderState(State, Value);
     }
     HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override {
@@ -363,9 +365,17 @@ public:
         return m_real->GetNPatchMode();
     }
     HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override {
+        LogDraw((int)StartVertex, 0xFFFFFFFFu, PrimitiveCount);
+        HRESULT hr;
+        if (Injected(DX9P_DRAW, &hr))
+            return hr;
         return m_real->DrawPrimitive(PrimitiveType, StartVertex, PrimitiveCount);
     }
     HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE arg0, INT BaseVertexIndex, UINT MinVertexIndex, UINT NumVertices, UINT startIndex, UINT primCount) override {
+        LogDraw(BaseVertexIndex, startIndex, primCount);
+        HRESULT hr;
+        if (Injected(DX9P_DRAW, &hr))
+            return hr;
         return m_real->DrawIndexedPrimitive(arg0, BaseVertexIndex, MinVertexIndex, NumVertices, startIndex, primCount);
     }
     HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE primitive_type, UINT primitive_count, const void *data, UINT stride) override {
@@ -472,6 +482,7 @@ public:
         return m_real->CreatePixelShader(byte_code, shader);
     }
     HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9* pShader) override {
+        ++g_dx9Proxy.calls[DX9P_SET_PIXEL_SHADER];
         return m_real->SetPixelShader(pShader);
     }
     HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9** ppShader) override {
@@ -518,6 +529,19 @@ private:
         }
     }
     void DropHeld(bool count);
+    void LogDraw(int baseVertex, unsigned startIndex, unsigned primitives) {
+        if (g_dx9Proxy.drawCount >= DX9P_DRAW_LOG)
+            return;
+        Dx9ProxyDraw& d = g_dx9Proxy.draws[g_dx9Proxy.drawCount++];
+        d.baseVertex = baseVertex;
+        d.startIndex = startIndex;
+        d.primitives = primitives;
+        m_real->GetRenderState(D3DRS_ZFUNC, &d.zFunc);
+        m_real->GetRenderState(D3DRS_ZWRITEENABLE, &d.zWrite);
+        m_real->GetRenderState(D3DRS_ZENABLE, &d.zEnable);
+        m_real->GetRenderState(D3DRS_DEPTHBIAS, &d.depthBias);
+        m_real->GetRenderState(D3DRS_COLORWRITEENABLE, &d.colorWrite);
+    }
 
     IDirect3DDevice9* m_real;
     ProxyD3D* m_d3d;

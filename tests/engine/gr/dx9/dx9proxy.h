@@ -37,11 +37,23 @@ enum Dx9ProxyCall : unsigned {
     DX9P_SET_RENDER_STATE,
     DX9P_SET_SAMPLER_STATE,
     DX9P_SET_STAGE_STATE,
+    DX9P_DRAW,                         // DrawPrimitive and DrawIndexedPrimitive
     DX9P_SET_VS_CONSTANT,
     DX9P_SET_PS_CONSTANT,
     DX9P_SET_CLIP_PLANE,
+    DX9P_SET_PIXEL_SHADER,
     DX9P_CALLS,
 };
+
+// One draw call as the device saw it, with the depth and colour-write states
+// in force.
+struct Dx9ProxyDraw {
+    int baseVertex;                    // BaseVertexIndex, or StartVertex when not indexed
+    unsigned startIndex;               // 0xFFFFFFFF when not indexed
+    unsigned primitives;
+    DWORD zFunc, zWrite, zEnable, depthBias, colorWrite;
+};
+enum : unsigned { DX9P_DRAW_LOG = 64 };
 
 struct Dx9ProxyState {
     unsigned calls[DX9P_CALLS];        // calls made, injected or not
@@ -54,6 +66,9 @@ struct Dx9ProxyState {
     unsigned discardLocks;             // buffer locks with D3DLOCK_DISCARD
     DWORD lastLockFlags;               // flags of the last buffer lock
     unsigned heldAtReset;              // default-pool resources the product held at Reset
+    unsigned renderStates[256];        // SetRenderState calls by state
+    Dx9ProxyDraw draws[DX9P_DRAW_LOG]; // the first draw calls
+    unsigned drawCount;                // draw calls logged (at most DX9P_DRAW_LOG)
     unsigned lastVsConstantReg;        // first register and count of the last
     unsigned lastVsConstantCount;      //   SetVertexShaderConstantF
 };
