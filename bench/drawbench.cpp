@@ -121,7 +121,8 @@ struct Scene {
 };
 
 void SetCamera() {
-    GrRect rect = {-1.0f, -0.75f, 1.0f, 0.75f};
+    // The rectangle is the far plane's: 90 degrees across.
+    GrRect rect = {-200.0f, -150.0f, 200.0f, 150.0f};
     GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformFrustum(GR_TRANSFORM_PROJECTION, &rect, 200);
     GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
@@ -386,8 +387,7 @@ bool RunCeiling(double* fps, double* drawsPerFrame) {
     }
 
     D3DMATRIX projection = {}, view = {};
-    // As the renderer's camera: 2 / width and 2 / height of the rectangle
-    // at unit distance.
+    // As the renderer's camera: 90 degrees across, 4:3.
     float fx = 1.0f, fy = 1.0f / 0.75f, farZ = 200.0f, nearZ = farZ / 1024;
     projection._11 = fx;
     projection._22 = fy;
