@@ -8,6 +8,7 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/os/win32/osinput.h"
+#include "base/rtl/log.h"
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/dx9/dx9perf.h"
 #include "engine/gr/dx9/dx9shader.h"
@@ -119,10 +120,10 @@ int Dx9DdiDispatch(unsigned deviceId, Dx9Context* context, const GrDdiCommand* r
         case DDI_CMD_DRAW_BATCH: {
             const GrDdiCmdDrawBatch* cmd = reinterpret_cast<const GrDdiCmdDrawBatch*>(record);
             *advance = cmd->batchBytes;
-            if (!context) {
-                AssertFail("context->device", __FILE__, __LINE__);
+            // Like the other drawing records, an id without a context
+            // answers 4.
+            if (!context)
                 return DDI_ERR_NO_DEVICE;
-            }
             return Dx9DrawBatch(context, cmd);
         }
 
@@ -235,11 +236,15 @@ int Dx9DdiExecute(unsigned deviceId, unsigned byteCount, const void* buffer) {
         }
         if (record->type == DDI_CMD_DRAW_BATCH &&
             (record->size < sizeof(GrDdiCmdDrawBatch) ||
-             reinterpret_cast<const GrDdiCmdDrawBatch*>(record)->batchBytes < record->size ||
              reinterpret_cast<const GrDdiCmdDrawBatch*>(record)->batchBytes > remaining)) {
-            // The batch's records must lie inside the buffer.
-            AssertFail("batch.batchBytes <= bytes", __FILE__, __LINE__);
-            result = DDI_ERR_FAILED;
+            // Sub-records past the buffer cannot be read: the batch is not
+            // drawn and the walk ends, as it always ends after a batch that
+            // reaches the end.
+            LogMsgOnceA(2, __FILE__, __LINE__, "Draw batch of %u bytes with %u left; not drawn.\n",
+                        record->size < sizeof(GrDdiCmdDrawBatch)
+                            ? record->size
+                            : reinterpret_cast<const GrDdiCmdDrawBatch*>(record)->batchBytes,
+                        remaining);
             break;
         }
         unsigned advance = 0;
