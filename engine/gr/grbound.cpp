@@ -130,7 +130,10 @@ bool GrBoundOverlapsBox(const GrBound* bound, const MathVec3* min, const MathVec
     for (unsigned i = 0; i < 3; ++i) {
         float a = fmaxf(c[i] - e[i], lo[i]);
         float b = fminf(c[i] + e[i], hi[i]);
-        if (!(a < b))
+        // Touching is no overlap, but a bound flat on an axis (a floor, a
+        // wall, a sprite) has no inside there: it overlaps where it lies
+        // within the box, or no light would ever reach flat geometry.
+        if (!(a < b) && !(e[i] == 0.0f && a <= b))
             return false;
     }
     return true;

@@ -208,6 +208,14 @@ TEST(GrBound, BuildersAndBoxOverlap) {
     MathVec3 a0 = {0.5f, 1.5f, 2.5f}, a1 = {5, 5, 5}, t0 = {1, 0, 0};
     EXPECT_TRUE(GrBoundOverlapsBox(&b, &a0, &a1));
     EXPECT_FALSE(GrBoundOverlapsBox(&b, &t0, &a1));   // touching is no overlap
+
+    // A flat bound (a floor at y = 0) overlaps a box around it, and still
+    // not one beside it.
+    MathVec3 f0 = {-4, 0, -4}, f1 = {4, 0, 4}, around0 = {-3, -2, -3}, around1 = {3, 2, 3}, above0 = {-3, 1, -3};
+    GrBoundFromBox(&b, &f0, &f1);
+    EXPECT_EQ(0.0f, b.m_boxExtent.y);
+    EXPECT_TRUE(GrBoundOverlapsBox(&b, &around0, &around1));
+    EXPECT_FALSE(GrBoundOverlapsBox(&b, &above0, &around1));
 }
 
 TEST(GrBound, FrustumTestSidesCornersOccludersAndDepthKey) {

@@ -136,7 +136,17 @@ struct ZmatDx9s {
     size_t passStateCount, passSamplerList, passCoordCount, passCoordFlags;
 };
 
-inline ZmatDx9s ZmatDx9sChunk() {
+// What a test may choose of the chunk; the defaults give the chunk above.
+struct ZmatDx9sOptions {
+    std::vector<uint32_t> pixelTokens = {0xFFFF0101, 0x00000000, 0x0000FFFF};
+    std::vector<uint32_t> samplerBlock = {0x6, 3, 3};   // mask, then the values
+    uint32_t passVertexShader = 1;                     // 2 or more: none, the back end generates one
+    std::vector<uint32_t> coordFlags = {0, 0x100 | 13};
+    uint32_t passFlags = 0;
+    std::vector<uint32_t> passStates = {0x80, 0, 1};   // two masks, then the values; empty: none
+};
+
+inline ZmatDx9s ZmatDx9sChunk(const ZmatDx9sOptions& o = ZmatDx9sOptions()) {
     ZmatDx9s d;
     ZmatChunkWriter w("DX9S");
     w.U32(1);
@@ -152,9 +162,9 @@ inline ZmatDx9s ZmatDx9sChunk() {
     size_t samplerEntry = w.Offset();
     size_t sampler = w.U32(0);
     w.Point(samplerEntry, sampler);
-    d.samplerBlockLength = w.U32(3);
+    d.samplerBlockLength = w.U32((uint32_t)o.samplerBlock.size());
     size_t samplerBlockField = w.Offset();
-    w.Point(samplerBlockField, w.Words({0x6, 3, 3}));
+    w.Point(samplerBlockField, w.Words(o.samplerBlock));
 
     // Shader table and records.
     w.Point(d.shaderTableField, w.Pos());
@@ -164,13 +174,13 @@ inline ZmatDx9s ZmatDx9sChunk() {
     size_t pixel = w.U32(0);
     w.Point(pixelEntry, pixel);
     size_t pixelSize = w.U32(0);
-    d.pixelTokenCount = w.U32(3);
+    d.pixelTokenCount = w.U32((uint32_t)o.pixelTokens.size());
     size_t tokensField = w.Offset();
     w.U32(1);
     size_t registersField = w.Offset();
     size_t namesField = w.Offset();
-    d.pixelTokens = w.Words({0xFFFF0101, 0x00000000, 0x0000FFFF});
-    d.pixelLastToken = d.pixelTokens + 8;
+    d.pixelTokens = w.Words(o.pixelTokens);
+    d.pixelLastToken = d.pixelTokens + 4 * (o.pixelTokens.size() - 1);
     w.Point(tokensField, d.pixelTokens);
     d.pixelRegister = w.U32(2 | 1u << 16);
     w.Point(registersField, d.pixelRegister);
@@ -211,23 +221,23 @@ inline ZmatDx9s ZmatDx9sChunk() {
     d.passRecord = w.U32(0x53534150);           // "PASS"
     w.Point(passEntry, d.passRecord);
     w.U32(0);
-    d.passStateCount = w.U32(3);
+    d.passStateCount = w.U32((uint32_t)o.passStates.size());
     size_t stateField = w.Offset();
     w.U32(1);
     size_t samplerListField = w.Offset();
     w.U32(0);                                    // pixel shader
-    w.U32(1);                                    // vertex shader
-    d.passCoordCount = w.U32(2);
+    w.U32(o.passVertexShader);                   // vertex shader
+    d.passCoordCount = w.U32((uint32_t)o.coordFlags.size());
     size_t coordFlagsField = w.Offset();
     size_t coordTransformField = w.Offset();
     w.U32(0);
-    w.U32(0);
-    w.Point(stateField, w.Words({0x80, 0, 1}));
+    w.U32(o.passFlags);
+    w.Point(stateField, w.Words(o.passStates));
     d.passSamplerList = w.U32(0);
     w.Point(samplerListField, d.passSamplerList);
-    d.passCoordFlags = w.Words({0, 0x100 | 13});
+    d.passCoordFlags = w.Words(o.coordFlags);
     w.Point(coordFlagsField, d.passCoordFlags);
-    w.Point(coordTransformField, w.Words({0xFFFFFFFF, 0xFFFFFFFF}));
+    w.Point(coordTransformField, w.Words(std::vector<uint32_t>(o.coordFlags.size(), 0xFFFFFFFF)));
     d.bytes = w.Bytes();
     return d;
 }
