@@ -21,8 +21,10 @@
 
 #include <vector>
 
+#include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/prop.h"
+#include "base/rtl/rtltime.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grdyn.h"
 #include "engine/gr/grfvf.h"
@@ -119,7 +121,8 @@ struct Scene {
 };
 
 void SetCamera() {
-    GrRect rect = {-1.0f, -0.75f, 1.0f, 0.75f};
+    // The rectangle is the far plane's: 90 degrees across.
+    GrRect rect = {-200.0f, -150.0f, 200.0f, 150.0f};
     GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformFrustum(GR_TRANSFORM_PROJECTION, &rect, 200);
     GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
@@ -149,7 +152,7 @@ bool BuildScene(Scene* s) {
     for (unsigned m = 0; m < MATERIALS; ++m) {
         bool translucent = m % 4 == 3;
         unsigned op = translucent ? 3u : (unsigned)GR_TEXOP_LOAD;
-        uint32_t flags = GR_TEXFLAG_ARG_COLOR_DIFFUSE;          // lit: modulated by the lights
+        uint32_t flags = 0x1 | GR_TEXFLAG_ARG_COLOR_DIFFUSE;    // lit: modulated by the lights
         HGrTexture texture = s->textures[m % TEXTURES];
         s->materials.push_back(GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 0,
                                                 translucent ? GR_SORT_TRANSLUCENT : GR_SORT_OPAQUE));
@@ -217,7 +220,24 @@ bool BuildScene(Scene* s) {
     return true;
 }
 
+// The interactive context's clock follows the system's, as the event loop
+// keeps it.
+DWORD s_lastTick;
+void StartClock() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    s_lastTick = GetTickCount();
+    TimeSetContextTime((uint64_t)now.dwHighDateTime << 32 | now.dwLowDateTime, s_lastTick);
+    TimeEnableContextTime();
+}
+void Tick() {
+    DWORD now = GetTickCount();
+    TimeAdvance(now - s_lastTick);
+    s_lastTick = now;
+}
+
 void PlaceModels(Scene* s, float time) {
+    Tick();
     SetCamera();
     for (unsigned m = 0; m < MODELS; ++m) {
         HGrModel model = s->models[m];
@@ -367,8 +387,7 @@ bool RunCeiling(double* fps, double* drawsPerFrame) {
     }
 
     D3DMATRIX projection = {}, view = {};
-    // As the renderer's camera: 2 / width and 2 / height of the rectangle
-    // at unit distance.
+    // As the renderer's camera: 90 degrees across, 4:3.
     float fx = 1.0f, fy = 1.0f / 0.75f, farZ = 200.0f, nearZ = farZ / 1024;
     projection._11 = fx;
     projection._22 = fy;
@@ -446,11 +465,19 @@ bool RunCeiling(double* fps, double* drawsPerFrame) {
     return true;
 }
 
+// A failed assertion is printed and the run goes on (the product's handler
+// would wait on a dialog).
+void PrintAssert(const char* expression, const char* sourcePath, int line) {
+    fprintf(stderr, "assertion failed: %s (%s:%d)\n", expression, sourcePath, line);
+}
+
 }  // namespace
 
 int main() {
+    AssertSetHook(PrintAssert);
     PropContext* prop = PropContextCreate(PROP_CREATE_INTERACTIVE);
     PropContextSet(prop);
+    StartClock();
 
     double fps = 0, draws = 0, ceilingFps = 0, ceilingDraws = 0;
     bool ours = RunRenderer(&fps, &draws);

@@ -475,6 +475,10 @@ void Dx9DrawSetPerturbation(Dx9Context* context, const GrDdiCmdDrawSubmodel* rec
 void Dx9DrawResetConstants(Dx9Context* context) {
     Dx9ConstState& s = context->drawConst;
     s.frustumId = DDI_INVALID_ID;
+    // Frustum ids are handed out again once their cameras go, and the back
+    // end hears nothing of it: the device clip planes are set again for the
+    // cameras of the next batch.
+    context->frustumId = DDI_INVALID_ID;
     s.dirCount = s.omniCount = 0;
     memset(s.ambient, 0, sizeof(s.ambient));
 }

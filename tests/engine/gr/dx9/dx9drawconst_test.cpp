@@ -170,6 +170,15 @@ TEST_F(DxDrawConst, CameraIsFetchedOncePerFrustumIdAndSentOnlyOnChange) {
         EXPECT_EQ(k.eyeZ, Vs(4)[2]);
         EXPECT_EQ(1.0f, Vs(4)[3]);
     }
+    // After the batch an id may name another camera: fetched again, its
+    // device clip plane set again.
+    Dx9DrawResetConstants(m_context);
+    GrDdiCmdDrawSubmodel again = Record(modelId, nearId);
+    unsigned planes = g_dx9Proxy.calls[DX9P_SET_CLIP_PLANE];
+    Dx9DrawSetTransforms(m_context, &again, 0, regs.word);
+    EXPECT_EQ(fetches + 4, m_context->drawConst.cameraFetches);
+    EXPECT_EQ(planes + 1, g_dx9Proxy.calls[DX9P_SET_CLIP_PLANE]);
+
     // The registers hold the columns of view x projection: a point on the
     // axis 30 ahead of the camera lands in the middle of the screen.
     double clip[4];
