@@ -113,7 +113,7 @@ static Frame* RecordCreate(Frame* parent, unsigned styles, unsigned childId, con
     frame->m_formHash = 0xFFFFFFFFu;
     FrameMouseConstruct(&frame->m_mouse);
     FrameClassChainConstruct(frame, childId);
-    FrameRectConstruct(&frame->m_rect);
+    FrameRectConstruct(frame);
     FrameRelationConstruct(frame, parent, childId, name);
     frame->state.Init(FRAME_STATE_INTERFACE | FRAME_STATE_INITIAL);
     frame->m_styles = styles;

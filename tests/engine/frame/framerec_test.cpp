@@ -183,7 +183,7 @@ TEST_F(FrameRecord, StateAndStyleBitsAtCreation) {
     EXPECT_EQ(1.0f, frame->m_content.m_opacity);
     EXPECT_EQ(0x3FFu, frame->m_content.m_invalidLayers);
     EXPECT_EQ(0x11u, frame->m_mouse.m_mouseFlags);
-    EXPECT_EQ(1u, frame->m_rect.m_placementFlags);
+    EXPECT_EQ(1u, frame->m_rect.m_placeFlags);
 
     FrameSetStateBit0400(id, true);
     FrameSetStateBit1000(id, false);

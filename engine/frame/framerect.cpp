@@ -1,0 +1,31 @@
+// Rectangle part: placement, the screen rectangles of every frame, the
+// frame coordinate system and the layout pass (see framerect.h).
+#include "engine/frame/framerect.h"
+#include "engine/frame/frameint.h"
+
+// Frames whose rectangle is due, first in, first out.
+static TList<Frame> s_dirtyRects(LINK_OFFSET(Frame, m_rect.m_dirtyLink));
+
+void FrameRectQueue(Frame* frame, bool dirty) {
+    if (dirty)
+        frame->state.Init(frame->state.Get() | FRAME_STATE_RECT_CHANGED);
+    s_dirtyRects.LinkTail(frame);
+}
+
+void FrameRectConstruct(Frame* frame) {
+    FrameRectPart* part = &frame->m_rect;
+    part->m_placeFlags = FRAME_PLACE_NONE;
+    for (float& p : part->m_place)
+        p = 0.0f;
+    part->m_clientRect = FrameRectF{0, 0, 0, 0};
+    part->m_clipRect = FrameRectF{0, 0, 0, 0};
+    part->m_frameRect = FrameRectF{0, 0, 0, 0};
+    part->m_maxSize[0] = part->m_maxSize[1] = 0;
+    part->m_minSize[0] = part->m_minSize[1] = 0;
+    part->m_childOffset[0] = part->m_childOffset[1] = 0;
+    FrameRectQueue(frame, false);
+}
+
+void FrameRectDestruct(Frame* frame) {
+    frame->m_rect.m_dirtyLink.Unlink();
+}
