@@ -29,3 +29,33 @@ void FrameRectConstruct(Frame* frame) {
 void FrameRectDestruct(Frame* frame) {
     frame->m_rect.m_dirtyLink.Unlink();
 }
+
+// ---- interim: placement and the layout pass are not built yet ----
+#include "base/rtl/log.h"
+
+void FrameSetPlacementEx(unsigned, const FramePointF*, const FrameSizeF*, unsigned) {
+    LogMsgOnceA(2, __FILE__, __LINE__, "FrameSetPlacementEx: placement not built");
+}
+void FrameSetPosition(unsigned, const FramePointF*) {
+    LogMsgOnceA(2, __FILE__, __LINE__, "FrameSetPosition: placement not built");
+}
+void FrameSetSize(unsigned, const FrameSizeF*) {
+    LogMsgOnceA(2, __FILE__, __LINE__, "FrameSetSize: placement not built");
+}
+void FrameRelayout(unsigned) {
+    LogMsgOnceA(2, __FILE__, __LINE__, "FrameRelayout: parent rule not built");
+}
+void FrameRectComputeRootSize(unsigned, unsigned) {
+    LogMsgOnceA(2, __FILE__, __LINE__, "FrameRectComputeRootSize: root size not built");
+}
+void FrameRectRelayoutAll() {
+    LogMsgOnceA(2, __FILE__, __LINE__, "FrameRectRelayoutAll: not built");
+}
+void FrameRectLayoutPass() {
+    LogMsgOnceA(2, __FILE__, __LINE__, "FrameRectLayoutPass: layout pass not built");
+}
+void FrameRectGetBufferSize(unsigned* width, unsigned* height) {
+    LogMsgOnceA(2, __FILE__, __LINE__, "FrameRectGetBufferSize: root size not built");
+    *width = 0;
+    *height = 0;
+}

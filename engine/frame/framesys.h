@@ -15,6 +15,8 @@ void FrameInitialize(HGrDevice__* device);
 // models and the fonts.  Nothing when the frame system is not started.
 void FrameShutdown();
 bool FrameIsInitialized();
+// Restores the step, rendering and show state of a fresh start (tests).
+void FrameSystemReset();
 
 // Interface show count: shown while >= 0.
 void FrameShowInterface(bool show);
