@@ -32,3 +32,15 @@ inline void FrameContentConstruct(FrameContent* content) {
 }
 
 inline void FrameContentStateChanged(Frame*, unsigned /*state*/, unsigned /*changed*/) {}
+
+// Invalidation kinds raised by rectangle changes.
+enum : unsigned {
+    FRAME_INVALIDATE_CLIENT_RESIZED = 0,
+    FRAME_INVALIDATE_CLIENT_MOVED = 1,
+    FRAME_INVALIDATE_RESIZED = 2,
+    FRAME_INVALIDATE_MOVED = 3,
+    FRAME_INVALIDATE_LAYERS = 4,
+};
+
+// Marks content layers for rebuilding or re-placing (mask for kind 4).
+inline void FrameContentInvalidate(Frame*, unsigned /*kind*/, unsigned /*mask*/) {}

@@ -3,6 +3,7 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
+#include "engine/frame/framefont.h"
 #include "engine/frame/frameint.h"
 
 namespace {
@@ -41,10 +42,9 @@ float Max(float a, float b) {
     return a > b ? a : b;
 }
 
-// Height of a line of text style 0: the spacing unit of layouts.  The font
-// part gives it; until a font is defined it is 0.
+// Height of a line of text style 0: the spacing unit of layouts.
 float LineHeight() {
-    return 0.0f;
+    return FrameTextStyleGetHeight(0);
 }
 
 unsigned RegionOf(unsigned flags) {
@@ -400,17 +400,17 @@ FrameLayoutItem* FrameLayoutGetItem(unsigned frameId, unsigned childId) {
     return nullptr;
 }
 
-void FrameLayoutRun(Frame* frame, float width, float height) {
+void FrameLayoutRunItems(Frame* frame, FrameSizeF client) {
     if (!frame->m_layout.Count())
         return;
-    LayoutState state(width, height, LineHeight());
+    LayoutState state(client.w, client.h, LineHeight());
     RunItems(frame, state, true);
 }
 
-FrameSizeF FrameLayoutMeasure(Frame* frame, float width, float height) {
+FrameSizeF FrameLayoutMeasureItems(Frame* frame, FrameSizeF available) {
     if (!frame->m_layout.Count())
         return FrameSizeF{0, 0};
-    LayoutState state(width, height, LineHeight());
+    LayoutState state(available.w, available.h, LineHeight());
     if (!RunItems(frame, state, false))
         return FrameSizeF{0, 0};
     float w = Max(Max(Total(state, 1, 0, 2, true), Total(state, 4, 3, 5, true)), Total(state, 7, 6, 8, true));
@@ -473,41 +473,6 @@ void FrameLayoutDestruct(Frame* frame) {
     for (unsigned i = frame->m_layout.Count(); i-- > 0;)
         delete static_cast<FrameLayoutItem*>(frame->m_layout[i]);
     frame->m_layout.Clear();
-}
-
-FrameSizeF FrameCalcDims(unsigned frameId, const FrameSizeF* limits) {
-    Frame* frame = FrameLookup(frameId);
-    if (!frame)
-        return FrameSizeF{0, 0};
-    // The frame's own minimum (a form's minimum comes with forms).
-    float minW = frame->m_rect.m_minSize[0], minH = frame->m_rect.m_minSize[1];
-    float lw = limits ? limits->w : 0.0f, lh = limits ? limits->h : 0.0f;
-    lw = lw <= 0.0f ? 100000.0f : Max(lw, minW);
-    lh = lh <= 0.0f ? 100000.0f : Max(lh, minH);
-
-    FrameRectF insets{0, 0, 0, 0};
-    FrameSendTop(frame, FRAME_MSG_CLIENT_INSETS, 0, (uintptr_t)&insets);
-    if (!FrameFind(frameId))
-        return FrameSizeF{0, 0};
-    float aw = Max(lw - insets.x0 - insets.x1, 0.0f);
-    float ah = Max(lh - insets.y0 - insets.y1, 0.0f);
-
-    FrameSizeF result{0, 0};
-    FrameSizeQuery query{aw, ah, &result};
-    FrameSendTop(frame, FRAME_MSG_SIZE_QUERY, (uintptr_t)&query, 0);
-    frame = FrameFind(frameId);
-    if (!frame)
-        return FrameSizeF{0, 0};
-    if (result.w == 0.0f || result.h == 0.0f) {
-        FrameSizeF items = FrameLayoutMeasure(frame, aw, ah);
-        if (!FrameFind(frameId))
-            return FrameSizeF{0, 0};
-        if (result.w == 0.0f)
-            result.w = items.w;
-        if (result.h == 0.0f)
-            result.h = items.h;
-    }
-    return FrameSizeF{result.w + insets.x0 + insets.x1, result.h + insets.y0 + insets.y1};
 }
 
 void FrameMarginsOffset(float amount, unsigned flags, FrameRectF* margins) {

@@ -82,11 +82,11 @@ void FrameSetMarginsOccupied(unsigned frameId, unsigned flags, FrameRectF* margi
 void FrameMarginsOffset(float amount, unsigned flags, FrameRectF* margins);
 void FrameMarginsOffsetOccupied(float amount, unsigned flags, FrameRectF* margins, FrameSizeF* occupied);
 
-// Runs a frame's items, placing the children in a client area of
-// width x height (the layout pass calls it after applying the rectangle).
-void FrameLayoutRun(Frame* frame, float width, float height);
+// Runs a frame's items, placing the children in its client area of the
+// given size (the layout pass calls it after applying the rectangle).
+void FrameLayoutRunItems(Frame* frame, FrameSizeF client);
 // The size a frame's items need within the available size; {0, 0} without
 // items.
-FrameSizeF FrameLayoutMeasure(Frame* frame, float width, float height);
+FrameSizeF FrameLayoutMeasureItems(Frame* frame, FrameSizeF available);
 // Destroys the items, last to first.
 void FrameLayoutDestruct(Frame* frame);

@@ -131,6 +131,7 @@ static bool InTearDown(const Frame* frame) {
 }
 
 static void TearDown(Frame* frame) {
+    Frame* parent = frame->Parent();
     frame->state.Init((frame->state.Get() & ~FRAME_STATE_CREATED) | FRAME_STATE_DESTROYING);
     FrameRelationUnregister(frame);
     FrameClassChainDestroyClasses(frame);
@@ -140,7 +141,7 @@ static void TearDown(Frame* frame) {
     FrameTipDestruct(frame);
     frame->m_timers.Clear();
     FrameRelationDestruct(frame);
-    FrameRectDestruct(frame);
+    FrameRectDestruct(frame, parent);
     FrameNonClientDestruct(frame);
     FrameClassChainDestruct(frame);
     FrameMouseDestruct(&frame->m_mouse);

@@ -86,8 +86,9 @@ struct FrameRectPart {
 
 // Zeroes the part, sets placement flags 1 and queues the frame.
 void FrameRectConstruct(Frame* frame);
-// Leaves the dirty list and applies the parent rule.
-void FrameRectDestruct(Frame* frame);
+// Leaves the dirty list and applies the parent rule to the parent the
+// frame had (its relation part is gone by then).
+void FrameRectDestruct(Frame* frame, Frame* parent);
 
 // ---- frame API ----
 void FrameSetPlacementEx(unsigned frameId, const FramePointF* position, const FrameSizeF* size, unsigned flags);

@@ -8,6 +8,7 @@
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
 #include "engine/frame/framecache.h"
+#include "engine/frame/framefont.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/framekey.h"
 #include "engine/frame/framerect.h"
@@ -159,6 +160,7 @@ void FrameShutdown() {
         ASSERT(s_bufferBits);
         CaptureFree();
     }
+    FrameFontFlush();
     for (const FrameHandlerEntry& entry : s_handlers)
         EventRemoveHandler(entry.id, entry.handler);
     s_initialized = false;
@@ -193,6 +195,7 @@ bool FrameIsInterfaceShown() {
 
 void FrameSetLanguage(unsigned language, unsigned use) {
     if (!(use & 1)) {
+        FrameFontSetLanguage((int)language);
         RecomputeRootSize();
         FrameRectRelayoutAll();
     }
@@ -206,6 +209,7 @@ void FrameSetFontScale(int scaleStep) {
         return;
     }
     s_fontScaleStep = scaleStep;
+    FrameFontSetScale(scaleStep);
     RecomputeRootSize();
     FrameRectRelayoutAll();
 }

@@ -400,6 +400,14 @@ void GrTransformScaleTranslate(unsigned transform, const MathVec3* scale, const 
     IGrTransformAppend(transform, rows, ScaleFlags(scale), inverse);
 }
 
+void GrTransformScaleAbout(unsigned transform, const MathVec3* scale, const MathVec3* centre) {
+    if (!CheckPositiveScale(transform, scale, false))
+        return;
+    // x' = s * (x - c) + c
+    MathVec3 offset = {centre->x * (1.0f - scale->x), centre->y * (1.0f - scale->y), centre->z * (1.0f - scale->z)};
+    GrTransformScaleTranslate(transform, scale, &offset);
+}
+
 void GrTransformRotateAxis(unsigned transform, float angle, const MathVec3* a) {
     float magSq = a->x * a->x + a->y * a->y + a->z * a->z;
     if (!(fabsf(magSq - 1.0f) < 0.02f)) {

@@ -85,6 +85,8 @@ void GrTransformTranslate(unsigned transform, const MathVec3* v);
 void GrTransformScale(unsigned transform, const MathVec3* scale);
 void GrTransformScaleUniform(unsigned transform, float scale);
 void GrTransformScaleTranslate(unsigned transform, const MathVec3* scale, const MathVec3* offset);
+// Scaling about a centre point: the centre stays where it is.
+void GrTransformScaleAbout(unsigned transform, const MathVec3* scale, const MathVec3* centre);
 void GrTransformRotateAxis(unsigned transform, float angle, const MathVec3* axis);
 void GrTransformMultiplyBasis(unsigned transform, const float r0[4], const float r1[4], const float r2[4]);
 void GrTransformMultiplyInverseView(unsigned transform);
@@ -104,6 +106,11 @@ void GrTransformSetPerspective(unsigned transform, float fov, float farDistance,
 void GrTransformSetPerspectiveForDevice(unsigned transform, float fov, float farDistance, EGrPerspectiveType type);
 void GrTransformLookAt(unsigned transform, const MathVec3* eye, const MathVec3* target, const MathVec3* up);
 float GrTransformConvertFov(float fov, float aspect, EGrPerspectiveType from, EGrPerspectiveType to);
+// A field of view of the given type chosen for a view of referenceAspect,
+// rescaled for a view of aspect (0: the default device's back buffer) so
+// that the vertical extent stays the same: a wider view shows more at the
+// sides.  Unchanged when no aspect can be had.
+float GrTransformPerspectiveScale(float fov, float referenceAspect, float aspect, EGrPerspectiveType type);
 void GrTransformGetProjectionScale(float scale[2]);
 // Each (x, y, z, w) becomes (x, y, z, w) . F, F the perspective device form.
 void GrTransformProjectPoints(unsigned count, float (*points)[4]);

@@ -211,6 +211,23 @@ float GrTransformConvertFov(float fov, float aspect, EGrPerspectiveType from, EG
     return fov;
 }
 
+float GrTransformPerspectiveScale(float fov, float referenceAspect, float aspect, EGrPerspectiveType type) {
+    if (!(referenceAspect > 0.0f)) {
+        AssertFail("referenceAspect > 0.0f", __FILE__, __LINE__);
+        return fov;
+    }
+    if (!(aspect > 0.0f) && IGrDeviceGetDefault()) {
+        unsigned width = GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH);
+        unsigned height = GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT);
+        if (width && height)
+            aspect = (float)width / (float)height;
+    }
+    if (!(aspect > 0.0f) || type == GR_PERSPECTIVE_VERTICAL)
+        return fov;
+    float vertical = GrTransformConvertFov(fov, referenceAspect, type, GR_PERSPECTIVE_VERTICAL);
+    return GrTransformConvertFov(vertical, aspect, GR_PERSPECTIVE_VERTICAL, type);
+}
+
 void GrTransformGetProjectionScale(float scale[2]) {
     const GrMatrix* p = GrTransformGetMatrix(GR_TRANSFORM_PROJECTION);
     scale[0] = p->m[2][2] / p->m[0][0];

@@ -1,6 +1,7 @@
 // Layout items, measuring and margins.
 #include <map>
 
+#include "engine/frame/framefont.h"
 #include "engine/frame/framelayout.h"
 #include "tests/engine/frame/frametest.h"
 #include "tests/support/testsupport.h"
@@ -49,21 +50,24 @@ TEST_F(FrameLayout, MeasuringRegions) {
         unsigned flagsA, flagsB;
         int siblingB;
         float offsetBx;
-        float w, h;
+        float w, h;     // w: plus one line height per gap between regions of a row
+        unsigned gaps;
     };
     const Case cases[] = {
         // Outer regions of one row add up; the heights take the larger.
-        {"bottom-left and bottom-right", 0x800 | 0x40 | 0x100, 0x800 | 0x40 | 0x200, -1, 0, 70, 20},
+        {"bottom-left and bottom-right", 0x800 | 0x40 | 0x100, 0x800 | 0x40 | 0x200, -1, 0, 70, 20, 1},
         // A centred item counts twice its larger half around the centre
         // line (B is moved 10 to the right, so it reaches 30 past it), and
         // the outer region of its row twice.
-        {"centre counts twice", 0x800 | 0x100, 0x800 | 0x2000000, -1, 10, 2 * 30 + 2 * 30, 20},
+        {"centre counts twice", 0x800 | 0x100, 0x800 | 0x2000000, -1, 10, 2 * 30 + 2 * 30, 20, 1},
         // B stacked above A in the same region: the column adds up.
-        {"above the sibling", 0x800 | 0x40 | 0x100, 0x1 | 0x100, -1, 0, 40, 30},
+        {"above the sibling", 0x800 | 0x40 | 0x100, 0x1 | 0x100, -1, 0, 40, 30, 0},
         // A sibling key that names nothing: B is measured from a zero
         // rectangle at the origin and counts in the centre region.
-        {"unknown sibling", 0x800 | 0x100, 0x0, 77, 0, 40 + 2 * 30, 20},
+        {"unknown sibling", 0x800 | 0x100, 0x0, 77, 0, 40 + 2 * 30, 20, 1},
     };
+    const float line = FrameTextStyleGetHeight(0);
+    ASSERT_GT(line, 0.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         unsigned p = Make("P");
@@ -74,7 +78,7 @@ TEST_F(FrameLayout, MeasuringRegions) {
         FrameLayoutItem* b = FrameLayoutGetItem(p, 2);
         b->pairA[0] = c.offsetBx;
         FrameSizeF size = Measure(p);
-        EXPECT_FLOAT_EQ(c.w, size.w);
+        EXPECT_FLOAT_EQ(c.w + (float)c.gaps * line, size.w);
         EXPECT_FLOAT_EQ(c.h, size.h);
         FrameDestroy(p);
         Tick();
@@ -106,6 +110,38 @@ TEST_F(FrameLayout, MeasuringRules) {
     // A frame without items, and a size query answered, need nothing more.
     EXPECT_FLOAT_EQ(0, Measure(Make("Empty", p)).w);
     EXPECT_FLOAT_EQ(40, Measure(FrameGetChild(p, 2)).w);
+}
+
+// The layout pass places the children by their items: A in the bottom-left
+// corner, B a line to its right, C filling the width above both.
+TEST_F(FrameLayout, PlacingChildren) {
+    unsigned p = Make("P", 0, FRAME_STYLE_FILL_PARENT);
+    Sized("A", p, 1, 30, 10);
+    Sized("B", p, 2, 40, 20);
+    Sized("C", p, 3, 50, 5);
+    FrameSetLayoutAnchor(p, 1, 0x40 | 0x100, -1);
+    FrameSetLayoutAnchor(p, 2, 0x2 | 0x20, 1);
+    FrameSetLayoutAnchor(p, 3, 0x1 | 0x10 | 0x100 | 0x10000, -1);
+    FrameRectLayoutPass();
+    const float line = FrameTextStyleGetHeight(0);
+    const struct {
+        unsigned childId;
+        float x, y, w, h;
+    } expected[] = {
+        {1, 0, 0, 30, 10},
+        {2, 30 + line, 0, 40, 20},
+        // Above B's whole row band, from B's left edge to the right edge.
+        {3, 30 + line, 20, FrameGetRootSize().w - 30 - line, 5},
+    };
+    for (const auto& e : expected) {
+        FramePointF position{-1, -1};
+        FrameSizeF size{-1, -1};
+        FrameGetViewport(FrameGetChild(p, e.childId), &position, &size, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(e.x, position.x) << e.childId;
+        EXPECT_FLOAT_EQ(e.y, position.y) << e.childId;
+        EXPECT_FLOAT_EQ(e.w, size.w) << e.childId;
+        EXPECT_FLOAT_EQ(e.h, size.h) << e.childId;
+    }
 }
 
 TEST_F(FrameLayout, CalcDimsAddsInsetsAndKeepsTheMinimum) {

@@ -496,3 +496,34 @@ TEST_F(GrTransform, CullRectanglesFaceTheEye) {
     EXPECT_EQ(f->m_cullPlanes.Count(), 0u);
     EXPECT_TRUE(GrBoundTestFrustum(&hidden, planes, depth, 0, f->m_cullPlanes.Ptr(), &key));
 }
+
+TEST_F(GrTransform, ScaleAboutKeepsTheCentreAndPerspectiveScaleKeepsTheVerticalExtent) {
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    MathVec3 scale = {2.0f, 3.0f, 1.0f};
+    MathVec3 centre = {10.0f, 20.0f, 5.0f};
+    GrTransformScaleAbout(GR_TRANSFORM_WORLD, &scale, &centre);
+    MathVec3 pts[2] = {centre, {11.0f, 21.0f, 6.0f}};
+    GrTransformPoints(GR_TRANSFORM_WORLD, 0, 2, pts);
+    EXPECT_FLOAT_EQ(10.0f, pts[0].x);
+    EXPECT_FLOAT_EQ(20.0f, pts[0].y);
+    EXPECT_FLOAT_EQ(5.0f, pts[0].z);
+    EXPECT_FLOAT_EQ(12.0f, pts[1].x);
+    EXPECT_FLOAT_EQ(23.0f, pts[1].y);
+    EXPECT_FLOAT_EQ(6.0f, pts[1].z);
+    {
+        AssertCapture capture;
+        MathVec3 bad = {1.0f, 0.0f, 1.0f};
+        GrTransformScaleAbout(GR_TRANSFORM_WORLD, &bad, &centre);
+        EXPECT_TRUE(capture.saw("scale.y > 0"));
+    }
+
+    // No device: unchanged.  A 16:9 view widens a horizontal 4:3 angle
+    // and leaves a vertical one alone.
+    float fov = PI / 2;
+    EXPECT_FLOAT_EQ(fov, GrTransformPerspectiveScale(fov, 1.3333334f, 0.0f, GR_PERSPECTIVE_HORIZONTAL));
+    float wide = GrTransformPerspectiveScale(fov, 1.3333334f, 16.0f / 9.0f, GR_PERSPECTIVE_HORIZONTAL);
+    // Same vertical half-extent: tan(wide / 2) / (16 / 9) == tan(fov / 2) / (4 / 3).
+    EXPECT_NEAR(tanf(fov / 2) / 1.3333334f, tanf(wide / 2) / (16.0f / 9.0f), 1e-5f);
+    EXPECT_GT(wide, fov);
+    EXPECT_FLOAT_EQ(fov, GrTransformPerspectiveScale(fov, 1.3333334f, 16.0f / 9.0f, GR_PERSPECTIVE_VERTICAL));
+}
