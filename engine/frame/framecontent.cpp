@@ -295,7 +295,7 @@ static void DestroyDarkener(FrameContent* content) {
 
 void FrameContentConstruct(FrameContent* content) {
     content->m_fade = FrameContentFade{0.0f, 0.0f, 0, 1.0f, 1.0f};
-    content->m_invalidLayers = 0xFFFFFFFFu;
+    content->m_invalidLayers = (1u << FRAME_CONTENT_LAYERS) - 1;
     content->m_darkener = nullptr;
     content->m_layerCount = 0;
     content->m_opacity = 1.0f;
