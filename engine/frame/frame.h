@@ -182,6 +182,9 @@ int FrameReplaceClass(unsigned frameId, unsigned index, FRAMEPROC proc, unsigned
 void FrameSetSubclassFlags(unsigned frameId, FRAMEPROC subclassFrameProc, unsigned set, unsigned clear);
 bool FrameHasClass(unsigned frameId, FRAMEPROC proc);
 int FrameDefProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The default element procedure: draws element requests (message 1) as one
+// solid quad in the colour of the content layer.
+int FrameElementProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int FrameSendMessage(unsigned frameId, unsigned msgId, uintptr_t param1, uintptr_t param2);
 int FrameSendMessageText(unsigned frameId, unsigned msgId, const wchar_t* text, unsigned style,
                          const FrameRectF* rect, unsigned color, int value1, int value2, void* data,

@@ -9,6 +9,12 @@
 #include <new>
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+#include "engine/frame/framemodel.h"
+#include "engine/gr/grbuild.h"
+#include "engine/gr/grmodel.h"
+#include "engine/gr/grtrans.h"
 
 static Frame* const FRAME_DYING = reinterpret_cast<Frame*>(~(uintptr_t)0);
 
@@ -139,6 +145,7 @@ static void TearDown(Frame* frame) {
     FrameMouseReleaseRoles(frame);
     FrameTextDestruct(frame);
     FrameTipDestruct(frame);
+    FrameContentDestruct(frame);
     frame->m_timers.Clear();
     FrameRelationDestruct(frame);
     FrameRectDestruct(frame, parent);
@@ -234,6 +241,7 @@ unsigned FrameCreate(unsigned parentId, unsigned styles, unsigned childId, FRAME
         frame->state.Init(frame->state.Get() | FRAME_STATE_DISABLED);
     FrameKeyConstruct(frame);
     FrameRelationRegister(frame);
+    FrameContentClassAttached(frame);
     FrameClassChainCreate(frame, &createParams);
     if (FrameFind(frameId) != frame)
         return frameId;
@@ -434,4 +442,46 @@ void FrameSetUserData(unsigned frameId, unsigned value) {
 unsigned FrameGetUserData(unsigned frameId) {
     Frame* frame = FrameLookup(frameId);
     return frame ? frame->m_userData : 0;
+}
+
+// Default element procedure.
+
+static const uint32_t s_layerColor[FRAME_CONTENT_LAYERS] = {
+    0xFF000000u, 0xFF202020u, 0xFF808080u, 0xFFFFFFFFu, 0xFF808080u,
+    0xFF808080u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0x20000000u, 0x20000000u,
+};
+
+int FrameElementProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId != FRAME_MSG_DRAW_ELEMENT)
+        return FrameDefProc(hdr, param1, param2);
+    const FrameElementRecord* add = reinterpret_cast<const FrameElementRecord*>(param1);
+    if (!add)
+        return 0;
+    if (add->layer >= FRAME_CONTENT_LAYERS) {
+        AssertFail("add.layer < arrsize(s_layerColor)", __FILE__, __LINE__);
+        return 0;
+    }
+    Frame* frame = FrameFind(hdr->frameId);
+    if (!frame)
+        return 0;
+    HGrMaterial material = GrMaterialCreateSolidEx(&s_layerColor[add->layer], 0x3E0, 0);
+    if (!material) {
+        LogMsg(1, "Frame: cannot create the element material");
+        return 0;
+    }
+    FrameRectF rect = FrameCacheSnapRectUp(add->rect);
+    const float texPos[2] = {0.0f, 0.0f}, texEnd[2] = {1.0f, 1.0f};
+    HGrModel model = FrameModelQuad(&rect, texPos, texEnd, material);
+    if (model) {
+        GrTransformLoadIdentity(2);
+        GrModelStoreWorldTransform(model, 0);
+        if (!FrameContentAddModels(frame, 1, &model, add->layer, true)) {
+            HandleClose(model);
+            model = nullptr;
+        } else if (add->model) {
+            *add->model = model;
+        }
+    }
+    HandleClose(material);
+    return model ? 1 : 0;
 }

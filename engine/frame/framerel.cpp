@@ -278,6 +278,24 @@ Frame* FramePopupNext(Frame* popup) {
     return node ? FrameFromTable(s_popupTable.Next(node)) : nullptr;
 }
 
+Frame* FramePopupLast() {
+    return FrameFromTable(s_popupTable.Tail());
+}
+
+Frame* FramePopupPrev(Frame* popup) {
+    CFrameTableNode* node = s_popupTable.Find(&popup->m_relation);
+    return node ? FrameFromTable(s_popupTable.Prev(node)) : nullptr;
+}
+
+Frame* FrameOverlayFirst() {
+    return FrameFromTable(s_overlayTable.Head());
+}
+
+Frame* FrameOverlayNext(Frame* overlay) {
+    CFrameTableNode* node = s_overlayTable.Find(&overlay->m_relation);
+    return node ? FrameFromTable(s_overlayTable.Next(node)) : nullptr;
+}
+
 bool FrameStateIsVisible(const Frame* frame) {
     for (const Frame* f = frame; f; f = f->Parent()) {
         if (f->state.Test(FRAME_STATE_HIDING))

@@ -90,6 +90,12 @@ int FramePopupActivate(Frame* popup);
 // The popup order (first = active), for the render cache and tests.
 Frame* FramePopupFirst();
 Frame* FramePopupNext(Frame* popup);
+// From the popup registered last towards the active one.
+Frame* FramePopupLast();
+Frame* FramePopupPrev(Frame* popup);
+// Overlays in the order they were registered.
+Frame* FrameOverlayFirst();
+Frame* FrameOverlayNext(Frame* overlay);
 // Marker walk over a frame's children: relation 0, 1, 3 or 7 starts the
 // walk, 2, 4, 5 or 6 continues it from the marker.
 unsigned FrameGetRelationMarker(unsigned frameId, unsigned relation, CFrameRelation* marker);

@@ -185,8 +185,10 @@ bool FrameIsInitialized() {
 void FrameShowInterface(bool show) {
     bool wasShown = s_showCount >= 0;
     s_showCount += show ? 1 : -1;
-    if (wasShown != (s_showCount >= 0))
-        FrameCacheDropOrder();
+    if (wasShown != (s_showCount >= 0)) {
+        FrameCacheSetInterfaceHidden(s_showCount < 0);
+        FrameCacheInvalidateOrder();
+    }
 }
 
 bool FrameIsInterfaceShown() {
@@ -302,11 +304,13 @@ void FrameOnFrame(const EventHdr& hdr, const void* data) {
     GrDeviceValidate(s_device);
     FrameRenderRecord renderRecord{render};
     FrameBroadcastInternal(FRAME_MSG_RENDER, (uintptr_t)&renderRecord, 0);
+    FrameContentUpdate(render);
     if (s_clearPending) {
         unsigned color = 0;
         GrDeviceClear(s_device, 2, &color);
         s_clearPending = false;
     }
+    FrameCacheDraw(render);
     if (s_captureBits)
         CaptureWrite();
     FrameBroadcastInternal(FRAME_MSG_AFTER_RENDER, 0, 0);
