@@ -304,3 +304,16 @@ TEST_F(FrameRect, DestroyedChildRelaysOutItsParent) {
     FrameRelayout(parent);
     EXPECT_EQ("P:47:4", FrameLogTake());
 }
+
+TEST_F(FrameRect, BufferSizeChangeIsBroadcastOnce) {
+    unsigned a = Make("A");
+    FrameRegisterMessage(a, FRAME_MSG_BUFFER_SIZE);
+    FrameLogTake();
+    FrameRectComputeRootSize(800, 600);
+    EXPECT_EQ("A:69", FrameLogTake());
+    FrameRectComputeRootSize(800, 600);         // same pixels: the root is recomputed silently
+    EXPECT_EQ("", FrameLogTake());
+    FrameRectComputeRootSize(640, 480);
+    EXPECT_EQ("A:69", FrameLogTake());
+    FrameUnregisterMessage(a, FRAME_MSG_BUFFER_SIZE);
+}
