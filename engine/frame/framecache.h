@@ -14,3 +14,5 @@ void FrameCacheDropOrder();
 // Whether the draw order is current, and the number of frame records.
 bool FrameCacheIsOrderValid();
 unsigned FrameCacheFrameCount();
+// The frames in draw order, bottom first (rebuilt first when invalid).
+Frame** FrameCacheGetOrder(unsigned* count);
