@@ -11,6 +11,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "engine/frame/frameint.h"
+#include "engine/frame/framereg.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ void SetRole(Frame** role, Frame* next, unsigned bit, unsigned msgId) {
     }
     if (role == &s_mouse.focus) {
         FrameMouseFocusRecord record = {s_mouse.focus ? s_mouse.focus->Id() : 0, oldId};
-        FrameBroadcastMessage(FRAME_MSG_MOUSE_FOCUS, reinterpret_cast<uintptr_t>(&record), 0);
+        FrameBroadcastInternal(FRAME_MSG_MOUSE_FOCUS, reinterpret_cast<uintptr_t>(&record), 0);
         FrameCursorActivate(s_mouse.focus ? s_mouse.focus->m_cursor : nullptr);
     }
 }

@@ -1,5 +1,6 @@
 // Mouse dispatch: hit testing, capture, roles, drag and drop, ephemeral
 // frames, the wheel and the extra buttons.
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
