@@ -251,3 +251,18 @@ bool FrameIsKeyToggled(unsigned key);
 bool FrameIsButtonDown(unsigned button);
 // Starts mouse-look for a held button.
 void FrameBeginMouseLook(unsigned button);
+
+// Mouse: the input a frame takes part in (flags = set | (old & ~clear);
+// returns the new flags) and the frame under the mouse.
+unsigned FrameSetMouseFlags(unsigned frameId, unsigned set, unsigned clear);
+unsigned FrameGetMouseFrame();
+// Drag and drop.  mode bit 0: drop on the next press of the drag button
+// instead of on its release.  dataSize 0: the caller keeps data alive for
+// the drag; otherwise the drag keeps a copy.
+void FrameDragStart(unsigned sourceFrameId, unsigned dragButton, unsigned mode, unsigned dragKind,
+                    const void* data, unsigned dataSize);
+void FrameDragCancel();
+// The frame that follows the cursor during a drag (0 when it could not be
+// made).
+unsigned FrameDragCreateFrame(unsigned styles, FRAMEPROC frameProc, void* createParam, float width,
+                              float height, float grabX, float grabY);

@@ -132,6 +132,8 @@ void FrameCacheStateChanged(Frame*, unsigned state, unsigned changed) {
 void FrameCacheInvalidateOrder() {
     s_orderValid = false;
     s_order.SetCount(0);
+    // The hit test walks the order: the frame under the cursor is found again.
+    FrameMouseInvalidate();
     // The command list holds frame records: it goes with the order.
     s_commandFrames.SetCount(0);
     if (s_commands.Count()) {

@@ -310,8 +310,10 @@ unsigned FramePushClass(unsigned frameId, FRAMEPROC proc, unsigned flags) {
     FrameClass empty = {nullptr, nullptr, 0};
     unsigned index = frame->m_classChain.m_classes.Add(empty);
     FrameReplaceClass(frameId, index, proc, flags);
-    if (FrameFind(frameId) == frame)
+    if (FrameFind(frameId) == frame) {
         FrameRectApplyParentRule(frame);
+        FrameMouseClassPushed(frame);
+    }
     return index;
 }
 

@@ -245,6 +245,9 @@ unsigned FrameCreate(unsigned parentId, unsigned styles, unsigned childId, FRAME
     FrameClassChainCreate(frame, &createParams);
     if (FrameFind(frameId) != frame)
         return frameId;
+    FrameMouseClassPushed(frame);
+    if (FrameFind(frameId) != frame)
+        return frameId;
 
     FrameStateChange(frame, FRAME_STATE_CREATED, 0, 0);
     FrameNotifyInternal(frame, FRAME_NOTIFY_CREATED, 0, 0);
