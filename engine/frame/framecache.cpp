@@ -31,64 +31,18 @@ enum : unsigned { BUCKET_CHUNK = 64 };
 
 // ---- rectangles ----
 
-static const float PIXEL_STEP = 1.0f;
-
-float FrameCacheSnapValue(float value) {
-    return floorf(value / PIXEL_STEP + 0.5f) * PIXEL_STEP;
-}
-
-FrameRectF FrameCacheSnapRectUp(const FrameRectF& r) {
-    auto up = [](float v) { return ceilf(v / PIXEL_STEP - 0.01f) * PIXEL_STEP; };
-    return FrameRectF{up(r.x0), up(r.y0), up(r.x1), up(r.y1)};
-}
-
-static FrameRectF SnapOut(const FrameRectF& r) {
-    return FrameRectF{floorf(r.x0 / PIXEL_STEP) * PIXEL_STEP, floorf(r.y0 / PIXEL_STEP) * PIXEL_STEP,
-                      ceilf(r.x1 / PIXEL_STEP) * PIXEL_STEP, ceilf(r.y1 / PIXEL_STEP) * PIXEL_STEP};
-}
-
 FrameRectF FrameCacheScreenRect() {
-    Frame* root = FrameGetRoot();
-    if (!root)
-        return FrameRectF{0, 0, 0, 0};
-    const FrameRectF& r = root->m_rect.m_frameRect;
-    return FrameRectF{0.0f, 0.0f, r.x1 - r.x0, r.y1 - r.y0};
-}
-
-FrameRectF FrameCacheClientRect(const Frame* frame) {
-    const FrameRectF& c = frame->m_rect.m_clientRect;
-    if (c.x0 == 0.0f && c.y0 == 0.0f && c.x1 == 0.0f && c.y1 == 0.0f)
-        return frame->m_rect.m_frameRect;
-    return c;
-}
-
-FrameRectF FrameCacheClipRect(const Frame* frame) {
-    const Frame* parent = frame->Parent();
-    FrameRectF clip;
-    if (!parent) {
-        clip = FrameCacheScreenRect();
-    } else if ((frame->m_styles & FRAME_STYLE_CLIP) || frame->state.Test(FRAME_STATE_CLIP)) {
-        FrameRectF c = FrameCacheClientRect(frame), p = FrameCacheClipRect(parent);
-        clip = FrameRectF{std::max(c.x0, p.x0), std::max(c.y0, p.y0), std::min(c.x1, p.x1), std::min(c.y1, p.y1)};
-    } else if (frame->m_styles & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY)) {
-        clip = FrameCacheScreenRect();
-    } else {
-        clip = FrameCacheClipRect(parent);
-    }
-    if (clip.x0 > clip.x1)
-        clip.x0 = clip.x1;
-    if (clip.y0 > clip.y1)
-        clip.y0 = clip.y1;
-    return clip;
+    FrameSizeF root = FrameGetRootSize();
+    return FrameRectF{0.0f, 0.0f, root.w, root.h};
 }
 
 FrameRectF FrameCacheGroupRect(const Frame* frame, bool client) {
     if (client)
-        return SnapOut(FrameCacheClipRect(frame));
+        return FrameRectSnapOutward(frame->m_rect.m_clipRect);
     const Frame* parent = frame->Parent();
     if (!parent || (frame->m_styles & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY)))
         return FrameCacheScreenRect();
-    return SnapOut(FrameCacheClipRect(parent));
+    return FrameRectSnapOutward(parent->m_rect.m_clipRect);
 }
 
 // ---- life cycle ----

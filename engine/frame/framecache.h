@@ -63,14 +63,8 @@ unsigned FrameCacheFrameCount();
 const FrameCacheCommand* FrameCacheGetCommands(unsigned* count);
 
 // Rectangles the cache and the content layers place and clip by, in frame
-// units: the screen (the root frame), a frame's client rectangle and clip
-// rectangle, and a layer group's rectangle (client false: the parent's clip
-// rectangle, the screen for the root, popups and overlays; true: the
-// frame's own), both snapped outward to the pixel grid.
+// units: the screen (the root size) and a layer group's rectangle (client
+// false: the parent's clip rectangle, the screen for the root, popups and
+// overlays; true: the frame's own), snapped outward to the pixel grid.
 FrameRectF FrameCacheScreenRect();
-FrameRectF FrameCacheClientRect(const Frame* frame);
-FrameRectF FrameCacheClipRect(const Frame* frame);
 FrameRectF FrameCacheGroupRect(const Frame* frame, bool client);
-float FrameCacheSnapValue(float value);
-// Each coordinate up to the grid: ceil(value / step - 0.01) x step.
-FrameRectF FrameCacheSnapRectUp(const FrameRectF& rect);

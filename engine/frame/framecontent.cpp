@@ -52,10 +52,7 @@ static void LoadTransforms(Frame* frame, bool client) {
     GrTransformLoadIdentity(0);
     if (rect.x1 > rect.x0 && rect.y1 > rect.y0)
         GrTransformOrtho(0, &rect, 2.0f);
-    FrameRectF cr = FrameCacheClientRect(frame);
-    MathVec3 origin = {FrameCacheSnapValue(cr.x0), FrameCacheSnapValue(cr.y0), 1.0f};
-    GrTransformLoadIdentity(1);
-    GrTransformTranslate(1, &origin);
+    FrameRectLoadView(frame, 1);
 }
 
 static void PlaceLayers(Frame* frame, unsigned mask) {
@@ -226,7 +223,7 @@ static void BuildDarkener(Frame* frame) {
     if (!root || !s_material)
         return;
     FrameRectF screen = FrameCacheScreenRect();
-    FrameRectF rootClient = FrameCacheClientRect(root);
+    FrameRectF rootClient = root->m_rect.m_clientRect;
     FrameRectF rect = {screen.x0 - rootClient.x0, screen.y0 - rootClient.y0, screen.x1 - rootClient.x0,
                        screen.y1 - rootClient.y0};
     float uv0[2] = {0.0f, 0.0f}, uv1[2] = {1.0f, 1.0f};
@@ -321,7 +318,7 @@ void FrameContentDestruct(Frame* frame) {
 static void Rebuild(Frame* frame) {
     FrameContent* content = &frame->m_content;
     unsigned id = frame->Id();
-    FrameRectF client = FrameCacheClientRect(frame);
+    FrameRectF client = frame->m_rect.m_clientRect;
     FrameRectF fr = frame->m_rect.m_frameRect;
     float w = client.x1 - client.x0, h = client.y1 - client.y0;
     FrameRectF f = {fr.x0 - client.x0, fr.y0 - client.y0, fr.x1 - client.x0, fr.y1 - client.y0};

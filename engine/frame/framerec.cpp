@@ -472,7 +472,8 @@ int FrameElementProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
         LogMsg(1, "Frame: cannot create the element material");
         return 0;
     }
-    FrameRectF rect = FrameCacheSnapRectUp(add->rect);
+    FrameRectF rect = add->rect;
+    FrameSnapRectToPixel(&rect);
     const float texPos[2] = {0.0f, 0.0f}, texEnd[2] = {1.0f, 1.0f};
     HGrModel model = FrameModelQuad(&rect, texPos, texEnd, material);
     if (model) {

@@ -61,7 +61,12 @@ static const FrameHandlerEntry s_handlers[] = {
     {EVENT_IME_COMPOSITION, FrameKeyOnImeEvent},
     {EVENT_KEY_DOWN, FrameKeyOnKeyDown},
     {EVENT_KEY_UP, FrameKeyOnKeyUp},
-    // The mouse part (29, 30, 31, 28, 32, 33) binds its handlers here.
+    {EVENT_BUTTON_DOWN, FrameMouseOnButtonDown},
+    {EVENT_MOUSE_LEAVE, FrameMouseOnLeave},
+    {EVENT_MOUSE_MOVE, FrameMouseOnMove},
+    {EVENT_MOUSE_DELTA, FrameMouseOnDelta},
+    {EVENT_BUTTON_UP, FrameMouseOnButtonUp},
+    {EVENT_WHEEL, FrameMouseOnWheel},
     {EVENT_POSTED, FrameOnPostedEvent},
     {EVENT_SCREEN_SIZE, FrameOnScreenSize},
 };
@@ -301,24 +306,31 @@ void FrameOnFrame(const EventHdr& hdr, const void* data) {
         render = 1.0f;
 
     FrameRectLayoutPass();
+    FrameMouseUpdate();
     GrDeviceValidate(s_device);
     FrameRenderRecord renderRecord{render};
     FrameBroadcastInternal(FRAME_MSG_RENDER, (uintptr_t)&renderRecord, 0);
     FrameContentUpdate(render);
+    FrameCursorUpdate(render);
     if (s_clearPending) {
         unsigned color = 0;
         GrDeviceClear(s_device, 2, &color);
         s_clearPending = false;
     }
     FrameCacheDraw(render);
+    FrameCursorDraw(render);
     if (s_captureBits)
         CaptureWrite();
     FrameBroadcastInternal(FRAME_MSG_AFTER_RENDER, 0, 0);
     GrDeviceEndFrame(s_device);
 }
 
-void FrameOnCursorVisible(const EventHdr&, const void*) {
-    LogMsg(2, "FrameOnCursorVisible: cursor part not built");
+void FrameOnCursorVisible(const EventHdr& hdr, const void* data) {
+    if (hdr.bytes != sizeof(unsigned) || !data) {
+        LogMsg(2, "FrameOnCursorVisible: record of %u bytes ignored", hdr.bytes);
+        return;
+    }
+    FrameCursorSetVisible(*(const unsigned*)data != 0);
 }
 
 void FrameOnInputState(const EventHdr& hdr, const void* data) {
@@ -368,6 +380,7 @@ void FrameOnScreenSize(const EventHdr& hdr, const void* data) {
     if (on) {
         FrameRectComputeRootSize(size->width, size->height);
         FrameRectRelayoutAll();
+        FrameCursorDeviceReset();
         s_clearPending = true;
     }
 }

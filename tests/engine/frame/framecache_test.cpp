@@ -117,6 +117,8 @@ TEST_F(FrameCacheTest, CommandsBatchByDepthAndLayerWithViewportsOnlyOnChange) {
     unsigned d = Drawn("D", 0, {200, 10, 300, 110}, {0, 4});
     FrameStateChange(FrameGetRecord(c), FRAME_STATE_CLIP, 0, 0);
     FrameStateChange(FrameGetRecord(d), FRAME_STATE_CLIP, 0, 0);
+    SetRect(c, {10, 10, 110, 110});
+    SetRect(d, {200, 10, 300, 110});
     FrameContentUpdate(0.0f);
     Draw(0.0f);
     EXPECT_EQ("F0 M1 V1 M1 F2 M1 V2 M1", Commands());

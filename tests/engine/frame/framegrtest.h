@@ -2,6 +2,8 @@
 // default device whose queues stay readable (no back end), and a root of
 // 1024 x 768 units.
 #pragma once
+#include <algorithm>
+
 #include "base/rtl/handle.h"
 #include "base/os/win32/exe/exetime.h"
 #include "base/rtl/prop.h"
@@ -28,6 +30,7 @@ protected:
         m_handle = static_cast<HGrDevice>(HandleCreate(m_device, "HGrDevice", HandleKey("grdv")));
         GrDeviceSetDefault(m_handle);
         FrameTest::SetUp();
+        FrameRectComputeRootSize(1024, 768);
         SetRect(m_root, {0, 0, 1024, 768});
     }
     void TearDown() override {
@@ -47,10 +50,24 @@ protected:
         FrameCacheDraw(dt);
         IGrDeviceFlushQueues(m_device);
     }
+    // Places a frame as the layout pass would: the client rectangle is the
+    // frame rectangle, clipped like the parent unless the frame clips.
     static void SetRect(unsigned id, FrameRectF rect) {
         Frame* frame = FrameGetRecord(id);
         frame->m_rect.m_frameRect = rect;
         frame->m_rect.m_clientRect = rect;
+        const Frame* parent = frame->Parent();
+        FrameRectF clip = rect;
+        if (parent && ((frame->m_styles & FRAME_STYLE_CLIP) || frame->state.Test(FRAME_STATE_CLIP))) {
+            const FrameRectF& p = parent->m_rect.m_clipRect;
+            clip = {std::max(rect.x0, p.x0), std::max(rect.y0, p.y0), std::min(rect.x1, p.x1),
+                    std::min(rect.y1, p.y1)};
+        } else if (parent && (frame->m_styles & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY))) {
+            clip = FrameCacheScreenRect();
+        } else if (parent) {
+            clip = parent->m_rect.m_clipRect;
+        }
+        frame->m_rect.m_clipRect = clip;
     }
     // A frame whose message 8 draws one element quad into each of the layers.
     unsigned Drawn(const char* name, unsigned parent, FrameRectF rect, std::vector<unsigned> layers,
