@@ -32,7 +32,7 @@ namespace {
 
 const unsigned WIDTH = 1024, HEIGHT = 768;
 const unsigned WINDOWS = 50, CHILDREN = 39;          // 50 + 50 x 39 = 2,000 frames
-const unsigned FRAMES = 300, WARMUP = 10;            // device frames per case
+const unsigned FRAMES = 60, WARMUP = 5;              // device frames per case
 const unsigned LAYERS[] = {0, 4, 5};
 
 double Now() {
