@@ -323,6 +323,14 @@ TEST_F(DxFrameMouse, EachButtonIsCapturedByTheFrameThatTookItsPress) {
     Step();
     EXPECT_EQ("b:35:0", Only({35}));
     EXPECT_EQ(0u, FrameGetMouseFrame());
+    // Something under the old point changing does not bring the focus
+    // back while the pointer is outside; the next move into the window does.
+    FrameSetMouseFlags(b, FRAME_MOUSE_WHEEL, 0);
+    Step();
+    EXPECT_EQ("", Only({35, 42}));
+    EXPECT_EQ(0u, FrameGetMouseFrame());
+    Move(630, 230);
+    EXPECT_EQ("b:35:1 b:42:1", Only({35, 42}));
 }
 
 TEST_F(DxFrameMouse, DragAndDropBetweenFrames) {
