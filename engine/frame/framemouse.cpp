@@ -35,6 +35,9 @@ struct MouseState {
     int dropResult = 0;
     EventMouseRecord last = {EVENT_BUTTON_NONE, 0, INFINITY, INFINITY, 0, 0};
     bool reevaluate = false;
+    // The pointer left the window: the last point is kept for the records
+    // built from it, but nothing lies under it until the next move.
+    bool outside = false;
 };
 
 MouseState s_mouse;
@@ -329,7 +332,7 @@ void Reevaluate(const EventMouseRecord& evt) {
     s_mouse.reevaluate = false;
     unsigned element = 0;
     if (s_mouse.drag.active) {
-        Frame* hit = FrameMouseHitTest(FRAME_MOUSE_DROP, evt.x, evt.y, &element);
+        Frame* hit = s_mouse.outside ? nullptr : FrameMouseHitTest(FRAME_MOUSE_DROP, evt.x, evt.y, &element);
         FrameTipSetOwner(hit ? hit->m_tip : nullptr);
         hit = EnabledOrNone(hit);
         SetDragTarget(hit);
@@ -344,7 +347,7 @@ void Reevaluate(const EventMouseRecord& evt) {
         return;
     }
 
-    Frame* hit = FrameMouseHitTest(FRAME_MOUSE_HOVER, evt.x, evt.y, &element);
+    Frame* hit = s_mouse.outside ? nullptr : FrameMouseHitTest(FRAME_MOUSE_HOVER, evt.x, evt.y, &element);
     FrameTipSetOwner(hit ? hit->m_tip : nullptr);
     hit = EnabledOrNone(hit);
     unsigned hitId = hit ? hit->Id() : 0;
@@ -531,6 +534,7 @@ void FrameMouseOnButtonDown(const EventHdr& hdr, const void* data) {
         LogMsg(LOG_SEVERITY_WARNING, "frame mouse: press of button %u dropped", evt.button);
         return;
     }
+    s_mouse.outside = false;
     if (s_mouse.drag.active && DropCheck(evt))
         return;
 
@@ -566,6 +570,7 @@ void FrameMouseOnMove(const EventHdr& hdr, const void* data) {
         return;
     FrameCursorMoved(evt.x, evt.y);
     s_mouse.last = evt;
+    s_mouse.outside = false;
     Reevaluate(evt);
 }
 
@@ -639,6 +644,7 @@ void FrameMouseOnDelta(const EventHdr& hdr, const void* data) {
 }
 
 void FrameMouseOnLeave(const EventHdr&, const void*) {
+    s_mouse.outside = true;
     SetFocus(nullptr);
 }
 
