@@ -100,6 +100,9 @@ void OnStart(const EventHdr&, const void*) {
     EventSetHandler(EVENT_QUIT, OnQuit, 0);
     FrameInitialize(s_device);
     printf("capturing %d\n", FrameIsCapturing() ? 1 : 0);
+    printf("mode %u %u x %u\n", GrDeviceGetMode(s_device),
+           GrDeviceGetModeMetric(s_device, GR_MODE_HIDDEN, GR_METRIC_WIDTH),
+           GrDeviceGetModeMetric(s_device, GR_MODE_HIDDEN, GR_METRIC_HEIGHT));
     s_scene = FrameDrawDescribe();
     FrameDrawBuildScene(&s_scene);
     unsigned probe = FrameCreate(0, 0, 0, ProbeProc, nullptr, nullptr);
@@ -154,6 +157,7 @@ TEST(DxFrameCapture, PlaybackWritesEveryRenderedFrame) {
     std::vector<std::string> liveFrames = Lines(live.output, "F ");
     ASSERT_EQ(RENDERED_FRAMES, liveFrames.size()) << live.output;
     EXPECT_EQ(std::vector<std::string>(2, "capturing 0"), Lines(live.output, "capturing ")) << live.output;
+    EXPECT_EQ(1u, Lines(live.output, "mode 2 ").size()) << "the live run stays windowed\n" << live.output;
 
     std::wstring capture = dir.file(L"Capture");
     ASSERT_TRUE(CreateDirectoryW(capture.c_str(), nullptr));
@@ -162,6 +166,8 @@ TEST(DxFrameCapture, PlaybackWritesEveryRenderedFrame) {
     ASSERT_FALSE(replay.timedOut) << replay.output;
     ASSERT_EQ(0u, replay.exitCode) << replay.output;
     EXPECT_EQ(std::vector<std::string>(2, "capturing 1"), Lines(replay.output, "capturing ")) << replay.output;
+    // The capture draws into the hidden mode at 640 x 480.
+    EXPECT_EQ(std::vector<std::string>{"mode 1 640 x 480"}, Lines(replay.output, "mode ")) << replay.output;
     std::vector<std::string> frames = Lines(replay.output, "F ");
     ASSERT_EQ(RENDERED_FRAMES, frames.size()) << replay.output;
 
