@@ -244,6 +244,11 @@ public:
         return m_real->EndScene();
     }
     HRESULT STDMETHODCALLTYPE Clear(DWORD rect_count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
+        if (g_dx9Proxy.calls[DX9P_CLEAR] < DX9P_DRAW_LOG)
+            g_dx9Proxy.clearFlags[g_dx9Proxy.calls[DX9P_CLEAR]] = flags;
+        HRESULT hr;
+        if (Injected(DX9P_CLEAR, &hr))
+            return hr;
         return m_real->Clear(rect_count, rects, flags, color, z, stencil);
     }
     HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override {

@@ -42,6 +42,7 @@ enum Dx9ProxyCall : unsigned {
     DX9P_SET_PS_CONSTANT,
     DX9P_SET_CLIP_PLANE,
     DX9P_SET_PIXEL_SHADER,
+    DX9P_CLEAR,
     DX9P_CALLS,
 };
 
@@ -71,6 +72,7 @@ struct Dx9ProxyState {
     unsigned drawCount;                // draw calls logged (at most DX9P_DRAW_LOG)
     unsigned lastVsConstantReg;        // first register and count of the last
     unsigned lastVsConstantCount;      //   SetVertexShaderConstantF
+    DWORD clearFlags[DX9P_DRAW_LOG];   // D3DCLEAR_* of the first Clear calls
 };
 extern Dx9ProxyState g_dx9Proxy;
 
