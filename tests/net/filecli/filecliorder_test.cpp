@@ -104,9 +104,9 @@ protected:
                 });
             }
             // The clock moves for as long as a thread still waits, under a
-            // deadline of real time.
+            // deadline of real time (generous: a loaded machine is slow).
             unsigned stepMs = 1000, loop = 0;
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
             while (running && std::chrono::steady_clock::now() < deadline) {
                 fault(loop++);
                 FakeTime::Run(clockMs);

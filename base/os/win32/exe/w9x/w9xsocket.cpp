@@ -28,12 +28,14 @@ enum : unsigned {
     SOCKET_FLAG_CONNECTED = 0x1,
     SOCKET_FLAG_DISCONNECTED = 0x2,
     SOCKET_FLAG_SEND_FAILED = 0x4,   // a send failed: no more bytes are accepted
+    SOCKET_FLAG_DESTROY_POSTED = 0x8,  // freed by "W9xSock" (set and read under s_lock)
 };
 
 // Window messages of "IoSelectWindow".
 enum : UINT {
     WM_SOCKET_CONNECT_COMPLETE = WM_USER,       // lParam = socket id
     WM_SOCKET_RUN_NOTES = WM_USER + 1,          // lParam = socket id
+    WM_SOCKET_DESTROY = WM_USER + 2,            // lParam = socket object
     WM_SOCKET_FIRST = 0x8000,
     WM_SOCKET_LAST = 0xBFFF,
 };
@@ -65,6 +67,7 @@ public:
 
     bool IsConnected() const { return (m_flags & SOCKET_FLAG_CONNECTED) != 0; }
     bool IsDisconnected() const { return (m_flags & SOCKET_FLAG_DISCONNECTED) != 0; }
+    bool IsDestroyPosted() const { return (m_flags & SOCKET_FLAG_DESTROY_POSTED) != 0; }
     // Sending threads and "W9xSock" set bits at the same time.
     void SetFlag(LONG bit) { InterlockedOr(&m_flags, bit); }
     void Lock() { EnterCriticalSection(&m_lock); }
@@ -98,6 +101,7 @@ CritSect s_lock;
 TArray<SocketRow> s_rows;
 HWND s_window;
 void* s_thread;
+DWORD s_threadId;
 HANDLE s_readyEvent;
 unsigned s_lastSocketId;
 unsigned s_socketCount;
@@ -211,11 +215,8 @@ int FlushSendBuffer(W9xSocket* socket) {
     return 0;
 }
 
-// Frees everything of a socket: row, handle, commands, buffer, object.
-void DestroySocket(W9xSocket* socket) {
-    s_lock.Enter();
-    RemoveRow(socket);
-    s_lock.Leave();
+// Frees everything of a socket: handle, commands, buffer, object.
+void FreeSocket(W9xSocket* socket) {
     if (socket->m_handle != INVALID_SOCKET) {
         closesocket(socket->m_handle);
         socket->m_handle = INVALID_SOCKET;
@@ -227,6 +228,17 @@ void DestroySocket(W9xSocket* socket) {
     socket->m_sendBuffer.Clear();
     socket->~W9xSocket();
     FREE(socket);
+}
+
+// Takes the socket out of the table and frees it, unless its owner has
+// already handed its destruction to "W9xSock".
+void DestroySocket(W9xSocket* socket) {
+    s_lock.Enter();
+    RemoveRow(socket);
+    bool posted = socket->IsDestroyPosted();
+    s_lock.Leave();
+    if (!posted)
+        FreeSocket(socket);
 }
 
 // ---- notifications (on "W9xSock") --------------------------------------------------
@@ -278,7 +290,7 @@ void FlushOrClose(W9xSocket* socket) {
 }
 
 void ConnectCompletion(W9xSocket* socket) {
-    if (socket->IsConnected())
+    if (socket->IsConnected() || socket->IsDestroyPosted())
         return;
     socket->Lock();
     SocketCommand* command = socket->m_commands.Head();
@@ -400,6 +412,10 @@ void WriteEvent(W9xSocket* socket) {
 }
 
 LRESULT CALLBACK W9xSockWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SOCKET_DESTROY) {
+        FreeSocket((W9xSocket*)lParam);
+        return 0;
+    }
     if (message == WM_SOCKET_CONNECT_COMPLETE) {
         if (W9xSocket* socket = FindSocketById((unsigned)lParam))
             ConnectCompletion(socket);
@@ -421,6 +437,8 @@ LRESULT CALLBACK W9xSockWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         s_lock.Leave();
         ASSERT_MSG(!object || !object->IsDisconnected(), "!object || !object->IsDisconnected()");
+        if (object && object->IsDestroyPosted())
+            return 0;
         if (!object || object->IsDisconnected())
             return 0;
         switch (WSAGETSELECTEVENT(lParam)) {
@@ -463,6 +481,7 @@ unsigned W9xSockThread(ExeThreadRec*) {
         LogMsg(LOG_SEVERITY_WARNING, "W9xSock: CreateWindow() failed %#x",
                (unsigned)GetLastError());
     s_window = window;
+    s_threadId = GetCurrentThreadId();
     SetEvent(s_readyEvent);
     s_lock.Leave();
     if (!window)
@@ -727,7 +746,22 @@ void W9xSocketDestroy(W9xSocket* socket) {
         return;
     ASSERT_MSG(socket->IsDisconnected() || !socket->IsConnected(),
                "IsDisconnected() || !IsConnected()");
-    DestroySocket(socket);
+    // "W9xSock" may be inside an event of this socket (a connect completing
+    // while its owner gives up): from any other thread the socket leaves the
+    // table now and "W9xSock" frees it after the event it is handling.
+    s_lock.Enter();
+    bool handOver = s_window && s_threadId != GetCurrentThreadId();
+    if (handOver) {
+        RemoveRow(socket);
+        socket->SetFlag(SOCKET_FLAG_DESTROY_POSTED);
+        if (!PostMessageW(s_window, WM_SOCKET_DESTROY, 0, (LPARAM)socket)) {
+            InterlockedAnd(&socket->m_flags, ~(LONG)SOCKET_FLAG_DESTROY_POSTED);
+            handOver = false;
+        }
+    }
+    s_lock.Leave();
+    if (!handOver)
+        DestroySocket(socket);
 }
 
 // This back end cannot change a socket's notify procedure.
