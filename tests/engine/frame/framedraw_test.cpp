@@ -175,6 +175,8 @@ TEST_F(FrameDrawDevice, ArtNineSliceImageListIconAndOutline) {
     HGrTexture sourceTexture = Keep(GrTextureCreate(bits, GR_FORMAT_ARGB_8888, {64, 64}, 1,
                                                     GR_TEXTURE_ENABLE_MODIFICATION));
     FrameImageListDraw(list, 0, sourceTexture, {16, 8}, 0, 0);
+    // The blit into the new page runs with the next device frame.
+    GrDeviceEndFrame(m_device);
 
     m_scripts.emplace_back(new FrameScript);
     FrameScript* script = m_scripts.back().get();
@@ -210,13 +212,6 @@ TEST_F(FrameDrawDevice, ArtNineSliceImageListIconAndOutline) {
     ASSERT_NE(0u, w);
     Place(w, {0, 0, (float)WIDTH, (float)HEIGHT});
 
-    // The first frame runs the icon's blit into its new page.
-    Render();
-    for (HGrModel& model : models) {
-        HandleCloseSafe(model);
-        model = nullptr;
-    }
-    FrameInvalidate(w);
     std::vector<uint32_t> pixels = Render();
     for (HGrModel model : models)
         ASSERT_NE(nullptr, model);

@@ -244,3 +244,38 @@ TEST_F(FrameImageListTest, ContentModelOfAnImage) {
     EXPECT_FLOAT_EQ(111.5f / 128, v[1 * 5 + 4]);
     HandleClose(model);
 }
+
+TEST_F(FrameImageListTest, CopyBetweenListsOfOneImageSize) {
+    HFrameImageList src = Keep(FrameImageListCreate(GR_FORMAT_ARGB_8888, 7, 0, {32, 32}, {128, 64},
+                                                    L"art\\items.bmp", 8));
+    HFrameImageList dst = Keep(FrameImageListCreateFromTexture(GR_FORMAT_ARGB_8888, 7, 0, {32, 32}, 0));
+    HFrameImageList other = Keep(FrameImageListCreateFromTexture(GR_FORMAT_ARGB_8888, 7, 0, {16, 32}, 0));
+    ASSERT_TRUE(src && dst && other);
+    FrameImageListAllocImage(dst);
+    FrameImageListAllocImage(dst);
+    FrameImageListAllocImage(other);
+    float x = -1, y = -1;
+    std::vector<unsigned> before, after, second;
+    Where(dst, 1, 32, 32, &x, &y, &before);
+    EXPECT_TRUE(before.empty());
+    // The copy makes the destination's page and its material takes it; the
+    // second layer takes a copy once the list has one.
+    FrameImageListCopy(dst, 1, src, 6, 0);
+    Where(dst, 1, 32, 32, &x, &y, &after);
+    EXPECT_EQ(1u, after.size());
+    FrameImageListSetImage(dst, GR_FORMAT_ARGB_8888, 7, 0);
+    FrameImageListCopy(dst, 1, src, 6, FRAME_IMAGE_BLIT_LAYER1);
+    Where(dst, 1, 32, 32, &x, &y, &second);
+    EXPECT_EQ(2u, second.size());
+
+    AssertCapture capture;
+    FrameImageListCopy(other, 0, src, 6, 0);
+    EXPECT_TRUE(capture.saw("m_imgDims == srcList.m_imgDims"));
+    FrameImageListCopy(dst, 0, nullptr, 0, 0);
+    EXPECT_TRUE(capture.saw("srcList"));
+    FrameImageListCopy(dst, 5, src, 6, 0);
+    EXPECT_TRUE(capture.saw("index < m_nextIndex"));
+    std::vector<unsigned> untouched;
+    Where(other, 0, 16, 32, &x, &y, &untouched);
+    EXPECT_TRUE(untouched.empty());
+}

@@ -11,6 +11,7 @@
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framemodel.h"
 #include "engine/frame/framesys.h"
+#include "engine/gr/grbuild.h"
 #include "engine/gr/grgeo.h"
 #include "engine/gr/grid.h"
 #include "engine/gr/grmat.h"
@@ -216,12 +217,23 @@ TEST_F(FrameModelTest, DrawingCallsSnapAndHandTheModelToTheLayer) {
             FrameAddContentArt(hdr->frameId, &wide, L"art\\panel.bmp", {64, 64}, 7, 0, 1, nullptr);
             FrameOutlineRecord outline = {hdr->frameId, &r, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, nullptr};
             FrameAddContentModelEx(&outline);
+            // A quad with the caller's material: the caller still closes its handle.
+            uint32_t white = 0xFFFFFFFFu;
+            HGrMaterial material = GrMaterialCreateSolidEx(&white, 0x3E0, 0);
+            FramePointF texSize = {0.25f, 0.5f}, texPos = {0.5f, 0.25f};
+            FrameSetContentModel(hdr->frameId, &r, material, &texSize, &texPos, 1, nullptr);
+            HandleClose(material);
         }
         return true;
     };
     FrameContentUpdate(0.0f);
     Frame* frame = FrameGetRecord(a);
-    ASSERT_EQ(3u, frame->m_content.m_models[1].Count());
+    ASSERT_EQ(4u, frame->m_content.m_models[1].Count());
+    ModelGeometry q = Geometry(frame->m_content.m_models[1][3]);
+    EXPECT_FLOAT_EQ(0.5f, q.U(2));
+    EXPECT_FLOAT_EQ(0.25f, q.V(2));
+    EXPECT_FLOAT_EQ(0.75f, q.U(1));
+    EXPECT_FLOAT_EQ(0.75f, q.V(1));
     // The layer holds a handle of its own to the caller's model; the caller
     // owns a reference besides the layer's.
     ASSERT_NE(nullptr, returned);
@@ -246,7 +258,7 @@ TEST_F(FrameModelTest, DrawingCallsSnapAndHandTheModelToTheLayer) {
     FrameSetContentArt(a, &r, L"art\\icons.bmp", {128, 64}, {0, 0}, {16, 16}, 7, 0, 1, &out);
     EXPECT_EQ(nullptr, out);
     EXPECT_TRUE(capture.saw("s_layerInvalid & 1 << layer"));
-    EXPECT_EQ(3u, frame->m_content.m_models[1].Count());
+    EXPECT_EQ(4u, frame->m_content.m_models[1].Count());
 }
 
 TEST_F(FrameModelTest, DrawingCallArgumentsAreChecked) {
