@@ -5,6 +5,7 @@
 // and the placement arithmetic of positions and sizes against the
 // designs' figures.
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <string>
 #include <vector>
@@ -176,8 +177,8 @@ TEST_F(FrameForm, ScreenAnchoredControlsPlaceAgainstTheScreen) {
     // R and B without a DefSize: the control's far edges keep their
     // distance from the screen's, less the parent origin.
     FormPair pos = FormGetPos(Rec(screen), FormPair{100, 50}, FormPair{300, 200}, FormPair{10, 10});
-    EXPECT_EQ((int)root.w - 100, pos.x);
-    EXPECT_EQ((int)root.h - 50, pos.y);
+    EXPECT_EQ((int)lrintf(root.w) - 100, pos.x);      // the screen in whole units
+    EXPECT_EQ((int)lrintf(root.h) - 50, pos.y);
 }
 
 TEST_F(FrameForm, RegisteredInCodeByChildId) {
