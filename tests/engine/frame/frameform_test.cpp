@@ -100,6 +100,12 @@ TEST_F(FrameForm, FileLoadsWithItsWarnings) {
     ArchiveFileIdToPath(0x1234, pseudo);
     FrameLoadFormFile(pseudo);
     HandleClose(archive);
+
+    // Keys before any section, a key without items and a damaged tail are
+    // read as whatever the profile makes of them, without an assertion.
+    std::wstring odd = m_dir.file(L"odd.txt");
+    WriteForms(odd, L"Loose=1,2\r\n[Odd]\r\nDefSize\r\nEmpty=\r\n\"Quoted, key\"=3,4,5,6,LRTBS,1,2\r\n[Tail\xD800");
+    FrameLoadFormFile(odd.c_str());
     lines = log.Lines();
     EXPECT_TRUE(saw((L"Frame: Failed to load form file " + m_dir.file(L"missing.txt")).c_str()));
     EXPECT_TRUE(saw(L"Frame: Failed to load form file 0x001234"));
