@@ -246,7 +246,6 @@ uint32_t GetU32(MdlReader& in) { return in.U32(); }
 int32_t GetI32(MdlReader& in) { return (int32_t)in.U32(); }
 uint16_t GetU16(MdlReader& in) { return in.U16(); }
 float GetF32(MdlReader& in) { return in.F32(); }
-uint8_t GetU8(MdlReader& in) { return in.U8(); }
 
 float (*ReadVectors(ModelFileData* rec, MdlReader& in, uint64_t count))[3] {
     if (!count || !in.Need(count, 12))
