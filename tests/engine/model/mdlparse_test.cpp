@@ -6,6 +6,7 @@
 #include <string.h>
 #include <functional>
 #include <vector>
+#include "base/rtl/handle.h"
 #include "engine/model/intern.h"
 #include "tests/support/testsupport.h"
 
@@ -453,4 +454,44 @@ TEST(MdlParse, TruncatedAndFlippedChunks) {
             ParsedGeo p(flipped);
     }
     EXPECT_EQ(0u, asserts.count());
+}
+
+TEST(MdlParse, NameListsOfArchiveModels) {
+    // A container with a texture list of an archive name, a disk path and
+    // an empty name, written as the file carries it.
+    Bytes list;
+    list.u32(3);
+    for (const wchar_t* name : {L"\x0105\x0100", L"C:\\secret.txt", L""}) {
+        for (const wchar_t* c = name; *c; ++c)
+            list.u16(*c);
+        list.u16(0);
+    }
+    Bytes file;
+    file.u8('f').u8('f').u8('v').u8('o').u8(2).u32(MDL_CHUNK_TEXTURES).u32((uint32_t)list.size()).append(list);
+    file.u32(MDL_CHUNK_SOUNDS).u32(5).u32(9).u8(0);     // damaged: 9 names in 1 byte
+    HRiff riff = RiffOpenData(RIFF_OPEN_IN_PLACE, (unsigned)file.size(), file.b.data());
+    ASSERT_NE(nullptr, riff);
+
+    struct {
+        bool isArchive;
+        const wchar_t* second;
+    } cases[] = {{true, L""}, {false, L"C:\\secret.txt"}};
+    for (auto& k : cases) {
+        ModelGeometry geom;
+        TestLogLines log;
+        unsigned count = 0;
+        wchar_t** names = nullptr;
+        ASSERT_TRUE(ModelReadNameList(&geom, riff, MDL_CHUNK_TEXTURES, k.isArchive, &count, &names));
+        ASSERT_EQ(3u, count);
+        EXPECT_STREQ(L"\x0105\x0100", names[0]);
+        EXPECT_STREQ(k.second, names[1]);     // a disk path is dropped from an archive model
+        EXPECT_STREQ(L"", names[2]);
+        EXPECT_EQ(k.isArchive, log.Saw(L"is not an archive file"));
+        // A damaged list reads as nothing; a missing one as empty.
+        EXPECT_FALSE(ModelReadNameList(&geom, riff, MDL_CHUNK_SOUNDS, k.isArchive, &count, &names));
+        EXPECT_EQ(0u, count);
+        EXPECT_TRUE(ModelReadNameList(&geom, riff, MDL_CHUNK_SPAWNS, k.isArchive, &count, &names));
+        EXPECT_EQ(0u, count);
+    }
+    HandleClose(riff);
 }
