@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 #include "base/rtl/handle.h"
+#include "base/rtl/prop.h"
 #include "engine/model/intern.h"
 #include "tests/support/testsupport.h"
 
@@ -61,6 +62,8 @@ struct Geo {
     bool lightAnim = false;
     uint32_t animLight = 1;
     float animTime = 0.5f;
+    bool collision = false;
+    uint16_t collisionIndex = 2;
     bool mesh2 = false;
     bool cloud = false;
     uint32_t cloudEmitters = 1, cloudMtl = 0, headerEmitters = 1;
@@ -117,6 +120,11 @@ struct Geo {
             body.u32(g == 0 ? 1 : 0);
         for (uint32_t k = 0; k < matrixCount; ++k)
             body.u32(matrixIndex + k);
+        if (collision) {
+            body.u32(3).u32(3).u16(0).u16(1).u16(collisionIndex);
+            for (int i = 0; i < 9; ++i)
+                body.f32((float)(i == 3 || i == 7));
+        }
         if (mesh2) {
             body.u32(99).u32(3).u32(3).u16(0).u16(1).u16(2);
             for (int i = 0; i < 9; ++i)
@@ -146,7 +154,7 @@ struct Geo {
         h.u16(binary ? 1 : 0).u32(0).u32(classFlags).f32(0).f32(0);
         h.u8(light ? 1 : 0).u8(streak ? 1 : 0).u8(streak ? 1 : 0).u8(0);
         h.u32(particleBytes).u32(cloud ? 1 : 0).u32(cloud ? headerEmitters : 0).u32(0);
-        h.u32(1).u32(0).u16(0).u16(mesh2 ? 1 : 0).u16(lightAnim ? 1 : 0).u16(0);
+        h.u32(1).u32(0).u16(collision ? 1 : 0).u16(mesh2 ? 1 : 0).u16(lightAnim ? 1 : 0).u16(0);
         EXPECT_EQ(84u, h.size());
         return h.append(body);
     }
@@ -209,6 +217,25 @@ struct Skel {
     }
 };
 
+}  // namespace
+
+// Collision meshes become renderer geosets, which are made on the
+// interactive context.
+class MdlParse : public testing::Test {
+protected:
+    void SetUp() override {
+        m_prop = PropContextCreate(PROP_CREATE_INTERACTIVE);
+        PropContextSet(m_prop);
+    }
+    void TearDown() override {
+        PropContextSet(nullptr);
+        PropContextDestroy(m_prop);
+    }
+    PropContext* m_prop = nullptr;
+};
+
+namespace {
+
 wchar_t s_texName[] = L"\x0101\x0100";
 wchar_t* s_texNames[] = {s_texName};
 
@@ -237,9 +264,9 @@ struct ParsedSkel {
 
 }  // namespace
 
-TEST(MdlParse, GeometryValid) {
+TEST_F(MdlParse, GeometryValid) {
     Geo g;
-    g.light = g.lightAnim = g.cloud = g.streak = true;
+    g.light = g.lightAnim = g.cloud = g.streak = g.collision = true;
     g.binary = true;
     g.classFlags = 0x1000;
     ParsedGeo p(g.Build());
@@ -254,6 +281,9 @@ TEST(MdlParse, GeometryValid) {
     float x;
     memcpy(&x, gs.vertices + 2 * 12, 4);
     EXPECT_EQ(2.0f, x);
+    ASSERT_EQ(1u, m.m_collisionCount);
+    EXPECT_NE(nullptr, m.m_collisions[0].geoset);
+    EXPECT_EQ(1.0f, m.m_collisions[0].positions[2][1]);
     ASSERT_EQ(1u, m.m_lightAnimCount);
     EXPECT_EQ(50000, m.m_lightAnims[0].colorTimes[0]);     // 0.5 s in model-clock units
     EXPECT_EQ(3, m.m_lightAnims[0].colors[0][2]);
@@ -270,7 +300,7 @@ TEST(MdlParse, GeometryValid) {
     EXPECT_TRUE(m.m_layeredMtls.mtls[0].flags2 & 0x8);
 }
 
-TEST(MdlParse, EmittersSortedByAttachmentByte) {
+TEST_F(MdlParse, EmittersSortedByAttachmentByte) {
     Geo g;
     g.cloud = true;
     g.cloudEmitters = g.headerEmitters = 3;
@@ -286,7 +316,7 @@ TEST(MdlParse, EmittersSortedByAttachmentByte) {
     EXPECT_EQ(0u, pc.emitters[2].indexInCloud);
 }
 
-TEST(MdlParse, GeometryRefusals) {
+TEST_F(MdlParse, GeometryRefusals) {
     struct {
         const char* what;
         std::function<void(Geo&)> change;
@@ -309,6 +339,8 @@ TEST(MdlParse, GeometryRefusals) {
          MODEL_LOAD_MATERIALS},
         {"geoset material past both tables", [](Geo& g) { g.geoMtl = 1; }, MODEL_LOAD_GEOSETS},
         {"vertex index not below V", [](Geo& g) { g.lastIndex = 3; }, MODEL_LOAD_GEOSETS},
+        {"collision index not below V", [](Geo& g) { g.collision = true; g.collisionIndex = 3; },
+         MODEL_LOAD_GEOSETS},
         {"matrix counts do not add up", [](Geo& g) { g.matrixCount = 2; }, MODEL_LOAD_GEOSETS},
         {"matrix index out of range", [](Geo& g) { g.matrixIndex = 0x10000; }, MODEL_LOAD_GEOSETS},
         {"light animation of light 0", [](Geo& g) { g.light = g.lightAnim = true; g.animLight = 0; },
@@ -334,7 +366,7 @@ TEST(MdlParse, GeometryRefusals) {
     }
 }
 
-TEST(MdlParse, SkeletonValid) {
+TEST_F(MdlParse, SkeletonValid) {
     Skel s;
     s.flags = 0x2 | 0x1;
     s.attachment = true;
@@ -358,7 +390,7 @@ TEST(MdlParse, SkeletonValid) {
     EXPECT_EQ(3000.0f, m.m_drawDistance);
 }
 
-TEST(MdlParse, SkeletonCylindersAndStillPose) {
+TEST_F(MdlParse, SkeletonCylindersAndStillPose) {
     struct {
         std::vector<std::pair<uint32_t, float>> records;
         float want[3];
@@ -388,7 +420,7 @@ TEST(MdlParse, SkeletonCylindersAndStillPose) {
     EXPECT_EQ(123.0f, q.skel.m_drawDistance);
 }
 
-TEST(MdlParse, SkeletonRefusals) {
+TEST_F(MdlParse, SkeletonRefusals) {
     struct {
         const char* what;
         std::function<void(Skel&)> change;
@@ -419,9 +451,9 @@ TEST(MdlParse, SkeletonRefusals) {
     }
 }
 
-TEST(MdlParse, TruncatedAndFlippedChunks) {
+TEST_F(MdlParse, TruncatedAndFlippedChunks) {
     Geo g;
-    g.light = g.lightAnim = g.cloud = g.streak = g.binary = g.mesh2 = true;
+    g.light = g.lightAnim = g.cloud = g.streak = g.binary = g.mesh2 = g.collision = true;
     Skel s;
     s.attachment = true;
     s.boneFlags = 1 << 8;
@@ -456,7 +488,7 @@ TEST(MdlParse, TruncatedAndFlippedChunks) {
     EXPECT_EQ(0u, asserts.count());
 }
 
-TEST(MdlParse, NameListsOfArchiveModels) {
+TEST_F(MdlParse, NameListsOfArchiveModels) {
     // A container with a texture list of an archive name, a disk path and
     // an empty name, written as the file carries it.
     Bytes list;
