@@ -59,6 +59,10 @@ TEST(MdlChunk, HeaderOffsets) {
     EXPECT_EQ(0xC4, b[0x4e]);
     EXPECT_EQ(0xD2, b[0x52]);
     EXPECT_EQ(b, Write(Read<MdlGeometryHeader>(b)));
+    // The stored header is the expanded one's first 48 bytes.
+    MdlStoredGeometryHeader stored = Read<MdlStoredGeometryHeader>(std::vector<uint8_t>(b.begin(), b.begin() + 48));
+    EXPECT_EQ(0x66778899u, stored.classFlags);
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 48), Write(stored));
 
     MdlSkeletonHeader s{};
     s.cylinderCount = 0x01020304;
@@ -82,6 +86,10 @@ TEST(MdlChunk, HeaderOffsets) {
     EXPECT_EQ(0x41, b[0x54]);
     EXPECT_EQ(0x44, b[0x57]);
     EXPECT_EQ(b, Write(Read<MdlSkeletonHeader>(b)));
+    MdlStoredSkeletonHeader storedSkel =
+        Read<MdlStoredSkeletonHeader>(std::vector<uint8_t>(b.begin(), b.begin() + 44));
+    EXPECT_EQ(0x01020304u, storedSkel.cylinderCount);
+    EXPECT_EQ(2.0f, storedSkel.fileScale);
 }
 
 TEST(MdlChunk, PackedRecordsRoundTrip) {
