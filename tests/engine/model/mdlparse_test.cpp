@@ -9,6 +9,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/prop.h"
 #include "engine/model/intern.h"
+#include "tests/support/testmdlwriter.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -526,4 +527,95 @@ TEST_F(MdlParse, NameListsOfArchiveModels) {
         EXPECT_EQ(0u, count);
     }
     HandleClose(riff);
+}
+
+// The shared fixture writer's files, read the way the loader reads them:
+// name lists first, then the two chunks.
+namespace {
+
+struct ParsedFile {
+    ModelGeometry geom;
+    ModelSkeleton skel;
+    unsigned geomCode = 99, skelCode = 99;
+    explicit ParsedFile(const std::vector<uint8_t>& bytes) {
+        HRiff riff = RiffOpenData(RIFF_OPEN_IN_PLACE, (unsigned)bytes.size(), bytes.data());
+        EXPECT_NE(nullptr, riff);
+        if (!riff)
+            return;
+        EXPECT_TRUE(ModelReadNameList(&geom, riff, MDL_CHUNK_TEXTURES, true, &geom.m_texFileCount, &geom.m_texFiles));
+        EXPECT_TRUE(
+            ModelReadNameList(&geom, riff, MDL_CHUNK_MATERIALS, true, &geom.m_mtlFileCount, &geom.m_mtlFiles));
+        EXPECT_TRUE(
+            ModelReadNameList(&skel, riff, MDL_CHUNK_SOUNDS, true, &skel.m_soundFileCount, &skel.m_soundFiles));
+        EXPECT_TRUE(
+            ModelReadNameList(&skel, riff, MDL_CHUNK_SPAWNS, true, &skel.m_spawnFileCount, &skel.m_spawnFiles));
+        EXPECT_TRUE(
+            ModelReadNameList(&skel, riff, MDL_CHUNK_LINEAGE, true, &skel.m_lineageCount, &skel.m_lineageNames));
+        unsigned size = 0;
+        if (const void* data = RiffChunkLockRead(riff, MDL_CHUNK_GEOMETRY, &size)) {
+            geomCode = ModelGeometryParse(&geom, data, size);
+            RiffChunkUnlockRead(riff, MDL_CHUNK_GEOMETRY);
+        }
+        if (const void* data = RiffChunkLockRead(riff, MDL_CHUNK_SKELETON, &size)) {
+            skelCode = ModelSkeletonParse(&skel, data, size);
+            RiffChunkUnlockRead(riff, MDL_CHUNK_SKELETON);
+        }
+        HandleClose(riff);
+    }
+};
+
+}  // namespace
+
+TEST_F(MdlParse, WriterFixtures) {
+    {
+        ParsedFile p(TestMdlFile::Sample().Bytes());
+        ASSERT_EQ(0u, p.geomCode);
+        ASSERT_EQ(0u, p.skelCode);
+        EXPECT_EQ(1u, p.geom.m_geosetCount);
+        EXPECT_EQ(1u, p.geom.m_sClouds.cloudCount);
+        EXPECT_EQ(2u, p.skel.m_boneCount);
+        EXPECT_EQ(2u, p.skel.m_sequenceCount);
+        EXPECT_EQ(20.0f, p.skel.boundingCylinders[1][0]);
+        EXPECT_EQ(0.5f, p.skel.m_eventTimes[0]);
+        EXPECT_TRUE(p.skel.m_skeletonFlags & MODEL_SKELETON_FLAG_ANIMATES);
+    }
+    struct {
+        const char* what;
+        std::function<void(TestMdlFile&)> change;
+        unsigned geomCode, skelCode;
+    } cases[] = {
+        {"second mesh list with a record", [](TestMdlFile& f) {
+             TestMdlMesh mesh;
+             mesh.indices = {0, 1, 2};
+             mesh.positions.resize(3);
+             f.geometry.secondMeshes.push_back(mesh);
+         }, 0, 0},
+        {"geometry version 37", [](TestMdlFile& f) { f.geometry.version = 37; }, MODEL_LOAD_VERSION, 0},
+        {"skeleton version 37", [](TestMdlFile& f) { f.skeleton.version = 37; }, 0, MODEL_LOAD_VERSION},
+        {"geometry one byte too long", [](TestMdlFile& f) { f.extra[MDL_CHUNK_GEOMETRY] = {0}; },
+         MODEL_LOAD_CHUNK_END, 0},
+        {"skeleton one byte too long", [](TestMdlFile& f) { f.extra[MDL_CHUNK_SKELETON] = {0}; }, 0,
+         MODEL_LOAD_CHUNK_END},
+        {"cloud claims two emitters", [](TestMdlFile& f) { f.geometry.clouds[0].emitterCountOverride = 2; },
+         MODEL_LOAD_PARTICLES, 0},
+        {"vertex index 3 of 3", [](TestMdlFile& f) { f.geometry.geosets[0].indices[1] = 3; }, MODEL_LOAD_GEOSETS, 0},
+        {"texture name a disk path", [](TestMdlFile& f) { f.textures = {L"C:\\x.dds"}; }, 0, 0},
+        {"no texture list", [](TestMdlFile& f) { f.textures.clear(); }, MODEL_LOAD_MATERIALS, 0},
+        {"no sound list", [](TestMdlFile& f) { f.sounds.clear(); }, 0, MODEL_LOAD_SOUNDS},
+        {"no spawn list", [](TestMdlFile& f) { f.spawnFiles.clear(); }, 0, MODEL_LOAD_SPAWNS},
+        {"no sequences", [](TestMdlFile& f) { f.skeleton.sequences.clear(); }, 0, MODEL_LOAD_SEQUENCES},
+        {"no bones", [](TestMdlFile& f) {
+             f.skeleton.bones.clear();
+             f.skeleton.attachments.clear();
+         }, 0, MODEL_LOAD_BONES},
+    };
+    for (auto& k : cases) {
+        TestMdlFile f = TestMdlFile::Sample();
+        k.change(f);
+        AssertCapture asserts;
+        ParsedFile p(f.Bytes());
+        EXPECT_EQ(k.geomCode, p.geomCode) << k.what;
+        EXPECT_EQ(k.skelCode, p.skelCode) << k.what;
+        EXPECT_EQ(0u, asserts.count()) << k.what;
+    }
 }
