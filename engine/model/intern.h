@@ -214,7 +214,7 @@ struct MdlCollisionMesh {
     uint32_t indexCount, vertexCount;
     uint16_t* indices;
     float (*positions)[3];
-    HGrGeoset geoset;         // made by the loader's owner when wanted; null here
+    HGrGeoset geoset;         // positions only; closed when the geometry is cleared
 };
 
 typedef MdlStreakEmitterRecord MdlStreakEmitter;
@@ -242,6 +242,8 @@ struct MdlParticles {
 };
 
 struct ModelGeometry : ModelFileData {
+    ~ModelGeometry() override;
+
     unsigned m_geometryFlags = 0;
     uint32_t m_skelSignature = 0;
     uint32_t m_visSignature = 0;

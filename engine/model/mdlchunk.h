@@ -308,6 +308,19 @@ constexpr void MdlFieldList(IO& io, F& f, Rest&... rest) {
 }
 
 // ---- geometry (3000 / 4000) ----
+struct MdlStoredGeometryHeader {   // chunk 3000; also the first 48 bytes of 4000
+    uint32_t version, word04, sectionFlags, skelSignature, visSignature, word14;
+    uint8_t layeredMtlCount, binaryMtlCount;
+    uint16_t binaryConstCount;
+    uint8_t layerCount, binaryTexCount;
+    uint16_t binaryTransformCount;
+    uint32_t slotCodes, classFlags;
+    float lodError1, lodError2;
+    MDL_FIELDS(version, word04, sectionFlags, skelSignature, visSignature, word14, layeredMtlCount, binaryMtlCount,
+               binaryConstCount, layerCount, binaryTexCount, binaryTransformCount, slotCodes, classFlags, lodError1,
+               lodError2)
+};
+
 struct MdlGeometryHeader {   // 48 stored bytes + 36 expanded ones
     uint32_t version, word04, sectionFlags, skelSignature, visSignature, word14;
     uint8_t layeredMtlCount, binaryMtlCount;
@@ -327,6 +340,8 @@ struct MdlGeometryHeader {   // 48 stored bytes + 36 expanded ones
                lightAnimCount, lightningCount)
 };
 enum : unsigned { MDL_GEOMETRY_STORED_HEADER_BYTES = 48, MDL_GEOMETRY_HEADER_BYTES = 84 };
+static_assert(MdlRecordBytes<MdlStoredGeometryHeader>() == MDL_GEOMETRY_STORED_HEADER_BYTES,
+              "stored geometry header is 48 bytes");
 static_assert(MdlRecordBytes<MdlGeometryHeader>() == MDL_GEOMETRY_HEADER_BYTES, "geometry header is 84 bytes");
 
 struct MdlLight {
@@ -470,6 +485,15 @@ struct MdlPlane {
 static_assert(MdlRecordBytes<MdlPlane>() == 16, "planes are 16 bytes");
 
 // ---- skeleton (3001 / 4001) ----
+struct MdlStoredSkeletonHeader {   // chunk 3001; also the first 44 bytes of 4001
+    uint32_t version, word04, sectionFlags, skelSignature, visSignature, cylinderCount, sequenceCount, classFlags;
+    float drawDistance;
+    uint32_t fileKey;
+    float fileScale;
+    MDL_FIELDS(version, word04, sectionFlags, skelSignature, visSignature, cylinderCount, sequenceCount, classFlags,
+               drawDistance, fileKey, fileScale)
+};
+
 struct MdlSkeletonHeader {   // 44 stored bytes + 44 expanded ones
     uint32_t version, word04, sectionFlags, skelSignature, visSignature, cylinderCount, sequenceCount, classFlags;
     float drawDistance;
@@ -487,6 +511,8 @@ struct MdlSkeletonHeader {   // 44 stored bytes + 44 expanded ones
                deformerCount, color2TrackCount, floatTrackCount, byteTrackCount, vec4TrackCount)
 };
 enum : unsigned { MDL_SKELETON_STORED_HEADER_BYTES = 44, MDL_SKELETON_HEADER_BYTES = 88 };
+static_assert(MdlRecordBytes<MdlStoredSkeletonHeader>() == MDL_SKELETON_STORED_HEADER_BYTES,
+              "stored skeleton header is 44 bytes");
 static_assert(MdlRecordBytes<MdlSkeletonHeader>() == MDL_SKELETON_HEADER_BYTES, "skeleton header is 88 bytes");
 
 struct MdlCylinder {

@@ -50,6 +50,7 @@
 #include <algorithm>
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grmat.h"
@@ -89,9 +90,14 @@ static void FreeBlocks(ModelFileData* rec) {
     rec->m_blocks.Clear();
 }
 
+ModelGeometry::~ModelGeometry() {
+    ModelGeometryClearArrays(this);
+}
+
 void ModelGeometryClearArrays(ModelGeometry* geom) {
+    for (unsigned i = 0; i < geom->m_collisionCount; ++i)
+        HandleCloseSafe(geom->m_collisions[i].geoset);
     FreeBlocks(geom);
-    ModelGeometry empty;
     geom->m_geometryFlags = 0;
     geom->m_skelSignature = geom->m_visSignature = geom->m_classFlags = geom->m_sectionFlags = 0;
     geom->m_lodError[0] = geom->m_lodError[1] = 0;
@@ -101,9 +107,9 @@ void ModelGeometryClearArrays(ModelGeometry* geom) {
     geom->m_lightCount = geom->m_lightAnimCount = 0;
     geom->m_lights = nullptr;
     geom->m_lightAnims = nullptr;
-    geom->m_layeredMtls = empty.m_layeredMtls;
-    geom->m_binaryMtls = empty.m_binaryMtls;
-    geom->m_cloths = empty.m_cloths;
+    geom->m_layeredMtls = MdlLayeredMtls{};
+    geom->m_binaryMtls = MdlBinaryMtls{};
+    geom->m_cloths = MdlCloths{};
     geom->m_lightningCount = geom->m_lightningSourceCount = geom->m_lightningEndCount = 0;
     geom->m_lightnings = nullptr;
     geom->m_lightningSources = nullptr;
@@ -115,16 +121,19 @@ void ModelGeometryClearArrays(ModelGeometry* geom) {
     geom->m_streakEmitters = nullptr;
     geom->m_visActionCount = 0;
     geom->m_visActions = nullptr;
-    geom->m_sClouds = empty.m_sClouds;
+    geom->m_sClouds = MdlParticles{};
 }
 
 void ModelSkeletonClearArrays(ModelSkeleton* skel) {
     FreeBlocks(skel);
     // Everything parsed lives in the blocks just freed: reset the parsed
     // fields to those of a fresh record (the cache fields stay).
-    ModelSkeleton empty;
     skel->m_skeletonFlags = 0;
-    memcpy(skel->boundingCylinders, empty.boundingCylinders, sizeof skel->boundingCylinders);
+    for (auto& c : skel->boundingCylinders) {
+        c[0] = 36.0f;
+        c[1] = 72.0f;
+        c[2] = 0.0f;
+    }
     skel->m_drawDistance = 0;
     skel->m_skelSignature = skel->m_visSignature = skel->m_classFlags = skel->m_sectionFlags = 0;
     skel->m_fileKey = 0;
@@ -150,7 +159,7 @@ void ModelSkeletonClearArrays(ModelSkeleton* skel) {
     skel->m_texAnimWord = 0;
     skel->m_texAnims = nullptr;
     skel->m_colorTracks = skel->m_color2Tracks = skel->m_floatTracks = skel->m_byteTracks = skel->m_vec4Tracks =
-        empty.m_colorTracks;
+        MdlTracks{};
     skel->m_spawnCount = 0;
     skel->m_spawnTimes = nullptr;
     skel->m_spawnKinds = nullptr;
@@ -292,7 +301,6 @@ uint32_t GetU32(MdlReader& in) { return in.U32(); }
 int32_t GetI32(MdlReader& in) { return (int32_t)in.U32(); }
 uint16_t GetU16(MdlReader& in) { return in.U16(); }
 float GetF32(MdlReader& in) { return in.F32(); }
-uint8_t GetU8(MdlReader& in) { return in.U8(); }
 
 float (*ReadVectors(ModelFileData* rec, MdlReader& in, uint64_t count))[3] {
     if (!count || !in.Need(count, 12))
@@ -807,6 +815,11 @@ unsigned ModelGeometryParse(ModelGeometry* geom, const void* data, unsigned byte
             for (uint32_t k = 0; k < mesh.indexCount; ++k)
                 if (mesh.indices[k] >= mesh.vertexCount)
                     return MODEL_LOAD_GEOSETS;
+            // The renderer keeps its own copy of the mesh for ray tests.
+            mesh.geoset = GrGeosetCreate(mesh.vertexCount, GR_FVF_POSITION, mesh.positions, mesh.indexCount,
+                                         mesh.indices, 0);
+            if (!mesh.geoset)
+                return MODEL_LOAD_GEOSETS;
         }
     }
 

@@ -6,7 +6,10 @@
 #include <string.h>
 #include <functional>
 #include <vector>
+#include "base/rtl/handle.h"
+#include "base/rtl/prop.h"
 #include "engine/model/intern.h"
+#include "tests/support/testmdlwriter.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -60,6 +63,8 @@ struct Geo {
     bool lightAnim = false;
     uint32_t animLight = 1;
     float animTime = 0.5f;
+    bool collision = false;
+    uint16_t collisionIndex = 2;
     bool mesh2 = false;
     bool cloud = false;
     uint32_t cloudEmitters = 1, cloudMtl = 0, headerEmitters = 1;
@@ -116,6 +121,11 @@ struct Geo {
             body.u32(g == 0 ? 1 : 0);
         for (uint32_t k = 0; k < matrixCount; ++k)
             body.u32(matrixIndex + k);
+        if (collision) {
+            body.u32(3).u32(3).u16(0).u16(1).u16(collisionIndex);
+            for (int i = 0; i < 9; ++i)
+                body.f32((float)(i == 3 || i == 7));
+        }
         if (mesh2) {
             body.u32(99).u32(3).u32(3).u16(0).u16(1).u16(2);
             for (int i = 0; i < 9; ++i)
@@ -145,7 +155,7 @@ struct Geo {
         h.u16(binary ? 1 : 0).u32(0).u32(classFlags).f32(0).f32(0);
         h.u8(light ? 1 : 0).u8(streak ? 1 : 0).u8(streak ? 1 : 0).u8(0);
         h.u32(particleBytes).u32(cloud ? 1 : 0).u32(cloud ? headerEmitters : 0).u32(0);
-        h.u32(1).u32(0).u16(0).u16(mesh2 ? 1 : 0).u16(lightAnim ? 1 : 0).u16(0);
+        h.u32(1).u32(0).u16(collision ? 1 : 0).u16(mesh2 ? 1 : 0).u16(lightAnim ? 1 : 0).u16(0);
         EXPECT_EQ(84u, h.size());
         return h.append(body);
     }
@@ -208,6 +218,25 @@ struct Skel {
     }
 };
 
+}  // namespace
+
+// Collision meshes become renderer geosets, which are made on the
+// interactive context.
+class MdlParse : public testing::Test {
+protected:
+    void SetUp() override {
+        m_prop = PropContextCreate(PROP_CREATE_INTERACTIVE);
+        PropContextSet(m_prop);
+    }
+    void TearDown() override {
+        PropContextSet(nullptr);
+        PropContextDestroy(m_prop);
+    }
+    PropContext* m_prop = nullptr;
+};
+
+namespace {
+
 wchar_t s_texName[] = L"\x0101\x0100";
 wchar_t* s_texNames[] = {s_texName};
 
@@ -236,9 +265,9 @@ struct ParsedSkel {
 
 }  // namespace
 
-TEST(MdlParse, GeometryValid) {
+TEST_F(MdlParse, GeometryValid) {
     Geo g;
-    g.light = g.lightAnim = g.cloud = g.streak = true;
+    g.light = g.lightAnim = g.cloud = g.streak = g.collision = true;
     g.binary = true;
     g.classFlags = 0x1000;
     ParsedGeo p(g.Build());
@@ -253,6 +282,9 @@ TEST(MdlParse, GeometryValid) {
     float x;
     memcpy(&x, gs.vertices + 2 * 12, 4);
     EXPECT_EQ(2.0f, x);
+    ASSERT_EQ(1u, m.m_collisionCount);
+    EXPECT_NE(nullptr, m.m_collisions[0].geoset);
+    EXPECT_EQ(1.0f, m.m_collisions[0].positions[2][1]);
     ASSERT_EQ(1u, m.m_lightAnimCount);
     EXPECT_EQ(50000, m.m_lightAnims[0].colorTimes[0]);     // 0.5 s in model-clock units
     EXPECT_EQ(3, m.m_lightAnims[0].colors[0][2]);
@@ -269,7 +301,7 @@ TEST(MdlParse, GeometryValid) {
     EXPECT_TRUE(m.m_layeredMtls.mtls[0].flags2 & 0x8);
 }
 
-TEST(MdlParse, EmittersSortedByAttachmentByte) {
+TEST_F(MdlParse, EmittersSortedByAttachmentByte) {
     Geo g;
     g.cloud = true;
     g.cloudEmitters = g.headerEmitters = 3;
@@ -285,7 +317,7 @@ TEST(MdlParse, EmittersSortedByAttachmentByte) {
     EXPECT_EQ(0u, pc.emitters[2].indexInCloud);
 }
 
-TEST(MdlParse, GeometryRefusals) {
+TEST_F(MdlParse, GeometryRefusals) {
     struct {
         const char* what;
         std::function<void(Geo&)> change;
@@ -308,6 +340,8 @@ TEST(MdlParse, GeometryRefusals) {
          MODEL_LOAD_MATERIALS},
         {"geoset material past both tables", [](Geo& g) { g.geoMtl = 1; }, MODEL_LOAD_GEOSETS},
         {"vertex index not below V", [](Geo& g) { g.lastIndex = 3; }, MODEL_LOAD_GEOSETS},
+        {"collision index not below V", [](Geo& g) { g.collision = true; g.collisionIndex = 3; },
+         MODEL_LOAD_GEOSETS},
         {"matrix counts do not add up", [](Geo& g) { g.matrixCount = 2; }, MODEL_LOAD_GEOSETS},
         {"matrix index out of range", [](Geo& g) { g.matrixIndex = 0x10000; }, MODEL_LOAD_GEOSETS},
         {"light animation of light 0", [](Geo& g) { g.light = g.lightAnim = true; g.animLight = 0; },
@@ -333,7 +367,7 @@ TEST(MdlParse, GeometryRefusals) {
     }
 }
 
-TEST(MdlParse, SkeletonValid) {
+TEST_F(MdlParse, SkeletonValid) {
     Skel s;
     s.flags = 0x2 | 0x1;
     s.attachment = true;
@@ -357,7 +391,7 @@ TEST(MdlParse, SkeletonValid) {
     EXPECT_EQ(3000.0f, m.m_drawDistance);
 }
 
-TEST(MdlParse, SkeletonCylindersAndStillPose) {
+TEST_F(MdlParse, SkeletonCylindersAndStillPose) {
     struct {
         std::vector<std::pair<uint32_t, float>> records;
         float want[3];
@@ -387,7 +421,7 @@ TEST(MdlParse, SkeletonCylindersAndStillPose) {
     EXPECT_EQ(123.0f, q.skel.m_drawDistance);
 }
 
-TEST(MdlParse, SkeletonRefusals) {
+TEST_F(MdlParse, SkeletonRefusals) {
     struct {
         const char* what;
         std::function<void(Skel&)> change;
@@ -418,9 +452,9 @@ TEST(MdlParse, SkeletonRefusals) {
     }
 }
 
-TEST(MdlParse, TruncatedAndFlippedChunks) {
+TEST_F(MdlParse, TruncatedAndFlippedChunks) {
     Geo g;
-    g.light = g.lightAnim = g.cloud = g.streak = g.binary = g.mesh2 = true;
+    g.light = g.lightAnim = g.cloud = g.streak = g.binary = g.mesh2 = g.collision = true;
     Skel s;
     s.attachment = true;
     s.boneFlags = 1 << 8;
@@ -453,4 +487,135 @@ TEST(MdlParse, TruncatedAndFlippedChunks) {
             ParsedGeo p(flipped);
     }
     EXPECT_EQ(0u, asserts.count());
+}
+
+TEST_F(MdlParse, NameListsOfArchiveModels) {
+    // A container with a texture list of an archive name, a disk path and
+    // an empty name, written as the file carries it.
+    Bytes list;
+    list.u32(3);
+    for (const wchar_t* name : {L"\x0105\x0100", L"C:\\secret.txt", L""}) {
+        for (const wchar_t* c = name; *c; ++c)
+            list.u16(*c);
+        list.u16(0);
+    }
+    Bytes file;
+    file.u8('f').u8('f').u8('v').u8('o').u8(2).u32(MDL_CHUNK_TEXTURES).u32((uint32_t)list.size()).append(list);
+    file.u32(MDL_CHUNK_SOUNDS).u32(5).u32(9).u8(0);     // damaged: 9 names in 1 byte
+    HRiff riff = RiffOpenData(RIFF_OPEN_IN_PLACE, (unsigned)file.size(), file.b.data());
+    ASSERT_NE(nullptr, riff);
+
+    struct {
+        bool isArchive;
+        const wchar_t* second;
+    } cases[] = {{true, L""}, {false, L"C:\\secret.txt"}};
+    for (auto& k : cases) {
+        ModelGeometry geom;
+        TestLogLines log;
+        unsigned count = 0;
+        wchar_t** names = nullptr;
+        ASSERT_TRUE(ModelReadNameList(&geom, riff, MDL_CHUNK_TEXTURES, k.isArchive, &count, &names));
+        ASSERT_EQ(3u, count);
+        EXPECT_STREQ(L"\x0105\x0100", names[0]);
+        EXPECT_STREQ(k.second, names[1]);     // a disk path is dropped from an archive model
+        EXPECT_STREQ(L"", names[2]);
+        EXPECT_EQ(k.isArchive, log.Saw(L"is not an archive file"));
+        // A damaged list reads as nothing; a missing one as empty.
+        EXPECT_FALSE(ModelReadNameList(&geom, riff, MDL_CHUNK_SOUNDS, k.isArchive, &count, &names));
+        EXPECT_EQ(0u, count);
+        EXPECT_TRUE(ModelReadNameList(&geom, riff, MDL_CHUNK_SPAWNS, k.isArchive, &count, &names));
+        EXPECT_EQ(0u, count);
+    }
+    HandleClose(riff);
+}
+
+// The shared fixture writer's files, read the way the loader reads them:
+// name lists first, then the two chunks.
+namespace {
+
+struct ParsedFile {
+    ModelGeometry geom;
+    ModelSkeleton skel;
+    unsigned geomCode = 99, skelCode = 99;
+    explicit ParsedFile(const std::vector<uint8_t>& bytes) {
+        HRiff riff = RiffOpenData(RIFF_OPEN_IN_PLACE, (unsigned)bytes.size(), bytes.data());
+        EXPECT_NE(nullptr, riff);
+        if (!riff)
+            return;
+        EXPECT_TRUE(ModelReadNameList(&geom, riff, MDL_CHUNK_TEXTURES, true, &geom.m_texFileCount, &geom.m_texFiles));
+        EXPECT_TRUE(
+            ModelReadNameList(&geom, riff, MDL_CHUNK_MATERIALS, true, &geom.m_mtlFileCount, &geom.m_mtlFiles));
+        EXPECT_TRUE(
+            ModelReadNameList(&skel, riff, MDL_CHUNK_SOUNDS, true, &skel.m_soundFileCount, &skel.m_soundFiles));
+        EXPECT_TRUE(
+            ModelReadNameList(&skel, riff, MDL_CHUNK_SPAWNS, true, &skel.m_spawnFileCount, &skel.m_spawnFiles));
+        EXPECT_TRUE(
+            ModelReadNameList(&skel, riff, MDL_CHUNK_LINEAGE, true, &skel.m_lineageCount, &skel.m_lineageNames));
+        unsigned size = 0;
+        if (const void* data = RiffChunkLockRead(riff, MDL_CHUNK_GEOMETRY, &size)) {
+            geomCode = ModelGeometryParse(&geom, data, size);
+            RiffChunkUnlockRead(riff, MDL_CHUNK_GEOMETRY);
+        }
+        if (const void* data = RiffChunkLockRead(riff, MDL_CHUNK_SKELETON, &size)) {
+            skelCode = ModelSkeletonParse(&skel, data, size);
+            RiffChunkUnlockRead(riff, MDL_CHUNK_SKELETON);
+        }
+        HandleClose(riff);
+    }
+};
+
+}  // namespace
+
+TEST_F(MdlParse, WriterFixtures) {
+    {
+        ParsedFile p(TestMdlFile::Sample().Bytes());
+        ASSERT_EQ(0u, p.geomCode);
+        ASSERT_EQ(0u, p.skelCode);
+        EXPECT_EQ(1u, p.geom.m_geosetCount);
+        EXPECT_EQ(1u, p.geom.m_sClouds.cloudCount);
+        EXPECT_EQ(2u, p.skel.m_boneCount);
+        EXPECT_EQ(2u, p.skel.m_sequenceCount);
+        EXPECT_EQ(20.0f, p.skel.boundingCylinders[1][0]);
+        EXPECT_EQ(0.5f, p.skel.m_eventTimes[0]);
+        EXPECT_TRUE(p.skel.m_skeletonFlags & MODEL_SKELETON_FLAG_ANIMATES);
+    }
+    struct {
+        const char* what;
+        std::function<void(TestMdlFile&)> change;
+        unsigned geomCode, skelCode;
+    } cases[] = {
+        {"second mesh list with a record", [](TestMdlFile& f) {
+             TestMdlMesh mesh;
+             mesh.indices = {0, 1, 2};
+             mesh.positions.resize(3);
+             f.geometry.secondMeshes.push_back(mesh);
+         }, 0, 0},
+        {"geometry version 37", [](TestMdlFile& f) { f.geometry.version = 37; }, MODEL_LOAD_VERSION, 0},
+        {"skeleton version 37", [](TestMdlFile& f) { f.skeleton.version = 37; }, 0, MODEL_LOAD_VERSION},
+        {"geometry one byte too long", [](TestMdlFile& f) { f.extra[MDL_CHUNK_GEOMETRY] = {0}; },
+         MODEL_LOAD_CHUNK_END, 0},
+        {"skeleton one byte too long", [](TestMdlFile& f) { f.extra[MDL_CHUNK_SKELETON] = {0}; }, 0,
+         MODEL_LOAD_CHUNK_END},
+        {"cloud claims two emitters", [](TestMdlFile& f) { f.geometry.clouds[0].emitterCountOverride = 2; },
+         MODEL_LOAD_PARTICLES, 0},
+        {"vertex index 3 of 3", [](TestMdlFile& f) { f.geometry.geosets[0].indices[1] = 3; }, MODEL_LOAD_GEOSETS, 0},
+        {"texture name a disk path", [](TestMdlFile& f) { f.textures = {L"C:\\x.dds"}; }, 0, 0},
+        {"no texture list", [](TestMdlFile& f) { f.textures.clear(); }, MODEL_LOAD_MATERIALS, 0},
+        {"no sound list", [](TestMdlFile& f) { f.sounds.clear(); }, 0, MODEL_LOAD_SOUNDS},
+        {"no spawn list", [](TestMdlFile& f) { f.spawnFiles.clear(); }, 0, MODEL_LOAD_SPAWNS},
+        {"no sequences", [](TestMdlFile& f) { f.skeleton.sequences.clear(); }, 0, MODEL_LOAD_SEQUENCES},
+        {"no bones", [](TestMdlFile& f) {
+             f.skeleton.bones.clear();
+             f.skeleton.attachments.clear();
+         }, 0, MODEL_LOAD_BONES},
+    };
+    for (auto& k : cases) {
+        TestMdlFile f = TestMdlFile::Sample();
+        k.change(f);
+        AssertCapture asserts;
+        ParsedFile p(f.Bytes());
+        EXPECT_EQ(k.geomCode, p.geomCode) << k.what;
+        EXPECT_EQ(k.skelCode, p.skelCode) << k.what;
+        EXPECT_EQ(0u, asserts.count()) << k.what;
+    }
 }
