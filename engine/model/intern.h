@@ -380,6 +380,7 @@ struct ModelSkeleton : ModelFileData {
     uint32_t* m_spawnKinds = nullptr;
     uint32_t* m_spawnIndexes = nullptr;
 
+    ~ModelSkeleton() override;      // releases the lineage and the parent
     bool IsValid() const { return m_sequenceCount != 0; }
 };
 
@@ -408,6 +409,16 @@ void ModelSkeletonClearArrays(ModelSkeleton* skel);
 // Allocates a zero-filled array block of count x size bytes owned by rec;
 // null (nothing allocated) when the heap cannot give it.
 void* MdlDataAlloc(ModelFileData* rec, uint64_t count, uint64_t size);
+
+// ---- loading ----
+// Free what the record owns and reset its loaded state (the name, kind,
+// count and links stay); a skeleton releases its lineage skeletons (unless
+// the lineage array is its parent's) and its parent first.
+void ModelGeometryClear(ModelGeometry* geom);
+void ModelSkeletonClear(ModelSkeleton* skel);
+// Copies the parsed fields of a cached skeleton into a private copy, which
+// then shares the parent's arrays.
+void ModelSkeletonCopyParsed(ModelSkeleton* dest, const ModelSkeleton* parent);
 
 // ---- material conversions (shared with the effects file) ----
 // Stored layer or texture flag word -> renderer layer flags.

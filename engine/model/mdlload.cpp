@@ -1,4 +1,41 @@
-// Model file parsing: chunk 4000 into a ModelGeometry, chunk 4001 into a
+// Model file loading and the model data cache, and the parsers of the
+// expanded chunks.
+//
+// A model file is a chunk container, addressed by an archive pseudo-path or,
+// for tools and tests, by a disk path.  The archive keeps several streams
+// under one file id: the stored form the maker ships (stream 0), the
+// expanded working form every loader reads (stream 2) and the collision
+// file the map code reads (stream 11).  The loader only ever parses the
+// expanded form; when an archive file has only its stored form, or its
+// expanded skeleton fails its checks, the stored form is expanded again
+// (MdlBloat writes streams 2 and 11) and stream 2 is opened afresh, so the
+// new bytes are the ones parsed.
+//
+// What a file yields is two records: the geometry (what is drawn) and the
+// skeleton (how it moves, how large it is, how far it is seen).  Both are
+// cached by kind and file name, the name compared without ASCII letter case,
+// so every model of one file shares one copy.  A record is created empty
+// by the first load that asks for it and parsed in the same call; a parse
+// that fails leaves it cached and empty (a skeleton without sequences is
+// invalid), and later loads find it without reading the file again until
+// the record is destroyed.
+//
+// Models hold instances of the records.  When the last instance goes the
+// record waits on s_unused, oldest first, for MODEL_UNUSED_EXPIRY_MS: a
+// model of the same file made meanwhile takes it back without a reload, and
+// ModelDataPurge destroys those whose time has passed.  When the last model
+// of all is destroyed and unused data is not kept (ModelSetKeepUnused), the
+// whole of s_unused goes at once.
+//
+// Model files arrive by download: their names are data.  The names an
+// archive model lists (textures, sounds, spawned models, material files,
+// lineage) must be archive pseudo-paths; any other name is logged and
+// dropped, so a downloaded file cannot make the client open a disk file.
+// Disk models (tools, tests) name files relative to their own folder.
+//
+// Everything here belongs to the thread that steps the game's event
+// context; nothing is locked.
+// Parsing: chunk 4000 into a ModelGeometry, chunk 4001 into a
 // ModelSkeleton, and the name-list chunks beside them.
 //
 // A model file arrives by download, so nothing in it is trusted: every
@@ -19,6 +56,15 @@
 #include "engine/gr/grmat.h"
 #include "engine/model/intern.h"
 #include "engine/model/mdlfvf.h"
+#include "engine/model/mdlload.h"
+#include "base/os/win32/exe/errdump/ederror.h"
+#include "base/os/win32/ospath.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/path.h"
+#include "base/rtl/rtltime.h"
+#include "base/rtl/str.h"
+#include "base/services/riff.h"
+#include "engine/model/mdldecomp.h"
 
 ModelFileData::~ModelFileData() {
     for (unsigned i = 0; i < m_blocks.Count(); ++i)
@@ -1154,4 +1200,479 @@ unsigned ModelSkeletonParse(ModelSkeleton* skel, const void* data, unsigned byte
         skel->m_drawDistance = d >= 3000.0f ? (d <= 16000.0f ? d : 16000.0f) : 3000.0f;
     }
     return MODEL_LOAD_OK;
+}
+
+// ======== loading and the cache ========
+
+namespace {
+
+enum : unsigned {
+    MODEL_FILE_VERSION = 38,
+
+    STREAM_STORED = 0,
+    STREAM_EXPANDED = 2,
+    STREAM_COLLISION = 11,
+
+    CHUNK_GEOMETRY = 4000,
+    CHUNK_SKELETON = 4001,
+    CHUNK_TEXTURE_FILES = 4005,
+    CHUNK_SOUND_FILES = 4006,
+    CHUNK_LINEAGE = 4008,
+    CHUNK_MATERIAL_FILES = 4013,
+    CHUNK_SPAWN_FILES = 4014,
+
+    PATH_CHARS = 260,
+};
+
+// Low-detail index total and part count below which a model is not worth
+// an impostor; bounding cylinders flatter than this never get one either.
+const unsigned IMPOSTOR_MIN_LOW_DETAIL_INDICES = 300;
+const unsigned IMPOSTOR_MIN_PARTS = 2;
+const float IMPOSTOR_MIN_HEIGHT = 2.0f;
+
+THashTable<ModelFileData, ModelFileKey> s_cache;
+TList<ModelFileData> s_unused(LINK_OFFSET(ModelFileData, m_unusedLink));
+bool s_keepUnused;
+
+// ---- printable names and logs ----
+
+void LogFileNotOpened(const wchar_t* format, const wchar_t* fileName, unsigned error) {
+    wchar_t* printable = FileNameFromPath(fileName);
+    LogMsgW(LOG_SEVERITY_WARNING, format, printable ? printable : L"", error);
+    MemFree(printable);
+}
+
+void LogName(int severity, const wchar_t* format, const wchar_t* fileName) {
+    wchar_t* printable = FileNameFromPath(fileName);
+    LogMsgW(severity, format, printable ? printable : L"");
+    MemFree(printable);
+}
+
+// ---- opening ----
+
+void BloatStored(unsigned fileId) {
+    HFile stored = FileOpenInArchive(nullptr, fileId, STREAM_STORED, FILE_OPEN_READ, nullptr);
+    if (!stored)
+        return;
+    unsigned size = 0;
+    const void* data = FileReadLock(stored, &size);
+    if (size)
+        MdlBloat(fileId, size, data, nullptr);
+    FileReadRelease(stored, data);
+    HandleClose(stored);
+}
+
+// The expanded file, expanding the stored form once when stream 2 is
+// missing (unless quiet).  error receives the last open's code.
+HFile OpenExpanded(const wchar_t* fileName, bool expand, unsigned* error) {
+    *error = 0;
+    unsigned fileId = ExtractArchiveFileId(fileName, nullptr);
+    if (!fileId)
+        return FileOpen(fileName, FILE_OPEN_READ, error);
+    HFile file = FileOpenInArchive(nullptr, fileId, STREAM_EXPANDED, FILE_OPEN_READ, error);
+    if (file || !expand)
+        return file;
+    HFile stored = FileOpenInArchive(nullptr, fileId, STREAM_STORED, FILE_OPEN_READ, error);
+    if (!stored)
+        return nullptr;
+    HandleClose(stored);
+    BloatStored(fileId);
+    return FileOpenInArchive(nullptr, fileId, STREAM_EXPANDED, FILE_OPEN_READ, error);
+}
+
+bool IsArchiveName(const wchar_t* name) {
+    return ExtractArchiveFileId(name, nullptr) != 0;
+}
+
+// ---- records ----
+
+template <class T>
+T* CreateRecord(unsigned kind, const wchar_t* fileName) {
+    if (!fileName)
+        fileName = L"";
+    unsigned nameBytes = StrBytes(fileName);
+    void* block = MemAlloc(sizeof(T) + nameBytes, 2, __FILE__, __LINE__);
+    T* record = new (block) T;
+    wchar_t* name = reinterpret_cast<wchar_t*>(static_cast<uint8_t*>(block) + sizeof(T));
+    memcpy(name, fileName, nameBytes);
+    record->m_kind = kind;
+    record->m_name = name;
+    return record;
+}
+
+ModelFileData* FindOrCreate(unsigned kind, const wchar_t* fileName, bool* created) {
+    *created = false;
+    if (ModelFileData* found = ModelDataFind(kind, fileName))
+        return found;
+    ModelFileData* record = kind == MODEL_DATA_GEOMETRY
+                                ? static_cast<ModelFileData*>(ModelGeometryCreate(fileName))
+                                : static_cast<ModelFileData*>(ModelSkeletonCreate(fileName));
+    s_cache.Add(record);
+    *created = true;
+    return record;
+}
+
+// ---- reading the file ----
+
+unsigned ReadCheckedChunk(HRiff riff, unsigned chunkId, bool* present,
+                          unsigned (*parse)(void* record, const void* data, unsigned bytes), void* record) {
+    unsigned bytes = 0;
+    const void* data = RiffChunkLockRead(riff, chunkId, &bytes);
+    *present = data != nullptr;
+    if (!data)
+        return 0;
+    uint32_t version = 0;
+    if (bytes >= 4)
+        memcpy(&version, data, 4);
+    unsigned code = version == MODEL_FILE_VERSION ? parse(record, data, bytes) : MODEL_LOAD_VERSION;
+    RiffChunkUnlockRead(riff, chunkId);
+    return code;
+}
+
+unsigned ParseGeometry(void* record, const void* data, unsigned bytes) {
+    return ModelGeometryParse(static_cast<ModelGeometry*>(record), data, bytes);
+}
+
+unsigned ParseSkeleton(void* record, const void* data, unsigned bytes) {
+    return ModelSkeletonParse(static_cast<ModelSkeleton*>(record), data, bytes);
+}
+
+void SetDefaultCylinders(ModelSkeleton* skel) {
+    for (auto& c : skel->boundingCylinders) {
+        c[0] = 36.0f;
+        c[1] = 72.0f;
+        c[2] = 0.0f;
+    }
+}
+
+// Resolves the lineage name of a disk model against the model's folder.
+// False when the name cannot be used.
+bool ResolveLineageName(const wchar_t* fileName, const wchar_t* name, wchar_t* out) {
+    if (!name[0])
+        return false;                            // dropped while reading
+    if (IsArchiveName(name)) {
+        StrCopy(out, name, PATH_CHARS);
+        return true;
+    }
+    if (!PathIsRelative(name))
+        return false;
+    wchar_t folder[PATH_CHARS];
+    PathRemoveFilename(folder, fileName, PATH_CHARS);
+    if (!folder[0]) {
+        StrCopy(out, name, PATH_CHARS);
+        return true;
+    }
+    return PathGetFullPathFrom(out, name, PATH_CHARS, folder);
+}
+
+unsigned ModelSkeletonReadFile(ModelSkeleton* skel, const wchar_t* fileName, HRiff riff) {
+    bool archive = IsArchiveName(fileName);
+    ModelReadNameList(skel, riff, CHUNK_SOUND_FILES, archive, &skel->m_soundFileCount, &skel->m_soundFiles);
+    ModelReadNameList(skel, riff, CHUNK_LINEAGE, archive, &skel->m_lineageCount, &skel->m_lineageNames);
+    ModelReadNameList(skel, riff, CHUNK_SPAWN_FILES, archive, &skel->m_spawnFileCount, &skel->m_spawnFiles);
+    if (skel->m_lineageCount) {
+        skel->m_lineage = static_cast<ModelSkeleton**>(MdlDataAlloc(skel, skel->m_lineageCount, sizeof(ModelSkeleton*)));
+        if (!skel->m_lineage)
+            skel->m_lineageCount = 0;
+    }
+
+    bool present;
+    unsigned code = ReadCheckedChunk(riff, CHUNK_SKELETON, &present, ParseSkeleton, skel);
+    if (code) {
+        ModelLogLoadFailure(fileName, code);
+        ModelSkeletonClear(skel);
+        SetDefaultCylinders(skel);
+        return code;
+    }
+
+    for (unsigned i = 0; i < skel->m_lineageCount; ++i) {
+        wchar_t path[PATH_CHARS];
+        ModelSkeleton* lineage = nullptr;
+        if (ResolveLineageName(fileName, skel->m_lineageNames[i], path))
+            ModelLoad(path, nullptr, &lineage, nullptr);
+        if (!lineage || lineage == skel || !lineage->IsValid()) {
+            ModelLogLoadFailure(fileName, MODEL_LOAD_LINEAGE);
+            // The failed record goes at once, unless a model still holds it
+            // (or it is this very skeleton).
+            if (lineage && lineage != skel && !lineage->m_instanceCount)
+                ModelDataDestroy(lineage);
+            skel->m_lineage[i] = nullptr;
+            ModelSkeletonClear(skel);
+            return MODEL_LOAD_CHUNK_END;
+        }
+        skel->m_lineage[i] = lineage;
+        ModelDataAddRef(lineage);
+    }
+    return 0;
+}
+
+void ApplyImpostorRule(ModelGeometry* geom, ModelSkeleton* skel) {
+    if (!geom->m_geosets || !(skel->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR))
+        return;
+    unsigned parts = geom->m_sClouds.cloudCount + geom->m_cloths.count + geom->m_lightningCount +
+                     geom->m_streakCount + geom->m_geosetCount;
+    uint64_t lowDetail = 0;
+    for (unsigned i = 0; i < geom->m_geosetCount; ++i)
+        lowDetail += geom->m_geosets[i].head.indexCount[2];
+    float height = skel->boundingCylinders[0][1] - skel->boundingCylinders[0][2];
+    if (height < 0)
+        height = -height;
+    if ((lowDetail < IMPOSTOR_MIN_LOW_DETAIL_INDICES && parts < IMPOSTOR_MIN_PARTS) || height < IMPOSTOR_MIN_HEIGHT)
+        skel->m_skeletonFlags &= ~MODEL_SKELETON_FLAG_IMPOSTOR;
+}
+
+} // namespace
+
+// ---- cache ----
+
+ModelFileData* ModelDataFind(unsigned kind, const wchar_t* fileName) {
+    if (!fileName)
+        return nullptr;
+    ModelFileLookup key = {kind, fileName};
+    return s_cache.Find(key);
+}
+
+bool ModelDataIsLoaded(unsigned kind, const wchar_t* fileName) {
+    return ModelDataFind(kind, fileName) != nullptr;
+}
+
+ModelGeometry* ModelGeometryCreate(const wchar_t* fileName) {
+    return CreateRecord<ModelGeometry>(MODEL_DATA_GEOMETRY, fileName);
+}
+
+ModelSkeleton* ModelSkeletonCreate(const wchar_t* fileName) {
+    return CreateRecord<ModelSkeleton>(MODEL_DATA_SKELETON, fileName);
+}
+
+void ModelDataDestroy(ModelFileData* node) {
+    if (!node)
+        return;
+    node->~ModelFileData();
+    MemFree(node);
+}
+
+void ModelDataAddRef(ModelFileData* node) {
+    if (!node) {
+        AssertFail("node", __FILE__, __LINE__);
+        return;
+    }
+    s_unused.Unlink(node);
+    ++node->m_instanceCount;
+}
+
+void ModelDataRelease(ModelFileData* node, bool destroyNow) {
+    if (!node || !node->m_instanceCount) {
+        AssertFail("node->m_instanceCount", __FILE__, __LINE__);
+        return;
+    }
+    if (--node->m_instanceCount)
+        return;
+    ASSERT(!node->m_unusedLink.IsLinked());
+    if (destroyNow) {
+        ModelDataDestroy(node);
+        return;
+    }
+    node->m_expiry = TimeGetMs() + MODEL_UNUSED_EXPIRY_MS;
+    s_unused.LinkTail(node);
+}
+
+void ModelDataPurge() {
+    unsigned now = TimeGetMs();
+    while (ModelFileData* node = s_unused.Head()) {
+        if ((int)(now - node->m_expiry) <= 0)
+            break;
+        ModelDataDestroy(node);
+    }
+}
+
+void ModelDataPurgeAll() {
+    while (ModelFileData* node = s_unused.Head())
+        ModelDataDestroy(node);
+}
+
+void ModelSetKeepUnused(bool on) {
+    s_keepUnused = on;
+}
+
+bool ModelGetKeepUnused() {
+    return s_keepUnused;
+}
+
+void ModelLogLoadFailure(const wchar_t* fileName, unsigned code) {
+    wchar_t* printable = FileNameFromPath(fileName);
+    LogMsgW(LOG_SEVERITY_WARNING, L"Model: load failed on '%s' (%u)", printable ? printable : L"", code);
+    MemFree(printable);
+}
+
+// ---- loading ----
+
+HFile ModelOpenFile(const wchar_t* fileName, unsigned openFlags) {
+    if (!fileName)
+        return nullptr;
+    unsigned error = 0;
+    HFile file = OpenExpanded(fileName, !(openFlags & MODEL_OPEN_NO_EXPAND), &error);
+    if (!file && !(openFlags & MODEL_OPEN_NO_EXPAND))
+        LogFileNotOpened(L"Model: file '%s' could not be opened (%u)", fileName, error);
+    return file;
+}
+
+HFile ModelOpenCollisionFile(const wchar_t* fileName, unsigned* error) {
+    unsigned code = 0;
+    HFile file = nullptr;
+    if (fileName) {
+        unsigned fileId = ExtractArchiveFileId(fileName, nullptr);
+        if (!fileId) {
+            file = FileOpen(fileName, FILE_OPEN_READ, &code);
+        } else {
+            file = FileOpenInArchive(nullptr, fileId, STREAM_COLLISION, FILE_OPEN_READ, &code);
+            if (!file) {
+                if (HFile stored = FileOpenInArchive(nullptr, fileId, STREAM_STORED, FILE_OPEN_READ, &code)) {
+                    HandleClose(stored);
+                    BloatStored(fileId);
+                    file = FileOpenInArchive(nullptr, fileId, STREAM_COLLISION, FILE_OPEN_READ, &code);
+                }
+            }
+        }
+    } else {
+        code = FILE_ERROR_BAD_ARGUMENT;
+    }
+    if (error)
+        *error = code;
+    if (!file)
+        LogFileNotOpened(L"Model: collision data for model file '%s' could not be opened (%u)",
+                         fileName ? fileName : L"", code);
+    return file;
+}
+
+void ModelLoad(const wchar_t* fileName, ModelGeometry** geomOut, ModelSkeleton** skelOut, HFile* fileOut) {
+    if (fileOut)
+        *fileOut = nullptr;
+    if (!fileName) {
+        AssertFail("fileName", __FILE__, __LINE__);
+        return;
+    }
+    ModelGeometry* geom = nullptr;
+    ModelSkeleton* skel = nullptr;
+    bool parseGeom = false, parseSkel = false;
+    if (geomOut) {
+        geom = static_cast<ModelGeometry*>(FindOrCreate(MODEL_DATA_GEOMETRY, fileName, &parseGeom));
+        *geomOut = geom;
+    }
+    if (skelOut) {
+        skel = static_cast<ModelSkeleton*>(FindOrCreate(MODEL_DATA_SKELETON, fileName, &parseSkel));
+        *skelOut = skel;
+    }
+    if (!parseGeom && !parseSkel)
+        return;
+
+    unsigned fileId = ExtractArchiveFileId(fileName, nullptr);
+    unsigned error = 0;
+    HFile file = OpenExpanded(fileName, true, &error);
+    if (!file) {
+        LogFileNotOpened(L"Model: file '%s' could not be opened (%u)", fileName, error);
+        return;
+    }
+
+    unsigned size = 0;
+    const void* data = FileReadLock(file, &size);
+    HRiff riff = nullptr;
+    unsigned type = RiffGetType(size, data);
+    if (type == 2 || type == 5)
+        riff = RiffOpenData(RIFF_OPEN_IN_PLACE, size, data);
+    if (!riff)
+        LogName(LOG_SEVERITY_WARNING, L"Model: invalid model file '%s'", fileName);
+
+    if (riff && parseSkel && ModelSkeletonReadFile(skel, fileName, riff)) {
+        LogName(LOG_SEVERITY_NOTE, L"Model: rebloating '%s'", fileName);
+        ModelSkeletonClear(skel);
+        HandleClose(riff);
+        riff = nullptr;
+        FileReadRelease(file, data);
+        data = nullptr;
+        if (fileId) {
+            BloatStored(fileId);
+            // The expansion rewrote stream 2: read what it wrote, not the
+            // bytes the old handle may still hold.
+            if (HFile fresh = FileOpenInArchive(nullptr, fileId, STREAM_EXPANDED, FILE_OPEN_READ, &error)) {
+                HandleClose(file);
+                file = fresh;
+            }
+        }
+        data = FileReadLock(file, &size);
+        type = RiffGetType(size, data);
+        if (type == 2 || type == 5)
+            riff = RiffOpenData(RIFF_OPEN_IN_PLACE, size, data);
+        if (riff)
+            ModelSkeletonReadFile(skel, fileName, riff);
+        else
+            LogName(LOG_SEVERITY_WARNING, L"Model: invalid model file '%s'", fileName);
+    }
+
+    if (riff && parseGeom) {
+        bool archive = fileId != 0;
+        ModelReadNameList(geom, riff, CHUNK_TEXTURE_FILES, archive, &geom->m_texFileCount, &geom->m_texFiles);
+        ModelReadNameList(geom, riff, CHUNK_MATERIAL_FILES, archive, &geom->m_mtlFileCount, &geom->m_mtlFiles);
+        bool present;
+        unsigned code = ReadCheckedChunk(riff, CHUNK_GEOMETRY, &present, ParseGeometry, geom);
+        if (code) {
+            ModelLogLoadFailure(fileName, code);
+            ModelGeometryClear(geom);
+        }
+        if (!fileId)
+            geom->m_geometryFlags |= MODEL_GEOMETRY_FLAG_DISK_FILE;
+    }
+
+    if (riff && parseGeom && parseSkel)
+        ApplyImpostorRule(geom, skel);
+    if (riff)
+        HandleClose(riff);
+    if (data)
+        FileReadRelease(file, data);
+    if (fileOut)
+        *fileOut = file;
+    else
+        HandleClose(file);
+}
+
+// ---- clearing ----
+
+void ModelGeometryClear(ModelGeometry* geom) {
+    ModelGeometryClearArrays(geom);
+}
+
+// Releases the lineage skeletons (unless the lineage array is the
+// parent's) and the parent.
+static void ReleaseSkeletonLinks(ModelSkeleton* skel) {
+    ModelSkeleton* parent = skel->m_parent;
+    if (skel->m_lineage && (!parent || skel->m_lineage != parent->m_lineage)) {
+        for (unsigned i = 0; i < skel->m_lineageCount; ++i)
+            if (skel->m_lineage[i])
+                ModelDataRelease(skel->m_lineage[i], false);
+    }
+    skel->m_lineage = nullptr;
+    skel->m_parent = nullptr;
+    if (parent)
+        ModelDataRelease(parent, false);
+}
+
+void ModelSkeletonClear(ModelSkeleton* skel) {
+    ReleaseSkeletonLinks(skel);
+    ModelSkeletonClearArrays(skel);
+}
+
+// The arrays go with the record's blocks; only the links need releasing.
+ModelSkeleton::~ModelSkeleton() {
+    ReleaseSkeletonLinks(this);
+}
+
+void ModelSkeletonCopyParsed(ModelSkeleton* dest, const ModelSkeleton* parent) {
+    // Every parsed field from the flags word to the end of the record; the
+    // copy keeps its own lineage array and parent link.
+    ModelSkeleton** lineage = dest->m_lineage;
+    ModelSkeleton* link = dest->m_parent;
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(&parent->m_skeletonFlags);
+    const uint8_t* end = reinterpret_cast<const uint8_t*>(parent) + sizeof(ModelSkeleton);
+    memcpy(&dest->m_skeletonFlags, from, (size_t)(end - from));
+    dest->m_lineage = lineage;
+    dest->m_parent = link;
 }
