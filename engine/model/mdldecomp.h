@@ -1,6 +1,12 @@
 // Model file expansion: turns the stored form of a model file (stream 0 of
 // its archive file) into the working forms the model loader reads.
+//
+// The stored form packs key times, rotations, vertex directions and texture
+// coordinates with the variable-length codes below; each has its reader
+// (used by the expansion) and its writer (used by tools and tests that make
+// stored files), and a value written and read again comes back unchanged.
 #pragma once
+#include <stdint.h>
 
 struct MdlBloatWork;
 
@@ -9,3 +15,51 @@ struct MdlBloatWork;
 // expansion between calls; it is null again when the work is done.  False
 // when a part of the file failed to expand.
 bool MdlBloat(unsigned fileId, unsigned bytes, const void* data, MdlBloatWork** work);
+
+// ---- delta-of-delta code (key times) ----
+// Decodes count ascending 32-bit values from *source (not past end) to
+// *dest, advancing both cursors.  Each value is 2 x previous - the one
+// before it, plus or minus a magnitude of 1-5 bytes.  False, with a log
+// line, for a damaged code or a value below the previous one (the cursors
+// are then undefined).  count 0 succeeds without reading.
+bool ExpandUnsignedDeltaDeltaVLEToDword(uint32_t** dest, const uint8_t** source, const uint8_t* end,
+                                        unsigned count);
+// Encodes count values; returns the bytes written (dest null: only counts).
+// 0 when count is 0 or the values are not ascending.
+unsigned CompressUnsignedDeltaDeltaVLEFromDword(const uint32_t* values, unsigned count, uint8_t* dest);
+
+// ---- signed delta code (angle codes) ----
+// Decodes one 16-bit value relative to previous (1-3 bytes, 16-bit wrap).
+bool ExpandSignedDeltaVLEToWord(const uint8_t** source, const uint8_t* end, uint16_t* result,
+                                uint16_t previous);
+// Encodes value relative to previous by the shorter way round; returns the
+// bytes written (1-3; dest null: only counts).
+unsigned CompressSignedDeltaVLEFromWord(uint16_t value, uint16_t previous, uint8_t* dest);
+
+// ---- packed unit vectors (normals, tangents, bitangents) ----
+void MdlUnpackUnitVector(const uint8_t packed[4], float out[3]);
+void MdlPackUnitVector(const float v[3], uint8_t packed[4]);
+
+// ---- texture coordinates ----
+// One coordinate from its integer part and 16-bit fraction.
+float MdlTexCoordFromParts(int16_t intPart, uint16_t frac);
+// The parts that give back u (to the code's precision); false when the
+// integer part does not fit 16 bits.
+bool MdlTexCoordToParts(float u, int16_t* intPart, uint16_t* frac);
+// Decodes count coordinates of one axis: fracs[i] holds coordinate i's
+// fraction (stride fracStride 16-bit words apart), runs give the integer
+// parts: run k covers the next runLength[k] coordinates (0: the rest).
+// False when the runs end before the coordinates do.
+bool MdlExpandTexCoordAxis(unsigned count, unsigned runCount, const uint16_t* runLength, const int16_t* intPart,
+                           const uint16_t* fracs, unsigned fracStride, float* out, unsigned outStride);
+
+// ---- rotation keys ----
+// Angle of a 16-bit code: code x 2pi/65535 - pi (float constants, in
+// double precision, rounded to float).
+float MdlAngleFromCode(uint16_t code);
+uint16_t MdlAngleToCode(float angle);
+// Rotation Rx(a) x Ry(b) x Rz(c) of three angle codes as a row-major 3 x 3
+// matrix (row vectors), and as a quaternion (x, y, z, w).  The quaternion's
+// sign is as the trace method gives it; callers align signs along a track.
+void MdlRotationMatrixFromCodes(uint16_t a, uint16_t b, uint16_t c, float m[9]);
+void MdlQuatFromMatrix(const float m[9], float q[4]);

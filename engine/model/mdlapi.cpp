@@ -1,0 +1,261 @@
+// Model handles and the model record.
+//
+// ModelCreate loads (or finds) the file's shared records, constructs a
+// CModel holding one instance of each, builds its renderer objects and hands
+// out an HModel.  The handle and every parent the model is linked to hold a
+// reference; the destructor runs when the last goes.  It releases what the
+// model owns in a fixed order (materials, lights, textures, sounds, the
+// links of its children, effects, renderer models, impostor) and then gives
+// the shared records back to the cache, where they wait for reuse.
+//
+// Composite characters (ModelCreateFromSkeleton) get private copies of the
+// cached skeleton and of each of its lineage skeletons: the copies share the
+// parsed arrays of their parents, hold an instance of them, and never enter
+// the cache, so the geometry combined into one character is never seen by
+// another model of the same skeleton file.
+#include "engine/model/mdlapi.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "base/os/win32/exe/errdump/ederror.h"
+#include "base/os/win32/exe/exeheap.h"
+#include "base/rtl/file.h"
+#include "engine/gr/grtex.h"
+#include "engine/model/intern.h"
+#include "engine/model/mdlbuild.h"
+#include "engine/model/mdlimpostor.h"
+#include "engine/model/mdlload.h"
+#include "engine/model/mdltex.h"
+
+namespace {
+
+const float INF = INFINITY;
+const unsigned IMPOSTOR_ANGLES = 8;
+const char MODEL_TYPE_NAME[] = "HModel";
+
+unsigned s_modelCount;
+
+// Takes over the records and places the model; the record must be fresh.
+void ModelConstruct(CModel* m, ModelSkeleton* skel, ModelGeometry* geom, unsigned flags, const MathVec3* position) {
+    if (m->m_geom) {
+        AssertFail("!m_geom", __FILE__, __LINE__);
+        return;
+    }
+    if (position)
+        m->m_position = *position;
+    m->m_state = flags | MODEL_STATE_AT_CONSTRUCTION;
+
+    ++s_modelCount;
+    ModelDataAddRef(geom);
+    ModelDataAddRef(skel);
+    m->m_geom = geom;
+    m->m_skel = skel;
+
+    if (skel->m_attachmentCount) {
+        m->m_attach = static_cast<ModelAttachState*>(
+            MemAlloc(skel->m_attachmentCount * sizeof(ModelAttachState), 2, __FILE__, __LINE__));
+        for (unsigned i = 0; i < skel->m_attachmentCount; ++i) {
+            ModelAttachState& a = m->m_attach[i];
+            a.position = {INF, INF, INF};
+            a.on = 1;
+            a.key = skel->m_attachments ? skel->m_attachments[i].key : 0;
+        }
+    }
+    if (skel->m_sequenceCount && skel->m_sequences) {
+        m->m_seqA.sequence = &skel->m_sequences[0];
+        m->m_seqA.time = skel->m_sequences[0].start;
+    }
+
+    m->m_drawDistanceSq = INF;
+    if (!(flags & MODEL_CREATE_NO_IMPOSTOR) && (skel->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR)) {
+        m->m_impostor = ImpostorCreate(geom, skel, &m->m_position, &m->m_forward, &m->m_up, IMPOSTOR_ANGLES,
+                                       flags & MODEL_CREATE_IMPOSTOR_VARIANT);
+        // Without an impostor the model is drawn itself at any distance.
+        if (m->m_impostor) {
+            m->m_state |= MODEL_STATE_IMPOSTOR;
+            m->m_drawDistanceSq = skel->m_drawDistance * skel->m_drawDistance;
+        }
+    }
+}
+
+HModel Finish(CModel* m, const HGrTexture* blitTextures, HFile file) {
+    if (blitTextures)
+        for (unsigned i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i)
+            if (blitTextures[i])
+                m->m_blitTex[i] = GrTextureDuplicate(blitTextures[i]);
+    ModelBuild(m);
+    HandleCloseSafe(file);
+    return static_cast<HModel>(HandleCreate(m, MODEL_TYPE_NAME, MODEL_HANDLE_KEY));
+}
+
+// A private copy of a cached skeleton: it shares the parent's parsed data
+// and holds an instance of it.
+ModelSkeleton* PrivateCopy(ModelSkeleton* parent) {
+    ModelSkeleton* copy = ModelSkeletonCreate(parent->m_name);
+    copy->m_parent = parent;
+    ModelDataAddRef(parent);
+    ModelSkeletonCopyParsed(copy, parent);
+    return copy;
+}
+
+} // namespace
+
+CModel::CModel()
+    : m_geom(nullptr), m_skel(nullptr), m_position{0, 0, 0}, m_forward{0, 1, 0}, m_up{0, 0, -1}, m_scale(1.0f),
+      m_grModel(nullptr), m_grEffectModel(nullptr), m_impostor(0), m_drawDistanceSq(INF), m_blendRatio(0),
+      m_blendElapsed(0), m_blendTotal(0), m_blendRampIn(0), m_blendRampOut(0), m_fadeInStart(0),
+      m_linkedChildCount(0), m_seqA{0, 0, nullptr}, m_seqB{0, 0, nullptr}, m_clouds(nullptr), m_iCloths(nullptr),
+      m_lights(nullptr), m_lightnings(nullptr), m_streaks(nullptr), m_mtls(nullptr), m_mtlsBlended(nullptr),
+      m_attach(nullptr), m_deformers(12), m_blitTex{}, m_texEffects{}, m_texMode(0), m_overlayType(0),
+      m_visibility(0xFFFFFFFFu), m_targetOpacity(255), m_alpha(255), m_state(0), m_state2(0), m_eventSounds(16),
+      m_soundVars(32), m_emitterSounds(16), m_lightningPoints{}, m_color{0.4f, 0.4f, 0.5f, 1.0f} {}
+
+// ModelDestruct.
+CModel::~CModel() {
+    ModelGeometry* geom = m_geom;
+    ModelSkeleton* skel = m_skel;
+
+    MdlMtlsRelease(geom, m_mtls);
+    MdlMtlsRelease(geom, m_mtlsBlended);
+    m_mtls = m_mtlsBlended = nullptr;
+    unsigned lightCount = geom ? geom->m_lightCount : 0;
+    if (m_lights)
+        for (unsigned i = 0; i < lightCount; ++i)
+            HandleCloseSafe(m_lights[i]);
+    for (HGrTexture& tex : m_blitTex) {
+        HandleCloseSafe(tex);
+        tex = nullptr;
+    }
+    for (ModelSound& s : m_eventSounds)
+        HandleCloseSafe(s.sound);
+    for (ModelSound& s : m_emitterSounds)
+        HandleCloseSafe(s.sound);
+
+    // Children lose their link and the reference it held.
+    if (m_attach) {
+        unsigned count = skel ? skel->m_attachmentCount : 0;
+        for (unsigned i = 0; i < count; ++i) {
+            TArray<CModel*>* children = m_attach[i].children;
+            if (!children)
+                continue;
+            for (CModel* child : *children) {
+                child->m_state &= ~MODEL_STATE_LINKED;
+                child->Release();
+            }
+            delete children;
+        }
+        MemFree(m_attach);
+        m_attach = nullptr;
+    }
+
+    if (geom) {
+        if (m_iCloths)
+            for (unsigned i = 0; i < geom->m_cloths.count; ++i)
+                HandleCloseSafe(m_iCloths[i]);
+        if (m_clouds)
+            for (unsigned i = 0; i < geom->m_sClouds.cloudCount; ++i)
+                HandleCloseSafe(m_clouds[i].cloud);
+        if (m_lightnings)
+            for (unsigned i = 0; i < geom->m_lightningCount; ++i)
+                HandleCloseSafe(m_lightnings[i]);
+        if (m_streaks)
+            for (unsigned i = 0; i < geom->m_streakCount; ++i)
+                HandleCloseSafe(m_streaks[i]);
+    }
+    MemFree(m_iCloths);
+    MemFree(m_clouds);
+    MemFree(m_lightnings);
+    MemFree(m_streaks);
+    MemFree(m_lights);
+    m_iCloths = nullptr;
+    m_clouds = nullptr;
+    m_lightnings = nullptr;
+    m_streaks = nullptr;
+    m_lights = nullptr;
+
+    HandleCloseSafe(m_grModel);
+    HandleCloseSafe(m_grEffectModel);
+    m_grModel = m_grEffectModel = nullptr;
+    ImpostorRelease(m_impostor);
+    m_impostor = 0;
+
+    if (geom)
+        ModelDataRelease(geom, false);
+    if (skel)
+        ModelDataRelease(skel, false);
+    m_geom = nullptr;
+    m_skel = nullptr;
+    if (geom || skel) {
+        if (!--s_modelCount && !ModelGetKeepUnused()) {
+            ModelDataPurgeAll();
+            MdlTexShutdown();
+        }
+    }
+    // The arrays free their storage; CRefObject checks the count.
+}
+
+HModel ModelCreate(const wchar_t* fileName, const MathVec3* position, unsigned flags, const HGrTexture* blitTextures) {
+    if (!fileName) {
+        AssertFail("fileName", __FILE__, __LINE__);
+        return nullptr;
+    }
+    ModelGeometry* geom = nullptr;
+    ModelSkeleton* skel = nullptr;
+    HFile file = nullptr;
+    ModelLoad(fileName, &geom, &skel, &file);
+    CModel* m = new CModel;
+    ModelConstruct(m, skel, geom, flags, position);
+    return Finish(m, blitTextures, file);
+}
+
+HModel ModelCreateBasic(const wchar_t* fileName, const MathVec3* position) {
+    return ModelCreate(fileName, position, 0, nullptr);
+}
+
+HModel ModelCreateFromSkeleton(const wchar_t* skelFileName, const MathVec3* position, unsigned flags,
+                               const HGrTexture* blitTextures) {
+    if (!skelFileName) {
+        AssertFail("skelFileName", __FILE__, __LINE__);
+        return nullptr;
+    }
+    flags |= MODEL_CREATE_NO_IMPOSTOR;
+    ModelSkeleton* loaded = nullptr;
+    ModelLoad(skelFileName, nullptr, &loaded, nullptr);
+    if (loaded->m_parent) {
+        AssertFail("!m_parent", __FILE__, __LINE__);
+        return nullptr;
+    }
+    ModelSkeleton* skel = PrivateCopy(loaded);
+    if (loaded->m_lineage && loaded->m_lineageCount) {
+        unsigned count = loaded->m_lineageCount;
+        skel->m_lineage = static_cast<ModelSkeleton**>(MdlDataAlloc(skel, count, sizeof(ModelSkeleton*)));
+        for (unsigned i = 0; i < count; ++i) {
+            ModelSkeleton* entry = loaded->m_lineage[i];
+            if (!skel->m_lineage)
+                break;                          // out of memory, reported
+            if (!entry || entry->m_parent) {
+                AssertFail(!entry ? "m_lineage[i]" : "!m_lineage[i]->m_parent", __FILE__, __LINE__);
+                continue;
+            }
+            ModelSkeleton* copy = PrivateCopy(entry);
+            ModelDataAddRef(copy);
+            skel->m_lineage[i] = copy;
+        }
+    }
+    ModelGeometry* geom = ModelGeometryCreate(L"");
+    CModel* m = new CModel;
+    ModelConstruct(m, skel, geom, flags, position);
+    return Finish(m, blitTextures, nullptr);
+}
+
+CModel* ModelResolve(HModel model) {
+    CModel* m = static_cast<CModel*>(HandleGetObject(model, MODEL_HANDLE_KEY));
+    if (!m)
+        AssertFail("iModel", __FILE__, __LINE__);
+    return m;
+}
+
+unsigned ModelGetCount() {
+    return s_modelCount;
+}

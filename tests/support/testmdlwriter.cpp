@@ -1,0 +1,928 @@
+// Fixture writers for model files and model effects files (see the header).
+// Every record is written field by field in the order and width the file
+// layouts give; nothing here includes engine/model.
+#include "tests/support/testmdlwriter.h"
+
+#include <windows.h>
+#include <string.h>
+
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+
+// ---- little-endian bytes ----------------------------------------------------------------
+
+TestBytes& TestBytes::U8(uint32_t v) {
+    b.push_back((uint8_t)v);
+    return *this;
+}
+
+TestBytes& TestBytes::U16(uint32_t v) {
+    b.push_back((uint8_t)v);
+    b.push_back((uint8_t)(v >> 8));
+    return *this;
+}
+
+TestBytes& TestBytes::U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b.push_back((uint8_t)(v >> (8 * i)));
+    return *this;
+}
+
+TestBytes& TestBytes::F32(float v) {
+    uint32_t bits;
+    memcpy(&bits, &v, 4);
+    return U32(bits);
+}
+
+TestBytes& TestBytes::Raw(const void* data, size_t bytes) {
+    const uint8_t* p = (const uint8_t*)data;
+    b.insert(b.end(), p, p + bytes);
+    return *this;
+}
+
+TestBytes& TestBytes::Zeros(size_t bytes) {
+    b.insert(b.end(), bytes, 0);
+    return *this;
+}
+
+TestBytes& TestBytes::WideZ(const std::wstring& text) {
+    for (wchar_t c : text)
+        U16((uint16_t)c);
+    return U16(0);
+}
+
+TestBytes& TestBytes::NarrowZ(const std::string& text) {
+    Raw(text.data(), text.size());
+    return U8(0);
+}
+
+void TestBytes::PutU32(size_t offset, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[offset + i] = (uint8_t)(v >> (8 * i));
+}
+
+// ---- containers and helpers ---------------------------------------------------------------
+
+std::vector<uint8_t> TestRiffBytes(uint8_t type, const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& chunks) {
+    TestBytes out;
+    out.Raw("ffvo", 4).U8(type);
+    for (const auto& chunk : chunks) {
+        if (chunk.second.empty())
+            continue;
+        out.U32(chunk.first).U32((uint32_t)chunk.second.size()).Raw(chunk.second);
+    }
+    return out.b;
+}
+
+long TestMdlChunkOffset(const std::vector<uint8_t>& file, uint32_t id, uint32_t* size) {
+    size_t at = 5;
+    while (at + 8 <= file.size()) {
+        uint32_t chunkId, chunkSize;
+        memcpy(&chunkId, &file[at], 4);
+        memcpy(&chunkSize, &file[at + 4], 4);
+        if (chunkId == id) {
+            if (size)
+                *size = chunkSize;
+            return (long)(at + 8);
+        }
+        at += 8 + (size_t)chunkSize;
+    }
+    return -1;
+}
+
+std::vector<uint8_t> TestMdlNameList(const std::vector<std::wstring>& names) {
+    TestBytes out;
+    out.U32((uint32_t)names.size());
+    for (const std::wstring& name : names)
+        out.WideZ(name);
+    return out.b;
+}
+
+std::wstring TestMdlArchivePath(unsigned fileId, unsigned stream) {
+    std::wstring path;
+    path += (wchar_t)((fileId - 1) % 0xFF00 + 0x100);
+    path += (wchar_t)((fileId - 1) / 0xFF00 + 0x100);
+    if (stream)
+        path += (wchar_t)(stream | 0x100);
+    return path;
+}
+
+bool TestMdlPutArchive(unsigned fileId, unsigned stream, const std::vector<uint8_t>& bytes) {
+    unsigned error = 0;
+    HFile file = FileOpenInArchive(nullptr, fileId, stream, FILE_OPEN_WRITE, &error);
+    if (!file)
+        return false;
+    FileWrite(file, bytes.data(), (unsigned)bytes.size());
+    HandleClose(file);
+    return ArchiveFileExists(nullptr, fileId, stream);
+}
+
+bool TestMdlPutDisk(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+// ---- geometry -----------------------------------------------------------------------------
+
+uint32_t TestMdlGeoset::FormatWord() const {
+    if (formatOverride)
+        return formatOverride;
+    uint32_t word = 0x1;
+    if (!groupOfVertex.empty())
+        word |= 0x2;
+    if (!normals.empty())
+        word |= 0x4;
+    word |= ((1u << texcoords.size()) - 1) << 4;
+    if (!tangents.empty())
+        word |= 0x1000;
+    if (!bitangents.empty())
+        word |= 0x2000;
+    return word;
+}
+
+TestMdlGeoset TestMdlGeoset::Triangle(uint16_t material) {
+    TestMdlGeoset g;
+    g.material = material;
+    g.indices = {0, 1, 2};
+    g.positions.resize(3);
+    g.positions[1].v[0] = 1;
+    g.positions[2].v[1] = 1;
+    g.normals.resize(3);
+    for (TestVec3& n : g.normals)
+        n.v[2] = -1;
+    g.texcoords.push_back({{0.f, 0.f}, {1.f, 0.f}, {0.f, 1.f}});
+    return g;
+}
+
+static void PutMesh(TestBytes& out, const TestMdlMesh& mesh, bool withValue) {
+    if (withValue)
+        out.U32(mesh.value);
+    out.U32((uint32_t)mesh.indices.size()).U32((uint32_t)mesh.positions.size());
+    for (uint16_t i : mesh.indices)
+        out.U16(i);
+    for (const TestVec3& p : mesh.positions)
+        out.Vec(p.v);
+}
+
+static void PutGeoset(TestBytes& out, const TestMdlGeoset& g) {
+    uint32_t n0 = (uint32_t)g.indices.size();
+    uint32_t n1 = g.lod1.empty() ? n0 : (uint32_t)g.lod1.size();
+    uint32_t n2 = g.lod2.empty() ? n1 : (uint32_t)g.lod2.size();
+    uint32_t word = g.FormatWord();
+    out.U16(g.material).U16(g.flags).U32(n0).U32(n1).U32(n2).U32((uint32_t)g.positions.size()).U32(word)
+        .U32((uint32_t)g.groupMatrixCounts.size()).U32((uint32_t)g.groupMatrices.size())
+        .U32((uint32_t)g.locked.size());
+    for (uint16_t i : g.indices)
+        out.U16(i);
+    if (n1 != n0)
+        for (uint16_t i : g.lod1)
+            out.U16(i);
+    if (n2 != n1)
+        for (uint16_t i : g.lod2)
+            out.U16(i);
+    // Interleaved in the renderer's part order: position, group, normal,
+    // (diffuse is never written), tangent, bitangent, coordinate sets.
+    for (size_t v = 0; v < g.positions.size(); ++v) {
+        out.Vec(g.positions[v].v);
+        if (word & 0x2)
+            out.U32(v < g.groupOfVertex.size() ? g.groupOfVertex[v] : 0);
+        if (word & 0x4)
+            out.Vec(v < g.normals.size() ? g.normals[v].v : TestVec3().v);
+        if (word & 0x1000)
+            out.Vec(v < g.tangents.size() ? g.tangents[v].v : TestVec3().v);
+        if (word & 0x2000)
+            out.Vec(v < g.bitangents.size() ? g.bitangents[v].v : TestVec3().v);
+        for (unsigned set = 0; set < 8; ++set) {
+            if (!(word & (0x10u << set)))
+                continue;
+            float u = 0, w = 0;
+            if (set < g.texcoords.size() && v < g.texcoords[set].size()) {
+                u = g.texcoords[set][v].first;
+                w = g.texcoords[set][v].second;
+            }
+            out.F32(u).F32(w);
+        }
+    }
+    for (uint32_t c : g.groupMatrixCounts)
+        out.U32(c);
+    for (uint32_t m : g.groupMatrices)
+        out.U32(m);
+    for (const std::vector<uint8_t>& rec : g.locked) {
+        std::vector<uint8_t> twelve = rec;
+        twelve.resize(12);
+        out.Raw(twelve);
+    }
+}
+
+std::vector<uint8_t> TestMdlGeometry::Chunk() const {
+    unsigned L = 0, T = 0, C = 0, X = 0;
+    for (const TestMdlLayeredMtl& m : layered)
+        L += (unsigned)m.layers.size();
+    for (const TestMdlBinaryMtl& m : binary) {
+        T += (unsigned)m.textures.size();
+        C += (unsigned)m.constants.size();
+        X += (unsigned)m.transforms.size();
+    }
+    unsigned emitters = 0, obstacles = 0;
+    for (const TestMdlCloud& c : clouds) {
+        emitters += (unsigned)c.emitters.size();
+        obstacles += (unsigned)c.obstacles.size();
+    }
+    uint32_t particleBytes = (uint32_t)(88 * clouds.size() + 80 * emitters + 24 * obstacles + particleTail.size());
+
+    uint32_t sections = flags;
+    if (!lights.empty())
+        sections |= 0x2;
+    if (!lightAnims.empty())
+        sections |= 0x40;
+    if (hasCloth)
+        sections |= 0x20;
+    if (!lightnings.empty())
+        sections |= 0x80;
+    if (!geosets.empty())
+        sections |= 0x8;
+    if (!collisionMeshes.empty())
+        sections |= 0x10;
+    if (!secondMeshes.empty() || secondMeshFlag)
+        sections |= 0x400;
+    if (!streaks.empty() || !streakEmitters.empty())
+        sections |= 0x200;
+    if (!visibilityActions.empty())
+        sections |= 0x100;
+    if (!clouds.empty())
+        sections |= 0x4;
+
+    TestBytes out;
+    // Header: the 48 bytes of the stored form...
+    out.U32(version).U32(word4).U32(sections).U32(skeletonSig).U32(visibilitySig).U32(word14);
+    out.U8((uint32_t)layered.size()).U8((uint32_t)binary.size()).U16(C).U8(L).U8(T).U16(X);
+    out.U32(slotCodes).U32(classFlags).F32(lodError1).F32(lodError2);
+    // ... and the counts of the expanded one.
+    out.U8((uint32_t)lights.size()).U8((uint32_t)streaks.size()).U8((uint32_t)streakEmitters.size()).U8(0);
+    out.U32(clouds.empty() ? 0 : particleBytes).U32((uint32_t)clouds.size()).U32(emitters).U32(obstacles);
+    out.U32((uint32_t)geosets.size()).U32((uint32_t)visibilityActions.size());
+    out.U16((uint32_t)collisionMeshes.size()).U16((uint32_t)secondMeshes.size());
+    out.U16((uint32_t)lightAnims.size()).U16((uint32_t)lightnings.size());
+
+    // 1. Lights, 28 bytes each.
+    for (const TestMdlLight& l : lights)
+        out.U8(l.kind).U8(l.rgb[0]).U8(l.rgb[1]).U8(l.rgb[2]).F32(l.intensity).F32(l.nearRange)
+            .F32(l.farRange).Vec(l.pos);
+    // 2. Light animations.
+    for (const TestMdlLightAnim& a : lightAnims) {
+        out.U32(a.light).U32(a.word4).U32((uint32_t)a.colorTimes.size()).U32((uint32_t)a.intensityTimes.size())
+            .U32((uint32_t)a.nearTimes.size()).U32((uint32_t)a.farTimes.size());
+        for (float t : a.colorTimes)
+            out.F32(t);
+        for (size_t i = 0; i < a.colorTimes.size(); ++i) {
+            uint32_t rgb = i < a.colors.size() ? a.colors[i] : 0;
+            out.U8(rgb >> 16).U8(rgb >> 8).U8(rgb);
+        }
+        const std::vector<float>* lists[3][2] = {{&a.intensityTimes, &a.intensities},
+                                                {&a.nearTimes, &a.nears},
+                                                {&a.farTimes, &a.fars}};
+        for (auto& pair : lists) {
+            for (float t : *pair[0])
+                out.F32(t);
+            for (size_t i = 0; i < pair[0]->size(); ++i)
+                out.F32(i < pair[1]->size() ? (*pair[1])[i] : 0.f);
+        }
+    }
+    // 3. Layered material table.
+    if (!layered.empty()) {
+        for (const TestMdlLayeredMtl& m : layered)
+            out.U8(m.flags).U8(m.sortCode).U32(m.value).U8(m.pixelShader).U8((uint32_t)m.layers.size());
+        for (const TestMdlLayeredMtl& m : layered)
+            for (const TestMdlLayer& l : m.layers)
+                out.U16(l.flags);
+        for (const TestMdlLayeredMtl& m : layered)
+            for (const TestMdlLayer& l : m.layers)
+                out.U8((uint8_t)l.texcoordSource);
+        for (const TestMdlLayeredMtl& m : layered)
+            for (const TestMdlLayer& l : m.layers)
+                out.U32(l.transformKey);
+        for (const TestMdlLayeredMtl& m : layered)
+            for (const TestMdlLayer& l : m.layers)
+                out.U8(l.stageOp);
+        for (const TestMdlLayeredMtl& m : layered)
+            for (const TestMdlLayer& l : m.layers)
+                out.U8(l.texIndex);
+        if (slotCodes)
+            for (const TestMdlLayeredMtl& m : layered)
+                for (const TestMdlLayer& l : m.layers)
+                    out.U8(l.slot);
+    }
+    // 4. Binary material table.
+    if (!binary.empty()) {
+        for (const TestMdlBinaryMtl& m : binary)
+            out.U8(m.flags).U8(m.fileIndex).U32(m.value).U8((uint32_t)m.textures.size())
+                .U8((uint32_t)m.constants.size()).U8((uint32_t)m.transforms.size());
+        for (const TestMdlBinaryMtl& m : binary)
+            for (const TestMdlBinTexture& t : m.textures)
+                out.U16(t.flags);
+        for (const TestMdlBinaryMtl& m : binary)
+            for (const TestMdlBinTexture& t : m.textures)
+                out.U8(t.texIndex);
+        if (slotCodes)
+            for (const TestMdlBinaryMtl& m : binary)
+                for (const TestMdlBinTexture& t : m.textures)
+                    out.U8(t.slot);
+        for (const TestMdlBinaryMtl& m : binary)
+            for (const TestMdlBinConst& c : m.constants)
+                out.U32(c.kind);
+        for (const TestMdlBinaryMtl& m : binary)
+            for (const TestMdlBinConst& c : m.constants)
+                out.U32(c.second);
+        for (const TestMdlBinaryMtl& m : binary)
+            for (const TestMdlBinConst& c : m.constants)
+                out.NarrowZ(c.name);
+        for (const TestMdlBinaryMtl& m : binary)
+            for (const auto& x : m.transforms)
+                out.U32(x.first).U32(x.second);
+    }
+    // 5. Cloth.
+    if (hasCloth)
+        out.U32((uint32_t)clothBytes.size()).U32(clothCount).Raw(clothBytes);
+    // 6. Lightnings: records, then all source points, then all end points.
+    if (!lightnings.empty()) {
+        for (const TestMdlLightning& l : lightnings)
+            out.U32(l.flags).U32(l.material).F32(l.rangeMin).F32(l.rangeMax).F32(l.f16).U32(l.word20)
+                .F32(l.f24[0]).F32(l.f24[1]).F32(l.f24[2]).F32(l.f24[3])
+                .U32((uint32_t)l.sources.size()).U32((uint32_t)l.ends.size());
+        for (const TestMdlLightning& l : lightnings)
+            for (const TestMdlLightning::Source& s : l.sources)
+                out.U32(s.word0).U32(s.kind).F32(s.f8).F32(s.rangeMin).F32(s.rangeMax).U32(s.word20);
+        for (const TestMdlLightning& l : lightnings)
+            for (const TestMdlLightning::End& e : l.ends)
+                out.U32(e.word0).U32(e.kind).F32(e.rangeMin).F32(e.rangeMax);
+    }
+    // 7. Geosets.
+    for (const TestMdlGeoset& g : geosets)
+        PutGeoset(out, g);
+    // 8. Collision meshes; 9. the second mesh list.
+    for (const TestMdlMesh& m : collisionMeshes)
+        PutMesh(out, m, false);
+    for (const TestMdlMesh& m : secondMeshes)
+        PutMesh(out, m, true);
+    // 10. Streaks.
+    for (const TestMdlStreak& s : streaks)
+        out.U32(s.word0).U32(s.word4).I32(s.transform).U32(s.word12);
+    for (const TestMdlStreakEmitter& e : streakEmitters)
+        out.U32(e.flags).U32(e.streak).Raw(e.middle, 60).U32(e.params[0]).U32(e.params[1]).U32(e.params[2])
+            .U32(e.colorKey);
+    // 11. Visibility actions.
+    for (const auto& list : visibilityActions) {
+        out.U32((uint32_t)list.size());
+        for (const auto& entry : list)
+            out.U32(entry.first).U32(entry.second);
+    }
+    // 12. Particles: clouds, emitters, then the obstacles as three arrays.
+    if (!clouds.empty()) {
+        for (const TestMdlCloud& c : clouds) {
+            uint32_t ownEmitters = c.emitterCountOverride >= 0 ? (uint32_t)c.emitterCountOverride
+                                                               : (uint32_t)c.emitters.size();
+            out.U32(c.flags).I32(c.transform).U32(c.material).U32(c.scaleKey).F32(c.scale).U32(c.word20)
+                .F32(c.f24).Vec(c.v28).Vec(c.v40).Raw(c.bytes52, 8).U32(c.cellsX).U32(c.cellsY)
+                .U32(c.firstCell).U32(c.cellCount).F32(c.fps).U32(ownEmitters).U32((uint32_t)c.obstacles.size());
+        }
+        for (const TestMdlCloud& c : clouds)
+            for (const TestMdlEmitter& e : c.emitters)
+                out.U32(e.bone).Vec(e.pos).U32(e.attachment).U32(e.shape).F32(e.f24).Raw(e.params, 52);
+        for (const TestMdlCloud& c : clouds)
+            for (const TestMdlObstacle& o : c.obstacles)
+                out.F32(o.plane[0]).F32(o.plane[1]).F32(o.plane[2]).F32(o.plane[3]);
+        for (const TestMdlCloud& c : clouds)
+            for (const TestMdlObstacle& o : c.obstacles)
+                out.F32(o.drag);
+        for (const TestMdlCloud& c : clouds)
+            for (const TestMdlObstacle& o : c.obstacles)
+                out.U32(o.type);
+        out.Raw(particleTail);
+    }
+    return out.b;
+}
+
+// ---- skeleton -----------------------------------------------------------------------------
+
+static void PutTracks(TestBytes& out, const std::vector<TestMdlTrack>& tracks) {
+    for (const TestMdlTrack& t : tracks) {
+        out.U32(t.word0).U32((uint32_t)t.times.size());
+        for (int32_t time : t.times)
+            out.I32(time);
+        out.Raw(t.values);
+    }
+}
+
+std::vector<uint8_t> TestMdlSkeleton::Chunk() const {
+    uint32_t sections = flags;
+    if (!attachments.empty())
+        sections |= 0x8;
+    if (!bones.empty())
+        sections |= 0x10;
+    if (!eventTimes.empty())
+        sections |= 0x100;
+    if (!deformers.empty())
+        sections |= 0x4000;
+    if (!soundEvents.empty() || !keyedSounds.empty())
+        sections |= 0x200;
+    if (!colorTracks.empty())
+        sections |= 0x40;
+    if (!texAnims.empty())
+        sections |= 0x20;
+    if (!floatTracks.empty())
+        sections |= 0x800;
+    if (!byteTracks.empty())
+        sections |= 0x2000;
+    if (!vec4Tracks.empty())
+        sections |= 0x1000;
+    if (!spawns.empty())
+        sections |= 0x8000;
+    if (!visTracks.empty())
+        sections |= 0x80;
+    if (!secondColorTracks.empty())
+        sections |= 0x400;
+
+    TestBytes out;
+    out.U32(version).U32(word4).U32(sections).U32(skeletonSig).U32(visibilitySig)
+        .U32((uint32_t)cylinders.size()).U32((uint32_t)sequences.size()).U32(classFlags).F32(drawDistance)
+        .U32(fileKey).F32(fileScale);
+    out.U32((uint32_t)bones.size()).U32(boneWord2).U32((uint32_t)attachments.size())
+        .U32((uint32_t)visTracks.size()).U16((uint32_t)eventTimes.size()).U16((uint32_t)spawns.size())
+        .U32((uint32_t)soundEvents.size()).U32((uint32_t)keyedSounds.size()).U32((uint32_t)texAnims.size())
+        .U32(texAnimWord2).U16((uint32_t)colorTracks.size()).U16((uint32_t)deformers.size())
+        .U8((uint32_t)secondColorTracks.size()).U8((uint32_t)floatTracks.size())
+        .U8((uint32_t)byteTracks.size()).U8((uint32_t)vec4Tracks.size());
+
+    // 1. Bounding cylinders.
+    for (const TestMdlCylinder& c : cylinders)
+        out.U32(c.slot).F32(c.a).F32(c.b).F32(c.c);
+    // 2. Attachment points.
+    for (const TestMdlAttachment& a : attachments)
+        out.U32(a.key).Vec(a.pos).U32(a.bone).U32(a.visibilityTrack);
+    // 3. Bones: the heads, then the key blocks.
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const TestMdlBone& bone = bones[i];
+        uint32_t boneFlags = bone.flags;
+        if (!bone.keepFlags) {
+            uint32_t own = 0;
+            for (const TestMdlAttachment& a : attachments)
+                own += a.bone == i;
+            boneFlags = (boneFlags & ~0x1F00u) | ((own & 0x1F) << 8);
+        }
+        out.Vec(bone.pivot).U32(boneFlags);
+    }
+    for (const TestMdlBone& bone : bones) {
+        out.U16((uint32_t)bone.tTimes.size()).U16((uint32_t)bone.rTimes.size()).U16((uint32_t)bone.sTimes.size());
+        for (uint32_t t : bone.tTimes)
+            out.U32(t);
+        for (size_t k = 0; k < bone.tTimes.size(); ++k)
+            out.Vec(k < bone.translations.size() ? bone.translations[k].v : TestVec3().v);
+        for (uint32_t t : bone.rTimes)
+            out.U32(t);
+        for (size_t k = 0; k < bone.rTimes.size(); ++k)
+            for (size_t j = 0; j < 4; ++j)
+                out.F32(4 * k + j < bone.rotations.size() ? bone.rotations[4 * k + j] : (j == 3 ? 1.f : 0.f));
+        for (uint32_t t : bone.sTimes)
+            out.U32(t);
+        for (size_t k = 0; k < bone.sTimes.size(); ++k) {
+            TestVec3 one;
+            one.v[0] = one.v[1] = one.v[2] = 1;
+            out.Vec(k < bone.scales.size() ? bone.scales[k].v : one.v);
+        }
+    }
+    // 4. Visibility tracks.
+    for (const TestMdlVisTrack& t : visTracks) {
+        out.U32(t.bit).U32((uint32_t)t.times.size()).U32(t.offValue);
+        for (int32_t time : t.times)
+            out.I32(time);
+    }
+    // 5. Event marks: times, then kinds.
+    for (uint32_t t : eventTimes)
+        out.U32(t);
+    for (size_t i = 0; i < eventTimes.size(); ++i)
+        out.U8(i < eventKinds.size() ? eventKinds[i] : 0);
+    // 6. Sequences, 23 bytes.
+    for (const TestMdlSequence& s : sequences)
+        out.U8(s.lineage).U32(s.id).I32(s.start).I32(s.end).U8(s.firstEvent).U8(s.endEvent).I32(s.loopStart)
+            .F32(s.value);
+    // 7. Deformers.
+    for (const TestMdlDeformer& d : deformers) {
+        out.U32(d.word0).U32(d.sequenceId).U32(d.subKey).U32((uint32_t)d.bones.size());
+        for (uint32_t b : d.bones)
+            out.U32(b);
+    }
+    // 8. Sound events: sequence indexes, records of 18 bytes, keyed sounds.
+    for (const TestMdlSoundEvent& e : soundEvents)
+        out.U32(e.sequenceIndex);
+    for (const TestMdlSoundEvent& e : soundEvents)
+        out.I32(e.time).U32(e.sound).F32(e.volume).U16((uint16_t)e.x).U16((uint16_t)e.y).U16((uint16_t)e.z);
+    for (const TestMdlKeyedSound& k : keyedSounds)
+        out.U32(k.sound).U32(k.word).U32(k.key);
+    // 9. Texture animations: heads, then the key blocks.
+    for (const TestMdlTexAnim& a : texAnims)
+        out.Vec(a.base).U32(a.flags).U32(a.word);
+    for (const TestMdlTexAnim& a : texAnims) {
+        out.U16((uint32_t)a.tTimes.size()).U16((uint32_t)a.sTimes.size());
+        for (uint32_t t : a.tTimes)
+            out.U32(t);
+        for (size_t k = 0; k < a.tTimes.size(); ++k)
+            out.Vec(k < a.tValues.size() ? a.tValues[k].v : TestVec3().v);
+        for (uint32_t t : a.sTimes)
+            out.U32(t);
+        for (size_t k = 0; k < a.sTimes.size(); ++k)
+            out.Vec(k < a.sValues.size() ? a.sValues[k].v : TestVec3().v);
+    }
+    // 10.-14. Tracks.
+    PutTracks(out, colorTracks);
+    PutTracks(out, secondColorTracks);
+    PutTracks(out, floatTracks);
+    PutTracks(out, byteTracks);
+    PutTracks(out, vec4Tracks);
+    // 15. Spawn events: times, then {kind, index} pairs.
+    for (const TestMdlSpawn& s : spawns)
+        out.I32(s.time);
+    for (const TestMdlSpawn& s : spawns)
+        out.U32(s.kind).U32(s.index);
+    return out.b;
+}
+
+// ---- whole files ---------------------------------------------------------------------------
+
+static void AddChunk(std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& chunks, const TestMdlFile& file,
+                     uint32_t id, std::vector<uint8_t> bytes) {
+    auto raw = file.rawChunks.find(id);
+    if (raw != file.rawChunks.end())
+        bytes = raw->second;
+    auto extra = file.extra.find(id);
+    if (extra != file.extra.end())
+        bytes.insert(bytes.end(), extra->second.begin(), extra->second.end());
+    chunks.push_back({id, bytes});
+}
+
+static void AddRemainingRaw(std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& chunks,
+                            const TestMdlFile& file, bool collision) {
+    for (const auto& raw : file.rawChunks) {
+        bool isCollision = raw.first == 4004 || raw.first == 4007 || raw.first == 4011 || raw.first == 4012;
+        if (isCollision != collision)
+            continue;
+        bool present = false;
+        for (const auto& chunk : chunks)
+            present |= chunk.first == raw.first;
+        if (!present)
+            chunks.push_back({raw.first, raw.second});
+    }
+}
+
+std::vector<uint8_t> TestMdlFile::Bytes() const {
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> chunks;
+    if (hasGeometry)
+        AddChunk(chunks, *this, 4000, geometry.Chunk());
+    if (hasSkeleton)
+        AddChunk(chunks, *this, 4001, skeleton.Chunk());
+    AddChunk(chunks, *this, 4005, textures.empty() ? std::vector<uint8_t>() : TestMdlNameList(textures));
+    AddChunk(chunks, *this, 4006, sounds.empty() ? std::vector<uint8_t>() : TestMdlNameList(sounds));
+    AddChunk(chunks, *this, 4013, materials.empty() ? std::vector<uint8_t>() : TestMdlNameList(materials));
+    AddChunk(chunks, *this, 4014, spawnFiles.empty() ? std::vector<uint8_t>() : TestMdlNameList(spawnFiles));
+    AddChunk(chunks, *this, 4008, lineage.empty() ? std::vector<uint8_t>() : TestMdlNameList(lineage));
+    std::vector<uint8_t> payload;
+    if (!payload4009.empty()) {
+        TestBytes p;
+        p.U32(1).Raw(payload4009);
+        payload = p.b;
+    }
+    AddChunk(chunks, *this, 4009, payload);
+    AddRemainingRaw(chunks, *this, false);
+    return TestRiffBytes(type, chunks);
+}
+
+std::vector<uint8_t> TestMdlFile::CollisionBytes() const {
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> chunks;
+    TestBytes flags;
+    flags.U32(1).U32(hasGeometry ? geometry.classFlags : 0).U32(hasSkeleton ? skeleton.classFlags : 0);
+    AddChunk(chunks, *this, 4012, flags.b);
+    TestBytes records;
+    if (hasCollisionRecords) {
+        records.U32(2).U32((uint32_t)collisionRecords.size());
+        for (const std::vector<uint8_t>& r : collisionRecords) {
+            std::vector<uint8_t> sixteen = r;
+            sixteen.resize(16);
+            records.Raw(sixteen);
+        }
+    }
+    AddChunk(chunks, *this, 4004, records.b);
+    TestBytes cylinders;
+    if (hasSkeleton && !skeleton.cylinders.empty()) {
+        cylinders.U32(1).U32((uint32_t)skeleton.cylinders.size());
+        for (const TestMdlCylinder& c : skeleton.cylinders)
+            cylinders.U32(c.slot).F32(c.a).F32(c.b).F32(c.c);
+    }
+    AddChunk(chunks, *this, 4007, cylinders.b);
+    TestBytes planes;
+    if (!planeSets.empty()) {
+        planes.U32(1).U32((uint32_t)planeSets.size());
+        for (const auto& set : planeSets) {
+            planes.U32(set.first).U32((uint32_t)set.second.size());
+            for (const std::vector<uint8_t>& plane : set.second) {
+                std::vector<uint8_t> sixteen = plane;
+                sixteen.resize(16);
+                planes.Raw(sixteen);
+            }
+        }
+    }
+    AddChunk(chunks, *this, 4011, planes.b);
+    AddRemainingRaw(chunks, *this, true);
+    return TestRiffBytes(2, chunks);
+}
+
+TestMdlFile TestMdlFile::Sample() {
+    TestMdlFile f;
+    f.textures = {TestMdlArchivePath(0x2001)};
+    f.sounds = {TestMdlArchivePath(0x2002)};
+    f.spawnFiles = {TestMdlArchivePath(0x2003)};
+
+    TestMdlGeometry& g = f.geometry;
+    TestMdlLayeredMtl mtl;
+    mtl.sortCode = 1;
+    TestMdlLayer layer;
+    layer.flags = 0x1 | 0x4;
+    layer.stageOp = 1;
+    mtl.layers.push_back(layer);
+    g.layered.push_back(mtl);
+    g.geosets.push_back(TestMdlGeoset::Triangle(0));
+    TestMdlLight light;
+    light.kind = 2;
+    light.farRange = 100;
+    g.lights.push_back(light);
+    TestMdlCloud cloud;
+    cloud.emitters.push_back(TestMdlEmitter());
+    g.clouds.push_back(cloud);
+
+    TestMdlSkeleton& s = f.skeleton;
+    s.cylinders = {{0, 36, 72, 0}, {1, 20, 40, 0}, {2, 10, 20, 0}};
+    s.bones.resize(2);
+    s.bones[1].flags = 0x1;     // pops one level: a sibling of bone 0
+    s.bones[0].tTimes = {0, 100000};
+    s.bones[0].translations.resize(2);
+    s.bones[0].translations[1].v[2] = -10;
+    s.bones[0].rTimes = {0};
+    s.bones[0].rotations = {0, 0, 0, 1};
+    TestMdlAttachment attach;
+    attach.key = 7;
+    attach.bone = 0;
+    s.attachments.push_back(attach);
+    s.eventTimes = {50000};
+    s.eventKinds = {1};
+    TestMdlSequence idle;
+    idle.id = 1;
+    idle.firstEvent = 0;
+    idle.endEvent = 1;
+    TestMdlSequence walk;
+    walk.id = 2;
+    walk.start = 100000;
+    walk.end = 200000;
+    walk.firstEvent = walk.endEvent = 1;
+    s.sequences = {idle, walk};
+    TestMdlSoundEvent sound;
+    sound.time = 10000;
+    s.soundEvents.push_back(sound);
+    TestMdlSpawn spawn;
+    spawn.time = 20000;
+    s.spawns.push_back(spawn);
+    TestMdlVisTrack vis;
+    vis.times = {0, 50000};
+    s.visTracks.push_back(vis);
+    return f;
+}
+
+// ---- model effects files -------------------------------------------------------------------
+
+namespace {
+
+// Lays out a file whose words hold offsets relative to their own position:
+// Rel() writes a placeholder and remembers which label it points at; Mark()
+// places a label; Finish() resolves them.
+struct RelWriter {
+    TestBytes out;
+    std::map<std::string, size_t> labels;
+    std::vector<std::pair<size_t, std::string>> fixups;
+
+    void Mark(const std::string& label) { labels[label] = out.Size(); }
+    void Rel(const std::string& label) {
+        fixups.push_back({out.Size(), label});
+        out.U32(0);
+    }
+    void RelAt(size_t at, const std::string& label) { fixups.push_back({at, label}); }
+    void Finish() {
+        for (const auto& fix : fixups) {
+            auto found = labels.find(fix.second);
+            size_t target = found == labels.end() ? 0 : found->second;
+            out.PutU32(fix.first, (uint32_t)(int32_t)((long long)target - (long long)fix.first));
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<uint8_t> TestZmetFile::Bytes() const {
+    RelWriter w;
+    const bool ids = (flags & 1) != 0;
+    const size_t N = ids ? materialIds.size() : materialNames.size();
+    const size_t E = effects.size();
+    const size_t texCount = ids ? textureIds.size() : textureNames.size();
+
+    // Header.
+    w.out.Raw("ZMET", 4).U32(version).U32(0).U32(flags).U32((uint32_t)E);
+    w.Rel("keys");
+    w.out.U32(0);
+    w.Rel("layered");
+    w.out.U32((uint32_t)N);
+    w.Rel("materials");
+    w.Rel("blocks");
+    w.out.U32(0);
+    w.Rel("constNames");
+    w.out.U32((uint32_t)texCount);
+    w.Rel("textures");
+    w.out.U32((uint32_t)colors.size());
+    w.Rel("colors");
+    w.out.U32(0);
+    w.Rel("constValues");
+
+    // Keys and the layered effect table.
+    w.Mark("keys");
+    for (const TestZmetEffect& e : effects)
+        w.out.U32(e.key);
+    w.Mark("layered");
+    for (size_t i = 0; i < E; ++i)
+        w.Rel("rec" + std::to_string(i));
+    // Effect records and their five arrays.
+    for (size_t i = 0; i < E; ++i) {
+        const TestZmetEffect& e = effects[i];
+        std::string rec = "rec" + std::to_string(i);
+        std::string arrays = (shareLayerArrays && i == 1) ? "rec0" : rec;
+        w.Mark(rec);
+        w.out.U32(e.flags).U32((uint32_t)e.layers.size());
+        for (const char* part : {".stage", ".type", ".index", ".flags", ".texcoord"})
+            w.Rel(arrays + part);
+        if (shareLayerArrays && i == 1)
+            continue;
+        w.Mark(rec + ".stage");
+        for (const TestZmetLayer& l : e.layers)
+            w.out.U32(l.stage);
+        w.Mark(rec + ".type");
+        for (const TestZmetLayer& l : e.layers)
+            w.out.U32(l.texType);
+        w.Mark(rec + ".index");
+        for (const TestZmetLayer& l : e.layers)
+            w.out.U32(l.texIndex);
+        w.Mark(rec + ".flags");
+        for (const TestZmetLayer& l : e.layers)
+            w.out.U32(l.flags);
+        w.Mark(rec + ".texcoord");
+        for (const TestZmetLayer& l : e.layers)
+            w.out.I32(l.texcoord);
+    }
+    // Material list.
+    w.Mark("materials");
+    for (size_t m = 0; m < N; ++m) {
+        if (ids)
+            w.out.U32(materialIds[m]);
+        else
+            w.Rel("matName" + std::to_string(m));
+    }
+    // Per-key blocks of N binary effect entries (32 bytes each), then the
+    // arrays of every entry.
+    w.Mark("blocks");
+    for (size_t i = 0; i < E; ++i)
+        w.Rel("block" + std::to_string(i));
+    std::vector<std::pair<std::string, const TestZmetEntry*>> entryArrays;
+    static const TestZmetEntry empty;
+    for (size_t i = 0; i < E; ++i) {
+        w.Mark("block" + std::to_string(i));
+        for (size_t m = 0; m < N; ++m) {
+            const TestZmetEntry& entry = m < effects[i].entries.size() ? effects[i].entries[m] : empty;
+            std::string name = "entry" + std::to_string(i) + "_" + std::to_string(m);
+            if (ids)
+                w.out.U32(entry.materialId);
+            else
+                w.Rel(name + ".name");
+            w.out.U32((uint32_t)entry.textures.size());
+            w.Rel(name + ".texKinds");
+            w.Rel(name + ".texIndices");
+            w.out.U32((uint32_t)entry.constants.size());
+            w.Rel(name + ".constNames");
+            w.Rel(name + ".constKinds");
+            w.Rel(name + ".constValues");
+            entryArrays.push_back({name, &entry});
+        }
+    }
+    for (const auto& pair : entryArrays) {
+        const std::string& name = pair.first;
+        const TestZmetEntry& entry = *pair.second;
+        w.Mark(name + ".texKinds");
+        for (const auto& t : entry.textures)
+            w.out.U32(t.first);
+        w.Mark(name + ".texIndices");
+        for (const auto& t : entry.textures)
+            w.out.U32(t.second);
+        w.Mark(name + ".constNames");
+        for (const TestZmetEntry::Const& c : entry.constants)
+            w.out.U32(c.nameIndex);
+        w.Mark(name + ".constKinds");
+        for (const TestZmetEntry::Const& c : entry.constants)
+            w.out.U32(c.kind);
+        w.Mark(name + ".constValues");
+        for (const TestZmetEntry::Const& c : entry.constants)
+            w.out.U32(c.value);
+    }
+    // Constant names, textures, colours, constant values.
+    w.Mark("constNames");
+    for (size_t i = 0; i < constNames.size(); ++i)
+        w.Rel("constName" + std::to_string(i));
+    w.Mark("textures");
+    for (size_t i = 0; i < texCount; ++i) {
+        if (ids)
+            w.out.U32(textureIds[i]);
+        else
+            w.Rel("texName" + std::to_string(i));
+    }
+    w.Mark("colors");
+    for (uint32_t c : colors)
+        w.out.U32(c);
+    w.Mark("constValues");
+    for (const std::vector<float>& v : constValues)
+        for (size_t j = 0; j < 4; ++j)
+            w.out.F32(j < v.size() ? v[j] : 0.f);
+    // Strings.
+    for (size_t i = 0; i < constNames.size(); ++i) {
+        w.Mark("constName" + std::to_string(i));
+        w.out.NarrowZ(constNames[i]);
+    }
+    if (!ids) {
+        for (size_t m = 0; m < N; ++m) {
+            w.Mark("matName" + std::to_string(m));
+            w.out.WideZ(materialNames[m]);
+        }
+        for (size_t i = 0; i < texCount; ++i) {
+            w.Mark("texName" + std::to_string(i));
+            w.out.WideZ(textureNames[i]);
+        }
+        for (const auto& pair : entryArrays) {
+            w.Mark(pair.first + ".name");
+            w.out.WideZ(pair.second->materialName);
+        }
+    }
+    w.Finish();
+    // The size word: the bytes after the signature, below the file length
+    // as a reader requires.
+    w.out.PutU32(8, sizeOverride >= 0 ? (uint32_t)sizeOverride : (uint32_t)(w.out.Size() - 4));
+    return w.out.b;
+}
+
+TestZmetFile TestZmetFile::Sample() {
+    TestZmetFile f;
+    f.flags = 1;
+    f.materialIds = {0x3001, 0x3002};
+    f.textureIds = {0x3101};
+    f.colors = {0xFF00FF00};
+    f.constNames = {"glow"};
+    f.constValues = {{1, 0.5f, 0.25f, 1}};
+    TestZmetEffect e;
+    e.key = 3;
+    e.flags = 1;
+    TestZmetLayer colour;
+    colour.stage = 1;
+    colour.texType = 0;
+    colour.texIndex = 0;
+    colour.flags = 0x1 | 0x4;
+    colour.texcoord = -1;
+    TestZmetLayer texture;
+    texture.stage = 12;
+    texture.texType = 1;
+    texture.texIndex = 0;
+    texture.flags = 0x2 | 0x8;
+    texture.texcoord = 0;
+    TestZmetLayer none;
+    none.stage = 13;
+    none.texType = 2;
+    none.texcoord = -3;
+    e.layers = {colour, texture, none};
+    TestZmetEntry entry;
+    entry.materialId = 0x3201;
+    entry.textures = {{1, 0}, {2, 0}};
+    TestZmetEntry::Const glow;
+    glow.nameIndex = 0;
+    glow.kind = 3;
+    glow.value = 0;
+    TestZmetEntry::Const animated;
+    animated.kind = 4;
+    animated.value = 1;
+    entry.constants = {glow, animated};
+    e.entries = {entry, TestZmetEntry()};
+    f.effects.push_back(e);
+    return f;
+}
