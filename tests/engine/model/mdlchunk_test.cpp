@@ -4,7 +4,7 @@
 #include <string.h>
 #include <vector>
 #include "base/os/win32/exe/exeheap.h"
-#include "engine/model/mdlchunk.h"
+#include "engine/model/intern.h"
 
 namespace {
 
@@ -216,4 +216,28 @@ TEST(MdlChunk, NameLists) {
         EXPECT_EQ(k.count, count);
         MemFree(read);
     }
+}
+
+TEST(MdlChunk, MaterialConversions) {
+    struct {
+        uint32_t stored, flags;
+    } layerCases[] = {
+        {0x4, 0},                       // a destination part alone means nothing
+        {0x1 | 0x4, 0x9},
+        {0x3 | 0x4, 0},                 // 0x1 with 0x2 cancels; nothing blends then
+        {0x1 | 0x4 | 0x8, 0},           // 0x8 with 0x20 cancels
+        {0x2 | 0x800, 0x12},
+        {0x10, 0x200000},
+        {0x20 | 0x40 | 0x8000 | 0x10000, 0x40000 | 0x800 | 0x20000 | 0x80000},
+        {0x1 | 0x1000 | 0x2000 | 0x4000, 0x1 | 0x40 | 0x4000 | 0x8000},
+    };
+    for (auto& k : layerCases)
+        EXPECT_EQ(k.flags, MdlConvertLayerFlags(k.stored)) << std::hex << k.stored;
+    const uint8_t ops[] = {0, 3, 4, 5, 7, 8, 13, 14, 1, 2, 9, 10, 6, 0, 0};
+    for (uint8_t code = 0; code < sizeof ops; ++code)
+        EXPECT_EQ(ops[code], MdlConvertStageOp(code)) << (int)code;
+    const uint8_t sorts[] = {0, 1, 2, 3, 4, 5, 5, 5, 11, 11, 15, 0, 0};
+    for (uint8_t code = 0; code < sizeof sorts; ++code)
+        EXPECT_EQ(sorts[code], MdlConvertSortCode(code)) << (int)code;
+    EXPECT_EQ(0, MdlConvertStageOp(255));
 }
