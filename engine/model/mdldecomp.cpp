@@ -1,16 +1,19 @@
 // Model file expansion.
 //
-// The model system is not built yet: no working forms are written, and a
-// downloaded model file stays in its stored form, which the model loader
-// expands the first time it opens the file.  So this succeeds with nothing
-// to do; it writes nothing and keeps no work between calls.
+// The expansion itself is not built yet: nothing is written into streams 2
+// and 11, so an archive model that has only its stored form cannot be
+// opened by the loader, which logs that.  The call still answers true: the
+// download path stores a downloaded model's stored form only when its
+// expansion did not fail, and dropping every downloaded model would lose
+// data that the finished expansion will need.
 #include "engine/model/mdldecomp.h"
 #include <math.h>
 #include "base/rtl/log.h"
 
-bool MdlBloat(unsigned, unsigned, const void*, MdlBloatWork** work) {
+bool MdlBloat(unsigned fileId, unsigned, const void*, MdlBloatWork** work) {
     if (work)
         *work = nullptr;
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "MdlBloat: not built, file %#x left in its stored form", fileId);
     return true;
 }
 

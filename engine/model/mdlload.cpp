@@ -35,6 +35,7 @@
 //
 // Everything here belongs to the thread that steps the game's event
 // context; nothing is locked.
+//
 // Parsing: chunk 4000 into a ModelGeometry, chunk 4001 into a
 // ModelSkeleton, and the name-list chunks beside them.
 //
@@ -59,7 +60,6 @@
 #include "engine/model/mdlload.h"
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/ospath.h"
-#include "base/rtl/handle.h"
 #include "base/rtl/path.h"
 #include "base/rtl/rtltime.h"
 #include "base/rtl/str.h"

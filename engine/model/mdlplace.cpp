@@ -19,10 +19,16 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
+#include "engine/gr/grmodel.h"
+#include "engine/gr/grtrans.h"
+#include "engine/model/mdlimpostor.h"
 
 // ---- rows ---------------------------------------------------------------------------------
 
-void MdlPlaceRows(const MathVec3& p, const MathVec3& f, const MathVec3& u, float rows[3][4]) {
+void MdlPlaceRows(const MathVec3* position, const MathVec3* forward, const MathVec3* up, float rows[3][4]) {
+    const MathVec3& p = *position;
+    const MathVec3& f = *forward;
+    const MathVec3& u = *up;
     MathVec3 s = {f.y * u.z - f.z * u.y, f.z * u.x - f.x * u.z, f.x * u.y - f.y * u.x};
     const MathVec3* axes[3] = {&s, &f, &u};
     const float translation[3] = {p.x, p.y, p.z};
@@ -34,12 +40,105 @@ void MdlPlaceRows(const MathVec3& p, const MathVec3& f, const MathVec3& u, float
     }
 }
 
-void ModelBuildBasis(const MathVec3& position, const MathVec3& forward, const MathVec3& up, float scale,
+void ModelBuildBasis(const MathVec3* position, const MathVec3* forward, const MathVec3* up, float scale,
                      float rows[3][4]) {
     MdlPlaceRows(position, forward, up, rows);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             rows[r][c] *= scale;
+}
+
+// ---- models -------------------------------------------------------------------------------
+
+static const MathVec3 s_defaultForward = {0, 1, 0};
+static const MathVec3 s_defaultUp = {0, 0, -1};
+
+static float SquaredLength(const MathVec3& v) {
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+static bool UnitLength(float squared) {
+    return fabsf(squared - 1.0f) < 0.01f;
+}
+
+static void Place(CModel* m, const MathVec3& position, const MathVec3& forward, const MathVec3& up, bool oriented) {
+    m->m_position = position;
+    m->m_forward = forward;
+    m->m_up = up;
+    if (oriented)
+        m->m_state |= MODEL_STATE_ORIENTED;
+    else
+        m->m_state &= ~MODEL_STATE_ORIENTED;
+    m->m_state |= MODEL_STATE_CHANGED;
+    ImpostorMove(m->m_impostor, &m->m_position, &m->m_forward);
+}
+
+void ModelSetPosition(HModel model, const MathVec3* position, const MathVec3* forward) {
+    CModel* m = ModelResolve(model);
+    if (!m || !position || !forward)
+        return;
+    if (!UnitLength(SquaredLength(*forward)))
+        LogMsg(LOG_SEVERITY_WARNING, "ModelSetPosition: Invalid forward(%f,%f,%f)", forward->x, forward->y,
+               forward->z);
+    Place(m, *position, *forward, s_defaultUp, true);
+}
+
+void ModelSetPositionUp(HModel model, const MathVec3* position, const MathVec3* forward, const MathVec3* up) {
+    CModel* m = ModelResolve(model);
+    if (!m || !position || !forward || !up)
+        return;
+    float forwardMag = SquaredLength(*forward), upMag = SquaredLength(*up);
+    if (!UnitLength(forwardMag) || !UnitLength(upMag)) {
+        LogMsg(LOG_SEVERITY_WARNING, "ModelSetPosition: Invalid forward(%f,%f,%f) mag %f or up(%f,%f,%f) mag %f",
+               forward->x, forward->y, forward->z, forwardMag, up->x, up->y, up->z, upMag);
+        Place(m, *position, s_defaultForward, s_defaultUp, true);
+        return;
+    }
+    Place(m, *position, *forward, *up, true);
+}
+
+void ModelSetPositionOnly(HModel model, const MathVec3* position) {
+    CModel* m = ModelResolve(model);
+    if (!m || !position)
+        return;
+    Place(m, *position, s_defaultForward, s_defaultUp, false);
+}
+
+void ModelSetScale(HModel model, float scale) {
+    CModel* m = ModelResolve(model);
+    if (!m)
+        return;
+    ASSERT(scale>0);
+    ASSERT(scale<10000.0f);
+    // A scale the transform stack would refuse is not kept.
+    if (!(scale > 0 && scale < 10000.0f))
+        return;
+    m->m_scale = scale;
+    m->m_state |= MODEL_STATE_CHANGED;
+}
+
+float ModelGetScale(HModel model) {
+    CModel* m = ModelResolve(model);
+    return m ? m->m_scale : 1.0f;
+}
+
+void MdlPlaceLoadMatrix(const CModel* m, bool store) {
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    if (m->m_state & MODEL_STATE_ORIENTED) {
+        float rows[3][4];
+        MdlPlaceRows(&m->m_position, &m->m_forward, &m->m_up, rows);
+        GrTransformMultiplyBasis(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
+    } else {
+        GrTransformTranslate(GR_TRANSFORM_WORLD, &m->m_position);
+    }
+    if (m->m_scale != 1.0f)
+        GrTransformScaleUniform(GR_TRANSFORM_WORLD, m->m_scale);
+    if (!store)
+        return;
+    if (m->m_grModel)
+        GrModelStoreWorldTransform(m->m_grModel, 0);
+    if (m->m_grEffectModel)
+        GrModelStoreWorldTransform(m->m_grEffectModel, 0);
 }
 
 // ---- view stack ---------------------------------------------------------------------------
@@ -53,13 +152,14 @@ struct ModelViewInit {
 } s_modelViewInit;
 }  // namespace
 
-void ModelViewSet(const MathVec3& eye, const MathVec3& look) {
+void ModelViewSet(const MathVec3* eye, const MathVec3* direction) {
     ASSERT_MSG(s_modelView.Count(), "m_count");
     if (!s_modelView.Count())
         return;
     ModelView* view = &s_modelView.Top();
     ASSERT(view);
-    view->eye = eye;
+    view->eye = *eye;
+    const MathVec3& look = *direction;
 
     MathVec3 q = {-look.x, -look.y, -look.z};
     // Looking straight up or down: no side vector, the billboards keep the

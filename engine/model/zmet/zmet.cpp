@@ -75,6 +75,12 @@ struct ZmetCheck {
         *target = (uint64_t)to;
         return true;
     }
+    // The same for a table of count entries; an empty table is never read,
+    // so its offset may hold anything.
+    bool Table(uint64_t wordAt, uint64_t count, uint64_t elementBytes, uint64_t* target, const char* what) {
+        *target = 0;
+        return !count || Rel(wordAt, count, elementBytes, target, what);
+    }
     bool WideName(uint64_t at, const char* what) {
         for (; Within(at, 2); at += 2)
             if (!base[at] && !base[at + 1])
@@ -109,7 +115,7 @@ struct ZmetCheck {
 
 bool ZmetCheck::Layered(const ModelEffectsHeader& h) {
     uint64_t keys, table;
-    if (!Rel(0x14, h.keyCount, 4, &keys, "key table") || !Rel(0x1c, h.keyCount, 4, &table, "effect table"))
+    if (!Table(0x14, h.keyCount, 4, &keys, "key table") || !Table(0x1c, h.keyCount, 4, &table, "effect table"))
         return false;
     for (uint64_t i = 0; i < h.keyCount; ++i) {
         uint64_t rec;
@@ -117,11 +123,11 @@ bool ZmetCheck::Layered(const ModelEffectsHeader& h) {
             return false;
         uint64_t layers = Word(rec + MODEL_EFFECTS_RECORD_LAYERS);
         uint64_t stages, types, indices, flags, sources;
-        if (!Rel(rec + MODEL_EFFECTS_RECORD_STAGES, layers, 4, &stages, "layer stage codes") ||
-            !Rel(rec + MODEL_EFFECTS_RECORD_TYPES, layers, 4, &types, "layer texture types") ||
-            !Rel(rec + MODEL_EFFECTS_RECORD_INDICES, layers, 4, &indices, "layer texture indices") ||
-            !Rel(rec + MODEL_EFFECTS_RECORD_LAYER_FLAGS, layers, 4, &flags, "layer flags") ||
-            !Rel(rec + MODEL_EFFECTS_RECORD_TEXCOORDS, layers, 4, &sources, "layer coordinate sources"))
+        if (!Table(rec + MODEL_EFFECTS_RECORD_STAGES, layers, 4, &stages, "layer stage codes") ||
+            !Table(rec + MODEL_EFFECTS_RECORD_TYPES, layers, 4, &types, "layer texture types") ||
+            !Table(rec + MODEL_EFFECTS_RECORD_INDICES, layers, 4, &indices, "layer texture indices") ||
+            !Table(rec + MODEL_EFFECTS_RECORD_LAYER_FLAGS, layers, 4, &flags, "layer flags") ||
+            !Table(rec + MODEL_EFFECTS_RECORD_TEXCOORDS, layers, 4, &sources, "layer coordinate sources"))
             return false;
         for (uint64_t l = 0; l < layers; ++l) {
             uint32_t type = Word(types + 4 * l), index = Word(indices + 4 * l);
@@ -145,7 +151,7 @@ bool ZmetCheck::Binary(const ModelEffectsHeader& h) {
     const bool ids = (h.flags & MODEL_EFFECTS_FLAG_ARCHIVE_IDS) != 0;
     const uint64_t n = h.materialCount;
     uint64_t list, blocks;
-    if (!Rel(0x24, n, 4, &list, "material list") || !Rel(0x28, h.keyCount, 4, &blocks, "entry blocks"))
+    if (!Table(0x24, n, 4, &list, "material list") || !Table(0x28, h.keyCount, 4, &blocks, "entry blocks"))
         return false;
     if (!ids)
         for (uint64_t m = 0; m < n; ++m)
@@ -153,7 +159,7 @@ bool ZmetCheck::Binary(const ModelEffectsHeader& h) {
                 return false;
     for (uint64_t i = 0; i < h.keyCount; ++i) {
         uint64_t block;
-        if (!Rel(blocks + 4 * i, n, MODEL_EFFECTS_ENTRY_BYTES, &block, "entry block"))
+        if (!Table(blocks + 4 * i, n, MODEL_EFFECTS_ENTRY_BYTES, &block, "entry block"))
             return false;
         for (uint64_t m = 0; m < n; ++m) {
             uint64_t e = block + MODEL_EFFECTS_ENTRY_BYTES * m;
@@ -161,8 +167,8 @@ bool ZmetCheck::Binary(const ModelEffectsHeader& h) {
                 return false;
             uint64_t texCount = Word(e + MODEL_EFFECTS_ENTRY_TEX_COUNT);
             uint64_t kinds, indices;
-            if (!Rel(e + MODEL_EFFECTS_ENTRY_TEX_KINDS, texCount, 4, &kinds, "entry texture kinds") ||
-                !Rel(e + MODEL_EFFECTS_ENTRY_TEX_INDICES, texCount, 4, &indices, "entry texture indices"))
+            if (!Table(e + MODEL_EFFECTS_ENTRY_TEX_KINDS, texCount, 4, &kinds, "entry texture kinds") ||
+                !Table(e + MODEL_EFFECTS_ENTRY_TEX_INDICES, texCount, 4, &indices, "entry texture indices"))
                 return false;
             for (uint64_t t = 0; t < texCount; ++t) {
                 uint32_t kind = Word(kinds + 4 * t);
@@ -175,9 +181,9 @@ bool ZmetCheck::Binary(const ModelEffectsHeader& h) {
             }
             uint64_t constCount = Word(e + MODEL_EFFECTS_ENTRY_CONST_COUNT);
             uint64_t names, ckinds, values;
-            if (!Rel(e + MODEL_EFFECTS_ENTRY_CONST_NAMES, constCount, 4, &names, "constant names") ||
-                !Rel(e + MODEL_EFFECTS_ENTRY_CONST_KINDS, constCount, 4, &ckinds, "constant kinds") ||
-                !Rel(e + MODEL_EFFECTS_ENTRY_CONST_VALUES, constCount, 4, &values, "constant values"))
+            if (!Table(e + MODEL_EFFECTS_ENTRY_CONST_NAMES, constCount, 4, &names, "constant names") ||
+                !Table(e + MODEL_EFFECTS_ENTRY_CONST_KINDS, constCount, 4, &ckinds, "constant kinds") ||
+                !Table(e + MODEL_EFFECTS_ENTRY_CONST_VALUES, constCount, 4, &values, "constant values"))
                 return false;
             for (uint64_t c = 0; c < constCount; ++c) {
                 // Only named constants reach the two tables; the value of an
@@ -199,8 +205,8 @@ bool ZmetCheck::Binary(const ModelEffectsHeader& h) {
 
 bool ZmetCheck::Tables(const ModelEffectsHeader& h) {
     uint64_t textures, colors;
-    if (!Rel(0x38, h.texCount, 4, &textures, "texture table") ||
-        !Rel(0x40, h.colorCount, 4, &colors, "colour table"))
+    if (!Table(0x38, h.texCount, 4, &textures, "texture table") ||
+        !Table(0x40, h.colorCount, 4, &colors, "colour table"))
         return false;
     if (!(h.flags & MODEL_EFFECTS_FLAG_ARCHIVE_IDS))
         for (uint64_t t = 0; t < h.texCount; ++t)
@@ -288,6 +294,8 @@ void ModelEffectsConvert(ModelEffectsHeader* header) {
     for (uint32_t i = 0; i < header->keyCount; ++i) {
         const uint8_t* rec = ModelEffectsRel(table + 4 * i);
         uint32_t layers = ModelEffectsWord(rec + MODEL_EFFECTS_RECORD_LAYERS);
+        if (!layers)
+            continue;
         static const struct { unsigned offset; uint8_t kind; } s_arrays[] = {
             {MODEL_EFFECTS_RECORD_STAGES, WORD_STAGE},
             {MODEL_EFFECTS_RECORD_LAYER_FLAGS, WORD_FLAGS},

@@ -91,8 +91,8 @@ uint32_t ModelEffectsWord(const void* p);
 // The address that the self-relative offset stored at word points to.
 const uint8_t* ModelEffectsRel(const void* word);
 
-// Reads the whole file at path (archive pseudo-path or disk path) onto the
-// end of data.  Accepted (true, *header = the array's first byte) when it
+// Reads the whole file at path (archive pseudo-path or disk path) into
+// data, which must be empty.  Accepted (true, *header = the array's first byte) when it
 // has a header, signature and version, a size word below its byte count,
 // and every offset, count, index and texture type of its tables lies
 // within the bytes read; otherwise false (refused files are logged).  The

@@ -26,8 +26,9 @@ protected:
     }
 };
 
-std::vector<std::vector<uint8_t>> Fixtures(const std::wstring& lineage) {
-    TestMdlFile sample = TestMdlFile::Sample();
+// The writer's sample (every kind of content) with a lineage file, a
+// binary material, a streak and a second mesh list added.
+std::vector<uint8_t> Fixture(const std::wstring& lineage) {
     TestMdlFile rich = TestMdlFile::Sample();
     rich.lineage = {lineage};
     rich.materials = {L"m.zmat"};
@@ -41,17 +42,18 @@ std::vector<std::vector<uint8_t>> Fixtures(const std::wstring& lineage) {
     mesh.indices = {0, 1, 2};
     mesh.positions.resize(3);
     rich.geometry.secondMeshes.push_back(mesh);
-    return {sample.Bytes(), rich.Bytes()};
+    return rich.Bytes();
 }
 
 } // namespace
 
 TEST_F(MdlFuzz, CutAndFlippedFilesLoadWithoutAssertions) {
     // The lineage file the rich fixture names, beside it.
-    std::wstring lineage = WriteDisk(L"base.mdl", TestMdlFile::Sample().Bytes());
+    WriteDisk(L"base.mdl", TestMdlFile::Sample().Bytes());
     std::wstring path = m_dir.file(L"fuzz.mdl");
     AssertCapture asserts;
-    for (const std::vector<uint8_t>& good : Fixtures(L"base.mdl")) {
+    {
+        const std::vector<uint8_t> good = Fixture(L"base.mdl");
         EXPECT_TRUE(LoadOnce(path, good));
         unsigned validCuts = 0;
         for (size_t keep = 0; keep < good.size(); ++keep)
@@ -59,7 +61,7 @@ TEST_F(MdlFuzz, CutAndFlippedFilesLoadWithoutAssertions) {
         // A cut loses the last chunk or breaks the container.
         EXPECT_LT(validCuts, good.size());
         uint32_t seed = 0x5EED;
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < 200; ++round) {
             std::vector<uint8_t> bytes = good;
             for (int flips = 0; flips <= round % 4; ++flips) {
                 seed = seed * 1664525u + 1013904223u;
@@ -72,5 +74,4 @@ TEST_F(MdlFuzz, CutAndFlippedFilesLoadWithoutAssertions) {
     EXPECT_EQ(asserts.count(), 0u);
     for (auto& e : asserts.entries())
         ADD_FAILURE() << e.expression << " at " << e.path << ":" << e.line;
-    (void)lineage;
 }

@@ -128,6 +128,7 @@ TEST_F(MdlLoadFile, WholeFileLoadCodes) {
         ASSERT_TRUE(TestMdlPutArchive(0x3313, 0, TestMdlFile::Sample().Bytes()));
         Load(TestMdlArchivePath(0x3313), &g, nullptr);
         EXPECT_TRUE(log.Saw(L"Model: file '0x003313' could not be opened ("));
+        EXPECT_TRUE(log.Saw(L"MdlBloat: not built"));
     }
 }
 

@@ -176,6 +176,16 @@ TEST(MdlEffects, RefusesBadOffsetsAndCounts) {
         ReadBytes(dir, bytes, &r);
         EXPECT_FALSE(r.ok) << k.what;
     }
+    // An empty table is never read: its offset may point anywhere.
+    TestZmetFile f = TestZmetFile::Sample();
+    f.colors.clear();
+    f.effects[0].layers.erase(f.effects[0].layers.begin());
+    std::vector<uint8_t> bytes = f.Bytes();
+    const uint32_t wild = 0x7FFFFFF0;
+    memcpy(&bytes[0x40], &wild, 4);
+    ZmetRead r;
+    ReadBytes(dir, bytes, &r);
+    EXPECT_TRUE(r.ok);
 }
 
 TEST(MdlEffects, NamedFilesAndArchive) {
