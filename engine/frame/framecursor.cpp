@@ -84,6 +84,7 @@ TArray<CacheEntry> s_cache;
 HGrTexture s_defaultTexture;
 int s_showCount;
 HGrModel s_swModel;
+bool s_modelPlaced;             // bound to a transform since it was made
 float s_posX, s_posY;
 Frame* s_dragFrame;
 float s_dragOffsetX, s_dragOffsetY;
@@ -197,8 +198,8 @@ void StoreHotSpot(const FrameCursor* art) {
 }
 
 void PlaceModel() {
-    Frame* root = FrameGetRoot();
-    if (!s_swModel || !root)
+    Frame* root = s_swModel ? FrameRelationRoot() : nullptr;
+    if (!root)
         return;
     FrameSizeF size = FrameGetRootSize();
     FrameRectLoadProjection(root, false, 0);
@@ -206,6 +207,7 @@ void PlaceModel() {
     MathVec3 move = {s_posX * size.w, s_posY * size.h, 0.0f};
     GrTransformTranslate(1, &move);
     GrModelBindTransform(s_swModel);
+    s_modelPlaced = true;
 }
 
 void CreateModel() {
@@ -218,6 +220,7 @@ void CreateModel() {
         return;
     }
     s_swModel = FrameModelQuad(&rect, texPos, texEnd, material);
+    s_modelPlaced = false;
     if (s_swModel)
         StoreHotSpot(&s_sysArt[0]);
 }
@@ -236,9 +239,10 @@ void ActivateArt(FrameCursor* art) {
     }
 }
 
+// The default device's adapter (a device without a back end has none).
 bool HasHardwareCursor() {
     unsigned flags = 0;
-    if (!GrDeviceGetAdapterInfo(0, 0, 0, nullptr, &flags, nullptr))
+    if (!GrDeviceGetAdapterInfo(GrDeviceGetInterface(nullptr), 0, 0, nullptr, &flags, nullptr))
         flags = 0;
     return (flags & HARDWARE_DEVICE_FLAG) != 0;
 }
@@ -257,7 +261,9 @@ void Start() {
             art->hotX = art->hotY = 0;
             art->dirty = 1;
         }
-        if (!HasHardwareCursor()) {
+        // Without a device there is neither cursor; one is made when the
+        // device is reset.
+        if (GrDeviceHasDefault() && !HasHardwareCursor()) {
             CreateModel();
             PlaceModel();
         }
@@ -498,8 +504,11 @@ void FrameCursorUpdate(float) {
 }
 
 void FrameCursorDraw(float) {
-    if (s_swModel && s_showCount >= 0)
-        GrDeviceRenderModels(nullptr, 1, &s_swModel, 1);
+    if (!s_swModel || s_showCount < 0)
+        return;
+    if (!s_modelPlaced)
+        PlaceModel();
+    GrDeviceRenderModels(nullptr, 1, &s_swModel, 1);
 }
 
 void FrameCursorDeviceReset() {
@@ -548,6 +557,6 @@ Frame* FrameCursorGetDragFrame() {
     return s_dragFrame;
 }
 
-bool FrameCursorIsSoftware() {
-    return s_swModel != nullptr;
+HGrModel FrameCursorGetSoftwareModel() {
+    return s_swModel;
 }

@@ -14,6 +14,8 @@ struct Frame;
 struct FrameCursor;             // a frame's own cursor art
 struct HGrTexture__;
 typedef HGrTexture__* HGrTexture;
+struct HGrModel__;
+typedef HGrModel__* HGrModel;
 
 enum : unsigned {
     FRAME_CURSORS = 6,
@@ -66,5 +68,5 @@ void FrameCursorConstruct(Frame* frame);
 void FrameCursorDestruct(Frame* frame);
 // The drag frame, or null.
 Frame* FrameCursorGetDragFrame();
-// Whether the software cursor model is in use (no hardware cursor).
-bool FrameCursorIsSoftware();
+// The software cursor model, null when the device cursor is used.
+HGrModel FrameCursorGetSoftwareModel();

@@ -38,7 +38,7 @@ uint8_t* CopyArea(FrameTip* tip) {
 }
 
 Frame* TipFrame() {
-    Frame* root = FrameGetRoot();
+    Frame* root = FrameRelationRoot();
     return root ? FrameRelationFindChild(root, FRAME_TIP_CHILD_ID) : nullptr;
 }
 
