@@ -281,7 +281,9 @@ static void Compile() {
                 custom = false;
                 s_commands.Add(FrameCacheCommand{FRAME_CACHE_CMD_CUSTOM, commandFrame(), 0});
             }
-            bool stop = false, nextGroup = false;
+            // The first layer without models ends the frame's layers; a
+            // frame with a custom draw still goes on to its next group.
+            bool stop = false;
             for (unsigned layer = group.first; layer <= group.last; ++layer) {
                 TArray<HGrModel>* models = Bucket(bucket);
                 unsigned before = models->Count();
@@ -289,16 +291,12 @@ static void Compile() {
                 if (models->Count() != before)
                     ++bucket;
                 if (!has) {
-                    if (custom)
-                        nextGroup = true;
-                    else
-                        stop = true;
+                    stop = !custom;
                     break;
                 }
             }
             if (stop)
                 break;
-            (void)nextGroup;
         }
     }
     FlushBuckets();

@@ -166,6 +166,7 @@ void FrameShutdown() {
         CaptureFree();
     }
     FrameFontFlush();
+    FrameFlushArtCache();
     for (const FrameHandlerEntry& entry : s_handlers)
         EventRemoveHandler(entry.id, entry.handler);
     s_initialized = false;
@@ -228,10 +229,6 @@ int FrameGetFontScaleStep() {
 
 bool FrameIsFontScaleAuto() {
     return false;
-}
-
-void FrameFlushArtCache() {
-    LogMsg(2, "FrameFlushArtCache: art cache not built");
 }
 
 float FrameGetTimeStep() {

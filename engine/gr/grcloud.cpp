@@ -808,29 +808,9 @@ void GrCloudSetScaleRamp(HGrCloud cloud, unsigned keyCount, const float* times, 
     ptr->m_rampRate = rate;
 
     const float step = n > 1 ? 1.0f / rate : 0.0f;
-    float prevTime = 0.0f, nextTime = times[0];
-    float prevScale = scales[0], nextScale = scales[0];
-    unsigned next = 0;
-    float age = 0.0f;
-    for (unsigned k = 0; k < n; ++k, age += step) {
-        while (nextTime < age) {
-            prevTime = nextTime;
-            prevScale = nextScale;
-            if (next + 1 >= keyCount)
-                break;                          // past the last key: both are the last key
-            ++next;
-            nextTime = times[next];
-            nextScale = scales[next];
-        }
-        float w;
-        if (nextTime <= prevTime)
-            w = 0.0f;
-        else if (nextTime <= age)
-            w = 1.0f;
-        else
-            w = (age - prevTime) / (nextTime - prevTime);
-        ptr->m_scaleTable[k] = prevScale * (1.0f - w) + nextScale * w;
-    }
+    float* table = &ptr->m_scaleTable[0];
+    GrRampWalk(keyCount, times, scales, scales[0], n, step,
+               [table](unsigned k, float prev, float next, float w) { table[k] = prev * (1.0f - w) + next * w; });
     float largest = 0.0f;
     for (unsigned k = 0; k < keyCount; ++k)
         if (scales[k] > largest)

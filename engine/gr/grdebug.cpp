@@ -12,7 +12,7 @@
 
 namespace {
 
-struct LayerSpec {
+struct LayerDesc {
     unsigned layers;
     uint32_t colors[2];             // 0xRRGGBB
     unsigned texOp[2];
@@ -29,15 +29,15 @@ HGrTexture DebugTexture(uint32_t rgb) {
     return GrTextureCreate(bits, GR_FORMAT_DXT1, Coord2u{4, 4}, 1, GR_TEXTURE_TRANSFER_OWNERSHIP | GR_TEXTURE_FORCE_MIP_LEVELS);
 }
 
-// One entry: a layer material of spec with material flags.
-void MakeEntry(GrDebugEntry* entry, const LayerSpec& spec, uint32_t materialFlags) {
+// One entry: a layer material as described, with material flags.
+void MakeEntry(GrDebugEntry* entry, const LayerDesc& desc, uint32_t materialFlags) {
     HGrTexture textures[2] = {nullptr, nullptr};
-    for (unsigned i = 0; i < spec.layers; ++i)
-        textures[i] = DebugTexture(spec.colors[i]);
+    for (unsigned i = 0; i < desc.layers; ++i)
+        textures[i] = DebugTexture(desc.colors[i]);
     const int texArray[2] = {-1, -1};
-    entry->m_material = IGrMaterialCreate(spec.layers, textures, spec.texOp, spec.texFlags, texArray, nullptr,
+    entry->m_material = IGrMaterialCreate(desc.layers, textures, desc.texOp, desc.texFlags, texArray, nullptr,
                                           materialFlags, 0);
-    for (unsigned i = 0; i < spec.layers; ++i)
+    for (unsigned i = 0; i < desc.layers; ++i)
         if (textures[i])
             HandleClose(textures[i]);
     if (!entry->m_material) {
@@ -94,29 +94,29 @@ GrDebugMaterialSet* GrDebugCreate(unsigned mode) {
         object->m_forceClear = (mode == 2 || mode == 3) ? 1 : 0;
         // Each entry's layers; entries come in pairs of material flags 0x100
         // and 0x180 (two-sided).
-        LayerSpec specs[6] = {};
+        LayerDesc descs[6] = {};
         unsigned count = 2;
         switch (mode) {
         case 2:
-            specs[0] = specs[1] = LayerSpec{1, {0x202020, 0}, {3, 0}, {0, 0}};
+            descs[0] = descs[1] = LayerDesc{1, {0x202020, 0}, {3, 0}, {0, 0}};
             break;
         case 3:
-            specs[0] = specs[1] = LayerSpec{2, {0x202020, 0x202020}, {3, 3}, {0, 0x400000}};
+            descs[0] = descs[1] = LayerDesc{2, {0x202020, 0x202020}, {3, 3}, {0, 0x400000}};
             break;
         case 4:
-            specs[0] = specs[1] = LayerSpec{2, {0xE0E0FF, 0x303040}, {0, 0}, {34, 0x400000}};
+            descs[0] = descs[1] = LayerDesc{2, {0xE0E0FF, 0x303040}, {0, 0}, {34, 0x400000}};
             break;
         default: {
             const uint32_t colors[6] = {0xE0E0E0, 0x00A0FF, 0xFF0000, 0xFF0000, 0xE000E0, 0xE000E0};
             for (unsigned i = 0; i < 6; ++i)
-                specs[i] = LayerSpec{1, {colors[i], 0}, {0, 0}, {34, 0}};
+                descs[i] = LayerDesc{1, {colors[i], 0}, {0, 0}, {34, 0}};
             count = 6;
             break;
         }
         }
         object->m_entryCount = count;
         for (unsigned i = 0; i < count; ++i)
-            MakeEntry(&object->m_entries[i], specs[i], (i & 1) ? 0x180 : 0x100);
+            MakeEntry(&object->m_entries[i], descs[i], (i & 1) ? 0x180 : 0x100);
     }
     if (GrDevice* device = IGrDeviceGetDefault()) {
         GrDdiCmdPerfDisplay* cmd =

@@ -92,35 +92,15 @@ void GrColorRampResample(unsigned keyCount, const float* times, const uint32_t* 
         *rate = (float)(count - 1) / maxAge;
     float step = count > 1 ? 1.0f / *rate : 0.0f;
 
-    float prevTime = 0.0f, nextTime = times[0];
-    uint32_t prevColour = first, nextColour = first;
-    unsigned next = 0;
-    float age = 0.0f;
     uint32_t* out = table->Grow(count);
     if (!out)
         return;
-    for (unsigned k = 0; k < count; ++k, age += step) {
-        while (nextTime < age) {
-            prevTime = nextTime;
-            prevColour = nextColour;
-            if (next + 1 >= keyCount)
-                break;                          // past the last key: both are the last key
-            ++next;
-            nextTime = times[next];
-            nextColour = colours[next];
-        }
-        float w;
-        if (nextTime <= prevTime)
-            w = 0.0f;
-        else if (nextTime <= age)
-            w = 1.0f;
-        else
-            w = (age - prevTime) / (nextTime - prevTime);
+    GrRampWalk(keyCount, times, colours, first, count, step, [out](unsigned k, uint32_t prev, uint32_t next, float w) {
         uint32_t colour = 0;
         for (unsigned shift = 0; shift < 32; shift += 8) {
-            float a = (float)((prevColour >> shift) & 0xFF), b = (float)((nextColour >> shift) & 0xFF);
+            float a = (float)((prev >> shift) & 0xFF), b = (float)((next >> shift) & 0xFF);
             colour |= MathRoundToUnsigned(a * (1.0f - w) + b * w) << shift;
         }
         out[k] = colour;
-    }
+    });
 }

@@ -29,6 +29,38 @@ void GrRangeRandomVector(MathVec3* out, const GrRange* range);
 // GrRangeRandomVector turned to the side of direction.
 void GrRangeRandomHemisphere(MathVec3* out, const GrRange* range, const MathVec3* direction);
 
+// Walks keyCount keys (values at ascending ages in seconds) at count ages
+// 0, step, 2 step ...; emit(k, prev, next, w) receives for entry k the
+// keys around its age and the weight of next (past the last key both are
+// the last key).  first stands for the key before the first.
+template <typename Value, typename Emit>
+void GrRampWalk(unsigned keyCount, const float* times, const Value* values, Value first, unsigned count, float step,
+                Emit emit) {
+    float prevTime = 0.0f, nextTime = times[0];
+    Value prevValue = first, nextValue = first;
+    unsigned next = 0;
+    float age = 0.0f;
+    for (unsigned k = 0; k < count; ++k, age += step) {
+        while (nextTime < age) {
+            prevTime = nextTime;
+            prevValue = nextValue;
+            if (next + 1 >= keyCount)
+                break;
+            ++next;
+            nextTime = times[next];
+            nextValue = values[next];
+        }
+        float w;
+        if (nextTime <= prevTime)
+            w = 0.0f;
+        else if (nextTime <= age)
+            w = 1.0f;
+        else
+            w = (age - prevTime) / (nextTime - prevTime);
+        emit(k, prevValue, nextValue, w);
+    }
+}
+
 // Resamples keyCount colour keys (ARGB, at ascending ages in seconds) into
 // min(floor(60 maxAge) + 1, limit) entries evenly spaced over 0..maxAge;
 // *rate receives the entries per second.  With fewer than 2 keys and

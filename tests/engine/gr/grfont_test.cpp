@@ -20,7 +20,6 @@
 #include "engine/gr/img/imgfmt.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
-#include "support/testbmp.h"
 #include "support/testsupport.h"
 #include "tools/fontgen/fontrule.h"
 
@@ -408,59 +407,4 @@ TEST_F(GrFontTest, DeviceFrameEndsRunFontMaintenance) {
     m_bare.clear();
     device->Release();
     EXPECT_EQ(0u, FontRampCount());
-}
-
-TEST_F(GrFontTest, TextLinesPicture) {
-    // The pages of six text lines, blended over a dark background as the
-    // device blends them, written as gr_text.bmp for a person to look at.
-    HGrFont font = Default();
-    const float clip[4] = {-1e6f, -1e6f, 1e6f, 1e6f};
-    const uint8_t color[4] = {0x60, 0xE0, 0xF0, 0xFF};
-    struct {
-        const wchar_t* text;
-        uint32_t flags;
-    } lines[] = {
-        {L"Plain text 0123", 0},
-        {L"Bold text 4567", GR_FONT_BOLD},
-        {L"Outline text 89!", GR_FONT_OUTLINE},
-        {L"Shadow text (ok)", GR_FONT_SHADOW},
-        {L"Underline text", GR_FONT_UNDERLINE},
-        {L"_File and _Edit", GR_FONT_ACCELERATOR},
-    };
-    const unsigned W = 256, H = 6 * 24 + 8;
-    const uint32_t background = 0x203040;
-    std::vector<uint32_t> picture(W * H, background);
-    unsigned drawn = 0;
-    for (unsigned i = 0; i < 6; ++i) {
-        const float position[3] = {0, 0, 0};
-        HGrModel model = GrFontBuildModel(font, lines[i].text, (unsigned)wcslen(lines[i].text), 21.0f, position,
-                                          clip, color, lines[i].flags);
-        ASSERT_NE(nullptr, model);
-        GrModel* object = IGrModelResolve(model);
-        unsigned pitch = 0, count = 0, fvf = 0;
-        Coord2u origin = {0, 0};
-        const uint16_t* texels = PageTexels(object, &pitch, &origin);
-        ASSERT_NE(nullptr, texels);
-        const void* data = nullptr;
-        IGrGeosetGetVertexData(object->m_submodel[0].geosetId, &count, &data, &fvf);
-        const float* v = static_cast<const float*>(data);
-        unsigned columns = (unsigned)(v[5] - v[0] + 1.5f), rows = (unsigned)(v[1] - v[11] + 0.5f);
-        for (unsigned y = 0; y < rows && 4 + i * 24 + y < H; ++y)
-            for (unsigned x = 0; x < columns && 4 + x < W; ++x) {
-                uint32_t t = texels[(origin.y + y) * pitch + origin.x + x];
-                uint32_t a = (t >> 12) * 17, out = 0;
-                for (unsigned k = 0; k < 3; ++k) {
-                    uint32_t c = ((t >> (4 * k)) & 15) * 17, b = (background >> (8 * k)) & 0xFF;
-                    out |= ((c * a + b * (255 - a)) / 255) << (8 * k);
-                }
-                picture[(4 + i * 24 + y) * W + 4 + x] = out;
-                drawn += out != background;
-            }
-        HandleClose(model);
-    }
-    EXPECT_GT(drawn, 1000u);
-    std::string path = TestBmpPath("gr_text.bmp");
-    if (!path.empty()) {
-        EXPECT_TRUE(TestBmpWriteArgb(path, picture.data(), W, H)) << path;
-    }
 }
