@@ -291,7 +291,9 @@ TEST_F(FrameTitleTest, TheLatestTitleWinsAndNoneReachesADestroyedFrame) {
     std::wstring six, seven;
     TextDecodeAsync(TextEncodeId(6), Other, &six);
     TextDecodeAsync(TextEncodeId(7), Other, &seven);
-    ASSERT_TRUE(UpdateUntil([&] { return six == L"six" && seven == L"seven"; }));
+    ASSERT_TRUE(UpdateUntil([&] {
+        return six == L"six" && seven == L"seven" && std::wstring(FrameGetTitle(w)) == L"Inventory";
+    }));
     for (int i = 0; i < 4; ++i)
         TextCacheUpdate(16);
     EXPECT_STREQ(L"Inventory", FrameGetTitle(w));
