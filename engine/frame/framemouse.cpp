@@ -181,7 +181,7 @@ void SetRole(Frame** role, Frame* next, unsigned bit, unsigned msgId) {
     if (role == &s_mouse.focus) {
         FrameMouseFocusRecord record = {s_mouse.focus ? s_mouse.focus->Id() : 0, oldId};
         FrameBroadcastInternal(FRAME_MSG_MOUSE_FOCUS, reinterpret_cast<uintptr_t>(&record), 0);
-        FrameCursorActivate(s_mouse.focus ? s_mouse.focus->m_cursor : nullptr);
+        FrameCursorActivate(s_mouse.focus);
     }
 }
 
@@ -248,7 +248,7 @@ void EndDrag() {
     }
     if (s_mouse.dragSource == source && !s_mouse.drag.active)
         s_mouse.dragSource = nullptr;
-    FrameCursorActivate(s_mouse.focus ? s_mouse.focus->m_cursor : nullptr);
+    FrameCursorActivate(s_mouse.focus);
     SetDragTarget(nullptr);
     s_mouse.reevaluate = true;
 }
@@ -333,7 +333,7 @@ void Reevaluate(const EventMouseRecord& evt) {
     unsigned element = 0;
     if (s_mouse.drag.active) {
         Frame* hit = s_mouse.outside ? nullptr : FrameMouseHitTest(FRAME_MOUSE_DROP, evt.x, evt.y, &element);
-        FrameTipSetOwner(hit ? hit->m_tip : nullptr);
+        FrameTipSetOwner(hit);
         hit = EnabledOrNone(hit);
         SetDragTarget(hit);
         s_mouse.dropResult = 0;
@@ -348,7 +348,7 @@ void Reevaluate(const EventMouseRecord& evt) {
     }
 
     Frame* hit = s_mouse.outside ? nullptr : FrameMouseHitTest(FRAME_MOUSE_HOVER, evt.x, evt.y, &element);
-    FrameTipSetOwner(hit ? hit->m_tip : nullptr);
+    FrameTipSetOwner(hit);
     hit = EnabledOrNone(hit);
     unsigned hitId = hit ? hit->Id() : 0;
     if (evt.buttonState) {
@@ -484,7 +484,7 @@ void FrameMouseUpdate() {
 }
 
 Frame* FrameMouseGetDragFrame() {
-    return nullptr;
+    return FrameCursorGetDragFrame();
 }
 
 Frame* FrameMouseHitTest(unsigned mask, float x, float y, unsigned* element) {

@@ -115,6 +115,7 @@ static Frame* RecordCreate(Frame* parent, unsigned styles, unsigned childId, con
     FrameCacheConstruct(frame);
     FrameContentConstruct(&frame->m_content);
     frame->m_cursor = nullptr;
+    FrameCursorConstruct(frame);
     frame->m_ctlSpec = -1;
     frame->m_formHash = 0xFFFFFFFFu;
     FrameMouseConstruct(&frame->m_mouse);

@@ -207,6 +207,7 @@ void FrameSetLanguage(unsigned language, unsigned use) {
         RecomputeRootSize();
         FrameRectRelayoutAll();
     }
+    FrameNonClientLanguageChanged();
     FrameLanguageRecord record{language, (use >> 1) & 1};
     FrameBroadcastInternal(FRAME_MSG_LANGUAGE, (uintptr_t)&record, 0);
 }

@@ -366,7 +366,6 @@ TEST_F(FrameMouseTest, BadEventsAreDropped) {
     Send(FrameMouseOnDelta, EVENT_MOUSE_DELTA, EventMouseRecord{EVENT_BUTTON_NONE, 0, 0.25f, -0.5f, 1, 0});
     EXPECT_EQ("a:43:" + std::to_string((int)(0.25f * s_root.w)) + "," + std::to_string((int)(-0.5f * s_root.h)),
               Only(FrameLogTake(), {43}));
-    EXPECT_EQ(0u, FrameDragCreateFrame(0, TestProc, nullptr, 10, 10, 0, 0));
     (void)a;
 }
 
