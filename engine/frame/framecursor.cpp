@@ -499,6 +499,9 @@ void FrameCursorUpdate(float) {
         return;
     }
     int hotSpot[2] = {s_activeArt->hotX, s_activeArt->hotY};
+    // The game view has drawn the world by now, and the device takes a new
+    // cursor picture only between sub-frames: what is queued goes out first.
+    GrDeviceFlush(nullptr);
     GrDeviceSetCursor(nullptr, s_activeArt->texture, hotSpot);
     s_activeArt->dirty = 0;
 }
