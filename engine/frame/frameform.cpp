@@ -5,7 +5,7 @@
 // case-insensitive hash of its name (binary search), and s_ctlSpecs, the
 // controls of every form, each form's controls contiguous and in file
 // order.  A frame carries two words of form state: the hash of the form
-// applied to it (m_formHash) and the index of its own control spec
+// applied to it (m_formHash) and the index of its own control record
 // (m_ctlSpec), both -1 until a form says otherwise.  The tables only grow,
 // so an index handed to a frame stays valid for the life of the process.
 //
@@ -82,9 +82,9 @@ DlgSpec* InsertForm(uint32_t hash) {
         return nullptr;
     DlgSpec* base = s_dlgSpecs.Ptr();
     memmove(base + at + 1, base + at, (size_t)(count - at) * sizeof(DlgSpec));
-    DlgSpec* spec = base + at;
-    *spec = DlgSpec{hash, 0, 0, (uint16_t)s_ctlSpecs.Count(), 0};
-    return spec;
+    DlgSpec* form = base + at;
+    *form = DlgSpec{hash, 0, 0, (uint16_t)s_ctlSpecs.Count(), 0};
+    return form;
 }
 
 unsigned ParseAnchors(const wchar_t* letters) {
@@ -102,7 +102,7 @@ unsigned ParseAnchors(const wchar_t* letters) {
     return flags;
 }
 
-// The spec of a frame's control, or null (asserting for a bad index).
+// The control record of a frame, or null (asserting for a bad index).
 const CtlSpec* ControlOf(const Frame* frame) {
     if (!frame || frame->m_ctlSpec == -1)
         return nullptr;

@@ -2,7 +2,7 @@
 // dialog a design size (DefSize) and each control a position, a size, a
 // minimum size and anchor letters that say how it follows its parent's
 // edges.  Forms come from form files (profile text) or are registered in
-// code; applying one hands each matching child its control spec, and the
+// code; applying one hands each matching child its control record, and the
 // rectangle code then asks the queries below.
 #pragma once
 #include <stdint.h>
@@ -13,7 +13,7 @@ struct FormPair {
     int x, y;
 };
 
-// Control spec flags (anchor letters B, L, R, T, S).
+// Control record flags (anchor letters B, L, R, T, S).
 enum : uint32_t {
     CTL_SPEC_BOTTOM = 0x1,
     CTL_SPEC_LEFT = 0x2,
