@@ -166,7 +166,19 @@ protected:
         POINT pt = Pixel(x, y);
         POINT screen = pt;
         ClientToScreen(m_window, &screen);
-        SetCursorPos(screen.x, screen.y);
+        POINT current = {};
+        GetCursorPos(&current);
+        if (current.x != screen.x || current.y != screen.y) {
+            SetCursorPos(screen.x, screen.y);
+            // The system reports that move itself, without the buttons the
+            // test holds: take it out of the queue before the test's own
+            // message, or it would read as a release.
+            DWORD until = GetTickCount() + 500;
+            MSG moved;
+            while (!PeekMessageW(&moved, m_window, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE) &&
+                   (LONG)(GetTickCount() - until) < 0)
+                Sleep(1);
+        }
         // The wheel reports screen coordinates.
         POINT at = message == WM_MOUSEWHEEL ? screen : pt;
         PostMessageW(m_window, message, wParam, MAKELPARAM(at.x, at.y));

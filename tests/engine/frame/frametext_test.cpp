@@ -459,12 +459,24 @@ TEST_F(FrameTextDecode, NothingReachesADestroyedFrame) {
     FrameDecodeText(a, TextEncodeId(1), 1);
     FrameDecodeText(a, TextEncodeId(2), 2);
     FrameDecodeText(b, TextEncodeId(3), 1);
-    EXPECT_EQ(3u, FrameTextPendingDecodes());
+    // The strings may be loaded already, and then an answer comes inside its
+    // request: those are the only ones the destroyed frame may have had.
+    size_t answeredInside = m_got.size();
+    unsigned pending = FrameTextPendingDecodes();
+    EXPECT_EQ(3u, pending + answeredInside);
     FrameDestroy(a);
-    EXPECT_EQ(1u, FrameTextPendingDecodes());
-    ASSERT_TRUE(Settle(1));
+    if (!answeredInside) {
+        EXPECT_EQ(1u, FrameTextPendingDecodes());
+    }
+    std::wstring fromB = std::to_wstring(b) + L"/1:third";
+    ASSERT_TRUE(WaitUntil([&] {
+        TextCacheUpdate(16);
+        return std::count(m_got.begin(), m_got.end(), fromB) == 1 && !FrameTextPendingDecodes();
+    }));
     for (int i = 0; i < 5; ++i)
         TextCacheUpdate(16);
-    ASSERT_EQ(1u, m_got.size());
-    EXPECT_EQ(std::to_wstring(b) + L"/1:third", m_got[0]);
+    std::wstring toB = std::to_wstring(b) + L"/";
+    for (size_t i = answeredInside; i < m_got.size(); ++i)
+        EXPECT_EQ(0u, m_got[i].find(toB)) << "answer " << i << " reached another frame after the destroy";
+    EXPECT_EQ(1, std::count(m_got.begin(), m_got.end(), fromB));
 }
