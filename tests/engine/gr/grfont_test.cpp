@@ -21,6 +21,7 @@
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
 #include "support/testsupport.h"
+#include "tests/engine/gr/grtexttest.h"
 #include "tools/fontgen/fontrule.h"
 
 namespace {
@@ -76,31 +77,6 @@ std::vector<std::wstring> DrainLog(LogQueue* log) {
     while (const wchar_t* line = LogQueueRead(log, &severity))
         lines.push_back(line);
     return lines;
-}
-
-// The ARGB 4444 texels of the sheet under a text model's first page, and
-// the page rectangle's origin read back from its first vertex.
-const uint16_t* PageTexels(GrModel* model, unsigned* pitch, Coord2u* origin) {
-    unsigned shaderId = 0, textureSetId = 0, sortOrder = 0;
-    uint32_t shaderFlags = 0, materialFlags = 0;
-    IGrMaterialGetInfo(model->m_submodel[0].material, &shaderId, &shaderFlags, &textureSetId, &materialFlags,
-                       &sortOrder);
-    EXPECT_EQ(0x3E0u, materialFlags);
-    unsigned count = 0;
-    const unsigned* ids = nullptr;
-    GrDdiMaterialGetTextures(textureSetId, &count, &ids);
-    if (count != 1)
-        return nullptr;
-    auto* data = static_cast<CIGrTexture2dData*>(GrIdLookup(DDI_TYPE_TEXTURE, ids[0]));
-    if (!data || !data->m_bits || data->GetFormat() != GR_FORMAT_ARGB_4444)
-        return nullptr;
-    unsigned vertexCount = 0, fvf = 0;
-    const void* vertices = nullptr;
-    IGrGeosetGetVertexData(model->m_submodel[0].geosetId, &vertexCount, &vertices, &fvf);
-    const float* v = static_cast<const float*>(vertices);
-    *origin = {(unsigned)(v[3] * 256.0f - 0.5f + 0.5f), (unsigned)(v[4] * 256.0f - 0.5f + 0.5f)};
-    *pitch = data->m_dims.x;
-    return static_cast<const uint16_t*>(data->m_bits[0]);
 }
 
 }  // namespace
@@ -354,7 +330,9 @@ TEST_F(GrFontTest, PagesHoldCoverageThroughTheRamp) {
         ASSERT_NE(nullptr, model);
         unsigned pitch = 0;
         Coord2u origin = {0, 0};
-        const uint16_t* texels = PageTexels(IGrModelResolve(model), &pitch, &origin);
+        uint32_t materialFlags = 0;
+        const uint16_t* texels = PageTexels(IGrModelResolve(model), &pitch, &origin, &materialFlags);
+        EXPECT_EQ(0x3E0u, materialFlags);
         ASSERT_NE(nullptr, texels);
         std::vector<uint8_t> coverage(21 * 13, 0);      // 11 string columns and the seams
         for (unsigned g = 0; g < 2; ++g) {

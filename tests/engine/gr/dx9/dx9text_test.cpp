@@ -26,6 +26,7 @@
 #include "engine/gr/img/imgfmt.h"
 #include "support/testbmp.h"
 #include "support/testsupport.h"
+#include "tests/engine/gr/grtexttest.h"
 #include "tests/engine/gr/dx9/dx9proxytest.h"
 #include "tests/engine/gr/fnt/glyphwriter.h"
 
@@ -33,30 +34,6 @@ namespace {
 
 const unsigned VIEW_W = 256, VIEW_H = 160;
 const uint32_t BACKGROUND = 0x203040;
-
-// The ARGB 4444 texels of the sheet under a text model's page 0 and the
-// page rectangle's texel origin, read from its first vertex.
-const uint16_t* PageTexels(GrModel* model, unsigned* pitch, Coord2u* origin) {
-    unsigned shaderId = 0, textureSetId = 0, sortOrder = 0;
-    uint32_t shaderFlags = 0, materialFlags = 0;
-    IGrMaterialGetInfo(model->m_submodel[0].material, &shaderId, &shaderFlags, &textureSetId, &materialFlags,
-                       &sortOrder);
-    unsigned count = 0;
-    const unsigned* ids = nullptr;
-    GrDdiMaterialGetTextures(textureSetId, &count, &ids);
-    if (count != 1)
-        return nullptr;
-    auto* data = static_cast<CIGrTexture2dData*>(GrIdLookup(DDI_TYPE_TEXTURE, ids[0]));
-    if (!data || !data->m_bits || data->GetFormat() != GR_FORMAT_ARGB_4444)
-        return nullptr;
-    unsigned vertexCount = 0, fvf = 0;
-    const void* vertices = nullptr;
-    IGrGeosetGetVertexData(model->m_submodel[0].geosetId, &vertexCount, &vertices, &fvf);
-    const float* v = static_cast<const float*>(vertices);
-    *origin = {(unsigned)(v[3] * 256.0f), (unsigned)(v[4] * 256.0f)};
-    *pitch = data->m_dims.x;
-    return static_cast<const uint16_t*>(data->m_bits[0]);
-}
 
 // A texel blended over the background as the device blends it.
 uint32_t Blend(uint16_t texel, uint32_t background) {
