@@ -48,6 +48,7 @@ enum : unsigned {
     WORLD_TRANSFORM = 2,
     TILED_MAX_SETS = 8,
     PANEL_ART_SIZE = 128,
+    UI_SOUND_FLAGS = SND_FLAG_PRIORITY | SND_FLAG_NO_HANDLE | 2,   // 0x2042
 };
 
 const float BANNER_HEIGHT = 128.0f;
@@ -124,6 +125,12 @@ bool UiUrlIsWiki(const char* url) {
         return false;
     }
     return strstr(url, "wiki.") != nullptr;
+}
+
+// ---- sounds ----
+
+HSound UiPlaySound(const wchar_t* name, bool unique) {
+    return SoundPlay(name, unique ? UI_SOUND_FLAGS | SND_FLAG_UNIQUE : UI_SOUND_FLAGS);
 }
 
 // ---- anchoring ----

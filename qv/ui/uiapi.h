@@ -7,6 +7,7 @@
 #include "engine/frame/frame.h"
 #include "engine/gr/grgeo.h"
 #include "engine/gr/img/imgsample.h"
+#include "engine/sound/sound.h"
 
 enum : unsigned {
     // Global UI message: open a web page; param1 is its UTF-8 address.
@@ -25,9 +26,10 @@ void UiOpenUrlWide(const wchar_t* url);
 // Whether the address points into the wiki (contains "wiki.").
 bool UiUrlIsWiki(const char* url);
 
-// An interface sound; loud selects the louder flag set.  The sound's handle
-// (null when it could not be played).
-void* UiPlaySound(const wchar_t* name, bool loud);
+// Plays an interface sound (sound type 2, high priority, no handle kept:
+// the result is null); unique keeps a second copy from starting while one
+// plays.
+HSound UiPlaySound(const wchar_t* name, bool unique);
 
 // Anchor flags (those of FrameSetPlacementEx) of a rectangle inside its
 // parent: the nearer edge on each axis (2 left or 8 right, 4 bottom or 16

@@ -20,11 +20,60 @@
 #include "qv/const/constmission.h"
 #include "qv/const/constskill.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/pref/prapi.h"
+
+namespace {
+
+const unsigned TERRITORY_LAST = 6;
+const unsigned LANGUAGE_LAST = 10;
+// The last district visited: its language and its territory.
+const unsigned PREF_LAST_DISTRICT_LANGUAGE = PREF_VALUE_DISTRICT_LAST_VISITED_LANGUAGE;
+const unsigned PREF_LAST_DISTRICT_TERRITORY = PREF_VALUE_DISTRICT_LAST_VISITED_LANGUAGE + 1;
+
+}  // namespace
 
 unsigned UiGetState() {
     uint32_t state = UI_STATE_NONE;
     FrameBroadcastMessage(UI_MSG_GET_STATE, 0, (uintptr_t)&state);
     return state;
+}
+
+void UiGetPreferredDistrict(unsigned mission, unsigned* preferredTerritory, unsigned* preferredLanguage) {
+    if (mission == MISSIONS) {
+        AssertFail("MISSIONS != mission", __FILE__, __LINE__);
+        return;
+    }
+    if (!preferredTerritory) {
+        AssertFail("preferredTerritory", __FILE__, __LINE__);
+        return;
+    }
+    if (!preferredLanguage) {
+        AssertFail("preferredLanguage", __FILE__, __LINE__);
+        return;
+    }
+    unsigned territory = PrefGetValue(PREF_LAST_DISTRICT_TERRITORY);
+    unsigned language = PrefGetValue(PREF_LAST_DISTRICT_LANGUAGE);
+    if (territory > TERRITORY_LAST) {
+        territory = GcGetTerritory();
+        if (territory > TERRITORY_LAST)
+            territory = GcGetHomeTerritory();
+    }
+    if (language > LANGUAGE_LAST || DistrictTypeAllowed(territory, language) != language) {
+        unsigned current = MissionCliGetDistrictRegion();
+        if (current > LANGUAGE_LAST)
+            language = DistrictTypeAllowed(territory, current);
+        else if (DistrictTypeAllowed(territory, current) != current)
+            language = DistrictTypeAllowed(territory, language);
+        else
+            language = current;
+    }
+    if (ConstMissionGet(mission)->type == MISSION_TYPE_INTERNATIONAL &&
+        DistrictRegionMatches(GcGetHomeTerritory(), UI_TERRITORY_INTERNATIONAL)) {
+        territory = UI_TERRITORY_INTERNATIONAL;
+        language = DistrictTypeAllowed(territory, language);
+    }
+    *preferredTerritory = territory;
+    *preferredLanguage = language;
 }
 
 unsigned UiSkillGetArtFileId(unsigned skill) {
