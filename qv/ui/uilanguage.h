@@ -19,7 +19,7 @@ enum : unsigned {
     LANGUAGE_REASON_TERRITORY_REQUIRES = 4,    // territories 5 and 6 require language 7 (or English audio)
 
     UI_KEY_ACTION_ALTERNATE_LANGUAGE = 187,
-    UI_TEXT_FILE_DOWNLOAD_FLAGS = 16,
+    UI_TEXT_FILE_DOWNLOAD_FLAGS = 0x10,         // DOWNLOAD_FLAG_HIGH_PRIORITY
 };
 
 unsigned UiGetLanguage(unsigned use);

@@ -7,7 +7,6 @@
 #include "engine/event/event.h"
 #include "qv/ui/game/gmcontext.h"
 #include "qv/ui/uicontext.h"
-#include "qv/ui/uidistrictcountscontext.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/engine/frame/frametest.h"
@@ -41,15 +40,12 @@ TEST_F(QvUiContext, AnAccountChangeResetsWhatBelongedToTheOldOne) {
     EXPECT_EQ(context->lastNoticeMinute, 5u);
     EXPECT_EQ(GmContextGet()->accountResets, 0u);
 
-    DistrictCountsRequest(7, 2);
-    ASSERT_EQ(DistrictCountsGet(7, 2), 1u);
     const uint32_t key[4] = {1, 2, 3, 4};
     UiContextUpdate(key);
     EXPECT_GT(context->startMinute, 5u);
     EXPECT_EQ(context->lastNoticeMinute, context->startMinute);
     EXPECT_EQ(context->accountKey[3], 4u);
     EXPECT_EQ(GmContextGet()->accountResets, 1u);
-    EXPECT_EQ(DistrictCountsGet(7, 2), 0u);
     UiContextUpdate(key);
     EXPECT_EQ(GmContextGet()->accountResets, 1u);
 

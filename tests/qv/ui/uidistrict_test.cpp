@@ -2,6 +2,11 @@
 // district query with the map's game type, the server's answer fills the
 // record and is announced, a fresh record is not asked again, and records
 // age and are purged on the client context's clock.
+//
+// The cases run in a process of their own: shutting the client API down
+// takes the game protocol's message definitions with it, which the client
+// modules register once per process, so later tests of the same process
+// would find none.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,9 +19,11 @@
 #include "tests/engine/frame/frametest.h"
 #include "tests/net/gamelib/loginfixture.h"
 
+void TestFailingAssertHook(const char* expression, const char* path, int line);
+
 namespace {
 
-class QvUiDistrict : public QvLoginFixture {
+class DISABLED_QvUiDistrictBody : public QvLoginFixture {
 protected:
     void SetUp() override {
         QvLoginFixture::SetUp();
@@ -67,7 +74,7 @@ protected:
 
 }  // namespace
 
-TEST_F(QvUiDistrict, AskedAnsweredAgedAndPurged) {
+TEST_F(DISABLED_QvUiDistrictBody, AskedAnsweredAgedAndPurged) {
     DistrictCountsRequest(12, 3);
     EXPECT_EQ(DistrictCountsGet(12, 3), 1u);
     EXPECT_EQ(DistrictCountsGet(12, 4), 0u);
@@ -102,13 +109,19 @@ TEST_F(QvUiDistrict, AskedAnsweredAgedAndPurged) {
     AdvanceTo(answered, 301000);
     DistrictCountsPurge();
     EXPECT_EQ(DistrictCountsGet(12, 3), 0u);
+    // An account change clears every record at once.
+    DistrictCountsRequest(12, 3);
+    DistrictCountsRequest(14, 3);
+    DistrictCountsClear();
+    EXPECT_EQ(DistrictCountsGet(12, 3), 0u);
+    EXPECT_EQ(DistrictCountsGet(14, 3), 0u);
 
     AssertCapture capture;
     EXPECT_EQ(DistrictCountsQuery(12, 3, 0), 0u);
     EXPECT_TRUE(capture.saw("queryRecord"));
 }
 
-TEST_F(QvUiDistrict, AnswersThatFitNoRecordAreIgnored) {
+TEST_F(DISABLED_QvUiDistrictBody, AnswersThatFitNoRecordAreIgnored) {
     DistrictCountsRequest(12, 3);
     // A cut answer, one with an error and one for a map nobody asked for,
     // posted as the client API posts its results.
@@ -127,4 +140,26 @@ TEST_F(QvUiDistrict, AnswersThatFitNoRecordAreIgnored) {
     EXPECT_EQ(m_announced[0], 1203u);
     EXPECT_EQ(DistrictCountsQuery(12, 3, 0), 5u);
     EXPECT_TRUE(LogSaw(L"District counts: answer of 20 bytes is too short"));
+}
+
+// The cases above, run by GoogleTest in a child process.
+CHILD_SCENARIO(QvUiDistrictRun) {
+    (void)argc;
+    (void)argv;
+    ChildDismissCrashDialog();
+    char program[] = "QvTests";
+    char filter[] = "--gtest_filter=DISABLED_QvUiDistrictBody.*";
+    char disabled[] = "--gtest_also_run_disabled_tests";
+    char* args[] = {program, filter, disabled, nullptr};
+    int count = 3;
+    testing::InitGoogleTest(&count, args);
+    AssertSetHook(TestFailingAssertHook);
+    return RUN_ALL_TESTS();
+}
+
+TEST(QvUiDistrict, AskedAnsweredAgedPurgedAndIgnored) {
+    ChildResult result = RunChild("QvUiDistrictRun");
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_NE(result.output.find("[  PASSED  ] 2 tests"), std::string::npos) << result.output;
 }
