@@ -238,7 +238,7 @@ CHILD_SCENARIO(QvPrefDelays) {
         PCHECK(!written());
         base += 100000;
     }
-    PCHECK_EQ(capture.count(), 0);
+    PCHECK_NO_ASSERTIONS(capture);
     return g_prefFailures;
 }
 

@@ -33,6 +33,14 @@ extern int g_prefFailures;
         }                                                                          \
     } while (0)
 
+// Every assertion the capture saw is a failure of the child.
+#define PCHECK_NO_ASSERTIONS(capture)                                              \
+    do {                                                                           \
+        for (auto& e_ : (capture).entries())                                       \
+            printf("assertion: %s at %s:%d\n", e_.expression.c_str(), e_.path.c_str(), e_.line); \
+        PCHECK_EQ((capture).count(), 0);                                           \
+    } while (0)
+
 // Runs the scenario in a child; the test fails with the child's output when
 // any check failed.
 inline void RunPrefChild(const char* scenario, std::vector<std::wstring> args = {}) {

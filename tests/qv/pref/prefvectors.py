@@ -45,11 +45,14 @@ SLOT_ORDER = "ab"
 # Account values by key: stored forms.
 ACCT_VALUES = {
     27: 1,      # AutoTournPartySort set to 0, stored 1
-    29: 18, 30: 7, 31: 18, 32: 7,
+    29: 8,      # DistrictLastVisitedLanguage set to 8: bit length 4, code 1
+    30: 7,      # bit length 3, code 0
+    31: 255,    # set to 255: bit length 8, code 2
+    32: 7,
     24: 2,      # SkillListFilterRarity default 2
     25: 7,      # SkillListSortMethod set to 3, stored 7
     26: 2,      # SkillListViewMode default 2
-    33: 300,    # Vote
+    33: 65535,  # Vote: bit length 16, code 3
     40: 2,      # ClockMode
 }
 
