@@ -171,3 +171,172 @@ CHILD_SCENARIO(QvPrefDataGolden) {
 TEST(QvPrefData, GoldenBytesAndRoundTrip) {
     RunPrefChild("QvPrefDataGolden");
 }
+
+namespace {
+
+// An 'f' body of n bytes per bitmap with key 72 (account flag 0) present and
+// on as given.
+Bytes Flag72(bool on) {
+    Bytes body;
+    body.u8(12);
+    for (unsigned i = 0; i < 12; ++i)
+        body.u8(i == 9 ? 1 : 0);
+    for (unsigned i = 0; i < 12; ++i)
+        body.u8(i == 9 && on ? 1 : 0);
+    return body;
+}
+
+bool ReadAccount(const Bytes& data) {
+    return PrefDataRead(PREF_LOCATION_ACCT, (unsigned)data.b.size(), data.b.empty() ? nullptr : data.b.data());
+}
+
+bool ReadCharacter(const Bytes& data) {
+    return PrefDataRead(PREF_LOCATION_CHAR, (unsigned)data.b.size(), data.b.data());
+}
+
+}  // namespace
+
+CHILD_SCENARIO(QvPrefDataConvert) {
+    (void)argc;
+    (void)argv;
+    AssertCapture capture;
+    PrefArchive archive;
+    PrefInitialize();
+
+    // Account version 1: one flag word and an old key-map record.
+    PrefSetFlag(23, 0);
+    PrefSetFlag(22, 1);
+    PCHECK(ReadAccount(Bytes().u16(1).u8('f').u16(0x0008).u8('k').u8(1).u8(5).u8(200)));
+    PCHECK_EQ(PrefGetFlag(23), 1);      // key 3: on
+    PCHECK_EQ(PrefGetFlag(47), 0);      // key 4: present, off
+    PCHECK_EQ(PrefGetFlag(22), 0);      // key 5: present, off
+    PCHECK_EQ(PrefGetKeyMap()[5], 200);
+
+    // Version 2: {present; on} words.
+    PCHECK(ReadAccount(Bytes().u16(2).u8('f').u16(0x0010).u16(0x0010)));
+    PCHECK_EQ(PrefGetFlag(47), 1);
+
+    // Version 3: records get their lengths; windows 44..72 lose their
+    // visible bit on the way.
+    Bytes v3;
+    v3.u16(3).u8('s').u8(3).u16('h').u16('i').u16(0);
+    v3.u8('w').u8(7);
+    for (unsigned i = 0; i < 7; ++i)
+        v3.u8(i == 2 ? 0x80 : i == 6 ? 0x02 : 0);      // keys 23 (window 44) and 49 (window 0)
+    v3.u8(0x61).u8(5).u8(10).u8(6).u8(20);             // key 23: visible, both pairs short
+    v3.u8(0x61).u8(7).u8(11).u8(8).u8(21);             // key 49
+    PCHECK(ReadAccount(v3));
+    PCHECK(!wcscmp(PrefGetString(PREF_STRING_SLOT_ORDER), L"hi"));
+    PCHECK(!PrefGetWindowVisible(44));
+    PCHECK(PrefGetWindowVisible(0));
+    PCHECK(SameWindow(0, {PREF_WINDOW_VISIBLE, 7, 8, 11 - 7, 21 - 8}));
+
+    // Versions 4-7: after a complete walk, the windows that version changed
+    // go back to their defaults.
+    struct Reset {
+        unsigned version;
+        std::vector<unsigned> windows;
+    } resets[] = {{4, {18, 56}}, {5, {7}}, {6, {73}}, {7, {55}}, {8, {}}};
+    for (auto& r : resets) {
+        printf("version %u\n", r.version);
+        PrefResetAccount();
+        PrefWindow moved = {PREF_WINDOW_PLACE_LEFT, 1, 2, 3, 4};
+        for (unsigned w : {0u, 7u, 18u, 55u, 56u, 73u})
+            PrefSetWindow(w, &moved);
+        std::vector<uint8_t> data = Build(PREF_LOCATION_ACCT);
+        data[0] = (uint8_t)r.version;
+        PrefResetAccount();
+        PCHECK(PrefDataRead(PREF_LOCATION_ACCT, (unsigned)data.size(), data.data()));
+        for (unsigned w : {0u, 7u, 18u, 55u, 56u, 73u}) {
+            bool reset = false;
+            for (unsigned x : r.windows)
+                reset |= x == w;
+            PCHECK_EQ(PrefIsWindowDefault(w), reset);
+        }
+    }
+
+    // Character version 2: bits and pairs; none of its flag keys is a
+    // character flag now, so nothing changes, but it converts.
+    unsigned before = PrefGetFlag(13);
+    PCHECK(ReadCharacter(Bytes().u16(2).u8(0x07).u8(1).u8(2)));
+    PCHECK_EQ(PrefGetFlag(13), before);
+    // Version 3: one mask word for present and on (key 10 is flag 13).
+    PrefSetFlag(13, 0);
+    PCHECK(ReadCharacter(Bytes().u16(3).u8('f').u16(0x0400)));
+    PCHECK_EQ(PrefGetFlag(13), 1);
+    // Version 4: its key-map and window records are dropped.
+    unsigned key3 = PrefGetKeyMap()[3];
+    PCHECK(ReadCharacter(Bytes().u16(4).u8('f').u16(0x0400).u16(0).u8('w').u8(1).u8(0x01).u8(0x60).u8(0).u8(0)
+                             .u8(0).u8(0).u8('k').u8(1).u8(3).u8(4)));
+    PCHECK_EQ(PrefGetFlag(13), 0);
+    PCHECK_EQ(PrefGetKeyMap()[3], key3);
+
+    // Character data first hides window 93.
+    PrefWindow shown = {PREF_WINDOW_VISIBLE, 0, 0, 0, 0};
+    PrefSetWindow(93, &shown);
+    PrefSetCharacterData(0, nullptr);
+    PCHECK(!PrefGetWindowVisible(93));
+
+    PCHECK_NO_ASSERTIONS(capture);
+    return g_prefFailures;
+}
+
+TEST(QvPrefData, Conversions) {
+    RunPrefChild("QvPrefDataConvert");
+}
+
+CHILD_SCENARIO(QvPrefDataDamaged) {
+    (void)argc;
+    (void)argv;
+    AssertCapture capture;
+    PrefArchive archive;
+    PrefInitialize();
+    const unsigned key0 = PrefGetKeyMap()[0];
+    struct Case {
+        const char* name;
+        Bytes data;
+        bool applied;       // the walk completed
+        unsigned flag0;     // account flag 0 afterwards (key 72)
+        const wchar_t* slotOrder;
+    } cases[] = {
+        {"empty", Bytes(), false, 0, L""},
+        {"one byte", Bytes().u8(8), false, 0, L""},
+        {"version 9", Bytes().u16(9).rec('f', Flag72(true)), false, 0, L""},
+        {"flags record cut", Bytes().u16(8).u8('f').u16(25).u8(12).u8(0).u8(0), false, 0, L""},
+        {"record header cut", Bytes().u16(8).rec('f', Flag72(true)).u8('v').u8(3), false, 1, L""},
+        {"value stream runs out",
+         Bytes().u16(8).rec('f', Flag72(true)).rec('v', Bytes().u8(5).u8(0).u8(0).u8(0).u8(0).u8(2).u8(0xFF)),
+         false, 1, L""},
+        {"key code 117", Bytes().u16(8).rec('f', Flag72(true)).rec('K', Bytes().u16(1).u16(117).u16(5)), false, 1,
+         L""},
+        {"string count past the end", Bytes().u16(8).rec('s', Bytes().u8(10).u16('a').u16('b')), false, 0, L""},
+        {"string without its terminator", Bytes().u16(8).rec('s', Bytes().u8(3).u16('a').u16('b').u16('c')), true, 0,
+         L"abc"},
+        {"unknown record skipped", Bytes().u16(8).rec('z', Bytes().u8(1).u8(2)).rec('f', Flag72(true)), true, 1, L""},
+        {"unknown record past the end", Bytes().u16(8).u8('z').u16(50).u8(1).u8(2), false, 0, L""},
+        {"window record cut", Bytes().u16(8).rec('f', Flag72(true)).rec('w', Bytes().u8(1).u8(1).u8(0)), false, 1,
+         L""},
+        {"version 1 with a newer record", Bytes().u16(1).u8('s').u8(1).u16(0), false, 0, L""},
+        {"version 0", Bytes().u16(0), false, 0, L""},
+    };
+    for (auto& c : cases) {
+        printf("case: %s\n", c.name);
+        PrefResetAccount();
+        TestLogLines log;
+        PCHECK_EQ(ReadAccount(c.data), c.applied);
+        PCHECK_EQ(PrefGetFlag(0), c.flag0);
+        PCHECK(!wcscmp(PrefGetString(PREF_STRING_SLOT_ORDER), c.slotOrder));
+        PCHECK_EQ(PrefGetKeyMap()[0], key0);
+        if (!c.applied && !c.data.b.empty())
+            PCHECK(log.Saw(L"Pref: account preferences"));
+    }
+    // Character data that no step converts.
+    PCHECK(!ReadCharacter(Bytes().u16(1).u8(0)));
+    PCHECK(!ReadCharacter(Bytes().u16(6)));
+    PCHECK_NO_ASSERTIONS(capture);
+    return g_prefFailures;
+}
+
+TEST(QvPrefData, DamagedInputIsLoggedNeverAsserted) {
+    RunPrefChild("QvPrefDataDamaged");
+}
