@@ -7,7 +7,7 @@
 
 enum : unsigned {
     PARAM_FLAG_FIRST = 0,
-    PARAM_FLAG_BMP = 1,
+    PARAM_FLAG_BMP = 1,         // "bmp": screenshots are written as BMP
     PARAM_FLAG_DIAG = 3,
     PARAM_FLAG_DSOUND = 4,
     PARAM_FLAG_IMAGE = 5,
