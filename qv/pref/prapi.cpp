@@ -183,7 +183,7 @@ void FlushLocation(unsigned location) {
             PrefDataWrite(location);
         else
             LogMsg(LOG_SEVERITY_WARNING,
-                   "Pref: %s preferences not written: the login belongs to another account",
+                   "Pref: %s preferences not written: the login does not belong to the account they came from",
                    location == PREF_LOCATION_ACCT ? "account" : "character");
         break;
     case PREF_LOCATION_LOCAL:

@@ -12,6 +12,7 @@
 #include "net/gamelib/gctrans.h"
 #include "net/gamelib/loginfixture.h"
 #include "qv/char/charcli.h"
+#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/pref/prdata.h"
 #include "preftest.h"
@@ -71,7 +72,11 @@ CHILD_SCENARIO(QvPrefLoginUpload) {
     PrefLogin login;
     PrefInitialize();
     login.Up();
+    // Without the switches, "fqdn" is off for whatever reads it before the
+    // client API starts (the download start), and on for every later reader.
+    PCHECK_EQ(ParamGetFlag(PARAM_FLAG_FQDN), 0);
     login.StartWelcomed();
+    PCHECK_EQ(ParamGetFlag(PARAM_FLAG_FQDN), 1);
     auto upload = login.RecordUploads();
 
     // The account's data arrives with the login and is applied.
@@ -105,7 +110,7 @@ CHILD_SCENARIO(QvPrefLoginUpload) {
     PrefResetAccount();
     login.Steps(4000);
     PCHECK_EQ(upload->uploads, 2);
-    PCHECK(log.Saw(L"not written: the login belongs to another account"));
+    PCHECK(log.Saw(L"not written: the login does not belong to the account they came from"));
 
     // Character data: nothing without a controlled character.
     CharCliSetControlledAgent(0);
