@@ -134,6 +134,10 @@ CHILD_SCENARIO(QvPrefDataGolden) {
     if (character != goldenChar)
         printf("character:\n%s\ngolden:\n%s\n", Hex(character).c_str(), Hex(goldenChar).c_str());
 
+    // The character's data reads back whole (its empty 's' record included).
+    PCHECK(PrefDataRead(PREF_LOCATION_CHAR, (unsigned)goldenChar.size(), goldenChar.data()));
+    PCHECK(Build(PREF_LOCATION_CHAR) == goldenChar);
+
     // Back through the reader after an account reset: the same state.
     PrefResetAccount();
     PCHECK(Build(PREF_LOCATION_ACCT) != golden);

@@ -112,6 +112,18 @@ CHILD_SCENARIO(QvPrefLoginUpload) {
     PCHECK_EQ(upload->uploads, 2);
     PCHECK(log.Saw(L"not written: the login does not belong to the account they came from"));
 
+    // Shut-down writes what is still waiting, to the account it came from.
+    GcApiSetAccountName(L"player@example");
+    {
+        TArray<uint8_t> current;
+        GcSetAuthData(&current);
+        PrefSetAccountData(current.Count(), current.Ptr());
+    }
+    PrefSetValue(PREF_VALUE_VOTE, 99);
+    PrefShutdown();
+    PCHECK(login.RunUntil([&] { return upload->uploads == 3; }));
+    PCHECK(upload->data == Built());
+
     // Character data: nothing without a controlled character.
     CharCliSetControlledAgent(0);
     uint8_t data[4] = {5, 0, 0, 0};
