@@ -41,6 +41,7 @@
 #include "base/os/win32/ossysteminfo.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mathutil.h"
+#include "base/rtl/prop.h"
 #include "base/rtl/rtltime.h"
 #include "base/rtl/str.h"
 #include "engine/event/event.h"
@@ -107,8 +108,14 @@ void Broadcast(unsigned msg, unsigned id, uintptr_t value) {
 
 void FlushTimer(const EventHdr& hdr, const void* data);
 
+// Timers need the client event context; before it exists (start-up on the
+// main thread) there is none.
+bool HaveEventContext() {
+    return PropContextGet() && EventContextGetActive();
+}
+
 void KillTimer(unsigned location) {
-    if (s_timerSet[location] && EventContextGetActive())
+    if (s_timerSet[location] && HaveEventContext())
         EventKillTimer(FlushTimer, location);
     s_timerSet[location] = false;
 }
@@ -148,7 +155,7 @@ void MarkDirty(unsigned location, unsigned volatility) {
     s_flushDelay[location] = delay;
     // Without an event context (start-up, shut-down) nothing can wait: the
     // location stays dirty and is written at shut-down or by the next change.
-    if (!EventContextGetActive())
+    if (!HaveEventContext())
         return;
     KillTimer(location);
     EventSetTimer(delay / 1000.0f, FlushTimer, location);
@@ -176,7 +183,7 @@ void FlushLocation(unsigned location) {
             PrefDataWrite(location);
         else
             LogMsg(LOG_SEVERITY_WARNING,
-                   "Pref: %s preferences not written: the login belongs to another account",
+                   "Pref: %s preferences not written: the login does not belong to the account they came from",
                    location == PREF_LOCATION_ACCT ? "account" : "character");
         break;
     case PREF_LOCATION_LOCAL:
