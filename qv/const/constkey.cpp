@@ -1,0 +1,32 @@
+// Default key bindings.
+//
+// The default map binds every key that a player presses on its own to the
+// action numbered CONST_KEY_FIRST + key code: Escape, Enter, Space, Tab, the
+// cursor block (End to Up, 23-31), F1-F12 (32-43), the digits (48-57), the
+// letters (65-90) and the numeric pad (91-105).  Modifiers (Alt, Ctrl,
+// Shift), Caps Lock, Backspace, Delete and the codes without a key keep
+// their own code: they are unbound until the player binds them on the key
+// page.  So the highest default action is 128 + 105 = 233, inside the action
+// range, and no two keys share an action.
+#include "qv/const/constkey.h"
+
+namespace {
+
+bool IsBoundByDefault(unsigned key) {
+    return key == 9 || (key >= 20 && key <= 43) || (key >= 48 && key <= 57) ||
+           (key >= 65 && key <= 105);
+}
+
+struct DefaultBindings {
+    uint32_t map[CONST_KEY_CODES];
+    DefaultBindings() {
+        for (unsigned key = 0; key < CONST_KEY_CODES; ++key)
+            map[key] = IsBoundByDefault(key) ? CONST_KEY_FIRST + key : key;
+    }
+};
+
+const DefaultBindings s_defaultBindings;
+
+}  // namespace
+
+const uint32_t* ConstKeyGetDefaultBindings() { return s_defaultBindings.map; }

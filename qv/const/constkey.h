@@ -1,0 +1,15 @@
+// Key actions and the default key bindings.  The frame system names keys by
+// codes 0-116 (their physical place on a US layout); key actions are the
+// codes from CONST_KEY_FIRST up, which the key map binds keys to.
+#pragma once
+#include <stdint.h>
+
+enum : unsigned {
+    CONST_KEY_CODES = 117,   // key codes 0-116, one key-map entry each
+    CONST_KEY_FIRST = 128,   // first key action
+    CONST_KEY_TERM = 298,    // one past the last key action (297)
+};
+
+// The default key map: CONST_KEY_CODES entries, one per key code, each the
+// key action the key triggers or the key's own code when it is unbound.
+const uint32_t* ConstKeyGetDefaultBindings();

@@ -1,0 +1,163 @@
+// District counts.
+//
+// The context is a list of query records, created with the UI context and
+// bound to the posted results (event 35) of the client context's thread.
+// A request finds or makes the record of (map, region) and, unless one is
+// pending or the last answer is fresh, sends the district query through
+// the client API (logging in again first when the login connection is
+// down).  The answer (result code 27 without error) names the map and the
+// region; it fills that record, stamps it with TimeGetMs and tells the
+// windows.  Answers for records that are gone (cleared on an account
+// change) are ignored.  Times compare as unsigned 32-bit differences, so a
+// wrapping millisecond counter does no harm.
+#include "qv/ui/uidistrictcountscontext.h"
+
+#include <string.h>
+
+#include <vector>
+
+#include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
+#include "base/rtl/rtltime.h"
+#include "engine/event/event.h"
+#include "engine/frame/frame.h"
+#include "net/gamelib/gcapi.h"
+#include "qv/mission/cli/missioncli.h"
+
+namespace DistrictCounts {
+struct Context {
+    std::vector<QueryRecord*> records;
+};
+Context* s_context;
+}  // namespace DistrictCounts
+
+using namespace DistrictCounts;
+
+namespace {
+
+const uint32_t NO_ANSWER = 0xFFFFFFFFu;
+
+QueryRecord* Find(unsigned mapId, unsigned region) {
+    if (!s_context)
+        return nullptr;
+    for (QueryRecord* record : s_context->records) {
+        if (record->mapId == mapId && record->region == region)
+            return record;
+    }
+    return nullptr;
+}
+
+void FreeRecords() {
+    for (QueryRecord* record : s_context->records)
+        delete record;
+    s_context->records.clear();
+}
+
+void OnPostedResult(const EventHdr& hdr, const void* data) {
+    if (hdr.bytes < sizeof(EventPostedRecord))
+        return;
+    const EventPostedRecord* posted = static_cast<const EventPostedRecord*>(data);
+    if (posted->code != GC_CODE_DISTRICT)
+        return;
+    if (posted->bytes < sizeof(GcDistrictResult) ||
+        hdr.bytes < sizeof(EventPostedRecord) + sizeof(GcDistrictResult)) {
+        LogMsg(LOG_SEVERITY_WARNING, "District counts: answer of %u bytes is too short", posted->bytes);
+        return;
+    }
+    GcDistrictResult result;
+    memcpy(&result, posted + 1, sizeof(result));
+    if (result.error)
+        return;
+    QueryRecord* record = Find(result.b, result.c);
+    if (!record)
+        return;
+    memcpy(record->districtCounts, result.counts, sizeof(record->districtCounts));
+    record->answered = true;
+    record->pending = false;
+    record->answerMs = TimeGetMs();
+    uint32_t message[2] = {record->mapId, record->region};
+    FrameBroadcastMessage(UI_MSG_DISTRICT_COUNTS, (uintptr_t)message, 0);
+}
+
+}  // namespace
+
+void DistrictCountsCreate() {
+    if (s_context) {
+        AssertFail("!DistrictCounts::s_context", __FILE__, __LINE__);
+        return;
+    }
+    s_context = new Context;
+    EventSetHandler(EVENT_POSTED, OnPostedResult, 0);
+}
+
+void DistrictCountsDestroy() {
+    if (!s_context)
+        return;
+    EventRemoveHandler(EVENT_POSTED, OnPostedResult);
+    FreeRecords();
+    delete s_context;
+    s_context = nullptr;
+}
+
+void DistrictCountsClear() {
+    if (s_context)
+        FreeRecords();
+}
+
+void DistrictCountsPurge() {
+    if (!s_context)
+        return;
+    unsigned now = TimeGetMs();
+    std::vector<QueryRecord*>& records = s_context->records;
+    for (size_t i = records.size(); i-- > 0;) {
+        if ((uint32_t)(now - records[i]->answerMs) > DISTRICT_COUNTS_EXPIRE_MS) {
+            delete records[i];
+            records.erase(records.begin() + i);
+        }
+    }
+}
+
+void DistrictCountsRequest(unsigned mapId, unsigned region) {
+    if (!s_context) {
+        AssertFail("DistrictCounts::s_context", __FILE__, __LINE__);
+        return;
+    }
+    QueryRecord* record = Find(mapId, region);
+    if (!record) {
+        record = new QueryRecord();
+        record->mapId = mapId;
+        record->region = region;
+        record->answerMs = NO_ANSWER;
+        s_context->records.push_back(record);
+    }
+    if (record->pending)
+        return;
+    if (record->answerMs != NO_ANSWER && (uint32_t)(TimeGetMs() - record->answerMs) < DISTRICT_COUNTS_FRESH_MS)
+        return;
+    if (!GcIsLoggedIn())
+        GcLogin(nullptr, nullptr, nullptr, nullptr);
+    GcChangeDistrict(MissionCliGetGameType(mapId, 0), mapId, region);
+    record->pending = true;
+}
+
+unsigned DistrictCountsGet(unsigned mapId, unsigned region) {
+    const QueryRecord* record = Find(mapId, region);
+    if (!record)
+        return 0;
+    if (record->answered && !record->pending && (uint32_t)(TimeGetMs() - record->answerMs) >= DISTRICT_COUNTS_FRESH_MS)
+        return 2;
+    return 1;
+}
+
+unsigned DistrictCountsQuery(unsigned mapId, unsigned region, unsigned language) {
+    const QueryRecord* record = Find(mapId, region);
+    if (!record) {
+        AssertFail("queryRecord", __FILE__, __LINE__);
+        return 0;
+    }
+    if (language >= DISTRICT_COUNT_LANGUAGES) {
+        AssertFail("language < DISTRICT_COUNT_LANGUAGES", __FILE__, __LINE__);
+        return 0;
+    }
+    return record->districtCounts[language];
+}
