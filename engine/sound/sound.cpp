@@ -1,0 +1,135 @@
+// Sound interface.
+//
+// A play call creates a handle ("HSound", key 'asnd') to a CSoundHandle, and
+// the handle object refers to one SoundInstance.  The instance lives until the
+// sound is stopped or the last handle reference goes; the handle object may
+// outlive it and then refers to no sound, which every call answers as a sound
+// that has finished.
+//
+// No output device exists yet, so an instance only records what it was given:
+// it never plays, SoundIsPlaying is false for it and SoundSetPosition reports
+// it as finished after storing the position.  This is what a caller sees of a
+// sound system that is switched off, with the difference that the values stay
+// readable (SoundGetInstance).
+#include "engine/sound/sound.h"
+
+#include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+
+namespace {
+
+const unsigned kSoundKey = HandleKey("asnd");
+
+struct CSoundHandle : CRefObject {
+    SoundInstance* instance = nullptr;
+    ~CSoundHandle() override;
+};
+
+unsigned s_instanceCount;
+
+void DeleteInstance(CSoundHandle* handle) {
+    if (!handle->instance)
+        return;
+    delete handle->instance;
+    handle->instance = nullptr;
+    --s_instanceCount;
+}
+
+CSoundHandle::~CSoundHandle() {
+    // Without an output nothing could play on after its handle went, so the
+    // instance goes with the handle.
+    DeleteInstance(this);
+}
+
+CSoundHandle* Resolve(HSound sound) {
+    CSoundHandle* handle = static_cast<CSoundHandle*>(HandleGetObject(sound, kSoundKey));
+    ASSERT(handle);
+    return handle;
+}
+
+void NoteMissingOutput() {
+    static bool s_noted;
+    if (s_noted)
+        return;
+    s_noted = true;
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "Sound output: not built, sounds are kept but not played");
+}
+
+HSound PlayInfo(const wchar_t* file, unsigned flags, const float* position, float distance) {
+    ASSERT(file);
+    NoteMissingOutput();
+    if (flags & SND_FLAG_NO_HANDLE) {
+        // A one-shot with no handle: nothing would ever refer to it again.
+        ASSERT((flags & SND_FLAG_LOOPING) == 0);
+        return nullptr;
+    }
+    SoundInstance* instance = new SoundInstance();
+    instance->file = file ? file : L"";
+    instance->flags = flags;
+    if (position) {
+        for (int i = 0; i < 3; ++i)
+            instance->position[i] = position[i];
+    }
+    instance->distance = distance;
+    instance->playing = false;
+    ++s_instanceCount;
+
+    CSoundHandle* handle = new CSoundHandle();
+    handle->instance = instance;
+    return static_cast<HSound>(HandleCreate(handle, "HSound", kSoundKey));
+}
+
+}  // namespace
+
+HSound SoundPlay(const wchar_t* file, unsigned flags) {
+    ASSERT(!(flags & SND_PLAY_NOT_ALLOWED));
+    return PlayInfo(file, flags, nullptr, 0.0f);
+}
+
+HSound SoundPlay3d(const wchar_t* file, unsigned flags, const float position[3], float distance) {
+    ASSERT(!(flags & SND_PLAY3D_NOT_ALLOWED));
+    ASSERT(position);
+    return PlayInfo(file, flags | SND_FLAG_3D | SND_FLAG_DISTANCE, position, distance);
+}
+
+void SoundStop(HSound sound, unsigned) {
+    if (CSoundHandle* handle = Resolve(sound))
+        DeleteInstance(handle);
+}
+
+bool SoundIsPlaying(HSound sound) {
+    CSoundHandle* handle = Resolve(sound);
+    return handle && handle->instance && handle->instance->playing;
+}
+
+bool SoundSetPosition(HSound sound, const float position[3]) {
+    CSoundHandle* handle = Resolve(sound);
+    if (!handle || !handle->instance || !position)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        handle->instance->position[i] = position[i];
+    return handle->instance->playing;
+}
+
+void SoundScriptSet(HSound sound, unsigned key, int value) {
+    CSoundHandle* handle = Resolve(sound);
+    if (!handle || !handle->instance)
+        return;
+    for (SoundScriptValue& v : handle->instance->script) {
+        if (v.key == key) {
+            v.value = value;
+            return;
+        }
+    }
+    handle->instance->script.push_back({key, value});
+}
+
+const SoundInstance* SoundGetInstance(HSound sound) {
+    CSoundHandle* handle = Resolve(sound);
+    return handle ? handle->instance : nullptr;
+}
+
+unsigned SoundGetInstanceCount() {
+    return s_instanceCount;
+}

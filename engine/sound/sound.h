@@ -1,0 +1,73 @@
+// Sound interface: the calls the model system and the client shell make to
+// start, move, script and stop sounds.
+//
+// The sound system has no output device yet.  Every play creates a sound
+// instance that keeps what the caller gave it (file, play flags, position,
+// distance and the script values set on it), so the instance can be read back,
+// but nothing plays: an instance is never playing.  The missing output is
+// logged once, as "not built".
+#pragma once
+#include <wchar.h>
+#include <string>
+#include <vector>
+
+struct HSound__;
+typedef HSound__* HSound;
+
+// Play flags (32-bit).  Bits 0-3 are the sound type 0..4.
+enum : unsigned {
+    SND_FLAG_TYPE_MASK = 0xF,
+    SND_FLAG_LOOPING = 0x10,
+    SND_FLAG_UNIQUE = 0x20,
+    SND_FLAG_NO_HANDLE = 0x40,
+    SND_FLAG_VOLUME = 0x80,
+    SND_FLAG_PAN = 0x100,
+    SND_FLAG_PITCH = 0x200,
+    SND_FLAG_3D = 0x400,
+    SND_FLAG_MOVING = 0x800,
+    SND_FLAG_DISTANCE = 0x1000,
+    SND_FLAG_PRIORITY = 0x2000,
+    SND_FLAG_STREAMING = 0x40000000,
+    // Flags each caller may not pass.
+    SND_PLAY_NOT_ALLOWED = 0xF0001F80,
+    SND_PLAY3D_NOT_ALLOWED = 0xF0000380,
+};
+
+// One script value of a sound.
+struct SoundScriptValue {
+    unsigned key;
+    int value;
+};
+
+// What a sound instance keeps.
+struct SoundInstance {
+    std::wstring file;        // the name given to the play call
+    unsigned flags;           // play flags; positioned sounds carry 3-D | distance
+    float position[3];
+    float distance;           // distance scale of a positioned sound
+    std::vector<SoundScriptValue> script;  // set with SoundScriptSet, in the order first set
+    bool playing;             // always false: there is no output device
+};
+
+// Starts a sound from a file (a path or an archive pseudo-path).  Returns
+// null when SND_FLAG_NO_HANDLE is set.  flags must not hold
+// SND_PLAY_NOT_ALLOWED bits; file must not be null.
+HSound SoundPlay(const wchar_t* file, unsigned flags);
+// Starts a positioned sound at position; distance becomes its distance scale.
+// flags must not hold SND_PLAY3D_NOT_ALLOWED bits.
+HSound SoundPlay3d(const wchar_t* file, unsigned flags, const float position[3], float distance);
+// Stops the sound: its instance is deleted, the handle stays open and refers
+// to no sound.  Close the handle with HandleClose.
+void SoundStop(HSound sound, unsigned fadeMs);
+// True while the sound plays.
+bool SoundIsPlaying(HSound sound);
+// Moves the sound (the instance keeps the position); false once the sound has
+// finished, and a sound that does not play has finished.
+bool SoundSetPosition(HSound sound, const float position[3]);
+// Sets a variable of the sound's script context.
+void SoundScriptSet(HSound sound, unsigned key, int value);
+
+// The instance behind sound, null when the handle refers to none.
+const SoundInstance* SoundGetInstance(HSound sound);
+// Instances alive (each open handle of a sound not stopped holds one).
+unsigned SoundGetInstanceCount();
