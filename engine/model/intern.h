@@ -16,6 +16,10 @@
 #include "engine/gr/grgeo.h"
 #include "engine/model/mdlchunk.h"
 
+struct MdlMtls;
+struct HGrTexture__;
+typedef HGrTexture__* HGrTexture;
+
 // ---- load codes ----
 // What a parse reports; 0 is success.  Logged as "Model: load failed on
 // '%S' (%u)".
@@ -254,6 +258,7 @@ struct ModelGeometry : ModelFileData {
 
     unsigned m_texFileCount = 0;      // chunk 4005
     wchar_t** m_texFiles = nullptr;
+    HGrTexture* m_baseTexs = nullptr;  // one per list entry, null until a layer needs it
     unsigned m_mtlFileCount = 0;      // chunk 4013
     wchar_t** m_mtlFiles = nullptr;
 
@@ -281,6 +286,9 @@ struct ModelGeometry : ModelFileData {
     unsigned m_visActionCount = 0;
     MdlVisActionList* m_visActions = nullptr;
     MdlParticles m_sClouds = {};
+    // Material sets built for models of this geometry (engine/model/mdlmtl.h),
+    // long-held ones first.
+    TList<MdlMtls> m_lMtls;
 };
 
 // ---- parsed skeleton (chunk 4001) ----

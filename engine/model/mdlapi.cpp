@@ -21,11 +21,13 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/file.h"
+#include "base/rtl/log.h"
 #include "engine/gr/grtex.h"
 #include "engine/model/intern.h"
 #include "engine/model/mdlbuild.h"
 #include "engine/model/mdlimpostor.h"
 #include "engine/model/mdlload.h"
+#include "engine/model/mdlmtl.h"
 #include "engine/model/mdltex.h"
 
 namespace {
@@ -107,7 +109,7 @@ CModel::CModel()
       m_blendElapsed(0), m_blendTotal(0), m_blendRampIn(0), m_blendRampOut(0), m_fadeInStart(0),
       m_linkedChildCount(0), m_seqA{0, 0, nullptr}, m_seqB{0, 0, nullptr}, m_clouds(nullptr), m_iCloths(nullptr),
       m_lights(nullptr), m_lightnings(nullptr), m_streaks(nullptr), m_mtls(nullptr), m_mtlsBlended(nullptr),
-      m_attach(nullptr), m_deformers(12), m_blitTex{}, m_texEffects{}, m_texMode(0), m_overlayType(0),
+      m_attach(nullptr), m_deformers(12), m_blitTex{}, m_texEffects{}, m_texMode(0), m_texParams{}, m_overlayType(0),
       m_visibility(0xFFFFFFFFu), m_targetOpacity(255), m_alpha(255), m_state(0), m_state2(0), m_eventSounds(16),
       m_soundVars(32), m_emitterSounds(16), m_lightningPoints{}, m_color{0.4f, 0.4f, 0.5f, 1.0f} {}
 
@@ -258,4 +260,10 @@ CModel* ModelResolve(HModel model) {
 
 unsigned ModelGetCount() {
     return s_modelCount;
+}
+
+// Putting a material set on the renderer model comes with the build of
+// renderer models; until then a model keeps the placeholder's material.
+void ModelApplyMaterials(CModel*) {
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "ModelApplyMaterials: not built");
 }

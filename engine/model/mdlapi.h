@@ -150,6 +150,7 @@ public:
     HGrTexture m_blitTex[MODEL_NUM_TEX_BLITIDS];
     uint8_t m_texEffects[4];
     uint32_t m_texMode;
+    uint32_t m_texParams[4][4];     // texture parameters 0-3, four words each
     uint32_t m_overlayType;
     uint32_t m_visibility;
     uint32_t m_targetOpacity;

@@ -56,6 +56,7 @@
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grmat.h"
 #include "engine/model/intern.h"
+#include "engine/model/mdlmtl.h"
 #include "engine/model/mdlfvf.h"
 #include "engine/model/mdlload.h"
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -91,6 +92,7 @@ static void FreeBlocks(ModelFileData* rec) {
 }
 
 ModelGeometry::~ModelGeometry() {
+    MdlMtlsDestroyGeometry(this);
     ModelGeometryClearArrays(this);
 }
 
