@@ -17,6 +17,7 @@
 #include "engine/gr/grmat.h"
 #include "engine/gr/grtex.h"
 #include "engine/model/intern.h"
+#include "engine/model/mdlapi.h"
 #include "engine/model/mdlload.h"
 #include "engine/model/mdlmtl.h"
 #include "engine/model/mdlshaders.h"
@@ -442,4 +443,44 @@ TEST(MdlMtlColor, ComplexityColours) {
     };
     for (auto& k : cases)
         EXPECT_EQ(k.color, MdlTexComplexityColor(k.parts)) << k.parts;
+}
+
+// On a model: readiness waits for a set unless a sync hold is taken; the
+// texture modes build their sets (mode 2 marks the model's colours), an
+// unknown mode changes nothing, and a texture parameter past 3 is refused.
+TEST_F(MdlMtl, TextureModesParamsAndReadiness) {
+    TempDir dir;
+    std::wstring path = dir.file(L"missing.mdl");
+    HModel h = ModelCreate(path.c_str(), nullptr, 0, nullptr);
+    ASSERT_NE(nullptr, h);
+    CModel* m = ModelResolve(h);
+    ASSERT_NE(nullptr, m->m_geom);
+    EXPECT_FALSE(ModelMaterialsReady(h));
+    ModelHoldSyncTextures(true);
+    EXPECT_TRUE(ModelMaterialsReady(h));
+    ModelHoldSyncTextures(false);
+
+    EXPECT_EQ(1u, MdlTexSetTextureMode(m, 2));
+    ASSERT_NE(nullptr, m->m_mtls);
+    EXPECT_EQ((int32_t)MDLMTL_KEY_COMPLEXITY, m->m_mtls->key);
+    EXPECT_EQ(2u, m->m_texMode);
+    EXPECT_NE(0u, m->m_state & MDLMTL_SET_FLAG_EFFECT);
+    EXPECT_EQ(0u, MdlTexSetTextureMode(m, 3));
+    EXPECT_EQ(2u, m->m_texMode);
+    EXPECT_EQ(1u, MdlTexSetTextureMode(m, 0));
+    EXPECT_EQ(0, m->m_mtls->key);
+    EXPECT_EQ(1u, m->m_mtls->refCount);
+    EXPECT_TRUE(ModelMaterialsReady(h));
+
+    const uint32_t value[4] = {1, 2, 3, 4};
+    MdlTexSetTextureParam(m, 3, value);
+    EXPECT_EQ(4u, m->m_texParams[3][3]);
+    {
+        AssertCapture capture;
+        MdlTexSetTextureParam(m, 4, value);
+        EXPECT_TRUE(capture.saw("No valid case for switch variable 'param'"));
+    }
+    HandleClose(h);
+    MdlMtlsPurgeAll();
+    ModelDataPurgeAll();
 }
