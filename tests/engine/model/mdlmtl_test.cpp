@@ -353,6 +353,45 @@ TEST_F(MdlMtl, ShaderMaterialByCapability) {
     GrDdiMaterialGetTextures(setId, &count, &ids);
     ASSERT_EQ(1u, count);
     EXPECT_EQ(IGrTextureGetId(IGrTextureFromHandle(m_base[1])), ids[0]);
+    MdlMtlsRelease(m_geom, m_setA);
+    m_setA = nullptr;
+    MdlMtlsPurgeAll();
+
+    // Three layers: the base pass of layer 1, then layer 2 over layer 1
+    // blended by layer 2's op (3 drawn as 4).
+    Layered({Layer(0, 0, 0), Layer(0, 0, 1), Layer(3, 0, 2)}, 1);
+    Build(&m_setA, 0);
+    shaderId = ShaderOf(m_setA->mtls[0]);
+    p = PassOf(shaderId, 0);
+    ASSERT_EQ(2u, p.stages);
+    EXPECT_EQ(0xC03u, p.stage[0].argFlags);
+    EXPECT_EQ(13u, p.stage[0].colorOp);
+    EXPECT_EQ(0u, p.stage[1].colorOp);          // frame blend of the first pass
+    Pass second = PassOf(shaderId, 1);
+    ASSERT_EQ(3u, second.stages);
+    EXPECT_EQ(1u, second.last);
+    EXPECT_EQ(3u, second.stage[0].argFlags);
+    EXPECT_EQ(16u, second.stage[0].alphaOp);
+    EXPECT_EQ(2u, second.stage[1].argFlags);
+    EXPECT_EQ(0x80000u, second.stage[1].texFlags & 0x80000);
+    EXPECT_EQ(4u, second.stage[2].colorOp);     // frame blend: layer 2's op
+}
+
+TEST(MdlMtlFlags, BuildFlagsAndBlendSortOrder) {
+    struct {
+        uint32_t model, build;
+    } flags[] = {{0, 0x2}, {0x20, 0}, {0x40, 0x1002}, {0x80, 0x102}, {0x100, 0x802}, {0x1E0, 0x1900}};
+    for (auto& k : flags)
+        EXPECT_EQ(k.build, MdlMtlBuildFlags(k.model)) << std::hex << k.model;
+    ModelHoldSyncTextures(true);
+    EXPECT_EQ(0u, MdlMtlBuildFlags(0));
+    ModelHoldSyncTextures(false);
+
+    struct {
+        unsigned sort, op, result;
+    } orders[] = {{11, 0, 15}, {2, 1, 15}, {2, 2, 15}, {2, 7, 15}, {2, 8, 15}, {2, 0, 11}, {15, 3, 11}};
+    for (auto& k : orders)
+        EXPECT_EQ(k.result, MdlTexBlendSortOrder(k.sort, k.op)) << k.sort << " " << k.op;
 }
 
 // The blended chain: a material that neither a program nor the one-pass
