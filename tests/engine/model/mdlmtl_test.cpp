@@ -23,6 +23,7 @@
 #include "engine/model/mdlshaders.h"
 #include "engine/model/mdltex.h"
 #include "tests/engine/gr/dx9/dx9proxytest.h"
+#include "tests/engine/gr/zmatwriter.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -522,4 +523,59 @@ TEST_F(MdlMtl, TextureModesParamsAndReadiness) {
     HandleClose(h);
     MdlMtlsPurgeAll();
     ModelDataPurgeAll();
+}
+
+// A binary material's file is named relative to the model file's folder;
+// the material is made from it with the set's textures and the flags the
+// material loader adds while the variant is 0.
+TEST_F(MdlMtl, BinaryMaterialFileBesideTheModel) {
+    TempDir dir;
+    std::vector<uint8_t> file = ZmatFile({ZmatGrmtChunk(ZmatGrmt()), ZmatGrsnChunk({{0, 0, 0xFFFFFFFF, 0, 0}})});
+    std::wstring path = dir.file(L"glow.zmat");
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(file.data(), 1, file.size(), f);
+    fclose(f);
+
+    ModelGeometry* geom = ModelGeometryCreate(dir.file(L"Model.mdl").c_str());
+    wchar_t name[] = L"Glow.ZMAT";
+    wchar_t* names[] = {name};
+    MdlBinaryTex tex = {0, 1, MDLTEX_SLOT_ORDINARY};
+    MdlBinaryMtl binary = {};
+    binary.texCount = 1;
+    geom->m_mtlFileCount = 1;
+    geom->m_mtlFiles = names;
+    geom->m_texFileCount = 3;
+    geom->m_baseTexs = m_base;
+    geom->m_binaryMtls.mtlCount = 1;
+    geom->m_binaryMtls.mtls = &binary;
+    geom->m_binaryMtls.texCount = 1;
+    geom->m_binaryMtls.texs = &tex;
+
+    HGrTexture none[MDLMTL_NUM_SLOTS] = {};
+    uint32_t word = 0;
+    MdlMtls* set = nullptr;
+    MdlTexBuildMaterialSet(geom, 0, none, 0, &set, &word);
+    ASSERT_NE(nullptr, set);
+    ASSERT_NE(nullptr, set->mtls[0]);
+    for (int frame = 0; frame < 50 && !IGrMaterialIsValid(IGrMaterialResolve(set->mtls[0])); ++frame)
+        GrDeviceEndFrame(m_device);
+    EXPECT_TRUE(IGrMaterialIsValid(IGrMaterialResolve(set->mtls[0])));
+    unsigned shaderId = 0, setId = 0, sort = 0;
+    uint32_t shaderFlags = 0, materialFlags = 0;
+    IGrMaterialGetInfo(IGrMaterialResolve(set->mtls[0]), &shaderId, &shaderFlags, &setId, &materialFlags, &sort);
+    EXPECT_EQ(0x4002u, materialFlags & 0x4002);
+    unsigned count = 0;
+    const unsigned* ids = nullptr;
+    GrDdiMaterialGetTextures(setId, &count, &ids);
+    ASSERT_EQ(1u, count);
+    EXPECT_EQ(IGrTextureGetId(IGrTextureFromHandle(m_base[1])), ids[0]);
+
+    MdlMtlsRelease(geom, set);
+    MdlMtlsPurgeAll();
+    geom->m_mtlFileCount = geom->m_texFileCount = 0;
+    geom->m_mtlFiles = nullptr;
+    geom->m_baseTexs = nullptr;
+    geom->m_binaryMtls = MdlBinaryMtls{};
+    ModelDataDestroy(geom);
 }
