@@ -293,8 +293,16 @@ struct Layers {
 
 void FillLayers(ModelGeometry* geom, const MdlLayeredMtl& mtl, const HGrTexture* blitTexs, HGrTexture* mipTexs,
                 bool mip, Layers* out) {
-    const MdlLayer* layers = geom->m_layeredMtls.layers + mtl.firstLayer;
-    out->count = mtl.shaderCount < MAX_LAYERS ? mtl.shaderCount : MAX_LAYERS - 1;
+    const MdlLayeredMtls& table = geom->m_layeredMtls;
+    const MdlLayer* layers = table.layers + mtl.firstLayer;
+    // The load keeps every material's layers inside the layer table and
+    // below 16; a set never reads past either.
+    unsigned count = mtl.shaderCount < MAX_LAYERS ? mtl.shaderCount : MAX_LAYERS - 1;
+    if (mtl.firstLayer > table.layerCount)
+        count = 0;
+    else if (count > table.layerCount - mtl.firstLayer)
+        count = table.layerCount - mtl.firstLayer;
+    out->count = count;
     for (unsigned i = 0; i < out->count; ++i) {
         const MdlLayer& l = layers[i];
         out->textures[i] = mip ? MipTexture(geom, mipTexs, l.texIndex)
