@@ -104,6 +104,3 @@ void MdlTexReleaseGeometry(ModelGeometry* geom);
 // Drops the objects shared by every model's materials, both effects tables
 // and every unused material set.
 void MdlTexShutdown();
-
-// Until the material sets take it over (engine/model/mdlmtl.*).
-void MdlMtlsRelease(ModelGeometry* geom, MdlMtls* mtls);
