@@ -16,6 +16,7 @@
 #include "engine/model/mdlmtl.h"
 #include "engine/model/mdltex.h"
 #include "engine/sound/sound.h"
+#include "tests/engine/gr/grddstest.h"
 #include "tests/engine/model/mdltest.h"
 #include "tests/support/testmdlwriter.h"
 
@@ -208,6 +209,11 @@ TEST_F(MdlBuild, ClothSubmodelsFollowTheGeosets) {
     ASSERT_TRUE(m->m_iCloths && m->m_iCloths[0]);
     EXPECT_EQ(static_cast<const void*>(gr->m_submodel[3].geometry), HandleGetObject(m->m_iCloths[0], HandleKey("grgm")));
     EXPECT_EQ(gr->m_submodel[3].material, IGrMaterialResolve(m->m_mtls->mtls[1]));
+
+    // Texture mode 2 colours the three geosets and the cloth: (51, 255, 51).
+    EXPECT_EQ(MdlTexSetTextureMode(m, 2), 1u);
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(gr->m_submodel[i].color, 0xFF33FF33u) << i;
     HandleClose(h);
 
     // A record cut short is refused: the placeholder.
@@ -329,6 +335,46 @@ TEST_F(MdlBuild, PermanentSpawnIsLinkedAtItsKey) {
     EXPECT_EQ(ModelGetCount(), before + 2);
     HandleClose(h);
     EXPECT_EQ(ModelGetCount(), before);
+}
+
+TEST_F(MdlBuild, TwoModelsOfOneFilePaintDifferentSlots) {
+    std::vector<uint8_t> red;
+    std::string dds = GrTestDds(4, 4, false, false, {{{GrTestDdsLevel(4, 4, 0xFFFF0000)}}});
+    red.assign(dds.begin(), dds.end());
+    WriteDisk(L"skin.dds", red);
+    WriteDisk(L"team.dds", red);
+    TestMdlFile f;
+    f.textures = {L"skin.dds", L"team.dds"};
+    f.geometry.slotCodes = 1;
+    f.geometry.layered = {Material(0, 0), Material(1, 1)};
+    f.geometry.geosets = {TestMdlGeoset::Triangle(0), TestMdlGeoset::Triangle(1)};
+    std::wstring path = WriteDisk(L"painted.mdl", f.Bytes());
+    const MathVec3 origin = {0, 0, 0};
+    HModel a = ModelCreate(path.c_str(), &origin, MODEL_CREATE_NO_IMPOSTOR, nullptr);
+    HModel b = ModelCreate(path.c_str(), &origin, MODEL_CREATE_NO_IMPOSTOR, nullptr);
+    CModel* ma = ModelResolve(a);
+    CModel* mb = ModelResolve(b);
+    ASSERT_TRUE(ma->m_blitTex[0] && ma->m_blitTex[1] && mb->m_blitTex[0] && mb->m_blitTex[1]);
+
+    const uint32_t green = 0xFF00FF00, blue = 0xFF0000FF;
+    HGrTexture g = GrTextureCreateSolid(&green), bl = GrTextureCreateSolid(&blue);
+    // The modifications wait for the files' loads; both are done at once.
+    GrTextureBlt(ma->m_blitTex[0], Coord2u{0, 0}, g, 0);
+    GrTextureBlt(mb->m_blitTex[1], Coord2u{0, 0}, bl, 0);
+    HandleClose(g);
+    HandleClose(bl);
+    auto texel = [](HGrTexture tex) {
+        IGrTextureFinish(IGrTextureFromHandle(tex));
+        uint32_t out[16] = {};
+        DdiTextureBlt(IGrTextureGetId(IGrTextureFromHandle(tex)), out, GR_FORMAT_ARGB_8888, 16, 0);
+        return out[0];
+    };
+    EXPECT_EQ(texel(ma->m_blitTex[0]), 0xFF00FF00u);
+    EXPECT_EQ(texel(ma->m_blitTex[1]), 0xFFFF0000u);
+    EXPECT_EQ(texel(mb->m_blitTex[0]), 0xFFFF0000u);
+    EXPECT_EQ(texel(mb->m_blitTex[1]), 0xFF0000FFu);
+    HandleClose(a);
+    HandleClose(b);
 }
 
 TEST_F(MdlBuild, SetBlitTextureGivesAFreshDuplicateAndRebuildsTheSets) {
