@@ -14,6 +14,7 @@
 #include "base/rtl/str.h"
 #include "base/services/riff.h"
 #include "engine/gr/grgeo.h"
+#include "engine/gr/grtex.h"
 #include "engine/model/mdlchunk.h"
 
 struct MdlMtls;
@@ -258,7 +259,6 @@ struct ModelGeometry : ModelFileData {
 
     unsigned m_texFileCount = 0;      // chunk 4005
     wchar_t** m_texFiles = nullptr;
-    HGrTexture* m_baseTexs = nullptr;  // one per list entry, null until a layer needs it
     unsigned m_mtlFileCount = 0;      // chunk 4013
     wchar_t** m_mtlFiles = nullptr;
 
@@ -289,6 +289,17 @@ struct ModelGeometry : ModelFileData {
     // Material sets built for models of this geometry (engine/model/mdlmtl.h),
     // long-held ones first.
     TList<MdlMtls> m_lMtls;
+
+    // ---- renderer objects of the file, made by the first build ----
+    // The arrays are blocks of the record; the handles are closed when the
+    // geometry is cleared (ModelBuildReleaseGeometry).
+    bool m_keysResolved = false;               // material keys resolved against the skeleton
+    HGrGeoset* m_grGeosets = nullptr;          // 3 x geosets: level 0s, level 1s, level 2s
+    HGrTexture* m_baseTexs = nullptr;          // per texture list entry, null until a layer needs it
+    HGrTexture m_fileBlitTexs[6] = {};         // per slot, the texture the file names for it
+    HGrTexture m_fileBlitCompanions[6] = {};   // per slot, the next list entry
+    HGrTexture* m_mipTexs = nullptr;           // texture mode 1, per list entry
+    uint32_t* m_clothMtls = nullptr;           // per cloth, its material
 };
 
 // ---- parsed skeleton (chunk 4001) ----

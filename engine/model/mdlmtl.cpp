@@ -38,12 +38,8 @@
 #include <vector>
 
 #include "base/os/win32/exe/errdump/ederror.h"
-#include "base/os/win32/ospath.h"
-#include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
-#include "base/rtl/path.h"
-#include "base/rtl/str.h"
 #include "engine/gr/grbuild.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grmatfile.h"
@@ -52,6 +48,7 @@
 #include "engine/model/mdlapi.h"
 #include "engine/model/mdlshaders.h"
 #include "engine/model/mdltex.h"
+#include "engine/model/mdltexfx.h"
 
 namespace {
 
@@ -651,18 +648,7 @@ HGrMaterial MdlTexLoadMaterialFile(const wchar_t* modelFileName, const wchar_t* 
     if (!materialFileName)
         return nullptr;
     wchar_t name[MTL_PATH_CHARS];
-    StrCopy(name, materialFileName, MTL_PATH_CHARS);
-    if (modelFileName && !ExtractArchiveFileId(modelFileName, nullptr)) {
-        wchar_t folder[MTL_PATH_CHARS];
-        PathRemoveFilename(folder, modelFileName, MTL_PATH_CHARS);
-        if (folder[0] && PathIsRelative(materialFileName)) {
-            wchar_t joined[MTL_PATH_CHARS];
-            PathAppend(joined, folder, materialFileName, MTL_PATH_CHARS);
-            if (!PathFromString(name, joined, MTL_PATH_CHARS))
-                return nullptr;
-            StrLowerInPlace(name, MTL_PATH_CHARS);
-        }
-    }
+    MdlTexResolveName(modelFileName, materialFileName, name);
     if (!ModelGetMaterialVariant())
         materialFlags |= 0x4000;
     return GrMaterialCreateFromFile(name, textureCount, textures, transformCount, transforms, materialFlags);

@@ -177,12 +177,3 @@ HGrMaterial MdlTexLoadMaterialFile(const wchar_t* modelFileName, const wchar_t* 
                                    unsigned textureCount, const HGrTexture* textures, unsigned transformCount,
                                    const int* transforms, uint32_t materialFlags);
 
-// ---- from the texture effects and the model operations ----
-struct ModelEffects;
-// Appends the key's effect layers to a layered material's five arrays;
-// false when the table has no entry for the key.
-bool MdlTexFindLayerEffect(ModelEffects* table, int32_t key, unsigned* layerCount, HGrTexture* textures,
-                           unsigned* ops, uint32_t* layerFlags, int* coordSources, int* layerValues,
-                           unsigned transformTrackCount, uint32_t* setFlags, const void** entryOut);
-// Puts the model's current material set on its renderer model.
-void ModelApplyMaterials(CModel* model);

@@ -75,6 +75,10 @@ void ModelEffectsInitialize(ModelEffects* table, const wchar_t* fileName);
 void ModelEffectsRelease(ModelEffects* table);
 
 // ---- geometry textures and slots ----
+// The file name a name of the model file (a texture or material file) is
+// opened by: relative names are taken from the model file's folder; out
+// holds 260 characters.
+void MdlTexResolveName(const wchar_t* modelFileName, const wchar_t* name, wchar_t* out);
 // Resolves a texture name against the model file and opens it (lazily
 // loaded by the renderer); null only when the renderer refuses the name.
 // With cube the result is an HGrTextureCube cast to HGrTexture.
@@ -104,6 +108,3 @@ void MdlTexReleaseGeometry(ModelGeometry* geom);
 // Drops the objects shared by every model's materials, both effects tables
 // and every unused material set.
 void MdlTexShutdown();
-
-// Until the material sets take it over (engine/model/mdlmtl.*).
-void MdlMtlsRelease(ModelGeometry* geom, MdlMtls* mtls);
