@@ -241,6 +241,7 @@ TEST_F(MdlTex, MipTextureStopsAtTheStoredChainAndFallsBackToWhite) {
     // Fallbacks: white, the shared white texture's picture.
     std::wstring odd = WriteFile(L"odd.dds", WhiteDxt1(300, 256, 1));
     std::wstring argb = WriteFile(L"argb.dds", GrTestDds(4, 4, false, false, {{{GrTestDdsLevel(4, 4, 0xFF123456)}}}));
+    TestLogLines log;
     const wchar_t* names[] = {odd.c_str(), argb.c_str(), L"missing.dds", L""};
     for (const wchar_t* name : names) {
         HGrTexture white = MdlTexLoadMipTexture(nullptr, name);
@@ -248,6 +249,8 @@ TEST_F(MdlTex, MipTextureStopsAtTheStoredChainAndFallsBackToWhite) {
         EXPECT_EQ(Texels(white, 0)[0], 0xFFFFFFFFu) << name;
         HandleClose(white);
     }
+    EXPECT_TRUE(log.Saw(L"MdlTex: Invalid texture dimensions for '"));
+    EXPECT_TRUE(log.Saw(L"MdlTex: can't load texture 'missing.dds'"));
 }
 
 TEST_F(MdlTex, RelativeTextureNamesFollowTheModelFile) {
