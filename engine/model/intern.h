@@ -14,7 +14,12 @@
 #include "base/rtl/str.h"
 #include "base/services/riff.h"
 #include "engine/gr/grgeo.h"
+#include "engine/gr/grtex.h"
 #include "engine/model/mdlchunk.h"
+
+struct MdlMtls;
+struct HGrTexture__;
+typedef HGrTexture__* HGrTexture;
 
 // ---- load codes ----
 // What a parse reports; 0 is success.  Logged as "Model: load failed on
@@ -281,6 +286,20 @@ struct ModelGeometry : ModelFileData {
     unsigned m_visActionCount = 0;
     MdlVisActionList* m_visActions = nullptr;
     MdlParticles m_sClouds = {};
+    // Material sets built for models of this geometry (engine/model/mdlmtl.h),
+    // long-held ones first.
+    TList<MdlMtls> m_lMtls;
+
+    // ---- renderer objects of the file, made by the first build ----
+    // The arrays are blocks of the record; the handles are closed when the
+    // geometry is cleared (ModelBuildReleaseGeometry).
+    bool m_keysResolved = false;               // material keys resolved against the skeleton
+    HGrGeoset* m_grGeosets = nullptr;          // 3 x geosets: level 0s, level 1s, level 2s
+    HGrTexture* m_baseTexs = nullptr;          // per texture list entry, null until a layer needs it
+    HGrTexture m_fileBlitTexs[6] = {};         // per slot, the texture the file names for it
+    HGrTexture m_fileBlitCompanions[6] = {};   // per slot, the next list entry
+    HGrTexture* m_mipTexs = nullptr;           // texture mode 1, per list entry
+    uint32_t* m_clothMtls = nullptr;           // per cloth, its material
 };
 
 // ---- parsed skeleton (chunk 4001) ----

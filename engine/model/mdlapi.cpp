@@ -21,11 +21,16 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/file.h"
+#include "base/rtl/log.h"
+#include "engine/gr/grcloud.h"
+#include "engine/gr/grmat.h"
+#include "engine/gr/grmodel.h"
 #include "engine/gr/grtex.h"
 #include "engine/model/intern.h"
 #include "engine/model/mdlbuild.h"
 #include "engine/model/mdlimpostor.h"
 #include "engine/model/mdlload.h"
+#include "engine/model/mdlmtl.h"
 #include "engine/model/mdltex.h"
 
 namespace {
@@ -107,7 +112,7 @@ CModel::CModel()
       m_blendElapsed(0), m_blendTotal(0), m_blendRampIn(0), m_blendRampOut(0), m_fadeInStart(0),
       m_linkedChildCount(0), m_seqA{0, 0, nullptr}, m_seqB{0, 0, nullptr}, m_clouds(nullptr), m_iCloths(nullptr),
       m_lights(nullptr), m_lightnings(nullptr), m_streaks(nullptr), m_mtls(nullptr), m_mtlsBlended(nullptr),
-      m_attach(nullptr), m_deformers(12), m_blitTex{}, m_texEffects{}, m_texMode(0), m_overlayType(0),
+      m_attach(nullptr), m_deformers(12), m_blitTex{}, m_texEffects{}, m_texMode(0), m_texParams{}, m_overlayType(0),
       m_visibility(0xFFFFFFFFu), m_targetOpacity(255), m_alpha(255), m_state(0), m_state2(0), m_eventSounds(16),
       m_soundVars(32), m_emitterSounds(16), m_lightningPoints{}, m_color{0.4f, 0.4f, 0.5f, 1.0f} {}
 
@@ -258,4 +263,98 @@ CModel* ModelResolve(HModel model) {
 
 unsigned ModelGetCount() {
     return s_modelCount;
+}
+
+// ---- links and materials ----
+
+namespace {
+const unsigned LINK_TRANSIENT = 0x1;
+const unsigned EMITTER_SHAPE_MODEL = 2;
+} // namespace
+
+bool ModelIsReady(HModel model) {
+    CModel* m = ModelResolve(model);
+    return m && (m->m_state & MODEL_STATE_READY);
+}
+
+void ModelLinkInternal(CModel* parent, uint32_t key, CModel* child, unsigned linkFlags) {
+    if (child->m_state & MODEL_STATE_LINKED) {
+        LogMsg(LOG_SEVERITY_WARNING, "ModelLink(): Trying to link model that is already linked");
+        return;
+    }
+    ModelSkeleton* skel = parent->m_skel;
+    if (!parent->m_attach || !skel)
+        return;
+    unsigned point = 0;
+    while (point < skel->m_attachmentCount && parent->m_attach[point].key != key)
+        ++point;
+    if (point == skel->m_attachmentCount)
+        return;
+    ModelAttachState& a = parent->m_attach[point];
+    if (!a.children)
+        a.children = new TArray<CModel*>(64);
+    a.children->Add(child);
+    child->m_state |= MODEL_STATE_LINKED;
+    if (linkFlags & LINK_TRANSIENT) {
+        if (!(child->m_state & MODEL_STATE_READY)) {
+            const wchar_t* file = child->m_skel ? child->m_skel->m_name : L"";
+            wchar_t* name = FileNameFromPath(file);
+            LogMsg(LOG_SEVERITY_WARNING, "Model %S: invalid model file cannot be linked", name ? name : file);
+            MemFree(name);
+        }
+        child->m_state |= MODEL_STATE_TRANSIENT;
+    }
+    ++parent->m_linkedChildCount;
+    child->AddRef();
+    ModelBindChild(parent, child, true);
+    parent->m_state |= MODEL_STATE_CHANGED;
+    if (parent->m_state & MODEL_CREATE_FULL_DETAIL)
+        child->m_state |= MODEL_CREATE_FULL_DETAIL;
+}
+
+void ModelBindChild(CModel* parent, CModel* child, bool bind) {
+    const ModelGeometry* pgeom = parent->m_geom;
+    const ModelGeometry* cgeom = child->m_geom;
+    if (!pgeom || !pgeom->m_geosetCount || !cgeom || !child->m_clouds)
+        return;
+    TArray<unsigned> submodels(16);
+    for (unsigned i = 0; i < pgeom->m_geosetCount; ++i)
+        submodels.Add(i);
+    const MdlParticles& p = cgeom->m_sClouds;
+    for (unsigned e = 0; e < p.emitterCount; ++e) {
+        const MdlEmitter& em = p.emitters[e];
+        if (em.rec.shape != EMITTER_SHAPE_MODEL || em.cloudIndex >= p.cloudCount)
+            continue;
+        HGrCloud cloud = child->m_clouds[em.cloudIndex].cloud;
+        if (!cloud)
+            continue;
+        if (bind && parent->m_grModel)
+            GrCloudSetEmitterModel(cloud, em.indexInCloud, parent->m_grModel, submodels.Count(), submodels.Ptr());
+        else
+            GrCloudSetEmitterModel(cloud, em.indexInCloud, nullptr, 0, nullptr);
+    }
+}
+
+void ModelApplyMaterials(CModel* model) {
+    const ModelGeometry* geom = model->m_geom;
+    // The placeholder of a model that is not ready has no such submodels.
+    if (!model->m_grModel || !geom || !(model->m_state & MODEL_STATE_READY))
+        return;
+    bool blended = !(model->m_state & MODEL_CREATE_NO_BLENDED_MATERIALS) && model->m_alpha < 255;
+    MdlMtls* set = blended ? model->m_mtlsBlended : model->m_mtls;
+    if (!set)
+        return;
+    for (unsigned i = 0; i < geom->m_geosetCount; ++i) {
+        unsigned m = geom->m_geosets[i].head.mtlIndex;
+        if (m < set->mtlCount && set->mtls[m])
+            GrModelSetMaterial(model->m_grModel, i, set->mtls[m]);
+    }
+    // Cloth submodels follow the geosets and clouds.
+    if (model->m_iCloths && geom->m_clothMtls)
+        for (unsigned i = 0; i < geom->m_cloths.count; ++i) {
+            unsigned m = geom->m_clothMtls[i];
+            if (m < set->mtlCount && set->mtls[m])
+                GrModelSetMaterial(model->m_grModel, geom->m_geosetCount + geom->m_sClouds.cloudCount + i,
+                                   set->mtls[m]);
+        }
 }

@@ -150,6 +150,7 @@ public:
     HGrTexture m_blitTex[MODEL_NUM_TEX_BLITIDS];
     uint8_t m_texEffects[4];
     uint32_t m_texMode;
+    uint32_t m_texParams[4][4];     // texture parameters 0-3, four words each
     uint32_t m_overlayType;
     uint32_t m_visibility;
     uint32_t m_targetOpacity;
@@ -177,3 +178,17 @@ HModel ModelCreateFromSkeleton(const wchar_t* skelFileName, const MathVec3* posi
 CModel* ModelResolve(HModel model);
 // Live model records.
 unsigned ModelGetCount();
+
+// ---- links and materials ----
+// True when the model was built from valid data.
+bool ModelIsReady(HModel model);
+// Links child to parent at the attachment point of the key (records
+// instead of handles; the link holds a reference of the child).  Link flag
+// 0x1 makes a transient link, which needs a ready child.
+void ModelLinkInternal(CModel* parent, uint32_t key, CModel* child, unsigned linkFlags);
+// Binds (or unbinds) the child's model-bound particle emitters to the
+// parent's geoset submodels.
+void ModelBindChild(CModel* parent, CModel* child, bool bind);
+// Puts the current material set (the blended one while the model is
+// translucent) on the geoset and cloth submodels of the renderer model.
+void ModelApplyMaterials(CModel* model);

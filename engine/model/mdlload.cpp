@@ -56,8 +56,11 @@
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grmat.h"
 #include "engine/model/intern.h"
+#include "engine/model/mdlmtl.h"
 #include "engine/model/mdlfvf.h"
 #include "engine/model/mdlload.h"
+#include "engine/model/mdlbuild.h"
+#include "engine/model/mdltex.h"
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/ospath.h"
 #include "base/rtl/path.h"
@@ -91,10 +94,12 @@ static void FreeBlocks(ModelFileData* rec) {
 }
 
 ModelGeometry::~ModelGeometry() {
+    MdlMtlsDestroyGeometry(this);
     ModelGeometryClearArrays(this);
 }
 
 void ModelGeometryClearArrays(ModelGeometry* geom) {
+    ModelBuildReleaseGeometry(geom);
     for (unsigned i = 0; i < geom->m_collisionCount; ++i)
         HandleCloseSafe(geom->m_collisions[i].geoset);
     FreeBlocks(geom);
@@ -406,8 +411,9 @@ unsigned ParseLayeredMtls(ModelGeometry* geom, MdlReader& in, const MdlGeometryH
         t.layers[i].texOp = MdlConvertStageOp(in.U8());
     for (unsigned i = 0; i < l; ++i)
         t.layers[i].texIndex = in.U8();
-    for (unsigned i = 0; s && i < l; ++i)
-        t.layers[i].slotCode = in.U8();
+    // Without slot-code bytes every layer draws an ordinary texture.
+    for (unsigned i = 0; i < l; ++i)
+        t.layers[i].slotCode = s ? in.U8() : (uint8_t)MDLTEX_SLOT_ORDINARY;
     if (in.Failed())
         return MODEL_LOAD_MATERIALS;
     for (unsigned i = 0; i < l; ++i) {
@@ -483,8 +489,8 @@ unsigned ParseBinaryMtls(ModelGeometry* geom, MdlReader& in, const MdlGeometryHe
         t.texs[i].flags = MdlConvertLayerFlags(in.U16());
     for (unsigned i = 0; i < tex; ++i)
         t.texs[i].texIndex = in.U8();
-    for (unsigned i = 0; s && i < tex; ++i)
-        t.texs[i].slotCode = in.U8();
+    for (unsigned i = 0; i < tex; ++i)
+        t.texs[i].slotCode = s ? in.U8() : (uint8_t)MDLTEX_SLOT_ORDINARY;
     for (unsigned i = 0; i < c; ++i)
         t.consts[i].kind = in.U32();
     for (unsigned i = 0; i < c; ++i)

@@ -94,8 +94,10 @@ TEST_F(MdlLoadFile, SampleLoadsAndModelsUseIt) {
     EXPECT_EQ(m->m_attach[0].key, 7u);
     EXPECT_EQ(m->m_attach[0].on, 1u);
     EXPECT_TRUE(isinf(m->m_attach[0].position.x));
-    EXPECT_FALSE(m->m_state & MODEL_STATE_READY);    // the build is not there yet
-    EXPECT_TRUE(log.Saw(L"ModelBuild: not built"));
+    // The sample's cloud has no particle lifetime, which the renderer
+    // refuses: the model is drawn as the placeholder.
+    EXPECT_FALSE(m->m_state & MODEL_STATE_READY);
+    EXPECT_TRUE(log.Saw(L"particle cloud refused"));
     HandleClose(h);
 }
 
@@ -134,6 +136,7 @@ TEST_F(MdlLoadFile, WholeFileLoadCodes) {
 
 // A model with little to draw, or a flat one, is never drawn as an impostor.
 TEST_F(MdlLoadFile, ImpostorRule) {
+    ASSERT_NO_FATAL_FAILURE(OpenDevice());      // the models are built
     struct {
         std::vector<unsigned> lowDetail;
         float c1, c2;

@@ -4,10 +4,13 @@
 // disk and into the archive.
 #pragma once
 #include <stdio.h>
+#include <windows.h>
 #include <string>
 #include <vector>
 
 #include "base/rtl/file.h"
+#include "engine/gr/dx9/dx9int.h"
+#include "engine/gr/dx9/dx9proxy.h"
 #include "base/rtl/handle.h"
 #include "engine/model/intern.h"
 #include "engine/model/mdlload.h"
@@ -20,7 +23,29 @@ protected:
     void TearDown() override {
         ModelDataPurgeAll();
         ModelSetKeepUnused(false);
+        if (m_device) {
+            HandleClose(m_device);
+            m_device = nullptr;
+            Dx9BindSetCreateProc(m_previousCreate);
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            }
+        }
         GrTest::TearDown();
+    }
+
+    // A small windowed device made through the Direct3D proxy, the default
+    // device while the test runs: building models makes and validates
+    // their materials on it.
+    void OpenDevice() {
+        Dx9ProxyClear();
+        m_previousCreate = Dx9BindSetCreateProc(Dx9ProxyCreate);
+        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
+        ASSERT_NE(nullptr, m_device);
+        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 64);
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 64);
+        ASSERT_TRUE(GrDeviceValidate(m_device));
     }
 
     std::wstring WriteDisk(const wchar_t* name, const std::vector<uint8_t>& bytes) {
@@ -55,6 +80,8 @@ protected:
 
     TestDefaultArchive m_archive;
     TempDir m_dir;
+    HGrDevice m_device = nullptr;
+    Dx9CreateProc m_previousCreate = nullptr;
 };
 
 // A container of the given type with the given chunks, written by hand.

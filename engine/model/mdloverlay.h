@@ -1,0 +1,12 @@
+// Effect overlay models: a model's collision, path and light data, normals,
+// vertex groups or size spheres drawn over it (m_grEffectModel).
+#pragma once
+
+class CModel;
+
+// Builds the overlay of the given type for the model; false when there is
+// none (m_grEffectModel must be null).
+bool MdlTexBuildEffectModel(CModel* model, unsigned type);
+// After a build: when the model has an overlay type, the overlay is closed
+// and built again for that type.
+void MdlTexRebuildEffectModel(CModel* model);

@@ -1,0 +1,83 @@
+// Sound interface without an output device: every play keeps an instance
+// with what it was given, nothing reports playing, a stop deletes the
+// instance and leaves the handle answering as a finished sound, and bad
+// flags or names are refused.
+#include <gtest/gtest.h>
+
+#include "base/rtl/handle.h"
+#include "engine/sound/sound.h"
+#include "tests/support/testsupport.h"
+
+TEST(SndSound, InstancesKeepTheirValues) {
+    unsigned before = SoundGetInstanceCount();
+    const float at[3] = {1.5f, -2.0f, 30.0f};
+    HSound s = SoundPlay3d(L"sfx\\fire.wav", 0x811, at, 2.0f);
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(before + 1, SoundGetInstanceCount());
+    const SoundInstance* inst = SoundGetInstance(s);
+    ASSERT_NE(nullptr, inst);
+    EXPECT_EQ(L"sfx\\fire.wav", inst->file);
+    EXPECT_EQ(0x811u | SND_FLAG_3D | SND_FLAG_DISTANCE, inst->flags);
+    EXPECT_EQ(30.0f, inst->position[2]);
+    EXPECT_EQ(2.0f, inst->distance);
+
+    // Script values: set, replaced, kept in the order first set.
+    SoundScriptSet(s, 0x1234, 5);
+    SoundScriptSet(s, 0x99, -1);
+    SoundScriptSet(s, 0x1234, 7);
+    ASSERT_EQ(2u, inst->script.size());
+    EXPECT_EQ(0x1234u, inst->script[0].key);
+    EXPECT_EQ(7, inst->script[0].value);
+    EXPECT_EQ(-1, inst->script[1].value);
+
+    // Nothing plays: not playing, and a move stores the position but
+    // reports the sound finished.
+    EXPECT_FALSE(SoundIsPlaying(s));
+    const float to[3] = {4.0f, 5.0f, 6.0f};
+    EXPECT_FALSE(SoundSetPosition(s, to));
+    EXPECT_EQ(4.0f, inst->position[0]);
+
+    // A stop deletes the instance; the handle stays and refers to none.
+    SoundStop(s, 100);
+    EXPECT_EQ(before, SoundGetInstanceCount());
+    EXPECT_EQ(nullptr, SoundGetInstance(s));
+    EXPECT_FALSE(SoundIsPlaying(s));
+    EXPECT_FALSE(SoundSetPosition(s, at));
+    SoundScriptSet(s, 1, 1);
+    HandleClose(s);
+
+    // Closing the handle of a sound not stopped deletes its instance.
+    HSound ui = SoundPlay(L"ui\\click.wav", 0x2042 & ~SND_FLAG_NO_HANDLE);
+    ASSERT_NE(nullptr, ui);
+    EXPECT_EQ(0x2002u, SoundGetInstance(ui)->flags);
+    HandleClose(ui);
+    EXPECT_EQ(before, SoundGetInstanceCount());
+}
+
+TEST(SndSound, NoHandleAndRefusedArguments) {
+    unsigned before = SoundGetInstanceCount();
+    EXPECT_EQ(nullptr, SoundPlay(L"ui\\click.wav", 0x2042));
+    EXPECT_EQ(before, SoundGetInstanceCount());
+
+    AssertCapture capture;
+    const float at[3] = {0, 0, 0};
+    struct {
+        const wchar_t* file;
+        unsigned flags;
+        bool positioned;
+        const char* expression;
+    } cases[] = {
+        {L"a.wav", SND_FLAG_3D, false, "!(flags & SND_PLAY_NOT_ALLOWED)"},
+        {L"a.wav", SND_FLAG_PAN, true, "!(flags & SND_PLAY3D_NOT_ALLOWED)"},
+        {nullptr, 0, false, "file"},
+        {L"a.wav", SND_FLAG_NO_HANDLE | SND_FLAG_LOOPING, false, "(flags & SND_FLAG_LOOPING) == 0"},
+    };
+    for (auto& k : cases) {
+        capture.clear();
+        HSound s = k.positioned ? SoundPlay3d(k.file, k.flags, at, 1.0f) : SoundPlay(k.file, k.flags);
+        EXPECT_TRUE(capture.saw(k.expression)) << k.expression;
+        if (s)
+            HandleClose(s);
+    }
+    EXPECT_EQ(before, SoundGetInstanceCount());
+}

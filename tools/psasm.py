@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Assembles pixel shaders of version ps_1_1 into Direct3D 9 shader tokens
+and writes them as C++ arrays.
+
+Input: a text file of shaders, each opened by a line "shader NAME" and
+followed by one instruction per line ('#' or ';' starts a comment).  The
+optional line "noend" leaves the end token off the shader's stream.  A
+line starting with '+' is co-issued with the previous instruction.
+
+    shader s_example
+    tex t0
+    tex t1
+    add_sat r0.a, t1_bias.a, t1_bias.a
+    + mul r1.rgb, t1, v0
+
+Output: a C++ source with one `extern const uint32_t NAME[]` and
+`extern const unsigned NAME_TOKENS` per shader (a declaration header is
+written beside it when --header is given).
+
+Run from the source root:
+    python3 tools/psasm.py engine/model/mdlshaders.psh engine/model/mdlshaders.cpp
+
+Token format (32-bit little-endian words, as the Direct3D 9 driver
+interface defines the shader byte code):
+
+- Version token: 0xFFFF0000 | major << 8 | minor (ps_1_1: 0xFFFF0101).
+- Instruction token: bits 0-15 the opcode; bit 30 marks an instruction
+  co-issued with the one before it.  Shaders below version 2.0 carry no
+  instruction length, so the bits 24-27 stay 0.
+- Destination parameter: bits 0-10 the register number; bits 16-19 the
+  write mask (x 1, y 2, z 4, w 8; rgb is 7, a is 8); bits 20-23 the result
+  modifier (saturate 1); bits 24-27 the shift scale (x2 1, x4 2, d2 15);
+  bits 28-30 the register type; bit 31 always set.
+- Source parameter: bits 0-10 the register number; bits 16-23 the swizzle,
+  two bits per output component (x 0, y 1, z 2, w 3; identity 0xE4, a
+  replicated 0xFF); bits 24-27 the source modifier (none 0, negate 1,
+  bias 2, bias-negate 3, sign 4, sign-negate 5, complement 6, x2 7,
+  x2-negate 8); bits 28-30 the register type; bit 31 always set.
+- Register types: temporary r 0, input (colour) v 1, constant c 2,
+  texture t 3.
+- "def" is followed by its destination and four IEEE single floats.
+- End token: 0x0000FFFF.
+"""
+
+import argparse
+import os
+import re
+import struct
+import sys
+
+OPCODES = {
+    'nop': 0, 'mov': 1, 'add': 2, 'sub': 3, 'mad': 4, 'mul': 5, 'dp3': 8, 'dp4': 9,
+    'lrp': 18, 'cnd': 80, 'cmp': 88, 'tex': 66, 'def': 81,
+}
+# Operand counts after the destination.
+SOURCES = {'nop': 0, 'mov': 1, 'add': 2, 'sub': 2, 'mad': 3, 'mul': 2, 'dp3': 2, 'dp4': 2,
+           'lrp': 3, 'cnd': 3, 'cmp': 3, 'tex': 0}
+REGTYPES = {'r': 0, 'v': 1, 'c': 2, 't': 3}
+# Register counts of ps_1_1.
+REGLIMITS = {'r': 2, 'v': 2, 'c': 8, 't': 4}
+MASKS = {'': 0xF, 'rgba': 0xF, 'xyzw': 0xF, 'rgb': 0x7, 'xyz': 0x7, 'a': 0x8, 'w': 0x8}
+COMPONENTS = {'x': 0, 'r': 0, 'y': 1, 'g': 1, 'z': 2, 'b': 2, 'w': 3, 'a': 3}
+SHIFTS = {'': 0, 'x2': 1, 'x4': 2, 'd2': 15}
+SRCMODS = {'': 0, 'bias': 2, 'bx2': 4, 'x2': 7}
+
+VERSION_PS_1_1 = 0xFFFF0101
+END_TOKEN = 0x0000FFFF
+COISSUE = 0x40000000
+
+
+class AsmError(Exception):
+    pass
+
+
+def register(text):
+    m = re.fullmatch(r'([rvct])(\d+)', text)
+    if not m:
+        raise AsmError('bad register "%s"' % text)
+    kind, number = m.group(1), int(m.group(2))
+    if number >= REGLIMITS[kind]:
+        raise AsmError('register "%s" out of range' % text)
+    return kind, number
+
+
+def destination(text, saturate, shift):
+    name, _, mask = text.partition('.')
+    if mask not in MASKS:
+        raise AsmError('bad write mask "%s"' % text)
+    kind, number = register(name)
+    return (0x80000000 | REGTYPES[kind] << 28 | SHIFTS[shift] << 24 | (1 if saturate else 0) << 20
+            | MASKS[mask] << 16 | number)
+
+
+def source(text):
+    negate = text.startswith('-')
+    if negate:
+        text = text[1:].strip()
+    complement = text.startswith('1-')
+    if complement:
+        text = text[2:].strip()
+    name, _, swizzle = text.partition('.')
+    name, _, modifier = name.partition('_')
+    if modifier not in SRCMODS:
+        raise AsmError('bad source modifier "%s"' % text)
+    mod = SRCMODS[modifier]
+    if complement:
+        if mod or negate:
+            raise AsmError('complement with another modifier "%s"' % text)
+        mod = 6
+    elif negate:
+        mod = {0: 1, 2: 3, 4: 5, 7: 8}[mod]
+    if swizzle in ('', 'rgba', 'xyzw'):
+        swz = 0xE4
+    elif len(swizzle) == 1 and swizzle in COMPONENTS:
+        c = COMPONENTS[swizzle]
+        swz = c | c << 2 | c << 4 | c << 6
+    else:
+        raise AsmError('bad swizzle "%s"' % text)
+    kind, number = register(name)
+    return 0x80000000 | REGTYPES[kind] << 28 | mod << 24 | swz << 16 | number
+
+
+def instruction(line):
+    coissue = line.startswith('+')
+    if coissue:
+        line = line[1:].strip()
+    op, _, rest = line.partition(' ')
+    operands = [o.strip() for o in rest.split(',')] if rest.strip() else []
+    base, *suffixes = op.split('_')
+    saturate = 'sat' in suffixes
+    shifts = [s for s in suffixes if s != 'sat']
+    if base not in OPCODES or len(shifts) > 1 or (shifts and shifts[0] not in SHIFTS):
+        raise AsmError('unknown instruction "%s"' % op)
+    shift = shifts[0] if shifts else ''
+    tokens = [OPCODES[base] | (COISSUE if coissue else 0)]
+    if base == 'def':
+        if len(operands) != 5:
+            raise AsmError('def takes a register and four values')
+        tokens.append(destination(operands[0], False, ''))
+        tokens += [struct.unpack('<I', struct.pack('<f', float(v)))[0] for v in operands[1:]]
+        return tokens
+    if len(operands) != 1 + SOURCES[base]:
+        raise AsmError('"%s" takes %d operands' % (base, 1 + SOURCES[base]))
+    tokens.append(destination(operands[0], saturate, shift))
+    tokens += [source(o) for o in operands[1:]]
+    return tokens
+
+
+def assemble(lines):
+    """Shaders of the text in order: [(name, tokens)]."""
+    shaders = []
+    current = None
+    for number, raw in enumerate(lines, 1):
+        line = re.split(r'[#;]', raw, 1)[0].strip()
+        if not line:
+            continue
+        try:
+            if line.startswith('shader '):
+                current = {'name': line.split()[1], 'tokens': [VERSION_PS_1_1], 'end': True}
+                shaders.append(current)
+            elif current is None:
+                raise AsmError('instruction before the first "shader" line')
+            elif line == 'noend':
+                current['end'] = False
+            else:
+                current['tokens'] += instruction(line)
+        except AsmError as e:
+            raise AsmError('line %d: %s' % (number, e))
+    return [(s['name'], s['tokens'] + ([END_TOKEN] if s['end'] else [])) for s in shaders]
+
+
+def write_cpp(shaders, source_name, header):
+    out = ['// Generated by tools/psasm.py from %s; do not edit.' % source_name]
+    out.append('#include "%s"' % header if header else '#include <stdint.h>')
+    out.append('')
+    for name, tokens in shaders:
+        out.append('extern const uint32_t %s[] = {' % name)
+        for i in range(0, len(tokens), 6):
+            out.append('    ' + ' '.join('0x%08X,' % t for t in tokens[i:i + 6]))
+        out.append('};')
+        out.append('extern const unsigned %s_TOKENS = %d;' % (name, len(tokens)))
+        out.append('')
+    return '\n'.join(out)
+
+
+def write_header(shaders, source_name):
+    out = ['// Generated by tools/psasm.py from %s; do not edit.' % source_name,
+           '#pragma once', '#include <stdint.h>', '']
+    for name, tokens in shaders:
+        out.append('extern const uint32_t %s[%d];' % (name, len(tokens)))
+        out.append('extern const unsigned %s_TOKENS;' % name)
+    return '\n'.join(out) + '\n'
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('input')
+    parser.add_argument('output')
+    parser.add_argument('--header', help='also write this declaration header')
+    args = parser.parse_args()
+    with open(args.input) as f:
+        try:
+            shaders = assemble(f.readlines())
+        except AsmError as e:
+            sys.exit('%s: %s' % (args.input, e))
+    source_name = os.path.basename(args.input)
+    header_include = None
+    if args.header:
+        header_include = args.header.replace(os.sep, '/')
+        with open(args.header, 'w') as f:
+            f.write(write_header(shaders, source_name))
+    with open(args.output, 'w') as f:
+        f.write(write_cpp(shaders, source_name, header_include) + '\n')
+
+
+if __name__ == '__main__':
+    main()
