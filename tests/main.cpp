@@ -7,7 +7,8 @@
 // process heap and the C library's heap (behind malloc and MemAlloc) are
 // validated after every test: Wine names the damaged block
 // ("err:heap", which fails the CTest entry), the test that left it is named
-// and the run's exit code is a failure.
+// and the run's exit code is a failure.  A child scenario that returns has
+// its heaps validated the same way.
 #include <windows.h>
 #include <malloc.h>
 #include <gtest/gtest.h>
@@ -35,10 +36,14 @@ namespace {
 
 bool s_heapDamaged;
 
+bool HeapsValid() {
+    return HeapValidate(GetProcessHeap(), 0, nullptr) &&
+           HeapValidate((HANDLE)_get_heap_handle(), 0, nullptr);
+}
+
 class HeapCheckListener : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo& info) override {
-        if (s_heapDamaged || (HeapValidate(GetProcessHeap(), 0, nullptr) &&
-                              HeapValidate((HANDLE)_get_heap_handle(), 0, nullptr)))
+        if (s_heapDamaged || HeapsValid())
             return;
         s_heapDamaged = true;
         fprintf(stderr, "heap damaged after %s.%s\n", info.test_suite_name(), info.name());
@@ -51,8 +56,15 @@ class HeapCheckListener : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     int exitCode = 0;
-    if (TestRunChildScenario(&exitCode))
+    if (TestRunChildScenario(&exitCode)) {
+        // Wine writes a child's heap messages to the stderr the whole run
+        // started with, not to the child's pipe: they reach the entry too.
+        if (!HeapsValid()) {
+            fprintf(stderr, "heap damaged in a child scenario\n");
+            fflush(stderr);
+        }
         return exitCode;
+    }
     testing::InitGoogleTest(&argc, argv);
     AssertSetHook(TestFailingAssertHook);
     SetUnhandledExceptionFilter(TestExceptionFilter);
