@@ -1,7 +1,7 @@
 // The game-server connection against a test game server on 127.0.0.1 (the
 // server side of a message connection): connect, key exchange, the agents'
 // connection, goodbye and close with code 31, and the messages of the
-// connection itself.
+// connection itself; the server's close at awkward points of its stream.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <windows.h>
@@ -54,6 +54,11 @@ int ServerCallback(void*, unsigned) {
 
 void SendToSocket(void* param, const void* data, unsigned bytes) {
     send(*(SOCKET*)param, (const char*)data, (int)bytes, 0);
+}
+
+void AppendTo(void* param, const void* data, unsigned bytes) {
+    const uint8_t* p = (const uint8_t*)data;
+    ((std::vector<uint8_t>*)param)->insert(((std::vector<uint8_t>*)param)->end(), p, p + bytes);
 }
 
 void RegisterOnce() {
@@ -208,6 +213,26 @@ protected:
         MsgConnFlush(m_server);
     }
 
+    // The server's next message as it would go on the wire, not sent.
+    std::vector<uint8_t> ServerWire(std::vector<uint32_t> words) {
+        std::vector<uint8_t> wire;
+        MsgConnOutputProc output = m_server->output;
+        void* param = m_server->outputParam;
+        m_server->output = AppendTo;
+        m_server->outputParam = &wire;
+        ServerSend(words);
+        m_server->output = output;
+        m_server->outputParam = param;
+        return wire;
+    }
+    // Plain bytes encrypted as the server's next ones (what the server's
+    // definitions cannot encode).
+    std::vector<uint8_t> ServerWireRaw(std::vector<uint8_t> plain) {
+        std::vector<uint8_t> wire(plain.size());
+        MsgCipherCrypt(&m_server->sendCipher, wire.data(), plain.data(), (unsigned)plain.size());
+        return wire;
+    }
+
     // The code-31 statuses posted so far.
     std::vector<unsigned> Closes() {
         std::vector<unsigned> out;
@@ -305,6 +330,58 @@ TEST_F(SvcGame, MessagesOfTheConnection) {
     EXPECT_EQ(n->value2, 6u);
     EXPECT_STREQ(n->text1, L"first");
     EXPECT_STREQ(n->text2, L"second");
+}
+
+// The server closes right behind bytes that reach the client in one read:
+// everything whole before the end is handled, the rest is not, and the
+// connection goes with code 31 and nothing of it touched afterwards (the
+// run's heap checks would see it).
+TEST_F(SvcGame, ServerClosesAtAwkwardPoints) {
+    std::vector<uint32_t> notice(3 + 128 + 128, 0);
+    notice[0] = 14;
+    const wchar_t text[] = L"a notice that ends in its first text";
+    memcpy(&notice[3], text, sizeof(text));
+    const struct {
+        const char* what;
+        unsigned cutNoticeAt;   // wire bytes of the notice sent, 0: no notice
+        bool badMessage;        // a message id the client has no handler for
+        unsigned status;        // of code 31
+    } cases[] = {
+        {"between two messages of one read", 0, false, 3},
+        {"in the middle of a message", 40, false, 7},     // inside the first text
+        {"right after a message that drops the connection", 0, true, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_results.clear();
+        s_posted.clear();
+        Connect();
+        std::vector<uint8_t> wire = ServerWire({13, 300});
+        if (c.badMessage) {
+            std::vector<uint8_t> bad = ServerWireRaw({9, 0});
+            wire.insert(wire.end(), bad.begin(), bad.end());
+        }
+        if (c.cutNoticeAt) {
+            std::vector<uint8_t> cut = ServerWire(notice);
+            ASSERT_GT(cut.size(), c.cutNoticeAt);
+            wire.insert(wire.end(), cut.begin(), cut.begin() + c.cutNoticeAt);
+        } else {
+            std::vector<uint8_t> status = ServerWire({11, 3});
+            wire.insert(wire.end(), status.begin(), status.end());
+        }
+        ASSERT_EQ(send(m_peer, (const char*)wire.data(), (int)wire.size(), 0), (int)wire.size());
+        closesocket(m_peer);
+        m_peer = INVALID_SOCKET;
+        ASSERT_TRUE(RunUntil([this] { return Destroyed(); }));
+        EXPECT_EQ(Closes(), std::vector<unsigned>{c.status});
+        ASSERT_FALSE(s_posted.empty());
+        EXPECT_EQ(s_posted[0].first, (unsigned)GC_CODE_LATENCY);   // the first message
+        for (auto& p : s_posted)
+            EXPECT_NE(p.first, (unsigned)GC_CODE_GAME_NOTICE);
+        EXPECT_EQ(AgentGetGameConn(), nullptr);
+        MsgConnFree(m_server, 0, 0);
+        m_server = nullptr;
+    }
 }
 
 TEST_F(SvcGame, CloseRequestWhileConnectingEndsTheTransactionWithoutGoodbye) {

@@ -45,7 +45,7 @@ const unsigned RESULT_CODE = 77;
 std::vector<ServiceCall> s_calls;
 int s_connectResult = 1;
 int s_dataResult = 1;
-bool s_endOnData = false;       // the data call ends the router's entries
+unsigned s_endOnCode = ~0u;     // the call of this code ends the router's entries
 
 int Record(unsigned protocol, unsigned code, unsigned value, const void* data, uintptr_t* user) {
     ServiceCall call = {protocol, code, value, {}, {}};
@@ -59,7 +59,7 @@ int Record(unsigned protocol, unsigned code, unsigned value, const void* data, u
         EXPECT_EQ(*user, 0x5EEDu) << "user value of the entry";
     }
     s_calls.push_back(call);
-    if (code == GC_SERVICE_DATA && s_endOnData)
+    if (code == s_endOnCode)
         GcRouterShutdown();
     if (code == GC_SERVICE_CONNECTED)
         return s_connectResult;
@@ -87,7 +87,7 @@ protected:
         s_calls.clear();
         s_connectResult = 1;
         s_dataResult = 1;
-        s_endOnData = false;
+        s_endOnCode = ~0u;
         m_log = LogQueueOpen(0);
         GcServices services = {};
         services.authService = AuthService;
@@ -280,26 +280,47 @@ TEST_F(SvcRouter, DataRefusedByTheServiceDropsTheConnection) {
     closesocket(peer);
 }
 
-// A service that ends its own entry from inside its data call (and refuses
-// the data): the entry outlives the call, gets code 3 once afterwards, and
-// the close that follows finds no entry.
-TEST_F(SvcRouter, ServiceEndsItsOwnEntryDuringData) {
+// A service that ends its own entry from inside one of its calls (the
+// connect, data it refuses, the close): the entry outlives the call, gets
+// code 3 once when the call has returned, and nothing that follows (data,
+// the close, the destroy step) finds it again.  Ended at its connect, the
+// entry's reference goes first, so the server connection and its socket
+// are freed from inside the socket's own close notification.
+TEST_F(SvcRouter, ServiceEndsItsOwnEntryFromInsideACall) {
+    const struct {
+        unsigned code;
+        const char* codes;
+    } cases[] = {
+        {GC_SERVICE_CONNECTED, "13"},
+        {GC_SERVICE_DATA, "143"},
+        {GC_SERVICE_CLOSED, "1423"},
+    };
     TestServer server;
     ASSERT_TRUE(GcSetAuthServer(AddrText(server.port).c_str()));
-    GcAuthServerConnect(GC_AUTH_SET_LOOKUP, nullptr);
-    SOCKET peer = server.Accept();
-    ASSERT_NE(peer, INVALID_SOCKET);
-    ASSERT_EQ(TestReadPeer(peer, 16).size(), 16u);
-    ASSERT_TRUE(RunUntil([] { return !s_calls.empty(); }));
-    s_endOnData = true;
-    s_dataResult = 0;
-    ASSERT_EQ(send(peer, "x", 1, 0), 1);
-    ASSERT_TRUE(RunUntil([] { return Codes().find('3') != std::string::npos; }));
-    EXPECT_EQ(TestReadPeer(peer, 1), "");       // the refusal shut the socket down
-    ASSERT_TRUE(RunUntil([] { return GcAuthServerStatus() != NET_PENDING; }));
-    RunUntil([] { return false; }, 50);
-    EXPECT_EQ(Codes(), "143");
-    closesocket(peer);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        s_calls.clear();
+        s_endOnCode = c.code;
+        s_dataResult = c.code == GC_SERVICE_DATA ? 0 : 1;
+        GcAuthServerConnect(GC_AUTH_SET_LOOKUP, nullptr);
+        SOCKET peer = server.Accept();
+        ASSERT_NE(peer, INVALID_SOCKET);
+        ASSERT_EQ(TestReadPeer(peer, 16).size(), 16u);
+        ASSERT_TRUE(RunUntil([] { return !s_calls.empty(); }));
+        ASSERT_EQ(send(peer, "x", 1, 0), 1);
+        if (c.code == GC_SERVICE_DATA) {
+            ASSERT_TRUE(RunUntil([] { return Codes().find('3') != std::string::npos; }));
+            EXPECT_EQ(TestReadPeer(peer, 1), "");   // the refusal shut the socket down
+        } else {
+            RunUntil([] { return false; }, 50);
+        }
+        closesocket(peer);
+        ASSERT_TRUE(RunUntil([] { return GcAuthServerStatus() != NET_PENDING; }));
+        const std::string expected = c.codes;
+        EXPECT_TRUE(RunUntil([&] { return Codes() == expected; }));
+        RunUntil([] { return false; }, 50);
+        EXPECT_EQ(Codes(), expected);
+    }
 }
 
 // The connected record is posted, but the client context stops before the

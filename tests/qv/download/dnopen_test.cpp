@@ -3,7 +3,9 @@
 // patch step cleans up after itself, the one instance opens the archive,
 // and shut-down releases it and stops a file client that never started; a
 // second instance opens nothing, yet its shut-down balances the archive's
-// users.
+// users.  The suite shares the archive entry's process with the start-up
+// flow tests, which hold the product's single instance too: entries run in
+// parallel, suites of one entry one after the other.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -76,7 +78,7 @@ DWORD RunInCopy(const TempDir& dir, const char* scenario) {
 
 }  // namespace
 
-TEST(QvDownloadOpen, ArchiveOpensBesideTheProgramAndShutdownReleasesIt) {
+TEST(DnOpen, ArchiveOpensBesideTheProgramAndShutdownReleasesIt) {
     TempDir dir;
     // A numbered image left from an earlier patch is deleted.
     std::wstring stale = dir.file(L"QvDnOpen.000");
@@ -92,7 +94,7 @@ TEST(QvDownloadOpen, ArchiveOpensBesideTheProgramAndShutdownReleasesIt) {
 
 // The first instance is the single-instance test's holder under the
 // product's name, with its window.
-TEST(QvDownloadOpen, SecondInstanceOpensNothingAndBalances) {
+TEST(DnOpen, SecondInstanceOpensNothingAndBalances) {
     const std::wstring readyName = L"QvTestReady-DnOpen-" + std::to_wstring(GetCurrentProcessId());
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
     TempDir holderFolder, dir;

@@ -1,5 +1,12 @@
 // Host-name lookups: asynchronous requests of the socket library answered on
 // the hidden window "IoLookupWnd" of the thread "ExeLookup".
+//
+// A request writes its answer into the record's buffer whenever it finishes,
+// and a cancel is not sure to stop it (Wine's cancel does nothing).  So a
+// cancelled lookup is completed for its caller at once, but its record, and
+// with it the buffer, is freed only when the request's own message says it
+// is done with it; until then the record waits on the list of detached
+// records.  Records still detached when the thread ends are left allocated.
 #include <winsock2.h>
 #include <windows.h>
 #include <stdlib.h>
@@ -29,7 +36,8 @@ enum : unsigned {
 struct ExeLookupRec {
     TLink<ExeLookupRec> link;
     unsigned cancelId;
-    HANDLE request;              // pending request of the socket library, 0 when none
+    HANDLE request;              // request of the socket library still using the buffer, 0 when none
+    bool cancelled = false;      // completes as failed; the request may still write
     NetLookupProc completion2;   // second completion procedure (unused)
     NetLookupProc lookupProc;
     unsigned port;               // host order
@@ -50,6 +58,7 @@ struct CritSect {
 // Lookup state (under s_lookupLock).
 CritSect s_lookupLock;
 TList<ExeLookupRec> s_lookups(LINK_OFFSET(ExeLookupRec, link));
+TList<ExeLookupRec> s_detached(LINK_OFFSET(ExeLookupRec, link));   // completed, request outstanding
 HWND s_lookupWindow;
 void* s_lookupThread;
 unsigned s_nextLookupCancelId = 1;
@@ -75,9 +84,36 @@ void CompleteLookup(ExeLookupRec* lookup, unsigned error) {
     if (addrs)
         FREE(addrs);
     ASSERT_MSG(!lookup->link.IsLinked(), "!lookup->link.IsLinked()");
-    lookup->~ExeLookupRec();
-    FREE(lookup);
     ExeIoPerfDecrement(IOPERF_LOOKUPS_RUNNING);
+    // A request that may still write into the buffer keeps the record.
+    s_lookupLock.Enter();
+    bool keep = lookup->request != nullptr;
+    if (keep)
+        s_detached.LinkTail(lookup);
+    s_lookupLock.Leave();
+    if (!keep) {
+        lookup->~ExeLookupRec();
+        FREE(lookup);
+    }
+}
+
+// Caller holds s_lookupLock.  A request's own message: the buffer of every
+// cancelled use of that request is free again (a detached record goes now,
+// one not yet completed when it completes).
+void RequestDone(HANDLE request) {
+    ExeLookupRec* next;
+    for (ExeLookupRec* lookup = s_detached.Head(); lookup; lookup = next) {
+        next = s_detached.Next(lookup);
+        if (lookup->request == request) {
+            s_detached.Unlink(lookup);
+            lookup->~ExeLookupRec();
+            FREE(lookup);
+        }
+    }
+    for (ExeLookupRec* lookup = s_lookups.Head(); lookup; lookup = s_lookups.Next(lookup)) {
+        if (lookup->cancelled && lookup->request == request)
+            lookup->request = nullptr;
+    }
 }
 
 unsigned ExeLookupThread(ExeThreadRec* rec) {
@@ -103,14 +139,20 @@ unsigned ExeLookupThread(ExeThreadRec* rec) {
     MSG msg;
     while (GetMessageW(&msg, window, 0, 0) > 0) {
         if (msg.message == WM_LOOKUP_DONE) {
+            // wParam 0: a lookup that failed to start or was cancelled.
+            HANDLE request = (HANDLE)msg.wParam;
             s_lookupLock.Enter();
             ExeLookupRec* lookup = s_lookups.Head();
-            while (lookup && lookup->request != (HANDLE)msg.wParam)
+            while (lookup && (request ? lookup->cancelled || lookup->request != request
+                                      : lookup->request && !lookup->cancelled))
                 lookup = s_lookups.Next(lookup);
             if (lookup) {
-                lookup->request = nullptr;
+                if (!lookup->cancelled)
+                    lookup->request = nullptr;
                 s_lookups.Unlink(lookup);
             }
+            if (request)
+                RequestDone(request);
             s_lookupLock.Leave();
             if (lookup)
                 CompleteLookup(lookup, HIWORD(msg.lParam));
@@ -127,9 +169,9 @@ unsigned ExeLookupThread(ExeThreadRec* rec) {
         s_lookupLock.Enter();
         ExeLookupRec* lookup = s_lookups.Head();
         if (lookup) {
-            if (lookup->request) {
+            if (lookup->request && !lookup->cancelled) {
                 WSACancelAsyncRequest(lookup->request);
-                lookup->request = nullptr;
+                lookup->cancelled = true;
             }
             s_lookups.Unlink(lookup);
         }
@@ -138,6 +180,12 @@ unsigned ExeLookupThread(ExeThreadRec* rec) {
             break;
         CompleteLookup(lookup, WSAECANCELLED);
     }
+    // No message reaches the records still detached: they stay allocated,
+    // since their requests may still write.
+    s_lookupLock.Enter();
+    while (ExeLookupRec* lookup = s_detached.Head())
+        s_detached.Unlink(lookup);
+    s_lookupLock.Leave();
     DestroyWindow(window);
     s_lookupWindow = nullptr;
     return 0;
@@ -257,10 +305,10 @@ void NetLookupCancel(NetLookupProc proc, unsigned cancelId) {
             continue;
         if (cancelId && lookup->cancelId != cancelId)
             continue;
-        if (!lookup->request)
+        if (!lookup->request || lookup->cancelled)
             continue;
         WSACancelAsyncRequest(lookup->request);
-        lookup->request = nullptr;
+        lookup->cancelled = true;
         if (s_lookupWindow)
             PostMessageW(s_lookupWindow, WM_LOOKUP_DONE, 0, (LPARAM)-1);
     }

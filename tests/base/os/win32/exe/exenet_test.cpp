@@ -205,8 +205,10 @@ TEST_F(ExeSocket, ReceivedBytesStayUntilConsumed) {
     send(peer, "56789", 5, 0);
     ASSERT_TRUE(WaitUntil([&] { return rec.Received() == "0123456789"; }));
     EXPECT_EQ(rec.First(SOCKET_NOTIFY_READ).data, "01234");    // not consumed, kept
-    send(peer, "ab", 2, 0);
+    // Everything is taken from now on; set before the bytes are sent, or
+    // their notification could come first and keep them unread.
     rec.consumeAtLeast = 0;
+    send(peer, "ab", 2, 0);
     ASSERT_TRUE(WaitUntil([&] { return rec.Received() == "0123456789ab"; }));
 
     // The peer's close ends in exactly one close notification.
