@@ -1,0 +1,151 @@
+// The keyboard focus among controls, driven from the keyboard and the mouse
+// on the game window: Tab and Shift+Tab walk the dialog's controls in child
+// order (contents before their container, wrapping at the dialog), skipping
+// disabled and hidden controls, those under a disabled or hidden container
+// and those without the tab-stop style; other modifiers move nothing.  A
+// dialog given the focus passes it to its first control, or keeps none.
+#include <string>
+
+#include "engine/controls/ctl.h"
+#include "support/screentest.h"
+
+namespace {
+
+// The smallest control: the framework's base class and nothing else.
+int PlainCtlProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
+        reinterpret_cast<FrameClassQuery*>(param1)->baseProc = CtlDefProc;
+        return 0;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+class CtlFocus : public ScreenTest {
+protected:
+    unsigned Ctl(const char* name, FrameRectF rect, unsigned styles, unsigned parent = 0) {
+        return Create(name, PlainCtlProc, rect, styles, nullptr, parent);
+    }
+    std::string Focus() { return FrameGetFocus() ? NameOf(FrameGetFocus()) : "none"; }
+};
+
+}  // namespace
+
+TEST_F(CtlFocus, TabWalksTheDialogInChildOrder) {
+    const unsigned T = CTL_STYLE_TABSTOP;
+    Ctl("a", {10, 600, 110, 640}, T);
+    unsigned box = Ctl("box", {10, 300, 500, 580}, 0);
+    Ctl("b", {10, 200, 110, 240}, T, box);
+    unsigned c = Ctl("c", {10, 100, 110, 140}, T, box);
+    Ctl("d", {200, 600, 300, 640}, T | FRAME_STYLE_HIDDEN);
+    Ctl("e", {310, 600, 410, 640}, 0);
+    Ctl("f", {420, 600, 520, 640}, T);
+    FrameEnable(c, 0);
+    Step();
+    Click(60, 620);
+    ASSERT_EQ("a", Focus());
+
+    struct {
+        unsigned modifiers;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {0, "a", "b"},                      // into the container
+        {0, "b", "f"},                      // c disabled, box and e no tab stop, d hidden
+        {0, "f", "a"},                      // wraps at the dialog
+        {SCREEN_SHIFT, "a", "f"},           // backward wraps too
+        {SCREEN_SHIFT, "f", "b"},
+        {SCREEN_SHIFT, "b", "a"},
+        {SCREEN_CTRL, "a", "a"},
+        {SCREEN_ALT, "a", "a"},
+        {SCREEN_SHIFT | SCREEN_CTRL, "a", "a"},
+    };
+    for (const auto& k : cases) {
+        ASSERT_EQ(k.from, Focus());
+        Key(SCAN_TAB, k.modifiers);
+        EXPECT_EQ(k.to, Focus()) << "from " << k.from << " modifiers " << k.modifiers;
+    }
+}
+
+TEST_F(CtlFocus, ContainersHideAndDisableWhatTheyHold) {
+    const unsigned T = CTL_STYLE_TABSTOP;
+    Ctl("a", {10, 600, 110, 640}, T);
+    unsigned box = Ctl("box", {10, 300, 500, 580}, 0);
+    Ctl("b", {10, 200, 110, 240}, T, box);
+    Ctl("f", {420, 600, 520, 640}, T);
+    Step();
+    struct {
+        bool enabled, shown;
+        const char* next;
+    } cases[] = {
+        {true, true, "b"},
+        {false, true, "f"},
+        {true, false, "f"},
+    };
+    for (const auto& k : cases) {
+        FrameEnable(box, k.enabled);
+        FrameShow(box, k.shown);
+        Step();
+        Click(60, 620);
+        ASSERT_EQ("a", Focus());
+        Key(SCAN_TAB);
+        EXPECT_EQ(k.next, Focus()) << "enabled " << k.enabled << " shown " << k.shown;
+    }
+}
+
+TEST_F(CtlFocus, TheDialogPassesTheFocusToItsFirstControl) {
+    const unsigned T = CTL_STYLE_TABSTOP;
+    unsigned a = Ctl("a", {10, 600, 110, 640}, T);
+    unsigned b = Ctl("b", {120, 600, 220, 640}, T);
+    FrameEnable(a, 0);
+    FrameEnable(b, 0);
+    Step();
+
+    // Nothing can take it: the dialog keeps none either.
+    FrameSetFocus(m_dialog);
+    EXPECT_EQ("none", Focus());
+
+    FrameEnable(b, 1);
+    FrameSetFocus(m_dialog);
+    EXPECT_EQ("b", Focus());
+
+    // A click on the dialog's own background brings the focus back from
+    // outside, but leaves it where it is inside.
+    FrameEnable(a, 1);
+    FrameSetFocus(0);
+    Click(600, 300);
+    EXPECT_EQ("a", Focus());
+    Key(SCAN_TAB);
+    ASSERT_EQ("b", Focus());
+    Click(600, 300);
+    EXPECT_EQ("b", Focus());
+
+    // A click on a control without the tab-stop style leaves the focus.
+    Ctl("plain", {300, 600, 400, 640}, 0);
+    Step();
+    Click(350, 620);
+    EXPECT_EQ("b", Focus());
+}
+
+TEST_F(CtlFocus, DisablingTheDialogPassesOverPopupSubtrees) {
+    unsigned a = Ctl("a", {10, 600, 110, 640}, CTL_STYLE_TABSTOP);
+    unsigned box = Ctl("box", {10, 300, 500, 580}, 0);
+    unsigned b = Ctl("b", {10, 200, 110, 240}, 0, box);
+    unsigned c = Ctl("c", {10, 100, 110, 140}, 0, box);
+    unsigned popup = Ctl("popup", {600, 300, 900, 580}, FRAME_STYLE_POPUP);
+    unsigned inner = Ctl("inner", {10, 10, 110, 50}, 0, popup);
+    FrameEnable(c, 0);
+    Step();
+
+    FrameEnable(m_dialog, 0);
+    for (unsigned id : {a, box, b, c})
+        EXPECT_FALSE(FrameIsEnabled(id)) << NameOf(id);
+    EXPECT_TRUE(FrameIsEnabled(popup));
+    EXPECT_TRUE(FrameIsEnabled(inner));
+
+    // Enabling restores every one, c included.
+    FrameEnable(popup, 0);
+    FrameEnable(m_dialog, 1);
+    for (unsigned id : {a, box, b, c, inner})
+        EXPECT_TRUE(FrameIsEnabled(id)) << NameOf(id);
+    EXPECT_FALSE(FrameIsEnabled(popup));
+}
