@@ -12,15 +12,16 @@ typedef HFrameImageList__* HFrameImageList;
 // Messages of the image-list control.
 enum : unsigned {
     CTL_IMGLIST_MSG_GET_IMAGE = 70,         // param2 &CtlImageListImage (a new reference)
-    CTL_IMGLIST_MSG_GET_INDEX = 71,         // param2 &int
+    CTL_IMGLIST_MSG_GET_INDEX = 71,         // param2 &int32_t
     CTL_IMGLIST_MSG_SET_INDEX = 72,         // param1 index
     CTL_IMGLIST_MSG_SET_IMAGE = 73,         // param1 &CtlImageListImage (CtlSetPair73)
 };
 
-// The create parameter and messages 70 and 73.
+// The create parameter and messages 70 and 73 (the {a, b} record of
+// CtlSetPair73: two pointer-sized words).
 struct CtlImageListImage {
     HFrameImageList imageList;  // null: none
-    int index;                  // -1: none
+    intptr_t index;             // -1: none
 };
 
 int CtlImageListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -148,7 +148,7 @@ protected:
     bool SaveScreen(const std::vector<uint32_t>& screen, const char* name) const;
 
     enum : unsigned { WIDTH = 1024, HEIGHT = 768 };
-    static const uint32_t CLEAR = 0xFF101820u;
+    static constexpr uint32_t CLEAR = 0xFF101820u;
 
     std::unique_ptr<EventTestContext> m_context;
     unsigned m_now = 1000;
