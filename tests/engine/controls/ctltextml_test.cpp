@@ -244,3 +244,38 @@ TEST_F(CtlTextMlTest, ImagesStandInTheTextFlow) {
     Click(anchored[0]);
     EXPECT_EQ("ml:7:9:0", Trace());
 }
+
+TEST_F(CtlTextMlTest, LanguageChangeAndTheOwnersFilterReplaceTheDisplayText) {
+    SetStrings(0, {L"<b>hello</b>"});
+    SetStrings(1, {L"<b>bonjour</b>"});
+    unsigned ml = Markup(0);
+    TArray<wchar_t> text;
+    CtlTextMlGetText(ml, &text);
+    EXPECT_EQ("<b>hello</b>", Narrow(text.Ptr()));
+    TArray<wchar_t> coded;
+    CtlTextMlGetCodedText(ml, &coded);
+    ASSERT_GT(coded.Count(), 0u);
+    EXPECT_EQ(0, coded[coded.Count() - 1]) << "the coded string with its final word";
+
+    SetLanguage(1);
+    ASSERT_TRUE(StepUntil([&] {
+        CtlTextMlGetText(ml, &text);
+        return Narrow(text.Ptr()) == "<b>bonjour</b>";
+    }));
+
+    // With the filter set, the owner edits each decoded text.
+    m_onNotify = [&](const FrameNotifyRecord& n) {
+        if (n.frameId != ml || n.notifyId != CTL_TEXTML_NOTIFY_FILTER)
+            return;
+        TArray<wchar_t>* edit = reinterpret_cast<TArray<wchar_t>*>(n.param2);
+        edit->Clear();
+        const wchar_t replaced[] = L"<u>edited</u>";
+        edit->Append(replaced, sizeof(replaced) / sizeof(wchar_t));
+    };
+    CtlSetValue79(ml, 1);
+    CtlSend70(ml);
+    ASSERT_TRUE(StepUntil([&] {
+        CtlTextMlGetText(ml, &text);
+        return Narrow(text.Ptr()) == "<u>edited</u>";
+    }));
+}
