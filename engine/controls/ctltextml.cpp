@@ -92,6 +92,10 @@ unsigned LayOut(unsigned frameId, const Settings& s, const CtlTextMl::TextPiece&
     return chars;
 }
 
+// Drawing, measuring and collecting place images as the children do (so
+// the text flows round them) but draw nothing for them.
+void SkipImage(void*, const Settings&, const CtlTextMl::ImagePlacement&) {}
+
 unsigned DrawText(void* control, const Settings& s, const CtlTextMl::TextPiece& piece, float* endX) {
     TextMlState* st = static_cast<TextMlState*>(control);
     // Anchor text is drawn by its buttons; here it only takes its room.
@@ -215,7 +219,7 @@ void SetCoded(TextMlState* st, const wchar_t* coded) {
 void CollectAnchors(TextMlState* st) {
     FreeAnchors(st);
     FrameRectF area = {0.0f, 0.0f, UNLIMITED, UNLIMITED};
-    Run(st, area, nullptr, nullptr, CollectText);
+    Run(st, area, nullptr, SkipImage, CollectText);
     CtlTextMlAnchorList list = {st->anchors.Count() ? st->anchors.Ptr() : nullptr, st->anchors.Count()};
     FrameNotify(st->frameId, CTL_TEXTML_NOTIFY_ANCHOR_LIST, (uintptr_t)&list, 0);
 }
@@ -254,7 +258,7 @@ void Measure(TextMlState* st, const FrameSizeQuery* q) {
     FrameRectF area = {0.0f, 0.0f, q->availWidth > 0.0f ? q->availWidth : UNLIMITED,
                        q->availHeight > 0.0f ? q->availHeight : UNLIMITED};
     FrameRectF bounds = {0.0f, 0.0f, 0.0f, 0.0f};
-    if (Run(st, area, &bounds, nullptr, MeasureText) &&
+    if (Run(st, area, &bounds, SkipImage, MeasureText) &&
         (bounds.x1 != 0.0f || bounds.x0 != 0.0f || bounds.y0 != 0.0f || bounds.y1 != 0.0f)) {
         if (!(bounds.x1 >= bounds.x0 && bounds.y1 >= bounds.y0)) {
             AssertFail("MathRectIsValid(rect)", __FILE__, __LINE__);
@@ -437,7 +441,7 @@ int CtlTextMlProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         const FrameContentRecord* r = reinterpret_cast<const FrameContentRecord*>(param1);
         if (r && (r->layerMask & TEXT_CONTENT)) {
             FrameRectF area = {0.0f, 0.0f, r->width, r->height};
-            Run(st, area, nullptr, nullptr, DrawText);
+            Run(st, area, nullptr, SkipImage, DrawText);
         }
         break;
     }

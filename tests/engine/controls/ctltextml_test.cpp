@@ -241,6 +241,18 @@ TEST_F(CtlTextMlTest, ImagesStandInTheTextFlow) {
         FramePointF c = CentreOf(right);
         return (PixelAt(screen, c.x, c.y) & 0xFFFFFF) == 0xFF0000;
     }));
+    // The drawn text flows as the children were placed: "cd" beside the
+    // right image, on its first line, not after "ab".
+    std::vector<uint32_t> screen = Screen();
+    auto white = [&](FrameRectF box) {
+        for (float y = box.y0 + 0.5f; y < box.y1; y += 1.0f)
+            for (float x = box.x0 + 0.5f; x < box.x1; x += 1.0f)
+                if ((PixelAt(screen, x, y) & 0xFFFFFF) == 0xFFFFFF)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(white({100, r.y1 - 14, 120, r.y1}));
+    EXPECT_FALSE(white({117, r.y1 + 1, 140, line.y1}));
     Click(anchored[0]);
     EXPECT_EQ("ml:7:9:0", Trace());
 }
