@@ -183,14 +183,11 @@ void CLayout::Rebuild() {
         }
     }
     // A taller or shorter font moves nothing already placed; a new indent
-    // moves the pen with the line's left edge.
+    // moves the pen with the line's left edge, but never back over text
+    // already on the line.
     (void)oldHeight;
-    if (m_cur.indent != oldIndent) {
-        float moved = ((float)m_cur.indent - (float)oldIndent) * IndentStep();
-        m_pen = AtLineStart() ? Left() : m_pen + moved;
-        if (m_pen < Left())
-            m_pen = Left();
-    }
+    if (m_cur.indent != oldIndent && (AtLineStart() || m_pen < Left()))
+        m_pen = Left();
 }
 
 void CLayout::Push(unsigned code, const Params& params, const wchar_t* context) {

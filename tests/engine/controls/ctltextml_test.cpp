@@ -14,6 +14,7 @@
 #include "engine/controls/ctlsend.h"
 #include "engine/controls/ctltextbtn.h"
 #include "engine/controls/ctltextml.h"
+#include "engine/frame/framefont.h"
 #include "engine/text/text.h"
 #include "support/screentest.h"
 #include "support/testbmp.h"
@@ -290,4 +291,32 @@ TEST_F(CtlTextMlTest, LanguageChangeAndTheOwnersFilterReplaceTheDisplayText) {
         CtlTextMlGetText(ml, &text);
         return Narrow(text.Ptr()) == "<u>edited</u>";
     }));
+}
+
+TEST_F(CtlTextMlTest, ListItemsIndentAndCarryTheBullet) {
+    std::vector<uint32_t> red(8 * 8, 0xFFFF0000u);
+    std::wstring path = m_dir.file(L"bullet.bmp");
+    ASSERT_TRUE(TestBmpWriteArgb(std::string(path.begin(), path.end()), red.data(), 8, 8));
+    FrameSizeF art = {8, 8}, size = {6, 6};
+    FramePointF origin = {0, 0}, offset = {0, -2};
+    CtlTextMlSetBullet(path.c_str(), &art, &origin, &size, &offset);
+    SetStrings(0, {L"top<li>item</li>after"});
+    unsigned ml = Markup(0);
+    FrameSizeF zero = {0, 0};
+    FrameSizeF measured = FrameCalcDims(ml, &zero);
+    std::vector<unsigned> bullets = Children(ml, CTL_TEXTML_CHILD_IMAGE);
+    CtlTextMlSetBullet(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(1u, bullets.size());
+    // The bullet stands left of the item's indent (three font heights),
+    // below the first line and moved down by its offset.
+    FrameRectF b = RectOf(bullets[0]);
+    FrameRectF box = RectOf(ml);
+    float font = FrameGetFontHeight(ml);
+    EXPECT_NEAR(box.x0 + 3 * font - font / 2 - 6, b.x0, 0.51f);
+    EXPECT_NEAR(6, b.x1 - b.x0, 0.01f);
+    EXPECT_NEAR(box.y1 - (font + 2) - 2, b.y1, 0.51f);
+    // Two lines: the item starts its own; the closing tag only ends the
+    // indent, so what follows stays on the item's line, after it.
+    EXPECT_NEAR(2 * font + 2, measured.h, 0.51f);
+    EXPECT_GT(measured.w, 3 * font + 7 * 8);     // "itemafter" from the indent, nothing drawn back
 }
