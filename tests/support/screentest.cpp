@@ -235,9 +235,13 @@ FramePointF ScreenTest::CentreOf(unsigned frameId) {
 int ScreenTest::RecordProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->msgId == FRAME_MSG_NOTIFY_CHILD && s_screen && param1) {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
-        s_screen->m_trace.push_back(s_screen->NameOf(n->frameId) + ":" + std::to_string(n->notifyId) + ":" +
-                                    std::to_string((intptr_t)n->param1) + ":" +
-                                    std::to_string((intptr_t)n->param2));
+        // The trace holds the controls' notifications; the frame system's
+        // own (created, destroyed, layout, mouse press) stay in the list.
+        if (n->notifyId >= FRAME_NOTIFY_EX) {
+            s_screen->m_trace.push_back(s_screen->NameOf(n->frameId) + ":" + std::to_string(n->notifyId) + ":" +
+                                        std::to_string((intptr_t)n->param1) + ":" +
+                                        std::to_string((intptr_t)n->param2));
+        }
         s_screen->m_notifications.push_back({n->frameId, n->childId, n->notifyId, n->param1, n->param2});
         if (s_screen->m_onNotify)
             s_screen->m_onNotify(*n);

@@ -13,7 +13,7 @@
 // test font of solid glyphs, a data archive with string files (so coded
 // texts decode through the text system) and a dialog frame filling the
 // root, on which the control framework's dialog class is pushed.  Frames
-// on which recording is asked for (the dialog always) log each
+// on which recording is asked for (the dialog always) log each control
 // notification of a child as "name:notif:value1:value2"; a step can read
 // the back buffer once the interface is drawn.
 #pragma once
@@ -148,9 +148,11 @@ protected:
     std::string NameOf(unsigned frameId) const;
     // Notifications of the frame's children join the trace.
     void Record(unsigned frameId);
-    // The trace joined with spaces, then cleared.
+    // The trace of control notifications (6 and up) joined with spaces,
+    // then cleared.
     std::string Trace();
-    // Every notification recorded, with its raw values (cleared by Trace).
+    // Every notification recorded, the frame system's own (1-5) included,
+    // with its raw values (cleared by Trace).
     struct Notification {
         unsigned frameId, childId, notifyId;
         uintptr_t value1, value2;
