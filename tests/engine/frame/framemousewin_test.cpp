@@ -20,6 +20,7 @@
 #include "engine/event/eventint.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framemouse.h"
+#include "engine/frame/framenc.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/dx9/dx9int.h"
@@ -90,6 +91,11 @@ protected:
             g_frameLog.back() += ":" + std::to_string((int)reinterpret_cast<const FrameMouseRecord*>(param1)->button);
         } else if (msg == FRAME_MSG_MOUSE_OVER || msg == FRAME_MSG_DRAG_TARGET) {
             g_frameLog.back() += ":" + std::to_string((unsigned)param1);
+        } else if (msg == FRAME_MSG_HIT_NONCLIENT && name == m_window20) {
+            // A 20-unit title bar on top with a close box at its right end.
+            const FrameHitRecord* hit = reinterpret_cast<const FrameHitRecord*>(param1);
+            if (*hit->element == 1 && hit->y >= hit->height - 20)
+                *hit->element = hit->x >= hit->width - 20 ? FRAME_NC_CLOSE : FRAME_NC_TITLE;
         } else if (msg == FRAME_MSG_HIT_CLIENT && name == m_transparent) {
             *reinterpret_cast<const FrameHitRecord*>(param1)->element = 0;
         } else if (msg == FRAME_MSG_DRAG_OVER && name == m_dropTarget) {
@@ -123,7 +129,7 @@ protected:
     std::vector<std::unique_ptr<FrameScript>> m_scripts;
     std::map<std::string, FrameMouseRecord> m_last;
     std::vector<std::pair<unsigned, unsigned>> m_focusChanges;
-    std::string m_transparent, m_dropTarget;
+    std::string m_transparent, m_dropTarget, m_window20;
     std::pair<unsigned, int> m_dropped = {0, 0};
     intptr_t m_endResult = 99;
 };
@@ -340,6 +346,48 @@ TEST_F(DxFrameMouse, EphemeralFrameWheelAndExtraButtons) {
     PostMouse(WM_XBUTTONDOWN, 630, 230, MAKEWPARAM(MK_XBUTTON2, XBUTTON2));
     PostMouse(WM_XBUTTONUP, 630, 230, MAKEWPARAM(0, XBUTTON2));
     EXPECT_EQ("q:30:110 q:32:110 q:30:111 q:32:111", Only({30, 32, 34, 44}));
+}
+
+// The title bar and close box of a window frame, pressed and dragged
+// through the game window: the title follows the pointer past the drag
+// threshold, the close box closes only when released over itself.
+TEST_F(DxFrameMouse, TitleDragAndCloseBoxThroughTheWindow) {
+    unsigned w = Make("w", {100, 100, 400, 300});
+    m_window20 = "w";
+    Step();
+
+    Move(200, 290);
+    Down(WM_LBUTTONDOWN, MK_LBUTTON, 200, 290);
+    unsigned click = 0, track = 0;
+    FrameNonClientGetElements(FrameGetRecord(w), &click, &track);
+    EXPECT_EQ(FRAME_NC_TITLE, click);
+    Move(210, 280);
+    EXPECT_TRUE(FrameGetRecord(w)->state.Test(FRAME_STATE_MOVING));
+    Up(WM_LBUTTONUP, MK_LBUTTON, 210, 280);
+    EXPECT_FALSE(FrameGetRecord(w)->state.Test(FRAME_STATE_MOVING));
+    Step();
+    const FrameRectF& moved = FrameGetRecord(w)->m_rect.m_frameRect;
+    EXPECT_NEAR(110.0f, moved.x0, 0.5f);
+    EXPECT_NEAR(90.0f, moved.y0, 0.5f);
+    EXPECT_NEAR(410.0f, moved.x1, 0.5f);
+    EXPECT_NEAR(290.0f, moved.y1, 0.5f);
+
+    // Released away from the close box: still open.
+    Move(400, 280);
+    Down(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
+    FrameNonClientGetElements(FrameGetRecord(w), &click, &track);
+    EXPECT_EQ(FRAME_NC_CLOSE, click);
+    Move(200, 200);
+    Up(WM_LBUTTONUP, MK_LBUTTON, 200, 200);
+    EXPECT_TRUE(FrameIsValid(w));
+
+    // Released over it: closed.
+    Move(400, 280);
+    Down(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
+    g_frameLog.clear();
+    Up(WM_LBUTTONUP, MK_LBUTTON, 400, 280);
+    EXPECT_FALSE(FrameIsValid(w));
+    EXPECT_EQ("w:7", Only({7}));
 }
 
 }  // namespace
