@@ -6,62 +6,62 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "engine/frame/frame.h"
 
-#define CTL_SEND(id, msg)                                                                  \
+#define CTL_SEND(id, msg)                                                                          \
     void CtlSend##id(unsigned frameId) { FrameSendMessage(frameId, msg, 0, 0); }
 
-#define CTL_SET_VALUE(id, msg)                                                             \
-    void CtlSetValue##id(unsigned frameId, uintptr_t value) {                         \
-        FrameSendMessage(frameId, msg, value, 0);                               \
+#define CTL_SET_VALUE(id, msg)                                                                     \
+    void CtlSetValue##id(unsigned frameId, uintptr_t value) {                                      \
+        FrameSendMessage(frameId, msg, value, 0);                                                  \
     }
 
-#define CTL_SET_PAIR(id, msg)                                                              \
-    void CtlSetPair##id(unsigned frameId, uintptr_t a, uintptr_t b) {                 \
-        CtlPairArg pair = {a, b};                                                     \
-        FrameSendMessage(frameId, msg, reinterpret_cast<uintptr_t>(&pair), 0);  \
+#define CTL_SET_PAIR(id, msg)                                                                      \
+    void CtlSetPair##id(unsigned frameId, uintptr_t a, uintptr_t b) {                              \
+        CtlPairArg pair = {a, b};                                                                  \
+        FrameSendMessage(frameId, msg, reinterpret_cast<uintptr_t>(&pair), 0);                     \
     }
 
-#define CTL_GET_VALUE(family, id, msg)                                                     \
-    uint32_t family##id(unsigned frameId) {                                           \
-        uint32_t result = 0;                                                          \
-        FrameSendMessage(frameId, msg, 0, reinterpret_cast<uintptr_t>(&result)); \
-        return result;                                                                \
+#define CTL_GET_VALUE(family, id, msg)                                                             \
+    uint32_t family##id(unsigned frameId) {                                                        \
+        uint32_t result = 0;                                                                       \
+        FrameSendMessage(frameId, msg, 0, reinterpret_cast<uintptr_t>(&result));                   \
+        return result;                                                                             \
     }
 
-#define CTL_GET_FIRST_OUT(id, msg)                                                         \
-    uint32_t CtlGetFirstOut##id(unsigned frameId) {                                   \
-        uint32_t result = 0;                                                          \
-        FrameSendMessage(frameId, msg, reinterpret_cast<uintptr_t>(&result), 0); \
-        return result;                                                                \
+#define CTL_GET_FIRST_OUT(id, msg)                                                                 \
+    uint32_t CtlGetFirstOut##id(unsigned frameId) {                                                \
+        uint32_t result = 0;                                                                       \
+        FrameSendMessage(frameId, msg, reinterpret_cast<uintptr_t>(&result), 0);                   \
+        return result;                                                                             \
     }
 
-#define CTL_GET_KEY_VALUE(id, msg)                                                         \
-    uint32_t CtlGetKeyValue##id(unsigned frameId, uintptr_t key) {                    \
-        uint32_t result = 0;                                                          \
-        FrameSendMessage(frameId, msg, key, reinterpret_cast<uintptr_t>(&result)); \
-        return result;                                                                \
+#define CTL_GET_KEY_VALUE(id, msg)                                                                 \
+    uint32_t CtlGetKeyValue##id(unsigned frameId, uintptr_t key) {                                 \
+        uint32_t result = 0;                                                                       \
+        FrameSendMessage(frameId, msg, key, reinterpret_cast<uintptr_t>(&result));                 \
+        return result;                                                                             \
     }
 
-#define CTL_GET_PAIR_OUT(id, msg)                                                          \
-    int CtlGetPairOut##id(unsigned frameId, uintptr_t a, void* output, uintptr_t b) { \
-        CtlPairArg pair = {a, b};                                                     \
-        return FrameSendMessage(frameId, msg, reinterpret_cast<uintptr_t>(&pair), \
-                                reinterpret_cast<uintptr_t>(output));                 \
+#define CTL_GET_PAIR_OUT(id, msg)                                                                  \
+    int CtlGetPairOut##id(unsigned frameId, uintptr_t a, void* output, uintptr_t b) {              \
+        CtlPairArg pair = {a, b};                                                                  \
+        return FrameSendMessage(frameId, msg, reinterpret_cast<uintptr_t>(&pair),                  \
+                                reinterpret_cast<uintptr_t>(output));                              \
     }
 
-#define CTL_GET_OUT(id, msg)                                                               \
-    void CtlGetOut##id(unsigned frameId, void* output) {                              \
-        if (!output) {                                                                \
-            AssertFail("output", __FILE__, __LINE__);                                 \
-            return;                                                                   \
-        }                                                                             \
-        FrameSendMessage(frameId, msg, 0, reinterpret_cast<uintptr_t>(output)); \
+#define CTL_GET_OUT(id, msg)                                                                       \
+    void CtlGetOut##id(unsigned frameId, void* output) {                                           \
+        if (!output) {                                                                             \
+            AssertFail("output", __FILE__, __LINE__);                                              \
+            return;                                                                                \
+        }                                                                                          \
+        FrameSendMessage(frameId, msg, 0, reinterpret_cast<uintptr_t>(output));                    \
     }
 
-#define CTL_SEND_ARGS(id, msg)                                                             \
-    void CtlSendArgs##id(unsigned frameId, uintptr_t arg0, uintptr_t arg1, uintptr_t arg2, \
-                         uintptr_t arg3) {                                            \
-        uintptr_t args[4] = {arg0, arg1, arg2, arg3};                                 \
-        FrameSendMessage(frameId, msg, reinterpret_cast<uintptr_t>(args), 0);   \
+#define CTL_SEND_ARGS(id, msg)                                                                     \
+    void CtlSendArgs##id(unsigned frameId, uintptr_t arg0, uintptr_t arg1, uintptr_t arg2,         \
+                         uintptr_t arg3) {                                                         \
+        uintptr_t args[4] = {arg0, arg1, arg2, arg3};                                              \
+        FrameSendMessage(frameId, msg, reinterpret_cast<uintptr_t>(args), 0);                      \
     }
 
 CTL_SEND(70, 70)

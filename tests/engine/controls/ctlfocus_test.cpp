@@ -5,6 +5,7 @@
 // and those without the tab-stop style; other modifiers move nothing.  A
 // dialog given the focus passes it to its first control, or keeps none.
 #include <string>
+#include <vector>
 
 #include "engine/controls/ctl.h"
 #include "support/screentest.h"
@@ -148,4 +149,64 @@ TEST_F(CtlFocus, DisablingTheDialogPassesOverPopupSubtrees) {
     for (unsigned id : {a, box, b, c, inner})
         EXPECT_TRUE(FrameIsEnabled(id)) << NameOf(id);
     EXPECT_FALSE(FrameIsEnabled(popup));
+}
+
+TEST_F(CtlFocus, AnActivatedPopupDialogTakesTheFocus) {
+    unsigned a = Ctl("a", {10, 600, 110, 640}, CTL_STYLE_TABSTOP);
+    unsigned popup = Ctl("popup", {300, 100, 700, 500}, FRAME_STYLE_POPUP);
+    FramePushClass(popup, CtlDefDlgProc, 0);
+    Ctl("p1", {10, 10, 110, 50}, 0, popup);
+    Ctl("p2", {120, 10, 220, 50}, CTL_STYLE_TABSTOP, popup);
+    Step();
+    FrameSetFocus(a);
+    FrameActivatePopup(popup);
+    EXPECT_EQ("p2", Focus());
+    // Tab wraps inside the pop-up: it is the nearest dialog.
+    Key(SCAN_TAB);
+    EXPECT_EQ("p2", Focus());
+    Click(60, 620);
+    EXPECT_EQ("a", Focus());
+}
+
+namespace {
+std::vector<unsigned> s_offered;
+}  // namespace
+
+TEST_F(CtlFocus, TheWalkOffersChildrenBeforeTheirParent) {
+    const unsigned T = CTL_STYLE_TABSTOP;
+    unsigned a = Ctl("a", {10, 600, 110, 640}, T);
+    unsigned box = Ctl("box", {10, 300, 500, 580}, T);
+    Ctl("b", {10, 200, 110, 240}, T, box);
+    Ctl("c", {10, 100, 110, 140}, T, box);
+    Ctl("d", {600, 600, 700, 640}, T);
+    CtlFocusProc record = [](unsigned frameId, uintptr_t) {
+        s_offered.push_back(frameId);
+        return 0;
+    };
+    struct {
+        unsigned start, flags;
+        const char* offered;
+        int result;
+    } cases[] = {
+        {a, CTL_FOCUS_SKIP_START, "b c box d", 1},
+        {a, CTL_FOCUS_SKIP_START | CTL_FOCUS_BACKWARD, "d c b box", 1},
+        {box, 0, "b c box d a", 1},
+        {0, 0, "", 0},
+    };
+    for (const auto& k : cases) {
+        s_offered.clear();
+        EXPECT_EQ(k.result, CtlFocusNext(k.start, k.flags, record, 0));
+        std::string offered;
+        for (unsigned id : s_offered)
+            offered += (offered.empty() ? "" : " ") + NameOf(id);
+        EXPECT_EQ(k.offered, offered) << "from " << NameOf(k.start) << " flags " << k.flags;
+    }
+    // Outside any dialog the walk climbs to the root and ends there.
+    unsigned outside = Create("outside", PlainCtlProc, {800, 10, 900, 50}, T, nullptr, 1);
+    s_offered.clear();
+    EXPECT_EQ(0, CtlFocusNext(outside, CTL_FOCUS_SKIP_START, record, 0));
+    EXPECT_TRUE(s_offered.empty());
+    // The usual callback stops at the first tab stop it is offered.
+    EXPECT_EQ(1, CtlFocusNext(a, CTL_FOCUS_SKIP_START, CtlFocusTake, 0));
+    EXPECT_EQ("b", Focus());
 }
