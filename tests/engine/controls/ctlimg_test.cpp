@@ -1,13 +1,14 @@
 // Image and image-list controls on the game window, read back from the
 // device: a 200 x 100 image of four vertical stripes (in a 256 x 128
-// texture) stretched, fitted
-// (100 x 50, centred) and filling (the middle half of its width) in frames
-// of 100 x 100; the point mappings of the fitted image; sizes that keep the
-// aspect; an image-list image and the list reference the control hands out.
+// texture) stretched, fitted (100 x 50, centred) and filling (the middle
+// half of its width) in frames of 100 x 100; the point mappings of the fitted image; sizes that keep the
+// aspect; an image-list image and the list reference the control hands
+// out; a button's image from a list.
 #include <string>
 #include <vector>
 
 #include "base/rtl/handle.h"
+#include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlimg.h"
 #include "engine/controls/ctlimglist.h"
 #include "engine/controls/ctlsend.h"
@@ -160,6 +161,18 @@ TEST_F(CtlImg, ImageListImage) {
     // Moved to the other list entry through the pair sender.
     CtlImageListSetImage(none, list, 0);
     EXPECT_TRUE(Near(STRIPES[0], PixelAt(Screen(), 232, 132)));
+
+    // A button shows an image of the list at the left of its client area
+    // (inset by 4) and, without a label, is as big as the image.
+    unsigned button = Create("button", CtlBtnProc, {300, 100, 400, 164});
+    CtlSetValue75(button, reinterpret_cast<uintptr_t>(list));
+    CtlSetValue74(button, 1);
+    s = Screen();
+    EXPECT_TRUE(Near(STRIPES[1], PixelAt(s, 320, 132)));
+    EXPECT_FALSE(Near(STRIPES[1], PixelAt(s, 350, 132)));
+    FrameSizeF buttonSize = FrameCalcDims(button, nullptr);
+    EXPECT_EQ(32.0f + 8, buttonSize.w);
+    EXPECT_EQ(32.0f + 8, buttonSize.h);
 
     // Setting no list is refused.
     AssertCapture capture;

@@ -155,6 +155,13 @@ TEST_F(CtlText, ColoursReadBack) {
     FrameSendMessage(green, CTLTEXT_MSG_GET_COLOR, 0, reinterpret_cast<uintptr_t>(&colour));
     EXPECT_EQ(0xFF00FF00u, colour);
 
+    // Kept line models take the model colour over the text colour.
+    FrameRectF r4 = {320, 600, 600, 630};
+    unsigned model = Create("model", CtlTextProc, r4, CTLTEXT_STYLE_MODEL);
+    CtlTextSetText(model, L"Hello");
+    FrameSendMessage(model, CTLTEXT_MSG_SET_MODEL_COLOR, 0xFFFF0000u, 0);
+    EXPECT_EQ(inked, Count(Screen(), r4, 0xFFFF0000u));
+
     // The text button: normal colour, the hover colour under the mouse;
     // its text effects (256) underline it.
     FrameRectF r3 = {20, 400, 300, 430};
