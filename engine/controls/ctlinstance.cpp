@@ -6,6 +6,19 @@
 #include "base/os/win32/exe/exeheap.h"
 #include "engine/frame/framerect.h"
 
+namespace {
+// Controls run on the thread of the interactive context only.
+unsigned s_creatingFrame;
+}  // namespace
+
+unsigned CtlInstanceCreatingFrame() {
+    return s_creatingFrame;
+}
+
+void CtlInstanceSetCreatingFrame(unsigned frameId) {
+    s_creatingFrame = frameId;
+}
+
 void* CtlInstanceAlloc(size_t bytes) {
     return MemAlloc(bytes, MEM_FLAG_ZERO, "engine\\controls\\ctlinstance", 0);
 }

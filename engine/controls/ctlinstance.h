@@ -1,7 +1,8 @@
 // CtlInstance: a frame procedure over a class T.
 //
 // The object is made on frame message 9 and kept in the class data slot
-// until message 11.  T derives from CCtlInstanceBase: its first virtual
+// until message 11; its m_frameId is set before the derived constructor
+// runs.  T derives from CCtlInstanceBase: its first virtual
 // operation BuildLayout fills the object's layout, which then answers the
 // frame's size query (52) and places the children when the rectangle
 // changes (51).  Messages from 70 up go to T's OnMessage.
@@ -14,8 +15,14 @@
 #include "engine/frame/frame.h"
 #include "engine/frame/framerect.h"
 
+// The frame whose instance object is being constructed (0 outside a
+// construction): a derived constructor can register frame messages with it.
+unsigned CtlInstanceCreatingFrame();
+void CtlInstanceSetCreatingFrame(unsigned frameId);
+
 class CCtlInstanceBase {
 public:
+    CCtlInstanceBase() : m_frameId(CtlInstanceCreatingFrame()) {}
     virtual void BuildLayout(Ui::CLayout* layout) { (void)layout; }
     // Messages from 70 up; the frame system's default handling follows.
     virtual void OnMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
@@ -23,7 +30,7 @@ public:
     }
     virtual ~CCtlInstanceBase() {}
 
-    unsigned m_frameId = 0;
+    unsigned m_frameId;
     Ui::CLayout m_layout;
 };
 
@@ -46,7 +53,9 @@ int CtlInstance(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         ASSERT_MSG(hdr->param && !*hdr->param, "!*hdr.param");
         if (hdr->param && !*hdr->param) {
             void* block = CtlInstanceAlloc(sizeof(T));
+            CtlInstanceSetCreatingFrame(hdr->frameId);
             T* object = new (block) T();
+            CtlInstanceSetCreatingFrame(0);
             *hdr->param = static_cast<CCtlInstanceBase*>(object);
             ASSERT_MSG(CtlInstanceGetBase(hdr) == object, "Ptr(hdr) == ptr");
             object->m_frameId = hdr->frameId;

@@ -5,6 +5,7 @@
 
 enum : unsigned {
     PARAM_FLAG_FIRST = 0,
+    PARAM_FLAG_BMP = 2,         // "bmp": screenshots are written as BMP
     PARAM_FLAG_NOFQDN = 8,      // "nofqdn"
     PARAM_FLAG_FQDN = 9,        // "fqdn": host names end in "."
     PARAM_FLAGS = 39,

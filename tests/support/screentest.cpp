@@ -10,7 +10,6 @@
 #include "base/os/win32/exe/exeheap.h"
 #include "base/os/win32/osinput.h"
 #include "base/rtl/handle.h"
-#include "base/rtl/prop.h"
 #include "engine/controls/ctl.h"
 #include "engine/event/eventint.h"
 #include "engine/frame/framecontent.h"
@@ -25,13 +24,10 @@
 #include "support/testbmp.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/engine/gr/fnt/glyphwriter.h"
-#include "tests/engine/text/stringfile.h"
 
 namespace {
 
 ScreenTest* s_screen;
-const unsigned STRING_FILE_BASE = 0x2000;
-const unsigned STRINGS_PER_FILE = 1024;
 
 void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
     FILE* file = _wfopen(path.c_str(), L"wb");
@@ -44,11 +40,10 @@ void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-ScreenTest::ScreenTest() {}
-ScreenTest::~ScreenTest() {}
+GameWindowTest::GameWindowTest(unsigned width, unsigned height) : m_width(width), m_height(height) {}
+GameWindowTest::~GameWindowTest() {}
 
-void ScreenTest::SetUp() {
-    s_screen = this;
+void GameWindowTest::SetUp() {
     EventOsResetInput();
     m_context.reset(new EventTestContext(m_now));
     (*m_context)->m_flags |= CONTEXT_FLAG_OS;
@@ -56,20 +51,73 @@ void ScreenTest::SetUp() {
     m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
     ASSERT_NE(nullptr, m_device);
     GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-    GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, WIDTH);
-    GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, HEIGHT);
+    GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, m_width);
+    GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, m_height);
     FrameInitialize(m_device);
     ASSERT_TRUE(FrameIsInitialized());
     Dx9Context* dx = Dx9ContextGet(IGrDeviceResolve(m_device)->m_id);
     ASSERT_NE(nullptr, dx);
     m_window = dx->devWindow;
     ASSERT_NE(nullptr, m_window);
+    // The window's size arrives as event 37 and switches rendering on.
     for (int i = 0; i < 20 && !FrameIsRendering(); ++i)
-        Step();
+        GameWindowTest::Step();
     ASSERT_TRUE(FrameIsRendering());
-    FrameSizeF root = FrameGetRootSize();
-    ASSERT_NEAR((float)WIDTH, root.w, 0.01f);
-    ASSERT_NEAR((float)HEIGHT, root.h, 0.01f);
+    m_root = FrameGetRootSize();
+}
+
+void GameWindowTest::TearDown() {
+    // Buttons still held go up, as a user's would.
+    if (m_context && FrameIsInitialized()) {
+        if (m_held & MK_LBUTTON)
+            MouseUp(0, 0, 0);
+        if (m_held & MK_RBUTTON)
+            MouseUp(1, 0, 0);
+        if (m_held & MK_MBUTTON)
+            MouseUp(2, 0, 0);
+    }
+    if (FrameIsInitialized()) {
+        FrameDragCancel();
+        FrameShutdown();
+    }
+    FrameContentShutdown();
+    FrameReleasePendingIds();
+    if (EventCloseProc close = EventGetCloseCallback()) {
+        EventSetCloseCallback(nullptr);
+        close();
+    }
+    if (m_device)
+        HandleClose(m_device);
+    m_device = nullptr;
+    OsMsg msg = {};
+    while (OsInputGetMessage(&msg)) {
+        if (msg.data)
+            MemFree(msg.data);
+        msg = {};
+    }
+    // The last device window posts the quit of the message loop.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    if (m_context) {
+        // Not an OS/input context any more: destroying it must not end
+        // the run of every context.
+        (*m_context)->m_flags &= ~CONTEXT_FLAG_OS;
+        m_context.reset();
+    }
+    EventOsResetInput();
+}
+
+ScreenTest::ScreenTest() : GameWindowTest(WIDTH, HEIGHT) {}
+ScreenTest::~ScreenTest() {}
+
+void ScreenTest::SetUp() {
+    s_screen = this;
+    GameWindowTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NEAR((float)WIDTH, m_root.w, 0.01f);
+    ASSERT_NEAR((float)HEIGHT, m_root.h, 0.01f);
 
     // Solid glyphs: printable ASCII 6 x 8 in cells of 8 x 12 pixels, the
     // space blank.
@@ -85,15 +133,7 @@ void ScreenTest::SetUp() {
     FrameFontCreate(0, 0, 0, 0, &extents, 1, names, ranges);
     FrameTextSetStyleData(0, 0, 0, 0xFFFFFFFFu, nullptr);
 
-    // The archive of the string files; the default archive is the
-    // process's, set outside any property context.
-    m_archive = ArchiveOpen(m_dir.file(L"Qv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-    ASSERT_NE(nullptr, m_archive);
-    PropContext* context = PropContextGet();
-    PropContextSet(nullptr);
-    FileSetDefaultArchive(m_archive);
-    PropContextSet(context);
-    TextSetFileLoader([](unsigned) {}, STRINGS_PER_FILE);
+    ASSERT_TRUE(m_strings.Open(m_dir.file(L"Qv.dat")));
 
     // The probe clears the back buffer where the world would be drawn and
     // reads it back once the interface is on it.
@@ -115,60 +155,27 @@ void ScreenTest::SetUp() {
 }
 
 void ScreenTest::TearDown() {
-    // Keys and buttons still held go up, as a user's would.
-    for (unsigned bit = 0; bit < 3; ++bit) {
-        if (m_held & (bit == 0 ? MK_LBUTTON : bit == 1 ? MK_RBUTTON : MK_MBUTTON))
-            MouseUp(bit, 0, 0);
-    }
-    if (FrameIsInitialized()) {
-        FrameDragCancel();
-        FrameShutdown();
-    }
-    FrameContentShutdown();
-    FrameReleasePendingIds();
+    GameWindowTest::TearDown();
     FrameFontResetDefinitions();
-    if (EventCloseProc close = EventGetCloseCallback()) {
-        EventSetCloseCallback(nullptr);
-        close();
-    }
-    if (m_device)
-        HandleClose(m_device);
-    m_device = nullptr;
-    OsMsg msg = {};
-    while (OsInputGetMessage(&msg)) {
-        if (msg.data)
-            MemFree(msg.data);
-        msg = {};
-    }
-    // The last device window posts the quit of the message loop.
-    MSG quit;
-    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    if (m_context) {
-        TextReleaseFrameBuffers();
-        // Not an OS/input context any more: destroying it must not end
-        // the run of every context.
-        (*m_context)->m_flags &= ~CONTEXT_FLAG_OS;
-        m_context.reset();
-    }
-    if (m_archive) {
-        HandleClose(m_archive);
-        m_archive = nullptr;
-    }
-    EventOsResetInput();
+    // The context that held the text state is gone; the archive goes last.
+    m_strings.Close();
     s_screen = nullptr;
 }
 
 // ---- time ----
 
-void ScreenTest::Step(unsigned ms) {
+void GameWindowTest::Step(unsigned ms) {
     m_now += ms;
     ASSERT_TRUE(m_context->Step(m_now));
+}
+
+void ScreenTest::Step(unsigned ms) {
+    GameWindowTest::Step(ms);
     TextCacheUpdate(ms);
     TextReleaseFrameBuffers();
 }
 
-bool ScreenTest::StepUntil(const std::function<bool()>& cond, unsigned frames, unsigned ms) {
+bool GameWindowTest::StepUntil(const std::function<bool()>& cond, unsigned frames, unsigned ms) {
     for (unsigned i = 0; i < frames; ++i) {
         if (cond())
             return true;
@@ -228,9 +235,13 @@ FramePointF ScreenTest::CentreOf(unsigned frameId) {
 int ScreenTest::RecordProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->msgId == FRAME_MSG_NOTIFY_CHILD && s_screen && param1) {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
-        s_screen->m_trace.push_back(s_screen->NameOf(n->frameId) + ":" + std::to_string(n->notifyId) + ":" +
-                                    std::to_string((intptr_t)n->param1) + ":" +
-                                    std::to_string((intptr_t)n->param2));
+        // The trace holds the controls' notifications; the frame system's
+        // own (created, destroyed, layout, mouse press) stay in the list.
+        if (n->notifyId >= FRAME_NOTIFY_EX) {
+            s_screen->m_trace.push_back(s_screen->NameOf(n->frameId) + ":" + std::to_string(n->notifyId) + ":" +
+                                        std::to_string((intptr_t)n->param1) + ":" +
+                                        std::to_string((intptr_t)n->param2));
+        }
         s_screen->m_notifications.push_back({n->frameId, n->childId, n->notifyId, n->param1, n->param2});
         if (s_screen->m_onNotify)
             s_screen->m_onNotify(*n);
@@ -253,14 +264,16 @@ int ScreenTest::ProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
 
 // ---- input ----
 
-POINT ScreenTest::Pixel(float x, float y) const {
-    POINT pt = {(LONG)floorf(x), (LONG)floorf((float)HEIGHT - y)};
-    if (pt.y >= (LONG)HEIGHT)
-        pt.y = HEIGHT - 1;
+POINT GameWindowTest::Pixel(float x, float y) const {
+    POINT pt = {(LONG)lroundf(x / m_root.w * m_width), (LONG)lroundf((1.0f - y / m_root.h) * m_height - 1.0f)};
     return pt;
 }
 
-void ScreenTest::PostMouse(UINT message, float x, float y, WPARAM wParam) {
+FramePointF GameWindowTest::Units(POINT pt) const {
+    return {(float)pt.x / m_width * m_root.w, (1.0f - (float)(pt.y + 1) / m_height) * m_root.h};
+}
+
+void GameWindowTest::PostMouse(UINT message, float x, float y, WPARAM wParam) {
     POINT pt = Pixel(x, y);
     POINT screen = pt;
     ClientToScreen(m_window, &screen);
@@ -283,33 +296,39 @@ void ScreenTest::PostMouse(UINT message, float x, float y, WPARAM wParam) {
     Step();
 }
 
-void ScreenTest::MouseMove(float x, float y) {
+void GameWindowTest::MouseMove(float x, float y) {
     PostMouse(WM_MOUSEMOVE, x, y, m_held);
 }
 
-void ScreenTest::MouseDown(unsigned button, float x, float y) {
+void GameWindowTest::MouseDownMsg(UINT message, WPARAM bit, float x, float y) {
+    m_held |= bit;
+    PostMouse(message, x, y, m_held);
+}
+
+void GameWindowTest::MouseUpMsg(UINT message, WPARAM bit, float x, float y) {
+    m_held &= ~bit;
+    PostMouse(message, x, y, m_held);
+}
+
+void GameWindowTest::MouseDown(unsigned button, float x, float y) {
     static const UINT msgs[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     static const WPARAM bits[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
-    if (button > 2)
-        return;
-    m_held |= bits[button];
-    PostMouse(msgs[button], x, y, m_held);
+    if (button <= 2)
+        MouseDownMsg(msgs[button], bits[button], x, y);
 }
 
-void ScreenTest::MouseUp(unsigned button, float x, float y) {
+void GameWindowTest::MouseUp(unsigned button, float x, float y) {
     static const UINT msgs[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
     static const WPARAM bits[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
-    if (button > 2)
-        return;
-    m_held &= ~bits[button];
-    PostMouse(msgs[button], x, y, m_held);
+    if (button <= 2)
+        MouseUpMsg(msgs[button], bits[button], x, y);
 }
 
-void ScreenTest::Wheel(int clicks, float x, float y) {
+void GameWindowTest::Wheel(int clicks, float x, float y) {
     PostMouse(WM_MOUSEWHEEL, x, y, MAKEWPARAM(m_held, (short)(clicks * WHEEL_DELTA)));
 }
 
-void ScreenTest::PostKey(unsigned scan, bool down, bool repeat) {
+void GameWindowTest::PostKey(unsigned scan, bool down, bool repeat) {
     UINT vkey = MapVirtualKeyW(scan & 0xFF, MAPVK_VSC_TO_VK);
     bool alt = (m_keysDown & SCREEN_ALT) != 0 || (scan == SCAN_ALT && !down);
     UINT message = alt || scan == SCAN_ALT ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
@@ -334,17 +353,17 @@ static unsigned ModifierOfScan(unsigned scan) {
     return scan == SCAN_SHIFT ? (unsigned)SCREEN_SHIFT : 0u;
 }
 
-void ScreenTest::KeyDown(unsigned scan, bool repeat) {
+void GameWindowTest::KeyDown(unsigned scan, bool repeat) {
     PostKey(scan, true, repeat);
     m_keysDown |= ModifierOfScan(scan);
 }
 
-void ScreenTest::KeyUp(unsigned scan) {
+void GameWindowTest::KeyUp(unsigned scan) {
     m_keysDown &= ~ModifierOfScan(scan);
     PostKey(scan, false, false);
 }
 
-void ScreenTest::Key(unsigned scan, unsigned modifiers) {
+void GameWindowTest::Key(unsigned scan, unsigned modifiers) {
     static const struct {
         unsigned bit, scan;
     } mods[3] = {{SCREEN_CTRL, SCAN_CTRL}, {SCREEN_ALT, SCAN_ALT}, {SCREEN_SHIFT, SCAN_SHIFT}};
@@ -360,7 +379,7 @@ void ScreenTest::Key(unsigned scan, unsigned modifiers) {
     }
 }
 
-void ScreenTest::Char(wchar_t ch) {
+void GameWindowTest::Char(wchar_t ch) {
     PostMessageW(m_window, WM_CHAR, ch, 1);
     Step();
 }
@@ -368,32 +387,11 @@ void ScreenTest::Char(wchar_t ch) {
 // ---- texts ----
 
 void ScreenTest::SetStrings(unsigned language, const std::vector<std::wstring>& strings) {
-    ASSERT_LT(language, 32u);
-    ASSERT_LE(strings.size(), (size_t)STRINGS_PER_FILE);
-    std::vector<StringRecord> records;
-    for (const std::wstring& s : strings) {
-        StringRecord r;
-        r.text = s;
-        records.push_back(r);
-    }
-    std::string data = stringfile::File(records);
-    unsigned fileId = STRING_FILE_BASE + language;
-    ArchiveFileIdToPath(fileId, m_paths[language]);
-    m_pathList[language][0] = m_paths[language];
-    HFile file = FileOpenDefaultArchive(fileId, FILE_OPEN_WRITE, nullptr);
-    ASSERT_NE(nullptr, file);
-    FileWrite(file, data.data(), (unsigned)data.size());
-    HandleClose(file);
-    TextSetLanguageFiles(language, 1, m_pathList[language]);
-    if (!m_languageSet) {
-        m_languageSet = true;
-        TextSetLanguage(language);
-    }
+    ASSERT_TRUE(m_strings.Set(language, strings));
 }
 
 void ScreenTest::SetLanguage(unsigned language) {
     TextSetLanguage(language);
-    m_languageSet = true;
     // Only the texts are decoded again: the test font stays.
     FrameSetLanguage(language, 1);
 }
@@ -410,7 +408,8 @@ std::vector<uint32_t> ScreenTest::Screen() {
 }
 
 uint32_t ScreenTest::PixelAt(const std::vector<uint32_t>& screen, float x, float y) const {
-    POINT pt = Pixel(x, y);
+    // Row 0 is the top; pixel row r covers y from HEIGHT - r - 1 to HEIGHT - r.
+    POINT pt = {(LONG)floorf(x), (LONG)floorf((float)HEIGHT - y)};
     if (screen.size() != (size_t)WIDTH * HEIGHT || pt.x < 0 || pt.x >= (LONG)WIDTH || pt.y < 0)
         return 0;
     return screen[pt.y * WIDTH + pt.x];

@@ -59,7 +59,7 @@ std::vector<std::string> s_events;
 
 struct Panel : CCtlInstanceBase {
     static bool s_withLayout;
-    Panel() { s_events.push_back("construct"); }
+    Panel() { s_events.push_back("construct:" + std::to_string(m_frameId != 0)); }
     ~Panel() override { s_events.push_back("destruct"); }
     void BuildLayout(Ui::CLayout* layout) override {
         s_events.push_back("build:" + std::to_string(m_frameId == layout->GetFrameId() && m_frameId != 0));
@@ -126,7 +126,7 @@ TEST_F(CtlBase, InstanceObjectLayoutAndMessages) {
     unsigned panel = Create("panel", CtlInstance<Panel>, {100, 100, 400, 300});
     unsigned child = Create("child", SizedProc, {0, 0, 1, 1}, 0, &childSize, panel, 1);
     Step();
-    EXPECT_EQ("construct build:1", [] {
+    EXPECT_EQ("construct:1 build:1", [] {
         std::string s;
         for (auto& e : s_events)
             s += (s.empty() ? "" : " ") + e;

@@ -149,3 +149,20 @@ TEST_F(CtlFocus, DisablingTheDialogPassesOverPopupSubtrees) {
         EXPECT_TRUE(FrameIsEnabled(id)) << NameOf(id);
     EXPECT_FALSE(FrameIsEnabled(popup));
 }
+
+TEST_F(CtlFocus, AnActivatedPopupDialogTakesTheFocus) {
+    unsigned a = Ctl("a", {10, 600, 110, 640}, CTL_STYLE_TABSTOP);
+    unsigned popup = Ctl("popup", {300, 100, 700, 500}, FRAME_STYLE_POPUP);
+    FramePushClass(popup, CtlDefDlgProc, 0);
+    Ctl("p1", {10, 10, 110, 50}, 0, popup);
+    Ctl("p2", {120, 10, 220, 50}, CTL_STYLE_TABSTOP, popup);
+    Step();
+    FrameSetFocus(a);
+    FrameActivatePopup(popup);
+    EXPECT_EQ("p2", Focus());
+    // Tab wraps inside the pop-up: it is the nearest dialog.
+    Key(SCAN_TAB);
+    EXPECT_EQ("p2", Focus());
+    Click(60, 620);
+    EXPECT_EQ("a", Focus());
+}

@@ -185,4 +185,51 @@ TEST_F(FrameDeviceCursorTest, DirtyArtIsSentAndHidingRemovesIt) {
     GrDeviceEndFrame(m_device);
 }
 
+// The built-in pointer as the window shows it: the device cursor made from
+// the picture has its hot spot on the tip, a black outline, a white inside
+// and clear texels around it.
+TEST_F(FrameDeviceCursorTest, BuiltInPointerReachesTheWindowCursor) {
+    unsigned flags = 0;
+    ASSERT_TRUE(GrDeviceGetAdapterInfo(0, 0, 0, nullptr, &flags, nullptr));
+    if (!(flags & 0x40))
+        GTEST_SKIP() << "adapter without the hardware-device flag";
+    FrameCursorUpdate(0.0f);
+    GrDeviceEndFrame(m_device);
+    ASSERT_NE(nullptr, m_context->cursor);
+
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(m_context->cursor, &info));
+    EXPECT_EQ(0u, info.xHotspot);
+    EXPECT_EQ(0u, info.yHotspot);
+    ASSERT_NE(nullptr, info.hbmColor);
+    uint32_t mask[32 * 32], color[32 * 32];
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = 32;
+    bmi.bmiHeader.biHeight = -32;           // top-down
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    HDC dc = GetDC(nullptr);
+    EXPECT_EQ(32, GetDIBits(dc, info.hbmMask, 0, 32, mask, &bmi, DIB_RGB_COLORS));
+    EXPECT_EQ(32, GetDIBits(dc, info.hbmColor, 0, 32, color, &bmi, DIB_RGB_COLORS));
+    ReleaseDC(nullptr, dc);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+
+    enum Shade { CLEAR, BLACK, WHITE };
+    struct {
+        int x, y;
+        Shade shade;
+    } cases[] = {
+        {0, 0, BLACK},   {1, 1, BLACK},  {3, 10, WHITE}, {1, 0, CLEAR},   {12, 12, BLACK}, {20, 3, CLEAR},
+        {15, 20, WHITE}, {14, 20, BLACK}, {18, 20, CLEAR}, {17, 25, BLACK}, {16, 26, CLEAR}, {31, 31, CLEAR},
+    };
+    for (const auto& k : cases) {
+        uint32_t andBit = mask[k.y * 32 + k.x] & 0xFFFFFF, rgb = color[k.y * 32 + k.x] & 0xFFFFFF;
+        Shade seen = andBit ? CLEAR : rgb == 0 ? BLACK : rgb == 0xFFFFFF ? WHITE : (Shade)-1;
+        EXPECT_EQ(k.shade, seen) << k.x << "," << k.y << " mask " << std::hex << andBit << " colour " << rgb;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,24 @@
+// Agent shadows.  The shadow layer (blob textures, the silhouette render
+// target and the per-mode group tables) is not built yet; the mode is kept so
+// that the options and the screenshot code read back what they set.
+#include "qv/agentview/avshadow.h"
+
+#include "base/os/win32/exe/errdump/ederror.h"
+
+namespace {
+
+unsigned s_mode;
+
+}  // namespace
+
+void AvShadowSetMode(unsigned mode) {
+    if (mode > 4) {
+        AssertFail("No valid case for switch variable 'value'", __FILE__, __LINE__);
+        return;
+    }
+    s_mode = mode;
+}
+
+unsigned AvShadowGetMode() {
+    return s_mode;
+}

@@ -1,0 +1,6 @@
+// Agent shadows.  Here, the shadow quality mode (0 to 4).
+#pragma once
+
+// Another mode asserts; an unchanged mode is ignored.
+void AvShadowSetMode(unsigned mode);
+unsigned AvShadowGetMode();
