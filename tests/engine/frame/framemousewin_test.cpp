@@ -356,14 +356,14 @@ TEST_F(DxFrameMouse, TitleDragAndCloseBoxThroughTheWindow) {
     m_window20 = "w";
     Step();
 
-    Move(200, 290);
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 200, 290);
+    MouseMove(200, 290);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 200, 290);
     unsigned click = 0, track = 0;
     FrameNonClientGetElements(FrameGetRecord(w), &click, &track);
     EXPECT_EQ(FRAME_NC_TITLE, click);
-    Move(210, 280);
+    MouseMove(210, 280);
     EXPECT_TRUE(FrameGetRecord(w)->state.Test(FRAME_STATE_MOVING));
-    Up(WM_LBUTTONUP, MK_LBUTTON, 210, 280);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 210, 280);
     EXPECT_FALSE(FrameGetRecord(w)->state.Test(FRAME_STATE_MOVING));
     Step();
     const FrameRectF& moved = FrameGetRecord(w)->m_rect.m_frameRect;
@@ -373,19 +373,19 @@ TEST_F(DxFrameMouse, TitleDragAndCloseBoxThroughTheWindow) {
     EXPECT_NEAR(290.0f, moved.y1, 0.5f);
 
     // Released away from the close box: still open.
-    Move(400, 280);
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
+    MouseMove(400, 280);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
     FrameNonClientGetElements(FrameGetRecord(w), &click, &track);
     EXPECT_EQ(FRAME_NC_CLOSE, click);
-    Move(200, 200);
-    Up(WM_LBUTTONUP, MK_LBUTTON, 200, 200);
+    MouseMove(200, 200);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 200, 200);
     EXPECT_TRUE(FrameIsValid(w));
 
     // Released over it: closed.
-    Move(400, 280);
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
+    MouseMove(400, 280);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
     g_frameLog.clear();
-    Up(WM_LBUTTONUP, MK_LBUTTON, 400, 280);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 400, 280);
     EXPECT_FALSE(FrameIsValid(w));
     EXPECT_EQ("w:7", Only({7}));
 }
