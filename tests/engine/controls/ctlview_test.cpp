@@ -216,3 +216,30 @@ TEST_F(CtlView, OneBarPerAxisIsAPreconditionOfCreation) {
         FrameDestroy(view);
     }
 }
+
+TEST_F(CtlView, HeaderStandsAboveThePageColumns) {
+    unsigned view = View(RB, {150, 400});
+    FrameSizeF header = {0, 20};
+    CtlViewCreateHeader(view, 0, PageProc, &header);
+    Step();
+    unsigned head = CtlViewGetHeader(view);
+    ASSERT_NE(0u, head);
+    FrameRectF h = RectOf(head), content = RectOf(FrameGetChild(view, CTL_VIEW_CHILD_CONTENT));
+    EXPECT_NEAR(200, h.y1, 0.01f);
+    EXPECT_NEAR(180, h.y0, 0.01f);
+    // Over the page's columns only: the vertical bar and its gap are not under it.
+    EXPECT_NEAR(100, h.x0, 0.01f);
+    EXPECT_NEAR(284, h.x1, 0.01f);
+    EXPECT_NEAR(180, content.y1, 0.01f);
+    EXPECT_EQ(80, V(view).size);
+
+    // Its notifications stay inside the view.
+    Trace();
+    FrameNotify(head, 9, 1, 1);
+    EXPECT_EQ("", Trace());
+
+    CtlViewShowHeader(view, false);
+    Step();
+    EXPECT_NEAR(200, RectOf(FrameGetChild(view, CTL_VIEW_CHILD_CONTENT)).y1, 0.01f);
+    EXPECT_EQ(100, V(view).size);
+}
