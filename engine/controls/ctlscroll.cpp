@@ -330,9 +330,11 @@ void Press(ScrollState* s, const FrameMouseRecord* r) {
         s->grab = grab;
     Redraw(s->frameId, CONTENT_TRACK | CONTENT_THUMB);
     if (s->element >= CTL_SCROLL_HIT_END_ARROW && s->element <= CTL_SCROLL_HIT_TRACK_BEFORE) {
+        // The owner may destroy the bar while it is told.
+        unsigned frameId = s->frameId;
         Action(s);
-        if (FrameIsValid(s->frameId))
-            FrameSetTimer(s->frameId, REPEAT_TIMER, REPEAT_FIRST);
+        if (FrameIsValid(frameId))
+            FrameSetTimer(frameId, REPEAT_TIMER, REPEAT_FIRST);
     }
 }
 
@@ -345,10 +347,11 @@ void Move(ScrollState* s, const FrameMouseRecord* r) {
         return;
     Geometry g = Measure(s, false);
     int before = PosFromPoint(s, g, old), now = PosFromPoint(s, g, s->mouse);
+    unsigned frameId = s->frameId;
     if (before != now)
-        FrameNotify(s->frameId, CTL_SCROLL_NOTIFY_POS, (uintptr_t)(intptr_t)now, 0);
-    if (FrameIsValid(s->frameId))
-        Redraw(s->frameId, CONTENT_THUMB);
+        FrameNotify(frameId, CTL_SCROLL_NOTIFY_POS, (uintptr_t)(intptr_t)now, 0);
+    if (FrameIsValid(frameId))
+        Redraw(frameId, CONTENT_THUMB);
 }
 
 void Release(ScrollState* s, const FrameMouseRecord* r) {

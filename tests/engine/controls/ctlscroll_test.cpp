@@ -310,3 +310,25 @@ TEST_F(CtlScroll, SmoothScrollMovesItsDeltaWithinAQuarterSecondSlowingDown) {
     EXPECT_EQ("", Trace());
     EXPECT_EQ(stopped, Pos(bar));
 }
+
+TEST_F(CtlScroll, AnOwnerMayDestroyTheBarWhileItIsTold) {
+    for (unsigned notify : {(unsigned)CTL_SCROLL_NOTIFY_LINE_FWD, (unsigned)CTL_SCROLL_NOTIFY_POS}) {
+        unsigned bar = Bar({100, 100, 112, 224}, {0, 99}, 10);
+        m_onNotify = [bar, notify](const FrameNotifyRecord& n) {
+            if (n.frameId == bar && n.notifyId == notify)
+                FrameDestroy(bar);
+        };
+        Step();
+        if (notify == CTL_SCROLL_NOTIFY_LINE_FWD) {
+            MouseDown(0, 106, 104);     // the end arrow
+        } else {
+            MouseDown(0, 106, 224 - 28);    // the thumb, then a drag
+            MouseMove(106, 150);
+        }
+        EXPECT_FALSE(FrameIsValid(bar));
+        for (int i = 0; i < 40; ++i)
+            Step(16);
+        MouseUp(0, 106, 104);
+        m_onNotify = nullptr;
+    }
+}
