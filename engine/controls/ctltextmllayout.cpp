@@ -7,6 +7,13 @@
 // that did not fit, or that ended with a line feed, starts a new line.
 // Images are handed to the image callback; a left or right image narrows
 // the lines beside it until the pen passes its bottom edge.
+//
+// Paired tags go on the tag stack, from which the current settings are
+// rebuilt after every push or pop.  Faulty mark-up never stops the layout;
+// a tag cut off by the end of the text ends it, since nothing after it can
+// be read.  The stack is shared by every control (layouts never nest) and
+// bounded: a push past the bound is dropped with a log line, so a text from
+// a server or a player cannot grow it without limit.
 #include <math.h>
 #include <string.h>
 

@@ -1,29 +1,21 @@
-// Mark-up layout: tags, their parameters and the layout routine.
+// Mark-up tags and their parameters.
 //
-// The routine walks the display text once.  Text up to the next '<' goes
-// to the text callback one line piece at a time; a tag is matched against
-// the tag table (longest match, any case), its parameters are read into an
-// expanded record, and paired tags go on the tag stack, from which the
-// current settings are rebuilt after every push or pop.  Faulty mark-up
-// never stops the layout: the tag or parameter is logged and skipped.  A
-// tag cut off by the end of the text ends the layout, since nothing after
-// it can be read.
-//
-// The tag stack is shared by every control (layouts never nest) and is
-// bounded: a push past its bound is dropped with a log line, so a text
-// from a server or a player cannot grow it without limit.
-#include <math.h>
+// A tag name is matched against the tag table and a parameter name against
+// the parameter table, both by longest match in any case.  Each parameter
+// value is converted by its type (alignment name, coordinate pair,
+// unsigned number or colour, text) into the expanded record; a value that
+// fails is logged with the tag as context, left unspecified and skipped.
+// Every mark-up message is formatted into 1024 characters and cut after
+// the first '>', so its context ends with the tag.
+#include <stdarg.h>
 #include <string.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
-#include "base/rtl/file.h"
-#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/controls/ctltextmlint.h"
 #include "engine/frame/framefont.h"
-#include "engine/frame/framerect.h"
 
 typedef CtlTextMl::ExpandedParams Params;
 
