@@ -328,6 +328,14 @@ void GameWindowTest::Wheel(int clicks, float x, float y) {
     PostMouse(WM_MOUSEWHEEL, x, y, MAKEWPARAM(m_held, (short)(clicks * WHEEL_DELTA)));
 }
 
+static unsigned ModifierOfScan(unsigned scan) {
+    if (scan == SCAN_ALT)
+        return SCREEN_ALT;
+    if (scan == SCAN_CTRL)
+        return SCREEN_CTRL;
+    return scan == SCAN_SHIFT ? (unsigned)SCREEN_SHIFT : 0u;
+}
+
 void GameWindowTest::PostKey(unsigned scan, bool down, bool repeat) {
     UINT vkey = MapVirtualKeyW(scan & 0xFF, MAPVK_VSC_TO_VK);
     bool alt = (m_keysDown & SCREEN_ALT) != 0 || (scan == SCAN_ALT && !down);
@@ -342,41 +350,50 @@ void GameWindowTest::PostKey(unsigned scan, bool down, bool repeat) {
     if (!down)
         lParam |= (LPARAM)0x80000000u;
     PostMessageW(m_window, message, vkey, lParam);
-    Step();
+    unsigned modifier = ModifierOfScan(scan);
+    m_keysDown = down ? m_keysDown | modifier : m_keysDown & ~modifier;
 }
 
-static unsigned ModifierOfScan(unsigned scan) {
-    if (scan == SCAN_ALT)
-        return SCREEN_ALT;
-    if (scan == SCAN_CTRL)
-        return SCREEN_CTRL;
-    return scan == SCAN_SHIFT ? (unsigned)SCREEN_SHIFT : 0u;
+// Other programs' windows on the same display may take the activation
+// (tests run side by side); a deactivated game window releases every key,
+// as it should, so keys go in only while it is the active window.
+void GameWindowTest::EnsureActive() {
+    for (int i = 0; i < 20 && GetForegroundWindow() != m_window; ++i) {
+        SetForegroundWindow(m_window);
+        Step();
+    }
 }
 
 void GameWindowTest::KeyDown(unsigned scan, bool repeat) {
+    EnsureActive();
     PostKey(scan, true, repeat);
-    m_keysDown |= ModifierOfScan(scan);
+    Step();
 }
 
 void GameWindowTest::KeyUp(unsigned scan) {
-    m_keysDown &= ~ModifierOfScan(scan);
+    EnsureActive();
     PostKey(scan, false, false);
+    Step();
 }
 
+// The whole chord is posted before one step, so that it is pumped in one
+// go.
 void GameWindowTest::Key(unsigned scan, unsigned modifiers) {
     static const struct {
         unsigned bit, scan;
     } mods[3] = {{SCREEN_CTRL, SCAN_CTRL}, {SCREEN_ALT, SCAN_ALT}, {SCREEN_SHIFT, SCAN_SHIFT}};
+    EnsureActive();
     for (const auto& m : mods) {
         if (modifiers & m.bit)
-            KeyDown(m.scan);
+            PostKey(m.scan, true, false);
     }
-    KeyDown(scan);
-    KeyUp(scan);
+    PostKey(scan, true, false);
+    PostKey(scan, false, false);
     for (int i = 2; i >= 0; --i) {
         if (modifiers & mods[i].bit)
-            KeyUp(mods[i].scan);
+            PostKey(mods[i].scan, false, false);
     }
+    Step();
 }
 
 void GameWindowTest::Char(wchar_t ch) {

@@ -103,7 +103,8 @@ protected:
     // Wheel clicks (positive away from the user) at a point.
     void Wheel(int clicks, float x, float y);
     // Key down and up by scan code (| 0x100 for extended keys); with
-    // modifiers, the modifier keys go down before and up after.
+    // modifiers, the modifier keys go down before and up after, all in
+    // one step.  Keys go to the game window while it is the active one.
     void KeyDown(unsigned scan, bool repeat = false);
     void KeyUp(unsigned scan);
     void Key(unsigned scan, unsigned modifiers = 0);
@@ -124,6 +125,7 @@ protected:
 
 private:
     void PostKey(unsigned scan, bool down, bool repeat);
+    void EnsureActive();
     unsigned m_keysDown = 0;
 };
 
