@@ -117,9 +117,10 @@ void RegisterHotKey(unsigned frameId, BtnState* st) {
     FrameRegisterKey(frameId, st->hotKey, REG_ALT_PREFERRED);
 }
 
-// Whether a key press is one the button answers: its hot key, the keys its
-// style registers, and Enter, Space and keypad Enter while it has the
-// focus.  Other keys (Tab above all, which moves the focus) pass on.
+// Whether a key press is one the button answers: its hot key, Escape for a
+// cancel button, and Enter, Space and keypad Enter (which reach it through
+// its style's registrations or while it has the focus).  Other keys reach
+// a focused button too and pass on: Tab above all, which moves the focus.
 bool ClicksOn(const BtnState* st, unsigned styles, unsigned key) {
     if (key == st->hotKey && key)
         return true;
