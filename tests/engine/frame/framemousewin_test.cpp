@@ -28,36 +28,21 @@
 #include "engine/gr/grint.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/engine/frame/frametest.h"
+#include "support/screentest.h"
 
 namespace {
 
 const int WIDTH = 900, HEIGHT = 600;
 
-class DxFrameMouse : public ::testing::Test {
+class DxFrameMouse : public GameWindowTest {
 protected:
+    DxFrameMouse() : GameWindowTest(WIDTH, HEIGHT) {}
+
     void SetUp() override {
-        EventOsResetInput();
         g_frameLog.clear();
-        m_context.reset(new EventTestContext(m_now));
-        (*m_context)->m_flags |= CONTEXT_FLAG_OS;
-
-        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
-        ASSERT_NE(nullptr, m_device);
-        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, WIDTH);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, HEIGHT);
-        FrameInitialize(m_device);
-        ASSERT_TRUE(FrameIsInitialized());
-        Dx9Context* dx = Dx9ContextGet(IGrDeviceResolve(m_device)->m_id);
-        ASSERT_NE(nullptr, dx);
-        m_window = dx->devWindow;
-        ASSERT_NE(nullptr, m_window);
-
-        // The window's size arrives as event 37 and switches rendering on.
-        for (int i = 0; i < 20 && !FrameIsRendering(); ++i)
-            Step();
-        ASSERT_TRUE(FrameIsRendering());
-        m_root = FrameGetRootSize();
+        GameWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NEAR(1000.0f, m_root.w, 0.01f);
         ASSERT_NEAR(666.67f, m_root.h, 0.01f);
 
@@ -67,40 +52,8 @@ protected:
     }
 
     void TearDown() override {
-        if (FrameIsInitialized()) {
-            FrameDragCancel();
-            FrameShutdown();
-        }
-        FrameContentShutdown();
-        FrameReleasePendingIds();
-        if (EventCloseProc close = EventGetCloseCallback()) {
-            EventSetCloseCallback(nullptr);
-            close();
-        }
-        if (m_device)
-            HandleClose(m_device);
-        OsMsg msg = {};
-        while (OsInputGetMessage(&msg)) {
-            if (msg.data)
-                MemFree(msg.data);
-            msg = {};
-        }
-        // The last device window posts the quit of the message loop.
-        MSG quit;
-        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        // Not an OS/input context any more: destroying it must not end the
-        // run of every context.
-        (*m_context)->m_flags &= ~CONTEXT_FLAG_OS;
-        m_context.reset();
-        EventOsResetInput();
+        GameWindowTest::TearDown();
         g_frameLog.clear();
-    }
-
-    // One step of the context: window messages, tick, posted events, frame.
-    void Step() {
-        m_now += 16;
-        ASSERT_TRUE(m_context->Step(m_now));
     }
 
     // A test frame placed at rect (units, relative to the parent's client
@@ -156,50 +109,6 @@ protected:
         return false;
     }
 
-    // The client pixel of a point in frame units, and the frame-unit point
-    // that pixel reports back (x = px / width, y = 1 - (py + 1) / height).
-    POINT Pixel(float x, float y) const {
-        POINT pt = {(LONG)lroundf(x / m_root.w * WIDTH), (LONG)lroundf((1.0f - y / m_root.h) * HEIGHT - 1.0f)};
-        return pt;
-    }
-    FramePointF Units(POINT pt) const {
-        return {(float)pt.x / WIDTH * m_root.w, (1.0f - (float)(pt.y + 1) / HEIGHT) * m_root.h};
-    }
-
-    // Posts a mouse message at a point in frame units, with the real pointer
-    // put there first (the window tracks the pointer's leaving), and steps.
-    void Post(UINT message, float x, float y, WPARAM wParam = 0) {
-        POINT pt = Pixel(x, y);
-        POINT screen = pt;
-        ClientToScreen(m_window, &screen);
-        POINT current = {};
-        GetCursorPos(&current);
-        if (current.x != screen.x || current.y != screen.y) {
-            SetCursorPos(screen.x, screen.y);
-            // The system reports that move itself, without the buttons the
-            // test holds: take it out of the queue before the test's own
-            // message, or it would read as a release.
-            DWORD until = GetTickCount() + 500;
-            MSG moved;
-            while (!PeekMessageW(&moved, m_window, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE) &&
-                   (LONG)(GetTickCount() - until) < 0)
-                Sleep(1);
-        }
-        // The wheel reports screen coordinates.
-        POINT at = message == WM_MOUSEWHEEL ? screen : pt;
-        PostMessageW(m_window, message, wParam, MAKELPARAM(at.x, at.y));
-        Step();
-    }
-    void Move(float x, float y) { Post(WM_MOUSEMOVE, x, y, m_held); }
-    void Down(UINT message, WPARAM bit, float x, float y) {
-        m_held |= bit;
-        Post(message, x, y, m_held);
-    }
-    void Up(UINT message, WPARAM bit, float x, float y) {
-        m_held &= ~bit;
-        Post(message, x, y, m_held);
-    }
-
     // Only the listed messages of the log, which is cleared.
     static std::string Only(std::initializer_list<int> msgs) {
         std::string out;
@@ -216,13 +125,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<EventTestContext> m_context;
-    unsigned m_now = 1000;
-    HGrDevice m_device = nullptr;
-    HWND m_window = nullptr;
-    FrameSizeF m_root = {0, 0};
     unsigned m_watch = 0;
-    WPARAM m_held = 0;
     std::vector<std::unique_ptr<FrameScript>> m_scripts;
     std::map<std::string, FrameMouseRecord> m_last;
     std::vector<std::pair<unsigned, unsigned>> m_focusChanges;
@@ -241,7 +144,7 @@ TEST_F(DxFrameMouse, WindowPixelsReachTheFramesUnderThem) {
     // The top-left corner of the window is the top of the root: y is
     // flipped and scaled, and the point reaches the frame relative to its
     // client origin.
-    Move(50, 620);
+    MouseMove(50, 620);
     EXPECT_EQ("b:21 a:21 top:21 top:20 top:35:1", Only({20, 21, 35}));
     EXPECT_EQ(top, FrameGetMouseFrame());
     EXPECT_TRUE(FrameIsMouseOver(top));
@@ -255,14 +158,14 @@ TEST_F(DxFrameMouse, WindowPixelsReachTheFramesUnderThem) {
     EXPECT_EQ(top, m_focusChanges.back().first);
 
     // The bottom-left corner is the root itself.
-    Move(20, 20);
+    MouseMove(20, 20);
     EXPECT_EQ("b:21 a:21 top:21 top:35:0", Only({20, 21, 35}));
     EXPECT_EQ(1u, FrameGetMouseFrame());
     EXPECT_EQ(std::make_pair(1u, top), m_focusChanges.back());
 
     // Where a and b overlap the later frame, drawn on top, is asked first
     // and takes the mouse.
-    Move(350, 250);
+    MouseMove(350, 250);
     EXPECT_EQ("b:21 b:20 b:35:1", Only({20, 21, 35}));
     EXPECT_EQ(b, FrameGetMouseFrame());
     EXPECT_NEAR(50.0f, m_last["b"].x, 1.2f);
@@ -270,7 +173,7 @@ TEST_F(DxFrameMouse, WindowPixelsReachTheFramesUnderThem) {
 
     // A client test answering element 0 lets the search go on to a.
     m_transparent = "b";
-    Move(360, 260);
+    MouseMove(360, 260);
     EXPECT_EQ("b:21 b:20 a:21 a:20 b:35:0 a:35:1", Only({20, 21, 35}));
     EXPECT_EQ(a, FrameGetMouseFrame());
     EXPECT_EQ(std::make_pair(a, b), m_focusChanges.back());
@@ -281,14 +184,14 @@ TEST_F(DxFrameMouse, WindowPixelsReachTheFramesUnderThem) {
     unsigned m = Make("m", {700, 450, 900, 600}, 0, FRAME_STYLE_MODAL);
     Step();
     g_frameLog.clear();
-    Move(150, 150);
+    MouseMove(150, 150);
     EXPECT_EQ(0u, FrameGetMouseFrame());
     EXPECT_EQ("m:21", Only({20, 21}));
-    Move(800, 500);
+    MouseMove(800, 500);
     EXPECT_EQ(m, FrameGetMouseFrame());
     FrameDestroy(m);
     Step();
-    Move(150, 150);
+    MouseMove(150, 150);
     EXPECT_EQ(a, FrameGetMouseFrame());
 }
 
@@ -296,44 +199,44 @@ TEST_F(DxFrameMouse, EachButtonIsCapturedByTheFrameThatTookItsPress) {
     unsigned a = Make("a", {100, 100, 400, 300});
     unsigned b = Make("b", {500, 100, 800, 300});
     Step();
-    Move(150, 150);
+    MouseMove(150, 150);
     g_frameLog.clear();
 
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 150, 150);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 150, 150);
     EXPECT_EQ("a:34:1 a:47:5", Only({34, 47}));
     EXPECT_EQ(1u, m_last["a"].buttonState);
     EXPECT_TRUE(FrameIsButtonDown(0));
 
     // Dragged over b with the button held: a keeps the moves, over 0, and
     // b does not become the mouse focus.
-    Move(600, 200);
+    MouseMove(600, 200);
     EXPECT_EQ("a:42:0", Only({35, 42}));
     EXPECT_EQ(a, FrameGetMouseFrame());
 
     // The right button pressed over b while the left is held: a captures it
     // too, the focus stays.
-    Down(WM_RBUTTONDOWN, MK_RBUTTON, 600, 200);
+    MouseDownMsg(WM_RBUTTONDOWN, MK_RBUTTON, 600, 200);
     EXPECT_EQ("a:34:1", Only({34, 35}));
     EXPECT_EQ(5u, m_last["a"].buttonState);
     EXPECT_EQ(a, FrameGetMouseFrame());
 
-    Up(WM_LBUTTONUP, MK_LBUTTON, 600, 200);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 600, 200);
     EXPECT_EQ("a:44:0", Only({44}));
     EXPECT_EQ(4u, m_last["a"].buttonState);
-    Up(WM_RBUTTONUP, MK_RBUTTON, 610, 210);
+    MouseUpMsg(WM_RBUTTONUP, MK_RBUTTON, 610, 210);
     EXPECT_EQ("a:44:0", Only({44}));
     EXPECT_EQ(0u, FrameGetRecord(a)->m_mouse.m_buttonState);
 
     // Nothing held: the focus follows the pointer again.
-    Move(620, 220);
+    MouseMove(620, 220);
     EXPECT_EQ("a:35:0 b:35:1 b:42:1", Only({35, 42}));
     EXPECT_EQ(b, FrameGetMouseFrame());
 
     // A double click is a press with the flag word 1.
-    Down(WM_LBUTTONDBLCLK, MK_LBUTTON, 620, 220);
+    MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, 620, 220);
     EXPECT_EQ("b:34:1", Only({34}));
     EXPECT_EQ(1u, m_last["b"].flag);
-    Up(WM_LBUTTONUP, MK_LBUTTON, 620, 220);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 620, 220);
     EXPECT_EQ("b:44:1", Only({44}));
 
     // The pointer leaving the window takes the mouse focus away.
@@ -347,7 +250,7 @@ TEST_F(DxFrameMouse, EachButtonIsCapturedByTheFrameThatTookItsPress) {
     Step();
     EXPECT_EQ("", Only({35, 42}));
     EXPECT_EQ(0u, FrameGetMouseFrame());
-    Move(630, 230);
+    MouseMove(630, 230);
     EXPECT_EQ("b:35:1 b:42:1", Only({35, 42}));
 }
 
@@ -359,16 +262,16 @@ TEST_F(DxFrameMouse, DragAndDropBetweenFrames) {
     Step();
 
     // Mode 0: the source starts the drag on its press; dropped on release.
-    Move(150, 150);
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 150, 150);
+    MouseMove(150, 150);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 150, 150);
     int value = 1234;
     FrameDragStart(s, 0, 0, 77, &value, sizeof(value));
     value = 0;
     g_frameLog.clear();
-    Move(600, 200);
+    MouseMove(600, 200);
     EXPECT_EQ("t:39:1 t:40 s:37", Only({36, 37, 38, 39, 40}));
     EXPECT_TRUE(FrameGetRecord(t)->state.Test(FRAME_STATE_DRAG_TARGET));
-    Up(WM_LBUTTONUP, MK_LBUTTON, 600, 200);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 600, 200);
     EXPECT_EQ("t:40 t:38 s:36 t:39:0 s:44:0", Only({36, 37, 38, 39, 40, 44}));
     EXPECT_EQ(std::make_pair(77u, 1234), m_dropped);
     EXPECT_EQ(1, m_endResult);
@@ -378,28 +281,28 @@ TEST_F(DxFrameMouse, DragAndDropBetweenFrames) {
     // next press does and reaches no frame as a press.
     m_dropped = {0, 0};
     m_endResult = 99;
-    Move(150, 150);
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 150, 150);
+    MouseMove(150, 150);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 150, 150);
     value = 5;
     FrameDragStart(s, 0, 1, 3, &value, 0);
-    Move(600, 200);
-    Up(WM_LBUTTONUP, MK_LBUTTON, 600, 200);
+    MouseMove(600, 200);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 600, 200);
     EXPECT_EQ(0u, m_dropped.first);
     g_frameLog.clear();
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 610, 210);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 610, 210);
     EXPECT_EQ("t:40 t:38 s:36 t:39:0", Only({34, 36, 38, 39, 40}));
     EXPECT_EQ(std::make_pair(3u, 5), m_dropped);
     EXPECT_EQ(1, m_endResult);
-    Up(WM_LBUTTONUP, MK_LBUTTON, 610, 210);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 610, 210);
 
     // A drop where no frame takes drops: the source hears result 0.
     m_dropped = {0, 0};
-    Move(150, 150);
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 150, 150);
+    MouseMove(150, 150);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 150, 150);
     FrameDragStart(s, 0, 0, 9, &value, 0);
-    Move(450, 350);
+    MouseMove(450, 350);
     g_frameLog.clear();
-    Up(WM_LBUTTONUP, MK_LBUTTON, 450, 350);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 450, 350);
     EXPECT_EQ("s:36", Only({36, 38, 39, 40}));
     EXPECT_EQ(0, m_endResult);
     EXPECT_EQ(0u, m_dropped.first);
@@ -413,35 +316,35 @@ TEST_F(DxFrameMouse, EphemeralFrameWheelAndExtraButtons) {
 
     // A click on its parent leaves it open; one elsewhere closes it and
     // still reaches the frame clicked.
-    Move(350, 250);
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 350, 250);
-    Up(WM_LBUTTONUP, MK_LBUTTON, 350, 250);
+    MouseMove(350, 250);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 350, 250);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 350, 250);
     EXPECT_TRUE(FrameIsValid(e));
     g_frameLog.clear();
-    Move(600, 200);
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 600, 200);
+    MouseMove(600, 200);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 600, 200);
     EXPECT_EQ("e:11 q:34:1", Only({11, 34}));
     EXPECT_FALSE(FrameIsValid(e));
-    Up(WM_LBUTTONUP, MK_LBUTTON, 600, 200);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 600, 200);
 
     // The wheel reaches only frames that take it, with the signed delta.
     g_frameLog.clear();
-    Post(WM_MOUSEWHEEL, 610, 210, MAKEWPARAM(0, (WORD)(short)-120));
+    PostMouse(WM_MOUSEWHEEL, 610, 210, MAKEWPARAM(0, (WORD)(short)-120));
     EXPECT_EQ("", Only({45}));
     FrameSetMouseFlags(q, FRAME_MOUSE_WHEEL, 0);
-    Post(WM_MOUSEWHEEL, 620, 220, MAKEWPARAM(0, (WORD)(short)-120));
-    Post(WM_MOUSEWHEEL, 200, 200, MAKEWPARAM(0, 240));
+    PostMouse(WM_MOUSEWHEEL, 620, 220, MAKEWPARAM(0, (WORD)(short)-120));
+    PostMouse(WM_MOUSEWHEEL, 200, 200, MAKEWPARAM(0, 240));
     EXPECT_EQ("q:45:-120", Only({45}));
 
     // Buttons 3 and 4 are keys 110 and 111 of the key focus, never mouse
     // messages.
     FrameSetFocus(q);
-    Move(630, 230);
+    MouseMove(630, 230);
     g_frameLog.clear();
-    Post(WM_XBUTTONDOWN, 630, 230, MAKEWPARAM(MK_XBUTTON1, XBUTTON1));
-    Post(WM_XBUTTONUP, 630, 230, MAKEWPARAM(0, XBUTTON1));
-    Post(WM_XBUTTONDOWN, 630, 230, MAKEWPARAM(MK_XBUTTON2, XBUTTON2));
-    Post(WM_XBUTTONUP, 630, 230, MAKEWPARAM(0, XBUTTON2));
+    PostMouse(WM_XBUTTONDOWN, 630, 230, MAKEWPARAM(MK_XBUTTON1, XBUTTON1));
+    PostMouse(WM_XBUTTONUP, 630, 230, MAKEWPARAM(0, XBUTTON1));
+    PostMouse(WM_XBUTTONDOWN, 630, 230, MAKEWPARAM(MK_XBUTTON2, XBUTTON2));
+    PostMouse(WM_XBUTTONUP, 630, 230, MAKEWPARAM(0, XBUTTON2));
     EXPECT_EQ("q:30:110 q:32:110 q:30:111 q:32:111", Only({30, 32, 34, 44}));
 }
 
@@ -453,14 +356,14 @@ TEST_F(DxFrameMouse, TitleDragAndCloseBoxThroughTheWindow) {
     m_window20 = "w";
     Step();
 
-    Move(200, 290);
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 200, 290);
+    MouseMove(200, 290);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 200, 290);
     unsigned click = 0, track = 0;
     FrameNonClientGetElements(FrameGetRecord(w), &click, &track);
     EXPECT_EQ(FRAME_NC_TITLE, click);
-    Move(210, 280);
+    MouseMove(210, 280);
     EXPECT_TRUE(FrameGetRecord(w)->state.Test(FRAME_STATE_MOVING));
-    Up(WM_LBUTTONUP, MK_LBUTTON, 210, 280);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 210, 280);
     EXPECT_FALSE(FrameGetRecord(w)->state.Test(FRAME_STATE_MOVING));
     Step();
     const FrameRectF& moved = FrameGetRecord(w)->m_rect.m_frameRect;
@@ -470,19 +373,19 @@ TEST_F(DxFrameMouse, TitleDragAndCloseBoxThroughTheWindow) {
     EXPECT_NEAR(290.0f, moved.y1, 0.5f);
 
     // Released away from the close box: still open.
-    Move(400, 280);
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
+    MouseMove(400, 280);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
     FrameNonClientGetElements(FrameGetRecord(w), &click, &track);
     EXPECT_EQ(FRAME_NC_CLOSE, click);
-    Move(200, 200);
-    Up(WM_LBUTTONUP, MK_LBUTTON, 200, 200);
+    MouseMove(200, 200);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 200, 200);
     EXPECT_TRUE(FrameIsValid(w));
 
     // Released over it: closed.
-    Move(400, 280);
-    Down(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
+    MouseMove(400, 280);
+    MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
     g_frameLog.clear();
-    Up(WM_LBUTTONUP, MK_LBUTTON, 400, 280);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, 400, 280);
     EXPECT_FALSE(FrameIsValid(w));
     EXPECT_EQ("w:7", Only({7}));
 }

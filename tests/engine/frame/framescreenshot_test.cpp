@@ -21,12 +21,11 @@
 #include "engine/text/text.h"
 #include "tests/engine/frame/framedevtest.h"
 #include "tests/engine/gr/fnt/glyphwriter.h"
-#include "tests/engine/text/stringfile.h"
+#include "support/teststrings.h"
 
 namespace {
 
 const uint32_t INK = 0xFFFFFFFFu, OUTLINE = 0xFFFFFF00u;
-const unsigned STRING_FILE = 0x2000;
 
 // Only text is this blue: the art's blue is 0x40 or 0xC0, the clear
 // colour's 0x48 and the outline's none.
@@ -92,23 +91,8 @@ protected:
         FrameTextSetStyleData(0, 0, 0, INK, nullptr);
 
         // One string file of four strings in a test archive.
-        m_archive = ArchiveOpen(m_dir.file(L"Qv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-        ASSERT_NE(nullptr, m_archive);
-        // The default archive is the process's, set outside any context.
-        PropContext* context = PropContextGet();
-        PropContextSet(nullptr);
-        FileSetDefaultArchive(m_archive);
-        PropContextSet(context);
-        TextSetFileLoader([](unsigned) {}, 4);
-        ArchiveFileIdToPath(STRING_FILE, m_path);
-        const wchar_t* paths[1] = {m_path};
-        std::string data = stringfile::File({{L"zero"}, {L"one"}, {L"Inventory"}, {L"three"}});
-        HFile file = FileOpenDefaultArchive(STRING_FILE, FILE_OPEN_WRITE, nullptr);
-        ASSERT_NE(nullptr, file);
-        FileWrite(file, data.data(), (unsigned)data.size());
-        HandleClose(file);
-        TextSetLanguageFiles(0, 1, paths);
-        TextSetLanguage(0);
+        ASSERT_TRUE(m_strings.Open(m_dir.file(L"Qv.dat"), 4));
+        ASSERT_TRUE(m_strings.Set(0, {L"zero", L"one", L"Inventory", L"three"}));
     }
     void TearDown() override {
         FrameTipSetOwner(nullptr);
@@ -116,12 +100,10 @@ protected:
         FrameDrawDevice::TearDown();
         FrameFontResetDefinitions();
         TextReleaseFrameBuffers();
-        if (m_archive)
-            HandleClose(m_archive);
+        m_strings.Close();
     }
 
-    HArchive m_archive = nullptr;
-    wchar_t m_path[3] = {};
+    TestStringArchive m_strings;
 };
 
 }  // namespace

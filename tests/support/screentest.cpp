@@ -1,0 +1,440 @@
+// Screen harness: see screentest.h.  The set-up follows the frame system's
+// own start on a device (FrameInitialize, the window's size arriving as an
+// event and switching rendering on); input takes the window's message path,
+// with the real pointer moved first so that the window's own tracking
+// agrees with the test's points.
+#include "support/screentest.h"
+
+#include <math.h>
+
+#include "base/os/win32/exe/exeheap.h"
+#include "base/os/win32/osinput.h"
+#include "base/rtl/handle.h"
+#include "engine/controls/ctl.h"
+#include "engine/event/eventint.h"
+#include "engine/frame/framecontent.h"
+#include "engine/frame/framefont.h"
+#include "engine/frame/frameint.h"
+#include "engine/frame/framemouse.h"
+#include "engine/frame/framesys.h"
+#include "engine/gr/dx9/dx9int.h"
+#include "engine/gr/grdev.h"
+#include "engine/gr/grint.h"
+#include "engine/text/text.h"
+#include "support/testbmp.h"
+#include "tests/engine/event/eventtest.h"
+#include "tests/engine/gr/fnt/glyphwriter.h"
+
+namespace {
+
+ScreenTest* s_screen;
+
+void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    EXPECT_NE(nullptr, file);
+    if (file) {
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+}
+
+}  // namespace
+
+GameWindowTest::GameWindowTest(unsigned width, unsigned height) : m_width(width), m_height(height) {}
+GameWindowTest::~GameWindowTest() {}
+
+void GameWindowTest::SetUp() {
+    EventOsResetInput();
+    m_context.reset(new EventTestContext(m_now));
+    (*m_context)->m_flags |= CONTEXT_FLAG_OS;
+
+    m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
+    ASSERT_NE(nullptr, m_device);
+    GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
+    GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, m_width);
+    GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, m_height);
+    FrameInitialize(m_device);
+    ASSERT_TRUE(FrameIsInitialized());
+    Dx9Context* dx = Dx9ContextGet(IGrDeviceResolve(m_device)->m_id);
+    ASSERT_NE(nullptr, dx);
+    m_window = dx->devWindow;
+    ASSERT_NE(nullptr, m_window);
+    // The window's size arrives as event 37 and switches rendering on.
+    for (int i = 0; i < 20 && !FrameIsRendering(); ++i)
+        GameWindowTest::Step();
+    ASSERT_TRUE(FrameIsRendering());
+    m_root = FrameGetRootSize();
+}
+
+void GameWindowTest::TearDown() {
+    // Buttons still held go up, as a user's would.
+    if (m_context && FrameIsInitialized()) {
+        if (m_held & MK_LBUTTON)
+            MouseUp(0, 0, 0);
+        if (m_held & MK_RBUTTON)
+            MouseUp(1, 0, 0);
+        if (m_held & MK_MBUTTON)
+            MouseUp(2, 0, 0);
+    }
+    if (FrameIsInitialized()) {
+        FrameDragCancel();
+        FrameShutdown();
+    }
+    FrameContentShutdown();
+    FrameReleasePendingIds();
+    if (EventCloseProc close = EventGetCloseCallback()) {
+        EventSetCloseCallback(nullptr);
+        close();
+    }
+    if (m_device)
+        HandleClose(m_device);
+    m_device = nullptr;
+    OsMsg msg = {};
+    while (OsInputGetMessage(&msg)) {
+        if (msg.data)
+            MemFree(msg.data);
+        msg = {};
+    }
+    // The last device window posts the quit of the message loop.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    if (m_context) {
+        // Not an OS/input context any more: destroying it must not end
+        // the run of every context.
+        (*m_context)->m_flags &= ~CONTEXT_FLAG_OS;
+        m_context.reset();
+    }
+    EventOsResetInput();
+}
+
+ScreenTest::ScreenTest() : GameWindowTest(WIDTH, HEIGHT) {}
+ScreenTest::~ScreenTest() {}
+
+void ScreenTest::SetUp() {
+    s_screen = this;
+    GameWindowTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NEAR((float)WIDTH, m_root.w, 0.01f);
+    ASSERT_NEAR((float)HEIGHT, m_root.h, 0.01f);
+
+    // Solid glyphs: printable ASCII 6 x 8 in cells of 8 x 12 pixels, the
+    // space blank.
+    FrameFontResetDefinitions();
+    GlyphWriter latin;
+    for (wchar_t c = L' '; c <= L'~'; ++c)
+        latin.Solid(2, 6, 8, c == L' ' ? 0 : 255);
+    std::wstring glyphs = m_dir.file(L"screen.glyph");
+    WriteBytes(glyphs, latin.Bytes());
+    const wchar_t* names[1] = {glyphs.c_str()};
+    FrameFontRange ranges[1] = {{L' ', L'~'}};
+    FrameFontExtents extents = {8, 12};
+    FrameFontCreate(0, 0, 0, 0, &extents, 1, names, ranges);
+    FrameTextSetStyleData(0, 0, 0, 0xFFFFFFFFu, nullptr);
+
+    ASSERT_TRUE(m_strings.Open(m_dir.file(L"Qv.dat")));
+
+    // The probe clears the back buffer where the world would be drawn and
+    // reads it back once the interface is on it.
+    m_probe = FrameCreate(0, 0, 0, ProbeProc, nullptr, nullptr);
+    ASSERT_NE(0u, m_probe);
+    FrameSetMouseFlags(m_probe, 0, 0xFF);
+    FrameRegisterMessage(m_probe, FRAME_MSG_RENDER);
+    FrameRegisterMessage(m_probe, FRAME_MSG_AFTER_RENDER);
+
+    // The dialog fills the root, so its client units are the root's.
+    m_dialog = FrameCreate(0, 0, 0, RecordProc, nullptr, nullptr);
+    ASSERT_NE(0u, m_dialog);
+    FramePushClass(m_dialog, CtlDefDlgProc, 0);
+    FramePointF at = {0, 0};
+    FrameSizeF size = {(float)WIDTH, (float)HEIGHT};
+    FrameSetPlacementEx(m_dialog, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+    Name(m_dialog, "dialog");
+    Step();
+}
+
+void ScreenTest::TearDown() {
+    GameWindowTest::TearDown();
+    FrameFontResetDefinitions();
+    // The context that held the text state is gone; the archive goes last.
+    m_strings.Close();
+    s_screen = nullptr;
+}
+
+// ---- time ----
+
+void GameWindowTest::Step(unsigned ms) {
+    m_now += ms;
+    ASSERT_TRUE(m_context->Step(m_now));
+}
+
+void ScreenTest::Step(unsigned ms) {
+    GameWindowTest::Step(ms);
+    TextCacheUpdate(ms);
+    TextReleaseFrameBuffers();
+}
+
+bool GameWindowTest::StepUntil(const std::function<bool()>& cond, unsigned frames, unsigned ms) {
+    for (unsigned i = 0; i < frames; ++i) {
+        if (cond())
+            return true;
+        Step(ms);
+    }
+    return cond();
+}
+
+// ---- frames ----
+
+unsigned ScreenTest::Create(const char* name, FRAMEPROC proc, FrameRectF rect, unsigned styles, void* createParam,
+                            unsigned parent, unsigned childId) {
+    unsigned id = FrameCreate(parent ? parent : m_dialog, styles, childId, proc, createParam, nullptr);
+    EXPECT_NE(0u, id) << name;
+    if (!id)
+        return 0;
+    FramePointF at = {rect.x0, rect.y0};
+    FrameSizeF size = {rect.x1 - rect.x0, rect.y1 - rect.y0};
+    FrameSetPlacementEx(id, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+    Name(id, name);
+    return id;
+}
+
+void ScreenTest::Name(unsigned frameId, const char* name) {
+    m_names[frameId] = name;
+}
+
+std::string ScreenTest::NameOf(unsigned frameId) const {
+    auto it = m_names.find(frameId);
+    if (it != m_names.end())
+        return it->second;
+    return "#" + std::to_string(FrameGetChildId(frameId));
+}
+
+void ScreenTest::Record(unsigned frameId) {
+    FramePushClass(frameId, RecordProc, 0);
+}
+
+std::string ScreenTest::Trace() {
+    std::string text;
+    for (const std::string& line : m_trace)
+        text += (text.empty() ? "" : " ") + line;
+    m_trace.clear();
+    m_notifications.clear();
+    return text;
+}
+
+FrameRectF ScreenTest::RectOf(unsigned frameId) {
+    return FrameGetRecord(frameId) ? FrameGetRecord(frameId)->m_rect.m_frameRect : FrameRectF{0, 0, 0, 0};
+}
+
+FramePointF ScreenTest::CentreOf(unsigned frameId) {
+    FrameRectF r = RectOf(frameId);
+    return {(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
+}
+
+int ScreenTest::RecordProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_NOTIFY_CHILD && s_screen && param1) {
+        const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
+        // The trace holds the controls' notifications; the frame system's
+        // own (created, destroyed, layout, mouse press) stay in the list.
+        if (n->notifyId >= FRAME_NOTIFY_EX) {
+            s_screen->m_trace.push_back(s_screen->NameOf(n->frameId) + ":" + std::to_string(n->notifyId) + ":" +
+                                        std::to_string((intptr_t)n->param1) + ":" +
+                                        std::to_string((intptr_t)n->param2));
+        }
+        s_screen->m_notifications.push_back({n->frameId, n->childId, n->notifyId, n->param1, n->param2});
+        if (s_screen->m_onNotify)
+            s_screen->m_onNotify(*n);
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+int ScreenTest::ProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (s_screen && hdr->msgId == FRAME_MSG_RENDER) {
+        uint32_t clear = CLEAR;
+        GrDeviceClear(s_screen->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH | DDI_CLEAR_STENCIL, &clear);
+    } else if (s_screen && hdr->msgId == FRAME_MSG_AFTER_RENDER && s_screen->m_readBack) {
+        s_screen->m_pixels.assign(WIDTH * HEIGHT, 0xDEADBEEF);
+        EXPECT_TRUE(GrDeviceReadPixels(s_screen->m_device, GR_FORMAT_ARGB_8888, Coord2u{WIDTH, HEIGHT},
+                                       s_screen->m_pixels.data()));
+        s_screen->m_readBack = false;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+// ---- input ----
+
+POINT GameWindowTest::Pixel(float x, float y) const {
+    POINT pt = {(LONG)lroundf(x / m_root.w * m_width), (LONG)lroundf((1.0f - y / m_root.h) * m_height - 1.0f)};
+    return pt;
+}
+
+FramePointF GameWindowTest::Units(POINT pt) const {
+    return {(float)pt.x / m_width * m_root.w, (1.0f - (float)(pt.y + 1) / m_height) * m_root.h};
+}
+
+void GameWindowTest::PostMouse(UINT message, float x, float y, WPARAM wParam) {
+    POINT pt = Pixel(x, y);
+    POINT screen = pt;
+    ClientToScreen(m_window, &screen);
+    POINT current = {};
+    GetCursorPos(&current);
+    if (current.x != screen.x || current.y != screen.y) {
+        SetCursorPos(screen.x, screen.y);
+        // The system reports that move itself, without the buttons the
+        // test holds: take it out of the queue before the test's own
+        // message, or it would read as a release.
+        DWORD until = GetTickCount() + 500;
+        MSG moved;
+        while (!PeekMessageW(&moved, m_window, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE) &&
+               (LONG)(GetTickCount() - until) < 0)
+            Sleep(1);
+    }
+    // The wheel reports screen coordinates.
+    POINT at = message == WM_MOUSEWHEEL ? screen : pt;
+    PostMessageW(m_window, message, wParam, MAKELPARAM(at.x, at.y));
+    Step();
+}
+
+void GameWindowTest::MouseMove(float x, float y) {
+    PostMouse(WM_MOUSEMOVE, x, y, m_held);
+}
+
+void GameWindowTest::MouseDownMsg(UINT message, WPARAM bit, float x, float y) {
+    m_held |= bit;
+    PostMouse(message, x, y, m_held);
+}
+
+void GameWindowTest::MouseUpMsg(UINT message, WPARAM bit, float x, float y) {
+    m_held &= ~bit;
+    PostMouse(message, x, y, m_held);
+}
+
+void GameWindowTest::MouseDown(unsigned button, float x, float y) {
+    static const UINT msgs[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static const WPARAM bits[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
+    if (button <= 2)
+        MouseDownMsg(msgs[button], bits[button], x, y);
+}
+
+void GameWindowTest::MouseUp(unsigned button, float x, float y) {
+    static const UINT msgs[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    static const WPARAM bits[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
+    if (button <= 2)
+        MouseUpMsg(msgs[button], bits[button], x, y);
+}
+
+void GameWindowTest::Wheel(int clicks, float x, float y) {
+    PostMouse(WM_MOUSEWHEEL, x, y, MAKEWPARAM(m_held, (short)(clicks * WHEEL_DELTA)));
+}
+
+static unsigned ModifierOfScan(unsigned scan) {
+    if (scan == SCAN_ALT)
+        return SCREEN_ALT;
+    if (scan == SCAN_CTRL)
+        return SCREEN_CTRL;
+    return scan == SCAN_SHIFT ? (unsigned)SCREEN_SHIFT : 0u;
+}
+
+void GameWindowTest::PostKey(unsigned scan, bool down, bool repeat) {
+    UINT vkey = MapVirtualKeyW(scan & 0xFF, MAPVK_VSC_TO_VK);
+    bool alt = (m_keysDown & SCREEN_ALT) != 0 || (scan == SCAN_ALT && !down);
+    UINT message = alt || scan == SCAN_ALT ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    LPARAM lParam = 1 | (LPARAM)(scan & 0xFF) << 16;
+    if (scan & 0x100)
+        lParam |= 0x01000000;
+    if (alt && scan != SCAN_ALT)
+        lParam |= 0x20000000;
+    if (repeat || !down)
+        lParam |= 0x40000000;
+    if (!down)
+        lParam |= (LPARAM)0x80000000u;
+    PostMessageW(m_window, message, vkey, lParam);
+    unsigned modifier = ModifierOfScan(scan);
+    m_keysDown = down ? m_keysDown | modifier : m_keysDown & ~modifier;
+}
+
+// Other programs' windows on the same display may take the activation
+// (tests run side by side); a deactivated game window releases every key,
+// as it should, so keys go in only while it is the active window.
+void GameWindowTest::EnsureActive() {
+    for (int i = 0; i < 20 && GetForegroundWindow() != m_window; ++i) {
+        SetForegroundWindow(m_window);
+        Step();
+    }
+}
+
+void GameWindowTest::KeyDown(unsigned scan, bool repeat) {
+    EnsureActive();
+    PostKey(scan, true, repeat);
+    Step();
+}
+
+void GameWindowTest::KeyUp(unsigned scan) {
+    EnsureActive();
+    PostKey(scan, false, false);
+    Step();
+}
+
+// The whole chord is posted before one step, so that it is pumped in one
+// go.
+void GameWindowTest::Key(unsigned scan, unsigned modifiers) {
+    static const struct {
+        unsigned bit, scan;
+    } mods[3] = {{SCREEN_CTRL, SCAN_CTRL}, {SCREEN_ALT, SCAN_ALT}, {SCREEN_SHIFT, SCAN_SHIFT}};
+    EnsureActive();
+    for (const auto& m : mods) {
+        if (modifiers & m.bit)
+            PostKey(m.scan, true, false);
+    }
+    PostKey(scan, true, false);
+    PostKey(scan, false, false);
+    for (int i = 2; i >= 0; --i) {
+        if (modifiers & mods[i].bit)
+            PostKey(mods[i].scan, false, false);
+    }
+    Step();
+}
+
+void GameWindowTest::Char(wchar_t ch) {
+    PostMessageW(m_window, WM_CHAR, ch, 1);
+    Step();
+}
+
+// ---- texts ----
+
+void ScreenTest::SetStrings(unsigned language, const std::vector<std::wstring>& strings) {
+    ASSERT_TRUE(m_strings.Set(language, strings));
+}
+
+void ScreenTest::SetLanguage(unsigned language) {
+    TextSetLanguage(language);
+    // Only the texts are decoded again: the test font stays.
+    FrameSetLanguage(language, 1);
+}
+
+// ---- the screen ----
+
+std::vector<uint32_t> ScreenTest::Screen() {
+    m_readBack = true;
+    m_pixels.clear();
+    Step();
+    EXPECT_FALSE(m_readBack) << "the interface was not drawn";
+    m_readBack = false;
+    return m_pixels;
+}
+
+uint32_t ScreenTest::PixelAt(const std::vector<uint32_t>& screen, float x, float y) const {
+    // Row 0 is the top; pixel row r covers y from HEIGHT - r - 1 to HEIGHT - r.
+    POINT pt = {(LONG)floorf(x), (LONG)floorf((float)HEIGHT - y)};
+    if (screen.size() != (size_t)WIDTH * HEIGHT || pt.x < 0 || pt.x >= (LONG)WIDTH || pt.y < 0)
+        return 0;
+    return screen[pt.y * WIDTH + pt.x];
+}
+
+bool ScreenTest::SaveScreen(const std::vector<uint32_t>& screen, const char* name) const {
+    std::string path = TestBmpPath(name);
+    if (path.empty() || screen.size() != (size_t)WIDTH * HEIGHT)
+        return false;
+    return TestBmpWriteArgb(path, screen.data(), WIDTH, HEIGHT);
+}
