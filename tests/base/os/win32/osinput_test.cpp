@@ -35,12 +35,15 @@ HWND CreateInputWindow() {
 // Everything buffered, as "type:x,y,value,flag" lines; with skipActivation,
 // the activation and focus records the window manager may send at any time
 // are left out.
-std::string Drain(bool skipActivation = false) {
+// skipSystem leaves out what the system may add on its own: activation and
+// focus changes, and pointer moves (tests running beside this one on the
+// same display move the real pointer over the window).
+std::string Drain(bool skipSystem = false) {
     std::string text;
     OsMsg msg = {};
     while (OsInputGetMessage(&msg)) {
-        if (skipActivation && (msg.type == OS_MSG_ACTIVATE_APP || msg.type == OS_MSG_ACTIVATE ||
-                               msg.type == OS_MSG_SET_FOCUS))
+        if (skipSystem && (msg.type == OS_MSG_ACTIVATE_APP || msg.type == OS_MSG_ACTIVATE ||
+                           msg.type == OS_MSG_SET_FOCUS || msg.type == OS_MSG_MOUSE_MOVE))
             continue;
         if (!text.empty())
             text += ' ';
