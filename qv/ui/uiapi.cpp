@@ -258,3 +258,30 @@ int UiPanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             return FrameDefProc(hdr, param1, param2);
     }
 }
+
+// ---- start-up and shut-down ----
+
+bool UiStartup(const MainCliStartRecord*) {
+    LogMsg(2, "UiStartup: not built");
+    EventContextPostQuit();
+    return false;
+}
+
+void UiShutdown() { LogMsg(2, "UiShutdown: not built"); }
+
+bool UiCreateDevice(HGrDevice* device, bool) {
+    *device = nullptr;
+    LogMsg(2, "UiCreateDevice: not built");
+    return false;
+}
+
+void UiCreateRoot() { LogMsg(2, "UiCreateRoot: not built"); }
+
+void UiSetFrameRateLimit(unsigned) { LogMsg(2, "UiSetFrameRateLimit: not built"); }
+
+const MainCliStartRecord* UiGetStartRecord() { return nullptr; }
+
+void UiOnDriverError(const EventHdr&, const void*) {
+    LogMsg(2, "UiOnDriverError: not built");
+    EventContextPostQuit();
+}
