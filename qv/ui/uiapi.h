@@ -71,6 +71,15 @@ void UiShutdown();
 bool UiCreateDevice(HGrDevice* device, bool safeMode);
 // Creates the root frame and applies the screen form to it.
 void UiCreateRoot();
+// The driver check: whether the adapter (vendor, device) is to be warned
+// about.  Six adapters always are; any other only when it differs from the
+// LastDevice preference, which it then becomes, and it is of an unknown
+// vendor or in the known bad ranges of the supported ones.
+bool UiDriverWarningDue(unsigned vendor, unsigned device);
+// Runs the driver check on the device; a warned adapter minimises the game
+// window and asks the user whether to go on.  False when the user declined
+// or the device did not come back.
+bool UiCheckDriver(HGrDevice device);
 // Sets the event engine's frame-rate limit for a wanted rate (0: none
 // wanted), within the switch, the preference and the display's refresh.
 void UiSetFrameRateLimit(unsigned fps);
