@@ -1,33 +1,24 @@
-// Client shell: the start record that carries the login data and the first
-// preference values from the main thread into the client's event context,
-// and the handlers of that context.
-//
-// The main thread fills the record once (MainCliFillLogin) after the
-// preferences are loaded and hands it by value to EventContextCreate; the
-// create handler receives it as the data of event 4 and passes it on to the
-// UI start, which keeps its own copy.  The main thread's record holds the
-// password from the command line, so it is wiped as soon as the context has
-// its copy.
+// Client shell: the start record.  The main thread fills it from the
+// switches and the preferences, hands it by value to the client's event
+// context as the data of the create event, and the UI keeps its own copy
+// for the rest of the run.  Its layout is fixed (1140 bytes) in both builds.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
-
-#include "engine/event/event.h"
 
 enum : unsigned {
     MAIN_CLI_EMAIL_CHARS = 256,
     MAIN_CLI_PASSWORD_CHARS = 256,
     MAIN_CLI_CHARACTER_CHARS = 20,
+    MAIN_CLI_START_RECORD_BYTES = 1140,
 };
 
-// 1140 bytes, every field fixed-width; strings are UTF-16, cut to fit and
-// always terminated.
 struct MainCliStartRecord {
-    uint32_t flags;                 // always 0
+    uint32_t flags;                  // always 0
     uint32_t soundEax;
     uint32_t soundOptimizeStereo;
     wchar_t email[MAIN_CLI_EMAIL_CHARS];
-    uint32_t safeMode;              // Alt, Ctrl and Shift held while filled
+    uint32_t safeMode;               // Alt, Ctrl and Shift held at start
     uint32_t postProcess;
     uint32_t soundGlobalFocus;
     uint32_t soundHardware3d;
@@ -38,7 +29,7 @@ struct MainCliStartRecord {
     uint32_t terrainQuality;
     uint32_t textureLod;
     uint32_t noLod;
-    uint32_t volMaster;             // 0-100
+    uint32_t volMaster;              // 0-100
     uint32_t volMusic;
     uint32_t volBackground;
     uint32_t volDialog;
@@ -46,7 +37,9 @@ struct MainCliStartRecord {
     uint32_t volUi;
     uint32_t soundQuality;
 };
+
 static_assert(sizeof(wchar_t) == 2, "UTF-16 characters");
+static_assert(sizeof(MainCliStartRecord) == MAIN_CLI_START_RECORD_BYTES, "start record size");
 static_assert(offsetof(MainCliStartRecord, flags) == 0, "flags");
 static_assert(offsetof(MainCliStartRecord, soundEax) == 4, "soundEax");
 static_assert(offsetof(MainCliStartRecord, soundOptimizeStereo) == 8, "soundOptimizeStereo");
@@ -69,17 +62,18 @@ static_assert(offsetof(MainCliStartRecord, volDialog) == 1124, "volDialog");
 static_assert(offsetof(MainCliStartRecord, volEffect) == 1128, "volEffect");
 static_assert(offsetof(MainCliStartRecord, volUi) == 1132, "volUi");
 static_assert(offsetof(MainCliStartRecord, soundQuality) == 1136, "soundQuality");
-static_assert(sizeof(MainCliStartRecord) == 1140, "start record is 1140 bytes");
 
-// Fills the record from the command line and the loaded preferences (main
-// thread, after PrefInitialize).
+// Fills the record from the switches and the preferences (main thread).
 void MainCliFillLogin(MainCliStartRecord* record);
 
 // Main-thread start-up: ends either with the client's event context created
 // or with EventQuit (which, with no context yet, ends the main wait at once).
+// The main thread's record holds the password from the command line; it is
+// wiped as soon as the context has its copy.
 void AppStartup();
 
 // Handlers of the client context.
+struct EventHdr;
 void MainCliOnStart(const EventHdr& hdr, const void* data);
 void MainCliOnQuit(const EventHdr& hdr, const void* data);
 void MainCliOnFullscreenActivate(const EventHdr& hdr, const void* data);
