@@ -65,3 +65,20 @@ static_assert(offsetof(MainCliStartRecord, soundQuality) == 1136, "soundQuality"
 
 // Fills the record from the switches and the preferences (main thread).
 void MainCliFillLogin(MainCliStartRecord* record);
+
+// Main-thread start-up: ends either with the client's event context created
+// or with EventQuit (which, with no context yet, ends the main wait at once).
+// The main thread's record holds the password from the command line; it is
+// wiped as soon as the context has its copy.
+void AppStartup();
+
+// Handlers of the client context.
+struct EventHdr;
+void MainCliOnStart(const EventHdr& hdr, const void* data);
+void MainCliOnQuit(const EventHdr& hdr, const void* data);
+void MainCliOnFullscreenActivate(const EventHdr& hdr, const void* data);
+void MainCliOnActivate(const EventHdr& hdr, const void* data);
+void MainCliOnDeactivate(const EventHdr& hdr, const void* data);
+void MainCliOnTick(const EventHdr& hdr, const void* data);
+// Whether the game window is active (0 until the first activation).
+bool MainCliIsActive();
