@@ -2,11 +2,14 @@
 // dialog frame driven with the mouse and the keyboard (caption, close box,
 // size grip, Escape and the "disable close" preference), the tool tip's
 // close box, and a picture of both saved as dialog_frame.bmp.
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
+#include "engine/controls/ctltext.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/framenc.h"
 #include "engine/text/text.h"
@@ -69,7 +72,7 @@ struct Art {
 };
 const Art ARTS[] = {
     {UI_DLG_ART_BODY, 128, 128, 0xFF405060u},         {UI_DLG_ART_BODY_TITLED, 128, 128, 0xFF304870u},
-    {UI_DLG_ART_BODY_BAND, 128, 128, 0xFF283848u},    {UI_DLG_ART_BODY_SIZE_WIDTH, 128, 128, 0xFF306050u},
+    {UI_DLG_ART_BODY_SIZE_WIDTH, 128, 128, 0xFF306050u},
     {UI_DLG_ART_BODY_SIZE_HEIGHT, 128, 128, 0xFF503060u}, {UI_DLG_ART_BODY_SIZE_BOTH, 128, 128, 0xFF2C4C6Cu},
     {UI_DLG_ART_TITLE, 128, 32, 0xFF806030u},         {UI_TIP_ART_BODY, 32, 32, 0xFF303030u},
     {UI_TIP_ART_BODY_BAND, 32, 32, 0xFF202020u},
@@ -85,7 +88,8 @@ protected:
         s_log = CtlLog();
         s_moved.clear();
         // Art in the test archive: a solid colour with a lighter rim each,
-        // and the close box's three states side by side.
+        // and the close box's three states side by side.  The banded body
+        // is left out: its file is opaque here and would hide the band.
         for (const Art& art : ARTS) {
             std::vector<uint32_t> texels(art.w * art.h, art.color);
             for (unsigned y = 0; y < art.h; ++y)
@@ -306,4 +310,36 @@ TEST_F(QvUiCtl, TipCloseBox) {
     Click(t.x1 - 12, t.y1 - 12);
     Step();
     EXPECT_FALSE(FrameIsValid(tip));
+}
+
+// A titled, closable, resizable dialog with a band, and a closable tip with
+// a text: drawn, saved as dialog_frame.bmp and checked where the art, the
+// band and the close boxes must show.
+TEST_F(QvUiCtl, Screenshot) {
+    unsigned id = Window(89, {120, 180, 620, 560});
+    FrameSetHotkey(id, TextEncodeId(1));
+    const uint32_t band = 0xFF2060C0u;
+    FrameSendMessage(id, UI_CTL_MSG_SET_BAND_COLOR, (uintptr_t)&band, 0);
+    unsigned tip = Create("tip", CtlTextProc, {680, 420, 900, 500});
+    FramePushClass(tip, UiCtlTipProc, UI_TIP_FLAG_CLOSE);
+    CtlTextSetText(tip, L"A closable tip");
+    MouseMove(980, 40);
+
+    auto close = [](uint32_t a, uint32_t b) {
+        for (unsigned k = 0; k < 24; k += 8)
+            if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > 12)
+                return false;
+        return true;
+    };
+    FrameRectF r = RectOf(id), t = RectOf(tip);
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(StepUntil([&] {
+        screen = Screen();
+        return close(PixelAt(screen, r.x1 - 16, r.y1 - 10), 0xFFC03030u) &&
+               close(PixelAt(screen, t.x1 - 12, t.y1 - 12), 0xFFC03030u);
+    })) << "close boxes";
+    EXPECT_TRUE(SaveScreen(screen, "dialog_frame.bmp"));
+    EXPECT_TRUE(close(PixelAt(screen, r.x1 - 60, r.y1 + 6), 0xFF806030u)) << "title bar";
+    EXPECT_TRUE(close(PixelAt(screen, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2), band)) << "band";
+    EXPECT_TRUE(close(PixelAt(screen, t.x0 + 20, t.y0 + 4), 0xFF303030u)) << "tip body";
 }
