@@ -9,6 +9,8 @@
 // GoogleTest in a child that starts it without reading a machine profile.
 #include <gtest/gtest.h>
 
+#include <wchar.h>
+
 #include <atomic>
 #include <thread>
 
@@ -62,12 +64,15 @@ protected:
     // UiCreateDevice through the proxy, windowed by the preference.
     // The proxy's state is set up by the caller after Dx9ProxyClear.
     bool Create(bool safeMode) {
+        UseProxy();
+        return UiCreateDevice(&m_made, safeMode);
+    }
+    void UseProxy() {
         if (!m_proxySet)
             m_previousCreate = Dx9BindSetCreateProc(Dx9ProxyCreate);
         else
             Dx9BindSetCreateProc(Dx9ProxyCreate);   // reloads the adapter list
         m_proxySet = true;
-        return UiCreateDevice(&m_made, safeMode);
     }
     static void SetModes(std::initializer_list<D3DDISPLAYMODE> modes) {
         g_dx9Proxy.modeCount = 0;
@@ -87,7 +92,7 @@ protected:
 };
 
 // Button centres of AlertAsk.
-const int YES_X = 258, NO_X = 342, BUTTON_Y = 178;
+const int YES_X = 258, NO_X = 342, OK_X = 300, BUTTON_Y = 178;
 
 // Presses a button of the alert when it shows; *seen tells whether it did.
 void PressAlert(int x, std::atomic<bool>* seen) {
@@ -284,6 +289,34 @@ TEST_F(DISABLED_QvUiStartBody, DriverCheckAsksTheUser) {
     UrlSetShellOpen(previous);
 }
 
+// No device at all: the user is told (and presses OK), the start ends,
+// and the UI's copy of the start record keeps the password only until
+// shut-down.
+TEST_F(DISABLED_QvUiStartBody, NoDeviceTellsTheUserAndShutDownWipesThePassword) {
+    Windowed();
+    Dx9ProxyClear();
+    Dx9ProxyFail(DX9P_CREATE_DEVICE, D3DERR_NOTAVAILABLE, 1000);
+    UseProxy();
+    MainCliStartRecord record = {};
+    wcscpy(record.password, L"hunter2");
+    record.volMaster = 77;
+    UrlShellOpenProc previous = UrlSetShellOpen([](const wchar_t*) { return true; });
+    std::atomic<bool> seen(false);
+    std::thread user(PressAlert, OK_X, &seen);
+    EXPECT_FALSE(UiStartup(&record));
+    user.join();
+    UrlSetShellOpen(previous);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(nullptr, FindWindowA("Orvellis_Dialog_Class", "Halcyra"));
+    EXPECT_EQ(77u, UiGetStartRecord()->volMaster);
+    EXPECT_STREQ(L"hunter2", UiGetStartRecord()->password);
+    UiShutdown();
+    const MainCliStartRecord* kept = UiGetStartRecord();
+    for (wchar_t c : kept->password)
+        EXPECT_EQ(0, c);
+    EXPECT_EQ(77u, kept->volMaster);
+}
+
 CHILD_SCENARIO(QvUiStartRun) {
     (void)argc;
     (void)argv;
@@ -305,5 +338,5 @@ TEST(QvUiStart, ModesFallBacksDriverCheckAndFrameRate) {
     ChildResult result = RunChild("QvUiStartRun");
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0u) << result.output;
-    EXPECT_NE(result.output.find("[  PASSED  ] 6 tests"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("[  PASSED  ] 7 tests"), std::string::npos) << result.output;
 }
