@@ -47,6 +47,10 @@
 #include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uicontext.h"
+#include "qv/ui/uilanguage.h"
+#include "qv/ui/uiroot.h"
+#include "engine/frame/frameform.h"
+#include "engine/frame/framesys.h"
 
 namespace {
 
@@ -296,6 +300,8 @@ enum : unsigned {
     URL_UNSUPPORTED = 2,
     URL_DRIVER_ERROR = 6,
     BORDERLESS_WHOLE_MONITOR = 2,
+    UI_LANGUAGES = 11,              // languages 0-10 are tried in turn
+    UI_NO_SHADER_CAPS = 0xC08000,   // device capabilities the noshaders switch takes away
 };
 
 const wchar_t UI_WINDOW_TITLE[] = L"Halcyra";
@@ -539,6 +545,24 @@ void UiOnDriverError(const EventHdr&, const void*) {
     EventContextPostQuit();
 }
 
+// Text language: the preference when it can be shown, else the first that
+// can.  Audio language: the preference (or the text's, when the two are to
+// match), else the first that can be heard.
+static void UiChooseLanguages() {
+    unsigned reason = 0;
+    if (!UiLanguageTrySet(PrefGetValue(PREF_VALUE_LANGUAGE), LANGUAGE_USE_TEXT, &reason))
+        for (unsigned language = 0; language < UI_LANGUAGES; ++language)
+            if (UiLanguageTrySet(language, LANGUAGE_USE_TEXT, &reason))
+                break;
+    unsigned audio = PrefGetFlag(PREF_FLAG_LANGUAGE_AUDIO_MATCH_TEXT) ? PrefGetValue(PREF_VALUE_LANGUAGE)
+                                                                      : PrefGetValue(PREF_VALUE_LANGUAGE_AUDIO);
+    if (!UiLanguageTrySet(audio, LANGUAGE_USE_AUDIO, &reason))
+        for (unsigned language = 0; language < UI_LANGUAGES; ++language)
+            if (UiLanguageTrySet(language, LANGUAGE_USE_AUDIO, &reason))
+                break;
+    UiLanguageRegisterFiles();
+}
+
 bool UiStartup(const MainCliStartRecord* record) {
     UiContextCreate();
     s_startRecord = *record;
@@ -555,17 +579,31 @@ bool UiStartup(const MainCliStartRecord* record) {
         EventContextPostQuit();
         return false;
     }
-    // The frame system, languages, preferences, fonts, text styles and the
-    // form file come with the rest of the interface.
-    LogMsg(2, "UiStartup: interface after the device not built");
+    EventSetHandler(EVENT_DEVICE_ERROR, UiOnDriverError, 0);
+    GrDeviceSetDefault(device);
+    if (ParamGetFlag(PARAM_FLAG_NOSHADERS))
+        GrDeviceDisableCaps(device, UI_NO_SHADER_CAPS);
+    FrameInitialize(device);
+    UiChooseLanguages();
+    // The UI scale, sound's window, the key map, the preferences the record
+    // carries, impostors and model effects, fonts, text styles, the mark-up
+    // image sheet and the form file come with the rest of the interface.
+    LogMsg(2, "UiStartup: interface after the languages not built");
     HandleClose(device);
     EventContextPostQuit();
     return false;
 }
 
 void UiShutdown() {
-    LogMsg(2, "UiShutdown: interface shut-down not built");
+    EventRemoveHandler(EVENT_DEVICE_ERROR, UiOnDriverError);
+    LogMsg(2, "UiShutdown: mark-up sheet, sound window, post-processing and impostors not built");
+    FrameShutdown();
+    UiContextDestroy();
+    // The password's one use is behind us (or never comes).
     SecureZeroMemory(s_startRecord.password, sizeof(s_startRecord.password));
 }
 
-void UiCreateRoot() { LogMsg(2, "UiCreateRoot: not built"); }
+void UiCreateRoot() {
+    FrameCreate(0, 0, 0, UiRootProc, nullptr, L"Root");
+    FrameApplyForm(0, L"SCREEN");
+}
