@@ -25,12 +25,14 @@
 #include "base/os/win32/install/osinstall.h"
 #include "base/os/win32/osinput.h"
 #include "base/os/win32/ospath.h"
+#include "base/os/win32/ossysteminfo.h"
 #include "base/rtl/file.h"
 #include "base/rtl/log.h"
 #include "base/rtl/path.h"
 #include "base/rtl/random.h"
 #include "base/rtl/rtltime.h"
 #include "base/rtl/str.h"
+#include "base/services/url.h"
 #include "engine/gr/grdev.h"
 #include "engine/model/mdldraw.h"
 #include "engine/model/mdlload.h"
@@ -127,6 +129,7 @@ void MainCliFillLogin(MainCliStartRecord* record) {
 
 void AppStartup() {
     OsSetCurrentDirToProgram();
+    UrlSetLanguage((int)OsGetUserLanguage());
     for (unsigned i = 0; i < MAIN_CLI_CRASH_TEXTS; ++i)
         CrashSetDialogText(i, ConstTextEmbGet(MAIN_CLI_CRASH_FIRST_TEXT + i));
     s_logQueue = LogQueueOpen(0);
