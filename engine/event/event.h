@@ -122,6 +122,7 @@ void EventContextPostQuit();
 
 // Frame-rate cap of the OS/input context (0 = none).
 void EventSetFrameRateLimit(unsigned fps);
+unsigned EventGetFrameRateLimit();
 // Procedure run once when the OS/input context is destroyed (a later call
 // replaces it).
 typedef void (*EventCloseProc)();

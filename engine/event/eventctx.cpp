@@ -614,6 +614,11 @@ void EventSetFrameRateLimit(unsigned fps) {
     G().framePeriodUs = fps ? 1000000 / fps : 0;
 }
 
+unsigned EventGetFrameRateLimit() {
+    EventLockScope lock;
+    return G().frameRateLimit;
+}
+
 void EventSetCloseCallback(EventCloseProc proc) {
     EventLockScope lock;
     G().closeProc = proc;

@@ -133,3 +133,42 @@ const SoundInstance* SoundGetInstance(HSound sound) {
 unsigned SoundGetInstanceCount() {
     return s_instanceCount;
 }
+
+// ---- output device and application state -------------------------------------------
+
+namespace {
+void SoundDeviceNotBuilt(const char* what) {
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "Sound device: not built (%s)", what);
+}
+}  // namespace
+
+void SoundSetDevicePref(unsigned) {
+    SoundDeviceNotBuilt("device preference");
+}
+
+void SoundSetVar(unsigned, unsigned) {
+    SoundDeviceNotBuilt("sound variables");
+}
+
+bool SoundLoadCategories(const wchar_t*) {
+    SoundDeviceNotBuilt("categories");
+    return false;
+}
+
+bool SoundLoadReverbPresets(const wchar_t*) {
+    SoundDeviceNotBuilt("reverb presets");
+    return false;
+}
+
+bool SoundInitialize(unsigned) {
+    SoundDeviceNotBuilt("start");
+    return false;
+}
+
+void SoundShutdown() {
+    SoundDeviceNotBuilt("shutdown");
+}
+
+void SoundSetAppActive(bool) {
+    SoundDeviceNotBuilt("application state");
+}

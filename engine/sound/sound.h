@@ -71,3 +71,24 @@ void SoundScriptSet(HSound sound, unsigned key, int value);
 const SoundInstance* SoundGetInstance(HSound sound);
 // Instances alive (each open handle of a sound not stopped holds one).
 unsigned SoundGetInstanceCount();
+
+// ---- output device and application state (the client shell's calls) ----
+// The sound device is not built yet: each of these logs "not built" once;
+// SoundInitialize fails, the loads fail, the settings are not kept.
+
+// Device preferences (SoundSetDevicePref).
+enum : unsigned {
+    SOUND_DEVICE_DEFAULT = 0,
+    SOUND_DEVICE_MIXER = 1,
+    SOUND_DEVICE_DIRECTSOUND = 2,
+    SOUND_DEVICE_MUTE = 3,
+    SOUND_DEVICE_NONE = 4,
+};
+void SoundSetDevicePref(unsigned device);
+void SoundSetVar(unsigned id, unsigned value);
+bool SoundLoadCategories(const wchar_t* path);
+bool SoundLoadReverbPresets(const wchar_t* path);
+bool SoundInitialize(unsigned flags);
+void SoundShutdown();
+// Whether the program's window is active (sound may mute in the background).
+void SoundSetAppActive(bool active);

@@ -20,10 +20,16 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
+#include "base/os/win32/hashmix.h"
+#include "base/os/win32/oswindow.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
+#include "base/rtl/hashtable.h"
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
 #include "base/services/url.h"
@@ -36,6 +42,15 @@
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
+#include "qv/alert/alert.h"
+#include "qv/const/consttextemb.h"
+#include "qv/param/param.h"
+#include "qv/pref/prapi.h"
+#include "qv/ui/uicontext.h"
+#include "qv/ui/uilanguage.h"
+#include "qv/ui/uiroot.h"
+#include "engine/frame/frameform.h"
+#include "engine/frame/framesys.h"
 
 namespace {
 
@@ -257,4 +272,338 @@ int UiPanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         default:
             return FrameDefProc(hdr, param1, param2);
     }
+}
+
+// ---- start-up and shut-down ----
+//
+// The device is created before anything else of the interface, since the
+// frame system, the fonts and the form file all live on it.  Its mode comes
+// from the preferences, checked against the modes the adapter offers; the
+// driver check then asks the user before running on a display adapter
+// known to draw the game badly.  After that the UI keeps its own copy of
+// the start record; the password in it is wiped at shut-down.
+
+namespace {
+
+enum : unsigned {
+    FPS_NONE = 400,               // the event engine's ceiling: no limit wanted
+    FPS_MIN = 15,
+    FPS_DEFAULT_REFRESH = 60,
+    SAFE_WIDTH = 800,
+    SAFE_HEIGHT = 600,
+    MODE_BITS = 24,               // what the back end reports for X8R8G8B8
+    TEXT_EMB_NO_DEVICE = 59,
+    TEXT_EMB_DRIVER_ERROR = 58,
+    TEXT_EMB_UNSUPPORTED = 57,
+    TEXT_EMB_CONTINUE = 56,
+    URL_NO_DEVICE = 1,
+    URL_UNSUPPORTED = 2,
+    URL_DRIVER_ERROR = 6,
+    BORDERLESS_WHOLE_MONITOR = 2,
+    UI_LANGUAGES = 11,              // languages 0-10 are tried in turn
+    UI_NO_SHADER_CAPS = 0xC08000,   // device capabilities the noshaders switch takes away
+};
+
+const wchar_t UI_WINDOW_TITLE[] = L"Halcyra";
+
+MainCliStartRecord s_startRecord;
+
+// ---- display modes ----
+
+struct UiModeKey {
+    struct Lookup {
+        uint32_t width, height, bits;
+    };
+    Lookup m_key;
+    bool Equals(const Lookup& key) const {
+        return m_key.width == key.width && m_key.height == key.height && m_key.bits == key.bits;
+    }
+    static unsigned Hash(const Lookup& key) { return HashMix(&key, sizeof(key)); }
+    unsigned KeyHash() const { return Hash(m_key); }
+};
+static_assert(sizeof(UiModeKey::Lookup) == 12, "mode key");
+
+struct UiMode : THashTableNode<UiMode, UiModeKey> {
+    std::vector<unsigned> refreshRates;   // ascending, no duplicates
+};
+
+typedef THashTable<UiMode, UiModeKey> UiModeTable;
+
+void ModeTableFill(UiModeTable* table, int interfaceId) {
+    unsigned width, height, bits, refresh;
+    for (unsigned index = 0; GrDeviceGetDisplayMode(interfaceId, 0, index, &width, &height, &bits, &refresh);
+         ++index) {
+        UiModeKey::Lookup key = {width, height, bits};
+        unsigned hash = UiModeKey::Hash(key);
+        UiMode* mode = table->Find(hash, key);
+        if (!mode) {
+            mode = new UiMode;
+            mode->m_key = key;
+            table->Add(mode, hash);
+        }
+        std::vector<unsigned>& rates = mode->refreshRates;
+        auto at = std::lower_bound(rates.begin(), rates.end(), refresh);
+        if (at == rates.end() || *at != refresh)
+            rates.insert(at, refresh);
+    }
+}
+
+void ModeTableFree(UiModeTable* table) {
+    while (UiMode* mode = table->Head())
+        delete mode;   // the node's links come out with it
+    table->Destroy();
+}
+
+bool TryMode(HGrDevice device, unsigned width, unsigned height, unsigned bits) {
+    GrDeviceSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_WIDTH, width);
+    GrDeviceSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_HEIGHT, height);
+    GrDeviceSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_COLOR_BITS, bits);
+    return GrDeviceValidate(device);
+}
+
+// ---- driver check ----
+
+struct DeviceRange {
+    unsigned vendor, first, last;
+};
+
+// Adapters that are warned about on every start.
+const DeviceRange ALWAYS_WARNED[] = {
+    {0x10DE, 0x0020, 0x0020}, {0x10DE, 0x0028, 0x002D}, {0x10DE, 0x002E, 0x002F},
+    {0x10DE, 0x00A0, 0x00A0}, {0x5333, 0x8A26, 0x8A26}, {0x5333, 0x8D04, 0x8D04},
+};
+// Adapters of the supported vendors that are warned about once.
+const DeviceRange WARNED_ONCE[] = {
+    {0x1002, 0x4337, 0x4337}, {0x1002, 0x4C59, 0x4C5A}, {0x1002, 0x4C57, 0x4C57}, {0x1002, 0x5159, 0x515A},
+    {0x1002, 0x5144, 0x5144}, {0x1002, 0x5157, 0x5157}, {0x8086, 0x7800, 0x7800}, {0x8086, 0x7120, 0x712A},
+    {0x8086, 0x1132, 0x1132}, {0x8086, 0x2562, 0x2562}, {0x8086, 0x3582, 0x3582}, {0x8086, 0x2572, 0x2572},
+    {0x10DE, 0x0100, 0x010F}, {0x10DE, 0x0110, 0x011F}, {0x10DE, 0x0150, 0x015F},
+};
+const unsigned SUPPORTED_VENDORS[] = {0x1002, 0x10DE, 0x8086};
+
+template <size_t N>
+bool InRanges(const DeviceRange (&ranges)[N], unsigned vendor, unsigned device) {
+    for (const DeviceRange& r : ranges)
+        if (r.vendor == vendor && device >= r.first && device <= r.last)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool UiDriverWarningDue(unsigned vendor, unsigned device) {
+    if (InRanges(ALWAYS_WARNED, vendor, device))
+        return true;
+    if (device == PrefGetValue(PREF_VALUE_LAST_DEVICE))
+        return false;
+    // Written before asking, so a declined or crashed start does not ask
+    // again for the same adapter.
+    PrefSetValue(PREF_VALUE_LAST_DEVICE, device);
+    bool supportedVendor = false;
+    for (unsigned v : SUPPORTED_VENDORS)
+        supportedVendor |= v == vendor;
+    return !supportedVendor || InRanges(WARNED_ONCE, vendor, device);
+}
+
+bool UiCheckDriver(HGrDevice device) {
+    unsigned deviceId = GrDeviceGetMetric(device, GR_METRIC_DEVICE_ID);
+    unsigned vendorId = GrDeviceGetMetric(device, GR_METRIC_VENDOR_ID);
+    if (!UiDriverWarningDue(vendorId, deviceId))
+        return true;
+    LogMsg(2, "Display adapter %04x:%04x is not supported", vendorId, deviceId);
+    HWND window = GrDeviceGetWindow(device);
+    OsWindowMinimize(window);
+    if (!AlertAsk(ConstTextEmbGet(TEXT_EMB_UNSUPPORTED), ConstTextEmbGet(TEXT_EMB_CONTINUE), URL_UNSUPPORTED))
+        return false;
+    OsWindowRestore(window);
+    return GrDeviceValidate(device);
+}
+
+bool UiCreateDevice(HGrDevice* out, bool safeMode) {
+    HGrDevice device = GrDeviceCreate(GR_INTERFACE_DEFAULT, 0, nullptr);
+    *out = device;
+    if (!device)
+        return false;
+
+    unsigned width = PrefGetValue(PREF_VALUE_SCREEN_SIZE_X);
+    unsigned height = PrefGetValue(PREF_VALUE_SCREEN_SIZE_Y);
+    unsigned refresh = PrefGetValue(PREF_VALUE_REFRESH);
+    {
+        UiModeTable modes;
+        ModeTableFill(&modes, GrDeviceGetInterface(device));
+        UiModeKey::Lookup key = {width, height, MODE_BITS};
+        const UiMode* mode = modes.Find(UiModeKey::Hash(key), key);
+        if (!mode || safeMode) {
+            width = SAFE_WIDTH;
+            height = SAFE_HEIGHT;
+            refresh = 0;
+        } else if (!std::binary_search(mode->refreshRates.begin(), mode->refreshRates.end(), refresh)) {
+            refresh = 0;
+        }
+        ModeTableFree(&modes);
+    }
+
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WINDOW_X, PrefGetValue(PREF_VALUE_WINDOW_POS_X));
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WINDOW_Y, PrefGetValue(PREF_VALUE_WINDOW_POS_Y));
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, PrefGetValue(PREF_VALUE_WINDOW_SIZE_X));
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, PrefGetValue(PREF_VALUE_WINDOW_SIZE_Y));
+    GrDeviceSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_WIDTH, width);
+    GrDeviceSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_HEIGHT, height);
+    GrDeviceSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_REFRESH_RATE, refresh);
+    GrDeviceSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_COLOR_BITS, MODE_BITS);
+    for (unsigned mode : {GR_MODE_WINDOWED, GR_MODE_FULLSCREEN}) {
+        GrDeviceSetModeMetric(device, mode, GR_METRIC_GAMMA, PrefGetValue(PREF_VALUE_FULLSCREEN_GAMMA));
+        GrDeviceSetModeMetric(device, mode, GR_METRIC_VSYNC, PrefGetFlag(PREF_FLAG_VERTICAL_SYNC));
+        GrDeviceSetModeMetric(device, mode, GR_METRIC_ANTIALIAS, (unsigned)PrefGetEnum(PREF_ENUM_MULTI_SAMPLE));
+        GrDeviceSetModeMetric(device, mode, GR_METRIC_SHADER_QUALITY,
+                              (unsigned)PrefGetEnum(PREF_ENUM_SHADER_QUALITY));
+        GrDeviceSetModeMetric(device, mode, GR_METRIC_QUALITY_HIGH, PrefGetValue(PREF_VALUE_TEX_FILTER_MODE));
+    }
+    GrDeviceSetTitle(device, UI_WINDOW_TITLE);
+
+    if (ParamGetFlag(PARAM_FLAG_MCE) ||
+        (!PrefGetFlag(PREF_FLAG_WINDOWED) && !ParamGetFlag(PARAM_FLAG_WINDOWED))) {
+        GrDeviceSetMode(device, GR_MODE_FULLSCREEN);
+        if (GrDeviceValidate(device))
+            return true;
+    } else {
+        if (PrefGetFlag(PREF_FLAG_WINDOWED_FULLSCREEN)) {
+            PrefSetValue(PREF_VALUE_SCREEN_BORDERLESS, BORDERLESS_WHOLE_MONITOR);
+            PrefSetFlag(PREF_FLAG_WINDOWED_FULLSCREEN, 0);
+        }
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WINDOW_FILL,
+                              PrefGetValue(PREF_VALUE_SCREEN_BORDERLESS));
+        GrDeviceSetMode(device, GR_MODE_WINDOWED);
+        if (GrDeviceValidate(device))
+            return true;
+    }
+
+    // Nothing the preferences asked for works: common full-screen modes
+    // without multi-sampling, at the display's own refresh rate.
+    LogMsg(2, "Display mode %ux%u refused; trying the common modes", width, height);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_ANTIALIAS, 0);
+    GrDeviceSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_ANTIALIAS, 0);
+    GrDeviceSetMode(device, GR_MODE_FULLSCREEN);
+    GrDeviceSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_REFRESH_RATE, 0);
+    static const unsigned FALLBACKS[][3] = {
+        {1024, 768, 32}, {1024, 768, 16}, {800, 600, 32}, {800, 600, 16}, {640, 480, 16},
+    };
+    for (const auto& m : FALLBACKS)
+        if (TryMode(device, m[0], m[1], m[2]))
+            return true;
+    return false;
+}
+
+void UiSetFrameRateLimit(unsigned fps) {
+    if (!fps)
+        fps = FPS_NONE;
+    bool hasDevice = GrDeviceHasDefault();
+    unsigned refresh = hasDevice ? GrDeviceGetMetric(nullptr, GR_METRIC_DESKTOP_REFRESH) : 0;
+    if (!refresh)
+        refresh = FPS_DEFAULT_REFRESH;
+    bool clamp = true;
+    if (unsigned most = ParamGetValue(PARAM_VALUE_FPS)) {
+        fps = std::min(fps, most);
+    } else {
+        switch (PrefGetEnum(PREF_ENUM_FPS_LIMIT)) {
+        case 1:
+            if (fps >= 30) {
+                fps = 30;
+                clamp = false;
+            }
+            break;
+        case 2:
+            if (fps >= 60) {
+                fps = 60;
+                clamp = false;
+            }
+            break;
+        case 3:
+            fps = std::min(fps, refresh);
+            break;
+        default:
+            break;
+        }
+    }
+    if (clamp) {
+        if (!fps || fps > FPS_NONE)
+            fps = FPS_NONE;
+        else if (fps < FPS_MIN)
+            fps = FPS_MIN;
+    }
+    // Vertical sync already holds the rate to the display's.
+    if (hasDevice && fps >= refresh && GrDeviceGetMetric(nullptr, GR_METRIC_VSYNC))
+        fps = 0;
+    EventSetFrameRateLimit(fps);
+}
+
+const MainCliStartRecord* UiGetStartRecord() { return &s_startRecord; }
+
+void UiOnDriverError(const EventHdr&, const void*) {
+    AlertShow(ConstTextEmbGet(TEXT_EMB_DRIVER_ERROR), URL_DRIVER_ERROR);
+    LogMsg(2, "Driver internal error encountered.");
+    EventContextPostQuit();
+}
+
+// Text language: the preference when it can be shown, else the first that
+// can.  Audio language: the preference (or the text's, when the two are to
+// match), else the first that can be heard.
+static void UiChooseLanguages() {
+    unsigned reason = 0;
+    if (!UiLanguageTrySet(PrefGetValue(PREF_VALUE_LANGUAGE), LANGUAGE_USE_TEXT, &reason))
+        for (unsigned language = 0; language < UI_LANGUAGES; ++language)
+            if (UiLanguageTrySet(language, LANGUAGE_USE_TEXT, &reason))
+                break;
+    unsigned audio = PrefGetFlag(PREF_FLAG_LANGUAGE_AUDIO_MATCH_TEXT) ? PrefGetValue(PREF_VALUE_LANGUAGE)
+                                                                      : PrefGetValue(PREF_VALUE_LANGUAGE_AUDIO);
+    if (!UiLanguageTrySet(audio, LANGUAGE_USE_AUDIO, &reason))
+        for (unsigned language = 0; language < UI_LANGUAGES; ++language)
+            if (UiLanguageTrySet(language, LANGUAGE_USE_AUDIO, &reason))
+                break;
+    UiLanguageRegisterFiles();
+}
+
+bool UiStartup(const MainCliStartRecord* record) {
+    UiContextCreate();
+    s_startRecord = *record;
+    HGrDevice device = nullptr;
+    if (!UiCreateDevice(&device, record->safeMode != 0)) {
+        AlertShow(ConstTextEmbGet(TEXT_EMB_NO_DEVICE), URL_NO_DEVICE);
+        if (device)
+            HandleClose(device);
+        EventContextPostQuit();
+        return false;
+    }
+    if (!UiCheckDriver(device)) {
+        HandleClose(device);
+        EventContextPostQuit();
+        return false;
+    }
+    EventSetHandler(EVENT_DEVICE_ERROR, UiOnDriverError, 0);
+    GrDeviceSetDefault(device);
+    if (ParamGetFlag(PARAM_FLAG_NOSHADERS))
+        GrDeviceDisableCaps(device, UI_NO_SHADER_CAPS);
+    FrameInitialize(device);
+    UiChooseLanguages();
+    // The UI scale, sound's window, the key map, the preferences the record
+    // carries, impostors and model effects, fonts, text styles, the mark-up
+    // image sheet and the form file come with the rest of the interface.
+    LogMsg(2, "UiStartup: interface after the languages not built");
+    HandleClose(device);
+    EventContextPostQuit();
+    return false;
+}
+
+void UiShutdown() {
+    EventRemoveHandler(EVENT_DEVICE_ERROR, UiOnDriverError);
+    LogMsg(2, "UiShutdown: mark-up sheet, sound window, post-processing and impostors not built");
+    FrameShutdown();
+    UiContextDestroy();
+    // The password's one use is behind us (or never comes).
+    SecureZeroMemory(s_startRecord.password, sizeof(s_startRecord.password));
+}
+
+void UiCreateRoot() {
+    FrameCreate(0, 0, 0, UiRootProc, nullptr, L"Root");
+    FrameApplyForm(0, L"SCREEN");
 }

@@ -4,10 +4,13 @@
 #pragma once
 #include <stdint.h>
 
+#include "engine/event/event.h"
 #include "engine/frame/frame.h"
+#include "engine/gr/grdev.h"
 #include "engine/gr/grgeo.h"
 #include "engine/gr/img/imgsample.h"
 #include "engine/sound/sound.h"
+#include "qv/main/maincli.h"
 
 enum : unsigned {
     // Global UI message: open a web page; param1 is its UTF-8 address.
@@ -51,3 +54,36 @@ HGrGeoset UiArtDrawTiled(const Coord2f& size, unsigned count, const Coord2f* siz
 // art as its content, keeps its client area inside the art's borders and
 // has no non-client parts.
 int UiPanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+
+// ---- start-up and shut-down ----
+
+// Starts the interface on the client context's thread: the UI context, a
+// copy of the start record, the graphics device and its driver check, the
+// frame system, the languages, the preferences the record carries, fonts,
+// text styles and the form file.  False means the context has already
+// been told to quit (an alert has said why).
+bool UiStartup(const MainCliStartRecord* record);
+// Takes down what UiStartup set up, in the reverse order of need.
+void UiShutdown();
+// Creates the game's device window (always storing the handle, or null,
+// in *device first) and picks its mode from the preferences, falling back
+// through a list of common full-screen modes.  safeMode forces 800 x 600.
+bool UiCreateDevice(HGrDevice* device, bool safeMode);
+// Creates the root frame and applies the screen form to it.
+void UiCreateRoot();
+// The driver check: whether the adapter (vendor, device) is to be warned
+// about.  Six adapters always are; any other only when it differs from the
+// LastDevice preference, which it then becomes, and it is of an unknown
+// vendor or in the known bad ranges of the supported ones.
+bool UiDriverWarningDue(unsigned vendor, unsigned device);
+// Runs the driver check on the device; a warned adapter minimises the game
+// window and asks the user whether to go on.  False when the user declined
+// or the device did not come back.
+bool UiCheckDriver(HGrDevice device);
+// Sets the event engine's frame-rate limit for a wanted rate (0: none
+// wanted), within the switch, the preference and the display's refresh.
+void UiSetFrameRateLimit(unsigned fps);
+// The UI's copy of the start record.
+const MainCliStartRecord* UiGetStartRecord();
+// Handler of the device-error event: tells the user and ends the run.
+void UiOnDriverError(const EventHdr& hdr, const void* data);

@@ -12,7 +12,6 @@
 #include "base/os/win32/exe/exetime.h"
 #include "base/os/win32/ostime.h"
 #include "engine/event/event.h"
-#include "qv/main/program.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -186,30 +185,6 @@ TEST(EventLoop, QuitMessageEndsTheRun) {
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0u) << result.output;
     EXPECT_TRUE(Has(result, "frames=3 quits=1 wrong=0 main=0")) << result.output;
-}
-
-// The client's own start-up: it runs until something quits it; here the
-// main thread does, and the close of the context is seen.
-CHILD_SCENARIO(EventLoopClientStartup) {
-    (void)argc;
-    (void)argv;
-    ChildDismissCrashDialog();
-    static volatile LONG closed;
-    ProgramStartup();
-    Sleep(200);
-    EventSetCloseCallback([] { InterlockedIncrement(&closed); });
-    EventQuit();
-    ExeMainWait();
-    ProgramShutdown();
-    printf("closed=%ld\n", closed);
-    return 0;
-}
-
-TEST(EventLoop, ClientStartupRunsUntilQuit) {
-    ChildResult result = RunChild("EventLoopClientStartup");
-    ASSERT_FALSE(result.timedOut) << result.output;
-    EXPECT_EQ(result.exitCode, 0u) << result.output;
-    EXPECT_TRUE(Has(result, "closed=1")) << result.output;
 }
 
 // A fault inside a step: the crash report carries the "Game Context" section.

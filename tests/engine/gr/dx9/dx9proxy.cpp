@@ -581,12 +581,25 @@ public:
         return m_real->GetAdapterCount();
     }
     HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER9* pIdentifier) override {
-        return m_real->GetAdapterIdentifier(Adapter, Flags, pIdentifier);
+        HRESULT hr = m_real->GetAdapterIdentifier(Adapter, Flags, pIdentifier);
+        if (SUCCEEDED(hr) && g_dx9Proxy.vendorId) {
+            pIdentifier->VendorId = g_dx9Proxy.vendorId;
+            pIdentifier->DeviceId = g_dx9Proxy.deviceId;
+        }
+        return hr;
     }
     UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT Adapter, D3DFORMAT Format) override {
+        if (g_dx9Proxy.modeCount)
+            return g_dx9Proxy.modeCount;
         return m_real->GetAdapterModeCount(Adapter, Format);
     }
     HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT Adapter, D3DFORMAT Format, UINT Mode, D3DDISPLAYMODE* pMode) override {
+        if (g_dx9Proxy.modeCount) {
+            if (Mode >= g_dx9Proxy.modeCount || !pMode)
+                return D3DERR_INVALIDCALL;
+            *pMode = g_dx9Proxy.modes[Mode];
+            return D3D_OK;
+        }
         return m_real->EnumAdapterModes(Adapter, Format, Mode, pMode);
     }
     HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override {

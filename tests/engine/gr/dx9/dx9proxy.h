@@ -73,6 +73,11 @@ struct Dx9ProxyState {
     unsigned lastVsConstantReg;        // first register and count of the last
     unsigned lastVsConstantCount;      //   SetVertexShaderConstantF
     DWORD clearFlags[DX9P_DRAW_LOG];   // D3DCLEAR_* of the first Clear calls
+    // Adapter identity and display modes the proxy reports instead of the
+    // real ones: identity when vendorId is non-zero, modes when modeCount is.
+    DWORD vendorId, deviceId;
+    D3DDISPLAYMODE modes[16];
+    unsigned modeCount;
 };
 extern Dx9ProxyState g_dx9Proxy;
 
