@@ -23,7 +23,7 @@ namespace {
 
 // What the test controller saw.
 struct CtlLog {
-    int created = 0, destroyed = 0, closeQueries = 0, classMessages = 0, instanceMessages = 0;
+    int created = 0, destroyed = 0, closeQueries = 0, classMessages = 0, instanceMessages = 0, builds = 0;
     unsigned frameId = 0;
     bool refuseClose = false;
 };
@@ -38,6 +38,7 @@ public:
         s_log.frameId = m_frameId;
     }
     void OnDestroy() override { ++s_log.destroyed; }
+    void OnBuildContent(uintptr_t) override { ++s_log.builds; }
     void OnCloseQuery(uintptr_t veto) override {
         ++s_log.closeQueries;
         if (s_log.refuseClose && veto)
@@ -153,6 +154,21 @@ TEST_F(QvUiCtl, ControllerLivesWithItsClassEntry) {
     FrameDestroy(id);
     Step();
     EXPECT_EQ(1, s_log.destroyed);
+}
+
+// A new band colour redraws the window; the same colour again does not.
+TEST_F(QvUiCtl, BandColourRedrawsOnlyOnChange) {
+    unsigned id = Window(89);
+    Step();
+    const uint32_t colors[] = {0xBE2060C0u, 0xBE2060C0u, 0x002060C0u};
+    const int redraws[] = {1, 0, 1};
+    for (unsigned i = 0; i < 3; ++i) {
+        int before = s_log.builds;
+        FrameSendMessage(id, UI_CTL_MSG_SET_BAND_COLOR, (uintptr_t)&colors[i], 0);
+        Step();
+        Step();
+        EXPECT_EQ(redraws[i], s_log.builds - before) << i;
+    }
 }
 
 // Client insets as the client rectangle shows them, per style.
