@@ -80,6 +80,8 @@ int UiCtlInstance(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             return 0;
         }
         void* block = MemAlloc(sizeof(T), 0, __FILE__, __LINE__);
+        if (!block)
+            return 0;
         T* object = new (block) T();
         *hdr->param = static_cast<CUiCtl*>(object);
         CUiCtl* back = UiCtlInstanceGet(hdr);

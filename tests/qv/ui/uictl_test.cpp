@@ -23,7 +23,7 @@ namespace {
 
 // What the test controller saw.
 struct CtlLog {
-    int created = 0, destroyed = 0, closeQueries = 0, classMessages = 0, instanceMessages = 0;
+    int created = 0, destroyed = 0, closeQueries = 0, classMessages = 0, instanceMessages = 0, builds = 0;
     unsigned frameId = 0;
     bool refuseClose = false;
 };
@@ -38,6 +38,7 @@ public:
         s_log.frameId = m_frameId;
     }
     void OnDestroy() override { ++s_log.destroyed; }
+    void OnBuildContent(uintptr_t) override { ++s_log.builds; }
     void OnCloseQuery(uintptr_t veto) override {
         ++s_log.closeQueries;
         if (s_log.refuseClose && veto)
@@ -104,7 +105,7 @@ protected:
             for (unsigned x = 0; x < 64; ++x)
                 close[y * 64 + x] = (x % 16 >= 3 && x % 16 < 13 && y >= 3 && y < 13) ? states[x / 16] : 0xFF101010u;
         WriteArt(UI_DLG_ART_CLOSE, 64, 16, close);
-        SetStrings(0, {L"Backpack", L"B", L"Tip"});
+        SetStrings(0, {L"Backpack", L"B", L"", std::wstring(80, L'A')});
         m_listener = Create("listener", MovedListenerProc, {0, 0, 1, 1});
         FrameRegisterMessage(m_listener, UI_MSG_WINDOW_MOVED);
     }
@@ -153,6 +154,21 @@ TEST_F(QvUiCtl, ControllerLivesWithItsClassEntry) {
     FrameDestroy(id);
     Step();
     EXPECT_EQ(1, s_log.destroyed);
+}
+
+// A new band colour redraws the window; the same colour again does not.
+TEST_F(QvUiCtl, BandColourRedrawsOnlyOnChange) {
+    unsigned id = Window(89);
+    Step();
+    const uint32_t colors[] = {0xBE2060C0u, 0xBE2060C0u, 0x002060C0u};
+    const int redraws[] = {1, 0, 1};
+    for (unsigned i = 0; i < 3; ++i) {
+        int before = s_log.builds;
+        FrameSendMessage(id, UI_CTL_MSG_SET_BAND_COLOR, (uintptr_t)&colors[i], 0);
+        Step();
+        Step();
+        EXPECT_EQ(redraws[i], s_log.builds - before) << i;
+    }
 }
 
 // Client insets as the client rectangle shows them, per style.
@@ -342,4 +358,46 @@ TEST_F(QvUiCtl, Screenshot) {
     EXPECT_TRUE(close(PixelAt(screen, r.x1 - 60, r.y1 + 6), 0xFF806030u)) << "title bar";
     EXPECT_TRUE(close(PixelAt(screen, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2), band)) << "band";
     EXPECT_TRUE(close(PixelAt(screen, t.x0 + 20, t.y0 + 4), 0xFF303030u)) << "tip body";
+}
+
+// The title bar shows the title, two blanks and the key label in brackets,
+// the title alone without a label, and never more than 63 characters.  The
+// test font draws each character as one block, so blocks are counted.
+TEST_F(QvUiCtl, TitleShowsTheKeyLabelAndIsCut) {
+    struct Case {
+        unsigned title, key;
+        unsigned blocks;
+    } cases[] = {
+        {0, 1, 11},     // "Backpack  [B]"
+        {0, 2, 8},      // an empty label: "Backpack"
+        {3, 1, 63},     // 80 characters and a label, cut to 63
+    };
+    for (const Case& c : cases) {
+        unsigned id = Window(65, {10, 200, 1010, 500});
+        FrameSetTitle(id, TextEncodeId(c.title));
+        FrameSetHotkey(id, TextEncodeId(c.key));
+        MouseMove(1000, 20);
+        FrameRectF r = RectOf(id);
+        unsigned most = 0;
+        ASSERT_TRUE(StepUntil([&] {
+            std::vector<uint32_t> screen = Screen();
+            most = 0;
+            for (float y = r.y1 - 19.5f; y < r.y1; y += 1.0f) {
+                unsigned runs = 0;
+                bool inRun = false;
+                for (float x = r.x0 + 0.5f; x < r.x1; x += 1.0f) {
+                    uint32_t p = PixelAt(screen, x, y);
+                    bool lit = true;
+                    for (unsigned k = 0; k < 24; k += 8)
+                        lit = lit && abs((int)((p >> k) & 0xFF) - 0xDC) <= 24;
+                    runs += lit && !inRun;
+                    inRun = lit;
+                }
+                most = runs > most ? runs : most;
+            }
+            return most == c.blocks;
+        }, 30)) << c.title << " " << c.key << ": " << most;
+        FrameDestroy(id);
+        Step();
+    }
 }
