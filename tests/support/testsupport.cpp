@@ -49,6 +49,31 @@ void AssertCapture::clear() {
 
 void TestSleepMs(unsigned ms) { Sleep(ms); }
 
+HWND TestFindOwnWindow(const char* className, const char* title) {
+    struct Search {
+        const char* className;
+        const char* title;
+        HWND found;
+    } search = {className, title, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            Search* s = reinterpret_cast<Search*>(param);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (pid != GetCurrentProcessId())
+                return TRUE;
+            char name[128] = "", text[128] = "";
+            GetClassNameA(window, name, sizeof(name));
+            GetWindowTextA(window, text, sizeof(text));
+            if (lstrcmpiA(name, s->className) || strcmp(text, s->title))
+                return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // ---- temporary folders ------------------------------------------------------
 static void RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW fd;

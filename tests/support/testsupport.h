@@ -30,6 +30,11 @@ private:
 
 void TestSleepMs(unsigned ms);
 
+// The top-level window of this process with this class and title, or null.
+// FindWindow sees every program's windows, and tests running beside this one
+// open windows of the same class and title.
+HWND__* TestFindOwnWindow(const char* className, const char* title);
+
 // Child-process scenarios: code that needs a process of its own (a whole
 // main-loop run, a fatal assertion, a crash, a second instance).
 typedef int (*ChildScenarioProc)(int argc, wchar_t** argv);

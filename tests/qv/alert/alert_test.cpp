@@ -43,7 +43,7 @@ std::atomic<bool> s_forcedClose(false);
 void PlayUser(std::vector<Step> steps, std::atomic<bool>* found) {
     HWND window = nullptr;
     for (int i = 0; i < 500 && !window; ++i) {
-        window = FindWindowA("Orvellis_Dialog_Class", "Halcyra");
+        window = TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra");
         if (!window)
             Sleep(10);
     }
@@ -177,7 +177,7 @@ TEST(FileCliAlert, AskAnswersUserInput) {
         EXPECT_TRUE(found);
         EXPECT_EQ(c.answer, answer);
         EXPECT_FALSE(s_forcedClose);
-        EXPECT_EQ(nullptr, FindWindowA("Orvellis_Dialog_Class", "Halcyra"));
+        EXPECT_EQ(nullptr, TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra"));
     }
     UrlSetShellOpen(previous);
 }

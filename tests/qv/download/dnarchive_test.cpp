@@ -29,7 +29,7 @@ const wchar_t DISC_KEY[] = L"Software\\Orvellis\\Halcyra";     // the install ke
 
 HWND FindDnWindow() {
     HWND window = nullptr;
-    WaitUntil([&] { return (window = FindWindowA("Orvellis_Dialog_Class", "Halcyra")) != nullptr; }, 10000);
+    WaitUntil([&] { return (window = TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra")) != nullptr; }, 10000);
     return window;
 }
 
@@ -73,11 +73,11 @@ TEST(ArcClientWindows, RepairWindowOnlyWhileRepairing) {
     EXPECT_FALSE(DnArchiveRepairWindowShown());
     DnArchiveRepairProgress(1, 4);
     EXPECT_TRUE(DnArchiveRepairWindowShown());
-    EXPECT_NE(nullptr, FindWindowA("Orvellis_Dialog_Class", "Halcyra"));
+    EXPECT_NE(nullptr, TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra"));
     DnArchiveRepairProgress(0xFFFFFFF0u, 0xFFFFFFFFu);     // a 64-bit product
     DnArchiveRepairProgress(4, 4);
     EXPECT_FALSE(DnArchiveRepairWindowShown());
-    EXPECT_EQ(nullptr, FindWindowA("Orvellis_Dialog_Class", "Halcyra"));
+    EXPECT_EQ(nullptr, TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra"));
 }
 
 TEST(ArcClientWindows, InstallPercent) {

@@ -81,7 +81,7 @@ std::wstring HashOf(const std::wstring& path) {
 // Presses OK wherever the update window shows it, until the window is gone.
 void PressOkUntilClosed(std::atomic<bool>* pressed) {
     HWND window = nullptr;
-    if (!WaitUntil([&] { return (window = FindWindowA("Orvellis_Dialog_Class", "Halcyra")) != nullptr; }, 30000))
+    if (!WaitUntil([&] { return (window = TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra")) != nullptr; }, 30000))
         return;
     while (IsWindow(window)) {
         PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(442, 320));
@@ -129,7 +129,7 @@ CHILD_SCENARIO(DnFlowUpdate) {
         FileCliStop();
     }
     // A window left open is closed by the user thread's next press.
-    if (HWND window = FindWindowA("Orvellis_Dialog_Class", "Halcyra"))
+    if (HWND window = TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra"))
         PostMessageA(window, WM_CLOSE, 0, 0);
     user.join();
     HandleClose(archive);
@@ -230,7 +230,7 @@ TEST_F(DnFlow, NoServerShowsTheConnectError) {
 TEST(DnFlowInstall, NonAdministratorCannotInstall) {
     OsSetIsAdminAnswer(0);
     EXPECT_FALSE(DnSplashUpdate(true, false, false, 0));
-    EXPECT_EQ(nullptr, FindWindowA("Orvellis_Dialog_Class", "Halcyra"));
+    EXPECT_EQ(nullptr, TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra"));
     OsSetIsAdminAnswer(-1);
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 HWND FindDnWindow(unsigned timeoutMs = 5000) {
     HWND window = nullptr;
-    WaitUntil([&] { return (window = FindWindowA("Orvellis_Dialog_Class", "Halcyra")) != nullptr; }, timeoutMs);
+    WaitUntil([&] { return (window = TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra")) != nullptr; }, timeoutMs);
     return window;
 }
 

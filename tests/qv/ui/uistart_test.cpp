@@ -98,7 +98,7 @@ const int YES_X = 258, NO_X = 342, OK_X = 300, BUTTON_Y = 178;
 void PressAlert(int x, std::atomic<bool>* seen) {
     HWND window = nullptr;
     for (int i = 0; i < 500 && !window; ++i) {
-        window = FindWindowA("Orvellis_Dialog_Class", "Halcyra");
+        window = TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra");
         if (!window)
             Sleep(10);
     }
@@ -281,7 +281,7 @@ TEST_F(DISABLED_QvUiStartBody, DriverCheckAsksTheUser) {
             user.join();
             EXPECT_TRUE(seen);
         }
-        EXPECT_EQ(nullptr, FindWindowA("Orvellis_Dialog_Class", "Halcyra"));
+        EXPECT_EQ(nullptr, TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra"));
         EXPECT_EQ(k.lastDevice, PrefGetValue(PREF_VALUE_LAST_DEVICE));
         HandleClose(m_made);
         m_made = nullptr;
@@ -307,7 +307,7 @@ TEST_F(DISABLED_QvUiStartBody, NoDeviceTellsTheUserAndShutDownWipesThePassword) 
     user.join();
     UrlSetShellOpen(previous);
     EXPECT_TRUE(seen);
-    EXPECT_EQ(nullptr, FindWindowA("Orvellis_Dialog_Class", "Halcyra"));
+    EXPECT_EQ(nullptr, TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra"));
     EXPECT_EQ(77u, UiGetStartRecord()->volMaster);
     EXPECT_STREQ(L"hunter2", UiGetStartRecord()->password);
     UiShutdown();

@@ -132,7 +132,13 @@ TEST_F(DxDevice, WindowClearReadBackAndPresent) {
     ASSERT_NE(nullptr, context->device);
 
     // The game window: its class, title and client size.
-    EXPECT_EQ(context->devWindow, FindWindowA("Orvellis_Dx_Window_Class", "Halcyra"));
+    // (Asked of the window itself: programs of other tests may have game
+    // windows of the same class and title open.)
+    char className[64] = "", title[64] = "";
+    GetClassNameA(context->devWindow, className, sizeof(className));
+    GetWindowTextA(context->devWindow, title, sizeof(title));
+    EXPECT_STREQ("Orvellis_Dx_Window_Class", className);
+    EXPECT_STREQ("Halcyra", title);
     EXPECT_EQ(context->devWindow, GrDeviceGetWindow(device));
     EXPECT_TRUE(IsWindowVisible(context->devWindow));
     RECT client;
