@@ -399,8 +399,10 @@ CHILD_SCENARIO(OsInstallRefusedImage) {
     int result = applied ? 1 : 0;
     if (Exists(program) || Exists(std::wstring(argv[0]) + L"\\Game"))
         result |= 2;
-    if (KeyExists(HKEY_CURRENT_USER, INSTALL_KEY) || KeyExists(HKEY_LOCAL_MACHINE, INSTALL_KEY) ||
-        KeyExists(HKEY_CURRENT_USER, UNINSTALL_KEY))
+    // The all-users root is the machine's own, where programs of other tests
+    // may hold the install key: only the recorded path counts there.
+    if (KeyExists(HKEY_CURRENT_USER, INSTALL_KEY) || KeyExists(HKEY_CURRENT_USER, UNINSTALL_KEY) ||
+        ReadString(HKEY_LOCAL_MACHINE, INSTALL_KEY, L"Path") != L"<none>")
         result |= 4;
     return result;
 }
