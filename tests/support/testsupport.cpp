@@ -62,10 +62,16 @@ HWND TestFindOwnWindow(const char* className, const char* title) {
             GetWindowThreadProcessId(window, &pid);
             if (pid != GetCurrentProcessId())
                 return TRUE;
-            char name[128] = "", text[128] = "";
+            // The title is read without a message: GetWindowText would ask
+            // the window's thread, which may be waiting for this one.
+            char name[128] = "";
+            wchar_t text[128] = L"", title[128] = L"";
             GetClassNameA(window, name, sizeof(name));
-            GetWindowTextA(window, text, sizeof(text));
-            if (lstrcmpiA(name, s->className) || strcmp(text, s->title))
+            if (lstrcmpiA(name, s->className))
+                return TRUE;
+            InternalGetWindowText(window, text, 128);
+            MultiByteToWideChar(CP_ACP, 0, s->title, -1, title, 128);
+            if (lstrcmpW(text, title))
                 return TRUE;
             s->found = window;
             return FALSE;
