@@ -148,12 +148,9 @@ int CtlTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         }
         break;
     }
-    case FRAME_MSG_LANGUAGE: {
-        const FrameLanguageRecord* language = reinterpret_cast<const FrameLanguageRecord*>(param1);
-        if (const wchar_t* coded = st->text.Recode())
-            FrameDecodeText(frameId, coded, language ? language->flag : 0);
+    case FRAME_MSG_LANGUAGE:
+        st->text.DecodeAgain(frameId, param1);
         break;
-    }
 
     case CTLTEXT_MSG_GET_STORED: {
         TArray<wchar_t>* out = reinterpret_cast<TArray<wchar_t>*>(param2);

@@ -141,12 +141,9 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         }
         break;
     }
-    case FRAME_MSG_LANGUAGE: {
-        const FrameLanguageRecord* language = reinterpret_cast<const FrameLanguageRecord*>(param1);
-        if (const wchar_t* coded = st->text.Recode())
-            FrameDecodeText(frameId, coded, language ? language->flag : 0);
+    case FRAME_MSG_LANGUAGE:
+        st->text.DecodeAgain(frameId, param1);
         break;
-    }
     case FRAME_MSG_KEY_DOWN: {
         const FrameKeyRecord* key = reinterpret_cast<const FrameKeyRecord*>(param1);
         if (!key || !IsClickKey(key->key))

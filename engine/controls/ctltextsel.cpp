@@ -210,12 +210,9 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
         }
         break;
     }
-    case FRAME_MSG_LANGUAGE: {
-        const FrameLanguageRecord* language = reinterpret_cast<const FrameLanguageRecord*>(param1);
-        if (const wchar_t* coded = st->text.Recode())
-            FrameDecodeText(frameId, coded, language ? language->flag : 0);
+    case FRAME_MSG_LANGUAGE:
+        st->text.DecodeAgain(frameId, param1);
         break;
-    }
     case FRAME_MSG_BUTTON_DOWN: {
         const FrameMouseRecord* mouse = reinterpret_cast<const FrameMouseRecord*>(param1);
         if (!mouse || mouse->button != 0 || !st->selectable)

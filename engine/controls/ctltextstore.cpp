@@ -2,6 +2,8 @@
 #include "engine/controls/ctltextstore.h"
 
 #include "base/rtl/log.h"
+#include "engine/frame/frametext.h"
+#include "engine/frame/framesys.h"
 
 const wchar_t* CCtlTextStore::Display() const {
     if (m_displayStart < 0 || (unsigned)m_displayStart >= m_words.Count())
@@ -60,6 +62,12 @@ bool CCtlTextStore::Arrived(const wchar_t* text) {
     }
     m_displayStart = (int)coded;
     return true;
+}
+
+void CCtlTextStore::DecodeAgain(unsigned frameId, uintptr_t languageRecord) {
+    const FrameLanguageRecord* language = reinterpret_cast<const FrameLanguageRecord*>(languageRecord);
+    if (const wchar_t* coded = Recode())
+        FrameDecodeText(frameId, coded, language ? language->flag : 0);
 }
 
 const wchar_t* CCtlTextStore::Recode() {

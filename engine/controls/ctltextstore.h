@@ -10,6 +10,7 @@
 // the decode was on its way) is dropped, and a second answer replaces the
 // first instead of piling up behind it.
 #pragma once
+#include <stdint.h>
 #include <wchar.h>
 
 #include "base/rtl/array.h"
@@ -47,6 +48,9 @@ public:
     // Drops the display text of a coded text and returns the coded string
     // to decode again; null for a plain text or an empty store.
     const wchar_t* Recode();
+    // On a language change (message 64): a coded text is decoded again for
+    // the frame in the record's slot; a plain text stays.
+    void DecodeAgain(unsigned frameId, uintptr_t languageRecord);
 
 private:
     TArray<wchar_t> m_words;
