@@ -36,6 +36,7 @@ typedef HSound__* HSound;
 struct ModelGeometry;
 struct ModelSkeleton;
 struct MdlMtls;
+struct MdlSequence;
 
 enum : unsigned {
     MODEL_HANDLE_KEY = HandleKey("mdl "),
@@ -84,12 +85,12 @@ enum : unsigned {
 struct ModelSeqSlot {
     uint32_t flags;
     int32_t time;
-    const void* sequence;           // the skeleton's sequence record
+    const MdlSequence* sequence;    // the skeleton's sequence record
 };
 struct ModelDeformer {
     uint32_t flags;
     int32_t time;
-    const void* sequence;
+    const MdlSequence* sequence;
     uint32_t bone;                  // 0-based
     float weight;
 };
