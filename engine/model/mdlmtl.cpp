@@ -982,8 +982,10 @@ int32_t MdlMtlsGetClock() {
 
 bool ModelMaterialsReady(HModel model) {
     CModel* m = ModelResolve(model);
-    if (!m)
-        return false;
+    return m && MdlMtlsReady(m);
+}
+
+bool MdlMtlsReady(CModel* m) {
     if (MdlTexGetHoldSyncCount())
         return true;
     ModelGeometry* geom = m->m_geom;

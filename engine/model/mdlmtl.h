@@ -142,6 +142,7 @@ int32_t MdlMtlsGetClock();
 
 // ---- model operations ----
 bool ModelMaterialsReady(HModel model);
+bool MdlMtlsReady(CModel* model);
 // Texture mode 0 normal, 1 mip-level tint, 2 complexity colours; 0 for an
 // unknown mode.
 unsigned MdlTexSetTextureMode(CModel* model, unsigned mode);
