@@ -14,6 +14,7 @@
 #include "engine/model/mdlapi.h"
 
 struct MdlSequence;
+struct ModelSkeleton;
 
 enum : uint32_t {
     MODEL_SEQ_FROM_END = 0x1,        // start at the sequence end
@@ -66,6 +67,9 @@ void ModelSetFallbackSequences(uint32_t count, const uint32_t (*pairs)[2]);
 // The record a model plays for an id: the first with the id, else the
 // first with its fallback id, else record 0; null without sequences.
 const MdlSequence* ModelSeqFind(const CModel* model, uint32_t id);
+// The skeleton whose bones and tracks a sequence record animates: the
+// model's own, or the lineage skeleton it names; null when missing.
+ModelSkeleton* ModelSeqSkeleton(const CModel* model, const MdlSequence* seq);
 // Plays a record in slot A (cross-fades, children follow).
 void ModelSeqPlay(CModel* model, const MdlSequence* seq, uint32_t flags);
 
