@@ -142,17 +142,27 @@ TEST_F(MdlDraw, DetailLevelsByDistance) {
 // geosets for one draw.
 TEST_F(MdlDraw, RenderListAndHideFlags) {
     Eye(100);
-    HModel h = Create(Drawable());
-    CModel* m = ModelResolve(h);
     ModelHoldSyncTextures(true);
     TArray<HGrModel> list;
+    // Without a list the sequence moves all the same.
+    HModel moving = Create(Drawable());
+    ModelDraw(moving, 0.1f, nullptr, 0);
+    EXPECT_EQ(10000, ModelResolve(moving)->m_seqA.time);
+    EXPECT_TRUE(ModelResolve(moving)->m_state & MODEL_STATE_CHANGED);
+    HandleClose(moving);
 
+    // A sequence that does not move: the model settles after one update.
+    TestMdlFile still = Drawable();
+    still.skeleton.sequences[0].end = 0;
+    HModel h = Create(still);
+    CModel* m = ModelResolve(h);
     ModelDraw(h, 0.1f, nullptr, 0);
     EXPECT_TRUE(m->m_state & MODEL_STATE_CHANGED);
     ModelDraw(h, 0, &list, 0);
     ASSERT_EQ(1u, list.Count());
     EXPECT_EQ(m->m_grModel, list[0]);
     EXPECT_FALSE(m->m_state & MODEL_STATE_CHANGED);
+    EXPECT_TRUE(m->m_state & MODEL_STATE_POSED);
     ModelDraw(h, 0, &list, 0);                  // nothing changed: appended as it stands
     EXPECT_EQ(2u, list.Count());
     ModelDraw(h, 0, &list, MODEL_DRAW_NOT_LISTED);
