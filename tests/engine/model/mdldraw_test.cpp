@@ -219,3 +219,70 @@ TEST_F(MdlDraw, FadeInAfterMaterialsTurnReadyAcrossTheClockEnd) {
     ModelHoldSyncTextures(false);
     HandleClose(h);
 }
+
+// A parent's draw appends the models linked at its switched-on points, in
+// both the updating and the stored path; draw flag 0x4 keeps children of
+// class 0xf2 out; a transient child that stops moving is unlinked by the
+// parent's update and leaves nothing in the list.
+TEST_F(MdlDraw, ParentDrawsItsLinkedModels) {
+    Eye(100);
+    ModelHoldSyncTextures(true);
+    TestMdlFile still = Drawable({7});
+    still.skeleton.sequences[0].end = 0;
+    TestMdlFile stillChild = Drawable();
+    stillChild.skeleton.sequences[0].end = 0;
+    TestMdlFile hiddenChild = stillChild;
+    hiddenChild.skeleton.classFlags = 0x2;
+    HModel parent = Create(still), child = Create(stillChild), hidden = Create(hiddenChild);
+    ModelLink(parent, child, 7, MODEL_LINK_NO_ANIMATION);
+    ModelLink(parent, hidden, 7, MODEL_LINK_NO_ANIMATION);
+    CModel* p = ModelResolve(parent);
+    CModel* c = ModelResolve(child);
+    CModel* hc = ModelResolve(hidden);
+
+    auto draw = [&](bool update, unsigned flags) {
+        if (update)
+            p->m_state |= MODEL_STATE_CHANGED;
+        TArray<HGrModel> list;
+        ModelDraw(parent, 0, &list, flags);
+        std::vector<HGrModel> out(list.begin(), list.end());
+        return out;
+    };
+    typedef std::vector<HGrModel> Models;
+    EXPECT_EQ((Models{p->m_grModel, c->m_grModel, hc->m_grModel}), draw(true, 0));
+    EXPECT_FALSE(p->m_state & MODEL_STATE_CHANGED);
+    EXPECT_EQ((Models{p->m_grModel, c->m_grModel, hc->m_grModel}), draw(false, 0));
+    EXPECT_EQ((Models{p->m_grModel, c->m_grModel}), draw(true, MODEL_DRAW_HIDE_CLOUDS));
+    p->m_attach[0].on = 0;
+    EXPECT_EQ((Models{p->m_grModel}), draw(true, 0));
+    EXPECT_EQ((Models{p->m_grModel}), draw(false, 0));
+    c->m_state |= MODEL_STATE_DRAW_INACTIVE;
+    EXPECT_EQ((Models{p->m_grModel, c->m_grModel}), draw(true, 0));
+    p->m_attach[0].on = 1;
+
+    // A transient child plays the parent's sequence id once.
+    HModel burst = Create(Drawable());
+    ModelLink(parent, burst, 7, MODEL_LINK_TRANSIENT);
+    CModel* b = ModelResolve(burst);
+    HGrModel burstModel = b->m_grModel;
+    HandleClose(burst);
+    unsigned models = ModelGetCount();
+    struct {
+        float seconds;
+        bool linked;
+    } steps[] = {{0.5f, true}, {0.6f, true}, {0.1f, false}};
+    for (auto& k : steps) {
+        p->m_state |= MODEL_STATE_CHANGED;
+        TArray<HGrModel> list;
+        ModelDraw(parent, k.seconds, &list, 0);
+        bool listed = false;
+        for (HGrModel g : list)
+            listed |= g == burstModel;
+        EXPECT_EQ(k.linked, listed) << k.seconds;
+        EXPECT_EQ(k.linked ? 3u : 2u, p->m_attach[0].children->Count()) << k.seconds;
+    }
+    EXPECT_EQ(models - 1, ModelGetCount());
+    ModelHoldSyncTextures(false);
+    for (HModel h : {hidden, child, parent})
+        HandleClose(h);
+}
