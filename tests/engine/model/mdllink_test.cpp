@@ -5,6 +5,8 @@
 // only, and the material sets switched when the alpha leaves or reaches 255.
 #include "engine/model/mdlapi.h"
 
+#include <math.h>
+
 #include "engine/gr/grmat.h"
 #include "engine/gr/grmodel.h"
 #include "engine/model/mdldraw.h"
@@ -177,5 +179,45 @@ TEST_F(MdlLink, AlphaSwitchesMaterialSetsAt255) {
     ModelSetFadeRecursive(opaque, 10, MODEL_FADE_ALPHA);
     EXPECT_EQ(IGrMaterialResolve(ModelResolve(opaque)->m_mtls->mtls[0]), SubmodelMaterial(ModelResolve(opaque)));
     HandleClose(opaque);
+    HandleClose(h);
+}
+
+// Draw distance (only for files that allow impostors): 0 takes the file's,
+// +infinity switches the impostor off; the renderer flags reach the model;
+// texture mode 2 holds the normal material set, and leaving it keeps the
+// hold.
+TEST_F(MdlLink, DrawDistanceFlagsAndTextureMode) {
+    TestMdlFile f = Drawable();
+    f.skeleton.flags = 0x1;
+    f.skeleton.drawDistance = 300;
+    HModel h = Create(f);
+    CModel* m = ModelResolve(h);
+    m->m_skel->m_skeletonFlags |= MODEL_SKELETON_FLAG_IMPOSTOR;     // the load's size rule took it off
+    struct {
+        float distance;
+        float squared;
+    } cases[] = {{0, 90000}, {-5, -25}, {INFINITY, INFINITY}};
+    for (auto& k : cases) {
+        m->m_state |= MODEL_STATE_IMPOSTOR;
+        m->m_state &= ~MODEL_STATE_CHANGED;
+        ModelSetDrawDistance(h, k.distance);
+        EXPECT_EQ(k.squared, m->m_drawDistanceSq) << k.distance;
+        bool off = isinf(k.distance);
+        EXPECT_EQ(off ? 0u : MODEL_STATE_IMPOSTOR, m->m_state & MODEL_STATE_IMPOSTOR) << k.distance;
+        EXPECT_EQ(off, (m->m_state & MODEL_STATE_CHANGED) != 0) << k.distance;
+    }
+    HModel plain = Create(Drawable());
+    ModelSetDrawDistance(plain, 10);
+    EXPECT_TRUE(isinf(ModelResolve(plain)->m_drawDistanceSq));
+    HandleClose(plain);
+
+    ModelSetGrParam(h, 5);
+    EXPECT_EQ(5u, IGrModelResolve(m->m_grModel)->m_flags);
+
+    ModelSetTextureMode(h, 2);
+    EXPECT_TRUE(m->m_state & MODEL_CREATE_NO_BLENDED_MATERIALS);
+    ModelSetTextureMode(h, 0);
+    EXPECT_EQ(0u, m->m_texMode);
+    EXPECT_TRUE(m->m_state & MODEL_CREATE_NO_BLENDED_MATERIALS);
     HandleClose(h);
 }

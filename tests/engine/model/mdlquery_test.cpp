@@ -9,6 +9,7 @@
 
 #include "engine/gr/grgeo.h"
 #include "engine/model/mdlapi.h"
+#include "engine/model/mdldraw.h"
 #include "tests/engine/model/mdltest.h"
 
 namespace {
@@ -48,6 +49,7 @@ TEST(MdlQueryChecksum, PointChecksum) {
 
 TEST_F(MdlQuery, WhatTheFileDeclares) {
     TestMdlFile f = Drawable({MODEL_BOUNDS_KEY, 3, 3});
+    f.skeleton.attachments[1].pos[0] = 5;
     f.skeleton.fileKey = 0x1234;
     f.skeleton.classFlags = 0x80;
     f.geometry.classFlags = 0x110;
@@ -94,6 +96,17 @@ TEST_F(MdlQuery, WhatTheFileDeclares) {
     EXPECT_EQ(10.0f, radius);
     EXPECT_EQ(3.0f, centre.z);
     EXPECT_EQ(0, ModelGetBoundingSphere(h, 1, &centre, &radius));
+
+    // Once posed: the points' world positions.
+    TArray<HGrModel> list;
+    ModelDraw(h, 0, &list, 0);
+    ASSERT_TRUE(ModelIsPosed(h));
+    positions.Truncate(0);
+    ModelGetActionPoints(h, 3, &positions, nullptr);
+    ASSERT_EQ(2u, positions.Count());
+    EXPECT_NEAR(6.0f, positions[0].x, 1e-4f);
+    EXPECT_NEAR(2.0f, positions[0].y, 1e-4f);
+    EXPECT_NEAR(3.0f, positions[0].z, 1e-4f);
     HandleClose(h);
 
     // Two points of the key: no sphere.
