@@ -12,6 +12,7 @@
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtrans.h"
 #include "engine/model/mdlapi.h"
+#include "engine/model/mdlplace.h"
 #include "engine/model/mdlseq.h"
 #include "tests/engine/model/mdltest.h"
 #include "tests/support/testmdlwriter.h"
@@ -333,6 +334,55 @@ TEST_F(MdlPose, SequencesWhoseSkeletonIsShortAreNotPosedFrom) {
     EXPECT_FLOAT_EQ(1, Stored(m, 0).x);
     EXPECT_EQ(0u, capture.count());
     EXPECT_EQ(depth, Depth());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MdlPose, BillboardsZeroScalesAndTextureTransforms) {
+    TestMdlFile f = Chain({Bone(0x40000000, 0, 0, 0), Bone(1, 0, 0, 0)}, 1);
+    f.skeleton.bones[0].keepFlags = true;
+    TestMdlBone& shrunk = f.skeleton.bones[1];
+    shrunk.sTimes = {0};
+    shrunk.scales.resize(1);                    // scale 0: the part is shrunk away
+    TestMdlTexAnim clocked, sliding;
+    clocked.flags = 0x8000000;                  // runs on the model clock
+    clocked.tTimes = {0, 100000};
+    clocked.tValues.resize(2);
+    clocked.tValues[1].v[0] = 1;
+    sliding.flags = 0x20000000;                 // slot A's time, centre flip
+    sliding.base[1] = 0.25f;
+    f.skeleton.texAnims = {clocked, sliding};
+    CModel* m = Create(f);
+    ASSERT_TRUE(m && (m->m_state & MODEL_STATE_READY));
+
+    const MathVec3 eye = {0, 0, -100}, look = {1, 0, 0};
+    ModelViewSet(&eye, &look);
+    AssertCapture capture;
+    EXPECT_TRUE(ModelPose(m, 0, 250000));
+    EXPECT_EQ(0u, capture.count());
+
+    GrModel* gr = IGrModelResolve(m->m_grModel);
+    const GrMatrix* bb = IGrCombinerGetWorldTransform(&gr->m_combiner, 0);
+    const ModelView& view = s_modelView.Top();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(view.billboard[r][c], bb->m[r][c], 1e-6f) << r << "," << c;
+    const GrMatrix* zero = IGrCombinerGetWorldTransform(&gr->m_combiner, 1);
+    EXPECT_EQ(0.0f, zero->m[0][0]);
+    EXPECT_EQ(0.0f, zero->m[2][2]);
+
+    // Clock 250000 modulo the last key 100000: half-way, x 0.5, then the
+    // shift to the texture's centre.
+    ASSERT_GE(gr->m_textureMatrix.Count(), 2u);
+    EXPECT_NEAR(0.0f, gr->m_textureMatrix[0].m[0][3], 1e-6f);
+    EXPECT_NEAR(-0.5f, gr->m_textureMatrix[0].m[1][3], 1e-6f);
+    // Base y 0.25, centred, moved back and flipped: v' = 0.25 - 0.5 v.
+    const GrMatrix& flip = gr->m_textureMatrix[1];
+    EXPECT_FLOAT_EQ(0.5f, flip.m[0][0]);
+    EXPECT_FLOAT_EQ(-0.5f, flip.m[1][1]);
+    EXPECT_NEAR(0.25f, flip.m[1][3], 1e-6f);
 }
 
 } // namespace
