@@ -91,6 +91,7 @@ TEST(MdlSeqSlot, StepsAndTheWindowsTheyPass) {
         {"times near the 32-bit limit", 0x7FFF0000, 0x7FFFFFFF, 0, 0, 0x7FFFFF00, 0x1000, true, 0x7FFF0F01,
          {{0x7FFFFF00, 0x7FFFFFFF}, {0x7FFF0000, 0x7FFF0F01}}},
     };
+    TestLogLines log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MdlSequence seq = Record(c.start, c.end, c.loopStart);
@@ -104,6 +105,7 @@ TEST(MdlSeqSlot, StepsAndTheWindowsTheyPass) {
             EXPECT_EQ(c.windows[i].second, w.b[i]);
         }
     }
+    EXPECT_TRUE(log.Saw(L"loop start 100000 at or past its duration 100000, played once"));
 }
 
 // ---- playing ----
