@@ -3,10 +3,12 @@
 // The bones of a skeleton are stored depth first; each bone's pop count
 // says how many levels to climb from the previous bone before it (0: the
 // previous bone is its parent, 1: its sibling, ...).  The climb keeps one
-// pushed level per generation on the world transform stack, and particle
-// emitters leave one more level each; the skeleton's final pop count takes
-// them all back.  Files whose counts do not balance are posed as far as the
-// stack allows and the stack is put back to its depth at the start.
+// pushed level per generation on the world transform stack; the skeleton's
+// final pop count takes them all back.  A particle emitter gets its frame
+// relative to its cloud's: two pushes, the relative inverse (which takes
+// back the inner one) and a pop.  Files whose counts do not balance are
+// posed as far as the stack allows, and the stack is put back to its depth
+// at the start.
 #include "engine/model/mdlanim.h"
 
 #include <math.h>
@@ -211,8 +213,9 @@ void PoseAttachment(PoseState& ps, unsigned index) {
     state.position = pos;
     state.key = at.key;
 
-    // Emitters hang at the point: each gets the inverse of its cloud's
-    // frame times the point's, and leaves one level pushed.
+    // Emitters hang at the point: each gets the point's frame relative to
+    // its cloud's (GrTransformInvert leaves inverse(cloud) . point and takes
+    // back the inner push; the pop takes back the outer one).
     const ModelGeometry* geom = m->m_geom;
     const MdlParticles& parts = geom->m_sClouds;
     while (ps.emitterIndex < parts.emitterCount && (parts.emitters[ps.emitterIndex].rec.attachment & 0xFF) == index) {
@@ -231,6 +234,8 @@ void PoseAttachment(PoseState& ps, unsigned index) {
             GrTransformInvert(GR_TRANSFORM_WORLD);
             if (m->m_clouds && em.cloudIndex < parts.cloudCount && m->m_clouds[em.cloudIndex].cloud)
                 GrCloudSetEmitterTransform(m->m_clouds[em.cloudIndex].cloud, em.indexInCloud);
+        } else {
+            GrTransformPop(GR_TRANSFORM_WORLD, 1);      // no frame to be relative to
         }
         GrTransformPop(GR_TRANSFORM_WORLD, 1);
         ++ps.emitterIndex;
