@@ -361,13 +361,19 @@ float ModelSeqAdvance(CModel* m, int32_t step) {
         }
     }
 
-    // Deformers: entries that no longer move are dropped.
+    // Deformers: entries that no longer move are dropped.  A deformer has
+    // one entry per bone; its events fire once, with its first entry.
     for (unsigned i = 0; i < m->m_deformers.Count();) {
-        ModelDeformer& d = m->m_deformers.Ptr()[i];
+        const ModelDeformer& d = m->m_deformers.Ptr()[i];
+        bool fired = false;
+        for (unsigned j = 0; j < i && !fired; ++j)
+            fired = m->m_deformers.Ptr()[j].sequence == d.sequence;
         ModelSeqSlot slot = {d.flags, d.time, d.sequence};
-        bool moving = AdvanceSlot(m, &slot, step);
-        ModelDeformer& after = m->m_deformers.Ptr()[i];
-        after.time = slot.time;
+        ModelSeqWindows w;
+        bool moving = ModelSeqSlotStep(&slot, step, &w);
+        m->m_deformers.Ptr()[i].time = slot.time;
+        if (!fired && slot.sequence)
+            FireWindows(m, slot.sequence, w);
         MarkChanged(m);
         if (moving)
             ++i;
