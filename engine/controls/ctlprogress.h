@@ -58,6 +58,9 @@ struct CtlProgressDraw {
 int CtlProgressProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
 void CtlProgressSetCurr(unsigned frameId, unsigned curr);
+// Message 73 with a pointer to the rate (0 stops nothing: the animation
+// ends only at 0 or max).
+void CtlProgressSetRate(unsigned frameId, float incrementsPerSecond);
 
 // True when the rectangle is taller than wide.
 bool CtlProgressRectIsVertical(const FrameRectF& rect);
