@@ -57,6 +57,7 @@ struct SliderState {
     float target;           // fraction a held track click walks to
     float thumbWidth, thumbHeight;
     float spanX, spanY;     // frame size minus thumb size
+    float width, height;    // client size as last laid out
 };
 
 struct Metrics {
@@ -168,6 +169,8 @@ void Geometry(SliderState* s, float width, float height) {
 }
 
 void Content(SliderState* s, const FrameContentRecord* r) {
+    s->width = r->width;
+    s->height = r->height;
     Geometry(s, r->width, r->height);
     if (r->layerMask & CONTENT_THUMB) {
         FrameRectF thumb = ThumbRect(s, r->width, r->height);
@@ -213,9 +216,8 @@ void Press(SliderState* s, const FrameMouseRecord* r) {
     FrameNotify(frameId, CTL_SLIDER_NOTIFY_PRESSED, 0, 0);
     if (!FrameIsValid(frameId))
         return;
-    FrameSizeF size = FrameGetSize(frameId);
-    Geometry(s, size.w, size.h);
-    FrameRectF thumb = ThumbRect(s, size.w, size.h);
+    Geometry(s, s->width, s->height);
+    FrameRectF thumb = ThumbRect(s, s->width, s->height);
     bool vertical = Vertical(frameId);
     if (r->x >= thumb.x0 && r->x < thumb.x1 && r->y >= thumb.y0 && r->y < thumb.y1) {
         float centre = vertical ? (thumb.y0 + thumb.y1) / 2 : (thumb.x0 + thumb.x1) / 2;
@@ -336,6 +338,14 @@ int CtlSliderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case FRAME_MSG_CONTENT:
         if (param1)
             Content(s, reinterpret_cast<const FrameContentRecord*>(param1));
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (param1) {
+            const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1);
+            s->width = r->clientWidth;
+            s->height = r->clientHeight;
+            Geometry(s, s->width, s->height);
+        }
         break;
     case FRAME_MSG_ENABLED:
         FrameInvalidateLayers(hdr->frameId, CONTENT_THUMB);
