@@ -34,6 +34,8 @@
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
 #include "engine/frame/frametext.h"
+#include "engine/frame/framemodel.h"
+#include "engine/gr/grbuild.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtrans.h"
 
@@ -158,6 +160,26 @@ void Draw(const ProgressState* s, const CtlProgressDraw* d) {
     }
 }
 
+// Element 1, the bar, in a plain colour; a skin answers before this.  The
+// caller of FrameDrawElement with a model pointer owns one reference.
+bool DrawElement(unsigned frameId, const FrameElementRecord* e) {
+    if (!e || e->element != 1)
+        return false;
+    const uint32_t color = 0xFF3C78C8u;
+    HGrMaterial material = GrMaterialCreateSolidEx(&color, 0x3E0, 0);
+    if (!material) {
+        LogMsg(1, "CtlProgress: cannot create the bar material");
+        return true;
+    }
+    const FramePointF texSize = {1.0f, 1.0f}, texPos = {0.0f, 0.0f};
+    HGrModel model = nullptr;
+    FrameSetContentModel(frameId, &e->rect, material, &texSize, &texPos, e->layer, e->model ? &model : nullptr);
+    if (e->model)
+        *e->model = model;
+    HandleClose(material);
+    return true;
+}
+
 void SetCurr(ProgressState* s, unsigned styles, unsigned curr) {
     if (curr == s->curr)
         return;
@@ -178,7 +200,9 @@ void Tick(ProgressState* s, unsigned styles, float elapsed) {
     if (s->curr <= s->max) {
         float speed = fabsf(s->rate);
         s->accumulator += elapsed > 0.0f ? elapsed : 0.0f;
-        double n = floor((double)s->accumulator * speed);
+        // Frame steps arrive as differences of float clock readings: a
+        // hair of tolerance keeps 0.1 s at 10 per second one increment.
+        double n = floor((double)s->accumulator * speed + 1e-4);
         if (n < 1.0)
             return;
         s->accumulator -= (float)(n / speed);
@@ -250,6 +274,10 @@ int CtlProgressProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     case FRAME_MSG_DESTROY:
         delete s;
         *hdr->param = nullptr;
+        break;
+    case FRAME_MSG_DRAW_ELEMENT:
+        if (DrawElement(hdr->frameId, reinterpret_cast<const FrameElementRecord*>(param1)))
+            return 1;
         break;
     case FRAME_MSG_CONTENT:
         if (param1)
