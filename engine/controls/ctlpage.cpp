@@ -93,18 +93,17 @@ void Select(PageState* s, unsigned styles, int code, bool fromTab) {
         FrameNotify(frameId, CTL_PAGE_NOTIFY_SELECTED, (uintptr_t)(intptr_t)code, 0);
 }
 
-// Pushes (or replaces) the look's class on a tab or page.
+enum : unsigned { NO_LOOK = 0xFFFFFFFFu };
+
+// Pushes (or replaces) the look's class on a tab or page; the user data
+// keeps the index of the pushed class, NO_LOOK when none was pushed.
 void ApplyLook(unsigned frameId, FRAMEPROC proc, bool replace) {
-    if (replace) {
-        unsigned index = FrameGetUserData(frameId);
-        if (index && proc)
-            FrameReplaceClass(frameId, index, proc, 0);
-        else if (proc)
-            FrameSetUserData(frameId, FramePushClass(frameId, proc, 0));
+    unsigned index = replace ? FrameGetUserData(frameId) : NO_LOOK;
+    if (index != NO_LOOK && proc) {
+        FrameReplaceClass(frameId, index, proc, 0);
         return;
     }
-    if (proc)
-        FrameSetUserData(frameId, FramePushClass(frameId, proc, 0));
+    FrameSetUserData(frameId, proc ? FramePushClass(frameId, proc, 0) : NO_LOOK);
 }
 
 unsigned AddPage(PageState* s, unsigned styles, const CtlPageItem* item) {
