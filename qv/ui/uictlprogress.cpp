@@ -13,7 +13,6 @@
 //   meter fills     the base and marker textures, each a material of its own
 //   rate arrows     a 10 x 16 left and right arrow, shared by the meter and
 //                   stat classes through a reference count
-//   white material  the thin bars' background and foreground
 //
 // Fill model: the look's texture is laid along the bar so that its column
 // a sits at the edge p = round(x0 + f (x1 - x0 - e)), e = b - a; left of
@@ -81,7 +80,6 @@ ListFill s_statFills[FILL_SOURCE_INDICES];
 UiCtlProgressFillSource sm_fillBaseFillSource, sm_fillMarkerFillSource;
 HFrameImageList sm_rateArrowImageList;
 unsigned sm_referenceCount;
-HGrMaterial s_whiteMaterial;
 
 void ArtPath(unsigned fileId, wchar_t path[ARCHIVE_PATH_CHARS]) {
     ArchiveFileIdToPath(fileId, path);
@@ -179,7 +177,8 @@ HGrMaterial TextureMaterial(unsigned fileId) {
     if (!texture)
         return nullptr;
     const unsigned texOp = 7;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &texOp, nullptr, nullptr, nullptr, 410, 0x3E0);
+    const uint32_t texFlags = 410;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &texOp, &texFlags, nullptr, nullptr, 0x3E0, 0);
     HandleClose(texture);
     return material;
 }
@@ -590,18 +589,11 @@ struct ThinState {
     HGrModel m_backgroundModel = nullptr;
     HGrModel m_foregroundModel = nullptr;
     uint32_t color = 0xFFFFFFFFu;
+    uint32_t drawnBackground = 0, drawnForeground = 0;
     float width = 0.0f, height = 0.0f;
     unsigned curr = 0, max = 100;
     bool ticking = false;
 };
-
-HGrModel WhiteRectangle() {
-    if (!s_whiteMaterial)
-        return nullptr;
-    const FrameRectF unit = {0.0f, 0.0f, 1.0f, 1.0f};
-    const float texPos[2] = {0.0f, 0.0f}, texEnd[2] = {1.0f, 1.0f};
-    return FrameModelQuad(&unit, texPos, texEnd, s_whiteMaterial);
-}
 
 void Place(HGrModel model, float x, float y, float w, float h) {
     if (!model)
@@ -619,21 +611,41 @@ float RoundToPixel(float v, float q) {
     return floorf(v / q + 0.5f) * q;
 }
 
-void ThinColors(ThinState* s) {
+// Background and foreground colours for the opacity and the highlight.
+void ThinColorValues(const ThinState* s, uint32_t* background, uint32_t* foreground) {
     unsigned alpha = (unsigned)floorf(s->opacity * s->opacity * 255.0f + 0.5f);
     alpha = alpha > 255 ? 255 : alpha;
-    uint32_t black = alpha << 24;
-    uint32_t fore = alpha << 24;
+    *background = alpha << 24;
+    *foreground = alpha << 24;
     float k = s->highlight < 0.0f ? 0.0f : s->highlight > 1.0f ? 1.0f : s->highlight;
     for (unsigned shift = 0; shift < 24; shift += 8) {
         float c = (float)((s->color >> shift) & 0xFF);
         unsigned v = (unsigned)(c + k * (255.0f - c));
-        fore |= (v > 255 ? 255u : v) << shift;
+        *foreground |= (v > 255 ? 255u : v) << shift;
     }
-    if (s->m_backgroundModel)
-        GrModelSetColor(s->m_backgroundModel, &black);
-    if (s->m_foregroundModel)
-        GrModelSetColor(s->m_foregroundModel, &fore);
+}
+
+// The colours live in the models' materials: a change of the colours
+// rebuilds both layers.
+void ThinColors(ThinState* s) {
+    uint32_t background, foreground;
+    ThinColorValues(s, &background, &foreground);
+    if (background != s->drawnBackground || foreground != s->drawnForeground)
+        FrameInvalidateLayers(s->frameId, 0x3);
+}
+
+// A unit rectangle in a solid colour, placed by its world transform.
+HGrModel ThinModel(uint32_t color) {
+    HGrMaterial material = GrMaterialCreateSolidEx(&color, 0x3E0, 26);
+    if (!material) {
+        LogMsg(1, "UiCtlProgress: no material for a thin bar");
+        return nullptr;
+    }
+    const FrameRectF unit = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float texPos[2] = {0.0f, 0.0f}, texEnd[2] = {1.0f, 1.0f};
+    HGrModel model = FrameModelQuad(&unit, texPos, texEnd, material);
+    HandleClose(material);
+    return model;
 }
 
 // Places both models for the frame's size and the value.
@@ -982,26 +994,11 @@ int UiCtlProgressThinProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
     case FRAME_MSG_CLASS_QUERY:
         reinterpret_cast<FrameClassQuery*>(param1)->baseProc = CtlProgressProc;
         return 0;
-    case FRAME_MSG_CLASS_REGISTERED: {
-        if (s_whiteMaterial) {
-            AssertFail("!sm_whiteRectangleModel", __FILE__, __LINE__);
-            return FrameDefProc(hdr, param1, param2);
-        }
-        const uint32_t white = 0xFFFFFFFFu;
-        s_whiteMaterial = GrMaterialCreateSolidEx(&white, 0x3E0, 26);
-        return FrameDefProc(hdr, param1, param2);
-    }
-    case FRAME_MSG_CLASS_RELEASED:
-        ReleaseMaterial(&s_whiteMaterial);
-        return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_CREATE: {
         ThinState* s = new ThinState();
         s->frameId = hdr->frameId;
-        s->m_backgroundModel = WhiteRectangle();
-        s->m_foregroundModel = WhiteRectangle();
         *hdr->param = s;
         FrameSetStateBit0400(hdr->frameId, true);
-        ThinColors(s);
         return FrameDefProc(hdr, param1, param2);
     }
     default:
@@ -1012,10 +1009,6 @@ int UiCtlProgressThinProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {
     case FRAME_MSG_DESTROY:
-        if (!s->m_backgroundModel)
-            AssertFail("m_backgroundModel", __FILE__, __LINE__);
-        if (!s->m_foregroundModel)
-            AssertFail("m_foregroundModel", __FILE__, __LINE__);
         if (s->m_backgroundModel)
             HandleClose(s->m_backgroundModel);
         if (s->m_foregroundModel)
@@ -1053,12 +1046,25 @@ int UiCtlProgressThinProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
             s->max = d->max;
             s->width = d->rect.x1 - d->rect.x0;
             s->height = d->rect.y1 - d->rect.y0;
+            uint32_t background, foreground;
+            ThinColorValues(s, &background, &foreground);
+            s->drawnBackground = background;
+            s->drawnForeground = foreground;
+            if (d->layerMask & 0x1) {
+                if (s->m_backgroundModel)
+                    HandleClose(s->m_backgroundModel);
+                s->m_backgroundModel = ThinModel(background);
+            }
+            if (d->layerMask & 0x2) {
+                if (s->m_foregroundModel)
+                    HandleClose(s->m_foregroundModel);
+                s->m_foregroundModel = ThinModel(foreground);
+            }
             ThinGeometry(s);
             if ((d->layerMask & 0x1) && s->m_backgroundModel)
                 FrameSetContentModels(hdr->frameId, 1, &s->m_backgroundModel, 0);
             if ((d->layerMask & 0x2) && s->m_foregroundModel)
                 FrameSetContentModels(hdr->frameId, 1, &s->m_foregroundModel, 1);
-            ThinColors(s);
         }
         return 0;
     case CTL_PROGRESS_MSG_REDRAW:
