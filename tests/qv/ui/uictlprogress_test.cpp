@@ -283,3 +283,33 @@ TEST_F(QvUiCtlProgress, ActionSkinsCrossFadeAndFlash) {
     CtlSetValue82(bar, 5);
     EXPECT_TRUE(asserts.saw("skin <= UI_CTL_PROGRESS_ACTION_SKINS"));
 }
+
+// Stat bar flags put their art over the bar's rim; a dimmed bar draws every
+// model at alpha 60.
+TEST_F(QvUiCtlProgress, StatFlagsAndDimming) {
+    unsigned bar = Bar("stat", UiCtlProgressStatProc, {100, 300, 400, 320}, 100);
+    CtlSetValue84(bar, 0);
+    unsigned dim = Bar("dim", UiCtlProgressStatProc, {500, 300, 800, 320}, 100, UI_CTL_PROGRESS_STAT_STYLE_DIMMED);
+    CtlSetValue84(dim, 0);
+    ASSERT_TRUE(WaitFor(200, 310, FILLS[4].color));
+    struct {
+        unsigned flag1, flag2;
+        uint32_t rim;
+    } cases[] = {
+        {1, 0, 0xFF00FF00u},
+        {0, 1, 0xFF0000FFu},
+        {1, 1, 0xFFFF0000u},
+    };
+    for (auto& k : cases) {
+        CtlSetValue80(bar, k.flag1);
+        CtlSetValue83(bar, k.flag2);
+        EXPECT_TRUE(WaitFor(200, 301, k.rim)) << k.flag1 << k.flag2;
+    }
+    CtlSetValue80(bar, 0);
+    CtlSetValue83(bar, 0);
+    EXPECT_TRUE(WaitFor(200, 301, 0xFF383838u)) << "no flag: the frame's own rim";
+
+    uint32_t dimmed = PixelAt(Screen(), 600, 310);
+    EXPECT_FALSE(Close(dimmed, FILLS[4].color, 40));
+    EXPECT_FALSE(Close(dimmed, CLEAR, 8));
+}
