@@ -179,7 +179,7 @@ void StartDecode(ListState* s, ListItem* item) {
     FrameDecodeText(s->frameId, item->text.Coded(), item->decodeId);
 }
 
-ListItem* NewItem(ListState* s, const CtlListItem& rec) {
+ListItem* NewItem(const CtlListItem& rec) {
     ListItem* item = new ListItem();
     item->fieldMask = rec.fieldMask;
     uint32_t imageCount = (rec.fieldMask & CtlListItem::FIELD_IMAGES) ? rec.imageCount : 0;
@@ -204,8 +204,10 @@ ListItem* NewItem(ListState* s, const CtlListItem& rec) {
         item->color1 = rec.color1;
         item->color2 = rec.color2;
     }
-    if ((rec.fieldMask & CtlListItem::FIELD_TEXT) && rec.text && item->text.SetCoded(rec.text))
-        StartDecode(s, item);
+    // Decoding starts once the item is in its row: an answer from the
+    // cache comes back at once and must find it.
+    if ((rec.fieldMask & CtlListItem::FIELD_TEXT) && rec.text)
+        item->text.SetCoded(rec.text);
     return item;
 }
 
@@ -656,7 +658,7 @@ void Insert(ListState* s, const CtlListItem* recs) {
         index = 1;      // the header stays first
     ListRow* row = new ListRow(ITEM_CHUNK);
     for (unsigned c = 0; c < Columns(s); ++c)
-        row->Add(NewItem(s, recs[c]));
+        row->Add(NewItem(recs[c]));
     ListRow** slot = s->rows.Grow(1);
     (void)slot;
     for (unsigned i = before; i > index; --i)
@@ -664,6 +666,10 @@ void Insert(ListState* s, const CtlListItem* recs) {
     s->rows[index] = row;
     if (s->selection != NONE && s->selection >= index)
         ++s->selection;
+    for (ListItem* item : *row)
+        StartDecode(s, item);
+    if (!FrameIsValid(s->frameId))
+        return;
     s->hoverColumn = s->hoverRow = NONE;
     s->visibleCount = 0;
     SendScrollRange(s, before);

@@ -322,6 +322,10 @@ TEST_F(CtlList, PendingTextsShowABarAndNeverMatch) {
     EXPECT_EQ(L"Row 5", TextOf(list, 0));
     EXPECT_EQ(1, Find(list, 6));
     EXPECT_EQ(-1, Find(list, 7));
+    // A text the cache already holds arrives while the row is inserted.
+    AddRow(list, 1, 7);
+    EXPECT_EQ(L"Row 7", TextOf(list, 2));
+    EXPECT_EQ(2, Find(list, 7));
     // Read truncates to the buffer.
     wchar_t small[4] = L"???";
     CtlListItem it = {};
