@@ -11,6 +11,7 @@
 #include "engine/controls/ctl.h"
 #include "engine/controls/ctllist.h"
 #include "engine/controls/ctlscroll.h"
+#include "engine/frame/framemouse.h"
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "support/screentest.h"
@@ -344,6 +345,15 @@ TEST_F(CtlList, PendingTextsShowABarAndNeverMatch) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(1, Find(list, 9));
     EXPECT_EQ(L"Row 9", TextOf(list, 1));
+    // A language change decodes every text again.
+    std::vector<std::wstring> strings = {L"null"};
+    for (unsigned i = 1; i < 60; ++i)
+        strings.push_back(L"Zeile " + std::to_wstring(i));
+    SetStrings(1, strings);
+    SetLanguage(1);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(L"Zeile 5", TextOf(list, 0));
+    EXPECT_EQ(L"Zeile 9", TextOf(list, 1));
     // Decode ids are shared: every call hands out a new one.
     uint32_t a = CtlListNextDecodeId(), b = CtlListNextDecodeId();
     EXPECT_NE(a, b);
@@ -428,4 +438,42 @@ TEST_F(CtlList, OwnerDrawMeasuresThroughTheParent) {
     EXPECT_EQ(1u, Hit(list, 10, 289).row);
     EXPECT_EQ(2u, Hit(list, 10, 278).row);
     EXPECT_EQ(0xFFFFFFFFu, Hit(list, 10, 266).row);
+}
+
+TEST_F(CtlList, DragsOverRowsReachTheParent) {
+    unsigned list = List(0);
+    FrameSetMouseFlags(list, FRAME_MOUSE_DROP, 0);
+    for (unsigned i = 1; i <= 3; ++i)
+        AddRow(list, 1, i, 0, 100 + i);
+    ASSERT_TRUE(Settle());
+    Step();
+    std::vector<std::string> seen;
+    m_onNotify = [&](const FrameNotifyRecord& n) {
+        if (n.notifyId >= CTL_LIST_NOTIFY_DRAG_END && n.notifyId <= CTL_LIST_NOTIFY_DRAG_OVER) {
+            const CtlListDragNotify* d = reinterpret_cast<const CtlListDragNotify*>(n.param1);
+            // The parent takes the drop over row 2.
+            const FrameDragRecord* event = static_cast<const FrameDragRecord*>(d->event);
+            if (n.notifyId == CTL_LIST_NOTIFY_DRAG_OVER && d->row == 2)
+                *reinterpret_cast<int*>(event->dropResult) = 1;
+            seen.push_back(std::to_string(n.notifyId) + ":" + std::to_string((int)d->row) + ":" +
+                           std::to_string(d->userValue));
+        }
+    };
+    FrameRectF r = RectOf(list);
+    float row0 = RowMiddle(list, 0), row2 = RowMiddle(list, 2);
+    ASSERT_GT(row2, 0);
+    MouseMove(r.x0 + 10, r.y0 + row0);
+    MouseDown(0, r.x0 + 10, r.y0 + row0);
+    int value = 9;
+    FrameDragStart(list, 0, 0, 5, &value, sizeof(value));
+    MouseMove(r.x0 + 12, r.y0 + row2);
+    MouseUp(0, r.x0 + 12, r.y0 + row2);
+    m_onNotify = nullptr;
+    std::string all;
+    for (const std::string& k : seen)
+        all += k + " ";
+    EXPECT_NE(std::string::npos, all.find("15:2:103")) << all;   // dragged over
+    EXPECT_NE(std::string::npos, all.find("13:2:103")) << all;   // drag moving
+    EXPECT_NE(std::string::npos, all.find("14:2:103")) << all;   // dropped
+    EXPECT_NE(std::string::npos, all.find("12:2:103")) << all;   // drag ended
 }
