@@ -678,10 +678,23 @@ void Insert(ListState* s, const CtlListItem* recs) {
         SendScrollPos(s);
 }
 
-void FreeRowAt(ListState* s, unsigned row) {
-    FrameNotify(s->frameId, CTL_LIST_NOTIFY_ROW_FREED, row, 0);
-    FreeRow(s->rows[row]);
-    s->rows.RemoveAt(row);
+// Raises notification 7, then frees the row.  The parent may answer by
+// destroying the list (false: the state is gone) or by changing the rows,
+// so the row is looked up again before it is freed.
+bool FreeRowAt(ListState* s, unsigned row) {
+    unsigned frameId = s->frameId;
+    ListRow* going = s->rows[row];
+    FrameNotify(frameId, CTL_LIST_NOTIFY_ROW_FREED, row, 0);
+    if (!FrameIsValid(frameId))
+        return false;
+    for (unsigned i = 0; i < Count(s); ++i) {
+        if (s->rows[i] == going) {
+            FreeRow(going);
+            s->rows.RemoveAt(i);
+            break;
+        }
+    }
+    return true;
 }
 
 void Delete(ListState* s, unsigned row) {
@@ -693,8 +706,7 @@ void Delete(ListState* s, unsigned row) {
     }
     if (!IsItem(s, row))
         return;
-    FreeRowAt(s, row);
-    if (!FrameIsValid(s->frameId))
+    if (!FreeRowAt(s, row))
         return;
     s->hoverColumn = s->hoverRow = NONE;
     s->visibleCount = 0;
@@ -734,8 +746,7 @@ void Delete(ListState* s, unsigned row) {
 void Clear(ListState* s) {
     unsigned keep = HeaderRows(s);
     while (Count(s) > keep) {
-        FreeRowAt(s, Count(s) - 1);
-        if (!FrameIsValid(s->frameId))
+        if (!FreeRowAt(s, Count(s) - 1))
             return;
     }
     s->selection = NONE;
@@ -1069,8 +1080,11 @@ void Destroy(ListState* s) {
     if (s->imageList)
         HandleClose(s->imageList);
     s->imageList = nullptr;
-    while (Count(s))
-        FreeRowAt(s, Count(s) - 1);
+    while (Count(s) && FreeRowAt(s, Count(s) - 1)) {
+    }
+    for (ListRow* row : s->rows)
+        FreeRow(row);
+    s->rows.Clear();
 }
 
 // ---- input ----

@@ -220,6 +220,22 @@ TEST_F(CtlList, DeletionsReselectInOrder) {
     }
 }
 
+TEST_F(CtlList, AParentMayDestroyTheListWhileARowGoes) {
+    unsigned list = List(0);
+    for (unsigned i = 0; i < 3; ++i)
+        AddRow(list, 1, 0);
+    Select(list, 1);
+    m_onNotify = [&](const FrameNotifyRecord& n) {
+        if (n.frameId == list && n.notifyId == CTL_LIST_NOTIFY_ROW_FREED && FrameIsValid(list) &&
+            !FrameIsDestroying(list))
+            FrameDestroy(list);
+    };
+    FrameSendMessage(list, CTL_LIST_MSG_DELETE, 1, 0);
+    m_onNotify = nullptr;
+    EXPECT_FALSE(FrameIsValid(list));
+    Step();
+}
+
 TEST_F(CtlList, KeysWalkSelectableRowsAndAlwaysNotify) {
     unsigned list = List(CTL_STYLE_TABSTOP);
     for (const char* r = ".d..d"; *r; ++r)
