@@ -493,3 +493,25 @@ TEST_F(CtlList, DragsOverRowsReachTheParent) {
     EXPECT_NE(std::string::npos, all.find("14:2:103")) << all;   // dropped
     EXPECT_NE(std::string::npos, all.find("12:2:103")) << all;   // drag ended
 }
+
+TEST_F(CtlList, OriginBottomStacksUpAndScrollsTheOtherWay) {
+    // 40 rows 3 high in a list 31 high, laid out from the bottom: row 0
+    // sits at the bottom, and the wheel towards the user goes back.
+    unsigned list = List(CTL_LIST_STYLE_ORIGIN_BOTTOM, nullptr, 200, 31);
+    for (unsigned i = 0; i < 40; ++i)
+        AddRow(list, 1, 0);
+    Step();
+    Step();
+    EXPECT_EQ(0u, Hit(list, 10, 1).row);
+    EXPECT_EQ(1u, Hit(list, 10, 4).row);
+    FrameSendMessage(list, CTL_LIST_MSG_SET_FIRST_ROW, 10, 0);
+    EXPECT_EQ(10u, Hit(list, 10, 1).row);
+    FramePointF c = CentreOf(list);
+    Wheel(-1, c.x, c.y);
+    EXPECT_EQ(9u, First(list));
+    Wheel(1, c.x, c.y);
+    EXPECT_EQ(10u, First(list));
+    // The scroll bar's line forward moves towards row 0.
+    FrameNotify(FrameGetChild(list, CTL_LIST_CHILD_SCROLL), CTL_SCROLL_NOTIFY_LINE_FWD, 0, 0);
+    EXPECT_EQ(9u, First(list));
+}
