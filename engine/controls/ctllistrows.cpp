@@ -8,6 +8,7 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "base/rtl/log.h"
 #include "engine/controls/ctllistint.h"
 #include "engine/controls/ctlscroll.h"
 
@@ -59,8 +60,11 @@ void Insert(ListState* s, const CtlListItem* recs) {
     ListRow* row = new ListRow(ITEM_CHUNK);
     for (unsigned c = 0; c < Columns(s); ++c)
         row->Add(NewItem(recs[c]));
-    ListRow** slot = s->rows.Grow(1);
-    (void)slot;
+    if (!s->rows.Grow(1)) {
+        LogMsg(LOG_SEVERITY_WARNING, "List %u: no room for another row", s->frameId);
+        FreeRow(row);
+        return;
+    }
     for (unsigned i = before; i > index; --i)
         s->rows[i] = s->rows[i - 1];
     s->rows[index] = row;
