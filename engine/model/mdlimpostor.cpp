@@ -46,3 +46,13 @@ bool ImpostorDraw(CModel*, TArray<HGrModel>*, unsigned) {
     LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "ImpostorDraw: not built");
     return false;
 }
+
+// The sheets come with the impostors themselves; until then there is
+// nothing to create and no impostor can be made (ImpostorCreate answers 0).
+void ModelImpostorsRestore() {
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "ModelImpostorsRestore: not built, no impostor sheets");
+}
+
+void ModelImpostorsReset() {
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "ModelImpostorsReset: not built");
+}

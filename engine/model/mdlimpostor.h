@@ -34,3 +34,8 @@ int32_t ImpostorGetTransition(unsigned impostorId);
 // The impostor part of a draw (from ModelDraw): true when the impostor
 // drew the model and the draw ends.
 bool ImpostorDraw(CModel* model, TArray<HGrModel>* list, unsigned drawFlags);
+
+// The impostor sheets: created once the device exists, released at
+// shut-down.  Not built yet (see mdlimpostor.cpp).
+void ModelImpostorsRestore();
+void ModelImpostorsReset();
