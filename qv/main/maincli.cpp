@@ -33,6 +33,7 @@
 #include "base/rtl/rtltime.h"
 #include "base/rtl/str.h"
 #include "base/services/url.h"
+#include "engine/agent/agent.h"
 #include "engine/gr/grdev.h"
 #include "engine/model/mdldraw.h"
 #include "engine/model/mdlload.h"
@@ -41,6 +42,7 @@
 #include "net/filecli/fcapi.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcconn.h"
+#include "qv/composite/composite.h"
 #include "qv/const/consttextemb.h"
 #include "qv/download/dnapi.h"
 #include "qv/download/dnsplash.h"
@@ -276,6 +278,9 @@ void MainCliOnStart(const EventHdr& hdr, const void* data) {
         EventQuit();
         return;
     }
+    // A composite data file that cannot be read leaves the composites
+    // without parts; it is logged, and the next start fetches it again.
+    CompositeLoadData();
     if (!GcStartup(FileCliGetPort())) {
         WipeBytes(record->password, sizeof(record->password));
         EventQuit();
@@ -306,7 +311,10 @@ void MainCliOnStart(const EventHdr& hdr, const void* data) {
 void MainCliOnQuit(const EventHdr&, const void*) {
     PrefShutdown();
     UiShutdown();
+    AgentUpdate(1);
     GcShutdown();
+    CompositeReleaseAll();
+    // The model system ends here, after the composites that hold models.
     SoundShutdown();
 }
 
