@@ -24,7 +24,7 @@ HGrTexture CompositeCreateTabardTexture(unsigned resolution) {
     }
     const Coord2u dims = {TABARD_WIDTH / s_scaleR[resolution], TABARD_HEIGHT / s_scaleR[resolution]};
     const unsigned flags = TABARD_TEXTURE_FLAGS | (resolution ? (unsigned)GR_TEXTURE_HIGH_DETAIL : 0u);
-    return GrTextureCreateEmpty(GR_FORMAT_DXT5, dims, 1, flags);
+    return GrTextureCreateEmpty(GR_FORMAT_DXT5, dims, 0, flags);
 }
 
 void CompositeApplyTexture(HGrTexture texture, unsigned resolution, const uint32_t* tabard, unsigned teamColor) {
