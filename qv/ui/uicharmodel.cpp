@@ -14,9 +14,18 @@
 #include "base/rtl/mathutil.h"
 #include "engine/gr/grlight.h"
 #include "engine/gr/grmodel.h"
+#include "engine/model/mdlseq.h"
 #include "engine/model/mdltex.h"
+#include "qv/item/cli/itemcli.h"
 
 namespace {
+
+enum : unsigned {
+    UI_CHAR_MODEL_NO_ITEM = 46,             // the item type of empty hands
+    UI_CHAR_MODEL_GENERIC_IDLE = 0x33E46F23,
+    UI_CHAR_MODEL_PLAY_LOOP = 18,
+    UI_CHAR_MODEL_PLAY_ONCE = 16,
+};
 
 struct CharLight {
     unsigned refCount;
@@ -137,4 +146,25 @@ const char* UiCharModelIdleOrder(unsigned itemType) {
         default:
             return "usthbcr";
     }
+}
+
+void UiCharModelPlayIdle(HModel model, unsigned itemId, bool loop) {
+    const unsigned type = itemId ? (unsigned)ItemCliGetData(itemId).type : (unsigned)UI_CHAR_MODEL_NO_ITEM;
+    uint32_t index = 0;     // the model's first sequence when no idle is found
+    bool found = false;
+    for (const char* letter = UiCharModelIdleOrder(type); *letter && !found; ++letter) {
+        uint32_t count = 0, first = 0;
+        ModelGetSequenceRange(model, UiCharModelIdleSequenceId(*letter), &count, &first);
+        if (count) {
+            index = first;
+            found = true;
+        }
+    }
+    if (!found) {
+        uint32_t count = 0, first = 0;
+        ModelGetSequenceRange(model, UI_CHAR_MODEL_GENERIC_IDLE, &count, &first);
+        if (count)
+            index = first;
+    }
+    ModelPlaySequenceIndex(model, index, loop ? UI_CHAR_MODEL_PLAY_LOOP : UI_CHAR_MODEL_PLAY_ONCE);
 }
