@@ -75,8 +75,12 @@ private:
     std::vector<unsigned> m_free;
 };
 
-THashTable<UiTabardEntry, CUiTabardKey> s_table;
-CIdManager m_idMgr;
+// The tabard cache: entries by key and by id.
+struct UiTabardCache {
+    THashTable<UiTabardEntry, CUiTabardKey> m_table;
+    CIdManager m_idMgr;
+};
+UiTabardCache s_tabards;
 
 HGrMaterial BuildMaterial(const UiTabardKey& key) {
     HGrTexture textures[2] = {};
@@ -155,33 +159,33 @@ void Draw(unsigned frameId, const FrameContentRecord* record) {
 
 unsigned UiTabardAcquire(const UiTabardKey& key) {
     const unsigned hash = CUiTabardKey::Hash(key);
-    UiTabardEntry* entry = s_table.Find(hash, key);
+    UiTabardEntry* entry = s_tabards.m_table.Find(hash, key);
     if (!entry) {
         void* mem = ALLOC(sizeof(UiTabardEntry), MEM_FLAG_ZERO);
         if (!mem)
             return 0;
         entry = new (mem) UiTabardEntry();
         entry->m_key = key;
-        entry->tabardId = m_idMgr.Add(entry);
-        s_table.Add(entry, hash);
+        entry->tabardId = s_tabards.m_idMgr.Add(entry);
+        s_tabards.m_table.Add(entry, hash);
     }
     ++entry->refCount;
     return entry->tabardId;
 }
 
 UiTabardEntry* UiTabardGet(unsigned tabardId) {
-    if (!m_idMgr.Validate(tabardId)) {
+    if (!s_tabards.m_idMgr.Validate(tabardId)) {
         AssertFail("m_idMgr.Validate(tabardId)", __FILE__, __LINE__);
         return nullptr;
     }
-    return m_idMgr.Get(tabardId);
+    return s_tabards.m_idMgr.Get(tabardId);
 }
 
 void UiTabardRelease(unsigned tabardId) {
     UiTabardEntry* entry = UiTabardGet(tabardId);
     if (!entry || --entry->refCount)
         return;
-    m_idMgr.Remove(tabardId);
+    s_tabards.m_idMgr.Remove(tabardId);
     HandleCloseSafe(entry->material);
     entry->~UiTabardEntry();
     FREE(entry);
