@@ -10,41 +10,11 @@
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "qv/composite/composite.h"
+#include "support/testcompdata.h"
 #include "support/testsupport.h"
 #include "support/teststrings.h"
 
 namespace {
-
-// Writes a composite data file: races x 11 x 20 id lists (all empty but
-// the ones given), then entries {header, files of its bits 0-10}.
-struct CompositeFileWriter {
-    unsigned races = 1;
-    std::vector<std::vector<uint16_t>> lists;      // race-major, profession, type
-    std::string bytes;
-
-    void U16(unsigned v) {
-        bytes += (char)(v & 0xFF);
-        bytes += (char)(v >> 8);
-    }
-    void U32(uint32_t v) {
-        for (unsigned i = 0; i < 4; ++i)
-            bytes += (char)((v >> (8 * i)) & 0xFF);
-    }
-    void Lists() {
-        bytes += (char)races;
-        lists.resize(races * 11 * 20);
-        for (auto& list : lists) {
-            U16((unsigned)list.size());
-            for (uint16_t id : list)
-                U16(id);
-        }
-    }
-    void Entry(uint32_t header, const std::vector<uint32_t>& files) {
-        U32(header);
-        for (uint32_t f : files)
-            U32(f);
-    }
-};
 
 class QvCompositeData : public ::testing::Test {
 protected:
@@ -66,7 +36,7 @@ protected:
 }  // namespace
 
 TEST_F(QvCompositeData, ParsesListsAndEntries) {
-    CompositeFileWriter w;
+    TestCompositeDataWriter w;
     w.races = 2;
     w.lists.resize(2 * 11 * 20);
     w.lists[(1 * 11 + 8) * 20 + 3] = {4, 9};
@@ -103,16 +73,15 @@ TEST_F(QvCompositeData, ParsesListsAndEntries) {
         EXPECT_EQ(0u, count) << k.what << ": the tables stay empty";
     }
 
-    CompositeFileWriter empty;
-    empty.Lists();
-    EXPECT_EQ(1u + 11 * 20 * 2, empty.bytes.size());
-    EXPECT_TRUE(CompositeParseData(empty.bytes.data(), (unsigned)empty.bytes.size())) << "every list empty";
+    const std::vector<uint8_t> empty = TestCompositeDataEmpty();
+    EXPECT_EQ(1u + 11 * 20 * 2, empty.size());
+    EXPECT_TRUE(CompositeParseData(empty.data(), (unsigned)empty.size())) << "every list empty";
 }
 
 TEST_F(QvCompositeData, LoadFromTheArchive) {
     EXPECT_FALSE(CompositeLoadData()) << "no file";
 
-    CompositeFileWriter w;
+    TestCompositeDataWriter w;
     w.Lists();
     w.Entry(0, {});
     w.Entry(0x1, {77});
