@@ -244,12 +244,14 @@ void UiIconLoadFileImage(HFrameImageList list, unsigned slot, const wchar_t* fil
 
 HFrameImageList UiIconFrameCreate(HGrTexture texture, unsigned flags) {
     const bool blended = flags & 1;
-    HFrameImageList list = FrameImageListCreateFromTexture(blended ? 15 : 21, blended ? 7 : 0,
-                                                           blended ? 18 : 0x100000, {UI_ICON_SIZE, UI_ICON_SIZE}, 0);
+    const unsigned format = blended ? (unsigned)GR_FORMAT_DXT1 : (unsigned)GR_FORMAT_DXTL;
+    HFrameImageList list = FrameImageListCreateFromTexture(format, blended ? 7 : 0, blended ? 18 : 0x100000,
+                                                           {UI_ICON_SIZE, UI_ICON_SIZE}, 0);
     if (!list)
         return nullptr;
     const unsigned index = FrameImageListAllocImage(list);
-    FrameImageListSetImage(list, blended ? 15 : 21, 7, blended ? 18 : 0);
+    // The second layer takes the overlays (frame, marks) over the icon.
+    FrameImageListSetImage(list, format, 7, blended ? 18 : 0);
     FrameImageListSetImageSize(list, 2, 0);
     if (texture)
         FrameImageListDraw(list, index, texture, {0, 0}, 0, 0);
