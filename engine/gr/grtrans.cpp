@@ -449,6 +449,13 @@ void GrTransformMultiplyInverseView(unsigned transform) {
     IGrTransformAppend(transform, inverseView.m, inverseView.flags, view.m);
 }
 
+void GrTransformSetFlags(unsigned transform, uint32_t flags) {
+    if (!CheckTransform(transform) || !HasRoomForEdit(transform))
+        return;
+    DropSnapshot(transform);
+    Editable(Stack(transform))->flags = flags;
+}
+
 void GrTransformInvert(unsigned transform) {
     if (!CheckTransform(transform))
         return;

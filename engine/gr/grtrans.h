@@ -91,6 +91,8 @@ void GrTransformRotateAxis(unsigned transform, float angle, const MathVec3* axis
 void GrTransformMultiplyBasis(unsigned transform, const float r0[4], const float r1[4], const float r2[4]);
 void GrTransformMultiplyInverseView(unsigned transform);
 void GrTransformInvert(unsigned transform);
+// Replaces the flags of the current matrix (billboard bones set 2).
+void GrTransformSetFlags(unsigned transform, uint32_t flags);
 void GrTransformRemoveParts(unsigned transform, unsigned parts);
 void GrTransformRemapRect(unsigned transform, const GrRect* src, const GrRect* dst, const float offset[2],
                           const float scale[2], int perspective);

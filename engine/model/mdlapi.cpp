@@ -31,6 +31,10 @@
 #include "engine/model/mdlimpostor.h"
 #include "engine/model/mdlload.h"
 #include "engine/model/mdlmtl.h"
+#include "engine/model/mdloverlay.h"
+#include "engine/model/mdlpreload.h"
+#include "engine/model/mdlseq.h"
+#include "engine/model/mdltexfx.h"
 #include "engine/model/mdltex.h"
 
 namespace {
@@ -266,10 +270,39 @@ unsigned ModelGetCount() {
 }
 
 // ---- links and materials ----
+//
+// A child hangs in the list of one attachment point of its parent; the link
+// holds one reference of the child, so a child whose handle was closed
+// lives on until it is unlinked or its parent is destroyed.  A transient
+// child (a spawned effect) is unlinked by its parent's update once its
+// particles are done; it must have been built from valid data, and one that
+// was not is refused before it is listed, so that no unlink ever drops a
+// reference the link did not take.
 
 namespace {
-const unsigned LINK_TRANSIENT = 0x1;
 const unsigned EMITTER_SHAPE_MODEL = 2;
+const unsigned PLAY_NO_CROSSFADE = 0x2;
+const unsigned PLAY_ONCE_NO_CROSSFADE = 0x6;
+
+CModel* ResolveLink(HModel child) {
+    CModel* m = static_cast<CModel*>(HandleGetObject(child, MODEL_HANDLE_KEY));
+    if (!m)
+        AssertFail("iLink", __FILE__, __LINE__);
+    return m;
+}
+
+// The first attachment point of the key, or the point count.
+unsigned FindPoint(const CModel* m, uint32_t key) {
+    unsigned count = m->m_attach && m->m_skel ? m->m_skel->m_attachmentCount : 0;
+    unsigned point = 0;
+    while (point < count && m->m_attach[point].key != key)
+        ++point;
+    return point;
+}
+
+unsigned PointCount(const CModel* m) {
+    return m->m_attach && m->m_skel ? m->m_skel->m_attachmentCount : 0;
+}
 } // namespace
 
 bool ModelIsReady(HModel model) {
@@ -277,39 +310,96 @@ bool ModelIsReady(HModel model) {
     return m && (m->m_state & MODEL_STATE_READY);
 }
 
+bool ModelIsPosed(HModel model) {
+    CModel* m = ModelResolve(model);
+    return m && (m->m_state & MODEL_STATE_POSED);
+}
+
 void ModelLinkInternal(CModel* parent, uint32_t key, CModel* child, unsigned linkFlags) {
     if (child->m_state & MODEL_STATE_LINKED) {
         LogMsg(LOG_SEVERITY_WARNING, "ModelLink(): Trying to link model that is already linked");
         return;
     }
-    ModelSkeleton* skel = parent->m_skel;
-    if (!parent->m_attach || !skel)
+    unsigned point = FindPoint(parent, key);
+    if (point == PointCount(parent))
         return;
-    unsigned point = 0;
-    while (point < skel->m_attachmentCount && parent->m_attach[point].key != key)
-        ++point;
-    if (point == skel->m_attachmentCount)
+    if ((linkFlags & MODEL_LINK_TRANSIENT) && !(child->m_state & MODEL_STATE_READY)) {
+        const wchar_t* file = child->m_skel ? child->m_skel->m_name : L"";
+        wchar_t* name = FileNameFromPath(file);
+        LogMsg(LOG_SEVERITY_WARNING, "Model %S: invalid model file cannot be linked", name ? name : file);
+        MemFree(name);
         return;
+    }
     ModelAttachState& a = parent->m_attach[point];
     if (!a.children)
         a.children = new TArray<CModel*>(64);
     a.children->Add(child);
     child->m_state |= MODEL_STATE_LINKED;
-    if (linkFlags & LINK_TRANSIENT) {
-        if (!(child->m_state & MODEL_STATE_READY)) {
-            const wchar_t* file = child->m_skel ? child->m_skel->m_name : L"";
-            wchar_t* name = FileNameFromPath(file);
-            LogMsg(LOG_SEVERITY_WARNING, "Model %S: invalid model file cannot be linked", name ? name : file);
-            MemFree(name);
-        }
+    if (linkFlags & MODEL_LINK_TRANSIENT)
         child->m_state |= MODEL_STATE_TRANSIENT;
-    }
     ++parent->m_linkedChildCount;
     child->AddRef();
+
+    if (!(linkFlags & MODEL_LINK_NO_OPACITY)) {
+        child->m_state |= MODEL_STATE_INHERIT_OPACITY;
+        MdlSetFade(child, parent->m_targetOpacity, MODEL_FADE_TARGET);
+    }
+    if (linkFlags & MODEL_LINK_DRAW_INACTIVE)
+        child->m_state |= MODEL_STATE_DRAW_INACTIVE;
+    if (linkFlags & MODEL_LINK_WORLD)
+        child->m_state |= MODEL_STATE_WORLD_ATTACHED;
+    if (!(linkFlags & MODEL_LINK_NO_ANIMATION)) {
+        child->m_state |= MODEL_STATE_PARENT_SKELETON;
+        if (const MdlSequence* seq = parent->m_seqA.sequence)
+            if (const MdlSequence* own = ModelSeqFind(child, seq->id))
+                ModelSeqPlay(child, own,
+                             (linkFlags & MODEL_LINK_TRANSIENT) ? PLAY_ONCE_NO_CROSSFADE : PLAY_NO_CROSSFADE);
+    }
     ModelBindChild(parent, child, true);
     parent->m_state |= MODEL_STATE_CHANGED;
     if (parent->m_state & MODEL_CREATE_FULL_DETAIL)
         child->m_state |= MODEL_CREATE_FULL_DETAIL;
+}
+
+void ModelLink(HModel parent, HModel child, uint32_t key, unsigned linkFlags) {
+    CModel* p = ModelResolve(parent);
+    CModel* c = ResolveLink(child);
+    if (p && c)
+        ModelLinkInternal(p, key, c, linkFlags);
+}
+
+void MdlUnlinkAt(CModel* parent, unsigned point, unsigned index) {
+    TArray<CModel*>* list = parent->m_attach[point].children;
+    CModel* child = (*list)[index];
+    ModelBindChild(parent, child, false);
+    (*list)[index] = list->Top();
+    list->Truncate(list->Count() - 1);
+    child->m_state &= ~(MODEL_STATE_LINKED | MODEL_STATE_TRANSIENT | MODEL_STATE_WORLD_ATTACHED |
+                        MODEL_STATE_PARENT_SKELETON | MODEL_STATE_INHERIT_OPACITY);
+    child->m_state |= MODEL_STATE_CHANGED;
+    --parent->m_linkedChildCount;
+    child->Release();
+}
+
+void ModelUnlinkChild(CModel* parent, uint32_t key, CModel* child) {
+    if (!(child->m_state & MODEL_STATE_LINKED))
+        return;
+    unsigned point = FindPoint(parent, key);
+    if (point == PointCount(parent) || !parent->m_attach[point].children)
+        return;
+    TArray<CModel*>& list = *parent->m_attach[point].children;
+    for (unsigned i = 0; i < list.Count(); ++i)
+        if (list[i] == child) {
+            MdlUnlinkAt(parent, point, i);
+            return;
+        }
+}
+
+void ModelUnlink(HModel parent, HModel child, uint32_t key) {
+    CModel* p = ModelResolve(parent);
+    CModel* c = ResolveLink(child);
+    if (p && c)
+        ModelUnlinkChild(p, key, c);
 }
 
 void ModelBindChild(CModel* parent, CModel* child, bool bind) {
@@ -335,6 +425,47 @@ void ModelBindChild(CModel* parent, CModel* child, bool bind) {
     }
 }
 
+// ---- opacity ----
+
+void MdlSetFade(CModel* m, uint32_t value, unsigned which) {
+    if (!(m->m_state & MODEL_STATE_READY))
+        return;
+    if (which == MODEL_FADE_TARGET) {
+        if (m->m_targetOpacity == value)
+            return;
+        m->m_targetOpacity = value;
+    } else {
+        uint32_t old = m->m_alpha;
+        m->m_alpha = value;
+        if ((old == 255) != (value == 255))
+            ModelApplyMaterials(m);
+    }
+    m->m_state |= MODEL_STATE_CHANGED | MODEL_STATE_COLORS_DIRTY;
+    for (unsigned i = 0; i < PointCount(m); ++i)
+        if (TArray<CModel*>* children = m->m_attach[i].children)
+            for (CModel* child : *children)
+                if (child->m_state & MODEL_STATE_INHERIT_OPACITY)
+                    MdlSetFade(child, value, which);
+}
+
+void ModelSetFadeRecursive(HModel model, uint32_t value, unsigned which) {
+    if (CModel* m = ModelResolve(model))
+        MdlSetFade(m, value, which);
+}
+
+void ModelSetOpacity(HModel model, uint8_t opacity) {
+    CModel* m = ModelResolve(model);
+    if (!m || !(m->m_state & MODEL_STATE_READY) || m->m_targetOpacity == opacity)
+        return;
+    m->m_targetOpacity = opacity;
+    m->m_state |= MODEL_STATE_CHANGED | MODEL_STATE_COLORS_DIRTY;
+    for (unsigned i = 0; i < PointCount(m); ++i)
+        if (TArray<CModel*>* children = m->m_attach[i].children)
+            for (CModel* child : *children)
+                if (child->m_state & MODEL_STATE_INHERIT_OPACITY)
+                    MdlSetFade(child, opacity, MODEL_FADE_TARGET);
+}
+
 void ModelApplyMaterials(CModel* model) {
     const ModelGeometry* geom = model->m_geom;
     // The placeholder of a model that is not ready has no such submodels.
@@ -348,6 +479,8 @@ void ModelApplyMaterials(CModel* model) {
         unsigned m = geom->m_geosets[i].head.mtlIndex;
         if (m < set->mtlCount && set->mtls[m])
             GrModelSetMaterial(model->m_grModel, i, set->mtls[m]);
+        else
+            AssertFail("mtls[mtlIndex]", __FILE__, __LINE__);
     }
     // Cloth submodels follow the geosets and clouds.
     if (model->m_iCloths && geom->m_clothMtls)
@@ -356,5 +489,85 @@ void ModelApplyMaterials(CModel* model) {
             if (m < set->mtlCount && set->mtls[m])
                 GrModelSetMaterial(model->m_grModel, geom->m_geosetCount + geom->m_sClouds.cloudCount + i,
                                    set->mtls[m]);
+            else
+                AssertFail("mtls[mtlIndex]", __FILE__, __LINE__);
         }
+}
+
+// ---- drawing settings ----
+
+void ModelSetDrawDistance(HModel model, float distance) {
+    CModel* m = ModelResolve(model);
+    if (!m || !(m->m_state & MODEL_STATE_READY) || !m->m_skel ||
+        !(m->m_skel->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR))
+        return;
+    if (distance == 0.0f)
+        distance = m->m_skel->m_drawDistance;
+    m->m_drawDistanceSq = distance * fabsf(distance);
+    if (distance == INF) {
+        m->m_state &= ~MODEL_STATE_IMPOSTOR;
+        m->m_state |= MODEL_STATE_CHANGED;
+    } else if (m->m_impostor) {
+        m->m_state |= MODEL_STATE_IMPOSTOR;
+    }
+}
+
+void ModelSetGrParam(HModel model, unsigned value) {
+    CModel* m = ModelResolve(model);
+    if (!m)
+        return;
+    if (m->m_grModel)
+        GrModelSetFlags(m->m_grModel, value);
+    if (m->m_grEffectModel)
+        GrModelSetFlags(m->m_grEffectModel, value);
+}
+
+// ---- textures and effects ----
+
+void ModelAddEffect(HModel model, uint32_t id) {
+    if (CModel* m = ModelResolve(model))
+        MdlTexAddEffect(m, id);
+}
+
+void ModelRemoveEffect(HModel model, uint32_t id) {
+    if (CModel* m = ModelResolve(model))
+        MdlTexRemoveEffect(m, id);
+}
+
+void ModelSetTextureMode(HModel model, unsigned mode) {
+    CModel* m = ModelResolve(model);
+    if (!m)
+        return;
+    if (mode == 2)
+        m->m_state &= ~MODEL_CREATE_NO_BLENDED_MATERIALS;
+    MdlTexSetTextureMode(m, mode);
+    if (m->m_texMode == 2)
+        m->m_state |= MODEL_CREATE_NO_BLENDED_MATERIALS;
+}
+
+void ModelSetTextureParam(HModel model, unsigned index, const uint32_t value[4]) {
+    if (CModel* m = ModelResolve(model))
+        MdlTexSetTextureParam(m, index, value);
+}
+
+void ModelSetEffectModel(HModel model, unsigned type) {
+    CModel* m = ModelResolve(model);
+    if (!m)
+        return;
+    if (m->m_overlayType) {
+        HandleCloseSafe(m->m_grEffectModel);
+        m->m_grEffectModel = nullptr;
+        m->m_state &= ~MODEL_STATE_EFFECT_BONES;
+    }
+    m->m_overlayType = type;
+    if (type)
+        MdlTexBuildEffectModel(m, type);
+}
+
+// ---- shutdown ----
+
+void ModelSystemShutdown() {
+    ModelPreloadShutdown();
+    ModelDataPurgeAll();
+    MdlTexShutdown();
 }

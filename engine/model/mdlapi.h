@@ -36,6 +36,7 @@ typedef HSound__* HSound;
 struct ModelGeometry;
 struct ModelSkeleton;
 struct MdlMtls;
+struct MdlSequence;
 
 enum : unsigned {
     MODEL_HANDLE_KEY = HandleKey("mdl "),
@@ -84,12 +85,12 @@ enum : unsigned {
 struct ModelSeqSlot {
     uint32_t flags;
     int32_t time;
-    const void* sequence;           // the skeleton's sequence record
+    const MdlSequence* sequence;    // the skeleton's sequence record
 };
 struct ModelDeformer {
     uint32_t flags;
     int32_t time;
-    const void* sequence;
+    const MdlSequence* sequence;
     uint32_t bone;                  // 0-based
     float weight;
 };
@@ -180,15 +181,67 @@ CModel* ModelResolve(HModel model);
 unsigned ModelGetCount();
 
 // ---- links and materials ----
+enum : unsigned {
+    // ModelLink flags.
+    MODEL_LINK_TRANSIENT = 0x1,         // unlinked once its clouds are done; needs a ready child
+    MODEL_LINK_NO_OPACITY = 0x2,        // the child keeps its own opacity
+    MODEL_LINK_DRAW_INACTIVE = 0x4,     // drawn even while its point is switched off
+    MODEL_LINK_WORLD = 0x8,             // placed in world space at the point
+    MODEL_LINK_NO_ANIMATION = 0x10,     // does not follow the parent's sequence
+
+    // ModelSetFadeRecursive: which value.
+    MODEL_FADE_ALPHA = 0,
+    MODEL_FADE_TARGET = 1,
+};
+
 // True when the model was built from valid data.
 bool ModelIsReady(HModel model);
-// Links child to parent at the attachment point of the key (records
-// instead of handles; the link holds a reference of the child).  Link flag
-// 0x1 makes a transient link, which needs a ready child.
+// True once the model was posed.
+bool ModelIsPosed(HModel model);
+
+// Links child to parent at the parent's attachment point of the key; the
+// link holds a reference of the child, which outlives its own handle until
+// it is unlinked or the parent goes.  A child already linked is refused
+// (logged); a key no point has does nothing.
+void ModelLink(HModel parent, HModel child, uint32_t key, unsigned linkFlags);
+// Undoes a link; nothing unless the child is linked at that point.
+void ModelUnlink(HModel parent, HModel child, uint32_t key);
+// The same on records.
 void ModelLinkInternal(CModel* parent, uint32_t key, CModel* child, unsigned linkFlags);
+void ModelUnlinkChild(CModel* parent, uint32_t key, CModel* child);
+// Unlinks entry `index` of attachment point `point` (its list and the
+// point known to hold it).
+void MdlUnlinkAt(CModel* parent, unsigned point, unsigned index);
 // Binds (or unbinds) the child's model-bound particle emitters to the
 // parent's geoset submodels.
 void ModelBindChild(CModel* parent, CModel* child, bool bind);
+
+// ---- opacity ----
+// The target opacity (0..255) of a ready model, passed on to the linked
+// models that inherit it.
+void ModelSetOpacity(HModel model, uint8_t opacity);
+// Sets the alpha (MODEL_FADE_ALPHA) or the target opacity
+// (MODEL_FADE_TARGET) of the model and of its inheriting linked models.
+void ModelSetFadeRecursive(HModel model, uint32_t value, unsigned which);
+void MdlSetFade(CModel* model, uint32_t value, unsigned which);
 // Puts the current material set (the blended one while the model is
 // translucent) on the geoset and cloth submodels of the renderer model.
 void ModelApplyMaterials(CModel* model);
+
+// ---- drawing settings ----
+// Beyond this distance the model is drawn as its impostor; 0: the file's
+// distance; +infinity: never.
+void ModelSetDrawDistance(HModel model, float distance);
+// The renderer model flags of the model and its overlay.
+void ModelSetGrParam(HModel model, unsigned value);
+
+// ---- textures and effects ----
+void ModelAddEffect(HModel model, uint32_t id);
+void ModelRemoveEffect(HModel model, uint32_t id);
+void ModelSetTextureMode(HModel model, unsigned mode);
+void ModelSetTextureParam(HModel model, unsigned index, const uint32_t value[4]);
+void ModelSetEffectModel(HModel model, unsigned type);
+
+// Ends preloading, destroys the unused model data and shuts the model
+// textures down (at the client's quit, after the other modules).
+void ModelSystemShutdown();

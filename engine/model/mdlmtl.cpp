@@ -945,7 +945,18 @@ void MdlMtlsPurge(int32_t clockDelta) {
         MdlMtlsPurgeAll();
         return;
     }
-    s_mtlsClock = sum > INT32_MAX ? INT32_MAX : (int32_t)sum;
+    if (sum > INT32_MAX) {
+        // The model clock runs on past the set clock's range (after about 6
+        // hours): move the set clock and the release times back together,
+        // so that the unused sets keep their ages instead of never aging.
+        int64_t shift = sum - MDLMTL_PURGE_AGE;
+        for (MdlMtls* set = s_unusedMtls.Head(); set; set = s_unusedMtls.Next(set)) {
+            int64_t release = (int64_t)set->releaseTime - shift;
+            set->releaseTime = release < INT32_MIN ? INT32_MIN : (int32_t)release;
+        }
+        sum -= shift;
+    }
+    s_mtlsClock = (int32_t)sum;
     while (MdlMtls* set = s_unusedMtls.Head()) {
         if ((int64_t)s_mtlsClock - set->releaseTime < MDLMTL_PURGE_AGE)
             break;
@@ -982,8 +993,10 @@ int32_t MdlMtlsGetClock() {
 
 bool ModelMaterialsReady(HModel model) {
     CModel* m = ModelResolve(model);
-    if (!m)
-        return false;
+    return m && MdlMtlsReady(m);
+}
+
+bool MdlMtlsReady(CModel* m) {
     if (MdlTexGetHoldSyncCount())
         return true;
     ModelGeometry* geom = m->m_geom;

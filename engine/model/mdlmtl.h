@@ -132,6 +132,8 @@ void MdlTexBuildMaterialSet(ModelGeometry* geom, int32_t key, const HGrTexture* 
 void MdlMtlsRelease(ModelGeometry* geom, MdlMtls* mtls);
 // Advances the set clock by clockDelta (model clock units) and destroys the
 // sets unused for long enough; a negative sum destroys every unused set.
+// A sum past the 32-bit range moves the clock and the release times back
+// together, so that the sets go on aging.
 void MdlMtlsPurge(int32_t clockDelta);
 void MdlMtlsPurgeAll();
 // Destroys every set of a geometry being destroyed.
@@ -142,6 +144,7 @@ int32_t MdlMtlsGetClock();
 
 // ---- model operations ----
 bool ModelMaterialsReady(HModel model);
+bool MdlMtlsReady(CModel* model);
 // Texture mode 0 normal, 1 mip-level tint, 2 complexity colours; 0 for an
 // unknown mode.
 unsigned MdlTexSetTextureMode(CModel* model, unsigned mode);

@@ -11,6 +11,7 @@
 #include "base/os/win32/ospath.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
+#include "base/rtl/log.h"
 #include "base/rtl/path.h"
 #include "base/rtl/str.h"
 #include "engine/model/intern.h"
@@ -43,4 +44,8 @@ void MdlSpawnModel(CModel* model, unsigned eventIndex, bool permanent) {
     if (child && child->m_skel && child->m_skel->m_fileKey)
         ModelLinkInternal(model, child->m_skel->m_fileKey, child, permanent ? 0 : SPAWN_LINK_TRANSIENT);
     HandleClose(spawned);
+}
+
+void ModelFireSpawnEvents(CModel*, const MdlSequence*, int32_t, int32_t) {
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "ModelFireSpawnEvents: not built");
 }

@@ -40,3 +40,11 @@ bool MdlTexFindLayerEffect(ModelEffects* table, int32_t key, unsigned*, HGrTextu
     LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "MdlTexFindLayerEffect: not built");
     return false;
 }
+
+void MdlTexAddEffect(CModel*, uint32_t) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "MdlTexAddEffect: not built");
+}
+
+void MdlTexRemoveEffect(CModel*, uint32_t) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "MdlTexRemoveEffect: not built");
+}

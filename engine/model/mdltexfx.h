@@ -14,3 +14,9 @@ typedef HGrTexture__* HGrTexture;
 bool MdlTexFindLayerEffect(ModelEffects* table, int32_t key, unsigned* layerCount, HGrTexture* textures,
                            unsigned* texOps, uint32_t* layerFlags, int* texArray, int* texValues,
                            unsigned transformTrackCount, uint32_t* setFlags, const void** entryOut);
+
+class CModel;
+// ModelAddEffect and ModelRemoveEffect: a texture-effect id (1..255) put on
+// or taken off the model; its materials are rebuilt for the new key.
+void MdlTexAddEffect(CModel* model, uint32_t id);
+void MdlTexRemoveEffect(CModel* model, uint32_t id);

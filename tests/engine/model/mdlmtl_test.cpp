@@ -252,6 +252,20 @@ TEST_F(MdlMtl, SetCacheReferencesAndClock) {
     MdlMtlsPurge(-(MdlMtlsGetClock() + 1));
     EXPECT_EQ(0, MdlMtlsGetClock());
     EXPECT_EQ(0u, m_geom->m_lMtls.Count());
+
+    // Past the end of the clock's range the sets still age: released just
+    // before the end, kept for 10 s of the clock after it, then destroyed.
+    MdlMtlsPurge(INT_MAX - 500000);
+    Build(&m_setA, 0);
+    MdlMtlsRelease(m_geom, m_setA);
+    m_setA = nullptr;
+    MdlMtlsPurge(999999);
+    EXPECT_LT(MdlMtlsGetClock(), INT_MAX - 500000);
+    EXPECT_EQ(1u, MdlMtlsGetUnusedCount());
+    MdlMtlsPurge(1);
+    EXPECT_EQ(0u, MdlMtlsGetUnusedCount());
+    EXPECT_EQ(0u, m_geom->m_lMtls.Count());
+    MdlMtlsPurge(-INT_MAX);
 }
 
 // A slot texture closed by its model and a new texture that takes over its

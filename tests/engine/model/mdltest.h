@@ -12,11 +12,14 @@
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/dx9/dx9proxy.h"
 #include "base/rtl/handle.h"
+#include "base/rtl/log.h"
 #include "engine/model/intern.h"
 #include "engine/model/mdlload.h"
 #include "tests/engine/gr/grtest.h"
 #include "tests/support/testloginsrv.h"
 #include "tests/support/testsupport.h"
+#include "engine/model/mdlapi.h"
+#include "tests/support/testmdlwriter.h"
 
 class MdlTest : public GrTest {
 protected:
@@ -94,3 +97,59 @@ inline std::vector<uint8_t> MdlTestRiff(uint8_t type, const std::vector<std::pai
     }
     return out;
 }
+
+// The log lines written while it exists.
+class MdlLogLines {
+public:
+    MdlLogLines() : m_queue(LogQueueOpen(0)) {}
+    ~MdlLogLines() { LogQueueClose(m_queue); }
+    bool saw(const wchar_t* text) {
+        int severity;
+        while (const wchar_t* line = LogQueueRead(m_queue, &severity))
+            m_lines.push_back(line);
+        for (const std::wstring& line : m_lines)
+            if (line.find(text) != std::wstring::npos)
+                return true;
+        return false;
+    }
+
+private:
+    LogQueue* m_queue;
+    std::vector<std::wstring> m_lines;
+};
+
+// Models on the device: files written to disk under names of their own (the
+// cache keeps a file's records by name), created without impostors.
+class MdlModelTest : public MdlTest {
+protected:
+    void SetUp() override {
+        MdlTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenDevice());
+    }
+    HModel Create(const TestMdlFile& file, unsigned flags = MODEL_CREATE_NO_IMPOSTOR, const MathVec3* pos = nullptr) {
+        std::wstring name = L"model" + std::to_wstring(++m_files) + L".mdl";
+        std::wstring path = WriteDisk(name.c_str(), file.Bytes());
+        const MathVec3 origin = {0, 0, 0};
+        return ModelCreate(path.c_str(), pos ? pos : &origin, flags, nullptr);
+    }
+    // A drawable file: one textured triangle with a layered material, one
+    // bone, one sequence; attachment points of the given keys on bone 0.
+    static TestMdlFile Drawable(std::vector<uint32_t> keys = {}) {
+        TestMdlFile f;
+        f.textures = {L"t.dds"};
+        TestMdlLayeredMtl mtl;
+        TestMdlLayer l;
+        l.flags = 0x1 | 0x4;
+        l.slot = 6;
+        mtl.layers.push_back(l);
+        f.geometry.layered = {mtl};
+        f.geometry.geosets.push_back(TestMdlGeoset::Triangle(0));
+        for (uint32_t key : keys) {
+            TestMdlAttachment a;
+            a.key = key;
+            f.skeleton.attachments.push_back(a);
+        }
+        return f;
+    }
+    unsigned m_files = 0;
+};

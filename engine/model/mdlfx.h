@@ -1,0 +1,31 @@
+// Animation-driven effects: what a model's update drives besides its bones
+// (sounds, submodel colours, material constants, visibility tracks,
+// particle clouds, cloth, lightning, streaks and lights), in the order the
+// update runs them.  The sound and spawn events of the windows a sequence
+// step passed are fired from the sequences (ModelFireSoundEvents,
+// ModelFireSpawnEvents).
+#pragma once
+#include <stdint.h>
+
+struct HModel__;
+typedef HModel__* HModel;
+class CModel;
+
+// The model's playing sounds follow it; finished ones are dropped.
+void MdlFxUpdateSounds(CModel* model);
+// One update's effects, in this order.
+void MdlFxSubmodelColors(CModel* model);
+void MdlFxMaterialConstants(CModel* model);
+void MdlFxVisibility(CModel* model);
+// True while the model's clouds are active (state 0x10000000).
+bool MdlFxClouds(CModel* model, int32_t step);
+void MdlFxCloth(CModel* model, int32_t step, bool detailSelected);
+void MdlFxLightning(CModel* model, int32_t step);
+void MdlFxStreaks(CModel* model, int32_t step);
+void MdlFxLightAnims(CModel* model);
+
+// With stop, the model's emitters stop (its geosets are hidden from then
+// on); returns the longest particle time left in the model's clouds and
+// those of its linked models, in seconds.
+float ModelStopEmitters(HModel model, bool stop);
+float MdlStopEmitters(CModel* model, bool stop);

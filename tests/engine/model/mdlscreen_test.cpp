@@ -1,0 +1,233 @@
+// A model on the game window: a textured fixture model with a bone and a
+// looping sequence, created through ModelCreate from a temporary archive,
+// placed, and drawn each frame as the game view draws its models (the
+// model system's update, ModelDraw into a render list, the renderer's
+// GrDeviceRenderModels, present).  The back buffer is read at two times of
+// the sequence: the model's texture colour must be there (not the grey
+// placeholder) and the two frames must differ where the bone moved it.
+// Both frames are kept as "model_pose_a.bmp" and "model_pose_b.bmp" in the
+// build folder.
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "base/rtl/handle.h"
+#include "engine/frame/frame.h"
+#include "engine/gr/grddi.h"
+#include "engine/gr/grdev.h"
+#include "engine/gr/grimage.h"
+#include "engine/gr/grmodel.h"
+#include "engine/gr/grrender.h"
+#include "engine/gr/grtrans.h"
+#include "engine/gr/img/imgfmt.h"
+#include "engine/model/mdlapi.h"
+#include "engine/model/mdldraw.h"
+#include "engine/model/mdlload.h"
+#include "engine/model/mdlplace.h"
+#include "engine/model/mdltex.h"
+#include "tests/support/screentest.h"
+#include "tests/support/testbmp.h"
+#include "tests/support/testloginsrv.h"
+#include "tests/support/testmdlwriter.h"
+
+namespace {
+
+const unsigned W = 320, H = 240;
+const unsigned CLEAR = 0xFF000000u;
+const uint8_t TEXEL[3] = {0x20, 0xC0, 0xF0};      // blue, green, red
+
+class MdlScreen : public GameWindowTest {
+protected:
+    MdlScreen() : GameWindowTest(W, H) {}
+    void SetUp() override {
+        s_test = this;
+        GameWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_frame = FrameCreate(0, 0, 0, Proc, nullptr, nullptr);
+        ASSERT_NE(0u, m_frame);
+        FrameRegisterMessage(m_frame, FRAME_MSG_RENDER);
+        FrameRegisterMessage(m_frame, FRAME_MSG_AFTER_RENDER);
+    }
+    void TearDown() override {
+        HandleCloseSafe(m_model);
+        m_model = nullptr;
+        GameWindowTest::TearDown();
+        ModelDataPurgeAll();
+        MdlTexShutdown();
+        s_test = nullptr;
+    }
+
+    // One frame of the game: the step of the model clock and the model.
+    std::vector<uint32_t> Frame(float seconds) {
+        m_seconds = seconds;
+        m_pixels.clear();
+        m_readBack = true;
+        Step();
+        EXPECT_FALSE(m_readBack) << "the frame was not drawn";
+        return m_pixels;
+    }
+
+    static void Render() {
+        MdlScreen* t = s_test;
+        GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &CLEAR);
+        if (!t->m_model)
+            return;
+        GrTransformPush(GR_TRANSFORM_PROJECTION);
+        GrTransformPush(GR_TRANSFORM_VIEW);
+        GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 3.14159265f / 3, 1000.0f, (float)W / H,
+                                  GR_PERSPECTIVE_VERTICAL);
+        const MathVec3 eye = {0, 0, -100}, target = {0, 0, 0}, up = {0, 1, 0}, look = {0, 0.001f, 1};
+        GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+        ModelViewSet(&eye, &look);
+
+        ModelSystemUpdate(t->m_seconds);
+        TArray<HGrModel> list;
+        ModelDraw(t->m_model, t->m_seconds, &list, 0);
+        t->m_listed = list.Count();
+        if (list.Count()) {
+            GrModelBindTransforms(list.Count(), list.Ptr());
+            GrDeviceRenderModels(t->m_device, list.Count(), list.Ptr(), 0);
+        }
+        GrTransformPop(GR_TRANSFORM_VIEW, 1);
+        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    }
+
+    static int Proc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+        if (s_test && hdr->msgId == FRAME_MSG_RENDER) {
+            Render();
+        } else if (s_test && hdr->msgId == FRAME_MSG_AFTER_RENDER && s_test->m_readBack) {
+            s_test->m_pixels.assign(W * H, 0);
+            EXPECT_TRUE(GrDeviceReadPixels(s_test->m_device, GR_FORMAT_ARGB_8888, Coord2u{W, H},
+                                           s_test->m_pixels.data()));
+            s_test->m_readBack = false;
+        }
+        return FrameDefProc(hdr, param1, param2);
+    }
+
+    // Written through the image library's BMP writer.
+    static void Save(const std::vector<uint32_t>& pixels, const char* name) {
+        std::string path = TestBmpPath(name);
+        if (path.empty() || pixels.size() != W * H)
+            return;
+        std::vector<uint8_t> bgr(W * H * 3);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            bgr[3 * i] = (uint8_t)pixels[i];
+            bgr[3 * i + 1] = (uint8_t)(pixels[i] >> 8);
+            bgr[3 * i + 2] = (uint8_t)(pixels[i] >> 16);
+        }
+        const void* levels[1] = {bgr.data()};
+        std::wstring wide(path.begin(), path.end());
+        EXPECT_TRUE(GrImageSaveFile(wide.c_str(), levels, nullptr, GR_FORMAT_RGB_888, Coord2u{W, H}, 1)) << name;
+    }
+
+    static MdlScreen* s_test;
+    TestDefaultArchive m_archive;
+    unsigned m_frame = 0;
+    HModel m_model = nullptr;
+    float m_seconds = 0;
+    unsigned m_listed = 0;
+    bool m_readBack = false;
+    std::vector<uint32_t> m_pixels;
+};
+
+MdlScreen* MdlScreen::s_test;
+
+// A square of 40 units facing the camera from both sides, in one texture
+// colour, carried by bone 0, which slides 30 units along x and back over a
+// one-second loop.
+TestMdlFile PosedSquare(unsigned textureId) {
+    TestMdlFile f;
+    f.textures = {TestMdlArchivePath(textureId)};
+    TestMdlLayeredMtl mtl;
+    TestMdlLayer layer;
+    mtl.layers.push_back(layer);
+    f.geometry.layered = {mtl};
+    TestMdlGeoset g;
+    const float corners[4][2] = {{-20, -20}, {20, -20}, {20, 20}, {-20, 20}};
+    g.positions.resize(4);
+    g.normals.resize(4);
+    g.texcoords.push_back({});
+    for (unsigned i = 0; i < 4; ++i) {
+        g.positions[i].v[0] = corners[i][0];
+        g.positions[i].v[1] = corners[i][1];
+        g.normals[i].v[2] = -1;
+        g.texcoords[0].push_back({i == 1 || i == 2 ? 1.f : 0.f, i >= 2 ? 1.f : 0.f});
+    }
+    g.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    f.geometry.geosets = {g};
+
+    TestMdlBone& bone = f.skeleton.bones[0];
+    bone.tTimes = {0, 50000, 100000};
+    bone.translations.resize(3);
+    bone.translations[1].v[0] = 30;
+    TestMdlSequence loop;
+    loop.id = 1;
+    loop.start = 0;
+    loop.end = 100000;
+    f.skeleton.sequences = {loop};
+    return f;
+}
+
+bool Near(uint32_t pixel, uint8_t r, uint8_t g, uint8_t b) {
+    int dr = (int)((pixel >> 16) & 0xFF) - r, dg = (int)((pixel >> 8) & 0xFF) - g, db = (int)(pixel & 0xFF) - b;
+    return abs(dr) <= 12 && abs(dg) <= 12 && abs(db) <= 12;
+}
+
+} // namespace
+
+TEST_F(MdlScreen, PosedModelOnTheGameWindow) {
+    ASSERT_TRUE(m_archive.available());
+    // The texture: 8 x 8 texels of one colour, a BMP file of the archive.
+    std::vector<uint8_t> texels(8 * 8 * 3);
+    for (size_t i = 0; i < texels.size(); i += 3)
+        memcpy(&texels[i], TEXEL, 3);
+    const void* levels[1] = {texels.data()};
+    TArray<uint8_t> bmp;
+    ASSERT_EQ(1, GrImageSaveMemory(&bmp, "bmp", levels, nullptr, GR_FORMAT_RGB_888, Coord2u{8, 8}, 1));
+    ASSERT_TRUE(TestMdlPutArchive(0x7101, 0, std::vector<uint8_t>(bmp.begin(), bmp.end())));
+    ASSERT_TRUE(TestMdlPutArchive(0x7102, 2, PosedSquare(0x7101).Bytes()));
+
+    const std::wstring name = TestMdlArchivePath(0x7102);
+    const MathVec3 origin = {0, 0, 0};
+    ModelHoldSyncTextures(true);
+    m_model = ModelCreate(name.c_str(), &origin, MODEL_CREATE_NO_IMPOSTOR, nullptr);
+    ASSERT_TRUE(ModelIsReady(m_model));
+    const MathVec3 forward = {0, 1, 0};
+    ModelSetPosition(m_model, &origin, &forward);
+
+    // Time 0, then a quarter of the loop later (the bone 15 units along).
+    std::vector<uint32_t> a = Frame(0);
+    std::vector<uint32_t> b = Frame(0.25f);
+    ModelHoldSyncTextures(false);
+    EXPECT_EQ(1u, m_listed);
+    ASSERT_EQ(W * H, a.size());
+    ASSERT_EQ(W * H, b.size());
+    Save(a, "model_pose_a.bmp");
+    Save(b, "model_pose_b.bmp");
+
+    unsigned texA = 0, texB = 0, differ = 0;
+    for (unsigned i = 0; i < W * H; ++i) {
+        texA += Near(a[i], TEXEL[2], TEXEL[1], TEXEL[0]);
+        texB += Near(b[i], TEXEL[2], TEXEL[1], TEXEL[0]);
+        differ += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+    }
+    // The square (40 units at 100 from the eye, about 83 pixels wide) in
+    // both frames, 15 units (about 31 pixels) to the right in the second.
+    EXPECT_GT(texA, W * H / 16);
+    EXPECT_GT(texB, W * H / 16);
+    EXPECT_GT(differ, 2000u);
+    struct {
+        unsigned x;
+        bool inA, inB;
+    } columns[] = {{W / 2, true, true}, {130, true, false}, {220, false, true}};
+    for (auto& k : columns) {
+        uint32_t pa = a[(H / 2) * W + k.x], pb = b[(H / 2) * W + k.x];
+        EXPECT_EQ(k.inA, Near(pa, TEXEL[2], TEXEL[1], TEXEL[0])) << k.x << " " << std::hex << pa;
+        EXPECT_EQ(k.inB, Near(pb, TEXEL[2], TEXEL[1], TEXEL[0])) << k.x << " " << std::hex << pb;
+        if (!k.inA) {
+            EXPECT_EQ(CLEAR & 0xFFFFFF, pa & 0xFFFFFF) << k.x;
+        }
+    }
+}
