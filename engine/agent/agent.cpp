@@ -1,6 +1,7 @@
 // The world agents' per-context state and their game-server connection.
 #include "engine/agent/agent.h"
 
+#include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/prop.h"
 
@@ -35,4 +36,19 @@ void AgentSetGameConn(MsgConn* conn) {
 MsgConn* AgentGetGameConn() {
     AgentState* state = GetState();
     return state ? state->gameConn : nullptr;
+}
+
+int AgentUpdate(unsigned elapsedMs) {
+    if ((int)elapsedMs < 0) {
+        AssertFail("(int)elapsedMs >= 0", __FILE__, __LINE__);
+        return -1;
+    }
+    if (AgentState* state = GetState())
+        state->time += elapsedMs;
+    return -1;
+}
+
+uint32_t AgentGetTime() {
+    AgentState* state = GetState();
+    return state ? state->time : 0;
 }

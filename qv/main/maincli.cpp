@@ -33,7 +33,9 @@
 #include "base/rtl/rtltime.h"
 #include "base/rtl/str.h"
 #include "base/services/url.h"
+#include "engine/agent/agent.h"
 #include "engine/gr/grdev.h"
+#include "engine/model/mdlapi.h"
 #include "engine/model/mdldraw.h"
 #include "engine/model/mdlload.h"
 #include "engine/sound/sound.h"
@@ -41,6 +43,7 @@
 #include "net/filecli/fcapi.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcconn.h"
+#include "qv/composite/composite.h"
 #include "qv/const/consttext.h"
 #include "qv/const/consttextemb.h"
 #include "qv/download/dnapi.h"
@@ -278,6 +281,9 @@ void MainCliOnStart(const EventHdr& hdr, const void* data) {
         EventQuit();
         return;
     }
+    // A composite data file that cannot be read leaves the composites
+    // without parts; it is logged, and the next start fetches it again.
+    CompositeLoadData();
     if (!GcStartup(FileCliGetPort())) {
         WipeBytes(record->password, sizeof(record->password));
         EventQuit();
@@ -308,7 +314,10 @@ void MainCliOnStart(const EventHdr& hdr, const void* data) {
 void MainCliOnQuit(const EventHdr&, const void*) {
     PrefShutdown();
     UiShutdown();
+    AgentUpdate(1);
     GcShutdown();
+    CompositeReleaseAll();
+    ModelSystemShutdown();
     SoundShutdown();
 }
 

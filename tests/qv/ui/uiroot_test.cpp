@@ -7,6 +7,8 @@
 #include "base/os/win32/install/osinstall.h"
 #include "base/rtl/path.h"
 #include "engine/frame/framekey.h"
+#include "engine/frame/framesys.h"
+#include "engine/gr/grdev.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uiroot.h"
 #include "qv/ui/uiscreen.h"
@@ -52,6 +54,31 @@ void RemoveShots() {
     FindClose(find);
 }
 
+// Resizes the game window so that its client area is w x h, as a drag of
+// its border would.
+void SizeClient(HWND window, int w, int h) {
+    RECT rect = {0, 0, w, h};
+    AdjustWindowRectEx(&rect, (DWORD)GetWindowLongW(window, GWL_STYLE), FALSE,
+                       (DWORD)GetWindowLongW(window, GWL_EXSTYLE));
+    SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Puts back the preferences the size and screen tests change.
+struct WindowPrefKeep {
+    unsigned sizeX = PrefGetValue(PREF_VALUE_WINDOW_SIZE_X), sizeY = PrefGetValue(PREF_VALUE_WINDOW_SIZE_Y);
+    unsigned borderless = PrefGetValue(PREF_VALUE_SCREEN_BORDERLESS);
+    unsigned windowed = PrefGetFlag(PREF_FLAG_WINDOWED);
+    int scale = PrefGetEnum(PREF_ENUM_UI_SCALE);
+    ~WindowPrefKeep() {
+        PrefSetValue(PREF_VALUE_WINDOW_SIZE_X, sizeX);
+        PrefSetValue(PREF_VALUE_WINDOW_SIZE_Y, sizeY);
+        PrefSetValue(PREF_VALUE_SCREEN_BORDERLESS, borderless);
+        PrefSetFlag(PREF_FLAG_WINDOWED, windowed);
+        PrefSetEnum(PREF_ENUM_UI_SCALE, scale);
+    }
+};
+
 class QvUiRoot : public ScreenTest {
 protected:
     void SetUp() override {
@@ -92,6 +119,55 @@ TEST_F(QvUiRoot, ScreenshotKeyTakesTheShotAfterTheFrameIsDrawn) {
     KeyUp(SCAN_O);
     table[s_lastKey] = mapped;
     FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, table);
+    FrameDestroy(root);
+    Step();
+}
+
+// The root fills the screen: a change of the window's size reaches it as
+// message 51 (size into the preferences, title-bar buttons only on a
+// borderless window) and a change of the back buffer as message 69 (UI
+// scale, which small screens do without).
+TEST_F(QvUiRoot, WindowSizeAndScreenChangesFollowTheWindow) {
+    WindowPrefKeep keep;
+    PrefSetEnum(PREF_ENUM_UI_SCALE, 1);
+    PrefSetFlag(PREF_FLAG_WINDOWED, 0);
+    unsigned root = FrameCreate(0, 0, 0, UiRootProc, nullptr, L"Root");
+    FramePlacement fill = {FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM | FRAME_PLACE_RIGHT | FRAME_PLACE_TOP, {0, 0, 0, 0}};
+    FrameSetRect(root, &fill);
+    unsigned buttons[3];
+    for (unsigned i = 0; i < 3; ++i)
+        buttons[i] = FrameCreate(root, 0, UI_ROOT_CHILD_BTN_EXIT + i, FrameDefProc, nullptr, nullptr);
+    auto sized = [](unsigned w, unsigned h) {
+        return [w, h] {
+            return PrefGetValue(PREF_VALUE_WINDOW_SIZE_X) == w && PrefGetValue(PREF_VALUE_WINDOW_SIZE_Y) == h;
+        };
+    };
+
+    struct {
+        int w, h;
+        int scale;      // the frame system's scale afterwards
+    } cases[] = {
+        {900, 700, 1},
+        {800, 600, -1},     // at most 800 wide: no scaling
+        {1000, 600, -1},    // at most 600 high
+        {1024, 768, 1},
+    };
+    for (auto& k : cases) {
+        SizeClient(m_window, k.w, k.h);
+        EXPECT_TRUE(StepUntil(sized(k.w, k.h), 40)) << k.w << " x " << k.h;
+        EXPECT_TRUE(StepUntil([&] { return FrameGetFontScaleStep() == k.scale; }, 20)) << k.w << " x " << k.h;
+        EXPECT_EQ(1u, PrefGetFlag(PREF_FLAG_WINDOWED));
+        EXPECT_EQ(0u, PrefGetValue(PREF_VALUE_SCREEN_BORDERLESS));
+        for (unsigned b : buttons)
+            EXPECT_FALSE(FrameIsShown(b)) << "a framed window has its own title bar";
+    }
+
+    // Borderless over the whole monitor: the buttons show.
+    GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WINDOW_FILL, 2);
+    EXPECT_TRUE(StepUntil(sized(1280, 1024), 40));
+    EXPECT_EQ(2u, PrefGetValue(PREF_VALUE_SCREEN_BORDERLESS));
+    for (unsigned b : buttons)
+        EXPECT_TRUE(FrameIsShown(b));
     FrameDestroy(root);
     Step();
 }
