@@ -338,6 +338,68 @@ TEST_F(CtlDropList, ClickOpensAndClickCloses) {
     EXPECT_EQ("8:0 7:0", Notes());
 }
 
+TEST_F(CtlDropList, RowsChosenWithTheMouse) {
+    unsigned drop = Drop({STR_ALPHA, STR_BETA, STR_GAMMA}, 0);
+    CtlDropListAddDisabledItem(drop, TextEncodeId(STR_DELTA), 0);
+    Settle();
+    auto row = [&](unsigned index) {
+        unsigned list = FrameGetChild(drop, CTL_LIST);
+        FrameRectF l = RectOf(list);
+        for (float y = l.y1 - 1; y > l.y0; y -= 1) {
+            CtlListHitTest hit = {(l.x1 - l.x0) / 2, y - l.y0, CTL_LIST_INDEX_NULL, CTL_LIST_INDEX_NULL};
+            FrameSendMessage(list, CTL_LIST_MSG_HIT_TEST, (uintptr_t)&hit, 0);
+            if (hit.row == index)
+                return FramePointF{(l.x0 + l.x1) / 2, y - 1};
+        }
+        ADD_FAILURE() << "no row " << index;
+        return FramePointF{0, 0};
+    };
+    auto listSelection = [&] {
+        uint32_t sel = 0;
+        FrameSendMessage(FrameGetChild(drop, CTL_LIST), CTL_LIST_MSG_GET_SELECTION, 0, (uintptr_t)&sel);
+        return sel;
+    };
+    Notes();
+
+    // Click, then click a row.
+    Click(drop);
+    Step();
+    ASSERT_TRUE(CtlDropListHasList(drop));
+    FramePointF p = row(1);
+    MouseMove(p.x, p.y);            // hovering selects the row in the list only
+    EXPECT_EQ(1u, listSelection());
+    EXPECT_EQ(CTL_DROPLIST_INDEX_NULL, CtlDropListGetSelection(drop));
+    Click(p.x, p.y);
+    Step();
+    EXPECT_FALSE(CtlDropListHasList(drop));
+    EXPECT_EQ(1u, CtlDropListGetSelection(drop));
+    EXPECT_EQ("8:0 6:1 7:0", Notes());
+
+    // Press on the field, drag to a row, release there.
+    FramePointF f = CentreOf(drop);
+    MouseDown(0, f.x, f.y);
+    Step();
+    p = row(2);
+    MouseMove(p.x, p.y);
+    EXPECT_EQ(2u, listSelection());
+    MouseUp(0, p.x, p.y);
+    Step();
+    EXPECT_FALSE(CtlDropListHasList(drop));
+    EXPECT_EQ(2u, CtlDropListGetSelection(drop));
+    EXPECT_EQ("8:0 6:2 7:0", Notes());
+
+    // The disabled item is not taken; the list closes with the selection kept.
+    Click(drop);
+    Step();
+    p = row(3);
+    Click(p.x, p.y);
+    Step();
+    EXPECT_EQ(2u, CtlDropListGetSelection(drop));
+    EXPECT_EQ(std::string::npos, Notes().find("6:"));
+    if (CtlDropListHasList(drop))
+        CtlDropListClose(drop);
+}
+
 TEST_F(CtlDropList, LanguageChangeDecodesAgain) {
     unsigned drop = Drop({STR_ALPHA, STR_BETA});
     SetStrings(1, {L"Alfa", L"Beeta", L"", L"", L"", L""});
