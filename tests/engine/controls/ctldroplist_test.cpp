@@ -327,6 +327,21 @@ TEST_F(CtlDropList, ListOpensBelowOrAboveTheField) {
     }
 }
 
+TEST_F(CtlDropList, MaximumHeightLimitsTheOpenList) {
+    unsigned drop = Drop({STR_ALPHA, STR_BETA, STR_GAMMA, STR_DELTA, STR_EPSILON});
+    CtlDropListOpen(drop);
+    Step();
+    Step();
+    FrameRectF all = RectOf(FrameGetChild(drop, CTL_LIST));
+    CtlDropListSetMaxHeight(drop, (all.y1 - all.y0) / 2);
+    Step();
+    Step();
+    FrameRectF limited = RectOf(FrameGetChild(drop, CTL_LIST));
+    EXPECT_GT(limited.y1 - limited.y0, 0.0f);
+    EXPECT_LE(limited.y1 - limited.y0, (all.y1 - all.y0) / 2 + 0.01f);
+    EXPECT_FLOAT_EQ(RectOf(drop).y0, limited.y1);   // still hanging from the field
+}
+
 TEST_F(CtlDropList, ClickOpensAndClickCloses) {
     unsigned drop = Drop({STR_ALPHA, STR_BETA}, 0);
     Notes();
