@@ -625,6 +625,9 @@ int CtlDropListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             FrameInvalidate(frameId);
             FrameInvalidateRect(frameId);
         } else if (n->notifyId == FRAME_NOTIFY_DESTROYED) {
+            // The frame system closes the pop-up itself on an outside click.
+            if (hdr->styles & CTL_STYLE_TABSTOP)
+                FrameUnregisterKeyAll(frameId);
             FrameNotify(frameId, CTL_DROPLIST_NOTIFY_CLOSED, 0, 0);
             if (!FrameIsValid(frameId))
                 return 0;
