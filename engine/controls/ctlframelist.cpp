@@ -454,9 +454,13 @@ void Select(SelectableState* s, unsigned code) {
         Fail("FrameIsShown(itemFrameId)");
         return;
     }
+    unsigned list = s->frameId;
     Deselect(s);
-    // The old item's answer may have removed or hidden this one.
-    item = ItemOf(s->frameId, code);
+    // The answers to the deselection may have destroyed the list, or
+    // removed or hidden this item.
+    if (!FrameIsValid(list) || FrameIsDestroying(list))
+        return;
+    item = ItemOf(list, code);
     if (!item || !FrameIsShown(item))
         return;
     s->selected = 1;

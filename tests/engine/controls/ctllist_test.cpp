@@ -11,6 +11,7 @@
 #include "engine/controls/ctl.h"
 #include "engine/controls/ctllist.h"
 #include "engine/controls/ctlscroll.h"
+#include "engine/frame/framemouse.h"
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "support/screentest.h"
@@ -219,6 +220,22 @@ TEST_F(CtlList, DeletionsReselectInOrder) {
     }
 }
 
+TEST_F(CtlList, AParentMayDestroyTheListWhileARowGoes) {
+    unsigned list = List(0);
+    for (unsigned i = 0; i < 3; ++i)
+        AddRow(list, 1, 0);
+    Select(list, 1);
+    m_onNotify = [&](const FrameNotifyRecord& n) {
+        if (n.frameId == list && n.notifyId == CTL_LIST_NOTIFY_ROW_FREED && FrameIsValid(list) &&
+            !FrameIsDestroying(list))
+            FrameDestroy(list);
+    };
+    FrameSendMessage(list, CTL_LIST_MSG_DELETE, 1, 0);
+    m_onNotify = nullptr;
+    EXPECT_FALSE(FrameIsValid(list));
+    Step();
+}
+
 TEST_F(CtlList, KeysWalkSelectableRowsAndAlwaysNotify) {
     unsigned list = List(CTL_STYLE_TABSTOP);
     for (const char* r = ".d..d"; *r; ++r)
@@ -344,6 +361,15 @@ TEST_F(CtlList, PendingTextsShowABarAndNeverMatch) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(1, Find(list, 9));
     EXPECT_EQ(L"Row 9", TextOf(list, 1));
+    // A language change decodes every text again.
+    std::vector<std::wstring> strings = {L"null"};
+    for (unsigned i = 1; i < 60; ++i)
+        strings.push_back(L"Zeile " + std::to_wstring(i));
+    SetStrings(1, strings);
+    SetLanguage(1);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(L"Zeile 5", TextOf(list, 0));
+    EXPECT_EQ(L"Zeile 9", TextOf(list, 1));
     // Decode ids are shared: every call hands out a new one.
     uint32_t a = CtlListNextDecodeId(), b = CtlListNextDecodeId();
     EXPECT_NE(a, b);
@@ -428,4 +454,64 @@ TEST_F(CtlList, OwnerDrawMeasuresThroughTheParent) {
     EXPECT_EQ(1u, Hit(list, 10, 289).row);
     EXPECT_EQ(2u, Hit(list, 10, 278).row);
     EXPECT_EQ(0xFFFFFFFFu, Hit(list, 10, 266).row);
+}
+
+TEST_F(CtlList, DragsOverRowsReachTheParent) {
+    unsigned list = List(0);
+    FrameSetMouseFlags(list, FRAME_MOUSE_DROP, 0);
+    for (unsigned i = 1; i <= 3; ++i)
+        AddRow(list, 1, i, 0, 100 + i);
+    ASSERT_TRUE(Settle());
+    Step();
+    std::vector<std::string> seen;
+    m_onNotify = [&](const FrameNotifyRecord& n) {
+        if (n.notifyId >= CTL_LIST_NOTIFY_DRAG_END && n.notifyId <= CTL_LIST_NOTIFY_DRAG_OVER) {
+            const CtlListDragNotify* d = reinterpret_cast<const CtlListDragNotify*>(n.param1);
+            // The parent takes the drop over row 2.
+            const FrameDragRecord* event = static_cast<const FrameDragRecord*>(d->event);
+            if (n.notifyId == CTL_LIST_NOTIFY_DRAG_OVER && d->row == 2)
+                *reinterpret_cast<int*>(event->dropResult) = 1;
+            seen.push_back(std::to_string(n.notifyId) + ":" + std::to_string((int)d->row) + ":" +
+                           std::to_string(d->userValue));
+        }
+    };
+    FrameRectF r = RectOf(list);
+    float row0 = RowMiddle(list, 0), row2 = RowMiddle(list, 2);
+    ASSERT_GT(row2, 0);
+    MouseMove(r.x0 + 10, r.y0 + row0);
+    MouseDown(0, r.x0 + 10, r.y0 + row0);
+    int value = 9;
+    FrameDragStart(list, 0, 0, 5, &value, sizeof(value));
+    MouseMove(r.x0 + 12, r.y0 + row2);
+    MouseUp(0, r.x0 + 12, r.y0 + row2);
+    m_onNotify = nullptr;
+    std::string all;
+    for (const std::string& k : seen)
+        all += k + " ";
+    EXPECT_NE(std::string::npos, all.find("15:2:103")) << all;   // dragged over
+    EXPECT_NE(std::string::npos, all.find("13:2:103")) << all;   // drag moving
+    EXPECT_NE(std::string::npos, all.find("14:2:103")) << all;   // dropped
+    EXPECT_NE(std::string::npos, all.find("12:2:103")) << all;   // drag ended
+}
+
+TEST_F(CtlList, OriginBottomStacksUpAndScrollsTheOtherWay) {
+    // 40 rows 3 high in a list 31 high, laid out from the bottom: row 0
+    // sits at the bottom, and the wheel towards the user goes back.
+    unsigned list = List(CTL_LIST_STYLE_ORIGIN_BOTTOM, nullptr, 200, 31);
+    for (unsigned i = 0; i < 40; ++i)
+        AddRow(list, 1, 0);
+    Step();
+    Step();
+    EXPECT_EQ(0u, Hit(list, 10, 1).row);
+    EXPECT_EQ(1u, Hit(list, 10, 4).row);
+    FrameSendMessage(list, CTL_LIST_MSG_SET_FIRST_ROW, 10, 0);
+    EXPECT_EQ(10u, Hit(list, 10, 1).row);
+    FramePointF c = CentreOf(list);
+    Wheel(-1, c.x, c.y);
+    EXPECT_EQ(9u, First(list));
+    Wheel(1, c.x, c.y);
+    EXPECT_EQ(10u, First(list));
+    // The scroll bar's line forward moves towards row 0.
+    FrameNotify(FrameGetChild(list, CTL_LIST_CHILD_SCROLL), CTL_SCROLL_NOTIFY_LINE_FWD, 0, 0);
+    EXPECT_EQ(9u, First(list));
 }
