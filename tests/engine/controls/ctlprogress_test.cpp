@@ -9,6 +9,7 @@
 #include "engine/controls/ctlprogress.h"
 #include "engine/controls/ctlsend.h"
 #include "engine/frame/frametext.h"
+#include "engine/text/text.h"
 #include "support/screentest.h"
 
 namespace {
@@ -56,6 +57,23 @@ TEST_F(CtlProgress, AutomaticLabels) {
     AssertCapture asserts;
     CtlSetValue76(bar, (uintptr_t)L"x");
     EXPECT_TRUE(asserts.saw("!FrameTestStyles(m_frameId, CTL_PROGRESS_AUTO_TEXT_STYLE_MASK)"));
+}
+
+TEST_F(CtlProgress, CodedLabelIsDecodedAndCleared) {
+    SetStrings(0, {L"Loading", L"Chargement"});
+    unsigned bar = Create("bar", CtlProgressProc, {100, 100, 400, 130});
+    FramePushClass(bar, LabelProbe, 0);
+    g_label.clear();
+    CtlSetValue76(bar, (uintptr_t)TextEncodeId(0));
+    ASSERT_TRUE(StepUntil([] { return g_label == L"Loading"; }));
+
+    // The same text again changes nothing; null clears the label.
+    g_label.clear();
+    CtlSetValue76(bar, (uintptr_t)TextEncodeId(0));
+    CtlSetValue76(bar, 0);
+    Step();
+    Step();
+    EXPECT_EQ(L"", g_label);
 }
 
 TEST_F(CtlProgress, PercentOfALargeMaximum) {
