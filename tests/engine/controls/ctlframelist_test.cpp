@@ -3,11 +3,13 @@
 // ones close their gap unless kept; the selectable list never leaves its
 // selection on a hidden or removed item; item rectangles come back in root
 // coordinates even when the list scrolls inside a view; item notifications
-// come out of the list as its notification 6.
+// come out of the list as its notification 6; caller handlers place and
+// measure exactly the items the list hands them.
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/rtl/array.h"
 #include "engine/controls/ctl.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlview.h"
@@ -336,4 +338,40 @@ TEST_F(CtlFrameList, ItemRectangleInRootCoordinatesInsideAScrolledView) {
     Step();
     CtlFrameListGetItemRect(list, 3, &b);
     EXPECT_NEAR(40.0f, b.y0 - a.y0, 0.01);
+}
+
+namespace {
+std::vector<unsigned> s_handed;
+void PlaceAll(const TArray<unsigned>* items, const FrameClientChangedRecord* record) {
+    s_handed.clear();
+    float x = 0;
+    for (unsigned item : *items) {
+        s_handed.push_back(FrameGetChildId(item));
+        FramePointF at = {x, record->clientHeight - 10};
+        FrameSizeF size = {10, 10};
+        FrameSetPlacement(item, &at, &size);
+        x += 10;
+    }
+}
+void MeasureAll(const TArray<unsigned>* items, const FrameSizeQuery* query) {
+    *query->result = FrameSizeF{10.0f * (float)items->Count(), 10.0f};
+}
+}  // namespace
+
+TEST_F(CtlFrameList, HandlersPlaceAndMeasureTheItemsTheyAreGiven) {
+    for (bool keep : {false, true}) {
+        unsigned list = List(keep ? (unsigned)CTL_FRAMELIST_STYLE_KEEP_HIDDEN : 0u);
+        Add(list, {1, 2, 3});
+        CtlFrameListShowItem(list, 2, false);
+        CtlSetValue82(list, reinterpret_cast<uintptr_t>(PlaceAll));
+        CtlFrameListSetMeasureHandler(list, MeasureAll);
+        Step();
+        Step();
+        EXPECT_EQ(keep ? (std::vector<unsigned>{1, 2, 3}) : (std::vector<unsigned>{1, 3}), s_handed) << keep;
+        FrameRectF l = RectOf(list), r = RectOf(CtlFrameListGetItemFrameId(list, 3));
+        EXPECT_NEAR(keep ? 20.0f : 10.0f, r.x0 - l.x0, 0.01) << keep;
+        FrameSizeF limits = {300, 0};
+        EXPECT_FLOAT_EQ(keep ? 30.0f : 20.0f, FrameCalcDims(list, &limits).w) << keep;
+        FrameDestroy(list);
+    }
 }
