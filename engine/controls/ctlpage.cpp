@@ -122,7 +122,7 @@ unsigned AddPage(PageState* s, unsigned styles, const CtlPageItem* item) {
         return 0;
     const wchar_t* text = item->tabText;
     unsigned tab = FrameCreate(frameId, FRAME_STYLE_QUEUE_PARENT | CTL_BTN_STYLE_CLICK_ON_PRESS,
-                               ~(unsigned)item->code, CtlBtnProc, text ? (void*)&text : nullptr, nullptr);
+                               ~(unsigned)item->code, CtlBtnProc, (void*)text, nullptr);
     if (!tab) {
         FrameDestroy(page);
         return 0;
