@@ -1,0 +1,37 @@
+// Test support: the interface data a start of the client reads once its
+// download is done, written in the system's own formats by the fixture
+// writers of the formats' own tests.  A whole start (tools/ and the
+// whole-start tests) serves these files from the test file server; a test
+// of UiStartup writes them straight into its archive.
+//
+// What a start reads: the string files of its languages, the form file
+// (UI_FORM_FILE, with the "SCREEN" form the root frame applies), the glyph
+// pages of the UI fonts (every page any font record names), the mark-up
+// control's inline image sheet, the model effects file and the sound
+// category and reverb files.  Each file is small and shows a distinct
+// pattern, so a wrong file id shows as a wrong picture or a failed parse.
+#pragma once
+#include <stdint.h>
+
+#include <map>
+#include <vector>
+
+#include "base/rtl/file.h"
+
+// Archive file id -> the file's bytes.
+typedef std::map<unsigned, std::vector<uint8_t>> TestUiFiles;
+
+struct TestUiDataOptions {
+    // Text languages whose string files are written (all 99 of each).
+    std::vector<unsigned> languages = {0};
+    // Strings per string file actually written (the rest of a file's ids
+    // decode to nothing); each string reads "Text <id>".
+    unsigned stringsPerFile = 4;
+    bool form = true;    // false: the form file is left out
+    bool fonts = true;   // false: the glyph pages are left out
+};
+
+// Every file a start reads after the download, by archive file id.
+TestUiFiles TestUiDataBuild(const TestUiDataOptions& options = TestUiDataOptions());
+// Writes the files into an open archive; false when one cannot be written.
+bool TestUiDataWrite(HArchive archive, const TestUiFiles& files);
