@@ -1,15 +1,87 @@
 #!/usr/bin/env bash
-# Builds the client and starts it under Wine (uses $DISPLAY, or Xvfb when none).
+# Builds the client and starts it under Wine (uses $DISPLAY, or Xvfb when
+# none) against a local file server.  Arguments are passed to Qv.exe.
+#
+# Every start of the client downloads from a file server, so this script
+# first writes the development data set (bench/DevData.exe) and serves it,
+# with the built Qv.exe as the program file, from 127.0.0.1
+# (bench/DevFileSrv.exe).  The client finds that server through its
+# QV_FILE_SERVER setting and trusts the unsigned build it installs from it
+# through QV_IMAGE_SHA256; both are set here.
+#
+# A first start shows the install window: OK installs the client (by default
+# into C:\Program Files\Halcyra of the Wine prefix) and runs the installed
+# copy, which this script waits for.  Later runs copy the new build over
+# the installed copy and start that, which shows the update window.  With
+# no display nobody can press OK, so the script prepares the installed copy
+# itself, as the installer leaves it, and says so.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash tools/deps.sh
 export CCACHE_BASEDIR="$root"
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$(nproc)" --target Qv
+cmake --build --preset win64 -j "$(nproc)" --target Qv DevData DevFileSrv
 build="$root/build/win64"
+run="$build/run"
+headless=0
+[ -n "${DISPLAY:-}" ] || headless=1
+
 source tools/wine-env.sh
-trap wine_env_stop EXIT
-[ -n "${DISPLAY:-}" ] || echo "No DISPLAY: running on a virtual X server (Xvfb)."
+server_pid=""
+stop_all() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  wine_env_stop
+}
+trap stop_all EXIT
+[ "$headless" = 0 ] || echo "No DISPLAY: running on a virtual X server (Xvfb)."
 wine_env_start "$build"
-"$WINELOADER" "$build/Qv.exe" "$@"
+
+rm -rf "$run"
+mkdir -p "$run/devdata"
+"$WINELOADER" "$build/bench/DevData.exe" "$(winepath -w "$run/devdata")"
+"$WINELOADER" "$build/bench/DevFileSrv.exe" "$(winepath -w "$run/devdata")" "$(winepath -w "$build/Qv.exe")" \
+  "$(winepath -w "$run/server.txt")" >"$run/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 300); do
+  [ -s "$run/server.txt" ] && [ "$(wc -l <"$run/server.txt")" -ge 2 ] && break
+  kill -0 "$server_pid" 2>/dev/null || { cat "$run/server.log"; echo "The local file server did not start." >&2; exit 1; }
+  sleep 0.1
+done
+QV_FILE_SERVER=$(sed -n 1p "$run/server.txt" | tr -d '\r')
+QV_IMAGE_SHA256=$(sed -n 2p "$run/server.txt" | tr -d '\r')
+export QV_FILE_SERVER QV_IMAGE_SHA256
+echo "Local file server on $QV_FILE_SERVER"
+
+# The installed copy, when there is one: the registered "Path".
+key='HKCU\Software\Orvellis\Halcyra'
+installed=$("$WINELOADER" reg query "$key" /v Path 2>/dev/null </dev/null | tr -d '\r' |
+  sed -n 's/^ *Path *REG_SZ *//p' || true)
+if [ -z "$installed" ] && [ "$headless" = 1 ]; then
+  installed='C:\Program Files\Halcyra\Qv.exe'
+  echo "No display to press OK in the install window: preparing the installed copy $installed"
+  "$WINELOADER" reg add "$key" /v Path /d "$installed" /f >/dev/null </dev/null
+fi
+program="$build/Qv.exe"
+if [ -n "$installed" ]; then
+  program=$(winepath -u "$installed")
+  mkdir -p "$(dirname "$program")"
+  cp "$build/Qv.exe" "$program"
+  echo "Starting the installed copy $installed"
+fi
+
+"$WINELOADER" "$program" "$@" || status=$?
+# The copies the program started (the installed copy after an install)
+# run on; they are ours when they were pointed at our server.
+ours() {
+  local p cmd
+  for p in /proc/[0-9]*; do
+    cmd=$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null) || continue
+    case "$cmd" in
+      *[Qq]v.exe*) tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "QV_FILE_SERVER=$QV_FILE_SERVER" && return 0 ;;
+    esac
+  done
+  return 1
+}
+while ours; do sleep 1; done
+exit "${status:-0}"
