@@ -9,12 +9,13 @@
 # QV_FILE_SERVER setting and trusts the unsigned build it installs from it
 # through QV_IMAGE_SHA256; both are set here.
 #
-# A first start shows the install window: OK installs the client (by default
-# into C:\Program Files\Halcyra of the Wine prefix) and runs the installed
-# copy, which this script waits for.  Later runs copy the new build over
-# the installed copy and start that, which shows the update window.  With
-# no display nobody can press OK, so the script prepares the installed copy
-# itself, as the installer leaves it, and says so.
+# A first start shows the install window: OK installs the client where the
+# program is (build/win64) and runs the installed copy, which this script
+# waits for; later runs start that copy and show the update window.  With no
+# display nobody can press OK, so the script prepares an installed copy
+# itself, as the installer leaves it (build/win64/Halcyra/Qv.exe and the
+# registered "Path"), says so, and refreshes it with the new build on every
+# run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -23,7 +24,7 @@ export CCACHE_BASEDIR="$root"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j "$(nproc)" --target Qv DevData DevFileSrv
 build="$root/build/win64"
-run="$build/run"
+run="$build/devdata"
 headless=0
 [ -n "${DISPLAY:-}" ] || headless=1
 
@@ -34,39 +35,46 @@ stop_all() {
   wine_env_stop
 }
 trap stop_all EXIT
+trap 'exit 130' INT TERM
 [ "$headless" = 0 ] || echo "No DISPLAY: running on a virtual X server (Xvfb)."
 wine_env_start "$build"
 
-rm -rf "$run"
-mkdir -p "$run/devdata"
-"$WINELOADER" "$build/bench/DevData.exe" "$(winepath -w "$run/devdata")"
-"$WINELOADER" "$build/bench/DevFileSrv.exe" "$(winepath -w "$run/devdata")" "$(winepath -w "$build/Qv.exe")" \
-  "$(winepath -w "$run/server.txt")" >"$run/server.log" 2>&1 &
+rm -rf "$run" "$build/devserver.txt"
+mkdir -p "$run"
+"$WINELOADER" "$build/bench/DevData.exe" "$(winepath -w "$run")"
+"$WINELOADER" "$build/bench/DevFileSrv.exe" "$(winepath -w "$run")" "$(winepath -w "$build/Qv.exe")" \
+  "$(winepath -w "$build/devserver.txt")" >"$build/devserver.log" 2>&1 &
 server_pid=$!
-for _ in $(seq 300); do
-  [ -s "$run/server.txt" ] && [ "$(wc -l <"$run/server.txt")" -ge 2 ] && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$run/server.log"; echo "The local file server did not start." >&2; exit 1; }
+for _ in $(seq 600); do
+  [ -s "$build/devserver.txt" ] && [ "$(wc -l <"$build/devserver.txt")" -ge 2 ] && break
+  kill -0 "$server_pid" 2>/dev/null || { cat "$build/devserver.log"; echo "The local file server did not start." >&2; exit 1; }
   sleep 0.1
 done
-QV_FILE_SERVER=$(sed -n 1p "$run/server.txt" | tr -d '\r')
-QV_IMAGE_SHA256=$(sed -n 2p "$run/server.txt" | tr -d '\r')
+QV_FILE_SERVER=$(sed -n 1p "$build/devserver.txt" | tr -d '\r')
+QV_IMAGE_SHA256=$(sed -n 2p "$build/devserver.txt" | tr -d '\r')
 export QV_FILE_SERVER QV_IMAGE_SHA256
 echo "Local file server on $QV_FILE_SERVER"
 
-# The installed copy, when there is one: the registered "Path".
-key='HKCU\Software\Orvellis\Halcyra'
-installed=$("$WINELOADER" reg query "$key" /v Path 2>/dev/null </dev/null | tr -d '\r' |
-  sed -n 's/^ *Path *REG_SZ *//p' || true)
-if [ -z "$installed" ] && [ "$headless" = 1 ]; then
-  installed='C:\Program Files\Halcyra\Qv.exe'
-  echo "No display to press OK in the install window: preparing the installed copy $installed"
-  "$WINELOADER" reg add "$key" /v Path /d "$installed" /f >/dev/null </dev/null
-fi
+# The installed copy, when there is one: the registered "Path", the current
+# user's or else the one for all users.
+key='Software\Orvellis\Halcyra'
+registered() {
+  "$WINELOADER" reg query "$1\\$key" /v Path 2>/dev/null </dev/null | tr -d '\r' |
+    sed -n 's/^ *Path *REG_SZ *//p' || true
+}
+installed=$(registered HKCU)
+[ -n "$installed" ] || installed=$(registered HKLM)
 program="$build/Qv.exe"
+if [ -z "$installed" ] && [ "$headless" = 1 ]; then
+  program="$build/Halcyra/Qv.exe"
+  installed=$(winepath -w "$program")
+  echo "No display to press OK in the install window: preparing the installed copy $installed"
+  "$WINELOADER" reg add "HKCU\\$key" /v Path /d "$installed" /f >/dev/null </dev/null
+fi
 if [ -n "$installed" ]; then
   program=$(winepath -u "$installed")
   mkdir -p "$(dirname "$program")"
-  cp "$build/Qv.exe" "$program"
+  [ "$program" -ef "$build/Qv.exe" ] || cp "$build/Qv.exe" "$program"
   echo "Starting the installed copy $installed"
 fi
 
@@ -76,9 +84,9 @@ fi
 ours() {
   local p cmd
   for p in /proc/[0-9]*; do
-    cmd=$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null) || continue
+    cmd=$( { tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null) || continue
     case "$cmd" in
-      *[Qq]v.exe*) tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "QV_FILE_SERVER=$QV_FILE_SERVER" && return 0 ;;
+      *[Qq]v.exe*) { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "QV_FILE_SERVER=$QV_FILE_SERVER" && return 0 ;;
     esac
   done
   return 1
