@@ -22,3 +22,13 @@ void ImpostorRelease(unsigned impostorId) {
     if (impostorId)
         LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "ImpostorRelease: not built");
 }
+
+// The sheets come with the impostors themselves; until then there is
+// nothing to create and no impostor can be made (ImpostorCreate answers 0).
+void ModelImpostorsRestore() {
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "ModelImpostorsRestore: not built, no impostor sheets");
+}
+
+void ModelImpostorsReset() {
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "ModelImpostorsReset: not built");
+}

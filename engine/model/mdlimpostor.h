@@ -15,3 +15,8 @@ unsigned ImpostorCreate(ModelGeometry* geom, ModelSkeleton* skel, const MathVec3
 void ImpostorMove(unsigned impostorId, const MathVec3* position, const MathVec3* forward);
 // Releases the id (nothing for id 0).
 void ImpostorRelease(unsigned impostorId);
+
+// The impostor sheets: created once the device exists, released at
+// shut-down.  Not built yet (see mdlimpostor.cpp).
+void ModelImpostorsRestore();
+void ModelImpostorsReset();

@@ -17,6 +17,8 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 
+#include <math.h>
+
 namespace {
 
 const unsigned kSoundKey = HandleKey("asnd");
@@ -171,4 +173,117 @@ void SoundShutdown() {
 
 void SoundSetAppActive(bool) {
     SoundDeviceNotBuilt("application state");
+}
+
+// ---- window, volumes and options -----------------------------------------------------
+
+namespace {
+
+const float kDefaultTypeVolume = 0.8f;
+
+struct SoundOptions {
+    HWND window = nullptr;
+    float master = 1.0f;
+    int volume[SND_NUM_TYPES];
+    bool volumeSet[SND_NUM_TYPES] = {};
+    int quality = SND_QUALITY_DEFAULT;
+    bool forceStereo = false;
+    bool hardware = false;
+    bool eax = false;
+    bool background = false;
+};
+
+SoundOptions s_options;
+
+float Clamp01(float v) {
+    return !(v >= 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v);   // NaN counts as 0
+}
+
+}  // namespace
+
+int SndVolumeToMillibels(float volume) {
+    ASSERT_MSG(volume >= 0.0f, "volume >= 0.0f");
+    ASSERT_MSG(volume <= 1.0f, "volume <= 1.0f");
+    if (!(volume >= 0.01f))
+        return -10000;
+    int result = (int)(2000.0f * log10f(volume));
+    return result > 0 ? 0 : result;
+}
+
+float SndMillibelsToVolume(int millibels) {
+    return powf(10.0f, (float)millibels / 2000.0f);
+}
+
+void SoundSetWindow(HWND window) {
+    s_options.window = window;
+}
+
+HWND SoundGetWindow() {
+    return s_options.window;
+}
+
+void SoundSetMasterVolume(float volume) {
+    s_options.master = Clamp01(volume);
+}
+
+float SoundGetMasterVolume() {
+    return s_options.master;
+}
+
+void SoundSetVolume(unsigned type, float volume) {
+    if (!(type < SND_NUM_TYPES)) {
+        AssertFail("(unsigned)type < arrsize(s_volume)", __FILE__, __LINE__);
+        return;
+    }
+    s_options.volume[type] = SndVolumeToMillibels(Clamp01(volume));
+    s_options.volumeSet[type] = true;
+}
+
+float SoundGetVolume(unsigned type) {
+    if (!(type < SND_NUM_TYPES)) {
+        AssertFail("(unsigned)type < arrsize(s_volume)", __FILE__, __LINE__);
+        return 0.0f;
+    }
+    int millibels = s_options.volumeSet[type] ? s_options.volume[type] : SndVolumeToMillibels(kDefaultTypeVolume);
+    return Clamp01(SndMillibelsToVolume(millibels));
+}
+
+void SoundSetQuality(int level) {
+    s_options.quality = level < 0 ? 0 : (level >= (int)SND_QUALITY_LEVELS ? (int)SND_QUALITY_LEVELS - 1 : level);
+}
+
+int SoundGetQuality() {
+    return s_options.quality;
+}
+
+void SoundSetForceStereo(bool on) {
+    s_options.forceStereo = on;
+}
+
+bool SoundGetForceStereo() {
+    return s_options.forceStereo;
+}
+
+void SoundSetHardwareEnabled(bool on) {
+    s_options.hardware = on;
+}
+
+bool SoundGetHardwareEnabled() {
+    return s_options.hardware;
+}
+
+void SoundSetEaxEnabled(bool on) {
+    s_options.eax = on;
+}
+
+bool SoundGetEaxEnabled() {
+    return s_options.eax;
+}
+
+void SoundSetPlayInBackground(bool on) {
+    s_options.background = on;
+}
+
+bool SoundGetPlayInBackground() {
+    return s_options.background;
 }

@@ -7,6 +7,7 @@
 // but nothing plays: an instance is never playing.  The missing output is
 // logged once, as "not built".
 #pragma once
+#include <windows.h>
 #include <wchar.h>
 #include <string>
 #include <vector>
@@ -92,3 +93,39 @@ bool SoundInitialize(unsigned flags);
 void SoundShutdown();
 // Whether the program's window is active (sound may mute in the background).
 void SoundSetAppActive(bool active);
+
+// ---- window, volumes and options ----
+// Kept for the output device: nothing plays yet, so a change takes effect
+// only as a stored value the getters answer.
+
+enum : unsigned {
+    SND_NUM_TYPES = 5,        // 0 background, 1 effects, 2 UI, 3 music, 4 dialog
+    SND_QUALITY_LEVELS = 5,   // 0..4
+    SND_QUALITY_DEFAULT = 2,
+};
+
+// The window the output device binds to (null: none).
+void SoundSetWindow(HWND window);
+HWND SoundGetWindow();
+// Master factor of every sound type, clamped to 0..1.
+void SoundSetMasterVolume(float volume);
+float SoundGetMasterVolume();
+// Volume of one sound type, clamped to 0..1 and kept in hundredths of a
+// decibel, as the device takes it.
+void SoundSetVolume(unsigned type, float volume);
+float SoundGetVolume(unsigned type);
+// Quality level, clamped to 0..4.
+void SoundSetQuality(int level);
+int SoundGetQuality();
+void SoundSetForceStereo(bool on);
+bool SoundGetForceStereo();
+void SoundSetHardwareEnabled(bool on);
+bool SoundGetHardwareEnabled();
+void SoundSetEaxEnabled(bool on);
+bool SoundGetEaxEnabled();
+void SoundSetPlayInBackground(bool on);
+bool SoundGetPlayInBackground();
+// Volume (0..1) to hundredths of a decibel: below 0.01 -10000, otherwise
+// 2000 log10(volume), truncated toward zero; and back.
+int SndVolumeToMillibels(float volume);
+float SndMillibelsToVolume(int millibels);

@@ -6,6 +6,9 @@
 // file k of language L is 185424 + 99 L + k - 1, and language 0's file 0 is
 // 13230.  The records hold the archive pseudo-paths of those ids, built
 // once at static initialization.
+//
+// Secure strings: the ids of string file 88 (90112-91135), a file of texts
+// the server reveals by sending their key; every other bit is clear.
 #include "qv/const/consttext.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -41,7 +44,24 @@ const TextFiles& Files() {
     return s_fileId;
 }
 
+const unsigned SECURE_FIRST = 88 * 1024;
+const unsigned SECURE_TERM = 89 * 1024;
+const unsigned SECURE_WORDS = (CONST_TEXT_STRING_COUNT + 31) / 32;
+
+struct SecureIds {
+    uint32_t bits[SECURE_WORDS] = {};
+    SecureIds() {
+        for (unsigned id = SECURE_FIRST; id < SECURE_TERM; ++id)
+            bits[id / 32] |= 1u << (id % 32);
+    }
+};
+
 }  // namespace
+
+const uint32_t* ConstTextGetFileIdTable() {
+    static const SecureIds s_secure;
+    return s_secure.bits;
+}
 
 const wchar_t* const* ConstTextGetFileId(unsigned language) {
     if (!(language < LANGUAGES)) {

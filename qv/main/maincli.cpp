@@ -42,6 +42,7 @@
 #include "net/filecli/fcapi.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcconn.h"
+#include "qv/const/consttext.h"
 #include "qv/const/consttextemb.h"
 #include "qv/download/dnapi.h"
 #include "qv/download/dnsplash.h"
@@ -266,6 +267,7 @@ void MainCliOnStart(const EventHdr& hdr, const void* data) {
     EventSetHandler(EVENT_TICK, MainCliOnTick, 0);
     EventSetFrameRateLimit(MAIN_CLI_BACKGROUND_FPS);
     MainCliSeedRandom();
+    TextSetStringCount(CONST_TEXT_STRING_COUNT, ConstTextGetFileIdTable());
     ModelSetKeepUnused(true);
 
     int territory = InstallGetTerritory();

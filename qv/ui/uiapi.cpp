@@ -18,6 +18,7 @@
 #include "qv/ui/uiapi.h"
 
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <algorithm>
@@ -49,8 +50,19 @@
 #include "qv/ui/uicontext.h"
 #include "qv/ui/uilanguage.h"
 #include "qv/ui/uiroot.h"
+#include "engine/controls/ctltextml.h"
+#include "engine/frame/framefont.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framesys.h"
+#include "engine/map/map.h"
+#include "engine/model/mdlimpostor.h"
+#include "engine/model/mdltex.h"
+#include "engine/services/postproc/postprocmanager.h"
+#include "qv/agentview/avapi.h"
+#include "qv/const/constfont.h"
+#include "qv/const/constkey.h"
+#include "qv/const/consttxtstyle.h"
+#include "qv/ui/game/gmcam.h"
 
 namespace {
 
@@ -302,6 +314,12 @@ enum : unsigned {
     BORDERLESS_WHOLE_MONITOR = 2,
     UI_LANGUAGES = 11,              // languages 0-10 are tried in turn
     UI_NO_SHADER_CAPS = 0xC08000,   // device capabilities the noshaders switch takes away
+    // Sound types.
+    UI_SOUND_BACKGROUND = 0,
+    UI_SOUND_EFFECT = 1,
+    UI_SOUND_UI = 2,
+    UI_SOUND_MUSIC = 3,
+    UI_SOUND_DIALOG = 4,
 };
 
 const wchar_t UI_WINDOW_TITLE[] = L"Halcyra";
@@ -563,6 +581,79 @@ static void UiChooseLanguages() {
     UiLanguageRegisterFiles();
 }
 
+// The preferences the start record carries, into the modules that use them.
+static void UiApplyStartPrefs(const MainCliStartRecord* record) {
+    if (record->postProcess)
+        PostProcInitialize();
+    MapSetPref(MAP_PREF_REFLECTIONS, record->reflections);
+    MapSetPref(MAP_PREF_TEX_QUALITY, record->terrainQuality);
+    MapSetPref(MAP_PREF_FULL_DETAIL, record->noLod != 0);
+    MapApplyTerrainPrefs();
+    GmCamSetFov((float)PrefGetValue(PREF_VALUE_CAMERA_FOV));
+    GmCamSetRotationSpeed((float)PrefGetValue(PREF_VALUE_CAMERA_ROTATION_SPEED) / 100.0f);
+    AgentViewSetPref(AGENT_VIEW_PREF_SHADOW, record->shadowQuality);
+    SoundSetMasterVolume((float)record->volMaster / 100.0f);
+    const struct {
+        unsigned type;
+        uint32_t volume;
+    } volumes[] = {
+        {UI_SOUND_MUSIC, record->volMusic},   {UI_SOUND_BACKGROUND, record->volBackground},
+        {UI_SOUND_EFFECT, record->volEffect}, {UI_SOUND_DIALOG, record->volDialog},
+        {UI_SOUND_UI, record->volUi},
+    };
+    for (const auto& v : volumes)
+        SoundSetVolume(v.type, (float)v.volume / 100.0f);
+    SoundSetQuality((int)record->soundQuality);
+    SoundSetForceStereo(record->soundOptimizeStereo != 0);
+    SoundSetHardwareEnabled(record->soundHardware3d != 0);
+    SoundSetEaxEnabled(record->soundEax != 0);
+    SoundSetPlayInBackground(record->soundGlobalFocus != 0);
+    GrDeviceSetModeMetric(nullptr, GR_MODE_WINDOWED, GR_METRIC_QUALITY_LOW, record->textureLod);
+    GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_QUALITY_LOW, record->textureLod);
+}
+
+static_assert(sizeof(ConstFontRange) == sizeof(FrameFontRange) &&
+                  offsetof(ConstFontRange, last) == offsetof(FrameFontRange, last),
+              "one range table for both");
+
+// Every UI font of every family and size step; the frame system creates
+// each one's renderer font on its first use.
+static void UiCreateFonts() {
+    const FrameFontRange* ranges = reinterpret_cast<const FrameFontRange*>(ConstFontGetTable());
+    for (unsigned i = 0; i < CONST_FONTS; ++i) {
+        const ConstFontRecord* font = ConstFontGet(i);
+        // The record gives the cell as height, width; the frame system takes
+        // it as x (width), y (height).
+        FrameFontExtents extents = {font->width, font->height};
+        FrameFontCreate((int)font->family, (int)font->style, font->variant, font->reserved, &extents,
+                        CONST_FONT_RANGES, font->pages, ranges);
+    }
+}
+
+static void UiSetTextStyles() {
+    for (unsigned i = 0; i < CONST_TEXT_STYLES; ++i) {
+        const ConstTextStyleRecord* style = ConstTextStyleGet(i);
+        uint32_t color = 0xFF000000u | (style->red & 0xFF) << 16 | (style->green & 0xFF) << 8 | (style->blue & 0xFF);
+        FrameTextSetStyleData(style->index, style->font, style->flags, color, style->name);
+    }
+}
+
+// The mark-up text's list bullet: a 16 x 16 cell of its sheet, set at
+// start-up and released at shut-down.
+static void UiSetMarkupImages(bool set) {
+    if (!set) {
+        CtlTextMlSetBullet(nullptr, nullptr, nullptr, nullptr, nullptr);
+        return;
+    }
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(UI_MARKUP_IMAGE_FILE, path);
+    const FrameSizeF artSize = {16.0f, 16.0f};
+    const FramePointF viewPos = {0.0f, 0.0f};
+    const FrameSizeF size = {16.0f, 16.0f};
+    const FramePointF offset = {0.0f, 3.0f};
+    CtlTextMlSetBullet(path, &artSize, &viewPos, &size, &offset);
+}
+
 bool UiStartup(const MainCliStartRecord* record) {
     UiContextCreate();
     s_startRecord = *record;
@@ -585,18 +676,35 @@ bool UiStartup(const MainCliStartRecord* record) {
         GrDeviceDisableCaps(device, UI_NO_SHADER_CAPS);
     FrameInitialize(device);
     UiChooseLanguages();
-    // The UI scale, sound's window, the key map, the preferences the record
-    // carries, impostors and model effects, fonts, text styles, the mark-up
-    // image sheet and the form file come with the rest of the interface.
-    LogMsg(2, "UiStartup: interface after the languages not built");
-    HandleClose(device);
-    EventContextPostQuit();
-    return false;
+
+    FrameSetFontScale(PrefGetEnum(PREF_ENUM_UI_SCALE));
+    SoundSetWindow(GrDeviceGetWindow(device));
+    HandleClose(device);   // it lives on as the default device
+
+    if (ParamGetFlag(PARAM_FLAG_NOUI)) {
+        FrameShowInterface(false);
+        AgentViewSelectionDisable();
+    }
+    FrameSetKeyRemapTable(CONST_KEY_CODES, ConstKeyGetDefaultBindings());
+    UiApplyStartPrefs(record);
+
+    ModelImpostorsRestore();
+    ModelEffectsLoad(UI_MODEL_EFFECTS_FILE, nullptr);
+    UiCreateFonts();
+    UiSetTextStyles();
+    UiSetMarkupImages(true);
+    wchar_t form[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(UI_FORM_FILE, form);
+    FrameLoadFormFile(form);
+    return true;
 }
 
 void UiShutdown() {
+    UiSetMarkupImages(false);
     EventRemoveHandler(EVENT_DEVICE_ERROR, UiOnDriverError);
-    LogMsg(2, "UiShutdown: mark-up sheet, sound window, post-processing and impostors not built");
+    SoundSetWindow(nullptr);
+    PostProcShutdown();
+    ModelImpostorsReset();
     FrameShutdown();
     UiContextDestroy();
     // The password's one use is behind us (or never comes).

@@ -18,6 +18,9 @@ enum : unsigned {
     UI_BANNER_ART_FILE = 205455,   // 1024 x 256 art of the banner
     UI_PANEL_ART_FILE = 164437,    // 128 x 128 art of the banner panels
     UI_URL_CHARS = 256,            // bytes of a link's address
+    UI_FORM_FILE = 96337,          // the interface's forms ("SCREEN" among them)
+    UI_MARKUP_IMAGE_FILE = 192402, // the mark-up text's image sheet (list bullet)
+    UI_MODEL_EFFECTS_FILE = 206255,
 };
 
 // Web links by id (1-51, in the link language), by UTF-8 text or by UTF-16

@@ -9,13 +9,32 @@
 // GoogleTest in a child that starts it without reading a machine profile.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <wchar.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
+#include "base/os/win32/install/osinstall.h"
+#include "base/rtl/prop.h"
 #include "base/services/url.h"
 #include "engine/event/event.h"
+#include "engine/event/eventint.h"
+#include "base/os/win32/osinput.h"
+#include "engine/frame/framecontent.h"
+#include "engine/frame/framefont.h"
+#include "engine/frame/frameform.h"
+#include "engine/frame/frameint.h"
+#include "engine/frame/framesys.h"
+#include "engine/map/map.h"
+#include "engine/services/postproc/postprocmanager.h"
+#include "qv/agentview/avapi.h"
+#include "qv/const/constkey.h"
+#include "qv/ui/game/gmcam.h"
+#include "support/testuidata.h"
+#include "support/teststrings.h"
+#include "tests/engine/event/eventtest.h"
 #include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uiapi.h"
@@ -317,6 +336,185 @@ TEST_F(DISABLED_QvUiStartBody, NoDeviceTellsTheUserAndShutDownWipesThePassword) 
     EXPECT_EQ(77u, kept->volMaster);
 }
 
+
+// The whole interface start on the data a start reads after the download:
+// fonts defined and drawable from their glyph pages, text styles with
+// their tags and colours, the default key map, the screen form, and the
+// start record's preferences in the modules; shut-down lets go of the
+// sound window and the interface.  A missing form file or glyph page is a
+// log line, never an assertion: both come from the data archive.
+class DISABLED_QvUiStartData : public DISABLED_QvUiStartBody {
+protected:
+    // The languages read the territory from the installation's registry
+    // key (only read: whatever it holds, some text language is chosen).
+    void SetUp() override {
+        DISABLED_QvUiStartBody::SetUp();
+        static const char* const texts[INSTR_COUNT] = {"Halcyra"};
+        InstallReset();
+        InstallInit(texts, GUID{0x51A2B3C5, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x78}});
+        // The client's context on this thread, which also takes the
+        // window's input, as the client's does.
+        EventOsResetInput();
+        m_context.reset(new EventTestContext);
+        (*m_context)->m_flags |= CONTEXT_FLAG_OS;
+    }
+    // Starts the interface on an archive holding the fixture files.
+    bool Start(const TestUiDataOptions& options, const MainCliStartRecord& record) {
+        EXPECT_TRUE(m_strings.Open(m_dir.file(L"ui.dat")));
+        EXPECT_TRUE(TestUiDataWrite(m_strings.Archive(), TestUiDataBuild(options)));
+        Windowed();
+        Dx9ProxyClear();
+        g_dx9Proxy.vendorId = 0x10DE;   // an adapter the driver check lets pass
+        g_dx9Proxy.deviceId = 0x0400;
+        UseProxy();
+        return UiStartup(&record);
+    }
+    void TearDown() override {
+        if (FrameIsInitialized())
+            UiShutdown();
+        // The event engine's hold on the game window's device, as at the
+        // end of a run.
+        FrameContentShutdown();
+        FrameReleasePendingIds();
+        if (EventCloseProc close = EventGetCloseCallback()) {
+            EventSetCloseCallback(nullptr);
+            close();
+        }
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        FrameFontResetDefinitions();
+        FormResetAll();
+        // The default archive is the process's: closed outside the context.
+        PropContext* context = PropContextGet();
+        PropContextSet(nullptr);
+        m_strings.Close();
+        PropContextSet(context);
+        InstallReset();
+        // Not an OS/input context any more: destroying it must not end the
+        // run of every context.
+        (*m_context)->m_flags &= ~CONTEXT_FLAG_OS;
+        m_context.reset();
+        EventOsResetInput();
+        PropContextSet(m_prop);
+        DISABLED_QvUiStartBody::TearDown();
+    }
+    // A frame given the screen form: its design size.
+    FormPair ScreenFormSize() {
+        unsigned frame = FrameCreate(0, 0, 0, FrameDefProc, nullptr, L"FormProbe");
+        FrameApplyForm(frame, L"SCREEN");
+        FormPair size = FormGetDefSize(FrameGetRecord(frame));
+        FrameDestroy(frame);
+        return size;
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<EventTestContext> m_context;
+    TestStringArchive m_strings;
+};
+
+TEST_F(DISABLED_QvUiStartData, StartsTheInterfaceAndShutsItDown) {
+    unsigned fov = PrefGetValue(PREF_VALUE_CAMERA_FOV);
+    unsigned speed = PrefGetValue(PREF_VALUE_CAMERA_ROTATION_SPEED);
+    PrefSetValue(PREF_VALUE_CAMERA_FOV, 60);
+    PrefSetValue(PREF_VALUE_CAMERA_ROTATION_SPEED, 40);
+    MainCliStartRecord record = {};
+    record.volMaster = 50;
+    record.volMusic = 25;
+    record.volUi = 100;
+    record.soundQuality = 7;   // beyond the last level
+    record.soundEax = 1;
+    record.soundGlobalFocus = 1;
+    record.shadowQuality = 3;
+    record.reflections = 2;
+    record.textureLod = 2;
+    record.postProcess = 1;
+    TestLogLines log;
+    ASSERT_TRUE(Start(TestUiDataOptions(), record));
+    PrefSetValue(PREF_VALUE_CAMERA_FOV, fov);
+    PrefSetValue(PREF_VALUE_CAMERA_ROTATION_SPEED, speed);
+
+    // Fonts and styles: style 9 is "BannerSub" on font 6 in (235, 215, 160).
+    FrameTextStyle banner = FrameTextStyleGet(9);
+    EXPECT_EQ(6u, banner.fontIndex);
+    EXPECT_EQ(16u, banner.effects);
+    EXPECT_EQ(0xFFEBD7A0u, banner.color);
+    EXPECT_EQ(7, FrameTextFindFontTag(L"header1"));
+    EXPECT_EQ(0xFF0F0F0Fu, FrameTextStyleGet(12).color);
+    HGrFont font = nullptr;
+    float height = 0;
+    FrameFontGet(0, &font, &height, nullptr);
+    ASSERT_NE(nullptr, font);
+    EXPECT_GT(height, 0.0f);
+    float width = 0;
+    GrFontMeasureText(font, L"AB", 2, 1e9f, height, 0, nullptr, &width);
+    EXPECT_GT(width, 0.0f);
+    HandleClose(font);
+    EXPECT_FALSE(log.Saw(L"Failed to load font range"));
+
+    unsigned keys[CONST_KEY_CODES] = {};
+    FrameGetKeyRemapTable(CONST_KEY_CODES, keys);
+    EXPECT_EQ(0, memcmp(keys, ConstKeyGetDefaultBindings(), sizeof(keys)));
+    FormPair screen = ScreenFormSize();
+    EXPECT_EQ(1024, screen.x);
+    EXPECT_EQ(768, screen.y);
+
+    // The record's preferences.
+    EXPECT_NEAR(60.0f * 3.1415927f / 180.0f, GmCamGetFov(), 1e-5f);
+    EXPECT_FLOAT_EQ(0.4f, GmCamGetRotationSpeed());
+    EXPECT_EQ(3u, AgentViewGetPref(AGENT_VIEW_PREF_SHADOW));
+    EXPECT_EQ(2u, MapGetPref(MAP_PREF_REFLECTIONS));
+    EXPECT_FLOAT_EQ(0.5f, SoundGetMasterVolume());
+    EXPECT_NEAR(0.25f, SoundGetVolume(3), 1e-3f);
+    EXPECT_NEAR(1.0f, SoundGetVolume(2), 1e-3f);
+    EXPECT_EQ(4, SoundGetQuality());
+    EXPECT_TRUE(SoundGetEaxEnabled());
+    EXPECT_TRUE(SoundGetPlayInBackground());
+    EXPECT_FALSE(SoundGetHardwareEnabled());
+    EXPECT_FALSE(PostProcIsEnabled());   // not built: the scene is drawn plainly
+    EXPECT_TRUE(log.Saw(L"Post-processing: not built"));
+    for (unsigned mode : {GR_MODE_WINDOWED, GR_MODE_FULLSCREEN})
+        EXPECT_EQ(2u, GrDeviceGetModeMetric(nullptr, mode, GR_METRIC_QUALITY_LOW));
+    EXPECT_EQ(GrDeviceGetWindow(nullptr), SoundGetWindow());
+    EXPECT_NE(nullptr, SoundGetWindow());
+    EXPECT_FALSE(log.Saw(L"cannot be loaded"));
+    EXPECT_FALSE(log.Saw(L"Failed to load form file"));
+
+    // The options dialog's values may be anything: the speed keeps its floor.
+    for (float speed : {0.0f, -1.0f, NAN}) {
+        GmCamSetRotationSpeed(speed);
+        EXPECT_FLOAT_EQ(0.001f, GmCamGetRotationSpeed());
+    }
+
+    UiShutdown();
+    EXPECT_EQ(nullptr, SoundGetWindow());
+    EXPECT_FALSE(FrameIsInitialized());
+}
+
+TEST_F(DISABLED_QvUiStartData, MissingFormAndGlyphPagesAreLogged) {
+    TestUiDataOptions options;
+    options.form = false;
+    options.fonts = false;
+    MainCliStartRecord record = {};
+    TestLogLines log;
+    {
+        AssertCapture asserts;
+        ASSERT_TRUE(Start(options, record));
+        HGrFont font = nullptr;
+        float height = 0;
+        FrameFontGet(0, &font, &height, nullptr);
+        ASSERT_NE(nullptr, font);
+        float width = -1;
+        GrFontMeasureText(font, L"AB", 2, 1e9f, height, 0, nullptr, &width);
+        HandleClose(font);
+        EXPECT_EQ(0u, asserts.count());
+    }
+    EXPECT_TRUE(log.Saw(L"Failed to load form file"));
+    EXPECT_TRUE(log.Saw(L"Failed to load font range"));
+    EXPECT_EQ(0, ScreenFormSize().x);
+    UiShutdown();
+}
+
 CHILD_SCENARIO(QvUiStartRun) {
     (void)argc;
     (void)argv;
@@ -325,7 +523,7 @@ CHILD_SCENARIO(QvUiStartRun) {
     UrlSetLanguage(0);   // as start-up does: the alerts' links need it
     PrefInitialize();
     char program[] = "QvTests";
-    char filter[] = "--gtest_filter=DISABLED_QvUiStartBody.*";
+    char filter[] = "--gtest_filter=DISABLED_QvUiStartBody.*:DISABLED_QvUiStartData.*";
     char disabled[] = "--gtest_also_run_disabled_tests";
     char* args[] = {program, filter, disabled, nullptr};
     int count = 3;
@@ -338,5 +536,5 @@ TEST(QvUiStart, ModesFallBacksDriverCheckAndFrameRate) {
     ChildResult result = RunChild("QvUiStartRun");
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0u) << result.output;
-    EXPECT_NE(result.output.find("[  PASSED  ] 7 tests"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("[  PASSED  ] 9 tests"), std::string::npos) << result.output;
 }

@@ -1,0 +1,141 @@
+// Test support: the interface data a start reads after the download (see
+// testuidata.h).  Every file comes from the writer of its format's own
+// tests (string files, glyph records, model effects) or, for the form
+// profile and the image sheet, is spelled out here from the format.
+//
+// Glyph pages hold a record for each of the first GLYPHS_PER_PAGE
+// characters of their range (the rest of a large range has no glyph, which
+// the font lays out as a space): solid bars whose width steps with the
+// character, so neighbouring characters differ on screen.
+#include "support/testuidata.h"
+
+#include <string>
+
+#include "base/rtl/handle.h"
+#include "qv/const/constfont.h"
+#include "qv/const/consttext.h"
+#include "qv/ui/uiapi.h"
+#include "tests/engine/gr/fnt/glyphwriter.h"
+#include "tests/engine/text/stringfile.h"
+#include "tests/support/testmdlwriter.h"
+
+namespace {
+
+const unsigned GLYPHS_PER_PAGE = 96;
+const unsigned SHEET_SIDE = 64;   // 4 x 4 cells of 16 x 16
+const unsigned SHEET_CELL = 16;
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// Profile text: UTF-16 little-endian with the byte-order mark.
+std::vector<uint8_t> Utf16(const std::wstring& text) {
+    std::vector<uint8_t> out = {0xFF, 0xFE};
+    for (wchar_t c : text) {
+        out.push_back((uint8_t)(c & 0xFF));
+        out.push_back((uint8_t)(c >> 8));
+    }
+    return out;
+}
+
+std::vector<uint8_t> StringFile(unsigned firstId, unsigned count) {
+    std::vector<StringRecord> records;
+    for (unsigned i = 0; i < count; ++i) {
+        StringRecord r;
+        r.text = L"Text " + std::to_wstring(firstId + i);
+        records.push_back(r);
+    }
+    return Bytes(stringfile::File(records));
+}
+
+std::vector<uint8_t> GlyphPage(const ConstFontRange& range, unsigned cellWidth, unsigned cellHeight) {
+    GlyphWriter w;
+    unsigned top = cellHeight / 8;
+    unsigned height = cellHeight - 2 * top;
+    unsigned widest = cellWidth > 2 ? cellWidth - 1 : 1;
+    for (unsigned ch = range.first; ch <= range.last && ch < range.first + GLYPHS_PER_PAGE; ++ch)
+        w.Solid(top, 1 + ch % widest, height, 255);
+    return w.Bytes();
+}
+
+// A 32-bit true-colour TGA, top row first, with the footer: cell (i, j)
+// of the sheet in its own colour, alpha 255.
+std::vector<uint8_t> ImageSheet() {
+    std::vector<uint8_t> out(18, 0);
+    out[2] = 2;                        // true colour
+    out[12] = SHEET_SIDE & 0xFF;
+    out[14] = SHEET_SIDE & 0xFF;
+    out[16] = 32;
+    out[17] = 8 | 0x20;                // 8 alpha bits, top-down
+    for (unsigned y = 0; y < SHEET_SIDE; ++y) {
+        for (unsigned x = 0; x < SHEET_SIDE; ++x) {
+            unsigned cell = (y / SHEET_CELL) * (SHEET_SIDE / SHEET_CELL) + x / SHEET_CELL;
+            out.push_back((uint8_t)(40 + 13 * cell));   // blue
+            out.push_back((uint8_t)(255 - 15 * cell));  // green
+            out.push_back((uint8_t)(16 * cell));        // red
+            out.push_back(255);
+        }
+    }
+    for (unsigned i = 0; i < 8; ++i)
+        out.push_back(0);              // no extension or developer area
+    const char signature[] = "TRUEVISION-XFILE.";
+    out.insert(out.end(), signature, signature + sizeof(signature));
+    return out;
+}
+
+std::vector<uint8_t> ModelEffects() {
+    TestZmetFile z;
+    z.flags = 1;
+    z.colors = {0xFF5A7FA0};
+    TestZmetEffect e;
+    e.key = 1;
+    TestZmetLayer colour;
+    colour.stage = 1;
+    colour.texType = 0;
+    colour.texIndex = 0;
+    colour.texcoord = -1;
+    e.layers = {colour};
+    z.effects.push_back(e);
+    return z.Bytes();
+}
+
+}  // namespace
+
+TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
+    TestUiFiles files;
+    for (unsigned language : options.languages) {
+        for (unsigned k = 0; k < CONST_TEXT_FILES; ++k) {
+            unsigned id = ConstTextGetFileIdNumber(language, k);
+            if (id)
+                files[id] = StringFile(k * 1024, options.stringsPerFile);
+        }
+    }
+    if (options.form)
+        files[UI_FORM_FILE] = Utf16(L"[SCREEN]\r\nDefSize=1024,768\r\n");
+    if (options.fonts) {
+        const ConstFontRange* ranges = ConstFontGetTable();
+        for (unsigned i = 0; i < CONST_FONTS; ++i) {
+            const ConstFontRecord* font = ConstFontGet(i);
+            for (unsigned k = 0; k < CONST_FONT_RANGES; ++k) {
+                unsigned id = ConstFontGetPageId(i, k);
+                if (id && !files.count(id))
+                    files[id] = GlyphPage(ranges[k], font->width, font->height);
+            }
+        }
+    }
+    files[UI_MARKUP_IMAGE_FILE] = ImageSheet();
+    files[UI_MODEL_EFFECTS_FILE] = ModelEffects();
+    return files;
+}
+
+bool TestUiDataWrite(HArchive archive, const TestUiFiles& files) {
+    for (const auto& f : files) {
+        HFile file = FileOpenInArchive(archive, f.first, 0, FILE_OPEN_WRITE, nullptr);
+        if (!file)
+            return false;
+        FileWrite(file, f.second.data(), (unsigned)f.second.size());
+        HandleClose(file);
+    }
+    return true;
+}
