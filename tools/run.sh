@@ -37,7 +37,10 @@ stop_all() {
 trap stop_all EXIT
 trap 'exit 130' INT TERM
 [ "$headless" = 0 ] || echo "No DISPLAY: running on a virtual X server (Xvfb)."
-wine_env_start "$build"
+# A Wine prefix of its own (build/win64/run/wineprefix): what an install
+# registers there never reaches the tests' prefix.
+mkdir -p "$build/run"
+wine_env_start "$build/run"
 
 rm -rf "$run" "$build/devserver.txt"
 mkdir -p "$run"
