@@ -392,9 +392,7 @@ void CtlTextMlSetBullet(const wchar_t* filename, const FrameSizeF* artSize, cons
     }
     MarkupBullet* b = new MarkupBullet();
     if (!MarkupLoadImage(filename, BULLET_TEXFLAGS, &b->image)) {
-        // The art comes from the data archive: a missing or broken file
-        // leaves the lists without a bullet.
-        LogMsgW(LOG_SEVERITY_WARNING, L"CtlTextMl: the list bullet '%s' cannot be loaded", filename);
+        AssertFail("texture", __FILE__, __LINE__);
         delete b;
         return;
     }

@@ -4,6 +4,8 @@
 // flags or names are refused.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include "base/rtl/handle.h"
 #include "engine/sound/sound.h"
 #include "tests/support/testsupport.h"
@@ -80,4 +82,36 @@ TEST(SndSound, NoHandleAndRefusedArguments) {
             HandleClose(s);
     }
     EXPECT_EQ(before, SoundGetInstanceCount());
+}
+
+// The options the client shell applies at start: kept and clamped as the
+// device will take them; a volume goes through hundredths of a decibel.
+TEST(SndSound, OptionsAreKeptWithinTheirRanges) {
+    struct {
+        float set, master, volume;
+    } volumes[] = {
+        {0.5f, 0.5f, 0.5f}, {1.5f, 1.0f, 1.0f}, {-1.0f, 0.0f, 0.0f}, {NAN, 0.0f, 0.0f},
+        {0.005f, 0.005f, 0.0f},   // below 0.01 the type is silent
+    };
+    for (const auto& k : volumes) {
+        SCOPED_TRACE(k.set);
+        SoundSetMasterVolume(k.set);
+        EXPECT_FLOAT_EQ(k.master, SoundGetMasterVolume());
+        SoundSetVolume(3, k.set);
+        EXPECT_NEAR(k.volume, SoundGetVolume(3), 1e-3f);
+    }
+    EXPECT_EQ(-10000, SndVolumeToMillibels(0.0f));
+    EXPECT_EQ(-4000, SndVolumeToMillibels(0.01f));
+    EXPECT_EQ(0, SndVolumeToMillibels(1.0f));
+    for (int level : {-3, 0, 3, 4, 9}) {
+        SoundSetQuality(level);
+        EXPECT_EQ(level < 0 ? 0 : level > 4 ? 4 : level, SoundGetQuality());
+    }
+    SoundSetQuality(SND_QUALITY_DEFAULT);
+    {
+        AssertCapture asserts;
+        SoundSetVolume(SND_NUM_TYPES, 1.0f);
+        EXPECT_TRUE(asserts.saw("(unsigned)type < arrsize(s_volume)"));
+    }
+    SoundSetMasterVolume(1.0f);
 }

@@ -3,13 +3,17 @@
 // reads them.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "base/rtl/file.h"
+#include "qv/const/constfont.h"
 #include "qv/const/constkey.h"
 #include "qv/const/constmission.h"
 #include "qv/const/constskill.h"
 #include "qv/const/consttext.h"
+#include "qv/const/consttxtstyle.h"
 #include "support/testsupport.h"
 
 TEST(QvConstTables, DefaultKeyMapBindsEachKeyToItsOwnActionOrLeavesItFree) {
@@ -64,4 +68,63 @@ TEST(QvConstTables, RecordsKnowTheirIdsAndBoundsAssert) {
     EXPECT_TRUE(capture.saw("index < arrsize(s_skill)"));
     EXPECT_EQ(ConstMissionGet(MISSIONS), ConstMissionGet(0));
     EXPECT_TRUE(capture.saw("index < arrsize(s_missionClientData)"));
+}
+
+// The secure ids are exactly the ids of string file 88; the client's own
+// ids (the first file, the last one) stay writable.
+TEST(QvConstTables, SecureStringIdsAreOneStringFile) {
+    const uint32_t* bits = ConstTextGetFileIdTable();
+    auto secure = [&](unsigned id) { return (bits[id / 32] >> (id % 32) & 1) != 0; };
+    unsigned count = 0;
+    for (unsigned id = 0; id < CONST_TEXT_STRING_COUNT; ++id)
+        count += secure(id);
+    EXPECT_EQ(1024u, count);
+    for (unsigned id : {0u, 59u, 90111u, 91136u, 100275u, CONST_TEXT_STRING_COUNT - 1})
+        EXPECT_FALSE(secure(id)) << id;
+    for (unsigned id : {90112u, 90600u, 91135u})
+        EXPECT_TRUE(secure(id)) << id;
+}
+
+// Every font has a drawable cell and its Latin pages; families differ only
+// in their own scripts' pages; no two fonts of different cells share a
+// page, and every page id is the id its pseudo-path names.
+TEST(QvConstTables, FontRecordsAndTheirGlyphPages) {
+    std::map<unsigned, std::pair<unsigned, unsigned>> cellOfPage;   // page -> cell height, step
+    std::set<std::tuple<unsigned, unsigned, unsigned>> keys;
+    for (unsigned i = 0; i < CONST_FONTS; ++i) {
+        const ConstFontRecord* f = ConstFontGet(i);
+        SCOPED_TRACE(i);
+        EXPECT_LE(f->family, 8u);
+        EXPECT_LT(f->style, CONST_FONT_STEPS);
+        EXPECT_LT(f->variant, CONST_FONT_INDICES);
+        EXPECT_EQ(0u, f->reserved);
+        EXPECT_GT(f->height, 0u);
+        EXPECT_GT(f->width, 0u);
+        EXPECT_TRUE(keys.insert(std::make_tuple(f->family, f->style, f->variant)).second);
+        for (unsigned k = 0; k < CONST_FONT_RANGES; ++k) {
+            unsigned id = ConstFontGetPageId(i, k);
+            EXPECT_EQ(id, ExtractArchiveFileId(f->pages[k], nullptr)) << k;
+            if (k < 5) {
+                EXPECT_NE(0u, id) << k;
+            } else if (f->family == 0) {
+                EXPECT_EQ(0u, id) << k;
+            }
+            if (!id)
+                continue;
+            auto at = cellOfPage.emplace(id, std::make_pair(f->height, f->style));
+            EXPECT_EQ(f->height, at.first->second.first) << "page " << id << " shared by different cells";
+        }
+    }
+    // Step 0 of font 0 is the base of the UI scale; the larger steps grow.
+    EXPECT_EQ(14u, ConstFontGet(0)->height);
+    EXPECT_EQ(18u, ConstFontGet(8)->height);
+    EXPECT_EQ(21u, ConstFontGet(16)->height);
+    const ConstFontRange* ranges = ConstFontGetTable();
+    EXPECT_EQ(33u, ranges[0].first);
+    EXPECT_EQ(65511u, ranges[CONST_FONT_RANGES - 1].last);
+    AssertCapture asserts;
+    EXPECT_EQ(ConstFontGet(0), ConstFontGet(CONST_FONTS));
+    EXPECT_EQ(ConstTextStyleGet(0), ConstTextStyleGet(CONST_TEXT_STYLES));
+    EXPECT_TRUE(asserts.saw("index < arrsize(s_font)"));
+    EXPECT_TRUE(asserts.saw("index < arrsize(s_textStyle)"));
 }

@@ -418,6 +418,8 @@ TEST_F(DISABLED_QvUiStartData, StartsTheInterfaceAndShutsItDown) {
     unsigned speed = PrefGetValue(PREF_VALUE_CAMERA_ROTATION_SPEED);
     PrefSetValue(PREF_VALUE_CAMERA_FOV, 60);
     PrefSetValue(PREF_VALUE_CAMERA_ROTATION_SPEED, 40);
+    int scale = PrefGetEnum(PREF_ENUM_UI_SCALE);
+    PrefSetEnum(PREF_ENUM_UI_SCALE, 1);
     MainCliStartRecord record = {};
     record.volMaster = 50;
     record.volMusic = 25;
@@ -433,6 +435,13 @@ TEST_F(DISABLED_QvUiStartData, StartsTheInterfaceAndShutsItDown) {
     ASSERT_TRUE(Start(TestUiDataOptions(), record));
     PrefSetValue(PREF_VALUE_CAMERA_FOV, fov);
     PrefSetValue(PREF_VALUE_CAMERA_ROTATION_SPEED, speed);
+    PrefSetEnum(PREF_ENUM_UI_SCALE, scale);
+
+    // The UI scale: step 1, whose body font is 18 pixels to step 0's 14.
+    EXPECT_EQ(1, FrameGetFontScaleStep());
+    EXPECT_FLOAT_EQ(18.0f / 14.0f, FrameGetFontScale());
+    EXPECT_TRUE(FrameIsInterfaceShown());
+    EXPECT_TRUE(ManagerSelectionEnabled());
 
     // Fonts and styles: style 9 is "BannerSub" on font 6 in (235, 215, 160).
     FrameTextStyle banner = FrameTextStyleGet(9);
@@ -491,7 +500,9 @@ TEST_F(DISABLED_QvUiStartData, StartsTheInterfaceAndShutsItDown) {
     EXPECT_FALSE(FrameIsInitialized());
 }
 
+// Also a start without the interface (noui): hidden, and no selection.
 TEST_F(DISABLED_QvUiStartData, MissingFormAndGlyphPagesAreLogged) {
+    ParamSetFlag(PARAM_FLAG_NOUI, 1);
     TestUiDataOptions options;
     options.form = false;
     options.fonts = false;
@@ -512,7 +523,11 @@ TEST_F(DISABLED_QvUiStartData, MissingFormAndGlyphPagesAreLogged) {
     EXPECT_TRUE(log.Saw(L"Failed to load form file"));
     EXPECT_TRUE(log.Saw(L"Failed to load font range"));
     EXPECT_EQ(0, ScreenFormSize().x);
+    EXPECT_FALSE(FrameIsInterfaceShown());
+    EXPECT_FALSE(ManagerSelectionEnabled());
     UiShutdown();
+    ParamSetFlag(PARAM_FLAG_NOUI, 0);
+    AgentViewSelectionEnable();
 }
 
 CHILD_SCENARIO(QvUiStartRun) {
