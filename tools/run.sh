@@ -1,15 +1,98 @@
 #!/usr/bin/env bash
-# Builds the client and starts it under Wine (uses $DISPLAY, or Xvfb when none).
+# Builds the client and starts it under Wine (uses $DISPLAY, or Xvfb when
+# none) against a local file server.  Arguments are passed to Qv.exe.
+#
+# Every start of the client downloads from a file server, so this script
+# first writes the development data set (bench/DevData.exe) and serves it,
+# with the built Qv.exe as the program file, from 127.0.0.1
+# (bench/DevFileSrv.exe).  The client finds that server through its
+# QV_FILE_SERVER setting and trusts the unsigned build it installs from it
+# through QV_IMAGE_SHA256; both are set here.
+#
+# A first start shows the install window: OK installs the client where the
+# program is (build/win64) and runs the installed copy, which this script
+# waits for; later runs start that copy and show the update window.  With no
+# display nobody can press OK, so the script prepares an installed copy
+# itself, as the installer leaves it (build/win64/Halcyra/Qv.exe and the
+# registered "Path"), says so, and refreshes it with the new build on every
+# run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash tools/deps.sh
 export CCACHE_BASEDIR="$root"
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$(nproc)" --target Qv
+cmake --build --preset win64 -j "$(nproc)" --target Qv DevData DevFileSrv
 build="$root/build/win64"
+run="$build/devdata"
+headless=0
+[ -n "${DISPLAY:-}" ] || headless=1
+
 source tools/wine-env.sh
-trap wine_env_stop EXIT
-[ -n "${DISPLAY:-}" ] || echo "No DISPLAY: running on a virtual X server (Xvfb)."
-wine_env_start "$build"
-"$WINELOADER" "$build/Qv.exe" "$@"
+server_pid=""
+stop_all() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  wine_env_stop
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+[ "$headless" = 0 ] || echo "No DISPLAY: running on a virtual X server (Xvfb)."
+# A Wine prefix of its own (build/win64/run/wineprefix): what an install
+# registers there never reaches the tests' prefix.
+mkdir -p "$build/run"
+wine_env_start "$build/run"
+
+rm -rf "$run" "$build/devserver.txt"
+mkdir -p "$run"
+"$WINELOADER" "$build/bench/DevData.exe" "$(winepath -w "$run")"
+"$WINELOADER" "$build/bench/DevFileSrv.exe" "$(winepath -w "$run")" "$(winepath -w "$build/Qv.exe")" \
+  "$(winepath -w "$build/devserver.txt")" >"$build/devserver.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 600); do
+  [ -s "$build/devserver.txt" ] && [ "$(wc -l <"$build/devserver.txt")" -ge 2 ] && break
+  kill -0 "$server_pid" 2>/dev/null || { cat "$build/devserver.log"; echo "The local file server did not start." >&2; exit 1; }
+  sleep 0.1
+done
+QV_FILE_SERVER=$(sed -n 1p "$build/devserver.txt" | tr -d '\r')
+QV_IMAGE_SHA256=$(sed -n 2p "$build/devserver.txt" | tr -d '\r')
+export QV_FILE_SERVER QV_IMAGE_SHA256
+echo "Local file server on $QV_FILE_SERVER"
+
+# The installed copy, when there is one: the registered "Path", the current
+# user's or else the one for all users.
+key='Software\Orvellis\Halcyra'
+registered() {
+  "$WINELOADER" reg query "$1\\$key" /v Path 2>/dev/null </dev/null | tr -d '\r' |
+    sed -n 's/^ *Path *REG_SZ *//p' || true
+}
+installed=$(registered HKCU)
+[ -n "$installed" ] || installed=$(registered HKLM)
+program="$build/Qv.exe"
+if [ -z "$installed" ] && [ "$headless" = 1 ]; then
+  program="$build/Halcyra/Qv.exe"
+  installed=$(winepath -w "$program")
+  echo "No display to press OK in the install window: preparing the installed copy $installed"
+  "$WINELOADER" reg add "HKCU\\$key" /v Path /d "$installed" /f >/dev/null </dev/null
+fi
+if [ -n "$installed" ]; then
+  program=$(winepath -u "$installed")
+  mkdir -p "$(dirname "$program")"
+  [ "$program" -ef "$build/Qv.exe" ] || cp "$build/Qv.exe" "$program"
+  echo "Starting the installed copy $installed"
+fi
+
+"$WINELOADER" "$program" "$@" || status=$?
+# The copies the program started (the installed copy after an install)
+# run on; they are ours when they were pointed at our server.
+ours() {
+  local p cmd
+  for p in /proc/[0-9]*; do
+    cmd=$( { tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null) || continue
+    case "$cmd" in
+      *[Qq]v.exe*) { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "QV_FILE_SERVER=$QV_FILE_SERVER" && return 0 ;;
+    esac
+  done
+  return 1
+}
+while ours; do sleep 1; done
+exit "${status:-0}"

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
 #include "engine/frame/framecache.h"
@@ -132,7 +133,9 @@ void FrameInitialize(HGrDevice__* device) {
         AssertFail("device", __FILE__, __LINE__);
         return;
     }
-    s_device = device;
+    // A reference of the frame system's own: the device outlives its window
+    // (closed by the player) until the frame system shuts down.
+    s_device = static_cast<HGrDevice>(HandleDuplicate(device));
     if (EventIsPlayback()) {
         ShowCursor(FALSE);
         if (CaptureFolderExists())
@@ -174,6 +177,8 @@ void FrameShutdown() {
 }
 
 void FrameSystemReset() {
+    if (s_device)
+        HandleClose(s_device);
     s_device = nullptr;
     s_showCount = 0;
     s_rendering = false;

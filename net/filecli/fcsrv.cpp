@@ -922,6 +922,26 @@ void FcSrvSetHostName(unsigned dnsIndex, const wchar_t* name) {
     }
 }
 
+void FcSrvApplyServerSetting() {
+    wchar_t name[FCSRV_SETTING_CHARS + 1];
+    DWORD length = GetEnvironmentVariableW(FCSRV_SETTING_NAME, name, FCSRV_SETTING_CHARS + 1);
+    if (!length)
+        return;
+    if (length >= NAME_CHARS) {
+        LogMsg(LOG_SEVERITY_WARNING, "FcSrv: %S of %u characters refused", FCSRV_SETTING_NAME, (unsigned)length);
+        return;
+    }
+    for (const wchar_t* c = name; *c; ++c) {
+        if (*c <= L' ' || *c == L'/' || *c == L'\\') {
+            LogMsg(LOG_SEVERITY_WARNING, "FcSrv: %S '%S' is no host name", FCSRV_SETTING_NAME, name);
+            return;
+        }
+    }
+    LogMsg(LOG_SEVERITY_NOTE, "FcSrv: file server '%S' from %S", name, FCSRV_SETTING_NAME);
+    for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
+        FcSrvSetHostName(i, i == 0 ? name : L"");
+}
+
 void FcSrvSetPorts(unsigned primary, unsigned alternate) {
     if (!primary || primary > MAX_PORT || !alternate || alternate > MAX_PORT) {
         LogMsg(LOG_SEVERITY_WARNING, "FcSrv: ports %u and %u refused", primary, alternate);
@@ -936,6 +956,7 @@ void FcSrvSetPorts(unsigned primary, unsigned alternate) {
 
 void FcSrvStart(unsigned namingFlags, const FcSrvCallbacks* callbacks) {
     ASSERT(callbacks);
+    FcSrvApplyServerSetting();
     {
         LockHold hold;
         if (s_timer) {

@@ -57,6 +57,14 @@ struct FcSrvProgress {
 // Replaces the built host name of dnsIndex ("host" or "host:port"); an empty
 // name resolves to nothing; null goes back to the built name.
 void FcSrvSetHostName(unsigned dnsIndex, const wchar_t* name);
+// The file-server setting: when the environment variable QV_FILE_SERVER
+// holds a name ("host" or "host:port", e.g. "127.0.0.1:6112"), FcSrvStart
+// gives it to dnsIndex 0 and empties the other names, so that server is the
+// only one asked.  A name too long for a host name is refused (logged) and
+// the names stay as they are.
+enum : unsigned { FCSRV_SETTING_CHARS = 128 };
+#define FCSRV_SETTING_NAME L"QV_FILE_SERVER"
+void FcSrvApplyServerSetting();
 // The two ports between which a server's attempts alternate (default 6112
 // and 80); the first is the configured port until the profile or a server
 // chosen on the other one changes it.

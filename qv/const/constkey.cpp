@@ -7,10 +7,15 @@
 // Shift), Caps Lock, Backspace, Delete and the codes without a key keep
 // their own code: they are unbound until the player binds them on the key
 // page.  So the highest default action is 128 + 105 = 233, inside the action
-// range, and no two keys share an action.
+// range, and no two keys share an action.  One key breaks the rule: Print
+// Screen (16) takes the screenshot action, whose own code (46) names no
+// key, so that a player can take screenshots without binding a key first.
 #include "qv/const/constkey.h"
 
 namespace {
+
+const unsigned KEY_PRINT_SCREEN_CODE = 16;
+const uint32_t SCREENSHOT_ACTION = 174;
 
 bool IsBoundByDefault(unsigned key) {
     return key == 9 || (key >= 20 && key <= 43) || (key >= 48 && key <= 57) ||
@@ -22,6 +27,7 @@ struct DefaultBindings {
     DefaultBindings() {
         for (unsigned key = 0; key < CONST_KEY_CODES; ++key)
             map[key] = IsBoundByDefault(key) ? CONST_KEY_FIRST + key : key;
+        map[KEY_PRINT_SCREEN_CODE] = SCREENSHOT_ACTION;
     }
 };
 

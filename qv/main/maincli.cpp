@@ -24,6 +24,7 @@
 #include "base/os/win32/hashmix.h"
 #include "base/os/win32/install/osinstall.h"
 #include "base/os/win32/osinput.h"
+#include "base/os/win32/ospatch.h"
 #include "base/os/win32/ospath.h"
 #include "base/os/win32/ossysteminfo.h"
 #include "base/rtl/file.h"
@@ -144,6 +145,8 @@ void AppStartup() {
         return;
     }
 
+    // Before anything that may start a program image.
+    OsPatchApplyImageHashSetting();
     MainInstInit();
     wchar_t userData[MAX_PATH];
     InstallGetUserDataPath(userData, MAX_PATH);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <wctype.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
 
@@ -147,16 +148,53 @@ static std::wstring Quote(const std::wstring& s) {
     return out + L"\"";
 }
 
+// This process's environment with the NAME=VALUE entries of extra added
+// (replacing a variable of the same name), as a block for CreateProcess.
+static std::vector<wchar_t> EnvironmentBlock(const std::vector<std::wstring>& extra) {
+    std::map<std::wstring, std::wstring> vars;      // upper-case name -> entry
+    auto add = [&](const std::wstring& entry) {
+        size_t eq = entry.find(L'=', 1);
+        std::wstring name = entry.substr(0, eq);
+        for (wchar_t& c : name)
+            c = (wchar_t)towupper(c);
+        vars[name] = entry;
+    };
+    if (wchar_t* env = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = env; *p; p += wcslen(p) + 1)
+            add(p);
+        FreeEnvironmentStringsW(env);
+    }
+    for (const std::wstring& entry : extra)
+        add(entry);
+    std::vector<wchar_t> block;
+    for (auto& var : vars) {
+        block.insert(block.end(), var.second.begin(), var.second.end());
+        block.push_back(0);
+    }
+    block.push_back(0);
+    return block;
+}
+
 ChildProcess::ChildProcess(const char* scenario, const ChildOptions& options) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring cmd = Quote(self);
-    std::wstring wscenario(scenario, scenario + strlen(scenario));
-    cmd += L" --qv-child=" + wscenario;
-    if (options.appFolder)
-        cmd += L" " + Quote(std::wstring(L"--qv-appdir=") + options.appFolder);
+    std::wstring cmd;
+    if (!options.program.empty()) {
+        wcsncpy(self, options.program.c_str(), MAX_PATH - 1);
+        self[MAX_PATH - 1] = 0;
+        cmd = Quote(self);
+    } else {
+        cmd = Quote(self);
+        std::wstring wscenario(scenario, scenario + strlen(scenario));
+        cmd += L" --qv-child=" + wscenario;
+        if (options.appFolder)
+            cmd += L" " + Quote(std::wstring(L"--qv-appdir=") + options.appFolder);
+    }
     for (auto& a : options.args)
         cmd += L" " + Quote(a);
+    std::vector<wchar_t> environment;
+    if (!options.environment.empty())
+        environment = EnvironmentBlock(options.environment);
 
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
     HANDLE readEnd, writeEnd;
@@ -172,7 +210,8 @@ ChildProcess::ChildProcess(const char* scenario, const ChildOptions& options) {
     std::vector<wchar_t> line(cmd.begin(), cmd.end());
     line.push_back(0);
     m_output = new std::string;
-    if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                        environment.empty() ? nullptr : environment.data(), nullptr, &si, &pi)) {
         ADD_FAILURE() << "CreateProcess failed " << GetLastError();
         CloseHandle(readEnd);
         CloseHandle(writeEnd);
@@ -227,7 +266,7 @@ ChildResult RunChild(const char* scenario, const ChildOptions& options) {
     ChildResult result;
     TempDir* temp = nullptr;
     ChildOptions opts = options;
-    if (!opts.appFolder) {
+    if (!opts.appFolder && opts.program.empty()) {
         temp = new TempDir;
         opts.appFolder = temp->path().c_str();
     }

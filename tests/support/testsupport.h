@@ -60,11 +60,17 @@ struct ChildOptions {
     // takes tens of seconds on a busy machine.
     unsigned timeoutMs = 240000;
     bool wait = true;                          // false: start and return at once
+    // Another program to run instead of a scenario of the test program,
+    // with args as its whole command line (appFolder is not passed).
+    std::wstring program;
+    // NAME=VALUE settings added to the child's environment.
+    std::vector<std::wstring> environment;
 };
 
 // Re-runs the test program as "--qv-child=NAME --qv-appdir=FOLDER args...".
 // The child sets its application folder first, then runs the scenario; its
-// result is the process exit code.
+// result is the process exit code.  With options.program set, runs that
+// program with args instead (scenario is only its name in messages).
 ChildResult RunChild(const char* scenario, const ChildOptions& options = ChildOptions());
 
 // Runs a scenario in a copy of the test program ("QvTests.exe") inside

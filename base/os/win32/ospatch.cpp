@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <stdint.h>
+#include <wctype.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
@@ -124,6 +125,21 @@ void RaisePathAssert(const char* format, const wchar_t* path) {
 
 void OsPatchSetImageHash(const wchar_t* sha256Hex) {
     StrCopy(s_imageHash, sha256Hex ? sha256Hex : L"", OS_TRUST_SHA256_CHARS + 1);
+}
+
+void OsPatchApplyImageHashSetting() {
+    wchar_t hex[OS_TRUST_SHA256_CHARS + 2];
+    DWORD length = GetEnvironmentVariableW(OS_PATCH_HASH_SETTING, hex, OS_TRUST_SHA256_CHARS + 2);
+    if (!length)
+        return;
+    bool valid = length == OS_TRUST_SHA256_CHARS;
+    for (unsigned i = 0; valid && i < OS_TRUST_SHA256_CHARS; ++i)
+        valid = iswxdigit(hex[i]) != 0;
+    if (!valid) {
+        LogMsg(LOG_SEVERITY_WARNING, "OsPatch: %S is not a SHA-256 of 64 hex digits", OS_PATCH_HASH_SETTING);
+        return;
+    }
+    OsPatchSetImageHash(hex);
 }
 
 void OsPatchLock() {

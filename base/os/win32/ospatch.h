@@ -21,6 +21,11 @@ enum : unsigned {
 // SHA-256 (64 hex digits) that an unsigned image must have to be started;
 // empty or null: only signed images are started.
 void OsPatchSetImageHash(const wchar_t* sha256Hex);
+// The same from the environment variable QV_IMAGE_SHA256, when it holds
+// exactly 64 hex digits (anything else is logged and changes nothing); for
+// the program's own unsigned builds, which a development file server serves.
+#define OS_PATCH_HASH_SETTING L"QV_IMAGE_SHA256"
+void OsPatchApplyImageHashSetting();
 
 // Takes the patch mutex (waiting for another process that holds it); kept
 // until OsPatchApply releases it.

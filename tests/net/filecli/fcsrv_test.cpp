@@ -290,3 +290,35 @@ TEST_F(FcSrvConn, StopLeavesNothingAndStartsAgain) {
     ASSERT_TRUE(WaitCurrent(2));
     EXPECT_EQ(a.Accepted(), 2u);
 }
+
+// The file-server setting names the one server asked, with its own port;
+// a value that is no host name changes nothing (every name here resolves
+// to nothing, so the layer finds no server).
+TEST_F(FcSrvConn, ServerSettingNamesTheOnlyServer) {
+    TestFileServer server(2);       // on a port of its own, not the configured one
+    server.SetInfo(1, 2, 3);
+    std::wstring longName(200, L'a');
+    struct Case {
+        std::wstring value;
+        bool connects;
+    } cases[] = {
+        {server.Name(), true},
+        {L"127.0.0.2 :" + std::to_wstring(server.Port()), false},
+        {longName, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value.begin(), c.value.end()));
+        Rec().Reset();
+        for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
+            FcSrvSetHostName(i, L"");
+        SetEnvironmentVariableW(FCSRV_SETTING_NAME, c.value.c_str());
+        Start();
+        SetEnvironmentVariableW(FCSRV_SETTING_NAME, nullptr);
+        if (c.connects)
+            EXPECT_TRUE(WaitCurrent());
+        else
+            EXPECT_TRUE(WaitUntil([] { return FcSrvGetState() == FCSRV_STATE_CONNECT_FAILURE; }));
+        Stop();
+    }
+    EXPECT_EQ(1u, server.Accepted());
+}

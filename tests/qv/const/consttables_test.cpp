@@ -34,7 +34,9 @@ TEST(QvConstTables, DefaultKeyMapBindsEachKeyToItsOwnActionOrLeavesItFree) {
         EXPECT_EQ(map[key], key);
     for (unsigned key : {9u, 20u, 32u, 48u, 65u, 90u})
         EXPECT_NE(map[key], key) << key;
-    EXPECT_EQ(bound, 1u + 24u + 10u + 41u);
+    // Print Screen takes the screenshot action.
+    EXPECT_EQ(map[16], 174u);
+    EXPECT_EQ(bound, 1u + 24u + 10u + 41u + 1u);
 }
 
 TEST(QvConstTables, StringFilesOfEveryLanguageAreDistinctArchiveFiles) {

@@ -84,7 +84,11 @@ CHILD_SCENARIO(OsPatchRun) {
     if (argc < 3)
         return 90;
     std::wstring folder = argv[0];
-    OsPatchSetImageHash(argv[1]);
+    // "env": the hash comes from the program's setting.
+    if (wcscmp(argv[1], L"env") == 0)
+        OsPatchApplyImageHashSetting();
+    else
+        OsPatchSetImageHash(argv[1]);
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     const wchar_t* name = wcsrchr(self, L'\\');
@@ -158,6 +162,35 @@ TEST(OsPatch, RefusedImageIsDeletedAndNothingStarts) {
     EXPECT_EQ(20u, result.exitCode) << result.output;
     EXPECT_FALSE(Exists(dir.file(L"X.tmp")));
     EXPECT_EQ(std::string("old program"), std::string((const char*)ReadBytes(dir.file(L"X.exe")).data(), 11));
+}
+
+// The hash setting in the environment, in either case; anything but 64 hex
+// digits is ignored, so the unsigned image is refused.
+TEST(OsPatch, ImageHashSettingFromTheEnvironment) {
+    std::wstring hash = SelfHash();
+    ASSERT_EQ((size_t)OS_TRUST_SHA256_CHARS, hash.size());
+    std::wstring upper = hash;
+    for (wchar_t& c : upper)
+        c = (wchar_t)towupper(c);
+    struct {
+        std::wstring value;
+        bool runs;
+    } cases[] = {{upper, true}, {hash + L"0", false}, {L"x" + hash.substr(1), false}};
+    for (auto& k : cases) {
+        SCOPED_TRACE(std::string(k.value.begin(), k.value.end()));
+        TempDir dir;
+        ASSERT_TRUE(WriteBytes(dir.file(L"X.exe"), "old program", 11));
+        ChildOptions options;
+        options.args = {dir.path(), L"env", L"tmp"};
+        options.environment = {std::wstring(OS_PATCH_HASH_SETTING) + L"=" + k.value};
+        ChildResult result = RunChild("OsPatchRun", options);
+        EXPECT_EQ(k.runs ? 0u : 20u, result.exitCode) << result.output;
+        if (k.runs) {
+            std::wstring marker = dir.file(L"ran-exe.txt");
+            EXPECT_TRUE(WaitUntil([&] { return Exists(marker) && !ReadBytes(marker).empty(); }, 60000));
+            WaitForRelease(dir.file(L"X.exe"));
+        }
+    }
 }
 
 TEST(OsPatch, WrittenFileGetsProgramAccessAndOldFileMovesAside) {

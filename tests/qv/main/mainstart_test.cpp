@@ -1,0 +1,384 @@
+// Whole starts of the built client: the real Qv.exe, copied to a folder of
+// its own, runs as a child against the test file server, which serves the
+// development data set and the program itself (the client finds the server
+// and trusts the unsigned program through its two settings).  A first start
+// goes through the install window, where the test presses OK as a user
+// would, installs and runs the installed copy; an installed copy goes
+// straight to its update window.  Either start ends in the game window:
+// the test checks its client size, takes a screenshot with the client's
+// screenshot key (Print Screen; with -bmp the shot is a BMP, kept as
+// "startup.bmp" in the build folder), closes the window and expects exit
+// code 0 and the machine profile in the archive beside the program.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/os/win32/ostrust.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+#include "qv/const/constmanifest.h"
+#include "support/testbmp.h"
+#include "support/testdevdata.h"
+#include "support/testfilesrv.h"
+#include "support/testsupport.h"
+
+namespace {
+
+const wchar_t INSTALL_KEY[] = L"Software\\Orvellis\\Halcyra";
+const char GAME_CLASS[] = "Orvellis_Dx_Window_Class";
+const char DIALOG_CLASS[] = "Orvellis_Dialog_Class";
+const wchar_t TITLE[] = L"Halcyra";
+const unsigned MACHINE_PROFILE_FILE = 3;
+const unsigned START_MS = 120000;       // a start on a busy machine, software rendering
+
+std::wstring BuildFile(const wchar_t* name) {
+    wchar_t bin[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"QV_TEST_BIN", bin, MAX_PATH);
+    if (!n || n >= MAX_PATH)
+        return std::wstring();
+    return std::wstring(bin) + L"\\" + name;
+}
+
+std::vector<uint8_t> ReadAll(const std::wstring& path) {
+    std::string text = TestReadFile(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::wstring HashOf(const std::wstring& path) {
+    wchar_t hex[OS_TRUST_SHA256_CHARS + 1] = L"";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        OsTrustHashFile(file, hex);
+        CloseHandle(file);
+    }
+    return hex;
+}
+
+std::wstring Lower(std::wstring text) {
+    for (wchar_t& c : text)
+        c = (wchar_t)towlower(c);
+    return text;
+}
+
+std::wstring ProcessImage(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    wchar_t path[MAX_PATH] = L"";
+    DWORD chars = MAX_PATH;
+    if (process) {
+        if (!QueryFullProcessImageNameW(process, 0, path, &chars))
+            path[0] = 0;
+        CloseHandle(process);
+    }
+    return path;
+}
+
+// The visible top-level window of this class and title that belongs to a
+// process: the one with this id (pid nonzero), else one whose program file
+// is image.  Other programs, tests beside this one among them, open windows
+// of the same class and title.
+HWND FindProgramWindow(const char* className, DWORD pid, const std::wstring& image = std::wstring()) {
+    struct Search {
+        const char* className;
+        DWORD pid;
+        std::wstring image;
+        HWND found;
+    } search = {className, pid, Lower(image), nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            Search* s = (Search*)param;
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char cls[64];
+            wchar_t title[64];
+            // Read without a message to the window's thread.
+            if (!IsWindowVisible(window) || !GetClassNameA(window, cls, sizeof(cls)) || strcmp(cls, s->className) ||
+                !InternalGetWindowText(window, title, 64) || wcscmp(title, TITLE))
+                return TRUE;
+            if (s->pid ? owner == s->pid : Lower(ProcessImage(owner)) == s->image) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&search);
+    return search.found;
+}
+
+std::wstring ReadInstallValue(HKEY root, const wchar_t* name, bool* present) {
+    wchar_t value[MAX_PATH] = L"";
+    DWORD bytes = sizeof(value);
+    *present = RegGetValueW(root, INSTALL_KEY, name, RRF_RT_REG_SZ, nullptr, value, &bytes) == ERROR_SUCCESS;
+    return value;
+}
+
+// The install key's "Path" and "Src" of both scopes, as a start finds them,
+// set for the test and put back afterwards.  The machine's registry is the
+// Wine prefix's, shared with the tests running beside these.
+class InstallKeyScope {
+public:
+    InstallKeyScope() {
+        for (Saved& s : m_saved)
+            s.value = ReadInstallValue(s.root, s.name, &s.present);
+    }
+    ~InstallKeyScope() {
+        for (const Saved& s : m_saved) {
+            if (s.present)
+                RegSetKeyValueW(s.root, INSTALL_KEY, s.name, REG_SZ, s.value.c_str(),
+                                (DWORD)((s.value.size() + 1) * sizeof(wchar_t)));
+            else
+                RegDeleteKeyValueW(s.root, INSTALL_KEY, s.name);
+        }
+    }
+    // No installation: a first start.
+    void Clear() {
+        for (const Saved& s : m_saved)
+            RegDeleteKeyValueW(s.root, INSTALL_KEY, s.name);
+    }
+    // As the installer leaves a copy for the current user.
+    void Register(const std::wstring& program) {
+        Clear();
+        RegSetKeyValueW(HKEY_CURRENT_USER, INSTALL_KEY, L"Path", REG_SZ, program.c_str(),
+                        (DWORD)((program.size() + 1) * sizeof(wchar_t)));
+    }
+
+private:
+    struct Saved {
+        HKEY root;
+        const wchar_t* name;
+        bool present;
+        std::wstring value;
+    } m_saved[4] = {{HKEY_CURRENT_USER, L"Path", false, {}},
+                    {HKEY_CURRENT_USER, L"Src", false, {}},
+                    {HKEY_LOCAL_MACHINE, L"Path", false, {}},
+                    {HKEY_LOCAL_MACHINE, L"Src", false, {}}};
+};
+
+// The screenshots folder of the user data folder.
+std::wstring ScreensFolder() {
+    wchar_t documents[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents)))
+        return std::wstring();
+    return std::wstring(documents) + L"\\Halcyra\\Screens";
+}
+
+std::set<std::wstring> Shots() {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((ScreensFolder() + L"\\qv*.*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.insert(data.cFileName);
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+bool HasMachineProfile(const std::wstring& archivePath) {
+    unsigned error = 0;
+    HArchive archive = ArchiveOpen(archivePath.c_str(), FILE_OPEN_READ, &error, nullptr);
+    if (!archive)
+        return false;
+    bool found = false;
+    if (HFile file = FileOpenInArchive(archive, MACHINE_PROFILE_FILE, 0, FILE_OPEN_READ, &error)) {
+        found = true;
+        HandleClose(file);
+    }
+    HandleClose(archive);
+    // The storage layer lets the file go once its queued work is done.
+    WaitUntil([&] {
+        HANDLE h = CreateFileW(archivePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(h);
+        return true;
+    });
+    return found;
+}
+
+struct GameRun {
+    bool window = false;
+    int width = 0, height = 0;
+    std::wstring shot;          // the new screenshot's name
+    bool exited = false;
+    unsigned long exitCode = 0xDEAD;
+};
+
+// With the game window of process pid up: its client size, a screenshot by
+// Print Screen (when shot is set), then the window's close.  Waits for the
+// process to end.
+void PlayGameWindow(DWORD pid, const std::wstring& image, bool shot, GameRun* run) {
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    HWND window = nullptr;
+    run->window = WaitUntil([&] { return (window = FindProgramWindow(GAME_CLASS, 0, image)) != nullptr; }, START_MS);
+    if (run->window) {
+        RECT client = {};
+        GetClientRect(window, &client);
+        run->width = client.right;
+        run->height = client.bottom;
+        if (shot) {
+            std::set<std::wstring> before = Shots();
+            // Print Screen reports only its release.
+            PostMessageW(window, WM_KEYUP, VK_SNAPSHOT, 0xC0000001);
+            WaitUntil(
+                [&] {
+                    for (const std::wstring& name : Shots())
+                        if (!before.count(name)) {
+                            run->shot = name;
+                            return true;
+                        }
+                    return false;
+                },
+                30000);
+        }
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    if (process) {
+        run->exited = WaitForSingleObject(process, 60000) == WAIT_OBJECT_0;
+        if (!run->exited)
+            TerminateProcess(process, 0xDEAD);
+        DWORD code = 0xDEAD;
+        GetExitCodeProcess(process, &code);
+        run->exitCode = code;
+        CloseHandle(process);
+    }
+}
+
+// The program's process by its program file (the installed copy, started
+// by another process).
+DWORD FindProcessOf(const std::wstring& image) {
+    HWND window = FindProgramWindow(DIALOG_CLASS, 0, image);
+    if (!window)
+        window = FindProgramWindow(GAME_CLASS, 0, image);
+    DWORD pid = 0;
+    if (window)
+        GetWindowThreadProcessId(window, &pid);
+    return pid;
+}
+
+void KeepShot(const std::wstring& name) {
+    std::wstring shot = ScreensFolder() + L"\\" + name;
+    std::string target = TestBmpPath("startup.bmp");
+    if (!target.empty() && name.size() > 4 && Lower(name.substr(name.size() - 4)) == L".bmp")
+        CopyFileW(shot.c_str(), std::wstring(target.begin(), target.end()).c_str(), FALSE);
+    DeleteFileW(shot.c_str());
+}
+
+// How often the client asked for its own program file.
+unsigned ProgramFileRequests(const TestFileServer& server) {
+    const unsigned REQUEST = 3;
+    unsigned asked = 0;
+    for (const TestFilePacket& packet : server.Packets())
+        if (packet.type == REQUEST)
+            for (unsigned at = 0; at + 8 <= packet.body.size(); at += 8)
+                asked += packet.U32(at) == ConstManifestGetDefault();
+    return asked;
+}
+
+class QvStart : public testing::Test {
+protected:
+    void SetUp() override {
+        m_program = ReadAll(BuildFile(L"Qv.exe"));
+        ASSERT_FALSE(m_program.empty()) << "Qv.exe not found beside the tests";
+        m_set = TestDevDataBuild(TestUiDataBuild());
+        ASSERT_FALSE(m_set.files.empty());
+        m_server.reset(new TestFileServer(2));
+        TestDevDataServe(m_server.get(), m_set, m_program);
+        m_hash = HashOf(BuildFile(L"Qv.exe"));
+        ASSERT_EQ(64u, m_hash.size());
+    }
+
+    // The client started from program with the settings that point it at
+    // the test server.
+    ChildOptions Options(const std::wstring& program) {
+        ChildOptions options;
+        options.program = program;
+        options.args = {L"-bmp"};
+        options.environment = {L"QV_FILE_SERVER=" + m_server->Name(), L"QV_IMAGE_SHA256=" + m_hash};
+        options.wait = false;
+        return options;
+    }
+
+    std::vector<uint8_t> m_program;
+    TestDevDataSet m_set;
+    std::unique_ptr<TestFileServer> m_server;
+    std::wstring m_hash;
+};
+
+}  // namespace
+
+TEST_F(QvStart, InstalledCopyReachesTheGameWindow) {
+    TempDir dir;
+    std::wstring program = dir.file(L"Qv.exe");
+    ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), program.c_str(), FALSE));
+    InstallKeyScope key;
+    key.Register(program);
+
+    ChildProcess client("Qv.exe", Options(program));
+    GameRun run;
+    PlayGameWindow(client.Pid(), program, true, &run);
+    ChildResult result;
+    client.Wait(10000, &result);
+    ASSERT_TRUE(run.window) << result.output;
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), run.width);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), run.height);
+    EXPECT_FALSE(run.shot.empty());
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(0u, run.exitCode);
+    if (!run.shot.empty())
+        KeepShot(run.shot);
+    EXPECT_TRUE(HasMachineProfile(dir.file(L"Qv.dat")));
+    // The installed copy never asks for the program file.
+    EXPECT_EQ(0u, ProgramFileRequests(*m_server));
+}
+
+TEST_F(QvStart, FirstStartInstallsThroughTheInstallWindow) {
+    TempDir dir;
+    std::wstring program = dir.file(L"Qv.exe");
+    ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), program.c_str(), FALSE));
+    InstallKeyScope key;
+    key.Clear();
+
+    ChildProcess client("Qv.exe", Options(program));
+    // The install window shows its folder view once connected: OK there,
+    // pressed until the window goes.
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (window = FindProgramWindow(DIALOG_CLASS, client.Pid())) != nullptr; },
+                          START_MS));
+    while (IsWindow(window)) {
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(456, 270));
+        PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(456, 270));
+        Sleep(300);
+    }
+    ChildResult result;
+    EXPECT_TRUE(client.Wait(START_MS, &result)) << result.output;
+    EXPECT_EQ(0u, result.exitCode) << result.output;
+
+    // An administrator installs for all users.
+    bool registered = false;
+    std::wstring installed = ReadInstallValue(HKEY_CURRENT_USER, L"Path", &registered);
+    if (!registered)
+        installed = ReadInstallValue(HKEY_LOCAL_MACHINE, L"Path", &registered);
+    ASSERT_TRUE(registered);
+    // The folder view offers the program's own folder: the installed copy
+    // replaces the program there.
+    EXPECT_EQ(Lower(program), Lower(installed));
+    DWORD pid = 0;
+    WaitUntil([&] { return (pid = FindProcessOf(installed)) != 0; }, START_MS);
+    ASSERT_NE(0u, pid);
+    GameRun run;
+    PlayGameWindow(pid, installed, false, &run);
+    EXPECT_TRUE(run.window);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), run.width);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), run.height);
+    EXPECT_EQ(0u, run.exitCode);
+    std::wstring folder = installed.substr(0, installed.rfind(L'\\'));
+    EXPECT_TRUE(HasMachineProfile(folder + L"\\Qv.dat"));
+    // The program asked for its own program file once, to install it.
+    EXPECT_EQ(1u, ProgramFileRequests(*m_server));
+}

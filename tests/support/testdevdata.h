@@ -1,0 +1,55 @@
+// The development data set: what a file server must hold for a whole start
+// of the client on a developer's machine or in a test.
+//
+// Its content is the interface data a start reads (testuidata.h).  Each of
+// those files keeps its archive file id, under which the start opens it, and
+// is dealt a base id of the start-up manifest in turn (the manifest's ids in
+// ascending order, skipping any id that is itself one of the files' ids), so
+// the start-up download fetches exactly these files.  The dependency table
+// (file id TEST_DEV_DEP_FILE) holds one record per file, without
+// dependencies.
+//
+// On disk (tools/devdata: DevData.exe writes it, DevFileSrv.exe serves it)
+// the set is a folder with "deps.bin", the dependency table, and one file
+// "%08x.bin" per file id holding its bytes.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "support/testuidata.h"
+
+class TestFileServer;
+
+enum : uint32_t {
+    TEST_DEV_DEP_FILE = 0x1003,
+    TEST_DEV_SERVER_VALUE = 7,      // value A of the server info
+};
+
+struct TestDevFile {
+    uint32_t fileId = 0;
+    uint32_t baseId = 0;
+    std::vector<uint8_t> data;
+};
+
+struct TestDevDataSet {
+    std::vector<uint8_t> depTable;
+    std::vector<TestDevFile> files;
+};
+
+// The set of files (by archive file id); an empty set when the start-up
+// manifest has too few ids for them.
+TestDevDataSet TestDevDataBuild(const TestUiFiles& files);
+// The set written into folder (which exists); false when a file cannot be
+// written.
+bool TestDevDataWriteFolder(const std::wstring& folder, const TestDevDataSet& set);
+// The set read back from a folder; false (and a line on stderr) when
+// "deps.bin" or a file it names cannot be read or does not parse.
+bool TestDevDataReadFolder(const std::wstring& folder, TestDevDataSet* set);
+
+// Puts the set into server, block-compressed with the CRCs the client
+// checks, with program (the client's program file, may be empty: none)
+// under the program's own id, and sets the server info to that id and the
+// table.
+void TestDevDataServe(TestFileServer* server, const TestDevDataSet& set, const std::vector<uint8_t>& program);
