@@ -280,7 +280,7 @@ unsigned ProgramFileRequests(const TestFileServer& server) {
     return asked;
 }
 
-class QvStart : public testing::Test {
+class WholeStart : public testing::Test {
 protected:
     void SetUp() override {
         m_program = ReadAll(BuildFile(L"Qv.exe"));
@@ -312,7 +312,7 @@ protected:
 
 }  // namespace
 
-TEST_F(QvStart, InstalledCopyReachesTheGameWindow) {
+TEST_F(WholeStart, InstalledCopyReachesTheGameWindow) {
     TempDir dir;
     std::wstring program = dir.file(L"Qv.exe");
     ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), program.c_str(), FALSE));
@@ -337,7 +337,7 @@ TEST_F(QvStart, InstalledCopyReachesTheGameWindow) {
     EXPECT_EQ(0u, ProgramFileRequests(*m_server));
 }
 
-TEST_F(QvStart, FirstStartInstallsThroughTheInstallWindow) {
+TEST_F(WholeStart, FirstStartInstallsThroughTheInstallWindow) {
     TempDir dir;
     std::wstring program = dir.file(L"Qv.exe");
     ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), program.c_str(), FALSE));
