@@ -77,6 +77,13 @@ struct MrEdgeUse {
     MrEdgeUse* next;
 };
 
+// What a collapse does to the faces around the removed vertex.
+enum : int {
+    COLLAPSE_VALID = 0,
+    COLLAPSE_STRETCHES = 1,     // texture area shrinks too much
+    COLLAPSE_FOLDS = 2,         // a face flips or flattens
+};
+
 enum : unsigned {
     EDGE_BOUNDARY = 2,
     EDGE_SEAM = 4,
@@ -198,7 +205,9 @@ private:
     void Corners(const MrFaceUse* fu, MrVertex* c[3]) const;
     bool Pinned(const MrVertex* v) const;
     float TriangleUvArea(const MrVertex* a, const MrVertex* b, const MrVertex* c) const;
-    bool IsCollapseValid(MrVertex* v, MrVertex* t);
+    int CheckCollapse(MrVertex* v, MrVertex* t);
+    bool IsCollapseValid(MrVertex* v, MrVertex* t) { return CheckCollapse(v, t) == COLLAPSE_VALID; }
+    bool CollapseFolds(MrEdge* e);
     void ComputeCost(MrEdge* e);
     void SetCost(MrEdge* e, float cost);
     MrVertex* OtherEnd(const MrEdge* e, const MrVertex* v) const;
@@ -510,7 +519,7 @@ float CMeshReduce::TriangleUvArea(const MrVertex* a, const MrVertex* b, const Mr
     return fabsf(0.5f * len2 * k * dist);
 }
 
-bool CMeshReduce::IsCollapseValid(MrVertex* v, MrVertex* t) {
+int CMeshReduce::CheckCollapse(MrVertex* v, MrVertex* t) {
     unsigned stamp = ++m_stamp;
     float oldArea = 0.0f, oldUvArea = 0.0f, newUvArea = 0.0f;
     for (MrVertexUse* vu = v->ring; vu; vu = vu->next) {
@@ -531,12 +540,31 @@ bool CMeshReduce::IsCollapseValid(MrVertex* v, MrVertex* t) {
             continue;
         MathVec3 nNew = Cross(Sub(c[1]->pos, c[0]->pos), Sub(c[2]->pos, c[0]->pos));
         if (SqrtEstimate(Dot(nNew, nNew)) < 0.001f && oldArea >= 0.001f)
-            return false;
+            return COLLAPSE_FOLDS;
         if (Dot(nOld, nNew) < 0.001f)
-            return false;
+            return COLLAPSE_FOLDS;
         newUvArea += TriangleUvArea(c[0], c[1], c[2]);
     }
-    return !(oldUvArea * 0.6f > newUvArea);
+    return oldUvArea * 0.6f > newUvArea ? COLLAPSE_STRETCHES : COLLAPSE_VALID;
+}
+
+// Whether the collapse of a popped edge would flip or flatten a face now.
+// Its cost was reckoned when it was last re-costed, and the faces around
+// its removed vertex may have changed since; where the surface is flat the
+// four-fold cost of a fold is still nothing, so a fold is never made.
+bool CMeshReduce::CollapseFolds(MrEdge* e) {
+    MrVertex* v = e->collapseVertex;
+    MrVertex* t = OtherEnd(e, v);
+    bool folds = false;
+    ForCollapseSet(e, [&](MrEdge* x) {
+        if (!folds && CheckCollapse(x->collapseVertex, OtherEnd(x, x->collapseVertex)) == COLLAPSE_FOLDS)
+            folds = true;
+    });
+    if (!folds && v->shared && v->shared != t->shared)
+        for (MrVertex* m : v->shared->members)
+            if (m->ring && CheckCollapse(m, NearestInGroup(m, t)) == COLLAPSE_FOLDS)
+                return true;
+    return folds;
 }
 
 void CMeshReduce::SetCost(MrEdge* e, float cost) {
@@ -808,6 +836,9 @@ unsigned CMeshReduce::ReduceToError(float maxError) {
             QueueInsert(e);
             continue;
         }
+        // Left out of the queue until a collapse beside it re-costs it.
+        if (CollapseFolds(e))
+            continue;
         Collapse(e);
         ++made;
     }
@@ -825,6 +856,9 @@ unsigned CMeshReduce::ReduceByCount(unsigned count) {
             QueueInsert(e);
             continue;
         }
+        // Left out of the queue until a collapse beside it re-costs it.
+        if (CollapseFolds(e))
+            continue;
         Collapse(e);
         ++made;
     }
