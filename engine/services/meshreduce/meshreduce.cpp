@@ -939,8 +939,13 @@ void CMeshReduce::SiftDown(unsigned i) {
 // Checks what arrives from file data before anything is built.
 bool ReductionInputValid(unsigned fvf, unsigned vertexCount, const void* vertices, unsigned indexCount,
                          const uint16_t* indices, unsigned lockCount, const uint16_t* lockList, TArray<uint16_t>* out) {
-    if (!out || !vertices || !indices || !vertexCount || indexCount % 3 || (lockCount && !lockList)) {
-        AssertFail("out && vertices && indices && indexCount % 3 == 0", __FILE__, __LINE__);
+    if (!out || !vertices || !indices || (lockCount && !lockList)) {
+        AssertFail("out && vertices && indices && (!lockCount || lockList)", __FILE__, __LINE__);
+        return false;
+    }
+    if (indexCount % 3 || !vertexCount) {
+        LogMsg(LOG_SEVERITY_WARNING, "Mesh reduction: %u indices over %u vertices are no triangle list", indexCount,
+               vertexCount);
         return false;
     }
     if (GrFvfGetVertexSize(fvf) < sizeof(MathVec3)) {

@@ -90,20 +90,16 @@ bool MeshReduceAdjacency(unsigned vertexSize, unsigned vertexCount, const void* 
         AssertFail("vertexSize >= sizeof(Coord3f)", __FILE__, __LINE__);
         return false;
     }
-    if (!(indexCount % 3 == 0)) {
-        AssertFail("indexCount % 3 == 0", __FILE__, __LINE__);
+    if (!(vertices && indices && result)) {
+        AssertFail("vertices && indices && result", __FILE__, __LINE__);
         return false;
     }
-    if (!(vertexCount && vertices)) {
-        AssertFail("vertexCount && vertex", __FILE__, __LINE__);
-        return false;
-    }
-    if (!(indexCount && indices)) {
-        AssertFail("indexCount && index", __FILE__, __LINE__);
-        return false;
-    }
-    if (!result) {
-        AssertFail("result", __FILE__, __LINE__);
+    // The counts come from file data: a bad one is logged, not fatal.
+    if (indexCount % 3 || !indexCount || !vertexCount) {
+        LogMsg(LOG_SEVERITY_WARNING, "Mesh reduction: %u indices over %u vertices are no triangle list", indexCount,
+               vertexCount);
+        result->indexAdjacency.Truncate(0);
+        result->sharedAdjacency.Truncate(0);
         return false;
     }
     if (!result->indexAdjacency.SetCount(indexCount) || !result->sharedAdjacency.SetCount(indexCount))

@@ -250,6 +250,32 @@ TEST(MdlMeshReduce, CountMakesItsCollapses) {
     }
 }
 
+TEST(MdlMeshReduce, RepeatedCornerInInputIsNeverCollapsed) {
+    // A triangle naming one vertex twice has a side from a vertex to itself.
+    Grid g;
+    g.Add(4, 4, 0.0f, 0.0f);
+    g.indices.insert(g.indices.end(), {6, 6, 7});
+    const unsigned vc = (unsigned)g.vertices.size();
+    const unsigned ic = (unsigned)g.indices.size();
+    AssertCapture asserts;
+    MeshAdjacency adj;
+    MeshReduceAdjacency(sizeof(Vtx), vc, g.vertices.data(), ic, g.indices.data(), 0.1f, &adj);
+    TArray<uint16_t> out;
+    // 33 triangles to 17: 8 collapses.
+    EXPECT_EQ(MeshReduceToCount(kFvfUv, vc, g.vertices.data(), ic, g.indices.data(), 0, nullptr, adj, 17, 100.0f,
+                                100.0f, &out),
+              8u);
+    EXPECT_EQ(asserts.count(), 0u);
+    std::vector<uint16_t> result = ToVector(out);
+    ASSERT_GE(result.size(), 3u);
+    // The repeated-corner triangle comes out last and still repeats a corner;
+    // every other triangle keeps its area.
+    const uint16_t* last = &result[result.size() - 3];
+    EXPECT_EQ(last[0], last[1]);
+    result.resize(result.size() - 3);
+    EXPECT_NEAR(CheckedArea(g.vertices, result), 16.0f, 1e-3f);
+}
+
 TEST(MdlMeshReduce, IndicesFromFileDataAreChecked) {
     const Vtx v[3] = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}};
     const uint16_t bad[3] = {0, 1, 3};
@@ -268,6 +294,10 @@ TEST(MdlMeshReduce, IndicesFromFileDataAreChecked) {
     const uint16_t lock[1] = {7};
     EXPECT_EQ(MeshReduceToCount(kFvfUv, 3, v, 3, good, 1, lock, goodAdj, 0, 100.0f, 100.0f, &out), 0u);
     EXPECT_TRUE(log.saw(L"Mesh reduction: locked vertex 7 is past the vertex count 3"));
+    // A count that is no triangle list.
+    EXPECT_FALSE(MeshReduceAdjacency(sizeof(Vtx), 3, v, 2, good, 0.1f, &adj));
+    EXPECT_EQ(MeshReduceToError(kFvfUv, 3, v, 2, good, 0, nullptr, goodAdj, 1.0f, 100.0f, 100.0f, &out), 0u);
+    EXPECT_TRUE(log.saw(L"Mesh reduction: 2 indices over 3 vertices are no triangle list"));
     EXPECT_EQ(out.Count(), 0u);
     EXPECT_EQ(asserts.count(), 0u);
 }
