@@ -100,8 +100,10 @@ bool MeshReduceAdjacency(unsigned vertexSize, unsigned vertexCount, const void* 
                vertexCount);
         result->indexAdjacency.Truncate(0);
         result->sharedAdjacency.Truncate(0);
+        result->sharedGroups.Truncate(0);
         return false;
     }
+    result->sharedGroups.Truncate(0);
     if (!result->indexAdjacency.SetCount(indexCount) || !result->sharedAdjacency.SetCount(indexCount))
         return false;
     for (unsigned i = 0; i < indexCount; ++i)
