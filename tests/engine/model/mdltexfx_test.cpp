@@ -6,6 +6,8 @@
 
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
+#include "engine/gr/grmatconst.h"
+#include "engine/gr/grmodel.h"
 #include "engine/model/mdlmtl.h"
 #include "engine/model/mdltex.h"
 #include "engine/model/zmet/zmet.h"
@@ -247,6 +249,63 @@ TEST_F(MdlTexFxBinary, PathTableLooksUpTheNameBelowTheArtRoot) {
     ModelEffectsLoad(0, m_dir.file(L"fx.zmet").c_str());
     EXPECT_TRUE(IsNoEffect(Build(model, L"Glow.ZMAT", true, 0x0a)));
     EXPECT_TRUE(log.saw(L"unable to create effect key for model "));
+}
+
+// A model file whose one binary material names glow.zmat beside it; an
+// effect replaces it and sets a named constant on the geoset.  Indices the
+// entry gives past the material's textures and constants are met without an
+// assertion.
+TEST_F(MdlTexFxBinary, EffectConstantsReachTheSubmodel) {
+    CreateDirectoryW(m_dir.file(L"fx").c_str(), nullptr);
+    WriteDisk(L"fx\\hot.zmat", m_zmat);
+    WriteDisk(L"glow.zmat", m_zmat);
+    TestZmetFile z;
+    z.flags = 0;
+    z.materialNames = {L"glow.zmat"};
+    z.constNames = {"mdlFxTint"};
+    z.constValues = {{1, 2, 3, 4}};
+    TestZmetEffect e;
+    e.key = 0x0b;
+    e.entries.resize(1);
+    e.entries[0].materialName = L"fx\\hot.zmat";
+    e.entries[0].textures = {{2, 5}};
+    TestZmetEntry::Const named, animated;
+    animated.kind = 4;
+    animated.value = 7;
+    e.entries[0].constants = {named, animated};
+    z.effects.push_back(e);
+    std::wstring root = m_dir.path() + L"\\";
+    SetEnvironmentVariableW(L"ArtRoot", root.c_str());
+    ModelEffectsLoad(0, WriteDisk(L"fx.zmet", z.Bytes()).c_str());
+    ASSERT_TRUE(s_effectsByPath.header);
+
+    TestMdlFile f;
+    f.materials = {L"glow.zmat"};
+    f.geometry.binary.push_back(TestMdlBinaryMtl());
+    f.geometry.geosets.push_back(TestMdlGeoset::Triangle(0));
+    HModel model = Create(f);
+    ASSERT_TRUE(ModelIsReady(model));
+    AssertCapture asserts;
+    MdlLogLines log;
+    ModelAddEffect(model, 0x0b);
+    CModel* m = ModelResolve(model);
+    ASSERT_EQ(0x0b, m->m_mtls->key);
+    EXPECT_NE(nullptr, m->m_mtls->effectEntries[0]);
+    EXPECT_EQ(0u, m->m_mtls->constEnd[0] - m->m_mtls->constStart[0]);   // constant 7 does not exist
+    GrModel* gr = IGrModelResolve(m->m_grModel);
+    ASSERT_TRUE(gr);
+    const TArray<GrSubmodelConstant>& constants = gr->m_submodel[0].constants;
+    ASSERT_EQ(1u, constants.Count());
+    EXPECT_EQ(GrMatConstFind("mdlFxTint"), constants[0].index);
+    EXPECT_EQ(3.0f, constants[0].value[2]);
+    EXPECT_TRUE(log.saw(L"names texture 5 of kind 2"));
+    EXPECT_EQ(0u, asserts.count());
+
+    // Removing the effect keeps the constant and builds the plain set.
+    ModelRemoveEffect(model, 0x0b);
+    EXPECT_EQ(0, m->m_mtls->key);
+    EXPECT_EQ(1u, gr->m_submodel[0].constants.Count());
+    HandleClose(model);
 }
 
 }  // namespace
