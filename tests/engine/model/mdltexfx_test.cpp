@@ -130,6 +130,41 @@ TEST_F(MdlTexFx, EffectLayersAreAppendedUpToSixteen) {
     EXPECT_EQ(1u, count);
 }
 
+// An effect whose flags ask for the parameter colour and a projection
+// transform: the set flags reach the model, its geoset takes the colour of
+// texture parameter 0 and the texture transform after the skeleton's tracks
+// holds the clip-to-texture projection.
+TEST_F(MdlTexFx, EffectFlagsColourAndProjection) {
+    TestZmetFile z;
+    z.flags = 0;
+    TestZmetEffect e;
+    e.key = 0x0c;
+    e.flags = 0x3;
+    e.layers = {TestZmetLayer()};
+    z.effects.push_back(e);
+    ModelEffectsLoad(0, WriteDisk(L"flags.zmet", z.Bytes()).c_str());
+    ASSERT_TRUE(s_effectsByPath.header);
+
+    HModel model = Create(Drawable());
+    ASSERT_TRUE(ModelIsReady(model));
+    CModel* m = ModelResolve(model);
+    const float red[4] = {1, 0, 0, 0};
+    memcpy(m->m_texParams[0], red, sizeof red);
+    ModelAddEffect(model, 0x0c);
+    EXPECT_EQ(0x1800u, m->m_state & 0x1800);
+    GrModel* gr = IGrModelResolve(m->m_grModel);
+    ASSERT_TRUE(gr);
+    EXPECT_EQ(0xFFFF0000u, gr->m_submodel[0].color);
+    ASSERT_GE(gr->m_textureMatrix.Count(), 1u);
+    EXPECT_EQ(0.5f, gr->m_textureMatrix[0].m[0][3]);
+    EXPECT_EQ(-0.5f, gr->m_textureMatrix[0].m[1][1]);
+
+    // Without the effect the set adds neither flag.
+    ModelRemoveEffect(model, 0x0c);
+    EXPECT_EQ(0u, m->m_state & 0x1800);
+    HandleClose(model);
+}
+
 // A geometry of one binary material naming materialName, as a disk file
 // (the path table) or an archive file (the id table).
 class MdlTexFxBinary : public MdlTexFx {
