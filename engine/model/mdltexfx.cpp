@@ -250,8 +250,12 @@ namespace {
 // its leading ".\"; false when it lies outside the art root.
 bool RelativeToArtRoot(const ModelGeometry* geom, const wchar_t* fileName, wchar_t* out) {
     wchar_t folder[FX_PATH_CHARS], joined[FX_PATH_CHARS], full[FX_PATH_CHARS], root[FX_PATH_CHARS];
-    PathRemoveFilename(folder, geom->m_name, FX_PATH_CHARS);
-    PathAppend(joined, folder, fileName, FX_PATH_CHARS);
+    if (PathIsRelative(fileName)) {
+        PathRemoveFilename(folder, geom->m_name, FX_PATH_CHARS);
+        PathAppend(joined, folder, fileName, FX_PATH_CHARS);
+    } else {
+        StrCopy(joined, fileName, FX_PATH_CHARS);
+    }
     if (!PathFromString(full, joined, FX_PATH_CHARS) || !PathFromString(root, MdlTexGetArtRoot(), FX_PATH_CHARS))
         return false;
     unsigned n = StrLen(root);
