@@ -49,6 +49,7 @@
 #include "engine/model/mdlshaders.h"
 #include "engine/model/mdltex.h"
 #include "engine/model/mdltexfx.h"
+#include "engine/model/zmet/zmet.h"
 
 namespace {
 
@@ -755,15 +756,10 @@ const wchar_t* MaterialFileName(ModelGeometry* geom, const MdlBinaryMtl& mtl) {
     return mtl.mtlFileIndex < geom->m_mtlFileCount ? geom->m_mtlFiles[mtl.mtlFileIndex] : nullptr;
 }
 
-HGrMaterial BuildBinary(const BuildContext& c, const MdlBinaryMtl& mtl, int32_t key, bool mip, uint32_t flags) {
+HGrMaterial BuildBinary(const BuildContext& c, const MdlBinaryMtl& mtl, int32_t key, bool mip, uint32_t flags,
+                        const void** entryOut) {
     ModelGeometry* geom = c.geom;
     const MdlBinaryMtls& t = geom->m_binaryMtls;
-    if (key && !mip && c.effects && c.effects->header) {
-        // The texture effects' replacement materials are looked up by the
-        // effects table; without an entry the stand-in draws.
-        LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "no effect found for 0x%x", (unsigned)key);
-        return Duplicate(s_sharedMtl[MDLMTL_SHARED_NO_EFFECT]);
-    }
     HGrTexture textures[256];
     unsigned count = 0;
     for (unsigned i = 0; i < mtl.texCount && mtl.firstTex + i < t.texCount; ++i) {
@@ -775,15 +771,42 @@ HGrMaterial BuildBinary(const BuildContext& c, const MdlBinaryMtl& mtl, int32_t 
     unsigned transformCount = 0;
     for (unsigned i = 0; i < mtl.transformCount && mtl.firstTransform + i < t.transformCount; ++i)
         transforms[transformCount++] = (int)t.transforms[mtl.firstTransform + i].slot;
+    // A texture-effect key replaces the material by the one the effects
+    // table names for it.
+    if (key && !mip && c.effects && c.effects->header)
+        return MdlTexBuildBinaryEffect(c.effects, geom, mtl, key, count, textures, transformCount, transforms, flags,
+                                       c.setFlags, entryOut);
     return MdlTexLoadMaterialFile(geom->m_name, MaterialFileName(geom, mtl), count, textures, transformCount,
                                   transforms, flags);
 }
 
-void AddConstants(MdlMtls* set, const MdlBinaryMtl& mtl, unsigned index, bool all) {
+// The material's animated constants: all of them, or with an effect entry
+// the entry's animated constants, counted from the material's first.
+void AddConstants(MdlMtls* set, const ModelGeometry* geom, const MdlBinaryMtl& mtl, unsigned index, bool all,
+                  const void* entry) {
     set->constStart[index] = set->constIndices.Count();
-    if (all)
+    if (all && !entry) {
         for (uint32_t k = mtl.firstConst; k < mtl.endConst; ++k)
             set->constIndices.Add(k);
+    } else if (all) {
+        const uint8_t* e = static_cast<const uint8_t*>(entry);
+        uint32_t n = ModelEffectsWord(e + MODEL_EFFECTS_ENTRY_CONST_COUNT);
+        const uint8_t* kinds = ModelEffectsRel(e + MODEL_EFFECTS_ENTRY_CONST_KINDS);
+        const uint8_t* values = ModelEffectsRel(e + MODEL_EFFECTS_ENTRY_CONST_VALUES);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (ModelEffectsWord(kinds + 4 * i) != MODEL_EFFECTS_CONST_ANIMATED)
+                continue;
+            uint64_t k = (uint64_t)mtl.firstConst + ModelEffectsWord(values + 4 * i);
+            if (k >= geom->m_binaryMtls.constCount) {
+                // Past the model's constants: nothing to animate.
+                LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__,
+                            "MdlTex: effect names animated constant %u of '%S', which has %u",
+                            (unsigned)k, geom->m_name, geom->m_binaryMtls.constCount);
+                continue;
+            }
+            set->constIndices.Add((uint32_t)k);
+        }
+    }
     set->constEnd[index] = set->constIndices.Count();
 }
 
@@ -895,20 +918,22 @@ void MdlTexBuildMaterialSet(ModelGeometry* geom, int32_t key, const HGrTexture* 
         unsigned at = layered + i;
         HGrMaterial m;
         bool all = false;
+        const void* entry = nullptr;
         switch (key) {
             case (int32_t)MDLMTL_KEY_MIP:
-                m = BuildBinary(c, mtl, key, true, mtl.flags);
+                m = BuildBinary(c, mtl, key, true, mtl.flags, &entry);
                 all = true;
                 break;
             case (int32_t)MDLMTL_KEY_COMPLEXITY: m = Duplicate(s_sharedMtl[MDLMTL_SHARED_WHITE]); break;
             case MDLMTL_KEY_BLENDED:
-            case MDLMTL_KEY_2: m = BuildBinary(c, mtl, key, false, mtl.flags | b); break;
+            case MDLMTL_KEY_2: m = BuildBinary(c, mtl, key, false, mtl.flags | b, &entry); break;
             default:
-                m = BuildBinary(c, mtl, key, false, mtl.flags | b);
+                m = BuildBinary(c, mtl, key, false, mtl.flags | b, &entry);
                 all = true;
                 break;
         }
-        AddConstants(set, mtl, at, all);
+        set->effectEntries[at] = entry;
+        AddConstants(set, geom, mtl, at, all, entry);
         set->mtls[at] = m ? m : StandIn(c, "binary", i);
     }
 
