@@ -307,7 +307,7 @@ ModelCloud* ModelBuildClouds(CModel* model) {
             return nullptr;
         }
         clouds[i].cloud = cloud;
-        clouds[i].value = 0;
+        clouds[i].value = 1;    // switched on until a visibility track says otherwise
 
         if (c.scaleKey) {
             unsigned t = FindTrack(skel->m_color2Tracks, c.scaleKey);
