@@ -11,8 +11,8 @@
 //
 // Everything here reads file data: an index out of range, an action of an
 // unknown type or a cloth the renderer cannot weigh is skipped with a log
-// line, never asserted.  Submodel colours, material constants, cloth,
-// lightning, streaks and light animation are not built yet: each logs "not
+// line, never asserted.  Cloths are pushed by gravity and the wind.
+// Submodel colours, material constants, cloth detail levels, lightning, streaks and light animation are not built yet: each logs "not
 // built" once and does nothing.
 #include "engine/model/mdlfx.h"
 
@@ -22,6 +22,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/path.h"
 #include "base/rtl/str.h"
+#include "engine/gr/grcloth.h"
 #include "engine/gr/grcloud.h"
 #include "engine/gr/grlight.h"
 #include "engine/gr/grmodel.h"
@@ -289,8 +290,32 @@ bool MdlFxClouds(CModel* m, int32_t step) {
     return active;
 }
 
-void MdlFxCloth(CModel*, int32_t, bool) {
-    NOT_BUILT("MdlFxCloth");
+bool MdlFxClothForce(float w, const MathVec3* wind, MathVec3* force) {
+    if (!(w > 0.0f))
+        return false;
+    force->x = wind->x / w;
+    force->y = wind->y / w;
+    force->z = wind->z / w + 980.0f * w;
+    return true;
+}
+
+void MdlFxCloth(CModel* m, int32_t step, bool) {
+    const ModelGeometry* g = m->m_geom;
+    if (!g || !g->m_cloths.count || !m->m_iCloths || !g->m_clothForces || !m->m_grModel)
+        return;
+    float elapsed = (float)step * UNIT_SECONDS;
+    for (unsigned i = 0; i < g->m_cloths.count; ++i) {
+        const MdlClothForce& c = g->m_clothForces[i];
+        MathVec3 force;
+        if (c.rigidness < 1 || c.rigidness > 31 || !MdlFxClothForce(c.weight, &s_wind, &force)) {
+            LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "Model: a cloth of weight %g and rigidness %u skipped",
+                        (double)c.weight, c.rigidness);
+            continue;
+        }
+        if (m->m_iCloths[i])
+            GrClothAdvance(m->m_iCloths[i], elapsed, c.rigidness, m->m_grModel,
+                           g->m_geosetCount + g->m_sClouds.cloudCount + i, &force, c.weight);
+    }
 }
 
 void MdlFxLightning(CModel*, int32_t) {

@@ -28,6 +28,10 @@ void ModelSetClothWind(const MathVec3* wind);
 // the model plays.
 void ModelSetSoundVariable(HModel model, uint32_t key, int32_t value);
 
+// The acceleration of a cloth of the given weight in the wind: wind / w,
+// plus 980 w downward.  False for a weight that is not above 0.
+bool MdlFxClothForce(float weight, const MathVec3* wind, MathVec3* force);
+
 // Plays one sound event of the model's skeleton at its place.
 void MdlFxPlayEventSound(CModel* model, const MdlSoundEvent* event);
 // The model's playing sounds follow it; finished ones are dropped.

@@ -3,7 +3,7 @@
 // visibility tracks acting on changes only, and malformed files (a model
 // that spawns itself, a chain coming back, visibility actions of unknown
 // types or out of range) met with log lines, never an assertion or a
-// runaway recursion.
+// runaway recursion; the push of a cloth, refused for a weight of 0.
 #include "engine/model/mdlfx.h"
 
 #include <string.h>
@@ -215,6 +215,30 @@ TEST_F(MdlFx, CloudsGatherTimeAndVisibilityActsOnChanges) {
     EXPECT_TRUE(log.saw(L"visibility action names no cloud"));
     EXPECT_TRUE(log.saw(L"visibility action names no cloth"));
     EXPECT_EQ(0u, asserts.count());
+}
+
+TEST(MdlFxCloth, GravityAndWindOverTheWeight) {
+    struct {
+        float weight;
+        MathVec3 wind;
+        bool ok;
+        MathVec3 force;
+    } cases[] = {
+        {2, {0, 0, 0}, true, {0, 0, 1960}},
+        {2, {10, -20, 30}, true, {5, -10, 1975}},
+        {0.5f, {1, 0, 0}, true, {2, 0, 490}},
+        {0, {1, 0, 0}, false, {}},          // would divide by zero
+        {-1, {0, 0, 0}, false, {}},
+    };
+    for (auto& c : cases) {
+        MathVec3 force = {};
+        ASSERT_EQ(c.ok, MdlFxClothForce(c.weight, &c.wind, &force)) << c.weight;
+        if (!c.ok)
+            continue;
+        EXPECT_FLOAT_EQ(c.force.x, force.x) << c.weight;
+        EXPECT_FLOAT_EQ(c.force.y, force.y) << c.weight;
+        EXPECT_FLOAT_EQ(c.force.z, force.z) << c.weight;
+    }
 }
 
 } // namespace
