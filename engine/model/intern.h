@@ -199,6 +199,11 @@ struct MdlCloths {
     uint8_t* data;
 };
 
+struct MdlClothForce {
+    float weight;             // gravity 980 x weight, wind / weight
+    uint32_t rigidness;       // relaxation passes, 1-31
+};
+
 struct MdlLightning {
     MdlLightningRecord rec;
     uint32_t firstSource, firstEnd;
@@ -300,6 +305,7 @@ struct ModelGeometry : ModelFileData {
     HGrTexture m_fileBlitCompanions[6] = {};   // per slot, the next list entry
     HGrTexture* m_mipTexs = nullptr;           // texture mode 1, per list entry
     uint32_t* m_clothMtls = nullptr;           // per cloth, its material
+    MdlClothForce* m_clothForces = nullptr;    // per cloth, its weight and rigidness
 };
 
 // ---- parsed skeleton (chunk 4001) ----

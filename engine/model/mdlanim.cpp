@@ -22,6 +22,7 @@
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtrans.h"
 #include "engine/model/intern.h"
+#include "engine/model/mdlfx.h"
 #include "engine/model/mdlimpostor.h"
 #include "engine/model/mdlplace.h"
 #include "engine/model/mdlseq.h"
@@ -545,6 +546,20 @@ bool ModelPose(CModel* m, float weight, uint32_t clock) {
 
 // ---- events fired by the animation ----
 
-void ModelFireSoundEvents(CModel*, const MdlSequence*, int32_t, int32_t) {
-    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "ModelFireSoundEvents: not built");
+void ModelFireSoundEvents(CModel* m, const MdlSequence* seq, int32_t a, int32_t b) {
+    const ModelSkeleton* skel = m->m_skel;
+    if ((m->m_state & MODEL_CREATE_NO_SOUNDS) || !skel || !skel->m_soundEventCount || !seq || a >= b)
+        return;
+    if (seq < skel->m_sequences || seq >= skel->m_sequences + skel->m_sequenceCount)
+        return;
+    uint32_t s = (uint32_t)(seq - skel->m_sequences);
+    // The events are kept sorted by sequence, then time; each event of the
+    // sequence is looked at, so two at one time both play, in table order.
+    for (unsigned i = 0; i < skel->m_soundEventCount; ++i) {
+        if (skel->m_soundEventSequences[i] != s)
+            continue;
+        int32_t t = skel->m_soundEvents[i].time;
+        if (t >= a && t < b)
+            MdlFxPlayEventSound(m, &skel->m_soundEvents[i]);
+    }
 }

@@ -163,6 +163,7 @@ public:
     TArray<ModelSound> m_emitterSounds;
     MathVec3 m_lightningPoints[2];
     float m_color[4];
+    int32_t m_cloudTime = 0;        // model time the clouds have not been advanced by
 };
 
 // Creates a model of the file at position; flags are creation flags;

@@ -307,7 +307,7 @@ ModelCloud* ModelBuildClouds(CModel* model) {
             return nullptr;
         }
         clouds[i].cloud = cloud;
-        clouds[i].value = 0;
+        clouds[i].value = 1;    // switched on until a visibility track says otherwise
 
         if (c.scaleKey) {
             unsigned t = FindTrack(skel->m_color2Tracks, c.scaleKey);
@@ -424,12 +424,12 @@ enum : unsigned {
 
 // One cloth of the record at the reader; null when the record is damaged
 // or the renderer refuses it.  *mtlIndex receives its material.
-HGrCloth BuildCloth(ClothReader& in, unsigned* mtlIndex) {
+HGrCloth BuildCloth(ClothReader& in, unsigned* mtlIndex, MdlClothForce* force) {
     uint32_t a = in.U(4), b = in.U(4);
     *mtlIndex = in.U(4);
     unsigned flags = in.U(1);
-    in.F();                                   // weight and rigidness: the cloth update's
-    in.U(1);
+    force->weight = in.F();                   // weight and rigidness: the cloth update's
+    force->rigidness = in.U(1);
     in.U(1);                                  // bend constraints: made by the expansion
     unsigned texSets = in.U(1);
     unsigned vertexCount = in.U(2);
@@ -510,15 +510,19 @@ HGrCloth* ModelBuildCloths(CModel* model) {
     // The cloths' materials are kept with the geometry for the material list.
     if (!geom->m_clothMtls)
         geom->m_clothMtls = static_cast<uint32_t*>(MdlDataAlloc(geom, c.count, sizeof(uint32_t)));
+    if (!geom->m_clothForces)
+        geom->m_clothForces = static_cast<MdlClothForce*>(MdlDataAlloc(geom, c.count, sizeof(MdlClothForce)));
     ClothReader in = {c.data, c.bytes, c.data != nullptr};
     for (unsigned i = 0; i < c.count; ++i) {
         unsigned mtlIndex = 0;
-        cloths[i] = BuildCloth(in, &mtlIndex);
-        if (!cloths[i] || mtlIndex >= MaterialTotal(geom) || !geom->m_clothMtls) {
+        MdlClothForce force = {0, 0};
+        cloths[i] = BuildCloth(in, &mtlIndex, &force);
+        if (!cloths[i] || mtlIndex >= MaterialTotal(geom) || !geom->m_clothMtls || !geom->m_clothForces) {
             LogBadData(model->m_skel, "bad cloth");
             return nullptr;
         }
         geom->m_clothMtls[i] = mtlIndex;
+        geom->m_clothForces[i] = force;
     }
     return cloths;
 }

@@ -7,10 +7,33 @@
 #pragma once
 #include <stdint.h>
 
+#include "base/rtl/mathutil.h"
+
 struct HModel__;
 typedef HModel__* HModel;
 class CModel;
+struct MdlSoundEvent;
 
+enum : unsigned {
+    // Clouds are advanced once this much model time has gathered (5 ms).
+    MODEL_CLOUD_STEP_UNITS = 500,
+    // Play flags of animation sounds (with creation flag 0x8: also 0x2000).
+    MODEL_EVENT_SOUND_FLAGS = 0x801,
+    MODEL_EVENT_SOUND_FLAGS_ALT = 0x2801,
+};
+
+// The wind every cloth and particle cloud update uses; (0, 0, 0) at start.
+void ModelSetClothWind(const MathVec3* wind);
+// Sets a sound variable of the model and passes a change on to every sound
+// the model plays.
+void ModelSetSoundVariable(HModel model, uint32_t key, int32_t value);
+
+// The acceleration of a cloth of the given weight in the wind: wind / w,
+// plus 980 w downward.  False for a weight that is not above 0.
+bool MdlFxClothForce(float weight, const MathVec3* wind, MathVec3* force);
+
+// Plays one sound event of the model's skeleton at its place.
+void MdlFxPlayEventSound(CModel* model, const MdlSoundEvent* event);
 // The model's playing sounds follow it; finished ones are dropped.
 void MdlFxUpdateSounds(CModel* model);
 // One update's effects, in this order.
