@@ -262,3 +262,43 @@ TEST_F(CtlIme, ReadingWindowSizeAndCopies) {
     EXPECT_NEAR(font, size().h, 0.01f);
     FrameDestroy(w);
 }
+
+TEST_F(CtlIme, LayoutFromTheRightEdge) {
+    // Horizontal: counter at the right edge, then the next button, a gap of
+    // 2 and the previous button; the slots side by side from the left.
+    unsigned w = Create("cand", CtlImeCandProc, {100, 100, 600, 130});
+    Candidates(w, 0, 23, 12, 9, 9, 9);
+    Step();
+    FrameRectF window = RectOf(w);
+    FrameRectF counter = RectOf(FrameGetChild(w, CTL_IMECAND_CHILD_COUNTER));
+    FrameRectF next = RectOf(FrameGetChild(w, CTL_IMECAND_CHILD_NEXT));
+    FrameRectF prev = RectOf(FrameGetChild(w, CTL_IMECAND_CHILD_PREV));
+    EXPECT_NEAR(window.x1, counter.x1, 0.01f);
+    EXPECT_NEAR(counter.x0 - 6.0f, next.x1, 0.01f);
+    EXPECT_NEAR(next.x0, prev.x1, 0.01f);
+    EXPECT_NEAR(window.y1 - window.y0, counter.y1 - counter.y0, 0.01f);
+    float x = window.x0;
+    for (unsigned slot = CHILD_CANDIDATE_FIRST; slot < CHILD_CANDIDATE_FIRST + 9; ++slot) {
+        FrameRectF r = RectOf(FrameGetChild(w, slot));
+        EXPECT_NEAR(x, r.x0, 0.01f) << slot;
+        EXPECT_GT(r.x1, r.x0) << slot;
+        x = r.x1;
+    }
+    EXPECT_LE(x, prev.x0 + 0.01f);
+
+    // Vertical: the scroll bar at the right edge, the slots one under the
+    // other from the top, as wide as the room left of it.
+    Candidates(w, 1, 23, 12, 9, 9, 9);
+    Step();
+    FrameRectF bar = RectOf(FrameGetChild(w, CTL_IMECAND_CHILD_SCROLL));
+    EXPECT_NEAR(window.x1, bar.x1, 0.01f);
+    float top = window.y1;
+    for (unsigned slot = CHILD_CANDIDATE_FIRST; slot < CHILD_CANDIDATE_FIRST + 3; ++slot) {
+        FrameRectF r = RectOf(FrameGetChild(w, slot));
+        EXPECT_NEAR(top, r.y1, 0.01f) << slot;
+        EXPECT_NEAR(window.x0, r.x0, 0.01f) << slot;
+        EXPECT_NEAR(bar.x0, r.x1, 0.01f) << slot;
+        top = r.y0;
+    }
+    FrameDestroy(w);
+}
