@@ -38,7 +38,7 @@ enum : unsigned {
     CTL_EDIT_MSG_SET_MAX_CHARS = 74,    // param1 = count including the terminator (>= 1)
     CTL_EDIT_MSG_SET_READONLY = 75,     // param1 = flag
     CTL_EDIT_MSG_SET_PLACEHOLDER = 76,  // param1 = coded string, null or empty clears
-    CTL_EDIT_MSG_SET_SELECTION = 77,    // param1 = cursor index, param2 = selection term index
+    CTL_EDIT_MSG_SET_SELECTION = 77,    // param1 = const CtlPairArg* {cursor index, selection term index}
     CTL_EDIT_MSG_SET_TEXT = 78,         // param1 = const wchar_t* text
     CTL_EDIT_MSG_TEXT_PARAMS = 79,      // param1 = const FrameTextSetRecord*
     CTL_EDIT_MSG_CAPS_WARNING = 80,     // param2 = CtlEditCapsWarning* (sent to itself)
