@@ -140,3 +140,42 @@ TEST_F(CtlEditAc, CandidateBlocksAndCaseFolding) {
     EXPECT_EQ(L"\u00c1", TextOf(e));
     EXPECT_TRUE(Shown(e).empty());
 }
+
+TEST_F(CtlEditAc, PopupBelowOrAboveAndClickedCandidate) {
+    struct {
+        const char* what;
+        FrameRectF rect;
+        bool below;
+    } cases[] = {
+        {"room below", {100, 400, 400, 430}, true},
+        {"at the bottom of the screen: above", {100, 20, 400, 50}, false},
+    };
+    for (auto& k : cases) {
+        unsigned e = Create("ac", CtlEditAutoCompleteProc, k.rect);
+        Step();
+        FrameSetFocus(e);
+        Step();
+        SetCandidates(e, {L"abc", L"abd"});
+        Char(L'a');
+        Step();
+        Step();
+        unsigned popup = FrameGetChild(e, CHILD_CANDIDATE_LIST);
+        ASSERT_NE(0u, popup) << k.what;
+        FrameRectF edit = RectOf(e), r = RectOf(popup);
+        if (k.below)
+            EXPECT_NEAR(edit.y0, r.y1, 0.01f) << k.what;
+        else
+            EXPECT_NEAR(edit.y1, r.y0, 0.01f) << k.what;
+        EXPECT_NEAR(edit.x0, r.x0, 0.01f) << k.what;
+        EXPECT_NEAR(edit.x1, r.x1, 0.01f) << k.what;
+
+        // A click on abd takes it, all of it selected (typing replaces it),
+        // and closes the pop-up.
+        Click(CtlFrameListGetItemFrameId(ListOf(e), 1));
+        Step();
+        EXPECT_EQ(L"abd", TextOf(e)) << k.what;
+        EXPECT_EQ(0u, FrameGetChild(e, CHILD_CANDIDATE_LIST)) << k.what;
+        FrameDestroy(e);
+        Step();
+    }
+}
