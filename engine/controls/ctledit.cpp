@@ -29,6 +29,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/controls/ctl.h"
+#include "engine/controls/ctlime.h"
 #include "engine/controls/ctlscroll.h"
 #include "engine/controls/ctlsend.h"
 #include "engine/controls/ctltext.h"
@@ -36,6 +37,7 @@
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/framekey.h"
+#include "engine/frame/framelayout.h"
 #include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
@@ -89,6 +91,21 @@ struct Clause {
     uint32_t first, term, kind;
 };
 
+struct CharRange {
+    uint32_t min, max;
+};
+
+// Multi-line model: ranges of characters worked out by every draw.
+struct MultiLine {
+    CharRange m_displayedChars = {0, 0};
+    CharRange lineUp = {0, 0}, lineDown = {0, 0}, pageUp = {0, 0}, pageDown = {0, 0}, caretView = {0, 0};
+    CharRange caretLine = {0, 0}, lineBefore = {0, 0}, lineAfter = {0, 0};
+    int pendingFirst = -1;
+    float column = 0;
+    bool storeColumn = false;
+    FrameRectF area = {0, 0, 0, 0};
+};
+
 struct EditState {
     unsigned m_frameId = 0;
     uint32_t cursor = 0;
@@ -112,6 +129,7 @@ struct EditState {
     float pressX = 0, pressY = 0;
     float width = 0, height = 0;    // content area of the last layout
     bool multiLine = false;
+    MultiLine ml;
 };
 
 unsigned s_focusEdit;
@@ -456,8 +474,8 @@ void ReleaseIme(EditState* s, bool notify) {
 }
 
 void ChildProcs(const EditState* s, CtlEditChildProcs* procs) {
-    procs->candidates = nullptr;
-    procs->reading = nullptr;
+    procs->candidates = CtlImeCandProc;
+    procs->reading = CtlImeReadingProc;
     procs->scrollBar = CtlScrollProc;
     FrameSendMessage(s->m_frameId, CTL_EDIT_MSG_CHILD_PROCS, 0, reinterpret_cast<uintptr_t>(procs));
 }
@@ -471,7 +489,7 @@ void ForwardToChild(EditState* s, unsigned childId, uintptr_t record) {
         ChildProcs(s, &procs);
         FRAMEPROC proc = childId == CTL_EDIT_CHILD_CANDIDATES ? procs.candidates : procs.reading;
         if (!proc) {
-            LogMsg(1, "CtlEdit: input-method window %u: not built", childId);
+            LogMsg(1, "CtlEdit: no procedure for input-method window %u", childId);
             return;
         }
         child = FrameCreate(s->m_frameId, CHILD_STYLE, childId, proc, nullptr, nullptr);
@@ -713,21 +731,10 @@ bool KeySingle(EditState* s, const FrameKeyRecord* r) {
     return known;
 }
 
-bool KeyDown(EditState* s, const FrameKeyRecord* r) {
-    if (s->multiLine && (r->key == KEY_ENTER || r->key == KEY_PAD_ENTER)) {
-        unsigned frameId = s->m_frameId;
-        CharInput(s, 10);
-        if (!FrameIsValid(frameId))
-            return true;
-        FrameNotify(frameId, CTL_EDIT_NOTIFY_ENTER, 0, 0);
-        if (FrameIsValid(frameId))
-            Redraw(s);
-        return true;
-    }
-    return KeySingle(s, r);
-}
 
 // ---- mouse ----
+
+uint32_t MultiPointToCursor(const EditState* s, float x, float y);
 
 void ButtonDown(EditState* s, const FrameMouseRecord* r) {
     if (r->button != 0)
@@ -742,7 +749,7 @@ void ButtonDown(EditState* s, const FrameMouseRecord* r) {
         s->term = PreviousWordStart(s, s->cursor);
         s->cursor = NextWordStart(s, s->cursor);
     } else {
-        s->cursor = PointToCursor(s, r->x);
+        s->cursor = s->multiLine ? MultiPointToCursor(s, r->x, r->y) : PointToCursor(s, r->x);
         if (!(r->modifiers & CTL_MOD_SHIFT))
             s->term = s->cursor;
     }
@@ -755,7 +762,7 @@ void MouseMove(EditState* s, const FrameMouseRecord* r) {
         return;
     float dx = r->x - s->pressX, dy = r->y - s->pressY;
     if (dx * dx + dy * dy > 1.1920929e-7f) {
-        uint32_t cursor = PointToCursor(s, r->x);
+        uint32_t cursor = s->multiLine ? MultiPointToCursor(s, r->x, r->y) : PointToCursor(s, r->x);
         if (cursor != s->cursor) {
             s->cursor = cursor;
             Redraw(s);
@@ -925,6 +932,325 @@ bool DrawElement(unsigned frameId, const EditState* s, const FrameElementRecord*
     return true;
 }
 
+// ---- multi-line model ----
+
+struct LaidLine {
+    uint32_t start, count;      // count: characters consumed, the break included
+};
+
+float LineHeight(const EditState* s) {
+    float h = FrameGetFontHeight(s->m_frameId);
+    return h > 0 ? h : 1.0f;
+}
+
+std::vector<LaidLine> LayLines(const EditState* s, const std::wstring& text, float width) {
+    std::vector<LaidLine> lines;
+    if (!text.empty() && width > 0) {
+        TArray<FrameTextLine> records;
+        FrameTextParams params = {FRAME_TEXT_PARAM_LINES, nullptr, nullptr, &records, nullptr};
+        FrameRectF rect = {0, 0, width, 1.0e6f};
+        float w = 0, h = 0;
+        FrameMeasureText(s->m_frameId, text.c_str(), (unsigned)text.size(), &rect, 0, FRAME_TEXT_STYLE_DEFAULT, 0,
+                         &params, &w, &h);
+        uint32_t at = 0;
+        for (const FrameTextLine& r : records) {
+            uint32_t start = (uint32_t)(r.text - text.c_str());
+            if (start < at || start > text.size())
+                start = at;
+            uint32_t count = r.consumed;
+            if (start + count > text.size())
+                count = (uint32_t)text.size() - start;
+            lines.push_back({start, count});
+            at = start + count;
+        }
+        // A text ending in a line feed has an empty last line.
+        if (at < text.size())
+            lines.push_back({at, (uint32_t)text.size() - at});
+        else if (text.back() == 10)
+            lines.push_back({(uint32_t)text.size(), 0});
+    }
+    if (lines.empty())
+        lines.push_back({0, 0});
+    return lines;
+}
+
+CharRange RangeOf(const std::vector<LaidLine>& lines, int first, int last) {
+    int n = (int)lines.size();
+    if (first > n - 1)
+        first = n - 1;
+    if (first < 0)
+        first = 0;
+    if (last > n - 1)
+        last = n - 1;
+    if (last < first)
+        last = first;
+    return {lines[first].start, lines[last].start + lines[last].count};
+}
+
+int LineOf(const std::vector<LaidLine>& lines, uint32_t index) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (index < lines[i].start + lines[i].count && index >= lines[i].start)
+            return (int)i;
+    return (int)lines.size() - 1;
+}
+
+// Index within the line whose x (from the area's left) is nearest x.
+uint32_t HitInLine(const EditState* s, const std::wstring& text, const LaidLine& line, float x) {
+    uint32_t count = line.count;
+    if (count && text[line.start + count - 1] == 10)
+        --count;
+    std::wstring part = text.substr(line.start, count);
+    return line.start + HitIndex(s, part, x);
+}
+
+void MultiContent(EditState* s, const FrameContentRecord* rec) {
+    unsigned frameId = s->m_frameId;
+    MultiLine& m = s->ml;
+    std::wstring display = DisplayText(s);
+    float fontHeight = FrameGetFontHeight(frameId);
+    float R = s->imeOpen ? 1.2f * fontHeight : 0.0f;
+    FrameRectF area = {R, 0, rec->width, rec->height};
+    unsigned bar = FrameGetChild(frameId, CTL_EDIT_CHILD_SCROLL);
+    if (bar && FrameIsShown(bar)) {
+        // The bar stands against the right edge of the content area.
+        area.x1 = fmaxf(area.x0, rec->width - FrameGetSize(bar).w - fontHeight / 4);
+    }
+    m.area = area;
+    std::vector<LaidLine> lines = LayLines(s, display, area.x1 - area.x0);
+    int n = (int)lines.size();
+    int fit = (int)floorf((area.y1 - area.y0) / LineHeight(s));
+    if (fit < 1)
+        fit = 1;
+    int first = 0;
+    if (n <= fit) {
+        if (bar) {
+            CtlScrollRange range = {0, n - 1};
+            FrameSendMessage(bar, CTL_SCROLL_MSG_SET_SIZE, (uintptr_t)n, 0);
+            FrameSendMessage(bar, CTL_SCROLL_MSG_SET_RANGE, reinterpret_cast<uintptr_t>(&range), 0);
+        }
+        CharRange all = {0, (uint32_t)display.size()};
+        m.m_displayedChars = m.lineUp = m.lineDown = m.pageUp = m.pageDown = m.caretView = all;
+    } else {
+        int last = n - fit;
+        if (bar) {
+            CtlScrollRange range = {0, last};
+            FrameSendMessage(bar, CTL_SCROLL_MSG_SET_SIZE, 1, 0);
+            FrameSendMessage(bar, CTL_SCROLL_MSG_SET_RANGE, reinterpret_cast<uintptr_t>(&range), 0);
+        }
+        if (m.pendingFirst >= 0) {
+            first = m.pendingFirst < n ? m.pendingFirst : n - 1;
+            m.pendingFirst = -1;
+        } else {
+            first = LineOf(lines, m.m_displayedChars.min);
+        }
+        if (first > last)
+            first = last;
+        if (bar)
+            FrameSendMessage(bar, CTL_SCROLL_MSG_SET_POS, (uintptr_t)first, 0);
+        m.m_displayedChars = RangeOf(lines, first, first + fit - 1);
+        m.lineUp = RangeOf(lines, first - 1, first - 1 + fit - 1);
+        int down = first + 1 <= last ? first + 1 : last;
+        m.lineDown = RangeOf(lines, down, down + fit - 1);
+        int upFirst = first - fit < 0 ? 0 : first - fit;
+        m.pageUp = RangeOf(lines, upFirst, upFirst + fit - 1);
+        int downFirst = first + fit <= last ? first + fit : last;
+        m.pageDown = RangeOf(lines, downFirst, downFirst + fit - 1);
+    }
+    int caret = LineOf(lines, s->cursor);
+    m.caretLine = RangeOf(lines, caret, caret);
+    m.lineBefore = RangeOf(lines, caret - 1, caret - 1);
+    m.lineAfter = RangeOf(lines, caret + 1, caret + 1);
+    if (n > fit) {
+        int view = caret < first ? caret : caret > first + fit - 1 ? caret - fit + 1 : first;
+        m.caretView = RangeOf(lines, view, view + fit - 1);
+    }
+    float lh = LineHeight(s);
+    auto lineX = [&](int line, uint32_t index) {
+        const LaidLine& l = lines[line];
+        uint32_t k = index > l.start ? index - l.start : 0;
+        if (k > l.count)
+            k = l.count;
+        return area.x0 + TextWidth(s, display.c_str() + l.start, k);
+    };
+    float caretX = lineX(caret, s->cursor) - area.x0;
+    if (m.storeColumn) {
+        m.column = caretX;
+        m.storeColumn = false;
+    }
+
+    uint32_t shownCount = m.m_displayedChars.max - m.m_displayedChars.min;
+    FrameTextSetRecord text = {display.c_str() + m.m_displayedChars.min, shownCount, &area, 0, 0, 0, nullptr, nullptr};
+    FrameSendMessage(frameId, CTL_EDIT_MSG_TEXT_PARAMS, reinterpret_cast<uintptr_t>(&text), 0);
+
+    int firstShown = LineOf(lines, m.m_displayedChars.min);
+    auto top = [&](int line) { return area.y1 - (float)(line - firstShown) * lh; };
+    uint32_t a = s->cursor < s->term ? s->cursor : s->term, b = s->cursor < s->term ? s->term : s->cursor;
+    for (int i = firstShown; i < n && i < firstShown + fit; ++i) {
+        const LaidLine& l = lines[i];
+        uint32_t end = l.start + l.count;
+        if (a < b && a <= end && b >= l.start && !(b == l.start && l.count)) {
+            float x0 = lineX(i, a > l.start ? a : l.start), x1 = lineX(i, b < end ? b : end);
+            if (x1 > x0)
+                DrawRect(frameId, CTL_EDIT_ELEMENT_SELECTION, x0, top(i) - lh, x1, top(i), LAYER_SELECTION);
+        }
+        for (const Clause& c : s->clauses) {
+            uint32_t c0 = c.first > l.start ? c.first : l.start, c1 = c.term < end ? c.term : end;
+            if (c1 > c0)
+                DrawRect(frameId, c.kind + CTL_EDIT_ELEMENT_CLAUSE_FIRST, lineX(i, c0), top(i) - lh, lineX(i, c1),
+                         top(i), LAYER_MARKS);
+        }
+    }
+    bool caretShown = !s->readOnly && s->cursor == s->term && FrameHasFocus(frameId) &&
+                      s->cursor >= m.m_displayedChars.min && s->cursor <= m.m_displayedChars.max;
+    float px = FrameGetPixelSize();
+    if (caretShown)
+        DrawRect(frameId, CTL_EDIT_ELEMENT_CARET, area.x0 + caretX - px, top(caret) - lh, area.x0 + caretX + px,
+                 top(caret), LAYER_CARET);
+    if (s->imeOpen) {
+        float side = fmaxf(fontHeight, 16.0f * px);
+        DrawRect(frameId, CTL_EDIT_ELEMENT_IME_INDICATOR, 1, rec->height - side, 1 + side, rec->height,
+                 LAYER_INDICATOR);
+        s->imeCaretX = area.x0 + caretX;
+        s->imeCaretY = top(caret) - lh;
+        PlaceImeWindows(s);
+    }
+}
+
+bool Inside(CharRange r, uint32_t i) {
+    return i >= r.min && i <= r.max;
+}
+
+void FollowCursor(EditState* s, bool down) {
+    MultiLine& m = s->ml;
+    if (Inside(m.m_displayedChars, s->cursor))
+        return;
+    CharRange step = down ? m.lineDown : m.lineUp;
+    m.m_displayedChars = Inside(step, s->cursor) ? step : m.caretView;
+}
+
+bool MultiKey(EditState* s, const FrameKeyRecord* r) {
+    MultiLine& m = s->ml;
+    unsigned frameId = s->m_frameId;
+    bool ctrl = (r->modifiers & CTL_MOD_CTRL) != 0, shift = (r->modifiers & CTL_MOD_SHIFT) != 0;
+    std::wstring display = DisplayText(s);
+    switch (r->key) {
+    case KEY_ENTER:
+    case KEY_PAD_ENTER:
+        CharInput(s, 10);
+        if (!FrameIsValid(frameId))
+            return true;
+        FrameNotify(frameId, CTL_EDIT_NOTIFY_ENTER, 0, 0);
+        if (FrameIsValid(frameId))
+            Redraw(s);
+        return true;
+    case KEY_END:
+    case KEY_HOME:
+        m.column = r->key == KEY_END ? m.area.x1 - m.area.x0 : 0.0f;
+        if (ctrl)
+            return KeySingle(s, r);
+        if (r->key == KEY_HOME) {
+            s->cursor = m.caretLine.min;
+        } else {
+            uint32_t end = m.caretLine.max;
+            if (end > m.caretLine.min && end <= display.size() && display[end - 1] == 10)
+                --end;
+            s->cursor = end;
+        }
+        break;
+    case 26:    // Page Down
+        s->cursor = m.pageDown.min;
+        m.m_displayedChars = m.pageDown;
+        break;
+    case 27:    // Page Up
+        if (s->cursor == 0)
+            return true;
+        s->cursor = m.pageUp.min;
+        m.m_displayedChars = m.pageUp;
+        break;
+    case 28:    // Down
+    case 31: {  // Up
+        bool down = r->key == 28;
+        CharRange target = down ? m.lineAfter : m.lineBefore;
+        LaidLine line = {target.min, target.max - target.min};
+        s->cursor = HitInLine(s, display, line, m.column);
+        FollowCursor(s, down);
+        break;
+    }
+    default: {
+        bool known = KeySingle(s, r);
+        if (!FrameIsValid(frameId))
+            return known;
+        if (Inside(m.m_displayedChars, s->cursor)) {
+            m.storeColumn = true;
+        } else {
+            FollowCursor(s, true);
+            Redraw(s);
+        }
+        return known;
+    }
+    }
+    if (s->cursor > Length(s))
+        s->cursor = Length(s);
+    if (!shift)
+        s->term = s->cursor;
+    Redraw(s);
+    SendImeCaret(s);
+    return true;
+}
+
+uint32_t MultiPointToCursor(const EditState* s, float x, float y) {
+    if (PlaceholderShows(s))
+        return 0;
+    const MultiLine& m = s->ml;
+    std::wstring display = DisplayText(s);
+    std::vector<LaidLine> lines = LayLines(s, display, m.area.x1 - m.area.x0);
+    int first = LineOf(lines, m.m_displayedChars.min);
+    float lh = LineHeight(s);
+    for (int i = first; i < (int)lines.size(); ++i) {
+        float bottom = m.area.y1 - (float)(i - first + 1) * lh;
+        if (y >= bottom)
+            return HitInLine(s, display, lines[i], x - m.area.x0);
+    }
+    return s->cursor;
+}
+
+void MultiScroll(EditState* s, CharRange to) {
+    CharRange& shown = s->ml.m_displayedChars;
+    if (shown.min == to.min && shown.max == to.max)
+        return;
+    shown = to;
+    Redraw(s);
+}
+
+void MultiChildNotify(EditState* s, const FrameNotifyRecord* n) {
+    if (!n || n->childId != CTL_EDIT_CHILD_SCROLL)
+        return;
+    switch (n->notifyId) {
+    case CTL_SCROLL_NOTIFY_LINE_FWD:
+        MultiScroll(s, s->ml.lineDown);
+        break;
+    case CTL_SCROLL_NOTIFY_LINE_BACK:
+        MultiScroll(s, s->ml.lineUp);
+        break;
+    case CTL_SCROLL_NOTIFY_PAGE_FWD:
+        MultiScroll(s, s->ml.pageDown);
+        break;
+    case CTL_SCROLL_NOTIFY_PAGE_BACK:
+        MultiScroll(s, s->ml.pageUp);
+        break;
+    case CTL_SCROLL_NOTIFY_POS:
+        if ((int)n->param1 < 0) {
+            AssertFail("0<=(int)msg.notifyData", __FILE__, __LINE__);
+            break;
+        }
+        s->ml.pendingFirst = (int)n->param1;
+        Redraw(s);
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- control messages ----
 
 bool ClassQuery(FrameClassQuery* q) {
@@ -957,8 +1283,10 @@ bool MultiwordTrailingBlank(const EditState* s) {
 void SetText(EditState* s, const wchar_t* text) {
     CompleteComposition(s);
     s->m_text = text;
-    if (s->multiLine)
+    if (s->multiLine) {
         s->cursor = s->term = 0;
+        s->ml = MultiLine();
+    }
     else
         s->cursor = s->term = Length(s);
     Refilter(s, false, false);
@@ -1125,8 +1453,12 @@ int CtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             CharInput(s, reinterpret_cast<const FrameKeyRecord*>(param1)->key);
         return 1;
     case FRAME_MSG_CONTENT:
-        if (param1)
-            Content(s, reinterpret_cast<const FrameContentRecord*>(param1));
+        if (param1) {
+            if (s->multiLine)
+                MultiContent(s, reinterpret_cast<const FrameContentRecord*>(param1));
+            else
+                Content(s, reinterpret_cast<const FrameContentRecord*>(param1));
+        }
         break;
     case FRAME_MSG_CREATED:
         if (s->multiLine) {
@@ -1137,6 +1469,7 @@ int CtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 if (bar && (hdr->styles & CTL_EDIT_STYLE_NO_SCROLLBAR))
                     FrameShow(bar, 0);
             }
+            FrameSetLayoutAnchor(frameId, CTL_EDIT_CHILD_SCROLL, 0xA00u, -1);
             FrameSetMouseFlags(frameId, 32, 0);
         }
         break;
@@ -1188,7 +1521,8 @@ int CtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             Composition(s, reinterpret_cast<const FrameImeCompositionRecord*>(param1));
         break;
     case FRAME_MSG_KEY_DOWN:
-        if (param1 && KeyDown(s, reinterpret_cast<const FrameKeyRecord*>(param1)))
+        if (param1 && (s->multiLine ? MultiKey(s, reinterpret_cast<const FrameKeyRecord*>(param1))
+                                    : KeySingle(s, reinterpret_cast<const FrameKeyRecord*>(param1))))
             return 1;
         break;
     case FRAME_MSG_KEY_FOCUS:
@@ -1203,6 +1537,20 @@ int CtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case FRAME_MSG_MOUSE_MOVE:
         if (param1)
             MouseMove(s, reinterpret_cast<const FrameMouseRecord*>(param1));
+        break;
+    case FRAME_MSG_WHEEL:
+        if (s->multiLine && param1) {
+            int delta = (int)reinterpret_cast<const FrameMouseRecord*>(param1)->button;
+            if (delta < 0)
+                MultiScroll(s, s->ml.lineDown);
+            else if (delta > 0)
+                MultiScroll(s, s->ml.lineUp);
+            return 1;
+        }
+        break;
+    case FRAME_MSG_NOTIFY_CHILD:
+        if (s->multiLine)
+            MultiChildNotify(s, reinterpret_cast<const FrameNotifyRecord*>(param1));
         break;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {

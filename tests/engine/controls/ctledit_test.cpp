@@ -7,6 +7,7 @@
 
 #include "engine/controls/ctl.h"
 #include "engine/controls/ctledit.h"
+#include "engine/controls/ctlscroll.h"
 #include "engine/controls/ctlsend.h"
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framecontent.h"
@@ -363,4 +364,50 @@ TEST_F(CtlEdit, MultiLineEnterInsertsALineFeed) {
     unsigned single = Edit(CTL_EDIT_STYLE_MULTILINE | CTL_EDIT_STYLE_NO_NEWLINE);
     Key(SCAN_ENTER);
     EXPECT_EQ(L"", TextOf(single));
+}
+
+TEST_F(CtlEdit, MultiLineKeysWheelAndScrollBarFollowTheLines) {
+    float lh = 0;
+    unsigned probe = Edit();
+    lh = FrameGetFontHeight(probe);
+    ASSERT_GT(lh, 0);
+    // Three lines fit.
+    unsigned e = Create("multi", CtlEditProc, {100, 300, 500, 300 + 3.5f * lh + 8}, CTL_EDIT_STYLE_MULTILINE);
+    Step();
+    FrameSetFocus(e);
+    CtlEditSetText(e, L"abc\ndef\nghi\njkl\nmno");
+    Step();
+    Trace();
+    unsigned bar = FrameGetChild(e, CTL_EDIT_CHILD_SCROLL);
+    ASSERT_NE(0u, bar);
+    CtlScrollRange range = {-1, -1};
+    FrameSendMessage(bar, CTL_SCROLL_MSG_GET_RANGE, 0, reinterpret_cast<uintptr_t>(&range));
+    EXPECT_EQ(0, range.min);
+    EXPECT_EQ(2, range.max);
+
+    Key(SCAN_DOWN, SCREEN_SHIFT);
+    EXPECT_EQ(L"abc\n", Selected());
+    Key(SCAN_END);
+    Step();
+    Key(SCAN_DOWN);
+    Key(SCAN_HOME, SCREEN_SHIFT);
+    EXPECT_EQ(L"ghi", Selected());   // End remembered the right edge
+    EXPECT_EQ(0u, CtlGetValueOrZero73(bar));
+    Key(SCAN_END);
+    Key(SCAN_DOWN);
+    Step();
+    EXPECT_EQ(1u, CtlGetValueOrZero73(bar)) << "the caret's line came into view";
+
+    // The wheel scrolls one line at a time and stops at the last page.
+    FramePointF c = CentreOf(e);
+    Wheel(-1, c.x, c.y);
+    Step();
+    EXPECT_EQ(2u, CtlGetValueOrZero73(bar));
+    Wheel(-1, c.x, c.y);
+    Step();
+    EXPECT_EQ(2u, CtlGetValueOrZero73(bar));
+    Wheel(1, c.x, c.y);
+    Step();
+    EXPECT_EQ(1u, CtlGetValueOrZero73(bar));
+    EXPECT_EQ("", Trace());
 }
