@@ -22,6 +22,8 @@
 #include "base/rtl/log.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
+#include "engine/controls/ctledit.h"
+#include "engine/controls/ctleditac.h"
 #include "engine/controls/ctllist.h"
 #include "engine/controls/ctlscroll.h"
 #include "engine/controls/ctlsend.h"
@@ -38,6 +40,8 @@
 #include "engine/frame/frametext.h"
 #include "engine/gr/grmodel.h"
 #include "qv/ui/uiart.h"
+#include "qv/ui/uictleditbox.h"
+#include "qv/ui/uictllook.h"
 
 namespace {
 
@@ -560,6 +564,42 @@ int UiCtlListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                      text->effects | 0x10, colour, text->params, text->models, FRAME_TEXT_LAYER);
         return 1;
     }
+    default:
+        return FrameDefProc(hdr, param1, param2);
+    }
+}
+
+int UiCtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
+            query->baseProc = CtlEditProc;
+        return 0;
+    case FRAME_MSG_CREATE: {
+        int result = FrameDefProc(hdr, param1, param2);
+        FramePushClass(hdr->frameId, UiCtlEditBoxProc, 0);
+        return result;
+    }
+    default:
+        return FrameDefProc(hdr, param1, param2);
+    }
+}
+
+int UiCtlAutoCompleteEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
+            query->baseProc = CtlEditAutoCompleteProc;
+        return 0;
+    case FRAME_MSG_CREATE: {
+        int result = FrameDefProc(hdr, param1, param2);
+        FramePushClass(hdr->frameId, UiCtlEditBoxProc, 0);
+        return result;
+    }
+    case CTL_EDITAC_MSG_LAYOUT:
+        if (CtlEditAcLayout* layout = reinterpret_cast<CtlEditAcLayout*>(param2))
+            *layout = {UiCtlTextSelectableProc, UiCtlAutoCompleteListProc, 1.0f, -1.0f, 0.0f, 0.0f, 100.0f};
+        return 1;
     default:
         return FrameDefProc(hdr, param1, param2);
     }

@@ -75,6 +75,10 @@ int UiCtlTitleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlDropListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlDropItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The game's edit and auto-complete edit: the engine controls with the
+// game's edit-box look pushed on creation.
+int UiCtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+int UiCtlAutoCompleteEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlPanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // The pop-up list of the game's auto-complete edit: the view skin with the
 // list's own background; it opens upwards when its centre lies above its

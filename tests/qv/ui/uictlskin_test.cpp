@@ -14,6 +14,8 @@
 #include "engine/controls/ctl.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
+#include "engine/controls/ctledit.h"
+#include "engine/controls/ctleditac.h"
 #include "engine/controls/ctllist.h"
 #include "engine/controls/ctlpage.h"
 #include "engine/controls/ctlscroll.h"
@@ -372,6 +374,7 @@ TEST_F(QvUiCtlSkin, MessagesEndInTheSkinOrGoOn) {
         {"label insets", UiCtlLabelProc, FRAME_MSG_CLIENT_INSETS, true},
         {"auto-complete list insets", UiCtlAutoCompleteListProc, FRAME_MSG_CLIENT_INSETS, true},
         {"auto-complete list other", UiCtlAutoCompleteListProc, CTL_VIEW_MSG_SET_STEP, false},
+        {"auto-complete edit layout", UiCtlAutoCompleteEditProc, CTL_EDITAC_MSG_LAYOUT, true},
         {"edit box look", UiCtlEditBoxProc, FRAME_MSG_CLIENT_INSETS, false},
         {"edit box look element", UiCtlEditBoxProc, FRAME_MSG_DRAW_ELEMENT, false},
     };
@@ -525,4 +528,77 @@ TEST_F(QvUiCtlSkin, FadingPanelFollowsTheMouseInAndOut) {
     }
     MouseMove(900, 700);
     EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(panel) <= 0.7f + 1e-4f; }, 40)) << "faded out";
+}
+
+// The game's edits carry the edit-box look; the auto-complete edit's pop-up
+// is the game's list with selectable-text items.  With the other skinned
+// controls in their states, saved as edit_skins.bmp.  An open drop list
+// would take the pop-up's place (opening one closes the other), so the
+// drop list is shown closed here; its open look is checked above.
+TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
+    float y = 700;
+    const struct {
+        const char* what;
+        unsigned styles;
+        bool enabled, checked;
+    } buttons[] = {
+        {"button", CTL_BTN_STYLE_NO_BOX, true, false},
+        {"lit button", CTL_BTN_STYLE_NO_BOX | CTL_BTN_STYLE_CHECK, true, true},
+        {"disabled button", CTL_BTN_STYLE_NO_BOX, false, false},
+        {"check box", CTL_BTN_STYLE_CHECK, true, false},
+        {"checked box", CTL_BTN_STYLE_CHECK, true, true},
+        {"disabled checked box", CTL_BTN_STYLE_CHECK, false, true},
+    };
+    for (auto& k : buttons) {
+        unsigned b = Create(k.what, UiCtlBtnProc, {40, y, 240, y + 32}, k.styles);
+        CtlBtnSetText(b, L"Button");
+        FrameEnable(b, k.enabled);
+        if (k.checked)
+            CtlSetValue71(b, 1);
+        y -= 44;
+    }
+    unsigned slider = Create("slider", UiCtlSliderProc, {40, 400, 240, 432});
+    CtlSliderRange range = {0, 10};
+    FrameSendMessage(slider, CTL_SLIDER_MSG_SET_RANGE, reinterpret_cast<uintptr_t>(&range), 0);
+    CtlSetValue71(slider, 4);
+    unsigned bar = Create("bar", UiCtlScrollProc, {260, 400, 276, 700});
+    CtlScrollRange sr = {0, 100};
+    FrameSendMessage(bar, CTL_SCROLL_MSG_SET_RANGE, reinterpret_cast<uintptr_t>(&sr), 0);
+    FrameSendMessage(bar, CTL_SCROLL_MSG_SET_SIZE, 20, 0);
+    FrameSendMessage(bar, CTL_SCROLL_MSG_SET_POS, 30, 0);
+    unsigned page = Create("page", UiCtlPageProc, {40, 100, 340, 360});
+    CtlPageItem items[2] = {{TextEncodeId(1), 0, 0, nullptr, nullptr}, {TextEncodeId(2), 0, 1, nullptr, nullptr}};
+    CtlPageAdd(page, &items[0]);
+    CtlPageAdd(page, &items[1]);
+    unsigned drop = Create("drop", UiCtlDropListProc, {400, 700, 600, 730});
+    CtlDropListAddItem(drop, TextEncodeId(1), 1);
+    CtlDropListAddItem(drop, TextEncodeId(2), 2);
+
+    unsigned edit = Create("edit", UiCtlEditProc, {400, 500, 700, 530}, CTL_EDIT_STYLE_KEEP_SELECTION);
+    unsigned password = Create("password", UiCtlEditProc, {400, 450, 700, 480}, CTL_EDIT_STYLE_PASSWORD);
+    unsigned ac = Create("ac", UiCtlAutoCompleteEditProc, {400, 300, 700, 330});
+    EXPECT_TRUE(FrameHasClass(edit, UiCtlEditBoxProc));
+    EXPECT_TRUE(FrameHasClass(ac, UiCtlEditBoxProc));
+    CtlEditSetText(edit, L"selected words");
+    CtlPairArg selection = {0, 8};
+    FrameSendMessage(edit, CTL_EDIT_MSG_SET_SELECTION, reinterpret_cast<uintptr_t>(&selection), 0);
+    CtlEditSetText(password, L"secret");
+    const wchar_t block[] = L"abc\0abd\0b\0";
+    CtlEditAcCandidates candidates = {block, 0, (uint32_t)(sizeof(block) / sizeof(block[0]) - 1)};
+    FrameSendMessage(ac, CTL_EDITAC_MSG_SET_CANDIDATES, reinterpret_cast<uintptr_t>(&candidates), 0);
+    Step();
+    FrameSetFocus(ac);
+    Step();
+    Char(L'a');
+    Step();
+    unsigned popup = FrameGetChild(ac, CHILD_CANDIDATE_LIST);
+    ASSERT_NE(0u, popup);
+    EXPECT_TRUE(FrameHasClass(popup, UiCtlAutoCompleteListProc));
+    unsigned list = CtlViewGetPage(popup);
+    EXPECT_NE(0u, list);
+    wchar_t text[16] = L"";
+    CtlEditGetText(ac, 16, text);
+    EXPECT_STREQ(L"abc", text);
+    StepUntil([&] { return false; }, 4);
+    EXPECT_TRUE(SaveScreen(Screen(), "edit_skins.bmp"));
 }
