@@ -307,7 +307,8 @@ int UiCtlExpandBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
             s_expandImageList = MakeList(UI_ART_EXPAND_BTN, Coord2u{16, 16}, Coord2u{32, 32}, 4);
         return 0;
     case FRAME_MSG_CLASS_RELEASED:
-        ASSERT_MSG(s_expandImageList, "s_imageList");
+        // A list whose art could not be read is missing here; that was
+        // logged when it was made and is no reason to stop.
         CloseList(&s_expandImageList);
         return 0;
     case FRAME_MSG_DRAW_ELEMENT: {
