@@ -33,6 +33,7 @@
 #include "engine/text/text.h"
 #include "qv/ui/uiart.h"
 #include "qv/ui/uictleditbox.h"
+#include "qv/ui/uictllabeledit.h"
 #include "qv/ui/uictllook.h"
 #include "qv/ui/uictlskin.h"
 #include "support/screentest.h"
@@ -601,4 +602,31 @@ TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
     EXPECT_STREQ(L"abc", text);
     StepUntil([&] { return false; }, 4);
     EXPECT_TRUE(SaveScreen(Screen(), "edit_skins.bmp"));
+}
+
+// The labelled edit: edit messages reach the edit box, its notifications
+// come from the labelled frame, the label sits left of the edit box.
+TEST_F(QvUiCtlSkin, LabelledEdit) {
+    UiCtlLabelEditCreate create = {0, TextEncodeId(1)};
+    unsigned f = Create("labelled", UiCtlLabelEditProc, {100, 400, 500, 440}, 0, &create);
+    Record(m_dialog);
+    StepUntil([&] { return false; }, 3);
+    unsigned edit = FrameGetChild(f, UI_CTL_LABELEDIT_CHILD_EDIT);
+    unsigned label = FrameGetChild(f, UI_CTL_LABELEDIT_CHILD_LABEL);
+    ASSERT_TRUE(edit && label);
+    EXPECT_TRUE(FrameHasClass(edit, UiCtlEditBoxProc));
+    FrameSendMessage(f, CTL_EDIT_MSG_SET_TEXT, reinterpret_cast<uintptr_t>(L"typed"), 0);
+    wchar_t text[16] = L"";
+    CtlEditGetText(edit, 16, text);
+    EXPECT_STREQ(L"typed", text);
+    UiCtlPair pair = UiCtlQueryPair(f);
+    EXPECT_GT(pair.a, 0.0f);
+    EXPECT_GT(pair.b, 0.0f);
+    EXPECT_LE(RectOf(label).x1, RectOf(edit).x0) << "label left of the edit box";
+    Trace();
+    FrameSetFocus(edit);
+    Step();
+    Char(L'x');
+    Step();
+    EXPECT_NE(std::string::npos, Trace().find("labelled:6")) << "the change comes from the labelled frame";
 }
