@@ -1,0 +1,413 @@
+// Edit controls on the game window: typing goes through WM_CHAR and
+// WM_KEYDOWN posted to the window, the clipboard is the Windows one.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/controls/ctl.h"
+#include "engine/controls/ctledit.h"
+#include "engine/controls/ctlscroll.h"
+#include "engine/controls/ctlsend.h"
+#include "engine/controls/ctltext.h"
+#include "engine/frame/framecontent.h"
+#include "engine/frame/framefont.h"
+#include "engine/frame/framerect.h"
+#include "engine/frame/frametext.h"
+#include "engine/text/text.h"
+#include "support/screentest.h"
+#include "support/testsupport.h"
+
+namespace {
+
+enum : unsigned { SCAN_V = 0x2F };
+
+std::wstring ClipboardText(HWND window) {
+    std::wstring text = L"<none>";
+    if (!OpenClipboard(window))
+        return L"<closed>";
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+            text = p;
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void SetClipboard(HWND window, const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(window));
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(h);
+    SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+}
+
+class CtlEdit : public ScreenTest {
+protected:
+    unsigned Edit(unsigned styles = 0, FRAMEPROC proc = CtlEditProc) {
+        unsigned e = Create("edit", proc, {100, 400, 500, 430}, styles);
+        Step();
+        FrameSetFocus(e);
+        Step();
+        Trace();
+        return e;
+    }
+    static std::wstring TextOf(unsigned e) {
+        wchar_t buffer[128] = L"?";
+        CtlEditGetText(e, 128, buffer);
+        return buffer;
+    }
+    // Posted key messages leave the thread's keyboard state alone, so the
+    // character translation would see a bare letter under Ctrl; the state
+    // is set as the keyboard would have it for the time of the key.
+    void Key(unsigned scan, unsigned modifiers = 0) {
+        BYTE saved[256], state[256];
+        GetKeyboardState(saved);
+        memcpy(state, saved, sizeof(state));
+        if (modifiers & SCREEN_CTRL)
+            state[VK_CONTROL] = state[VK_LCONTROL] = 0x80;
+        if (modifiers & SCREEN_SHIFT)
+            state[VK_SHIFT] = state[VK_LSHIFT] = 0x80;
+        SetKeyboardState(state);
+        ScreenTest::Key(scan, modifiers);
+        SetKeyboardState(saved);
+    }
+    // Caps Lock through the system's input, so that its toggle state changes.
+    void CapsLock() {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = VK_CAPITAL;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        Step();
+        Step();
+    }
+    void Select(unsigned e, uint32_t cursor, uint32_t term) { CtlSetPair77(e, cursor, term); }
+    // The selected text, read through Ctrl+C.
+    std::wstring Selected() {
+        SetClipboard(m_window, L"<empty>");
+        Key(SCAN_C, SCREEN_CTRL);
+        return ClipboardText(m_window);
+    }
+};
+
+// A derived edit that answers the Caps Lock warning query.
+int WarningEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
+        reinterpret_cast<FrameClassQuery*>(param1)->baseProc = CtlEditProc;
+        return 0;
+    }
+    if (hdr->msgId == CTL_EDIT_MSG_CAPS_WARNING && param2) {
+        reinterpret_cast<CtlEditCapsWarning*>(param2)->createParam = (void*)TextEncodeId(1);
+        return 1;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+}  // namespace
+
+TEST_F(CtlEdit, ClassQueryRefusesContradictoryStyles) {
+    struct {
+        unsigned styles;
+        const char* assertion;
+    } cases[] = {
+        {CTL_EDIT_STYLE_ENABLE_IME | CTL_EDIT_STYLE_PASSWORD, "!(ENABLE_IME && PASSWORD)"},
+        {CTL_EDIT_STYLE_MULTIWORD, "MULTIWORD needs ALPHA or NUMERIC"},
+        {CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_ALPHA | CTL_EDIT_STYLE_NO_WHITESPACE,
+         "!(MULTIWORD && NO_WHITESPACE)"},
+    };
+    for (auto& k : cases) {
+        AssertCapture asserts;
+        unsigned e = Create("bad", CtlEditProc, {100, 100, 300, 130}, k.styles);
+        EXPECT_TRUE(asserts.saw(k.assertion)) << k.assertion;
+        FrameDestroy(e);
+    }
+    AssertCapture asserts;
+    unsigned e = Create("good", CtlEditProc, {100, 100, 300, 130},
+                        CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_NUMERIC);
+    EXPECT_EQ(0u, asserts.count());
+    EXPECT_NE(0u, FrameTestStyles(e, CTL_STYLE_TABSTOP));
+}
+
+TEST_F(CtlEdit, FilterJudgesEachTypedCharacterWithItsNeighbours) {
+    struct {
+        unsigned styles;
+        const wchar_t* typed;
+        const wchar_t* text;    // as message 71 gives it
+        uint32_t length;        // message 72
+    } cases[] = {
+        {0, L"a b~", L"a b~", 4},
+        {CTL_EDIT_STYLE_CAPITALIZE, L"aNNA bOB", L"Anna Bob", 8},
+        {CTL_EDIT_STYLE_UPPERCASE, L"abC\u00e4", L"ABC\u00e4", 4},
+        {CTL_EDIT_STYLE_LOWERCASE, L"ABc", L"abc", 3},
+        {CTL_EDIT_STYLE_NUMERIC, L"a1 b2", L"12", 2},
+        {CTL_EDIT_STYLE_ALPHA, L"a1-\u00e9", L"a\u00e9", 2},
+        {CTL_EDIT_STYLE_ALPHA | CTL_EDIT_STYLE_NUMERIC, L"a1-b", L"a1b", 3},
+        {CTL_EDIT_STYLE_NO_WHITESPACE, L"a b", L"ab", 2},
+        // Blanks: not first, not doubled; a trailing one is kept but not reported.
+        {CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_ALPHA, L" ab  c ", L"ab c", 4},
+        {CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_ALPHA, L"ab ", L"ab", 2},
+    };
+    for (auto& k : cases) {
+        unsigned e = Edit(k.styles);
+        Type(k.typed);
+        EXPECT_EQ(std::wstring(k.text), TextOf(e)) << k.typed;
+        EXPECT_EQ(k.length, CtlGetValueOrZero72(e)) << k.typed;
+        FrameDestroy(e);
+        Step();
+    }
+
+    // A blank before a blank is refused too.
+    unsigned e = Edit(CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_ALPHA);
+    Type(L"ab cd");
+    Select(e, 2, 2);
+    Char(L' ');
+    EXPECT_EQ(L"ab cd", TextOf(e));
+
+    // Setting the text filters it as well.
+    CtlEditSetText(e, L"  x  y ");
+    EXPECT_EQ(L"x y", TextOf(e));
+}
+
+TEST_F(CtlEdit, CapacityCountsTheTerminatorAndPasteTakesOnlyTheRoom) {
+    unsigned e = Edit();
+    CtlSetValue74(e, 1);
+    Type(L"abc");
+    EXPECT_EQ(L"", TextOf(e));
+    CtlSetValue74(e, 20);
+    Type(L"abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(L"abcdefghijklmnopqrs", TextOf(e));
+    // Lowering the capacity cuts the text.
+    CtlSetValue74(e, 4);
+    EXPECT_EQ(L"abc", TextOf(e));
+    {
+        AssertCapture asserts;
+        CtlSetValue74(e, 0);
+        EXPECT_TRUE(asserts.saw("charCount >= 1"));
+    }
+
+    // Room 5: "a1b2c" is inserted, the numeric filter then keeps "12".
+    unsigned n = Edit(CTL_EDIT_STYLE_NUMERIC);
+    CtlSetValue74(n, 6);
+    SetClipboard(m_window, L"a1b2c3d4");
+    Key(SCAN_V, SCREEN_CTRL);
+    EXPECT_EQ(L"12", TextOf(n));
+    EXPECT_EQ("edit:6:0:0", Trace());
+    // No room: refused, not announced.
+    Type(L"3456");
+    Trace();
+    Key(SCAN_V, SCREEN_CTRL);
+    EXPECT_EQ(L"12345", TextOf(n));
+    EXPECT_EQ("", Trace());
+}
+
+TEST_F(CtlEdit, WordJumpsAndShiftSelection) {
+    struct {
+        uint32_t from;
+        unsigned scan;
+        const wchar_t* selected;    // with Shift, from the start point
+    } cases[] = {
+        {5, SCAN_LEFT, L"t"},       // on the w of two: to the t
+        {4, SCAN_LEFT, L"one "},    // from the t: to the first o
+        {0, SCAN_RIGHT, L"one "},
+        {2, SCAN_RIGHT, L"e "},
+        {4, SCAN_RIGHT, L"two"},    // to the end
+        {7, SCAN_RIGHT, L"<empty>"},
+        {0, SCAN_LEFT, L"<empty>"},
+    };
+    unsigned e = Edit();
+    CtlEditSetText(e, L"one two");
+    for (auto& k : cases) {
+        Select(e, k.from, k.from);
+        Key(k.scan, SCREEN_CTRL | SCREEN_SHIFT);
+        EXPECT_EQ(std::wstring(k.selected), Selected()) << k.from;
+    }
+    // Without Shift the selection collapses; plain Left leaves a selection at its lower end.
+    Select(e, 7, 4);
+    Key(SCAN_LEFT);
+    Key(SCAN_RIGHT, SCREEN_SHIFT);
+    EXPECT_EQ(L"t", Selected());
+    Key(SCAN_HOME, SCREEN_SHIFT);
+    EXPECT_EQ(L"one ", Selected());
+}
+
+TEST_F(CtlEdit, ClipboardKeys) {
+    unsigned e = Edit();
+    CtlEditSetText(e, L"hello world");
+    Key(SCAN_A, SCREEN_CTRL);
+    EXPECT_EQ(L"hello world", Selected());
+    Select(e, 11, 6);
+    Key(SCAN_X, SCREEN_CTRL);
+    EXPECT_EQ(L"world", ClipboardText(m_window));
+    EXPECT_EQ(L"hello ", TextOf(e));
+    EXPECT_EQ("edit:6:0:0", Trace());
+    Key(SCAN_HOME);
+    Key(SCAN_V, SCREEN_CTRL);
+    EXPECT_EQ(L"worldhello ", TextOf(e));
+    // Read-only: a cut copies nothing and deletes nothing.
+    CtlSetValue75(e, 1);
+    EXPECT_EQ(1u, CtlGetValueOrZero70(e));
+    Key(SCAN_A, SCREEN_CTRL);
+    SetClipboard(m_window, L"kept");
+    Key(SCAN_X, SCREEN_CTRL);
+    Key(SCAN_V, SCREEN_CTRL);
+    Type(L"z");
+    EXPECT_EQ(L"worldhello ", TextOf(e));
+    EXPECT_EQ(L"kept", ClipboardText(m_window));
+
+    // No paste style.
+    unsigned np = Edit(CTL_EDIT_STYLE_NO_PASTE);
+    Key(SCAN_V, SCREEN_CTRL);
+    EXPECT_EQ(L"", TextOf(np));
+    EXPECT_EQ("", Trace());
+
+    // Password: asterisks, nothing copied.
+    unsigned pw = Edit(CTL_EDIT_STYLE_PASSWORD);
+    Type(L"secret");
+    Key(SCAN_A, SCREEN_CTRL);
+    EXPECT_EQ(L"<empty>", Selected());
+    Key(SCAN_X, SCREEN_CTRL);
+    EXPECT_EQ(L"secret", TextOf(pw));
+    // It is as wide as six asterisks typed into a plain edit.
+    unsigned stars = Edit();
+    Type(L"******");
+    FrameSizeF limits = {1000, 100};
+    EXPECT_FLOAT_EQ(FrameCalcDims(stars, &limits).w, FrameCalcDims(pw, &limits).w);
+    EXPECT_NE(FrameCalcDims(stars, &limits).w, FrameCalcDims(np, &limits).w);
+}
+
+TEST_F(CtlEdit, DeletionAlwaysNotifiesAndStopsWhenTheEditIsGone) {
+    unsigned e = Edit();
+    Key(SCAN_BACKSPACE);
+    Key(SCAN_DELETE);
+    EXPECT_EQ("edit:6:0:0 edit:6:0:0", Trace());
+    Type(L"ab");
+    Key(SCAN_HOME);
+    Key(SCAN_DELETE);
+    EXPECT_EQ(L"b", TextOf(e));
+    Key(SCAN_ESCAPE);
+    Key(SCAN_ENTER);
+    EXPECT_EQ("edit:6:0:0 edit:6:0:0 edit:6:0:0 edit:10:0:0 edit:9:0:0", Trace());
+
+    // A listener that destroys the edit on the change.
+    m_onNotify = [&](const FrameNotifyRecord& n) {
+        if (n.notifyId == CTL_EDIT_NOTIFY_CHANGED)
+            FrameDestroy(e);
+    };
+    Key(SCAN_BACKSPACE);
+    m_onNotify = nullptr;
+    EXPECT_FALSE(FrameIsValid(e));
+}
+
+TEST_F(CtlEdit, MouseClicksPlaceTheCaretAndDoubleClickSelectsAWord) {
+    unsigned e = Edit();
+    CtlEditSetText(e, L"alpha  beta gamma");
+    FrameRectF r = RectOf(e);
+    float y = (r.y0 + r.y1) / 2;
+    // Left of the text: index 0; far right: the end.
+    Click(r.x0 + 4.5f, y);
+    Key(SCAN_END, SCREEN_SHIFT);
+    EXPECT_EQ(L"alpha  beta gamma", Selected());
+    Click(r.x1 - 6, y);
+    Key(SCAN_HOME, SCREEN_SHIFT);
+    EXPECT_EQ(L"alpha  beta gamma", Selected());
+
+    // Double click inside "alpha": the word and its blanks.
+    Click(r.x0 + 8, y);
+    MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, r.x0 + 8, y);
+    MouseUpMsg(WM_LBUTTONUP, 0, r.x0 + 8, y);
+    EXPECT_EQ(L"alpha  ", Selected());
+}
+
+TEST_F(CtlEdit, CapsLockWarningOnlyWithADerivedAnswer) {
+    if (GetKeyState(VK_CAPITAL) & 1)
+        CapsLock();
+    unsigned plain = Edit(CTL_EDIT_STYLE_PASSWORD);
+    CapsLock();
+    EXPECT_EQ(0u, FrameGetChild(plain, CTL_EDIT_CHILD_CAPS_WARNING));
+
+    unsigned warned = Edit(CTL_EDIT_STYLE_PASSWORD, WarningEditProc);
+    unsigned warning = FrameGetChild(warned, CTL_EDIT_CHILD_CAPS_WARNING);
+    ASSERT_NE(0u, warning);
+    EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) >= 1.0f; }, 30));
+    // Typing fades it out.
+    Char(L'x');
+    EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) <= 0.0f; }, 30));
+    CapsLock();
+}
+
+TEST_F(CtlEdit, PlaceholderShowsSelectedAndCopiesItsText) {
+    SetStrings(0, {L"zero", L"Search"});
+    unsigned e = Edit();
+    FrameSendMessage(e, CTL_EDIT_MSG_SET_PLACEHOLDER, reinterpret_cast<uintptr_t>(TextEncodeId(1)), 0);
+    ASSERT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }));
+    Step();
+    EXPECT_EQ(L"Search", Selected());
+    EXPECT_EQ(0u, CtlGetValueOrZero72(e));
+    Type(L"q");
+    EXPECT_EQ(L"q", TextOf(e));
+}
+
+TEST_F(CtlEdit, MultiLineEnterInsertsALineFeed) {
+    unsigned e = Edit(CTL_EDIT_STYLE_MULTILINE);
+    EXPECT_NE(0u, FrameGetChild(e, CTL_EDIT_CHILD_SCROLL));
+    Type(L"ab");
+    Key(SCAN_ENTER);
+    Type(L"c");
+    EXPECT_EQ(L"ab\nc", TextOf(e));
+    EXPECT_EQ("edit:6:0:0 edit:6:0:0 edit:6:0:0 edit:9:0:0 edit:6:0:0", Trace());
+
+    unsigned single = Edit(CTL_EDIT_STYLE_MULTILINE | CTL_EDIT_STYLE_NO_NEWLINE);
+    Key(SCAN_ENTER);
+    EXPECT_EQ(L"", TextOf(single));
+}
+
+TEST_F(CtlEdit, MultiLineKeysWheelAndScrollBarFollowTheLines) {
+    float lh = 0;
+    unsigned probe = Edit();
+    lh = FrameGetFontHeight(probe);
+    ASSERT_GT(lh, 0);
+    // Three lines fit.
+    unsigned e = Create("multi", CtlEditProc, {100, 300, 500, 300 + 3.5f * lh + 8}, CTL_EDIT_STYLE_MULTILINE);
+    Step();
+    FrameSetFocus(e);
+    CtlEditSetText(e, L"abc\ndef\nghi\njkl\nmno");
+    Step();
+    Trace();
+    unsigned bar = FrameGetChild(e, CTL_EDIT_CHILD_SCROLL);
+    ASSERT_NE(0u, bar);
+    CtlScrollRange range = {-1, -1};
+    FrameSendMessage(bar, CTL_SCROLL_MSG_GET_RANGE, 0, reinterpret_cast<uintptr_t>(&range));
+    EXPECT_EQ(0, range.min);
+    EXPECT_EQ(2, range.max);
+
+    Key(SCAN_DOWN, SCREEN_SHIFT);
+    EXPECT_EQ(L"abc\n", Selected());
+    Key(SCAN_END);
+    Step();
+    Key(SCAN_DOWN);
+    Key(SCAN_HOME, SCREEN_SHIFT);
+    EXPECT_EQ(L"ghi", Selected());   // End remembered the right edge
+    EXPECT_EQ(0u, CtlGetValueOrZero73(bar));
+    Key(SCAN_END);
+    Key(SCAN_DOWN);
+    Step();
+    EXPECT_EQ(1u, CtlGetValueOrZero73(bar)) << "the caret's line came into view";
+
+    // The wheel scrolls one line at a time and stops at the last page.
+    FramePointF c = CentreOf(e);
+    Wheel(-1, c.x, c.y);
+    Step();
+    EXPECT_EQ(2u, CtlGetValueOrZero73(bar));
+    Wheel(-1, c.x, c.y);
+    Step();
+    EXPECT_EQ(2u, CtlGetValueOrZero73(bar));
+    Wheel(1, c.x, c.y);
+    Step();
+    EXPECT_EQ(1u, CtlGetValueOrZero73(bar));
+    EXPECT_EQ("", Trace());
+}
