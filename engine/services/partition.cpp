@@ -5,6 +5,8 @@
 // chunk of its rectangle" with as little relinking as it can: an object that
 // slides relinks only the strips of chunks it left and entered.
 #include "engine/services/partition.h"
+#include <math.h>
+#include <stdint.h>
 #include <new>
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/mathutil.h"
@@ -148,9 +150,24 @@ PartitionChunkRect IPartition::GetChunkRect(const PartitionRect& r) const {
     float x1 = MinF(r.x1, w.x1), y1 = MinF(r.y1, w.y1);
     if (!(x0 < x1 && y0 < y1))                  // also a NaN edge
         return {0, 0, 0, 0};
+    return ChunkRectOf({x0, y0, x1, y1}, true);
+}
+
+// The chunks of a rectangle already clipped to the world.  Queries round the
+// differences to floats as well as the products; insertion rounds only the
+// products.
+PartitionChunkRect IPartition::ChunkRectOf(const PartitionRect& i, bool roundDifferences) const {
+    const PartitionRect& w = m_worldRect;
     float inv = m_chunkSizeInv;
-    return {MathFloorToUnsigned(F32(F32(x0 - w.x0) * inv)), MathFloorToUnsigned(F32(F32(w.y1 - y1) * inv)),
-            MathCeilToUnsigned(F32(F32(x1 - w.x0) * inv)), MathCeilToUnsigned(F32(F32(w.y1 - y0) * inv))};
+    float dx0 = i.x0 - w.x0, dy0 = w.y1 - i.y1, dx1 = i.x1 - w.x0, dy1 = w.y1 - i.y0;
+    if (roundDifferences) {
+        dx0 = F32(dx0);
+        dy0 = F32(dy0);
+        dx1 = F32(dx1);
+        dy1 = F32(dy1);
+    }
+    return {MathFloorToUnsigned(F32(dx0 * inv)), MathFloorToUnsigned(F32(dy0 * inv)),
+            MathCeilToUnsigned(F32(dx1 * inv)), MathCeilToUnsigned(F32(dy1 * inv))};
 }
 
 void IPartition::ForEachInRect(const PartitionChunkRect& c) {
@@ -208,7 +225,7 @@ void IPartition::Insert(void* object, const PartitionRect& r) {
         Remove(object);
         return;
     }
-    PartitionChunkRect c = GetChunkRect({x0, y0, x1, y1});
+    PartitionChunkRect c = ChunkRectOf({x0, y0, x1, y1}, false);
     uint8_t n[4] = {(uint8_t)c.x0, (uint8_t)c.y0, (uint8_t)c.x1, (uint8_t)c.y1};
     uint8_t* o = e->m_chunkRect;
     if (n[0] == o[0] && n[1] == o[1] && n[2] == o[2] && n[3] == o[3])
@@ -259,4 +276,251 @@ void IPartition::Remove(void* object) {
     ResetEntry(e);
     while (Tag* tag = e->m_tags.Head())
         FreeTag(tag);
+}
+
+// --- Walker -----------------------------------------------------------------
+
+void PartitionWalker::Init(const PartitionRect& worldRect, const unsigned cellCount[2]) {
+    m_clipped = 0;
+    m_clipCells = {0, 0, 0, 0};
+    m_remaining = 0.0f;
+    m_worldRect = worldRect;
+    m_cellCount[0] = cellCount[0];
+    m_cellCount[1] = cellCount[1];
+    m_pos = {0.0f, 0.0f};
+    m_dir = {0.0f, 0.0f};
+    m_cell[0] = m_cell[1] = 0;
+    m_cellSize[0] = (worldRect.x1 - worldRect.x0) / (float)cellCount[0];
+    m_cellSize[1] = (worldRect.y1 - worldRect.y0) / (float)cellCount[1];
+    SetCellEdges(worldRect);
+}
+
+void PartitionWalker::SetCellEdges(const PartitionRect& c) {
+    float width = m_cellSize[0], height = m_cellSize[1];
+    m_edges[EDGE_TOP] = {{c.x0, c.y1}, {width, 0.0f}};
+    m_edges[EDGE_BOTTOM] = {{c.x1, c.y0}, {-width, 0.0f}};
+    m_edges[EDGE_LEFT] = {{c.x0, c.y0}, {0.0f, height}};
+    m_edges[EDGE_RIGHT] = {{c.x1, c.y1}, {0.0f, -height}};
+}
+
+bool PartitionWalker::InClip() const {
+    return m_cell[0] >= m_clipCells.x0 && m_cell[0] < m_clipCells.x1 && m_cell[1] >= m_clipCells.y0 &&
+           m_cell[1] < m_clipCells.y1;
+}
+
+bool PartitionWalker::Start() {
+    const PartitionRect& w = m_worldRect;
+    // A grid without cells (or a world without area) has nothing to visit.
+    if (!m_cellCount[0] || !m_cellCount[1] || !(m_cellSize[0] > 0.0f) || !(m_cellSize[1] > 0.0f))
+        return false;
+    if (!(m_pos.x >= w.x0 && m_pos.x < w.x1 && m_pos.y >= w.y0 && m_pos.y < w.y1)) {
+        if (m_dir.x == 0.0f && m_dir.y == 0.0f)
+            return false;
+        // Enter at the nearest crossing of the world's border.
+        float ww = w.x1 - w.x0, wh = w.y1 - w.y0;
+        const Edge border[4] = {{{w.x0, w.y1}, {ww, 0.0f}},      // top
+                                {{w.x1, w.y0}, {-ww, 0.0f}},     // bottom
+                                {{w.x1, w.y1}, {0.0f, -wh}},     // right
+                                {{w.x0, w.y0}, {0.0f, wh}}};     // left
+        float best = m_remaining;
+        bool hit = false;
+        for (const Edge& edge : border) {
+            float s, t;
+            if (!MathIntersectLines2d(edge.origin, edge.vector, m_pos, m_dir, &s, &t))
+                continue;
+            if (s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= best) {
+                best = t;
+                hit = true;
+            }
+        }
+        if (!hit)
+            return false;
+        m_remaining -= best;
+        m_pos.x += best * m_dir.x;
+        m_pos.y += best * m_dir.y;
+    }
+    float x = fminf(fmaxf(m_pos.x, w.x0), w.x1);
+    float y = fmaxf(fminf(m_pos.y, w.y1), w.y0);
+    float cx = floorf((x - w.x0) / m_cellSize[0]);
+    float cy = floorf((w.y1 - y) / m_cellSize[1]);
+    m_cell[0] = cx > 0.0f ? (cx < (float)(m_cellCount[0] - 1) ? (unsigned)cx : m_cellCount[0] - 1) : 0;
+    m_cell[1] = cy > 0.0f ? (cy < (float)(m_cellCount[1] - 1) ? (unsigned)cy : m_cellCount[1] - 1) : 0;
+    if (m_clipped && !InClip())
+        return false;
+    PartitionRect cell;
+    cell.x0 = w.x0 + (float)m_cell[0] * m_cellSize[0];
+    cell.x1 = cell.x0 + m_cellSize[0];
+    cell.y1 = w.y1 - (float)m_cell[1] * m_cellSize[1];
+    cell.y0 = cell.y1 - m_cellSize[1];
+    SetCellEdges(cell);
+    return true;
+}
+
+bool PartitionWalker::InitSegment(const MathVec2& from, const MathVec2& to) {
+    float dx = to.x - from.x, dy = to.y - from.y;
+    float length = 0.0f;
+    m_dir = {0.0f, 0.0f};
+    if (dx != 0.0f || dy != 0.0f) {
+        length = sqrtf(dx * dx + dy * dy);
+        m_dir = {dx / length, dy / length};
+    }
+    m_pos = from;
+    m_remaining = length;
+    return Start();
+}
+
+namespace {
+
+// A cell index from a cell coordinate, negative ones (and NaN) as 0.
+unsigned CellIndex(float value) {
+    if (!(value > 0.0f))
+        return 0;
+    return value < 4294967040.0f ? (unsigned)value : 0xFFFFFF00u;
+}
+
+}  // namespace
+
+bool PartitionWalker::InitClipped(const MathVec2& pos, const MathVec2& dir, const PartitionRect& clip) {
+    const PartitionRect& w = m_worldRect;
+    m_clipped = 1;
+    m_pos = pos;
+    m_dir = dir;
+    m_remaining = INFINITY;
+    float width = m_cellSize[0], height = m_cellSize[1];
+    m_clipCells.x0 = CellIndex(floorf((fmaxf(clip.x0, w.x0) - w.x0) / width));
+    m_clipCells.y0 = CellIndex(floorf((w.y1 - fminf(clip.y1, w.y1)) / height));
+    m_clipCells.x1 = CellIndex(ceilf((fminf(clip.x1, w.x1) - w.x0) / width));
+    m_clipCells.y1 = CellIndex(ceilf((w.y1 - fmaxf(clip.y0, w.y0)) / height));
+    return Start();
+}
+
+bool PartitionWalker::CrossEdge(const Edge& edge) {
+    float s, t;
+    if (!MathIntersectLines2d(edge.origin, edge.vector, m_pos, m_dir, &s, &t))
+        return false;
+    if (!(s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= m_remaining))
+        return false;
+    m_pos.x += t * m_dir.x;
+    m_pos.y += t * m_dir.y;
+    m_remaining -= t;
+    return true;
+}
+
+bool PartitionWalker::Next() {
+    float width = m_cellSize[0], height = m_cellSize[1];
+    if (m_dir.y > 0.0f && CrossEdge(m_edges[EDGE_TOP])) {
+        m_cell[1] -= 1;                          // past row 0 it wraps above the count
+        for (Edge& edge : m_edges)
+            edge.origin.y += height;
+    } else if (m_dir.y < 0.0f && CrossEdge(m_edges[EDGE_BOTTOM])) {
+        m_cell[1] += 1;
+        for (Edge& edge : m_edges)
+            edge.origin.y -= height;
+    } else if (m_dir.x > 0.0f && CrossEdge(m_edges[EDGE_RIGHT])) {
+        m_cell[0] += 1;
+        for (Edge& edge : m_edges)
+            edge.origin.x += width;
+    } else if (m_dir.x < 0.0f && CrossEdge(m_edges[EDGE_LEFT])) {
+        m_cell[0] -= 1;
+        for (Edge& edge : m_edges)
+            edge.origin.x -= width;
+    } else {
+        return false;
+    }
+    if (m_clipped)
+        return InClip();
+    return m_cell[0] < m_cellCount[0] && m_cell[1] < m_cellCount[1];
+}
+
+PartitionRect PartitionWalker::GetCell() const {
+    return {m_edges[EDGE_LEFT].origin.x, m_edges[EDGE_BOTTOM].origin.y, m_edges[EDGE_RIGHT].origin.x,
+            m_edges[EDGE_TOP].origin.y};
+}
+
+// --- Polygons and grid coordinates -------------------------------------------
+
+namespace {
+
+// The sign of a cross product after truncation toward zero.  World
+// coordinates make products of up to about 6e11, so the whole number is
+// held in 64 bits; anything beyond that range keeps its sign.
+int TruncatedSign(float cross) {
+    if (cross != cross)
+        return 0;
+    if (cross >= 9.0e18f)
+        return 1;
+    if (cross <= -9.0e18f)
+        return -1;
+    int64_t whole = (int64_t)cross;
+    return whole > 0 ? 1 : whole < 0 ? -1 : 0;
+}
+
+}  // namespace
+
+bool PolygonContainsPoint(const MathVec2& p, const TArray<MathVec2>& polygon) {
+    unsigned count = polygon.Count();
+    if (!count) {
+        AssertFail("index < m_count", __FILE__, __LINE__);
+        return false;
+    }
+    int winding = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const MathVec2& a = polygon[i];
+        const MathVec2& b = polygon[i + 1 < count ? i + 1 : 0];
+        float cross = F32(F32((b.x - a.x) * (p.y - a.y)) - F32((p.x - a.x) * (b.y - a.y)));
+        if (a.y <= p.y && p.y < b.y) {
+            if (TruncatedSign(cross) > 0)
+                ++winding;
+        } else if (b.y <= p.y && p.y < a.y) {
+            if (TruncatedSign(cross) < 0)
+                --winding;
+        }
+    }
+    return winding != 0;
+}
+
+void PolygonGetCenterRadius(const TArray<MathVec2>& polygon, MathVec2* centre, float* radiusSquared) {
+    unsigned count = polygon.Count();
+    MathVec2 c = {0.0f, 0.0f};
+    float best = 0.0f;
+    if (count) {
+        for (const MathVec2& point : polygon) {
+            c.x += point.x;
+            c.y += point.y;
+        }
+        c.x /= (float)count;
+        c.y /= (float)count;
+        for (const MathVec2& point : polygon) {
+            float dx = point.x - c.x, dy = point.y - c.y;
+            float d = dx * dx + dy * dy;
+            if (d > best)
+                best = d;
+        }
+    }
+    if (centre)
+        *centre = c;
+    if (radiusSquared)
+        *radiusSquared = best;
+}
+
+void PartitionGridCoords(const PartitionGridRect& rect, const PartitionGridCell& origin, unsigned level,
+                         PartitionGridRect* out) {
+    ASSERT(level < MAP_VIS_MIP_LEVELS);
+    if (level >= MAP_VIS_MIP_LEVELS) {
+        *out = {0, 0, 0, 0};
+        return;
+    }
+    unsigned shift = 4 - level;
+    unsigned mask = (1u << shift) - 1;
+    // Unsigned arithmetic wraps where the signed form would overflow; the
+    // result reads back as the two's complement value.
+    auto corner = [&](int value, int originCell) {
+        unsigned v = ((((unsigned)value >> shift) - (unsigned)originCell + 12u) << shift) + ((unsigned)value & mask);
+        int result = (int)v;
+        return result < 0 ? 0 : result;
+    };
+    out->x0 = corner(rect.x0, origin.x);
+    out->y0 = corner(rect.y0, origin.y);
+    out->x1 = (int)((unsigned)rect.x1 - (unsigned)rect.x0 + (unsigned)out->x0);
+    out->y1 = (int)((unsigned)rect.y1 - (unsigned)rect.y0 + (unsigned)out->y0);
 }

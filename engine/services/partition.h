@@ -20,6 +20,7 @@
 #include "base/rtl/array.h"
 #include "base/rtl/blockpool.h"
 #include "base/rtl/list.h"
+#include "base/rtl/mathutil.h"
 
 // A map tile in world units.
 static const float WORLD_UNITS_PER_TILE = 96.0f;
@@ -101,8 +102,67 @@ public:
     TArray<Chunk*> m_result;
 
 private:
+    PartitionChunkRect ChunkRectOf(const PartitionRect& clipped, bool roundDifferences) const;
     void AddTags(void* object, Entry* entry, const uint8_t rect[4]);
     void RemoveTagsInRect(Entry* entry, const uint8_t rect[4]);
     void FreeTag(Tag* tag);
     void DestroyChunks();
 };
+
+// Steps from cell to cell of a grid laid over a world rectangle, along a
+// segment or along a ray limited to the cells of a clip rectangle.  Cells are
+// oriented like the partition's chunks: columns from the world's minimum x,
+// rows from its maximum y.  Init once per grid, then InitSegment or
+// InitClipped; while they (and then Next) return true, m_cell names a cell on
+// the way.  A ray through a cell corner takes the vertical step first.
+class PartitionWalker {
+public:
+    struct Edge {
+        MathVec2 origin;
+        MathVec2 vector;
+    };
+    enum { EDGE_TOP, EDGE_BOTTOM, EDGE_LEFT, EDGE_RIGHT };
+
+    void Init(const PartitionRect& worldRect, const unsigned cellCount[2]);
+    bool InitSegment(const MathVec2& from, const MathVec2& to);
+    // dir is expected to be a unit vector; the walk has no end of its own.
+    bool InitClipped(const MathVec2& pos, const MathVec2& dir, const PartitionRect& clipRect);
+    bool Next();
+    PartitionRect GetCell() const;
+
+    uint32_t m_clipped;
+    PartitionChunkRect m_clipCells;
+    float m_remaining;
+    unsigned m_cellCount[2];
+    PartitionRect m_worldRect;
+    MathVec2 m_pos;
+    MathVec2 m_dir;
+    unsigned m_cell[2];
+    Edge m_edges[4];                  // top, bottom, left, right
+    float m_cellSize[2];
+
+private:
+    bool Start();
+    void SetCellEdges(const PartitionRect& cell);
+    bool CrossEdge(const Edge& edge);
+    bool InClip() const;
+};
+
+// Non-zero winding test; every edge's cross product is truncated to a whole
+// number before its sign counts, so a point closer to an edge than that
+// lies outside it.  The polygon holds at least one point.
+bool PolygonContainsPoint(const MathVec2& point, const TArray<MathVec2>& polygon);
+// The mean of the points and the largest squared distance of a point from it.
+void PolygonGetCenterRadius(const TArray<MathVec2>& polygon, MathVec2* centre, float* radiusSquared);
+
+struct PartitionGridRect {
+    int x0, y0, x1, y1;
+};
+struct PartitionGridCell {
+    int x, y;
+};
+// A rectangle of level-0 cells relative to the block grid cell origin at mip
+// level (0 to MAP_VIS_MIP_LEVELS - 1): the minimum corner moves, the size
+// stays.
+void PartitionGridCoords(const PartitionGridRect& rect, const PartitionGridCell& origin, unsigned level,
+                         PartitionGridRect* out);

@@ -1,11 +1,13 @@
 // Spatial partition: grid shape and orientation, chunk rectangles at chunk
 // borders and outside the world, and moves of objects checked against the
 // invariant (one tag per chunk of the object's rectangle, and the chunk
-// lists hold exactly those tags) after every step.
+// lists hold exactly those tags) after every step; the walker along
+// segments and rays; polygons and grid coordinates.
 #include "engine/services/partition.h"
 
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "support/testsupport.h"
 
@@ -195,6 +197,162 @@ TEST_F(MdlPartition, ClearAndRecreateEmptyEveryObjectsEntry) {
     m_part.Insert(&a, {769.0f, 769.0f, 1535.0f, 1535.0f});
     EXPECT_EQ(CellsOf(&a), Columns(1, 2, 0, 1));
     m_part.Clear();
+}
+
+TEST_F(MdlPartition, SlidingRelinksOnlyTheStripsLeftAndEntered) {
+    Obj a = {1, {}}, b = {2, {}};
+    m_part.Insert(&a, Cover(0, 2, 1, 2));
+    m_part.Insert(&b, Cover(1, 3, 1, 2));
+    m_part.Insert(&a, Cover(1, 3, 1, 2));                    // one column to the right
+    EXPECT_EQ(CellsOf(&a), Columns(1, 3, 1, 2));
+    // The shared chunk keeps a's tag ahead of b's; the entered one has it last.
+    auto order = [&](unsigned column) {
+        std::vector<int> ids;
+        TList<IPartition::Tag>& tags = m_part.m_chunks[1 * 4 + column].m_tags;
+        for (IPartition::Tag* tag = tags.Head(); tag; tag = tags.Next(tag))
+            ids.push_back(static_cast<Obj*>(tag->m_object)->id);
+        return ids;
+    };
+    EXPECT_EQ(order(1), (std::vector<int>{1, 2}));
+    EXPECT_EQ(order(2), (std::vector<int>{2, 1}));
+    EXPECT_TRUE(order(0).empty());
+    m_part.Clear();
+}
+
+// The cells a walk visits, as (column, row).
+typedef std::vector<std::pair<unsigned, unsigned>> Path;
+
+Path Walk(PartitionWalker& walker, bool started) {
+    Path path;
+    for (bool more = started; more && path.size() < 64; more = walker.Next())
+        path.push_back({walker.m_cell[0], walker.m_cell[1]});
+    return path;
+}
+
+TEST(MdlPartitionWalker, SegmentsAndRays) {
+    const PartitionRect world = {0.0f, 0.0f, 3072.0f, 3072.0f};
+    const unsigned cells[2] = {4, 4};
+    PartitionWalker walker;
+    walker.Init(world, cells);
+    EXPECT_EQ(walker.m_cellSize[0], 768.0f);
+
+    // Within one cell: that cell only, with its world rectangle.
+    ASSERT_TRUE(walker.InitSegment({100, 3000}, {200, 2900}));
+    PartitionRect cell = walker.GetCell();
+    EXPECT_EQ(cell.x0, 0.0f);
+    EXPECT_EQ(cell.y0, 2304.0f);
+    EXPECT_EQ(cell.x1, 768.0f);
+    EXPECT_EQ(cell.y1, 3072.0f);
+    EXPECT_EQ(Walk(walker, true), (Path{{0, 0}}));
+
+    struct {
+        MathVec2 from, to;
+        Path want;
+    } segments[] = {
+        {{100, 2900}, {2000, 2900}, {{0, 0}, {1, 0}, {2, 0}}},
+        {{2000, 100}, {2000, 1000}, {{2, 3}, {2, 2}}},
+        {{-500, 1000}, {1000, 1000}, {{0, 2}, {1, 2}}},          // enters at the left border
+        {{1000, 5000}, {1000, 2000}, {{1, 0}, {1, 1}}},          // enters at the top
+        {{-500, -500}, {-100, 5000}, {}},                        // never reaches the world
+        {{-500, -500}, {-500, -500}, {}},                        // a point outside
+    };
+    for (auto& k : segments) {
+        bool started = walker.InitSegment(k.from, k.to);
+        EXPECT_EQ(started, !k.want.empty()) << k.from.x << "," << k.from.y;
+        EXPECT_EQ(Walk(walker, started), k.want) << k.from.x << "," << k.from.y;
+    }
+
+    struct {
+        MathVec2 pos, dir;
+        PartitionRect clip;
+        Path want;
+    } rays[] = {
+        {{100, 2000}, {0, 1}, world, {{0, 1}, {0, 0}}},          // ends past row 0
+        {{1000, 100}, {-1, 0}, world, {{1, 3}, {0, 3}}},         // ends past column 0
+        {{100, 100}, {1, 0}, {0, 0, 1600, 800}, {{0, 3}, {1, 3}, {2, 3}}},
+        {{100, 100}, {1, 0}, {1600, 0, 3072, 800}, {}},          // starts outside the clip
+        // Through the corners: the vertical step first.
+        {{384, 2688}, {1, -1}, world, {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 3}, {3, 3}}},
+    };
+    for (auto& k : rays) {
+        walker.Init(world, cells);
+        bool started = walker.InitClipped(k.pos, k.dir, k.clip);
+        EXPECT_EQ(Walk(walker, started), k.want) << k.pos.x << "," << k.pos.y;
+    }
+}
+
+TEST(MdlPartitionGeometry, PolygonContainsPoint) {
+    auto poly = [](std::initializer_list<MathVec2> points) {
+        TArray<MathVec2> p;
+        for (const MathVec2& v : points)
+            p.Add(v);
+        return p;
+    };
+    TArray<MathVec2> square = poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    TArray<MathVec2> clockwise = poly({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    TArray<MathVec2> dot = poly({{5, 5}});
+    // World-sized: the cross products pass 2^31.
+    TArray<MathVec2> big = poly({{0, 0}, {800000, 0}, {800000, 800000}, {0, 800000}});
+    struct {
+        const TArray<MathVec2>* polygon;
+        MathVec2 point;
+        bool inside;
+    } cases[] = {
+        {&square, {5, 5}, true},
+        {&square, {9.95f, 5}, false},      // a cross product below 1 counts as 0
+        {&square, {15, 5}, false},
+        {&square, {5, -1}, false},
+        {&clockwise, {5, 5}, true},
+        {&clockwise, {15, 5}, false},
+        {&dot, {5, 5}, false},
+        {&big, {400000, 400000}, true},
+        {&big, {900000, 400000}, false},
+        {&big, {-100000, 400000}, false},
+    };
+    for (auto& k : cases)
+        EXPECT_EQ(PolygonContainsPoint(k.point, *k.polygon), k.inside) << k.point.x << "," << k.point.y;
+
+    AssertCapture capture;
+    EXPECT_FALSE(PolygonContainsPoint({0, 0}, TArray<MathVec2>()));
+    EXPECT_TRUE(capture.saw("index < m_count"));
+}
+
+TEST(MdlPartitionGeometry, PolygonCentreAndGridCoordinates) {
+    TArray<MathVec2> box;
+    for (MathVec2 v : {MathVec2{0, 0}, MathVec2{4, 0}, MathVec2{4, 2}, MathVec2{0, 2}})
+        box.Add(v);
+    MathVec2 centre;
+    float radiusSquared = -1.0f;
+    PolygonGetCenterRadius(box, &centre, &radiusSquared);
+    EXPECT_EQ(centre.x, 2.0f);
+    EXPECT_EQ(centre.y, 1.0f);
+    EXPECT_EQ(radiusSquared, 5.0f);
+    box.Truncate(1);
+    PolygonGetCenterRadius(box, &centre, &radiusSquared);
+    EXPECT_EQ(centre.x, 0.0f);
+    EXPECT_EQ(radiusSquared, 0.0f);
+
+    struct {
+        PartitionGridRect rect;
+        PartitionGridCell origin;
+        unsigned level;
+        PartitionGridRect want;
+    } cases[] = {
+        {{37, 50, 45, 60}, {1, 2}, 0, {213, 210, 221, 220}},
+        {{37, 50, 45, 60}, {20, 2}, 0, {0, 210, 8, 220}},        // a negative corner becomes 0, the size stays
+        {{37, 50, 45, 60}, {1, 2}, 4, {48, 60, 56, 70}},
+        {{37, 50, 45, 60}, {1, 2}, 2, {(9 - 1 + 12) * 4 + 1, (12 - 2 + 12) * 4 + 2, 0, 0}},
+    };
+    cases[3].want.x1 = cases[3].want.x0 + 8;
+    cases[3].want.y1 = cases[3].want.y0 + 10;
+    for (auto& k : cases) {
+        PartitionGridRect out;
+        PartitionGridCoords(k.rect, k.origin, k.level, &out);
+        EXPECT_EQ(out.x0, k.want.x0) << k.level;
+        EXPECT_EQ(out.y0, k.want.y0) << k.level;
+        EXPECT_EQ(out.x1, k.want.x1) << k.level;
+        EXPECT_EQ(out.y1, k.want.y1) << k.level;
+    }
 }
 
 }  // namespace
