@@ -14,24 +14,15 @@
 #include "base/rtl/log.h"
 #include "engine/gr/grfvf.h"
 #include "engine/model/mdlclothvalidate.h"
+#include "engine/services/meshreduce/meshreduce.h"
 
 namespace {
 
-// ---- mesh reduction service ----
-// The mesh reduction service (adjacency and reduction by count) is not in
-// the build yet: both calls log "not built" and fail, so a cloth with free
-// vertices fails its section until it is.
-
-bool ClothMeshAdjacency(unsigned, unsigned, const void*, unsigned, const uint16_t*, TArray<int32_t>*) {
-    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "MdlBloat: cloth mesh adjacency not built");
-    return false;
-}
-
-bool ClothMeshReduceToCount(unsigned, unsigned, const void*, unsigned, const uint16_t*, unsigned,
-                            const MeshAdjacency*, unsigned, TArray<uint16_t>*) {
-    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "MdlBloat: cloth mesh reduction not built");
-    return false;
-}
+// Both meshes' adjacency is taken with the weld tolerance model expansion
+// uses too.
+const float CLOTH_WELD_TOLERANCE = 0.1f;
+const float CLOTH_BOUNDARY_WEIGHT = 100.0f;
+const float CLOTH_SEAM_WEIGHT = 100.0f;
 
 // ---- reading and writing ----
 
@@ -266,10 +257,14 @@ bool MdlClothPlace(unsigned vertexCount, unsigned vertexSize, const void* vertic
 bool MdlClothReduce(unsigned vertexCount, unsigned vertexSize, unsigned fvf, const void* vertices,
                     unsigned indexCount, const uint16_t* indices, unsigned lockCount,
                     const MeshAdjacency* adjacency, MdlClothReduced* out) {
-    TArray<uint16_t> reduced;
-    if (!ClothMeshReduceToCount(fvf, vertexCount, vertices, indexCount, indices, lockCount, adjacency,
-                                indexCount / 6, &reduced))
+    if (!adjacency || !MeshReduceIndicesValid(vertexCount, indexCount, indices))
         return false;
+    TArray<uint16_t> locks;
+    for (unsigned v = 0; v < lockCount; ++v)
+        locks.Add((uint16_t)v);
+    TArray<uint16_t> reduced;
+    MeshReduceToCount(fvf, vertexCount, vertices, indexCount, indices, lockCount, locks.Ptr(), *adjacency,
+                      indexCount / 6, CLOTH_BOUNDARY_WEIGHT, CLOTH_SEAM_WEIGHT, &reduced);
     return MdlClothPlace(vertexCount, vertexSize, vertices, indexCount, indices, lockCount, reduced.Count(),
                          reduced.Ptr(), out);
 }
@@ -360,13 +355,10 @@ bool ExpandRecord(unsigned number, Reader& in, TArray<uint8_t>* out) {
 
     // Adjacency for the bend constraints; a cloth whose vertices are all
     // locked has no constraint at all, so it needs none.
-    TArray<int32_t> adjacency;
-    bool needAdjacency = h.vertexCount != h.lockCount && h.indexCount;
-    if (needAdjacency &&
-        !ClothMeshAdjacency(vertexSize, h.vertexCount, vertices, h.indexCount, indices.Ptr(), &adjacency)) {
-        LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: cloth %u: no adjacency", number);
-        return false;
-    }
+    MeshAdjacency adjacency;
+    if (h.vertexCount != h.lockCount && h.indexCount)
+        MeshReduceAdjacency(vertexSize, h.vertexCount, vertices, h.indexCount, indices.Ptr(), CLOTH_WELD_TOLERANCE,
+                            &adjacency);
 
     unsigned softLockCount = h.softLockEntries ? h.vertexCount - h.lockCount : 0;
     TArray<float> softLockWeights;
@@ -376,7 +368,7 @@ bool ExpandRecord(unsigned number, Reader& in, TArray<uint8_t>* out) {
     MdlClothReduced r;
     if (reduce) {
         if (!MdlClothReduce(h.vertexCount, vertexSize, fvf, vertices, h.indexCount, indices.Ptr(), h.lockCount,
-                            nullptr, &r)) {
+                            &adjacency, &r)) {
             LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: cloth %u could not be reduced", number);
             return false;
         }
@@ -400,27 +392,28 @@ bool ExpandRecord(unsigned number, Reader& in, TArray<uint8_t>* out) {
     }
 
     // Constraints of the full mesh, and of the reduced one while it lasts.
-    if (reduce && !ClothMeshAdjacency(vertexSize, h.vertexCount, r.vertexBuffer.Ptr(), h.indexCount,
-                                      r.indexBuffer0.Ptr(), &adjacency)) {
-        LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: cloth %u: no adjacency", number);
-        return false;
+    if (reduce) {
+        adjacency.indexAdjacency.Clear();
+        adjacency.sharedAdjacency.Clear();
+        adjacency.sharedGroups.Clear();
+        MeshReduceAdjacency(vertexSize, h.vertexCount, r.vertexBuffer.Ptr(), h.indexCount, r.indexBuffer0.Ptr(),
+                            CLOTH_WELD_TOLERANCE, &adjacency);
     }
     TArray<uint16_t> edges0, edges1;
     TArray<float> rest0, rest1;
     if (!MdlClothBuildEdges(h.vertexCount, vertexSize, r.vertexBuffer.Ptr(), h.indexCount, r.indexBuffer0.Ptr(),
-                            h.lockCount, adjacency.Count() ? adjacency.Ptr() : nullptr, h.bend != 0, &edges0,
+                            h.lockCount, adjacency.indexAdjacency.Count() ? adjacency.indexAdjacency.Ptr() : nullptr,
+                            h.bend != 0, &edges0,
                             &rest0))
         return false;
     unsigned transitions = 0;
     if (reduce) {
-        TArray<int32_t> adjacency1;
-        if (!ClothMeshAdjacency(vertexSize, h.vertexCount, r.vertexBuffer.Ptr(), r.indexBuffer1.Count(),
-                                r.indexBuffer1.Ptr(), &adjacency1)) {
-            LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: cloth %u: no adjacency", number);
-            return false;
-        }
+        MeshAdjacency adjacency1;
+        MeshReduceAdjacency(vertexSize, h.vertexCount, r.vertexBuffer.Ptr(), r.indexBuffer1.Count(),
+                            r.indexBuffer1.Ptr(), CLOTH_WELD_TOLERANCE, &adjacency1);
         if (!MdlClothBuildEdges(h.vertexCount, vertexSize, r.vertexBuffer.Ptr(), r.indexBuffer1.Count(),
-                                r.indexBuffer1.Ptr(), h.lockCount, adjacency1.Ptr(), h.bend != 0, &edges1, &rest1))
+                                r.indexBuffer1.Ptr(), h.lockCount, adjacency1.indexAdjacency.Ptr(), h.bend != 0,
+                                &edges1, &rest1))
             return false;
         if (MdlClothValidate(r.reducedVertexCount, r.indexBuffer1.Count(), r.indexBuffer1.Ptr(), h.lockCount)) {
             transitions = h.vertexCount - r.reducedVertexCount;

@@ -272,3 +272,160 @@ TEST(MdlClothExpand, DamagedRecordsFailWithLogLine) {
         EXPECT_EQ(0u, asserts.count()) << k.name;
     }
 }
+
+namespace {
+
+// The fields and blocks of one expanded record.
+struct Expanded {
+    unsigned flags, vertexCount, indexCount, lockCount, softLockCount, e0, e1, reduced, i1, transitions;
+    std::vector<std::vector<float>> positions;
+    std::vector<uint32_t> groups;
+    std::vector<uint16_t> ib0, pairs0, pairs1, ib1, baryIndex;
+    std::vector<float> softLock, rest0, rest1, bary;
+};
+
+Expanded Parse(const std::vector<uint8_t>& e) {
+    Expanded x;
+    size_t at = 46;
+    unsigned a = Get(e, 0, 4), b = Get(e, 4, 4), u = Get(e, 19, 1), shapes = Get(e, 30, 4);
+    x.flags = Get(e, 12, 1);
+    x.vertexCount = Get(e, 20, 2);
+    x.indexCount = Get(e, 22, 4);
+    x.lockCount = Get(e, 26, 4);
+    x.softLockCount = Get(e, 34, 2);
+    x.e0 = Get(e, 36, 2);
+    x.e1 = Get(e, 38, 2);
+    x.reduced = Get(e, 40, 2);
+    x.i1 = Get(e, 42, 4);
+    x.transitions = (x.flags & 0x2) ? 0 : x.vertexCount - x.reduced;
+    auto words = [&](unsigned n, unsigned size) {
+        std::vector<uint32_t> w;
+        for (unsigned i = 0; i < n; ++i, at += size)
+            w.push_back(Get(e, at, size));
+        return w;
+    };
+    auto shorts = [&](unsigned n) {
+        std::vector<uint32_t> w = words(n, 2);
+        return std::vector<uint16_t>(w.begin(), w.end());
+    };
+    auto floats = [&](unsigned n) {
+        std::vector<float> f(n);
+        if (n)
+            memcpy(f.data(), &e[at], 4 * n);
+        at += 4 * n;
+        return f;
+    };
+    at += 4 * (a + b);
+    x.groups = words((x.flags & 0x40) ? x.vertexCount : x.lockCount, 4);
+    for (unsigned v = 0; v < x.vertexCount; ++v) {
+        x.positions.push_back(floats(3));
+        at += 8 * u;
+    }
+    x.ib0 = shorts(x.indexCount);
+    at += 36 * shapes;
+    x.softLock = floats(x.softLockCount);
+    x.pairs0 = shorts(2 * x.e0);
+    x.rest0 = floats(x.e0);
+    x.pairs1 = shorts(2 * x.e1);
+    x.rest1 = floats(x.e1);
+    x.ib1 = shorts(x.i1);
+    x.bary = floats(3 * x.transitions);
+    x.baryIndex = shorts(3 * x.transitions);
+    EXPECT_EQ(e.size(), at);
+    return x;
+}
+
+// A 4 x 4 grid of vertices (row-major, 1 unit apart) cut into 18 triangles.
+TestMdlStoredCloth Grid(uint16_t lockCount) {
+    TestMdlStoredCloth c;
+    for (unsigned y = 0; y < 4; ++y)
+        for (unsigned x = 0; x < 4; ++x)
+            c.positions.push_back(V((float)x, (float)y));
+    for (uint16_t y = 0; y < 3; ++y)
+        for (uint16_t x = 0; x < 3; ++x) {
+            uint16_t v = (uint16_t)(4 * y + x);
+            c.indices.insert(c.indices.end(), {v, (uint16_t)(v + 1), (uint16_t)(v + 4), (uint16_t)(v + 1),
+                                               (uint16_t)(v + 5), (uint16_t)(v + 4)});
+        }
+    c.lockCount = lockCount;
+    c.flags = 0x40;
+    for (uint32_t v = 0; v < 16; ++v)
+        c.vertexGroups.push_back(100 + v);
+    return c;
+}
+
+}  // namespace
+
+TEST(MdlClothExpand, ReducedGridKeepsEveryVertexInItsNewPlace) {
+    TestMdlStoredCloth c = Grid(4);
+    c.softLocks = {{9, 255}, {12, 51}};
+    MdlLogLines log;
+    AssertCapture asserts;
+    bool ok = false;
+    Expanded x = Parse(Expand({c.Bytes()}, &ok));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(0u, asserts.count());
+    EXPECT_FALSE(log.saw(L"is not connected"));
+    ASSERT_EQ(0x40u, x.flags);
+    ASSERT_EQ(16u, x.vertexCount);
+
+    // remap: where each stored vertex went, found by its position.
+    std::vector<unsigned> remap(16, 99);
+    for (unsigned n = 0; n < 16; ++n)
+        for (unsigned v = 0; v < 16; ++v)
+            if (x.positions[n][0] == c.positions[v].v[0] && x.positions[n][1] == c.positions[v].v[1])
+                remap[v] = n;
+    for (unsigned v = 0; v < 16; ++v) {
+        ASSERT_NE(99u, remap[v]);
+        EXPECT_EQ(100 + v, x.groups[remap[v]]);
+    }
+    for (unsigned v = 0; v < 4; ++v)
+        EXPECT_EQ(v, remap[v]);
+    for (unsigned i = 0; i < 18 * 3; ++i)
+        EXPECT_EQ(remap[c.indices[i]], x.ib0[i]);
+
+    // Soft locks by free vertex, stored 9 and 12 through the remap.
+    ASSERT_EQ(12u, x.softLockCount);
+    for (unsigned k = 0; k < 12; ++k) {
+        float want = k == remap[9] - 4 ? 1.0f : k == remap[12] - 4 ? 0.2f : 0.0f;
+        EXPECT_FLOAT_EQ(want, x.softLock[k]) << k;
+    }
+
+    // Full-mesh constraints: 33 sides less the 3 between locked vertices.
+    EXPECT_EQ(30u, x.e0);
+
+    // Reduced mesh: half the triangles by 7 collapses, below R, with its
+    // own constraints; every other vertex placed on one of its triangles.
+    EXPECT_GT(x.i1, 0u);
+    EXPECT_LT(x.i1, 54u);
+    EXPECT_GT(x.e1, 0u);
+    unsigned maxReduced = 0;
+    for (uint16_t v : x.ib1)
+        maxReduced = v > maxReduced ? v : maxReduced;
+    EXPECT_EQ(maxReduced + 1, x.reduced);
+    ASSERT_EQ(16u - x.reduced, x.transitions);
+    for (unsigned t = 0; t < x.transitions; ++t) {
+        float sum = x.bary[3 * t] + x.bary[3 * t + 1] + x.bary[3 * t + 2];
+        EXPECT_NEAR(1.0f, sum, 1e-5f);
+        for (unsigned k = 0; k < 3; ++k)
+            EXPECT_LT(x.baryIndex[3 * t + k], x.reduced);
+    }
+    for (unsigned e = 0; e < x.e1; ++e)
+        EXPECT_FALSE(x.pairs1[2 * e] < 4 && x.pairs1[2 * e + 1] < 4);
+}
+
+TEST(MdlClothExpand, UnlockedClothKeepsItsFullMesh) {
+    TestMdlStoredCloth c = Grid(0);
+    c.bend = 1;
+    MdlLogLines log;
+    bool ok = false;
+    Expanded x = Parse(Expand({c.Bytes()}, &ok));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(log.saw(L"not reduced"));
+    EXPECT_EQ(0x42u, x.flags);
+    EXPECT_EQ(0u, x.e1);
+    EXPECT_EQ(0u, x.i1);
+    // 33 sides and one bend edge per interior side (3 x 3 diagonals, 6
+    // horizontal, 6 vertical).
+    EXPECT_EQ(33u + 21u, x.e0);
+}
