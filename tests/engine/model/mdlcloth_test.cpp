@@ -429,3 +429,26 @@ TEST(MdlClothExpand, UnlockedClothKeepsItsFullMesh) {
     // horizontal, 6 vertical).
     EXPECT_EQ(33u + 21u, x.e0);
 }
+
+TEST(MdlClothExpand, ReducedMeshWithADetachedPartKeepsTheFullMesh) {
+    // The grid and a triangle far from it that no locked vertex reaches.
+    TestMdlStoredCloth c = Grid(4);
+    c.positions.push_back(V(50, 50));
+    c.positions.push_back(V(52, 50));
+    c.positions.push_back(V(50, 52));
+    c.indices.insert(c.indices.end(), {16, 17, 18});
+    for (uint32_t v = 16; v < 19; ++v)
+        c.vertexGroups.push_back(100 + v);
+    MdlLogLines log;
+    AssertCapture asserts;
+    bool ok = false;
+    Expanded x = Parse(Expand({c.Bytes()}, &ok));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(0u, asserts.count());
+    EXPECT_TRUE(log.saw(L"is not connected to a locked vertex."));
+    EXPECT_EQ(0x42u, x.flags);
+    EXPECT_EQ(0u, x.e1);
+    EXPECT_EQ(0u, x.i1);
+    EXPECT_GT(x.reduced, 4u);    // R keeps its value
+    EXPECT_EQ(33u - 3u + 3u, x.e0);
+}
