@@ -312,7 +312,7 @@ bool ExpandRecord(unsigned number, Reader& in, TArray<uint8_t>* out) {
     const uint8_t* groupCounts = in.Take(4ull * h.groupCount);
     const uint8_t* matrixNumbers = in.Take(4ull * h.matrixNumberCount);
     const uint8_t* vertexGroups = in.Take(4ull * groups);
-    const uint8_t* vertices = in.Take((uint64_t)h.vertexCount * vertexSize);
+    const uint8_t* vertexBytes = in.Take((uint64_t)h.vertexCount * vertexSize);
     const uint8_t* indexBytes = in.Take(2ull * h.indexCount);
     const uint8_t* shapes = in.Take((uint64_t)MDL_CLOTH_SHAPE_BYTES * h.shapeCount);
     const uint8_t* softLocks = in.Take((uint64_t)MDL_CLOTH_SOFT_LOCK_BYTES * h.softLockEntries);
@@ -321,6 +321,10 @@ bool ExpandRecord(unsigned number, Reader& in, TArray<uint8_t>* out) {
         return false;
     }
 
+    // The vertices are read as floats: copied out of the unaligned record.
+    TArray<uint8_t> vertexCopy;
+    vertexCopy.Set(vertexBytes, h.vertexCount * vertexSize);
+    const uint8_t* vertices = vertexCopy.Ptr();
     TArray<uint32_t> words;
     TArray<uint16_t> indices;
     ReadWords(indexBytes, h.indexCount, 2, &words);
