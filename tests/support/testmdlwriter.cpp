@@ -926,3 +926,33 @@ TestZmetFile TestZmetFile::Sample() {
     f.effects.push_back(e);
     return f;
 }
+
+// ---- stored cloth records ----
+
+std::vector<uint8_t> TestMdlStoredCloth::Bytes() const {
+    TestBytes o;
+    uint32_t vertexCount = vertexCountOverride >= 0 ? (uint32_t)vertexCountOverride : (uint32_t)positions.size();
+    uint32_t indexCount = indexCountOverride >= 0 ? (uint32_t)indexCountOverride : (uint32_t)indices.size();
+    o.U32((uint32_t)groupCounts.size()).U32((uint32_t)matrixNumbers.size()).U32(material).U8(flags).F32(weight);
+    o.U8(rigidness).U8(bend).U8(texSets).U16(vertexCount).U32(indexCount).U16(lockCount);
+    o.U8((uint32_t)shapes.size()).U16((uint32_t)softLocks.size());
+    for (uint32_t c : groupCounts)
+        o.U32(c);
+    for (uint32_t m : matrixNumbers)
+        o.U32(m);
+    size_t groups = (flags & 0x40) ? positions.size() : lockCount;
+    for (size_t g = 0; g < groups; ++g)
+        o.U32(g < vertexGroups.size() ? vertexGroups[g] : 0);
+    for (size_t k = 0; k < positions.size(); ++k) {
+        o.Vec(positions[k].v);
+        for (unsigned s = 0; s < texSets; ++s)
+            o.F32((float)k).F32((float)k + 0.5f);
+    }
+    for (uint16_t i : indices)
+        o.U16(i);
+    for (const Shape& s : shapes)
+        o.U32(s.matrix).U32(s.type).Vec(s.point).Vec(s.dir).F32(s.radius);
+    for (const SoftLock& s : softLocks)
+        o.U16(s.vertex).U8(s.weight);
+    return o.b;
+}

@@ -367,3 +367,29 @@ struct TestZmetFile {
 };
 
 enum : unsigned { TEST_ZMET_HEADER_BYTES = 0x4c };
+
+// ---- stored cloth records (section 0x20 of chunk 3000) ------------------------------------
+
+struct TestMdlStoredCloth {
+    std::vector<uint32_t> groupCounts = {1};
+    std::vector<uint32_t> matrixNumbers = {0};
+    uint32_t material = 0;
+    uint8_t flags = 0;
+    float weight = 1;
+    uint8_t rigidness = 8;
+    uint8_t bend = 0;
+    uint8_t texSets = 0;
+    uint16_t lockCount = 0;
+    std::vector<TestVec3> positions;            // vertex k: position, then texSets pairs (k, k + 0.5)
+    std::vector<uint16_t> indices;
+    std::vector<uint32_t> vertexGroups;         // empty: zeros for every vertex that has a group
+    struct Shape { uint32_t matrix = 0, type = 2; float point[3] = {0, 0, 0}, dir[3] = {0, 0, 1}, radius = 1; };
+    std::vector<Shape> shapes;
+    struct SoftLock { uint16_t vertex = 0; uint8_t weight = 0; };
+    std::vector<SoftLock> softLocks;
+    int64_t vertexCountOverride = -1;           // >= 0: written as the vertex count
+    int64_t indexCountOverride = -1;            // >= 0: written as the index count
+
+    // The 31-byte head and its blocks.
+    std::vector<uint8_t> Bytes() const;
+};
