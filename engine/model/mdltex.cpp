@@ -278,6 +278,12 @@ void MdlTexResolveName(const wchar_t* modelFileName, const wchar_t* name, wchar_
 }
 
 HGrTexture MdlTexLoadTexture(const wchar_t* modelFileName, const wchar_t* texName, bool cube, unsigned flags) {
+    // A texture without a file (an archive model naming a disk file keeps an
+    // empty name) loads nothing: the layer draws dark red.
+    if (!texName || !texName[0]) {
+        LogMsg(LOG_SEVERITY_WARNING, "model %S names a texture without a file", modelFileName ? modelFileName : L"");
+        return nullptr;
+    }
     wchar_t path[PATH_CHARS];
     ResolveTextureName(modelFileName, texName, path);
     if (cube)

@@ -193,6 +193,21 @@ TEST_F(MdlTex, TextureIndexPastTheListLoadsNothing) {
     ModelDataRelease(geom, true);
 }
 
+TEST_F(MdlTex, TextureWithoutAFileLoadsNothing) {
+    // An archive model that names a disk texture keeps an empty name.
+    TestMdlFile f = SlotFile({Layer(0, MDLTEX_SLOT_ORDINARY), Layer(1, 1)}, {L"", L""});
+    ModelGeometry* geom = LoadGeometry(L"noname.mdl", f);
+    ASSERT_TRUE(geom);
+    AssertCapture asserts;
+    HGrTexture slots[MODEL_NUM_TEX_BLITIDS] = {};
+    MdlTexLoadTextures(geom, false, slots, 0);
+    EXPECT_EQ(0u, asserts.count());
+    ASSERT_TRUE(geom->m_baseTexs);
+    EXPECT_FALSE(geom->m_baseTexs[0]);
+    EXPECT_FALSE(slots[1] || geom->m_fileBlitTexs[1]);
+    ModelDataRelease(geom, true);
+}
+
 TEST_F(MdlTex, MipTextureTintsEachLevel) {
     // 256 x 64: levels 1 red, 2 green, 3-5 blue; level 5 (8 x 2) has one of
     // its two blocks painted, level 6 (4 x 1) none; 7 levels in all.
