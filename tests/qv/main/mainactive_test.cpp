@@ -95,11 +95,17 @@ TEST_F(QvMainActive, FocusChangesSetTheStateAndTheFrameRateCap) {
 }
 
 TEST_F(QvMainActive, ApplicationActivationCountsOnlyInFullScreen) {
-    ASSERT_TRUE(Activate(true));
-    // Windowed: the window's WM_ACTIVATEAPP leaves the state alone.
-    SendMessageW(m_window, WM_ACTIVATEAPP, FALSE, 0);
-    Step();
-    Step();
+    // Windowed: the window's WM_ACTIVATEAPP leaves the state alone.  Test
+    // programs running beside this one share the display and may take the
+    // foreground (a real focus loss) meanwhile: then the check is repeated.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        ASSERT_TRUE(Activate(true));
+        SendMessageW(m_window, WM_ACTIVATEAPP, FALSE, 0);
+        Step();
+        Step();
+        if (MainCliIsActive() || GetForegroundWindow() == m_window)
+            break;
+    }
     EXPECT_TRUE(MainCliIsActive());
 
     // The device in full screen (a switch the display never sees: the
@@ -114,9 +120,15 @@ TEST_F(QvMainActive, ApplicationActivationCountsOnlyInFullScreen) {
     Step();
     EXPECT_FALSE(MainCliIsActive());
     EXPECT_EQ(60u, EventGetFrameRateLimit());
-    SendMessageW(m_window, WM_ACTIVATEAPP, TRUE, 0);
-    Step();
-    EXPECT_TRUE(MainCliIsActive());
+    // The application's return (sent again should another program's window
+    // have taken the focus in between, which deactivates it for real).
+    EXPECT_TRUE(StepUntil(
+        [&] {
+            if (!MainCliIsActive())
+                SendMessageW(m_window, WM_ACTIVATEAPP, TRUE, 0);
+            return MainCliIsActive();
+        },
+        10));
     Dx9ProxyClear();
     GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
     EXPECT_TRUE(GrDeviceValidate(m_device));
