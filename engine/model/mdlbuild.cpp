@@ -46,6 +46,7 @@
 #include "engine/model/intern.h"
 #include "engine/model/mdlapi.h"
 #include "engine/model/mdlcombine.h"
+#include "engine/model/mdldecompcloth.h"
 #include "engine/model/mdlload.h"
 #include "engine/model/mdlmtl.h"
 #include "engine/model/mdloverlay.h"
@@ -366,49 +367,6 @@ ModelCloud* ModelBuildClouds(CModel* model) {
 
 namespace {
 
-// Reads the expanded cloth records: little-endian and unaligned, every
-// block bounded by the bytes the file holds.
-struct ClothReader {
-    const uint8_t* p;
-    size_t left;
-    bool ok;
-
-    const uint8_t* Take(uint64_t bytes) {
-        if (!ok || bytes > left) {
-            ok = false;
-            return nullptr;
-        }
-        const uint8_t* at = p;
-        p += bytes;
-        left -= (size_t)bytes;
-        return at;
-    }
-    uint32_t U(unsigned bytes) {
-        const uint8_t* at = Take(bytes);
-        uint32_t v = 0;
-        for (unsigned i = 0; at && i < bytes; ++i)
-            v |= (uint32_t)at[i] << (8 * i);
-        return v;
-    }
-    float F() {
-        uint32_t v = U(4);
-        float f;
-        memcpy(&f, &v, 4);
-        return f;
-    }
-    template <class T>
-    bool Array(TArray<T>* out, uint64_t count) {
-        const uint8_t* at = Take(count * sizeof(T));
-        if (!at)
-            return false;
-        T* dest = out->Grow((unsigned)count);
-        if (count && !dest)
-            return ok = false;
-        memcpy(dest, at, (size_t)count * sizeof(T));
-        return true;
-    }
-};
-
 struct ClothShape {
     uint32_t matrix, type;
     MathVec3 point, direction;
@@ -424,7 +382,7 @@ enum : unsigned {
 
 // One cloth of the record at the reader; null when the record is damaged
 // or the renderer refuses it.  *mtlIndex receives its material.
-HGrCloth BuildCloth(ClothReader& in, unsigned* mtlIndex, MdlClothForce* force) {
+HGrCloth BuildCloth(MdlClothReader& in, unsigned* mtlIndex, MdlClothForce* force) {
     uint32_t a = in.U(4), b = in.U(4);
     *mtlIndex = in.U(4);
     unsigned flags = in.U(1);
@@ -476,7 +434,7 @@ HGrCloth BuildCloth(ClothReader& in, unsigned* mtlIndex, MdlClothForce* force) {
         ok = GrClothSetLod1Mesh(cloth, reduced, i1, indices1.Ptr(), bary.Ptr(), baryIndex.Ptr()) &&
              GrClothSetConstraints(cloth, 1, e1, pairs1.Ptr(), rest1.Ptr());
     for (uint32_t k = 0; ok && k < shapeCount; ++k) {
-        ClothReader shape = {shapes.Ptr() + (size_t)k * CLOTH_SHAPE_BYTES, CLOTH_SHAPE_BYTES, true};
+        MdlClothReader shape = {shapes.Ptr() + (size_t)k * CLOTH_SHAPE_BYTES, CLOTH_SHAPE_BYTES, true};
         ClothShape sh;
         sh.matrix = shape.U(4);
         sh.type = shape.U(4);
@@ -512,7 +470,7 @@ HGrCloth* ModelBuildCloths(CModel* model) {
         geom->m_clothMtls = static_cast<uint32_t*>(MdlDataAlloc(geom, c.count, sizeof(uint32_t)));
     if (!geom->m_clothForces)
         geom->m_clothForces = static_cast<MdlClothForce*>(MdlDataAlloc(geom, c.count, sizeof(MdlClothForce)));
-    ClothReader in = {c.data, c.bytes, c.data != nullptr};
+    MdlClothReader in = {c.data, c.bytes, c.data != nullptr};
     for (unsigned i = 0; i < c.count; ++i) {
         unsigned mtlIndex = 0;
         MdlClothForce force = {0, 0};

@@ -26,32 +26,6 @@ const float CLOTH_SEAM_WEIGHT = 100.0f;
 
 // ---- reading and writing ----
 
-// Reads a stored record: little-endian and unaligned, never past the end
-// of the section.
-struct Reader {
-    const uint8_t* p;
-    size_t left;
-    bool ok;
-
-    const uint8_t* Take(uint64_t bytes) {
-        if (!ok || bytes > left) {
-            ok = false;
-            return nullptr;
-        }
-        const uint8_t* at = p;
-        p += bytes;
-        left -= (size_t)bytes;
-        return at;
-    }
-    uint32_t U(unsigned bytes) {
-        const uint8_t* at = Take(bytes);
-        uint32_t v = 0;
-        for (unsigned i = 0; at && i < bytes; ++i)
-            v |= (uint32_t)at[i] << (8 * i);
-        return v;
-    }
-};
-
 void Put(TArray<uint8_t>* out, uint32_t value, unsigned bytes) {
     uint8_t b[4];
     for (unsigned i = 0; i < bytes; ++i)
@@ -282,7 +256,7 @@ struct StoredHead {
 };
 
 // Expands the record at in; false, with a log line, when it is damaged.
-bool ExpandRecord(unsigned number, Reader& in, TArray<uint8_t>* out) {
+bool ExpandRecord(unsigned number, MdlClothReader& in, TArray<uint8_t>* out) {
     StoredHead h;
     h.groupCount = in.U(4);
     h.matrixNumberCount = in.U(4);
@@ -478,7 +452,7 @@ bool ExpandRecord(unsigned number, Reader& in, TArray<uint8_t>* out) {
 }  // namespace
 
 bool MdlClothExpand(const MdlClothSection& section, const void* storedRecords, TArray<uint8_t>* out) {
-    Reader in = {static_cast<const uint8_t*>(storedRecords), storedRecords ? section.bytes : 0, true};
+    MdlClothReader in = {static_cast<const uint8_t*>(storedRecords), storedRecords ? section.bytes : 0, true};
     for (unsigned n = 0; n < section.count; ++n)
         if (!ExpandRecord(n, in, out))
             return false;

@@ -11,6 +11,7 @@
 // record that fails a check fails the whole cloth section (logged).
 #pragma once
 #include <stdint.h>
+#include <string.h>
 #include "base/rtl/array.h"
 
 struct MeshAdjacency;
@@ -30,6 +31,50 @@ enum : unsigned {
 struct MdlClothSection {
     uint32_t bytes;
     uint32_t count;
+};
+
+// Reads cloth records, stored or expanded: little-endian and unaligned,
+// never past the bytes given.  A read past them clears ok and yields
+// nothing (null, or 0).
+struct MdlClothReader {
+    const uint8_t* p;
+    size_t left;
+    bool ok;
+
+    const uint8_t* Take(uint64_t bytes) {
+        if (!ok || bytes > left) {
+            ok = false;
+            return nullptr;
+        }
+        const uint8_t* at = p;
+        p += bytes;
+        left -= (size_t)bytes;
+        return at;
+    }
+    uint32_t U(unsigned bytes) {
+        const uint8_t* at = Take(bytes);
+        uint32_t v = 0;
+        for (unsigned i = 0; at && i < bytes; ++i)
+            v |= (uint32_t)at[i] << (8 * i);
+        return v;
+    }
+    float F() {
+        uint32_t v = U(4);
+        float f;
+        memcpy(&f, &v, 4);
+        return f;
+    }
+    template <class T>
+    bool Array(TArray<T>* out, uint64_t count) {
+        const uint8_t* at = Take(count * sizeof(T));
+        if (!at)
+            return false;
+        T* dest = out->Grow((unsigned)count);
+        if (count && !dest)
+            return ok = false;
+        memcpy(dest, at, (size_t)count * sizeof(T));
+        return true;
+    }
 };
 
 // Expands section.count stored records starting at storedRecords (which
