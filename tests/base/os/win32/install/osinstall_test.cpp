@@ -399,10 +399,14 @@ CHILD_SCENARIO(OsInstallRefusedImage) {
     int result = applied ? 1 : 0;
     if (Exists(program) || Exists(std::wstring(argv[0]) + L"\\Game"))
         result |= 2;
-    // The all-users root is the machine's own, where programs of other tests
-    // may hold the install key: only the recorded path counts there.
-    if (KeyExists(HKEY_CURRENT_USER, INSTALL_KEY) || KeyExists(HKEY_CURRENT_USER, UNINSTALL_KEY) ||
-        ReadString(HKEY_LOCAL_MACHINE, INSTALL_KEY, L"Path") != L"<none>")
+    // The all-users root is the machine's own, where installs of other tests'
+    // programs may be recorded at this moment: only a path into this
+    // install's folder counts there.
+    std::wstring recorded = ReadString(HKEY_LOCAL_MACHINE, INSTALL_KEY, L"Path");
+    std::wstring folder = argv[0];
+    bool ours = recorded.size() >= folder.size() &&
+                _wcsnicmp(recorded.c_str(), folder.c_str(), folder.size()) == 0;
+    if (KeyExists(HKEY_CURRENT_USER, INSTALL_KEY) || KeyExists(HKEY_CURRENT_USER, UNINSTALL_KEY) || ours)
         result |= 4;
     return result;
 }
