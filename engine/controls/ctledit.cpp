@@ -575,7 +575,10 @@ void Composition(EditState* s, const FrameImeCompositionRecord* r) {
     s->term = r->words[1];
     s->composing = r->words[3] != 0;
     s->cursorAsSelection = r->words[4] != 0;
-    s->m_text.assign(r->text ? r->text : L"", r->text ? r->length : 0);
+    uint32_t length = r->text ? r->length : 0;
+    while (length && r->text[length - 1] == 0)     // a terminator counted in the length
+        --length;
+    s->m_text.assign(r->text ? r->text : L"", length);
     s->clauses.clear();
     const uint32_t* words = static_cast<const uint32_t*>(r->extra);
     for (unsigned i = 0; words && i < r->extraCount; ++i)

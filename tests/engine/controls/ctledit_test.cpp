@@ -10,7 +10,10 @@
 #include "engine/controls/ctlscroll.h"
 #include "engine/controls/ctlsend.h"
 #include "engine/controls/ctltext.h"
+#include "base/os/win32/osime.h"
+#include "engine/event/event.h"
 #include "engine/frame/framecontent.h"
+#include "engine/frame/framekey.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/frametext.h"
@@ -410,4 +413,47 @@ TEST_F(CtlEdit, MultiLineKeysWheelAndScrollBarFollowTheLines) {
     Step();
     EXPECT_EQ(1u, CtlGetValueOrZero73(bar));
     EXPECT_EQ("", Trace());
+}
+
+// Input-method records enter where the event layer hands them to the frames.
+TEST_F(CtlEdit, InputMethodTakenOnFocusAndCompositionsReplaceTheText) {
+    auto ime = [](unsigned id, const void* data, unsigned bytes) {
+        unsigned stop = 0;
+        EventHdr hdr = {EVENT_HDR_FLAG_LIVE, id, bytes, &stop, nullptr};
+        if (id == EVENT_IME_STATE)
+            FrameKeyOnInputState(hdr, data);
+        else
+            FrameKeyOnImeEvent(hdr, data);
+    };
+    unsigned other = Edit();
+    unsigned e = Edit(CTL_EDIT_STYLE_ENABLE_IME);
+    EXPECT_EQ(e, CtlEditGetFocusEdit());
+    ImeInfo info = {};
+    ImeGetInfo(&info);
+    EXPECT_TRUE(info.enabled);
+
+    // Closed: a composition is ignored.
+    unsigned comp[9 + 2] = {2, 2, 0, 1, 0, 0, 4, 0, 0, 0x00620061, 0};
+    ime(EVENT_IME_COMPOSITION, comp, sizeof(comp) - 4);
+    EXPECT_EQ(L"", TextOf(e));
+    unsigned state[3] = {0, 1, 1};
+    ime(EVENT_IME_STATE, state, sizeof(state));
+    ime(EVENT_IME_COMPOSITION, comp, sizeof(comp) - 4);
+    EXPECT_EQ(L"ab", TextOf(e));
+    EXPECT_EQ("edit:6:0:0", Trace());
+
+    // A click while composing only completes the composition.
+    Key(SCAN_HOME, SCREEN_SHIFT);
+    FrameRectF r = RectOf(e);
+    Click(r.x1 - 5, (r.y0 + r.y1) / 2);
+    EXPECT_EQ(L"ab", Selected());
+
+    // Losing the focus gives the input method back, then reports.
+    FrameSetFocus(other);
+    Step();
+    ImeGetInfo(&info);
+    EXPECT_FALSE(info.enabled);
+    EXPECT_NE(e, CtlEditGetFocusEdit());
+    std::string trace = Trace();
+    EXPECT_NE(std::string::npos, trace.find("edit:6:0:0 edit:8:0:0")) << trace;
 }
