@@ -374,7 +374,9 @@ int CtlEditAutoCompleteProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
             if (unsigned popup = Popup(s))
                 FrameDestroy(popup);
         } else if ((hdr->styles & CTL_EDIT_STYLE_AUTOCOMPLETE_ALL) && !Popup(s)) {
+            // Items are made hidden; the text decides which show.
             CreatePopup(s);
+            Filter(s, EditText(frameId));
         }
         return result;
     }

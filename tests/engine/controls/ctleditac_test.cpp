@@ -179,3 +179,20 @@ TEST_F(CtlEditAc, PopupBelowOrAboveAndClickedCandidate) {
         Step();
     }
 }
+
+TEST_F(CtlEditAc, AutocompleteAllShowsEveryCandidateOnFocus) {
+    unsigned e = Create("ac", CtlEditAutoCompleteProc, {100, 400, 400, 430}, CTL_EDIT_STYLE_AUTOCOMPLETE_ALL);
+    SetCandidates(e, {L"abc", L"b"});
+    Step();
+    FrameSetFocus(e);
+    Step();
+    EXPECT_EQ((std::vector<unsigned>{0, 1}), Shown(e));
+    Char(L'b');
+    Step();
+    EXPECT_EQ((std::vector<unsigned>{1}), Shown(e));
+    // An empty text keeps the pop-up, with everything shown again.
+    Key(SCAN_BACKSPACE);
+    Step();
+    EXPECT_EQ(L"", TextOf(e));
+    EXPECT_EQ((std::vector<unsigned>{0, 1}), Shown(e));
+}
