@@ -1056,8 +1056,10 @@ void MultiContent(EditState* s, const FrameContentRecord* rec) {
         m.lineDown = RangeOf(lines, down, down + fit - 1);
         int upFirst = first - fit < 0 ? 0 : first - fit;
         m.pageUp = RangeOf(lines, upFirst, upFirst + fit - 1);
-        int downFirst = first + fit <= last ? first + fit : last;
-        m.pageDown = RangeOf(lines, downFirst, downFirst + fit - 1);
+        // The lines after the last shown one; with none, the end of the text.
+        int downFirst = first + fit;
+        m.pageDown = downFirst < n ? RangeOf(lines, downFirst, downFirst + fit - 1)
+                                   : CharRange{(uint32_t)display.size(), (uint32_t)display.size()};
     }
     int caret = LineOf(lines, s->cursor);
     m.caretLine = RangeOf(lines, caret, caret);
@@ -1095,6 +1097,16 @@ void MultiContent(EditState* s, const FrameContentRecord* rec) {
             float x0 = lineX(i, a > l.start ? a : l.start), x1 = lineX(i, b < end ? b : end);
             if (x1 > x0)
                 DrawRect(frameId, CTL_EDIT_ELEMENT_SELECTION, x0, top(i) - lh, x1, top(i), LAYER_SELECTION);
+        }
+        // A run of equal marks that goes on past the line is cut at its
+        // end and picked up again at the start of the next.
+        for (uint32_t j = l.start; j < end && j < s->marks.size();) {
+            uint32_t v = s->marks[j], k = j + 1;
+            while (k < end && k < s->marks.size() && s->marks[k] == v)
+                ++k;
+            if (v)
+                DrawRect(frameId, v + 2, lineX(i, j), top(i) - lh, lineX(i, k), top(i), LAYER_MARKS);
+            j = k;
         }
         for (const Clause& c : s->clauses) {
             uint32_t c0 = c.first > l.start ? c.first : l.start, c1 = c.term < end ? c.term : end;
