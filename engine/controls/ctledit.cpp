@@ -301,6 +301,12 @@ void CompleteComposition(EditState* s) {
 }
 
 // ---- Caps Lock warning ----
+//
+// The warning is placed at the edit's right edge whenever the edit's
+// rectangle changes, when it is made and when its text has been decoded
+// (only then is its width known).
+
+void CapsPlace(EditState* s);
 
 void CapsShow(EditState* s) {
     unsigned warning = FrameGetChild(s->m_frameId, CTL_EDIT_CHILD_CAPS_WARNING);
@@ -317,6 +323,7 @@ void CapsShow(EditState* s) {
         if (q.extraProc)
             FramePushClass(warning, q.extraProc, 0);
         FrameSetOpacity(warning, 0.0f);
+        CapsPlace(s);
     }
     FrameShow(warning, 1);
     FrameFadeOpacity(warning, 0.0f, 1.0f, CAPS_FADE_SECONDS, 0);
@@ -343,8 +350,8 @@ void CapsPlace(EditState* s) {
         return;
     FrameSizeF limits = {CAPS_WIDTH_LIMIT, s->height};
     FrameSizeF size = FrameCalcDims(warning, &limits);
-    FrameSizeF edit = FrameGetSize(s->m_frameId);
-    FramePointF at = {edit.w - size.w - 16, edit.h - size.h};
+    // Children are placed in the client area of the last layout.
+    FramePointF at = {s->width - size.w - 16, s->height - size.h};
     FrameSetPlacement(warning, &at, &size);
 }
 
@@ -500,7 +507,7 @@ void ForwardToChild(EditState* s, unsigned childId, uintptr_t record) {
 }
 
 void PlaceImeWindows(EditState* s) {
-    FrameSizeF edit = FrameGetSize(s->m_frameId);
+    const FrameSizeF edit = {s->width, s->height};
     float x = s->imeCaretX;
     const unsigned order[2] = {CTL_EDIT_CHILD_READING, CTL_EDIT_CHILD_CANDIDATES};
     for (unsigned id : order) {
@@ -1563,10 +1570,14 @@ int CtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             return 1;
         }
         break;
-    case FRAME_MSG_NOTIFY_CHILD:
-        if (s->multiLine)
-            MultiChildNotify(s, reinterpret_cast<const FrameNotifyRecord*>(param1));
+    case FRAME_MSG_NOTIFY_CHILD: {
+        const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
+        if (n && n->childId == CTL_EDIT_CHILD_CAPS_WARNING && n->notifyId == CTLTEXT_NOTIFY_DECODED)
+            CapsPlace(s);
+        else if (s->multiLine)
+            MultiChildNotify(s, n);
         break;
+    }
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
             s->width = r->clientWidth;

@@ -81,9 +81,14 @@ protected:
     }
     // Caps Lock through the system's input, so that its toggle state changes.
     void CapsLock() {
+        for (int i = 0; i < 20 && GetForegroundWindow() != m_window; ++i) {
+            SetForegroundWindow(m_window);
+            Step();
+        }
         INPUT in[2] = {};
         in[0].type = in[1].type = INPUT_KEYBOARD;
         in[0].ki.wVk = in[1].ki.wVk = VK_CAPITAL;
+        in[0].ki.wScan = in[1].ki.wScan = 0x3A;     // the input layer reads keys by scan code
         in[1].ki.dwFlags = KEYEVENTF_KEYUP;
         SendInput(2, in, sizeof(INPUT));
         Step();
@@ -359,6 +364,7 @@ TEST_F(CtlEdit, MouseClicksPlaceTheCaretAndDoubleClickSelectsAWord) {
 }
 
 TEST_F(CtlEdit, CapsLockWarningOnlyWithADerivedAnswer) {
+    SetStrings(0, {L"", L"Caps Lock is on"});
     if (GetKeyState(VK_CAPITAL) & 1)
         CapsLock();
     unsigned plain = Edit(CTL_EDIT_STYLE_PASSWORD);
@@ -369,10 +375,23 @@ TEST_F(CtlEdit, CapsLockWarningOnlyWithADerivedAnswer) {
     unsigned warning = FrameGetChild(warned, CTL_EDIT_CHILD_CAPS_WARNING);
     ASSERT_NE(0u, warning);
     EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) >= 1.0f; }, 30));
-    // Typing fades it out.
+    // At the right edge once its text is known.
+    ASSERT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }));
+    Step();
+    FrameRectF at = RectOf(warning), edit = RectOf(warned);
+    EXPECT_GT(at.x1, at.x0);
+    EXPECT_GT(at.x0, (edit.x0 + edit.x1) / 2);
+    EXPECT_LE(at.x1, edit.x1);
+    // Typing fades it out; the key itself hides and shows it.
     Char(L'x');
     EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) <= 0.0f; }, 30));
     CapsLock();
+    Step();
+    EXPECT_FLOAT_EQ(0.0f, FrameGetOpacity(warning));
+    CapsLock();
+    EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) >= 1.0f; }, 30)) << "Caps Lock on";
+    CapsLock();
+    EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) <= 0.0f; }, 30)) << "Caps Lock off";
 }
 
 TEST_F(CtlEdit, PlaceholderShowsSelectedAndCopiesItsText) {
