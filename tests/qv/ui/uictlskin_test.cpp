@@ -592,6 +592,13 @@ TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
         ToggleCapsLock();
         Step();
     }
+    // Caps Lock goes off again however the test ends.
+    struct CapsOff {
+        ~CapsOff() {
+            if (GetKeyState(VK_CAPITAL) & 1)
+                ToggleCapsLock();
+        }
+    } capsOff;
     float y = 700;
     const struct {
         const char* what;
@@ -704,10 +711,6 @@ TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
     EXPECT_GT(FrameGetOpacity(warning), 0.5f);
     std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "edit_skins.bmp"));
-
-    FrameSetFocus(0);
-    ToggleCapsLock();
-    Step();
 }
 
 // The labelled edit: edit messages reach the edit box, its notifications
