@@ -1039,7 +1039,9 @@ void MultiContent(EditState* s, const FrameContentRecord* rec) {
             FrameSendMessage(bar, CTL_SCROLL_MSG_SET_RANGE, reinterpret_cast<uintptr_t>(&range), 0);
         }
         CharRange all = {0, (uint32_t)display.size()};
-        m.m_displayedChars = m.lineUp = m.lineDown = m.pageUp = m.pageDown = m.caretView = all;
+        m.m_displayedChars = m.lineUp = m.lineDown = m.pageUp = m.caretView = all;
+        // Nothing lies below the shown lines: Page Down goes to the end.
+        m.pageDown = {all.max, all.max};
     } else {
         int last = n - fit;
         if (bar) {

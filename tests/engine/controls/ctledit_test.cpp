@@ -599,6 +599,15 @@ TEST_F(CtlEdit, MultiLinePageKeys) {
     Key(SCAN_PAGE_UP);
     EXPECT_EQ(L"abc\nd", Selected());
     EXPECT_EQ("", Trace());
+
+    // Everything shown: Page Down goes to the end, Page Up to the start.
+    CtlEditSetText(e, L"abc\ndef");
+    Step();
+    Key(SCAN_PAGE_DOWN);
+    Key(SCAN_HOME, SCREEN_SHIFT);
+    EXPECT_EQ(L"def", Selected());
+    Key(SCAN_PAGE_UP, SCREEN_SHIFT);
+    EXPECT_EQ(L"abc\ndef", Selected());
 }
 
 // Dragging with the left button held selects across lines, either way.
