@@ -4,9 +4,11 @@
 // insets and look metrics they answer, and which messages end in the skin
 // and which go on down the class chain.  The fading panel's opacity follows
 // the mouse into and out of it, not between its children.
+#include <math.h>
 #include <stdlib.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -584,9 +586,10 @@ void ImeEvent(unsigned id, const void* data, unsigned bytes) {
 // chat edit (auto-complete with the input method) and typed; the warning is
 // caught in the first frame of its fade-out, time standing still meanwhile.
 // The chat edit sits low, so its pop-up opens upwards and the candidate
-// window hangs below it.  The drop list stays closed: its open list and the
-// pop-up are both passing pop-ups, and opening one closes the other, as
-// with menus; its open look is checked above.
+// window hangs below it.  The drop list's open list and the pop-up are both
+// passing pop-ups, and opening one closes the other, as with menus: the
+// drop list is opened first, its area (field and list) kept from that
+// frame and laid into the picture, the rest of which is the last frame.
 TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
     if (GetKeyState(VK_CAPITAL) & 1) {
         ToggleCapsLock();
@@ -652,6 +655,18 @@ TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
     FrameSendMessage(ac, CTL_EDITAC_MSG_SET_CANDIDATES, reinterpret_cast<uintptr_t>(&candidates), 0);
     Step();
 
+    // The open drop list, below its field.
+    CtlDropListOpen(drop);
+    ASSERT_TRUE(StepUntil([&] { return CtlDropListHasList(drop); }, 10));
+    Step();
+    FrameRectF opened = RectOf(drop), list = RectOf(FrameGetChild(drop, 0));
+    opened = {std::min(opened.x0, list.x0), std::min(opened.y0, list.y0), std::max(opened.x1, list.x1),
+              std::max(opened.y1, list.y1)};
+    EXPECT_LT(opened.y0, RectOf(drop).y0 - 20) << "the list hangs below the field";
+    std::vector<uint32_t> listed = Screen();
+    CtlDropListClose(drop);
+    Step();
+
     // Caps Lock goes on while the password edit has the focus.
     FrameSetFocus(password);
     Step();
@@ -710,6 +725,14 @@ TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
     EXPECT_GT(warned.x0, (pw.x0 + pw.x1) / 2) << "the warning sits at the right";
     EXPECT_GT(FrameGetOpacity(warning), 0.5f);
     std::vector<uint32_t> screen = Screen();
+    // Rows from the top: the area's top edge is its largest y.
+    int top = std::max(0, (int)HEIGHT - (int)ceilf(opened.y1));
+    int bottom = std::min((int)HEIGHT, (int)HEIGHT - (int)floorf(opened.y0));
+    int left = std::max(0, (int)floorf(opened.x0));
+    int right = std::min((int)WIDTH, (int)ceilf(opened.x1));
+    for (int row = top; row < bottom; ++row)
+        std::copy(listed.begin() + row * WIDTH + left, listed.begin() + row * WIDTH + right,
+                  screen.begin() + row * WIDTH + left);
     EXPECT_TRUE(SaveScreen(screen, "edit_skins.bmp"));
 }
 
