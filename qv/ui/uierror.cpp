@@ -560,6 +560,13 @@ int UiErrorAuthProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     return FrameDefProc(hdr, param1, param2);
 }
 
+const wchar_t* UiErrorWithCode(const wchar_t* codedText, unsigned code) {
+    wchar_t printed[8];
+    StrPrintf(printed, 8, L"%03u", code);
+    return TextEncodeIdArgs(UI_ERROR_STR_WITH_CODE, P_CODED1, codedText ? codedText : TextEncodeId(0), P_STR2,
+                            printed, 0);
+}
+
 unsigned UiErrorCreateTextFrame(unsigned parentId, unsigned childId, const wchar_t* codedText, bool noIcon,
                                 bool wide) {
     unsigned styles = UI_ERROR_STYLE_TEXT;
@@ -579,10 +586,8 @@ unsigned UiErrorCreateDialog(unsigned parentId, unsigned childId, const wchar_t*
         return UiErrorCreateAuthFrame(parentId, childId);
     if (code == UI_ERROR_CODE_QUESTION)
         return FrameCreate(parentId, UI_ERROR_STYLE_TEXT, childId, UiErrorQuestionProc, (void*)codedText, nullptr);
-    wchar_t printed[8];
-    StrPrintf(printed, 8, L"%03u", code);
-    const wchar_t* text = TextEncodeIdArgs(UI_ERROR_STR_WITH_CODE, P_CODED1, codedText, P_STR2, printed, 0);
-    return UiErrorCreateTextFrame(parentId, childId, text, false, code == UI_ERROR_CODE_WIDE);
+    return UiErrorCreateTextFrame(parentId, childId, UiErrorWithCode(codedText, code), false,
+                                  code == UI_ERROR_CODE_WIDE);
 }
 
 unsigned UiErrorCreateFrame(unsigned parentId, unsigned childId, unsigned code) {
@@ -594,9 +599,7 @@ unsigned UiErrorCreateCodeFrame(unsigned parentId, unsigned childId, unsigned co
     unsigned id = code == 25 ? 1273 : code == 29 ? 1274 : code == 31 ? 1275 : 0;
     const wchar_t* coded = id ? TextEncodeIdArgs(id, P_STR1, text ? text : L"", 0)
                               : UiErrorGetCodeText(code, nullptr, nullptr);
-    wchar_t printed[8];
-    StrPrintf(printed, 8, L"%03u", code);
-    coded = TextEncodeIdArgs(UI_ERROR_STR_WITH_CODE, P_CODED1, coded, P_STR2, printed, 0);
+    coded = UiErrorWithCode(coded, code);
     if (code == UI_ERROR_CODE_QUESTION)
         return FrameCreate(parentId, UI_ERROR_STYLE_AUTH, childId, UiErrorQuestionProc, (void*)coded, nullptr);
     return FrameCreate(parentId, UI_ERROR_STYLE_TEXT, childId, UiErrorTextProc, (void*)coded, nullptr);
