@@ -442,6 +442,11 @@ void Finish(unsigned frameId, unsigned notifyId) {
         FrameDestroy(frameId);
 }
 
+// The create parameter of a frame: its coded text.
+const wchar_t* CreateText(uintptr_t param1) {
+    return param1 ? *reinterpret_cast<const wchar_t* const*>(param1) : nullptr;
+}
+
 unsigned CreateBox(unsigned frameId, unsigned boxStyles, const wchar_t* text) {
     unsigned box = FrameCreate(frameId, boxStyles, 0, UiMsgBoxProc, (void*)text, nullptr);
     if (!box)
@@ -461,7 +466,7 @@ int UiErrorTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             styles |= DLG_MSG_STYLE_ICON_0;
         if (hdr->styles & UI_ERROR_STYLE_WIDE)
             styles |= DLG_MSG_STYLE_WIDE;
-        CreateBox(hdr->frameId, styles, reinterpret_cast<const wchar_t*>(param1));
+        CreateBox(hdr->frameId, styles, CreateText(param1));
         break;
     }
     case FRAME_MSG_CLIENT_CHANGED:
@@ -492,7 +497,7 @@ int UiErrorQuestionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
         unsigned styles = DLG_MSG_STYLE_ICON_1 | DLG_MSG_STYLE_BTN_OK | DLG_MSG_STYLE_BTN_CANCEL;
-        if (unsigned box = CreateBox(hdr->frameId, styles, reinterpret_cast<const wchar_t*>(param1)))
+        if (unsigned box = CreateBox(hdr->frameId, styles, CreateText(param1)))
             FrameSendMessage(box, DLG_MSG_MSG_LABEL_2, (uintptr_t)TextEncodeId(UI_ERROR_STR_CANCEL), 0);
         break;
     }
