@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "engine/frame/frame.h"
+#include "qv/ui/char/uicharsummary.h"
 #include "qv/ui/game/gmcontext.h"
 
 // UI states: which big screen the Game frame holds.
@@ -37,17 +38,13 @@ enum : unsigned {
     UI_GAME_CHILD_LOADING = 0,
     UI_GAME_CHILD_ACCOUNT_CREATE = 1,
     UI_GAME_CHILD_ACCOUNT_EDIT = 2,
-    UI_GAME_CHILD_CHAR_CREATE = 3,
     UI_GAME_CHILD_STORE = 4,
-    UI_GAME_CHILD_PREGAME = 5,
-    UI_GAME_CHILD_GAME_VIEW = 6,               // CONTROL_GAME_VIEW
     UI_GAME_CHILD_OFFER = 7,
     UI_GAME_CHILD_TRANSFER_WAIT = 8,           // network wait of a transfer from the pre-game
     UI_GAME_CHILD_RECONNECT = 9,
     UI_GAME_CHILD_RECONNECT_LOGIN = 10,
     UI_GAME_CHILD_DIALOG_OK = 11,              // text 23 and a caller's parameter
     UI_GAME_CHILD_DIALOG_RETRY = 12,           // texts 26 and 25 and a caller's parameter
-    UI_GAME_CHILD_PLAY_WAIT = 13,              // network wait of a play request
     UI_GAME_CHILD_ERROR_ACCOUNT = 14,
     UI_GAME_CHILD_ERROR_CONNECT = 16,
     UI_GAME_CHILD_ERROR_LEFT = 17,
@@ -82,7 +79,6 @@ enum : unsigned {
     UI_MSG_PLAY_NO_TARGET = 0x10000179,
     UI_MSG_CHANGE_DISTRICT = 0x1000017A,
     // Sent by the Game frame.
-    UI_MSG_PLAYER_STATUS = 0x10000050,
     UI_MSG_PREGAME_SHOWN = 0x10000143,
     UI_MSG_PLAY_ENDED = 0x10000171,
     UI_MSG_CHAR_CREATE_ACTIVE = 0x10000167,
@@ -115,3 +111,70 @@ unsigned UiGetConnectionKindText(int kind);
 // The mapping procedure of the value preferences 0, 16, 17 and 18: the
 // game view's table (null and 0 for any other id).
 void UiGetPrefMapping(unsigned prefId, const GmTypeIndex** table, unsigned* tableSize);
+
+// ---- Travel and the played character's summary -----------------------------
+
+enum : unsigned {
+    // Kinds of a travel request.
+    UI_TRAVEL_GUILD_HALL = 0,       // to the guild hall of guildId
+    UI_TRAVEL_MAP = 1,              // to mapId with territory, district and language
+    UI_TRAVEL_NO_PLACE = 2,         // a request without a place
+    UI_TRAVEL_NONE = 3,             // nothing to do
+
+    UI_TRAVEL_MAP_NONE = 877,       // MISSIONS
+    UI_TRAVEL_TERRITORY_CURRENT = 0xFFFFFFFDu,  // -3
+    UI_TRAVEL_LANGUAGE_NONE = 0xFFFFFFFFu,      // -1
+
+    // Children of the Game frame that a travel request touches.
+    UI_GAME_CHILD_CHAR_CREATE = 3,
+    UI_GAME_CHILD_PREGAME = 5,
+    UI_GAME_CHILD_GAME_VIEW = 6,
+    UI_GAME_CHILD_TRAVEL_WAIT = 13,
+
+    // Global UI message: play starts or ends; param2 points at two u32
+    // words {playing, b}.
+    UI_MSG_PLAY_STATE = 0x10000050,
+
+    // Game messages of the party client that carry a travel request.
+    UI_GAME_MSG_TRAVEL_GUILD_HALL = 184,
+    UI_GAME_MSG_TRAVEL_MAP = 185,
+    UI_GAME_MSG_TRAVEL_NO_PLACE = 186,
+
+    // Command-line parameters read when entering the world (no switch sets
+    // them): flag 27 sends the character to map 0, value 54 to that map.
+    UI_PARAM_FLAG_RESET_MAP = 27,
+    UI_PARAM_VALUE_MAP = 54,
+};
+
+// The last order to move the character to a map or a guild hall.
+struct UiGameTravelRequest {
+    uint8_t guildId[UI_CHAR_SUMMARY_GUILD_BYTES];  // words 0-3: the guild whose hall
+    uint32_t district;
+    uint32_t language;              // -1: none
+    uint32_t mapId;                 // 877: none
+    uint32_t territory;             // -3: the current one
+    uint32_t kind;                  // UI_TRAVEL_*
+};
+static_assert(sizeof(UiGameTravelRequest) == 36, "nine words");
+
+// The empty request (kind 3, map 877, territory -3, language -1).
+void UiGameTravelInitEmpty(UiGameTravelRequest* request);
+// The last travel request (the empty one before any travel).
+const UiGameTravelRequest* UiGameGetLastTravel();
+// The played character's summary as it was last reported to the login
+// server.
+const UiCharSummary* UiGameGetReportedSummary();
+
+// Stores the request as the last one and carries it out: on the game
+// connection when the player is connected to a game server, else through
+// the mission client with a network-wait child on the Game frame.
+void UiGameTravel(unsigned frame, const UiGameTravelRequest* request, unsigned value);
+// A character was chosen: play starts, the friend status is set, the
+// character's summary (summaryBytes of summaryData) becomes the reported
+// one, and the character travels where the first matching rule says.
+void UiGameEnterWorld(unsigned frame, unsigned explicitMap, const uint8_t guildId[UI_CHAR_SUMMARY_GUILD_BYTES],
+                      unsigned friendStatus, unsigned summaryBytes, const void* summaryData);
+// Reports the played character's summary to the login server when it
+// differs from what the server holds (map 877: the current map).  Returns
+// true when a summary was sent.
+bool UiGameSendCharSummary(unsigned mapId, unsigned value);
