@@ -50,3 +50,41 @@ unsigned MissionCliGetGameType(unsigned mission, unsigned flag);
 // ignored; the game server hears of it while the player is connected.
 void MissionCliSetTextLanguage(unsigned language);
 void MissionCliSetAudioLanguage(unsigned language);
+
+// ---- The UI's side of the mission client ------------------------------------
+
+enum : unsigned { MISSION_CLI_TEXT_CHARS = 64, MISSION_CLI_PLAYER_TEXT_CHARS = 20 };
+
+// A four-word location record: an explicit district address, all zero for
+// none.
+struct MissionCliLocation {
+    uint32_t words[4];
+};
+
+// The module's start and stop with the Game frame.
+void MissionCliStart();
+void MissionCliStop();
+// The account text (at most 64 characters) and the played character's name
+// (at most 20); longer texts are cut.
+void MissionCliSetText(const wchar_t* text);
+const wchar_t* MissionCliGetMissionText();
+void MissionCliSetPlayerText(const wchar_t* text);
+const wchar_t* MissionCliGetPlayerText();
+// The location of the transfer the pre-game starts.
+void MissionCliSetTransferInfo(const MissionCliLocation* location);
+// The mission client's location record.
+void MissionCliGetTable6(MissionCliLocation* out);
+// The transfer road.  Until it exists these log that they are not built
+// and start nothing; the callers' network-wait boxes stay until cancelled.
+bool MissionCliBeginTransfer(const void* record);
+void MissionCliFinishLoading();
+void MissionCliTransferStep();
+bool MissionCliIsLoadingFlagSet();
+unsigned MissionCliIsReadyToPlay();
+// The current mission's district kind (0 before the first map).
+unsigned MissionCliGetCurrentMapWord3();
+// Reconnect record: whether one is valid for the location; a reconnect
+// from it (false when none); its removal.
+bool MissionCliIsSameLocation(const MissionCliLocation* location);
+bool MissionCliCheckMapData();
+void MissionCliIsMapDataPresent();
