@@ -103,8 +103,430 @@ void UiGetPrefMapping(unsigned prefId, const GmTypeIndex** table, unsigned* tabl
     GmGetTypeIndexList(prefId, table, tableSize);
 }
 
-// ---- The UI state machine -----------------------------------------------------------
 
-int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    return FrameDefProc(hdr, param1, param2);
+// ---- The UI state machine ---------------------------------------------------------
+//
+// The Game frame holds one big screen as its child, and the UI state is
+// read from which child exists (UiGameGetState), never stored.  Screen
+// changes reach the download manager on the second tick after them.
+// Server and mission messages that arrive when the flow does not expect
+// them (a child that should exist and does not, values out of range) are
+// logged and ignored: they come from outside the client.
+
+namespace {
+
+enum : unsigned {
+    FLAG_TRANSFER = 0x1,            // a mission transfer started from the pre-game
+    FLAG_TRANSFER_RECORD = 0x2,     // ... with a record
+    FLAG_LEAVE = 0x4,
+    FLAG_LEAVE_GAME = 0x8,          // state 9 instead of 8 while the game view exists
+
+    DOWNLOAD_MODE_PREGAME = 1,
+    DOWNLOAD_MODE_STORE = 2,
+    DOWNLOAD_MODE_LOADING = 3,
+    DOWNLOAD_MODE_GAME = 4,
+
+    MISSION_CONNECT_NO_LOADING_SCREEN = 0x1,
+
+    STYLE_SCREEN = 128,
+    STYLE_STORE = 64,
+    STYLE_RECONNECT = 32,
+    ACCOUNT_STYLE_FROM_STORE = 0x8000,
+    ACCOUNT_EDIT_STYLE_RESET = 0x2000,
+    ACCOUNT_EDIT_STYLE_CONTENT = 0x4000,
+
+    TEXT_RECONNECT_FAILED = 47358,
+    TEXT_RECONNECT_LEFT = 47342,
+    TEXT_RECONNECT_CONNECT = 47343,
+    TEXT_RECONNECT_LOGIN = 47344,
+    TEXT_ACCOUNT_ERROR = 1260,
+    TEXT_LANGUAGE_REJECTED = 1382,
+    URL_ACCOUNT_EDIT = 48,
+
+    ERROR_KIND_CONNECT = 29,
+    ERROR_KIND_LEFT = 31,
+
+    LANGUAGES = 18,
+    TERRITORIES = 7,
+    MISSION_TUTORIAL = 549,
+};
+
+const unsigned GLOBAL_MESSAGES[] = {
+    UI_MSG_AGENT_INIT,        UI_MSG_GAME_VIEW_CREATE,    UI_MSG_LOAD_SCREEN_DONE, UI_MSG_READY_TO_PLAY,
+    UI_MSG_CHAR_CREATE_PREPARED, UI_MSG_MAP_LOAD,         UI_MSG_SEND_CHAR_SUMMARY, UI_MSG_LEAVE,
+    UI_MSG_MISSION_LEFT,      UI_MSG_MISSION_CONNECTED,   UI_MSG_MISSION_CONNECTING, UI_MSG_SKILL_IMAGES_PRELOAD,
+    UI_MSG_SHOW_DIALOG_RETRY, UI_MSG_SHOW_DIALOG_OK,      UI_MSG_GET_STATE,        UI_MSG_PLAY_TUTORIAL,
+    UI_MSG_PLAY_LOCATION,     UI_MSG_PLAY_PREVIOUS,       UI_MSG_PLAY_NO_TARGET,   UI_MSG_CHANGE_DISTRICT,
+};
+static_assert(sizeof(GLOBAL_MESSAGES) / sizeof(GLOBAL_MESSAGES[0]) == 20, "the Game frame's twenty messages");
+
+unsigned s_instance;
+unsigned s_flags;
+unsigned s_missionConnectFlags;
+unsigned s_downloadModeFrameCount;
+unsigned s_downloadMode;
+// The command line's automatic login runs once per run: a log out comes
+// back to the login screen, not straight into the same account.
+bool s_autoLoginDone;
+
+unsigned Child(unsigned frame, unsigned child) {
+    return FrameGetChild(frame, child);
+}
+
+void DestroyChild(unsigned frame, unsigned child) {
+    if (unsigned id = Child(frame, child))
+        FrameDestroy(id);
+}
+
+void EnableScreens(unsigned frame, bool enable) {
+    for (unsigned child : {UI_GAME_CHILD_CHAR_CREATE, UI_GAME_CHILD_PREGAME, UI_GAME_CHILD_GAME_VIEW})
+        if (unsigned id = Child(frame, child))
+            FrameEnable(id, enable);
+}
+
+void SetDownloadMode(unsigned frame, unsigned mode) {
+    s_downloadMode = mode;
+    s_downloadModeFrameCount = 0;
+    FrameRegisterMessage(frame, FRAME_MSG_TICK);
+}
+
+void OnTick(unsigned frame) {
+    if (s_downloadModeFrameCount >= 2) {
+        AssertFail("s_downloadModeFrameCount < 2", __FILE__, __LINE__);
+        FrameUnregisterMessage(frame, FRAME_MSG_TICK);
+        return;
+    }
+    if (++s_downloadModeFrameCount < 2)
+        return;
+    DownloadSetGameState(s_downloadMode);
+    if (s_downloadMode == DOWNLOAD_MODE_PREGAME)
+        DownloadBoostAll();
+    FrameUnregisterMessage(frame, FRAME_MSG_TICK);
+}
+
+void BroadcastPlayState(unsigned playing) {
+    uint32_t words[2] = {playing, 0};
+    FrameBroadcastMessage(UI_MSG_PLAY_STATE, 0, (uintptr_t)words);
+}
+
+unsigned AskGlobal(unsigned msg) {
+    uint32_t answer = 0;
+    FrameBroadcastMessage(msg, 0, (uintptr_t)&answer);
+    return answer;
+}
+
+unsigned CreateScreen(unsigned frame, unsigned child, unsigned styles, FRAMEPROC proc, void* param, int layer) {
+    unsigned id = FrameCreate(frame, styles, child, proc, param, nullptr);
+    if (id && layer)
+        FrameSetLayer(id, layer);
+    return id;
+}
+
+void CreateReconnect(unsigned frame, unsigned child, unsigned countdown, unsigned text) {
+    UiReconnectParam param = {countdown, text};
+    CreateScreen(frame, child, STYLE_RECONNECT, UiReconnectProc, &param, 0);
+}
+
+void ShowTextError(unsigned parent, unsigned child, unsigned textId) {
+    UiErrorCreateTextFrame(parent, child, TextEncodeId(textId), false, false);
+}
+
+void Cleanup() {
+    if (!(s_flags & FLAG_TRANSFER) && !AskGlobal(UI_MSG_CHAR_CREATE_ACTIVE))
+        UiGameSendCharSummary(UI_TRAVEL_MAP_NONE, 0);
+    GmViewCleanupWorld();
+}
+
+void CreateGameView(unsigned frame) {
+    if (Child(frame, UI_GAME_CHILD_GAME_VIEW)) {
+        AssertFail("!FrameGetChild(frame, CONTROL_GAME_VIEW)", __FILE__, __LINE__);
+        return;
+    }
+    for (unsigned child = UI_GAME_CHILD_ACCOUNT_CREATE; child <= UI_GAME_CHILD_ERROR_LEFT; ++child)
+        DestroyChild(frame, child);
+    CreateScreen(frame, UI_GAME_CHILD_GAME_VIEW, STYLE_SCREEN, GmViewProc, (void*)(uintptr_t)s_missionConnectFlags,
+                 -1);
+    if (!(s_missionConnectFlags & MISSION_CONNECT_NO_LOADING_SCREEN)) {
+        unsigned loading = Child(frame, UI_GAME_CHILD_LOADING);
+        if (loading)
+            FrameSendMessage(loading, LD_FRAME_MSG_FADE_OUT, 0, 0);
+        else
+            LogMsg(LOG_SEVERITY_ERROR,
+                   "UI_MSG_AGENT_INIT_REPORTING was received while there was no load screen. (s_flags = %u) "
+                   "(s_missionConnectFlags = %u)",
+                   s_flags, s_missionConnectFlags);
+    }
+    if (MissionCliGetMap() != MISSION_MAP_OUTPOST)
+        return;
+    unsigned kind = MissionCliGetCurrentMapWord3();
+    if (kind == 4 || kind == 19)
+        return;
+    unsigned language = MissionCliGetDistrictRegion();
+    int territory = (int)GcGetTerritory();
+    if (language >= LANGUAGES) {
+        LogMsg(LOG_SEVERITY_WARNING, "UiGame: district language %u out of range, not remembered", language);
+        return;
+    }
+    if (territory >= (int)TERRITORIES || (territory < 0 && territory != (int)UI_TERRITORY_INTERNATIONAL)) {
+        LogMsg(LOG_SEVERITY_WARNING, "UiGame: district territory %d out of range, not remembered", territory);
+        return;
+    }
+    PrefSetValue(PREF_VALUE_DISTRICT_LAST_VISITED_LANGUAGE, language);
+    PrefSetValue(PREF_VALUE_DISTRICT_LAST_VISITED_LANGUAGE + 1, (unsigned)territory);
+    if (territory != (int)UI_TERRITORY_INTERNATIONAL) {
+        PrefSetValue(PREF_VALUE_DISTRICT_LAST_VISITED_NON_INTL, language);
+        PrefSetValue(PREF_VALUE_DISTRICT_LAST_VISITED_NON_INTL + 1, (unsigned)territory);
+    }
+}
+
+void CreatePregame(unsigned frame, const wchar_t* accountText) {
+    s_flags = 0;
+    SetDownloadMode(frame, DOWNLOAD_MODE_PREGAME);
+    FrameDestroyChildren(frame);
+    UiPregameParam param = {accountText && accountText[0] ? accountText : nullptr};
+    CreateScreen(frame, UI_GAME_CHILD_PREGAME, STYLE_SCREEN, PregameSceneProc, &param, 0);
+}
+
+// The command line's login: once per run, and the UI's copy of the
+// password is wiped as soon as it has been handed on.
+void AutoLogin(unsigned frame, const wchar_t* accountText) {
+    if (s_autoLoginDone)
+        return;
+    MainCliStartRecord* record = UiGetStartRecordForLogin();
+    if (!record || !accountText || !accountText[0] || !record->password[0] || !record->securityCharacterName[0])
+        return;
+    s_autoLoginDone = true;
+    UiPregameAutoLogin login = {accountText, record->password, record->securityCharacterName};
+    FrameSendMessage(Child(frame, UI_GAME_CHILD_PREGAME), UI_PREGAME_MSG_AUTO_LOGIN, 0, (uintptr_t)&login);
+    WipeBytes(record->password, sizeof(record->password));
+}
+
+void PlayRequest(unsigned frame, const UiGameTravelRequest& request, unsigned value) {
+    UiGameTravel(frame, &request, value);
+}
+
+UiGameTravelRequest ByMission(unsigned mission) {
+    UiGameTravelRequest r;
+    UiGameTravelInitEmpty(&r);
+    r.mapId = mission;
+    r.district = 0;
+    r.kind = UI_TRAVEL_MAP;
+    return r;
+}
+
+void OnAccountData(unsigned frame, const GcLoginResult* login) {
+    if (!login) {
+        LogMsg(LOG_SEVERITY_WARNING, "UiGame: account data without a record ignored");
+        return;
+    }
+    uint32_t key[UI_ACCOUNT_KEY_WORDS];
+    memcpy(key, login->accountKey, sizeof(key));
+    UiContextUpdate(key);
+    PrefResetAccount();
+    MissionCliSetText(login->accountName);
+    CrashSetReplyAddress(login->accountName);
+    if (GcGetAuthDataError() == 0) {
+        TArray<uint8_t> data;
+        GcSetAuthData(&data);
+        PrefSetAccountData(data.Count(), data.Ptr());
+    }
+    if (unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME))
+        FrameSendMessage(pregame, UI_PREGAME_MSG_LOGIN_DONE, (uintptr_t)login, 0);
+    unsigned home = GcGetHomeTerritory();
+    InstallSetTerritory((int)home);
+    PrefSetValue(PREF_VALUE_TERRITORY, home);
+    unsigned reason = 0;
+    if (!UiLanguageIsAvailable(UiGetLanguage(0), 0, &reason)) {
+        unsigned rejected = UiGetLanguage(0);
+        UiLanguageApplyDefault();
+        if (reason == 1) {
+            const wchar_t* text = TextEncodeIdParams(TEXT_LANGUAGE_REJECTED, 10, TextEncodeId(LangGetTextId(rejected)));
+            UiErrorCreateTextFrame(FrameGetParentId(frame), 0, text, false, false);
+        }
+    }
+    MissionCliLocation location = {};
+    if (MissionCliIsSameLocation(&location))
+        CreateReconnect(frame, UI_GAME_CHILD_RECONNECT_LOGIN, 0, TEXT_RECONNECT_LOGIN);
+    if (PrefGetFlag(PREF_FLAG_CONCISE_SKILL_OFFER))
+        CreateScreen(frame, UI_GAME_CHILD_OFFER, 0, ActDlgSkillTextOfferProc, nullptr, 0);
+}
+
+void EnterWorldFromRecord(unsigned frame, const uint8_t* record, unsigned mission, unsigned kind,
+                          unsigned summaryBytes, const void* summary) {
+    MissionCliLocation location;
+    memcpy(&location, record, sizeof(location));
+    MissionCliSetTransferInfo(&location);
+    wchar_t name[MISSION_CLI_PLAYER_TEXT_CHARS + 1];
+    memcpy(name, record + 16, MISSION_CLI_PLAYER_TEXT_CHARS * sizeof(wchar_t));
+    name[MISSION_CLI_PLAYER_TEXT_CHARS] = 0;
+    MissionCliSetPlayerText(name);
+    uint8_t none[UI_CHAR_SUMMARY_GUILD_BYTES] = {};
+    UiGameEnterWorld(frame, mission, none, kind, summaryBytes, summary);
+}
+
+void OpenStore(unsigned frame, const uint32_t* record) {
+    DownloadCancelAll();
+    SetDownloadMode(frame, DOWNLOAD_MODE_STORE);
+    if (unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME)) {
+        FrameSetStateBit1000(pregame, false);
+        FrameSendMessage(pregame, UI_PREGAME_MSG_SHOW, 0, 0);
+    }
+    StoreCreateRecord param = {};
+    if (record)
+        memcpy(param.words, record, sizeof(param.words));
+    CreateScreen(frame, UI_GAME_CHILD_STORE, STYLE_STORE, StoreFrameProc, &param, 0);
+}
+
+void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
+    const unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME);
+    switch (n->childId * 100 + n->notifyId) {
+        case 106:
+        case 206:
+            if (pregame)
+                FrameSendMessage(pregame, UI_PREGAME_MSG_SHOW, 1, 0);
+            break;
+        case 207:
+            UiOpenUrl(URL_ACCOUNT_EDIT);
+            break;
+        case 306:
+            UiGameLogout(frame);
+            break;
+        case 307: {
+            s_flags &= ~FLAG_TRANSFER;
+            uint32_t words[2] = {0, 0};
+            FrameBroadcastMessage(UI_MSG_LEAVE, 0, (uintptr_t)words);
+            break;
+        }
+        case 308: {
+            s_flags &= ~FLAG_TRANSFER;
+            const uint8_t* record = (const uint8_t*)n->param1;
+            if (!record) {
+                LogMsg(LOG_SEVERITY_WARNING, "UiGame: character creation finished without a record");
+                break;
+            }
+            const uint32_t* words = (const uint32_t*)record;
+            EnterWorldFromRecord(frame, record, words[14], 4, words[15], record + 64);
+            break;
+        }
+        case 406:
+            if (pregame) {
+                FrameSetStateBit1000(pregame, true);
+                FrameSendMessage(pregame, UI_PREGAME_MSG_SHOW, 1, 0);
+                FrameSendMessage(pregame, UI_PREGAME_MSG_REFRESH, 0, 0);
+            }
+            break;
+        case 506:
+            UiGameCreateAccountWizard(frame, 0, (const void*)n->param1);
+            break;
+        case 507:
+            UiGameCreateAccountEdit(frame, 0);
+            break;
+        case 508:
+            UiGameCreateAccountWizard(frame, ACCOUNT_STYLE_FROM_STORE, nullptr);
+            break;
+        case 509:
+            UiGameCreateAccountEdit(frame, ACCOUNT_EDIT_STYLE_RESET);
+            break;
+        case 510:
+            OpenStore(frame, (const uint32_t*)n->param1);
+            break;
+        case 511: {
+            const GcLoginResult* const* login = (const GcLoginResult* const*)n->param1;
+            OnAccountData(frame, login ? *login : nullptr);
+            break;
+        }
+        case 512: {
+            const uint8_t* record = (const uint8_t*)n->param1;
+            if (!record) {
+                LogMsg(LOG_SEVERITY_WARNING, "UiGame: character chosen without a record");
+                break;
+            }
+            const uint32_t* words = (const uint32_t*)record;
+            EnterWorldFromRecord(frame, record, UI_TRAVEL_MAP_NONE, words[31], words[14], record + 60);
+            break;
+        }
+        case 513:
+            if (const wchar_t* text = (const wchar_t*)n->param1) {
+                MissionCliSetText(text);
+                CrashSetReplyAddress(text);
+            }
+            break;
+        case 514:
+            CreateScreen(frame, UI_GAME_CHILD_TRANSFER_WAIT, 0, UiNetCancelProc, nullptr, 0);
+            EnableScreens(frame, false);
+            s_flags |= FLAG_TRANSFER;
+            if (n->param1)
+                s_flags |= FLAG_TRANSFER_RECORD;
+            else
+                s_flags &= ~FLAG_TRANSFER_RECORD;
+            MissionCliBeginTransfer((const void*)n->param1);
+            break;
+        case 807:
+            MissionCliFinishLoading();
+            EnableScreens(frame, true);
+            DestroyChild(frame, UI_GAME_CHILD_TRANSFER_WAIT);
+            break;
+        case 803:
+        case 1303:
+            EnableScreens(frame, true);
+            break;
+        case 907:
+            MissionCliIsMapDataPresent();
+            UiGameLogout(frame);
+            break;
+        case 906:
+            DestroyChild(frame, UI_GAME_CHILD_RECONNECT);
+            if (MissionCliCheckMapData())
+                break;
+            FriendSetPlayerStatus(FRIEND_STATUS_OFFLINE);
+            GcDisconnect();
+            BroadcastPlayState(0);
+            UiGameShowPregame(frame);
+            ShowTextError(frame, UI_GAME_CHILD_ERROR_LEFT, TEXT_RECONNECT_FAILED);
+            break;
+        case 1007:
+            DestroyChild(frame, UI_GAME_CHILD_RECONNECT_LOGIN);
+            MissionCliIsMapDataPresent();
+            break;
+        case 1006: {
+            DestroyChild(frame, UI_GAME_CHILD_RECONNECT_LOGIN);
+            GcCharSummary summary = {};
+            GcGetCharSummary(nullptr, &summary);
+            EnterWorldRecordFromSummary(summary);
+            BroadcastPlayState(1);
+            FriendSetPlayerStatus(FRIEND_STATUS_ONLINE);
+            if (!MissionCliCheckMapData())
+                ShowTextError(frame, UI_GAME_CHILD_ERROR_LEFT, TEXT_RECONNECT_FAILED);
+            break;
+        }
+        case 1211:
+            PlayRequest(frame, *UiGameGetLastTravel(), 0);
+            break;
+        case 1209:
+            FrameBroadcastMessage(UI_MSG_PLAY_ENDED, 0, 0);
+            break;
+        case 1307:
+            MissionCliFinishLoading();
+            EnableScreens(frame, true);
+            DestroyChild(frame, UI_GAME_CHILD_PLAY_WAIT);
+            FrameBroadcastMessage(UI_MSG_PLAY_ENDED, 0, 0);
+            break;
+        case 1506:
+            UiGameLogout(frame);
+            break;
+        case 1507:
+            UiGameShowPregameFresh(frame);
+            break;
+        case 1606:
+            UiGameLogout(frame);
+            FrameBroadcastMessage(UI_MSG_PLAY_ENDED, 0, 0);
+            break;
+        case 1607:
+            CreateScreen(frame, UI_GAME_CHILD_PLAY_WAIT, 0, UiNetCancelProc, nullptr, 0);
+            EnableScreens(frame, false);
+            MissionCliTransferStep();
+            break;
+        default:
+            break;
+    }
 }
