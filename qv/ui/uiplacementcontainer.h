@@ -1,6 +1,6 @@
 // Placement container: a frame whose items (child frames) are placed inside
-// it by their alignment flags, each centred on an axis unless a flag pins
-// it to an edge.  The frame queue builds on it.
+// it by its alignment flags, each centred on an axis unless a flag pins it
+// to an edge.  The frame queue builds on it.
 #pragma once
 #include <stdint.h>
 
@@ -16,8 +16,8 @@ enum : unsigned {
 // Style bits every item gets.
 enum : unsigned { UI_PLACEMENT_ITEM_STYLES = 0x300 };
 
-// Alignment flags of an item (its frame style): pinned to an edge instead
-// of centred.
+// Alignment flags of the container (the parent edges it lies nearest to):
+// its items are pinned to those edges instead of centred.
 enum : unsigned {
     UI_PLACEMENT_ALIGN_LEFT = 0x2,
     UI_PLACEMENT_ALIGN_BOTTOM = 0x4,
