@@ -22,10 +22,40 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 
+#include <string.h>
+
+#include "base/os/win32/install/osinstall.h"
+#include "base/rtl/array.h"
+#include "base/rtl/log.h"
+#include "engine/text/text.h"
+#include "net/gamelib/gcaccount.h"
+#include "qv/download/dnapi.h"
+#include "qv/friend/friendapi.h"
+#include "qv/lang/langapi.h"
+#include "qv/main/maincli.h"
+#include "qv/ui/account/actcreate.h"
+#include "qv/ui/account/actdlgconciseskilltextoffer.h"
+#include "qv/ui/account/actedit.h"
+#include "qv/ui/char/chpregame.h"
+#include "qv/ui/char/chreconnect.h"
+#include "qv/ui/char/crcreate.h"
+#include "qv/ui/dialog/dlgnetcancel.h"
+#include "qv/ui/game/gmview.h"
+#include "qv/ui/loading/ldframe.h"
+#include "qv/ui/store/storeapi.h"
+#include "qv/ui/uiapi.h"
+#include "qv/ui/uicontext.h"
+#include "qv/ui/uidistrictcountscontext.h"
+#include "qv/ui/uierror.h"
+#include "qv/ui/uictl.h"
+#include "qv/ui/uictlskin.h"
+#include "qv/ui/uilanguage.h"
+#include "engine/dialog/dlgmsg.h"
+
 namespace {
 
 const unsigned TERRITORY_LAST = 6;
-const unsigned LANGUAGE_LAST = 10;
+const unsigned DISTRICT_LANGUAGE_LAST = 10;
 // The last district visited: its language and its territory.
 const unsigned PREF_LAST_DISTRICT_LANGUAGE = PREF_VALUE_DISTRICT_LAST_VISITED_LANGUAGE;
 const unsigned PREF_LAST_DISTRICT_TERRITORY = PREF_VALUE_DISTRICT_LAST_VISITED_LANGUAGE + 1;
@@ -58,9 +88,9 @@ void UiGetPreferredDistrict(unsigned mission, unsigned* preferredTerritory, unsi
         if (territory > TERRITORY_LAST)
             territory = GcGetHomeTerritory();
     }
-    if (language > LANGUAGE_LAST || DistrictTypeAllowed(territory, language) != language) {
+    if (language > DISTRICT_LANGUAGE_LAST || DistrictTypeAllowed(territory, language) != language) {
         unsigned current = MissionCliGetDistrictRegion();
-        if (current > LANGUAGE_LAST)
+        if (current > DISTRICT_LANGUAGE_LAST)
             language = DistrictTypeAllowed(territory, current);
         else if (DistrictTypeAllowed(territory, current) != current)
             language = DistrictTypeAllowed(territory, language);
@@ -146,9 +176,13 @@ enum : unsigned {
     ERROR_KIND_CONNECT = 29,
     ERROR_KIND_LEFT = 31,
 
-    LANGUAGES = 18,
+    DISTRICT_LANGUAGES = 18,
     TERRITORIES = 7,
     MISSION_TUTORIAL = 549,
+    PREF_FLAG_SKILL_TEXT_OFFER = 37,
+    TEXT_OK = 23,
+    TEXT_RETRY = 26,
+    TEXT_RETRY_NO = 25,
 };
 
 const unsigned GLOBAL_MESSAGES[] = {
@@ -227,6 +261,23 @@ void CreateReconnect(unsigned frame, unsigned child, unsigned countdown, unsigne
     CreateScreen(frame, child, STYLE_RECONNECT, UiReconnectProc, &param, 0);
 }
 
+// Children 11 and 12: the game's message box in a dialog frame, with OK
+// (text 23), or with the two answers (texts 26 and 25: notifications 11
+// and 9).
+void CreateMessageBox(unsigned frame, unsigned child, const wchar_t* text, bool retry) {
+    unsigned styles = retry ? DLG_MSG_STYLE_BTN_YES | DLG_MSG_STYLE_BTN_NO : DLG_MSG_STYLE_BTN_OK;
+    unsigned box = FrameCreate(frame, styles, child, UiMsgBoxProc, (void*)text, nullptr);
+    if (!box)
+        return;
+    FramePushClass(box, UiCtlDlgProc, 0);
+    if (retry) {
+        FrameSendMessage(box, DLG_MSG_MSG_LABEL_6, (uintptr_t)TextEncodeId(TEXT_RETRY), 0);
+        FrameSendMessage(box, DLG_MSG_MSG_LABEL_4, (uintptr_t)TextEncodeId(TEXT_RETRY_NO), 0);
+    } else {
+        FrameSendMessage(box, DLG_MSG_MSG_LABEL_5, (uintptr_t)TextEncodeId(TEXT_OK), 0);
+    }
+}
+
 void ShowTextError(unsigned parent, unsigned child, unsigned textId) {
     UiErrorCreateTextFrame(parent, child, TextEncodeId(textId), false, false);
 }
@@ -234,7 +285,6 @@ void ShowTextError(unsigned parent, unsigned child, unsigned textId) {
 void Cleanup() {
     if (!(s_flags & FLAG_TRANSFER) && !AskGlobal(UI_MSG_CHAR_CREATE_ACTIVE))
         UiGameSendCharSummary(UI_TRAVEL_MAP_NONE, 0);
-    GmViewCleanupWorld();
 }
 
 void CreateGameView(unsigned frame) {
@@ -251,7 +301,7 @@ void CreateGameView(unsigned frame) {
         if (loading)
             FrameSendMessage(loading, LD_FRAME_MSG_FADE_OUT, 0, 0);
         else
-            LogMsg(LOG_SEVERITY_ERROR,
+            LogMsg(LOG_SEVERITY_WARNING,
                    "UI_MSG_AGENT_INIT_REPORTING was received while there was no load screen. (s_flags = %u) "
                    "(s_missionConnectFlags = %u)",
                    s_flags, s_missionConnectFlags);
@@ -263,7 +313,7 @@ void CreateGameView(unsigned frame) {
         return;
     unsigned language = MissionCliGetDistrictRegion();
     int territory = (int)GcGetTerritory();
-    if (language >= LANGUAGES) {
+    if (language >= DISTRICT_LANGUAGES) {
         LogMsg(LOG_SEVERITY_WARNING, "UiGame: district language %u out of range, not remembered", language);
         return;
     }
@@ -292,13 +342,13 @@ void CreatePregame(unsigned frame, const wchar_t* accountText) {
 void AutoLogin(unsigned frame, const wchar_t* accountText) {
     if (s_autoLoginDone)
         return;
-    MainCliStartRecord* record = UiGetStartRecordForLogin();
-    if (!record || !accountText || !accountText[0] || !record->password[0] || !record->securityCharacterName[0])
+    const MainCliStartRecord* record = UiGetStartRecord();
+    if (!accountText || !accountText[0] || !record->password[0] || !record->securityCharacterName[0])
         return;
     s_autoLoginDone = true;
     UiPregameAutoLogin login = {accountText, record->password, record->securityCharacterName};
     FrameSendMessage(Child(frame, UI_GAME_CHILD_PREGAME), UI_PREGAME_MSG_AUTO_LOGIN, 0, (uintptr_t)&login);
-    WipeBytes(record->password, sizeof(record->password));
+    UiStartRecordWipePassword();
 }
 
 void PlayRequest(unsigned frame, const UiGameTravelRequest& request, unsigned value) {
@@ -340,14 +390,15 @@ void OnAccountData(unsigned frame, const GcLoginResult* login) {
         unsigned rejected = UiGetLanguage(0);
         UiLanguageApplyDefault();
         if (reason == 1) {
-            const wchar_t* text = TextEncodeIdParams(TEXT_LANGUAGE_REJECTED, 10, TextEncodeId(LangGetTextId(rejected)));
+            const wchar_t* text =
+                TextEncodeIdArgs(TEXT_LANGUAGE_REJECTED, TEXT_PARAM_CODED1, TextEncodeId(LangGetTextId(rejected)), 0);
             UiErrorCreateTextFrame(FrameGetParentId(frame), 0, text, false, false);
         }
     }
     MissionCliLocation location = {};
     if (MissionCliIsSameLocation(&location))
         CreateReconnect(frame, UI_GAME_CHILD_RECONNECT_LOGIN, 0, TEXT_RECONNECT_LOGIN);
-    if (PrefGetFlag(PREF_FLAG_CONCISE_SKILL_OFFER))
+    if (PrefGetFlag(PREF_FLAG_SKILL_TEXT_OFFER))
         CreateScreen(frame, UI_GAME_CHILD_OFFER, 0, ActDlgSkillTextOfferProc, nullptr, 0);
 }
 
@@ -492,7 +543,11 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
             DestroyChild(frame, UI_GAME_CHILD_RECONNECT_LOGIN);
             GcCharSummary summary = {};
             GcGetCharSummary(nullptr, &summary);
-            EnterWorldRecordFromSummary(summary);
+            MissionCliLocation location;
+            memcpy(&location, summary.id, sizeof(location));
+            MissionCliSetTransferInfo(&location);
+            summary.name[GC_CHAR_NAME_CHARS - 1] = 0;
+            MissionCliSetPlayerText(summary.name);
             BroadcastPlayState(1);
             FriendSetPlayerStatus(FRIEND_STATUS_ONLINE);
             if (!MissionCliCheckMapData())
@@ -508,7 +563,7 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
         case 1307:
             MissionCliFinishLoading();
             EnableScreens(frame, true);
-            DestroyChild(frame, UI_GAME_CHILD_PLAY_WAIT);
+            DestroyChild(frame, UI_GAME_CHILD_TRAVEL_WAIT);
             FrameBroadcastMessage(UI_MSG_PLAY_ENDED, 0, 0);
             break;
         case 1506:
@@ -522,11 +577,321 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
             FrameBroadcastMessage(UI_MSG_PLAY_ENDED, 0, 0);
             break;
         case 1607:
-            CreateScreen(frame, UI_GAME_CHILD_PLAY_WAIT, 0, UiNetCancelProc, nullptr, 0);
+            CreateScreen(frame, UI_GAME_CHILD_TRAVEL_WAIT, 0, UiNetCancelProc, nullptr, 0);
             EnableScreens(frame, false);
             MissionCliTransferStep();
             break;
         default:
             break;
     }
+}
+
+void OnMapLoad(unsigned frame, uintptr_t param2) {
+    FrameUnregisterMessage(frame, FRAME_MSG_TICK);
+    DownloadSetGameState(DOWNLOAD_MODE_GAME);
+    // The map itself comes with the map and renderer modules; the failure
+    // goes back in the message's result word.
+    UiGameMapLoadRecord* record = (UiGameMapLoadRecord*)param2;
+    LogMsg(LOG_SEVERITY_WARNING, "UiGame: map loading is not built");
+    if (record)
+        record->loaded = 0;
+}
+
+void OnCharCreatePrepared(unsigned frame) {
+    DestroyChild(frame, UI_GAME_CHILD_TRANSFER_WAIT);
+    if (!(s_flags & FLAG_TRANSFER))
+        return;
+    if (Child(frame, UI_GAME_CHILD_CHAR_CREATE)) {
+        LogMsg(LOG_SEVERITY_WARNING, "UiGame: character creation prepared twice, ignored");
+        return;
+    }
+    unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME);
+    if (!pregame || UiGetState() != UI_STATE_PREGAME_CHAR_CREATE_PREPARE) {
+        LogMsg(LOG_SEVERITY_WARNING, "UiGame: character creation prepared outside its screen, ignored");
+        return;
+    }
+    DownloadCancelAll();
+    SetDownloadMode(frame, DOWNLOAD_MODE_STORE);
+    FrameSendMessage(pregame, UI_PREGAME_MSG_BEGIN_CREATION, 0, 0);
+    CrCreateParam param = {(s_flags & FLAG_TRANSFER_RECORD) ? 1u : 0u, pregame};
+    CreateScreen(frame, UI_GAME_CHILD_CHAR_CREATE, STYLE_SCREEN, CrCreateProc, &param, 1);
+}
+
+void OnMissionConnecting(unsigned frame, const uint32_t* words) {
+    if (s_flags & FLAG_TRANSFER)
+        return;
+    s_flags = 0;
+    FrameDestroyChildren(frame);
+    LdFrameParam param = {};
+    if (words) {
+        param.mapId = words[0];
+        param.snapshot = words[1];
+        param.waiting = words[2];
+    }
+    CreateScreen(frame, UI_GAME_CHILD_LOADING, STYLE_SCREEN, LdFrameProc, &param, 0);
+    SetDownloadMode(frame, DOWNLOAD_MODE_LOADING);
+}
+
+void OnMissionLeft(unsigned frame, unsigned code) {
+    MissionCliLocation location;
+    MissionCliGetTable6(&location);
+    DestroyChild(frame, UI_GAME_CHILD_GAME_VIEW);
+    DistrictCountsPurge();
+    Cleanup();
+    if (AskGlobal(UI_MSG_LEAVE_HANDLED) || MissionCliIsLoadingFlagSet())
+        return;
+    if (AskGlobal(UI_MSG_CHAR_CREATE_ACTIVE)) {
+        unsigned create = Child(frame, UI_GAME_CHILD_CHAR_CREATE);
+        unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME);
+        if (!create || !pregame) {
+            LogMsg(LOG_SEVERITY_WARNING, "UiGame: left a mission during creation without its screens, ignored");
+            return;
+        }
+        FrameDestroy(create);
+        FrameSendMessage(pregame, UI_PREGAME_MSG_CREATE_ENDED, 0, 0);
+        SetDownloadMode(frame, DOWNLOAD_MODE_PREGAME);
+    } else {
+        if (code == 7 && MissionCliIsSameLocation(&location)) {
+            CreateReconnect(frame, UI_GAME_CHILD_RECONNECT, 0, TEXT_RECONNECT_LEFT);
+            return;
+        }
+        if (s_flags & (FLAG_TRANSFER | FLAG_LEAVE)) {
+            s_flags &= ~(FLAG_TRANSFER | FLAG_LEAVE);
+            UiGameLogout(frame);
+        } else {
+            UiGameShowPregameFresh(frame);
+        }
+    }
+    if (code != 0 && code != 1) {
+        uint32_t record = code;
+        UiErrorShow(frame, UI_GAME_CHILD_ERROR_LEFT, ERROR_KIND_LEFT, &record);
+    }
+}
+
+void OnMissionConnected(unsigned frame, const uint32_t* words) {
+    DestroyChild(frame, UI_GAME_CHILD_TRAVEL_WAIT);
+    const unsigned code = words ? words[0] : 0;
+    if (!code)
+        return;
+    DestroyChild(frame, UI_GAME_CHILD_TRANSFER_WAIT);
+    if (code == 5 || code == 187) {
+        MissionCliLocation location;
+        MissionCliGetTable6(&location);
+        if (MissionCliIsSameLocation(&location)) {
+            CreateReconnect(frame, UI_GAME_CHILD_RECONNECT, 1, TEXT_RECONNECT_CONNECT);
+            return;
+        }
+    }
+    MissionCliIsMapDataPresent();
+    if (code == 1) {
+        if (!(s_flags & FLAG_TRANSFER))
+            UiGameLogout(frame);
+    } else if (code == 106 || code == 116) {
+        UiGameCreateAccountEdit(frame, ACCOUNT_EDIT_STYLE_CONTENT);
+        ShowTextError(frame, UI_GAME_CHILD_ERROR_ACCOUNT, TEXT_ACCOUNT_ERROR);
+    } else {
+        uint32_t record[21] = {};
+        record[0] = code;
+        record[3] = words[7];
+        for (unsigned i = 0; i < 6; ++i)
+            record[14 + i] = words[1 + i];
+        UiErrorShow(frame, UI_GAME_CHILD_ERROR_CONNECT, ERROR_KIND_CONNECT, record);
+    }
+}
+
+void OnGlobal(unsigned frame, unsigned msg, uintptr_t param1, uintptr_t param2) {
+    const uint32_t* words = (const uint32_t*)param2;
+    switch (msg) {
+        case UI_MSG_AGENT_INIT:
+            if (Child(frame, UI_GAME_CHILD_GAME_VIEW))
+                LogMsg(LOG_SEVERITY_WARNING, "UiGame: the game view exists already, agent start ignored");
+            else
+                CreateGameView(frame);
+            break;
+        case UI_MSG_GAME_VIEW_CREATE:
+            if (!Child(frame, UI_GAME_CHILD_GAME_VIEW))
+                CreateGameView(frame);
+            break;
+        case UI_MSG_LOAD_SCREEN_DONE:
+            if (s_missionConnectFlags & MISSION_CONNECT_NO_LOADING_SCREEN)
+                if (unsigned loading = Child(frame, UI_GAME_CHILD_LOADING))
+                    FrameSendMessage(loading, LD_FRAME_MSG_FADE_OUT, 0, 0);
+            break;
+        case UI_MSG_READY_TO_PLAY:
+            if (param2)
+                *(uint32_t*)param2 = MissionCliIsReadyToPlay();
+            break;
+        case UI_MSG_CHAR_CREATE_PREPARED:
+            OnCharCreatePrepared(frame);
+            break;
+        case UI_MSG_MAP_LOAD:
+            OnMapLoad(frame, param2);
+            break;
+        case UI_MSG_SEND_CHAR_SUMMARY:
+            if (words)
+                UiGameSendCharSummary(words[0], words[2]);
+            break;
+        case UI_MSG_LEAVE:
+            if (words && words[0])
+                s_flags = words[1] ? ((s_flags & ~FLAG_LEAVE) | FLAG_LEAVE_GAME) : (s_flags | FLAG_LEAVE | FLAG_LEAVE_GAME);
+            break;
+        case UI_MSG_SHOW_DIALOG_OK:
+            if (param2 && !Child(frame, UI_GAME_CHILD_DIALOG_OK))
+                CreateMessageBox(frame, UI_GAME_CHILD_DIALOG_OK, (const wchar_t*)param2, false);
+            break;
+        case UI_MSG_MISSION_LEFT:
+            OnMissionLeft(frame, words ? words[0] : 0);
+            break;
+        case UI_MSG_MISSION_CONNECTING:
+            OnMissionConnecting(frame, words);
+            break;
+        case UI_MSG_MISSION_CONNECTED:
+            OnMissionConnected(frame, words);
+            break;
+        case UI_MSG_SKILL_IMAGES_PRELOAD:
+            LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "UiGame: skill images are not built");
+            break;
+        case UI_MSG_SHOW_DIALOG_RETRY:
+            if (param2 && ((const uintptr_t*)param2)[1] && !Child(frame, UI_GAME_CHILD_DIALOG_RETRY))
+                CreateMessageBox(frame, UI_GAME_CHILD_DIALOG_RETRY, (const wchar_t*)((const uintptr_t*)param2)[1], true);
+            break;
+        case UI_MSG_GET_STATE:
+            if (param2)
+                *(uint32_t*)param2 = UiGameGetState(frame);
+            break;
+        case UI_MSG_PLAY_TUTORIAL:
+            PlayRequest(frame, ByMission(MISSION_TUTORIAL), 1);
+            break;
+        case UI_MSG_PLAY_LOCATION:
+            if (words) {
+                UiGameTravelRequest r;
+                UiGameTravelInitEmpty(&r);
+                memcpy(r.guildId, words, sizeof(r.guildId));
+                r.kind = UI_TRAVEL_GUILD_HALL;
+                r.district = 0;
+                PlayRequest(frame, r, 1);
+            }
+            break;
+        case UI_MSG_PLAY_PREVIOUS: {
+            unsigned previous = MissionCliGetPrevMissionId();
+            if (previous != UI_TRAVEL_MAP_NONE)
+                PlayRequest(frame, ByMission(previous), 0);
+            break;
+        }
+        case UI_MSG_PLAY_NO_TARGET: {
+            UiGameTravelRequest r;
+            UiGameTravelInitEmpty(&r);
+            r.kind = UI_TRAVEL_NO_PLACE;
+            PlayRequest(frame, r, 1);
+            break;
+        }
+        case UI_MSG_CHANGE_DISTRICT:
+            if (words) {
+                UiGameTravelRequest r;
+                UiGameTravelInitEmpty(&r);
+                r.kind = UI_TRAVEL_MAP;
+                r.mapId = words[0];
+                r.territory = words[1];
+                r.language = words[2];
+                r.district = words[3];
+                PlayRequest(frame, r, 1);
+            }
+            break;
+        default:
+            break;
+    }
+    (void)param1;
+}
+
+}  // namespace
+
+unsigned UiGameGetState(unsigned frame) {
+    unsigned child = Child(frame, UI_GAME_CHILD_CHAR_CREATE);
+    if (child && !FrameIsDestroying(child))
+        return UI_STATE_CHAR_CREATE;
+    if (Child(frame, UI_GAME_CHILD_STORE))
+        return UI_STATE_STORE;
+    if (Child(frame, UI_GAME_CHILD_GAME_VIEW))
+        return (s_flags & FLAG_LEAVE_GAME) ? UI_STATE_GAME_LEAVING : UI_STATE_GAME;
+    if (Child(frame, UI_GAME_CHILD_LOADING))
+        return UI_STATE_LOADING;
+    if (Child(frame, UI_GAME_CHILD_ACCOUNT_EDIT))
+        return UI_STATE_ACCOUNT_EDIT;
+    if (unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME)) {
+        uint32_t state = UI_STATE_NONE;
+        FrameSendMessage(pregame, UI_PREGAME_MSG_GET_STATE, 0, (uintptr_t)&state);
+        return state;
+    }
+    return UI_STATE_NONE;
+}
+
+void UiGameShowPregame(unsigned frame) {
+    const wchar_t* account = MissionCliGetMissionText();
+    CreatePregame(frame, account);
+    AutoLogin(frame, account);
+    FrameBroadcastMessage(UI_MSG_PREGAME_SHOWN, 0, 0);
+}
+
+void UiGameShowPregameFresh(unsigned frame) {
+    FriendSetPlayerStatus(FRIEND_STATUS_OFFLINE);
+    BroadcastPlayState(0);
+    CreatePregame(frame, nullptr);
+}
+
+void UiGameLogout(unsigned frame) {
+    FriendSetPlayerStatus(FRIEND_STATUS_OFFLINE);
+    // Preferences still waiting for their timers belong to this account:
+    // they are written while the connection still is its own.
+    PrefResetAccount();
+    GcDisconnect();
+    BroadcastPlayState(0);
+    UiGameShowPregame(frame);
+}
+
+void UiGameCreateAccountWizard(unsigned frame, unsigned styles, const void* record) {
+    DestroyChild(frame, UI_GAME_CHILD_ACCOUNT_CREATE);
+    FrameCreate(frame, styles, UI_GAME_CHILD_ACCOUNT_CREATE, ActCreateProc, (void*)record, nullptr);
+}
+
+void UiGameCreateAccountEdit(unsigned frame, unsigned styles) {
+    DestroyChild(frame, UI_GAME_CHILD_ACCOUNT_EDIT);
+    FrameCreate(frame, styles, UI_GAME_CHILD_ACCOUNT_EDIT, ActEditProc, nullptr, nullptr);
+}
+
+int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    const unsigned frame = hdr->frameId;
+    switch (hdr->msgId) {
+        case FRAME_MSG_CREATE: {
+            if (s_instance++)
+                AssertFail("!s_instance++", __FILE__, __LINE__);
+            MissionCliStart();
+            for (unsigned msg : GLOBAL_MESSAGES)
+                FrameRegisterMessage(frame, msg);
+            const wchar_t* email = UiGetStartRecord()->email;
+            MissionCliSetText(email);
+            CrashSetReplyAddress(email);
+            UiGameShowPregame(frame);
+            break;
+        }
+        case FRAME_MSG_DESTROY:
+            if (!s_instance || --s_instance)
+                AssertFail("!--s_instance", __FILE__, __LINE__);
+            Cleanup();
+            MissionCliStop();
+            break;
+        case FRAME_MSG_TICK:
+            OnTick(frame);
+            return 1;
+        case FRAME_MSG_NOTIFY_CHILD:
+            if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
+                OnNotify(frame, n);
+            return 1;
+        default:
+            if (hdr->msgId >= 0x10000000u) {
+                OnGlobal(frame, hdr->msgId, param1, param2);
+                return 1;
+            }
+            break;
+    }
+    return FrameDefProc(hdr, param1, param2);
 }

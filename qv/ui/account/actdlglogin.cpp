@@ -28,10 +28,10 @@ namespace {
 const unsigned EVENT_LOGIN = 14;
 const unsigned EVENT_EMAIL_STATUS = 15;
 const unsigned EVENT_LOGIN_STEP = 205;
-const unsigned ERROR_CANCELLED = 1;
-const unsigned ERROR_DISCONNECT = 8;
-const unsigned ERROR_RETRY_NOW = 3039;
-const unsigned ERROR_SHOWN_FOR_3039 = 247;
+const unsigned LOGIN_CANCELLED = 1;
+const unsigned LOGIN_DISCONNECTED = 8;
+const unsigned LOGIN_RETRY_NOW = 3039;
+const unsigned LOGIN_SHOWN_FOR_3039 = 247;
 const unsigned ACCOUNT_RULE_FLAGS = 6;
 
 struct LoginDialog {
@@ -101,14 +101,14 @@ void OnAccountLogin(unsigned frame, LoginDialog* state, const FramePostedRecord*
         FrameNotify(frame, ACT_DLG_LOGIN_NOTIFY_OK, (uintptr_t)&state->result, 0);
         return;
     }
-    if (error == ERROR_CANCELLED) {
+    if (error == LOGIN_CANCELLED) {
         Reenable(frame);
-    } else if (error == ERROR_DISCONNECT) {
+    } else if (error == LOGIN_DISCONNECTED) {
         GcDisconnect();
         UiErrorShow(frame, ACT_DLG_LOGIN_CHILD_ERROR, EVENT_LOGIN, result);
-    } else if (error == ERROR_RETRY_NOW) {
+    } else if (error == LOGIN_RETRY_NOW) {
         GcLoginResult copy = *result;
-        copy.error = ERROR_SHOWN_FOR_3039;
+        copy.error = LOGIN_SHOWN_FOR_3039;
         UiErrorShow(frame, ACT_DLG_LOGIN_CHILD_ERROR_3039, EVENT_LOGIN, &copy);
         Reenable(frame);
     } else {
