@@ -102,3 +102,9 @@ void UiGetPrefMapping(unsigned prefId, const GmTypeIndex** table, unsigned* tabl
     *tableSize = 0;
     GmGetTypeIndexList(prefId, table, tableSize);
 }
+
+// ---- The UI state machine -----------------------------------------------------------
+
+int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    return FrameDefProc(hdr, param1, param2);
+}
