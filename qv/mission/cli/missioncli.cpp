@@ -11,12 +11,15 @@
 // map type wins.
 #include "qv/mission/cli/missioncli.h"
 
+#include <string.h>
+
 #include <new>
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/prop.h"
+#include "base/services/netaddr.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/const/constmission.h"
 
@@ -99,6 +102,13 @@ unsigned MissionCliIsFlag2Set() {
 bool MissionCliIsHomeTerritory5Or6() {
     unsigned home = GcGetHomeTerritory();
     return home == 5 || home == 6;
+}
+
+void MissionCliGetMapDataInfo(NetAddr* address) {
+    if (!address)
+        return;
+    memset(address, 0, sizeof(*address));
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "MissionCliGetMapDataInfo: reconnection record not built");
 }
 
 unsigned MissionCliGetGameType(unsigned mission, unsigned flag) {

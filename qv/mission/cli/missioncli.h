@@ -46,6 +46,11 @@ bool MissionCliIsHomeTerritory5Or6();
 // flag is set (GAME_TYPES when no row matches).
 unsigned MissionCliGetGameType(unsigned mission, unsigned flag);
 
+// The game-server address of the reconnection record (all zero when there
+// is none).  The record itself is not kept yet: always all zero.
+struct NetAddr;
+void MissionCliGetMapDataInfo(NetAddr* address);
+
 // The user's text and audio language changed: values above 10 are
 // ignored; the game server hears of it while the player is connected.
 void MissionCliSetTextLanguage(unsigned language);
