@@ -16,6 +16,7 @@
 #include <new>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/str.h"
 #include "base/rtl/log.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/prop.h"
@@ -137,4 +138,40 @@ void MissionCliSetAudioLanguage(unsigned language) {
     context->audioLanguage = language;
     if (context->playerFlags & PLAYER_FLAG_CONNECTED)
         LogMsg(LOG_SEVERITY_WARNING, "MissionCliSetAudioLanguage: game message 157 not built");
+}
+
+uint32_t MissionCliGetContextWord() { return MissionCliGetContext()->contextWord; }
+unsigned MissionCliIsContextFlag() { return MissionCliGetContext()->contextWord & 1; }
+
+void MissionCliSetPlayerText(const wchar_t* text) {
+    MissionClientContext* context = MissionCliGetContext();
+    StrCopy(context->playerText, text ? text : L"", sizeof(context->playerText) / sizeof(context->playerText[0]));
+}
+
+const wchar_t* MissionCliGetPlayerText() { return MissionCliGetContext()->playerText; }
+
+void MissionCliSetTransferInfo(const uint8_t id[16]) {
+    MissionClientContext* context = MissionCliGetContext();
+    if (id)
+        memcpy(context->transferInfo, id, sizeof(context->transferInfo));
+    else
+        memset(context->transferInfo, 0, sizeof(context->transferInfo));
+}
+
+const uint8_t* MissionCliGetTransferInfo() { return MissionCliGetContext()->transferInfo; }
+
+// The transfer road (map redirects and guild-hall transfers through the
+// login server) is not built yet: the order is refused, never reported as
+// taken.
+bool MissionCliRedirect(unsigned gameType, unsigned mapId, unsigned territory, unsigned district,
+                        unsigned language) {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliRedirect(%u, %u, %d, %u, %d): not built", gameType, mapId,
+           (int)territory, district, (int)language);
+    return false;
+}
+
+bool MissionCliBeginTransferArgs(unsigned kind, const void* request, unsigned bytes) {
+    (void)request;
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliBeginTransferArgs(%u, %u bytes): not built", kind, bytes);
+    return false;
 }
