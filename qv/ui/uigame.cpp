@@ -13,14 +13,26 @@
 // there when the home territory takes part in them.
 #include "qv/ui/uigame.h"
 
+#include <string.h>
+
+#include <initializer_list>
+
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
 #include "engine/frame/frame.h"
+#include "engine/frame/framesys.h"
 #include "net/const/gamerules.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/const/constmission.h"
 #include "qv/const/constskill.h"
+#include "qv/char/chardata.h"
+#include "qv/composite/composite.h"
+#include "qv/friend/friendapi.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/param/param.h"
+#include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/dialog/dlgnetcancel.h"
 
 #include <string.h>
 
@@ -59,6 +71,91 @@ const unsigned DISTRICT_LANGUAGE_LAST = 10;
 // The last district visited: its language and its territory.
 const unsigned PREF_LAST_DISTRICT_LANGUAGE = PREF_VALUE_DISTRICT_LAST_VISITED_LANGUAGE;
 const unsigned PREF_LAST_DISTRICT_TERRITORY = PREF_VALUE_DISTRICT_LAST_VISITED_LANGUAGE + 1;
+
+const unsigned MISSION_TYPE_NOT_TRAVELLED = 21;
+const unsigned MISSION_TYPE_GUILD_HALL = 4;
+const unsigned PROFESSION_LAST = 10;
+
+// The played character's summary as the login server holds it, and the
+// last travel order.  Both are built before the main routine; the summary's
+// item storage goes with the program's exit.
+struct ReportedSummary {
+    UiCharSummary summary;
+    ReportedSummary() { UiCharSummaryInit(&summary); }
+};
+ReportedSummary s_reported;
+
+struct LastTravel {
+    UiGameTravelRequest request;
+    LastTravel() { UiGameTravelInitEmpty(&request); }
+};
+LastTravel s_lastTravel;
+
+bool IsGuildIdEmpty(const uint8_t* guildId) {
+    if (!guildId)
+        return true;
+    for (unsigned i = 0; i < UI_CHAR_SUMMARY_GUILD_BYTES; ++i)
+        if (guildId[i])
+            return false;
+    return true;
+}
+
+void MapRequest(UiGameTravelRequest* request, unsigned mapId) {
+    UiGameTravelInitEmpty(request);
+    request->mapId = mapId;
+    request->kind = UI_TRAVEL_MAP;
+}
+
+void GuildHallRequest(UiGameTravelRequest* request, const uint8_t* guildId) {
+    UiGameTravelInitEmpty(request);
+    memcpy(request->guildId, guildId, sizeof(request->guildId));
+    request->kind = UI_TRAVEL_GUILD_HALL;
+}
+
+// The mission types whose game type is looked up with the flag set.
+bool GameTypeFlag(unsigned mapId) {
+    const unsigned type = ConstMissionGet(mapId)->type;
+    return type == 2 || type == 14 || type == 18;
+}
+
+void EnableChildren(unsigned frame, int enable) {
+    for (unsigned child : {UI_GAME_CHILD_CHAR_CREATE, UI_GAME_CHILD_PREGAME, UI_GAME_CHILD_GAME_VIEW})
+        if (unsigned id = FrameGetChild(frame, child))
+            FrameEnable(id, enable);
+}
+
+// The mission client takes a request over that cannot go to the game server
+// directly; the Game frame waits in a network-wait box meanwhile.  When the
+// mission client refuses it, the wait ends at once.
+void TravelThroughMissionClient(unsigned frame, const UiGameTravelRequest* request) {
+    if (frame) {
+        FrameCreate(frame, 0, UI_GAME_CHILD_PLAY_WAIT, UiNetCancelProc, nullptr, nullptr);
+        EnableChildren(frame, 0);
+    }
+    bool taken = false;
+    switch (request->kind) {
+        case UI_TRAVEL_MAP:
+            taken = MissionCliRedirect(MissionCliGetGameType(request->mapId, GameTypeFlag(request->mapId)),
+                                       request->mapId, request->territory, request->district,
+                                       request->language);
+            break;
+        case UI_TRAVEL_GUILD_HALL:
+            taken = MissionCliBeginTransferArgs(2, request, sizeof(*request));
+            break;
+        case UI_TRAVEL_NO_PLACE:
+            taken = MissionCliRedirect(1, 0, UI_TRAVEL_TERRITORY_CURRENT, 0, UI_TRAVEL_LANGUAGE_NONE);
+            break;
+        default:
+            break;
+    }
+    if (!taken && frame) {
+        LogMsg(LOG_SEVERITY_WARNING, "UiGameTravel: travel of kind %u not taken by the mission client",
+               request->kind);
+        if (unsigned wait = FrameGetChild(frame, UI_GAME_CHILD_PLAY_WAIT))
+            FrameDestroy(wait);
+        EnableChildren(frame, 1);
+    }
+}
 
 }  // namespace
 
@@ -240,7 +337,7 @@ void OnTick(unsigned frame) {
 
 void BroadcastPlayState(unsigned playing) {
     uint32_t words[2] = {playing, 0};
-    FrameBroadcastMessage(UI_MSG_PLAY_STATE, 0, (uintptr_t)words);
+    FrameBroadcastMessage(UI_MSG_PLAYER_STATUS, 0, (uintptr_t)words);
 }
 
 unsigned AskGlobal(unsigned msg) {
@@ -404,9 +501,7 @@ void OnAccountData(unsigned frame, const GcLoginResult* login) {
 
 void EnterWorldFromRecord(unsigned frame, const uint8_t* record, unsigned mission, unsigned kind,
                           unsigned summaryBytes, const void* summary) {
-    MissionCliLocation location;
-    memcpy(&location, record, sizeof(location));
-    MissionCliSetTransferInfo(&location);
+    MissionCliSetTransferInfo(record);
     wchar_t name[MISSION_CLI_PLAYER_TEXT_CHARS + 1];
     memcpy(name, record + 16, MISSION_CLI_PLAYER_TEXT_CHARS * sizeof(wchar_t));
     name[MISSION_CLI_PLAYER_TEXT_CHARS] = 0;
@@ -543,9 +638,7 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
             DestroyChild(frame, UI_GAME_CHILD_RECONNECT_LOGIN);
             GcCharSummary summary = {};
             GcGetCharSummary(nullptr, &summary);
-            MissionCliLocation location;
-            memcpy(&location, summary.id, sizeof(location));
-            MissionCliSetTransferInfo(&location);
+            MissionCliSetTransferInfo(summary.id);
             summary.name[GC_CHAR_NAME_CHARS - 1] = 0;
             MissionCliSetPlayerText(summary.name);
             BroadcastPlayState(1);
@@ -563,7 +656,7 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
         case 1307:
             MissionCliFinishLoading();
             EnableScreens(frame, true);
-            DestroyChild(frame, UI_GAME_CHILD_TRAVEL_WAIT);
+            DestroyChild(frame, UI_GAME_CHILD_PLAY_WAIT);
             FrameBroadcastMessage(UI_MSG_PLAY_ENDED, 0, 0);
             break;
         case 1506:
@@ -577,7 +670,7 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
             FrameBroadcastMessage(UI_MSG_PLAY_ENDED, 0, 0);
             break;
         case 1607:
-            CreateScreen(frame, UI_GAME_CHILD_TRAVEL_WAIT, 0, UiNetCancelProc, nullptr, 0);
+            CreateScreen(frame, UI_GAME_CHILD_PLAY_WAIT, 0, UiNetCancelProc, nullptr, 0);
             EnableScreens(frame, false);
             MissionCliTransferStep();
             break;
@@ -669,7 +762,7 @@ void OnMissionLeft(unsigned frame, unsigned code) {
 }
 
 void OnMissionConnected(unsigned frame, const uint32_t* words) {
-    DestroyChild(frame, UI_GAME_CHILD_TRAVEL_WAIT);
+    DestroyChild(frame, UI_GAME_CHILD_PLAY_WAIT);
     const unsigned code = words ? words[0] : 0;
     if (!code)
         return;
@@ -894,4 +987,146 @@ int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             break;
     }
     return FrameDefProc(hdr, param1, param2);
+}
+
+// ---- Travel and the played character's summary -----------------------------
+
+void UiGameTravelInitEmpty(UiGameTravelRequest* request) {
+    memset(request->guildId, 0, sizeof(request->guildId));
+    request->district = 0;
+    request->language = UI_TRAVEL_LANGUAGE_NONE;
+    request->mapId = UI_TRAVEL_MAP_NONE;
+    request->territory = UI_TRAVEL_TERRITORY_CURRENT;
+    request->kind = UI_TRAVEL_NONE;
+}
+
+const UiGameTravelRequest* UiGameGetLastTravel() {
+    return &s_lastTravel.request;
+}
+
+const UiCharSummary* UiGameGetReportedSummary() {
+    return &s_reported.summary;
+}
+
+void UiGameTravel(unsigned frame, const UiGameTravelRequest* request, unsigned value) {
+    if (!request) {
+        AssertFail("request", __FILE__, __LINE__);
+        return;
+    }
+    if (frame && FrameGetChild(frame, UI_GAME_CHILD_PREGAME))
+        FrameFlushArtCache();
+    const UiGameTravelRequest travel = *request;
+    s_lastTravel.request = travel;
+    if (travel.kind == UI_TRAVEL_NONE)
+        return;
+    if (travel.kind > UI_TRAVEL_NONE) {
+        LogMsg(LOG_SEVERITY_WARNING, "UiGameTravel: request of unknown kind %u ignored", travel.kind);
+        return;
+    }
+    if (travel.kind == UI_TRAVEL_MAP && travel.mapId >= MISSIONS) {
+        LogMsg(LOG_SEVERITY_WARNING, "UiGameTravel: travel to map %u ignored", travel.mapId);
+        return;
+    }
+    if (MissionCliIsFlag2Set() && !MissionCliIsObserver() && !MissionCliIsContextFlag()) {
+        switch (travel.kind) {
+            case UI_TRAVEL_GUILD_HALL:
+                PartyCliSendMsg184(travel.guildId, value);
+                break;
+            case UI_TRAVEL_MAP:
+                PartyCliSendMsg185(travel.mapId, travel.territory, travel.district, travel.language, value);
+                break;
+            default:
+                PartyCliSendMsg186(value);
+                break;
+        }
+        return;
+    }
+    TravelThroughMissionClient(frame, &travel);
+}
+
+void UiGameEnterWorld(unsigned frame, unsigned explicitMap, const uint8_t guildId[UI_CHAR_SUMMARY_GUILD_BYTES],
+                      unsigned friendStatus, unsigned summaryBytes, const void* summaryData) {
+    const uint32_t playing[2] = {1, 0};
+    FrameBroadcastMessage(UI_MSG_PLAYER_STATUS, 0, (uintptr_t)playing);
+    if (friendStatus == FRIEND_STATUSES)
+        friendStatus = FRIEND_STATUS_ONLINE;
+    if (friendStatus < FRIEND_STATUSES)
+        FriendSetPlayerStatus(friendStatus);
+    else
+        LogMsg(LOG_SEVERITY_WARNING, "UiGameEnterWorld: friend status %u ignored", friendStatus);
+    UiCharSummary* summary = &s_reported.summary;
+    const bool decoded = UiCharSummaryDecode(summary, summaryBytes, summaryData, nullptr);
+
+    UiGameTravelRequest request;
+    const unsigned valueMap = ParamGetValue(UI_PARAM_VALUE_MAP);
+    if (explicitMap != UI_TRAVEL_MAP_NONE) {
+        MapRequest(&request, explicitMap);
+    } else if (!IsGuildIdEmpty(guildId)) {
+        GuildHallRequest(&request, guildId);
+    } else if (ParamGetFlag(UI_PARAM_FLAG_RESET_MAP)) {
+        MapRequest(&request, 0);
+    } else if (valueMap && valueMap != UI_TRAVEL_MAP_NONE) {
+        MapRequest(&request, valueMap);
+    } else if (decoded && UiCharSummaryHasGuildHall(summary)) {
+        GuildHallRequest(&request, summary->guildHallId);
+    } else if (decoded && summary->mapId < MISSIONS) {
+        MapRequest(&request, summary->mapId);
+        unsigned territory = 0, language = 0;
+        UiGetPreferredDistrict(summary->mapId, &territory, &language);
+        if (DistrictRegionMatches(GcGetHomeTerritory(), territory)) {
+            request.territory = territory;
+            request.language = language;
+        }
+    } else {
+        // No summary, or one naming no map the client knows.
+        MapRequest(&request, 0);
+    }
+    if (request.kind == UI_TRAVEL_MAP &&
+        (request.mapId >= MISSIONS || ConstMissionGet(request.mapId)->type == MISSION_TYPE_NOT_TRAVELLED))
+        MapRequest(&request, 0);
+    UiGameTravel(frame, &request, 0);
+}
+
+bool UiGameSendCharSummary(unsigned mapId, unsigned value) {
+    uint8_t guildHallId[UI_CHAR_SUMMARY_GUILD_BYTES] = {};
+    bool updateLocation = true;
+    if (mapId == UI_TRAVEL_MAP_NONE) {
+        mapId = MissionCliGetMissionId();
+        if (mapId >= MISSIONS)
+            return false;
+        value = MissionCliGetContextWord();
+        const unsigned type = ConstMissionGet(mapId)->type;
+        updateLocation = MissionCliGetMap() != MISSION_MAP_GAME && type != 0;
+        if (type == MISSION_TYPE_GUILD_HALL)
+            LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__,
+                        "UiGameSendCharSummary: the guild hall's id from the guild client: not built");
+    }
+    CompositeSummary composite;
+    if (!CompositeGetSummary(nullptr, &composite))
+        return false;
+    if (CharDataGetSlotValue(CHAR_SLOT_PROFESSION, composite.appearance) > PROFESSION_LAST) {
+        AssertFail("Character summary profession invalid", __FILE__, __LINE__);
+        return false;
+    }
+    if (composite.count > UI_CHAR_SUMMARY_ITEMS_MAX) {
+        AssertFail("Character summary item invalid", __FILE__, __LINE__);
+        return false;
+    }
+    for (unsigned i = 0; i < composite.count; ++i) {
+        if (!composite.compositeId[i]) {
+            AssertFail("Character summary item invalid", __FILE__, __LINE__);
+            return false;
+        }
+    }
+    // The level, campaign and secondary profession stay as the server holds
+    // them until the character client reports them.
+    UiCharSummary* summary = &s_reported.summary;
+    if (!UiCharSummarySet(summary, summary->isPvp, updateLocation, mapId, value, guildHallId, composite.appearance,
+                          summary->chapter, composite.count, composite.compositeId, composite.color,
+                          composite.tint, summary->profSecondary, summary->level, summary->statVisibility3))
+        return false;
+    TArray<uint8_t> bytes;
+    UiCharSummaryToRecord(summary, &bytes);
+    GcCreateCharacter(MissionCliGetPlayerText(), MissionCliGetTransferInfo(), bytes.Count(), bytes.Ptr());
+    return true;
 }

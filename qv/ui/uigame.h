@@ -38,13 +38,17 @@ enum : unsigned {
     UI_GAME_CHILD_LOADING = 0,
     UI_GAME_CHILD_ACCOUNT_CREATE = 1,
     UI_GAME_CHILD_ACCOUNT_EDIT = 2,
+    UI_GAME_CHILD_CHAR_CREATE = 3,
     UI_GAME_CHILD_STORE = 4,
+    UI_GAME_CHILD_PREGAME = 5,
+    UI_GAME_CHILD_GAME_VIEW = 6,               // CONTROL_GAME_VIEW
     UI_GAME_CHILD_OFFER = 7,
     UI_GAME_CHILD_TRANSFER_WAIT = 8,           // network wait of a transfer from the pre-game
     UI_GAME_CHILD_RECONNECT = 9,
     UI_GAME_CHILD_RECONNECT_LOGIN = 10,
     UI_GAME_CHILD_DIALOG_OK = 11,              // text 23 and a caller's parameter
     UI_GAME_CHILD_DIALOG_RETRY = 12,           // texts 26 and 25 and a caller's parameter
+    UI_GAME_CHILD_PLAY_WAIT = 13,              // network wait of a play request
     UI_GAME_CHILD_ERROR_ACCOUNT = 14,
     UI_GAME_CHILD_ERROR_CONNECT = 16,
     UI_GAME_CHILD_ERROR_LEFT = 17,
@@ -79,6 +83,7 @@ enum : unsigned {
     UI_MSG_PLAY_NO_TARGET = 0x10000179,
     UI_MSG_CHANGE_DISTRICT = 0x1000017A,
     // Sent by the Game frame.
+    UI_MSG_PLAYER_STATUS = 0x10000050,
     UI_MSG_PREGAME_SHOWN = 0x10000143,
     UI_MSG_PLAY_ENDED = 0x10000171,
     UI_MSG_CHAR_CREATE_ACTIVE = 0x10000167,
@@ -140,16 +145,6 @@ enum : unsigned {
     UI_TRAVEL_MAP_NONE = 877,       // MISSIONS
     UI_TRAVEL_TERRITORY_CURRENT = 0xFFFFFFFDu,  // -3
     UI_TRAVEL_LANGUAGE_NONE = 0xFFFFFFFFu,      // -1
-
-    // Children of the Game frame that a travel request touches.
-    UI_GAME_CHILD_CHAR_CREATE = 3,
-    UI_GAME_CHILD_PREGAME = 5,
-    UI_GAME_CHILD_GAME_VIEW = 6,
-    UI_GAME_CHILD_TRAVEL_WAIT = 13,
-
-    // Global UI message: play starts or ends; param2 points at two u32
-    // words {playing, b}.
-    UI_MSG_PLAY_STATE = 0x10000050,
 
     // Game messages of the party client that carry a travel request.
     UI_GAME_MSG_TRAVEL_GUILD_HALL = 184,

@@ -16,6 +16,7 @@
 #include <new>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/str.h"
 #include "base/rtl/log.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/prop.h"
@@ -148,8 +149,6 @@ void MissionCliSetAudioLanguage(unsigned language) {
 namespace {
 
 wchar_t s_missionText[MISSION_CLI_TEXT_CHARS + 1];
-wchar_t s_playerText[MISSION_CLI_PLAYER_TEXT_CHARS + 1];
-MissionCliLocation s_transferLocation;
 
 void CopyCut(wchar_t* dst, unsigned chars, const wchar_t* text) {
     unsigned i = 0;
@@ -161,11 +160,11 @@ void CopyCut(wchar_t* dst, unsigned chars, const wchar_t* text) {
 }  // namespace
 
 void MissionCliStart() {
-    s_transferLocation = MissionCliLocation{};
+    MissionCliSetTransferInfo(nullptr);
 }
 
 void MissionCliStop() {
-    s_transferLocation = MissionCliLocation{};
+    MissionCliSetTransferInfo(nullptr);
 }
 
 void MissionCliSetText(const wchar_t* text) {
@@ -176,21 +175,9 @@ const wchar_t* MissionCliGetMissionText() {
     return s_missionText;
 }
 
-void MissionCliSetPlayerText(const wchar_t* text) {
-    CopyCut(s_playerText, MISSION_CLI_PLAYER_TEXT_CHARS + 1, text);
-}
-
-const wchar_t* MissionCliGetPlayerText() {
-    return s_playerText;
-}
-
-void MissionCliSetTransferInfo(const MissionCliLocation* location) {
-    s_transferLocation = location ? *location : MissionCliLocation{};
-}
-
 void MissionCliGetTable6(MissionCliLocation* out) {
     if (out)
-        *out = s_transferLocation;
+        memcpy(out->words, MissionCliGetTransferInfo(), sizeof(out->words));
 }
 
 bool MissionCliBeginTransfer(const void*) {
@@ -230,4 +217,39 @@ bool MissionCliCheckMapData() {
 }
 
 void MissionCliIsMapDataPresent() {
+}
+uint32_t MissionCliGetContextWord() { return MissionCliGetContext()->contextWord; }
+unsigned MissionCliIsContextFlag() { return MissionCliGetContext()->contextWord & 1; }
+
+void MissionCliSetPlayerText(const wchar_t* text) {
+    MissionClientContext* context = MissionCliGetContext();
+    StrCopy(context->playerText, text ? text : L"", sizeof(context->playerText) / sizeof(context->playerText[0]));
+}
+
+const wchar_t* MissionCliGetPlayerText() { return MissionCliGetContext()->playerText; }
+
+void MissionCliSetTransferInfo(const uint8_t id[16]) {
+    MissionClientContext* context = MissionCliGetContext();
+    if (id)
+        memcpy(context->transferInfo, id, sizeof(context->transferInfo));
+    else
+        memset(context->transferInfo, 0, sizeof(context->transferInfo));
+}
+
+const uint8_t* MissionCliGetTransferInfo() { return MissionCliGetContext()->transferInfo; }
+
+// The transfer road (map redirects and guild-hall transfers through the
+// login server) is not built yet: the order is refused, never reported as
+// taken.
+bool MissionCliRedirect(unsigned gameType, unsigned mapId, unsigned territory, unsigned district,
+                        unsigned language) {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliRedirect(%u, %u, %d, %u, %d): not built", gameType, mapId,
+           (int)territory, district, (int)language);
+    return false;
+}
+
+bool MissionCliBeginTransferArgs(unsigned kind, const void* request, unsigned bytes) {
+    (void)request;
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliBeginTransferArgs(%u, %u bytes): not built", kind, bytes);
+    return false;
 }

@@ -27,6 +27,9 @@ struct MissionClientContext {
     uint32_t playerFlags;          // PLAYER_FLAG_*
     uint32_t textLanguage;         // the languages last handed to the module
     uint32_t audioLanguage;
+    uint32_t contextWord;          // the value kept with the current map; bit 0: travel held back
+    uint8_t transferInfo[16];      // the played character's id
+    wchar_t playerText[20];        // the played character's name
 };
 
 // The calling thread's context (created on first use).
@@ -69,15 +72,11 @@ struct MissionCliLocation {
 // The module's start and stop with the Game frame.
 void MissionCliStart();
 void MissionCliStop();
-// The account text (at most 64 characters) and the played character's name
-// (at most 20); longer texts are cut.
+// The account text (at most 64 characters; longer texts are cut).
 void MissionCliSetText(const wchar_t* text);
 const wchar_t* MissionCliGetMissionText();
-void MissionCliSetPlayerText(const wchar_t* text);
-const wchar_t* MissionCliGetPlayerText();
-// The location of the transfer the pre-game starts.
-void MissionCliSetTransferInfo(const MissionCliLocation* location);
-// The mission client's location record.
+// The mission client's location record (the played character's transfer
+// record).
 void MissionCliGetTable6(MissionCliLocation* out);
 // The transfer road.  Until it exists these log that they are not built
 // and start nothing; the callers' network-wait boxes stay until cancelled.
@@ -93,3 +92,20 @@ unsigned MissionCliGetCurrentMapWord3();
 bool MissionCliIsSameLocation(const MissionCliLocation* location);
 bool MissionCliCheckMapData();
 void MissionCliIsMapDataPresent();
+// The value kept with the current map, and its bit 0 (no travel order goes
+// straight to the game server while it is set).
+uint32_t MissionCliGetContextWord();
+unsigned MissionCliIsContextFlag();
+
+// The played character: its name and its 16-byte id.
+void MissionCliSetPlayerText(const wchar_t* text);
+const wchar_t* MissionCliGetPlayerText();
+void MissionCliSetTransferInfo(const uint8_t id[16]);
+const uint8_t* MissionCliGetTransferInfo();
+
+// Take a travel order over when it cannot go to the game server directly:
+// a redirect to a map under a game type, or a transfer carrying the whole
+// nine-word request.  They return false when the order was not taken.
+bool MissionCliRedirect(unsigned gameType, unsigned mapId, unsigned territory, unsigned district,
+                        unsigned language);
+bool MissionCliBeginTransferArgs(unsigned kind, const void* request, unsigned bytes);
