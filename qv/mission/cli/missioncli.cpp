@@ -11,6 +11,8 @@
 // map type wins.
 #include "qv/mission/cli/missioncli.h"
 
+#include <string.h>
+
 #include <new>
 
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -79,6 +81,10 @@ MissionClientContext* MissionCliGetContext() {
 }
 
 uint32_t MissionCliGetMap() { return MissionCliGetContext()->mapKind; }
+
+void MissionCliGetLoadingInfo(uint8_t out[24]) {
+    memcpy(out, MissionCliGetContext()->gameServer, sizeof(MissionCliGetContext()->gameServer));
+}
 uint32_t MissionCliGetMissionId() { return MissionCliGetContext()->missionId; }
 uint32_t MissionCliGetPrevMissionId() { return MissionCliGetContext()->prevMissionId; }
 int32_t MissionCliGetDistrictNumber() { return MissionCliGetContext()->districtNumber; }

@@ -27,12 +27,16 @@ struct MissionClientContext {
     uint32_t playerFlags;          // PLAYER_FLAG_*
     uint32_t textLanguage;         // the languages last handed to the module
     uint32_t audioLanguage;
+    uint8_t gameServer[24];        // NetAddr of the current game server; first byte 0: none
 };
 
 // The calling thread's context (created on first use).
 MissionClientContext* MissionCliGetContext();
 
 uint32_t MissionCliGetMap();
+// The current game server's address (24 bytes, a NetAddr), valid when its
+// first byte is not 0; the transfer road records it.
+void MissionCliGetLoadingInfo(uint8_t out[24]);
 uint32_t MissionCliGetMissionId();
 uint32_t MissionCliGetPrevMissionId();
 int32_t MissionCliGetDistrictNumber();
