@@ -83,6 +83,10 @@ MissionClientContext* MissionCliGetContext() {
 }
 
 uint32_t MissionCliGetMap() { return MissionCliGetContext()->mapKind; }
+
+void MissionCliGetLoadingInfo(uint8_t out[24]) {
+    memcpy(out, MissionCliGetContext()->gameServer, sizeof(MissionCliGetContext()->gameServer));
+}
 uint32_t MissionCliGetMissionId() { return MissionCliGetContext()->missionId; }
 uint32_t MissionCliGetPrevMissionId() { return MissionCliGetContext()->prevMissionId; }
 int32_t MissionCliGetDistrictNumber() { return MissionCliGetContext()->districtNumber; }

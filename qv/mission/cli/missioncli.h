@@ -30,12 +30,16 @@ struct MissionClientContext {
     uint32_t contextWord;          // the value kept with the current map; bit 0: travel held back
     uint8_t transferInfo[16];      // the played character's id
     wchar_t playerText[20];        // the played character's name
+    uint8_t gameServer[24];        // NetAddr of the current game server; first byte 0: none
 };
 
 // The calling thread's context (created on first use).
 MissionClientContext* MissionCliGetContext();
 
 uint32_t MissionCliGetMap();
+// The current game server's address (24 bytes, a NetAddr), valid when its
+// first byte is not 0; the transfer road records it.
+void MissionCliGetLoadingInfo(uint8_t out[24]);
 uint32_t MissionCliGetMissionId();
 uint32_t MissionCliGetPrevMissionId();
 int32_t MissionCliGetDistrictNumber();
