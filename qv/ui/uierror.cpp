@@ -28,6 +28,7 @@
 #include "net/gamelib/gcaccount.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/ui/account/actdlgauth.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
@@ -417,12 +418,6 @@ const wchar_t* UiErrorGetResultText(unsigned kind, const void* record, unsigned*
 
 namespace {
 
-// The account-credentials dialog of the pre-game screens; it is not built
-// yet, so the re-authentication frame gives up as though cancelled.
-FRAMEPROC UiErrorGetAuthDialogProc() {
-    return nullptr;
-}
-
 // Places the box (child 0) at its measured size in the middle of the frame.
 void CentreChild(unsigned frameId, const FrameClientChangedRecord* rec) {
     unsigned box = FrameGetChild(frameId, 0);
@@ -527,24 +522,12 @@ int UiErrorQuestionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
 int UiErrorAuthProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        FRAMEPROC authProc = UiErrorGetAuthDialogProc();
-        unsigned child = authProc ? FrameCreate(hdr->frameId, FRAME_STYLE_MODAL | FRAME_STYLE_POPUP, 0, authProc,
-                                                nullptr, nullptr)
-                                  : 0;
-        if (child) {
+        // The account-credentials dialog, centred as a modal pop-up.
+        if (unsigned child = FrameCreate(hdr->frameId, FRAME_STYLE_MODAL | FRAME_STYLE_POPUP, 0, ActDlgAuthProc,
+                                         nullptr, nullptr))
             FramePushClass(child, UiCtlDlgProc, 0);
-        } else {
-            LogMsg(LOG_SEVERITY_WARNING, "UiErrorAuthProc: account-credentials dialog not built");
-            FrameSetTimer(hdr->frameId, 0, 0.0f);
-        }
         break;
     }
-    case FRAME_MSG_TIMER:
-        if (!FrameGetChild(hdr->frameId, 0)) {
-            Finish(hdr->frameId, UI_ERROR_NOTIFY_DISMISSED);
-            return 0;
-        }
-        break;
     case FRAME_MSG_NOTIFY_CHILD: {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
         if (!n || n->childId != 0)

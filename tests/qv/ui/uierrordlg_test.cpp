@@ -11,6 +11,7 @@
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
+#include "qv/ui/account/actdlgauth.h"
 #include "qv/ui/codedrender.h"
 #include "qv/ui/dialog/dlgnetcancel.h"
 #include "qv/ui/dialog/dlgtimeout.h"
@@ -143,6 +144,23 @@ TEST_F(QvUiErrorDialog, AnswersReachTheCaller) {
         EXPECT_EQ(c.trace, Trace()) << c.name;
         EXPECT_FALSE(FrameIsValid(frame)) << c.name;
     }
+    // Re-authentication (code 14): the credentials dialog's success and
+    // cancel become the positive and the dismissing answer.
+    for (unsigned childNotify : {6u, 7u}) {
+        unsigned frame = UiErrorCreateFrame(m_dialog, 12, UI_ERROR_CODE_REAUTH);
+        ASSERT_NE(0u, frame);
+        Name(frame, "error");
+        unsigned auth = Box(frame);
+        ASSERT_NE(0u, auth);
+        EXPECT_TRUE(FrameHasClass(auth, ActDlgAuthProc));
+        Step();
+        Trace();
+        FrameNotify(auth, childNotify, 0, 0);
+        Step();
+        EXPECT_EQ(childNotify == 6 ? "error:7:0:0" : "error:6:0:0", Trace());
+        EXPECT_FALSE(FrameIsValid(frame));
+    }
+
     // Enter chooses OK as well.
     unsigned frame = UiErrorCreateFrame(m_dialog, 12, 58);
     Name(frame, "error");
