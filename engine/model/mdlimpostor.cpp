@@ -279,6 +279,9 @@ const uint32_t RS_ALPHATESTENABLE = 15, RS_SRCBLEND = 19, RS_DESTBLEND = 20, RS_
 const uint32_t BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6, CMP_GREATER = 5;
 const uint32_t SAMP_ADDRESSU = 1, SAMP_ADDRESSV = 2, SAMP_MAGFILTER = 5, SAMP_MINFILTER = 6, SAMP_MIPFILTER = 7;
 const uint32_t ADDRESS_CLAMP = 3, FILTER_LINEAR = 2;
+// Pass flag: the pass loads its coordinate transforms; coordinate output:
+// set 0 through a 2-D transform.
+const uint32_t PASS_TEXTURE_TRANSFORM = 0x800, COORD_SET0_TRANSFORMED = 0x8000;
 
 void BuildPictureMaterial(std::vector<uint8_t>* out) {
     const uint8_t header[8] = {'Z', 'M', 'A', 'T', ZMAT_VERSION, 0, 0, 0};
@@ -370,7 +373,7 @@ void BuildPictureMaterial(std::vector<uint8_t>* out) {
     size_t coordsField = w.U32(0);
     size_t transformsField = w.U32(0);
     w.U32(0);
-    w.U32(0);
+    w.U32(PASS_TEXTURE_TRANSFORM);
     w.Point(statesField, w.U32(1u << RS_ALPHATESTENABLE | 1u << RS_SRCBLEND | 1u << RS_DESTBLEND |
                                1u << RS_ALPHAREF | 1u << RS_ALPHAFUNC | 1u << RS_ALPHABLENDENABLE));
     w.U32(0);
@@ -381,7 +384,7 @@ void BuildPictureMaterial(std::vector<uint8_t>* out) {
     w.U32(CMP_GREATER);
     w.U32(1);
     w.Point(samplersField, w.U32(0));
-    w.Point(coordsField, w.U32(0));
+    w.Point(coordsField, w.U32(COORD_SET0_TRANSFORMED));
     w.Point(transformsField, w.U32(0));          // texture transform 0 of the material
     w.AppendTo(out);
 }
