@@ -1173,7 +1173,11 @@ unsigned ImpostorGetRenderCount() {
 }
 
 void ModelImpostorsRestore() {
-    CreateSheets(IMPOSTOR_SHEET_COUNT, IMPOSTOR_SHEET_SIZE, IMPOSTOR_SHEET_SIZE);
+    ModelImpostorsRestoreSheets(IMPOSTOR_SHEET_COUNT);
+}
+
+void ModelImpostorsRestoreSheets(unsigned count) {
+    CreateSheets(count, IMPOSTOR_SHEET_SIZE, IMPOSTOR_SHEET_SIZE);
     if (GrDeviceHasDefault())
         Sys().lastResetCount = GrDeviceGetResetCount(nullptr);
     // Impostors made before the sheets get their quads now.

@@ -74,4 +74,6 @@ unsigned ImpostorGetRenderCount();
 // textures: no impostor is then ever shown.
 void ModelImpostorsRestore();
 void ModelImpostorsReset();
+// Restore with another number of sheets (tests fill a single sheet).
+void ModelImpostorsRestoreSheets(unsigned count);
 bool ModelImpostorsEnabled();

@@ -124,11 +124,7 @@ protected:
     }
 
     // The camera: eye at (0, -distance, -40) looking along +y.
-    void View(float distance) {
-        const MathVec3 eye = {0, -distance, -40}, look = {0, 1, 0};
-        ModelViewSet(&eye, &look);
-        m_eye = eye;
-    }
+    void View(float distance) { m_eye = {0, -distance, -40}; }
 
     // One frame: clock step, the models drawn into a list, rendered on the
     // back buffer, read back.
@@ -138,7 +134,11 @@ protected:
         GrTransformPush(GR_TRANSFORM_VIEW);
         GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 3.14159265f / 4, 5000.0f, (float)W / H,
                                   GR_PERSPECTIVE_VERTICAL);
-        const MathVec3 target = {m_eye.x, m_eye.y + 1, m_eye.z}, up = {0, 0, -1};
+        // Toward the origin's vertical; from on it, along +y.
+        float len = sqrtf(m_eye.x * m_eye.x + m_eye.y * m_eye.y);
+        const MathVec3 look = len > 1 ? MathVec3{-m_eye.x / len, -m_eye.y / len, 0} : MathVec3{0, 1, 0};
+        const MathVec3 target = {m_eye.x + look.x, m_eye.y + look.y, m_eye.z}, up = {0, 0, -1};
+        ModelViewSet(&m_eye, &look);
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
         GrTransformLookAt(GR_TRANSFORM_VIEW, &m_eye, &target, &up);
         ModelSystemUpdate(seconds);
@@ -361,4 +361,50 @@ TEST_F(MdlImpostor, NoSheetsDrawsModels) {
     EXPECT_TRUE(Listed(list, ModelResolve(h)->m_grModel));
     EXPECT_EQ(0, Info(h).transition);
     EXPECT_EQ(0u, ImpostorGetPictureCount());
+}
+
+// One sheet of sixteen 64 x 64 cells: three models facing three octants
+// (three target sets) seen from six directions fill it; from the seventh
+// and eighth no picture fits and they draw themselves.  The next
+// housekeeping gives back the rectangles nobody looked at in the last
+// frame, and the models seen now get their pictures.
+TEST_F(MdlImpostor, HousekeepingGivesRectanglesToWantedAngles) {
+    ASSERT_TRUE(m_archive.available());
+    ModelImpostorsReset();
+    ModelImpostorsRestoreSheets(1);
+    std::wstring name = PutModel(0x7350, Cross(0x7351, 60, 100));
+    HModel models[3] = {Place(name, {-5, 0, 0}, 0), Place(name, {0, 0, 0}, 90), Place(name, {5, 0, 0}, 180)};
+    ASSERT_NE(Info(models[0]).targetId, Info(models[1]).targetId);
+    ASSERT_NE(Info(models[1]).targetId, Info(models[2]).targetId);
+    ASSERT_EQ(64u, Info(models[0]).cellWidth);
+
+    // The eye 1000 units away on the side opposite to octant k's direction.
+    auto look = [&](unsigned k) {
+        float a = (22.5f + 45.0f * k) * 3.14159265f / 180;
+        m_eye = {-1000 * cosf(a), -1000 * sinf(a), -40};
+    };
+    TArray<HGrModel> list;
+    for (unsigned k = 0; k < 8; ++k) {
+        look(k);
+        Frame(0.01f, 0, &list);
+    }
+    EXPECT_EQ(16u, ImpostorGetPictureCount());
+    for (HModel h : models) {
+        EXPECT_TRUE(Listed(list, ModelResolve(h)->m_grModel));
+        EXPECT_FALSE(Info(h).quad && Listed(list, Info(h).quad));
+    }
+
+    // The housekeeping at the first frame more than half a second after
+    // the last one frees the rectangles; the same view then draws its
+    // three pictures and starts the cross-fade.
+    Frame(0.6f, 0, &list);
+    unsigned rendered = ImpostorGetRenderCount();
+    Frame(0.01f, 0, &list);
+    EXPECT_EQ(rendered + 3, ImpostorGetRenderCount());
+    EXPECT_LE(ImpostorGetPictureCount(), 16u);
+    for (HModel h : models) {
+        ImpostorInfo info = Info(h);
+        EXPECT_TRUE(info.quad && Listed(list, info.quad));
+        EXPECT_GT(info.transition, 0);
+    }
 }
