@@ -846,6 +846,16 @@ unsigned ImpostorCreate(ModelGeometry* geom, ModelSkeleton* skel, const MathVec3
         AssertFail("(*imp)->numAngles == MODEL_IMPOSTOR_ANGLES", __FILE__, __LINE__);
         return 0;
     }
+    // The draw distance and size come from the file: without a positive
+    // distance and radius there is no view to take a picture from, and the
+    // model is drawn itself at any distance.
+    const float* cyl = skel->boundingCylinders[0];
+    if (!(skel->m_drawDistance > 0) || !isfinite(skel->m_drawDistance) || !(cyl[0] > 0) || !isfinite(cyl[0]) ||
+        !isfinite(cyl[1]) || !isfinite(cyl[2])) {
+        LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__,
+                    "Impostor: '%S' has no usable draw distance or size; it is drawn as itself", skel->m_name);
+        return 0;
+    }
     System& s = Sys();
     MathVec3 flat;
     FlatForward(forward, &flat);

@@ -292,6 +292,34 @@ TEST_F(MdlImpostor, CrossFadeSplitsTheOpacity) {
     EXPECT_EQ(255u, Info(h).quadAlpha);
 }
 
+// The model clock is a 32-bit count that wraps: a cross-fade across the
+// wrap moves by the clock difference like any other.
+TEST_F(MdlImpostor, CrossFadeAcrossTheClockWrap) {
+    ASSERT_TRUE(m_archive.available());
+    HModel h = Place(PutModel(0x7360, Cross(0x7361)), {0, 0, 0}, 0);
+    // The clock to about half a second before the wrap, in steps the
+    // model system takes (at most 20000 s each).
+    const uint32_t target = 0xFFFFFFFFu - 50000;
+    for (int i = 0; i < 8; ++i) {
+        int64_t remaining = (int64_t)(uint32_t)(target - ModelGetClock());
+        if (remaining < 1000 || remaining > 0xFFFFFFFFll - 1000)
+            break;
+        ModelSystemUpdate((float)(remaining < 2000000000 ? remaining : 2000000000) / 100000.0f);
+    }
+    ASSERT_GT(ModelGetClock(), 0xFFFFFFFFu - 52000);
+
+    View(100);
+    Frame(0);
+    View(1000);
+    Frame(0);
+    EXPECT_EQ(0, Info(h).transition);
+    Frame(1.0f);
+    EXPECT_LT(ModelGetClock(), 100000u) << "the clock wrapped";
+    EXPECT_EQ(100000, Info(h).transition);
+    EXPECT_EQ(170u, Info(h).quadAlpha);
+    EXPECT_EQ(85u, ModelResolve(h)->m_alpha);
+}
+
 // A row of models from near to far: the near ones drawn as models, the far
 // ones as their pictures, which show the model's texture colour.  A device
 // reset through the proxy draws every picture again.
