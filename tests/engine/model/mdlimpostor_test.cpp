@@ -208,6 +208,14 @@ TEST_F(MdlImpostor, CellSizesFollowTheCylinder) {
         EXPECT_EQ(c.w, info.cellWidth) << c.r << " " << c.top;
         EXPECT_EQ(c.h, info.cellHeight) << c.r << " " << c.top;
     }
+
+    // A file without a radius or with an endless draw distance gives no
+    // view to take pictures from: the model draws itself.
+    TestMdlFile flat = Cross(fileId + 1, 0, 72);
+    TestMdlFile endless = Cross(fileId + 3);
+    endless.skeleton.drawDistance = INFINITY;
+    EXPECT_EQ(0u, Id(Place(PutModel(fileId, flat), {0, 0, 0}, 0)));
+    EXPECT_EQ(0u, Id(Place(PutModel(fileId + 2, endless), {0, 0, 0}, 0)));
 }
 
 // Models of one file facing within one octant share a target set; turning
