@@ -1069,15 +1069,14 @@ bool ImpostorDraw(CModel* m, TArray<HGrModel>* list, unsigned drawFlags) {
     }
     bool ran = false;
     int ready = ImpostorTest(m->m_impostor, &view, m->m_drawDistanceSq, ModelGetClock(), drawFlags, &ran);
-    if (ran && ImpostorGetTransition(m->m_impostor) == 0) {
+    // Drawn itself, the model takes back its whole opacity (it may hold
+    // its share of an earlier cross-fade).
+    if ((ran && ImpostorGetTransition(m->m_impostor) == 0) || ready != 1 ||
+        (!(m->m_state2 & MODEL_STATE2_MTLS_READY) && !MdlMtlsReady(m))) {
         if (m->m_alpha != m->m_targetOpacity)
             MdlSetFade(m, m->m_targetOpacity, MODEL_FADE_ALPHA);
         return false;
     }
-    if (ready != 1)
-        return false;
-    if (!(m->m_state2 & MODEL_STATE2_MTLS_READY) && !MdlMtlsReady(m))
-        return false;
     if (!list)
         return true;
     Impostor* imp = GetImpostor(m->m_impostor);

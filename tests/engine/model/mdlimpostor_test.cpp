@@ -269,11 +269,12 @@ TEST_F(MdlImpostor, CrossFadeSplitsTheOpacity) {
     Frame(0, 0, &list);
     EXPECT_EQ(0, Info(h).transition);
     EXPECT_TRUE(Listed(list, m->m_grModel));
-    EXPECT_EQ(nullptr, Info(h).quad ? (Listed(list, Info(h).quad) ? Info(h).quad : nullptr) : nullptr);
+    EXPECT_FALSE(Info(h).quad && Listed(list, Info(h).quad));
 
     View(1000);
+    unsigned rendered = ImpostorGetRenderCount();
     Frame(0, 0, &list);
-    EXPECT_EQ(1u, ImpostorGetRenderCount() > 0 ? 1u : 0u);
+    EXPECT_EQ(rendered + 1, ImpostorGetRenderCount()) << "the picture is drawn in the draw";
     Frame(1.0f, 0, &list);
     ImpostorInfo info = Info(h);
     EXPECT_EQ(100000, info.transition);
@@ -293,6 +294,7 @@ TEST_F(MdlImpostor, CrossFadeSplitsTheOpacity) {
     Frame(0, MODEL_DRAW_NO_IMPOSTOR_FADE, &list);
     EXPECT_TRUE(Listed(list, m->m_grModel));
     EXPECT_FALSE(Listed(list, Info(h).quad));
+    EXPECT_EQ(255u, m->m_alpha);
     View(1000);
     Frame(0, MODEL_DRAW_NO_IMPOSTOR_FADE, &list);
     EXPECT_FALSE(Listed(list, m->m_grModel));
