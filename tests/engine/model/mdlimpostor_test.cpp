@@ -264,17 +264,18 @@ TEST_F(MdlImpostor, CrossFadeSplitsTheOpacity) {
     CModel* m = ModelResolve(h);
     ASSERT_NE(0u, Id(h));
 
+    // The picture is ready before it is needed: the near draw makes it.
     View(100);
     TArray<HGrModel> list;
+    unsigned rendered = ImpostorGetRenderCount();
     Frame(0, 0, &list);
+    EXPECT_EQ(rendered + 1, ImpostorGetRenderCount());
     EXPECT_EQ(0, Info(h).transition);
     EXPECT_TRUE(Listed(list, m->m_grModel));
     EXPECT_FALSE(Info(h).quad && Listed(list, Info(h).quad));
 
     View(1000);
-    unsigned rendered = ImpostorGetRenderCount();
     Frame(0, 0, &list);
-    EXPECT_EQ(rendered + 1, ImpostorGetRenderCount()) << "the picture is drawn in the draw";
     Frame(1.0f, 0, &list);
     ImpostorInfo info = Info(h);
     EXPECT_EQ(100000, info.transition);
