@@ -6,6 +6,9 @@
 // with bloom and tint is kept as "postproc.bmp" in the build folder.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdlib.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -352,10 +355,11 @@ TEST_F(MdlPostProcDevice, PassOutputs) {
     ExpectNear({S.r * l, S.g * l, S.b * l}, Middle(), "downsample");
     for (int dir = 0; dir < 2; ++dir) {
         prepare();
-        if (dir)
+        if (dir) {
             PostProcBlurPassV(1, 0, 1);
-        else
+        } else {
             PostProcBlurPassH(1, 0, 1);
+        }
         ExpectNear(B, Middle(), dir ? "blur v" : "blur h");
     }
 
@@ -364,3 +368,197 @@ TEST_F(MdlPostProcDevice, PassOutputs) {
     PostProcMotionBlurPass(3, 0, 0.5f, 1);
     ExpectNear({0.5f * S.r + 0.5f * K.r, 0.5f * S.g + 0.5f * K.g, 0.5f * S.b + 0.5f * K.b}, Middle(), "motion blur");
 }
+
+// ---- the frame flow ----
+
+namespace {
+
+class MdlPostProcFrame : public MdlPostProcDevice {
+protected:
+    void TearDown() override {
+        QuietChannels();
+        for (HGrModel m : m_scene)
+            HandleClose(m);
+        for (HGrModel m : m_second)
+            HandleClose(m);
+        m_scene.clear();
+        m_second.clear();
+        MdlPostProcDevice::TearDown();
+    }
+
+    // A rectangle of one colour in back-buffer pixels (x0, y0)-(x1, y1),
+    // y downward, drawn by a white texture times the model colour; in sort
+    // order 16 (the second list) it is blended over the frame.
+    HGrModel Rect(float x0, float y0, float x1, float y1, uint32_t colour, unsigned sortOrder) {
+        const uint32_t white = 0xFFFFFFFF;
+        HGrTexture texture = GrTextureCreateSolid(&white);
+        const unsigned op = sortOrder == 16 ? 14 : 0;
+        const uint32_t flags = 26;
+        const int array = 0, transform = -1;
+        HGrMaterial material = GrMaterialCreate(1, &texture, &op, &flags, &array, &transform, 0x80, sortOrder);
+        HandleClose(texture);
+        const GrRect r = {x0, (float)H - y1, x1, (float)H - y0};
+        HGrModel model = GrBuildRectModel(&r, 0.5f, 1, material);
+        HandleClose(material);
+        EXPECT_NE(nullptr, model);
+        if (!model)
+            return nullptr;
+        GrModelSetSubmodelColor(model, 0, &colour);
+        for (unsigned stack : {GR_TRANSFORM_WORLD, GR_TRANSFORM_VIEW, GR_TRANSFORM_PROJECTION}) {
+            GrTransformPush(stack);
+            GrTransformLoadIdentity(stack);
+        }
+        const GrRect screen = {0, 0, (float)W, (float)H};
+        GrTransformOrtho(GR_TRANSFORM_PROJECTION, &screen, 1.0f);
+        GrModelStoreWorldTransform(model, 0);
+        GrModelBindTransform(model);
+        for (unsigned stack : {GR_TRANSFORM_WORLD, GR_TRANSFORM_VIEW, GR_TRANSFORM_PROJECTION})
+            GrTransformPop(stack, 1);
+        return model;
+    }
+
+    // A row of coloured boxes on a dark ground, with a bright bar.
+    void Scene() {
+        const uint32_t colours[] = {0xFFE04020, 0xFF20C040, 0xFF3050E0, 0xFFE0C020, 0xFFC040C0};
+        for (unsigned i = 0; i < 5; ++i) {
+            float x = 8.0f + 31.0f * (float)i;
+            m_scene.push_back(Rect(x, 40, x + 24, 90, colours[i], 2));
+        }
+        m_scene.push_back(Rect(20, 100, 143, 108, 0xFFFFFFFF, 2));
+    }
+
+    std::vector<uint32_t> Frame(uint32_t clear = 0xFF181018) {
+        PostProcRender((unsigned)m_scene.size(), m_scene.data(), (unsigned)m_second.size(), m_second.data(), true,
+                       clear);
+        std::vector<uint32_t> pixels = Read();
+        EXPECT_TRUE(GrDeviceEndFrame(m_device));
+        return pixels;
+    }
+
+    static uint32_t At(const std::vector<uint32_t>& p, unsigned x, unsigned y) { return p[y * W + x]; }
+
+    static int Channel(uint32_t c, int shift) { return (int)((c >> shift) & 0xFF); }
+
+    static int Distance(uint32_t a, uint32_t b) {
+        int d = 0;
+        for (int shift : {0, 8, 16})
+            d = std::max(d, abs(Channel(a, shift) - Channel(b, shift)));
+        return d;
+    }
+
+    std::vector<HGrModel> m_scene;
+    std::vector<HGrModel> m_second;
+};
+
+} // namespace
+
+TEST_F(MdlPostProcFrame, BloomAndTintOverTheScene) {
+    Scene();
+    std::vector<uint32_t> plain = Frame();
+    EXPECT_EQ(0xFFE04020u, At(plain, 20, 60) | 0xFF000000u);
+    EXPECT_EQ(0xFF181018u, At(plain, 2, 2) | 0xFF000000u);
+
+    // Saturation 0 without tint or bloom: every pixel is its luminance.
+    PostProcFadeIn(0);
+    PostProcSetTintTarget(0, 0xFFFFFFFF, 0);
+    PostProcUpdate(0.02f);
+    ASSERT_EQ(POSTPROC_CHANNEL_TINT, PostProcGetOutputs().active);
+    std::vector<uint32_t> grey = Frame();
+    uint32_t red = At(grey, 20, 60);
+    EXPECT_LE(Distance(red, (red & 0xFF) * 0x010101u), 6) << std::hex << red;
+    float l = 0.2125f * 0xE0 + 0.7154f * 0x40 + 0.0721f * 0x20;
+    EXPECT_NEAR(l, (float)Channel(red, 8), 6.0f) << std::hex << red;
+
+    // Bloom and an orange tint: "postproc.bmp".
+    QuietChannels();
+    PostProcFadeIn(0);
+    PostProcSetScalarTarget(1.0f);
+    PostProcSetTintTarget(0.6f, 0xFFFF9020, 0.7f);
+    for (int i = 0; i < 60; ++i)
+        PostProcUpdate(0.05f);
+    ASSERT_EQ(POSTPROC_CHANNEL_BLOOM | POSTPROC_CHANNEL_TINT, PostProcGetOutputs().active);
+    std::vector<uint32_t> shot = Frame();
+    std::string path = TestBmpPath("postproc.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, shot.data(), W, H)) << path;
+    }
+    // The bloom spreads light past the edges of the bright bar; the blue
+    // box takes the tint's warmth.
+    EXPECT_GT(Channel(At(shot, 80, 112), 8), Channel(At(plain, 80, 112), 8) + 8);
+    uint32_t blue = At(shot, 75, 60);
+    EXPECT_GT(Channel(blue, 16), Channel(At(plain, 75, 60), 16) + 20) << std::hex << blue;
+}
+
+TEST_F(MdlPostProcFrame, SecondListAndMotionBlur) {
+    Scene();
+    m_second.push_back(Rect(60, 10, 100, 30, 0xFF00FFFF, 16));
+    // No channel active: the scene goes through target 3 and the copy pass
+    // onto the back buffer, then the second list is drawn over it (its
+    // colour doubled times the ground: 0x181018 gives 0x002030).
+    std::vector<uint32_t> p = Frame();
+    EXPECT_EQ(0u, PostProcGetOutputs().active);
+    EXPECT_LE(Distance(At(p, 20, 60), 0xFFE04020), 2) << std::hex << At(p, 20, 60);
+    EXPECT_LE(Distance(At(p, 80, 20), 0xFF002030), 2) << std::hex << At(p, 80, 20);
+    m_second.clear();
+
+    // Motion blur alone: each frame keeps half of the previous result
+    // (red ground, then blue ground).
+    PostProcFadeIn(0);
+    PostProcSetPairTarget(0.5f, 1.0f);
+    PostProcUpdate(0.02f);
+    ASSERT_EQ(POSTPROC_CHANNEL_MOTION_BLUR, PostProcGetOutputs().active);
+    uint32_t previous = At(Frame(0xFFFF0000), 2, 2);
+    EXPECT_NEAR((0x18 + 0xFF) / 2, Channel(previous, 16), 4) << std::hex << previous;
+    p = Frame(0xFF0000FF);
+    uint32_t ground = At(p, 2, 2);
+    EXPECT_NEAR(Channel(previous, 16) / 2, Channel(ground, 16), 4) << std::hex << ground;
+    EXPECT_NEAR((Channel(previous, 0) + 0xFF) / 2, Channel(ground, 0), 4) << std::hex << ground;
+}
+
+TEST_F(MdlPostProcFrame, DistortionMovesTheInsideOnly) {
+    Scene();
+    PostProcFadeIn(0);
+    PostProcSetTintTarget(0, 0xFFFFFFFF, 0.9f);
+    PostProcUpdate(0.02f);
+    std::vector<uint32_t> still = Frame();
+    PostProcSetWaveTarget(0.3f, 3, 1);
+    for (int i = 0; i < 40; ++i)
+        PostProcUpdate(0.05f);
+    ASSERT_NE(0u, PostProcGetOutputs().channels & POSTPROC_CHANNEL_WAVE);
+    std::vector<uint32_t> wavy = Frame();
+    EXPECT_EQ(9126u, PostProcGeometryIndexCount(POSTPROC_GRID));
+    unsigned inside = 0, border = 0;
+    for (unsigned y = 0; y < H; ++y)
+        for (unsigned x = 0; x < W; ++x) {
+            bool edge = x == 0 || y == 0 || x == W - 1 || y == H - 1;
+            bool differs = Distance(At(still, x, y), At(wavy, x, y)) > 8;
+            if (differs && edge)
+                ++border;
+            if (differs && !edge)
+                ++inside;
+        }
+    // The border vertices stay: the corners keep their pixels and the edges
+    // change only where a neighbouring inner vertex pulls a triangle.
+    EXPECT_GT(inside, 200u);
+    EXPECT_LT(border * 10, inside);
+    for (unsigned corner : {0u, W - 1, (H - 1) * W, H * W - 1})
+        EXPECT_LE(Distance(still[corner], wavy[corner]), 2) << corner;
+}
+
+TEST_F(MdlPostProcFrame, WithoutSupportTheSceneIsPlainWithTheGreyOverlay) {
+    Scene();
+    m_second.push_back(Rect(60, 10, 100, 30, 0xFF00FFFF, 16));
+    PostProcShutdown();
+    EXPECT_FALSE(PostProcIsEnabled());
+    PostProcFadeIn(0);
+    PostProcSetScalarTarget(1.0f);
+    for (int i = 0; i < 60; ++i)
+        PostProcUpdate(0.05f);
+    ASSERT_NEAR(1.0f, PostProcGetOutputs().bloom, 0.05f);
+    std::vector<uint32_t> p = Frame(0xFF404040);
+    // The second list is not drawn; the overlay, grey 191, brightens the
+    // ground by 191 / 128.
+    EXPECT_GT(Distance(At(p, 80, 20), 0xFF00FFFF), 64) << std::hex << At(p, 80, 20);
+    EXPECT_NEAR(0x40 * 191 / 128, Channel(At(p, 2, 2), 8), 4) << std::hex << At(p, 2, 2);
+}
+
