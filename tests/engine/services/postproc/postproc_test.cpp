@@ -291,6 +291,67 @@ TEST_F(MdlPostProcDevice, MaterialsAreValidOnTheDevice) {
     EXPECT_EQ(a, PostProcPassModel(POSTPROC_SLOT_COPY, bytes, copy, 1, &texture, POSTPROC_QUAD));
 }
 
+// Device resets, a lost device, a new back-buffer size and targets that
+// cannot be made, through the Direct3D proxy.
+TEST_F(MdlPostProcDevice, ResetsResizesAndFailedTargets) {
+    const uint32_t SCENE = 0xFF4080C0;
+    auto copyFrame = [&](const char* when) {
+        EXPECT_TRUE(PostProcBeginFrame()) << when;
+        PostProcClearTarget(3, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, SCENE);
+        PostProcCopy(3, 0);
+        ExpectNear(Unpack(SCENE), Middle(), when);
+    };
+    copyFrame("first");
+
+    // BlurParams: the texel size of the quarter target and the scale.
+    PostProcBlurPassH(1, 2, 0.5f);
+    const GrVector4& blur = IGrDeviceResolve(m_device)->m_constants[PostProcConstantIndex(1)];
+    EXPECT_EQ(1.0f / (W >> 2), blur.x);
+    EXPECT_EQ(1.0f / (H >> 2), blur.y);
+    EXPECT_EQ(0.0f, blur.z);
+    EXPECT_EQ(0.5f, blur.w);
+    PostProcEndTarget();
+    GrDeviceEndFrame(m_device);
+
+    // New device settings (a reset): the targets are re-validated, keep
+    // their handles and are drawn into again; the reset found none of their
+    // device textures held.
+    HGrTexture target3 = PostProcGetRenderTarget(3);
+    unsigned resets = GrDeviceGetResetCount(m_device);
+    GrDeviceApplySettings(m_device);
+    EXPECT_NE(resets, GrDeviceGetResetCount(m_device));
+    copyFrame("after new settings");
+    EXPECT_EQ(target3, PostProcGetRenderTarget(3));
+    EXPECT_EQ(0u, g_dx9Proxy.heldAtReset);
+
+    // A device lost at present: the back end resets it in the next frame
+    // (that frame is not judged) and the one after is whole again.
+    Dx9ProxyFail(DX9P_PRESENT, D3DERR_DEVICELOST, 1);
+    unsigned deviceResets = g_dx9Proxy.calls[DX9P_RESET];
+    GrDeviceEndFrame(m_device);
+    EXPECT_TRUE(PostProcBeginFrame());
+    PostProcClearTarget(3, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, SCENE);
+    PostProcCopy(3, 0);
+    Middle();
+    EXPECT_EQ(deviceResets + 1, g_dx9Proxy.calls[DX9P_RESET]);
+    copyFrame("after the loss");
+    EXPECT_EQ(0u, g_dx9Proxy.heldAtReset);
+
+    // Targets that cannot be made: the set is marked failed, frames are
+    // plain, and only new resources try again.
+    PostProcShutdown();
+    Dx9ProxyFail(DX9P_CREATE_TEXTURE, D3DERR_OUTOFVIDEOMEMORY, 100);
+    PostProcInitialize();
+    EXPECT_TRUE(PostProcTargetsFailed());
+    EXPECT_FALSE(PostProcBeginFrame());
+    EXPECT_EQ(nullptr, PostProcGetRenderTarget(3));
+    Dx9ProxyFail(DX9P_CREATE_TEXTURE, S_OK, 0);
+    EXPECT_FALSE(PostProcBeginFrame());
+    PostProcCreateResources(POSTPROC_TARGET_1 | POSTPROC_TARGET_2 | POSTPROC_TARGET_3);
+    EXPECT_FALSE(PostProcTargetsFailed());
+    copyFrame("made again");
+}
+
 // Each pass's output for sources of one colour.
 TEST_F(MdlPostProcDevice, PassOutputs) {
     const uint32_t SCENE = 0xFF4080C0, BLUR = 0xFF604020, BACK = 0xFF102030;
@@ -561,4 +622,3 @@ TEST_F(MdlPostProcFrame, WithoutSupportTheSceneIsPlainWithTheGreyOverlay) {
     EXPECT_GT(Distance(At(p, 80, 20), 0xFF00FFFF), 64) << std::hex << At(p, 80, 20);
     EXPECT_NEAR(0x40 * 191 / 128, Channel(At(p, 2, 2), 8), 4) << std::hex << At(p, 2, 2);
 }
-
