@@ -288,7 +288,12 @@ TEST_F(MdlPostProcDevice, MaterialsAreValidOnTheDevice) {
     const uint8_t* copy = PostProcMaterialData(POSTPROC_MTL_COPY, &bytes);
     HGrModel a = PostProcPassModel(POSTPROC_SLOT_COPY, bytes, copy, 1, &texture, POSTPROC_QUAD);
     ASSERT_NE(nullptr, a);
+    GrMaterial* first = IGrModelResolve(a)->m_submodel[0].material;
     EXPECT_EQ(a, PostProcPassModel(POSTPROC_SLOT_COPY, bytes, copy, 1, &texture, POSTPROC_QUAD));
+    EXPECT_EQ(first, IGrModelResolve(a)->m_submodel[0].material);
+    // Another source texture: the same model with a new material.
+    EXPECT_EQ(a, PostProcPassModel(POSTPROC_SLOT_COPY, bytes, copy, 1, &two[1], POSTPROC_QUAD));
+    EXPECT_NE(first, IGrModelResolve(a)->m_submodel[0].material);
 }
 
 // Device resets, a lost device, a new back-buffer size and targets that
@@ -323,6 +328,19 @@ TEST_F(MdlPostProcDevice, ResetsResizesAndFailedTargets) {
     copyFrame("after new settings");
     EXPECT_EQ(target3, PostProcGetRenderTarget(3));
     EXPECT_EQ(0u, g_dx9Proxy.heldAtReset);
+
+    // A new back-buffer size: the targets keep their handles and take the
+    // new size and its quarters.
+    GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 128);
+    GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 96);
+    GrDeviceApplySettings(m_device);
+    ASSERT_EQ(128u, GrDeviceGetMetric(m_device, GR_METRIC_WIDTH));
+    EXPECT_TRUE(PostProcBeginFrame());
+    EXPECT_EQ(target3, PostProcGetRenderTarget(3));
+    EXPECT_EQ(32u, PostProcGetTargetDims(1).x);
+    EXPECT_EQ(24u, PostProcGetTargetDims(2).y);
+    EXPECT_EQ(96u, PostProcGetTargetDims(3).y);
+    GrDeviceEndFrame(m_device);
 
     // A device lost at present: the back end resets it in the next frame
     // (that frame is not judged) and the one after is whole again.
