@@ -278,6 +278,7 @@ void ModelBuildReleaseGeometry(ModelGeometry* geom) {
     geom->m_grGeosets = nullptr;
     geom->m_clothMtls = nullptr;
     geom->m_keysResolved = false;
+    MdlTexReleaseOverlay(geom);
     MdlTexReleaseGeometry(geom);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 class CModel;
+struct ModelGeometry;
 
 // Builds the overlay of the given type for the model; false when there is
 // none (m_grEffectModel must be null).
@@ -10,3 +11,6 @@ bool MdlTexBuildEffectModel(CModel* model, unsigned type);
 // After a build: when the model has an overlay type, the overlay is closed
 // and built again for that type.
 void MdlTexRebuildEffectModel(CModel* model);
+// Closes the overlay geometry kept with the file's geometry (plane, path,
+// normal-line and group-colour geosets).
+void MdlTexReleaseOverlay(ModelGeometry* geom);
