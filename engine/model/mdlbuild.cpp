@@ -35,6 +35,7 @@
 #include "base/rtl/str.h"
 #include "engine/gr/grbuild.h"
 #include "engine/gr/grcloth.h"
+#include "engine/gr/grmatconst.h"
 #include "engine/gr/grcloud.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grlight.h"
@@ -190,6 +191,8 @@ bool ResolveKeys(ModelGeometry* geom, ModelSkeleton* skel) {
         default: tracks = &skel->m_byteTracks; break;
         }
         k.value2 = FindTrack(*tracks, k.value2);
+        // The renderer's number of the constant the track drives.
+        k.constIndex = k.name ? GrMatConstFind(k.name) : 0;
     }
 
     for (unsigned t = 0; t < binary.transformCount; ++t) {

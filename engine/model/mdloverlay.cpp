@@ -65,7 +65,6 @@ enum : unsigned {
     PATH_SINGLE_POINT = 0x1,
     MODEL_FLAG_COLLISION_END = 0x2,
 
-    MODEL_STATE_OVERLAY = 0x4000000,
     OVERLAY_USER_VALUE = 0xD0000000,
     SPHERE_RINGS = 30,
     MAX_VERTICES = 0xFFFF,
@@ -680,7 +679,7 @@ bool MdlTexBuildEffectModel(CModel* model, unsigned type) {
     model->m_grEffectModel = overlay;
     if (type == OVERLAY_NORMALS || type == OVERLAY_GROUPS)
         model->m_state |= MODEL_STATE_EFFECT_BONES;
-    model->m_state |= MODEL_STATE_OVERLAY;
+    model->m_state |= MODEL_STATE_CHANGED;
     uint32_t fileId = 0;
     if (!ExtractArchiveFileId(g->m_name, &fileId))
         fileId = 0;
