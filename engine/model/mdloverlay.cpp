@@ -396,14 +396,6 @@ HGrGeoset NormalLineGeoset(const MdlGeoset& s) {
     return GroupedGeoset(s, at, s.fvf, out.Ptr(), indices);
 }
 
-// The colour of a vertex group by the number of matrices it blends: 1
-// white, 2 red, 3 green, 4 blue, 5 white again, 0 blue.
-uint32_t GroupColor(uint32_t value) {
-    uint32_t shift = (8u * (value - 1u)) % 32u;
-    uint32_t c = (0xFF000000u >> shift) | 0xFF000000u;
-    return c == 0xFF000000u ? 0xFFFFFFFFu : c;
-}
-
 HGrGeoset GroupColorGeoset(const MdlGeoset& s) {
     if (!s.vertices || !(s.fvf & GR_FVF_POSITION) || !s.head.vertexCount)
         return nullptr;
@@ -422,7 +414,7 @@ HGrGeoset GroupColorGeoset(const MdlGeoset& s) {
         if (s.fvf & GR_FVF_GROUP)
             memcpy(&x.group, src + groupOffset, 4);
         uint32_t value = s.matrixCounts && x.group < s.head.groupCount ? s.matrixCounts[x.group] : 0;
-        x.color = GroupColor(value);
+        x.color = MdlTexGroupColor(value);
         out.Add(x);
     }
     TArray<uint16_t> indices(256);
@@ -601,6 +593,13 @@ HGrModel SoundMarkers(CModel* model) {
 }
 
 } // namespace
+
+uint32_t MdlTexGroupColor(uint32_t value) {
+    // The shift is taken modulo 32: 0 - 1 wraps to a shift of 24.
+    uint32_t shift = (8u * (value - 1u)) % 32u;
+    uint32_t c = (0xFF000000u >> shift) | 0xFF000000u;
+    return c == 0xFF000000u ? 0xFFFFFFFFu : c;
+}
 
 void MdlTexReleaseOverlay(ModelGeometry* geom) {
     MdlOverlayGeometry* c = geom->m_overlay;

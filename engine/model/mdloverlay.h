@@ -1,6 +1,7 @@
 // Effect overlay models: a model's collision, path and light data, normals,
 // vertex groups or size spheres drawn over it (m_grEffectModel).
 #pragma once
+#include <stdint.h>
 
 class CModel;
 struct ModelGeometry;
@@ -14,3 +15,7 @@ void MdlTexRebuildEffectModel(CModel* model);
 // Closes the overlay geometry kept with the file's geometry (plane, path,
 // normal-line and group-colour geosets).
 void MdlTexReleaseOverlay(ModelGeometry* geom);
+// The colour of a vertex group in the group overlay by the number of
+// matrices it blends: 1 white, 2 red, 3 green, 4 blue, 5 white again and 0
+// blue.
+uint32_t MdlTexGroupColor(uint32_t value);
