@@ -49,6 +49,7 @@
 #include "engine/model/mdlcombine.h"
 #include "engine/model/mdldecompcloth.h"
 #include "engine/model/mdlload.h"
+#include "engine/model/mdlfx.h"
 #include "engine/model/mdlmtl.h"
 #include "engine/model/mdloverlay.h"
 #include "engine/model/mdlspawn.h"
@@ -62,7 +63,7 @@ const float PLACEHOLDER_Z[2] = {-72.0f, 0.0f};
 const unsigned PLACEHOLDER_RINGS = 4;
 
 const float TRACK_SECONDS = 0.00001f;        // track times are 10-microsecond units
-const unsigned STREAK_EMITTER_WORDS = 7;
+const unsigned STREAK_EMITTER_WORDS = MODEL_STREAK_STATE_WORDS;
 const unsigned EMITTER_SOUND_FLAGS = 0x811;  // looping, moving, type 1
 const int32_t PERMANENT_SPAWN_TIME = 0x7FFFFFFF;
 

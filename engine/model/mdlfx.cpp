@@ -97,13 +97,6 @@ const uint32_t CONST_KIND_COLOR = 0x4;
 const uint32_t LIGHTNING_FLAG_TARGET_HEIGHT = 0x1;  // targets take the height of the model's target point
 const uint32_t LIGHTNING_FLAG_MODEL_POINTS = 0x2;   // sources and targets at the model's lightning points
 const uint32_t STREAK_FLAG_SEQUENCE_TIME = 0x8;
-// A streak emitter's state: its colour track number, then its two
-// directions.
-const unsigned STREAK_STATE_WORDS = 7;
-// The two attachment point numbers of a streak emitter (record bytes 8 and
-// 12, the first of the record's body).
-const unsigned STREAK_BODY_POINT_A = 0;
-const unsigned STREAK_BODY_POINT_B = 4;
 
 enum : unsigned { SUBMODEL_GEOSET, SUBMODEL_CLOUD, SUBMODEL_CLOTH, SUBMODEL_LIGHTNING };
 
@@ -694,10 +687,10 @@ void MdlFxStreaks(CModel* m, int32_t step) {
         GrStreak* gs = streak ? IGrStreakResolve(streak) : nullptr;
         if (!gs || number >= gs->m_emitters.Count())
             continue;
-        const uint32_t* state = states + e * STREAK_STATE_WORDS;
+        const uint32_t* state = states + e * MODEL_STREAK_STATE_WORDS;
         uint32_t pointA, pointB;
-        memcpy(&pointA, em.body + STREAK_BODY_POINT_A, 4);
-        memcpy(&pointB, em.body + STREAK_BODY_POINT_B, 4);
+        memcpy(&pointA, em.body + MODEL_STREAK_BODY_POINT_A, 4);
+        memcpy(&pointB, em.body + MODEL_STREAK_BODY_POINT_B, 4);
         MathVec3 a, b;
         bool on;
         if (!AttachPoint(m, pointA, &a, &on) || !AttachPoint(m, pointB, &b, &on)) {

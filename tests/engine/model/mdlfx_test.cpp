@@ -9,6 +9,7 @@
 // light animations, with records naming what the file does not have.
 #include "engine/model/mdlfx.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "engine/gr/grlightning.h"
@@ -405,6 +406,8 @@ TEST_F(MdlFx, LightningAndStreaksFollowTheAttachmentPoints) {
     memcpy(trail.params, params, sizeof params);
     uint32_t points[2] = {0, 1};
     memcpy(trail.middle, points, sizeof points);
+    const float dirs[6] = {0, 0, 5, 0, 0, 5};
+    memcpy(trail.middle + MODEL_STREAK_BODY_DIRECTIONS, dirs, sizeof dirs);
     trail.colorKey = 0x31;
     trail.flags = 0x8;                   // colour on the main sequence
     stray = trail;
@@ -419,6 +422,10 @@ TEST_F(MdlFx, LightningAndStreaksFollowTheAttachmentPoints) {
     ModelSeqAdvance(m, 1000);
     ASSERT_TRUE(ModelPose(m, 0, 0));
     m->m_attach[1].on = 0;
+    // The pose turned the streak emitter's directions into world space.
+    float state[MODEL_STREAK_STATE_WORDS];
+    memcpy(state, m->m_streaks + 1, sizeof state);
+    EXPECT_NEAR(5, sqrtf(state[1] * state[1] + state[2] * state[2] + state[3] * state[3]), 1e-4f);
 
     MdlFxLightning(m, 1000);
     GrLightning* l = IGrLightningResolve(m->m_lightnings[0]);
