@@ -686,6 +686,19 @@ bool MdlTexBuildEffectModel(CModel* model, unsigned type) {
     return true;
 }
 
+bool MdlTexSetEffectModel(CModel* model, unsigned type) {
+    if (model->m_overlayType) {
+        HandleCloseSafe(model->m_grEffectModel);
+        model->m_grEffectModel = nullptr;
+        model->m_state &= ~MODEL_STATE_EFFECT_BONES;
+    }
+    model->m_overlayType = type;
+    if (!type || type > OVERLAY_SOUNDS)
+        return false;
+    MdlTexBuildEffectModel(model, type);
+    return true;
+}
+
 void MdlTexRebuildEffectModel(CModel* model) {
     if (!model->m_overlayType)
         return;

@@ -6,6 +6,10 @@
 class CModel;
 struct ModelGeometry;
 
+// Closes the model's overlay and builds the one of the given type (kept by
+// the model and built again with it); false for type 0 and types above 10,
+// which have none.
+bool MdlTexSetEffectModel(CModel* model, unsigned type);
 // Builds the overlay of the given type for the model; false when there is
 // none (m_grEffectModel must be null).
 bool MdlTexBuildEffectModel(CModel* model, unsigned type);

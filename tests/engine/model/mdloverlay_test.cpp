@@ -135,7 +135,7 @@ TEST_F(MdlOverlay, TypesWithoutTheirDataGiveNoOverlayButKeepTheType) {
         {0, 0},
     };
     for (auto& c : cases) {
-        ModelSetEffectModel(h, c.type);
+        EXPECT_EQ(c.type >= 1 && c.type <= 10, MdlTexSetEffectModel(m, c.type)) << c.type;
         EXPECT_EQ(c.type, m->m_overlayType);
         GrModel* gr = Overlay(h);
         EXPECT_EQ(c.submodels, gr ? gr->m_submodel.Count() : 0u) << c.type;
