@@ -564,14 +564,7 @@ void ModelSetEffectModel(HModel model, unsigned type) {
     CModel* m = ModelResolve(model);
     if (!m)
         return;
-    if (m->m_overlayType) {
-        HandleCloseSafe(m->m_grEffectModel);
-        m->m_grEffectModel = nullptr;
-        m->m_state &= ~MODEL_STATE_EFFECT_BONES;
-    }
-    m->m_overlayType = type;
-    if (type)
-        MdlTexBuildEffectModel(m, type);
+    MdlTexSetEffectModel(m, type);
 }
 
 // ---- shutdown ----
