@@ -58,6 +58,9 @@ struct MdlSequenceEntry {
     uint8_t firstEvent, endEvent;
 };
 
+// A zeroed record (MemAlloc); the list owns it once added.
+MdlLineageRecord* MdlLineageRecordCreate();
+
 // Walks the lineage list of one file (fileName, its container riff) depth
 // first.  modelFileName: the top model's name, which the names of chunk
 // 4008 are made relative to.  Each accepted file is appended to records
