@@ -126,7 +126,10 @@ bool ResolveName(const wchar_t* name, const wchar_t* fileName, wchar_t* path) {
         return false;
     }
     if (ExtractArchiveFileId(fileName, nullptr) || PathIsRelative(fileName)) {
-        LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: lineage name %S under %S has no folder, skipped", name, fileName);
+        wchar_t* printable = FileNameFromPath(fileName);
+        LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: lineage name %S under %S has no folder, skipped", name,
+               printable ? printable : L"");
+        MemFree(printable);
         return false;
     }
     wchar_t folder[PATH_CHARS];
@@ -159,7 +162,7 @@ void AppendName(TArray<uint8_t>* bytes, const wchar_t* name) {
         MdlPut16(p + 2 * i, (uint16_t)name[i]);
 }
 
-// Tries one lineage name of fileName's list; true when the walk may go on.
+// Tries one lineage name of fileName's list: accepted files are walked in turn.
 void CombineOne(const wchar_t* name, const wchar_t* fileName, const wchar_t* modelFileName, uint32_t skelSignature,
                 uint32_t visSignature, uint32_t boneCount, TArray<MdlLineageRecord*>* records,
                 unsigned* combinedCount, TArray<uint8_t>* nameBytes) {
@@ -288,7 +291,10 @@ void MdlCombineLineage(const wchar_t* fileName, const wchar_t* modelFileName, HR
             while (q + 2 <= end && MdlGet16(q))
                 q += 2;
             if (q + 2 > end) {
-                LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: lineage list of %S holds %u of %u names", fileName, n, count);
+                wchar_t* printable = FileNameFromPath(fileName);
+                LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: lineage list of %S holds %u of %u names",
+                       printable ? printable : L"", n, count);
+                MemFree(printable);
                 break;
             }
             unsigned chars = (unsigned)(q - p) / 2;
@@ -300,8 +306,7 @@ void MdlCombineLineage(const wchar_t* fileName, const wchar_t* modelFileName, HR
                 CombineOne(name, fileName, modelFileName, skelSignature, visSignature, boneCount, records,
                            combinedCount, nameBytes);
             } else {
-                LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: lineage name %u of %S unusable (%u characters)", n, fileName,
-                       chars);
+                LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: lineage name %u unusable (%u characters)", n, chars);
             }
             p = q + 2;
         }
