@@ -43,6 +43,9 @@ bool SameFile(const wchar_t* a, const wchar_t* b) {
     unsigned idA = ExtractArchiveFileId(a, nullptr), idB = ExtractArchiveFileId(b, nullptr);
     if (idA || idB)
         return idA == idB;
+    wchar_t fullA[PATH_CHARS], fullB[PATH_CHARS];
+    if (PathFromString(fullA, a, PATH_CHARS) && PathFromString(fullB, b, PATH_CHARS))
+        return StrCmpI(fullA, fullB) == 0;
     return StrCmpI(a, b) == 0;
 }
 
@@ -135,6 +138,12 @@ bool ResolveName(const wchar_t* name, const wchar_t* fileName, wchar_t* path) {
     wchar_t folder[PATH_CHARS];
     PathRemoveFilename(folder, fileName, PATH_CHARS);
     PathAppend(path, folder, name, PATH_CHARS);
+    // One spelling per file (".." parts folded away), so that the visited set
+    // knows a file however a list names it.
+    if (!PathFromString(path, path, PATH_CHARS)) {
+        LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: lineage name %S unusable, skipped", name);
+        return false;
+    }
     return true;
 }
 

@@ -227,6 +227,56 @@ TEST_F(MdlLineage, DamagedListsAndNames) {
     EXPECT_TRUE(log.saw(L"holds 2 of 5 names"));
 }
 
+// Event indices are one byte: a sequence whose marks would end past 255 in
+// the combined list keeps no marks instead of a wrapped slice.
+TEST_F(MdlLineage, EventsPastOneByteAreLeftOut) {
+    ASSERT_TRUE(m_archive.available());
+    const unsigned a = 0x5A61, b = 0x5A62;
+    std::vector<uint32_t> many(200), more(100);
+    for (unsigned i = 0; i < 200; ++i)
+        many[i] = i;
+    for (unsigned i = 0; i < 100; ++i)
+        more[i] = 1000 + i;
+    TestMdlSkeleton skelA = Skeleton({Seq(1, 0, 200)}, many);
+    Put(b, Skeleton({Seq(2, 0, 100), Seq(3, 0, 50)}, more), {});
+
+    MdlLogLines log;
+    Combination run;
+    run.Run(Name(a), skelA, Stored({Name(b)}));
+    ASSERT_EQ(3u, run.written);
+    EXPECT_EQ(250u, run.marks);
+    EXPECT_EQ(250u * 5, run.events.Count());
+    MdlSequence s2 = run.Sequence(1), s3 = run.Sequence(2);
+    EXPECT_EQ(200, s2.firstEvent);
+    EXPECT_EQ(200, s2.endEvent);
+    EXPECT_EQ(200, s3.firstEvent);
+    EXPECT_EQ(250, s3.endEvent);
+    EXPECT_EQ(1000u, MdlGet32(run.events.Ptr() + 4 * 200));
+    EXPECT_TRUE(log.saw(L"events of sequence 2 left out"));
+}
+
+// Disk lineage files are found beside the file that names them and kept in
+// 4008 relative to the model; a name leading back to the model or to the
+// file itself, however spelled, ends the walk.
+TEST_F(MdlLineage, DiskFilesRelativeToTheModel) {
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectoryW((dir.path() + L"\\sub").c_str(), nullptr));
+    TestMdlSkeleton skelA = Skeleton({Seq(1)});
+    TestMdlFile walk;
+    walk.hasGeometry = false;
+    walk.skeleton = Skeleton({Seq(2)});
+    walk.rawChunks[3005] = LineageList({L"..\\model.mdl", L"..\\sub\\WALK.mdl"}, 2);
+    ASSERT_TRUE(TestMdlPutDisk(dir.file(L"sub\\walk.mdl"), walk.Bytes()));
+
+    MdlLogLines log;
+    Combination run;
+    run.Run(dir.file(L"model.mdl"), skelA, Stored({L"sub\\walk.mdl"}));
+    EXPECT_EQ(1u, run.combined);
+    EXPECT_EQ((std::vector<std::wstring>{L".\\sub\\walk.mdl"}), run.Names());
+    EXPECT_EQ(2u, run.written);
+    EXPECT_TRUE(log.saw(L"already combined"));
+}
+
 // The partial check accepts exactly a whole chunk 4001 and refuses a
 // visibility track too long for a lineage file.
 TEST(MdlLineageCheck, PartialSkeleton) {
