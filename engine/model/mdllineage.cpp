@@ -36,24 +36,32 @@ void LogPath(const char* format, const wchar_t* path) {
     MemFree(printable);
 }
 
-// Same file: archive names by id, disk paths ignoring case.
+// Same file: archive names by id, disk paths (full, as ResolveName makes
+// them) ignoring case.
 bool SameFile(const wchar_t* a, const wchar_t* b) {
     if (!a || !b)
         return false;
     unsigned idA = ExtractArchiveFileId(a, nullptr), idB = ExtractArchiveFileId(b, nullptr);
     if (idA || idB)
         return idA == idB;
-    wchar_t fullA[PATH_CHARS], fullB[PATH_CHARS];
-    if (PathFromString(fullA, a, PATH_CHARS) && PathFromString(fullB, b, PATH_CHARS))
-        return StrCmpI(fullA, fullB) == 0;
     return StrCmpI(a, b) == 0;
 }
 
-bool Visited(const wchar_t* path, const wchar_t* modelFileName, const TArray<MdlLineageRecord*>& records) {
-    if (SameFile(path, modelFileName))
+// Path buffers of one step of the walk, kept off the stack: the walk may
+// go 255 files deep on a thread with a small stack.
+struct WalkNames {
+    wchar_t path[PATH_CHARS];
+    wchar_t relative[PATH_CHARS];
+    wchar_t model[PATH_CHARS];
+};
+
+bool Visited(WalkNames* w, const wchar_t* modelFileName, const TArray<MdlLineageRecord*>& records) {
+    if (ExtractArchiveFileId(modelFileName, nullptr) || !PathFromString(w->model, modelFileName, PATH_CHARS))
+        StrCopy(w->model, modelFileName, PATH_CHARS);
+    if (SameFile(w->path, w->model))
         return true;
     for (const MdlLineageRecord* r : records)
-        if (r && SameFile(path, r->name))
+        if (r && SameFile(w->path, r->name))
             return true;
     return false;
 }
@@ -135,9 +143,8 @@ bool ResolveName(const wchar_t* name, const wchar_t* fileName, wchar_t* path) {
         MemFree(printable);
         return false;
     }
-    wchar_t folder[PATH_CHARS];
-    PathRemoveFilename(folder, fileName, PATH_CHARS);
-    PathAppend(path, folder, name, PATH_CHARS);
+    PathRemoveFilename(path, fileName, PATH_CHARS);
+    PathAppend(path, path, name, PATH_CHARS);
     // One spelling per file (".." parts folded away), so that the visited set
     // knows a file however a list names it.
     if (!PathFromString(path, path, PATH_CHARS)) {
@@ -175,19 +182,24 @@ void AppendName(TArray<uint8_t>* bytes, const wchar_t* name) {
 void CombineOne(const wchar_t* name, const wchar_t* fileName, const wchar_t* modelFileName, uint32_t skelSignature,
                 uint32_t visSignature, uint32_t boneCount, TArray<MdlLineageRecord*>* records,
                 unsigned* combinedCount, TArray<uint8_t>* nameBytes) {
-    wchar_t path[PATH_CHARS];
-    if (!ResolveName(name, fileName, path))
+    WalkNames* w = static_cast<WalkNames*>(MemAlloc(sizeof(WalkNames), 0, __FILE__, __LINE__));
+    const wchar_t* path = w->path;
+    if (!ResolveName(name, fileName, w->path)) {
+        MemFree(w);
         return;
-    if (Visited(path, modelFileName, *records)) {
+    }
+    if (Visited(w, modelFileName, *records)) {
         LogPath("MdlBloat: lineage file %S already combined, skipped", path);
+        MemFree(w);
         return;
     }
     if (*combinedCount >= MDL_LINEAGE_MAX_FILES) {
         LogPath("MdlBloat: more than 255 lineage files, %S skipped", path);
+        MemFree(w);
         return;
     }
     MdlLineageRecord* record = MdlLineageRecordCreate();
-    wchar_t relative[PATH_CHARS];
+    wchar_t* relative = w->relative;
     bool ok = MdlOpenLineageExpanded(path, modelFileName, record);
     if (ok) {
         const uint8_t* h = record->header;
@@ -203,11 +215,12 @@ void CombineOne(const wchar_t* name, const wchar_t* fileName, const wchar_t* mod
         }
     }
     if (ok)
-        ok = NameFor4008(path, modelFileName, relative);
+        ok = NameFor4008(path, w->model, relative);
     if (!ok) {
         LogPath("failed to combine skeleton %S", path);
         ReleaseRecord(record);
         MemFree(record);
+        MemFree(w);
         return;
     }
     record->name = StrDup(path);
@@ -224,6 +237,7 @@ void CombineOne(const wchar_t* name, const wchar_t* fileName, const wchar_t* mod
                           nameBytes);
         CloseContainer(file, data, riff);
     }
+    MemFree(w);
 }
 
 // Section walker of MdlCheckPartialSkeleton: count records of the given
@@ -308,12 +322,13 @@ void MdlCombineLineage(const wchar_t* fileName, const wchar_t* modelFileName, HR
             }
             unsigned chars = (unsigned)(q - p) / 2;
             if (chars && chars < PATH_CHARS) {
-                wchar_t name[PATH_CHARS];
+                wchar_t* name = static_cast<wchar_t*>(MemAlloc(PATH_CHARS * sizeof(wchar_t), 0, __FILE__, __LINE__));
                 for (unsigned i = 0; i < chars; ++i)
                     name[i] = (wchar_t)MdlGet16(p + 2 * i);
                 name[chars] = 0;
                 CombineOne(name, fileName, modelFileName, skelSignature, visSignature, boneCount, records,
                            combinedCount, nameBytes);
+                MemFree(name);
             } else {
                 LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: lineage name %u unusable (%u characters)", n, chars);
             }

@@ -168,6 +168,24 @@ TEST_F(MdlLineage, CycleEnds) {
     EXPECT_TRUE(log.saw(L"already combined"));
 }
 
+// A chain longer than one-byte lineage indices can number stops at 255
+// accepted files.
+TEST_F(MdlLineage, AtMost255Files) {
+    ASSERT_TRUE(m_archive.available());
+    const unsigned a = 0x6000;
+    TestMdlSkeleton skelA = Skeleton({Seq(1)});
+    for (unsigned i = 1; i <= 256; ++i)
+        Put(a + i, Skeleton({Seq(1 + i)}), {Name(a + i + 1)});
+
+    MdlLogLines log;
+    Combination run;
+    run.Run(Name(a), skelA, Stored({Name(a + 1)}));
+    EXPECT_EQ(255u, run.combined);
+    ASSERT_EQ(256u, run.written);
+    EXPECT_EQ(255, run.Sequence(255).lineage);
+    EXPECT_TRUE(log.saw(L"more than 255 lineage files"));
+}
+
 // Files that cannot be combined are skipped with their log lines; nothing
 // is accepted, so no names for chunk 4008.
 TEST_F(MdlLineage, SkippedFilesLeaveNoLineage) {
