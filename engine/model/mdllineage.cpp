@@ -577,11 +577,13 @@ void MdlResolveSoundEvents(const wchar_t* modelFileName, unsigned sequenceCount,
         if (uint8_t* p = chunk4001->Grow(SOUND_EVENT_BYTES))
             MdlRecordWrite(k.event, p);
     }
-    if (keyedCount && keyedSounds)
+    if (!keyedSounds || keyedCount > UINT32_MAX / KEYED_SOUND_BYTES)
+        keyedCount = 0;
+    if (keyedCount)
         chunk4001->Append(keyedSounds, keyedCount * KEYED_SOUND_BYTES);
     if (chunk4001->Count() >= MDL_SKELETON_HEADER_BYTES) {
         MdlPut32(chunk4001->Ptr() + HEADER_SOUND_EVENT_COUNT, kept.Count());
-        MdlPut32(chunk4001->Ptr() + HEADER_KEYED_SOUND_COUNT, keyedSounds ? keyedCount : 0);
+        MdlPut32(chunk4001->Ptr() + HEADER_KEYED_SOUND_COUNT, keyedCount);
     }
 }
 

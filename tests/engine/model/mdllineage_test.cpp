@@ -295,27 +295,49 @@ TEST_F(MdlLineage, DiskFilesRelativeToTheModel) {
     EXPECT_TRUE(log.saw(L"already combined"));
 }
 
-// The partial check accepts exactly a whole chunk 4001 and refuses a
-// visibility track too long for a lineage file.
+// The partial check accepts exactly a whole chunk 4001, with every kind of
+// section, and refuses it cut anywhere or with a byte more; a visibility
+// track too long for a lineage file is refused with its log line.
 TEST(MdlLineageCheck, PartialSkeleton) {
-    TestMdlSkeleton s = Skeleton({Seq(3), Seq(4, 0, 2)}, {5, 6});
-    TestMdlVisTrack t;
-    t.times = {1, 2};
-    s.visTracks.push_back(t);
+    TestMdlSkeleton s = TestMdlFile::Sample().skeleton;
+    TestMdlDeformer d;
+    d.sequenceId = 1;
+    d.bones = {1, 2};
+    s.deformers.push_back(d);
+    s.keyedSounds.push_back(TestMdlKeyedSound());
+    TestMdlTexAnim tex;
+    tex.tTimes = {0};
+    tex.tValues.resize(1);
+    tex.sTimes = {0, 5};
+    tex.sValues.resize(2);
+    s.texAnims.push_back(tex);
+    auto track = [](unsigned keys, unsigned valueBytes) {
+        TestMdlTrack t;
+        for (unsigned i = 0; i < keys; ++i)
+            t.times.push_back((int32_t)i);
+        t.values.assign(keys * valueBytes, 0);
+        return t;
+    };
+    s.colorTracks.push_back(track(2, 4));
+    s.secondColorTracks.push_back(track(1, 4));
+    s.floatTracks.push_back(track(3, 4));
+    s.byteTracks.push_back(track(2, 1));
+    s.vec4Tracks.push_back(track(1, 16));
     std::vector<uint8_t> chunk = s.Chunk();
+
     MdlLineageRecord r = {};
     ASSERT_TRUE(MdlCheckPartialSkeleton(chunk.data(), chunk.data() + chunk.size(), &r));
     EXPECT_EQ(2u, r.sequenceCount);
-    EXPECT_EQ(2u, r.eventCount);
-    EXPECT_EQ(3u, MdlGet32(r.sequences + 1));
-
-    EXPECT_FALSE(MdlCheckPartialSkeleton(chunk.data(), chunk.data() + chunk.size() - 1, &r));
+    EXPECT_EQ(1u, r.eventCount);
+    EXPECT_EQ(1u, MdlGet32(r.sequences + 1));
+    EXPECT_EQ(50000u, MdlGet32(r.eventMarks));
+    for (size_t cut = 0; cut < chunk.size(); ++cut)
+        EXPECT_FALSE(MdlCheckPartialSkeleton(chunk.data(), chunk.data() + cut, &r)) << cut;
     std::vector<uint8_t> longer = chunk;
     longer.push_back(0);
     EXPECT_FALSE(MdlCheckPartialSkeleton(longer.data(), longer.data() + longer.size(), &r));
 
-    t.times.assign(0x10000, 0);
-    s.visTracks[0] = t;
+    s.visTracks[0].times.assign(0x10000, 0);
     chunk = s.Chunk();
     MdlLogLines log;
     EXPECT_FALSE(MdlCheckPartialSkeleton(chunk.data(), chunk.data() + chunk.size(), &r));
