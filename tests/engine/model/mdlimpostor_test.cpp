@@ -469,8 +469,8 @@ TEST_F(MdlImpostor, HousekeepingGivesRectanglesToWantedAngles) {
 
 // The pictures take the renderer's haze like the models around them: with
 // fog ending before the row every cross, picture or model, is the fog
-// colour; once fog is off again they show their texture, whatever the fog
-// left behind.
+// colour; height haze follows the renderer's formula; once fog is off
+// again they show their texture, whatever the fog left behind.
 TEST_F(MdlImpostor, PicturesTakeTheHaze) {
     ASSERT_TRUE(m_archive.available());
     Row();
@@ -484,6 +484,14 @@ TEST_F(MdlImpostor, PicturesTakeTheHaze) {
     std::vector<uint32_t> fogged = Frame(2.1f);
     EXPECT_EQ(0u, Count(fogged, texel, 40));
     EXPECT_GT(Count(fogged, fog, 8), 200u);
+
+    // Height haze over a long range lifts the fog near the ground: the
+    // third term (1 - depth / (2 range)) keeps every cross nearly clear.
+    GrDeviceSetHaze(m_device, 0, 10000);
+    std::vector<uint32_t> hazed = Frame(2.15f);
+    EXPECT_GT(Count(hazed, texel, 40), 200u);
+    EXPECT_EQ(0u, Count(hazed, fog, 40));
+    GrDeviceSetHaze(m_device, 0, 0);
 
     GrDeviceSetFog(m_device, &fog, 0, 0);
     std::vector<uint32_t> clear = Frame(2.2f);
