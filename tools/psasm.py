@@ -41,8 +41,8 @@ interface defines the shader byte code):
   x2-negate 8); bits 28-30 the register type; bit 31 always set.
 - Register types: temporary r 0, input (colour) v 1, constant c 2,
   texture t 3; in vertex shaders also the address register a 3, the
-  position output oPos 4, colour outputs oD 5 and texture-coordinate
-  outputs oT 6.
+  position output oPos 4 (the fog output oFog is register 1 of that
+  type), colour outputs oD 5 and texture-coordinate outputs oT 6.
 - Vertex shaders (version token 0xFFFE0101) declare their inputs with
   "dcl_position v0" and the like: the instruction token 31, a usage token
   (bit 31, usage in bits 0-4, usage index in bits 16-19) and the register.
@@ -171,6 +171,8 @@ def instruction(line):
 
 
 def vs_register(text):
+    if text == 'oFog':
+        return 'oPos', 1           # the fog output shares oPos's register type
     m = re.fullmatch(r'(oPos|oD|oT|[rvca])(\d*)', text)
     if not m or (m.group(1) != 'oPos' and not m.group(2)):
         raise AsmError('bad register "%s"' % text)

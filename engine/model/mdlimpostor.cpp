@@ -223,10 +223,10 @@ void Tilt(Impostor* imp, const MathVec3* up, const MathVec3& f) {
 //
 // A material file made in memory: "GRMT" (one texture, one transform), a
 // "GRSN" layer for devices without shader materials, and a "DX9S" chunk of
-// one clamped, linearly filtered sampler, the picture program and one
-// technique "medium" whose pass blends by the source alpha, drops texels of
-// no alpha, takes its coordinates through texture transform 0 and draws
-// with the generated vertex program (which also adds the haze).
+// one clamped, linearly filtered sampler, the picture's pixel and vertex
+// programs (mdlimpostor.psh: texture transform 0 and the renderer's haze)
+// and one technique "medium" whose pass blends by the source alpha, drops
+// texels of no alpha and loads texture transform 0 for coordinate set 0.
 
 class ChunkWriter {
 public:
@@ -283,6 +283,38 @@ const uint32_t ADDRESS_CLAMP = 3, FILTER_LINEAR = 2;
 // set 0 through a 2-D transform.
 const uint32_t PASS_TEXTURE_TRANSFORM = 0x800, COORD_SET0_TRANSFORMED = 0x8000;
 
+struct NamedRegister {
+    const char* name;
+    uint16_t reg;
+    uint16_t count;
+};
+
+// One program record: its tokens and the registers of its named constants.
+void WriteProgram(ChunkWriter& w, size_t entry, const uint32_t* tokens, unsigned tokenCount,
+                  const NamedRegister* constants, unsigned constantCount) {
+    size_t shader = w.U32(0);
+    w.Point(entry, shader);
+    size_t shaderSize = w.U32(0);
+    w.U32(tokenCount);
+    size_t tokensField = w.U32(0);
+    w.U32(constantCount);
+    size_t registersField = w.U32(0);
+    size_t namesField = w.U32(0);
+    w.Point(tokensField, w.Bytes(tokens, tokenCount * 4));
+    w.Point(registersField, w.Pos());
+    for (unsigned i = 0; i < constantCount; ++i) {
+        w.U16(constants[i].reg);
+        w.U16(constants[i].count);
+    }
+    w.Point(namesField, w.Pos());
+    size_t nameEntries = w.Pos();
+    for (unsigned i = 0; i < constantCount; ++i)
+        w.U32(0);
+    for (unsigned i = 0; i < constantCount; ++i)
+        w.Point(nameEntries + 4 * i, w.Text(constants[i].name));
+    w.Set(shaderSize, (uint32_t)(w.Pos() - shader - 8));
+}
+
 void BuildPictureMaterial(std::vector<uint8_t>* out) {
     const uint8_t header[8] = {'Z', 'M', 'A', 'T', ZMAT_VERSION, 0, 0, 0};
     out->assign(header, header + 8);
@@ -309,7 +341,7 @@ void BuildPictureMaterial(std::vector<uint8_t>* out) {
     ChunkWriter w(ZMAT_CHUNK_DX9S);
     w.U32(1);
     size_t samplerTable = w.U32(0);
-    w.U32(1);
+    w.U32(2);
     size_t shaderTable = w.U32(0);
     w.U32(1);
     size_t techniqueTable = w.U32(0);
@@ -328,23 +360,21 @@ void BuildPictureMaterial(std::vector<uint8_t>* out) {
     w.U32(FILTER_LINEAR);
     w.U32(FILTER_LINEAR);
 
-    // The pixel program and its one constant: c0, the quad's colour.
+    // The pixel program, then the vertex program, each with the built-in
+    // constants it reads bound by name (register in the low half, count of
+    // registers in the high half).
     w.Point(shaderTable, w.Pos());
-    size_t shaderEntry = w.U32(0);
-    size_t shader = w.U32(0);
-    w.Point(shaderEntry, shader);
-    size_t shaderSize = w.U32(0);
-    w.U32(s_psImpostor_TOKENS);
-    size_t tokensField = w.U32(0);
-    w.U32(1);
-    size_t registersField = w.U32(0);
-    size_t namesField = w.U32(0);
-    w.Point(tokensField, w.Bytes(s_psImpostor, s_psImpostor_TOKENS * 4));
-    w.Point(registersField, w.U32(0 | 1u << 16));
-    w.Point(namesField, w.Pos());
-    size_t nameEntry = w.U32(0);
-    w.Point(nameEntry, w.Text("grModelColor"));
-    w.Set(shaderSize, (uint32_t)(w.Pos() - shader - 8));
+    size_t shaderEntries = w.Pos();
+    w.U32(0);
+    w.U32(0);
+    static const NamedRegister s_pixelConstants[] = {{"grModelColor", 0, 1}, {"grHazeColor", 1, 1}};
+    static const NamedRegister s_vertexConstants[] = {
+        {"grWorldViewProj", 0, 4}, {"grWorld", 4, 3},       {"grWorldView", 7, 3},
+        {"grTexTrans0", 10, 2},    {"grHazeHeight", 12, 1}, {"grHazeParams", 13, 1}};
+    WriteProgram(w, shaderEntries, s_psImpostor, s_psImpostor_TOKENS, s_pixelConstants,
+                 sizeof(s_pixelConstants) / sizeof(s_pixelConstants[0]));
+    WriteProgram(w, shaderEntries + 4, s_vsImpostor, s_vsImpostor_TOKENS, s_vertexConstants,
+                 sizeof(s_vertexConstants) / sizeof(s_vertexConstants[0]));
 
     w.Point(techniqueTable, w.Pos());
     size_t techniqueEntry = w.U32(0);
@@ -368,7 +398,7 @@ void BuildPictureMaterial(std::vector<uint8_t>* out) {
     w.U32(1);
     size_t samplersField = w.U32(0);
     w.U32(0);                                   // pixel program 0
-    w.U32(0xFFFFFFFFu);                         // generated vertex program
+    w.U32(1);                                   // vertex program 1
     w.U32(1);
     size_t coordsField = w.U32(0);
     size_t transformsField = w.U32(0);

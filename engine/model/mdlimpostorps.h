@@ -2,5 +2,7 @@
 #pragma once
 #include <stdint.h>
 
-extern const uint32_t s_psImpostor[8];
+extern const uint32_t s_vsImpostor[84];
+extern const unsigned s_vsImpostor_TOKENS;
+extern const uint32_t s_psImpostor[16];
 extern const unsigned s_psImpostor_TOKENS;

@@ -376,9 +376,16 @@ bool DrawItem(Dx9Context* context, const Dx9DrawItem& item, PassContext* pc) {
     SetFogAndAntialias(context, item);
     SetDepthStates(context, item, shaderFlags, passFlags);
 
+    // Programs of material files work out the haze from these two vectors
+    // as the generated programs do (max(min(a, b), c)); when this draw has
+    // no fog, or fog without height haze, they read values under which the
+    // missing part drops out instead of what an earlier frame left.
+    static const float NO_FOG[4] = {0.0f, 0.0f, 0.0f, 1.0f};             // a = 1
+    static const float NO_HEIGHT_HAZE[4] = {0.0f, 1e20f, 0.0f, 1e20f};  // b and c never decide
+    bool fogged = context->fogEnabled && !(item.draw->materialFlags & MATERIAL_NO_FOG);
     SetBuiltin(context, BUILTIN_HAZE_COLOR, context->fogColor);
-    SetBuiltin(context, BUILTIN_HAZE_HEIGHT, context->hazeParams);
-    SetBuiltin(context, BUILTIN_HAZE_PARAMS, context->fogParams);
+    SetBuiltin(context, BUILTIN_HAZE_HEIGHT, fogged && context->hazeEnabled ? context->hazeParams : NO_HEIGHT_HAZE);
+    SetBuiltin(context, BUILTIN_HAZE_PARAMS, fogged ? context->fogParams : NO_FOG);
 
     Dx9DrawSetTransforms(context, item.draw, item.pretransformed, ds.builtins);
     if (pc->state.psConstants)

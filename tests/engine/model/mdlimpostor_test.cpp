@@ -20,6 +20,7 @@
 #include "engine/model/mdlimpostor.h"
 #include "engine/model/mdlplace.h"
 #include "engine/model/mdltex.h"
+#include "engine/services/postproc/postprocmanager.h"
 #include "tests/engine/gr/dx9/dx9proxy.h"
 #include "tests/engine/model/mdltest.h"
 #include "tests/support/testbmp.h"
@@ -128,8 +129,10 @@ protected:
 
     // One frame: clock step, the models drawn into a list, rendered on the
     // back buffer, read back.
+    // With m_postProcess the list goes through post-processing instead.
     std::vector<uint32_t> Frame(float seconds, unsigned drawFlags = 0, TArray<HGrModel>* out = nullptr) {
-        GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &CLEAR);
+        if (!m_postProcess)
+            GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &CLEAR);
         GrTransformPush(GR_TRANSFORM_PROJECTION);
         GrTransformPush(GR_TRANSFORM_VIEW);
         GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 3.14159265f / 4, 5000.0f, (float)W / H,
@@ -145,10 +148,12 @@ protected:
         TArray<HGrModel> list;
         for (HModel h : m_models)
             ModelDraw(h, seconds, &list, drawFlags);
-        if (list.Count()) {
+        if (list.Count())
             GrModelBindTransforms(list.Count(), list.Ptr());
+        if (m_postProcess)
+            PostProcRender(list.Count(), list.Ptr(), 0, nullptr, true, CLEAR);
+        else if (list.Count())
             GrDeviceRenderModels(m_device, list.Count(), list.Ptr(), 0);
-        }
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
         std::vector<uint32_t> pixels(W * H, 0);
@@ -166,8 +171,25 @@ protected:
         return false;
     }
 
+    // The row of crosses seen from the origin: the near two draw
+    // themselves, the far four are pictures.
+    void Row() {
+        std::wstring name = PutModel(0x7330, Cross(0x7331));
+        View(0);
+        for (int i = 0; i < 6; ++i)
+            Place(name, {-150.0f + 60.0f * i, 150.0f + 120.0f * i, 0}, 0);
+    }
+
+    static unsigned Count(const std::vector<uint32_t>& pixels, uint32_t rgb, int tolerance) {
+        unsigned n = 0;
+        for (uint32_t p : pixels)
+            n += Near(p, (uint8_t)(rgb >> 16), (uint8_t)(rgb >> 8), (uint8_t)rgb, tolerance);
+        return n;
+    }
+
     std::vector<HModel> m_models;
     MathVec3 m_eye = {0, 0, 0};
+    bool m_postProcess = false;
 };
 
 } // namespace
@@ -336,10 +358,7 @@ TEST_F(MdlImpostor, CrossFadeAcrossTheClockWrap) {
 // reset through the proxy draws every picture again.
 TEST_F(MdlImpostor, RowOfModelsAndPicturesAfterReset) {
     ASSERT_TRUE(m_archive.available());
-    std::wstring name = PutModel(0x7330, Cross(0x7331));
-    View(0);
-    for (int i = 0; i < 6; ++i)
-        Place(name, {-150.0f + 60.0f * i, 150.0f + 120.0f * i, 0}, 0);
+    Row();
     // Start far enough along that the far ones are pictures and stay so.
     Frame(0);
     std::vector<uint32_t> pixels = Frame(2.0f);
@@ -446,4 +465,89 @@ TEST_F(MdlImpostor, HousekeepingGivesRectanglesToWantedAngles) {
         EXPECT_TRUE(info.quad && Listed(list, info.quad));
         EXPECT_GT(info.transition, 0);
     }
+}
+
+// The pictures take the renderer's haze like the models around them: with
+// fog ending before the row every cross, picture or model, is the fog
+// colour; height haze follows the renderer's formula; once fog is off
+// again they show their texture, whatever the fog left behind.
+TEST_F(MdlImpostor, PicturesTakeTheHaze) {
+    ASSERT_TRUE(m_archive.available());
+    Row();
+    Frame(0);
+    const uint32_t texel = (uint32_t)TEXEL[2] << 16 | TEXEL[1] << 8 | TEXEL[0];
+    ASSERT_GT(Count(Frame(2.0f), texel, 40), 200u);
+    ASSERT_GT(ImpostorGetPictureCount(), 0u);
+
+    const unsigned fog = 0xFFFF00FFu;
+    GrDeviceSetFog(m_device, &fog, 10, 120);
+    std::vector<uint32_t> fogged = Frame(2.1f);
+    EXPECT_EQ(0u, Count(fogged, texel, 40));
+    EXPECT_GT(Count(fogged, fog, 8), 200u);
+
+    // Height haze over a long range lifts the fog near the ground: the
+    // third term (1 - depth / (2 range)) keeps every cross nearly clear.
+    GrDeviceSetHaze(m_device, 0, 10000);
+    std::vector<uint32_t> hazed = Frame(2.15f);
+    EXPECT_GT(Count(hazed, texel, 40), 200u);
+    EXPECT_EQ(0u, Count(hazed, fog, 40));
+    GrDeviceSetHaze(m_device, 0, 0);
+
+    GrDeviceSetFog(m_device, &fog, 0, 0);
+    std::vector<uint32_t> clear = Frame(2.2f);
+    EXPECT_GT(Count(clear, texel, 40), 200u);
+    EXPECT_EQ(0u, Count(clear, fog, 40));
+}
+
+// The same row through post-processing with bloom and a warm tint, kept as
+// "postproc.bmp": the pictures are still there, with a glow around them.
+TEST_F(MdlImpostor, RowThroughBloomAndTint) {
+    ASSERT_TRUE(m_archive.available());
+    Row();
+    PostProcInitialize();
+    ASSERT_TRUE(PostProcIsEnabled());
+    PostProcResetEffects();
+    PostProcFadeIn(0);
+    PostProcSetScalarTarget(1.0f);
+    PostProcSetTintTarget(0.6f, 0xFFFF9020, 0.7f);
+    for (int i = 0; i < 60; ++i)
+        PostProcUpdate(0.05f);
+    ASSERT_EQ(POSTPROC_CHANNEL_BLOOM | POSTPROC_CHANNEL_TINT, PostProcGetOutputs().active);
+
+    Frame(0);
+    std::vector<uint32_t> plain = Frame(2.0f);
+    m_postProcess = true;
+    std::vector<uint32_t> shot = Frame(2.1f);
+    m_postProcess = false;
+    unsigned pictures = 0;
+    for (HModel h : m_models)
+        pictures += Info(h).transition == (int32_t)IMPOSTOR_TRANSITION_FULL;
+    EXPECT_EQ(4u, pictures);
+
+    std::string path = TestBmpPath("postproc.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, shot.data(), W, H));
+    }
+    // Where the plain frame shows a cross the processed one still shows it
+    // bright, and the bloom lights the dark ground around the crosses.
+    unsigned crosses = 0, bright = 0, dark = 0, glowing = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        int red = (int)((shot[i] >> 16) & 0xFF);
+        if (Near(plain[i], TEXEL[2], TEXEL[1], TEXEL[0], 40)) {
+            ++crosses;
+            bright += red > 0xC0;
+        } else if (Near(plain[i], 0, 0, 0, 8)) {
+            ++dark;
+            glowing += red > 0x30;
+        }
+    }
+    EXPECT_GT(crosses, 200u);
+    EXPECT_GT(bright, crosses * 9 / 10);
+    EXPECT_GT(glowing, 200u);
+    EXPECT_LT(glowing, dark / 2);
+
+    PostProcResetEffects();
+    PostProcFadeOut(0);
+    PostProcUpdate(0.016f);
+    PostProcShutdown();
 }

@@ -2,8 +2,9 @@
 // outputs and active bits) is checked without a device; the passes run on
 // the real device under Wine: each pass's output is read back from the
 // back buffer and compared, with a tolerance, with its computation on the
-// colours the sources were cleared to.  A whole frame of a small scene
-// with bloom and tint is kept as "postproc.bmp" in the build folder.
+// colours the sources were cleared to.  (The picture of a whole frame with
+// bloom and tint, "postproc.bmp", is made by the impostor tests over their
+// row of models.)
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdlib.h>
@@ -26,7 +27,6 @@
 #include "engine/gr/grtrans.h"
 #include "engine/services/postproc/postproc.h"
 #include "engine/services/postproc/postprocmanager.h"
-#include "support/testbmp.h"
 #include "tests/engine/gr/dx9/dx9proxytest.h"
 
 namespace {
@@ -548,7 +548,7 @@ TEST_F(MdlPostProcFrame, BloomAndTintOverTheScene) {
     float l = 0.2125f * 0xE0 + 0.7154f * 0x40 + 0.0721f * 0x20;
     EXPECT_NEAR(l, (float)Channel(red, 8), 6.0f) << std::hex << red;
 
-    // Bloom and an orange tint: "postproc.bmp".
+    // Bloom and an orange tint.
     QuietChannels();
     PostProcFadeIn(0);
     PostProcSetScalarTarget(1.0f);
@@ -557,10 +557,6 @@ TEST_F(MdlPostProcFrame, BloomAndTintOverTheScene) {
         PostProcUpdate(0.05f);
     ASSERT_EQ(POSTPROC_CHANNEL_BLOOM | POSTPROC_CHANNEL_TINT, PostProcGetOutputs().active);
     std::vector<uint32_t> shot = Frame();
-    std::string path = TestBmpPath("postproc.bmp");
-    if (!path.empty()) {
-        EXPECT_TRUE(TestBmpWriteArgb(path, shot.data(), W, H)) << path;
-    }
     // The bloom spreads light past the edges of the bright bar; the blue
     // box takes the tint's warmth.
     EXPECT_GT(Channel(At(shot, 80, 112), 8), Channel(At(plain, 80, 112), 8) + 8);
