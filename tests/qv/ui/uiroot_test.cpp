@@ -136,7 +136,7 @@ TEST_F(QvUiRoot, WindowSizeAndScreenChangesFollowTheWindow) {
     FrameSetRect(root, &fill);
     unsigned buttons[3];
     for (unsigned i = 0; i < 3; ++i)
-        buttons[i] = FrameCreate(root, 0, UI_ROOT_CHILD_BTN_EXIT + i, FrameDefProc, nullptr, nullptr);
+        ASSERT_NE(0u, buttons[i] = FrameGetChild(root, UI_ROOT_CHILD_BTN_EXIT + i));
     auto sized = [](unsigned w, unsigned h) {
         return [w, h] {
             return PrefGetValue(PREF_VALUE_WINDOW_SIZE_X) == w && PrefGetValue(PREF_VALUE_WINDOW_SIZE_Y) == h;
