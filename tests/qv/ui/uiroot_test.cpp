@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "base/os/win32/install/osinstall.h"
 #include "base/rtl/path.h"
@@ -81,12 +82,40 @@ struct WindowPrefKeep {
 
 class QvUiRoot : public ScreenTest {
 protected:
+    // Maps the frame key that a scan code delivers to a key action, for
+    // the rest of the test.
+    void MapKey(unsigned scan, unsigned action) {
+        s_lastKey = 0;
+        unsigned probe = Create("probe", KeyProbeProc, {0, 0, 1, 1});
+        FrameSetFocus(probe);
+        Key(scan);
+        Step();
+        FrameDestroy(probe);
+        ASSERT_NE(0u, s_lastKey);
+        ASSERT_LT(s_lastKey, (unsigned)FRAME_KEY_NO_FOCUS);
+        if (m_remap.empty()) {
+            m_remap.resize(FRAME_KEY_NO_FOCUS);
+            FrameGetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_remap.data());
+        }
+        std::vector<unsigned> table(FRAME_KEY_NO_FOCUS);
+        FrameGetKeyRemapTable(FRAME_KEY_NO_FOCUS, table.data());
+        table[s_lastKey] = action;
+        FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, table.data());
+    }
+    void RestoreKeys() {
+        if (!m_remap.empty())
+            FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_remap.data());
+        m_remap.clear();
+    }
+    std::vector<unsigned> m_remap;
+
     void SetUp() override {
         ScreenTest::SetUp();
         PrefInitialize();
         RemoveShots();
     }
     void TearDown() override {
+        RestoreKeys();
         RemoveShots();
         ScreenTest::TearDown();
     }
@@ -170,4 +199,52 @@ TEST_F(QvUiRoot, WindowSizeAndScreenChangesFollowTheWindow) {
         EXPECT_TRUE(FrameIsShown(b));
     FrameDestroy(root);
     Step();
+}
+
+// The root's children, and its global keys with the modifiers each needs:
+// Shift with 41 switches the performance display, Ctrl+Shift with 72 hides
+// the interface.
+TEST_F(QvUiRoot, ChildrenAndGlobalKeys) {
+    MapKey(SCAN_X, UI_ROOT_KEY_PERF);
+    MapKey(SCAN_Q, UI_ROOT_KEY_HIDE_INTERFACE);
+    // Under the test's dialog, which holds the keyboard.
+    unsigned root = Create("root", UiRootProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+    ASSERT_NE(0u, root);
+    const struct {
+        unsigned child;
+        const char* name;
+    } children[] = {{UI_ROOT_CHILD_GAME, "Game"}, {UI_ROOT_CHILD_BTN_EXIT, "BtnExit"},
+                    {UI_ROOT_CHILD_BTN_RESTORE, "BtnRestore"}, {UI_ROOT_CHILD_BTN_MIN, "BtnMin"}};
+    for (const auto& c : children)
+        EXPECT_NE(0u, FrameGetChild(root, c.child)) << c.name;
+    Step();
+
+    struct {
+        unsigned scan, modifiers;
+        unsigned debugMode;     // the device's afterwards
+        bool interfaceShown;
+    } presses[] = {
+        {SCAN_X, 0, 0, true},                          // 41 without Shift: nothing
+        {SCAN_X, SCREEN_SHIFT, 1, true},
+        {SCAN_X, SCREEN_CTRL | SCREEN_SHIFT, 1, true},  // another mask: nothing
+        {SCAN_X, SCREEN_SHIFT, 0, true},
+        {SCAN_Q, SCREEN_SHIFT, 0, true},                // 72 needs Ctrl and Shift
+        {SCAN_Q, SCREEN_CTRL | SCREEN_SHIFT, 0, false},
+        {SCAN_Q, SCREEN_CTRL | SCREEN_SHIFT, 0, true},
+    };
+    for (const auto& p : presses) {
+        Key(p.scan, p.modifiers);
+        Step();
+        EXPECT_EQ(p.debugMode, GrDeviceGetDebugMode(m_device)) << p.scan << " " << p.modifiers;
+        EXPECT_EQ(p.interfaceShown, FrameIsInterfaceShown()) << p.scan << " " << p.modifiers;
+    }
+
+    // Destroyed while hidden: the interface shows again.
+    Key(SCAN_Q, SCREEN_CTRL | SCREEN_SHIFT);
+    Step();
+    EXPECT_FALSE(FrameIsInterfaceShown());
+    FrameDestroy(root);
+    Step();
+    EXPECT_TRUE(FrameIsInterfaceShown());
+    GrDeviceSetDebugMode(m_device, 0);
 }
