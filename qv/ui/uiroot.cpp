@@ -422,8 +422,10 @@ void UiRootOpenUrl(const char* url) {
     if (GrDeviceGetMode(nullptr) == GR_MODE_FULLSCREEN)
         if (HWND window = GrDeviceGetWindow(nullptr))
             OsWindowMinimize(window);
-    UrlOpenA(url);
-    FrameBroadcastMessage(UI_MSG_URL_OPENED, 0, (uintptr_t)url);
+    // Only links the shell may open are; a refused one is logged there and
+    // not reported as opened.
+    if (UrlOpenA(url))
+        FrameBroadcastMessage(UI_MSG_URL_OPENED, 0, (uintptr_t)url);
 }
 
 int UiRootButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {

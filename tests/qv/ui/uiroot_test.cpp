@@ -10,7 +10,9 @@
 #include "engine/frame/framekey.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/grdev.h"
+#include "engine/dialog/dlgmsg.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/uiapi.h"
 #include "qv/ui/uiroot.h"
 #include "qv/ui/uiscreen.h"
 #include "support/screentest.h"
@@ -247,4 +249,66 @@ TEST_F(QvUiRoot, ChildrenAndGlobalKeys) {
     Step();
     EXPECT_TRUE(FrameIsInterfaceShown());
     GrDeviceSetDebugMode(m_device, 0);
+}
+
+namespace {
+
+std::vector<unsigned> s_urlMsgs;
+int UrlProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == UI_MSG_URL_OPENED || hdr->msgId == UI_MSG_URL_CONFIRMED)
+        s_urlMsgs.push_back(hdr->msgId);
+    return FrameDefProc(hdr, param1, param2);
+}
+
+}  // namespace
+
+// Web links: the warning of the link's kind decides whether a box asks
+// first.  The links here are ones the shell refuses ("file:"), so nothing
+// is ever opened and nothing reports a link as opened.
+TEST_F(QvUiRoot, WebLinksAskFirstWhereTheirWarningIsOn) {
+    const unsigned generic = PrefGetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC);
+    const unsigned wiki = PrefGetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI);
+    unsigned root = Create("root", UiRootProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+    unsigned probe = Create("urls", UrlProbeProc, {0, 0, 1, 1});
+    FrameRegisterMessage(probe, UI_MSG_URL_OPENED);
+    FrameRegisterMessage(probe, UI_MSG_URL_CONFIRMED);
+    s_urlMsgs.clear();
+    auto box = [root] { return FrameGetChild(root, UI_ROOT_CHILD_URL_WARNING); };
+
+    // A wiki link with the wiki warning off goes at once, even with the
+    // generic warning on.
+    PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC, 1);
+    PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI, 0);
+    UiOpenUrlText("file://wiki.example/notes.txt");
+    Step();
+    EXPECT_EQ(0u, box());
+
+    // Another link asks; Cancel closes the box and keeps the warning.
+    UiOpenUrlText("file://example/notes.txt");
+    Step();
+    ASSERT_NE(0u, box());
+    Click(FrameGetChild(box(), DLG_MSG_CHILD_BTN_2));
+    EXPECT_TRUE(StepUntil([&] { return box() == 0; }, 20));
+    EXPECT_EQ(1u, PrefGetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC));
+    EXPECT_EQ(std::vector<unsigned>{UI_MSG_URL_CONFIRMED}, s_urlMsgs);
+
+    // Ticking "don't ask again" and OK turns the generic warning off; the
+    // refused link is still not opened.
+    s_urlMsgs.clear();
+    UiOpenUrlText("file://example/notes.txt");
+    Step();
+    ASSERT_NE(0u, box());
+    Click(FrameGetChild(box(), DLG_MSG_CHILD_CHECK));
+    Step();
+    Click(FrameGetChild(box(), DLG_MSG_CHILD_BTN_5));
+    EXPECT_TRUE(StepUntil([&] { return box() == 0; }, 20));
+    EXPECT_EQ(0u, PrefGetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC));
+    EXPECT_EQ(0u, PrefGetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI));
+    EXPECT_TRUE(s_urlMsgs.empty());
+
+    FrameDestroy(probe);
+    FrameDestroy(root);
+    Step();
+    PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC, generic);
+    PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI, wiki);
 }
