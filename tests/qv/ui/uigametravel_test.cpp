@@ -95,8 +95,7 @@ public:
 };
 
 // A client connected to the test game server, the player in a map.  The
-// connection is made once for the suite: closing the game module drops the
-// game channel that the client modules' messages are registered with.
+// connection is made once for the suite.
 struct Connection {
     TestListener listener;
     EventTestContext context;
@@ -131,7 +130,13 @@ struct Connection {
 
     bool Open() {
         RegisterOnce();
-        GcGameInit();
+        // The connection's own messages join the game channel once per
+        // process; they stay, as in the client, because taking them out
+        // would drop the channel the client modules registered with.
+        static bool s_gameInit = false;
+        if (!s_gameInit)
+            GcGameInit();
+        s_gameInit = true;
         GcServices services = {};
         services.gameService = GcGameService;
         services.gameGetStatus = GcGameGetStatus;
@@ -185,7 +190,6 @@ struct Connection {
         GcSetServices(nullptr);
         GcGameSetFlushQueue(nullptr);
         MsgFlushQueueDestroy(flushQueue);
-        GcGameShutdown();
     }
 };
 
