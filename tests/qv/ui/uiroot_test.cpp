@@ -11,6 +11,7 @@
 #include "engine/frame/framesys.h"
 #include "engine/gr/grdev.h"
 #include "engine/dialog/dlgmsg.h"
+#include "qv/agentview/avapi.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uiroot.h"
@@ -239,6 +240,7 @@ TEST_F(QvUiRoot, ChildrenAndGlobalKeys) {
         Step();
         EXPECT_EQ(p.debugMode, GrDeviceGetDebugMode(m_device)) << p.scan << " " << p.modifiers;
         EXPECT_EQ(p.interfaceShown, FrameIsInterfaceShown()) << p.scan << " " << p.modifiers;
+        EXPECT_EQ(p.interfaceShown, ManagerSelectionEnabled()) << p.scan << " " << p.modifiers;
     }
 
     // Destroyed while hidden: the interface shows again.
@@ -248,6 +250,7 @@ TEST_F(QvUiRoot, ChildrenAndGlobalKeys) {
     FrameDestroy(root);
     Step();
     EXPECT_TRUE(FrameIsInterfaceShown());
+    EXPECT_TRUE(ManagerSelectionEnabled());
     GrDeviceSetDebugMode(m_device, 0);
 }
 
