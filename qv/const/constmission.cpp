@@ -4,7 +4,7 @@
 // rule: mission i has map type i % 22 (so missions 19, 41, 63, ... lead to
 // the international districts), world i % 6, map file 0x30000 + i, parties
 // of 1 to 8, levels 1 to 20, no related mission, thumbnail 0x38000 + i and
-// texts 130000 + 2 i and + 1.
+// texts 130000 + 2 i and + 1, and loading-picture region 1 + i % 26.
 #include "qv/const/constmission.h"
 
 #include <string.h>
@@ -21,6 +21,7 @@ struct MissionTable {
             ConstMission& m = s_missionClientData[i];
             m.world = i % 6;
             m.type = i % 22;
+            m.region = 1 + i % 26;
             m.mapFileId = 0x30000 + i;
             m.data6 = 1;
             m.partyMax = 8;

@@ -11,7 +11,7 @@ enum : unsigned {
 struct ConstMission {
     uint32_t data0;              // 0..5
     uint32_t world;              // the list of world missions holding it
-    uint32_t data2;
+    uint32_t region;             // 1..26 picks the loading picture, else none
     uint32_t type;               // map type 0..21 (the district kind)
     uint32_t flags;
     uint32_t mapFileId;

@@ -28,6 +28,7 @@
 #include "net/gamelib/gcaccount.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/ui/account/actdlgauth.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
@@ -417,12 +418,6 @@ const wchar_t* UiErrorGetResultText(unsigned kind, const void* record, unsigned*
 
 namespace {
 
-// The account-credentials dialog of the pre-game screens; it is not built
-// yet, so the re-authentication frame gives up as though cancelled.
-FRAMEPROC UiErrorGetAuthDialogProc() {
-    return nullptr;
-}
-
 // Places the box (child 0) at its measured size in the middle of the frame.
 void CentreChild(unsigned frameId, const FrameClientChangedRecord* rec) {
     unsigned box = FrameGetChild(frameId, 0);
@@ -440,6 +435,11 @@ void Finish(unsigned frameId, unsigned notifyId) {
     FrameNotify(frameId, notifyId, 0, 0);
     if (FrameIsValid(frameId))
         FrameDestroy(frameId);
+}
+
+// The create parameter of a frame: its coded text.
+const wchar_t* CreateText(uintptr_t param1) {
+    return param1 ? *reinterpret_cast<const wchar_t* const*>(param1) : nullptr;
 }
 
 unsigned CreateBox(unsigned frameId, unsigned boxStyles, const wchar_t* text) {
@@ -461,7 +461,7 @@ int UiErrorTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             styles |= DLG_MSG_STYLE_ICON_0;
         if (hdr->styles & UI_ERROR_STYLE_WIDE)
             styles |= DLG_MSG_STYLE_WIDE;
-        CreateBox(hdr->frameId, styles, reinterpret_cast<const wchar_t*>(param1));
+        CreateBox(hdr->frameId, styles, CreateText(param1));
         break;
     }
     case FRAME_MSG_CLIENT_CHANGED:
@@ -492,7 +492,7 @@ int UiErrorQuestionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
         unsigned styles = DLG_MSG_STYLE_ICON_1 | DLG_MSG_STYLE_BTN_OK | DLG_MSG_STYLE_BTN_CANCEL;
-        if (unsigned box = CreateBox(hdr->frameId, styles, reinterpret_cast<const wchar_t*>(param1)))
+        if (unsigned box = CreateBox(hdr->frameId, styles, CreateText(param1)))
             FrameSendMessage(box, DLG_MSG_MSG_LABEL_2, (uintptr_t)TextEncodeId(UI_ERROR_STR_CANCEL), 0);
         break;
     }
@@ -522,24 +522,12 @@ int UiErrorQuestionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
 int UiErrorAuthProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        FRAMEPROC authProc = UiErrorGetAuthDialogProc();
-        unsigned child = authProc ? FrameCreate(hdr->frameId, FRAME_STYLE_MODAL | FRAME_STYLE_POPUP, 0, authProc,
-                                                nullptr, nullptr)
-                                  : 0;
-        if (child) {
+        // The account-credentials dialog, centred as a modal pop-up.
+        if (unsigned child = FrameCreate(hdr->frameId, FRAME_STYLE_MODAL | FRAME_STYLE_POPUP, 0, ActDlgAuthProc,
+                                         nullptr, nullptr))
             FramePushClass(child, UiCtlDlgProc, 0);
-        } else {
-            LogMsg(LOG_SEVERITY_WARNING, "UiErrorAuthProc: account-credentials dialog not built");
-            FrameSetTimer(hdr->frameId, 0, 0.0f);
-        }
         break;
     }
-    case FRAME_MSG_TIMER:
-        if (!FrameGetChild(hdr->frameId, 0)) {
-            Finish(hdr->frameId, UI_ERROR_NOTIFY_DISMISSED);
-            return 0;
-        }
-        break;
     case FRAME_MSG_NOTIFY_CHILD: {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
         if (!n || n->childId != 0)
@@ -558,6 +546,13 @@ int UiErrorAuthProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         break;
     }
     return FrameDefProc(hdr, param1, param2);
+}
+
+const wchar_t* UiErrorWithCode(const wchar_t* codedText, unsigned code) {
+    wchar_t printed[8];
+    StrPrintf(printed, 8, L"%03u", code);
+    return TextEncodeIdArgs(UI_ERROR_STR_WITH_CODE, P_CODED1, codedText ? codedText : TextEncodeId(0), P_STR2,
+                            printed, 0);
 }
 
 unsigned UiErrorCreateTextFrame(unsigned parentId, unsigned childId, const wchar_t* codedText, bool noIcon,
@@ -579,10 +574,8 @@ unsigned UiErrorCreateDialog(unsigned parentId, unsigned childId, const wchar_t*
         return UiErrorCreateAuthFrame(parentId, childId);
     if (code == UI_ERROR_CODE_QUESTION)
         return FrameCreate(parentId, UI_ERROR_STYLE_TEXT, childId, UiErrorQuestionProc, (void*)codedText, nullptr);
-    wchar_t printed[8];
-    StrPrintf(printed, 8, L"%03u", code);
-    const wchar_t* text = TextEncodeIdArgs(UI_ERROR_STR_WITH_CODE, P_CODED1, codedText, P_STR2, printed, 0);
-    return UiErrorCreateTextFrame(parentId, childId, text, false, code == UI_ERROR_CODE_WIDE);
+    return UiErrorCreateTextFrame(parentId, childId, UiErrorWithCode(codedText, code), false,
+                                  code == UI_ERROR_CODE_WIDE);
 }
 
 unsigned UiErrorCreateFrame(unsigned parentId, unsigned childId, unsigned code) {
@@ -594,9 +587,7 @@ unsigned UiErrorCreateCodeFrame(unsigned parentId, unsigned childId, unsigned co
     unsigned id = code == 25 ? 1273 : code == 29 ? 1274 : code == 31 ? 1275 : 0;
     const wchar_t* coded = id ? TextEncodeIdArgs(id, P_STR1, text ? text : L"", 0)
                               : UiErrorGetCodeText(code, nullptr, nullptr);
-    wchar_t printed[8];
-    StrPrintf(printed, 8, L"%03u", code);
-    coded = TextEncodeIdArgs(UI_ERROR_STR_WITH_CODE, P_CODED1, coded, P_STR2, printed, 0);
+    coded = UiErrorWithCode(coded, code);
     if (code == UI_ERROR_CODE_QUESTION)
         return FrameCreate(parentId, UI_ERROR_STYLE_AUTH, childId, UiErrorQuestionProc, (void*)coded, nullptr);
     return FrameCreate(parentId, UI_ERROR_STYLE_TEXT, childId, UiErrorTextProc, (void*)coded, nullptr);

@@ -80,6 +80,9 @@ unsigned UiErrorGetPortalStringId(unsigned subCode);
 // The address (or the reconnection address for code 7) appended to text.
 const wchar_t* UiErrorAppendAddress(unsigned code, const NetAddr* address, const wchar_t* text,
                                     const UiErrorTextState* state);
+// The text of an error dialog: the text with the code printed "%03u"
+// (string 1240; a code of more than seven digits keeps its first seven).
+const wchar_t* UiErrorWithCode(const wchar_t* codedText, unsigned code);
 // An address as plain text (string 8 with the text "a.b.c.d:port").
 const wchar_t* UiErrorAddressText(const NetAddr* address);
 

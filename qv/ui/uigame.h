@@ -100,6 +100,22 @@ void UiGameShowPregame(unsigned frame);
 // The same after a fresh start of the account: no stored account, no
 // automatic login.
 void UiGameShowPregameFresh(unsigned frame);
+// Which screen the Game frame holds (its answer to the state query).
+unsigned UiGameGetState(unsigned frame);
+// The account wizards, children 1 and 2 (created again when they exist).
+void UiGameCreateAccountWizard(unsigned frame, unsigned styles, const void* record);
+void UiGameCreateAccountEdit(unsigned frame, unsigned styles);
+
+// Record of the map-load message: the map and the camera's view of it, and
+// the result word the Game frame fills (non-zero: loaded).
+struct UiGameMapLoadRecord {
+    uint32_t mapFileId;
+    uint32_t flags;
+    float position[3];
+    float angle;
+    uint32_t loaded;
+};
+
 // Logs out of the login server (pending preferences are written first) and
 // shows the pre-game.
 void UiGameLogout(unsigned frame);

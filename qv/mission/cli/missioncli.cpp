@@ -83,6 +83,10 @@ MissionClientContext* MissionCliGetContext() {
 }
 
 uint32_t MissionCliGetMap() { return MissionCliGetContext()->mapKind; }
+
+void MissionCliGetLoadingInfo(uint8_t out[24]) {
+    memcpy(out, MissionCliGetContext()->gameServer, sizeof(MissionCliGetContext()->gameServer));
+}
 uint32_t MissionCliGetMissionId() { return MissionCliGetContext()->missionId; }
 uint32_t MissionCliGetPrevMissionId() { return MissionCliGetContext()->prevMissionId; }
 int32_t MissionCliGetDistrictNumber() { return MissionCliGetContext()->districtNumber; }
@@ -140,6 +144,84 @@ void MissionCliSetAudioLanguage(unsigned language) {
         LogMsg(LOG_SEVERITY_WARNING, "MissionCliSetAudioLanguage: game message 157 not built");
 }
 
+// ---- The UI's side of the mission client ------------------------------------
+//
+// The texts and the location records are kept here; the transfer road and
+// the reconnect record come with the game server's side of the mission
+// client.
+
+namespace {
+
+wchar_t s_missionText[MISSION_CLI_TEXT_CHARS + 1];
+
+void CopyCut(wchar_t* dst, unsigned chars, const wchar_t* text) {
+    unsigned i = 0;
+    for (; text && text[i] && i + 1 < chars; ++i)
+        dst[i] = text[i];
+    dst[i] = 0;
+}
+
+}  // namespace
+
+void MissionCliStart() {
+    MissionCliSetTransferInfo(nullptr);
+}
+
+void MissionCliStop() {
+    MissionCliSetTransferInfo(nullptr);
+}
+
+void MissionCliSetText(const wchar_t* text) {
+    CopyCut(s_missionText, MISSION_CLI_TEXT_CHARS + 1, text);
+}
+
+const wchar_t* MissionCliGetMissionText() {
+    return s_missionText;
+}
+
+void MissionCliGetTable6(MissionCliLocation* out) {
+    if (out)
+        memcpy(out->words, MissionCliGetTransferInfo(), sizeof(out->words));
+}
+
+bool MissionCliBeginTransfer(const void*) {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliBeginTransfer: the transfer road is not built");
+    return false;
+}
+
+void MissionCliFinishLoading() {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliFinishLoading: the transfer road is not built");
+}
+
+void MissionCliTransferStep() {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliTransferStep: the transfer road is not built");
+}
+
+bool MissionCliIsLoadingFlagSet() {
+    return false;
+}
+
+unsigned MissionCliIsReadyToPlay() {
+    return 0;
+}
+
+unsigned MissionCliGetCurrentMapWord3() {
+    unsigned mission = MissionCliGetMissionId();
+    return mission < MISSIONS ? ConstMissionGet(mission)->type : 0;
+}
+
+bool MissionCliIsSameLocation(const MissionCliLocation*) {
+    // No reconnect record is written before the game server's side exists.
+    return false;
+}
+
+bool MissionCliCheckMapData() {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliCheckMapData: the reconnect record is not built");
+    return false;
+}
+
+void MissionCliIsMapDataPresent() {
+}
 uint32_t MissionCliGetContextWord() { return MissionCliGetContext()->contextWord; }
 unsigned MissionCliIsContextFlag() { return MissionCliGetContext()->contextWord & 1; }
 

@@ -30,12 +30,16 @@ struct MissionClientContext {
     uint32_t contextWord;          // the value kept with the current map; bit 0: travel held back
     uint8_t transferInfo[16];      // the played character's id
     wchar_t playerText[20];        // the played character's name
+    uint8_t gameServer[24];        // NetAddr of the current game server; first byte 0: none
 };
 
 // The calling thread's context (created on first use).
 MissionClientContext* MissionCliGetContext();
 
 uint32_t MissionCliGetMap();
+// The current game server's address (24 bytes, a NetAddr), valid when its
+// first byte is not 0; the transfer road records it.
+void MissionCliGetLoadingInfo(uint8_t out[24]);
 uint32_t MissionCliGetMissionId();
 uint32_t MissionCliGetPrevMissionId();
 int32_t MissionCliGetDistrictNumber();
@@ -59,6 +63,39 @@ void MissionCliGetMapDataInfo(NetAddr* address);
 void MissionCliSetTextLanguage(unsigned language);
 void MissionCliSetAudioLanguage(unsigned language);
 
+// ---- The UI's side of the mission client ------------------------------------
+
+enum : unsigned { MISSION_CLI_TEXT_CHARS = 64, MISSION_CLI_PLAYER_TEXT_CHARS = 20 };
+
+// A four-word location record: an explicit district address, all zero for
+// none.
+struct MissionCliLocation {
+    uint32_t words[4];
+};
+
+// The module's start and stop with the Game frame.
+void MissionCliStart();
+void MissionCliStop();
+// The account text (at most 64 characters; longer texts are cut).
+void MissionCliSetText(const wchar_t* text);
+const wchar_t* MissionCliGetMissionText();
+// The mission client's location record (the played character's transfer
+// record).
+void MissionCliGetTable6(MissionCliLocation* out);
+// The transfer road.  Until it exists these log that they are not built
+// and start nothing; the callers' network-wait boxes stay until cancelled.
+bool MissionCliBeginTransfer(const void* record);
+void MissionCliFinishLoading();
+void MissionCliTransferStep();
+bool MissionCliIsLoadingFlagSet();
+unsigned MissionCliIsReadyToPlay();
+// The current mission's district kind (0 before the first map).
+unsigned MissionCliGetCurrentMapWord3();
+// Reconnect record: whether one is valid for the location; a reconnect
+// from it (false when none); its removal.
+bool MissionCliIsSameLocation(const MissionCliLocation* location);
+bool MissionCliCheckMapData();
+void MissionCliIsMapDataPresent();
 // The value kept with the current map, and its bit 0 (no travel order goes
 // straight to the game server while it is set).
 uint32_t MissionCliGetContextWord();

@@ -71,7 +71,8 @@ int UiTimeoutProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             AssertFail("prop", __FILE__, __LINE__);
             break;
         }
-        if (const wchar_t* text = reinterpret_cast<const wchar_t*>(param1))
+        const wchar_t* text = param1 ? *reinterpret_cast<const wchar_t* const*>(param1) : nullptr;
+        if (text)
             prop->text = StrDup(text);
         break;
     }
