@@ -11,6 +11,7 @@
 #include "engine/frame/framesys.h"
 #include "engine/gr/grdev.h"
 #include "engine/dialog/dlgmsg.h"
+#include "engine/event/event.h"
 #include "qv/agentview/avapi.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uiapi.h"
@@ -120,6 +121,9 @@ protected:
     void TearDown() override {
         RestoreKeys();
         RemoveShots();
+        // The root hands the message boxes their icons from this test's
+        // archive; they go with it.
+        DlgMsgReleaseImageList(EventHdr(), nullptr);
         ScreenTest::TearDown();
     }
 };
