@@ -131,13 +131,9 @@ struct Connection {
 
     bool Open() {
         RegisterOnce();
-        // The connection's own messages join the game channel once per
-        // process; they stay, as in the client, because taking them out
-        // would drop the channel the client modules registered with.
-        static bool s_gameInit = false;
-        if (!s_gameInit)
-            GcGameInit();
-        s_gameInit = true;
+        // The connection's own messages (GcGameInit) are not registered:
+        // nothing here sends them, and taking them out again would drop the
+        // channel the client modules registered with.
         GcServices services = {};
         services.gameService = GcGameService;
         services.gameGetStatus = GcGameGetStatus;

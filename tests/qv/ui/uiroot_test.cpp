@@ -10,6 +10,7 @@
 #include "engine/frame/framekey.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/grdev.h"
+#include "engine/controls/ctlbtn.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/event/event.h"
 #include "qv/agentview/avapi.h"
@@ -204,6 +205,13 @@ TEST_F(QvUiRoot, WindowSizeAndScreenChangesFollowTheWindow) {
     EXPECT_EQ(2u, PrefGetValue(PREF_VALUE_SCREEN_BORDERLESS));
     for (unsigned b : buttons)
         EXPECT_TRUE(FrameIsShown(b));
+
+    // "BtnRestore" on a borderless window gives it its frame back, and the
+    // buttons go with the next size.
+    FrameNotify(buttons[1], CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    EXPECT_TRUE(StepUntil([&] { return !FrameIsShown(buttons[0]); }, 40));
+    EXPECT_EQ(0u, GrDeviceGetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WINDOW_FILL));
+    EXPECT_EQ(0u, PrefGetValue(PREF_VALUE_SCREEN_BORDERLESS));
     FrameDestroy(root);
     Step();
 }
