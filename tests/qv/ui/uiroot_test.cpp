@@ -327,3 +327,29 @@ TEST_F(QvUiRoot, WebLinksAskFirstWhereTheirWarningIsOn) {
     PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC, generic);
     PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI, wiki);
 }
+
+// The notice dialog: a value shows it and is the answer until the player
+// confirms, which answers 1 and leaves the game view.
+TEST_F(QvUiRoot, NoticeDialogAnswers) {
+    unsigned root = Create("root", UiRootProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+    auto answer = [] {
+        uint32_t value = 99;
+        FrameBroadcastMessage(UI_MSG_NOTICE_ANSWER, 0, (uintptr_t)&value);
+        return value;
+    };
+    FrameBroadcastMessage(UI_MSG_NOTICE_SHOW, 0, 0);
+    Step();
+    EXPECT_EQ(0u, FrameGetChild(root, UI_ROOT_CHILD_NOTICE));
+    EXPECT_EQ(0u, answer());
+
+    FrameBroadcastMessage(UI_MSG_NOTICE_SHOW, 5, 0);
+    Step();
+    const unsigned box = FrameGetChild(root, UI_ROOT_CHILD_NOTICE);
+    ASSERT_NE(0u, box);
+    EXPECT_EQ(5u, answer());
+    Click(FrameGetChild(box, DLG_MSG_CHILD_BTN_5));
+    EXPECT_TRUE(StepUntil([&] { return FrameGetChild(root, UI_ROOT_CHILD_NOTICE) == 0; }, 20));
+    EXPECT_EQ(1u, answer());
+    FrameDestroy(root);
+    Step();
+}
