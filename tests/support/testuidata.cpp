@@ -39,12 +39,38 @@ std::vector<uint8_t> Utf16(const std::wstring& text) {
     return out;
 }
 
+// Strings the client's own screens show, with a wording of their own (the
+// other ids read "Text <id>" or nothing): the buttons, the network-wait
+// and time-out boxes and the error box of a failed login.
+struct NamedString {
+    unsigned id;
+    const wchar_t* text;
+};
+const NamedString s_named[] = {
+    {23, L"OK"},
+    {24, L"Cancel"},
+    {342, L"Waiting for the server..."},
+    {1240, L"%str1%\n\nError code: %str2%"},
+    {1241, L"%str1%\n\nServer: %str2%"},
+    {1253, L"The login server could not be reached."},
+    {1272, L"An unknown error occurred."},
+    {1416, L"%str1% (%num1%)"},
+};
+
 std::vector<uint8_t> StringFile(unsigned firstId, unsigned count) {
     std::vector<StringRecord> records;
     for (unsigned i = 0; i < count; ++i) {
         StringRecord r;
         r.text = L"Text " + std::to_wstring(firstId + i);
         records.push_back(r);
+    }
+    for (const NamedString& named : s_named) {
+        if (named.id < firstId || named.id >= firstId + 1024)
+            continue;
+        unsigned index = named.id - firstId;
+        if (records.size() <= index)
+            records.resize(index + 1);
+        records[index].text = named.text;
     }
     return Bytes(stringfile::File(records));
 }
