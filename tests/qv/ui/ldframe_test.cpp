@@ -230,8 +230,9 @@ TEST_F(QvUiLoading, FollowsTheTrackerAndIsSavedHalfWay) {
     float percent = (float)Bar();
     auto barX = [](float p) { return 102.4f + 8.192f * p; };
     EXPECT_TRUE(Near(PixelAt(screen, barX(percent - 5), 744), 0xFFFF00FFu)) << percent;
-    if (percent < 95)
+    if (percent < 95) {
         EXPECT_TRUE(Near(PixelAt(screen, barX(percent + 5), 744), 0xFF800080u)) << percent;
+    }
     EXPECT_TRUE(SaveScreen(screen, "loading.bmp"));
 
     srv.SetStall(false);
