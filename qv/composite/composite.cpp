@@ -3,5 +3,20 @@
 // so releasing them all has nothing to drop.
 #include "qv/composite/composite.h"
 
+#include <string.h>
+
+#include "base/os/win32/exe/errdump/ederror.h"
+
 void CompositeReleaseAll() {
+}
+
+int CompositeGetSummary(const void* composite, CompositeSummary* out) {
+    if (!out) {
+        AssertFail("summary", __FILE__, __LINE__);
+        return 0;
+    }
+    // Player composites are not built yet: there is never one to describe.
+    (void)composite;
+    memset(out, 0, sizeof(*out));
+    return 0;
 }

@@ -45,6 +45,20 @@ const CompositeDataEntry* CompositeDataGetEntries(unsigned* count);
 // composite; the client shell calls it when its context ends.
 void CompositeReleaseAll();
 
+// The appearance and the dressed pieces of a player composite.
+struct CompositeSummary {
+    uint32_t appearance;
+    uint32_t count;                 // pieces, at most 5
+    uint32_t compositeId[5];
+    uint32_t color[5];
+    uint32_t tint[5];
+};
+static_assert(sizeof(CompositeSummary) == 68, "17 words");
+
+// The summary of a player composite (null: the controlled character's);
+// with no composite the summary is zero-filled and 0 is returned.
+int CompositeGetSummary(const void* composite, CompositeSummary* out);
+
 // ---- interface textures (compitem.cpp) ----
 
 // The interface texture of an item, of a model file (undyed) and of a model

@@ -557,6 +557,10 @@ void UiSetFrameRateLimit(unsigned fps) {
 
 const MainCliStartRecord* UiGetStartRecord() { return &s_startRecord; }
 
+void UiStartRecordWipePassword() {
+    SecureZeroMemory(s_startRecord.password, sizeof(s_startRecord.password));
+}
+
 void UiOnDriverError(const EventHdr&, const void*) {
     AlertShow(ConstTextEmbGet(TEXT_EMB_DRIVER_ERROR), URL_DRIVER_ERROR);
     LogMsg(2, "Driver internal error encountered.");

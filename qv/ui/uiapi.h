@@ -88,5 +88,8 @@ bool UiCheckDriver(HGrDevice device);
 void UiSetFrameRateLimit(unsigned fps);
 // The UI's copy of the start record.
 const MainCliStartRecord* UiGetStartRecord();
+// The automatic login handed the start record's password on: the UI's copy
+// goes.
+void UiStartRecordWipePassword();
 // Handler of the device-error event: tells the user and ends the run.
 void UiOnDriverError(const EventHdr& hdr, const void* data);

@@ -133,7 +133,7 @@ void ScreenTest::SetUp() {
     FrameFontCreate(0, 0, 0, 0, &extents, 1, names, ranges);
     FrameTextSetStyleData(0, 0, 0, 0xFFFFFFFFu, nullptr);
 
-    ASSERT_TRUE(m_strings.Open(m_dir.file(L"Qv.dat")));
+    ASSERT_TRUE(m_strings.Open(m_dir.file(L"Qv.dat"), m_stringsPerFile));
 
     // The probe clears the back buffer where the world would be drawn and
     // reads it back once the interface is on it.

@@ -192,6 +192,7 @@ protected:
     static constexpr uint32_t CLEAR = 0xFF101820u;
 
     unsigned m_dialog = 0;
+    unsigned m_stringsPerFile = 1024;   // set before SetUp for string ids beyond
     TempDir m_dir;
     TestStringArchive m_strings;
 

@@ -16,9 +16,11 @@
 #include <new>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/str.h"
 #include "base/rtl/log.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/prop.h"
+#include "base/services/netaddr.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/const/constmission.h"
 
@@ -107,6 +109,13 @@ bool MissionCliIsHomeTerritory5Or6() {
     return home == 5 || home == 6;
 }
 
+void MissionCliGetMapDataInfo(NetAddr* address) {
+    if (!address)
+        return;
+    memset(address, 0, sizeof(*address));
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "MissionCliGetMapDataInfo: reconnection record not built");
+}
+
 unsigned MissionCliGetGameType(unsigned mission, unsigned flag) {
     unsigned mapType = ConstMissionGet(mission)->type;
     unsigned condition = flag ? 0 : 1;
@@ -133,4 +142,118 @@ void MissionCliSetAudioLanguage(unsigned language) {
     context->audioLanguage = language;
     if (context->playerFlags & PLAYER_FLAG_CONNECTED)
         LogMsg(LOG_SEVERITY_WARNING, "MissionCliSetAudioLanguage: game message 157 not built");
+}
+
+// ---- The UI's side of the mission client ------------------------------------
+//
+// The texts and the location records are kept here; the transfer road and
+// the reconnect record come with the game server's side of the mission
+// client.
+
+namespace {
+
+wchar_t s_missionText[MISSION_CLI_TEXT_CHARS + 1];
+
+void CopyCut(wchar_t* dst, unsigned chars, const wchar_t* text) {
+    unsigned i = 0;
+    for (; text && text[i] && i + 1 < chars; ++i)
+        dst[i] = text[i];
+    dst[i] = 0;
+}
+
+}  // namespace
+
+void MissionCliStart() {
+    MissionCliSetTransferInfo(nullptr);
+}
+
+void MissionCliStop() {
+    MissionCliSetTransferInfo(nullptr);
+}
+
+void MissionCliSetText(const wchar_t* text) {
+    CopyCut(s_missionText, MISSION_CLI_TEXT_CHARS + 1, text);
+}
+
+const wchar_t* MissionCliGetMissionText() {
+    return s_missionText;
+}
+
+void MissionCliGetTable6(MissionCliLocation* out) {
+    if (out)
+        memcpy(out->words, MissionCliGetTransferInfo(), sizeof(out->words));
+}
+
+bool MissionCliBeginTransfer(const void*) {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliBeginTransfer: the transfer road is not built");
+    return false;
+}
+
+void MissionCliFinishLoading() {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliFinishLoading: the transfer road is not built");
+}
+
+void MissionCliTransferStep() {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliTransferStep: the transfer road is not built");
+}
+
+bool MissionCliIsLoadingFlagSet() {
+    return false;
+}
+
+unsigned MissionCliIsReadyToPlay() {
+    return 0;
+}
+
+unsigned MissionCliGetCurrentMapWord3() {
+    unsigned mission = MissionCliGetMissionId();
+    return mission < MISSIONS ? ConstMissionGet(mission)->type : 0;
+}
+
+bool MissionCliIsSameLocation(const MissionCliLocation*) {
+    // No reconnect record is written before the game server's side exists.
+    return false;
+}
+
+bool MissionCliCheckMapData() {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliCheckMapData: the reconnect record is not built");
+    return false;
+}
+
+void MissionCliIsMapDataPresent() {
+}
+uint32_t MissionCliGetContextWord() { return MissionCliGetContext()->contextWord; }
+unsigned MissionCliIsContextFlag() { return MissionCliGetContext()->contextWord & 1; }
+
+void MissionCliSetPlayerText(const wchar_t* text) {
+    MissionClientContext* context = MissionCliGetContext();
+    StrCopy(context->playerText, text ? text : L"", sizeof(context->playerText) / sizeof(context->playerText[0]));
+}
+
+const wchar_t* MissionCliGetPlayerText() { return MissionCliGetContext()->playerText; }
+
+void MissionCliSetTransferInfo(const uint8_t id[16]) {
+    MissionClientContext* context = MissionCliGetContext();
+    if (id)
+        memcpy(context->transferInfo, id, sizeof(context->transferInfo));
+    else
+        memset(context->transferInfo, 0, sizeof(context->transferInfo));
+}
+
+const uint8_t* MissionCliGetTransferInfo() { return MissionCliGetContext()->transferInfo; }
+
+// The transfer road (map redirects and guild-hall transfers through the
+// login server) is not built yet: the order is refused, never reported as
+// taken.
+bool MissionCliRedirect(unsigned gameType, unsigned mapId, unsigned territory, unsigned district,
+                        unsigned language) {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliRedirect(%u, %u, %d, %u, %d): not built", gameType, mapId,
+           (int)territory, district, (int)language);
+    return false;
+}
+
+bool MissionCliBeginTransferArgs(unsigned kind, const void* request, unsigned bytes) {
+    (void)request;
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliBeginTransferArgs(%u, %u bytes): not built", kind, bytes);
+    return false;
 }
