@@ -1,35 +1,149 @@
-// The root frame: per-frame work, window size and UI scale, screenshots.
+// The root frame: its children, per-frame work, window size and position,
+// UI scale, global keys, web links and the notice dialog.
 #include "qv/ui/uiroot.h"
 
 #include <initializer_list>
+#include <string.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/os/win32/exe/exeheap.h"
+#include "base/os/win32/oswindow.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+#include "base/services/url.h"
+#include "engine/controls/ctlbtn.h"
+#include "engine/dialog/dlgmsg.h"
+#include "engine/event/event.h"
+#include "engine/frame/framecursor.h"
+#include "engine/frame/frameform.h"
+#include "engine/frame/frameimage.h"
 #include "engine/frame/framekey.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/grdev.h"
+#include "engine/gr/grperfgraph.h"
+#include "engine/gr/img/imgfmt.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
+#include "net/msg/msgperf.h"
 #include "qv/download/dnapi.h"
+#include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/dialog/dlgoptgeneral.h"
+#include "qv/ui/uiapi.h"
+#include "qv/ui/uictl.h"
+#include "qv/ui/uictlskin.h"
+#include "qv/ui/uigame.h"
+#include "qv/ui/uilanguage.h"
 #include "qv/ui/uiscreen.h"
 
 namespace {
 
 unsigned s_count;
+bool s_interfaceHidden;
+uint32_t s_noticeAnswer;
+
+// Performance graphs, made the first time the display is switched on.
+bool s_graphsMade;
+HGrPerfGraph s_netGraph;
+HGrPerfGraph s_pingGraph;
+HGrPerfGraph s_cpuGraph;
 
 // Send-queue flush delay while no game view runs; the mission client's
 // "MsgQueueFlushMs" value overrides it once that client exists.
 const unsigned SEND_FLUSH_MS = 16;
 
+const unsigned MODS_ALL = 0x7;        // Alt 0x1, Ctrl 0x2, Shift 0x4
+const unsigned MODS_SHIFT = 0x4;
+const unsigned MODS_CTRL_SHIFT = 0x6;
+const unsigned KEY_ANY = FRAME_KEY_PREFERRED | FRAME_KEY_ANY_MODS;                         // 5
+const unsigned KEY_CTRL_SHIFT = FRAME_KEY_PREFERRED | FRAME_KEY_MOD_CTRL | FRAME_KEY_MOD_SHIFT;  // 41
+const unsigned KEY_SHIFT = FRAME_KEY_PREFERRED | FRAME_KEY_MOD_SHIFT;                       // 33
+const unsigned GR_DEBUG_PERF = 1;
+const unsigned PLAYER_FLAG_PING_GRAPH = 0x8;
+const unsigned ACCOUNT_TYPE_CPU_GRAPH = 1;
+const float GRAPH_SECONDS = 1.0f;
+
+// Art of the archive.
+const unsigned ART_MSG_BOX_ICONS = 144535;
+const unsigned ART_TITLE_BUTTONS = 143762;
+struct CursorArt {
+    unsigned fileId;
+    int hotX, hotY;
+};
+const CursorArt s_cursors[] = {
+    {8957, 0, 0}, {134682, 8, 0}, {134688, 16, 16}, {134690, 16, 16}, {134692, 16, 16}, {134694, 16, 16},
+};
+
+struct ArtPath {
+    explicit ArtPath(unsigned fileId) { ArchiveFileIdToPath(fileId, text); }
+    wchar_t text[ARCHIVE_PATH_CHARS];
+};
+
+const unsigned IMAGE_FORMAT = IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT;
+const unsigned IMAGE_BLEND = 7;
+
+const unsigned s_gameViewMsgs[] = {FRAME_MSG_TIME_STEP, UI_MSG_GAME_VIEW_STARTED, UI_MSG_GAME_VIEW_STARTED_2};
+const unsigned s_createMsgs[] = {UI_MSG_PLAYER_STATUS, UI_MSG_GAME_VIEW_LEFT, UI_MSG_RATING_START,
+                                 UI_MSG_RATING_STOP, UI_MSG_NOTICE_SHOW, UI_MSG_NOTICE_ANSWER};
+
 void RegisterFrameWork(unsigned frameId, bool on) {
-    const unsigned msgs[] = {FRAME_MSG_TIME_STEP, UI_MSG_GAME_VIEW_STARTED, UI_MSG_GAME_VIEW_STARTED_2};
-    for (unsigned msg : msgs) {
+    for (unsigned msg : s_gameViewMsgs) {
         if (on)
             FrameRegisterMessage(frameId, msg);
         else
             FrameUnregisterMessage(frameId, msg);
     }
+}
+
+// Event 34: the game window moved; a framed window keeps its place.
+void OnWindowMoved(const EventHdr&, const void*) {
+    if (GrDeviceGetMode(nullptr) != GR_MODE_WINDOWED)
+        return;
+    PrefSetValue(PREF_VALUE_WINDOW_POS_X, GrDeviceGetModeMetric(nullptr, GR_MODE_WINDOWED, GR_METRIC_WINDOW_X));
+    PrefSetValue(PREF_VALUE_WINDOW_POS_Y, GrDeviceGetModeMetric(nullptr, GR_MODE_WINDOWED, GR_METRIC_WINDOW_Y));
+}
+
+void OnCreate(unsigned frameId) {
+    EventSetHandler(EVENT_WINDOW_MOVE, OnWindowMoved, 0);
+    if (HFrameImageList icons = FrameImageListCreate(IMAGE_FORMAT, IMAGE_BLEND, 0, Coord2u{64, 64}, Coord2u{256, 64},
+                                                     ArtPath(ART_MSG_BOX_ICONS).text, 3)) {
+        DlgMsgSetImageList(icons);
+        HandleClose(icons);
+    }
+    for (unsigned kind = 0; kind < sizeof(s_cursors) / sizeof(s_cursors[0]); ++kind)
+        FrameSetSystemCursorArt(kind, ArtPath(s_cursors[kind].fileId).text, s_cursors[kind].hotX,
+                                s_cursors[kind].hotY);
+    FrameRegisterKey(frameId, UI_ROOT_KEY_SCREENSHOT, KEY_ANY);
+    FrameRegisterKey(frameId, UI_ROOT_KEY_ALT_LANGUAGE, KEY_ANY);
+    FrameRegisterKey(frameId, UI_ROOT_KEY_HIDE_INTERFACE, KEY_CTRL_SHIFT);
+    FrameRegisterKey(frameId, UI_ROOT_KEY_PERF, KEY_SHIFT);
+    RegisterFrameWork(frameId, true);
+    for (unsigned msg : s_createMsgs)
+        FrameRegisterMessage(frameId, msg);
+    FrameRegisterMessage(frameId, FRAME_MSG_BUFFER_SIZE);
+    FrameCreate(frameId, UI_ROOT_BTN_STYLE, UI_ROOT_CHILD_BTN_EXIT, UiRootButtonProc, nullptr, L"BtnExit");
+    FrameCreate(frameId, UI_ROOT_BTN_STYLE | UI_ROOT_BTN_STYLE_RESTORE, UI_ROOT_CHILD_BTN_RESTORE, UiRootButtonProc,
+                nullptr, L"BtnRestore");
+    FrameCreate(frameId, UI_ROOT_BTN_STYLE | UI_ROOT_BTN_STYLE_MIN, UI_ROOT_CHILD_BTN_MIN, UiRootButtonProc, nullptr,
+                L"BtnMin");
+    if (unsigned game = FrameCreate(frameId, 0, UI_ROOT_CHILD_GAME, UiGameProc, nullptr, L"Game"))
+        FrameSetLayer(game, -1);
+    FramePushClass(frameId, UiOptionsRootProc, 0);
+    FrameApplyForm(frameId, L"UiRoot");
+    FrameRegisterMessage(frameId, UI_MSG_OPEN_URL);
+}
+
+void OnGraphTimer(const EventHdr&, const void*);
+
+void ReleaseGraphs() {
+    for (HGrPerfGraph* graph : {&s_netGraph, &s_pingGraph, &s_cpuGraph}) {
+        if (*graph)
+            HandleClose(*graph);
+        *graph = nullptr;
+    }
+    s_graphsMade = false;
 }
 
 void OnTimeStep(uintptr_t param1) {
@@ -66,21 +180,307 @@ void OnScreenChanged() {
         FrameSetFontScale(scale);
 }
 
+// The graph timer: one sample a second.
+void OnGraphTimer(const EventHdr&, const void*) {
+    if (!s_netGraph) {
+        AssertFail("s_netGraph", __FILE__, __LINE__);
+        return;
+    }
+    const float traffic[2] = {(float)MsgPerfGetRate(MSGPERF_RECV), (float)MsgPerfGetRate(MSGPERF_SEND)};
+    GrPerfGraphSetValues(s_netGraph, traffic);
+    if (s_pingGraph) {
+        unsigned current = 0, average = 0;
+        GcGetLatency(&current, &average);
+        const float ping[2] = {(float)current, (float)average};
+        GrPerfGraphSetValues(s_pingGraph, ping);
+    }
+    EventSetTimer(GRAPH_SECONDS, OnGraphTimer, 0);
+}
+
+void MakeGraphs() {
+    static const wchar_t* const kTraffic[] = {L"In", L"Out"};
+    static const unsigned kTrafficColors[] = {0xFF00FF00u, 0xFFFF0000u};
+    static const float kTrafficRange[2] = {0.0f, 2000.0f};
+    s_netGraph = GrPerfGraphCreate(L"Network Traffic", 2, kTraffic, kTrafficColors, kTrafficRange, 0, nullptr);
+    if (MissionCliGetContext()->playerFlags & PLAYER_FLAG_PING_GRAPH) {
+        static const wchar_t* const kPing[] = {L"Current", L"Average"};
+        static const float kPingRange[2] = {0.0f, 1000.0f};
+        s_pingGraph = GrPerfGraphCreate(L"Ping (ms)", 2, kPing, kTrafficColors, kPingRange, 0, nullptr);
+    }
+    if (GcGetAccountType() == ACCOUNT_TYPE_CPU_GRAPH) {
+        // The server's context load is not reported to this client yet;
+        // the graph shows nothing until it is.
+        static const wchar_t* const kCpu[] = {L"Last CPU"};
+        static const unsigned kCpuColor[] = {0xFFFFFF00u};
+        static const float kCpuRange[2] = {0.0f, 100.0f};
+        s_cpuGraph = GrPerfGraphCreate(L"Srv Context Cpu", 1, kCpu, kCpuColor, kCpuRange, 0, nullptr);
+    }
+    s_graphsMade = true;
+    OnGraphTimer(EventHdr(), nullptr);
+}
+
+void TogglePerformanceDisplay() {
+    const bool on = GrDeviceGetDebugMode(nullptr) != GR_DEBUG_PERF;
+    GrDeviceSetDebugMode(nullptr, on ? GR_DEBUG_PERF : 0);
+    if (on && !s_graphsMade)
+        MakeGraphs();
+}
+
+void ToggleInterface() {
+    s_interfaceHidden = !s_interfaceHidden;
+    FrameShowInterface(!s_interfaceHidden);
+}
+
+void OnKeyDown(unsigned frameId, const FrameKeyRecord* key) {
+    if (!key)
+        return;
+    const unsigned mods = key->modifiers & MODS_ALL;
+    switch (key->key) {
+        case UI_ROOT_KEY_PERF:
+            if (mods == MODS_SHIFT)
+                TogglePerformanceDisplay();
+            break;
+        case UI_ROOT_KEY_HIDE_INTERFACE:
+            if (mods == MODS_CTRL_SHIFT)
+                ToggleInterface();
+            break;
+        case UI_ROOT_KEY_SCREENSHOT:
+            // Shift takes the picture without the interface.
+            UiScreenPrepare(!(mods & MODS_SHIFT));
+            FrameRegisterMessage(frameId, FRAME_MSG_AFTER_RENDER);
+            break;
+        case UI_ROOT_KEY_ALT_LANGUAGE:
+            UiLanguageBeginAlternate();
+            break;
+        default:
+            break;
+    }
+}
+
+void OnTitleButton(unsigned childId) {
+    switch (childId) {
+        case UI_ROOT_CHILD_BTN_EXIT:
+            EventQuit();
+            break;
+        case UI_ROOT_CHILD_BTN_RESTORE:
+            if (GrDeviceGetMode(nullptr) == GR_MODE_WINDOWED)
+                GrDeviceSetModeMetric(nullptr, GR_MODE_WINDOWED, GR_METRIC_WINDOW_FILL, 0);
+            else
+                GrDeviceSetMode(nullptr, GR_MODE_WINDOWED);
+            break;
+        case UI_ROOT_CHILD_BTN_MIN:
+            if (HWND window = GrDeviceGetWindow(nullptr))
+                OsWindowMinimize(window);
+            break;
+        default:
+            break;
+    }
+}
+
+// A message box with the dialog class, as the root's child childId (an old
+// one goes first).
+unsigned CreateBox(unsigned frameId, unsigned childId, unsigned styles) {
+    if (unsigned old = FrameGetChild(frameId, childId))
+        FrameDestroy(old);
+    unsigned box = FrameCreate(frameId, styles, childId, UiMsgBoxProc, nullptr, nullptr);
+    if (box)
+        FramePushClass(box, UiCtlDlgProc, 0);
+    return box;
+}
+
+char* CopyUrl(const char* url) {
+    const size_t bytes = strlen(url) + 1;
+    char* copy = (char*)ALLOC(bytes, 0);
+    if (copy)
+        memcpy(copy, url, bytes);
+    return copy;
+}
+
+void OnOpenUrl(unsigned frameId, const char* url) {
+    if (!url) {
+        AssertFail("url", __FILE__, __LINE__);
+        return;
+    }
+    if (!url[0]) {
+        AssertFail("url[0]", __FILE__, __LINE__);
+        return;
+    }
+    const bool wiki = UiUrlIsWiki(url);
+    if (!PrefGetFlag(wiki ? PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI : PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC)) {
+        UiRootOpenUrl(url);
+        return;
+    }
+    if (unsigned old = FrameGetChild(frameId, UI_ROOT_CHILD_URL_WARNING)) {
+        if (char* copy = (char*)(uintptr_t)FrameGetUserData(old)) {
+            FrameSetUserData(old, 0);
+            FREE(copy);
+        }
+    }
+    const unsigned box = CreateBox(frameId, UI_ROOT_CHILD_URL_WARNING, 0x2B000);
+    if (!box)
+        return;
+    FrameSetUserData(box, (unsigned)(uintptr_t)CopyUrl(url));
+    FrameSendMessage(box, DLG_MSG_MSG_SET_CHECKED, 0, 0);
+    const wchar_t* text = TextEncodeId(UI_ROOT_STR_URL_WARNING);
+    if (wiki)
+        text = TextAppendId(TextAppendId(text, UI_ROOT_STR_NEW_LINE), UI_ROOT_STR_URL_WIKI);
+    FrameSendMessage(box, DLG_MSG_MSG_SET_TEXT, (uintptr_t)text, 0);
+    FrameSendMessage(box, DLG_MSG_MSG_LABEL_CHECK, (uintptr_t)TextEncodeId(UI_ROOT_STR_URL_DONT_ASK), 0);
+    FrameSendMessage(box, DLG_MSG_MSG_LABEL_5, (uintptr_t)TextEncodeId(UI_ROOT_STR_OK), 0);
+    FrameSendMessage(box, DLG_MSG_MSG_LABEL_2, (uintptr_t)TextEncodeId(UI_ROOT_STR_CANCEL), 0);
+}
+
+void OnUrlWarning(unsigned box, unsigned notifyId) {
+    char* url = (char*)(uintptr_t)FrameGetUserData(box);
+    switch (notifyId) {
+        case FRAME_NOTIFY_DESTROYED:
+            FrameSetUserData(box, 0);
+            if (url)
+                FREE(url);
+            break;
+        case DLG_MSG_NOTIFY_BTN_2:
+            if (url)
+                FrameBroadcastMessage(UI_MSG_URL_CONFIRMED, 0, (uintptr_t)url);
+            break;
+        case DLG_MSG_NOTIFY_BTN_5: {
+            if (!url)
+                break;
+            uint32_t dontAsk = 0;
+            FrameSendMessage(box, DLG_MSG_MSG_GET_CHECKED, 0, (uintptr_t)&dontAsk);
+            if (dontAsk)
+                PrefSetFlag(UiUrlIsWiki(url) ? PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI : PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC,
+                            0);
+            UiRootOpenUrl(url);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void OnNoticeShow(unsigned frameId, uint32_t value) {
+    s_noticeAnswer = value;
+    if (!value)
+        return;
+    const unsigned box = CreateBox(frameId, UI_ROOT_CHILD_NOTICE, 0x89000);
+    if (!box)
+        return;
+    FrameSendMessage(box, DLG_MSG_MSG_SET_TEXT, (uintptr_t)TextEncodeId(UI_ROOT_STR_NOTICE), 0);
+    FrameSendMessage(box, DLG_MSG_MSG_LABEL_5, (uintptr_t)TextEncodeId(UI_ROOT_STR_OK), 0);
+    FrameSendMessage(box, DLG_MSG_MSG_LABEL_2, (uintptr_t)TextEncodeId(UI_ROOT_STR_CANCEL), 0);
+}
+
+void OnNotify(unsigned frameId, const FrameNotifyRecord* notify) {
+    if (!notify)
+        return;
+    switch (notify->childId) {
+        case UI_ROOT_CHILD_BTN_EXIT:
+        case UI_ROOT_CHILD_BTN_RESTORE:
+        case UI_ROOT_CHILD_BTN_MIN:
+            if (notify->notifyId == CTL_BTN_NOTIFY_CLICKED)
+                OnTitleButton(notify->childId);
+            break;
+        case UI_ROOT_CHILD_URL_WARNING:
+            OnUrlWarning(notify->frameId, notify->notifyId);
+            break;
+        case UI_ROOT_CHILD_NOTICE:
+            if (notify->notifyId == DLG_MSG_NOTIFY_BTN_5) {
+                s_noticeAnswer = 1;
+                const uint32_t leave[2] = {1, 1};
+                FrameBroadcastMessage(UI_MSG_GAME_VIEW_LEFT, 0, (uintptr_t)leave);
+            }
+            break;
+        default:
+            (void)frameId;
+            break;
+    }
+}
+
+// Title-bar button images: 21 x 21 cells in 128 x 32 art, two per button
+// (not pressed, pressed).
+HFrameImageList s_buttonImages;
+const unsigned BUTTON_IMAGES = 6;
+
+unsigned ButtonImage(unsigned frameId, unsigned styles) {
+    unsigned image = (styles & UI_ROOT_BTN_STYLE_MIN) ? 5 : (styles & UI_ROOT_BTN_STYLE_RESTORE) ? 3 : 1;
+    int pushed = 0;
+    FrameSendMessage(frameId, CTL_BTN_MSG_GET_PUSHED, 0, (uintptr_t)&pushed);
+    return pushed ? image : image - 1;
+}
+
 }  // namespace
+
+void UiRootOpenUrl(const char* url) {
+    if (!url) {
+        AssertFail("url", __FILE__, __LINE__);
+        return;
+    }
+    if (!url[0]) {
+        AssertFail("url[0]", __FILE__, __LINE__);
+        return;
+    }
+    if (GrDeviceGetMode(nullptr) == GR_MODE_FULLSCREEN)
+        if (HWND window = GrDeviceGetWindow(nullptr))
+            OsWindowMinimize(window);
+    // Only links the shell may open are; a refused one is logged there and
+    // not reported as opened.
+    if (UrlOpenA(url))
+        FrameBroadcastMessage(UI_MSG_URL_OPENED, 0, (uintptr_t)url);
+}
+
+int UiRootButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_QUERY:
+            if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
+                query->baseProc = CtlBtnProc;
+            return 0;
+        case FRAME_MSG_CLASS_REGISTERED:
+            if (!s_buttonImages)
+                s_buttonImages = FrameImageListCreate(IMAGE_FORMAT, IMAGE_BLEND, 0, Coord2u{21, 21}, Coord2u{128, 32},
+                                                      ArtPath(ART_TITLE_BUTTONS).text, BUTTON_IMAGES);
+            break;
+        case FRAME_MSG_CLASS_RELEASED:
+            if (s_buttonImages) {
+                HandleClose(s_buttonImages);
+                s_buttonImages = nullptr;
+            }
+            break;
+        case FRAME_MSG_CREATE:
+            *hdr->param = (void*)(uintptr_t)BUTTON_IMAGES;
+            FrameDefProc(hdr, param1, param2);
+            FrameSendMessage(hdr->frameId, CTL_BTN_MSG_SET_IMAGE_LIST, (uintptr_t)s_buttonImages, 0);
+            return 0;
+        case FRAME_MSG_CONTENT: {
+            const unsigned image = ButtonImage(hdr->frameId, hdr->styles);
+            if ((uintptr_t)*hdr->param != image) {
+                *hdr->param = (void*)(uintptr_t)image;
+                FrameSendMessage(hdr->frameId, CTL_BTN_MSG_SET_IMAGE_INDEX, image, 0);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
 
 int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE:
             if (s_count++)
                 AssertFail("!s_count++", __FILE__, __LINE__);
-            FrameRegisterKey(hdr->frameId, UI_ROOT_KEY_SCREENSHOT, 5);
-            RegisterFrameWork(hdr->frameId, true);
-            FrameRegisterMessage(hdr->frameId, UI_MSG_GAME_VIEW_LEFT);
-            FrameRegisterMessage(hdr->frameId, FRAME_MSG_BUFFER_SIZE);
+            OnCreate(hdr->frameId);
             break;
         case FRAME_MSG_DESTROY:
             if (!s_count || --s_count)
                 AssertFail("!--s_count", __FILE__, __LINE__);
+            EventRemoveHandler(EVENT_WINDOW_MOVE, OnWindowMoved);
+            if (s_graphsMade) {
+                EventKillTimer(OnGraphTimer, 0);
+                ReleaseGraphs();
+            }
+            if (s_interfaceHidden)
+                ToggleInterface();
             break;
         case FRAME_MSG_TIME_STEP:
             OnTimeStep(param1);
@@ -98,19 +498,32 @@ int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         case FRAME_MSG_BUFFER_SIZE:
             OnScreenChanged();
             break;
-        case FRAME_MSG_KEY_DOWN: {
+        case FRAME_MSG_KEY_DOWN:
+            OnKeyDown(hdr->frameId, reinterpret_cast<const FrameKeyRecord*>(param1));
+            break;
+        case FRAME_MSG_KEY_UP: {
             const FrameKeyRecord* key = reinterpret_cast<const FrameKeyRecord*>(param1);
-            if (key && key->key == UI_ROOT_KEY_SCREENSHOT) {
-                // Shift takes the picture without the interface.
-                UiScreenPrepare(!(key->modifiers & 0x4));
-                FrameRegisterMessage(hdr->frameId, FRAME_MSG_AFTER_RENDER);
-            }
+            if (key && key->key == UI_ROOT_KEY_ALT_LANGUAGE)
+                UiLanguageEndAlternate();
             break;
         }
         case FRAME_MSG_AFTER_RENDER:
             FrameUnregisterMessage(hdr->frameId, FRAME_MSG_AFTER_RENDER);
             if (UiScreenIsPrepared())
                 UiScreenCapture();
+            break;
+        case FRAME_MSG_NOTIFY_CHILD:
+            OnNotify(hdr->frameId, reinterpret_cast<const FrameNotifyRecord*>(param1));
+            break;
+        case UI_MSG_OPEN_URL:
+            OnOpenUrl(hdr->frameId, reinterpret_cast<const char*>(param1));
+            break;
+        case UI_MSG_NOTICE_SHOW:
+            OnNoticeShow(hdr->frameId, (uint32_t)param1);
+            break;
+        case UI_MSG_NOTICE_ANSWER:
+            if (param2)
+                *reinterpret_cast<uint32_t*>(param2) = s_noticeAnswer;
             break;
         default:
             break;

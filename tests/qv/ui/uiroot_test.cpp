@@ -3,13 +3,16 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "base/os/win32/install/osinstall.h"
 #include "base/rtl/path.h"
 #include "engine/frame/framekey.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/grdev.h"
+#include "engine/dialog/dlgmsg.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/uiapi.h"
 #include "qv/ui/uiroot.h"
 #include "qv/ui/uiscreen.h"
 #include "support/screentest.h"
@@ -81,12 +84,40 @@ struct WindowPrefKeep {
 
 class QvUiRoot : public ScreenTest {
 protected:
+    // Maps the frame key that a scan code delivers to a key action, for
+    // the rest of the test.
+    void MapKey(unsigned scan, unsigned action) {
+        s_lastKey = 0;
+        unsigned probe = Create("probe", KeyProbeProc, {0, 0, 1, 1});
+        FrameSetFocus(probe);
+        Key(scan);
+        Step();
+        FrameDestroy(probe);
+        ASSERT_NE(0u, s_lastKey);
+        ASSERT_LT(s_lastKey, (unsigned)FRAME_KEY_NO_FOCUS);
+        if (m_remap.empty()) {
+            m_remap.resize(FRAME_KEY_NO_FOCUS);
+            FrameGetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_remap.data());
+        }
+        std::vector<unsigned> table(FRAME_KEY_NO_FOCUS);
+        FrameGetKeyRemapTable(FRAME_KEY_NO_FOCUS, table.data());
+        table[s_lastKey] = action;
+        FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, table.data());
+    }
+    void RestoreKeys() {
+        if (!m_remap.empty())
+            FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_remap.data());
+        m_remap.clear();
+    }
+    std::vector<unsigned> m_remap;
+
     void SetUp() override {
         ScreenTest::SetUp();
         PrefInitialize();
         RemoveShots();
     }
     void TearDown() override {
+        RestoreKeys();
         RemoveShots();
         ScreenTest::TearDown();
     }
@@ -136,7 +167,7 @@ TEST_F(QvUiRoot, WindowSizeAndScreenChangesFollowTheWindow) {
     FrameSetRect(root, &fill);
     unsigned buttons[3];
     for (unsigned i = 0; i < 3; ++i)
-        buttons[i] = FrameCreate(root, 0, UI_ROOT_CHILD_BTN_EXIT + i, FrameDefProc, nullptr, nullptr);
+        ASSERT_NE(0u, buttons[i] = FrameGetChild(root, UI_ROOT_CHILD_BTN_EXIT + i));
     auto sized = [](unsigned w, unsigned h) {
         return [w, h] {
             return PrefGetValue(PREF_VALUE_WINDOW_SIZE_X) == w && PrefGetValue(PREF_VALUE_WINDOW_SIZE_Y) == h;
@@ -170,4 +201,114 @@ TEST_F(QvUiRoot, WindowSizeAndScreenChangesFollowTheWindow) {
         EXPECT_TRUE(FrameIsShown(b));
     FrameDestroy(root);
     Step();
+}
+
+// The root's children, and its global keys with the modifiers each needs:
+// Shift with 41 switches the performance display, Ctrl+Shift with 72 hides
+// the interface.
+TEST_F(QvUiRoot, ChildrenAndGlobalKeys) {
+    MapKey(SCAN_X, UI_ROOT_KEY_PERF);
+    MapKey(SCAN_Q, UI_ROOT_KEY_HIDE_INTERFACE);
+    // Under the test's dialog, which holds the keyboard.
+    unsigned root = Create("root", UiRootProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+    ASSERT_NE(0u, root);
+    const struct {
+        unsigned child;
+        const char* name;
+    } children[] = {{UI_ROOT_CHILD_GAME, "Game"}, {UI_ROOT_CHILD_BTN_EXIT, "BtnExit"},
+                    {UI_ROOT_CHILD_BTN_RESTORE, "BtnRestore"}, {UI_ROOT_CHILD_BTN_MIN, "BtnMin"}};
+    for (const auto& c : children)
+        EXPECT_NE(0u, FrameGetChild(root, c.child)) << c.name;
+    Step();
+
+    struct {
+        unsigned scan, modifiers;
+        unsigned debugMode;     // the device's afterwards
+        bool interfaceShown;
+    } presses[] = {
+        {SCAN_X, 0, 0, true},                          // 41 without Shift: nothing
+        {SCAN_X, SCREEN_SHIFT, 1, true},
+        {SCAN_X, SCREEN_CTRL | SCREEN_SHIFT, 1, true},  // another mask: nothing
+        {SCAN_X, SCREEN_SHIFT, 0, true},
+        {SCAN_Q, SCREEN_SHIFT, 0, true},                // 72 needs Ctrl and Shift
+        {SCAN_Q, SCREEN_CTRL | SCREEN_SHIFT, 0, false},
+        {SCAN_Q, SCREEN_CTRL | SCREEN_SHIFT, 0, true},
+    };
+    for (const auto& p : presses) {
+        Key(p.scan, p.modifiers);
+        Step();
+        EXPECT_EQ(p.debugMode, GrDeviceGetDebugMode(m_device)) << p.scan << " " << p.modifiers;
+        EXPECT_EQ(p.interfaceShown, FrameIsInterfaceShown()) << p.scan << " " << p.modifiers;
+    }
+
+    // Destroyed while hidden: the interface shows again.
+    Key(SCAN_Q, SCREEN_CTRL | SCREEN_SHIFT);
+    Step();
+    EXPECT_FALSE(FrameIsInterfaceShown());
+    FrameDestroy(root);
+    Step();
+    EXPECT_TRUE(FrameIsInterfaceShown());
+    GrDeviceSetDebugMode(m_device, 0);
+}
+
+namespace {
+
+std::vector<unsigned> s_urlMsgs;
+int UrlProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == UI_MSG_URL_OPENED || hdr->msgId == UI_MSG_URL_CONFIRMED)
+        s_urlMsgs.push_back(hdr->msgId);
+    return FrameDefProc(hdr, param1, param2);
+}
+
+}  // namespace
+
+// Web links: the warning of the link's kind decides whether a box asks
+// first.  The links here are ones the shell refuses ("file:"), so nothing
+// is ever opened and nothing reports a link as opened.
+TEST_F(QvUiRoot, WebLinksAskFirstWhereTheirWarningIsOn) {
+    const unsigned generic = PrefGetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC);
+    const unsigned wiki = PrefGetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI);
+    unsigned root = Create("root", UiRootProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+    unsigned probe = Create("urls", UrlProbeProc, {0, 0, 1, 1});
+    FrameRegisterMessage(probe, UI_MSG_URL_OPENED);
+    FrameRegisterMessage(probe, UI_MSG_URL_CONFIRMED);
+    s_urlMsgs.clear();
+    auto box = [root] { return FrameGetChild(root, UI_ROOT_CHILD_URL_WARNING); };
+
+    // A wiki link with the wiki warning off goes at once, even with the
+    // generic warning on.
+    PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC, 1);
+    PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI, 0);
+    UiOpenUrlText("file://wiki.example/notes.txt");
+    Step();
+    EXPECT_EQ(0u, box());
+
+    // Another link asks; Cancel closes the box and keeps the warning.
+    UiOpenUrlText("file://example/notes.txt");
+    Step();
+    ASSERT_NE(0u, box());
+    Click(FrameGetChild(box(), DLG_MSG_CHILD_BTN_2));
+    EXPECT_TRUE(StepUntil([&] { return box() == 0; }, 20));
+    EXPECT_EQ(1u, PrefGetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC));
+    EXPECT_EQ(std::vector<unsigned>{UI_MSG_URL_CONFIRMED}, s_urlMsgs);
+
+    // Ticking "don't ask again" and OK turns the generic warning off; the
+    // refused link is still not opened.
+    s_urlMsgs.clear();
+    UiOpenUrlText("file://example/notes.txt");
+    Step();
+    ASSERT_NE(0u, box());
+    Click(FrameGetChild(box(), DLG_MSG_CHILD_CHECK));
+    Step();
+    Click(FrameGetChild(box(), DLG_MSG_CHILD_BTN_5));
+    EXPECT_TRUE(StepUntil([&] { return box() == 0; }, 20));
+    EXPECT_EQ(0u, PrefGetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC));
+    EXPECT_EQ(0u, PrefGetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI));
+    EXPECT_TRUE(s_urlMsgs.empty());
+
+    FrameDestroy(probe);
+    FrameDestroy(root);
+    Step();
+    PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC, generic);
+    PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI, wiki);
 }
