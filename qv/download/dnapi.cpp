@@ -383,6 +383,8 @@ void DownloadSetGameState(unsigned state) {
     FileCliSetMode(mode);
 }
 
+unsigned DownloadGetGameState() { return s_gameState; }
+
 // ---- progress ----------------------------------------------------------------------
 
 uint32_t* DownloadGetProgress(uint32_t* bytes) {

@@ -69,6 +69,8 @@ bool DownloadPump();
 bool DownloadPoll();
 // Game states 0-4 of the interface; requests are batched in states 1-4.
 void DownloadSetGameState(unsigned state);
+// The screen the download manager was last told of (0 before any).
+unsigned DownloadGetGameState();
 
 // ---- progress (dntrack) ----------------------------------------------------------
 void DownloadTrackUpdate(bool waitForRequests, bool loadingScreen);

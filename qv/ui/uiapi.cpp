@@ -557,6 +557,10 @@ void UiSetFrameRateLimit(unsigned fps) {
 
 const MainCliStartRecord* UiGetStartRecord() { return &s_startRecord; }
 
+void UiSetStartRecord(const MainCliStartRecord* record) {
+    s_startRecord = *record;
+}
+
 void UiStartRecordWipePassword() {
     SecureZeroMemory(s_startRecord.password, sizeof(s_startRecord.password));
 }
@@ -660,7 +664,7 @@ static void UiSetMarkupImages(bool set) {
 
 bool UiStartup(const MainCliStartRecord* record) {
     UiContextCreate();
-    s_startRecord = *record;
+    UiSetStartRecord(record);
     HGrDevice device = nullptr;
     if (!UiCreateDevice(&device, record->safeMode != 0)) {
         AlertShow(ConstTextEmbGet(TEXT_EMB_NO_DEVICE), URL_NO_DEVICE);

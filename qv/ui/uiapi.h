@@ -88,6 +88,8 @@ bool UiCheckDriver(HGrDevice device);
 void UiSetFrameRateLimit(unsigned fps);
 // The UI's copy of the start record.
 const MainCliStartRecord* UiGetStartRecord();
+// The UI's copy of the start record (UiStartup takes it).
+void UiSetStartRecord(const MainCliStartRecord* record);
 // The automatic login handed the start record's password on: the UI's copy
 // goes.
 void UiStartRecordWipePassword();

@@ -39,11 +39,20 @@ std::vector<uint8_t> Utf16(const std::wstring& text) {
     return out;
 }
 
+// Placeholders of the shown strings that take parameters.
+std::wstring Placeholders(unsigned id) {
+    switch (id) {
+        case 1240: return L" %str1% (%str2%)";     // a text and its printed code
+        case 1241: return L" %str1% %str2%";       // a text and a server address
+        default: return std::wstring();
+    }
+}
+
 std::vector<uint8_t> StringFile(unsigned firstId, unsigned count) {
     std::vector<StringRecord> records;
     for (unsigned i = 0; i < count; ++i) {
         StringRecord r;
-        r.text = L"Text " + std::to_wstring(firstId + i);
+        r.text = L"Text " + std::to_wstring(firstId + i) + Placeholders(firstId + i);
         records.push_back(r);
     }
     return Bytes(stringfile::File(records));
@@ -107,8 +116,12 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     for (unsigned language : options.languages) {
         for (unsigned k = 0; k < CONST_TEXT_FILES; ++k) {
             unsigned id = ConstTextGetFileIdNumber(language, k);
+            unsigned count = options.stringsPerFile;
+            for (unsigned shown : options.shownStrings)
+                if (shown / 1024 == k && shown % 1024 + 1 > count)
+                    count = shown % 1024 + 1;
             if (id)
-                files[id] = StringFile(k * 1024, options.stringsPerFile);
+                files[id] = StringFile(k * 1024, count);
         }
     }
     if (options.form)

@@ -31,5 +31,8 @@ int ActDlgSkillTextOfferProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t
         default:
             break;
     }
-    return CtlDefDlgProc(hdr, param1, param2);
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY)
+        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
+            query->baseProc = CtlDefDlgProc;
+    return FrameDefProc(hdr, param1, param2);
 }
