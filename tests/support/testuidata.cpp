@@ -44,6 +44,11 @@ std::wstring Placeholders(unsigned id) {
     switch (id) {
         case 1240: return L" %str1% (%str2%)";     // a text and its printed code
         case 1241: return L" %str1% %str2%";       // a text and a server address
+        case 8: return L" %str1%";                 // a literal text
+        case 681: return L" %num1% KB %num2% KB/s";
+        case 682: return L" %num1%.%num2% MB %num3% KB/s";
+        case 686: return L" %num1%";               // files remaining
+        case 1130: return L" %str1%:%str2%";       // minutes and seconds
         default: return std::wstring();
     }
 }

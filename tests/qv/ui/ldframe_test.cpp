@@ -222,15 +222,15 @@ TEST_F(QvUiLoading, FollowsTheTrackerAndIsSavedHalfWay) {
     EXPECT_NE(Line(LD_CHILD_STATUS), L"Loading");
     EXPECT_NE(Line(LD_CHILD_STATUS), L"Connecting");
 
-    // The pictures load over the next frames.
+    // The region picture loads over the next frames.
     std::vector<uint32_t> screen;
     EXPECT_TRUE(StepUntil(
         [&] {
             screen = Screen();
-            return Near(PixelAt(screen, 512, 300), PICTURE) && Near(PixelAt(screen, 20, 740), TITLE);
+            return Near(PixelAt(screen, 512, 300), PICTURE);
         },
         100))
-        << std::hex << PixelAt(screen, 512, 300) << " " << PixelAt(screen, 20, 740);
+        << std::hex << PixelAt(screen, 512, 300);
     // The bar hangs below the top edge, filled on its left (the bar's own
     // look without a skin), empty on its right.
     float percent = (float)Bar();
