@@ -8,6 +8,7 @@
 #include "base/rtl/handle.h"
 #include "engine/frame/framerect.h"
 #include "qv/const/constmission.h"
+#include "qv/download/dnapi.h"
 #include "qv/ui/uimissionimage.h"
 #include "support/screentest.h"
 #include "tests/engine/gr/grtextest.h"
@@ -23,6 +24,17 @@ bool Near(uint32_t a, uint32_t b) {
 
 class QvUiMissionImage : public ScreenTest {
 protected:
+    // The pictures come from the test's archive; the download manager is
+    // off so that no request outlives the test (there is no file client to
+    // take it).
+    void SetUp() override {
+        ScreenTest::SetUp();
+        DownloadEnable(false);
+    }
+    void TearDown() override {
+        DownloadEnable(true);
+        ScreenTest::TearDown();
+    }
     void WriteArt(unsigned id, uint32_t color) {
         std::string bmp = GrTestSolidBmp(32, 32, color);
         HFile file = FileOpenDefaultArchive(id, FILE_OPEN_WRITE, nullptr);
