@@ -3,6 +3,7 @@
 #include "net/gamelib/gcportal.h"
 
 #include <windows.h>
+#include <wctype.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
@@ -127,6 +128,24 @@ bool IsTrustedLibrary(HANDLE file, const wchar_t* path) {
         return true;
     LogMsg(LOG_SEVERITY_WARNING, "Portal .dll '%S' is not signed and does not have the expected hash", path);
     return false;
+}
+
+// The expected hash from the setting QV_PORTAL_SHA256 when it holds
+// exactly 64 hex digits (anything else is logged and changes nothing): for
+// unsigned builds of the library, as QV_IMAGE_SHA256 is for the program.
+void ApplyHashSetting() {
+    wchar_t hex[PORTAL_SHA256_CHARS + 2];
+    DWORD length = GetEnvironmentVariableW(PORTAL_HASH_SETTING, hex, PORTAL_SHA256_CHARS + 2);
+    if (!length)
+        return;
+    bool valid = length == PORTAL_SHA256_CHARS;
+    for (unsigned i = 0; valid && i < PORTAL_SHA256_CHARS; ++i)
+        valid = iswxdigit(hex[i]) != 0;
+    if (!valid) {
+        LogMsg(LOG_SEVERITY_WARNING, "Portal: %S is not a SHA-256 of 64 hex digits", PORTAL_HASH_SETTING);
+        return;
+    }
+    StrCopy(s_portal.hash, hex, PORTAL_SHA256_CHARS + 1);
 }
 
 // ---- Loading ---------------------------------------------------------------------
@@ -266,6 +285,8 @@ bool GcPortalWriteLibrary(const wchar_t* path, const void* data, unsigned bytes,
 }
 
 bool GcPortalLoad(const wchar_t* server, bool* needsElevation) {
+    if (!s_portal.hash[0])
+        ApplyHashSetting();
     bool elevation = false;
     if (needsElevation)
         *needsElevation = false;

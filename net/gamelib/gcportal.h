@@ -114,6 +114,9 @@ void GcPortalSetLibraryFolder(const wchar_t* folder);
 // SHA-256 (64 hex digits) that an unsigned copy must have to be loaded; empty
 // or null: only copies with a valid signature are loaded.
 void GcPortalSetLibraryHash(const wchar_t* sha256Hex);
+// Setting read at load when no hash was set: the expected SHA-256 of an
+// unsigned library.
+#define PORTAL_HASH_SETTING L"QV_PORTAL_SHA256"
 
 // ---- Thin callers -------------------------------------------------------------
 // Each calls the bound export; when the library is not loaded nothing is

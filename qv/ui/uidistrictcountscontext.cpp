@@ -8,7 +8,9 @@
 // down).  The answer (result code 27 without error) names the map and the
 // region; it fills that record, stamps it with TimeGetMs and tells the
 // windows.  Answers for records that are gone (cleared on an account
-// change) are ignored.  Times compare as unsigned 32-bit differences, so a
+// change) are ignored.  A purge ages a record by its answer, or, while its
+// request is still out, by that request, so a record waiting for its
+// first answer is not dropped at once.  Times compare as unsigned 32-bit differences, so a
 // wrapping millisecond counter does no harm.
 #include "qv/ui/uidistrictcountscontext.h"
 
@@ -110,7 +112,9 @@ void DistrictCountsPurge() {
     unsigned now = TimeGetMs();
     std::vector<QueryRecord*>& records = s_context->records;
     for (size_t i = records.size(); i-- > 0;) {
-        if ((uint32_t)(now - records[i]->answerMs) > DISTRICT_COUNTS_EXPIRE_MS) {
+        const QueryRecord* record = records[i];
+        uint32_t since = record->pending ? record->requestMs : record->answerMs;
+        if ((uint32_t)(now - since) > DISTRICT_COUNTS_EXPIRE_MS) {
             delete records[i];
             records.erase(records.begin() + i);
         }
@@ -138,6 +142,7 @@ void DistrictCountsRequest(unsigned mapId, unsigned region) {
         GcLogin(nullptr, nullptr, nullptr, nullptr);
     GcChangeDistrict(MissionCliGetGameType(mapId, 0), mapId, region);
     record->pending = true;
+    record->requestMs = TimeGetMs();
 }
 
 unsigned DistrictCountsGet(unsigned mapId, unsigned region) {

@@ -20,6 +20,7 @@ struct QueryRecord {
     bool answered;
     bool pending;
     uint32_t answerMs;                    // TimeGetMs of the last answer; -1 before it
+    uint32_t requestMs;                   // TimeGetMs of the last request sent
 };
 }  // namespace DistrictCounts
 

@@ -12,6 +12,7 @@ enum : unsigned {
     UI_TIP_STYLE_WIDE = 0x2000,     // at most 600; otherwise 400
 };
 
+// The object deletes itself in Delete.
 class IUiTipContent {
 public:
     virtual void Delete(unsigned flags) = 0;
@@ -19,6 +20,9 @@ public:
     // True when the text must be rebuilt.
     virtual bool Message(const FrameMsgHdr* hdr, uintptr_t param, int* result) = 0;
     virtual void WatchedMessages(TArray<unsigned>* messages) = 0;
+
+protected:
+    ~IUiTipContent() = default;
 };
 
 struct UiTipCreateParam;

@@ -57,11 +57,24 @@ const NamedString s_named[] = {
     {1416, L"%str1% (%num1%)"},
 };
 
+// Placeholders of the other shown strings that take parameters, after
+// their "Text <id>".
+std::wstring Placeholders(unsigned id) {
+    switch (id) {
+        case 8: return L" %str1%";                 // a literal text
+        case 681: return L" %num1% KB %num2% KB/s";
+        case 682: return L" %num1%.%num2% MB %num3% KB/s";
+        case 686: return L" %num1%";               // files remaining
+        case 1130: return L" %str1%:%str2%";       // minutes and seconds
+        default: return std::wstring();
+    }
+}
+
 std::vector<uint8_t> StringFile(unsigned firstId, unsigned count) {
     std::vector<StringRecord> records;
     for (unsigned i = 0; i < count; ++i) {
         StringRecord r;
-        r.text = L"Text " + std::to_wstring(firstId + i);
+        r.text = L"Text " + std::to_wstring(firstId + i) + Placeholders(firstId + i);
         records.push_back(r);
     }
     for (const NamedString& named : s_named) {
@@ -133,8 +146,12 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     for (unsigned language : options.languages) {
         for (unsigned k = 0; k < CONST_TEXT_FILES; ++k) {
             unsigned id = ConstTextGetFileIdNumber(language, k);
+            unsigned count = options.stringsPerFile;
+            for (unsigned shown : options.shownStrings)
+                if (shown / 1024 == k && shown % 1024 + 1 > count)
+                    count = shown % 1024 + 1;
             if (id)
-                files[id] = StringFile(k * 1024, options.stringsPerFile);
+                files[id] = StringFile(k * 1024, count);
         }
     }
     if (options.form)

@@ -29,6 +29,12 @@ struct TestUiDataOptions {
     // the client's own boxes (buttons, network wait, time-out, login
     // errors) are written besides, with a wording of their own.
     unsigned stringsPerFile = 4;
+    // Further strings the screens of a start show (the login's wait and
+    // error boxes, the loading screen's lines, the countdown); a file is
+    // written up to the highest of its ids.  Those taking parameters carry
+    // their placeholders after "Text <id>".
+    std::vector<unsigned> shownStrings = {8,   23,  24,  342, 680,  681,  682,  683,
+                                          684, 685, 686, 1130, 1240, 1241, 1253, 1272};
     bool form = true;    // false: the form file is left out
     bool fonts = true;   // false: the glyph pages are left out
 };

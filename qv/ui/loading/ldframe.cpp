@@ -150,7 +150,7 @@ void Create(unsigned frameId, const LdFrameParam* param) {
     DownloadCancelAll();
     DownloadBoostPriority();
     s_ld.shownSignature = 0;
-    s_ld.shownMs = TimeGetMs();
+    s_ld.shownMs = TimeGetMs() - LD_LINE_MIN_MS;   // the first report shows at once
     DownloadTrackUpdate(param && param->waiting, true);
 
     unsigned nameId = s_ld.mapId < MISSIONS ? ConstMissionGet(s_ld.mapId)->nameTextId : STRING_EMPTY;
@@ -162,8 +162,11 @@ void Create(unsigned frameId, const LdFrameParam* param) {
     CreateText(frameId, LD_CHILD_FILES, nullptr, CTLTEXT_STYLE_SINGLE_LINE | CTLTEXT_STYLE_RIGHT,
                TextEncodeId(STRING_CONNECTING));
     FrameCreate(frameId, 0, LD_CHILD_DECORATION, FrameDefProc, nullptr, nullptr);
-    if (unsigned title = FrameCreate(frameId, 0, LD_CHILD_TITLE, CtlImgProc, nullptr, nullptr))
+    if (unsigned title = FrameCreate(frameId, 0, LD_CHILD_TITLE, CtlImgProc, nullptr, nullptr)) {
+        // Over the map picture, under the bar and the lines it frames.
+        FrameSetLayer(title, PICTURE_LAYER);
         SetPicture(title, LoadArt(ART_TITLE));
+    }
     FrameApplyForm(frameId, L"Loading");
 }
 

@@ -109,6 +109,11 @@ TEST_F(DISABLED_QvUiDistrictBody, AskedAnsweredAgedAndPurged) {
     AdvanceTo(answered, 301000);
     DistrictCountsPurge();
     EXPECT_EQ(DistrictCountsGet(12, 3), 0u);
+    // A record still waiting for its first answer ages by its request, not
+    // by the answer it never had.
+    DistrictCountsRequest(14, 3);
+    DistrictCountsPurge();
+    EXPECT_EQ(DistrictCountsGet(14, 3), 1u);
     // An account change clears every record at once.
     DistrictCountsRequest(12, 3);
     DistrictCountsRequest(14, 3);

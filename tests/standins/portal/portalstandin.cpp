@@ -71,6 +71,59 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
 
 #define STANDIN_EXPORT extern "C" __declspec(dllexport)
 
+namespace {
+
+// With the setting QV_PORTAL_STANDIN_ANSWER=1 in the process's environment
+// (a whole client started by a test, which cannot script the stand-in), the
+// stand-in answers as a portal that accepts every login: the login, one
+// game account, then its game token, each from a thread of its own.
+bool AnswersByItself() {
+    wchar_t value[8] = {};
+    return GetEnvironmentVariableW(L"QV_PORTAL_STANDIN_ANSWER", value, 8) && value[0] == L'1';
+}
+
+struct Answer {
+    NotifyProc proc;
+    void* param;
+    unsigned code;
+    Notification notification;
+};
+
+DWORD WINAPI AnswerThread(void* data) {
+    Answer* answer = (Answer*)data;
+    Sleep(50);
+    answer->proc(answer->code, answer->param, &answer->notification);
+    delete answer;
+    return 0;
+}
+
+void AnswerLater(unsigned code) {
+    Answer* answer = new Answer();
+    EnterCriticalSection(&s_lock);
+    answer->proc = s_notify;
+    answer->param = s_notifyParam;
+    LeaveCriticalSection(&s_lock);
+    if (!answer->proc) {
+        delete answer;
+        return;
+    }
+    answer->code = code;
+    if (code == 2) {
+        for (unsigned i = 0; i < 16; ++i)
+            answer->notification.gameToken[i] = (uint8_t)(0x40 + i);
+    } else if (code == 4) {
+        answer->notification.accounts.names = s_accountNames;
+        answer->notification.accounts.count = 1;
+    }
+    HANDLE thread = CreateThread(nullptr, 0, AnswerThread, answer, 0, nullptr);
+    if (thread)
+        CloseHandle(thread);
+    else
+        delete answer;
+}
+
+}  // namespace
+
 STANDIN_EXPORT int PortalInitialize(unsigned port) {
     Record(L"PortalInitialize(%u)", port);
     return 1;
@@ -108,6 +161,8 @@ STANDIN_EXPORT void PortalLogin(const wchar_t* accountName, const wchar_t* passw
     // The password is not recorded, only whether one came.
     Record(L"PortalLogin(%ls,%ls,%ls)", Text(accountName), password && password[0] ? L"***" : L"",
            Text(languageCode));
+    if (AnswersByItself())
+        AnswerLater(0);
 }
 
 STANDIN_EXPORT void PortalLoginSecondaryAuth(unsigned a, unsigned b) {
@@ -121,10 +176,14 @@ STANDIN_EXPORT const uint8_t* PortalGetUserId() {
 
 STANDIN_EXPORT void PortalListGameAccounts(const wchar_t* productCode) {
     Record(L"PortalListGameAccounts(%ls)", Text(productCode));
+    if (AnswersByItself())
+        AnswerLater(4);
 }
 
 STANDIN_EXPORT void PortalRequestGameToken(const wchar_t* productCode, const wchar_t* gameAccount) {
     Record(L"PortalRequestGameToken(%ls,%ls)", Text(productCode), Text(gameAccount));
+    if (AnswersByItself())
+        AnswerLater(2);
 }
 
 STANDIN_EXPORT void PortalCancelLogin() {

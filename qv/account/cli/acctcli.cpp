@@ -1,0 +1,13 @@
+// Account client.
+//
+// The account features arrive with the game server's account messages,
+// which this module does not keep yet: the getters log "not built" and
+// answer that nothing is left.
+#include "qv/account/cli/acctcli.h"
+
+#include "base/rtl/log.h"
+
+unsigned AcctCliGetUnlockRemaining(unsigned feature) {
+    LogMsg(LOG_SEVERITY_WARNING, "AcctCliGetUnlockRemaining(%u): not built", feature);
+    return 0;
+}
