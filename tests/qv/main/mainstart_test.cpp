@@ -401,33 +401,40 @@ unsigned RefusedPort() {
     return ntohs(addr.sin_port);
 }
 
-// A screenshot of the game window by Print Screen, read back (top row
-// first); empty when none came.
-std::vector<uint32_t> TakeShot(HWND window, unsigned* width, unsigned* height, std::wstring* name) {
-    std::set<std::wstring> before = Shots();
-    PostMessageW(window, WM_KEYUP, VK_SNAPSHOT, 0xC0000001);
-    std::wstring shot;
-    WaitUntil(
-        [&] {
-            for (const std::wstring& n : Shots())
-                if (!before.count(n)) {
-                    shot = n;
-                    return true;
-                }
-            return false;
-        },
-        30000);
+// The game window's client area as the screen shows it, read with GDI
+// from outside the client (the client's own screenshot key does not reach
+// past a modal box), top row first as 0x00RRGGBB.
+std::vector<uint32_t> TakeShot(HWND window, unsigned* width, unsigned* height) {
     std::vector<uint32_t> pixels;
-    if (shot.empty())
+    RECT client = {};
+    if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
         return pixels;
-    std::wstring path = ScreensFolder() + L"\\" + shot;
-    // The client may still be writing it.
-    for (unsigned i = 0; i < 50 && !TestBmpRead(std::string(path.begin(), path.end()), &pixels, width, height); ++i)
-        Sleep(100);
-    if (name)
-        *name = path;
-    else
-        DeleteFileW(path.c_str());
+    *width = (unsigned)client.right;
+    *height = (unsigned)client.bottom;
+    HDC source = GetDC(window);
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = (LONG)*width;
+    info.bmiHeader.biHeight = -(LONG)*height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, (int)*width, (int)*height, source, 0, 0, SRCCOPY)) {
+            const uint32_t* p = (const uint32_t*)bits;
+            pixels.assign(p, p + (size_t)*width * *height);
+            for (uint32_t& px : pixels)
+                px &= 0x00FFFFFF;
+        }
+        SelectObject(memory, old);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, source);
     return pixels;
 }
 
@@ -468,7 +475,7 @@ protected:
         ChildOptions options = Options(m_program);
         const std::wstring port = std::to_wstring(RefusedPort());
         options.args.insert(options.args.end(), {L"-email", L"player@example.com", L"-password", L"secret",
-                                                  L"-character", L"Aria Vell", L"-authsrv", L"127.0.0.1:" + port});
+                                                  L"-character", L"AriaVell", L"-authsrv", L"127.0.0.1:" + port});
         if (portal) {
             std::wstring dll = m_dir.file(L"RoRevodOrivoz.dll");
             ASSERT_TRUE(CopyFileW(BuildFile(L"tests\\RoRevodOrivoz.dll").c_str(), dll.c_str(), FALSE));
@@ -490,21 +497,17 @@ protected:
     }
     // Shots until the error box stands in the centre and stays (the
     // network-wait box comes and goes before it).
-    std::vector<uint32_t> WaitForBox(unsigned* width, unsigned* height, std::wstring* name) {
+    std::vector<uint32_t> WaitForBox(unsigned* width, unsigned* height) {
         std::vector<uint32_t> last;
         unsigned lastMarks = 0;
-        for (unsigned i = 0; i < 60; ++i) {
-            std::wstring shot;
-            std::vector<uint32_t> pixels = TakeShot(m_window, width, height, &shot);
+        for (unsigned i = 0; i < 120; ++i) {
+            std::vector<uint32_t> pixels = TakeShot(m_window, width, height);
             unsigned marks = CentreMarks(pixels, *width, *height);
-            if (marks && marks == lastMarks) {
-                *name = shot;
+            if (marks && marks == lastMarks)
                 return pixels;
-            }
-            DeleteFileW(shot.c_str());
             lastMarks = marks;
             last = pixels;
-            Sleep(500);
+            Sleep(1000);
         }
         return std::vector<uint32_t>();
     }
@@ -520,28 +523,26 @@ TEST_F(WholeStartLogin, RefusedLoginServerShowsTheErrorBoxThatOkCloses) {
     Start(true);
     ASSERT_TRUE(m_window);
     unsigned width = 0, height = 0;
-    std::wstring shot;
-    std::vector<uint32_t> box = WaitForBox(&width, &height, &shot);
+    std::vector<uint32_t> box = WaitForBox(&width, &height);
     ASSERT_FALSE(box.empty()) << "no error box";
     std::string target = TestBmpPath("login_error.bmp");
     if (!target.empty())
-        CopyFileW(shot.c_str(), std::wstring(target.begin(), target.end()).c_str(), FALSE);
-    DeleteFileW(shot.c_str());
+        TestBmpWriteArgb(target, box.data(), width, height);
 
     // OK sits in the middle of the box's bottom row.
     unsigned bottom = BoxBottom(box, width, height);
     ASSERT_GT(bottom, height / 2);
     RECT client = {};
     GetClientRect(m_window, &client);
-    int x = (int)(width / 2) * client.right / (int)width;
-    int y = (int)(bottom - 24) * client.bottom / (int)height;
+    int x = (int)(width / 2);
+    int y = (int)bottom - 24;
     PostMessageW(m_window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     PostMessageW(m_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     PostMessageW(m_window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     bool closed = WaitUntil(
         [&] {
             unsigned w = 0, h = 0;
-            std::vector<uint32_t> pixels = TakeShot(m_window, &w, &h, nullptr);
+            std::vector<uint32_t> pixels = TakeShot(m_window, &w, &h);
             return !pixels.empty() && CentreMarks(pixels, w, h) == 0;
         },
         30000);
@@ -552,8 +553,9 @@ TEST_F(WholeStartLogin, WithoutAPortalLibraryTheLoginEndsAtOnce) {
     Start(false);
     ASSERT_TRUE(m_window);
     unsigned width = 0, height = 0;
-    std::wstring shot;
-    std::vector<uint32_t> box = WaitForBox(&width, &height, &shot);
-    DeleteFileW(shot.c_str());
+    std::vector<uint32_t> box = WaitForBox(&width, &height);
     EXPECT_FALSE(box.empty()) << "no error box";
+    std::string target = TestBmpPath("login_no_portal.bmp");
+    if (!target.empty() && !box.empty())
+        TestBmpWriteArgb(target, box.data(), width, height);
 }
