@@ -401,66 +401,6 @@ unsigned RefusedPort() {
     return ntohs(addr.sin_port);
 }
 
-// The game window's client area as the screen shows it, read with GDI
-// from outside the client (the client's own screenshot key does not reach
-// past a modal box), top row first as 0x00RRGGBB.
-std::vector<uint32_t> TakeShot(HWND window, unsigned* width, unsigned* height) {
-    std::vector<uint32_t> pixels;
-    RECT client = {};
-    if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
-        return pixels;
-    *width = (unsigned)client.right;
-    *height = (unsigned)client.bottom;
-    HDC source = GetDC(window);
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = (LONG)*width;
-    info.bmiHeader.biHeight = -(LONG)*height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        if (BitBlt(memory, 0, 0, (int)*width, (int)*height, source, 0, 0, SRCCOPY)) {
-            const uint32_t* p = (const uint32_t*)bits;
-            pixels.assign(p, p + (size_t)*width * *height);
-            for (uint32_t& px : pixels)
-                px &= 0x00FFFFFF;
-        }
-        SelectObject(memory, old);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, source);
-    return pixels;
-}
-
-// Pixels of the centre third of the screen that differ from the corner's:
-// the boxes of the empty login screen stand there.
-unsigned CentreMarks(const std::vector<uint32_t>& pixels, unsigned width, unsigned height) {
-    if (pixels.empty())
-        return 0;
-    const uint32_t background = pixels[0];
-    unsigned marks = 0;
-    for (unsigned y = height / 3; y < 2 * height / 3; ++y)
-        for (unsigned x = width / 3; x < 2 * width / 3; ++x)
-            marks += pixels[y * width + x] != background;
-    return marks;
-}
-
-// The lowest row of the centre column that differs from the background
-// (the box's bottom edge), counted from the top; 0 for none.
-unsigned BoxBottom(const std::vector<uint32_t>& pixels, unsigned width, unsigned height) {
-    const uint32_t background = pixels[0];
-    for (unsigned y = height - 1; y > 0; --y)
-        if (pixels[y * width + width / 2] != background)
-            return y;
-    return 0;
-}
-
 }  // namespace
 
 class WholeStartLogin : public WholeStart {
@@ -495,23 +435,6 @@ protected:
         }
         WholeStart::TearDown();
     }
-    // Shots until the error box stands in the centre and stays (the
-    // network-wait box comes and goes before it).
-    std::vector<uint32_t> WaitForBox(unsigned* width, unsigned* height) {
-        std::vector<uint32_t> last;
-        unsigned lastMarks = 0;
-        for (unsigned i = 0; i < 120; ++i) {
-            std::vector<uint32_t> pixels = TakeShot(m_window, width, height);
-            unsigned marks = CentreMarks(pixels, *width, *height);
-            if (marks && marks == lastMarks)
-                return pixels;
-            lastMarks = marks;
-            last = pixels;
-            Sleep(1000);
-        }
-        return std::vector<uint32_t>();
-    }
-
     TempDir m_dir;
     InstallKeyScope m_key;
     std::wstring m_program;
@@ -519,43 +442,31 @@ protected:
     HWND m_window = nullptr;
 };
 
-TEST_F(WholeStartLogin, RefusedLoginServerShowsTheErrorBoxThatOkCloses) {
+// The road of the command line's login inside a whole client: the login
+// runs at the start and fails (the box itself is checked on the game
+// window, QvUiGameFrame); the client stays up and ends cleanly.
+TEST_F(WholeStartLogin, RefusedLoginServerLeavesTheClientRunning) {
     Start(true);
     ASSERT_TRUE(m_window);
-    unsigned width = 0, height = 0;
-    std::vector<uint32_t> box = WaitForBox(&width, &height);
-    ASSERT_FALSE(box.empty()) << "no error box";
-    std::string target = TestBmpPath("login_error.bmp");
-    if (!target.empty())
-        TestBmpWriteArgb(target, box.data(), width, height);
-
-    // OK sits in the middle of the box's bottom row.
-    unsigned bottom = BoxBottom(box, width, height);
-    ASSERT_GT(bottom, height / 2);
-    RECT client = {};
-    GetClientRect(m_window, &client);
-    int x = (int)(width / 2);
-    int y = (int)bottom - 24;
-    PostMessageW(m_window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    PostMessageW(m_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(m_window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    bool closed = WaitUntil(
-        [&] {
-            unsigned w = 0, h = 0;
-            std::vector<uint32_t> pixels = TakeShot(m_window, &w, &h);
-            return !pixels.empty() && CentreMarks(pixels, w, h) == 0;
-        },
-        30000);
-    EXPECT_TRUE(closed) << "the error box stayed";
+    Sleep(5000);
+    EXPECT_TRUE(IsWindow(m_window));
+    PostMessageW(m_window, WM_CLOSE, 0, 0);
+    m_window = nullptr;
+    ChildResult result;
+    EXPECT_TRUE(m_client->Wait(60000, &result)) << result.output;
+    EXPECT_EQ(0u, result.exitCode) << result.output;
+    m_client.reset();
 }
 
-TEST_F(WholeStartLogin, WithoutAPortalLibraryTheLoginEndsAtOnce) {
+TEST_F(WholeStartLogin, WithoutAPortalLibraryTheClientStaysUp) {
     Start(false);
     ASSERT_TRUE(m_window);
-    unsigned width = 0, height = 0;
-    std::vector<uint32_t> box = WaitForBox(&width, &height);
-    EXPECT_FALSE(box.empty()) << "no error box";
-    std::string target = TestBmpPath("login_no_portal.bmp");
-    if (!target.empty() && !box.empty())
-        TestBmpWriteArgb(target, box.data(), width, height);
+    Sleep(3000);
+    EXPECT_TRUE(IsWindow(m_window));
+    PostMessageW(m_window, WM_CLOSE, 0, 0);
+    m_window = nullptr;
+    ChildResult result;
+    EXPECT_TRUE(m_client->Wait(60000, &result)) << result.output;
+    EXPECT_EQ(0u, result.exitCode) << result.output;
+    m_client.reset();
 }
