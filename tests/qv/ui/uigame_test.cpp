@@ -250,7 +250,6 @@ TEST_F(QvUiGameFrame, AutomaticLoginRunsOnceAndWipesThePassword) {
     EXPECT_TRUE(FrameIsEnabled(dialog));
 
     // A log out comes back to the login screen, not into the account.
-    UiSetStartRecord(&record);
     UiGameLogout(m_game);
     dialog = LoginDialog();
     ASSERT_NE(0u, dialog);
