@@ -301,6 +301,12 @@ void CompleteComposition(EditState* s) {
 }
 
 // ---- Caps Lock warning ----
+//
+// The warning is placed at the edit's right edge whenever the edit's
+// rectangle changes, when it is made and when its text has been decoded
+// (only then is its width known).
+
+void CapsPlace(EditState* s);
 
 void CapsShow(EditState* s) {
     unsigned warning = FrameGetChild(s->m_frameId, CTL_EDIT_CHILD_CAPS_WARNING);
@@ -317,6 +323,7 @@ void CapsShow(EditState* s) {
         if (q.extraProc)
             FramePushClass(warning, q.extraProc, 0);
         FrameSetOpacity(warning, 0.0f);
+        CapsPlace(s);
     }
     FrameShow(warning, 1);
     FrameFadeOpacity(warning, 0.0f, 1.0f, CAPS_FADE_SECONDS, 0);
@@ -343,8 +350,8 @@ void CapsPlace(EditState* s) {
         return;
     FrameSizeF limits = {CAPS_WIDTH_LIMIT, s->height};
     FrameSizeF size = FrameCalcDims(warning, &limits);
-    FrameSizeF edit = FrameGetSize(s->m_frameId);
-    FramePointF at = {edit.w - size.w - 16, edit.h - size.h};
+    // Children are placed in the client area of the last layout.
+    FramePointF at = {s->width - size.w - 16, s->height - size.h};
     FrameSetPlacement(warning, &at, &size);
 }
 
@@ -500,7 +507,7 @@ void ForwardToChild(EditState* s, unsigned childId, uintptr_t record) {
 }
 
 void PlaceImeWindows(EditState* s) {
-    FrameSizeF edit = FrameGetSize(s->m_frameId);
+    const FrameSizeF edit = {s->width, s->height};
     float x = s->imeCaretX;
     const unsigned order[2] = {CTL_EDIT_CHILD_READING, CTL_EDIT_CHILD_CANDIDATES};
     for (unsigned id : order) {
@@ -1032,7 +1039,9 @@ void MultiContent(EditState* s, const FrameContentRecord* rec) {
             FrameSendMessage(bar, CTL_SCROLL_MSG_SET_RANGE, reinterpret_cast<uintptr_t>(&range), 0);
         }
         CharRange all = {0, (uint32_t)display.size()};
-        m.m_displayedChars = m.lineUp = m.lineDown = m.pageUp = m.pageDown = m.caretView = all;
+        m.m_displayedChars = m.lineUp = m.lineDown = m.pageUp = m.caretView = all;
+        // Nothing lies below the shown lines: Page Down goes to the end.
+        m.pageDown = {all.max, all.max};
     } else {
         int last = n - fit;
         if (bar) {
@@ -1056,8 +1065,10 @@ void MultiContent(EditState* s, const FrameContentRecord* rec) {
         m.lineDown = RangeOf(lines, down, down + fit - 1);
         int upFirst = first - fit < 0 ? 0 : first - fit;
         m.pageUp = RangeOf(lines, upFirst, upFirst + fit - 1);
-        int downFirst = first + fit <= last ? first + fit : last;
-        m.pageDown = RangeOf(lines, downFirst, downFirst + fit - 1);
+        // The lines after the last shown one; with none, the end of the text.
+        int downFirst = first + fit;
+        m.pageDown = downFirst < n ? RangeOf(lines, downFirst, downFirst + fit - 1)
+                                   : CharRange{(uint32_t)display.size(), (uint32_t)display.size()};
     }
     int caret = LineOf(lines, s->cursor);
     m.caretLine = RangeOf(lines, caret, caret);
@@ -1095,6 +1106,16 @@ void MultiContent(EditState* s, const FrameContentRecord* rec) {
             float x0 = lineX(i, a > l.start ? a : l.start), x1 = lineX(i, b < end ? b : end);
             if (x1 > x0)
                 DrawRect(frameId, CTL_EDIT_ELEMENT_SELECTION, x0, top(i) - lh, x1, top(i), LAYER_SELECTION);
+        }
+        // A run of equal marks that goes on past the line is cut at its
+        // end and picked up again at the start of the next.
+        for (uint32_t j = l.start; j < end && j < s->marks.size();) {
+            uint32_t v = s->marks[j], k = j + 1;
+            while (k < end && k < s->marks.size() && s->marks[k] == v)
+                ++k;
+            if (v)
+                DrawRect(frameId, v + 2, lineX(i, j), top(i) - lh, lineX(i, k), top(i), LAYER_MARKS);
+            j = k;
         }
         for (const Clause& c : s->clauses) {
             uint32_t c0 = c.first > l.start ? c.first : l.start, c1 = c.term < end ? c.term : end;
@@ -1551,10 +1572,14 @@ int CtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             return 1;
         }
         break;
-    case FRAME_MSG_NOTIFY_CHILD:
-        if (s->multiLine)
-            MultiChildNotify(s, reinterpret_cast<const FrameNotifyRecord*>(param1));
+    case FRAME_MSG_NOTIFY_CHILD: {
+        const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
+        if (n && n->childId == CTL_EDIT_CHILD_CAPS_WARNING && n->notifyId == CTLTEXT_NOTIFY_DECODED)
+            CapsPlace(s);
+        else if (s->multiLine)
+            MultiChildNotify(s, n);
         break;
+    }
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
             s->width = r->clientWidth;

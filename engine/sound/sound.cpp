@@ -280,6 +280,24 @@ bool SoundGetEaxEnabled() {
     return s_options.eax;
 }
 
+namespace {
+Sound3dSettings s_3d = {1.0f, 0.3f, 12.0f, 90.0f * 12.0f};
+}  // namespace
+
+void SoundSet3dSettings(float rolloff, float minDistance, float maxDistance, float distance) {
+    s_3d = {rolloff, minDistance, maxDistance, distance};
+}
+
+Sound3dSettings SoundGet3dSettings() {
+    return s_3d;
+}
+
+int SoundGetGroupVolume(unsigned) {
+    return 0;
+}
+
+void SoundSetGroupVolume(unsigned, int) {}
+
 void SoundSetPlayInBackground(bool on) {
     s_options.background = on;
 }

@@ -125,6 +125,18 @@ void SoundSetEaxEnabled(bool on);
 bool SoundGetEaxEnabled();
 void SoundSetPlayInBackground(bool on);
 bool SoundGetPlayInBackground();
+// 3-D settings: roll-off factor (0-10), minimum and maximum distance
+// factors and the distance unit.  Kept for the output device.
+struct Sound3dSettings {
+    float rolloff, minDistance, maxDistance, distance;
+};
+void SoundSet3dSettings(float rolloff, float minDistance, float maxDistance, float distance);
+Sound3dSettings SoundGet3dSettings();
+// Volumes of the sound groups (the developer sound dialog's): the device
+// has no groups, so the getter answers 0 and the setter does nothing.
+int SoundGetGroupVolume(unsigned group);
+void SoundSetGroupVolume(unsigned group, int value);
+
 // Volume (0..1) to hundredths of a decibel: below 0.01 -10000, otherwise
 // 2000 log10(volume), truncated toward zero; and back.
 int SndVolumeToMillibels(float volume);

@@ -402,8 +402,11 @@ const wchar_t* UiErrorGetResultText(unsigned kind, const void* record, unsigned*
     case GC_CODE_STORE_VALUE:
     case GC_CODE_STORE_ACCOUNT:
     case GC_CODE_STORE_PURCHASE: {
-        unsigned subCode;
-        memcpy(&subCode, static_cast<const uint32_t*>(record) + 1, sizeof(subCode));
+        // Only the portal's failures carry a sub-code: other results of
+        // these kinds may be a bare error word.
+        unsigned subCode = 0;
+        if (code == 175 || code == 179)
+            memcpy(&subCode, static_cast<const uint32_t*>(record) + 1, sizeof(subCode));
         return UiErrorGetPortalText(code, subCode, outCode);
     }
     default:

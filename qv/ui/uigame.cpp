@@ -34,15 +34,11 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgnetcancel.h"
 
-#include <string.h>
-
 #include "base/os/win32/install/osinstall.h"
 #include "base/rtl/array.h"
-#include "base/rtl/log.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gcaccount.h"
 #include "qv/download/dnapi.h"
-#include "qv/friend/friendapi.h"
 #include "qv/lang/langapi.h"
 #include "qv/main/maincli.h"
 #include "qv/ui/account/actcreate.h"
@@ -51,7 +47,6 @@
 #include "qv/ui/char/chpregame.h"
 #include "qv/ui/char/chreconnect.h"
 #include "qv/ui/char/crcreate.h"
-#include "qv/ui/dialog/dlgnetcancel.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/loading/ldframe.h"
 #include "qv/ui/store/storeapi.h"

@@ -27,6 +27,7 @@
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
 #include "net/msg/msgperf.h"
+#include "qv/agentview/avapi.h"
 #include "qv/download/dnapi.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
@@ -226,9 +227,15 @@ void TogglePerformanceDisplay() {
         MakeGraphs();
 }
 
+// Hiding the interface also keeps the selection and target markers out of
+// the picture until it shows again.
 void ToggleInterface() {
     s_interfaceHidden = !s_interfaceHidden;
     FrameShowInterface(!s_interfaceHidden);
+    if (s_interfaceHidden)
+        AgentViewSelectionDisable();
+    else
+        AgentViewSelectionEnable();
 }
 
 void OnKeyDown(unsigned frameId, const FrameKeyRecord* key) {

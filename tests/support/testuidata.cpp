@@ -39,21 +39,38 @@ std::vector<uint8_t> Utf16(const std::wstring& text) {
     return out;
 }
 
-// Placeholders of the shown strings that take parameters.
-std::wstring Placeholders(unsigned id) {
-    switch (id) {
-        case 1240: return L" %str1% (%str2%)";     // a text and its printed code
-        case 1241: return L" %str1% %str2%";       // a text and a server address
-        default: return std::wstring();
-    }
-}
+// Strings the client's own screens show, with a wording of their own (the
+// other ids read "Text <id>" or nothing): the buttons, the network-wait
+// and time-out boxes and the error box of a failed login.
+struct NamedString {
+    unsigned id;
+    const wchar_t* text;
+};
+const NamedString s_named[] = {
+    {23, L"OK"},
+    {24, L"Cancel"},
+    {342, L"Waiting for the server..."},
+    {1240, L"%str1%\n\nError code: %str2%"},
+    {1241, L"%str1%\n\nServer: %str2%"},
+    {1253, L"The login server could not be reached."},
+    {1272, L"An unknown error occurred."},
+    {1416, L"%str1% (%num1%)"},
+};
 
 std::vector<uint8_t> StringFile(unsigned firstId, unsigned count) {
     std::vector<StringRecord> records;
     for (unsigned i = 0; i < count; ++i) {
         StringRecord r;
-        r.text = L"Text " + std::to_wstring(firstId + i) + Placeholders(firstId + i);
+        r.text = L"Text " + std::to_wstring(firstId + i);
         records.push_back(r);
+    }
+    for (const NamedString& named : s_named) {
+        if (named.id < firstId || named.id >= firstId + 1024)
+            continue;
+        unsigned index = named.id - firstId;
+        if (records.size() <= index)
+            records.resize(index + 1);
+        records[index].text = named.text;
     }
     return Bytes(stringfile::File(records));
 }
@@ -116,12 +133,8 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     for (unsigned language : options.languages) {
         for (unsigned k = 0; k < CONST_TEXT_FILES; ++k) {
             unsigned id = ConstTextGetFileIdNumber(language, k);
-            unsigned count = options.stringsPerFile;
-            for (unsigned shown : options.shownStrings)
-                if (shown / 1024 == k && shown % 1024 + 1 > count)
-                    count = shown % 1024 + 1;
             if (id)
-                files[id] = StringFile(k * 1024, count);
+                files[id] = StringFile(k * 1024, options.stringsPerFile);
         }
     }
     if (options.form)

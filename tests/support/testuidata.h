@@ -25,12 +25,10 @@ struct TestUiDataOptions {
     // Text languages whose string files are written (all 99 of each).
     std::vector<unsigned> languages = {0};
     // Strings per string file actually written (the rest of a file's ids
-    // decode to nothing); each string reads "Text <id>".
+    // decode to nothing); each string reads "Text <id>".  The strings of
+    // the client's own boxes (buttons, network wait, time-out, login
+    // errors) are written besides, with a wording of their own.
     unsigned stringsPerFile = 4;
-    // Further strings the screens of a start show (the login's wait and
-    // error boxes); a file is written up to the highest of its ids.  Those
-    // taking parameters carry their placeholders after "Text <id>".
-    std::vector<unsigned> shownStrings = {23, 24, 342, 1240, 1241, 1253, 1272};
     bool form = true;    // false: the form file is left out
     bool fonts = true;   // false: the glyph pages are left out
 };

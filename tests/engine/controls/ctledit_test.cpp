@@ -81,9 +81,14 @@ protected:
     }
     // Caps Lock through the system's input, so that its toggle state changes.
     void CapsLock() {
+        for (int i = 0; i < 20 && GetForegroundWindow() != m_window; ++i) {
+            SetForegroundWindow(m_window);
+            Step();
+        }
         INPUT in[2] = {};
         in[0].type = in[1].type = INPUT_KEYBOARD;
         in[0].ki.wVk = in[1].ki.wVk = VK_CAPITAL;
+        in[0].ki.wScan = in[1].ki.wScan = 0x3A;     // the input layer reads keys by scan code
         in[1].ki.dwFlags = KEYEVENTF_KEYUP;
         SendInput(2, in, sizeof(INPUT));
         Step();
@@ -109,6 +114,38 @@ int WarningEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         return 1;
     }
     return FrameDefProc(hdr, param1, param2);
+}
+
+// A derived edit that records the content draws and the elements the edit
+// asks for, then passes everything on.
+struct DrawnElement {
+    unsigned element;
+    FrameRectF rect;
+};
+std::vector<DrawnElement> g_drawn;
+unsigned g_contentDraws;
+
+int RecordingEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
+        reinterpret_cast<FrameClassQuery*>(param1)->baseProc = CtlEditProc;
+        return 0;
+    }
+    if (hdr->msgId == FRAME_MSG_CONTENT)
+        ++g_contentDraws;
+    if (hdr->msgId == FRAME_MSG_DRAW_ELEMENT && param1) {
+        const FrameElementRecord* e = reinterpret_cast<const FrameElementRecord*>(param1);
+        g_drawn.push_back({e->element, e->rect});
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+// The mark elements (values 1 and 2) of the last draw.
+std::vector<DrawnElement> MarksDrawn() {
+    std::vector<DrawnElement> marks;
+    for (const DrawnElement& d : g_drawn)
+        if (d.element == CTL_EDIT_ELEMENT_MARK_FIRST || d.element == CTL_EDIT_ELEMENT_MARK_FIRST + 1)
+            marks.push_back(d);
+    return marks;
 }
 
 }  // namespace
@@ -327,6 +364,7 @@ TEST_F(CtlEdit, MouseClicksPlaceTheCaretAndDoubleClickSelectsAWord) {
 }
 
 TEST_F(CtlEdit, CapsLockWarningOnlyWithADerivedAnswer) {
+    SetStrings(0, {L"", L"Caps Lock is on"});
     if (GetKeyState(VK_CAPITAL) & 1)
         CapsLock();
     unsigned plain = Edit(CTL_EDIT_STYLE_PASSWORD);
@@ -337,10 +375,23 @@ TEST_F(CtlEdit, CapsLockWarningOnlyWithADerivedAnswer) {
     unsigned warning = FrameGetChild(warned, CTL_EDIT_CHILD_CAPS_WARNING);
     ASSERT_NE(0u, warning);
     EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) >= 1.0f; }, 30));
-    // Typing fades it out.
+    // At the right edge once its text is known.
+    ASSERT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }));
+    Step();
+    FrameRectF at = RectOf(warning), edit = RectOf(warned);
+    EXPECT_GT(at.x1, at.x0);
+    EXPECT_GT(at.x0, (edit.x0 + edit.x1) / 2);
+    EXPECT_LE(at.x1, edit.x1);
+    // Typing fades it out; the key itself hides and shows it.
     Char(L'x');
     EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) <= 0.0f; }, 30));
     CapsLock();
+    Step();
+    EXPECT_FLOAT_EQ(0.0f, FrameGetOpacity(warning));
+    CapsLock();
+    EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) >= 1.0f; }, 30)) << "Caps Lock on";
+    CapsLock();
+    EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) <= 0.0f; }, 30)) << "Caps Lock off";
 }
 
 TEST_F(CtlEdit, PlaceholderShowsSelectedAndCopiesItsText) {
@@ -456,4 +507,135 @@ TEST_F(CtlEdit, InputMethodTakenOnFocusAndCompositionsReplaceTheText) {
     EXPECT_NE(e, CtlEditGetFocusEdit());
     std::string trace = Trace();
     EXPECT_NE(std::string::npos, trace.find("edit:6:0:0 edit:8:0:0")) << trace;
+}
+
+// Message 73: runs of equal non-zero marks are drawn, one rectangle per
+// line in a multi-line edit; an unchanged record draws nothing again.
+TEST_F(CtlEdit, CharacterMarksDrawnAsRunsPerLine) {
+    auto setMarks = [](unsigned e, const std::vector<uint32_t>& values) {
+        CtlEditMarks m = {(uint32_t)values.size(), values.data()};
+        FrameSendMessage(e, CTL_EDIT_MSG_SET_MARKS, reinterpret_cast<uintptr_t>(&m), 0);
+    };
+    unsigned e = Edit(0, RecordingEditProc);
+    CtlEditSetText(e, L"abcdef");
+    const std::vector<uint32_t> marks = {1, 1, 0, 2, 2, 2};
+    setMarks(e, marks);
+    g_drawn.clear();
+    Step();
+    std::vector<DrawnElement> drawn = MarksDrawn();
+    ASSERT_EQ(2u, drawn.size());
+    EXPECT_EQ(CTL_EDIT_ELEMENT_MARK_FIRST, drawn[0].element);
+    EXPECT_EQ(CTL_EDIT_ELEMENT_MARK_FIRST + 1, drawn[1].element);
+    float w = (drawn[0].rect.x1 - drawn[0].rect.x0) / 2;    // one character
+    EXPECT_GT(w, 0.0f);
+    EXPECT_NEAR(drawn[0].rect.x1 + w, drawn[1].rect.x0, 0.01f) << "the unmarked character lies between";
+    EXPECT_NEAR(3 * w, drawn[1].rect.x1 - drawn[1].rect.x0, 0.01f);
+
+    // The same record again: no new draw.  An empty one clears.
+    g_contentDraws = 0;
+    setMarks(e, marks);
+    Step();
+    EXPECT_EQ(0u, g_contentDraws);
+    setMarks(e, {});
+    g_drawn.clear();
+    Step();
+    EXPECT_EQ(1u, g_contentDraws);
+    EXPECT_TRUE(MarksDrawn().empty());
+
+    // A run over three lines: from its start to the end of the first line,
+    // the whole second line, the start of the third up to its end.
+    unsigned m = Create("multi", RecordingEditProc, {100, 200, 500, 300}, CTL_EDIT_STYLE_MULTILINE);
+    CtlEditSetText(m, L"ab\ncd\nef");
+    setMarks(m, {0, 1, 1, 1, 1, 1, 1, 0});
+    g_drawn.clear();
+    Step();
+    drawn = MarksDrawn();
+    ASSERT_EQ(3u, drawn.size());
+    const FrameRectF &first = drawn[0].rect, &second = drawn[1].rect, &third = drawn[2].rect;
+    EXPECT_NEAR(second.x0 + w, first.x0, 0.01f);
+    EXPECT_NEAR(second.x0, third.x0, 0.01f);
+    EXPECT_GE(second.x1 - second.x0, 2 * w - 0.01f);
+    EXPECT_NEAR(w, third.x1 - third.x0, 0.01f);
+    EXPECT_GT(first.y0, second.y0);
+    EXPECT_GT(second.y0, third.y0);
+    EXPECT_NEAR(first.y0 - second.y0, second.y0 - third.y0, 0.01f);
+}
+
+// Page Down puts the caret on the first line after the shown ones, Page Up
+// on the first of the page before; at 0 Page Up leaves even the selection.
+TEST_F(CtlEdit, MultiLinePageKeys) {
+    unsigned probe = Edit();
+    float lh = FrameGetFontHeight(probe);
+    ASSERT_GT(lh, 0);
+    // Three of the seven lines fit.
+    unsigned e = Create("multi", CtlEditProc, {100, 300, 500, 300 + 3.5f * lh + 8}, CTL_EDIT_STYLE_MULTILINE);
+    Step();
+    FrameSetFocus(e);
+    CtlEditSetText(e, L"abc\ndef\nghi\njkl\nmno\npqr\nstu");
+    Step();
+    Trace();
+    unsigned bar = FrameGetChild(e, CTL_EDIT_CHILD_SCROLL);
+    struct {
+        unsigned scan, modifiers;
+        const wchar_t* selected;    // Shift+Right from the new caret, or the kept selection
+        uint32_t firstShown;
+    } cases[] = {
+        {SCAN_PAGE_DOWN, 0, L"j", 3},
+        {SCAN_PAGE_DOWN, SCREEN_SHIFT, L"jkl\nmno\npqr\n", 4},      // to the last page
+        {SCAN_PAGE_UP, 0, L"d", 1},
+        {SCAN_PAGE_UP, 0, L"a", 0},
+    };
+    for (auto& k : cases) {
+        Key(k.scan, k.modifiers);
+        Step();
+        if (!(k.modifiers & SCREEN_SHIFT))
+            Key(SCAN_RIGHT, SCREEN_SHIFT);
+        EXPECT_EQ(std::wstring(k.selected), Selected()) << k.selected;
+        EXPECT_EQ(k.firstShown, CtlGetValueOrZero73(bar)) << k.selected;
+        if (!(k.modifiers & SCREEN_SHIFT))
+            Key(SCAN_LEFT);
+    }
+    Select(e, 0, 5);
+    Key(SCAN_PAGE_UP);
+    EXPECT_EQ(L"abc\nd", Selected());
+    EXPECT_EQ("", Trace());
+
+    // Everything shown: Page Down goes to the end, Page Up to the start.
+    CtlEditSetText(e, L"abc\ndef");
+    Step();
+    Key(SCAN_PAGE_DOWN);
+    Key(SCAN_HOME, SCREEN_SHIFT);
+    EXPECT_EQ(L"def", Selected());
+    Key(SCAN_PAGE_UP, SCREEN_SHIFT);
+    EXPECT_EQ(L"abc\ndef", Selected());
+}
+
+// Dragging with the left button held selects across lines, either way.
+TEST_F(CtlEdit, MultiLineDragSelects) {
+    unsigned e = Create("multi", CtlEditProc, {100, 300, 500, 400}, CTL_EDIT_STYLE_MULTILINE);
+    Step();
+    FrameSetFocus(e);
+    CtlEditSetText(e, L"abc\ndef\nghi");
+    Step();
+    float lh = FrameGetFontHeight(e);
+    FrameRectF r = RectOf(e);
+    // Client area inset 4: line i spans from top - (i + 1) lh to top - i lh.
+    auto lineY = [&](int i) { return r.y1 - 4 - (i + 0.5f) * lh; };
+    struct {
+        float x0;
+        int line0;
+        float x1;
+        int line1;
+        const wchar_t* selected;
+    } cases[] = {
+        {r.x0 + 4.5f, 0, r.x1 - 30, 1, L"abc\ndef"},
+        {r.x1 - 30, 2, r.x0 + 4.5f, 1, L"def\nghi"},
+    };
+    for (auto& k : cases) {
+        MouseDown(0, k.x0, lineY(k.line0));
+        MouseMove((k.x0 + k.x1) / 2, lineY(k.line1));
+        MouseMove(k.x1, lineY(k.line1));
+        MouseUp(0, k.x1, lineY(k.line1));
+        EXPECT_EQ(std::wstring(k.selected), Selected()) << k.selected;
+    }
 }

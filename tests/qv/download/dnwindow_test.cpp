@@ -20,6 +20,7 @@
 #include "qv/download/dnsplash.h"
 #include "tests/base/os/win32/exe/faketime.h"
 #include "tests/support/testbmp.h"
+#include "tests/support/testregistry.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -340,6 +341,9 @@ void AnswerFolderBrowser(const std::wstring& folder) {
 // Connecting, the folder view with the real folder browser, downloading
 // and the connect error, driven as the flow drives them.
 TEST(DnWindows, InstallWindowStates) {
+    // An install that a whole start elsewhere in the run registered would
+    // send the window past the folder choice: this one finds none.
+    RegistryRedirect registry(L"DnInstall");
     InstallInit(INSTALL_TEXTS, GAME_ID);
     FakeTime time(5000);
     TempDir dir;

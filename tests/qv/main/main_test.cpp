@@ -17,6 +17,7 @@
 #include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "support/tcppeer.h"
+#include "support/testregistry.h"
 #include "support/testsupport.h"
 #include "tests/qv/pref/preftest.h"
 
@@ -32,34 +33,6 @@ int s_failures;
             ++s_failures;                                                     \
         }                                                                     \
     } while (0)
-
-// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE of this process redirected to a
-// scratch key, so installation values never reach the machine's own.
-class RegistryRedirect {
-public:
-    RegistryRedirect() {
-        m_base = L"Software\\QvTests\\MainInst" + std::to_wstring(GetCurrentProcessId());
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_base.c_str());
-        RegCreateKeyExW(HKEY_CURRENT_USER, (m_base + L"\\HKLM").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &m_machine, nullptr);
-        RegCreateKeyExW(HKEY_CURRENT_USER, (m_base + L"\\HKCU").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &m_user, nullptr);
-        RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_machine);
-        RegOverridePredefKey(HKEY_CURRENT_USER, m_user);
-    }
-    ~RegistryRedirect() {
-        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-        RegCloseKey(m_machine);
-        RegCloseKey(m_user);
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_base.c_str());
-    }
-
-private:
-    std::wstring m_base;
-    HKEY m_machine = nullptr;
-    HKEY m_user = nullptr;
-};
 
 const wchar_t INSTALL_KEY[] = L"Software\\Orvellis\\Halcyra";
 
@@ -158,7 +131,7 @@ TEST(QvMain, StartRecordTakesSwitchOrPreference) {
 CHILD_SCENARIO(QvMainInstCheck) {
     (void)argc;
     (void)argv;
-    RegistryRedirect registry;
+    RegistryRedirect registry(L"MainInst");
     InstallReset();
     MainInstInit();
     std::wstring program = ProgramPath();

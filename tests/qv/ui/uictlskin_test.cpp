@@ -4,11 +4,15 @@
 // insets and look metrics they answer, and which messages end in the skin
 // and which go on down the class chain.  The fading panel's opacity follows
 // the mouse into and out of it, not between its children.
+#include <math.h>
 #include <stdlib.h>
+#include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/rtl/array.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "engine/controls/ctl.h"
@@ -16,6 +20,7 @@
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctleditac.h"
+#include "engine/controls/ctlime.h"
 #include "engine/controls/ctllist.h"
 #include "engine/controls/ctlpage.h"
 #include "engine/controls/ctlscroll.h"
@@ -25,9 +30,11 @@
 #include "engine/controls/ctltextsel.h"
 #include "engine/controls/ctlview.h"
 #include "engine/dialog/dlgmsg.h"
+#include "engine/event/event.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/frameint.h"
+#include "engine/frame/framekey.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framemsg.h"
 #include "engine/text/text.h"
@@ -531,12 +538,70 @@ TEST_F(QvUiCtlSkin, FadingPanelFollowsTheMouseInAndOut) {
     EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(panel) <= 0.7f + 1e-4f; }, 40)) << "faded out";
 }
 
+namespace {
+
+// A password edit over the game's edit look that answers the Caps Lock
+// warning query, as the game's edit box does.
+int WarningEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
+        reinterpret_cast<FrameClassQuery*>(param1)->baseProc = UiCtlEditProc;
+        return 0;
+    }
+    if (hdr->msgId == CTL_EDIT_MSG_CAPS_WARNING && param2) {
+        reinterpret_cast<CtlEditCapsWarning*>(param2)->createParam = (void*)TextEncodeId(1);
+        return 1;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+// Caps Lock through the system's input, so that its toggle state changes.
+void ToggleCapsLock() {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_CAPITAL;
+    in[0].ki.wScan = in[1].ki.wScan = 0x3A;     // the input layer reads keys by scan code
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+// An input-method record entering where the event layer hands it over.
+void ImeEvent(unsigned id, const void* data, unsigned bytes) {
+    unsigned stop = 0;
+    EventHdr hdr = {EVENT_HDR_FLAG_LIVE, id, bytes, &stop, nullptr};
+    if (id == EVENT_IME_STATE)
+        FrameKeyOnInputState(hdr, data);
+    else
+        FrameKeyOnImeEvent(hdr, data);
+}
+
+}  // namespace
+
 // The game's edits carry the edit-box look; the auto-complete edit's pop-up
 // is the game's list with selectable-text items.  With the other skinned
-// controls in their states, saved as edit_skins.bmp.  An open drop list
-// would take the pop-up's place (opening one closes the other), so the
-// drop list is shown closed here; its open look is checked above.
+// controls in their states, saved as edit_skins.bmp.
+//
+// One focus serves the pop-up, the candidate window and the Caps Lock
+// warning, so the picture is taken as a user would see it: the password
+// edit had the focus when Caps Lock went on, then the user moved on to the
+// chat edit (auto-complete with the input method) and typed; the warning is
+// caught in the first frame of its fade-out, time standing still meanwhile.
+// The chat edit sits low, so its pop-up opens upwards and the candidate
+// window hangs below it.  The drop list's open list and the pop-up are both
+// passing pop-ups, and opening one closes the other, as with menus: the
+// drop list is opened first, its area (field and list) kept from that
+// frame and laid into the picture, the rest of which is the last frame.
 TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
+    if (GetKeyState(VK_CAPITAL) & 1) {
+        ToggleCapsLock();
+        Step();
+    }
+    // Caps Lock goes off again however the test ends.
+    struct CapsOff {
+        ~CapsOff() {
+            if (GetKeyState(VK_CAPITAL) & 1)
+                ToggleCapsLock();
+        }
+    } capsOff;
     float y = 700;
     const struct {
         const char* what;
@@ -576,32 +641,99 @@ TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
     CtlDropListAddItem(drop, TextEncodeId(2), 2);
 
     unsigned edit = Create("edit", UiCtlEditProc, {400, 500, 700, 530}, CTL_EDIT_STYLE_KEEP_SELECTION);
-    unsigned password = Create("password", UiCtlEditProc, {400, 450, 700, 480}, CTL_EDIT_STYLE_PASSWORD);
-    unsigned ac = Create("ac", UiCtlAutoCompleteEditProc, {400, 300, 700, 330});
+    unsigned password = Create("password", WarningEditProc, {400, 450, 700, 480}, CTL_EDIT_STYLE_PASSWORD);
+    unsigned ac = Create("ac", UiCtlAutoCompleteEditProc, {400, 60, 700, 90}, CTL_EDIT_STYLE_ENABLE_IME);
     EXPECT_TRUE(FrameHasClass(edit, UiCtlEditBoxProc));
+    EXPECT_TRUE(FrameHasClass(password, UiCtlEditBoxProc));
     EXPECT_TRUE(FrameHasClass(ac, UiCtlEditBoxProc));
     CtlEditSetText(edit, L"selected words");
     CtlPairArg selection = {0, 8};
     FrameSendMessage(edit, CTL_EDIT_MSG_SET_SELECTION, reinterpret_cast<uintptr_t>(&selection), 0);
     CtlEditSetText(password, L"secret");
-    const wchar_t block[] = L"abc\0abd\0b\0";
+    const wchar_t block[] = L"abc\0abd\0able\0about\0b\0";
     CtlEditAcCandidates candidates = {block, 0, (uint32_t)(sizeof(block) / sizeof(block[0]) - 1)};
     FrameSendMessage(ac, CTL_EDITAC_MSG_SET_CANDIDATES, reinterpret_cast<uintptr_t>(&candidates), 0);
     Step();
+
+    // The open drop list, below its field.
+    CtlDropListOpen(drop);
+    ASSERT_TRUE(StepUntil([&] { return CtlDropListHasList(drop); }, 10));
+    Step();
+    FrameRectF opened = RectOf(drop), list = RectOf(FrameGetChild(drop, 0));
+    opened = {std::min(opened.x0, list.x0), std::min(opened.y0, list.y0), std::max(opened.x1, list.x1),
+              std::max(opened.y1, list.y1)};
+    EXPECT_LT(opened.y0, RectOf(drop).y0 - 20) << "the list hangs below the field";
+    std::vector<uint32_t> listed = Screen();
+    CtlDropListClose(drop);
+    Step();
+
+    // Caps Lock goes on while the password edit has the focus.
+    FrameSetFocus(password);
+    Step();
+    // The system's key goes to the foreground window.
+    for (int i = 0; i < 20 && GetForegroundWindow() != m_window; ++i) {
+        SetForegroundWindow(m_window);
+        Step();
+    }
+    ToggleCapsLock();
+    ASSERT_TRUE(StepUntil([&] { return FrameGetChild(password, CTL_EDIT_CHILD_CAPS_WARNING) != 0; }, 30));
+    unsigned warning = FrameGetChild(password, CTL_EDIT_CHILD_CAPS_WARNING);
+    EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) >= 1.0f; }, 30));
+
+    // From here on time stands still until the picture.
     FrameSetFocus(ac);
-    Step();
-    Char(L'a');
-    Step();
+    Step(0);
+    PostMessageW(m_window, WM_CHAR, L'a', 1);
+    Step(0);
+    const unsigned open[3] = {0, 1, 1};
+    ImeEvent(EVENT_IME_STATE, open, sizeof(open));
+    // 23 candidates in pages of 9, the second page, candidate 12 selected.
+    std::vector<unsigned> record = {0, 23, 1, 12, 9, 9, 9, 0};
+    for (unsigned i = 9; i < 18; ++i) {
+        std::wstring c = L"c" + std::to_wstring(i);
+        for (wchar_t ch : c)
+            record.push_back(ch);
+        record.push_back(0);
+    }
+    record.push_back(0);
+    ImeEvent(EVENT_IME_OPEN_CANDIDATES, record.data(), (unsigned)(record.size() * sizeof(unsigned)));
+    Step(0);
+    Step(0);
+
     unsigned popup = FrameGetChild(ac, CHILD_CANDIDATE_LIST);
     ASSERT_NE(0u, popup);
     EXPECT_TRUE(FrameHasClass(popup, UiCtlAutoCompleteListProc));
-    unsigned list = CtlViewGetPage(popup);
-    EXPECT_NE(0u, list);
+    EXPECT_TRUE(UiCtlAutoCompleteListOpensUp(popup));
+    EXPECT_NE(0u, CtlViewGetPage(popup));
     wchar_t text[16] = L"";
     CtlEditGetText(ac, 16, text);
     EXPECT_STREQ(L"abc", text);
-    StepUntil([&] { return false; }, 4);
-    EXPECT_TRUE(SaveScreen(Screen(), "edit_skins.bmp"));
+    unsigned window = FrameGetChild(ac, CTL_EDIT_CHILD_CANDIDATES);
+    ASSERT_NE(0u, window);
+    TArray<wchar_t> counter;
+    CtlTextGetText(FrameGetChild(window, CTL_IMECAND_CHILD_COUNTER), &counter);
+    EXPECT_STREQ(L"13/23", counter.Count() ? counter.Ptr() : L"");
+    FrameRectF cand = RectOf(window), field = RectOf(ac), pop = RectOf(popup);
+    EXPECT_LT(cand.y0, field.y0) << "the candidate window hangs below the edit";
+    EXPECT_GE(cand.y0, 0.0f);
+    EXPECT_GE(pop.y0, field.y1 - 0.5f) << "the pop-up opens above";
+    EXPECT_LE(cand.y1, pop.y0);
+    // Towards the caret, as far as the edit's width allows.
+    EXPECT_GT(cand.x0, field.x0 + 4.5f);
+    EXPECT_LE(cand.x1, field.x1);
+    FrameRectF warned = RectOf(warning), pw = RectOf(password);
+    EXPECT_GT(warned.x0, (pw.x0 + pw.x1) / 2) << "the warning sits at the right";
+    EXPECT_GT(FrameGetOpacity(warning), 0.5f);
+    std::vector<uint32_t> screen = Screen();
+    // Rows from the top: the area's top edge is its largest y.
+    int top = std::max(0, (int)HEIGHT - (int)ceilf(opened.y1));
+    int bottom = std::min((int)HEIGHT, (int)HEIGHT - (int)floorf(opened.y0));
+    int left = std::max(0, (int)floorf(opened.x0));
+    int right = std::min((int)WIDTH, (int)ceilf(opened.x1));
+    for (int row = top; row < bottom; ++row)
+        std::copy(listed.begin() + row * WIDTH + left, listed.begin() + row * WIDTH + right,
+                  screen.begin() + row * WIDTH + left);
+    EXPECT_TRUE(SaveScreen(screen, "edit_skins.bmp"));
 }
 
 // The labelled edit: edit messages reach the edit box, its notifications

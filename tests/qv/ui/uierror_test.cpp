@@ -15,6 +15,7 @@
 #include "net/gamelib/gcapi.h"
 #include "qv/ui/uierror.h"
 #include "qv/ui/codedrender.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -193,4 +194,14 @@ TEST_F(QvUiErrorText, PortalErrors) {
     };
     for (auto& t : table)
         EXPECT_EQ(t.id, UiErrorGetPortalStringId(t.subCode)) << t.subCode;
+}
+
+TEST_F(QvUiErrorText, MissingRecordOrCode) {
+    unsigned code = 99;
+    EXPECT_EQ("1272", Render(UiErrorGetResultText(GC_CODE_LOGIN, nullptr, &code)));
+    EXPECT_EQ(0u, code);
+    AssertCapture capture;
+    uint32_t record[2] = {58, 0};
+    EXPECT_EQ(nullptr, UiErrorGetResultText(GC_CODE_LOGIN, record, nullptr));
+    EXPECT_TRUE(capture.saw("errorCode"));
 }

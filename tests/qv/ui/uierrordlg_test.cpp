@@ -189,16 +189,17 @@ TEST_F(QvUiErrorDialog, NetworkWaitShowsAfterThreeSeconds) {
     // Answered after two seconds: never shown.
     unsigned wait = Create("wait", UiNetCancelProc, FrameRectF{300, 300, 700, 450}, 0, nullptr, 0, 11);
     ASSERT_NE(0u, wait);
-    for (unsigned ms = 0; ms < 2000; ms += 100)
-        Step(100);
+    Step(1000);
+    Step(1000);
     EXPECT_FALSE(FrameIsShown(wait));
     FrameDestroy(wait);
     Step();
 
     // Pending for four: shown after three, with its one button.
     wait = Create("wait", UiNetCancelProc, FrameRectF{300, 300, 700, 450}, 0, nullptr, 0, 11);
-    for (unsigned ms = 0; ms < 2900; ms += 100)
-        Step(100);
+    Step(1000);
+    Step(1000);
+    Step(900);
     EXPECT_FALSE(FrameIsShown(wait));
     Step(200);
     EXPECT_TRUE(FrameIsShown(wait));

@@ -23,6 +23,7 @@
 #include "qv/pref/prapi.h"
 #include "qv/party/cli/partyclimsg.h"
 #include "qv/ui/uigame.h"
+#include "support/screentest.h"
 #include "support/tcppeer.h"
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"
@@ -95,8 +96,7 @@ public:
 };
 
 // A client connected to the test game server, the player in a map.  The
-// connection is made once for the suite: closing the game module drops the
-// game channel that the client modules' messages are registered with.
+// connection is made once for the suite.
 struct Connection {
     TestListener listener;
     EventTestContext context;
@@ -131,7 +131,9 @@ struct Connection {
 
     bool Open() {
         RegisterOnce();
-        GcGameInit();
+        // The connection's own messages (GcGameInit) are not registered:
+        // nothing here sends them, and taking them out again would drop the
+        // channel the client modules registered with.
         GcServices services = {};
         services.gameService = GcGameService;
         services.gameGetStatus = GcGameGetStatus;
@@ -185,7 +187,6 @@ struct Connection {
         GcSetServices(nullptr);
         GcGameSetFlushQueue(nullptr);
         MsgFlushQueueDestroy(flushQueue);
-        GcGameShutdown();
     }
 };
 
@@ -397,4 +398,32 @@ TEST_F(QvUiGameTravel, EnteringTheWorldFromTheSummarysMap) {
         EXPECT_EQ(UiGameGetReportedSummary()->mapId, c.mapId);
     }
     EXPECT_EQ(UiGameGetReportedSummary()->appearance, 0x04030201u);
+}
+
+// Away from a game server the order goes to the mission client, with the
+// Game frame waiting in a network-wait box and its screens disabled.  The
+// transfer road refuses every order for now: the wait ends at once and the
+// screens come back, instead of a box that waits for nothing.
+class QvUiGameTravelWait : public ScreenTest {};
+
+TEST_F(QvUiGameTravelWait, ARefusedOrderEndsTheWaitAtOnce) {
+    unsigned game = Create("game", FrameDefProc, {0, 0, 400, 300});
+    unsigned screens[3];
+    const unsigned ids[3] = {UI_GAME_CHILD_CHAR_CREATE, UI_GAME_CHILD_PREGAME, UI_GAME_CHILD_GAME_VIEW};
+    for (unsigned i = 0; i < 3; ++i)
+        screens[i] = Create("screen", FrameDefProc, {0, 0, 10, 10}, 0, nullptr, game, ids[i]);
+    MissionCliGetContext()->playerFlags = 0;
+    const UiGameTravelRequest requests[] = {Request(UI_TRAVEL_MAP, 12, 2, 3, 4, 0),
+                                            Request(UI_TRAVEL_GUILD_HALL, 877, 0xFFFFFFFD, 0, 0xFFFFFFFF, 1),
+                                            Request(UI_TRAVEL_NO_PLACE, 877, 0xFFFFFFFD, 0, 0xFFFFFFFF, 0)};
+    for (const UiGameTravelRequest& request : requests) {
+        UiGameTravel(game, &request, 0);
+        Step();
+        EXPECT_EQ(0u, FrameGetChild(game, UI_GAME_CHILD_PLAY_WAIT)) << request.kind;
+        for (unsigned screen : screens)
+            EXPECT_TRUE(FrameIsEnabled(screen)) << request.kind;
+        EXPECT_EQ(UiGameGetLastTravel()->kind, request.kind);
+    }
+    FrameDestroy(game);
+    Step();
 }

@@ -23,6 +23,7 @@
 #include "qv/ui/uigame.h"
 #include "qv/ui/uilanguage.h"
 #include "support/testloginsrv.h"
+#include "support/testregistry.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
 
@@ -31,33 +32,6 @@ namespace {
 const char* const kTexts[INSTR_COUNT] = {"a", "b", "c", "d", "e", "f", "g", "h",
                                          "i", "j", "k", "l", "m", "n", "o"};
 const GUID kGameId = {0x51A2B3C4, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x77}};
-
-// The installation's registry keys of this process only.
-class RegistryRedirect {
-public:
-    RegistryRedirect() {
-        m_base = L"Software\\QvTests\\UiLanguage" + std::to_wstring(GetCurrentProcessId());
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_base.c_str());
-        RegCreateKeyExW(HKEY_CURRENT_USER, (m_base + L"\\HKLM").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &m_machine, nullptr);
-        RegCreateKeyExW(HKEY_CURRENT_USER, (m_base + L"\\HKCU").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &m_user, nullptr);
-        RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_machine);
-        RegOverridePredefKey(HKEY_CURRENT_USER, m_user);
-    }
-    ~RegistryRedirect() {
-        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-        RegCloseKey(m_machine);
-        RegCloseKey(m_user);
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_base.c_str());
-    }
-
-private:
-    std::wstring m_base;
-    HKEY m_machine = nullptr;
-    HKEY m_user = nullptr;
-};
 
 // The installation's territory as the installer records it.
 void SetTerritory(int territory) {
@@ -231,7 +205,7 @@ CHILD_SCENARIO(QvUiLanguageRun) {
     (void)argc;
     (void)argv;
     ChildDismissCrashDialog();
-    RegistryRedirect registry;
+    RegistryRedirect registry(L"UiLanguage");
     InstallReset();
     InstallInit(kTexts, kGameId);
     SetTerritory(0);

@@ -10,7 +10,10 @@
 #include "engine/frame/framekey.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/grdev.h"
+#include "engine/controls/ctlbtn.h"
 #include "engine/dialog/dlgmsg.h"
+#include "engine/event/event.h"
+#include "qv/agentview/avapi.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uiroot.h"
@@ -119,6 +122,9 @@ protected:
     void TearDown() override {
         RestoreKeys();
         RemoveShots();
+        // The root hands the message boxes their icons from this test's
+        // archive; they go with it.
+        DlgMsgReleaseImageList(EventHdr(), nullptr);
         ScreenTest::TearDown();
     }
 };
@@ -199,6 +205,13 @@ TEST_F(QvUiRoot, WindowSizeAndScreenChangesFollowTheWindow) {
     EXPECT_EQ(2u, PrefGetValue(PREF_VALUE_SCREEN_BORDERLESS));
     for (unsigned b : buttons)
         EXPECT_TRUE(FrameIsShown(b));
+
+    // "BtnRestore" on a borderless window gives it its frame back, and the
+    // buttons go with the next size.
+    FrameNotify(buttons[1], CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    EXPECT_TRUE(StepUntil([&] { return !FrameIsShown(buttons[0]); }, 40));
+    EXPECT_EQ(0u, GrDeviceGetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WINDOW_FILL));
+    EXPECT_EQ(0u, PrefGetValue(PREF_VALUE_SCREEN_BORDERLESS));
     FrameDestroy(root);
     Step();
 }
@@ -239,6 +252,7 @@ TEST_F(QvUiRoot, ChildrenAndGlobalKeys) {
         Step();
         EXPECT_EQ(p.debugMode, GrDeviceGetDebugMode(m_device)) << p.scan << " " << p.modifiers;
         EXPECT_EQ(p.interfaceShown, FrameIsInterfaceShown()) << p.scan << " " << p.modifiers;
+        EXPECT_EQ(p.interfaceShown, ManagerSelectionEnabled()) << p.scan << " " << p.modifiers;
     }
 
     // Destroyed while hidden: the interface shows again.
@@ -248,6 +262,7 @@ TEST_F(QvUiRoot, ChildrenAndGlobalKeys) {
     FrameDestroy(root);
     Step();
     EXPECT_TRUE(FrameIsInterfaceShown());
+    EXPECT_TRUE(ManagerSelectionEnabled());
     GrDeviceSetDebugMode(m_device, 0);
 }
 
@@ -311,4 +326,30 @@ TEST_F(QvUiRoot, WebLinksAskFirstWhereTheirWarningIsOn) {
     Step();
     PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC, generic);
     PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_WIKI, wiki);
+}
+
+// The notice dialog: a value shows it and is the answer until the player
+// confirms, which answers 1 and leaves the game view.
+TEST_F(QvUiRoot, NoticeDialogAnswers) {
+    unsigned root = Create("root", UiRootProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+    auto answer = [] {
+        uint32_t value = 99;
+        FrameBroadcastMessage(UI_MSG_NOTICE_ANSWER, 0, (uintptr_t)&value);
+        return value;
+    };
+    FrameBroadcastMessage(UI_MSG_NOTICE_SHOW, 0, 0);
+    Step();
+    EXPECT_EQ(0u, FrameGetChild(root, UI_ROOT_CHILD_NOTICE));
+    EXPECT_EQ(0u, answer());
+
+    FrameBroadcastMessage(UI_MSG_NOTICE_SHOW, 5, 0);
+    Step();
+    const unsigned box = FrameGetChild(root, UI_ROOT_CHILD_NOTICE);
+    ASSERT_NE(0u, box);
+    EXPECT_EQ(5u, answer());
+    Click(FrameGetChild(box, DLG_MSG_CHILD_BTN_5));
+    EXPECT_TRUE(StepUntil([&] { return FrameGetChild(root, UI_ROOT_CHILD_NOTICE) == 0; }, 20));
+    EXPECT_EQ(1u, answer());
+    FrameDestroy(root);
+    Step();
 }

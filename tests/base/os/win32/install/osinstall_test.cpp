@@ -15,6 +15,7 @@
 #include "base/os/win32/install/osinstall.h"
 #include "base/os/win32/ospatch.h"
 #include "base/os/win32/ospath.h"
+#include "tests/support/testregistry.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -53,39 +54,6 @@ bool KeyExists(HKEY root, const wchar_t* key) {
     RegCloseKey(handle);
     return true;
 }
-
-// Both registry roots redirected to keys of the test; the all-users one
-// optionally refuses every write.
-class RegistryRedirect {
-public:
-    explicit RegistryRedirect(bool allUsersReadOnly, bool allUsers = true) : m_allUsers(allUsers) {
-        m_base = L"Software\\QvTests\\Install" + std::to_wstring(GetCurrentProcessId());
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_base.c_str());     // left by a killed run
-        // A volatile all-users root: the registry refuses every lasting key
-        // below it, as it refuses a user without write access.
-        RegCreateKeyExW(HKEY_CURRENT_USER, (m_base + L"\\HKLM").c_str(), 0, nullptr,
-                        allUsersReadOnly ? REG_OPTION_VOLATILE : 0, KEY_ALL_ACCESS, nullptr, &m_machine, nullptr);
-        RegCreateKeyExW(HKEY_CURRENT_USER, (m_base + L"\\HKCU").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &m_user, nullptr);
-        if (m_allUsers)
-            RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_machine);
-        RegOverridePredefKey(HKEY_CURRENT_USER, m_user);
-    }
-    ~RegistryRedirect() {
-        if (m_allUsers)
-            RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-        RegCloseKey(m_machine);
-        RegCloseKey(m_user);
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_base.c_str());
-    }
-
-private:
-    bool m_allUsers;
-    std::wstring m_base;
-    HKEY m_machine = nullptr;
-    HKEY m_user = nullptr;
-};
 
 // Answers the next dialog of this process whose title is `title`: reads
 // its static text, optionally sets the edit text, and presses a button.
@@ -178,7 +146,7 @@ TEST_F(OsInstall, BuildOrderScopesAndTexts) {
 }
 
 TEST_F(OsInstall, ScopeFallbackOptionalTasksAndRollback) {
-    RegistryRedirect registry(true);
+    RegistryRedirect registry(L"Install", true);
     TempDir dir;
     Touch(dir.file(L"keep"));       // rollback removes empty parents
     std::wstring folder = dir.file(L"A\\B");
@@ -232,7 +200,7 @@ TEST_F(OsInstall, ScopeFallbackOptionalTasksAndRollback) {
 CHILD_SCENARIO(OsInstallUninstall) {
     if (argc < 1)
         return 90;
-    RegistryRedirect registry(false);
+    RegistryRedirect registry(L"Install", false);
     InstallReset();
     InstallInit(TEXTS, GAME_ID);
     std::wstring dir = argv[0];
@@ -388,7 +356,7 @@ CHILD_SCENARIO(OsInstallRefusedImage) {
     // The trust check reads the system's all-users settings: only the
     // current user's root is redirected; the rollback removes the program's
     // own all-users keys again.
-    RegistryRedirect registry(false, false);
+    RegistryRedirect registry(L"Install", false, false);
     Touch(std::wstring(argv[0]) + L"\\keep");
     InstallReset();
     InstallInit(TEXTS, GAME_ID);
@@ -406,8 +374,12 @@ CHILD_SCENARIO(OsInstallRefusedImage) {
     std::wstring folder = argv[0];
     bool ours = recorded.size() >= folder.size() &&
                 _wcsnicmp(recorded.c_str(), folder.c_str(), folder.size()) == 0;
-    if (KeyExists(HKEY_CURRENT_USER, INSTALL_KEY) || KeyExists(HKEY_CURRENT_USER, UNINSTALL_KEY) || ours)
+    if (KeyExists(HKEY_CURRENT_USER, INSTALL_KEY))
         result |= 4;
+    if (KeyExists(HKEY_CURRENT_USER, UNINSTALL_KEY))
+        result |= 8;
+    if (ours)
+        result |= 16;
     return result;
 }
 
