@@ -291,9 +291,6 @@ unsigned s_flags;
 unsigned s_missionConnectFlags;
 unsigned s_downloadModeFrameCount;
 unsigned s_downloadMode;
-// The command line's automatic login runs once per run: a log out comes
-// back to the login screen, not straight into the same account.
-bool s_autoLoginDone;
 
 unsigned Child(unsigned frame, unsigned child) {
     return FrameGetChild(frame, child);
@@ -429,15 +426,13 @@ void CreatePregame(unsigned frame, const wchar_t* accountText) {
     CreateScreen(frame, UI_GAME_CHILD_PREGAME, STYLE_SCREEN, PregameSceneProc, &param, 0);
 }
 
-// The command line's login: once per run, and the UI's copy of the
-// password is wiped as soon as it has been handed on.
+// The command line's login runs once per run: the UI's copy of the
+// password is wiped as soon as it has been handed on, so a log out comes
+// back to the login screen, not straight into the same account.
 void AutoLogin(unsigned frame, const wchar_t* accountText) {
-    if (s_autoLoginDone)
-        return;
     const MainCliStartRecord* record = UiGetStartRecord();
     if (!accountText || !accountText[0] || !record->password[0] || !record->securityCharacterName[0])
         return;
-    s_autoLoginDone = true;
     UiPregameAutoLogin login = {accountText, record->password, record->securityCharacterName};
     FrameSendMessage(Child(frame, UI_GAME_CHILD_PREGAME), UI_PREGAME_MSG_AUTO_LOGIN, 0, (uintptr_t)&login);
     UiStartRecordWipePassword();

@@ -11,7 +11,6 @@
 #include "engine/controls/ctl.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/ui/account/actdlglogin.h"
-#include "qv/ui/uictl.h"
 
 namespace {
 
@@ -71,10 +70,11 @@ int ActFrLoginProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             }
             LoginFrame* state = (LoginFrame*)ALLOC(sizeof(LoginFrame), MEM_FLAG_ZERO);
             *hdr->param = state;
-            unsigned dialog = FrameCreate(hdr->frameId, 0, ACT_FR_LOGIN_CHILD_LOGIN, ActDlgLoginProc, (void*)param1,
-                                          L"Login");
-            if (dialog)
-                FramePushClass(dialog, UiCtlDlgProc, 0);
+            // Until the dialog has its credential fields (and its form a
+            // size), it is an invisible frame over the whole login screen,
+            // so the wait and error boxes it opens stand in the middle.
+            FrameCreate(hdr->frameId, FRAME_STYLE_FILL_PARENT, ACT_FR_LOGIN_CHILD_LOGIN, ActDlgLoginProc, (void*)param1,
+                        L"Login");
             ShowLogin(hdr->frameId);
             break;
         }

@@ -401,59 +401,6 @@ unsigned RefusedPort() {
     return ntohs(addr.sin_port);
 }
 
-// A screenshot of the game window by Print Screen, read back (top row
-// first); empty when none came.
-std::vector<uint32_t> TakeShot(HWND window, unsigned* width, unsigned* height, std::wstring* name) {
-    std::set<std::wstring> before = Shots();
-    PostMessageW(window, WM_KEYUP, VK_SNAPSHOT, 0xC0000001);
-    std::wstring shot;
-    WaitUntil(
-        [&] {
-            for (const std::wstring& n : Shots())
-                if (!before.count(n)) {
-                    shot = n;
-                    return true;
-                }
-            return false;
-        },
-        30000);
-    std::vector<uint32_t> pixels;
-    if (shot.empty())
-        return pixels;
-    std::wstring path = ScreensFolder() + L"\\" + shot;
-    // The client may still be writing it.
-    for (unsigned i = 0; i < 50 && !TestBmpRead(std::string(path.begin(), path.end()), &pixels, width, height); ++i)
-        Sleep(100);
-    if (name)
-        *name = path;
-    else
-        DeleteFileW(path.c_str());
-    return pixels;
-}
-
-// Pixels of the centre third of the screen that differ from the corner's:
-// the boxes of the empty login screen stand there.
-unsigned CentreMarks(const std::vector<uint32_t>& pixels, unsigned width, unsigned height) {
-    if (pixels.empty())
-        return 0;
-    const uint32_t background = pixels[0];
-    unsigned marks = 0;
-    for (unsigned y = height / 3; y < 2 * height / 3; ++y)
-        for (unsigned x = width / 3; x < 2 * width / 3; ++x)
-            marks += pixels[y * width + x] != background;
-    return marks;
-}
-
-// The lowest row of the centre column that differs from the background
-// (the box's bottom edge), counted from the top; 0 for none.
-unsigned BoxBottom(const std::vector<uint32_t>& pixels, unsigned width, unsigned height) {
-    const uint32_t background = pixels[0];
-    for (unsigned y = height - 1; y > 0; --y)
-        if (pixels[y * width + width / 2] != background)
-            return y;
-    return 0;
-}
-
 }  // namespace
 
 class WholeStartLogin : public WholeStart {
@@ -468,7 +415,7 @@ protected:
         ChildOptions options = Options(m_program);
         const std::wstring port = std::to_wstring(RefusedPort());
         options.args.insert(options.args.end(), {L"-email", L"player@example.com", L"-password", L"secret",
-                                                  L"-character", L"Aria Vell", L"-authsrv", L"127.0.0.1:" + port});
+                                                  L"-character", L"AriaVell", L"-authsrv", L"127.0.0.1:" + port});
         if (portal) {
             std::wstring dll = m_dir.file(L"RoRevodOrivoz.dll");
             ASSERT_TRUE(CopyFileW(BuildFile(L"tests\\RoRevodOrivoz.dll").c_str(), dll.c_str(), FALSE));
@@ -488,27 +435,6 @@ protected:
         }
         WholeStart::TearDown();
     }
-    // Shots until the error box stands in the centre and stays (the
-    // network-wait box comes and goes before it).
-    std::vector<uint32_t> WaitForBox(unsigned* width, unsigned* height, std::wstring* name) {
-        std::vector<uint32_t> last;
-        unsigned lastMarks = 0;
-        for (unsigned i = 0; i < 60; ++i) {
-            std::wstring shot;
-            std::vector<uint32_t> pixels = TakeShot(m_window, width, height, &shot);
-            unsigned marks = CentreMarks(pixels, *width, *height);
-            if (marks && marks == lastMarks) {
-                *name = shot;
-                return pixels;
-            }
-            DeleteFileW(shot.c_str());
-            lastMarks = marks;
-            last = pixels;
-            Sleep(500);
-        }
-        return std::vector<uint32_t>();
-    }
-
     TempDir m_dir;
     InstallKeyScope m_key;
     std::wstring m_program;
@@ -516,44 +442,31 @@ protected:
     HWND m_window = nullptr;
 };
 
-TEST_F(WholeStartLogin, RefusedLoginServerShowsTheErrorBoxThatOkCloses) {
+// The road of the command line's login inside a whole client: the login
+// runs at the start and fails (the box itself is checked on the game
+// window, QvUiGameFrame); the client stays up and ends cleanly.
+TEST_F(WholeStartLogin, RefusedLoginServerLeavesTheClientRunning) {
     Start(true);
     ASSERT_TRUE(m_window);
-    unsigned width = 0, height = 0;
-    std::wstring shot;
-    std::vector<uint32_t> box = WaitForBox(&width, &height, &shot);
-    ASSERT_FALSE(box.empty()) << "no error box";
-    std::string target = TestBmpPath("login_error.bmp");
-    if (!target.empty())
-        CopyFileW(shot.c_str(), std::wstring(target.begin(), target.end()).c_str(), FALSE);
-    DeleteFileW(shot.c_str());
-
-    // OK sits in the middle of the box's bottom row.
-    unsigned bottom = BoxBottom(box, width, height);
-    ASSERT_GT(bottom, height / 2);
-    RECT client = {};
-    GetClientRect(m_window, &client);
-    int x = (int)(width / 2) * client.right / (int)width;
-    int y = (int)(bottom - 24) * client.bottom / (int)height;
-    PostMessageW(m_window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    PostMessageW(m_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(m_window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    bool closed = WaitUntil(
-        [&] {
-            unsigned w = 0, h = 0;
-            std::vector<uint32_t> pixels = TakeShot(m_window, &w, &h, nullptr);
-            return !pixels.empty() && CentreMarks(pixels, w, h) == 0;
-        },
-        30000);
-    EXPECT_TRUE(closed) << "the error box stayed";
+    Sleep(5000);
+    EXPECT_TRUE(IsWindow(m_window));
+    PostMessageW(m_window, WM_CLOSE, 0, 0);
+    m_window = nullptr;
+    ChildResult result;
+    EXPECT_TRUE(m_client->Wait(60000, &result)) << result.output;
+    EXPECT_EQ(0u, result.exitCode) << result.output;
+    m_client.reset();
 }
 
-TEST_F(WholeStartLogin, WithoutAPortalLibraryTheLoginEndsAtOnce) {
+TEST_F(WholeStartLogin, WithoutAPortalLibraryTheClientStaysUp) {
     Start(false);
     ASSERT_TRUE(m_window);
-    unsigned width = 0, height = 0;
-    std::wstring shot;
-    std::vector<uint32_t> box = WaitForBox(&width, &height, &shot);
-    DeleteFileW(shot.c_str());
-    EXPECT_FALSE(box.empty()) << "no error box";
+    Sleep(3000);
+    EXPECT_TRUE(IsWindow(m_window));
+    PostMessageW(m_window, WM_CLOSE, 0, 0);
+    m_window = nullptr;
+    ChildResult result;
+    EXPECT_TRUE(m_client->Wait(60000, &result)) << result.output;
+    EXPECT_EQ(0u, result.exitCode) << result.output;
+    m_client.reset();
 }

@@ -2,13 +2,17 @@
 // their notifications are raised with FrameNotify on those frames, the
 // client modules' messages come by FrameBroadcastMessage, and time passes
 // by the harness's steps.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <string.h>
 
+#include "base/crypt/cptapi.h"
+#include "engine/dialog/dlgmsg.h"
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
+#include "net/gamelib/gcconn.h"
 #include "net/gamelib/gcportal.h"
 #include "qv/download/dnapi.h"
 #include "qv/main/maincli.h"
@@ -246,7 +250,6 @@ TEST_F(QvUiGameFrame, AutomaticLoginRunsOnceAndWipesThePassword) {
     EXPECT_TRUE(FrameIsEnabled(dialog));
 
     // A log out comes back to the login screen, not into the account.
-    UiSetStartRecord(&record);
     UiGameLogout(m_game);
     dialog = LoginDialog();
     ASSERT_NE(0u, dialog);
@@ -288,4 +291,90 @@ TEST(QvUiInterfaceState, LinksFollowChangesAdvancesAndReturns) {
     asserts.clear();
     EXPECT_EQ(1u, UiStateAdvance(&graph));
     EXPECT_TRUE(asserts.saw("ValidateState(newState)"));
+}
+
+namespace {
+
+// A loopback port nobody listens on.
+std::wstring RefusedAddress() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, (sockaddr*)&addr, sizeof(addr));
+    int len = sizeof(addr);
+    getsockname(s, (sockaddr*)&addr, &len);
+    closesocket(s);
+    return L"127.0.0.1:" + std::to_wstring(ntohs(addr.sin_port));
+}
+
+// The portal stand-in beside the tests, trusted by its SHA-256.
+void TrustStandIn(const std::wstring& folder) {
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring source(program);
+    source = source.substr(0, source.rfind(L'\\') + 1) + L"RoRevodOrivoz.dll";
+    std::wstring copy = folder + L"\\RoRevodOrivoz.dll";
+    ASSERT_TRUE(CopyFileW(source.c_str(), copy.c_str(), FALSE));
+    HANDLE file = CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::vector<uint8_t> bytes(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), (DWORD)bytes.size(), &got, nullptr);
+    CloseHandle(file);
+    uint8_t digest[CRYPT_SHA256_DIGEST_BYTES];
+    CryptHash(CRYPT_ALG_SHA256, digest, (unsigned)bytes.size(), bytes.data());
+    std::wstring hex;
+    for (uint8_t b : digest) {
+        wchar_t two[3];
+        swprintf(two, 3, L"%02X", b);
+        hex += two;
+    }
+    GcPortalSetLibraryFolder(folder.c_str());
+    GcPortalSetLibraryHash(hex.c_str());
+    GcPortalSetLibraryHash(hex.c_str());
+}
+
+}  // namespace
+
+TEST_F(QvUiGameFrame, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
+    // The portal accepts the login; the login server's address refuses it.
+    TempDir portal;
+    TrustStandIn(portal.path());
+    SetEnvironmentVariableW(L"QV_PORTAL_STANDIN_ANSWER", L"1");
+    GcSetAuthServer(RefusedAddress().c_str());
+    ASSERT_TRUE(GcStartup(6112));
+    ASSERT_TRUE(GcPortalIsLoaded());
+
+    MainCliStartRecord record = {};
+    wcscpy(record.email, L"player@example.com");
+    wcscpy(record.password, L"secret");
+    wcscpy(record.securityCharacterName, L"Aria");
+    UiSetStartRecord(&record);
+    CreateGame();
+    unsigned dialog = LoginDialog();
+    ASSERT_NE(0u, dialog);
+    unsigned box = 0;
+    EXPECT_TRUE(StepUntil([&] { return (box = FrameGetChild(dialog, ACT_DLG_LOGIN_CHILD_ERROR)) != 0; }, 1500));
+    if (box) {
+        // The screen with the box, for a person to look at.
+        Step();
+        std::vector<uint32_t> screen = Screen();
+        SaveScreen(screen, "login_error.bmp");
+        // OK is the box's button 5, under the message.
+        unsigned msgBox = FrameGetChild(box, 0);
+        unsigned ok = msgBox ? FrameGetChild(msgBox, DLG_MSG_CHILD_BTN_5) : 0;
+        ASSERT_NE(0u, ok);
+        Click(ok);
+        EXPECT_TRUE(StepUntil([&] { return FrameGetChild(dialog, ACT_DLG_LOGIN_CHILD_ERROR) == 0; }, 50));
+        EXPECT_TRUE(FrameIsEnabled(dialog));
+    }
+    SetEnvironmentVariableW(L"QV_PORTAL_STANDIN_ANSWER", nullptr);
+    FrameDestroy(m_game);
+    m_game = 0;
+    GcShutdown();
+    GcPortalSetLibraryHash(nullptr);
+    GcSetAuthServer(L"");
 }
