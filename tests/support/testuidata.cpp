@@ -74,7 +74,7 @@ std::vector<uint8_t> StringFile(unsigned firstId, unsigned count) {
     std::vector<StringRecord> records;
     for (unsigned i = 0; i < count; ++i) {
         StringRecord r;
-        r.text = L"Text " + std::to_wstring(firstId + i);
+        r.text = L"Text " + std::to_wstring(firstId + i) + Placeholders(firstId + i);
         records.push_back(r);
     }
     for (const NamedString& named : s_named) {
@@ -146,8 +146,12 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     for (unsigned language : options.languages) {
         for (unsigned k = 0; k < CONST_TEXT_FILES; ++k) {
             unsigned id = ConstTextGetFileIdNumber(language, k);
+            unsigned count = options.stringsPerFile;
+            for (unsigned shown : options.shownStrings)
+                if (shown / 1024 == k && shown % 1024 + 1 > count)
+                    count = shown % 1024 + 1;
             if (id)
-                files[id] = StringFile(k * 1024, options.stringsPerFile);
+                files[id] = StringFile(k * 1024, count);
         }
     }
     if (options.form)
