@@ -13,8 +13,17 @@ struct MdlBloatWork;
 // Expands the stored bytes of the model file fileId.  work: null (one call
 // does everything), or the caller's pointer that keeps an unfinished
 // expansion between calls; it is null again when the work is done.  False
-// when a part of the file failed to expand.
+// when a part of the file failed to expand (the rest is still written), and
+// when stream 2 or 11 of the file cannot be written; true, with nothing
+// written, for data that is not a model file (container type 2 or 5).
+// With a work pointer, a type-5 file takes two calls with the same data:
+// the first writes streams 2 and 11, the second the interface images
+// (streams 1 and 12).  Calls are serialised.
 bool MdlBloat(unsigned fileId, unsigned bytes, const void* data, MdlBloatWork** work);
+// Writes the interface images of a type-5 file (streams 1 and 12) from its
+// stored form (stream 0) alone; false when there is no stored form or it
+// holds no image.
+bool IMdlDecompUnpackUiImpostor(unsigned fileId);
 
 // ---- delta-of-delta code (key times) ----
 // Decodes count ascending 32-bit values from *source (not past end) to

@@ -639,6 +639,67 @@ std::vector<uint8_t> TestMdlFile::CollisionBytes() const {
     return TestRiffBytes(2, chunks);
 }
 
+std::vector<uint8_t> TestMdlFile::StoredBytes() const {
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> chunks;
+    auto versioned = [&](uint32_t id, const std::vector<std::wstring>& names) {
+        if (names.empty())
+            return;
+        TestBytes b;
+        b.U32(1).Raw(TestMdlNameList(names));
+        chunks.push_back({id, b.b});
+    };
+    versioned(3003, textures);
+    versioned(3004, sounds);
+    versioned(3008, materials);
+    versioned(3009, spawnFiles);
+    if (!payload4009.empty()) {
+        TestBytes b;
+        b.U32(1).Raw(payload4009);
+        chunks.push_back({3006, b.b});
+    }
+    if (hasCollisionRecords) {
+        TestBytes b;
+        b.U32(2).U32((uint32_t)collisionRecords.size());
+        for (std::vector<uint8_t> r : collisionRecords) {
+            r.resize(16);
+            b.Raw(r);
+        }
+        chunks.push_back({3002, b.b});
+    }
+    if (!planeSets.empty()) {
+        TestBytes b;
+        b.U32(1).U32((uint32_t)planeSets.size());
+        for (const auto& set : planeSets) {
+            b.U32(set.first).U32((uint32_t)set.second.size());
+            for (std::vector<uint8_t> plane : set.second) {
+                plane.resize(16);
+                b.Raw(plane);
+            }
+        }
+        chunks.push_back({3007, b.b});
+    }
+    for (const auto& raw : rawChunks) {
+        if (raw.first >= 4000)
+            continue;
+        bool replaced = false;
+        for (auto& chunk : chunks)
+            if (chunk.first == raw.first) {
+                chunk.second = raw.second;
+                replaced = true;
+            }
+        if (!replaced)
+            chunks.push_back({raw.first, raw.second});
+    }
+    return TestRiffBytes(type, chunks);
+}
+
+uint32_t TestMdlFailureChecksum(const std::vector<uint8_t>& bytes) {
+    uint32_t h = 0xA20B56F5u;
+    for (uint8_t c : bytes)
+        h = (h ^ ((uint32_t)c ^ ((uint32_t)c << 2))) << 1;
+    return h;
+}
+
 TestMdlFile TestMdlFile::Sample() {
     TestMdlFile f;
     f.textures = {TestMdlArchivePath(0x2001)};

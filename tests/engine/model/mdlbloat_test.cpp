@@ -1,0 +1,238 @@
+// Model file expansion: the stored form (stream 0) turned into the expanded
+// file (stream 2) and the collision file (stream 11), chunk by chunk, a
+// failed chunk left out with its log lines, and the interface images of a
+// type-5 file.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include "engine/model/mdldecomp.h"
+#include "tests/engine/model/mdltest.h"
+
+namespace {
+
+using Chunks = std::vector<std::pair<uint32_t, std::vector<uint8_t>>>;
+
+class MdlBloatTest : public MdlTest {
+protected:
+    void SetUp() override {
+        MdlTest::SetUp();
+        if (!m_archive.available())
+            GTEST_SKIP() << "no default archive";
+    }
+    // The stream's bytes; *exists says whether it is there.
+    static std::vector<uint8_t> Stream(unsigned fileId, unsigned stream, bool* exists = nullptr) {
+        std::vector<uint8_t> bytes;
+        HFile file = FileOpenInArchive(nullptr, fileId, stream, FILE_OPEN_READ, nullptr);
+        if (exists)
+            *exists = file != nullptr;
+        if (!file)
+            return bytes;
+        unsigned size = 0;
+        const void* data = FileReadLock(file, &size);
+        if (data)
+            bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        FileReadRelease(file, data);
+        HandleClose(file);
+        return bytes;
+    }
+    static bool Bloat(unsigned fileId, const std::vector<uint8_t>& stored, MdlBloatWork** work = nullptr) {
+        return MdlBloat(fileId, (unsigned)stored.size(), stored.data(), work);
+    }
+    static std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+        TestBytes b;
+        for (uint32_t w : words)
+            b.U32(w);
+        return b.b;
+    }
+    static std::wstring FailureLine(unsigned fileId, unsigned chunk, size_t size, unsigned flags) {
+        wchar_t text[128];
+        swprintf(text, 128, L"Model Decomp failed on '0x%06x' chunk %u size %u flags %x", fileId, chunk,
+                 (unsigned)size, flags);
+        return text;
+    }
+    static std::wstring ChecksumLine(const std::vector<uint8_t>& bytes) {
+        wchar_t text[32];
+        swprintf(text, 32, L"checksum %x", TestMdlFailureChecksum(bytes));
+        return text;
+    }
+};
+
+// Name lists, the payload, collision records and plane sets: the working
+// form equals the writer's expanded form of the same model, each stream
+// written once.
+TEST_F(MdlBloatTest, ExpandsTheChunksThatNeedNoDecoding) {
+    TestMdlFile f = TestMdlFile::Sample();
+    f.hasGeometry = f.hasSkeleton = false;
+    f.materials = {TestMdlArchivePath(0x2004)};
+    f.payload4009 = {1, 2, 3, 4, 5};
+    f.hasCollisionRecords = true;
+    f.collisionRecords = {std::vector<uint8_t>(16, 7), std::vector<uint8_t>(16, 9)};
+    f.planeSets = {{3, {std::vector<uint8_t>(16, 1)}}, {4, {}}};
+    TestLogLines log;
+    EXPECT_TRUE(Bloat(0x4101, f.StoredBytes()));
+    EXPECT_EQ(Stream(0x4101, 2), f.Bytes());
+    EXPECT_EQ(Stream(0x4101, 11), f.CollisionBytes());
+    EXPECT_FALSE(log.Saw(L"Model Decomp failed"));
+
+    // A collision record count of 0 still gives {2, 0}.
+    f = TestMdlFile();
+    f.hasGeometry = f.hasSkeleton = false;
+    f.hasCollisionRecords = true;
+    EXPECT_TRUE(Bloat(0x4102, f.StoredBytes()));
+    EXPECT_EQ(Stream(0x4102, 11), f.CollisionBytes());
+}
+
+// Short inputs that mean "nothing", and inputs that fail their chunk alone:
+// one failure log with the chunk's size and checksum, no output chunk, and
+// the rest of the file still written.
+TEST_F(MdlBloatTest, FailedChunkIsLeftOutAndTheRestWritten) {
+    const std::vector<uint8_t> payload = Words({1, 0xABCD});
+    struct {
+        unsigned chunk;
+        std::vector<uint8_t> stored;
+        bool fails;
+        unsigned output;
+    } cases[] = {
+        {3003, Words({2, 0}), true, 4005},                  // starts with 2
+        {3004, {0, 0, 0}, true, 4006},                      // shorter than its version
+        {3003, {0}, true, 4005},                            // one byte 00
+        {3002, {2, 0, 0, 0, 1, 0}, false, 4004},            // 6 bytes: nothing
+        {3002, Words({2, 2, 0, 0, 0, 0}), true, 4004},      // two records, one there
+        {3002, Words({3, 0}), true, 4004},
+        {3007, Words({1}), false, 4011},                    // 4 bytes: nothing
+        {3007, Words({1, 0}), true, 4011},                  // no sets
+        {3007, Words({1, 2, 5, 0}), true, 4011},            // second set missing
+        {3007, Words({1, 1, 5, 0xFFFFFFFFu}), true, 4011},  // plane count past the end
+        {3006, Words({0, 5}), true, 4009},
+    };
+    unsigned fileId = 0x4200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chunk " << c.chunk << " of " << c.stored.size() << " bytes");
+        ++fileId;
+        Chunks chunks = {{c.chunk, c.stored}};
+        if (c.chunk != 3006)
+            chunks.push_back({3006, payload});
+        TestLogLines log;
+        EXPECT_EQ(!c.fails, Bloat(fileId, TestRiffBytes(2, chunks)));
+        EXPECT_EQ(c.fails, log.Saw(FailureLine(fileId, c.chunk, c.stored.size(), 0).c_str()));
+        EXPECT_EQ(c.fails, log.Saw(ChecksumLine(c.stored).c_str()));
+        std::vector<uint8_t> expanded = Stream(fileId, 2), collision = Stream(fileId, 11);
+        const std::vector<uint8_t>& holder = c.output >= 4004 && c.output != 4005 && c.output != 4006 &&
+                                                     c.output != 4009 ? collision : expanded;
+        EXPECT_LT(TestMdlChunkOffset(holder, c.output), 0);
+        EXPECT_GE(TestMdlChunkOffset(collision, 4012), 0);
+        if (c.chunk != 3006) {
+            EXPECT_GE(TestMdlChunkOffset(expanded, 4009), 0);
+        }
+    }
+    // One byte 00 has the checksum the format states.
+    EXPECT_EQ(0x4416ADEAu, TestMdlFailureChecksum({0}));
+}
+
+// A geometry or skeleton section is not expanded yet: the chunk fails with
+// the class flags read from its header, and they still reach 4012.
+TEST_F(MdlBloatTest, GeometryAndSkeletonFailWithTheirClassFlags) {
+    TestBytes geometry, skeleton;
+    geometry.Zeros(0x24).U32(0x5).Zeros(8);
+    skeleton.Zeros(0x1c).U32(0x30).Zeros(12);
+    std::vector<uint8_t> stored = TestRiffBytes(2, {{3000, geometry.b}, {3001, skeleton.b}});
+    TestLogLines log;
+    EXPECT_FALSE(Bloat(0x4301, stored));
+    EXPECT_TRUE(log.Saw(FailureLine(0x4301, 3000, 48, 0x5).c_str()));
+    EXPECT_TRUE(log.Saw(FailureLine(0x4301, 3001, 44, 0x30).c_str()));
+    std::vector<uint8_t> collision = Stream(0x4301, 11);
+    uint32_t size = 0;
+    long at = TestMdlChunkOffset(collision, 4012, &size);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(12u, size);
+    EXPECT_EQ(0, memcmp(&collision[at], Words({1, 5, 0x30}).data(), 12));
+    EXPECT_LT(TestMdlChunkOffset(Stream(0x4301, 2), 4000), 0);
+
+    // Sections of 4 bytes or less are empty ones and expand to nothing.
+    EXPECT_TRUE(Bloat(0x4302, TestRiffBytes(2, {{3000, Words({0})}, {3001, {1, 2}}})));
+}
+
+// A type-5 file with a work pointer takes two calls: streams 2 and 11, then
+// the interface images.  Without 4010 there is no stream 12; data that is no
+// model file is left alone and answers true.
+TEST_F(MdlBloatTest, InterfaceImagesAndTheTwoCallForm) {
+    const std::vector<uint8_t> image1 = {1, 2, 3}, image2 = {4, 5, 6, 7};
+    std::vector<uint8_t> stored = TestRiffBytes(5, {{4003, image1}, {4010, image2}});
+    MdlBloatWork* work = nullptr;
+    bool exists = false;
+    EXPECT_TRUE(Bloat(0x4401, stored, &work));
+    EXPECT_NE(nullptr, work);
+    EXPECT_EQ(5u, Stream(0x4401, 2)[4]);
+    Stream(0x4401, 11, &exists);
+    EXPECT_TRUE(exists);
+    Stream(0x4401, 1, &exists);
+    EXPECT_FALSE(exists);
+    EXPECT_TRUE(Bloat(0x4401, stored, &work));
+    EXPECT_EQ(nullptr, work);
+    EXPECT_EQ(image1, Stream(0x4401, 1));
+    EXPECT_EQ(image2, Stream(0x4401, 12));
+
+    // One call without a work pointer; no 4010, no stream 12.
+    EXPECT_TRUE(Bloat(0x4402, TestRiffBytes(5, {{4003, image1}})));
+    EXPECT_EQ(image1, Stream(0x4402, 1));
+    Stream(0x4402, 12, &exists);
+    EXPECT_FALSE(exists);
+
+    // A type-2 file is done in its first call even with a work pointer.
+    EXPECT_TRUE(Bloat(0x4403, TestRiffBytes(2, {{4003, image1}}), &work));
+    EXPECT_EQ(nullptr, work);
+    Stream(0x4403, 1, &exists);
+    EXPECT_FALSE(exists);
+
+    // The images from the stored form alone.
+    ASSERT_TRUE(TestMdlPutArchive(0x4404, 0, stored));
+    EXPECT_TRUE(IMdlDecompUnpackUiImpostor(0x4404));
+    EXPECT_EQ(image2, Stream(0x4404, 12));
+    EXPECT_FALSE(IMdlDecompUnpackUiImpostor(0x4405));      // no stored form
+
+    // Not a model file.
+    std::vector<uint8_t> map = TestRiffBytes(3, {{3003, Words({1, 0})}});
+    EXPECT_TRUE(Bloat(0x4406, map));
+    Stream(0x4406, 2, &exists);
+    EXPECT_FALSE(exists);
+}
+
+// A file whose working form cannot be written fails, with a log line:
+// the download path then does not keep it as expanded.
+TEST_F(MdlBloatTest, UnwritableStreamFails) {
+    AssertCapture asserts;          // the archive refuses id 0 with an assertion
+    TestLogLines log;
+    std::vector<uint8_t> stored = TestRiffBytes(2, {{3006, Words({1, 2})}});
+    MdlBloatWork* work = nullptr;
+    EXPECT_FALSE(Bloat(0, stored, &work));
+    EXPECT_EQ(nullptr, work);
+    EXPECT_TRUE(log.Saw(L"MdlBloat: file 0 stream 2 cannot be written"));
+    EXPECT_TRUE(asserts.saw("fileId"));
+}
+
+// Stored files cut short and with flipped bits: a result and log lines,
+// never an assertion, crash or hang.
+TEST_F(MdlBloatTest, DamagedStoredFiles) {
+    AssertCapture asserts;
+    TestMdlFile f = TestMdlFile::Sample();
+    f.hasGeometry = f.hasSkeleton = false;
+    f.payload4009 = {1, 2, 3};
+    f.hasCollisionRecords = true;
+    f.collisionRecords = {std::vector<uint8_t>(16, 7)};
+    f.planeSets = {{3, {std::vector<uint8_t>(16, 1)}}};
+    const std::vector<uint8_t> stored = f.StoredBytes();
+    uint32_t seed = 0x1234567;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (unsigned round = 0; round < 60; ++round) {
+        std::vector<uint8_t> damaged = stored;
+        if (round % 2)
+            damaged.resize(next() % damaged.size());
+        for (unsigned flips = next() % 4 + 1; flips; --flips)
+            if (!damaged.empty())
+                damaged[next() % damaged.size()] ^= (uint8_t)(1u << (next() % 8));
+        Bloat(0x4501, damaged);
+    }
+    EXPECT_EQ(0u, asserts.count());
+}
+
+} // namespace
