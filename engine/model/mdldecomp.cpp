@@ -213,6 +213,95 @@ static bool MdlExpandSkeleton(const ChunkPass& pass, uint32_t* classFlags, TArra
     return false;
 }
 
+// ---- bone tracks ----
+
+// Key times of one track: count values in the delta-of-delta code, appended
+// as 32-bit words.  Every value takes at least one byte.
+static bool ExpandKeyTimes(const uint8_t** cursor, const uint8_t* end, unsigned count, TArray<uint8_t>* out) {
+    if (!count)
+        return true;
+    if ((uint64_t)count > (uint64_t)(end - *cursor))
+        return false;
+    TArray<uint32_t> times(BLOAT_GROWTH);
+    uint32_t* dest = times.Grow(count);
+    if (!dest || !ExpandUnsignedDeltaDeltaVLEToDword(&dest, cursor, end, count))
+        return false;
+    for (unsigned i = 0; i < count; ++i)
+        PutU32(out, times[i]);
+    return true;
+}
+
+// count raw records of `size` bytes.
+static bool CopyRecords(const uint8_t** cursor, const uint8_t* end, unsigned count, unsigned size,
+                        TArray<uint8_t>* out) {
+    uint64_t bytes = (uint64_t)count * size;
+    if (bytes > (uint64_t)(end - *cursor))
+        return false;
+    out->Append(*cursor, (unsigned)bytes);
+    *cursor += bytes;
+    return true;
+}
+
+bool MdlExpandRotationKeys(const uint8_t** cursor, const uint8_t* end, unsigned count, TArray<uint8_t>* out) {
+    if (!ExpandKeyTimes(cursor, end, count, out))
+        return false;
+    // Each key takes at least three bytes.
+    if ((uint64_t)count * 3 > (uint64_t)(end - *cursor))
+        return false;
+    uint16_t codes[3] = {0, 0, 0};
+    float previous[4] = {0, 0, 0, 0};
+    for (unsigned k = 0; k < count; ++k) {
+        for (uint16_t& code : codes)
+            if (!ExpandSignedDeltaVLEToWord(cursor, end, &code, code))
+                return false;
+        float m[9], q[4];
+        MdlRotationMatrixFromCodes(codes[0], codes[1], codes[2], m);
+        MdlQuatFromMatrix(m, q);
+        float magSq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+        if (!(fabsf(1.0f - magSq) <= 0.1f))
+            return false;
+        // The first key has w >= 0; each later one lies on the side of the
+        // one before, so that blending takes the short way.
+        bool negate = k == 0 ? q[3] < 0.0f
+                             : q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] + q[3] * previous[3] < 0.0f;
+        for (unsigned i = 0; i < 4; ++i) {
+            if (negate)
+                q[i] = -q[i];
+            previous[i] = q[i];
+            uint32_t bits;
+            memcpy(&bits, &q[i], 4);
+            PutU32(out, bits);
+        }
+    }
+    return true;
+}
+
+bool MdlExpandBoneTracks(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* heads, TArray<uint8_t>* keys,
+                         uint32_t* boneCount, uint32_t* secondWord) {
+    if (end - *cursor < 8)
+        return false;
+    uint32_t n = ReadU32(*cursor);
+    *secondWord = ReadU32(*cursor + 4);
+    *cursor += 8;
+    if ((uint64_t)n * 22 > (uint64_t)(end - *cursor))
+        return false;
+    *boneCount = n;
+    for (uint32_t b = 0; b < n; ++b) {
+        if (end - *cursor < 22)
+            return false;
+        const uint8_t* head = *cursor;
+        heads->Append(head, 16);
+        unsigned nT = head[16] | (head[17] << 8), nR = head[18] | (head[19] << 8), nS = head[20] | (head[21] << 8);
+        keys->Append(head + 16, 6);
+        *cursor += 22;
+        if (!ExpandKeyTimes(cursor, end, nT, keys) || !CopyRecords(cursor, end, nT, 12, keys) ||
+            !MdlExpandRotationKeys(cursor, end, nR, keys) || !ExpandKeyTimes(cursor, end, nS, keys) ||
+            !CopyRecords(cursor, end, nS, 12, keys))
+            return false;
+    }
+    return true;
+}
+
 static bool MdlExpandChunks(const wchar_t* fileName, HRiff source, HRiff expanded, HRiff collision) {
     bool ok = true;
     ChunkPass pass;

@@ -7,6 +7,7 @@
 // stored files), and a value written and read again comes back unchanged.
 #pragma once
 #include <stdint.h>
+#include "base/rtl/array.h"
 
 struct MdlBloatWork;
 
@@ -72,3 +73,16 @@ uint16_t MdlAngleToCode(float angle);
 // sign is as the trace method gives it; callers align signs along a track.
 void MdlRotationMatrixFromCodes(uint16_t a, uint16_t b, uint16_t c, float m[9]);
 void MdlQuatFromMatrix(const float m[9], float q[4]);
+
+// Decodes count rotation keys of one bone at *cursor (times, then three
+// angle codes a key) and appends the times and the quaternions (x, y, z, w)
+// as 32-bit words, signs aligned: the first key has w >= 0, each later one
+// lies on the side of the key before.  False for a damaged code or a key
+// past end.
+bool MdlExpandRotationKeys(const uint8_t** cursor, const uint8_t* end, unsigned count, TArray<uint8_t>* out);
+// Decodes the bone section of a stored skeleton ({bone count, second word},
+// then the packed bones): the 16-byte heads go to heads, the key blocks
+// {nT, nR, nS; times and translations; times and rotations; times and
+// scales} to keys.  False for a damaged code or a count past end.
+bool MdlExpandBoneTracks(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* heads, TArray<uint8_t>* keys,
+                         uint32_t* boneCount, uint32_t* secondWord);

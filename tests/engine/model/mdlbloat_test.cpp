@@ -235,4 +235,117 @@ TEST_F(MdlBloatTest, DamagedStoredFiles) {
     EXPECT_EQ(0u, asserts.count());
 }
 
+// ---- bone tracks ----
+
+float F32At(const TArray<uint8_t>& bytes, size_t at) {
+    float f;
+    memcpy(&f, bytes.Ptr() + at, 4);
+    return f;
+}
+uint32_t U32At(const TArray<uint8_t>& bytes, size_t at) {
+    uint32_t v;
+    memcpy(&v, bytes.Ptr() + at, 4);
+    return v;
+}
+
+// The writer's own encoders give the format's example bytes.
+TEST(MdlBloatKeys, WriterCodesMatchTheFormat) {
+    EXPECT_EQ(std::vector<uint8_t>({0x40, 0xE4, 0x01, 0x40, 0x40}), TestMdlDeltaDeltaTimes({0, 100, 200, 300}));
+    EXPECT_EQ(std::vector<uint8_t>({0x41}), TestMdlSignedDelta(65535, 0));
+    EXPECT_EQ(std::vector<uint8_t>({0x01}), TestMdlSignedDelta(0, 65535));
+    // Long magnitudes round-trip through the reader.
+    std::vector<uint32_t> times = {0, 1, 0x7FFFFFF0u, 0xFFFFFFF0u};
+    std::vector<uint8_t> coded = TestMdlDeltaDeltaTimes(times);
+    std::vector<uint32_t> back(times.size());
+    uint32_t* dest = back.data();
+    const uint8_t* src = coded.data();
+    ASSERT_TRUE(ExpandUnsignedDeltaDeltaVLEToDword(&dest, &src, coded.data() + coded.size(), (unsigned)times.size()));
+    EXPECT_EQ(times, back);
+    EXPECT_EQ(coded.data() + coded.size(), src);
+}
+
+// Rotation signs: the first key with w >= 0, a repeated key unchanged, and a
+// key just across the branch where the matrix-to-quaternion conversion
+// flips its sign turned back to the side of the key before.
+TEST(MdlBloatKeys, RotationSigns) {
+    struct Case {
+        std::vector<uint16_t> codes;          // 3 per key
+        std::vector<float> expect;            // x, y, z, w per key
+    } cases[] = {
+        {{32768, 32768, 32768, 32768, 32768, 32768}, {0, 0, 0, 1, 0, 0, 0, 1}},
+        // About x by -2pi/3 + 0.05 (trace positive), then by -2pi/3 - 0.05.
+        {{11444, 32768, 32768, 10401, 32768, 32768}, {-0.8531f, 0, 0, 0.5217f, -0.8788f, 0, 0, 0.4772f}},
+    };
+    for (const Case& c : cases) {
+        TestMdlStoredBone bone;
+        for (unsigned k = 0; k < c.codes.size() / 3; ++k)
+            bone.rTimes.push_back(10 * k);
+        bone.rCodes = c.codes;
+        std::vector<uint8_t> stored = bone.Bytes();
+        const uint8_t* cursor = stored.data() + 22 + 0;      // after the head (no translations)
+        TArray<uint8_t> out;
+        ASSERT_TRUE(MdlExpandRotationKeys(&cursor, stored.data() + stored.size(), (unsigned)bone.rTimes.size(), &out));
+        EXPECT_EQ(stored.data() + stored.size(), cursor);
+        size_t keys = bone.rTimes.size();
+        ASSERT_EQ(keys * 20, out.Count());
+        for (size_t k = 0; k < keys; ++k) {
+            EXPECT_EQ(bone.rTimes[k], U32At(out, k * 4));
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_NEAR(c.expect[k * 4 + i], F32At(out, keys * 4 + k * 16 + i * 4), 2e-3f) << k << " " << i;
+        }
+    }
+}
+
+// A packed bone becomes its 16-byte head and its key block; counts past the
+// bytes there and damaged codes fail.
+TEST(MdlBloatKeys, BoneTracks) {
+    TestMdlStoredBone bone;
+    bone.pivot[0] = 1.5f;
+    bone.flags = 0x10000001;
+    bone.tTimes = {0, 100};
+    bone.translations.resize(2);
+    bone.translations[1].v[2] = 3;
+    bone.rTimes = {50};
+    bone.rCodes = {32768, 32768, 32768};
+    bone.sTimes = {7};
+    bone.scales.resize(1);
+    TestBytes section;
+    section.U32(1).U32(0x80000002u).Raw(bone.Bytes());
+    const uint8_t* cursor = section.b.data();
+    const uint8_t* end = cursor + section.Size();
+    TArray<uint8_t> heads, keys;
+    uint32_t count = 0, second = 0;
+    ASSERT_TRUE(MdlExpandBoneTracks(&cursor, end, &heads, &keys, &count, &second));
+    EXPECT_EQ(end, cursor);
+    EXPECT_EQ(1u, count);
+    EXPECT_EQ(0x80000002u, second);
+    ASSERT_EQ(16u, heads.Count());
+    EXPECT_EQ(1.5f, F32At(heads, 0));
+    EXPECT_EQ(0x10000001u, U32At(heads, 12));
+    ASSERT_EQ(6u + 2 * 16 + 20 + 16, keys.Count());
+    EXPECT_EQ(0x00010002u, U32At(keys, 0));       // nT 2, nR 1
+    EXPECT_EQ(100u, U32At(keys, 10));
+    EXPECT_EQ(3.0f, F32At(keys, 14 + 20));
+    EXPECT_EQ(50u, U32At(keys, 38));
+    EXPECT_NEAR(1.0f, F32At(keys, 42 + 12), 1e-4f);
+    EXPECT_EQ(7u, U32At(keys, 58));
+
+    struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } broken[] = {
+        {"bone count past the end", TestBytes().U32(0xFFFFFFFFu).U32(0).Raw(bone.Bytes()).b},
+        {"cut inside the keys", std::vector<uint8_t>(section.b.begin(), section.b.end() - 5)},
+        {"key count past the end", TestBytes().U32(1).U32(0).Vec(bone.pivot).U32(0).U16(0).U16(0xFFFF).U16(0).b},
+        {"angle code byte 2 above 7", TestBytes().U32(1).U32(0).Vec(bone.pivot).U32(0).U16(0).U16(1).U16(0)
+                                          .U8(0x40).U8(0x80).U8(0x80).U8(0x08).U8(0).U8(0).b},
+    };
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.what);
+        const uint8_t* c = b.bytes.data();
+        TArray<uint8_t> h, k;
+        EXPECT_FALSE(MdlExpandBoneTracks(&c, b.bytes.data() + b.bytes.size(), &h, &k, &count, &second));
+    }
+}
+
 } // namespace
