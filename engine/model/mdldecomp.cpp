@@ -302,6 +302,80 @@ bool MdlExpandBoneTracks(const uint8_t** cursor, const uint8_t* end, TArray<uint
     return true;
 }
 
+bool MdlExpandTextureAnims(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* heads, TArray<uint8_t>* keys,
+                           uint32_t* count, uint32_t* secondWord) {
+    if (end - *cursor < 8)
+        return false;
+    uint32_t n = ReadU32(*cursor);
+    *secondWord = ReadU32(*cursor + 4);
+    *cursor += 8;
+    if ((uint64_t)n * 24 > (uint64_t)(end - *cursor))
+        return false;
+    *count = n;
+    for (uint32_t a = 0; a < n; ++a) {
+        if (end - *cursor < 24)
+            return false;
+        const uint8_t* head = *cursor;
+        heads->Append(head, 20);
+        unsigned nT = head[20] | (head[21] << 8), nS = head[22] | (head[23] << 8);
+        keys->Append(head + 20, 4);
+        *cursor += 24;
+        if (!ExpandKeyTimes(cursor, end, nT, keys) || !CopyRecords(cursor, end, nT, 12, keys) ||
+            !ExpandKeyTimes(cursor, end, nS, keys) || !CopyRecords(cursor, end, nS, 12, keys))
+            return false;
+    }
+    return true;
+}
+
+bool MdlExpandSoundEvents(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* events,
+                          TArray<uint8_t>* keyed, uint32_t* count, uint32_t* keyedCount) {
+    if (end - *cursor < 8)
+        return false;
+    uint32_t w = ReadU32(*cursor), m = ReadU32(*cursor + 4);
+    *cursor += 8;
+    uint32_t n = w & 0xFFFF;
+    bool wide = (w & 0x10000) != 0;
+    if (wide) {
+        if (!CopyRecords(cursor, end, n, 21, events))
+            return false;
+    } else {
+        if ((uint64_t)n * 20 > (uint64_t)(end - *cursor))
+            return false;
+        for (uint32_t e = 0; e < n; ++e) {
+            // The sub-index (byte 8) is widened to 16 bits.
+            const uint8_t* r = *cursor;
+            const uint8_t zero = 0;
+            events->Append(r, 9);
+            events->Append(&zero, 1);
+            events->Append(r + 9, 11);
+            *cursor += 20;
+        }
+    }
+    if (!CopyRecords(cursor, end, m, 12, keyed))
+        return false;
+    *count = n;
+    *keyedCount = m;
+    return true;
+}
+
+bool MdlExpandSpawnEvents(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* out, uint32_t* count) {
+    if (end - *cursor < 4)
+        return false;
+    uint32_t n = ReadU32(*cursor);
+    *cursor += 4;
+    if ((uint64_t)n * 6 > (uint64_t)(end - *cursor))
+        return false;
+    const uint8_t* kinds = *cursor + (size_t)n * 4;
+    out->Append(*cursor, n * 4);
+    for (uint32_t e = 0; e < n; ++e) {
+        PutU32(out, kinds[e]);
+        PutU32(out, kinds[n + e]);
+    }
+    *cursor += (size_t)n * 6;
+    *count = n;
+    return true;
+}
+
 static bool MdlExpandChunks(const wchar_t* fileName, HRiff source, HRiff expanded, HRiff collision) {
     bool ok = true;
     ChunkPass pass;

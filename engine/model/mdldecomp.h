@@ -86,3 +86,16 @@ bool MdlExpandRotationKeys(const uint8_t** cursor, const uint8_t* end, unsigned 
 // scales} to keys.  False for a damaged code or a count past end.
 bool MdlExpandBoneTracks(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* heads, TArray<uint8_t>* keys,
                          uint32_t* boneCount, uint32_t* secondWord);
+// Texture animations ({n, second word}, then n packed animations): the
+// 20-byte heads go to heads, {nT, nS; times and vectors; times and vectors}
+// to keys.
+bool MdlExpandTextureAnims(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* heads, TArray<uint8_t>* keys,
+                           uint32_t* count, uint32_t* secondWord);
+// Sound events ({w, m}, n = w & 0xFFFF records, then m keyed sounds): the
+// events as 21-byte records (sub-index 16 bits wide) and the keyed sounds
+// as they stand.
+bool MdlExpandSoundEvents(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* events,
+                          TArray<uint8_t>* keyed, uint32_t* count, uint32_t* keyedCount);
+// Spawn events (n, n times, n kinds, n indexes): the times, then the kind
+// and index of each event widened to 32 bits.
+bool MdlExpandSpawnEvents(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* out, uint32_t* count);

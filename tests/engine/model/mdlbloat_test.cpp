@@ -348,4 +348,59 @@ TEST(MdlBloatKeys, BoneTracks) {
     }
 }
 
+// Texture animations, sound events (narrow and wide) and spawn events: the
+// widened records, and counts past the bytes there refused.
+TEST(MdlBloatKeys, OtherSkeletonSections) {
+    TestBytes anims;
+    anims.U32(1).U32(9).F32(1).F32(2).F32(3).U32(0x4).U32(5).U16(2).U16(0);
+    anims.Raw(TestMdlDeltaDeltaTimes({0, 100})).Zeros(24);
+    const uint8_t* c = anims.b.data();
+    TArray<uint8_t> heads, keys;
+    uint32_t n = 0, second = 0;
+    ASSERT_TRUE(MdlExpandTextureAnims(&c, anims.b.data() + anims.Size(), &heads, &keys, &n, &second));
+    EXPECT_EQ(anims.b.data() + anims.Size(), c);
+    EXPECT_EQ(1u, n);
+    EXPECT_EQ(9u, second);
+    EXPECT_EQ(20u, heads.Count());
+    ASSERT_EQ(4u + 8 + 24, keys.Count());
+    EXPECT_EQ(100u, U32At(keys, 8));
+
+    TestBytes narrow;
+    narrow.U32(1).U32(1).I32(-5).U32(0x1234).U8(0xFE).U8(3).F32(0.5f).U16(1).U16(2).U16(3).U32(7).U32(0).U32(9);
+    TestBytes wide;
+    wide.U32(0x10001).U32(0).I32(-5).U32(0x1234).U16(0xFE).U8(3).F32(0.5f).U16(1).U16(2).U16(3);
+    for (const TestBytes* in : {&narrow, &wide}) {
+        c = in->b.data();
+        TArray<uint8_t> events, keyed;
+        uint32_t m = 0;
+        ASSERT_TRUE(MdlExpandSoundEvents(&c, in->b.data() + in->Size(), &events, &keyed, &n, &m));
+        EXPECT_EQ(in->b.data() + in->Size(), c);
+        ASSERT_EQ(21u, events.Count());
+        EXPECT_EQ(0, memcmp(events.Ptr(), wide.b.data() + 8, 21));
+        EXPECT_EQ(in == &narrow ? 12u : 0u, keyed.Count());
+    }
+
+    TestBytes spawns;
+    spawns.U32(2).I32(10).I32(0x7FFFFFFF).U8(0).U8(1).U8(4).U8(5);
+    c = spawns.b.data();
+    TArray<uint8_t> out;
+    ASSERT_TRUE(MdlExpandSpawnEvents(&c, spawns.b.data() + spawns.Size(), &out, &n));
+    ASSERT_EQ(24u, out.Count());
+    EXPECT_EQ(0x7FFFFFFFu, U32At(out, 4));
+    EXPECT_EQ(1u, U32At(out, 16));
+    EXPECT_EQ(5u, U32At(out, 20));
+
+    // Counts past the end.
+    std::vector<uint8_t> big = TestBytes().U32(0xFFFFFFFFu).U32(0xFFFFFFFFu).Zeros(30).b;
+    const uint8_t* bigEnd = big.data() + big.size();
+    TArray<uint8_t> a, b;
+    uint32_t m = 0;
+    c = big.data();
+    EXPECT_FALSE(MdlExpandTextureAnims(&c, bigEnd, &a, &b, &n, &m));
+    c = big.data();
+    EXPECT_FALSE(MdlExpandSoundEvents(&c, bigEnd, &a, &b, &n, &m));
+    c = big.data();
+    EXPECT_FALSE(MdlExpandSpawnEvents(&c, bigEnd, &a, &n));
+}
+
 } // namespace
