@@ -201,14 +201,19 @@ static bool MdlExpandGeometry(const ChunkPass& pass, uint32_t* classFlags) {
 }
 
 // 3001 -> 4001.  The class flags are header word 0x1c.
+// The bounding cylinders (header word 0x14 records of 16 bytes after the
+// header) go to the collision file whatever becomes of the rest.
 static bool MdlExpandSkeleton(const ChunkPass& pass, uint32_t* classFlags, TArray<uint8_t>* cylinders) {
     *classFlags = 0;
-    (void)cylinders;
     if (pass.bytes <= 4)
         return true;
     if (pass.bytes < 44)
         return false;
     *classFlags = ReadU32(pass.data + 0x1c);
+    uint64_t cylinderBytes = (uint64_t)ReadU32(pass.data + 0x14) * 16;
+    if (cylinderBytes > pass.bytes - 44)
+        return false;
+    cylinders->Append(pass.data + 44, (unsigned)cylinderBytes);
     LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "MdlBloat: skeleton expansion not built");
     return false;
 }

@@ -134,13 +134,25 @@ TEST_F(MdlBloatTest, FailedChunkIsLeftOutAndTheRestWritten) {
 TEST_F(MdlBloatTest, GeometryAndSkeletonFailWithTheirClassFlags) {
     TestBytes geometry, skeleton;
     geometry.Zeros(0x24).U32(0x5).Zeros(8);
-    skeleton.Zeros(0x1c).U32(0x30).Zeros(12);
+    // One bounding cylinder, which reaches the collision file.
+    skeleton.Zeros(0x14).U32(1).Zeros(4).U32(0x30).Zeros(12).U32(1).F32(36).F32(72).F32(0);
     std::vector<uint8_t> stored = TestRiffBytes(2, {{3000, geometry.b}, {3001, skeleton.b}});
     TestLogLines log;
     EXPECT_FALSE(Bloat(0x4301, stored));
     EXPECT_TRUE(log.Saw(FailureLine(0x4301, 3000, 48, 0x5).c_str()));
-    EXPECT_TRUE(log.Saw(FailureLine(0x4301, 3001, 44, 0x30).c_str()));
+    EXPECT_TRUE(log.Saw(FailureLine(0x4301, 3001, 60, 0x30).c_str()));
     std::vector<uint8_t> collision = Stream(0x4301, 11);
+    TestMdlFile expect;
+    expect.hasGeometry = false;
+    expect.skeleton.cylinders = {TestMdlCylinder()};
+    expect.skeleton.cylinders[0].slot = 1;
+    std::vector<uint8_t> expected = expect.CollisionBytes();
+    uint32_t cylinderSize = 0, expectedSize = 0;
+    long cylinderAt = TestMdlChunkOffset(collision, 4007, &cylinderSize);
+    long expectedAt = TestMdlChunkOffset(expected, 4007, &expectedSize);
+    ASSERT_GE(cylinderAt, 0);
+    ASSERT_EQ(expectedSize, cylinderSize);
+    EXPECT_EQ(0, memcmp(&collision[cylinderAt], &expected[expectedAt], cylinderSize));
     uint32_t size = 0;
     long at = TestMdlChunkOffset(collision, 4012, &size);
     ASSERT_GE(at, 0);
