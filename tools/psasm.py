@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Assembles pixel shaders of version ps_1_1 into Direct3D 9 shader tokens
-and writes them as C++ arrays.
+"""Assembles pixel shaders of version ps_1_1 and vertex shaders of version
+vs_1_1 into Direct3D 9 shader tokens and writes them as C++ arrays.
 
-Input: a text file of shaders, each opened by a line "shader NAME" and
-followed by one instruction per line ('#' or ';' starts a comment).  The
+Input: a text file of shaders, each opened by a line "shader NAME" (a
+pixel shader) or "vshader NAME" (a vertex shader) and followed by one
+instruction per line ('#' or ';' starts a comment).  The
 optional line "noend" leaves the end token off the shader's stream.  A
 line starting with '+' is co-issued with the previous instruction.
 
@@ -19,6 +20,8 @@ written beside it when --header is given).
 
 Run from the source root:
     python3 tools/psasm.py engine/model/mdlshaders.psh engine/model/mdlshaders.cpp
+    python3 tools/psasm.py engine/services/postproc/postprocshaders.psh \
+        engine/services/postproc/postprocshaders.cpp --header engine/services/postproc/postprocshaders.h
 
 Token format (32-bit little-endian words, as the Direct3D 9 driver
 interface defines the shader byte code):
@@ -37,7 +40,15 @@ interface defines the shader byte code):
   bias 2, bias-negate 3, sign 4, sign-negate 5, complement 6, x2 7,
   x2-negate 8); bits 28-30 the register type; bit 31 always set.
 - Register types: temporary r 0, input (colour) v 1, constant c 2,
-  texture t 3.
+  texture t 3; in vertex shaders also the address register a 3, the
+  position output oPos 4, colour outputs oD 5 and texture-coordinate
+  outputs oT 6.
+- Vertex shaders (version token 0xFFFE0101) declare their inputs with
+  "dcl_position v0" and the like: the instruction token 31, a usage token
+  (bit 31, usage in bits 0-4, usage index in bits 16-19) and the register.
+  Their write masks are any ordered subset of xyzw and their swizzles any
+  one to four components (the last repeated), with negation as the only
+  source modifier.
 - "def" is followed by its destination and four IEEE single floats.
 - End token: 0x0000FFFF.
 """
@@ -58,6 +69,19 @@ SOURCES = {'nop': 0, 'mov': 1, 'add': 2, 'sub': 2, 'mad': 3, 'mul': 2, 'dp3': 2,
 REGTYPES = {'r': 0, 'v': 1, 'c': 2, 't': 3}
 # Register counts of ps_1_1.
 REGLIMITS = {'r': 2, 'v': 2, 'c': 8, 't': 4}
+
+# vs_1_1: its instructions, operand counts and registers.
+VS_OPCODES = {
+    'nop': 0, 'mov': 1, 'add': 2, 'sub': 3, 'mad': 4, 'mul': 5, 'rcp': 6, 'rsq': 7, 'dp3': 8,
+    'dp4': 9, 'min': 10, 'max': 11, 'slt': 12, 'sge': 13, 'frc': 19, 'def': 81,
+}
+VS_SOURCES = {'nop': 0, 'mov': 1, 'add': 2, 'sub': 2, 'mad': 3, 'mul': 2, 'rcp': 1, 'rsq': 1,
+              'dp3': 2, 'dp4': 2, 'min': 2, 'max': 2, 'slt': 2, 'sge': 2, 'frc': 1}
+VS_REGTYPES = {'r': 0, 'v': 1, 'c': 2, 'a': 3, 'oPos': 4, 'oD': 5, 'oT': 6}
+VS_REGLIMITS = {'r': 12, 'v': 16, 'c': 96, 'a': 1, 'oPos': 1, 'oD': 2, 'oT': 8}
+VS_USAGES = {'position': 0, 'blendweight': 1, 'blendindices': 2, 'normal': 3, 'texcoord': 5,
+             'tangent': 6, 'binormal': 7, 'color': 10}
+VERSION_VS_1_1 = 0xFFFE0101
 MASKS = {'': 0xF, 'rgba': 0xF, 'xyzw': 0xF, 'rgb': 0x7, 'xyz': 0x7, 'a': 0x8, 'w': 0x8}
 COMPONENTS = {'x': 0, 'r': 0, 'y': 1, 'g': 1, 'z': 2, 'b': 2, 'w': 3, 'a': 3}
 SHIFTS = {'': 0, 'x2': 1, 'x4': 2, 'd2': 15}
@@ -146,6 +170,70 @@ def instruction(line):
     return tokens
 
 
+def vs_register(text):
+    m = re.fullmatch(r'(oPos|oD|oT|[rvca])(\d*)', text)
+    if not m or (m.group(1) != 'oPos' and not m.group(2)):
+        raise AsmError('bad register "%s"' % text)
+    kind, number = m.group(1), int(m.group(2) or 0)
+    if number >= VS_REGLIMITS[kind]:
+        raise AsmError('register "%s" out of range' % text)
+    return kind, number
+
+
+def vs_destination(text):
+    name, _, mask = text.partition('.')
+    bits = 0
+    last = -1
+    for ch in mask or 'xyzw':
+        c = 'xyzw'.find(ch)
+        if c <= last:
+            raise AsmError('bad write mask "%s"' % text)
+        bits |= 1 << c
+        last = c
+    kind, number = vs_register(name)
+    return 0x80000000 | VS_REGTYPES[kind] << 28 | bits << 16 | number
+
+
+def vs_source(text):
+    negate = text.startswith('-')
+    if negate:
+        text = text[1:].strip()
+    name, _, swizzle = text.partition('.')
+    comps = [COMPONENTS.get(ch) for ch in (swizzle or 'xyzw')]
+    if not 1 <= len(comps) <= 4 or None in comps or any(ch in 'rgba' for ch in swizzle):
+        raise AsmError('bad swizzle "%s"' % text)
+    comps += [comps[-1]] * (4 - len(comps))
+    swz = comps[0] | comps[1] << 2 | comps[2] << 4 | comps[3] << 6
+    kind, number = vs_register(name)
+    if kind.startswith('o'):
+        raise AsmError('an output read "%s"' % text)
+    return 0x80000000 | VS_REGTYPES[kind] << 28 | (1 if negate else 0) << 24 | swz << 16 | number
+
+
+def vs_instruction(line):
+    op, _, rest = line.partition(' ')
+    operands = [o.strip() for o in rest.split(',')] if rest.strip() else []
+    if op.startswith('dcl_'):
+        usage = re.fullmatch(r'dcl_([a-z]+)(\d*)', op)
+        if not usage or usage.group(1) not in VS_USAGES or len(operands) != 1:
+            raise AsmError('bad declaration "%s"' % line)
+        kind, number = vs_register(operands[0])
+        if kind != 'v':
+            raise AsmError('a declaration of no input register "%s"' % line)
+        return [31, 0x80000000 | int(usage.group(2) or 0) << 16 | VS_USAGES[usage.group(1)],
+                0x80000000 | VS_REGTYPES['v'] << 28 | 0xF << 16 | number]
+    if op not in VS_OPCODES:
+        raise AsmError('unknown instruction "%s"' % op)
+    if op == 'def':
+        if len(operands) != 5:
+            raise AsmError('def takes a register and four values')
+        return ([81, vs_destination(operands[0])]
+                + [struct.unpack('<I', struct.pack('<f', float(v)))[0] for v in operands[1:]])
+    if len(operands) != 1 + VS_SOURCES[op]:
+        raise AsmError('"%s" takes %d operands' % (op, 1 + VS_SOURCES[op]))
+    return [VS_OPCODES[op], vs_destination(operands[0])] + [vs_source(o) for o in operands[1:]]
+
+
 def assemble(lines):
     """Shaders of the text in order: [(name, tokens)]."""
     shaders = []
@@ -156,12 +244,17 @@ def assemble(lines):
             continue
         try:
             if line.startswith('shader '):
-                current = {'name': line.split()[1], 'tokens': [VERSION_PS_1_1], 'end': True}
+                current = {'name': line.split()[1], 'tokens': [VERSION_PS_1_1], 'end': True, 'vs': False}
+                shaders.append(current)
+            elif line.startswith('vshader '):
+                current = {'name': line.split()[1], 'tokens': [VERSION_VS_1_1], 'end': True, 'vs': True}
                 shaders.append(current)
             elif current is None:
                 raise AsmError('instruction before the first "shader" line')
             elif line == 'noend':
                 current['end'] = False
+            elif current['vs']:
+                current['tokens'] += vs_instruction(line)
             else:
                 current['tokens'] += instruction(line)
         except AsmError as e:

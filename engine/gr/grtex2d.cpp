@@ -138,6 +138,26 @@ bool CheckCreateArgs(unsigned format, const Coord2u& dims) {
     return true;
 }
 
+// Render targets take any size of at least one texel: the device sizes
+// them to the back buffer (and its quarters), and whether it accepts
+// sides that are not powers of two is its own capability, which the
+// users of such targets ask first.
+bool CheckRenderTargetArgs(unsigned format, const Coord2u& dims) {
+    if (!(format < GR_FORMATS)) {
+        AssertFail("format < GR_FORMATS", __FILE__, __LINE__);
+        return false;
+    }
+    if (ImgFmtClassify(format) & IMG_FMT_PALETTED) {
+        AssertFail("!(ImgFmtClassify(format) & IMG_FMT_PALETTED)", __FILE__, __LINE__);
+        return false;
+    }
+    if (!dims.x || !dims.y) {
+        AssertFail("dims.x && dims.y", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
 // A texture object on new data without bits.
 CIGrTexture* CreateEmpty(unsigned format, const Coord2u& dims, unsigned levels, unsigned flags) {
     CIGrTexture2dData* data = new CIGrTexture2dData(flags);
@@ -541,7 +561,7 @@ HGrTexture GrTextureCreateEmpty(unsigned format, const Coord2u& dims, unsigned l
 }
 
 HGrTexture GrTextureCreateRenderTargetFormat(const Coord2u& dims, unsigned format, bool highPriority) {
-    if (!CheckCreateArgs(format, dims))
+    if (!CheckRenderTargetArgs(format, dims))
         return nullptr;
     unsigned flags = DDI_TEXTURE_RENDER_TARGET | GR_TEXTURE_FORCE_MIP_LEVELS | GR_TEXTURE_FULL_DETAIL;
     if (highPriority)
@@ -561,7 +581,7 @@ void GrTextureSetRenderTargetSize(HGrTexture texture, const Coord2u& dims, unsig
         AssertFail("data->GetFlags() & DDI_TEXTURE_RENDER_TARGET", __FILE__, __LINE__);
         return;
     }
-    if (!CheckCreateArgs(format, dims))
+    if (!CheckRenderTargetArgs(format, dims))
         return;
     data->m_dims = dims;
     data->m_format = format;

@@ -18,6 +18,7 @@
 #include "engine/model/mdlchunk.h"
 
 struct MdlMtls;
+struct MdlOverlayGeometry;
 struct HGrTexture__;
 typedef HGrTexture__* HGrTexture;
 
@@ -306,6 +307,7 @@ struct ModelGeometry : ModelFileData {
     HGrTexture* m_mipTexs = nullptr;           // texture mode 1, per list entry
     uint32_t* m_clothMtls = nullptr;           // per cloth, its material
     MdlClothForce* m_clothForces = nullptr;    // per cloth, its weight and rigidness
+    MdlOverlayGeometry* m_overlay = nullptr;   // overlay geometry (engine/model/mdloverlay.h)
 };
 
 // ---- parsed skeleton (chunk 4001) ----

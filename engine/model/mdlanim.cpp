@@ -242,6 +242,23 @@ void PoseAttachment(PoseState& ps, unsigned index) {
         ++ps.emitterIndex;
     }
 
+    // Streak emitters that follow the point take their two directions in
+    // its frame.
+    if (m->m_streaks && geom->m_streakCount) {
+        uint32_t* states = reinterpret_cast<uint32_t*>(m->m_streaks + geom->m_streakCount);
+        for (unsigned e = 0; e < geom->m_streakEmitterCount; ++e) {
+            const MdlStreakEmitter& em = geom->m_streakEmitters[e];
+            uint32_t point;
+            memcpy(&point, em.body + MODEL_STREAK_BODY_POINT_A, 4);
+            if (point != index)
+                continue;
+            MathVec3 dirs[2];
+            memcpy(dirs, em.body + MODEL_STREAK_BODY_DIRECTIONS, sizeof dirs);
+            GrTransformVectors(GR_TRANSFORM_WORLD, 0, 2, dirs);
+            memcpy(states + e * MODEL_STREAK_STATE_WORDS + 1, dirs, sizeof dirs);
+        }
+    }
+
     MathVec3 dir = {0, 1, 0};
     GrTransformVectors(GR_TRANSFORM_WORLD, 0, 1, &dir);
     state.direction = dir;

@@ -218,6 +218,16 @@ HModel ModelCreate(const wchar_t* fileName, const MathVec3* position, unsigned f
     return Finish(m, blitTextures, file);
 }
 
+HModel MdlCreatePictureModel(ModelGeometry* geom, ModelSkeleton* skel, const MathVec3* position, unsigned flags) {
+    if (!geom || !skel) {
+        AssertFail("geom && skel", __FILE__, __LINE__);
+        return nullptr;
+    }
+    CModel* m = new CModel;
+    ModelConstruct(m, skel, geom, flags | MODEL_CREATE_NO_IMPOSTOR, position);
+    return Finish(m, nullptr, nullptr);
+}
+
 HModel ModelCreateBasic(const wchar_t* fileName, const MathVec3* position) {
     return ModelCreate(fileName, position, 0, nullptr);
 }
@@ -554,14 +564,7 @@ void ModelSetEffectModel(HModel model, unsigned type) {
     CModel* m = ModelResolve(model);
     if (!m)
         return;
-    if (m->m_overlayType) {
-        HandleCloseSafe(m->m_grEffectModel);
-        m->m_grEffectModel = nullptr;
-        m->m_state &= ~MODEL_STATE_EFFECT_BONES;
-    }
-    m->m_overlayType = type;
-    if (type)
-        MdlTexBuildEffectModel(m, type);
+    MdlTexSetEffectModel(m, type);
 }
 
 // ---- shutdown ----

@@ -172,6 +172,9 @@ public:
 // as a placeholder and not ready.
 HModel ModelCreate(const wchar_t* fileName, const MathVec3* position, unsigned flags, const HGrTexture* blitTextures);
 HModel ModelCreateBasic(const wchar_t* fileName, const MathVec3* position);
+// A model over already loaded data (impostor pictures): holds its own
+// references on both records; never gets an impostor.
+HModel MdlCreatePictureModel(ModelGeometry* geom, ModelSkeleton* skel, const MathVec3* position, unsigned flags);
 // A composite character's model: the skeleton of the file, in a private
 // copy, and an empty geometry until item files are combined into it.
 HModel ModelCreateFromSkeleton(const wchar_t* skelFileName, const MathVec3* position, unsigned flags,

@@ -35,6 +35,7 @@
 #include "base/rtl/str.h"
 #include "engine/gr/grbuild.h"
 #include "engine/gr/grcloth.h"
+#include "engine/gr/grmatconst.h"
 #include "engine/gr/grcloud.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grlight.h"
@@ -48,6 +49,7 @@
 #include "engine/model/mdlcombine.h"
 #include "engine/model/mdldecompcloth.h"
 #include "engine/model/mdlload.h"
+#include "engine/model/mdlfx.h"
 #include "engine/model/mdlmtl.h"
 #include "engine/model/mdloverlay.h"
 #include "engine/model/mdlspawn.h"
@@ -61,7 +63,7 @@ const float PLACEHOLDER_Z[2] = {-72.0f, 0.0f};
 const unsigned PLACEHOLDER_RINGS = 4;
 
 const float TRACK_SECONDS = 0.00001f;        // track times are 10-microsecond units
-const unsigned STREAK_EMITTER_WORDS = 7;
+const unsigned STREAK_EMITTER_WORDS = MODEL_STREAK_STATE_WORDS;
 const unsigned EMITTER_SOUND_FLAGS = 0x811;  // looping, moving, type 1
 const int32_t PERMANENT_SPAWN_TIME = 0x7FFFFFFF;
 
@@ -190,6 +192,8 @@ bool ResolveKeys(ModelGeometry* geom, ModelSkeleton* skel) {
         default: tracks = &skel->m_byteTracks; break;
         }
         k.value2 = FindTrack(*tracks, k.value2);
+        // The renderer's number of the constant the track drives.
+        k.constIndex = k.name ? GrMatConstFind(k.name) : 0;
     }
 
     for (unsigned t = 0; t < binary.transformCount; ++t) {
@@ -278,6 +282,7 @@ void ModelBuildReleaseGeometry(ModelGeometry* geom) {
     geom->m_grGeosets = nullptr;
     geom->m_clothMtls = nullptr;
     geom->m_keysResolved = false;
+    MdlTexReleaseOverlay(geom);
     MdlTexReleaseGeometry(geom);
 }
 

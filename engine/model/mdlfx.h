@@ -20,6 +20,16 @@ enum : unsigned {
     // Play flags of animation sounds (with creation flag 0x8: also 0x2000).
     MODEL_EVENT_SOUND_FLAGS = 0x801,
     MODEL_EVENT_SOUND_FLAGS_ALT = 0x2801,
+
+    // A streak emitter's state behind the model's streak handles: its colour
+    // track number, then its two directions (three floats each).
+    MODEL_STREAK_STATE_WORDS = 7,
+    // Streak emitter records: the numbers of the two attachment points the
+    // emitter follows (record bytes 8 and 12) and its two directions (record
+    // words 11-13 and 14-16), as offsets into the record's body.
+    MODEL_STREAK_BODY_POINT_A = 0,
+    MODEL_STREAK_BODY_POINT_B = 4,
+    MODEL_STREAK_BODY_DIRECTIONS = 36,
 };
 
 // The wind every cloth and particle cloud update uses; (0, 0, 0) at start.

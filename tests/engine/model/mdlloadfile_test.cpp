@@ -168,14 +168,14 @@ TEST_F(MdlLoadFile, ImpostorRule) {
     Load(name, &g, &s);
     EXPECT_TRUE(s->m_skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTOR);
 
-    // Such a model asks for an impostor; while there is none it is drawn
-    // itself at every distance.
+    // Such a model gets an impostor, shown beyond the skeleton's draw
+    // distance.
     const MathVec3 pos = {0, 0, 0};
     HModel h = ModelCreateBasic(name.c_str(), &pos);
     CModel* m = ModelResolve(h);
-    EXPECT_EQ(m->m_impostor, 0u);
-    EXPECT_FALSE(m->m_state & MODEL_STATE_IMPOSTOR);
-    EXPECT_TRUE(isinf(m->m_drawDistanceSq));
+    EXPECT_NE(m->m_impostor, 0u);
+    EXPECT_TRUE(m->m_state & MODEL_STATE_IMPOSTOR);
+    EXPECT_FLOAT_EQ(m->m_drawDistanceSq, s->m_drawDistance * s->m_drawDistance);
     HandleClose(h);
 }
 

@@ -6,8 +6,11 @@
 // the sequence: the model's texture colour must be there (not the grey
 // placeholder) and the two frames must differ where the bone moved it.
 // Both frames are kept as "model_pose_a.bmp" and "model_pose_b.bmp" in the
-// build folder.
+// build folder.  A second scene, kept as "effects.bmp", shows a model whose
+// sequence drives a colour track and a particle cloud beside one drawn with
+// its collision-plane overlay.
 #include <math.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "engine/model/mdldraw.h"
 #include "engine/model/mdlload.h"
 #include "engine/model/mdlplace.h"
+#include "engine/model/mdlseq.h"
 #include "engine/model/mdltex.h"
 #include "tests/support/screentest.h"
 #include "tests/support/testbmp.h"
@@ -52,7 +56,8 @@ protected:
     }
     void TearDown() override {
         HandleCloseSafe(m_model);
-        m_model = nullptr;
+        HandleCloseSafe(m_other);
+        m_model = m_other = nullptr;
         GameWindowTest::TearDown();
         ModelDataPurgeAll();
         MdlTexShutdown();
@@ -85,6 +90,8 @@ protected:
         ModelSystemUpdate(t->m_seconds);
         TArray<HGrModel> list;
         ModelDraw(t->m_model, t->m_seconds, &list, 0);
+        if (t->m_other)
+            ModelDraw(t->m_other, t->m_seconds, &list, 0);
         t->m_listed = list.Count();
         if (list.Count()) {
             GrModelBindTransforms(list.Count(), list.Ptr());
@@ -126,6 +133,7 @@ protected:
     TestDefaultArchive m_archive;
     unsigned m_frame = 0;
     HModel m_model = nullptr;
+    HModel m_other = nullptr;
     float m_seconds = 0;
     unsigned m_listed = 0;
     bool m_readBack = false;
@@ -168,6 +176,50 @@ TestMdlFile PosedSquare(unsigned textureId) {
     loop.end = 100000;
     f.skeleton.sequences = {loop};
     return f;
+}
+
+// The square of PosedSquare without its bone's motion, its material
+// running a colour track from red to blue on the sequence (file flag 0x10),
+// and a particle cloud emitted at its attachment point.
+TestMdlFile EffectSquare(unsigned textureId) {
+    TestMdlFile f = PosedSquare(textureId);
+    f.skeleton.bones[0] = TestMdlBone();
+    // Material 0 modulates its texture by the submodel colour (stored layer
+    // flags 0x2 | 0x4); material 1, the particles', stays white.
+    TestMdlLayeredMtl plain = f.geometry.layered[0];
+    TestMdlLayeredMtl& mtl = f.geometry.layered[0];
+    mtl.flags = 0x10;
+    mtl.value = 0x77;
+    mtl.layers[0].flags = 0x2 | 0x4;
+    f.geometry.layered.push_back(plain);
+    TestMdlTrack track;
+    track.word0 = 0x77;
+    track.times = {0, 100000};
+    track.values = {0, 0, 255, 255, 255, 0, 0, 255};    // little-endian ARGB
+    f.skeleton.colorTracks = {track};
+    TestMdlAttachment point;
+    point.key = 1;
+    point.pos[2] = -10;
+    f.skeleton.attachments = {point};
+    TestMdlCloud cloud;
+    cloud.material = 1;
+    cloud.scale = 4;
+    const float lifetime[2] = {1, 2};
+    memcpy(cloud.bytes52, lifetime, sizeof lifetime);
+    TestMdlEmitter emitter;
+    emitter.f24 = 0.02f;
+    // Extent, velocity, inherited and radial speed, random speed, mass.
+    const float params[13] = {0, 0, 0, 30, 0, 0, 0, 0, 0, 10, 30, 1, 1};
+    memcpy(emitter.params, params, sizeof params);
+    cloud.emitters.push_back(emitter);
+    f.geometry.clouds = {cloud};
+    return f;
+}
+
+std::vector<uint8_t> PlaneBytes(float nx, float ny, float nz, float d) {
+    TestBytes b;
+    b.F32(nx).F32(ny).F32(nz).F32(d);
+    return b.b;
 }
 
 bool Near(uint32_t pixel, uint8_t r, uint8_t g, uint8_t b) {
@@ -230,4 +282,68 @@ TEST_F(MdlScreen, PosedModelOnTheGameWindow) {
             EXPECT_EQ(CLEAR & 0xFFFFFF, pa & 0xFFFFFF) << k.x;
         }
     }
+}
+
+TEST_F(MdlScreen, EffectsAndCollisionOverlay) {
+    ASSERT_TRUE(m_archive.available());
+    std::vector<uint8_t> texels(8 * 8 * 3, 0xFF);
+    const void* levels[1] = {texels.data()};
+    TArray<uint8_t> bmp;
+    ASSERT_EQ(1, GrImageSaveMemory(&bmp, "bmp", levels, nullptr, GR_FORMAT_RGB_888, Coord2u{8, 8}, 1));
+    ASSERT_TRUE(TestMdlPutArchive(0x7111, 0, std::vector<uint8_t>(bmp.begin(), bmp.end())));
+    ASSERT_TRUE(TestMdlPutArchive(0x7112, 2, EffectSquare(0x7111).Bytes()));
+    // A box of collision planes, 30 units wide and 20 deep, its front at
+    // z = 0 facing the camera.
+    TestMdlFile shown = PosedSquare(0x7111);
+    shown.geometry.geosets = {TestMdlGeoset::Triangle(0)};
+    shown.planeSets = {{0,
+                        {PlaneBytes(0, 0, -1, 0), PlaneBytes(0, 0, 1, -20), PlaneBytes(1, 0, 0, -15),
+                         PlaneBytes(-1, 0, 0, -15), PlaneBytes(0, 1, 0, -15), PlaneBytes(0, -1, 0, -15)}}};
+    ASSERT_TRUE(TestMdlPutArchive(0x7113, 2, shown.Bytes()));
+    ASSERT_TRUE(TestMdlPutArchive(0x7113, 11, shown.CollisionBytes()));
+
+    const MathVec3 left = {-30, 0, 0}, right = {30, 0, 0}, forward = {0, 1, 0};
+    ModelHoldSyncTextures(true);
+    m_model = ModelCreate(TestMdlArchivePath(0x7112).c_str(), &left, MODEL_CREATE_NO_IMPOSTOR, nullptr);
+    m_other = ModelCreate(TestMdlArchivePath(0x7113).c_str(), &right, MODEL_CREATE_NO_IMPOSTOR, nullptr);
+    ASSERT_TRUE(ModelIsReady(m_model));
+    ASSERT_TRUE(ModelIsReady(m_other));
+    ModelSetPosition(m_model, &left, &forward);
+    ModelSetPosition(m_other, &right, &forward);
+    ModelSetEffectModel(m_other, 1);
+    CModel* other = ModelResolve(m_other);
+    ASSERT_TRUE(other->m_grEffectModel);
+    ModelPlaySequence(m_model, 1, 0);
+
+    std::vector<uint32_t> pixels;
+    for (int i = 0; i < 8; ++i)
+        pixels = Frame(0.06f);
+    ModelHoldSyncTextures(false);
+    ASSERT_EQ(W * H, pixels.size());
+    Save(pixels, "effects.bmp");
+
+    // The square carries the track's colour half way from red to blue.
+    CModel* m = ModelResolve(m_model);
+    GrModel* gr = IGrModelResolve(m->m_grModel);
+    uint32_t colour = gr->m_submodel[0].color;
+    EXPECT_GT((colour >> 16) & 0xFF, 0x20u) << std::hex << colour;
+    EXPECT_GT(colour & 0xFF, 0x20u) << std::hex << colour;
+    EXPECT_TRUE(m->m_state & MODEL_STATE_CLOUDS_ACTIVE);
+    // On the left the square in the track's colour (red and blue, no
+    // green) with white particles over it; on the right the plane box.
+    unsigned tinted = 0, particles = 0, overlay = 0;
+    for (unsigned y = 0; y < H; ++y)
+        for (unsigned x = 0; x < W; ++x) {
+            uint32_t p = pixels[y * W + x];
+            unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (x < W / 2) {
+                tinted += r > 0x40 && b > 0x40 && g < 0x20;
+                particles += Near(p, 0xFF, 0xFF, 0xFF);
+            } else {
+                overlay += (p & 0xFFFFFF) != (CLEAR & 0xFFFFFF);
+            }
+        }
+    EXPECT_GT(tinted, 2000u);
+    EXPECT_GT(particles, 100u);
+    EXPECT_GT(overlay, 2000u);
 }

@@ -480,8 +480,7 @@ TEST_F(DISABLED_QvUiStartData, StartsTheInterfaceAndShutsItDown) {
     EXPECT_TRUE(SoundGetEaxEnabled());
     EXPECT_TRUE(SoundGetPlayInBackground());
     EXPECT_FALSE(SoundGetHardwareEnabled());
-    EXPECT_FALSE(PostProcIsEnabled());   // not built: the scene is drawn plainly
-    EXPECT_TRUE(log.Saw(L"Post-processing: not built"));
+    EXPECT_TRUE(PostProcIsEnabled());    // asked for by the record; Wine's device supports it
     for (unsigned mode : {GR_MODE_WINDOWED, GR_MODE_FULLSCREEN})
         EXPECT_EQ(2u, GrDeviceGetModeMetric(nullptr, mode, GR_METRIC_QUALITY_LOW));
     EXPECT_EQ(GrDeviceGetWindow(nullptr), SoundGetWindow());
