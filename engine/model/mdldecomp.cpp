@@ -21,6 +21,7 @@
 #include "base/rtl/log.h"
 #include "base/services/riff.h"
 #include "engine/model/mdlchunk.h"
+#include "engine/services/meshreduce/meshreduce.h"
 
 struct MdlBloatWork {
     unsigned type;                      // container type of the stored data, 2 or 5
@@ -379,6 +380,59 @@ bool MdlExpandSpawnEvents(const uint8_t** cursor, const uint8_t* end, TArray<uin
     *cursor += (size_t)n * 6;
     *count = n;
     return true;
+}
+
+// ---- geoset detail levels ----
+
+namespace {
+enum : unsigned {
+    MDLEXP_GEOSET_MAX_TRIS = 0xFFFF,    // a reduced list stays below this many indices
+    MDL_GEOSET_NO_LEVEL1 = 0x2,
+    MDL_GEOSET_NO_LEVEL2 = 0x4,
+};
+const float DETAIL_KEEP_RATIO = 0.9f;
+const float DETAIL_ADJACENCY_TOLERANCE = 0.1f;
+const float DETAIL_WEIGHT = 100.0f;
+
+// One reduced level: its count when it keeps fewer than 0.9 x the indices,
+// else `previous`.  A list too long for 16-bit counts keeps the full mesh.
+unsigned ReduceLevel(const MdlDetailMesh& mesh, const MeshAdjacency& adjacency, float error, unsigned previous,
+                     TArray<uint16_t>* list) {
+    MeshReduceToError(mesh.fvf, mesh.vertexCount, mesh.vertices, mesh.indexCount, mesh.indices, mesh.lockCount,
+                      mesh.locks, adjacency, error, DETAIL_WEIGHT, DETAIL_WEIGHT, list);
+    unsigned k = list->Count();
+    if (k >= MDLEXP_GEOSET_MAX_TRIS) {
+        LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: reduced geoset of %u indices kept whole", k);
+        list->Truncate(0);
+        return previous;
+    }
+    return (float)k < DETAIL_KEEP_RATIO * (float)mesh.indexCount ? k : previous;
+}
+} // namespace
+
+void MdlBuildDetailLevels(const MdlDetailMesh& mesh, float error1, float error2, unsigned geosetFlags,
+                          unsigned counts[2], TArray<uint16_t>* level1, TArray<uint16_t>* level2) {
+    float e1 = (geosetFlags & MDL_GEOSET_NO_LEVEL1) ? 0.0f : error1;
+    float e2 = (geosetFlags & MDL_GEOSET_NO_LEVEL2) ? 0.0f : error2;
+    counts[0] = counts[1] = mesh.indexCount;
+    level1->Truncate(0);
+    level2->Truncate(0);
+    if (e1 == 0.0f && e2 == 0.0f)
+        return;
+    MeshAdjacency adjacency;
+    MeshReduceAdjacency(mesh.vertexSize, mesh.vertexCount, mesh.vertices, mesh.indexCount, mesh.indices,
+                        DETAIL_ADJACENCY_TOLERANCE, &adjacency);
+    if (e1 != 0.0f)
+        counts[0] = ReduceLevel(mesh, adjacency, e1, mesh.indexCount, level1);
+    counts[1] = counts[0];
+    if (e2 != 0.0f)
+        counts[1] = ReduceLevel(mesh, adjacency, e2, counts[0], level2);
+    // A level's list is kept only when its count differs from the level
+    // before it.
+    if (counts[0] == mesh.indexCount)
+        level1->Truncate(0);
+    if (counts[1] == counts[0])
+        level2->Truncate(0);
 }
 
 static bool MdlExpandChunks(const wchar_t* fileName, HRiff source, HRiff expanded, HRiff collision) {

@@ -99,3 +99,23 @@ bool MdlExpandSoundEvents(const uint8_t** cursor, const uint8_t* end, TArray<uin
 // Spawn events (n, n times, n kinds, n indexes): the times, then the kind
 // and index of each event widened to 32 bits.
 bool MdlExpandSpawnEvents(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* out, uint32_t* count);
+
+// A geoset's mesh for its detail levels: vertices in the renderer's layout
+// (GR_FVF_ format fvf, vertexSize bytes each), its indices and its locked
+// vertices.
+struct MdlDetailMesh {
+    unsigned fvf, vertexSize, vertexCount;
+    const void* vertices;
+    unsigned indexCount;
+    const uint16_t* indices;
+    unsigned lockCount;
+    const uint16_t* locks;
+};
+// Reduces the mesh to the two error thresholds (geoset flag 0x2 or 0x4
+// leaves out level 1 or 2; 0 is no reduction).  counts receives the index
+// counts of levels 1 and 2: a reduction is taken only when it keeps fewer
+// than 0.9 x the indices, else the level keeps the count of the level
+// before.  level1 and level2 receive the lists whose counts differ from
+// the level before (else they are empty).
+void MdlBuildDetailLevels(const MdlDetailMesh& mesh, float error1, float error2, unsigned geosetFlags,
+                          unsigned counts[2], TArray<uint16_t>* level1, TArray<uint16_t>* level2);

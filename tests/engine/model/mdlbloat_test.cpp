@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include "engine/gr/grfvf.h"
 #include "engine/model/mdldecomp.h"
 #include "tests/engine/model/mdltest.h"
 
@@ -413,6 +414,59 @@ TEST(MdlBloatKeys, OtherSkeletonSections) {
     EXPECT_FALSE(MdlExpandSoundEvents(&c, bigEnd, &a, &b, &n, &m));
     c = big.data();
     EXPECT_FALSE(MdlExpandSpawnEvents(&c, bigEnd, &a, &n));
+}
+
+// Detail levels of a flat 8 x 8 grid: a level is kept only below 0.9 x the
+// indices, a list only when its count differs from the level before, and
+// geoset flag 0x2 leaves level 1 at the full list.
+TEST(MdlBloatKeys, DetailLevels) {
+    const unsigned side = 9;
+    std::vector<float> positions;
+    for (unsigned y = 0; y < side; ++y)
+        for (unsigned x = 0; x < side; ++x)
+            positions.insert(positions.end(), {(float)x, (float)y, 0.0f});
+    std::vector<uint16_t> indices;
+    for (unsigned y = 0; y + 1 < side; ++y)
+        for (unsigned x = 0; x + 1 < side; ++x) {
+            uint16_t a = (uint16_t)(y * side + x), b = (uint16_t)(a + 1), c = (uint16_t)(a + side),
+                     d = (uint16_t)(c + 1);
+            indices.insert(indices.end(), {a, b, d, a, d, c});
+        }
+    std::vector<uint16_t> all(side * side);
+    for (unsigned i = 0; i < all.size(); ++i)
+        all[i] = (uint16_t)i;
+    const unsigned I = (unsigned)indices.size();
+    struct {
+        const char* what;
+        float e1, e2;
+        unsigned flags;
+        bool lockAll;
+        bool reduced1, reduced2;            // level reduced below the level before
+    } cases[] = {
+        {"no thresholds", 0, 0, 0, false, false, false},
+        {"every vertex locked", 2.0f, 0, 0, true, false, false},
+        {"level 1 only", 1e6f, 0, 0, false, true, false},
+        {"flag 0x2: level 2 alone", 1e6f, 1e6f, 0x2, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MdlDetailMesh mesh = {GR_FVF_POSITION, 12, side * side, positions.data(), I, indices.data(),
+                              c.lockAll ? (unsigned)all.size() : 0u, all.data()};
+        unsigned counts[2];
+        TArray<uint16_t> level1, level2;
+        MdlBuildDetailLevels(mesh, c.e1, c.e2, c.flags, counts, &level1, &level2);
+        EXPECT_EQ(c.reduced1, counts[0] < I);
+        EXPECT_EQ(c.reduced2, counts[1] < counts[0]);
+        EXPECT_EQ(c.reduced1 ? counts[0] : 0u, level1.Count());
+        EXPECT_EQ(c.reduced2 ? counts[1] : 0u, level2.Count());
+        for (unsigned k : {counts[0], counts[1]}) {
+            EXPECT_EQ(0u, k % 3);
+            EXPECT_TRUE(k == I || (float)k < 0.9f * (float)I);
+        }
+        for (const TArray<uint16_t>* list : {&level1, &level2})
+            for (uint16_t v : *list)
+                EXPECT_LT(v, side * side);
+    }
 }
 
 } // namespace
