@@ -7,14 +7,24 @@
 // stored files), and a value written and read again comes back unchanged.
 #pragma once
 #include <stdint.h>
+#include "base/rtl/array.h"
 
 struct MdlBloatWork;
 
 // Expands the stored bytes of the model file fileId.  work: null (one call
 // does everything), or the caller's pointer that keeps an unfinished
 // expansion between calls; it is null again when the work is done.  False
-// when a part of the file failed to expand.
+// when a part of the file failed to expand (the rest is still written), and
+// when stream 2 or 11 of the file cannot be written; true, with nothing
+// written, for data that is not a model file (container type 2 or 5).
+// With a work pointer, a type-5 file takes two calls with the same data:
+// the first writes streams 2 and 11, the second the interface images
+// (streams 1 and 12).  Calls are serialised.
 bool MdlBloat(unsigned fileId, unsigned bytes, const void* data, MdlBloatWork** work);
+// Writes the interface images of a type-5 file (streams 1 and 12) from its
+// stored form (stream 0) alone; false when there is no stored form or it
+// holds no image.
+bool IMdlDecompUnpackUiImpostor(unsigned fileId);
 
 // ---- delta-of-delta code (key times) ----
 // Decodes count ascending 32-bit values from *source (not past end) to
@@ -63,3 +73,49 @@ uint16_t MdlAngleToCode(float angle);
 // sign is as the trace method gives it; callers align signs along a track.
 void MdlRotationMatrixFromCodes(uint16_t a, uint16_t b, uint16_t c, float m[9]);
 void MdlQuatFromMatrix(const float m[9], float q[4]);
+
+// Decodes count rotation keys of one bone at *cursor (times, then three
+// angle codes a key) and appends the times and the quaternions (x, y, z, w)
+// as 32-bit words, signs aligned: the first key has w >= 0, each later one
+// lies on the side of the key before.  False for a damaged code or a key
+// past end.
+bool MdlExpandRotationKeys(const uint8_t** cursor, const uint8_t* end, unsigned count, TArray<uint8_t>* out);
+// Decodes the bone section of a stored skeleton ({bone count, second word},
+// then the packed bones): the 16-byte heads go to heads, the key blocks
+// {nT, nR, nS; times and translations; times and rotations; times and
+// scales} to keys.  False for a damaged code or a count past end.
+bool MdlExpandBoneTracks(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* heads, TArray<uint8_t>* keys,
+                         uint32_t* boneCount, uint32_t* secondWord);
+// Texture animations ({n, second word}, then n packed animations): the
+// 20-byte heads go to heads, {nT, nS; times and vectors; times and vectors}
+// to keys.
+bool MdlExpandTextureAnims(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* heads, TArray<uint8_t>* keys,
+                           uint32_t* count, uint32_t* secondWord);
+// Sound events ({w, m}, n = w & 0xFFFF records, then m keyed sounds): the
+// events as 21-byte records (sub-index 16 bits wide) and the keyed sounds
+// as they stand.
+bool MdlExpandSoundEvents(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* events,
+                          TArray<uint8_t>* keyed, uint32_t* count, uint32_t* keyedCount);
+// Spawn events (n, n times, n kinds, n indexes): the times, then the kind
+// and index of each event widened to 32 bits.
+bool MdlExpandSpawnEvents(const uint8_t** cursor, const uint8_t* end, TArray<uint8_t>* out, uint32_t* count);
+
+// A geoset's mesh for its detail levels: vertices in the renderer's layout
+// (GR_FVF_ format fvf, vertexSize bytes each), its indices and its locked
+// vertices.
+struct MdlDetailMesh {
+    unsigned fvf, vertexSize, vertexCount;
+    const void* vertices;
+    unsigned indexCount;
+    const uint16_t* indices;
+    unsigned lockCount;
+    const uint16_t* locks;
+};
+// Reduces the mesh to the two error thresholds (geoset flag 0x2 or 0x4
+// leaves out level 1 or 2; 0 is no reduction).  counts receives the index
+// counts of levels 1 and 2: a reduction is taken only when it keeps fewer
+// than 0.9 x the indices, else the level keeps the count of the level
+// before.  level1 and level2 receive the lists whose counts differ from
+// the level before (else they are empty).
+void MdlBuildDetailLevels(const MdlDetailMesh& mesh, float error1, float error2, unsigned geosetFlags,
+                          unsigned counts[2], TArray<uint16_t>* level1, TArray<uint16_t>* level2);

@@ -639,6 +639,123 @@ std::vector<uint8_t> TestMdlFile::CollisionBytes() const {
     return TestRiffBytes(2, chunks);
 }
 
+std::vector<uint8_t> TestMdlFile::StoredBytes() const {
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> chunks;
+    auto versioned = [&](uint32_t id, const std::vector<std::wstring>& names) {
+        if (names.empty())
+            return;
+        TestBytes b;
+        b.U32(1).Raw(TestMdlNameList(names));
+        chunks.push_back({id, b.b});
+    };
+    versioned(3003, textures);
+    versioned(3004, sounds);
+    versioned(3008, materials);
+    versioned(3009, spawnFiles);
+    if (!payload4009.empty()) {
+        TestBytes b;
+        b.U32(1).Raw(payload4009);
+        chunks.push_back({3006, b.b});
+    }
+    if (hasCollisionRecords) {
+        TestBytes b;
+        b.U32(2).U32((uint32_t)collisionRecords.size());
+        for (std::vector<uint8_t> r : collisionRecords) {
+            r.resize(16);
+            b.Raw(r);
+        }
+        chunks.push_back({3002, b.b});
+    }
+    if (!planeSets.empty()) {
+        TestBytes b;
+        b.U32(1).U32((uint32_t)planeSets.size());
+        for (const auto& set : planeSets) {
+            b.U32(set.first).U32((uint32_t)set.second.size());
+            for (std::vector<uint8_t> plane : set.second) {
+                plane.resize(16);
+                b.Raw(plane);
+            }
+        }
+        chunks.push_back({3007, b.b});
+    }
+    for (const auto& raw : rawChunks) {
+        if (raw.first >= 4000)
+            continue;
+        bool replaced = false;
+        for (auto& chunk : chunks)
+            if (chunk.first == raw.first) {
+                chunk.second = raw.second;
+                replaced = true;
+            }
+        if (!replaced)
+            chunks.push_back({raw.first, raw.second});
+    }
+    return TestRiffBytes(type, chunks);
+}
+
+std::vector<uint8_t> TestMdlDeltaDeltaTimes(const std::vector<uint32_t>& times) {
+    std::vector<uint8_t> out;
+    uint32_t last = 0, beforeLast = 0;
+    for (uint32_t t : times) {
+        uint32_t guess = last + (last - beforeLast);
+        // Byte 0: more, add, 6 bits; bytes 1-3: more, 7 bits; byte 4: 5 bits.
+        bool add = (uint32_t)(t - guess) < 0x80000000u;
+        uint32_t magnitude = add ? t - guess : guess - t;
+        uint8_t first = (uint8_t)(magnitude & 0x3F) | (add ? 0x40 : 0);
+        magnitude >>= 6;
+        out.push_back(first);
+        for (unsigned level = 0; magnitude; ++level) {
+            out.back() |= 0x80;
+            out.push_back((uint8_t)(level < 3 ? magnitude & 0x7F : magnitude));
+            magnitude = level < 3 ? magnitude >> 7 : 0;
+        }
+        beforeLast = last;
+        last = t;
+    }
+    return out;
+}
+
+std::vector<uint8_t> TestMdlSignedDelta(uint16_t value, uint16_t previous) {
+    uint16_t up = (uint16_t)(value - previous);
+    bool subtract = up > 0x8000;
+    unsigned magnitude = subtract ? (uint16_t)(previous - value) : up;
+    std::vector<uint8_t> out = {(uint8_t)((magnitude & 0x3F) | (subtract ? 0x40 : 0))};
+    if (magnitude >> 6) {
+        out[0] |= 0x80;
+        out.push_back((uint8_t)((magnitude >> 6) & 0x7F));
+        if (magnitude >> 13) {
+            out[1] |= 0x80;
+            out.push_back((uint8_t)(magnitude >> 13));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> TestMdlStoredBone::Bytes() const {
+    TestBytes b;
+    b.Vec(pivot).U32(flags).U16((uint32_t)tTimes.size()).U16((uint32_t)rTimes.size()).U16((uint32_t)sTimes.size());
+    b.Raw(TestMdlDeltaDeltaTimes(tTimes));
+    for (const TestVec3& v : translations)
+        b.Vec(v.v);
+    b.Raw(TestMdlDeltaDeltaTimes(rTimes));
+    uint16_t previous[3] = {0, 0, 0};
+    for (size_t i = 0; i < rCodes.size(); ++i) {
+        b.Raw(TestMdlSignedDelta(rCodes[i], previous[i % 3]));
+        previous[i % 3] = rCodes[i];
+    }
+    b.Raw(TestMdlDeltaDeltaTimes(sTimes));
+    for (const TestVec3& v : scales)
+        b.Vec(v.v);
+    return b.b;
+}
+
+uint32_t TestMdlFailureChecksum(const std::vector<uint8_t>& bytes) {
+    uint32_t h = 0xA20B56F5u;
+    for (uint8_t c : bytes)
+        h = (h ^ ((uint32_t)c ^ ((uint32_t)c << 2))) << 1;
+    return h;
+}
+
 TestMdlFile TestMdlFile::Sample() {
     TestMdlFile f;
     f.textures = {TestMdlArchivePath(0x2001)};

@@ -297,6 +297,10 @@ struct TestMdlFile {
 
     std::vector<uint8_t> Bytes() const;         // expanded file, stream 2
     std::vector<uint8_t> CollisionBytes() const;    // stream 11
+    // Stored form (stream 0) of the name lists, the payload, the collision
+    // records and the plane sets (chunks 3002-3004, 3006-3009); raw chunks
+    // given for ids below 4000 are added as they stand.
+    std::vector<uint8_t> StoredBytes() const;
 
     // A small model of every kind of content: a triangle geoset with a
     // layered material, a texture name, a light, a cloud with one emitter,
@@ -312,6 +316,25 @@ std::vector<uint8_t> TestRiffBytes(uint8_t type, const std::vector<std::pair<uin
 long TestMdlChunkOffset(const std::vector<uint8_t>& file, uint32_t id, uint32_t* size = nullptr);
 // A name list: 32-bit count, then the names, each UTF-16 and zero-ended.
 std::vector<uint8_t> TestMdlNameList(const std::vector<std::wstring>& names);
+
+// Codes of the stored form, encoded here on their own: key times in the
+// delta-of-delta code (ascending values), one 16-bit value in the signed
+// delta code relative to the value before.
+std::vector<uint8_t> TestMdlDeltaDeltaTimes(const std::vector<uint32_t>& times);
+std::vector<uint8_t> TestMdlSignedDelta(uint16_t value, uint16_t previous);
+
+// A packed bone of a stored skeleton: rotations as three angle codes a key.
+struct TestMdlStoredBone {
+    float pivot[3] = {0, 0, 0};
+    uint32_t flags = 0;
+    std::vector<uint32_t> tTimes;  std::vector<TestVec3> translations;
+    std::vector<uint32_t> rTimes;  std::vector<uint16_t> rCodes;     // 3 per key
+    std::vector<uint32_t> sTimes;  std::vector<TestVec3> scales;
+    std::vector<uint8_t> Bytes() const;
+};
+
+// The checksum a failed chunk's stored bytes get in the failure log.
+uint32_t TestMdlFailureChecksum(const std::vector<uint8_t>& bytes);
 
 // Puts bytes into stream `stream` of archive file fileId of the default
 // archive (see TestDefaultArchive); true when written.

@@ -124,13 +124,15 @@ TEST_F(MdlLoadFile, WholeFileLoadCodes) {
     Load(Put(0x3312, second), &g, nullptr);
     EXPECT_EQ(g->m_geosetCount, 1u);
 
-    // Only the stored form: nothing expands it yet, so the file cannot be
-    // opened and says so.
+    // Only a stored form whose geometry cannot be expanded yet: the load
+    // fails and says why.
     if (m_archive.available()) {
-        ASSERT_TRUE(TestMdlPutArchive(0x3313, 0, TestMdlFile::Sample().Bytes()));
+        TestBytes geometry;
+        geometry.Zeros(48);
+        ASSERT_TRUE(TestMdlPutArchive(0x3313, 0, TestRiffBytes(2, {{3000, geometry.b}})));
         Load(TestMdlArchivePath(0x3313), &g, nullptr);
-        EXPECT_TRUE(log.Saw(L"Model: file '0x003313' could not be opened ("));
-        EXPECT_TRUE(log.Saw(L"MdlBloat: not built"));
+        EXPECT_TRUE(log.Saw(L"MdlBloat: geometry expansion not built"));
+        EXPECT_TRUE(log.Saw(L"Model Decomp failed on '0x003313' chunk 3000 size 48 flags 0"));
     }
 }
 
