@@ -17,6 +17,7 @@
 #include "qv/download/dnapi.h"
 #include "qv/main/maincli.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/account/actdlglogin.h"
 #include "qv/ui/account/actfrlogin.h"
@@ -63,6 +64,12 @@ protected:
     unsigned m_game = 0;
     MissionClientContext m_mission;
 };
+
+// A failed automatic login runs the client API from start to shut-down,
+// which takes the game channel down with the messages the client modules
+// registered at program start: it runs with the whole starts, whose test
+// run reads none of them afterwards.
+class WholeStartErrorBox : public QvUiGameFrame {};
 
 }  // namespace
 
@@ -339,7 +346,7 @@ void TrustStandIn(const std::wstring& folder) {
 
 }  // namespace
 
-TEST_F(QvUiGameFrame, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
+TEST_F(WholeStartErrorBox, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
     // The portal accepts the login; the login server's address refuses it.
     TempDir portal;
     TrustStandIn(portal.path());
@@ -377,4 +384,5 @@ TEST_F(QvUiGameFrame, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
     GcShutdown();
     GcPortalSetLibraryHash(nullptr);
     GcSetAuthServer(L"");
+    ParamSetFlag(PARAM_FLAG_FQDN, 0);       // the start turned it on
 }
