@@ -222,6 +222,7 @@ private:
     std::vector<uint32_t> m_boneFlags;      // per new bone
     std::vector<unsigned> m_boneOld;        // per new bone, its old number
     unsigned m_finalDepth = 0, m_transformCount = 0;
+    unsigned m_layeredSlotCodes = 0, m_binarySlotCodes = 0;    // the parts' slot code words
 };
 
 // Content the combination cannot use; null when the part can be combined.
@@ -407,6 +408,8 @@ int Combiner::ComboSet(const ModelGeometry* part, unsigned mtlIndex, unsigned tr
 }
 
 void Combiner::GatherPart(const ModelGeometry* part, const std::vector<unsigned>& tracks) {
+    m_layeredSlotCodes = std::max(m_layeredSlotCodes, part->m_layeredMtls.slotCodes);
+    m_binarySlotCodes = std::max(m_binarySlotCodes, part->m_binaryMtls.slotCodes);
     for (unsigned i = 0; i < part->m_geosetCount; ++i) {
         const MdlGeoset& g = part->m_geosets[i];
         int ci = ComboSet(part, g.head.mtlIndex, tracks[i]);
@@ -1001,6 +1004,8 @@ bool Combiner::Write() {
     t->m_layeredMtls.mtls = lmtls;
     t->m_layeredMtls.layerCount = (unsigned)layers;
     t->m_layeredMtls.layers = lays;
+    t->m_layeredMtls.slotCodes = m_layeredSlotCodes;
+    t->m_binaryMtls.slotCodes = m_binarySlotCodes;
     t->m_binaryMtls.mtlCount = (unsigned)binary;
     t->m_binaryMtls.mtls = bmtls;
     t->m_binaryMtls.texCount = (unsigned)texs;
@@ -1022,6 +1027,14 @@ bool Combiner::Write() {
 }
 
 bool Combiner::Combine() {
+    bool any = false;
+    for (const Combo& c : m_combos)
+        any = any || !c.geosets.empty();
+    if (!any) {
+        // Nothing to draw: the skeleton stays as it is.
+        LogMsg(LOG_SEVERITY_WARNING, "MdlCombine: '%S' has no part to combine", NameOf(m_skel));
+        return false;
+    }
     m_bones.assign(m_skel->m_boneCount, BoneRemap{});
     for (unsigned i = 0; i < m_combos.size(); ++i)
         CollectRuns(i);

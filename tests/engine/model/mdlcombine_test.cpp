@@ -361,6 +361,13 @@ TEST(MdlCombine, PartsLeftOut) {
     EXPECT_EQ(0u, classFlags[2]);
     EXPECT_TRUE(log.Saw(L"'bad.mdl' left out"));
     EXPECT_EQ(1u, s.skel.m_boneCount);    // bone 1 was only the blit part's
+
+    // With no part left, nothing is combined and the skeleton stays whole.
+    Skel whole({0, 0});
+    Target none;
+    EXPECT_FALSE(MdlCombine(&none.geom, 1, parts + 1, &whole.skel, SLOTS_EMPTY, classFlags));
+    EXPECT_EQ(0u, none.geom.m_geosetCount);
+    EXPECT_EQ(2u, whole.skel.m_boneCount);
     for (Part* p : {&good, &foreign, &badBone, &blit})
         p->Release();
 }
