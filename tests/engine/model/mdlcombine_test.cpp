@@ -30,6 +30,11 @@ struct Part {
     std::vector<wchar_t*> texPtrs;
     std::vector<MdlLayeredMtl> mtls;
     std::vector<MdlLayer> layers;
+    std::vector<std::wstring> mtlNames;
+    std::vector<wchar_t*> mtlPtrs;
+    std::vector<MdlBinaryMtl> binMtls;
+    std::vector<MdlBinaryTex> binTexs;
+    std::vector<MdlBinaryConst> binConsts;
     std::vector<MdlGeoset> geosets;
     std::vector<std::vector<uint8_t>> verts;
     std::vector<std::vector<uint16_t>> indices;
@@ -57,6 +62,23 @@ struct Part {
         m.firstLayer = (uint32_t)layers.size() - 1;
         mtls.push_back(m);
         return (unsigned)mtls.size() - 1;
+    }
+
+    // A binary material of one texture and one constant; its index counts
+    // after the layered ones, so add it after them.
+    unsigned AddBinaryMaterial(const wchar_t* file, const wchar_t* texture, const char* constName) {
+        mtlNames.emplace_back(file);
+        texNames.emplace_back(texture);
+        binTexs.push_back(MdlBinaryTex{0, (uint8_t)(texNames.size() - 1), 6});
+        binConsts.push_back(MdlBinaryConst{1, 2, 0, constName});
+        MdlBinaryMtl m = {};
+        m.mtlFileIndex = (uint8_t)(mtlNames.size() - 1);
+        m.texCount = 1;
+        m.firstTex = (uint32_t)binTexs.size() - 1;
+        m.firstConst = (uint32_t)binConsts.size() - 1;
+        m.endConst = (uint32_t)binConsts.size();
+        binMtls.push_back(m);
+        return (unsigned)(mtls.size() + binMtls.size() - 1);
     }
 
     // groups: the transform list of every group; vertices name a group.
@@ -112,6 +134,16 @@ struct Part {
         geom.m_layeredMtls.mtls = mtls.data();
         geom.m_layeredMtls.layerCount = (unsigned)layers.size();
         geom.m_layeredMtls.layers = layers.data();
+        for (auto& n : mtlNames)
+            mtlPtrs.push_back(&n[0]);
+        geom.m_mtlFileCount = (unsigned)mtlNames.size();
+        geom.m_mtlFiles = mtlPtrs.data();
+        geom.m_binaryMtls.mtlCount = (unsigned)binMtls.size();
+        geom.m_binaryMtls.mtls = binMtls.data();
+        geom.m_binaryMtls.texCount = (unsigned)binTexs.size();
+        geom.m_binaryMtls.texs = binTexs.data();
+        geom.m_binaryMtls.constCount = (unsigned)binConsts.size();
+        geom.m_binaryMtls.consts = binConsts.data();
         for (size_t i = 0; i < geosets.size(); ++i) {
             MdlGeoset& g = geosets[i];
             g.vertices = verts[i].data();
@@ -135,6 +167,9 @@ struct Part {
         geom.m_geosets = nullptr;
         geom.m_visActions = nullptr;
         geom.m_layeredMtls = {};
+        geom.m_binaryMtls = {};
+        geom.m_mtlFiles = nullptr;
+        geom.m_mtlFileCount = 0;
         geom.m_texFileCount = geom.m_geosetCount = geom.m_visActionCount = 0;
     }
 };
@@ -250,6 +285,42 @@ TEST(MdlCombine, CombosByMaterialAndTrack) {
             EXPECT_EQ(0u, t.geom.m_visActions[1].actions[0].type);
             EXPECT_EQ(1u, t.geom.m_visActions[1].actions[0].index);
         }
+        a.Release();
+        b.Release();
+    }
+}
+
+// Binary materials meet when their material files (ignoring case),
+// textures and constants agree; layered ones come first in the target.
+TEST(MdlCombine, BinaryMaterials) {
+    struct Case {
+        const wchar_t* secondFile;
+        const char* secondConst;
+        unsigned geosets, mtlFiles;
+    } cases[] = {
+        {L"GEAR\\METAL.zmt", "shine", 2, 1},
+        {L"gear\\metal.zmt", "dull", 3, 1},
+        {L"gear\\cloth.zmt", "shine", 3, 2},
+    };
+    for (const Case& k : cases) {
+        Skel s({0});
+        Part a(L"a.mdl"), b(L"b.mdl");
+        a.AddGeoset(a.AddMaterial(L"plain.tga"), Triangle(), TRI, {{0}});
+        a.AddGeoset(a.AddBinaryMaterial(L"gear\\metal.zmt", L"m.tga", "shine"), Triangle(), TRI, {{0}});
+        b.AddGeoset(b.AddBinaryMaterial(k.secondFile, L"M.TGA", k.secondConst), Triangle(), TRI, {{0}});
+        ModelGeometry* parts[] = {a.Finish(), b.Finish()};
+        Target t;
+        ASSERT_TRUE(MdlCombine(&t.geom, 2, parts, &s.skel, SLOTS_EMPTY, nullptr));
+        EXPECT_EQ(k.geosets, t.geom.m_geosetCount);
+        EXPECT_EQ(1u, t.geom.m_layeredMtls.mtlCount);
+        EXPECT_EQ(k.geosets - 1, t.geom.m_binaryMtls.mtlCount);
+        EXPECT_EQ(k.mtlFiles, t.geom.m_mtlFileCount);
+        EXPECT_EQ(2u, t.geom.m_texFileCount);
+        ASSERT_GE(t.geom.m_binaryMtls.constCount, 1u);
+        EXPECT_STREQ("shine", t.geom.m_binaryMtls.consts[0].name);
+        EXPECT_NE(a.binConsts[0].name, t.geom.m_binaryMtls.consts[0].name);    // the target's own copy
+        EXPECT_EQ(1u, t.geom.m_binaryMtls.texs[0].texIndex);
+        EXPECT_EQ(1u, t.geom.m_geosets[1].head.mtlIndex);
         a.Release();
         b.Release();
     }
