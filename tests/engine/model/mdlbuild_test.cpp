@@ -444,3 +444,35 @@ TEST_F(MdlBuild, CompositeWithoutACombinationKeepsThePlaceholder) {
     EXPECT_TRUE(m->m_state & MODEL_STATE_CHANGED);
     HandleClose(h);
 }
+
+TEST_F(MdlBuild, CompositeCombinesItsItems) {
+    TestMdlFile skel = Everything();
+    skel.hasGeometry = false;
+    skel.skeleton.flags |= 0x1;    // composited
+    std::wstring itemPaths[2];
+    for (int i = 0; i < 2; ++i) {
+        TestMdlFile item;
+        item.hasSkeleton = false;
+        item.textures = {TestMdlArchivePath(0x2001)};
+        TestMdlLayeredMtl mtl;
+        mtl.layers.push_back(TestMdlLayer());
+        item.geometry.layered = {mtl};
+        TestMdlGeoset g = TestMdlGeoset::Triangle(0);
+        g.groupOfVertex = {0, 0, 0};
+        item.geometry.geosets = {g};
+        itemPaths[i] = WriteDisk(i ? L"boots.mdl" : L"shirt.mdl", item.Bytes());
+    }
+    std::wstring skelPath = WriteDisk(L"char.mdl", skel.Bytes());
+    const MathVec3 origin = {0, 0, 0};
+    HModel h = ModelCreateFromSkeleton(skelPath.c_str(), &origin, 0, nullptr);
+    CModel* m = ModelResolve(h);
+    const wchar_t* names[] = {itemPaths[0].c_str(), itemPaths[1].c_str()};
+    uint32_t classFlags[2] = {7, 7};
+    ModelSetGeometry(m, 2, names, classFlags);
+    EXPECT_TRUE(ModelIsReady(h));
+    ASSERT_TRUE(m->m_grModel);
+    EXPECT_EQ(1u, m->m_geom->m_geosetCount);
+    EXPECT_EQ(6u, m->m_geom->m_geosets[0].head.vertexCount);
+    EXPECT_EQ(1u, Gr(m)->m_submodel.Count());
+    HandleClose(h);
+}
