@@ -86,7 +86,9 @@ TEST(QvDownloadBloat, TypesAndFlagsFromTheFirstBytes) {
 }
 
 // Files that stay as they came: no new data, no error; a server map or a
-// container of an unknown type only leaves a log line.
+// container of an unknown type only leaves a log line.  (Model files,
+// types 2 and 5, expand into their archive's streams as they arrive: the
+// model tests cover that expansion.)
 TEST(QvDownloadBloat, FilesStoredAsTheyCame) {
     struct {
         std::vector<uint8_t> data;
@@ -94,9 +96,7 @@ TEST(QvDownloadBloat, FilesStoredAsTheyCame) {
     } cases[] = {
         {Bytes("plain data"), nullptr},
         {Riff(8), nullptr},
-        {Riff(2), nullptr},      // models and maps expand when first loaded
-        {Riff(5), nullptr},
-        {Riff(3), nullptr},
+        {Riff(3), nullptr},      // maps expand when first loaded
         {Bytes("ZTTX tile"), nullptr},
         {Riff(1), L"file 0x4321 is a server map, stored unexpanded"},
         {Riff(6), L"file 0x4321: invalid riff type 6, stored unexpanded"},
