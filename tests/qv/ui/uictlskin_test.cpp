@@ -199,7 +199,19 @@ TEST_F(QvUiCtlSkin, ButtonArtFollowsStyleAndState) {
     // screen lies right of its label.
     unsigned bare = Create("bare", UiCtlBtnProc, {400, 700, 600, 740});
     ASSERT_TRUE(Shows(110, 710, Colour(cases[0].art)));
-    std::vector<uint32_t> screen = Screen();
+    // The pointer is shared with the programs of other test runs: a frame
+    // where it lit one of the buttons is drawn again.
+    std::vector<uint32_t> screen;
+    auto allShown = [&] {
+        screen = Screen();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            FrameRectF r = RectOf(buttons[i]);
+            if (!Close(PixelAt(screen, r.x0 + 4, r.y0 + 4), Colour(cases[i].art)))
+                return false;
+        }
+        return true;
+    };
+    StepUntil(allShown, 30);
     for (size_t i = 0; i < buttons.size(); ++i) {
         FrameRectF r = RectOf(buttons[i]);
         EXPECT_TRUE(Close(PixelAt(screen, r.x0 + 4, r.y0 + 4), Colour(cases[i].art))) << cases[i].what;
