@@ -69,7 +69,12 @@ protected:
 // which takes the game channel down with the messages the client modules
 // registered at program start: it runs with the whole starts, whose test
 // run reads none of them afterwards.
-class WholeStartErrorBox : public QvUiGameFrame {};
+// Its archive holds the strings the box shows, as the client's does: the
+// wrapper with the printed code and the button's label.
+class WholeStartErrorBox : public QvUiGameFrame {
+protected:
+    WholeStartErrorBox() { m_stringsPerFile = 2048; }
+};
 
 }  // namespace
 
@@ -360,6 +365,13 @@ TEST_F(WholeStartErrorBox, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
     wcscpy(record.password, L"secret");
     wcscpy(record.securityCharacterName, L"Aria");
     UiSetStartRecord(&record);
+    std::vector<std::wstring> strings(m_stringsPerFile);
+    for (unsigned i = 0; i < strings.size(); ++i)
+        strings[i] = L"Text " + std::to_wstring(i);
+    strings[23] = L"OK";
+    strings[1240] = L"%str1%\n\nError code: %str2%";
+    strings[1253] = L"The login server could not be reached.";
+    SetStrings(0, strings);
     CreateGame();
     unsigned dialog = LoginDialog();
     ASSERT_NE(0u, dialog);
@@ -370,6 +382,14 @@ TEST_F(WholeStartErrorBox, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
         Step();
         std::vector<uint32_t> screen = Screen();
         SaveScreen(screen, "login_error.bmp");
+        // The box shows over the screen around it.
+        const uint32_t around = PixelAt(screen, 1, 1);
+        const FrameRectF r = RectOf(FrameGetChild(box, 0));
+        bool drawn = false;
+        for (float y = r.y0 + 0.5f; y < r.y1 && !drawn; y += 1.0f)
+            for (float x = r.x0 + 0.5f; x < r.x1 && !drawn; x += 1.0f)
+                drawn = PixelAt(screen, x, y) != around;
+        EXPECT_TRUE(drawn) << "nothing of the error box was drawn";
         // OK is the box's button 5, under the message.
         unsigned msgBox = FrameGetChild(box, 0);
         unsigned ok = msgBox ? FrameGetChild(msgBox, DLG_MSG_CHILD_BTN_5) : 0;
