@@ -360,6 +360,10 @@ TEST_F(WholeStartErrorBox, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
     ASSERT_TRUE(GcStartup(6112));
     ASSERT_TRUE(GcPortalIsLoaded());
 
+    // The client's start record comes from its command line, which the
+    // login dialog reads its account and character from.
+    ParamSetString(PARAM_STRING_EMAIL, L"player@example.com");
+    ParamSetString(PARAM_STRING_CHARACTER, L"Aria");
     MainCliStartRecord record = {};
     wcscpy(record.email, L"player@example.com");
     wcscpy(record.password, L"secret");
@@ -405,4 +409,6 @@ TEST_F(WholeStartErrorBox, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
     GcPortalSetLibraryHash(nullptr);
     GcSetAuthServer(L"");
     ParamSetFlag(PARAM_FLAG_FQDN, 0);       // the start turned it on
+    ParamSetString(PARAM_STRING_EMAIL, L"");
+    ParamSetString(PARAM_STRING_CHARACTER, L"");
 }
