@@ -23,9 +23,11 @@
 #include "qv/ui/account/actfrlogin.h"
 #include "qv/ui/char/chpregame.h"
 #include "qv/ui/uiapi.h"
+#include "qv/ui/uictl.h"
 #include "qv/ui/uigame.h"
 #include "qv/ui/uiinterfacestate.h"
 #include "support/screentest.h"
+#include "tests/engine/gr/grtextest.h"
 
 namespace {
 
@@ -69,7 +71,14 @@ protected:
 // which takes the game channel down with the messages the client modules
 // registered at program start: it runs with the whole starts, whose test
 // run reads none of them afterwards.
-class WholeStartErrorBox : public QvUiGameFrame {};
+// Its archive holds what the box shows, as the client's does: the strings
+// (the error, the wrapper with the printed code and the button's label)
+// and the dialog art.
+class WholeStartErrorBox : public QvUiGameFrame {
+protected:
+    WholeStartErrorBox() { m_stringsPerFile = 2048; }
+    static constexpr uint32_t BODY_COLOUR = 0xFF806040u;
+};
 
 }  // namespace
 
@@ -355,11 +364,28 @@ TEST_F(WholeStartErrorBox, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
     ASSERT_TRUE(GcStartup(6112));
     ASSERT_TRUE(GcPortalIsLoaded());
 
+    // The client's start record comes from its command line, which the
+    // login dialog reads its account and character from.
+    ParamSetString(PARAM_STRING_EMAIL, L"player@example.com");
+    ParamSetString(PARAM_STRING_CHARACTER, L"Aria");
     MainCliStartRecord record = {};
     wcscpy(record.email, L"player@example.com");
     wcscpy(record.password, L"secret");
     wcscpy(record.securityCharacterName, L"Aria");
     UiSetStartRecord(&record);
+    std::vector<std::wstring> strings(m_stringsPerFile);
+    for (unsigned i = 0; i < strings.size(); ++i)
+        strings[i] = L"Text " + std::to_wstring(i);
+    strings[23] = L"OK";
+    strings[1240] = L"%str1%\n\nError code: %str2%";
+    strings[1253] = L"The login server could not be reached.";
+    SetStrings(0, strings);
+    // The dialog art the box stands on, one solid colour.
+    const std::string body = GrTestSolidBmp(128, 128, BODY_COLOUR);
+    HFile art = FileOpenDefaultArchive(UI_DLG_ART_BODY, FILE_OPEN_WRITE, nullptr);
+    ASSERT_NE(nullptr, art);
+    FileWrite(art, body.data(), (unsigned)body.size());
+    HandleClose(art);
     CreateGame();
     unsigned dialog = LoginDialog();
     ASSERT_NE(0u, dialog);
@@ -370,6 +396,16 @@ TEST_F(WholeStartErrorBox, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
         Step();
         std::vector<uint32_t> screen = Screen();
         SaveScreen(screen, "login_error.bmp");
+        // The box shows over the screen around it: its text and, beside
+        // the text, its dialog art.
+        const uint32_t around = PixelAt(screen, 1, 1);
+        const FrameRectF r = RectOf(FrameGetChild(box, 0));
+        bool drawn = false;
+        for (float y = r.y0 + 0.5f; y < r.y1 && !drawn; y += 1.0f)
+            for (float x = r.x0 + 0.5f; x < r.x1 && !drawn; x += 1.0f)
+                drawn = PixelAt(screen, x, y) != around && PixelAt(screen, x, y) != (BODY_COLOUR | 0xFF000000u);
+        EXPECT_TRUE(drawn) << "no text of the error box was drawn";
+        EXPECT_EQ(BODY_COLOUR, PixelAt(screen, r.x0 + 4, r.y0 + 4) | 0xFF000000u) << std::hex << around;
         // OK is the box's button 5, under the message.
         unsigned msgBox = FrameGetChild(box, 0);
         unsigned ok = msgBox ? FrameGetChild(msgBox, DLG_MSG_CHILD_BTN_5) : 0;
@@ -385,4 +421,6 @@ TEST_F(WholeStartErrorBox, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
     GcPortalSetLibraryHash(nullptr);
     GcSetAuthServer(L"");
     ParamSetFlag(PARAM_FLAG_FQDN, 0);       // the start turned it on
+    ParamSetString(PARAM_STRING_EMAIL, L"");
+    ParamSetString(PARAM_STRING_CHARACTER, L"");
 }
