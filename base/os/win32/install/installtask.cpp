@@ -138,11 +138,22 @@ public:
         return true;
     }
     void undo() override {
-        if (!m_keep && m_path[0])
+        if (m_keep || !m_path[0])
+            return;
+        // A file deleted just before may still be held open elsewhere for a
+        // moment (the system removes it when the last handle closes), and
+        // the folder cannot go before it: try again for a short while.
+        for (unsigned tries = 0; tries < FOLDER_UNDO_TRIES; ++tries) {
             PathRemoveDirectoryTree(m_path, PATH_REMOVE_PARENTS);
+            if (GetFileAttributesW(m_path) == INVALID_FILE_ATTRIBUTES)
+                return;
+            Sleep(FOLDER_UNDO_WAIT_MS);
+        }
+        LogMsg(LOG_SEVERITY_WARNING, "Install: folder '%S' could not be removed", m_path);
     }
 
 private:
+    enum : unsigned { FOLDER_UNDO_TRIES = 40, FOLDER_UNDO_WAIT_MS = 50 };
     wchar_t m_path[PATH_CHARS];
     bool m_keep;
 };
