@@ -228,51 +228,6 @@ void Tilt(Impostor* imp, const MathVec3* up, const MathVec3& f) {
 // and one technique "medium" whose pass blends by the source alpha, drops
 // texels of no alpha and loads texture transform 0 for coordinate set 0.
 
-class ChunkWriter {
-public:
-    explicit ChunkWriter(uint32_t id) {
-        U32(id);
-        U32(0);
-    }
-    size_t Pos() const { return m_bytes.size(); }
-    size_t U32(uint32_t value) {
-        size_t at = Pos();
-        for (int i = 0; i < 4; ++i)
-            m_bytes.push_back((uint8_t)(value >> (8 * i)));
-        return at;
-    }
-    size_t U16(uint16_t value) {
-        size_t at = Pos();
-        m_bytes.push_back((uint8_t)value);
-        m_bytes.push_back((uint8_t)(value >> 8));
-        return at;
-    }
-    size_t Bytes(const void* data, size_t count) {
-        size_t at = Pos();
-        const uint8_t* p = static_cast<const uint8_t*>(data);
-        m_bytes.insert(m_bytes.end(), p, p + count);
-        return at;
-    }
-    size_t Text(const char* text) {
-        size_t at = Bytes(text, strlen(text) + 1);
-        while (m_bytes.size() % 4)
-            m_bytes.push_back(0);
-        return at;
-    }
-    void Point(size_t field, size_t target) { Set(field, (uint32_t)(int32_t)((int64_t)target - (int64_t)field)); }
-    void Set(size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            m_bytes[at + i] = (uint8_t)(value >> (8 * i));
-    }
-    void AppendTo(std::vector<uint8_t>* out) {
-        Set(4, (uint32_t)(m_bytes.size() - ZMAT_CHUNK_HEADER_BYTES));
-        out->insert(out->end(), m_bytes.begin(), m_bytes.end());
-    }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
 // Render and sampler states by number.
 const uint32_t RS_ALPHATESTENABLE = 15, RS_SRCBLEND = 19, RS_DESTBLEND = 20, RS_ALPHAREF = 24, RS_ALPHAFUNC = 25,
                RS_ALPHABLENDENABLE = 27;
@@ -290,7 +245,7 @@ struct NamedRegister {
 };
 
 // One program record: its tokens and the registers of its named constants.
-void WriteProgram(ChunkWriter& w, size_t entry, const uint32_t* tokens, unsigned tokenCount,
+void WriteProgram(MdlChunkWriter& w, size_t entry, const uint32_t* tokens, unsigned tokenCount,
                   const NamedRegister* constants, unsigned constantCount) {
     size_t shader = w.U32(0);
     w.Point(entry, shader);
@@ -319,7 +274,7 @@ void BuildPictureMaterial(std::vector<uint8_t>* out) {
     const uint8_t header[8] = {'Z', 'M', 'A', 'T', ZMAT_VERSION, 0, 0, 0};
     out->assign(header, header + 8);
 
-    ChunkWriter params(ZMAT_CHUNK_GRMT);
+    MdlChunkWriter params(ZMAT_CHUNK_GRMT);
     const uint8_t grmt[8] = {0x01, 0x01, 0x01, 0x0B, 0x80, 0x01, 0x00, 0x00};
     params.Bytes(grmt, sizeof(grmt));
     for (int i = 0; i < 4; ++i)
@@ -328,7 +283,7 @@ void BuildPictureMaterial(std::vector<uint8_t>* out) {
 
     // One layer: op 0 (the texture), texture 0, transform 0, no flags, no
     // texture layer.
-    ChunkWriter layers(ZMAT_CHUNK_GRSN);
+    MdlChunkWriter layers(ZMAT_CHUNK_GRSN);
     layers.U32(1);
     size_t fields[5];
     for (size_t& f : fields)
@@ -338,7 +293,7 @@ void BuildPictureMaterial(std::vector<uint8_t>* out) {
         layers.Point(fields[i], layers.U32(values[i]));
     layers.AppendTo(out);
 
-    ChunkWriter w(ZMAT_CHUNK_DX9S);
+    MdlChunkWriter w(ZMAT_CHUNK_DX9S);
     w.U32(1);
     size_t samplerTable = w.U32(0);
     w.U32(2);

@@ -79,51 +79,6 @@ const char* const PROGRAM_CONSTANTS[12] = {
 // every coordinate output from the first coordinate set, and the blended
 // kinds turn on source-alpha blending.
 
-class ChunkWriter {
-public:
-    explicit ChunkWriter(uint32_t id) {
-        U32(id);
-        U32(0);
-    }
-    size_t Pos() const { return m_bytes.size(); }
-    size_t U32(uint32_t value) {
-        size_t at = Pos();
-        for (int i = 0; i < 4; ++i)
-            m_bytes.push_back((uint8_t)(value >> (8 * i)));
-        return at;
-    }
-    size_t U16(uint16_t value) {
-        size_t at = Pos();
-        m_bytes.push_back((uint8_t)value);
-        m_bytes.push_back((uint8_t)(value >> 8));
-        return at;
-    }
-    size_t Bytes(const uint8_t* data, size_t count) {
-        size_t at = Pos();
-        m_bytes.insert(m_bytes.end(), data, data + count);
-        return at;
-    }
-    size_t Text(const char* text) {
-        size_t at = Bytes(reinterpret_cast<const uint8_t*>(text), strlen(text) + 1);
-        while (m_bytes.size() % 4)
-            m_bytes.push_back(0);
-        return at;
-    }
-    // Points the self-relative offset field at target.
-    void Point(size_t field, size_t target) { Set(field, (uint32_t)(int32_t)((int64_t)target - (int64_t)field)); }
-    void Set(size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            m_bytes[at + i] = (uint8_t)(value >> (8 * i));
-    }
-    void AppendTo(std::vector<uint8_t>* out) {
-        Set(4, (uint32_t)(m_bytes.size() - ZMAT_CHUNK_HEADER_BYTES));
-        out->insert(out->end(), m_bytes.begin(), m_bytes.end());
-    }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
 // Render states of a blended pass: enable, source and destination blend.
 const uint32_t STATE_SRCBLEND = 19, STATE_DESTBLEND = 20, STATE_ALPHABLENDENABLE = 27;
 const uint32_t BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6;
@@ -135,11 +90,11 @@ void BuildData(std::vector<uint8_t>* out, const uint8_t grmt[ZMAT_GRMT_PAYLOAD_B
     const uint8_t header[8] = {'Z', 'M', 'A', 'T', ZMAT_VERSION, 0, 0, 0};
     out->assign(header, header + 8);
 
-    ChunkWriter params(ZMAT_CHUNK_GRMT);
+    MdlChunkWriter params(ZMAT_CHUNK_GRMT);
     params.Bytes(grmt, ZMAT_GRMT_PAYLOAD_BYTES);
     params.AppendTo(out);
 
-    ChunkWriter w(ZMAT_CHUNK_DX9S);
+    MdlChunkWriter w(ZMAT_CHUNK_DX9S);
     w.U32(textures);
     size_t samplerTable = w.U32(0);
     w.U32(1);

@@ -7,11 +7,16 @@
 // materials share (solid textures, one-layer materials, the material program)
 // are made by the first set build and dropped by MdlTexShutdown.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
+#include <string.h>
+
+#include <vector>
 
 #include "base/rtl/array.h"
 #include "base/rtl/list.h"
 #include "engine/gr/grmat.h"
+#include "engine/gr/grmatfile.h"
 
 struct ModelGeometry;
 struct ModelEffectsHeader;
@@ -180,3 +185,51 @@ HGrMaterial MdlTexLoadMaterialFile(const wchar_t* modelFileName, const wchar_t* 
                                    unsigned textureCount, const HGrTexture* textures, unsigned transformCount,
                                    const int* transforms, uint32_t materialFlags);
 
+// Writes one chunk of a material file made in memory: {id, payload size}
+// then the payload, little-endian; texts are padded to 4 bytes, and
+// `Point` fills a self-relative offset field once its target is written.
+class MdlChunkWriter {
+public:
+    explicit MdlChunkWriter(uint32_t id) {
+        U32(id);
+        U32(0);
+    }
+    size_t Pos() const { return m_bytes.size(); }
+    size_t U32(uint32_t value) {
+        size_t at = Pos();
+        for (int i = 0; i < 4; ++i)
+            m_bytes.push_back((uint8_t)(value >> (8 * i)));
+        return at;
+    }
+    size_t U16(uint16_t value) {
+        size_t at = Pos();
+        m_bytes.push_back((uint8_t)value);
+        m_bytes.push_back((uint8_t)(value >> 8));
+        return at;
+    }
+    size_t Bytes(const void* data, size_t count) {
+        size_t at = Pos();
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        m_bytes.insert(m_bytes.end(), p, p + count);
+        return at;
+    }
+    size_t Text(const char* text) {
+        size_t at = Bytes(text, strlen(text) + 1);
+        while (m_bytes.size() % 4)
+            m_bytes.push_back(0);
+        return at;
+    }
+    // Points the self-relative offset field at target.
+    void Point(size_t field, size_t target) { Set(field, (uint32_t)(int32_t)((int64_t)target - (int64_t)field)); }
+    void Set(size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            m_bytes[at + i] = (uint8_t)(value >> (8 * i));
+    }
+    void AppendTo(std::vector<uint8_t>* out) {
+        Set(4, (uint32_t)(m_bytes.size() - ZMAT_CHUNK_HEADER_BYTES));
+        out->insert(out->end(), m_bytes.begin(), m_bytes.end());
+    }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
