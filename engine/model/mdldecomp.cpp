@@ -7,9 +7,8 @@
 // output with a log line and a checksum of its stored bytes, and the rest of
 // the file is still expanded.
 //
-// Not built yet: the geometry (3000) and skeleton (3001) sections.  A stored
-// file that holds them fails those two chunks with a "not built" line, so a
-// caller never keeps a file whose working form lacks them.
+// The geometry (3000) and skeleton (3001) sections have files of their own
+// (mdlexpandgeo.cpp, mdlexpandskel.cpp).
 #include "engine/model/mdldecomp.h"
 #include <windows.h>
 #include <math.h>
@@ -21,6 +20,7 @@
 #include "base/rtl/log.h"
 #include "base/services/riff.h"
 #include "engine/model/mdlchunk.h"
+#include "engine/model/mdldecompint.h"
 #include "engine/services/meshreduce/meshreduce.h"
 
 struct MdlBloatWork {
@@ -63,24 +63,9 @@ public:
     BloatLockHold& operator=(const BloatLockHold&) = delete;
 };
 
-uint32_t ReadU32(const uint8_t* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
+} // namespace
 
-void PutU32(TArray<uint8_t>* out, uint32_t v) {
-    const uint8_t b[4] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
-    out->Append(b, 4);
-}
-
-// One stored chunk read and its output chunk being written.
-struct ChunkPass {
-    HRiff source;
-    HRiff dest;
-    unsigned inId, outId;
-    const uint8_t* data;
-    unsigned bytes;
-    TArray<uint8_t>* out;
-};
+namespace MdlDecomp {
 
 void BeginPass(ChunkPass* pass, HRiff source, unsigned inId, HRiff dest, unsigned outId) {
     pass->source = source;
@@ -101,7 +86,9 @@ void EndPass(ChunkPass* pass) {
         RiffChunkWriteEnd(pass->dest, pass->outId);
 }
 
-} // namespace
+} // namespace MdlDecomp
+
+using namespace MdlDecomp;
 
 static uint32_t MdlFailureChecksum(const void* data, unsigned bytes) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -186,37 +173,6 @@ static bool ExpandPlaneSets(const ChunkPass& pass) {
     PutU32(pass.out, n);
     pass.out->Append(pass.data + 8, (unsigned)(at - 8));
     return true;
-}
-
-// 3000 -> 4000.  The class flags (header word 0x24) are read first, so that
-// a failure reports them.
-static bool MdlExpandGeometry(const ChunkPass& pass, uint32_t* classFlags) {
-    *classFlags = 0;
-    if (pass.bytes <= 4)
-        return true;
-    if (pass.bytes < 48)
-        return false;
-    *classFlags = ReadU32(pass.data + 0x24);
-    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "MdlBloat: geometry expansion not built");
-    return false;
-}
-
-// 3001 -> 4001.  The class flags are header word 0x1c.
-// The bounding cylinders (header word 0x14 records of 16 bytes after the
-// header) go to the collision file whatever becomes of the rest.
-static bool MdlExpandSkeleton(const ChunkPass& pass, uint32_t* classFlags, TArray<uint8_t>* cylinders) {
-    *classFlags = 0;
-    if (pass.bytes <= 4)
-        return true;
-    if (pass.bytes < 44)
-        return false;
-    *classFlags = ReadU32(pass.data + 0x1c);
-    uint64_t cylinderBytes = (uint64_t)ReadU32(pass.data + 0x14) * 16;
-    if (cylinderBytes > pass.bytes - 44)
-        return false;
-    cylinders->Append(pass.data + 44, (unsigned)cylinderBytes);
-    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "MdlBloat: skeleton expansion not built");
-    return false;
 }
 
 // ---- bone tracks ----
