@@ -15,6 +15,7 @@
 #include "qv/const/constfont.h"
 #include "qv/const/consttext.h"
 #include "qv/ui/uiapi.h"
+#include "qv/ui/uictl.h"
 #include "tests/engine/gr/fnt/glyphwriter.h"
 #include "tests/engine/text/stringfile.h"
 #include "tests/support/testmdlwriter.h"
@@ -24,6 +25,21 @@ namespace {
 const unsigned GLYPHS_PER_PAGE = 96;
 const unsigned SHEET_SIDE = 64;   // 4 x 4 cells of 16 x 16
 const unsigned SHEET_CELL = 16;
+const uint32_t DIALOG_BODY_COLOUR = 0x806040;
+
+// The forms of the frames a start creates: the root frame fills the screen
+// ("SCREEN"); under it ("UiRoot") the Game frame fills the root and the
+// title-bar buttons (29 x 29) sit in the top right corner, 4 apart.
+const wchar_t FORMS[] =
+    L"[SCREEN]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Root=0,0,1024,768,LRTB\r\n"
+    L"[UiRoot]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Game=0,0,1024,768,LRTB\r\n"
+    L"BtnMin=924,4,29,29,RT\r\n"
+    L"BtnRestore=957,4,29,29,RT\r\n"
+    L"BtnExit=990,4,29,29,RT\r\n";
 
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
@@ -100,19 +116,24 @@ std::vector<uint8_t> GlyphPage(const ConstFontRange& range, unsigned cellWidth, 
 
 // A 32-bit true-colour TGA, top row first, with the footer: cell (i, j)
 // of the sheet in its own colour, alpha 255.
-std::vector<uint8_t> ImageSheet() {
+// A square true-colour picture with alpha, top-down; colour(x, y) gives
+// each pixel as 0xRRGGBB (opaque).
+template <class Colour>
+std::vector<uint8_t> Tga(unsigned side, Colour colour) {
     std::vector<uint8_t> out(18, 0);
     out[2] = 2;                        // true colour
-    out[12] = SHEET_SIDE & 0xFF;
-    out[14] = SHEET_SIDE & 0xFF;
+    out[12] = side & 0xFF;
+    out[13] = (side >> 8) & 0xFF;
+    out[14] = side & 0xFF;
+    out[15] = (side >> 8) & 0xFF;
     out[16] = 32;
     out[17] = 8 | 0x20;                // 8 alpha bits, top-down
-    for (unsigned y = 0; y < SHEET_SIDE; ++y) {
-        for (unsigned x = 0; x < SHEET_SIDE; ++x) {
-            unsigned cell = (y / SHEET_CELL) * (SHEET_SIDE / SHEET_CELL) + x / SHEET_CELL;
-            out.push_back((uint8_t)(40 + 13 * cell));   // blue
-            out.push_back((uint8_t)(255 - 15 * cell));  // green
-            out.push_back((uint8_t)(16 * cell));        // red
+    for (unsigned y = 0; y < side; ++y) {
+        for (unsigned x = 0; x < side; ++x) {
+            const uint32_t c = colour(x, y);
+            out.push_back((uint8_t)c);          // blue
+            out.push_back((uint8_t)(c >> 8));   // green
+            out.push_back((uint8_t)(c >> 16));  // red
             out.push_back(255);
         }
     }
@@ -121,6 +142,13 @@ std::vector<uint8_t> ImageSheet() {
     const char signature[] = "TRUEVISION-XFILE.";
     out.insert(out.end(), signature, signature + sizeof(signature));
     return out;
+}
+
+std::vector<uint8_t> ImageSheet() {
+    return Tga(SHEET_SIDE, [](unsigned x, unsigned y) {
+        unsigned cell = (y / SHEET_CELL) * (SHEET_SIDE / SHEET_CELL) + x / SHEET_CELL;
+        return ((16 * cell) & 0xFF) << 16 | ((255 - 15 * cell) & 0xFF) << 8 | ((40 + 13 * cell) & 0xFF);
+    });
 }
 
 std::vector<uint8_t> ModelEffects() {
@@ -155,7 +183,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
         }
     }
     if (options.form)
-        files[UI_FORM_FILE] = Utf16(L"[SCREEN]\r\nDefSize=1024,768\r\n");
+        files[UI_FORM_FILE] = Utf16(FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {
@@ -169,6 +197,9 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     }
     files[UI_MARKUP_IMAGE_FILE] = ImageSheet();
     files[UI_MODEL_EFFECTS_FILE] = ModelEffects();
+    // The body of an untitled dialog frame (the error and wait boxes stand
+    // on it): one warm brown.
+    files[UI_DLG_ART_BODY] = Tga(128, [](unsigned, unsigned) { return DIALOG_BODY_COLOUR; });
     return files;
 }
 

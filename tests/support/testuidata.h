@@ -5,11 +5,13 @@
 // of UiStartup writes them straight into its archive.
 //
 // What a start reads: the string files of its languages, the form file
-// (UI_FORM_FILE, with the "SCREEN" form the root frame applies), the glyph
+// (UI_FORM_FILE, with the forms "SCREEN" and "UiRoot" that place the root
+// frame, the Game frame and the title-bar buttons), the glyph
 // pages of the UI fonts (every page any font record names), the mark-up
-// control's inline image sheet, the model effects file and the sound
-// category and reverb files.  Each file is small and shows a distinct
-// pattern, so a wrong file id shows as a wrong picture or a failed parse.
+// control's inline image sheet, the model effects file, the sound
+// category and reverb files and the body art of the dialog frames.  Each
+// file is small and shows a distinct pattern, so a wrong file id shows as a
+// wrong picture or a failed parse.
 #pragma once
 #include <stdint.h>
 

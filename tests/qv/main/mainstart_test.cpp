@@ -270,6 +270,19 @@ void KeepShot(const std::wstring& name) {
     DeleteFileW(shot.c_str());
 }
 
+// Whether a screenshot shows the root's title-bar buttons: the top right
+// corner, where the forms place them, differs from the empty screen below.
+bool TitleButtonsShown(const std::wstring& name) {
+    const std::wstring path = ScreensFolder() + L"\\" + name;
+    std::vector<uint32_t> pixels;
+    unsigned width = 0, height = 0;
+    if (!WaitUntil([&] { return TestBmpRead(std::string(path.begin(), path.end()), &pixels, &width, &height); },
+                   10000) ||
+        width < 64 || height < 64)
+        return false;
+    return pixels[16 * width + width - 20] != pixels[(height / 2) * width + width - 20];
+}
+
 // How often the client asked for its own program file.
 unsigned ProgramFileRequests(const TestFileServer& server) {
     const unsigned REQUEST = 3;
@@ -331,8 +344,11 @@ TEST_F(WholeStart, InstalledCopyReachesTheGameWindow) {
     EXPECT_FALSE(run.shot.empty());
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(0u, run.exitCode);
-    if (!run.shot.empty())
+    if (!run.shot.empty()) {
+        // Full screen, as by default: the root shows its title-bar buttons.
+        EXPECT_TRUE(TitleButtonsShown(run.shot));
         KeepShot(run.shot);
+    }
     EXPECT_TRUE(HasMachineProfile(dir.file(L"Qv.dat")));
     // The installed copy never asks for the program file.
     EXPECT_EQ(0u, ProgramFileRequests(*m_server));
