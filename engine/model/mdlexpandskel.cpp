@@ -293,35 +293,32 @@ bool MdlExpandSkeleton(const ChunkPass& pass, const wchar_t* modelFileName, uint
     MdlCombineLineage(modelFileName, modelFileName, pass.source, ReadU32(pass.data + H_SKEL_SIGNATURE),
                       ReadU32(pass.data + H_VIS_SIGNATURE), p.boneCount, &records, combinedCount, lineageNames);
 
-    AppendArray(out, p.boneHeads);
-    AppendArray(out, p.boneKeys);
-    AppendArray(out, p.visTracks.bytes);
+    // The combined lists are made while the lineage files are still open
+    // (their sequences and marks are read in place).
     uint32_t eventCount = p.events.count, writtenSequences = p.sequenceCount;
-    TArray<uint8_t> combinedSequences(GROWTH);
-    const uint8_t* finalSequences = p.sequences.Ptr();
+    TArray<uint8_t> combinedSequences(GROWTH), combinedEvents(GROWTH);
     TArray<MdlSequenceEntry> entries;
     bool combined = records.Count() > 1 && MdlCombineSequences(records, &entries) != 0;
-    if (!combined && *combinedCount) {
+    if (combined) {
+        writtenSequences = MdlWriteCombinedSequences(entries, &combinedSequences);
+        eventCount = MdlWriteCombinedEvents(entries, &combinedEvents);
+    } else if (*combinedCount) {
         // Nothing to combine after all (logged): the model keeps its own
         // sequences and names no lineage files.
         *combinedCount = 0;
         lineageNames->Truncate(0);
     }
-    if (combined) {
-        TArray<uint8_t> combinedEvents(GROWTH);
-        writtenSequences = MdlWriteCombinedSequences(entries, &combinedSequences);
-        eventCount = MdlWriteCombinedEvents(entries, &combinedEvents);
-        AppendArray(out, combinedEvents);
-        AppendArray(out, combinedSequences);
-        finalSequences = combinedSequences.Ptr();
-    } else {
-        AppendArray(out, p.events.bytes);
-        AppendArray(out, p.sequences);
-    }
-    AppendArray(out, p.deformers.bytes);
-    MdlResolveSoundEvents(modelFileName, writtenSequences, finalSequences, SEQUENCE_BYTES, soundEvents.Ptr(),
-                          soundEvents.Count(), p.keyedSounds.Ptr(), p.keyedCount, out);
     MdlReleaseLineage(&records);
+
+    AppendArray(out, p.boneHeads);
+    AppendArray(out, p.boneKeys);
+    AppendArray(out, p.visTracks.bytes);
+    AppendArray(out, combined ? combinedEvents : p.events.bytes);
+    AppendArray(out, combined ? combinedSequences : p.sequences);
+    AppendArray(out, p.deformers.bytes);
+    MdlResolveSoundEvents(modelFileName, writtenSequences, combined ? combinedSequences.Ptr() : p.sequences.Ptr(),
+                          SEQUENCE_BYTES, soundEvents.Ptr(), soundEvents.Count(), p.keyedSounds.Ptr(), p.keyedCount,
+                          out);
 
     AppendArray(out, p.texHeads);
     AppendArray(out, p.texKeys);
