@@ -170,9 +170,7 @@ TestMdlStoredSkeleton RichSkeleton() {
     s.floatTracks = {Track({1, 2, 3}, 4, 4)};
     s.byteTracks = {Track({1, 2}, 1, 5)};
     s.vec4Tracks = {Track({9}, 16, 6)};
-    s.spawns.push_back(TestMdlSpawn{0x7FFFFFFF, 0, 0});
-    s.spawns[0].kind = 0;
-    s.spawns[0].index = 3;
+    s.spawns.push_back(TestMdlSpawn{0x7FFFFFFF, 0, 3});     // spawned when the model is built
     s.visTracks.push_back(TestMdlVisTrack{2, 1, {7}});
     return stored;
 }
