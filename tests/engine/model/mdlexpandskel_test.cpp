@@ -233,8 +233,8 @@ TEST_F(MdlBloatSkeleton, DamagedSkeletonsFailTheirChunk) {
              s.skeleton.bones[1].translations.resize(2);
          },
          nullptr},
-        {"256 float tracks for an 8-bit count", [](Skel& s) { s.skeleton.floatTracks.assign(256, TestMdlTrack()); },
-         nullptr},
+        {"256 float tracks for an 8-bit count",     // refused, not cut to 0
+         [](Skel& s) { s.skeleton.floatTracks.assign(256, TestMdlTrack()); }, nullptr},
         {"a cylinder count past the end", nullptr, [](Bytes& b) { memset(&b[0x14], 0xFF, 4); }},
         {"a bone count past the end", [](Skel& s) { s.skeleton.attachments.clear(); },
          [](Bytes& b) { memset(&b[44 + 3 * 16], 0xFF, 4); }},
@@ -260,6 +260,8 @@ TEST_F(MdlBloatSkeleton, DamagedSkeletonsFailTheirChunk) {
         wchar_t line[96];
         swprintf(line, 96, L"Model Decomp failed on '0x%06x' chunk 3001 size %u flags 21", id, (unsigned)bytes.size());
         EXPECT_TRUE(log.Saw(line));
+        EXPECT_EQ(strstr(c.what, "8-bit") != nullptr,
+                  log.Saw(L"MdlBloat: skeleton has 256 float tracks, more than its header holds"));
         EXPECT_LT(TestMdlChunkOffset(Stream(id, 2), 4001), 0);
         TestBytes flags;
         flags.U32(1).U32(0).U32(0x21);
