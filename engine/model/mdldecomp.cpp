@@ -428,8 +428,19 @@ static bool MdlExpandChunks(const wchar_t* fileName, HRiff source, HRiff expande
     uint32_t skeletonFlags = 0;
     TArray<uint8_t> cylinders(BLOAT_GROWTH);
     BeginPass(&pass, source, MDL_CHUNK_SKELETON_PACKED, expanded, MDL_CHUNK_SKELETON);
-    passed = pass.out && MdlExpandSkeleton(pass, &skeletonFlags, &cylinders);
+    unsigned combinedCount = 0;
+    TArray<uint8_t> lineageNames(BLOAT_GROWTH);
+    passed = pass.out && MdlExpandSkeleton(pass, fileName, &skeletonFlags, &cylinders, &combinedCount, &lineageNames);
     finish(passed, skeletonFlags);
+
+    // The lineage files combined into a skeleton that was written.
+    if (passed && combinedCount) {
+        if (TArray<uint8_t>* out = RiffChunkWriteBegin(expanded, MDL_CHUNK_LINEAGE)) {
+            PutU32(out, combinedCount);
+            out->Append(lineageNames.Ptr(), lineageNames.Count());
+            RiffChunkWriteEnd(expanded, MDL_CHUNK_LINEAGE);
+        }
+    }
 
     if (TArray<uint8_t>* out = RiffChunkWriteBegin(collision, MDL_CHUNK_CLASS_FLAGS)) {
         PutU32(out, 1);

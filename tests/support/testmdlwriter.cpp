@@ -753,6 +753,130 @@ std::vector<uint8_t> TestMdlStoredBone::Bytes() const {
     return b.b;
 }
 
+static void PutStoredTracks(TestBytes& out, const std::vector<TestMdlTrack>& tracks) {
+    out.U32((uint32_t)tracks.size());
+    PutTracks(out, tracks);
+}
+
+std::vector<uint8_t> TestMdlStoredSkeleton::Chunk() const {
+    const TestMdlSkeleton& k = skeleton;
+    // The expanded writer settles the section bits and the bone flags.
+    const std::vector<uint8_t> expanded = k.Chunk();
+    auto word = [&](size_t at) {
+        return (uint32_t)expanded[at] | ((uint32_t)expanded[at + 1] << 8) | ((uint32_t)expanded[at + 2] << 16) |
+               ((uint32_t)expanded[at + 3] << 24);
+    };
+    const uint32_t sections = word(8);
+    TestBytes out;
+    out.Raw(expanded.data(), 44);
+    for (const TestMdlCylinder& c : k.cylinders)
+        out.U32(c.slot).F32(c.a).F32(c.b).F32(c.c);
+    if (sections & 0x8) {
+        out.U32((uint32_t)k.attachments.size());
+        for (const TestMdlAttachment& a : k.attachments)
+            out.U32(a.key).Vec(a.pos).U32(a.bone).U32(a.visibilityTrack);
+    }
+    if (sections & 0x10) {
+        out.U32((uint32_t)k.bones.size()).U32(k.boneWord2);
+        const size_t heads = 88 + 16 * k.cylinders.size() + 24 * k.attachments.size();
+        for (size_t i = 0; i < k.bones.size(); ++i) {
+            const TestMdlBone& b = k.bones[i];
+            TestMdlStoredBone stored;
+            memcpy(stored.pivot, b.pivot, sizeof(stored.pivot));
+            stored.flags = word(heads + 16 * i + 12);
+            stored.tTimes = b.tTimes;
+            stored.translations = b.translations;
+            stored.translations.resize(b.tTimes.size());
+            stored.rTimes = b.rTimes;
+            if (i < rotationCodes.size())
+                stored.rCodes = rotationCodes[i];
+            stored.rCodes.resize(3 * b.rTimes.size(), 32768);
+            stored.sTimes = b.sTimes;
+            stored.scales = b.scales;
+            TestVec3 one;
+            one.v[0] = one.v[1] = one.v[2] = 1;
+            stored.scales.resize(b.sTimes.size(), one);
+            out.Raw(stored.Bytes());
+        }
+    }
+    if (sections & 0x100) {
+        out.U32((uint32_t)k.eventTimes.size());
+        for (uint32_t t : k.eventTimes)
+            out.U32(t);
+        for (size_t i = 0; i < k.eventTimes.size(); ++i)
+            out.U8(i < k.eventKinds.size() ? k.eventKinds[i] : 0);
+    }
+    for (const TestMdlSequence& q : k.sequences)
+        out.U32(q.id).I32(q.start).I32(q.end).U8(q.firstEvent).U8(q.endEvent).F32(q.value).I32(q.loopStart);
+    if (sections & 0x4000) {
+        out.U32((uint32_t)k.deformers.size());
+        for (const TestMdlDeformer& d : k.deformers) {
+            out.U32(d.word0).U32(d.sequenceId).U32(d.subKey).U32((uint32_t)d.bones.size());
+            for (uint32_t b : d.bones)
+                out.U32(b);
+        }
+    }
+    if (sections & 0x200) {
+        out.U32((uint32_t)k.soundEvents.size() | (wideSoundEvents ? 0x10000u : 0)).U32((uint32_t)k.keyedSounds.size());
+        for (const TestMdlSoundEvent& e : k.soundEvents) {
+            uint32_t id = 0xD3BDF2C9u, sub = 0;
+            if (e.sequenceIndex < k.sequences.size()) {
+                id = k.sequences[e.sequenceIndex].id;
+                for (size_t i = 0; i < e.sequenceIndex; ++i)
+                    sub += k.sequences[i].id == id;
+            }
+            out.I32(e.time).U32(id);
+            if (wideSoundEvents)
+                out.U16(sub);
+            else
+                out.U8(sub);
+            out.U8(e.sound).F32(e.volume).U16((uint16_t)e.x).U16((uint16_t)e.y).U16((uint16_t)e.z);
+        }
+        for (const TestMdlKeyedSound& ks : k.keyedSounds)
+            out.U32(ks.sound).U32(ks.word).U32(ks.key);
+    }
+    if (sections & 0x40)
+        PutStoredTracks(out, k.colorTracks);
+    if (sections & 0x20) {
+        out.U32((uint32_t)k.texAnims.size()).U32(k.texAnimWord2);
+        for (const TestMdlTexAnim& a : k.texAnims) {
+            out.Vec(a.base).U32(a.flags).U32(a.word).U16((uint32_t)a.tTimes.size()).U16((uint32_t)a.sTimes.size());
+            out.Raw(TestMdlDeltaDeltaTimes(a.tTimes));
+            for (size_t i = 0; i < a.tTimes.size(); ++i)
+                out.Vec(i < a.tValues.size() ? a.tValues[i].v : TestVec3().v);
+            out.Raw(TestMdlDeltaDeltaTimes(a.sTimes));
+            for (size_t i = 0; i < a.sTimes.size(); ++i)
+                out.Vec(i < a.sValues.size() ? a.sValues[i].v : TestVec3().v);
+        }
+    }
+    if (sections & 0x800)
+        PutStoredTracks(out, k.floatTracks);
+    if (sections & 0x2000)
+        PutStoredTracks(out, k.byteTracks);
+    if (sections & 0x1000)
+        PutStoredTracks(out, k.vec4Tracks);
+    if (sections & 0x8000) {
+        out.U32((uint32_t)k.spawns.size());
+        for (const TestMdlSpawn& sp : k.spawns)
+            out.I32(sp.time);
+        for (const TestMdlSpawn& sp : k.spawns)
+            out.U8(sp.kind);
+        for (const TestMdlSpawn& sp : k.spawns)
+            out.U8(sp.index);
+    }
+    if (sections & 0x80) {
+        out.U32((uint32_t)k.visTracks.size());
+        for (const TestMdlVisTrack& t : k.visTracks) {
+            out.U32(t.bit).U32((uint32_t)t.times.size()).U32(t.offValue);
+            for (int32_t time : t.times)
+                out.I32(time);
+        }
+    }
+    if (sections & 0x400)
+        PutStoredTracks(out, k.secondColorTracks);
+    return out.b;
+}
+
 uint32_t TestMdlFailureChecksum(const std::vector<uint8_t>& bytes) {
     uint32_t h = 0xA20B56F5u;
     for (uint8_t c : bytes)

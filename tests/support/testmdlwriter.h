@@ -335,6 +335,21 @@ struct TestMdlStoredBone {
     std::vector<uint8_t> Bytes() const;
 };
 
+// The stored form (chunk 3001) of a skeleton given in its expanded form:
+// the same content in the stored order, key times in the delta-of-delta
+// code, rotations as three angle codes a key (rotationCodes[b] for bone b,
+// 3 a rotation key; a bone without codes gets 32768, 32768, 32768 a key),
+// sequences in 22 bytes, sound events named by sequence id and sub-index
+// (an index of 0x10000 or more names no sequence), in 20-byte records or
+// 21-byte ones when wideSoundEvents.  The expanded form's rotations and the
+// order of its sound events are the expansion's to make.
+struct TestMdlStoredSkeleton {
+    TestMdlSkeleton skeleton;
+    std::vector<std::vector<uint16_t>> rotationCodes;
+    bool wideSoundEvents = false;
+    std::vector<uint8_t> Chunk() const;
+};
+
 // The checksum a failed chunk's stored bytes get in the failure log.
 uint32_t TestMdlFailureChecksum(const std::vector<uint8_t>& bytes);
 
