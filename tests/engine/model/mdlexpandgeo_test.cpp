@@ -391,11 +391,12 @@ TEST_F(MdlBloatGeometry, DamagedStoredGeometryFuzz) {
     g.lodError1 = 1e6f;
     g.lodError2 = 1e6f;
     g.geosets.push_back(Grid(4));
-    TestMdlFile f;
+    TestMdlFile f = TestMdlFile::Sample();
     f.geometry = g;
-    f.hasSkeleton = false;
-    f.textures = {TestMdlArchivePath(0x2001)};
     f.materials = {L"m.zmat"};
+    TestMdlStoredSkeleton skeleton;
+    skeleton.skeleton = f.skeleton;
+    f.rawChunks[3001] = skeleton.Chunk();
     const std::vector<uint8_t> stored = f.StoredBytes();
     ASSERT_TRUE(Bloat(0x4760, stored));
     uint32_t seed = 0x6E0;
@@ -408,11 +409,47 @@ TEST_F(MdlBloatGeometry, DamagedStoredGeometryFuzz) {
             damaged[next() % damaged.size()] ^= (uint8_t)(1u << (next() % 8));
         Bloat(0x4761, damaged);
         ModelGeometry* geom = nullptr;
-        ModelLoad(ArchiveName(0x4761).c_str(), &geom, nullptr, nullptr);
+        ModelSkeleton* skel = nullptr;
+        ModelLoad(ArchiveName(0x4761).c_str(), &geom, &skel, nullptr);
         Drop(geom);
+        Drop(skel);
         ModelDataPurgeAll();
     }
     EXPECT_EQ(0u, asserts.count());
     for (auto& e : asserts.entries())
         ADD_FAILURE() << e.expression << " at " << e.path << ":" << e.line;
+}
+
+namespace {
+
+class MdlBloatModel : public MdlModelTest {
+protected:
+    void SetUp() override {
+        MdlModelTest::SetUp();
+        if (!m_archive.available())
+            GTEST_SKIP() << "no default archive";
+    }
+};
+
+} // namespace
+
+// An archive model that has only its stored form is expanded when it is
+// first opened and comes out ready to draw.
+TEST_F(MdlBloatModel, StoredFormAloneGivesADrawableModel) {
+    TestMdlFile f = Drawable();
+    f.textures = {TestMdlArchivePath(0x2001)};
+    TestMdlStoredSkeleton skeleton;
+    skeleton.skeleton = f.skeleton;
+    f.rawChunks[3001] = skeleton.Chunk();
+    ASSERT_TRUE(TestMdlPutArchive(0x4781, 0, f.StoredBytes()));
+    TestLogLines log;
+    const MathVec3 origin = {0, 0, 0};
+    HModel h = ModelCreate(ArchiveName(0x4781).c_str(), &origin, MODEL_CREATE_NO_IMPOSTOR, nullptr);
+    CModel* m = ModelResolve(h);
+    ASSERT_NE(nullptr, m);
+    EXPECT_TRUE(m->m_state & MODEL_STATE_READY);
+    ASSERT_TRUE(m->m_geom && m->m_geom->m_geosetCount == 1);
+    EXPECT_EQ(3u, m->m_geom->m_geosets[0].head.vertexCount);
+    EXPECT_FALSE(log.Saw(L"Model Decomp failed"));
+    HandleClose(h);
 }
