@@ -239,13 +239,12 @@ static bool MdlExpandGeoset(GeoReader& in, TArray<uint8_t>* out, float error1, f
         if (!MdlUnpackUnitVectors(packed[k], V, reinterpret_cast<float(*)[3]>(directionsOut[k].Ptr())))
             return false;
     }
-    if (coordCount) {
-        if (!MdlExpandTexCoordAxis((unsigned)coordCount, A, uRuns.Ptr(), reinterpret_cast<const int16_t*>(uInts.Ptr()),
-                                   fracs.Ptr(), 2, coords.Ptr(), 2) ||
-            !MdlExpandTexCoordAxis((unsigned)coordCount, D, vRuns.Ptr(), reinterpret_cast<const int16_t*>(vInts.Ptr()),
-                                   fracs.Ptr() + 1, 2, coords.Ptr() + 1, 2))
-            return Refuse("geoset coordinate runs do not add up to its coordinates");
-    }
+    // (Without coordinate sets there must be no runs either.)
+    if (!MdlExpandTexCoordAxis((unsigned)coordCount, A, uRuns.Ptr(), reinterpret_cast<const int16_t*>(uInts.Ptr()),
+                               fracs.Ptr(), 2, coords.Ptr(), 2) ||
+        !MdlExpandTexCoordAxis((unsigned)coordCount, D, vRuns.Ptr(), reinterpret_cast<const int16_t*>(vInts.Ptr()),
+                               fracs.Ptr() + (coordCount ? 1 : 0), 2, coords.Ptr() + (coordCount ? 1 : 0), 2))
+        return Refuse("geoset coordinate runs do not add up to its coordinates");
     const float* sets[GEOSET_MAX_TEXSETS] = {};
     for (unsigned s = 0; s < U; ++s)
         sets[s] = coords.Ptr() + (size_t)s * V * 2;

@@ -312,6 +312,10 @@ TEST_F(MdlBloatGeometry, DamagedSectionsFailTheChunk) {
     ModelLoad(ArchiveName(0x4730).c_str(), &geom, nullptr, nullptr);
     ASSERT_TRUE(geom && geom->m_geosetCount == 1);
     Drop(geom);
+    StoredQuad bare;
+    bare.texSets = 0;
+    bare.uRuns = bare.vRuns = {};
+    EXPECT_TRUE(Bloat(0x472F, TestRiffBytes(2, {{3000, bare.Bytes()}})));
 
     struct Case {
         const char* name;
@@ -326,6 +330,10 @@ TEST_F(MdlBloatGeometry, DamagedSectionsFailTheChunk) {
     quad("u runs short of the coordinates", [](StoredQuad& q) { q.uRuns = {3}; });
     quad("u runs past the coordinates", [](StoredQuad& q) { q.uRuns = {4, 1}; });
     quad("only a run of 0", [](StoredQuad& q) { q.vRuns = {0}; });
+    quad("runs without coordinate sets", [](StoredQuad& q) {
+        q.texSets = 0;
+        q.vRuns = {};
+    });
     quad("nine coordinate sets", [](StoredQuad& q) {
         q.texSets = 9;
         q.uRuns = q.vRuns = {36};
@@ -437,7 +445,8 @@ protected:
 // first opened and comes out ready to draw.
 TEST_F(MdlBloatModel, StoredFormAloneGivesADrawableModel) {
     TestMdlFile f = Drawable();
-    f.textures = {TestMdlArchivePath(0x2001)};
+    f.textures.clear();
+    f.geometry.layered[0].layers[0].flags |= 0x10;     // no texture file
     TestMdlStoredSkeleton skeleton;
     skeleton.skeleton = f.skeleton;
     f.rawChunks[3001] = skeleton.Chunk();
