@@ -272,6 +272,12 @@ static bool MdlExpandGeoset(GeoReader& in, TArray<uint8_t>* out, float error1, f
     TArray<uint16_t> level1(BLOAT_GROWTH_INDICES), level2(BLOAT_GROWTH_INDICES);
     MdlBuildDetailLevels(mesh, error1, error2, flags, counts, &level1, &level2);
 
+    // Room for the whole record at once: the output grows in small steps.
+    uint64_t recordBytes = 36 + 2 * ((uint64_t)I + (counts[0] != I ? counts[0] : 0) +
+                                     (counts[1] != counts[0] ? counts[1] : 0)) +
+                           (uint64_t)vertices.Count() + 4 * ((uint64_t)G + K) + 12 * (uint64_t)R;
+    if (recordBytes > 0xFFFFFFFFu - out->Count() || !out->Reserve(out->Count() + (unsigned)recordBytes))
+        return Refuse("geoset too large");
     PutU16(out, material);
     PutU16(out, (flags & GEOSET_STORED_FLAG0) ? 1 : 0);
     PutU32(out, I);
