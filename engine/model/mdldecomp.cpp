@@ -357,6 +357,11 @@ unsigned ReduceLevel(const MdlDetailMesh& mesh, const MeshAdjacency& adjacency, 
     MeshReduceToError(mesh.fvf, mesh.vertexCount, mesh.vertices, mesh.indexCount, mesh.indices, mesh.lockCount,
                       mesh.locks, adjacency, error, DETAIL_WEIGHT, DETAIL_WEIGHT, list);
     unsigned k = list->Count();
+    if (!k) {
+        // Nothing came back: the mesh could not be reduced (the reduction
+        // logged why).  A level of no indices would not load.
+        return previous;
+    }
     if (k >= MDLEXP_GEOSET_MAX_TRIS) {
         LogMsg(LOG_SEVERITY_WARNING, "MdlBloat: reduced geoset of %u indices kept whole", k);
         list->Truncate(0);
@@ -423,8 +428,19 @@ static bool MdlExpandChunks(const wchar_t* fileName, HRiff source, HRiff expande
     uint32_t skeletonFlags = 0;
     TArray<uint8_t> cylinders(BLOAT_GROWTH);
     BeginPass(&pass, source, MDL_CHUNK_SKELETON_PACKED, expanded, MDL_CHUNK_SKELETON);
-    passed = pass.out && MdlExpandSkeleton(pass, &skeletonFlags, &cylinders);
+    unsigned combinedCount = 0;
+    TArray<uint8_t> lineageNames(BLOAT_GROWTH);
+    passed = pass.out && MdlExpandSkeleton(pass, fileName, &skeletonFlags, &cylinders, &combinedCount, &lineageNames);
     finish(passed, skeletonFlags);
+
+    // The lineage files combined into a skeleton that was written.
+    if (passed && combinedCount) {
+        if (TArray<uint8_t>* out = RiffChunkWriteBegin(expanded, MDL_CHUNK_LINEAGE)) {
+            PutU32(out, combinedCount);
+            out->Append(lineageNames.Ptr(), lineageNames.Count());
+            RiffChunkWriteEnd(expanded, MDL_CHUNK_LINEAGE);
+        }
+    }
 
     if (TArray<uint8_t>* out = RiffChunkWriteBegin(collision, MDL_CHUNK_CLASS_FLAGS)) {
         PutU32(out, 1);
@@ -765,16 +781,21 @@ bool MdlTexCoordToParts(float u, int16_t* intPart, uint16_t* frac) {
 
 bool MdlExpandTexCoordAxis(unsigned count, unsigned runCount, const uint16_t* runLength, const int16_t* intPart,
                            const uint16_t* fracs, unsigned fracStride, float* out, unsigned outStride) {
+    // The runs must cover the coordinates exactly: more would leave a run
+    // unused, fewer would leave coordinates without an integer part.
+    uint64_t covered = 0;
+    for (unsigned k = 0; k < runCount; ++k)
+        covered += runLength[k];
+    if (covered != count)
+        return false;
     unsigned run = 0, given = 0;
     for (unsigned i = 0; i < count; ++i) {
-        if (run >= runCount)
-            return false;
-        out[(size_t)i * outStride] = MdlTexCoordFromParts(intPart[run], fracs[(size_t)i * fracStride]);
-        // A run of length 0 never ends: it covers every coordinate left.
-        if (++given == runLength[run]) {
+        while (given == runLength[run]) {   // a run of length 0 covers nothing
             ++run;
             given = 0;
         }
+        out[(size_t)i * outStride] = MdlTexCoordFromParts(intPart[run], fracs[(size_t)i * fracStride]);
+        ++given;
     }
     return true;
 }

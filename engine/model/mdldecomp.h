@@ -58,8 +58,8 @@ float MdlTexCoordFromParts(int16_t intPart, uint16_t frac);
 bool MdlTexCoordToParts(float u, int16_t* intPart, uint16_t* frac);
 // Decodes count coordinates of one axis: fracs[i] holds coordinate i's
 // fraction (stride fracStride 16-bit words apart), runs give the integer
-// parts: run k covers the next runLength[k] coordinates (0: the rest).
-// False when the runs end before the coordinates do.
+// parts: run k covers the next runLength[k] coordinates (0: none).  False
+// when the run lengths do not add up to count.
 bool MdlExpandTexCoordAxis(unsigned count, unsigned runCount, const uint16_t* runLength, const int16_t* intPart,
                            const uint16_t* fracs, unsigned fracStride, float* out, unsigned outStride);
 

@@ -34,6 +34,11 @@ void EndPass(ChunkPass* pass);
 // 3000 -> 4000; classFlags gets the geometry's class flags (also on failure,
 // when they could be read).  False when the section cannot be expanded.
 bool MdlExpandGeometry(const MdlDecomp::ChunkPass& pass, uint32_t* classFlags);
-// 3001 -> 4001; classFlags as above; the bounding cylinders are appended to
-// cylinders (for the collision file) whatever becomes of the rest.
-bool MdlExpandSkeleton(const MdlDecomp::ChunkPass& pass, uint32_t* classFlags, TArray<uint8_t>* cylinders);
+// 3001 -> 4001 of the model file modelFileName (an archive pseudo-path or
+// a disk path: the lineage files are found from it); classFlags as above;
+// the bounding cylinders are appended to cylinders (for the collision file)
+// whatever becomes of the rest.  combinedCount receives the number of
+// lineage files whose sequences were combined and lineageNames their names
+// for chunk 4008 (zero-ended UTF-16, one after the other).
+bool MdlExpandSkeleton(const MdlDecomp::ChunkPass& pass, const wchar_t* modelFileName, uint32_t* classFlags,
+                       TArray<uint8_t>* cylinders, unsigned* combinedCount, TArray<uint8_t>* lineageNames);

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <string.h>
 
+#include <cmath>
+
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 
@@ -678,6 +680,8 @@ std::vector<uint8_t> TestMdlFile::StoredBytes() const {
         }
         chunks.push_back({3007, b.b});
     }
+    if (hasGeometry)
+        chunks.push_back({3000, TestMdlStoredGeometry(geometry)});
     for (const auto& raw : rawChunks) {
         if (raw.first >= 4000)
             continue;
@@ -747,6 +751,130 @@ std::vector<uint8_t> TestMdlStoredBone::Bytes() const {
     for (const TestVec3& v : scales)
         b.Vec(v.v);
     return b.b;
+}
+
+static void PutStoredTracks(TestBytes& out, const std::vector<TestMdlTrack>& tracks) {
+    out.U32((uint32_t)tracks.size());
+    PutTracks(out, tracks);
+}
+
+std::vector<uint8_t> TestMdlStoredSkeleton::Chunk() const {
+    const TestMdlSkeleton& k = skeleton;
+    // The expanded writer settles the section bits and the bone flags.
+    const std::vector<uint8_t> expanded = k.Chunk();
+    auto word = [&](size_t at) {
+        return (uint32_t)expanded[at] | ((uint32_t)expanded[at + 1] << 8) | ((uint32_t)expanded[at + 2] << 16) |
+               ((uint32_t)expanded[at + 3] << 24);
+    };
+    const uint32_t sections = word(8);
+    TestBytes out;
+    out.Raw(expanded.data(), 44);
+    for (const TestMdlCylinder& c : k.cylinders)
+        out.U32(c.slot).F32(c.a).F32(c.b).F32(c.c);
+    if (sections & 0x8) {
+        out.U32((uint32_t)k.attachments.size());
+        for (const TestMdlAttachment& a : k.attachments)
+            out.U32(a.key).Vec(a.pos).U32(a.bone).U32(a.visibilityTrack);
+    }
+    if (sections & 0x10) {
+        out.U32((uint32_t)k.bones.size()).U32(k.boneWord2);
+        const size_t heads = 88 + 16 * k.cylinders.size() + 24 * k.attachments.size();
+        for (size_t i = 0; i < k.bones.size(); ++i) {
+            const TestMdlBone& b = k.bones[i];
+            TestMdlStoredBone stored;
+            memcpy(stored.pivot, b.pivot, sizeof(stored.pivot));
+            stored.flags = word(heads + 16 * i + 12);
+            stored.tTimes = b.tTimes;
+            stored.translations = b.translations;
+            stored.translations.resize(b.tTimes.size());
+            stored.rTimes = b.rTimes;
+            if (i < rotationCodes.size())
+                stored.rCodes = rotationCodes[i];
+            stored.rCodes.resize(3 * b.rTimes.size(), 32768);
+            stored.sTimes = b.sTimes;
+            stored.scales = b.scales;
+            TestVec3 one;
+            one.v[0] = one.v[1] = one.v[2] = 1;
+            stored.scales.resize(b.sTimes.size(), one);
+            out.Raw(stored.Bytes());
+        }
+    }
+    if (sections & 0x100) {
+        out.U32((uint32_t)k.eventTimes.size());
+        for (uint32_t t : k.eventTimes)
+            out.U32(t);
+        for (size_t i = 0; i < k.eventTimes.size(); ++i)
+            out.U8(i < k.eventKinds.size() ? k.eventKinds[i] : 0);
+    }
+    for (const TestMdlSequence& q : k.sequences)
+        out.U32(q.id).I32(q.start).I32(q.end).U8(q.firstEvent).U8(q.endEvent).F32(q.value).I32(q.loopStart);
+    if (sections & 0x4000) {
+        out.U32((uint32_t)k.deformers.size());
+        for (const TestMdlDeformer& d : k.deformers) {
+            out.U32(d.word0).U32(d.sequenceId).U32(d.subKey).U32((uint32_t)d.bones.size());
+            for (uint32_t b : d.bones)
+                out.U32(b);
+        }
+    }
+    if (sections & 0x200) {
+        out.U32((uint32_t)k.soundEvents.size() | (wideSoundEvents ? 0x10000u : 0)).U32((uint32_t)k.keyedSounds.size());
+        for (const TestMdlSoundEvent& e : k.soundEvents) {
+            uint32_t id = 0xD3BDF2C9u, sub = 0;
+            if (e.sequenceIndex < k.sequences.size()) {
+                id = k.sequences[e.sequenceIndex].id;
+                for (size_t i = 0; i < e.sequenceIndex; ++i)
+                    sub += k.sequences[i].id == id;
+            }
+            out.I32(e.time).U32(id);
+            if (wideSoundEvents)
+                out.U16(sub);
+            else
+                out.U8(sub);
+            out.U8(e.sound).F32(e.volume).U16((uint16_t)e.x).U16((uint16_t)e.y).U16((uint16_t)e.z);
+        }
+        for (const TestMdlKeyedSound& ks : k.keyedSounds)
+            out.U32(ks.sound).U32(ks.word).U32(ks.key);
+    }
+    if (sections & 0x40)
+        PutStoredTracks(out, k.colorTracks);
+    if (sections & 0x20) {
+        out.U32((uint32_t)k.texAnims.size()).U32(k.texAnimWord2);
+        for (const TestMdlTexAnim& a : k.texAnims) {
+            out.Vec(a.base).U32(a.flags).U32(a.word).U16((uint32_t)a.tTimes.size()).U16((uint32_t)a.sTimes.size());
+            out.Raw(TestMdlDeltaDeltaTimes(a.tTimes));
+            for (size_t i = 0; i < a.tTimes.size(); ++i)
+                out.Vec(i < a.tValues.size() ? a.tValues[i].v : TestVec3().v);
+            out.Raw(TestMdlDeltaDeltaTimes(a.sTimes));
+            for (size_t i = 0; i < a.sTimes.size(); ++i)
+                out.Vec(i < a.sValues.size() ? a.sValues[i].v : TestVec3().v);
+        }
+    }
+    if (sections & 0x800)
+        PutStoredTracks(out, k.floatTracks);
+    if (sections & 0x2000)
+        PutStoredTracks(out, k.byteTracks);
+    if (sections & 0x1000)
+        PutStoredTracks(out, k.vec4Tracks);
+    if (sections & 0x8000) {
+        out.U32((uint32_t)k.spawns.size());
+        for (const TestMdlSpawn& sp : k.spawns)
+            out.I32(sp.time);
+        for (const TestMdlSpawn& sp : k.spawns)
+            out.U8(sp.kind);
+        for (const TestMdlSpawn& sp : k.spawns)
+            out.U8(sp.index);
+    }
+    if (sections & 0x80) {
+        out.U32((uint32_t)k.visTracks.size());
+        for (const TestMdlVisTrack& t : k.visTracks) {
+            out.U32(t.bit).U32((uint32_t)t.times.size()).U32(t.offValue);
+            for (int32_t time : t.times)
+                out.I32(time);
+        }
+    }
+    if (sections & 0x400)
+        PutStoredTracks(out, k.secondColorTracks);
+    return out.b;
 }
 
 uint32_t TestMdlFailureChecksum(const std::vector<uint8_t>& bytes) {
@@ -1072,4 +1200,261 @@ std::vector<uint8_t> TestMdlStoredCloth::Bytes() const {
     for (const SoftLock& s : softLocks)
         o.U16(s.vertex).U8(s.weight);
     return o.b;
+}
+
+// ---- stored geometry ----
+
+static const double kUnitX = 1.0 / 32768.0 + 1.0 / 2147483648.0;     // 2^-15 + 2^-31
+static const double kUnitY = 1.0 / 16384.0 + 1.0 / 536870912.0;      // 2^-14 + 2^-29
+static const double kTexFrac = 1.0 / 65536.0 + 1.0 / 4294967296.0;   // 2^-16 + 2^-32
+
+void TestMdlPackUnitVector(const float v[3], uint16_t* x, uint16_t* y) {
+    auto code = [](double value, double scale, double maximum) {
+        double c = std::floor((value + 1.0) / scale + 0.5);
+        return c < 0 ? 0.0 : c > maximum ? maximum : c;
+    };
+    *x = (uint16_t)code(v[0], kUnitX, 65535);
+    *y = (uint16_t)((uint16_t)code(v[1], kUnitY, 32767) | (v[2] < 0 ? 0x8000 : 0));
+}
+
+void TestMdlUnpackUnitVector(uint16_t x, uint16_t y, float out[3]) {
+    float fx = (float)(x * kUnitX - 1.0);
+    float fy = (float)((y & 0x7FFF) * kUnitY - 1.0);
+    float sum = (float)((double)fx * fx + (double)fy * fy);
+    float z = (float)std::sqrt(1.0 - (sum < 1.0f ? sum : 1.0f));
+    out[0] = fx;
+    out[1] = fy;
+    out[2] = (y & 0x8000) ? -z : z;
+}
+
+void TestMdlTexCoordParts(float u, int16_t* whole, uint16_t* frac) {
+    double w = std::floor((double)u);
+    double f = std::floor(((double)u - w) / kTexFrac + 0.5);
+    if (f > 65535) {
+        w += 1;
+        f = 0;
+    }
+    *whole = (int16_t)w;
+    *frac = (uint16_t)f;
+}
+
+float TestMdlTexCoordFromParts(int16_t whole, uint16_t frac) {
+    return (float)(whole + frac * kTexFrac);
+}
+
+namespace {
+
+uint32_t StoredGeosetFlags(const TestMdlGeoset& g) {
+    return g.storedLevelFlags | ((g.flags & 1) ? 0x20u : 0u) | (g.tangents.empty() ? 0u : 0x8u) |
+           (g.bitangents.empty() ? 0u : 0x10u);
+}
+
+void PutPackedVectors(TestBytes& out, const std::vector<TestVec3>& vectors) {
+    for (const TestVec3& v : vectors) {
+        uint16_t x, y;
+        TestMdlPackUnitVector(v.v, &x, &y);
+        out.U16(x).U16(y);
+    }
+}
+
+// Integer parts of one axis, run-length coded over the set-major list.
+void Runs(const std::vector<int16_t>& parts, std::vector<uint16_t>* lengths, std::vector<int16_t>* values) {
+    for (int16_t p : parts) {
+        if (values->empty() || values->back() != p || lengths->back() == 0xFFFF) {
+            values->push_back(p);
+            lengths->push_back(0);
+        }
+        ++lengths->back();
+    }
+}
+
+void PutStoredGeoset(TestBytes& out, const TestMdlGeoset& g) {
+    const size_t V = g.positions.size(), U = g.texcoords.size();
+    out.U32(StoredGeosetFlags(g)).U16(g.material).U16(0).U32((uint32_t)g.indices.size()).U32((uint32_t)V)
+        .U32((uint32_t)U).U32((uint32_t)g.groupMatrixCounts.size()).U32((uint32_t)g.groupMatrices.size())
+        .U32((uint32_t)g.locked.size());
+    for (uint16_t i : g.indices)
+        out.U16(i);
+    for (const TestVec3& p : g.positions)
+        out.Vec(p.v);
+    PutPackedVectors(out, g.normals);
+    PutPackedVectors(out, g.tangents);
+    PutPackedVectors(out, g.bitangents);
+    std::vector<int16_t> uWhole, vWhole;
+    std::vector<uint16_t> fracs;
+    for (size_t s = 0; s < U; ++s)
+        for (size_t v = 0; v < V; ++v) {
+            std::pair<float, float> uv = v < g.texcoords[s].size() ? g.texcoords[s][v] : std::make_pair(0.f, 0.f);
+            int16_t wu, wv;
+            uint16_t fu, fv;
+            TestMdlTexCoordParts(uv.first, &wu, &fu);
+            TestMdlTexCoordParts(uv.second, &wv, &fv);
+            uWhole.push_back(wu);
+            vWhole.push_back(wv);
+            fracs.push_back(fu);
+            fracs.push_back(fv);
+        }
+    std::vector<uint16_t> uLengths, vLengths;
+    std::vector<int16_t> uValues, vValues;
+    Runs(uWhole, &uLengths, &uValues);
+    Runs(vWhole, &vLengths, &vValues);
+    out.U16((uint32_t)uLengths.size()).U16((uint32_t)vLengths.size());
+    for (uint16_t n : uLengths)
+        out.U16(n);
+    for (uint16_t n : vLengths)
+        out.U16(n);
+    for (int16_t w : uValues)
+        out.U16((uint16_t)w);
+    for (int16_t w : vValues)
+        out.U16((uint16_t)w);
+    for (uint16_t f : fracs)
+        out.U16(f);
+    // Vertices per group: from the group index of every vertex (sorted by
+    // group), or all of them in the one group.
+    std::vector<uint32_t> perGroup(g.groupMatrixCounts.size(), 0);
+    if (g.groupOfVertex.empty() && !perGroup.empty())
+        perGroup[0] = (uint32_t)V;
+    for (uint32_t group : g.groupOfVertex)
+        if (group < perGroup.size())
+            ++perGroup[group];
+    for (uint32_t n : perGroup)
+        out.U16(n);
+    for (uint32_t c : g.groupMatrixCounts)
+        out.U8(c);
+    for (uint32_t m : g.groupMatrices)
+        out.U8(m);
+    for (const std::vector<uint8_t>& rec : g.locked) {
+        std::vector<uint8_t> twelve = rec;
+        twelve.resize(12);
+        out.Raw(twelve);
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> TestMdlStoredGeometry(const TestMdlGeometry& geometry) {
+    // The header is the first 48 bytes of the expanded form, and so are the
+    // section flags the expanded writer derives.
+    std::vector<uint8_t> expanded = geometry.Chunk();
+    const uint8_t* h = expanded.data();
+    auto u8 = [&](size_t at) { return (uint32_t)h[at]; };
+    auto u16 = [&](size_t at) { return (uint32_t)(h[at] | (h[at + 1] << 8)); };
+    auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
+    const uint32_t sections = u32(0x08);
+
+    TestBytes out;
+    out.Raw(h, 48);
+    const TestMdlGeometry& g = geometry;
+    // Sections whose stored bytes equal the expanded ones, found by size in
+    // the expanded chunk: lights, light animations, both material tables.
+    size_t at = 84;
+    auto copyNext = [&](size_t bytes) {
+        out.Raw(h + at, bytes);
+        at += bytes;
+    };
+    if (sections & 0x2) {
+        out.U32(u8(0x30));
+        copyNext(28 * g.lights.size());
+    }
+    if (sections & 0x40) {
+        out.U32(u16(0x50));
+        for (const TestMdlLightAnim& a : g.lightAnims)
+            copyNext(24 + 7 * a.colorTimes.size() +
+                     8 * (a.intensityTimes.size() + a.nearTimes.size() + a.farTimes.size()));
+    }
+    unsigned L = u8(0x1c), T = u8(0x1d), S = u32(0x20);
+    if (u8(0x18))
+        copyNext(u8(0x18) * 8 + L * 9 + (S ? L : 0));
+    if (u8(0x19)) {
+        size_t bytes = u8(0x19) * 9 + T * (S ? 4 : 3) + u16(0x1a) * 8 + u16(0x1e) * 8;
+        for (const TestMdlBinaryMtl& m : g.binary)
+            for (const TestMdlBinConst& c : m.constants)
+                bytes += c.name.size() + 1;
+        copyNext(bytes);
+    }
+    if (g.hasCloth)
+        out.U32((uint32_t)g.clothBytes.size()).U32(g.clothCount).Raw(g.clothBytes);
+    if (!g.lightnings.empty()) {
+        size_t b = 0, c = 0;
+        for (const TestMdlLightning& l : g.lightnings) {
+            b += l.sources.size();
+            c += l.ends.size();
+        }
+        out.U32((uint32_t)g.lightnings.size()).U32((uint32_t)b).U32((uint32_t)c);
+        // Lightnings are the same bytes in both forms: write them again.
+        TestMdlGeometry only;
+        only.lightnings = g.lightnings;
+        std::vector<uint8_t> x = only.Chunk();
+        out.Raw(x.data() + 84, x.size() - 84);
+    }
+    if (sections & 0x8) {
+        out.U32((uint32_t)g.geosets.size());
+        for (const TestMdlGeoset& s : g.geosets)
+            PutStoredGeoset(out, s);
+    }
+    // The remaining sections are their expanded bytes behind their counts.
+    auto rest = [&](const TestMdlGeometry& part) {
+        std::vector<uint8_t> x = part.Chunk();
+        out.Raw(x.data() + 84, x.size() - 84);
+    };
+    if (sections & 0x10) {
+        out.U32((uint32_t)g.collisionMeshes.size());
+        TestMdlGeometry part;
+        part.collisionMeshes = g.collisionMeshes;
+        rest(part);
+    }
+    if (sections & 0x400) {
+        out.U32((uint32_t)g.secondMeshes.size());
+        TestMdlGeometry part;
+        part.secondMeshes = g.secondMeshes;
+        rest(part);
+    }
+    if (sections & 0x200) {
+        out.U32((uint32_t)g.streaks.size()).U32((uint32_t)g.streakEmitters.size());
+        TestMdlGeometry part;
+        part.streaks = g.streaks;
+        part.streakEmitters = g.streakEmitters;
+        rest(part);
+    }
+    if (sections & 0x100) {
+        out.U32((uint32_t)g.visibilityActions.size());
+        TestMdlGeometry part;
+        part.visibilityActions = g.visibilityActions;
+        rest(part);
+    }
+    if (sections & 0x4) {
+        out.U32(u32(0x34)).U32(u32(0x38)).U32(u32(0x3c)).U32(u32(0x40));
+        TestMdlGeometry part;
+        part.clouds = g.clouds;
+        part.particleTail = g.particleTail;
+        rest(part);
+    }
+    return out.b;
+}
+
+TestMdlGeometry TestMdlStoredRoundTrip(const TestMdlGeometry& geometry) {
+    TestMdlGeometry g = geometry;
+    for (TestMdlGeoset& s : g.geosets) {
+        for (std::vector<TestVec3>* list : {&s.normals, &s.tangents, &s.bitangents})
+            for (TestVec3& v : *list) {
+                uint16_t x, y;
+                TestMdlPackUnitVector(v.v, &x, &y);
+                TestMdlUnpackUnitVector(x, y, v.v);
+            }
+        for (auto& set : s.texcoords)
+            for (auto& uv : set) {
+                int16_t w;
+                uint16_t f;
+                TestMdlTexCoordParts(uv.first, &w, &f);
+                uv.first = TestMdlTexCoordFromParts(w, f);
+                TestMdlTexCoordParts(uv.second, &w, &f);
+                uv.second = TestMdlTexCoordFromParts(w, f);
+            }
+        bool groups = (g.flags & 0x1) || s.groupMatrixCounts.size() > 1;
+        if (groups && s.groupOfVertex.empty())
+            s.groupOfVertex.assign(s.positions.size(), 0);
+        if (!groups)
+            s.groupOfVertex.clear();
+    }
+    return g;
 }

@@ -106,6 +106,7 @@ struct TestMdlGeoset {
     std::vector<uint32_t> groupMatrices = {0};      // K entries
     std::vector<std::vector<uint8_t>> locked;   // R records of 12 bytes
     uint32_t formatOverride = 0;                // non-zero: written instead of the derived word
+    uint32_t storedLevelFlags = 0;              // stored form only: 0x2, 0x4 leave out detail level 1, 2
 
     // The file vertex format word of the parts present.
     uint32_t FormatWord() const;
@@ -298,7 +299,8 @@ struct TestMdlFile {
     std::vector<uint8_t> Bytes() const;         // expanded file, stream 2
     std::vector<uint8_t> CollisionBytes() const;    // stream 11
     // Stored form (stream 0) of the name lists, the payload, the collision
-    // records and the plane sets (chunks 3002-3004, 3006-3009); raw chunks
+    // records and the plane sets (chunks 3002-3004, 3006-3009), and of the
+    // geometry (3000, TestMdlStoredGeometry) when hasGeometry; raw chunks
     // given for ids below 4000 are added as they stand.
     std::vector<uint8_t> StoredBytes() const;
 
@@ -333,6 +335,21 @@ struct TestMdlStoredBone {
     std::vector<uint8_t> Bytes() const;
 };
 
+// The stored form (chunk 3001) of a skeleton given in its expanded form:
+// the same content in the stored order, key times in the delta-of-delta
+// code, rotations as three angle codes a key (rotationCodes[b] for bone b,
+// 3 a rotation key; a bone without codes gets 32768, 32768, 32768 a key),
+// sequences in 22 bytes, sound events named by sequence id and sub-index
+// (an index of 0x10000 or more names no sequence), in 20-byte records or
+// 21-byte ones when wideSoundEvents.  The expanded form's rotations and the
+// order of its sound events are the expansion's to make.
+struct TestMdlStoredSkeleton {
+    TestMdlSkeleton skeleton;
+    std::vector<std::vector<uint16_t>> rotationCodes;
+    bool wideSoundEvents = false;
+    std::vector<uint8_t> Chunk() const;
+};
+
 // The checksum a failed chunk's stored bytes get in the failure log.
 uint32_t TestMdlFailureChecksum(const std::vector<uint8_t>& bytes);
 
@@ -343,6 +360,25 @@ bool TestMdlPutArchive(unsigned fileId, unsigned stream, const std::vector<uint8
 bool TestMdlPutDisk(const std::wstring& path, const std::vector<uint8_t>& bytes);
 // The pseudo-path of an archive file id (optionally of a stream).
 std::wstring TestMdlArchivePath(unsigned fileId, unsigned stream = 0);
+
+// ---- stored geometry (chunk 3000) -----------------------------------------------------------
+
+// The stored form of a geometry: the 48-byte header, each section behind
+// its count, and every geoset packed (unit vectors in 4 bytes, texture
+// coordinates as run-length coded integer parts and 16-bit fractions,
+// group vertex counts).  Normals must be given; the detail lists lod1 and
+// lod2 are not stored (the expansion computes them), and the cloth bytes
+// are written as the stored cloth records they are.
+std::vector<uint8_t> TestMdlStoredGeometry(const TestMdlGeometry& geometry);
+// The geometry as its stored form reads back: unit vectors and texture
+// coordinates replaced by what their codes give, the group index part
+// written when the header asks for it or there is more than one group.
+TestMdlGeometry TestMdlStoredRoundTrip(const TestMdlGeometry& geometry);
+// The codes of one unit vector and of one texture coordinate.
+void TestMdlPackUnitVector(const float v[3], uint16_t* x, uint16_t* y);
+void TestMdlUnpackUnitVector(uint16_t x, uint16_t y, float out[3]);
+void TestMdlTexCoordParts(float u, int16_t* whole, uint16_t* frac);
+float TestMdlTexCoordFromParts(int16_t whole, uint16_t frac);
 
 // ---- model effects files ("ZMET" version 1) ----------------------------------------------------
 

@@ -134,13 +134,14 @@ TEST_F(MdlBloatTest, FailedChunkIsLeftOutAndTheRestWritten) {
 // the class flags read from its header, and they still reach 4012.
 TEST_F(MdlBloatTest, GeometryAndSkeletonFailWithTheirClassFlags) {
     TestBytes geometry, skeleton;
-    geometry.Zeros(0x24).U32(0x5).Zeros(8);
+    // A header whose sections end before the chunk does.
+    geometry.Zeros(0x24).U32(0x5).Zeros(8).U32(0);
     // One bounding cylinder, which reaches the collision file.
     skeleton.Zeros(0x14).U32(1).Zeros(4).U32(0x30).Zeros(12).U32(1).F32(36).F32(72).F32(0);
     std::vector<uint8_t> stored = TestRiffBytes(2, {{3000, geometry.b}, {3001, skeleton.b}});
     TestLogLines log;
     EXPECT_FALSE(Bloat(0x4301, stored));
-    EXPECT_TRUE(log.Saw(FailureLine(0x4301, 3000, 48, 0x5).c_str()));
+    EXPECT_TRUE(log.Saw(FailureLine(0x4301, 3000, 52, 0x5).c_str()));
     EXPECT_TRUE(log.Saw(FailureLine(0x4301, 3001, 60, 0x30).c_str()));
     std::vector<uint8_t> collision = Stream(0x4301, 11);
     TestMdlFile expect;
@@ -445,8 +446,11 @@ TEST(MdlBloatKeys, DetailLevels) {
     } cases[] = {
         {"no thresholds", 0, 0, 0, false, false, false},
         {"every vertex locked", 2.0f, 0, 0, true, false, false},
-        {"level 1 only", 1e6f, 0, 0, false, true, false},
-        {"flag 0x2: level 2 alone", 1e6f, 1e6f, 0x2, false, false, true},
+        {"level 1 only", 0.5f, 0, 0, false, true, false},
+        {"flag 0x2: level 2 alone", 0.5f, 0.5f, 0x2, false, false, true},
+        // A threshold so large that nothing is left: a level of no indices
+        // would not load, so the level keeps the full list.
+        {"reduced to nothing", 1e6f, 1e6f, 0, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

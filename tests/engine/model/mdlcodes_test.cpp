@@ -192,19 +192,21 @@ TEST(MdlCodes, TextureCoordinates) {
     uint16_t frac;
     EXPECT_FALSE(MdlTexCoordToParts(40000.0f, &whole, &frac));
 
-    // Runs: lengths 2 and 0 (0 never ends); the fractions interleave with
-    // another axis (stride 2).
-    const uint16_t runs[] = {2, 0};
-    const int16_t ints[] = {5, -1};
+    // Runs of lengths 2, 0 and 3 (the empty one gives nothing); the
+    // fractions interleave with another axis (stride 2).
+    const uint16_t runs[] = {2, 0, 3};
+    const int16_t ints[] = {5, 7, -1};
     const uint16_t fracs[] = {0, 9, 32768, 9, 0, 9, 32768, 9, 0, 9};
     float out[5];
-    ASSERT_TRUE(MdlExpandTexCoordAxis(5, 2, runs, ints, fracs, 2, out, 1));
+    ASSERT_TRUE(MdlExpandTexCoordAxis(5, 3, runs, ints, fracs, 2, out, 1));
     const float want[] = {5.0f, MdlTexCoordFromParts(5, 32768), -1.0f, MdlTexCoordFromParts(-1, 32768), -1.0f};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(want[i], out[i]) << i;
-    // Runs that end before the coordinates do.
-    const uint16_t shortRuns[] = {2, 1};
-    EXPECT_FALSE(MdlExpandTexCoordAxis(5, 2, shortRuns, ints, fracs, 2, out, 1));
+    // Runs that cover fewer or more coordinates than there are, among them
+    // a trailing 0 that once meant "the rest".
+    const uint16_t badRuns[][3] = {{2, 1, 0}, {2, 0, 0}, {2, 0, 4}, {0, 0, 6}};
+    for (const auto& bad : badRuns)
+        EXPECT_FALSE(MdlExpandTexCoordAxis(5, 3, bad, ints, fracs, 2, out, 1)) << bad[0] << bad[1] << bad[2];
 }
 
 TEST(MdlCodes, AnglesAndRotations) {

@@ -124,15 +124,14 @@ TEST_F(MdlLoadFile, WholeFileLoadCodes) {
     Load(Put(0x3312, second), &g, nullptr);
     EXPECT_EQ(g->m_geosetCount, 1u);
 
-    // Only a stored form whose geometry cannot be expanded yet: the load
-    // fails and says why.
+    // Only a stored form: the geometry is expanded on the way in.
     if (m_archive.available()) {
-        TestBytes geometry;
-        geometry.Zeros(48);
-        ASSERT_TRUE(TestMdlPutArchive(0x3313, 0, TestRiffBytes(2, {{3000, geometry.b}})));
+        TestMdlFile stored = TestMdlFile::Sample();
+        stored.hasSkeleton = false;
+        ASSERT_TRUE(TestMdlPutArchive(0x3313, 0, stored.StoredBytes()));
         Load(TestMdlArchivePath(0x3313), &g, nullptr);
-        EXPECT_TRUE(log.Saw(L"MdlBloat: geometry expansion not built"));
-        EXPECT_TRUE(log.Saw(L"Model Decomp failed on '0x003313' chunk 3000 size 48 flags 0"));
+        EXPECT_EQ(g->m_geosetCount, 1u);
+        EXPECT_FALSE(log.Saw(L"Model Decomp failed on '0x003313'"));
     }
 }
 
