@@ -122,7 +122,8 @@ struct ComboGeoset {
     std::vector<uint32_t> remap;      // source vertex -> output vertex
 };
 
-// Where the renumbered words of an expanded cloth record lie.
+// Where the renumbered words of an expanded cloth record lie, and its
+// collision shapes, which name groups of the cloth itself.
 struct ClothLayout {
     size_t bytes = 0;                // the whole record
     uint32_t groupCount = 0;         // A
@@ -428,9 +429,11 @@ const char* Combiner::CheckPart(const ModelGeometry* part, PartInfo* info) const
         for (uint32_t k = 0; k < layout.matrixCount; ++k)
             if (Get32(rec + layout.matrixAt + 4 * (size_t)k) >= m_skel->m_boneCount)
                 return "a cloth group names a bone the skeleton lacks";
+        // A shape moves with one of the cloth's own groups (none counts as
+        // one); the renderer refuses any other.
         for (uint32_t k = 0; k < layout.shapeCount; ++k)
-            if (Get32(rec + layout.shapeAt + (size_t)MDL_CLOTH_SHAPE_BYTES * k) >= m_skel->m_boneCount)
-                return "a cloth shape names a bone the skeleton lacks";
+            if (Get32(rec + layout.shapeAt + (size_t)MDL_CLOTH_SHAPE_BYTES * k) >= std::max(layout.groupCount, 1u))
+                return "a cloth shape names a missing group";
         if (const char* why = CheckMaterial(part, Get32(rec + CLOTH_MTL_OFFSET)))
             return why;
         at += layout.bytes;
@@ -761,8 +764,7 @@ void Combiner::WeldSeams() {
         m_combos[cmd.combo].groups[cmd.group].hasSeam = true;
 }
 
-// The bones of cloth groups and shapes and of clouds bound to a bone get
-// matrices.
+// The bones of cloth groups and of clouds bound to a bone get matrices.
 void Combiner::MarkEffectBones() {
     for (const Combo& c : m_combos) {
         for (const ComboCloud& cloud : c.clouds)
@@ -771,9 +773,6 @@ void Combiner::MarkEffectBones() {
         for (const ComboCloth& cloth : c.cloths) {
             for (uint32_t k = 0; k < cloth.layout.matrixCount; ++k)
                 m_bones[Get32(cloth.data + cloth.layout.matrixAt + 4 * (size_t)k)].state = BONE_USED;
-            for (uint32_t k = 0; k < cloth.layout.shapeCount; ++k)
-                m_bones[Get32(cloth.data + cloth.layout.shapeAt + (size_t)MDL_CLOTH_SHAPE_BYTES * k)].state =
-                    BONE_USED;
         }
     }
 }
@@ -1048,10 +1047,6 @@ bool Combiner::WriteEffects(MdlParticles* particles, MdlCloths* cloths) {
                 Put32(out + CLOTH_MTL_OFFSET, c.mtlIndex);
                 for (uint32_t k = 0; k < l.matrixCount; ++k) {
                     uint8_t* at = out + l.matrixAt + 4 * (size_t)k;
-                    Put32(at, m_bones[Get32(at)].transform);
-                }
-                for (uint32_t k = 0; k < l.shapeCount; ++k) {
-                    uint8_t* at = out + l.shapeAt + (size_t)MDL_CLOTH_SHAPE_BYTES * k;
                     Put32(at, m_bones[Get32(at)].transform);
                 }
                 out += l.bytes;

@@ -421,7 +421,8 @@ struct TestMdlStoredCloth {
 
 // A cloth kept whole (flag 0x2): one triangle of two locked vertices (0, 1)
 // and a free one (2), one texture-coordinate set, the two constraints with
-// a free end; one sphere shape per entry of shapeMatrices.
+// a free end; one sphere shape per entry of shapeMatrices, which moves
+// with that group of the cloth.
 struct TestMdlExpandedCloth {
     std::vector<uint32_t> groupCounts = {1};
     std::vector<uint32_t> matrixNumbers = {0};

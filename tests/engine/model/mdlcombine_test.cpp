@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "engine/gr/grfvf.h"
+#include "engine/gr/grmodel.h"
 #include "engine/model/intern.h"
+#include "engine/model/mdlbuild.h"
 #include "engine/model/mdlcombine.h"
+#include "tests/engine/model/mdltest.h"
 #include "tests/support/testmdlwriter.h"
 #include "tests/support/testsupport.h"
 
@@ -529,7 +532,7 @@ TEST(MdlCombine, CloudsAndClothsFollowTheCombination) {
     TestMdlExpandedCloth cloth;
     cloth.material = cape;
     cloth.matrixNumbers = {3};
-    cloth.shapeMatrices = {2};
+    cloth.shapeMatrices = {0};
     b.AddCloth(cloth);
     b.Show(0, 2, 4);
     b.AddGeoset(cape, Triangle(0, 5), TRI, {{2}});
@@ -567,8 +570,8 @@ TEST(MdlCombine, CloudsAndClothsFollowTheCombination) {
     EXPECT_EQ(0u, s.skel.m_attachments[point].key);
     EXPECT_EQ(0x10000000u | (2u << 8), s.skel.m_bones[4].head.flags);
 
-    // The cloth: its material, group matrix and shape renumbered, the
-    // rest as it was.
+    // The cloth: its material and group matrix renumbered, the rest (its
+    // shape names a group of its own) as it was.
     ASSERT_EQ(1u, t.geom.m_cloths.count);
     std::vector<uint8_t> want = cloth.Bytes();
     ASSERT_EQ(want.size(), t.geom.m_cloths.bytes);
@@ -578,10 +581,8 @@ TEST(MdlCombine, CloudsAndClothsFollowTheCombination) {
     EXPECT_EQ(1u, word);
     memcpy(&word, got + 46 + 4, 4);
     EXPECT_EQ(1u, word);
-    const size_t shapeAt = 46 + 4 + 4 + 8 + 3 * 20 + 6;
-    memcpy(&word, got + shapeAt, 4);
-    EXPECT_EQ(0u, word);
-    EXPECT_EQ(0, memcmp(want.data() + shapeAt + 4, got + shapeAt + 4, want.size() - shapeAt - 4));
+    const size_t groupsAt = 46 + 4 + 4;
+    EXPECT_EQ(0, memcmp(want.data() + groupsAt, got + groupsAt, want.size() - groupsAt));
     ASSERT_EQ(2u, t.geom.m_visActionCount);
     ASSERT_EQ(1u, t.geom.m_visActions[1].count);
     EXPECT_EQ(4u, t.geom.m_visActions[1].actions[0].type);
@@ -605,7 +606,7 @@ TEST(MdlCombine, BadCloudsAndClothsLeaveThePartOut) {
         {"cloth cut short", [](Part& p) { p.clothBytes.resize(60); }},
         {"cloth groups", [](Part& p) { p.clothBytes[46] = 2; }},
         {"cloth bone", [](Part& p) { p.clothBytes[50] = 9; }},
-        {"cloth shape bone", [](Part& p) { p.clothBytes[46 + 4 + 4 + 8 + 3 * 20 + 6] = 9; }},
+        {"cloth shape group", [](Part& p) { p.clothBytes[46 + 4 + 4 + 8 + 3 * 20 + 6] = 1; }},
         {"cloth material", [](Part& p) { p.clothBytes[8] = 7; }},
         {"cloud track", [](Part& p) { p.Show(3, 1, 2); }},
         {"cloth track", [](Part& p) { p.Show(1, 1, 4); }},
@@ -619,7 +620,7 @@ TEST(MdlCombine, BadCloudsAndClothsLeaveThePartOut) {
         bad.AddCloud(mtl, 1, 1, 0);
         TestMdlExpandedCloth cloth;
         cloth.matrixNumbers = {1};
-        cloth.shapeMatrices = {1};
+        cloth.shapeMatrices = {0};
         bad.AddCloth(cloth);
         k.spoil(bad);
         ModelGeometry* parts[] = {good.Finish(), bad.Finish()};
@@ -636,4 +637,99 @@ TEST(MdlCombine, BadCloudsAndClothsLeaveThePartOut) {
         good.Release();
         bad.Release();
     }
+}
+
+namespace {
+
+class MdlCombineBuild : public MdlTest {
+protected:
+    void SetUp() override {
+        MdlTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenDevice());
+    }
+};
+
+// An item file of one triangle geoset over bone 0 with one layered material.
+TestMdlFile Item() {
+    TestMdlFile item;
+    item.hasSkeleton = false;
+    item.textures = {TestMdlArchivePath(0x2001)};
+    TestMdlLayeredMtl mtl;
+    mtl.layers.push_back(TestMdlLayer());
+    item.geometry.layered = {mtl};
+    TestMdlGeoset g = TestMdlGeoset::Triangle(0);
+    g.groupOfVertex = {0, 0, 0};
+    item.geometry.geosets = {g};
+    return item;
+}
+
+} // namespace
+
+// A character of a shirt with a particle cloud and a cape with a cloth is
+// a ready model: the cloud follows bone 2, which after the combination is
+// transform 1 (bone 1 carries no matrix), and its emitter hangs at a point
+// of its own on that bone.
+TEST_F(MdlCombineBuild, CompositeWithACloudAndACloth) {
+    TestMdlFile skel;
+    skel.hasGeometry = false;
+    skel.skeleton.flags |= 0x1;    // composited
+    skel.skeleton.bones.resize(3);    // a chain 0, 1, 2
+
+    TestMdlFile shirt = Item();
+    shirt.geometry.layered.push_back(shirt.geometry.layered[0]);    // the cloud's, drawn as particles
+    TestMdlCloud cloud;
+    cloud.material = 1;
+    cloud.transform = 2;
+    const float lifetime[2] = {1, 2};
+    memcpy(cloud.bytes52, lifetime, sizeof lifetime);
+    TestMdlEmitter emitter;
+    emitter.bone = 2;
+    emitter.pos[0] = 3;
+    emitter.f24 = 0.1f;
+    const float mass[2] = {1, 1};
+    memcpy(emitter.params + 44, mass, sizeof mass);
+    cloud.emitters.push_back(emitter);
+    cloud.obstacles.resize(1);
+    shirt.geometry.clouds.push_back(cloud);
+
+    TestMdlFile cape = Item();
+    TestMdlExpandedCloth cloth;
+    cloth.shapeMatrices = {0};
+    cape.geometry.hasCloth = true;
+    cape.geometry.clothCount = 1;
+    cape.geometry.clothBytes = cloth.Bytes();
+
+    std::wstring skelPath = WriteDisk(L"char.mdl", skel.Bytes());
+    std::wstring shirtPath = WriteDisk(L"shirt.mdl", shirt.Bytes());
+    std::wstring capePath = WriteDisk(L"cape.mdl", cape.Bytes());
+    const MathVec3 origin = {0, 0, 0};
+    HModel h = ModelCreateFromSkeleton(skelPath.c_str(), &origin, 0, nullptr);
+    CModel* m = ModelResolve(h);
+    ASSERT_TRUE(m);
+    const wchar_t* names[] = {shirtPath.c_str(), capePath.c_str()};
+    uint32_t classFlags[2] = {7, 7};
+    ModelSetGeometry(m, 2, names, classFlags);
+    ASSERT_TRUE(ModelIsReady(h));
+    const ModelGeometry* g = m->m_geom;
+    ASSERT_EQ(1u, g->m_sClouds.cloudCount);
+    EXPECT_EQ(1, g->m_sClouds.clouds[0].transformIndex);
+    EXPECT_EQ(1u, g->m_sClouds.obstacleCount);
+    EXPECT_EQ(2u, g->m_groupCount);
+    ASSERT_EQ(1u, g->m_cloths.count);
+    ASSERT_TRUE(m->m_clouds && m->m_clouds[0].cloud);
+    ASSERT_TRUE(m->m_iCloths && m->m_iCloths[0]);
+    // Submodels: the geoset (both items' geosets and the cloth share their
+    // material), the cloud, the cloth.
+    EXPECT_EQ(1u, g->m_geosetCount);
+    EXPECT_EQ(2u, g->m_layeredMtls.mtlCount);
+    // The shirt's cloud comes before its geoset: its combo is the first.
+    EXPECT_EQ(0u, g->m_sClouds.clouds[0].mtlIndex);
+    EXPECT_EQ(1u, g->m_geosets[0].head.mtlIndex);
+    EXPECT_EQ(3u, IGrModelResolve(m->m_grModel)->m_submodel.Count());
+
+    ASSERT_EQ(1u, m->m_skel->m_attachmentCount);
+    EXPECT_EQ(2u, m->m_skel->m_attachments[0].bone);
+    EXPECT_FLOAT_EQ(3.0f, m->m_skel->m_attachments[0].position[0]);
+    EXPECT_EQ(0u, g->m_sClouds.emitters[0].rec.attachment);
+    HandleClose(h);
 }
