@@ -8,6 +8,7 @@
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grmodel.h"
 #include "engine/model/intern.h"
+#include "engine/model/mdlanim.h"
 #include "engine/model/mdlbuild.h"
 #include "engine/model/mdlcombine.h"
 #include "tests/engine/model/mdltest.h"
@@ -731,5 +732,12 @@ TEST_F(MdlCombineBuild, CompositeWithACloudAndACloth) {
     EXPECT_EQ(2u, m->m_skel->m_attachments[0].bone);
     EXPECT_FLOAT_EQ(3.0f, m->m_skel->m_attachments[0].position[0]);
     EXPECT_EQ(0u, g->m_sClouds.emitters[0].rec.attachment);
+
+    // The pose meets the emitter at its point, and the combined pop counts
+    // balance the stack.
+    TestLogLines log;
+    EXPECT_TRUE(ModelPose(m, 0, 0));
+    EXPECT_FALSE(log.Saw(L"emitters not on"));
+    EXPECT_FALSE(log.Saw(L"do not balance"));
     HandleClose(h);
 }
