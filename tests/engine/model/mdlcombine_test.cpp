@@ -1,5 +1,7 @@
-// Model combination: parts built in memory, joined over a small skeleton.
+// Model combination: parts built in memory, joined over a small skeleton;
+// a composite of item files built into a ready model.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 #include <memory>
 #include <string>
@@ -675,6 +677,9 @@ TEST_F(MdlCombineBuild, CompositeWithACloudAndACloth) {
     skel.hasGeometry = false;
     skel.skeleton.flags |= 0x1;    // composited
     skel.skeleton.bones.resize(3);    // a chain 0, 1, 2
+    TestMdlAttachment hand;
+    hand.key = 0x41;
+    skel.skeleton.attachments = {hand};    // on bone 0
 
     TestMdlFile shirt = Item();
     shirt.geometry.layered.push_back(shirt.geometry.layered[0]);    // the cloud's, drawn as particles
@@ -703,10 +708,16 @@ TEST_F(MdlCombineBuild, CompositeWithACloudAndACloth) {
     std::wstring skelPath = WriteDisk(L"char.mdl", skel.Bytes());
     std::wstring shirtPath = WriteDisk(L"shirt.mdl", shirt.Bytes());
     std::wstring capePath = WriteDisk(L"cape.mdl", cape.Bytes());
+    TestMdlFile sword = Item();
+    sword.hasSkeleton = true;
+    std::wstring swordPath = WriteDisk(L"sword.mdl", sword.Bytes());
     const MathVec3 origin = {0, 0, 0};
     HModel h = ModelCreateFromSkeleton(skelPath.c_str(), &origin, 0, nullptr);
     CModel* m = ModelResolve(h);
     ASSERT_TRUE(m);
+    HModel child = ModelCreate(swordPath.c_str(), &origin, MODEL_CREATE_NO_IMPOSTOR, nullptr);
+    ASSERT_TRUE(ModelIsReady(child));
+    ModelLink(h, child, 0x41, 0);
     const wchar_t* names[] = {shirtPath.c_str(), capePath.c_str()};
     uint32_t classFlags[2] = {7, 7};
     ModelSetGeometry(m, 2, names, classFlags);
@@ -728,10 +739,19 @@ TEST_F(MdlCombineBuild, CompositeWithACloudAndACloth) {
     EXPECT_EQ(1u, g->m_geosets[0].head.mtlIndex);
     EXPECT_EQ(3u, IGrModelResolve(m->m_grModel)->m_submodel.Count());
 
-    ASSERT_EQ(1u, m->m_skel->m_attachmentCount);
-    EXPECT_EQ(2u, m->m_skel->m_attachments[0].bone);
-    EXPECT_FLOAT_EQ(3.0f, m->m_skel->m_attachments[0].position[0]);
-    EXPECT_EQ(0u, g->m_sClouds.emitters[0].rec.attachment);
+    // The hand on bone 0, then the emitter's point on bone 2; the sword
+    // stays linked at the hand.
+    ASSERT_EQ(2u, m->m_skel->m_attachmentCount);
+    EXPECT_EQ(0x41u, m->m_skel->m_attachments[0].key);
+    EXPECT_EQ(2u, m->m_skel->m_attachments[1].bone);
+    EXPECT_FLOAT_EQ(3.0f, m->m_skel->m_attachments[1].position[0]);
+    EXPECT_EQ(1u, g->m_sClouds.emitters[0].rec.attachment);
+    ASSERT_TRUE(m->m_attach);
+    EXPECT_EQ(0x41u, m->m_attach[0].key);
+    ASSERT_TRUE(m->m_attach[0].children);
+    EXPECT_EQ(1u, m->m_attach[0].children->Count());
+    EXPECT_FALSE(m->m_attach[1].children);
+    EXPECT_TRUE(ModelResolve(child)->m_state & MODEL_STATE_LINKED);
 
     // The pose meets the emitter at its point, and the combined pop counts
     // balance the stack.
@@ -739,5 +759,7 @@ TEST_F(MdlCombineBuild, CompositeWithACloudAndACloth) {
     EXPECT_TRUE(ModelPose(m, 0, 0));
     EXPECT_FALSE(log.Saw(L"emitters not on"));
     EXPECT_FALSE(log.Saw(L"do not balance"));
+    EXPECT_TRUE(m->m_attach[1].position.x < INFINITY);    // posed
     HandleClose(h);
+    HandleClose(child);
 }
