@@ -55,8 +55,6 @@ const unsigned GROUP_OFFSET = 12;        // after the position
 const unsigned NORMAL_OFFSET = 16;       // after the position and group
 const unsigned MAX_EMITTER_POINT = 0xFF;    // emitters find their point by the low byte
 const unsigned CLOTH_MTL_OFFSET = 8;
-const uint32_t CLOTH_FLAG_NOT_REDUCED = 0x2;
-const uint32_t CLOTH_FLAG_ALL_GROUPED = 0x40;
 
 enum : uint32_t { VIS_GEOSET = 0, VIS_LIGHT = 1, VIS_CLOUD = 2, VIS_ATTACHMENT = 3, VIS_CLOTH = 4 };
 enum : uint8_t { BONE_UNUSED = 0, BONE_USED = 1, BONE_ANCESTOR = 2 };
@@ -289,8 +287,8 @@ bool ReadClothLayout(const uint8_t* p, size_t left, ClothLayout* out) {
     if (!in.ok || lockCount > vertexCount || (softLockCount && softLockCount != vertexCount - lockCount) ||
         reduced > vertexCount)
         return false;
-    const uint64_t groups = (flags & CLOTH_FLAG_ALL_GROUPED) ? vertexCount : lockCount;
-    const uint64_t transitions = (flags & CLOTH_FLAG_NOT_REDUCED) ? 0 : vertexCount - reduced;
+    const uint64_t groups = (flags & MDL_CLOTH_FLAG_ALL_GROUPED) ? vertexCount : lockCount;
+    const uint64_t transitions = (flags & MDL_CLOTH_FLAG_NOT_REDUCED) ? 0 : vertexCount - reduced;
     in.Take(4 * (uint64_t)a);
     out->matrixAt = left - in.left;
     in.Take(4 * (uint64_t)b);
