@@ -590,6 +590,18 @@ TEST(MdlCombine, CloudsAndClothsFollowTheCombination) {
     ASSERT_EQ(1u, t.geom.m_visActions[1].count);
     EXPECT_EQ(4u, t.geom.m_visActions[1].actions[0].type);
     EXPECT_EQ(0u, t.geom.m_visActions[1].actions[0].index);
+
+    // A model filled with blit textures keeps only the emitter's point.
+    Skel s2({0, 0, 1, 0, 0, 0}, {5});
+    Target filled;
+    filled.geom.m_geometryFlags = 0x10;
+    const uint32_t slots[6] = {1, 1, 1, 1, 1, 1};
+    ASSERT_TRUE(MdlCombine(&filled.geom, 2, parts, &s2.skel, slots, nullptr));
+    ASSERT_EQ(1u, s2.skel.m_attachmentCount);
+    EXPECT_EQ(4u, s2.skel.m_attachments[0].bone);
+    ASSERT_EQ(1u, filled.geom.m_sClouds.emitterCount);
+    EXPECT_EQ(0u, filled.geom.m_sClouds.emitters[0].rec.attachment);
+    EXPECT_EQ(0x10000000u | (1u << 8), s2.skel.m_bones[4].head.flags);
     a.Release();
     b.Release();
 }
