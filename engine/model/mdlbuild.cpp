@@ -23,7 +23,9 @@
 // log line and the placeholder, never a fatal assertion.
 #include "engine/model/mdlbuild.h"
 
+#include <math.h>
 #include <string.h>
+#include <vector>
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
@@ -876,6 +878,53 @@ void ModelCombineFiles(ModelSkeleton* skel, ModelGeometry* target, unsigned coun
             ModelDataRelease(g, false);
 }
 
+namespace {
+
+// The combination rewrites the skeleton's attachment point list (points
+// sorted by bone, one added per cloud emitter, all dropped for a model
+// filled with blit textures), so the model's per-point states are made
+// again for the new list.  A point keeps the state and the linked children
+// of the first old point of the same key; children of points that are
+// gone are unlinked.
+void RefitAttachStates(CModel* model, unsigned oldCount) {
+    const ModelSkeleton* skel = model->m_skel;
+    const unsigned count = skel->m_attachments ? skel->m_attachmentCount : 0;
+    ModelAttachState* old = model->m_attach;
+    if (!old)
+        oldCount = 0;
+    ModelAttachState* states = nullptr;
+    if (count) {
+        states = static_cast<ModelAttachState*>(
+            MemAlloc(count * sizeof(ModelAttachState), MEM_FLAG_ZERO, __FILE__, __LINE__));
+        for (unsigned i = 0; i < count; ++i) {
+            ModelAttachState& a = states[i];
+            a.position = {INFINITY, INFINITY, INFINITY};
+            a.on = 1;
+            a.key = skel->m_attachments[i].key;
+        }
+    }
+    std::vector<bool> taken(oldCount, false);
+    for (unsigned i = 0; i < count; ++i)
+        for (unsigned j = 0; j < oldCount; ++j)
+            if (!taken[j] && old[j].key == states[i].key) {
+                states[i] = old[j];
+                old[j].children = nullptr;
+                taken[j] = true;
+                break;
+            }
+    for (unsigned j = 0; j < oldCount; ++j)
+        if (TArray<CModel*>* children = old[j].children) {
+            while (children->Count())
+                MdlUnlinkAt(model, j, children->Count() - 1);
+            delete children;
+            old[j].children = nullptr;
+        }
+    MemFree(old);
+    model->m_attach = states;
+}
+
+} // namespace
+
 void ModelSetGeometry(CModel* model, unsigned count, const wchar_t* const* names, uint32_t* classFlags) {
     ModelSkeleton* skel = model->m_skel;
     if (!(skel->m_skeletonFlags & MODEL_SKELETON_FLAG_COMPOSITED) && skel->IsValid()) {
@@ -883,6 +932,8 @@ void ModelSetGeometry(CModel* model, unsigned count, const wchar_t* const* names
                    __LINE__);
         return;
     }
+    // The per-point states follow the skeleton's list as it stands.
+    const unsigned points = skel->m_attachmentCount;
     DropModelObjects(model);
     HandleCloseSafe(model->m_grModel);
     model->m_grModel = nullptr;
@@ -914,6 +965,7 @@ void ModelSetGeometry(CModel* model, unsigned count, const wchar_t* const* names
         model->m_geom->m_geometryFlags |= 0x10;
 
     ModelCombineFiles(skel, model->m_geom, count, names, model->m_blitTex, classFlags);
+    RefitAttachStates(model, points);
     ModelBuild(model);
     GrModelSetFlags(model->m_grModel, 1);
     if (model->m_grEffectModel)

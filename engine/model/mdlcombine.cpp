@@ -9,8 +9,12 @@
 // What the combination meets in a part's content that it cannot use leaves
 // that part (or that geoset) out with a log line; what would make the whole
 // result wrong keeps the target empty, so the model is drawn as its
-// placeholder.  Parts with particle clouds or cloth are not combined yet:
-// such a call logs "not built" and the target stays empty.
+// placeholder.
+//
+// Particle clouds and cloths join the combo of their material and track
+// like geosets; they are copied whole with their transforms, materials and
+// attachment points renumbered.  Every cloud emitter gets an attachment
+// point of its own on its bone, sorted in with the skeleton's points.
 #include "engine/model/mdlcombine.h"
 
 #include <string.h>
@@ -25,6 +29,7 @@
 #include "base/rtl/str.h"
 #include "engine/gr/grfvf.h"
 #include "engine/model/intern.h"
+#include "engine/model/mdldecompcloth.h"
 #include "engine/model/mdlfvf.h"
 
 namespace {
@@ -48,6 +53,8 @@ const uint32_t BONE_BILLBOARD_FLAGS = 0xC0000000;
 const uint32_t NO_INDEX = 0xFFFFFFFFu;
 const unsigned GROUP_OFFSET = 12;        // after the position
 const unsigned NORMAL_OFFSET = 16;       // after the position and group
+const unsigned MAX_EMITTER_POINT = 0xFF;    // emitters find their point by the low byte
+const unsigned CLOTH_MTL_OFFSET = 8;
 
 enum : uint32_t { VIS_GEOSET = 0, VIS_LIGHT = 1, VIS_CLOUD = 2, VIS_ATTACHMENT = 3, VIS_CLOTH = 4 };
 enum : uint8_t { BONE_UNUSED = 0, BONE_USED = 1, BONE_ANCESTOR = 2 };
@@ -60,6 +67,10 @@ uint32_t Get32(const uint8_t* p) {
     uint32_t v;
     memcpy(&v, p, 4);
     return v;
+}
+
+void Put32(uint8_t* p, uint32_t v) {
+    memcpy(p, &v, 4);
 }
 
 // Paths in order of registration, equal when equal ignoring case.
@@ -109,6 +120,31 @@ struct ComboGeoset {
     std::vector<uint32_t> remap;      // source vertex -> output vertex
 };
 
+// Where the renumbered words of an expanded cloth record lie, and its
+// collision shapes, which name groups of the cloth itself.
+struct ClothLayout {
+    size_t bytes = 0;                // the whole record
+    uint32_t groupCount = 0;         // A
+    uint32_t matrixCount = 0;        // B
+    size_t matrixAt = 0;             // the group matrix-number list
+    uint32_t shapeCount = 0;
+    size_t shapeAt = 0;              // 36-byte shapes, matrix number first
+};
+
+struct ComboCloth {
+    const uint8_t* data;
+    ClothLayout layout;
+};
+
+struct ComboCloud {
+    MdlCloudRecord rec;
+    std::vector<MdlEmitterRecord> emitters;    // in the cloud's own order
+    std::vector<MdlPlane> planes;
+    std::vector<float> drags;
+    std::vector<uint32_t> types;
+    std::vector<unsigned> points;              // per emitter, its attachment point (new list)
+};
+
 struct Combo {
     bool binary = false;
     uint32_t hash = 0;
@@ -123,6 +159,8 @@ struct Combo {
     unsigned mtlFilePath = 0;
 
     std::vector<ComboGeoset> geosets;
+    std::vector<ComboCloud> clouds;
+    std::vector<ComboCloth> cloths;
     unsigned fvf = 0, stride = 0, fileFvf = 0, headFlags = 0;
     uint64_t vertexSum = 0;
     std::vector<Group> groups;
@@ -182,6 +220,12 @@ bool ComboEqual(const Combo& a, const Combo& b) {
     return true;
 }
 
+// What the check of a part finds for its gathering.
+struct PartInfo {
+    std::vector<unsigned> geosets, clouds, cloths;    // visibility track numbers
+    std::vector<ClothLayout> clothLayouts;
+};
+
 class Combiner {
 public:
     Combiner(ModelGeometry* target, ModelSkeleton* skel, const uint32_t* slotFlags)
@@ -191,8 +235,8 @@ public:
             m_slotPath[s] = NO_INDEX;
     }
 
-    const char* CheckPart(const ModelGeometry* part, std::vector<unsigned>* tracks) const;
-    void GatherPart(const ModelGeometry* part, const std::vector<unsigned>& tracks);
+    const char* CheckPart(const ModelGeometry* part, PartInfo* info) const;
+    void GatherPart(const ModelGeometry* part, const PartInfo& info);
     bool Combine();
 
 private:
@@ -201,8 +245,10 @@ private:
     unsigned FindGroup(Combo& combo, uint32_t* transforms, unsigned count);
     void CollectRuns(unsigned comboIndex);
     void WeldSeams();
+    void MarkEffectBones();
     bool NumberGroups();
     bool RemapBones();
+    bool WriteEffects(MdlParticles* particles, MdlCloths* cloths);
     bool Write();
 
     ModelGeometry* m_target;
@@ -217,71 +263,188 @@ private:
     std::vector<SeamVertex> m_seams;
     std::vector<SeamCmd> m_cmds;
     std::vector<BoneRemap> m_bones;
-    std::vector<unsigned> m_attachOrder;    // new attachment list: old positions
-    std::vector<unsigned> m_attachNewPos;   // old position -> new position
+    std::vector<MdlAttachment> m_allPoints;    // the skeleton's points, then one per emitter
+    std::vector<unsigned> m_attachOrder;    // new attachment list: positions in m_allPoints
+    std::vector<unsigned> m_attachNewPos;   // position in m_allPoints -> new position
     std::vector<uint32_t> m_boneFlags;      // per new bone
     std::vector<unsigned> m_boneOld;        // per new bone, its old number
     unsigned m_finalDepth = 0, m_transformCount = 0;
     unsigned m_layeredSlotCodes = 0, m_binarySlotCodes = 0;    // the parts' slot code words
 };
 
+// The layout of the expanded cloth record at p, with the block sizes the
+// build reads it with; false when the record does not fit in left bytes.
+bool ReadClothLayout(const uint8_t* p, size_t left, ClothLayout* out) {
+    MdlClothReader in = {p, left, p != nullptr};
+    const uint32_t a = in.U(4), b = in.U(4);
+    in.U(4);                               // material
+    const uint32_t flags = in.U(1);
+    in.U(4);                               // weight
+    in.U(2);                               // rigidness, bend constraints
+    const uint64_t texSets = in.U(1), vertexCount = in.U(2);
+    const uint64_t indexCount = in.U(4), lockCount = in.U(4), shapeCount = in.U(4);
+    const uint64_t softLockCount = in.U(2), e0 = in.U(2), e1 = in.U(2), reduced = in.U(2), i1 = in.U(4);
+    if (!in.ok || lockCount > vertexCount || (softLockCount && softLockCount != vertexCount - lockCount) ||
+        reduced > vertexCount)
+        return false;
+    const uint64_t groups = (flags & MDL_CLOTH_FLAG_ALL_GROUPED) ? vertexCount : lockCount;
+    const uint64_t transitions = (flags & MDL_CLOTH_FLAG_NOT_REDUCED) ? 0 : vertexCount - reduced;
+    in.Take(4 * (uint64_t)a);
+    out->matrixAt = left - in.left;
+    in.Take(4 * (uint64_t)b);
+    in.Take(4 * groups);
+    in.Take(vertexCount * (12 + 8 * texSets));
+    in.Take(2 * indexCount);
+    out->shapeAt = left - in.left;
+    in.Take(MDL_CLOTH_SHAPE_BYTES * shapeCount);
+    in.Take(4 * softLockCount);
+    in.Take(8 * e0);                       // vertex pairs and rest lengths
+    in.Take(8 * e1);
+    in.Take(2 * i1);
+    in.Take(18 * transitions);             // barycentric records and their vertices
+    if (!in.ok)
+        return false;
+    out->bytes = left - in.left;
+    out->groupCount = a;
+    out->matrixCount = b;
+    out->shapeCount = (uint32_t)shapeCount;
+    return true;
+}
+
+// What a material of the part holds that the combination cannot use; null
+// when it can be combined.
+const char* CheckMaterial(const ModelGeometry* part, unsigned mtlIndex) {
+    const MdlLayeredMtls& lt = part->m_layeredMtls;
+    const MdlBinaryMtls& bt = part->m_binaryMtls;
+    if (mtlIndex < lt.mtlCount) {
+        const MdlLayeredMtl& m = lt.mtls[mtlIndex];
+        if (m.shaderCount > MAX_COMBINED_LAYERS || (uint64_t)m.firstLayer + m.shaderCount > lt.layerCount)
+            return "a material has too many layers";
+        for (unsigned l = 0; l < m.shaderCount; ++l) {
+            const MdlLayer& layer = lt.layers[m.firstLayer + l];
+            if (layer.texTransformHash && !(layer.flags & LAYER_TRANSFORM))
+                return "a layer animates its texture without a transform";
+            if (!(layer.flags & LAYER_NO_TEXTURE) && (layer.texIndex & 0x7Fu) >= part->m_texFileCount)
+                return "a layer names a missing texture";
+        }
+        return nullptr;
+    }
+    if ((uint64_t)mtlIndex - lt.mtlCount >= bt.mtlCount)
+        return "a missing material is named";
+    const MdlBinaryMtl& m = bt.mtls[mtlIndex - lt.mtlCount];
+    if ((uint64_t)m.firstTex + m.texCount > bt.texCount ||
+        (uint64_t)m.firstTransform + m.transformCount > bt.transformCount || m.endConst > bt.constCount ||
+        m.firstConst > m.endConst)
+        return "a material's entries lie outside its tables";
+    if (m.mtlFileIndex >= part->m_mtlFileCount)
+        return "a material names a missing material file";
+    for (unsigned t = 0; t < m.texCount; ++t) {
+        const MdlBinaryTex& tex = bt.texs[m.firstTex + t];
+        if (!(tex.flags & LAYER_NO_TEXTURE) && (tex.texIndex & 0x7Fu) >= part->m_texFileCount)
+            return "a material names a missing texture";
+    }
+    return nullptr;
+}
+
 // Content the combination cannot use; null when the part can be combined.
-// tracks receives the visibility track number of every geoset.
-const char* Combiner::CheckPart(const ModelGeometry* part, std::vector<unsigned>* tracks) const {
+// info receives the visibility track number of every geoset, cloud and
+// cloth, and the layout of every cloth record.
+const char* Combiner::CheckPart(const ModelGeometry* part, PartInfo* info) const {
     if (part->m_lightCount || part->m_lightningCount || part->m_streakCount)
         return "lights, lightnings or streaks";
-    tracks->assign(part->m_geosetCount, 0);
+    const MdlParticles& pc = part->m_sClouds;
+    const MdlCloths& pk = part->m_cloths;
+    info->geosets.assign(part->m_geosetCount, 0);
+    info->clouds.assign(pc.cloudCount, 0);
+    info->cloths.assign(pk.count, 0);
+    info->clothLayouts.assign(pk.count, ClothLayout{});
     for (unsigned k = 0; k < part->m_visActionCount; ++k) {
         const MdlVisActionList& list = part->m_visActions[k];
         for (uint32_t a = 0; a < list.count; ++a) {
             const MdlVisAction& act = list.actions[a];
+            std::vector<unsigned>* objects = nullptr;
             if (act.type == VIS_GEOSET) {
-                if (act.index >= part->m_geosetCount)
-                    return "a visibility action names a missing geoset";
-                (*tracks)[act.index] = k + 1;
+                objects = &info->geosets;
+            } else if (act.type == VIS_CLOUD) {
+                objects = &info->clouds;
+            } else if (act.type == VIS_CLOTH) {
+                objects = &info->cloths;
             } else if (act.type == VIS_LIGHT) {
                 LogMsg(LOG_SEVERITY_WARNING, "unsupported visobject");
                 return "a visibility action names a light";
-            } else if (act.type != VIS_ATTACHMENT && act.type != VIS_CLOUD && act.type != VIS_CLOTH) {
+            } else if (act.type != VIS_ATTACHMENT) {
                 return "a visibility action of an unknown type";
             }
+            if (!objects)
+                continue;
+            if (act.index >= objects->size())
+                return "a visibility action names a missing object";
+            (*objects)[act.index] = k + 1;
         }
     }
-    const MdlLayeredMtls& lt = part->m_layeredMtls;
-    const MdlBinaryMtls& bt = part->m_binaryMtls;
+
+    // Clouds: a bone or the root, a scale, emitters on bones; the emitters
+    // and obstacles each cloud counts must be there.
+    uint64_t obstacles = 0;
+    std::vector<unsigned> emittersOf(pc.cloudCount, 0);
+    for (unsigned e = 0; e < pc.emitterCount; ++e) {
+        const MdlEmitter& em = pc.emitters[e];
+        if (em.cloudIndex >= pc.cloudCount)
+            return "an emitter of a missing cloud";
+        if (em.rec.bone >= m_skel->m_boneCount)
+            return "an emitter names a bone the skeleton lacks";
+        ++emittersOf[em.cloudIndex];
+    }
+    for (unsigned i = 0; i < pc.cloudCount; ++i) {
+        const MdlCloudRecord& c = pc.clouds[i];
+        if (!(c.scale >= 0))
+            return "a particle cloud of negative scale";
+        if (c.transformIndex < -1 || (c.transformIndex >= 0 && (uint32_t)c.transformIndex >= m_skel->m_boneCount))
+            return "a particle cloud names a bone the skeleton lacks";
+        obstacles += c.obstacleCount;
+        if (obstacles > pc.obstacleCount || emittersOf[i] != c.emitterCount)
+            return "a particle cloud's emitters or obstacles are missing";
+        if (const char* why = CheckMaterial(part, c.mtlIndex))
+            return why;
+    }
+
+    // Cloths: whole records whose groups, matrices and shapes name bones.
+    size_t at = 0;
+    for (unsigned i = 0; i < pk.count; ++i) {
+        ClothLayout& layout = info->clothLayouts[i];
+        if (at > pk.bytes || !ReadClothLayout(pk.data ? pk.data + at : nullptr, pk.bytes - at, &layout))
+            return "a cloth record is damaged";
+        const uint8_t* rec = pk.data + at;
+        uint64_t matrixSum = 0;
+        for (uint32_t g = 0; g < layout.groupCount; ++g) {
+            uint32_t n = Get32(rec + MDL_CLOTH_EXPANDED_HEAD_BYTES + 4 * (size_t)g);
+            if (n > MAX_TRANSFORM_IDS)
+                return "a cloth group of more than four transforms";
+            matrixSum += n;
+        }
+        if (matrixSum != layout.matrixCount)
+            return "cloth group transforms do not add up";
+        for (uint32_t k = 0; k < layout.matrixCount; ++k)
+            if (Get32(rec + layout.matrixAt + 4 * (size_t)k) >= m_skel->m_boneCount)
+                return "a cloth group names a bone the skeleton lacks";
+        // A shape moves with one of the cloth's own groups (none counts as
+        // one); the renderer refuses any other.
+        for (uint32_t k = 0; k < layout.shapeCount; ++k)
+            if (Get32(rec + layout.shapeAt + (size_t)MDL_CLOTH_SHAPE_BYTES * k) >= std::max(layout.groupCount, 1u))
+                return "a cloth shape names a missing group";
+        if (const char* why = CheckMaterial(part, Get32(rec + CLOTH_MTL_OFFSET)))
+            return why;
+        at += layout.bytes;
+    }
+
     for (unsigned i = 0; i < part->m_geosetCount; ++i) {
         const MdlGeoset& g = part->m_geosets[i];
         const MdlGeosetHead& h = g.head;
         if (!(g.fvf & GR_FVF_POSITION) || !(g.fvf & GR_FVF_GROUP) || !(g.fvf & GR_FVF_NORMAL) ||
             (g.fvf & GR_FVF_DIFFUSE) || g.stride < NORMAL_OFFSET + 12)
             return "a geoset's vertex format cannot be combined";
-        if (h.mtlIndex < lt.mtlCount) {
-            const MdlLayeredMtl& m = lt.mtls[h.mtlIndex];
-            if (m.shaderCount > MAX_COMBINED_LAYERS || (uint64_t)m.firstLayer + m.shaderCount > lt.layerCount)
-                return "a material has too many layers";
-            for (unsigned l = 0; l < m.shaderCount; ++l) {
-                const MdlLayer& layer = lt.layers[m.firstLayer + l];
-                if (layer.texTransformHash && !(layer.flags & LAYER_TRANSFORM))
-                    return "a layer animates its texture without a transform";
-                if (!(layer.flags & LAYER_NO_TEXTURE) && (layer.texIndex & 0x7Fu) >= part->m_texFileCount)
-                    return "a layer names a missing texture";
-            }
-        } else if (h.mtlIndex - lt.mtlCount < bt.mtlCount) {
-            const MdlBinaryMtl& m = bt.mtls[h.mtlIndex - lt.mtlCount];
-            if ((uint64_t)m.firstTex + m.texCount > bt.texCount ||
-                (uint64_t)m.firstTransform + m.transformCount > bt.transformCount || m.endConst > bt.constCount ||
-                m.firstConst > m.endConst)
-                return "a material's entries lie outside its tables";
-            if (m.mtlFileIndex >= part->m_mtlFileCount)
-                return "a material names a missing material file";
-            for (unsigned t = 0; t < m.texCount; ++t) {
-                const MdlBinaryTex& tex = bt.texs[m.firstTex + t];
-                if (!(tex.flags & LAYER_NO_TEXTURE) && (tex.texIndex & 0x7Fu) >= part->m_texFileCount)
-                    return "a material names a missing texture";
-            }
-        } else {
-            return "a geoset names a missing material";
-        }
+        if (const char* why = CheckMaterial(part, h.mtlIndex))
+            return why;
         uint64_t matrixSum = 0;
         for (uint32_t k = 0; k < h.groupCount; ++k) {
             if (g.matrixCounts[k] > MAX_TRANSFORM_IDS)
@@ -407,12 +570,46 @@ int Combiner::ComboSet(const ModelGeometry* part, unsigned mtlIndex, unsigned tr
     return (int)m_combos.size() - 1;
 }
 
-void Combiner::GatherPart(const ModelGeometry* part, const std::vector<unsigned>& tracks) {
+void Combiner::GatherPart(const ModelGeometry* part, const PartInfo& info) {
     m_layeredSlotCodes = std::max(m_layeredSlotCodes, part->m_layeredMtls.slotCodes);
     m_binarySlotCodes = std::max(m_binarySlotCodes, part->m_binaryMtls.slotCodes);
+
+    // Clouds with their emitters (in the cloud's own order) and obstacles.
+    const MdlParticles& pc = part->m_sClouds;
+    unsigned obstacle = 0;
+    for (unsigned i = 0; i < pc.cloudCount; ++i) {
+        const MdlCloudRecord& rec = pc.clouds[i];
+        const unsigned first = obstacle;
+        obstacle += rec.obstacleCount;
+        int ci = ComboSet(part, rec.mtlIndex, info.clouds[i]);
+        if (ci < 0)
+            continue;
+        ComboCloud cloud;
+        cloud.rec = rec;
+        cloud.emitters.resize(rec.emitterCount);
+        for (unsigned e = 0; e < pc.emitterCount; ++e)
+            if (pc.emitters[e].cloudIndex == i && pc.emitters[e].indexInCloud < rec.emitterCount)
+                cloud.emitters[pc.emitters[e].indexInCloud] = pc.emitters[e].rec;
+        cloud.planes.assign(pc.obPlanes + first, pc.obPlanes + obstacle);
+        cloud.drags.assign(pc.obDrags + first, pc.obDrags + obstacle);
+        cloud.types.assign(pc.obTypes + first, pc.obTypes + obstacle);
+        m_combos[(unsigned)ci].clouds.push_back(std::move(cloud));
+    }
+
+    // Cloths, whole records.
+    size_t at = 0;
+    for (unsigned i = 0; i < part->m_cloths.count; ++i) {
+        const ClothLayout& layout = info.clothLayouts[i];
+        const uint8_t* rec = part->m_cloths.data + at;
+        at += layout.bytes;
+        int ci = ComboSet(part, Get32(rec + CLOTH_MTL_OFFSET), info.cloths[i]);
+        if (ci >= 0)
+            m_combos[(unsigned)ci].cloths.push_back(ComboCloth{rec, layout});
+    }
+
     for (unsigned i = 0; i < part->m_geosetCount; ++i) {
         const MdlGeoset& g = part->m_geosets[i];
-        int ci = ComboSet(part, g.head.mtlIndex, tracks[i]);
+        int ci = ComboSet(part, g.head.mtlIndex, info.geosets[i]);
         if (ci < 0)
             continue;
         Combo& c = m_combos[(unsigned)ci];
@@ -565,6 +762,19 @@ void Combiner::WeldSeams() {
         m_combos[cmd.combo].groups[cmd.group].hasSeam = true;
 }
 
+// The bones of cloth groups and of clouds bound to a bone get matrices.
+void Combiner::MarkEffectBones() {
+    for (const Combo& c : m_combos) {
+        for (const ComboCloud& cloud : c.clouds)
+            if (cloud.rec.transformIndex >= 0)
+                m_bones[(unsigned)cloud.rec.transformIndex].state = BONE_USED;
+        for (const ComboCloth& cloth : c.cloths) {
+            for (uint32_t k = 0; k < cloth.layout.matrixCount; ++k)
+                m_bones[Get32(cloth.data + cloth.layout.matrixAt + 4 * (size_t)k)].state = BONE_USED;
+        }
+    }
+}
+
 bool Combiner::NumberGroups() {
     for (Combo& c : m_combos) {
         unsigned number = 0;
@@ -596,10 +806,19 @@ bool Combiner::RemapBones() {
         stack.push_back(b);
     }
 
-    // Attachment points keep their bones; the list is ordered by bone.
-    const unsigned pointCount = m_blitFilled ? 0 : skel->m_attachmentCount;
-    for (unsigned a = 0; a < pointCount; ++a) {
-        uint32_t bone = skel->m_attachments[a].bone;
+    // Attachment points keep their bones; every cloud emitter gets one of
+    // its own on its bone.  The list is ordered by bone.
+    const unsigned skelPoints = skel->m_attachmentCount;
+    m_allPoints.assign(skel->m_attachments, skel->m_attachments + skelPoints);
+    for (const Combo& c : m_combos)
+        for (const ComboCloud& cloud : c.clouds)
+            for (const MdlEmitterRecord& em : cloud.emitters)
+                m_allPoints.push_back(
+                    MdlAttachment{0, {em.position[0], em.position[1], em.position[2]}, em.bone, 0});
+    for (unsigned a = 0; a < m_allPoints.size(); ++a) {
+        if (a < skelPoints && m_blitFilled)
+            continue;
+        uint32_t bone = m_allPoints[a].bone;
         if (bone >= n) {
             LogMsg(LOG_SEVERITY_WARNING, "MdlCombine: '%S' attachment point %u names a missing bone",
                     NameOf(skel), a);
@@ -614,12 +833,27 @@ bool Combiner::RemapBones() {
         }
         m_attachOrder.push_back(a);
     }
-    std::stable_sort(m_attachOrder.begin(), m_attachOrder.end(), [skel](unsigned x, unsigned y) {
-        return skel->m_attachments[x].bone < skel->m_attachments[y].bone;
+    std::stable_sort(m_attachOrder.begin(), m_attachOrder.end(), [this](unsigned x, unsigned y) {
+        return m_allPoints[x].bone < m_allPoints[y].bone;
     });
-    m_attachNewPos.assign(skel->m_attachmentCount, NO_INDEX);
+    m_attachNewPos.assign(m_allPoints.size(), NO_INDEX);
     for (unsigned i = 0; i < m_attachOrder.size(); ++i)
         m_attachNewPos[m_attachOrder[i]] = i;
+    unsigned emitterPoint = skelPoints;
+    for (Combo& c : m_combos)
+        for (ComboCloud& cloud : c.clouds) {
+            cloud.points.clear();
+            for (size_t e = 0; e < cloud.emitters.size(); ++e) {
+                // The pose finds an emitter's point by one byte.
+                unsigned point = m_attachNewPos[emitterPoint++];
+                if (point > MAX_EMITTER_POINT) {
+                    LogMsg(LOG_SEVERITY_WARNING, "MdlCombine: '%S' has too many attachment points for its emitters",
+                            NameOf(skel));
+                    return false;
+                }
+                cloud.points.push_back(point);
+            }
+        }
 
     for (unsigned b = n; b-- > 0;)
         if (m_bones[b].state && m_bones[b].parent >= 0 && !m_bones[m_bones[b].parent].state)
@@ -733,6 +967,92 @@ wchar_t** PathList(ModelGeometry* target, const PathTable& table) {
     return list;
 }
 
+// The clouds with their obstacles and emitters, and the cloths, combo by
+// combo, with transforms, materials and attachment points renumbered.
+bool Combiner::WriteEffects(MdlParticles* particles, MdlCloths* cloths) {
+    ModelGeometry* t = m_target;
+    size_t cloudTotal = 0, emitterTotal = 0, obstacleTotal = 0, clothTotal = 0;
+    uint64_t clothBytes = 0;
+    for (const Combo& c : m_combos) {
+        cloudTotal += c.clouds.size();
+        for (const ComboCloud& cloud : c.clouds) {
+            emitterTotal += cloud.emitters.size();
+            obstacleTotal += cloud.planes.size();
+        }
+        clothTotal += c.cloths.size();
+        for (const ComboCloth& cloth : c.cloths)
+            clothBytes += cloth.layout.bytes;
+    }
+    if (clothBytes > 0xFFFFFFFFu) {
+        LogMsg(LOG_SEVERITY_WARNING, "MdlCombine: '%S' cloths too large", NameOf(m_skel));
+        return false;
+    }
+
+    if (cloudTotal) {
+        MdlParticles& p = *particles;
+        p.clouds = TargetArray<MdlCloudRecord>(t, cloudTotal);
+        p.emitters = TargetArray<MdlEmitter>(t, emitterTotal);
+        if (obstacleTotal) {
+            p.obPlanes = TargetArray<MdlPlane>(t, obstacleTotal);
+            p.obDrags = TargetArray<float>(t, obstacleTotal);
+            p.obTypes = TargetArray<uint32_t>(t, obstacleTotal);
+        }
+        if (!p.clouds || !p.emitters || (obstacleTotal && (!p.obPlanes || !p.obDrags || !p.obTypes)))
+            return false;
+        uint32_t number = 0;
+        size_t emitter = 0, obstacle = 0;
+        for (const Combo& c : m_combos)
+            for (const ComboCloud& cloud : c.clouds) {
+                MdlCloudRecord& rec = p.clouds[number];
+                rec = cloud.rec;
+                if (rec.transformIndex >= 0)
+                    rec.transformIndex = (int32_t)m_bones[(unsigned)rec.transformIndex].transform;
+                rec.mtlIndex = c.mtlIndex;
+                for (size_t k = 0; k < cloud.planes.size(); ++k, ++obstacle) {
+                    p.obPlanes[obstacle] = cloud.planes[k];
+                    p.obDrags[obstacle] = cloud.drags[k];
+                    p.obTypes[obstacle] = cloud.types[k];
+                }
+                for (size_t k = 0; k < cloud.emitters.size(); ++k) {
+                    MdlEmitter& em = p.emitters[emitter++];
+                    em.rec = cloud.emitters[k];
+                    em.rec.attachment = cloud.points[k];
+                    em.cloudIndex = number;
+                    em.indexInCloud = (uint32_t)k;
+                }
+                ++number;
+            }
+        // The pose meets the emitters point by point.
+        std::stable_sort(p.emitters, p.emitters + emitterTotal, [](const MdlEmitter& a, const MdlEmitter& b) {
+            return (a.rec.attachment & 0xFF) < (b.rec.attachment & 0xFF);
+        });
+        p.cloudCount = (unsigned)cloudTotal;
+        p.emitterCount = (unsigned)emitterTotal;
+        p.obstacleCount = (unsigned)obstacleTotal;
+    }
+
+    if (clothTotal) {
+        uint8_t* out = TargetArray<uint8_t>(t, clothBytes);
+        if (!out)
+            return false;
+        cloths->data = out;
+        cloths->bytes = (unsigned)clothBytes;
+        cloths->count = (unsigned)clothTotal;
+        for (const Combo& c : m_combos)
+            for (const ComboCloth& cloth : c.cloths) {
+                const ClothLayout& l = cloth.layout;
+                memcpy(out, cloth.data, l.bytes);
+                Put32(out + CLOTH_MTL_OFFSET, c.mtlIndex);
+                for (uint32_t k = 0; k < l.matrixCount; ++k) {
+                    uint8_t* at = out + l.matrixAt + 4 * (size_t)k;
+                    Put32(at, m_bones[Get32(at)].transform);
+                }
+                out += l.bytes;
+            }
+    }
+    return true;
+}
+
 bool Combiner::Write() {
     ModelGeometry* t = m_target;
     ModelSkeleton* skel = m_skel;
@@ -742,12 +1062,14 @@ bool Combiner::Write() {
     }
 
     // Materials: layered combos first, then binary ones; only combos that
-    // kept a geoset.
+    // kept a geoset, a cloud or a cloth.
     std::vector<unsigned> order;
     for (int pass = 0; pass < 2; ++pass)
-        for (unsigned i = 0; i < m_combos.size(); ++i)
-            if (!m_combos[i].geosets.empty() && m_combos[i].binary == (pass == 1))
+        for (unsigned i = 0; i < m_combos.size(); ++i) {
+            const Combo& c = m_combos[i];
+            if ((!c.geosets.empty() || !c.clouds.empty() || !c.cloths.empty()) && c.binary == (pass == 1))
                 order.push_back(i);
+        }
     size_t layered = 0, layers = 0, binary = 0, texs = 0, consts = 0, transforms = 0;
     for (unsigned i : order) {
         const Combo& c = m_combos[i];
@@ -958,15 +1280,24 @@ bool Combiner::Write() {
             }
             lists[track - 1].push_back(MdlVisAction{VIS_ATTACHMENT, m_attachNewPos[a]});
         }
-    for (size_t gsi = 0; gsi < geosetCombos.size(); ++gsi) {
-        unsigned track = m_combos[geosetCombos[gsi]].track;
-        if (!track)
+    // Per combo its geoset, then its cloths, then its clouds; geosets are
+    // numbered over the combos that have one, cloths and clouds over all.
+    uint32_t geosetNumber = 0, clothNumber = 0, cloudNumber = 0;
+    for (const Combo& c : m_combos) {
+        std::vector<MdlVisAction> actions;
+        if (!c.geosets.empty())
+            actions.push_back(MdlVisAction{VIS_GEOSET, geosetNumber++});
+        for (size_t k = 0; k < c.cloths.size(); ++k)
+            actions.push_back(MdlVisAction{VIS_CLOTH, clothNumber++});
+        for (size_t k = 0; k < c.clouds.size(); ++k)
+            actions.push_back(MdlVisAction{VIS_CLOUD, cloudNumber++});
+        if (!c.track || actions.empty())
             continue;
-        if (track > trackCount) {
-            LogMsg(LOG_SEVERITY_WARNING, "MdlCombine: '%S' has no visibility track %u", NameOf(skel), track);
+        if (c.track > trackCount) {
+            LogMsg(LOG_SEVERITY_WARNING, "MdlCombine: '%S' has no visibility track %u", NameOf(skel), c.track);
             continue;
         }
-        lists[track - 1].push_back(MdlVisAction{VIS_GEOSET, (uint32_t)gsi});
+        lists[c.track - 1].insert(lists[c.track - 1].end(), actions.begin(), actions.end());
     }
     for (unsigned k = 0; k < trackCount; ++k) {
         vis[k].count = (uint32_t)lists[k].size();
@@ -979,6 +1310,11 @@ bool Combiner::Write() {
         std::copy(lists[k].begin(), lists[k].end(), vis[k].actions);
     }
 
+    MdlParticles particles = {};
+    MdlCloths cloths = {};
+    if (!WriteEffects(&particles, &cloths))
+        return false;
+
     // The skeleton and its lineage.
     MdlAttachment* points = nullptr;
     if (!m_attachOrder.empty()) {
@@ -986,7 +1322,7 @@ bool Combiner::Write() {
         if (!points)
             return false;
         for (size_t i = 0; i < m_attachOrder.size(); ++i) {
-            points[i] = skel->m_attachments[m_attachOrder[i]];
+            points[i] = m_allPoints[m_attachOrder[i]];
             points[i].bone = m_bones[points[i].bone].bone;
         }
     }
@@ -1022,6 +1358,8 @@ bool Combiner::Write() {
     t->m_geosets = geosets;
     t->m_visActionCount = trackCount;
     t->m_visActions = vis;
+    t->m_sClouds = particles;
+    t->m_cloths = cloths;
     t->m_groupCount = m_transformCount;
     return true;
 }
@@ -1029,7 +1367,7 @@ bool Combiner::Write() {
 bool Combiner::Combine() {
     bool any = false;
     for (const Combo& c : m_combos)
-        any = any || !c.geosets.empty();
+        any = any || !c.geosets.empty() || !c.clouds.empty() || !c.cloths.empty();
     if (!any) {
         // Nothing to draw: the skeleton stays as it is.
         LogMsg(LOG_SEVERITY_WARNING, "MdlCombine: '%S' has no part to combine", NameOf(m_skel));
@@ -1039,6 +1377,7 @@ bool Combiner::Combine() {
     for (unsigned i = 0; i < m_combos.size(); ++i)
         CollectRuns(i);
     WeldSeams();
+    MarkEffectBones();
     return NumberGroups() && RemapBones() && Write();
 }
 
@@ -1060,34 +1399,24 @@ bool MdlCombine(ModelGeometry* target, unsigned count, ModelGeometry* const* par
         LogMsg(LOG_SEVERITY_WARNING, "MdlCombine: no empty target or no skeleton");
         return false;
     }
-    for (unsigned i = 0; i < count; ++i) {
-        const ModelGeometry* p = parts[i];
-        if (p && p->m_skelSignature == skel->m_skelSignature && p->m_visSignature == skel->m_visSignature &&
-            (p->m_sClouds.cloudCount || p->m_cloths.count)) {
-            LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__,
-                        "MdlCombine: parts with particle clouds or cloth not built");
-            return false;
-        }
-    }
-
     target->m_skelSignature = skel->m_skelSignature;
     target->m_visSignature = skel->m_visSignature;
     Combiner combiner(target, skel, slotFlags);
     std::vector<uint32_t> flagsOut(count, 0);
-    std::vector<unsigned> tracks;
+    PartInfo info;
     const uint32_t classBefore = target->m_classFlags, geometryBefore = target->m_geometryFlags;
     for (unsigned i = 0; i < count; ++i) {
         const ModelGeometry* p = parts[i];
         if (!p || p->m_skelSignature != skel->m_skelSignature || p->m_visSignature != skel->m_visSignature)
             continue;
-        if (const char* why = combiner.CheckPart(p, &tracks)) {
+        if (const char* why = combiner.CheckPart(p, &info)) {
             LogMsg(LOG_SEVERITY_WARNING, "MdlCombine: '%S' left out: %s", NameOf(p), why);
             continue;
         }
         flagsOut[i] = p->m_classFlags;
         target->m_classFlags |= p->m_classFlags;
         target->m_geometryFlags |= p->m_geometryFlags;
-        combiner.GatherPart(p, tracks);
+        combiner.GatherPart(p, info);
     }
     if (!combiner.Combine()) {
         LogMsg(LOG_SEVERITY_WARNING, "MdlCombine: '%S' kept as its placeholder", NameOf(skel));

@@ -1458,3 +1458,30 @@ TestMdlGeometry TestMdlStoredRoundTrip(const TestMdlGeometry& geometry) {
     }
     return g;
 }
+
+// ---- expanded cloth records ----------------------------------------------------------------
+
+std::vector<uint8_t> TestMdlExpandedCloth::Bytes() const {
+    TestBytes o;
+    o.U32((uint32_t)groupCounts.size()).U32((uint32_t)matrixNumbers.size()).U32(material);
+    o.U8(0x2).F32(1).U8(8).U8(0).U8(1);                  // flags, weight, rigidness, bend, U
+    o.U16(3).U32(3).U32(2).U32((uint32_t)shapeMatrices.size());    // vertices, indices, locked, shapes
+    o.U16(0).U16(2).U16(0).U16(0).U32(0);                // soft locks, E0, E1, R, I1
+    for (uint32_t c : groupCounts)
+        o.U32(c);
+    for (uint32_t m : matrixNumbers)
+        o.U32(m);
+    o.U32(0).U32(0);                                     // the locked vertices' groups
+    const float v[3][5] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 0, 1, 0, 1}};
+    for (const auto& vertex : v)
+        for (float f : vertex)
+            o.F32(f);
+    o.U16(0).U16(1).U16(2);
+    for (uint32_t m : shapeMatrices) {
+        const float point[3] = {0, 0, 0}, dir[3] = {0, 0, 1};
+        o.U32(m).U32(2).Vec(point).Vec(dir).F32(0.5f);
+    }
+    o.U16(0).U16(2).U16(1).U16(2);                       // constraints
+    o.F32(1).F32(1.4142136f);
+    return o.b;
+}

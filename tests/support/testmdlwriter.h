@@ -452,3 +452,18 @@ struct TestMdlStoredCloth {
     // The 31-byte head and its blocks.
     std::vector<uint8_t> Bytes() const;
 };
+
+// ---- expanded cloth records (section 0x20 of chunk 4000) ----------------------------------
+
+// A cloth kept whole (flag 0x2): one triangle of two locked vertices (0, 1)
+// and a free one (2), one texture-coordinate set, the two constraints with
+// a free end; one sphere shape per entry of shapeMatrices, which moves
+// with that group of the cloth.
+struct TestMdlExpandedCloth {
+    std::vector<uint32_t> groupCounts = {1};
+    std::vector<uint32_t> matrixNumbers = {0};
+    uint32_t material = 0;
+    std::vector<uint32_t> shapeMatrices;
+
+    std::vector<uint8_t> Bytes() const;
+};

@@ -1,13 +1,20 @@
-// Model combination: parts built in memory, joined over a small skeleton.
+// Model combination: parts built in memory, joined over a small skeleton;
+// a composite of item files built into a ready model.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/gr/grfvf.h"
+#include "engine/gr/grmodel.h"
 #include "engine/model/intern.h"
+#include "engine/model/mdlanim.h"
+#include "engine/model/mdlbuild.h"
 #include "engine/model/mdlcombine.h"
+#include "tests/engine/model/mdltest.h"
+#include "tests/support/testmdlwriter.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -42,6 +49,13 @@ struct Part {
     std::vector<std::vector<MdlLockedVertex>> locked;
     std::vector<std::vector<MdlVisAction>> visLists;
     std::vector<MdlVisActionList> vis;
+    std::vector<MdlCloudRecord> clouds;
+    std::vector<MdlEmitter> emitters;
+    std::vector<MdlPlane> planes;
+    std::vector<float> drags;
+    std::vector<uint32_t> obTypes;
+    std::vector<uint8_t> clothBytes;
+    unsigned clothCount = 0;
 
     explicit Part(const wchar_t* name) {
         geom.m_name = name;
@@ -119,10 +133,39 @@ struct Part {
         geosets.push_back(g);
     }
 
-    // Shows geoset k on visibility track number track.
-    void Show(unsigned geoset, unsigned track) {
-        visLists.resize(track);
-        visLists[track - 1].push_back(MdlVisAction{0, geoset});
+    // A cloud on a bone (-1: the root) with one emitter at x on emitterBone
+    // and one obstacle.
+    void AddCloud(unsigned mtl, int32_t bone, uint32_t emitterBone, float x) {
+        MdlCloudRecord c = {};
+        c.transformIndex = bone;
+        c.mtlIndex = mtl;
+        c.scale = 1;
+        c.emitterCount = 1;
+        c.obstacleCount = 1;
+        MdlEmitter e = {};
+        e.rec.bone = emitterBone;
+        e.rec.position[0] = x;
+        e.rec.attachment = 0x77;
+        e.cloudIndex = (uint32_t)clouds.size();
+        clouds.push_back(c);
+        emitters.push_back(e);
+        planes.push_back(MdlPlane{{0, 0, 1}, -2});
+        drags.push_back(0.5f);
+        obTypes.push_back(2);
+    }
+
+    void AddCloth(const TestMdlExpandedCloth& cloth) {
+        std::vector<uint8_t> b = cloth.Bytes();
+        clothBytes.insert(clothBytes.end(), b.begin(), b.end());
+        ++clothCount;
+    }
+
+    // Shows object index of a kind (0 geoset, 2 cloud, 4 cloth) on
+    // visibility track number track.
+    void Show(unsigned index, unsigned track, uint32_t type = 0) {
+        if (visLists.size() < track)
+            visLists.resize(track);
+        visLists[track - 1].push_back(MdlVisAction{type, index});
     }
 
     ModelGeometry* Finish() {
@@ -158,6 +201,18 @@ struct Part {
             vis.push_back(MdlVisActionList{(uint32_t)l.size(), l.empty() ? nullptr : l.data()});
         geom.m_visActionCount = (unsigned)vis.size();
         geom.m_visActions = vis.empty() ? nullptr : vis.data();
+        MdlParticles& p = geom.m_sClouds;
+        p.cloudCount = (unsigned)clouds.size();
+        p.clouds = clouds.empty() ? nullptr : clouds.data();
+        p.emitterCount = (unsigned)emitters.size();
+        p.emitters = emitters.empty() ? nullptr : emitters.data();
+        p.obstacleCount = (unsigned)planes.size();
+        p.obPlanes = planes.empty() ? nullptr : planes.data();
+        p.obDrags = drags.empty() ? nullptr : drags.data();
+        p.obTypes = obTypes.empty() ? nullptr : obTypes.data();
+        geom.m_cloths.count = clothCount;
+        geom.m_cloths.bytes = (unsigned)clothBytes.size();
+        geom.m_cloths.data = clothBytes.empty() ? nullptr : clothBytes.data();
         return &geom;
     }
 
@@ -171,6 +226,8 @@ struct Part {
         geom.m_mtlFiles = nullptr;
         geom.m_mtlFileCount = 0;
         geom.m_texFileCount = geom.m_geosetCount = geom.m_visActionCount = 0;
+        geom.m_sClouds = {};
+        geom.m_cloths = {};
     }
 };
 
@@ -464,18 +521,257 @@ TEST(MdlCombine, VertexLimit) {
     b.Release();
 }
 
-// Clouds and cloth are not combined yet: the target stays empty.
-TEST(MdlCombine, CloudsNotBuilt) {
-    Skel s({0});
-    Part a(L"a.mdl");
-    a.AddGeoset(a.AddMaterial(L"t.tga"), Triangle(), TRI, {{0}});
-    ModelGeometry* parts[] = {a.Finish()};
-    a.geom.m_cloths.count = 1;
+// Clouds and cloths join the combos of their materials and tracks; their
+// bones, materials and emitters' attachment points follow the combination.
+TEST(MdlCombine, CloudsAndClothsFollowTheCombination) {
+    // 0 root; 1 under 0 (used by nobody); 2 under 0; 3 under 2; 4 under 3;
+    // 5 under 4, which carries the skeleton's attachment point.
+    Skel s({0, 0, 1, 0, 0, 0}, {5});
+    Part a(L"a.mdl"), b(L"b.mdl");
+    const unsigned skin = a.AddMaterial(L"skin.tga");
+    a.AddCloud(skin, 4, 5, 7.0f);
+    a.AddGeoset(skin, Triangle(), TRI, {{2}});
+    const unsigned cape = b.AddMaterial(L"cape.tga");
+    TestMdlExpandedCloth cloth;
+    cloth.material = cape;
+    cloth.matrixNumbers = {3};
+    cloth.shapeMatrices = {0};
+    b.AddCloth(cloth);
+    b.Show(0, 2, 4);
+    b.AddGeoset(cape, Triangle(0, 5), TRI, {{2}});
+    ModelGeometry* parts[] = {a.Finish(), b.Finish()};
     Target t;
-    uint32_t classFlags[1] = {5};
-    EXPECT_FALSE(MdlCombine(&t.geom, 1, parts, &s.skel, SLOTS_EMPTY, classFlags));
-    EXPECT_EQ(0u, t.geom.m_geosetCount);
-    EXPECT_EQ(0u, classFlags[0]);
-    a.geom.m_cloths.count = 0;
+    uint32_t classFlags[2];
+    ASSERT_TRUE(MdlCombine(&t.geom, 2, parts, &s.skel, SLOTS_EMPTY, classFlags));
+
+    // Bone 1 is gone: bones 2, 3 and 4 have transforms 0, 1 and 2.
+    ASSERT_EQ(5u, s.skel.m_boneCount);
+    EXPECT_EQ(3u, t.geom.m_groupCount);
+    // Combos: the cloud's and the first geoset's, the cloth's (track 2),
+    // the second geoset's.
+    ASSERT_EQ(2u, t.geom.m_geosetCount);
+    EXPECT_EQ(3u, t.geom.m_layeredMtls.mtlCount);
+    EXPECT_EQ(0u, t.geom.m_geosets[0].head.mtlIndex);
+    EXPECT_EQ(2u, t.geom.m_geosets[1].head.mtlIndex);
+
+    const MdlParticles& p = t.geom.m_sClouds;
+    ASSERT_EQ(1u, p.cloudCount);
+    EXPECT_EQ(2, p.clouds[0].transformIndex);
+    EXPECT_EQ(0u, p.clouds[0].mtlIndex);
+    ASSERT_EQ(1u, p.obstacleCount);
+    EXPECT_FLOAT_EQ(-2.0f, p.obPlanes[0].distance);
+    EXPECT_FLOAT_EQ(0.5f, p.obDrags[0]);
+    EXPECT_EQ(2u, p.obTypes[0]);
+    // The emitter's point joins the skeleton's on bone 5 (now 4).
+    ASSERT_EQ(1u, p.emitterCount);
+    EXPECT_EQ(0u, p.emitters[0].cloudIndex);
+    ASSERT_EQ(2u, s.skel.m_attachmentCount);
+    const uint32_t point = p.emitters[0].rec.attachment;
+    ASSERT_LT(point, 2u);
+    EXPECT_EQ(4u, s.skel.m_attachments[point].bone);
+    EXPECT_FLOAT_EQ(7.0f, s.skel.m_attachments[point].position[0]);
+    EXPECT_EQ(0u, s.skel.m_attachments[point].key);
+    EXPECT_EQ(0x10000000u | (2u << 8), s.skel.m_bones[4].head.flags);
+
+    // The cloth: its material and group matrix renumbered, the rest (its
+    // shape names a group of its own) as it was.
+    ASSERT_EQ(1u, t.geom.m_cloths.count);
+    std::vector<uint8_t> want = cloth.Bytes();
+    ASSERT_EQ(want.size(), t.geom.m_cloths.bytes);
+    const uint8_t* got = t.geom.m_cloths.data;
+    uint32_t word;
+    memcpy(&word, got + 8, 4);
+    EXPECT_EQ(1u, word);
+    memcpy(&word, got + 46 + 4, 4);
+    EXPECT_EQ(1u, word);
+    const size_t groupsAt = 46 + 4 + 4;
+    EXPECT_EQ(0, memcmp(want.data() + groupsAt, got + groupsAt, want.size() - groupsAt));
+    ASSERT_EQ(2u, t.geom.m_visActionCount);
+    ASSERT_EQ(1u, t.geom.m_visActions[1].count);
+    EXPECT_EQ(4u, t.geom.m_visActions[1].actions[0].type);
+    EXPECT_EQ(0u, t.geom.m_visActions[1].actions[0].index);
+
+    // A model filled with blit textures keeps only the emitter's point.
+    Skel s2({0, 0, 1, 0, 0, 0}, {5});
+    Target filled;
+    filled.geom.m_geometryFlags = 0x10;
+    const uint32_t slots[6] = {1, 1, 1, 1, 1, 1};
+    ASSERT_TRUE(MdlCombine(&filled.geom, 2, parts, &s2.skel, slots, nullptr));
+    ASSERT_EQ(1u, s2.skel.m_attachmentCount);
+    EXPECT_EQ(4u, s2.skel.m_attachments[0].bone);
+    ASSERT_EQ(1u, filled.geom.m_sClouds.emitterCount);
+    EXPECT_EQ(0u, filled.geom.m_sClouds.emitters[0].rec.attachment);
+    EXPECT_EQ(0x10000000u | (1u << 8), s2.skel.m_bones[4].head.flags);
     a.Release();
+    b.Release();
+}
+
+// Cloud and cloth records the combination cannot use leave their part out;
+// the other part still combines.
+TEST(MdlCombine, BadCloudsAndClothsLeaveThePartOut) {
+    struct Case {
+        const char* what;
+        void (*spoil)(Part&);
+    } cases[] = {
+        {"negative scale", [](Part& p) { p.clouds[0].scale = -1; }},
+        {"cloud bone", [](Part& p) { p.clouds[0].transformIndex = 9; }},
+        {"emitter bone", [](Part& p) { p.emitters[0].rec.bone = 9; }},
+        {"cloud material", [](Part& p) { p.clouds[0].mtlIndex = 7; }},
+        {"missing emitter", [](Part& p) { p.clouds[0].emitterCount = 2; }},
+        {"cloth cut short", [](Part& p) { p.clothBytes.resize(60); }},
+        {"cloth groups", [](Part& p) { p.clothBytes[46] = 2; }},
+        {"cloth bone", [](Part& p) { p.clothBytes[50] = 9; }},
+        {"cloth shape group", [](Part& p) { p.clothBytes[46 + 4 + 4 + 8 + 3 * 20 + 6] = 1; }},
+        {"cloth material", [](Part& p) { p.clothBytes[8] = 7; }},
+        {"cloud track", [](Part& p) { p.Show(3, 1, 2); }},
+        {"cloth track", [](Part& p) { p.Show(1, 1, 4); }},
+    };
+    for (const Case& k : cases) {
+        Skel s({0, 0});
+        Part good(L"good.mdl"), bad(L"bad.mdl");
+        good.AddGeoset(good.AddMaterial(L"g.tga"), Triangle(), TRI, {{0}});
+        const unsigned mtl = bad.AddMaterial(L"b.tga");
+        bad.AddGeoset(mtl, Triangle(), TRI, {{1}});
+        bad.AddCloud(mtl, 1, 1, 0);
+        TestMdlExpandedCloth cloth;
+        cloth.matrixNumbers = {1};
+        cloth.shapeMatrices = {0};
+        bad.AddCloth(cloth);
+        k.spoil(bad);
+        ModelGeometry* parts[] = {good.Finish(), bad.Finish()};
+        Target t;
+        uint32_t classFlags[2] = {7, 7};
+        TestLogLines log;
+        ASSERT_TRUE(MdlCombine(&t.geom, 2, parts, &s.skel, SLOTS_EMPTY, classFlags)) << k.what;
+        EXPECT_TRUE(log.Saw(L"MdlCombine: 'bad.mdl' left out")) << k.what;
+        EXPECT_EQ(1u, t.geom.m_geosetCount) << k.what;
+        EXPECT_EQ(0u, t.geom.m_sClouds.cloudCount) << k.what;
+        EXPECT_EQ(0u, t.geom.m_cloths.count) << k.what;
+        EXPECT_EQ(0u, classFlags[1]) << k.what;
+        EXPECT_EQ(1u, s.skel.m_boneCount) << k.what;
+        good.Release();
+        bad.Release();
+    }
+}
+
+namespace {
+
+class MdlCombineBuild : public MdlTest {
+protected:
+    void SetUp() override {
+        MdlTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenDevice());
+    }
+};
+
+// An item file of one triangle geoset over bone 0 with one layered material.
+TestMdlFile Item() {
+    TestMdlFile item;
+    item.hasSkeleton = false;
+    item.textures = {TestMdlArchivePath(0x2001)};
+    TestMdlLayeredMtl mtl;
+    mtl.layers.push_back(TestMdlLayer());
+    item.geometry.layered = {mtl};
+    TestMdlGeoset g = TestMdlGeoset::Triangle(0);
+    g.groupOfVertex = {0, 0, 0};
+    item.geometry.geosets = {g};
+    return item;
+}
+
+} // namespace
+
+// A character of a shirt with a particle cloud and a cape with a cloth is
+// a ready model: the cloud follows bone 2, which after the combination is
+// transform 1 (bone 1 carries no matrix), and its emitter hangs at a point
+// of its own on that bone.
+TEST_F(MdlCombineBuild, CompositeWithACloudAndACloth) {
+    TestMdlFile skel;
+    skel.hasGeometry = false;
+    skel.skeleton.flags |= 0x1;    // composited
+    skel.skeleton.bones.resize(3);    // a chain 0, 1, 2
+    TestMdlAttachment hand;
+    hand.key = 0x41;
+    skel.skeleton.attachments = {hand};    // on bone 0
+
+    TestMdlFile shirt = Item();
+    shirt.geometry.layered.push_back(shirt.geometry.layered[0]);    // the cloud's, drawn as particles
+    TestMdlCloud cloud;
+    cloud.material = 1;
+    cloud.transform = 2;
+    const float lifetime[2] = {1, 2};
+    memcpy(cloud.bytes52, lifetime, sizeof lifetime);
+    TestMdlEmitter emitter;
+    emitter.bone = 2;
+    emitter.pos[0] = 3;
+    emitter.f24 = 0.1f;
+    const float mass[2] = {1, 1};
+    memcpy(emitter.params + 44, mass, sizeof mass);
+    cloud.emitters.push_back(emitter);
+    cloud.obstacles.resize(1);
+    shirt.geometry.clouds.push_back(cloud);
+
+    TestMdlFile cape = Item();
+    TestMdlExpandedCloth cloth;
+    cloth.shapeMatrices = {0};
+    cape.geometry.hasCloth = true;
+    cape.geometry.clothCount = 1;
+    cape.geometry.clothBytes = cloth.Bytes();
+
+    std::wstring skelPath = WriteDisk(L"char.mdl", skel.Bytes());
+    std::wstring shirtPath = WriteDisk(L"shirt.mdl", shirt.Bytes());
+    std::wstring capePath = WriteDisk(L"cape.mdl", cape.Bytes());
+    TestMdlFile sword = Item();
+    sword.hasSkeleton = true;
+    std::wstring swordPath = WriteDisk(L"sword.mdl", sword.Bytes());
+    const MathVec3 origin = {0, 0, 0};
+    HModel h = ModelCreateFromSkeleton(skelPath.c_str(), &origin, 0, nullptr);
+    CModel* m = ModelResolve(h);
+    ASSERT_TRUE(m);
+    HModel child = ModelCreate(swordPath.c_str(), &origin, MODEL_CREATE_NO_IMPOSTOR, nullptr);
+    ASSERT_TRUE(ModelIsReady(child));
+    ModelLink(h, child, 0x41, 0);
+    const wchar_t* names[] = {shirtPath.c_str(), capePath.c_str()};
+    uint32_t classFlags[2] = {7, 7};
+    ModelSetGeometry(m, 2, names, classFlags);
+    ASSERT_TRUE(ModelIsReady(h));
+    const ModelGeometry* g = m->m_geom;
+    ASSERT_EQ(1u, g->m_sClouds.cloudCount);
+    EXPECT_EQ(1, g->m_sClouds.clouds[0].transformIndex);
+    EXPECT_EQ(1u, g->m_sClouds.obstacleCount);
+    EXPECT_EQ(2u, g->m_groupCount);
+    ASSERT_EQ(1u, g->m_cloths.count);
+    ASSERT_TRUE(m->m_clouds && m->m_clouds[0].cloud);
+    ASSERT_TRUE(m->m_iCloths && m->m_iCloths[0]);
+    // Submodels: the geoset (both items' geosets and the cloth share their
+    // material), the cloud, the cloth.
+    EXPECT_EQ(1u, g->m_geosetCount);
+    EXPECT_EQ(2u, g->m_layeredMtls.mtlCount);
+    // The shirt's cloud comes before its geoset: its combo is the first.
+    EXPECT_EQ(0u, g->m_sClouds.clouds[0].mtlIndex);
+    EXPECT_EQ(1u, g->m_geosets[0].head.mtlIndex);
+    EXPECT_EQ(3u, IGrModelResolve(m->m_grModel)->m_submodel.Count());
+
+    // The hand on bone 0, then the emitter's point on bone 2; the sword
+    // stays linked at the hand.
+    ASSERT_EQ(2u, m->m_skel->m_attachmentCount);
+    EXPECT_EQ(0x41u, m->m_skel->m_attachments[0].key);
+    EXPECT_EQ(2u, m->m_skel->m_attachments[1].bone);
+    EXPECT_FLOAT_EQ(3.0f, m->m_skel->m_attachments[1].position[0]);
+    EXPECT_EQ(1u, g->m_sClouds.emitters[0].rec.attachment);
+    ASSERT_TRUE(m->m_attach);
+    EXPECT_EQ(0x41u, m->m_attach[0].key);
+    ASSERT_TRUE(m->m_attach[0].children);
+    EXPECT_EQ(1u, m->m_attach[0].children->Count());
+    EXPECT_FALSE(m->m_attach[1].children);
+    EXPECT_TRUE(ModelResolve(child)->m_state & MODEL_STATE_LINKED);
+
+    // The pose meets the emitter at its point, and the combined pop counts
+    // balance the stack.
+    TestLogLines log;
+    EXPECT_TRUE(ModelPose(m, 0, 0));
+    EXPECT_FALSE(log.Saw(L"emitters not on"));
+    EXPECT_FALSE(log.Saw(L"do not balance"));
+    EXPECT_TRUE(m->m_attach[1].position.x < INFINITY);    // posed
+    HandleClose(h);
+    HandleClose(child);
 }
