@@ -534,7 +534,7 @@ FrameSizeF Stack(unsigned frameId, float width, float height, bool place) {
         take(dock(hint, STACK_MARGINS, &r, nullptr));
     }
     for (unsigned child = FrameGetRelation(frameId, FRAME_REL_CHILD_FIRST, 0); child;
-         child = FrameGetRelation(child, FRAME_REL_CHILD_NEXT, 0)) {
+         child = FrameGetRelation(frameId, FRAME_REL_CHILD_NEXT, child)) {
         const unsigned childId = FrameGetChildId(child);
         if (childId < UI_NAME_CREATOR_CHILD_RULE_FIRST || childId >= CHILD_RULES_CHECK_TERM || !FrameIsShown(child))
             continue;
