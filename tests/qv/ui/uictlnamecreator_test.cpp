@@ -21,15 +21,46 @@
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/namerule.h"
+#include "qv/ui/uictleditbox.h"
 #include "qv/ui/uictlnamecreator.h"
 #include "support/screentest.h"
 #include "tests/engine/gr/grtextest.h"
 #include "tests/qv/ui/codedrender.h"
 
-namespace {
-
 // The rule marks' art: four 32 x 32 cells, each a colour of its own.
-const uint32_t MARK_COLOURS[4] = {0xFFC03030u, 0xFF30C030u, 0xFF3030C0u, 0xFFC0C030u};
+static const uint32_t MARK_COLOURS[4] = {0xFFC03030u, 0xFF30C030u, 0xFF3030C0u, 0xFFC0C030u};
+
+// For shared pictures of the game's controls: the rule marks' fixture art
+// written into the default archive, and a character-name creator with
+// Korean and English modes at rect under parent (a string file with ids
+// 3 and 1165-1206 gives it its words).  Focus it and type to fill it.
+bool WriteNameRuleMarksArt() {
+    std::vector<uint32_t> texels(64 * 64);
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 64; ++x)
+            texels[y * 64 + x] = MARK_COLOURS[(y / 32) * 2 + x / 32];
+    const std::string bmp = GrTestBmp(64, 64, texels);
+    HFile file = FileOpenDefaultArchive(UI_ART_NAME_RULE_MARKS, FILE_OPEN_WRITE, nullptr);
+    if (!file)
+        return false;
+    FileWrite(file, bmp.data(), (unsigned)bmp.size());
+    HandleClose(file);
+    return true;
+}
+
+unsigned NameCreatorForPicture(unsigned parent, FrameRectF rect) {
+    GcSetHomeTerritoryForTests(1);
+    unsigned creator = FrameCreate(parent, 0, 0, UiCtlNameCreatorProc,
+                                   reinterpret_cast<void*>((uintptr_t)UI_NAME_CREATOR_CHARACTER), nullptr);
+    if (!creator)
+        return 0;
+    FramePointF at = {rect.x0, rect.y0};
+    FrameSizeF size = {rect.x1 - rect.x0, rect.y1 - rect.y0};
+    FrameSetPlacementEx(creator, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+    return creator;
+}
+
+namespace {
 
 // The marks the edit was last handed (a class pushed on the edit sees
 // them on their way down).
@@ -67,15 +98,7 @@ protected:
     QvUiNameCreator() { m_stringsPerFile = 2048; }
     void SetUp() override {
         ScreenTest::SetUp();
-        std::vector<uint32_t> texels(64 * 64);
-        for (unsigned y = 0; y < 64; ++y)
-            for (unsigned x = 0; x < 64; ++x)
-                texels[y * 64 + x] = MARK_COLOURS[(y / 32) * 2 + x / 32];
-        const std::string bmp = GrTestBmp(64, 64, texels);
-        HFile file = FileOpenDefaultArchive(UI_ART_NAME_RULE_MARKS, FILE_OPEN_WRITE, nullptr);
-        ASSERT_NE(file, nullptr);
-        FileWrite(file, bmp.data(), (unsigned)bmp.size());
-        HandleClose(file);
+        ASSERT_TRUE(WriteNameRuleMarksArt());
         std::vector<std::wstring> strings(1207);
         strings[3] = L"(no mode)";
         strings[1165] = L"Script:";
@@ -228,6 +251,7 @@ TEST_F(QvUiNameCreator, ModesAndRuleLinesPerTerritoryAndType) {
         EXPECT_EQ(k.type == UI_NAME_CREATOR_GUILD_TAG ? 0x922300u : 0x92E300u,
                   FrameTestStyles(edit, 0xFFFFFF00u & ~(unsigned)CTL_STYLE_TABSTOP))
             << what;
+        EXPECT_TRUE(FrameHasClass(edit, UiCtlEditBoxProc)) << what;
         // The children stack from the top: the edit above the status line,
         // the status line above the rule lines.
         const FrameRectF e = RectOf(edit), s = RectOf(Child(creator, UI_NAME_CREATOR_CHILD_STATUS));
@@ -358,7 +382,8 @@ TEST_F(QvUiNameCreator, ModeChangeSwapsRuleLinesAndKeepsTheName) {
 // shared art, a failed one image 3.  The picture is saved for a person to
 // look at.
 TEST_F(QvUiNameCreator, RuleMarksOnTheScreenSavedAsCtlNameCreator) {
-    unsigned creator = Make(1, UI_NAME_CREATOR_CHARACTER);
+    unsigned creator = NameCreatorForPicture(m_dialog, {100, 200, 600, 740});
+    ASSERT_NE(0u, creator);
     Focus(creator);
     Type(L"abc9");
     Step();
