@@ -341,9 +341,24 @@ TEST_F(QvUiNameCreator, ModeChangeSwapsRuleLinesAndKeepsTheName) {
     Trace();
 
     const unsigned list = Child(creator, UI_NAME_CREATOR_CHILD_MODES);
+    // The list opens under a click on its field; a click on the lower
+    // or upper half of the open list (two items) chooses.  A click that
+    // another program's pointer moved away is made again.
     auto choose = [&](unsigned index) {
-        CtlDropListSetSelection(list, index);
-        FrameNotify(list, CTL_DROPLIST_NOTIFY_SELECTED, index, 0);
+        bool chosen = false;
+        for (int i = 0; i < 3 && !chosen; ++i) {
+            if (!CtlDropListHasList(list)) {
+                Click(list);
+                if (!StepUntil([&] { return CtlDropListHasList(list); }, 20))
+                    continue;
+                Step();
+            }
+            const FrameRectF open = RectOf(FrameGetChild(list, CTL_LIST));
+            const float h = open.y1 - open.y0;
+            Click((open.x0 + open.x1) / 2, index ? open.y0 + h / 4 : open.y1 - h / 4);
+            chosen = StepUntil([&] { return CtlDropListGetSelection(list) == index && !CtlDropListHasList(list); }, 20);
+        }
+        EXPECT_TRUE(chosen) << index;
         Step();
     };
     choose(1);     // English
