@@ -200,6 +200,9 @@ int UiCtlEditBoxProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     case FRAME_MSG_CLASS_RELEASED:
         ReleaseShared();
         return 0;
+    case FRAME_MSG_CREATE:
+        FrameRegisterMessage(hdr->frameId, FRAME_MSG_IME_STATE);
+        return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_DRAW_ELEMENT: {
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
         if (!element)
@@ -223,6 +226,12 @@ int UiCtlEditBoxProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     }
     case FRAME_MSG_ENABLED:
         FrameInvalidate(hdr->frameId);
+        return FrameDefProc(hdr, param1, param2);
+    case FRAME_MSG_IME_STATE:
+        // The indicator follows the language too, which the edit itself
+        // does not watch.
+        if (FrameHasFocus(hdr->frameId))
+            FrameInvalidate(hdr->frameId);
         return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_CLIENT_INSETS:
         if (FrameRectF* insets = reinterpret_cast<FrameRectF*>(param2))
