@@ -35,6 +35,7 @@
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictllook.h"
 #include "qv/ui/uictlskin.h"
+#include "qv/ui/uictlsmall.h"
 
 namespace {
 
@@ -149,7 +150,8 @@ int Base(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, FRAMEPROC b
     return FrameDefProc(hdr, param1, param2);
 }
 
-// The page buttons: the label moves with the press.
+// The page buttons: the small button look, whose label moves with the
+// press.
 int PageButton(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, const wchar_t* label) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
@@ -162,7 +164,7 @@ int PageButton(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, const
             *insets = CtlGetValue73(hdr->frameId) ? FrameRectF{6, 2, 2, 6} : FrameRectF{4, 4, 4, 4};
         return 1;
     default:
-        return Base(hdr, param1, param2, UiCtlBtnProc);
+        return Base(hdr, param1, param2, UiCtlMenuBtnProc);
     }
 }
 

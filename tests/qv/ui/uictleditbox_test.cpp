@@ -31,6 +31,7 @@
 #include "qv/ui/uictleditbox.h"
 #include "qv/ui/uictllook.h"
 #include "qv/ui/uictlskin.h"
+#include "qv/ui/uictlsmall.h"
 #include "support/screentest.h"
 #include "tests/engine/gr/grtextest.h"
 #include "tests/qv/ui/uictleditbox_scene.h"
@@ -415,6 +416,7 @@ TEST_F(QvUiCtlEditBox, InputMethodWindows) {
                 layout.vMinWidth == 60 && layout.vLabelWidth == 24);
     unsigned next = FrameGetChild(window, CTL_IMECAND_CHILD_NEXT), prev = FrameGetChild(window, CTL_IMECAND_CHILD_PREV);
     ASSERT_TRUE(next && prev);
+    EXPECT_TRUE(FrameHasClass(next, UiCtlMenuBtnProc) && FrameHasClass(prev, UiCtlMenuBtnProc));
     EXPECT_TRUE(FrameHasClass(FrameGetChild(window, CHILD_CANDIDATE_FIRST), UiCtlImeCandSlotProc));
     EXPECT_TRUE(FrameHasClass(FrameGetChild(window, CTL_IMECAND_CHILD_COUNTER), UiCtlImePageTextProc));
 
@@ -474,30 +476,58 @@ TEST_F(QvUiCtlEditBox, InputMethodWindows) {
     EXPECT_TRUE(panelShown(read));
 }
 
-// A focused game edit with its caret and indicator beside a plain, a
-// disabled and a read-only one, saved as ctl_editbox.bmp.
+// A focused game edit with its caret and indicator beside a plain and a
+// disabled one, and a password box's Caps Lock tip, saved as
+// ctl_editbox.bmp.  Caps Lock goes on while the password box has the
+// focus; the user then moves to the other box, and the tip is caught in
+// the first frame of its fade-out, time standing still meanwhile.
 TEST_F(QvUiCtlEditBox, ScreenSavedAsCtlEditBox) {
+    if (GetKeyState(VK_CAPITAL) & 1) {
+        ToggleCapsLock();
+        Step();
+    }
+    struct CapsOff {
+        ~CapsOff() {
+            if (GetKeyState(VK_CAPITAL) & 1)
+                ToggleCapsLock();
+        }
+    } capsOff;
     unsigned plain = Create("plain", UiCtlEditProc, {100, 500, 400, 530});
     CtlEditSetText(plain, L"Alpha");
     unsigned disabled = Create("disabled", UiCtlEditProc, {100, 450, 400, 480});
     CtlEditSetText(disabled, L"Disabled");
     FrameEnable(disabled, 0);
-    unsigned edit = EditBoxShowcase(m_dialog, {100, 550, 400, 580}, L"");
-    ASSERT_NE(0u, edit);
+    unsigned password = Create("password", UiCtlEditProc, {100, 400, 400, 430}, CTL_EDIT_STYLE_PASSWORD);
+    CtlEditSetText(password, L"secret");
+    FrameSetFocus(password);
     Step();
+    for (int i = 0; i < 20 && GetForegroundWindow() != m_window; ++i) {
+        SetForegroundWindow(m_window);
+        Step();
+    }
+    ToggleCapsLock();
+    ASSERT_TRUE(StepUntil([&] { return FrameGetChild(password, CTL_EDIT_CHILD_CAPS_WARNING) != 0; }, 30));
+    unsigned tip = FrameGetChild(password, CTL_EDIT_CHILD_CAPS_WARNING);
+    ASSERT_TRUE(StepUntil([&] { return FrameGetOpacity(tip) >= 1.0f; }, 30));
+
+    // From here on time stands still until the picture, whose step is the
+    // first of the fade.
+    unsigned edit = EditBoxShowcase(m_dialog, {100, 550, 400, 580}, L"Wo");
+    ASSERT_NE(0u, edit);
+    Step(0);
     EditBoxShowIndicator();
+    Step(0);
+    std::vector<uint32_t> screen = Screen();
     const FramePointF at = IndicatorAt(edit);
-    ASSERT_TRUE(Shows(at.x, at.y, Colour(UI_EDITBOX_ART_IME_INDICATOR, 7)));
-    Char(L'W');
-    Char(L'o');
-    // The typed text and the caret right of the indicator.
-    FrameRectF r = RectOf(edit);
-    std::vector<uint32_t> screen;
-    bool caret = StepUntil([&] {
-        screen = Screen();
-        return RowHas(screen, at.x + 10, r.x1 - 6, (r.y0 + r.y1) / 2, TEXT) &&
-               Close(PixelAt(screen, at.x, at.y), Colour(UI_EDITBOX_ART_IME_INDICATOR, 7));
-    }, 90);
-    EXPECT_TRUE(caret);
+    FrameRectF r = RectOf(edit), p = RectOf(password), t = RectOf(tip);
+    // The indicator, the text right of it, and the tip at the password
+    // box's right.
+    EXPECT_TRUE(Close(PixelAt(screen, at.x, at.y), Colour(UI_EDITBOX_ART_IME_INDICATOR, 7)));
+    bool bright = false;
+    for (float x = at.x + 10; x < r.x1 - 6; x += 1)
+        bright = bright || (PixelAt(screen, x, (r.y0 + r.y1) / 2) & 0xC0C0C0u) == 0xC0C0C0u;
+    EXPECT_TRUE(bright) << "text right of the indicator";
+    EXPECT_GT(t.x0, (p.x0 + p.x1) / 2);
+    EXPECT_GT(FrameGetOpacity(tip), 0.5f);
     EXPECT_TRUE(SaveScreen(screen, "ctl_editbox.bmp"));
 }
