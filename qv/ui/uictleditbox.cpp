@@ -35,6 +35,7 @@
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictllook.h"
 #include "qv/ui/uictlskin.h"
+#include "qv/ui/uictlsmall.h"
 
 namespace {
 
@@ -149,7 +150,8 @@ int Base(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, FRAMEPROC b
     return FrameDefProc(hdr, param1, param2);
 }
 
-// The page buttons: the label moves with the press.
+// The page buttons: the small button look, whose label moves with the
+// press.
 int PageButton(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, const wchar_t* label) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
@@ -162,7 +164,7 @@ int PageButton(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, const
             *insets = CtlGetValue73(hdr->frameId) ? FrameRectF{6, 2, 2, 6} : FrameRectF{4, 4, 4, 4};
         return 1;
     default:
-        return Base(hdr, param1, param2, UiCtlBtnProc);
+        return Base(hdr, param1, param2, UiCtlMenuBtnProc);
     }
 }
 
@@ -200,6 +202,9 @@ int UiCtlEditBoxProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     case FRAME_MSG_CLASS_RELEASED:
         ReleaseShared();
         return 0;
+    case FRAME_MSG_CREATE:
+        FrameRegisterMessage(hdr->frameId, FRAME_MSG_IME_STATE);
+        return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_DRAW_ELEMENT: {
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
         if (!element)
@@ -223,6 +228,12 @@ int UiCtlEditBoxProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     }
     case FRAME_MSG_ENABLED:
         FrameInvalidate(hdr->frameId);
+        return FrameDefProc(hdr, param1, param2);
+    case FRAME_MSG_IME_STATE:
+        // The indicator follows the language too, which the edit itself
+        // does not watch.
+        if (FrameHasFocus(hdr->frameId))
+            FrameInvalidate(hdr->frameId);
         return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_CLIENT_INSETS:
         if (FrameRectF* insets = reinterpret_cast<FrameRectF*>(param2))

@@ -396,7 +396,7 @@ TEST_F(QvUiCtlSkin, MessagesEndInTheSkinOrGoOn) {
         {"auto-complete list other", UiCtlAutoCompleteListProc, CTL_VIEW_MSG_SET_STEP, false},
         {"auto-complete edit layout", UiCtlAutoCompleteEditProc, CTL_EDITAC_MSG_LAYOUT, true},
         {"edit box look", UiCtlEditBoxProc, FRAME_MSG_CLIENT_INSETS, true},
-        {"edit box look element", UiCtlEditBoxProc, FRAME_MSG_DRAW_ELEMENT, true},
+        {"edit box look child procedures", UiCtlEditBoxProc, CTL_EDIT_MSG_CHILD_PROCS, true},
     };
     for (auto& k : cases) {
         unsigned f = Create(k.what, ReachProc, {100, 100, 200, 200});
