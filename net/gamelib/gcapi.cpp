@@ -815,6 +815,10 @@ unsigned GcGetHomeTerritory() {
     return s_homeTerritory;
 }
 
+void GcSetHomeTerritoryForTests(unsigned territory) {
+    s_homeTerritory = territory;
+}
+
 // ---- Login state and cached data ---------------------------------------------------------
 
 bool GcIsLoggedIn() {

@@ -252,6 +252,8 @@ void GcWaitGameServerCtor(unsigned a, unsigned b, const NetAddr* address, unsign
 void GcSetTerritoryValue(unsigned value);
 unsigned GcGetTerritory();
 unsigned GcGetHomeTerritory();
+// Tests stand in for the login that sets the home territory.
+void GcSetHomeTerritoryForTests(unsigned territory);
 
 // ---- Login state and cached data --------------------------------------------------
 

@@ -395,8 +395,8 @@ TEST_F(QvUiCtlSkin, MessagesEndInTheSkinOrGoOn) {
         {"auto-complete list insets", UiCtlAutoCompleteListProc, FRAME_MSG_CLIENT_INSETS, true},
         {"auto-complete list other", UiCtlAutoCompleteListProc, CTL_VIEW_MSG_SET_STEP, false},
         {"auto-complete edit layout", UiCtlAutoCompleteEditProc, CTL_EDITAC_MSG_LAYOUT, true},
-        {"edit box look", UiCtlEditBoxProc, FRAME_MSG_CLIENT_INSETS, false},
-        {"edit box look element", UiCtlEditBoxProc, FRAME_MSG_DRAW_ELEMENT, false},
+        {"edit box look", UiCtlEditBoxProc, FRAME_MSG_CLIENT_INSETS, true},
+        {"edit box look child procedures", UiCtlEditBoxProc, CTL_EDIT_MSG_CHILD_PROCS, true},
     };
     for (auto& k : cases) {
         unsigned f = Create(k.what, ReachProc, {100, 100, 200, 200});
