@@ -205,6 +205,10 @@ void Destroy(DnStat* icon) {
             break;
         }
     delete icon;
+    // The last icon going ends a tracking period it started: the tracker
+    // would otherwise keep the archive's automatic flush off.
+    if (!s_icons)
+        StopTracking();
 }
 
 void Tick(DnStat* icon, float seconds) {

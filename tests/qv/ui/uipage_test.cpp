@@ -16,6 +16,7 @@
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/rtltime.h"
+#include "base/compress/cmpapi.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framecontent.h"
@@ -29,6 +30,9 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/uipage.h"
 #include "support/screentest.h"
+#include "support/testfilesrv.h"
+#include "tests/base/os/win32/exe/faketime.h"
+#include "tests/net/filecli/fcsrvfixture.h"
 #include "tests/engine/gr/grtextest.h"
 
 namespace {
@@ -398,7 +402,7 @@ TEST_F(QvUiPage, PageButtonsWarningLogoAndTopBar) {
     (void)topBar;
 }
 
-TEST_F(QvUiPage, SmoothDampStepIsCriticallyDamped) {
+TEST(QvUiSmoothDamp, StepIsCriticallyDamped) {
     // omega 2, x 1, k = 1 / (1 + 1 + 1/2 + 1/6) = 0.375.
     UiSmoothDamp damp = {1.0f, {1, 0, -2}, {0, 0, 0}, {0, 0, 0}};
     UiSmoothDampStep(&damp, 0.5f);
@@ -430,4 +434,94 @@ TEST_F(QvUiPage, ScreenshotOfStatusIconAndClock) {
                Close(PixelAt(screen, 110, 400), Colour(UI_PAGE_ART_LOGO));
     }, 30));
     EXPECT_TRUE(SaveScreen(screen, "ctl_page.bmp"));
+}
+
+namespace {
+
+// The status icon over the whole file client and a test file server on
+// 127.0.0.2, on a clock the test moves.
+class QvUiPageServer : public QvUiPage {
+protected:
+    void SetUp() override {
+        QvUiPage::SetUp();
+        if (HasFatalFailure())
+            return;
+        TestFilePortPair(&m_port1, &m_port2);
+        FcSrvSetPorts(m_port1, m_port2);
+        for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
+            FcSrvSetHostName(i, L"");
+    }
+    void TearDown() override {
+        DownloadCancelAll();
+        if (m_cliStarted)
+            FileCliStop();
+        if (m_cliArchive)
+            HandleClose(m_cliArchive);
+        for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
+            FcSrvSetHostName(i, nullptr);
+        FcSrvSetPorts(FCSRV_PORT_DEFAULT, FCSRV_PORT_ALTERNATE);
+        QvUiPage::TearDown();
+    }
+    void Serve(TestFileServer& srv, unsigned fileId, const std::vector<uint8_t>& data) {
+        std::vector<uint8_t> packed(data.size() + 64);
+        unsigned bytes = (unsigned)packed.size();
+        CmpCompress(packed.data(), &bytes, data.data(), (unsigned)data.size(), nullptr, 0, 0);
+        packed.resize(bytes);
+        uint8_t id[4] = {(uint8_t)fileId, (uint8_t)(fileId >> 8), (uint8_t)(fileId >> 16), (uint8_t)(fileId >> 24)};
+        srv.AddFile(fileId, packed, (uint32_t)data.size(),
+                    Crc32(Crc32(0, data.data(), (unsigned)data.size()), id, 4));
+    }
+    // One frame of 250 ms with the file client's timers run.
+    void Frame() {
+        FakeTime::Run(5);
+        Step(250);
+        TestSleepMs(2);
+    }
+
+    FakeTime m_time{50000};
+    unsigned m_port1 = 0, m_port2 = 0;
+    TempDir m_cliDir;
+    HArchive m_cliArchive = nullptr;
+    bool m_cliStarted = false;
+};
+
+}  // namespace
+
+TEST_F(QvUiPageServer, DownloadPictureGoesThreeSecondsAfterTheLastChange) {
+    const unsigned DEP_FILE = 0x1003;
+    TestFileServer srv(2, {m_port1, m_port2});
+    srv.SetInfo(7, DEP_FILE, 0x5001);
+    Serve(srv, DEP_FILE, Words({0, 0x4001, 0x4000, 0}));
+    Serve(srv, 0x4001, Bytes(60000, 3));
+    FcSrvSetHostName(0, srv.Name(false).c_str());
+    unsigned error = 0;
+    m_cliArchive = ArchiveOpen(m_cliDir.file(L"cli.dat").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(m_cliArchive, nullptr);
+    DownloadEnable(true);
+    DownloadSetGameState(0);
+    FileCliStart(m_cliArchive, 0);
+    m_cliStarted = true;
+
+    unsigned icon = Create("icon", UiDnStatProc, {100, 100, 116, 116});
+    uint32_t id = 0x4000;
+    ASSERT_NE(DownloadRequestFiles(1, &id, DOWNLOAD_FLAG_HIGH_PRIORITY), 0u);
+    Frame();
+    EXPECT_TRUE(UiDnStatIsDownloadShown(icon));
+    // While the file comes the picture shows; once the manager is idle it
+    // stays for three seconds after the bytes last changed.
+    unsigned idleMs = 0, frames = 0;
+    for (; frames < 400 && UiDnStatIsDownloadShown(icon); ++frames) {
+        const bool busy = DownloadIsBusy();
+        Frame();
+        idleMs = busy ? 0 : idleMs + 250;
+    }
+    EXPECT_FALSE(UiDnStatIsDownloadShown(icon));
+    EXPECT_FALSE(DownloadIsBusy());
+    EXPECT_GE(idleMs, 2500u);
+    EXPECT_LE(idleMs, 3750u);
+    EXPECT_GT(frames, idleMs / 250) << "busy for a frame at least";
+    HFile file = FileOpenInArchive(m_cliArchive, 0x4000, 0, FILE_OPEN_READ, &error);
+    EXPECT_NE(file, nullptr) << "the file came";
+    if (file)
+        HandleClose(file);
 }
