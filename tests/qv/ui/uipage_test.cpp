@@ -8,6 +8,7 @@
 // smoothing step.  Every art file is a fixture of its own colour.
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@
 #include "base/compress/cmpapi.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctltext.h"
+#include "engine/controls/ctltextml.h"
+#include "engine/frame/frametip.h"
+#include "base/services/netaddr.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framemsg.h"
 #include "engine/text/text.h"
@@ -219,6 +223,41 @@ TEST_F(QvUiPage, LatencyImageFollowsTheClientApisHistory) {
                                       : CLEAR;
         EXPECT_TRUE(Shows(108, 108, expected)) << "image " << k.latencyClass;
     }
+}
+
+// The tip, as the mouse on the icon opens it: frame rate, both latencies
+// and the game server's address, each after two line breaks.
+TEST_F(QvUiPage, TipShowsLatencyAndGameServer) {
+    UiDnStatEnable(false);
+    GcApiLatencyAdd(300);
+    GcApiLatencyAdd(100);
+    NetAddr server = {};
+    ASSERT_TRUE(NetAddrParse(&server, L"127.0.0.9:6112", 0));
+    memcpy(MissionCliGetContext()->gameServer, &server, sizeof(server));
+    unsigned icon = Create("icon", UiDnStatProc, {100, 100, 116, 116});
+    Step();
+    // The pointer is shared with other test programs: it is put back on
+    // the icon until the tip has opened.
+    unsigned tipText = 0;
+    for (int i = 0; i < 3 && !tipText; ++i) {
+        MouseMove(108, 108);
+        StepUntil([&] {
+            const unsigned tip = FrameGetChild(0, FRAME_TIP_CHILD_ID);
+            tipText = tip ? FrameGetChild(tip, 0) : 0;
+            return tipText != 0;
+        }, 10);
+    }
+    ASSERT_NE(tipText, 0u);
+    TArray<wchar_t> coded;
+    CtlTextMlGetCodedText(tipText, &coded);
+    ASSERT_NE(coded.Count(), 0u);
+    const std::wstring text = Decode(coded.Ptr());
+    memset(MissionCliGetContext()->gameServer, 0, sizeof(server));
+    MouseMove(1000, 10);
+    const size_t fps = text.find(L" fps||Ping 100 (200)||Server 127.0.0.9");
+    EXPECT_NE(fps, std::wstring::npos) << std::string(text.begin(), text.end());
+    EXPECT_EQ(text.substr(fps + 6 + 14 + 2 + 16), L"");
+    (void)icon;
 }
 
 // Without a file server the download manager's requests stay pending, so
