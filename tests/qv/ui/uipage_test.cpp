@@ -142,6 +142,11 @@ protected:
         SetStrings(0, strings);
         GcApiLatencyClear();
         UiDnStatEnable(true);
+        // The download manager as the client runs it before the game
+        // (earlier tests in the process may have left it otherwise).
+        DownloadEnable(true);
+        DownloadSetBatchMode(false);
+        DownloadSetGameState(0);
         m_clockMode = PrefGetValue(PREF_VALUE_CLOCK_MODE);
         MouseMove(1000, 10);
     }
@@ -536,8 +541,6 @@ TEST_F(QvUiPageServer, DownloadPictureGoesThreeSecondsAfterTheLastChange) {
     unsigned error = 0;
     m_cliArchive = ArchiveOpen(m_cliDir.file(L"cli.dat").c_str(), FILE_OPEN_WRITE, &error, nullptr);
     ASSERT_NE(m_cliArchive, nullptr);
-    DownloadEnable(true);
-    DownloadSetGameState(0);
     FileCliStart(m_cliArchive, 0);
     m_cliStarted = true;
 
