@@ -20,6 +20,7 @@
 #include "base/rtl/log.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/prop.h"
+#include "base/rtl/rtltime.h"
 #include "base/services/netaddr.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/const/constmission.h"
@@ -83,6 +84,10 @@ MissionClientContext* MissionCliGetContext() {
 }
 
 uint32_t MissionCliGetMap() { return MissionCliGetContext()->mapKind; }
+
+uint64_t MissionCliGetServerTime() {
+    return TimeGetFileTime() + (uint64_t)MissionCliGetContext()->serverTimeOffset;
+}
 
 void MissionCliGetLoadingInfo(uint8_t out[24]) {
     memcpy(out, MissionCliGetContext()->gameServer, sizeof(MissionCliGetContext()->gameServer));

@@ -31,12 +31,16 @@ struct MissionClientContext {
     uint8_t transferInfo[16];      // the played character's id
     wchar_t playerText[20];        // the played character's name
     uint8_t gameServer[24];        // NetAddr of the current game server; first byte 0: none
+    int64_t serverTimeOffset;      // server UTC file time minus local UTC file time
 };
 
 // The calling thread's context (created on first use).
 MissionClientContext* MissionCliGetContext();
 
 uint32_t MissionCliGetMap();
+// The game server's UTC file time: the local one plus the offset that the
+// map-entry messages record (0 until one arrives).
+uint64_t MissionCliGetServerTime();
 // The current game server's address (24 bytes, a NetAddr), valid when its
 // first byte is not 0; the transfer road records it.
 void MissionCliGetLoadingInfo(uint8_t out[24]);
