@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include "engine/frame/frame.h"
+#include "qv/ui/uictl.h"
 
 // Children of the menu.
 enum : unsigned {
@@ -75,6 +76,35 @@ struct UiDropMenuEntry {
 
 int UiCtlDropMenuProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlDropMenuEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
-// A UiCtlInstance controller: flags (highlighted, open) and a value, drawn
-// as standard elements 1-5 that the frame's other classes render.
+
+// The toggle button: flags (highlighted, open) and a value, drawn as
+// standard elements 1-5 that the frame's other classes render (a derived
+// window, or the frame system's default elements).  Its frame user value
+// is the menu's one-frame lock.
+class UiCtlDropMenuButton : public CUiCtl {
+public:
+    enum : uint32_t { FLAG_HIGHLIGHTED = 0x1, FLAG_OPEN = 0x2 };
+    // Standard elements and the layers they are drawn on.
+    enum : unsigned {
+        ELEMENT_OPEN_BACK = 1,
+        ELEMENT_CLOSED_BACK = 2,
+        ELEMENT_HIGHLIGHT = 3,
+        ELEMENT_OPEN_VALUE = 4,
+        ELEMENT_CLOSED_VALUE = 5,
+    };
+
+    void OnCreate(uintptr_t param1) override;
+    void OnMouseDown(uintptr_t param1) override;
+    void OnMouseOver(uintptr_t param1) override;
+    void OnBuildContent(uintptr_t param1) override;
+    void OnSizeQuery(uintptr_t param1) override;
+    bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+
+    uint32_t m_flags = 0;
+    uint32_t m_value = 0;
+
+protected:
+    void SetFlag(uint32_t flag, bool on);
+};
+
 int UiCtlDropMenuButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
