@@ -275,11 +275,14 @@ void BuildEntries(DistrictState* s) {
         Fail("entryWasFound");
 }
 
+// Shows a district: the list is built again for a district not shown yet.
+// Its entry is selected either way, so that the dialog entry, once chosen,
+// does not stay selected (and cannot be chosen again) after the dialog.
 void Show(DistrictState* s, const UiDistrict& d) {
-    if (Same(d, s->shown))
-        return;
-    s->shown = d;
-    BuildEntries(s);
+    if (!Same(d, s->shown)) {
+        s->shown = d;
+        BuildEntries(s);
+    }
     if (unsigned list = DropList(s))
         if (!Select(list, WordOf(d)))
             Fail("entryWasFound");

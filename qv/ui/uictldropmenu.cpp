@@ -2,7 +2,6 @@
 #include "qv/ui/uictldropmenu.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
-#include "base/rtl/log.h"
 #include "engine/controls/ctl.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlsend.h"
@@ -12,6 +11,7 @@
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "qv/ui/uiart.h"
+#include "qv/ui/uictlsmall.h"
 
 namespace {
 
@@ -208,12 +208,7 @@ int UiCtlDropMenuProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
             unsigned list = ListOf(menu);
             if (!list)
                 return Fail("listFrame");
-            FRAMEPROC proc = reinterpret_cast<FRAMEPROC>(param2);
-            if (!proc) {
-                // The divider item comes with the small game controls.
-                LogMsg(LOG_SEVERITY_WARNING, "Drop menu %u: the divider item is not built", menu);
-                return 0;
-            }
+            FRAMEPROC proc = param2 ? reinterpret_cast<FRAMEPROC>(param2) : UiCtlSeparatorProc;
             CtlFrameListAddItem(list, 0, UI_DROPMENU_ITEM_CUSTOM, proc, nullptr);
             return 0;
         }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/rtltime.h"
 #include "engine/controls/ctldroplist.h"
@@ -25,11 +27,13 @@
 #include "net/gamelib/gcconn.h"
 #include "qv/lang/langapi.h"
 #include "qv/ui/uictldistrict.h"
+#include "qv/ui/uictlskin.h"
 #include "qv/ui/uidistrictcountscontext.h"
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"
+#include "tests/engine/gr/grtextest.h"
 
 void TestFailingAssertHook(const char* expression, const char* path, int line);
 
@@ -80,6 +84,21 @@ protected:
         if (HasFatalFailure())
             return;
         m_log = LogQueueOpen(0);
+        // Fixture art of the game's drop-down, a solid colour each.
+        const struct {
+            unsigned id;
+            uint32_t colour;
+        } arts[] = {{UI_ART_DROPLIST_BOX, 0xFF305080u},
+                    {UI_ART_DROPLIST_ITEMS, 0xFF284060u},
+                    {UI_ART_DROPLIST_OPEN, 0xFF5070A0u},
+                    {UI_ART_DROPLIST_DISABLED, 0xFF505050u}};
+        for (const auto& art : arts) {
+            std::string bmp = GrTestBmp(32, 32, std::vector<uint32_t>(32 * 32, art.colour));
+            HFile file = FileOpenDefaultArchive(art.id, FILE_OPEN_WRITE, nullptr);
+            ASSERT_NE(file, nullptr) << art.id;
+            FileWrite(file, bmp.data(), (unsigned)bmp.size());
+            HandleClose(file);
+        }
         std::vector<std::wstring> strings(68166);
         strings[3] = L"All";
         strings[24] = L"Cancel";
@@ -334,6 +353,26 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, SelectionDialogListsRegionsInOrder) {
     unsigned cancel = FrameGetChild(dlg, UI_DISTRICT_DLG_CANCEL);
     ASSERT_TRUE(ClickUntil(CentreOf(cancel), [picker] { return FrameGetChild(picker, CHILD_SELECTION_DIALOG) == 0; }));
     Step();
+    EXPECT_TRUE(FrameIsEnabled(drop));
+    EXPECT_TRUE(m_chosen.empty());
+    // The current district is shown again, not the dialog entry (which
+    // could not be chosen a second time).
+    EXPECT_EQ(Word(2, 3, 0), CtlDropListGetItemData(drop, CtlDropListGetSelection(drop)));
+
+    // Opened again and confirmed with OK: the owner hears of the dialog's
+    // district (territory 2, language 3, any copy).
+    ASSERT_TRUE(OpenByMouse(picker));
+    ASSERT_TRUE(ClickUntil(RowCentre(drop, CtlDropListGetCount(drop) - 1), [picker] {
+        return FrameGetChild(picker, CHILD_SELECTION_DIALOG) != 0;
+    }));
+    dlg = FrameGetChild(picker, CHILD_SELECTION_DIALOG);
+    Step();
+    ASSERT_TRUE(ClickUntil(CentreOf(FrameGetChild(dlg, UI_DISTRICT_DLG_OK)), [this] { return !m_chosen.empty(); }));
+    EXPECT_EQ(2u, m_chosen[0].territory);
+    EXPECT_EQ(3u, m_chosen[0].language);
+    EXPECT_EQ(0u, m_chosen[0].instance);
+    Step();
+    EXPECT_EQ(0u, FrameGetChild(picker, CHILD_SELECTION_DIALOG));
     EXPECT_TRUE(FrameIsEnabled(drop));
 }
 

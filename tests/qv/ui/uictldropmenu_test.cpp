@@ -16,6 +16,7 @@
 #include "qv/ui/uiart.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictldropmenu.h"
+#include "qv/ui/uictlsmall.h"
 #include "support/screentest.h"
 #include "tests/engine/gr/grtextest.h"
 
@@ -65,6 +66,8 @@ protected:
             ++m_fills;
             for (size_t i = 0; i < sizeof(ENTRIES) / sizeof(ENTRIES[0]); ++i) {
                 UiDropMenuEntry entry = {ENTRIES[i].value, {nullptr, nullptr, nullptr, m_labels[i].c_str()}};
+                if (i == 2)
+                    FrameSendMessage(m_menu, UI_DROPMENU_MSG_ADD_CUSTOM, 0, 0);     // a divider
                 FrameSendMessage(m_menu, ENTRIES[i].disabled ? UI_DROPMENU_MSG_ADD_DISABLED : UI_DROPMENU_MSG_ADD,
                                  reinterpret_cast<uintptr_t>(&entry), 0);
             }
@@ -98,7 +101,7 @@ protected:
         return false;
     }
     bool OpenByMouse() {
-        return ClickUntil(CentreOf(m_button), [this] { return List() != 0 && Entries().size() == 3; });
+        return ClickUntil(CentreOf(m_button), [this] { return List() != 0 && Entries().size() == 4; });
     }
 
     uint32_t m_buttonValue = 5;
@@ -132,6 +135,9 @@ TEST_F(QvUiCtlDropMenu, OpenedChosenFromAndClosedByTheMouse) {
     std::vector<unsigned> entries = Entries();
     EXPECT_EQ(11u, FrameGetUserData(entries[0]));
     EXPECT_FALSE(FrameIsEnabled(entries[1]));
+    // Message 72 with no procedure adds the divider as custom item 1.
+    EXPECT_EQ(UI_DROPMENU_ITEM_CUSTOM, FrameGetChildId(entries[2]));
+    EXPECT_TRUE(FrameHasClass(entries[2], UiCtlSeparatorProc));
     // The list hangs from the menu's origin.
     FrameRectF menu = RectOf(m_menu), list = RectOf(List());
     EXPECT_NEAR(menu.x0, list.x0, 0.5f);
@@ -152,7 +158,7 @@ TEST_F(QvUiCtlDropMenu, OpenedChosenFromAndClosedByTheMouse) {
     EXPECT_NE(0u, List());
     std::string trace = Trace();
     EXPECT_EQ(std::string::npos, trace.find("menu:7")) << trace;
-    ASSERT_TRUE(ClickUntil(CentreOf(entries[2]), [this] { return List() == 0; }));
+    ASSERT_TRUE(ClickUntil(CentreOf(entries[3]), [this] { return List() == 0; }));
     EXPECT_NE(std::string::npos, Trace().find("menu:7:13:0"));
 
     // Opened again, filled again; a click on the button closes it and the
@@ -174,7 +180,7 @@ TEST_F(QvUiCtlDropMenu, OpenedChosenFromAndClosedByTheMouse) {
     FrameSendMessage(m_menu, UI_DROPMENU_MSG_REFILL, 0, 0);
     Step();
     EXPECT_EQ(4u, m_fills);
-    EXPECT_EQ(3u, Entries().size());
+    EXPECT_EQ(4u, Entries().size());
     // An outside click closes it too; disabling closes it and the button.
     ASSERT_TRUE(ClickUntil({600, 300}, [this] { return List() == 0; }));
     FrameSendMessage(m_menu, UI_DROPMENU_MSG_REFILL, 0, 0);
