@@ -26,6 +26,7 @@
 #include "net/gamelib/gcauth.h"
 #include "net/gamelib/gcconn.h"
 #include "qv/lang/langapi.h"
+#include "qv/pref/prapi.h"
 #include "qv/ui/uictldistrict.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uidistrictcountscontext.h"
@@ -84,6 +85,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_log = LogQueueOpen(0);
+        PrefInitialize();   // the way home reads the last district visited
         // Fixture art of the game's drop-down, a solid colour each.
         const struct {
             unsigned id;
@@ -325,6 +327,26 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, CountsThatNeverComeEndTheWait) {
     // One numbered district.
     const uint32_t words[] = {Word(0, 0, 0), Word(0, 0, 3, 1), Word(0xFFFFFFFEu, 0, 0), UI_DISTRICT_WORD_DIALOG};
     EXPECT_EQ(std::vector<uint32_t>(words, words + 4), Words(drop));
+
+    // In the international districts the way home is the last district
+    // visited outside them when the home territory still reaches it, else
+    // the home territory itself.
+    struct {
+        unsigned territory, language;
+        uint32_t home;
+    } homes[] = {{2, 3, Word(2, 3, 0)}, {5, 0, Word(0, 0, 0)}, {2, 7, Word(0, 0, 0)}};
+    float y = 500;
+    for (auto& h : homes) {
+        PrefSetValue(PREF_VALUE_DISTRICT_LAST_VISITED_NON_INTL, h.language);
+        PrefSetValue(PREF_VALUE_DISTRICT_LAST_VISITED_NON_INTL + 1, h.territory);
+        unsigned away = Picker("away", {100, y, 250, y + 24}, {MAP_SILENT, 0xFFFFFFFEu, 0, 4});
+        y -= 40;
+        // The district's own number above the count stays offered.
+        const uint32_t expected[] = {Word(0xFFFFFFFEu, 0, 0), Word(0xFFFFFFFEu, 0, 3, 1), Word(0xFFFFFFFEu, 0, 3, 4),
+                                     h.home, UI_DISTRICT_WORD_DIALOG};
+        EXPECT_EQ(std::vector<uint32_t>(expected, expected + 5), Words(DropOf(away))) << h.territory;
+        EXPECT_EQ(2u, CtlDropListGetSelection(DropOf(away)));
+    }
 }
 
 TEST_F(DISABLED_QvUiCtlDistrictBody, SelectionDialogListsRegionsInOrder) {
