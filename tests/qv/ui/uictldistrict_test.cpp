@@ -370,6 +370,16 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, SelectionDialogListsRegionsInOrder) {
     const uint32_t spoken[] = {0, 2, 3, 4, 5, 9, 10};
     EXPECT_EQ(std::vector<uint32_t>(spoken, spoken + 7), Words(languages));
     EXPECT_EQ(2u, CtlDropListGetSelection(languages));
+    // The counts the opening asked for: "any" and seven districts of
+    // language 3; with fresh counts the number list opens at once.
+    unsigned numbers = FrameGetChild(dlg, UI_DISTRICT_DLG_NUMBER);
+    const uint32_t copies[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(std::vector<uint32_t>(copies, copies + 8), Words(numbers));
+    EXPECT_EQ(0u, CtlDropListGetSelection(numbers));
+    Step();
+    ASSERT_TRUE(ClickUntil(CentreOf(numbers), [numbers] { return CtlDropListHasList(numbers); }));
+    EXPECT_EQ(1u, m_queries);
+    ASSERT_TRUE(ClickUntil(RowCentre(numbers, 5), [numbers] { return CtlDropListGetSelection(numbers) == 5; }));
     Step();
     // Cancel by the mouse: the dialog goes, the list comes back.
     unsigned cancel = FrameGetChild(dlg, UI_DISTRICT_DLG_CANCEL);
