@@ -271,7 +271,7 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, CountsAskedOnOpeningThenChosenByTheMouse) {
     EXPECT_EQ(1u, m_queries);
 }
 
-TEST_F(DISABLED_QvUiCtlDistrictBody, ChangeConfirmedRequestedAndEnded) {
+TEST_F(DISABLED_QvUiCtlDistrictBody, ChangeRequestedAndWaitsEnded) {
     unsigned picker = Picker("picker", {100, 600, 250, 624}, {MAP, 0, 0, 1}, UI_DISTRICT_STYLE_REQUEST);
     unsigned drop = DropOf(picker);
     ASSERT_TRUE(OpenByMouse(picker));
@@ -309,16 +309,17 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, ChangeConfirmedRequestedAndEnded) {
     Step();
     EXPECT_TRUE(FrameIsEnabled(drop));
     EXPECT_TRUE(LogSaw("the change of district was not confirmed"));
-}
 
-TEST_F(DISABLED_QvUiCtlDistrictBody, CountsThatNeverComeEndTheWait) {
-    unsigned picker = Picker("picker", {100, 600, 250, 624}, {MAP_SILENT, 0, 0, 0});
-    unsigned drop = DropOf(picker);
+    // Counts that never come: the list comes back after the time-out with
+    // one numbered district.
+    unsigned queries = m_queries;
+    unsigned silent = Picker("silent", {400, 600, 550, 624}, {MAP_SILENT, 0, 0, 0});
+    drop = DropOf(silent);
     FramePointF at = CentreOf(drop);
     for (int attempt = 0; attempt < 3 && FrameIsEnabled(drop); ++attempt)
         Click(at.x, at.y);
     ASSERT_FALSE(FrameIsEnabled(drop));
-    ASSERT_TRUE(StepUntil([this] { return m_queries == 1; }, 200, 20));
+    ASSERT_TRUE(StepUntil([this, queries] { return m_queries == queries + 1; }, 200, 20));
     Step(UI_DISTRICT_WAIT_MS);
     Step();
     EXPECT_TRUE(FrameIsEnabled(drop));
@@ -427,5 +428,5 @@ TEST(QvUiCtlDistrict, PickedByTheMouseAgainstTheLoginServer) {
     ChildResult result = RunChild("QvUiCtlDistrictRun");
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0u) << result.output;
-    EXPECT_NE(result.output.find("[  PASSED  ] 4 tests"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("[  PASSED  ] 3 tests"), std::string::npos) << result.output;
 }
