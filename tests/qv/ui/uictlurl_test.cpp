@@ -224,3 +224,21 @@ TEST_F(QvUiCtlUrl, ClickOnALabelReachesTheUrlLayer) {
     const std::string expected = UrlOf(8);
     EXPECT_EQ(std::wstring(expected.begin(), expected.end()), s_opened[0]);
 }
+
+// The link's label decodes in the button; the link raises the decode as
+// its own notification 7 and hands the decoded label out.
+TEST_F(QvUiCtlUrl, LabelDecodesAndIsRaisedFromTheLink) {
+    SetStrings(0, {L"", L"", L"", L"Wiki page", L"", L"", L"", L"", L"To %str1%"});
+    unsigned link = Create("link", UiCtlWebLinkProc, {20, 500, 300, 530});
+    m_notifications.clear();
+    ASSERT_TRUE(StepUntil([&] {
+        for (const Notification& n : m_notifications)
+            if (n.frameId == link && n.notifyId == UI_CTL_WEBLINK_NOTIFY_DECODED)
+                return true;
+        return false;
+    }, 50));
+    TArray<wchar_t> text;
+    FrameSendMessage(link, UI_CTL_WEBLINK_MSG_GET_TEXT, (uintptr_t)&text, 0);
+    ASSERT_GT(text.Count(), 0u);
+    EXPECT_EQ(std::wstring(L"Wiki page"), text.Ptr());
+}
