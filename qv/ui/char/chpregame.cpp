@@ -1,10 +1,16 @@
 // Pre-game scene: its children, the relay of their notifications and the
 // scene messages of the UI state machine.  The stage, the character slots
 // and character select come with the pre-game screens themselves; messages
-// that need them log that they are not built.
+// that need them log that they are not built.  Until the stage draws the
+// scene, the scene is a black backdrop over the whole screen, so that
+// nothing stays on the screen after the frames in front of it close.
 #include "qv/ui/char/chpregame.h"
 
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "engine/frame/framecontent.h"
+#include "engine/frame/framemodel.h"
+#include "engine/gr/grbuild.h"
 #include "qv/ui/account/actdlglogin.h"
 #include "qv/ui/account/actfrlogin.h"
 #include "qv/ui/uigame.h"
@@ -28,6 +34,18 @@ unsigned GetUiState(unsigned frame) {
 void CreateLogin(unsigned frame, const wchar_t* accountText) {
     ActFrLoginParam param = {accountText};
     FrameCreate(frame, STYLE_LOGIN, PREGAME_CHILD_LOGIN, ActFrLoginProc, &param, L"ActFrLogin");
+}
+
+void Backdrop(unsigned frame, const FrameContentRecord* record) {
+    if (!record || !(record->layerMask & 1))
+        return;
+    const uint32_t black = 0xFF000000u;
+    HGrMaterial material = GrMaterialCreateSolidEx(&black, 0x3E0, 0);
+    if (!material)
+        return;
+    FramePointF size = {1, 1}, pos = {0, 0};
+    FrameSetContentModel(frame, &record->frameRect, material, &size, &pos, 0, nullptr);
+    HandleClose(material);
 }
 
 void Relay(unsigned frame, const FrameNotifyRecord* n) {
@@ -77,6 +95,9 @@ int PregameSceneProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             FrameRegisterMessage(frame, UI_MSG_PLAY_ENDED);
             return 1;
         }
+        case FRAME_MSG_CONTENT:
+            Backdrop(frame, reinterpret_cast<const FrameContentRecord*>(param1));
+            break;
         case FRAME_MSG_NOTIFY_CHILD:
             if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
                 Relay(frame, n);

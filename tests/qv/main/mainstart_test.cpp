@@ -262,9 +262,9 @@ DWORD FindProcessOf(const std::wstring& image) {
     return pid;
 }
 
-void KeepShot(const std::wstring& name) {
+void KeepShot(const std::wstring& name, const char* keptAs = "startup.bmp") {
     std::wstring shot = ScreensFolder() + L"\\" + name;
-    std::string target = TestBmpPath("startup.bmp");
+    std::string target = TestBmpPath(keptAs);
     if (!target.empty() && name.size() > 4 && Lower(name.substr(name.size() - 4)) == L".bmp")
         CopyFileW(shot.c_str(), std::wstring(target.begin(), target.end()).c_str(), FALSE);
     DeleteFileW(shot.c_str());
@@ -458,9 +458,53 @@ protected:
     HWND m_window = nullptr;
 };
 
+// A picture by Print Screen: the name of the new screenshot, or empty when
+// none came within waitMs.
+std::wstring TakeShot(HWND window, unsigned waitMs) {
+    std::set<std::wstring> before = Shots();
+    PostMessageW(window, WM_KEYUP, VK_SNAPSHOT, 0xC0000001);      // Print Screen reports only its release
+    // Real time: listing the folder takes a while on a busy machine.
+    for (DWORD until = GetTickCount() + waitMs; (LONG)(GetTickCount() - until) < 0; Sleep(100))
+        for (const std::wstring& name : Shots())
+            if (!before.count(name))
+                return name;
+    return std::wstring();
+}
+
+// The pointer moves to (x, y) of the window's client area as a user moves
+// it; the client takes a frame or two to see what lies under it.
+void PointTo(HWND window, int x, int y) {
+    POINT screen = {x, y};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    Sleep(250);
+}
+
+void Press(HWND window, int x, int y, bool down) {
+    PostMessageW(window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0, MAKELPARAM(x, y));
+    Sleep(250);
+}
+
+// A screenshot's pixels (0x00RRGGBB, top row first), once the file is
+// complete.
+struct Shot {
+    std::wstring name;
+    std::vector<uint32_t> pixels;
+    unsigned width = 0, height = 0;
+    uint32_t At(unsigned x, unsigned y) const { return x < width && y < height ? pixels[y * width + x] : 0; }
+};
+
+bool ReadShot(const std::wstring& name, Shot* shot) {
+    shot->name = name;
+    const std::wstring path = ScreensFolder() + L"\\" + name;
+    const std::string narrow(path.begin(), path.end());
+    return WaitUntil([&] { return TestBmpRead(narrow, &shot->pixels, &shot->width, &shot->height); }, 10000);
+}
+
 // The road of the command line's login inside a whole client: the login
-// runs at the start and fails (the box itself is checked on the game
-// window, QvUiGameFrame); the client stays up and ends cleanly.
+// runs at the start and fails against a login server nobody answers at;
+// the client stays up and ends cleanly.
 TEST_F(WholeStartLogin, RefusedLoginServerLeavesTheClientRunning) {
     Start(true);
     ASSERT_TRUE(m_window);
@@ -474,11 +518,49 @@ TEST_F(WholeStartLogin, RefusedLoginServerLeavesTheClientRunning) {
     m_client.reset();
 }
 
-TEST_F(WholeStartLogin, WithoutAPortalLibraryTheClientStaysUp) {
+// Without a portal library the same road ends at once (code 248), with
+// no network wait before the box.  The box holds the keyboard (a modal
+// frame), so Print Screen takes no picture while it is up; the test
+// clicks over the lower right of the screen's middle, where the box has its
+// OK button, until a picture comes again: OK closed the box, and the
+// picture shows the login screen without it ("login_closed.bmp").  (The
+// box itself is seen drawn, and its OK found by its frame, in the Game
+// frame's whole-start suite.)
+TEST_F(WholeStartLogin, WithoutAPortalLibraryTheBoxComesAtOnceAndOkClosesIt) {
     Start(false);
     ASSERT_TRUE(m_window);
-    Sleep(3000);
-    EXPECT_TRUE(IsWindow(m_window));
+    RECT client = {};
+    GetClientRect(m_window, &client);
+    const int cx = client.right / 2, cy = client.bottom / 2;
+    // Pictures stop once the box is up.
+    bool held = false;
+    for (DWORD until = GetTickCount() + 90000; !held && (LONG)(GetTickCount() - until) < 0;) {
+        std::wstring name = TakeShot(m_window, 5000);
+        held = name.empty();
+        if (!held)
+            DeleteFileW((ScreensFolder() + L"\\" + name).c_str());
+    }
+    ASSERT_TRUE(held) << "no box took the keyboard";
+    Shot shot;
+    bool closed = false;
+    for (int y = cy + 10; y <= cy + 150 && !closed; y += 20) {
+        for (int x = cx + 20; x <= cx + 260; x += 40) {
+            PointTo(m_window, x, y);
+            Press(m_window, x, y, true);
+            Press(m_window, x, y, false);
+        }
+        std::wstring name = TakeShot(m_window, 3000);
+        closed = !name.empty() && ReadShot(name, &shot);
+    }
+    ASSERT_TRUE(closed) << "no click closed the box";
+    // The login screen is empty again where the box stood.
+    const uint32_t side = shot.At(4, shot.height / 2);
+    bool clear = true;
+    for (unsigned y = shot.height / 2 - 100; y < shot.height / 2 + 100 && clear; y += 2)
+        for (unsigned x = shot.width / 2 - 200; x < shot.width / 2 + 200 && clear; x += 2)
+            clear = shot.At(x, y) == side;
+    EXPECT_TRUE(clear) << "the box is still drawn";
+    KeepShot(shot.name, "login_closed.bmp");
     PostMessageW(m_window, WM_CLOSE, 0, 0);
     m_window = nullptr;
     ChildResult result;
