@@ -44,7 +44,7 @@ enum : unsigned {
     UI_MSG_CUSTOMIZE_SHOW = 0x10000175,         // param1: shown
 };
 // Frame style bit a placement frame adds in its class query (an overlay).
-enum : unsigned { UI_CTL_PLACE_STYLE_OVERLAY = 0x20 };
+enum : unsigned { UI_CTL_PLACE_STYLE_OVERLAY = FRAME_STYLE_OVERLAY };
 // Frame style bit of a window anchored by its centre (passed on to the anchor flags).
 enum : unsigned { UI_CTL_PLACE_TARGET_STYLE_CENTERED = 0x800 };
 // Outline colours (ARGB).
