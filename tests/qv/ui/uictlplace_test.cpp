@@ -11,6 +11,7 @@
 // bottom-left handle keeps the window's top and right edges.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -212,6 +213,20 @@ protected:
         return fabsf(a.x0 - b.x0) < 0.01f && fabsf(a.y0 - b.y0) < 0.01f && fabsf(a.x1 - b.x1) < 0.01f &&
                fabsf(a.y1 - b.y1) < 0.01f;
     }
+    // Whether the window's outline crosses y = 250 near its left edge in
+    // the colour given.
+    bool OutlineIs(uint32_t colour) {
+        std::vector<uint32_t> screen = Screen();
+        for (float x = 198.5f; x < 202.0f; x += 1.0f) {
+            uint32_t pixel = PixelAt(screen, x, 250);
+            bool same = true;
+            for (unsigned k = 0; k < 24; k += 8)
+                same = same && abs((int)((pixel >> k) & 0xFF) - (int)((colour >> k) & 0xFF)) <= 12;
+            if (same)
+                return true;
+        }
+        return false;
+    }
     static std::string Text(const FrameRectF& r) {
         char buf[96];
         snprintf(buf, sizeof(buf), "{%g, %g, %g, %g}", r.x0, r.y0, r.x1, r.y1);
@@ -245,10 +260,13 @@ TEST_F(QvUiPlace, CoversItsWindowNudgesWithArrowsAndStoresEachStep) {
     ASSERT_TRUE(target && place);
     ASSERT_TRUE(SameRect(RectOf(place), RectOf(target))) << Text(RectOf(place)) << " over " << Text(RectOf(target));
 
-    // A click on the body takes the keyboard focus.
+    EXPECT_TRUE(OutlineIs(UI_CTL_PLACE_COLOR_IDLE));
+
+    // A click on the body takes the keyboard focus; the outline turns yellow.
     Click(300, 250);
     Step();
     ASSERT_EQ(FrameGetFocus(), place);
+    EXPECT_TRUE(OutlineIs(UI_CTL_PLACE_COLOR_FOCUS));
     struct {
         unsigned scan;
         float dx, dy;
