@@ -64,10 +64,11 @@ protected:
             FramePushClass(button, LabelProbe, 0);
         return button;
     }
-    // Steps the frame time by ms in steps of at most 100 ms.
+    // Steps the frame time by ms in steps of at most 250 ms (the frame
+    // system takes steps of a quarter second and more as they come).
     void Advance(unsigned ms) {
-        for (; ms; ms -= ms < 100 ? ms : 100)
-            Step(ms < 100 ? ms : 100);
+        for (; ms; ms -= ms < 250 ? ms : 250)
+            Step(ms < 250 ? ms : 250);
         Step(0);
     }
     std::wstring Label() {
