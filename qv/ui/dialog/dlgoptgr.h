@@ -7,6 +7,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/frame/frame.h"
 
 enum : unsigned {
@@ -52,3 +54,14 @@ unsigned UiOptGraphicsApply(unsigned pageFrameId);
 // and back.
 int UiOptGammaToSlider(unsigned gamma);
 unsigned UiOptGammaFromSlider(int value);
+
+// The resolution list's entries and their refresh-rate runs from a display
+// mode enumerator (false past the last mode).
+typedef bool (*UiOptModeEnumFunc)(unsigned index, unsigned* width, unsigned* height, unsigned* colorBits,
+                                  unsigned* refreshRate);
+void UiOptGraphicsBuildEntries(UiOptModeEnumFunc enumFunc, std::vector<UiOptModeEntry>* entries,
+                               std::vector<uint32_t>* rates);
+
+// Sets the overall quality preset 0-3 on the live systems and in the
+// preferences.
+void UiOptGraphicsSetPreset(int quality);
