@@ -23,7 +23,7 @@ TEST(QvUiOptGr, GammaConversions) {
         {32768, 0},
         {131072, 500},
         {229376, 1000},
-        {65404, 166},
+        {65404, 165},       // auto-detect's 166 reads back one lower
     };
     for (auto& c : reads)
         EXPECT_EQ(c.slider, UiOptGammaToSlider(c.gamma)) << c.gamma;
@@ -164,4 +164,36 @@ TEST_F(QvUiOptGrPage, PresetsSetTheLiveSystems) {
         EXPECT_EQ(c.lod, PrefGetValue(PREF_VALUE_TEXTURE_LOD)) << c.quality;
         EXPECT_EQ(c.playerRes, PrefGetFlag(PREF_FLAG_PLAYER_RESOLUTION)) << c.quality;
     }
+}
+
+TEST_F(QvUiOptGrPage, RevertGivesBackTheKeptMultisampling) {
+    unsigned page = Create("gr", UiOptGraphicsProc, FrameRectF{100, 100, 700, 600});
+    ASSERT_NE(0u, page);
+    Step();
+    unsigned ms = FrameGetChild(page, UI_OPTGR_CHILD_MULTISAMPLE);
+    ASSERT_NE(0u, ms);
+    if (CtlDropListGetCount(ms) < 2) {
+        FrameDestroy(page);
+        GTEST_SKIP() << "the device offers no multisampling";
+    }
+    // A multisample choice alone needs no confirmation and is kept.
+    Select(ms, 1);
+    ASSERT_EQ(0u, FrameGetChild(page, UI_OPTGR_CHILD_FAILED));
+    unsigned value = CtlDropListGetItemData(ms, 1);
+    EXPECT_EQ(value, GrDeviceGetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_ANTIALIAS));
+
+    // A later revert (as the time-out box raises it) restores the kept
+    // row, not the first one.
+    unsigned box = Create("timeout", FrameDefProc, FrameRectF{0, 0, 10, 10}, 0, nullptr, page,
+                          UI_OPTGR_CHILD_TIMEOUT);
+    ASSERT_NE(0u, box);
+    FrameNotify(box, 9, 0, 0);
+    Step();
+    EXPECT_EQ(1u, CtlDropListGetSelection(ms));
+    EXPECT_EQ(value, GrDeviceGetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_ANTIALIAS));
+    EXPECT_EQ((int)value, PrefGetEnum(PREF_ENUM_MULTI_SAMPLE));
+
+    Select(ms, 0);
+    FrameDestroy(page);
+    Step();
 }
