@@ -17,6 +17,7 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
+#include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctlslider.h"
 #include "engine/controls/ctltext.h"
@@ -32,6 +33,7 @@
 #include "qv/const/consttextemb.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgtimeout.h"
+#include "qv/ui/uiapi.h"
 
 namespace {
 
@@ -238,6 +240,10 @@ void OnNotify(unsigned frameId, const FrameNotifyRecord* n) {
     if (!n)
         return;
     switch (n->childId) {
+    case UI_OPTGR_CHILD_ADVANCED:
+        if (n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED)
+            ReadControls(frameId);
+        break;
     case UI_OPTGR_CHILD_RESOLUTION:
         if (n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED && s_page) {
             FillRefresh(frameId, *s_page, CtlDropListGetSelection(Child(frameId, UI_OPTGR_CHILD_RESOLUTION)));
@@ -264,6 +270,238 @@ void OnNotify(unsigned frameId, const FrameNotifyRecord* n) {
         } else if (n->notifyId == NOTIFY_REVERT) {
             Revert(frameId);
         }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- quality page ----
+
+enum : unsigned {
+    Q_TERRAIN = 15,
+    Q_REFLECT = 16,
+    Q_TEXTURE = 17,
+    Q_SHADOW = 18,
+    Q_SHADER = 19,
+    Q_FPS = 20,
+    Q_GAMMA = 21,
+    Q_FILTER = 8,
+    Q_POST = 9,
+    Q_VSYNC = 10,
+    Q_PLAYER_RES = 11,
+    Q_NO_LOD = 12,
+    Q_AUTO_DETECT = 14,
+
+    CHANGED_GAMMA = 0x1,
+    CHANGED_SHADER = 0x2,
+    CHANGED_TEXTURE = 0x4,
+    CHANGED_VSYNC = 0x8,
+    CHANGED_ALL = 0xF,
+
+    GAMMA_AUTO_DETECT = 166,
+};
+
+struct QualityRow {
+    unsigned stringId, value;
+};
+struct QualityList {
+    unsigned child;
+    const QualityRow* rows;
+    unsigned count;
+};
+const QualityRow s_terrainRows[] = {{1389, 1}, {1390, 2}, {1391, 3}};
+const QualityRow s_reflectRows[] = {{1384, 0}, {1385, 1}, {1386, 2}, {1387, 3}};
+const QualityRow s_textureRows[] = {{1407, 2}, {1408, 1}, {1409, 0}};
+const QualityRow s_shadowRows[] = {{1401, 0}, {1402, 1}, {1403, 2}, {1404, 3}, {100274, 4}};
+const QualityRow s_shaderRows[] = {{44169, 1}, {44170, 2}, {44171, 3}};
+const QualityRow s_fpsRows[] = {{1360, 0}, {78866, 1}, {78867, 2}, {78868, 3}};
+const QualityList s_qualityLists[] = {
+    {Q_TERRAIN, s_terrainRows, 3}, {Q_REFLECT, s_reflectRows, 4}, {Q_TEXTURE, s_textureRows, 3},
+    {Q_SHADOW, s_shadowRows, 5},   {Q_SHADER, s_shaderRows, 3},   {Q_FPS, s_fpsRows, 4},
+};
+const unsigned s_qualityBoxes[] = {Q_FILTER, Q_POST, Q_VSYNC, Q_PLAYER_RES, Q_NO_LOD};
+
+unsigned s_qualityChanged;
+
+// Selects the row holding value, none when no row does.
+void SelectValue(unsigned frameId, unsigned child, unsigned value) {
+    unsigned list = Child(frameId, child);
+    if (!list)
+        return;
+    unsigned count = CtlDropListGetCount(list);
+    unsigned index = CTL_DROPLIST_INDEX_NULL;
+    for (unsigned k = 0; k < count; ++k)
+        if (CtlDropListGetItemData(list, k) == value) {
+            index = k;
+            break;
+        }
+    CtlDropListSetSelection(list, index);
+}
+
+// The selected row's value, or fallback without a selection.
+unsigned SelectedValue(unsigned frameId, unsigned child, unsigned fallback) {
+    unsigned list = Child(frameId, child);
+    unsigned index = list ? CtlDropListGetSelection(list) : CTL_DROPLIST_INDEX_NULL;
+    return index == CTL_DROPLIST_INDEX_NULL ? fallback : CtlDropListGetItemData(list, index);
+}
+
+void SetBox(unsigned frameId, unsigned child, bool on) {
+    if (unsigned box = Child(frameId, child))
+        FrameSendMessage(box, CTL_BTN_MSG_SET_CHECKED, on ? 1 : 0, 0);
+}
+
+bool GetBox(unsigned frameId, unsigned child) {
+    int checked = 0;
+    if (unsigned box = Child(frameId, child))
+        FrameSendMessage(box, CTL_BTN_MSG_GET_CHECKED, 0, (uintptr_t)&checked);
+    return checked != 0;
+}
+
+int GetGammaSlider(unsigned frameId) {
+    int32_t value = 0;
+    if (unsigned slider = Child(frameId, Q_GAMMA))
+        FrameSendMessage(slider, CTL_SLIDER_MSG_GET_VALUE, (uintptr_t)&value, 0);
+    return value;
+}
+
+void QualityCreate(unsigned frameId) {
+    for (const QualityList& l : s_qualityLists) {
+        unsigned list = FrameCreate(frameId, 0, l.child, CtlDropListProc, nullptr, nullptr);
+        for (unsigned k = 0; list && k < l.count; ++k)
+            CtlDropListAddItem(list, TextEncodeId(l.rows[k].stringId), l.rows[k].value);
+    }
+    static const CtlSliderRange gammaRange = {0, 1000};
+    FrameCreate(frameId, 0, Q_GAMMA, CtlSliderProc, (void*)&gammaRange, nullptr);
+    for (unsigned child : s_qualityBoxes)
+        FrameCreate(frameId, CTL_BTN_STYLE_CHECK, child, CtlBtnProc, nullptr, nullptr);
+    FrameCreate(frameId, 0, Q_AUTO_DETECT, CtlBtnProc, nullptr, nullptr);
+}
+
+void QualityRead(unsigned frameId) {
+    int fps = PrefGetEnum(PREF_ENUM_FPS_LIMIT);
+    SelectValue(frameId, Q_FPS, fps < 0 ? 0 : fps > 3 ? 3 : (unsigned)fps);
+    SelectValue(frameId, Q_SHADER, GrDeviceGetMetric(nullptr, GR_METRIC_SHADER_QUALITY));
+    SelectValue(frameId, Q_SHADOW, AgentViewGetPref(AGENT_VIEW_PREF_SHADOW));
+    SelectValue(frameId, Q_TERRAIN, MapGetPref(MAP_PREF_TEX_QUALITY));
+    SelectValue(frameId, Q_REFLECT, MapGetPref(MAP_PREF_REFLECTIONS));
+    SelectValue(frameId, Q_TEXTURE, GrDeviceGetMetric(nullptr, GR_METRIC_QUALITY_LOW));
+    SetBox(frameId, Q_FILTER, GrDeviceGetMetric(nullptr, GR_METRIC_QUALITY_HIGH) != 0);
+    SetBox(frameId, Q_POST, PostProcIsEnabled());
+    SetBox(frameId, Q_PLAYER_RES, PrefGetFlag(PREF_FLAG_PLAYER_RESOLUTION) != 0);
+    if (unsigned slider = Child(frameId, Q_GAMMA))
+        FrameSendMessage(slider, CTL_SLIDER_MSG_SET_VALUE,
+                         (uintptr_t)(intptr_t)UiOptGammaToSlider(ModeMetric(GR_MODE_FULLSCREEN, GR_METRIC_GAMMA)), 0);
+    SetBox(frameId, Q_VSYNC, GrDeviceGetMetric(nullptr, GR_METRIC_VSYNC) != 0);
+    SetBox(frameId, Q_NO_LOD, PrefGetFlag(PREF_FLAG_NO_LOD) != 0);
+}
+
+void QualityApply(unsigned frameId) {
+    PrefSetEnum(PREF_ENUM_FPS_LIMIT, (int)SelectedValue(frameId, Q_FPS, 0));
+    UiSetFrameRateLimit(0);
+    if (s_qualityChanged & CHANGED_SHADER) {
+        unsigned shader = SelectedValue(frameId, Q_SHADER, GrDeviceGetMetric(nullptr, GR_METRIC_SHADER_QUALITY));
+        SetBothModes(GR_METRIC_SHADER_QUALITY, shader);
+        PrefSetEnum(PREF_ENUM_SHADER_QUALITY, (int)shader);
+    }
+    unsigned shadow = SelectedValue(frameId, Q_SHADOW, AgentViewGetPref(AGENT_VIEW_PREF_SHADOW));
+    AgentViewSetPref(AGENT_VIEW_PREF_SHADOW, shadow);
+    PrefSetEnum(PREF_ENUM_SHADOW_QUALITY, (int)shadow);
+    unsigned terrain = SelectedValue(frameId, Q_TERRAIN, MapGetPref(MAP_PREF_TEX_QUALITY));
+    MapSetPref(MAP_PREF_TEX_QUALITY, terrain);
+    PrefSetEnum(PREF_ENUM_TERRAIN_QUALITY, (int)terrain);
+    unsigned reflections = SelectedValue(frameId, Q_REFLECT, MapGetPref(MAP_PREF_REFLECTIONS));
+    MapSetPref(MAP_PREF_REFLECTIONS, reflections);
+    PrefSetEnum(PREF_ENUM_REFLECTIONS, (int)reflections);
+    bool noLod = GetBox(frameId, Q_NO_LOD);
+    MapSetPref(MAP_PREF_FULL_DETAIL, noLod);
+    PrefSetFlag(PREF_FLAG_NO_LOD, noLod);
+    if (s_qualityChanged & CHANGED_TEXTURE) {
+        unsigned lod = SelectedValue(frameId, Q_TEXTURE, GrDeviceGetMetric(nullptr, GR_METRIC_QUALITY_LOW));
+        SetBothModes(GR_METRIC_QUALITY_LOW, lod);
+        PrefSetValue(PREF_VALUE_TEXTURE_LOD, lod);
+    }
+    unsigned filter = GetBox(frameId, Q_FILTER);
+    SetBothModes(GR_METRIC_QUALITY_HIGH, filter);
+    PrefSetValue(PREF_VALUE_TEX_FILTER_MODE, filter);
+    bool post = GetBox(frameId, Q_POST);
+    if (post)
+        PostProcInitialize();
+    else
+        PostProcShutdown();
+    PrefSetFlag(PREF_FLAG_POST_PROCESS, post);
+    MapApplyTerrainPrefs();
+    if (s_qualityChanged & CHANGED_VSYNC) {
+        bool vsync = GetBox(frameId, Q_VSYNC);
+        SetBothModes(GR_METRIC_VSYNC, vsync);
+        PrefSetFlag(PREF_FLAG_VERTICAL_SYNC, vsync);
+    }
+    if (s_qualityChanged & CHANGED_GAMMA) {
+        unsigned gamma = UiOptGammaFromSlider(GetGammaSlider(frameId));
+        SetBothModes(GR_METRIC_GAMMA, gamma);
+        PrefSetValue(PREF_VALUE_FULLSCREEN_GAMMA, gamma);
+    }
+    PrefSetFlag(PREF_FLAG_PLAYER_RESOLUTION, GetBox(frameId, Q_PLAYER_RES));
+    s_qualityChanged = 0;
+    FrameNotify(frameId, CTL_DROPLIST_NOTIFY_SELECTED, 0, 0);
+}
+
+void QualityAutoDetect(unsigned frameId) {
+    PrefGraphicsDefaults d = {};
+    PrefGetGraphicsDefaults(true, &d);
+    SetBox(frameId, Q_FILTER, d.fullPostProcess != 0);
+    SetBox(frameId, Q_POST, d.postProcess != 0);
+    SelectValue(frameId, Q_REFLECT, d.reflections);
+    SelectValue(frameId, Q_SHADOW, d.shadowQuality);
+    SelectValue(frameId, Q_TERRAIN, d.terrainQuality);
+    SelectValue(frameId, Q_TEXTURE, d.textureLod);
+    SetBox(frameId, Q_VSYNC, true);
+    SetBox(frameId, Q_PLAYER_RES, false);
+    SetBox(frameId, Q_NO_LOD, false);
+    if (unsigned slider = Child(frameId, Q_GAMMA))
+        FrameSendMessage(slider, CTL_SLIDER_MSG_SET_VALUE, GAMMA_AUTO_DETECT, 0);
+    s_qualityChanged = CHANGED_ALL;
+    QualityApply(frameId);
+}
+
+void QualityNotify(unsigned frameId, const FrameNotifyRecord* n) {
+    if (!n)
+        return;
+    switch (n->childId) {
+    case Q_TERRAIN:
+    case Q_REFLECT:
+    case Q_SHADOW:
+    case Q_FPS:
+    case Q_TEXTURE:
+    case Q_SHADER:
+        if (n->notifyId != CTL_DROPLIST_NOTIFY_SELECTED)
+            return;
+        if (n->childId == Q_TEXTURE)
+            s_qualityChanged |= CHANGED_TEXTURE;
+        if (n->childId == Q_SHADER)
+            s_qualityChanged |= CHANGED_SHADER;
+        QualityApply(frameId);
+        break;
+    case Q_GAMMA:
+        if (n->notifyId != CTL_SLIDER_NOTIFY_CHANGED)
+            return;
+        s_qualityChanged |= CHANGED_GAMMA;
+        QualityApply(frameId);
+        break;
+    case Q_FILTER:
+    case Q_POST:
+    case Q_VSYNC:
+    case Q_PLAYER_RES:
+    case Q_NO_LOD:
+        if (n->notifyId != CTL_BTN_NOTIFY_CHECKED && n->notifyId != CTL_BTN_NOTIFY_UNCHECKED)
+            return;
+        if (n->childId == Q_VSYNC)
+            s_qualityChanged |= CHANGED_VSYNC;
+        QualityApply(frameId);
+        break;
+    case Q_AUTO_DETECT:
+        if (n->notifyId == 6)
+            QualityAutoDetect(frameId);
         break;
     default:
         break;
@@ -457,7 +695,19 @@ int UiOptGraphicsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
 }
 
 int UiOptQualityProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_CREATE)
-        LogMsg(LOG_SEVERITY_WARNING, "UiOptQualityProc: the quality page's controls are not built");
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        QualityCreate(hdr->frameId);
+        QualityRead(hdr->frameId);
+        break;
+    case UI_OPTGR_MSG_QUALITY_REREAD:
+        QualityRead(hdr->frameId);
+        return 0;
+    case FRAME_MSG_NOTIFY_CHILD:
+        QualityNotify(hdr->frameId, reinterpret_cast<const FrameNotifyRecord*>(param1));
+        break;
+    default:
+        break;
+    }
     return FrameDefProc(hdr, param1, param2);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/controls/ctldroplist.h"
+#include "engine/controls/ctlslider.h"
 #include "engine/gr/grdev.h"
 #include "engine/map/map.h"
 #include "qv/agentview/avapi.h"
@@ -194,6 +195,43 @@ TEST_F(QvUiOptGrPage, RevertGivesBackTheKeptMultisampling) {
     EXPECT_EQ((int)value, PrefGetEnum(PREF_ENUM_MULTI_SAMPLE));
 
     Select(ms, 0);
+    FrameDestroy(page);
+    Step();
+}
+
+TEST_F(QvUiOptGrPage, QualityGammaAndAutoDetect) {
+    GrDeviceSetModeMetric(m_device, GR_MODE_FULLSCREEN, GR_METRIC_GAMMA, 0);
+    unsigned page = Create("quality", UiOptQualityProc, FrameRectF{100, 100, 700, 600});
+    ASSERT_NE(0u, page);
+    Step();
+    unsigned slider = FrameGetChild(page, 21);
+    ASSERT_NE(0u, slider);
+    int32_t value = -1;
+    FrameSendMessage(slider, CTL_SLIDER_MSG_GET_VALUE, (uintptr_t)&value, 0);
+    EXPECT_EQ(166, value);      // gamma 0 reads as 1.0
+
+    FrameSendMessage(slider, CTL_SLIDER_MSG_SET_VALUE, 500, 0);
+    FrameNotify(slider, CTL_SLIDER_NOTIFY_CHANGED, 500, 0);
+    Step();
+    for (unsigned mode : {(unsigned)GR_MODE_WINDOWED, (unsigned)GR_MODE_FULLSCREEN})
+        EXPECT_EQ(131072u, GrDeviceGetModeMetric(m_device, mode, GR_METRIC_GAMMA));
+    EXPECT_EQ(131072u, PrefGetValue(PREF_VALUE_FULLSCREEN_GAMMA));
+
+    // Recommended settings: gamma 166 stored as 65404, vertical sync on,
+    // the no-LOD mode off.
+    FrameNotify(FrameGetChild(page, 14), 6, 0, 0);
+    Step();
+    EXPECT_EQ(65404u, GrDeviceGetModeMetric(m_device, GR_MODE_FULLSCREEN, GR_METRIC_GAMMA));
+    EXPECT_EQ(65404u, PrefGetValue(PREF_VALUE_FULLSCREEN_GAMMA));
+    EXPECT_EQ(1u, GrDeviceGetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_VSYNC));
+    EXPECT_EQ(1u, PrefGetFlag(PREF_FLAG_VERTICAL_SYNC));
+    EXPECT_EQ(0u, PrefGetFlag(PREF_FLAG_NO_LOD));
+
+    // A preset shows in the page's lists (shadows 4 on preset 3).
+    UiOptGraphicsSetPreset(3);
+    FrameSendMessage(page, UI_OPTGR_MSG_QUALITY_REREAD, 0, 0);
+    unsigned shadows = FrameGetChild(page, 18);
+    EXPECT_EQ(4u, CtlDropListGetItemData(shadows, CtlDropListGetSelection(shadows)));
     FrameDestroy(page);
     Step();
 }
