@@ -161,6 +161,23 @@ void ReadControls(unsigned frameId) {
     unsigned msList = Child(frameId, UI_OPTGR_CHILD_MULTISAMPLE);
     CtlDropListSetSelection(msList, ms < MULTISAMPLE_VALUES ? page.msIndex[ms] : 0);
     FrameEnable(msList, !(mode == GR_MODE_FULLSCREEN && ModeMetric(GR_MODE_FULLSCREEN, GR_METRIC_DIALOG_MODE)));
+
+    // The overall quality: the terrain quality, raised by post-processing,
+    // and the top level only with the best reflections and shadows.
+    unsigned terrain = MapGetPref(MAP_PREF_TEX_QUALITY);
+    int quality = 0;
+    if (terrain >= 1 && terrain <= 3) {
+        quality = (int)terrain - 1;
+    } else {
+        // The stored terrain preference is outside the list; show the lowest.
+        LogMsg(LOG_SEVERITY_WARNING, "Options: terrain quality %u has no preset", terrain);
+    }
+    if (quality < 2 && PostProcIsEnabled())
+        quality = 2;
+    if (MapGetPref(MAP_PREF_REFLECTIONS) == 3 && AgentViewGetPref(AGENT_VIEW_PREF_SHADOW) == 4)
+        quality = 3;
+    if (unsigned slider = Child(frameId, UI_OPTGR_CHILD_QUALITY))
+        FrameSendMessage(slider, CTL_SLIDER_MSG_SET_VALUE, (uintptr_t)(intptr_t)quality, 0);
 }
 
 void ShowFailedBox(unsigned frameId) {
@@ -168,7 +185,7 @@ void ShowFailedBox(unsigned frameId) {
     if (!box)
         return;
     FrameSendMessage(box, DLG_MSG_MSG_SET_TEXT, (uintptr_t)TextEncodeId(STR_MODE_FAILED), 0);
-    (void)STR_OK;
+    FrameSendMessage(box, DLG_MSG_MSG_LABEL_5, (uintptr_t)TextEncodeId(STR_OK), 0);
 }
 
 void Revert(unsigned frameId) {
@@ -195,10 +212,11 @@ void ApplyAndConfirm(unsigned frameId) {
             FrameDestroy(old);
         const wchar_t* text = TextEncodeId(STR_CONFIRM);
         unsigned box = FrameCreate(frameId, TIMEOUT_FRAME_STYLE, UI_OPTGR_CHILD_TIMEOUT, UiTimeoutProc, &text, nullptr);
-        if (box)
+        if (box) {
+            FrameSendMessage(box, DLG_MSG_MSG_LABEL_4, (uintptr_t)TextEncodeId(STR_REVERT), 0);
+            FrameSendMessage(box, DLG_MSG_MSG_LABEL_6, (uintptr_t)TextEncodeId(STR_KEEP), 0);
             UiTimeoutStart(box, UI_OPTGR_CONFIRM_SECONDS);
-        (void)STR_KEEP;
-        (void)STR_REVERT;
+        }
     } else {
         Remember(frameId);
     }
@@ -263,11 +281,9 @@ void OnNotify(unsigned frameId, const FrameNotifyRecord* n) {
         }
         break;
     case UI_OPTGR_CHILD_TIMEOUT:
-        if (n->notifyId == NOTIFY_KEEP) {
+        if (n->notifyId == NOTIFY_KEEP)
             Remember(frameId);
-            if (unsigned box = Child(frameId, UI_OPTGR_CHILD_TIMEOUT))
-                FrameDestroy(box);
-        } else if (n->notifyId == NOTIFY_REVERT) {
+        else if (n->notifyId == NOTIFY_REVERT) {
             Revert(frameId);
         }
         break;

@@ -165,6 +165,23 @@ TEST_F(QvUiOptGrPage, PresetsSetTheLiveSystems) {
         EXPECT_EQ(c.lod, PrefGetValue(PREF_VALUE_TEXTURE_LOD)) << c.quality;
         EXPECT_EQ(c.playerRes, PrefGetFlag(PREF_FLAG_PLAYER_RESOLUTION)) << c.quality;
     }
+
+    // The page's slider shows 3 only while reflections are 3 and shadows 4.
+    UiOptGraphicsSetPreset(3);
+    unsigned page = Create("gr", UiOptGraphicsProc, FrameRectF{100, 100, 700, 600});
+    ASSERT_NE(0u, page);
+    Step();
+    auto quality = [&] {
+        int32_t value = -1;
+        FrameSendMessage(FrameGetChild(page, UI_OPTGR_CHILD_QUALITY), CTL_SLIDER_MSG_GET_VALUE, (uintptr_t)&value, 0);
+        return value;
+    };
+    EXPECT_EQ(3, quality());
+    AgentViewSetPref(AGENT_VIEW_PREF_SHADOW, 3);
+    FrameNotify(FrameGetChild(page, UI_OPTGR_CHILD_ADVANCED), CTL_DROPLIST_NOTIFY_SELECTED, 0, 0);
+    EXPECT_EQ(2, quality());
+    FrameDestroy(page);
+    Step();
 }
 
 TEST_F(QvUiOptGrPage, RevertGivesBackTheKeptMultisampling) {
