@@ -1,0 +1,729 @@
+// Graphics options pages.  The display page lists three windowed entries
+// (framed, work area, whole monitor) and then one full-screen entry per
+// resolution of adapter 0 with more than 23 colour bits and at least
+// 800 x 600, each with its own run of refresh rates (0 = the default rate
+// first, then the reported rates ascending).  A choice is applied to the
+// device at once; a change of full-screen size, rate or a switch to full
+// screen waits for the player's confirmation in a time-out box, and a mode
+// the device cannot render is reverted at once.  A revert that fails too
+// leaves no usable display: the program says so and quits.
+#include "qv/ui/dialog/dlgoptgr.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
+#include "base/rtl/str.h"
+#include "engine/controls/ctlbtn.h"
+#include "engine/controls/ctldroplist.h"
+#include "engine/controls/ctlslider.h"
+#include "engine/controls/ctltext.h"
+#include "engine/dialog/dlgmsg.h"
+#include "engine/event/event.h"
+#include "engine/gr/grdev.h"
+#include "engine/map/map.h"
+#include "engine/services/postproc/postprocmanager.h"
+#include "engine/text/text.h"
+#include "engine/text/textcoded.h"
+#include "qv/agentview/avapi.h"
+#include "qv/alert/alert.h"
+#include "qv/const/consttextemb.h"
+#include "qv/pref/prapi.h"
+#include "qv/ui/dialog/dlgtimeout.h"
+#include "qv/ui/uiapi.h"
+
+namespace {
+
+enum : unsigned {
+    STR_WINDOWED = 1351,
+    STR_WINDOWED_WORK_AREA = 78864,
+    STR_WINDOWED_MONITOR = 100267,
+    STR_RESOLUTION = 1352,
+    STR_RATE = 1354,
+    STR_RATE_DEFAULT = 1355,
+    STR_MODE_FAILED = 1356,
+    STR_CONFIRM = 1373,
+    STR_KEEP = 1374,
+    STR_REVERT = 30,
+    STR_OK = 23,
+    EMB_DISPLAY_FAILED = 60,
+
+    WINDOWED_ENTRIES = 3,
+    MULTISAMPLE_VALUES = 5,
+    RATE_CHUNK = 64,
+
+    FAILED_BOX_STYLE = 557088,
+    TIMEOUT_FRAME_STYLE = 32,
+    NOTIFY_KEEP = 11,
+    NOTIFY_REVERT = 9,
+};
+
+struct MultiSampleRow {
+    unsigned value;
+    unsigned capsBit;
+    unsigned stringId;
+};
+const MultiSampleRow s_multiSample[MULTISAMPLE_VALUES] = {
+    {0, 0, 1360}, {1, 1024, 1361}, {2, 2048, 1362}, {3, 4096, 1363}, {4, 8192, 100268},
+};
+
+struct Page {
+    std::vector<UiOptModeEntry> entries;
+    std::vector<uint32_t> rates;
+    unsigned msIndex[MULTISAMPLE_VALUES] = {};
+    // The selections the player last kept, restored by a revert.
+    unsigned keptResolution = 0;
+    unsigned keptRefresh = 0;
+    unsigned keptMultiSample = 0;
+};
+
+Page* s_page;           // the one display page of the Options window
+unsigned s_pageFrame;
+
+unsigned Child(unsigned frameId, unsigned childId) {
+    return frameId ? FrameGetChild(frameId, childId) : 0;
+}
+
+unsigned ModeMetric(unsigned mode, unsigned metric) {
+    return GrDeviceGetModeMetric(nullptr, mode, metric);
+}
+
+void SetBothModes(unsigned metric, unsigned value) {
+    GrDeviceSetModeMetric(nullptr, GR_MODE_WINDOWED, metric, value);
+    GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, metric, value);
+}
+
+bool EnumDeviceModes(unsigned index, unsigned* width, unsigned* height, unsigned* bits, unsigned* rate) {
+    return GrDeviceGetDisplayMode(GrDeviceGetDefaultInterface(), 0, index, width, height, bits, rate);
+}
+
+void FillRefresh(unsigned frameId, const Page& page, unsigned entryIndex) {
+    unsigned list = Child(frameId, UI_OPTGR_CHILD_REFRESH);
+    if (!list || entryIndex >= page.entries.size())
+        return;
+    FrameSendMessage(list, CTL_DROPLIST_MSG_CLEAR, 0, 0);
+    const UiOptModeEntry& entry = page.entries[entryIndex];
+    if (!entry.refreshCount) {
+        AssertFail("res.refreshCount", __FILE__, __LINE__);
+        return;
+    }
+    for (unsigned k = 0; k < entry.refreshCount; ++k) {
+        uint32_t rate = page.rates[entry.refreshFirst + k];
+        const wchar_t* text = rate ? TextEncodeIdArgs(STR_RATE, TEXT_PARAM_NUM1, rate, 0) : TextEncodeId(STR_RATE_DEFAULT);
+        CtlDropListAddItem(list, text, rate);
+    }
+    CtlDropListSetSelection(list, 0);
+    FrameEnable(list, entry.mode == GR_MODE_FULLSCREEN);
+}
+
+void Remember(unsigned frameId) {
+    if (!s_page)
+        return;
+    s_page->keptResolution = CtlDropListGetSelection(Child(frameId, UI_OPTGR_CHILD_RESOLUTION));
+    s_page->keptRefresh = CtlDropListGetSelection(Child(frameId, UI_OPTGR_CHILD_REFRESH));
+    s_page->keptMultiSample = CtlDropListGetSelection(Child(frameId, UI_OPTGR_CHILD_MULTISAMPLE));
+}
+
+// Selects the controls for the device's current state.
+void ReadControls(unsigned frameId) {
+    if (!s_page)
+        return;
+    const Page& page = *s_page;
+    unsigned mode = GrDeviceGetMode(nullptr);
+    unsigned match = 0;
+    for (unsigned k = 0; k < page.entries.size(); ++k) {
+        const UiOptModeEntry& e = page.entries[k];
+        if (e.mode != mode)
+            continue;
+        if (mode == GR_MODE_WINDOWED && e.windowStyle == ModeMetric(GR_MODE_WINDOWED, GR_METRIC_WINDOW_FILL)) {
+            match = k;
+            break;
+        }
+        if (mode == GR_MODE_FULLSCREEN && e.width == ModeMetric(mode, GR_METRIC_WIDTH) &&
+            e.height == ModeMetric(mode, GR_METRIC_HEIGHT)) {
+            match = k;
+            break;
+        }
+    }
+    CtlDropListSetSelection(Child(frameId, UI_OPTGR_CHILD_RESOLUTION), match);
+    FillRefresh(frameId, page, match);
+    const UiOptModeEntry& e = page.entries[match];
+    unsigned rate = mode < GR_MODES ? ModeMetric(mode, GR_METRIC_REFRESH_RATE) : 0;
+    for (unsigned k = 0; k < e.refreshCount; ++k)
+        if (page.rates[e.refreshFirst + k] == rate) {
+            CtlDropListSetSelection(Child(frameId, UI_OPTGR_CHILD_REFRESH), k);
+            break;
+        }
+    unsigned ms = mode < GR_MODES ? ModeMetric(mode, GR_METRIC_ANTIALIAS) : 0;
+    unsigned msList = Child(frameId, UI_OPTGR_CHILD_MULTISAMPLE);
+    CtlDropListSetSelection(msList, ms < MULTISAMPLE_VALUES ? page.msIndex[ms] : 0);
+    FrameEnable(msList, !(mode == GR_MODE_FULLSCREEN && ModeMetric(GR_MODE_FULLSCREEN, GR_METRIC_DIALOG_MODE)));
+
+    // The overall quality: the terrain quality, raised by post-processing,
+    // and the top level only with the best reflections and shadows.
+    unsigned terrain = MapGetPref(MAP_PREF_TEX_QUALITY);
+    int quality = 0;
+    if (terrain >= 1 && terrain <= 3) {
+        quality = (int)terrain - 1;
+    } else {
+        // The stored terrain preference is outside the list; show the lowest.
+        LogMsg(LOG_SEVERITY_WARNING, "Options: terrain quality %u has no preset", terrain);
+    }
+    if (quality < 2 && PostProcIsEnabled())
+        quality = 2;
+    if (MapGetPref(MAP_PREF_REFLECTIONS) == 3 && AgentViewGetPref(AGENT_VIEW_PREF_SHADOW) == 4)
+        quality = 3;
+    if (unsigned slider = Child(frameId, UI_OPTGR_CHILD_QUALITY))
+        FrameSendMessage(slider, CTL_SLIDER_MSG_SET_VALUE, (uintptr_t)(intptr_t)quality, 0);
+}
+
+void ShowFailedBox(unsigned frameId) {
+    unsigned box = FrameCreate(frameId, FAILED_BOX_STYLE, UI_OPTGR_CHILD_FAILED, DlgMsgProc, nullptr, nullptr);
+    if (!box)
+        return;
+    FrameSendMessage(box, DLG_MSG_MSG_SET_TEXT, (uintptr_t)TextEncodeId(STR_MODE_FAILED), 0);
+    FrameSendMessage(box, DLG_MSG_MSG_LABEL_5, (uintptr_t)TextEncodeId(STR_OK), 0);
+}
+
+void Revert(unsigned frameId) {
+    if (!s_page)
+        return;
+    CtlDropListSetSelection(Child(frameId, UI_OPTGR_CHILD_RESOLUTION), s_page->keptResolution);
+    FillRefresh(frameId, *s_page, s_page->keptResolution);
+    CtlDropListSetSelection(Child(frameId, UI_OPTGR_CHILD_REFRESH), s_page->keptRefresh);
+    CtlDropListSetSelection(Child(frameId, UI_OPTGR_CHILD_MULTISAMPLE), s_page->keptMultiSample);
+    if (UiOptGraphicsApply(frameId) & UI_OPTGR_APPLY_FAILED) {
+        LogMsg(LOG_SEVERITY_WARNING, "Options: the display cannot be restored; quitting");
+        AlertShow(ConstTextEmbGet(EMB_DISPLAY_FAILED), 0);
+        EventQuit();
+    }
+}
+
+void ApplyAndConfirm(unsigned frameId) {
+    unsigned bits = UiOptGraphicsApply(frameId);
+    if (bits & UI_OPTGR_APPLY_FAILED) {
+        Revert(frameId);
+        ShowFailedBox(frameId);
+    } else if (bits & UI_OPTGR_APPLY_CONFIRM) {
+        if (unsigned old = Child(frameId, UI_OPTGR_CHILD_TIMEOUT))
+            FrameDestroy(old);
+        const wchar_t* text = TextEncodeId(STR_CONFIRM);
+        unsigned box = FrameCreate(frameId, TIMEOUT_FRAME_STYLE, UI_OPTGR_CHILD_TIMEOUT, UiTimeoutProc, &text, nullptr);
+        if (box) {
+            FrameSendMessage(box, DLG_MSG_MSG_LABEL_4, (uintptr_t)TextEncodeId(STR_REVERT), 0);
+            FrameSendMessage(box, DLG_MSG_MSG_LABEL_6, (uintptr_t)TextEncodeId(STR_KEEP), 0);
+            UiTimeoutStart(box, UI_OPTGR_CONFIRM_SECONDS);
+        }
+    } else {
+        Remember(frameId);
+    }
+}
+
+void CreateControls(unsigned frameId) {
+    Page& page = *s_page;
+    UiOptGraphicsBuildEntries(EnumDeviceModes, &page.entries, &page.rates);
+    unsigned resList = FrameCreate(frameId, 0, UI_OPTGR_CHILD_RESOLUTION, CtlDropListProc, nullptr, nullptr);
+    static const unsigned windowed[WINDOWED_ENTRIES] = {STR_WINDOWED, STR_WINDOWED_WORK_AREA, STR_WINDOWED_MONITOR};
+    for (unsigned k = 0; k < page.entries.size() && resList; ++k) {
+        const UiOptModeEntry& e = page.entries[k];
+        if (k < WINDOWED_ENTRIES) {
+            CtlDropListAddItem(resList, TextEncodeId(windowed[k]), k);
+        } else {
+            wchar_t size[16];
+            StrPrintf(size, 16, L"%u x %u", e.width, e.height);
+            CtlDropListAddItem(resList, TextEncodeIdArgs(STR_RESOLUTION, TEXT_PARAM_STR1, size, 0), k);
+        }
+    }
+    FrameCreate(frameId, 0, UI_OPTGR_CHILD_REFRESH, CtlDropListProc, nullptr, nullptr);
+    unsigned msList = FrameCreate(frameId, 0, UI_OPTGR_CHILD_MULTISAMPLE, CtlDropListProc, nullptr, nullptr);
+    unsigned caps = GrDeviceGetMetric(nullptr, GR_METRIC_CAPS);
+    unsigned index = 0;
+    for (const MultiSampleRow& row : s_multiSample) {
+        if (row.capsBit && !(caps & row.capsBit))
+            continue;
+        if (msList)
+            CtlDropListAddItem(msList, TextEncodeId(row.stringId), row.value);
+        page.msIndex[row.value] = index++;
+    }
+    static const CtlSliderRange qualityRange = {0, 3};
+    FrameCreate(frameId, 0, UI_OPTGR_CHILD_QUALITY, CtlSliderProc, (void*)&qualityRange, nullptr);
+    ReadControls(frameId);
+    Remember(frameId);
+}
+
+void OnNotify(unsigned frameId, const FrameNotifyRecord* n) {
+    if (!n)
+        return;
+    switch (n->childId) {
+    case UI_OPTGR_CHILD_ADVANCED:
+        if (n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED)
+            ReadControls(frameId);
+        break;
+    case UI_OPTGR_CHILD_RESOLUTION:
+        if (n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED && s_page) {
+            FillRefresh(frameId, *s_page, CtlDropListGetSelection(Child(frameId, UI_OPTGR_CHILD_RESOLUTION)));
+            ApplyAndConfirm(frameId);
+        }
+        break;
+    case UI_OPTGR_CHILD_REFRESH:
+    case UI_OPTGR_CHILD_MULTISAMPLE:
+        if (n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED)
+            ApplyAndConfirm(frameId);
+        break;
+    case UI_OPTGR_CHILD_QUALITY:
+        if (n->notifyId == 7) {
+            int32_t value = 0;
+            FrameSendMessage(Child(frameId, UI_OPTGR_CHILD_QUALITY), CTL_SLIDER_MSG_GET_VALUE, (uintptr_t)&value, 0);
+            UiOptGraphicsSetPreset(value);
+        }
+        break;
+    case UI_OPTGR_CHILD_TIMEOUT:
+        if (n->notifyId == NOTIFY_KEEP)
+            Remember(frameId);
+        else if (n->notifyId == NOTIFY_REVERT) {
+            Revert(frameId);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- quality page ----
+
+enum : unsigned {
+    Q_TERRAIN = 15,
+    Q_REFLECT = 16,
+    Q_TEXTURE = 17,
+    Q_SHADOW = 18,
+    Q_SHADER = 19,
+    Q_FPS = 20,
+    Q_GAMMA = 21,
+    Q_FILTER = 8,
+    Q_POST = 9,
+    Q_VSYNC = 10,
+    Q_PLAYER_RES = 11,
+    Q_NO_LOD = 12,
+    Q_AUTO_DETECT = 14,
+
+    CHANGED_GAMMA = 0x1,
+    CHANGED_SHADER = 0x2,
+    CHANGED_TEXTURE = 0x4,
+    CHANGED_VSYNC = 0x8,
+    CHANGED_ALL = 0xF,
+
+    GAMMA_AUTO_DETECT = 166,
+};
+
+struct QualityRow {
+    unsigned stringId, value;
+};
+struct QualityList {
+    unsigned child;
+    const QualityRow* rows;
+    unsigned count;
+};
+const QualityRow s_terrainRows[] = {{1389, 1}, {1390, 2}, {1391, 3}};
+const QualityRow s_reflectRows[] = {{1384, 0}, {1385, 1}, {1386, 2}, {1387, 3}};
+const QualityRow s_textureRows[] = {{1407, 2}, {1408, 1}, {1409, 0}};
+const QualityRow s_shadowRows[] = {{1401, 0}, {1402, 1}, {1403, 2}, {1404, 3}, {100274, 4}};
+const QualityRow s_shaderRows[] = {{44169, 1}, {44170, 2}, {44171, 3}};
+const QualityRow s_fpsRows[] = {{1360, 0}, {78866, 1}, {78867, 2}, {78868, 3}};
+const QualityList s_qualityLists[] = {
+    {Q_TERRAIN, s_terrainRows, 3}, {Q_REFLECT, s_reflectRows, 4}, {Q_TEXTURE, s_textureRows, 3},
+    {Q_SHADOW, s_shadowRows, 5},   {Q_SHADER, s_shaderRows, 3},   {Q_FPS, s_fpsRows, 4},
+};
+const unsigned s_qualityBoxes[] = {Q_FILTER, Q_POST, Q_VSYNC, Q_PLAYER_RES, Q_NO_LOD};
+
+unsigned s_qualityChanged;
+
+// Selects the row holding value, none when no row does.
+void SelectValue(unsigned frameId, unsigned child, unsigned value) {
+    unsigned list = Child(frameId, child);
+    if (!list)
+        return;
+    unsigned count = CtlDropListGetCount(list);
+    unsigned index = CTL_DROPLIST_INDEX_NULL;
+    for (unsigned k = 0; k < count; ++k)
+        if (CtlDropListGetItemData(list, k) == value) {
+            index = k;
+            break;
+        }
+    CtlDropListSetSelection(list, index);
+}
+
+// The selected row's value, or fallback without a selection.
+unsigned SelectedValue(unsigned frameId, unsigned child, unsigned fallback) {
+    unsigned list = Child(frameId, child);
+    unsigned index = list ? CtlDropListGetSelection(list) : CTL_DROPLIST_INDEX_NULL;
+    return index == CTL_DROPLIST_INDEX_NULL ? fallback : CtlDropListGetItemData(list, index);
+}
+
+void SetBox(unsigned frameId, unsigned child, bool on) {
+    if (unsigned box = Child(frameId, child))
+        FrameSendMessage(box, CTL_BTN_MSG_SET_CHECKED, on ? 1 : 0, 0);
+}
+
+bool GetBox(unsigned frameId, unsigned child) {
+    int checked = 0;
+    if (unsigned box = Child(frameId, child))
+        FrameSendMessage(box, CTL_BTN_MSG_GET_CHECKED, 0, (uintptr_t)&checked);
+    return checked != 0;
+}
+
+int GetGammaSlider(unsigned frameId) {
+    int32_t value = 0;
+    if (unsigned slider = Child(frameId, Q_GAMMA))
+        FrameSendMessage(slider, CTL_SLIDER_MSG_GET_VALUE, (uintptr_t)&value, 0);
+    return value;
+}
+
+void QualityCreate(unsigned frameId) {
+    for (const QualityList& l : s_qualityLists) {
+        unsigned list = FrameCreate(frameId, 0, l.child, CtlDropListProc, nullptr, nullptr);
+        for (unsigned k = 0; list && k < l.count; ++k)
+            CtlDropListAddItem(list, TextEncodeId(l.rows[k].stringId), l.rows[k].value);
+    }
+    static const CtlSliderRange gammaRange = {0, 1000};
+    FrameCreate(frameId, 0, Q_GAMMA, CtlSliderProc, (void*)&gammaRange, nullptr);
+    for (unsigned child : s_qualityBoxes)
+        FrameCreate(frameId, CTL_BTN_STYLE_CHECK, child, CtlBtnProc, nullptr, nullptr);
+    FrameCreate(frameId, 0, Q_AUTO_DETECT, CtlBtnProc, nullptr, nullptr);
+}
+
+void QualityRead(unsigned frameId) {
+    int fps = PrefGetEnum(PREF_ENUM_FPS_LIMIT);
+    SelectValue(frameId, Q_FPS, fps < 0 ? 0 : fps > 3 ? 3 : (unsigned)fps);
+    SelectValue(frameId, Q_SHADER, GrDeviceGetMetric(nullptr, GR_METRIC_SHADER_QUALITY));
+    SelectValue(frameId, Q_SHADOW, AgentViewGetPref(AGENT_VIEW_PREF_SHADOW));
+    SelectValue(frameId, Q_TERRAIN, MapGetPref(MAP_PREF_TEX_QUALITY));
+    SelectValue(frameId, Q_REFLECT, MapGetPref(MAP_PREF_REFLECTIONS));
+    SelectValue(frameId, Q_TEXTURE, GrDeviceGetMetric(nullptr, GR_METRIC_QUALITY_LOW));
+    SetBox(frameId, Q_FILTER, GrDeviceGetMetric(nullptr, GR_METRIC_QUALITY_HIGH) != 0);
+    SetBox(frameId, Q_POST, PostProcIsEnabled());
+    SetBox(frameId, Q_PLAYER_RES, PrefGetFlag(PREF_FLAG_PLAYER_RESOLUTION) != 0);
+    if (unsigned slider = Child(frameId, Q_GAMMA))
+        FrameSendMessage(slider, CTL_SLIDER_MSG_SET_VALUE,
+                         (uintptr_t)(intptr_t)UiOptGammaToSlider(ModeMetric(GR_MODE_FULLSCREEN, GR_METRIC_GAMMA)), 0);
+    SetBox(frameId, Q_VSYNC, GrDeviceGetMetric(nullptr, GR_METRIC_VSYNC) != 0);
+    SetBox(frameId, Q_NO_LOD, PrefGetFlag(PREF_FLAG_NO_LOD) != 0);
+}
+
+void QualityApply(unsigned frameId) {
+    PrefSetEnum(PREF_ENUM_FPS_LIMIT, (int)SelectedValue(frameId, Q_FPS, 0));
+    UiSetFrameRateLimit(0);
+    if (s_qualityChanged & CHANGED_SHADER) {
+        unsigned shader = SelectedValue(frameId, Q_SHADER, GrDeviceGetMetric(nullptr, GR_METRIC_SHADER_QUALITY));
+        SetBothModes(GR_METRIC_SHADER_QUALITY, shader);
+        PrefSetEnum(PREF_ENUM_SHADER_QUALITY, (int)shader);
+    }
+    unsigned shadow = SelectedValue(frameId, Q_SHADOW, AgentViewGetPref(AGENT_VIEW_PREF_SHADOW));
+    AgentViewSetPref(AGENT_VIEW_PREF_SHADOW, shadow);
+    PrefSetEnum(PREF_ENUM_SHADOW_QUALITY, (int)shadow);
+    unsigned terrain = SelectedValue(frameId, Q_TERRAIN, MapGetPref(MAP_PREF_TEX_QUALITY));
+    MapSetPref(MAP_PREF_TEX_QUALITY, terrain);
+    PrefSetEnum(PREF_ENUM_TERRAIN_QUALITY, (int)terrain);
+    unsigned reflections = SelectedValue(frameId, Q_REFLECT, MapGetPref(MAP_PREF_REFLECTIONS));
+    MapSetPref(MAP_PREF_REFLECTIONS, reflections);
+    PrefSetEnum(PREF_ENUM_REFLECTIONS, (int)reflections);
+    bool noLod = GetBox(frameId, Q_NO_LOD);
+    MapSetPref(MAP_PREF_FULL_DETAIL, noLod);
+    PrefSetFlag(PREF_FLAG_NO_LOD, noLod);
+    if (s_qualityChanged & CHANGED_TEXTURE) {
+        unsigned lod = SelectedValue(frameId, Q_TEXTURE, GrDeviceGetMetric(nullptr, GR_METRIC_QUALITY_LOW));
+        SetBothModes(GR_METRIC_QUALITY_LOW, lod);
+        PrefSetValue(PREF_VALUE_TEXTURE_LOD, lod);
+    }
+    unsigned filter = GetBox(frameId, Q_FILTER);
+    SetBothModes(GR_METRIC_QUALITY_HIGH, filter);
+    PrefSetValue(PREF_VALUE_TEX_FILTER_MODE, filter);
+    bool post = GetBox(frameId, Q_POST);
+    if (post)
+        PostProcInitialize();
+    else
+        PostProcShutdown();
+    PrefSetFlag(PREF_FLAG_POST_PROCESS, post);
+    MapApplyTerrainPrefs();
+    if (s_qualityChanged & CHANGED_VSYNC) {
+        bool vsync = GetBox(frameId, Q_VSYNC);
+        SetBothModes(GR_METRIC_VSYNC, vsync);
+        PrefSetFlag(PREF_FLAG_VERTICAL_SYNC, vsync);
+    }
+    if (s_qualityChanged & CHANGED_GAMMA) {
+        unsigned gamma = UiOptGammaFromSlider(GetGammaSlider(frameId));
+        SetBothModes(GR_METRIC_GAMMA, gamma);
+        PrefSetValue(PREF_VALUE_FULLSCREEN_GAMMA, gamma);
+    }
+    PrefSetFlag(PREF_FLAG_PLAYER_RESOLUTION, GetBox(frameId, Q_PLAYER_RES));
+    s_qualityChanged = 0;
+    FrameNotify(frameId, CTL_DROPLIST_NOTIFY_SELECTED, 0, 0);
+}
+
+void QualityAutoDetect(unsigned frameId) {
+    PrefGraphicsDefaults d = {};
+    PrefGetGraphicsDefaults(true, &d);
+    SetBox(frameId, Q_FILTER, d.fullPostProcess != 0);
+    SetBox(frameId, Q_POST, d.postProcess != 0);
+    SelectValue(frameId, Q_REFLECT, d.reflections);
+    SelectValue(frameId, Q_SHADOW, d.shadowQuality);
+    SelectValue(frameId, Q_TERRAIN, d.terrainQuality);
+    SelectValue(frameId, Q_TEXTURE, d.textureLod);
+    SetBox(frameId, Q_VSYNC, true);
+    SetBox(frameId, Q_PLAYER_RES, false);
+    SetBox(frameId, Q_NO_LOD, false);
+    if (unsigned slider = Child(frameId, Q_GAMMA))
+        FrameSendMessage(slider, CTL_SLIDER_MSG_SET_VALUE, GAMMA_AUTO_DETECT, 0);
+    s_qualityChanged = CHANGED_ALL;
+    QualityApply(frameId);
+}
+
+void QualityNotify(unsigned frameId, const FrameNotifyRecord* n) {
+    if (!n)
+        return;
+    switch (n->childId) {
+    case Q_TERRAIN:
+    case Q_REFLECT:
+    case Q_SHADOW:
+    case Q_FPS:
+    case Q_TEXTURE:
+    case Q_SHADER:
+        if (n->notifyId != CTL_DROPLIST_NOTIFY_SELECTED)
+            return;
+        if (n->childId == Q_TEXTURE)
+            s_qualityChanged |= CHANGED_TEXTURE;
+        if (n->childId == Q_SHADER)
+            s_qualityChanged |= CHANGED_SHADER;
+        QualityApply(frameId);
+        break;
+    case Q_GAMMA:
+        if (n->notifyId != CTL_SLIDER_NOTIFY_CHANGED)
+            return;
+        s_qualityChanged |= CHANGED_GAMMA;
+        QualityApply(frameId);
+        break;
+    case Q_FILTER:
+    case Q_POST:
+    case Q_VSYNC:
+    case Q_PLAYER_RES:
+    case Q_NO_LOD:
+        if (n->notifyId != CTL_BTN_NOTIFY_CHECKED && n->notifyId != CTL_BTN_NOTIFY_UNCHECKED)
+            return;
+        if (n->childId == Q_VSYNC)
+            s_qualityChanged |= CHANGED_VSYNC;
+        QualityApply(frameId);
+        break;
+    case Q_AUTO_DETECT:
+        if (n->notifyId == 6)
+            QualityAutoDetect(frameId);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+int UiOptGammaToSlider(unsigned gamma) {
+    double g = gamma ? gamma / 65536.0 : 1.0;
+    return (int)floor((g - 0.5) / 3.0 * 1000.0);
+}
+
+unsigned UiOptGammaFromSlider(int value) {
+    if (value < 0)
+        value = 0;
+    if (value > 1000)
+        value = 1000;
+    return (unsigned)floor((value / 1000.0 * 3.0 + 0.5) * 65536.0);
+}
+
+void UiOptGraphicsBuildEntries(UiOptModeEnumFunc enumFunc, std::vector<UiOptModeEntry>* entries,
+                               std::vector<uint32_t>* rates) {
+    entries->clear();
+    rates->clear();
+    rates->reserve(RATE_CHUNK);
+    for (unsigned style = 0; style < WINDOWED_ENTRIES; ++style) {
+        entries->push_back({GR_MODE_WINDOWED, style, 0, 0, (uint32_t)rates->size(), 1});
+        rates->push_back(0);
+    }
+    struct Group {
+        unsigned width, height;
+        std::vector<uint32_t> rates;
+    };
+    std::vector<Group> groups;
+    unsigned width, height, bits, rate;
+    for (unsigned index = 0; enumFunc && enumFunc(index, &width, &height, &bits, &rate); ++index) {
+        if (bits <= 23 || width <= 799 || height <= 599)
+            continue;
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const Group& g) { return g.width == width && g.height == height; });
+        if (it == groups.end()) {
+            groups.push_back({width, height, {0}});
+            it = groups.end() - 1;
+        }
+        if (std::find(it->rates.begin(), it->rates.end(), rate) == it->rates.end())
+            it->rates.push_back(rate);
+    }
+    for (Group& g : groups) {
+        std::sort(g.rates.begin(), g.rates.end());
+        entries->push_back({GR_MODE_FULLSCREEN, 0, g.width, g.height, (uint32_t)rates->size(),
+                            (uint32_t)g.rates.size()});
+        rates->insert(rates->end(), g.rates.begin(), g.rates.end());
+    }
+    std::sort(entries->begin() + WINDOWED_ENTRIES, entries->end(), [](const UiOptModeEntry& a, const UiOptModeEntry& b) {
+        return a.width != b.width ? a.width < b.width : a.height < b.height;
+    });
+}
+
+void UiOptGraphicsSetPreset(int quality) {
+    struct Preset {
+        unsigned terrain, reflections, shader, filter, shadows, lod;
+        bool post, playerRes;
+    };
+    static const Preset presets[4] = {
+        {1, 0, 1, 0, 1, 1, false, false},
+        {2, 1, 2, 0, 2, 0, false, false},
+        {3, 2, 3, 0, 3, 0, true, false},
+        {3, 3, 3, 1, 4, 0, true, true},
+    };
+    if (quality < 0 || quality > 3) {
+        AssertFail("No valid case for switch variable 'quality'", __FILE__, __LINE__);
+        return;
+    }
+    const Preset& p = presets[quality];
+    MapSetPref(MAP_PREF_TEX_QUALITY, p.terrain);
+    PrefSetEnum(PREF_ENUM_TERRAIN_QUALITY, (int)p.terrain);
+    MapSetPref(MAP_PREF_REFLECTIONS, p.reflections);
+    PrefSetEnum(PREF_ENUM_REFLECTIONS, (int)p.reflections);
+    SetBothModes(GR_METRIC_SHADER_QUALITY, p.shader);
+    PrefSetEnum(PREF_ENUM_SHADER_QUALITY, (int)p.shader);
+    SetBothModes(GR_METRIC_QUALITY_HIGH, p.filter);
+    PrefSetValue(PREF_VALUE_TEX_FILTER_MODE, p.filter);
+    AgentViewSetPref(AGENT_VIEW_PREF_SHADOW, p.shadows);
+    PrefSetEnum(PREF_ENUM_SHADOW_QUALITY, (int)p.shadows);
+    SetBothModes(GR_METRIC_QUALITY_LOW, p.lod);
+    PrefSetValue(PREF_VALUE_TEXTURE_LOD, p.lod);
+    if (p.post)
+        PostProcInitialize();
+    else
+        PostProcShutdown();
+    PrefSetFlag(PREF_FLAG_POST_PROCESS, p.post);
+    PrefSetFlag(PREF_FLAG_PLAYER_RESOLUTION, p.playerRes);
+    MapApplyTerrainPrefs();
+    if (s_pageFrame)
+        if (unsigned quality = Child(s_pageFrame, UI_OPTGR_CHILD_ADVANCED))
+            FrameSendMessage(quality, UI_OPTGR_MSG_QUALITY_REREAD, 0, 0);
+}
+
+unsigned UiOptGraphicsApply(unsigned pageFrameId) {
+    if (!s_page || pageFrameId != s_pageFrame) {
+        LogMsg(LOG_SEVERITY_WARNING, "UiOptGraphicsApply: frame %u is no display page", pageFrameId);
+        return UI_OPTGR_APPLY_FAILED;
+    }
+    const Page& page = *s_page;
+    unsigned resIndex = CtlDropListGetSelection(Child(pageFrameId, UI_OPTGR_CHILD_RESOLUTION));
+    if (resIndex == CTL_DROPLIST_INDEX_NULL || resIndex >= page.entries.size()) {
+        AssertFail("resIndex != CTL_DROPLIST_INDEX_NULL", __FILE__, __LINE__);
+        return UI_OPTGR_APPLY_FAILED;
+    }
+    const UiOptModeEntry& entry = page.entries[resIndex];
+    unsigned bits = 0;
+    if (entry.mode == GR_MODE_WINDOWED) {
+        unsigned style = resIndex < WINDOWED_ENTRIES ? resIndex : 0;
+        if (style != ModeMetric(GR_MODE_WINDOWED, GR_METRIC_WINDOW_FILL)) {
+            GrDeviceSetModeMetric(nullptr, GR_MODE_WINDOWED, GR_METRIC_WINDOW_FILL, style);
+            PrefSetValue(PREF_VALUE_SCREEN_BORDERLESS, style);
+        }
+    } else {
+        if (entry.width != ModeMetric(GR_MODE_FULLSCREEN, GR_METRIC_WIDTH)) {
+            GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_WIDTH, entry.width);
+            bits |= UI_OPTGR_APPLY_CONFIRM;
+        }
+        if (entry.height != ModeMetric(GR_MODE_FULLSCREEN, GR_METRIC_HEIGHT)) {
+            GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_HEIGHT, entry.height);
+            bits |= UI_OPTGR_APPLY_CONFIRM;
+        }
+        unsigned refreshIndex = CtlDropListGetSelection(Child(pageFrameId, UI_OPTGR_CHILD_REFRESH));
+        if (refreshIndex == CTL_DROPLIST_INDEX_NULL || refreshIndex >= entry.refreshCount) {
+            AssertFail("refreshIndex != CTL_DROPLIST_INDEX_NULL", __FILE__, __LINE__);
+            return UI_OPTGR_APPLY_FAILED;
+        }
+        unsigned rate = page.rates[entry.refreshFirst + refreshIndex];
+        if (rate != ModeMetric(GR_MODE_FULLSCREEN, GR_METRIC_REFRESH_RATE)) {
+            GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_REFRESH_RATE, rate);
+            PrefSetValue(PREF_VALUE_REFRESH, rate);
+            bits |= UI_OPTGR_APPLY_CONFIRM;
+        }
+    }
+    if (GrDeviceGetMode(nullptr) != entry.mode) {
+        GrDeviceSetMode(nullptr, entry.mode);
+        PrefSetFlag(PREF_FLAG_WINDOWED, entry.mode == GR_MODE_WINDOWED);
+        if (entry.mode == GR_MODE_FULLSCREEN)
+            bits |= UI_OPTGR_APPLY_CONFIRM;
+    }
+    unsigned msList = Child(pageFrameId, UI_OPTGR_CHILD_MULTISAMPLE);
+    unsigned msIndex = CtlDropListGetSelection(msList);
+    if (msIndex == CTL_DROPLIST_INDEX_NULL) {
+        AssertFail("multiSampleIndex != CTL_DROPLIST_INDEX_NULL", __FILE__, __LINE__);
+        return bits | UI_OPTGR_APPLY_FAILED;
+    }
+    unsigned ms = CtlDropListGetItemData(msList, msIndex);
+    if (ms != ModeMetric(entry.mode, GR_METRIC_ANTIALIAS)) {
+        GrDeviceSetModeMetric(nullptr, GR_MODE_WINDOWED, GR_METRIC_ANTIALIAS, ms);
+        if (!ModeMetric(GR_MODE_FULLSCREEN, GR_METRIC_DIALOG_MODE))
+            GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_ANTIALIAS, ms);
+        PrefSetEnum(PREF_ENUM_MULTI_SAMPLE, (int)ms);
+    }
+    if (!GrDeviceValidate(nullptr))
+        bits |= UI_OPTGR_APPLY_FAILED;
+    return bits;
+}
+
+int UiOptGraphicsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        if (s_page) {
+            LogMsg(LOG_SEVERITY_WARNING, "UiOptGraphicsProc: a display page exists already");
+            break;
+        }
+        s_page = new Page;
+        s_pageFrame = hdr->frameId;
+        CreateControls(hdr->frameId);
+        FrameCreate(hdr->frameId, 0, UI_OPTGR_CHILD_ADVANCED, UiOptQualityProc, nullptr, nullptr);
+        break;
+    case FRAME_MSG_DESTROY:
+        if (s_pageFrame == hdr->frameId) {
+            delete s_page;
+            s_page = nullptr;
+            s_pageFrame = 0;
+        }
+        break;
+    case FRAME_MSG_NOTIFY_CHILD:
+        if (s_pageFrame == hdr->frameId)
+            OnNotify(hdr->frameId, reinterpret_cast<const FrameNotifyRecord*>(param1));
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+int UiOptQualityProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        QualityCreate(hdr->frameId);
+        QualityRead(hdr->frameId);
+        break;
+    case UI_OPTGR_MSG_QUALITY_REREAD:
+        QualityRead(hdr->frameId);
+        return 0;
+    case FRAME_MSG_NOTIFY_CHILD:
+        QualityNotify(hdr->frameId, reinterpret_cast<const FrameNotifyRecord*>(param1));
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
