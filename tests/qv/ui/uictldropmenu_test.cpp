@@ -20,6 +20,15 @@
 #include "support/screentest.h"
 #include "tests/engine/gr/grtextest.h"
 
+// The owner's button: the menu's toggle button whose elements the frame
+// system's default element procedure draws (a solid quad per layer).  Also
+// used by the shared picture of the game's controls.
+int DropMenuTestButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_DRAW_ELEMENT)
+        return FrameElementProc(hdr, param1, param2);
+    return UiCtlDropMenuButtonProc(hdr, param1, param2);
+}
+
 namespace {
 
 struct TestEntry {
@@ -27,14 +36,6 @@ struct TestEntry {
     unsigned stringId;
     bool disabled;
 };
-
-// The owner's button: the menu's toggle button whose elements the frame
-// system's default element procedure draws (a solid quad per layer).
-int TestButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_DRAW_ELEMENT)
-        return FrameElementProc(hdr, param1, param2);
-    return UiCtlDropMenuButtonProc(hdr, param1, param2);
-}
 
 const TestEntry ENTRIES[] = {{11, 1, false}, {12, 2, true}, {13, 3, false}};
 
@@ -73,7 +74,7 @@ protected:
             }
         };
         MouseMove(1000, 10);
-        m_create = {TestButtonProc, &m_buttonValue};
+        m_create = {DropMenuTestButtonProc, &m_buttonValue};
         m_menu = Create("menu", UiCtlDropMenuProc, {100, 600, 124, 624}, 0, &m_create);
         ASSERT_NE(0u, m_menu);
         FrameSendMessage(m_menu, UI_DROPMENU_MSG_GET_BUTTON, 0, reinterpret_cast<uintptr_t>(&m_button));

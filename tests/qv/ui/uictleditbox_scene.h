@@ -3,9 +3,13 @@
 // and the input-method indicator (traditional Chinese, conversion mode 3).  Both run inside a ScreenTest (frame system, archive and text system
 // up); the box takes the keyboard focus.
 #pragma once
+#include <stdint.h>
+
 #include "engine/frame/frame.h"
 
 void EditBoxWriteArt();
+// The colour of cell `cell` of one of those art files.
+uint32_t EditBoxArtColour(unsigned id, unsigned cell = 0);
 // An edit box under parent at rect (parent's client units, left-bottom),
 // holding text and given the focus; 0 when it cannot be made.
 unsigned EditBoxShowcase(unsigned parent, FrameRectF rect, const wchar_t* text);

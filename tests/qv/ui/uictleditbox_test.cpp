@@ -176,6 +176,10 @@ void EditBoxWriteArt() {
     }
 }
 
+uint32_t EditBoxArtColour(unsigned id, unsigned cell) {
+    return Colour(id, cell);
+}
+
 unsigned EditBoxShowcase(unsigned parent, FrameRectF rect, const wchar_t* text) {
     unsigned edit = FrameCreate(parent, CTL_EDIT_STYLE_ENABLE_IME, 0, UiCtlEditProc, nullptr, L"EditBoxShowcase");
     if (!edit)

@@ -34,6 +34,7 @@ static const uint32_t MARK_COLOURS[4] = {0xFFC03030u, 0xFF30C030u, 0xFF3030C0u, 
 // written into the default archive, and a character-name creator with
 // Korean and English modes at rect under parent (a string file with ids
 // 3 and 1165-1206 gives it its words).  Focus it and type to fill it.
+// NameRuleMarkColour gives the colour of a mark image (0-3).
 bool WriteNameRuleMarksArt() {
     std::vector<uint32_t> texels(64 * 64);
     for (unsigned y = 0; y < 64; ++y)
@@ -46,6 +47,10 @@ bool WriteNameRuleMarksArt() {
     FileWrite(file, bmp.data(), (unsigned)bmp.size());
     HandleClose(file);
     return true;
+}
+
+uint32_t NameRuleMarkColour(unsigned image) {
+    return MARK_COLOURS[image & 3];
 }
 
 unsigned NameCreatorForPicture(unsigned parent, FrameRectF rect) {

@@ -184,6 +184,10 @@ protected:
 
 // ---- the picture helpers ----
 
+uint32_t QvUiCtlSmallArtColour(unsigned id, unsigned cell) {
+    return Colour(id, cell);
+}
+
 void QvUiCtlSmallWriteArt() {
     for (unsigned k = 0; k < sizeof(ARTS) / sizeof(ARTS[0]); ++k) {
         const SmallArt& art = ARTS[k];

@@ -117,6 +117,33 @@ void OnDecoded(void* param, const wchar_t* text) {
     *static_cast<std::wstring*>(param) = text ? text : L"";
 }
 
+}  // namespace
+
+// For shared pictures of the game's controls: the status icon's, the
+// logo's and the top bar's fixture art written into the default archive,
+// and the colour of an art file's cell.
+bool UiPageTestWriteArt() {
+    for (const PageArt& art : ARTS) {
+        std::vector<uint32_t> texels(art.w * art.h);
+        for (unsigned y = 0; y < art.h; ++y)
+            for (unsigned x = 0; x < art.w; ++x)
+                texels[y * art.w + x] = CellColour(art, x / art.cw);
+        std::string bmp = GrTestBmp(art.w, art.h, texels);
+        HFile file = FileOpenDefaultArchive(art.id, FILE_OPEN_WRITE, nullptr);
+        if (!file)
+            return false;
+        FileWrite(file, bmp.data(), (unsigned)bmp.size());
+        HandleClose(file);
+    }
+    return true;
+}
+
+uint32_t UiPageTestArtColour(unsigned id, unsigned cell) {
+    return Colour(id, cell);
+}
+
+namespace {
+
 class QvUiPage : public ScreenTest {
 protected:
     QvUiPage() { m_stringsPerFile = 100300; }
@@ -125,17 +152,7 @@ protected:
         if (HasFatalFailure())
             return;
         PrefInitialize();   // the clock reads ClockMode; the store's defaults (once per process)
-        for (const PageArt& art : ARTS) {
-            std::vector<uint32_t> texels(art.w * art.h);
-            for (unsigned y = 0; y < art.h; ++y)
-                for (unsigned x = 0; x < art.w; ++x)
-                    texels[y * art.w + x] = CellColour(art, x / art.cw);
-            std::string bmp = GrTestBmp(art.w, art.h, texels);
-            HFile file = FileOpenDefaultArchive(art.id, FILE_OPEN_WRITE, nullptr);
-            ASSERT_NE(file, nullptr) << art.id;
-            FileWrite(file, bmp.data(), (unsigned)bmp.size());
-            HandleClose(file);
-        }
+        ASSERT_TRUE(UiPageTestWriteArt());
         std::vector<std::wstring> strings(m_stringsPerFile);
         for (auto& s : STRINGS)
             strings[s.id] = s.text;
