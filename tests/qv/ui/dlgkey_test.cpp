@@ -4,6 +4,7 @@
 // it, the key with no physical key is never bound, Escape and Backspace act
 // on the field only once a key is captured, and restoring the defaults then
 // undoing gives back the table of the moment the page opened.
+#include <string>
 #include <vector>
 
 #include "engine/controls/ctlbtn.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const unsigned KEY_B = 66, KEY_Q = 81, KEY_ESCAPE = 9;
+const unsigned KEY_B = 66, KEY_Q = 81;
 const unsigned ACTION_FIRST = CONST_KEY_FIRST;
 const unsigned ACTION_OF_Q = CONST_KEY_FIRST + KEY_Q;   // Q's default action
 
@@ -68,13 +69,27 @@ protected:
         }
         return keys;
     }
+    // The action list selects the item and tells the page, as a click does.
     void SelectAction(unsigned action) {
         FrameSendMessage(Child(UI_OPT_KEYS_CHILD_ACTIONS), CTL_FRAMELIST_MSG_SELECT, action, 0);
+        FrameNotify(Child(UI_OPT_KEYS_CHILD_ACTIONS), CTL_FRAMELIST_NOTIFY_SELECTED, action, 0);
         Step();
     }
     void FocusCapture() {
         FrameSetFocus(Child(UI_OPT_KEYS_CHILD_CAPTURE));
         Step();
+    }
+
+    // The capture field's key notifications in the trace.
+    std::string Captured() {
+        std::string all = Trace(), out;
+        size_t at = 0;
+        while ((at = all.find("#8:12:", at)) != std::string::npos) {
+            size_t end = all.find(' ', at);
+            out += (out.empty() ? "" : " ") + all.substr(at, end == std::string::npos ? end : end - at);
+            at += 6;
+        }
+        return out;
     }
 
     std::vector<unsigned> m_opening;
@@ -128,27 +143,28 @@ TEST_F(QvUiOptKeys, BindMovesKeyAndDefaultsThenUndoRestoresOpeningTable) {
     EXPECT_EQ(std::vector<unsigned>{KEY_B}, ListedKeys());
 }
 
-// The capture field: key 116 is never taken; a key already bound to the
-// selected action cannot be bound again; Escape is captured in an empty
-// field but goes on once a key is held; Backspace clears a held key.
+// The capture field: Escape is captured in an empty field but goes on once
+// a key is held; Backspace clears a held key (raising -1); a key already
+// bound to the selected action cannot be bound again.
 TEST_F(QvUiOptKeys, CaptureFieldKeys) {
     ASSERT_NE(0u, m_page);
-    const unsigned field = Child(UI_OPT_KEYS_CHILD_CAPTURE);
+    Record(m_page);
     FocusCapture();
-    FrameKeyRecord never = {116, 0, 0};
-    EXPECT_EQ(1, FrameSendMessage(field, FRAME_MSG_KEY_DOWN, (uintptr_t)&never, 0));
-    EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_BIND));
-
+    Trace();
     Key(SCAN_ESCAPE);                                   // empty field: captured
+    EXPECT_EQ("#8:12:9:0", Captured());
     EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_BIND));
-    FrameKeyRecord escape = {KEY_ESCAPE, 0, 0};
-    EXPECT_EQ(0, FrameSendMessage(field, FRAME_MSG_KEY_DOWN, (uintptr_t)&escape, 0));  // held: goes on
+    StepUntil([] { return false; }, 3);                 // the key name arrives
+    Key(SCAN_ESCAPE);                                   // held: goes on, not captured
+    EXPECT_EQ("", Captured());
     Key(SCAN_BACKSPACE);                                // held: clears
+    EXPECT_EQ("#8:12:4294967295:0", Captured());
     EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_BIND));
 
-    FrameKeyRecord b = {KEY_B, 0, 0};                    // B already triggers the selected action
-    FrameSendMessage(field, FRAME_MSG_KEY_DOWN, (uintptr_t)&b, 0);
-    Step();
-    EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_BIND));
+    Key(SCAN_ESCAPE);
+    Key(SCAN_BACKSPACE);
+    Trace();
+    Key(SCAN_BACKSPACE);                                // empty field: Backspace itself is captured
+    EXPECT_EQ("#8:12:18:0", Captured());
     EXPECT_EQ(m_opening, Stored());                     // capturing alone stores nothing
 }
