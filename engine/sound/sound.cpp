@@ -280,6 +280,38 @@ bool SoundGetEaxEnabled() {
     return s_options.eax;
 }
 
+void SoundResetOptions() {
+    s_options.background = false;
+    s_options.hardware = false;
+    s_options.eax = false;
+    s_options.quality = SND_QUALITY_DEFAULT;
+    s_options.forceStereo = false;
+    for (unsigned type = 0; type < SND_NUM_TYPES; ++type) {
+        s_options.volume[type] = SndVolumeToMillibels(kDefaultTypeVolume);
+        s_options.volumeSet[type] = true;
+    }
+}
+
+bool SoundDeviceHasHardware3d() {
+    SoundDeviceNotBuilt("hardware 3-D voices");
+    return false;
+}
+
+bool SoundDeviceHasEax() {
+    SoundDeviceNotBuilt("EAX level");
+    return false;
+}
+
+unsigned SoundGetSpeakerMode() {
+    SoundDeviceNotBuilt("speaker mode");
+    return 0;
+}
+
+unsigned ArtistryGetStatus() {
+    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "Music add-on: not built");
+    return 0;
+}
+
 namespace {
 Sound3dSettings s_3d = {1.0f, 0.3f, 12.0f, 90.0f * 12.0f};
 }  // namespace

@@ -125,6 +125,17 @@ void SoundSetEaxEnabled(bool on);
 bool SoundGetEaxEnabled();
 void SoundSetPlayInBackground(bool on);
 bool SoundGetPlayInBackground();
+// Back to the default options: no sound in the background, hardware 3-D,
+// EAX and forced stereo off, quality 2, every type volume 0.8.
+void SoundResetOptions();
+// What the output device offers.  The device is not built: no hardware
+// 3-D voices, no EAX, speaker mode 0 (unknown); each logs it once.
+bool SoundDeviceHasHardware3d();
+bool SoundDeviceHasEax();
+unsigned SoundGetSpeakerMode();
+// Status of the music add-on: 0 none, 1 found, 2 and 3 while it runs.  The
+// add-on is not built: 0, logged once.
+unsigned ArtistryGetStatus();
 // 3-D settings: roll-off factor (0-10), minimum and maximum distance
 // factors and the distance unit.  Kept for the output device.
 struct Sound3dSettings {

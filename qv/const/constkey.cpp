@@ -12,6 +12,12 @@
 // key, so that a player can take screenshots without binding a key first.
 #include "qv/const/constkey.h"
 
+#include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
+#include "base/rtl/str.h"
+#include "engine/text/text.h"
+#include "engine/text/textcoded.h"
+
 namespace {
 
 const unsigned KEY_PRINT_SCREEN_CODE = 16;
@@ -36,3 +42,34 @@ const DefaultBindings s_defaultBindings;
 }  // namespace
 
 const uint32_t* ConstKeyGetDefaultBindings() { return s_defaultBindings.map; }
+
+// ---- names ----
+// Interim: the key and action name texts are not built; each name is the
+// number in a plain text (string 8), so the lists stay usable meanwhile.
+
+namespace {
+
+const unsigned STR_PLAIN = 8;
+
+const wchar_t* NumberText(const char* who, unsigned value) {
+    static bool s_logged;
+    if (!s_logged) {
+        s_logged = true;
+        LogMsg(LOG_SEVERITY_WARNING, "%s: key name texts not built", who);
+    }
+    wchar_t text[16];
+    StrPrintf(text, 16, L"%u", value);
+    return TextEncodeIdArgs(STR_PLAIN, TEXT_PARAM_STR1, text, 0);
+}
+
+}  // namespace
+
+const wchar_t* ConstKeyGetName(unsigned key) {
+    if (key < CONST_KEY_FIRST || key >= CONST_KEY_TERM)
+        AssertFail(key < CONST_KEY_FIRST ? "key >= CONST_KEY_FIRST" : "key < CONST_KEY_TERM", __FILE__, __LINE__);
+    return NumberText("ConstKeyGetName", key);
+}
+
+const wchar_t* ConstKeyGetDisplayName(unsigned key) {
+    return NumberText("ConstKeyGetDisplayName", key);
+}

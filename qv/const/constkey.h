@@ -3,6 +3,7 @@
 // codes from CONST_KEY_FIRST up, which the key map binds keys to.
 #pragma once
 #include <stdint.h>
+#include <wchar.h>
 
 enum : unsigned {
     CONST_KEY_CODES = 117,   // key codes 0-116, one key-map entry each
@@ -13,3 +14,9 @@ enum : unsigned {
 // The default key map: CONST_KEY_CODES entries, one per key code, each the
 // key action the key triggers or the key's own code when it is unbound.
 const uint32_t* ConstKeyGetDefaultBindings();
+
+// Coded name of a key action (CONST_KEY_FIRST..CONST_KEY_TERM - 1) and coded
+// display text of a key code.  The name texts of the string files are not
+// built yet: both log it once and give the number alone.
+const wchar_t* ConstKeyGetName(unsigned key);
+const wchar_t* ConstKeyGetDisplayName(unsigned key);

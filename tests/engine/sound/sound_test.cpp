@@ -115,3 +115,31 @@ TEST(SndSound, OptionsAreKeptWithinTheirRanges) {
     }
     SoundSetMasterVolume(1.0f);
 }
+
+// Resetting gives the default options and type volumes, and leaves the
+// master factor alone; the device queries answer "nothing offered" while
+// there is no device.
+TEST(SndSound, ResetOptionsGivesTheDefaults) {
+    SoundSetPlayInBackground(true);
+    SoundSetHardwareEnabled(true);
+    SoundSetEaxEnabled(true);
+    SoundSetForceStereo(true);
+    SoundSetQuality(4);
+    SoundSetMasterVolume(0.25f);
+    for (unsigned type = 0; type < SND_NUM_TYPES; ++type)
+        SoundSetVolume(type, 0.1f);
+    SoundResetOptions();
+    EXPECT_FALSE(SoundGetPlayInBackground());
+    EXPECT_FALSE(SoundGetHardwareEnabled());
+    EXPECT_FALSE(SoundGetEaxEnabled());
+    EXPECT_FALSE(SoundGetForceStereo());
+    EXPECT_EQ((int)SND_QUALITY_DEFAULT, SoundGetQuality());
+    EXPECT_FLOAT_EQ(0.25f, SoundGetMasterVolume());
+    for (unsigned type = 0; type < SND_NUM_TYPES; ++type)
+        EXPECT_NEAR(0.8f, SoundGetVolume(type), 1e-3f) << type;
+    EXPECT_FALSE(SoundDeviceHasHardware3d());
+    EXPECT_FALSE(SoundDeviceHasEax());
+    EXPECT_EQ(0u, SoundGetSpeakerMode());
+    EXPECT_EQ(0u, ArtistryGetStatus());
+    SoundSetMasterVolume(1.0f);
+}

@@ -1,0 +1,170 @@
+// Key-binding page on the screen: keys pressed in the capture field (posted
+// to the game window) and the page's buttons edit the key map, which the
+// preferences hold after every step: binding a key bound elsewhere moves
+// it, the key with no physical key is never bound, Escape and Backspace act
+// on the field only once a key is captured, and restoring the defaults then
+// undoing gives back the table of the moment the page opened.
+#include <string>
+#include <vector>
+
+#include "engine/controls/ctlbtn.h"
+#include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctllist.h"
+#include "engine/controls/ctlsend.h"
+#include "engine/frame/framekey.h"
+#include "qv/const/constkey.h"
+#include "qv/pref/prapi.h"
+#include "qv/ui/dialog/dlgkey.h"
+#include "support/screentest.h"
+
+namespace {
+
+const unsigned KEY_B = 66, KEY_Q = 81;
+const unsigned ACTION_FIRST = CONST_KEY_FIRST;
+const unsigned ACTION_OF_Q = CONST_KEY_FIRST + KEY_Q;   // Q's default action
+
+class QvUiOptKeys : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        PrefInitialize();
+        // The opening table: the defaults with B bound to the first action.
+        const uint32_t* defaults = ConstKeyGetDefaultBindings();
+        m_opening.assign(defaults, defaults + CONST_KEY_CODES);
+        m_opening[KEY_B] = ACTION_FIRST;
+        PrefSetKeyMap(CONST_KEY_CODES, m_opening.data());
+        m_page = Create("keys", UiOptKeysProc, FrameRectF{40, 40, 984, 728});
+        Step();
+    }
+    void TearDown() override {
+        if (m_page)
+            FrameDestroy(m_page);
+        const uint32_t* defaults = ConstKeyGetDefaultBindings();
+        std::vector<unsigned> table(defaults, defaults + CONST_KEY_CODES);
+        PrefSetKeyMap(CONST_KEY_CODES, table.data());
+        ScreenTest::TearDown();
+    }
+
+    unsigned Child(unsigned id) const { return FrameGetChild(m_page, id); }
+    bool Enabled(unsigned id) const { return FrameIsEnabled(Child(id)); }
+    void Press(unsigned id) {
+        CtlSend70(Child(id));
+        Step();
+    }
+    std::vector<unsigned> Stored() const {
+        const unsigned* map = PrefGetKeyMap();
+        return std::vector<unsigned>(map, map + CONST_KEY_CODES);
+    }
+    // Key codes in the list of the selected action's keys.
+    std::vector<unsigned> ListedKeys() const {
+        std::vector<unsigned> keys;
+        uint32_t count = 0;
+        FrameSendMessage(Child(UI_OPT_KEYS_CHILD_KEYS), CTL_LIST_MSG_GET_COUNT, 0, (uintptr_t)&count);
+        for (uint32_t row = 0; row < count; ++row) {
+            CtlListItem item = {};
+            item.fieldMask = CtlListItem::FIELD_USER;
+            item.index = row;
+            FrameSendMessage(Child(UI_OPT_KEYS_CHILD_KEYS), CTL_LIST_MSG_GET_ITEM, (uintptr_t)&item, 0);
+            keys.push_back(item.userValue);
+        }
+        return keys;
+    }
+    // The action list selects the item and tells the page, as a click does.
+    void SelectAction(unsigned action) {
+        FrameSendMessage(Child(UI_OPT_KEYS_CHILD_ACTIONS), CTL_FRAMELIST_MSG_SELECT, action, 0);
+        FrameNotify(Child(UI_OPT_KEYS_CHILD_ACTIONS), CTL_FRAMELIST_NOTIFY_SELECTED, action, 0);
+        Step();
+    }
+    void FocusCapture() {
+        FrameSetFocus(Child(UI_OPT_KEYS_CHILD_CAPTURE));
+        Step();
+    }
+
+    // The capture field's key notifications in the trace.
+    std::string Captured() {
+        std::string all = Trace(), out;
+        size_t at = 0;
+        while ((at = all.find("#8:12:", at)) != std::string::npos) {
+            size_t end = all.find(' ', at);
+            out += (out.empty() ? "" : " ") + all.substr(at, end == std::string::npos ? end : end - at);
+            at += 6;
+        }
+        return out;
+    }
+
+    std::vector<unsigned> m_opening;
+    unsigned m_page = 0;
+};
+
+}  // namespace
+
+TEST_F(QvUiOptKeys, BindMovesKeyAndDefaultsThenUndoRestoresOpeningTable) {
+    ASSERT_NE(0u, m_page);
+    EXPECT_EQ(std::vector<unsigned>{KEY_B}, ListedKeys());
+    EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_BIND));       // no key captured
+    EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_UNBIND));
+    EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_DEFAULTS));    // B differs from the defaults
+    EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_UNDO));
+
+    // Q, bound to its own action, moves to the first action.
+    FocusCapture();
+    Key(SCAN_Q);
+    EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_BIND));
+    Press(UI_OPT_KEYS_CHILD_BIND);
+    std::vector<unsigned> expected = m_opening;
+    expected[KEY_Q] = ACTION_FIRST;
+    EXPECT_EQ(expected, Stored());
+    EXPECT_EQ((std::vector<unsigned>{KEY_B, KEY_Q}), ListedKeys());
+    EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_BIND));
+    EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_UNDO));
+    SelectAction(ACTION_OF_Q);
+    EXPECT_TRUE(ListedKeys().empty());
+
+    // Unbinding B leaves it on its own code.
+    SelectAction(ACTION_FIRST);
+    FrameSendMessage(Child(UI_OPT_KEYS_CHILD_KEYS), CTL_LIST_MSG_SELECT, 0, 0);
+    FrameEnable(Child(UI_OPT_KEYS_CHILD_UNBIND), 1);
+    Press(UI_OPT_KEYS_CHILD_UNBIND);
+    expected[KEY_B] = KEY_B;
+    EXPECT_EQ(expected, Stored());
+    EXPECT_EQ(std::vector<unsigned>{KEY_Q}, ListedKeys());
+
+    // Defaults, then undo: the table the page opened with.
+    Press(UI_OPT_KEYS_CHILD_DEFAULTS);
+    const uint32_t* defaults = ConstKeyGetDefaultBindings();
+    EXPECT_EQ(std::vector<unsigned>(defaults, defaults + CONST_KEY_CODES), Stored());
+    EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_DEFAULTS));
+    EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_UNDO));
+    EXPECT_TRUE(ListedKeys().empty());
+    Press(UI_OPT_KEYS_CHILD_UNDO);
+    EXPECT_EQ(m_opening, Stored());
+    EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_UNDO));
+    EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_DEFAULTS));
+    EXPECT_EQ(std::vector<unsigned>{KEY_B}, ListedKeys());
+}
+
+// The capture field: Escape is captured in an empty field but goes on once
+// a key is held; Backspace clears a held key (raising -1); a key already
+// bound to the selected action cannot be bound again.
+TEST_F(QvUiOptKeys, CaptureFieldKeys) {
+    ASSERT_NE(0u, m_page);
+    Record(m_page);
+    FocusCapture();
+    Trace();
+    Key(SCAN_ESCAPE);                                   // empty field: captured
+    EXPECT_EQ("#8:12:9:0", Captured());
+    EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_BIND));
+    StepUntil([] { return false; }, 3);                 // the key name arrives
+    Key(SCAN_ESCAPE);                                   // held: goes on, not captured
+    EXPECT_EQ("", Captured());
+    Key(SCAN_BACKSPACE);                                // held: clears
+    EXPECT_EQ("#8:12:4294967295:0", Captured());
+    EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_BIND));
+
+    Key(SCAN_ESCAPE);
+    Key(SCAN_BACKSPACE);
+    Trace();
+    Key(SCAN_BACKSPACE);                                // empty field: Backspace itself is captured
+    EXPECT_EQ("#8:12:18:0", Captured());
+    EXPECT_EQ(m_opening, Stored());                     // capturing alone stores nothing
+}
