@@ -1,6 +1,7 @@
 // Model controls on the game window: the drag model's one content model
-// (a null handle clears it), and a 3-D model whose file has no geometry,
-// which shows nothing instead of stopping the client.
+// (a null handle clears it), a 3-D model whose file has no geometry (no
+// assertion: the model system gives it its placeholder) and one rendered
+// before it has a model.
 #include <string>
 #include <vector>
 
@@ -90,7 +91,7 @@ TEST_F(CtlModel, DragModelShowsItsModelAndANullHandleClearsIt) {
     Step();
 }
 
-TEST_F(CtlModel, ThreeDModelFileWithoutGeometryShowsNothing) {
+TEST_F(CtlModel, ThreeDModelFileWithoutGeometryDoesNotStopTheClient) {
     AssertCapture asserts;
     TestMdlFile f = Standing();
     f.hasGeometry = false;
@@ -98,7 +99,16 @@ TEST_F(CtlModel, ThreeDModelFileWithoutGeometryShowsNothing) {
     Ctl3dModelPlaySequence(id, 0, 0);
     Step();
     Step();
-    std::vector<uint32_t> s = Screen();
-    EXPECT_EQ(CLEAR, PixelAt(s, 512, 384 - 20));
     EXPECT_EQ(0u, asserts.count());
+}
+
+// An owner that renders before giving a model breaks the control's
+// precondition; a file that gave nothing to draw does not.
+TEST_F(CtlModel, ThreeDModelRenderedWithoutAModelAsserts) {
+    AssertCapture asserts;
+    unsigned id = Create("bare", Ctl3dModelProc, {312, 184, 712, 584}, FRAME_STYLE_CLIP);
+    const MathVec3 dir = {0, 1, 0};
+    Ctl3dModelSetLight(id, &dir, 0xFFFFFF, 1.0f, 0xFFFFFF, 1.0f);
+    Step();
+    EXPECT_TRUE(asserts.saw("m_model"));
 }
