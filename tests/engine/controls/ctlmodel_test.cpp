@@ -102,6 +102,23 @@ TEST_F(CtlModel, ThreeDModelFileWithoutGeometryDoesNotStopTheClient) {
     EXPECT_EQ(0u, asserts.count());
 }
 
+// The placeholder of a file without geometry stands from z 0 up to -72;
+// the camera's up is -z, so it is drawn above the frame's centre (y counts
+// upward).
+TEST_F(CtlModel, ThreeDModelIsDrawnUprightUnderItsCamera) {
+    TestMdlFile f = Standing();
+    f.hasGeometry = false;
+    unsigned id = Model3d(Write(L"placeholder.mdl", f).c_str());
+    const MathVec3 eye = {0, -400, 0};
+    Ctl3dModelSetEye(id, &eye);
+    Step();
+    Step();
+    std::vector<uint32_t> s = Screen();
+    SaveScreen(s, "ctl_3dmodel.bmp");
+    EXPECT_NE(CLEAR, PixelAt(s, 512, 384 + 40)) << "above the centre";
+    EXPECT_EQ(CLEAR, PixelAt(s, 512, 384 - 40)) << "below the centre";
+}
+
 // An owner that renders before giving a model breaks the control's
 // precondition; a file that gave nothing to draw does not.
 TEST_F(CtlModel, ThreeDModelRenderedWithoutAModelAsserts) {
