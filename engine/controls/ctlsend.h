@@ -51,6 +51,7 @@ void CtlSetValue7FFFFFFA(unsigned frameId, uintptr_t value);
 void CtlSetPair71(unsigned frameId, uintptr_t a, uintptr_t b);
 void CtlSetPair72(unsigned frameId, uintptr_t a, uintptr_t b);
 void CtlSetPair73(unsigned frameId, uintptr_t a, uintptr_t b);
+void CtlSetPair74(unsigned frameId, uintptr_t a, uintptr_t b);
 void CtlSetPair76(unsigned frameId, uintptr_t a, uintptr_t b);
 void CtlSetPair77(unsigned frameId, uintptr_t a, uintptr_t b);
 void CtlSetPair83(unsigned frameId, uintptr_t a, uintptr_t b);

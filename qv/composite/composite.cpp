@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
 
 void CompositeReleaseAll() {
 }
@@ -19,4 +20,14 @@ int CompositeGetSummary(const void* composite, CompositeSummary* out) {
     (void)composite;
     memset(out, 0, sizeof(*out));
     return 0;
+}
+
+bool CompositeSetSlotItem(HComposite composite, unsigned slot, unsigned itemId, unsigned dye) {
+    if (slot >= COMPOSITE_SLOTS) {
+        AssertFail("slot < arrsize(m_slotItemId)", __FILE__, __LINE__);
+        return false;
+    }
+    LogMsg(LOG_SEVERITY_NOTE, "CompositeSetSlotItem: composites not built (composite %p, slot %u, item %u, dye %u)",
+           (void*)composite, slot, itemId, dye);
+    return false;
 }

@@ -10,12 +10,15 @@
 
 struct HGrTexture__;
 typedef HGrTexture__* HGrTexture;
+struct HComposite__;
+typedef HComposite__* HComposite;
 
 enum : unsigned {
     COMPOSITE_DATA_FILE_ID = 13290,
     COMPOSITE_ENTRY_FILES = 11,
     COMPOSITE_RACE_PROFESSIONS = 11,
     COMPOSITE_TYPES = 20,
+    COMPOSITE_SLOTS = 9,
     ITEM_FLAG_COMPOSITE = 0x4,
     ITEM_FLAG_CUSTOM_COLOR = 0x20000000,
 };
@@ -58,6 +61,11 @@ static_assert(sizeof(CompositeSummary) == 68, "17 words");
 // The summary of a player composite (null: the controlled character's);
 // with no composite the summary is zero-filled and 0 is returned.
 int CompositeGetSummary(const void* composite, CompositeSummary* out);
+
+// Dresses slot (below COMPOSITE_SLOTS) of a composite with an item (0:
+// empty) and its dye value (0: the item's own).  Composite characters are
+// not built yet: the call logs what it was asked and returns false.
+bool CompositeSetSlotItem(HComposite composite, unsigned slot, unsigned itemId, unsigned dye);
 
 // ---- interface textures (compitem.cpp) ----
 

@@ -16,6 +16,7 @@
 #include "engine/gr/grmodel.h"
 #include "engine/model/mdlseq.h"
 #include "engine/model/mdltex.h"
+#include "qv/composite/composite.h"
 #include "qv/item/cli/itemcli.h"
 
 namespace {
@@ -167,4 +168,57 @@ void UiCharModelPlayIdle(HModel model, unsigned itemId, bool loop) {
             index = first;
     }
     ModelPlaySequenceIndex(model, index, loop ? UI_CHAR_MODEL_PLAY_LOOP : UI_CHAR_MODEL_PLAY_ONCE);
+}
+
+// ---- equipment slots ----
+
+namespace {
+
+enum : unsigned {
+    ITEM_FLAG_TWO_HANDED = 0x200000,
+    SLOT_MAIN_HAND = 0,
+    SLOT_OFF_HAND = 1,
+};
+
+unsigned ExistingItem(unsigned itemId) {
+    return itemId && ItemCliItemExists(itemId) ? itemId : 0;
+}
+
+void PlayIdleIfModel(HModel model, unsigned itemId, unsigned flags) {
+    if (model)
+        UiCharModelPlayIdle(model, itemId, (flags & UI_CHAR_MODEL_EQUIP_LOOP_IDLE) != 0);
+}
+
+}  // namespace
+
+void UiCharModelApplyEquipSlot(HComposite composite, HModel model, const uint32_t* itemIds, const uint32_t* dyes,
+                               unsigned slot, unsigned flags) {
+    if (!itemIds || slot >= COMPOSITE_SLOTS) {
+        AssertFail("itemIds && slot < COMPOSITE_SLOTS", __FILE__, __LINE__);
+        return;
+    }
+    auto dye = [dyes](unsigned s) { return dyes ? (unsigned)dyes[s] : 0u; };
+    if ((slot == 4 && (flags & UI_CHAR_MODEL_EQUIP_EMPTY_SLOT4)) ||
+        (slot == 7 && (flags & UI_CHAR_MODEL_EQUIP_EMPTY_SLOT7)) ||
+        (slot == 8 && (flags & UI_CHAR_MODEL_EQUIP_EMPTY_SLOT8))) {
+        CompositeSetSlotItem(composite, slot, 0, 0);
+        return;
+    }
+    if (slot != SLOT_MAIN_HAND && slot != SLOT_OFF_HAND) {
+        CompositeSetSlotItem(composite, slot, ExistingItem(itemIds[slot]), dye(slot));
+        return;
+    }
+    const unsigned mainItem = ExistingItem(itemIds[SLOT_MAIN_HAND]);
+    const unsigned offItem = ExistingItem(itemIds[SLOT_OFF_HAND]);
+    if (mainItem && (ItemCliGetData(mainItem).flags & ITEM_FLAG_TWO_HANDED)) {
+        CompositeSetSlotItem(composite, SLOT_OFF_HAND, 0, 0);
+        CompositeSetSlotItem(composite, SLOT_MAIN_HAND, mainItem, dye(SLOT_MAIN_HAND));
+        PlayIdleIfModel(model, mainItem, flags);
+        return;
+    }
+    CompositeSetSlotItem(composite, SLOT_OFF_HAND, offItem, dye(SLOT_OFF_HAND));
+    CompositeSetSlotItem(composite, SLOT_MAIN_HAND, mainItem, dye(SLOT_MAIN_HAND));
+    PlayIdleIfModel(model, slot == SLOT_MAIN_HAND ? mainItem : offItem, flags);
+    if (slot == SLOT_OFF_HAND && mainItem)
+        PlayIdleIfModel(model, mainItem, flags);
 }

@@ -1,0 +1,107 @@
+// Character models in interface views: the idle pose a model takes for
+// what it holds, played on real model files whose sequences carry the
+// idle ids, and the slots an equipment array dresses.
+#include <string>
+#include <vector>
+
+#include "engine/model/mdlchunk.h"
+#include "engine/model/mdlseq.h"
+#include "qv/composite/composite.h"
+#include "qv/ui/uicharmodel.h"
+#include "tests/engine/model/mdltest.h"
+
+namespace {
+
+const uint32_t GENERIC_IDLE = 0x33E46F23;
+
+class QvUiCharModelPose : public MdlModelTest {
+protected:
+    // A drawable model whose sequences carry the given ids, in this order
+    // (a model file keeps its sequences sorted by id).
+    HModel WithSequences(const std::vector<uint32_t>& ids) {
+        TestMdlFile f = Drawable();
+        f.skeleton.sequences.clear();
+        for (uint32_t id : ids) {
+            TestMdlSequence s;
+            s.id = id;
+            f.skeleton.sequences.push_back(s);
+        }
+        HModel m = Create(f);
+        EXPECT_NE(nullptr, m);
+        if (m)
+            m_models.push_back(m);
+        return m;
+    }
+    static uint32_t Playing(HModel m) {
+        const CModel* model = ModelResolve(m);
+        return model && model->m_seqA.sequence ? model->m_seqA.sequence->id : 0;
+    }
+    void TearDown() override {
+        for (HModel m : m_models)
+            HandleClose(m);
+        MdlModelTest::TearDown();
+    }
+    std::vector<HModel> m_models;
+};
+
+}  // namespace
+
+TEST_F(QvUiCharModelPose, IdleSequenceIdsOfPoseLetters) {
+    const std::pair<char, uint32_t> cases[] = {
+        {'a', 0x8985FC25}, {'j', 0x8985FC2E}, {'k', 0x8985FC2E}, {'l', 0x8985FC2F},
+        {'q', 0x8985FC34}, {'v', 0x8985FC34}, {'w', 0x8985FC39}, {'y', 0x8985FC3B}, {'z', 0x8985FC3A},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(c.second, UiCharModelIdleSequenceId(c.first)) << c.first;
+}
+
+// Empty hands try u, s, t, h, b, c, r in turn, then the generic idle, then
+// the model's first sequence.
+TEST_F(QvUiCharModelPose, EmptyHandsPlayTheFirstIdleTheModelHas) {
+    const uint32_t u = UiCharModelIdleSequenceId('u'), s = UiCharModelIdleSequenceId('s'),
+                   c = UiCharModelIdleSequenceId('c'), a = UiCharModelIdleSequenceId('a');
+    const struct {
+        std::vector<uint32_t> ids;
+        uint32_t expected;
+    } cases[] = {
+        {{0x1234, s, u}, u},                        // u comes before s in the order
+        {{0x1234, GENERIC_IDLE, c}, c},             // any pose letter before the generic idle
+        {{0x1234, GENERIC_IDLE, a}, GENERIC_IDLE},  // a is not tried for empty hands
+        {{0x1234, a}, 0x1234},                      // nothing fits: sequence index 0
+    };
+    for (auto& t : cases) {
+        HModel m = WithSequences(t.ids);
+        ASSERT_NE(nullptr, m);
+        UiCharModelPlayIdle(m, 0, true);
+        EXPECT_EQ(t.expected, Playing(m)) << std::hex << t.expected;
+    }
+}
+
+// The item table is empty, so every item in an equipment array counts as
+// none; what is asked of the composite shows in its log lines.
+TEST_F(QvUiCharModelPose, EquipSlotsDressTheComposite) {
+    const uint32_t items[COMPOSITE_SLOTS] = {11, 12, 13, 14, 15, 16, 17, 18, 19};
+    const uint32_t dyes[COMPOSITE_SLOTS] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const struct {
+        unsigned slot, flags;
+        const uint32_t* dyes;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {4, UI_CHAR_MODEL_EQUIP_EMPTY_SLOT4, dyes, {L"slot 4, item 0, dye 0)"}},
+        {7, UI_CHAR_MODEL_EQUIP_EMPTY_SLOT7, dyes, {L"slot 7, item 0, dye 0)"}},
+        {8, UI_CHAR_MODEL_EQUIP_EMPTY_SLOT8, dyes, {L"slot 8, item 0, dye 0)"}},
+        {4, 0, dyes, {L"slot 4, item 0, dye 5)"}},
+        {3, 0, nullptr, {L"slot 3, item 0, dye 0)"}},
+        {1, 0, dyes, {L"slot 1, item 0, dye 2)", L"slot 0, item 0, dye 1)"}},
+    };
+    HModel m = WithSequences({0x1234, UiCharModelIdleSequenceId('u')});
+    ASSERT_NE(nullptr, m);
+    for (auto& t : cases) {
+        TestLogLines log;
+        UiCharModelApplyEquipSlot(nullptr, m, items, t.dyes, t.slot, t.flags);
+        for (const std::wstring& line : t.lines)
+            EXPECT_TRUE(log.Saw(line.c_str())) << t.slot << ": " << std::string(line.begin(), line.end());
+    }
+    // The hands were applied: empty hands take their idle pose.
+    EXPECT_EQ(UiCharModelIdleSequenceId('u'), Playing(m));
+}
