@@ -227,6 +227,11 @@ bool MissionCliCheckMapData() {
 
 void MissionCliIsMapDataPresent() {
 }
+
+bool MissionCliResetComputedValues() {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliResetComputedValues: not built");
+    return false;
+}
 uint32_t MissionCliGetContextWord() { return MissionCliGetContext()->contextWord; }
 unsigned MissionCliIsContextFlag() { return MissionCliGetContext()->contextWord & 1; }
 

@@ -100,6 +100,9 @@ unsigned MissionCliGetCurrentMapWord3();
 bool MissionCliIsSameLocation(const MissionCliLocation* location);
 bool MissionCliCheckMapData();
 void MissionCliIsMapDataPresent();
+// Resets the values the client computes from the game state, before the
+// player leaves the game for the login; false while that is not built.
+bool MissionCliResetComputedValues();
 // The value kept with the current map, and its bit 0 (no travel order goes
 // straight to the game server while it is set).
 uint32_t MissionCliGetContextWord();
