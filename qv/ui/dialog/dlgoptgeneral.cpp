@@ -27,6 +27,9 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgcustomize.h"
+#include "qv/ui/dialog/dlgkey.h"
+#include "qv/ui/dialog/dlgoptgr.h"
+#include "qv/ui/dialog/dlgoptsound.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictllook.h"
@@ -138,26 +141,11 @@ struct TabEntry {
     bool gameOnly;
 };
 
-int NotBuiltPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, const char* what) {
-    if (hdr->msgId == FRAME_MSG_CREATE)
-        LogMsg(LOG_SEVERITY_WARNING, "UiOptionsProc: the %s page is not built", what);
-    return FrameDefProc(hdr, param1, param2);
-}
-int GraphicsPageProc(const FrameMsgHdr* hdr, uintptr_t p1, uintptr_t p2) {
-    return NotBuiltPageProc(hdr, p1, p2, "graphics");
-}
-int SoundPageProc(const FrameMsgHdr* hdr, uintptr_t p1, uintptr_t p2) {
-    return NotBuiltPageProc(hdr, p1, p2, "sound");
-}
-int KeysPageProc(const FrameMsgHdr* hdr, uintptr_t p1, uintptr_t p2) {
-    return NotBuiltPageProc(hdr, p1, p2, "key-binding");
-}
-
 const TabEntry s_tabs[UI_OPTIONS_TABS] = {
     {38697, UiOptGeneralProc, false},
-    {38700, GraphicsPageProc, false},
-    {38701, SoundPageProc, false},
-    {38699, KeysPageProc, true},
+    {38700, UiOptGraphicsProc, false},
+    {38701, UiOptSoundProc, false},
+    {38699, UiOptKeysProc, true},
     {38698, UiOptCustomizeProc, true},
 };
 

@@ -14,7 +14,6 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictlurl.h"
-#include "qv/ui/uiroot.h"
 #include "support/screentest.h"
 #include "support/testsupport.h"
 
@@ -25,12 +24,6 @@ int UrlListenProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->msgId == UI_MSG_OPEN_URL && param1)
         s_urls.push_back(reinterpret_cast<const char*>(param1));
     return FrameDefProc(hdr, param1, param2);
-}
-
-std::vector<std::wstring> s_opened;   // what reached the shell
-bool ShellOpenProbe(const wchar_t* address) {
-    s_opened.push_back(address);
-    return true;
 }
 
 std::string UrlOf(unsigned urlId) {
@@ -200,29 +193,22 @@ TEST_F(QvUiCtlUrl, UrlLabelsOpenTheirRow) {
     EXPECT_EQ(UrlOf(26), Open(label));
 }
 
-// A real click on a URL label: the root frame hands the address to the URL
-// layer, whose shell hook records it instead of starting a browser.
-TEST_F(QvUiCtlUrl, ClickOnALabelReachesTheUrlLayer) {
-    const unsigned generic = PrefGetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC);
-    PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC, 0);
-    UrlShellOpenProc previous = UrlSetShellOpen(ShellOpenProbe);
-    s_opened.clear();
-
-    Create("root", UiRootProc, {0, 0, 1, 1});
+// A real click on a URL label broadcasts its page for the root frame,
+// which hands it to the URL layer (the root's own tests follow it there).
+// A full root frame here would leave its Game frame's work running into
+// later suites.
+TEST_F(QvUiCtlUrl, ClickOnALabelBroadcastsItsPage) {
     unsigned label = Create("label", UiCtlUrlProc, {100, 300, 400, 340}, 0, (void*)(uintptr_t)12);
     Step();
+    s_urls.clear();
     // The pointer is shared with other test runs: a click it missed is
     // made again.
-    for (unsigned attempt = 0; attempt < 3 && s_opened.empty(); ++attempt) {
+    for (unsigned attempt = 0; attempt < 3 && s_urls.empty(); ++attempt) {
         Click(label);
-        StepUntil([] { return !s_opened.empty(); }, 20);
+        StepUntil([] { return !s_urls.empty(); }, 20);
     }
-    UrlSetShellOpen(previous);
-    PrefSetFlag(PREF_FLAG_WARN_ON_URL_LAUNCH_GENERIC, generic);
-
-    ASSERT_EQ(1u, s_opened.size());
-    const std::string expected = UrlOf(8);
-    EXPECT_EQ(std::wstring(expected.begin(), expected.end()), s_opened[0]);
+    ASSERT_EQ(1u, s_urls.size());
+    EXPECT_EQ(UrlOf(8), s_urls[0]);
 }
 
 // The link's label decodes in the button; the link raises the decode as
