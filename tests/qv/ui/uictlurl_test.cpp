@@ -2,7 +2,7 @@
 // page (wiki pages by name, guild names with blanks as underscores, UTF-8
 // and escaped), the tool tip shows the address without its scheme and of a
 // wiki only the host, bad ids are refused and keep the link, and a click on
-// a URL label goes through the root frame to the URL layer.
+// a URL label broadcasts its page for the root frame.
 #include <string>
 #include <vector>
 
