@@ -384,3 +384,14 @@ unsigned long RunCopiedChild(const std::wstring& folder, const char* scenario, c
     CloseHandle(pi.hThread);
     return code;
 }
+
+int ChildRunDisabledSuites(const char* filter) {
+    char program[] = "QvTests";
+    std::string filterArg = std::string("--gtest_filter=") + filter;
+    char disabled[] = "--gtest_also_run_disabled_tests";
+    char* args[] = {program, &filterArg[0], disabled, nullptr};
+    int count = 3;
+    testing::InitGoogleTest(&count, args);
+    AssertSetHook(TestFailingAssertHook);
+    return RUN_ALL_TESTS();
+}

@@ -135,3 +135,8 @@ std::string TestReadFile(const std::wstring& path, bool* exists = nullptr);
 // fatal assertion or exception with "Don't send" whenever it appears, so the
 // child ends instead of waiting for a user.
 void ChildDismissCrashDialog();
+
+// In a child scenario: runs the switched-off ("DISABLED_") suites that
+// filter names with GoogleTest in this process, an assertion failing the
+// test that meets it; answers the run's exit code.
+int ChildRunDisabledSuites(const char* filter);

@@ -414,14 +414,7 @@ CHILD_SCENARIO(QvUiCtlDistrictRun) {
     (void)argc;
     (void)argv;
     ChildDismissCrashDialog();
-    char program[] = "QvTests";
-    char filter[] = "--gtest_filter=DISABLED_QvUiCtlDistrictBody.*";
-    char disabled[] = "--gtest_also_run_disabled_tests";
-    char* args[] = {program, filter, disabled, nullptr};
-    int count = 3;
-    testing::InitGoogleTest(&count, args);
-    AssertSetHook(TestFailingAssertHook);
-    return RUN_ALL_TESTS();
+    return ChildRunDisabledSuites("DISABLED_QvUiCtlDistrictBody.*");
 }
 
 TEST(QvUiCtlDistrict, PickedByTheMouseAgainstTheLoginServer) {

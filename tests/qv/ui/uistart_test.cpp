@@ -536,14 +536,7 @@ CHILD_SCENARIO(QvUiStartRun) {
     ParamSetFlag(PARAM_FLAG_PREFRESETLOCAL, 1);
     UrlSetLanguage(0);   // as start-up does: the alerts' links need it
     PrefInitialize();
-    char program[] = "QvTests";
-    char filter[] = "--gtest_filter=DISABLED_QvUiStartBody.*:DISABLED_QvUiStartData.*";
-    char disabled[] = "--gtest_also_run_disabled_tests";
-    char* args[] = {program, filter, disabled, nullptr};
-    int count = 3;
-    testing::InitGoogleTest(&count, args);
-    AssertSetHook(TestFailingAssertHook);
-    return RUN_ALL_TESTS();
+    return ChildRunDisabledSuites("DISABLED_QvUiStartBody.*:DISABLED_QvUiStartData.*");
 }
 
 TEST(QvUiStart, ModesFallBacksDriverCheckAndFrameRate) {
