@@ -190,6 +190,7 @@ struct LockHold {
 
 FcSrvCallbacks s_calls;
 bool s_stopping;
+unsigned s_callsOut;                    // calls into the request layer under way
 FcServer* s_currSrv;
 THashTable<FcServer, CNetAddrKey> s_servers;
 TList<FcServer> s_dcList[FCSRV_DATA_CENTERS] = {
@@ -288,10 +289,12 @@ unsigned OtherPort(unsigned port) {
 
 void CallSetServerInfo(unsigned programFileId, unsigned depFileId, unsigned valueA) {
     auto proc = s_calls.setServerInfo;
+    ++s_callsOut;
     Unlock();
     if (proc)
         proc(programFileId, depFileId, valueA);
     Lock();
+    --s_callsOut;
 }
 
 bool CallReceiveFile(unsigned fileId, unsigned crc, unsigned outputBytes, unsigned compressedBytes,
@@ -301,18 +304,22 @@ bool CallReceiveFile(unsigned fileId, unsigned crc, unsigned outputBytes, unsign
         FREE(data);
         return false;
     }
+    ++s_callsOut;
     Unlock();
     bool result = proc(fileId, crc, outputBytes, compressedBytes, data);
     Lock();
+    --s_callsOut;
     return result;
 }
 
 void CallCancelReply(unsigned fileId) {
     auto proc = s_calls.cancelReply;
+    ++s_callsOut;
     Unlock();
     if (proc)
         proc(fileId);
     Lock();
+    --s_callsOut;
 }
 
 // ---- records ---------------------------------------------------------------------------
@@ -1006,7 +1013,10 @@ void FcSrvStop() {
     for (;;) {
         {
             LockHold hold;
-            if (!s_lookupMask) {
+            // A stop returns only once no call into the request layer is
+            // under way: a drop heard after the stop would reach a caller
+            // that has moved on.
+            if (!s_lookupMask && !s_callsOut) {
                 FcServer* next;
                 for (FcServer* s = s_servers.Head(); s; s = next) {
                     next = s_servers.Next(s);
