@@ -338,6 +338,15 @@ TEST_F(QvUiOptGrPage, LayoutAndDeviceStateMessages) {
     }
     FrameRectF advanced = RectOf(FrameGetChild(page, UI_OPTGR_CHILD_ADVANCED));
     EXPECT_GT(advanced.y1 - advanced.y0, 200.0f);
+    // The quality page lays out its own rows: the lists from the top, the
+    // button last, all inside it.
+    unsigned quality = FrameGetChild(page, UI_OPTGR_CHILD_ADVANCED);
+    FrameRectF terrain = RectOf(FrameGetChild(quality, 15));
+    FrameRectF button = RectOf(FrameGetChild(quality, 14));
+    EXPECT_LT(button.y1, terrain.y0);
+    EXPECT_GE(button.y0, advanced.y0);
+    EXPECT_LE(terrain.y1, advanced.y1);
+    EXPECT_GT(terrain.x1 - terrain.x0, 100.0f);
     // Each list's label sits on its row, left of it.
     FrameRectF label = RectOf(FrameGetChild(page, 1));
     FrameRectF res = RectOf(FrameGetChild(page, UI_OPTGR_CHILD_RESOLUTION));
