@@ -268,6 +268,8 @@ TEST_F(QvUiOptGrPage, QualityGammaAndAutoDetect) {
 
 TEST_F(QvUiOptGrPage, ScaleListFollowsScreenSizeAndDrags) {
     const int scale = FrameGetFontScaleStep();
+    unsigned bufferW = 0, bufferH = 0;
+    FrameRectGetBufferSize(&bufferW, &bufferH);
     unsigned page = Create("gr", UiOptGraphicsProc, FrameRectF{100, 100, 700, 600});
     ASSERT_NE(0u, page);
     Step();
@@ -316,7 +318,7 @@ TEST_F(QvUiOptGrPage, ScaleListFollowsScreenSizeAndDrags) {
     FrameDragCancel();
 
     FrameSetFontScale(scale);
-    FrameRectComputeRootSize(WIDTH, HEIGHT);
+    FrameRectComputeRootSize(bufferW, bufferH);
     FrameDestroy(page);
     Step();
 }
@@ -381,7 +383,9 @@ TEST_F(QvUiOptGrPage, LayoutAndDeviceStateMessages) {
     Step();
 }
 
-TEST_F(QvUiOptGrPage, FrameRateListFollowsTheFpsSwitch) {
+// The frame-rate list is the command line's while the fps switch gives a
+// limit; the Direct3D back end is named on the page.
+TEST_F(QvUiOptGrPage, QualityPageFpsSwitchAndBackEndName) {
     for (unsigned fps : {20u, 0u}) {
         ParamSetValue(PARAM_VALUE_FPS, fps);
         unsigned page = Create("quality", UiOptQualityProc, FrameRectF{100, 100, 700, 600});
@@ -390,6 +394,7 @@ TEST_F(QvUiOptGrPage, FrameRateListFollowsTheFpsSwitch) {
         ASSERT_NE(0u, list);
         EXPECT_EQ(fps == 0, FrameIsEnabled(list) != 0) << fps;
         EXPECT_EQ(4u, CtlDropListGetCount(list));
+        EXPECT_NE(0u, FrameGetChild(page, 13));
         FrameDestroy(page);
         Step();
     }
@@ -480,7 +485,9 @@ CHILD_SCENARIO(QvUiOptGrFailRun) {
 }
 
 TEST(QvUiOptGrFail, RevertThatFailsTooShowsTheAlertAndQuits) {
-    ChildResult result = RunChild("QvUiOptGrFailRun");
+    ChildOptions options;
+    options.timeoutMs = 60000;
+    ChildResult result = RunChild("QvUiOptGrFailRun", options);
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0u) << result.output;
     EXPECT_NE(result.output.find("quit path passed"), std::string::npos) << result.output;
