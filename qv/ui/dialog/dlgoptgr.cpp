@@ -6,7 +6,9 @@
 // device at once; a change of full-screen size, rate or a switch to full
 // screen waits for the player's confirmation in a time-out box, and a mode
 // the device cannot render is reverted at once.  A revert that fails too
-// leaves no usable display: the program says so and quits.
+// leaves no usable display: the program says so and quits.  The interface
+// scale applies at once too, but only on a screen larger than 800 x 600 and
+// while no drag is under way.
 #include "qv/ui/dialog/dlgoptgr.h"
 
 #include <math.h>
@@ -120,9 +122,12 @@ public:
             m_width = changed->clientWidth;
             m_y = changed->clientHeight;
         } else {
-            const FrameRectF client = FrameGetClientRect(frameId);
-            m_width = client.x1 - client.x0;
-            m_y = client.y1 - client.y0;
+            // The frame's size less its insets {left, bottom, right, top}.
+            FrameSizeF size = {0, 0};
+            FrameGetViewport(frameId, nullptr, &size, nullptr, nullptr);
+            const FrameRectF insets = FrameGetClientRect(frameId);
+            m_width = size.w - insets.x0 - insets.x1;
+            m_y = size.h - insets.y0 - insets.y1;
         }
     }
     void Measure(unsigned labelChild) {
@@ -411,8 +416,8 @@ void CreateControls(unsigned frameId) {
     CreateLabel(frameId, CHILD_QUALITY_HIGH, STR_QUALITY_HIGH, L"TxtQualityHigh", CTLTEXT_STYLE_RIGHT);
 
     UiOptGraphicsBuildEntries(EnumDeviceModes, &page.entries, &page.rates);
-    unsigned resList =
-        FrameCreate(frameId, CTL_STYLE_TABSTOP, UI_OPTGR_CHILD_RESOLUTION, UiCtlDropListProc, nullptr, L"DropResolution");
+    unsigned resList = FrameCreate(frameId, CTL_STYLE_TABSTOP, UI_OPTGR_CHILD_RESOLUTION, UiCtlDropListProc, nullptr,
+                                   L"DropResolution");
     static const unsigned windowed[WINDOWED_ENTRIES] = {STR_WINDOWED, STR_WINDOWED_WORK_AREA, STR_WINDOWED_MONITOR};
     for (unsigned k = 0; k < page.entries.size() && resList; ++k) {
         const UiOptModeEntry& e = page.entries[k];
@@ -425,8 +430,8 @@ void CreateControls(unsigned frameId) {
         }
     }
     FrameCreate(frameId, CTL_STYLE_TABSTOP, UI_OPTGR_CHILD_REFRESH, UiCtlDropListProc, nullptr, L"DropRefresh");
-    unsigned msList =
-        FrameCreate(frameId, CTL_STYLE_TABSTOP, UI_OPTGR_CHILD_MULTISAMPLE, UiCtlDropListProc, nullptr, L"DropMultiSample");
+    unsigned msList = FrameCreate(frameId, CTL_STYLE_TABSTOP, UI_OPTGR_CHILD_MULTISAMPLE, UiCtlDropListProc, nullptr,
+                                  L"DropMultiSample");
     unsigned caps = GrDeviceGetMetric(nullptr, GR_METRIC_CAPS);
     unsigned index = 0;
     for (const MultiSampleRow& row : s_multiSample) {
@@ -615,8 +620,7 @@ void QualityCreate(unsigned frameId) {
     for (const QualityList& l : s_qualityLists) {
         if (unsigned label = CreateLabel(frameId, l.labelChild, l.labelId, l.labelName))
             FrameSendMessage(label, CTLTEXT_MSG_SET_COLOR, QUALITY_LABEL_COLOR, 0);
-        unsigned list = FrameCreate(frameId, CTL_STYLE_TABSTOP, l.child, UiCtlDropListProc, nullptr,
-                                    l.name);
+        unsigned list = FrameCreate(frameId, CTL_STYLE_TABSTOP, l.child, UiCtlDropListProc, nullptr, l.name);
         for (unsigned k = 0; list && k < l.count; ++k)
             CtlDropListAddItem(list, TextEncodeId(l.rows[k].stringId), l.rows[k].value);
     }

@@ -354,6 +354,19 @@ TEST_F(QvUiOptGrPage, LayoutAndDeviceStateMessages) {
     FrameRectF res = RectOf(FrameGetChild(page, UI_OPTGR_CHILD_RESOLUTION));
     EXPECT_LE(label.x1, res.x0);
     EXPECT_FLOAT_EQ(label.y0, res.y0);
+    // A label (a child below 8) that reports its size changed
+    // (notification 4) has the page laid out again on the next timer.
+    unsigned labelFrame = FrameGetChild(page, 1);
+    FramePointF at = {0, 0};
+    FrameSizeF size = {50, 10};
+    FrameSetPlacement(labelFrame, &at, &size);
+    Step();
+    ASSERT_NE(label.y0, RectOf(labelFrame).y0);
+    FrameRelayout(labelFrame);
+    Step();
+    Step();
+    EXPECT_FLOAT_EQ(label.y0, RectOf(labelFrame).y0);
+    EXPECT_FLOAT_EQ(label.x1, RectOf(labelFrame).x1);
 
     // Message 62 with the device's new state 3 (the full-screen device
     // dropped multisampling) reads the multisample row again; another state
