@@ -10,17 +10,27 @@
 // then holds (master 100) and reads every control again.
 #include "qv/ui/dialog/dlgoptsound.h"
 
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/controls/ctlbtn.h"
+#include "engine/controls/ctlimglist.h"
 #include "engine/controls/ctlslider.h"
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framefont.h"
+#include "engine/frame/frameimage.h"
+#include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
+#include "engine/frame/frametip.h"
+#include "engine/gr/img/imgfmt.h"
+#include "engine/sound/sndaddon.h"
 #include "engine/sound/sound.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
+#include "qv/ui/uitip.h"
 
 namespace {
 
@@ -235,6 +245,80 @@ void Layout(unsigned page, const FrameClientChangedRecord* rec) {
     place(UI_OPT_SOUND_CHILD_MUSIC_STATUS, w - 64.0f, 64.0f, 64.0f);
 }
 
+// ---- music add-on status icon ----
+
+enum : unsigned {
+    MUSIC_STATUS_ART = 153578,
+    MUSIC_STATUS_IMAGE = 64,
+    MUSIC_STATUS_ART_SIZE = 128,
+    MUSIC_STATUS_IMAGES = 4,
+    MUSIC_STATUS_BLEND = 7,
+    MUSIC_STATUS_STYLES = FRAME_STYLE_FILL_PARENT | FRAME_STYLE_LAYOUT_PARENT,
+};
+
+// The image and tip of each add-on status; any other status shows nothing.
+struct MusicStatusLook {
+    unsigned status, image, tip;
+};
+const MusicStatusLook s_musicLooks[] = {
+    {SND_ADDON_STATUS_FOUND, 1, 481},
+    {SND_ADDON_STATUS_IDLE, 3, 482},
+    {SND_ADDON_STATUS_RUNNING, 0, 483},
+};
+
+struct MusicTipParam {
+    UiTipCreateParam base;
+    unsigned stringId;
+};
+
+class CMusicTip final : public IUiTipContent {
+public:
+    explicit CMusicTip(unsigned stringId) : m_stringId(stringId) {}
+    void Delete(unsigned) override { delete this; }
+    const wchar_t* Text() override { return TextEncodeId(m_stringId); }
+    bool Message(const FrameMsgHdr*, uintptr_t, int*) override { return false; }
+    void WatchedMessages(TArray<unsigned>*) override {}
+
+private:
+    unsigned m_stringId;
+};
+
+IUiTipContent* MusicTipFactory(const UiTipCreateParam* param) {
+    return new CMusicTip(reinterpret_cast<const MusicTipParam*>(param)->stringId);
+}
+
+// Built once, from the add-on's status as the page opens.
+class CMusicStatus final : public CUiCtl {
+public:
+    void OnCreate(uintptr_t) override {
+        const unsigned status = ArtistryGetStatus();
+        const MusicStatusLook* look = nullptr;
+        for (const MusicStatusLook& entry : s_musicLooks)
+            if (entry.status == status)
+                look = &entry;
+        if (!look)
+            return;
+        wchar_t path[ARCHIVE_PATH_CHARS];
+        ArchiveFileIdToPath(MUSIC_STATUS_ART, path);
+        HFrameImageList images = FrameImageListCreate(
+            IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, MUSIC_STATUS_BLEND, 0,
+            Coord2u{MUSIC_STATUS_IMAGE, MUSIC_STATUS_IMAGE}, Coord2u{MUSIC_STATUS_ART_SIZE, MUSIC_STATUS_ART_SIZE},
+            path, MUSIC_STATUS_IMAGES);
+        if (!images)
+            LogMsg(LOG_SEVERITY_WARNING, "Music status: no image list from art %u", MUSIC_STATUS_ART);
+        CtlImageListImage image = {images, (intptr_t)look->image};
+        const unsigned icon = FrameCreate(m_frameId, MUSIC_STATUS_STYLES, 0, CtlImageListProc,
+                                          images ? &image : nullptr, nullptr);
+        if (images)
+            HandleClose(images);        // the control keeps its own reference
+        if (!icon)
+            return;
+        FrameSetMouseFlags(icon, FRAME_MOUSE_HOVER, 0);
+        MusicTipParam tip = {{MusicTipFactory}, look->tip};
+        FrameSetTip(icon, 0, UiTipFactoryProc, &tip, sizeof(tip));
+    }
+};
+
 }  // namespace
 
 int UiOptSoundProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
@@ -263,10 +347,6 @@ int UiOptSoundProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
-// The music add-on's status icon.  The add-on is not built, so its status
-// is always "none" and the icon shows nothing.
 int UiMusicStatusProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_CREATE && ArtistryGetStatus() != 0)
-        LogMsg(LOG_SEVERITY_WARNING, "UiMusicStatusProc: status icon art not built");
-    return FrameDefProc(hdr, param1, param2);
+    return UiCtlInstance<CMusicStatus>(hdr, param1, param2);
 }
