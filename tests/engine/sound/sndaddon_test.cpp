@@ -6,18 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "base/os/win32/osreg.h"
 #include "engine/sound/sndaddon.h"
 #include "support/testsupport.h"
+#include "tests/engine/sound/sndaddontest.h"
 
 namespace {
-
-std::wstring ProgramDir() {
-    wchar_t program[MAX_PATH];
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring dir = program;
-    return dir.substr(0, dir.rfind(L'\\') + 1);
-}
 
 class SndAddon : public ::testing::Test {
 protected:
@@ -25,22 +18,8 @@ protected:
         SndAddonUnload();
         SetMusicPath(nullptr);
     }
-    // The add-on folder in the current user's software key; null removes it.
-    static void SetMusicPath(const wchar_t* folder) {
-        if (!folder) {
-            OsRegKeyDelete(HKEY_CURRENT_USER, L"Software\\DirectSong");
-            return;
-        }
-        HKEY key = OsRegKeyCreate(HKEY_CURRENT_USER, L"Software\\DirectSong", KEY_ALL_ACCESS);
-        ASSERT_NE(key, nullptr);
-        EXPECT_TRUE(OsRegValueWriteString(key, L"MusicPath", folder));
-        OsRegKeyClose(key);
-    }
-    void Install(const wchar_t* standin) {
-        ASSERT_TRUE(CopyFileW((ProgramDir() + standin).c_str(), m_dir.file(L"ds_Halcyra.dll").c_str(), FALSE))
-            << "stand-in library missing next to the test program";
-        SetMusicPath(m_dir.path().c_str());
-    }
+    static void SetMusicPath(const wchar_t* folder) { SndAddonTestSetFolder(folder); }
+    void Install(const wchar_t* standin) { SndAddonTestInstall(m_dir.path(), standin); }
     std::string Calls() const {
         std::string calls;
         HANDLE file = CreateFileW(m_dir.file(L"calls.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,

@@ -2,8 +2,22 @@
 // preference; the hardware 3-D and EAX boxes are offered only as the device
 // allows (the device here offers neither, so both stay cleared and
 // disabled); restoring the defaults stores master 100 and the sound
-// module's default volumes and options.
+// module's default volumes and options.  The music add-on's status icon
+// shows the image and tip of the add-on's status, or nothing.
 #include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+#include "engine/controls/ctlimglist.h"
+#include "engine/controls/ctltextml.h"
+#include "engine/frame/frameint.h"
+#include "engine/frame/framemouse.h"
+#include "engine/frame/frametip.h"
+#include "engine/sound/sndaddon.h"
+#include "engine/text/text.h"
 
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlsend.h"
@@ -12,6 +26,8 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgoptsound.h"
 #include "support/screentest.h"
+#include "tests/engine/gr/grtextest.h"
+#include "tests/engine/sound/sndaddontest.h"
 
 namespace {
 
@@ -105,4 +121,102 @@ TEST_F(QvUiOptSound, VolumesBoxesAndRestore) {
     EXPECT_EQ(0u, PrefGetFlag(PREF_FLAG_SOUND_EAX));
     EXPECT_FALSE(Checked(UI_OPT_SOUND_CHILD_STEREO));
     EXPECT_TRUE(Checked(UI_OPT_SOUND_CHILD_MUTE_BACKGROUND));
+}
+
+namespace {
+
+// The status art: four 64 x 64 images, each of its own colour.
+const uint32_t s_quarterColours[4] = {0xFFC02020u, 0xFF20C020u, 0xFF2020C0u, 0xFFC0C020u};
+
+bool WriteStatusArt() {
+    std::vector<uint32_t> texels(128 * 128);
+    for (unsigned y = 0; y < 128; ++y)
+        for (unsigned x = 0; x < 128; ++x)
+            texels[y * 128 + x] = s_quarterColours[(y / 64) * 2 + x / 64];
+    const std::string bmp = GrTestBmp(128, 128, texels);
+    HFile file = FileOpenDefaultArchive(153578, FILE_OPEN_WRITE, nullptr);
+    if (!file)
+        return false;
+    FileWrite(file, bmp.data(), (unsigned)bmp.size());
+    HandleClose(file);
+    return true;
+}
+
+bool Near(uint32_t a, uint32_t b) {
+    for (unsigned k = 0; k < 24; k += 8)
+        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > 12)
+            return false;
+    return true;
+}
+
+class QvUiMusicStatus : public ScreenTest {
+protected:
+    void TearDown() override {
+        SndAddonUnload();
+        SndAddonTestSetFolder(nullptr);
+        ScreenTest::TearDown();
+    }
+    // The add-on brought to a status as the sound system would: by what
+    // the registry names and the library does.
+    void Reach(unsigned status) {
+        SndAddonUnload();
+        SndAddonTestSetFolder(nullptr);
+        if (status >= SND_ADDON_STATUS_FOUND)
+            SndAddonTestSetFolder(m_addon.path().c_str());
+        if (status >= SND_ADDON_STATUS_IDLE)
+            SndAddonTestInstall(m_addon.path());
+        SndAddonLoad();
+        if (status >= SND_ADDON_STATUS_RUNNING) {
+            const SndAddonStartRecord record = {{1, 0, 0, 0, 0, 0}};
+            SndAddonStart(&record);
+        }
+    }
+    TempDir m_addon;
+};
+
+}  // namespace
+
+TEST_F(QvUiMusicStatus, ImageAndTipByStatus) {
+    ASSERT_TRUE(WriteStatusArt());
+    const struct {
+        unsigned status;
+        int image;          // -1: no icon
+        unsigned tip;
+    } cases[] = {
+        {SND_ADDON_STATUS_NONE, -1, 0},
+        {SND_ADDON_STATUS_FOUND, 1, 481},
+        {SND_ADDON_STATUS_IDLE, 3, 482},
+        {SND_ADDON_STATUS_RUNNING, 0, 483},
+    };
+    for (auto& k : cases) {
+        Reach(k.status);
+        ASSERT_EQ(k.status, ArtistryGetStatus());
+        const unsigned frame = Create("music", UiMusicStatusProc, FrameRectF{100, 100, 164, 164});
+        const unsigned icon = FrameGetChild(frame, 0);
+        const uint32_t shown = PixelAt(Screen(), 132, 132);
+        if (k.image < 0) {
+            EXPECT_EQ(0u, icon);
+            EXPECT_TRUE(Near(CLEAR, shown)) << std::hex << shown;
+            FrameDestroy(frame);
+            continue;
+        }
+        ASSERT_NE(0u, icon) << k.status;
+        int32_t index = -1;
+        FrameSendMessage(icon, CTL_IMGLIST_MSG_GET_INDEX, 0, (uintptr_t)&index);
+        EXPECT_EQ(k.image, index) << k.status;
+        EXPECT_TRUE(Near(s_quarterColours[k.image], shown)) << k.status << " " << std::hex << shown;
+        EXPECT_EQ(FRAME_MOUSE_HOVER, FrameSetMouseFlags(icon, 0, 0) & FRAME_MOUSE_HOVER);
+
+        // The tip as the pointer resting on the icon opens it.
+        ASSERT_TRUE(FrameHasTip(icon));
+        FrameTipSetOwner(FrameGetRecord(icon));
+        const unsigned tip = FrameGetChild(0, FRAME_TIP_CHILD_ID);
+        ASSERT_NE(0u, tip);
+        TArray<wchar_t> coded;
+        CtlTextMlGetCodedText(FrameGetChild(tip, 0), &coded);
+        ASSERT_NE(0u, coded.Count());
+        EXPECT_EQ(std::wstring(TextEncodeId(k.tip)), std::wstring(coded.Ptr())) << k.status;
+        FrameTipSetOwner(nullptr);
+        FrameDestroy(frame);
+    }
 }
