@@ -51,6 +51,8 @@ enum : unsigned {
     CHECK_STYLES = 0x8300,
 
     MASTER_DEFAULT = 100,
+    EAX_INDENT = 20,
+    MUSIC_ICON_SIZE = 64,
 };
 
 // The volume rows: slider child, label string, sound type, value preference.
@@ -207,24 +209,36 @@ void Create(unsigned page) {
     Read(page);
 }
 
-// One column from the top: heading, each volume label over its slider,
-// the texts, the quality row, the boxes (EAX indented under hardware 3-D),
-// the speaker text, then the button beside the music status icon.
+// One column from the top, every row as tall as its control asks at the
+// page's width (the texts and boxes follow the font): the heading, each
+// volume label over its slider with half a font height between the
+// volumes, the texts, the quality row, the boxes (EAX indented under
+// hardware 3-D), the speaker text, then the button and the music status
+// icon beside it.
 void Layout(unsigned page, const FrameClientChangedRecord* rec) {
     if (!rec)
         return;
-    const float w = rec->clientWidth, h = rec->clientHeight, row = 22.0f, half = row * 0.5f;
+    const float w = rec->clientWidth, h = rec->clientHeight;
+    const float font = FrameGetFontHeight(page), half = font * 0.5f;
     float top = 0;
-    auto place = [&](unsigned childId, float x, float width, float height) {
-        if (unsigned child = FrameGetChild(page, childId)) {
-            FramePointF at = {x, h - top - height};
-            FrameSizeF size = {width > 0 ? width : 0, height};
-            FrameSetPlacementEx(child, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
-        }
+    auto place = [&](unsigned child, float x, float width, float height) {
+        FramePointF at = {x, h - top - height};
+        FrameSizeF size = {width > 0 ? width : 0, height > 0 ? height : 0};
+        FrameSetPlacementEx(child, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+    };
+    // The height the control wants at this width; the font's when it has
+    // no wish of its own.
+    auto measure = [&](unsigned child, float width) {
+        FrameSizeF limits = {width > 0 ? width : 0, h};
+        const FrameSizeF dims = FrameCalcDims(child, &limits);
+        return dims.h > 0 ? dims.h : font;
     };
     auto line = [&](unsigned childId, float indent = 0) {
-        place(childId, indent, w - indent, row);
-        top += row;
+        if (unsigned child = FrameGetChild(page, childId)) {
+            const float height = measure(child, w - indent);
+            place(child, indent, w - indent, height);
+            top += height;
+        }
     };
     line(UI_OPT_SOUND_CHILD_HEADING);
     for (const VolumeRow& row : s_rows) {
@@ -238,12 +252,25 @@ void Layout(unsigned page, const FrameClientChangedRecord* rec) {
     line(UI_OPT_SOUND_CHILD_QUALITY - 1);
     line(UI_OPT_SOUND_CHILD_QUALITY);
     line(UI_OPT_SOUND_CHILD_HARDWARE);
-    line(UI_OPT_SOUND_CHILD_EAX, 20.0f);
+    line(UI_OPT_SOUND_CHILD_EAX, EAX_INDENT);
     line(UI_OPT_SOUND_CHILD_STEREO);
     line(UI_OPT_SOUND_CHILD_SPEAKERS);
-    place(UI_OPT_SOUND_CHILD_RESTORE, 0, w * 0.5f, row);
-    place(UI_OPT_SOUND_CHILD_MUSIC_STATUS, w - 64.0f, 64.0f, 64.0f);
+    top += half;
+    float x = 0;
+    if (unsigned button = FrameGetChild(page, UI_OPT_SOUND_CHILD_RESTORE)) {
+        FrameSizeF limits = {w, h};
+        const FrameSizeF dims = FrameCalcDims(button, &limits);
+        const float width = dims.w > 0 && dims.w < w ? dims.w : w * 0.5f;
+        place(button, 0, width, dims.h > 0 ? dims.h : font);
+        x = width + half;
+    }
+    if (unsigned icon = FrameGetChild(page, UI_OPT_SOUND_CHILD_MUSIC_STATUS))
+        place(icon, x, MUSIC_ICON_SIZE, MUSIC_ICON_SIZE);
 }
+
+}  // namespace
+
+namespace {
 
 // ---- music add-on status icon ----
 

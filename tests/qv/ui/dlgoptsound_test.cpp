@@ -13,6 +13,7 @@
 #include "base/rtl/handle.h"
 #include "engine/controls/ctlimglist.h"
 #include "engine/controls/ctltextml.h"
+#include "engine/frame/framefont.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/frametip.h"
@@ -121,6 +122,41 @@ TEST_F(QvUiOptSound, VolumesBoxesAndRestore) {
     EXPECT_EQ(0u, PrefGetFlag(PREF_FLAG_SOUND_EAX));
     EXPECT_FALSE(Checked(UI_OPT_SOUND_CHILD_STEREO));
     EXPECT_TRUE(Checked(UI_OPT_SOUND_CHILD_MUTE_BACKGROUND));
+}
+
+// One column, top down; each label right over its slider, half a font
+// height between the volumes, EAX indented under hardware 3-D, the status
+// icon beside the restore button.
+TEST_F(QvUiOptSound, RowsTopDown) {
+    m_page = Create("sound", UiOptSoundProc, FrameRectF{40, 20, 640, 748});
+    ASSERT_NE(0u, m_page);
+    Step();
+    const float font = FrameGetFontHeight(m_page);
+    ASSERT_GT(font, 0.0f);
+    const FrameRectF page = RectOf(m_page);
+    const unsigned order[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 18, 19, 22};
+    float above = page.y1;
+    for (unsigned id : order) {
+        const FrameRectF r = RectOf(Child(id));
+        EXPECT_GT(r.y1, r.y0) << id;
+        // Each volume after the first, and the row after the last, is half
+        // a font height below the slider over it; every other row sits
+        // right under the one before.
+        const bool gap = (id >= 3 && id <= 11 && id % 2 == 1) || id == 13;
+        EXPECT_NEAR(above - (gap ? font * 0.5f : 0.0f), r.y1, 0.01f) << id;
+        EXPECT_FLOAT_EQ(page.x0 + (id == 21 ? 20.0f : 0.0f), r.x0) << id;
+        if (id != 22) {
+            EXPECT_FLOAT_EQ(page.x1, r.x1) << id;
+        }
+        above = id == 19 ? r.y0 - font * 0.5f : r.y0;
+    }
+    const FrameRectF button = RectOf(Child(UI_OPT_SOUND_CHILD_RESTORE));
+    const FrameRectF icon = RectOf(Child(UI_OPT_SOUND_CHILD_MUSIC_STATUS));
+    EXPECT_FLOAT_EQ(button.y1, icon.y1);
+    EXPECT_NEAR(button.x1 + font * 0.5f, icon.x0, 0.01f);
+    EXPECT_FLOAT_EQ(64.0f, icon.x1 - icon.x0);
+    EXPECT_FLOAT_EQ(64.0f, icon.y1 - icon.y0);
+    EXPECT_GE(icon.y0, page.y0);
 }
 
 namespace {
