@@ -53,6 +53,7 @@ enum : unsigned {
     MASTER_DEFAULT = 100,
     EAX_INDENT = 20,
     MUSIC_ICON_SIZE = 64,
+    MUSIC_ICON_LAYER = 1,
 };
 
 // The volume rows: slider child, label string, sound type, value preference.
@@ -205,7 +206,9 @@ void Create(unsigned page) {
     CreateText(page, UI_OPT_SOUND_CHILD_SPEAKERS, 0);
     if (unsigned button = FrameCreate(page, 0, UI_OPT_SOUND_CHILD_RESTORE, UiCtlBtnProc, nullptr, nullptr))
         FrameSendMessage(button, CTL_BTN_MSG_SET_CODED_TEXT, (uintptr_t)TextEncodeId(STR_RESTORE), 0);
-    FrameCreate(page, 0, UI_OPT_SOUND_CHILD_MUSIC_STATUS, UiMusicStatusProc, nullptr, nullptr);
+    if (unsigned music = FrameCreate(page, 0, UI_OPT_SOUND_CHILD_MUSIC_STATUS, UiMusicStatusProc, nullptr,
+                                     L"DirectSongStatus"))
+        FrameSetLayer(music, MUSIC_ICON_LAYER);
     Read(page);
 }
 
