@@ -7,7 +7,9 @@
 // module.  Hardware 3-D is offered only when the device has the voices for
 // it, and EAX reverb only while hardware 3-D is on and the device has EAX.
 // Restoring the defaults resets the sound module's options, stores what it
-// then holds (master 100) and reads every control again.
+// then holds (master 100) and reads every control again.  Beside the
+// restore button an icon tells, with its tool tip, whether the music add-on
+// was found and whether it runs; it is drawn once, as the page opens.
 #include "qv/ui/dialog/dlgoptsound.h"
 
 #include "base/rtl/file.h"
@@ -270,10 +272,6 @@ void Layout(unsigned page, const FrameClientChangedRecord* rec) {
     if (unsigned icon = FrameGetChild(page, UI_OPT_SOUND_CHILD_MUSIC_STATUS))
         place(icon, x, MUSIC_ICON_SIZE, MUSIC_ICON_SIZE);
 }
-
-}  // namespace
-
-namespace {
 
 // ---- music add-on status icon ----
 

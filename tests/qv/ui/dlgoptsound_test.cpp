@@ -185,7 +185,9 @@ bool Near(uint32_t a, uint32_t b) {
     return true;
 }
 
-class QvUiMusicStatus : public ScreenTest {
+// Runs with the add-on's own tests (suite prefix Snd): both write the
+// add-on's registry key, which every test program of a run shares.
+class SndMusicStatusIcon : public ScreenTest {
 protected:
     void TearDown() override {
         SndAddonUnload();
@@ -212,7 +214,7 @@ protected:
 
 }  // namespace
 
-TEST_F(QvUiMusicStatus, ImageAndTipByStatus) {
+TEST_F(SndMusicStatusIcon, ImageAndTipByStatus) {
     ASSERT_TRUE(WriteStatusArt());
     const struct {
         unsigned status;
