@@ -102,9 +102,11 @@ bool SndAddonLoad() {
     OsRegGetProgramString(kProgram, kPathValue, folder, kPathChars);
     if (folder[0]) {
         s_status = SND_ADDON_STATUS_FOUND;
-        wchar_t path[kPathChars];
-        PathAppend(path, folder, kLibrary, kPathChars);
-        char ansi[kPathChars * 2];
+        // Room for the longest folder and the file name: a cut path would
+        // name another library.
+        wchar_t path[kPathChars + 32];
+        PathAppend(path, folder, kLibrary, sizeof(path) / sizeof(path[0]));
+        char ansi[sizeof(path) / sizeof(path[0]) * 2];
         if (WideCharToMultiByte(CP_ACP, 0, path, -1, ansi, sizeof(ansi), nullptr, nullptr) > 0)
             s_library = LoadLibraryA(ansi);
         if (!s_library) {
