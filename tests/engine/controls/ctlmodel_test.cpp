@@ -1,7 +1,7 @@
 // Model controls on the game window: the drag model's one content model
-// (a null handle clears it), a 3-D model whose file has no geometry (no
-// assertion: the model system gives it its placeholder) and one rendered
-// before it has a model.
+// (a null handle clears it), a 3-D model drawing a model file under its own
+// camera, files that give no model of their own (logged, nothing drawn, no
+// assertion) and a 3-D model rendered before it has a model.
 #include <string>
 #include <vector>
 
@@ -18,13 +18,18 @@
 
 namespace {
 
-// One triangle standing on the x axis with its apex toward -z.
+// One triangle, both faces, standing on the x axis with its apex toward -z.
 TestMdlFile Standing() {
     TestMdlFile f;
+    f.textures = {L"t.dds"};
     TestMdlLayeredMtl mtl;
-    mtl.layers.push_back(TestMdlLayer());
+    TestMdlLayer l;
+    l.flags = 0x1 | 0x4;
+    l.slot = 6;
+    mtl.layers.push_back(l);
     f.geometry.layered = {mtl};
     TestMdlGeoset g = TestMdlGeoset::Triangle(0);
+    g.indices = {0, 1, 2, 0, 2, 1};     // both faces
     g.positions.resize(3);
     g.positions[0].v[0] = -2;
     g.positions[1].v[0] = 2;
@@ -91,32 +96,48 @@ TEST_F(CtlModel, DragModelShowsItsModelAndANullHandleClearsIt) {
     Step();
 }
 
-TEST_F(CtlModel, ThreeDModelFileWithoutGeometryDoesNotStopTheClient) {
+// The triangle stands from z 0 up to -3; the camera's up is -z, so it is
+// drawn above the frame's centre (y counts upward), inside the frame.
+TEST_F(CtlModel, ThreeDModelDrawsItsFileUprightUnderItsCamera) {
     AssertCapture asserts;
-    TestMdlFile f = Standing();
-    f.hasGeometry = false;
-    unsigned id = Model3d(Write(L"empty.mdl", f).c_str());
+    unsigned id = Model3d(Write(L"standing.mdl", Standing()).c_str());
     Ctl3dModelPlaySequence(id, 0, 0);
-    Step();
-    Step();
-    EXPECT_EQ(0u, asserts.count());
-}
-
-// The placeholder of a file without geometry stands from z 0 up to -72;
-// the camera's up is -z, so it is drawn above the frame's centre (y counts
-// upward).
-TEST_F(CtlModel, ThreeDModelIsDrawnUprightUnderItsCamera) {
-    TestMdlFile f = Standing();
-    f.hasGeometry = false;
-    unsigned id = Model3d(Write(L"placeholder.mdl", f).c_str());
-    const MathVec3 eye = {0, -400, 0};
-    Ctl3dModelSetEye(id, &eye);
-    Step();
     Step();
     std::vector<uint32_t> s = Screen();
     SaveScreen(s, "ctl_3dmodel.bmp");
-    EXPECT_NE(CLEAR, PixelAt(s, 512, 384 + 40)) << "above the centre";
+    EXPECT_EQ(0u, asserts.count());
+    for (float up : {20.0f, 60.0f, 120.0f})
+        EXPECT_NE(CLEAR, PixelAt(s, 512, 384 + up)) << up << " above the centre";
     EXPECT_EQ(CLEAR, PixelAt(s, 512, 384 - 40)) << "below the centre";
+    EXPECT_EQ(CLEAR, PixelAt(s, 512 + 150, 384 + 120)) << "beside the apex";
+    EXPECT_EQ(CLEAR, PixelAt(s, 512, 384 + 250)) << "above the frame";
+}
+
+// Model files are data: one without geometry, or one that is not there,
+// gives only the model system's stand-in shape.  The control logs it and
+// shows nothing, and the model it showed before is gone.
+TEST_F(CtlModel, ThreeDModelFileWithNoModelOfItsOwnIsLoggedAndShowsNothing) {
+    TestMdlFile empty = Standing();
+    empty.hasGeometry = false;
+    const std::wstring shown = Write(L"shown.mdl", Standing());
+    const std::wstring cases[] = {Write(L"empty.mdl", empty), m_dir.file(L"missing.mdl")};
+    for (const std::wstring& path : cases) {
+        AssertCapture asserts;
+        unsigned id = Model3d(shown.c_str());
+        Step();
+        EXPECT_NE(CLEAR, PixelAt(Screen(), 512, 384 + 20));
+        TestLogLines log;
+        Ctl3dModelSetModel(id, path.c_str());
+        Ctl3dModelPlaySequence(id, 0, 0);
+        Step();
+        std::vector<uint32_t> s = Screen();
+        for (float up : {-40.0f, 20.0f, 60.0f})
+            EXPECT_EQ(CLEAR, PixelAt(s, 512, 384 + up)) << up;
+        EXPECT_TRUE(log.Saw(L"has no model of its own to draw"));
+        EXPECT_EQ(0u, asserts.count()) << (asserts.count() ? asserts.entries()[0].expression : "");
+        FrameDestroy(id);
+        Step();
+    }
 }
 
 // An owner that renders before giving a model breaks the control's
