@@ -30,7 +30,7 @@ TestMdlFile Standing() {
     f.geometry.layered = {mtl};
     TestMdlGeoset g = TestMdlGeoset::Triangle(0);
     g.indices = {0, 1, 2, 0, 2, 1};     // both faces
-    g.positions.resize(3);
+    g.positions.assign(3, TestVec3());
     g.positions[0].v[0] = -2;
     g.positions[1].v[0] = 2;
     g.positions[2].v[2] = -3;
@@ -97,7 +97,9 @@ TEST_F(CtlModel, DragModelShowsItsModelAndANullHandleClearsIt) {
 }
 
 // The triangle stands from z 0 up to -3; the camera's up is -z, so it is
-// drawn above the frame's centre (y counts upward), inside the frame.
+// drawn above the frame's centre (y counts upward).  The 400-pixel frame
+// seen 12 units away through 30 degrees shows 746.4 / 12 pixels a unit:
+// the apex 186.6 pixels above the centre, the base 124.4 to each side.
 TEST_F(CtlModel, ThreeDModelDrawsItsFileUprightUnderItsCamera) {
     AssertCapture asserts;
     unsigned id = Model3d(Write(L"standing.mdl", Standing()).c_str());
@@ -106,11 +108,16 @@ TEST_F(CtlModel, ThreeDModelDrawsItsFileUprightUnderItsCamera) {
     std::vector<uint32_t> s = Screen();
     SaveScreen(s, "ctl_3dmodel.bmp");
     EXPECT_EQ(0u, asserts.count());
-    for (float up : {20.0f, 60.0f, 120.0f})
-        EXPECT_NE(CLEAR, PixelAt(s, 512, 384 + up)) << up << " above the centre";
-    EXPECT_EQ(CLEAR, PixelAt(s, 512, 384 - 40)) << "below the centre";
-    EXPECT_EQ(CLEAR, PixelAt(s, 512 + 150, 384 + 120)) << "beside the apex";
-    EXPECT_EQ(CLEAR, PixelAt(s, 512, 384 + 250)) << "above the frame";
+    const struct {
+        float dx, dy;
+        bool drawn;
+    } points[] = {
+        {0, 2, true},   {0, 90, true},    {0, 180, true},  {0, 193, false},  // up the middle to the apex
+        {-118, 2, true}, {118, 2, true},  {-131, 2, false}, {131, 2, false}, // along the base
+        {0, -10, false}, {60, 120, false},                                   // below the base, beside the apex
+    };
+    for (auto& p : points)
+        EXPECT_EQ(p.drawn, PixelAt(s, 512 + p.dx, 384 + p.dy) != CLEAR) << p.dx << ", " << p.dy;
 }
 
 // Model files are data: one without geometry, or one that is not there,
