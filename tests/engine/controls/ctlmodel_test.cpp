@@ -18,13 +18,14 @@
 
 namespace {
 
-// One triangle, both faces, standing on the x axis with its apex toward -z.
-TestMdlFile Standing() {
+// One triangle, both faces, standing on the x axis with its apex toward -z
+// (stored layer flags: 0x1 | 0x4 unlit, 0x1 | 0x8 lit).
+TestMdlFile Standing(uint16_t layerFlags = 0x1 | 0x4) {
     TestMdlFile f;
     f.textures = {L"t.dds"};
     TestMdlLayeredMtl mtl;
     TestMdlLayer l;
-    l.flags = 0x1 | 0x4;
+    l.flags = layerFlags;
     l.slot = 6;
     mtl.layers.push_back(l);
     f.geometry.layered = {mtl};
@@ -156,4 +157,33 @@ TEST_F(CtlModel, ThreeDModelRenderedWithoutAModelAsserts) {
     Ctl3dModelSetLight(id, &dir, 0xFFFFFF, 1.0f, 0xFFFFFF, 1.0f);
     Step();
     EXPECT_TRUE(asserts.saw("m_model"));
+}
+
+// The control's light on a lit model: its colour times its intensity on
+// the faces it falls on, nothing on the faces turned away from it.
+TEST_F(CtlModel, ThreeDModelLightColoursTheFacesItFallsOn) {
+    const MathVec3 front = {0, 1, 0}, behind = {0, -1, 0};
+    const struct {
+        const MathVec3* direction;
+        uint32_t color;
+        float intensity;
+        uint32_t expected;
+    } cases[] = {
+        {&front, 0xFFFFFF, 1.0f, 0xFFFFFFFF},
+        {&front, 0xFF0000, 1.0f, 0xFFFF0000},
+        {&front, 0xFFFFFF, 0.5f, 0xFF808080},
+        {&behind, 0xFFFFFF, 1.0f, 0xFF000000},
+    };
+    const std::wstring path = Write(L"lit.mdl", Standing(0x1 | 0x8));  // modulated by the lighting
+    for (auto& t : cases) {
+        unsigned id = Model3d(path.c_str());
+        Ctl3dModelSetLight(id, t.direction, 0xFFFFFF, t.intensity, t.color, 0.0f);
+        Step();
+        const uint32_t got = PixelAt(Screen(), 512, 384 + 60);
+        for (unsigned shift : {0u, 8u, 16u})
+            EXPECT_NEAR((int)(t.expected >> shift & 0xFF), (int)(got >> shift & 0xFF), 3)
+                << std::hex << t.color << " " << t.intensity << ": " << got;
+        FrameDestroy(id);
+        Step();
+    }
 }
