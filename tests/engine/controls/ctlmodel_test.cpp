@@ -121,6 +121,25 @@ TEST_F(CtlModel, ThreeDModelDrawsItsFileUprightUnderItsCamera) {
         EXPECT_EQ(p.drawn, PixelAt(s, 512 + p.dx, 384 + p.dy) != CLEAR) << p.dx << ", " << p.dy;
 }
 
+// The camera sees 1000 units far: a large triangle 990 units away is
+// drawn, 1010 units away it is not.
+TEST_F(CtlModel, ThreeDModelSeesAThousandUnitsFar) {
+    TestMdlFile f = Standing();
+    for (TestVec3& p : f.geometry.geosets[0].positions)
+        for (float& c : p.v)
+            c *= 100;
+    const std::wstring path = Write(L"large.mdl", f);
+    for (float distance : {990.0f, 1010.0f}) {
+        unsigned id = Model3d(path.c_str());
+        const MathVec3 eye = {0, -distance, 0};
+        Ctl3dModelSetEye(id, &eye);
+        Step();
+        EXPECT_EQ(distance < 1000, PixelAt(Screen(), 512, 384 + 60) != CLEAR) << distance;
+        FrameDestroy(id);
+        Step();
+    }
+}
+
 // Model files are data: one without geometry, or one that is not there,
 // gives only the model system's stand-in shape.  The control logs it and
 // shows nothing, and the model it showed before is gone.
