@@ -116,6 +116,13 @@ TEST_F(QvUiCharModelPose, HeldItemTypePicksTheIdlePose) {
         EXPECT_EQ(t.expected, Playing(t.model)) << "type " << t.type;
         EXPECT_EQ(t.loop ? 18u : 16u, PlayFlags(t.model)) << "type " << t.type;
     }
+    // A model without sequences has nothing to play.
+    AssertCapture asserts;
+    HModel bare = WithSequences({});
+    ASSERT_NE(nullptr, bare);
+    UiCharModelPlayIdleOfType(bare, 36, true);
+    EXPECT_EQ(0u, Playing(bare));
+    EXPECT_EQ(0u, asserts.count());
 }
 
 // The item table is empty, so every item in an equipment array counts as
