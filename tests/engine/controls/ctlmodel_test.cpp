@@ -1,6 +1,7 @@
 // Model controls on the game window: the drag model's one content model
-// (a null handle clears it), a 3-D model drawing a model file under its own
-// camera, files that give no model of their own (logged, nothing drawn, no
+// (a null handle clears it); the 3-D model drawing a model file under its
+// own camera (kept as "ctl_3dmodel.bmp" in the build folder) and light,
+// files that give no model of their own (logged, nothing drawn, no
 // assertion) and a 3-D model rendered before it has a model.
 #include <string>
 #include <vector>
