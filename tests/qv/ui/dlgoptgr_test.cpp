@@ -267,7 +267,10 @@ TEST_F(QvUiOptGrPage, QualityGammaAndAutoDetect) {
 }
 
 TEST_F(QvUiOptGrPage, ScaleListFollowsScreenSizeAndDrags) {
-    const int scale = FrameGetFontScaleStep();
+    // A scale other than automatic, so that the first row shows.
+    const int saved = FrameGetFontScaleStep();
+    const int scale = 1;
+    FrameSetFontScale(scale);
     unsigned bufferW = 0, bufferH = 0;
     FrameRectGetBufferSize(&bufferW, &bufferH);
     unsigned page = Create("gr", UiOptGraphicsProc, FrameRectF{100, 100, 700, 600});
@@ -317,7 +320,7 @@ TEST_F(QvUiOptGrPage, ScaleListFollowsScreenSizeAndDrags) {
     EXPECT_EQ(2, selected());
     FrameDragCancel();
 
-    FrameSetFontScale(scale);
+    FrameSetFontScale(saved);
     FrameRectComputeRootSize(bufferW, bufferH);
     FrameDestroy(page);
     Step();
