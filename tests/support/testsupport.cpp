@@ -81,6 +81,22 @@ HWND TestFindOwnWindow(const char* className, const char* title) {
     return search.found;
 }
 
+HWND TestWaitAlertWindow(int tries) {
+    HWND window = nullptr;
+    for (int i = 0; i < tries && !window; ++i) {
+        window = TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra");
+        if (!window)
+            Sleep(10);
+    }
+    return window;
+}
+
+void TestPostClick(HWND window, int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(window, WM_LBUTTONUP, 0, at);
+}
+
 // ---- temporary folders ------------------------------------------------------
 static void RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW fd;

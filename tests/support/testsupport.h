@@ -35,6 +35,13 @@ void TestSleepMs(unsigned ms);
 // open windows of the same class and title.
 HWND__* TestFindOwnWindow(const char* className, const char* title);
 
+// The alert box's window ("Orvellis_Dialog_Class", "Halcyra") of this
+// process, looked for every 10 ms up to tries times; null when it never came.
+HWND__* TestWaitAlertWindow(int tries);
+// A left click posted to a window at a client point, as a user's press and
+// release arrive.
+void TestPostClick(HWND__* window, int x, int y);
+
 // Child-process scenarios: code that needs a process of its own (a whole
 // main-loop run, a fatal assertion, a crash, a second instance).
 typedef int (*ChildScenarioProc)(int argc, wchar_t** argv);

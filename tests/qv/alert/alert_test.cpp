@@ -41,12 +41,7 @@ std::atomic<bool> s_forcedClose(false);
 // Finds the alert's window and posts the steps, as a user at the keyboard
 // and mouse would produce them.
 void PlayUser(std::vector<Step> steps, std::atomic<bool>* found) {
-    HWND window = nullptr;
-    for (int i = 0; i < 500 && !window; ++i) {
-        window = TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra");
-        if (!window)
-            Sleep(10);
-    }
+    HWND window = TestWaitAlertWindow(500);
     *found = window != nullptr;
     if (!window)
         return;
@@ -54,8 +49,7 @@ void PlayUser(std::vector<Step> steps, std::atomic<bool>* found) {
         LPARAM at = MAKELPARAM(step.x, step.y);
         switch (step.kind) {
         case Step::CLICK:
-            PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-            PostMessageA(window, WM_LBUTTONUP, 0, at);
+            TestPostClick(window, step.x, step.y);
             break;
         case Step::DOWN:
             PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);

@@ -422,17 +422,10 @@ namespace {
 
 // Finds the alert window and clicks its OK button, as a user would.
 void PressAlertOk(std::atomic<bool>* pressed) {
-    HWND window = nullptr;
-    for (int i = 0; i < 1000 && !window; ++i) {
-        window = TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra");
-        if (!window)
-            Sleep(10);
-    }
+    HWND window = TestWaitAlertWindow(1000);
     if (!window)
         return;
-    const LPARAM ok = MAKELPARAM(300, 178);
-    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, ok);
-    PostMessageA(window, WM_LBUTTONUP, 0, ok);
+    TestPostClick(window, 300, 178);
     for (int i = 0; i < 500 && IsWindow(window); ++i)
         Sleep(10);
     *pressed = !IsWindow(window);

@@ -115,18 +115,10 @@ const int YES_X = 258, NO_X = 342, OK_X = 300, BUTTON_Y = 178;
 
 // Presses a button of the alert when it shows; *seen tells whether it did.
 void PressAlert(int x, std::atomic<bool>* seen) {
-    HWND window = nullptr;
-    for (int i = 0; i < 500 && !window; ++i) {
-        window = TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra");
-        if (!window)
-            Sleep(10);
-    }
+    HWND window = TestWaitAlertWindow(500);
     *seen = window != nullptr;
-    if (!window)
-        return;
-    LPARAM at = MAKELPARAM(x, BUTTON_Y);
-    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(window, WM_LBUTTONUP, 0, at);
+    if (window)
+        TestPostClick(window, x, BUTTON_Y);
 }
 
 }  // namespace
