@@ -201,20 +201,30 @@ void WindowCreate(unsigned frameId) {
     }
 }
 
+// The size of a frame's client area: its rectangle less the insets that
+// its classes report (left, bottom, right, top).
+FrameSizeF ClientSize(unsigned frameId) {
+    FrameSizeF size = {0, 0};
+    FrameGetViewport(frameId, nullptr, &size, nullptr, nullptr);
+    const FrameRectF insets = FrameGetClientRect(frameId);
+    const float w = size.w - insets.x0 - insets.x1, h = size.h - insets.y0 - insets.y1;
+    return {w > 0 ? w : 0, h > 0 ? h : 0};
+}
+
 // Stores the window's rectangle (left, bottom, right, top in its parent's
 // client area) in its preference.
 void SavePlacement(unsigned frameId) {
     const unsigned pref = WindowPref(frameId);
-    const FrameRectF r = FrameGetRect(frameId);
-    const FrameRectF parent = FrameGetClientRect(FrameGetParentId(frameId));
-    PrefWindow window = {12u | (PrefGetWindowVisible(pref) ? 1u : 0u), r.x0 - parent.x0, r.y0 - parent.y0,
-                         r.x1 - parent.x0, r.y1 - parent.y0};
+    FramePointF at = {0, 0};
+    FrameSizeF size = {0, 0};
+    FrameGetViewport(frameId, &at, &size, nullptr, nullptr);
+    PrefWindow window = {12u | (PrefGetWindowVisible(pref) ? 1u : 0u), at.x, at.y, at.x + size.w, at.y + size.h};
     PrefSetWindow(pref, &window);
 }
 
 void WindowLayout(unsigned frameId) {
-    const FrameRectF client = FrameGetClientRect(frameId);
-    const float w = client.x1 - client.x0, h = client.y1 - client.y0;
+    const FrameSizeF client = ClientSize(frameId);
+    const float w = client.w, h = client.h;
     const float line = 18;
     if (unsigned version = FrameGetChild(frameId, UI_OPTIONS_CHILD_VERSION)) {
         FramePointF at = {0, h - line};
@@ -651,8 +661,8 @@ void COptGeneral::OnLanguageChanged(uintptr_t) {
 // top down, and the check boxes under them.
 void COptGeneral::Layout() {
     const unsigned id = m_frameId;
-    const FrameRectF client = FrameGetClientRect(id);
-    const float width = client.x1 - client.x0;
+    const FrameSizeF client = ClientSize(id);
+    const float width = client.w;
     float column = MIN_LABEL;
     for (unsigned label : {0u, 1u, 2u, 3u, 26u, 27u, 28u})
         if (unsigned frame = Child(label)) {
@@ -662,7 +672,7 @@ void COptGeneral::Layout() {
                 column = dims.w + LABEL_GAP;
         }
     const unsigned rows[][2] = {{0, 30}, {1, 31}, {2, 32}, {3, 4}, {26, 33}, {27, 34}, {28, 35}};
-    float y = client.y1 - client.y0;
+    float y = client.h;
     auto place = [&](unsigned child, float x, float w) {
         if (unsigned frame = Child(child)) {
             FramePointF at = {x, y - ROW};

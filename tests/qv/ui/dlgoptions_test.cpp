@@ -1,6 +1,3 @@
-// The cases marked DISABLED_ still fail here (the preference store asserts
-// without an install folder, the native-name decodes and the list and
-// check-box clicks do not arrive yet); they are kept to be finished.
 // The Options window: the options key opens and closes it by UI state, the
 // pre-game variant keeps its own placement and disables two tabs, the quit
 // box offers the buttons of its state and sends the leave request, and the
@@ -20,14 +17,20 @@
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
 #include "engine/frame/frametext.h"
+#include "net/gamelib/gcapi.h"
 #include "qv/lang/langapi.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgcustomize.h"
 #include "qv/ui/dialog/dlgoptgeneral.h"
 #include "qv/ui/uigame.h"
+#include "base/os/win32/install/osinstall.h"
 #include "support/screentest.h"
 
 namespace {
+
+const char* const INSTALL_TEXTS[INSTR_COUNT] = {"a", "b", "c", "d", "e", "f", "g", "h",
+                                               "i", "j", "k", "l", "m", "n", "o"};
+const GUID INSTALL_ID = {0x51A2B3C5, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x78}};
 
 unsigned s_state = UI_STATE_NONE;
 unsigned s_lastKey;
@@ -80,6 +83,10 @@ protected:
 
     void SetUp() override {
         ScreenTest::SetUp();
+        // The program records its installation before any window opens;
+        // the login screen's language lists read its territory.
+        InstallReset();
+        InstallInit(INSTALL_TEXTS, INSTALL_ID);
         PrefInitialize();
         s_state = UI_STATE_NONE;
         s_broadcasts.clear();
@@ -94,6 +101,7 @@ protected:
         if (!m_remap.empty())
             FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_remap.data());
         DlgMsgReleaseImageList(EventHdr(), nullptr);
+        InstallReset();
         ScreenTest::TearDown();
     }
 
@@ -143,19 +151,29 @@ protected:
             Step();
         }
     }
+    // Opens or closes the window with a key; an opened one is given room
+    // for its pages, as the interface's form gives it, and shows the
+    // general page whichever tab an earlier test left remembered.
     void Open(unsigned scan = SCAN_O) {
         Key(scan);
         Step();
+        if (Window() && m_place) {
+            FramePointF at = {200, 20};
+            FrameSizeF size = {640, 720};
+            FrameSetPlacement(Window(), &at, &size);
+            FrameSendMessage(Tabs(), CTL_PAGE_MSG_SELECT, UI_OPTIONS_TAB_GENERAL, 0);
+        }
         Step();
     }
 
     unsigned m_game = 0, m_root = 0;
+    bool m_place = false;
     std::vector<unsigned> m_remap;
 };
 
 }  // namespace
 
-TEST_F(QvUiOptions, DISABLED_OptionsKeyOpensAndClosesTheWindowByState) {
+TEST_F(QvUiOptions, OptionsKeyOpensAndClosesTheWindowByState) {
     const struct {
         unsigned state, scan;
         bool opens;
@@ -197,7 +215,7 @@ TEST_F(QvUiOptions, DISABLED_OptionsKeyOpensAndClosesTheWindowByState) {
     }
 }
 
-TEST_F(QvUiOptions, DISABLED_TabsRememberTheLastOneAndPlacementIsKeptPerVariant) {
+TEST_F(QvUiOptions, TabsRememberTheLastOneAndPlacementIsKeptPerVariant) {
     s_state = UI_STATE_GAME;
     Open();
     ASSERT_NE(0u, Window());
@@ -206,19 +224,32 @@ TEST_F(QvUiOptions, DISABLED_TabsRememberTheLastOneAndPlacementIsKeptPerVariant)
     EXPECT_EQ(UI_OPTIONS_TAB_SOUND, CurrentTab());
     EXPECT_EQ((unsigned)UI_OPTIONS_TAB_SOUND, UiOptionsGetRememberedTab());
 
-    // Moved and let go: the in-game preference takes the rectangle.
+    // Dragged by its title and let go: the in-game preference takes the
+    // rectangle.
     FramePointF at = {100, 80};
     FrameSizeF size = {600, 500};
     FrameSetPlacement(Window(), &at, &size);
     Step();
-    FrameSendMessage(Window(), FRAME_MSG_MOVE_END, 0, 0);
+    const FrameRectF frame = RectOf(Window());
+    const FrameRectF insets = FrameGetClientRect(Window());   // left, bottom, right, top
+    ASSERT_GT(insets.y1, 4.0f);   // the title bar above the client area
+    const float tx = frame.x0 + 60, ty = frame.y1 - insets.y1 / 2;
     PrefWindow stored = {};
-    PrefGetWindow(UI_OPTIONS_PREF_WINDOW, &stored);
+    for (int k = 0; k < 3 && (stored.flags & ~1u) != 12; ++k) {
+        MouseDown(0, tx, ty);
+        MouseMove(tx + 20, ty - 10);
+        MouseMove(tx + 40, ty - 20);
+        MouseUp(0, tx + 40, ty - 20);
+        Step();
+        PrefGetWindow(UI_OPTIONS_PREF_WINDOW, &stored);
+    }
+    const FrameRectF moved = RectOf(Window());
     EXPECT_EQ(12u, stored.flags & ~1u);
-    EXPECT_FLOAT_EQ(100, stored.x1);
-    EXPECT_FLOAT_EQ(80, stored.y1);
-    EXPECT_FLOAT_EQ(700, stored.x2);
-    EXPECT_FLOAT_EQ(580, stored.y2);
+    EXPECT_NE(frame.x0, moved.x0);
+    EXPECT_FLOAT_EQ(moved.x0, stored.x1);
+    EXPECT_FLOAT_EQ(moved.y0, stored.y1);
+    EXPECT_FLOAT_EQ(moved.x1, stored.x2);
+    EXPECT_FLOAT_EQ(moved.y1, stored.y2);
     PrefWindow pregame = {};
     PrefGetWindow(UI_OPTIONS_PREF_WINDOW_PREGAME, &pregame);
     EXPECT_NE(stored.x1, pregame.x1);
@@ -230,8 +261,8 @@ TEST_F(QvUiOptions, DISABLED_TabsRememberTheLastOneAndPlacementIsKeptPerVariant)
     ASSERT_NE(0u, Window());
     EXPECT_EQ(UI_OPTIONS_TAB_SOUND, CurrentTab());
     const FrameRectF r = RectOf(Window());
-    EXPECT_FLOAT_EQ(100, r.x0);
-    EXPECT_FLOAT_EQ(580, r.y1);
+    EXPECT_FLOAT_EQ(moved.x0, r.x0);
+    EXPECT_FLOAT_EQ(moved.y1, r.y1);
     Open();
 
     // On the login screen tab 4 is disabled; the window opened on the
@@ -333,6 +364,7 @@ void WriteLanguages(QvUiOptions*, std::vector<std::vector<std::wstring>>* files,
 
 class QvUiOptionsGeneral : public QvUiOptions {
 protected:
+    QvUiOptionsGeneral() { m_place = true; }
     unsigned General() const { return Page(UI_OPTIONS_TAB_GENERAL); }
     unsigned Ctl(unsigned child) const { return FrameGetChild(General(), child); }
     void Load(unsigned lastNativeChars) {
@@ -342,48 +374,67 @@ protected:
             SetStrings(k, files[k]);
         SetLanguage(0);
     }
+    void CheckLanguageLists(unsigned chars);
 };
 
-TEST_F(QvUiOptionsGeneral, DISABLED_LanguageListsWaitForEveryNativeName) {
-    for (unsigned chars : {1u, 6u}) {
-        Load(chars);
-        s_state = UI_STATE_GAME;
-        Open();
-        ASSERT_NE(0u, General());
-        StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
-        Step();
-        const bool ready = chars >= 2;
-        EXPECT_EQ(ready, FrameIsEnabled(Ctl(UI_OPTGEN_CHILD_LANG_LIST)) != 0) << chars;
-        EXPECT_EQ(ready, FrameIsEnabled(Ctl(UI_OPTGEN_CHILD_AUDIO_LIST)) != 0) << chars;
-        if (ready) {
-            const unsigned audio = Ctl(UI_OPTGEN_CHILD_AUDIO_LIST);
-            EXPECT_EQ((uint32_t)UI_OPTGEN_AUDIO_FOLLOWS, CtlDropListGetItemData(audio, 0));
-            EXPECT_GT(CtlDropListGetCount(Ctl(UI_OPTGEN_CHILD_LANG_LIST)), 1u);
-            // Another language's item carries its native name.
-            wchar_t text[64] = {};
-            const unsigned list = Ctl(UI_OPTGEN_CHILD_LANG_LIST);
-            bool native = false;
-            for (unsigned k = 0; k < CtlDropListGetCount(list); ++k) {
-                CtlDropListGetItemText(list, k, 64, text);
-                native |= wcsstr(text, L"(Native") != nullptr;
-            }
-            EXPECT_TRUE(native);
-            SaveScreen(Screen(), "options.bmp");
-        }
-        Open();
-    }
-}
-
-TEST_F(QvUiOptionsGeneral, DISABLED_ControlsWriteTheirPreferences) {
-    PrefSetValue(PREF_VALUE_CLOCK_MODE, 5);
-    PrefSetFlag(23, 0);
-    PrefSetFlag(22, 0);
+// Opens the general page over string files whose last language names
+// itself with `chars` characters; the lists wait until every native name
+// has at least two.
+void QvUiOptionsGeneral::CheckLanguageLists(unsigned chars) {
+    Load(chars);
     s_state = UI_STATE_GAME;
     Open();
     ASSERT_NE(0u, General());
+    StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
     Step();
-    // Stored values above 2 show as the last item.
+    const bool ready = chars >= 2;
+    const unsigned list = Ctl(UI_OPTGEN_CHILD_LANG_LIST), audio = Ctl(UI_OPTGEN_CHILD_AUDIO_LIST);
+    EXPECT_EQ(ready, FrameIsEnabled(list) != 0) << chars;
+    EXPECT_EQ(ready, FrameIsEnabled(audio) != 0) << chars;
+    if (ready) {
+        EXPECT_EQ((uint32_t)UI_OPTGEN_AUDIO_FOLLOWS, CtlDropListGetItemData(audio, 0));
+        EXPECT_GT(CtlDropListGetCount(list), 1u);
+        // Another language's item carries its native name.
+        wchar_t text[64] = {};
+        bool native = false;
+        for (unsigned k = 0; k < CtlDropListGetCount(list); ++k) {
+            CtlDropListGetItemText(list, k, 64, text);
+            native |= wcsstr(text, L"(Native") != nullptr;
+        }
+        EXPECT_TRUE(native);
+        SaveScreen(Screen(), "options.bmp");
+    }
+    Open();
+}
+
+TEST_F(QvUiOptionsGeneral, LanguageListsWaitForEveryNativeName) {
+    CheckLanguageLists(1);
+}
+
+TEST_F(QvUiOptionsGeneral, LanguageListsFilledOnceEveryNativeNameIsKnown) {
+    CheckLanguageLists(6);
+}
+
+TEST_F(QvUiOptionsGeneral, ControlsWriteTheirPreferences) {
+    // Levels above 2 show as the last item: the chat filter of home
+    // territories 5 and 6 reads as level 3, and its list is disabled there.
+    s_state = UI_STATE_GAME;
+    GcSetHomeTerritoryForTests(5);
+    Open();
+    ASSERT_NE(0u, General());
+    EXPECT_EQ(2u, CtlDropListGetSelection(Ctl(UI_OPTGEN_CHILD_FILTER_LIST)));
+    EXPECT_FALSE(FrameIsEnabled(Ctl(UI_OPTGEN_CHILD_FILTER_LIST)));
+    Open();
+    GcSetHomeTerritoryForTests(0);
+
+    PrefSetValue(PREF_VALUE_CLOCK_MODE, 2);
+    PrefSetFlag(23, 0);
+    PrefSetFlag(22, 0);
+    Open();
+    ASSERT_NE(0u, General());
+    Step();
     EXPECT_EQ(2u, CtlDropListGetSelection(Ctl(UI_OPTGEN_CHILD_CLOCK_LIST)));
+    EXPECT_TRUE(FrameIsEnabled(Ctl(UI_OPTGEN_CHILD_FILTER_LIST)));
 
     // Check boxes: flag 23 is shown inverted.
     const struct {
