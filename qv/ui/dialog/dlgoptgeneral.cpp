@@ -23,6 +23,7 @@
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
+#include "qv/const/constkey.h"
 #include "qv/lang/langapi.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
@@ -76,6 +77,10 @@ void Toggle(unsigned root, unsigned key) {
     }
     FramePushClass(window, UiCtlDlgProc, UI_OPTIONS_DLG_STYLE);
     FrameSetTitle(window, TextEncodeId(UI_OPTIONS_STR_TITLE));
+    // The key that opens the window shows beside its title.
+    unsigned next = 0, osKey = 0;
+    if (FrameTranslateOsKey(UI_OPTIONS_KEY_TOGGLE, &next, &osKey))
+        FrameSetHotkey(window, ConstKeyGetDisplayName(osKey));
     FrameApplyForm(root, L"UiOptions");
 }
 

@@ -355,6 +355,7 @@ void WriteLanguages(QvUiOptions*, std::vector<std::vector<std::wstring>>* files,
         s[LangGetTextId(k)] = k == 10 ? std::wstring(lastNativeChars, L'N') : L"Native" + std::to_wstring(k);
         s[UI_OPTIONS_STR_LANG_NATIVE] = L"%str1% (%str2%)";
         s[UI_OPTIONS_STR_TITLE] = L"Options";
+        s[8] = L"%str1%";
         s[38697] = L"General";
         s[1393] = L"Walk with the mouse";
     }
@@ -402,6 +403,9 @@ void QvUiOptionsGeneral::CheckLanguageLists(unsigned chars) {
             native |= wcsstr(text, L"(Native") != nullptr;
         }
         EXPECT_TRUE(native);
+        // The title shows the key that opens the window.
+        const wchar_t* hotkey = FrameGetHotkey(Window());
+        EXPECT_STREQ(L"O", hotkey ? hotkey : L"(null)");
         SaveScreen(Screen(), "options.bmp");
     }
     Open();
