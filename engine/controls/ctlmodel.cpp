@@ -170,6 +170,15 @@ private:
             m_modelRejected = true;
             return;
         }
+        if (!ModelIsReady(model)) {
+            // A file that is missing, damaged or without geometry gives only
+            // the model system's stand-in shape: the control shows nothing.
+            LogMsg(LOG_SEVERITY_WARNING, "Ctl3dModel %u: model %S has no model of its own to draw", m_frameId,
+                   fileName);
+            HandleClose(model);
+            m_modelRejected = true;
+            return;
+        }
         GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
         ModelDraw(model, 0.0f, &m_models, 0);
         if (!m_models.Count()) {

@@ -307,11 +307,6 @@ unsigned SoundGetSpeakerMode() {
     return 0;
 }
 
-unsigned ArtistryGetStatus() {
-    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "Music add-on: not built");
-    return 0;
-}
-
 namespace {
 Sound3dSettings s_3d = {1.0f, 0.3f, 12.0f, 90.0f * 12.0f};
 }  // namespace

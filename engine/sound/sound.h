@@ -133,9 +133,6 @@ void SoundResetOptions();
 bool SoundDeviceHasHardware3d();
 bool SoundDeviceHasEax();
 unsigned SoundGetSpeakerMode();
-// Status of the music add-on: 0 none, 1 found, 2 and 3 while it runs.  The
-// add-on is not built: 0, logged once.
-unsigned ArtistryGetStatus();
 // 3-D settings: roll-off factor (0-10), minimum and maximum distance
 // factors and the distance unit.  Kept for the output device.
 struct Sound3dSettings {

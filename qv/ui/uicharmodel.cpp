@@ -150,7 +150,11 @@ const char* UiCharModelIdleOrder(unsigned itemType) {
 }
 
 void UiCharModelPlayIdle(HModel model, unsigned itemId, bool loop) {
-    const unsigned type = itemId ? (unsigned)ItemCliGetData(itemId).type : (unsigned)UI_CHAR_MODEL_NO_ITEM;
+    UiCharModelPlayIdleOfType(model, itemId ? (unsigned)ItemCliGetData(itemId).type : (unsigned)UI_CHAR_MODEL_NO_ITEM,
+                              loop);
+}
+
+void UiCharModelPlayIdleOfType(HModel model, unsigned type, bool loop) {
     uint32_t index = 0;     // the model's first sequence when no idle is found
     bool found = false;
     for (const char* letter = UiCharModelIdleOrder(type); *letter && !found; ++letter) {

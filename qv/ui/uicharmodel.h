@@ -26,6 +26,8 @@ uint32_t UiCharModelGetViewParam();
 
 // Plays the idle pose for the held item (0: none); loop: keep repeating it.
 void UiCharModelPlayIdle(HModel model, unsigned itemId, bool loop);
+// The same for an item type (46: empty hands).
+void UiCharModelPlayIdleOfType(HModel model, unsigned itemType, bool loop);
 // The idle sequence id of the letter of a pose ('a' to 'z').
 uint32_t UiCharModelIdleSequenceId(char letter);
 // The order in which the idle poses are tried for an item type.

@@ -318,12 +318,12 @@ void Follow(PlaceState* s, const FramePlacedRecord* placed) {
     unsigned target = Target(s);
     if (!target)
         return;
-    const FrameSizeF proposed = {placed->width, placed->height};
-    FrameSizeF dims = FrameCalcDims(target, &proposed);
-    if (dims.w == 0.0f)
-        dims.w = proposed.w;
-    if (dims.h == 0.0f)
-        dims.h = proposed.h;
+    // The window takes the proposed size down to its minimum size.  (Its
+    // measured size is only what its content needs: a window with borders
+    // measured that way would shrink to its borders.)
+    const FrameSizeI minimum = FrameGetMinSize(target);
+    const FrameSizeF dims = {placed->width > (float)minimum.w ? placed->width : (float)minimum.w,
+                             placed->height > (float)minimum.h ? placed->height : (float)minimum.h};
     const unsigned part = s->m_pressedPart;
     FramePointF at;
     // Sizing from the left keeps the right edge; sizing from the top keeps

@@ -227,9 +227,10 @@ void SavePlacement(unsigned frameId) {
     PrefSetWindow(pref, &window);
 }
 
-void WindowLayout(unsigned frameId) {
-    const FrameSizeF client = ClientSize(frameId);
-    const float w = client.w, h = client.h;
+void WindowLayout(unsigned frameId, const FrameClientChangedRecord* client) {
+    if (!client)
+        return;
+    const float w = client->clientWidth, h = client->clientHeight;
     const float line = 18;
     if (unsigned version = FrameGetChild(frameId, UI_OPTIONS_CHILD_VERSION)) {
         FramePointF at = {0, h - line};
@@ -307,7 +308,7 @@ int UiOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             WindowCreate(hdr->frameId);
             break;
         case FRAME_MSG_CLIENT_CHANGED:
-            WindowLayout(hdr->frameId);
+            WindowLayout(hdr->frameId, reinterpret_cast<const FrameClientChangedRecord*>(param1));
             break;
         case FRAME_MSG_MOVE_END:
         case FRAME_MSG_SIZE_END:

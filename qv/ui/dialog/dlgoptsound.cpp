@@ -7,20 +7,32 @@
 // module.  Hardware 3-D is offered only when the device has the voices for
 // it, and EAX reverb only while hardware 3-D is on and the device has EAX.
 // Restoring the defaults resets the sound module's options, stores what it
-// then holds (master 100) and reads every control again.
+// then holds (master 100) and reads every control again.  Beside the
+// restore button an icon tells, with its tool tip, whether the music add-on
+// was found and whether it runs; it is drawn once, as the page opens.
 #include "qv/ui/dialog/dlgoptsound.h"
 
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/controls/ctlbtn.h"
+#include "engine/controls/ctlimglist.h"
 #include "engine/controls/ctlslider.h"
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framefont.h"
+#include "engine/frame/frameimage.h"
+#include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
+#include "engine/frame/frametip.h"
+#include "engine/gr/img/imgfmt.h"
+#include "engine/sound/sndaddon.h"
 #include "engine/sound/sound.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
+#include "qv/ui/uitip.h"
 
 namespace {
 
@@ -41,6 +53,9 @@ enum : unsigned {
     CHECK_STYLES = 0x8300,
 
     MASTER_DEFAULT = 100,
+    EAX_INDENT = 20,
+    MUSIC_ICON_SIZE = 64,
+    MUSIC_ICON_LAYER = 1,
 };
 
 // The volume rows: slider child, label string, sound type, value preference.
@@ -193,28 +208,42 @@ void Create(unsigned page) {
     CreateText(page, UI_OPT_SOUND_CHILD_SPEAKERS, 0);
     if (unsigned button = FrameCreate(page, 0, UI_OPT_SOUND_CHILD_RESTORE, UiCtlBtnProc, nullptr, nullptr))
         FrameSendMessage(button, CTL_BTN_MSG_SET_CODED_TEXT, (uintptr_t)TextEncodeId(STR_RESTORE), 0);
-    FrameCreate(page, 0, UI_OPT_SOUND_CHILD_MUSIC_STATUS, UiMusicStatusProc, nullptr, nullptr);
+    if (unsigned music = FrameCreate(page, 0, UI_OPT_SOUND_CHILD_MUSIC_STATUS, UiMusicStatusProc, nullptr,
+                                     L"DirectSongStatus"))
+        FrameSetLayer(music, MUSIC_ICON_LAYER);
     Read(page);
 }
 
-// One column from the top: heading, each volume label over its slider,
-// the texts, the quality row, the boxes (EAX indented under hardware 3-D),
-// the speaker text, then the button beside the music status icon.
+// One column from the top, every row as tall as its control asks at the
+// page's width (the texts and boxes follow the font): the heading, each
+// volume label over its slider with half a font height between the
+// volumes, the texts, the quality row, the boxes (EAX indented under
+// hardware 3-D), the speaker text, then the button and the music status
+// icon beside it.
 void Layout(unsigned page, const FrameClientChangedRecord* rec) {
     if (!rec)
         return;
-    const float w = rec->clientWidth, h = rec->clientHeight, row = 22.0f, half = row * 0.5f;
+    const float w = rec->clientWidth, h = rec->clientHeight;
+    const float font = FrameGetFontHeight(page), half = font * 0.5f;
     float top = 0;
-    auto place = [&](unsigned childId, float x, float width, float height) {
-        if (unsigned child = FrameGetChild(page, childId)) {
-            FramePointF at = {x, h - top - height};
-            FrameSizeF size = {width > 0 ? width : 0, height};
-            FrameSetPlacementEx(child, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
-        }
+    auto place = [&](unsigned child, float x, float width, float height) {
+        FramePointF at = {x, h - top - height};
+        FrameSizeF size = {width > 0 ? width : 0, height > 0 ? height : 0};
+        FrameSetPlacementEx(child, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+    };
+    // The height the control wants at this width; the font's when it has
+    // no wish of its own.
+    auto measure = [&](unsigned child, float width) {
+        FrameSizeF limits = {width > 0 ? width : 0, h};
+        const FrameSizeF dims = FrameCalcDims(child, &limits);
+        return dims.h > 0 ? dims.h : font;
     };
     auto line = [&](unsigned childId, float indent = 0) {
-        place(childId, indent, w - indent, row);
-        top += row;
+        if (unsigned child = FrameGetChild(page, childId)) {
+            const float height = measure(child, w - indent);
+            place(child, indent, w - indent, height);
+            top += height;
+        }
     };
     line(UI_OPT_SOUND_CHILD_HEADING);
     for (const VolumeRow& row : s_rows) {
@@ -228,12 +257,95 @@ void Layout(unsigned page, const FrameClientChangedRecord* rec) {
     line(UI_OPT_SOUND_CHILD_QUALITY - 1);
     line(UI_OPT_SOUND_CHILD_QUALITY);
     line(UI_OPT_SOUND_CHILD_HARDWARE);
-    line(UI_OPT_SOUND_CHILD_EAX, 20.0f);
+    line(UI_OPT_SOUND_CHILD_EAX, EAX_INDENT);
     line(UI_OPT_SOUND_CHILD_STEREO);
     line(UI_OPT_SOUND_CHILD_SPEAKERS);
-    place(UI_OPT_SOUND_CHILD_RESTORE, 0, w * 0.5f, row);
-    place(UI_OPT_SOUND_CHILD_MUSIC_STATUS, w - 64.0f, 64.0f, 64.0f);
+    top += half;
+    float x = 0;
+    if (unsigned button = FrameGetChild(page, UI_OPT_SOUND_CHILD_RESTORE)) {
+        FrameSizeF limits = {w, h};
+        const FrameSizeF dims = FrameCalcDims(button, &limits);
+        const float width = dims.w > 0 && dims.w < w ? dims.w : w * 0.5f;
+        place(button, 0, width, dims.h > 0 ? dims.h : font);
+        x = width + half;
+    }
+    if (unsigned icon = FrameGetChild(page, UI_OPT_SOUND_CHILD_MUSIC_STATUS))
+        place(icon, x, MUSIC_ICON_SIZE, MUSIC_ICON_SIZE);
 }
+
+// ---- music add-on status icon ----
+
+enum : unsigned {
+    MUSIC_STATUS_ART = 153578,
+    MUSIC_STATUS_IMAGE = 64,
+    MUSIC_STATUS_ART_SIZE = 128,
+    MUSIC_STATUS_IMAGES = 4,
+    MUSIC_STATUS_BLEND = 7,
+    MUSIC_STATUS_STYLES = FRAME_STYLE_FILL_PARENT | FRAME_STYLE_LAYOUT_PARENT,
+};
+
+// The image and tip of each add-on status; any other status shows nothing.
+struct MusicStatusLook {
+    unsigned status, image, tip;
+};
+const MusicStatusLook s_musicLooks[] = {
+    {SND_ADDON_STATUS_FOUND, 1, 481},
+    {SND_ADDON_STATUS_IDLE, 3, 482},
+    {SND_ADDON_STATUS_RUNNING, 0, 483},
+};
+
+struct MusicTipParam {
+    UiTipCreateParam base;
+    unsigned stringId;
+};
+
+class CMusicTip final : public IUiTipContent {
+public:
+    explicit CMusicTip(unsigned stringId) : m_stringId(stringId) {}
+    void Delete(unsigned) override { delete this; }
+    const wchar_t* Text() override { return TextEncodeId(m_stringId); }
+    bool Message(const FrameMsgHdr*, uintptr_t, int*) override { return false; }
+    void WatchedMessages(TArray<unsigned>*) override {}
+
+private:
+    unsigned m_stringId;
+};
+
+IUiTipContent* MusicTipFactory(const UiTipCreateParam* param) {
+    return new CMusicTip(reinterpret_cast<const MusicTipParam*>(param)->stringId);
+}
+
+// Built once, from the add-on's status as the page opens.
+class CMusicStatus final : public CUiCtl {
+public:
+    void OnCreate(uintptr_t) override {
+        const unsigned status = ArtistryGetStatus();
+        const MusicStatusLook* look = nullptr;
+        for (const MusicStatusLook& entry : s_musicLooks)
+            if (entry.status == status)
+                look = &entry;
+        if (!look)
+            return;
+        wchar_t path[ARCHIVE_PATH_CHARS];
+        ArchiveFileIdToPath(MUSIC_STATUS_ART, path);
+        HFrameImageList images = FrameImageListCreate(
+            IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, MUSIC_STATUS_BLEND, 0,
+            Coord2u{MUSIC_STATUS_IMAGE, MUSIC_STATUS_IMAGE}, Coord2u{MUSIC_STATUS_ART_SIZE, MUSIC_STATUS_ART_SIZE},
+            path, MUSIC_STATUS_IMAGES);
+        if (!images)
+            LogMsg(LOG_SEVERITY_WARNING, "Music status: no image list from art %u", MUSIC_STATUS_ART);
+        CtlImageListImage image = {images, (intptr_t)look->image};
+        const unsigned icon = FrameCreate(m_frameId, MUSIC_STATUS_STYLES, 0, CtlImageListProc,
+                                          images ? &image : nullptr, nullptr);
+        if (images)
+            HandleClose(images);        // the control keeps its own reference
+        if (!icon)
+            return;
+        FrameSetMouseFlags(icon, FRAME_MOUSE_HOVER, 0);
+        MusicTipParam tip = {{MusicTipFactory}, look->tip};
+        FrameSetTip(icon, 0, UiTipFactoryProc, &tip, sizeof(tip));
+    }
+};
 
 }  // namespace
 
@@ -263,10 +375,6 @@ int UiOptSoundProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
-// The music add-on's status icon.  The add-on is not built, so its status
-// is always "none" and the icon shows nothing.
 int UiMusicStatusProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_CREATE && ArtistryGetStatus() != 0)
-        LogMsg(LOG_SEVERITY_WARNING, "UiMusicStatusProc: status icon art not built");
-    return FrameDefProc(hdr, param1, param2);
+    return UiCtlInstance<CMusicStatus>(hdr, param1, param2);
 }

@@ -140,6 +140,5 @@ TEST(SndSound, ResetOptionsGivesTheDefaults) {
     EXPECT_FALSE(SoundDeviceHasHardware3d());
     EXPECT_FALSE(SoundDeviceHasEax());
     EXPECT_EQ(0u, SoundGetSpeakerMode());
-    EXPECT_EQ(0u, ArtistryGetStatus());
     SoundSetMasterVolume(1.0f);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctlpage.h"
@@ -22,9 +24,14 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgcustomize.h"
 #include "qv/ui/dialog/dlgoptgeneral.h"
+#include "qv/ui/uiart.h"
+#include "qv/ui/uictl.h"
+#include "qv/ui/uictllook.h"
+#include "qv/ui/uictlskin.h"
 #include "qv/ui/uigame.h"
 #include "base/os/win32/install/osinstall.h"
 #include "support/screentest.h"
+#include "tests/engine/gr/grtextest.h"
 
 namespace {
 
@@ -356,8 +363,79 @@ void WriteLanguages(QvUiOptions*, std::vector<std::vector<std::wstring>>* files,
         s[UI_OPTIONS_STR_LANG_NATIVE] = L"%str1% (%str2%)";
         s[UI_OPTIONS_STR_TITLE] = L"Options";
         s[8] = L"%str1%";
-        s[38697] = L"General";
-        s[1393] = L"Walk with the mouse";
+        const struct {
+            unsigned id;
+            const wchar_t* text;
+        } labels[] = {
+            {38697, L"General"}, {38700, L"Graphics"}, {38701, L"Sound"}, {38699, L"Keys"},
+            {38698, L"Layout"}, {38702, L"General options"}, {1377, L"Language"}, {56290, L"Speech"},
+            {56291, L"As the text"}, {1378, L"Chat filter"}, {1379, L"Off"}, {1380, L"Mild"},
+            {1381, L"Strict"}, {78873, L"Clock"}, {78874, L"Hidden"}, {78875, L"Local time"},
+            {78876, L"Mission time"}, {31686, L"Floater size"}, {100272, L"Field of view"},
+            {100273, L"Turn speed"}, {1393, L"Walk with the mouse"}, {1394, L"Invert the mouse"},
+            {1415, L"Double tap to run"}, {78871, L"Lock the compass"}, {1392, L"Act with the mouse"},
+            {1405, L"Highlight the target"}, {55111, L"Keep windows open"},
+        };
+        for (const auto& l : labels)
+            s[l.id] = l.text;
+    }
+}
+
+// Art of the window and its controls for the picture: w x h cut into
+// cells of cw x ch, each cell solid in a shade of the art's colour, so
+// states (checked or not, lit or not) differ on screen.
+struct OptionsArt {
+    unsigned id, w, h, cw, ch;
+    uint32_t colour;
+};
+
+const OptionsArt ARTS[] = {
+    {UI_DLG_ART_BODY, 128, 128, 128, 128, 0x2A3448},
+    {UI_DLG_ART_BODY_TITLED, 128, 128, 128, 128, 0x2A3448},
+    {UI_DLG_ART_BODY_SIZE_BOTH, 128, 128, 128, 128, 0x2A3448},
+    {UI_DLG_ART_BODY_SIZE_WIDTH, 128, 128, 128, 128, 0x2A3448},
+    {UI_DLG_ART_BODY_SIZE_HEIGHT, 128, 128, 128, 128, 0x2A3448},
+    {UI_DLG_ART_BODY_BAND, 128, 128, 128, 128, 0x34405A},
+    {UI_DLG_ART_TITLE, 128, 32, 128, 32, 0x4A5E86},
+    {UI_DLG_ART_CLOSE, 64, 16, 16, 16, 0x9A4A4A},
+    {UI_ART_PAGE_BODY, 32, 32, 32, 32, 0x364462},
+    {UI_ART_PAGE_TAB_CHECKED, 32, 32, 32, 32, 0x5A70A0},
+    {UI_ART_PAGE_TAB, 32, 32, 32, 32, 0x3C4A6A},
+    {UI_ART_BTN_CHECK, 128, 32, 21, 21, 0x70A060},
+    {UI_ART_DROPLIST_BOX, 128, 32, 128, 32, 0x5A6478},
+    {UI_ART_DROPLIST_OPEN, 128, 32, 128, 32, 0x6A7490},
+    {UI_ART_DROPLIST_DISABLED, 128, 32, 128, 32, 0x3A3E48},
+    {UI_ART_DROPLIST_ITEMS, 32, 32, 32, 32, 0x485870},
+    {UI_ART_SLIDER_TRACK, 32, 16, 32, 16, 0x50607A},
+    {UI_ART_SLIDER_THUMB, 32, 32, 32, 32, 0xC0A050},
+    {UI_ART_SCROLL_TRACK_V, 16, 16, 16, 16, 0x303848},
+    {UI_ART_SCROLL_THUMB_V, 16, 16, 16, 16, 0x7080A0},
+    {UI_ART_SCROLL_ARROWS_V, 64, 16, 16, 16, 0x7080A0},
+    {UI_ART_HIGHLIGHT_FILE, 16, 16, 16, 16, 0x6A80B0},
+    {UI_ART_SELECTED_FILE, 16, 16, 16, 16, 0x5A70A0},
+    {UI_ART_SELECTED_HIGHLIGHT_FILE, 16, 16, 16, 16, 0x7A90C0},
+};
+
+void WriteOptionsArt() {
+    for (const OptionsArt& art : ARTS) {
+        std::vector<uint32_t> texels(art.w * art.h, 0xFF000000u);
+        const unsigned across = art.w / art.cw;
+        for (unsigned y = 0; y < art.h; ++y)
+            for (unsigned x = 0; x < art.w; ++x) {
+                const unsigned cell = (y / art.ch) * across + x / art.cw;
+                const unsigned lift = (cell % 6) * 18;
+                uint32_t c = 0xFF000000u;
+                for (unsigned k = 0; k < 24; k += 8) {
+                    const unsigned v = ((art.colour >> k) & 0xFF) + lift;
+                    c |= (v > 255 ? 255 : v) << k;
+                }
+                texels[y * art.w + x] = c;
+            }
+        const std::string bmp = GrTestBmp(art.w, art.h, texels);
+        HFile file = FileOpenDefaultArchive(art.id, FILE_OPEN_WRITE, nullptr);
+        ASSERT_NE(nullptr, file) << art.id;
+        FileWrite(file, bmp.data(), (unsigned)bmp.size());
+        HandleClose(file);
     }
 }
 
@@ -369,6 +447,7 @@ protected:
     unsigned General() const { return Page(UI_OPTIONS_TAB_GENERAL); }
     unsigned Ctl(unsigned child) const { return FrameGetChild(General(), child); }
     void Load(unsigned lastNativeChars) {
+        WriteOptionsArt();
         std::vector<std::vector<std::wstring>> files;
         WriteLanguages(this, &files, lastNativeChars);
         for (unsigned k = UI_OPTGEN_LANGUAGES; k-- > 0;)

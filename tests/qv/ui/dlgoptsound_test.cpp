@@ -2,8 +2,23 @@
 // preference; the hardware 3-D and EAX boxes are offered only as the device
 // allows (the device here offers neither, so both stay cleared and
 // disabled); restoring the defaults stores master 100 and the sound
-// module's default volumes and options.
+// module's default volumes and options.  The music add-on's status icon
+// shows the image and tip of the add-on's status, or nothing.
 #include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+#include "engine/controls/ctlimglist.h"
+#include "engine/controls/ctltextml.h"
+#include "engine/frame/framefont.h"
+#include "engine/frame/frameint.h"
+#include "engine/frame/framemouse.h"
+#include "engine/frame/frametip.h"
+#include "engine/sound/sndaddon.h"
+#include "engine/text/text.h"
 
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlsend.h"
@@ -12,6 +27,8 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgoptsound.h"
 #include "support/screentest.h"
+#include "tests/engine/gr/grtextest.h"
+#include "tests/engine/sound/sndaddontest.h"
 
 namespace {
 
@@ -105,4 +122,139 @@ TEST_F(QvUiOptSound, VolumesBoxesAndRestore) {
     EXPECT_EQ(0u, PrefGetFlag(PREF_FLAG_SOUND_EAX));
     EXPECT_FALSE(Checked(UI_OPT_SOUND_CHILD_STEREO));
     EXPECT_TRUE(Checked(UI_OPT_SOUND_CHILD_MUTE_BACKGROUND));
+}
+
+// One column, top down; each label right over its slider, half a font
+// height between the volumes, EAX indented under hardware 3-D, the status
+// icon beside the restore button.
+TEST_F(QvUiOptSound, RowsTopDown) {
+    m_page = Create("sound", UiOptSoundProc, FrameRectF{40, 20, 640, 748});
+    ASSERT_NE(0u, m_page);
+    Step();
+    const float font = FrameGetFontHeight(m_page);
+    ASSERT_GT(font, 0.0f);
+    const FrameRectF page = RectOf(m_page);
+    const unsigned order[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 18, 19, 22};
+    float above = page.y1;
+    for (unsigned id : order) {
+        const FrameRectF r = RectOf(Child(id));
+        EXPECT_GT(r.y1, r.y0) << id;
+        // Each volume after the first, and the row after the last, is half
+        // a font height below the slider over it; every other row sits
+        // right under the one before.
+        const bool gap = (id >= 3 && id <= 11 && id % 2 == 1) || id == 13;
+        EXPECT_NEAR(above - (gap ? font * 0.5f : 0.0f), r.y1, 0.01f) << id;
+        EXPECT_FLOAT_EQ(page.x0 + (id == 21 ? 20.0f : 0.0f), r.x0) << id;
+        if (id != 22) {
+            EXPECT_FLOAT_EQ(page.x1, r.x1) << id;
+        }
+        above = id == 19 ? r.y0 - font * 0.5f : r.y0;
+    }
+    const FrameRectF button = RectOf(Child(UI_OPT_SOUND_CHILD_RESTORE));
+    const FrameRectF icon = RectOf(Child(UI_OPT_SOUND_CHILD_MUSIC_STATUS));
+    EXPECT_FLOAT_EQ(button.y1, icon.y1);
+    EXPECT_NEAR(button.x1 + font * 0.5f, icon.x0, 0.01f);
+    EXPECT_FLOAT_EQ(64.0f, icon.x1 - icon.x0);
+    EXPECT_FLOAT_EQ(64.0f, icon.y1 - icon.y0);
+    EXPECT_GE(icon.y0, page.y0);
+}
+
+namespace {
+
+// The status art: four 64 x 64 images, each of its own colour.
+const uint32_t s_quarterColours[4] = {0xFFC02020u, 0xFF20C020u, 0xFF2020C0u, 0xFFC0C020u};
+
+bool WriteStatusArt() {
+    std::vector<uint32_t> texels(128 * 128);
+    for (unsigned y = 0; y < 128; ++y)
+        for (unsigned x = 0; x < 128; ++x)
+            texels[y * 128 + x] = s_quarterColours[(y / 64) * 2 + x / 64];
+    const std::string bmp = GrTestBmp(128, 128, texels);
+    HFile file = FileOpenDefaultArchive(153578, FILE_OPEN_WRITE, nullptr);
+    if (!file)
+        return false;
+    FileWrite(file, bmp.data(), (unsigned)bmp.size());
+    HandleClose(file);
+    return true;
+}
+
+bool Near(uint32_t a, uint32_t b) {
+    for (unsigned k = 0; k < 24; k += 8)
+        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > 12)
+            return false;
+    return true;
+}
+
+// Runs with the add-on's own tests (suite prefix Snd): both write the
+// add-on's registry key, which every test program of a run shares.
+class SndMusicStatusIcon : public ScreenTest {
+protected:
+    void TearDown() override {
+        SndAddonUnload();
+        SndAddonTestSetFolder(nullptr);
+        ScreenTest::TearDown();
+    }
+    // The add-on brought to a status as the sound system would: by what
+    // the registry names and the library does.
+    void Reach(unsigned status) {
+        SndAddonUnload();
+        SndAddonTestSetFolder(nullptr);
+        if (status >= SND_ADDON_STATUS_FOUND)
+            SndAddonTestSetFolder(m_addon.path().c_str());
+        if (status >= SND_ADDON_STATUS_IDLE)
+            SndAddonTestInstall(m_addon.path());
+        SndAddonLoad();
+        if (status >= SND_ADDON_STATUS_RUNNING) {
+            const SndAddonStartRecord record = {{1, 0, 0, 0, 0, 0}};
+            SndAddonStart(&record);
+        }
+    }
+    TempDir m_addon;
+};
+
+}  // namespace
+
+TEST_F(SndMusicStatusIcon, ImageAndTipByStatus) {
+    ASSERT_TRUE(WriteStatusArt());
+    const struct {
+        unsigned status;
+        int image;          // -1: no icon
+        unsigned tip;
+    } cases[] = {
+        {SND_ADDON_STATUS_NONE, -1, 0},
+        {SND_ADDON_STATUS_FOUND, 1, 481},
+        {SND_ADDON_STATUS_IDLE, 3, 482},
+        {SND_ADDON_STATUS_RUNNING, 0, 483},
+    };
+    for (auto& k : cases) {
+        Reach(k.status);
+        ASSERT_EQ(k.status, ArtistryGetStatus());
+        const unsigned frame = Create("music", UiMusicStatusProc, FrameRectF{100, 100, 164, 164});
+        const unsigned icon = FrameGetChild(frame, 0);
+        const uint32_t shown = PixelAt(Screen(), 132, 132);
+        if (k.image < 0) {
+            EXPECT_EQ(0u, icon);
+            EXPECT_TRUE(Near(CLEAR, shown)) << std::hex << shown;
+            FrameDestroy(frame);
+            continue;
+        }
+        ASSERT_NE(0u, icon) << k.status;
+        int32_t index = -1;
+        FrameSendMessage(icon, CTL_IMGLIST_MSG_GET_INDEX, 0, (uintptr_t)&index);
+        EXPECT_EQ(k.image, index) << k.status;
+        EXPECT_TRUE(Near(s_quarterColours[k.image], shown)) << k.status << " " << std::hex << shown;
+        EXPECT_EQ(FRAME_MOUSE_HOVER, FrameSetMouseFlags(icon, 0, 0) & FRAME_MOUSE_HOVER);
+
+        // The tip as the pointer resting on the icon opens it.
+        ASSERT_TRUE(FrameHasTip(icon));
+        FrameTipSetOwner(FrameGetRecord(icon));
+        const unsigned tip = FrameGetChild(0, FRAME_TIP_CHILD_ID);
+        ASSERT_NE(0u, tip);
+        TArray<wchar_t> coded;
+        CtlTextMlGetCodedText(FrameGetChild(tip, 0), &coded);
+        ASSERT_NE(0u, coded.Count());
+        EXPECT_EQ(std::wstring(TextEncodeId(k.tip)), std::wstring(coded.Ptr())) << k.status;
+        FrameTipSetOwner(nullptr);
+        FrameDestroy(frame);
+    }
 }

@@ -36,6 +36,10 @@ protected:
         const CModel* model = ModelResolve(m);
         return model && model->m_seqA.sequence ? model->m_seqA.sequence->id : 0;
     }
+    static uint32_t PlayFlags(HModel m) {
+        const CModel* model = ModelResolve(m);
+        return model ? model->m_seqA.flags : 0;
+    }
     void TearDown() override {
         for (HModel m : m_models)
             HandleClose(m);
@@ -75,6 +79,50 @@ TEST_F(QvUiCharModelPose, EmptyHandsPlayTheFirstIdleTheModelHas) {
         UiCharModelPlayIdle(m, 0, true);
         EXPECT_EQ(t.expected, Playing(m)) << std::hex << t.expected;
     }
+}
+
+// What the hands hold picks the pose: a model holding the poses a, w and y
+// and the generic idle, and models holding fewer.  (The item table is not
+// filled yet, so the held item is given by its type.)
+TEST_F(QvUiCharModelPose, HeldItemTypePicksTheIdlePose) {
+    const uint32_t A = 0x8985FC25, W = 0x8985FC39, Y = 0x8985FC3B, FIRST = 0x1000;
+    HModel all = WithSequences({FIRST, GENERIC_IDLE, A, W, Y});
+    HModel onlyY = WithSequences({FIRST, GENERIC_IDLE, Y});
+    HModel onlyA = WithSequences({FIRST, A});
+    HModel none = WithSequences({FIRST, 0x2000});
+    ASSERT_TRUE(all && onlyY && onlyA && none);
+    const struct {
+        HModel model;
+        unsigned type;
+        bool loop;
+        uint32_t expected;
+    } cases[] = {
+        {all, 36, true, A},                 // a first
+        {all, 1, true, W},                  // w first (also 2, 12, 27)
+        {all, 27, false, W},
+        {all, 35, true, Y},                 // y first
+        {all, 32, true, W},                 // d is missing, then s, then w
+        {all, 5, true, W},                  // b and s are missing
+        {all, 46, true, GENERIC_IDLE},      // empty hands try none of a, w, y
+        {all, 0, false, GENERIC_IDLE},      // an unlisted type as empty hands
+        {onlyY, 35, true, Y},
+        {onlyY, 36, true, GENERIC_IDLE},    // no pose of the order: the generic idle
+        {onlyA, 36, false, A},
+        {onlyA, 1, true, FIRST},            // no pose, no generic idle: sequence index 0
+        {none, 35, true, FIRST},
+    };
+    for (auto& t : cases) {
+        UiCharModelPlayIdleOfType(t.model, t.type, t.loop);
+        EXPECT_EQ(t.expected, Playing(t.model)) << "type " << t.type;
+        EXPECT_EQ(t.loop ? 18u : 16u, PlayFlags(t.model)) << "type " << t.type;
+    }
+    // A model without sequences has nothing to play.
+    AssertCapture asserts;
+    HModel bare = WithSequences({});
+    ASSERT_NE(nullptr, bare);
+    UiCharModelPlayIdleOfType(bare, 36, true);
+    EXPECT_EQ(0u, Playing(bare));
+    EXPECT_EQ(0u, asserts.count());
 }
 
 // The item table is empty, so every item in an equipment array counts as

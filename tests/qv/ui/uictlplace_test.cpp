@@ -24,6 +24,7 @@
 #include "engine/text/text.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uictlplace.h"
+#include "qv/ui/uictlskin.h"
 #include "support/screentest.h"
 
 namespace {
@@ -337,6 +338,31 @@ TEST_F(QvUiPlace, BottomLeftHandleKeepsTopAndRightEdges) {
     PrefWindow stored;
     PrefGetWindow(PREF_A, &stored);
     EXPECT_FALSE(PrefIsWindowDefault(PREF_A));
+}
+
+// A window with borders keeps the size it is given; sizing stops at its
+// minimum size, and the frame snaps back onto the window.
+TEST_F(QvUiPlace, BorderedWindowKeepsItsSizeAndStopsAtItsMinimum) {
+    unsigned target = MakeTarget(PREF_A, CHILD_TARGET, {200, 200, 400, 300});
+    ASSERT_TRUE(target);
+    FramePushClass(target, UiCtlPanelProc, 0);
+    FrameSizeI minimum = {150, 80};
+    FrameSetMinSize(target, &minimum);
+    Step();
+    unsigned place = MakePlace(PREF_A, CHILD_TARGET, CHILD_PLACE);
+    ASSERT_TRUE(place);
+    ASSERT_TRUE(SameRect(RectOf(target), {200, 200, 400, 300})) << Text(RectOf(target));
+    ASSERT_TRUE(SameRect(RectOf(place), {200, 200, 400, 300})) << Text(RectOf(place));
+
+    // The bottom-left handle pulled far inwards.
+    MouseDown(0, 201, 201);
+    MouseMove(260, 240);
+    MouseMove(330, 270);
+    MouseUp(0, 330, 270);
+    Step();
+    Step();
+    EXPECT_TRUE(SameRect(RectOf(target), {250, 220, 400, 300})) << Text(RectOf(target));
+    EXPECT_TRUE(SameRect(RectOf(place), RectOf(target))) << Text(RectOf(place));
 }
 
 TEST_F(QvUiPlace, WaitsForAWindowWithoutSizeAndEndsWithCustomizing) {

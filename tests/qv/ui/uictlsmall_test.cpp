@@ -724,10 +724,11 @@ TEST_F(QvUiCtlSmall, StatLineNumbersNameAndParts) {
     EXPECT_TRUE(StepUntil([&] { return Shown(name) == L"Hit"; }, 30));
     FrameSendMessage(stat, UI_CTL_STAT_MSG_SET_VALUE, reinterpret_cast<uintptr_t>(TextEncodeId(2)), 0);
     EXPECT_TRUE(StepUntil([&] { return Shown(value) == L"Armour"; }, 30));
-    // The value sits at the right, the name at the left.
+    // The value sits at the right, the name at the left (placed once the
+    // new text has been measured, which can take a few more frames).
+    EXPECT_TRUE(StepUntil([&] { return RectOf(value).x1 - RectOf(value).x0 >= 23.0f; }, 60));
     FrameRectF nr = RectOf(name), vr = RectOf(value);
     EXPECT_LT(nr.x0, vr.x0);
-    EXPECT_GE(vr.x1 - vr.x0, 23.0f);
 
     // The plus button: the compact button with the label "+", 16 wider.
     unsigned plus = Create("plus", UiCtlStatPlusBtnProc, {500, 300, 540, 320});
