@@ -485,7 +485,13 @@ void QvUiOptionsGeneral::CheckLanguageLists(unsigned chars) {
         // The title shows the key that opens the window.
         const wchar_t* hotkey = FrameGetHotkey(Window());
         EXPECT_STREQ(L"O", hotkey ? hotkey : L"(null)");
+        // The picture: the text language list open over the page.
+        CtlDropListOpen(list);
+        StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+        Step();
         SaveScreen(Screen(), "options.bmp");
+        CtlDropListClose(list);
+        Step();
     }
     Open();
 }
