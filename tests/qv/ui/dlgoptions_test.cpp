@@ -226,7 +226,10 @@ TEST_F(QvUiOptions, TabsRememberTheLastOneAndPlacementIsKeptPerVariant) {
     s_state = UI_STATE_GAME;
     Open();
     ASSERT_NE(0u, Window());
-    EXPECT_EQ(UI_OPTIONS_TAB_GENERAL, CurrentTab());
+    // The remembered tab lives as long as the program: start from the
+    // general one whatever an earlier test left.
+    ClickUntil(TabButton(UI_OPTIONS_TAB_GENERAL), [&] { return CurrentTab() == UI_OPTIONS_TAB_GENERAL; });
+    EXPECT_EQ((unsigned)UI_OPTIONS_TAB_GENERAL, UiOptionsGetRememberedTab());
     ClickUntil(TabButton(UI_OPTIONS_TAB_SOUND), [&] { return CurrentTab() == UI_OPTIONS_TAB_SOUND; });
     EXPECT_EQ(UI_OPTIONS_TAB_SOUND, CurrentTab());
     EXPECT_EQ((unsigned)UI_OPTIONS_TAB_SOUND, UiOptionsGetRememberedTab());
