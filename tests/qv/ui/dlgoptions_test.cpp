@@ -1,7 +1,10 @@
 // The Options window: the options key opens and closes it by UI state, the
 // pre-game variant keeps its own placement and disables two tabs, the quit
-// box offers the buttons of its state and sends the leave request, and the
-// general page's controls write their preferences at once.
+// box offers the buttons of its state and sends the leave request, the
+// title shows the key that opens the window, and the general page waits for
+// every language's native name before it fills its language lists and
+// writes its preferences as its controls change.  The general page with its
+// language list open is kept as options.bmp.
 #include <functional>
 #include <string.h>
 #include <string>
