@@ -13,6 +13,7 @@
 #include "engine/controls/ctlpage.h"
 #include "engine/controls/ctlslider.h"
 #include "engine/controls/ctltext.h"
+#include "engine/controls/ctlview.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/controls/ctl.h"
 #include "engine/frame/framefont.h"
@@ -140,18 +141,22 @@ void OnQuitChoice(unsigned root, unsigned notifyId) {
 
 // ---- the window ----
 
+// A page that scrolls sits in a scrolling view, which sizes it to the
+// size the page asks for; the graphics and sound pages fill their tab
+// until they say how tall they are.
 struct TabEntry {
     unsigned label;
     FRAMEPROC proc;
     bool gameOnly;
+    bool scrolls;
 };
 
 const TabEntry s_tabs[UI_OPTIONS_TABS] = {
-    {38697, UiOptGeneralProc, false},
-    {38700, UiOptGraphicsProc, false},
-    {38701, UiOptSoundProc, false},
-    {38699, UiOptKeysProc, true},
-    {38698, UiOptCustomizeProc, true},
+    {38697, UiOptGeneralProc, false, true},
+    {38700, UiOptGraphicsProc, false, false},
+    {38701, UiOptSoundProc, false, false},
+    {38699, UiOptKeysProc, true, false},
+    {38698, UiOptCustomizeProc, true, false},
 };
 
 unsigned WindowPref(unsigned frameId) {
@@ -181,6 +186,12 @@ void WindowCreate(unsigned frameId) {
         const bool none = pregame && s_tabs[k].gameOnly;
         CtlPageItem item = {TextEncodeId(s_tabs[k].label), 0, (int)k, none ? FrameDefProc : s_tabs[k].proc,
                             nullptr};
+        CtlViewCreate view = {0, s_tabs[k].proc, nullptr};
+        if (s_tabs[k].scrolls && !none) {
+            item.styles = CTL_VIEW_STYLE_SCROLL_ON_RIGHT;
+            item.proc = UiCtlViewProc;
+            item.createParam = &view;
+        }
         CtlPageAdd(tabs, &item);
         if (none)
             FrameSendMessage(tabs, CTL_PAGE_MSG_DISABLE, k, 0);
@@ -410,6 +421,7 @@ public:
     void OnTextDecoded(uintptr_t param) override;
     void OnLanguageChanged(uintptr_t) override;
     void OnResized(uintptr_t) override { Layout(); }
+    void OnSizeQuery(uintptr_t param) override;
     void OnTimer(uintptr_t) override { Layout(); }
 
 private:
@@ -661,6 +673,19 @@ void COptGeneral::OnTextDecoded(uintptr_t param) {
 void COptGeneral::OnLanguageChanged(uintptr_t) {
     FillLanguages();
     Layout();
+}
+
+// As wide as offered, as tall as the heading, the rows and the check boxes.
+void COptGeneral::OnSizeQuery(uintptr_t param) {
+    const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param);
+    if (!query || !query->result)
+        return;
+    unsigned rows = 1 + sizeof(s_lists) / sizeof(s_lists[0]) + sizeof(s_sliders) / sizeof(s_sliders[0]);
+    for (const CheckEntry& c : s_checks)
+        if (Child(c.child))
+            ++rows;
+    query->result->w = query->availWidth > 0 ? query->availWidth : MIN_LABEL * 3;
+    query->result->h = rows * (ROW + SPACING);
 }
 
 // A label column as wide as the widest label, then one row per setting,

@@ -15,6 +15,7 @@
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctlpage.h"
+#include "engine/controls/ctlview.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/event/event.h"
 #include "engine/frame/framekey.h"
@@ -229,6 +230,10 @@ TEST_F(QvUiOptions, TabsRememberTheLastOneAndPlacementIsKeptPerVariant) {
     s_state = UI_STATE_GAME;
     Open();
     ASSERT_NE(0u, Window());
+    FramePointF at = {100, 80};
+    FrameSizeF size = {600, 500};
+    FrameSetPlacement(Window(), &at, &size);
+    Step();
     // The remembered tab lives as long as the program: start from the
     // general one whatever an earlier test left.
     ClickUntil(TabButton(UI_OPTIONS_TAB_GENERAL), [&] { return CurrentTab() == UI_OPTIONS_TAB_GENERAL; });
@@ -239,10 +244,6 @@ TEST_F(QvUiOptions, TabsRememberTheLastOneAndPlacementIsKeptPerVariant) {
 
     // Dragged by its title and let go: the in-game preference takes the
     // rectangle.
-    FramePointF at = {100, 80};
-    FrameSizeF size = {600, 500};
-    FrameSetPlacement(Window(), &at, &size);
-    Step();
     const FrameRectF frame = RectOf(Window());
     const FrameRectF insets = FrameGetClientRect(Window());   // left, bottom, right, top
     ASSERT_GT(insets.y1, 4.0f);   // the title bar above the client area
@@ -450,7 +451,11 @@ void WriteOptionsArt() {
 class QvUiOptionsGeneral : public QvUiOptions {
 protected:
     QvUiOptionsGeneral() { m_place = true; }
-    unsigned General() const { return Page(UI_OPTIONS_TAB_GENERAL); }
+    // The general page scrolls inside the view that its tab holds.
+    unsigned General() const {
+        const unsigned view = Page(UI_OPTIONS_TAB_GENERAL);
+        return view ? CtlViewGetPage(view) : 0;
+    }
     unsigned Ctl(unsigned child) const { return FrameGetChild(General(), child); }
     void Load(unsigned lastNativeChars) {
         WriteOptionsArt();
