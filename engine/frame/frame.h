@@ -262,6 +262,10 @@ unsigned FrameGetMouseFrame();
 void FrameDragStart(unsigned sourceFrameId, unsigned dragButton, unsigned mode, unsigned dragKind,
                     const void* data, unsigned dataSize);
 void FrameDragCancel();
+// The frame system's counter: the drags under way (0 or 1).  A drag keeps
+// its source, ghost and target in frame units, so the interface scale,
+// which changes every frame's units, may change only while it is 0.
+unsigned FrameGetGlobalCounter();
 // The frame that follows the cursor during a drag (0 when it could not be
 // made).
 unsigned FrameDragCreateFrame(unsigned styles, FRAMEPROC frameProc, void* createParam, float width,

@@ -709,3 +709,7 @@ void FrameDragCancel() {
     s_mouse.dropResult = 0;
     EndDrag();
 }
+
+unsigned FrameGetGlobalCounter() {
+    return s_mouse.drag.active ? 1 : 0;
+}

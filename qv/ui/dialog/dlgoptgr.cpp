@@ -6,7 +6,9 @@
 // device at once; a change of full-screen size, rate or a switch to full
 // screen waits for the player's confirmation in a time-out box, and a mode
 // the device cannot render is reverted at once.  A revert that fails too
-// leaves no usable display: the program says so and quits.
+// leaves no usable display: the program says so and quits.  The interface
+// scale applies at once too, but only on a screen larger than 800 x 600 and
+// while no drag is under way.
 #include "qv/ui/dialog/dlgoptgr.h"
 
 #include <math.h>
@@ -17,12 +19,16 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
+#include "engine/controls/ctl.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctlslider.h"
 #include "engine/controls/ctltext.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/event/event.h"
+#include "engine/frame/framefont.h"
+#include "engine/frame/framerect.h"
+#include "engine/frame/framesys.h"
 #include "engine/gr/grdev.h"
 #include "engine/map/map.h"
 #include "engine/services/postproc/postprocmanager.h"
@@ -31,9 +37,11 @@
 #include "qv/agentview/avapi.h"
 #include "qv/alert/alert.h"
 #include "qv/const/consttextemb.h"
+#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgtimeout.h"
 #include "qv/ui/uiapi.h"
+#include "qv/ui/uictlskin.h"
 
 namespace {
 
@@ -59,6 +67,111 @@ enum : unsigned {
     TIMEOUT_FRAME_STYLE = 32,
     NOTIFY_KEEP = 11,
     NOTIFY_REVERT = 9,
+
+    // Labels of the display page.
+    CHILD_HEADER = 10,
+    CHILD_RESOLUTION_LABEL = 1,
+    CHILD_REFRESH_LABEL = 2,
+    CHILD_MULTISAMPLE_LABEL = 3,
+    CHILD_QUALITY_LABEL = 4,
+    CHILD_QUALITY_LOW = 5,
+    CHILD_QUALITY_HIGH = 6,
+    CHILD_SCALE_LABEL = 7,
+    STR_HEADER = 1349,
+    STR_RESOLUTION_LABEL = 1350,
+    STR_REFRESH_LABEL = 1353,
+    STR_MULTISAMPLE_LABEL = 1364,
+    STR_SCALE_LABEL = 1395,
+    STR_QUALITY_LABEL = 1357,
+    STR_QUALITY_LOW = 1358,
+    STR_QUALITY_HIGH = 1359,
+    HEADER_TEXT_STYLE = 8,
+
+    // The device changed state: the full-screen device refused multisampling.
+    DEVICE_STATE_NO_MULTISAMPLE = 3,
+    // The interface scale can be chosen only above this back-buffer size.
+    SCALE_MIN_WIDTH = 800,
+    SCALE_MIN_HEIGHT = 600,
+    LAYOUT_TIMER = 0,
+};
+
+// Interface scale rows: automatic, then the three size steps.
+struct ScaleRow {
+    unsigned stringId;
+    int value;
+};
+const ScaleRow s_scaleRows[] = {{1397, -1}, {1396, 0}, {1398, 1}, {1399, 2}};
+
+const float ROW = 24, SPACING = 3, LABEL_GAP = 10, MIN_LABEL = 120;
+
+unsigned CreateLabel(unsigned frameId, unsigned childId, unsigned stringId, const wchar_t* name,
+                     unsigned styles = 0) {
+    unsigned text = FrameCreate(frameId, CTLTEXT_STYLE_VCENTER | styles, childId, CtlTextProc, nullptr, name);
+    if (text)
+        FrameSendMessage(text, CTLTEXT_MSG_SET_CODED_TEXT, (uintptr_t)TextEncodeId(stringId), 0);
+    return text;
+}
+
+// Rows from the top of a page's client area: full-width lines, and label
+// and control pairs with the labels in a column as wide as the widest.
+class ColumnLayout {
+public:
+    // The client size comes with a size change; otherwise it is read.
+    ColumnLayout(unsigned frameId, const FrameClientChangedRecord* changed) : m_frameId(frameId) {
+        if (changed) {
+            m_width = changed->clientWidth;
+            m_y = changed->clientHeight;
+        } else {
+            // The frame's size less its insets {left, bottom, right, top}.
+            FrameSizeF size = {0, 0};
+            FrameGetViewport(frameId, nullptr, &size, nullptr, nullptr);
+            const FrameRectF insets = FrameGetClientRect(frameId);
+            m_width = size.w - insets.x0 - insets.x1;
+            m_y = size.h - insets.y0 - insets.y1;
+        }
+    }
+    void Measure(unsigned labelChild) {
+        if (unsigned frame = FrameGetChild(m_frameId, labelChild)) {
+            FrameSizeF limits = {m_width, ROW};
+            const FrameSizeF dims = FrameCalcDims(frame, &limits);
+            if (dims.w + LABEL_GAP > m_column)
+                m_column = dims.w + LABEL_GAP;
+        }
+    }
+    void Line(unsigned child) {
+        if (Place(child, 0, m_width, ROW))
+            m_y -= ROW + SPACING;
+    }
+    void Pair(unsigned label, unsigned control) {
+        bool placed = Place(label, 0, m_column, ROW);
+        placed = Place(control, m_column, m_width - m_column, ROW) || placed;
+        if (placed)
+            m_y -= ROW + SPACING;
+    }
+    // Two labels under the line above, at its left and right ends.
+    void Ends(unsigned left, unsigned right) {
+        bool placed = Place(left, 0, m_width * 0.5f, ROW);
+        placed = Place(right, m_width * 0.5f, m_width * 0.5f, ROW) || placed;
+        if (placed)
+            m_y -= ROW + SPACING;
+    }
+    // The rest of the page.
+    void Fill(unsigned child) { Place(child, 0, m_width, m_y > 0 ? m_y : 0); }
+
+private:
+    bool Place(unsigned child, float x, float w, float h) {
+        unsigned frame = FrameGetChild(m_frameId, child);
+        if (!frame)
+            return false;
+        FramePointF at = {x, m_y - h};
+        FrameSizeF size = {w > 0 ? w : 0, h};
+        FrameSetPlacement(frame, &at, &size);
+        return true;
+    }
+    unsigned m_frameId;
+    float m_width;
+    float m_y;
+    float m_column = MIN_LABEL;
 };
 
 struct MultiSampleRow {
@@ -127,6 +240,77 @@ void Remember(unsigned frameId) {
     s_page->keptMultiSample = CtlDropListGetSelection(Child(frameId, UI_OPTGR_CHILD_MULTISAMPLE));
 }
 
+// The multisample row of the current mode; the list is disabled while the
+// full-screen device refuses multisampling.
+void ReadMultiSample(unsigned frameId) {
+    if (!s_page)
+        return;
+    unsigned mode = GrDeviceGetMode(nullptr);
+    unsigned ms = mode < GR_MODES ? ModeMetric(mode, GR_METRIC_ANTIALIAS) : 0;
+    unsigned msList = Child(frameId, UI_OPTGR_CHILD_MULTISAMPLE);
+    CtlDropListSetSelection(msList, ms < MULTISAMPLE_VALUES ? s_page->msIndex[ms] : 0);
+    FrameEnable(msList, !(mode == GR_MODE_FULLSCREEN && ModeMetric(GR_MODE_FULLSCREEN, GR_METRIC_DIALOG_MODE)));
+}
+
+bool ScaleChangeAllowed() {
+    unsigned width = 0, height = 0;
+    FrameRectGetBufferSize(&width, &height);
+    return width > SCALE_MIN_WIDTH && height > SCALE_MIN_HEIGHT && FrameGetGlobalCounter() == 0;
+}
+
+// The scale list shows the current interface scale and is offered only on
+// a large enough screen while no drag is under way.  After a change of the
+// screen a refused list shows the first row, automatic.
+void ReadScale(unsigned frameId, bool screenChanged) {
+    unsigned list = Child(frameId, UI_OPTGR_CHILD_SCALE);
+    if (!list)
+        return;
+    bool allowed = ScaleChangeAllowed();
+    unsigned index = 0;
+    if (allowed || !screenChanged) {
+        int scale = FrameGetFontScaleStep();
+        for (unsigned k = 0; k < sizeof(s_scaleRows) / sizeof(s_scaleRows[0]); ++k)
+            if (s_scaleRows[k].value == scale)
+                index = k;
+    }
+    CtlDropListSetSelection(list, index);
+    FrameEnable(list, allowed ? 1 : 0);
+}
+
+void ChooseScale(unsigned frameId) {
+    unsigned list = Child(frameId, UI_OPTGR_CHILD_SCALE);
+    unsigned index = CtlDropListGetSelection(list);
+    if (index == CTL_DROPLIST_INDEX_NULL)
+        return;
+    if (!ScaleChangeAllowed()) {
+        LogMsg(LOG_SEVERITY_WARNING, "Options: the interface scale cannot change now");
+        ReadScale(frameId, false);
+        return;
+    }
+    int scale = (int)CtlDropListGetItemData(list, index);
+    if (scale != FrameGetFontScaleStep())
+        FrameSetFontScale(scale);
+    PrefSetEnum(PREF_ENUM_UI_SCALE, scale);
+}
+
+// Rows from the top: heading, resolution, refresh rate, multisampling,
+// interface scale, the quality slider between its labels, then the quality
+// page in the rest.
+void Layout(unsigned frameId, const FrameClientChangedRecord* changed) {
+    ColumnLayout layout(frameId, changed);
+    for (unsigned label : {CHILD_RESOLUTION_LABEL, CHILD_REFRESH_LABEL, CHILD_MULTISAMPLE_LABEL, CHILD_SCALE_LABEL})
+        layout.Measure(label);
+    layout.Line(CHILD_HEADER);
+    layout.Pair(CHILD_RESOLUTION_LABEL, UI_OPTGR_CHILD_RESOLUTION);
+    layout.Pair(CHILD_REFRESH_LABEL, UI_OPTGR_CHILD_REFRESH);
+    layout.Pair(CHILD_MULTISAMPLE_LABEL, UI_OPTGR_CHILD_MULTISAMPLE);
+    layout.Pair(CHILD_SCALE_LABEL, UI_OPTGR_CHILD_SCALE);
+    layout.Line(CHILD_QUALITY_LABEL);
+    layout.Line(UI_OPTGR_CHILD_QUALITY);
+    layout.Ends(CHILD_QUALITY_LOW, CHILD_QUALITY_HIGH);
+    layout.Fill(UI_OPTGR_CHILD_ADVANCED);
+}
+
 // Selects the controls for the device's current state.
 void ReadControls(unsigned frameId) {
     if (!s_page)
@@ -157,10 +341,7 @@ void ReadControls(unsigned frameId) {
             CtlDropListSetSelection(Child(frameId, UI_OPTGR_CHILD_REFRESH), k);
             break;
         }
-    unsigned ms = mode < GR_MODES ? ModeMetric(mode, GR_METRIC_ANTIALIAS) : 0;
-    unsigned msList = Child(frameId, UI_OPTGR_CHILD_MULTISAMPLE);
-    CtlDropListSetSelection(msList, ms < MULTISAMPLE_VALUES ? page.msIndex[ms] : 0);
-    FrameEnable(msList, !(mode == GR_MODE_FULLSCREEN && ModeMetric(GR_MODE_FULLSCREEN, GR_METRIC_DIALOG_MODE)));
+    ReadMultiSample(frameId);
 
     // The overall quality: the terrain quality, raised by post-processing,
     // and the top level only with the best reflections and shadows.
@@ -224,8 +405,19 @@ void ApplyAndConfirm(unsigned frameId) {
 
 void CreateControls(unsigned frameId) {
     Page& page = *s_page;
+    if (unsigned header = CreateLabel(frameId, CHILD_HEADER, STR_HEADER, L"TxtHeader"))
+        FrameSetTextStyle(header, HEADER_TEXT_STYLE);
+    CreateLabel(frameId, CHILD_RESOLUTION_LABEL, STR_RESOLUTION_LABEL, L"TxtResolution");
+    CreateLabel(frameId, CHILD_REFRESH_LABEL, STR_REFRESH_LABEL, L"TxtRefresh");
+    CreateLabel(frameId, CHILD_MULTISAMPLE_LABEL, STR_MULTISAMPLE_LABEL, L"TxtMultiSample");
+    CreateLabel(frameId, CHILD_SCALE_LABEL, STR_SCALE_LABEL, L"TxtScale");
+    CreateLabel(frameId, CHILD_QUALITY_LABEL, STR_QUALITY_LABEL, L"TxtQualityLabel");
+    CreateLabel(frameId, CHILD_QUALITY_LOW, STR_QUALITY_LOW, L"TxtQualityLow");
+    CreateLabel(frameId, CHILD_QUALITY_HIGH, STR_QUALITY_HIGH, L"TxtQualityHigh", CTLTEXT_STYLE_RIGHT);
+
     UiOptGraphicsBuildEntries(EnumDeviceModes, &page.entries, &page.rates);
-    unsigned resList = FrameCreate(frameId, 0, UI_OPTGR_CHILD_RESOLUTION, CtlDropListProc, nullptr, nullptr);
+    unsigned resList = FrameCreate(frameId, CTL_STYLE_TABSTOP, UI_OPTGR_CHILD_RESOLUTION, UiCtlDropListProc, nullptr,
+                                   L"DropResolution");
     static const unsigned windowed[WINDOWED_ENTRIES] = {STR_WINDOWED, STR_WINDOWED_WORK_AREA, STR_WINDOWED_MONITOR};
     for (unsigned k = 0; k < page.entries.size() && resList; ++k) {
         const UiOptModeEntry& e = page.entries[k];
@@ -237,8 +429,9 @@ void CreateControls(unsigned frameId) {
             CtlDropListAddItem(resList, TextEncodeIdArgs(STR_RESOLUTION, TEXT_PARAM_STR1, size, 0), k);
         }
     }
-    FrameCreate(frameId, 0, UI_OPTGR_CHILD_REFRESH, CtlDropListProc, nullptr, nullptr);
-    unsigned msList = FrameCreate(frameId, 0, UI_OPTGR_CHILD_MULTISAMPLE, CtlDropListProc, nullptr, nullptr);
+    FrameCreate(frameId, CTL_STYLE_TABSTOP, UI_OPTGR_CHILD_REFRESH, UiCtlDropListProc, nullptr, L"DropRefresh");
+    unsigned msList = FrameCreate(frameId, CTL_STYLE_TABSTOP, UI_OPTGR_CHILD_MULTISAMPLE, UiCtlDropListProc, nullptr,
+                                  L"DropMultiSample");
     unsigned caps = GrDeviceGetMetric(nullptr, GR_METRIC_CAPS);
     unsigned index = 0;
     for (const MultiSampleRow& row : s_multiSample) {
@@ -248,15 +441,24 @@ void CreateControls(unsigned frameId) {
             CtlDropListAddItem(msList, TextEncodeId(row.stringId), row.value);
         page.msIndex[row.value] = index++;
     }
+    if (unsigned scaleList =
+            FrameCreate(frameId, CTL_STYLE_TABSTOP, UI_OPTGR_CHILD_SCALE, UiCtlDropListProc, nullptr, L"DropScale"))
+        for (const ScaleRow& row : s_scaleRows)
+            CtlDropListAddItem(scaleList, TextEncodeId(row.stringId), (uint32_t)row.value);
     static const CtlSliderRange qualityRange = {0, 3};
-    FrameCreate(frameId, 0, UI_OPTGR_CHILD_QUALITY, CtlSliderProc, (void*)&qualityRange, nullptr);
+    FrameCreate(frameId, 0, UI_OPTGR_CHILD_QUALITY, UiCtlSliderProc, (void*)&qualityRange, L"SliderQuality");
     ReadControls(frameId);
+    ReadScale(frameId, false);
     Remember(frameId);
 }
 
 void OnNotify(unsigned frameId, const FrameNotifyRecord* n) {
     if (!n)
         return;
+    if (n->notifyId == FRAME_NOTIFY_LAYOUT && n->childId < UI_OPTGR_CHILD_TIMEOUT) {
+        FrameSetTimer(frameId, LAYOUT_TIMER, 0);
+        return;
+    }
     switch (n->childId) {
     case UI_OPTGR_CHILD_ADVANCED:
         if (n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED)
@@ -272,6 +474,10 @@ void OnNotify(unsigned frameId, const FrameNotifyRecord* n) {
     case UI_OPTGR_CHILD_MULTISAMPLE:
         if (n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED)
             ApplyAndConfirm(frameId);
+        break;
+    case UI_OPTGR_CHILD_SCALE:
+        if (n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED)
+            ChooseScale(frameId);
         break;
     case UI_OPTGR_CHILD_QUALITY:
         if (n->notifyId == 7) {
@@ -308,6 +514,16 @@ enum : unsigned {
     Q_PLAYER_RES = 11,
     Q_NO_LOD = 12,
     Q_AUTO_DETECT = 14,
+    Q_HEADER = 0,
+    Q_GAMMA_LABEL = 7,
+    Q_INTERFACE = 13,
+
+    STR_QUALITY_HEADER = 1366,
+    STR_GAMMA = 1368,
+    STR_AUTO_DETECT = 1367,
+    STR_INTERFACE = 1370,
+    STR_INTERFACE_DX9 = 1372,
+    QUALITY_LABEL_COLOR = 0xFFFFEAB8,
 
     CHANGED_GAMMA = 0x1,
     CHANGED_SHADER = 0x2,
@@ -325,6 +541,10 @@ struct QualityList {
     unsigned child;
     const QualityRow* rows;
     unsigned count;
+    unsigned labelChild;
+    unsigned labelId;
+    const wchar_t* labelName;
+    const wchar_t* name;
 };
 const QualityRow s_terrainRows[] = {{1389, 1}, {1390, 2}, {1391, 3}};
 const QualityRow s_reflectRows[] = {{1384, 0}, {1385, 1}, {1386, 2}, {1387, 3}};
@@ -333,10 +553,23 @@ const QualityRow s_shadowRows[] = {{1401, 0}, {1402, 1}, {1403, 2}, {1404, 3}, {
 const QualityRow s_shaderRows[] = {{44169, 1}, {44170, 2}, {44171, 3}};
 const QualityRow s_fpsRows[] = {{1360, 0}, {78866, 1}, {78867, 2}, {78868, 3}};
 const QualityList s_qualityLists[] = {
-    {Q_TERRAIN, s_terrainRows, 3}, {Q_REFLECT, s_reflectRows, 4}, {Q_TEXTURE, s_textureRows, 3},
-    {Q_SHADOW, s_shadowRows, 5},   {Q_SHADER, s_shaderRows, 3},   {Q_FPS, s_fpsRows, 4},
+    {Q_TERRAIN, s_terrainRows, 3, 1, 1388, L"TxtTerrainQlty", L"CboTerrainQlty"},
+    {Q_REFLECT, s_reflectRows, 4, 2, 1383, L"TxtReflectQlty", L"CboReflectQlty"},
+    {Q_TEXTURE, s_textureRows, 3, 3, 1406, L"TxtTextureQlty", L"CboTextureQlty"},
+    {Q_SHADOW, s_shadowRows, 5, 4, 1400, L"TxtShadowQlty", L"CboShadowQlty"},
+    {Q_SHADER, s_shaderRows, 3, 5, 44168, L"TxtShaderQlty", L"CboShaderQlty"},
+    {Q_FPS, s_fpsRows, 4, 6, 78865, L"TxtFps", L"CboFpsLimit"},
 };
-const unsigned s_qualityBoxes[] = {Q_FILTER, Q_POST, Q_VSYNC, Q_PLAYER_RES, Q_NO_LOD};
+struct QualityBox {
+    unsigned child;
+    unsigned labelId;
+    const wchar_t* name;
+};
+const QualityBox s_qualityBoxes[] = {
+    {Q_FILTER, 73189, L"ChkForceFiltering"}, {Q_POST, 1365, L"ChkPostProcess"},
+    {Q_VSYNC, 1369, L"ChkVsync"},            {Q_PLAYER_RES, 94122, L"ChkPlayerResolution"},
+    {Q_NO_LOD, 78869, L"ChkNoLod"},
+};
 
 unsigned s_qualityChanged;
 
@@ -382,16 +615,52 @@ int GetGammaSlider(unsigned frameId) {
 }
 
 void QualityCreate(unsigned frameId) {
+    if (unsigned header = CreateLabel(frameId, Q_HEADER, STR_QUALITY_HEADER, L"TxtHeader"))
+        FrameSetTextStyle(header, HEADER_TEXT_STYLE);
     for (const QualityList& l : s_qualityLists) {
-        unsigned list = FrameCreate(frameId, 0, l.child, CtlDropListProc, nullptr, nullptr);
+        if (unsigned label = CreateLabel(frameId, l.labelChild, l.labelId, l.labelName))
+            FrameSendMessage(label, CTLTEXT_MSG_SET_COLOR, QUALITY_LABEL_COLOR, 0);
+        unsigned list = FrameCreate(frameId, CTL_STYLE_TABSTOP, l.child, UiCtlDropListProc, nullptr, l.name);
         for (unsigned k = 0; list && k < l.count; ++k)
             CtlDropListAddItem(list, TextEncodeId(l.rows[k].stringId), l.rows[k].value);
     }
+    // The frame-rate limit is the command line's when it gives one.
+    if (ParamGetValue(PARAM_VALUE_FPS))
+        FrameEnable(Child(frameId, Q_FPS), 0);
+    if (unsigned label = CreateLabel(frameId, Q_GAMMA_LABEL, STR_GAMMA, L"TxtGamma"))
+        FrameSendMessage(label, CTLTEXT_MSG_SET_COLOR, QUALITY_LABEL_COLOR, 0);
     static const CtlSliderRange gammaRange = {0, 1000};
-    FrameCreate(frameId, 0, Q_GAMMA, CtlSliderProc, (void*)&gammaRange, nullptr);
-    for (unsigned child : s_qualityBoxes)
-        FrameCreate(frameId, CTL_BTN_STYLE_CHECK, child, CtlBtnProc, nullptr, nullptr);
-    FrameCreate(frameId, 0, Q_AUTO_DETECT, CtlBtnProc, nullptr, nullptr);
+    FrameCreate(frameId, 0, Q_GAMMA, UiCtlSliderProc, (void*)&gammaRange, (L"SliderGamma"));
+    for (const QualityBox& b : s_qualityBoxes)
+        if (unsigned box = FrameCreate(frameId, CTL_BTN_STYLE_CHECK, b.child, UiCtlBtnProc, nullptr,
+                                       b.name))
+            CtlBtnSetCodedText(box, TextEncodeId(b.labelId));
+    if (unsigned button = FrameCreate(frameId, 0, Q_AUTO_DETECT, UiCtlBtnProc, nullptr,
+                                      (L"BtnAutoDetect")))
+        CtlBtnSetCodedText(button, TextEncodeId(STR_AUTO_DETECT));
+    // The back end's name, shown only for the one that has a name to show.
+    if (GrDeviceGetInterface(nullptr) == GR_INTERFACE_DX9)
+        if (unsigned text = FrameCreate(frameId, CTLTEXT_STYLE_VCENTER, Q_INTERFACE, CtlTextProc, nullptr,
+                                        (L"TxtInterface")))
+            FrameSendMessage(text, CTLTEXT_MSG_SET_CODED_TEXT,
+                             (uintptr_t)TextEncodeIdArgs(STR_INTERFACE, TEXT_PARAM_ID1, STR_INTERFACE_DX9, 0), 0);
+}
+
+// One column: the heading, a label beside each list and the gamma slider,
+// the boxes, the back end's name and the button.
+void QualityLayout(unsigned frameId, const FrameClientChangedRecord* changed) {
+    unsigned rows[][2] = {{1, Q_TERRAIN}, {2, Q_REFLECT}, {3, Q_TEXTURE}, {4, Q_SHADOW},
+                          {5, Q_SHADER},  {6, Q_FPS},     {Q_GAMMA_LABEL, Q_GAMMA}};
+    ColumnLayout layout(frameId, changed);
+    for (auto& row : rows)
+        layout.Measure(row[0]);
+    layout.Line(Q_HEADER);
+    for (auto& row : rows)
+        layout.Pair(row[0], row[1]);
+    for (const QualityBox& b : s_qualityBoxes)
+        layout.Line(b.child);
+    layout.Line(Q_INTERFACE);
+    layout.Line(Q_AUTO_DETECT);
 }
 
 void QualityRead(unsigned frameId) {
@@ -690,9 +959,35 @@ int UiOptGraphicsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         }
         s_page = new Page;
         s_pageFrame = hdr->frameId;
+        for (unsigned msg : {FRAME_MSG_LANGUAGE, FRAME_MSG_IME_STATE, FRAME_MSG_BUFFER_SIZE})
+            FrameRegisterMessage(hdr->frameId, msg);
         CreateControls(hdr->frameId);
-        FrameCreate(hdr->frameId, 0, UI_OPTGR_CHILD_ADVANCED, UiOptQualityProc, nullptr, nullptr);
+        FrameCreate(hdr->frameId, 0, UI_OPTGR_CHILD_ADVANCED, UiOptQualityProc, nullptr, L"Advanced");
         break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        // The page's size changed: read the device again and, unless a
+        // change waits for confirmation, keep what it shows.
+        if (s_pageFrame == hdr->frameId) {
+            ReadControls(hdr->frameId);
+            if (!Child(hdr->frameId, UI_OPTGR_CHILD_TIMEOUT))
+                Remember(hdr->frameId);
+            Layout(hdr->frameId, reinterpret_cast<const FrameClientChangedRecord*>(param1));
+        }
+        break;
+    case FRAME_MSG_TIMER:
+    case FRAME_MSG_LANGUAGE:
+        if (s_pageFrame == hdr->frameId)
+            Layout(hdr->frameId, nullptr);
+        break;
+    case FRAME_MSG_IME_STATE:
+        if (const FrameImeChangeRecord* change = reinterpret_cast<const FrameImeChangeRecord*>(param1))
+            if (change->newState == DEVICE_STATE_NO_MULTISAMPLE && s_pageFrame == hdr->frameId)
+                ReadMultiSample(hdr->frameId);
+        return 0;
+    case FRAME_MSG_BUFFER_SIZE:
+        if (s_pageFrame == hdr->frameId)
+            ReadScale(hdr->frameId, true);
+        return 0;
     case FRAME_MSG_DESTROY:
         if (s_pageFrame == hdr->frameId) {
             delete s_page;
@@ -713,8 +1008,15 @@ int UiOptGraphicsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
 int UiOptQualityProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
+        FrameRegisterMessage(hdr->frameId, FRAME_MSG_LANGUAGE);
         QualityCreate(hdr->frameId);
         QualityRead(hdr->frameId);
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        QualityLayout(hdr->frameId, reinterpret_cast<const FrameClientChangedRecord*>(param1));
+        break;
+    case FRAME_MSG_LANGUAGE:
+        QualityLayout(hdr->frameId, nullptr);
         break;
     case UI_OPTGR_MSG_QUALITY_REREAD:
         QualityRead(hdr->frameId);
