@@ -15,8 +15,14 @@ enum : unsigned {
 // key action the key triggers or the key's own code when it is unbound.
 const uint32_t* ConstKeyGetDefaultBindings();
 
-// Coded name of a key action (CONST_KEY_FIRST..CONST_KEY_TERM - 1) and coded
-// display text of a key code.  The name texts of the string files are not
-// built yet: both log it once and give the number alone.
+// Coded name of a key action (CONST_KEY_FIRST..CONST_KEY_TERM - 1; others
+// assert) and coded display text of a key code or key action.  Actions and
+// codes of a numbered family carry their number; a key code with a
+// printable character on the US English layout shows that character.
 const wchar_t* ConstKeyGetName(unsigned key);
 const wchar_t* ConstKeyGetDisplayName(unsigned key);
+// The string ids behind them, for the writers of string files: the name
+// text of an action (100298, no text, outside the actions) and the display
+// text of a key code or action.
+unsigned ConstKeyGetNameTextId(unsigned key);
+unsigned ConstKeyGetDisplayTextId(unsigned key);

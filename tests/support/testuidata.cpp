@@ -9,15 +9,18 @@
 // character, so neighbouring characters differ on screen.
 #include "support/testuidata.h"
 
+#include <map>
 #include <string>
 
 #include "base/rtl/handle.h"
 #include "qv/const/constfont.h"
+#include "qv/const/constkey.h"
 #include "qv/const/consttext.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "tests/engine/gr/fnt/glyphwriter.h"
 #include "tests/engine/text/stringfile.h"
+#include "tests/qv/ui/codedrender.h"
 #include "tests/support/testmdlwriter.h"
 
 namespace {
@@ -73,9 +76,38 @@ const NamedString s_named[] = {
     {1416, L"%str1% (%num1%)"},
 };
 
+// The name and display texts of the keys and key actions, each with the
+// number placeholders its coded text carries: id -> placeholders.
+const std::map<unsigned, std::wstring>& KeyTexts() {
+    static std::map<unsigned, std::wstring> s_texts;
+    if (!s_texts.empty())
+        return s_texts;
+    auto add = [](unsigned id, const wchar_t* coded) {
+        const std::string rendered = Render(coded);
+        std::wstring placeholders;
+        unsigned n = 0;
+        for (char ch : rendered)
+            if (ch == '=')
+                placeholders += L" %num" + std::to_wstring(++n) + L"%";
+        s_texts[id] = placeholders;
+    };
+    for (unsigned key = 0; key < CONST_KEY_TERM; ++key) {
+        if (key >= CONST_KEY_FIRST)
+            add(ConstKeyGetNameTextId(key), ConstKeyGetName(key));
+        // A key with a character of its own shows it through text 8.
+        const wchar_t* display = ConstKeyGetDisplayName(key);
+        if (Render(display).compare(0, 2, "8(") != 0)
+            add(ConstKeyGetDisplayTextId(key), display);
+    }
+    return s_texts;
+}
+
 // Placeholders of the other shown strings that take parameters, after
 // their "Text <id>".
 std::wstring Placeholders(unsigned id) {
+    const auto key = KeyTexts().find(id);
+    if (key != KeyTexts().end())
+        return key->second;
     switch (id) {
         case 8: return L" %str1%";                 // a literal text
         case 681: return L" %num1% KB %num2% KB/s";
@@ -178,6 +210,9 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
             for (unsigned shown : options.shownStrings)
                 if (shown / 1024 == k && shown % 1024 + 1 > count)
                     count = shown % 1024 + 1;
+            for (const auto& key : KeyTexts())
+                if (key.first / 1024 == k && key.first % 1024 + 1 > count)
+                    count = key.first % 1024 + 1;
             if (id)
                 files[id] = StringFile(k * 1024, count);
         }

@@ -34,7 +34,9 @@ struct TestUiDataOptions {
     // Further strings the screens of a start show (the login's wait and
     // error boxes, the loading screen's lines, the countdown); a file is
     // written up to the highest of its ids.  Those taking parameters carry
-    // their placeholders after "Text <id>".
+    // their placeholders after "Text <id>".  The name and display texts of
+    // the keys and key actions are always written, numbered ones with
+    // their "%num1%" (and "%num2%").
     std::vector<unsigned> shownStrings = {8,   23,  24,  342, 680,  681,  682,  683,
                                           684, 685, 686, 1130, 1240, 1241, 1253, 1272};
     bool form = true;    // false: the form file is left out

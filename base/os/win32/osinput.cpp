@@ -710,6 +710,13 @@ unsigned OsKeyGetChar(unsigned keyCode) {
     return MapVirtualKeyW(vkey, MAPVK_VK_TO_CHAR);
 }
 
+unsigned OsFindLocale(unsigned keyCode) {
+    const KeyRow* row = LowerBound(Tables().byKey, keyCode, [](const KeyRow& r) { return r.key; });
+    if (!row || row->key != keyCode)
+        return 0;
+    return MapVirtualKeyExW(row->vkey & ~VK_EXTENDED, MAPVK_VK_TO_CHAR, UsLayout()) & 0xFFFF;
+}
+
 // ---------------------------------------------------------------------------
 // Cursor
 // ---------------------------------------------------------------------------

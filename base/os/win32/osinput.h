@@ -136,6 +136,9 @@ bool OsIsCapsLockOn(unsigned key);
 // The unshifted character that the user's layout gives for a key code, 0
 // when the key code is unknown.
 unsigned OsKeyGetChar(unsigned keyCode);
+// The character that a key code's key gives on the US English layout,
+// whatever the user's own layout; 0 when the key code is unknown.
+unsigned OsFindLocale(unsigned keyCode);
 
 // Mouse-look: hides the cursor, remembering where it was, and keeps it at
 // the centre of the clip rectangle.

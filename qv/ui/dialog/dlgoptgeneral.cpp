@@ -13,6 +13,7 @@
 #include "engine/controls/ctlpage.h"
 #include "engine/controls/ctlslider.h"
 #include "engine/controls/ctltext.h"
+#include "engine/controls/ctlview.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/controls/ctl.h"
 #include "engine/frame/framefont.h"
@@ -23,6 +24,7 @@
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
+#include "qv/const/constkey.h"
 #include "qv/lang/langapi.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
@@ -76,6 +78,10 @@ void Toggle(unsigned root, unsigned key) {
     }
     FramePushClass(window, UiCtlDlgProc, UI_OPTIONS_DLG_STYLE);
     FrameSetTitle(window, TextEncodeId(UI_OPTIONS_STR_TITLE));
+    // The key that opens the window shows beside its title.
+    unsigned next = 0, osKey = 0;
+    if (FrameTranslateOsKey(UI_OPTIONS_KEY_TOGGLE, &next, &osKey))
+        FrameSetHotkey(window, ConstKeyGetDisplayName(osKey));
     FrameApplyForm(root, L"UiOptions");
 }
 
@@ -135,18 +141,22 @@ void OnQuitChoice(unsigned root, unsigned notifyId) {
 
 // ---- the window ----
 
+// A page that scrolls sits in a scrolling view, which sizes it to the
+// size the page asks for; the graphics and sound pages fill their tab
+// until they say how tall they are.
 struct TabEntry {
     unsigned label;
     FRAMEPROC proc;
     bool gameOnly;
+    bool scrolls;
 };
 
 const TabEntry s_tabs[UI_OPTIONS_TABS] = {
-    {38697, UiOptGeneralProc, false},
-    {38700, UiOptGraphicsProc, false},
-    {38701, UiOptSoundProc, false},
-    {38699, UiOptKeysProc, true},
-    {38698, UiOptCustomizeProc, true},
+    {38697, UiOptGeneralProc, false, true},
+    {38700, UiOptGraphicsProc, false, false},
+    {38701, UiOptSoundProc, false, false},
+    {38699, UiOptKeysProc, true, false},
+    {38698, UiOptCustomizeProc, true, false},
 };
 
 unsigned WindowPref(unsigned frameId) {
@@ -176,6 +186,12 @@ void WindowCreate(unsigned frameId) {
         const bool none = pregame && s_tabs[k].gameOnly;
         CtlPageItem item = {TextEncodeId(s_tabs[k].label), 0, (int)k, none ? FrameDefProc : s_tabs[k].proc,
                             nullptr};
+        CtlViewCreate view = {0, s_tabs[k].proc, nullptr};
+        if (s_tabs[k].scrolls && !none) {
+            item.styles = CTL_VIEW_STYLE_SCROLL_ON_RIGHT;
+            item.proc = UiCtlViewProc;
+            item.createParam = &view;
+        }
         CtlPageAdd(tabs, &item);
         if (none)
             FrameSendMessage(tabs, CTL_PAGE_MSG_DISABLE, k, 0);
@@ -201,14 +217,24 @@ void WindowCreate(unsigned frameId) {
     }
 }
 
+// The size of a frame's client area: its rectangle less the insets that
+// its classes report (left, bottom, right, top).
+FrameSizeF ClientSize(unsigned frameId) {
+    FrameSizeF size = {0, 0};
+    FrameGetViewport(frameId, nullptr, &size, nullptr, nullptr);
+    const FrameRectF insets = FrameGetClientRect(frameId);
+    const float w = size.w - insets.x0 - insets.x1, h = size.h - insets.y0 - insets.y1;
+    return {w > 0 ? w : 0, h > 0 ? h : 0};
+}
+
 // Stores the window's rectangle (left, bottom, right, top in its parent's
 // client area) in its preference.
 void SavePlacement(unsigned frameId) {
     const unsigned pref = WindowPref(frameId);
-    const FrameRectF r = FrameGetRect(frameId);
-    const FrameRectF parent = FrameGetClientRect(FrameGetParentId(frameId));
-    PrefWindow window = {12u | (PrefGetWindowVisible(pref) ? 1u : 0u), r.x0 - parent.x0, r.y0 - parent.y0,
-                         r.x1 - parent.x0, r.y1 - parent.y0};
+    FramePointF at = {0, 0};
+    FrameSizeF size = {0, 0};
+    FrameGetViewport(frameId, &at, &size, nullptr, nullptr);
+    PrefWindow window = {12u | (PrefGetWindowVisible(pref) ? 1u : 0u), at.x, at.y, at.x + size.w, at.y + size.h};
     PrefSetWindow(pref, &window);
 }
 
@@ -395,6 +421,7 @@ public:
     void OnTextDecoded(uintptr_t param) override;
     void OnLanguageChanged(uintptr_t) override;
     void OnResized(uintptr_t) override { Layout(); }
+    void OnSizeQuery(uintptr_t param) override;
     void OnTimer(uintptr_t) override { Layout(); }
 
 private:
@@ -648,12 +675,25 @@ void COptGeneral::OnLanguageChanged(uintptr_t) {
     Layout();
 }
 
+// As wide as offered, as tall as the heading, the rows and the check boxes.
+void COptGeneral::OnSizeQuery(uintptr_t param) {
+    const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param);
+    if (!query || !query->result)
+        return;
+    unsigned rows = 1 + sizeof(s_lists) / sizeof(s_lists[0]) + sizeof(s_sliders) / sizeof(s_sliders[0]);
+    for (const CheckEntry& c : s_checks)
+        if (Child(c.child))
+            ++rows;
+    query->result->w = query->availWidth > 0 ? query->availWidth : MIN_LABEL * 3;
+    query->result->h = rows * (ROW + SPACING);
+}
+
 // A label column as wide as the widest label, then one row per setting,
 // top down, and the check boxes under them.
 void COptGeneral::Layout() {
     const unsigned id = m_frameId;
-    const FrameRectF client = FrameGetClientRect(id);
-    const float width = client.x1 - client.x0;
+    const FrameSizeF client = ClientSize(id);
+    const float width = client.w;
     float column = MIN_LABEL;
     for (unsigned label : {0u, 1u, 2u, 3u, 26u, 27u, 28u})
         if (unsigned frame = Child(label)) {
@@ -663,7 +703,7 @@ void COptGeneral::Layout() {
                 column = dims.w + LABEL_GAP;
         }
     const unsigned rows[][2] = {{0, 30}, {1, 31}, {2, 32}, {3, 4}, {26, 33}, {27, 34}, {28, 35}};
-    float y = client.y1 - client.y0;
+    float y = client.h;
     auto place = [&](unsigned child, float x, float w) {
         if (unsigned frame = Child(child)) {
             FramePointF at = {x, y - ROW};
