@@ -15,6 +15,7 @@
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/frameint.h"
+#include "engine/frame/framekey.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/dx9/dx9int.h"
@@ -28,6 +29,13 @@
 namespace {
 
 ScreenTest* s_screen;
+
+unsigned s_probedKey;
+int KeyProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_KEY_DOWN && param1)
+        s_probedKey = reinterpret_cast<const FrameKeyRecord*>(param1)->key;
+    return FrameDefProc(hdr, param1, param2);
+}
 
 void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
     FILE* file = _wfopen(path.c_str(), L"wb");
@@ -155,6 +163,9 @@ void ScreenTest::SetUp() {
 }
 
 void ScreenTest::TearDown() {
+    if (!m_keyRemap.empty() && FrameIsInitialized())
+        FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_keyRemap.data());
+    m_keyRemap.clear();
     GameWindowTest::TearDown();
     FrameFontResetDefinitions();
     // The context that held the text state is gone; the archive goes last.
@@ -185,6 +196,23 @@ bool GameWindowTest::StepUntil(const std::function<bool()>& cond, unsigned frame
 }
 
 // ---- frames ----
+
+void ScreenTest::MapKey(unsigned scan, unsigned action) {
+    s_probedKey = 0;
+    unsigned probe = Create("probe", KeyProbeProc, {0, 0, 1, 1});
+    FrameSetFocus(probe);
+    Key(scan);
+    Step();
+    FrameDestroy(probe);
+    ASSERT_NE(0u, s_probedKey);
+    ASSERT_LT(s_probedKey, (unsigned)FRAME_KEY_NO_FOCUS);
+    std::vector<unsigned> table(FRAME_KEY_NO_FOCUS);
+    FrameGetKeyRemapTable(FRAME_KEY_NO_FOCUS, table.data());
+    if (m_keyRemap.empty())
+        m_keyRemap = table;
+    table[s_probedKey] = action;
+    FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, table.data());
+}
 
 unsigned ScreenTest::Create(const char* name, FRAMEPROC proc, FrameRectF rect, unsigned styles, void* createParam,
                             unsigned parent, unsigned childId) {

@@ -147,6 +147,10 @@ protected:
                     void* createParam = nullptr, unsigned parent = 0, unsigned childId = 0);
     // Names a frame for the trace (frames without one are "#<child id>").
     void Name(unsigned frameId, const char* name);
+
+    // Maps the frame key that a scan code delivers to a key action for the
+    // rest of the test; TearDown puts the frame system's table back.
+    void MapKey(unsigned scan, unsigned action);
     std::string NameOf(unsigned frameId) const;
     // Notifications of the frame's children join the trace.
     void Record(unsigned frameId);
@@ -197,6 +201,7 @@ protected:
     TestStringArchive m_strings;
 
 private:
+    std::vector<unsigned> m_keyRemap;     // the table before the first MapKey
     static int RecordProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
     static int ProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 

@@ -95,13 +95,6 @@ int GameViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
-unsigned s_lastKey;
-int KeyProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_KEY_DOWN && param1)
-        s_lastKey = reinterpret_cast<const FrameKeyRecord*>(param1)->key;
-    return FrameDefProc(hdr, param1, param2);
-}
-
 class QvUiCustomize : public ScreenTest {
 protected:
     QvUiCustomize() { m_stringsPerFile = 42000; }
@@ -128,8 +121,6 @@ protected:
         MouseMove(1010, 10);
     }
     void TearDown() override {
-        if (!m_remap.empty())
-            FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_remap.data());
         DlgMsgReleaseImageList(EventHdr(), nullptr);
         ScreenTest::TearDown();
     }
@@ -197,25 +188,7 @@ protected:
                lroundf(a.x2) == lroundf(b.x2) && lroundf(a.y2) == lroundf(b.y2);
     }
 
-    // Maps the frame key that a scan code delivers to a key action.
-    void MapKey(unsigned scan, unsigned action) {
-        s_lastKey = 0;
-        unsigned probe = Create("probe", KeyProbeProc, {0, 0, 1, 1});
-        FrameSetFocus(probe);
-        Key(scan);
-        Step();
-        FrameDestroy(probe);
-        ASSERT_NE(0u, s_lastKey);
-        ASSERT_LT(s_lastKey, (unsigned)FRAME_KEY_NO_FOCUS);
-        m_remap.resize(FRAME_KEY_NO_FOCUS);
-        FrameGetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_remap.data());
-        std::vector<unsigned> table = m_remap;
-        table[s_lastKey] = action;
-        FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, table.data());
-    }
-
     unsigned m_view = 0, m_page = 0;
-    std::vector<unsigned> m_remap;
 };
 
 }  // namespace

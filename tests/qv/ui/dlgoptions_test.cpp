@@ -44,7 +44,6 @@ const char* const INSTALL_TEXTS[INSTR_COUNT] = {"a", "b", "c", "d", "e", "f", "g
 const GUID INSTALL_ID = {0x51A2B3C5, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x78}};
 
 unsigned s_state = UI_STATE_NONE;
-unsigned s_lastKey;
 struct Broadcast {
     unsigned msg;
     uintptr_t param1;
@@ -82,12 +81,6 @@ int GameProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
-int KeyProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_KEY_DOWN && param1)
-        s_lastKey = reinterpret_cast<const FrameKeyRecord*>(param1)->key;
-    return FrameDefProc(hdr, param1, param2);
-}
-
 class QvUiOptions : public ScreenTest {
 protected:
     QvUiOptions() { m_stringsPerFile = 100300; }
@@ -109,31 +102,9 @@ protected:
         MapKey(SCAN_Q, UI_OPTIONS_KEY_QUIT);
     }
     void TearDown() override {
-        if (!m_remap.empty())
-            FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_remap.data());
         DlgMsgReleaseImageList(EventHdr(), nullptr);
         InstallReset();
         ScreenTest::TearDown();
-    }
-
-    // Maps the frame key that a scan code delivers to a key action.
-    void MapKey(unsigned scan, unsigned action) {
-        s_lastKey = 0;
-        unsigned probe = Create("probe", KeyProbeProc, {0, 0, 1, 1});
-        FrameSetFocus(probe);
-        Key(scan);
-        Step();
-        FrameDestroy(probe);
-        ASSERT_NE(0u, s_lastKey);
-        ASSERT_LT(s_lastKey, (unsigned)FRAME_KEY_NO_FOCUS);
-        if (m_remap.empty()) {
-            m_remap.resize(FRAME_KEY_NO_FOCUS);
-            FrameGetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_remap.data());
-        }
-        std::vector<unsigned> table(FRAME_KEY_NO_FOCUS);
-        FrameGetKeyRemapTable(FRAME_KEY_NO_FOCUS, table.data());
-        table[s_lastKey] = action;
-        FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, table.data());
     }
 
     unsigned Window() const { return FrameGetChild(m_root, UI_OPTIONS_CHILD_WINDOW); }
@@ -179,7 +150,6 @@ protected:
 
     unsigned m_game = 0, m_root = 0;
     bool m_place = false;
-    std::vector<unsigned> m_remap;
 };
 
 }  // namespace

@@ -22,13 +22,6 @@
 
 namespace {
 
-unsigned s_lastKey;
-int KeyProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_KEY_DOWN && param1)
-        s_lastKey = reinterpret_cast<const FrameKeyRecord*>(param1)->key;
-    return FrameDefProc(hdr, param1, param2);
-}
-
 std::wstring ScreensFolder() {
     wchar_t folder[MAX_PATH], screens[MAX_PATH];
     InstallGetUserDataPath(folder, MAX_PATH);
@@ -87,40 +80,12 @@ struct WindowPrefKeep {
 
 class QvUiRoot : public ScreenTest {
 protected:
-    // Maps the frame key that a scan code delivers to a key action, for
-    // the rest of the test.
-    void MapKey(unsigned scan, unsigned action) {
-        s_lastKey = 0;
-        unsigned probe = Create("probe", KeyProbeProc, {0, 0, 1, 1});
-        FrameSetFocus(probe);
-        Key(scan);
-        Step();
-        FrameDestroy(probe);
-        ASSERT_NE(0u, s_lastKey);
-        ASSERT_LT(s_lastKey, (unsigned)FRAME_KEY_NO_FOCUS);
-        if (m_remap.empty()) {
-            m_remap.resize(FRAME_KEY_NO_FOCUS);
-            FrameGetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_remap.data());
-        }
-        std::vector<unsigned> table(FRAME_KEY_NO_FOCUS);
-        FrameGetKeyRemapTable(FRAME_KEY_NO_FOCUS, table.data());
-        table[s_lastKey] = action;
-        FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, table.data());
-    }
-    void RestoreKeys() {
-        if (!m_remap.empty())
-            FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, m_remap.data());
-        m_remap.clear();
-    }
-    std::vector<unsigned> m_remap;
-
     void SetUp() override {
         ScreenTest::SetUp();
         PrefInitialize();
         RemoveShots();
     }
     void TearDown() override {
-        RestoreKeys();
         RemoveShots();
         // The root hands the message boxes their icons from this test's
         // archive; they go with it.
@@ -132,20 +97,8 @@ protected:
 }  // namespace
 
 TEST_F(QvUiRoot, ScreenshotKeyTakesTheShotAfterTheFrameIsDrawn) {
-    // The frame key of the O key, found by pressing it, is mapped to the
-    // screenshot action.
-    unsigned probe = Create("probe", KeyProbeProc, {0, 0, 1, 1});
-    FrameSetFocus(probe);
-    Key(SCAN_O);
-    Step();
-    ASSERT_NE(0u, s_lastKey);
-    FrameDestroy(probe);
-    unsigned table[FRAME_KEY_NO_FOCUS];
-    FrameGetKeyRemapTable(FRAME_KEY_NO_FOCUS, table);
-    ASSERT_LT(s_lastKey, (unsigned)FRAME_KEY_NO_FOCUS);
-    const unsigned mapped = table[s_lastKey];
-    table[s_lastKey] = UI_ROOT_KEY_SCREENSHOT;
-    FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, table);
+    // The frame key of the O key is mapped to the screenshot action.
+    MapKey(SCAN_O, UI_ROOT_KEY_SCREENSHOT);
 
     unsigned root = Create("root", UiRootProc, {0, 0, (float)WIDTH, (float)HEIGHT});
     Step();
@@ -154,8 +107,6 @@ TEST_F(QvUiRoot, ScreenshotKeyTakesTheShotAfterTheFrameIsDrawn) {
     EXPECT_TRUE(StepUntil([] { return CountShots() == 1; }, 20));
     EXPECT_FALSE(UiScreenIsPrepared());
     KeyUp(SCAN_O);
-    table[s_lastKey] = mapped;
-    FrameSetKeyRemapTable(FRAME_KEY_NO_FOCUS, table);
     FrameDestroy(root);
     Step();
 }
