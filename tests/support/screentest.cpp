@@ -25,6 +25,7 @@
 #include "support/testbmp.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/engine/gr/fnt/glyphwriter.h"
+#include "tests/engine/gr/grtextest.h"
 
 namespace {
 
@@ -465,4 +466,29 @@ bool ScreenTest::SaveScreen(const std::vector<uint32_t>& screen, const char* nam
     if (path.empty() || screen.size() != (size_t)WIDTH * HEIGHT)
         return false;
     return TestBmpWriteArgb(path, screen.data(), WIDTH, HEIGHT);
+}
+
+// ---- art ----
+
+bool TestWriteArt(unsigned fileId, unsigned w, unsigned h,
+                  const std::function<uint32_t(unsigned x, unsigned y)>& texel) {
+    std::vector<uint32_t> texels(w * h);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x)
+            texels[y * w + x] = texel(x, y);
+    const std::string bmp = GrTestBmp(w, h, texels);
+    HFile file = FileOpenDefaultArchive(fileId, FILE_OPEN_WRITE, nullptr);
+    if (!file)
+        return false;
+    FileWrite(file, bmp.data(), (unsigned)bmp.size());
+    HandleClose(file);
+    return true;
+}
+
+bool TestWriteCellArt(unsigned fileId, unsigned w, unsigned h, unsigned cw, unsigned ch,
+                      const std::function<uint32_t(unsigned cell)>& colour) {
+    const unsigned across = w / cw, down = h / ch;
+    return TestWriteArt(fileId, w, h, [&](unsigned x, unsigned y) {
+        return x / cw < across && y / ch < down ? colour((y / ch) * across + x / cw) : 0xFF000000u;
+    });
 }

@@ -211,3 +211,13 @@ private:
     std::vector<std::string> m_trace;
     std::map<unsigned, std::string> m_names;
 };
+
+// Art in the default archive for a picture: w x h texels cut into cells of
+// cw x ch, each cell solid in colour(cell) (cells numbered across, then
+// down); texels past the last whole cell stay black.  False when the file
+// cannot be written.
+bool TestWriteCellArt(unsigned fileId, unsigned w, unsigned h, unsigned cw, unsigned ch,
+                      const std::function<uint32_t(unsigned cell)>& colour);
+// The same with a colour of its own for every texel.
+bool TestWriteArt(unsigned fileId, unsigned w, unsigned h,
+                  const std::function<uint32_t(unsigned x, unsigned y)>& texel);

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/rtl/file.h"
-#include "base/rtl/handle.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctlpage.h"
@@ -35,7 +33,6 @@
 #include "qv/ui/uigame.h"
 #include "base/os/win32/install/osinstall.h"
 #include "support/screentest.h"
-#include "tests/engine/gr/grtextest.h"
 
 namespace {
 
@@ -395,24 +392,16 @@ const OptionsArt ARTS[] = {
 
 void WriteOptionsArt() {
     for (const OptionsArt& art : ARTS) {
-        std::vector<uint32_t> texels(art.w * art.h, 0xFF000000u);
-        const unsigned across = art.w / art.cw;
-        for (unsigned y = 0; y < art.h; ++y)
-            for (unsigned x = 0; x < art.w; ++x) {
-                const unsigned cell = (y / art.ch) * across + x / art.cw;
-                const unsigned lift = (cell % 6) * 18;
-                uint32_t c = 0xFF000000u;
-                for (unsigned k = 0; k < 24; k += 8) {
-                    const unsigned v = ((art.colour >> k) & 0xFF) + lift;
-                    c |= (v > 255 ? 255 : v) << k;
-                }
-                texels[y * art.w + x] = c;
+        const bool written = TestWriteCellArt(art.id, art.w, art.h, art.cw, art.ch, [&](unsigned cell) {
+            const unsigned lift = (cell % 6) * 18;
+            uint32_t c = 0xFF000000u;
+            for (unsigned k = 0; k < 24; k += 8) {
+                const unsigned v = ((art.colour >> k) & 0xFF) + lift;
+                c |= (v > 255 ? 255 : v) << k;
             }
-        const std::string bmp = GrTestBmp(art.w, art.h, texels);
-        HFile file = FileOpenDefaultArchive(art.id, FILE_OPEN_WRITE, nullptr);
-        ASSERT_NE(nullptr, file) << art.id;
-        FileWrite(file, bmp.data(), (unsigned)bmp.size());
-        HandleClose(file);
+            return c;
+        });
+        ASSERT_TRUE(written) << art.id;
     }
 }
 

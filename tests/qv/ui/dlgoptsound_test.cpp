@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/rtl/file.h"
-#include "base/rtl/handle.h"
 #include "engine/controls/ctlimglist.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/frame/framefont.h"
@@ -27,7 +25,6 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgoptsound.h"
 #include "support/screentest.h"
-#include "tests/engine/gr/grtextest.h"
 #include "tests/engine/sound/sndaddontest.h"
 
 namespace {
@@ -165,17 +162,7 @@ namespace {
 const uint32_t s_quarterColours[4] = {0xFFC02020u, 0xFF20C020u, 0xFF2020C0u, 0xFFC0C020u};
 
 bool WriteStatusArt() {
-    std::vector<uint32_t> texels(128 * 128);
-    for (unsigned y = 0; y < 128; ++y)
-        for (unsigned x = 0; x < 128; ++x)
-            texels[y * 128 + x] = s_quarterColours[(y / 64) * 2 + x / 64];
-    const std::string bmp = GrTestBmp(128, 128, texels);
-    HFile file = FileOpenDefaultArchive(153578, FILE_OPEN_WRITE, nullptr);
-    if (!file)
-        return false;
-    FileWrite(file, bmp.data(), (unsigned)bmp.size());
-    HandleClose(file);
-    return true;
+    return TestWriteCellArt(153578, 128, 128, 64, 64, [](unsigned cell) { return s_quarterColours[cell]; });
 }
 
 bool Near(uint32_t a, uint32_t b) {

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "base/rtl/file.h"
-#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/rtltime.h"
 #include "engine/controls/ctldroplist.h"
@@ -34,7 +32,6 @@
 #include "support/screentest.h"
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"
-#include "tests/engine/gr/grtextest.h"
 
 void TestFailingAssertHook(const char* expression, const char* path, int line);
 
@@ -94,13 +91,8 @@ protected:
                     {UI_ART_DROPLIST_ITEMS, 0xFF284060u},
                     {UI_ART_DROPLIST_OPEN, 0xFF5070A0u},
                     {UI_ART_DROPLIST_DISABLED, 0xFF505050u}};
-        for (const auto& art : arts) {
-            std::string bmp = GrTestBmp(32, 32, std::vector<uint32_t>(32 * 32, art.colour));
-            HFile file = FileOpenDefaultArchive(art.id, FILE_OPEN_WRITE, nullptr);
-            ASSERT_NE(file, nullptr) << art.id;
-            FileWrite(file, bmp.data(), (unsigned)bmp.size());
-            HandleClose(file);
-        }
+        for (const auto& art : arts)
+            ASSERT_TRUE(TestWriteArt(art.id, 32, 32, [&](unsigned, unsigned) { return art.colour; })) << art.id;
         std::vector<std::wstring> strings(68166);
         strings[3] = L"All";
         strings[24] = L"Cancel";

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/rtl/file.h"
-#include "base/rtl/handle.h"
 #include "engine/controls/ctlsend.h"
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framerect.h"
@@ -18,7 +16,6 @@
 #include "qv/ui/uictldropmenu.h"
 #include "qv/ui/uictlsmall.h"
 #include "support/screentest.h"
-#include "tests/engine/gr/grtextest.h"
 
 // The owner's button: the menu's toggle button whose elements the frame
 // system's default element procedure draws (a solid quad per layer).  Also
@@ -51,13 +48,8 @@ protected:
             unsigned id;
             uint32_t colour;
         } arts[] = {{UI_TIP_ART_BODY, 0xFF3050A0u}, {UI_ART_HIGHLIGHT_FILE, 0xFFC08030u}};
-        for (const auto& art : arts) {
-            std::string bmp = GrTestBmp(32, 32, std::vector<uint32_t>(32 * 32, art.colour));
-            HFile file = FileOpenDefaultArchive(art.id, FILE_OPEN_WRITE, nullptr);
-            ASSERT_NE(file, nullptr) << art.id;
-            FileWrite(file, bmp.data(), (unsigned)bmp.size());
-            HandleClose(file);
-        }
+        for (const auto& art : arts)
+            ASSERT_TRUE(TestWriteArt(art.id, 32, 32, [&](unsigned, unsigned) { return art.colour; })) << art.id;
         SetStrings(0, {L"", L"Alpha", L"Beta", L"Gamma"});
         for (const TestEntry& e : ENTRIES)
             m_labels.push_back(TextEncodeId(e.stringId));

@@ -13,8 +13,6 @@
 
 #include "base/os/win32/osime.h"
 #include "base/rtl/array.h"
-#include "base/rtl/file.h"
-#include "base/rtl/handle.h"
 #include "engine/controls/ctl.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctledit.h"
@@ -33,7 +31,6 @@
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uictlsmall.h"
 #include "support/screentest.h"
-#include "tests/engine/gr/grtextest.h"
 #include "tests/qv/ui/uictleditbox_scene.h"
 
 namespace {
@@ -161,18 +158,7 @@ protected:
 void EditBoxWriteArt() {
     for (unsigned k = 0; k < sizeof(ARTS) / sizeof(ARTS[0]); ++k) {
         const BoxArt& art = ARTS[k];
-        std::vector<uint32_t> texels(art.w * art.h, 0xFF000000u);
-        const unsigned across = art.w / art.cw, down = art.h / art.ch;
-        for (unsigned y = 0; y < art.h; ++y)
-            for (unsigned x = 0; x < art.w; ++x)
-                if (x / art.cw < across && y / art.ch < down)
-                    texels[y * art.w + x] = CellColour(k, (y / art.ch) * across + x / art.cw);
-        std::string bmp = GrTestBmp(art.w, art.h, texels);
-        HFile file = FileOpenDefaultArchive(art.id, FILE_OPEN_WRITE, nullptr);
-        if (!file)
-            continue;
-        FileWrite(file, bmp.data(), (unsigned)bmp.size());
-        HandleClose(file);
+        TestWriteCellArt(art.id, art.w, art.h, art.cw, art.ch, [&](unsigned cell) { return CellColour(k, cell); });
     }
 }
 

@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "base/rtl/array.h"
-#include "base/rtl/file.h"
-#include "base/rtl/handle.h"
 #include "engine/controls/ctl.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctledit.h"
@@ -24,7 +22,6 @@
 #include "qv/ui/uictleditbox.h"
 #include "qv/ui/uictlnamecreator.h"
 #include "support/screentest.h"
-#include "tests/engine/gr/grtextest.h"
 #include "tests/qv/ui/codedrender.h"
 
 // The rule marks' art: four 32 x 32 cells, each a colour of its own.
@@ -36,17 +33,7 @@ static const uint32_t MARK_COLOURS[4] = {0xFFC03030u, 0xFF30C030u, 0xFF3030C0u, 
 // 3 and 1165-1206 gives it its words).  Focus it and type to fill it.
 // NameRuleMarkColour gives the colour of a mark image (0-3).
 bool WriteNameRuleMarksArt() {
-    std::vector<uint32_t> texels(64 * 64);
-    for (unsigned y = 0; y < 64; ++y)
-        for (unsigned x = 0; x < 64; ++x)
-            texels[y * 64 + x] = MARK_COLOURS[(y / 32) * 2 + x / 32];
-    const std::string bmp = GrTestBmp(64, 64, texels);
-    HFile file = FileOpenDefaultArchive(UI_ART_NAME_RULE_MARKS, FILE_OPEN_WRITE, nullptr);
-    if (!file)
-        return false;
-    FileWrite(file, bmp.data(), (unsigned)bmp.size());
-    HandleClose(file);
-    return true;
+    return TestWriteCellArt(UI_ART_NAME_RULE_MARKS, 64, 64, 32, 32, [](unsigned cell) { return MARK_COLOURS[cell]; });
 }
 
 uint32_t NameRuleMarkColour(unsigned image) {

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "base/rtl/array.h"
-#include "base/rtl/file.h"
-#include "base/rtl/handle.h"
 #include "engine/controls/ctl.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
@@ -44,7 +42,6 @@
 #include "qv/ui/uictllook.h"
 #include "qv/ui/uictlskin.h"
 #include "support/screentest.h"
-#include "tests/engine/gr/grtextest.h"
 
 namespace {
 
@@ -138,17 +135,9 @@ protected:
         ScreenTest::SetUp();
         for (unsigned k = 0; k < sizeof(ARTS) / sizeof(ARTS[0]); ++k) {
             const SkinArt& art = ARTS[k];
-            std::vector<uint32_t> texels(art.w * art.h, 0xFF000000u);
-            const unsigned across = art.w / art.cw;
-            for (unsigned y = 0; y < art.h; ++y)
-                for (unsigned x = 0; x < art.w; ++x)
-                    if (x / art.cw < across && y / art.ch < art.h / art.ch)
-                        texels[y * art.w + x] = CellColour(k, (y / art.ch) * across + x / art.cw);
-            std::string bmp = GrTestBmp(art.w, art.h, texels);
-            HFile file = FileOpenDefaultArchive(art.id, FILE_OPEN_WRITE, nullptr);
-            ASSERT_NE(file, nullptr) << art.id;
-            FileWrite(file, bmp.data(), (unsigned)bmp.size());
-            HandleClose(file);
+            ASSERT_TRUE(TestWriteCellArt(art.id, art.w, art.h, art.cw, art.ch,
+                                         [&](unsigned cell) { return CellColour(k, cell); }))
+                << art.id;
         }
         SetStrings(0, {L"", L"Alpha", L"Beta"});
         MouseMove(1000, 10);

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "base/rtl/array.h"
-#include "base/rtl/file.h"
-#include "base/rtl/handle.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlimglist.h"
 #include "engine/controls/ctlsend.h"
@@ -32,7 +30,6 @@
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uictlsmall.h"
 #include "support/screentest.h"
-#include "tests/engine/gr/grtextest.h"
 
 namespace {
 
@@ -191,23 +188,13 @@ uint32_t QvUiCtlSmallArtColour(unsigned id, unsigned cell) {
 void QvUiCtlSmallWriteArt() {
     for (unsigned k = 0; k < sizeof(ARTS) / sizeof(ARTS[0]); ++k) {
         const SmallArt& art = ARTS[k];
-        std::vector<uint32_t> texels(art.w * art.h, 0xFF000000u);
-        for (unsigned y = 0; y < art.h; ++y) {
-            for (unsigned x = 0; x < art.w; ++x) {
-                if (!art.cw) {
-                    texels[y * art.w + x] = CellColour(k, x < 5 ? 0 : x < 27 ? 1 : 2);
-                    continue;
-                }
-                const unsigned across = art.w / art.cw;
-                if (x / art.cw < across && y / art.ch < art.h / art.ch)
-                    texels[y * art.w + x] = CellColour(k, (y / art.ch) * across + x / art.cw);
-            }
-        }
-        std::string bmp = GrTestBmp(art.w, art.h, texels);
-        HFile file = FileOpenDefaultArchive(art.id, FILE_OPEN_WRITE, nullptr);
-        ASSERT_NE(file, nullptr) << art.id;
-        FileWrite(file, bmp.data(), (unsigned)bmp.size());
-        HandleClose(file);
+        // Art without cells: three bands across, 5 and 22 texels wide and the rest.
+        const bool written =
+            art.cw ? TestWriteCellArt(art.id, art.w, art.h, art.cw, art.ch,
+                                      [&](unsigned cell) { return CellColour(k, cell); })
+                   : TestWriteArt(art.id, art.w, art.h,
+                                  [&](unsigned x, unsigned) { return CellColour(k, x < 5 ? 0 : x < 27 ? 1 : 2); });
+        ASSERT_TRUE(written) << art.id;
     }
 }
 

@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "base/rtl/file.h"
-#include "base/rtl/handle.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctllist.h"
 #include "engine/event/event.h"
@@ -43,7 +41,6 @@
 #include "support/screentest.h"
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"
-#include "tests/engine/gr/grtextest.h"
 #include "tests/qv/ui/uictleditbox_scene.h"
 #include "tests/qv/ui/uictlsmall_test.h"
 
@@ -77,13 +74,7 @@ bool Bright(uint32_t c) {
 }
 
 bool WriteSolid(unsigned id, uint32_t colour) {
-    std::string bmp = GrTestBmp(32, 32, std::vector<uint32_t>(32 * 32, colour));
-    HFile file = FileOpenDefaultArchive(id, FILE_OPEN_WRITE, nullptr);
-    if (!file)
-        return false;
-    FileWrite(file, bmp.data(), (unsigned)bmp.size());
-    HandleClose(file);
-    return true;
+    return TestWriteArt(id, 32, 32, [&](unsigned, unsigned) { return colour; });
 }
 
 class DISABLED_QvUiGameControlsBody : public ScreenTest {

@@ -123,18 +123,9 @@ void OnDecoded(void* param, const wchar_t* text) {
 // logo's and the top bar's fixture art written into the default archive,
 // and the colour of an art file's cell.
 bool UiPageTestWriteArt() {
-    for (const PageArt& art : ARTS) {
-        std::vector<uint32_t> texels(art.w * art.h);
-        for (unsigned y = 0; y < art.h; ++y)
-            for (unsigned x = 0; x < art.w; ++x)
-                texels[y * art.w + x] = CellColour(art, x / art.cw);
-        std::string bmp = GrTestBmp(art.w, art.h, texels);
-        HFile file = FileOpenDefaultArchive(art.id, FILE_OPEN_WRITE, nullptr);
-        if (!file)
+    for (const PageArt& art : ARTS)
+        if (!TestWriteArt(art.id, art.w, art.h, [&](unsigned x, unsigned) { return CellColour(art, x / art.cw); }))
             return false;
-        FileWrite(file, bmp.data(), (unsigned)bmp.size());
-        HandleClose(file);
-    }
     return true;
 }
 
