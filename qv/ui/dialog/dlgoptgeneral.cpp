@@ -10,6 +10,7 @@
 #include "base/rtl/prop.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
+#include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlpage.h"
 #include "engine/controls/ctlslider.h"
 #include "engine/controls/ctltext.h"
@@ -141,9 +142,9 @@ void OnQuitChoice(unsigned root, unsigned notifyId) {
 
 // ---- the window ----
 
-// A page that scrolls sits in a scrolling view, which sizes it to the
-// size the page asks for; the graphics and sound pages fill their tab
-// until they say how tall they are.
+// A page that scrolls sits in a scrolling view whose content is a frame
+// list holding the page as its only item: the list asks the page how tall
+// it is at the view's width, and the view scrolls what does not fit.
 struct TabEntry {
     unsigned label;
     FRAMEPROC proc;
@@ -153,8 +154,8 @@ struct TabEntry {
 
 const TabEntry s_tabs[UI_OPTIONS_TABS] = {
     {38697, UiOptGeneralProc, false, true},
-    {38700, UiOptGraphicsProc, false, false},
-    {38701, UiOptSoundProc, false, false},
+    {38700, UiOptGraphicsProc, false, true},
+    {38701, UiOptSoundProc, false, true},
     {38699, UiOptKeysProc, true, false},
     {38698, UiOptCustomizeProc, true, false},
 };
@@ -186,13 +187,19 @@ void WindowCreate(unsigned frameId) {
         const bool none = pregame && s_tabs[k].gameOnly;
         CtlPageItem item = {TextEncodeId(s_tabs[k].label), 0, (int)k, none ? FrameDefProc : s_tabs[k].proc,
                             nullptr};
-        CtlViewCreate view = {0, s_tabs[k].proc, nullptr};
-        if (s_tabs[k].scrolls && !none) {
+        CtlViewCreate view = {0, CtlFrameListProc, nullptr};
+        const bool scrolls = s_tabs[k].scrolls && !none;
+        if (scrolls) {
             item.styles = CTL_VIEW_STYLE_SCROLL_ON_RIGHT;
             item.proc = UiCtlViewProc;
             item.createParam = &view;
         }
-        CtlPageAdd(tabs, &item);
+        const unsigned page = CtlPageAdd(tabs, &item);
+        if (scrolls) {
+            const unsigned list = page ? CtlViewGetPage(page) : 0;
+            if (!list || !CtlFrameListAddItem(list, 0, UI_OPTIONS_PAGE_ITEM, s_tabs[k].proc, nullptr))
+                LogMsg(LOG_SEVERITY_WARNING, "UiOptionsProc: no page for tab %u", k);
+        }
         if (none)
             FrameSendMessage(tabs, CTL_PAGE_MSG_DISABLE, k, 0);
     }

@@ -42,6 +42,8 @@ enum : unsigned {
     UI_OPTIONS_TAB_KEYS = 3,
     UI_OPTIONS_TAB_CUSTOMIZE = 4,
     UI_OPTIONS_TABS = 5,
+    // Item code of the page in the frame list that a scrolling tab holds.
+    UI_OPTIONS_PAGE_ITEM = 0,
 
     // Window preferences of the placement.
     UI_OPTIONS_PREF_WINDOW = 69,

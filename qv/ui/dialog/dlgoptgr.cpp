@@ -116,6 +116,8 @@ unsigned CreateLabel(unsigned frameId, unsigned childId, unsigned stringId, cons
 // and control pairs with the labels in a column as wide as the widest.
 class ColumnLayout {
 public:
+    // Measures the rows at a width without placing anything.
+    ColumnLayout(unsigned frameId, float width) : m_frameId(frameId), m_width(width), m_y(0), m_measuring(true) {}
     // The client size comes with a size change; otherwise it is read.
     ColumnLayout(unsigned frameId, const FrameClientChangedRecord* changed) : m_frameId(frameId) {
         if (changed) {
@@ -155,14 +157,25 @@ public:
         if (placed)
             m_y -= ROW + SPACING;
     }
-    // The rest of the page.
-    void Fill(unsigned child) { Place(child, 0, m_width, m_y > 0 ? m_y : 0); }
+    // The rest of the page; measuring, as tall as the child asks.
+    void Fill(unsigned child) {
+        if (!m_measuring) {
+            Place(child, 0, m_width, m_y > 0 ? m_y : 0);
+        } else if (unsigned frame = FrameGetChild(m_frameId, child)) {
+            FrameSizeF limits = {m_width, 0};
+            m_y -= FrameCalcDims(frame, &limits).h;
+        }
+    }
+    // The height the rows took from the top.
+    float Used() const { return -m_y; }
 
 private:
     bool Place(unsigned child, float x, float w, float h) {
         unsigned frame = FrameGetChild(m_frameId, child);
         if (!frame)
             return false;
+        if (m_measuring)
+            return true;
         FramePointF at = {x, m_y - h};
         FrameSizeF size = {w > 0 ? w : 0, h};
         FrameSetPlacement(frame, &at, &size);
@@ -172,7 +185,19 @@ private:
     float m_width;
     float m_y;
     float m_column = MIN_LABEL;
+    bool m_measuring = false;
 };
+
+// As wide as offered, as tall as the rows that the layout places.
+void AnswerSizeQuery(unsigned frameId, const FrameSizeQuery* query, void (*layout)(ColumnLayout&)) {
+    if (!query || !query->result)
+        return;
+    const float width = query->availWidth > 0 ? query->availWidth : MIN_LABEL * 3;
+    ColumnLayout measure(frameId, width);
+    layout(measure);
+    query->result->w = width;
+    query->result->h = measure.Used();
+}
 
 struct MultiSampleRow {
     unsigned value;
@@ -296,8 +321,7 @@ void ChooseScale(unsigned frameId) {
 // Rows from the top: heading, resolution, refresh rate, multisampling,
 // interface scale, the quality slider between its labels, then the quality
 // page in the rest.
-void Layout(unsigned frameId, const FrameClientChangedRecord* changed) {
-    ColumnLayout layout(frameId, changed);
+void Rows(ColumnLayout& layout) {
     for (unsigned label : {CHILD_RESOLUTION_LABEL, CHILD_REFRESH_LABEL, CHILD_MULTISAMPLE_LABEL, CHILD_SCALE_LABEL})
         layout.Measure(label);
     layout.Line(CHILD_HEADER);
@@ -309,6 +333,11 @@ void Layout(unsigned frameId, const FrameClientChangedRecord* changed) {
     layout.Line(UI_OPTGR_CHILD_QUALITY);
     layout.Ends(CHILD_QUALITY_LOW, CHILD_QUALITY_HIGH);
     layout.Fill(UI_OPTGR_CHILD_ADVANCED);
+}
+
+void Layout(unsigned frameId, const FrameClientChangedRecord* changed) {
+    ColumnLayout layout(frameId, changed);
+    Rows(layout);
 }
 
 // Selects the controls for the device's current state.
@@ -648,10 +677,9 @@ void QualityCreate(unsigned frameId) {
 
 // One column: the heading, a label beside each list and the gamma slider,
 // the boxes, the back end's name and the button.
-void QualityLayout(unsigned frameId, const FrameClientChangedRecord* changed) {
+void QualityRows(ColumnLayout& layout) {
     unsigned rows[][2] = {{1, Q_TERRAIN}, {2, Q_REFLECT}, {3, Q_TEXTURE}, {4, Q_SHADOW},
                           {5, Q_SHADER},  {6, Q_FPS},     {Q_GAMMA_LABEL, Q_GAMMA}};
-    ColumnLayout layout(frameId, changed);
     for (auto& row : rows)
         layout.Measure(row[0]);
     layout.Line(Q_HEADER);
@@ -661,6 +689,11 @@ void QualityLayout(unsigned frameId, const FrameClientChangedRecord* changed) {
         layout.Line(b.child);
     layout.Line(Q_INTERFACE);
     layout.Line(Q_AUTO_DETECT);
+}
+
+void QualityLayout(unsigned frameId, const FrameClientChangedRecord* changed) {
+    ColumnLayout layout(frameId, changed);
+    QualityRows(layout);
 }
 
 void QualityRead(unsigned frameId) {
@@ -979,6 +1012,12 @@ int UiOptGraphicsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         if (s_pageFrame == hdr->frameId)
             Layout(hdr->frameId, nullptr);
         break;
+    case FRAME_MSG_SIZE_QUERY:
+        if (s_pageFrame == hdr->frameId && param1) {
+            AnswerSizeQuery(hdr->frameId, reinterpret_cast<const FrameSizeQuery*>(param1), Rows);
+            return 1;
+        }
+        break;
     case FRAME_MSG_IME_STATE:
         if (const FrameImeChangeRecord* change = reinterpret_cast<const FrameImeChangeRecord*>(param1))
             if (change->newState == DEVICE_STATE_NO_MULTISAMPLE && s_pageFrame == hdr->frameId)
@@ -1017,6 +1056,12 @@ int UiOptQualityProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
         break;
     case FRAME_MSG_LANGUAGE:
         QualityLayout(hdr->frameId, nullptr);
+        break;
+    case FRAME_MSG_SIZE_QUERY:
+        if (param1) {
+            AnswerSizeQuery(hdr->frameId, reinterpret_cast<const FrameSizeQuery*>(param1), QualityRows);
+            return 1;
+        }
         break;
     case UI_OPTGR_MSG_QUALITY_REREAD:
         QualityRead(hdr->frameId);

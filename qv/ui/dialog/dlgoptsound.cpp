@@ -219,14 +219,15 @@ void Create(unsigned page) {
 // volume label over its slider with half a font height between the
 // volumes, the texts, the quality row, the boxes (EAX indented under
 // hardware 3-D), the speaker text, then the button and the music status
-// icon beside it.
-void Layout(unsigned page, const FrameClientChangedRecord* rec) {
-    if (!rec)
-        return;
-    const float w = rec->clientWidth, h = rec->clientHeight;
+// icon beside it.  Returns the height the rows take; without placing it
+// only adds that up, which is what the page answers a size query with (a
+// height of 0 is no limit).
+float Layout(unsigned page, float w, float h, bool placing) {
     const float font = FrameGetFontHeight(page), half = font * 0.5f;
     float top = 0;
     auto place = [&](unsigned child, float x, float width, float height) {
+        if (!placing)
+            return;
         FramePointF at = {x, h - top - height};
         FrameSizeF size = {width > 0 ? width : 0, height > 0 ? height : 0};
         FrameSetPlacementEx(child, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
@@ -262,15 +263,21 @@ void Layout(unsigned page, const FrameClientChangedRecord* rec) {
     line(UI_OPT_SOUND_CHILD_SPEAKERS);
     top += half;
     float x = 0;
+    float bottom = 0;
     if (unsigned button = FrameGetChild(page, UI_OPT_SOUND_CHILD_RESTORE)) {
         FrameSizeF limits = {w, h};
         const FrameSizeF dims = FrameCalcDims(button, &limits);
         const float width = dims.w > 0 && dims.w < w ? dims.w : w * 0.5f;
-        place(button, 0, width, dims.h > 0 ? dims.h : font);
+        bottom = dims.h > 0 ? dims.h : font;
+        place(button, 0, width, bottom);
         x = width + half;
     }
-    if (unsigned icon = FrameGetChild(page, UI_OPT_SOUND_CHILD_MUSIC_STATUS))
+    if (unsigned icon = FrameGetChild(page, UI_OPT_SOUND_CHILD_MUSIC_STATUS)) {
         place(icon, x, MUSIC_ICON_SIZE, MUSIC_ICON_SIZE);
+        if (MUSIC_ICON_SIZE > bottom)
+            bottom = MUSIC_ICON_SIZE;
+    }
+    return top + bottom;
 }
 
 // ---- music add-on status icon ----
@@ -355,7 +362,18 @@ int UiOptSoundProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         Create(hdr->frameId);
         break;
     case FRAME_MSG_CLIENT_CHANGED:
-        Layout(hdr->frameId, reinterpret_cast<const FrameClientChangedRecord*>(param1));
+        if (const FrameClientChangedRecord* rec = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            Layout(hdr->frameId, rec->clientWidth, rec->clientHeight, true);
+        break;
+    case FRAME_MSG_SIZE_QUERY:
+        // As wide as offered, as tall as the column.
+        if (const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1)) {
+            if (query->result) {
+                query->result->w = query->availWidth;
+                query->result->h = Layout(hdr->frameId, query->availWidth, 0, false);
+                return 1;
+            }
+        }
         break;
     case FRAME_MSG_NOTIFY_CHILD: {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);

@@ -1,5 +1,6 @@
 // The Options window: the options key opens and closes it by UI state, the
-// pre-game variant keeps its own placement and disables two tabs, the quit
+// first three tabs scroll their pages, the pre-game variant keeps its own
+// placement and disables two tabs, the quit
 // box offers the buttons of its state and sends the leave request, the
 // title shows the key that opens the window, and the general page waits for
 // every language's native name before it fills its language lists and
@@ -12,6 +13,7 @@
 
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
+#include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlpage.h"
 #include "engine/controls/ctlview.h"
 #include "engine/dialog/dlgmsg.h"
@@ -25,7 +27,10 @@
 #include "qv/lang/langapi.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgcustomize.h"
+#include "qv/ui/dialog/dlgkey.h"
 #include "qv/ui/dialog/dlgoptgeneral.h"
+#include "qv/ui/dialog/dlgoptgr.h"
+#include "qv/ui/dialog/dlgoptsound.h"
 #include "qv/ui/uiart.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictllook.h"
@@ -123,6 +128,13 @@ protected:
         return page;
     }
     unsigned TabButton(unsigned tab) const { return FrameGetChild(Tabs(), ~tab); }
+    // The page of a scrolling tab: the only item of the frame list that
+    // its view holds.
+    unsigned ScrolledPage(unsigned tab) const {
+        const unsigned view = Page(tab);
+        const unsigned list = view ? CtlViewGetPage(view) : 0;
+        return list ? CtlFrameListGetItemFrameId(list, UI_OPTIONS_PAGE_ITEM) : 0;
+    }
     // Clicks a frame, again when another program's pointer took it away.
     void ClickUntil(unsigned frameId, const std::function<bool()>& done) {
         for (int k = 0; k < 3 && !done(); ++k) {
@@ -191,6 +203,43 @@ TEST_F(QvUiOptions, OptionsKeyOpensAndClosesTheWindowByState) {
             EXPECT_EQ(UI_MSG_CUSTOMIZE_ENDED, s_broadcasts.back().msg);
         }
     }
+}
+
+// The first three pages scroll in a view at the height they ask for,
+// which is more than a short window shows; the last two fill their tabs.
+TEST_F(QvUiOptions, FirstThreeTabsScrollTheirPagesAtFullHeight) {
+    s_state = UI_STATE_GAME;
+    Open();
+    ASSERT_NE(0u, Window());
+    FramePointF at = {200, 200};
+    FrameSizeF size = {600, 320};
+    FrameSetPlacement(Window(), &at, &size);
+    const FRAMEPROC procs[UI_OPTIONS_TABS] = {UiOptGeneralProc, UiOptGraphicsProc, UiOptSoundProc,
+                                              UiOptKeysProc, UiOptCustomizeProc};
+    for (unsigned tab = 0; tab < UI_OPTIONS_TABS; ++tab) {
+        FrameSendMessage(Tabs(), CTL_PAGE_MSG_SELECT, tab, 0);
+        Step();
+        const unsigned view = Page(tab);
+        ASSERT_NE(0u, view) << tab;
+        if (tab > UI_OPTIONS_TAB_SOUND) {
+            EXPECT_TRUE(FrameHasClass(view, procs[tab])) << tab;
+            continue;
+        }
+        EXPECT_TRUE(FrameHasClass(view, CtlViewProc)) << tab;
+        EXPECT_TRUE(FrameHasClass(CtlViewGetPage(view), CtlFrameListProc)) << tab;
+        const unsigned page = ScrolledPage(tab);
+        ASSERT_NE(0u, page) << tab;
+        EXPECT_TRUE(FrameHasClass(page, procs[tab])) << tab;
+        const FrameRectF shown = RectOf(page), viewRect = RectOf(view);
+        FrameSizeF limits = {shown.x1 - shown.x0, 0};
+        const float wanted = FrameCalcDims(page, &limits).h;
+        EXPECT_GT(wanted, viewRect.y1 - viewRect.y0) << tab;
+        EXPECT_FLOAT_EQ(wanted, shown.y1 - shown.y0) << tab;
+        CtlViewScrollInfo bar = {};
+        CtlViewGetScrollInfo3(view, &bar);
+        EXPECT_GT(bar.max, bar.min) << tab;
+    }
+    Open();
 }
 
 TEST_F(QvUiOptions, TabsRememberTheLastOneAndPlacementIsKeptPerVariant) {
@@ -410,11 +459,7 @@ void WriteOptionsArt() {
 class QvUiOptionsGeneral : public QvUiOptions {
 protected:
     QvUiOptionsGeneral() { m_place = true; }
-    // The general page scrolls inside the view that its tab holds.
-    unsigned General() const {
-        const unsigned view = Page(UI_OPTIONS_TAB_GENERAL);
-        return view ? CtlViewGetPage(view) : 0;
-    }
+    unsigned General() const { return ScrolledPage(UI_OPTIONS_TAB_GENERAL); }
     unsigned Ctl(unsigned child) const { return FrameGetChild(General(), child); }
     void Load(unsigned lastNativeChars) {
         WriteOptionsArt();
