@@ -222,7 +222,8 @@ TEST_F(SvcRouter, WaitingLoginTransactionFailsAfterTheLastRetry) {
     GcTransactionInit(t, 0x80000011, GC_PROTOCOL_AUTH);
     unsigned id = t->m_transId;
     GcTransactionPump();
-    // The refused connect and its retry may both be over by the first pump;
+    // The refused connect and its retry may both be over by the first pump
+    // (the transaction then makes an attempt of its own, retried once too);
     // otherwise the transaction waits, ready, for the connection.
     if (GcTransactionFind(id) == t) {
         EXPECT_EQ(t->m_state, (unsigned)GC_TRANS_READY);
@@ -230,7 +231,9 @@ TEST_F(SvcRouter, WaitingLoginTransactionFailsAfterTheLastRetry) {
     ASSERT_TRUE(RunUntil([] { return !s_results.empty(); }));
     EXPECT_EQ(s_results, (std::vector<unsigned>{GC_ERROR_NO_CONNECTION}));
     EXPECT_EQ(GcTransactionFind(id), nullptr);
-    EXPECT_EQ(LogCount(L"Retrying auth server connection"), 1u);
+    const unsigned retries = LogCount(L"Retrying auth server connection");
+    EXPECT_GE(retries, 1u);
+    EXPECT_LE(retries, 2u);
     EventRemoveHandler(EVENT_POSTED, ResultHandler);
 }
 

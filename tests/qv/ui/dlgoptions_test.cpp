@@ -15,6 +15,7 @@
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlpage.h"
+#include "engine/controls/ctlslider.h"
 #include "engine/controls/ctlview.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/event/event.h"
@@ -556,16 +557,46 @@ TEST_F(QvUiOptionsGeneral, ControlsWriteTheirPreferences) {
         EXPECT_EQ(before ? 0u : 1u, PrefGetFlag(c.flag)) << c.child;
     }
 
-    // A choice in the lists, as the list raises it.
-    FrameNotify(Ctl(UI_OPTGEN_CHILD_CLOCK_LIST), CTL_DROPLIST_NOTIFY_SELECTED, 1, 0);
+    // A choice in a list: the list opened by a click and its second row
+    // clicked, as a user chooses.
+    const unsigned clock = Ctl(UI_OPTGEN_CHILD_CLOCK_LIST);
+    for (int k = 0; k < 3 && PrefGetValue(PREF_VALUE_CLOCK_MODE) != 1; ++k) {
+        if (!CtlDropListHasList(clock)) {
+            Click(clock);
+            Step();
+        }
+        ASSERT_TRUE(CtlDropListHasList(clock));
+        const FrameRectF rows = RectOf(FrameGetChild(clock, 0));
+        const float row = (rows.y1 - rows.y0) / (float)CtlDropListGetCount(clock);
+        Click((rows.x0 + rows.x1) / 2, rows.y1 - 1.5f * row);
+        Step();
+    }
     EXPECT_EQ(1u, PrefGetValue(PREF_VALUE_CLOCK_MODE));
+    EXPECT_EQ(1u, CtlDropListGetSelection(clock));
     s_broadcasts.clear();
     FrameNotify(Ctl(UI_OPTGEN_CHILD_FILTER_LIST), CTL_DROPLIST_NOTIFY_SELECTED, 2, 0);
     EXPECT_EQ(2u, PrefGetChatFilterLevel());
     ASSERT_EQ(1u, s_broadcasts.size());
     EXPECT_EQ(UI_MSG_CHAT_FILTER_CHANGED, s_broadcasts[0].msg);
     EXPECT_EQ(2u, s_broadcasts[0].param1);
-    FrameNotify(Ctl(UI_OPTGEN_CHILD_FOV_SLIDER), 8, 90, 0);
-    EXPECT_EQ(90u, PrefGetValue(PREF_VALUE_CAMERA_FOV));
+    // The field-of-view slider's thumb (range 50-100) dragged past the
+    // high end gives its highest value.
+    const unsigned fovSlider = Ctl(UI_OPTGEN_CHILD_FOV_SLIDER);
+    const FrameRectF fov = RectOf(fovSlider);
+    const float mid = (fov.y0 + fov.y1) / 2;
+    for (int k = 0; k < 3 && PrefGetValue(PREF_VALUE_CAMERA_FOV) != 100; ++k) {
+        int32_t value = 0;
+        float metrics[3] = {};
+        FrameSendMessage(fovSlider, CTL_SLIDER_MSG_GET_VALUE, (uintptr_t)&value, 0);
+        FrameSendMessage(fovSlider, CTL_SLIDER_MSG_METRICS, (uintptr_t)metrics, 0);
+        const float thumb = metrics[2];
+        const float at = fov.x0 + (value - 50) / 50.0f * (fov.x1 - fov.x0 - thumb) + thumb / 2;
+        MouseDown(0, at, mid);
+        MouseMove((fov.x0 + fov.x1) / 2, mid);
+        MouseMove(fov.x1 + 40, mid);
+        MouseUp(0, fov.x1 + 40, mid);
+        Step();
+    }
+    EXPECT_EQ(100u, PrefGetValue(PREF_VALUE_CAMERA_FOV));
     Open();
 }
