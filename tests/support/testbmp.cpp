@@ -101,3 +101,12 @@ std::string TestBmpPath(const char* name) {
         return std::string();
     return std::string(bin) + "\\" + name;
 }
+
+bool TestColourNear(uint32_t a, uint32_t b, int tolerance) {
+    for (unsigned shift = 0; shift < 24; shift += 8) {
+        const int d = (int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
+    return true;
+}

@@ -18,3 +18,6 @@ bool TestBmpRead(const std::string& path, std::vector<uint32_t>* pixels, unsigne
 // The path of a picture file in the build folder; empty when QV_TEST_BIN is
 // not set.
 std::string TestBmpPath(const char* name);
+// Whether two pixels agree within tolerance in each of red, green and blue
+// (alpha ignored).
+bool TestColourNear(uint32_t a, uint32_t b, int tolerance);

@@ -19,18 +19,14 @@
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 
 namespace {
 
 const FramePointF OUTSIDE = {900, 700};
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 8) {
-    for (unsigned k = 0; k < 3; ++k) {
-        int d = (int)((a >> (8 * k)) & 0xFF) - (int)((b >> (8 * k)) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 class CtlBtn : public ScreenTest {

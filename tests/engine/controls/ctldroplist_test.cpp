@@ -18,6 +18,7 @@
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ std::string Narrow(const wchar_t* text) {
 }
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 8) {
-    for (unsigned k = 0; k < 3; ++k) {
-        int d = (int)((a >> (8 * k)) & 0xFF) - (int)((b >> (8 * k)) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 int ByText(const wchar_t* a, uint32_t, const wchar_t* b, uint32_t) { return wcscmp(a, b) > 0; }

@@ -17,18 +17,14 @@
 #include "engine/gr/grtex.h"
 #include "engine/gr/img/imgfmt.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 
 namespace {
 
 const uint32_t STRIPES[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 24) {
-    for (unsigned k = 0; k < 3; ++k) {
-        int d = (int)((a >> (8 * k)) & 0xFF) - (int)((b >> (8 * k)) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 class CtlImg : public ScreenTest {

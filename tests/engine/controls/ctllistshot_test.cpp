@@ -24,6 +24,7 @@
 #include "engine/gr/img/imgfmt.h"
 #include "engine/text/text.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ enum : unsigned {
 const uint32_t ICON_COLOUR = 0xFFE0A020u;
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 12) {
-    for (unsigned k = 0; k < 3; ++k) {
-        int d = (int)((a >> (8 * k)) & 0xFF) - (int)((b >> (8 * k)) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 class CtlListShot : public ScreenTest {

@@ -13,18 +13,14 @@
 #include "engine/controls/ctlscroll.h"
 #include "engine/controls/ctlsend.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 
 namespace {
 
 const uint32_t ARROW = 0xFF606060u, TRACK = 0xFFC8C8C8u, THUMB = 0xFF808080u;
 
 bool Near(uint32_t a, uint32_t b) {
-    for (unsigned k = 0; k < 3; ++k) {
-        int d = (int)((a >> (8 * k)) & 0xFF) - (int)((b >> (8 * k)) & 0xFF);
-        if (d > 8 || d < -8)
-            return false;
-    }
-    return true;
+    return TestColourNear(a, b, 8);
 }
 
 class CtlScroll : public ScreenTest {

@@ -24,6 +24,7 @@
 #include "engine/gr/img/imgfmt.h"
 #include "engine/text/text.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ enum : unsigned { STR_MESSAGE, STR_YES, STR_NO, STR_OK, STR_CANCEL, STR_CHECK, S
 const uint32_t ICON_COLOURS[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 24) {
-    for (unsigned k = 0; k < 3; ++k) {
-        int d = (int)((a >> (8 * k)) & 0xFF) - (int)((b >> (8 * k)) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 int SkinButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {

@@ -48,12 +48,7 @@ inline std::vector<uint32_t> ArtTexels(unsigned w, unsigned h) {
 }
 
 inline bool Near(uint32_t a, uint32_t b, int tolerance) {
-    for (unsigned k = 0; k < 3; ++k) {
-        int d = (int)((a >> (8 * k)) & 0xFF) - (int)((b >> (8 * k)) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 }  // namespace framedev

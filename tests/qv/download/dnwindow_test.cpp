@@ -18,6 +18,7 @@
 #include "qv/download/dndlg.h"
 #include "qv/download/dnerror.h"
 #include "qv/download/dnsplash.h"
+#include "support/testbmp.h"
 #include "tests/base/os/win32/exe/faketime.h"
 #include "tests/support/testbmp.h"
 #include "tests/support/testregistry.h"
@@ -115,12 +116,7 @@ std::vector<uint32_t> Paint(DnDialog* dialog) {
 
 // Colours equal within the rounding of a DXT1 colour (each channel).
 bool Near(uint32_t a, uint32_t b) {
-    for (unsigned shift = 0; shift < 24; shift += 8) {
-        int d = (int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF);
-        if (d < -8 || d > 8)
-            return false;
-    }
-    return true;
+    return TestColourNear(a, b, 8);
 }
 
 uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {

@@ -25,6 +25,7 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgoptsound.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 #include "tests/engine/sound/sndaddontest.h"
 
 namespace {
@@ -166,10 +167,7 @@ bool WriteStatusArt() {
 }
 
 bool Near(uint32_t a, uint32_t b) {
-    for (unsigned k = 0; k < 24; k += 8)
-        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > 12)
-            return false;
-    return true;
+    return TestColourNear(a, b, 12);
 }
 
 // Runs with the add-on's own tests (suite prefix Snd): both write the

@@ -27,6 +27,7 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/loading/ldframe.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 #include "support/testfilesrv.h"
 #include "tests/engine/gr/grtextest.h"
 
@@ -58,10 +59,7 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
 }
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 40) {
-    for (unsigned k = 0; k < 24; k += 8)
-        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > tolerance)
-            return false;
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 class QvUiLoading : public ScreenTest {

@@ -11,6 +11,8 @@
 // client API, which takes the game protocol's definitions with it.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,8 @@ TEST(QvUiCtlDistrictWord, FieldsPackedAndSignExtended) {
     for (auto& r : regions)
         EXPECT_EQ(r[1], UiDistrictRegionOf(r[0])) << r[0];
 }
+
+std::unique_ptr<TestLoginServer> UiDistrictTestServer(unsigned map, std::function<void()> onQuery);
 
 namespace {
 
@@ -118,19 +122,7 @@ protected:
 
         // The login server counts 3 districts of language 0 and 7 of
         // language 3 on MAP, and never answers for MAP_SILENT.
-        m_server.reset(new TestLoginServer);
-        m_server->On(11, [this](TestLoginServer& s, const TestLoginMsg& m) {
-            ++m_queries;
-            if (m.U32(16) != MAP)
-                return;
-            std::vector<uint32_t> words = {26, m.U32(4), 2, 0, 3, 3, 7};
-            words.resize(3 + 2 * DISTRICT_COUNT_LANGUAGES, 0);
-            s.SendWords(words);
-        });
-        GcAuthResetForTests();
-        GcDisconnect();
-        GcSetAuthServer(m_server->Address().c_str());
-        m_server->ScriptWelcome(0x1234567, 0);
+        m_server = UiDistrictTestServer(MAP, [this] { ++m_queries; });
         ASSERT_TRUE(GcStartup(6112));
         ASSERT_TRUE(StepUntil([] { return GcIsAuthConnected() == 0; }, 500, 20));
         DistrictCountsCreate();
@@ -414,4 +406,25 @@ TEST(QvUiCtlDistrict, PickedByTheMouseAgainstTheLoginServer) {
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0u) << result.output;
     EXPECT_NE(result.output.find("[  PASSED  ] 3 tests"), std::string::npos) << result.output;
+}
+
+// For shared pictures of the game's controls: a login server that counts 3
+// districts of language 0 and 7 of language 3 on map (and answers no other
+// map), made the client's login server; onQuery hears every counts query.
+std::unique_ptr<TestLoginServer> UiDistrictTestServer(unsigned map, std::function<void()> onQuery) {
+    std::unique_ptr<TestLoginServer> server(new TestLoginServer);
+    server->On(11, [map, onQuery](TestLoginServer& s, const TestLoginMsg& m) {
+        if (onQuery)
+            onQuery();
+        if (m.U32(16) != map)
+            return;
+        std::vector<uint32_t> words = {26, m.U32(4), 2, 0, 3, 3, 7};
+        words.resize(3 + 2 * DISTRICT_COUNT_LANGUAGES, 0);
+        s.SendWords(words);
+    });
+    GcAuthResetForTests();
+    GcDisconnect();
+    GcSetAuthServer(server->Address().c_str());
+    server->ScriptWelcome(0x1234567, 0);
+    return server;
 }

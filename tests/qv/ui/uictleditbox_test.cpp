@@ -31,6 +31,7 @@
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uictlsmall.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 #include "tests/qv/ui/uictleditbox_scene.h"
 
 namespace {
@@ -71,10 +72,7 @@ uint32_t Colour(unsigned id, unsigned cell = 0) {
 }
 
 bool Close(uint32_t a, uint32_t b, int tolerance = 12) {
-    for (unsigned k = 0; k < 24; k += 8)
-        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > tolerance)
-            return false;
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 const uint32_t TEXT = 0xFFF0F0F0u, TEXT_DISABLED = 0xFFA0A0A0u;

@@ -22,6 +22,7 @@
 #include "qv/ui/uictleditbox.h"
 #include "qv/ui/uictlnamecreator.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 #include "tests/qv/ui/codedrender.h"
 
 // The rule marks' art: four 32 x 32 cells, each a colour of its own.
@@ -79,10 +80,7 @@ std::string Words(const TArray<wchar_t>& words) {
 }
 
 bool Close(uint32_t a, uint32_t b) {
-    for (unsigned k = 0; k < 24; k += 8)
-        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > 12)
-            return false;
-    return true;
+    return TestColourNear(a, b, 12);
 }
 
 class QvUiNameCreator : public ScreenTest {

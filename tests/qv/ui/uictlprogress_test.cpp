@@ -19,6 +19,7 @@
 #include "qv/const/constcolor.h"
 #include "qv/ui/uictlprogress.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 #include "tests/engine/gr/grtextest.h"
 
 namespace {
@@ -53,10 +54,7 @@ const FillArt FILLS[] = {
 };
 
 bool Close(uint32_t a, uint32_t b, int tolerance = 24) {
-    for (unsigned k = 0; k < 24; k += 8)
-        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > tolerance)
-            return false;
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 class QvUiCtlProgress : public ScreenTest {

@@ -42,6 +42,7 @@
 #include "qv/ui/uictllook.h"
 #include "qv/ui/uictlskin.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 
 namespace {
 
@@ -115,10 +116,7 @@ uint32_t Colour(unsigned id, unsigned cell = 0) {
 }
 
 bool Close(uint32_t a, uint32_t b, int tolerance = 12) {
-    for (unsigned k = 0; k < 24; k += 8)
-        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > tolerance)
-            return false;
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 // The bottom of every skin pushed onto a frame of its own in the ending

@@ -30,6 +30,7 @@
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uictlsmall.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 
 namespace {
 
@@ -90,10 +91,7 @@ uint32_t Colour(unsigned id, unsigned cell = 0) {
 }
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 12) {
-    for (unsigned k = 0; k < 24; k += 8)
-        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > tolerance)
-            return false;
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 // The bottom class of a frame a control is pushed on: records the messages

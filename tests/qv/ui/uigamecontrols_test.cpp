@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,7 @@
 #include "qv/ui/uidistrictcountscontext.h"
 #include "qv/ui/uipage.h"
 #include "support/screentest.h"
+#include "support/testbmp.h"
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"
 #include "tests/qv/ui/uictleditbox_scene.h"
@@ -53,6 +56,7 @@ unsigned NameCreatorForPicture(unsigned parent, FrameRectF rect);
 int DropMenuTestButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 void UiPageTestBuildFrames(unsigned parent, float x, float y);
 bool UiPageTestWriteArt();
+std::unique_ptr<TestLoginServer> UiDistrictTestServer(unsigned map, std::function<void()> onQuery);
 uint32_t UiPageTestArtColour(unsigned id, unsigned cell);
 
 namespace {
@@ -62,10 +66,7 @@ const uint32_t MENU_BODY = 0xFF3050A0u, MENU_HIGHLIGHT = 0xFFC08030u;
 const uint32_t DROP_BOX = 0xFF305080u, DROP_ITEMS = 0xFF284060u, DROP_OPEN = 0xFF5070A0u;
 
 bool Close(uint32_t a, uint32_t b, int tolerance = 12) {
-    for (unsigned k = 0; k < 24; k += 8)
-        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > tolerance)
-            return false;
-    return true;
+    return TestColourNear(a, b, tolerance);
 }
 
 // Text glyphs: every channel light (the labels' cream included).
@@ -146,18 +147,7 @@ protected:
 
         // The login server counts 3 districts of language 0 and 7 of
         // language 3 on MAP.
-        m_server.reset(new TestLoginServer);
-        m_server->On(11, [](TestLoginServer& s, const TestLoginMsg& m) {
-            if (m.U32(16) != MAP)
-                return;
-            std::vector<uint32_t> words = {26, m.U32(4), 2, 0, 3, 3, 7};
-            words.resize(3 + 2 * DISTRICT_COUNT_LANGUAGES, 0);
-            s.SendWords(words);
-        });
-        GcAuthResetForTests();
-        GcDisconnect();
-        GcSetAuthServer(m_server->Address().c_str());
-        m_server->ScriptWelcome(0x1234567, 0);
+        m_server = UiDistrictTestServer(MAP, nullptr);
         ASSERT_TRUE(GcStartup(6112));
         ASSERT_TRUE(StepUntil([] { return GcIsAuthConnected() == 0; }, 500, 20));
         DistrictCountsCreate();
