@@ -411,3 +411,10 @@ int ChildRunDisabledSuites(const char* filter) {
     AssertSetHook(TestFailingAssertHook);
     return RUN_ALL_TESTS();
 }
+
+void ExpectChildSuitesPassed(const char* scenario, const char* passed) {
+    ChildResult result = RunChild(scenario);
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_NE(result.output.find(passed), std::string::npos) << result.output;
+}

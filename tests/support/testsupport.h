@@ -147,3 +147,6 @@ void ChildDismissCrashDialog();
 // filter names with GoogleTest in this process, an assertion failing the
 // test that meets it; answers the run's exit code.
 int ChildRunDisabledSuites(const char* filter);
+// Runs a child scenario of such suites and expects it to end in time with
+// exit code 0 and GoogleTest's summary line `passed` ("[  PASSED  ] 3 tests").
+void ExpectChildSuitesPassed(const char* scenario, const char* passed);

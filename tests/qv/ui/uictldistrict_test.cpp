@@ -402,10 +402,7 @@ CHILD_SCENARIO(QvUiCtlDistrictRun) {
 }
 
 TEST(QvUiCtlDistrict, PickedByTheMouseAgainstTheLoginServer) {
-    ChildResult result = RunChild("QvUiCtlDistrictRun");
-    ASSERT_FALSE(result.timedOut) << result.output;
-    EXPECT_EQ(result.exitCode, 0u) << result.output;
-    EXPECT_NE(result.output.find("[  PASSED  ] 3 tests"), std::string::npos) << result.output;
+    ExpectChildSuitesPassed("QvUiCtlDistrictRun", "[  PASSED  ] 3 tests");
 }
 
 // For shared pictures of the game's controls: a login server that counts 3

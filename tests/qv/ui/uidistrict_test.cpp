@@ -156,8 +156,5 @@ CHILD_SCENARIO(QvUiDistrictRun) {
 }
 
 TEST(QvUiDistrict, AskedAnsweredAgedPurgedAndIgnored) {
-    ChildResult result = RunChild("QvUiDistrictRun");
-    ASSERT_FALSE(result.timedOut) << result.output;
-    EXPECT_EQ(result.exitCode, 0u) << result.output;
-    EXPECT_NE(result.output.find("[  PASSED  ] 2 tests"), std::string::npos) << result.output;
+    ExpectChildSuitesPassed("QvUiDistrictRun", "[  PASSED  ] 2 tests");
 }

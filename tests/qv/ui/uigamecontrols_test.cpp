@@ -349,8 +349,5 @@ CHILD_SCENARIO(QvUiGameControlsRun) {
 }
 
 TEST(QvUiGameControls, Picture) {
-    ChildResult result = RunChild("QvUiGameControlsRun");
-    ASSERT_FALSE(result.timedOut) << result.output;
-    EXPECT_EQ(result.exitCode, 0u) << result.output;
-    EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
+    ExpectChildSuitesPassed("QvUiGameControlsRun", "[  PASSED  ] 1 test");
 }

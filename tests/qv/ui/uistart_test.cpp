@@ -532,8 +532,5 @@ CHILD_SCENARIO(QvUiStartRun) {
 }
 
 TEST(QvUiStart, ModesFallBacksDriverCheckAndFrameRate) {
-    ChildResult result = RunChild("QvUiStartRun");
-    ASSERT_FALSE(result.timedOut) << result.output;
-    EXPECT_EQ(result.exitCode, 0u) << result.output;
-    EXPECT_NE(result.output.find("[  PASSED  ] 9 tests"), std::string::npos) << result.output;
+    ExpectChildSuitesPassed("QvUiStartRun", "[  PASSED  ] 9 tests");
 }
