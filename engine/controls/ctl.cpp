@@ -150,8 +150,7 @@ int CtlDefProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         break;
     }
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = FrameElementProc;
+        FrameAnswerClassQuery(param1, FrameElementProc);
         break;
     case FRAME_MSG_CREATE:
         ASSERT_MSG(FrameHasClass(hdr->frameId, CtlDefProc), "FrameHasClass(frameId, CtlDefProc)");

@@ -208,8 +208,7 @@ void Sort(DropState* st) {
 int ListDefaultProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlListProc;
+        FrameAnswerClassQuery(param1, CtlListProc);
         return 0;
     case FRAME_MSG_DRAW_ELEMENT: {
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
@@ -510,8 +509,7 @@ int CtlDropListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     unsigned frameId = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlDefProc;
+        FrameAnswerClassQuery(param1, CtlDefProc);
         return 0;
     case FRAME_MSG_CREATE: {
         DropState* st = new DropState;

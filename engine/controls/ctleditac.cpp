@@ -306,8 +306,7 @@ void Place(AcState* s, const FrameRectF& rect) {
 int CtlEditAutoCompleteProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlEditProc;
+        FrameAnswerClassQuery(param1, CtlEditProc);
         return 0;
     case FRAME_MSG_CREATE: {
         if (*hdr->param) {

@@ -59,8 +59,7 @@ CandState* State(const FrameMsgHdr* hdr) {
 // column.
 int SlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlTextSelectableProc;
+        FrameAnswerClassQuery(param1, CtlTextSelectableProc);
         return 0;
     }
     if (hdr->msgId == CTL_TEXTSEL_MSG_DRAW_NUMBER && param1) {
@@ -354,8 +353,7 @@ void CtlImeSetOutputs(const CtlImeOutputs* outputs) {
 int CtlImeCandProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlDefProc;
+        FrameAnswerClassQuery(param1, CtlDefProc);
         return 0;
     case FRAME_MSG_CREATED: {
         if (!hdr->param || *hdr->param) {

@@ -154,8 +154,7 @@ FrameSizeF SizeOf(unsigned frameId, const ReadState* s) {
 int CtlImeReadingProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlDefProc;
+        FrameAnswerClassQuery(param1, CtlDefProc);
         return 0;
     case FRAME_MSG_CREATE:
         *hdr->param = new ReadState();

@@ -347,8 +347,7 @@ int OnControlMessage(ListState* s, const FrameMsgHdr* hdr, uintptr_t param1, uin
 int CtlListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlDefProc;
+        FrameAnswerClassQuery(param1, CtlDefProc);
         return 0;
     case FRAME_MSG_CREATE: {
         if (!hdr->param || *hdr->param)

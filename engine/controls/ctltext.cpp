@@ -75,8 +75,7 @@ int CtlTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     unsigned frameId = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlDefProc;
+        FrameAnswerClassQuery(param1, CtlDefProc);
         return 0;
     case FRAME_MSG_CREATE: {
         TextState* st = new TextState;

@@ -150,8 +150,7 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
     unsigned frameId = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlDefProc;
+        FrameAnswerClassQuery(param1, CtlDefProc);
         return 0;
     case FRAME_MSG_CREATE: {
         SelState* st = new SelState;

@@ -309,11 +309,7 @@ int DlgMsgProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     unsigned frameId = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1)) {
-            query->baseProc = CtlDefDlgProc;
-            if (query->styles)
-                *query->styles |= BOX_FRAME_STYLES;
-        }
+        FrameAnswerClassQuery(param1, CtlDefDlgProc, BOX_FRAME_STYLES);
         break;
     case FRAME_MSG_CREATE:
         DlgMsgCreate(hdr, param1);

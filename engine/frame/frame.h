@@ -134,6 +134,16 @@ struct FrameClassQuery {
     void* baseCreateParam;  // out: the class's own create parameter
 };
 
+// Answers a class query (param1 of the class-query message): the class's
+// base procedure and the style bits it adds to the frame's style word.
+inline void FrameAnswerClassQuery(uintptr_t param1, FRAMEPROC baseProc, unsigned addStyles = 0) {
+    if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1)) {
+        query->baseProc = baseProc;
+        if (query->styles)
+            *query->styles |= addStyles;
+    }
+}
+
 // Messages 46 and 47.
 struct FrameNotifyRecord {
     unsigned frameId;

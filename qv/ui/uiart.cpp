@@ -78,8 +78,7 @@ int UiArtCornerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
 int UiArtToggleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_QUERY:
-            if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-                query->baseProc = CtlBtnProc;
+            FrameAnswerClassQuery(param1, CtlBtnProc);
             return 0;
         case FRAME_MSG_CLASS_REGISTERED:
             if (!s_toggleImages)

@@ -143,8 +143,7 @@ void SetText(unsigned frameId, const FrameTextSetRecord* text) {
 
 int Base(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, FRAMEPROC base) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = base;
+        FrameAnswerClassQuery(param1, base);
         return 0;
     }
     return FrameDefProc(hdr, param1, param2);

@@ -66,8 +66,7 @@ bool Inside(unsigned panel, unsigned frameId) {
 int UiCtlPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlPageProc;
+        FrameAnswerClassQuery(param1, CtlPageProc);
         return 0;
     case FRAME_MSG_CLIENT_INSETS:
         if (FrameRectF* insets = Insets(param2))
@@ -132,8 +131,7 @@ int UiCtlTextSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
     const unsigned frameId = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlTextSelectableProc;
+        FrameAnswerClassQuery(param1, CtlTextSelectableProc);
         return 0;
     case FRAME_MSG_CLIENT_INSETS:
         if (FrameRectF* insets = Insets(param2))
@@ -171,8 +169,7 @@ int UiCtlTextSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
 int UiCtlLabelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlTextProc;
+        FrameAnswerClassQuery(param1, CtlTextProc);
         return 0;
     case FRAME_MSG_CREATE: {
         int result = FrameDefProc(hdr, param1, param2);

@@ -129,11 +129,7 @@ bool IsChecked(unsigned frameId) {
 int UiCtlHideUiProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1)) {
-            query->baseProc = UiCtlBtnProc;
-            if (query->styles)
-                *query->styles |= CTL_BTN_STYLE_CHECK;
-        }
+        FrameAnswerClassQuery(param1, UiCtlBtnProc, CTL_BTN_STYLE_CHECK);
         return 0;
     case FRAME_MSG_CREATE: {
         // A second button replaces the first.
@@ -532,8 +528,7 @@ int UiCtlPlaceProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 int UiCtlPlaceLabelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlTextProc;
+        FrameAnswerClassQuery(param1, CtlTextProc);
         return 0;
     case FRAME_MSG_CREATE: {
         int result = FrameDefProc(hdr, param1, param2);

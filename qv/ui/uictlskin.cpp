@@ -255,8 +255,7 @@ int UiCtlBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             ButtonElement(hdr, reinterpret_cast<const FrameElementRecord*>(param1));
         return 1;
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlBtnProc;
+        FrameAnswerClassQuery(param1, CtlBtnProc);
         return 0;
     case FRAME_MSG_CLASS_REGISTERED:
         ASSERT_MSG(!s_btnCheckImageList, "!s_btnCheckImageList");
@@ -296,11 +295,7 @@ int UiCtlBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 int UiCtlExpandBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1)) {
-            query->baseProc = UiCtlBtnProc;
-            if (query->styles)
-                *query->styles |= 0x18000;
-        }
+        FrameAnswerClassQuery(param1, UiCtlBtnProc, 0x18000);
         return 0;
     case FRAME_MSG_CLASS_REGISTERED:
         ASSERT_MSG(!s_expandImageList, "!s_imageList");
@@ -336,8 +331,7 @@ int UiCtlExpandBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
 int UiMsgBoxProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = DlgMsgProc;
+        FrameAnswerClassQuery(param1, DlgMsgProc);
         return 0;
     case DLG_MSG_MSG_SKIN:
         if (DlgMsgSkin* skin = reinterpret_cast<DlgMsgSkin*>(param2))
@@ -351,8 +345,7 @@ int UiMsgBoxProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 int UiCtlViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlViewProc;
+        FrameAnswerClassQuery(param1, CtlViewProc);
         return 0;
     case CTL_VIEW_MSG_SCROLL_SKIN:
         if (param2)
@@ -366,8 +359,7 @@ int UiCtlViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 int UiCtlScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlScrollProc;
+        FrameAnswerClassQuery(param1, CtlScrollProc);
         return 0;
     case FRAME_MSG_CLASS_REGISTERED:
         if (!s_scrollImageListV)
@@ -397,8 +389,7 @@ int UiCtlScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
 int UiCtlSliderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlSliderProc;
+        FrameAnswerClassQuery(param1, CtlSliderProc);
         return 0;
     case FRAME_MSG_DRAW_ELEMENT: {
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
@@ -435,8 +426,7 @@ int UiCtlSliderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
 int UiCtlTitleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlTextProc;
+        FrameAnswerClassQuery(param1, CtlTextProc);
         return 0;
     case FRAME_MSG_CONTENT: {
         const FrameContentRecord* record = reinterpret_cast<const FrameContentRecord*>(param1);
@@ -464,8 +454,7 @@ int UiCtlTitleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 int UiCtlDropListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlDropListProc;
+        FrameAnswerClassQuery(param1, CtlDropListProc);
         return 0;
     case FRAME_MSG_DRAW_ELEMENT: {
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
@@ -514,8 +503,7 @@ int UiCtlDropListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
 int UiCtlDropItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = UiCtlListProc;
+        FrameAnswerClassQuery(param1, UiCtlListProc);
         return 0;
     case FRAME_MSG_DRAW_ELEMENT: {
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
@@ -537,8 +525,7 @@ int UiCtlDropItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
 int UiCtlListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlListProc;
+        FrameAnswerClassQuery(param1, CtlListProc);
         return 0;
     case FRAME_MSG_DRAW_ELEMENT: {
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
@@ -574,8 +561,7 @@ int UiCtlListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 int UiCtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlEditProc;
+        FrameAnswerClassQuery(param1, CtlEditProc);
         return 0;
     case FRAME_MSG_CREATE: {
         int result = FrameDefProc(hdr, param1, param2);
@@ -590,8 +576,7 @@ int UiCtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 int UiCtlAutoCompleteEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlEditAutoCompleteProc;
+        FrameAnswerClassQuery(param1, CtlEditAutoCompleteProc);
         return 0;
     case FRAME_MSG_CREATE: {
         int result = FrameDefProc(hdr, param1, param2);
@@ -683,8 +668,7 @@ int UiCtlCancelOnlyScreen(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
             break;
         }
         case FRAME_MSG_CLASS_QUERY:
-            if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-                query->baseProc = CtlDefDlgProc;
+            FrameAnswerClassQuery(param1, CtlDefDlgProc);
             break;
         default:
             break;

@@ -422,8 +422,7 @@ int UiCtlSeparatorProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
 int UiCtlMenuBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = UiCtlBtnProc;
+        FrameAnswerClassQuery(param1, UiCtlBtnProc);
         return 0;
     case FRAME_MSG_DRAW_ELEMENT: {
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
@@ -512,8 +511,7 @@ int UiCtlHintProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 int UiCtlBulletProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlImageListProc;
+        FrameAnswerClassQuery(param1, CtlImageListProc);
         return 0;
     case FRAME_MSG_CLASS_REGISTERED:
         MakeSharedList(&s_bulletImageList, "!s_bulletImageList", 2, UI_ART_BULLET, Coord2u{13, 13}, Coord2u{32, 16},
@@ -710,8 +708,7 @@ int UiCtlGroupHeaderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
 int UiCtlTextShyProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlTextProc;
+        FrameAnswerClassQuery(param1, CtlTextProc);
         return 0;
     case FRAME_MSG_CREATE: {
         if (!hdr->param)
@@ -892,11 +889,7 @@ int UiCtlStatProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 int UiCtlStatValueProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1)) {
-            query->baseProc = CtlTextProc;
-            if (query->styles)
-                *query->styles |= STAT_VALUE_EXTRA_STYLES;
-        }
+        FrameAnswerClassQuery(param1, CtlTextProc, STAT_VALUE_EXTRA_STYLES);
         return 0;
     case FRAME_MSG_CREATE:
         FrameSendMessage(hdr->frameId, CTLTEXT_MSG_SET_COLOR, COLOR_VALUE, 0);

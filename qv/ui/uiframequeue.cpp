@@ -220,8 +220,7 @@ int UiFrameQueueProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     unsigned frameId = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = UiPlacementProc;
+        FrameAnswerClassQuery(param1, UiPlacementProc);
         return 0;
     case FRAME_MSG_CREATE: {
         const UiFrameQueueParam* param =

@@ -19,11 +19,7 @@ const unsigned STYLE_DIALOG_BITS = 0x30;
 int ActDlgAuthProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_QUERY:
-            if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1)) {
-                query->baseProc = CtlDefDlgProc;
-                if (query->styles)
-                    *query->styles |= STYLE_DIALOG_BITS;
-            }
+            FrameAnswerClassQuery(param1, CtlDefDlgProc, STYLE_DIALOG_BITS);
             return 0;
         case FRAME_MSG_CREATE:
             FrameCreate(hdr->frameId, CTL_BTN_STYLE_DEFAULT, CHILD_BTN_LOGIN, UiCtlBtnProc, nullptr, L"BtnLogin");

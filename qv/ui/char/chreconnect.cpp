@@ -31,7 +31,6 @@ int UiReconnectProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             break;
     }
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY)
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = CtlDefDlgProc;
+        FrameAnswerClassQuery(param1, CtlDefDlgProc);
     return FrameDefProc(hdr, param1, param2);
 }

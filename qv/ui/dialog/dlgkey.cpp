@@ -406,8 +406,7 @@ int UiOptKeysProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 int UiKeyCaptureProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1))
-            query->baseProc = UiCtlEditProc;
+        FrameAnswerClassQuery(param1, UiCtlEditProc);
         return 0;
     case FRAME_MSG_KEY_FOCUS:
         RegisterCaptureKeys(hdr->frameId, param1 != 0);

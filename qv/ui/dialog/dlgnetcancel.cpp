@@ -20,11 +20,7 @@ const unsigned NET_CANCEL_STYLES = FRAME_STYLE_HIDDEN | DLG_MSG_STYLE_BTN_CANCEL
 int UiNetCancelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
-        if (FrameClassQuery* query = reinterpret_cast<FrameClassQuery*>(param1)) {
-            query->baseProc = UiMsgBoxProc;
-            if (query->styles)
-                *query->styles |= NET_CANCEL_STYLES;
-        }
+        FrameAnswerClassQuery(param1, UiMsgBoxProc, NET_CANCEL_STYLES);
         return 0;
     case FRAME_MSG_CREATE: {
         int result = FrameDefProc(hdr, param1, param2);
