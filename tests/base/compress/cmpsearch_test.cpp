@@ -15,9 +15,9 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-struct Rng {
+struct SearchRng {
     uint32_t x;
-    explicit Rng(uint32_t seed) : x(seed ? seed : 1) {}
+    explicit SearchRng(uint32_t seed) : x(seed ? seed : 1) {}
     uint32_t Next() {
         x ^= x << 13;
         x ^= x >> 17;
@@ -27,7 +27,7 @@ struct Rng {
 };
 
 Bytes Random(size_t n, uint32_t seed) {
-    Rng rng(seed);
+    SearchRng rng(seed);
     Bytes b(n);
     for (auto& c : b)
         c = (uint8_t)rng.Next();
@@ -38,7 +38,7 @@ Bytes Random(size_t n, uint32_t seed) {
 Bytes Words(size_t n, uint32_t seed) {
     static const char* const words[] = {"the ", "then ", "there ", "other ", "these ", "theme ", "ether ",
                                         "thee ", "oth ", "he ", "her ", "here "};
-    Rng rng(seed);
+    SearchRng rng(seed);
     std::string s;
     while (s.size() < n)
         s += words[rng.Next() % (sizeof(words) / sizeof(words[0]))];
@@ -54,7 +54,7 @@ Bytes Cat(Bytes a, const Bytes& b) {
 Bytes Records(size_t n, size_t record, uint32_t seed) {
     Bytes one = Random(record, seed);
     Bytes b;
-    Rng rng(seed + 1);
+    SearchRng rng(seed + 1);
     while (b.size() < n) {
         one[rng.Next() % record] ^= 0x40;
         b.insert(b.end(), one.begin(), one.end());

@@ -31,10 +31,6 @@ std::string Narrow(const wchar_t* text) {
     return out;
 }
 
-bool Near(uint32_t a, uint32_t b, int tolerance = 8) {
-    return TestColourNear(a, b, tolerance);
-}
-
 int ByText(const wchar_t* a, uint32_t, const wchar_t* b, uint32_t) { return wcscmp(a, b) > 0; }
 int ByData(const wchar_t*, uint32_t a, const wchar_t*, uint32_t b) { return a > b; }
 int ByDataDown(const wchar_t*, uint32_t a, const wchar_t*, uint32_t b) { return a < b; }
@@ -423,17 +419,17 @@ TEST_F(CtlDropList, FieldLook) {
     unsigned drop = Drop({STR_GAMMA}, CTL_STYLE_TABSTOP, {100, 400, 300, 420});
     CtlDropListSetSelection(drop, 0);
     std::vector<uint32_t> s = Screen();
-    EXPECT_TRUE(Near(0xFF202020u, PixelAt(s, 102, 402)));
-    EXPECT_TRUE(Near(0xFF404040u, PixelAt(s, 298, 410)));
+    EXPECT_TRUE(TestColourNear(0xFF202020u, PixelAt(s, 102, 402), 8));
+    EXPECT_TRUE(TestColourNear(0xFF404040u, PixelAt(s, 298, 410), 8));
     EXPECT_EQ(0u, CtlDropListGetSelection(drop));
     // The selected item's text is drawn in the field (the test font's glyphs
     // are solid): some pixel of the field's left part is neither colour.
     bool text = false;
     for (float x = 101; x < 180 && !text; x += 1)
         for (float y = 401; y < 419 && !text; y += 1)
-            text = !Near(0xFF202020u, PixelAt(s, x, y), 24);
+            text = !TestColourNear(0xFF202020u, PixelAt(s, x, y), 24);
     EXPECT_TRUE(text);
     CtlDropListOpen(drop);
     s = Screen();
-    EXPECT_TRUE(Near(0xFF8080FFu, PixelAt(s, 298, 410)));
+    EXPECT_TRUE(TestColourNear(0xFF8080FFu, PixelAt(s, 298, 410), 8));
 }

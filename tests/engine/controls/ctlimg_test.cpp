@@ -23,10 +23,6 @@ namespace {
 
 const uint32_t STRIPES[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
 
-bool Near(uint32_t a, uint32_t b, int tolerance = 24) {
-    return TestColourNear(a, b, tolerance);
-}
-
 class CtlImg : public ScreenTest {
 protected:
     void TearDown() override {
@@ -52,7 +48,7 @@ protected:
         for (auto& p : probes) {
             uint32_t got = PixelAt(s, p.first.x, p.first.y);
             uint32_t want = p.second < 0 ? CLEAR : STRIPES[p.second];
-            EXPECT_TRUE(Near(got, want)) << what << " at " << p.first.x << "," << p.first.y << ": " << std::hex << got
+            EXPECT_TRUE(TestColourNear(got, want, 24)) << what << " at " << p.first.x << "," << p.first.y << ": " << std::hex << got
                                          << " instead of " << want;
         }
     }
@@ -134,7 +130,7 @@ TEST_F(CtlImg, ImageListImage) {
     unsigned none = Create("none", CtlImageListProc, {200, 100, 264, 164});
     Step();
     std::vector<uint32_t> s = Screen();
-    EXPECT_TRUE(Near(STRIPES[1], PixelAt(s, 132, 132)));
+    EXPECT_TRUE(TestColourNear(STRIPES[1], PixelAt(s, 132, 132), 24));
     EXPECT_EQ(CLEAR, PixelAt(s, 232, 132));
     FrameSizeF dims = FrameCalcDims(icon, nullptr);
     EXPECT_EQ(32.0f, dims.w);
@@ -143,7 +139,7 @@ TEST_F(CtlImg, ImageListImage) {
     EXPECT_EQ(0.0f, nothing.w);
 
     FrameSendMessage(icon, CTL_IMGLIST_MSG_SET_INDEX, 0, 0);
-    EXPECT_TRUE(Near(STRIPES[0], PixelAt(Screen(), 132, 132)));
+    EXPECT_TRUE(TestColourNear(STRIPES[0], PixelAt(Screen(), 132, 132), 24));
     EXPECT_EQ(0u, CtlGetValue71(icon));
 
     // The control hands out a reference of its own.
@@ -156,7 +152,7 @@ TEST_F(CtlImg, ImageListImage) {
 
     // Moved to the other list entry through the pair sender.
     CtlImageListSetImage(none, list, 0);
-    EXPECT_TRUE(Near(STRIPES[0], PixelAt(Screen(), 232, 132)));
+    EXPECT_TRUE(TestColourNear(STRIPES[0], PixelAt(Screen(), 232, 132), 24));
 
     // A button shows an image of the list at the left of its client area
     // (inset by 4) and, without a label, is as big as the image.
@@ -164,8 +160,8 @@ TEST_F(CtlImg, ImageListImage) {
     CtlSetValue75(button, reinterpret_cast<uintptr_t>(list));
     CtlSetValue74(button, 1);
     s = Screen();
-    EXPECT_TRUE(Near(STRIPES[1], PixelAt(s, 320, 132)));
-    EXPECT_FALSE(Near(STRIPES[1], PixelAt(s, 350, 132)));
+    EXPECT_TRUE(TestColourNear(STRIPES[1], PixelAt(s, 320, 132), 24));
+    EXPECT_FALSE(TestColourNear(STRIPES[1], PixelAt(s, 350, 132), 24));
     FrameSizeF buttonSize = FrameCalcDims(button, nullptr);
     EXPECT_EQ(32.0f + 8, buttonSize.w);
     EXPECT_EQ(32.0f + 8, buttonSize.h);

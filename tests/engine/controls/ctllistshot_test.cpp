@@ -39,10 +39,6 @@ enum : unsigned {
 
 const uint32_t ICON_COLOUR = 0xFFE0A020u;
 
-bool Near(uint32_t a, uint32_t b, int tolerance = 12) {
-    return TestColourNear(a, b, tolerance);
-}
-
 class CtlListShot : public ScreenTest {
 protected:
     void TearDown() override {
@@ -58,7 +54,7 @@ protected:
         FrameRectF r = RectOf(frameId);
         for (float y = r.y0 + 0.5f; y < r.y1; y += 1.0f)
             for (float x = r.x0 + 0.5f; x < r.x1; x += 1.0f)
-                if (!Near(PixelAt(screen, x, y), background, 2))
+                if (!TestColourNear(PixelAt(screen, x, y), background, 2))
                     return true;
         return false;
     }
@@ -174,7 +170,7 @@ TEST_F(CtlListShot, ListsSliderProgressPagesAndMessageBox) {
     EXPECT_LE(open.y1, field.y0 + 0.01f) << "the list opens below the field";
     // The icon in the box's top-left corner (the box is not darkened).
     FramePointF icon = CentreOf(FrameGetChild(box, DLG_MSG_CHILD_ICON));
-    EXPECT_TRUE(Near(PixelAt(screen, icon.x + 10, icon.y), ICON_COLOUR, 24)) << "icon";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, icon.x + 10, icon.y), ICON_COLOUR, 24)) << "icon";
     // Three buttons and the check box, left to right 6, 4, 2.
     EXPECT_LT(RectOf(FrameGetChild(box, 6)).x1, RectOf(FrameGetChild(box, 4)).x0 + 0.01f);
     EXPECT_LT(RectOf(FrameGetChild(box, 4)).x1, RectOf(FrameGetChild(box, 2)).x0 + 0.01f);

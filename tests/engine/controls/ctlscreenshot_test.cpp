@@ -21,17 +21,13 @@
 
 namespace {
 
-bool Near(uint32_t a, uint32_t b, int tolerance = 12) {
-    return TestColourNear(a, b, tolerance);
-}
-
 class CtlScreenshot : public ScreenTest {
 protected:
     // Whether any pixel of the rectangle (root units) is near the colour.
     bool Shows(const std::vector<uint32_t>& screen, FrameRectF r, uint32_t color) const {
         for (float y = r.y0 + 0.5f; y < r.y1; y += 1.0f)
             for (float x = r.x0 + 0.5f; x < r.x1; x += 1.0f)
-                if (Near(PixelAt(screen, x, y), color))
+                if (TestColourNear(PixelAt(screen, x, y), color, 12))
                     return true;
         return false;
     }
@@ -105,7 +101,7 @@ TEST_F(CtlScreenshot, OneDialogWithEveryControl) {
     ASSERT_TRUE(StepUntil([&] {
         screen = Screen();
         FramePointF c = CentreOf(image);
-        return Near(PixelAt(screen, c.x, c.y), 0xFF2040E0u);
+        return TestColourNear(PixelAt(screen, c.x, c.y), 0xFF2040E0u, 12);
     })) << "the mark-up image";
     EXPECT_TRUE(SaveScreen(screen, "controls.bmp"));
 
@@ -114,8 +110,8 @@ TEST_F(CtlScreenshot, OneDialogWithEveryControl) {
     EXPECT_TRUE(Shows(screen, RectOf(link), 0xFF64BEEBu)) << "link colour";
     FrameRectF b = RectOf(bar);
     float x = (b.x0 + b.x1) / 2;
-    EXPECT_TRUE(Near(PixelAt(screen, x, b.y1 - 4), 0xFF606060u, 4)) << "start arrow";
-    EXPECT_TRUE(Near(PixelAt(screen, x, b.y0 + 4), 0xFF606060u, 4)) << "end arrow";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, x, b.y1 - 4), 0xFF606060u, 4)) << "start arrow";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, x, b.y0 + 4), 0xFF606060u, 4)) << "end arrow";
     EXPECT_TRUE(Shows(screen, {x, b.y0 + 14, x + 1, b.y1 - 14}, 0xFF808080u)) << "thumb";
     EXPECT_TRUE(Shows(screen, {x, b.y0 + 14, x + 1, b.y1 - 14}, 0xFFC8C8C8u)) << "track";
     for (unsigned id : {button, check, radio1, radio2, label, row[0], row[1], row[2], page, ml}) {
@@ -123,7 +119,7 @@ TEST_F(CtlScreenshot, OneDialogWithEveryControl) {
         bool drawn = false;
         for (float y = r.y0 + 0.5f; y < r.y1 && !drawn; y += 1.0f)
             for (float px = r.x0 + 0.5f; px < r.x1 && !drawn; px += 1.0f)
-                drawn = !Near(PixelAt(screen, px, y), CLEAR, 2);
+                drawn = !TestColourNear(PixelAt(screen, px, y), CLEAR, 2);
         EXPECT_TRUE(drawn) << NameOf(id);
     }
 

@@ -19,10 +19,6 @@ namespace {
 
 const uint32_t ARROW = 0xFF606060u, TRACK = 0xFFC8C8C8u, THUMB = 0xFF808080u;
 
-bool Near(uint32_t a, uint32_t b) {
-    return TestColourNear(a, b, 8);
-}
-
 class CtlScroll : public ScreenTest {
 protected:
     unsigned Bar(FrameRectF rect, CtlScrollRange range, int size, unsigned styles = 0) {
@@ -131,15 +127,15 @@ TEST_F(CtlScroll, ThumbIsSizedAndPlacedFromRangePageAndPosition) {
         auto at = [&](float p) {
             return horizontal ? PixelAt(screen, rect.x0 + p, 106) : PixelAt(screen, 106, rect.y1 - p);
         };
-        EXPECT_TRUE(Near(ARROW, at(3))) << k.what;
-        EXPECT_TRUE(Near(ARROW, at(k.length - 3))) << k.what;
-        EXPECT_TRUE(Near(THUMB, at(k.thumb0 + 2))) << k.what;
-        EXPECT_TRUE(Near(THUMB, at(k.thumb1 - 2))) << k.what;
+        EXPECT_TRUE(TestColourNear(ARROW, at(3), 8)) << k.what;
+        EXPECT_TRUE(TestColourNear(ARROW, at(k.length - 3), 8)) << k.what;
+        EXPECT_TRUE(TestColourNear(THUMB, at(k.thumb0 + 2), 8)) << k.what;
+        EXPECT_TRUE(TestColourNear(THUMB, at(k.thumb1 - 2), 8)) << k.what;
         if (k.thumb0 > 12) {
-            EXPECT_TRUE(Near(TRACK, at(k.thumb0 - 2))) << k.what;
+            EXPECT_TRUE(TestColourNear(TRACK, at(k.thumb0 - 2), 8)) << k.what;
         }
         if (k.thumb1 < k.length - 12) {
-            EXPECT_TRUE(Near(TRACK, at(k.thumb1 + 2))) << k.what;
+            EXPECT_TRUE(TestColourNear(TRACK, at(k.thumb1 + 2), 8)) << k.what;
         }
         FrameDestroy(bar);
     }

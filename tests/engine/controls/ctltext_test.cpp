@@ -27,10 +27,6 @@ namespace {
 
 const FramePointF OUTSIDE = {900, 700};
 
-bool Near(uint32_t a, uint32_t b, int tolerance = 8) {
-    return TestColourNear(a, b, tolerance);
-}
-
 class CtlText : public ScreenTest {
 protected:
     void SetUp() override {
@@ -71,7 +67,7 @@ protected:
         unsigned n = 0;
         for (float y = r.y0 + 0.5f; y < r.y1; y += 1.0f)
             for (float x = r.x0 + 0.5f; x < r.x1; x += 1.0f)
-                n += Near(PixelAt(screen, x, y), colour) ? 1 : 0;
+                n += TestColourNear(PixelAt(screen, x, y), colour, 8) ? 1 : 0;
         return n;
     }
 };

@@ -25,23 +25,23 @@ namespace {
 
 const unsigned JOB_SIGNAL = 9;
 
-volatile LONG64 s_fakeUs = 7000000000ll;
-int FakePerfCounter(uint64_t* value) {
-    *value = (uint64_t)s_fakeUs;
+volatile LONG64 s_playUs = 7000000000ll;
+int PlayPerfCounter(uint64_t* value) {
+    *value = (uint64_t)s_playUs;
     return 1;
 }
-int FakePerfFrequency(uint64_t* value) {
+int PlayPerfFrequency(uint64_t* value) {
     *value = 1000000;
     return 1;
 }
-unsigned FakeTickMs() {
-    return (unsigned)(s_fakeUs / 1000);
+unsigned PlayTickMs() {
+    return (unsigned)(s_playUs / 1000);
 }
-const ExeTimeSource s_fakeSource = {FakePerfCounter, FakePerfFrequency, FakeTickMs};
+const ExeTimeSource s_playSource = {PlayPerfCounter, PlayPerfFrequency, PlayTickMs};
 
 std::vector<std::string> s_trace;
 HWND s_window;
-unsigned s_frames;
+unsigned s_playFrames;
 volatile LONG s_jobDone;
 EventContext* s_context;
 
@@ -56,7 +56,7 @@ void OnTimer(const EventHdr& hdr, const void* data) {
     unsigned param;
     memcpy(&param, data, sizeof(param));
     char line[64];
-    snprintf(line, sizeof(line), "T timer=%u frame=%u", param, s_frames);
+    snprintf(line, sizeof(line), "T timer=%u frame=%u", param, s_playFrames);
     s_trace.push_back(line);
     (void)hdr;
 }
@@ -74,37 +74,37 @@ LRESULT CALLBACK InputWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void OnFrame(const EventHdr& hdr, const void*) {
-    ++s_frames;
-    InterlockedExchangeAdd64(&s_fakeUs, 40000);
+void OnPlayFrame(const EventHdr& hdr, const void*) {
+    ++s_playFrames;
+    InterlockedExchangeAdd64(&s_playUs, 40000);
     // Words of the period record: a replay that differs shows as event 7.
     EventPeriod* period = (EventPeriod*)hdr.extra;
-    period->word0 = s_frames;
-    period->word1 = s_frames * 3;
+    period->word0 = s_playFrames;
+    period->word1 = s_playFrames * 3;
     bool live = !EventIsPlayback();
-    if (s_frames == 2)
+    if (s_playFrames == 2)
         EventPost(s_context, 0, 0x77, "payload!", 8);    // word 0: not taken during playback
-    if (s_frames == 3 && live) {
+    if (s_playFrames == 3 && live) {
         PostMessageW(s_window, WM_KEYDOWN, 'A', (LPARAM)(1 | (0x1E << 16)));
         PostMessageW(s_window, WM_CHAR, 'a', (LPARAM)(1 | (0x1E << 16)));
         PostMessageW(s_window, WM_KEYUP, 'A', (LPARAM)(1 | (0x1E << 16) | 0xC0000000u));
     }
-    if (s_frames == 4) {
+    if (s_playFrames == 4) {
         HANDLE thread = CreateThread(nullptr, 0, JobThread, nullptr, 0, nullptr);
         CloseHandle(thread);
     }
-    if (s_frames >= 12 && s_jobDone)
+    if (s_playFrames >= 12 && s_jobDone)
         EventQuit();        // nothing during playback, which ends with its recording
 }
 
-void OnStart(const EventHdr& hdr, const void* data) {
+void OnPlayStart(const EventHdr& hdr, const void* data) {
     TraceEvent(hdr, data);
     s_context = EventContextGetActive();
     for (unsigned id = 0; id < EVENTS; ++id) {
         if (id != EVENT_TIMER && id != EVENT_START)
             EventSetHandler(id, TraceEvent, 1);
     }
-    EventSetHandler(EVENT_FRAME, OnFrame, 0);
+    EventSetHandler(EVENT_FRAME, OnPlayFrame, 0);
     EventSetTimer(0.3f, OnTimer, 5);
     if (!EventIsPlayback()) {
         WNDCLASSW wc = {};
@@ -123,7 +123,7 @@ int PrintTrace() {
     return 0;
 }
 
-bool Has(const ChildResult& result, const char* text) {
+bool HasText(const ChildResult& result, const char* text) {
     return result.output.find(text) != std::string::npos;
 }
 
@@ -157,8 +157,8 @@ CHILD_SCENARIO(EventRecordLiveRun) {
     if (argc < 1)
         return 2;
     ChildDismissCrashDialog();
-    ExeTimeSetSource(&s_fakeSource);
-    EventContextCreate(OnStart, 3, "abc", argv[0]);
+    ExeTimeSetSource(&s_playSource);
+    EventContextCreate(OnPlayStart, 3, "abc", argv[0]);
     ExeMainWait();
     ExeTimeSetSource(nullptr);
     return PrintTrace();
@@ -168,8 +168,8 @@ CHILD_SCENARIO(EventRecordReplay) {
     if (argc < 1)
         return 2;
     ChildDismissCrashDialog();
-    ExeTimeSetSource(&s_fakeSource);
-    EventContextCreatePlayback(OnStart, argv[0]);
+    ExeTimeSetSource(&s_playSource);
+    EventContextCreatePlayback(OnPlayStart, argv[0]);
     ExeMainWait();
     ExeTimeSetSource(nullptr);
     return PrintTrace();
@@ -187,14 +187,14 @@ TEST(EventPlay, ReplayReproducesTheRecordedRun) {
     std::vector<std::string> recorded = TraceLines(live.output);
     // The live run saw its start data, its post, the window input and the
     // timer.
-    EXPECT_TRUE(Has(live, "T id=4 bytes=19 ")) << live.output;
-    EXPECT_TRUE(Has(live, "T id=35 bytes=20 ")) << live.output;
-    EXPECT_TRUE(Has(live, "T id=25 bytes=12 ")) << live.output;
-    EXPECT_TRUE(Has(live, "T id=3 bytes=12 ")) << live.output;
-    EXPECT_TRUE(Has(live, "T id=26 bytes=12 ")) << live.output;
-    EXPECT_TRUE(Has(live, "T timer=5 frame=")) << live.output;
-    EXPECT_TRUE(Has(live, "T id=6 bytes=0 ")) << live.output;
-    EXPECT_FALSE(Has(live, "T id=7 ")) << live.output;
+    EXPECT_TRUE(HasText(live, "T id=4 bytes=19 ")) << live.output;
+    EXPECT_TRUE(HasText(live, "T id=35 bytes=20 ")) << live.output;
+    EXPECT_TRUE(HasText(live, "T id=25 bytes=12 ")) << live.output;
+    EXPECT_TRUE(HasText(live, "T id=3 bytes=12 ")) << live.output;
+    EXPECT_TRUE(HasText(live, "T id=26 bytes=12 ")) << live.output;
+    EXPECT_TRUE(HasText(live, "T timer=5 frame=")) << live.output;
+    EXPECT_TRUE(HasText(live, "T id=6 bytes=0 ")) << live.output;
+    EXPECT_FALSE(HasText(live, "T id=7 ")) << live.output;
 
     ChildResult replay = RunChild("EventRecordReplay", options);
     ASSERT_FALSE(replay.timedOut) << replay.output;

@@ -25,7 +25,7 @@
 
 namespace {
 
-std::vector<uint8_t> Content(unsigned seed) {
+std::vector<uint8_t> OrderContent(unsigned seed) {
     std::string s;
     for (unsigned i = 0; s.size() < 1500 + seed * 37; ++i)
         s += "chunk " + std::to_string(i % 19) + " of " + std::to_string(seed) + "|";
@@ -56,7 +56,7 @@ protected:
             if (i)
                 words.insert(words.end(), {base - 16, 0x4000 + (i / 2) * 16});
             words.push_back(0);
-            Serve(srv, base + 1, Content(i));
+            Serve(srv, base + 1, OrderContent(i));
         }
         std::vector<uint8_t> table;
         for (uint32_t w : words)
@@ -145,7 +145,7 @@ protected:
                     continue;
                 unsigned bytes = 0;
                 const uint8_t* data = (const uint8_t*)FileReadLock(file, &bytes);
-                std::vector<uint8_t> want = Content(i);
+                std::vector<uint8_t> want = OrderContent(i);
                 EXPECT_TRUE(data && std::vector<uint8_t>(data, data + bytes) == want) << i;
                 if (data)
                     FileReadRelease(file, data);

@@ -40,7 +40,7 @@ struct ServiceCall {
     GcConnectedRecord record;
 };
 
-const unsigned RESULT_CODE = 77;
+const unsigned ROUTER_RESULT_CODE = 77;
 
 std::vector<ServiceCall> s_calls;
 int s_connectResult = 1;
@@ -194,16 +194,16 @@ class LoginTrans : public GcTransaction {
 public:
     void Complete() override {
         uint32_t record[1] = {0};
-        PostResult(RESULT_CODE, record, sizeof(record));
+        PostResult(ROUTER_RESULT_CODE, record, sizeof(record));
     }
 };
 
-std::vector<unsigned> s_results;
+std::vector<unsigned> s_routerResults;
 
 void ResultHandler(const EventHdr& hdr, const void* data) {
     const EventPostedRecord* rec = (const EventPostedRecord*)data;
-    if (hdr.bytes >= sizeof(*rec) + 4 && rec->code == RESULT_CODE)
-        s_results.push_back(*(const uint32_t*)(rec + 1));
+    if (hdr.bytes >= sizeof(*rec) + 4 && rec->code == ROUTER_RESULT_CODE)
+        s_routerResults.push_back(*(const uint32_t*)(rec + 1));
 }
 
 TEST_F(SvcRouter, WaitingLoginTransactionFailsAfterTheLastRetry) {
@@ -213,7 +213,7 @@ TEST_F(SvcRouter, WaitingLoginTransactionFailsAfterTheLastRetry) {
     GcServices services = *GcGetServices();
     services.authService = nullptr;
     GcSetServices(&services);
-    s_results.clear();
+    s_routerResults.clear();
     EventSetHandler(EVENT_POSTED, ResultHandler, 1);
 
     ASSERT_TRUE(GcSetAuthServer(AddrText(TestRefusedPort()).c_str()));
@@ -228,8 +228,8 @@ TEST_F(SvcRouter, WaitingLoginTransactionFailsAfterTheLastRetry) {
     if (GcTransactionFind(id) == t) {
         EXPECT_EQ(t->m_state, (unsigned)GC_TRANS_READY);
     }
-    ASSERT_TRUE(RunUntil([] { return !s_results.empty(); }));
-    EXPECT_EQ(s_results, (std::vector<unsigned>{GC_ERROR_NO_CONNECTION}));
+    ASSERT_TRUE(RunUntil([] { return !s_routerResults.empty(); }));
+    EXPECT_EQ(s_routerResults, (std::vector<unsigned>{GC_ERROR_NO_CONNECTION}));
     EXPECT_EQ(GcTransactionFind(id), nullptr);
     const unsigned retries = LogCount(L"Retrying auth server connection");
     EXPECT_GE(retries, 1u);

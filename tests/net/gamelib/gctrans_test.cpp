@@ -13,9 +13,9 @@
 
 namespace {
 
-const unsigned RESULT_CODE = 77;
+const unsigned TRANS_RESULT_CODE = 77;
 
-struct Posted {
+struct PostedTransaction {
     unsigned code;
     unsigned word;
     std::vector<uint32_t> words;
@@ -56,7 +56,7 @@ public:
     void Complete() override {
         s_trace.push_back({m_transId, 'C'});
         uint32_t record[2] = {0, m_transId};
-        PostResult(RESULT_CODE, record, sizeof(record));
+        PostResult(TRANS_RESULT_CODE, record, sizeof(record));
     }
 };
 
@@ -89,8 +89,8 @@ protected:
     }
 
     // Event-35 records posted to the context since the last call.
-    std::vector<Posted> TakePosted() {
-        std::vector<Posted> out;
+    std::vector<PostedTransaction> TakePosted() {
+        std::vector<PostedTransaction> out;
         EventQueueReader reader;
         EventQueueTake(&m_context->m_posted, &reader);
         unsigned id, bytes;
@@ -99,7 +99,7 @@ protected:
             if (id != EVENT_POSTED || bytes < sizeof(EventPostedRecord))
                 continue;
             const EventPostedRecord* rec = (const EventPostedRecord*)data;
-            Posted p = {rec->code, rec->word, {}};
+            PostedTransaction p = {rec->code, rec->word, {}};
             p.words.resize(rec->bytes / 4);
             memcpy(p.words.data(), rec + 1, p.words.size() * 4);
             out.push_back(p);
@@ -162,7 +162,7 @@ TEST_F(SvcGcTrans, StatePaths) {
         }
         GcTransactionPump();
 
-        std::vector<Posted> posted = TakePosted();
+        std::vector<PostedTransaction> posted = TakePosted();
         if (c.expectedError == 0xFFFFFFFF) {
             ASSERT_EQ(GcTransactionFind(id), t);
             EXPECT_EQ(t->m_state, c.expectedState);
@@ -176,7 +176,7 @@ TEST_F(SvcGcTrans, StatePaths) {
         } else {
             EXPECT_EQ(GcTransactionFind(id), nullptr);
             ASSERT_EQ(posted.size(), 1u);
-            EXPECT_EQ(posted[0].code, RESULT_CODE);
+            EXPECT_EQ(posted[0].code, TRANS_RESULT_CODE);
             ASSERT_EQ(posted[0].words.size(), 2u);
             EXPECT_EQ(posted[0].words[0], c.expectedError);
             EXPECT_EQ(posted[0].words[1], id);
@@ -298,9 +298,9 @@ TEST_F(SvcGcTrans, ConnectionStateNotice) {
         GcTransactionPump();
         GcTransactionAnswer(t->m_transId, c.answerError);
         GcTransactionPump();
-        std::vector<Posted> posted = TakePosted();
+        std::vector<PostedTransaction> posted = TakePosted();
         ASSERT_EQ(posted.size(), c.notice ? 2u : 1u);
-        EXPECT_EQ(posted[0].code, RESULT_CODE);
+        EXPECT_EQ(posted[0].code, TRANS_RESULT_CODE);
         EXPECT_EQ(posted[0].words[0], c.answerError);
         if (c.notice) {
             EXPECT_EQ(posted[1].code, (unsigned)GC_CODE_CONN_STATE);
@@ -316,7 +316,7 @@ TEST_F(SvcGcTrans, InvalidProtocolIsDroppedWithANotice) {
     GcTransactionPump();
     EXPECT_TRUE(capture.saw("No valid case for switch variable 'protocol'"));
     EXPECT_EQ(GcTransactionCount(), 0u);
-    std::vector<Posted> posted = TakePosted();
+    std::vector<PostedTransaction> posted = TakePosted();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].code, (unsigned)GC_CODE_CONN_STATE);
     EXPECT_EQ(posted[0].words, (std::vector<uint32_t>{0}));
@@ -337,7 +337,7 @@ TEST_F(SvcGcTrans, ResultsReachTheClientContextHandlers) {
     GcTransactionAnswer(t->m_transId, 0);
     GcTransactionPump();
     EventContextRunPosted(m_context.Get(), false);
-    EXPECT_EQ(s_codes, (std::vector<unsigned>{RESULT_CODE}));
+    EXPECT_EQ(s_codes, (std::vector<unsigned>{TRANS_RESULT_CODE}));
 }
 
 }  // namespace

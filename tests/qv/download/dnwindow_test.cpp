@@ -26,7 +26,7 @@
 
 namespace {
 
-HWND FindDnWindow(unsigned timeoutMs = 5000) {
+HWND FindDownloadWindow(unsigned timeoutMs = 5000) {
     HWND window = nullptr;
     WaitUntil([&] { return (window = TestFindOwnWindow("Orvellis_Dialog_Class", "Halcyra")) != nullptr; }, timeoutMs);
     return window;
@@ -51,7 +51,7 @@ class User {
 public:
     explicit User(std::function<void(HWND)> act, bool guard = true)
         : m_thread([this, act, guard] {
-              HWND window = FindDnWindow();
+              HWND window = FindDownloadWindow();
               found = window != nullptr;
               if (!window)
                   return;
@@ -112,11 +112,6 @@ std::vector<uint32_t> Paint(DnDialog* dialog) {
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = (uint32_t)bgr[i * 3 + 2] << 16 | (uint32_t)bgr[i * 3 + 1] << 8 | bgr[i * 3];
     return pixels;
-}
-
-// Colours equal within the rounding of a DXT1 colour (each channel).
-bool Near(uint32_t a, uint32_t b) {
-    return TestColourNear(a, b, 8);
 }
 
 uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
@@ -248,7 +243,7 @@ TEST(DnWindows, UpdateWindowPictureAndScreenshot) {
         EXPECT_EQ((x & 2) ? 0x7D7D7Du : 0x737373u, At(pixels, x, 5)) << x;
     EXPECT_EQ(0x7D7D7Du, At(pixels, 510, 350));
     // The logo in the middle of its rectangle (the ring's gold at its left).
-    EXPECT_TRUE(Near(0xC8A040u, At(pixels, 256 - 35, 118))) << std::hex << At(pixels, 256 - 35, 118);
+    EXPECT_TRUE(TestColourNear(0xC8A040u, At(pixels, 256 - 35, 118), 8)) << std::hex << At(pixels, 256 - 35, 118);
     // The bar (28..484 wide, inset 2) fills (37 x 452 + 50) / 100 = 167
     // pixels; the frame is the bar's colour too.
     EXPECT_EQ(0x464646u, At(pixels, 28, 266));
@@ -381,7 +376,7 @@ TEST(DnWindows, InstallWindowStates) {
         std::vector<uint32_t> pixels = Paint(window);
         Screenshot(pixels, "dnfolder.bmp");
         EXPECT_EQ(0x404040u, At(pixels, 18, 240));      // the folder's frame
-        EXPECT_TRUE(Near(0xF0C850u, At(pixels, 22 + 5, 234 + 1 + 8)));      // the folder picture
+        EXPECT_TRUE(TestColourNear(0xF0C850u, At(pixels, 22 + 5, 234 + 1 + 8), 8));      // the folder picture
         while (window->state == DNINSTALL_CHOOSING && !user.forcedClose)
             window->update(FILECLI_STATE_CONNECTED, progress);
         EXPECT_EQ(chosen, std::wstring(DnSplashGetInstallFolder()));

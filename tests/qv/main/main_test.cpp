@@ -20,6 +20,7 @@
 #include "support/testregistry.h"
 #include "support/testsupport.h"
 #include "tests/qv/pref/preftest.h"
+#include "tests/qv/main/maintest.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ int s_failures;
         }                                                                     \
     } while (0)
 
-const wchar_t INSTALL_KEY[] = L"Software\\Orvellis\\Halcyra";
-
 void SetInstallPath(const std::wstring& path) {
     if (path.empty()) {
         RegDeleteKeyValueW(HKEY_CURRENT_USER, INSTALL_KEY, L"Path");
@@ -49,12 +48,6 @@ std::wstring ProgramPath() {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     return path;
-}
-
-std::wstring Lower(std::wstring text) {
-    for (wchar_t& c : text)
-        c = (wchar_t)towlower(c);
-    return text;
 }
 
 bool FileExists(const std::wstring& path) {

@@ -27,10 +27,10 @@
 #include "support/testdevdata.h"
 #include "support/testfilesrv.h"
 #include "support/testsupport.h"
+#include "tests/qv/main/maintest.h"
 
 namespace {
 
-const wchar_t INSTALL_KEY[] = L"Software\\Orvellis\\Halcyra";
 const char GAME_CLASS[] = "Orvellis_Dx_Window_Class";
 const char DIALOG_CLASS[] = "Orvellis_Dialog_Class";
 const wchar_t TITLE[] = L"Halcyra";
@@ -58,12 +58,6 @@ std::wstring HashOf(const std::wstring& path) {
         CloseHandle(file);
     }
     return hex;
-}
-
-std::wstring Lower(std::wstring text) {
-    for (wchar_t& c : text)
-        c = (wchar_t)towlower(c);
-    return text;
 }
 
 std::wstring ProcessImage(DWORD pid) {

@@ -46,7 +46,7 @@ const char* const INSTALL_TEXTS[INSTR_COUNT] = {"a", "b", "c", "d", "e", "f", "g
                                                "i", "j", "k", "l", "m", "n", "o"};
 const GUID INSTALL_ID = {0x51A2B3C5, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x78}};
 
-unsigned s_state = UI_STATE_NONE;
+unsigned s_uiState = UI_STATE_NONE;
 struct Broadcast {
     unsigned msg;
     uintptr_t param1;
@@ -66,7 +66,7 @@ int GameProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             break;
         case UI_MSG_GET_STATE:
             if (param2)
-                *reinterpret_cast<uint32_t*>(param2) = s_state;
+                *reinterpret_cast<uint32_t*>(param2) = s_uiState;
             return 0;
         case UI_MSG_LEAVE_REQUEST:
         case UI_MSG_OPTIONS_CUSTOMIZING:
@@ -95,7 +95,7 @@ protected:
         InstallReset();
         InstallInit(INSTALL_TEXTS, INSTALL_ID);
         PrefInitialize();
-        s_state = UI_STATE_NONE;
+        s_uiState = UI_STATE_NONE;
         s_broadcasts.clear();
         m_game = Create("game", GameProbeProc, {0, 0, 1, 1});
         m_root = Create("root", UiOptionsRootProc, {0, 0, (float)WIDTH, (float)HEIGHT});
@@ -178,7 +178,7 @@ TEST_F(QvUiOptions, OptionsKeyOpensAndClosesTheWindowByState) {
         {UI_STATE_GAME, SCAN_W, true, UI_OPTIONS_STYLE | UI_OPTIONS_STYLE_CUSTOMIZE},
     };
     for (const auto& c : cases) {
-        s_state = c.state;
+        s_uiState = c.state;
         Open(c.scan);
         const unsigned window = Window();
         EXPECT_EQ(c.opens, window != 0) << c.state << " " << c.scan;
@@ -209,7 +209,7 @@ TEST_F(QvUiOptions, OptionsKeyOpensAndClosesTheWindowByState) {
 // The first three pages scroll in a view at the height they ask for,
 // which is more than a short window shows; the last two fill their tabs.
 TEST_F(QvUiOptions, FirstThreeTabsScrollTheirPagesAtFullHeight) {
-    s_state = UI_STATE_GAME;
+    s_uiState = UI_STATE_GAME;
     Open();
     ASSERT_NE(0u, Window());
     FramePointF at = {200, 200};
@@ -244,7 +244,7 @@ TEST_F(QvUiOptions, FirstThreeTabsScrollTheirPagesAtFullHeight) {
 }
 
 TEST_F(QvUiOptions, TabsRememberTheLastOneAndPlacementIsKeptPerVariant) {
-    s_state = UI_STATE_GAME;
+    s_uiState = UI_STATE_GAME;
     Open();
     ASSERT_NE(0u, Window());
     FramePointF at = {100, 80};
@@ -298,7 +298,7 @@ TEST_F(QvUiOptions, TabsRememberTheLastOneAndPlacementIsKeptPerVariant) {
 
     // On the login screen tab 4 is disabled; the window opened on the
     // customize tab does not change the remembered one.
-    s_state = UI_STATE_GAME;
+    s_uiState = UI_STATE_GAME;
     Open(SCAN_W);
     EXPECT_EQ(UI_OPTIONS_TAB_CUSTOMIZE, CurrentTab());
     EXPECT_EQ((unsigned)UI_OPTIONS_TAB_SOUND, UiOptionsGetRememberedTab());
@@ -311,7 +311,7 @@ TEST_F(QvUiOptions, QuitBoxButtonsByState) {
     const unsigned ignored[] = {UI_STATE_ACCOUNT_EDIT, UI_STATE_PREGAME_LOGIN, UI_STATE_LOADING,
                                 UI_STATE_GAME_LEAVING};
     for (unsigned state : ignored) {
-        s_state = state;
+        s_uiState = state;
         Key(SCAN_Q);
         Step();
         EXPECT_EQ(0u, QuitBox()) << state;
@@ -330,7 +330,7 @@ TEST_F(QvUiOptions, QuitBoxButtonsByState) {
         {UI_STATE_PREGAME_CHAR_SELECT, DLG_MSG_CHILD_BTN_4, false, 0},
     };
     for (const auto& c : cases) {
-        s_state = c.state;
+        s_uiState = c.state;
         Open();    // the Options window is closed along with a leave
         ASSERT_NE(0u, Window());
         Key(SCAN_Q);
@@ -362,7 +362,7 @@ TEST_F(QvUiOptions, QuitBoxButtonsByState) {
     }
 
     // The close message takes both.
-    s_state = UI_STATE_GAME;
+    s_uiState = UI_STATE_GAME;
     Open();
     FrameBroadcastMessage(UI_MSG_OPTIONS_QUIT, 0, 0);
     Step();
@@ -478,7 +478,7 @@ protected:
 // has at least two.
 void QvUiOptionsGeneral::CheckLanguageLists(unsigned chars) {
     Load(chars);
-    s_state = UI_STATE_GAME;
+    s_uiState = UI_STATE_GAME;
     Open();
     ASSERT_NE(0u, General());
     StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
@@ -523,7 +523,7 @@ TEST_F(QvUiOptionsGeneral, LanguageListsFilledOnceEveryNativeNameIsKnown) {
 TEST_F(QvUiOptionsGeneral, ControlsWriteTheirPreferences) {
     // Levels above 2 show as the last item: the chat filter of home
     // territories 5 and 6 reads as level 3, and its list is disabled there.
-    s_state = UI_STATE_GAME;
+    s_uiState = UI_STATE_GAME;
     GcSetHomeTerritoryForTests(5);
     Open();
     ASSERT_NE(0u, General());

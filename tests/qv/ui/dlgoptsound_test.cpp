@@ -166,10 +166,6 @@ bool WriteStatusArt() {
     return TestWriteCellArt(153578, 128, 128, 64, 64, [](unsigned cell) { return s_quarterColours[cell]; });
 }
 
-bool Near(uint32_t a, uint32_t b) {
-    return TestColourNear(a, b, 12);
-}
-
 // Runs with the add-on's own tests (suite prefix Snd): both write the
 // add-on's registry key, which every test program of a run shares.
 class SndMusicStatusIcon : public ScreenTest {
@@ -219,7 +215,7 @@ TEST_F(SndMusicStatusIcon, ImageAndTipByStatus) {
         const uint32_t shown = PixelAt(Screen(), 132, 132);
         if (k.image < 0) {
             EXPECT_EQ(0u, icon);
-            EXPECT_TRUE(Near(CLEAR, shown)) << std::hex << shown;
+            EXPECT_TRUE(TestColourNear(CLEAR, shown, 12)) << std::hex << shown;
             FrameDestroy(frame);
             continue;
         }
@@ -227,7 +223,7 @@ TEST_F(SndMusicStatusIcon, ImageAndTipByStatus) {
         int32_t index = -1;
         FrameSendMessage(icon, CTL_IMGLIST_MSG_GET_INDEX, 0, (uintptr_t)&index);
         EXPECT_EQ(k.image, index) << k.status;
-        EXPECT_TRUE(Near(s_quarterColours[k.image], shown)) << k.status << " " << std::hex << shown;
+        EXPECT_TRUE(TestColourNear(s_quarterColours[k.image], shown, 12)) << k.status << " " << std::hex << shown;
         EXPECT_EQ(FRAME_MOUSE_HOVER, FrameSetMouseFlags(icon, 0, 0) & FRAME_MOUSE_HOVER);
 
         // The tip as the pointer resting on the icon opens it.

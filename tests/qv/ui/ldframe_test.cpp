@@ -58,10 +58,6 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
     return v;
 }
 
-bool Near(uint32_t a, uint32_t b, int tolerance = 40) {
-    return TestColourNear(a, b, tolerance);
-}
-
 class QvUiLoading : public ScreenTest {
 protected:
     void SetUp() override {
@@ -227,7 +223,7 @@ TEST_F(QvUiLoading, FollowsTheTrackerAndIsSavedHalfWay) {
     EXPECT_TRUE(StepUntil(
         [&] {
             screen = Screen();
-            return Near(PixelAt(screen, 512, 300), PICTURE);
+            return TestColourNear(PixelAt(screen, 512, 300), PICTURE, 40);
         },
         100))
         << std::hex << PixelAt(screen, 512, 300);
@@ -235,9 +231,9 @@ TEST_F(QvUiLoading, FollowsTheTrackerAndIsSavedHalfWay) {
     // look without a skin), empty on its right.
     float percent = (float)Bar();
     auto barX = [](float p) { return 102.4f + 8.192f * p; };
-    EXPECT_TRUE(Near(PixelAt(screen, barX(percent - 5), 744), 0xFFFF00FFu)) << percent;
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, barX(percent - 5), 744), 0xFFFF00FFu, 40)) << percent;
     if (percent < 95) {
-        EXPECT_TRUE(Near(PixelAt(screen, barX(percent + 5), 744), 0xFF800080u)) << percent;
+        EXPECT_TRUE(TestColourNear(PixelAt(screen, barX(percent + 5), 744), 0xFF800080u, 40)) << percent;
     }
     EXPECT_TRUE(SaveScreen(screen, "loading.bmp"));
 

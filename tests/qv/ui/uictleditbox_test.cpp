@@ -71,10 +71,6 @@ uint32_t Colour(unsigned id, unsigned cell = 0) {
     return CellColour(ArtIndex(id), cell);
 }
 
-bool Close(uint32_t a, uint32_t b, int tolerance = 12) {
-    return TestColourNear(a, b, tolerance);
-}
-
 const uint32_t TEXT = 0xFFF0F0F0u, TEXT_DISABLED = 0xFFA0A0A0u;
 
 // Caps Lock through the system's input, so that its toggle state changes.
@@ -135,12 +131,12 @@ protected:
         ScreenTest::TearDown();
     }
     bool Shows(float x, float y, uint32_t colour, unsigned frames = 30) {
-        return StepUntil([&] { return Close(PixelAt(Screen(), x, y), colour); }, frames);
+        return StepUntil([&] { return TestColourNear(PixelAt(Screen(), x, y), colour, 12); }, frames);
     }
     // Whether a pixel of the colour lies on the row at y between x0 and x1.
     bool RowHas(const std::vector<uint32_t>& screen, float x0, float x1, float y, uint32_t colour) {
         for (float x = x0; x < x1; x += 1)
-            if (Close(PixelAt(screen, x, y), colour))
+            if (TestColourNear(PixelAt(screen, x, y), colour, 12))
                 return true;
         return false;
     }
@@ -413,7 +409,7 @@ TEST_F(QvUiCtlEditBox, InputMethodWindows) {
         return StepUntil([&] {
             std::vector<uint32_t> screen = Screen();
             FrameRectF w = RectOf(frame);
-            return Close(PixelAt(screen, w.x0 + 2, w.y0 + 2), Colour(UI_ART_PANEL_4));
+            return TestColourNear(PixelAt(screen, w.x0 + 2, w.y0 + 2), Colour(UI_ART_PANEL_4), 12);
         }, 30);
     };
     EXPECT_TRUE(panelShown(window));
@@ -510,7 +506,7 @@ TEST_F(QvUiCtlEditBox, ScreenSavedAsCtlEditBox) {
     FrameRectF r = RectOf(edit), p = RectOf(password), t = RectOf(tip);
     // The indicator, the text right of it, and the tip at the password
     // box's right.
-    EXPECT_TRUE(Close(PixelAt(screen, at.x, at.y), Colour(UI_EDITBOX_ART_IME_INDICATOR, 7)));
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, at.x, at.y), Colour(UI_EDITBOX_ART_IME_INDICATOR, 7), 12));
     bool bright = false;
     for (float x = at.x + 10; x < r.x1 - 6; x += 1)
         bright = bright || (PixelAt(screen, x, (r.y0 + r.y1) / 2) & 0xC0C0C0u) == 0xC0C0C0u;

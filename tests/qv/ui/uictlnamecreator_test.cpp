@@ -79,10 +79,6 @@ std::string Words(const TArray<wchar_t>& words) {
     return Render(text.c_str());
 }
 
-bool Close(uint32_t a, uint32_t b) {
-    return TestColourNear(a, b, 12);
-}
-
 class QvUiNameCreator : public ScreenTest {
 protected:
     QvUiNameCreator() { m_stringsPerFile = 2048; }
@@ -402,8 +398,8 @@ TEST_F(QvUiNameCreator, RuleMarksOnTheScreenSavedAsCtlNameCreator) {
     };
     bool drawn = StepUntil([&] {
         screen = Screen();
-        return Close(markAt(UI_NAME_RULE_CHECK_TOO_LONG), MARK_COLOURS[1]) &&
-               Close(markAt(UI_NAME_RULE_CHECK_NATIVE), MARK_COLOURS[3]);
+        return TestColourNear(markAt(UI_NAME_RULE_CHECK_TOO_LONG), MARK_COLOURS[1], 12) &&
+               TestColourNear(markAt(UI_NAME_RULE_CHECK_NATIVE), MARK_COLOURS[3], 12);
     }, 30);
     EXPECT_TRUE(drawn) << std::hex << markAt(UI_NAME_RULE_CHECK_TOO_LONG) << " " << markAt(UI_NAME_RULE_CHECK_NATIVE);
     SaveScreen(screen, "ctl_namecreator.bmp");

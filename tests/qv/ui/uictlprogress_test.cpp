@@ -53,10 +53,6 @@ const FillArt FILLS[] = {
     {198582, 16, 16, 6, 0xFFE0C080u},
 };
 
-bool Close(uint32_t a, uint32_t b, int tolerance = 24) {
-    return TestColourNear(a, b, tolerance);
-}
-
 class QvUiCtlProgress : public ScreenTest {
 protected:
     void SetUp() override {
@@ -127,7 +123,7 @@ protected:
     }
     // Steps until the pixel at (x, y) is near color.
     bool WaitFor(float x, float y, uint32_t color) {
-        return StepUntil([&] { return Close(PixelAt(Screen(), x, y), color); }, 60);
+        return StepUntil([&] { return TestColourNear(PixelAt(Screen(), x, y), color, 24); }, 60);
     }
 };
 
@@ -219,34 +215,34 @@ TEST_F(QvUiCtlProgress, FourLooksSavedAsGameBars) {
     std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "game_bars.bmp"));
     FrameRectF a = RectOf(action);
-    EXPECT_TRUE(Close(PixelAt(screen, a.x1 - 30, 610), Dark(FILLS[1].color))) << "action skin 1 empty";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, a.x1 - 30, 610), Dark(FILLS[1].color), 24)) << "action skin 1 empty";
 
     FrameRectF p = RectOf(placeholder);
-    EXPECT_TRUE(Close(PixelAt(screen, p.x0 + 20, 310), 0xFFFF00FFu)) << "placeholder filled";
-    EXPECT_TRUE(Close(PixelAt(screen, p.x1 - 20, 310), 0xFF800080u)) << "placeholder rest";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, p.x0 + 20, 310), 0xFFFF00FFu, 24)) << "placeholder filled";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, p.x1 - 20, 310), 0xFF800080u, 24)) << "placeholder rest";
 
     // Team fill: the neutral art tinted, its filled and empty shades kept.
     FrameRectF t = RectOf(team);
     uint32_t teamFilled = PixelAt(screen, t.x0 + 20, 310);
-    EXPECT_TRUE(Close(teamFilled, PixelAt(screen, t.x0 + 40, 310), 4));
-    EXPECT_FALSE(Close(teamFilled, PixelAt(screen, t.x1 - 20, 310), 4)) << "filled and empty parts differ";
-    EXPECT_FALSE(Close(teamFilled, 0xFFE06060u, 16)) << "tinted";
+    EXPECT_TRUE(TestColourNear(teamFilled, PixelAt(screen, t.x0 + 40, 310), 4));
+    EXPECT_FALSE(TestColourNear(teamFilled, PixelAt(screen, t.x1 - 20, 310), 4)) << "filled and empty parts differ";
+    EXPECT_FALSE(TestColourNear(teamFilled, 0xFFE06060u, 16)) << "tinted";
 
     // Thin bar: a black background with the orange foreground over half.
     FrameRectF th = RectOf(thin);
-    EXPECT_TRUE(Close(PixelAt(screen, th.x0 + 20, 401.5f), orange)) << "thin foreground";
-    EXPECT_TRUE(Close(PixelAt(screen, th.x1 - 20, 401.5f), 0xFF000000u)) << "thin background";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, th.x0 + 20, 401.5f), orange, 24)) << "thin foreground";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, th.x1 - 20, 401.5f), 0xFF000000u, 24)) << "thin background";
 
     // Vertical stat bar grows from the bottom.
     FrameRectF v = RectOf(vertical);
-    EXPECT_TRUE(Close(PixelAt(screen, 510, v.y0 + 20), FILLS[4].color)) << "vertical filled at the bottom";
-    EXPECT_TRUE(Close(PixelAt(screen, 510, v.y1 - 20), Dark(FILLS[4].color))) << "vertical empty at the top";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 510, v.y0 + 20), FILLS[4].color, 24)) << "vertical filled at the bottom";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 510, v.y1 - 20), Dark(FILLS[4].color), 24)) << "vertical empty at the top";
 
     // Meter: arrows right of the centre, yellow (the right-pointing image).
     FrameRectF m = RectOf(meter);
     bool arrow = false;
     for (float x = (m.x0 + m.x1) / 2; x < m.x1; x += 2)
-        arrow = arrow || Close(PixelAt(screen, x, 510), 0xFFFFFF00u, 8);
+        arrow = arrow || TestColourNear(PixelAt(screen, x, 510), 0xFFFFFF00u, 8);
     EXPECT_TRUE(arrow) << "rate arrows";
 
 }
@@ -259,23 +255,23 @@ TEST_F(QvUiCtlProgress, ActionSkinsCrossFadeAndFlash) {
     // 2 -> 3: the old skin shows first and is gone after 0.3 s.
     CtlSetValue82(bar, 3);
     Step(16);
-    EXPECT_TRUE(Close(PixelAt(Screen(), 200, 610), FILLS[2].color)) << "old skin over the new one";
+    EXPECT_TRUE(TestColourNear(PixelAt(Screen(), 200, 610), FILLS[2].color, 24)) << "old skin over the new one";
     for (int i = 0; i < 8; ++i)
         Step(50);
-    EXPECT_TRUE(Close(PixelAt(Screen(), 200, 610), FILLS[3].color)) << "new skin alone";
+    EXPECT_TRUE(TestColourNear(PixelAt(Screen(), 200, 610), FILLS[3].color, 24)) << "new skin alone";
 
     // 3 -> 4: at once the placeholder.
     CtlSetValue82(bar, 4);
-    EXPECT_TRUE(Close(PixelAt(Screen(), 200, 610), 0xFFFF00FFu));
+    EXPECT_TRUE(TestColourNear(PixelAt(Screen(), 200, 610), 0xFFFF00FFu, 24));
 
     // A flash is drawn over the bar and gone after 1.2 s.
     FrameSendMessage(bar, UI_CTL_PROGRESS_ACTION_MSG_FLASH0, 0, 0);
     for (int i = 0; i < 4; ++i)
         Step(50);
-    EXPECT_TRUE(Close(PixelAt(Screen(), 200, 610), 0xFFFFFFFFu, 40)) << "full flash at 0.2 s";
+    EXPECT_TRUE(TestColourNear(PixelAt(Screen(), 200, 610), 0xFFFFFFFFu, 40)) << "full flash at 0.2 s";
     for (int i = 0; i < 24; ++i)
         Step(50);
-    EXPECT_TRUE(Close(PixelAt(Screen(), 200, 610), 0xFFFF00FFu)) << "flash gone";
+    EXPECT_TRUE(TestColourNear(PixelAt(Screen(), 200, 610), 0xFFFF00FFu, 24)) << "flash gone";
 
     AssertCapture asserts;
     CtlSetValue82(bar, 5);
@@ -308,6 +304,6 @@ TEST_F(QvUiCtlProgress, StatFlagsAndDimming) {
     EXPECT_TRUE(WaitFor(200, 301, 0xFF383838u)) << "no flag: the frame's own rim";
 
     uint32_t dimmed = PixelAt(Screen(), 600, 310);
-    EXPECT_FALSE(Close(dimmed, FILLS[4].color, 40));
-    EXPECT_FALSE(Close(dimmed, CLEAR, 8));
+    EXPECT_FALSE(TestColourNear(dimmed, FILLS[4].color, 40));
+    EXPECT_FALSE(TestColourNear(dimmed, CLEAR, 8));
 }

@@ -115,10 +115,6 @@ uint32_t Colour(unsigned id, unsigned cell = 0) {
     return CellColour(ArtIndex(id), cell);
 }
 
-bool Close(uint32_t a, uint32_t b, int tolerance = 12) {
-    return TestColourNear(a, b, tolerance);
-}
-
 // The bottom of every skin pushed onto a frame of its own in the ending
 // table: records the messages that come down to it.
 std::vector<unsigned> s_reached;
@@ -142,7 +138,7 @@ protected:
     }
     // Steps until the pixel at (x, y) shows the colour.
     bool Shows(float x, float y, uint32_t colour) {
-        return StepUntil([&] { return Close(PixelAt(Screen(), x, y), colour); }, 30);
+        return StepUntil([&] { return TestColourNear(PixelAt(Screen(), x, y), colour, 12); }, 30);
     }
     static FrameRectF Insets(unsigned frameId) {
         return FrameGetClientRect(frameId);     // the insets, as the frame system asks for them
@@ -193,7 +189,7 @@ TEST_F(QvUiCtlSkin, ButtonArtFollowsStyleAndState) {
         screen = Screen();
         for (size_t i = 0; i < buttons.size(); ++i) {
             FrameRectF r = RectOf(buttons[i]);
-            if (!Close(PixelAt(screen, r.x0 + 4, r.y0 + 4), Colour(cases[i].art)))
+            if (!TestColourNear(PixelAt(screen, r.x0 + 4, r.y0 + 4), Colour(cases[i].art), 12))
                 return false;
         }
         return true;
@@ -201,14 +197,14 @@ TEST_F(QvUiCtlSkin, ButtonArtFollowsStyleAndState) {
     StepUntil(allShown, 30);
     for (size_t i = 0; i < buttons.size(); ++i) {
         FrameRectF r = RectOf(buttons[i]);
-        EXPECT_TRUE(Close(PixelAt(screen, r.x0 + 4, r.y0 + 4), Colour(cases[i].art))) << cases[i].what;
+        EXPECT_TRUE(TestColourNear(PixelAt(screen, r.x0 + 4, r.y0 + 4), Colour(cases[i].art), 12)) << cases[i].what;
     }
     FrameRectF r = RectOf(bare);
-    EXPECT_TRUE(Close(PixelAt(screen, r.x1 - 3, r.y0 + 3), CLEAR)) << "no background without the style";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, r.x1 - 3, r.y0 + 3), CLEAR, 12)) << "no background without the style";
 
     // The mouse over a boxless button lays the hover art over it.
     MouseMove(200, 710);
-    EXPECT_TRUE(StepUntil([&] { return !Close(PixelAt(Screen(), 110, 710), Colour(cases[0].art)); }, 30))
+    EXPECT_TRUE(StepUntil([&] { return !TestColourNear(PixelAt(Screen(), 110, 710), Colour(cases[0].art), 12); }, 30))
         << "hover art over the button";
 }
 
@@ -455,8 +451,8 @@ TEST_F(QvUiCtlSkin, ControlArt) {
     std::vector<uint32_t> screen = Screen();
     bool thumb = false, thumbOff = false;
     for (float x = s.x0; x < s.x0 + 40; x += 2) {
-        thumb = thumb || Close(PixelAt(screen, x, 470), Colour(UI_ART_SLIDER_THUMB));
-        thumbOff = thumbOff || Close(PixelAt(screen, x + 400, 470), Colour(UI_ART_SLIDER_THUMB_DISABLED));
+        thumb = thumb || TestColourNear(PixelAt(screen, x, 470), Colour(UI_ART_SLIDER_THUMB), 12);
+        thumbOff = thumbOff || TestColourNear(PixelAt(screen, x + 400, 470), Colour(UI_ART_SLIDER_THUMB_DISABLED), 12);
     }
     EXPECT_TRUE(thumb && thumbOff) << "thumbs";
 
@@ -473,7 +469,7 @@ TEST_F(QvUiCtlSkin, ControlArt) {
                               Colour(UI_ART_SCROLL_TRACK_V), Colour(UI_ART_SCROLL_THUMB_V)};
     for (float y = 101; y < 400; y += 2)
         for (unsigned p = 0; p < 4; ++p)
-            if (Close(PixelAt(screen, 908, y), parts[p]))
+            if (TestColourNear(PixelAt(screen, 908, y), parts[p], 12))
                 seen |= 1u << p;
     EXPECT_EQ(0xFu, seen) << "both arrows, track and thumb";
 

@@ -90,10 +90,6 @@ uint32_t Colour(unsigned id, unsigned cell = 0) {
     return CellColour(ArtIndex(id), cell);
 }
 
-bool Near(uint32_t a, uint32_t b, int tolerance = 12) {
-    return TestColourNear(a, b, tolerance);
-}
-
 // The bottom class of a frame a control is pushed on: records the messages
 // that come down to it.
 std::vector<unsigned> s_reached;
@@ -161,7 +157,7 @@ protected:
         ScreenTest::TearDown();
     }
     bool Shows(float x, float y, uint32_t colour, unsigned frames = 30) {
-        return StepUntil([&] { return Near(PixelAt(Screen(), x, y), colour); }, frames);
+        return StepUntil([&] { return TestColourNear(PixelAt(Screen(), x, y), colour, 12); }, frames);
     }
     // Moves the pointer there until the condition holds: the pointer is
     // shared with other programs' test runs, which may move it away.
@@ -282,11 +278,11 @@ TEST_F(QvUiCtlSmall, DividerThicknessInsetsAndUprightArt) {
     Create("lying", UiCtlSeparatorProc, {100, 600, 400, 612}, UI_CTL_SEPARATOR_STYLE_HEAVY);
     ASSERT_TRUE(Shows(506, 350, Colour(UI_ART_SEPARATOR_HEAVY, 1)));
     std::vector<uint32_t> screen = Screen();
-    EXPECT_TRUE(Near(PixelAt(screen, 506, 197), Colour(UI_ART_SEPARATOR_HEAVY, 0))) << "left end at the bottom";
-    EXPECT_TRUE(Near(PixelAt(screen, 506, 506), Colour(UI_ART_SEPARATOR_HEAVY, 2))) << "right end at the top";
-    EXPECT_TRUE(Near(PixelAt(screen, 250, 606), Colour(UI_ART_SEPARATOR_HEAVY, 1)));
-    EXPECT_TRUE(Near(PixelAt(screen, 97, 606), Colour(UI_ART_SEPARATOR_HEAVY, 0))) << "widened on the left";
-    EXPECT_TRUE(Near(PixelAt(screen, 404, 606), Colour(UI_ART_SEPARATOR_HEAVY, 2))) << "widened on the right";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 506, 197), Colour(UI_ART_SEPARATOR_HEAVY, 0), 12)) << "left end at the bottom";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 506, 506), Colour(UI_ART_SEPARATOR_HEAVY, 2), 12)) << "right end at the top";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 250, 606), Colour(UI_ART_SEPARATOR_HEAVY, 1), 12));
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 97, 606), Colour(UI_ART_SEPARATOR_HEAVY, 0), 12)) << "widened on the left";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 404, 606), Colour(UI_ART_SEPARATOR_HEAVY, 2), 12)) << "widened on the right";
 }
 
 // Each control pushed onto a frame whose own class records what comes
@@ -390,12 +386,12 @@ TEST_F(QvUiCtlSmall, SmallButtonArtInsetsAndMetrics) {
     ASSERT_TRUE(Shows(104, 104, CLEAR));
     // The mouse over it: the hover art; pressed: the pushed art, and the
     // label follows the press.
-    EXPECT_TRUE(HoverUntil(132, 116, [&] { return Near(PixelAt(Screen(), 104, 104), Colour(UI_ART_MENU_BTN_HOVER)); }))
+    EXPECT_TRUE(HoverUntil(132, 116, [&] { return TestColourNear(PixelAt(Screen(), 104, 104), Colour(UI_ART_MENU_BTN_HOVER), 12); }))
         << "hover art";
     bool pushed = false;
     for (int attempt = 0; attempt < 4 && !pushed; ++attempt) {
         MouseDown(0, 132, 116);
-        pushed = StepUntil([&] { return Near(PixelAt(Screen(), 104, 104), Colour(UI_ART_MENU_BTN_PUSHED)); }, 20);
+        pushed = StepUntil([&] { return TestColourNear(PixelAt(Screen(), 104, 104), Colour(UI_ART_MENU_BTN_PUSHED), 12); }, 20);
         if (pushed) {
             EXPECT_TRUE(SameRect({12, 8, 8, 12}, Insets(btn))) << "pushed insets";
         }
@@ -412,7 +408,7 @@ TEST_F(QvUiCtlSmall, SmallButtonArtInsetsAndMetrics) {
     StepUntil([&] {
         std::vector<uint32_t> screen = Screen();
         for (float x = r.x0; x < r.x1 && !mark; x += 2)
-            mark = Near(PixelAt(screen, x, (r.y0 + r.y1) / 2), Colour(UI_ART_MENU_BTN_CHECK, 1));
+            mark = TestColourNear(PixelAt(screen, x, (r.y0 + r.y1) / 2), Colour(UI_ART_MENU_BTN_CHECK, 1), 12);
         return mark;
     }, 30);
     EXPECT_TRUE(mark) << "check mark";
@@ -447,10 +443,10 @@ TEST_F(QvUiCtlSmall, HintLookCloseBoxAndInsets) {
     for (size_t i = 0; i < hints.size(); ++i) {
         const auto& k = cases[i];
         FrameRectF r = RectOf(hints[i]);
-        EXPECT_TRUE(Near(PixelAt(screen, r.x0 + 100, r.y0 + 20), Colour(k.body))) << k.what;
+        EXPECT_TRUE(TestColourNear(PixelAt(screen, r.x0 + 100, r.y0 + 20), Colour(k.body), 12)) << k.what;
         // The close box {x1 - 18, y1 - 26, x1 - 2, y1 - 10}, image 0.
         const uint32_t boxColour = k.close ? Colour(k.close, 0) : Colour(k.body);
-        EXPECT_TRUE(Near(PixelAt(screen, r.x1 - 10, r.y1 - 18), boxColour)) << k.what << ": close box";
+        EXPECT_TRUE(TestColourNear(PixelAt(screen, r.x1 - 10, r.y1 - 18), boxColour, 12)) << k.what << ": close box";
         const bool closable = (k.flags & UI_CTL_HINT_CLOSABLE) != 0;
         EXPECT_TRUE(SameRect({10, 12, 10, closable ? 26.0f : 12.0f}, Insets(hints[i]))) << k.what;
         // The close part of the hit test, only when closable.
@@ -469,7 +465,7 @@ TEST_F(QvUiCtlSmall, HintLookCloseBoxAndInsets) {
     const unsigned hint = hints[1];
     FrameRectF r = RectOf(hint);
     EXPECT_TRUE(HoverUntil(r.x1 - 10, r.y1 - 18,
-                           [&] { return Near(PixelAt(Screen(), r.x1 - 10, r.y1 - 18), Colour(UI_ART_HINT_CLOSE_WARNING, 1)); }))
+                           [&] { return TestColourNear(PixelAt(Screen(), r.x1 - 10, r.y1 - 18), Colour(UI_ART_HINT_CLOSE_WARNING, 1), 12); }))
         << "lit close box";
     for (int attempt = 0; attempt < 4 && FrameIsValid(hint); ++attempt) {
         Click(r.x1 - 10, r.y1 - 18);
@@ -669,11 +665,11 @@ TEST_F(QvUiCtlSmall, SelectionRingMarchesOnFrameTimeAndKeepsItsThickness) {
     // The outline: 10/77 of the frame's width at its sides (20 units of
     // 154), 4/77 for the thin one (8 units); the inside stays clear.
     std::vector<uint32_t> screen = Screen();
-    EXPECT_FALSE(Near(PixelAt(screen, 110, 177), CLEAR, 4)) << "normal ring, left side";
-    EXPECT_TRUE(Near(PixelAt(screen, 130, 177), CLEAR, 4)) << "inside the normal ring";
-    EXPECT_FALSE(Near(PixelAt(screen, 177, 245), CLEAR, 4)) << "normal ring, top";
-    EXPECT_FALSE(Near(PixelAt(screen, 403, 177), CLEAR, 4)) << "thin ring, left side";
-    EXPECT_TRUE(Near(PixelAt(screen, 416, 177), CLEAR, 4)) << "inside the thin ring";
+    EXPECT_FALSE(TestColourNear(PixelAt(screen, 110, 177), CLEAR, 4)) << "normal ring, left side";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 130, 177), CLEAR, 4)) << "inside the normal ring";
+    EXPECT_FALSE(TestColourNear(PixelAt(screen, 177, 245), CLEAR, 4)) << "normal ring, top";
+    EXPECT_FALSE(TestColourNear(PixelAt(screen, 403, 177), CLEAR, 4)) << "thin ring, left side";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 416, 177), CLEAR, 4)) << "inside the thin ring";
     EXPECT_TRUE(SaveScreen(screen, "ctl_selection.bmp"));
 }
 

@@ -65,10 +65,6 @@ const unsigned MAP = 12;
 const uint32_t MENU_BODY = 0xFF3050A0u, MENU_HIGHLIGHT = 0xFFC08030u;
 const uint32_t DROP_BOX = 0xFF305080u, DROP_ITEMS = 0xFF284060u, DROP_OPEN = 0xFF5070A0u;
 
-bool Close(uint32_t a, uint32_t b, int tolerance = 12) {
-    return TestColourNear(a, b, tolerance);
-}
-
 // Text glyphs: every channel light (the labels' cream included).
 bool Bright(uint32_t c) {
     return ((c >> 16) & 0xFF) >= 0xA0 && ((c >> 8) & 0xFF) >= 0xA0 && (c & 0xFF) >= 0xA0;
@@ -204,7 +200,7 @@ protected:
     bool AreaHas(const std::vector<uint32_t>& screen, FrameRectF r, uint32_t colour) {
         for (float y = r.y0 + 0.5f; y < r.y1; y += 1)
             for (float x = r.x0 + 0.5f; x < r.x1; x += 1)
-                if (Close(PixelAt(screen, x, y), colour))
+                if (TestColourNear(PixelAt(screen, x, y), colour, 12))
                     return true;
         return false;
     }
@@ -294,8 +290,8 @@ TEST_F(DISABLED_QvUiGameControlsBody, Picture) {
     bool drawn = StepUntil([&] {
         screen = Screen();
         return FrameGetChild(m_menu, CTL_LIST_ENTRIES) != 0 &&
-               Close(PixelAt(screen, indicator.x, indicator.y), EditBoxArtColour(UI_EDITBOX_ART_IME_INDICATOR, 7)) &&
-               Close(PixelAt(screen, mark.x, mark.y), NameRuleMarkColour(1));
+               TestColourNear(PixelAt(screen, indicator.x, indicator.y), EditBoxArtColour(UI_EDITBOX_ART_IME_INDICATOR, 7), 12) &&
+               TestColourNear(PixelAt(screen, mark.x, mark.y), NameRuleMarkColour(1), 12);
     }, 30);
     EXPECT_TRUE(drawn) << "menu open " << (FrameGetChild(m_menu, CTL_LIST_ENTRIES) != 0) << std::hex
                        << " indicator " << PixelAt(screen, indicator.x, indicator.y) << " mark "

@@ -18,6 +18,7 @@
 #include "qv/ui/uicharmodel.h"
 #include "qv/ui/uiicon.h"
 #include "qv/ui/uitabard.h"
+#include "support/testbmp.h"
 #include "support/screentest.h"
 #include "tests/engine/gr/grtextest.h"
 
@@ -66,13 +67,6 @@ int ArtProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         }
     }
     return FrameDefProc(hdr, param1, param2);
-}
-
-bool Close(uint32_t a, uint32_t b) {
-    for (unsigned k = 0; k < 24; k += 8)
-        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > 12)
-            return false;
-    return true;
 }
 
 class QvUiIcon : public ScreenTest {
@@ -236,7 +230,7 @@ TEST_F(QvUiIcon, ArtHelpersDrawTheirArt) {
     std::vector<uint32_t> screen;
     EXPECT_TRUE(StepUntil([&] {
         screen = Screen();
-        return Close(PixelAt(screen, 150, 332), 0xFFC02020u) && Close(PixelAt(screen, 560, 332), 0xFF20C020u);
+        return TestColourNear(PixelAt(screen, 150, 332), 0xFFC02020u, 12) && TestColourNear(PixelAt(screen, 560, 332), 0xFF20C020u, 12);
     })) << "band art over 512 units";
     FrameDestroy(frame);
 
@@ -258,10 +252,10 @@ TEST_F(QvUiIcon, ArtHelpersDrawTheirArt) {
             EXPECT_TRUE(StepUntil([&] {
                 screen = Screen();
                 // 2 units outside the 10-unit inset rectangle, and its middle.
-                return Close(PixelAt(screen, 109, 130), k.colour) && Close(PixelAt(screen, 150, 130), k.colour);
+                return TestColourNear(PixelAt(screen, 109, 130), k.colour, 12) && TestColourNear(PixelAt(screen, 150, 130), k.colour, 12);
             })) << k.selected << k.highlighted;
             screen = Screen();
-            EXPECT_FALSE(Close(PixelAt(screen, 104, 130), k.colour)) << "nothing further out";
+            EXPECT_FALSE(TestColourNear(PixelAt(screen, 104, 130), k.colour, 12)) << "nothing further out";
         }
         FrameDestroy(frame);
     }

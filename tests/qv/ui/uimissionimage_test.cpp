@@ -10,17 +10,11 @@
 #include "qv/const/constmission.h"
 #include "qv/download/dnapi.h"
 #include "qv/ui/uimissionimage.h"
+#include "support/testbmp.h"
 #include "support/screentest.h"
 #include "tests/engine/gr/grtextest.h"
 
 namespace {
-
-bool Near(uint32_t a, uint32_t b) {
-    for (unsigned k = 0; k < 24; k += 8)
-        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > 40)
-            return false;
-    return true;
-}
 
 class QvUiMissionImage : public ScreenTest {
 protected:
@@ -54,9 +48,9 @@ TEST_F(QvUiMissionImage, ThumbnailOfTheMissionInASquare) {
     FrameSizeF size = FrameCalcDims(frame, &avail);
     EXPECT_FLOAT_EQ(size.w, 200);
     EXPECT_FLOAT_EQ(size.h, 200);
-    EXPECT_TRUE(StepUntil([&] { return Near(PixelAt(Screen(), 250, 200), 0xFF20C040u); }, 60));
+    EXPECT_TRUE(StepUntil([&] { return TestColourNear(PixelAt(Screen(), 250, 200), 0xFF20C040u, 40); }, 60));
     FrameSendMessage(frame, UI_MISSION_IMAGE_MSG_SET, 0, 0);
-    EXPECT_TRUE(StepUntil([&] { return Near(PixelAt(Screen(), 250, 200), 0xFFC0A020u); }, 60));
+    EXPECT_TRUE(StepUntil([&] { return TestColourNear(PixelAt(Screen(), 250, 200), 0xFFC0A020u, 40); }, 60));
     EXPECT_FALSE(FrameGetChild(frame, 1));
     FrameDestroy(frame);
 

@@ -33,6 +33,7 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uipage.h"
+#include "support/testbmp.h"
 #include "support/screentest.h"
 #include "support/testfilesrv.h"
 #include "tests/base/os/win32/exe/faketime.h"
@@ -63,13 +64,6 @@ uint32_t Colour(unsigned id, unsigned cell = 0) {
             return CellColour(art, cell);
     ADD_FAILURE() << "no fixture for art " << id;
     return 0;
-}
-
-bool Close(uint32_t a, uint32_t b, int tolerance = 12) {
-    for (unsigned k = 0; k < 24; k += 8)
-        if (abs((int)((a >> k) & 0xFF) - (int)((b >> k) & 0xFF)) > tolerance)
-            return false;
-    return true;
 }
 
 // The strings the frames show, by id.
@@ -182,7 +176,7 @@ protected:
     }
     // Steps until the pixel at (x, y) shows the colour.
     bool Shows(float x, float y, uint32_t colour) {
-        return StepUntil([&] { return Close(PixelAt(Screen(), x, y), colour); }, 30);
+        return StepUntil([&] { return TestColourNear(PixelAt(Screen(), x, y), colour, 12); }, 30);
     }
     unsigned m_clockMode = 0;
 };
@@ -482,8 +476,8 @@ TEST_F(QvUiPage, ScreenshotOfStatusIconAndClock) {
     std::vector<uint32_t> screen;
     EXPECT_TRUE(StepUntil([&] {
         screen = Screen();
-        return Close(PixelAt(screen, 108, 332), Colour(UI_DNSTAT_ART_DOWNLOAD)) &&
-               Close(PixelAt(screen, 110, 400), Colour(UI_PAGE_ART_LOGO));
+        return TestColourNear(PixelAt(screen, 108, 332), Colour(UI_DNSTAT_ART_DOWNLOAD), 12) &&
+               TestColourNear(PixelAt(screen, 110, 400), Colour(UI_PAGE_ART_LOGO), 12);
     }, 30));
     EXPECT_TRUE(SaveScreen(screen, "ctl_page.bmp"));
 }

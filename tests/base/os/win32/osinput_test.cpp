@@ -64,17 +64,17 @@ protected:
         ASSERT_TRUE(m_window);
         // Wine gives the mouse capture to visible windows only.
         ShowWindow(m_window, SW_SHOWNOACTIVATE);
-        Drain();
+        DrainInput();
     }
     void TearDown() override {
         if (IsWindow(m_window))
             DestroyWindow(m_window);
-        Drain();
+        DrainInput();
         // Leave no window message behind for the next test.
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
-        Drain();
+        DrainInput();
     }
     unsigned KeyDown(unsigned vkey, unsigned scan, bool extended) {
         SendMessageW(m_window, WM_KEYDOWN, vkey, KeyParam(scan, extended));
@@ -130,7 +130,7 @@ TEST_F(OsInput, KeyMessages) {
     SendMessageW(m_window, WM_SYSKEYDOWN, VK_F4, KeyParam(0x3E, false) | 0x20000000);
     SendMessageW(m_window, WM_SYSKEYUP, VK_RETURN, KeyParam(0x1C, false));
     SendMessageW(m_window, WM_SYSKEYDOWN, 'X', KeyParam(0x2D, false) | 0x20000000);
-    EXPECT_EQ("13:0,0,65,0 13:0,0,65,16384 14:0,0,65,16384 14:0,0,20,0 13:0,0,88,0", Drain());
+    EXPECT_EQ("13:0,0,65,0 13:0,0,65,16384 14:0,0,65,16384 14:0,0,20,0 13:0,0,88,0", DrainInput());
 }
 
 TEST_F(OsInput, Characters) {
@@ -140,35 +140,35 @@ TEST_F(OsInput, Characters) {
     SendMessageW(m_window, WM_CHAR, 0x20AC, 0x40000001);
     OsInputRecord imeChar = {m_window, OS_WM_IME_CHAR, 0x4E2D, 0, nullptr};
     EXPECT_EQ(1, OsInputPostRecord(&imeChar));
-    EXPECT_EQ("0:0,0,97,0 0:0,0,8364,16384 7:0,0,20013,0", Drain());
+    EXPECT_EQ("0:0,0,97,0 0:0,0,8364,16384 7:0,0,20013,0", DrainInput());
 }
 
 TEST_F(OsInput, ButtonsTakeAndReleaseCapture) {
     // Capture follows the buffered buttons as they are taken out.
     SendMessageW(m_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
-    EXPECT_EQ("16:10,20,0,0", Drain());
+    EXPECT_EQ("16:10,20,0,0", DrainInput());
     EXPECT_EQ(m_window, GetCapture());
     SendMessageW(m_window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(11, 21));
     SendMessageW(m_window, WM_LBUTTONUP, 0, MAKELPARAM(12, 22));
-    EXPECT_EQ("16:11,21,2,0 19:12,22,0,0", Drain());
+    EXPECT_EQ("16:11,21,2,0 19:12,22,0,0", DrainInput());
     EXPECT_EQ(m_window, GetCapture());
     SendMessageW(m_window, WM_RBUTTONUP, 0, MAKELPARAM(13, 23));
-    EXPECT_EQ("19:13,23,2,0", Drain());
+    EXPECT_EQ("19:13,23,2,0", DrainInput());
     EXPECT_EQ(nullptr, GetCapture());
     // Releasing the capture ourselves reports no capture loss.
-    EXPECT_EQ("", Drain());
+    EXPECT_EQ("", DrainInput());
 
     SendMessageW(m_window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(-5, 7));
     SendMessageW(m_window, WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), MAKELPARAM(1, 1));
     SendMessageW(m_window, WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON2), MAKELPARAM(1, 1));
     SendMessageW(m_window, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(2, 2));
-    EXPECT_EQ("16:-5,7,0,1 16:1,1,3,0 16:1,1,4,0 16:2,2,1,0", Drain());
+    EXPECT_EQ("16:-5,7,0,1 16:1,1,3,0 16:1,1,4,0 16:2,2,1,0", DrainInput());
     OsInputQueueInfo info;
     OsInputGetQueueInfo(&info);
     EXPECT_EQ(0x1Bu, info.buttons);
     // Another window takes the capture: the buttons are lost at once.
     ReleaseCapture();
-    EXPECT_EQ("20:0,0,0,0", Drain());
+    EXPECT_EQ("20:0,0,0,0", DrainInput());
     OsInputGetQueueInfo(&info);
     EXPECT_EQ(0u, info.buttons);
 }
@@ -191,7 +191,7 @@ TEST_F(OsInput, WindowMessages) {
     SendMessageW(m_window, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ("21:5,6,-120,0 22:-10,30,0,0 26:640,480,0,0 23:0,0,1,0 24:0,0,0,0 24:0,0,1,0 1:0,0,1,0 "
               "1:0,0,0,0 27:0,0,0,0 2:0,0,0,0 3:0,0,0,0 17:0,0,0,0",
-              Drain());
+              DrainInput());
 }
 
 TEST_F(OsInput, UnknownMessagesAreIgnored) {
@@ -202,7 +202,7 @@ TEST_F(OsInput, UnknownMessagesAreIgnored) {
     OsInputRecord record = {m_window, 0x800B, 0, 0, ALLOC(64, 0)};
     OsInputPostRecord(&record);
     OsInputOnWindowMessage(m_window, WM_CHAR, 'z', 1);
-    EXPECT_EQ("0:0,0,122,0", Drain());
+    EXPECT_EQ("0:0,0,122,0", DrainInput());
     OsInputQueueInfo info;
     OsInputGetQueueInfo(&info);
     EXPECT_EQ(0u, info.bytes);
@@ -225,7 +225,7 @@ TEST_F(OsInput, FrameEndsTrimTheQueue) {
     OsInputEndFrame(m_window);
     OsInputGetQueueInfo(&info);
     EXPECT_EQ(0u, info.bytes);
-    EXPECT_EQ("", Drain());
+    EXPECT_EQ("", DrainInput());
 
     // A close request trimmed unread still closes the window.
     SendMessageW(m_window, WM_CLOSE, 0, 0);
@@ -242,7 +242,7 @@ TEST_F(OsInput, FrameEndsTrimTheQueue) {
 TEST_F(OsInput, CloseRecordDestroysTheWindowWhenRead) {
     SendMessageW(m_window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(m_window));
-    EXPECT_EQ("", Drain());
+    EXPECT_EQ("", DrainInput());
     EXPECT_FALSE(IsWindow(m_window));
 }
 
@@ -305,7 +305,7 @@ TEST_F(OsInput, HiddenCursorReportsMotionFromTheCentre) {
     POINT client = {center.x + 7, center.y - 3};
     ScreenToClient(m_window, &client);
     SendMessageW(m_window, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
-    EXPECT_EQ("18:7,-3,0,0", Drain());
+    EXPECT_EQ("18:7,-3,0,0", DrainInput());
     POINT now;
     GetCursorPos(&now);
     EXPECT_EQ(center.x, now.x);
@@ -318,7 +318,7 @@ TEST_F(OsInput, HiddenCursorReportsMotionFromTheCentre) {
     EXPECT_EQ(before.x, now.x);
     EXPECT_EQ(before.y, now.y);
     SendMessageW(m_window, WM_MOUSEMOVE, 0, MAKELPARAM(4, 5));
-    EXPECT_EQ("18:4,5,0,0", Drain());
+    EXPECT_EQ("18:4,5,0,0", DrainInput());
 }
 
 TEST(OsClipboard, TextRoundTrip) {

@@ -17,7 +17,7 @@ namespace {
 
 // True once nobody holds the disk file open (the storage layer closes an
 // archive only after its queued operations have reported back).
-bool IsClosed(const std::wstring& path) {
+bool FileIsClosed(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
@@ -26,7 +26,7 @@ bool IsClosed(const std::wstring& path) {
 }
 
 void WaitClosed(const std::wstring& path) {
-    ASSERT_TRUE(WaitUntil([&] { return IsClosed(path); }));
+    ASSERT_TRUE(WaitUntil([&] { return FileIsClosed(path); }));
 }
 
 void WaitIdle(CArchive* archive) {

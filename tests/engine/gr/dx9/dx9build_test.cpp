@@ -23,8 +23,8 @@
 
 namespace {
 
-const unsigned WIDTH = 256;
-const unsigned HEIGHT = 128;
+const unsigned BUILD_WIDTH = 256;
+const unsigned BUILD_HEIGHT = 128;
 const uint32_t BACKGROUND = 0xFF000000;
 
 struct ScreenVertex {
@@ -76,7 +76,7 @@ class DxBuild : public Dx9ProxyDeviceTest {
 protected:
     void SetUp() override {
         GrTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(OpenDevice(WIDTH, HEIGHT));
+        ASSERT_NO_FATAL_FAILURE(OpenDevice(BUILD_WIDTH, BUILD_HEIGHT));
     }
 
     void Draw(const Shape& s) {
@@ -141,12 +141,12 @@ TEST_F(DxBuild, ShapesDrawAsTheirTrianglesCover) {
     for (const Shape& s : shapes)
         Draw(s);
 
-    std::vector<uint32_t> pixels(WIDTH * HEIGHT, 0xDEADBEEF);
-    ASSERT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{WIDTH, HEIGHT}, pixels.data()));
+    std::vector<uint32_t> pixels(BUILD_WIDTH * BUILD_HEIGHT, 0xDEADBEEF);
+    ASSERT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{BUILD_WIDTH, BUILD_HEIGHT}, pixels.data()));
     // Pixels near an edge may go either way; the others must match.
     unsigned checked[4] = {}, mismatches = 0;
-    for (unsigned y = 0; y < HEIGHT; ++y) {
-        for (unsigned x = 0; x < WIDTH; ++x) {
+    for (unsigned y = 0; y < BUILD_HEIGHT; ++y) {
+        for (unsigned x = 0; x < BUILD_WIDTH; ++x) {
             const float cx = x + 0.5f, cy = y + 0.5f;
             const float offsets[5][2] = {{0, 0}, {-0.9f, -0.9f}, {0.9f, -0.9f}, {-0.9f, 0.9f}, {0.9f, 0.9f}};
             int owner = -1;
@@ -163,8 +163,8 @@ TEST_F(DxBuild, ShapesDrawAsTheirTrianglesCover) {
             const uint32_t expected = owner < 0 ? BACKGROUND : shapes[owner].color;
             if (owner >= 0)
                 ++checked[owner];
-            if ((pixels[y * WIDTH + x] & 0xFFFFFF) != (expected & 0xFFFFFF) && ++mismatches <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << " " << std::hex << pixels[y * WIDTH + x];
+            if ((pixels[y * BUILD_WIDTH + x] & 0xFFFFFF) != (expected & 0xFFFFFF) && ++mismatches <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " " << std::hex << pixels[y * BUILD_WIDTH + x];
         }
     }
     EXPECT_EQ(mismatches, 0u);
@@ -202,7 +202,7 @@ TEST_F(DxBuild, ShapeModelsThroughTheRendererLandWhereTheyCover) {
         ASSERT_NE(m, nullptr);
 
     GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
-    const GrRect view = {0, 0, (float)WIDTH, (float)HEIGHT};
+    const GrRect view = {0, 0, (float)BUILD_WIDTH, (float)BUILD_HEIGHT};
     GrTransformOrtho(GR_TRANSFORM_PROJECTION, &view, 100.0f);
     GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
     GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
@@ -214,26 +214,26 @@ TEST_F(DxBuild, ShapeModelsThroughTheRendererLandWhereTheyCover) {
     }
     GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &BACKGROUND);
     GrDeviceRenderModels(m_device, 3, models, 0);
-    std::vector<uint32_t> pixels(WIDTH * HEIGHT, 0xDEADBEEF);
-    ASSERT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{WIDTH, HEIGHT}, pixels.data()));
+    std::vector<uint32_t> pixels(BUILD_WIDTH * BUILD_HEIGHT, 0xDEADBEEF);
+    ASSERT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{BUILD_WIDTH, BUILD_HEIGHT}, pixels.data()));
     EXPECT_TRUE(GrDeviceEndFrame(m_device));
     const std::string path = TestBmpPath("gr_shapes.bmp");
     if (!path.empty()) {
-        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), WIDTH, HEIGHT)) << path;
+        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), BUILD_WIDTH, BUILD_HEIGHT)) << path;
     }
 
     // The software side: the models' geosets with y turned downward.
     auto flip = [](const float* p, float* sx, float* sy) {
         *sx = p[0];
-        *sy = (float)HEIGHT - p[1];
+        *sy = (float)BUILD_HEIGHT - p[1];
     };
     std::vector<Shape> shapes;
     for (unsigned i = 0; i < 3; ++i)
         shapes.push_back(ShapeOf(IGrModelResolve(models[i])->m_submodel[0].geoset, colors[i], flip));
     unsigned checked[3] = {}, mismatches = 0;
     const float offsets[5][2] = {{0, 0}, {-0.9f, -0.9f}, {0.9f, -0.9f}, {-0.9f, 0.9f}, {0.9f, 0.9f}};
-    for (unsigned y = 0; y < HEIGHT; ++y) {
-        for (unsigned x = 0; x < WIDTH; ++x) {
+    for (unsigned y = 0; y < BUILD_HEIGHT; ++y) {
+        for (unsigned x = 0; x < BUILD_WIDTH; ++x) {
             int owner = -1;
             bool certain = true;
             for (unsigned s = 0; s < 3 && certain; ++s) {
@@ -245,7 +245,7 @@ TEST_F(DxBuild, ShapeModelsThroughTheRendererLandWhereTheyCover) {
             }
             if (!certain)
                 continue;
-            const uint32_t p = pixels[y * WIDTH + x];
+            const uint32_t p = pixels[y * BUILD_WIDTH + x];
             bool ok;
             if (owner < 0) {
                 ok = (p & 0xFFFFFF) == 0;

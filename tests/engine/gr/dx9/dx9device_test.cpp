@@ -23,8 +23,8 @@
 
 namespace {
 
-const unsigned WIDTH = 320;
-const unsigned HEIGHT = 240;
+const unsigned DEVICE_WIDTH = 320;
+const unsigned DEVICE_HEIGHT = 240;
 
 IDirect3D9* WINAPI NoDirect3D(UINT) { return nullptr; }
 
@@ -49,7 +49,7 @@ protected:
         GrTest::TearDown();
     }
 
-    // A windowed device of WIDTH x HEIGHT titled "Halcyra"; its Direct3D
+    // A windowed device of DEVICE_WIDTH x DEVICE_HEIGHT titled "Halcyra"; its Direct3D
     // device is made by the first validation.
     HGrDevice Create() {
         HGrDevice device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
@@ -57,8 +57,8 @@ protected:
             return nullptr;
         m_devices.push_back(device);
         GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, WIDTH);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, HEIGHT);
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, DEVICE_WIDTH);
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, DEVICE_HEIGHT);
         GrDeviceSetTitle(device, L"Halcyra");
         return device;
     }
@@ -86,15 +86,15 @@ protected:
     // One frame: clear to color, read the back buffer, present.
     static std::vector<uint32_t> Frame(HGrDevice device, unsigned color) {
         GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &color);
-        std::vector<uint32_t> pixels(WIDTH * HEIGHT, 0xDEADBEEF);
-        Coord2u size = {WIDTH, HEIGHT};
+        std::vector<uint32_t> pixels(DEVICE_WIDTH * DEVICE_HEIGHT, 0xDEADBEEF);
+        Coord2u size = {DEVICE_WIDTH, DEVICE_HEIGHT};
         EXPECT_TRUE(GrDeviceReadPixels(device, GR_FORMAT_ARGB_8888, size, pixels.data()));
         EXPECT_TRUE(GrDeviceEndFrame(device));
         return pixels;
     }
 
     static uint32_t Rgb(const std::vector<uint32_t>& pixels, unsigned x, unsigned y) {
-        return pixels[y * WIDTH + x] & 0xFFFFFF;
+        return pixels[y * DEVICE_WIDTH + x] & 0xFFFFFF;
     }
 
     // Takes every buffered input message; returns their types.
@@ -143,10 +143,10 @@ TEST_F(DxDevice, WindowClearReadBackAndPresent) {
     EXPECT_TRUE(IsWindowVisible(context->devWindow));
     RECT client;
     GetClientRect(context->devWindow, &client);
-    EXPECT_EQ((LONG)WIDTH, client.right);
-    EXPECT_EQ((LONG)HEIGHT, client.bottom);
-    EXPECT_EQ(WIDTH, GrDeviceGetMetric(device, GR_METRIC_WIDTH));
-    EXPECT_EQ(HEIGHT, GrDeviceGetMetric(device, GR_METRIC_HEIGHT));
+    EXPECT_EQ((LONG)DEVICE_WIDTH, client.right);
+    EXPECT_EQ((LONG)DEVICE_HEIGHT, client.bottom);
+    EXPECT_EQ(DEVICE_WIDTH, GrDeviceGetMetric(device, GR_METRIC_WIDTH));
+    EXPECT_EQ(DEVICE_HEIGHT, GrDeviceGetMetric(device, GR_METRIC_HEIGHT));
     EXPECT_EQ(context->adapter.caps | (context->stencil ? (unsigned)DX9_CAP_STENCIL : 0u),
               GrDeviceGetMetric(device, GR_METRIC_CAPS));
     EXPECT_EQ(context->adapter.vendorId, GrDeviceGetMetric(device, GR_METRIC_VENDOR_ID));
@@ -158,26 +158,26 @@ TEST_F(DxDevice, WindowClearReadBackAndPresent) {
     GrDeviceSetViewport(device, GrViewport{0.0f, 0.0f, 0.5f, 0.5f});
     GrDeviceClear(device, DDI_CLEAR_COLOR, &amber);
     GrDeviceSetViewport(device, GrViewport{0.0f, 0.0f, 1.0f, 1.0f});
-    std::vector<uint32_t> pixels(WIDTH * HEIGHT, 0xDEADBEEF);
-    ASSERT_TRUE(GrDeviceReadPixels(device, GR_FORMAT_ARGB_8888, Coord2u{WIDTH, HEIGHT}, pixels.data()));
+    std::vector<uint32_t> pixels(DEVICE_WIDTH * DEVICE_HEIGHT, 0xDEADBEEF);
+    ASSERT_TRUE(GrDeviceReadPixels(device, GR_FORMAT_ARGB_8888, Coord2u{DEVICE_WIDTH, DEVICE_HEIGHT}, pixels.data()));
     ASSERT_TRUE(GrDeviceEndFrame(device));
     EXPECT_EQ(blue & 0xFFFFFF, Rgb(pixels, 5, 5));
-    EXPECT_EQ(blue & 0xFFFFFF, Rgb(pixels, WIDTH - 5, HEIGHT - 5));
-    EXPECT_EQ(amber & 0xFFFFFF, Rgb(pixels, 5, HEIGHT - 5));
-    EXPECT_EQ(amber & 0xFFFFFF, Rgb(pixels, WIDTH / 2 - 1, HEIGHT / 2));
-    EXPECT_EQ(blue & 0xFFFFFF, Rgb(pixels, WIDTH / 2, HEIGHT / 2 - 1));
+    EXPECT_EQ(blue & 0xFFFFFF, Rgb(pixels, DEVICE_WIDTH - 5, DEVICE_HEIGHT - 5));
+    EXPECT_EQ(amber & 0xFFFFFF, Rgb(pixels, 5, DEVICE_HEIGHT - 5));
+    EXPECT_EQ(amber & 0xFFFFFF, Rgb(pixels, DEVICE_WIDTH / 2 - 1, DEVICE_HEIGHT / 2));
+    EXPECT_EQ(blue & 0xFFFFFF, Rgb(pixels, DEVICE_WIDTH / 2, DEVICE_HEIGHT / 2 - 1));
     EXPECT_EQ(1u, g_dx9Proxy.calls[DX9P_PRESENT]);
     EXPECT_EQ(2u, context->frameCounter);
 
     // A picture of the presented frame for a person to look at.
     std::string path = TestBmpPath("dx9_window.bmp");
     if (!path.empty()) {
-        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), WIDTH, HEIGHT)) << path;
+        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), DEVICE_WIDTH, DEVICE_HEIGHT)) << path;
     }
 
     // A second frame presents again; skipping present still counts the frame.
     std::vector<uint32_t> second = Frame(device, 0xFF00FF00);
-    EXPECT_EQ(0x00FF00u, Rgb(second, WIDTH / 2, HEIGHT / 2));
+    EXPECT_EQ(0x00FF00u, Rgb(second, DEVICE_WIDTH / 2, DEVICE_HEIGHT / 2));
     EXPECT_EQ(2u, g_dx9Proxy.calls[DX9P_PRESENT]);
     GrDdiCmdEndFrame skip = {};
     skip.skipPresent = 1;
@@ -242,7 +242,7 @@ TEST_F(DxDevice, LostDeviceIsResetAtTheNextFrame) {
     EXPECT_EQ(0x00C000u, Rgb(pixels, 10, 10));
     EXPECT_GT(GrDeviceGetResetCount(device), resets);
     EXPECT_TRUE(Saw(DrainInput(), OS_MSG_DEVICE_RESET));
-    EXPECT_EQ(WIDTH, context->bbWidth);
+    EXPECT_EQ(DEVICE_WIDTH, context->bbWidth);
 }
 
 TEST_F(DxDevice, FailedResetStaysLostAndIsRetried) {
@@ -420,7 +420,7 @@ TEST_F(DxDevice, WindowPlacementMovesAndClose) {
     RECT work, monitor;
     Dx9GetMonitorRects(Dx9MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor, &work);
     int x = (int)GrDeviceGetMetric(device, GR_METRIC_WINDOW_X);
-    EXPECT_EQ(work.left + context->frameMargins.top - (int)WIDTH, x);
+    EXPECT_EQ(work.left + context->frameMargins.top - (int)DEVICE_WIDTH, x);
     RECT client;
     GetClientRect(window, &client);
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
@@ -428,8 +428,8 @@ TEST_F(DxDevice, WindowPlacementMovesAndClose) {
     EXPECT_GT(client.right, work.left);
 
     // Moving the window reports its client position and asks for placement.
-    MoveWindow(window, 100, 120, WIDTH + context->frameMargins.left + context->frameMargins.right,
-               HEIGHT + context->frameMargins.top + context->frameMargins.bottom, TRUE);
+    MoveWindow(window, 100, 120, DEVICE_WIDTH + context->frameMargins.left + context->frameMargins.right,
+               DEVICE_HEIGHT + context->frameMargins.top + context->frameMargins.bottom, TRUE);
     EXPECT_TRUE(IGrDeviceResolve(device)->m_pendingState & GR_STATE_WINDOW_POS);
     EXPECT_EQ((unsigned)(100 + context->frameMargins.left), GrDeviceGetMetric(device, GR_METRIC_WINDOW_X));
     EXPECT_EQ((unsigned)(120 + context->frameMargins.top), GrDeviceGetMetric(device, GR_METRIC_WINDOW_Y));
@@ -510,15 +510,15 @@ TEST_F(DxDevice, MultisampledBackBufferIsResolvedForReading) {
     unsigned color = 0xFF000000;
     GrDeviceClear(device, DDI_CLEAR_COLOR, &color);
     GrDdiCmdReadBack read = {};
-    std::vector<uint32_t> bits(WIDTH * HEIGHT, 0x12345678);
+    std::vector<uint32_t> bits(DEVICE_WIDTH * DEVICE_HEIGHT, 0x12345678);
     read.proc = [](void* dest, unsigned, unsigned w, unsigned h, unsigned, unsigned, unsigned, unsigned,
                    const void* source) {
         if (!source)
             memset(dest, 0, (size_t)w * h * 4);
     };
     read.format = GR_FORMAT_ARGB_8888;
-    read.width = WIDTH;
-    read.height = HEIGHT;
+    read.width = DEVICE_WIDTH;
+    read.height = DEVICE_HEIGHT;
     read.bits = bits.data();
     GrDeviceFlush(device);
     int result = Send(device, DDI_CMD_READ_BACK, read);

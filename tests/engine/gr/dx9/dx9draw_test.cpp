@@ -36,7 +36,7 @@ namespace {
 
 const unsigned VIEW_SIZE = 64;
 
-struct ColorVertex {
+struct DrawVertex {
     float x, y, z;
     uint32_t argb;
 };
@@ -149,7 +149,7 @@ protected:
     // A geoset of vertexCount coloured vertices (all inside the view) and
     // triangles triangles over the first three.
     unsigned Geoset(unsigned vertexCount, unsigned triangles) {
-        std::vector<ColorVertex> v(vertexCount, ColorVertex{0.0f, 0.0f, 0.5f, 0xFFFFFFFF});
+        std::vector<DrawVertex> v(vertexCount, DrawVertex{0.0f, 0.0f, 0.5f, 0xFFFFFFFF});
         v[1].x = 0.5f;
         v[2].y = 0.5f;
         std::vector<uint16_t> indices(3 * triangles);
@@ -310,7 +310,7 @@ TEST_F(DxDraw, FogOnlyWhereTheDeviceHasIt) {
 TEST_F(DxDraw, ItemsGroupedByVertexBuffer) {
     // Each geoset is large enough for a buffer of its own; its triangle
     // count names it in the draw log.
-    const unsigned vertices = DX9_BUFFER_DEDICATED_FROM / sizeof(ColorVertex) + 16;
+    const unsigned vertices = DX9_BUFFER_DEDICATED_FROM / sizeof(DrawVertex) + 16;
     unsigned g[5];
     for (unsigned i = 0; i < 5; ++i)
         g[i] = Geoset(vertices, i + 1);

@@ -17,14 +17,14 @@
 
 namespace {
 
-const unsigned WIDTH = 1024;
-const unsigned HEIGHT = 768;
+const unsigned PERF_WIDTH = 1024;
+const unsigned PERF_HEIGHT = 768;
 
 class DxPerf : public Dx9ProxyDeviceTest {
 protected:
     void SetUp() override {
         GrTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(OpenDevice(WIDTH, HEIGHT));
+        ASSERT_NO_FATAL_FAILURE(OpenDevice(PERF_WIDTH, PERF_HEIGHT));
     }
 
     void TearDown() override {
@@ -93,8 +93,8 @@ TEST_F(DxPerf, LayoutFor1024x768AndDrawnBeforeReadBack) {
     Dx9PerfGraphView* view = ShowFrameGraph();
     ASSERT_NE(nullptr, view);
     EXPECT_EQ(1u, Display()->shown);
-    EXPECT_EQ(WIDTH, view->width);
-    EXPECT_EQ(HEIGHT, view->height);
+    EXPECT_EQ(PERF_WIDTH, view->width);
+    EXPECT_EQ(PERF_HEIGHT, view->height);
     EXPECT_EQ(4.0f, view->left);
     EXPECT_EQ(836.0f, view->right);
     EXPECT_EQ(154.0f, view->top);
@@ -150,25 +150,25 @@ TEST_F(DxPerf, LayoutFor1024x768AndDrawnBeforeReadBack) {
     // edge and a grid line lit, the space between them not.
     unsigned black = 0xFF000000;
     GrDeviceClear(m_device, DDI_CLEAR_COLOR, &black);
-    std::vector<uint32_t> pixels(WIDTH * HEIGHT, 0xDEADBEEF);
-    ASSERT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{WIDTH, HEIGHT}, pixels.data()));
+    std::vector<uint32_t> pixels(PERF_WIDTH * PERF_HEIGHT, 0xDEADBEEF);
+    ASSERT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{PERF_WIDTH, PERF_HEIGHT}, pixels.data()));
     EXPECT_TRUE(GrDeviceEndFrame(m_device));
     auto lit = [&](unsigned x, unsigned y0, unsigned y1, uint32_t rgb) {
         for (unsigned y = y0; y <= y1; ++y)
-            if ((pixels[y * WIDTH + x] & 0xFFFFFF) == rgb)
+            if ((pixels[y * PERF_WIDTH + x] & 0xFFFFFF) == rgb)
                 return true;
         return false;
     };
     EXPECT_TRUE(lit(400, 153, 155, 0xFFFFFF));
     EXPECT_TRUE(lit(400, 199, 201, 0x7F7F7F));
-    EXPECT_EQ(0u, pixels[175 * WIDTH + 400] & 0xFFFFFF);
-    EXPECT_EQ(0u, pixels[100 * WIDTH + 400] & 0xFFFFFF);
+    EXPECT_EQ(0u, pixels[175 * PERF_WIDTH + 400] & 0xFFFFFF);
+    EXPECT_EQ(0u, pixels[100 * PERF_WIDTH + 400] & 0xFFFFFF);
 
     // Hidden, the display draws nothing more.
     EXPECT_EQ(DDI_OK, SendShow(0));
     EXPECT_EQ(0u, Display()->shown);
     GrDeviceClear(m_device, DDI_CLEAR_COLOR, &black);
-    ASSERT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{WIDTH, HEIGHT}, pixels.data()));
+    ASSERT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{PERF_WIDTH, PERF_HEIGHT}, pixels.data()));
     EXPECT_TRUE(GrDeviceEndFrame(m_device));
     EXPECT_FALSE(lit(400, 153, 155, 0xFFFFFF));
 }
@@ -183,7 +183,7 @@ TEST_F(DxPerf, ValuesSweepClampedAndRestartWhenRingsShrink) {
     ASSERT_NE(nullptr, view);
     // Before the first layout the rings are empty: values wait for them.
     EXPECT_EQ(0u, view->writePos);
-    Dx9PerfGraphViewLayout(view, m_context->device, WIDTH, HEIGHT);
+    Dx9PerfGraphViewLayout(view, m_context->device, PERF_WIDTH, PERF_HEIGHT);
 
     struct {
         float value;

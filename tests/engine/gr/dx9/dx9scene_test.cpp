@@ -28,8 +28,8 @@
 
 namespace {
 
-const unsigned WIDTH = 160;
-const unsigned HEIGHT = 120;
+const unsigned SCENE_WIDTH = 160;
+const unsigned SCENE_HEIGHT = 120;
 const uint32_t CLEAR = 0xFF183048;
 
 // Outputs the scenes interpolate.
@@ -132,7 +132,7 @@ class DxScene : public Dx9ProxyDeviceTest {
 protected:
     void SetUp() override {
         GrTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(OpenDevice(WIDTH, HEIGHT));
+        ASSERT_NO_FATAL_FAILURE(OpenDevice(SCENE_WIDTH, SCENE_HEIGHT));
         GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
         GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
@@ -202,8 +202,8 @@ protected:
         uint32_t clear = CLEAR;
         GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH | DDI_CLEAR_STENCIL, &clear);
         GrDeviceRenderModels(m_device, (unsigned)models.size(), models.data(), 0);
-        std::vector<uint32_t> pixels(WIDTH * HEIGHT, 0xDEADBEEF);
-        EXPECT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{WIDTH, HEIGHT}, pixels.data()));
+        std::vector<uint32_t> pixels(SCENE_WIDTH * SCENE_HEIGHT, 0xDEADBEEF);
+        EXPECT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{SCENE_WIDTH, SCENE_HEIGHT}, pixels.data()));
         EXPECT_TRUE(GrDeviceEndFrame(m_device));
         return pixels;
     }
@@ -212,13 +212,13 @@ protected:
     static void Check(const char* name, const RefTarget& reference, const std::vector<uint32_t>& pixels) {
         std::string path = TestBmpPath((std::string("dx9_scene_") + name + ".bmp").c_str());
         if (!path.empty()) {
-            EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), WIDTH, HEIGHT)) << path;
+            EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), SCENE_WIDTH, SCENE_HEIGHT)) << path;
             std::string refPath = TestBmpPath((std::string("dx9_scene_") + name + "_ref.bmp").c_str());
-            EXPECT_TRUE(TestBmpWriteArgb(refPath, reference.pixels.data(), WIDTH, HEIGHT)) << refPath;
+            EXPECT_TRUE(TestBmpWriteArgb(refPath, reference.pixels.data(), SCENE_WIDTH, SCENE_HEIGHT)) << refPath;
         }
         RefComparison c = RefCompare(reference, pixels.data());
         EXPECT_TRUE(c.Passed()) << name << ": " << c.Describe();
-        EXPECT_GT(c.referenceCovered, WIDTH * HEIGHT / 20) << name << ": the scene draws too little to judge";
+        EXPECT_GT(c.referenceCovered, SCENE_WIDTH * SCENE_HEIGHT / 20) << name << ": the scene draws too little to judge";
     }
 
     // The reference's vertices of a mesh: placed by world (per group) and
@@ -265,11 +265,11 @@ protected:
 // over each other by their alpha under an orthographic projection in pixel
 // units, drawn as dynasets from the farthest to the nearest.
 TEST_F(DxScene, InterfaceQuadsBlendedUnderOrtho) {
-    GrRect rect = {0, 0, (float)WIDTH, (float)HEIGHT};
+    GrRect rect = {0, 0, (float)SCENE_WIDTH, (float)SCENE_HEIGHT};
     // Depth order sorts by the near side of each quad's bounding sphere, so
     // the quads stand further apart in depth than they are wide.
     GrTransformOrtho(GR_TRANSFORM_PROJECTION, &rect, 1000);
-    RefMatrix viewProj = RefOrtho(0, 0, WIDTH, HEIGHT, 1000);
+    RefMatrix viewProj = RefOrtho(0, 0, SCENE_WIDTH, SCENE_HEIGHT, 1000);
 
     RefTexture refTexture[2];
     HGrTexture textures[2] = {Texture(PatternTexels(0xC0, true), &refTexture[0]),
@@ -283,14 +283,14 @@ TEST_F(DxScene, InterfaceQuadsBlendedUnderOrtho) {
         {50, 36, 150, 110, 200, {0xC0FFFFFF, 0xFFFFFF00, 0x80FFFFFF, 0xFF00FFFF}, 0},
         {30, 60, 90, 114, 100, {0xFFFFFFFF, 0x40FFFFFF, 0xFFFFFFFF, 0xA0FFFFFF}, 0},
     };
-    RefTarget reference(WIDTH, HEIGHT, CLEAR);
+    RefTarget reference(SCENE_WIDTH, SCENE_HEIGHT, CLEAR);
     const unsigned fvf = GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD0;
     std::vector<HGrModel> models;
     for (auto& q : quads) {
         // Rectangles in screen terms (y down) placed in the projection's
         // units (y up).
         Mesh mesh;
-        double top = HEIGHT - q.y0, bottom = HEIGHT - q.y1;
+        double top = SCENE_HEIGHT - q.y0, bottom = SCENE_HEIGHT - q.y1;
         AddQuad(&mesh, {q.x0, bottom, q.z}, {q.x0, top, q.z}, {q.x1, top, q.z}, {q.x1, bottom, q.z}, {0, 0, -1},
                 q.colours);
         HGrMaterial material = TexturedMaterial(textures[q.texture], 7, GR_MATERIAL_DISABLE_CULLING,
@@ -324,7 +324,7 @@ TEST_F(DxScene, InterfaceQuadsBlendedUnderOrtho) {
 // faces.
 TEST_F(DxScene, LitTexturedBoxInPerspective) {
     const double farDist = 64;
-    const double hw = farDist * 0.5, hh = hw * HEIGHT / WIDTH;
+    const double hw = farDist * 0.5, hh = hw * SCENE_HEIGHT / SCENE_WIDTH;
     GrRect rect = {(float)-hw, (float)-hh, (float)hw, (float)hh};
     GrTransformFrustum(GR_TRANSFORM_PROJECTION, &rect, (float)farDist);
     MathVec3 eye = {3.0f, 3.5f, -6.0f}, target = {0, 0.3f, 0}, up = {0, 1, 0};
@@ -373,7 +373,7 @@ TEST_F(DxScene, LitTexturedBoxInPerspective) {
     GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
     HGrModel floorModel = GeosetModel(floor, fvf, material);
 
-    RefTarget reference(WIDTH, HEIGHT, CLEAR);
+    RefTarget reference(SCENE_WIDTH, SCENE_HEIGHT, CLEAR);
     RefState state = RefFrameOp(0, 0);
     state.cull = REF_CULL_CCW;
     auto lit = [&lights](const SceneVertex& s, const RefVec3& p, const RefVec3& n, double* v) {
@@ -390,7 +390,7 @@ TEST_F(DxScene, LitTexturedBoxInPerspective) {
 // surface takes the fog of its own depth before the blend.
 TEST_F(DxScene, TranslucentOverOpaqueInFog) {
     const double farDist = 100, fogStart = 2, fogEnd = 34;
-    const double hw = farDist * 0.6, hh = hw * HEIGHT / WIDTH;
+    const double hw = farDist * 0.6, hh = hw * SCENE_HEIGHT / SCENE_WIDTH;
     GrRect rect = {(float)-hw, (float)-hh, (float)hw, (float)hh};
     GrTransformFrustum(GR_TRANSFORM_PROJECTION, &rect, (float)farDist);
     RefMatrix viewProj = RefPerspective(-hw, -hh, hw, hh, farDist);
@@ -414,7 +414,7 @@ TEST_F(DxScene, TranslucentOverOpaqueInFog) {
     HGrModel wallModel = GeosetModel(wall, fvf, opaque);
     HGrModel paneModel = GeosetModel(pane, fvf, translucent);
 
-    RefTarget reference(WIDTH, HEIGHT, CLEAR);
+    RefTarget reference(SCENE_WIDTH, SCENE_HEIGHT, CLEAR);
     auto fogged = [&](const SceneVertex& s, const RefVec3& p, const RefVec3&, double* v) {
         SetColour(v, RefFromArgb(s.colour));
         v[V_U] = s.u;
@@ -439,7 +439,7 @@ TEST_F(DxScene, TranslucentOverOpaqueInFog) {
 // white, so the picture shows that the technique ran.
 TEST_F(DxScene, MaterialFileProgramOnSkinnedGeoset) {
     const double farDist = 64;
-    const double hw = farDist * 0.3, hh = hw * HEIGHT / WIDTH;
+    const double hw = farDist * 0.3, hh = hw * SCENE_HEIGHT / SCENE_WIDTH;
     GrRect rect = {(float)-hw, (float)-hh, (float)hw, (float)hh};
     GrTransformFrustum(GR_TRANSFORM_PROJECTION, &rect, (float)farDist);
     MathVec3 eye = {1.5f, 2.0f, -6.0f}, target = {0, 1.2f, 0}, up = {0, 1, 0};
@@ -492,7 +492,7 @@ TEST_F(DxScene, MaterialFileProgramOnSkinnedGeoset) {
         GrModelStoreWorldTransform(model, g);
     }
 
-    RefTarget reference(WIDTH, HEIGHT, CLEAR);
+    RefTarget reference(SCENE_WIDTH, SCENE_HEIGHT, CLEAR);
     RefState state;
     state.cull = REF_CULL_CCW;
     reference.Draw(RefMesh(bar, bones, viewProj,

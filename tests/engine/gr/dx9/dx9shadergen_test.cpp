@@ -11,8 +11,8 @@
 
 namespace {
 
-const unsigned NO_FOG = 2u << VS_HAZE_SHIFT;
-const unsigned XYZ = 0x2, SKINNED = 0x8006, NORMAL = 0x10, DIFFUSE = 0x40;
+const unsigned KEY_NO_FOG = 2u << VS_HAZE_SHIFT;
+const unsigned FVF_XYZ = 0x2, FVF_SKINNED = 0x8006, FVF_NORMAL = 0x10, FVF_DIFFUSE = 0x40;
 
 struct Program {
     bool made = false;
@@ -45,7 +45,7 @@ Program Gen(unsigned lighting, unsigned fvf, std::vector<unsigned> texGen = {}, 
 }  // namespace
 
 TEST(DxShaderGen, PositionOnlyKeyIsTokenForToken) {
-    Program p = Gen(NO_FOG, XYZ);
+    Program p = Gen(KEY_NO_FOG, FVF_XYZ);
     ASSERT_TRUE(p.made);
     std::vector<uint32_t> want = {0xFFFE0101, 0x0000001F, 0x80000000, 0x900F0000, 0x00000014,
                                   0xC00F0000, 0x90E40000, 0xA0E40000, 0x0000FFFF};
@@ -54,7 +54,7 @@ TEST(DxShaderGen, PositionOnlyKeyIsTokenForToken) {
 
     // The same key with fog by view depth reads the third row of the
     // object-to-view transform and the fog parameters.
-    Program fog = Gen(0, XYZ);
+    Program fog = Gen(0, FVF_XYZ);
     ASSERT_TRUE(fog.made);
     std::string wv = fog.C(VS_SLOT_WORLD_VIEW), hp = fog.C(VS_SLOT_HAZE_PARAMS);
     int wvReg = fog.Reg(VS_SLOT_WORLD_VIEW);
@@ -64,7 +64,7 @@ TEST(DxShaderGen, PositionOnlyKeyIsTokenForToken) {
 }
 
 TEST(DxShaderGen, SkinnedKeyReadsTheBonePaletteThroughA0) {
-    Program p = Gen(NO_FOG | VS_LIGHT_DIFFUSE | 1, SKINNED | NORMAL, {}, 5);
+    Program p = Gen(KEY_NO_FOG | VS_LIGHT_DIFFUSE | 1, FVF_SKINNED | FVF_NORMAL, {}, 5);
     ASSERT_TRUE(p.made) << p.text;
     EXPECT_EQ(53, p.Reg(VS_SLOT_BONES));
     for (size_t i = 0; i < p.constants.size(); i += 2) {
@@ -94,7 +94,7 @@ TEST(DxShaderGen, SkinnedKeyReadsTheBonePaletteThroughA0) {
 
 TEST(DxShaderGen, DiffuseLightingRuns) {
     // One directional light: ambient, N.L clamped at 0, colour, output.
-    Program one = Gen(NO_FOG | VS_LIGHT_DIFFUSE | 1, XYZ | NORMAL);
+    Program one = Gen(KEY_NO_FOG | VS_LIGHT_DIFFUSE | 1, FVF_XYZ | FVF_NORMAL);
     ASSERT_TRUE(one.made);
     std::string amb = one.C(VS_SLOT_LIGHT_AMBIENT), dir = one.C(VS_SLOT_LIGHT_DIR_DIR),
                 col = one.C(VS_SLOT_LIGHT_DIR_DIFFUSE), w = one.C(VS_SLOT_WORLD);
@@ -109,7 +109,7 @@ TEST(DxShaderGen, DiffuseLightingRuns) {
 
     // Dual lighting without diffuse skips directional light 0; light 1 and
     // the point light go to oD1 only.
-    Program dual = Gen(NO_FOG | VS_LIGHT_DUAL | 2 | 1 << VS_LIGHT_POINT_SHIFT, XYZ | NORMAL);
+    Program dual = Gen(KEY_NO_FOG | VS_LIGHT_DUAL | 2 | 1 << VS_LIGHT_POINT_SHIFT, FVF_XYZ | FVF_NORMAL);
     ASSERT_TRUE(dual.made);
     EXPECT_EQ(-1, dual.Reg(VS_SLOT_LIGHT_DIR_DIR + 0));
     EXPECT_NE(-1, dual.Reg(VS_SLOT_LIGHT_DIR_DIR + 1));
@@ -118,22 +118,22 @@ TEST(DxShaderGen, DiffuseLightingRuns) {
     EXPECT_NE(std::string::npos, dual.text.find("mov oD1.xyz, r0")) << dual.text;
 
     // Vertex colours win over every light; no colour and no normal give white.
-    Program coloured = Gen(NO_FOG | VS_LIGHT_DIFFUSE | VS_LIGHT_DUAL | 3, XYZ | NORMAL | DIFFUSE);
+    Program coloured = Gen(KEY_NO_FOG | VS_LIGHT_DIFFUSE | VS_LIGHT_DUAL | 3, FVF_XYZ | FVF_NORMAL | FVF_DIFFUSE);
     EXPECT_TRUE(DisHasRun(coloured.lines, {"mov oD0, v5", "mov oD1, v5", "end"})) << coloured.text;
     EXPECT_EQ(-1, coloured.Reg(VS_SLOT_LIGHT_DIR_DIR));
-    Program bare = Gen(NO_FOG | VS_LIGHT_DIFFUSE | 3, XYZ);
+    Program bare = Gen(KEY_NO_FOG | VS_LIGHT_DIFFUSE | 3, FVF_XYZ);
     EXPECT_NE(std::string::npos, bare.text.find("mov oD0, c")) << bare.text;
 
     // Wrap and half.
-    Program wrap = Gen(NO_FOG | VS_LIGHT_DIFFUSE | VS_LIGHT_WRAP | VS_LIGHT_HALF | 1, XYZ | NORMAL);
+    Program wrap = Gen(KEY_NO_FOG | VS_LIGHT_DIFFUSE | VS_LIGHT_WRAP | VS_LIGHT_HALF | 1, FVF_XYZ | FVF_NORMAL);
     EXPECT_NE(std::string::npos, wrap.text.find("mul r2.x, r2.x, r2.x")) << wrap.text;
     EXPECT_NE(std::string::npos, wrap.text.find("mul oD0.xyz, r0, c")) << wrap.text;
 }
 
 TEST(DxShaderGen, TextureCoordinateOutputs) {
-    const unsigned TWO_SETS = XYZ | 0x200;
+    const unsigned TWO_SETS = FVF_XYZ | 0x200;
     // Zero entry, an input set, a missing set, then two colour-packed entries.
-    Program p = Gen(NO_FOG, TWO_SETS, {VS_TEXGEN_ZERO, 1, 3, 0 | VS_TEXGEN_TO_COLOR, 1 | VS_TEXGEN_TO_COLOR});
+    Program p = Gen(KEY_NO_FOG, TWO_SETS, {VS_TEXGEN_ZERO, 1, 3, 0 | VS_TEXGEN_TO_COLOR, 1 | VS_TEXGEN_TO_COLOR});
     ASSERT_TRUE(p.made) << p.text;
     std::string zero = p.lines[0].substr(4, p.lines[0].find(',') - 4);
     EXPECT_EQ(0u, p.lines[0].find("def ")) << p.text;
@@ -149,19 +149,19 @@ TEST(DxShaderGen, TextureCoordinateOutputs) {
         unsigned fvf;
         const char* want;   // a line of the program
     } cases[] = {
-        {VS_TEXGEN_NORMAL | VS_SPACE_VIEW << 4 | VS_TEXGEN_XYZW, XYZ | NORMAL, "mov oT0, r0"},
-        {VS_TEXGEN_POSITION | VS_SPACE_OBJECT << 4 | VS_TEXGEN_XYZ, XYZ, "mov oT0.xyz, v0"},
-        {VS_TEXGEN_LIGHT | VS_SPACE_WORLD << 4, XYZ, "mov r0, -r0"},
-        {VS_TEXGEN_EYE | VS_SPACE_VIEW << 4 | VS_TEXGEN_SCALE_BIAS, XYZ, "mul r1.xyz, -r0, r1.w"},
-        {VS_TEXGEN_NORMAL | VS_SPACE_WORLD << 4 | VS_TEXGEN_REFLECT, XYZ | NORMAL, "add r1, r1, r1"},
-        {VS_TEXGEN_HALF_ANGLE | VS_SPACE_TANGENT << 4, XYZ | NORMAL | VS_FVF_TANGENT | VS_FVF_BINORMAL,
+        {VS_TEXGEN_NORMAL | VS_SPACE_VIEW << 4 | VS_TEXGEN_XYZW, FVF_XYZ | FVF_NORMAL, "mov oT0, r0"},
+        {VS_TEXGEN_POSITION | VS_SPACE_OBJECT << 4 | VS_TEXGEN_XYZ, FVF_XYZ, "mov oT0.xyz, v0"},
+        {VS_TEXGEN_LIGHT | VS_SPACE_WORLD << 4, FVF_XYZ, "mov r0, -r0"},
+        {VS_TEXGEN_EYE | VS_SPACE_VIEW << 4 | VS_TEXGEN_SCALE_BIAS, FVF_XYZ, "mul r1.xyz, -r0, r1.w"},
+        {VS_TEXGEN_NORMAL | VS_SPACE_WORLD << 4 | VS_TEXGEN_REFLECT, FVF_XYZ | FVF_NORMAL, "add r1, r1, r1"},
+        {VS_TEXGEN_HALF_ANGLE | VS_SPACE_TANGENT << 4, FVF_XYZ | FVF_NORMAL | VS_FVF_TANGENT | VS_FVF_BINORMAL,
          "mov oT0.xyz, r4"},
-        {VS_TEXGEN_NORMAL | VS_SPACE_TANGENT << 4 | VS_TEXGEN_TRANSFORM_2D, XYZ, "mov oT0.xy, r2"},
-        {0 | VS_TEXGEN_TRANSFORM | VS_TEXGEN_XYZW, XYZ | 0x100, "dp4 r1.zw, r0, c"},
-        {0 | VS_TEXGEN_TO_COLOR | VS_TEXGEN_COLOR_SWIZZLE, XYZ | 0x100, "mad oD0, v7.wyzx, c"},
+        {VS_TEXGEN_NORMAL | VS_SPACE_TANGENT << 4 | VS_TEXGEN_TRANSFORM_2D, FVF_XYZ, "mov oT0.xy, r2"},
+        {0 | VS_TEXGEN_TRANSFORM | VS_TEXGEN_XYZW, FVF_XYZ | 0x100, "dp4 r1.zw, r0, c"},
+        {0 | VS_TEXGEN_TO_COLOR | VS_TEXGEN_COLOR_SWIZZLE, FVF_XYZ | 0x100, "mad oD0, v7.wyzx, c"},
     };
     for (const Case& k : cases) {
-        Program q = Gen(NO_FOG, k.fvf, {k.entry});
+        Program q = Gen(KEY_NO_FOG, k.fvf, {k.entry});
         ASSERT_TRUE(q.made) << std::hex << k.entry;
         bool found = false;
         for (const std::string& line : q.lines)
@@ -171,7 +171,7 @@ TEST(DxShaderGen, TextureCoordinateOutputs) {
 
     // An unhandled vector and space writes zeros with a log line.
     TestLogLines log;
-    Program unhandled = Gen(NO_FOG, XYZ, {VS_TEXGEN_EYE | VS_SPACE_OBJECT << 4});
+    Program unhandled = Gen(KEY_NO_FOG, FVF_XYZ, {VS_TEXGEN_EYE | VS_SPACE_OBJECT << 4});
     EXPECT_TRUE(unhandled.made);
     EXPECT_TRUE(log.Saw(L"Unhandled vector / space combination 8, 0."));
 }
@@ -181,7 +181,7 @@ TEST(DxShaderGen, ProjectedDepthIsChosenByTheSourceField) {
     // source field is 13, whatever flags the entry carries.
     for (unsigned entry : {13u, 13u | VS_TEXGEN_XYZ, 13u | VS_SPACE_VIEW << 4}) {
         AssertCapture asserts;
-        Program p = Gen(NO_FOG, XYZ, {VS_TEXGEN_ZERO, entry});
+        Program p = Gen(KEY_NO_FOG, FVF_XYZ, {VS_TEXGEN_ZERO, entry});
         ASSERT_TRUE(p.made) << std::hex << entry;
         EXPECT_EQ(0u, asserts.count()) << std::hex << entry;
         EXPECT_TRUE(DisHasRun(p.lines, {"m4x4 r0, v0, c0", "mov oPos, r0"})) << p.text;
@@ -192,7 +192,7 @@ TEST(DxShaderGen, ProjectedDepthIsChosenByTheSourceField) {
     for (unsigned entry : {14u, 15u | VS_TEXGEN_TO_COLOR}) {
         AssertCapture asserts;
         TestLogLines log;
-        EXPECT_FALSE(Gen(NO_FOG, XYZ, {entry}).made);
+        EXPECT_FALSE(Gen(KEY_NO_FOG, FVF_XYZ, {entry}).made);
         EXPECT_EQ(0u, asserts.count());
         EXPECT_TRUE(log.Saw(L"names no vector"));
     }
@@ -201,7 +201,7 @@ TEST(DxShaderGen, ProjectedDepthIsChosenByTheSourceField) {
 TEST(DxShaderGen, LiteralsArePackedFourToARegister) {
     // Packed tangent frame, wrap lighting and scale-bias: 2, -1, 0.5, 0, 1
     // make two literal registers, in order, each value once.
-    Program p = Gen(NO_FOG | VS_LIGHT_DIFFUSE | VS_LIGHT_WRAP | 1, XYZ | VS_FVF_PACKED_FRAME,
+    Program p = Gen(KEY_NO_FOG | VS_LIGHT_DIFFUSE | VS_LIGHT_WRAP | 1, FVF_XYZ | VS_FVF_PACKED_FRAME,
                     {VS_TEXGEN_NORMAL | VS_SPACE_OBJECT << 4 | VS_TEXGEN_SCALE_BIAS});
     ASSERT_TRUE(p.made) << p.text;
     int top = 0;
@@ -233,7 +233,7 @@ TEST(DxShaderGen, SkinnedKeysNeverOverlapThePalette) {
     for (unsigned points = 0; points <= 7; ++points) {
         for (unsigned haze : {0u, 1u, 2u}) {
             unsigned lighting = haze << VS_HAZE_SHIFT | VS_LIGHT_DIFFUSE | 7 | points << VS_LIGHT_POINT_SHIFT;
-            Program p = Gen(lighting, SKINNED | NORMAL, std::vector<unsigned>(transforms, transforms + 7), 8);
+            Program p = Gen(lighting, FVF_SKINNED | FVF_NORMAL, std::vector<unsigned>(transforms, transforms + 7), 8);
             if (!p.made) {
                 ++refused;
                 continue;

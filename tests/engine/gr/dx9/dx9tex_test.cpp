@@ -21,14 +21,14 @@
 
 namespace {
 
-const unsigned WIDTH = 128;    // a power of two: the copy test's target has its size
-const unsigned HEIGHT = 128;
+const unsigned TEX_WIDTH = 128;    // a power of two: the copy test's target has its size
+const unsigned TEX_HEIGHT = 128;
 
 class DxTexture : public Dx9ProxyDeviceTest {
 protected:
     void SetUp() override {
         GrTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(OpenDevice(WIDTH, HEIGHT));
+        ASSERT_NO_FATAL_FAILURE(OpenDevice(TEX_WIDTH, TEX_HEIGHT));
     }
 
     void TearDown() override {
@@ -90,7 +90,7 @@ protected:
     }
 
     // Reads the current target (back buffer or render-target texture).
-    std::vector<uint32_t> Read(unsigned width = WIDTH, unsigned height = HEIGHT) {
+    std::vector<uint32_t> Read(unsigned width = TEX_WIDTH, unsigned height = TEX_HEIGHT) {
         std::vector<uint32_t> pixels(width * height, 0xDEADBEEF);
         EXPECT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{width, height}, pixels.data()));
         return pixels;
@@ -186,9 +186,9 @@ TEST_F(DxTexture, FormatFallbacksDrawn) {
         }
         std::vector<uint32_t> pixels = Read();
         if (k.expectRgb != 1) {
-            EXPECT_EQ(k.expectRgb, Rgb(pixels, WIDTH, 60, 60));
+            EXPECT_EQ(k.expectRgb, Rgb(pixels, TEX_WIDTH, 60, 60));
         }
-        EXPECT_EQ(0u, Rgb(pixels, WIDTH, 110, 60));   // outside the quad
+        EXPECT_EQ(0u, Rgb(pixels, TEX_WIDTH, 110, 60));   // outside the quad
         EXPECT_TRUE(GrDeviceEndFrame(m_device));
     }
 }
@@ -200,7 +200,7 @@ TEST_F(DxTexture, RectangleUpdateAndBindings) {
     HGrTexture texture = Solid(GR_FORMAT_ARGB_8888, 8, &blue, 4, GR_TEXTURE_ENABLE_MODIFICATION);
     unsigned id = Id(texture);
     Draw(id, 0, 0, 80, 80);
-    EXPECT_EQ(0x0000FFu, Rgb(Read(), WIDTH, 60, 20));
+    EXPECT_EQ(0x0000FFu, Rgb(Read(), TEX_WIDTH, 60, 20));
     EXPECT_TRUE(GrDeviceEndFrame(m_device));
 
     // The core's bits change on the left half; the record names columns 0-3.
@@ -221,8 +221,8 @@ TEST_F(DxTexture, RectangleUpdateAndBindings) {
     Draw(id, 0, 0, 80, 80);
     EXPECT_EQ(setBefore, g_dx9Proxy.calls[DX9P_SET_TEXTURE]);   // bound already
     std::vector<uint32_t> pixels = Read();
-    EXPECT_EQ(0xFF0000u, Rgb(pixels, WIDTH, 20, 20));
-    EXPECT_EQ(0x0000FFu, Rgb(pixels, WIDTH, 60, 20));
+    EXPECT_EQ(0xFF0000u, Rgb(pixels, TEX_WIDTH, 20, 20));
+    EXPECT_EQ(0x0000FFu, Rgb(pixels, TEX_WIDTH, 60, 20));
     EXPECT_TRUE(GrDeviceEndFrame(m_device));
 
     // Released and made again under the same id: the sampler gets the new
@@ -234,7 +234,7 @@ TEST_F(DxTexture, RectangleUpdateAndBindings) {
     EXPECT_EQ(nullptr, Dx9TextureGet(m_context, id));
     Draw(id, 0, 0, 80, 80);
     EXPECT_EQ(setBefore + 2, g_dx9Proxy.calls[DX9P_SET_TEXTURE]);   // unbound at the release, bound anew
-    EXPECT_EQ(0xFF0000u, Rgb(Read(), WIDTH, 20, 20));
+    EXPECT_EQ(0xFF0000u, Rgb(Read(), TEX_WIDTH, 20, 20));
     EXPECT_TRUE(GrDeviceEndFrame(m_device));
 }
 
@@ -347,18 +347,18 @@ TEST_F(DxTexture, RenderTargetsDrawReadAndCopy) {
 
     ASSERT_EQ(DDI_OK, SetTarget(DDI_INVALID_ID, true));
     Draw(id, 0, 0, 64, 64);
-    EXPECT_EQ(0x3060A0u, Rgb(Read(), WIDTH, 30, 30));
+    EXPECT_EQ(0x3060A0u, Rgb(Read(), TEX_WIDTH, 30, 30));
 
     // The back buffer copied into a render target of its size.
-    HGrTexture copy = Keep(GrTextureCreateRenderTarget(Coord2u{WIDTH, HEIGHT}, false));
+    HGrTexture copy = Keep(GrTextureCreateRenderTarget(Coord2u{TEX_WIDTH, TEX_HEIGHT}, false));
     ASSERT_EQ(DDI_OK, Dx9BeginScene(m_context));
     m_context->device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF10E010, 1.0f, 0);
     EXPECT_TRUE(GrDeviceCopyToTexture(m_device, copy));
     GrDdiCmdCopyBackBuffer other = {};
     other.textureId = id;   // 64 x 64: not the back buffer's size
     EXPECT_EQ(DDI_ERR_UNAVAILABLE, Send(DDI_CMD_COPY_BACK_BUFFER, other));
-    Draw(Id(copy), 0, 0, WIDTH, HEIGHT);
-    EXPECT_EQ(0x10E010u, Rgb(Read(), WIDTH, 80, 60));
+    Draw(Id(copy), 0, 0, TEX_WIDTH, TEX_HEIGHT);
+    EXPECT_EQ(0x10E010u, Rgb(Read(), TEX_WIDTH, 80, 60));
     EXPECT_TRUE(GrDeviceEndFrame(m_device));
 }
 

@@ -52,7 +52,7 @@ struct Event {
     DWORD thread;
 };
 
-struct Recorder {
+struct NetRecorder {
     std::mutex lock;
     std::vector<Event> events;
     std::string received;
@@ -65,7 +65,7 @@ struct Recorder {
     int readResult = 1;
     HANDLE blockOnConnect = nullptr;    // the procedure waits for it (holds "W9xSock")
     HANDLE enteredBlock = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ~Recorder() { CloseHandle(enteredBlock); }
+    ~NetRecorder() { CloseHandle(enteredBlock); }
 
     unsigned Count(unsigned code) {
         std::lock_guard<std::mutex> guard(lock);
@@ -87,10 +87,10 @@ struct Recorder {
     }
 };
 
-Recorder* s_rec;
+NetRecorder* s_rec;
 
 int Notify(W9xSocket* socket, unsigned code, void* info, uintptr_t* userWord) {
-    Recorder* rec = s_rec;
+    NetRecorder* rec = s_rec;
     Event e = {};
     e.code = code;
     e.socket = socket;
@@ -164,7 +164,7 @@ protected:
         SocketDestroy(rec.socket);
         rec.socket = nullptr;
     }
-    Recorder rec;
+    NetRecorder rec;
     Listener listener;
     unsigned socketId = 0;
 };
