@@ -1,9 +1,13 @@
 // File client benchmark: a test file server on 127.0.0.2 serves N files of
 // archbench's mix (default 10,000; the count is the first argument),
 // block-compressed, and the whole file client fetches them into a new
-// archive, once in transfer mode 0 and once in mode 1.  The archive's own
-// write rate on the same files is the ceiling.  Prints files/s and MB/s per
-// run.  Not a test.
+// archive, once in transfer mode 0 and once in mode 1.  Two references in
+// the same run: the archive's own write rate on the same files (what the
+// client must store), and the wire alone (the smallest reader of the
+// protocol taking the same files from the same server and dropping them:
+// what the server and the system's sockets deliver).  Prints files/s, MB/s
+// of file data, packed MB/s on the wire and the ratio to both references.
+// Not a test.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -74,9 +78,21 @@ private:
     unsigned m_nowMs = 1000;
 };
 
-void Report(const char* phase, unsigned files, uint64_t bytes, double seconds) {
-    printf("%-24s %6u files %8.1f MB %7.2f s %9.0f files/s %7.1f MB/s\n", phase, files, bytes / 1048576.0,
-           seconds, files / seconds, bytes / 1048576.0 / seconds);
+// The references of this run, MB/s of file data and packed MB/s on the wire.
+double s_writeRate, s_wireRate;
+
+void Report(const char* phase, unsigned files, uint64_t bytes, uint64_t packedBytes, double seconds) {
+    double rate = bytes / 1048576.0 / seconds, packedRate = packedBytes / 1048576.0 / seconds;
+    printf("%-16s %6u files %7.2f s %7.0f files/s %7.1f MB/s", phase, files, seconds, files / seconds, rate);
+    if (packedBytes)
+        printf(" %7.1f MB/s packed", packedRate);
+    else
+        printf(" %19s", "");
+    if (s_writeRate > 0 && bytes)
+        printf("  %.2fx write", rate / s_writeRate);
+    if (s_wireRate > 0 && packedBytes)
+        printf("  %.2fx wire", packedRate / s_wireRate);
+    printf("\n");
 }
 
 std::wstring TempPath(const wchar_t* name) {
@@ -119,7 +135,9 @@ bool WriteCeiling(unsigned count) {
         bytes += data.size();
     }
     CloseAndWait(archive, path);
-    Report("archive write (ceiling)", count, bytes, Now() - start);
+    double seconds = Now() - start;
+    Report("archive write", count, bytes, 0, seconds);
+    s_writeRate = bytes / 1048576.0 / seconds;
     DeleteFileW(path.c_str());
     return true;
 }
@@ -146,8 +164,108 @@ unsigned Verify(const std::wstring& path, unsigned count) {
     return wrong;
 }
 
+// The wire alone: the smallest reader of the protocol on one blocking
+// socket takes every file from the same server (the same requests, 32 files
+// outstanding in batches of 16, an acknowledgement per full 32 KB window)
+// and drops the data.  What the server and the system's sockets can deliver
+// when the reader costs nothing: the file client's ceiling on the wire.
+struct WireReader {
+    SOCKET s = INVALID_SOCKET;
+    std::vector<uint8_t> in;
+    size_t pos = 0;
+    uint8_t seq = 0xF1;
+
+    bool Fill(size_t need) {
+        if (pos) {
+            in.erase(in.begin(), in.begin() + (ptrdiff_t)pos);
+            pos = 0;
+        }
+        while (in.size() < need) {
+            uint8_t buffer[65536];
+            int n = recv(s, (char*)buffer, (int)sizeof(buffer), 0);
+            if (n <= 0)
+                return false;
+            in.insert(in.end(), buffer, buffer + n);
+        }
+        return true;
+    }
+    void Send(unsigned type, const std::vector<uint32_t>& words) {
+        unsigned length = 4 + 4 * (unsigned)words.size();
+        std::vector<uint8_t> p = {seq, (uint8_t)type, (uint8_t)length, (uint8_t)(length >> 8)};
+        for (uint32_t w : words)
+            for (int k = 0; k < 4; ++k)
+                p.push_back((uint8_t)(w >> (8 * k)));
+        send(s, (const char*)p.data(), (int)p.size(), 0);
+    }
+};
+
+bool WireRate(const TestFileServer& server, unsigned count, uint64_t bytes, uint64_t packedBytes) {
+    const unsigned WINDOW = 32768, OUTSTANDING = 32, BATCH = 16;
+    WireReader r;
+    r.s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    BOOL noDelay = TRUE;
+    setsockopt(r.s, IPPROTO_TCP, TCP_NODELAY, (const char*)&noDelay, sizeof(noDelay));
+    sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(0x7F000002);
+    sa.sin_port = htons((u_short)server.Port(0));
+    double start = Now();
+    if (connect(r.s, (sockaddr*)&sa, sizeof(sa))) {
+        closesocket(r.s);
+        return false;
+    }
+    const uint8_t opening[21] = {1, 0, 0, 0, 0, 0xF1, 0x00, 0x10, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    send(r.s, (const char*)opening, sizeof(opening), 0);
+    r.Send(16, {4, WINDOW});
+    unsigned next = 0, done = 0, outstanding = 0, unacked = 0, fileLeft = 0;
+    bool ok = true;
+    while (ok && done < count) {
+        if (outstanding <= OUTSTANDING - BATCH && next < count) {
+            std::vector<uint32_t> pairs;
+            while (outstanding < OUTSTANDING && next < count && pairs.size() < 2 * BATCH) {
+                pairs.push_back(FIRST_BASE + 2 * next++ + 1);
+                pairs.push_back(0);
+                ++outstanding;
+            }
+            if (unacked) {
+                r.Send(7, {unacked});
+                unacked = 0;
+            }
+            r.Send(3, pairs);
+        }
+        if (!(ok = r.Fill(4)))
+            break;
+        unsigned length = r.in[r.pos + 2] | r.in[r.pos + 3] << 8;
+        if (!(ok = length >= 4 && r.Fill(length)))
+            break;
+        unsigned type = r.in[r.pos + 1];
+        if (type == 5) {
+            memcpy(&fileLeft, &r.in[r.pos + 12], 4);
+        } else if (type == 6) {
+            fileLeft -= length - 4;
+            unacked += length - 4;
+            if (!fileLeft) {
+                ++done;
+                --outstanding;
+            }
+            if (unacked >= WINDOW) {
+                r.Send(7, {unacked});
+                unacked = 0;
+            }
+        }
+        r.pos += length;
+    }
+    closesocket(r.s);
+    if (!ok)
+        return false;
+    double seconds = Now() - start;
+    Report("wire alone", count, bytes, packedBytes, seconds);
+    s_wireRate = packedBytes / 1048576.0 / seconds;
+    return true;
+}
+
 // One fetch of every file into a new archive in the given mode.
-bool Fetch(unsigned count, uint64_t bytes, unsigned mode) {
+bool Fetch(unsigned count, uint64_t bytes, uint64_t packedBytes, unsigned mode) {
     std::wstring path = TempPath(mode ? L"fetch1" : L"fetch0");
     HArchive archive = ArchiveOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
     if (!archive)
@@ -192,8 +310,8 @@ bool Fetch(unsigned count, uint64_t bytes, unsigned mode) {
         return false;
     }
     char phase[32];
-    snprintf(phase, sizeof(phase), "file client, mode %u", mode);
-    Report(phase, count, bytes, seconds);
+    snprintf(phase, sizeof(phase), "client, mode %u", mode);
+    Report(phase, count, bytes, packedBytes, seconds);
     return true;
 }
 
@@ -245,7 +363,8 @@ int main(int argc, char** argv) {
     server.SetInfo(7, DEP_FILE, 0x5001);
     printf("served: %.1f MB packed of %.1f MB\n", packedBytes / 1048576.0, bytes / 1048576.0);
 
-    bool ok = Fetch(count, bytes, 0) && Fetch(count, bytes, 1);
+    bool ok = WireRate(server, count, bytes, packedBytes) && Fetch(count, bytes, packedBytes, 0) &&
+              Fetch(count, bytes, packedBytes, 1);
 
     for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
         FcSrvSetHostName(i, nullptr);

@@ -792,6 +792,9 @@ int SocketNotify(W9xSocket* socket, unsigned code, void* info, uintptr_t* userWo
             server->window[0] = kInitialWindow[0];
             server->window[1] = kInitialWindow[1];
             server->msgEnd = server->msgPos = 0;
+            // Acknowledgements and requests are small and the server waits
+            // for them: they go out at once, not held for coalescing.
+            SocketSetNoDelay(socket, false);
             return s_stopping ? 0 : 1;
         }
         case SOCKET_NOTIFY_DISCONNECTED: {
