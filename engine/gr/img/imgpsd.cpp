@@ -81,7 +81,7 @@ bool ParseHeader(const uint8_t* p, unsigned bytes, PsdLayout* out) {
 // PackBits of one row, [source, rowEnd), into at most `width` bytes placed
 // `step` apart: a header h below 128 takes h + 1 literal bytes, 128 and up
 // repeats the next byte 257 - h times.  A packet cut short by the row's end
-// gives what it holds and sets *damaged.
+// gives what it holds; that and a row short of the width set *damaged.
 void UnpackRow(const uint8_t* source, const uint8_t* rowEnd, uint8_t* dest, unsigned step, unsigned width,
                bool* damaged) {
     unsigned produced = 0;
@@ -108,7 +108,9 @@ void UnpackRow(const uint8_t* source, const uint8_t* rowEnd, uint8_t* dest, unsi
                     dest[(size_t)produced * step] = v;
         }
     }
-    if (produced != width)
+    // A row that runs short leaves pixels unread; one that runs long keeps
+    // to its row.
+    if (produced < width)
         *damaged = true;
 }
 

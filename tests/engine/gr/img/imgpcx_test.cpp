@@ -168,11 +168,12 @@ TEST(GrImgPcxRead, OneBytePerPlaneLineIsEnough) {
     EXPECT_EQ(4, d.pixels[3]);
     EXPECT_EQ(0, d.pixels[4]);
     EXPECT_EQ(0, d.pixels[200]);
+    // Three planes of 70: the three bytes all go to the red plane-line.
     d = Decode(Pcx(70, 1, 3, 1, {1, 2, 3}));
     ASSERT_TRUE(d.ok);
-    EXPECT_EQ(3, d.pixels[0]);
-    EXPECT_EQ(2, d.pixels[1]);
-    EXPECT_EQ(1, d.pixels[2]);
+    const uint8_t rgb[9] = {0, 0, 1, 0, 0, 2, 0, 0, 3};
+    EXPECT_EQ(0, memcmp(d.pixels.data(), rgb, 9));
+    EXPECT_EQ(0, d.pixels[11]);
 }
 
 // Short files within the data bound still claim large images; the decoder's

@@ -45,6 +45,11 @@ Bytes Psd(unsigned channels, unsigned mode, unsigned w, unsigned h, const Bytes&
     return b;
 }
 
+Bytes Cut(Bytes b, size_t size) {
+    b.resize(size);
+    return b;
+}
+
 struct Decoded {
     bool ok = false;
     unsigned format = 0;
@@ -156,7 +161,7 @@ TEST(GrImgPsd, DetectorRefusesByTheHeaderAlone) {
         {"CMYK", Psd(4, 4, 1, 1, {}, 0, {1, 2, 3, 4})},
         {"zero width", Psd(1, 1, 0, 1, {}, 0, {})},
         {"too large", big},
-        {"25 bytes", Bytes(Psd(1, 1, 1, 1, {}, 0, {}).begin(), Psd(1, 1, 1, 1, {}, 0, {}).begin() + 25)},
+        {"25 bytes", Cut(Psd(1, 1, 1, 1, {}, 0, {}), 25)},
     };
     AssertCapture capture;
     for (const auto& c : cases) {
@@ -179,19 +184,21 @@ TEST(GrImgPsd, DamagedSectionsReadAsFarAsTheDataGoes) {
     rle2.insert(rle2.end(), {0xFE, 9});
     Bytes resources = Psd(1, 1, 2, 1, {}, 0, {5, 6}, 0x10000);
     resources.resize(resources.size() - 0x10000 + 10);
-    const Bytes header = Bytes(Psd(1, 1, 2, 1, {}, 0, {}).begin(), Psd(1, 1, 2, 1, {}, 0, {}).begin() + 26);
+    const Bytes header = Cut(Psd(1, 1, 2, 1, {}, 0, {}), 26);
     const struct {
         const char* why;
         Bytes file;
         Bytes pixels;
+        bool logged;
     } cases[] = {
-        {"pixels short", Psd(3, 3, 2, 1, {}, 0, {1, 2, 3, 4, 5}), {5, 3, 1, 0, 4, 2}},
-        {"resources past the data", resources, {0, 0}},
-        {"header only", header, {0, 0}},
-        {"compression 2", Psd(1, 1, 2, 1, {}, 2, {5, 6}), {0, 0}},
-        {"packet past its row", Psd(1, 1, 2, 1, {}, 1, rle1), {1, 2}},
-        {"row longer than the image", Psd(1, 1, 2, 1, {}, 1, rle2), {9, 9}},
-        {"count table past the data", Psd(1, 1, 2, 1, {}, 1, {0}), {0, 0}},
+        {"pixels short", Psd(3, 3, 2, 1, {}, 0, {1, 2, 3, 4, 5}), {5, 3, 1, 0, 4, 2}, true},
+        {"resources past the data", resources, {0, 0}, true},
+        {"header only", header, {0, 0}, true},
+        {"compression 2", Psd(1, 1, 2, 1, {}, 2, {5, 6}), {0, 0}, true},
+        {"packet past its row", Psd(1, 1, 2, 1, {}, 1, rle1), {1, 2}, true},
+        {"count table past the data", Psd(1, 1, 2, 1, {}, 1, {0}), {0, 0}, true},
+        // A row that decodes to more than the width keeps to its row.
+        {"row longer than the image", Psd(1, 1, 2, 1, {}, 1, rle2), {9, 9}, false},
     };
     AssertCapture capture;
     for (const auto& c : cases) {
@@ -199,7 +206,7 @@ TEST(GrImgPsd, DamagedSectionsReadAsFarAsTheDataGoes) {
         const Decoded d = Decode(c.file);
         ASSERT_TRUE(d.ok) << c.why;
         EXPECT_EQ(c.pixels, d.pixels) << c.why;
-        EXPECT_TRUE(log.Saw(L"ImgPsd: damaged file")) << c.why;
+        EXPECT_EQ(c.logged, log.Saw(L"ImgPsd: damaged file")) << c.why;
     }
     // Indexed mode data that is not 768 bytes: a black palette, logged.
     {

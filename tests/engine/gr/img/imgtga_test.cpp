@@ -195,7 +195,7 @@ TEST(GrImgTgaRead, RunLengthFilesNeedNoPixelBytes) {
     const uint8_t cut[9] = {0x11, 0x22, 0, 0x11, 0x22, 0, 0, 0, 0};
     EXPECT_EQ(0, memcmp(d.pixels.data(), cut, 9));
     // A large image from two bytes reads black, no more than the ceiling.
-    d = Decode(Tga(0, 11, 0, 0, 0, 1024, 1024, 8, 0, {0xFF, 1}));
+    d = Decode(Tga(0, 11, 0, 0, 0, 1024, 1024, 8, 0x20, {0xFF, 1}));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(1, d.pixels[0]);
     EXPECT_EQ(1, d.pixels[127]);
@@ -228,14 +228,16 @@ TEST(GrImgTgaRead, CeilingRefusesHugeImages) {
     const struct {
         const char* why;
         std::vector<uint8_t> file;
+        const wchar_t* line;
     } cases[] = {
-        {"ARGB 65535 x 65535 in 18 bytes", Tga(0, 10, 0, 0, 0, 65535, 65535, 32, 8, {})},
-        {"grey 8193 x 1", Tga(0, 11, 0, 0, 0, 8193, 1, 8, 0, {})},
-        {"RGB 8192 x 8192", Tga(0, 10, 0, 0, 0, 8192, 8192, 24, 0, {0xFF, 1, 2, 3})},
-        {"ARGB 8192 x 6144", Tga(0, 10, 0, 0, 0, 8192, 6144, 32, 8, {})},
+        // Past any block: the detector refuses it already.
+        {"ARGB 65535 x 65535 in 18 bytes", Tga(0, 10, 0, 0, 0, 65535, 65535, 32, 8, {}), L"image too large"},
+        {"grey 8193 x 1", Tga(0, 11, 0, 0, 0, 8193, 1, 8, 0, {}), L"refused (over"},
+        {"RGB 8192 x 8192", Tga(0, 10, 0, 0, 0, 8192, 8192, 24, 0, {0xFF, 1, 2, 3}), L"refused (over"},
+        {"ARGB 8192 x 6144", Tga(0, 10, 0, 0, 0, 8192, 6144, 32, 8, {}), L"refused (over"},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(imgtest::RefusedByCeiling(c.file)) << c.why;
+        EXPECT_TRUE(imgtest::RefusedByCeiling(c.file, c.line)) << c.why;
 }
 
 TEST(GrImgTgaRead, Footer) {
