@@ -2,8 +2,9 @@
 # Writes the image files of this folder with ImageMagick (Debian package
 # "imagemagick", 6.9.11 made the committed ones) and, beside each, the
 # pixels ImageMagick itself decodes from it ("NAME.rgba": R, G, B, A bytes
-# row by row from the top; "mips.dcx.1.rgba" is the DCX file's second
-# page).  The tests read the committed files only; run this again (from
+# row by row from the top, the file's row order applied: ImageMagick keeps
+# a bottom-up TGA's rows as stored unless asked to orient them; "mips.dcx.1.rgba"
+# is the DCX file's second page).  The tests read the committed files only; run this again (from
 # this folder) only to remake them.
 set -euo pipefail
 python3 - <<'PY'
@@ -42,7 +43,7 @@ convert srca.pam -define dds:compression=none -define dds:mipmaps=0 DDS:argb.dds
 convert srca.pam -define dds:compression=dxt5 -define dds:mipmaps=0 DDS:dxt5.dds
 for f in rgb24.bmp p8.bmp rle8.bmp rgb24.tga argb32rle.tga p8rle.tga rgb24.pcx p8.pcx mips.dcx rgb.psd argb.psd \
          rgb.dds argb.dds dxt5.dds; do
-    convert "$f[0]" -depth 8 "rgba:$f.rgba"
+    convert "$f[0]" -auto-orient -depth 8 "rgba:$f.rgba"
 done
-convert 'mips.dcx[1]' -depth 8 rgba:mips.dcx.1.rgba
+convert 'mips.dcx[1]' -auto-orient -depth 8 rgba:mips.dcx.1.rgba
 rm -f src.ppm srca.pam pal.ppm p0.ppm p1.ppm

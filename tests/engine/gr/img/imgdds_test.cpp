@@ -228,6 +228,8 @@ TEST(GrImgDds, CubeDecodeRefusesWhatItCannotHold) {
 
 namespace {
 
+// Plain files through the reader, cube files through the cube loader (the
+// detector fits one face; the loader checks the six).
 void DecodeDds(const uint8_t* data, unsigned bytes) {
     unsigned format = 0, levels = 0, kind = 0;
     Coord2u dims{0, 0};
@@ -235,19 +237,15 @@ void DecodeDds(const uint8_t* data, unsigned bytes) {
         return;
     if ((uint64_t)dims.x * dims.y > 1u << 20)
         return;
-    void* faces[6];
-    for (unsigned i = 0; i < 6; ++i)
-        faces[i] = GrImageAlloc(format, dims, levels, nullptr);
     if (kind == 2) {
-        void* const* tables[6];
-        for (unsigned i = 0; i < 6; ++i)
-            tables[i] = static_cast<void**>(faces[i]);
-        ImgDdsReadCube(data, bytes, format, dims, levels, tables);
-    } else {
-        ImgDdsRead(data, bytes, format, dims, levels, static_cast<void**>(faces[0]), nullptr);
+        void*** cube = nullptr;
+        if (GrImageDecodeCube(bytes, data, &cube, &format, &dims, &levels))
+            GrImageFree(cube);
+        return;
     }
-    for (unsigned i = 0; i < 6; ++i)
-        GrImageFree(static_cast<void**>(faces[i]));
+    void** image = GrImageAlloc(format, dims, levels, nullptr);
+    ImgDdsRead(data, bytes, format, dims, levels, image, nullptr);
+    GrImageFree(image);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // tests/data/img/magick/make.sh) read to the pixels that tool decodes from
 // them: BMP (24-bit, 8-bit, RLE8), TGA (raw, run-length, colour-mapped),
 // PCX (three planes, 256 colours), a two-page DCX, PSD (RGB and RGBA,
-// PackBits) and DDS (24-bit, ARGB, DXT5).
+// PackBits; the RGBA document's colours where it is opaque) and DDS
+// (24-bit, ARGB, DXT5).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -46,13 +47,14 @@ TEST(GrImgMagick, FilesReadToTheToolsOwnPixels) {
         unsigned format;
         unsigned levels;
         int tolerance;   // block formats: the two decoders' rounding
+        bool opaqueColour = false;
     } cases[] = {
         {L"rgb24.bmp", GR_FORMAT_RGB_888, 1, 0},      {L"p8.bmp", GR_FORMAT_RGB_888, 1, 0},
         {L"rle8.bmp", GR_FORMAT_RGB_888, 1, 0},       {L"rgb24.tga", GR_FORMAT_RGB_888, 1, 0},
         {L"argb32rle.tga", GR_FORMAT_ARGB_8888, 1, 0}, {L"p8rle.tga", GR_FORMAT_RGB_888, 1, 0},
         {L"rgb24.pcx", GR_FORMAT_RGB_888, 1, 0},      {L"p8.pcx", GR_FORMAT_RGB_888, 1, 0},
         {L"mips.dcx", GR_FORMAT_RGB_888, 2, 0},       {L"rgb.psd", GR_FORMAT_RGB_888, 1, 0},
-        {L"argb.psd", GR_FORMAT_ARGB_8888, 1, 0},     {L"rgb.dds", GR_FORMAT_RGB_888, 1, 0},
+        {L"argb.psd", GR_FORMAT_ARGB_8888, 1, 0, true},     {L"rgb.dds", GR_FORMAT_RGB_888, 1, 0},
         {L"argb.dds", GR_FORMAT_ARGB_8888, 1, 0},     {L"dxt5.dds", GR_FORMAT_DXT5, 1, 2},
     };
     AssertCapture capture;
@@ -73,6 +75,11 @@ TEST(GrImgMagick, FilesReadToTheToolsOwnPixels) {
             int worst = 0;
             size_t at = 0;
             for (size_t i = 0; i < got.size(); ++i) {
+                // The tool un-blends a document's merged image against white
+                // where it is not opaque; the format's reader takes the stored
+                // bytes, so there only alpha is compared.
+                if (c.opaqueColour && i % 4 != 3 && (uint8_t)expected[i | 3] != 255)
+                    continue;
                 const int d = abs((int)got[i] - (int)(uint8_t)expected[i]);
                 if (d > worst) {
                     worst = d;

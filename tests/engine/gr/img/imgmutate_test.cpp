@@ -212,7 +212,7 @@ void RunCase(const uint8_t* data, unsigned bytes, Tally* t) {
 
 TEST(GrImgMutate, SeededMutationsOfEveryFormat) {
     const auto fixtures = Fixtures();
-    ASSERT_EQ(15u, fixtures.size());
+    ASSERT_EQ(12u, fixtures.size());
     AssertCapture capture;
     Rng rng{0x5EED2026};
     const unsigned perFixture = 300;

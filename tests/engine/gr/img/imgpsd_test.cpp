@@ -238,7 +238,7 @@ TEST(GrImgPsd, CeilingRefusesHugeHeaders) {
     } cases[] = {
         {"grey 9000 wide", Psd(1, 1, 9000, 16, {}, 0, {})},
         {"RGB 8192 x 8192", Psd(3, 3, 8192, 8192, {}, 1, {})},
-        {"RGBA 8192 x 4096", Psd(4, 3, 8192, 4096, {}, 0, {1, 2, 3})},
+        {"RGBA 8192 x 6144", Psd(4, 3, 8192, 6144, {}, 0, {1, 2, 3})},
         {"indexed 8192 x 8192 without its palette", Psd(1, 2, 8192, 8192, Bytes(768), 0, {})},
     };
     for (const auto& c : cases)
