@@ -56,6 +56,12 @@ bool SameNoCase(const char* a, const char* b) {
     return *a == *b;
 }
 
+// The one log line of an image refused for the ceiling of decoded images.
+void LogCeiling(const char* kind, unsigned format, const Coord2u& dims) {
+    LogMsg(LOG_SEVERITY_WARNING, "GrImage: %s image of %u x %u %ls refused (over %u texels a side or %u bytes)", kind,
+           dims.x, dims.y, ImgFmtGetName(format), (unsigned)IMG_FILE_MAX_SIDE, (unsigned)IMG_FILE_MAX_BYTES);
+}
+
 unsigned CutLevels(const Coord2u& dims, unsigned levels) {
     const unsigned chain = dims.x && dims.y ? ImgCalcLevelCount(dims) : 0;
     return levels && levels < chain ? levels : chain;
@@ -173,8 +179,16 @@ bool GrImageDecode(unsigned bytes, const void* data, void*** bits, uint32_t** pa
     void** image = nullptr;
     uint32_t* pal = nullptr;
     if (bits || (format && paletted)) {
-        // Sizes come from the file: a block the heap cannot give is a
-        // failed decode, not an out-of-memory report.
+        // Sizes come from the file: a block past the ceiling of decoded
+        // images, or one the heap cannot give, is a failed decode, not an
+        // out-of-memory report.
+        // A P 8 image nobody wants the palette of becomes at least RGB 888:
+        // that block answers to the ceiling as well, before either is had.
+        const unsigned largest = paletted && !palette ? GR_FORMAT_RGB_888 : fmt;
+        if (!ImgMemWithinCeiling(fmt, size, 0, false) || !ImgMemWithinCeiling(largest, size, 0, false)) {
+            LogCeiling(kind->name, largest, size);
+            return false;
+        }
         image = ImgMemTryAlloc(fmt, size, 0, paletted ? &pal : nullptr);
         if (!image) {
             LogMsg(LOG_SEVERITY_WARNING, "GrImage: no memory for a %u x %u image", size.x, size.y);
@@ -187,6 +201,11 @@ bool GrImageDecode(unsigned bytes, const void* data, void*** bits, uint32_t** pa
             for (unsigned i = 0; i < 256; ++i)
                 alpha |= (pal[i] >> 24) != 0xFF;
             const unsigned plain = alpha ? GR_FORMAT_ARGB_8888 : GR_FORMAT_RGB_888;
+            if (!ImgMemWithinCeiling(plain, size, 0, false)) {
+                LogCeiling(kind->name, plain, size);
+                GrImageFree(image);
+                return false;
+            }
             void** converted = ImgMemTryAlloc(plain, size, 0, nullptr);
             if (!converted) {
                 LogMsg(LOG_SEVERITY_WARNING, "GrImage: no memory for a %u x %u image", size.x, size.y);
@@ -322,10 +341,25 @@ bool GrImageDecodeCube(unsigned bytes, const void* data, void**** bits, unsigned
     Coord2u size{0, 0};
     if (!data || !bytes || !ImgDdsDetectKind(data, bytes, &fmt, &size, &count, &kind) || kind != 2)
         return false;
+    if (!ImgMemWithinCeiling(fmt, size, count, true)) {
+        LogCeiling("cube", fmt, size);
+        return false;
+    }
+    // The detector fits one face's levels to the data; a cube needs six.
+    uint64_t faceBytes = 0;
+    for (unsigned l = 0; l < count; ++l)
+        faceBytes += ImgCalcLevelSize64(ImgFmtGetBitsPerPixel(fmt), ImgFmtGetBlockSize(fmt), size, l);
+    const uint64_t start = 4ull + ImgFileLoad32(static_cast<const uint8_t*>(data) + 4);
+    if (start + 6 * faceBytes > bytes) {
+        LogMsg(LOG_SEVERITY_WARNING, "GrImage: cube file of %u bytes holds fewer than six faces", bytes);
+        return false;
+    }
     if (bits) {
-        void*** cube = ImgMemAllocCube(fmt, size, count);
-        if (!cube)
+        void*** cube = ImgMemTryAllocCube(fmt, size, count);
+        if (!cube) {
+            LogMsg(LOG_SEVERITY_WARNING, "GrImage: no memory for a %u x %u cube", size.x, size.y);
             return false;
+        }
         ImgDdsReadCube(data, bytes, fmt, size, count, cube);
         *bits = cube;
     }

@@ -106,19 +106,11 @@ bool ImgDdsDetectKind(const void* data, unsigned bytes, unsigned* format, Coord2
         if (pfFlags & (DDPF_ALPHAPIXELS | DDPF_ALPHA))
             masks.alpha = ImgFileLoad32(p + 104);
         f = ImgFmtFromMasks(masks, (pfFlags & DDPF_LUMINANCE) ? 1 : 0);
-        // Masks alone do not tell RGB 888 from XRGB 8888: the stored bit
-        // count picks the format among those of equal masks.
-        if (f < GR_FORMATS && bitCount != ImgFmtGetBitsPerPixel(f)) {
-            const unsigned packed = ImgFmtClassify(f) & (IMG_FMT_PACKED_COLOR | IMG_FMT_PACKED_LUMINANCE);
-            unsigned match = GR_FORMATS;
-            for (unsigned g = f + 1; g < GR_FORMATS && match == GR_FORMATS; ++g) {
-                const ImgFmtMasks m = ImgFmtGetMasks(g);
-                if ((ImgFmtClassify(g) & packed) && m.blue == masks.blue && m.green == masks.green &&
-                    m.red == masks.red && m.alpha == masks.alpha && ImgFmtGetBitsPerPixel(g) == bitCount)
-                    match = g;
-            }
-            f = match;
-        }
+        // The stored bit count is otherwise ignored, but masks alone do not
+        // tell RGB 888 from XRGB 8888 (the first match): a file that says
+        // 24 bits holds three bytes a pixel.
+        if (f == GR_FORMAT_XRGB_8888 && bitCount == 24)
+            f = GR_FORMAT_RGB_888;
     }
     if (f >= GR_FORMATS)
         return false;
@@ -130,9 +122,10 @@ bool ImgDdsDetectKind(const void* data, unsigned bytes, unsigned* format, Coord2
     unsigned n = (flags & DDSD_MIPMAPCOUNT) ? mipCount : 1;
     if (n > chain)
         n = chain;
-    const unsigned faces = k == 2 ? 6 : 1;
+    // One face is fitted (a cube's plain decode reads its first face); the
+    // cube loader checks the other five.
     const uint64_t start = 4ull + headerSize;
-    while (n > 0 && (uint64_t)bytes < start + faces * DataSize64(f, d, n))
+    while (n > 0 && (uint64_t)bytes < start + DataSize64(f, d, n))
         --n;
     if (!n)
         return false;

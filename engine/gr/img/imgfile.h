@@ -3,11 +3,14 @@
 //
 // The detector accepts or refuses data by its content, without side
 // effects; files come from downloads and disks, so a detector accepts only
-// what its reader can read within the data and within one image block
-// (ImgMemFits).  The reader fills an image block of exactly the detected
-// format, dimensions and levels (and the palette of a P 8 image when one is
-// asked for).  A writer fills a byte array with a whole file and returns 1,
-// or returns 0 for an image its format cannot carry.
+// what its reader can read without passing the data's end and within one
+// image block (ImgMemFits); the decoder then holds the size to the ceiling
+// of decoded images (imgmem.h) before it allocates, since several formats
+// let a few bytes claim a large image.  The reader fills an image block of
+// exactly the detected format, dimensions and levels (and the palette of a
+// P 8 image when one is asked for).  A writer fills a byte array with a
+// whole file and returns 1, or returns 0 for an image its format cannot
+// carry.
 #pragma once
 #include <stdint.h>
 #include "base/rtl/array.h"

@@ -4,7 +4,8 @@
 // a 16-byte block format is 2^32 bytes and would come out as 0 in 32 bits.
 // A layout that does not fit below MAX_ALLOC is refused before anything is
 // allocated, and ImgMemFits gives readers of image files the same answer
-// before they ask.
+// before they ask.  Blocks for decoded files (the Try forms) answer to the
+// tighter ceiling of images from outside data: its sides and byte total.
 #include "engine/gr/img/imgmem.h"
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
@@ -152,8 +153,45 @@ bool ImgMemFits(unsigned format, const Coord2u& dims, unsigned levels) {
 
 namespace {
 
-// tryOnly: sizes from outside data; a block that does not fit or cannot be
-// had gives null without a report.
+// The bytes of a block, cube or plain, saturating; 0 for what cannot be
+// laid out (bad formats, zero sides).
+uint64_t BlockTotal(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels,
+                    bool palette, bool cube) {
+    if (!dims.x || !dims.y || !MathIsPow2(blockSize.x) || !MathIsPow2(blockSize.y))
+        return 0;
+    levels = ChainLevels(dims, levels);
+    ImgMemLayout layout;
+    if (!ImgMemCalcLayout(bitCount, blockSize, dims, levels, LevelSlots(levels), palette && !cube, &layout))
+        return 0;
+    const uint64_t face = LayoutTotal(layout);
+    if (!cube)
+        return face;
+    return face > (~(uint64_t)0 - IMG_MEM_CUBE_FACES * PTR) / IMG_MEM_CUBE_FACES
+               ? ~(uint64_t)0
+               : IMG_MEM_CUBE_FACES * PTR + IMG_MEM_CUBE_FACES * face;
+}
+
+bool WithinCeiling(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels, bool palette,
+                   bool cube) {
+    if (dims.x > IMG_FILE_MAX_SIDE || dims.y > IMG_FILE_MAX_SIDE)
+        return false;
+    const uint64_t total = BlockTotal(bitCount, blockSize, dims, levels, palette, cube);
+    return total && total <= IMG_FILE_MAX_BYTES;
+}
+
+} // namespace
+
+bool ImgMemWithinCeiling(unsigned format, const Coord2u& dims, unsigned levels, bool cube) {
+    if (!((int)format < (int)GR_FORMATS))
+        return false;
+    return WithinCeiling(ImgFmtGetBitsPerPixel(format), ImgFmtGetBlockSize(format), dims, levels,
+                         (ImgFmtClassify(format) & IMG_FMT_PALETTED) != 0, cube);
+}
+
+namespace {
+
+// tryOnly: sizes from outside data; a block past the ceiling of decoded
+// images or that cannot be had gives null without a report.
 void** AllocBlocks(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels,
                    uint32_t** palette, bool tryOnly) {
     if (!CheckBlockSize(blockSize))
@@ -168,7 +206,8 @@ void** AllocBlocks(unsigned bitCount, const Coord2u& blockSize, const Coord2u& d
     if (!ImgMemCalcLayout(bitCount, blockSize, dims, levels, levelSlots, palette != nullptr, &layout))
         return nullptr;
     uint64_t total = LayoutTotal(layout);
-    if (tryOnly ? total >= MAX_ALLOC : !SizeAllowed(total))
+    if (tryOnly ? !WithinCeiling(bitCount, blockSize, dims, levels, palette != nullptr, false)
+                : !SizeAllowed(total))
         return nullptr;
     void** block = static_cast<void**>(tryOnly ? MemTryAlloc((size_t)total, 0)
                                                : MemAlloc((size_t)total, 0, __FILE__, __LINE__));
@@ -208,7 +247,10 @@ void** ImgMemAlloc(unsigned format, const Coord2u& dims, unsigned levels, uint32
     return ImgMemAllocBlocks(ImgFmtGetBitsPerPixel(format), ImgFmtGetBlockSize(format), dims, levels, palette);
 }
 
-void*** ImgMemAllocCubeBlocks(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels) {
+namespace {
+
+void*** AllocCubeBlocks(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels,
+                        bool tryOnly) {
     if (!CheckBlockSize(blockSize))
         return nullptr;
     levels = ChainLevels(dims, levels);
@@ -224,6 +266,8 @@ void*** ImgMemAllocCubeBlocks(unsigned bitCount, const Coord2u& blockSize, const
         AssertFail("!paletteBytes", __FILE__, __LINE__);
         return nullptr;
     }
+    if (tryOnly && !WithinCeiling(bitCount, blockSize, dims, levels, false, true))
+        return nullptr;
     uint64_t faceBytes = LayoutTotal(layout);
     if (faceBytes >= MAX_ALLOC) {
         SizeAllowed(faceBytes);
@@ -232,7 +276,8 @@ void*** ImgMemAllocCubeBlocks(unsigned bitCount, const Coord2u& blockSize, const
     uint64_t total = IMG_MEM_CUBE_FACES * PTR + IMG_MEM_CUBE_FACES * faceBytes;     // faceBytes < 2^31
     if (!SizeAllowed(total))
         return nullptr;
-    void*** block = static_cast<void***>(MemAlloc((size_t)total, 0, __FILE__, __LINE__));
+    void*** block = static_cast<void***>(tryOnly ? MemTryAlloc((size_t)total, 0)
+                                                 : MemAlloc((size_t)total, 0, __FILE__, __LINE__));
     if (!block)
         return nullptr;
     uint8_t* faces = reinterpret_cast<uint8_t*>(block) + IMG_MEM_CUBE_FACES * PTR;
@@ -244,10 +289,22 @@ void*** ImgMemAllocCubeBlocks(unsigned bitCount, const Coord2u& blockSize, const
     return block;
 }
 
+} // namespace
+
+void*** ImgMemAllocCubeBlocks(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels) {
+    return AllocCubeBlocks(bitCount, blockSize, dims, levels, false);
+}
+
 void*** ImgMemAllocCube(unsigned format, const Coord2u& dims, unsigned levels) {
     if (!CheckFormat(format) || !CheckNotPaletted(format))
         return nullptr;
     return ImgMemAllocCubeBlocks(ImgFmtGetBitsPerPixel(format), ImgFmtGetBlockSize(format), dims, levels);
+}
+
+void*** ImgMemTryAllocCube(unsigned format, const Coord2u& dims, unsigned levels) {
+    if (!CheckFormat(format) || !CheckNotPaletted(format))
+        return nullptr;
+    return AllocCubeBlocks(ImgFmtGetBitsPerPixel(format), ImgFmtGetBlockSize(format), dims, levels, true);
 }
 
 void** ImgMemResize(void** block, unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims,

@@ -41,14 +41,32 @@ bool ImgMemCalcLayout(unsigned bitCount, const Coord2u& blockSize, const Coord2u
 // (zero sides and bad formats answer false).
 bool ImgMemFits(unsigned format, const Coord2u& dims, unsigned levels);
 
+// The ceiling on images decoded from outside data (downloaded and disk
+// files, the archive): each side at most IMG_FILE_MAX_SIDE texels, the
+// largest texture side the Direct3D 9 devices the renderer runs on take,
+// and the whole block (level table, palette, every level, or the six faces
+// of a cube) at most IMG_FILE_MAX_BYTES.  That holds a 4096 x 4096 ARGB
+// 8888 image or a 2048 x 2048 ARGB 8888 cube with every level, and refuses
+// an 8192 x 8192 image of 24 or 32 bits.  Readers that allocate for file
+// data check this before they allocate; the README's notes state it too.
+enum : unsigned {
+    IMG_FILE_MAX_SIDE = 8192,
+    IMG_FILE_MAX_BYTES = 192u << 20,
+};
+// Whether a block for this image (levels as ImgMemFits; cube: six faces)
+// stays within the ceiling.  Asserts nothing.
+bool ImgMemWithinCeiling(unsigned format, const Coord2u& dims, unsigned levels, bool cube);
+
 // Plain blocks.  levels 0 means the full chain; a larger count is cut to
 // it.  palette: when given for a paletted format, palette space is reserved
 // and its address stored there; for another format null is stored.
 void** ImgMemAlloc(unsigned format, const Coord2u& dims, unsigned levels, uint32_t** palette);
 // As ImgMemAlloc for sizes from outside data (decoded files): null without
-// an assertion or out-of-memory report when the block does not fit below
-// MAX_ALLOC or the heap cannot give it.
+// an assertion or out-of-memory report when the block passes the ceiling
+// above or the heap cannot give it.
 void** ImgMemTryAlloc(unsigned format, const Coord2u& dims, unsigned levels, uint32_t** palette);
+// The same for cube blocks.
+void*** ImgMemTryAllocCube(unsigned format, const Coord2u& dims, unsigned levels);
 void** ImgMemAllocBlocks(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels,
                          uint32_t** palette);
 // Cube blocks (formats without palette): six face pointers, each to a face's

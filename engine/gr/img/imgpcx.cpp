@@ -3,9 +3,10 @@
 //
 // Reading: 8 bits per plane, one plane (grey, or colour with the
 // 256-colour footer) or three (red, green, blue), every plane-line run
-// length encoded on its own.  The detector asks for at least the smallest
-// coding of every plane-line, so that a small file cannot claim a huge
-// image; bytes read past the coded data count as 0.  A DCX file is accepted
+// length encoded on its own.  The detector asks for one byte per
+// plane-line, the least any coding of a line takes, and bytes read past the
+// coded data count as 0; the decoder's ceiling bounds what a short file can
+// claim.  A DCX file is accepted
 // only when its pages halve level by level and stay within the mip chain.
 //
 // Writing: RGB 888, L 8 and P 8, version 5 headers; the grey ramp or the
@@ -36,12 +37,6 @@ bool Refuse(const char* why) {
     return false;
 }
 
-// The fewest coded bytes for one plane-line: runs of 63 take two bytes, a
-// shorter remainder at least one.
-uint64_t MinLineBytes(unsigned width) {
-    return (uint64_t)width / 63 * 2 + (width % 63 ? 1 : 0);
-}
-
 bool Parse(const uint8_t* p, unsigned bytes, PcxInfo* info, unsigned* format) {
     if (!p || bytes < PCX_HEADER)
         return false;
@@ -67,8 +62,8 @@ bool Parse(const uint8_t* p, unsigned bytes, PcxInfo* info, unsigned* format) {
     } else {
         *format = info->planes == 3 ? GR_FORMAT_RGB_888 : GR_FORMAT_L_8;
     }
-    const uint64_t needed = PCX_HEADER + (uint64_t)info->planes * info->height * MinLineBytes(info->width) +
-                            (footer ? (unsigned)PCX_FOOTER : 0u);
+    const uint64_t needed =
+        PCX_HEADER + (uint64_t)info->planes * info->height + (footer ? (unsigned)PCX_FOOTER : 0u);
     if (bytes < needed)
         return Refuse("data shorter than the image");
     if (!ImgMemFits(*format, Coord2u{info->width, info->height}, 1))

@@ -1,9 +1,12 @@
 // PSD files: the merged image of a document (layers, resources and masks
 // skipped), planar channels raw or PackBits per row; written uncompressed.
+// The detector reads the 26-byte header only; the reader walks the sections
+// and reads no byte past the data, leaving what it cannot reach black.
 // Beside them the "raw" writer: level 0's bytes with no header.
 #include <string.h>
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
+#include "base/rtl/mem.h"
 #include "engine/gr/img/imgcalc.h"
 #include "engine/gr/img/imgfile.h"
 #include "engine/gr/img/imgmem.h"
@@ -41,11 +44,7 @@ struct PsdLayout {
     unsigned format;
     Coord2u dims;
     unsigned fileChannels;    // channels stored in the file
-    unsigned readChannels;    // channels taken into the pixels
     unsigned stride;          // bytes per pixel
-    uint32_t modeLength;
-    unsigned compression;
-    uint64_t data;            // offset of the image data
 };
 
 // Destination byte of channel c: red, green, blue go to bytes 2, 1, 0.
@@ -60,13 +59,13 @@ bool Refuse(const char* why) {
 
 // The header alone: signature, version, depth and the format mapping.
 bool ParseHeader(const uint8_t* p, unsigned bytes, PsdLayout* out) {
-    if (!p || bytes <= PSD_HEADER || memcmp(p, "8BPS", 4) || Load16(p + 4) != 1 || Load16(p + 22) != 8)
+    if (!p || bytes < PSD_HEADER || memcmp(p, "8BPS", 4) || Load16(p + 4) != 1 || Load16(p + 22) != 8)
         return false;
     const unsigned channels = Load16(p + 12), mode = Load16(p + 24);
     unsigned format;
     if (mode == PSD_MODE_INDEXED && channels == 1)
         format = GR_FORMAT_P_8;
-    else if (mode == PSD_MODE_GRAY && channels)
+    else if (mode == PSD_MODE_GRAY)
         format = GR_FORMAT_L_8;
     else if (mode == PSD_MODE_RGB && channels >= 3)
         format = channels == 3 ? GR_FORMAT_RGB_888 : GR_FORMAT_ARGB_8888;
@@ -76,88 +75,58 @@ bool ParseHeader(const uint8_t* p, unsigned bytes, PsdLayout* out) {
     out->dims = Coord2u{Load32(p + 18), Load32(p + 14)};
     out->fileChannels = channels;
     out->stride = format == GR_FORMAT_ARGB_8888 ? 4 : format == GR_FORMAT_RGB_888 ? 3 : 1;
-    out->readChannels = out->stride;
     return true;
 }
 
 // PackBits of one row, [source, rowEnd), into at most `width` bytes placed
-// `step` apart; returns the bytes produced, or ~0u when a packet runs past
-// the row's count.
-unsigned UnpackRow(const uint8_t* source, const uint8_t* rowEnd, uint8_t* dest, unsigned step, unsigned width) {
+// `step` apart: a header h below 128 takes h + 1 literal bytes, 128 and up
+// repeats the next byte 257 - h times.  A packet cut short by the row's end
+// gives what it holds; that and a row short of the width set *damaged.
+void UnpackRow(const uint8_t* source, const uint8_t* rowEnd, uint8_t* dest, unsigned step, unsigned width,
+               bool* damaged) {
     unsigned produced = 0;
     while (source < rowEnd) {
         const unsigned h = *source++;
         if (h < 128) {
-            if ((size_t)(rowEnd - source) < h + 1)
-                return ~0u;
-            for (unsigned i = 0; i <= h; ++i, ++produced)
-                if (dest && produced < width)
+            unsigned n = h + 1;
+            if ((size_t)(rowEnd - source) < n) {
+                n = (unsigned)(rowEnd - source);
+                *damaged = true;
+            }
+            for (unsigned i = 0; i < n; ++i, ++produced)
+                if (produced < width)
                     dest[(size_t)produced * step] = source[i];
-            source += h + 1;
-        } else if (h > 128) {
-            if (source >= rowEnd)
-                return ~0u;
+            source += n;
+        } else {
+            if (source >= rowEnd) {
+                *damaged = true;
+                break;
+            }
             const uint8_t v = *source++;
             for (unsigned i = 0; i < 257 - h; ++i, ++produced)
-                if (dest && produced < width)
+                if (produced < width)
                     dest[(size_t)produced * step] = v;
         }
-        // 128 is no operation.
     }
-    return produced;
-}
-
-// The whole file: the sections within the data, the compression, and every
-// channel read, row by row for PackBits, within the data.
-bool ParseFile(const uint8_t* p, unsigned bytes, PsdLayout* out) {
-    if (!ParseHeader(p, bytes, out))
-        return false;
-    const Coord2u dims = out->dims;
-    if (!dims.x || !dims.y)
-        return Refuse("zero side");
-    if (!ImgMemFits(out->format, dims, 1))
-        return Refuse("too large");
-    if (bytes < 30)
-        return Refuse("short header");
-    out->modeLength = Load32(p + 26);
-    if (out->format == GR_FORMAT_P_8 && out->modeLength != PSD_PALETTE_BYTES)
-        return Refuse("palette size");
-    uint64_t offset = 30ull + out->modeLength;
-    for (int section = 0; section < 2; ++section) {
-        if (offset + 4 > bytes)
-            return Refuse("sections past the data");
-        offset += 4ull + Load32(p + offset);
-    }
-    if (offset + 2 > bytes)
-        return Refuse("sections past the data");
-    out->compression = Load16(p + offset);
-    out->data = offset + 2;
-    const uint64_t plane = (uint64_t)dims.x * dims.y;
-    if (out->compression == PSD_COMP_RAW)
-        return out->data + plane * out->readChannels <= bytes ? true : Refuse("pixels past the data");
-    if (out->compression != PSD_COMP_RLE)
-        return Refuse("compression");
-    const uint64_t rows = (uint64_t)out->fileChannels * dims.y;
-    uint64_t row = out->data + rows * 2;
-    if (row > bytes)
-        return Refuse("row counts past the data");
-    for (unsigned r = 0; r < out->readChannels * dims.y; ++r) {
-        const unsigned count = Load16(p + out->data + 2ull * r);
-        if (row + count > bytes)
-            return Refuse("rows past the data");
-        if (UnpackRow(p + row, p + row + count, nullptr, 0, 0) != dims.x)
-            return Refuse("row length");
-        row += count;
-    }
-    return true;
+    // A row that runs short leaves pixels unread; one that runs long keeps
+    // to its row.
+    if (produced < width)
+        *damaged = true;
 }
 
 } // namespace
 
+// The header alone decides, as for the other formats of the library: a
+// document whose sections or pixels lie past its data is read as far as it
+// goes, the rest of the image left 0.
 bool ImgPsdDetect(const void* data, unsigned bytes, unsigned* format, Coord2u* dims, unsigned* levels) {
     PsdLayout layout;
-    if (!ParseFile(static_cast<const uint8_t*>(data), bytes, &layout))
+    if (!ParseHeader(static_cast<const uint8_t*>(data), bytes, &layout))
         return false;
+    if (!layout.dims.x || !layout.dims.y)
+        return Refuse("zero side");
+    if (!ImgMemFits(layout.format, layout.dims, 1))
+        return Refuse("too large");
     *format = layout.format;
     *dims = layout.dims;
     *levels = 1;
@@ -171,39 +140,82 @@ void ImgPsdRead(const void* data, unsigned bytes, unsigned format, const Coord2u
         return;
     }
     const uint8_t* p = static_cast<const uint8_t*>(data);
+    uint8_t* dest = static_cast<uint8_t*>(levelTable[0]);
     PsdLayout layout;
-    if (!ParseFile(p, bytes, &layout) || layout.format != format || layout.dims.x != dims.x ||
+    if (!ParseHeader(p, bytes, &layout) || layout.format != format || layout.dims.x != dims.x ||
         layout.dims.y != dims.y) {
         LogMsg(LOG_SEVERITY_WARNING, "ImgPsd: read of data the detector refuses");
         return;
     }
+    const unsigned stride = layout.stride;
+    const uint64_t plane = (uint64_t)dims.x * dims.y;
+    MemZero(dest, (size_t)(plane * stride));
+    // What lies past the data is not read: the first such place is logged
+    // once and the pixels not reached stay 0.
+    auto damaged = [](const char* where) {
+        LogMsg(LOG_SEVERITY_WARNING, "ImgPsd: damaged file (%s); the rest of the image is left black", where);
+    };
+    const uint32_t modeLength = bytes >= 30 ? Load32(p + 26) : 0;
     if (format == GR_FORMAT_P_8 && palette) {
+        if (modeLength != PSD_PALETTE_BYTES || 30 + PSD_PALETTE_BYTES > bytes) {
+            for (unsigned i = 0; i < 256; ++i)
+                palette[i] = 0xFF000000;
+            damaged("colour mode data");
+            return;
+        }
         const uint8_t* pal = p + 30;
         for (unsigned i = 0; i < 256; ++i)
             palette[i] = 0xFF000000 | (uint32_t)pal[i] << 16 | (uint32_t)pal[256 + i] << 8 | pal[512 + i];
     }
-    uint8_t* dest = static_cast<uint8_t*>(levelTable[0]);
-    const unsigned stride = layout.stride;
-    const size_t plane = (size_t)dims.x * dims.y;
-    if (layout.compression == PSD_COMP_RAW) {
-        const uint8_t* source = p + layout.data;
-        for (unsigned c = 0; c < layout.readChannels; ++c) {
+    if (bytes < 30)
+        return damaged("header");
+    uint64_t offset = 30ull + modeLength;
+    for (int section = 0; section < 2; ++section) {
+        if (offset + 4 > bytes)
+            return damaged("sections");
+        offset += 4ull + Load32(p + offset);
+    }
+    if (offset + 2 > bytes)
+        return damaged("sections");
+    const unsigned compression = Load16(p + offset);
+    const uint64_t start = offset + 2;
+    // Channels read: the file's, at most the pixel's bytes (grey: channel 0).
+    const unsigned channels = layout.fileChannels < stride ? layout.fileChannels : stride;
+    if (compression == PSD_COMP_RAW) {
+        const uint64_t have = bytes - start;
+        for (unsigned c = 0; c < channels; ++c) {
+            const uint64_t from = c * plane;
+            if (from >= have)
+                return damaged("pixels");
+            const uint64_t n = have - from < plane ? have - from : plane;
+            const uint8_t* source = p + start + from;
             uint8_t* d = dest + ChannelByte(c, stride);
-            for (size_t i = 0; i < plane; ++i)
-                d[i * stride] = *source++;
+            for (uint64_t i = 0; i < n; ++i)
+                d[i * stride] = source[i];
+            if (n < plane)
+                return damaged("pixels");
         }
         return;
     }
+    if (compression != PSD_COMP_RLE)
+        return damaged("compression");
     // The rows follow the count table of every channel of the file.
-    const uint8_t* row = p + layout.data + 2ull * layout.fileChannels * dims.y;
-    for (unsigned c = 0; c < layout.readChannels; ++c) {
+    uint64_t row = start + 2ull * layout.fileChannels * dims.y;
+    bool cut = false;
+    for (unsigned c = 0; c < channels; ++c) {
         for (unsigned y = 0; y < dims.y; ++y) {
-            const unsigned count = Load16(p + layout.data + 2ull * (c * dims.y + y));
+            const uint64_t entry = start + 2ull * ((uint64_t)c * dims.y + y);
+            if (row > bytes || entry + 2 > bytes)
+                return damaged("rows");
+            const uint64_t count = Load16(p + entry);
+            const uint64_t end = row + count <= bytes ? row + count : bytes;
             uint8_t* d = dest + (size_t)y * dims.x * stride + ChannelByte(c, stride);
-            UnpackRow(row, row + count, d, stride, dims.x);
+            UnpackRow(p + row, p + end, d, stride, dims.x, &cut);
             row += count;
         }
     }
+    if (cut)
+        damaged("rows");
 }
 
 int ImgPsdWrite(const void* const* levelTable, const uint32_t* palette, unsigned format, const Coord2u& dims,

@@ -22,7 +22,9 @@ unsigned ImgSampleDxt5Alpha(const void* bits, unsigned format, const Coord2u& di
     }
     const unsigned x = (unsigned)((float)(dims.x - 1) * uv.x);
     const unsigned y = (unsigned)((float)(dims.y - 1) * uv.y);
-    const size_t blockIndex = (((size_t)(y >> 2) * dims.x) >> 2) + (x >> 2);
+    // Rows of blocks are (width + 3) / 4 blocks long: a width that is not a
+    // multiple of 4 still ends each row in a whole block.
+    const size_t blockIndex = (size_t)(y >> 2) * ((dims.x + 3) >> 2) + (x >> 2);
     const uint8_t* block = static_cast<const uint8_t*>(bits) + blockIndex * 16;
     const unsigned a0 = block[0], a1 = block[1];
     const unsigned t = (y & 3) * 4 + (x & 3);

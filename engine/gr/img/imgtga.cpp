@@ -2,10 +2,12 @@
 // encoded, in either row order, with or without the trailing footer.
 //
 // Reading: the detector checks the header, the colour map and the footer
-// offsets against the data; raw files must hold every pixel, run-length
-// files at least the smallest coding of every pixel (one packet of one
-// pixel per 128).  Packets continue across rows and stop at the last pixel;
-// bytes at or past the end of the pixel data read as 0.
+// offsets against the data; the kind is bits 0-2 of the image type and bit
+// 3 says run-length (the other bits are not looked at).  Raw files must
+// hold every pixel; run-length files need no pixel bytes at all: packets
+// continue across rows and stop at the last pixel, and header and pixel
+// bytes at or past the end of the pixel data read as 0, so the decoder's
+// ceiling is what bounds the image such a file can claim.
 //
 // Writing: one level, bottom-up and left to right, run-length encoded when
 // that is smaller than the raw rows, always with the footer.
@@ -62,8 +64,6 @@ bool Parse(const uint8_t* p, unsigned bytes, TgaInfo* t, unsigned* format) {
     t->depth = p[16];
     t->descriptor = p[17];
     const unsigned kind = t->imageType & 7;
-    if (t->imageType & ~(unsigned)(7 | TGA_RLE))
-        return false;
     if (kind == TGA_COLORMAPPED) {
         if (!(t->mapType & 1) || t->depth != 8)
             return false;
@@ -94,8 +94,7 @@ bool Parse(const uint8_t* p, unsigned bytes, TgaInfo* t, unsigned* format) {
     const uint64_t pixels = (uint64_t)t->width * t->height;
     const unsigned pixelBytes = (t->depth + 7) >> 3;
     const uint64_t start = TGA_HEADER + t->idLength + t->mapBytes;
-    // Run-length data holds at least one header and one pixel per 128.
-    t->needed = start + ((t->imageType & TGA_RLE) ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes);
+    t->needed = start + ((t->imageType & TGA_RLE) ? 0 : pixels * pixelBytes);
     if (bytes < t->needed)
         return Refuse("data shorter than the image");
     t->termOffset = bytes;

@@ -775,8 +775,12 @@ bool BloatStep(BloatState* s, unsigned bytes, const void* data, TArray<uint8_t>*
         if (s->format == GR_FORMAT_ARGB_8888) {
             s->argb = s->image;
         } else {
-            s->argb = GrImageAlloc(GR_FORMAT_ARGB_8888, s->dims, s->levelsTotal, nullptr);
+            // The working copy is four times a block level's bytes: it
+            // answers to the ceiling of decoded images too.
+            s->argb = ImgMemTryAlloc(GR_FORMAT_ARGB_8888, s->dims, s->levelsTotal, nullptr);
             if (!s->argb) {
+                LogMsg(LOG_SEVERITY_WARNING, "ImgZtex: no room to build the levels of a %u x %u texture", s->dims.x,
+                       s->dims.y);
                 *result = 0;
                 return false;
             }

@@ -12,6 +12,7 @@
 #include "engine/gr/img/imgfile.h"
 #include "engine/gr/img/imgmem.h"
 #include "support/testsupport.h"
+#include "tests/engine/gr/img/imgdecode.h"
 
 namespace {
 
@@ -306,6 +307,49 @@ TEST(GrImgBmp, RleWriterKeepsTheSmallerForm) {
     levels[0] = flat2.data();
     ASSERT_EQ(1, GrImageSaveMemory(&out, "flat.bmp", levels, palette.data(), GR_FORMAT_P_8, Coord2u{16, 16}, 1));
     EXPECT_EQ(0u, ImgFileLoad32(out.Ptr() + 30));
+}
+
+// Sizes a bitmap claims beyond its data: an RLE8 file of about a kilobyte
+// asks for any size (end of bitmap fills the rest), a raw file with image
+// size 0 too.  The decoder's ceiling refuses them before allocating.
+TEST(GrImgBmp, CeilingRefusesHugeImages) {
+    auto rle = [](unsigned w, unsigned h) {
+        BmpFixture f;
+        f.bitCount = 8;
+        f.compression = 1;
+        f.colorsUsed = 256;
+        f.palette.assign(256, 0x00102030);
+        f.bits = {0, 1};
+        f.width = w;
+        f.height = h;
+        return MakeBmp(f);
+    };
+    auto raw = [](unsigned w, unsigned h, unsigned bitCount) {
+        BmpFixture f;
+        f.bitCount = bitCount;
+        f.width = w;
+        f.height = h;
+        f.bits.assign(64, 7);
+        f.imageSize = 0;
+        return MakeBmp(f);
+    };
+    const struct {
+        const char* why;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"RLE8 of 1,080 bytes for 16000 x 16000", rle(16000, 16000)},
+        {"RLE8 8192 x 8192: its RGB 888 form passes", rle(8192, 8192)},
+        {"RLE8 9000 x 1", rle(9000, 1)},
+        {"24-bit 8192 x 8192, image size 0", raw(8192, 8192, 24)},
+        {"32-bit 1 x 10000, image size 0", raw(1, 10000, 32)},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(imgtest::RefusedByCeiling(c.file)) << c.why;
+    // Within the ceiling the same short RLE8 file reads: 255 past the end.
+    Decoded d;
+    Decode(rle(64, 64), &d, true);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(255, d.Level()[64 * 64 - 1]);
 }
 
 TEST(GrImage, SaveMemoryPicksTheWriterByExtension) {

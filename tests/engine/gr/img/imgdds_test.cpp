@@ -122,6 +122,20 @@ TEST(GrImgDds, DetectsByCodeOrByMasksAndBits) {
     ASSERT_TRUE(Detect(Header(2, 2, base, 0, 0x40, nullptr, 32, 0xFF0000, 0xFF00, 0xFF, 0, 0, 16), &format, &dims,
                        &levels));
     EXPECT_EQ(format, (unsigned)GR_FORMAT_XRGB_8888);
+    // The stored bit count is otherwise ignored: ARGB masks with 24 or 0 at
+    // offset 88 are ARGB 8888; RGB masks with 16 are XRGB 8888, and with
+    // too little data for that the file is refused.
+    ASSERT_TRUE(Detect(Header(2, 2, base, 0, 0x41, nullptr, 24, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0, 16), &format,
+                       &dims, &levels));
+    EXPECT_EQ(format, (unsigned)GR_FORMAT_ARGB_8888);
+    ASSERT_TRUE(Detect(Header(2, 2, base, 0, 0x41, nullptr, 0, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0, 16), &format,
+                       &dims, &levels));
+    EXPECT_EQ(format, (unsigned)GR_FORMAT_ARGB_8888);
+    ASSERT_TRUE(Detect(Header(2, 2, base, 0, 0x40, nullptr, 16, 0xFF0000, 0xFF00, 0xFF, 0, 0, 16), &format, &dims,
+                       &levels));
+    EXPECT_EQ(format, (unsigned)GR_FORMAT_XRGB_8888);
+    EXPECT_FALSE(Detect(Header(2, 2, base, 0, 0x40, nullptr, 16, 0xFF0000, 0xFF00, 0xFF, 0, 0, 12), &format, &dims,
+                        &levels));
     // Luminance and alpha-only files.
     ASSERT_TRUE(Detect(Header(2, 2, base, 0, 0x20000, nullptr, 8, 0xFF, 0, 0, 0, 0, 4), &format, &dims, &levels));
     EXPECT_EQ(format, (unsigned)GR_FORMAT_L_8);
@@ -140,11 +154,10 @@ TEST(GrImgDds, DetectsByCodeOrByMasksAndBits) {
         {"code, no flag", Header(4, 4, base, 0, 0x40, "DXT1", 32, 0xFF0000, 0xFF00, 0xFF, 0, 0, 64)},
         {"unknown code", Header(4, 4, base, 0, 0x4, "ATI2", 0, 0, 0, 0, 0, 0, 16)},
         {"10-10-10-2", Header(2, 2, base, 0, 0x41, nullptr, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, 0, 16)},
-        {"24 bits, ARGB masks", Header(2, 2, base, 0, 0x41, nullptr, 24, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0, 16)},
         {"zero width", Header(0, 4, base, 0, 0x4, "DXT1", 0, 0, 0, 0, 0, 0, 8)},
         {"short data", Header(8, 8, base, 0, 0x4, "DXT1", 0, 0, 0, 0, 0, 0, 31)},
         {"five faces", Header(4, 4, base, 0, 0x4, "DXT1", 0, 0, 0, 0, 0, 0x200 | 0x7C00, 48)},
-        {"cube of five faces' data", Header(4, 4, base, 0, 0x4, "DXT1", 0, 0, 0, 0, 0, 0xFE00, 40)},
+        {"VU 88 of 32 bits", Header(2, 2, base, 0, 0x80000, nullptr, 32, 0xFF, 0xFF00, 0, 0, 0, 16)},
         {"huge", Header(0x10000, 0x10000, base, 0, 0x40, nullptr, 32, 0xFF0000, 0xFF00, 0xFF, 0, 0, 16)},
     };
     for (const Refused& r : refused)
@@ -164,10 +177,59 @@ TEST(GrImgDds, DetectsByCodeOrByMasksAndBits) {
     ImgDdsReadCube(cube.data(), (unsigned)cube.size(), format, dims, levels, faceTables);
     EXPECT_EQ(faces[0][0], 128);
     EXPECT_EQ(faces[5][0], 128 + 40);
+    // One face is fitted: a cube file with five faces' data is detected
+    // (its plain decode reads face +X); the cube loader refuses it.
+    auto five = Header(4, 4, base, 0, 0x4, "DXT1", 0, 0, 0, 0, 0, 0xFE00, 40);
+    ASSERT_TRUE(Detect(five, &format, &dims, &levels, &kind));
+    EXPECT_EQ(kind, 2u);
+}
+
+// Cube files: every claim the data or the ceiling cannot hold gives the
+// error result and a log line, never an assertion or an out-of-memory
+// report; a whole cube within both decodes.
+TEST(GrImgDds, CubeDecodeRefusesWhatItCannotHold) {
+    const uint32_t base = 0x1007, cubeCaps = 0xFE00;
+    const struct {
+        const char* why;
+        std::vector<uint8_t> file;
+        const wchar_t* line;
+    } cases[] = {
+        {"six faces 16384 x 4 (past the side)", Header(16384, 4, base, 0, 0x4, "DXT1", 0, 0, 0, 0, 0, cubeCaps,
+                                                       6 * 16384 * 2), L"cube image of 16384 x 4"},
+        {"six faces 8192 x 8192 DXT1 (past the bytes)",
+         Header(8192, 8192, base, 0, 0x4, "DXT1", 0, 0, 0, 0, 0, cubeCaps, 8192 * 8192 / 2), L"cube image of 8192"},
+        {"2048 ARGB faces, all levels, one face of data",
+         Header(2048, 2048, base | 0x20000, 12, 0x41, nullptr, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, cubeCaps,
+                2048 * 2048 * 4), L"fewer than six faces"},
+        {"five faces' data", Header(4, 4, base, 0, 0x4, "DXT1", 0, 0, 0, 0, 0, cubeCaps, 40),
+         L"fewer than six faces"},
+    };
+    AssertCapture capture;
+    for (const auto& c : cases) {
+        TestLogLines log;
+        void*** bits = nullptr;
+        unsigned format = 0, levels = 0;
+        Coord2u dims{0, 0};
+        EXPECT_FALSE(GrImageDecodeCube((unsigned)c.file.size(), c.file.data(), &bits, &format, &dims, &levels))
+            << c.why;
+        EXPECT_EQ(nullptr, bits) << c.why;
+        EXPECT_TRUE(log.Saw(c.line)) << c.why;
+    }
+    EXPECT_EQ(0u, capture.count());
+    auto whole = Header(4, 4, base, 0, 0x4, "DXT1", 0, 0, 0, 0, 0, cubeCaps, 48);
+    void*** bits = nullptr;
+    unsigned format = 0, levels = 0;
+    Coord2u dims{0, 0};
+    ASSERT_TRUE(GrImageDecodeCube((unsigned)whole.size(), whole.data(), &bits, &format, &dims, &levels));
+    EXPECT_EQ(128, static_cast<const uint8_t*>(bits[0][0])[0]);
+    EXPECT_EQ(128 + 40, static_cast<const uint8_t*>(bits[5][0])[0]);
+    GrImageFree(bits);
 }
 
 namespace {
 
+// Plain files through the reader, cube files through the cube loader (the
+// detector fits one face; the loader checks the six).
 void DecodeDds(const uint8_t* data, unsigned bytes) {
     unsigned format = 0, levels = 0, kind = 0;
     Coord2u dims{0, 0};
@@ -175,19 +237,15 @@ void DecodeDds(const uint8_t* data, unsigned bytes) {
         return;
     if ((uint64_t)dims.x * dims.y > 1u << 20)
         return;
-    void* faces[6];
-    for (unsigned i = 0; i < 6; ++i)
-        faces[i] = GrImageAlloc(format, dims, levels, nullptr);
     if (kind == 2) {
-        void* const* tables[6];
-        for (unsigned i = 0; i < 6; ++i)
-            tables[i] = static_cast<void**>(faces[i]);
-        ImgDdsReadCube(data, bytes, format, dims, levels, tables);
-    } else {
-        ImgDdsRead(data, bytes, format, dims, levels, static_cast<void**>(faces[0]), nullptr);
+        void*** cube = nullptr;
+        if (GrImageDecodeCube(bytes, data, &cube, &format, &dims, &levels))
+            GrImageFree(cube);
+        return;
     }
-    for (unsigned i = 0; i < 6; ++i)
-        GrImageFree(static_cast<void**>(faces[i]));
+    void** image = GrImageAlloc(format, dims, levels, nullptr);
+    ImgDdsRead(data, bytes, format, dims, levels, image, nullptr);
+    GrImageFree(image);
 }
 
 } // namespace

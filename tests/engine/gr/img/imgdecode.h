@@ -4,8 +4,11 @@
 #include <stdint.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/gr/grimage.h"
 #include "engine/gr/img/imgfmt.h"
+#include "support/testsupport.h"
 
 namespace imgtest {
 
@@ -30,6 +33,26 @@ inline Decoded Decode(const std::vector<uint8_t>& f) {
         GrImageFree(bits);
     }
     return d;
+}
+
+// A crafted file past the ceiling of decoded images: the decode (palette
+// not asked for, as textures decode) fails with no block, no assertion and
+// the ceiling's log line (or, with the line null, any refusal).
+inline ::testing::AssertionResult RefusedByCeiling(const std::vector<uint8_t>& f, const wchar_t* line = L"refused (over") {
+    AssertCapture capture;
+    TestLogLines log;
+    void** bits = nullptr;
+    unsigned format = 0, levels = 0;
+    Coord2u dims{0, 0};
+    if (GrImageDecode((unsigned)f.size(), f.data(), &bits, nullptr, &format, &dims, &levels)) {
+        GrImageFree(bits);
+        return ::testing::AssertionFailure() << "decoded " << dims.x << " x " << dims.y;
+    }
+    if (bits || capture.count())
+        return ::testing::AssertionFailure() << "a block or an assertion";
+    if (line && !log.Saw(line))
+        return ::testing::AssertionFailure() << "no log line";
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace imgtest

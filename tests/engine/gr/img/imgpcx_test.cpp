@@ -146,15 +146,53 @@ TEST(GrImgPcxRead, Refusals) {
     f[f.size() - 769] = 13;
     EXPECT_FALSE(Decode(f).ok);
     EXPECT_FALSE(Decode(Pcx(2, 1, 1, 1, std::vector<uint8_t>(700))).ok);
-    // A small file claiming 65535 x 65535 x 3: one byte per plane-line is
-    // not enough for such lines.
-    EXPECT_FALSE(Decode(Pcx(65535, 65535, 3, 1, std::vector<uint8_t>(3 * 65535 + 10, 0xFF))).ok);
+    // Fewer bytes than one per plane-line.
+    EXPECT_FALSE(Decode(Pcx(100, 300, 1, 2, std::vector<uint8_t>(299, 1))).ok);
+    EXPECT_FALSE(Decode(Pcx(4, 10, 3, 1, std::vector<uint8_t>(29, 1))).ok);
     // Other header fields.
     f = Pcx(2, 1, 1, 2, {1, 2});
     f[3] = 4;
     EXPECT_FALSE(Decode(f).ok);
     f = Pcx(2, 1, 2, 2, {1, 2, 3, 4});
     EXPECT_FALSE(Decode(f).ok);
+}
+
+// The data needs only 128 + planes x height bytes: one byte per plane-line,
+// whatever the width; what the lines lack reads as 0.
+TEST(GrImgPcxRead, OneBytePerPlaneLineIsEnough) {
+    Decoded d = Decode(Pcx(200, 2, 1, 2, {9, 0xC3, 4}));
+    ASSERT_TRUE(d.ok);
+    ASSERT_EQ(400u, d.pixels.size());
+    EXPECT_EQ(9, d.pixels[0]);
+    EXPECT_EQ(4, d.pixels[1]);
+    EXPECT_EQ(4, d.pixels[3]);
+    EXPECT_EQ(0, d.pixels[4]);
+    EXPECT_EQ(0, d.pixels[200]);
+    // Three planes of 70: the three bytes all go to the red plane-line.
+    d = Decode(Pcx(70, 1, 3, 1, {1, 2, 3}));
+    ASSERT_TRUE(d.ok);
+    const uint8_t rgb[9] = {0, 0, 1, 0, 0, 2, 0, 0, 3};
+    EXPECT_EQ(0, memcmp(d.pixels.data(), rgb, 9));
+    EXPECT_EQ(0, d.pixels[11]);
+}
+
+// Short files within the data bound still claim large images; the decoder's
+// ceiling refuses those past it before allocating.
+TEST(GrImgPcxRead, CeilingRefusesHugeImages) {
+    std::vector<uint8_t> pal = Pcx(8192, 8192, 1, 1, std::vector<uint8_t>(8192, 0xC1));
+    AddPalette(&pal);
+    std::vector<std::vector<uint8_t>> pages = {Pcx(9000, 2, 1, 2, {1, 2}), Pcx(4500, 1, 1, 2, {3})};
+    const struct {
+        const char* why;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"RGB 8192 x 8192 in 24,704 bytes", Pcx(8192, 8192, 3, 1, std::vector<uint8_t>(3 * 8192, 0xC1))},
+        {"grey 65535 x 2", Pcx(65535, 2, 1, 2, {1, 2})},
+        {"P 8 8192 x 8192: its RGB 888 form passes", pal},
+        {"DCX of 9000 x 2", Dcx(pages)},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(imgtest::RefusedByCeiling(c.file)) << c.why;
 }
 
 TEST(GrImgPcxDcx, PageChains) {

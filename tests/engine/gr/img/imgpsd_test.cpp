@@ -1,11 +1,13 @@
 // PSD files (merged image read raw or PackBits, written uncompressed) and
 // the headerless raw writer.
 #include <gtest/gtest.h>
+#include <string.h>
 #include <vector>
 
 #include "engine/gr/grimage.h"
 #include "engine/gr/img/imgfile.h"
 #include "support/testsupport.h"
+#include "tests/engine/gr/img/imgdecode.h"
 
 namespace {
 
@@ -40,6 +42,11 @@ Bytes Psd(unsigned channels, unsigned mode, unsigned w, unsigned h, const Bytes&
     b.insert(b.end(), layers, 0x22);
     Put16(b, compression);
     b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+Bytes Cut(Bytes b, size_t size) {
+    b.resize(size);
     return b;
 }
 
@@ -141,13 +148,7 @@ TEST(GrImgPsd, ReadsChannelsByModeRawAndPackBits) {
     EXPECT_EQ(Bytes({0x33, 0x22, 0x11}), d.pixels);
 }
 
-TEST(GrImgPsd, RefusesWhatItCannotRead) {
-    Bytes rle1;   // one row of 2 pixels: the count says 3, the packet needs 4
-    Put16(rle1, 3);
-    rle1.insert(rle1.end(), {2, 1, 2, 3});
-    Bytes rle2;   // a row decoding to 3 pixels in a 2-wide image
-    Put16(rle2, 2);
-    rle2.insert(rle2.end(), {0xFE, 9});
+TEST(GrImgPsd, DetectorRefusesByTheHeaderAlone) {
     Bytes big = Psd(1, 1, 1, 1, {}, 0, {5});
     big[14] = 0x7F;   // height 0x7F000001
     big[18] = 0x7F;
@@ -156,31 +157,92 @@ TEST(GrImgPsd, RefusesWhatItCannotRead) {
         Bytes file;
     } cases[] = {
         {"indexed with 3 channels", Psd(3, 2, 1, 1, Bytes(768), 0, {1, 2, 3})},
-        {"indexed without 768 bytes of mode data", Psd(1, 2, 1, 1, Bytes(12), 0, {1})},
         {"RGB with 2 channels", Psd(2, 3, 1, 1, {}, 0, {1, 2})},
         {"CMYK", Psd(4, 4, 1, 1, {}, 0, {1, 2, 3, 4})},
         {"zero width", Psd(1, 1, 0, 1, {}, 0, {})},
         {"too large", big},
-        {"pixels short", Psd(3, 3, 2, 1, {}, 0, {1, 2, 3, 4, 5})},
-        {"resources past the data", Psd(1, 1, 1, 1, {}, 0, {5}, 0x10000)},
-        {"compression 2", Psd(1, 1, 1, 1, {}, 2, {5})},
-        {"packet past its row", Psd(1, 1, 2, 1, {}, 1, rle1)},
-        {"row longer than the image", Psd(1, 1, 2, 1, {}, 1, rle2)},
+        {"25 bytes", Cut(Psd(1, 1, 1, 1, {}, 0, {}), 25)},
     };
     AssertCapture capture;
     for (const auto& c : cases) {
         unsigned format = 0, levels = 0;
         Coord2u dims{0, 0};
-        Bytes f = c.file;
-        if (!strcmp(c.why, "resources past the data"))
-            f.resize(f.size() - 0x10000 + 10);
-        EXPECT_FALSE(ImgPsdDetect(f.data(), (unsigned)f.size(), &format, &dims, &levels)) << c.why;
-        uint8_t sink[64] = {};
-        void* table[1] = {sink};
-        uint32_t palette[256];
-        ImgPsdRead(f.data(), (unsigned)f.size(), GR_FORMAT_L_8, Coord2u{1, 1}, 1, table, palette);
+        EXPECT_FALSE(ImgPsdDetect(c.file.data(), (unsigned)c.file.size(), &format, &dims, &levels)) << c.why;
     }
     EXPECT_EQ(0u, capture.count());
+}
+
+// The detector reads the 26-byte header only: a document whose sections,
+// counts or pixels are damaged or missing is accepted and read as far as its
+// data goes, the rest black, with a log line and no assertion.
+TEST(GrImgPsd, DamagedSectionsReadAsFarAsTheDataGoes) {
+    Bytes rle1;   // one row of 2 pixels: the count says 3, the packet needs 4
+    Put16(rle1, 3);
+    rle1.insert(rle1.end(), {2, 1, 2, 3});
+    Bytes rle2;   // a row decoding to 3 pixels in a 2-wide image
+    Put16(rle2, 2);
+    rle2.insert(rle2.end(), {0xFE, 9});
+    Bytes resources = Psd(1, 1, 2, 1, {}, 0, {5, 6}, 0x10000);
+    resources.resize(resources.size() - 0x10000 + 10);
+    const Bytes header = Cut(Psd(1, 1, 2, 1, {}, 0, {}), 26);
+    const struct {
+        const char* why;
+        Bytes file;
+        Bytes pixels;
+        bool logged;
+    } cases[] = {
+        {"pixels short", Psd(3, 3, 2, 1, {}, 0, {1, 2, 3, 4, 5}), {5, 3, 1, 0, 4, 2}, true},
+        {"resources past the data", resources, {0, 0}, true},
+        {"header only", header, {0, 0}, true},
+        {"compression 2", Psd(1, 1, 2, 1, {}, 2, {5, 6}), {0, 0}, true},
+        {"packet past its row", Psd(1, 1, 2, 1, {}, 1, rle1), {1, 2}, true},
+        {"count table past the data", Psd(1, 1, 2, 1, {}, 1, {0}), {0, 0}, true},
+        // A row that decodes to more than the width keeps to its row.
+        {"row longer than the image", Psd(1, 1, 2, 1, {}, 1, rle2), {9, 9}, false},
+    };
+    AssertCapture capture;
+    for (const auto& c : cases) {
+        TestLogLines log;
+        const Decoded d = Decode(c.file);
+        ASSERT_TRUE(d.ok) << c.why;
+        EXPECT_EQ(c.pixels, d.pixels) << c.why;
+        EXPECT_EQ(c.logged, log.Saw(L"ImgPsd: damaged file")) << c.why;
+    }
+    // Indexed mode data that is not 768 bytes: a black palette, logged.
+    {
+        TestLogLines log;
+        const Decoded d = Decode(Psd(1, 2, 1, 1, Bytes(12), 0, {1}));
+        ASSERT_TRUE(d.ok);
+        EXPECT_TRUE(log.Saw(L"colour mode data"));
+    }
+    EXPECT_EQ(0u, capture.count());
+}
+
+// A PackBits header of 128 or more repeats the next byte 257 - h times, 128
+// included: a grey 3 x 1 row 80 07 is 7, 7, 7 (129 repeats, cut to the row).
+TEST(GrImgPsd, PackBitsHeader128Repeats) {
+    Bytes rle;
+    Put16(rle, 2);
+    rle.insert(rle.end(), {0x80, 7});
+    const Decoded d = Decode(Psd(1, 1, 3, 1, {}, 1, rle));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(Bytes({7, 7, 7}), d.pixels);
+}
+
+// The header alone can claim any size: the decoder's ceiling refuses what
+// passes it before anything is allocated.
+TEST(GrImgPsd, CeilingRefusesHugeHeaders) {
+    const struct {
+        const char* why;
+        Bytes file;
+    } cases[] = {
+        {"grey 9000 wide", Psd(1, 1, 9000, 16, {}, 0, {})},
+        {"RGB 8192 x 8192", Psd(3, 3, 8192, 8192, {}, 1, {})},
+        {"RGBA 8192 x 6144", Psd(4, 3, 8192, 6144, {}, 0, {1, 2, 3})},
+        {"indexed 8192 x 8192 without its palette", Psd(1, 2, 8192, 8192, Bytes(768), 0, {})},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(imgtest::RefusedByCeiling(c.file)) << c.why;
 }
 
 TEST(GrImgRaw, WritesLevelZeroAsHeld) {

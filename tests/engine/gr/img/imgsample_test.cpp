@@ -44,6 +44,18 @@ TEST(GrImgSample, Dxt5AlphaCodesAndBlockAddressing) {
     EXPECT_EQ(ImgSampleDxt5Alpha(image.data(), GR_FORMAT_DXT5, Coord2u{64, 64}, Coord2f{1, 1}), 77u);
     EXPECT_EQ(ImgSampleDxt5Alpha(image.data(), GR_FORMAT_DXT5, Coord2u{64, 64}, Coord2f{0, 0}), 0u);
 
+    // A width that is not a multiple of 4 still ends each block row in a
+    // whole block: 6 x 8 has rows of 2 blocks, so texel (0, 7) lies in
+    // block 2, and (5, 7) in block 3.
+    std::vector<uint8_t> narrow(4 * 16, 0);
+    for (unsigned b = 0; b < 4; ++b)
+        AlphaHalf(&narrow[b * 16], 10 + b, 0, 0, 0);
+    EXPECT_EQ(ImgSampleDxt5Alpha(narrow.data(), GR_FORMAT_DXT5, Coord2u{6, 8}, Coord2f{0, 1}), 12u);
+    EXPECT_EQ(ImgSampleDxt5Alpha(narrow.data(), GR_FORMAT_DXT5, Coord2u{6, 8}, Coord2f{1, 1}), 13u);
+    EXPECT_EQ(ImgSampleDxt5Alpha(narrow.data(), GR_FORMAT_DXT5, Coord2u{6, 8}, Coord2f{1, 0}), 11u);
+    // 5 x 1: one row of 2 blocks.
+    EXPECT_EQ(ImgSampleDxt5Alpha(narrow.data(), GR_FORMAT_DXT5, Coord2u{5, 1}, Coord2f{1, 0}), 11u);
+
     AssertCapture capture;
     EXPECT_EQ(ImgSampleDxt5Alpha(block, GR_FORMAT_DXT3, Coord2u{4, 4}, Coord2f{0, 0}), 255u);
     EXPECT_TRUE(capture.saw("format == GR_FORMAT_DXT5"));

@@ -120,6 +120,7 @@ TEST(GrImgTgaRead, FormatsByDepthAndAlphaBits) {
         {3, 8, 8, true, GR_FORMAT_A_8},        {3, 8, 0, true, GR_FORMAT_L_8},
         {2, 8, 9, false, 0},                   {3, 16, 0, false, 0},
         {4, 8, 0, false, 0},                   {1, 8, 0, false, 0},   // no colour map
+        {0x12, 24, 0, true, GR_FORMAT_RGB_888}, {0x20, 8, 0, false, 0},
     };
     for (const Case& c : cases) {
         const Decoded d = Decode(Tga(0, c.type, 0, 0, 0, 2, 2, c.depth, c.descriptor,
@@ -179,9 +180,64 @@ TEST(GrImgTgaRead, PacketsAcrossRowsStopAtTheLastPixel) {
     ASSERT_TRUE(d.ok);
     const uint8_t image[6] = {7, 7, 7, 7, 8, 9};
     EXPECT_EQ(0, memcmp(d.pixels.data(), image, 6));
-    // Data below one packet per 128 pixels is refused: a tiny file cannot
-    // claim a huge image.
-    EXPECT_FALSE(Decode(Tga(0, 11, 0, 0, 0, 4000, 4000, 8, 0, {0xFF, 1})).ok);
+}
+
+// Run-length files need no pixel bytes: headers and pixels past the end
+// read as 0 (a raw packet of one black pixel each), within the ceiling.
+TEST(GrImgTgaRead, RunLengthFilesNeedNoPixelBytes) {
+    Decoded d = Decode(Tga(0, 10, 0, 0, 0, 3, 2, 24, 0, {}));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(GR_FORMAT_RGB_888, d.format);
+    EXPECT_EQ(std::vector<uint8_t>(18, 0), d.pixels);
+    // A run cut short: its pixel's missing bytes are 0, the rest black.
+    d = Decode(Tga(0, 10, 0, 0, 0, 3, 1, 24, 0x20, {0x81, 0x11, 0x22}));
+    ASSERT_TRUE(d.ok);
+    const uint8_t cut[9] = {0x11, 0x22, 0, 0x11, 0x22, 0, 0, 0, 0};
+    EXPECT_EQ(0, memcmp(d.pixels.data(), cut, 9));
+    // A large image from two bytes reads black, no more than the ceiling.
+    d = Decode(Tga(0, 11, 0, 0, 0, 1024, 1024, 8, 0x20, {0xFF, 1}));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(1, d.pixels[0]);
+    EXPECT_EQ(1, d.pixels[127]);
+    EXPECT_EQ(0, d.pixels[128]);
+    EXPECT_EQ(0, d.pixels[1024 * 1024 - 1]);
+}
+
+// The kind is bits 0-2 of the image type, run-length bit 3; bits 4-7 are
+// not looked at.
+TEST(GrImgTgaRead, ImageTypeBitsAboveTheKind) {
+    const struct {
+        unsigned type;
+        bool ok;
+    } cases[] = {{0x13, true}, {0xF3, true}, {0x1B, true}, {0x82, true}, {0x14, false}, {0x10, false}};
+    for (const auto& c : cases) {
+        const Decoded d = Decode(Tga(0, c.type, 0, 0, 0, 2, 1, 8, 0, {0x01, 5, 6}));
+        EXPECT_EQ(c.ok, d.ok) << c.type;
+        if (c.ok && d.ok && !(c.type & 8)) {
+            EXPECT_EQ(1, d.pixels[0]) << c.type;
+        } else if (c.ok && d.ok) {
+            EXPECT_EQ(5, d.pixels[0]) << c.type;
+            EXPECT_EQ(6, d.pixels[1]) << c.type;
+        }
+    }
+}
+
+// Run-length files claim any size from a few bytes: past the ceiling they
+// are refused before anything is allocated.
+TEST(GrImgTgaRead, CeilingRefusesHugeImages) {
+    const struct {
+        const char* why;
+        std::vector<uint8_t> file;
+        const wchar_t* line;
+    } cases[] = {
+        // Past any block: the detector refuses it already.
+        {"ARGB 65535 x 65535 in 18 bytes", Tga(0, 10, 0, 0, 0, 65535, 65535, 32, 8, {}), L"image too large"},
+        {"grey 8193 x 1", Tga(0, 11, 0, 0, 0, 8193, 1, 8, 0, {}), L"refused (over"},
+        {"RGB 8192 x 8192", Tga(0, 10, 0, 0, 0, 8192, 8192, 24, 0, {0xFF, 1, 2, 3}), L"refused (over"},
+        {"ARGB 8192 x 6144", Tga(0, 10, 0, 0, 0, 8192, 6144, 32, 8, {}), L"refused (over"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(imgtest::RefusedByCeiling(c.file, c.line)) << c.why;
 }
 
 TEST(GrImgTgaRead, Footer) {

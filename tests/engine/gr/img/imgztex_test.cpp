@@ -13,6 +13,7 @@
 #include "engine/gr/img/imgfile.h"
 #include "engine/gr/img/imgmem.h"
 #include "support/testsupport.h"
+#include "tests/engine/gr/img/imgdecode.h"
 
 namespace {
 
@@ -337,6 +338,45 @@ TEST(GrImgZtex, BloatBuildsEveryLevel) {
     ASSERT_EQ(1, ImgZtexBloat((unsigned)twoFile.size(), twoFile.data(), &whole, nullptr));
     ASSERT_TRUE(ImgZtexDetect(whole.Ptr(), whole.Count(), &format, &d, &levels));
     EXPECT_EQ(9u, levels);
+    EXPECT_EQ(0u, capture.count());
+}
+
+// A 24-byte texture file: header, one level head of flags 0 and one word.
+std::vector<uint8_t> Tiny(const char* code, unsigned width, unsigned height) {
+    std::vector<uint8_t> f(24, 0);
+    memcpy(&f[0], "ZTEX", 4);
+    memcpy(&f[4], code, 4);
+    ImgFileStore16(&f[8], width);
+    ImgFileStore16(&f[10], height);
+    ImgFileStore32(&f[12], 12);
+    return f;
+}
+
+// Texture files name their sides in 16 bits: a 24-byte file can ask for
+// close to 2 GB.  The decoder's ceiling refuses that before allocating;
+// the expansion's ARGB working copy answers to it too.
+TEST(GrImgZtex, CeilingRefusesHugeTextures) {
+    const struct {
+        const char* why;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"DXT1 53000 x 53000 (1.9 GB)", Tiny("DXT1", 53000, 53000)},
+        {"DXT5 65535 x 8", Tiny("DXT5", 65535, 8)},
+        {"DXTN 8192 x 16384", Tiny("DXTN", 8192, 16384)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(imgtest::RefusedByCeiling(c.file)) << c.why;
+        TArray<uint8_t> out;
+        EXPECT_EQ(0, GrImageIsZtex((unsigned)c.file.size(), c.file.data(), &out, nullptr)) << c.why;
+    }
+    // 8192 x 8192 DXT1 decodes (42 MB with its levels), but its ARGB working
+    // copy would pass the ceiling: the expansion fails with a log line.
+    const std::vector<uint8_t> big = Tiny("DXT1", 8192, 8192);
+    AssertCapture capture;
+    TestLogLines log;
+    TArray<uint8_t> out;
+    EXPECT_EQ(0, GrImageIsZtex((unsigned)big.size(), big.data(), &out, nullptr));
+    EXPECT_TRUE(log.Saw(L"ImgZtex: no room to build the levels"));
     EXPECT_EQ(0u, capture.count());
 }
 
