@@ -1,7 +1,7 @@
 // Compression benchmark: speed and ratio of the block compression format on
 // a generated corpus (text, binary records, a mix), beside zlib's deflate
-// (level 6) and inflate on the same data, and the ratios of the two.  Prints
-// its figures; not a test.
+// (level 6) and inflate on the same data, and the ratios of the two, in
+// processor time.  Prints its figures; not a test.
 #include <windows.h>
 
 #include <stdint.h>
@@ -125,27 +125,32 @@ Bytes MakeMix(size_t n, uint32_t seed) {
     return b;
 }
 
-double Now() {
-    LARGE_INTEGER c, f;
-    QueryPerformanceCounter(&c);
-    QueryPerformanceFrequency(&f);
-    return (double)c.QuadPart / (double)f.QuadPart;
+// Processor time of this thread, in seconds.  The machine the benchmark
+// runs on is often shared with builds: time spent waiting for a processor
+// is not the codec's.
+double ThreadSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    ULARGE_INTEGER k, u;
+    k.LowPart = kernel.dwLowDateTime;
+    k.HighPart = kernel.dwHighDateTime;
+    u.LowPart = user.dwLowDateTime;
+    u.HighPart = user.dwHighDateTime;
+    return (double)(k.QuadPart + u.QuadPart) * 1e-7;
 }
 
-// Best time of one run of proc, repeated for at least minSeconds.
+// Time of one run of proc: the processor time of as many runs as take at
+// least minSeconds of it (the clock ticks coarsely), divided by their count.
 template <typename Proc>
-double BestTime(Proc proc, double minSeconds) {
-    double best = 1e30, start = Now();
+double MeanTime(Proc proc, double minSeconds) {
+    double start = ThreadSeconds(), used = 0;
     int runs = 0;
     do {
-        double t0 = Now();
         proc();
-        double t = Now() - t0;
-        if (t < best)
-            best = t;
         ++runs;
-    } while (Now() - start < minSeconds || runs < 3);
-    return best;
+        used = ThreadSeconds() - start;
+    } while (used < minSeconds || runs < 3);
+    return used / runs;
 }
 
 struct Figures {
@@ -161,9 +166,9 @@ Figures BenchCmp(const Bytes& data, const Bytes* old) {
     unsigned size = 0;
     const uint8_t* oldData = old ? old->data() : nullptr;
     unsigned oldBytes = old ? (unsigned)old->size() : 0;
-    double tc = BestTime([&] { CmpCompress(packed.data(), &size, data.data(), (unsigned)data.size(), oldData, oldBytes, 0); },
+    double tc = MeanTime([&] { CmpCompress(packed.data(), &size, data.data(), (unsigned)data.size(), oldData, oldBytes, 0); },
                          1.0);
-    double td = BestTime([&] {
+    double td = MeanTime([&] {
         f.ok &= CmpDecompress(back.data(), (unsigned)back.size(), packed.data(), size, oldData, oldBytes);
     }, 1.0);
     f.ok &= back == data;
@@ -180,7 +185,7 @@ Figures BenchZlib(const Bytes& data) {
     Figures f;
     Bytes packed(compressBound((uLong)data.size()) + 64), back(data.size());
     size_t size = 0;
-    double tc = BestTime([&] {
+    double tc = MeanTime([&] {
         z_stream z = {};
         deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
         z.next_in = (Bytef*)data.data();
@@ -191,7 +196,7 @@ Figures BenchZlib(const Bytes& data) {
         size = z.total_out;
         deflateEnd(&z);
     }, 1.0);
-    double td = BestTime([&] {
+    double td = MeanTime([&] {
         z_stream z = {};
         inflateInit2(&z, -15);
         z.next_in = packed.data();

@@ -9,8 +9,10 @@
 // 64 materials over 32 textures (a quarter translucent, every material lit),
 // 8 lights (4 directional, 4 omni), one model in 16 skinned over two bone
 // groups and one in 40 with a dynamic submodel rewritten every frame.
-// Prints draw calls per frame and frames per second of both, and the ratio.
-// Not a test.
+// Prints draw calls per frame and frames per second of both, and the ratio,
+// on a 800 x 600 back buffer and again on a 64 x 64 one, where filling
+// pixels costs next to nothing and both sides are bound by the processor's
+// work per draw call.  Not a test.
 #include <windows.h>
 #include <d3d9.h>
 
@@ -41,7 +43,10 @@
 
 namespace {
 
-const unsigned WIDTH = 800, HEIGHT = 600;
+struct Size {
+    unsigned width, height;
+};
+const Size FULL = {800, 600}, SMALL = {64, 64};
 const unsigned MODELS = 2000, SUBMODELS = 4, MESHES = 4;
 const unsigned TEXTURES = 32, MATERIALS = 64;
 const unsigned GRID = 9;                               // vertices per side of a mesh
@@ -131,13 +136,13 @@ void SetCamera() {
     GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
 }
 
-bool BuildScene(Scene* s) {
+bool BuildScene(Scene* s, Size size) {
     s->device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
     if (!s->device)
         return false;
     GrDeviceSetMode(s->device, GR_MODE_WINDOWED);
-    GrDeviceSetModeMetric(s->device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, WIDTH);
-    GrDeviceSetModeMetric(s->device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, HEIGHT);
+    GrDeviceSetModeMetric(s->device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, size.width);
+    GrDeviceSetModeMetric(s->device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, size.height);
     GrDeviceSetModeMetric(s->device, GR_MODE_WINDOWED, GR_METRIC_VSYNC, 0);
     if (!GrDeviceValidate(s->device))
         return false;
@@ -284,9 +289,9 @@ void FreeScene(Scene* s) {
         HandleClose(s->device);
 }
 
-bool RunRenderer(double* fps, double* drawsPerFrame) {
+bool RunRenderer(Size size, double* fps, double* drawsPerFrame) {
     Scene scene;
-    if (!BuildScene(&scene)) {
+    if (!BuildScene(&scene, size)) {
         FreeScene(&scene);
         return false;
     }
@@ -320,14 +325,14 @@ bool RunRenderer(double* fps, double* drawsPerFrame) {
 // The ceiling: the plainest Direct3D 9 loop over the same data
 // ---------------------------------------------------------------------------
 
-bool RunCeiling(double* fps, double* drawsPerFrame) {
+bool RunCeiling(Size size, double* fps, double* drawsPerFrame) {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"DrawBenchCeiling";
     RegisterClassW(&wc);
-    HWND window = CreateWindowW(wc.lpszClassName, L"ceiling", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, WIDTH,
-                                HEIGHT, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowW(wc.lpszClassName, L"ceiling", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                (int)size.width, (int)size.height, nullptr, nullptr, wc.hInstance, nullptr);
     // Loaded by name, as the back end does.
     typedef IDirect3D9*(WINAPI * CreateProc)(UINT);
     HMODULE library = LoadLibraryW(L"d3d9.dll");
@@ -336,8 +341,8 @@ bool RunCeiling(double* fps, double* drawsPerFrame) {
     if (!window || !d3d)
         return false;
     D3DPRESENT_PARAMETERS pp = {};
-    pp.BackBufferWidth = WIDTH;
-    pp.BackBufferHeight = HEIGHT;
+    pp.BackBufferWidth = size.width;
+    pp.BackBufferHeight = size.height;
     pp.BackBufferFormat = D3DFMT_X8R8G8B8;
     pp.BackBufferCount = 1;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -479,23 +484,35 @@ int main() {
     PropContextSet(prop);
     StartClock();
 
-    double fps = 0, draws = 0, ceilingFps = 0, ceilingDraws = 0;
-    bool ours = RunRenderer(&fps, &draws);
-    bool ceiling = RunCeiling(&ceilingFps, &ceilingDraws);
     printf("scene: %u models x %u submodels, %u materials over %u textures, 8 lights\n", MODELS, SUBMODELS,
            MATERIALS, TEXTURES);
-    if (ours)
-        printf("renderer:  %8.1f draw calls/frame  %8.2f frames/s\n", draws, fps);
-    else
-        printf("renderer:  no device\n");
-    if (ceiling)
-        printf("ceiling:   %8.1f draw calls/frame  %8.2f frames/s\n", ceilingDraws, ceilingFps);
-    else
-        printf("ceiling:   no device\n");
-    if (ours && ceiling && ceilingFps > 0)
-        printf("ratio:     %.3f of the ceiling's frames/s (target 0.5)\n", fps / ceilingFps);
+    bool ok = true;
+    // The full size as the player sees it (target 0.5 of the ceiling), then a
+    // back buffer too small to cost anything to fill: the processor's work
+    // per draw call alone (target 0.8).
+    const struct {
+        Size size;
+        double target;
+    } runs[] = {{FULL, 0.5}, {SMALL, 0.8}};
+    for (const auto& run : runs) {
+        double fps = 0, draws = 0, ceilingFps = 0, ceilingDraws = 0;
+        bool ours = RunRenderer(run.size, &fps, &draws);
+        bool ceiling = RunCeiling(run.size, &ceilingFps, &ceilingDraws);
+        printf("back buffer %u x %u\n", run.size.width, run.size.height);
+        if (ours)
+            printf("renderer:  %8.1f draw calls/frame  %8.2f frames/s\n", draws, fps);
+        else
+            printf("renderer:  no device\n");
+        if (ceiling)
+            printf("ceiling:   %8.1f draw calls/frame  %8.2f frames/s\n", ceilingDraws, ceilingFps);
+        else
+            printf("ceiling:   no device\n");
+        if (ours && ceiling && ceilingFps > 0)
+            printf("ratio:     %.3f of the ceiling's frames/s (target %.1f)\n", fps / ceilingFps, run.target);
+        ok &= ours && ceiling;
+    }
 
     PropContextSet(nullptr);
     PropContextDestroy(prop);
-    return ours && ceiling ? 0 : 1;
+    return ok ? 0 : 1;
 }

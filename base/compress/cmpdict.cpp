@@ -667,12 +667,78 @@ inline void CopyWindow(uint8_t* out, size_t distance, unsigned len, size_t slack
             memcpy(&w, src + i, 8);
             memcpy(out + i, &w, 8);
         }
+    } else if (distance == 1 && slack >= 8) {
+        uint64_t w = *src * 0x0101010101010101ull;
+        for (unsigned i = 0; i < len; i += 8)
+            memcpy(out + i, &w, 8);
     } else if (distance == 1) {
         memset(out, *src, len);
     } else {
         for (unsigned i = 0; i < len; ++i)
             out[i] = src[i];
     }
+}
+
+// Output room the fast path keeps: the longest match and the slack of its
+// copy.
+enum : unsigned { FAST_OUT_ROOM = 16 + CMP_MAX_LENGTH_OFFSET + 16 };
+
+// First-level tables of a block for the fast path, made from the decoders'
+// entries with the extra bits folded in.  Each entry holds the bits to
+// consume (code and extra bits) in bits 0-7, the count of extra bits in
+// 8-15 and the value from bit 16: a literal byte, a match length (its base
+// plus the minimum) or a distance (its base plus 1).  Codes longer than the
+// first level, codes of no bits, delta matches and distance codes that
+// never occur are SLOW: the general way decodes them.
+enum : uint32_t {
+    FAST_MATCH = 1u << 30,
+    FAST_SLOW = 1u << 31,
+};
+
+struct FastTables {
+    uint32_t lit[HASH_SIZE];
+    uint32_t dist[HASH_SIZE];
+    // The entries less the code length, by symbol.
+    uint32_t litSymbol[CMP_MAX_SYMBOLS];
+    uint32_t distSymbol[CMP_DISTANCE_CODES];
+
+    explicit FastTables(unsigned minLength) {
+        for (unsigned sym = 0; sym < CMP_MAX_SYMBOLS; ++sym) {
+            if (sym < 256) {
+                litSymbol[sym] = sym << 16;
+            } else if (sym < CMP_LITLEN_PLAIN) {
+                unsigned code = sym - 256, extra = s_extraBitsLength[code];
+                litSymbol[sym] = FAST_MATCH | extra | extra << 8 | (s_lengthBase[code] + minLength) << 16;
+            } else {
+                litSymbol[sym] = FAST_SLOW;
+            }
+        }
+        for (unsigned sym = 0; sym < CMP_DISTANCE_CODES; ++sym) {
+            unsigned extra = s_extraBitsDistance[sym];
+            distSymbol[sym] = sym < CMP_DISTANCE_CODES_USED ? extra | extra << 8 | (CmpDistanceBase(sym) + 1) << 16
+                                                            : FAST_SLOW;
+        }
+    }
+
+    // A first-level entry of no bits is a long code, no code or the code of
+    // no bits.
+    void Build(const CmpHuffDecoder& litDecoder, const CmpHuffDecoder& distDecoder) {
+        for (unsigned i = 0; i < HASH_SIZE; ++i) {
+            uint32_t e = litDecoder.Entry(i), bits = (e >> 16) & 0xFF;
+            lit[i] = bits ? litSymbol[e & 0xFFFF] + bits : FAST_SLOW;
+        }
+        for (unsigned i = 0; i < HASH_SIZE; ++i) {
+            uint32_t e = distDecoder.Entry(i), bits = (e >> 16) & 0xFF;
+            dist[i] = bits ? distSymbol[e & (CMP_DISTANCE_CODES - 1)] + bits : FAST_SLOW;
+        }
+    }
+};
+
+// The value of a fast entry: its base and the extra bits below the code at
+// the top of bits.
+inline uint32_t FastValue(uint32_t e, uint64_t bits, uint32_t valueMask) {
+    uint32_t extra = (uint32_t)(bits >> (64 - (e & 0xFF))) & ((1u << ((e >> 8) & 0xFF)) - 1);
+    return ((e >> 16) & valueMask) + extra;
 }
 
 }  // namespace
@@ -687,6 +753,7 @@ bool CmpDictDecompress(uint8_t* out, unsigned outBytes, const uint8_t* data, uns
     unsigned minLength = reader.Read(4) + 1;
     unsigned minLengthDelta = delta ? reader.Read(4) + 1 : 0;
     unsigned litCount = delta ? CMP_LITLEN_DELTA : CMP_LITLEN_PLAIN;
+    FastTables fast(minLength);
 
     CmpHuffDecoder lit, dist, deltaDist;
     uint8_t* o = out;
@@ -708,7 +775,91 @@ bool CmpDictDecompress(uint8_t* out, unsigned outBytes, const uint8_t* data, uns
             symbols = (size_t)(end - o);  // every symbol writes at least one byte
 
         CmpBitReader r = reader;  // a local copy stays in registers
-        while (symbols-- && o < end) {
+        // Symbols are taken by the fast path while the output has room for
+        // the longest match and the input holds the words of the longest
+        // symbol: short codes from the folded tables, window matches copied
+        // in 8-byte steps, no bounds checks that the room makes needless.
+        // The rest (long codes, delta matches, the ends of the buffers) go
+        // the general way, one symbol at a time.
+        uint8_t* const fastEnd = (size_t)(end - o) > FAST_OUT_ROOM ? end - FAST_OUT_ROOM : o;
+        fast.Build(lit, dist);
+        for (;;) {
+            if (symbols && o < fastEnd && r.HasWords(4)) {
+                // The entry of the next symbol is looked up as soon as its
+                // bits are in: after a match, before the copy.  A match
+                // refills twice, so each turn needs three words ahead (four
+                // the first time, with the refill here).
+                r.RefillFast();
+                uint32_t e = fast.lit[r.Bits() >> (64 - HASH_BITS)];
+                do {
+                    if (e < FAST_MATCH) {
+                        // At least 32 - 10 bits are left: enough for up to
+                        // two more literals before the next refill (the room
+                        // past fastEnd takes them).
+                        r.Consume(e & 0xFF);
+                        *o++ = (uint8_t)(e >> 16);
+                        --symbols;
+                        e = fast.lit[r.Bits() >> (64 - HASH_BITS)];
+                        if (e < FAST_MATCH && symbols) {
+                            r.Consume(e & 0xFF);
+                            *o++ = (uint8_t)(e >> 16);
+                            --symbols;
+                            e = fast.lit[r.Bits() >> (64 - HASH_BITS)];
+                            if (e < FAST_MATCH && symbols) {
+                                r.Consume(e & 0xFF);
+                                *o++ = (uint8_t)(e >> 16);
+                                --symbols;
+                            }
+                        }
+                        r.RefillFast();
+                        e = fast.lit[r.Bits() >> (64 - HASH_BITS)];
+                        continue;
+                    }
+                    if (e >= FAST_SLOW)
+                        break;
+                    --symbols;
+                    // The distance code is looked up from the 32 - 15 bits
+                    // left while the refill takes in its extra bits.
+                    unsigned len = FastValue(e, r.Bits(), 0x3FFF);
+                    r.Consume(e & 0xFF);
+                    uint32_t d = fast.dist[r.Bits() >> (64 - HASH_BITS)];
+                    r.RefillFast();
+                    size_t distance;
+                    if (d < FAST_SLOW) {
+                        distance = FastValue(d, r.Bits(), 0x7FFF);
+                        r.Consume(d & 0xFF);
+                    } else {
+                        int dc = dist.Decode(&r);
+                        if ((unsigned)dc >= CMP_DISTANCE_CODES_USED)
+                            return false;
+                        distance = CmpDistanceBase((unsigned)dc) + r.Read(s_extraBitsDistance[dc]) + 1;
+                    }
+                    if (distance > (size_t)(o - out))
+                        return false;
+                    r.RefillFast();
+                    e = fast.lit[r.Bits() >> (64 - HASH_BITS)];
+                    const uint8_t* src = o - distance;
+                    if (distance >= 8) {
+                        // 16 bytes at once cover most matches; each 8-byte
+                        // step reads only bytes written before it.
+                        uint64_t w;
+                        memcpy(&w, src, 8);
+                        memcpy(o, &w, 8);
+                        memcpy(&w, src + 8, 8);
+                        memcpy(o + 8, &w, 8);
+                        for (unsigned i = 16; i < len; i += 8) {
+                            memcpy(&w, src + i, 8);
+                            memcpy(o + i, &w, 8);
+                        }
+                    } else {
+                        CopyWindow(o, distance, len, FAST_OUT_ROOM - len);
+                    }
+                    o += len;
+                } while (symbols && o < fastEnd && r.HasWords(3));
+            }
+            if (!symbols || o >= end)
+                break;
+            --symbols;
             int sym = lit.Decode(&r);
             if ((unsigned)sym < 256) {
                 *o++ = (uint8_t)sym;

@@ -75,7 +75,7 @@ bool CmpHuffDecoder::Build(const uint8_t* lengths, unsigned count) {
 
     if (lengthCount[0] == count) {
         // No code at all: empty table, or the highest symbol with 0 bits.
-        uint32_t entry = count ? (count - 1) : FAST_LONG;
+        uint32_t entry = count ? (count - 1) : CMP_HUFF_LONG;
         for (unsigned i = 0; i < HASH_SIZE; ++i)
             m_fast[i] = entry;
         return true;
@@ -103,7 +103,7 @@ bool CmpHuffDecoder::Build(const uint8_t* lengths, unsigned count) {
             m_symbols[fill[lengths[sym]]++] = (uint16_t)sym;
 
     for (unsigned i = 0; i < HASH_SIZE; ++i)
-        m_fast[i] = FAST_LONG;
+        m_fast[i] = CMP_HUFF_LONG;
     for (unsigned bits = 1; bits <= HASH_BITS; ++bits) {
         for (unsigned j = 0; j < lengthCount[bits]; ++j) {
             uint32_t c = (uint32_t)(((uint64_t)1 << bits) - 1 - (first[bits] + j));

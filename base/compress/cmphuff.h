@@ -13,6 +13,8 @@ enum : unsigned {
     CMP_MAX_SYMBOLS = 314,       // largest alphabet (delta literal/length)
 };
 
+enum : uint32_t { CMP_HUFF_LONG = 1u << 24 };  // first-level entries from here on: no short code
+
 // Decoder of one code table.  A lookup of the first 10 bits resolves every
 // code of up to 10 bits; longer codes are found in a short list per length,
 // searched from the shortest.  Needs no allocation.
@@ -35,11 +37,16 @@ public:
         return sym;
     }
 
+    // First-level entry i (0 .. HASH_SIZE - 1), for the top HASH_BITS bits
+    // i: symbol | code length << 16, or CMP_HUFF_LONG and above for a code
+    // longer than the first level (or no code), which Decode resolves.
+    uint32_t Entry(unsigned i) const { return m_fast[i]; }
+
     // Decodes from the top of a left-aligned bit buffer holding at least 32
     // valid bits; *used receives the code's length.
     int DecodeBits(uint64_t bits, unsigned* used) const {
         uint32_t e = m_fast[bits >> (64 - HASH_BITS)];
-        if (e < FAST_LONG) {
+        if (e < CMP_HUFF_LONG) {
             *used = e >> 16;
             return (int)(e & 0xFFFF);
         }
@@ -56,7 +63,6 @@ public:
     }
 
 private:
-    enum : uint32_t { FAST_LONG = 1u << 24 };  // entry: symbol | length << 16
     struct LongCode {
         uint32_t first;   // lowest left-aligned code of this length
         uint32_t index;   // symbol index = index - code

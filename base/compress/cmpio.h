@@ -75,9 +75,9 @@ public:
     CmpBitReader(const void* data, unsigned bytes)
         : m_pos((const uint8_t*)data), m_end((const uint8_t*)data + (bytes & ~3u)) {}
 
-    // Afterwards at least 32 bits are available.
+    // Afterwards at least 32 bits are available (and never more than 63).
     void Refill() {
-        if (m_count <= 32) {
+        if (m_count < 32) {
             uint32_t w = 0;
             if (m_pos < m_end) {
                 w = CmpLoadWord(m_pos);
@@ -90,11 +90,33 @@ public:
         }
     }
 
+    // True when at least `words` whole words are left beyond the bits
+    // already taken in: RefillFast() may then be called words - 1 times.
+    bool HasWords(unsigned words) const { return (size_t)(m_end - m_pos) >= 4 * (size_t)words; }
+
+    // As Refill, without a branch, when HasWords(2).  The bits of the next
+    // word may also enter the buffer below the counted ones: they are the
+    // same bits a later refill puts there.
+    void RefillFast() {
+        uint64_t w = (uint64_t)CmpLoadWord(m_pos) << 32 | CmpLoadWord(m_pos + 4);
+        m_bits |= w >> m_count;
+        unsigned words = (63 - m_count) >> 5;
+        m_pos += 4 * words;
+        m_count += 32 * words;
+    }
+
     // Top bits, valid after Refill().
     uint64_t Bits() const { return m_bits; }
     void Consume(unsigned bits) {
         m_bits <<= bits;
         m_count -= bits;
+    }
+
+    // Next `bits` bits (0..32) of those available, without a refill.
+    uint32_t Take(unsigned bits) {
+        uint32_t v = (uint32_t)((m_bits >> 1) >> (63 - bits));
+        Consume(bits);
+        return v;
     }
 
     // Next `bits` bits (0..32).

@@ -308,6 +308,37 @@ TEST(CmpRoundTrip, VariedDataAndSizes) {
     }
 }
 
+TEST(CmpRoundTrip, LongCodesAndShortDistancesAmidLongOutput) {
+    // Steeply skewed bytes give literal codes past the first-level lookup,
+    // and matches from 1 to 7 bytes back and far back (long distance codes),
+    // all well inside the output where the decoder takes its fast path.
+    Rng rng(77);
+    Bytes data;
+    while (data.size() < 200000) {
+        unsigned r = rng.Below(100);
+        if (r < 60) {
+            // Byte b with weight (3/4)^b: codes of up to about 20 bits.
+            unsigned b = 0;
+            while (b < 255 && rng.Below(4) != 0)
+                ++b;
+            data.push_back((uint8_t)b);
+        } else if (r < 80 && data.size() > 8) {
+            size_t back = 1 + rng.Below(7), len = 3 + rng.Below(40);
+            for (size_t i = 0; i < len; ++i)
+                data.push_back(data[data.size() - back]);
+        } else if (data.size() > 30000) {
+            size_t from = data.size() - 20000 - rng.Below(10000), len = 3 + rng.Below(300);
+            for (size_t i = 0; i < len; ++i)
+                data.push_back(data[from + i]);
+        }
+    }
+    CheckRoundTrip(data);
+    Bytes edited = data;
+    for (int i = 0; i < 300; ++i)
+        edited[rng.Below((uint32_t)edited.size())] ^= 0x5A;
+    CheckRoundTrip(edited, &data);
+}
+
 TEST(CmpRoundTrip, SmallerByFourOrStored) {
     // Ten bytes without a match cannot shrink by 4: stored as they are.
     Bytes ten = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'};
@@ -617,6 +648,40 @@ TEST(CmpDecode, RandomInputNeverCrashes) {
         CmpDecompress(back.data(), (unsigned)text.size(), bad.data(), (unsigned)bad.size(), nullptr, 0);
         ASSERT_EQ(0x5C, back.back());
     }
+}
+
+//---------------------------------------------------------------------------
+// Bit streams
+//---------------------------------------------------------------------------
+
+TEST(CmpBitIo, FastRefillReadsAsPlainReads) {
+    // Values of every width written, then read back with plain reads and
+    // branch-free refills mixed at random, up to and past the end.
+    Rng rng(9);
+    std::vector<std::pair<uint32_t, unsigned>> values;
+    uint8_t buffer[4096];
+    CmpBitWriter writer(buffer, sizeof(buffer) / 4);
+    for (int i = 0; i < 900; ++i) {
+        unsigned bits = rng.Below(33);
+        uint32_t v = bits == 32 ? rng.Next() : rng.Next() & ((1u << bits) - 1);
+        values.push_back({v, bits});
+        writer.Write(v, bits);
+    }
+    writer.Flush();
+    ASSERT_FALSE(writer.Overflowed());
+    CmpBitReader reader(buffer, 4 * writer.WordsWritten());
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (rng.Below(2) && reader.HasWords(2)) {
+            reader.RefillFast();
+            ASSERT_EQ(values[i].first, reader.Take(values[i].second));
+        } else {
+            ASSERT_EQ(values[i].first, reader.Read(values[i].second));
+        }
+    }
+    EXPECT_FALSE(reader.Overrun());
+    EXPECT_EQ(0u, reader.Read(32));
+    EXPECT_TRUE(reader.Overrun());
 }
 
 //---------------------------------------------------------------------------
