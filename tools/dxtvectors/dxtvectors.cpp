@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: DxtVectors OUTPUT-FILE\n");
         return 2;
     }
-    FILE* f = fopen(argv[1], "w");
+    FILE* f = fopen(argv[1], "wb");
     if (!f) {
         fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

@@ -33,7 +33,7 @@ struct Triple {
     uint32_t v[3];  // Y, Cb, Cr
 };
 
-Triple ToTriple(unsigned r, unsigned g, unsigned b) {
+inline Triple ToTriple(unsigned r, unsigned g, unsigned b) {
     Triple t;
     t.v[0] = 13992u * r + 47053u * g + 4748u * b;
     t.v[1] = (uint32_t)(32897 * (int32_t)b - 7540 * (int32_t)r - 25356 * (int32_t)g + 8388480);
@@ -270,13 +270,21 @@ void LoadMask(BlockRows* rows, const uint32_t* pixels, unsigned threshold) {
 // maxima.  Y = 13992 R + 47053 G + 4748 B and the chroma sums are built from
 // 16-bit products (a weight above 32767 split into a shift and a
 // remainder): each lane holds the exact 32-bit result.
-void LoadTriples(BlockRows* rows, const uint32_t* pixels, uint32_t* minV, uint32_t* maxV) {
+inline void Triples4(__m128i br, __m128i gr, __m128i* t) {
     const __m128i bias = _mm_set1_epi32(8388480), low16 = _mm_set1_epi32(0xFFFF);
     const __m128i kY = _mm_set_epi16(13992, 4748, 13992, 4748, 13992, 4748, 13992, 4748);
     const __m128i kCb = _mm_set_epi16(-7540, 129, -7540, 129, -7540, 129, -7540, 129);
     const __m128i kCr = _mm_set_epi16(129, -3015, 129, -3015, 129, -3015, 129, -3015);
     const __m128i kYg = _mm_set1_epi32(-18483 & 0xFFFF), kCbg = _mm_set1_epi32(-25356 & 0xFFFF),
                   kCrg = _mm_set1_epi32(-29881 & 0xFFFF);
+    t[0] = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(br, kY), _mm_madd_epi16(gr, kYg)), _mm_slli_epi32(gr, 16));
+    t[1] = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(br, kCb), _mm_madd_epi16(gr, kCbg)),
+                         _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(br, low16), 15), bias));
+    t[2] = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(br, kCr), _mm_madd_epi16(gr, kCrg)),
+                         _mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(br, 16), 15), bias));
+}
+
+void LoadTriples(BlockRows* rows, const uint32_t* pixels, uint32_t* minV, uint32_t* maxV) {
     __m128i lo[3], hi[3], sumBR = _mm_setzero_si128(), sumG = _mm_setzero_si128();
     for (unsigned c = 0; c < 3; ++c) {
         lo[c] = _mm_set1_epi32(0x7FFFFFFF);
@@ -290,11 +298,7 @@ void LoadTriples(BlockRows* rows, const uint32_t* pixels, uint32_t* minV, uint32
         sumBR = _mm_add_epi32(sumBR, br);
         sumG = _mm_add_epi32(sumG, gr);
         __m128i t[3];
-        t[0] = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(br, kY), _mm_madd_epi16(gr, kYg)), _mm_slli_epi32(gr, 16));
-        t[1] = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(br, kCb), _mm_madd_epi16(gr, kCbg)),
-                             _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(br, low16), 15), bias));
-        t[2] = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(br, kCr), _mm_madd_epi16(gr, kCrg)),
-                             _mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(br, 16), 15), bias));
+        Triples4(br, gr, t);
         for (unsigned c = 0; c < 3; ++c) {
             const __m128i v = _mm_and_si128(t[c], m);
             rows->v[c][g] = v;
@@ -420,12 +424,20 @@ struct Evaluation {
 // at it.
 template <unsigned ENTRIES>
 void Assign(Evaluation* ev, const BlockRows& rows) {
-    __m128i pt[ENTRIES][3];
-    for (unsigned k = 0; k < ENTRIES; ++k) {
-        const Triple t = ToTriple(ev->rgb[k][2], ev->rgb[k][1], ev->rgb[k][0]);
-        pt[k][0] = _mm_set1_epi32((int32_t)(8 * t.v[0]));
-        pt[k][1] = _mm_set1_epi32((int32_t)(4 * t.v[1]));
-        pt[k][2] = _mm_set1_epi32((int32_t)(4 * t.v[2]));
+    const unsigned (*p)[3] = ev->rgb;
+    __m128i t[3];
+    Triples4(_mm_set_epi32((int)(p[3][0] | p[3][2] << 16), (int)(p[2][0] | p[2][2] << 16),
+                           (int)(p[1][0] | p[1][2] << 16), (int)(p[0][0] | p[0][2] << 16)),
+             _mm_set_epi32((int)p[3][1], (int)p[2][1], (int)p[1][1], (int)p[0][1]), t);
+    t[0] = _mm_slli_epi32(t[0], 3);
+    t[1] = _mm_slli_epi32(t[1], 2);
+    t[2] = _mm_slli_epi32(t[2], 2);
+    __m128i pt[4][3];
+    for (unsigned c = 0; c < 3; ++c) {
+        pt[0][c] = _mm_shuffle_epi32(t[c], 0x00);
+        pt[1][c] = _mm_shuffle_epi32(t[c], 0x55);
+        pt[2][c] = _mm_shuffle_epi32(t[c], 0xAA);
+        pt[3][c] = _mm_shuffle_epi32(t[c], 0xFF);
     }
     __m128i error = _mm_setzero_si128();
     for (unsigned g = 0; g < 4; ++g) {
