@@ -124,6 +124,16 @@ bool ImgDxtGetSettings(unsigned format, unsigned* alphaEnc, unsigned* transform)
 }
 
 // ---- alpha halves ----
+namespace {
+
+// Division of x < 2^16 by d (1 to 255) as a multiplication: with
+// m = floor((2^32 - 1) / d) + 1, m d - 2^32 < d, so x m / 2^32 lies below
+// x / d + 1 / d and its integer part is that of x / d.
+inline uint64_t Reciprocal(unsigned d) { return 0xFFFFFFFFu / d + 1ull; }
+inline unsigned Divide(unsigned x, uint64_t reciprocal) { return (unsigned)((x * reciprocal) >> 32); }
+
+} // namespace
+
 void ImgDxtEncodeAlphaBlock(uint32_t* half, const uint32_t* pixels) {
     static const unsigned remapTable[8] = {1, 7, 6, 5, 4, 3, 2, 0};
     static const unsigned sixRemap[6] = {0, 2, 3, 4, 5, 1};
@@ -142,9 +152,10 @@ void ImgDxtEncodeAlphaBlock(uint32_t* half, const uint32_t* pixels) {
     if (maxA > minA && (hi - lo) * 5 <= (maxA - minA) * 7) {
         a0 = hi;
         a1 = lo;
+        const uint64_t inverse = Reciprocal(hi - lo);
         for (unsigned i = 0; i < 16; ++i) {
             const unsigned a = Alpha(pixels[i]);
-            unsigned index = ((hi - lo) / 14 + a - lo) * 7 / (hi - lo);
+            unsigned index = Divide(((hi - lo) / 14 + a - lo) * 7, inverse);
             if (!(index < 8)) {
                 AssertFail("index < arrsize(remapTable)", __FILE__, __LINE__);
                 index = 7;
@@ -156,6 +167,7 @@ void ImgDxtEncodeAlphaBlock(uint32_t* half, const uint32_t* pixels) {
         const unsigned f = maxA > e + 1 ? maxA : e + 1;
         a0 = e;
         a1 = f;
+        const uint64_t inverse = Reciprocal(f - e);
         for (unsigned i = 0; i < 16; ++i) {
             const unsigned a = Alpha(pixels[i]);
             unsigned code;
@@ -164,7 +176,7 @@ void ImgDxtEncodeAlphaBlock(uint32_t* half, const uint32_t* pixels) {
             } else if (a == 255) {
                 code = 7;
             } else {
-                unsigned index = ((f - e) / 10 + a - e) * 5 / (f - e);
+                unsigned index = Divide(((f - e) / 10 + a - e) * 5, inverse);
                 if (!(index <= 5)) {
                     AssertFail("index <= 5", __FILE__, __LINE__);
                     index = 5;
