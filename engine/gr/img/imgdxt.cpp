@@ -542,9 +542,15 @@ void EncodeColorBlock(uint32_t* words, const uint32_t* pixels, unsigned threshol
     if ((dY > dCb ? dY : dCb) < dCr)
         axis = 2;
     Triple p0, p1;
-    p0.v[axis] = minV[axis];
-    p1.v[axis] = maxV[axis];
-    FitChannels(rows, axis, minV[axis], maxV[axis], &p0, &p1);
+    if (rows.uniform) {
+        // One colour: Sxx is 0, so each channel's fit is its mean, the
+        // colour's own value (n v / n is exact).
+        p0 = p1 = rows.first;
+    } else {
+        p0.v[axis] = minV[axis];
+        p1.v[axis] = maxV[axis];
+        FitChannels(rows, axis, minV[axis], maxV[axis], &p0, &p1);
+    }
     unsigned r0, g0, b0, r1, g1, b1;
     FromTriple(p0, &r0, &g0, &b0);
     FromTriple(p1, &r1, &g1, &b1);
