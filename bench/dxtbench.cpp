@@ -3,7 +3,9 @@
 // source, on generated images (gradients, noise, flat areas, alpha ramps).
 // Beside it, when the build found it, stb_dxt's encoder in its normal and
 // high-quality modes on the same pixels, and the tests' reference decoder.
-// Prints its figures; not a test.
+// Each encode is timed three times and the best run counts.  The codec's
+// output is compared with the digest recorded in dxtvectors.h.  Prints its
+// figures; not a test.
 #include <windows.h>
 
 #include <math.h>
@@ -16,6 +18,8 @@
 #include "engine/gr/img/imgdxt.h"
 #include "engine/gr/img/imgfmt.h"
 #include "tests/engine/gr/img/dxtref.h"
+#include "tests/engine/gr/img/dxtseeded.h"
+#include "tests/engine/gr/img/dxtvectors.h"
 
 #if DXT_BENCH_STB
 #define STB_DXT_IMPLEMENTATION
@@ -24,7 +28,7 @@
 
 namespace {
 
-enum : unsigned { SIDE = 1024, BLOCKS = SIDE / 4 * (SIDE / 4) };
+enum : unsigned { SIDE = DXT_BENCH_SIDE, BLOCKS = SIDE / 4 * (SIDE / 4) };
 
 double Now() {
     LARGE_INTEGER c, f;
@@ -33,35 +37,8 @@ double Now() {
     return (double)c.QuadPart / (double)f.QuadPart;
 }
 
-// Four quadrants: colour gradients, noise, flat areas with edges, and an
-// alpha ramp over a gradient.
-std::vector<uint32_t> MakeImage() {
-    std::vector<uint32_t> px(SIDE * SIDE);
-    uint32_t seed = 1;
-    for (unsigned y = 0; y < SIDE; ++y) {
-        for (unsigned x = 0; x < SIDE; ++x) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            const unsigned q = (y >= SIDE / 2) * 2 + (x >= SIDE / 2);
-            uint32_t p;
-            switch (q) {
-            case 0: p = 0xFF000000 | (x & 255) << 16 | (y & 255) << 8 | ((x + y) & 255); break;
-            case 1: p = 0xFF000000 | (seed & 0xFFFFFF); break;
-            case 2: p = ((x / 24 + y / 40) & 1) ? 0xFF3060A0 : 0xFFE0C020; break;
-            default: p = (uint32_t)((x * 7 + y) & 255) << 24 | (y & 255) << 16 | 0x8000 | (x & 255); break;
-            }
-            px[y * SIDE + x] = p;
-        }
-    }
-    return px;
-}
-
 void GetBlock(const std::vector<uint32_t>& img, unsigned b, uint32_t* px) {
-    const unsigned bx = b % (SIDE / 4), by = b / (SIDE / 4);
-    for (unsigned y = 0; y < 4; ++y)
-        for (unsigned x = 0; x < 4; ++x)
-            px[4 * y + x] = img[(by * 4 + y) * SIDE + bx * 4 + x];
+    DxtBenchBlock(img, b, px);
 }
 
 double Rms(const std::vector<uint32_t>& img, const std::vector<uint8_t>& blocks, unsigned format, bool withAlpha) {
@@ -86,21 +63,34 @@ double Rms(const std::vector<uint32_t>& img, const std::vector<uint8_t>& blocks,
 }
 
 const double MB = SIDE * SIDE * 4 / 1048576.0;
+const unsigned RUNS = 3;  // each encode timed this often, the best run counts
 
-void EncodeOurs(const std::vector<uint32_t>& img, unsigned format) {
+double EncodeOurs(const std::vector<uint32_t>& img, unsigned format) {
     unsigned alphaEnc, transform;
     ImgDxtGetSettings(format, &alphaEnc, &transform);
     const unsigned bytes = format == GR_FORMAT_DXT1 ? 8 : 16;
     std::vector<uint8_t> out((size_t)BLOCKS * bytes);
-    const double t0 = Now();
-    for (unsigned b = 0; b < BLOCKS; ++b) {
-        uint32_t px[16], words[4];
-        unsigned count;
-        GetBlock(img, b, px);
-        ImgDxtEncodeBlock(words, &count, px, alphaEnc, transform);
-        memcpy(out.data() + (size_t)b * bytes, words, bytes);
+    double best = 1e30;
+    for (unsigned run = 0; run < RUNS; ++run) {
+        const double t0 = Now();
+        for (unsigned b = 0; b < BLOCKS; ++b) {
+            uint32_t px[16], words[4];
+            unsigned count;
+            GetBlock(img, b, px);
+            ImgDxtEncodeBlock(words, &count, px, alphaEnc, transform);
+            memcpy(out.data() + (size_t)b * bytes, words, bytes);
+        }
+        const double t = Now() - t0;
+        best = t < best ? t : best;
     }
-    const double t1 = Now();
+    DxtDigest digest;
+    for (unsigned b = 0; b < BLOCKS; ++b) {
+        uint32_t w[4];
+        memcpy(w, out.data() + (size_t)b * bytes, bytes);
+        for (unsigned i = 0; i < bytes / 4; ++i)
+            digest.Add(w[i]);
+    }
+    const bool same = digest.h == kDxtBenchDigest[format == GR_FORMAT_DXT1 ? 0 : 1];
     std::vector<uint32_t> dec(16);
     const double t2 = Now();
     for (unsigned b = 0; b < BLOCKS; ++b)
@@ -109,51 +99,60 @@ void EncodeOurs(const std::vector<uint32_t>& img, unsigned format) {
     for (unsigned b = 0; b < BLOCKS; ++b)
         DxtRefDecode(dec.data(), out.data() + (size_t)b * bytes, format);
     const double t4 = Now();
-    printf("%-26s encode %7.2f MB/s  decode %8.1f MB/s (reference decoder %8.1f MB/s)  RMS %.3f\n",
-           format == GR_FORMAT_DXT1 ? "codec DXT1" : "codec DXT5", MB / (t1 - t0), MB / (t3 - t2), MB / (t4 - t3),
-           Rms(img, out, format, format != GR_FORMAT_DXT1));
+    printf("%-26s encode %7.2f MB/s  decode %8.1f MB/s (reference decoder %8.1f MB/s)  RMS %.3f  output %s\n",
+           format == GR_FORMAT_DXT1 ? "codec DXT1" : "codec DXT5", MB / best, MB / (t3 - t2), MB / (t4 - t3),
+           Rms(img, out, format, format != GR_FORMAT_DXT1), same ? "as recorded" : "DIFFERS FROM THE RECORDED OUTPUT");
+    return MB / best;
 }
 
 #if DXT_BENCH_STB
-void EncodeStb(const std::vector<uint32_t>& img, unsigned format, int mode) {
+double EncodeStb(const std::vector<uint32_t>& img, unsigned format, int mode) {
     const unsigned bytes = format == GR_FORMAT_DXT1 ? 8 : 16;
     std::vector<uint8_t> out((size_t)BLOCKS * bytes);
-    const double t0 = Now();
-    for (unsigned b = 0; b < BLOCKS; ++b) {
-        uint32_t px[16];
-        uint8_t rgba[64];
-        GetBlock(img, b, px);
-        for (unsigned i = 0; i < 16; ++i) {
-            rgba[4 * i] = (uint8_t)(px[i] >> 16);
-            rgba[4 * i + 1] = (uint8_t)(px[i] >> 8);
-            rgba[4 * i + 2] = (uint8_t)px[i];
-            rgba[4 * i + 3] = (uint8_t)(px[i] >> 24);
+    double best = 1e30;
+    for (unsigned run = 0; run < RUNS; ++run) {
+        const double t0 = Now();
+        for (unsigned b = 0; b < BLOCKS; ++b) {
+            uint32_t px[16];
+            uint8_t rgba[64];
+            GetBlock(img, b, px);
+            for (unsigned i = 0; i < 16; ++i) {
+                rgba[4 * i] = (uint8_t)(px[i] >> 16);
+                rgba[4 * i + 1] = (uint8_t)(px[i] >> 8);
+                rgba[4 * i + 2] = (uint8_t)px[i];
+                rgba[4 * i + 3] = (uint8_t)(px[i] >> 24);
+            }
+            stb_compress_dxt_block(out.data() + (size_t)b * bytes, rgba, format != GR_FORMAT_DXT1, mode);
         }
-        stb_compress_dxt_block(out.data() + (size_t)b * bytes, rgba, format != GR_FORMAT_DXT1, mode);
+        const double t = Now() - t0;
+        best = t < best ? t : best;
     }
-    const double t1 = Now();
     // stb writes opaque DXT1 blocks: its error is measured over opaque
     // source pixels only, as the codec's is.
     printf("%-26s encode %7.2f MB/s  RMS %.3f\n",
            format == GR_FORMAT_DXT1 ? (mode ? "stb_dxt DXT1 high quality" : "stb_dxt DXT1")
                                     : (mode ? "stb_dxt DXT5 high quality" : "stb_dxt DXT5"),
-           MB / (t1 - t0), Rms(img, out, format, format != GR_FORMAT_DXT1));
+           MB / best, Rms(img, out, format, format != GR_FORMAT_DXT1));
+    return MB / best;
 }
 #endif
 
 } // namespace
 
 int main() {
-    const std::vector<uint32_t> img = MakeImage();
+    const std::vector<uint32_t> img = DxtBenchImage();
     printf("DXT codec on %u x %u pixels (%.1f MB)\n", SIDE, SIDE, MB);
-    EncodeOurs(img, GR_FORMAT_DXT1);
-    EncodeOurs(img, GR_FORMAT_DXT5);
+    const double ours1 = EncodeOurs(img, GR_FORMAT_DXT1);
+    const double ours5 = EncodeOurs(img, GR_FORMAT_DXT5);
 #if DXT_BENCH_STB
-    EncodeStb(img, GR_FORMAT_DXT1, STB_DXT_NORMAL);
+    const double stb1 = EncodeStb(img, GR_FORMAT_DXT1, STB_DXT_NORMAL);
     EncodeStb(img, GR_FORMAT_DXT1, STB_DXT_HIGHQUAL);
-    EncodeStb(img, GR_FORMAT_DXT5, STB_DXT_NORMAL);
+    const double stb5 = EncodeStb(img, GR_FORMAT_DXT5, STB_DXT_NORMAL);
     EncodeStb(img, GR_FORMAT_DXT5, STB_DXT_HIGHQUAL);
+    printf("encode speed against stb_dxt's default mode: DXT1 %.2f, DXT5 %.2f\n", ours1 / stb1, ours5 / stb5);
 #else
+    (void)ours1;
+    (void)ours5;
     printf("stb_dxt.h not found at build time: no comparison\n");
 #endif
     return 0;

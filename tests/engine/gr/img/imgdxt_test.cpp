@@ -288,3 +288,64 @@ TEST(GrImgDxt, EncoderMatchesSecondImplementation) {
 }
 
 } // namespace
+
+#include "tests/engine/gr/img/dxtseeded.h"
+#include "tests/engine/gr/img/dxtvectors.h"
+
+namespace {
+
+// The encoder's output is fixed to the bit (stored textures and texture
+// files depend on it): every seeded block of every setting, and the
+// benchmark image, must encode exactly as recorded in dxtvectors.h.
+TEST(GrImgDxt, EncoderReproducesRecordedVectors) {
+    size_t word = 0, group = 0;
+    unsigned mismatches = 0;
+    for (unsigned s = 0; s < DXT_SEEDED_SETTINGS; ++s) {
+        const DxtSeededSetting& set = kDxtSeededSettings[s];
+        DxtDigest d;
+        for (unsigned b = 0; b < set.blocks; ++b) {
+            uint32_t px[16], words[4] = {0, 0, 0, 0};
+            unsigned count = 0;
+            DxtSeededBlock(px, s, b);
+            ImgDxtEncodeBlock(words, &count, px, set.alphaEnc, set.transform);
+            ASSERT_EQ(kDxtRecordedCount[s], count) << "setting " << s;
+            d.Add(count);
+            for (unsigned w = 0; w < count; ++w) {
+                d.Add(words[w]);
+                if (b < set.recorded) {
+                    if (kDxtRecordedWords[word] != words[w] && ++mismatches <= 10)
+                        ADD_FAILURE() << "setting " << s << " block " << b << " word " << w << ": 0x" << std::hex
+                                      << words[w] << ", recorded 0x" << kDxtRecordedWords[word];
+                    ++word;
+                }
+            }
+            if ((b + 1) % DXT_SEEDED_GROUP == 0) {
+                if (kDxtSeededDigests[group] != d.h && ++mismatches <= 10)
+                    ADD_FAILURE() << "setting " << s << " blocks " << b + 1 - DXT_SEEDED_GROUP << " to " << b
+                                  << ": digest differs";
+                ++group;
+                d = DxtDigest();
+            }
+        }
+    }
+    EXPECT_EQ(sizeof kDxtRecordedWords / sizeof kDxtRecordedWords[0], word);
+    EXPECT_EQ(sizeof kDxtSeededDigests / sizeof kDxtSeededDigests[0], group);
+    EXPECT_EQ(0u, mismatches);
+
+    const std::vector<uint32_t> img = DxtBenchImage();
+    const unsigned alphaEncs[2] = {DXT_ALPHA_1BIT, DXT_ALPHA_INTERPOLATED};
+    for (unsigned k = 0; k < 2; ++k) {
+        DxtDigest d;
+        for (unsigned b = 0; b < DXT_BENCH_SIDE / 4 * (DXT_BENCH_SIDE / 4); ++b) {
+            uint32_t px[16], words[4];
+            unsigned count = 0;
+            DxtBenchBlock(img, b, px);
+            ImgDxtEncodeBlock(words, &count, px, alphaEncs[k], DXT_TRANSFORM_NONE);
+            for (unsigned w = 0; w < count; ++w)
+                d.Add(words[w]);
+        }
+        EXPECT_EQ(kDxtBenchDigest[k], d.h) << (k ? "DXT5" : "DXT1") << " benchmark image";
+    }
+}
+
+} // namespace
