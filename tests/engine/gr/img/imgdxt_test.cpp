@@ -17,7 +17,7 @@
 
 namespace {
 
-struct Rng {
+struct DxtRng {
     uint32_t s;
     uint32_t Next() {
         s = s * 1664525u + 1013904223u;
@@ -26,7 +26,7 @@ struct Rng {
 };
 
 TEST(GrImgDxt, DecoderMatchesReferenceOnRandomAndCornerBlocks) {
-    Rng rng{12345};
+    DxtRng rng{12345};
     for (unsigned format = GR_FORMAT_DXT1; format <= GR_FORMAT_DXTN; ++format) {
         unsigned alphaEnc, transform;
         ASSERT_TRUE(ImgDxtGetSettings(format, &alphaEnc, &transform));
@@ -107,7 +107,7 @@ TEST(GrImgDxt, SolidEncoderDefinedBlocks) {
     ImgDxtDecodeBlock(px, block, DXT_ALPHA_1BIT, DXT_TRANSFORM_NONE);
     EXPECT_EQ(0xFF808080u, px[7]);
     // Without three-colour mode every colour gives a four-colour block.
-    Rng rng{7};
+    DxtRng rng{7};
     for (unsigned n = 0; n < 20000; ++n) {
         ImgDxtEncodeSolid(block, rng.Next() & 0xFFFFFF, false);
         ASSERT_GT(block[0] & 0xFFFF, block[0] >> 16);
@@ -198,7 +198,7 @@ TEST(GrImgDxt, TransparentAndEqualBlocks) {
 }
 
 TEST(GrImgDxt, EncodedRandomBlocksHaveNearestIndicesAndTransparencyRules) {
-    Rng rng{99};
+    DxtRng rng{99};
     for (unsigned n = 0; n < 4000; ++n) {
         uint32_t src[16], px[16], out[4];
         // Mix gradients, noise and flat blocks.
@@ -247,7 +247,7 @@ TEST(GrImgDxt, EncodedRandomBlocksHaveNearestIndicesAndTransparencyRules) {
 
 TEST(GrImgDxt, TransformsScaleByTheStoredAlpha) {
     // Premultiplied and luminance blocks decode close to their source.
-    Rng rng{5};
+    DxtRng rng{5};
     for (unsigned format : {GR_FORMAT_DXT2, GR_FORMAT_DXT4, GR_FORMAT_DXTL, GR_FORMAT_DXT5}) {
         unsigned alphaEnc, transform;
         ImgDxtGetSettings(format, &alphaEnc, &transform);

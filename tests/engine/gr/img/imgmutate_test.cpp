@@ -23,7 +23,7 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-struct Rng {
+struct MutateRng {
     uint32_t s;
     uint32_t Next() {
         s = s * 1664525u + 1013904223u;
@@ -132,7 +132,7 @@ const uint32_t s_edges[] = {0, 1, 2, 3, 4, 0x7F, 0x80, 0xFF, 0x100, 0x1FFF, 0x20
                             0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
 
 // A few edits of one kind or another; the headers take most of them.
-Bytes Mutate(const Bytes& in, Rng& rng) {
+Bytes Mutate(const Bytes& in, MutateRng& rng) {
     Bytes b = in;
     const unsigned edits = 1 + rng.Below(4);
     for (unsigned e = 0; e < edits && !b.empty(); ++e) {
@@ -214,7 +214,7 @@ TEST(GrImgMutate, SeededMutationsOfEveryFormat) {
     const auto fixtures = Fixtures();
     ASSERT_EQ(12u, fixtures.size());
     AssertCapture capture;
-    Rng rng{0x5EED2026};
+    MutateRng rng{0x5EED2026};
     const unsigned perFixture = 300;
     for (const auto& fx : fixtures) {
         // Each fixture is a valid file of its format to start with.

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct Rng {
+struct ZtexRng {
     uint32_t s;
     uint32_t Next() {
         s = s * 1664525u + 1013904223u;
@@ -128,7 +128,7 @@ TEST(GrImgZtex, TransparentBlockAndRunsByTheByte) {
 }
 
 TEST(GrImgZtex, RoundTripsOnDecodedPixels) {
-    Rng rng{4};
+    ZtexRng rng{4};
     for (unsigned format = GR_FORMAT_DXT1; format <= GR_FORMAT_DXTN; ++format) {
         const Coord2u dims{32, 16};
         Image img;
@@ -187,7 +187,7 @@ TEST(GrImgZtex, TerrainBordersLeftOutAndMirroredBack) {
     const Coord2u dims{256, 256};
     Image img;
     img.bits = GrImageAlloc(GR_FORMAT_DXT3, dims, 2, nullptr);
-    Rng rng{77};
+    ZtexRng rng{77};
     for (unsigned i = 0; i < 64 * 64 * 4; ++i)
         ImgFileStore32(static_cast<uint8_t*>(img.bits[0]) + 4 * i, rng.Next());
     for (unsigned i = 0; i < 32 * 32 * 4; ++i)
