@@ -15,6 +15,7 @@
 #include "base/rtl/handle.h"
 #include "engine/sound/sndint.h"
 #include "engine/sound/sound.h"
+#include "support/testloginsrv.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -81,6 +82,7 @@ TEST_F(SndCache, IdentityAndNotFoundOncePerEntry) {
         HandleClose(h);
     }
 
+    TestDefaultArchive defaultArchive;
     wchar_t archive[3];
     ArchiveFileIdToPath(175192, archive);
     HandleClose(Play(archive, 0));

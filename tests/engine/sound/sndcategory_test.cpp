@@ -9,6 +9,7 @@
 
 #include "engine/sound/sndint.h"
 #include "engine/sound/sound.h"
+#include "support/testloginsrv.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -62,6 +63,7 @@ TEST_F(SndCategory, WithoutAFileEveryCategoryHasTheBuiltInLimits) {
     TestLogLines log;
     EXPECT_FALSE(SoundLoadCategories(m_dir.file(L"missing.ini").c_str()));
     EXPECT_TRUE(log.Saw(L"Sound: Failed to load category init file"));
+    TestDefaultArchive defaultArchive;
     wchar_t archive[3];
     ArchiveFileIdToPath(175192, archive);
     EXPECT_FALSE(SoundLoadCategories(archive));

@@ -143,7 +143,7 @@ TEST_F(SndSound, StartByPreference) {
         if (k.device)
             log.Saw(k.device);      // logged once per run; the device is asked for
         EXPECT_TRUE(SoundIsDisabled());
-        EXPECT_EQ(5000u, SoundGetTime());
+        EXPECT_EQ(ExeTimeGetMs(), SoundGetTime());
         EXPECT_LE(SndCacheBudgetFor(0), SndCacheGetBudget());
         if (k.pref == SOUND_DEVICE_NONE) {
             // Nothing was started or shut down: the variables stay.
