@@ -1,11 +1,14 @@
-// Sound interface: the calls the model system and the client shell make to
-// start, move, script and stop sounds.
+// Sound interface: the calls the client shell, the map, the model system and
+// the screens make to start, move, script and stop sounds, and to set the
+// sound system's volumes and options.  Everything here runs on the game
+// thread; only SndVolumeToMillibels (and, inside the sound system,
+// SoundGetDevice and SoundGetDecodeChunks) is also called on the decode
+// thread.
 //
-// The sound system has no output device yet.  Every play creates a sound
-// instance that keeps what the caller gave it (file, play flags, position,
-// distance and the script values set on it), so the instance can be read back,
-// but nothing plays: an instance is never playing.  The missing output is
-// logged once, as "not built".
+// Sound is off before SoundInitialize, after SoundShutdown and whenever the
+// output device failed: plays still return handles, but nothing plays and
+// SoundIsPlaying answers false.  Every handle keeps the request its play was
+// given (SoundGetRequest), whether or not a sound plays for it.
 #pragma once
 #include <windows.h>
 #include <wchar.h>
@@ -15,7 +18,8 @@
 struct HSound__;
 typedef HSound__* HSound;
 
-// Play flags (32-bit).  Bits 0-3 are the sound type 0..4.
+// Play flags (32-bit).  Bits 0-3 are the sound type 0..4 (0: the type of
+// the sound's category).
 enum : unsigned {
     SND_FLAG_TYPE_MASK = 0xF,
     SND_FLAG_LOOPING = 0x10,
@@ -34,48 +38,53 @@ enum : unsigned {
     SND_PLAY3D_NOT_ALLOWED = 0xF0000380,
 };
 
-// One script value of a sound.
+// One script value set on a handle.
 struct SoundScriptValue {
     unsigned key;
     int value;
 };
 
-// What a sound instance keeps.
-struct SoundInstance {
+// What a play was asked for, kept by its handle until SoundStop or the
+// handle's close.  A read-only record of the request: it says nothing about
+// whether the sound plays.
+struct SoundRequest {
     std::wstring file;        // the name given to the play call
     unsigned flags;           // play flags; positioned sounds carry 3-D | distance
-    float position[3];
+    float position[3];        // the last position given
     float distance;           // distance scale of a positioned sound
-    std::vector<SoundScriptValue> script;  // set with SoundScriptSet, in the order first set
-    bool playing;             // always false: there is no output device
+    std::vector<SoundScriptValue> script;  // SoundScriptSet values, in the order first set
 };
 
 // Starts a sound from a file (a path or an archive pseudo-path).  Returns
-// null when SND_FLAG_NO_HANDLE is set.  flags must not hold
-// SND_PLAY_NOT_ALLOWED bits; file must not be null.
+// null when SND_FLAG_NO_HANDLE is set.
 HSound SoundPlay(const wchar_t* file, unsigned flags);
-// Starts a positioned sound at position; distance becomes its distance scale.
-// flags must not hold SND_PLAY3D_NOT_ALLOWED bits.
+// Starts a positioned sound; distance becomes its distance scale.
 HSound SoundPlay3d(const wchar_t* file, unsigned flags, const float position[3], float distance);
-// Stops the sound: its instance is deleted, the handle stays open and refers
-// to no sound.  Close the handle with HandleClose.
+// Stops the sound (fading its voice over fadeMs); the handle stays open and
+// refers to no sound.  Close the handle with HandleClose.
 void SoundStop(HSound sound, unsigned fadeMs);
-// True while the sound plays.
+// Lets the sound go on after its handle is closed (a looping or scripted
+// sound otherwise stops with its last handle).
+void SoundRelease(HSound sound);
+// True while the handle refers to a sound.
 bool SoundIsPlaying(HSound sound);
-// Moves the sound (the instance keeps the position); false once the sound has
-// finished, and a sound that does not play has finished.
+// Moves a moving sound; false once the sound has ended.
 bool SoundSetPosition(HSound sound, const float position[3]);
-// Sets a variable of the sound's script context.
+// Volume of this sound (0..1) on top of its type's.
+void SoundSetHandleVolume(HSound sound, float volume);
+// Amplitude level of a sound played with the level flag (lip-sync).
+float SoundGetLevel(HSound sound);
+// Sets a variable of the sound's script.
 void SoundScriptSet(HSound sound, unsigned key, int value);
+// Fades every sound over fadeMs, stops the music and deletes every sound.
+void SoundStopAll(unsigned fadeMs);
 
-// The instance behind sound, null when the handle refers to none.
-const SoundInstance* SoundGetInstance(HSound sound);
-// Instances alive (each open handle of a sound not stopped holds one).
-unsigned SoundGetInstanceCount();
+// The request behind a handle, null once stopped.
+const SoundRequest* SoundGetRequest(HSound sound);
+// Requests kept (handles open and not stopped).
+unsigned SoundGetRequestCount();
 
-// ---- output device and application state (the client shell's calls) ----
-// The sound device is not built yet: each of these logs "not built" once;
-// SoundInitialize fails, the loads fail, the settings are not kept.
+// ---- start and stop ----
 
 // Device preferences (SoundSetDevicePref).
 enum : unsigned {
@@ -86,17 +95,41 @@ enum : unsigned {
     SOUND_DEVICE_NONE = 4,
 };
 void SoundSetDevicePref(unsigned device);
-void SoundSetVar(unsigned id, unsigned value);
+unsigned SoundGetDevicePref();
 bool SoundLoadCategories(const wchar_t* path);
 bool SoundLoadReverbPresets(const wchar_t* path);
-bool SoundInitialize(unsigned flags);
+// Starts the sound system (seed 0: drawn from the context's generator);
+// failures leave sound off.
+void SoundInitialize(unsigned seed);
 void SoundShutdown();
-// Whether the program's window is active (sound may mute in the background).
+// Once per frame.
+void SoundUpdate();
+// Whether the program's window is active (sound is silent in the background
+// unless SoundSetPlayInBackground).
 void SoundSetAppActive(bool active);
 
+// ---- variables and callbacks ----
+
+int SoundSetVar(unsigned key, int value);
+int SoundGetVar(unsigned key);
+typedef void (*SoundCallback)(unsigned user);
+// One callback per key: registering a key again replaces its callback.
+void SoundRegisterCallback(SoundCallback fn, unsigned key, unsigned user);
+void SoundUnregisterCallback(unsigned key);
+void SoundInvokeCallback(unsigned key);
+
+// ---- statistics ----
+
+enum : unsigned {
+    SOUND_STAT_ACTIVE = 0,          // active sounds that are not streams
+    SOUND_STAT_STREAMING = 1,
+    SOUND_STAT_SCRIPTS = 2,         // sounds in the script queue
+    SOUND_STAT_CACHE_BYTES = 3,
+    SOUND_STAT_DECODES = 4,         // running decode tasks
+};
+unsigned SoundGetStat(unsigned index);
+
 // ---- window, volumes and options ----
-// Kept for the output device: nothing plays yet, so a change takes effect
-// only as a stored value the getters answer.
 
 enum : unsigned {
     SND_NUM_TYPES = 5,        // 0 background, 1 effects, 2 UI, 3 music, 4 dialog
@@ -104,16 +137,19 @@ enum : unsigned {
     SND_QUALITY_DEFAULT = 2,
 };
 
-// The window the output device binds to (null: none).
 void SoundSetWindow(HWND window);
 HWND SoundGetWindow();
-// Master factor of every sound type, clamped to 0..1.
+// Master factor of every sound type, clamped to 0..1; takes effect at the
+// next fade step.
 void SoundSetMasterVolume(float volume);
 float SoundGetMasterVolume();
-// Volume of one sound type, clamped to 0..1 and kept in hundredths of a
-// decibel, as the device takes it.
+// Volume of one sound type, clamped to 0..1, kept in hundredths of a decibel.
 void SoundSetVolume(unsigned type, float volume);
 float SoundGetVolume(unsigned type);
+// Fades a type to scale (0..1) of its volume over fadeMs.
+void SoundSetTypeScale(unsigned type, float scale, unsigned fadeMs);
+// A type's volume plus its fade, mB.
+int SoundGetTypeMillibels(unsigned type);
 // Quality level, clamped to 0..4.
 void SoundSetQuality(int level);
 int SoundGetQuality();
@@ -128,20 +164,23 @@ bool SoundGetPlayInBackground();
 // Back to the default options: no sound in the background, hardware 3-D,
 // EAX and forced stereo off, quality 2, every type volume 0.8.
 void SoundResetOptions();
-// What the output device offers.  The device is not built: no hardware
-// 3-D voices, no EAX, speaker mode 0 (unknown); each logs it once.
+// What the output device offers.
 bool SoundDeviceHasHardware3d();
 bool SoundDeviceHasEax();
 unsigned SoundGetSpeakerMode();
-// 3-D settings: roll-off factor (0-10), minimum and maximum distance
-// factors and the distance unit.  Kept for the output device.
+
+// ---- 3-D ----
+
+void SoundSetListener(const float position[3], const float facing[3]);
+// Roll-off factor (0-10), minimum and maximum distance scales and the
+// default distance; the audible distance is maxScale x defaultDistance.
 struct Sound3dSettings {
     float rolloff, minDistance, maxDistance, distance;
 };
-void SoundSet3dSettings(float rolloff, float minDistance, float maxDistance, float distance);
+void SoundSet3dSettings(float rolloff, float minScale, float maxScale, float defaultDistance);
 Sound3dSettings SoundGet3dSettings();
-// Volumes of the sound groups (the developer sound dialog's): the device
-// has no groups, so the getter answers 0 and the setter does nothing.
+// Volumes of the developer sound dialog's groups: no device offers groups,
+// so the getter answers 0 and the setter does nothing.
 int SoundGetGroupVolume(unsigned group);
 void SoundSetGroupVolume(unsigned group, int value);
 

@@ -24,6 +24,7 @@
 #include "engine/gr/grdev.h"
 #include "engine/gr/grperfgraph.h"
 #include "engine/gr/img/imgfmt.h"
+#include "engine/sound/sound.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
 #include "net/msg/msgperf.h"
@@ -154,6 +155,7 @@ void OnTimeStep(uintptr_t param1) {
     TextCacheUpdate((unsigned)(seconds * 1000.0f + 0.5f));
     TextReleaseFrameBuffers();
     GcSetSendFlushDelay(SEND_FLUSH_MS);
+    SoundUpdate();
 }
 
 void OnResized(unsigned frameId) {

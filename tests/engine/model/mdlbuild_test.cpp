@@ -280,13 +280,13 @@ TEST_F(MdlBuild, EmitterSoundsOfSequencelessEmitters) {
     hum.z = -5;
     f.skeleton.soundEvents = {timed, hum};
 
-    unsigned before = SoundGetInstanceCount();
+    unsigned before = SoundGetRequestCount();
     const MathVec3 pos = {100, 200, 300};
     HModel h = Create(f, MODEL_CREATE_NO_IMPOSTOR, &pos);
     CModel* m = ModelResolve(h);
     ASSERT_EQ(m->m_emitterSounds.Count(), 1u);
     EXPECT_TRUE(m->m_state & MODEL_STATE_SOUNDS_PLAYING);
-    const SoundInstance* s = SoundGetInstance(m->m_emitterSounds[0].sound);
+    const SoundRequest* s = SoundGetRequest(m->m_emitterSounds[0].sound);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->file, m_dir.file(L"hum.wav"));
     EXPECT_EQ(s->flags & 0x811u, 0x811u);
@@ -296,7 +296,7 @@ TEST_F(MdlBuild, EmitterSoundsOfSequencelessEmitters) {
     EXPECT_EQ(s->position[2], 295.0f);
     EXPECT_EQ(m->m_emitterSounds[0].x, 10.0f);
     HandleClose(h);
-    EXPECT_EQ(SoundGetInstanceCount(), before);
+    EXPECT_EQ(SoundGetRequestCount(), before);
 
     // Creation flag 0x4: no sounds.
     h = Create(f, MODEL_CREATE_NO_IMPOSTOR | MODEL_CREATE_NO_SOUNDS);

@@ -100,13 +100,13 @@ TEST_F(MdlFx, SoundEventsPlayInTableOrderAndFollowTheModel) {
     const MathVec3 at = {100, 200, 300};
     ModelSetPositionOnly(m_models[0], &at);
     ModelPlaySequence(m_models[0], 0, MODEL_SEQ_NO_CROSSFADE);
-    unsigned before = SoundGetInstanceCount();
+    unsigned before = SoundGetRequestCount();
     ModelSeqAdvance(m, 500);
 
     ASSERT_EQ(2u, m->m_eventSounds.Count());
     EXPECT_TRUE(m->m_state & MODEL_STATE_SOUNDS_PLAYING);
-    const SoundInstance* first = SoundGetInstance(m->m_eventSounds[0].sound);
-    const SoundInstance* second = SoundGetInstance(m->m_eventSounds[1].sound);
+    const SoundRequest* first = SoundGetRequest(m->m_eventSounds[0].sound);
+    const SoundRequest* second = SoundGetRequest(m->m_eventSounds[1].sound);
     ASSERT_TRUE(first && second);
     EXPECT_NE(std::wstring::npos, first->file.find(L"first.wav"));
     EXPECT_NE(std::wstring::npos, second->file.find(L"second.wav"));
@@ -120,9 +120,9 @@ TEST_F(MdlFx, SoundEventsPlayInTableOrderAndFollowTheModel) {
 
     // A variable set again to its value is not passed on; a change is.
     ModelSetSoundVariable(m_models[0], 5, 9);
-    EXPECT_EQ(1u, SoundGetInstance(m->m_eventSounds[0].sound)->script.size());
+    EXPECT_EQ(1u, SoundGetRequest(m->m_eventSounds[0].sound)->script.size());
     ModelSetSoundVariable(m_models[0], 2, 1);
-    EXPECT_EQ(2u, SoundGetInstance(m->m_eventSounds[0].sound)->script.size());
+    EXPECT_EQ(2u, SoundGetRequest(m->m_eventSounds[0].sound)->script.size());
     ASSERT_EQ(2u, m->m_soundVars.Count());
     EXPECT_EQ(2u, m->m_soundVars[0].key);
 
@@ -132,7 +132,7 @@ TEST_F(MdlFx, SoundEventsPlayInTableOrderAndFollowTheModel) {
     MdlFxUpdateSounds(m);
     EXPECT_EQ(0u, m->m_eventSounds.Count());
     EXPECT_FALSE(m->m_state & MODEL_STATE_SOUNDS_PLAYING);
-    EXPECT_EQ(before, SoundGetInstanceCount());
+    EXPECT_EQ(before, SoundGetRequestCount());
 }
 
 TEST_F(MdlFx, NoSoundsFlagSilencesEvents) {
