@@ -202,6 +202,30 @@ void ModelEffectsLoad(unsigned fileId, const wchar_t* path) {
         ModelEffectsInitialize(&s_effectsByPath, path);
 }
 
+// Joins a texture name of the disk-path effects file to the art root.  The
+// file may come from anywhere, so a name that would leave the root (a drive,
+// an absolute path, a ".." that climbs out) is refused: false with a log
+// line, and the entry stays without a texture.
+static bool JoinArtRoot(wchar_t* path, const wchar_t* name) {
+    bool ok = name[0] && name[0] != '\\' && name[0] != '/' && !StrChr(name, ':');
+    wchar_t root[PATH_CHARS];
+    if (ok) {
+        wchar_t joined[PATH_CHARS];
+        PathAppend(joined, s_artRoot, name, PATH_CHARS);
+        ok = PathFromString(root, s_artRoot, PATH_CHARS) && PathFromString(path, joined, PATH_CHARS);
+    }
+    if (ok) {
+        unsigned rootChars = StrLen(root);
+        while (rootChars && (root[rootChars - 1] == '\\' || root[rootChars - 1] == '/'))
+            --rootChars;
+        ok = !StrCmpI(path, root, rootChars) && (path[rootChars] == '\\' || path[rootChars] == '/') &&
+             path[rootChars + 1];
+    }
+    if (!ok)
+        LogMsgW(LOG_SEVERITY_WARNING, L"MdlTex: effects texture '%s' is not under the art root", name);
+    return ok;
+}
+
 void ModelEffectsInitialize(ModelEffects* table, const wchar_t* fileName) {
     ModelEffectsRelease(table);
     ModelEffectsHeader* header = nullptr;
@@ -241,7 +265,8 @@ void ModelEffectsInitialize(ModelEffects* table, const wchar_t* fileName) {
                     name[n] = c;
                 }
                 name[n] = 0;
-                PathAppend(path, s_artRoot, name, PATH_CHARS);
+                if (!JoinArtRoot(path, name))
+                    continue;
             }
             table->textures[i] = GrTextureCreateFromFile(path, 0);
         }

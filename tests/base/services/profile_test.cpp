@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/os/win32/exe/exeio.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/services/profile.h"
@@ -171,6 +172,39 @@ TEST(SvcProfile, SavesExactLineForms) {
     ASSERT_TRUE(ProfileSave(p, path.c_str()));
     EXPECT_EQ(ReadText(path), L"\xFEFF[Prefs]\r\nVolume=5,,7\r\nCount=4000000000\r\n\r\n"
                               L"[Other]\r\nKey=v\r\n\r\n");
+    HandleClose(p);
+}
+
+// A save whose disk write fails or is torn reports failure and leaves the
+// old file as it was; no new file is left beside it.
+unsigned FaultWrites(void* param, W9xFile*, unsigned kind, uint64_t, unsigned* bytes) {
+    if (kind != IO_OP_WRITE)
+        return EXE_IO_FAULT_RUN;
+    if (*(unsigned*)param == EXE_IO_FAULT_TEAR)
+        *bytes /= 2;
+    return *(unsigned*)param;
+}
+
+TEST(SvcProfile, FailedSaveReportsAndKeepsTheOldFile) {
+    TempDir dir;
+    std::wstring path = dir.file(L"keep.ini");
+    HProfile p = ProfileCreate();
+    ProfileSetValues(p, L"S", L"K", L"old", 0);
+    ASSERT_TRUE(ProfileSave(p, path.c_str()));
+    const std::wstring oldText = ReadText(path);
+    ProfileSetValues(p, L"S", L"K", std::wstring(2000, L'n').c_str(), 0);
+    for (unsigned fault : {(unsigned)EXE_IO_FAULT_FAIL, (unsigned)EXE_IO_FAULT_TEAR}) {
+        SCOPED_TRACE(fault);
+        TestLogLines log;
+        ExeIoSetFaultHook(FaultWrites, &fault);
+        EXPECT_FALSE(ProfileSave(p, path.c_str()));
+        ExeIoSetFaultHook(nullptr, nullptr);
+        EXPECT_EQ(ReadText(path), oldText);
+        EXPECT_EQ(ReadText(path + L".new"), L"<missing>");
+        EXPECT_TRUE(log.Saw(L"the old file is kept"));
+    }
+    EXPECT_TRUE(ProfileSave(p, path.c_str()));
+    EXPECT_NE(ReadText(path).find(std::wstring(2000, L'n')), std::wstring::npos);
     HandleClose(p);
 }
 
