@@ -1440,7 +1440,7 @@ unsigned ModelSkeletonReadFile(ModelSkeleton* skel, const wchar_t* fileName, HRi
         return MODEL_LOAD_CHUNK_END;
     }
     s_lineageLoading[s_lineageDepth++] = skel;
-    unsigned code = 0;
+    code = 0;
     for (unsigned i = 0; i < skel->m_lineageCount; ++i) {
         wchar_t path[PATH_CHARS];
         ModelSkeleton* lineage = nullptr;
