@@ -202,11 +202,9 @@ void ModelEffectsLoad(unsigned fileId, const wchar_t* path) {
         ModelEffectsInitialize(&s_effectsByPath, path);
 }
 
-// Joins a texture name of the disk-path effects file to the art root.  The
-// file may come from anywhere, so a name that would leave the root (a drive,
-// an absolute path, a ".." that climbs out) is refused: false with a log
-// line, and the entry stays without a texture.
-static bool JoinArtRoot(wchar_t* path, const wchar_t* name) {
+// The disk-path effects file may come from anywhere, so its names are held
+// to the art root: a refused texture entry stays without a texture.
+bool MdlTexJoinArtRoot(wchar_t* path, const wchar_t* name) {
     bool ok = name[0] && name[0] != '\\' && name[0] != '/' && !StrChr(name, ':');
     wchar_t root[PATH_CHARS];
     if (ok) {
@@ -222,7 +220,7 @@ static bool JoinArtRoot(wchar_t* path, const wchar_t* name) {
              path[rootChars + 1];
     }
     if (!ok)
-        LogMsgW(LOG_SEVERITY_WARNING, L"MdlTex: effects texture '%s' is not under the art root", name);
+        LogMsgW(LOG_SEVERITY_WARNING, L"MdlTex: effects name '%s' is not under the art root", name);
     return ok;
 }
 
@@ -265,7 +263,7 @@ void ModelEffectsInitialize(ModelEffects* table, const wchar_t* fileName) {
                     name[n] = c;
                 }
                 name[n] = 0;
-                if (!JoinArtRoot(path, name))
+                if (!MdlTexJoinArtRoot(path, name))
                     continue;
             }
             table->textures[i] = GrTextureCreateFromFile(path, 0);

@@ -342,7 +342,7 @@ TEST_F(MdlTex, EffectsTexturesStayUnderTheArtRoot) {
         bool inside = i == 0 || i + 1 == z.textureNames.size();
         EXPECT_EQ(s_effectsByPath.textures[i] != nullptr, inside) << i;
         if (!inside) {
-            EXPECT_TRUE(log.Saw((L"MdlTex: effects texture '" + z.textureNames[i] + L"' is not under the art root")
+            EXPECT_TRUE(log.Saw((L"MdlTex: effects name '" + z.textureNames[i] + L"' is not under the art root")
                                     .c_str()))
                 << i;
         }
