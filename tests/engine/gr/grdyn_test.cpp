@@ -264,7 +264,7 @@ TEST_F(GrDyn, EffectBatchesAreCutAtTheLastWholePrimitive) {
     HGrStreak sh = GrStreakCreate(0);
     GrStreak* st = IGrStreakResolve(sh);
     for (unsigned count : {30000u, 5000u}) {
-        unsigned e = GrStreakAddEmitter(sh, 40.0f, 0.001f, 1.0f, 0);
+        unsigned e = GrStreakAddEmitter(sh, 32.0f, 0.001f, 1.0f, 0);
         ASSERT_NE(e, 0xFFFFFFFFu);
         st->m_emitters[e]->count = count;
         st->m_totalSegments += count;
