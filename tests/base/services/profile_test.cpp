@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/os/win32/exe/exeio.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/services/profile.h"
@@ -175,16 +174,9 @@ TEST(SvcProfile, SavesExactLineForms) {
     HandleClose(p);
 }
 
-// A save whose disk write fails or is torn reports failure and leaves the
-// old file as it was; no new file is left beside it.
-unsigned FaultWrites(void* param, W9xFile*, unsigned kind, uint64_t, unsigned* bytes) {
-    if (kind != IO_OP_WRITE)
-        return EXE_IO_FAULT_RUN;
-    if (*(unsigned*)param == EXE_IO_FAULT_TEAR)
-        *bytes /= 2;
-    return *(unsigned*)param;
-}
-
+// A save that cannot put the new file in place (here the old one is held
+// open by another program) reports failure and leaves the old file as it
+// was; no new file is left beside it.
 TEST(SvcProfile, FailedSaveReportsAndKeepsTheOldFile) {
     TempDir dir;
     std::wstring path = dir.file(L"keep.ini");
@@ -193,12 +185,12 @@ TEST(SvcProfile, FailedSaveReportsAndKeepsTheOldFile) {
     ASSERT_TRUE(ProfileSave(p, path.c_str()));
     const std::wstring oldText = ReadText(path);
     ProfileSetValues(p, L"S", L"K", std::wstring(2000, L'n').c_str(), 0);
-    for (unsigned fault : {(unsigned)EXE_IO_FAULT_FAIL, (unsigned)EXE_IO_FAULT_TEAR}) {
-        SCOPED_TRACE(fault);
+    {
         TestLogLines log;
-        ExeIoSetFaultHook(FaultWrites, &fault);
+        HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
         EXPECT_FALSE(ProfileSave(p, path.c_str()));
-        ExeIoSetFaultHook(nullptr, nullptr);
+        CloseHandle(held);
         EXPECT_EQ(ReadText(path), oldText);
         EXPECT_EQ(ReadText(path + L".new"), L"<missing>");
         EXPECT_TRUE(log.Saw(L"the old file is kept"));

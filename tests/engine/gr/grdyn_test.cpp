@@ -122,7 +122,6 @@ TEST_F(GrDyn, LocksKeepCapacityAndSetTheBound) {
         EXPECT_EQ(d->m_bound.m_boxExtent.y, 0.0f);
     }
     lo = {-1, -2, -3}, hi = {1, 2, 3};
-    GrDynasetLockVertices(handle, 4);
 
     AssertCapture capture;
     GrDynasetLockIndices(handle, 3);
@@ -286,6 +285,7 @@ TEST_F(GrDyn, EffectBatchesAreCutAtTheLastWholePrimitive) {
     EXPECT_EQ(c->GetIndexCount(), 6u * 16383);
 
     // Each object logs its cut once.
+    EXPECT_TRUE(log.Saw(L"Particles: 80000 vertices"));
     unsigned before = (unsigned)log.lines.size();
     c->GetVertexCount();
     log.Saw(L"");
