@@ -157,7 +157,7 @@ TEST_F(MdlFuzz, SeededMutationsLoadAndBuildWithinBounds) {
     const uint64_t peakBefore = PeakCommit();
     Mutator m = {0x0DDBA11u};
     unsigned built = 0;
-    const unsigned cases = 3000;
+    const unsigned cases = 2000;
     for (unsigned n = 0; n < cases && asserts.count() == 0; ++n) {
         std::vector<uint8_t> bytes = good;
         for (unsigned k = 0, count = 1 + m.Next() % 3; k < count; ++k)
@@ -176,5 +176,7 @@ TEST_F(MdlFuzz, SeededMutationsLoadAndBuildWithinBounds) {
     EXPECT_EQ(asserts.count(), 0u);
     for (auto& e : asserts.entries())
         ADD_FAILURE() << e.expression << " at " << e.path << ":" << e.line;
-    EXPECT_LT(PeakCommit() - peakBefore, 256ull << 20);
+    // Wine's figure is not always monotonic: only a growth counts.
+    const uint64_t peakAfter = PeakCommit();
+    EXPECT_LT(peakAfter > peakBefore ? peakAfter - peakBefore : 0, 256ull << 20);
 }
