@@ -71,6 +71,15 @@ CFile* ArchiveSource(HArchive archive) {
     return source;
 }
 
+// The default archive for a pseudo-path.  Pseudo-paths come from files, the
+// command line and the server, so the lack of an archive (a tool run, a
+// start that failed) is an ordinary failure here: logged, never asserted.
+CFile* PseudoPathSource(unsigned fileId) {
+    if (!s_defaultArchive)
+        LogMsg(LOG_SEVERITY_WARNING, "File id 0x%x: no data archive is open", fileId);
+    return s_defaultArchive;
+}
+
 void SetError(unsigned* error, unsigned code) {
     if (error)
         *error = code;
@@ -235,7 +244,7 @@ HFile FileOpen(const wchar_t* path, unsigned flags, unsigned* error) {
     }
     unsigned stream;
     if (unsigned fileId = ExtractArchiveFileId(path, &stream)) {
-        CFile* source = ArchiveSource(nullptr);
+        CFile* source = PseudoPathSource(fileId);
         if (!source) {
             SetError(error, FILE_ERROR_BAD_ARGUMENT);
             return nullptr;
@@ -364,7 +373,7 @@ bool FileDelete(const wchar_t* path, unsigned* error) {
         return false;
     }
     if (unsigned fileId = ExtractArchiveFileId(path, nullptr)) {
-        CFile* source = ArchiveSource(nullptr);
+        CFile* source = PseudoPathSource(fileId);
         if (!source || !source->m_archive) {
             SetError(error, FILE_ERROR_BAD_ARGUMENT);
             return false;
@@ -408,7 +417,7 @@ bool ArchiveFileExists(HArchive archive, unsigned fileId, unsigned stream) {
 bool ArchiveFileExistsPath(HArchive archive, const wchar_t* path) {
     unsigned stream;
     unsigned fileId = ExtractArchiveFileId(path, &stream);
-    if (!fileId)
+    if (!fileId || (!archive && !PseudoPathSource(fileId)))
         return false;
     return ArchiveFileExists(archive, fileId, stream);
 }

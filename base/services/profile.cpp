@@ -2,7 +2,11 @@
 // written to UTF-16 text through the file front.
 #include "base/services/profile.h"
 
+#include <windows.h>
+#include <string.h>
+
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/os/win32/ospath.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/array.h"
 #include "base/rtl/file.h"
@@ -346,6 +350,45 @@ void AppendValue(TArray<wchar_t>* text, const wchar_t* value) {
     text->Add('"');
 }
 
+// The new text goes to "<path>.new"; closing it waits until the workers
+// have written it, and it replaces the old file only when it reads back
+// as written.  Any failure removes the new file and keeps the old one.
+bool SaveDiskFile(const wchar_t* path, const void* data, unsigned bytes) {
+    wchar_t fullPath[MAX_PATH];
+    wchar_t newPath[MAX_PATH];
+    if (!PathFromString(fullPath, path, MAX_PATH) || StrLen(fullPath) + 5 > MAX_PATH) {
+        LogMsgW(LOG_SEVERITY_WARNING, L"Profile: invalid path '%s'", path);
+        return false;
+    }
+    StrPrintf(newPath, MAX_PATH, L"%s.new", fullPath);
+    unsigned error = 0;
+    HFile file = FileOpen(newPath, FILE_OPEN_WRITE, &error);
+    if (!file) {
+        LogMsgW(LOG_SEVERITY_WARNING, L"Profile: cannot write '%s' (%u)", newPath, error);
+        return false;
+    }
+    FileWrite(file, data, bytes);
+    HandleClose(file);
+
+    bool written = false;
+    {
+        file = FileOpen(newPath, FILE_OPEN_READ, nullptr);
+        if (file) {
+            unsigned readBytes = 0;
+            const void* readData = FileReadLock(file, &readBytes);
+            written = readData && readBytes == bytes && !memcmp(readData, data, bytes);
+            if (readData)
+                FileReadRelease(file, readData);
+            HandleClose(file);
+        }
+    }
+    if (written && MoveFileExW(newPath, fullPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    LogMsgW(LOG_SEVERITY_WARNING, L"Profile: saving '%s' failed; the old file is kept", fullPath);
+    DeleteFileW(newPath);
+    return false;
+}
+
 }  // namespace
 
 bool ProfileSave(HProfile profile, const wchar_t* path) {
@@ -376,12 +419,18 @@ bool ProfileSave(HProfile profile, const wchar_t* path) {
         AppendText(&text, L"\r\n");
     }
 
-    HFile file = FileOpen(path, FILE_OPEN_WRITE, nullptr);
-    if (!file)
-        return false;
-    FileWrite(file, text.Ptr(), text.Count() * sizeof(wchar_t));
-    HandleClose(file);
-    return true;
+    unsigned bytes = text.Count() * sizeof(wchar_t);
+    if (ExtractArchiveFileId(path, nullptr)) {
+        // The archive writes a stream into free space and lets go of the
+        // old one only once the new one is stored.
+        HFile file = FileOpen(path, FILE_OPEN_WRITE, nullptr);
+        if (!file)
+            return false;
+        FileWrite(file, text.Ptr(), bytes);
+        HandleClose(file);
+        return true;
+    }
+    return SaveDiskFile(path, text.Ptr(), bytes);
 }
 
 // ---- Getters and setters ----------------------------------------------------

@@ -25,7 +25,11 @@ HProfile ProfileCreate();
 // is parsed, merging into the profile, at the next operation on the profile.
 // False when it cannot be opened.
 bool ProfileLoad(HProfile profile, const wchar_t* path);
-// Writes the whole profile; false when the file cannot be opened.
+// Writes the whole profile.  A disk file is written beside the old one and
+// put in its place only once it reads back whole, so a failed save leaves
+// the old file as it was; an archive file is replaced by the archive's own
+// write cycle (the archive must be open for writing).  False when the new
+// data could not be written.
 bool ProfileSave(HProfile profile, const wchar_t* path);
 
 // Value `index` of the key, or the default when the section, key or value is

@@ -67,8 +67,9 @@ void GrBoundFromBox(GrBound* bound, const MathVec3* min, const MathVec3* max) {
 }
 
 void GrBoundSetBox(GrBound* bound, const MathVec3* min, const MathVec3* max) {
-    if (min->x < -SET_BOX_LIMIT || min->y < -SET_BOX_LIMIT || min->z < -SET_BOX_LIMIT || max->x > SET_BOX_LIMIT ||
-        max->y > SET_BOX_LIMIT || max->z > SET_BOX_LIMIT) {
+    // Written so that a NaN corner fails the test as well and clears the bound.
+    if (!(min->x >= -SET_BOX_LIMIT && min->y >= -SET_BOX_LIMIT && min->z >= -SET_BOX_LIMIT &&
+          max->x <= SET_BOX_LIMIT && max->y <= SET_BOX_LIMIT && max->z <= SET_BOX_LIMIT)) {
         GrBoundClear(bound);
         return;
     }

@@ -425,19 +425,28 @@ GrCloud::~GrCloud() {
     delete m_flipbook;
 }
 
+unsigned GrCloud::DrawnParticles() {
+    unsigned perParticle = (m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 4 : 3;
+    uint64_t wanted = (uint64_t)perParticle * m_particleArray.Count();
+    if (wanted <= GR_BATCH_MAX_VERTICES)
+        return m_particleArray.Count();
+    LogBatchCut("Particles", wanted);
+    return GR_BATCH_MAX_VERTICES / perParticle;
+}
+
 unsigned GrCloud::GetVertexCount() {
-    return ((m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 4 : 3) * m_particleArray.Count();
+    return ((m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 4 : 3) * DrawnParticles();
 }
 
 unsigned GrCloud::GetIndexCount() {
-    return (m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 6 * m_particleArray.Count() : 0;
+    return (m_flags & GR_CLOUD_QUAD_GEOMETRY) ? 6 * DrawnParticles() : 0;
 }
 
 void GrCloud::OutputVertices(unsigned vertexCount, void* vertices, unsigned fvf, unsigned indexCount,
                              uint16_t* indices, const GrMatrix* matrices, const GrMatrix* view,
                              unsigned* pretransformed, unsigned materialFlags) {
     const bool quads = (m_flags & GR_CLOUD_QUAD_GEOMETRY) != 0;
-    const unsigned count = m_particleArray.Count();
+    unsigned count = DrawnParticles();
     // The back end reserved room for the counts it was told; anything else
     // would write past it.
     if (fvf != CloudVertex::Fvf) {

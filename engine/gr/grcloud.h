@@ -108,6 +108,8 @@ public:
                         unsigned materialFlags) override;
     unsigned GetIndexCount() override;
     unsigned GetVertexCount() override;
+    // The particles drawn: the first ones, as many as fit one batch.
+    unsigned DrawnParticles();
 
     uint32_t m_advanced;
     MathVec3 m_force;

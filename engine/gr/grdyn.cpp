@@ -62,6 +62,14 @@ unsigned GrGeometry::GetUserValue() {
     return 0;
 }
 
+void GrGeometry::LogBatchCut(const char* kind, uint64_t wanted) {
+    if (m_batchCutLogged)
+        return;
+    m_batchCutLogged = true;
+    LogMsg(LOG_SEVERITY_WARNING, "%s: %.0f vertices do not fit one batch of %u; the rest is not drawn", kind,
+           (double)wanted, (unsigned)GR_BATCH_MAX_VERTICES);
+}
+
 unsigned GrGeometry::GetIndexCount() {
     return 0;
 }

@@ -26,6 +26,11 @@
 struct HGrDynaset__;
 typedef HGrDynaset__* HGrDynaset;
 
+// Indices are 16 bits: one batch of dynamic geometry holds at most this
+// many vertices.  Effects whose particles, bolts or segments would need more
+// draw the whole primitives that fit and leave the rest out for the frame.
+enum : unsigned { GR_BATCH_MAX_VERTICES = 0xFFFF };
+
 class GrGeometry : public GrIdObject {
 public:
     // One group using model transform transformIndex.
@@ -49,7 +54,11 @@ public:
     virtual unsigned GetIndexCount();
     virtual unsigned GetVertexCount() = 0;
 
+    // Logs, once per object, that a batch of `wanted` vertices was cut.
+    void LogBatchCut(const char* kind, uint64_t wanted);
+
     GrBound m_bound;
+    bool m_batchCutLogged = false;
     TArray<uint32_t> m_groupTransformCount;   // per group, each >= 1
     TArray<uint32_t> m_transformIndex;        // in group order
     unsigned m_transformCount;                // highest index + 1

@@ -191,12 +191,21 @@ GrLightning::~GrLightning() {
         FREE(points);
 }
 
+unsigned GrLightning::DrawnBolts() {
+    uint64_t perBolt = (uint64_t)m_params.numSegments * 2 + 2;
+    uint64_t wanted = m_bolts.Count() * perBolt;
+    if (wanted <= GR_BATCH_MAX_VERTICES)
+        return m_bolts.Count();
+    LogBatchCut("Lightning", wanted);
+    return (unsigned)(GR_BATCH_MAX_VERTICES / perBolt);
+}
+
 unsigned GrLightning::GetVertexCount() {
-    return m_bolts.Count() * (m_params.numSegments * 2 + 2);
+    return DrawnBolts() * (m_params.numSegments * 2 + 2);
 }
 
 unsigned GrLightning::GetIndexCount() {
-    return m_bolts.Count() * ((m_params.numSegments - 1) * 6 + 6);
+    return DrawnBolts() * ((m_params.numSegments - 1) * 6 + 6);
 }
 
 void GrLightning::OutputVertices(unsigned vertexCount, void* vertices, unsigned fvf, unsigned indexCount,
@@ -204,17 +213,18 @@ void GrLightning::OutputVertices(unsigned vertexCount, void* vertices, unsigned 
                                  unsigned* pretransformed, unsigned materialFlags) {
     *pretransformed = 0;
     const unsigned n = m_params.numSegments;
+    const unsigned drawn = DrawnBolts();
     // The back end reserved room for the counts it was told; anything else
     // would write past it.
     if (fvf != Vertex::Fvf) {
         AssertFail("vertexFvf == Vertex::Fvf", __FILE__, __LINE__);
         return;
     }
-    if (vertexCount != m_bolts.Count() * (n * 2 + 2)) {
+    if (vertexCount != drawn * (n * 2 + 2)) {
         AssertFail("vertexCount == m_bolts.Count() * (m_params.numSegments * 2 + 2)", __FILE__, __LINE__);
         return;
     }
-    if (indexCount != m_bolts.Count() * ((n - 1) * 6 + 6)) {
+    if (indexCount != drawn * ((n - 1) * 6 + 6)) {
         AssertFail("indexCount == m_bolts.Count() * ((m_params.numSegments - 1) * 6 + 6)", __FILE__, __LINE__);
         return;
     }
@@ -229,7 +239,8 @@ void GrLightning::OutputVertices(unsigned vertexCount, void* vertices, unsigned 
     GrMatrixUntransformPoint(&eye, matrices, &eyeWorld);
 
     Vertex* pv = static_cast<Vertex*>(vertices);
-    for (const LightningBolt& bolt : m_bolts) {
+    for (unsigned drawnBolt = 0; drawnBolt < drawn; ++drawnBolt) {
+        const LightningBolt& bolt = m_bolts[drawnBolt];
         MathVec3 d = Sub(bolt.end, bolt.start);
         float length = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
         // A bolt whose ends coincide has no direction: it is written
@@ -284,7 +295,7 @@ void GrLightning::OutputVertices(unsigned vertexCount, void* vertices, unsigned 
 
     uint16_t* pi = indices;
     unsigned b0 = 0;
-    for (unsigned bolt = 0; bolt < m_bolts.Count(); ++bolt, b0 += 2 * n + 2) {
+    for (unsigned bolt = 0; bolt < drawn; ++bolt, b0 += 2 * n + 2) {
         *pi++ = (uint16_t)b0, *pi++ = (uint16_t)(b0 + 2), *pi++ = (uint16_t)(b0 + 1);
         for (unsigned k = 0; k + 1 < n; ++k) {
             unsigned v = b0 + 2 * k;

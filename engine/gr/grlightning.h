@@ -94,6 +94,8 @@ public:
                         unsigned materialFlags) override;
     unsigned GetIndexCount() override;
     unsigned GetVertexCount() override;
+    // The bolts drawn: the first ones, as many as fit one batch.
+    unsigned DrawnBolts();
 
     TArray<LightningBolt> m_bolts;
     TArray<uint32_t> m_colors;            // the resampled colour table

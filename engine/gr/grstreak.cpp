@@ -148,11 +148,32 @@ GrStreak::~GrStreak() {
     }
 }
 
-unsigned GrStreak::GetIndexCount() {
-    unsigned count = 0;
+unsigned GrStreak::DrawnSegments(const StreakEmitter* e, unsigned* room) {
+    unsigned n = e->count;
+    if (2 * (uint64_t)n <= *room) {
+        *room -= 2 * n;
+        return n;
+    }
+    n = *room / 2;
+    *room = 0;
+    return n < 2 ? 0 : n;       // a strip needs two segments to show
+}
+
+unsigned GrStreak::GetVertexCount() {
+    if (2 * (uint64_t)m_totalSegments <= GR_BATCH_MAX_VERTICES)
+        return 2 * m_totalSegments;
+    LogBatchCut("Streaks", 2 * (uint64_t)m_totalSegments);
+    unsigned room = GR_BATCH_MAX_VERTICES, count = 0;
     for (const StreakEmitter* e : m_emitters)
-        if (e->count)
-            count += 6 * (e->count - 1);
+        count += 2 * DrawnSegments(e, &room);
+    return count;
+}
+
+unsigned GrStreak::GetIndexCount() {
+    unsigned room = GR_BATCH_MAX_VERTICES, count = 0;
+    for (const StreakEmitter* e : m_emitters)
+        if (unsigned n = DrawnSegments(e, &room))
+            count += 6 * (n - 1);
     return count;
 }
 
@@ -160,7 +181,7 @@ void GrStreak::OutputVertices(unsigned vertexCount, void* vertices, unsigned fvf
                               uint16_t* indices, const GrMatrix*, const GrMatrix*, unsigned* pretransformed,
                               unsigned materialFlags) {
     *pretransformed = 0;
-    if (vertexCount != m_totalSegments * 2) {
+    if (vertexCount != GetVertexCount()) {
         AssertFail("vertexCount == m_totalSegments * 2", __FILE__, __LINE__);
         return;
     }
@@ -174,10 +195,12 @@ void GrStreak::OutputVertices(unsigned vertexCount, void* vertices, unsigned fvf
     }
     Vertex* pv = static_cast<Vertex*>(vertices);
     Vertex* pvTerm = pv + vertexCount;
+    unsigned room = GR_BATCH_MAX_VERTICES;
     for (const StreakEmitter* e : m_emitters) {
         uint32_t alpha0 = e->color >> 24;
         float tip = e->textureDistance + e->dropAccumulator;
-        for (unsigned i = 0; i < e->count; ++i) {
+        unsigned drawn = DrawnSegments(e, &room);
+        for (unsigned i = 0; i < drawn; ++i) {
             const StreakSegment& s = e->segments[(e->head + i) % e->capacity];
             float fade = s.fade > 0.0f ? s.fade : 0.0f;
             uint32_t alpha = (e->flags & GR_STREAK_SOLID) ? 255u : MathFloorToUnsigned(fade * (float)alpha0);
@@ -196,12 +219,14 @@ void GrStreak::OutputVertices(unsigned vertexCount, void* vertices, unsigned fvf
     uint16_t* pi = indices;
     uint16_t* piTerm = indices + indexCount;
     unsigned v = 0;
+    room = GR_BATCH_MAX_VERTICES;
     for (const StreakEmitter* e : m_emitters) {
         // An emitter that never moved has no vertices: the next one starts
         // where this one would have.
-        if (!e->count)
+        unsigned drawn = DrawnSegments(e, &room);
+        if (!drawn)
             continue;
-        for (unsigned gap = 0; gap + 1 < e->count; ++gap, v += 2) {
+        for (unsigned gap = 0; gap + 1 < drawn; ++gap, v += 2) {
             *pi++ = (uint16_t)v, *pi++ = (uint16_t)(v + 2), *pi++ = (uint16_t)(v + 3);
             *pi++ = (uint16_t)v, *pi++ = (uint16_t)(v + 3), *pi++ = (uint16_t)(v + 1);
         }

@@ -71,7 +71,10 @@ public:
                         const GrMatrix* matrices, const GrMatrix* view, unsigned* pretransformed,
                         unsigned materialFlags) override;
     unsigned GetIndexCount() override;
-    unsigned GetVertexCount() override { return 2 * m_totalSegments; }
+    unsigned GetVertexCount() override;
+    // The segments of one emitter drawn, emitters taken in order while the
+    // batch has room (*room vertices, reduced; 0 after the first cut).
+    static unsigned DrawnSegments(const StreakEmitter* e, unsigned* room);
 
     TArray<StreakEmitter*> m_emitters;
     unsigned m_totalSegments;

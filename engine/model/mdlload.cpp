@@ -986,6 +986,12 @@ unsigned ModelSkeletonParse(ModelSkeleton* skel, const void* data, unsigned byte
         MdlCylinder* cyl = ReadRecords<MdlCylinder>(skel, in, h.cylinderCount);
         if (!cyl)
             return MODEL_LOAD_CYLINDERS;
+        // The cylinders become the model's bounds and detail metric: a NaN or
+        // an infinity would pass every bound test that follows.
+        for (uint32_t i = 0; i < h.cylinderCount; ++i)
+            for (float v : cyl[i].values)
+                if (!isfinite(v))
+                    return MODEL_LOAD_CYLINDERS;
         SetCylinders(skel, cyl, h.cylinderCount);
     }
 
@@ -1371,6 +1377,40 @@ bool ResolveLineageName(const wchar_t* fileName, const wchar_t* name, wchar_t* o
     return PathGetFullPathFrom(out, name, PATH_CHARS, folder);
 }
 
+// Skeletons whose lineage files are being loaded, outermost first.  A
+// lineage file loads its own lineage in turn, so a chain of files recurses
+// once per file: it may run no deeper than the lineage indices reach, and
+// a file that names one of the skeletons still loading would close a loop.
+const unsigned LINEAGE_MAX_DEPTH = 255;
+ModelSkeleton* s_lineageLoading[LINEAGE_MAX_DEPTH];
+unsigned s_lineageDepth;
+// Lineage records that failed while a chain loads.  They stay cached, and
+// so fail at once when another level (or a level's retry after rebloating)
+// names them again, until the outermost load ends: a chain with one bad
+// file then costs one load per file, not two to the power of its depth.
+TArray<ModelSkeleton*> s_lineageFailed;
+
+void DeferLineageDestroy(ModelSkeleton* lineage) {
+    for (ModelSkeleton* s : s_lineageFailed)
+        if (s == lineage)
+            return;
+    s_lineageFailed.Add(lineage);
+}
+
+void DestroyFailedLineage() {
+    for (ModelSkeleton* s : s_lineageFailed)
+        if (!s->m_instanceCount)
+            ModelDataDestroy(s);
+    s_lineageFailed.SetCount(0);
+}
+
+bool LineageIsLoading(const ModelSkeleton* skel) {
+    for (unsigned i = 0; i < s_lineageDepth; ++i)
+        if (s_lineageLoading[i] == skel)
+            return true;
+    return false;
+}
+
 unsigned ModelSkeletonReadFile(ModelSkeleton* skel, const wchar_t* fileName, HRiff riff) {
     bool archive = IsArchiveName(fileName);
     ModelReadNameList(skel, riff, CHUNK_SOUND_FILES, archive, &skel->m_soundFileCount, &skel->m_soundFiles);
@@ -1391,25 +1431,41 @@ unsigned ModelSkeletonReadFile(ModelSkeleton* skel, const wchar_t* fileName, HRi
         return code;
     }
 
+    if (!skel->m_lineageCount)
+        return 0;
+    if (s_lineageDepth >= LINEAGE_MAX_DEPTH) {
+        LogName(LOG_SEVERITY_WARNING, L"Model: lineage chain deeper than 255 files at '%s'", fileName);
+        ModelLogLoadFailure(fileName, MODEL_LOAD_LINEAGE);
+        ModelSkeletonClear(skel);
+        return MODEL_LOAD_CHUNK_END;
+    }
+    s_lineageLoading[s_lineageDepth++] = skel;
+    code = 0;
     for (unsigned i = 0; i < skel->m_lineageCount; ++i) {
         wchar_t path[PATH_CHARS];
         ModelSkeleton* lineage = nullptr;
         if (ResolveLineageName(fileName, skel->m_lineageNames[i], path))
             ModelLoad(path, nullptr, &lineage, nullptr);
-        if (!lineage || lineage == skel || !lineage->IsValid()) {
+        bool loops = lineage && LineageIsLoading(lineage);
+        if (loops)
+            LogName(LOG_SEVERITY_WARNING, L"Model: lineage of '%s' loops back to a file being loaded", fileName);
+        if (!lineage || loops || !lineage->IsValid()) {
             ModelLogLoadFailure(fileName, MODEL_LOAD_LINEAGE);
             // The failed record goes at once, unless a model still holds it
-            // (or it is this very skeleton).
-            if (lineage && lineage != skel && !lineage->m_instanceCount)
-                ModelDataDestroy(lineage);
+            // (or it is still being loaded further up).
+            if (lineage && !loops && !lineage->m_instanceCount)
+                DeferLineageDestroy(lineage);
             skel->m_lineage[i] = nullptr;
             ModelSkeletonClear(skel);
-            return MODEL_LOAD_CHUNK_END;
+            code = MODEL_LOAD_CHUNK_END;
+            break;
         }
         skel->m_lineage[i] = lineage;
         ModelDataAddRef(lineage);
     }
-    return 0;
+    if (!--s_lineageDepth)
+        DestroyFailedLineage();
+    return code;
 }
 
 void ApplyImpostorRule(ModelGeometry* geom, ModelSkeleton* skel) {

@@ -202,6 +202,28 @@ void ModelEffectsLoad(unsigned fileId, const wchar_t* path) {
         ModelEffectsInitialize(&s_effectsByPath, path);
 }
 
+// The disk-path effects file may come from anywhere, so its names are held
+// to the art root: a refused texture entry stays without a texture.
+bool MdlTexJoinArtRoot(wchar_t* path, const wchar_t* name) {
+    bool ok = name[0] && name[0] != '\\' && name[0] != '/' && !StrChr(name, ':');
+    wchar_t root[PATH_CHARS];
+    if (ok) {
+        wchar_t joined[PATH_CHARS];
+        PathAppend(joined, s_artRoot, name, PATH_CHARS);
+        ok = PathFromString(root, s_artRoot, PATH_CHARS) && PathFromString(path, joined, PATH_CHARS);
+    }
+    if (ok) {
+        unsigned rootChars = StrLen(root);
+        while (rootChars && (root[rootChars - 1] == '\\' || root[rootChars - 1] == '/'))
+            --rootChars;
+        ok = !StrCmpI(path, root, rootChars) && (path[rootChars] == '\\' || path[rootChars] == '/') &&
+             path[rootChars + 1];
+    }
+    if (!ok)
+        LogMsgW(LOG_SEVERITY_WARNING, L"MdlTex: effects name '%s' is not under the art root", name);
+    return ok;
+}
+
 void ModelEffectsInitialize(ModelEffects* table, const wchar_t* fileName) {
     ModelEffectsRelease(table);
     ModelEffectsHeader* header = nullptr;
@@ -241,7 +263,8 @@ void ModelEffectsInitialize(ModelEffects* table, const wchar_t* fileName) {
                     name[n] = c;
                 }
                 name[n] = 0;
-                PathAppend(path, s_artRoot, name, PATH_CHARS);
+                if (!MdlTexJoinArtRoot(path, name))
+                    continue;
             }
             table->textures[i] = GrTextureCreateFromFile(path, 0);
         }

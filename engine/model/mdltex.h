@@ -61,6 +61,10 @@ uint32_t ModelGetMaterialVariant();
 void ModelSetMaterialVariant(uint32_t value);
 // The folder the disk-path effects file's names are relative to.
 const wchar_t* MdlTexGetArtRoot();
+// Joins a name of the disk-path effects file to the art root into path
+// (260 characters).  False, with a log line, for a name that would leave
+// the root: a drive, an absolute path, or a ".." that climbs out.
+bool MdlTexJoinArtRoot(wchar_t* path, const wchar_t* name);
 
 // A 4 x 4 white DXT1 texture of 3 levels (a placeholder of the UI loader).
 HGrTexture ModelCreateSmallTexture(unsigned flags);

@@ -353,7 +353,8 @@ HGrMaterial MdlTexBuildBinaryEffect(ModelEffects* table, ModelGeometry* geom, co
         }
         entry = e;
         // The table's names are relative to the art root, as its textures are.
-        PathAppend(replacement, MdlTexGetArtRoot(), name, FX_PATH_CHARS);
+        if (!MdlTexJoinArtRoot(replacement, name))
+            return NoEffect();
     }
 
     HGrTexture textures[256];

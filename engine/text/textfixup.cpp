@@ -463,9 +463,10 @@ struct Fixer {
                 Write(L"x");
             break;
         case FIX_AL:
+            // cheval, chevaux: the "l" gives way to "ux" after the "a".
             if (PluralBefore(i) && dest->Count() && dest->Top() == L'l') {
                 dest->Pop();
-                Write(L"ax");
+                Write(L"ux");
             }
             break;
         }

@@ -685,7 +685,14 @@ void GcStoreAccountRequest(unsigned itemCount, const unsigned* productIds, const
     wchar_t last[STORE_ACCOUNT_LAST_CHARS];
     CopyText(first, texts ? texts[0] : nullptr, STORE_ACCOUNT_FIRST_CHARS);
     CopyText(last, texts ? texts[GC_STORE_ACCOUNT_TEXTS - 1] : nullptr, STORE_ACCOUNT_LAST_CHARS);
-    LmrEncryptCredentials(sizeof(t->m_block), t->m_block, first, last);
+    if (!LmrEncryptCredentials(sizeof(t->m_block), t->m_block, first, last)) {
+        // No usable key: the card data is not sent at all.
+        LogMsg(LOG_SEVERITY_WARNING, "Store: the payment was not sent: no encryption key");
+        Wipe(first, sizeof(first));
+        Wipe(last, sizeof(last));
+        delete t;
+        return;
+    }
     unsigned firstLen = StrLen(first);
     unsigned tail = firstLen < STORE_ACCOUNT_TAIL_CHARS ? firstLen : STORE_ACCOUNT_TAIL_CHARS;
     CopyText(t->m_tail, first + firstLen - tail, STORE_ACCOUNT_FIRST_CHARS);

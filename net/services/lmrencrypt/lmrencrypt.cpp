@@ -7,6 +7,7 @@
 
 #include "base/crypt/cptapi.h"
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
 #include "base/rtl/str.h"
 #include "base/services/bignum.h"
 #include "net/msg/msgcrypt.h"
@@ -19,11 +20,91 @@ static const uint8_t s_labelHash[LMR_HASH_BYTES] = {
 };
 
 // ---- key setting --------------------------------------------------------------
+// The built-in key is the development key (its private half is no secret);
+// a deployment names its own in the setting, read once.  A setting that is
+// present but unreadable gives no key at all rather than the development
+// one, so that nothing is sent under a key anybody can read.
 static LmrPublicKey s_customKey;
 static bool s_hasCustomKey;
+static LmrPublicKey s_settingKey;
+static int s_settingState;      // 0 not read, 1 unset, 2 read, 3 refused
+
+static int HexDigit(wchar_t c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Hex digits, most significant first, into dst least significant byte first.
+static bool ParseHex(const wchar_t* text, unsigned chars, uint8_t* dst, unsigned dstBytes) {
+    if (!chars || chars > 2 * dstBytes)
+        return false;
+    memset(dst, 0, dstBytes);
+    for (unsigned i = 0; i < chars; ++i) {
+        int d = HexDigit(text[chars - 1 - i]);
+        if (d < 0)
+            return false;
+        dst[i / 2] |= (uint8_t)(d << (4 * (i & 1)));
+    }
+    return true;
+}
+
+bool LmrParsePublicKey(const wchar_t* text, LmrPublicKey* key) {
+    if (!text || !key)
+        return false;
+    const wchar_t* colon = text;
+    while (*colon && *colon != ':')
+        ++colon;
+    unsigned modulusChars = (unsigned)(colon - text);
+    if (modulusChars != 2 * LMR_MODULUS_BYTES || !ParseHex(text, modulusChars, key->modulus, LMR_MODULUS_BYTES))
+        return false;
+    if (!(key->modulus[LMR_MODULUS_BYTES - 1] & 0x80) || !(key->modulus[0] & 1))
+        return false;
+    if (!*colon) {
+        const uint8_t f4[LMR_EXPONENT_BYTES] = {0x01, 0x00, 0x01};
+        memcpy(key->exponent, f4, sizeof(f4));
+        return true;
+    }
+    const wchar_t* exponent = colon + 1;
+    unsigned chars = 0;
+    while (exponent[chars])
+        ++chars;
+    return ParseHex(exponent, chars, key->exponent, LMR_EXPONENT_BYTES) && (key->exponent[0] & 1) &&
+           (key->exponent[0] > 1 || key->exponent[1] || key->exponent[2]);
+}
+
+static void ReadKeySetting() {
+    wchar_t text[2 * LMR_MODULUS_BYTES + 2 * LMR_EXPONENT_BYTES + 4];
+    DWORD got = GetEnvironmentVariableW(LMR_KEY_SETTING, text, sizeof(text) / sizeof(text[0]));
+    if (!got) {
+        s_settingState = 1;
+        return;
+    }
+    if (got < sizeof(text) / sizeof(text[0]) && LmrParsePublicKey(text, &s_settingKey)) {
+        s_settingState = 2;
+        return;
+    }
+    s_settingState = 3;
+    LogMsg(LOG_SEVERITY_WARNING, "Encryption: the key in setting %S is not a 2048-bit RSA public key",
+           LMR_KEY_SETTING);
+}
 
 const LmrPublicKey* LmrEncryptGetPublicKey() {
-    return s_hasCustomKey ? &s_customKey : &g_lmrDeploymentKey;
+    if (s_hasCustomKey)
+        return &s_customKey;
+    if (!s_settingState)
+        ReadKeySetting();
+    if (s_settingState == 2)
+        return &s_settingKey;
+    return s_settingState == 3 ? nullptr : &g_lmrDeploymentKey;
+}
+
+void LmrEncryptReloadSetting() {
+    s_settingState = 0;
 }
 
 void LmrEncryptSetPublicKey(const LmrPublicKey* key) {
@@ -140,12 +221,18 @@ unsigned LmrEncryptCredentials(unsigned dstBytes, void* dst, const wchar_t* name
     message[messageBytes++] = ':';
     messageBytes += StrWideToUtf8(message + messageBytes, password, passwordBytes + 1);
 
+    const LmrPublicKey* key = LmrEncryptGetPublicKey();
+    if (!key) {
+        SecureZeroMemory(message, sizeof(message));
+        memset(dst, 0, outBytes);
+        return 0;
+    }
     uint8_t seed[LMR_HASH_BYTES];
     memset(seed, 0, sizeof(seed));
     CryptRandomBytes(sizeof(seed), seed);
 
     const unsigned written =
-        LmrOaepEncrypt(LmrEncryptGetPublicKey(), messageBytes, message, seed, (uint8_t*)dst);
+        LmrOaepEncrypt(key, messageBytes, message, seed, (uint8_t*)dst);
     SecureZeroMemory(message, sizeof(message));
     SecureZeroMemory(seed, sizeof(seed));
     return written;

@@ -19,15 +19,28 @@ struct LmrPublicKey {
     uint8_t exponent[LMR_EXPONENT_BYTES];
 };
 
-// The key the program encrypts under: the deployment's key unless one was
-// set.  Setting null restores the deployment's key.
+// The setting (an environment variable) that holds the deployment's key:
+// the modulus as 512 hexadecimal digits, most significant first, optionally
+// followed by ":" and the exponent in hexadecimal (65537 when left out).
+#define LMR_KEY_SETTING L"QV_CARD_KEY"
+
+// The key the program encrypts under: one set by LmrEncryptSetPublicKey,
+// else the key of the setting, else the built-in development key.  Null
+// (logged) when the setting holds no valid key: nothing is encrypted then.
+// Setting null drops a key set before.
 const LmrPublicKey* LmrEncryptGetPublicKey();
 void LmrEncryptSetPublicKey(const LmrPublicKey* key);
+// Reads the setting again at the next use (for tests and a changed setting).
+void LmrEncryptReloadSetting();
+// Parses the setting's text form; false when it is not a 2048-bit key with
+// an odd modulus and an odd exponent above 1.
+bool LmrParsePublicKey(const wchar_t* text, LmrPublicKey* key);
 
 // Encrypts name ":" password (UTF-16 texts, converted to UTF-8) into dst,
 // most significant byte first, with a fresh seed from the random pool.
 // Returns the bytes written (always 256); 0 after a failed precondition (a
-// destination smaller than 256 bytes, a UTF-8 message above 214 bytes).
+// destination smaller than 256 bytes, a UTF-8 message above 214 bytes) or
+// without a key (the destination is then zeroed).
 unsigned LmrEncryptCredentials(unsigned dstBytes, void* dst, const wchar_t* name,
                                const wchar_t* password);
 

@@ -1,7 +1,7 @@
-// The deployment's RSA public key of the credential encryption: the one
-// place that holds it.  The login service holds the private half.  A build
-// for another deployment replaces this table; LmrEncryptSetPublicKey
-// replaces it at run time.
+// The built-in RSA public key of the card-data encryption: the development
+// key, whose private half the tests and the development servers hold.  A
+// deployment gives its own key in the setting QV_CARD_KEY (lmrencrypt.h);
+// LmrEncryptSetPublicKey replaces it at run time.
 #include "net/services/lmrencrypt/lmrkey.h"
 
 // Modulus (2048 bits, least significant byte first) and exponent 65537.

@@ -127,16 +127,23 @@ TEST(RtlFile, PseudoPathOfInvalidIds) {
 TEST(RtlFile, NoArchiveBeforeTheDefaultIsSet) {
     wchar_t path[ARCHIVE_PATH_CHARS];
     ArchiveFileIdStreamToPath(5, 0, path);
+    {
+        // A pseudo-path may come from a file or the command line: no
+        // archive is an ordinary failure, logged and not asserted.
+        AssertCapture capture;
+        TestLogLines log;
+        unsigned error = 0;
+        EXPECT_EQ(FileOpen(path, FILE_OPEN_READ, &error), nullptr);
+        EXPECT_EQ(error, (unsigned)FILE_ERROR_BAD_ARGUMENT);
+        error = 0;
+        EXPECT_FALSE(FileDelete(path, &error));
+        EXPECT_EQ(error, (unsigned)FILE_ERROR_BAD_ARGUMENT);
+        EXPECT_FALSE(ArchiveFileExistsPath(nullptr, path));
+        EXPECT_TRUE(capture.entries().empty());
+        EXPECT_TRUE(log.Saw(L"File id 0x5: no data archive is open"));
+    }
     AssertCapture capture;
     unsigned error = 0;
-    EXPECT_EQ(FileOpen(path, FILE_OPEN_READ, &error), nullptr);
-    EXPECT_EQ(error, (unsigned)FILE_ERROR_BAD_ARGUMENT);
-    EXPECT_TRUE(capture.saw("archivePtr"));
-    error = 0;
-    EXPECT_FALSE(FileDelete(path, &error));
-    EXPECT_EQ(error, (unsigned)FILE_ERROR_BAD_ARGUMENT);
-    EXPECT_FALSE(ArchiveFileExistsPath(nullptr, path));
-    error = 0;
     EXPECT_EQ(FileOpenDefaultArchive(5, FILE_OPEN_READ, &error), nullptr);
     EXPECT_EQ(error, (unsigned)FILE_ERROR_BAD_ARGUMENT);
     error = 0;
@@ -146,6 +153,7 @@ TEST(RtlFile, NoArchiveBeforeTheDefaultIsSet) {
     EXPECT_FALSE(FileGetLinkedIdRange(nullptr, 5, &lowest, &highest));
     EXPECT_EQ(lowest, 0u);
     EXPECT_EQ(highest, 0u);
+    EXPECT_TRUE(capture.saw("archivePtr"));      // the program's own calls by id
 }
 
 TEST(RtlFile, ArchiveOpenCreatesAndRefusesPseudoPaths) {

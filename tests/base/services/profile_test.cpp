@@ -174,6 +174,32 @@ TEST(SvcProfile, SavesExactLineForms) {
     HandleClose(p);
 }
 
+// A save that cannot put the new file in place (here the old one is held
+// open by another program) reports failure and leaves the old file as it
+// was; no new file is left beside it.
+TEST(SvcProfile, FailedSaveReportsAndKeepsTheOldFile) {
+    TempDir dir;
+    std::wstring path = dir.file(L"keep.ini");
+    HProfile p = ProfileCreate();
+    ProfileSetValues(p, L"S", L"K", L"old", 0);
+    ASSERT_TRUE(ProfileSave(p, path.c_str()));
+    const std::wstring oldText = ReadText(path);
+    ProfileSetValues(p, L"S", L"K", std::wstring(2000, L'n').c_str(), 0);
+    {
+        TestLogLines log;
+        HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(ProfileSave(p, path.c_str()));
+        CloseHandle(held);
+        EXPECT_EQ(ReadText(path), oldText);
+        EXPECT_EQ(ReadText(path + L".new"), L"<missing>");
+        EXPECT_TRUE(log.Saw(L"the old file is kept"));
+    }
+    EXPECT_TRUE(ProfileSave(p, path.c_str()));
+    EXPECT_NE(ReadText(path).find(std::wstring(2000, L'n')), std::wstring::npos);
+    HandleClose(p);
+}
+
 TEST(SvcProfile, ValuesWithSeparatorsReadBackTheSame) {
     TempDir dir;
     std::wstring path = dir.file(L"rt.ini");

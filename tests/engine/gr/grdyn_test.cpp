@@ -4,12 +4,16 @@
 // assertions of lock misuse and counts that disagree.
 #include "engine/gr/grdyn.h"
 
+#include <math.h>
 #include <string.h>
 #include <vector>
 
 #include "base/rtl/handle.h"
+#include "engine/gr/grcloud.h"
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grgeo.h"
+#include "engine/gr/grlightning.h"
+#include "engine/gr/grstreak.h"
 #include "engine/gr/grtrans.h"
 #include "support/testsupport.h"
 #include "tests/engine/gr/grtest.h"
@@ -105,6 +109,19 @@ TEST_F(GrDyn, LocksKeepCapacityAndSetTheBound) {
     IGrGeometryGetGroupBounds(d, bounds);
     EXPECT_EQ(bounds[0].m_sphereRadius, 0.0f);
     EXPECT_EQ(bounds[0].m_boxExtent.x, 0.0f);
+    // So does a NaN corner, which no comparison with the limit catches.
+    for (float* corner : {&lo.y, &hi.z}) {
+        lo = {-1, -2, -3}, hi = {1, 2, 3};
+        GrDynasetLockVertices(handle, 4);
+        GrDynasetUnlockVertices(handle, &lo, &hi);
+        ASSERT_EQ(d->m_bound.m_boxExtent.y, 2.0f);
+        *corner = NAN;
+        GrDynasetLockVertices(handle, 4);
+        GrDynasetUnlockVertices(handle, &lo, &hi);
+        EXPECT_EQ(d->m_bound.m_sphereRadius, 0.0f);
+        EXPECT_EQ(d->m_bound.m_boxExtent.y, 0.0f);
+    }
+    lo = {-1, -2, -3}, hi = {1, 2, 3};
 
     AssertCapture capture;
     GrDynasetLockIndices(handle, 3);
@@ -194,3 +211,90 @@ TEST_F(GrDyn, HandlesOfOtherTypesAndUnknownIdsAreRefused) {
 }
 
 }  // namespace
+
+// ---- batches past 16-bit indices ------------------------------------------
+// Lightning, streaks and particle clouds whose vertices would pass 65,535
+// draw the whole bolts, segments and particles that fit, with their indices
+// inside the batch, and log the cut once.
+
+namespace {
+
+// Output of a geometry at its announced counts: every index below the vertex
+// count, the whole batch within 16 bits.
+template <class Vertex>
+void OutputChecked(GrGeometry* g, unsigned expectVertices) {
+    unsigned vertices = g->GetVertexCount(), indices = g->GetIndexCount();
+    EXPECT_EQ(vertices, expectVertices);
+    EXPECT_LE(vertices, 65535u);
+    std::vector<Vertex> v(vertices);
+    std::vector<uint16_t> i(indices, 0xFFFF);
+    GrMatrix world, view;
+    GrMatrixIdentity(&world);
+    GrMatrixIdentity(&view);
+    view.m[2][3] = 10.0f;
+    unsigned pre = 0;
+    g->OutputVertices(vertices, v.data(), g->GetVertexFvf(), indices, i.data(), &world, &view, &pre, 0);
+    for (uint16_t index : i)
+        ASSERT_LT(index, vertices);
+}
+
+}  // namespace
+
+TEST_F(GrDyn, EffectBatchesAreCutAtTheLastWholePrimitive) {
+    AssertCapture asserts;
+    TestLogLines log;
+
+    // Lightning: 100 bolts of 2,002 vertices; 32 fit.
+    const float life[2] = {10.0f, 10.0f}, range[2] = {0.0f, 0.0f};
+    HGrLightning lh = GrLightningCreate(0, life, 0.0f, 1000, 0.0f, 2.0f, 0.5f, 0.0f, 0);
+    GrLightning* l = IGrLightningResolve(lh);
+    MathVec3 s = {0, 0, 0}, t = {0, 10, 0};
+    GrLightningAddSource(lh, GR_LIGHTNING_END_HEMISPHERE, 0.01f, range, &s, 1);
+    GrLightningAddTarget(lh, GR_LIGHTNING_END_SPHERE, range, &t);
+    l->m_sources[0].timer = 0.0f;
+    GrLightningAdvance(lh, 1.0f, 1, 1);
+    ASSERT_GT(l->m_bolts.Count(), 33u);
+    OutputChecked<GrLightning::Vertex>(l, 32 * 2002);
+    EXPECT_EQ(l->GetIndexCount(), 32u * 6 * 1000);
+    EXPECT_TRUE(log.Saw(L"Lightning: "));
+
+    // Streaks: 30,000 segments then 5,000; the second emitter is cut to the
+    // 2,767 segments that fit.
+    HGrStreak sh = GrStreakCreate(0);
+    GrStreak* st = IGrStreakResolve(sh);
+    for (unsigned count : {30000u, 5000u}) {
+        unsigned e = GrStreakAddEmitter(sh, 32.0f, 0.001f, 1.0f, 0);
+        ASSERT_NE(e, 0xFFFFFFFFu);
+        st->m_emitters[e]->count = count;
+        st->m_totalSegments += count;
+    }
+    OutputChecked<GrStreak::Vertex>(st, 2 * (30000 + 2767));
+    EXPECT_EQ(st->GetIndexCount(), 6u * (29999 + 2766));
+    EXPECT_TRUE(log.Saw(L"Streaks: 70000 vertices do not fit one batch of 65535"));
+
+    // Particles: 20,000 quads; 16,383 fit.
+    const float zero[3] = {0, 0, 0}, plife[2] = {1, 1};
+    HGrCloud ch = GrCloudCreate(0, 1.0f, zero, zero, 0.0f, plife, 0.0f, nullptr, GR_CLOUD_QUAD_GEOMETRY);
+    GrCloud* c = dynamic_cast<GrCloud*>(IGrGeometryResolve(ch));
+    ASSERT_TRUE(c);
+    CloudParticle p = {};
+    p.lifetime = 1.0f;
+    for (unsigned k = 0; k < 20000; ++k)
+        c->m_particleArray.Add(p);
+    OutputChecked<CloudVertex>(c, 4 * 16383);
+    EXPECT_EQ(c->GetIndexCount(), 6u * 16383);
+
+    // Each object logs its cut once.
+    EXPECT_TRUE(log.Saw(L"Particles: 80000 vertices"));
+    unsigned before = (unsigned)log.lines.size();
+    c->GetVertexCount();
+    log.Saw(L"");
+    unsigned cuts = 0;
+    for (unsigned k = before; k < log.lines.size(); ++k)
+        cuts += log.lines[k].find(L"do not fit") != std::wstring::npos;
+    EXPECT_EQ(cuts, 0u);
+    EXPECT_EQ(asserts.count(), 0u);
+    HandleClose(lh);
+    HandleClose(sh);
+    HandleClose(ch);
+}

@@ -135,6 +135,40 @@ TEST_F(MdlLoadFile, WholeFileLoadCodes) {
     }
 }
 
+// Model data that would reach the renderer's bounds and depth planes
+// unchecked is refused where it loads: a bounding cylinder holding NaN or an
+// infinity (code 19), a vertex naming a group the geoset lacks (code 14).
+TEST_F(MdlLoadFile, NanBoundsAndMissingGroupsAreRefused) {
+    TestLogLines log;
+    for (float bad : {NAN, INFINITY}) {
+        TestMdlFile f = TestMdlFile::Sample();
+        f.skeleton.cylinders.push_back(TestMdlCylinder());
+        f.skeleton.cylinders[1].slot = 1;
+        f.skeleton.cylinders[1].b = bad;
+        ModelSkeleton* s = nullptr;
+        std::wstring name = Put(0x3315, f);
+        Load(name, nullptr, &s);
+        ASSERT_TRUE(s);
+        EXPECT_FALSE(s->IsValid());
+        EXPECT_TRUE(isfinite(s->boundingCylinders[1][1]));
+        EXPECT_TRUE(log.Saw(L"' (19)"));
+        Drop(s);
+    }
+
+    TestMdlFile f = TestMdlFile::Sample();
+    TestMdlGeoset& g = f.geometry.geosets[0];
+    g.groupOfVertex.assign(g.positions.size(), 0);
+    g.groupOfVertex.back() = 1;                     // one group only
+    ModelGeometry* geom = nullptr;
+    Load(Put(0x3316, f), &geom, nullptr);
+    ASSERT_TRUE(geom);
+    EXPECT_EQ(geom->m_geosetCount, 0u);
+    EXPECT_TRUE(log.Saw(L"' (14)"));
+    g.groupOfVertex.back() = 0;
+    Load(Put(0x3317, f), &geom, nullptr);
+    EXPECT_EQ(geom->m_geosetCount, 1u);
+}
+
 // A model with little to draw, or a flat one, is never drawn as an impostor.
 TEST_F(MdlLoadFile, ImpostorRule) {
     ASSERT_NO_FATAL_FAILURE(OpenDevice());      // the models are built
@@ -242,6 +276,50 @@ TEST_F(MdlLoadFile, LineageSkeletons) {
         EXPECT_TRUE(log.Saw((std::wstring(L"Model: rebloating '") + printable + L"'").c_str()));
         MemFree(printable);
     }
+}
+
+// Lineage files load their own lineage in turn: a loop of files, or a chain
+// deeper than the 255 files a lineage index can name, stops with a log line
+// and leaves the skeleton invalid, without running away.
+TEST_F(MdlLoadFile, LineageLoopsAndDeepChainsStop) {
+    AssertCapture asserts;
+    TestLogLines log;
+    TestMdlFile a = TestMdlFile::Sample(), b = TestMdlFile::Sample();
+    a.lineage = {L"loopb.mdl"};
+    b.lineage = {L"loopa.mdl"};
+    WriteDisk(L"loopb.mdl", b.Bytes());
+    ModelSkeleton* s = nullptr;
+    Load(WriteDisk(L"loopa.mdl", a.Bytes()), nullptr, &s);
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->IsValid());
+    EXPECT_TRUE(log.Saw(L"loopb.mdl' loops back to a file being loaded"));
+    EXPECT_FALSE(ModelDataFind(MODEL_DATA_SKELETON, m_dir.file(L"loopb.mdl").c_str()));
+
+    // c0 names c1, ..., c255 names c256: one file more than the indices reach.
+    const unsigned files = 257;
+    for (unsigned i = 0; i < files; ++i) {
+        TestMdlFile f = TestMdlFile::Sample();
+        wchar_t name[32], next[32];
+        swprintf(name, 32, L"c%u.mdl", i);
+        swprintf(next, 32, L"c%u.mdl", i + 1);
+        if (i + 1 < files)
+            f.lineage = {next};
+        WriteDisk(name, f.Bytes());
+    }
+    s = nullptr;
+    Load(m_dir.file(L"c0.mdl"), nullptr, &s);
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->IsValid());
+    EXPECT_TRUE(log.Saw(L"\\c255.mdl'") && log.Saw(L"Model: lineage chain deeper than 255 files at '"));
+    EXPECT_FALSE(ModelDataFind(MODEL_DATA_SKELETON, m_dir.file(L"c1.mdl").c_str()));
+
+    // A chain within the bound loads whole.
+    s = nullptr;
+    Load(m_dir.file(L"c250.mdl"), nullptr, &s);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->IsValid());
+    EXPECT_EQ(s->m_lineageCount, 1u);
+    EXPECT_EQ(asserts.count(), 0u);
 }
 
 // Destroying a parent: its children lose the link and the reference it held.

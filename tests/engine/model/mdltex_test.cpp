@@ -314,6 +314,42 @@ TEST_F(MdlTex, EffectsTexturesAreRelativeToTheArtRoot) {
     EXPECT_EQ(s_effectsByPath.data.Count(), 0u);
 }
 
+// The disk-path effects file may come from anywhere: a texture name that
+// would leave the art root (a "..", an absolute path, a drive) is refused
+// with a log line and its entry stays without a texture.
+TEST_F(MdlTex, EffectsTexturesStayUnderTheArtRoot) {
+    CreateDirectoryW(m_dir.file(L"art").c_str(), nullptr);
+    CreateDirectoryW(m_dir.file(L"art\\fx").c_str(), nullptr);
+    const std::string dds = GrTestDds(4, 4, false, false, {{{GrTestDdsLevel(4, 4, 0xFF112233)}}});
+    WriteFile(L"art\\fx\\ok.dds", dds);
+    WriteFile(L"outside.dds", dds);
+    std::wstring outside = m_dir.file(L"outside.dds");
+    TestZmetFile z;
+    z.flags = 0;
+    z.textureNames = {L"fx\\ok.dds", L"..\\outside.dds", L"fx\\..\\..\\outside.dds", L"fx/../../outside.dds",
+                      outside, outside.substr(2), L"\\outside.dds", L"C:outside.dds", L"fx\\..\\fx\\ok.dds"};
+    z.colors = {0xFFFF0000};
+    TestZmetEffect e;
+    e.key = 5;
+    z.effects.push_back(e);
+    std::wstring path = WriteDisk(L"fx.zmet", z.Bytes());
+    TestLogLines log;
+    SetEnvironmentVariableW(L"ArtRoot", m_dir.file(L"art\\").c_str());
+    ModelEffectsLoad(0, path.c_str());
+    SetEnvironmentVariableW(L"ArtRoot", nullptr);
+    ASSERT_TRUE(s_effectsByPath.header && s_effectsByPath.textures);
+    for (unsigned i = 0; i < z.textureNames.size(); ++i) {
+        bool inside = i == 0 || i + 1 == z.textureNames.size();
+        EXPECT_EQ(s_effectsByPath.textures[i] != nullptr, inside) << i;
+        if (!inside) {
+            EXPECT_TRUE(log.Saw((L"MdlTex: effects name '" + z.textureNames[i] + L"' is not under the art root")
+                                    .c_str()))
+                << i;
+        }
+    }
+    EXPECT_EQ(Texels(s_effectsByPath.textures[0], 0)[0], 0xFF112233u);
+}
+
 TEST_F(MdlTex, SwitchesAndTheSmallTexture) {
     int32_t holds = MdlTexGetHoldSyncCount();
     ModelHoldSyncTextures(true);

@@ -2,6 +2,8 @@
 // through the private key of the test deployment.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <stdio.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -197,6 +199,62 @@ TEST(CryptPortal, KeySetting) {
     EXPECT_TRUE(capture.saw("key->modulus[LMR_MODULUS_BYTES - 1] & 0x80"));
 
     LmrEncryptSetPublicKey(nullptr);
+    EXPECT_EQ(0, memcmp(LmrEncryptGetPublicKey()->modulus, s_modulusLsbFirst, 256));
+}
+
+}  // namespace
+
+namespace {
+
+// The deployment's key comes from the setting; the built-in key is only the
+// development default, and a setting that holds no valid key gives no key.
+TEST(CryptPortal, KeyFromTheSetting) {
+    auto hex = [](const uint8_t* lsbFirst) {
+        std::wstring text;
+        for (unsigned i = LMR_MODULUS_BYTES; i-- > 0;) {
+            wchar_t pair[3];
+            swprintf(pair, 3, L"%02X", lsbFirst[i]);
+            text += pair;
+        }
+        return text;
+    };
+    uint8_t modulus[LMR_MODULUS_BYTES];
+    memcpy(modulus, s_modulusLsbFirst, sizeof(modulus));
+    modulus[0] ^= 0x02;
+    struct {
+        std::wstring setting;
+        bool valid;
+        uint8_t exponent0;
+    } cases[] = {
+        {hex(modulus), true, 0x01},
+        {hex(modulus) + L":3", true, 0x03},
+        {hex(modulus).substr(2), false, 0},               // 2040 bits
+        {hex(modulus) + L":2", false, 0},                 // even exponent
+        {L"not a key", false, 0},
+    };
+    for (auto& k : cases) {
+        SetEnvironmentVariableW(LMR_KEY_SETTING, k.setting.c_str());
+        LmrEncryptReloadSetting();
+        TestLogLines log;
+        const LmrPublicKey* key = LmrEncryptGetPublicKey();
+        uint8_t out[LMR_MODULUS_BYTES];
+        memset(out, 0xAA, sizeof(out));
+        unsigned written = LmrEncryptCredentials(sizeof(out), out, L"4111111111111111", L"123");
+        if (k.valid) {
+            ASSERT_TRUE(key);
+            EXPECT_EQ(0, memcmp(key->modulus, modulus, sizeof(modulus)));
+            EXPECT_EQ(key->exponent[0], k.exponent0);
+            EXPECT_EQ(written, 256u);
+        } else {
+            EXPECT_FALSE(key);
+            EXPECT_EQ(written, 0u);
+            EXPECT_EQ(out[0], 0u);
+            EXPECT_TRUE(log.Saw(L"is not a 2048-bit RSA public key"));
+        }
+    }
+    SetEnvironmentVariableW(LMR_KEY_SETTING, nullptr);
+    LmrEncryptReloadSetting();
+    ASSERT_TRUE(LmrEncryptGetPublicKey());
     EXPECT_EQ(0, memcmp(LmrEncryptGetPublicKey()->modulus, s_modulusLsbFirst, 256));
 }
 
