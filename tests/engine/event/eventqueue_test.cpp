@@ -12,7 +12,7 @@
 
 namespace {
 
-const unsigned TEST_ID = 21;
+const unsigned QUEUE_TEST_ID = 21;
 
 struct Read {
     unsigned id;
@@ -37,7 +37,7 @@ std::vector<Read> ReadAll(EventQueue* queue) {
 
 unsigned PostBytes(EventQueue* queue, unsigned bytes, uint8_t fill) {
     std::vector<uint8_t> data(bytes, fill);
-    return EventQueuePost(queue, TEST_ID, bytes, data.data(), 0, nullptr, false);
+    return EventQueuePost(queue, QUEUE_TEST_ID, bytes, data.data(), 0, nullptr, false);
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ TEST(EventQueue, RecordTooLargeForItsSizeFieldIsRefused) {
     // Largest record: 12 header bytes + 65523 bytes of data.
     EXPECT_EQ(EventPost(context.Get(), 1, 2, big.data(), 65535 - 12), 1u);
     EXPECT_EQ(EventPost(context.Get(), 1, 2, big.data(), 65535 - 11), 0u);
-    EXPECT_EQ(EventQueuePost(&context->m_posted, TEST_ID, 40000, big.data(), 30000, big.data(), true), 0u);
+    EXPECT_EQ(EventQueuePost(&context->m_posted, QUEUE_TEST_ID, 40000, big.data(), 30000, big.data(), true), 0u);
 
     int refusals = 0;
     int severity;

@@ -20,7 +20,7 @@ namespace {
 struct P {
     float x, y, z;
 };
-struct PG {
+struct GroupedVertex {
     float x, y, z;
     uint32_t group;
 };
@@ -62,7 +62,7 @@ const MathVec3 s_origin = {0, 0, 0}, s_along = {0, 0, 1};
 } // namespace
 
 TEST_F(GrGeo, DataFromFilesIsCheckedWithoutAssertions) {
-    PG grouped[5] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 1}, {1, 1, 0, 1}, {2, 2, 0, 1}};
+    GroupedVertex grouped[5] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 1}, {1, 1, 0, 1}, {2, 2, 0, 1}};
     uint16_t tri[3] = {0, 1, 2};
     const unsigned counts[2] = {1, 1};
     const unsigned zeroCounts[2] = {1, 0};
@@ -129,7 +129,7 @@ TEST_F(GrGeo, TakeOverKeepsTheCallersBlocks) {
 
 TEST_F(GrGeo, SetIndicesBuildsNewContentsAndReleasesTheId) {
     GrDevice* device = BareDevice();
-    std::vector<PG> v(30);
+    std::vector<GroupedVertex> v(30);
     for (unsigned i = 0; i < 30; ++i)
         v[i] = {(float)i, 0, 10, i / 10};
     uint16_t tri[3] = {0, 1, 2};
@@ -308,7 +308,7 @@ TEST_F(GrGeo, PickingScenesKnownByConstruction) {
 }
 
 TEST_F(GrGeo, GroupsArePlacedByTheirMatricesAndOnlyUsedVerticesArePicked) {
-    PG v[8];
+    GroupedVertex v[8];
     for (unsigned i = 0; i < 8; ++i)
         v[i] = {s_square[i % 4].x, s_square[i % 4].y, 10, i / 4};
     uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};

@@ -68,7 +68,7 @@ TEST_F(FcSrvConn, RequestsAcknowledgementsAndSequences) {
     Use(0, srv);
     Start();
     ASSERT_TRUE(WaitCurrent());
-    srv.SendPacket(T_IGNORED, Words({0}));
+    srv.SendPacket(T_IGNORED, WordBytes({0}));
     srv.SendPacket(T_IGNORED_CURRENT, {});
 
     FcSrvSetOutstanding(true);
@@ -147,18 +147,18 @@ TEST_F(FcSrvConn, ProtocolErrorsDropTheServer) {
 
     typedef std::function<void(TestFileServer&)> Send;
     auto header = [](uint32_t id, uint32_t output, uint32_t compressed) {
-        return [=](TestFileServer& s) { s.SendPacket(T_FILE_HEADER, Words({id, output, compressed, 0})); };
+        return [=](TestFileServer& s) { s.SendPacket(T_FILE_HEADER, WordBytes({id, output, compressed, 0})); };
     };
     struct Case {
         const char* name;
         Send send;
     } cases[] = {
-        {"sequence two ahead", [](TestFileServer& s) { s.SendPacket(T_IGNORED, Words({0}), 0xF3); }},
-        {"type 0", [](TestFileServer& s) { s.SendPacket(0, Words({0})); }},
-        {"type 4", [](TestFileServer& s) { s.SendPacket(4, Words({0})); }},
-        {"type 7", [](TestFileServer& s) { s.SendPacket(T_ACK, Words({0})); }},
-        {"type 12", [](TestFileServer& s) { s.SendPacket(12, Words({0})); }},
-        {"type 200", [](TestFileServer& s) { s.SendPacket(200, Words({0})); }},
+        {"sequence two ahead", [](TestFileServer& s) { s.SendPacket(T_IGNORED, WordBytes({0}), 0xF3); }},
+        {"type 0", [](TestFileServer& s) { s.SendPacket(0, WordBytes({0})); }},
+        {"type 4", [](TestFileServer& s) { s.SendPacket(4, WordBytes({0})); }},
+        {"type 7", [](TestFileServer& s) { s.SendPacket(T_ACK, WordBytes({0})); }},
+        {"type 12", [](TestFileServer& s) { s.SendPacket(12, WordBytes({0})); }},
+        {"type 200", [](TestFileServer& s) { s.SendPacket(200, WordBytes({0})); }},
         {"length 3", [](TestFileServer& s) { s.SendRaw({0xF1, T_IGNORED, 3, 0}); }},
         {"length 32773", [](TestFileServer& s) { s.SendPacket(T_FILE_DATA, Bytes(16), -1, 32773); }},
         {"ignored packet of 7 bytes", [](TestFileServer& s) { s.SendPacket(T_IGNORED, Bytes(3)); }},
@@ -172,18 +172,18 @@ TEST_F(FcSrvConn, ProtocolErrorsDropTheServer) {
         {"data without a file", [](TestFileServer& s) { s.SendPacket(T_FILE_DATA, Bytes(10)); }},
         {"data past the size",
          [](TestFileServer& s) {
-             s.SendPacket(T_FILE_HEADER, Words({0x62, 10, 10, 0}));
+             s.SendPacket(T_FILE_HEADER, WordBytes({0x62, 10, 10, 0}));
              s.SendPacket(T_FILE_DATA, Bytes(11));
          }},
         {"second header",
          [](TestFileServer& s) {
-             s.SendPacket(T_FILE_HEADER, Words({0x63, 10, 10, 0}));
+             s.SendPacket(T_FILE_HEADER, WordBytes({0x63, 10, 10, 0}));
              s.SendPacket(T_FILE_DATA, Bytes(4));
-             s.SendPacket(T_FILE_HEADER, Words({0x64, 10, 10, 0}));
+             s.SendPacket(T_FILE_HEADER, WordBytes({0x64, 10, 10, 0}));
          }},
         {"file nobody asked for",
          [](TestFileServer& s) {
-             s.SendPacket(T_FILE_HEADER, Words({0x66, 5, 5, 0}));
+             s.SendPacket(T_FILE_HEADER, WordBytes({0x66, 5, 5, 0}));
              s.SendPacket(T_FILE_DATA, Bytes(5));
          }},
     };

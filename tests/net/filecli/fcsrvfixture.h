@@ -211,7 +211,7 @@ inline std::vector<uint8_t> Bytes(unsigned count, unsigned seed = 1) {
     return v;
 }
 
-inline std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+inline std::vector<uint8_t> WordBytes(std::initializer_list<uint32_t> words) {
     std::vector<uint8_t> v;
     for (uint32_t w : words)
         for (int i = 0; i < 4; ++i)

@@ -98,7 +98,7 @@ protected:
 
 TEST_F(FileCliTest, RequestFetchesTheFileAndItsDependency) {
     const unsigned DEP_FILE = 0x1003;
-    std::vector<uint8_t> table = Words({0, 0x2001, 0x2000, 0x2100, 0, 0x2101, 0x2100, 0});
+    std::vector<uint8_t> table = WordBytes({0, 0x2001, 0x2000, 0x2100, 0, 0x2101, 0x2100, 0});
     std::vector<uint8_t> a = Text(1, 5000), b = Text(2, 9000);
     // A stored table that does not load is logged, deleted and fetched
     // again, never the crash dialog.

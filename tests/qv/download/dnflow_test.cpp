@@ -250,7 +250,7 @@ TEST_F(DnFlow, CurrentProgramFetchesTheStartupFiles) {
             outside = manifest[i - 1] + 1;
     ASSERT_NE(0u, outside);
     const uint32_t STARTUP_FILE = 0x8001, OTHER_FILE = 0x9001;
-    std::vector<uint8_t> table = Words({0, STARTUP_FILE, manifest[0], 0, OTHER_FILE, outside, 0});
+    std::vector<uint8_t> table = WordBytes({0, STARTUP_FILE, manifest[0], 0, OTHER_FILE, outside, 0});
     struct Case {
         const wchar_t* option;
         bool everyFile;

@@ -69,7 +69,7 @@ protected:
 TEST_F(QvDownloadServer, PrioritiesTrackingAndWaiters) {
     const unsigned DEP_FILE = 0x1003;
     // 0x5000 needs 0x7000.
-    std::vector<uint8_t> table = Words({0, 0x4001, 0x4000, 0, 0x5001, 0x5000, 0x7000, 0, 0x6001, 0x6000, 0,
+    std::vector<uint8_t> table = WordBytes({0, 0x4001, 0x4000, 0, 0x5001, 0x5000, 0x7000, 0, 0x6001, 0x6000, 0,
                                         0x7001, 0x7000, 0});
     TestFileServer srv(2, Ports());
     srv.SetInfo(7, DEP_FILE, 0x5001);

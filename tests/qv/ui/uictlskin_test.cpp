@@ -52,7 +52,7 @@ struct SkinArt {
     unsigned id, w, h, cw, ch;
 };
 
-const SkinArt ARTS[] = {
+const SkinArt SKIN_ARTS[] = {
     {UI_ART_BTN_CHECK, 128, 32, 21, 21},
     {UI_ART_BTN_HOVER, 32, 32, 32, 32},
     {UI_ART_BTN_BACK, 32, 32, 32, 32},
@@ -97,22 +97,22 @@ const SkinArt ARTS[] = {
 // The colour of cell `cell` of the k-th art: the channels walk apart in
 // steps that keep any two of the first few hundred cells far from each
 // other and from the screen's clear colour and white.
-uint32_t CellColour(unsigned k, unsigned cell) {
+uint32_t SkinCellColour(unsigned k, unsigned cell) {
     unsigned n = k * 7 + cell;
     unsigned r = 48 + (n * 37) % 176, g = 48 + (n * 71) % 176, b = 48 + (n * 113) % 176;
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
-unsigned ArtIndex(unsigned id) {
-    for (unsigned k = 0; k < sizeof(ARTS) / sizeof(ARTS[0]); ++k)
-        if (ARTS[k].id == id)
+unsigned SkinArtIndex(unsigned id) {
+    for (unsigned k = 0; k < sizeof(SKIN_ARTS) / sizeof(SKIN_ARTS[0]); ++k)
+        if (SKIN_ARTS[k].id == id)
             return k;
     ADD_FAILURE() << "no fixture for art " << id;
     return 0;
 }
 
-uint32_t Colour(unsigned id, unsigned cell = 0) {
-    return CellColour(ArtIndex(id), cell);
+uint32_t SkinColour(unsigned id, unsigned cell = 0) {
+    return SkinCellColour(SkinArtIndex(id), cell);
 }
 
 // The bottom of every skin pushed onto a frame of its own in the ending
@@ -127,10 +127,10 @@ class QvUiCtlSkin : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        for (unsigned k = 0; k < sizeof(ARTS) / sizeof(ARTS[0]); ++k) {
-            const SkinArt& art = ARTS[k];
+        for (unsigned k = 0; k < sizeof(SKIN_ARTS) / sizeof(SKIN_ARTS[0]); ++k) {
+            const SkinArt& art = SKIN_ARTS[k];
             ASSERT_TRUE(TestWriteCellArt(art.id, art.w, art.h, art.cw, art.ch,
-                                         [&](unsigned cell) { return CellColour(k, cell); }))
+                                         [&](unsigned cell) { return SkinCellColour(k, cell); }))
                 << art.id;
         }
         SetStrings(0, {L"", L"Alpha", L"Beta"});
@@ -181,7 +181,7 @@ TEST_F(QvUiCtlSkin, ButtonArtFollowsStyleAndState) {
     // A button without the style draws no background: only the clear
     // screen lies right of its label.
     unsigned bare = Create("bare", UiCtlBtnProc, {400, 700, 600, 740});
-    ASSERT_TRUE(Shows(110, 710, Colour(cases[0].art)));
+    ASSERT_TRUE(Shows(110, 710, SkinColour(cases[0].art)));
     // The pointer is shared with the programs of other test runs: a frame
     // where it lit one of the buttons is drawn again.
     std::vector<uint32_t> screen;
@@ -189,7 +189,7 @@ TEST_F(QvUiCtlSkin, ButtonArtFollowsStyleAndState) {
         screen = Screen();
         for (size_t i = 0; i < buttons.size(); ++i) {
             FrameRectF r = RectOf(buttons[i]);
-            if (!TestColourNear(PixelAt(screen, r.x0 + 4, r.y0 + 4), Colour(cases[i].art), 12))
+            if (!TestColourNear(PixelAt(screen, r.x0 + 4, r.y0 + 4), SkinColour(cases[i].art), 12))
                 return false;
         }
         return true;
@@ -197,14 +197,14 @@ TEST_F(QvUiCtlSkin, ButtonArtFollowsStyleAndState) {
     StepUntil(allShown, 30);
     for (size_t i = 0; i < buttons.size(); ++i) {
         FrameRectF r = RectOf(buttons[i]);
-        EXPECT_TRUE(TestColourNear(PixelAt(screen, r.x0 + 4, r.y0 + 4), Colour(cases[i].art), 12)) << cases[i].what;
+        EXPECT_TRUE(TestColourNear(PixelAt(screen, r.x0 + 4, r.y0 + 4), SkinColour(cases[i].art), 12)) << cases[i].what;
     }
     FrameRectF r = RectOf(bare);
     EXPECT_TRUE(TestColourNear(PixelAt(screen, r.x1 - 3, r.y0 + 3), CLEAR, 12)) << "no background without the style";
 
     // The mouse over a boxless button lays the hover art over it.
     MouseMove(200, 710);
-    EXPECT_TRUE(StepUntil([&] { return !TestColourNear(PixelAt(Screen(), 110, 710), Colour(cases[0].art), 12); }, 30))
+    EXPECT_TRUE(StepUntil([&] { return !TestColourNear(PixelAt(Screen(), 110, 710), SkinColour(cases[0].art), 12); }, 30))
         << "hover art over the button";
 }
 
@@ -228,7 +228,7 @@ TEST_F(QvUiCtlSkin, CheckBoxImages) {
         if (k.pushed)
             MouseDown(0, r.x0 + 9, 420);
         // The 18 x 18 box sits at the left, centred vertically.
-        EXPECT_TRUE(Shows(r.x0 + 9, 420, Colour(UI_ART_BTN_CHECK, k.image))) << k.what;
+        EXPECT_TRUE(Shows(r.x0 + 9, 420, SkinColour(UI_ART_BTN_CHECK, k.image))) << k.what;
         if (k.pushed)
             MouseUp(0, 1000, 10);
         FrameDestroy(box);
@@ -427,13 +427,13 @@ TEST_F(QvUiCtlSkin, ControlArt) {
     CtlDropListAddItem(drop, TextEncodeId(2), 2);
     unsigned other = Create("drop2", UiCtlDropListProc, {400, 600, 600, 630});
     FrameEnable(other, 0);
-    ASSERT_TRUE(Shows(104, 615, Colour(UI_ART_DROPLIST_BOX)));
-    EXPECT_TRUE(Shows(404, 615, Colour(UI_ART_DROPLIST_DISABLED)));
+    ASSERT_TRUE(Shows(104, 615, SkinColour(UI_ART_DROPLIST_BOX)));
+    EXPECT_TRUE(Shows(404, 615, SkinColour(UI_ART_DROPLIST_DISABLED)));
     CtlDropListOpen(drop);
     ASSERT_TRUE(CtlDropListHasList(drop));
-    EXPECT_TRUE(Shows(104, 615, Colour(UI_ART_DROPLIST_OPEN))) << "open";
+    EXPECT_TRUE(Shows(104, 615, SkinColour(UI_ART_DROPLIST_OPEN))) << "open";
     FrameRectF list = RectOf(FrameGetChild(drop, 0));
-    EXPECT_TRUE(Shows(list.x0 + 2, list.y0 + 2, Colour(UI_ART_DROPLIST_ITEMS))) << "open list";
+    EXPECT_TRUE(Shows(list.x0 + 2, list.y0 + 2, SkinColour(UI_ART_DROPLIST_ITEMS))) << "open list";
     CtlDropListClose(drop);
 
     // Slider, enabled and disabled.
@@ -445,14 +445,14 @@ TEST_F(QvUiCtlSkin, ControlArt) {
     FrameSendMessage(off, CTL_SLIDER_MSG_SET_RANGE, reinterpret_cast<uintptr_t>(&range), 0);
     CtlSetValue71(slider, 0);
     CtlSetValue71(off, 0);
-    EXPECT_TRUE(Shows(350, 470, Colour(UI_ART_SLIDER_TRACK))) << "track";
-    EXPECT_TRUE(Shows(750, 470, Colour(UI_ART_SLIDER_TRACK_DISABLED))) << "disabled track";
+    EXPECT_TRUE(Shows(350, 470, SkinColour(UI_ART_SLIDER_TRACK))) << "track";
+    EXPECT_TRUE(Shows(750, 470, SkinColour(UI_ART_SLIDER_TRACK_DISABLED))) << "disabled track";
     FrameRectF s = RectOf(slider);
     std::vector<uint32_t> screen = Screen();
     bool thumb = false, thumbOff = false;
     for (float x = s.x0; x < s.x0 + 40; x += 2) {
-        thumb = thumb || TestColourNear(PixelAt(screen, x, 470), Colour(UI_ART_SLIDER_THUMB), 12);
-        thumbOff = thumbOff || TestColourNear(PixelAt(screen, x + 400, 470), Colour(UI_ART_SLIDER_THUMB_DISABLED), 12);
+        thumb = thumb || TestColourNear(PixelAt(screen, x, 470), SkinColour(UI_ART_SLIDER_THUMB), 12);
+        thumbOff = thumbOff || TestColourNear(PixelAt(screen, x + 400, 470), SkinColour(UI_ART_SLIDER_THUMB_DISABLED), 12);
     }
     EXPECT_TRUE(thumb && thumbOff) << "thumbs";
 
@@ -465,8 +465,8 @@ TEST_F(QvUiCtlSkin, ControlArt) {
     Step();
     screen = Screen();
     unsigned seen = 0;
-    const uint32_t parts[] = {Colour(UI_ART_SCROLL_ARROWS_V, 0), Colour(UI_ART_SCROLL_ARROWS_V, 1),
-                              Colour(UI_ART_SCROLL_TRACK_V), Colour(UI_ART_SCROLL_THUMB_V)};
+    const uint32_t parts[] = {SkinColour(UI_ART_SCROLL_ARROWS_V, 0), SkinColour(UI_ART_SCROLL_ARROWS_V, 1),
+                              SkinColour(UI_ART_SCROLL_TRACK_V), SkinColour(UI_ART_SCROLL_THUMB_V)};
     for (float y = 101; y < 400; y += 2)
         for (unsigned p = 0; p < 4; ++p)
             if (TestColourNear(PixelAt(screen, 908, y), parts[p], 12))
@@ -492,7 +492,7 @@ TEST_F(QvUiCtlSkin, ControlArt) {
     }
     x = 100;
     for (auto& p : panels) {
-        EXPECT_TRUE(Shows(x + 30, 230, Colour(p.art))) << "panel flags " << p.flags;
+        EXPECT_TRUE(Shows(x + 30, 230, SkinColour(p.art))) << "panel flags " << p.flags;
         x += 80;
     }
 }
@@ -505,13 +505,13 @@ TEST_F(QvUiCtlSkin, PageAndTabs) {
     StepUntil([&] { return false; }, 5);
     FrameRectF body = RectOf(first);
     FrameRectF tab0 = RectOf(FrameGetChild(page, ~0u)), tab1 = RectOf(FrameGetChild(page, ~1u));
-    EXPECT_TRUE(Shows(body.x0 + 3, body.y0 + 3, Colour(UI_ART_PAGE_BODY)));
-    EXPECT_TRUE(Shows(tab0.x0 + 3, tab0.y1 - 4, Colour(UI_ART_PAGE_TAB_CHECKED)));
-    EXPECT_TRUE(Shows(tab1.x0 + 3, tab1.y1 - 4, Colour(UI_ART_PAGE_TAB)));
+    EXPECT_TRUE(Shows(body.x0 + 3, body.y0 + 3, SkinColour(UI_ART_PAGE_BODY)));
+    EXPECT_TRUE(Shows(tab0.x0 + 3, tab0.y1 - 4, SkinColour(UI_ART_PAGE_TAB_CHECKED)));
+    EXPECT_TRUE(Shows(tab1.x0 + 3, tab1.y1 - 4, SkinColour(UI_ART_PAGE_TAB)));
     // A disabled tab keeps the art of its check state.
     FrameSendMessage(page, CTL_PAGE_MSG_DISABLE, 1, 0);
     Step();
-    EXPECT_TRUE(Shows(tab1.x0 + 3, tab1.y1 - 4, Colour(UI_ART_PAGE_TAB)));
+    EXPECT_TRUE(Shows(tab1.x0 + 3, tab1.y1 - 4, SkinColour(UI_ART_PAGE_TAB)));
 }
 
 TEST_F(QvUiCtlSkin, FadingPanelFollowsTheMouseInAndOut) {
@@ -550,7 +550,7 @@ int WarningEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
 }
 
 // Caps Lock through the system's input, so that its toggle state changes.
-void ToggleCapsLock() {
+void SkinToggleCapsLock() {
     INPUT in[2] = {};
     in[0].type = in[1].type = INPUT_KEYBOARD;
     in[0].ki.wVk = in[1].ki.wVk = VK_CAPITAL;
@@ -560,7 +560,7 @@ void ToggleCapsLock() {
 }
 
 // An input-method record entering where the event layer hands it over.
-void ImeEvent(unsigned id, const void* data, unsigned bytes) {
+void SkinImeEvent(unsigned id, const void* data, unsigned bytes) {
     unsigned stop = 0;
     EventHdr hdr = {EVENT_HDR_FLAG_LIVE, id, bytes, &stop, nullptr};
     if (id == EVENT_IME_STATE)
@@ -587,14 +587,14 @@ void ImeEvent(unsigned id, const void* data, unsigned bytes) {
 // frame and laid into the picture, the rest of which is the last frame.
 TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
     if (GetKeyState(VK_CAPITAL) & 1) {
-        ToggleCapsLock();
+        SkinToggleCapsLock();
         Step();
     }
     // Caps Lock goes off again however the test ends.
     struct CapsOff {
         ~CapsOff() {
             if (GetKeyState(VK_CAPITAL) & 1)
-                ToggleCapsLock();
+                SkinToggleCapsLock();
         }
     } capsOff;
     float y = 700;
@@ -670,7 +670,7 @@ TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
         SetForegroundWindow(m_window);
         Step();
     }
-    ToggleCapsLock();
+    SkinToggleCapsLock();
     ASSERT_TRUE(StepUntil([&] { return FrameGetChild(password, CTL_EDIT_CHILD_CAPS_WARNING) != 0; }, 30));
     unsigned warning = FrameGetChild(password, CTL_EDIT_CHILD_CAPS_WARNING);
     EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) >= 1.0f; }, 30));
@@ -681,7 +681,7 @@ TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
     PostMessageW(m_window, WM_CHAR, L'a', 1);
     Step(0);
     const unsigned open[3] = {0, 1, 1};
-    ImeEvent(EVENT_IME_STATE, open, sizeof(open));
+    SkinImeEvent(EVENT_IME_STATE, open, sizeof(open));
     // 23 candidates in pages of 9, the second page, candidate 12 selected.
     std::vector<unsigned> record = {0, 23, 1, 12, 9, 9, 9, 0};
     for (unsigned i = 9; i < 18; ++i) {
@@ -691,7 +691,7 @@ TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
         record.push_back(0);
     }
     record.push_back(0);
-    ImeEvent(EVENT_IME_OPEN_CANDIDATES, record.data(), (unsigned)(record.size() * sizeof(unsigned)));
+    SkinImeEvent(EVENT_IME_OPEN_CANDIDATES, record.data(), (unsigned)(record.size() * sizeof(unsigned)));
     Step(0);
     Step(0);
 

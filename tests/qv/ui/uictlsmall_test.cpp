@@ -41,7 +41,7 @@ struct SmallArt {
     unsigned id, w, h, cw, ch;
 };
 
-const SmallArt ARTS[] = {
+const SmallArt SMALL_ARTS[] = {
     {UI_ART_SEPARATOR_HEAVY, 32, 16, 0, 0},
     {UI_ART_SEPARATOR, 32, 4, 32, 4},
     {UI_ART_SEPARATOR_ALT, 32, 4, 32, 4},
@@ -72,30 +72,30 @@ const SmallArt ARTS[] = {
     {UI_DLG_ART_CLOSE, 64, 16, 16, 16},
 };
 
-uint32_t CellColour(unsigned k, unsigned cell) {
+uint32_t SmallCellColour(unsigned k, unsigned cell) {
     unsigned n = k * 5 + cell;
     unsigned r = 48 + (n * 37) % 176, g = 48 + (n * 71) % 176, b = 48 + (n * 113) % 176;
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
-unsigned ArtIndex(unsigned id) {
-    for (unsigned k = 0; k < sizeof(ARTS) / sizeof(ARTS[0]); ++k)
-        if (ARTS[k].id == id)
+unsigned SmallArtIndex(unsigned id) {
+    for (unsigned k = 0; k < sizeof(SMALL_ARTS) / sizeof(SMALL_ARTS[0]); ++k)
+        if (SMALL_ARTS[k].id == id)
             return k;
     ADD_FAILURE() << "no fixture for art " << id;
     return 0;
 }
 
-uint32_t Colour(unsigned id, unsigned cell = 0) {
-    return CellColour(ArtIndex(id), cell);
+uint32_t SmallColour(unsigned id, unsigned cell = 0) {
+    return SmallCellColour(SmallArtIndex(id), cell);
 }
 
 // The bottom class of a frame a control is pushed on: records the messages
 // that come down to it.
-std::vector<unsigned> s_reached;
-int ReachProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+std::vector<unsigned> s_smallReached;
+int SmallReachProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->frameId)
-        s_reached.push_back(hdr->msgId);
+        s_smallReached.push_back(hdr->msgId);
     return FrameDefProc(hdr, param1, param2);
 }
 
@@ -176,18 +176,18 @@ protected:
 // ---- the picture helpers ----
 
 uint32_t QvUiCtlSmallArtColour(unsigned id, unsigned cell) {
-    return Colour(id, cell);
+    return SmallColour(id, cell);
 }
 
 void QvUiCtlSmallWriteArt() {
-    for (unsigned k = 0; k < sizeof(ARTS) / sizeof(ARTS[0]); ++k) {
-        const SmallArt& art = ARTS[k];
+    for (unsigned k = 0; k < sizeof(SMALL_ARTS) / sizeof(SMALL_ARTS[0]); ++k) {
+        const SmallArt& art = SMALL_ARTS[k];
         // Art without cells: three bands across, 5 and 22 texels wide and the rest.
         const bool written =
             art.cw ? TestWriteCellArt(art.id, art.w, art.h, art.cw, art.ch,
-                                      [&](unsigned cell) { return CellColour(k, cell); })
+                                      [&](unsigned cell) { return SmallCellColour(k, cell); })
                    : TestWriteArt(art.id, art.w, art.h,
-                                  [&](unsigned x, unsigned) { return CellColour(k, x < 5 ? 0 : x < 27 ? 1 : 2); });
+                                  [&](unsigned x, unsigned) { return SmallCellColour(k, x < 5 ? 0 : x < 27 ? 1 : 2); });
         ASSERT_TRUE(written) << art.id;
     }
 }
@@ -212,7 +212,7 @@ void QvUiCtlSmallBuildPicture(unsigned parent, FrameRectF area, const wchar_t* g
           UI_CTL_SEPARATOR_STYLE_HEAVY | UI_CTL_SEPARATOR_STYLE_VERTICAL);
     Place(parent, UiCtlSeparatorProc, {x + 345, top - 200, x + 349, top}, UI_CTL_SEPARATOR_STYLE_VERTICAL);
     // A closable warning hint.
-    unsigned hint = Place(parent, ReachProc, {x, top - 140, x + 220, top - 50});
+    unsigned hint = Place(parent, SmallReachProc, {x, top - 140, x + 220, top - 50});
     if (hint)
         FramePushClass(hint, UiCtlHintProc, UI_CTL_HINT_CLOSABLE | UI_CTL_HINT_WARNING);
     // Bullets, one of each state.
@@ -225,7 +225,7 @@ void QvUiCtlSmallBuildPicture(unsigned parent, FrameRectF area, const wchar_t* g
                            const_cast<wchar_t*>(groupName));
     FrameSendMessage(group, UI_CTL_GROUP_HEADER_MSG_SET_OPEN, 1, 0);
     // Stat lines under a section band, and a selection ring.
-    unsigned section = Place(parent, ReachProc, {x, top - 330, x + 300, top - 230});
+    unsigned section = Place(parent, SmallReachProc, {x, top - 330, x + 300, top - 230});
     if (section)
         FramePushClass(section, UiCtlStatSectionProc, 0);
     const int numbers[] = {12, -7, 0};
@@ -276,13 +276,13 @@ TEST_F(QvUiCtlSmall, DividerThicknessInsetsAndUprightArt) {
     Create("upright", UiCtlSeparatorProc, {500, 200, 512, 500},
            UI_CTL_SEPARATOR_STYLE_HEAVY | UI_CTL_SEPARATOR_STYLE_VERTICAL);
     Create("lying", UiCtlSeparatorProc, {100, 600, 400, 612}, UI_CTL_SEPARATOR_STYLE_HEAVY);
-    ASSERT_TRUE(Shows(506, 350, Colour(UI_ART_SEPARATOR_HEAVY, 1)));
+    ASSERT_TRUE(Shows(506, 350, SmallColour(UI_ART_SEPARATOR_HEAVY, 1)));
     std::vector<uint32_t> screen = Screen();
-    EXPECT_TRUE(TestColourNear(PixelAt(screen, 506, 197), Colour(UI_ART_SEPARATOR_HEAVY, 0), 12)) << "left end at the bottom";
-    EXPECT_TRUE(TestColourNear(PixelAt(screen, 506, 506), Colour(UI_ART_SEPARATOR_HEAVY, 2), 12)) << "right end at the top";
-    EXPECT_TRUE(TestColourNear(PixelAt(screen, 250, 606), Colour(UI_ART_SEPARATOR_HEAVY, 1), 12));
-    EXPECT_TRUE(TestColourNear(PixelAt(screen, 97, 606), Colour(UI_ART_SEPARATOR_HEAVY, 0), 12)) << "widened on the left";
-    EXPECT_TRUE(TestColourNear(PixelAt(screen, 404, 606), Colour(UI_ART_SEPARATOR_HEAVY, 2), 12)) << "widened on the right";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 506, 197), SmallColour(UI_ART_SEPARATOR_HEAVY, 0), 12)) << "left end at the bottom";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 506, 506), SmallColour(UI_ART_SEPARATOR_HEAVY, 2), 12)) << "right end at the top";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 250, 606), SmallColour(UI_ART_SEPARATOR_HEAVY, 1), 12));
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 97, 606), SmallColour(UI_ART_SEPARATOR_HEAVY, 0), 12)) << "widened on the left";
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 404, 606), SmallColour(UI_ART_SEPARATOR_HEAVY, 2), 12)) << "widened on the right";
 }
 
 // Each control pushed onto a frame whose own class records what comes
@@ -317,9 +317,9 @@ TEST_F(QvUiCtlSmall, MessagesEndInTheControlOrGoOn) {
         {"stat value panel insets", UiCtlStatValuePanelProc, 0, FRAME_MSG_CLIENT_INSETS, true},
     };
     for (auto& k : cases) {
-        unsigned f = Create(k.what, ReachProc, {100, 100, 200, 200});
+        unsigned f = Create(k.what, SmallReachProc, {100, 100, 200, 200});
         FramePushClass(f, k.proc, k.classFlags);
-        s_reached.clear();
+        s_smallReached.clear();
         FrameRectF insets = {0, 0, 0, 0};
         FrameSizeF size = {0, 0};
         FrameSizeQuery query = {100, 100, &size};
@@ -355,11 +355,11 @@ TEST_F(QvUiCtlSmall, MessagesEndInTheControlOrGoOn) {
             break;
         }
         bool reached = false;
-        for (unsigned m : s_reached)
+        for (unsigned m : s_smallReached)
             reached = reached || m == k.msg;
         EXPECT_EQ(!k.ends, reached) << k.what;
         if (k.proc == UiCtlSeparatorProc) {
-            EXPECT_TRUE(s_reached.empty()) << k.what << ": the divider passes nothing on";
+            EXPECT_TRUE(s_smallReached.empty()) << k.what << ": the divider passes nothing on";
         }
         FrameDestroy(f);
     }
@@ -386,12 +386,12 @@ TEST_F(QvUiCtlSmall, SmallButtonArtInsetsAndMetrics) {
     ASSERT_TRUE(Shows(104, 104, CLEAR));
     // The mouse over it: the hover art; pressed: the pushed art, and the
     // label follows the press.
-    EXPECT_TRUE(HoverUntil(132, 116, [&] { return TestColourNear(PixelAt(Screen(), 104, 104), Colour(UI_ART_MENU_BTN_HOVER), 12); }))
+    EXPECT_TRUE(HoverUntil(132, 116, [&] { return TestColourNear(PixelAt(Screen(), 104, 104), SmallColour(UI_ART_MENU_BTN_HOVER), 12); }))
         << "hover art";
     bool pushed = false;
     for (int attempt = 0; attempt < 4 && !pushed; ++attempt) {
         MouseDown(0, 132, 116);
-        pushed = StepUntil([&] { return TestColourNear(PixelAt(Screen(), 104, 104), Colour(UI_ART_MENU_BTN_PUSHED), 12); }, 20);
+        pushed = StepUntil([&] { return TestColourNear(PixelAt(Screen(), 104, 104), SmallColour(UI_ART_MENU_BTN_PUSHED), 12); }, 20);
         if (pushed) {
             EXPECT_TRUE(SameRect({12, 8, 8, 12}, Insets(btn))) << "pushed insets";
         }
@@ -408,7 +408,7 @@ TEST_F(QvUiCtlSmall, SmallButtonArtInsetsAndMetrics) {
     StepUntil([&] {
         std::vector<uint32_t> screen = Screen();
         for (float x = r.x0; x < r.x1 && !mark; x += 2)
-            mark = TestColourNear(PixelAt(screen, x, (r.y0 + r.y1) / 2), Colour(UI_ART_MENU_BTN_CHECK, 1), 12);
+            mark = TestColourNear(PixelAt(screen, x, (r.y0 + r.y1) / 2), SmallColour(UI_ART_MENU_BTN_CHECK, 1), 12);
         return mark;
     }, 30);
     EXPECT_TRUE(mark) << "check mark";
@@ -432,20 +432,20 @@ TEST_F(QvUiCtlSmall, HintLookCloseBoxAndInsets) {
     std::vector<unsigned> hints;
     float x = 50;
     for (auto& k : cases) {
-        unsigned f = Create(k.what, ReachProc, {x, 400, x + 200, 500});
+        unsigned f = Create(k.what, SmallReachProc, {x, 400, x + 200, 500});
         FramePushClass(f, UiCtlHintProc, k.flags);
         FrameInvalidate(f);
         hints.push_back(f);
         x += 240;
     }
-    ASSERT_TRUE(Shows(150, 420, Colour(UI_ART_HINT_BODY_WARNING)));
+    ASSERT_TRUE(Shows(150, 420, SmallColour(UI_ART_HINT_BODY_WARNING)));
     std::vector<uint32_t> screen = Screen();
     for (size_t i = 0; i < hints.size(); ++i) {
         const auto& k = cases[i];
         FrameRectF r = RectOf(hints[i]);
-        EXPECT_TRUE(TestColourNear(PixelAt(screen, r.x0 + 100, r.y0 + 20), Colour(k.body), 12)) << k.what;
+        EXPECT_TRUE(TestColourNear(PixelAt(screen, r.x0 + 100, r.y0 + 20), SmallColour(k.body), 12)) << k.what;
         // The close box {x1 - 18, y1 - 26, x1 - 2, y1 - 10}, image 0.
-        const uint32_t boxColour = k.close ? Colour(k.close, 0) : Colour(k.body);
+        const uint32_t boxColour = k.close ? SmallColour(k.close, 0) : SmallColour(k.body);
         EXPECT_TRUE(TestColourNear(PixelAt(screen, r.x1 - 10, r.y1 - 18), boxColour, 12)) << k.what << ": close box";
         const bool closable = (k.flags & UI_CTL_HINT_CLOSABLE) != 0;
         EXPECT_TRUE(SameRect({10, 12, 10, closable ? 26.0f : 12.0f}, Insets(hints[i]))) << k.what;
@@ -465,7 +465,7 @@ TEST_F(QvUiCtlSmall, HintLookCloseBoxAndInsets) {
     const unsigned hint = hints[1];
     FrameRectF r = RectOf(hint);
     EXPECT_TRUE(HoverUntil(r.x1 - 10, r.y1 - 18,
-                           [&] { return TestColourNear(PixelAt(Screen(), r.x1 - 10, r.y1 - 18), Colour(UI_ART_HINT_CLOSE_WARNING, 1), 12); }))
+                           [&] { return TestColourNear(PixelAt(Screen(), r.x1 - 10, r.y1 - 18), SmallColour(UI_ART_HINT_CLOSE_WARNING, 1), 12); }))
         << "lit close box";
     for (int attempt = 0; attempt < 4 && FrameIsValid(hint); ++attempt) {
         Click(r.x1 - 10, r.y1 - 18);
@@ -495,7 +495,7 @@ TEST_F(QvUiCtlSmall, BulletImageFollowsState) {
     for (auto& k : cases) {
         FrameSendMessage(bullet, UI_CTL_BULLET_MSG_SET_STATE, k.state, 0);
         EXPECT_EQ(k.image, index()) << "state " << k.state;
-        EXPECT_TRUE(Shows(106, 106, Colour(UI_ART_BULLET, (unsigned)k.image))) << "state " << k.state;
+        EXPECT_TRUE(Shows(106, 106, SmallColour(UI_ART_BULLET, (unsigned)k.image))) << "state " << k.state;
     }
 }
 
@@ -603,10 +603,10 @@ TEST_F(QvUiCtlSmall, GroupHeaderOpensByLeftClickOnItsName) {
 // ---- shy text ----
 
 TEST_F(QvUiCtlSmall, ShyTextFadesOnlyAcrossItsSiblingsBorder) {
-    unsigned zone = Create("zone", ReachProc, {100, 100, 500, 300}, 0, nullptr, 0, 5);
-    unsigned inner = Create("inner", ReachProc, {20, 20, 180, 180}, 0, nullptr, zone, 1);
-    unsigned inner2 = Create("inner2", ReachProc, {220, 20, 380, 180}, 0, nullptr, zone, 2);
-    unsigned other = Create("other", ReachProc, {600, 100, 800, 300}, 0, nullptr, 0, 6);
+    unsigned zone = Create("zone", SmallReachProc, {100, 100, 500, 300}, 0, nullptr, 0, 5);
+    unsigned inner = Create("inner", SmallReachProc, {20, 20, 180, 180}, 0, nullptr, zone, 1);
+    unsigned inner2 = Create("inner2", SmallReachProc, {220, 20, 380, 180}, 0, nullptr, zone, 2);
+    unsigned other = Create("other", SmallReachProc, {600, 100, 800, 300}, 0, nullptr, 0, 6);
     unsigned shy = Create("shy", UiCtlTextShyProc, {100, 500, 400, 520}, 0, const_cast<wchar_t*>(TextEncodeId(3)),
                           0, 9);
     Step();
@@ -723,11 +723,11 @@ TEST_F(QvUiCtlSmall, StatLineNumbersNameAndParts) {
     EXPECT_FLOAT_EQ(FrameCalcDims(same, &limits).w + 16, FrameCalcDims(plus, &limits).w);
 
     // The section band over a group of stat lines.
-    unsigned section = Create("section", ReachProc, {100, 500, 400, 600});
+    unsigned section = Create("section", SmallReachProc, {100, 500, 400, 600});
     FramePushClass(section, UiCtlStatSectionProc, 0);
     FrameInvalidate(section);
     EXPECT_TRUE(SameRect({0, 0, 0, 20}, Insets(section)));
-    EXPECT_TRUE(Shows(110, 590, Colour(UI_ART_STAT_SECTION)));
+    EXPECT_TRUE(Shows(110, 590, SmallColour(UI_ART_STAT_SECTION)));
 }
 
 // ---- the picture ----

@@ -537,7 +537,7 @@ TEST_F(QvUiPageServer, DownloadPictureGoesThreeSecondsAfterTheLastChange) {
     const unsigned DEP_FILE = 0x1003;
     TestFileServer srv(2, {m_port1, m_port2});
     srv.SetInfo(7, DEP_FILE, 0x5001);
-    Serve(srv, DEP_FILE, Words({0, 0x4001, 0x4000, 0}));
+    Serve(srv, DEP_FILE, WordBytes({0, 0x4001, 0x4000, 0}));
     Serve(srv, 0x4001, Bytes(60000, 3));
     FcSrvSetHostName(0, srv.Name(false).c_str());
     unsigned error = 0;

@@ -26,7 +26,7 @@
 
 namespace {
 
-std::wstring ScreensFolder() {
+std::wstring UserScreensFolder() {
     wchar_t folder[MAX_PATH], screens[MAX_PATH];
     InstallGetUserDataPath(folder, MAX_PATH);
     PathAppend(screens, folder, L"Screens", MAX_PATH);
@@ -61,7 +61,7 @@ bool JpegSize(const std::wstring& path, unsigned* width, unsigned* height) {
 
 // Empties the folder (files and folders one level deep) and removes it.
 void RemoveScreens() {
-    std::wstring dir = ScreensFolder();
+    std::wstring dir = UserScreensFolder();
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
@@ -105,12 +105,12 @@ TEST(QvScreenPath, NumbersFollowTheLargestAndFillGapsOnlyAtTheEnd) {
     };
     for (const Case& k : cases) {
         RemoveScreens();
-        CreateDirectoryW(ScreensFolder().c_str(), nullptr);
+        CreateDirectoryW(UserScreensFolder().c_str(), nullptr);
         for (const wchar_t* name : k.files)
-            Touch(ScreensFolder() + L"\\" + name);
+            Touch(UserScreensFolder() + L"\\" + name);
         wchar_t path[260];
         ASSERT_TRUE(UiScreenMakePath(260, path));
-        EXPECT_EQ(ScreensFolder() + L"\\" + k.next, path);
+        EXPECT_EQ(UserScreensFolder() + L"\\" + k.next, path);
     }
 
     // A hidden file is not a screenshot; with the folder missing it is made.
@@ -118,17 +118,17 @@ TEST(QvScreenPath, NumbersFollowTheLargestAndFillGapsOnlyAtTheEnd) {
     wchar_t path[260];
     ASSERT_TRUE(UiScreenMakePath(260, path));
     EXPECT_EQ(L"qv001.jpg", Leaf(path));
-    Touch(ScreensFolder() + L"\\qv050.jpg", FILE_ATTRIBUTE_HIDDEN);
+    Touch(UserScreensFolder() + L"\\qv050.jpg", FILE_ATTRIBUTE_HIDDEN);
     ASSERT_TRUE(UiScreenMakePath(260, path));
     EXPECT_EQ(L"qv001.jpg", Leaf(path));
 
     // Every number taken: no path.
     RemoveScreens();
-    CreateDirectoryW(ScreensFolder().c_str(), nullptr);
+    CreateDirectoryW(UserScreensFolder().c_str(), nullptr);
     for (unsigned n = 1; n <= 999; ++n) {
         wchar_t name[16];
         swprintf(name, 16, L"\\qv%03u.jpg", n);
-        Touch(ScreensFolder() + name);
+        Touch(UserScreensFolder() + name);
     }
     EXPECT_FALSE(UiScreenMakePath(260, path));
     RemoveScreens();
@@ -244,7 +244,7 @@ TEST_F(QvScreenDevice, ShotRaisesDetailHidesCursorAndRestoresEverything) {
     EXPECT_EQ((unsigned)COMM_TYPE_SYSTEM, m_chat[0].first);
     EXPECT_EQ(std::vector<unsigned>{UI_SCREEN_TEXT_WRITTEN}, Ids(m_chat[0].second));
     std::wstring path = WrittenPath(m_chat[0].second);
-    EXPECT_EQ(ScreensFolder() + L"\\qv001.jpg", path);
+    EXPECT_EQ(UserScreensFolder() + L"\\qv001.jpg", path);
     unsigned width = 0, height = 0;
     ASSERT_TRUE(JpegSize(path, &width, &height));
     EXPECT_EQ((unsigned)WIDTH, width);
@@ -271,11 +271,11 @@ TEST_F(QvScreenDevice, ShiftHidesTheInterfaceAndTheSelection) {
 TEST_F(QvScreenDevice, BmpSwitchAndFailedJpegWriteBitmaps) {
     for (int round = 0; round < 2; ++round) {
         RemoveScreens();
-        CreateDirectoryW(ScreensFolder().c_str(), nullptr);
+        CreateDirectoryW(UserScreensFolder().c_str(), nullptr);
         if (round == 0)
             ParamSetFlag(PARAM_FLAG_BMP, 1);
         else
-            ASSERT_TRUE(CreateDirectoryW((ScreensFolder() + L"\\qv001.jpg").c_str(), nullptr));
+            ASSERT_TRUE(CreateDirectoryW((UserScreensFolder() + L"\\qv001.jpg").c_str(), nullptr));
         m_chat.clear();
         UiScreenPrepare(true);
         Frame();
@@ -284,7 +284,7 @@ TEST_F(QvScreenDevice, BmpSwitchAndFailedJpegWriteBitmaps) {
         ParamSetFlag(PARAM_FLAG_BMP, 0);
         ASSERT_EQ(1u, m_chat.size()) << round;
         std::wstring path = WrittenPath(m_chat[0].second);
-        EXPECT_EQ(ScreensFolder() + L"\\qv001.bmp", path) << round;
+        EXPECT_EQ(UserScreensFolder() + L"\\qv001.bmp", path) << round;
         FILE* f = _wfopen(path.c_str(), L"rb");
         ASSERT_NE(nullptr, f) << round;
         unsigned char header[54] = {};
@@ -300,14 +300,14 @@ TEST_F(QvScreenDevice, BmpSwitchAndFailedJpegWriteBitmaps) {
 // written, everything restored.
 TEST_F(QvScreenDevice, FolderThatCannotBeMadePostsTheFailure) {
     RemoveScreens();
-    Touch(ScreensFolder());
+    Touch(UserScreensFolder());
     UiScreenPrepare(false);
     UiScreenCapture();
     EXPECT_TRUE(FrameIsInterfaceShown());
     ASSERT_EQ(1u, m_chat.size());
     EXPECT_EQ(L"", WrittenPath(m_chat[0].second));
     EXPECT_EQ(std::vector<unsigned>{UI_SCREEN_TEXT_FAILED}, Ids(m_chat[0].second));
-    DeleteFileW(ScreensFolder().c_str());
+    DeleteFileW(UserScreensFolder().c_str());
 
     AssertCapture capture;
     UiScreenCapture();              // nothing prepared

@@ -38,7 +38,7 @@ HWND CreateInputWindow() {
 // skipSystem leaves out what the system may add on its own: activation and
 // focus changes, and pointer moves (tests running beside this one on the
 // same display move the real pointer over the window).
-std::string Drain(bool skipSystem = false) {
+std::string DrainInput(bool skipSystem = false) {
     std::string text;
     OsMsg msg = {};
     while (OsInputGetMessage(&msg)) {
@@ -256,7 +256,7 @@ TEST_F(OsInput, PumpDispatchesAndReportsQuit) {
         ++steps;
     EXPECT_EQ(0u, quit);
     EXPECT_GE(steps, 2u);
-    EXPECT_EQ("13:0,0,65,0 0:0,0,97,0", Drain(true));
+    EXPECT_EQ("13:0,0,65,0 0:0,0,97,0", DrainInput(true));
 
     unsigned precision = MathGetFpuPrecision();
     PostQuitMessage(0);

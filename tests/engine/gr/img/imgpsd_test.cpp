@@ -50,7 +50,7 @@ Bytes Cut(Bytes b, size_t size) {
     return b;
 }
 
-struct Decoded {
+struct PsdDecoded {
     bool ok = false;
     unsigned format = 0;
     Coord2u dims{0, 0};
@@ -58,8 +58,8 @@ struct Decoded {
     std::vector<uint32_t> palette;
 };
 
-Decoded Decode(const Bytes& f) {
-    Decoded d;
+PsdDecoded DecodePsd(const Bytes& f) {
+    PsdDecoded d;
     void** bits = nullptr;
     uint32_t* palette = nullptr;
     unsigned levels = 0;
@@ -85,7 +85,7 @@ TEST(GrImgPsd, WritesArgbByteExactAndReadsItBack) {
                               0xFF, 0x00});
     ASSERT_EQ(56u, expect.size());
     ASSERT_EQ(expect, Bytes(out.Ptr(), out.Ptr() + out.Count()));
-    const Decoded d = Decode(expect);
+    const PsdDecoded d = DecodePsd(expect);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_ARGB_8888, d.format);
     EXPECT_EQ(0, memcmp(px, d.pixels.data(), sizeof px));
@@ -103,7 +103,7 @@ TEST(GrImgPsd, WritesPalettedAndRefusesOtherFormats) {
     EXPECT_EQ(1, out[13]);   // one channel
     EXPECT_EQ(2, out[25]);   // indexed
     EXPECT_EQ(3, out[28]);   // 0x300 bytes of mode data
-    const Decoded d = Decode(Bytes(out.Ptr(), out.Ptr() + out.Count()));
+    const PsdDecoded d = DecodePsd(Bytes(out.Ptr(), out.Ptr() + out.Count()));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_P_8, d.format);
     EXPECT_EQ(Bytes(idx, idx + 6), d.pixels);
@@ -117,7 +117,7 @@ TEST(GrImgPsd, WritesPalettedAndRefusesOtherFormats) {
 
 TEST(GrImgPsd, ReadsChannelsByModeRawAndPackBits) {
     // Grey and alpha: L 8 from channel 0 alone.
-    Decoded d = Decode(Psd(2, 1, 2, 1, {}, 0, {7, 8, 90, 91}));
+    PsdDecoded d = DecodePsd(Psd(2, 1, 2, 1, {}, 0, {7, 8, 90, 91}));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_L_8, d.format);
     EXPECT_EQ(Bytes({7, 8}), d.pixels);
@@ -131,7 +131,7 @@ TEST(GrImgPsd, ReadsChannelsByModeRawAndPackBits) {
         const uint8_t rows[6] = {0xFE, (uint8_t)(9 + c), 2, 1, 2, (uint8_t)(3 + c)};
         data.insert(data.end(), rows, rows + 6);
     }
-    d = Decode(Psd(5, 3, 3, 2, {}, 1, data, 5, 3));
+    d = DecodePsd(Psd(5, 3, 3, 2, {}, 1, data, 5, 3));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_ARGB_8888, d.format);
     ASSERT_EQ(24u, d.pixels.size());
@@ -142,7 +142,7 @@ TEST(GrImgPsd, ReadsChannelsByModeRawAndPackBits) {
     EXPECT_EQ(0x06030405u, px[5]);
 
     // RGB 888 raw.
-    d = Decode(Psd(3, 3, 1, 1, {}, 0, {0x11, 0x22, 0x33}));
+    d = DecodePsd(Psd(3, 3, 1, 1, {}, 0, {0x11, 0x22, 0x33}));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_RGB_888, d.format);
     EXPECT_EQ(Bytes({0x33, 0x22, 0x11}), d.pixels);
@@ -203,7 +203,7 @@ TEST(GrImgPsd, DamagedSectionsReadAsFarAsTheDataGoes) {
     AssertCapture capture;
     for (const auto& c : cases) {
         TestLogLines log;
-        const Decoded d = Decode(c.file);
+        const PsdDecoded d = DecodePsd(c.file);
         ASSERT_TRUE(d.ok) << c.why;
         EXPECT_EQ(c.pixels, d.pixels) << c.why;
         EXPECT_EQ(c.logged, log.Saw(L"ImgPsd: damaged file")) << c.why;
@@ -211,7 +211,7 @@ TEST(GrImgPsd, DamagedSectionsReadAsFarAsTheDataGoes) {
     // Indexed mode data that is not 768 bytes: a black palette, logged.
     {
         TestLogLines log;
-        const Decoded d = Decode(Psd(1, 2, 1, 1, Bytes(12), 0, {1}));
+        const PsdDecoded d = DecodePsd(Psd(1, 2, 1, 1, Bytes(12), 0, {1}));
         ASSERT_TRUE(d.ok);
         EXPECT_TRUE(log.Saw(L"colour mode data"));
     }
@@ -224,7 +224,7 @@ TEST(GrImgPsd, PackBitsHeader128Repeats) {
     Bytes rle;
     Put16(rle, 2);
     rle.insert(rle.end(), {0x80, 7});
-    const Decoded d = Decode(Psd(1, 1, 3, 1, {}, 1, rle));
+    const PsdDecoded d = DecodePsd(Psd(1, 1, 3, 1, {}, 1, rle));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(Bytes({7, 7, 7}), d.pixels);
 }
