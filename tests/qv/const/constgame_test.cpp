@@ -67,8 +67,9 @@ TEST(QvConstSkill, RecordsAgreeWithTheirReferences) {
         for (uint32_t e : k->effects)
             ASSERT_LE(e, (uint32_t)EFFECTS);
         // A skill's attribute is one of its profession's.
-        if (k->attribute != SKILL_ATTRIBUTE_NONE)
+        if (k->attribute != SKILL_ATTRIBUTE_NONE) {
             ASSERT_EQ(k->profession, ConstAttribGetProfession(k->attribute));
+        }
         if (k->flags & SKILL_FLAG_ELITE)
             elitePerProfession.insert(k->profession);
     }
@@ -336,8 +337,9 @@ TEST(QvConstChar, AppearanceNumbering) {
             EXPECT_EQ(sliceSkin, ConstCharGetAppearanceCount(CHAR_APPEARANCE_SKIN_COLOR, c, p, 1));
             for (unsigned k = 0; k < sliceHair; ++k) {
                 const unsigned v = ConstCharMapHairColor(k, c, p);
-                if (c == 0)
+                if (c == 0) {
                     EXPECT_EQ(k, v);
+                }
                 hair.insert(v);
                 unsigned choice, chapter;
                 ConstCharUnmapHairColor(v, p, &choice, &chapter);
@@ -392,7 +394,7 @@ TEST(QvConstChar, HairAndSkinListsCostumesAndRotations) {
 
     EXPECT_EQ(44u, ConstCostumeBodyGet(1));
     EXPECT_EQ(44u, ConstCostumeHatGet(COSTUME_HAT_COUNT));
-    for (unsigned set : {1u, 12u, COSTUME_BODY_COUNT})
+    for (unsigned set : {1u, 12u, (unsigned)COSTUME_BODY_COUNT})
         EXPECT_EQ(set, ConstCostumeBodyFind(ConstCostumeGetBody(set, 0, 3), 3));
     EXPECT_EQ(40u, ConstCostumeHatFind(ConstCostumeGetHat(40, 10), 10));
     EXPECT_EQ(0u, ConstCostumeBodyFind(ConstCostumeGetBody(5, 1, 3), 3));   // slot 1 is not looked up
@@ -549,8 +551,8 @@ TEST(QvConstComposite, BlitListsAndTextures) {
                     const ConstCompositeDims* d = ConstCompositeGetDims(b);
                     EXPECT_EQ(p && d->width ? 1u : 0u, n) << p << " " << s << " " << b << " " << c;
                     for (unsigned i = 0; i < n; ++i) {
-                        EXPECT_LE(blit[i].x + blit[i].width, d->width);
-                        EXPECT_LE(blit[i].y + blit[i].height, d->height);
+                        EXPECT_LE((unsigned)(blit[i].x + blit[i].width), d->width);
+                        EXPECT_LE((unsigned)(blit[i].y + blit[i].height), d->height);
                     }
                 }
             }
