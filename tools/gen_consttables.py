@@ -941,6 +941,7 @@ def text_tables(src):
     body += "\n".join("    " + ",".join("{%u,%u}" % x for x in info[j:j + 8]) + "," for j in range(0, nkeys, 8))
     body += "\n};\n"
     body += "extern const uint32_t g_constKeyCodeDisplay[%u] = {\n%s\n};\n" % (ncodes, rows_of(disp_codes))
+    body += "extern const uint32_t g_constKeyNoKeyText = %u;\n" % no_key
     body += "extern const uint32_t g_constKeyDefaultBindings[%u] = {\n%s\n};\n" % (ncodes, rows_of(bindings))
     body += "// {first, last, number base, second number}\n"
     body += "extern const ConstKeyRange g_constKeyRange[%u] = {%s};\n" % (

@@ -138,6 +138,7 @@ extern const ConstFontRecord g_constFont[CONST_FONTS];
 extern const ConstTextStyleRecord g_constTextStyle[CONST_TEXT_STYLES];
 extern const ConstKeyInfo g_constKeyInfo[CONST_KEY_TERM - CONST_KEY_FIRST];
 extern const uint32_t g_constKeyCodeDisplay[CONST_KEY_CODES];
+extern const uint32_t g_constKeyNoKeyText;   // the codes without a key
 extern const uint32_t g_constKeyDefaultBindings[CONST_KEY_CODES];
 extern const ConstKeyRange g_constKeyRange[12];
 extern const ConstKeyRange g_constKeyCodeRange[3];

@@ -51,7 +51,7 @@ unsigned ConstKeyGetDisplayTextId(unsigned key) {
         return g_constKeyInfo[key - CONST_KEY_FIRST].displayTextId;
     if (key < CONST_KEY_CODES)
         return g_constKeyCodeDisplay[key];
-    return STR_NO_TEXT;
+    return g_constKeyNoKeyText;
 }
 
 const wchar_t* ConstKeyGetName(unsigned key) {

@@ -569,6 +569,7 @@ extern const uint32_t g_constKeyCodeDisplay[117] = {
     0x1888F,0x1888F,0x1888F,0x1888F,0x1888F,0x1888F,0x1888F,0x1888F,0x1888F,0x18899,0x1889A,0x1889B,0x1889B,0x1889B,0x1889B,0x1889B,
     0x188A0,0x188A1,0x188A2,0x188A3,0x13C3C,
 };
+extern const uint32_t g_constKeyNoKeyText = 80956;
 extern const uint32_t g_constKeyDefaultBindings[117] = {
     0,1,2,3,4,5,6,7,8,137,10,11,12,13,14,15,
     174,17,18,19,148,149,150,151,152,153,154,155,156,157,158,159,
