@@ -4,6 +4,10 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash tools/deps.sh
+# The constant tables are generated from the written table description,
+# which sits in ../shared/spec beside the checkout when it is there: the
+# committed sources must be what the generator writes from it.
+python3 tools/gen_consttables.py --check --source "$root/../shared/spec/piece-07.md"
 export CCACHE_BASEDIR="$root"
 jobs=$(nproc)
 cmake --preset win32 >/dev/null

@@ -6,22 +6,34 @@
 enum : unsigned {
     ITEM_PVP_ITEM_COUNT = 340,
     ITEM_PVP_UNLOCK_COUNT = 390,
+    ITEM_PVP_PROFESSION_ANY = 11,
 };
 
-// What the interface reads of a PvP item: its model file, item flags and
-// dye tint.
 struct ConstItemPvp {
-    uint32_t fileId;
+    uint32_t key;
+    uint32_t nameTextId;
+    uint32_t itemType;
+    uint32_t fileId;             // the item's model
+    uint32_t profession;         // ITEM_PVP_PROFESSION_ANY = any
     uint32_t itemFlags;
-    uint32_t tint;
+    uint32_t itemCode;
+    uint32_t codeCount;
+    const uint32_t* codes;       // further item codes
 };
 
-// What the interface reads of a PvP unlock: its model file and item flags.
 struct ConstItemPvpUnlock {
-    uint32_t fileId;
+    uint32_t key;
+    uint32_t nameTextId;
+    uint32_t kind;
+    uint32_t fileId;             // the item's model
+    uint32_t bytes;              // four bytes
     uint32_t itemFlags;
+    uint32_t profession;         // ITEM_PVP_PROFESSION_ANY = any
+    uint32_t unlockId;
+    uint32_t valueCount;
+    const uint32_t* values;
 };
 
-// The record of an index, or null.
+// The record of an index; asserts and answers record 0 for one out of range.
 const ConstItemPvp* ConstItemPvpGet(unsigned index);
 const ConstItemPvpUnlock* ConstItemPvpGetUnlock(unsigned unlockIndex);

@@ -1,44 +1,45 @@
-// Download manifests.
-//
-// The manifests are tables of base ids.  This build's data set numbers its
-// files from 0x2000 upward (the ids below belong to the client's own files
-// and the file client's tables) and deals them out in turn: base id
-// 0x2000 + 3 i + m is the i-th id of manifest m.  Manifest 0 (the start-up
-// files) holds 4711 ids, manifest 1 (prefetched at normal priority) 3659,
-// manifest 2 (prefetched at low priority) 109; so the three are disjoint and
-// each is ascending.
+// Download manifests and the manifest lookup.  The lists are generated
+// (constitemdata.cpp).
 #include "qv/const/constmanifest.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
-
-namespace {
-
-const uint32_t MANIFEST_FIRST_ID = 0x2000;
-const unsigned s_counts[CONST_MANIFESTS] = {4711, 3659, 109};
-const uint32_t PROGRAM_FILE_ID = 381229;
-
-struct Manifests {
-    uint32_t* ids[CONST_MANIFESTS];
-    Manifests() {
-        for (unsigned m = 0; m < CONST_MANIFESTS; ++m) {
-            ids[m] = new uint32_t[s_counts[m]];
-            for (unsigned i = 0; i < s_counts[m]; ++i)
-                ids[m][i] = MANIFEST_FIRST_ID + 3 * i + m;
-        }
-    }
-};
-
-}  // namespace
+#include "qv/const/constdata.h"
 
 const uint32_t* ConstManifestGet(unsigned manifest, unsigned* count) {
-    if (!(manifest < CONST_MANIFESTS)) {
-        AssertFail("manifest < CONST_MANIFESTS", __FILE__, __LINE__);
-        *count = 0;
-        return nullptr;
+    switch (manifest) {
+        case CONST_MANIFEST_STARTUP:
+        case CONST_MANIFEST_PREFETCH:
+        case CONST_MANIFEST_PREFETCH_LOW:
+            *count = g_constManifest[manifest].count;
+            return g_constManifest[manifest].ids;
+        default:
+            AssertFail("No valid case for switch variable 'manifest'", __FILE__, __LINE__);
+            *count = 0;
+            return nullptr;
     }
-    static const Manifests s_manifests;
-    *count = s_counts[manifest];
-    return s_manifests.ids[manifest];
 }
 
-uint32_t ConstManifestGetDefault() { return PROGRAM_FILE_ID; }
+uint32_t ConstManifestGetDefault() { return g_constManifestDefault; }
+
+const ConstManifestRecord* ConstManifestFind(uint32_t key, unsigned* cursor) {
+    const unsigned n = CONST_ARRSIZE(g_constManifestLookup);
+    // The cursor holds one past the position last answered.
+    unsigned position = *cursor;
+    if (!position) {
+        unsigned lo = 0, hi = n;
+        while (lo < hi) {
+            const unsigned mid = (lo + hi) / 2;
+            if (g_constManifestLookup[mid].key < key)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        position = lo;
+    }
+    if (position < n && g_constManifestLookup[position].key == key) {
+        *cursor = position + 1;
+        return &g_constManifestLookup[position];
+    }
+    *cursor = position;
+    return nullptr;
+}

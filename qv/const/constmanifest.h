@@ -16,3 +16,16 @@ enum : unsigned {
 const uint32_t* ConstManifestGet(unsigned manifest, unsigned* count);
 // The program file id this program was built as.
 uint32_t ConstManifestGetDefault();
+
+// Manifest lookup records, sorted by key.
+struct ConstManifestRecord {
+    uint32_t key;
+    uint32_t values[4];
+};
+// The next record of the key (cursor 0 to start), or null.
+const ConstManifestRecord* ConstManifestFind(uint32_t key, unsigned* cursor);
+
+struct ConstManifestList {
+    uint32_t count;
+    const uint32_t* ids;
+};

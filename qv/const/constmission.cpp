@@ -1,54 +1,104 @@
-// Mission client records.
-//
-// This build's mission table is generated at static initialization by one
-// rule: mission i has map type i % 22 (so missions 19, 41, 63, ... lead to
-// the international districts), world i % 6, map file 0x30000 + i, parties
-// of 1 to 8, levels 1 to 20, no related mission, thumbnail 0x38000 + i and
-// texts 130000 + 2 i and + 1, and loading-picture region 1 + i % 26.
+// Mission client records, chapters, worlds and world-map tiles.  The tables
+// are generated (constmissiondata.cpp).
 #include "qv/const/constmission.h"
 
-#include <string.h>
-
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "qv/const/constdata.h"
 
 namespace {
 
-struct MissionTable {
-    ConstMission s_missionClientData[MISSIONS];
-    MissionTable() {
-        memset(s_missionClientData, 0, sizeof(s_missionClientData));
-        for (unsigned i = 0; i < MISSIONS; ++i) {
-            ConstMission& m = s_missionClientData[i];
-            m.world = i % 6;
-            m.type = i % 22;
-            m.region = 1 + i % 26;
-            m.mapFileId = 0x30000 + i;
-            m.data6 = 1;
-            m.partyMax = 8;
-            m.partyMin = 1;
-            m.data9 = 1;
-            m.levelMin = 1;
-            m.levelMax = 20;
-            m.data14 = 1440;
-            m.relatedMission = MISSIONS;
-            m.thumbnailFileId = 0x38000 + i;
-            m.nameTextId = 130000 + 2 * i;
-            m.descriptionTextId = m.nameTextId + 1;
-        }
-    }
+struct TileAxes {
+    const char* x;
+    const char* y;
 };
 
-const MissionTable& Table() {
-    static const MissionTable* s_table = new MissionTable;
-    return *s_table;
+const wchar_t* TileFile(const ConstWorldMapFiles* table, unsigned world, ConstWorldMapTile tile, uint32_t cx,
+                        uint32_t cy, TileAxes axes) {
+    if (!(world < WORLDS)) {
+        AssertFail("world < WORLDS", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (world >= WORLD_MAP_WORLDS)
+        return nullptr;
+    if (!(tile.x < cx)) {
+        AssertFail(axes.x, __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (!(tile.y < cy)) {
+        AssertFail(axes.y, __FILE__, __LINE__);
+        return nullptr;
+    }
+    const ConstWorldMapFiles& files = table[world];
+    const unsigned offset = tile.y * cx + tile.x;
+    if (!(offset < files.count)) {
+        AssertFail("offset < files.count", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return files.files[offset];
+}
+
+unsigned ChapterText(const uint32_t* table, unsigned chapter) {
+    if (!(chapter < CHAPTERS)) {
+        AssertFail("chapter < CHAPTERS", __FILE__, __LINE__);
+        chapter = 0;
+    }
+    return table[chapter];
 }
 
 }  // namespace
 
 const ConstMission* ConstMissionGet(unsigned mission) {
-    if (!(mission < MISSIONS)) {
+    if (!(mission < CONST_ARRSIZE(g_constMission))) {
         AssertFail("index < arrsize(s_missionClientData)", __FILE__, __LINE__);
         mission = 0;
     }
-    return &Table().s_missionClientData[mission];
+    return &g_constMission[mission];
 }
+
+const ConstMissionChapter* ConstMissionGetChapter(unsigned index) {
+    if (!(index < CONST_ARRSIZE(g_constMissionChapter))) {
+        AssertFail("index < arrsize(s_missionChapterData)", __FILE__, __LINE__);
+        index = 0;
+    }
+    return &g_constMissionChapter[index];
+}
+
+const uint32_t* ConstMissionGetWorldMissions(unsigned index, unsigned* count) {
+    if (!(index < CONST_ARRSIZE(g_constWorldMissions))) {
+        AssertFail("index < arrsize(s_worldMissions)", __FILE__, __LINE__);
+        index = 0;
+    }
+    if (count)
+        *count = g_constWorldMissions[index].count;
+    return g_constWorldMissions[index].missions;
+}
+
+const ConstWorld* ConstWorldGet(unsigned index) {
+    if (!(index < CONST_ARRSIZE(g_constWorld))) {
+        AssertFail("index < arrsize(s_worldData)", __FILE__, __LINE__);
+        index = 0;
+    }
+    return &g_constWorld[index];
+}
+
+const wchar_t* ConstWorldMapGetChunkFile(unsigned world, ConstWorldMapTile tile) {
+    const ConstWorld* w = world < WORLDS ? &g_constWorld[world] : &g_constWorld[0];
+    return TileFile(g_constWorldMapChunks, world, tile, w->chunkCX, w->chunkCY,
+                    {"chunk.x < worldData.chunkCX", "chunk.y < worldData.chunkCY"});
+}
+
+const wchar_t* ConstWorldMapGetParchmentFile(unsigned world, ConstWorldMapTile tile) {
+    const ConstWorld* w = world < WORLDS ? &g_constWorld[world] : &g_constWorld[0];
+    return TileFile(g_constWorldMapParchment, world, tile, w->parchmentCX, w->parchmentCY,
+                    {"parchment.x < worldData.parchmentCX", "parchment.y < worldData.parchmentCY"});
+}
+
+const wchar_t* ConstWorldMapGetSatelliteFile(unsigned world, ConstWorldMapTile tile) {
+    const ConstWorld* w = world < WORLDS ? &g_constWorld[world] : &g_constWorld[0];
+    return TileFile(g_constWorldMapSatellite, world, tile, w->satelliteCX, w->satelliteCY,
+                    {"satellite.x < worldData.satelliteCX", "satellite.y < worldData.satelliteCY"});
+}
+
+unsigned ConstChapterGetTextId1(unsigned chapter) { return ChapterText(g_constChapterText1, chapter); }
+unsigned ConstChapterGetTextId2(unsigned chapter) { return ChapterText(g_constChapterText2, chapter); }
+unsigned ConstChapterGetTextId3(unsigned chapter) { return ChapterText(g_constChapterText3, chapter); }

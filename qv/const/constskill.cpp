@@ -1,62 +1,73 @@
-// Skill records.
-//
-// This build's skill table is generated at static initialization by one
-// rule, so that every field the client reads has a stable, distinct value:
-// skill i has type i % 30, profession i % 11, the elite flag on every
-// twentieth skill, no attribute, title, related skill or effects, energy
-// index i % 19, activation 1 s and after-cast 0.75 s; its art is archive
-// file 0x40000 + i, and every seventh skill (i % 7 == 3) has an alternative
-// art 0x50000 + i that the client shows instead in the home territories
-// that require it; its texts are 110000 + 3 i, + 1 and + 2.
+// Skill records, energy steps and the skill-bar checks.  The records are
+// generated (constskilldata.cpp).
 #include "qv/const/constskill.h"
 
-#include <string.h>
-
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "qv/const/constdata.h"
 
 namespace {
 
-const uint32_t EFFECT_NONE = 2077;
-
-struct SkillTable {
-    ConstSkill s_skill[SKILLS];
-    SkillTable() {
-        memset(s_skill, 0, sizeof(s_skill));
-        for (unsigned i = 0; i < SKILLS; ++i) {
-            ConstSkill& s = s_skill[i];
-            s.id = i;
-            s.data1 = 1;
-            s.type = i % 30;
-            s.flags = i % 20 == 0 ? (uint32_t)SKILL_FLAG_ELITE : 0u;
-            s.profession = (uint8_t)(i % 11);
-            s.attribute = 51;
-            s.title = 48;
-            s.relatedSkill = SKILLS;
-            s.energyIndex = (uint8_t)(i % 19);
-            s.activation = 1.0f;
-            s.afterCast = 0.75f;
-            for (uint32_t& e : s.effects)
-                e = EFFECT_NONE;
-            s.artFileId = 0x40000 + i;
-            s.artFileIdAlt = i % 7 == 3 ? 0x50000 + i : 0;
-            s.nameTextId = 110000 + 3 * i;
-            s.conciseTextId = s.nameTextId + 1;
-            s.descriptionTextId = s.nameTextId + 2;
-        }
-    }
-};
-
-const SkillTable& Table() {
-    static const SkillTable* s_table = new SkillTable;
-    return *s_table;
-}
+const unsigned TITLE_EXCLUSIVE_A = 5;
+const unsigned TITLE_EXCLUSIVE_B = 6;
+const unsigned LIMIT_THREE_MAX = 3;
 
 }  // namespace
 
 const ConstSkill* ConstSkillGet(unsigned skill) {
-    if (!(skill < SKILLS)) {
+    if (!(skill < CONST_ARRSIZE(g_constSkill))) {
         AssertFail("index < arrsize(s_skill)", __FILE__, __LINE__);
         skill = 0;
     }
-    return &Table().s_skill[skill];
+    return &g_constSkill[skill];
+}
+
+const uint32_t* ConstSkillGetEnergy(unsigned index) {
+    if (!(index < CONST_ARRSIZE(g_constEnergy))) {
+        AssertFail("index < arrsize(s_energyTable)", __FILE__, __LINE__);
+        index = 0;
+    }
+    return &g_constEnergy[index];
+}
+
+unsigned ConstSkillScaleValue(unsigned level, unsigned lo, unsigned hi) {
+    const long long d = ((long long)(int)hi - (int)lo) * (long long)level;
+    const long long step = d >= 0 ? (d + 7) / 15 : -((-d + 7) / 15);
+    const long long result = (int)lo + step;
+    if (result < 0) {
+        AssertFail("(int)result >= 0", __FILE__, __LINE__);
+        return 0;
+    }
+    return (unsigned)result;
+}
+
+unsigned ConstSkillCheckBar(unsigned skill, unsigned slot, const uint32_t* bar) {
+    const ConstSkill* own = ConstSkillGet(skill);
+    unsigned mask = 0;
+    unsigned limitThree = 0;
+    for (unsigned i = SKILL_BAR_SLOTS; i-- > 0;) {
+        if (!(bar[i] < CONST_ARRSIZE(g_constSkill))) {
+            // A bar from the server may name anything: such a slot conflicts
+            // with nothing.
+            AssertFail("hotkeySkills[hotkey] < arrsize(s_skill)", __FILE__, __LINE__);
+            continue;
+        }
+        const ConstSkill* other = &g_constSkill[bar[i]];
+        bool marked = false;
+        if (bar[i] == skill && !(own->flags & SKILL_FLAG_REPEATABLE))
+            marked = true;
+        if (i != slot && (own->flags & other->flags & SKILL_FLAG_ELITE))
+            marked = true;
+        if (i != slot && (own->flags & other->flags & SKILL_FLAG_LIMIT_THREE) && ++limitThree >= LIMIT_THREE_MAX)
+            marked = true;
+        if ((own->title == TITLE_EXCLUSIVE_A && other->title == TITLE_EXCLUSIVE_B) ||
+            (own->title == TITLE_EXCLUSIVE_B && other->title == TITLE_EXCLUSIVE_A))
+            marked = true;
+        if (marked)
+            mask |= 1u << i;
+    }
+    return mask;
+}
+
+bool ConstSkillIsTypeA(unsigned type) {
+    return type == 3 || type == 15 || type == 16 || type == 20;
 }

@@ -113,7 +113,8 @@ public:
             LogMsg(LOG_SEVERITY_WARNING, "UiIcon: no PvP item %u", key / UI_ICON_PVP_VARIANTS);
             return nullptr;
         }
-        return CompositeLoadFileTextureSized(item->fileId, item->itemFlags, variant, item->tint);
+        // A PvP item's dye is one of its item codes: its icon is undyed.
+        return CompositeLoadFileTextureSized(item->fileId, item->itemFlags, variant, 0);
     }
 };
 

@@ -34,5 +34,5 @@ TEST(QvConstManifest, UnknownManifestIsEmpty) {
     unsigned count = 7;
     EXPECT_EQ(ConstManifestGet(3, &count), nullptr);
     EXPECT_EQ(count, 0u);
-    EXPECT_TRUE(capture.saw("manifest < CONST_MANIFESTS"));
+    EXPECT_TRUE(capture.saw("No valid case for switch variable 'manifest'"));
 }

@@ -59,10 +59,16 @@ TEST(QvConstTables, StringFilesOfEveryLanguageAreDistinctArchiveFiles) {
 }
 
 TEST(QvConstTables, RecordsKnowTheirIdsAndBoundsAssert) {
-    EXPECT_EQ(ConstSkillGet(SKILLS - 1)->id, SKILLS - 1);
-    EXPECT_EQ(ConstSkillGet(3)->artFileIdAlt, 0x50003u);
-    EXPECT_EQ(ConstSkillGet(4)->artFileIdAlt, 0u);
-    EXPECT_EQ(ConstMissionGet(19)->type, (uint32_t)MISSION_TYPE_INTERNATIONAL);
+    unsigned withAlternative = 0, international = 0;
+    for (unsigned s = 0; s < SKILLS; ++s) {
+        EXPECT_EQ(ConstSkillGet(s)->id, s);
+        EXPECT_NE(ConstSkillGet(s)->artFileId, 0u);
+        withAlternative += ConstSkillGet(s)->artFileIdAlt != 0;
+    }
+    for (unsigned m = 0; m < MISSIONS; ++m)
+        international += ConstMissionGet(m)->type == MISSION_TYPE_INTERNATIONAL;
+    EXPECT_GT(withAlternative, 0u);
+    EXPECT_GT(international, 0u);
     AssertCapture capture;
     EXPECT_EQ(ConstSkillGet(SKILLS), ConstSkillGet(0));
     EXPECT_TRUE(capture.saw("index < arrsize(s_skill)"));

@@ -23,7 +23,7 @@ TEST(QvUiAccountFeature, UnlockTypesAndNames) {
     AssertCapture capture;
     EXPECT_EQ(UiAccountFeatureGetName(UI_UNLOCK_TYPES), 0u);
     EXPECT_EQ(UiAccountFeatureCount(UI_UNLOCK_TYPES), 0u);
-    EXPECT_EQ(ConstAccountGetFeature(ACCOUNT_FEATURES), 0u);
+    EXPECT_EQ(ConstAccountGetFeature(ACCOUNT_FEATURES), ConstAccountGetFeature(0));
     EXPECT_EQ(capture.count(), 3u);
 }
 

@@ -109,17 +109,17 @@ TEST(QvUiCharSummary, SetReportsChanges) {
 }
 
 TEST(QvUiCharSummary, MapsThatAreNoLocationAreNotStored) {
-    ConstMission* mission = const_cast<ConstMission*>(ConstMissionGet(5));
-    const uint32_t flags = mission->flags;
-    mission->flags |= 0x400;
+    unsigned map = 1;
+    while (map < MISSIONS && !(ConstMissionGet(map)->flags & 0x400))
+        ++map;
+    ASSERT_LT(map, (unsigned)MISSIONS);
     UiCharSummary s;
     Fill(&s);
-    EXPECT_TRUE(UiCharSummarySet(&s, 0, true, 5, 1, kNoGuild, 0x00300000, 3, 2, kIds, kColors, kFlags, 4, 20, 1));
+    EXPECT_TRUE(UiCharSummarySet(&s, 0, true, map, 1, kNoGuild, 0x00300000, 3, 2, kIds, kColors, kFlags, 4, 20, 1));
     EXPECT_EQ(s.appearance, 0x00300000u);
     EXPECT_EQ(s.mapId, 300u);
     EXPECT_TRUE(UiCharSummaryHasGuildHall(&s));
     // A map above the table is stored as it is.
     EXPECT_TRUE(UiCharSummarySet(&s, 0, true, 900, 1, kNoGuild, 0x00300000, 3, 2, kIds, kColors, kFlags, 4, 20, 1));
     EXPECT_EQ(s.mapId, 900u);
-    mission->flags = flags;
 }
