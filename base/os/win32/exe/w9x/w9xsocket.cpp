@@ -395,10 +395,6 @@ void ReadEvent(W9xSocket* socket) {
             PostCloseEvent(socket);
             return;
         }
-        // A short read took all there was, and the read itself re-armed the
-        // read notification: asking again would only hear "would block".
-        if ((unsigned)received < space)
-            return;
     }
 
     ShutdownBoth(socket);
