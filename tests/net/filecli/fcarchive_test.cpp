@@ -47,6 +47,7 @@ protected:
         Open();
     }
     void TearDown() override {
+        FcArchiveSetMode(1, false);     // a test's level must not outlive it
         Close();
         FcDepClear();
     }
