@@ -5,9 +5,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash tools/deps.sh
 # The constant tables are generated from the written table description,
-# which sits in ../shared/spec beside the checkout when it is there: the
+# which sits in ../shared/ beside the checkout when it is there: the
 # committed sources must be what the generator writes from it.
-python3 tools/gen_consttables.py --check --source "$root/../shared/spec/piece-07.md"
+python3 tools/gen_consttables.py --check
 export CCACHE_BASEDIR="$root"
 jobs=$(nproc)
 cmake --preset win32 >/dev/null
