@@ -9,13 +9,23 @@
 // ("err:heap", which fails the CTest entry), the test that left it is named
 // and the run's exit code is a failure.  A child scenario that returns has
 // its heaps validated the same way.
+//
+// The client modules register their game messages once, in static
+// initializers, as the program does; shutting the client's game layer down
+// unregisters that whole channel.  A test that does so must not take the
+// messages away from the tests after it, whatever order they run in, so the
+// channel is put back before each test when it is missing.
 #include <windows.h>
 #include <malloc.h>
 #include <gtest/gtest.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/ospath.h"
+#include "net/msg/msgchannel.h"
+#include "net/msg/msgdef.h"
 #include "support/testsupport.h"
+
+#include <vector>
 
 void TestFailingAssertHook(const char* expression, const char* path, int line);
 bool TestRunChildScenario(int* exitCode);
@@ -51,6 +61,36 @@ class HeapCheckListener : public testing::EmptyTestEventListener {
     }
 };
 
+// The client game channel as static initialization left it.
+class GameChannelListener : public testing::EmptyTestEventListener {
+public:
+    GameChannelListener() {
+        MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_GAME, nullptr, nullptr);
+        if (!channel)
+            return;
+        for (unsigned id = 0; id < channel->m_sendMsgs.Count(); ++id)
+            if (channel->m_sendMsgs.Ptr()[id].count)
+                m_send.push_back(channel->m_sendMsgs.Ptr()[id]);
+        for (unsigned id = 0; id < channel->m_recvMsgs.Count(); ++id)
+            if (channel->m_recvMsgs.Ptr()[id].count)
+                m_recv.push_back(channel->m_recvMsgs.Ptr()[id]);
+        MsgChannelRelease(channel);
+    }
+private:
+    void OnTestStart(const testing::TestInfo&) override {
+        if (m_send.empty() && m_recv.empty())
+            return;
+        if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_GAME, nullptr, nullptr)) {
+            MsgChannelRelease(channel);
+            return;
+        }
+        MsgChannelRegister(MSG_PROTOCOL_GAME, nullptr, m_send.data(), (unsigned)m_send.size(), m_recv.data(),
+                           (unsigned)m_recv.size());
+    }
+    std::vector<MsgSendDef> m_send;
+    std::vector<MsgRecvDef> m_recv;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +109,7 @@ int main(int argc, char** argv) {
     AssertSetHook(TestFailingAssertHook);
     SetUnhandledExceptionFilter(TestExceptionFilter);
     testing::UnitTest::GetInstance()->listeners().Append(new HeapCheckListener);
+    testing::UnitTest::GetInstance()->listeners().Append(new GameChannelListener);
     int result = RUN_ALL_TESTS();
     return result ? result : s_heapDamaged ? 1 : 0;
 }

@@ -358,7 +358,8 @@ TEST_F(SvcGame, ServerClosesAtAwkwardPoints) {
         Connect();
         std::vector<uint8_t> wire = ServerWire({13, 300});
         if (c.badMessage) {
-            std::vector<uint8_t> bad = ServerWireRaw({9, 0});
+            // An id beyond every receive table, the client modules' included.
+            std::vector<uint8_t> bad = ServerWireRaw({0xFF, 0xFF});
             wire.insert(wire.end(), bad.begin(), bad.end());
         }
         if (c.cutNoticeAt) {

@@ -48,7 +48,7 @@ HArchive OpenArchive(const std::wstring& path, unsigned flags = FILE_OPEN_READ |
     return ArchiveOpen(path.c_str(), flags, error, nullptr);
 }
 
-void WriteFile(HArchive archive, unsigned id, unsigned stream, const std::string& data) {
+void WriteArchiveFile(HArchive archive, unsigned id, unsigned stream, const std::string& data) {
     unsigned error = 99;
     HFile file = FileOpenInArchive(archive, id, stream, FILE_OPEN_WRITE, &error);
     ASSERT_NE(file, nullptr);
@@ -58,7 +58,7 @@ void WriteFile(HArchive archive, unsigned id, unsigned stream, const std::string
 }
 
 // The whole stream, or "<error N>" when it cannot be opened.
-std::string ReadFile(HArchive archive, unsigned id, unsigned stream) {
+std::string ReadArchiveFile(HArchive archive, unsigned id, unsigned stream) {
     unsigned error = 0;
     HFile file = FileOpenInArchive(archive, id, stream, FILE_OPEN_READ, &error);
     if (!file)
@@ -92,12 +92,12 @@ TEST(ArcFile, WritesCompressOnlyWhatShrinksAndReadBack) {
     CArchive* object = (CArchive*)FileGetArchive(archive);
     std::string repeated(100, 'q');
     std::string random = Pattern(100, 1);
-    WriteFile(archive, 1, 0, repeated);
-    WriteFile(archive, 2, 0, random);
-    WriteFile(archive, 3, 7, "");
-    EXPECT_EQ(ReadFile(archive, 1, 0), repeated);
-    EXPECT_EQ(ReadFile(archive, 2, 0), random);
-    EXPECT_EQ(ReadFile(archive, 3, 7), "");
+    WriteArchiveFile(archive, 1, 0, repeated);
+    WriteArchiveFile(archive, 2, 0, random);
+    WriteArchiveFile(archive, 3, 7, "");
+    EXPECT_EQ(ReadArchiveFile(archive, 1, 0), repeated);
+    EXPECT_EQ(ReadArchiveFile(archive, 2, 0), random);
+    EXPECT_EQ(ReadArchiveFile(archive, 3, 7), "");
     EXPECT_TRUE(ArchiveFileExists(archive, 3, 7));
     EXPECT_FALSE(ArchiveFileExists(archive, 3, 0));
 
@@ -115,9 +115,9 @@ TEST(ArcFile, WritesCompressOnlyWhatShrinksAndReadBack) {
     // Everything is on disk: a new load reads the same.
     archive = OpenArchive(path, FILE_OPEN_READ);
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(ReadFile(archive, 1, 0), repeated);
-    EXPECT_EQ(ReadFile(archive, 2, 0), random);
-    EXPECT_EQ(ReadFile(archive, 3, 7), "");
+    EXPECT_EQ(ReadArchiveFile(archive, 1, 0), repeated);
+    EXPECT_EQ(ReadArchiveFile(archive, 2, 0), random);
+    EXPECT_EQ(ReadArchiveFile(archive, 3, 7), "");
     HandleClose(archive);
     WaitClosed(path);
 }
@@ -128,7 +128,7 @@ TEST(ArcFile, ReadsRunOnWorkersAndShareOneBuffer) {
     HArchive archive = OpenArchive(path);
     ASSERT_NE(archive, nullptr);
     std::string data = Pattern(200000, 2);
-    WriteFile(archive, 5, 0, data);
+    WriteArchiveFile(archive, 5, 0, data);
     CArchive* object = (CArchive*)FileGetArchive(archive);
     ASSERT_TRUE(ArchiveLinkFile(object, 6, 5));
     HandleClose(archive);
@@ -177,7 +177,7 @@ TEST(ArcFile, OpenErrors) {
     HArchive archive = OpenArchive(path, FILE_OPEN_READ | FILE_OPEN_WRITE, &error);
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(error, 0u);
-    WriteFile(archive, 1, 0, "one");
+    WriteArchiveFile(archive, 1, 0, "one");
 
     // The same path again is the same archive.
     HArchive again = OpenArchive(path, FILE_OPEN_READ, &error);
@@ -227,7 +227,7 @@ TEST(ArcFile, ReadOnlyArchive) {
     std::wstring path = dir.file(L"a.dat");
     HArchive archive = OpenArchive(path);
     ASSERT_NE(archive, nullptr);
-    WriteFile(archive, 1, 0, "one");
+    WriteArchiveFile(archive, 1, 0, "one");
     HandleClose(archive);
     WaitClosed(path);
 
@@ -239,7 +239,7 @@ TEST(ArcFile, ReadOnlyArchive) {
     archive = OpenArchive(path, FILE_OPEN_READ, &error);
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(error, (unsigned)STORAGE_ERROR_SHARING);
-    EXPECT_EQ(ReadFile(archive, 1, 0), "one");
+    EXPECT_EQ(ReadArchiveFile(archive, 1, 0), "one");
     error = 0;
     EXPECT_EQ(OpenArchive(path, FILE_OPEN_READ | FILE_OPEN_WRITE, &error), nullptr);
     EXPECT_EQ(error, (unsigned)STORAGE_ERROR_SHARING);
@@ -272,7 +272,7 @@ TEST(ArcFile, DefaultArchiveServesPseudoPaths) {
     FileWrite(file, "pseudo", 6);
     HandleClose(file);
     EXPECT_TRUE(ArchiveFileExistsPath(nullptr, name));
-    EXPECT_EQ(ReadFile(nullptr, 0x12345, 2), "pseudo");
+    EXPECT_EQ(ReadArchiveFile(nullptr, 0x12345, 2), "pseudo");
 
     file = FileOpen(name, FILE_OPEN_READ, &error);
     ASSERT_NE(file, nullptr);
@@ -312,8 +312,8 @@ TEST(ArcFile, CorruptStreamReadsEmptyAndAsksForRepair) {
     HArchive archive = OpenArchive(path);
     ASSERT_NE(archive, nullptr);
     std::string data = Pattern(3000, 3);
-    WriteFile(archive, 7, 0, data);
-    WriteFile(archive, 8, 0, "intact");
+    WriteArchiveFile(archive, 7, 0, data);
+    WriteArchiveFile(archive, 8, 0, "intact");
     CArchive* object = (CArchive*)FileGetArchive(archive);
     WaitIdle(object);
     TArray<ArchiveFileRecord> files;
@@ -351,7 +351,7 @@ TEST(ArcFile, CorruptStreamReadsEmptyAndAsksForRepair) {
     HandleClose(file);
     EXPECT_TRUE(LogHas(log, L"File 0x7 stream 0x0 is corrupt"));
     LogQueueClose(log);
-    EXPECT_EQ(ReadFile(archive, 8, 0), "intact");
+    EXPECT_EQ(ReadArchiveFile(archive, 8, 0), "intact");
     WaitIdle(object);
     ArchiveMgrState state;
     ArchiveMgrGetState(ArchiveGetMgr(object), &state);
@@ -363,7 +363,7 @@ TEST(ArcFile, CorruptStreamReadsEmptyAndAsksForRepair) {
     archive = OpenArchive(path);
     ASSERT_NE(archive, nullptr);
     EXPECT_FALSE(ArchiveFileExists(archive, 7, 0));
-    EXPECT_EQ(ReadFile(archive, 8, 0), "intact");
+    EXPECT_EQ(ReadArchiveFile(archive, 8, 0), "intact");
     HandleClose(archive);
     WaitClosed(path);
 }
@@ -373,7 +373,7 @@ TEST(ArcFile, StreamDeletedWhileOpenForReading) {
     std::wstring path = dir.file(L"a.dat");
     HArchive archive = OpenArchive(path);
     ASSERT_NE(archive, nullptr);
-    WriteFile(archive, 1, 0, "gone soon");
+    WriteArchiveFile(archive, 1, 0, "gone soon");
     HFile file = FileOpenInArchive(archive, 1, 0, FILE_OPEN_READ, nullptr);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(FileArchiveDelete(archive, 1));
@@ -422,29 +422,29 @@ TEST(ArcFile, CopyFillsWhatTheDestinationLacksAndKeepsWhatItHeld) {
     CArchive* srcObject = (CArchive*)FileGetArchive(src);
     CArchive* dstObject = (CArchive*)FileGetArchive(dst);
 
-    WriteFile(src, 10, 0, "src 10/0");
-    WriteFile(src, 10, 1, Pattern(5000, 4));
-    WriteFile(src, 20, 0, "src 20/0");
+    WriteArchiveFile(src, 10, 0, "src 10/0");
+    WriteArchiveFile(src, 10, 1, Pattern(5000, 4));
+    WriteArchiveFile(src, 20, 0, "src 20/0");
     ASSERT_TRUE(ArchiveLinkFile(srcObject, 21, 20));
-    WriteFile(src, 30, 0, std::string(4000, 'x'));     // stored compressed
+    WriteArchiveFile(src, 30, 0, std::string(4000, 'x'));     // stored compressed
 
-    WriteFile(dst, 10, 0, "dst 10/0");
-    WriteFile(dst, 10, 2, "dst 10/2");
-    WriteFile(dst, 40, 0, "dst 40/0");
+    WriteArchiveFile(dst, 10, 0, "dst 10/0");
+    WriteArchiveFile(dst, 10, 2, "dst 10/2");
+    WriteArchiveFile(dst, 40, 0, "dst 40/0");
 
     // The same pair of names on both sides: the stream dst lacks is added
     // without losing the one it held (nor the copy being made, whose
     // temporary name derives from the same highest id).
-    WriteFile(src, 50, 0, "src 50/0");
-    WriteFile(src, 50, 1, "src 50/1");
+    WriteArchiveFile(src, 50, 0, "src 50/0");
+    WriteArchiveFile(src, 50, 1, "src 50/1");
     ASSERT_TRUE(ArchiveLinkFile(srcObject, 51, 50));
-    WriteFile(dst, 50, 0, "dst 50/0");
+    WriteArchiveFile(dst, 50, 0, "dst 50/0");
     ASSERT_TRUE(ArchiveLinkFile(dstObject, 51, 50));
     // dst holds a newer version (a higher id shares its data): left alone.
-    WriteFile(src, 60, 0, "src 60/0");
-    WriteFile(src, 60, 1, "src 60/1");
+    WriteArchiveFile(src, 60, 0, "src 60/0");
+    WriteArchiveFile(src, 60, 1, "src 60/1");
     ASSERT_TRUE(ArchiveLinkFile(srcObject, 61, 60));
-    WriteFile(dst, 60, 0, "dst 60/0");
+    WriteArchiveFile(dst, 60, 0, "dst 60/0");
     ASSERT_TRUE(ArchiveLinkFile(dstObject, 62, 60));
 
     TArray<ArchiveFileRecord> files;
@@ -458,17 +458,17 @@ TEST(ArcFile, CopyFillsWhatTheDestinationLacksAndKeepsWhatItHeld) {
     EXPECT_EQ(progress.calls, 4u);     // 10/1, 20/0, 30/0 and 50/1 were missing
     EXPECT_EQ(progress.done, progress.total);
 
-    EXPECT_EQ(ReadFile(dst, 10, 0), "dst 10/0");       // held before: kept
-    EXPECT_EQ(ReadFile(dst, 10, 1), Pattern(5000, 4));
-    EXPECT_EQ(ReadFile(dst, 10, 2), "dst 10/2");       // held before: kept
-    EXPECT_EQ(ReadFile(dst, 20, 0), "src 20/0");
-    EXPECT_EQ(ReadFile(dst, 21, 0), "src 20/0");
-    EXPECT_EQ(ReadFile(dst, 30, 0), std::string(4000, 'x'));
-    EXPECT_EQ(ReadFile(dst, 40, 0), "dst 40/0");
-    EXPECT_EQ(ReadFile(dst, 51, 0), "dst 50/0");
-    EXPECT_EQ(ReadFile(dst, 51, 1), "src 50/1");
-    EXPECT_EQ(ReadFile(dst, 50, 1), "src 50/1");
-    EXPECT_EQ(ReadFile(dst, 62, 0), "dst 60/0");
+    EXPECT_EQ(ReadArchiveFile(dst, 10, 0), "dst 10/0");       // held before: kept
+    EXPECT_EQ(ReadArchiveFile(dst, 10, 1), Pattern(5000, 4));
+    EXPECT_EQ(ReadArchiveFile(dst, 10, 2), "dst 10/2");       // held before: kept
+    EXPECT_EQ(ReadArchiveFile(dst, 20, 0), "src 20/0");
+    EXPECT_EQ(ReadArchiveFile(dst, 21, 0), "src 20/0");
+    EXPECT_EQ(ReadArchiveFile(dst, 30, 0), std::string(4000, 'x'));
+    EXPECT_EQ(ReadArchiveFile(dst, 40, 0), "dst 40/0");
+    EXPECT_EQ(ReadArchiveFile(dst, 51, 0), "dst 50/0");
+    EXPECT_EQ(ReadArchiveFile(dst, 51, 1), "src 50/1");
+    EXPECT_EQ(ReadArchiveFile(dst, 50, 1), "src 50/1");
+    EXPECT_EQ(ReadArchiveFile(dst, 62, 0), "dst 60/0");
     EXPECT_FALSE(ArchiveFileExists(dst, 60, 1));
     unsigned lowest, highest;
     EXPECT_TRUE(ArchiveGetLinkedIdRange(dstObject, 21, &lowest, &highest));
@@ -495,8 +495,8 @@ TEST(ArcFile, CopyFillsWhatTheDestinationLacksAndKeepsWhatItHeld) {
     // The copy is on disk.
     dst = OpenArchive(dstPath, FILE_OPEN_READ);
     ASSERT_NE(dst, nullptr);
-    EXPECT_EQ(ReadFile(dst, 21, 0), "src 20/0");
-    EXPECT_EQ(ReadFile(dst, 10, 2), "dst 10/2");
+    EXPECT_EQ(ReadArchiveFile(dst, 21, 0), "src 20/0");
+    EXPECT_EQ(ReadArchiveFile(dst, 10, 2), "dst 10/2");
     HandleClose(dst);
     WaitClosed(dstPath);
 }
@@ -510,7 +510,7 @@ TEST(ArcFile, CopyCancelStopsAfterTheCurrentStream) {
     ASSERT_NE(src, nullptr);
     ASSERT_NE(dst, nullptr);
     for (unsigned id = 1; id <= 5; ++id)
-        WriteFile(src, id, 0, Pattern(1000, id));
+        WriteArchiveFile(src, id, 0, Pattern(1000, id));
     CArchive* srcObject = (CArchive*)FileGetArchive(src);
     CArchive* dstObject = (CArchive*)FileGetArchive(dst);
     WaitIdle(srcObject);
