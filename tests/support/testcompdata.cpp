@@ -1,6 +1,8 @@
 // Writer of the composite data file.
 #include "support/testcompdata.h"
 
+#include "qv/const/constchar.h"
+
 void TestCompositeDataWriter::U16(unsigned v) {
     bytes += (char)(v & 0xFF);
     bytes += (char)((v >> 8) & 0xFF);
@@ -30,5 +32,38 @@ void TestCompositeDataWriter::Entry(uint32_t header, const std::vector<uint32_t>
 std::vector<uint8_t> TestCompositeDataEmpty() {
     TestCompositeDataWriter w;
     w.Lists();
+    return std::vector<uint8_t>(w.bytes.begin(), w.bytes.end());
+}
+
+std::vector<uint8_t> TestCompositeDataDevelopment() {
+    const unsigned PROFESSIONS = 11, TYPES = 20;
+    TestCompositeDataWriter w;
+    w.races = CHAR_APPEARANCE_CHAPTERS;
+    w.lists.resize(w.races * PROFESSIONS * TYPES);
+    std::vector<uint32_t> headers(1, 0);      // id 0 is never used
+    auto add = [&](unsigned race, unsigned profession, unsigned type, unsigned count) {
+        std::vector<uint16_t>& list = w.lists[(race * PROFESSIONS + profession) * TYPES + type];
+        for (unsigned i = 0; i < count; ++i) {
+            list.push_back((uint16_t)headers.size());
+            headers.push_back((uint32_t)type << 22 | (uint32_t)profession << 18);
+        }
+    };
+    for (unsigned race = 0; race < CHAR_APPEARANCE_CHAPTERS; ++race) {
+        for (unsigned profession = 1; profession < PROFESSIONS; ++profession) {
+            if (!ConstCharGetAppearanceCount(CHAR_APPEARANCE_HAIR_COLOR, race, profession, 0))
+                continue;
+            for (unsigned type = 1; type <= 6; ++type)
+                add(race, profession, type, 1);
+            for (unsigned sex = 0; sex < CHAR_APPEARANCE_SEXES; ++sex) {
+                add(race, profession, sex ? 10 : 11,
+                    ConstCharGetAppearanceCount(CHAR_APPEARANCE_FACE, race, profession, sex));
+                add(race, profession, sex ? 12 : 13,
+                    ConstCharGetAppearanceCount(CHAR_APPEARANCE_HAIR_STYLE, race, profession, sex));
+            }
+        }
+    }
+    w.Lists();
+    for (uint32_t header : headers)
+        w.Entry(header, {});
     return std::vector<uint8_t>(w.bytes.begin(), w.bytes.end());
 }

@@ -25,3 +25,15 @@ struct TestCompositeDataWriter {
 // The smallest well-formed file: one race, every list empty, no entries
 // (what a start needs when no composites are shown).
 std::vector<uint8_t> TestCompositeDataEmpty();
+
+// The development data set's composite data, by the same rule as the
+// constant appearance tables: for each chapter index (race) 0-2 and each
+// profession 1-10 offered there (a hair colour count above 0), the lists
+// of skeleton types 1 and 2 and base parts 3-6 hold one composite each, the
+// face lists (types 11 and 10 for sex 0 and 1) as many as the face count of
+// that chapter, profession and sex, the hair-style lists (13 and 12) as many
+// as its hair-style count; a profession not offered there has empty lists,
+// so lookups fall back to another race as the format has it.  Each entry's
+// header names its type and profession; the entries carry no files until
+// the set holds character models.
+std::vector<uint8_t> TestCompositeDataDevelopment();

@@ -6,7 +6,9 @@
 
 #include "base/compress/cmpapi.h"
 #include "base/rtl/file.h"
+#include "qv/composite/composite.h"
 #include "qv/const/constmanifest.h"
+#include "support/testcompdata.h"
 #include "support/testfilesrv.h"
 
 namespace {
@@ -64,8 +66,12 @@ void Serve(TestFileServer* server, uint32_t fileId, const std::vector<uint8_t>& 
 
 }  // namespace
 
-TestDevDataSet TestDevDataBuild(const TestUiFiles& files) {
+TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     TestDevDataSet set;
+    // Besides the interface data, the composite data that the start loads.
+    TestUiFiles files = uiFiles;
+    if (!files.count(COMPOSITE_DATA_FILE_ID))
+        files[COMPOSITE_DATA_FILE_ID] = TestCompositeDataDevelopment();
     unsigned count = 0;
     const uint32_t* manifest = ConstManifestGet(CONST_MANIFEST_STARTUP, &count);
     unsigned next = 0;

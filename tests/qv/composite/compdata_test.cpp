@@ -10,6 +10,7 @@
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "qv/composite/composite.h"
+#include "qv/const/constchar.h"
 #include "support/testcompdata.h"
 #include "support/testsupport.h"
 #include "support/teststrings.h"
@@ -97,4 +98,44 @@ TEST_F(QvCompositeData, LoadFromTheArchive) {
     CompositeDataGetEntries(&count);
     EXPECT_EQ(0u, count);
     EXPECT_FALSE(ArchiveFileExists(nullptr, COMPOSITE_DATA_FILE_ID, 0));
+}
+
+// The development data set's composite data follows the appearance tables:
+// per profession, as many faces and hair styles of each sex as the chapters
+// that offer the profession count, one skeleton of each kind and one of each
+// base part per such chapter.
+TEST_F(QvCompositeData, DevelopmentDataFollowsTheAppearanceTables) {
+    const std::vector<uint8_t> data = TestCompositeDataDevelopment();
+    ASSERT_TRUE(CompositeParseData(data.data(), (unsigned)data.size()));
+    unsigned count = 0;
+    const CompositeDataEntry* entries = CompositeDataGetEntries(&count);
+    ASSERT_NE(nullptr, entries);
+    unsigned found[11][20] = {};
+    for (unsigned id = 1; id < count; ++id) {
+        const unsigned type = entries[id].header >> 22, profession = (entries[id].header >> 18) & 0xF;
+        ASSERT_LT(type, 20u);
+        ASSERT_LT(profession, 11u);
+        ++found[profession][type];
+    }
+    unsigned offeredSomewhere = 0;
+    for (unsigned profession = 1; profession < 11; ++profession) {
+        SCOPED_TRACE(profession);
+        unsigned want[20] = {};
+        for (unsigned chapter = 0; chapter < CHAR_APPEARANCE_CHAPTERS; ++chapter) {
+            if (!ConstCharGetAppearanceCount(CHAR_APPEARANCE_HAIR_COLOR, chapter, profession, 0))
+                continue;
+            for (unsigned type = 1; type <= 6; ++type)
+                ++want[type];
+            for (unsigned sex = 0; sex < 2; ++sex) {
+                want[sex ? 10 : 11] += ConstCharGetAppearanceCount(CHAR_APPEARANCE_FACE, chapter, profession, sex);
+                want[sex ? 12 : 13] +=
+                    ConstCharGetAppearanceCount(CHAR_APPEARANCE_HAIR_STYLE, chapter, profession, sex);
+            }
+        }
+        offeredSomewhere += want[1] != 0;
+        EXPECT_GT(want[10], 0u) << "a profession offered nowhere";
+        for (unsigned type = 0; type < 20; ++type)
+            EXPECT_EQ(want[type], found[profession][type]) << "type " << type;
+    }
+    EXPECT_EQ(10u, offeredSomewhere);
 }
