@@ -3,8 +3,10 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 #include <wctype.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -417,4 +419,31 @@ void ExpectChildSuitesPassed(const char* scenario, const char* passed) {
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0u) << result.output;
     EXPECT_NE(result.output.find(passed), std::string::npos) << result.output;
+}
+
+bool TestProcessMemoryHolds(void* process, const void* bytes, size_t count) {
+    if (!count)
+        return true;
+    const char* wanted = (const char*)bytes;
+    std::vector<char> block;
+    MEMORY_BASIC_INFORMATION info;
+    for (char* at = nullptr; VirtualQueryEx(process, at, &info, sizeof(info)) == sizeof(info);
+         at = (char*)info.BaseAddress + info.RegionSize) {
+        const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                               PAGE_EXECUTE_READWRITE;
+        if (info.State != MEM_COMMIT || info.Type != MEM_PRIVATE || !(info.Protect & readable) ||
+            (info.Protect & PAGE_GUARD))
+            continue;
+        block.resize(info.RegionSize);
+        SIZE_T read = 0;
+        if (!ReadProcessMemory(process, info.BaseAddress, block.data(), info.RegionSize, &read) || read < count)
+            continue;
+        if (std::search(block.begin(), block.begin() + read, wanted, wanted + count) != block.begin() + read)
+            return true;
+    }
+    return false;
+}
+
+bool TestProcessMemoryHoldsText(void* process, const wchar_t* text) {
+    return TestProcessMemoryHolds(process, text, wcslen(text) * sizeof(wchar_t));
 }

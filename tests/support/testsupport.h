@@ -87,6 +87,14 @@ ChildResult RunChild(const char* scenario, const ChildOptions& options = ChildOp
 unsigned long RunCopiedChild(const std::wstring& folder, const char* scenario, const std::vector<std::wstring>& args,
                              unsigned timeoutMs = 90000);
 
+// Whether the private memory of a running process (its heaps and stacks,
+// not its program image) holds these bytes: a line of its in-memory log, a
+// secret that should have been wiped.  The process handle needs
+// PROCESS_QUERY_INFORMATION and PROCESS_VM_READ.
+bool TestProcessMemoryHolds(void* process, const void* bytes, size_t count);
+// The same for a text as the program keeps it (UTF-16).
+bool TestProcessMemoryHoldsText(void* process, const wchar_t* text);
+
 // Started child that runs beside the test (options.wait == false).
 class ChildProcess {
 public:

@@ -197,6 +197,8 @@ bool HasMachineProfile(const std::wstring& archivePath) {
 }
 
 struct GameRun {
+    const wchar_t* logLine = nullptr;   // a line the start must have logged
+    bool logged = false;
     bool window = false;
     int width = 0, height = 0;
     std::wstring shot;          // the new screenshot's name
@@ -204,9 +206,9 @@ struct GameRun {
     unsigned long exitCode = 0xDEAD;
 };
 
-// With the game window of process pid up: its client size, a screenshot by
-// Print Screen (when shot is set), then the window's close.  Waits for the
-// process to end.
+// With the game window of process pid up: its client size, whether the
+// program's log holds run->logLine, a screenshot by Print Screen (when shot
+// is set), then the window's close.  Waits for the process to end.
 void PlayGameWindow(DWORD pid, const std::wstring& image, bool shot, GameRun* run) {
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     HWND window = nullptr;
@@ -216,6 +218,14 @@ void PlayGameWindow(DWORD pid, const std::wstring& image, bool shot, GameRun* ru
         GetClientRect(window, &client);
         run->width = client.right;
         run->height = client.bottom;
+        if (run->logLine) {
+            HANDLE reader = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+            // The window comes before the sound starts.
+            run->logged = reader && WaitUntil([&] { return TestProcessMemoryHoldsText(reader, run->logLine); },
+                                              START_MS);
+            if (reader)
+                CloseHandle(reader);
+        }
         if (shot) {
             std::set<std::wstring> before = Shots();
             // Print Screen reports only its release.
@@ -329,6 +339,9 @@ TEST_F(WholeStart, InstalledCopyReachesTheGameWindow) {
 
     ChildProcess client("Qv.exe", Options(program));
     GameRun run;
+    // No sound kit on this machine: the default device does not start and
+    // the program goes on silent.
+    run.logLine = L"Sound failed to init";
     PlayGameWindow(client.Pid(), program, true, &run);
     ChildResult result;
     client.Wait(10000, &result);
@@ -336,8 +349,11 @@ TEST_F(WholeStart, InstalledCopyReachesTheGameWindow) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), run.width);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), run.height);
     EXPECT_FALSE(run.shot.empty());
+    EXPECT_TRUE(run.logged);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(0u, run.exitCode);
+    // Quitting raised no assertion: no crash report beside the program.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dir.file(L"Orvellis.log").c_str()));
     if (!run.shot.empty()) {
         // Full screen, as by default: the root shows its title-bar buttons.
         EXPECT_TRUE(TitleButtonsShown(run.shot));
@@ -418,7 +434,7 @@ protected:
     // The client started with the command line's login against a login
     // server address nobody answers at; with the portal stand-in beside the
     // program when portal is set.
-    void Start(bool portal) {
+    void Start(bool portal, const std::vector<std::wstring>& extra = {}) {
         m_program = m_dir.file(L"Qv.exe");
         ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), m_program.c_str(), FALSE));
         m_key.Register(m_program);
@@ -426,6 +442,7 @@ protected:
         const std::wstring port = std::to_wstring(RefusedPort());
         options.args.insert(options.args.end(), {L"-email", L"player@example.com", L"-password", L"secret",
                                                   L"-character", L"AriaVell", L"-authsrv", L"127.0.0.1:" + port});
+        options.args.insert(options.args.end(), extra.begin(), extra.end());
         if (portal) {
             std::wstring dll = m_dir.file(L"RoRevodOrivoz.dll");
             ASSERT_TRUE(CopyFileW(BuildFile(L"tests\\RoRevodOrivoz.dll").c_str(), dll.c_str(), FALSE));
@@ -498,17 +515,29 @@ bool ReadShot(const std::wstring& name, Shot* shot) {
 
 // The road of the command line's login inside a whole client: the login
 // runs at the start and fails against a login server nobody answers at;
-// the client stays up and ends cleanly.
+// the client stays up and ends cleanly.  Sound is switched off by its
+// switch: the log says so, and no device was tried.
 TEST_F(WholeStartLogin, RefusedLoginServerLeavesTheClientRunning) {
-    Start(true);
+    Start(true, {L"-nosound"});
     ASSERT_TRUE(m_window);
     Sleep(5000);
     EXPECT_TRUE(IsWindow(m_window));
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(m_window, &pid);
+        HANDLE reader = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+        ASSERT_TRUE(reader);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return TestProcessMemoryHoldsText(reader, L"Sound: switched off, no device started"); }, START_MS));
+        EXPECT_FALSE(TestProcessMemoryHoldsText(reader, L"Sound failed to init"));
+        CloseHandle(reader);
+    }
     PostMessageW(m_window, WM_CLOSE, 0, 0);
     m_window = nullptr;
     ChildResult result;
     EXPECT_TRUE(m_client->Wait(60000, &result)) << result.output;
     EXPECT_EQ(0u, result.exitCode) << result.output;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(m_dir.file(L"Orvellis.log").c_str()));
     m_client.reset();
 }
 
