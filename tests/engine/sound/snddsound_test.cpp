@@ -285,14 +285,6 @@ TEST_F(SndDs, FaultsTakeTheDevicesOwnPath) {
 
 // ---- what is heard ---------------------------------------------------------------------------
 
-void Say(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vprintf(format, args);
-    va_end(args);
-    fflush(stdout);
-}
-
 bool WaitForEnd(ISoundDevice* ds, SndDevSound sound, unsigned ms) {
     for (unsigned waited = 0; waited < ms; waited += 5) {
         if (!ds->IsSoundPlaying(sound))
@@ -355,57 +347,57 @@ bool PlayStream(ISoundDevice* ds) {
     const bool ended = WaitForEnd(ds, stream, 1000);
     ds->ReleaseSound(stream);
     Sleep(150);
-    Say("stream looped %d ended %d\n", looped, ended);
     return looped && ended;
 }
 
+// argv: the file the result goes to (written whole when the run is over).
 CHILD_SCENARIO(SndDsCapture) {
-    (void)argc;
-    (void)argv;
-    SndTestWindow window;
-    ISoundDevice* ds = DsDevGet();
-    if (!ds->Initialize()) {
-        Say("no DirectSound device\n");
-        return 3;
-    }
-    Sleep(150);
+    if (argc < 1)
+        return 2;
+    std::string report;
     int failed = 0;
-    const struct {
-        unsigned flags;
-        int volume;
-        float pan;
-        unsigned frequency;
-    } tones[] = {
-        {SND_FLAG_PAN, 0, 0.0f, 0},
-        {SND_FLAG_PAN, -602, 0.0f, 0},
-        {SND_FLAG_PAN, 0, -1.0f, 0},
-        {SND_FLAG_PITCH, 0, 0.0f, 88200},
-    };
-    for (auto& k : tones) {
-        if (!PlayTone(ds, k.flags, k.volume, k.pan, k.frequency)) {
-            Say("tone %d did not play to its end\n", (int)(&k - tones));
-            ++failed;
+    {
+        SndTestWindow window;
+        ISoundDevice* ds = DsDevGet();
+        if (!ds->Initialize()) {
+            report += "no DirectSound device\n";
+            failed = 1;
+        } else {
+            Sleep(150);
+            const struct {
+                unsigned flags;
+                int volume;
+                float pan;
+                unsigned frequency;
+            } tones[] = {
+                {SND_FLAG_PAN, 0, 0.0f, 0},
+                {SND_FLAG_PAN, -602, 0.0f, 0},
+                {SND_FLAG_PAN, 0, -1.0f, 0},
+                {SND_FLAG_PITCH, 0, 0.0f, 88200},
+            };
+            for (auto& k : tones) {
+                if (!PlayTone(ds, k.flags, k.volume, k.pan, k.frequency)) {
+                    report += "tone " + std::to_string(&k - tones) + " did not play to its end\n";
+                    ++failed;
+                }
+            }
+            if (!PlayStream(ds)) {
+                report += "the stream did not loop, or did not end after StopLooping\n";
+                ++failed;
+            }
+            ds->Shutdown();
         }
     }
-    if (!PlayStream(ds))
-        ++failed;
-    ds->Shutdown();
+    const std::wstring done = argv[0];
+    const std::wstring partial = done + L".part";
+    report = (failed ? "failed\n" : "ok\n") + report;
+    FILE* file = _wfopen(partial.c_str(), L"wb");
+    if (!file)
+        return 5;
+    fwrite(report.data(), 1, report.size(), file);
+    fclose(file);
+    MoveFileW(partial.c_str(), done.c_str());
     return failed ? 4 : 0;
-}
-
-// The Unix name of a Windows path (the ALSA configuration is read by the
-// Unix side of Wine), or empty.
-std::string UnixPath(const std::wstring& path) {
-    typedef char*(CDECL * UnixNameProc)(LPCWSTR);
-    auto unixName = (UnixNameProc)(void*)GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
-    if (!unixName)
-        return std::string();
-    char* name = unixName(path.c_str());
-    if (!name)
-        return std::string();
-    std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
 }
 
 struct CaptureRun {
@@ -461,14 +453,63 @@ std::vector<CaptureRun> FindRuns(const std::vector<int16_t>& pcm) {
     return runs;
 }
 
+// The Unix name of a Windows path, or empty.
+std::string UnixPath(const std::wstring& path) {
+    typedef char*(CDECL * UnixNameProc)(LPCWSTR);
+    auto unixName = (UnixNameProc)(void*)GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+    if (!unixName)
+        return std::string();
+    char* name = unixName(path.c_str());
+    if (!name)
+        return std::string();
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+// A folder under Z:\tmp (Z: is the Unix root in a Wine prefix), whose Unix
+// name the ALSA configuration can use: names under the prefix's drives
+// hold a colon, which separates the files of ALSA_CONFIG_PATH.
+class CaptureDir {
+public:
+    CaptureDir() {
+        wchar_t name[MAX_PATH];
+        swprintf(name, MAX_PATH, L"Z:\\tmp\\qv-sndcap-%lu-%lu", GetCurrentProcessId(), GetTickCount());
+        if (CreateDirectoryW(name, nullptr))
+            m_path = name;
+    }
+    ~CaptureDir() {
+        if (m_path.empty())
+            return;
+        for (const wchar_t* f : {L"alsa.conf", L"capture.raw", L"result.txt", L"result.txt.part"})
+            DeleteFileW(file(f).c_str());
+        RemoveDirectoryW(m_path.c_str());
+    }
+    bool ok() const { return !m_path.empty(); }
+    const std::wstring& path() const { return m_path; }
+    std::wstring file(const wchar_t* name) const { return m_path + L"\\" + name; }
+    std::string unixFile(const char* name) const {
+        std::string path(m_path.begin() + 2, m_path.end());
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        return path + "/" + name;
+    }
+
+private:
+    std::wstring m_path;
+};
+
+std::wstring Widen(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
 TEST(SndDsHeard, WinesMixCapturedThroughAlsa) {
-    TempDir dir;
-    const std::string unixDir = UnixPath(dir.path());
-    ASSERT_FALSE(unixDir.empty()) << "not under Wine";
-    const std::string capture = unixDir + "/capture.raw";
+    CaptureDir dir;
+    ASSERT_TRUE(dir.ok()) << "no Z:\\tmp";
     std::string config =
         "pcm.!default { type plug slave { pcm \"qvcapture\" format S16_LE rate 44100 channels 2 } }\n"
-        "pcm.qvcapture { type file slave.pcm \"qvnull\" file \"" + capture + "\" format \"raw\" }\n"
+        "pcm.qvcapture { type file slave.pcm \"qvnull\" file \"" + dir.unixFile("capture.raw") + "\" format \"raw\" }\n"
         "pcm.qvnull { type null }\n"
         "ctl.!default { type hw card 0 }\n";
     FILE* file = _wfopen(dir.file(L"alsa.conf").c_str(), L"wb");
@@ -476,13 +517,28 @@ TEST(SndDsHeard, WinesMixCapturedThroughAlsa) {
     fwrite(config.data(), 1, config.size(), file);
     fclose(file);
 
+    // Wine gives a Windows program's child the Unix environment of its own
+    // process, but a Unix program the Windows environment: the child is
+    // started through env(1) with the ALSA configuration named there.  Such
+    // a start cannot be waited for, so the child writes its result to a
+    // file when it is done.
+    wchar_t self[MAX_PATH], loader[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (!GetEnvironmentVariableW(L"WINELOADER", loader, MAX_PATH))
+        wcscpy(loader, L"/usr/lib/wine/wine64");
+    const std::string unixSelf = UnixPath(self);
+    ASSERT_FALSE(unixSelf.empty()) << "not under Wine";
     ChildOptions options;
-    options.appFolder = dir.path().c_str();
-    options.timeoutMs = 60000;
-    options.environment = {L"ALSA_CONFIG_PATH=" + std::wstring(unixDir.begin(), unixDir.end()) + L"/alsa.conf"};
-    ChildResult result = RunChild("SndDsCapture", options);
-    ASSERT_FALSE(result.timedOut) << result.output;
-    ASSERT_EQ(0u, result.exitCode) << result.output;
+    options.program = L"Z:\\usr\\bin\\env";
+    options.args = {L"ALSA_CONFIG_PATH=" + Widen(dir.unixFile("alsa.conf")), loader, Widen(unixSelf),
+                    L"--qv-child=SndDsCapture", L"--qv-appdir=" + dir.path(), dir.file(L"result.txt")};
+    RunChild("SndDsCapture", options);
+    bool exists = false;
+    ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesW(dir.file(L"result.txt").c_str()) != INVALID_FILE_ATTRIBUTES; },
+                          60000))
+        << "the capture child did not finish";
+    const std::string verdict = TestReadFile(dir.file(L"result.txt"), &exists);
+    ASSERT_EQ(0u, verdict.find("ok\n")) << verdict;
 
     const std::string raw = TestReadFile(dir.file(L"capture.raw"));
     ASSERT_GT(raw.size(), 44100u) << "Wine's mix reached the file";

@@ -50,9 +50,7 @@ protected:
     void TearDown() override {
         FmodDevGet()->Shutdown();
         Uninstall();
-        SoundSetVar(kSndVarAsio, 0);
-        SoundSetVar(kSndVarWinmm, 0);
-        SoundSetVar(kSndVarFastbuf, 0);
+        SoundShutdown();        // drops the switches' variables
         SoundSetQuality(SND_QUALITY_DEFAULT);
         FmodDevGet()->SetForceStereo(false);
         FmodDevGet()->SetMaxEaxLevel(3);
@@ -230,8 +228,8 @@ TEST_F(SndFmod, DeviceBehindThePrimaryDriver) {
         {"EAX 3 again", {{"Primary Sound Driver", 0x200, 1, 2, 2}, {"Card", 0x200, 1, 2, 2}}, 3, "Card", 3},
         {"the primary driver after the card: the level stays",
          {{"Card", 0x100, 100, 48000, 2}, {"Primary Sound Driver", 0x100, 100, 48000, 2}}, 3, "Unknown Device", 3},
-        {"names compare exactly", {{"primary sound driver", 0x100, 1, 2, 2}, {"Card", 0, 0, 0, 2}}, 3, "primary sound driver",
-         0},
+        {"names compare exactly: the card matches the first set",
+         {{"primary sound driver", 0x100, 1, 2, 2}, {"Card", 0, 0, 0, 2}}, 3, "Card", 0},
         {"a long name is cut", {{"Primary Sound Driver", 0, 0, 0, 2}, {longName.c_str(), 0, 0, 0, 2}}, 3,
          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0},
     };
@@ -548,13 +546,17 @@ TEST_F(SndFmod, OneKitCallAtATime) {
     ASSERT_TRUE(Start());
     // The detector itself: two threads calling the kit directly do overlap.
     auto update = (FMOD_RESULT (*)(FMOD_SYSTEM*))(void*)GetProcAddress(m_kit, "FMOD_System_Update");
-    m_spin(200000);
-    std::thread direct([&] {
-        for (int i = 0; i < 20; ++i)
+    m_spin(100000);
+    std::atomic<int> ready{0};
+    auto race = [&] {
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        for (int i = 0; i < 50; ++i)
             update(nullptr);
-    });
-    for (int i = 0; i < 20; ++i)
-        update(nullptr);
+    };
+    std::thread direct(race);
+    race();
     direct.join();
     EXPECT_GT(m_overlaps(), 0) << "the stand-in sees unserialised calls";
     ResetKit();
