@@ -477,7 +477,7 @@ public:
 
     void PlaySound(const SndPlayInfo* info, const WAVEFORMATEX* format, SndDevSound sound) override {
         FMOD_SOUND* sample = SampleOf(sound);
-        if (!sample || !info)
+        if (!sample || !info || !s_system)
             return;
         FmodSound* fmodsound = AsFmod(sound);
         FMOD_CHANNEL* channel = nullptr;
