@@ -124,8 +124,10 @@ class CKeyValue : public THashTableNode<CKeyValue, THashKeyVal<unsigned>> {
 public:
     int m_data = 0;
 };
-THashTable<CKeyValue, THashKeyVal<unsigned>> s_vars;
+// The pool holds the table's nodes: made first, it goes after the table at
+// exit, when variables are still set.
 CBlockPool s_varPool;
+THashTable<CKeyValue, THashKeyVal<unsigned>> s_vars;
 
 class CCallback : public THashTableNode<CCallback, THashKeyVal<unsigned>> {
 public:

@@ -8,6 +8,8 @@
 
 #include <math.h>
 
+#include <string>
+
 #include "base/os/win32/exe/exetime.h"
 #include "base/rtl/handle.h"
 #include "engine/sound/sndint.h"
@@ -329,6 +331,22 @@ TEST_F(SndSound, VariablesAndCallbacks) {
     EXPECT_EQ(3u, s_first);
     EXPECT_EQ(10u, s_second);
     SoundInvokeCallback(77);
+}
+
+// A program that ends with variables still set ends cleanly: the variables'
+// storage outlives their table at exit.
+CHILD_SCENARIO(SndVariablesSetAtExit) {
+    (void)argc;
+    (void)argv;
+    for (unsigned key = 0; key < 100; ++key)
+        SoundSetVar(0x700 + key, (int)key);
+    return 0;
+}
+
+TEST(SndSoundExit, VariablesSetAtExit) {
+    ChildResult result = RunChild("SndVariablesSetAtExit");
+    EXPECT_EQ(0u, result.exitCode) << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("heap")) << result.output;
 }
 
 // Type fades and the master factor step at the envelope interval (40 ms at
