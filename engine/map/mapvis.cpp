@@ -566,7 +566,7 @@ enum { DEBUG_VISIBLE, DEBUG_HIDDEN, DEBUG_CAMERA, DEBUG_WATER };
 HGrMaterial DebugMaterial(unsigned kind) {
     static const uint32_t colours[4] = {0xFF00FF00u, 0xFFFF0000u, 0xFFFFFF00u, 0xFF0000FFu};
     if (!s_debugMaterials[kind])
-        s_debugMaterials[kind] = GrMaterialCreateSolid(&colours[kind]);
+        s_debugMaterials[kind] = GrMaterialCreateSolidEx(&colours[kind], GR_MATERIAL_DISABLE_CULLING, 0);
     return s_debugMaterials[kind];
 }
 
@@ -582,6 +582,13 @@ HGrModel BuildModel(TArray<HGrGeoset>& geosets, TArray<HGrMaterial>& materials) 
                               materials.Ptr(), nullptr, nullptr);
     for (HGrGeoset g : geosets)
         HandleClose(g);
+    if (model) {
+        // World coordinates: the identity world transform.
+        GrTransformPush(GR_TRANSFORM_WORLD);
+        GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+        GrModelStoreWorldTransform(model, 0);
+        GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    }
     return model;
 }
 

@@ -1,8 +1,9 @@
 // The visibility debug display on the game window's real device: a map
 // with a ridge across it, MAP_PREF_VIS_DEBUG 1, drawn by MapRender as the
-// game view draws the map.  The cells near the camera stand as boxes,
-// green before the ridge and red behind it; the picture is kept as
-// "map_visibility.bmp" in the build folder.
+// game view draws the map, seen from high above while the map is updated
+// for a camera on the ground.  The cells near the camera stand as boxes,
+// green before the ridge and red behind it, the camera's cell yellow; the
+// picture is kept as "map_visibility.bmp" in the build folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +23,7 @@
 namespace {
 
 const unsigned W = 320, H = 240;
-const unsigned CLEAR = 0xFF000000u;
+const unsigned CLEAR = 0xFF404040u;       // grey: no box is grey
 
 class MapScreen : public GameWindowTest {
 protected:
@@ -57,9 +58,12 @@ protected:
         GrTransformPush(GR_TRANSFORM_PROJECTION);
         GrTransformPush(GR_TRANSFORM_VIEW);
         GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 1.2f, 20000.0f, (float)W / H, GR_PERSPECTIVE_VERTICAL);
-        const MathVec3 eye = {-3000, -1500, -2600}, target = {0, 300, 0}, up = {0, 0, -1};
+        // Drawn from high above (the picture); the map is updated for a
+        // camera low on the ground beside the ridge (the visibility).
+        const MathVec3 above = {-1500, -1500, -6000}, below = {-1450, -1400, 0}, north = {0.28734789f, 0.95782629f, 0};
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-        GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, &above, &below, &north);
+        const MathVec3 eye = {-3000, -1500, -700}, target = {0, -1500, -300}, up = {0, 0, -1};
         MathVec3 viewDir;
         MapUpdate(0.016f, &eye, &target, &up, &viewDir);
         TArray<HGrModel> models;
@@ -92,7 +96,9 @@ protected:
 MapScreen* MapScreen::s_test;
 
 TEST_F(MapScreen, VisibilityBoxes) {
-    Step();
+    // The boxes' single-colour materials load behind the first frames.
+    for (unsigned i = 0; i < 4; ++i)
+        Step();
     m_readBack = true;
     Step();
     ASSERT_FALSE(m_readBack) << "the frame was not drawn";
