@@ -9,7 +9,10 @@ void MsProgressInit(MsProgress* progress, MapProgressCallback callback, void* us
     progress->m_tasks.Add({0.0f, 1.0f});
 }
 
+// A null record takes no part (callers without progress pass none).
 void MsProgressPush(MsProgress* progress, float cost) {
+    if (!progress)
+        return;
     ASSERT(cost <= 1.0f);
     ASSERT(progress->m_tasks.Count());
     if (!progress->m_tasks.Count())
@@ -19,6 +22,8 @@ void MsProgressPush(MsProgress* progress, float cost) {
 }
 
 void MsProgressPop(MsProgress* progress) {
+    if (!progress)
+        return;
     ASSERT(progress->m_tasks.Count() > 1);
     if (progress->m_tasks.Count() <= 1)
         return;
@@ -27,7 +32,7 @@ void MsProgressPop(MsProgress* progress) {
 }
 
 void MsProgressReport(MsProgress* progress) {
-    if (!progress->callback)
+    if (!progress || !progress->callback)
         return;
     progress->lastReported = progress->current;
     progress->callback(0, progress->user, progress->current);

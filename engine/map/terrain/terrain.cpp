@@ -34,7 +34,7 @@ void GridInit(TerrainBlockGrid* grid, uint32_t w, uint32_t h) {
                 block = grid->mainStorage.Ptr() + (by * bw + bx) * CHUNK_SIZE * CHUNK_SIZE;
             } else {
                 block = edge;
-                edge += bx < bw || by < bh ? CHUNK_SIZE : 1;
+                edge += bx < bw || by < bh ? (uint32_t)CHUNK_SIZE : 1u;
             }
         }
 }

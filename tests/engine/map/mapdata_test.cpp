@@ -8,12 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "base/rtl/file.h"
 #include "base/services/riff.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/mappath.h"
 #include "engine/map/mapvis.h"
 #include "engine/map/terrain/terrain.h"
 #include "tests/support/testfuzz.h"
+#include "tests/support/testloginsrv.h"
 #include "tests/support/testmapwriter.h"
 #include "tests/support/testmdlwriter.h"
 #include "tests/support/testsupport.h"
@@ -239,6 +241,66 @@ TEST(MapLoader, DamagedFilesAreRefusedByResult) {
     for (const auto& e : asserts.entries())
         ADD_FAILURE() << e.expression << " " << e.path << ":" << e.line;
     MapVisResetCache();
+}
+
+}  // namespace
+
+namespace {
+
+// Map files of the data archive: a working form that fails is re-bloated
+// once from the stored form; a disk file never is.
+struct MapArchive : public ::testing::Test {
+    TestDefaultArchive m_archive;
+    static std::wstring PathOf(unsigned fileId) {
+        wchar_t path[4];
+        ArchiveFileIdToPath(fileId, path);
+        return path;
+    }
+    static unsigned Count(TestLogLines& log, const wchar_t* text) {
+        log.Saw(L"");
+        unsigned n = 0;
+        for (const std::wstring& line : log.lines)
+            n += line.find(text) != std::wstring::npos;
+        return n;
+    }
+};
+
+TEST_F(MapArchive, FailedWorkingFormIsReBloatedOnce) {
+    ASSERT_TRUE(m_archive.available());
+    AssertCapture asserts;
+    const unsigned id = 0x7351;
+    const std::wstring path = PathOf(id);
+    ASSERT_TRUE(TestMdlPutArchive(id, 0, TestMapFile::Minimal(MAP_STAGE_STRIP, path.c_str()).Bytes()));
+    ASSERT_TRUE(TestMdlPutArchive(id, 1, {1, 2, 3}));
+    TestLogLines log;
+    TArray<uint8_t> copy;
+    Map* map = MapOpen(path.c_str(), MAP_TYPE_CLIENT, 0, &copy, nullptr);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(0x22222222u, map->params.layerWords[1]);
+    EXPECT_EQ(3u, RiffGetType(copy.Count(), copy.Ptr()));
+    MapDataUnload(map);
+    EXPECT_EQ(1u, Count(log, L"Map file '0x007351' failed to load.  Attempting to re-bloat."));
+
+    // The stored form bloats, but the result does not load (Mission data
+    // ask for a layer not built yet): no second re-bloat.
+    TestMapFile stored = TestMapFile::Minimal(MAP_STAGE_STRIP, path.c_str());
+    stored.Add(MAP_LAYER_MISSION, MAP_STAGE_STRIP, {1});
+    ASSERT_TRUE(TestMdlPutArchive(id, 0, stored.Bytes()));
+    ASSERT_TRUE(TestMdlPutArchive(id, 1, {1, 2, 3}));
+    TestLogLines again;
+    EXPECT_EQ(nullptr, MapOpen(path.c_str(), MAP_TYPE_CLIENT, 0, nullptr, nullptr));
+    EXPECT_EQ(1u, Count(again, L"Attempting to re-bloat"));
+    EXPECT_EQ(1u, Count(again, L"Map '0x007351' failed to load"));
+
+    // A disk file is never re-bloated.
+    TempDir dir;
+    const std::wstring disk = dir.file(L"broken.map");
+    ASSERT_TRUE(TestMdlPutDisk(disk, {1, 2, 3}));
+    TestLogLines diskLog;
+    EXPECT_EQ(nullptr, MapOpen(disk.c_str(), MAP_TYPE_CLIENT, 0, nullptr, nullptr));
+    EXPECT_EQ(0u, Count(diskLog, L"Attempting to re-bloat"));
+    EXPECT_EQ(1u, Count(diskLog, L"failed to load"));
+    EXPECT_EQ(0u, asserts.count());
 }
 
 }  // namespace
