@@ -304,3 +304,47 @@ TEST_F(MapArchive, FailedWorkingFormIsReBloatedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bloat whose working form cannot be stored is a failure with its line,
+// not a stored map: the default archive opened for reading only.  An empty
+// file is no map.
+TEST(MapStore, UnwritableArchiveAndEmptyFiles) {
+    TempDir dir;
+    const std::wstring path = dir.file(L"Qv.dat");
+    const unsigned id = 0x7352;
+    wchar_t pseudo[4];
+    ArchiveFileIdToPath(id, pseudo);
+    const std::vector<uint8_t> stored = TestMapFile::Minimal(MAP_STAGE_STRIP, pseudo).Bytes();
+    HArchive archive = nullptr;
+    {
+        AssertCapture quiet;
+        archive = ArchiveOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    }
+    if (!archive)
+        GTEST_SKIP() << "no archive format here";
+    HandleClose(archive);
+    archive = ArchiveOpen(path.c_str(), FILE_OPEN_READ, nullptr, nullptr);
+    ASSERT_NE(nullptr, archive);
+    FileSetDefaultArchive(archive);
+    {
+        AssertCapture asserts;
+        TestLogLines log;
+        EXPECT_FALSE(MapBloatFile(id, (unsigned)stored.size(), stored.data(), nullptr, nullptr, nullptr));
+        EXPECT_TRUE(log.Saw(L"Map '0x007352' could not be"));
+        // The only assertion is the file layer's own, on a write opened in
+        // an archive opened for reading.
+        for (const auto& e : asserts.entries())
+            EXPECT_NE(std::string::npos, e.expression.find("source.m_flags")) << e.expression;
+    }
+    HandleClose(archive);
+
+    AssertCapture asserts;
+    const std::wstring empty = dir.file(L"empty.map");
+    ASSERT_TRUE(TestMdlPutDisk(empty, {}));
+    EXPECT_EQ(nullptr, MapOpen(empty.c_str(), MAP_TYPE_CLIENT, 0, nullptr, nullptr));
+    EXPECT_EQ(0u, asserts.count());
+}
+
+}  // namespace
