@@ -27,6 +27,7 @@
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grrender.h"
 #include "engine/gr/grtrans.h"
+#include "engine/map/cubemap/cubemap.h"
 #include "engine/map/environment/env.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/mapvis.h"
@@ -536,4 +537,43 @@ void MapSetTerrainUpdates(bool on) {
     if (Map* map = Current())
         if (map->terrain)
             TerrainSetUpdating(map->terrain, on);
+}
+
+const wchar_t* MapPropGetFileName(unsigned index) {
+    Map* map = Current();
+    return map && map->props ? PropsGetFileName(map->props, index) : nullptr;
+}
+
+void MapPropPlaySequence(unsigned key, unsigned sequenceId, unsigned flags) {
+    const int index = MapPropFindKey(key);
+    if (index != -1)
+        PropsPlaySequence(Current()->props, (unsigned)index, sequenceId, flags);
+}
+
+void MapPropRestoreBlitTexture(unsigned key, unsigned slot) {
+    const int index = MapPropFindKey(key);
+    if (index != -1)
+        PropsRestoreBlitTexture(Current()->props, (unsigned)index, slot);
+}
+
+HGrTextureCube MapGetCubeMapTexture(unsigned kind) {
+    Map* map = Current();
+    return map && map->cubeMap ? CubeMapGetTexture(map->cubeMap, kind) : nullptr;
+}
+
+const uint32_t* MapGetTerrainTileIds(uint32_t* outCount) {
+    *outCount = 0;
+    Map* map = Current();
+    return map && map->terrain ? TerrainGetTileIds(map->terrain, outCount) : nullptr;
+}
+
+const uint16_t* MapGetTerrainTileColors(uint32_t* outCount) {
+    *outCount = 0;
+    Map* map = Current();
+    return map && map->terrain ? TerrainGetTileColors(map->terrain, outCount) : nullptr;
+}
+
+bool MapTerrainRectCursorInit(TerrainCursor* cursor, const uint32_t tileRect[4]) {
+    Map* map = Current();
+    return map && map->terrain && TerrainRectCursorInit(cursor, map->terrain, tileRect);
 }

@@ -14,6 +14,8 @@ struct HGrModel__;
 typedef HGrModel__* HGrModel;
 struct HGrTexture__;
 typedef HGrTexture__* HGrTexture;
+struct HGrTextureCube__;
+typedef HGrTextureCube__* HGrTextureCube;
 
 enum : unsigned {
     MAP_PREF_VIS_DEBUG = 0,     // 1 shows the visibility debug display
@@ -77,5 +79,13 @@ float MapGetWaterHeight();
 // A cursor over the current terrain's vertex heights; false without one.
 bool MapTerrainCursorInit(TerrainCursor* cursor, const uint32_t tileRect[4]);
 int MapPropFindKey(unsigned key);
+const wchar_t* MapPropGetFileName(unsigned index);
+void MapPropPlaySequence(unsigned key, unsigned sequenceId, unsigned flags);
+void MapPropRestoreBlitTexture(unsigned key, unsigned slot);
+// The cube texture of a kind; none without a current map.
+HGrTextureCube MapGetCubeMapTexture(unsigned kind);
+const uint32_t* MapGetTerrainTileIds(uint32_t* outCount);
+const uint16_t* MapGetTerrainTileColors(uint32_t* outCount);
+bool MapTerrainRectCursorInit(TerrainCursor* cursor, const uint32_t tileRect[4]);
 void MapSetTerrainBudget(unsigned index);
 void MapSetTerrainUpdates(bool on);

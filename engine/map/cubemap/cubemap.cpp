@@ -13,3 +13,8 @@ ICubeMap* CubeMapImport(unsigned, const uint8_t*, const wchar_t*) {
 }
 
 void CubeMapDestroy(ICubeMap*) {}
+
+HGrTextureCube CubeMapGetTexture(ICubeMap*, unsigned) {
+    MS_NOT_BUILT("CubeMapGetTexture");
+    return nullptr;
+}

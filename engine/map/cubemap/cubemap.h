@@ -8,3 +8,6 @@
 ICubeMap* CubeMapCreate();
 ICubeMap* CubeMapImport(unsigned size, const uint8_t* data, const wchar_t* deps);
 void CubeMapDestroy(ICubeMap* cubeMap);
+struct HGrTextureCube__;
+typedef HGrTextureCube__* HGrTextureCube;
+HGrTextureCube CubeMapGetTexture(ICubeMap* cubeMap, unsigned kind);

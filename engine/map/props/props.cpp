@@ -73,3 +73,16 @@ int PropsFindKey(IProps*, unsigned) {
 void PropsCycleDisplay(IProps*) {
     MS_NOT_BUILT("PropsCycleDisplay");
 }
+
+const wchar_t* PropsGetFileName(IProps*, unsigned) {
+    MS_NOT_BUILT("PropsGetFileName");
+    return nullptr;
+}
+
+void PropsPlaySequence(IProps*, unsigned, unsigned, unsigned) {
+    MS_NOT_BUILT("PropsPlaySequence");
+}
+
+void PropsRestoreBlitTexture(IProps*, unsigned, unsigned) {
+    MS_NOT_BUILT("PropsRestoreBlitTexture");
+}

@@ -24,3 +24,6 @@ bool PropsIntersectDrawn(IProps* props, unsigned index, const MathVec3* origin, 
 HModel PropsGetModel(IProps* props, unsigned index);
 int PropsFindKey(IProps* props, unsigned key);
 void PropsCycleDisplay(IProps* props);
+const wchar_t* PropsGetFileName(IProps* props, unsigned index);
+void PropsPlaySequence(IProps* props, unsigned index, unsigned sequenceId, unsigned flags);
+void PropsRestoreBlitTexture(IProps* props, unsigned index, unsigned slot);

@@ -267,3 +267,20 @@ uint32_t TerrainGetTileAt(ITerrain*, const uint32_t*) {
     MS_NOT_BUILT("TerrainGetTileAt");
     return 0;
 }
+
+const uint32_t* TerrainGetTileIds(ITerrain*, uint32_t* count) {
+    MS_NOT_BUILT("TerrainGetTileIds");
+    *count = 0;
+    return nullptr;
+}
+
+const uint16_t* TerrainGetTileColors(ITerrain*, uint32_t* count) {
+    MS_NOT_BUILT("TerrainGetTileColors");
+    *count = 0;
+    return nullptr;
+}
+
+bool TerrainRectCursorInit(TerrainCursor*, ITerrain*, const uint32_t*) {
+    MS_NOT_BUILT("TerrainRectCursorInit");
+    return false;
+}

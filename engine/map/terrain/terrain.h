@@ -118,3 +118,7 @@ bool TerrainIntersectSegmentNear(ITerrain* terrain, const MathVec3* from, const 
 bool TerrainQueryLine(ITerrain* terrain, const MathVec3* from, const MathVec3* to, TArray<MathVec3>* out);
 bool TerrainGetTileCoord(ITerrain* terrain, float x, float y, uint32_t outCoord[2]);
 uint32_t TerrainGetTileAt(ITerrain* terrain, const uint32_t coord[2]);
+const uint32_t* TerrainGetTileIds(ITerrain* terrain, uint32_t* count);
+const uint16_t* TerrainGetTileColors(ITerrain* terrain, uint32_t* count);
+// A cursor over the tile map; false until the tile map is built.
+bool TerrainRectCursorInit(TerrainCursor* cursor, ITerrain* terrain, const uint32_t rect[4]);
