@@ -1,4 +1,5 @@
-// Map lights (the Light layer, layer 15): interims until the layer is built (see maplights.h).
+// Map lights (the Light layer, layer 15).
+// Interims until the layer is built (see maplights.h).
 #include "engine/map/maplights.h"
 #include "engine/map/services/msinterim.h"
 

@@ -1,4 +1,5 @@
-// Water (the Water layer, layer 6): interims until the layer is built (see water.h).
+// Water (the Water layer, layer 6).
+// Interims until the layer is built (see water.h).
 #include "engine/map/water.h"
 #include "engine/map/services/msinterim.h"
 

@@ -1,4 +1,5 @@
-// Collision outlines (layer 14): interims until the layer is built (see collision.h).
+// Collision outlines (layer 14).
+// Interims until the layer is built (see collision.h).
 #include "engine/map/collision/collision.h"
 #include "engine/map/services/msinterim.h"
 

@@ -1,4 +1,5 @@
-// Cube-map samples (the CubeMap layer, layer 19): interims until the layer is built (see cubemap.h).
+// Cube-map samples (the CubeMap layer, layer 19).
+// Interims until the layer is built (see cubemap.h).
 #include "engine/map/cubemap/cubemap.h"
 #include "engine/map/services/msinterim.h"
 

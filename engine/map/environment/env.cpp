@@ -1,4 +1,5 @@
-// Environment (the Environment layer, layer 9): fog, light, sky and the water parameters: interims until the layer is built (see env.h).
+// Environment (the Environment layer, layer 9): fog, light, sky and the water parameters.
+// Interims until the layer is built (see env.h).
 #include "engine/map/environment/env.h"
 #include <string.h>
 #include <float.h>

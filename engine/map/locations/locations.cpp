@@ -1,4 +1,5 @@
-// Locations (layer 10): interims until the layer is built (see locations.h).
+// Locations (layer 10).
+// Interims until the layer is built (see locations.h).
 #include "engine/map/locations/locations.h"
 #include "engine/map/services/msinterim.h"
 

@@ -1,4 +1,5 @@
-// Occluder planes (the Occluders layer, layer 21): interims until the layer is built (see occluders.h).
+// Occluder planes (the Occluders layer, layer 21).
+// Interims until the layer is built (see occluders.h).
 #include "engine/map/occluders/occluders.h"
 #include "engine/map/services/msinterim.h"
 

@@ -1,4 +1,5 @@
-// Path data (the Path layer, layer 8): trapezoid maps per path plane: interims until the layer is built (see path.h).
+// Path data (the Path layer, layer 8): trapezoid maps per path plane.
+// Interims until the layer is built (see path.h).
 #include "engine/map/path/path.h"
 #include "engine/map/services/msinterim.h"
 

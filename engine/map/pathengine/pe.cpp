@@ -1,4 +1,5 @@
-// The PathEngine mesh (layer 22), walked by the outside path library: interims until the layer is built (see pe.h).
+// The PathEngine mesh (layer 22), walked by the outside path library.
+// Interims until the layer is built (see pe.h).
 #include "engine/map/pathengine/pe.h"
 #include "engine/map/services/msinterim.h"
 

@@ -1,4 +1,5 @@
-// Props (the Props layer, layer 4): placed models: interims until the layer is built (see props.h).
+// Props (the Props layer, layer 4): placed models.
+// Interims until the layer is built (see props.h).
 #include "engine/map/props/props.h"
 #include "engine/map/services/msinterim.h"
 

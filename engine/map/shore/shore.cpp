@@ -1,4 +1,5 @@
-// Shore lines (layer 16): interims until the layer is built (see shore.h).
+// Shore lines (layer 16).
+// Interims until the layer is built (see shore.h).
 #include "engine/map/shore/shore.h"
 #include "engine/map/services/msinterim.h"
 

@@ -1,4 +1,5 @@
-// Line of sight (the Sight layer, layer 17): interims until the layer is built (see sight.h).
+// Line of sight (the Sight layer, layer 17).
+// Interims until the layer is built (see sight.h).
 #include "engine/map/sight/sight.h"
 #include "engine/map/services/msinterim.h"
 

@@ -1,4 +1,5 @@
-// Map sound emitters (the Sound layer, layer 18): interims until the layer is built (see mapsound.h).
+// Map sound emitters (the Sound layer, layer 18).
+// Interims until the layer is built (see mapsound.h).
 #include "engine/map/sound/mapsound.h"
 #include "engine/map/services/msinterim.h"
 

@@ -1,4 +1,5 @@
-// Groundcover zones (the Zones layer, layer 3): interims until the layer is built (see zones.h).
+// Groundcover zones (the Zones layer, layer 3).
+// Interims until the layer is built (see zones.h).
 #include "engine/map/zones/zones.h"
 #include "engine/map/services/msinterim.h"
 
