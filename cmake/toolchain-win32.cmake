@@ -9,3 +9,13 @@ set(CMAKE_FIND_ROOT_PATH /usr/${QV_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# Floating point: the map's path checksum and the groundcover placements must
+# come out the same on both targets, so the 32-bit build does its float
+# arithmetic in SSE registers of the declared width (x87 keeps wider
+# intermediates), never contracts a multiply and an add into one rounding,
+# and never relaxes IEEE rules (no fast-math anywhere).  engine/map refuses to
+# compile without SSE arithmetic.
+# (Compile options rather than cached flags, so an existing build folder
+# takes them at its next configure.)
+add_compile_options(-msse2 -mfpmath=sse -ffp-contract=off)

@@ -1,6 +1,21 @@
-// The current map: its public front for the game.  Here, the map
-// preferences, process-wide and kept across maps.
+// The current map: its public front for the game (see map.cpp for the
+// design).  Loading and closing, the frame update and drawing, the map
+// preferences, the reduced state of cinematics, debug displays and the
+// forwards to the layers; the queries are in mapquery.h.
 #pragma once
+#include <stdint.h>
+#include "base/rtl/array.h"
+#include "base/rtl/mathutil.h"
+#include "engine/map/services/msprogress.h"
+
+struct Map;
+struct TerrainCursor;
+struct HGrModel__;
+typedef HGrModel__* HGrModel;
+struct HGrTexture__;
+typedef HGrTexture__* HGrTexture;
+struct HGrTextureCube__;
+typedef HGrTextureCube__* HGrTextureCube;
 
 enum : unsigned {
     MAP_PREF_VIS_DEBUG = 0,     // 1 shows the visibility debug display
@@ -9,6 +24,31 @@ enum : unsigned {
     MAP_PREF_FULL_DETAIL = 3,   // full-detail mode (set only)
 };
 
+// ---- lifecycle ----
+// Loads a map file (archive pseudo-path, disk path or "(null)") as the
+// current map; a file that fails gives the default empty map of
+// 6144 x 6144.  The previous map goes only after the new one exists.
+bool MapLoad(const wchar_t* fileName, uintptr_t loadArg, MapProgressCallback callback, void* user);
+// Stops every sound with a 500 ms fade and unloads the current map.
+void MapClose();
+// Whether a current map exists.
+bool MapIsCreated();
+Map* MapGetCurrent();
+void MapSetMissionId(int32_t id);
+int32_t MapGetMissionId();
+
+// ---- frame ----
+void MapUpdate(float dt, const MathVec3* eye, const MathVec3* target, const MathVec3* up, MathVec3* outViewDir);
+// Appends and queues the map's models for the main view; outClear (with
+// outClearColor) tells whether the view is to be cleared to the fog colour.
+void MapRender(float dt, TArray<HGrModel>* models, TArray<HGrModel>* screenModels, bool* outClear,
+               uint32_t* outClearColor);
+void MapRenderReflection(float dt, unsigned count, const HGrModel* models);
+// Draws the map once for the loading screen, into renderTarget when given,
+// else through post-processing.
+void MapRenderLoadingView(const MathVec3* eye, const MathVec3* target, const MathVec3* up, HGrTexture renderTarget);
+
+// ---- preferences and modes ----
 // 0 and 1 from the map module, 2 from the terrain; another id asserts and
 // answers 0.
 unsigned MapGetPref(unsigned pref);
@@ -19,5 +59,33 @@ void MapSetPref(unsigned pref, unsigned value);
 // Re-applies the terrain preferences to the current map's terrain; nothing
 // without a current map.
 void MapApplyTerrainPrefs();
-// Whether a current map exists.
-bool MapIsCreated();
+// Cinematics: the listener at the eye, the terrain's larger budget, no
+// prop fading, no groundcover, only the blend group of map sounds.
+void MapDisableLayers();
+void MapEnableLayers();
+
+// ---- debug displays ----
+void MapPathToggleDisplay();
+void MapToggleTerrainDebug();
+void MapPropsCycleDisplay();
+
+// ---- forwards ----
+void MapEnvFade(unsigned fromTag, unsigned toTag, float seconds);
+// type 0: the current five light words, 1: the map-wide ones.
+void MapGetEnvironmentValues(unsigned type, uint32_t out[5]);
+void MapSetEnvironmentLight(unsigned zone);
+uint32_t MapGetEnvironmentFlags();
+float MapGetWaterHeight();
+// A cursor over the current terrain's vertex heights; false without one.
+bool MapTerrainCursorInit(TerrainCursor* cursor, const uint32_t tileRect[4]);
+int MapPropFindKey(unsigned key);
+const wchar_t* MapPropGetFileName(unsigned index);
+void MapPropPlaySequence(unsigned key, unsigned sequenceId, unsigned flags);
+void MapPropRestoreBlitTexture(unsigned key, unsigned slot);
+// The cube texture of a kind; none without a current map.
+HGrTextureCube MapGetCubeMapTexture(unsigned kind);
+const uint32_t* MapGetTerrainTileIds(uint32_t* outCount);
+const uint16_t* MapGetTerrainTileColors(uint32_t* outCount);
+bool MapTerrainRectCursorInit(TerrainCursor* cursor, const uint32_t tileRect[4]);
+void MapSetTerrainBudget(unsigned index);
+void MapSetTerrainUpdates(bool on);

@@ -8,9 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+#include "base/services/riff.h"
 #include "engine/gr/grimage.h"
 #include "engine/gr/img/imgfile.h"
 #include "qv/download/dnbloat.h"
+#include "engine/map/mapdata.h"
+#include "support/testloginsrv.h"
+#include "support/testmapwriter.h"
+#include "support/testmdlwriter.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -96,7 +103,6 @@ TEST(QvDownloadBloat, FilesStoredAsTheyCame) {
     } cases[] = {
         {Bytes("plain data"), nullptr},
         {Riff(8), nullptr},
-        {Riff(3), nullptr},      // maps expand when first loaded
         {Bytes("ZTTX tile"), nullptr},
         {Riff(1), L"file 0x4321 is a server map, stored unexpanded"},
         {Riff(6), L"file 0x4321: invalid riff type 6, stored unexpanded"},
@@ -115,6 +121,36 @@ TEST(QvDownloadBloat, FilesStoredAsTheyCame) {
         }
         EXPECT_EQ(capture.count(), 0u);
     }
+}
+
+// A downloaded Stripped map is expanded at once and lands, Bloated, in
+// stream 1 of its file; a map that cannot be expanded is an error.
+TEST(QvDownloadBloat, MapsLandBloatedInStreamOne) {
+    TestDefaultArchive archive;
+    ASSERT_TRUE(archive.available());
+    wchar_t path[4];
+    ArchiveFileIdToPath(0x4321, path);
+    const std::vector<uint8_t> stored = TestMapFile::Minimal(1, path).Bytes();
+    ASSERT_TRUE(TestMdlPutArchive(0x4321, 0, stored));
+    AssertCapture capture;
+    Result r = Bloat(stored, true);
+    EXPECT_FALSE(r.error);
+    HFile file = FileOpenInArchive(nullptr, 0x4321, 1, FILE_OPEN_READ, nullptr);
+    ASSERT_NE(nullptr, file);
+    unsigned bytes = 0;
+    const void* data = FileReadLock(file, &bytes);
+    EXPECT_EQ(3u, RiffGetType(bytes, data));
+    FileReadRelease(file, data);
+    HandleClose(file);
+    TestLogLines log;
+    Map* map = MapOpen(path, MAP_TYPE_CLIENT, 0, nullptr, nullptr);
+    EXPECT_NE(nullptr, map);
+    EXPECT_FALSE(log.Saw(L"Attempting to re-bloat"));
+    if (map)
+        MapDataUnload(map);
+    r = Bloat(Riff(3), false);
+    EXPECT_TRUE(r.error);
+    EXPECT_EQ(capture.count(), 0u);
 }
 
 TEST(QvDownloadBloat, TextureExpandsBehindItsStoredBytes) {

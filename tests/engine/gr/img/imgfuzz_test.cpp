@@ -8,7 +8,7 @@
 #include "engine/gr/img/imgdxt.h"
 #include "engine/gr/img/imgfile.h"
 #include "support/testsupport.h"
-#include "tests/engine/gr/img/imgfuzz.h"
+#include "tests/support/testfuzz.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/gr/img/imgfile.h"
 #include "engine/gr/img/imgmem.h"
 #include "support/testsupport.h"
-#include "tests/engine/gr/img/imgfuzz.h"
+#include "tests/support/testfuzz.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/gr/img/imgfile.h"
 #include "support/testsupport.h"
 #include "tests/engine/gr/img/imgdecode.h"
-#include "tests/engine/gr/img/imgfuzz.h"
+#include "tests/support/testfuzz.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A bounded fuzz loop for image-file readers: every truncation of a small
+// A bounded fuzz loop for file readers (images, maps): every truncation of a small
 // fixture and seeded single-bit flips, each case placed flush against a
 // no-access page so that a read past the data faults at once.  The caller's
 // run decodes the bytes; after each case the heaps must still be sound.

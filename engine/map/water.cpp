@@ -1,0 +1,29 @@
+// Water (the Water layer, layer 6).
+// Interims until the layer is built (see water.h).
+#include "engine/map/water.h"
+#include "engine/map/services/msinterim.h"
+
+IWater* WaterCreate() {
+    MS_NOT_BUILT("WaterCreate");
+    return nullptr;
+}
+
+IWater* WaterImport(unsigned, const uint8_t*, const wchar_t*) {
+    MS_NOT_BUILT("WaterImport");
+    return nullptr;
+}
+
+void WaterDestroy(IWater*) {}
+
+float WaterGetHeight(IWater*) {
+    MS_NOT_BUILT("WaterGetHeight");
+    return 0.0f;
+}
+
+void WaterRender(IWater*, TArray<HGrModel>*) {
+    MS_NOT_BUILT("WaterRender");
+}
+
+void WaterRenderReflection(IWater*, unsigned, TArray<HGrModel>*) {
+    MS_NOT_BUILT("WaterRenderReflection");
+}

@@ -1,0 +1,148 @@
+// The current map: a failed load gives the default 6144 map after logging
+// both lines; "(null)" gives it at once; the frame update places the sound
+// listener at the eye or 360 units from the target, keeps the last view
+// direction when the eye sits on its target, and a frame without water
+// asks for no clear.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include "engine/gr/grtrans.h"
+#include "engine/map/map.h"
+#include "engine/map/mapdata.h"
+#include "engine/map/mapquery.h"
+#include "engine/sound/sndint.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+struct MapCurrent : public ::testing::Test {
+    void TearDown() override { MapClose(); }
+    static void Update(const MathVec3& eye, const MathVec3& target, MathVec3* viewDir = nullptr) {
+        const MathVec3 up = {0, 0, -1};
+        MathVec3 dir;
+        MapUpdate(0.016f, &eye, &target, &up, viewDir ? viewDir : &dir);
+    }
+};
+
+TEST_F(MapCurrent, FailedLoadGivesTheDefaultMap) {
+    AssertCapture asserts;
+    TestLogLines log;
+    std::vector<float> reported;
+    ASSERT_TRUE(MapLoad(L"Z:\\no\\such.map", 0,
+                        [](unsigned, void* user, float v) { static_cast<std::vector<float>*>(user)->push_back(v); },
+                        &reported));
+    EXPECT_TRUE(log.Saw(L"Map 'Z:\\no\\such.map' failed to load"));
+    EXPECT_TRUE(log.Saw(L"Creating default map"));
+    ASSERT_TRUE(MapIsCreated());
+    MapRect rect;
+    MapGetRect(&rect);
+    EXPECT_EQ(-3072.0f, rect.x0);
+    EXPECT_EQ(3072.0f, rect.x1);
+    EXPECT_EQ(-3072.0f, rect.y0);
+    EXPECT_EQ(3072.0f, rect.y1);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(0.0f, reported.front());
+    EXPECT_FLOAT_EQ(1.0f, reported.back());
+
+    // A second load: the new map replaces the old one.
+    Map* first = MapGetCurrent();
+    TestLogLines quiet;
+    ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
+    EXPECT_FALSE(quiet.Saw(L"Creating default map"));
+    EXPECT_NE(nullptr, MapGetCurrent());
+    (void)first;
+    MapSetMissionId(42);
+    EXPECT_EQ(42, MapGetMissionId());
+    EXPECT_EQ(0u, asserts.count());
+    MapClose();
+    EXPECT_FALSE(MapIsCreated());
+}
+
+TEST_F(MapCurrent, ListenerViewDirectionAndClear) {
+    ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
+    float position[3], facing[3];
+    // 1000 units away: the listener 360 units from the target toward the eye.
+    MathVec3 dir;
+    Update({0, -1000, -100}, {0, 0, -100}, &dir);
+    EXPECT_FLOAT_EQ(1.0f, dir.y);
+    SoundGetListener(position, facing);
+    EXPECT_NEAR(-360.0f, position[1], 0.01f);
+    EXPECT_NEAR(1.0f, facing[1], 1e-6f);
+    // 200 units away: at the eye.
+    Update({0, -200, -100}, {0, 0, -100});
+    SoundGetListener(position, facing);
+    EXPECT_NEAR(-200.0f, position[1], 0.01f);
+    // The eye on its target keeps the direction of the frame before.
+    Update({10, 20, -100}, {10, 20, -100}, &dir);
+    EXPECT_FLOAT_EQ(1.0f, dir.y);
+    EXPECT_FALSE(isnan(dir.x));
+    // Cinematics put the listener at the eye whatever the distance.
+    MapDisableLayers();
+    Update({0, -1000, -100}, {0, 0, -100});
+    SoundGetListener(position, facing);
+    EXPECT_NEAR(-1000.0f, position[1], 0.01f);
+    MapEnableLayers();
+
+    // No water in view: no clear asked.
+    TArray<HGrModel> models;
+    bool clear = true;
+    uint32_t colour = 0;
+    MapRender(0.0f, &models, nullptr, &clear, &colour);
+    EXPECT_FALSE(clear);
+    AssertCapture asserts;
+    MapRender(0.0f, &models, nullptr, &clear, nullptr);
+    EXPECT_TRUE(asserts.saw("!clear || clearColor"));
+}
+
+TEST_F(MapCurrent, Queries) {
+    ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
+    // Within one unit on one plane: the straight distance, either way round.
+    const MapPoint a = {0, 0, 0}, b = {0.9f, 0, 0};
+    EXPECT_NEAR(0.9f, MapFindPath(&a, &b, 100, false), 0.01f);
+    EXPECT_EQ(MapFindPath(&a, &b, 100, false), MapFindPath(&b, &a, 100, false));
+    // No path between planes: maxDistance + 1.
+    const MapPoint c = {100, 50, 3};
+    EXPECT_EQ(101.0f, MapFindPath(&a, &c, 100, false));
+    EXPECT_EQ(101.0f, MapFindPath(&c, &a, 100, false));
+    const MapPoint distant = {900, 0, 0};
+    EXPECT_EQ(101.0f, MapFindPath(&a, &distant, 100, true));
+
+    PathPoint path[4];
+    unsigned count = 9;
+    const MathVec2 zero = {0, 0};
+    MapPathWalk(&c, &zero, 0, 4, &count, path);
+    ASSERT_EQ(1u, count);
+    EXPECT_EQ(100.0f, path[0].point.x);
+    MapPathWalkToward(&a, &a, 100, 4, &count, path);
+    EXPECT_EQ(1u, count);
+
+    TestLogLines log;
+    const MapPoint edge = {3072, 0, 0}, outside = {3077, 0, 0};
+    MapGetAltitude(&edge, 10);
+    EXPECT_FALSE(log.Saw(L"MapQueryAltitude() invalid params"));
+    MapGetAltitude(&outside, 10);
+    EXPECT_TRUE(log.Saw(L"MapQueryAltitude() invalid params point=(3077.000000,0.000000,0)"));
+
+    EXPECT_EQ(3072.0f, MapQueryElement(MAP_ELEMENT_CHUNK).x);
+    EXPECT_EQ(96.0f, MapQueryElement(MAP_ELEMENT_TILE).y);
+    AssertCapture asserts;
+    EXPECT_EQ(0.0f, MapQueryElement(2).x);
+    EXPECT_TRUE(asserts.saw("element < MAP_ELEMENTS"));
+
+    const MathVec3 from = {1, 2, 3};
+    float t = 1;
+    EXPECT_FALSE(MapQueryLineOfSight(&from, &from, 0x10, &t, 0));
+    unsigned index = 7;
+    EXPECT_FALSE(MapPropsIntersectRay(&from, &from, &t, &index));
+    EXPECT_EQ(0u, index);
+    MathVec3 point;
+    uint32_t plane = 5;
+    EXPECT_FALSE(MapIntersectSegment(&from, &from, &point, &plane));
+    EXPECT_EQ(0u, plane);
+    MathVec3 normal;
+    MapGetSurfaceNormal(&c, 10, &normal);
+    EXPECT_EQ(-1.0f, normal.z);
+}
+
+}  // namespace

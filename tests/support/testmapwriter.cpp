@@ -1,0 +1,108 @@
+// Map files for tests (see testmapwriter.h).
+#include "support/testmapwriter.h"
+
+#include <string.h>
+
+#include "base/rtl/str.h"
+#include "support/testmdlwriter.h"
+
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back((uint8_t)(v >> (8 * i)));
+}
+
+void PutF32(std::vector<uint8_t>& out, float f) {
+    uint32_t v;
+    memcpy(&v, &f, 4);
+    PutU32(out, v);
+}
+
+}  // namespace
+
+std::vector<uint8_t> TestMapSubChunk(unsigned stage, uint8_t tag, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> out = {tag};
+    if (stage != 1)
+        PutU32(out, (uint32_t)payload.size());
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+std::vector<uint8_t> TestMapDeps(const std::vector<std::wstring>& names, uint32_t signature, uint8_t version) {
+    std::vector<uint8_t> out;
+    PutU32(out, signature);
+    out.push_back(version);
+    for (const std::wstring& name : names) {
+        for (wchar_t ch : name) {
+            out.push_back((uint8_t)ch);
+            out.push_back((uint8_t)(ch >> 8));
+        }
+        out.push_back(0);
+        out.push_back(0);
+    }
+    return out;
+}
+
+std::vector<uint8_t> TestMapHeader(uint32_t version) {
+    std::vector<uint8_t> out;
+    PutU32(out, 0x39871124);
+    PutU32(out, version);
+    return out;
+}
+
+uint32_t TestMapParamsMask(const wchar_t* name) {
+    return (StrHashI(name + 1) << 1) ^ StrHashI(name);
+}
+
+std::vector<uint8_t> TestMapParams(const float rect[4], uint32_t flags, const uint32_t words[4],
+                                   const wchar_t* openName, uint8_t version) {
+    std::vector<uint8_t> out;
+    PutU32(out, 0x5943EEEF);
+    out.push_back(version);
+    for (int i = 0; i < 4; ++i)
+        PutF32(out, rect[i]);
+    PutU32(out, flags);
+    const uint32_t mask = TestMapParamsMask(openName);
+    for (int i = 0; i < 4; ++i)
+        PutU32(out, words[i] ^ mask);
+    return out;
+}
+
+std::vector<uint8_t> TestMapVisData(float bias, unsigned chunksX, unsigned chunksY,
+                                    const std::vector<TestMapVisChunk>& chunks) {
+    std::vector<uint8_t> table, body;
+    for (unsigned i = 0; i < chunksX * chunksY; ++i) {
+        const TestMapVisChunk* c = i < chunks.size() ? &chunks[i] : nullptr;
+        if (!c || !c->present) {
+            PutU32(table, 0xFFFFFFFFu);
+            continue;
+        }
+        PutU32(table, (uint32_t)(chunksX * chunksY * 4 + body.size()));
+        PutF32(body, c->base);
+        PutF32(body, c->scale);
+        body.insert(body.end(), c->stream.begin(), c->stream.end());
+    }
+    std::vector<uint8_t> out;
+    PutU32(out, 0x44534956);
+    PutU32(out, 0);
+    PutF32(out, bias);
+    PutU32(out, (uint32_t)(table.size() + body.size()));
+    out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<uint8_t> TestMapFile::Bytes() const {
+    return TestRiffBytes(riffType, chunks);
+}
+
+TestMapFile TestMapFile::Minimal(unsigned stage, const wchar_t* openName, unsigned chunksX, unsigned chunksY, float x0,
+                                 float y0) {
+    TestMapFile file;
+    const float rect[4] = {x0, y0, x0 + 3072.0f * chunksX, y0 + 3072.0f * chunksY};
+    const uint32_t words[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
+    file.Add(0, stage, TestMapHeader());
+    file.Add(12, stage, TestMapParams(rect, 3u << 24, words, openName));
+    return file;
+}
