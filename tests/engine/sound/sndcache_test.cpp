@@ -198,7 +198,8 @@ TEST_F(SndCache, PlayAfterASkippedDecodeOpensTheFileAgain) {
     HandleClose(first);
 
     // Audible now: the second play opens the file again and its sound does
-    // not wait forever (the decode side is not built, so it ends at once).
+    // not wait forever (the data is no MP3: the decode ends without a sound).
+    SndDecodeStart();
     SoundSetVolume(1, 1.0f);
     HSound second = Play(name.c_str(), 1);
     EXPECT_EQ(entry, SndCacheFind(name.c_str(), 1));
@@ -208,7 +209,9 @@ TEST_F(SndCache, PlayAfterASkippedDecodeOpensTheFileAgain) {
     }));
     EXPECT_EQ(sounds, SndSoundGetCount());
     EXPECT_TRUE(SndCacheListsEmpty() || !entry->m_sounds.Head());
+    EXPECT_FALSE(entry->m_valid);
     HandleClose(second);
+    SndDecodeStop();
 }
 
 }  // namespace
