@@ -401,9 +401,12 @@ TEST_F(SndDecode, FadesEndInSilence) {
 }
 
 TEST_F(SndDecode, LevelMeterFollowsThePeaks) {
-    for (const wchar_t* name : {L"clip44j128.mp3", L"m22m32.mp3"}) {
-        SCOPED_TRACE(testing::Message() << (name[0] == 'c' ? "loud" : "quiet"));
-        const std::vector<uint8_t> mp3 = ReadFixture(name);
+    // A clipping stream and one at -20 dBFS: the smoothed peak level (0.9 of
+    // the peak, at most 0.4) of the loud one is higher.
+    float levels[2] = {};
+    const wchar_t* names[2] = {L"clip44j128.mp3", L"m22m32.mp3"};
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<uint8_t> mp3 = ReadFixture(names[i]);
         CSndLevelMeter* meter = SndLevelMeterCreate();
         HDecodeTask task = SndDecodeCreateTask(nullptr, mp3.data(), (unsigned)mp3.size(), 0, meter);
         SndDevSound sound = nullptr;
@@ -411,16 +414,13 @@ TEST_F(SndDecode, LevelMeterFollowsThePeaks) {
         WAVEFORMATEX format;
         ASSERT_TRUE(Poll(&task, &sound, &bytes, &format));
         m_device.ReleaseSound(sound);
-        // No steps asked for: the meter's current level.
-        const float level = SndLevelMeterAdvance(meter, 0);
-        EXPECT_LE(level, 0.4f);
-        if (name[0] == 'c')
-            EXPECT_GT(level, 0.05f);
-        else
-            EXPECT_LT(level, 0.05f);
+        levels[i] = SndLevelMeterAdvance(meter, 0);     // no steps: the current level
         Complete();
         SndLevelMeterRelease(meter);
     }
+    EXPECT_LE(levels[0], 0.4f);
+    EXPECT_GT(levels[0], levels[1]);
+    EXPECT_GT(levels[1], 0.01f);
 }
 
 TEST_F(SndDecode, AddonStreamFromTheStandIn) {

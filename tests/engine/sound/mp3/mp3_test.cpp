@@ -117,10 +117,10 @@ TEST_F(SndMp3, DecodesAsTheReferenceDecoder) {
         WAVEFORMATEX fmt;
         ASSERT_TRUE(DecodeAll(data, &pcm, &fmt));
         EXPECT_EQ(1, fmt.wFormatTag);
-        EXPECT_EQ(c.channels, fmt.nChannels);
+        EXPECT_EQ(c.channels, (unsigned)fmt.nChannels);
         EXPECT_EQ(c.rate, fmt.nSamplesPerSec);
         EXPECT_EQ(c.channels * c.rate * 2, fmt.nAvgBytesPerSec);
-        EXPECT_EQ(c.channels * 2, fmt.nBlockAlign);
+        EXPECT_EQ(c.channels * 2, (unsigned)fmt.nBlockAlign);
         EXPECT_EQ(16, fmt.wBitsPerSample);
         ASSERT_EQ(ref.size(), pcm.size());
         const Difference d = Compare(pcm.data(), ref.data(), pcm.size());
@@ -173,8 +173,9 @@ TEST_F(SndMp3, FrameSearchLimitsAndFramesPassedOver) {
         std::vector<int16_t> pcm;
         const bool opens = DecodeAll(data, &pcm);
         EXPECT_EQ(lead <= 4093, opens) << lead << " leading bytes";
-        if (opens)
+        if (opens) {
             EXPECT_TRUE(pcm == plain) << lead << " leading bytes";
+        }
     }
     // Frames of another version and rate after the first are not frames.
     std::vector<uint8_t> both = stream;
@@ -209,31 +210,64 @@ TEST_F(SndMp3, FrameBytesAndTooSmallADestination) {
     ASSERT_EQ(1, Mp3Decode(mp.get(), &p, &room));
     EXPECT_EQ(0u, room);
     EXPECT_EQ(0, memcmp(buffer.data(), plain.data() + 2304, 4608));
+
+    // Single channel, then stereo frames of the same version and rate: each
+    // frame has its own channel count, the format keeps the first one's, so
+    // a destination of one frame in that format is too small for the rest.
+    std::vector<uint8_t> mixedModes = ReadData(L"m22m32.mp3");
+    const std::vector<uint8_t> stereo = ReadData(L"is2.mp3");
+    mixedModes.insert(mixedModes.end(), stereo.begin(), stereo.end());
+    WAVEFORMATEX format;
+    ASSERT_TRUE(Mp3Open(mp.get(), mixedModes.data(), (unsigned)mixedModes.size(), &format));
+    EXPECT_EQ(1, format.nChannels);
+    std::vector<unsigned> sizes;
+    for (;;) {
+        p = buffer.data();
+        room = 4608;
+        if (Mp3Decode(mp.get(), &p, &room) <= 0)
+            break;
+        sizes.push_back(4608 - room);
+    }
+    ASSERT_GT(sizes.size(), 6u);
+    EXPECT_EQ(1152u, sizes.front());
+    EXPECT_EQ(2304u, sizes.back());
+    ASSERT_TRUE(Mp3Open(mp.get(), mixedModes.data(), (unsigned)mixedModes.size(), &format));
+    int tooSmall = 0;
+    for (;;) {
+        p = buffer.data();
+        room = Mp3GetFrameBytes(format.nSamplesPerSec, format.nChannels, 2);
+        const int result = Mp3Decode(mp.get(), &p, &room);
+        if (!result)
+            break;
+        tooSmall += result == -2;
+    }
+    EXPECT_EQ(6, tooSmall);
 }
 
 TEST_F(SndMp3, AStreamCutFromALongerOnePlaysFromItsFirstWholeFrame) {
-    // The first frames after the cut refer to main data before it: they give
-    // no samples, and decoding goes on with the next frame instead of
-    // ending.  After two frames of history the output is the whole stream's.
-    const std::vector<uint8_t> data = ReadData(L"s44j128.mp3");
+    // Cut inside its second frame, the stream's first whole frame refers to
+    // main data before the cut: it gives no samples, and decoding goes on
+    // with the next frame instead of ending.  Once the history is the
+    // stream's own again, the output is the whole stream's.
+    const std::vector<uint8_t> data = ReadData(L"c16j40.mp3");     // 180-byte frames, 1152 values each
     std::vector<int16_t> whole;
     unsigned wholeFrames = 0;
     ASSERT_TRUE(DecodeAll(data, &whole, nullptr, &wholeFrames));
-    const unsigned frameBytes = 128000 * 144 / 44100;   // 417 or 418 with padding
-    const std::vector<uint8_t> cut(data.begin() + frameBytes + 5, data.end());
+    ASSERT_EQ(6u, wholeFrames);
+    const std::vector<uint8_t> cut(data.begin() + 185, data.end());
     std::vector<int16_t> pcm;
     unsigned frames = 0;
     ASSERT_TRUE(DecodeAll(cut, &pcm, nullptr, &frames));
-    ASSERT_GE(frames, 3u);
-    ASSERT_LT(frames, wholeFrames);
-    const size_t tail = 2 * 2304;
-    EXPECT_EQ(0, memcmp(pcm.data() + pcm.size() - tail, whole.data() + whole.size() - tail, tail * 2));
+    EXPECT_EQ(3u, frames);
+    ASSERT_GE(pcm.size(), 1152u);
+    EXPECT_EQ(0, memcmp(pcm.data() + pcm.size() - 1152, whole.data() + whole.size() - 1152, 1152 * 2));
 }
 
 // Decodes damaged data to its end in buffers of the exact size.
 void DecodeDamaged(const std::vector<uint8_t>& data) {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[data.size() ? data.size() : 1]);
-    memcpy(copy.get(), data.data(), data.size());
+    if (!data.empty())
+        memcpy(copy.get(), data.data(), data.size());
     std::unique_ptr<Mp3Stream> mp(new Mp3Stream);
     WAVEFORMATEX fmt;
     if (!Mp3Open(mp.get(), copy.get(), (unsigned)data.size(), &fmt))
