@@ -29,7 +29,7 @@ enc() { lame -r -s 44.1 --bitwidth 16 --signed --little-endian -t --quiet "$@" 2
 enc -m j -b 128 "$tmp/music.raw" "$tmp/s44_128.mp3"
 enc -m j -b 320 "$tmp/music.raw" "$tmp/s44_320.mp3"
 enc -m j -b 64 --resample 22.05 "$tmp/music.raw" "$tmp/s22_64.mp3"
-enc -m m -b 32 --resample 11.025 "$tmp/music.raw" "$tmp/m11_32.mp3"
+enc -a -b 32 --resample 11.025 "$tmp/music.raw" "$tmp/m11_32.mp3"
 args=()
 for f in s44_128 s44_320 s22_64 m11_32; do
     best=999
@@ -43,4 +43,4 @@ cd "$build"
 source "$root/tools/wine-env.sh"
 trap 'wine_env_stop; rm -rf "$tmp"' EXIT
 wine_env_start "$PWD"
-"$root/tools/wine-exec.sh" ./Mp3Bench.exe "${args[@]}"
+"$root/tools/wine-exec.sh" ./bench/Mp3Bench.exe "${args[@]}"
