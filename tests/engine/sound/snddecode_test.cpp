@@ -42,6 +42,11 @@ class TestDevice : public ISoundDevice {
 public:
     std::mutex lock;
     int live = 0;
+    struct Made {
+        unsigned flags, bytes;
+        bool data;
+    };
+    std::vector<Made> made;
 
     TestSound* Get(SndDevSound s) { return static_cast<TestSound*>(s); }
     void AddRefSound(SndDevSound s) override {
@@ -57,6 +62,7 @@ public:
         if (data)
             memcpy(s->data.data(), data, bytes);
         ++live;
+        made.push_back({flags, bytes, data != nullptr});
         return s;
     }
     void ReleaseSound(SndDevSound s) override {
@@ -455,6 +461,77 @@ TEST_F(SndDecode, AddonStreamFromTheStandIn) {
     m_device.ReleaseSound(sound);
     SndAddonUnload();
     SndAddonTestSetFolder(nullptr);
+}
+
+// The sample cache over the decode thread: a 300 KiB looping file with a
+// trim header {1105, 800} is decoded whole, less its trim; without the
+// header it is streamed through a buffer of 152 frame blocks.
+TEST_F(SndDecode, CacheDecodesWholeOrStreams) {
+    const std::vector<uint8_t> unit = ReadFixture(L"c16j40.mp3");     // each copy starts afresh
+    const size_t unitPcm = DecodeWhole(unit).size();
+    std::vector<uint8_t> mp3;
+    size_t pcm = 0;
+    while (mp3.size() < 300 * 1024) {
+        mp3.insert(mp3.end(), unit.begin(), unit.end());
+        pcm += unitPcm;
+    }
+    TempDir dir;
+    const struct {
+        const wchar_t* name;
+        bool header;
+        unsigned bytes;
+        bool data;
+    } cases[] = {
+        {L"trimmed.mp3", true, (unsigned)pcm - (1105 + 800) * 2, true},
+        {L"plain.mp3", false, 2304 * 152, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.header ? "trimmed" : "plain"));
+        const std::vector<uint8_t> file = c.header ? WithTrim(mp3, 1105, 800) : mp3;
+        HANDLE h = CreateFileW(dir.file(c.name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        DWORD written = 0;
+        WriteFile(h, file.data(), (DWORD)file.size(), &written, nullptr);
+        CloseHandle(h);
+        {
+            std::lock_guard<std::mutex> g(m_device.lock);
+            m_device.made.clear();
+        }
+        CSoundHandle* object = new CSoundHandle();
+        HSound handle = static_cast<HSound>(HandleCreate(object, "HSound", HandleKey("asnd")));
+        SndPlayInfo info = {};
+        info.flags = SND_FLAG_LOOPING;
+        info.pitch = info.distance = 1.0f;
+        const std::wstring path = dir.file(c.name);
+        SndCachePlay(path.c_str(), object, SND_FLAG_LOOPING, info);
+        CSndCacheImp* entry = SndCacheFind(path.c_str(), SND_FLAG_LOOPING);
+        ASSERT_NE(nullptr, entry);
+        ASSERT_TRUE(WaitUntil([&] {
+            SndCacheUpdatePending();
+            std::lock_guard<std::mutex> g(m_device.lock);
+            return !m_device.made.empty();
+        }));
+        {
+            std::lock_guard<std::mutex> g(m_device.lock);
+            EXPECT_EQ(c.bytes, m_device.made[0].bytes);
+            EXPECT_EQ(c.data, m_device.made[0].data);
+            EXPECT_EQ(c.header ? 0u : (unsigned)SND_FLAG_STREAMING, m_device.made[0].flags & SND_FLAG_STREAMING);
+        }
+        EXPECT_EQ(!c.header, (entry->GetFlags() & SND_FLAG_STREAMING) != 0);
+        if (c.header) {
+            // The entry took the sample (this device cannot duplicate it,
+            // so the instance's start lets it go again).
+            ASSERT_TRUE(WaitUntil([&] {
+                SndCacheUpdatePending();
+                return entry->m_bufferSize != 0;
+            }));
+            EXPECT_EQ(c.bytes, entry->m_bufferSize);
+            EXPECT_TRUE(entry->m_valid);
+        }
+        HandleClose(handle);
+    }
+    SoundShutdown();
+    SoundSwapDevice(&m_device);
 }
 
 }  // namespace
