@@ -2,8 +2,7 @@
 // found" once per entry, the trim header and the streaming decision, the
 // budget by memory, eviction of idle entries oldest first, and a play after
 // a skipped decode, which opens the file again instead of leaving its sound
-// waiting.  Decoding itself is not here yet: entries that would decode end
-// invalid.
+// waiting.  Decoding through the cache is in snddecode_test.cpp.
 #include <gtest/gtest.h>
 
 #include <windows.h>
