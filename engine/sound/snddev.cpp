@@ -49,3 +49,8 @@ CNullDev s_nullDev;
 ISoundDevice* NullDevGet() {
     return &s_nullDev;
 }
+
+const char* SndDevEaxLevelName(unsigned level) {
+    static const char* const kNames[] = {"None", "EAX 1", "EAX 2", "EAX 3", "EAX 4", "EAX 5"};
+    return level < sizeof(kNames) / sizeof(kNames[0]) ? kNames[level] : kNames[0];
+}

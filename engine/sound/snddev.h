@@ -130,3 +130,9 @@ ISoundDevice* NullDevGet();
 ISoundDevice* FmodDevGet();
 ISoundDevice* DsDevGet();
 ISoundDevice* MuteDevGet();
+
+// The name of an EAX level (0-5) in device reports: "None", "EAX 1" ...
+// "EAX 5"; "None" for any other value.
+const char* SndDevEaxLevelName(unsigned level);
+// Records alive in the mute device (tests).
+unsigned MuteDevGetSoundCount();

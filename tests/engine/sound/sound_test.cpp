@@ -116,9 +116,10 @@ TEST_F(SndSound, RefusedArguments) {
     SoundSetTypeScale(0, 1.0f, 0);
 }
 
-// Each preference with the devices and the decode side not yet there: the
-// log says how sound started, and sound is off afterwards; preference 4
-// starts nothing at all.
+// Each preference without a window, a mixer kit or a decode side: the log
+// says how sound started, and sound is off afterwards; preference 4 starts
+// nothing at all.  The mute device needs none of them: its start is tested
+// with the device (sndmute_test.cpp).
 TEST_F(SndSound, StartByPreference) {
     struct {
         unsigned pref;
@@ -126,10 +127,9 @@ TEST_F(SndSound, StartByPreference) {
         const wchar_t* device;      // the device asked for
     } cases[] = {
         {SOUND_DEVICE_NONE, L"Sound: switched off", nullptr},
-        {SOUND_DEVICE_DEFAULT, L"Sound failed to init", L"mixer kit device not built"},
-        {SOUND_DEVICE_MIXER, L"Sound failed to init", L"mixer kit device not built"},
-        {SOUND_DEVICE_DIRECTSOUND, L"Sound failed to init", L"DirectSound device not built"},
-        {SOUND_DEVICE_MUTE, L"Sound failed to init", L"mute device not built"},
+        {SOUND_DEVICE_DEFAULT, L"Sound failed to init", L"Unable to initialize FMod."},
+        {SOUND_DEVICE_MIXER, L"Sound failed to init", L"Unable to initialize FMod."},
+        {SOUND_DEVICE_DIRECTSOUND, L"Sound failed to init", nullptr},
         {7, L"Sound failed to init", nullptr},
     };
     for (auto& k : cases) {
@@ -140,8 +140,9 @@ TEST_F(SndSound, StartByPreference) {
         SoundSetDevicePref(k.pref);
         SoundInitialize(1234);
         EXPECT_TRUE(log.Saw(k.line));
-        if (k.device)
-            log.Saw(k.device);      // logged once per run; the device is asked for
+        if (k.device) {
+            EXPECT_TRUE(log.Saw(k.device));
+        }
         EXPECT_TRUE(SoundIsDisabled());
         EXPECT_EQ(ExeTimeGetMs(), SoundGetTime());
         EXPECT_LE(SndCacheBudgetFor(0), SndCacheGetBudget());
