@@ -80,6 +80,8 @@ void SndFadeStep(SndFade* fade, unsigned now);
 SndFade* SoundGetOcclusionFade();
 
 ISoundDevice* SoundGetDevice();             // also on the decode thread
+// Tests: makes a device current as it is (no Initialize); the previous one back.
+ISoundDevice* SoundSwapDevice(ISoundDevice* device);
 bool SoundIsDisabled();
 unsigned SoundGetTime();
 float SoundGetTimeSeconds();
@@ -332,6 +334,10 @@ void SndCacheSubtractBytes(unsigned bytes);
 bool SndDecodeStart();
 void SndDecodeStop();
 HDecodeTask SndDecodeCreateTask(HFile file, const void* data, unsigned bytes, unsigned flags, CSndLevelMeter* meter);
+// A stream of the music add-on's output (its stream id, SndAddonStart).
+HDecodeTask SndDecodeCreateAddonTask(unsigned addonId);
+// Wakes the decode thread for a pass now (tests: no waiting out a stream's 166 ms).
+void SndDecodeWake();
 void SndDecodeCreateFade(SndDevSound sound, unsigned fadeMs, int baseMillibels);
 bool SndDecodePoll(HDecodeTask* task, SndDevSound* sound, unsigned* bytes, WAVEFORMATEX* format);
 void SndDecodeSetCompletion(HDecodeTask task, void (*fn)(void*), void* user);

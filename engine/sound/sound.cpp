@@ -279,6 +279,12 @@ ISoundDevice* SoundGetDevice() {
     return device ? device : NullDevGet();
 }
 
+ISoundDevice* SoundSwapDevice(ISoundDevice* device) {
+    ISoundDevice* previous = s_device.load(std::memory_order_acquire);
+    SetDevice(device, false);
+    return previous;
+}
+
 bool SoundIsDisabled() {
     return SoundGetDevice() == NullDevGet();
 }

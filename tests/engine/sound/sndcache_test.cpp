@@ -2,8 +2,7 @@
 // found" once per entry, the trim header and the streaming decision, the
 // budget by memory, eviction of idle entries oldest first, and a play after
 // a skipped decode, which opens the file again instead of leaving its sound
-// waiting.  Decoding itself is not here yet: entries that would decode end
-// invalid.
+// waiting.  Decoding through the cache is in snddecode_test.cpp.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -198,7 +197,8 @@ TEST_F(SndCache, PlayAfterASkippedDecodeOpensTheFileAgain) {
     HandleClose(first);
 
     // Audible now: the second play opens the file again and its sound does
-    // not wait forever (the decode side is not built, so it ends at once).
+    // not wait forever (the data is no MP3: the decode ends without a sound).
+    SndDecodeStart();
     SoundSetVolume(1, 1.0f);
     HSound second = Play(name.c_str(), 1);
     EXPECT_EQ(entry, SndCacheFind(name.c_str(), 1));
@@ -208,7 +208,9 @@ TEST_F(SndCache, PlayAfterASkippedDecodeOpensTheFileAgain) {
     }));
     EXPECT_EQ(sounds, SndSoundGetCount());
     EXPECT_TRUE(SndCacheListsEmpty() || !entry->m_sounds.Head());
+    EXPECT_FALSE(entry->m_valid);
     HandleClose(second);
+    SndDecodeStop();
 }
 
 }  // namespace
