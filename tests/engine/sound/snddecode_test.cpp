@@ -20,6 +20,7 @@
 #include "engine/sound/sndint.h"
 #include "tests/engine/sound/sndaddontest.h"
 #include "tests/base/os/win32/exe/faketime.h"
+#include "tests/engine/sound/sndfixture.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -128,13 +129,6 @@ public:
     void SetSoundReverb(SndDevSound, const SndSoundReverbProps*) override {}
 };
 
-std::vector<uint8_t> ReadFixture(const wchar_t* name) {
-    bool exists = false;
-    std::string bytes = TestReadFile(TestDataPath((std::wstring(L"sound\\") + name).c_str()), &exists);
-    EXPECT_TRUE(exists);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 // The whole stream through the decoder itself.
 std::vector<uint8_t> DecodeWhole(const std::vector<uint8_t>& data) {
     std::unique_ptr<Mp3Stream> mp(new Mp3Stream);
@@ -195,7 +189,7 @@ protected:
 };
 
 TEST_F(SndDecode, WholeDecodesWithTheirTrim) {
-    const std::vector<uint8_t> mp3 = ReadFixture(L"s44j128.mp3");
+    const std::vector<uint8_t> mp3 = SndReadFixture(L"s44j128.mp3");
     const std::vector<uint8_t> whole = DecodeWhole(mp3);
     ASSERT_GT(whole.size(), 8000u);
     const size_t n = whole.size();
@@ -259,7 +253,7 @@ TEST_F(SndDecode, WholeDecodesWithTheirTrim) {
 }
 
 TEST_F(SndDecode, StreamsLoopWithoutAGapAndOneShotsStopLooping) {
-    const std::vector<uint8_t> mp3 = ReadFixture(L"s44j128.mp3");
+    const std::vector<uint8_t> mp3 = SndReadFixture(L"s44j128.mp3");
     const std::vector<uint8_t> whole = DecodeWhole(mp3);
     const unsigned block = 4608, buffer = block * 152;
 
@@ -333,7 +327,7 @@ TEST_F(SndDecode, StreamsLoopWithoutAGapAndOneShotsStopLooping) {
 }
 
 TEST_F(SndDecode, CompletionsBeforeAndAfterTheEnd) {
-    const std::vector<uint8_t> mp3 = ReadFixture(L"s44j128.mp3");
+    const std::vector<uint8_t> mp3 = SndReadFixture(L"s44j128.mp3");
     // Set after the end: called at once, and never again.
     HDecodeTask task = SndDecodeCreateTask(nullptr, mp3.data(), (unsigned)mp3.size(), 0, nullptr);
     HDecodeTask second = (HDecodeTask)HandleDuplicate(task);
@@ -412,7 +406,7 @@ TEST_F(SndDecode, LevelMeterFollowsThePeaks) {
     float levels[2] = {};
     const wchar_t* names[2] = {L"clip44j128.mp3", L"m22m32.mp3"};
     for (int i = 0; i < 2; ++i) {
-        const std::vector<uint8_t> mp3 = ReadFixture(names[i]);
+        const std::vector<uint8_t> mp3 = SndReadFixture(names[i]);
         CSndLevelMeter* meter = SndLevelMeterCreate();
         HDecodeTask task = SndDecodeCreateTask(nullptr, mp3.data(), (unsigned)mp3.size(), 0, meter);
         SndDevSound sound = nullptr;
@@ -467,7 +461,7 @@ TEST_F(SndDecode, AddonStreamFromTheStandIn) {
 // trim header {1105, 800} is decoded whole, less its trim; without the
 // header it is streamed through a buffer of 152 frame blocks.
 TEST_F(SndDecode, CacheDecodesWholeOrStreams) {
-    const std::vector<uint8_t> unit = ReadFixture(L"c16j40.mp3");     // each copy starts afresh
+    const std::vector<uint8_t> unit = SndReadFixture(L"c16j40.mp3");     // each copy starts afresh
     const size_t unitPcm = DecodeWhole(unit).size();
     std::vector<uint8_t> mp3;
     size_t pcm = 0;

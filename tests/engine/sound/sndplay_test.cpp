@@ -13,16 +13,10 @@
 #include "engine/sound/sndint.h"
 #include "engine/sound/sound.h"
 #include "tests/base/os/win32/exe/faketime.h"
+#include "tests/engine/sound/sndfixture.h"
 #include "tests/support/testsupport.h"
 
 namespace {
-
-std::vector<uint8_t> ReadFixture(const wchar_t* name) {
-    bool exists = false;
-    std::string bytes = TestReadFile(TestDataPath((std::wstring(L"sound\\") + name).c_str()), &exists);
-    EXPECT_TRUE(exists);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
 
 class SndPlay : public ::testing::Test {
 protected:
@@ -61,7 +55,7 @@ protected:
 
 TEST_F(SndPlay, OneShotPlaysAndEnds) {
     ASSERT_EQ(MuteDevGet(), SoundGetDevice());
-    const std::wstring path = Write(L"one.mp3", ReadFixture(L"c16j40.mp3"));   // 6 frames: 216 ms
+    const std::wstring path = Write(L"one.mp3", SndReadFixture(L"c16j40.mp3"));   // 6 frames: 216 ms
     HSound sound = SoundPlay(path.c_str(), 1);
     ASSERT_NE(nullptr, sound);
     ASSERT_TRUE(WaitUntil([&] {
@@ -78,7 +72,7 @@ TEST_F(SndPlay, OneShotPlaysAndEnds) {
 
 TEST_F(SndPlay, StreamedLoopPlaysUntilStopped) {
     ASSERT_EQ(MuteDevGet(), SoundGetDevice());
-    const std::vector<uint8_t> unit = ReadFixture(L"c16j40.mp3");
+    const std::vector<uint8_t> unit = SndReadFixture(L"c16j40.mp3");
     std::vector<uint8_t> data;
     while (data.size() < 300 * 1024)
         data.insert(data.end(), unit.begin(), unit.end());
