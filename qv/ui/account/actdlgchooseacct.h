@@ -29,7 +29,7 @@ enum : unsigned {
     ACT_DLG_CHOOSE_ACCT_ROW_CHILD_NAME = 1,
     ACT_DLG_CHOOSE_ACCT_ROW_MSG_DESELECT = 70,
     ACT_DLG_CHOOSE_ACCT_ROW_MSG_SELECT = 71,
-    ACT_DLG_CHOOSE_ACCT_ROW_MSG_GET_NAME = 72,  // param1: TArray<wchar_t>* receiving the name
+    ACT_DLG_CHOOSE_ACCT_ROW_MSG_GET_NAME = 72,  // param2: TArray<wchar_t>* receiving the name
     ACT_DLG_CHOOSE_ACCT_ROW_HEIGHT = 32,
 
     ACT_DLG_SECONDARY_AUTH_CHILD_TEXT = 0,
