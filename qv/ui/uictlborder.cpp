@@ -1,19 +1,11 @@
 // Border class.
 #include "qv/ui/uictlborder.h"
 
-#include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framemodel.h"
 #include "engine/frame/framerect.h"
-#include "engine/gr/grmodel.h"
-
-namespace {
-
-const unsigned BORDER_ART_SIDE = 16;
-const float BORDER_SLICE = 4;
-
-}  // namespace
+#include "engine/gr/grbuild.h"
 
 uint32_t UiCtlBorderColor(unsigned look) {
     switch (look) {
@@ -34,17 +26,23 @@ int UiCtlBorderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         const FrameContentRecord* record = reinterpret_cast<const FrameContentRecord*>(param1);
         if (!record || !(record->layerMask & (1u << UI_CTL_BORDER_LAYER)))
             break;
-        wchar_t path[ARCHIVE_PATH_CHARS];
-        ArchiveFileIdToPath(UI_ART_BORDER, path);
-        const FrameBordersF borders = {BORDER_SLICE, BORDER_SLICE, BORDER_SLICE, BORDER_SLICE};
-        HGrModel model = nullptr;
-        FrameSetContentArtRect(hdr->frameId, &record->frameRect, borders, path,
-                               Coord2u{BORDER_ART_SIDE, BORDER_ART_SIDE}, 7, 0, UI_CTL_BORDER_LAYER, &model);
-        if (model) {
-            const uint32_t color = UiCtlBorderColor(hdr->classFlags & ~CLASS_FLAG_DISPATCHABLE);
-            GrModelSetColor(model, &color);
-            HandleClose(model);
-        }
+        const uint32_t color = UiCtlBorderColor(hdr->classFlags & ~CLASS_FLAG_DISPATCHABLE);
+        HGrMaterial material = GrMaterialCreateSolidEx(&color, 0x3E0, 0);
+        if (!material)
+            break;
+        const FrameRectF r = record->frameRect;
+        const float w = UI_CTL_BORDER_LINE;
+        const FrameRectF edges[4] = {
+            {r.x0, r.y0, r.x0 + w, r.y1},
+            {r.x1 - w, r.y0, r.x1, r.y1},
+            {r.x0 + w, r.y0, r.x1 - w, r.y0 + w},
+            {r.x0 + w, r.y1 - w, r.x1 - w, r.y1},
+        };
+        const FramePointF size = {1, 1}, pos = {0, 0};
+        for (const FrameRectF& edge : edges)
+            if (edge.x1 > edge.x0 && edge.y1 > edge.y0)
+                FrameSetContentModel(hdr->frameId, &edge, material, &size, &pos, UI_CTL_BORDER_LAYER, nullptr);
+        HandleClose(material);
         break;
     }
     case FRAME_MSG_CLIENT_INSETS: {

@@ -1,4 +1,4 @@
-// The border class: a thin frame drawn around a control (lists in
+// The border class: a thin line drawn around a control (lists in
 // scrolling views, panels, icons).  It is pushed on a frame with
 // FramePushClass(frame, UiCtlBorderProc, look) or used as the class of a
 // frame of its own; the look chosen by the class parameter sets the
@@ -10,8 +10,8 @@
 #include "engine/frame/frame.h"
 
 enum : unsigned {
-    UI_ART_BORDER = 198583,             // 16 x 16, nine-slice
-    UI_CTL_BORDER_WIDTH = 3,
+    UI_CTL_BORDER_WIDTH = 3,            // client inset on every side
+    UI_CTL_BORDER_LINE = 2,             // the drawn line
     UI_CTL_BORDER_LAYER = 8,
 
     // Looks (class parameter); any other value draws the plain look.

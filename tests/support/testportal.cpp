@@ -82,6 +82,30 @@ void TestPortalResetGameAccounts() {
         set(nullptr, 0);
 }
 
+TestSilentServer::TestSilentServer() : m_socket((uintptr_t)INVALID_SOCKET) {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof(addr);
+    if (s == INVALID_SOCKET || bind(s, (sockaddr*)&addr, sizeof(addr)) || listen(s, 4) ||
+        getsockname(s, (sockaddr*)&addr, &len)) {
+        if (s != INVALID_SOCKET)
+            closesocket(s);
+        return;
+    }
+    m_socket = (uintptr_t)s;
+    m_address = L"127.0.0.1:" + std::to_wstring(ntohs(addr.sin_port));
+}
+
+TestSilentServer::~TestSilentServer() {
+    if ((SOCKET)m_socket != INVALID_SOCKET)
+        closesocket((SOCKET)m_socket);
+    WSACleanup();
+}
+
 std::wstring TestRefusedAddress() {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);

@@ -23,3 +23,19 @@ void TestPortalResetGameAccounts();
 
 // "127.0.0.1:<port>" of a loopback port nobody listens on.
 std::wstring TestRefusedAddress();
+
+// A loopback server that takes connections and never answers, so that a
+// request to it stays pending until it is cancelled.
+class TestSilentServer {
+public:
+    TestSilentServer();
+    ~TestSilentServer();
+    TestSilentServer(const TestSilentServer&) = delete;
+    TestSilentServer& operator=(const TestSilentServer&) = delete;
+    // "127.0.0.1:<port>", empty when the socket could not listen.
+    const std::wstring& Address() const { return m_address; }
+
+private:
+    uintptr_t m_socket;
+    std::wstring m_address;
+};

@@ -339,8 +339,10 @@ void CSecondaryAuth::OnCreate(uintptr_t param) {
     FrameRegisterMessage(id, FRAME_MSG_CLIENT_EVENT);
     // Centred on the root frame.
     const FrameSizeF root = FrameGetRootSize();
-    const FrameRectF parent = FrameGetClientRect(FrameGetParentId(id));
-    const FramePointF at = {(root.w - AUTH_WIDTH) / 2 - parent.x0, (root.h - AUTH_HEIGHT) / 2 - parent.y0};
+    const unsigned parentId = FrameGetParentId(id);
+    const FrameRectF parent = FrameGetRect(parentId), insets = FrameGetClientRect(parentId);
+    const FramePointF at = {(root.w - AUTH_WIDTH) / 2 - parent.x0 - insets.x0,
+                            (root.h - AUTH_HEIGHT) / 2 - parent.y0 - insets.y0};
     FrameSetPosition(id, &at);
 }
 

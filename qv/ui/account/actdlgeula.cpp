@@ -241,7 +241,8 @@ void CEula::OnResized(uintptr_t param) {
 void CEula::OnLanguageChanged(uintptr_t) {
     Load();
     FrameRelayout(m_frameId);
-    LayoutText(FrameGetClientRect(m_frameId).x1 - FrameGetClientRect(m_frameId).x0);
+    const FrameRectF insets = FrameGetClientRect(m_frameId);
+    LayoutText(FrameGetSize(m_frameId).w - insets.x0 - insets.x1);
     FrameInvalidate(m_frameId);
 }
 

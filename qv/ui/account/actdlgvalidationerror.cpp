@@ -35,7 +35,8 @@ enum : unsigned {
     CANCEL_STYLES = 0x222300,
     EVENT_RESEND = GC_CODE_ACCOUNT_03,
     RESULT_CANCELLED = 1,
-    CANCEL_TYPE_RESEND = 4,
+    // The resend is request 03: cancelling its wait cancels that request.
+    CANCEL_TYPE_RESEND = 3,
     BUTTON_WIDTH = 120,
 };
 const uint32_t LINK_TEXT_COLOR = 0xFFF0F0F0u;

@@ -1,6 +1,6 @@
-// Border class on the game window: pushed on a control it draws the border
-// art in the colour of the chosen look and keeps the control's children
-// inside the border.
+// Border class on the game window: pushed on a control it draws its line
+// in the colour of the chosen look and keeps the control's children inside
+// the border.
 #include <vector>
 
 #include "engine/frame/framerect.h"
@@ -17,7 +17,6 @@ int PlainProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 }
 
 TEST_F(QvUiCtlBorder, LooksColourTheArtAndInsetTheClientArea) {
-    ASSERT_TRUE(TestWriteArt(UI_ART_BORDER, 16, 16, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
     const unsigned looks[] = {UI_CTL_BORDER_PLAIN, UI_CTL_BORDER_GOLD, UI_CTL_BORDER_DARK, 77};
     std::vector<unsigned> frames;
     for (unsigned k = 0; k < 4; ++k) {
@@ -30,11 +29,12 @@ TEST_F(QvUiCtlBorder, LooksColourTheArtAndInsetTheClientArea) {
     std::vector<uint32_t> screen = Screen();
     for (unsigned k = 0; k < 4; ++k) {
         const FrameRectF r = RectOf(frames[k]);
-        EXPECT_TRUE(TestColourNear(UiCtlBorderColor(looks[k]), PixelAt(screen, r.x0 + 1, (r.y0 + r.y1) / 2), 8))
-            << k;
-        const FrameRectF client = FrameGetClientRect(frames[k]);
-        EXPECT_NEAR(r.x0 + UI_CTL_BORDER_WIDTH, client.x0, 0.01f) << k;
-        EXPECT_NEAR(r.y1 - UI_CTL_BORDER_WIDTH, client.y1, 0.01f) << k;
+        const uint32_t pixel = PixelAt(screen, r.x0 + 1, (r.y0 + r.y1) / 2);
+        EXPECT_TRUE(TestColourNear(UiCtlBorderColor(looks[k]), pixel, 8)) << k << " " << std::hex << pixel;
+        // The client insets {left, bottom, right, top}.
+        const FrameRectF insets = FrameGetClientRect(frames[k]);
+        EXPECT_NEAR(UI_CTL_BORDER_WIDTH, insets.x0, 0.01f) << k;
+        EXPECT_NEAR(UI_CTL_BORDER_WIDTH, insets.y1, 0.01f) << k;
     }
     EXPECT_EQ(UiCtlBorderColor(UI_CTL_BORDER_PLAIN), UiCtlBorderColor(77));
 }

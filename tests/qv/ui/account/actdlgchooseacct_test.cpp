@@ -20,6 +20,7 @@
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcconn.h"
 #include "net/gamelib/gcportal.h"
+#include "net/gamelib/gctrans.h"
 #include "qv/ui/account/actdlgchooseacct.h"
 #include "support/screentest.h"
 #include "support/testportal.h"
@@ -197,8 +198,8 @@ TEST_F(QvUiActChooseAcct, SecondaryAuthHandsTheCodeToThePortal) {
         Trace();
         GcLoginResult result = {};
         result.error = k.error;
-        FramePostedRecord posted = {GC_CODE_LOGIN, 0, sizeof(result), &result};
-        FrameSendMessage(m_dialog2, FRAME_MSG_CLIENT_EVENT, (uintptr_t)&posted, 0);
+        ASSERT_TRUE(GcPostResult(GC_CODE_LOGIN, 0, &result, sizeof(result)));
+        Step();
         EXPECT_EQ("auth:6:0:0", Trace()) << k.error;
         EXPECT_EQ(k.cancelEnabled, FrameIsEnabled(Child(ACT_DLG_SECONDARY_AUTH_CHILD_CANCEL))) << k.error;
     }

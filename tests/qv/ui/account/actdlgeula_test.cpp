@@ -73,6 +73,11 @@ protected:
         FrameMeasureText(List(), text, (unsigned)wcslen(text), &rect, 0, -1, 0, nullptr, &w, &h);
         return w;
     }
+    // The size a line asks for: its text's width, two units above its height.
+    static FrameSizeF Natural(unsigned line) {
+        FrameSizeF limits = {0, 0};
+        return FrameCalcDims(line, &limits);
+    }
     unsigned Button(unsigned child) const { return FrameGetChild(m_eula, child); }
 
     unsigned m_eula = 0;
@@ -86,8 +91,7 @@ TEST_F(QvUiActDlgEula, TextOfTheLanguageInLinesAcceptedOnce) {
     ASSERT_EQ(3u, lines.size());
     // The mark before the text is not shown: the first line is as wide as
     // its two letters.
-    FrameRectF first = RectOf(lines[0]);
-    EXPECT_NEAR(Width(L"AB"), first.x1 - first.x0, 0.5f);
+    EXPECT_NEAR(Width(L"AB"), Natural(lines[0]).w, 0.5f);
     EXPECT_TRUE(FrameIsEnabled(Button(ACT_DLG_EULA_CHILD_ACCEPT)));
 
     // Language 9 has a text of its own; a language past the eleven texts
@@ -98,8 +102,7 @@ TEST_F(QvUiActDlgEula, TextOfTheLanguageInLinesAcceptedOnce) {
     Step();
     lines = Lines();
     ASSERT_EQ(1u, lines.size());
-    FrameRectF nine = RectOf(lines[0]);
-    EXPECT_NEAR(Width(L"NINE"), nine.x1 - nine.x0, 0.5f);
+    EXPECT_NEAR(Width(L"NINE"), Natural(lines[0]).w, 0.5f);
     SetStrings(12, std::vector<std::wstring>(100, L"text"));
     SetLanguage(12);
     Step();

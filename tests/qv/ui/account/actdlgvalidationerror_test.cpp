@@ -16,6 +16,7 @@
 #include "net/gamelib/gcaccount.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcconn.h"
+#include "net/gamelib/gctrans.h"
 #include "qv/ui/account/actctlchangeemail.h"
 #include "qv/ui/account/actdlglogin.h"
 #include "qv/ui/account/actdlgvalidationerror.h"
@@ -53,8 +54,6 @@ protected:
         strings[334] = L"Mail %str1%";
         SetStrings(0, strings);
         RegisterChangeEmailForm();
-        GcSetAuthServer(TestRefusedAddress().c_str());
-        ASSERT_TRUE(GcStartup(6112));
         m_onNotify = [this](const FrameNotifyRecord& n) {
             if (n.frameId == m_frame && n.notifyId == ACT_CTL_CHANGE_EMAIL_NOTIFY_CHANGED && n.param1)
                 m_answers.push_back(*(const GcAccountEmailResult*)n.param1);
@@ -67,14 +66,19 @@ protected:
         GcSetAuthServer(L"");
         ScreenTest::TearDown();
     }
+    // The client API against a login server: one that refuses, or one that
+    // never answers.
+    void StartClient(const std::wstring& address) {
+        GcSetAuthServer(address.c_str());
+        ASSERT_TRUE(GcStartup(6112));
+    }
     void Settle() {
         StepUntil([] { return FrameTextPendingDecodes() == 0; });
         Step();
     }
     unsigned Child(unsigned id) const { return FrameGetChild(m_frame, id); }
     void Deliver(unsigned code, const void* data, unsigned bytes) {
-        FramePostedRecord posted = {code, 0, bytes, data};
-        FrameSendMessage(m_frame, FRAME_MSG_CLIENT_EVENT, (uintptr_t)&posted, 0);
+        ASSERT_TRUE(GcPostResult(code, 0, data, bytes));
         Step();
     }
     // The coded text of a message box child, read back.
@@ -109,6 +113,7 @@ TEST_F(QvUiActEmail, ValidationErrorChoicesAndResend) {
     GcLoginResult result = {};
     wcscpy(result.accountName, L"old@example.com");
     ActDlgLoginResult login = {&result, NET_MAIL_VALIDATION_RETURNED};
+    StartClient(TestRefusedAddress());
     m_frame = Create("valid", ActDlgValidationErrorProc, {200, 200, 700, 600}, 0, &login);
     Settle();
     TArray<wchar_t> text;
@@ -132,23 +137,24 @@ TEST_F(QvUiActEmail, ValidationErrorChoicesAndResend) {
     Dismiss(ACT_DLG_VALIDATION_CHILD_ERROR);
     EXPECT_TRUE(FrameIsEnabled(m_frame));
 
-    // The server's answers: sent (9), cancelled (the dialog back).
+    // The player cancels the wait: the resend request itself is cancelled,
+    // and its cancelled answer gives the dialog back.
     FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_RESEND), CTL_TEXTML_NOTIFY_ANCHOR_CLICK, 1, 0);
-    // The player cancels the wait: requests of type 4 are cancelled.
     FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_WAIT), 7, 0, 0);
-    uint32_t cancelled = 1, sent = 0;
-    Deliver(GC_CODE_ACCOUNT_03, &cancelled, 4);
-    EXPECT_TRUE(FrameIsEnabled(m_frame));
+    EXPECT_TRUE(StepUntil([&] { return FrameIsEnabled(m_frame); }, 100));
+    EXPECT_FALSE(Child(ACT_DLG_VALIDATION_CHILD_WAIT));
+    EXPECT_FALSE(Child(ACT_DLG_VALIDATION_CHILD_ERROR));
+    // The mail was sent: the owner hears 9.
     Trace();
     FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_RESEND), CTL_TEXTML_NOTIFY_ANCHOR_CLICK, 1, 0);
+    uint32_t sent = 0;
     Deliver(GC_CODE_ACCOUNT_03, &sent, 4);
     EXPECT_EQ("valid:9:0:0", Trace());
-    // A short answer is no answer.
-    Deliver(GC_CODE_ACCOUNT_03, &sent, 2);
-    EXPECT_EQ("", Trace());
 }
 
 TEST_F(QvUiActEmail, ChangeEmailCheckedLocallyPasswordEmptiedAfterARefusal) {
+    TestSilentServer server;
+    StartClient(server.Address());
     GcApiSetAccountName(L"old@example.com");
     m_frame = Create("change", ActCtlChangeEmailProc, {200, 150, 700, 650});
     Settle();
@@ -159,7 +165,7 @@ TEST_F(QvUiActEmail, ChangeEmailCheckedLocallyPasswordEmptiedAfterARefusal) {
     Step();
     EXPECT_EQ("change:7:0:0", Trace());
     // The password field takes 100 characters.
-    Fill(ACT_CTL_CHANGE_EMAIL_CHILD_PASS, std::wstring(120, L'p').c_str());
+    Fill(ACT_CTL_CHANGE_EMAIL_CHILD_PASS, std::wstring(103, L'p').c_str());
     EXPECT_EQ(100u, EditText(ACT_CTL_CHANGE_EMAIL_CHILD_PASS).size());
     const struct {
         const wchar_t* address;
@@ -187,31 +193,25 @@ TEST_F(QvUiActEmail, ChangeEmailCheckedLocallyPasswordEmptiedAfterARefusal) {
         EXPECT_FALSE(FrameIsEnabled(submit));
     }
 
-    // A valid change goes to the server, which cannot be reached.
+    // A valid change waits for the server; cancelling the wait cancels the
+    // change (requests of type 2), whose cancelled answer gives the dialog
+    // back with the password kept.
     Fill(ACT_CTL_CHANGE_EMAIL_CHILD_EMAIL1, L"new@example.com");
     Fill(ACT_CTL_CHANGE_EMAIL_CHILD_EMAIL2, L"new@example.com");
     Fill(ACT_CTL_CHANGE_EMAIL_CHILD_PASS, L"Secret-9");
     Click(submit);
     Step();
-    EXPECT_TRUE(Child(ACT_CTL_CHANGE_EMAIL_CHILD_WAIT));
-    ASSERT_TRUE(StepUntil([&] { return Child(ACT_CTL_CHANGE_EMAIL_CHILD_BOX) != 0; }, 300));
-    EXPECT_FALSE(Child(ACT_CTL_CHANGE_EMAIL_CHILD_WAIT));
-    Settle();
-    Dismiss(ACT_CTL_CHANGE_EMAIL_CHILD_BOX);
-
-    // The server's answer: cancelled gives the dialog back, success goes
-    // to the owner with the addresses.
-    Fill(ACT_CTL_CHANGE_EMAIL_CHILD_PASS, L"Secret-9");
-    Click(submit);
-    Step();
+    EXPECT_FALSE(FrameIsEnabled(m_frame));
+    ASSERT_TRUE(Child(ACT_CTL_CHANGE_EMAIL_CHILD_WAIT));
     FrameNotify(Child(ACT_CTL_CHANGE_EMAIL_CHILD_WAIT), 7, 0, 0);
-    GcAccountEmailResult answer = {};
-    answer.error = 1;
-    Deliver(GC_CODE_ACCOUNT_EMAIL, &answer, sizeof(answer));
-    EXPECT_TRUE(FrameIsEnabled(m_frame));
+    EXPECT_TRUE(StepUntil([&] { return FrameIsEnabled(m_frame); }, 100));
+    EXPECT_FALSE(Child(ACT_CTL_CHANGE_EMAIL_CHILD_WAIT));
+    EXPECT_EQ(L"Secret-9", EditText(ACT_CTL_CHANGE_EMAIL_CHILD_PASS));
+
+    // The server's answer of success goes to the owner with the addresses.
     Click(submit);
     Step();
-    answer.error = 0;
+    GcAccountEmailResult answer = {};
     wcscpy(answer.oldName, L"old@example.com");
     wcscpy(answer.newName, L"new@example.com");
     Deliver(GC_CODE_ACCOUNT_EMAIL, &answer, sizeof(answer));

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/rtl/array.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctltext.h"
@@ -17,6 +19,7 @@
 #include "qv/ui/uierror.h"
 #include "support/screentest.h"
 #include "support/testbmp.h"
+#include "tests/engine/gr/grddstest.h"
 
 namespace {
 
@@ -27,7 +30,9 @@ class QvUiActMatrixCard : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        SetStrings(0, std::vector<std::wstring>(64, L"text"));
+        std::vector<std::wstring> strings(64, L"text");
+        strings[8] = L"%str1%";     // the literal carrier of the marks
+        SetStrings(0, strings);
         m_onNotify = [this](const FrameNotifyRecord& n) {
             if (n.frameId == m_card && n.notifyId == ACT_MATRIX_CARD_NOTIFY_ANSWER && n.param1)
                 m_answers.push_back((const wchar_t*)n.param1);
@@ -66,6 +71,26 @@ protected:
     std::vector<std::wstring> m_answers;
 };
 
+// The card art: a dark rim around a clear middle (ARGB, so the middle lets
+// the cell's colour through).
+bool WriteCardArt() {
+    std::vector<uint8_t> level(32 * 32 * 4);
+    for (unsigned y = 0; y < 32; ++y) {
+        for (unsigned x = 0; x < 32; ++x) {
+            const uint32_t argb = x < 2 || y < 2 || x > 29 || y > 29 ? 0xFF303030u : 0x00000000u;
+            for (unsigned c = 0; c < 4; ++c)
+                level[(y * 32 + x) * 4 + c] = (uint8_t)(argb >> (8 * c));
+        }
+    }
+    const std::string dds = GrTestDds(32, 32, false, false, {GrTestDdsFace{{level}}});
+    HFile file = FileOpenDefaultArchive(CELL_TEXTURE, FILE_OPEN_WRITE, nullptr);
+    if (!file)
+        return false;
+    FileWrite(file, dds.data(), (unsigned)dds.size());
+    HandleClose(file);
+    return true;
+}
+
 bool Greenish(uint32_t c) {
     const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
     return g > r + 60 && g > b + 60;
@@ -77,9 +102,7 @@ bool Bluish(uint32_t c) {
 
 TEST_F(QvUiActMatrixCard, GridMarksHeadersAndChallengeAsDrawn) {
     // The card art: a dark rim around a clear middle.
-    ASSERT_TRUE(TestWriteArt(CELL_TEXTURE, 32, 32, [](unsigned x, unsigned y) {
-        return x < 2 || y < 2 || x > 29 || y > 29 ? 0xFF303030u : 0x00000000u;
-    }));
+    ASSERT_TRUE(WriteCardArt());
     const uint32_t challenge[3] = {0, 40, 80};
     Open(challenge);
     ASSERT_TRUE(StepUntil([&] { return CellText(99) == L"3"; }));
@@ -163,26 +186,31 @@ TEST_F(QvUiActMatrixCard, PadReshufflesAtEveryLayoutClearKeepsItsPlace) {
     const uint32_t challenge[3] = {1, 2, 3};
     Open(challenge);
     const unsigned pad = FrameGetChild(m_card, ACT_MATRIX_CARD_CHILD_PAD);
-    FrameRectF clear = RectOf(PadKey(ACT_MATRIX_PAD_CHILD_CLEAR));
+    const FrameRectF first = RectOf(pad);
     std::vector<std::vector<float>> layouts;
+    std::vector<std::pair<float, float>> clears;
     for (int round = 0; round < 4; ++round) {
-        FrameClientChangedRecord record = {};
-        FrameRectF r = FrameGetClientRect(pad);
-        record.clientWidth = r.x1 - r.x0;
-        record.clientHeight = r.y1 - r.y0;
-        FrameSendMessage(pad, FRAME_MSG_CLIENT_CHANGED, (uintptr_t)&record, 0);
+        // A new size lays the pad out again; places are taken from its top
+        // left corner.
+        FramePointF at = {300, 100};
+        FrameSizeF size = {first.x1 - first.x0 + round, first.y1 - first.y0 + round};
+        FrameSetPlacement(pad, &at, &size);
         Step();
+        const FrameRectF r = RectOf(pad);
         std::vector<float> places;
         for (unsigned digit = 0; digit < 10; ++digit) {
             FrameRectF key = RectOf(PadKey(digit));
-            places.push_back(key.x0);
-            places.push_back(key.y0);
+            places.push_back(key.x0 - r.x0);
+            places.push_back(r.y1 - key.y1);
             EXPECT_NEAR(32, key.x1 - key.x0, 0.01f);
         }
         layouts.push_back(places);
-        FrameRectF now = RectOf(PadKey(ACT_MATRIX_PAD_CHILD_CLEAR));
-        EXPECT_FLOAT_EQ(clear.x0, now.x0);
-        EXPECT_FLOAT_EQ(clear.y0, now.y0);
+        FrameRectF clear = RectOf(PadKey(ACT_MATRIX_PAD_CHILD_CLEAR));
+        clears.push_back({clear.x0 - r.x0, r.y1 - clear.y1});
+    }
+    for (const auto& clear : clears) {
+        EXPECT_FLOAT_EQ(clears[0].first, clear.first);
+        EXPECT_FLOAT_EQ(clears[0].second, clear.second);
     }
     // Ten keys on ten distinct places each time; four equal shuffles in a
     // row would be a one-in-a-billion chance.
