@@ -4,6 +4,7 @@
 // name handed out, and the extra code of a further login step handed to
 // the library.  The login frame opens the choice on its login dialog's
 // notification 9, which nothing raises yet; these tests open it directly.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "net/gamelib/gcconn.h"
 #include "net/gamelib/gcportal.h"
 #include "net/gamelib/gctrans.h"
+#include "qv/param/param.h"
 #include "qv/ui/account/actdlgchooseacct.h"
 #include "support/screentest.h"
 #include "support/testportal.h"
@@ -34,6 +36,7 @@ protected:
         SetStrings(0, std::vector<std::wstring>(200, L"text"));
         ASSERT_TRUE(TestPortalTrustStandIn(m_portal.path()));
         GcSetAuthServer(TestRefusedAddress().c_str());
+        m_channels.reset(new TestGameChannelKeeper);
         ASSERT_TRUE(GcStartup(6112));
         ASSERT_TRUE(GcPortalIsLoaded());
         TestPortalTakeCalls();
@@ -47,6 +50,8 @@ protected:
             FrameDestroy(m_dialog2);
         TestPortalResetGameAccounts();
         GcShutdown();
+        ParamSetFlag(PARAM_FLAG_FQDN, 0);   // the start turned it on
+        m_channels.reset();
         TestPortalForget();
         GcSetAuthServer(L"");
         ScreenTest::TearDown();
@@ -94,6 +99,7 @@ protected:
     unsigned Child(unsigned id) const { return FrameGetChild(m_dialog2, id); }
 
     TempDir m_portal;
+    std::unique_ptr<TestGameChannelKeeper> m_channels;
     unsigned m_dialog2 = 0;
     std::vector<std::wstring> m_chosen;
 };

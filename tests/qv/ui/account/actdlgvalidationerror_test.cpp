@@ -2,6 +2,7 @@
 // The client API runs against a login-server address where nobody listens,
 // so a request fails as a real one would; the answers a server gives are
 // delivered as the client events they arrive as.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcconn.h"
 #include "net/gamelib/gctrans.h"
+#include "qv/param/param.h"
 #include "qv/ui/account/actctlchangeemail.h"
 #include "qv/ui/account/actdlglogin.h"
 #include "qv/ui/account/actdlgvalidationerror.h"
@@ -63,6 +65,8 @@ protected:
         if (m_frame && FrameIsValid(m_frame))
             FrameDestroy(m_frame);
         GcShutdown();
+        ParamSetFlag(PARAM_FLAG_FQDN, 0);   // the start turned it on
+        m_channels.reset();
         GcSetAuthServer(L"");
         ScreenTest::TearDown();
     }
@@ -70,6 +74,7 @@ protected:
     // never answers.
     void StartClient(const std::wstring& address) {
         GcSetAuthServer(address.c_str());
+        m_channels.reset(new TestGameChannelKeeper);
         ASSERT_TRUE(GcStartup(6112));
     }
     void Settle() {
@@ -107,6 +112,7 @@ protected:
 
     unsigned m_frame = 0;
     std::vector<GcAccountEmailResult> m_answers;
+    std::unique_ptr<TestGameChannelKeeper> m_channels;
 };
 
 TEST_F(QvUiActEmail, ValidationErrorChoicesAndResend) {
