@@ -595,8 +595,24 @@ void GcPortalGetUserId(uint32_t out[2]) {
     out[1] = list.reserved[1];
 }
 
-void GcPortalCall2(unsigned a, unsigned b) {
-    PortalLibLoginSecondaryAuth(a, b);
+void GcPortalCall2(const wchar_t* code, unsigned remember) {
+    PortalLibLoginSecondaryAuth(code ? code : L"", remember);
+}
+
+GcGameAccountList GcPortalGetGameAccountList() {
+    PortalGameAccountList list;
+    memset(&list, 0, sizeof(list));
+    GcGameAccountList result = {nullptr, 0};
+    if (!PortalLibGetGameAccountList(&list) || !list.names)
+        return result;
+    result.names = list.names;
+    result.count = list.count;
+    if (result.count > GC_GAME_ACCOUNTS_MAX) {
+        LogMsg(LOG_SEVERITY_WARNING, "Portal game-account list of %u entries cut to %u", result.count,
+               (unsigned)GC_GAME_ACCOUNTS_MAX);
+        result.count = GC_GAME_ACCOUNTS_MAX;
+    }
+    return result;
 }
 
 void GcCancelRequests(unsigned typeNumber) {

@@ -23,6 +23,7 @@ enum : unsigned {
     GC_CHAR_TABLE_MAX = 256,             // character entries a server may fill
     GC_ACCOUNT_INFO_MAX = 256,           // account-information entries
     GC_FRIEND_STATUSES = 4,
+    GC_GAME_ACCOUNTS_MAX = 256,          // game accounts taken from the portal list
     GC_TERRITORY_CURRENT = 0xFFFFFFFD,   // -3: the current territory
     GC_CHAR_STATUS_REQUESTED = 3600,     // status word after request 0x8000000c
 
@@ -214,7 +215,18 @@ void GcPortalNotify(unsigned code, void* reserved, const PortalNotification* not
 // Chooses the portal game account and asks for its game token.
 void GcSetAccountName(const wchar_t* name);
 void GcPortalGetUserId(uint32_t out[2]);
-void GcPortalCall2(unsigned a, unsigned b);
+// Hands the code of a further login step (and whether the library should
+// remember this computer) to the portal library; the login goes on and ends
+// with client event 14.
+void GcPortalCall2(const wchar_t* code, unsigned remember);
+// The portal library's game-account list of the portal account.  names is
+// null (and count 0) when the library is not loaded or has no list; an
+// entry may be null.
+struct GcGameAccountList {
+    const wchar_t* const* names;
+    unsigned count;
+};
+GcGameAccountList GcPortalGetGameAccountList();
 // Cancels pending requests of a type number (1: the login, also at the portal).
 void GcCancelRequests(unsigned typeNumber);
 void GcDisconnect();

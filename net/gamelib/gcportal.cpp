@@ -392,10 +392,10 @@ bool PortalLibLogin(const wchar_t* accountName, const wchar_t* password, const w
     return call != nullptr;
 }
 
-bool PortalLibLoginSecondaryAuth(unsigned a, unsigned b) {
+bool PortalLibLoginSecondaryAuth(const wchar_t* code, unsigned remember) {
     PortalLoginSecondaryAuthFunc call = Entry<PortalLoginSecondaryAuthFunc>(ENTRY_LOGIN_SECONDARY_AUTH);
     if (call)
-        call(a, b);
+        call(code, remember);
     return call != nullptr;
 }
 

@@ -72,7 +72,7 @@ typedef void (*PortalDestroyFunc)();
 typedef void (*PortalRegisterNotifyFunc)(PortalNotifyProc proc, void* param);
 typedef void (*PortalLoginFunc)(const wchar_t* accountName, const wchar_t* password,
                                 const wchar_t* languageCode);
-typedef void (*PortalLoginSecondaryAuthFunc)(unsigned a, unsigned b);
+typedef void (*PortalLoginSecondaryAuthFunc)(const wchar_t* code, unsigned remember);
 typedef const uint8_t* (*PortalGetUserIdFunc)();
 typedef void (*PortalListGameAccountsFunc)(const wchar_t* productCode);
 typedef void (*PortalRequestGameTokenFunc)(const wchar_t* productCode, const wchar_t* gameAccount);
@@ -125,7 +125,7 @@ void GcPortalSetLibraryHash(const wchar_t* sha256Hex);
 bool PortalLibStartCleanup();
 bool PortalLibRegisterNotify(PortalNotifyProc proc, void* param);
 bool PortalLibLogin(const wchar_t* accountName, const wchar_t* password, const wchar_t* languageCode);
-bool PortalLibLoginSecondaryAuth(unsigned a, unsigned b);
+bool PortalLibLoginSecondaryAuth(const wchar_t* code, unsigned remember);
 const uint8_t* PortalLibGetUserId();
 bool PortalLibListGameAccounts(const wchar_t* productCode);
 bool PortalLibRequestGameToken(const wchar_t* productCode, const wchar_t* gameAccount);

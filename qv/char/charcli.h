@@ -21,3 +21,13 @@ void CharCliSendPrefData(unsigned bytes, const void* data);
 // message handlers set it.
 uint32_t CharCliGetControlledAgent();
 void CharCliSetControlledAgent(uint32_t agentId);
+
+// The character client's context.  Its first field is the current
+// character name (empty before a character was chosen); the rest comes with
+// the character client's own build.
+struct CharCliContext {
+    wchar_t currentName[20];
+};
+// Interim until the character client is built: logs "not built" and
+// returns null (no context).
+const CharCliContext* CharCliGetContext();

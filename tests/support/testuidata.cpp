@@ -44,6 +44,28 @@ const wchar_t FORMS[] =
     L"BtnRestore=957,4,29,29,RT\r\n"
     L"BtnExit=990,4,29,29,RT\r\n";
 
+// The forms of the login sequence's dialogs: the agreement (its text over
+// the two buttons) and the change of e-mail address (labels left of their
+// fields, the buttons below).
+const wchar_t ACCOUNT_DIALOG_FORMS[] =
+    L"[ActDlgEula]\r\n"
+    L"DefSize=520,420\r\n"
+    L"TxtTitle=10,10,500,24,LRT\r\n"
+    L"TxtEula=10,40,500,320,LRTB\r\n"
+    L"BtnAccept=270,372,115,32,RB\r\n"
+    L"BtnDecline=395,372,115,32,RB\r\n"
+    L"[ActCtlChangeEmail]\r\n"
+    L"DefSize=500,200\r\n"
+    L"TxtTitle=10,10,480,24,LRT\r\n"
+    L"TxtEmail1=10,44,200,24,LT\r\n"
+    L"EditEmail1=220,44,270,24,LRT\r\n"
+    L"TxtEmail2=10,74,200,24,LT\r\n"
+    L"EditEmail2=220,74,270,24,LRT\r\n"
+    L"TxtPass=10,104,200,24,LT\r\n"
+    L"EditPass=220,104,270,24,LRT\r\n"
+    L"BtnSubmit=255,156,115,32,RB\r\n"
+    L"BtnCancel=375,156,115,32,RB\r\n";
+
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
@@ -218,7 +240,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
         }
     }
     if (options.form)
-        files[UI_FORM_FILE] = Utf16(FORMS);
+        files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {

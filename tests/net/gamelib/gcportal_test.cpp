@@ -202,7 +202,7 @@ TEST_F(SvcPortal, ThinCallersReachTheLibraryAndNotificationsTheCallback) {
     Received received;
     EXPECT_TRUE(PortalLibRegisterNotify(RecordNotify, &received));
     EXPECT_TRUE(PortalLibLogin(L"player@example.com", L"secret", L"en"));
-    EXPECT_TRUE(PortalLibLoginSecondaryAuth(3, 1));
+    EXPECT_TRUE(PortalLibLoginSecondaryAuth(L"12345678", 1));
     const uint8_t* userId = PortalLibGetUserId();
     ASSERT_TRUE(userId);
     EXPECT_EQ(0x75, userId[0]);
@@ -216,7 +216,7 @@ TEST_F(SvcPortal, ThinCallersReachTheLibraryAndNotificationsTheCallback) {
     EXPECT_TRUE(PortalLibStartCleanup());
     EXPECT_EQ(L"PortalRegisterNotify(proc)\n"
               L"PortalLogin(player@example.com,***,en)\n"
-              L"PortalLoginSecondaryAuth(3,1)\n"
+              L"PortalLoginSecondaryAuth(12345678,1)\n"
               L"PortalGetUserId()\n"
               L"PortalListGameAccounts(qv1)\n"
               L"PortalRequestGameToken(qv1,GameAccountOne)\n"
@@ -256,7 +256,7 @@ TEST_F(SvcPortal, ThinCallersWithoutLibraryCallNothing) {
     EXPECT_FALSE(PortalLibStartCleanup());
     EXPECT_FALSE(PortalLibRegisterNotify(RecordNotify, nullptr));
     EXPECT_FALSE(PortalLibLogin(L"a", L"b", nullptr));
-    EXPECT_FALSE(PortalLibLoginSecondaryAuth(1, 2));
+    EXPECT_FALSE(PortalLibLoginSecondaryAuth(L"1", 2));
     EXPECT_EQ(nullptr, PortalLibGetUserId());
     EXPECT_FALSE(PortalLibListGameAccounts(L"qv1"));
     EXPECT_FALSE(PortalLibRequestGameToken(L"qv1", L"x"));

@@ -7,6 +7,7 @@
 #include <wchar.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,49 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
 }
 
 #define STANDIN_EXPORT extern "C" __declspec(dllexport)
+
+namespace {
+
+// The game-account list a test scripted with PortalStandinSetGameAccounts.
+struct ScriptedAccounts {
+    bool set = false;
+    std::vector<std::wstring> names;
+    std::vector<const wchar_t*> pointers;
+};
+ScriptedAccounts s_scriptedAccounts;
+
+bool ScriptedGameAccountList(GameAccountList* list) {
+    EnterCriticalSection(&s_lock);
+    const bool set = s_scriptedAccounts.set;
+    if (set && list) {
+        list->reserved[0] = 0;
+        list->reserved[1] = 0;
+        list->names = s_scriptedAccounts.pointers.empty() ? nullptr : s_scriptedAccounts.pointers.data();
+        list->count = (uint32_t)s_scriptedAccounts.pointers.size();
+    }
+    LeaveCriticalSection(&s_lock);
+    return set;
+}
+
+}  // namespace
+
+// Test control: the list PortalGetGameAccountList reports from now on:
+// count names (copied; a null entry stays null), or with count 0 an empty
+// list; names null and count 0 give the stand-in's own two names again.
+STANDIN_EXPORT void PortalStandinSetGameAccounts(const wchar_t* const* names, unsigned count) {
+    EnterCriticalSection(&s_lock);
+    ScriptedAccounts& scripted = s_scriptedAccounts;
+    scripted.set = names || count;
+    scripted.names.assign(count, std::wstring());
+    scripted.pointers.assign(count, nullptr);
+    for (unsigned i = 0; names && i < count; ++i) {
+        if (names[i]) {
+            scripted.names[i] = names[i];
+            scripted.pointers[i] = scripted.names[i].c_str();
+        }
+    }
+    LeaveCriticalSection(&s_lock);
+}
 
 namespace {
 
@@ -165,8 +209,8 @@ STANDIN_EXPORT void PortalLogin(const wchar_t* accountName, const wchar_t* passw
         AnswerLater(0);
 }
 
-STANDIN_EXPORT void PortalLoginSecondaryAuth(unsigned a, unsigned b) {
-    Record(L"PortalLoginSecondaryAuth(%u,%u)", a, b);
+STANDIN_EXPORT void PortalLoginSecondaryAuth(const wchar_t* code, unsigned remember) {
+    Record(L"PortalLoginSecondaryAuth(%ls,%u)", Text(code), remember);
 }
 
 STANDIN_EXPORT const uint8_t* PortalGetUserId() {
@@ -192,6 +236,8 @@ STANDIN_EXPORT void PortalCancelLogin() {
 
 STANDIN_EXPORT void PortalGetGameAccountList(GameAccountList* list) {
     Record(L"PortalGetGameAccountList()");
+    if (ScriptedGameAccountList(list))
+        return;
     if (list) {
         list->reserved[0] = 0;
         list->reserved[1] = 0;
