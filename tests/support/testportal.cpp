@@ -7,7 +7,6 @@
 
 #include "base/crypt/cptapi.h"
 #include "net/gamelib/gcportal.h"
-#include "net/msg/msgchannel.h"
 
 namespace {
 
@@ -81,31 +80,6 @@ void TestPortalResetGameAccounts() {
     SetFunc set = library ? (SetFunc)(void*)GetProcAddress(library, "PortalStandinSetGameAccounts") : nullptr;
     if (set)
         set(nullptr, 0);
-}
-
-TestGameChannelKeeper::TestGameChannelKeeper() {
-    unsigned maxRecv = 0;
-    MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_GAME, nullptr, &maxRecv);
-    if (!channel)
-        return;
-    for (const MsgSendDef& row : channel->m_sendMsgs)
-        if (row.count && row.cmds)
-            m_send.push_back(row);
-    for (const MsgRecvDef& row : channel->m_recvMsgs)
-        if (row.count && row.cmds)
-            m_recv.push_back(row);
-    MsgChannelRelease(channel);
-}
-
-TestGameChannelKeeper::~TestGameChannelKeeper() {
-    unsigned maxRecv = 0;
-    if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_GAME, nullptr, &maxRecv)) {
-        MsgChannelRelease(channel);
-        return;     // still there: nothing to enter again
-    }
-    if (!m_send.empty() || !m_recv.empty())
-        MsgChannelRegister(MSG_PROTOCOL_GAME, nullptr, m_send.data(), (unsigned)m_send.size(), m_recv.data(),
-                           (unsigned)m_recv.size());
 }
 
 TestSilentServer::TestSilentServer() : m_socket((uintptr_t)INVALID_SOCKET) {

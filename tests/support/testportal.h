@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "net/msg/msgdef.h"
-
 bool TestPortalTrustStandIn(const std::wstring& folder);
 void TestPortalForget();
 
@@ -25,22 +23,6 @@ void TestPortalResetGameAccounts();
 
 // "127.0.0.1:<port>" of a loopback port nobody listens on.
 std::wstring TestRefusedAddress();
-
-// GcShutdown unregisters the client's game channel, whose tables the client
-// modules entered at start-up: a test that starts and stops the client API
-// keeps one of these alive across both, and the tables are entered again
-// when it goes.
-class TestGameChannelKeeper {
-public:
-    TestGameChannelKeeper();
-    ~TestGameChannelKeeper();
-    TestGameChannelKeeper(const TestGameChannelKeeper&) = delete;
-    TestGameChannelKeeper& operator=(const TestGameChannelKeeper&) = delete;
-
-private:
-    std::vector<MsgSendDef> m_send;
-    std::vector<MsgRecvDef> m_recv;
-};
 
 // A loopback server that takes connections and never answers, so that a
 // request to it stays pending until it is cancelled.

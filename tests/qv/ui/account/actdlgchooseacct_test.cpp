@@ -36,7 +36,6 @@ protected:
         SetStrings(0, std::vector<std::wstring>(200, L"text"));
         ASSERT_TRUE(TestPortalTrustStandIn(m_portal.path()));
         GcSetAuthServer(TestRefusedAddress().c_str());
-        m_channels.reset(new TestGameChannelKeeper);
         ASSERT_TRUE(GcStartup(6112));
         ASSERT_TRUE(GcPortalIsLoaded());
         TestPortalTakeCalls();
@@ -51,7 +50,6 @@ protected:
         TestPortalResetGameAccounts();
         GcShutdown();
         ParamSetFlag(PARAM_FLAG_FQDN, 0);   // the start turned it on
-        m_channels.reset();
         TestPortalForget();
         GcSetAuthServer(L"");
         ScreenTest::TearDown();
@@ -99,7 +97,6 @@ protected:
     unsigned Child(unsigned id) const { return FrameGetChild(m_dialog2, id); }
 
     TempDir m_portal;
-    std::unique_ptr<TestGameChannelKeeper> m_channels;
     unsigned m_dialog2 = 0;
     std::vector<std::wstring> m_chosen;
 };

@@ -66,7 +66,6 @@ protected:
             FrameDestroy(m_frame);
         GcShutdown();
         ParamSetFlag(PARAM_FLAG_FQDN, 0);   // the start turned it on
-        m_channels.reset();
         GcSetAuthServer(L"");
         ScreenTest::TearDown();
     }
@@ -74,7 +73,6 @@ protected:
     // never answers.
     void StartClient(const std::wstring& address) {
         GcSetAuthServer(address.c_str());
-        m_channels.reset(new TestGameChannelKeeper);
         ASSERT_TRUE(GcStartup(6112));
     }
     void Settle() {
@@ -112,7 +110,6 @@ protected:
 
     unsigned m_frame = 0;
     std::vector<GcAccountEmailResult> m_answers;
-    std::unique_ptr<TestGameChannelKeeper> m_channels;
 };
 
 TEST_F(QvUiActEmail, ValidationErrorChoicesAndResend) {
