@@ -1,17 +1,26 @@
 // The current map: a failed load gives the default 6144 map after logging
 // both lines; "(null)" gives it at once; the frame update places the sound
 // listener at the eye or 360 units from the target, keeps the last view
-// direction when the eye sits on its target, and a frame without water
-// asks for no clear.
+// direction when the eye sits on its target, a frame without water asks
+// for no clear, and closing the map stops the sounds.
 #include <gtest/gtest.h>
 
+#include <windows.h>
 #include <math.h>
 
+#include <string>
+#include <vector>
+
+#include "base/rtl/handle.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/map.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/mapquery.h"
+#include "engine/sound/snddev.h"
 #include "engine/sound/sndint.h"
+#include "engine/sound/sound.h"
+#include "tests/base/os/win32/exe/faketime.h"
+#include "tests/engine/sound/sndfixture.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -146,3 +155,49 @@ TEST_F(MapCurrent, Queries) {
 }
 
 }  // namespace
+
+// Closing the map stops what plays through the sound interface's stop of
+// everything (with its half-second fade): the requests go at once, the
+// device's sound once the decode side lets it go.
+TEST(MapCurrentSound, CloseStopsTheSounds) {
+    FakeTime time(20000);
+    SoundSetDevicePref(SOUND_DEVICE_MUTE);
+    SoundInitialize(1);
+    ASSERT_EQ(MuteDevGet(), SoundGetDevice());
+    unsigned step = 0;
+    auto frame = [&](unsigned ms) {
+        FakeTime::AdvanceTick(ms);
+        const float position[3] = {(float)(step++ % 2) * 100.0f, 0.0f, 0.0f}, facing[3] = {0.0f, 1.0f, 0.0f};
+        SoundSetListener(position, facing);     // the mute device's sounds move on as the listener moves
+        SoundUpdate();
+    };
+    TempDir dir;
+    const std::vector<uint8_t> unit = SndReadFixture(L"c16j40.mp3");
+    std::string data;
+    while (data.size() < 300 * 1024)       // streamed: no cache entry holds its buffer
+        data.append(unit.begin(), unit.end());
+    {
+        HANDLE file = CreateFileW(dir.file(L"loop.mp3").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD written = 0;
+        WriteFile(file, data.data(), (DWORD)data.size(), &written, nullptr);
+        CloseHandle(file);
+    }
+    HSound sound = SoundPlay(dir.file(L"loop.mp3").c_str(), 1 | SND_FLAG_LOOPING);
+    ASSERT_NE(nullptr, sound);
+    ASSERT_TRUE(WaitUntil([&] {
+        frame(1);
+        return SoundIsPlaying(sound) && MuteDevGetSoundCount() == 1;
+    }));
+    ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
+    MapClose();
+    EXPECT_EQ(0u, SndSoundGetActiveCount());
+    EXPECT_FALSE(SoundIsPlaying(sound));
+    EXPECT_TRUE(WaitUntil([&] {
+        frame(20);
+        return MuteDevGetSoundCount() == 0;
+    }));
+    HandleClose(sound);
+    SoundShutdown();
+    SoundSetDevicePref(SOUND_DEVICE_DEFAULT);
+}
