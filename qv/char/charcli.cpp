@@ -38,3 +38,8 @@ void CharCliSendPrefData(unsigned bytes, const void* data) {
     MsgSlot slots[] = {CHAR_MSG_SEND_PREF_DATA, bytes, (MsgSlot)data};
     MsgConnSend(conn, slots, 3);
 }
+
+const CharCliContext* CharCliGetContext() {
+    LogMsg(LOG_SEVERITY_WARNING, "CharCliGetContext: not built");
+    return nullptr;
+}

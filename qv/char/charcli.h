@@ -21,3 +21,12 @@ void CharCliSendPrefData(unsigned bytes, const void* data);
 // message handlers set it.
 uint32_t CharCliGetControlledAgent();
 void CharCliSetControlledAgent(uint32_t agentId);
+
+// The character client's context: its first field is the current
+// character's name (empty before a character was chosen).  Interim: the
+// context comes with the character client's own build; returns null and
+// logs "not built".
+struct CharCliContext {
+    wchar_t currentName[20];
+};
+const CharCliContext* CharCliGetContext();
