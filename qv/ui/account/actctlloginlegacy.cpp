@@ -436,7 +436,8 @@ int ActCtlLoginProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             return 0;
         case FRAME_MSG_CREATE: {
             const int result = FrameDefProc(hdr, param1, param2);
-            Create(hdr, reinterpret_cast<const ActCtlLoginCreate*>(param1));
+            // Message 9 carries the address of the create parameter.
+            Create(hdr, param1 ? *reinterpret_cast<const ActCtlLoginCreate* const*>(param1) : nullptr);
             return result;
         }
         case FRAME_MSG_ENABLED:

@@ -404,7 +404,7 @@ int ActDlgLoginCredentialsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr
                                                nullptr, nullptr);
             if (pages) {
                 CtlPageItem item = {TextEncodeId(TEXT_PAGE), hdr->styles & STYLE_PAGE_MASK, 0, ActCtlLoginProc,
-                                    (void*)param1};
+                                    param1 ? *reinterpret_cast<void* const*>(param1) : nullptr};
                 CtlPageAdd(pages, &item);
             }
             return result;
@@ -450,7 +450,7 @@ int ActDlgLoginProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
                 return result;
             }
             *hdr->param = ALLOC(sizeof(LoginDialog), MEM_FLAG_ZERO);
-            Create(frame, reinterpret_cast<const ActFrLoginParam*>(param1));
+            Create(frame, param1 ? *reinterpret_cast<const ActFrLoginParam* const*>(param1) : nullptr);
             return result;
         }
         case FRAME_MSG_DESTROY:

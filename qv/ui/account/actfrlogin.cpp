@@ -535,7 +535,7 @@ int ActFrLoginProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             }
             LoginFrame* state = (LoginFrame*)ALLOC(sizeof(LoginFrame), MEM_FLAG_ZERO);
             *hdr->param = state;
-            Create(frame, state, (void*)param1);
+            Create(frame, state, param1 ? *reinterpret_cast<void* const*>(param1) : nullptr);
             return result;
         }
         case FRAME_MSG_DESTROY:

@@ -451,7 +451,9 @@ int ActMotdEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             const int result = FrameDefProc(hdr, param1, param2);
             Entry* state = (Entry*)ALLOC(sizeof(Entry), MEM_FLAG_ZERO);
             *hdr->param = state;
-            if (const ActMotdEntryRecord* record = reinterpret_cast<const ActMotdEntryRecord*>(param1))
+            const ActMotdEntryRecord* record =
+                param1 ? *reinterpret_cast<const ActMotdEntryRecord* const*>(param1) : nullptr;
+            if (record)
                 EntryCreate(entry, state, record);
             return result;
         }
