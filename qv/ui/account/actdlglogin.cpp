@@ -237,7 +237,10 @@ void SetTerritory(unsigned frame, unsigned language) {
     const unsigned list = FrameGetChild(frame, ACT_DLG_LOGIN_CHILD_TERRITORY);
     if (list)
         CtlDropListSetSelection(list, item);
-    const bool shown = ActDlgLoginTerritoryShown(InstallGetTerritory(), language);
+    // Screens built without the installation's settings (tool and test
+    // frames) count as installed for no territory.
+    const int installed = InstallIsInitialized() ? InstallGetTerritory() : -1;
+    const bool shown = ActDlgLoginTerritoryShown(installed, language);
     if (list)
         FrameShow(list, shown);
     if (unsigned label = FrameGetChild(frame, ACT_DLG_LOGIN_CHILD_TXT_TERRITORY))

@@ -531,13 +531,17 @@ TEST_F(WholeStartLogin, WithoutAPortalLibraryTheBoxComesAtOnceAndOkClosesIt) {
     RECT client = {};
     GetClientRect(m_window, &client);
     const int cx = client.right / 2, cy = client.bottom / 2;
-    // Pictures stop once the box is up.
+    // Pictures stop once the box is up; the last one before shows the
+    // login screen without it.
     bool held = false;
+    Shot before;
     for (DWORD until = GetTickCount() + 90000; !held && (LONG)(GetTickCount() - until) < 0;) {
         std::wstring name = TakeShot(m_window, 5000);
         held = name.empty();
-        if (!held)
+        if (!held) {
+            ReadShot(name, &before);
             DeleteFileW((ScreensFolder() + L"\\" + name).c_str());
+        }
     }
     ASSERT_TRUE(held) << "no box took the keyboard";
     Shot shot;
@@ -552,13 +556,14 @@ TEST_F(WholeStartLogin, WithoutAPortalLibraryTheBoxComesAtOnceAndOkClosesIt) {
         closed = !name.empty() && ReadShot(name, &shot);
     }
     ASSERT_TRUE(closed) << "no click closed the box";
-    // The login screen is empty again where the box stood.
-    const uint32_t side = shot.At(4, shot.height / 2);
-    bool clear = true;
-    for (unsigned y = shot.height / 2 - 100; y < shot.height / 2 + 100 && clear; y += 2)
-        for (unsigned x = shot.width / 2 - 200; x < shot.width / 2 + 200 && clear; x += 2)
-            clear = shot.At(x, y) == side;
-    EXPECT_TRUE(clear) << "the box is still drawn";
+    // The login screen is as it was before the box where the box stood
+    // (the fields' focus may have moved: a few pixels may differ).
+    ASSERT_EQ(before.width, shot.width);
+    unsigned differ = 0, seen = 0;
+    for (unsigned y = shot.height / 2 - 100; y < shot.height / 2 + 100; y += 2)
+        for (unsigned x = shot.width / 2 - 200; x < shot.width / 2 + 200; x += 2, ++seen)
+            differ += shot.At(x, y) != before.At(x, y);
+    EXPECT_LT(differ, seen / 20) << "the box is still drawn";
     KeepShot(shot.name, "login_closed.bmp");
     PostMessageW(m_window, WM_CLOSE, 0, 0);
     m_window = nullptr;
