@@ -32,7 +32,6 @@ const unsigned SHEET_CELL = 16;
 const uint32_t DIALOG_BODY_COLOUR = 0x806040;
 const unsigned LOGIN_LOGO_ART = 134737;
 const unsigned MOTD_PANEL_ART = 192406;
-const unsigned MOTD_FILE = 10;
 
 // The forms of the frames a start creates: the root frame fills the screen
 // ("SCREEN"); under it ("UiRoot") the Game frame fills the root and the
@@ -307,18 +306,6 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     files[MOTD_PANEL_ART] = Tga(128, [](unsigned, unsigned) { return 0x283848u; });
     files[UI_EDITBOX_ART_PLAIN] = Tga(32, [](unsigned, unsigned) { return 0x202020u; }, 16);
     files[UI_EDITBOX_ART_FOCUSED] = Tga(32, [](unsigned, unsigned) { return 0x303848u; }, 16);
-    // The message of the day (archive file 10, profile text): one
-    // announcement for everyone, one for English players in America, and
-    // the chat filter's section, which is never shown.
-    files[MOTD_FILE] = Utf16(L"[Welcome]\r\n"
-                             L"header=\"Welcome to the development server\"\r\n"
-                             L"text=\"Log in as developer@example.com, password as the README says.\"\r\n"
-                             L"[America]\r\n"
-                             L"exact=LangEnglish LocAmerica\r\n"
-                             L"header=\"News for America\"\r\n"
-                             L"text=\"Nothing new today.\"\r\n"
-                             L"[ChatFilter]\r\n"
-                             L"header=never shown\r\n");
     return files;
 }
 
