@@ -9,6 +9,13 @@
 # QV_FILE_SERVER setting and trusts the unsigned build it installs from it
 # through QV_IMAGE_SHA256; both are set here.
 #
+# The login goes to the development login server (bench/DevLoginSrv.exe) on
+# 127.0.0.1: the script passes its address (-authsrv) and its portal
+# server's (-portal) to the client, and puts the portal stand-in beside the
+# program, trusted through QV_PORTAL_SHA256 (its SHA-256).  Log in as
+# developer@example.com with the password of the setting QV_DEV_PASSWORD
+# (default "halcyra-dev"; the server keeps only a salted digest of it).
+#
 # A first start shows the install window: OK installs the client where the
 # program is (build/win64) and runs the installed copy, which this script
 # waits for; later runs start that copy and show the update window.  With no
@@ -22,7 +29,7 @@ cd "$root"
 bash tools/deps.sh
 export CCACHE_BASEDIR="$root"
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$(nproc)" --target Qv DevData DevFileSrv
+cmake --build --preset win64 -j "$(nproc)" --target Qv DevData DevFileSrv DevLoginSrv standin_portal
 build="$root/build/win64"
 run="$build/devdata"
 headless=0
@@ -30,8 +37,10 @@ headless=0
 
 source tools/wine-env.sh
 server_pid=""
+login_pid=""
 stop_all() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  if [ -n "$login_pid" ]; then kill "$login_pid" 2>/dev/null || true; wait "$login_pid" 2>/dev/null || true; fi
   wine_env_stop
 }
 trap stop_all EXIT
@@ -58,6 +67,19 @@ QV_IMAGE_SHA256=$(sed -n 2p "$build/devserver.txt" | tr -d '\r')
 export QV_FILE_SERVER QV_IMAGE_SHA256
 echo "Local file server on $QV_FILE_SERVER"
 
+# The development login and portal servers.
+rm -f "$build/devlogin.txt"
+"$WINELOADER" "$build/bench/DevLoginSrv.exe" "$(winepath -w "$build/devlogin.txt")" >"$build/devlogin.log" 2>&1 &
+login_pid=$!
+for _ in $(seq 600); do
+  [ -s "$build/devlogin.txt" ] && [ "$(wc -l <"$build/devlogin.txt")" -ge 2 ] && break
+  kill -0 "$login_pid" 2>/dev/null || { cat "$build/devlogin.log"; echo "The development login server did not start." >&2; exit 1; }
+  sleep 0.1
+done
+authsrv=$(sed -n 1p "$build/devlogin.txt" | tr -d '\r')
+portal=$(sed -n 2p "$build/devlogin.txt" | tr -d '\r')
+echo "Development login server on $authsrv (portal $portal): log in as developer@example.com"
+
 # The installed copy, when there is one: the registered "Path", the current
 # user's or else the one for all users.
 key='Software\Orvellis\Halcyra'
@@ -81,7 +103,13 @@ if [ -n "$installed" ]; then
   echo "Starting the installed copy $installed"
 fi
 
-"$WINELOADER" "$program" "$@" || status=$?
+# The portal stand-in beside the program, trusted by its SHA-256 (the
+# client checks it before loading it).
+cp "$build/tests/RoRevodOrivoz.dll" "$(dirname "$program")/RoRevodOrivoz.dll"
+QV_PORTAL_SHA256=$(sha256sum "$(dirname "$program")/RoRevodOrivoz.dll" | cut -d' ' -f1)
+export QV_PORTAL_SHA256
+
+"$WINELOADER" "$program" -authsrv "$authsrv" -portal "$portal" "$@" || status=$?
 # The copies the program started (the installed copy after an install)
 # run on; they are ours when they were pointed at our server.
 ours() {

@@ -13,12 +13,17 @@
 // on: the placeholder while the edit is empty and not composing, asterisks
 // for a password, else the text.
 //
+// The text's storage is wiped whenever it is given back (growth, a new text,
+// the edit's end): a password typed into a masked edit leaves no copy in
+// freed memory.
+//
 // Notifications can destroy the edit; every handler that raises one checks
 // FrameIsValid before it touches the state again.
 #include "engine/controls/ctledit.h"
 
 #include <math.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +111,37 @@ struct MultiLine {
     FrameRectF area = {0, 0, 0, 0};
 };
 
+// Storage of the text: wiped before it is freed.
+template <class T>
+struct WipingAllocator {
+    using value_type = T;
+    WipingAllocator() = default;
+    template <class U>
+    WipingAllocator(const WipingAllocator<U>&) {}
+    T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, size_t n) {
+        Wipe(p, n);
+        std::allocator<T>().deallocate(p, n);
+    }
+    static void Wipe(T* p, size_t n) {
+        volatile T* v = p;
+        for (size_t i = 0; i < n; ++i)
+            v[i] = 0;
+    }
+    template <class U>
+    bool operator==(const WipingAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const WipingAllocator<U>&) const { return false; }
+};
+typedef std::basic_string<wchar_t, std::char_traits<wchar_t>, WipingAllocator<wchar_t>> EditText;
+
+// Wipes a text's whole capacity (the in-place buffer of a short one too).
+void WipeText(EditText* text) {
+    text->resize(text->capacity());
+    WipingAllocator<wchar_t>::Wipe(&(*text)[0], text->size());
+    text->clear();
+}
+
 struct EditState {
     unsigned m_frameId = 0;
     uint32_t cursor = 0;
@@ -120,7 +156,7 @@ struct EditState {
     float offset = 0;
     uint32_t m_maxCharCount = MAX_CHARS_DEFAULT;
     bool readOnly = false;
-    std::wstring m_text;            // without its terminator: count = size + 1
+    EditText m_text;                // without its terminator: count = size + 1
     bool hasPlaceholder = false;
     std::wstring placeholderCoded;
     std::wstring placeholderDisplay;
@@ -163,7 +199,7 @@ std::wstring DisplayText(const EditState* s) {
         return s->placeholderDisplay;
     if (Styles(s) & CTL_EDIT_STYLE_PASSWORD)
         return std::wstring(s->m_text.size(), L'*');
-    return s->m_text;
+    return std::wstring(s->m_text.begin(), s->m_text.end());
 }
 
 bool ImeFocus(const EditState* s) {
@@ -229,7 +265,7 @@ void Refilter(EditState* s, bool stylesOnly, bool report) {
     const unsigned changing = CTL_EDIT_STYLE_LOWERCASE | CTL_EDIT_STYLE_UPPERCASE | CTL_EDIT_STYLE_MULTIWORD;
     if (!(stylesOnly && !(styles & changing)) && !s->composing) {
         ran = true;
-        std::wstring source = s->m_text, kept;
+        EditText source = s->m_text, kept;
         uint32_t cursor = s->cursor, term = s->term;
         for (size_t i = 0; i < source.size(); ++i) {
             unsigned left = kept.empty() ? 0 : kept.back();
@@ -262,6 +298,10 @@ void Refilter(EditState* s, bool stylesOnly, bool report) {
         s->cursor = Length(s);
     if (s->term > Length(s))
         s->term = Length(s);
+    // What a shorter text left behind its end goes (no reallocation).
+    const size_t length = s->m_text.size();
+    s->m_text.resize(s->m_text.capacity(), 0);
+    s->m_text.resize(length);
     if ((ran || cut || report) && ImeFocus(s)) {
         OsInputSetImeText(s->m_text.c_str(), Count(s));
         SendImeCaret(s);
@@ -429,7 +469,7 @@ bool Copy(EditState* s) {
     uint32_t b = s->cursor < s->term ? s->term : s->cursor;
     if (a == b)
         return false;
-    std::wstring part = s->m_text.substr(a, b - a);
+    std::wstring part(s->m_text.begin() + a, s->m_text.begin() + b);
     OsClipboardSetText(part.c_str());
     return true;
 }
@@ -1465,6 +1505,7 @@ int CtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         ReleaseIme(s, false);
         if (s_focusEdit == frameId)
             s_focusEdit = 0;
+        WipeText(&s->m_text);
         delete s;
         *hdr->param = nullptr;
         return FrameDefProc(hdr, param1, param2);

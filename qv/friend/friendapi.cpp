@@ -3,6 +3,7 @@
 #include "qv/friend/friendapi.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
 #include "net/gamelib/gcapi.h"
 
 namespace {
@@ -20,4 +21,8 @@ void FriendSetPlayerStatus(unsigned status) {
 
 unsigned FriendGetStatusValue() {
     return s_status;
+}
+
+void FriendTableReset() {
+    LogMsg(LOG_SEVERITY_WARNING, "FriendTableReset: not built");
 }

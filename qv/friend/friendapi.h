@@ -11,3 +11,7 @@ enum : unsigned {
 // server.  Another status asserts and changes nothing.
 void FriendSetPlayerStatus(unsigned status);
 unsigned FriendGetStatusValue();
+
+// Empties the friends table before a login.  Interim: the friends table
+// comes with the friend list; logs "not built".
+void FriendTableReset();

@@ -18,6 +18,7 @@
 #include "qv/const/consttext.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
+#include "qv/ui/uictleditbox.h"
 #include "tests/engine/gr/fnt/glyphwriter.h"
 #include "tests/engine/text/stringfile.h"
 #include "tests/qv/ui/codedrender.h"
@@ -29,6 +30,8 @@ const unsigned GLYPHS_PER_PAGE = 96;
 const unsigned SHEET_SIDE = 64;   // 4 x 4 cells of 16 x 16
 const unsigned SHEET_CELL = 16;
 const uint32_t DIALOG_BODY_COLOUR = 0x806040;
+const unsigned LOGIN_LOGO_ART = 134737;
+const unsigned MOTD_PANEL_ART = 192406;
 
 // The forms of the frames a start creates: the root frame fills the screen
 // ("SCREEN"); under it ("UiRoot") the Game frame fills the root and the
@@ -42,7 +45,49 @@ const wchar_t FORMS[] =
     L"Game=0,0,1024,768,LRTB\r\n"
     L"BtnMin=924,4,29,29,RT\r\n"
     L"BtnRestore=957,4,29,29,RT\r\n"
-    L"BtnExit=990,4,29,29,RT\r\n";
+    L"BtnExit=990,4,29,29,RT\r\n"
+    // The login screen: the dialog in the middle under the logo, the
+    // message of the day on the left, the options button and the bottom
+    // bar at the bottom; the sequence's dialogs in the middle.
+    L"[ActFrLogin]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"BottomBar=0,704,1024,64,LB\r\n"
+    L"HideUi=8,732,140,28,LB\r\n"
+    L"OptionsBtn=904,732,112,28,RB\r\n"
+    L"Motd=16,160,320,440,LT\r\n"
+    L"Login=362,170,300,400,T\r\n"
+    L"RatingKorea=860,16,85,128,RT\r\n"
+    L"RatingKoreaReason=690,16,167,128,RT\r\n"
+    L"RatingKoreaTxt=690,150,320,40,RT\r\n"
+    L"Eula=262,120,500,520\r\n"
+    L"MatrixCard=312,170,400,420\r\n"
+    L"Rename=312,220,400,320\r\n"
+    L"ValidationError=312,220,400,320\r\n"
+    L"ChooseAccount=312,220,400,320\r\n"
+    L"[ActDlgLogin]\r\n"
+    L"DefSize=300,400\r\n"
+    L"Login=10,34,280,210,LT\r\n"
+    L"TxtTerritory=10,250,110,22,LT\r\n"
+    L"DrpTerritory=124,250,166,22,LT\r\n"
+    L"BtnLogin=90,280,120,30,LT\r\n"
+    L"BtnCreate=20,320,130,20,LT\r\n"
+    L"BtnForgot=160,320,130,20,LT\r\n"
+    L"BtnNetDiag=20,346,130,20,LT\r\n"
+    L"UrlSupport=160,346,130,20,LT\r\n"
+    L"[ActCtlLogin]\r\n"
+    L"DefSize=280,210\r\n"
+    L"TxtAccount=0,0,280,18,LT\r\n"
+    L"EditAccount=0,20,280,26,LT\r\n"
+    L"BtnRemember=0,50,280,20,LT\r\n"
+    L"TxtPassword=0,74,280,18,LT\r\n"
+    L"EditPassword=0,94,280,26,LT\r\n"
+    L"TxtSecurityTitle=0,126,280,18,LT\r\n"
+    L"TxtSecurityDesc=0,146,280,30,LT\r\n"
+    L"EditSecurity=0,180,280,26,LT\r\n"
+    L"[Motd]\r\n"
+    L"DefSize=320,440\r\n"
+    L"Announce=0,0,288,24,LT\r\n"
+    L"List=0,28,288,380,LT\r\n";
 
 // The forms of the login sequence's dialogs: the agreement (its text over
 // the two buttons) and the change of e-mail address (labels left of their
@@ -96,6 +141,20 @@ const NamedString s_named[] = {
     {1253, L"The login server could not be reached."},
     {1272, L"An unknown error occurred."},
     {1416, L"%str1% (%num1%)"},
+    // The login screen.
+    {171, L"Account"},
+    {172, L"Password"},
+    {173, L"Log In"},
+    {174, L"Create account"},
+    {177, L"Forgot password?"},
+    {1345, L"Options"},
+    {33250, L"News"},
+    {47364, L"Territory"},
+    {82770, L"Network check"},
+    {89049, L"Security character"},
+    {89050, L"Name of a character of the account, if asked."},
+    {89051, L"Remember account"},
+    {89218, L"Account"},
 };
 
 // The name and display texts of the keys and key actions, each with the
@@ -173,17 +232,20 @@ std::vector<uint8_t> GlyphPage(const ConstFontRange& range, unsigned cellWidth, 
 // A square true-colour picture with alpha, top-down; colour(x, y) gives
 // each pixel as 0xRRGGBB (opaque).
 template <class Colour>
-std::vector<uint8_t> Tga(unsigned side, Colour colour) {
+std::vector<uint8_t> Tga(unsigned side, Colour colour, unsigned height = 0) {
+    const unsigned width = side;
+    if (!height)
+        height = side;
     std::vector<uint8_t> out(18, 0);
     out[2] = 2;                        // true colour
-    out[12] = side & 0xFF;
-    out[13] = (side >> 8) & 0xFF;
-    out[14] = side & 0xFF;
-    out[15] = (side >> 8) & 0xFF;
+    out[12] = width & 0xFF;
+    out[13] = (width >> 8) & 0xFF;
+    out[14] = height & 0xFF;
+    out[15] = (height >> 8) & 0xFF;
     out[16] = 32;
     out[17] = 8 | 0x20;                // 8 alpha bits, top-down
-    for (unsigned y = 0; y < side; ++y) {
-        for (unsigned x = 0; x < side; ++x) {
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
             const uint32_t c = colour(x, y);
             out.push_back((uint8_t)c);          // blue
             out.push_back((uint8_t)(c >> 8));   // green
@@ -257,6 +319,15 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     // The body of an untitled dialog frame (the error and wait boxes stand
     // on it): one warm brown.
     files[UI_DLG_ART_BODY] = Tga(128, [](unsigned, unsigned) { return DIALOG_BODY_COLOUR; });
+    // The login screen: the titled dialog body, the logo (a gold band
+    // darker to the edges), the message-of-the-day panel and the edit box.
+    files[UI_DLG_ART_BODY_TITLED] = Tga(128, [](unsigned, unsigned) { return DIALOG_BODY_COLOUR; });
+    files[LOGIN_LOGO_ART] = Tga(
+        512, [](unsigned x, unsigned y) { return (y < 16 || y >= 112 || x < 32 || x >= 480) ? 0x403010u : 0xE0B040u; },
+        128);
+    files[MOTD_PANEL_ART] = Tga(128, [](unsigned, unsigned) { return 0x283848u; });
+    files[UI_EDITBOX_ART_PLAIN] = Tga(32, [](unsigned, unsigned) { return 0x202020u; }, 16);
+    files[UI_EDITBOX_ART_FOCUSED] = Tga(32, [](unsigned, unsigned) { return 0x303848u; }, 16);
     return files;
 }
 
@@ -269,4 +340,8 @@ bool TestUiDataWrite(HArchive archive, const TestUiFiles& files) {
         HandleClose(file);
     }
     return true;
+}
+
+const wchar_t* TestUiForms() {
+    return FORMS;
 }

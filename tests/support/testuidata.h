@@ -38,7 +38,10 @@ struct TestUiDataOptions {
     // the keys and key actions are always written, numbered ones with
     // their "%num1%" (and "%num2%").
     std::vector<unsigned> shownStrings = {8,   23,  24,  342, 680,  681,  682,  683,
-                                          684, 685, 686, 1130, 1240, 1241, 1253, 1272};
+                                          684, 685, 686, 1130, 1240, 1241, 1253, 1272,
+                                          // the login screen's
+                                          171, 172, 173, 174, 177, 1276, 1345, 33250, 47364,
+                                          82770, 89049, 89050, 89051, 89218};
     bool form = true;    // false: the form file is left out
     bool fonts = true;   // false: the glyph pages are left out
 };
@@ -47,3 +50,5 @@ struct TestUiDataOptions {
 TestUiFiles TestUiDataBuild(const TestUiDataOptions& options = TestUiDataOptions());
 // Writes the files into an open archive; false when one cannot be written.
 bool TestUiDataWrite(HArchive archive, const TestUiFiles& files);
+// The form file's text (profile text, without its byte-order mark).
+const wchar_t* TestUiForms();

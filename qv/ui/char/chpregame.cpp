@@ -90,7 +90,8 @@ int PregameSceneProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     const unsigned frame = hdr->frameId;
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: {
-            const UiPregameParam* param = reinterpret_cast<const UiPregameParam*>(param1);
+            // Message 9 carries the address of the create parameter.
+            const UiPregameParam* param = param1 ? *reinterpret_cast<const UiPregameParam* const*>(param1) : nullptr;
             CreateLogin(frame, param ? param->accountText : nullptr);
             FrameRegisterMessage(frame, UI_MSG_PLAY_ENDED);
             return 1;

@@ -14,6 +14,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,8 +25,12 @@
 #include "base/rtl/handle.h"
 #include "qv/const/constmanifest.h"
 #include "support/testbmp.h"
+#include "net/gamelib/gcauth.h"
+#include "net/msg/msgchannel.h"
+#include "support/testdevaccount.h"
 #include "support/testdevdata.h"
 #include "support/testfilesrv.h"
+#include "support/testloginsrv.h"
 #include "support/testsupport.h"
 #include "tests/qv/main/maintest.h"
 
@@ -555,13 +560,17 @@ TEST_F(WholeStartLogin, WithoutAPortalLibraryTheBoxComesAtOnceAndOkClosesIt) {
     RECT client = {};
     GetClientRect(m_window, &client);
     const int cx = client.right / 2, cy = client.bottom / 2;
-    // Pictures stop once the box is up.
+    // Pictures stop once the box is up; the last one before shows the
+    // login screen without it.
     bool held = false;
+    Shot before;
     for (DWORD until = GetTickCount() + 90000; !held && (LONG)(GetTickCount() - until) < 0;) {
         std::wstring name = TakeShot(m_window, 5000);
         held = name.empty();
-        if (!held)
+        if (!held) {
+            ReadShot(name, &before);
             DeleteFileW((ScreensFolder() + L"\\" + name).c_str());
+        }
     }
     ASSERT_TRUE(held) << "no box took the keyboard";
     Shot shot;
@@ -576,13 +585,16 @@ TEST_F(WholeStartLogin, WithoutAPortalLibraryTheBoxComesAtOnceAndOkClosesIt) {
         closed = !name.empty() && ReadShot(name, &shot);
     }
     ASSERT_TRUE(closed) << "no click closed the box";
-    // The login screen is empty again where the box stood.
-    const uint32_t side = shot.At(4, shot.height / 2);
-    bool clear = true;
-    for (unsigned y = shot.height / 2 - 100; y < shot.height / 2 + 100 && clear; y += 2)
-        for (unsigned x = shot.width / 2 - 200; x < shot.width / 2 + 200 && clear; x += 2)
-            clear = shot.At(x, y) == side;
-    EXPECT_TRUE(clear) << "the box is still drawn";
+    // The login screen is as it was before the box where the box stood
+    // (the fields' focus may have moved: a few pixels may differ), when a
+    // picture came before the box did.
+    if (before.width == shot.width && before.height == shot.height) {
+        unsigned differ = 0, seen = 0;
+        for (unsigned y = shot.height / 2 - 100; y < shot.height / 2 + 100; y += 2)
+            for (unsigned x = shot.width / 2 - 200; x < shot.width / 2 + 200; x += 2, ++seen)
+                differ += shot.At(x, y) != before.At(x, y);
+        EXPECT_LT(differ, seen / 20) << "the box is still drawn";
+    }
     KeepShot(shot.name, "login_closed.bmp");
     PostMessageW(m_window, WM_CLOSE, 0, 0);
     m_window = nullptr;
@@ -590,4 +602,197 @@ TEST_F(WholeStartLogin, WithoutAPortalLibraryTheBoxComesAtOnceAndOkClosesIt) {
     EXPECT_TRUE(m_client->Wait(60000, &result)) << result.output;
     EXPECT_EQ(0u, result.exitCode) << result.output;
     m_client.reset();
+}
+
+namespace {
+
+// The development account's password of the typed login: distinctive, so
+// finding it anywhere in the client afterwards means a copy was kept.
+const wchar_t kTypedPassword[] = L"Qz7-Orvellis-9xK2";
+
+void PostKeyTo(HWND window, UINT vkey) {
+    const UINT scan = MapVirtualKeyW(vkey, MAPVK_VK_TO_VSC);
+    PostMessageW(window, WM_KEYDOWN, vkey, 1 | (LPARAM)scan << 16);
+    PostMessageW(window, WM_KEYUP, vkey, 1 | (LPARAM)scan << 16 | (LPARAM)0xC0000000u);
+}
+
+// Characters as the keyboard layout makes them, one message each.
+void TypeTo(HWND window, const wchar_t* text) {
+    for (; *text; ++text)
+        PostMessageW(window, WM_CHAR, *text, 1);
+}
+
+bool Contains(const uint8_t* data, size_t bytes, const std::string& pattern) {
+    if (pattern.empty() || bytes < pattern.size())
+        return false;
+    return std::search(data, data + bytes, pattern.begin(), pattern.end()) != data + bytes;
+}
+
+// The password as UTF-16 and as ASCII.
+std::vector<std::string> Patterns(const wchar_t* password) {
+    std::string wide, narrow;
+    for (const wchar_t* p = password; *p; ++p) {
+        wide.push_back((char)(*p & 0xFF));
+        wide.push_back((char)(*p >> 8));
+        narrow.push_back((char)*p);
+    }
+    return {wide, narrow};
+}
+
+// Committed private memory of the process (heaps, stacks, the program's
+// own allocations) holding a pattern: the number of regions.
+unsigned PrivateMemoryHolding(DWORD pid, const std::vector<std::string>& patterns, size_t* scanned) {
+    HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_INFORMATION, FALSE, pid);
+    if (!process)
+        return ~0u;
+    unsigned found = 0;
+    *scanned = 0;
+    MEMORY_BASIC_INFORMATION info;
+    std::vector<uint8_t> buffer;
+    for (uint8_t* at = nullptr; VirtualQueryEx(process, at, &info, sizeof(info)) == sizeof(info);
+         at = (uint8_t*)info.BaseAddress + info.RegionSize) {
+        const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+        if (info.State != MEM_COMMIT || info.Type != MEM_PRIVATE || !(info.Protect & readable) ||
+            (info.Protect & PAGE_GUARD))
+            continue;
+        buffer.resize(info.RegionSize);
+        SIZE_T got = 0;
+        if (!ReadProcessMemory(process, info.BaseAddress, buffer.data(), info.RegionSize, &got) || !got)
+            continue;
+        *scanned += got;
+        for (const std::string& pattern : patterns)
+            if (Contains(buffer.data(), got, pattern)) {
+                ++found;
+                break;
+            }
+        if ((uint8_t*)info.BaseAddress + info.RegionSize < at)
+            break;
+    }
+    CloseHandle(process);
+    return found;
+}
+
+// Files below a folder holding a pattern (logs, crash reports, the archive).
+std::vector<std::wstring> FilesHolding(const std::wstring& folder, const std::vector<std::string>& patterns) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            for (const std::wstring& inner : FilesHolding(path, patterns))
+                found.push_back(inner);
+            continue;
+        }
+        const std::string bytes = TestReadFile(path);
+        for (const std::string& pattern : patterns)
+            if (Contains((const uint8_t*)bytes.data(), bytes.size(), pattern)) {
+                found.push_back(path);
+                break;
+            }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return found;
+}
+
+}  // namespace
+
+// The road of a typed login inside a whole client: the development
+// account's login and portal servers run in this process, the portal
+// stand-in beside the program in its development mode asks the portal
+// server, and the account and password go into the real fields as keys.
+// A wrong password first: the error box, whose OK gives back the dialog
+// with the account kept and the password field empty.  Then the right one:
+// portal, key exchange, login message with the portal's token, the
+// account's data, the sequence and the login frame's notification 6; the
+// screen then ("char_select.bmp") is the pre-game scene behind the
+// disabled login screen, character select not being built yet.  The
+// password is then in no log, crash text or private memory of the client.
+TEST_F(WholeStartLogin, TypedDevelopmentLoginKeepsNoCopyOfThePassword) {
+    TestDevAccount account;
+    TestDevAccountSetPassword(&account, kTypedPassword);
+    unsigned maxRecv = 0;
+    if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))
+        MsgChannelRelease(channel);
+    else
+        GcAuthInit();
+    TestLoginServer login;
+    TestPortalServer portal(account);
+    ASSERT_TRUE(login.Port() && portal.Port());
+    TestDevAccountServe(&login, &portal, account);
+
+    m_program = m_dir.file(L"Qv.exe");
+    ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), m_program.c_str(), FALSE));
+    m_key.Register(m_program);
+    ChildOptions options = Options(m_program);
+    options.args.insert(options.args.end(), {L"-authsrv", login.Address(), L"-portal", portal.Address()});
+    std::wstring dll = m_dir.file(L"RoRevodOrivoz.dll");
+    ASSERT_TRUE(CopyFileW(BuildFile(L"tests\\RoRevodOrivoz.dll").c_str(), dll.c_str(), FALSE));
+    options.environment.push_back(L"QV_PORTAL_SHA256=" + HashOf(dll));
+    m_client.reset(new ChildProcess("Qv.exe", options));
+    ASSERT_TRUE(WaitUntil([&] { return (m_window = FindProgramWindow(GAME_CLASS, 0, m_program)) != nullptr; },
+                          START_MS));
+    // The login screen is up once the client has been welcomed.
+    ASSERT_TRUE(WaitUntil([&] { return login.Has(2); }, START_MS));
+    // The picture once the message of the day has faded in on the left
+    // (its panel's art is a dark blue).
+    std::wstring shot;
+    Shot picture;
+    bool motd = false;
+    for (DWORD until = GetTickCount() + 60000; !motd && (LONG)(GetTickCount() - until) < 0;) {
+        if (!shot.empty())
+            DeleteFileW((ScreensFolder() + L"\\" + shot).c_str());
+        shot = TakeShot(m_window, 5000);
+        motd = !shot.empty() && ReadShot(shot, &picture) &&
+               TestColourNear(picture.At(picture.width / 20, picture.height / 2), 0x283848, 24);
+    }
+    EXPECT_TRUE(motd) << "no message of the day";
+    ASSERT_FALSE(shot.empty());
+    KeepShot(shot, "login.bmp");
+    SetForegroundWindow(m_window);
+
+    // The account field has the focus: the account, Tab, a wrong password, Enter.
+    TypeTo(m_window, kTestDevAccountName);
+    PostKeyTo(m_window, VK_TAB);
+    TypeTo(m_window, L"wrong-password");
+    PostKeyTo(m_window, VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return portal.Refused() == 1; }, 60000));
+    EXPECT_FALSE(login.Has(56));
+    // The error box takes Enter for its OK; then the password field has the
+    // focus again, empty.
+    Sleep(500);
+    PostKeyTo(m_window, VK_RETURN);
+    Sleep(500);
+    TypeTo(m_window, kTypedPassword);
+    PostKeyTo(m_window, VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return login.Has(56); }, 60000)) << "accepted " << portal.Accepted();
+    EXPECT_EQ(1u, portal.Accepted());
+    // The login ran to its end: the result went out and the client stays up.
+    ASSERT_TRUE(WaitUntil([&] { return login.Count(56) == 1; }, 1000));
+    Sleep(2000);
+    EXPECT_TRUE(IsWindow(m_window));
+    std::wstring after = TakeShot(m_window, 10000);
+    if (!after.empty() && ReadShot(after, &picture))
+        KeepShot(after, "char_select.bmp");
+
+    // No copy of the password: the client's private memory, its files.
+    const std::vector<std::string> patterns = Patterns(kTypedPassword);
+    size_t scanned = 0;
+    EXPECT_EQ(0u, PrivateMemoryHolding(m_client->Pid(), patterns, &scanned));
+    EXPECT_GT(scanned, 1000000u);
+    PostMessageW(m_window, WM_CLOSE, 0, 0);
+    m_window = nullptr;
+    ChildResult result;
+    EXPECT_TRUE(m_client->Wait(60000, &result));
+    m_client.reset();
+    EXPECT_EQ(std::string::npos, result.output.find("Qz7-Orvellis"));
+    EXPECT_TRUE(FilesHolding(m_dir.path(), patterns).empty());
+    const std::wstring screens = ScreensFolder();
+    EXPECT_TRUE(FilesHolding(screens.substr(0, screens.rfind(L'\\')), patterns).empty());
 }

@@ -8,8 +8,11 @@
 #include <string.h>
 
 #include "base/crypt/cptapi.h"
+#include "base/os/win32/install/osinstall.h"
 #include "engine/dialog/dlgmsg.h"
+#include "engine/event/event.h"
 #include "engine/frame/frame.h"
+#include "engine/frame/framesys.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcconn.h"
@@ -36,6 +39,9 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         PrefInitialize();
+        // The login dialog reads the installed territory from the install key.
+        InstallReset();
+        InstallInit(nullptr, GUID{});
         MainCliStartRecord record = {};
         UiSetStartRecord(&record);
         MissionClientContext* mission = MissionCliGetContext();
@@ -46,6 +52,7 @@ protected:
             FrameDestroy(m_game);
         *MissionCliGetContext() = m_mission;
         GcPortalSetLibraryFolder(nullptr);
+        InstallReset();
         ScreenTest::TearDown();
     }
 
@@ -255,9 +262,22 @@ TEST_F(QvUiGameFrame, AutomaticLoginRunsOnceAndWipesThePassword) {
     CreateGame();
     // The UI's copy of the password went with the login.
     EXPECT_EQ(0, UiGetStartRecord()->password[0]);
-    // No portal library: the login ends at once with its error box.
+    // The login runs with the start record's account (the client API is
+    // not started here: its result, no portal library, comes as it would
+    // post it) and ends with its error box.
     unsigned dialog = LoginDialog();
     ASSERT_NE(0u, dialog);
+    EXPECT_TRUE(FrameGetChild(dialog, ACT_DLG_LOGIN_CHILD_WAIT));
+    {
+        struct {
+            EventPostedRecord posted;
+            GcLoginResult result;
+        } event = {};
+        event.posted = {GC_CODE_LOGIN, 0, sizeof(GcLoginResult)};
+        event.result.error = GC_LOGIN_ERROR_NO_LIBRARY;
+        EventHdr hdr = {0, EVENT_POSTED, sizeof(event), nullptr, nullptr};
+        FrameOnPostedEvent(hdr, &event);
+    }
     EXPECT_TRUE(StepUntil([&] { return FrameGetChild(dialog, ACT_DLG_LOGIN_CHILD_ERROR) != 0; }, 50));
     EXPECT_FALSE(FrameIsEnabled(dialog));
     // OK on the box closes it and gives the login back.

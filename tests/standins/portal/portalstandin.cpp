@@ -1,6 +1,15 @@
 // Stand-in for the portal login library in tests: exports the twelve entry
 // points the client binds, records every call as a line of text, and sends
 // the notifications a test scripts through PortalStandinNotify.
+//
+// Development mode: initialised with a server (the client's -portal
+// switch), the stand-in is a portal of its own for the development login
+// server (tests/support/testdevaccount.h): a login sends the typed account
+// and password to that server, on 127.0.0.1 only, and the notifications
+// come from its verdict (the status, the game accounts, the game token
+// that the login message must carry).  The password is copied once, for
+// the request, and wiped as soon as it is sent.
+#include <winsock2.h>
 #include <windows.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -38,6 +47,15 @@ void* s_notifyParam;
 uint8_t s_userId[16] = {0x75, 0x73, 0x65, 0x72, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 const wchar_t* s_accountNames[] = {L"GameAccountOne", L"GameAccountTwo"};
 
+// Development mode: the server and the last verdict.
+const uint32_t DEV_MAGIC = 0x4C505651;
+const unsigned DEV_TEXT_MAX = 256;
+bool s_dev;
+sockaddr_in s_devServer;
+std::vector<std::wstring>* s_devAccounts;
+std::vector<const wchar_t*>* s_devAccountNames;
+uint8_t s_devToken[16];
+
 const wchar_t* Text(const wchar_t* text) {
     return text ? text : L"(null)";
 }
@@ -62,9 +80,15 @@ void Record(const wchar_t* format, ...) {
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         InitializeCriticalSection(&s_lock);
+        s_devAccounts = new std::vector<std::wstring>;
+        s_devAccountNames = new std::vector<const wchar_t*>;
     } else if (reason == DLL_PROCESS_DETACH) {
         delete s_calls;
         s_calls = nullptr;
+        delete s_devAccounts;
+        delete s_devAccountNames;
+        s_devAccounts = nullptr;
+        s_devAccountNames = nullptr;
         DeleteCriticalSection(&s_lock);
     }
     return TRUE;
@@ -166,6 +190,146 @@ void AnswerLater(unsigned code) {
         delete answer;
 }
 
+// ---- development mode ----
+
+struct DevRequest {
+    NotifyProc proc;
+    void* param;
+    std::vector<uint8_t> bytes;         // the request, password included
+};
+
+void Put(std::vector<uint8_t>* out, const void* data, size_t bytes) {
+    out->insert(out->end(), (const uint8_t*)data, (const uint8_t*)data + bytes);
+}
+
+bool ReadAll(SOCKET s, void* data, size_t bytes) {
+    uint8_t* at = (uint8_t*)data;
+    while (bytes) {
+        const int got = recv(s, (char*)at, (int)bytes, 0);
+        if (got <= 0)
+            return false;
+        at += got;
+        bytes -= (size_t)got;
+    }
+    return true;
+}
+
+void Notify(NotifyProc proc, void* param, unsigned code, Notification* n) {
+    if (proc)
+        proc(code, param, n);
+}
+
+// The exchange with the development server; status 0 on acceptance, or the
+// server's status, or 1 when the server cannot be asked.
+DWORD WINAPI DevLoginThread(void* data) {
+    DevRequest* request = (DevRequest*)data;
+    uint16_t status = 1;
+    std::vector<std::wstring> accounts;
+    uint8_t token[16] = {};
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    DWORD timeout = 10000;
+    if (s != INVALID_SOCKET) {
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&timeout, sizeof(timeout));
+        if (!connect(s, (const sockaddr*)&s_devServer, sizeof(s_devServer)) &&
+            send(s, (const char*)request->bytes.data(), (int)request->bytes.size(), 0) ==
+                (int)request->bytes.size()) {
+            SecureZeroMemory(request->bytes.data(), request->bytes.size());
+            uint32_t verdict = 0, count = 0;
+            bool ok = ReadAll(s, &verdict, 4) && ReadAll(s, &count, 4) && count <= 16;
+            for (uint32_t i = 0; ok && i < count; ++i) {
+                uint32_t chars = 0;
+                ok = ReadAll(s, &chars, 4) && chars <= DEV_TEXT_MAX;
+                std::wstring name(chars, L'\0');
+                ok = ok && (!chars || ReadAll(s, &name[0], chars * 2));
+                accounts.push_back(name);
+            }
+            ok = ok && ReadAll(s, token, 16);
+            if (ok)
+                status = (uint16_t)(verdict ? verdict : 0);
+        }
+        closesocket(s);
+    }
+    SecureZeroMemory(request->bytes.data(), request->bytes.size());
+    EnterCriticalSection(&s_lock);
+    if (!status) {
+        *s_devAccounts = accounts;
+        s_devAccountNames->clear();
+        for (const std::wstring& name : *s_devAccounts)
+            s_devAccountNames->push_back(name.c_str());
+        memcpy(s_devToken, token, 16);
+    }
+    LeaveCriticalSection(&s_lock);
+    Notification n = {};
+    n.status = status;
+    Notify(request->proc, request->param, 0, &n);
+    delete request;
+    return 0;
+}
+
+void DevLogin(const wchar_t* account, const wchar_t* password) {
+    DevRequest* request = new DevRequest();
+    EnterCriticalSection(&s_lock);
+    request->proc = s_notify;
+    request->param = s_notifyParam;
+    LeaveCriticalSection(&s_lock);
+    const uint32_t accountChars = account ? (uint32_t)wcsnlen(account, DEV_TEXT_MAX) : 0;
+    const uint32_t passwordChars = password ? (uint32_t)wcsnlen(password, DEV_TEXT_MAX) : 0;
+    request->bytes.reserve(12 + 2 * (accountChars + passwordChars));
+    Put(&request->bytes, &DEV_MAGIC, 4);
+    Put(&request->bytes, &accountChars, 4);
+    Put(&request->bytes, account, accountChars * 2);
+    Put(&request->bytes, &passwordChars, 4);
+    Put(&request->bytes, password, passwordChars * 2);
+    HANDLE thread = CreateThread(nullptr, 0, DevLoginThread, request, 0, nullptr);
+    if (thread) {
+        CloseHandle(thread);
+        return;
+    }
+    SecureZeroMemory(request->bytes.data(), request->bytes.size());
+    Notification n = {};
+    n.status = 1;
+    Notify(request->proc, request->param, 0, &n);
+    delete request;
+}
+
+struct DevAnswer {
+    NotifyProc proc;
+    void* param;
+    unsigned code;
+};
+
+DWORD WINAPI DevAnswerThread(void* data) {
+    DevAnswer* answer = (DevAnswer*)data;
+    Notification n = {};
+    EnterCriticalSection(&s_lock);
+    if (answer->code == 4) {
+        n.accounts.names = s_devAccountNames->data();
+        n.accounts.count = (uint32_t)s_devAccountNames->size();
+    } else {
+        memcpy(n.gameToken, s_devToken, 16);
+    }
+    LeaveCriticalSection(&s_lock);
+    Notify(answer->proc, answer->param, answer->code, &n);
+    delete answer;
+    return 0;
+}
+
+// The game accounts (4) or the token (2) of the verdict, from a thread of
+// the library as the real one answers.
+void DevAnswerLater(unsigned code) {
+    DevAnswer* answer = new DevAnswer();
+    EnterCriticalSection(&s_lock);
+    answer->proc = s_notify;
+    answer->param = s_notifyParam;
+    LeaveCriticalSection(&s_lock);
+    answer->code = code;
+    HANDLE thread = CreateThread(nullptr, 0, DevAnswerThread, answer, 0, nullptr);
+    if (thread)
+        CloseHandle(thread);
+    else
+        delete answer;
+}
+
 }  // namespace
 
 STANDIN_EXPORT int PortalInitialize(unsigned port) {
@@ -177,10 +341,22 @@ STANDIN_EXPORT int PortalInitializeWithParams(unsigned programId, unsigned reser
                                               unsigned port, const wchar_t* productCode) {
     // The server is a socket address: family, port, address (network order).
     const uint8_t* addr = (const uint8_t*)server;
-    if (addr)
+    if (addr) {
         Record(L"PortalInitializeWithParams(%u,%u,%u.%u.%u.%u:%u,%u,%ls)", programId, reserved, addr[4],
                addr[5], addr[6], addr[7], (unsigned)(addr[2] << 8 | addr[3]), port, Text(productCode));
-    else
+        // Development mode, on the loopback address only.
+        if (addr[4] == 127 && addr[5] == 0 && addr[6] == 0 && addr[7] == 1) {
+            WSADATA wsa;
+            WSAStartup(MAKEWORD(2, 2), &wsa);
+            memset(&s_devServer, 0, sizeof(s_devServer));
+            s_devServer.sin_family = AF_INET;
+            memcpy(&s_devServer.sin_port, addr + 2, 2);
+            memcpy(&s_devServer.sin_addr, addr + 4, 4);
+            s_dev = true;
+        } else {
+            Record(L"Development mode refused: the server is not 127.0.0.1");
+        }
+    } else
         Record(L"PortalInitializeWithParams(%u,%u,(null),%u,%ls)", programId, reserved, port, Text(productCode));
     return 1;
 }
@@ -205,7 +381,9 @@ STANDIN_EXPORT void PortalLogin(const wchar_t* accountName, const wchar_t* passw
     // The password is not recorded, only whether one came.
     Record(L"PortalLogin(%ls,%ls,%ls)", Text(accountName), password && password[0] ? L"***" : L"",
            Text(languageCode));
-    if (AnswersByItself())
+    if (s_dev)
+        DevLogin(accountName, password);
+    else if (AnswersByItself())
         AnswerLater(0);
 }
 
@@ -220,13 +398,17 @@ STANDIN_EXPORT const uint8_t* PortalGetUserId() {
 
 STANDIN_EXPORT void PortalListGameAccounts(const wchar_t* productCode) {
     Record(L"PortalListGameAccounts(%ls)", Text(productCode));
-    if (AnswersByItself())
+    if (s_dev)
+        DevAnswerLater(4);
+    else if (AnswersByItself())
         AnswerLater(4);
 }
 
 STANDIN_EXPORT void PortalRequestGameToken(const wchar_t* productCode, const wchar_t* gameAccount) {
     Record(L"PortalRequestGameToken(%ls,%ls)", Text(productCode), Text(gameAccount));
-    if (AnswersByItself())
+    if (s_dev)
+        DevAnswerLater(2);
+    else if (AnswersByItself())
         AnswerLater(2);
 }
 
@@ -243,6 +425,12 @@ STANDIN_EXPORT void PortalGetGameAccountList(GameAccountList* list) {
         list->reserved[1] = 0;
         list->names = s_accountNames;
         list->count = 2;
+        if (s_dev) {
+            EnterCriticalSection(&s_lock);
+            list->names = s_devAccountNames->data();
+            list->count = (uint32_t)s_devAccountNames->size();
+            LeaveCriticalSection(&s_lock);
+        }
     }
 }
 

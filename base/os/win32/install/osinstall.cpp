@@ -205,6 +205,10 @@ void InstallInit(const char* const texts[INSTR_COUNT], const GUID& gameId) {
     StrPrintf(s_registryFolder, PATH_CHARS, L"%s%s", REGISTRY_ROOT, ProductGetName());
 }
 
+bool InstallIsInitialized() {
+    return s_registryFolder[0] != 0;
+}
+
 void InstallReset() {
     s_registryFolder[0] = 0;
     s_elevationRequested = false;

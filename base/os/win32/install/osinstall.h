@@ -58,6 +58,8 @@ typedef TArray<CInstallTask*> InstallTaskList;
 void InstallInit(const char* const texts[INSTR_COUNT], const GUID& gameId);
 // Test access: forgets what InstallInit set.
 void InstallReset();
+// Whether InstallInit ran (the install key's folder is known).
+bool InstallIsInitialized();
 
 const char* InStrGet(unsigned index);
 const wchar_t* InStrGetWide(unsigned index, unsigned chars, wchar_t* buffer);

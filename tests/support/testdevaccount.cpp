@@ -1,0 +1,251 @@
+// The development account's servers (see testdevaccount.h).  The portal
+// server reads one request per connection, with a deadline, refuses any
+// length past its limits, and wipes the typed password as soon as it is
+// digested.
+#include "support/testdevaccount.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <ntsecapi.h>
+
+#include <string.h>
+
+#include <atomic>
+#include <thread>
+
+#include "base/crypt/cptapi.h"
+#include "net/gamelib/gcauth.h"
+#include "net/gamelib/gcapi.h"
+#include "qv/const/consteula.h"
+#include "support/testloginsrv.h"
+
+const wchar_t kTestDevAccountName[] = L"developer@example.com";
+const wchar_t kTestDevDefaultPassword[] = L"halcyra-dev";
+
+namespace {
+
+void Wipe(void* data, size_t bytes) {
+    SecureZeroMemory(data, bytes);
+}
+
+void Digest(const uint8_t salt[16], const wchar_t* password, uint8_t out[32]) {
+    const size_t chars = password ? wcslen(password) : 0;
+    std::vector<uint8_t> input(16 + chars * 2);
+    memcpy(input.data(), salt, 16);
+    if (chars)
+        memcpy(input.data() + 16, password, chars * 2);
+    CryptHash(CRYPT_ALG_SHA256, out, (unsigned)input.size(), input.data());
+    Wipe(input.data(), input.size());
+}
+
+// Reads exactly bytes, within the deadline.
+bool ReadAll(SOCKET s, void* data, size_t bytes, DWORD deadline) {
+    uint8_t* at = (uint8_t*)data;
+    while (bytes) {
+        const LONG left = (LONG)(deadline - GetTickCount());
+        if (left <= 0)
+            return false;
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(s, &set);
+        timeval tv = {left / 1000, (left % 1000) * 1000};
+        if (select(0, &set, nullptr, nullptr, &tv) <= 0)
+            return false;
+        const int got = recv(s, (char*)at, (int)bytes, 0);
+        if (got <= 0)
+            return false;
+        at += got;
+        bytes -= (size_t)got;
+    }
+    return true;
+}
+
+bool ReadText(SOCKET s, std::vector<wchar_t>* text, DWORD deadline) {
+    uint32_t chars = 0;
+    if (!ReadAll(s, &chars, 4, deadline) || chars > TEST_PORTAL_TEXT_MAX)
+        return false;
+    text->assign(chars + 1, 0);
+    return !chars || ReadAll(s, text->data(), chars * 2, deadline);
+}
+
+void PutU32(std::vector<uint8_t>* out, uint32_t value) {
+    out->insert(out->end(), (const uint8_t*)&value, (const uint8_t*)&value + 4);
+}
+
+}  // namespace
+
+void TestDevAccountSetPassword(TestDevAccount* account, const wchar_t* password) {
+    if (!RtlGenRandom(account->salt, sizeof(account->salt))) {
+        // No system random source: a salt from the clock still differs per run.
+        const DWORD tick = GetTickCount() ^ GetCurrentProcessId();
+        memcpy(account->salt, &tick, sizeof(tick));
+    }
+    Digest(account->salt, password, account->digest);
+}
+
+bool TestDevAccountCheck(const TestDevAccount& account, const wchar_t* name, const wchar_t* password) {
+    if (!name || _wcsicmp(name, account.account.c_str()) || !password || !password[0])
+        return false;
+    uint8_t digest[32];
+    Digest(account.salt, password, digest);
+    uint8_t diff = 0;
+    for (unsigned i = 0; i < 32; ++i)
+        diff |= (uint8_t)(digest[i] ^ account.digest[i]);
+    return diff == 0;
+}
+
+// ---- the portal server ----
+
+struct TestPortalServer::Impl {
+    TestDevAccount account;
+    SOCKET listener = INVALID_SOCKET;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    mutable std::mutex lock;
+    std::vector<std::vector<uint8_t>> tokens;
+    unsigned refused = 0, accepted = 0;
+    uint32_t nextToken = 1;
+
+    void Serve(SOCKET peer) {
+        const DWORD deadline = GetTickCount() + 5000;
+        uint32_t magic = 0;
+        std::vector<wchar_t> name, password;
+        const bool read = ReadAll(peer, &magic, 4, deadline) && magic == TEST_PORTAL_MAGIC &&
+                          ReadText(peer, &name, deadline) && ReadText(peer, &password, deadline);
+        const bool ok = read && TestDevAccountCheck(account, name.data(), password.data());
+        if (!password.empty())
+            Wipe(password.data(), password.size() * sizeof(wchar_t));
+        if (!read)
+            return;
+        std::vector<uint8_t> answer;
+        PutU32(&answer, ok ? 0u : (uint32_t)TEST_PORTAL_STATUS_REFUSED);
+        PutU32(&answer, ok ? (uint32_t)account.gameAccounts.size() : 0);
+        if (ok)
+            for (const std::wstring& game : account.gameAccounts) {
+                PutU32(&answer, (uint32_t)game.size());
+                answer.insert(answer.end(), (const uint8_t*)game.data(),
+                              (const uint8_t*)(game.data() + game.size()));
+            }
+        uint8_t token[16] = {};
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (ok) {
+                ++accepted;
+                // Unpredictable enough for a loopback development server.
+                RtlGenRandom(token, sizeof(token));
+                memcpy(token, &nextToken, 4);
+                ++nextToken;
+                tokens.push_back(std::vector<uint8_t>(token, token + 16));
+            } else {
+                ++refused;
+            }
+        }
+        answer.insert(answer.end(), token, token + 16);
+        send(peer, (const char*)answer.data(), (int)answer.size(), 0);
+    }
+
+    void Run() {
+        while (!stop) {
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(listener, &set);
+            timeval tv = {0, 100000};
+            if (select(0, &set, nullptr, nullptr, &tv) <= 0)
+                continue;
+            SOCKET peer = accept(listener, nullptr, nullptr);
+            if (peer == INVALID_SOCKET)
+                continue;
+            Serve(peer);
+            shutdown(peer, SD_BOTH);
+            closesocket(peer);
+        }
+    }
+};
+
+TestPortalServer::TestPortalServer(const TestDevAccount& account) : m_impl(new Impl), m_port(0) {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    m_impl->account = account;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);      // loopback only: nothing else can reach it
+    int len = sizeof(addr);
+    if (s == INVALID_SOCKET || bind(s, (sockaddr*)&addr, sizeof(addr)) || listen(s, 8) ||
+        getsockname(s, (sockaddr*)&addr, &len)) {
+        if (s != INVALID_SOCKET)
+            closesocket(s);
+        return;
+    }
+    m_impl->listener = s;
+    m_port = ntohs(addr.sin_port);
+    m_impl->thread = std::thread([this] { m_impl->Run(); });
+}
+
+TestPortalServer::~TestPortalServer() {
+    m_impl->stop = true;
+    if (m_impl->thread.joinable())
+        m_impl->thread.join();
+    if (m_impl->listener != INVALID_SOCKET)
+        closesocket(m_impl->listener);
+    delete m_impl;
+    WSACleanup();
+}
+
+std::wstring TestPortalServer::Address() const {
+    return L"127.0.0.1:" + std::to_wstring(m_port);
+}
+
+bool TestPortalServer::TakeToken(const uint8_t token[16]) {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    for (size_t i = 0; i < m_impl->tokens.size(); ++i)
+        if (!memcmp(m_impl->tokens[i].data(), token, 16)) {
+            m_impl->tokens.erase(m_impl->tokens.begin() + i);
+            return true;
+        }
+    return false;
+}
+
+unsigned TestPortalServer::Refused() const {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->refused;
+}
+
+unsigned TestPortalServer::Accepted() const {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->accepted;
+}
+
+// ---- the login server's answers ----
+
+void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const TestDevAccount& account) {
+    login->ScriptWelcome(0x1234567, account.territory);
+    // The agreement of the home territory counts as accepted.
+    const ConstEula* eula = ConstEulaGet(account.territory);
+    const uint32_t accepted = eula ? eula->value : 0;
+    const TestDevAccount copy = account;
+    login->On(56, [portal, copy, accepted](TestLoginServer& s, const TestLoginMsg& m) {
+        const uint32_t t = m.U32(4);
+        const uint8_t* token = m.data.size() >= 40 ? m.At(24) : nullptr;
+        if (!token || !portal->TakeToken(token)) {
+            s.Send(TestRecord(27).U32(t).U32(0).U32(0).U32(TEST_DEV_LOGIN_ERROR_BAD_TOKEN));
+            return;
+        }
+        const uint32_t flags[2] = {0, 0};
+        const uint8_t key[16] = {0xD0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        uint8_t firstId[16] = {0xC1};
+        const uint16_t features[2] = {0, 0};
+        s.Send(TestRecord(17).U32(t).U32(copy.territory).U32(0).Blob(8, flags).Blob(8, flags).Blob(16, key)
+                   .Blob(16, firstId).U32(1).Var(sizeof(features), GC_FEATURE_LIST_BYTES, features).U32(accepted)
+                   .U32(0));
+        uint8_t id[16] = {0xC1};
+        for (const std::wstring& name : copy.characters) {
+            s.Send(TestRecord(7).U32(t).Blob(16, id).U32(0).Text(20, name.c_str()).Var(0, 64, nullptr));
+            ++id[1];
+        }
+        s.Send(TestRecord(22).U32(t).Var(0, GC_AUTH_DATA_BYTES, nullptr));
+        // Message 20: the e-mail validation status (client event 15), 0: valid.
+        s.Send(TestRecord(20).U32(t).U32(0));
+        s.Send(TestRecord(27).U32(t).U32(0).U32(0).U32(0));
+    });
+}

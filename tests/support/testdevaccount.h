@@ -1,0 +1,83 @@
+// The development account: what the login server and the portal answer
+// for it, on a developer's machine (bench/DevLoginSrv.exe, tools/run.sh)
+// and in the whole starts of the tests.
+//
+// Two servers on 127.0.0.1, each on a port the system chooses:
+//
+// - the portal server (TestPortalServer), which the portal stand-in's
+//   development mode asks: it checks the typed account and password and
+//   answers with its verdict: the status (0 accepted), the game accounts
+//   and a fresh game token;
+// - the login server (TestLoginServer, scripted by TestDevAccountServe):
+//   the welcome with the territory, then for a login message (56) that
+//   carries a token the portal issued, the account's data (17), its
+//   characters (7), preferences (22), login kind (20) and the result (27);
+//   a login with any other token ends with an error in 27.
+//
+// The password is never kept: a salted SHA-256 digest of it is (the salt
+// random per run); what is typed is digested the same way and compared.
+//
+// The portal protocol (little-endian, one exchange per connection):
+//   request:  u32 TEST_PORTAL_MAGIC, u32 n, n UTF-16 units of the account,
+//             u32 m, m UTF-16 units of the password (n, m <= 256)
+//   answer:   u32 status, u32 count, count x {u32 n, n UTF-16 units},
+//             16 bytes of game token
+#pragma once
+#include <stdint.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TestLoginServer;
+
+enum : uint32_t {
+    TEST_PORTAL_MAGIC = 0x4C505651,             // "QVPL"
+    TEST_PORTAL_TEXT_MAX = 256,
+    TEST_PORTAL_STATUS_REFUSED = 173,           // wrong account or password
+    TEST_DEV_LOGIN_ERROR_BAD_TOKEN = 12,        // result of a login without a valid token
+};
+
+// The README's default of the development password (setting QV_DEV_PASSWORD).
+extern const wchar_t kTestDevAccountName[];
+extern const wchar_t kTestDevDefaultPassword[];
+
+struct TestDevAccount {
+    std::wstring account = kTestDevAccountName;
+    std::vector<std::wstring> gameAccounts = {L"DevGameAccount"};
+    std::vector<std::wstring> characters = {L"Aria Vell", L"Brannoc"};
+    uint32_t territory = 0;         // the welcome's territory and the home territory
+    uint8_t salt[16] = {};
+    uint8_t digest[32] = {};
+};
+
+// Stores the salted digest of password (a new random salt); the caller
+// wipes its own copy.
+void TestDevAccountSetPassword(TestDevAccount* account, const wchar_t* password);
+bool TestDevAccountCheck(const TestDevAccount& account, const wchar_t* name, const wchar_t* password);
+
+class TestPortalServer {
+public:
+    explicit TestPortalServer(const TestDevAccount& account);
+    ~TestPortalServer();
+    TestPortalServer(const TestPortalServer&) = delete;
+    TestPortalServer& operator=(const TestPortalServer&) = delete;
+
+    unsigned Port() const { return m_port; }
+    std::wstring Address() const;           // "127.0.0.1:port", the -portal switch
+    // Whether the token was issued by an accepted login (and not used yet);
+    // a match uses it up.
+    bool TakeToken(const uint8_t token[16]);
+    unsigned Refused() const;               // logins refused so far
+    unsigned Accepted() const;
+
+    struct Impl;
+
+private:
+    Impl* m_impl;
+    unsigned m_port;
+};
+
+// Scripts the login server for the account: its welcome and the answers to
+// a login whose token the portal issued.
+void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const TestDevAccount& account);
