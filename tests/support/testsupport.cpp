@@ -421,29 +421,39 @@ void ExpectChildSuitesPassed(const char* scenario, const char* passed) {
     EXPECT_NE(result.output.find(passed), std::string::npos) << result.output;
 }
 
-bool TestProcessMemoryHolds(void* process, const void* bytes, size_t count) {
-    if (!count)
-        return true;
-    const char* wanted = (const char*)bytes;
+unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::string>& patterns, size_t* scanned) {
+    unsigned found = 0;
+    if (scanned)
+        *scanned = 0;
     std::vector<char> block;
     MEMORY_BASIC_INFORMATION info;
     for (char* at = nullptr; VirtualQueryEx(process, at, &info, sizeof(info)) == sizeof(info);
          at = (char*)info.BaseAddress + info.RegionSize) {
         const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                               PAGE_EXECUTE_READWRITE;
+                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
         if (info.State != MEM_COMMIT || info.Type != MEM_PRIVATE || !(info.Protect & readable) ||
             (info.Protect & PAGE_GUARD))
             continue;
         block.resize(info.RegionSize);
         SIZE_T read = 0;
-        if (!ReadProcessMemory(process, info.BaseAddress, block.data(), info.RegionSize, &read) || read < count)
+        if (!ReadProcessMemory(process, info.BaseAddress, block.data(), info.RegionSize, &read) || !read)
             continue;
-        if (std::search(block.begin(), block.begin() + read, wanted, wanted + count) != block.begin() + read)
-            return true;
+        if (scanned)
+            *scanned += read;
+        for (const std::string& pattern : patterns)
+            if (!pattern.empty() &&
+                std::search(block.begin(), block.begin() + read, pattern.begin(), pattern.end()) !=
+                    block.begin() + read) {
+                ++found;
+                break;
+            }
+        if ((char*)info.BaseAddress + info.RegionSize < at)
+            break;
     }
-    return false;
+    return found;
 }
 
 bool TestProcessMemoryHoldsText(void* process, const wchar_t* text) {
-    return TestProcessMemoryHolds(process, text, wcslen(text) * sizeof(wchar_t));
+    const std::string bytes((const char*)text, wcslen(text) * sizeof(wchar_t));
+    return TestProcessMemoryRegionsHolding(process, {bytes}) != 0;
 }

@@ -87,12 +87,15 @@ ChildResult RunChild(const char* scenario, const ChildOptions& options = ChildOp
 unsigned long RunCopiedChild(const std::wstring& folder, const char* scenario, const std::vector<std::wstring>& args,
                              unsigned timeoutMs = 90000);
 
-// Whether the private memory of a running process (its heaps and stacks,
-// not its program image) holds these bytes: a line of its in-memory log, a
-// secret that should have been wiped.  The process handle needs
-// PROCESS_QUERY_INFORMATION and PROCESS_VM_READ.
-bool TestProcessMemoryHolds(void* process, const void* bytes, size_t count);
-// The same for a text as the program keeps it (UTF-16).
+// The committed private memory of a running process (its heaps, stacks and
+// the program's own allocations, not its program image) holding any of the
+// patterns: the number of regions that do; *scanned, when given, receives
+// the bytes read.  The process handle needs PROCESS_QUERY_INFORMATION and
+// PROCESS_VM_READ.
+unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::string>& patterns,
+                                         size_t* scanned = nullptr);
+// Whether it holds a text as the program keeps it (UTF-16): a line of its
+// in-memory log, a secret that should have been wiped.
 bool TestProcessMemoryHoldsText(void* process, const wchar_t* text);
 
 // Started child that runs beside the test (options.wait == false).

@@ -30,6 +30,7 @@
 #include "support/testdevaccount.h"
 #include "support/testdevdata.h"
 #include "support/testfilesrv.h"
+#include "support/testportal.h"
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"
 #include "tests/qv/main/maintest.h"
@@ -415,25 +416,6 @@ TEST_F(WholeStart, FirstStartInstallsThroughTheInstallWindow) {
     EXPECT_EQ(1u, ProgramFileRequests(*m_server));
 }
 
-namespace {
-
-// A loopback port nobody listens on.
-unsigned RefusedPort() {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, (sockaddr*)&addr, sizeof(addr));
-    int len = sizeof(addr);
-    getsockname(s, (sockaddr*)&addr, &len);
-    closesocket(s);
-    return ntohs(addr.sin_port);
-}
-
-}  // namespace
-
 class WholeStartLogin : public WholeStart {
 protected:
     // The client started with the command line's login against a login
@@ -444,9 +426,8 @@ protected:
         ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), m_program.c_str(), FALSE));
         m_key.Register(m_program);
         ChildOptions options = Options(m_program);
-        const std::wstring port = std::to_wstring(RefusedPort());
         options.args.insert(options.args.end(), {L"-email", L"player@example.com", L"-password", L"secret",
-                                                  L"-character", L"AriaVell", L"-authsrv", L"127.0.0.1:" + port});
+                                                  L"-character", L"AriaVell", L"-authsrv", TestRefusedAddress()});
         options.args.insert(options.args.end(), extra.begin(), extra.end());
         if (portal) {
             std::wstring dll = m_dir.file(L"RoRevodOrivoz.dll");
@@ -639,36 +620,13 @@ std::vector<std::string> Patterns(const wchar_t* password) {
     return {wide, narrow};
 }
 
-// Committed private memory of the process (heaps, stacks, the program's
-// own allocations) holding a pattern: the number of regions.
+// Committed private memory of the process holding a pattern: the number of
+// regions.
 unsigned PrivateMemoryHolding(DWORD pid, const std::vector<std::string>& patterns, size_t* scanned) {
     HANDLE process = OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_INFORMATION, FALSE, pid);
     if (!process)
         return ~0u;
-    unsigned found = 0;
-    *scanned = 0;
-    MEMORY_BASIC_INFORMATION info;
-    std::vector<uint8_t> buffer;
-    for (uint8_t* at = nullptr; VirtualQueryEx(process, at, &info, sizeof(info)) == sizeof(info);
-         at = (uint8_t*)info.BaseAddress + info.RegionSize) {
-        const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-        if (info.State != MEM_COMMIT || info.Type != MEM_PRIVATE || !(info.Protect & readable) ||
-            (info.Protect & PAGE_GUARD))
-            continue;
-        buffer.resize(info.RegionSize);
-        SIZE_T got = 0;
-        if (!ReadProcessMemory(process, info.BaseAddress, buffer.data(), info.RegionSize, &got) || !got)
-            continue;
-        *scanned += got;
-        for (const std::string& pattern : patterns)
-            if (Contains(buffer.data(), got, pattern)) {
-                ++found;
-                break;
-            }
-        if ((uint8_t*)info.BaseAddress + info.RegionSize < at)
-            break;
-    }
+    const unsigned found = TestProcessMemoryRegionsHolding(process, patterns, scanned);
     CloseHandle(process);
     return found;
 }
@@ -731,7 +689,9 @@ TEST_F(WholeStartLogin, TypedDevelopmentLoginKeepsNoCopyOfThePassword) {
     ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), m_program.c_str(), FALSE));
     m_key.Register(m_program);
     ChildOptions options = Options(m_program);
-    options.args.insert(options.args.end(), {L"-authsrv", login.Address(), L"-portal", portal.Address()});
+    // Sound on Wine's DirectSound: the log names the device it started on.
+    options.args.insert(options.args.end(),
+                        {L"-authsrv", login.Address(), L"-portal", portal.Address(), L"-dsound"});
     std::wstring dll = m_dir.file(L"RoRevodOrivoz.dll");
     ASSERT_TRUE(CopyFileW(BuildFile(L"tests\\RoRevodOrivoz.dll").c_str(), dll.c_str(), FALSE));
     options.environment.push_back(L"QV_PORTAL_SHA256=" + HashOf(dll));
@@ -740,6 +700,13 @@ TEST_F(WholeStartLogin, TypedDevelopmentLoginKeepsNoCopyOfThePassword) {
                           START_MS));
     // The login screen is up once the client has been welcomed.
     ASSERT_TRUE(WaitUntil([&] { return login.Has(2); }, START_MS));
+    {
+        HANDLE reader = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, m_client->Pid());
+        ASSERT_TRUE(reader);
+        EXPECT_TRUE(TestProcessMemoryHoldsText(reader, L"Sound: started on ")) << "no sound device";
+        EXPECT_FALSE(TestProcessMemoryHoldsText(reader, L"Sound failed to init"));
+        CloseHandle(reader);
+    }
     // The picture once the message of the day has faded in on the left
     // (its panel's art is a dark blue).
     std::wstring shot;

@@ -353,9 +353,8 @@ STANDIN_EXPORT int PortalInitializeWithParams(unsigned programId, unsigned reser
             memcpy(&s_devServer.sin_port, addr + 2, 2);
             memcpy(&s_devServer.sin_addr, addr + 4, 4);
             s_dev = true;
-        } else {
-            Record(L"Development mode refused: the server is not 127.0.0.1");
         }
+        // Any other server: no development mode (nothing is sent anywhere).
     } else
         Record(L"PortalInitializeWithParams(%u,%u,(null),%u,%ls)", programId, reserved, port, Text(productCode));
     return 1;
