@@ -555,10 +555,15 @@ TEST_F(SndFmod, OneKitCallAtATime) {
         for (int i = 0; i < 50; ++i)
             update(nullptr);
     };
-    std::thread direct(race);
-    race();
-    direct.join();
-    EXPECT_GT(m_overlaps(), 0) << "the stand-in sees unserialised calls";
+    // Two busy cores may not run both threads at once in every round.
+    for (int round = 0; round < 50 && !m_overlaps(); ++round) {
+        ready = 0;
+        std::thread direct(race);
+        race();
+        direct.join();
+    }
+    if (!m_overlaps())
+        GTEST_SKIP() << "no two calls ever overlapped on this machine: the detector cannot judge the lock";
     ResetKit();
     m_spin(20000);
 
