@@ -27,6 +27,7 @@
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/char/charcli.h"
+#include "qv/ui/account/actlayout.h"
 #include "qv/ui/game/controls/gmctlselection.h"
 #include "qv/ui/game/vendor/vnacctnameset.h"
 #include "qv/ui/uiapi.h"
@@ -76,21 +77,6 @@ const uint32_t AUTH_QUIET_ERRORS[] = {42, 49, 241, 244};
 void* CreateParam(uintptr_t param1) {
     void* const* slot = reinterpret_cast<void* const*>(param1);
     return slot ? *slot : nullptr;
-}
-
-void Place(unsigned frameId, float x, float y, float w, float h) {
-    if (!frameId)
-        return;
-    FramePointF at = {x, y};
-    FrameSizeF size = {w, h};
-    FrameSetPlacement(frameId, &at, &size);
-}
-
-float NaturalHeight(unsigned frameId, float width) {
-    if (!frameId)
-        return 0;
-    FrameSizeF limits = {width, 0};
-    return FrameCalcDims(frameId, &limits).h;
 }
 
 unsigned CreateButton(unsigned parent, unsigned styles, unsigned childId, unsigned label) {
@@ -277,15 +263,15 @@ void CChooseAcct::OnResized(uintptr_t param) {
     const float m = FrameGetFontHeight(id) / 2;
     const float w = record->clientWidth, h = record->clientHeight;
     const unsigned text = FrameGetChild(id, ACT_DLG_CHOOSE_ACCT_CHILD_TEXT);
-    const float textH = NaturalHeight(text, w);
-    Place(text, 0, h - textH, w, textH);
+    const float textH = ActNaturalHeight(text, w);
+    ActPlace(text, 0, h - textH, w, textH);
     const unsigned choose = FrameGetChild(id, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE);
     const unsigned cancel = FrameGetChild(id, ACT_DLG_CHOOSE_ACCT_CHILD_CANCEL);
-    const float buttonH = NaturalHeight(choose, BUTTON_WIDTH);
-    Place(cancel, w - BUTTON_WIDTH, 0, BUTTON_WIDTH, buttonH);
-    Place(choose, w - 2 * BUTTON_WIDTH - m, 0, BUTTON_WIDTH, buttonH);
+    const float buttonH = ActNaturalHeight(choose, BUTTON_WIDTH);
+    ActPlace(cancel, w - BUTTON_WIDTH, 0, BUTTON_WIDTH, buttonH);
+    ActPlace(choose, w - 2 * BUTTON_WIDTH - m, 0, BUTTON_WIDTH, buttonH);
     const float top = h - textH - m, bottom = buttonH + m;
-    Place(FrameGetChild(id, ACT_DLG_CHOOSE_ACCT_CHILD_LIST), 0, bottom, w, top > bottom ? top - bottom : 0);
+    ActPlace(FrameGetChild(id, ACT_DLG_CHOOSE_ACCT_CHILD_LIST), 0, bottom, w, top > bottom ? top - bottom : 0);
 }
 
 void CChooseAcct::OnSizeQuery(uintptr_t param) {
@@ -294,8 +280,8 @@ void CChooseAcct::OnSizeQuery(uintptr_t param) {
         return;
     const float f = FrameGetFontHeight(m_frameId);
     const float w = query->availWidth > 0 ? query->availWidth : 2 * BUTTON_WIDTH + f / 2;
-    const float textH = NaturalHeight(FrameGetChild(m_frameId, ACT_DLG_CHOOSE_ACCT_CHILD_TEXT), w);
-    const float buttonH = NaturalHeight(FrameGetChild(m_frameId, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE), BUTTON_WIDTH);
+    const float textH = ActNaturalHeight(FrameGetChild(m_frameId, ACT_DLG_CHOOSE_ACCT_CHILD_TEXT), w);
+    const float buttonH = ActNaturalHeight(FrameGetChild(m_frameId, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE), BUTTON_WIDTH);
     *query->result = {w, textH + buttonH + f + 4 * ACT_DLG_CHOOSE_ACCT_ROW_HEIGHT};
 }
 
@@ -403,25 +389,25 @@ void CSecondaryAuth::OnResized(uintptr_t param) {
     float y = record->clientHeight;
     for (unsigned child : {ACT_DLG_SECONDARY_AUTH_CHILD_TEXT, ACT_DLG_SECONDARY_AUTH_CHILD_LINK}) {
         const unsigned frame = FrameGetChild(id, child);
-        const float h = NaturalHeight(frame, w);
-        Place(frame, 0, y - h, w, h);
+        const float h = ActNaturalHeight(frame, w);
+        ActPlace(frame, 0, y - h, w, h);
         y -= h + m;
     }
     const unsigned label = FrameGetChild(id, ACT_DLG_SECONDARY_AUTH_CHILD_LABEL);
     const unsigned edit = FrameGetChild(id, ACT_DLG_SECONDARY_AUTH_CHILD_CODE);
     const float labelW = label ? FrameCalcDims(label, nullptr).w : 0;
-    const float editH = NaturalHeight(edit, w) > f ? NaturalHeight(edit, w) : f + 8;
-    Place(label, 0, y - editH, labelW, editH);
-    Place(edit, labelW + m, y - editH, BUTTON_WIDTH, editH);
+    const float editH = ActNaturalHeight(edit, w) > f ? ActNaturalHeight(edit, w) : f + 8;
+    ActPlace(label, 0, y - editH, labelW, editH);
+    ActPlace(edit, labelW + m, y - editH, BUTTON_WIDTH, editH);
     y -= editH + m;
     const unsigned check = FrameGetChild(id, ACT_DLG_SECONDARY_AUTH_CHILD_REMEMBER);
-    const float checkH = NaturalHeight(check, w);
-    Place(check, 0, y - checkH, w, checkH);
+    const float checkH = ActNaturalHeight(check, w);
+    ActPlace(check, 0, y - checkH, w, checkH);
     const unsigned send = FrameGetChild(id, ACT_DLG_SECONDARY_AUTH_CHILD_SEND);
     const unsigned cancel = FrameGetChild(id, ACT_DLG_SECONDARY_AUTH_CHILD_CANCEL);
-    const float buttonH = NaturalHeight(send, BUTTON_WIDTH);
-    Place(cancel, w - BUTTON_WIDTH, 0, BUTTON_WIDTH, buttonH);
-    Place(send, w - 2 * BUTTON_WIDTH - m, 0, BUTTON_WIDTH, buttonH);
+    const float buttonH = ActNaturalHeight(send, BUTTON_WIDTH);
+    ActPlace(cancel, w - BUTTON_WIDTH, 0, BUTTON_WIDTH, buttonH);
+    ActPlace(send, w - 2 * BUTTON_WIDTH - m, 0, BUTTON_WIDTH, buttonH);
 }
 
 void CSecondaryAuth::OnSizeQuery(uintptr_t param) {
@@ -486,7 +472,7 @@ int ActDlgChooseAcctRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
     case FRAME_MSG_CLIENT_CHANGED: {
         const FrameClientChangedRecord* record = reinterpret_cast<const FrameClientChangedRecord*>(param1);
         if (record)
-            Place(FrameGetChild(row, ACT_DLG_CHOOSE_ACCT_ROW_CHILD_NAME), ROW_TEXT_INDENT, 0,
+            ActPlace(FrameGetChild(row, ACT_DLG_CHOOSE_ACCT_ROW_CHILD_NAME), ROW_TEXT_INDENT, 0,
                   record->clientWidth > ROW_TEXT_INDENT ? record->clientWidth - ROW_TEXT_INDENT : 0,
                   record->clientHeight);
         break;

@@ -16,6 +16,7 @@
 #include "engine/text/text.h"
 #include "net/gamelib/gcaccount.h"
 #include "net/gamelib/gcapi.h"
+#include "qv/ui/account/actlayout.h"
 #include "qv/ui/account/actdlglogin.h"
 #include "qv/ui/dialog/dlgnetcancel.h"
 #include "qv/ui/uictl.h"
@@ -49,21 +50,6 @@ const unsigned LINK_TEXTS[] = {STR_CHANGE, STR_RESEND, STR_CONTINUE};
 void* CreateParam(uintptr_t param1) {
     void* const* slot = reinterpret_cast<void* const*>(param1);
     return slot ? *slot : nullptr;
-}
-
-float NaturalHeight(unsigned frameId, float width) {
-    if (!frameId)
-        return 0;
-    FrameSizeF limits = {width, 0};
-    return FrameCalcDims(frameId, &limits).h;
-}
-
-void Place(unsigned frameId, float x, float y, float w, float h) {
-    if (!frameId)
-        return;
-    FramePointF at = {x, y};
-    FrameSizeF size = {w, h};
-    FrameSetPlacement(frameId, &at, &size);
 }
 
 class CValidationError : public CUiCtl {
@@ -188,19 +174,19 @@ void CValidationError::OnResized(uintptr_t param) {
     const float w = record->clientWidth;
     float y = record->clientHeight;
     const unsigned text = FrameGetChild(id, ACT_DLG_VALIDATION_CHILD_TEXT);
-    float h = NaturalHeight(text, w);
-    Place(text, 0, y - h, w, h);
+    float h = ActNaturalHeight(text, w);
+    ActPlace(text, 0, y - h, w, h);
     y -= h;
     for (unsigned child : LINKS) {
         const unsigned link = FrameGetChild(id, child);
         y -= f;
-        h = NaturalHeight(link, w);
-        Place(link, 0, y - h, w, h);
+        h = ActNaturalHeight(link, w);
+        ActPlace(link, 0, y - h, w, h);
         y -= h;
     }
     const unsigned cancel = FrameGetChild(id, ACT_DLG_VALIDATION_CHILD_CANCEL);
-    h = NaturalHeight(cancel, BUTTON_WIDTH);
-    Place(cancel, (w - BUTTON_WIDTH) / 2, 0, BUTTON_WIDTH, h);
+    h = ActNaturalHeight(cancel, BUTTON_WIDTH);
+    ActPlace(cancel, (w - BUTTON_WIDTH) / 2, 0, BUTTON_WIDTH, h);
 }
 
 void CValidationError::OnSizeQuery(uintptr_t param) {
@@ -210,10 +196,10 @@ void CValidationError::OnSizeQuery(uintptr_t param) {
     const unsigned id = m_frameId;
     const float f = FrameGetFontHeight(id);
     const float w = query->availWidth > 0 ? query->availWidth : 400;
-    float h = NaturalHeight(FrameGetChild(id, ACT_DLG_VALIDATION_CHILD_TEXT), w);
+    float h = ActNaturalHeight(FrameGetChild(id, ACT_DLG_VALIDATION_CHILD_TEXT), w);
     for (unsigned child : LINKS)
-        h += f + NaturalHeight(FrameGetChild(id, child), w);
-    h += f + NaturalHeight(FrameGetChild(id, ACT_DLG_VALIDATION_CHILD_CANCEL), BUTTON_WIDTH);
+        h += f + ActNaturalHeight(FrameGetChild(id, child), w);
+    h += f + ActNaturalHeight(FrameGetChild(id, ACT_DLG_VALIDATION_CHILD_CANCEL), BUTTON_WIDTH);
     *query->result = {w, h};
 }
 

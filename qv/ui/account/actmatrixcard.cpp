@@ -27,6 +27,7 @@
 #include "engine/frame/framerect.h"
 #include "engine/gr/grbuild.h"
 #include "engine/text/text.h"
+#include "qv/ui/account/actlayout.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uierror.h"
@@ -79,21 +80,6 @@ unsigned Child(unsigned frameId, unsigned childId) {
     return FrameGetChild(frameId, childId);
 }
 
-void Place(unsigned frameId, float x, float y, float w, float h) {
-    if (!frameId)
-        return;
-    FramePointF at = {x, y};
-    FrameSizeF size = {w, h};
-    FrameSetPlacement(frameId, &at, &size);
-}
-
-float NaturalHeight(unsigned frameId, float width) {
-    if (!frameId)
-        return 0;
-    FrameSizeF limits = {width, 0};
-    return FrameCalcDims(frameId, &limits).h;
-}
-
 // True when every challenge cell lies in the value area.
 bool ChallengeValid(const uint32_t* challenge) {
     if (!challenge)
@@ -143,7 +129,7 @@ void GridPlace(const TArray<unsigned>* items, const FrameClientChangedRecord* re
     const float h = record->clientHeight / ACT_MATRIX_ROW_COUNT;
     for (unsigned i = 0; i < items->Count(); ++i) {
         const unsigned row = i / ACT_MATRIX_COLUMN_COUNT, column = i % ACT_MATRIX_COLUMN_COUNT;
-        Place((*items)[i], column * w, record->clientHeight - (row + 1) * h, w, h);
+        ActPlace((*items)[i], column * w, record->clientHeight - (row + 1) * h, w, h);
     }
 }
 
@@ -196,9 +182,9 @@ void PadLayout(unsigned frameId, const FrameClientChangedRecord* record) {
     }
     for (unsigned i = 0; i < PAD_DIGITS; ++i) {
         const unsigned p = position[i];
-        Place(Child(frameId, i), (p % 3) * d, top - (p / 3) * d - PAD_KEY, PAD_KEY, PAD_KEY);
+        ActPlace(Child(frameId, i), (p % 3) * d, top - (p / 3) * d - PAD_KEY, PAD_KEY, PAD_KEY);
     }
-    Place(Child(frameId, ACT_MATRIX_PAD_CHILD_CLEAR), d, top - 3 * d - PAD_KEY, PAD_KEY + d, PAD_KEY);
+    ActPlace(Child(frameId, ACT_MATRIX_PAD_CHILD_CLEAR), d, top - 3 * d - PAD_KEY, PAD_KEY + d, PAD_KEY);
 }
 
 // ---- dialog ----
@@ -337,7 +323,7 @@ void CMatrixCard::OnChildNotify(uintptr_t record) {
 }
 
 float CMatrixCard::TitleHeight(float width) const {
-    return NaturalHeight(Child(m_frameId, ACT_MATRIX_CARD_CHILD_TITLE), width);
+    return ActNaturalHeight(Child(m_frameId, ACT_MATRIX_CARD_CHILD_TITLE), width);
 }
 
 // Text 0 across the top; below it the card with the answer label and field
@@ -350,27 +336,27 @@ void CMatrixCard::OnResized(uintptr_t param) {
     const float f = FrameGetFontHeight(id), m = f / 2;
     const float w = record->clientWidth, h = record->clientHeight;
     const float titleH = TitleHeight(w);
-    Place(Child(id, ACT_MATRIX_CARD_CHILD_TITLE), 0, h - titleH, w, titleH);
+    ActPlace(Child(id, ACT_MATRIX_CARD_CHILD_TITLE), 0, h - titleH, w, titleH);
     float y = h - titleH - m;
-    Place(Child(id, ACT_MATRIX_CARD_CHILD_CARD), 0, y - CARD_SIDE, CARD_SIDE, CARD_SIDE);
+    ActPlace(Child(id, ACT_MATRIX_CARD_CHILD_CARD), 0, y - CARD_SIDE, CARD_SIDE, CARD_SIDE);
     const float side = CARD_SIDE + m;
     const float padW = f + 96, padH = 3 * f / 2 + 128;
-    Place(Child(id, ACT_MATRIX_CARD_CHILD_PAD), side, y - padH, padW, padH);
+    ActPlace(Child(id, ACT_MATRIX_CARD_CHILD_PAD), side, y - padH, padW, padH);
     float by = y - padH - m;
     for (unsigned child : {ACT_MATRIX_CARD_CHILD_SUBMIT, ACT_MATRIX_CARD_CHILD_CANCEL}) {
         const unsigned button = Child(id, child);
-        const float bh = NaturalHeight(button, BUTTON_WIDTH);
-        Place(button, side, by - bh, BUTTON_WIDTH, bh);
+        const float bh = ActNaturalHeight(button, BUTTON_WIDTH);
+        ActPlace(button, side, by - bh, BUTTON_WIDTH, bh);
         by -= bh + m;
     }
     y -= CARD_SIDE + m;
     const unsigned label = Child(id, ACT_MATRIX_CARD_CHILD_LABEL);
-    const float labelH = NaturalHeight(label, CARD_SIDE);
-    Place(label, 0, y - labelH, CARD_SIDE, labelH);
+    const float labelH = ActNaturalHeight(label, CARD_SIDE);
+    ActPlace(label, 0, y - labelH, CARD_SIDE, labelH);
     y -= labelH;
     const unsigned field = Field();
-    const float fieldH = NaturalHeight(field, CARD_SIDE);
-    Place(field, 0, y - fieldH, CARD_SIDE, fieldH);
+    const float fieldH = ActNaturalHeight(field, CARD_SIDE);
+    ActPlace(field, 0, y - fieldH, CARD_SIDE, fieldH);
 }
 
 void CMatrixCard::OnSizeQuery(uintptr_t param) {
@@ -380,8 +366,8 @@ void CMatrixCard::OnSizeQuery(uintptr_t param) {
     const unsigned id = m_frameId;
     const float f = FrameGetFontHeight(id);
     const float titleH = TitleHeight(CARD_SIDE + f / 2 + BUTTON_WIDTH);
-    const float labelH = NaturalHeight(Child(id, ACT_MATRIX_CARD_CHILD_LABEL), CARD_SIDE);
-    const float fieldH = NaturalHeight(Field(), CARD_SIDE);
+    const float labelH = ActNaturalHeight(Child(id, ACT_MATRIX_CARD_CHILD_LABEL), CARD_SIDE);
+    const float fieldH = ActNaturalHeight(Field(), CARD_SIDE);
     *query->result = {CARD_SIDE + f / 2 + BUTTON_WIDTH, titleH + CARD_SIDE + labelH + fieldH + 2 * f};
 }
 
