@@ -10,10 +10,13 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
+#include "base/compress/cmpapi.h"
 #include "base/crypt/cptapi.h"
+#include "base/rtl/file.h"
 #include "net/gamelib/gcauth.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/const/consteula.h"
@@ -21,6 +24,13 @@
 
 const wchar_t kTestDevAccountName[] = L"developer@example.com";
 const wchar_t kTestDevDefaultPassword[] = L"halcyra-dev";
+const wchar_t kTestDevMessageOfTheDay[] =
+    L"[Welcome]\r\n"
+    L"header=Welcome to the development realm\r\n"
+    L"text=The login server and the portal of this realm run on your own machine.\r\n"
+    L"[Account]\r\n"
+    L"header=The development account\r\n"
+    L"text=Log in as developer@example.com with the password of QV_DEV_PASSWORD.\r\n";
 
 namespace {
 
@@ -218,8 +228,42 @@ unsigned TestPortalServer::Accepted() const {
 
 // ---- the login server's answers ----
 
+namespace {
+
+// The login server's data-file transfer: {size, CRC-32, compressed bytes}
+// in pieces of at most 4096 bytes, then an empty piece.  The file is a
+// profile text: UTF-16 behind its byte-order mark.
+std::vector<uint8_t> DataFileTransfer(const std::wstring& profile, uint32_t* crc) {
+    const std::wstring text = L"\xFEFF" + profile;
+    const uint8_t* bytes = (const uint8_t*)text.data();
+    const uint32_t size = (uint32_t)(text.size() * sizeof(wchar_t));
+    *crc = Crc32(0, bytes, size);
+    std::vector<uint8_t> out(8 + size);
+    unsigned packed = size;
+    CmpCompress(out.data() + 8, &packed, bytes, size, nullptr, 0, 0);
+    memcpy(out.data(), &size, 4);
+    memcpy(out.data() + 4, crc, 4);
+    out.resize(8 + packed);
+    return out;
+}
+
+}  // namespace
+
 void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const TestDevAccount& account) {
     login->ScriptWelcome(0x1234567, account.territory);
+    if (!account.messageOfTheDay.empty()) {
+        uint32_t crc = 0;
+        const std::vector<uint8_t> transfer = DataFileTransfer(account.messageOfTheDay, &crc);
+        login->On(35, [transfer, crc](TestLoginServer& s, const TestLoginMsg& m) {
+            if (m.U32(4) == crc)
+                return;
+            for (size_t at = 0; at < transfer.size(); at += 4096) {
+                const unsigned n = (unsigned)std::min<size_t>(4096, transfer.size() - at);
+                s.Send(TestRecord(23).Var(n, 4096, transfer.data() + at));
+            }
+            s.Send(TestRecord(23).Var(0, 4096, nullptr));
+        });
+    }
     // The agreement of the home territory counts as accepted.
     const ConstEula* eula = ConstEulaGet(account.territory);
     const uint32_t accepted = eula ? eula->value : 0;

@@ -12,7 +12,9 @@
 //   the welcome with the territory, then for a login message (56) that
 //   carries a token the portal issued, the account's data (17), its
 //   characters (7), preferences (22), login kind (20) and the result (27);
-//   a login with any other token ends with an error in 27.
+//   a login with any other token ends with an error in 27.  When the
+//   client's message 35 names another CRC than that of the account's
+//   message-of-the-day file, the file goes to it in pieces (23).
 //
 // The password is never kept: a salted SHA-256 digest of it is (the salt
 // random per run); what is typed is digested the same way and compared.
@@ -41,12 +43,15 @@ enum : uint32_t {
 // The README's default of the development password (setting QV_DEV_PASSWORD).
 extern const wchar_t kTestDevAccountName[];
 extern const wchar_t kTestDevDefaultPassword[];
+// The development realm's message of the day (a profile text).
+extern const wchar_t kTestDevMessageOfTheDay[];
 
 struct TestDevAccount {
     std::wstring account = kTestDevAccountName;
     std::vector<std::wstring> gameAccounts = {L"DevGameAccount"};
     std::vector<std::wstring> characters = {L"Aria Vell", L"Brannoc"};
     uint32_t territory = 0;         // the welcome's territory and the home territory
+    std::wstring messageOfTheDay = kTestDevMessageOfTheDay;   // empty: none is sent
     uint8_t salt[16] = {};
     uint8_t digest[32] = {};
 };

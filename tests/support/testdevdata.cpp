@@ -83,6 +83,14 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
             fprintf(stderr, "the start-up manifest has too few ids for %u files\n", (unsigned)files.size());
             return TestDevDataSet();
         }
+        // The archive links a file to its base as the range base..file: a
+        // file id below its base id never counts as stored, and the
+        // start-up download would wait for it for ever.
+        if (file.first < manifest[next]) {
+            fprintf(stderr, "file 0x%x is below its start-up base id 0x%x: it cannot be in the data set\n",
+                    (unsigned)file.first, (unsigned)manifest[next]);
+            return TestDevDataSet();
+        }
         TestDevFile dev;
         dev.fileId = file.first;
         dev.baseId = manifest[next++];

@@ -39,7 +39,8 @@ struct TestDevDataSet {
 };
 
 // The set of files (by archive file id); an empty set when the start-up
-// manifest has too few ids for them.
+// manifest has too few ids for them or a file id is below the base id it
+// would get (such a file, as archive file 10, comes another way).
 TestDevDataSet TestDevDataBuild(const TestUiFiles& files);
 // The set written into folder (which exists); false when a file cannot be
 // written.

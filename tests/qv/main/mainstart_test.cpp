@@ -720,6 +720,15 @@ TEST_F(WholeStartLogin, TypedDevelopmentLoginKeepsNoCopyOfThePassword) {
                TestColourNear(picture.At(picture.width / 20, picture.height / 2), 0x283848, 24);
     }
     EXPECT_TRUE(motd) << "no message of the day";
+    // The client named the CRC of the message file it has (none), and the
+    // login server's file reached the panel.
+    EXPECT_TRUE(login.Has(35));
+    {
+        HANDLE reader = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, m_client->Pid());
+        EXPECT_TRUE(TestProcessMemoryHoldsText(reader, L"Welcome to the development realm"));
+        EXPECT_FALSE(TestProcessMemoryHoldsText(reader, L"Login server data file refused"));
+        CloseHandle(reader);
+    }
     ASSERT_FALSE(shot.empty());
     KeepShot(shot, "login.bmp");
     SetForegroundWindow(m_window);
