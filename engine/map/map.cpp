@@ -474,6 +474,10 @@ void MapPropsCycleDisplay() {
             PropsCycleDisplay(map->props);
 }
 
+void MapLogOcclusionDev() {
+    OccludersLogDevOnly();
+}
+
 // ---- forwards ----
 
 void MapEnvFade(unsigned fromTag, unsigned toTag, float seconds) {
@@ -554,6 +558,11 @@ void MapPropRestoreBlitTexture(unsigned key, unsigned slot) {
     const int index = MapPropFindKey(key);
     if (index != -1)
         PropsRestoreBlitTexture(Current()->props, (unsigned)index, slot);
+}
+
+HGrTextureCube MapGetCubeMap(const MathVec3* point) {
+    Map* map = Current();
+    return map && map->cubeMap ? CubeMapFindNearest(map->cubeMap, point) : nullptr;
 }
 
 HGrTextureCube MapGetCubeMapTexture(unsigned kind) {

@@ -68,6 +68,7 @@ void MapEnableLayers();
 void MapPathToggleDisplay();
 void MapToggleTerrainDebug();
 void MapPropsCycleDisplay();
+void MapLogOcclusionDev();
 
 // ---- forwards ----
 void MapEnvFade(unsigned fromTag, unsigned toTag, float seconds);
@@ -82,6 +83,9 @@ int MapPropFindKey(unsigned key);
 const wchar_t* MapPropGetFileName(unsigned index);
 void MapPropPlaySequence(unsigned key, unsigned sequenceId, unsigned flags);
 void MapPropRestoreBlitTexture(unsigned key, unsigned slot);
+// The cube texture of the sample nearest to point (not a new reference);
+// none without a current map or its cube-map layer.
+HGrTextureCube MapGetCubeMap(const MathVec3* point);
 // The cube texture of a kind; none without a current map.
 HGrTextureCube MapGetCubeMapTexture(unsigned kind);
 const uint32_t* MapGetTerrainTileIds(uint32_t* outCount);

@@ -1,6 +1,7 @@
 // Occluder planes (the Occluders layer, layer 21).
 // Interims until the layer is built (see occluders.h).
 #include "engine/map/occluders/occluders.h"
+#include "base/rtl/log.h"
 #include "engine/map/services/msinterim.h"
 
 IOccluders* OccludersCreate() {
@@ -21,4 +22,8 @@ void OccludersRender(IOccluders*, TArray<HGrModel>*) {
 
 void OccludersCollectVisible(IOccluders*, const MathVec3*, TArray<MathVec3>*) {
     MS_NOT_BUILT("OccludersCollectVisible");
+}
+
+void OccludersLogDevOnly() {
+    LogMsgW(0, L"Occlusion plane rendering is only enabled for Dev. build versions.");
 }

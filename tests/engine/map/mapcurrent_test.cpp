@@ -154,6 +154,19 @@ TEST_F(MapCurrent, Queries) {
     EXPECT_EQ(-1.0f, normal.z);
 }
 
+// Occluder planes are never drawn in this build: asking says so.  Cube
+// maps come from the map's cube-map layer: none without a map or layer.
+TEST_F(MapCurrent, OcclusionDisplayAndCubeMapsWithoutTheirLayer) {
+    TestLogLines log;
+    MapLogOcclusionDev();
+    EXPECT_TRUE(log.Saw(L"Occlusion plane rendering is only enabled for Dev. build versions."));
+    const MathVec3 point = {10, 20, 30};
+    EXPECT_EQ(nullptr, MapGetCubeMap(&point));
+    ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
+    EXPECT_EQ(nullptr, MapGetCubeMap(&point));
+    EXPECT_EQ(nullptr, MapGetCubeMapTexture(1));
+}
+
 }  // namespace
 
 // Closing the map stops what plays through the sound interface's stop of
