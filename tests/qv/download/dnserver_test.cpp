@@ -6,6 +6,8 @@
 // the parked low priority request is cancelled).
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,8 +15,11 @@
 #include "base/compress/cmpapi.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
+#include "base/services/riff.h"
+#include "engine/map/mapdata.h"
 #include "net/filecli/fcapi.h"
 #include "qv/download/dnapi.h"
+#include "support/testmapwriter.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/net/filecli/fcsrvfixture.h"
 
@@ -151,4 +156,72 @@ TEST_F(QvDownloadServer, PrioritiesTrackingAndWaiters) {
     // Nothing busy now: a new waiter runs at once.
     DownloadCallWhenDone(OnReceived, true);
     EXPECT_EQ(s_received, 2);
+}
+
+// A Stripped map that comes down from the file server is expanded in the
+// client's context and lands, Bloated, in stream 1 of its file in the
+// default archive.
+TEST_F(QvDownloadServer, DownloadedStrippedMapLandsBloated) {
+    const unsigned DEP_FILE = 0x1003, BASE = 0x4000, FILE_ID = 0x4001;
+    TempDir dir;
+    unsigned error = 0;
+    m_cliArchive = ArchiveOpen(dir.file(L"Qv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(m_cliArchive, nullptr);
+    FileSetDefaultArchive(m_cliArchive);       // given up when it closes
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(FILE_ID, path);        // the name its parameters are masked for
+    const std::vector<uint8_t> stripped = TestMapFile::Minimal(MAP_STAGE_STRIP, path).Bytes();
+    // The header chunk's id names its stage.
+    auto holdsHeaderOf = [](unsigned stage, const void* data, unsigned bytes) {
+        const uint32_t tag = TestMapChunkId(MAP_LAYER_HEADER, stage);
+        const uint8_t* p = (const uint8_t*)data;
+        for (unsigned at = 0; at + 4 <= bytes; ++at)
+            if (!memcmp(p + at, &tag, 4))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(holdsHeaderOf(MAP_STAGE_STRIP, stripped.data(), (unsigned)stripped.size()));
+    TestFileServer srv(2, Ports());
+    srv.SetInfo(7, DEP_FILE, 0x5001);
+    Serve(srv, DEP_FILE, WordBytes({0, FILE_ID, BASE, 0}));
+    Serve(srv, FILE_ID, stripped);
+    Use(0, srv);
+
+    TestLogLines log;
+    EventTestContext client;
+    DownloadEnable(true);
+    DownloadSetGameState(0);
+    FileCliStart(m_cliArchive, 0);
+    m_cliStarted = true;
+    s_received = 0;
+    uint32_t id = BASE;
+    ASSERT_TRUE(DownloadRequestFiles(1, &id, DOWNLOAD_FLAG_HIGH_PRIORITY));
+    DownloadCallWhenDone(OnReceived, false);
+    unsigned stepMs = 1000;
+    auto bloated = [&] {
+        HFile file = FileOpenInArchive(m_cliArchive, BASE, 1, FILE_OPEN_READ, nullptr);
+        if (!file)
+            return false;
+        unsigned bytes = 0;
+        const void* data = FileReadLock(file, &bytes);
+        const bool ok = data && RiffGetType(bytes, data) == 3 && holdsHeaderOf(MAP_STAGE_BLOAT, data, bytes) &&
+                        !holdsHeaderOf(MAP_STAGE_STRIP, data, bytes);
+        if (data)
+            FileReadRelease(file, data);
+        HandleClose(file);
+        return ok;
+    };
+    for (int i = 0; i < 3000 && !(s_received && bloated()); ++i) {
+        FakeTime::Run(5);
+        client.Step(stepMs += 16);
+        // The game's progress query polls the file client (the map is
+        // expanded in the client's context) and runs the waiters.
+        uint32_t signature, percent, phase, bytes, rate;
+        int32_t remaining;
+        DownloadGetProgressEx(&signature, &percent, &phase, &bytes, &rate, &remaining);
+        TestSleepMs(2);
+    }
+    EXPECT_EQ(1, s_received);
+    EXPECT_TRUE(bloated());
+    EXPECT_FALSE(log.Saw(L"could not be expanded"));
 }
