@@ -3,7 +3,8 @@
 // stream's ring against the whole decode, a one-shot stream that ends with
 // StopLooping, closing a stream's handle, completion functions (set before
 // and after the end), fade-outs (0 ms included), the level meter and the
-// music add-on's stream from its stand-in.
+// music add-on's stream from its stand-in; and many tasks at once on the
+// mute device, its one-shot streams ending as their positions move on.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -129,33 +130,6 @@ public:
     void SetSoundReverb(SndDevSound, const SndSoundReverbProps*) override {}
 };
 
-// The whole stream through the decoder itself.
-std::vector<uint8_t> DecodeWhole(const std::vector<uint8_t>& data) {
-    std::unique_ptr<Mp3Stream> mp(new Mp3Stream);
-    std::vector<uint8_t> pcm;
-    if (!Mp3Open(mp.get(), data.data(), (unsigned)data.size(), nullptr))
-        return pcm;
-    for (;;) {
-        const size_t at = pcm.size();
-        pcm.resize(at + 4608);
-        uint8_t* p = pcm.data() + at;
-        unsigned room = 4608;
-        const int result = Mp3Decode(mp.get(), &p, &room);
-        pcm.resize(at + 4608 - room);
-        if (result <= 0)
-            return pcm;
-    }
-}
-
-std::vector<uint8_t> WithTrim(const std::vector<uint8_t>& mp3, uint32_t skip, uint32_t drop) {
-    std::vector<uint8_t> data = {'A', 'M', 'P'};
-    for (uint32_t v : {skip, drop})
-        for (int i = 0; i < 4; ++i)
-            data.push_back((uint8_t)(v >> (8 * i)));
-    data.insert(data.end(), mp3.begin(), mp3.end());
-    return data;
-}
-
 void CountCall(void* user) {
     ++*static_cast<int*>(user);
 }
@@ -190,7 +164,7 @@ protected:
 
 TEST_F(SndDecode, WholeDecodesWithTheirTrim) {
     const std::vector<uint8_t> mp3 = SndReadFixture(L"s44j128.mp3");
-    const std::vector<uint8_t> whole = DecodeWhole(mp3);
+    const std::vector<uint8_t> whole = SndTestDecodeWhole(mp3);
     ASSERT_GT(whole.size(), 8000u);
     const size_t n = whole.size();
     const struct {
@@ -209,7 +183,7 @@ TEST_F(SndDecode, WholeDecodesWithTheirTrim) {
     std::vector<std::vector<uint8_t>> data;
     std::vector<HDecodeTask> tasks;
     for (const auto& c : cases) {
-        data.push_back(c.header ? WithTrim(mp3, c.skip, c.drop) : mp3);
+        data.push_back(c.header ? SndTestWithTrim(mp3, c.skip, c.drop) : mp3);
         tasks.push_back(SndDecodeCreateTask(nullptr, data.back().data(), (unsigned)data.back().size(), 0x10, nullptr));
         ASSERT_NE(nullptr, tasks.back());
     }
@@ -254,7 +228,7 @@ TEST_F(SndDecode, WholeDecodesWithTheirTrim) {
 
 TEST_F(SndDecode, StreamsLoopWithoutAGapAndOneShotsStopLooping) {
     const std::vector<uint8_t> mp3 = SndReadFixture(L"s44j128.mp3");
-    const std::vector<uint8_t> whole = DecodeWhole(mp3);
+    const std::vector<uint8_t> whole = SndTestDecodeWhole(mp3);
     const unsigned block = 4608, buffer = block * 152;
 
     // Looping: the first fill is the whole decode over and over, no gap.
@@ -462,7 +436,7 @@ TEST_F(SndDecode, AddonStreamFromTheStandIn) {
 // header it is streamed through a buffer of 152 frame blocks.
 TEST_F(SndDecode, CacheDecodesWholeOrStreams) {
     const std::vector<uint8_t> unit = SndReadFixture(L"c16j40.mp3");     // each copy starts afresh
-    const size_t unitPcm = DecodeWhole(unit).size();
+    const size_t unitPcm = SndTestDecodeWhole(unit).size();
     std::vector<uint8_t> mp3;
     size_t pcm = 0;
     while (mp3.size() < 300 * 1024) {
@@ -481,7 +455,7 @@ TEST_F(SndDecode, CacheDecodesWholeOrStreams) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.header ? "trimmed" : "plain"));
-        const std::vector<uint8_t> file = c.header ? WithTrim(mp3, 1105, 800) : mp3;
+        const std::vector<uint8_t> file = c.header ? SndTestWithTrim(mp3, 1105, 800) : mp3;
         HANDLE h = CreateFileW(dir.file(c.name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, h);
         DWORD written = 0;
@@ -526,6 +500,82 @@ TEST_F(SndDecode, CacheDecodesWholeOrStreams) {
     }
     SoundShutdown();
     SoundSwapDevice(&m_device);
+}
+
+// On the mute device, many tasks at once: a whole decode of every fixture,
+// each a device sound of its PCM's bytes, and a one-shot stream of each.
+// The streams play on the sound clock, are refilled behind the moving
+// position and end: the refill that reaches the end of the ring after the
+// data stops the looping, and the sound stops at the end of its buffer.  A
+// completion set after that end is called at once.
+TEST(SndDecodeMute, ManyTasksAtOnceEndOnTheMuteDevice) {
+    FakeTime time(20000);
+    ISoundDevice* mute = MuteDevGet();
+    ASSERT_TRUE(mute->Initialize());
+    ISoundDevice* previous = SoundSwapDevice(mute);
+    const unsigned records = MuteDevGetSoundCount();
+    SndDecodeStart();
+    const wchar_t* names[] = {L"s44j128.mp3", L"m22m32.mp3",  L"m8m8.mp3",  L"c16j40.mp3",
+                              L"c48f64.mp3",  L"n32s320crc.mp3", L"is1.mp3", L"is2.mp3",
+                              L"mixed.mp3",   L"bigc1b.mp3",  L"clip44j128.mp3"};
+    const size_t count = sizeof(names) / sizeof(names[0]);
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<HDecodeTask> wholes, streams;
+    for (const wchar_t* name : names) {
+        data.push_back(SndReadFixture(name));
+        const std::vector<uint8_t>& d = data.back();
+        wholes.push_back(SndDecodeCreateTask(nullptr, d.data(), (unsigned)d.size(), 0, nullptr));
+        streams.push_back(SndDecodeCreateTask(nullptr, d.data(), (unsigned)d.size(), SND_FLAG_STREAMING, nullptr));
+    }
+    std::vector<SndDevSound> sounds(count);
+    std::vector<unsigned> ringBytes(count);
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(testing::Message() << i);
+        SndDevSound sound = nullptr;
+        unsigned bytes = 0;
+        WAVEFORMATEX format = {};
+        ASSERT_TRUE(WaitUntil([&] { return SndDecodePoll(&wholes[i], &sound, &bytes, &format); }));
+        ASSERT_NE(nullptr, sound);
+        EXPECT_EQ(SndTestDecodeWhole(data[i]).size(), bytes);
+        mute->ReleaseSound(sound);
+        ASSERT_TRUE(WaitUntil([&] { return SndDecodePoll(&streams[i], &sounds[i], &ringBytes[i], &format); }));
+        ASSERT_NE(nullptr, sounds[i]);
+        ASSERT_NE(nullptr, streams[i]);
+        EXPECT_EQ(152 * Mp3GetFrameBytes(format.nSamplesPerSec, format.nChannels, 2), ringBytes[i]);
+        SndPlayInfo info = {};
+        info.flags = SND_FLAG_STREAMING;
+        info.pitch = 1.0f;
+        mute->PlaySound(&info, &format, sounds[i]);
+    }
+    const float at[3] = {0, 0, 0}, ahead[3] = {0, 1, 0};
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            FakeTime::AdvanceTick(100);
+            SoundUpdate();
+            mute->UpdateListener(at, ahead);
+            SndDecodeWake();
+            for (SndDevSound s : sounds)
+                if (mute->IsSoundPlaying(s))
+                    return false;
+            return true;
+        },
+        20000));
+    for (size_t i = 0; i < count; ++i) {
+        unsigned position = 0;
+        EXPECT_TRUE(mute->GetPlayPosition(sounds[i], &position));
+        EXPECT_EQ(ringBytes[i] - 1, position) << i << ": stopped at the end of its buffer";
+        int calls = 0;
+        SndDecodeSetCompletion(streams[i], CountCall, &calls);
+        EXPECT_EQ(1, calls) << i;
+        HandleClose(streams[i]);
+        mute->ReleaseSound(sounds[i]);
+    }
+    FakeTime::AdvanceTick(200);
+    SndDecodeUpdate();
+    EXPECT_EQ(records, MuteDevGetSoundCount());
+    SndDecodeStop();
+    SoundSwapDevice(previous);
+    mute->Shutdown();
 }
 
 }  // namespace
