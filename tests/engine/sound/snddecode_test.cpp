@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -395,6 +396,49 @@ TEST_F(SndDecode, LevelMeterFollowsThePeaks) {
     EXPECT_LE(levels[0], 0.4f);
     EXPECT_GT(levels[0], levels[1]);
     EXPECT_GT(levels[1], 0.01f);
+}
+
+// The meter's ring, one entry per 44 values of 44.1 kHz PCM: six frames of
+// silence (their granules empty, 314 entries), then a clipping tone; 471
+// entries in all.  Reads start at entry 200 and move on by the elapsed
+// steps, never past the last entry written; there they give 0.
+TEST_F(SndDecode, LevelMeterReadsAheadThroughItsRing) {
+    const std::vector<uint8_t> loud = SndReadFixture(L"clip44j128.mp3");
+    std::vector<uint8_t> silent(loud.begin(), loud.begin() + 4);
+    silent[2] &= ~0x02;                     // no padding: 417 bytes, all of them zero after the header
+    silent.resize(417, 0);
+    std::vector<uint8_t> mp3;
+    for (int i = 0; i < 6; ++i)
+        mp3.insert(mp3.end(), silent.begin(), silent.end());
+    mp3.insert(mp3.end(), loud.begin(), loud.end());
+    CSndLevelMeter* meter = SndLevelMeterCreate();
+    HDecodeTask task = SndDecodeCreateTask(nullptr, mp3.data(), (unsigned)mp3.size(), 0, meter);
+    SndDevSound sound = nullptr;
+    unsigned bytes = 0;
+    WAVEFORMATEX format;
+    ASSERT_TRUE(Poll(&task, &sound, &bytes, &format));
+    ASSERT_EQ(9u * 4608, bytes);
+    m_device.ReleaseSound(sound);
+
+    SndLevelMeterResetRead(meter);
+    std::vector<float> levels;              // entries 200, 201, ...
+    for (int i = 0; i < 300; ++i)
+        levels.push_back(SndLevelMeterAdvance(meter, 1));
+    for (int i = 0; i <= 314 - 200; ++i)
+        EXPECT_EQ(0.0f, levels[i]) << "silent entry " << 200 + i;
+    EXPECT_GT(levels[470 - 200], 0.0f) << "the last entry written";
+    for (int i = 471 - 200; i < 300; ++i)
+        EXPECT_EQ(0.0f, levels[i]) << "past the last entry written: " << 200 + i;
+    const float loudest = *std::max_element(levels.begin(), levels.end());
+    EXPECT_GT(loudest, 0.2f);
+    EXPECT_LE(loudest, 0.4f);
+    // Every play of the file reads from entry 200 again; steps of 50.
+    SndLevelMeterResetRead(meter);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(levels[50 * i], SndLevelMeterAdvance(meter, 50)) << "entry " << 200 + 50 * i;
+    EXPECT_EQ(0.0f, SndLevelMeterAdvance(meter, 50));
+    Complete();
+    SndLevelMeterRelease(meter);
 }
 
 TEST_F(SndDecode, AddonStreamFromTheStandIn) {
