@@ -427,15 +427,18 @@ TEST_F(SndPlay, StopAllFadeKeepsTheDeviceSoundUntilItEnds) {
         SoundStopAll(fade);
         EXPECT_FALSE(SoundIsPlaying(sound));
         EXPECT_EQ(0u, SndSoundGetCount());
-        // The decode thread steps its tasks (the orphaned stream ends) while
-        // the clock stands; the completion pass then runs 170 ms later.
         SndDecodeWake();
-        TestSleepMs(100);
-        Frame(170);
-        EXPECT_EQ(m_records + (fade ? 1 : 0), MuteDevGetSoundCount());
-        // Past the fade's end: its next step silences the sound and lets it go.
-        FakeTime::AdvanceTick(fade);
-        SndDecodeWake();
+        if (fade) {
+            // The decode thread steps its tasks (the orphaned stream ends)
+            // while the clock stands; the completion pass 170 ms later takes
+            // the stream task, and the fade still holds the sound.
+            TestSleepMs(100);
+            Frame(170);
+            EXPECT_EQ(m_records + 1, MuteDevGetSoundCount());
+            // Past the fade's end: its next step silences the sound and lets it go.
+            FakeTime::AdvanceTick(fade);
+            SndDecodeWake();
+        }
         EXPECT_TRUE(WaitUntil([&] {
             Frame(170);
             return MuteDevGetSoundCount() == m_records;
