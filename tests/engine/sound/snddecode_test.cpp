@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/rtl/handle.h"
@@ -76,10 +78,18 @@ public:
         }
     }
     bool GetPlayPosition(SndDevSound s, unsigned* offset) override {
-        std::lock_guard<std::mutex> g(lock);
-        *offset = Get(s)->play;
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            *offset = Get(s)->play;
+            hook.swap(onPlayPosition);
+        }
+        if (hook)
+            hook();
         return true;
     }
+    // Called once, outside the device's lock, at the next GetPlayPosition.
+    std::function<void()> onPlayPosition;
     bool LockSound(SndDevSound s, unsigned offset, unsigned bytes, void** p1, unsigned* n1, void** p2,
                    unsigned* n2) override {
         std::lock_guard<std::mutex> g(lock);
@@ -336,6 +346,47 @@ TEST_F(SndDecode, CompletionsBeforeAndAfterTheEnd) {
     m_device.ReleaseSound(sound);
     Complete();
 
+}
+
+// The decode lock is not held while a task steps: from inside a stream's
+// refill (the device's GetPlayPosition on the decode thread) another thread
+// queues a task, which takes the lock, and gets through.
+TEST_F(SndDecode, NoLockHeldWhileATaskSteps) {
+    const std::vector<uint8_t> mp3 = SndReadFixture(L"s44j128.mp3");
+    HDecodeTask stream = SndDecodeCreateTask(nullptr, mp3.data(), (unsigned)mp3.size(),
+                                             SND_FLAG_STREAMING | SND_FLAG_LOOPING, nullptr);
+    SndDevSound sound = nullptr;
+    unsigned bytes = 0;
+    WAVEFORMATEX format = {};
+    ASSERT_TRUE(Poll(&stream, &sound, &bytes, &format));
+    SndDevSound other = m_device.CreateSound(0, &format, 64, nullptr);
+    HANDLE queued = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread helper;
+    std::atomic<int> through{-1};
+    {
+        std::lock_guard<std::mutex> g(m_device.lock);
+        m_device.onPlayPosition = [&] {
+            helper = std::thread([&] {
+                SndDecodeCreateFade(other, 0, 0);
+                SetEvent(queued);
+            });
+            through = WaitForSingleObject(queued, 3000) == WAIT_OBJECT_0 ? 1 : 0;
+        };
+    }
+    SndDecodeWake();
+    ASSERT_TRUE(WaitUntil([&] { return through != -1; }));
+    helper.join();
+    EXPECT_EQ(1, through) << "the queue waited for the step";
+    CloseHandle(queued);
+    HandleClose(stream);
+    SndDecodeWake();
+    ASSERT_TRUE(WaitUntil([&] {
+        Complete();
+        std::lock_guard<std::mutex> g(m_device.lock);
+        return Sound(sound)->refs == 1 && Sound(other)->refs == 1;
+    }));
+    m_device.ReleaseSound(sound);
+    m_device.ReleaseSound(other);
 }
 
 TEST_F(SndDecode, FadesEndInSilence) {
