@@ -2,8 +2,9 @@
 // own: whole decodes with their trim (and trims past the PCM), a looping
 // stream's ring against the whole decode, a one-shot stream that ends with
 // StopLooping, closing a stream's handle, completion functions (set before
-// and after the end), fade-outs (0 ms included), the level meter and the
-// music add-on's stream from its stand-in; and many tasks at once on the
+// and after the end), the decode lock free while tasks step, fade-outs (0 ms
+// included), the level meter (its peaks and the reads through its ring) and
+// the music add-on's stream from its stand-in; and many tasks at once on the
 // mute device, its one-shot streams ending as their positions move on.
 #include <gtest/gtest.h>
 
@@ -550,12 +551,7 @@ TEST_F(SndDecode, CacheDecodesWholeOrStreams) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.header ? "trimmed" : "plain"));
-        const std::vector<uint8_t> file = c.header ? SndTestWithTrim(mp3, 1105, 800) : mp3;
-        HANDLE h = CreateFileW(dir.file(c.name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, h);
-        DWORD written = 0;
-        WriteFile(h, file.data(), (DWORD)file.size(), &written, nullptr);
-        CloseHandle(h);
+        ASSERT_TRUE(SndTestWriteFile(dir.file(c.name), c.header ? SndTestWithTrim(mp3, 1105, 800) : mp3));
         {
             std::lock_guard<std::mutex> g(m_device.lock);
             m_device.made.clear();

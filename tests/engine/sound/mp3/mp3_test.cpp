@@ -2,8 +2,9 @@
 // tests/data/sound (encoder-made and written by its frame writer) decode to
 // the reference PCM within the accuracy the standards ask of a full
 // decoder; the frame search's limits; a destination too small; a stream cut
-// from a longer one; and damaged data (random bytes, bit flips, every cut
-// of a short stream) never reads or writes outside its buffers.
+// from a longer one; reservoir moves in long streams; a free-format frame;
+// and damaged data (random bytes, bit flips, every cut of a short stream)
+// never reads or writes outside its buffers.
 #include <gtest/gtest.h>
 
 #include <math.h>
