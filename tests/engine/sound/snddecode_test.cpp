@@ -2,16 +2,21 @@
 // own: whole decodes with their trim (and trims past the PCM), a looping
 // stream's ring against the whole decode, a one-shot stream that ends with
 // StopLooping, closing a stream's handle, completion functions (set before
-// and after the end), fade-outs (0 ms included), the level meter and the
-// music add-on's stream from its stand-in.
+// and after the end), the decode lock free while tasks step, fade-outs (0 ms
+// included), the level meter (its peaks and the reads through its ring) and
+// the music add-on's stream from its stand-in; and many tasks at once on the
+// mute device, its one-shot streams ending as their positions move on.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/rtl/handle.h"
@@ -74,10 +79,18 @@ public:
         }
     }
     bool GetPlayPosition(SndDevSound s, unsigned* offset) override {
-        std::lock_guard<std::mutex> g(lock);
-        *offset = Get(s)->play;
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            *offset = Get(s)->play;
+            hook.swap(onPlayPosition);
+        }
+        if (hook)
+            hook();
         return true;
     }
+    // Called once, outside the device's lock, at the next GetPlayPosition.
+    std::function<void()> onPlayPosition;
     bool LockSound(SndDevSound s, unsigned offset, unsigned bytes, void** p1, unsigned* n1, void** p2,
                    unsigned* n2) override {
         std::lock_guard<std::mutex> g(lock);
@@ -129,33 +142,6 @@ public:
     void SetSoundReverb(SndDevSound, const SndSoundReverbProps*) override {}
 };
 
-// The whole stream through the decoder itself.
-std::vector<uint8_t> DecodeWhole(const std::vector<uint8_t>& data) {
-    std::unique_ptr<Mp3Stream> mp(new Mp3Stream);
-    std::vector<uint8_t> pcm;
-    if (!Mp3Open(mp.get(), data.data(), (unsigned)data.size(), nullptr))
-        return pcm;
-    for (;;) {
-        const size_t at = pcm.size();
-        pcm.resize(at + 4608);
-        uint8_t* p = pcm.data() + at;
-        unsigned room = 4608;
-        const int result = Mp3Decode(mp.get(), &p, &room);
-        pcm.resize(at + 4608 - room);
-        if (result <= 0)
-            return pcm;
-    }
-}
-
-std::vector<uint8_t> WithTrim(const std::vector<uint8_t>& mp3, uint32_t skip, uint32_t drop) {
-    std::vector<uint8_t> data = {'A', 'M', 'P'};
-    for (uint32_t v : {skip, drop})
-        for (int i = 0; i < 4; ++i)
-            data.push_back((uint8_t)(v >> (8 * i)));
-    data.insert(data.end(), mp3.begin(), mp3.end());
-    return data;
-}
-
 void CountCall(void* user) {
     ++*static_cast<int*>(user);
 }
@@ -190,7 +176,7 @@ protected:
 
 TEST_F(SndDecode, WholeDecodesWithTheirTrim) {
     const std::vector<uint8_t> mp3 = SndReadFixture(L"s44j128.mp3");
-    const std::vector<uint8_t> whole = DecodeWhole(mp3);
+    const std::vector<uint8_t> whole = SndTestDecodeWhole(mp3);
     ASSERT_GT(whole.size(), 8000u);
     const size_t n = whole.size();
     const struct {
@@ -209,7 +195,7 @@ TEST_F(SndDecode, WholeDecodesWithTheirTrim) {
     std::vector<std::vector<uint8_t>> data;
     std::vector<HDecodeTask> tasks;
     for (const auto& c : cases) {
-        data.push_back(c.header ? WithTrim(mp3, c.skip, c.drop) : mp3);
+        data.push_back(c.header ? SndTestWithTrim(mp3, c.skip, c.drop) : mp3);
         tasks.push_back(SndDecodeCreateTask(nullptr, data.back().data(), (unsigned)data.back().size(), 0x10, nullptr));
         ASSERT_NE(nullptr, tasks.back());
     }
@@ -254,7 +240,7 @@ TEST_F(SndDecode, WholeDecodesWithTheirTrim) {
 
 TEST_F(SndDecode, StreamsLoopWithoutAGapAndOneShotsStopLooping) {
     const std::vector<uint8_t> mp3 = SndReadFixture(L"s44j128.mp3");
-    const std::vector<uint8_t> whole = DecodeWhole(mp3);
+    const std::vector<uint8_t> whole = SndTestDecodeWhole(mp3);
     const unsigned block = 4608, buffer = block * 152;
 
     // Looping: the first fill is the whole decode over and over, no gap.
@@ -363,6 +349,47 @@ TEST_F(SndDecode, CompletionsBeforeAndAfterTheEnd) {
 
 }
 
+// The decode lock is not held while a task steps: from inside a stream's
+// refill (the device's GetPlayPosition on the decode thread) another thread
+// queues a task, which takes the lock, and gets through.
+TEST_F(SndDecode, NoLockHeldWhileATaskSteps) {
+    const std::vector<uint8_t> mp3 = SndReadFixture(L"s44j128.mp3");
+    HDecodeTask stream = SndDecodeCreateTask(nullptr, mp3.data(), (unsigned)mp3.size(),
+                                             SND_FLAG_STREAMING | SND_FLAG_LOOPING, nullptr);
+    SndDevSound sound = nullptr;
+    unsigned bytes = 0;
+    WAVEFORMATEX format = {};
+    ASSERT_TRUE(Poll(&stream, &sound, &bytes, &format));
+    SndDevSound other = m_device.CreateSound(0, &format, 64, nullptr);
+    HANDLE queued = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread helper;
+    std::atomic<int> through{-1};
+    {
+        std::lock_guard<std::mutex> g(m_device.lock);
+        m_device.onPlayPosition = [&] {
+            helper = std::thread([&] {
+                SndDecodeCreateFade(other, 0, 0);
+                SetEvent(queued);
+            });
+            through = WaitForSingleObject(queued, 3000) == WAIT_OBJECT_0 ? 1 : 0;
+        };
+    }
+    SndDecodeWake();
+    ASSERT_TRUE(WaitUntil([&] { return through != -1; }));
+    helper.join();
+    EXPECT_EQ(1, through) << "the queue waited for the step";
+    CloseHandle(queued);
+    HandleClose(stream);
+    SndDecodeWake();
+    ASSERT_TRUE(WaitUntil([&] {
+        Complete();
+        std::lock_guard<std::mutex> g(m_device.lock);
+        return Sound(sound)->refs == 1 && Sound(other)->refs == 1;
+    }));
+    m_device.ReleaseSound(sound);
+    m_device.ReleaseSound(other);
+}
+
 TEST_F(SndDecode, FadesEndInSilence) {
     const WAVEFORMATEX format = {1, 2, 22050, 88200, 4, 16, 0};
     // 0 ms: silent at the first step, no division.
@@ -423,6 +450,49 @@ TEST_F(SndDecode, LevelMeterFollowsThePeaks) {
     EXPECT_GT(levels[1], 0.01f);
 }
 
+// The meter's ring, one entry per 44 values of 44.1 kHz PCM: six frames of
+// silence (their granules empty, 314 entries), then a clipping tone; 471
+// entries in all.  Reads start at entry 200 and move on by the elapsed
+// steps, never past the last entry written; there they give 0.
+TEST_F(SndDecode, LevelMeterReadsAheadThroughItsRing) {
+    const std::vector<uint8_t> loud = SndReadFixture(L"clip44j128.mp3");
+    std::vector<uint8_t> silent(loud.begin(), loud.begin() + 4);
+    silent[2] &= ~0x02;                     // no padding: 417 bytes, all of them zero after the header
+    silent.resize(417, 0);
+    std::vector<uint8_t> mp3;
+    for (int i = 0; i < 6; ++i)
+        mp3.insert(mp3.end(), silent.begin(), silent.end());
+    mp3.insert(mp3.end(), loud.begin(), loud.end());
+    CSndLevelMeter* meter = SndLevelMeterCreate();
+    HDecodeTask task = SndDecodeCreateTask(nullptr, mp3.data(), (unsigned)mp3.size(), 0, meter);
+    SndDevSound sound = nullptr;
+    unsigned bytes = 0;
+    WAVEFORMATEX format;
+    ASSERT_TRUE(Poll(&task, &sound, &bytes, &format));
+    ASSERT_EQ(9u * 4608, bytes);
+    m_device.ReleaseSound(sound);
+
+    SndLevelMeterResetRead(meter);
+    std::vector<float> levels;              // entries 200, 201, ...
+    for (int i = 0; i < 300; ++i)
+        levels.push_back(SndLevelMeterAdvance(meter, 1));
+    for (int i = 0; i <= 314 - 200; ++i)
+        EXPECT_EQ(0.0f, levels[i]) << "silent entry " << 200 + i;
+    EXPECT_GT(levels[470 - 200], 0.0f) << "the last entry written";
+    for (int i = 471 - 200; i < 300; ++i)
+        EXPECT_EQ(0.0f, levels[i]) << "past the last entry written: " << 200 + i;
+    const float loudest = *std::max_element(levels.begin(), levels.end());
+    EXPECT_GT(loudest, 0.2f);
+    EXPECT_LE(loudest, 0.4f);
+    // Every play of the file reads from entry 200 again; steps of 50.
+    SndLevelMeterResetRead(meter);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(levels[50 * i], SndLevelMeterAdvance(meter, 50)) << "entry " << 200 + 50 * i;
+    EXPECT_EQ(0.0f, SndLevelMeterAdvance(meter, 50));
+    Complete();
+    SndLevelMeterRelease(meter);
+}
+
 TEST_F(SndDecode, AddonStreamFromTheStandIn) {
     TempDir dir;
     SndAddonTestInstall(dir.path());
@@ -462,7 +532,7 @@ TEST_F(SndDecode, AddonStreamFromTheStandIn) {
 // header it is streamed through a buffer of 152 frame blocks.
 TEST_F(SndDecode, CacheDecodesWholeOrStreams) {
     const std::vector<uint8_t> unit = SndReadFixture(L"c16j40.mp3");     // each copy starts afresh
-    const size_t unitPcm = DecodeWhole(unit).size();
+    const size_t unitPcm = SndTestDecodeWhole(unit).size();
     std::vector<uint8_t> mp3;
     size_t pcm = 0;
     while (mp3.size() < 300 * 1024) {
@@ -481,12 +551,7 @@ TEST_F(SndDecode, CacheDecodesWholeOrStreams) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.header ? "trimmed" : "plain"));
-        const std::vector<uint8_t> file = c.header ? WithTrim(mp3, 1105, 800) : mp3;
-        HANDLE h = CreateFileW(dir.file(c.name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, h);
-        DWORD written = 0;
-        WriteFile(h, file.data(), (DWORD)file.size(), &written, nullptr);
-        CloseHandle(h);
+        ASSERT_TRUE(SndTestWriteFile(dir.file(c.name), c.header ? SndTestWithTrim(mp3, 1105, 800) : mp3));
         {
             std::lock_guard<std::mutex> g(m_device.lock);
             m_device.made.clear();
@@ -526,6 +591,82 @@ TEST_F(SndDecode, CacheDecodesWholeOrStreams) {
     }
     SoundShutdown();
     SoundSwapDevice(&m_device);
+}
+
+// On the mute device, many tasks at once: a whole decode of every fixture,
+// each a device sound of its PCM's bytes, and a one-shot stream of each.
+// The streams play on the sound clock, are refilled behind the moving
+// position and end: the refill that reaches the end of the ring after the
+// data stops the looping, and the sound stops at the end of its buffer.  A
+// completion set after that end is called at once.
+TEST(SndDecodeMute, ManyTasksAtOnceEndOnTheMuteDevice) {
+    FakeTime time(20000);
+    ISoundDevice* mute = MuteDevGet();
+    ASSERT_TRUE(mute->Initialize());
+    ISoundDevice* previous = SoundSwapDevice(mute);
+    const unsigned records = MuteDevGetSoundCount();
+    SndDecodeStart();
+    const wchar_t* names[] = {L"s44j128.mp3", L"m22m32.mp3",  L"m8m8.mp3",  L"c16j40.mp3",
+                              L"c48f64.mp3",  L"n32s320crc.mp3", L"is1.mp3", L"is2.mp3",
+                              L"mixed.mp3",   L"bigc1b.mp3",  L"clip44j128.mp3"};
+    const size_t count = sizeof(names) / sizeof(names[0]);
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<HDecodeTask> wholes, streams;
+    for (const wchar_t* name : names) {
+        data.push_back(SndReadFixture(name));
+        const std::vector<uint8_t>& d = data.back();
+        wholes.push_back(SndDecodeCreateTask(nullptr, d.data(), (unsigned)d.size(), 0, nullptr));
+        streams.push_back(SndDecodeCreateTask(nullptr, d.data(), (unsigned)d.size(), SND_FLAG_STREAMING, nullptr));
+    }
+    std::vector<SndDevSound> sounds(count);
+    std::vector<unsigned> ringBytes(count);
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(testing::Message() << i);
+        SndDevSound sound = nullptr;
+        unsigned bytes = 0;
+        WAVEFORMATEX format = {};
+        ASSERT_TRUE(WaitUntil([&] { return SndDecodePoll(&wholes[i], &sound, &bytes, &format); }));
+        ASSERT_NE(nullptr, sound);
+        EXPECT_EQ(SndTestDecodeWhole(data[i]).size(), bytes);
+        mute->ReleaseSound(sound);
+        ASSERT_TRUE(WaitUntil([&] { return SndDecodePoll(&streams[i], &sounds[i], &ringBytes[i], &format); }));
+        ASSERT_NE(nullptr, sounds[i]);
+        ASSERT_NE(nullptr, streams[i]);
+        EXPECT_EQ(152 * Mp3GetFrameBytes(format.nSamplesPerSec, format.nChannels, 2), ringBytes[i]);
+        SndPlayInfo info = {};
+        info.flags = SND_FLAG_STREAMING;
+        info.pitch = 1.0f;
+        mute->PlaySound(&info, &format, sounds[i]);
+    }
+    const float at[3] = {0, 0, 0}, ahead[3] = {0, 1, 0};
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            FakeTime::AdvanceTick(100);
+            SoundUpdate();
+            mute->UpdateListener(at, ahead);
+            SndDecodeWake();
+            for (SndDevSound s : sounds)
+                if (mute->IsSoundPlaying(s))
+                    return false;
+            return true;
+        },
+        20000));
+    for (size_t i = 0; i < count; ++i) {
+        unsigned position = 0;
+        EXPECT_TRUE(mute->GetPlayPosition(sounds[i], &position));
+        EXPECT_EQ(ringBytes[i] - 1, position) << i << ": stopped at the end of its buffer";
+        int calls = 0;
+        SndDecodeSetCompletion(streams[i], CountCall, &calls);
+        EXPECT_EQ(1, calls) << i;
+        HandleClose(streams[i]);
+        mute->ReleaseSound(sounds[i]);
+    }
+    FakeTime::AdvanceTick(200);
+    SndDecodeUpdate();
+    EXPECT_EQ(records, MuteDevGetSoundCount());
+    SndDecodeStop();
+    SoundSwapDevice(previous);
+    mute->Shutdown();
 }
 
 }  // namespace

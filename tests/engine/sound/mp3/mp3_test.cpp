@@ -2,8 +2,9 @@
 // tests/data/sound (encoder-made and written by its frame writer) decode to
 // the reference PCM within the accuracy the standards ask of a full
 // decoder; the frame search's limits; a destination too small; a stream cut
-// from a longer one; and damaged data (random bytes, bit flips, every cut
-// of a short stream) never reads or writes outside its buffers.
+// from a longer one; reservoir moves in long streams; a free-format frame;
+// and damaged data (random bytes, bit flips, every cut of a short stream)
+// never reads or writes outside its buffers.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -261,6 +262,65 @@ TEST_F(SndMp3, AStreamCutFromALongerOnePlaysFromItsFirstWholeFrame) {
     EXPECT_EQ(3u, frames);
     ASSERT_GE(pcm.size(), 1152u);
     EXPECT_EQ(0, memcmp(pcm.data() + pcm.size() - 1152, whole.data() + whole.size() - 1152, 1152 * 2));
+}
+
+// Long streams move the upper half of the reservoir down whenever a frame's
+// main data would fill it past 8187 bytes.  Copies of a stream, end to end
+// (each copy's first frame begins its main data afresh), pass through many
+// such moves at ever other places.  The last granule of every copy depends
+// only on the copy's own last three granules (overlap and filter-bank
+// history), so it equals the last granule of the copy decoded alone.
+TEST_F(SndMp3, ReservoirMovesKeepLongStreamsIntact) {
+    for (const wchar_t* name : {L"s44j128.mp3", L"n32s320crc.mp3"}) {
+        SCOPED_TRACE(testing::Message() << name);
+        const std::vector<uint8_t> unit = ReadData(name);
+        std::vector<int16_t> alone;
+        ASSERT_TRUE(DecodeAll(unit, &alone));
+        const size_t granule = 1152;        // 576 stereo samples
+        ASSERT_GE(alone.size(), 4 * granule);
+        std::vector<uint8_t> copies;
+        while (copies.size() < 24 * 1024)
+            copies.insert(copies.end(), unit.begin(), unit.end());
+        const size_t count = copies.size() / unit.size();
+        std::vector<int16_t> pcm;
+        ASSERT_TRUE(DecodeAll(copies, &pcm));
+        ASSERT_EQ(count * alone.size(), pcm.size());
+        for (size_t k = 0; k < count; ++k)
+            EXPECT_EQ(0, memcmp(pcm.data() + (k + 1) * alone.size() - granule, alone.data() + alone.size() - granule,
+                                granule * 2))
+                << "copy " << k;
+    }
+}
+
+// A free-format frame (bitrate index 0) carries no main data for this
+// decoder: the next frame is searched right after its side information.
+// Put between two frames, with side information of empty granules, it adds
+// one frame of output and the frames after it decode from the same
+// reservoir as before.
+TEST_F(SndMp3, FreeFormatFrameHasNoMainData) {
+    const std::vector<uint8_t> stream = ReadData(L"s44j128.mp3");     // frames of 417, 418 and 418 bytes
+    std::vector<int16_t> plain;
+    unsigned plainFrames = 0;
+    ASSERT_TRUE(DecodeAll(stream, &plain, nullptr, &plainFrames));
+    ASSERT_EQ(3u, plainFrames);
+    std::vector<uint8_t> free(stream.begin(), stream.begin() + 4);
+    free[2] &= 0x0F;                        // bitrate index 0
+    free[2] &= ~0x02;                       // no padding
+    free.resize(4 + 32, 0);                 // main_data_begin 0, empty granules
+    std::vector<uint8_t> data(stream.begin(), stream.begin() + 417);
+    data.insert(data.end(), free.begin(), free.end());
+    data.insert(data.end(), stream.begin() + 417, stream.end());
+    std::vector<int16_t> pcm;
+    unsigned frames = 0;
+    ASSERT_TRUE(DecodeAll(data, &pcm, nullptr, &frames));
+    EXPECT_EQ(4u, frames);
+    ASSERT_EQ(plain.size() + 2304, pcm.size());
+    EXPECT_EQ(0, memcmp(pcm.data(), plain.data(), 2304 * 2)) << "the first frame as before";
+    // The free frame's empty granules reset the overlap, which the frame
+    // after it feels through the filter bank's history; from the next frame
+    // on the output is the plain stream's.
+    const size_t from = 2 * 2304;
+    EXPECT_EQ(0, memcmp(pcm.data() + 2304 + from, plain.data() + from, (plain.size() - from) * 2));
 }
 
 // Decodes damaged data to its end in buffers of the exact size.
