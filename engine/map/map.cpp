@@ -68,7 +68,7 @@ void SetFullDetail(bool on) {
     EnvSetFogScale(on ? 1.55f : 1.0f);
     ZonesSetDetailFactor(on ? 2.0f : 1.0f);
     PropsSetDistanceScale(on ? 2.0f : 1.0f);
-    TerrainSetDetailFactor(on ? 2.0f : 1.0f);
+    TerrainSetDetailFactor(on ? 2u : 1u);
     if (Map* map = Current())
         if (map->terrain)
             TerrainSetLodBias(map->terrain, on ? 10.0f : 1.0f);
@@ -584,5 +584,38 @@ const uint16_t* MapGetTerrainTileColors(uint32_t* outCount) {
 
 bool MapTerrainRectCursorInit(TerrainCursor* cursor, const uint32_t tileRect[4]) {
     Map* map = Current();
-    return map && map->terrain && TerrainRectCursorInit(cursor, map->terrain, tileRect);
+    if (!map || !map->terrain)
+        return false;
+    TerrainRectCursorInit(cursor, map->terrain, tileRect);
+    return true;
+}
+
+HGrTexture MapGetTerrainLightTexture(const uint32_t tileCoord[2], int* outLevel) {
+    if (outLevel)
+        *outLevel = 0;
+    Map* map = Current();
+    return map && map->terrain ? TerrainGetLightTexture(map->terrain, tileCoord, outLevel)
+                               : nullptr;
+}
+
+bool MapGetTerrainVertexRect(uint32_t out[4]) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    Map* map = Current();
+    if (!map || !map->terrain)
+        return false;
+    TerrainGetVertexRect(out, map->terrain);
+    return true;
+}
+
+bool MapGetTerrainVertices(const float worldRect[4], unsigned alignment, uint32_t vertexRect[4], uint32_t centre[2],
+                           uint32_t size[2]) {
+    ASSERT_MSG(vertexRect, "vertexRect");
+    if (!vertexRect)
+        return false;
+    Map* map = Current();
+    if (!map || !map->terrain) {
+        vertexRect[0] = vertexRect[1] = vertexRect[2] = vertexRect[3] = 0;
+        return false;
+    }
+    return TerrainGetVertices(map->terrain, worldRect, alignment, vertexRect, centre, size);
 }

@@ -91,5 +91,15 @@ HGrTextureCube MapGetCubeMapTexture(unsigned kind);
 const uint32_t* MapGetTerrainTileIds(uint32_t* outCount);
 const uint16_t* MapGetTerrainTileColors(uint32_t* outCount);
 bool MapTerrainRectCursorInit(TerrainCursor* cursor, const uint32_t tileRect[4]);
+// A new reference to the light texture of the terrain chunk holding a tile
+// (null when none) and its texture level.
+HGrTexture MapGetTerrainLightTexture(const uint32_t tileCoord[2], int* outLevel);
+// The terrain's vertex rectangle (0, 0, dims.x + 1, dims.y + 1); false
+// without a terrain.
+bool MapGetTerrainVertexRect(uint32_t out[4]);
+// The terrain vertex rectangle of a world rectangle snapped to the sample
+// grid (centre and size optional); false when it holds no vertex.
+bool MapGetTerrainVertices(const float worldRect[4], unsigned alignment, uint32_t vertexRect[4], uint32_t centre[2],
+                           uint32_t size[2]);
 void MapSetTerrainBudget(unsigned index);
 void MapSetTerrainUpdates(bool on);

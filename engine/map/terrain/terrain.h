@@ -1,18 +1,35 @@
 // Terrain of the current map: a height field of 96-unit tiles over the
-// map's rectangle, in chunks of 32 x 32 tiles.
+// map's rectangle, in chunks of 32 x 32 tiles that are built, decimated,
+// lit and textured on demand around the camera.
 //
-// Built so far: the terrain preferences shared by every terrain in the
-// process (water reflection content, texture quality); the record with its
-// size and rectangle; the vertex heights in their block grid with the
-// cursors that read and shape them; creation of flat ground.  The layer
-// data, work queues, level of detail, geometry, texturing and queries come
-// with the rest of the terrain: their calls are interims that log once that
-// they are not built and fail.
+// The record (ITerrain, terrainint.h) holds the tile map (altitudes, tile
+// ids with their attribute and type tables, light intensities, coded shadow
+// masks and tile variations), the chunk manager with its grid of chunk
+// records, the five work queues, the texturing state and the update
+// manager.  The map's Terrain layer creates it flat (TerrainCreate) or from
+// its layer data (TerrainImport) and destroys it when the map closes; every
+// frame the map calls TerrainUpdate, which moves the active rectangle of
+// chunks with the eye and runs the queues within an allowance of work units
+// (terrainupdate.cpp), and TerrainRender, which hands out the models of the
+// visible built chunks.
+//
+// Chunk records come into existence when their coordinate is first
+// scheduled and go to a free list when it leaves the active rectangle;
+// released records keep their allocations and are reset on reuse.  The
+// preferences, the detail factor, the static tables and the scratch of the
+// terrain's modules are shared by every terrain of the process; the
+// scratch is given back with the last terrain.
 //
 // Orientation: tile column x runs from the rectangle's left edge (x0) toward
 // larger x; tile row y from its top edge (y1) toward smaller y.  Vertex
-// (x, y) lies at world (x0 + 96 x, y1 - 96 y).  Heights are world z (z grows
+// (x, y) lies at world (x0 + 96 x, y1 - 96 y); chunk (cx, cy) covers tiles
+// 32 cx .. 32 cx + 31 and 32 cy .. 32 cy + 31.  Heights are world z (z grows
 // downward: a smaller z is higher).
+//
+// Not built yet (interims in their own files that log once and fail): the
+// layer data and its codecs but the shadow coding, the level of detail,
+// geometry, triangulation, installation, texturing, lighting and blending
+// steps, and the queries.
 #pragma once
 #include <stdint.h>
 #include "base/rtl/array.h"
@@ -45,33 +62,22 @@ unsigned TerrainGetPref(unsigned type);
 // type does nothing.
 void TerrainSetPref(unsigned type, unsigned value);
 
-// (w + 1) x (h + 1) elements for w x h cells (multiples of 32), stored as
-// 32 x 32-element blocks, each contiguous and row-major, reached through a
-// table of (w / 32 + 1) x (h / 32 + 1) block pointers.  The last block
-// column holds only the extra column x = w (32 elements a block), the last
-// block row only the extra row y = h, the corner one element; they share one
-// zero-filled allocation.
+// (w + 1) x (h + 1) elements of elemSize bytes for w x h cells (multiples
+// of 32), stored as 32 x 32-element blocks, each contiguous and row-major,
+// reached through a table of (w / 32 + 1) x (h / 32 + 1) block pointers.
+// The last block column holds only the extra column x = w (32 elements a
+// block), the last block row only the extra row y = h, the corner one
+// element; they share one zero-filled allocation.
 struct TerrainBlockGrid {
     uint32_t dims[2];               // cells
     uint32_t blockDims[2];          // blocks per axis, the extra ones counted
-    TArray<float*> blocks;
-    TArray<float> mainStorage;
-    TArray<float> edgeStorage;
+    uint32_t elemSize;
+    TArray<uint8_t*> blocks;
+    TArray<uint8_t> mainStorage;
+    TArray<uint8_t> edgeStorage;
 };
 
-struct TerrainMap {
-    uint32_t dims[2];
-    TerrainBlockGrid heights;
-};
-
-struct ITerrain {
-    uint32_t type;
-    uint32_t dims[2];               // tiles
-    uint32_t gridDims[2];           // chunks
-    uint32_t createFlags;
-    float mapRect[4];               // x0, y0, x1, y1
-    TerrainMap mapMgr;
-};
+struct ITerrain;
 
 // A walk over a rectangle of grid elements {x0, y0, x1, y1} (ends
 // exclusive), row by row.
@@ -81,34 +87,61 @@ struct TerrainCursor {
     uint32_t x, y;
 };
 
+void TerrainBlockGridInit(TerrainBlockGrid* grid, uint32_t w, uint32_t h, uint32_t elemSize);
+void TerrainBlockGridFree(TerrainBlockGrid* grid);
 // The element (x, y) of a grid (x <= w, y <= h).
-float* TerrainBlockGridAt(TerrainBlockGrid* grid, uint32_t x, uint32_t y);
+void* TerrainBlockGridAt(TerrainBlockGrid* grid, uint32_t x, uint32_t y);
+inline float* TerrainHeightAt(TerrainBlockGrid* grid, uint32_t x, uint32_t y) {
+    return static_cast<float*>(TerrainBlockGridAt(grid, x, y));
+}
 // A cursor over the vertex heights, placed at (x0, y0).
 TerrainCursor* TerrainCursorInit(TerrainCursor* cursor, ITerrain* terrain, const uint32_t rect[4]);
 // The element under the cursor, then the cursor moves on; null at the end.
 float* TerrainCursorNext(TerrainCursor* cursor);
+// A cursor over the tile ids.
+TerrainCursor* TerrainRectCursorInit(TerrainCursor* cursor, ITerrain* terrain, const uint32_t rect[4]);
+uint8_t* TerrainRectCursorNext(TerrainCursor* cursor);
 
 // Flat ground (z = -100) over the rectangle adjusted to whole chunks: the
 // left and top edges are kept.
 ITerrain* TerrainCreate(const float mapRect[4], uint32_t createFlags);
+// The terrain of the layer's Bloated data over the rectangle as given; null
+// (with a log line) when the data are malformed.
+ITerrain* TerrainImport(const float mapRect[4], uint32_t createFlags, uint32_t dataLength, const uint8_t* data,
+                        const wchar_t* deps, MsProgress* progress);
 void TerrainDestroy(ITerrain* terrain);
-// Re-applies the terrain preferences to the terrain's texturing.
+// Re-applies the terrain preferences to the terrain's texturing and remakes
+// the active chunks.
 void TerrainApplyPrefs(ITerrain* terrain);
 // World size of a map element: 0 a chunk (3072 x 3072), 1 a tile (96 x 96).
 void TerrainElementDims(unsigned element, float out[2]);
+// Every vertex altitude but the extra column and row, row by row.
+void TerrainCopyAltitudes(ITerrain* terrain, uint32_t outDims[2], TArray<float>* out);
+// The attribute of the tile at (x, y).
+uint32_t TerrainGetTileAt(ITerrain* terrain, const uint32_t coord[2]);
+// The attributes per tile id and their count.
+const uint32_t* TerrainGetTileIds(ITerrain* terrain, uint32_t* count);
+// The vertex rectangle (0, 0, dims.x + 1, dims.y + 1).
+void TerrainGetVertexRect(uint32_t out[4], ITerrain* terrain);
+
+// The per-frame update for the camera: the active rectangle follows the
+// eye, and with doWork one run of the work queues.
+void TerrainUpdate(ITerrain* terrain, const MathVec3* eye, const MathVec3* target, bool doWork);
+// Appends the models of the visible built chunks of the active rectangle.
+void TerrainRender(ITerrain* terrain, unsigned view, TArray<HGrModel>* models);
+// Work allowance by index (MAP_TERRAIN_BUDGETS = 3): 0 the default 3000
+// units, 1 5000 units, 2 unlimited.
+void TerrainSetBudget(ITerrain* terrain, unsigned index);
+// Off stops all terrain work until switched on again.
+void TerrainSetUpdating(ITerrain* terrain, bool on);
+// The factor of the view distance (0 counts as 1); shared by every terrain.
+void TerrainSetDetailFactor(unsigned factor);
 
 // ---- interims: not built yet ----
-ITerrain* TerrainImport(const float mapRect[4], uint32_t createFlags, uint32_t dataLength, const uint8_t* data,
-                        const wchar_t* deps, MsProgress* progress);
 bool TerrainBloatData(MapBloatState* state, unsigned dataSize, const uint8_t* data, MsProgress* progress,
                       TArray<uint8_t>* dst);
-void TerrainUpdate(ITerrain* terrain, const MathVec3* eye, const MathVec3* target, bool doWork);
-void TerrainRender(ITerrain* terrain, unsigned view, TArray<HGrModel>* models);
 void TerrainSetLighting(ITerrain* terrain, const uint32_t light[5], const MathVec3* sunDir);
-void TerrainSetBudget(ITerrain* terrain, unsigned index);
-void TerrainSetUpdating(ITerrain* terrain, bool on);
 void TerrainSetLodBias(ITerrain* terrain, float bias);
-void TerrainSetDetailFactor(float factor);
 void TerrainSetDisplayMode(ITerrain* terrain, unsigned mode);
 void TerrainToggleDebug(ITerrain* terrain);
 bool TerrainQueryAltitude(ITerrain* terrain, const MathCircle* circle, float* outAltitude, MathVec3* outNormal);
@@ -117,8 +150,11 @@ bool TerrainIntersectSegment(ITerrain* terrain, const MathVec3* origin, const Ma
 bool TerrainIntersectSegmentNear(ITerrain* terrain, const MathVec3* from, const MathVec3* to, float* outT);
 bool TerrainQueryLine(ITerrain* terrain, const MathVec3* from, const MathVec3* to, TArray<MathVec3>* out);
 bool TerrainGetTileCoord(ITerrain* terrain, float x, float y, uint32_t outCoord[2]);
-uint32_t TerrainGetTileAt(ITerrain* terrain, const uint32_t coord[2]);
-const uint32_t* TerrainGetTileIds(ITerrain* terrain, uint32_t* count);
 const uint16_t* TerrainGetTileColors(ITerrain* terrain, uint32_t* count);
-// A cursor over the tile map; false until the tile map is built.
-bool TerrainRectCursorInit(TerrainCursor* cursor, ITerrain* terrain, const uint32_t rect[4]);
+// A new reference to the light texture of the chunk of a tile (null when
+// none) and its texture level.
+struct HGrTexture__;
+HGrTexture__* TerrainGetLightTexture(ITerrain* terrain, const uint32_t coord[2], int* level);
+// The vertex rectangle of a world rectangle snapped to the sample grid.
+bool TerrainGetVertices(ITerrain* terrain, const float worldRect[4], unsigned alignment, uint32_t vertexRect[4],
+                        uint32_t centre[2], uint32_t size[2]);

@@ -13,7 +13,7 @@
 #include "engine/map/mapdata.h"
 #include "engine/map/mappath.h"
 #include "engine/map/mapvis.h"
-#include "engine/map/terrain/terrain.h"
+#include "engine/map/terrain/terrainint.h"
 #include "tests/support/testfuzz.h"
 #include "tests/support/testloginsrv.h"
 #include "tests/support/testmapwriter.h"
@@ -55,8 +55,8 @@ TEST(MapLoader, MinimalClientMap) {
     unsigned flat = 0, edge = 0;
     while (const float* h = TerrainCursorNext(&cursor))
         (*h == TERRAIN_FLAT_HEIGHT ? flat : edge) += 1;
-    EXPECT_EQ(96u * 64u, flat);
-    EXPECT_EQ(97u + 64u, edge);             // the extra column and row hold 0
+    EXPECT_EQ(97u * 65u, flat);             // the extra column and row level with the rest
+    EXPECT_EQ(0u, edge);
     EXPECT_EQ(nullptr, map->props);
     EXPECT_EQ(nullptr, map->visData);
     MapDataUnload(map);

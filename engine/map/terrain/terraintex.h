@@ -1,0 +1,47 @@
+// Terrain texturing state, lighting and chunk materials.
+//
+// Built so far: the texturing state's values that the rest of the terrain
+// reads (texture quality with the module's material flags, the lighting
+// values of the default intensities, the shader variant, the shadow colour
+// word and the chunk whose corner orders are current).  Textures, tiles,
+// the light maps, the colour blending and the materials come with the rest
+// of texturing: their calls are interims that log once that they are not
+// built and leave the chunk without a material.
+#pragma once
+#include <stdint.h>
+#include "base/rtl/array.h"
+
+struct ITerrain;
+struct HGrTexture__;
+
+struct TerrainTexMgr {
+    uint32_t m_displayMode;
+    uint32_t shaderVariant;
+    HGrTexture__* m_overlayTexture;
+    HGrTexture__* solidTexture;
+    uint32_t texQuality;
+    float ambientIntensity;
+    float diffuseIntensity;
+    float lightAzimuth;
+    float lightAngle;
+    float lightDir[3];
+    uint32_t shadowColor;
+    TArray<uint16_t> tileColors;
+    int32_t cornerOrderChunk[2];
+};
+
+void TerrainTexInit(TerrainTexMgr* texMgr);
+void TerrainTexDestroy(TerrainTexMgr* texMgr);
+// Stores the texture quality and sets the module's material flags.
+void TerrainSetTexQuality(TerrainTexMgr* texMgr, uint32_t quality);
+uint32_t TerrainTexMaterialFlags();
+void TerrainSetShaderVariant(TerrainTexMgr* texMgr, ITerrain* terrain, uint32_t value);
+void TerrainSetShadowColor(TerrainTexMgr* texMgr, ITerrain* terrain, uint32_t argb);
+// Drops the texture work in progress of an abandoned Texture task.
+void TerrainTexFreeBuffers(TerrainTexMgr* texMgr);
+// Phase 5 of the Texture task: false when the budget did not suffice.
+bool TerrainTexMaterialsNear(ITerrain* terrain, int64_t* budget);
+bool TerrainTexMaterialsFar(ITerrain* terrain, int64_t* budget);
+
+// ---- tiles (terraintile.cpp) ----
+void TerrainSetTileTextures(ITerrain* terrain, unsigned count, const wchar_t* const* names);
