@@ -15,6 +15,7 @@
 // import (the loader then reports the layer as corrupt) instead of
 // reaching an assertion.  Anchors are written with a length of 16 bytes
 // each although 8 follow; the reader takes the 8 that are there.
+#include <math.h>
 #include <string.h>
 
 #include "base/rtl/file.h"
@@ -168,6 +169,13 @@ bool ReadPlane(IPath* path, unsigned index, PathReader& r, uint32_t* nodeId, uin
         r.F32(&t.lowerEdge.xLeft);
         r.F32(&t.lowerEdge.xRight);
         t.id = (*trapezoidId)++;
+        // Edges run left to right and the upper one lies higher; anything
+        // else (or a coordinate that is no number) is not a trapezoid.
+        if (!(t.upperEdge.xLeft <= t.upperEdge.xRight && t.lowerEdge.xLeft <= t.lowerEdge.xRight &&
+              t.upperEdge.y >= t.lowerEdge.y) ||
+            !isfinite(t.upperEdge.xLeft) || !isfinite(t.upperEdge.xRight) || !isfinite(t.lowerEdge.xLeft) ||
+            !isfinite(t.lowerEdge.xRight) || !isfinite(t.upperEdge.y) || !isfinite(t.lowerEdge.y))
+            return false;
         if (!trapezoidRef(refs[0], &t.upper[0]) || !trapezoidRef(refs[1], &t.upper[1]) ||
             !trapezoidRef(refs[2], &t.lower[0]) || !trapezoidRef(refs[3], &t.lower[1]))
             return false;
