@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -55,12 +56,15 @@ struct PathGraph {
         points.push_back(y);
         return (uint32_t)(points.size() / 2 - 1);
     }
+    std::vector<uint32_t> sinkOf;       // per trapezoid, TEST_PATH_NONE before its sink
     uint32_t Sink(uint32_t trap) {
-        for (size_t i = 0; i < sinks.size(); ++i)
-            if (sinks[i] == trap)
-                return 0x80000000u | (uint32_t)i;
-        sinks.push_back(trap);
-        return 0x80000000u | (uint32_t)(sinks.size() - 1);
+        if (sinkOf.size() <= trap)
+            sinkOf.resize(plane->traps.size(), TEST_PATH_NONE);
+        if (sinkOf[trap] == TEST_PATH_NONE) {
+            sinkOf[trap] = (uint32_t)sinks.size();
+            sinks.push_back(trap);
+        }
+        return 0x80000000u | sinkOf[trap];
     }
     // An X node on the line from (x0, y0) to (x1, y1), y1 > y0: child 0 is
     // to the right of it.
@@ -129,10 +133,20 @@ bool TestPathInside(const TestPathTrap& t, float x, float y) {
 std::vector<uint32_t> TestPathNeighbours(const TestPathPlane& plane) {
     const size_t n = plane.traps.size();
     std::vector<uint32_t> out(n * 4, TEST_PATH_NONE);
+    // Candidates by the height of their edges.
+    std::map<float, std::vector<uint32_t>> byEdge;
+    for (size_t j = 0; j < n; ++j) {
+        byEdge[plane.traps[j].lowY].push_back((uint32_t)j);
+        if (plane.traps[j].upY != plane.traps[j].lowY)
+            byEdge[plane.traps[j].upY].push_back((uint32_t)j);
+    }
     for (size_t i = 0; i < n; ++i) {
         const TestPathTrap& t = plane.traps[i];
         std::vector<std::pair<float, uint32_t>> up, down;
-        for (size_t j = 0; j < n; ++j) {
+        std::vector<uint32_t> candidates = byEdge[t.upY];
+        if (t.lowY != t.upY)
+            candidates.insert(candidates.end(), byEdge[t.lowY].begin(), byEdge[t.lowY].end());
+        for (uint32_t j : candidates) {
             const TestPathTrap& u = plane.traps[j];
             if (j == i)
                 continue;

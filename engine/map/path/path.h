@@ -137,6 +137,7 @@ struct IPath {
     TArray<PathNode*> createdNodes;
     TArray<Crossing> crossings{10};
     TArray<const Node*> nodeStack{64};
+    uint32_t expanded;          // trapezoids the latest search expanded (for measurement)
 };
 
 // ---- lifecycle (the layer catalogue's handlers) ----

@@ -673,8 +673,10 @@ void PathFind(IPath* path, const MapPoint* start, const MapPoint* goal, float ma
     uint32_t bestPlane = 0;
     float bestD2 = INFINITY;
     PathNode* reached = nullptr;
+    path->expanded = 0;
     while (PathNode* n = path->open.PriQPop()) {
         n->closed = 1;
+        ++path->expanded;
         const Trap* o = static_cast<const Trap*>(n->entry.trapezoid);
         if (o == g) {
             reached = n;
