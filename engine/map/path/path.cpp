@@ -36,7 +36,9 @@
 #include "engine/gr/grbuild.h"
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grgeo.h"
+#include "engine/gr/grmat.h"
 #include "engine/gr/grmodel.h"
+#include "engine/gr/grtrans.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "engine/map/path/pathint.h"
@@ -311,7 +313,8 @@ void PathSetDebugDisplay(IPath* path, bool on, uint32_t argbColour) {
         path->debugModel = nullptr;
         return;
     }
-    HGrMaterial material = GrMaterialCreateSolid(&argbColour);
+    // Bands are seen from both sides.
+    HGrMaterial material = GrMaterialCreateSolidEx(&argbColour, GR_MATERIAL_DISABLE_CULLING, 0);
     if (path->debugModel) {
         GrModelSetAllMaterials(path->debugModel, material);
         HandleCloseSafe(material);
@@ -367,6 +370,13 @@ void PathSetDebugDisplay(IPath* path, bool on, uint32_t argbColour) {
     for (HGrGeoset g : geosets)
         HandleClose(g);
     HandleCloseSafe(material);
+    if (path->debugModel) {
+        // World coordinates: the identity world transform.
+        GrTransformPush(GR_TRANSFORM_WORLD);
+        GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+        GrModelStoreWorldTransform(path->debugModel, 0);
+        GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    }
 }
 
 void PathToggleDebugDisplay(IPath* path, uint32_t argbColour) {
