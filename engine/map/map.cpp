@@ -520,7 +520,8 @@ void MapTogglePathOverlay() {
             TerrainSetDisplayMode(map->terrain, 0);
         return;
     }
-    if (!map->path || !map->terrain)
+    // A map without path planes (an empty map) has nothing to show.
+    if (!map->path || !map->terrain || !map->path->staticData->mapCount)
         return;
     uint32_t dims[2] = {0, 0};
     TArray<uint8_t> tiles;

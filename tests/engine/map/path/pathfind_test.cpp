@@ -258,6 +258,28 @@ TEST(MapPathFind, RoutesCornersPortalsAndLimits) {
         PathFind(path, &a, &b, 100000, 8, &count, out);
         EXPECT_EQ(3u, count);
     }
+    // A narrower bridge: the route turns at the portals' lower ends, one
+    // point each, carrying the plane beyond.
+    {
+        TestPathLayer layer = PathFixBridge();
+        layer.planes[1].traps[0] = TestPathRect(-1000, -1800, 1000, -1200);
+        layer.planes[1].traps[0].portalLeft = 0;
+        layer.planes[1].traps[0].portalRight = 1;
+        PathMapFixture fixture;
+        IPath* path = fixture.Load(layer);
+        ASSERT_NE(nullptr, path);
+        const MapPoint a = {-1500, -1950, 0}, b = {1500, -1950, 0};
+        PathPoint out[8];
+        unsigned count = 0;
+        PathFind(path, &a, &b, 100000, 8, &count, out);
+        ASSERT_EQ(3u, count);
+        const float expected[3][3] = {{-1000, -1800, 1}, {1000, -1800, 0}, {1500, -1950, 0}};
+        for (unsigned i = 0; i < 3; ++i) {
+            EXPECT_EQ(expected[i][0], out[i].point.x) << i;
+            EXPECT_EQ(expected[i][1], out[i].point.y) << i;
+            EXPECT_EQ((uint32_t)expected[i][2], out[i].point.plane) << i;
+        }
+    }
     // A closed portal is never searched through: the result is the
     // straight walk, which walks portals whatever their flags and ends at
     // Q's farOff wall instead of the goal.

@@ -26,6 +26,8 @@ TEST(MapPathWalk, WallsSlidesPortalsAndTheRectangle) {
     longRoom.planes.resize(1);
     longRoom.planes[0].traps = {TestPathRect(-5000, -500, 5000, 500)};
     const TestPathLayer bridge = PathFixBridge();
+    TestPathLayer unpaired = PathFixBridge();
+    unpaired.planes[0].portals[0].pairId = 99;     // P's portal has no partner: a wall
     const float diag = 0.70710678f;
     struct Case {
         const char* what;
@@ -45,6 +47,7 @@ TEST(MapPathWalk, WallsSlidesPortalsAndTheRectangle) {
          {{100, 0, 0}, {0, 0, 0}, {-141.42f, 141.42f, 0}}},
         {"through a portal", &bridge, {-1500, -1500, 0}, {1, 0}, 1000, 1,
          {{-1000, -1499.5f, 1}, {-500.001f, -1499.0f, 1}}},
+        {"an unpaired portal is a wall", &unpaired, {-1500, -1500, 0}, {1, 0}, 1000, 1, {{-1000, -1499.5f, 0}}},
         {"ending inside the widened rectangle", &longRoom, {3000, 0, 0}, {1, 0}, 1000, 1, {{3999.999f, 1.0f, 0}}},
         {"ending beyond it", &longRoom, {3000, 0, 0}, {1, 0}, 1500, 1, {}},
     };
