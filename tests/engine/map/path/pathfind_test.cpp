@@ -79,6 +79,31 @@ TEST(MapPathFind, LocationAgreesWithABruteForceScan) {
     EXPECT_EQ(0u, asserts.count());
 }
 
+// Map data can hold a cycle of query nodes: exact location gives up after
+// 50,000 passes with its log line, the tolerant one visits each node once.
+TEST(MapPathFind, LoopingLocationGraphIsCut) {
+    AssertCapture asserts;
+    TestLogLines log;
+    TestPathLayer layer;
+    layer.planes.resize(1);
+    layer.planes[0].traps = {TestPathRect(-1000, -1000, 1000, 1000)};
+    layer.edit = [](uint32_t plane, uint8_t tag, std::vector<uint8_t>& b, uint32_t&) {
+        if (plane == 0 && tag == 5) {
+            b[4] = b[5] = b[6] = 0;
+            b[7] = 0x40;            // the root's upper child is the root
+        }
+    };
+    IPath* path = PathLoadBytes(layer.Bloated());
+    ASSERT_NE(nullptr, path);
+    const MapPoint p = {0, 0, 0};
+    EXPECT_EQ(nullptr, FindTrapezoid(path, p));
+    EXPECT_TRUE(log.Saw(L"Path: FindTrapezoid loop count exceeded"));
+    EXPECT_EQ(nullptr, FindBufferTrapezoid(path, p));
+    EXPECT_EQ(0u, path->nodeStack.Count());
+    PathDestroy(path);
+    EXPECT_EQ(0u, asserts.count());
+}
+
 TEST(MapPathFind, ToleranceOnPathPathableAndObstacles) {
     AssertCapture asserts;
     TestPathLayer layer;
