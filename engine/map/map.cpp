@@ -20,12 +20,14 @@
 #include <string.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/prop.h"
 #include "engine/event/event.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grrender.h"
+#include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/cubemap/cubemap.h"
 #include "engine/map/environment/env.h"
@@ -456,10 +458,90 @@ void MapEnableLayers() {
 
 // ---- debug displays ----
 
-void MapPathToggleDisplay() {
+void MapPathToggleDisplay(uint32_t argbColour) {
     if (Map* map = Current())
         if (map->path)
-            PathToggleDebugDisplay(map->path);
+            PathToggleDebugDisplay(map->path, argbColour);
+}
+
+namespace {
+
+unsigned NextPow2(unsigned v) {
+    unsigned p = 1;
+    while (p < v)
+        p <<= 1;
+    return p;
+}
+
+// The path overlay's RGB 565 image of a tile map: nonzero tiles red.  An
+// image larger than the tile map averages the tiles under each texel,
+// weighted by their overlap.
+void PathOverlayImage(const uint8_t* tiles, const uint32_t srcDims[2], const uint32_t dstDims[2], uint16_t* bits) {
+    ASSERT_MSG(bits, "bits");
+    ASSERT_MSG(dstDims[0] >= srcDims[0] && dstDims[1] >= srcDims[1], "dstDims.x >= srcDims.x && dstDims.y >= srcDims.y");
+    ASSERT_MSG(MathIsPow2(dstDims[0]) && MathIsPow2(dstDims[1]), "MathIsPow2(dstDims.x) && MathIsPow2(dstDims.y)");
+    const unsigned sw = srcDims[0], sh = srcDims[1], dw = dstDims[0], dh = dstDims[1];
+    if (sw == dw && sh == dh) {
+        for (unsigned i = 0; i < sw * sh; ++i)
+            bits[i] = tiles[i] ? 0x7800 : 0;
+        return;
+    }
+    const double sx = (double)sw / dw, sy = (double)sh / dh;
+    for (unsigned y = 0; y < dh; ++y) {
+        const double y0 = y * sy, y1 = (y + 1) * sy;
+        for (unsigned x = 0; x < dw; ++x) {
+            const double x0 = x * sx, x1 = (x + 1) * sx;
+            double sum = 0.0, area = 0.0;
+            for (unsigned ty = (unsigned)y0; ty < sh && ty < y1; ++ty) {
+                const double hy = fmin(y1, ty + 1.0) - fmax(y0, (double)ty);
+                for (unsigned tx = (unsigned)x0; tx < sw && tx < x1; ++tx) {
+                    const double wx = fmin(x1, tx + 1.0) - fmax(x0, (double)tx);
+                    if (hy <= 0.0 || wx <= 0.0)
+                        continue;
+                    sum += wx * hy * (tiles[ty * sw + tx] ? 1.0 : 0.0);
+                    area += wx * hy;
+                }
+            }
+            const double average = area > 0.0 ? sum / area : 0.0;
+            bits[y * dw + x] = (uint16_t)((unsigned)lround(average * 15.0) << 11);
+        }
+    }
+}
+
+}  // namespace
+
+void MapTogglePathOverlay() {
+    Map* map = Current();
+    if (!map)
+        return;
+    if (map->pathOverlayShown) {
+        map->pathOverlayShown = false;
+        if (map->terrain)
+            TerrainSetDisplayMode(map->terrain, 0);
+        return;
+    }
+    // A map without path planes (an empty map) has nothing to show.
+    if (!map->path || !map->terrain || !map->path->staticData->mapCount)
+        return;
+    uint32_t dims[2] = {0, 0};
+    TArray<uint8_t> tiles;
+    PathGetTileMap(map->path, dims, &tiles);
+    if (!dims[0] || !dims[1])
+        return;
+    const unsigned side = NextPow2(dims[0] > dims[1] ? dims[0] : dims[1]);
+    const uint32_t dstDims[2] = {side, side};
+    TArray<uint16_t> image;
+    if (!image.SetCount(side * side))
+        return;
+    PathOverlayImage(tiles.Ptr(), dims, dstDims, image.Ptr());
+    void* levels[1] = {image.Ptr()};
+    HGrTexture texture = GrTextureCreate(levels, GR_FORMAT_RGB_565, Coord2u{side, side}, 1, GR_TEXTURE_NO_MIPMAPS);
+    if (!texture)
+        return;
+    TerrainSetOverlayTexture(map->terrain, texture);
+    HandleClose(texture);
+    map->pathOverlayShown = true;
+    TerrainSetDisplayMode(map->terrain, 1);
 }
 
 void MapToggleTerrainDebug() {

@@ -65,7 +65,10 @@ void MapDisableLayers();
 void MapEnableLayers();
 
 // ---- debug displays ----
-void MapPathToggleDisplay();
+// The path planes' outline in an ARGB colour, on or off.
+void MapPathToggleDisplay(uint32_t argbColour);
+// The walkable tiles of plane 0 shown on the terrain, on or off.
+void MapTogglePathOverlay();
 void MapToggleTerrainDebug();
 void MapPropsCycleDisplay();
 void MapLogOcclusionDev();

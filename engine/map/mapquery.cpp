@@ -137,8 +137,9 @@ float MapFindPath(const MapPoint* a, const MapPoint* b, float maxDistance, bool 
         distance = FastSqrt(d2);
     } else {
         PathPoint points[FIND_PATH_POINTS];
-        const unsigned n = map->path ? PathFind(map->path, start, end, maxDistance + 500.0f, FIND_PATH_POINTS, points)
-                                     : 0;
+        unsigned n = 0;
+        if (map->path)
+            PathFind(map->path, start, end, maxDistance + 500.0f, FIND_PATH_POINTS, &n, points);
         if (!n) {
             distance = limit;
         } else {
@@ -225,7 +226,7 @@ void MapPathWalkToward(const MapPoint* start, const MapPoint* target, float maxD
             return;
         }
     }
-    *outCount = PathFind(map->path, start, target, maxDistance, maxCount, outPath);
+    PathFind(map->path, start, target, maxDistance, maxCount, outCount, outPath);
 }
 
 float MapPathFindObstacle(const MapPoint* point, const MathVec2* move, float distance, const void* other,
@@ -233,7 +234,8 @@ float MapPathFindObstacle(const MapPoint* point, const MathVec2* move, float dis
     Map* map = Current();
     if (!map || !map->path)
         return 0.0f;
-    return PathFindObstacle(map->path, &map->params.rect, point, move, distance, other, outCenter, outRadius);
+    return PathFindObstacle(map->path, &map->params.rect, point, move, distance, static_cast<const MapRect*>(other),
+                            outCenter, outRadius);
 }
 
 bool MapIsPointPathable(const MapPoint* point) {

@@ -437,6 +437,10 @@ void TerrainSetDisplayMode(ITerrain*, unsigned) {
     MS_NOT_BUILT("TerrainSetDisplayMode");
 }
 
+void TerrainSetOverlayTexture(ITerrain*, HGrTexture) {
+    MS_NOT_BUILT("TerrainSetOverlayTexture");
+}
+
 void TerrainToggleDebug(ITerrain*) {
     MS_NOT_BUILT("TerrainToggleDebug");
 }

@@ -39,6 +39,8 @@ struct MsProgress;
 struct MapBloatState;
 struct HGrModel__;
 typedef HGrModel__* HGrModel;
+struct HGrTexture__;
+typedef HGrTexture__* HGrTexture;
 
 enum : unsigned {
     TERRAIN_PREF_REFLECTIONS = 1,
@@ -143,6 +145,9 @@ bool TerrainBloatData(MapBloatState* state, unsigned dataSize, const uint8_t* da
 void TerrainSetLighting(ITerrain* terrain, const uint32_t light[5], const MathVec3* sunDir);
 void TerrainSetLodBias(ITerrain* terrain, float bias);
 void TerrainSetDisplayMode(ITerrain* terrain, unsigned mode);
+// The texture shown over the terrain in display mode 1 (the terrain keeps
+// its own handle).
+void TerrainSetOverlayTexture(ITerrain* terrain, HGrTexture texture);
 void TerrainToggleDebug(ITerrain* terrain);
 bool TerrainQueryAltitude(ITerrain* terrain, const MathCircle* circle, float* outAltitude, MathVec3* outNormal);
 bool TerrainQueryGeometry(ITerrain* terrain, const MathCircle* circle, MathVec3* outNormal);
