@@ -23,6 +23,7 @@
 #include "base/os/win32/ospath.h"
 #include "net/msg/msgchannel.h"
 #include "net/msg/msgdef.h"
+#include "support/screentest.h"
 #include "support/testsupport.h"
 
 #include <vector>
@@ -91,6 +92,12 @@ private:
     std::vector<MsgRecvDef> m_recv;
 };
 
+// The screen tests of a suite share a device; the next suite starts on a
+// fresh one.
+class KeptDeviceListener : public testing::EmptyTestEventListener {
+    void OnTestSuiteEnd(const testing::TestSuite&) override { GameWindowTestReleaseDevice(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +117,7 @@ int main(int argc, char** argv) {
     SetUnhandledExceptionFilter(TestExceptionFilter);
     testing::UnitTest::GetInstance()->listeners().Append(new HeapCheckListener);
     testing::UnitTest::GetInstance()->listeners().Append(new GameChannelListener);
+    testing::UnitTest::GetInstance()->listeners().Append(new KeptDeviceListener);
     int result = RUN_ALL_TESTS();
     return result ? result : s_heapDamaged ? 1 : 0;
 }

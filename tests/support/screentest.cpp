@@ -49,6 +49,24 @@ void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+namespace {
+
+// The device the tests of one suite share (see GameWindowTestReleaseDevice).
+HGrDevice__* s_keptDevice;
+unsigned s_keptWidth, s_keptHeight;
+
+}  // namespace
+
+void GameWindowTestReleaseDevice() {
+    if (s_keptDevice)
+        HandleClose(s_keptDevice);
+    s_keptDevice = nullptr;
+    // The last device window posts the quit of the message loop.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
 GameWindowTest::GameWindowTest(unsigned width, unsigned height) : m_width(width), m_height(height) {}
 GameWindowTest::~GameWindowTest() {}
 
@@ -57,18 +75,37 @@ void GameWindowTest::SetUp() {
     m_context.reset(new EventTestContext(m_now));
     (*m_context)->m_flags |= CONTEXT_FLAG_OS;
 
-    m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
-    ASSERT_NE(nullptr, m_device);
-    GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-    GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, m_width);
-    GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, m_height);
+    if (s_keptDevice) {
+        // Kept only at the size this test asks for, its window unchanged.
+        RECT client = {};
+        Dx9Context* dx = Dx9ContextGet(IGrDeviceResolve(s_keptDevice)->m_id);
+        if (!dx || !dx->devWindow || !GetClientRect(dx->devWindow, &client) || s_keptWidth != m_width ||
+            s_keptHeight != m_height || client.right != (LONG)m_width || client.bottom != (LONG)m_height)
+            GameWindowTestReleaseDevice();
+    }
+    m_device = s_keptDevice;
+    s_keptDevice = nullptr;
+    const bool kept = m_device != nullptr;
+    if (!m_device) {
+        m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
+        ASSERT_NE(nullptr, m_device);
+        GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, m_width);
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, m_height);
+    }
     FrameInitialize(m_device);
     ASSERT_TRUE(FrameIsInitialized());
     Dx9Context* dx = Dx9ContextGet(IGrDeviceResolve(m_device)->m_id);
     ASSERT_NE(nullptr, dx);
     m_window = dx->devWindow;
     ASSERT_NE(nullptr, m_window);
-    // The window's size arrives as event 37 and switches rendering on.
+    // The window's size arrives as event 37 and switches rendering on; a
+    // kept window says its size again, as on a restore.
+    if (kept) {
+        RECT client;
+        GetClientRect(m_window, &client);
+        PostMessageW(m_window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    }
     for (int i = 0; i < 20 && !FrameIsRendering(); ++i)
         GameWindowTest::Step();
     ASSERT_TRUE(FrameIsRendering());
@@ -95,8 +132,15 @@ void GameWindowTest::TearDown() {
         EventSetCloseCallback(nullptr);
         close();
     }
-    if (m_device)
+    // A test that failed, or changed what the next one would inherit, does
+    // not pass its device on.
+    if (m_device && m_keepDevice && !HasFailure()) {
+        s_keptDevice = m_device;
+        s_keptWidth = m_width;
+        s_keptHeight = m_height;
+    } else if (m_device) {
         HandleClose(m_device);
+    }
     m_device = nullptr;
     OsMsg msg = {};
     while (OsInputGetMessage(&msg)) {

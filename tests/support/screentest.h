@@ -68,6 +68,12 @@ enum : unsigned {
 // Modifier keys held around a key press (the frame system's mask).
 enum : unsigned { SCREEN_ALT = 0x1, SCREEN_CTRL = 0x2, SCREEN_SHIFT = 0x4 };
 
+// The tests of one suite share one device and its window (the frame
+// system still starts and stops around each test): main's listener
+// releases it at the end of each suite.  A test that changes the device
+// or its window in a way the next one must not see clears m_keepDevice.
+void GameWindowTestReleaseDevice();
+
 class GameWindowTest : public ::testing::Test {
 protected:
     GameWindowTest(unsigned width, unsigned height);
@@ -121,6 +127,7 @@ protected:
     HGrDevice__* m_device = nullptr;
     HWND m_window = nullptr;
     FrameSizeF m_root = {0, 0};
+    bool m_keepDevice = true;
     WPARAM m_held = 0;
 
 private:
