@@ -82,6 +82,19 @@ int MapPropFindKey(unsigned key);
 const wchar_t* MapPropGetFileName(unsigned index);
 void MapPropPlaySequence(unsigned key, unsigned sequenceId, unsigned flags);
 void MapPropRestoreBlitTexture(unsigned key, unsigned slot);
+// The tint (five floats) of the keyed prop.
+void MapPropSetRecord(unsigned key, const float tint[5]);
+// The painter of the keyed prop: called as painter(texture, parameter,
+// isSecondSlot); parameter 0 takes the painter away.
+typedef void (*MapPropPainterProc)(HGrTexture texture, uint32_t parameter, bool secondSlot);
+void MapPropSetPair(unsigned key, uint32_t parameter, MapPropPainterProc painter);
+// Fireworks over the current map: four texture names, the sky texture
+// name, the sound name (or none) and the palette.
+void MapStartFireworks(const wchar_t* const textures[4], const wchar_t* skyTexture, const wchar_t* sound,
+                       unsigned palette);
+void MapStopFireworks();
+// The cube texture nearest to the point; none without a cube-map layer.
+HGrTextureCube MapGetCubeMap(const MathVec3* point);
 // The cube texture of a kind; none without a current map.
 HGrTextureCube MapGetCubeMapTexture(unsigned kind);
 const uint32_t* MapGetTerrainTileIds(uint32_t* outCount);

@@ -19,3 +19,8 @@ HGrTextureCube CubeMapGetTexture(ICubeMap*, unsigned) {
     MS_NOT_BUILT("CubeMapGetTexture");
     return nullptr;
 }
+
+HGrTextureCube CubeMapFindNearest(ICubeMap*, const MathVec3*) {
+    MS_NOT_BUILT("CubeMapFindNearest");
+    return nullptr;
+}

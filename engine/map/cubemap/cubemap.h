@@ -11,3 +11,6 @@ void CubeMapDestroy(ICubeMap* cubeMap);
 struct HGrTextureCube__;
 typedef HGrTextureCube__* HGrTextureCube;
 HGrTextureCube CubeMapGetTexture(ICubeMap* cubeMap, unsigned kind);
+struct MathVec3;
+// The cube texture of the sample nearest to the point, or none.
+HGrTextureCube CubeMapFindNearest(ICubeMap* cubeMap, const MathVec3* point);
