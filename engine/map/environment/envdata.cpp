@@ -194,8 +194,7 @@ struct EnvReader {
 
     bool Remains(uint64_t bytes) const { return at <= end && (uint64_t)(end - at) >= bytes; }
     bool Tag(unsigned tag) {
-        uint32_t length;
-        return MsChunkRead(MAP_STAGE_STRIP, &at, end, tag, &length);
+        return MsChunkRead(MAP_STAGE_STRIP, &at, end, tag, nullptr);
     }
     // A name field: none, or the interned dependency name.
     bool Name(uint16_t index, const wchar_t** out) {

@@ -47,8 +47,7 @@ void PutF32(TArray<uint8_t>* out, float f) {
 // there.
 bool ReadStrippedTag(const uint8_t** cursor, const uint8_t* end, unsigned tag) {
     const uint8_t* start = *cursor;
-    uint32_t length;
-    if (MsChunkRead(MAP_STAGE_STRIP, cursor, end, tag, &length))
+    if (MsChunkRead(MAP_STAGE_STRIP, cursor, end, tag, nullptr))
         return true;
     *cursor = start;
     return false;
