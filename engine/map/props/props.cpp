@@ -83,8 +83,6 @@ uint32_t OutlineTake(IProps* props, unsigned n) {
     return first;
 }
 
-IProps::Prop* PropsNewProp(IProps* props, unsigned index, const wchar_t* fileName, const PropsBloatedRecord& r);
-
 }  // namespace
 
 // ---- helpers shared with the bloat and the collision computation ----
@@ -157,7 +155,6 @@ void PropsDestroy(IProps* props) {
     while (PropModelData* data = props->modelTable.Head())
         delete data;
     delete[] props->keys;
-    props->partition.PartitionDestruct();
     delete props;
 }
 

@@ -156,9 +156,10 @@ protected:
         GrTransformPush(GR_TRANSFORM_PROJECTION);
         GrTransformPush(GR_TRANSFORM_VIEW);
         GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 1.2f, 20000.0f, (float)PW / PH, GR_PERSPECTIVE_VERTICAL);
-        const MathVec3 eye = {0, -600, -1500}, target = {0, 0, -100}, up = {0, 0, -1};
+        const MathVec3 eye = t->m_eye, target = t->m_target, up = {0, 0, -1};
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-        GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+        if (eye.x != target.x || eye.y != target.y || eye.z != target.z)
+            GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
         MathVec3 viewDir;
         MapUpdate(t->m_dt, &eye, &target, &up, &viewDir);
         ModelViewSet(&eye, &viewDir);
@@ -188,6 +189,7 @@ protected:
     TestDefaultArchive m_archive;
     unsigned m_frame = 0;
     float m_dt = 0;
+    MathVec3 m_eye = {0, -600, -1500}, m_target = {0, 0, -100};
     bool m_readBack = false;
     bool m_heldTextures = false;
     std::vector<uint32_t> m_pixels;
@@ -299,6 +301,16 @@ TEST_F(MapPropsScreen, SevenDisplayModesReturnToTheNormalOne) {
         EXPECT_EQ(k.texMode, a->m_texMode) << "mode " << k.mode;
         Frame(0.1f);
     }
+}
+
+// An eye on its target gives no direction: no prop is in a line of none,
+// and nothing asserts frame after frame.
+TEST_F(MapPropsScreen, EyeOnTargetFadesNothing) {
+    m_eye = m_target = {0, 0, -101};
+    for (unsigned i = 0; i < 10; ++i)
+        Frame(0.25f);
+    ASSERT_NE(nullptr, PropAt(0)->model);
+    EXPECT_EQ(1.0f, PropAt(0)->opacity);
 }
 
 }  // namespace
