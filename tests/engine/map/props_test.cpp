@@ -251,6 +251,35 @@ TEST(MapPropsLayer, KeysTintsAndPainters) {
     EXPECT_EQ(0u, asserts.count());
 }
 
+// Through the map's loader: a stored map's props layer bloats with the
+// map, and the working map loads it.
+TEST(MapPropsLayer, MapBloatCarriesTheLayer) {
+    AssertCapture asserts;
+    const wchar_t* const name = L"maps\\props.map";
+    TestMapFile file = TestMapFile::Minimal(MAP_STAGE_STRIP, name);
+    TestPropsLayer layer;
+    TestPropStripped p;
+    p.pos[0] = 500;
+    layer.stripped = {p, p};
+    layer.keys = {{42, 1}};
+    file.Add(MAP_LAYER_PROPS, MAP_STAGE_STRIP, layer.StrippedBytes());
+    file.Add(MAP_LAYER_PROPS, MAP_STAGE_STRIP, TestMapDeps({L"Z:\\no such\\a.mdl"}), 1);
+    const std::vector<uint8_t> stored = file.Bytes();
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    TArray<uint8_t> dst;
+    ASSERT_TRUE(MapDataBloat(name, (unsigned)stored.size(), stored.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT,
+                             &progress, &dst, nullptr, nullptr));
+    Map* map = MapDataLoad(MAP_TYPE_CLIENT, name, 0, dst.Count(), dst.Ptr(), &progress);
+    ASSERT_NE(nullptr, map);
+    ASSERT_NE(nullptr, map->props);
+    EXPECT_EQ(2u, PropsGetCount(map->props));
+    EXPECT_EQ(1, PropsFindKey(map->props, 42));
+    EXPECT_EQ(500.0f, map->props->propArray[1]->position.x);
+    MapDataUnload(map);
+    EXPECT_EQ(0u, asserts.count());
+}
+
 // ---- collision points ----
 
 // A Bloated record as the bloat writes it.

@@ -27,6 +27,7 @@
 #include "engine/map/environment/env.h"
 #include "engine/map/map.h"
 #include "engine/map/mapdata.h"
+#include "engine/map/mapquery.h"
 #include "engine/map/props/props.h"
 #include "engine/model/mdlapi.h"
 #include "engine/model/mdldraw.h"
@@ -311,6 +312,27 @@ TEST_F(MapPropsScreen, EyeOnTargetFadesNothing) {
         Frame(0.25f);
     ASSERT_NE(nullptr, PropAt(0)->model);
     EXPECT_EQ(1.0f, PropAt(0)->opacity);
+}
+
+// Picking: the drawn prop that a ray meets within its cylinder; a ray
+// shorter than 0.1 meets none.
+TEST_F(MapPropsScreen, RayPicksTheDrawnProp) {
+    Frame(0.1f);
+    const MathVec3 origin = {0, 1200, -1000};
+    MathVec3 dir = {0, -700, 899};
+    const float length = sqrtf(700.0f * 700.0f + 899.0f * 899.0f);
+    dir = {0, dir.y / length, dir.z / length};
+    float t = 5000;
+    unsigned index = 99;
+    ASSERT_TRUE(MapPropsIntersectRay(&origin, &dir, &t, &index));
+    EXPECT_EQ(1u, index);
+    EXPECT_NEAR(length, t, 2.0f);
+    float shortRay = 0.05f;
+    EXPECT_FALSE(PropsIntersectCylinder(MapGetCurrent()->props, 1, &origin, &dir, &shortRay));
+    // Straight down past every prop: none.
+    const MathVec3 aside = {1500, -1500, -1000}, down = {0, 0, 1};
+    t = 5000;
+    EXPECT_FALSE(MapPropsIntersectRay(&aside, &down, &t, &index));
 }
 
 }  // namespace
