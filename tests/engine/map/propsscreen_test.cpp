@@ -70,6 +70,7 @@ TestMdlFile PropsScreenSquare() {
     g.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
     f.geometry.geosets = {g};
     f.skeleton.cylinders = {TestMdlCylinder{0, 30, 72, 0}};
+    f.skeleton.sequences[0].end = 100000000;   // 1000 s: no loop within a test
     return f;
 }
 
@@ -333,6 +334,38 @@ TEST_F(MapPropsScreen, RayPicksTheDrawnProp) {
     const MathVec3 aside = {1500, -1500, -1000}, down = {0, 0, 1};
     t = 5000;
     EXPECT_FALSE(MapPropsIntersectRay(&aside, &down, &t, &index));
+}
+
+// The animation of the main list advances by the frame time times one of
+// seven factors, by position from frameId mod 7 (frame 13: 1.03, then
+// 1.00); a second drawing in the same frame advances nothing.
+TEST_F(MapPropsScreen, AnimationStaggeredAcrossTheList) {
+    Frame(0.25f);
+    while (MapGetCurrent()->frameCount % 7 != 5)
+        Frame(0.25f);
+    IProps* props = MapGetCurrent()->props;
+    const unsigned count = props->mainList.Count();
+    ASSERT_EQ(3u, count);
+    std::vector<int32_t> before;
+    for (IProps::Prop* prop : props->mainList)
+        before.push_back(ModelResolve(prop->model)->m_seqA.time);
+    Frame(0.25f);
+    const uint32_t frameId = MapGetCurrent()->frameCount;
+    EXPECT_EQ(6u, frameId % 7);
+    const float factors[7] = {1.00f, 1.04f, 1.01f, 1.05f, 1.02f, 1.06f, 1.03f};
+    ASSERT_EQ(count, props->mainList.Count());
+    for (unsigned j = 0; j < count; ++j) {
+        const int32_t step = ModelResolve(props->mainList[j]->model)->m_seqA.time - before[j];
+        EXPECT_NEAR(ModelSecondsToUnits(0.25f * factors[(frameId + j) % 7]), step, 1) << j;
+    }
+    // The reflection's drawing of the same frame.
+    std::vector<int32_t> drawn;
+    for (IProps::Prop* prop : props->secondList)
+        drawn.push_back(ModelResolve(prop->model)->m_seqA.time);
+    TArray<HGrModel> list;
+    EXPECT_EQ(props->secondList.Count(), PropsRender(props, MAP_VIEW_REFLECTION, 0.25f, frameId, &list, nullptr));
+    for (unsigned j = 0; j < drawn.size(); ++j)
+        EXPECT_EQ(drawn[j], ModelResolve(props->secondList[j]->model)->m_seqA.time) << j;
 }
 
 }  // namespace
