@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/os/win32/hashmix.h"
 #include "base/rtl/file.h"
 #include "engine/map/props/props.h"
 #include "tests/support/testfuzz.h"
@@ -225,6 +226,10 @@ TEST(MapPropsLayer, KeysTintsAndPainters) {
     for (uint16_t i = 0; i < 40; ++i)
         EXPECT_EQ(39 - i, PropsFindKey(props, 1000 + 37 * i));
     EXPECT_EQ(-1, PropsFindKey(props, 1001));
+    // The table hashes a key's four bytes, little-endian, with HashMix.
+    const uint32_t key = props->keys[3].GetValue();
+    const uint8_t bytes[4] = {(uint8_t)key, (uint8_t)(key >> 8), 0, 0};
+    EXPECT_EQ(HashMix(bytes, 4).Value(), props->keys[3].GetHash());
     EXPECT_EQ(-1, PropsFindKey(props, 0x10000 + 1000));   // keys are 16 bits: no wrap
 
     const float red[5] = {0.1f, 1, 0, 1, 1}, blue[5] = {0.2f, 1, 0, 1, 1};
@@ -278,6 +283,21 @@ TEST(MapPropsLayer, MapBloatCarriesTheLayer) {
     EXPECT_EQ(500.0f, map->props->propArray[1]->position.x);
     MapDataUnload(map);
     EXPECT_EQ(0u, asserts.count());
+}
+
+TEST(MapPropsLayer, DrawDistanceFromTheScaleAtCreation) {
+    struct {
+        float scale, distance;
+    } cases[] = {{1, 21504}, {0, 21504}, {1.5f, 32256}, {2, 36864}};
+    for (const auto& k : cases) {
+        PropsSetDistanceScale(k.scale);
+        IProps* props = PropsCreate(&PROPS_TEST_PARAMS);
+        EXPECT_EQ(k.distance, props->drawDistance) << k.scale;
+        PropsSetDistanceScale(2);
+        EXPECT_EQ(k.distance, props->drawDistance) << "read once, at creation";
+        PropsDestroy(props);
+    }
+    PropsSetDistanceScale(1);
 }
 
 // ---- collision points ----

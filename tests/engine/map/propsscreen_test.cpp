@@ -50,8 +50,9 @@ const unsigned PROPS_MAP_ID = 0x7251, PROPS_MODEL_ID = 0x7252, PROPS_TEXTURE_ID 
 
 // A flat square of 40 units in one texture colour, seen from both sides;
 // its size record: radius 30, height 72 (it fades), base 0.
-TestMdlFile PropsScreenSquare() {
+TestMdlFile PropsScreenSquare(uint32_t classFlags) {
     TestMdlFile f;
+    f.geometry.classFlags = classFlags;
     f.textures = {TestMdlArchivePath(PROPS_TEXTURE_ID)};
     TestMdlLayeredMtl mtl;
     mtl.layers.push_back(TestMdlLayer());
@@ -100,7 +101,7 @@ protected:
         TArray<uint8_t> bmp;
         ASSERT_EQ(1, GrImageSaveMemory(&bmp, "bmp", levels, nullptr, GR_FORMAT_RGB_888, Coord2u{8, 8}, 1));
         ASSERT_TRUE(TestMdlPutArchive(PROPS_TEXTURE_ID, 0, std::vector<uint8_t>(bmp.begin(), bmp.end())));
-        ASSERT_TRUE(TestMdlPutArchive(PROPS_MODEL_ID, 2, PropsScreenSquare().Bytes()));
+        ASSERT_TRUE(TestMdlPutArchive(PROPS_MODEL_ID, 2, PropsScreenSquare(m_classFlags).Bytes()));
 
         // The map: 2 x 2 chunks around the origin, three props of the
         // square scaled 8 (320 units): at the camera's target (flag 0x01),
@@ -194,10 +195,17 @@ protected:
     MathVec3 m_eye = {0, -600, -1500}, m_target = {0, 0, -100};
     bool m_readBack = false;
     bool m_heldTextures = false;
+    uint32_t m_classFlags = 0;
     std::vector<uint32_t> m_pixels;
 };
 
 MapPropsScreen* MapPropsScreen::s_test;
+
+// The same map with a model whose data flags exempt its props from fading.
+class MapPropsScreenNoFade : public MapPropsScreen {
+protected:
+    MapPropsScreenNoFade() { m_classFlags = 0x40; }
+};
 
 TEST_F(MapPropsScreen, PropInTheCameraLineFades) {
     // Opacity after each step of 0.25 s: 1.5 s of delay, then 2 per second
@@ -366,6 +374,23 @@ TEST_F(MapPropsScreen, AnimationStaggeredAcrossTheList) {
     EXPECT_EQ(props->secondList.Count(), PropsRender(props, MAP_VIEW_REFLECTION, 0.25f, frameId, &list, nullptr));
     for (unsigned j = 0; j < drawn.size(); ++j)
         EXPECT_EQ(drawn[j], ModelResolve(props->secondList[j]->model)->m_seqA.time) << j;
+}
+
+// Props that never fade: a model with data flag 0x40, and a model no
+// higher than 36 units.
+TEST_F(MapPropsScreenNoFade, ModelDataFlagExemptsFromFading) {
+    for (unsigned i = 0; i < 10; ++i)
+        Frame(0.25f);
+    EXPECT_TRUE(PropAt(0)->modelData->flags & PROP_MODEL_NO_FADE);
+    EXPECT_EQ(1.0f, PropAt(0)->opacity);
+}
+
+TEST_F(MapPropsScreen, LowPropsNeverFade) {
+    Frame(0.25f);
+    PropAt(0)->modelData->height = 36;
+    for (unsigned i = 0; i < 10; ++i)
+        Frame(0.25f);
+    EXPECT_EQ(1.0f, PropAt(0)->opacity);
 }
 
 }  // namespace
