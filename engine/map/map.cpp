@@ -642,6 +642,31 @@ void MapPropRestoreBlitTexture(unsigned key, unsigned slot) {
         PropsRestoreBlitTexture(Current()->props, (unsigned)index, slot);
 }
 
+void MapPropSetRecord(unsigned key, const float tint[5]) {
+    const int index = MapPropFindKey(key);
+    if (index != -1)
+        PropsSetTint(Current()->props, (unsigned)index, tint);
+}
+
+void MapPropSetPair(unsigned key, uint32_t parameter, MapPropPainterProc painter) {
+    const int index = MapPropFindKey(key);
+    if (index != -1)
+        PropsSetPainter(Current()->props, (unsigned)index, parameter, painter);
+}
+
+void MapStartFireworks(const wchar_t* const textures[4], const wchar_t* skyTexture, const wchar_t* sound,
+                       unsigned palette) {
+    if (Map* map = Current())
+        if (map->environment)
+            EnvStartFireworks(map->environment, textures, skyTexture, sound, palette);
+}
+
+void MapStopFireworks() {
+    if (Map* map = Current())
+        if (map->environment)
+            EnvStopFireworks(map->environment);
+}
+
 HGrTextureCube MapGetCubeMap(const MathVec3* point) {
     Map* map = Current();
     return map && map->cubeMap ? CubeMapFindNearest(map->cubeMap, point) : nullptr;

@@ -86,6 +86,17 @@ int MapPropFindKey(unsigned key);
 const wchar_t* MapPropGetFileName(unsigned index);
 void MapPropPlaySequence(unsigned key, unsigned sequenceId, unsigned flags);
 void MapPropRestoreBlitTexture(unsigned key, unsigned slot);
+// The tint (five floats) of the keyed prop.
+void MapPropSetRecord(unsigned key, const float tint[5]);
+// The painter of the keyed prop: called as painter(texture, parameter,
+// isSecondSlot); parameter 0 takes the painter away.
+typedef void (*MapPropPainterProc)(HGrTexture texture, uint32_t parameter, bool secondSlot);
+void MapPropSetPair(unsigned key, uint32_t parameter, MapPropPainterProc painter);
+// Fireworks over the current map: four texture names, the sky texture
+// name, the sound name (or none) and the palette.
+void MapStartFireworks(const wchar_t* const textures[4], const wchar_t* skyTexture, const wchar_t* sound,
+                       unsigned palette);
+void MapStopFireworks();
 // The cube texture of the sample nearest to point (not a new reference);
 // none without a current map or its cube-map layer.
 HGrTextureCube MapGetCubeMap(const MathVec3* point);

@@ -5,6 +5,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/map/map.h"
 #include "engine/map/mapdata.h"
@@ -355,6 +356,7 @@ uint32_t MapGetSurfaceKind(const MapPoint* point) {
         if (!model)
             return 0;
         const uint32_t flags = ModelGetDataFlags(model);
+        HandleClose(model);
         return flags & 0x100 ? 28 : flags & 0x10 ? 40 : flags & 0x80 ? 12 : 0;
     }
     uint32_t coord[2];

@@ -27,3 +27,15 @@ void WaterRender(IWater*, TArray<HGrModel>*) {
 void WaterRenderReflection(IWater*, unsigned, TArray<HGrModel>*) {
     MS_NOT_BUILT("WaterRenderReflection");
 }
+
+void WaterSetTexture0(IWater*, const wchar_t*) {
+    MS_NOT_BUILT("WaterSetTexture0");
+}
+
+void WaterSetTexture1(IWater*, const wchar_t*) {
+    MS_NOT_BUILT("WaterSetTexture1");
+}
+
+void WaterUpdate(IWater*, float, const MathVec3*, const MathVec3*, const uint8_t*, const WaterParams*, uint32_t*) {
+    MS_NOT_BUILT("WaterUpdate");
+}

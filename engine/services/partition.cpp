@@ -278,6 +278,50 @@ void IPartition::Remove(void* object) {
         FreeTag(tag);
 }
 
+void IPartition::CollectFrustum(const MathVec2& point, const uint32_t* rows0, const uint32_t* rows1, int rowsX,
+                                int rowsY) {
+    ASSERT_MSG(IsCreated(), "this->IsCreated()");
+    m_result.Truncate(0);
+    if (!m_created || !m_dims[0] || !m_dims[1])
+        return;
+    const PartitionRect& w = m_worldRect;
+    // Clamped into the rectangle (a point that is not a number takes its
+    // corner).
+    float x = point.x >= w.x0 ? point.x : w.x0;
+    float y = point.y >= w.y0 ? point.y : w.y0;
+    x = x <= w.x1 - 1.0f ? x : w.x1 - 1.0f;
+    y = y <= w.y1 - 1.0f ? y : w.y1 - 1.0f;
+    const unsigned tileX = (unsigned)floorf((x - w.x0) / WORLD_UNITS_PER_TILE);
+    const unsigned tileY = (unsigned)floorf((w.y1 - y) / WORLD_UNITS_PER_TILE);
+    const unsigned shift = m_frustumLevel + 1;
+    const unsigned cx = tileX >> shift, cy = tileY >> shift;
+    const unsigned range = m_frustumRange;
+    unsigned x0 = cx > range ? cx - range : 0, y0 = cy > range ? cy - range : 0;
+    unsigned x1 = cx + range, y1 = cy + range;
+    x0 = MaxU(x0, m_clamp.x0);
+    y0 = MaxU(y0, m_clamp.y0);
+    x1 = MinU(MinU(x1, m_dims[0]), m_clamp.x1);
+    y1 = MinU(MinU(y1, m_dims[1]), m_clamp.y1);
+    const int cells = (int)(400u >> m_frustumLevel);
+    const unsigned words = ((400u >> m_frustumLevel) + 31) >> 5;
+    for (unsigned row = y0; row < y1; ++row)
+        for (unsigned column = x0; column < x1; ++column) {
+            Chunk* chunk = &m_chunks[row * m_dims[0] + column];
+            if (chunk->m_tags.IsEmpty())
+                continue;
+            const int vx = (int)column - rowsX, vy = (int)row - rowsY;
+            if (vx < 0 || vy < 0 || vx >= cells || vy >= cells)
+                continue;
+            const unsigned word = (unsigned)vy * words + (unsigned)vx / 32, bit = (unsigned)vx % 32;
+            const uint32_t mark = (rows0 && (rows0[word] >> bit & 1) ? 1u : 0u) |
+                                  (rows1 && (rows1[word] >> bit & 1) ? 2u : 0u);
+            if (!mark)
+                continue;
+            chunk->m_user = mark;
+            m_result.Add(chunk);
+        }
+}
+
 // --- Walker -----------------------------------------------------------------
 
 void PartitionWalker::Init(const PartitionRect& worldRect, const unsigned cellCount[2]) {

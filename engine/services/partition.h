@@ -86,6 +86,16 @@ public:
     void Insert(void* object, const PartitionRect& worldRect);
     void InsertCircle(void* object, float centreX, float centreY, float radius);
     void Remove(void* object);
+    // The visible chunks around point: the chunks of the window of
+    // m_frustumRange chunks each way around the point's chunk (chunk
+    // columns and rows are tile columns and rows shifted right by
+    // m_frustumLevel + 1) whose tag list is not empty and whose bit is set
+    // in rows0 or rows1 go to m_result, their m_user set to 1 for rows0
+    // plus 2 for rows1.  The rows are one level of the map's visibility
+    // (((400 >> level) + 31) >> 5 words a row) over the window of
+    // 400 >> level cells whose first cell is chunk (rowsX, rowsY); chunks
+    // outside that window are not visible.
+    void CollectFrustum(const MathVec2& point, const uint32_t* rows0, const uint32_t* rows1, int rowsX, int rowsY);
 
     Entry* GetEntry(void* object) const {
         return reinterpret_cast<Entry*>(static_cast<uint8_t*>(object) + m_tagOffset);
@@ -100,6 +110,8 @@ public:
     CBlockPool m_tagPool;
     uint32_t m_tagOffset;
     TArray<Chunk*> m_result;
+    unsigned m_frustumRange = 0;      // chunks each way (CollectFrustum)
+    unsigned m_frustumLevel = 3;      // the visibility level of a chunk
 
 private:
     PartitionChunkRect ChunkRectOf(const PartitionRect& clipped, bool roundDifferences) const;

@@ -11,5 +11,6 @@ void CubeMapDestroy(ICubeMap* cubeMap);
 struct HGrTextureCube__;
 typedef HGrTextureCube__* HGrTextureCube;
 HGrTextureCube CubeMapGetTexture(ICubeMap* cubeMap, unsigned kind);
+struct MathVec3;
 // The texture of the sample nearest to point (not a new reference).
 HGrTextureCube CubeMapFindNearest(ICubeMap* cubeMap, const MathVec3* point);

@@ -93,12 +93,17 @@ TEST_F(MapCurrent, ListenerViewDirectionAndClear) {
     EXPECT_NEAR(-1000.0f, position[1], 0.01f);
     MapEnableLayers();
 
-    // No water in view: no clear asked.
+    // No water in view: no clear asked; water in view: the fog colour.
     TArray<HGrModel> models;
     bool clear = true;
     uint32_t colour = 0;
+    MapGetCurrent()->renderFlags &= ~MAP_RENDER_WATER;
     MapRender(0.0f, &models, nullptr, &clear, &colour);
     EXPECT_FALSE(clear);
+    MapGetCurrent()->renderFlags |= MAP_RENDER_WATER;
+    MapRender(0.0f, &models, nullptr, &clear, &colour);
+    EXPECT_TRUE(clear);
+    EXPECT_EQ(0xFF608080u, colour);         // the default fog: red 96, green 128, blue 128
     AssertCapture asserts;
     MapRender(0.0f, &models, nullptr, &clear, nullptr);
     EXPECT_TRUE(asserts.saw("!clear || clearColor"));

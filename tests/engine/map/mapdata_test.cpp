@@ -13,6 +13,7 @@
 #include "engine/map/mapdata.h"
 #include "engine/map/mappath.h"
 #include "engine/map/mapvis.h"
+#include "engine/map/props/props.h"
 #include "engine/map/terrain/terrainint.h"
 #include "tests/support/testfuzz.h"
 #include "tests/support/testloginsrv.h"
@@ -57,7 +58,8 @@ TEST(MapLoader, MinimalClientMap) {
         (*h == TERRAIN_FLAT_HEIGHT ? flat : edge) += 1;
     EXPECT_EQ(97u * 65u, flat);             // the extra column and row level with the rest
     EXPECT_EQ(0u, edge);
-    EXPECT_EQ(nullptr, map->props);
+    ASSERT_NE(nullptr, map->props);         // an empty layer
+    EXPECT_EQ(0u, PropsGetCount(map->props));
     EXPECT_EQ(nullptr, map->visData);
     MapDataUnload(map);
     EXPECT_EQ(0u, asserts.count());

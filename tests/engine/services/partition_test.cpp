@@ -355,4 +355,33 @@ TEST(MdlPartitionGeometry, PolygonCentreAndGridCoordinates) {
     }
 }
 
+// The visible chunks: the visibility rows cover a window whose first cell
+// is the chunk (rowsX, rowsY), not the partition's first chunk; chunks
+// outside the window are not visible whatever the bits say.
+TEST_F(MdlPartition, CollectFrustumReadsTheVisibilityWindow) {
+    Obj a{1, {}}, b{2, {}}, c{3, {}};
+    m_part.InsertCircle(&a, 100, 3000, 10);     // chunk (0, 0)
+    m_part.InsertCircle(&b, 900, 3000, 10);     // chunk (1, 0)
+    m_part.InsertCircle(&c, 2700, 100, 10);     // chunk (3, 3)
+    // Level 2: chunks of 8 tiles, rows of 100 cells in 4 words.
+    std::vector<uint32_t> rows0(100 * 4, 0), rows1(100 * 4, 0);
+    rows0[0] = 1;                               // cell (0, 0): chunk (1, 0)
+    rows1[0] = 1;
+    rows1[3 * 4] = 1u << 2;                     // cell (2, 3): chunk (3, 3)
+    m_part.m_frustumLevel = 2;
+    m_part.m_frustumRange = 3;
+    m_part.CollectFrustum({1000, 2000}, rows0.data(), rows1.data(), 1, 0);
+    std::vector<std::pair<unsigned, uint32_t>> got;
+    for (IPartition::Chunk* chunk : m_part.m_result)
+        got.push_back({(unsigned)(chunk - m_part.m_chunks.Ptr()), chunk->m_user});
+    const std::vector<std::pair<unsigned, uint32_t>> want = {{1, 3}, {15, 2}};
+    EXPECT_EQ(want, got);
+    // A window of one chunk each way around (3, 3).
+    m_part.m_frustumRange = 1;
+    m_part.CollectFrustum({2700, 100}, rows0.data(), rows1.data(), 1, 0);
+    ASSERT_EQ(1u, m_part.m_result.Count());
+    EXPECT_EQ(&m_part.m_chunks[15], m_part.m_result[0]);
+    m_part.Clear();
+}
+
 }  // namespace
