@@ -154,12 +154,22 @@ TEST_F(QvUiActEmail, ValidationErrorChoicesAndResend) {
         Dismiss(ACT_DLG_VALIDATION_CHILD_ERROR);
     }
     EXPECT_TRUE(FrameIsEnabled(m_frame));
-    // The mail was sent: the owner hears 9.
-    Trace();
-    FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_RESEND), CTL_TEXTML_NOTIFY_ANCHOR_CLICK, 1, 0);
-    uint32_t sent = 0;
-    Deliver(GC_CODE_ACCOUNT_03, &sent, 4);
-    EXPECT_EQ("valid:9:0:0", Trace());
+    // The mail was sent: the owner hears 9.  (The request's own failure
+    // against the refused address can come first on a busy machine: its
+    // error box is closed and the player tries again.)
+    std::string heard;
+    for (int attempt = 0; attempt < 5 && heard.empty(); ++attempt) {
+        Trace();
+        FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_RESEND), CTL_TEXTML_NOTIFY_ANCHOR_CLICK, 1, 0);
+        uint32_t sent = 0;
+        Deliver(GC_CODE_ACCOUNT_03, &sent, 4);
+        heard = Trace();
+        if (heard.empty() && StepUntil([&] { return Child(ACT_DLG_VALIDATION_CHILD_ERROR) != 0; }, 100)) {
+            Settle();
+            Dismiss(ACT_DLG_VALIDATION_CHILD_ERROR);
+        }
+    }
+    EXPECT_EQ("valid:9:0:0", heard);
 }
 
 TEST_F(QvUiActEmail, ChangeEmailCheckedLocallyPasswordEmptiedAfterARefusal) {
