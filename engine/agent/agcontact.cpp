@@ -24,6 +24,7 @@
 
 namespace {
 
+#ifndef AGENT_BENCH_BARE
 // Beyond this an obstacle's time in seconds no longer fits the clock.
 const float kObstacleTimeLimit = 536870.9375f;
 
@@ -88,6 +89,7 @@ void ForEachId(const TBitArray& ids, F f) {
         bit = BitArrayFindFirstSet(&ids, next / 32, 0xFFFFFFFFu << (next % 32));
     }
 }
+#endif  // AGENT_BENCH_BARE
 
 }  // namespace
 
@@ -147,6 +149,23 @@ float CAgent::Reach() const {
 
 // ---- cells ----
 
+#ifdef AGENT_BENCH_BARE
+// The agent benchmark's reference build: agents move, turn and arrive, and
+// never look at cells, obstacles or each other.
+bool CAgent::UpdateCells(uint32_t) {
+    m_timeCellCrossing = 0;
+    return false;
+}
+bool CAgent::ObstacleTest(uint32_t) {
+    m_timeObstacleCheck = 0;
+    return false;
+}
+bool CAgent::ContactTest(uint32_t, bool, bool) {
+    m_timeRadiusEvent = 0;
+    return false;
+}
+void CAgent::UpdateOthersContactTimes(uint32_t, bool, bool) {}
+#else
 bool CAgent::UpdateCells(uint32_t time) {
     AgentContext* context = AgentGetContext();
     if (!context)
@@ -440,3 +459,4 @@ void CAgent::UpdateOthersContactTimes(uint32_t time, bool recalc, bool force) {
         return true;
     });
 }
+#endif  // AGENT_BENCH_BARE

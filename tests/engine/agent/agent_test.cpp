@@ -65,6 +65,24 @@ TEST_F(AgentTest, EnterNotifyAndRemove) {
     EXPECT_EQ(1, std::count(kinds.begin(), kinds.end(), (uint32_t)AGENT_NOTIFY_REMOVED));
 }
 
+TEST_F(AgentTest, GettersAssertOnAbsentAgents) {
+    ASSERT_NE(nullptr, Enter(4, Spec()));
+    struct {
+        uint32_t id;
+        const char* expression;
+    } cases[] = {{40, "index < m_count"}, {2, "ptr"}};
+    for (const auto& c : cases) {
+        AssertCapture asserts;
+        AgentGetPosition(c.id);
+        AgentGetVelocity(c.id);
+        AgentGetTeamToken(c.id);
+        AgentStopMoving(c.id, 0);
+        EXPECT_EQ(4u, asserts.count()) << c.id;
+        EXPECT_TRUE(asserts.saw(c.expression)) << c.id;
+        EXPECT_FALSE(AgentIsActive(c.id));
+    }
+}
+
 TEST_F(AgentTest, RefusedAgentsAreLogged) {
     ASSERT_NE(nullptr, Enter(9, Spec()));
     struct {
