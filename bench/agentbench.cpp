@@ -1,9 +1,11 @@
 // Agent engine benchmark: agents updated per second.  2,000 and 8,000
-// pathing agents of two teams walk between random points of the default map
-// (8,192 units square with its border: two densities) and of a map four
-// times as large (sparse), each re-ordered to a new point when it arrives or
-// stops; the client world advances in 16 ms frames and the server world by
-// a time step every 100 ms, its agents ordered with their twins.  The same
+// pathing agents of two teams walk between random points of a world 14,336
+// units square and of one 26,624 units square (four densities), each
+// re-ordered to a new point when it arrives (a second after it was stopped
+// by another agent: the default map has no path data, so no detour point is
+// ever walkable and crowds stop where they touch); the client world
+// advances in 16 ms frames and the server world by a time step every
+// 100 ms, its agents ordered with their twins.  The same
 // loop runs again in AgentBenchBare.exe, built from the same sources with
 // the cell, obstacle and contact steps compiled out (AGENT_BENCH_BARE); this
 // program starts it and prints both rates and their ratio by density.
@@ -25,16 +27,17 @@
 
 namespace {
 
-const unsigned SIM_SECONDS = 30;
+const unsigned SIM_SECONDS = 10;
 const unsigned FRAME_MS = 16, STEP_MS = 100;
 
 struct BenchCase {
     unsigned agents;
     float half;         // the map rectangle's half side
 };
-const BenchCase kCases[] = {{2000, 3072}, {8000, 3072}, {2000, 6144}, {8000, 6144}};
+const BenchCase kCases[] = {{2000, 6144}, {8000, 6144}, {2000, 12288}, {8000, 12288}};
 
-std::vector<uint32_t> s_reorder;
+std::vector<uint32_t> s_reorder;     // arrived: a new point at once
+std::vector<uint32_t> s_blocked;     // stopped by another agent: a new point a second later
 uint32_t s_random = 12345;
 
 uint32_t Next() {
@@ -47,8 +50,10 @@ float RandomIn(float half) {
 }
 
 void BenchNotify(const AgentNotification* n) {
-    if (n->kind == AGENT_NOTIFY_MOVE_REACHED || n->kind == AGENT_NOTIFY_MOVE_STOPPED)
+    if (n->kind == AGENT_NOTIFY_MOVE_REACHED)
         s_reorder.push_back(n->agentId);
+    else if (n->kind == AGENT_NOTIFY_MOVE_STOPPED)
+        s_blocked.push_back(n->agentId);
 }
 
 void BenchFactory(uint32_t, uint32_t, uint32_t, AgentNotifyProc* outProc, void** outUser, float*, uint32_t*) {
@@ -88,6 +93,7 @@ double Run(const BenchCase& c) {
     AgentDefRegister(6, BenchFactory);
     s_random = 12345;
     s_reorder.clear();
+    s_blocked.clear();
     for (uint32_t id = 1; id <= c.agents; ++id) {
         AgentCreateParams params = {};
         params.agentId = id;
@@ -112,6 +118,8 @@ double Run(const BenchCase& c) {
 
     const unsigned frames = SIM_SECONDS * 1000 / FRAME_MS;
     unsigned sinceStep = 0;
+    const unsigned waitFrames = 1000 / FRAME_MS;
+    std::vector<std::vector<uint32_t>> waiting(waitFrames);    // by frame, round robin
     const double start = Now();
     for (unsigned f = 0; f < frames; ++f) {
         AgentUpdate(FRAME_MS);
@@ -122,6 +130,10 @@ double Run(const BenchCase& c) {
         }
         std::vector<uint32_t> ids;
         ids.swap(s_reorder);
+        std::vector<uint32_t>& due = waiting[f % waitFrames];
+        ids.insert(ids.end(), due.begin(), due.end());
+        due.swap(s_blocked);
+        s_blocked.clear();
         for (uint32_t id : ids)
             Order(id, c.half);
     }
@@ -140,13 +152,15 @@ int main(int argc, char** argv) {
     TimeEnableContextTime();
     const bool figuresOnly = argc > 1 && !strcmp(argv[1], "--figures");
     double rates[sizeof(kCases) / sizeof(kCases[0])];
-    for (size_t i = 0; i < sizeof(kCases) / sizeof(kCases[0]); ++i)
+    for (size_t i = 0; i < sizeof(kCases) / sizeof(kCases[0]); ++i) {
         rates[i] = Run(kCases[i]);
-    if (figuresOnly) {
-        for (double r : rates)
-            printf("%.0f\n", r);
-        return 0;
+        if (figuresOnly) {
+            printf("%.0f\n", rates[i]);
+            fflush(stdout);
+        }
     }
+    if (figuresOnly)
+        return 0;
 #ifdef AGENT_BENCH_BARE
     printf("without cells, obstacles and contacts:\n");
     for (size_t i = 0; i < sizeof(kCases) / sizeof(kCases[0]); ++i)
@@ -168,10 +182,10 @@ int main(int argc, char** argv) {
         _pclose(pipe);
     }
     printf("%u s of world time in %u ms frames, a server step every %u ms\n", SIM_SECONDS, FRAME_MS, STEP_MS);
-    printf("agents  world side  per 1000^2  updates/s full  updates/s bare  ratio\n");
+    printf("agents  world side  per 1000^2  updates/s full  updates/s bare  full/bare\n");
     for (size_t i = 0; i < sizeof(kCases) / sizeof(kCases[0]); ++i) {
         const float side = 2 * kCases[i].half + 2048;
-        printf("%6u  %10.0f  %10.1f  %14.0f  %14.0f  %5.2f\n", kCases[i].agents, side,
+        printf("%6u  %10.0f  %10.1f  %14.0f  %14.0f  %9.5f\n", kCases[i].agents, side,
                kCases[i].agents / (side * side) * 1e6f, rates[i], bare[i], bare[i] > 0 ? rates[i] / bare[i] : 0.0);
     }
     return 0;
