@@ -139,6 +139,31 @@ TEST_F(AgentTest, WhoIsPassedAndWhoStops) {
     }
 }
 
+TEST_F(AgentTest, OnlyAgentsAheadWithin60Degrees) {
+    struct {
+        float bx, by;
+        bool stop;
+    } cases[] = {
+        {300, 90, false},       // touching, but beside
+        {260, -90, false},      // touching, behind
+        {350, 80, true},        // touching, 58 degrees off the heading
+    };
+    for (const auto& c : cases) {
+        Log().records.clear();
+        Spec a, b;
+        a.x = 300;
+        b.def = 7;
+        b.x = c.bx;
+        b.y = c.by;
+        ASSERT_TRUE(Enter(1, a) && Enter(2, b));
+        AgentMoveToPoint(1, Pt(1500, 0), 1.0f, 1, 0);
+        AgentUpdate(13000);
+        EXPECT_EQ(c.stop, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED) != nullptr) << c.bx << "," << c.by;
+        EXPECT_EQ(!c.stop, Log().Last(1, AGENT_NOTIFY_MOVE_REACHED) != nullptr) << c.bx << "," << c.by;
+        AgentDestroyAll(true);
+    }
+}
+
 TEST_F(AgentTest, CellCrossingTimes) {
     SetTime(1000);
     Spec fast, slow;
