@@ -9,7 +9,7 @@ namespace {
 
 TEST_F(AgentTest, HeadOnContactStopsBoth) {
     SetTime(1000);
-    Spec a, b;
+    Traits a, b;
     a.def = 6;
     a.x = 300;          // both in cell 0: each finds the other at once
     b.def = 7;
@@ -44,7 +44,7 @@ TEST_F(AgentTest, HeadOnContactStopsBoth) {
 
 TEST_F(AgentTest, TargetAgentReached) {
     SetTime(1000);
-    Spec a, b;
+    Traits a, b;
     b.x = 500;
     CAgent* mover = Enter(1, a);
     CAgent* target = Enter(2, b);
@@ -80,7 +80,7 @@ TEST_F(AgentTest, CombinedRadiusRules) {
     };
     uint32_t id = 1;
     for (const auto& c : cases) {
-        Spec a, b;
+        Traits a, b;
         a.team = c.teamA;
         a.teamRadius = 20;
         b.def = c.defB;
@@ -119,7 +119,7 @@ TEST_F(AgentTest, WhoIsPassedAndWhoStops) {
     };
     for (const auto& c : cases) {
         Log().records.clear();
-        Spec a, b;
+        Traits a, b;
         a.x = -500;
         a.team = 5;
         a.teamRadius = 10;
@@ -150,7 +150,7 @@ TEST_F(AgentTest, OnlyAgentsAheadWithin60Degrees) {
     };
     for (const auto& c : cases) {
         Log().records.clear();
-        Spec a, b;
+        Traits a, b;
         a.x = 300;
         b.def = 7;
         b.x = c.bx;
@@ -166,7 +166,7 @@ TEST_F(AgentTest, OnlyAgentsAheadWithin60Degrees) {
 
 TEST_F(AgentTest, CellCrossingTimes) {
     SetTime(1000);
-    Spec fast, slow;
+    Traits fast, slow;
     slow.maxSpeed = 10;
     slow.y = 1000;
     CAgent* a = Enter(1, fast);
@@ -191,7 +191,7 @@ TEST_F(AgentTest, CellCrossingTimes) {
 
 TEST_F(AgentTest, OnlyGridNeighboursMeet) {
     SetTime(1000);
-    Spec a, b;
+    Traits a, b;
     a.x = -3500;
     b.def = 7;
     b.x = 3500;

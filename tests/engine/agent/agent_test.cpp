@@ -18,11 +18,11 @@ TEST_F(AgentTest, EnterNotifyAndRemove) {
     EXPECT_EQ(nullptr, user);
     EXPECT_FALSE(AgentIsActive(5));
 
-    Spec spec;
-    spec.def = 7;
-    spec.creationParam = 1234;
-    ASSERT_NE(nullptr, Enter(5, spec));
-    ASSERT_NE(nullptr, Enter(3, spec));
+    Traits traits;
+    traits.def = 7;
+    traits.creationParam = 1234;
+    ASSERT_NE(nullptr, Enter(5, traits));
+    ASSERT_NE(nullptr, Enter(3, traits));
     EXPECT_EQ(2u, Log().factoryCalls);                  // the sync copy only
     def = 99;
     EXPECT_FALSE(AgentGetDefInfo(4, &def, &user));      // an empty slot
@@ -57,7 +57,7 @@ TEST_F(AgentTest, EnterNotifyAndRemove) {
     EXPECT_FALSE(AgentGetDefInfo(5, &def, &user));
 
     // The id can enter again, and everything leaves with AgentDestroyAll.
-    ASSERT_NE(nullptr, Enter(5, spec));
+    ASSERT_NE(nullptr, Enter(5, traits));
     EXPECT_EQ(0u, AgentDestroyAll(true));
     EXPECT_EQ(nullptr, Sync(3));
     EXPECT_EQ(nullptr, Async(5));
@@ -66,7 +66,7 @@ TEST_F(AgentTest, EnterNotifyAndRemove) {
 }
 
 TEST_F(AgentTest, GettersAssertOnAbsentAgents) {
-    ASSERT_NE(nullptr, Enter(4, Spec()));
+    ASSERT_NE(nullptr, Enter(4, Traits()));
     struct {
         uint32_t id;
         const char* expression;
@@ -84,7 +84,7 @@ TEST_F(AgentTest, GettersAssertOnAbsentAgents) {
 }
 
 TEST_F(AgentTest, RefusedAgentsAreLogged) {
-    ASSERT_NE(nullptr, Enter(9, Spec()));
+    ASSERT_NE(nullptr, Enter(9, Traits()));
     struct {
         uint32_t id;
         uint32_t def;
@@ -103,9 +103,9 @@ TEST_F(AgentTest, RefusedAgentsAreLogged) {
         AssertCapture asserts;
         TestLogLines log;
         Log().giveNoProc = c.noProc;
-        Spec spec;
-        spec.def = c.def;
-        EXPECT_EQ(nullptr, Enter(c.id, spec)) << c.id;
+        Traits traits;
+        traits.def = c.def;
+        EXPECT_EQ(nullptr, Enter(c.id, traits)) << c.id;
         EXPECT_TRUE(log.Saw(c.line)) << c.id;
         EXPECT_EQ(0u, asserts.count()) << c.id;
         Log().giveNoProc = false;
@@ -141,7 +141,7 @@ TEST_F(AgentTest, WorldDimsAndGrid) {
 }
 
 TEST_F(AgentTest, PositionClampedToTheWorld) {
-    CAgent* agent = Enter(1, Spec());
+    CAgent* agent = Enter(1, Traits());
     ASSERT_NE(nullptr, agent);
     // The grid reaches past the world rectangle; the position never does.
     agent->OrderMove(Pt(6000, 0), 0, -1);

@@ -48,21 +48,21 @@ void AgentTest::TearDown() {
     PropContextDestroy(m_context);
 }
 
-CAgent* AgentTest::Enter(uint32_t id, const Spec& spec) {
+CAgent* AgentTest::Enter(uint32_t id, const Traits& traits) {
     AgentCreateParams params = {};
     params.agentId = id;
-    params.creationParam = spec.creationParam;
-    params.agentDef = spec.def;
-    params.classValue = spec.def;
-    params.flags = spec.flags;
-    params.point = AgentPoint{spec.x, spec.y, 0, 0};
+    params.creationParam = traits.creationParam;
+    params.agentDef = traits.def;
+    params.classValue = traits.def;
+    params.flags = traits.flags;
+    params.point = AgentPoint{traits.x, traits.y, 0, 0};
     params.facing = AgentVec2{1, 0};
     params.facingCode = 1;
-    params.maxSpeed = spec.maxSpeed;
+    params.maxSpeed = traits.maxSpeed;
     params.moveSpeed = 1.0f;
-    params.boundingRadius = spec.radius;
-    params.teamToken = spec.team;
-    params.teamRadius = spec.teamRadius;
+    params.boundingRadius = traits.radius;
+    params.teamToken = traits.team;
+    params.teamRadius = traits.teamRadius;
     params.targetPoint = AgentPointInvalid();
     params.segmentPoint = AgentPointInvalid();
     params.segmentStartTime = AgentTimerGetTime(WORLD_SYNC);

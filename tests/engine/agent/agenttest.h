@@ -42,7 +42,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    struct Spec {
+    struct Traits {
         uint32_t def = 6;
         float x = 0, y = 0;
         uint32_t flags = AGENT_FLAG_PATHING;
@@ -54,7 +54,7 @@ protected:
     };
     // Enters an agent in the sync world, then its async twin; returns the
     // async agent.
-    static CAgent* Enter(uint32_t id, const Spec& spec);
+    static CAgent* Enter(uint32_t id, const Traits& traits);
     static CAgent* Async(uint32_t id) { return AgentFind(WORLD_ASYNC, id); }
     static CAgent* Sync(uint32_t id) { return AgentFind(WORLD_SYNC, id); }
     static AgentPoint Pt(float x, float y) { return AgentPoint{x, y, 0, 0}; }

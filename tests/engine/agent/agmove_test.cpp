@@ -23,7 +23,7 @@ TEST_F(AgentTest, StopTimeRuleAndArrival) {
     for (const auto& c : cases) {
         SetTime(c.start);
         Log().records.clear();
-        CAgent* agent = Enter(1, Spec());
+        CAgent* agent = Enter(1, Traits());
         ASSERT_NE(nullptr, agent);
         AgentUpdate(0);
         AgentMoveToPoint(1, Pt(c.distance, 0), 1.0f, 1, 77);
@@ -57,7 +57,7 @@ TEST_F(AgentTest, FacingCodes) {
         {0, 0, 1}, {1, 1, 0}, {2, 2 * k, -k}, {3, 2 * k, k}, {4, -1, 0}, {5, -h, -h},
         {6, -h, h}, {7, 0, -1}, {8, 0, 1}, {9, 0, 1}, {15, 0, 1},
     };
-    CAgent* agent = Enter(1, Spec());
+    CAgent* agent = Enter(1, Traits());
     ASSERT_NE(nullptr, agent);
     for (const auto& c : cases) {
         AgentSetFacing(1, AgentVec2{0, 1}, 1);
@@ -75,7 +75,7 @@ TEST_F(AgentTest, FacingCodes) {
 
 TEST_F(AgentTest, RotationsAndTheirStops) {
     SetTime(1000);
-    CAgent* agent = Enter(1, Spec());
+    CAgent* agent = Enter(1, Traits());
     ASSERT_NE(nullptr, agent);
     AgentUpdate(0);
     struct {
@@ -135,7 +135,7 @@ TEST_F(AgentTest, RotationsAndTheirStops) {
 }
 
 TEST_F(AgentTest, StopsAndTeamTokenNotifyFromTheAsyncWorld) {
-    CAgent* agent = Enter(1, Spec());
+    CAgent* agent = Enter(1, Traits());
     ASSERT_NE(nullptr, agent);
     AgentMoveToPoint(1, Pt(1000, 0), 1.0f, 1, 31);
     AgentUpdate(1000);
@@ -157,7 +157,7 @@ TEST_F(AgentTest, StopsAndTeamTokenNotifyFromTheAsyncWorld) {
 }
 
 TEST_F(AgentTest, InvisibilityReplacesTheAgent) {
-    CAgent* agent = Enter(1, Spec());
+    CAgent* agent = Enter(1, Traits());
     ASSERT_NE(nullptr, agent);
     CAgentGrid& grid = AgentGetContext()->world[WORLD_ASYNC].grid;
     ASSERT_TRUE(BitArrayTest(grid.Cell(0, 0, 0), 1));
@@ -175,7 +175,7 @@ TEST_F(AgentTest, InvisibilityReplacesTheAgent) {
 
 TEST_F(AgentTest, CopyFromTheSyncAgent) {
     SetTime(1000);
-    CAgent* agent = Enter(1, Spec());
+    CAgent* agent = Enter(1, Traits());
     ASSERT_NE(nullptr, agent);
     CAgent* sync = Sync(1);
     sync->SetMoveSpeedAndFacing(0.5f, 4);

@@ -72,8 +72,8 @@ TEST_F(AgentTest, GridCellsQueryAndTrim) {
 }
 
 TEST_F(AgentTest, NotifierTwoPasses) {
-    ASSERT_NE(nullptr, Enter(1, Spec()));
-    ASSERT_NE(nullptr, Enter(2, Spec()));
+    ASSERT_NE(nullptr, Enter(1, Traits()));
+    ASSERT_NE(nullptr, Enter(2, Traits()));
     CAgentNotifier& notifier = AgentGetContext()->notifyQueue;
     notifier.Flush();
     Log().records.clear();
