@@ -1,6 +1,7 @@
 // Game messages of the agent engine.
 #include "engine/agent/agentmsg.h"
 
+#include "base/rtl/log.h"
 #include "net/msg/msgchannel.h"
 
 // Start-up order of this module's static initializers: the field words are
@@ -166,3 +167,12 @@ struct AgentMsgRegistration {
 };
 static AgentMsgRegistration s_msgRegistration
     __attribute__((init_priority(AGENT_MSG_REGISTER_PRIORITY)));
+
+uint32_t AgentRateControl(uint32_t elapsedMs) {
+    static bool s_logged;
+    if (!s_logged) {
+        s_logged = true;
+        LogMsg(LOG_SEVERITY_NOTE, "AgentRateControl: not built");
+    }
+    return elapsedMs;
+}

@@ -27,3 +27,9 @@ extern const MsgRecvDef AgentMsgRecvHandlers[AGENT_RECV_MSGS];
 int AgentMsgRecv(const void* msg, void* user);
 // Diagnostic hook that sees each received message (null: none).
 void AgentMsgSetRecvHook(MsgDispatchProc hook);
+
+// Rate control of the client clock against the server's time steps (not
+// built yet: logs once that it is not built and passes the elapsed time
+// unscaled, sending no lag message).  Returns the milliseconds the async
+// world advances by.
+uint32_t AgentRateControl(uint32_t elapsedMs);
