@@ -43,6 +43,7 @@
 #include "tests/support/testloginsrv.h"
 #include "tests/support/testmapwriter.h"
 #include "tests/support/testmdlwriter.h"
+#include "tests/support/testpathwriter.h"
 #include "tests/support/testpropswriter.h"
 #include "tests/support/testsupport.h"
 
@@ -156,6 +157,18 @@ protected:
         layer.bloated.push_back(p);
         map.Add(MAP_LAYER_PROPS, MAP_STAGE_BLOAT, layer.BloatedBytes());
         map.Add(MAP_LAYER_PROPS, MAP_STAGE_BLOAT, TestMapDeps({TestMdlArchivePath(PROPS_MODEL_ID)}), 1);
+        if (m_layered) {
+            // Path planes on the props: 1 and 2 on the first prop's layers
+            // 0 and 1, 3 on the second prop's layer 0.
+            TestPathLayer path;
+            path.planes.resize(4);
+            path.planes[0].traps = {TestPathRect(-3000, -3000, 3000, 3000)};
+            path.planes[1].traps = {TestPathRect(-160, -160, 160, 160)};
+            path.planes[2].traps = {TestPathRect(0, -160, 160, 160)};
+            path.planes[3].traps = {TestPathRect(-160, 340, 160, 660)};
+            path.planeProps = {0, 0, 0, 1};
+            map.Add(MAP_LAYER_PATH, MAP_STAGE_BLOAT, path.Bloated());
+        }
         ASSERT_TRUE(TestMdlPutArchive(PROPS_MAP_ID, 1, map.Bytes()));
         ModelHoldSyncTextures(true);
         m_heldTextures = true;
@@ -482,6 +495,26 @@ TEST_F(MapPropsScreenLayers, AltitudeOnTheCollisionLayers) {
         altitude = 5;
         EXPECT_EQ(k.found, PropsQueryAltitude(props, k.prop, k.layer, &k.point, 1, &altitude)) << k.what;
         EXPECT_NEAR(k.altitude, altitude, 0.01f) << k.what;
+    }
+    // Through the map: a point on a path plane of a prop stands on the
+    // plane's prop layer (the map has no terrain: ground at 0).
+    ASSERT_NE(nullptr, MapGetCurrent()->path);
+    struct {
+        MapPoint point;
+        bool found;
+        float altitude;
+    } points[] = {
+        {{-40, 0, 0}, false, 0},          // ground, no terrain
+        {{-40, 0, 1}, true, -101},
+        {{40, 0, 2}, true, -181},
+        {{-40, 0, 2}, false, 0},          // off the raised half
+        {{40, 520, 3}, true, -101},
+    };
+    for (const auto& k : points) {
+        altitude = 5;
+        MathVec3 normal = {};
+        EXPECT_EQ(k.found, MapQueryAltitude(&k.point, 1, &altitude, &normal)) << "plane " << k.point.plane;
+        EXPECT_NEAR(k.altitude, altitude, 0.01f) << "plane " << k.point.plane;
     }
     EXPECT_EQ(0u, asserts.count());
 }
