@@ -583,7 +583,13 @@ TEST_F(MapPropsScreenLayers, TintsAndPaintersWorkOnTheSlotTexture) {
     IProps* props = MapGetCurrent()->props;
     const float grey[5] = {0, 1, 0, 0, 1};             // saturation 0
     PropsSetTint(props, 0, grey);                       // kept until the model exists
+    // The second prop: a painter wins over a tint when the model is made.
+    PropsSetTint(props, 1, grey);
+    s_propsPainterCall = PropsPainterCall();
+    PropsSetPainter(props, 1, 77, PropsScreenPainter);
+    EXPECT_EQ(0u, s_propsPainterCall.count);
     Frame(0.1f);
+    EXPECT_EQ(1u, s_propsPainterCall.count) << "painted when the model was made";
     ASSERT_NE(nullptr, PropAt(0)->model);
     HGrTexture first = nullptr, second = nullptr;
     ModelGetBlitTexture(PropAt(0)->model, 2, &first, nullptr);
@@ -605,7 +611,7 @@ TEST_F(MapPropsScreenLayers, TintsAndPaintersWorkOnTheSlotTexture) {
     EXPECT_TRUE(abs(texel[0] - texel[1]) <= 2 && abs(texel[1] - texel[2]) <= 2)
         << (int)texel[0] << " " << (int)texel[1] << " " << (int)texel[2];
     PropsTexel(second, texel);
-    EXPECT_EQ(0, memcmp(texel, PROPS_SLOT_TEXEL, 3)) << "the other prop's texture stays";
+    EXPECT_EQ(0, memcmp(texel, PROPS_SLOT_TEXEL, 3)) << "the painted prop is not tinted";
 
     const float none[5] = {0, 1, 0, 1, 1};
     PropsSetTint(props, 0, none);
