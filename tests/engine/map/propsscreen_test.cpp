@@ -526,26 +526,35 @@ TEST_F(MapPropsScreenLayers, SegmentMeetsThePropsLayers) {
     IProps* props = MapGetCurrent()->props;
     Frame(0.1f);
     const MathVec3 down = {0, 0, 1};
+    // Down the y axis and a little down: over the second prop's raised
+    // half at y 500, then onto the first prop at y 0.
+    const float slant = sqrtf(500.0f * 500.0f + 80.0f * 80.0f);
+    const MathVec3 across = {0, -500 / slant, 80 / slant};
     struct {
         const char* what;
-        MathVec3 origin;
+        MathVec3 origin, dir;
         float reach;
         bool hit;
         unsigned index, layer;
         float dist;
     } cases[] = {
-        {"down onto the second prop", {-40, 500, -1000}, 25000, true, 1, 1, 899},
-        {"down onto the first", {-40, 0, -2000}, 25000, true, 0, 1, 1899},
-        {"too short", {-40, 0, -2000}, 1800, false, 0, 0, 1800},
-        {"between the props", {0, 250, -1000}, 25000, false, 0, 0, 25000},
+        {"down onto the second prop", {-40, 500, -1000}, down, 25000, true, 1, 1, 899},
+        {"down onto the first", {-40, 0, -2000}, down, 25000, true, 0, 1, 1899},
+        {"too short", {-40, 0, -2000}, down, 1800, false, 0, 0, 1800},
+        {"between the props", {0, 250, -1000}, down, 25000, false, 0, 0, 25000},
+        {"the nearer of two props", {80, 700, -213}, across, 25000, true, 1, 2, 200 * slant / 500},
     };
-    for (const auto& k : cases) {
-        float t = k.reach;
-        unsigned index = 9, layer = 9;
-        EXPECT_EQ(k.hit, PropsIntersectSegment(props, &k.origin, &down, &t, &index, &layer)) << k.what;
-        EXPECT_EQ(k.index, index) << k.what;
-        EXPECT_EQ(k.layer, layer) << k.what;
-        EXPECT_NEAR(k.dist, t, 0.5f) << k.what;
+    for (int order = 0; order < 2; ++order) {
+        for (const auto& k : cases) {
+            float t = k.reach;
+            unsigned index = 9, layer = 9;
+            EXPECT_EQ(k.hit, PropsIntersectSegment(props, &k.origin, &k.dir, &t, &index, &layer)) << k.what;
+            EXPECT_EQ(k.index, index) << k.what << " order " << order;
+            EXPECT_EQ(k.layer, layer) << k.what << " order " << order;
+            EXPECT_NEAR(k.dist, t, 0.5f) << k.what << " order " << order;
+        }
+        // The nearest wins whatever the order of the list.
+        std::reverse(props->mainList.begin(), props->mainList.end());
     }
     // Only drawn props count: the first one out of the list.
     props->mainList.Truncate(0);
