@@ -358,6 +358,10 @@ void ModelSetClothWind(const MathVec3* wind) {
         s_wind = *wind;
 }
 
+MathVec3 ModelGetClothWind() {
+    return s_wind;
+}
+
 void ModelSetSoundVariable(HModel model, uint32_t key, int32_t value) {
     CModel* m = ModelResolve(model);
     if (!m)

@@ -34,6 +34,7 @@ enum : unsigned {
 
 // The wind every cloth and particle cloud update uses; (0, 0, 0) at start.
 void ModelSetClothWind(const MathVec3* wind);
+MathVec3 ModelGetClothWind();
 // Sets a sound variable of the model and passes a change on to every sound
 // the model plays.
 void ModelSetSoundVariable(HModel model, uint32_t key, int32_t value);

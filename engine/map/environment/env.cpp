@@ -227,6 +227,7 @@ void EnvAttach(Environment* env, const MapParams* params, ITerrain* terrain, IWa
     env->fogScaleSent = s_fogScale;
     env->reflectionWanted = 0;
     env->windDirection = {1.0f, 0.0f, 0.0f};
+    env->windSent = false;
     env->rect = params->rect;
     const EnvLightGroup light = LightGroupOf(g);
     EnvLightInit(&env->light, &light, &params->rect);
@@ -412,8 +413,12 @@ void EnvUpdate(Environment* env, IWater* water, float dt, const MathVec3* focus,
     if (working.hazeNear != cur.hazeNear || working.hazeFar != cur.hazeFar)
         SendHaze(working);
 
-    // Wind, while it gusts or after a change.
-    if (working.windGust > 0.0f || memcmp(&working.windHeading, &cur.windHeading, 4 * sizeof(float))) {
+    // Wind, while it gusts or after a change, and once after the attach: a
+    // map's steady wind would otherwise never reach the cloth, which would
+    // keep the last map's.
+    if (!env->windSent || working.windGust > 0.0f ||
+        memcmp(&working.windHeading, &cur.windHeading, 4 * sizeof(float))) {
+        env->windSent = true;
         s_windClock += dt;
         const double t = s_windClock;
         const float a = (float)sin(3.223 * t + 0.12431229650974274), b = (float)sin(2.223 * t);
@@ -569,4 +574,8 @@ bool EnvNeedsReflection(Environment* env) {
 
 float EnvGetWindFactor(Environment* env) {
     return env->current.windStrength / 800.0f;
+}
+
+float EnvGetWindClock() {
+    return s_windClock;
 }

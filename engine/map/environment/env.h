@@ -97,6 +97,7 @@ struct Environment {
     uint32_t reflectionWanted = 0;
     float fogScaleSent = 1.0f;
     MathVec3 windDirection = {1, 0, 0};
+    bool windSent = false;              // the cloth wind given since the attach
     EnvRecord envGlobal;
     TArray<EnvRecord*> envArray{64};
     EnvSettings saved = {};
@@ -148,6 +149,8 @@ uint32_t EnvGetWaterTechnique(Environment* environment);
 uint32_t EnvGetWaterFlags(Environment* environment);
 bool EnvNeedsReflection(Environment* environment);
 float EnvGetWindFactor(Environment* environment);
+// The process-wide wind clock (seconds of gusting wind so far).
+float EnvGetWindClock();
 // The region weight of a record at a point; false when the record is no
 // candidate there.
 bool EnvRegionWeight(const EnvRecord* record, float x, float y, float* weight);

@@ -15,6 +15,8 @@
 #include "engine/map/environment/env.h"
 #include "engine/map/map.h"
 #include "engine/map/mapdata.h"
+#include "engine/model/mdlfx.h"
+#include "engine/services/postproc/postprocmanager.h"
 #include "tests/support/testenvwriter.h"
 #include "tests/support/testfuzz.h"
 #include "tests/support/testsupport.h"
@@ -460,6 +462,99 @@ TEST(MapEnvFog, ScaleAndDistance) {
     EXPECT_EQ(15000.0f, EnvGetFogDistance(env));
     EXPECT_EQ(0.0f, EnvGetWindFactor(env));
     EnvDestroy(env);
+}
+
+// ---- wind and teardown ----
+
+// The cloth wind: the direction of heading and pitch times the strength,
+// sent at the first update of a map and then only while the wind gusts or
+// after a change.
+TEST(MapEnvWind, ClothWindFromHeadingPitchGustAndStrength) {
+    AssertCapture asserts;
+    const MathVec3 focus = {0, 0, 0}, view = {1, 0, 0}, sentinel = {7, 7, 7};
+    struct {
+        const char* what;
+        TestEnvWind wind;
+        MathVec3 direction;
+        float strength;
+    } cases[] = {
+        {"along x", {0, 0, 0, 128}, {1, 0, 0}, 500},
+        {"heading a quarter turn", {64, 0, 0, 255}, {0, 1, 0}, 996.09375f},
+        {"pitch byte 192 is minus a quarter", {0, 192, 0, 64}, {0, 0, -1}, 250},
+        {"heading a half, pitch an eighth", {128, 32, 0, 16}, {-0.70710678f, 0, 0.70710678f}, 62.5f},
+    };
+    for (const auto& k : cases) {
+        TestEnvLayer l;
+        l.winds = {k.wind};
+        Environment* env = EnvTestImport(l);
+        ASSERT_NE(nullptr, env) << k.what;
+        ModelSetClothWind(&sentinel);
+        EnvUpdate(env, nullptr, 0.25f, &focus, &view);
+        const MathVec3 wind = ModelGetClothWind();
+        EXPECT_NEAR(k.direction.x * k.strength, wind.x, 1e-3f) << k.what;
+        EXPECT_NEAR(k.direction.y * k.strength, wind.y, 1e-3f) << k.what;
+        EXPECT_NEAR(k.direction.z * k.strength, wind.z, 1e-3f) << k.what;
+        EXPECT_NEAR(k.direction.x, env->windDirection.x, 1e-6f) << k.what;
+        EXPECT_NEAR(k.direction.y, env->windDirection.y, 1e-6f) << k.what;
+        EXPECT_NEAR(k.direction.z, env->windDirection.z, 1e-6f) << k.what;
+        EXPECT_FLOAT_EQ(k.strength / 800, EnvGetWindFactor(env)) << k.what;
+        // A steady wind is not sent again, and its clock stands.
+        const float clock = EnvGetWindClock();
+        ModelSetClothWind(&sentinel);
+        EnvUpdate(env, nullptr, 0.25f, &focus, &view);
+        EXPECT_EQ(sentinel.x, ModelGetClothWind().x) << k.what;
+        EXPECT_EQ(clock, EnvGetWindClock()) << k.what;
+        EnvDestroy(env);
+    }
+
+    // Gusting: the clock runs, and the wind leans from its direction
+    // toward the gust direction (sin 2.223 t, sin(3.223 t + 0.1243), 0).
+    TestEnvLayer l;
+    l.winds = {TestEnvWind{0, 0, 128, 255}};             // gust 0.5
+    Environment* env = EnvTestImport(l);
+    ASSERT_NE(nullptr, env);
+    for (unsigned step = 0; step < 3; ++step) {
+        const float before = EnvGetWindClock();
+        ModelSetClothWind(&sentinel);
+        EnvUpdate(env, nullptr, 0.25f, &focus, &view);
+        const double t = EnvGetWindClock();
+        EXPECT_FLOAT_EQ(before + 0.25f, (float)t) << step;
+        const double a = sin(3.223 * t + 0.12431229650974274), b = sin(2.223 * t);
+        const double gl = sqrt(a * a + b * b);
+        const double x = 1 + (b / gl - 1) * 0.5, y = (a / gl) * 0.5;
+        const double len = sqrt(x * x + y * y);
+        const MathVec3 wind = ModelGetClothWind();
+        EXPECT_NEAR(x / len * 996.09375, wind.x, 0.05) << step;
+        EXPECT_NEAR(y / len * 996.09375, wind.y, 0.05) << step;
+        EXPECT_EQ(0.0f, wind.z) << step;
+    }
+    EnvDestroy(env);
+    EXPECT_EQ(0u, asserts.count());
+}
+
+// The end of an environment takes its screen effects with it.
+TEST(MapEnvState, DestroyResetsTheScreenEffects) {
+    AssertCapture asserts;
+    TestEnvLayer l = EnvTestTwoEntryLayer();
+    l.tints[0] = l.tints[1];                            // effect 0.5, tint 1/256 of (30, 20, 10)
+    Environment* env = EnvTestImport(l);
+    ASSERT_NE(nullptr, env);
+    const MathVec3 focus = {0, 0, 0}, view = {1, 0, 0};
+    EnvUpdate(env, nullptr, 0.1f, &focus, &view);
+    PostProcOutputs out = PostProcGetOutputs();
+    EXPECT_FLOAT_EQ(0.5f, out.bloom);
+    EXPECT_FLOAT_EQ(1.0f / 256, out.tint[0]);
+    EXPECT_FLOAT_EQ(255.0f / 256, out.tint[1]);
+    EXPECT_NE(1.0f, out.colour[0]);
+    EnvDestroy(env);
+    PostProcUpdate(0.1f);
+    out = PostProcGetOutputs();
+    EXPECT_EQ(0.0f, out.bloom);
+    EXPECT_EQ(0.0f, out.tint[0]);
+    EXPECT_EQ(1.0f, out.tint[1]);
+    for (float c : out.colour)
+        EXPECT_EQ(1.0f, c);
+    EXPECT_EQ(0u, asserts.count());
 }
 
 }  // namespace

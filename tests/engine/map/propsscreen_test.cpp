@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/handle.h"
 #include "engine/frame/frame.h"
 #include "engine/gr/grddi.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grimage.h"
 #include "engine/gr/grint.h"
+#include "engine/gr/grtexint.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/environment/env.h"
 #include "engine/map/map.h"
@@ -34,12 +36,16 @@
 #include "engine/model/mdlload.h"
 #include "engine/model/mdlplace.h"
 #include "engine/model/mdltex.h"
+#include "engine/services/postproc/postproc.h"
+#include "engine/services/postproc/postprocmanager.h"
 #include "tests/support/screentest.h"
 #include "tests/support/testbmp.h"
 #include "tests/support/testloginsrv.h"
 #include "tests/support/testmapwriter.h"
 #include "tests/support/testmdlwriter.h"
+#include "tests/support/testpathwriter.h"
 #include "tests/support/testpropswriter.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -48,14 +54,40 @@ const unsigned PROPS_CLEAR = 0xFF404040u;
 const uint8_t PROPS_TEXEL[3] = {0x20, 0xC0, 0xF0};     // blue, green, red
 const unsigned PROPS_MAP_ID = 0x7251, PROPS_MODEL_ID = 0x7252, PROPS_TEXTURE_ID = 0x7253;
 
+const unsigned PROPS_SLOT_TEXTURE_ID = 0x7254;
+const uint8_t PROPS_SLOT_TEXEL[3] = {0x30, 0x60, 0xE0};
+
 // A flat square of 40 units in one texture colour, seen from both sides;
-// its size record: radius 30, height 72 (it fades), base 0.
-TestMdlFile PropsScreenSquare(uint32_t classFlags) {
+// its size record: radius 30, height 72 (it fades), base 0.  Layered: the
+// square draws its texture through blit slot 2, and it has two collision
+// layers: the whole square at its own level, and its half of x > 0 raised
+// by 10 units.
+TestMdlFile PropsScreenSquare(uint32_t classFlags, bool layered = false) {
     TestMdlFile f;
     f.geometry.classFlags = classFlags;
     f.textures = {TestMdlArchivePath(PROPS_TEXTURE_ID)};
     TestMdlLayeredMtl mtl;
     mtl.layers.push_back(TestMdlLayer());
+    if (layered) {
+        f.textures.push_back(TestMdlArchivePath(PROPS_SLOT_TEXTURE_ID));
+        f.geometry.slotCodes = 1;
+        mtl.layers[0].flags = 0x1 | 0x4;
+        mtl.layers[0].texIndex = 1;
+        mtl.layers[0].slot = 2;
+        auto mesh = [](float x0, float x1, float z) {
+            TestMdlMesh m;
+            const float corners[4][2] = {{x0, -20}, {x1, -20}, {x1, 20}, {x0, 20}};
+            m.positions.resize(4);
+            for (unsigned i = 0; i < 4; ++i) {
+                m.positions[i].v[0] = corners[i][0];
+                m.positions[i].v[1] = corners[i][1];
+                m.positions[i].v[2] = z;
+            }
+            m.indices = {0, 2, 1, 0, 3, 2};       // faces up (the ray tests meet front faces)
+            return m;
+        };
+        f.geometry.collisionMeshes = {mesh(-20, 20, 0), mesh(0, 20, -10)};
+    }
     f.geometry.layered = {mtl};
     TestMdlGeoset g;
     const float corners[4][2] = {{-20, -20}, {20, -20}, {20, 20}, {-20, 20}};
@@ -94,14 +126,17 @@ protected:
         FrameRegisterMessage(m_frame, FRAME_MSG_RENDER);
         FrameRegisterMessage(m_frame, FRAME_MSG_AFTER_RENDER);
 
-        std::vector<uint8_t> texels(8 * 8 * 3);
-        for (size_t i = 0; i < texels.size(); i += 3)
-            memcpy(&texels[i], PROPS_TEXEL, 3);
-        const void* levels[1] = {texels.data()};
-        TArray<uint8_t> bmp;
-        ASSERT_EQ(1, GrImageSaveMemory(&bmp, "bmp", levels, nullptr, GR_FORMAT_RGB_888, Coord2u{8, 8}, 1));
-        ASSERT_TRUE(TestMdlPutArchive(PROPS_TEXTURE_ID, 0, std::vector<uint8_t>(bmp.begin(), bmp.end())));
-        ASSERT_TRUE(TestMdlPutArchive(PROPS_MODEL_ID, 2, PropsScreenSquare(m_classFlags).Bytes()));
+        for (const auto& texture : {std::make_pair(PROPS_TEXTURE_ID, PROPS_TEXEL),
+                                    std::make_pair(PROPS_SLOT_TEXTURE_ID, PROPS_SLOT_TEXEL)}) {
+            std::vector<uint8_t> texels(8 * 8 * 3);
+            for (size_t i = 0; i < texels.size(); i += 3)
+                memcpy(&texels[i], texture.second, 3);
+            const void* levels[1] = {texels.data()};
+            TArray<uint8_t> bmp;
+            ASSERT_EQ(1, GrImageSaveMemory(&bmp, "bmp", levels, nullptr, GR_FORMAT_RGB_888, Coord2u{8, 8}, 1));
+            ASSERT_TRUE(TestMdlPutArchive(texture.first, 0, std::vector<uint8_t>(bmp.begin(), bmp.end())));
+        }
+        ASSERT_TRUE(TestMdlPutArchive(PROPS_MODEL_ID, 2, PropsScreenSquare(m_classFlags, m_layered).Bytes()));
 
         // The map: 2 x 2 chunks around the origin, three props of the
         // square scaled 8 (320 units): at the camera's target (flag 0x01),
@@ -115,13 +150,25 @@ protected:
         p.flags = 0x01;
         layer.bloated.push_back(p);
         p.pos[1] = 500;
-        p.flags = 0x80;
+        p.flags = m_secondFlags;
         layer.bloated.push_back(p);
         p.pos[0] = p.pos[1] = 2800;
         p.flags = 0x02;
         layer.bloated.push_back(p);
         map.Add(MAP_LAYER_PROPS, MAP_STAGE_BLOAT, layer.BloatedBytes());
         map.Add(MAP_LAYER_PROPS, MAP_STAGE_BLOAT, TestMapDeps({TestMdlArchivePath(PROPS_MODEL_ID)}), 1);
+        if (m_layered) {
+            // Path planes on the props: 1 and 2 on the first prop's layers
+            // 0 and 1, 3 on the second prop's layer 0.
+            TestPathLayer path;
+            path.planes.resize(4);
+            path.planes[0].traps = {TestPathRect(-3000, -3000, 3000, 3000)};
+            path.planes[1].traps = {TestPathRect(-160, -160, 160, 160)};
+            path.planes[2].traps = {TestPathRect(0, -160, 160, 160)};
+            path.planes[3].traps = {TestPathRect(-160, 340, 160, 660)};
+            path.planeProps = {0, 0, 0, 1};
+            map.Add(MAP_LAYER_PATH, MAP_STAGE_BLOAT, path.Bloated());
+        }
         ASSERT_TRUE(TestMdlPutArchive(PROPS_MAP_ID, 1, map.Bytes()));
         ModelHoldSyncTextures(true);
         m_heldTextures = true;
@@ -196,6 +243,8 @@ protected:
     bool m_readBack = false;
     bool m_heldTextures = false;
     uint32_t m_classFlags = 0;
+    bool m_layered = false;
+    uint8_t m_secondFlags = 0x80;
     std::vector<uint32_t> m_pixels;
 };
 
@@ -290,6 +339,14 @@ TEST_F(MapPropsScreen, FogSentWhenItChanges) {
     MapSetPref(MAP_PREF_FULL_DETAIL, 0);
     Frame(0.1f);
     EXPECT_EQ(15000.0f, device->m_fogStack.Top().fogEnd);
+    // The map's end switches fog and haze off.
+    MapClose();
+    const GrFogEntry& off = device->m_fogStack.Top();
+    EXPECT_EQ(0u, off.color);
+    EXPECT_EQ(0.0f, off.fogStart);
+    EXPECT_EQ(0.0f, off.fogEnd);
+    EXPECT_EQ(0.0f, off.hazeNear);
+    EXPECT_EQ(0.0f, off.hazeFar);
 }
 
 TEST_F(MapPropsScreen, SevenDisplayModesReturnToTheNormalOne) {
@@ -391,6 +448,233 @@ TEST_F(MapPropsScreen, LowPropsNeverFade) {
     for (unsigned i = 0; i < 10; ++i)
         Frame(0.25f);
     EXPECT_EQ(1.0f, PropAt(0)->opacity);
+}
+
+// ---- collision layers, slot textures ----
+
+// The map's three props with the layered square; the second prop also
+// takes the cube map (0x20) and post-processing target 3 (0x40).
+class MapPropsScreenLayers : public MapPropsScreen {
+protected:
+    MapPropsScreenLayers() {
+        m_layered = true;
+        m_secondFlags = 0x80 | 0x40 | 0x20;
+    }
+};
+
+// Agents on a prop take their altitude from the prop's collision layer:
+// path layer n is the model's layer n + 1.  The square stands at z -101
+// scaled 8, so its raised half is at -181 for x from 0 to 160.
+TEST_F(MapPropsScreenLayers, AltitudeOnTheCollisionLayers) {
+    AssertCapture asserts;
+    IProps* props = MapGetCurrent()->props;
+    float altitude = 5;
+    const MathVec3 onFirst = {-40, 0, 0};
+    EXPECT_FALSE(PropsQueryAltitude(props, 0, 0, &onFirst, 1, &altitude)) << "no model before it is drawn";
+    EXPECT_EQ(0.0f, altitude);
+    Frame(0.1f);
+    ASSERT_NE(nullptr, PropAt(0)->model);
+    struct {
+        const char* what;
+        unsigned prop;
+        MathVec3 point;
+        unsigned layer;
+        bool found;
+        float altitude;
+    } cases[] = {
+        {"layer 0: the whole square", 0, {-40, 0, 0}, 0, true, -101},
+        {"layer 0 under the raised half", 0, {40, 0, 0}, 0, true, -101},
+        {"layer 1: the raised half", 0, {40, 0, 0}, 1, true, -181},
+        {"layer 1 where it is not", 0, {-40, 0, 0}, 1, false, 0},
+        {"no third layer", 0, {40, 0, 0}, 2, false, 0},
+        {"beside the prop", 0, {400, 0, 0}, 0, false, 0},
+        {"a point above the layer", 0, {40, 0, -3000}, 1, true, -181},
+        {"the second prop", 1, {40, 520, 0}, 1, true, -181},
+    };
+    for (const auto& k : cases) {
+        altitude = 5;
+        EXPECT_EQ(k.found, PropsQueryAltitude(props, k.prop, k.layer, &k.point, 1, &altitude)) << k.what;
+        EXPECT_NEAR(k.altitude, altitude, 0.01f) << k.what;
+    }
+    // Through the map: a point on a path plane of a prop stands on the
+    // plane's prop layer (the map has no terrain: ground at 0).
+    ASSERT_NE(nullptr, MapGetCurrent()->path);
+    struct {
+        MapPoint point;
+        bool found;
+        float altitude;
+    } points[] = {
+        {{-40, 0, 0}, false, 0},          // ground, no terrain
+        {{-40, 0, 1}, true, -101},
+        {{40, 0, 2}, true, -181},
+        {{-40, 0, 2}, false, 0},          // off the raised half
+        {{40, 520, 3}, true, -101},
+    };
+    for (const auto& k : points) {
+        altitude = 5;
+        MathVec3 normal = {};
+        EXPECT_EQ(k.found, MapQueryAltitude(&k.point, 1, &altitude, &normal)) << "plane " << k.point.plane;
+        EXPECT_NEAR(k.altitude, altitude, 0.01f) << "plane " << k.point.plane;
+    }
+    EXPECT_EQ(0u, asserts.count());
+}
+
+// The map's segment test against props: the props of the main list by
+// their collision layers, within the caller's distance.
+TEST_F(MapPropsScreenLayers, SegmentMeetsThePropsLayers) {
+    AssertCapture asserts;
+    IProps* props = MapGetCurrent()->props;
+    Frame(0.1f);
+    const MathVec3 down = {0, 0, 1};
+    // Down the y axis and a little down: over the second prop's raised
+    // half at y 500, then onto the first prop at y 0.
+    const float slant = sqrtf(500.0f * 500.0f + 80.0f * 80.0f);
+    const MathVec3 across = {0, -500 / slant, 80 / slant};
+    struct {
+        const char* what;
+        MathVec3 origin, dir;
+        float reach;
+        bool hit;
+        unsigned index, layer;
+        float dist;
+    } cases[] = {
+        {"down onto the second prop", {-40, 500, -1000}, down, 25000, true, 1, 1, 899},
+        {"down onto the first", {-40, 0, -2000}, down, 25000, true, 0, 1, 1899},
+        {"too short", {-40, 0, -2000}, down, 1800, false, 0, 0, 1800},
+        {"between the props", {0, 250, -1000}, down, 25000, false, 0, 0, 25000},
+        {"the nearer of two props", {80, 700, -213}, across, 25000, true, 1, 2, 200 * slant / 500},
+    };
+    for (int order = 0; order < 2; ++order) {
+        for (const auto& k : cases) {
+            float t = k.reach;
+            unsigned index = 9, layer = 9;
+            EXPECT_EQ(k.hit, PropsIntersectSegment(props, &k.origin, &k.dir, &t, &index, &layer)) << k.what;
+            EXPECT_EQ(k.index, index) << k.what << " order " << order;
+            EXPECT_EQ(k.layer, layer) << k.what << " order " << order;
+            EXPECT_NEAR(k.dist, t, 0.5f) << k.what << " order " << order;
+        }
+        // The nearest wins whatever the order of the list.
+        std::reverse(props->mainList.begin(), props->mainList.end());
+    }
+    // Only drawn props count: the first one out of the list.
+    props->mainList.Truncate(0);
+    float t = 25000;
+    unsigned index = 9, layer = 9;
+    const MathVec3 above = {-40, 0, -2000};
+    EXPECT_FALSE(PropsIntersectSegment(props, &above, &down, &t, &index, &layer));
+    EXPECT_EQ(0u, asserts.count());
+}
+
+// The first level-0 texel of a texture as blue, green, red.
+void PropsTexel(HGrTexture texture, uint8_t bgr[3]) {
+    const CIGrTexture2dData* data = static_cast<CIGrTexture2dData*>(IGrTextureFromHandle(texture)->m_data);
+    memcpy(bgr, data->m_bits[0], 3);
+}
+
+struct PropsPainterCall {
+    unsigned count = 0;
+    CIGrTexture* texture = nullptr;
+    uint32_t parameter = 0;
+    bool second = false;
+} s_propsPainterCall;
+
+void PropsScreenPainter(HGrTexture texture, uint32_t parameter, bool second) {
+    ++s_propsPainterCall.count;
+    s_propsPainterCall.texture = IGrTextureFromHandle(texture);
+    s_propsPainterCall.parameter = parameter;
+    s_propsPainterCall.second = second;
+}
+
+// A tint adjusts the prop's own slot-2 texture, restored from the file
+// first, so tints do not pile up; a painter is called on the same texture.
+TEST_F(MapPropsScreenLayers, TintsAndPaintersWorkOnTheSlotTexture) {
+    AssertCapture asserts;
+    IProps* props = MapGetCurrent()->props;
+    const float grey[5] = {0, 1, 0, 0, 1};             // saturation 0
+    PropsSetTint(props, 0, grey);                       // kept until the model exists
+    // The second prop: a painter wins over a tint when the model is made.
+    PropsSetTint(props, 1, grey);
+    s_propsPainterCall = PropsPainterCall();
+    PropsSetPainter(props, 1, 77, PropsScreenPainter);
+    EXPECT_EQ(0u, s_propsPainterCall.count);
+    Frame(0.1f);
+    EXPECT_EQ(1u, s_propsPainterCall.count) << "painted when the model was made";
+    ASSERT_NE(nullptr, PropAt(0)->model);
+    HGrTexture first = nullptr, second = nullptr;
+    ModelGetBlitTexture(PropAt(0)->model, 2, &first, nullptr);
+    ModelGetBlitTexture(PropAt(1)->model, 2, &second, nullptr);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    auto settled = [&]() {
+        for (unsigned i = 0; i < 20; ++i) {
+            const CIGrTexture2dData* a = static_cast<CIGrTexture2dData*>(IGrTextureFromHandle(first)->m_data);
+            if (a->m_bits && a->m_bits[0] && !a->m_modHead)
+                return true;
+            Frame(0.1f);
+        }
+        return false;
+    };
+    ASSERT_TRUE(settled());
+    uint8_t texel[3];
+    PropsTexel(first, texel);
+    EXPECT_TRUE(abs(texel[0] - texel[1]) <= 2 && abs(texel[1] - texel[2]) <= 2)
+        << (int)texel[0] << " " << (int)texel[1] << " " << (int)texel[2];
+    PropsTexel(second, texel);
+    EXPECT_EQ(0, memcmp(texel, PROPS_SLOT_TEXEL, 3)) << "the painted prop is not tinted";
+
+    const float none[5] = {0, 1, 0, 1, 1};
+    PropsSetTint(props, 0, none);
+    ASSERT_TRUE(settled());
+    PropsTexel(first, texel);
+    EXPECT_EQ(0, memcmp(texel, PROPS_SLOT_TEXEL, 3)) << (int)texel[0] << " " << (int)texel[1] << " "
+                                                      << (int)texel[2];
+
+    s_propsPainterCall = PropsPainterCall();
+    PropsSetPainter(props, 1, 77, PropsScreenPainter);
+    EXPECT_EQ(1u, s_propsPainterCall.count);
+    EXPECT_EQ(77u, s_propsPainterCall.parameter);
+    EXPECT_TRUE(s_propsPainterCall.second) << "the texture is slot 2";
+    ASSERT_NE(nullptr, s_propsPainterCall.texture);
+    EXPECT_EQ(IGrTextureFromHandle(second), s_propsPainterCall.texture);
+    HandleClose(first);
+    HandleClose(second);
+    EXPECT_EQ(0u, asserts.count());
+}
+
+// Flag 0x40: slot 5 is post-processing target 3, also when the target
+// changes after the model was made, and the prop's renderer models go to
+// the screen list too.  Flag 0x20 asks for the nearest cube map, which a
+// map without cube maps does not have.
+TEST_F(MapPropsScreenLayers, ScreenPropsTakeTargetThree) {
+    AssertCapture asserts;
+    IProps* props = MapGetCurrent()->props;
+    Frame(0.1f);
+    CModel* screen = ModelResolve(PropAt(1)->model);
+    CModel* plain = ModelResolve(PropAt(0)->model);
+    ASSERT_NE(nullptr, screen);
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(nullptr, screen->m_blitTex[5]) << "no target yet";
+    EXPECT_EQ(nullptr, screen->m_blitTex[4]) << "no cube map";
+    PostProcInitialize();
+    HGrTexture target = PostProcGetRenderTarget(3);
+    if (target) {
+        Frame(0.1f);
+        ASSERT_NE(nullptr, screen->m_blitTex[5]);
+        EXPECT_EQ(IGrTextureFromHandle(target), IGrTextureFromHandle(screen->m_blitTex[5]));
+        EXPECT_EQ(nullptr, plain->m_blitTex[5]);
+    } else {
+        ADD_FAILURE() << "post-processing is not available on this device";
+    }
+    TArray<HGrModel> models, screenModels;
+    PropsRender(props, MAP_VIEW_MAIN, 0.1f, MapGetCurrent()->frameCount + 1, &models, &screenModels);
+    ASSERT_NE(0u, PropAt(1)->grCount);
+    ASSERT_EQ(PropAt(1)->grCount, screenModels.Count());
+    EXPECT_EQ(props->grModels[PropAt(1)->grIndex], screenModels[0]);
+    EXPECT_GT(models.Count(), screenModels.Count());
+    PostProcShutdown();
+    Frame(0.1f);
+    EXPECT_EQ(nullptr, screen->m_blitTex[5]) << "the target is gone";
+    EXPECT_EQ(0u, asserts.count());
 }
 
 }  // namespace
