@@ -161,6 +161,39 @@ void GameWindowTest::TearDown() {
     EventOsResetInput();
 }
 
+// ---- the scene window ----
+
+SceneWindowTest* SceneWindowTest::s_scene;
+
+void SceneWindowTest::SetUp() {
+    s_scene = this;
+    GameWindowTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    m_frame = FrameCreate(0, 0, 0, SceneProc, nullptr, nullptr);
+    ASSERT_NE(0u, m_frame);
+    FrameRegisterMessage(m_frame, FRAME_MSG_RENDER);
+    FrameRegisterMessage(m_frame, FRAME_MSG_AFTER_RENDER);
+}
+
+void SceneWindowTest::TearDown() {
+    GameWindowTest::TearDown();
+    s_scene = nullptr;
+}
+
+int SceneWindowTest::SceneProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    SceneWindowTest* t = s_scene;
+    if (t && hdr->msgId == FRAME_MSG_RENDER) {
+        t->DrawScene();
+    } else if (t && hdr->msgId == FRAME_MSG_AFTER_RENDER && t->m_readBack) {
+        t->m_pixels.assign((size_t)t->m_width * t->m_height, 0);
+        EXPECT_TRUE(GrDeviceReadPixels(t->m_device, GR_FORMAT_ARGB_8888, Coord2u{t->m_width, t->m_height},
+                                       t->m_pixels.data()));
+        t->m_readBack = false;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
 ScreenTest::ScreenTest() : GameWindowTest(WIDTH, HEIGHT) {}
 ScreenTest::~ScreenTest() {}
 

@@ -136,6 +136,25 @@ private:
     unsigned m_keysDown = 0;
 };
 
+// A game window whose one frame draws the test's scene: DrawScene runs at
+// every frame's render message, and the back buffer can be read once the
+// frame is drawn (m_readBack set before a step: m_pixels, top row first).
+class SceneWindowTest : public GameWindowTest {
+protected:
+    SceneWindowTest(unsigned width, unsigned height) : GameWindowTest(width, height) {}
+    void SetUp() override;
+    void TearDown() override;
+    virtual void DrawScene() {}
+
+    unsigned m_frame = 0;
+    bool m_readBack = false;
+    std::vector<uint32_t> m_pixels;
+
+private:
+    static int SceneProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+    static SceneWindowTest* s_scene;
+};
+
 class ScreenTest : public GameWindowTest {
 protected:
     ScreenTest();

@@ -25,18 +25,13 @@ namespace {
 const unsigned W = 320, H = 240;
 const unsigned CLEAR = 0xFF404040u;       // grey: no box is grey
 
-class MapScreen : public GameWindowTest {
+class MapScreen : public SceneWindowTest {
 protected:
-    MapScreen() : GameWindowTest(W, H) {}
+    MapScreen() : SceneWindowTest(W, H) {}
     void SetUp() override {
-        s_test = this;
-        GameWindowTest::SetUp();
+        SceneWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_frame = FrameCreate(0, 0, 0, Proc, nullptr, nullptr);
-        ASSERT_NE(0u, m_frame);
-        FrameRegisterMessage(m_frame, FRAME_MSG_RENDER);
-        FrameRegisterMessage(m_frame, FRAME_MSG_AFTER_RENDER);
         ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
         // A ridge across the map at x = -1152 .. -768, 1400 units high.
         const uint32_t rect[4] = {20, 0, 24, 64};
@@ -49,11 +44,10 @@ protected:
     void TearDown() override {
         MapSetPref(MAP_PREF_VIS_DEBUG, 0);
         MapClose();
-        GameWindowTest::TearDown();
-        s_test = nullptr;
+        SceneWindowTest::TearDown();
     }
-    static void Render() {
-        MapScreen* t = s_test;
+    void DrawScene() override {
+        MapScreen* t = this;
         GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &CLEAR);
         GrTransformPush(GR_TRANSFORM_PROJECTION);
         GrTransformPush(GR_TRANSFORM_VIEW);
@@ -74,26 +68,8 @@ protected:
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     }
-    static int Proc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-        if (s_test && hdr->msgId == FRAME_MSG_RENDER) {
-            Render();
-        } else if (s_test && hdr->msgId == FRAME_MSG_AFTER_RENDER && s_test->m_readBack) {
-            s_test->m_pixels.assign(W * H, 0);
-            EXPECT_TRUE(GrDeviceReadPixels(s_test->m_device, GR_FORMAT_ARGB_8888, Coord2u{W, H},
-                                           s_test->m_pixels.data()));
-            s_test->m_readBack = false;
-        }
-        return FrameDefProc(hdr, param1, param2);
-    }
-
-    static MapScreen* s_test;
-    unsigned m_frame = 0;
     unsigned m_models = 0;
-    bool m_readBack = false;
-    std::vector<uint32_t> m_pixels;
 };
-
-MapScreen* MapScreen::s_test;
 
 TEST_F(MapScreen, VisibilityBoxes) {
     // The boxes' single-colour materials load behind the first frames.

@@ -112,19 +112,14 @@ bool PropsNear(uint32_t pixel, int r, int g, int b, int tolerance = 14) {
     return abs(dr) <= tolerance && abs(dg) <= tolerance && abs(db) <= tolerance;
 }
 
-class MapPropsScreen : public GameWindowTest {
+class MapPropsScreen : public SceneWindowTest {
 protected:
-    MapPropsScreen() : GameWindowTest(PW, PH) {}
+    MapPropsScreen() : SceneWindowTest(PW, PH) {}
     void SetUp() override {
-        s_test = this;
-        GameWindowTest::SetUp();
+        SceneWindowTest::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(m_archive.available());
-        m_frame = FrameCreate(0, 0, 0, Proc, nullptr, nullptr);
-        ASSERT_NE(0u, m_frame);
-        FrameRegisterMessage(m_frame, FRAME_MSG_RENDER);
-        FrameRegisterMessage(m_frame, FRAME_MSG_AFTER_RENDER);
 
         for (const auto& texture : {std::make_pair(PROPS_TEXTURE_ID, PROPS_TEXEL),
                                     std::make_pair(PROPS_SLOT_TEXTURE_ID, PROPS_SLOT_TEXEL)}) {
@@ -180,10 +175,9 @@ protected:
         MapClose();
         if (m_heldTextures)
             ModelHoldSyncTextures(false);
-        GameWindowTest::TearDown();
+        SceneWindowTest::TearDown();
         ModelDataPurgeAll();
         MdlTexShutdown();
-        s_test = nullptr;
     }
 
     // One frame of the game: the map updated and drawn for the camera,
@@ -195,8 +189,8 @@ protected:
         EXPECT_FALSE(m_readBack) << "the frame was not drawn";
     }
 
-    static void Render() {
-        MapPropsScreen* t = s_test;
+    void DrawScene() override {
+        MapPropsScreen* t = this;
         GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &PROPS_CLEAR);
         // Props make their models while the map draws: the renderer takes
         // new materials only between sub-frames.
@@ -221,34 +215,16 @@ protected:
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     }
-    static int Proc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-        if (s_test && hdr->msgId == FRAME_MSG_RENDER) {
-            Render();
-        } else if (s_test && hdr->msgId == FRAME_MSG_AFTER_RENDER && s_test->m_readBack) {
-            s_test->m_pixels.assign(PW * PH, 0);
-            EXPECT_TRUE(GrDeviceReadPixels(s_test->m_device, GR_FORMAT_ARGB_8888, Coord2u{PW, PH},
-                                           s_test->m_pixels.data()));
-            s_test->m_readBack = false;
-        }
-        return FrameDefProc(hdr, param1, param2);
-    }
-
     IProps::Prop* PropAt(unsigned i) { return MapGetCurrent()->props->propArray[i]; }
 
-    static MapPropsScreen* s_test;
     TestDefaultArchive m_archive;
-    unsigned m_frame = 0;
     float m_dt = 0;
     MathVec3 m_eye = {0, -600, -1500}, m_target = {0, 0, -100};
-    bool m_readBack = false;
     bool m_heldTextures = false;
     uint32_t m_classFlags = 0;
     bool m_layered = false;
     uint8_t m_secondFlags = 0x80;
-    std::vector<uint32_t> m_pixels;
 };
-
-MapPropsScreen* MapPropsScreen::s_test;
 
 // The same map with a model whose data flags exempt its props from fading.
 class MapPropsScreenNoFade : public MapPropsScreen {

@@ -41,27 +41,16 @@ const unsigned W = 320, H = 240;
 const unsigned CLEAR = 0xFF000000u;
 const uint8_t TEXEL[3] = {0x20, 0xC0, 0xF0};      // blue, green, red
 
-class MdlScreen : public GameWindowTest {
+class MdlScreen : public SceneWindowTest {
 protected:
-    MdlScreen() : GameWindowTest(W, H) {}
-    void SetUp() override {
-        s_test = this;
-        GameWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_frame = FrameCreate(0, 0, 0, Proc, nullptr, nullptr);
-        ASSERT_NE(0u, m_frame);
-        FrameRegisterMessage(m_frame, FRAME_MSG_RENDER);
-        FrameRegisterMessage(m_frame, FRAME_MSG_AFTER_RENDER);
-    }
+    MdlScreen() : SceneWindowTest(W, H) {}
     void TearDown() override {
         HandleCloseSafe(m_model);
         HandleCloseSafe(m_other);
         m_model = m_other = nullptr;
-        GameWindowTest::TearDown();
+        SceneWindowTest::TearDown();
         ModelDataPurgeAll();
         MdlTexShutdown();
-        s_test = nullptr;
     }
 
     // One frame of the game: the step of the model clock and the model.
@@ -74,8 +63,8 @@ protected:
         return m_pixels;
     }
 
-    static void Render() {
-        MdlScreen* t = s_test;
+    void DrawScene() override {
+        MdlScreen* t = this;
         GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &CLEAR);
         if (!t->m_model)
             return;
@@ -101,18 +90,6 @@ protected:
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     }
 
-    static int Proc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-        if (s_test && hdr->msgId == FRAME_MSG_RENDER) {
-            Render();
-        } else if (s_test && hdr->msgId == FRAME_MSG_AFTER_RENDER && s_test->m_readBack) {
-            s_test->m_pixels.assign(W * H, 0);
-            EXPECT_TRUE(GrDeviceReadPixels(s_test->m_device, GR_FORMAT_ARGB_8888, Coord2u{W, H},
-                                           s_test->m_pixels.data()));
-            s_test->m_readBack = false;
-        }
-        return FrameDefProc(hdr, param1, param2);
-    }
-
     // Written through the image library's BMP writer.
     static void Save(const std::vector<uint32_t>& pixels, const char* name) {
         std::string path = TestBmpPath(name);
@@ -129,18 +106,12 @@ protected:
         EXPECT_TRUE(GrImageSaveFile(wide.c_str(), levels, nullptr, GR_FORMAT_RGB_888, Coord2u{W, H}, 1)) << name;
     }
 
-    static MdlScreen* s_test;
     TestDefaultArchive m_archive;
-    unsigned m_frame = 0;
     HModel m_model = nullptr;
     HModel m_other = nullptr;
     float m_seconds = 0;
     unsigned m_listed = 0;
-    bool m_readBack = false;
-    std::vector<uint32_t> m_pixels;
 };
-
-MdlScreen* MdlScreen::s_test;
 
 // A square of 40 units facing the camera from both sides, in one texture
 // colour, carried by bone 0, which slides 30 units along x and back over a

@@ -31,18 +31,13 @@ namespace {
 const unsigned PW = 320, PH = 240;
 const uint32_t PATH_CLEAR = 0xFF404040u;
 
-class MapPathScreen : public GameWindowTest {
+class MapPathScreen : public SceneWindowTest {
 protected:
-    MapPathScreen() : GameWindowTest(PW, PH) {}
+    MapPathScreen() : SceneWindowTest(PW, PH) {}
     void SetUp() override {
-        s_test = this;
-        GameWindowTest::SetUp();
+        SceneWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_frame = FrameCreate(0, 0, 0, Proc, nullptr, nullptr);
-        ASSERT_NE(0u, m_frame);
-        FrameRegisterMessage(m_frame, FRAME_MSG_RENDER);
-        FrameRegisterMessage(m_frame, FRAME_MSG_AFTER_RENDER);
         TestPathLayer layer;
         layer.planes = {PathFixU()};
         ASSERT_NE(nullptr, m_map.Load(layer));
@@ -52,8 +47,7 @@ protected:
             HandleClose(m);
         m_overlay.clear();
         MapClose();
-        GameWindowTest::TearDown();
-        s_test = nullptr;
+        SceneWindowTest::TearDown();
     }
     // A flat ribbon 60 units wide along the points, just above the ground.
     void AddRibbon(const std::vector<MapPoint>& points, uint32_t colour) {
@@ -92,8 +86,8 @@ protected:
         HandleClose(geoset);
         HandleCloseSafe(material);
     }
-    static void Render() {
-        MapPathScreen* t = s_test;
+    void DrawScene() override {
+        MapPathScreen* t = this;
         GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &PATH_CLEAR);
         GrTransformPush(GR_TRANSFORM_PROJECTION);
         GrTransformPush(GR_TRANSFORM_VIEW);
@@ -112,17 +106,6 @@ protected:
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     }
-    static int Proc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-        if (s_test && hdr->msgId == FRAME_MSG_RENDER) {
-            Render();
-        } else if (s_test && hdr->msgId == FRAME_MSG_AFTER_RENDER && s_test->m_readBack) {
-            s_test->m_pixels.assign(PW * PH, 0);
-            EXPECT_TRUE(GrDeviceReadPixels(s_test->m_device, GR_FORMAT_ARGB_8888, Coord2u{PW, PH},
-                                           s_test->m_pixels.data()));
-            s_test->m_readBack = false;
-        }
-        return FrameDefProc(hdr, param1, param2);
-    }
     // Pixels of a colour family in a column range of the picture.
     unsigned Count(char family, unsigned x0, unsigned x1) const {
         unsigned n = 0;
@@ -137,15 +120,9 @@ protected:
         return n;
     }
 
-    static MapPathScreen* s_test;
     PathMapFixture m_map;
-    unsigned m_frame = 0;
-    bool m_readBack = false;
-    std::vector<uint32_t> m_pixels;
     std::vector<HGrModel> m_overlay;
 };
-
-MapPathScreen* MapPathScreen::s_test;
 
 TEST_F(MapPathScreen, OutlineRouteAndWalk) {
     IPath* path = MapGetCurrent()->path;

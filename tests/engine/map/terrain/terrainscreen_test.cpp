@@ -45,18 +45,13 @@ unsigned WorkState(const TerrainChunk* chunk) {
     return chunk->FlagTest(CHUNK_FLAG_MODELED) ? WORK_INSTALLED : WORK_BUILT;
 }
 
-class MapTerrainScreen : public GameWindowTest {
+class MapTerrainScreen : public SceneWindowTest {
 protected:
-    MapTerrainScreen() : GameWindowTest(SCREEN_SIDE, SCREEN_SIDE) {}
+    MapTerrainScreen() : SceneWindowTest(SCREEN_SIDE, SCREEN_SIDE) {}
     void SetUp() override {
-        s_test = this;
-        GameWindowTest::SetUp();
+        SceneWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_frame = FrameCreate(0, 0, 0, Proc, nullptr, nullptr);
-        ASSERT_NE(0u, m_frame);
-        FrameRegisterMessage(m_frame, FRAME_MSG_RENDER);
-        FrameRegisterMessage(m_frame, FRAME_MSG_AFTER_RENDER);
         TestMapFile file = TestMapFile::Minimal(MAP_STAGE_BLOAT, L"walk.map", SCREEN_CHUNKS, SCREEN_CHUNKS, 0, 0);
         const std::wstring path = m_dir.file(L"walk.map");
         const std::vector<uint8_t> bytes = file.Bytes();
@@ -72,8 +67,7 @@ protected:
         for (HGrMaterial m : m_materials)
             HandleCloseSafe(m);
         MapClose();
-        GameWindowTest::TearDown();
-        s_test = nullptr;
+        SceneWindowTest::TearDown();
     }
     // The eye at fractional chunk coordinates, 500 units above the ground.
     static void Update(float cx, float cy) {
@@ -112,8 +106,8 @@ protected:
         GrModelStoreWorldTransform(m_model, 0);
         GrTransformPop(GR_TRANSFORM_WORLD, 1);
     }
-    static void Render() {
-        MapTerrainScreen* t = s_test;
+    void DrawScene() override {
+        MapTerrainScreen* t = this;
         GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &SCREEN_CLEAR);
         if (!t->m_model)
             return;
@@ -129,29 +123,11 @@ protected:
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     }
-    static int Proc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-        if (s_test && hdr->msgId == FRAME_MSG_RENDER) {
-            Render();
-        } else if (s_test && hdr->msgId == FRAME_MSG_AFTER_RENDER && s_test->m_readBack) {
-            s_test->m_pixels.assign(SCREEN_SIDE * SCREEN_SIDE, 0);
-            EXPECT_TRUE(GrDeviceReadPixels(s_test->m_device, GR_FORMAT_ARGB_8888, Coord2u{SCREEN_SIDE, SCREEN_SIDE},
-                                           s_test->m_pixels.data()));
-            s_test->m_readBack = false;
-        }
-        return FrameDefProc(hdr, param1, param2);
-    }
-
-    static MapTerrainScreen* s_test;
     TempDir m_dir;
-    unsigned m_frame = 0;
     HGrModel m_model = nullptr;
     HGrMaterial m_materials[WORK_STATES] = {};
     unsigned m_count[WORK_STATES] = {};
-    bool m_readBack = false;
-    std::vector<uint32_t> m_pixels;
 };
-
-MapTerrainScreen* MapTerrainScreen::s_test;
 
 TEST_F(MapTerrainScreen, WorkAfterATeleportAndAWalk) {
     ITerrain* t = MapGetCurrent()->terrain;
