@@ -60,14 +60,13 @@ MapRect CellsToRect(const AgentCellRect& cells) {
 }
 
 // The map's first obstacle along a velocity for a disc; +infinity when
-// there is none, or when the agent stands on the obstacle's centre (or no
-// centre was given back).
+// there is none, or when the agent stands on the obstacle's centre.
 float FindObstacle(const AgentPoint& from, const AgentPoint& segmentStart, const AgentVec2& velocity, float radius,
                    const AgentCellRect& cells, AgentVec2* outCenter, float* outRadius) {
     const MapPoint point = {from.x, from.y, from.plane};
     const MathVec2 move = {velocity.x, velocity.y};
     const MapRect clip = CellsToRect(cells);
-    MathVec2 center = {from.x, from.y};
+    MathVec2 center = {INFINITY, INFINITY};
     float obstacleRadius = 0.0f;
     const float time = MapPathFindObstacle(&point, &move, radius, &clip, &center, &obstacleRadius);
     *outCenter = AgentVec2{center.x, center.y};

@@ -233,8 +233,14 @@ void MapPathWalkToward(const MapPoint* start, const MapPoint* target, float maxD
 float MapPathFindObstacle(const MapPoint* point, const MathVec2* move, float distance, const void* other,
                           MathVec2* outCenter, float* outRadius) {
     Map* map = Current();
-    if (!map || !map->path)
-        return 0.0f;
+    if (!map || !map->path) {
+        // No path data, no obstacles: an empty obstacle set's answer.
+        if (outCenter)
+            *outCenter = MathVec2{INFINITY, INFINITY};
+        if (outRadius)
+            *outRadius = 0.0f;
+        return INFINITY;
+    }
     return PathFindObstacle(map->path, &map->params.rect, point, move, distance, static_cast<const MapRect*>(other),
                             outCenter, outRadius);
 }

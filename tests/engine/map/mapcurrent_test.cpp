@@ -130,6 +130,13 @@ TEST_F(MapCurrent, Queries) {
     EXPECT_EQ(100.0f, path[0].point.x);
     MapPathWalkToward(&a, &a, 100, 4, &count, path);
     EXPECT_EQ(1u, count);
+    // No path layer: no obstacle anywhere, and no point is pathable.
+    const MathVec2 east = {100, 0};
+    MathVec2 centre = {0, 0};
+    float obstacleRadius = 5;
+    EXPECT_EQ(INFINITY, MapPathFindObstacle(&a, &east, 50, nullptr, &centre, &obstacleRadius));
+    EXPECT_EQ(0.0f, obstacleRadius);
+    EXPECT_FALSE(MapIsPointPathable(&a));
 
     TestLogLines log;
     const MapPoint edge = {3072, 0, 0}, outside = {3077, 0, 0};
