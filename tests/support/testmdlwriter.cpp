@@ -221,6 +221,22 @@ static void PutGeoset(TestBytes& out, const TestMdlGeoset& g) {
     }
 }
 
+TestMdlGeoset TestMdlGeoset::Square(float half) {
+    TestMdlGeoset g;
+    const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    g.positions.resize(4);
+    g.normals.resize(4);
+    g.texcoords.push_back({});
+    for (unsigned i = 0; i < 4; ++i) {
+        g.positions[i].v[0] = corners[i][0];
+        g.positions[i].v[1] = corners[i][1];
+        g.normals[i].v[2] = -1;
+        g.texcoords[0].push_back({i == 1 || i == 2 ? 1.f : 0.f, i >= 2 ? 1.f : 0.f});
+    }
+    g.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    return g;
+}
+
 std::vector<uint8_t> TestMdlGeometry::Chunk() const {
     unsigned L = 0, T = 0, C = 0, X = 0;
     for (const TestMdlLayeredMtl& m : layered)

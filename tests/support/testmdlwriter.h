@@ -111,6 +111,9 @@ struct TestMdlGeoset {
     // The file vertex format word of the parts present.
     uint32_t FormatWord() const;
     static TestMdlGeoset Triangle(uint16_t material = 0);   // one triangle, normals, one set
+    // A square of side 2 half at z = 0 facing both ways (normals -z), its
+    // one texture set spanning it.
+    static TestMdlGeoset Square(float half);
 };
 
 struct TestMdlMesh {                             // collision mesh / second mesh list

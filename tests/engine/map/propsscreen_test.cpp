@@ -89,19 +89,7 @@ TestMdlFile PropsScreenSquare(uint32_t classFlags, bool layered = false) {
         f.geometry.collisionMeshes = {mesh(-20, 20, 0), mesh(0, 20, -10)};
     }
     f.geometry.layered = {mtl};
-    TestMdlGeoset g;
-    const float corners[4][2] = {{-20, -20}, {20, -20}, {20, 20}, {-20, 20}};
-    g.positions.resize(4);
-    g.normals.resize(4);
-    g.texcoords.push_back({});
-    for (unsigned i = 0; i < 4; ++i) {
-        g.positions[i].v[0] = corners[i][0];
-        g.positions[i].v[1] = corners[i][1];
-        g.normals[i].v[2] = -1;
-        g.texcoords[0].push_back({i == 1 || i == 2 ? 1.f : 0.f, i >= 2 ? 1.f : 0.f});
-    }
-    g.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
-    f.geometry.geosets = {g};
+    f.geometry.geosets = {TestMdlGeoset::Square(20)};
     f.skeleton.cylinders = {TestMdlCylinder{0, 30, 72, 0}};
     f.skeleton.sequences[0].end = 100000000;   // 1000 s: no loop within a test
     return f;

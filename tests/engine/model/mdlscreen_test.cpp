@@ -123,19 +123,7 @@ TestMdlFile PosedSquare(unsigned textureId) {
     TestMdlLayer layer;
     mtl.layers.push_back(layer);
     f.geometry.layered = {mtl};
-    TestMdlGeoset g;
-    const float corners[4][2] = {{-20, -20}, {20, -20}, {20, 20}, {-20, 20}};
-    g.positions.resize(4);
-    g.normals.resize(4);
-    g.texcoords.push_back({});
-    for (unsigned i = 0; i < 4; ++i) {
-        g.positions[i].v[0] = corners[i][0];
-        g.positions[i].v[1] = corners[i][1];
-        g.normals[i].v[2] = -1;
-        g.texcoords[0].push_back({i == 1 || i == 2 ? 1.f : 0.f, i >= 2 ? 1.f : 0.f});
-    }
-    g.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
-    f.geometry.geosets = {g};
+    f.geometry.geosets = {TestMdlGeoset::Square(20)};
 
     TestMdlBone& bone = f.skeleton.bones[0];
     bone.tTimes = {0, 50000, 100000};
