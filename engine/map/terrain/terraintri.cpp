@@ -187,7 +187,9 @@ unsigned TerrainTriSplit(TriMap* map, unsigned t, unsigned* firstChild, unsigned
         *ancestorSplit = false;
     if (t < map->finest)
         ASSERT_MSG(!map->IsTriSplit(t), "!triMap.IsTriSplit(triIndex)");
-    if (!map->Test(t)) {
+    if (t <= 1) {
+        map->Set(t);
+    } else if (!map->Test(t)) {
         unsigned p = TriParent(t);
         while (p > 1 && !map->Test(p))
             p = TriParent(p);
@@ -484,6 +486,11 @@ void TerrainChunkStitchEdge(TerrainChunk* chunk, const uint32_t gridDims[2], Ter
         return;
     const TriContext ctx = {gridDims, stitchList};
     chunk->m_splitsToBeSent &= (uint8_t)~(1u << direction);
+    // A neighbour whose (new) selection is not triangulated yet has no
+    // triangles to split: its triangulation asks for the splits again
+    // (its edgeRequests bit for this chunk stays set).
+    if (neighbour->FlagTest(CHUNK_FLAG_AWAITING_TRIANGULATION | CHUNK_FLAG_UNTRIANGULATED))
+        return;
     s_requests.SetCount(0);
     for (const TerrainEdgeNode* node = chunk->edgeSplits[direction].head; node; node = node->next)
         TerrainChunkForceEdge(neighbour, node->box, kFacingEdge[direction], ctx);
