@@ -1,6 +1,8 @@
 // Chunk level of detail: the level of a chunk from its flat distance to the
 // eye, and the boxes its far mesh is made of from the corner errors and the
 // chunk's error field.  One bias, shared by every terrain, scales both.
+#include <string.h>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/mathutil.h"
 #include "engine/map/terrain/terrainint.h"
@@ -147,7 +149,11 @@ void TerrainChunkSelectBoxes(TerrainChunk* chunk, const MathVec3* eye, TArray<Te
             triangulateList->Add({chunk->coord[0], chunk->coord[1]});
         }
     } else {
+        // The walk's reset cleared the triangle maps with the box map: an
+        // unchanged selection keeps the triangles it had (stitched splits
+        // included).
         TerrainChunkBoxMoveChain(&chunk->boxes[0], &chunk->boxes[1]);
+        memcpy(chunk->boxes[0].triMap, chunk->boxes[1].triMap, TERRAIN_TRI_MAP_BYTES);
     }
     for (unsigned d = 0; d < 4; ++d) {
         if (!(edgeMask & (1u << d)))
