@@ -193,10 +193,13 @@ void DebugSegment(DebugStrip* strip, ITerrain* terrain, const TerrainChunk* chun
         strip->vertices.Add({bx, by - w, hb - up});
         strip->vertices.Add({bx, by + w, hb - up});
     } else {
-        strip->vertices.Add({ax - w, ay, ha - up});
+        // Mirrored against a row's offsets, so that the strip's triangles
+        // turn the same way as the row's and the ground's and are seen from
+        // above like them (with -12 first they face downwards and are culled).
         strip->vertices.Add({ax + w, ay, ha - up});
-        strip->vertices.Add({bx + w, by, hb - up});
+        strip->vertices.Add({ax - w, ay, ha - up});
         strip->vertices.Add({bx - w, by, hb - up});
+        strip->vertices.Add({bx + w, by, hb - up});
     }
     strip->vertices.Add({ax, ay, ha});
     strip->vertices.Add({bx, by, hb});
