@@ -429,20 +429,12 @@ void TerrainSetLighting(ITerrain*, const uint32_t*, const MathVec3*) {
     MS_NOT_BUILT("TerrainSetLighting");
 }
 
-void TerrainSetLodBias(ITerrain*, float) {
-    MS_NOT_BUILT("TerrainSetLodBias");
-}
-
 void TerrainSetDisplayMode(ITerrain*, unsigned) {
     MS_NOT_BUILT("TerrainSetDisplayMode");
 }
 
 void TerrainSetOverlayTexture(ITerrain*, HGrTexture) {
     MS_NOT_BUILT("TerrainSetOverlayTexture");
-}
-
-void TerrainToggleDebug(ITerrain*) {
-    MS_NOT_BUILT("TerrainToggleDebug");
 }
 
 bool TerrainQueryAltitude(ITerrain*, const MathCircle*, float* outAltitude, MathVec3*) {

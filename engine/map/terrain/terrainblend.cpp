@@ -7,6 +7,15 @@ void TerrainTexCornerOrder(ITerrain*, const uint32_t*) {
     MS_NOT_BUILT("TerrainTexCornerOrder");
 }
 
+void TerrainTexSeedChunk(TerrainTexMgr*, uint32_t) {
+    MS_NOT_BUILT("TerrainTexSeedChunk");
+}
+
+// The layer coordinates stay as the caller cleared them.
+void TerrainBlendHiTile(TerrainTexMgr*, ITerrain*, const uint8_t*, unsigned, unsigned, TerrainNearVertex*) {
+    MS_NOT_BUILT("TerrainBlendHiTile");
+}
+
 bool TerrainBlendLoStep(ITerrain* terrain, int64_t*) {
     MS_NOT_BUILT("TerrainBlendLoStep");
     if (ITerrain::TextureTask* task = TerrainUpdateTextureHead(terrain))

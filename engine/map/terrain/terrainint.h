@@ -334,14 +334,25 @@ uint32_t TerrainGetDetailFactor();
 // ---- terrainlod.cpp (level of detail) ----
 void TerrainChunkEvalLevel(TerrainChunk* chunk, ITerrain* terrain, const MathVec3* eye, unsigned* change);
 void TerrainChunkSelectBoxes(TerrainChunk* chunk, const MathVec3* eye, TArray<TerrainCoord>* triangulateList);
+// The box walk: the new selection in boxes[0], the chunk edges whose boxes
+// changed split state and whether the selection differs from boxes[1].
+void TerrainChunkEvalBoxes(TerrainChunk* chunk, const MathVec3* eye, unsigned* edgeMask, bool* changed);
+// The error of a chunk corner seen from the eye.
+float TerrainLodError(const MathVec3* point, const MathVec3* eye);
+// The reciprocal of the level-of-detail bias.
+float TerrainLodFactor();
 
 // ---- terraingeo.cpp (geometry) ----
 void TerrainChunkBuildGeometry(TerrainUpdateMgr* updateMgr, ITerrain* terrain, const uint32_t coord[2]);
 void TerrainChunkBuildFarGeometry(TerrainUpdateMgr* updateMgr, ITerrain* terrain, const uint32_t coord[2]);
 void TerrainChunkPeakBuild(ITerrain* terrain, const uint32_t coord[2]);
+// The unnormalised normal of a sample {x, y} of the terrain.
+void TerrainVertexNormal(ITerrain* terrain, const uint32_t sample[2], float normal[3]);
 
 // ---- terraininstall.cpp (index lists, installation, debug model) ----
 void TerrainChunkBuildIndices(TerrainChunk* chunk);
+// Appends one leaf box's triangles (chunk vertex numbers); returns the count.
+unsigned TerrainBoxEmitTriangles(TerrainChunk* chunk, unsigned box, uint16_t* out);
 void TerrainChunkInstall(TerrainChunk* chunk, ITerrain* terrain);
 void TerrainChunkUpdateDebugModel(TerrainChunk* chunk, ITerrain* terrain);
 
@@ -353,6 +364,11 @@ bool TerrainTexLightStep(ITerrain* terrain, int64_t* budget);
 
 // ---- terrainblend.cpp (blending) ----
 void TerrainTexCornerOrder(ITerrain* terrain, const uint32_t coord[2]);
+// Seeds the generator of random tile variants for one near chunk.
+void TerrainTexSeedChunk(TerrainTexMgr* texMgr, uint32_t seed);
+// Writes coordinate sets 0 to 2 of one near tile's four vertices.
+void TerrainBlendHiTile(TerrainTexMgr* texMgr, ITerrain* terrain, const uint8_t cornerTileIds[4], unsigned code,
+                        unsigned variation, TerrainNearVertex* vertices);
 bool TerrainBlendLoStep(ITerrain* terrain, int64_t* budget);
 bool TerrainBlendLoMips(ITerrain* terrain, int64_t* budget);
 

@@ -498,6 +498,10 @@ void TerrainChunkBoxMoveChain(TerrainChunkBox* box, TerrainChunkBox* rhs) {
     rhs->fillPos = 0;
 }
 
+void TerrainChunkBoxFreeLeaves(TerrainChunkBox* box) {
+    EmptyChain(box);
+}
+
 void TerrainChunkBoxCopy(TerrainChunkBox* box, TerrainChunkBox* rhs) {
     ASSERT_MSG(rhs != box, "rhs != this");
     if (rhs == box)

@@ -122,5 +122,7 @@ void TerrainChunkBoxBuildLeaves(TerrainChunkBox* box);
 unsigned TerrainChunkBoxLeaf(const TerrainChunkBox* box, unsigned i);
 void TerrainChunkBoxCopy(TerrainChunkBox* box, TerrainChunkBox* rhs);
 void TerrainChunkBoxMoveChain(TerrainChunkBox* box, TerrainChunkBox* rhs);
+// Gives the leaf list's chain back to the pool (the list becomes empty).
+void TerrainChunkBoxFreeLeaves(TerrainChunkBox* box);
 // Quads of the first box (leafCount quads' worth of work: the leaf count).
 inline unsigned TerrainChunkBoxQuads(const TerrainChunkBox* box) { return box->leafCount; }

@@ -4,6 +4,7 @@
 #include "engine/map/terrain/terraintex.h"
 
 #include <math.h>
+#include <string.h>
 
 #include "engine/map/services/msinterim.h"
 #include "engine/map/terrain/terrainint.h"
@@ -29,6 +30,7 @@ void TerrainTexInit(TerrainTexMgr* texMgr) {
     texMgr->lightDir[2] = sinf(texMgr->lightAngle);
     texMgr->shadowColor = 0;
     texMgr->cornerOrderChunk[0] = texMgr->cornerOrderChunk[1] = -1;
+    memset(texMgr->cornerOrder, 0, sizeof(texMgr->cornerOrder));
 }
 
 void TerrainTexDestroy(TerrainTexMgr* texMgr) {
@@ -68,4 +70,10 @@ bool TerrainTexMaterialsNear(ITerrain*, int64_t*) {
 bool TerrainTexMaterialsFar(ITerrain*, int64_t*) {
     MS_NOT_BUILT("TerrainTexMaterialsFar");
     return true;
+}
+
+void TerrainToggleDebug(ITerrain* terrain) {
+    if (!TerrainCheck(terrain))
+        return;
+    terrain->mapMgr.debugDisplay = !terrain->mapMgr.debugDisplay;
 }

@@ -28,6 +28,7 @@ struct TerrainTexMgr {
     uint32_t shadowColor;
     TArray<uint16_t> tileColors;
     int32_t cornerOrderChunk[2];
+    uint8_t cornerOrder[1024];          // per tile of that chunk, row by row
 };
 
 void TerrainTexInit(TerrainTexMgr* texMgr);

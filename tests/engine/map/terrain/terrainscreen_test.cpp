@@ -42,7 +42,9 @@ unsigned WorkState(const TerrainChunk* chunk) {
         return WORK_QUEUED;
     if (chunk->FlagTest(CHUNK_FLAG_AWAITING_INSTALL))
         return WORK_AWAITING;
-    return chunk->FlagTest(CHUNK_FLAG_MODELED) ? WORK_INSTALLED : WORK_BUILT;
+    // Installed: its geoset was made and handed over (the model itself
+    // waits for the chunk's material).
+    return chunk->geoset || chunk->nextGeoset ? WORK_INSTALLED : WORK_BUILT;
 }
 
 class MapTerrainScreen : public SceneWindowTest {

@@ -88,10 +88,12 @@ protected:
         }
         return false;
     }
+    // Chunks through both Build phases: their geoset was made (the model
+    // itself waits for a material).
     unsigned Modeled() {
         unsigned n = 0;
         for (TerrainChunk* c : t->chunkMgr.grid)
-            n += c && c->FlagTest(CHUNK_FLAG_MODELED);
+            n += c && (c->geoset || c->nextGeoset);
         return n;
     }
     // Settles the eye's burst so the next runs get the standing allowance.
@@ -413,43 +415,53 @@ TEST_F(MapTerrainWork, DecimateCosts) {
 TEST_F(MapTerrainWork, NearAndFarGeosets) {
     Move(20.25f, 20.25f);
     CalmBurst();
-    TerrainChunk* nearChunk = At(12, 12);
-    nearChunk->flags |= CHUNK_FLAG_NEAR;
-    TerrainUpdateWork(t, 1);        // near phase 0 costs the whole 1000
-    ASSERT_TRUE(nearChunk->FlagTest(CHUNK_FLAG_BUILDING));
-    TerrainNearVertex* vertices =
-        static_cast<TerrainNearVertex*>(ALLOC(NEAR_VERTICES * sizeof(TerrainNearVertex), MEM_FLAG_ZERO));
-    t->updateMgr.nearVertices = vertices;
-    TerrainUpdateWork(t, 2);        // 1000 for the near geoset, then the far chunk's phase 0
+    // The first chunk built is far; made near between its phases, its
+    // geoset finds no near vertices: a fault of the geometry build.
+    TerrainChunk* first = At(12, 12);
+    TerrainUpdateWork(t, 1);
+    ASSERT_TRUE(first->FlagTest(CHUNK_FLAG_BUILDING));
+    EXPECT_FALSE(first->FlagTest(CHUNK_FLAG_NEAR));
+    first->flags |= CHUNK_FLAG_NEAR;
+    {
+        AssertCapture asserts;
+        TerrainUpdateWork(t, 2);
+        EXPECT_TRUE(asserts.saw("vertex"));
+    }
+    first->flags &= ~CHUNK_FLAG_NEAR;
+
+    TerrainSetBudget(t, 2);
+    TerrainUpdateWork(t, TERRAIN_FLUSH_VALUE);
+    EXPECT_EQ(0u, t->taskMgr.taskCount);
+    // The eye's chunk is level 0 at texture quality 2: near, its vertices
+    // adopted by the geoset with two triangles a tile.
+    TerrainChunk* nearChunk = At(20, 20);
     ASSERT_NE(nullptr, nearChunk->nextGeoset);
     EXPECT_TRUE(nearChunk->FlagTest(CHUNK_FLAG_GEOSET_NEAR));
     EXPECT_EQ(nullptr, t->updateMgr.nearVertices);
     GrGeosetData* data = IGrGeosetResolve(nearChunk->nextGeoset)->m_data;
     EXPECT_EQ(4096u, data->m_vertexCount);
     EXPECT_EQ(0xF05u, data->m_vertexFvf);
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(vertices), data->m_vertex.Ptr());      // adopted
     ASSERT_EQ(6144u, data->m_index.Count());
-    const uint16_t first[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+    const uint16_t firstIndices[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
     for (unsigned i = 0; i < 12; ++i)
-        EXPECT_EQ(first[i], data->m_index[i]) << i;
+        EXPECT_EQ(firstIndices[i], data->m_index[i]) << i;
     EXPECT_EQ(4095u, data->m_index[6143]);
+    EXPECT_EQ(4096u, nearChunk->indexBuffer.count);
+    EXPECT_EQ(nullptr, nearChunk->indexBuffer.indices);
 
-    TerrainUpdateWork(t, 1);
-    TerrainChunk* farChunk = At(13, 12);
+    // Three chunks east is level 2: far, the shared buffer copied; its index
+    // list waits for the model that the material will complete.
+    TerrainChunk* farChunk = At(23, 20);
     ASSERT_NE(nullptr, farChunk->nextGeoset);
     EXPECT_FALSE(farChunk->FlagTest(CHUNK_FLAG_GEOSET_NEAR));
+    EXPECT_EQ(2, farChunk->lodLevel);
     data = IGrGeosetResolve(farChunk->nextGeoset)->m_data;
     EXPECT_EQ(1089u, data->m_vertexCount);
     EXPECT_EQ(0x105u, data->m_vertexFvf);
     EXPECT_EQ(0u, data->m_index.Count());
     EXPECT_NE(reinterpret_cast<uint8_t*>(t->updateMgr.farVertices), data->m_vertex.Ptr());     // copied
-    EXPECT_TRUE(farChunk->FlagTest(CHUNK_FLAG_AWAITING_INSTALL));
-
-    // A near chunk without its vertices is a fault of the geometry build.
-    At(14, 12)->flags |= CHUNK_FLAG_NEAR;
-    AssertCapture asserts;
-    TerrainUpdateWork(t, 2);
-    EXPECT_TRUE(asserts.saw("vertex"));
+    EXPECT_NE(nullptr, farChunk->indexBuffer.indices);
+    EXPECT_FALSE(farChunk->FlagTest(CHUNK_FLAG_AWAITING_INSTALL));
 }
 
 TEST_F(MapTerrainWork, UpdatingOffAndEnsureChunk) {
@@ -459,13 +471,12 @@ TEST_F(MapTerrainWork, UpdatingOffAndEnsureChunk) {
     Move(20.3f, 20.25f, true);
     TerrainUpdateFlush(t);
     EXPECT_EQ(queued, t->taskMgr.taskCount);
-    // A query that needs a chunk's mesh still gets the work done; the
-    // chunk stays untriangulated here, and the loop stops when nothing is
-    // left that could change that.
+    // A query that needs a chunk's mesh still gets the work done, up to the
+    // chunk's triangulation.
     CalmBurst();
     TerrainUpdateEnsureChunk(t, At(20, 20), 3);
-    EXPECT_EQ(0u, t->taskMgr.taskCount);
-    EXPECT_TRUE(At(20, 20)->FlagTest(CHUNK_FLAG_UNTRIANGULATED));
+    EXPECT_FALSE(At(20, 20)->FlagTest(CHUNK_FLAG_UNTRIANGULATED));
+    EXPECT_GT(t->taskMgr.taskCount, 0u);
     EXPECT_TRUE(t->updateMgr.flags & UPDATE_FLAG_OFF);
     TerrainSetUpdating(t, true);
     EXPECT_FALSE(t->updateMgr.flags & UPDATE_FLAG_OFF);
