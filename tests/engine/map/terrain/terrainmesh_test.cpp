@@ -51,18 +51,13 @@ float MeshGround(uint32_t x, uint32_t y) {
     return -100.0f - hill - ridge - 120.0f * sinf(0.21f * fx) * sinf(0.17f * fy);
 }
 
-class MapTerrainMesh : public GameWindowTest {
+class MapTerrainMesh : public SceneWindowTest {
 protected:
-    MapTerrainMesh() : GameWindowTest(MESH_SIDE, MESH_SIDE) {}
+    MapTerrainMesh() : SceneWindowTest(MESH_SIDE, MESH_SIDE) {}
     void SetUp() override {
-        s_test = this;
-        GameWindowTest::SetUp();
+        SceneWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_frame = FrameCreate(0, 0, 0, Proc, nullptr, nullptr);
-        ASSERT_NE(0u, m_frame);
-        FrameRegisterMessage(m_frame, FRAME_MSG_RENDER);
-        FrameRegisterMessage(m_frame, FRAME_MSG_AFTER_RENDER);
         TestMapFile file = TestMapFile::Minimal(MAP_STAGE_BLOAT, L"hills.map", MESH_CHUNKS, MESH_CHUNKS, 0, 0);
         const std::wstring path = m_dir.file(L"hills.map");
         const std::vector<uint8_t> bytes = file.Bytes();
@@ -79,8 +74,7 @@ protected:
         HandleCloseSafe(m_material);
         HandleCloseSafe(m_sun);
         MapClose();
-        GameWindowTest::TearDown();
-        s_test = nullptr;
+        SceneWindowTest::TearDown();
     }
     static void Camera() {
         const GrRect rect = {-MESH_HALF, -MESH_HALF, MESH_HALF, MESH_HALF};
@@ -94,8 +88,8 @@ protected:
         return RefMul(RefLookAt({MESH_WORLD / 2, MESH_WORLD / 2, -2600}, {MESH_WORLD / 2, MESH_WORLD / 2, 0}, {0, 1, 0}),
                       RefOrtho(-MESH_HALF, -MESH_HALF, MESH_HALF, MESH_HALF, MESH_FAR));
     }
-    static void Render() {
-        MapTerrainMesh* t = s_test;
+    void DrawScene() override {
+        MapTerrainMesh* t = this;
         GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &MESH_CLEAR);
         GrTransformPush(GR_TRANSFORM_PROJECTION);
         GrTransformPush(GR_TRANSFORM_VIEW);
@@ -120,29 +114,11 @@ protected:
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     }
-    static int Proc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-        if (s_test && hdr->msgId == FRAME_MSG_RENDER) {
-            Render();
-        } else if (s_test && hdr->msgId == FRAME_MSG_AFTER_RENDER && s_test->m_readBack) {
-            s_test->m_pixels.assign(MESH_SIDE * MESH_SIDE, 0);
-            EXPECT_TRUE(GrDeviceReadPixels(s_test->m_device, GR_FORMAT_ARGB_8888, Coord2u{MESH_SIDE, MESH_SIDE},
-                                           s_test->m_pixels.data()));
-            s_test->m_readBack = false;
-        }
-        return FrameDefProc(hdr, param1, param2);
-    }
-
-    static MapTerrainMesh* s_test;
     TempDir m_dir;
-    unsigned m_frame = 0;
     std::vector<HGrModel> m_models;
     HGrMaterial m_material = nullptr;
     HGrLight m_sun = nullptr;
-    bool m_readBack = false;
-    std::vector<uint32_t> m_pixels;
 };
-
-MapTerrainMesh* MapTerrainMesh::s_test;
 
 // The triangles of a geoset for the reference, shaded by the outputs.
 std::vector<RefVertex> MeshRefTriangles(GrGeosetData* data, const RefMatrix& viewProj,
