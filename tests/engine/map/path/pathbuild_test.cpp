@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <vector>
@@ -326,6 +327,7 @@ struct BuildRng {
 struct BuildGenerated {
     BuildPlaneIn in;
     double area;        // the area reachable from the anchor; < 0 unknown
+    unsigned minPoints = 0;
 };
 
 bool BuildInRect(const std::vector<double>& r, double x, double y) {
@@ -411,6 +413,9 @@ BuildGenerated BuildGenLines(uint32_t seed) {
     }
     g.in.anchors = {{-99.5, -99.5, 0}, {99.5, 99.5, 0}};
     g.area = -1;
+    // More points than three per wall: the crossings cut the walls into
+    // more pieces than twice their number.
+    g.minPoints = 3 * (unsigned)g.in.walls.size() + 1;
     return g;
 }
 
@@ -431,6 +436,9 @@ void BuildCheckOracles(const BuildGenerated& g) {
     ASSERT_NE(nullptr, path);
     const IPath::PathMap& m = path->staticData->map[0];
     ASSERT_GT(m.trapezoidCount, 0u);
+    uint32_t counts[8];
+    memcpy(counts, &bytes[5], sizeof(counts));
+    EXPECT_GE(counts[1], g.minPoints);
     double area = 0;
     for (uint32_t i = 0; i < m.trapezoidCount; ++i) {
         const IPath::Trapezoid& t = m.trapezoids[i];
