@@ -2,7 +2,7 @@
 // hand; the plane's edge cases as one table (an anchor outside every wall,
 // no walls and no anchors, a wall on an earlier one, three anchors, a
 // two-sided portal to another plane, a portal side of 1024 trapezoids,
-// walls that are no numbers); a portal trimmed to its partner's edge into
+// walls that are no numbers, walls the tolerant walk cannot thread); a portal trimmed to its partner's edge into
 // three trapezoids; a portal of a plane to itself duplicated with its
 // closed side; and oracles on generated planes (rectangles overlapping,
 // crossing and sharing edges, polygons with holes, crossing lines): every
@@ -172,6 +172,18 @@ TEST(MapPathBuild, PlaneEdgeCases) {
     for (int i = 0; i < 1100; ++i)
         saw.walls.push_back(BuildWall(10 + (i & 1), 1100 - i, 10 + ((i + 1) & 1), 1099 - i));
     saw.anchors = {{5, 500, 0}};
+    // Walls the tolerant walk cannot thread: an edge running on an earlier
+    // one across a crossing (the covered stretch goes in again over the
+    // crossing's vertex), and an end 0.0002 beside another wall.  The
+    // plane gives up with a log line, never an assertion or a crash.
+    BuildPlaneIn overCrossing;
+    overCrossing.walls = {BuildWall(249, 312, 249, 228), BuildWall(311, 298, 233, 298), BuildWall(314, 298, 230, 298)};
+    overCrossing.anchors = {{0, 0, 0}};
+    BuildPlaneIn nearEnd;
+    nearEnd.walls = {BuildWall(1013.9871215820312, 3184.322021484375, 1072.2333984375, 3172.6875),
+                     BuildWall(738.67449951171875, 3181.131103515625, 683.65228271484375, 3158.7578125),
+                     BuildWall(1104.8336181640625, 3192.02001953125, 1053.7445068359375, 3161.72314453125)};
+    nearEnd.anchors = {{0, 0, 0}};
     Case cases[] = {
         {"anchor outside every wall", outside, false, L"Failure: Infinite trapezoid bounds"},
         {"no walls and no anchors", empty, false, L"Failure: Infinite trapezoid bounds"},
@@ -181,6 +193,8 @@ TEST(MapPathBuild, PlaneEdgeCases) {
         {"a wall that is no number", nan, false, L"no numbers"},
         {"a wall naming a portal not defined", badPortal, false, L"portal the plane does not define"},
         {"a portal side of 1100 trapezoids", saw, false, L"a portal side of"},
+        {"an edge on an earlier one across a crossing", overCrossing, false, L"thread"},
+        {"an end within the tolerance of another wall", nearEnd, false, L"thread"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
