@@ -21,9 +21,10 @@
 // cause ends in an assertion: a missing neighbour, a link to a trapezoid
 // taken out, a point that locates nowhere, a walk that does not end, a
 // portal side of 1024 trapezoids or more all end the plane with a log line
-// and false.  Trapezoids and nodes taken out are only marked and stay in
-// their pools until the build ends, so a stale link is detected rather
-// than followed into reused memory.  The piece array grows as needed (a
+// and false.  Trapezoids taken out are marked; those of an insertion go
+// back to their pool at its end unless a live neighbour still links to
+// them, the others stay until the build ends, so a stale link is detected
+// rather than followed into reused memory.  The piece array grows as needed (a
 // plane of crossing outlines has more pieces than twice its walls).
 #include "engine/map/path/pathbuild.h"
 
@@ -192,6 +193,7 @@ private:
     bool OrderSide(BuildDef& def, unsigned side);
     bool Write(unsigned anchorCount, const PathAnchor* anchors, TArray<uint8_t>* buffer);
     bool LiveLink(const BuildTrap* t) const { return !t || !t->removed; }
+    void ReleaseRemoved();
 
     unsigned m_stage;
     uint16_t m_mapIndex;
@@ -208,6 +210,7 @@ private:
     TArray<BuildTrap*> m_portalTraps;
     TArray<BuildTrap*>* m_created = nullptr;    // trapezoids made while trimming
     TArray<BuildTriple> m_triples;
+    TArray<BuildTrap*> m_removed;           // taken out by the current insertion
     TArray<BuildNode*> m_walk;
     uint32_t m_stamp = 0;
     bool m_failed = false;
@@ -281,6 +284,26 @@ void PlaneBuild::RemoveTrap(BuildTrap* t) {
     else
         m_tail = t->prev;
     --m_trapCount;
+    m_removed.Add(t);
+}
+
+// Returns the trapezoids the insertion took out to their pool, except any
+// that a live neighbour still links to: those stay marked until the build
+// ends, so the stale link is still detected if it is ever followed.
+void PlaneBuild::ReleaseRemoved() {
+    for (BuildTrap* t : m_removed) {
+        bool linked = false;
+        for (BuildTrap* nb : {t->above[0], t->above[1], t->below[0], t->below[1]})
+            if (nb && !nb->removed)
+                for (BuildTrap* back : {nb->above[0], nb->above[1], nb->below[0], nb->below[1]})
+                    linked = linked || back == t;
+        if (linked)
+            continue;
+        if (t->sink && t->sink->removed)
+            BlockPoolFree(&m_nodePool, t->sink);
+        BlockPoolFree(&m_trapPool, t);
+    }
+    m_removed.Clear();
 }
 
 BuildSub* PlaneBuild::NewSub(double x0, double y0, double x1, double y1, int16_t portal) {
@@ -657,7 +680,10 @@ bool PlaneBuild::InsertSub(const BuildSub* sub, const BuildSub& clipped) {
         node->child[1] = cur[1]->sink;
         RemoveTrap(tr.orig);
     }
-    return !m_failed;
+    if (m_failed)
+        return false;
+    ReleaseRemoved();
+    return true;
 }
 
 // Links the parts l and r of t at one end of the thread to t's neighbours
