@@ -117,6 +117,24 @@ TEST(MapPathBuild, ClosedSquareByteForByte) {
     EXPECT_EQ(nullptr, FindTrapezoid(path, {15, 5, 0}));
     EXPECT_EQ(nullptr, FindTrapezoid(path, {5, -5, 0}));
     PathDestroy(path);
+
+    // Progress: the insertions take 80 % of the plane's share, one report
+    // per wall, then the clean-up and the portals 10 % each.
+    std::vector<float> positions;
+    MsProgress progress;
+    MsProgressInit(&progress, [](unsigned, void* user, float position) {
+        static_cast<std::vector<float>*>(user)->push_back(position);
+    }, &positions);
+    const BuildPlaneIn square = BuildSquare();
+    TArray<uint8_t> buffer;
+    PathBuildEdgeTable* table = PathBuildEdgeTableCreate();
+    ASSERT_TRUE(PathBuildMap(MAP_STAGE_BLOAT, 0, 4, square.walls.data(), 0, nullptr, 1, square.anchors.data(),
+                             &progress, table, &buffer));
+    PathBuildEdgeTableDestroy(table);
+    const std::vector<float> want = {0.2f, 0.4f, 0.6f, 0.8f, 0.8f, 0.9f, 1.0f};
+    ASSERT_EQ(want.size(), positions.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(want[i], positions[i], 1e-6f) << i;
     EXPECT_EQ(0u, asserts.count());
 }
 
