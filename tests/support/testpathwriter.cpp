@@ -165,8 +165,57 @@ std::vector<uint32_t> TestPathNeighbours(const TestPathPlane& plane) {
     return out;
 }
 
+std::vector<uint8_t> TestPathRawPlane::Bytes() const {
+    std::vector<uint8_t> out, b;
+    const size_t portalCount = portalFlags.size();
+    for (size_t c : {anchors.size() / 2, points.size() / 2, traps.size(), xNodes.size() / 4, yNodes.size() / 3,
+                     sinks.size(), portalCount, portalTraps.size()})
+        PathWrU32(b, (uint32_t)c);
+    PathWrChunk(out, 0, b);
+    b.clear();
+    for (float f : anchors)
+        PathWrF32(b, f);
+    PathWrChunk(out, 11, b, (uint32_t)(anchors.size() / 2 * 16));
+    b.clear();
+    for (float f : points)
+        PathWrF32(b, f);
+    PathWrChunk(out, 1, b);
+    b.clear();
+    for (const TestPathRawTrap& t : traps) {
+        for (uint32_t v : {t.above0, t.above1, t.below0, t.below1})
+            PathWrU32(b, v);
+        PathWrU16(b, t.portalLeft);
+        PathWrU16(b, t.portalRight);
+        for (float f : {t.upY, t.lowY, t.upXL, t.upXR, t.lowXL, t.lowXR})
+            PathWrF32(b, f);
+    }
+    PathWrChunk(out, 2, b);
+    PathWrChunk(out, 3, {rootType});
+    for (const std::vector<uint32_t>* list : {&xNodes, &yNodes, &sinks, &portalTraps}) {
+        b.clear();
+        for (uint32_t v : *list)
+            PathWrU32(b, v);
+        static const uint8_t TAGS[4] = {4, 5, 6, 10};
+        PathWrChunk(out, TAGS[list == &xNodes ? 0 : list == &yNodes ? 1 : list == &sinks ? 2 : 3], b);
+    }
+    b.clear();
+    for (size_t i = 0; i < portalCount; ++i) {
+        for (int k = 0; k < 4; ++k)
+            PathWrU16(b, portals[i * 4 + k]);
+        PathWrU8(b, portalFlags[i]);
+    }
+    PathWrChunk(out, 9, b);
+    return out;
+}
+
 std::vector<uint8_t> TestPathLayer::PlanesPayload() const {
     std::vector<uint8_t> out;
+    if (!builtPlanes.empty()) {
+        PathWrU32(out, (uint32_t)builtPlanes.size());
+        for (const std::vector<uint8_t>& plane : builtPlanes)
+            out.insert(out.end(), plane.begin(), plane.end());
+        return out;
+    }
     const TestPathLayer* before = s_pathWrLayer;
     PathWrU32(out, (uint32_t)planes.size());
     for (const TestPathPlane& plane : planes) {
@@ -311,7 +360,7 @@ std::vector<uint8_t> TestPathLayer::Bloated() const {
     std::vector<uint8_t> props;
     std::vector<uint16_t> list = planeProps;
     if (list.empty())
-        list.assign(planes.size(), 0);
+        list.assign(builtPlanes.empty() ? planes.size() : builtPlanes.size(), 0);
     PathWrU16(props, (uint16_t)list.size());
     for (uint16_t p : list)
         PathWrU16(props, p);

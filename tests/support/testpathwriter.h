@@ -32,10 +32,37 @@ struct TestPathCircle {
     float x, y, radius;
 };
 
+// One plane given record by record, as a build writes it: explicit
+// neighbour, node and point references (TEST_PATH_NONE for none).
+struct TestPathRawTrap {
+    uint32_t above0, above1, below0, below1;
+    uint16_t portalLeft, portalRight;
+    float upY, lowY, upXL, upXR, lowXL, lowXR;
+};
+
+struct TestPathRawPlane {
+    std::vector<float> anchors;             // x, y pairs
+    std::vector<float> points;              // x, y pairs
+    std::vector<TestPathRawTrap> traps;
+    uint8_t rootType = 2;
+    std::vector<uint32_t> xNodes;           // first point, second point, child0, child1
+    std::vector<uint32_t> yNodes;           // point, child0, child1
+    std::vector<uint32_t> sinks;            // trapezoid per sink
+    std::vector<uint32_t> portalTraps;
+    std::vector<uint16_t> portals;          // count, first, otherMap, pairId per portal ...
+    std::vector<uint8_t> portalFlags;       // ... and its flags byte
+    // The plane's ten sub-chunks (Bloated), the anchors' length field 16
+    // bytes each.
+    std::vector<uint8_t> Bytes() const;
+};
+
 struct TestPathLayer {
     uint32_t sequence = 1;
     std::vector<float> starts = {0.0f, 0.0f};   // x, y pairs
     std::vector<TestPathPlane> planes;
+    // Planes as written bytes (a build's output), used in place of planes
+    // when not empty.
+    std::vector<std::vector<uint8_t>> builtPlanes;
     std::vector<uint16_t> planeProps;           // empty: one 0 per plane
     // Obstacle grid: width x height cells, each its circles.
     uint16_t obstacleWidth = 0, obstacleHeight = 0;
