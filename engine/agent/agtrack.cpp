@@ -16,7 +16,8 @@
 // the newest block is full, the oldest is reused once its newest node is
 // 5001 ms old, and every pointer into it is cleared first.  Timing that only
 // a broken server could give (history times out of order, no matching
-// node) is logged and the agent is put at its last recorded end point.
+// node, no valid history point) is not fatal: it is logged and the agent is
+// put at its last recorded end point.
 #include "engine/agent/agtrack.h"
 
 #include <math.h>
@@ -237,20 +238,17 @@ bool FindHistoryPosition(AgentTrackState* state, uint32_t a, const AgentPoint& c
     for (; node; node = node->older) {
         if ((int32_t)(a - node->time) > (int32_t)AGENT_TRACK_TOLERANCE_TIME)
             break;
-        if ((int32_t)(nextTime - node->time) < 0) {
-            AssertFail("!nextTime || ((int)(nextTime - time) >= 0)", __FILE__, __LINE__);
-            return false;
-        }
+        if ((int32_t)(nextTime - node->time) < 0)
+            return false;       // "!nextTime || ((int)(nextTime - time) >= 0)"
         // The compare time: a clamped into the node's span.
         uint32_t o = a;
         if ((int32_t)(o - node->time) < 0)
             o = node->time;
         if ((int32_t)(o - nextTime) > 0)
             o = nextTime;
-        if (abs((int32_t)(o - a)) > (int32_t)AGENT_TRACK_TOLERANCE_TIME) {
-            AssertFail("MathAbs((int)(nearestTime - compareTime)) <= TOLERANCE_TIME", __FILE__, __LINE__);
-            return false;
-        }
+        const int32_t compareOffset = (int32_t)(o - a);
+        if (compareOffset > (int32_t)AGENT_TRACK_TOLERANCE_TIME || compareOffset < -(int32_t)AGENT_TRACK_TOLERANCE_TIME)
+            return false;       // "MathAbs((int)(nearestTime - compareTime)) <= TOLERANCE_TIME"
         const bool moving = node->velocityX || node->velocityY;
         const bool nextValid = AgentPointIsValid(nextPoint);
         auto at = [&](uint32_t time) {
@@ -306,10 +304,8 @@ bool FindHistoryPosition(AgentTrackState* state, uint32_t a, const AgentPoint& c
         nextTime = node->time;
         first = false;
     }
-    if (!winner) {
-        AssertFail("returnedSegment", __FILE__, __LINE__);
-        return false;
-    }
+    if (!winner)
+        return false;           // "returnedSegment"
     winner->older = nullptr;
     out->node = winner;
     return true;
@@ -327,7 +323,7 @@ void ReconcileAgent(AgentContext* context, AgentTrackState* state, CAgent* agent
     const AgentPoint c = agent->PositionAt(a);
     HistoryPosition h;
     if (!FindHistoryPosition(state, a, c, &h) || !AgentPointIsValid(h.point)) {
-        ASSERT_MSG(AgentPointIsValid(h.point), "historyPoint.position != AGENT_INVALID_POSITION");
+        // Only server times out of order lead here.
         LogMsg(LOG_SEVERITY_WARNING, "AgentTrack: agent %u has no usable history at %u: put at its last end point",
                agent->m_agentId, a);
         if (AgentPointIsValid(state->lastEndPoint) &&

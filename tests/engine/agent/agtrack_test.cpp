@@ -113,6 +113,22 @@ TEST_F(AgentTrackTest, ControlIsKeptWhileTheServerAgrees) {
     EXPECT_EQ(1000.0f, Async(2)->m_targetPoint.y);
 }
 
+// History times out of order (the server set its clock back under a moving
+// agent) put the async agent at the last recorded end point, logged.
+TEST_F(AgentTrackTest, HistoryOutOfOrderFallsBackToTheLastEndPoint) {
+    SetTime(5000);
+    ASSERT_TRUE(Enter(1, Traits()));
+    Sync(1)->OrderMove(Pt(1000, 0), 0, -1);
+    SetTime(1000);
+    Sync(1)->OrderMove(Pt(0, 1000), 0, -1);
+    Async(1)->Teleport(Pt(500, 500));
+    TestLogLines log;
+    Reconcile();
+    EXPECT_TRUE(log.Saw(L"no usable history"));
+    EXPECT_EQ(0.0f, Async(1)->m_point.x);
+    EXPECT_EQ(1000.0f, Async(1)->m_point.y);
+}
+
 // A full block is reused once its newest node is 5001 ms old, and nothing
 // points into it afterwards; younger, a new block is added.
 TEST_F(AgentTrackTest, HistoryBlocksAreReusedWhole) {
