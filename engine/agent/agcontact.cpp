@@ -164,6 +164,9 @@ bool CAgent::ContactTest(uint32_t, bool, bool) {
     return false;
 }
 void CAgent::UpdateOthersContactTimes(uint32_t, bool, bool) {}
+bool CAgent::IsWayFree(const AgentPoint&, const AgentPoint&) {
+    return true;
+}
 #else
 bool CAgent::UpdateCells(uint32_t time) {
     AgentContext* context = AgentGetContext();

@@ -22,14 +22,41 @@ extern const MsgSendDef AgentMsgSendDefs[AGENT_SEND_MSGS];
 // Receive definitions, each with its handler.
 extern const MsgRecvDef AgentMsgRecvHandlers[AGENT_RECV_MSGS];
 
-// Handler of every received agent message until the engine handles them one
-// by one: passes the message to the hook when one is set, else accepts it.
-int AgentMsgRecv(const void* msg, void* user);
-// Diagnostic hook that sees each received message (null: none).
+// Diagnostic hook that sees each received message before its handler (null:
+// none); its answer is not used.
 void AgentMsgSetRecvHook(MsgDispatchProc hook);
 
-// Rate control of the client clock against the server's time steps (not
-// built yet: logs once that it is not built and passes the elapsed time
-// unscaled, sending no lag message).  Returns the milliseconds the async
-// world advances by.
+// Handlers of the received messages 0x1f-0x30, one per row.  Each returns 1
+// (the connection stays); a message that cannot be applied is logged and
+// dropped.
+int AgentMsgRecvTimeStep(const void* msg, void* user);            // 0x1f
+int AgentMsgRecvTimeSet(const void* msg, void* user);             // 0x20
+int AgentMsgRecvEnter(const void* msg, void* user);               // 0x21
+int AgentMsgRecvRemove(const void* msg, void* user);              // 0x22
+int AgentMsgRecvServerValue(const void* msg, void* user);         // 0x23
+int AgentMsgRecvPositionCheck(const void* msg, void* user);       // 0x24
+int AgentMsgRecvClassValue(const void* msg, void* user);          // 0x25
+int AgentMsgRecvFacing(const void* msg, void* user);              // 0x26
+int AgentMsgRecvFlags(const void* msg, void* user);               // 0x27
+int AgentMsgRecvMaxSpeed(const void* msg, void* user);            // 0x28
+int AgentMsgRecvHalt(const void* msg, void* user);                // 0x29
+int AgentMsgRecvMove(const void* msg, void* user);                // 0x2a
+int AgentMsgRecvMoveToAgent(const void* msg, void* user);         // 0x2b
+int AgentMsgRecvMoveSpeedAndFacing(const void* msg, void* user);  // 0x2c
+int AgentMsgRecvTeleport(const void* msg, void* user);            // 0x2d
+int AgentMsgRecvHaltRotation(const void* msg, void* user);        // 0x2e
+int AgentMsgRecvRotation(const void* msg, void* user);            // 0x2f
+int AgentMsgRecvTeamToken(const void* msg, void* user);           // 0x30
+
+enum : uint32_t {
+    AGENT_MSG_LAG_BEGIN = 0xC,      // sent: no time step for 1250 ms
+    AGENT_MSG_LAG_END = 0xD,        // sent: the steps came back
+    AGENT_RATE_DENOM = 32,
+    AGENT_RATE_SLOW_MS = 1250,      // without a step the client clock slows from here
+    AGENT_RATE_STOP_MS = 3250,      // and stands still from here
+};
+
+// Rate control of the client clock against the server's time steps, run by
+// AgentUpdate on each frame's elapsed milliseconds: returns the milliseconds
+// the async world advances by, and sends the lag messages.
 uint32_t AgentRateControl(uint32_t elapsedMs);

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <vector>
 
+#include "base/rtl/prop.h"
 #include "engine/agent/agentmsg.h"
 #include "net/msg/msgchannel.h"
 #include "net/msg/msgconn.h"
@@ -35,13 +36,23 @@ struct Module {
     unsigned sendCount, sendFirst, sendLast;    // as expected
     const MsgRecvDef* recv;
     unsigned recvCount, recvFirst, recvLast;
-    MsgDispatchProc handler;
+    MsgDispatchProc handler;            // of every row (null: one per row, below)
     void (*setHook)(MsgDispatchProc);
 };
 
+// The agent engine's handlers, one per row 0x1f-0x30.
+const MsgDispatchProc kAgentHandlers[] = {
+    AgentMsgRecvTimeStep, AgentMsgRecvTimeSet, AgentMsgRecvEnter, AgentMsgRecvRemove,
+    AgentMsgRecvServerValue, AgentMsgRecvPositionCheck, AgentMsgRecvClassValue, AgentMsgRecvFacing,
+    AgentMsgRecvFlags, AgentMsgRecvMaxSpeed, AgentMsgRecvHalt, AgentMsgRecvMove,
+    AgentMsgRecvMoveToAgent, AgentMsgRecvMoveSpeedAndFacing, AgentMsgRecvTeleport,
+    AgentMsgRecvHaltRotation, AgentMsgRecvRotation, AgentMsgRecvTeamToken,
+};
+static_assert(sizeof(kAgentHandlers) / sizeof(kAgentHandlers[0]) == AGENT_RECV_MSGS, "a handler per row");
+
 // Registration order of the modules.
 const Module kModules[] = {
-    {"agent", AgentMsgSendDefs, 2, 12, 13, AgentMsgRecvHandlers, 18, 31, 48, AgentMsgRecv,
+    {"agent", AgentMsgSendDefs, 2, 12, 13, AgentMsgRecvHandlers, 18, 31, 48, nullptr,
      AgentMsgSetRecvHook},
     {"account", nullptr, 0, 0, 0, AcctCliRecvHandlers, 15, 16, 30, AcctCliRecvMsg, AcctCliSetRecvHook},
     {"char", CharCliSendDefs, 85, 14, 200, CharCliRecvHandlers, 202, 49, 254, CharCliRecvMsg,
@@ -62,6 +73,11 @@ const Module kModules[] = {
      TradeCliSetRecvHook},
 };
 const unsigned kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
+
+// The handler a module's row i must have.
+MsgDispatchProc RowHandler(const Module& m, unsigned i) {
+    return m.handler ? m.handler : kAgentHandlers[i];
+}
 
 // Ids of the game protocol that other services register.
 const std::set<unsigned> kOtherSendIds = {9, 11, 107};
@@ -101,7 +117,7 @@ TEST(QvCatalogue, ModuleTablesHaveTheirCountsIdsAndHandlers) {
             EXPECT_TRUE(i == 0 || id > prev) << "receive ids ascend: " << id;
             prev = id;
             EXPECT_NE(0u, RecvSize(m.recv[i])) << id;
-            EXPECT_EQ(m.handler, m.recv[i].dispatch) << id;
+            EXPECT_EQ(RowHandler(m, i), m.recv[i].dispatch) << id;
         }
         EXPECT_EQ(m.recvFirst, m.recv[0].cmds[0]);
         EXPECT_EQ(m.recvLast, m.recv[m.recvCount - 1].cmds[0]);
@@ -166,7 +182,7 @@ TEST(QvCatalogue, GameChannelHoldsEveryDefinitionOnce) {
             const MsgRecvDef* row = MsgChannelGetRecvDef(channel, id);
             ASSERT_NE(nullptr, row) << id;
             EXPECT_EQ(m.recv[i].cmds, row->cmds);
-            EXPECT_EQ(m.handler, row->dispatch);
+            EXPECT_EQ(RowHandler(m, i), row->dispatch);
             largestRecv = std::max(largestRecv, RecvSize(m.recv[i]));
         }
     }
@@ -227,7 +243,7 @@ TEST(QvCatalogue, BrokenStringOrCountWordsFailRegistration) {
                     rule = "!lastFieldMaxVarBytes";
                 }
                 SCOPED_TRACE(def.cmds[0]);
-                const MsgRecvDef broken = {words.data(), (unsigned)words.size(), m.handler};
+                const MsgRecvDef broken = {words.data(), (unsigned)words.size(), def.dispatch};
                 {
                     AssertCapture capture;
                     MsgChannelRegister(kProto, nullptr, nullptr, 0, &broken, 1);
@@ -455,6 +471,11 @@ int Callback(void*, unsigned code) { return code == 0; }
 class QvCatalogueCoding : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The agent engine's handlers read their records against a real
+        // agent state: random records are refused (logged), never asserted.
+        m_previous = PropContextGet();
+        m_prop = PropContextCreate(0);
+        PropContextSet(m_prop);
         RegisterServerChannel();
         unsigned blockBytes = 0;
         const void* block = MsgGetKeyExchangeBlock(&blockBytes);
@@ -480,6 +501,8 @@ protected:
         if (m_client) MsgConnFree(m_client, 0, 0);
         if (m_server) MsgConnFree(m_server, 0, 0);
         s_received.clear();
+        PropContextSet(m_previous);
+        PropContextDestroy(m_prop);
     }
     // Sends one message each way batch by batch and checks what arrived.
     void ServerToClient(bool minimal, std::mt19937* rng) {
@@ -525,6 +548,8 @@ protected:
     }
 
     Peer m_cp, m_sp;
+    PropContext* m_previous = nullptr;
+    PropContext* m_prop = nullptr;
     MsgConn* m_client = nullptr;
     MsgConn* m_server = nullptr;
 };
@@ -580,6 +605,8 @@ TEST_F(QvCatalogueCoding, AgentMessagesWithoutFieldsAreTheBareId) {
 
 TEST(QvCatalogue, ThinHandlersAcceptEveryMessage) {
     for (const Module& m : kModules) {
+        if (!m.handler)
+            continue;       // the agent engine's read their fields
         const uint32_t id = m.recv[0].cmds[0];
         EXPECT_EQ(1, m.handler(&id, nullptr)) << m.name;
     }

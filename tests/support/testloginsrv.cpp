@@ -28,71 +28,12 @@ const uint8_t kTestServerSecret[64] = {
 
 namespace {
 
-const char s_owner = 0;
 const unsigned kConnectRecordBytes = 16;
 const uint8_t kServerSeed[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10};
-
-// Unpacked size of each message the client sends (by id).
-std::vector<unsigned> s_clientMsgBytes;
-bool s_registered;
-
-int ServerDispatch(const void* msg, void* user);
-
-// The server's channel: the client's tables the other way round.
-void RegisterServerChannel() {
-    if (s_registered)
-        return;
-    unsigned maxRecv = 0;
-    MsgChannel* client = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv);
-    if (!client)
-        return;
-    std::vector<MsgSendDef> send;
-    std::vector<MsgRecvDef> recv;
-    for (unsigned id = 0; id < client->m_recvMsgs.Count(); ++id) {
-        const MsgRecvDef& row = client->m_recvMsgs[id];
-        if (row.count)
-            send.push_back({row.cmds, row.count});
-    }
-    for (unsigned id = 0; id < client->m_sendMsgs.Count(); ++id) {
-        const MsgSendDef& row = client->m_sendMsgs[id];
-        if (!row.count)
-            continue;
-        recv.push_back({row.cmds, row.count, ServerDispatch});
-        if (s_clientMsgBytes.size() <= id)
-            s_clientMsgBytes.resize(id + 1);
-        s_clientMsgBytes[id] = MsgDefValidate(row.cmds, row.count, MSG_MAX_SEND_FIELD_BYTES);
-    }
-    MsgChannelRelease(client);
-    MsgChannelRegister(MSG_PROTOCOL_LOGIN, &s_owner, send.data(), (unsigned)send.size(), recv.data(),
-                       (unsigned)recv.size());
-    s_registered = true;
-}
 
 }  // namespace
 
 // ---- Records ---------------------------------------------------------------------
-
-uint32_t TestLoginMsg::U32(unsigned offset) const {
-    uint32_t v = 0;
-    if (offset + 4 <= data.size())
-        memcpy(&v, data.data() + offset, 4);
-    return v;
-}
-
-std::wstring TestLoginMsg::Text(unsigned offset) const {
-    std::wstring text;
-    for (unsigned i = offset; i + 1 < data.size(); i += 2) {
-        wchar_t c = (wchar_t)(data[i] | data[i + 1] << 8);
-        if (!c)
-            break;
-        text.push_back(c);
-    }
-    return text;
-}
-
-const uint8_t* TestLoginMsg::At(unsigned offset) const {
-    return offset < data.size() ? data.data() + offset : nullptr;
-}
 
 TestRecord& TestRecord::U32(uint32_t value) {
     return Blob(4, &value);
@@ -128,241 +69,30 @@ TestRecord& TestRecord::Var(unsigned count, unsigned maxBytes, const void* data,
 // ---- Server --------------------------------------------------------------------------
 
 struct TestLoginServer::Impl {
-    TestLoginServer* owner = nullptr;
-    TestListener listener;
-    HANDLE thread = nullptr;
-    volatile bool stop = false;
-
-    struct Conn {
-        SOCKET s = INVALID_SOCKET;
-        MsgConn* mc = nullptr;
-        bool encrypted = false;
-        bool refused = false;
-        unsigned connectBytes = 0;      // of the 16-byte connect record read so far
-        unsigned sendLimit = ~0u;       // wire bytes still let through
-    };
-    std::vector<Conn*> conns;           // server thread only
-
-    mutable std::mutex lock;
+    TestMsgServerCore* core = nullptr;
+    std::mutex lock;
     std::map<unsigned, Rule> rules;
-    std::vector<TestLoginMsg> messages;
-    std::vector<std::vector<uint8_t>> outbox;
-    bool closeRequest = false;
-    std::vector<uint8_t> cutRecord;     // SendCutAndClose
-    unsigned cutBytes = 0;
-    bool cutRequest = false;
-    uint32_t refusal = 0;
-    bool closeOnAccept = false;
-    unsigned accepted = 0;
-    unsigned encrypted = 0;
-
-    static void Output(void* param, const void* data, unsigned bytes) {
-        Conn* conn = (Conn*)param;
-        const char* p = (const char*)data;
-        if (bytes > conn->sendLimit)
-            bytes = conn->sendLimit;
-        if (conn->sendLimit != ~0u)
-            conn->sendLimit -= bytes;
-        while (bytes) {
-            int n = send(conn->s, p, (int)bytes, 0);
-            if (n <= 0)
-                return;
-            p += n;
-            bytes -= (unsigned)n;
-        }
-    }
-
-    static int Ready(void* user, unsigned) {
-        Impl* impl = (Impl*)user;
-        std::lock_guard<std::mutex> guard(impl->lock);
-        ++impl->encrypted;
-        return 1;
-    }
-
-    Conn* Newest() { return conns.empty() ? nullptr : conns.back(); }
-
-    void CloseConn(Conn* conn) {
-        if (conn->mc)
-            MsgConnFree(conn->mc, 0, 0);
-        conn->mc = nullptr;
-        if (conn->s != INVALID_SOCKET)
-            closesocket(conn->s);
-        conn->s = INVALID_SOCKET;
-    }
-
-    void Accept() {
-        RegisterServerChannel();
-        SOCKET s = accept(listener.s, nullptr, nullptr);
-        if (s == INVALID_SOCKET)
-            return;
-        uint32_t refuse;
-        bool closeNow;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            ++accepted;
-            refuse = refusal;
-            closeNow = closeOnAccept;
-        }
-        Conn* conn = new Conn;
-        conn->s = s;
-        conns.push_back(conn);
-        if (closeNow) {
-            CloseConn(conn);
-            return;
-        }
-        if (refuse) {
-            conn->refused = true;
-            return;
-        }
-        unsigned blockBytes = 0;
-        const void* block = MsgGetKeyExchangeBlock(&blockBytes);
-        MsgConnOptions options = {&s_owner, sizeof(kTestServerSecret), kTestServerSecret, Output, conn};
-        conn->mc = MsgConnCreateEx(nullptr, MSG_PROTOCOL_LOGIN, Ready, blockBytes, block, sizeof(kServerSeed),
-                                   kServerSeed, &options);
-        if (!conn->mc)
-            CloseConn(conn);
-    }
-
-    void Receive(Conn* conn) {
-        char buffer[4096];
-        int n = recv(conn->s, buffer, (int)sizeof(buffer), 0);
-        if (n <= 0) {
-            CloseConn(conn);
-            return;
-        }
-        // The connect record {0x000C0400, build, program id, 4} comes first.
-        unsigned skip = 0;
-        if (conn->connectBytes < kConnectRecordBytes) {
-            skip = kConnectRecordBytes - conn->connectBytes;
-            if (skip > (unsigned)n)
-                skip = (unsigned)n;
-            conn->connectBytes += skip;
-        }
-        if (skip == (unsigned)n)
-            return;
-        if (conn->refused) {
-            // After the client's hello: the refusal packet, then the end.
-            uint8_t packet[6] = {MSGCONN_PACKET_REFUSAL, 6};
-            uint32_t code;
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                code = refusal;
-            }
-            memcpy(packet + 2, &code, 4);
-            send(conn->s, (const char*)packet, 6, 0);
-            conn->refused = false;
-            return;
-        }
-        if (!conn->mc)
-            return;
-        if (!MsgConnReceive(conn->mc, buffer + skip, (unsigned)n - skip, this))
-            CloseConn(conn);
-    }
-
-    void RunCommands() {
-        std::vector<std::vector<uint8_t>> records;
-        std::vector<uint8_t> cut;
-        unsigned cutLimit = 0;
-        bool close, cutNow;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            records.swap(outbox);
-            close = closeRequest;
-            closeRequest = false;
-            cutNow = cutRequest;
-            cutRequest = false;
-            cut.swap(cutRecord);
-            cutLimit = cutBytes;
-        }
-        Conn* conn = Newest();
-        for (auto& record : records) {
-            if (conn && conn->mc)
-                MsgConnSendPacked(conn->mc, (unsigned)record.size(), record.data());
-        }
-        if (conn && conn->mc)
-            MsgConnFlush(conn->mc);
-        if (cutNow && conn && conn->mc) {
-            conn->sendLimit = cutLimit;
-            MsgConnSendPacked(conn->mc, (unsigned)cut.size(), cut.data());
-            MsgConnFlush(conn->mc);
-            close = true;
-        }
-        if (close && conn)
-            CloseConn(conn);
-    }
-
-    void Loop() {
-        while (!stop) {
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(listener.s, &set);
-            for (Conn* conn : conns)
-                if (conn->s != INVALID_SOCKET)
-                    FD_SET(conn->s, &set);
-            timeval tv = {0, 2000};
-            int ready = select(0, &set, nullptr, nullptr, &tv);
-            if (ready > 0) {
-                if (FD_ISSET(listener.s, &set))
-                    Accept();
-                for (size_t i = 0; i < conns.size(); ++i) {
-                    Conn* conn = conns[i];
-                    if (conn->s != INVALID_SOCKET && FD_ISSET(conn->s, &set))
-                        Receive(conn);
-                }
-            }
-            RunCommands();
-        }
-        for (Conn* conn : conns) {
-            CloseConn(conn);
-            delete conn;
-        }
-        conns.clear();
-    }
-
-    static DWORD WINAPI ThreadProc(void* param) {
-        ((Impl*)param)->Loop();
-        return 0;
-    }
-
-    void Dispatch(const void* msg) {
-        TestLoginMsg m;
-        memcpy(&m.id, msg, 4);
-        unsigned bytes = m.id < s_clientMsgBytes.size() ? s_clientMsgBytes[m.id] : 4;
-        m.data.assign((const uint8_t*)msg, (const uint8_t*)msg + bytes);
-        Rule rule;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            messages.push_back(m);
-            auto it = rules.find(m.id);
-            if (it != rules.end())
-                rule = it->second;
-        }
-        if (rule) {
-            rule(*owner, m);
-            RunCommands();
-        }
-    }
 };
 
-namespace {
-int ServerDispatch(const void* msg, void* user) {
-    ((TestLoginServer::Impl*)user)->Dispatch(msg);
-    return 1;
-}
-}  // namespace
-
 TestLoginServer::TestLoginServer() : m_impl(new Impl), m_port(0) {
-    m_impl->owner = this;
-    m_port = m_impl->listener.port;
-    m_impl->thread = CreateThread(nullptr, 0, Impl::ThreadProc, m_impl, 0, nullptr);
+    Impl* impl = m_impl;
+    TestMsgServerCore::Config config = {MSG_PROTOCOL_LOGIN, kConnectRecordBytes, sizeof(kServerSeed), kServerSeed};
+    m_impl->core = new TestMsgServerCore(config, [this, impl](const TestLoginMsg& msg) {
+        Rule rule;
+        {
+            std::lock_guard<std::mutex> guard(impl->lock);
+            auto it = impl->rules.find(msg.id);
+            if (it != impl->rules.end())
+                rule = it->second;
+        }
+        if (rule)
+            rule(*this, msg);
+    });
+    m_port = m_impl->core->Port();
 }
 
 TestLoginServer::~TestLoginServer() {
-    m_impl->stop = true;
-    if (m_impl->thread) {
-        WaitForSingleObject(m_impl->thread, INFINITE);
-        CloseHandle(m_impl->thread);
-    }
+    delete m_impl->core;        // stops the server thread first
     delete m_impl;
 }
 
@@ -382,18 +112,15 @@ void TestLoginServer::ScriptWelcome(uint32_t challenge, uint32_t status) {
 }
 
 void TestLoginServer::SetRefusal(uint32_t code) {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    m_impl->refusal = code;
+    m_impl->core->SetRefusal(code);
 }
 
 void TestLoginServer::SetCloseOnAccept(bool close) {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    m_impl->closeOnAccept = close;
+    m_impl->core->SetCloseOnAccept(close);
 }
 
 void TestLoginServer::Send(const std::vector<uint8_t>& record) {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    m_impl->outbox.push_back(record);
+    m_impl->core->Send(record);
 }
 
 void TestLoginServer::SendWords(const std::vector<uint32_t>& words) {
@@ -403,53 +130,35 @@ void TestLoginServer::SendWords(const std::vector<uint32_t>& words) {
 }
 
 void TestLoginServer::CloseConnection() {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    m_impl->closeRequest = true;
+    m_impl->core->CloseConnection();
 }
 
 void TestLoginServer::SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    m_impl->cutRecord = record.bytes;
-    m_impl->cutBytes = wireBytes;
-    m_impl->cutRequest = true;
+    m_impl->core->SendCutAndClose(record.bytes, wireBytes);
 }
 
 std::vector<TestLoginMsg> TestLoginServer::Messages() const {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    return m_impl->messages;
+    return m_impl->core->Messages();
 }
 
 unsigned TestLoginServer::Count(unsigned msgId) const {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    unsigned n = 0;
-    for (const TestLoginMsg& m : m_impl->messages)
-        n += m.id == msgId;
-    return n;
+    return m_impl->core->Count(msgId);
 }
 
 TestLoginMsg TestLoginServer::Last(unsigned msgId) const {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    for (auto it = m_impl->messages.rbegin(); it != m_impl->messages.rend(); ++it)
-        if (it->id == msgId)
-            return *it;
-    TestLoginMsg none;
-    none.id = 0xFFFFFFFF;
-    return none;
+    return m_impl->core->Last(msgId);
 }
 
 unsigned TestLoginServer::Accepted() const {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    return m_impl->accepted;
+    return m_impl->core->Accepted();
 }
 
 unsigned TestLoginServer::Encrypted() const {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    return m_impl->encrypted;
+    return m_impl->core->Encrypted();
 }
 
 void TestLoginServer::ClearMessages() {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    m_impl->messages.clear();
+    m_impl->core->ClearMessages();
 }
 
 // ---- Default archive -------------------------------------------------------------------

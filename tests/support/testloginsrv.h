@@ -1,8 +1,9 @@
-// A login server for tests: listens on 127.0.0.1 (a port the system
-// chooses), runs the server side of the key exchange and stream cipher
-// through the message layer's server role, and speaks the login protocol
-// with the client's own message tables (read, at the first connection, from
-// the channel that the client's GcAuthInit registered).
+// A login server for tests, on the message-server core (testmsgsrv.h):
+// listens on 127.0.0.1 (a port the system chooses), runs the server side of
+// the key exchange and stream cipher through the message layer's server
+// role, and speaks the login protocol with the client's own message tables
+// (read, at the first connection, from the channel that the client's
+// GcAuthInit registered).
 //
 // The server runs on a thread of its own.  Tests script it: rules that
 // answer a client message, records to send, closing, refusing.  Everything
@@ -14,17 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "support/testmsgsrv.h"
+
 // The server's private exponent b of the program's key block (B = 2^b mod p).
 extern const uint8_t kTestServerSecret[64];
-
-// A message in its unpacked form: the 32-bit id, then the fields.
-struct TestLoginMsg {
-    unsigned id = 0;
-    std::vector<uint8_t> data;          // the whole unpacked record, id included
-    uint32_t U32(unsigned offset) const;
-    std::wstring Text(unsigned offset) const;
-    const uint8_t* At(unsigned offset) const;
-};
 
 // Builds an unpacked record field by field.
 class TestRecord {
@@ -86,7 +80,7 @@ public:
     unsigned Encrypted() const;
     void ClearMessages();
 
-    struct Impl;                        // the server thread's state
+    struct Impl;                        // the core and the rules
 
 private:
     Impl* m_impl;

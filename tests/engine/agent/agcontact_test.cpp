@@ -17,17 +17,17 @@ TEST_F(AgentTest, HeadOnContactStopsBoth) {
     CAgent* first = Enter(1, a);
     CAgent* second = Enter(2, b);
     ASSERT_TRUE(first && second);
-    AgentUpdate(0);
+    RunAsync(0);
     AgentMoveToPoint(1, Pt(3000, 0), 1.0f, 1, 11);
     EXPECT_EQ(1000u + 3000u, first->m_timeRadiusEvent);    // toward a resting agent
     AgentMoveToPoint(2, Pt(-3000, 0), 1.0f, 1, 12);
     EXPECT_EQ(1000u + 1500u, first->m_timeRadiusEvent);    // both moving: 300 units at 200 a second
     EXPECT_EQ(1000u + 1500u, second->m_timeRadiusEvent);
 
-    AgentUpdate(1499);
+    RunAsync(1499);
     EXPECT_EQ(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED));
-    AgentUpdate(1);
-    AgentUpdate(0);
+    RunAsync(1);
+    RunAsync(0);
     // No detour point is pathable here: both stop where they touch.
     const AgentNotification* stopA = Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED);
     const AgentNotification* stopB = Log().Last(2, AGENT_NOTIFY_MOVE_STOPPED);
@@ -49,12 +49,12 @@ TEST_F(AgentTest, TargetAgentReached) {
     CAgent* mover = Enter(1, a);
     CAgent* target = Enter(2, b);
     ASSERT_TRUE(mover && target);
-    AgentUpdate(0);
+    RunAsync(0);
     mover->m_moveTag = 21;
     mover->OrderMove(Pt(500, 0), 2, -1);
     // Same definition: 50 + 50 + the spacing 56 apart.
     EXPECT_EQ(1000u + 3440u, mover->m_timeRadiusEvent);
-    AgentUpdate(5000);
+    RunAsync(5000);
     const AgentNotification* reached = Log().Last(1, AGENT_NOTIFY_MOVE_REACHED);
     ASSERT_NE(nullptr, reached);
     EXPECT_EQ(2u, reached->otherId);
@@ -131,7 +131,7 @@ TEST_F(AgentTest, WhoIsPassedAndWhoStops) {
         ASSERT_TRUE(Enter(1, a) && Enter(2, b)) << c.name;
         AgentMoveToPoint(1, Pt(500, 0), 1.0f, 1, 0);
         AgentMoveToPoint(2, Pt(-500, c.offsetY), 1.0f, 1, 0);
-        AgentUpdate(12000);
+        RunAsync(12000);
         EXPECT_EQ(c.stop, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED) != nullptr) << c.name;
         EXPECT_EQ(!c.stop, Log().Last(1, AGENT_NOTIFY_MOVE_REACHED) != nullptr) << c.name;
         EXPECT_EQ(c.otherReaches, Log().Last(2, AGENT_NOTIFY_MOVE_REACHED) != nullptr) << c.name;
@@ -157,7 +157,7 @@ TEST_F(AgentTest, OnlyAgentsAheadWithin60Degrees) {
         b.y = c.by;
         ASSERT_TRUE(Enter(1, a) && Enter(2, b));
         AgentMoveToPoint(1, Pt(1500, 0), 1.0f, 1, 0);
-        AgentUpdate(13000);
+        RunAsync(13000);
         EXPECT_EQ(c.stop, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED) != nullptr) << c.bx << "," << c.by;
         EXPECT_EQ(!c.stop, Log().Last(1, AGENT_NOTIFY_MOVE_REACHED) != nullptr) << c.bx << "," << c.by;
         AgentDestroyAll(true);
@@ -172,7 +172,7 @@ TEST_F(AgentTest, CellCrossingTimes) {
     CAgent* a = Enter(1, fast);
     CAgent* b = Enter(2, slow);
     ASSERT_TRUE(a && b);
-    AgentUpdate(0);
+    RunAsync(0);
     // Resting: no crossing, obstacle or contact time.
     EXPECT_EQ(0u, a->m_timeCellCrossing);
     EXPECT_EQ(0u, a->m_timeObstacleCheck);
@@ -184,7 +184,7 @@ TEST_F(AgentTest, CellCrossingTimes) {
     EXPECT_EQ(1000u + 19700u, a->m_timeCellCrossing);
     EXPECT_EQ(1000u + 60000u, b->m_timeCellCrossing);       // capped
     const AgentCellRect before = a->m_cells[0];
-    AgentUpdate(19700);
+    RunAsync(19700);
     EXPECT_EQ(before.x1 + 1, a->m_cells[0].x1);
     EXPECT_TRUE(BitArrayTest(AgentGetContext()->world[WORLD_ASYNC].grid.Cell(0, 1, 0), 1));
 }
@@ -202,7 +202,7 @@ TEST_F(AgentTest, OnlyGridNeighboursMeet) {
     AgentMoveToPoint(1, Pt(3900, 0), 1.0f, 1, 0);
     EXPECT_EQ(0u, left->m_timeRadiusEvent);     // too far: not in each other's cells
     EXPECT_EQ(0u, right->m_timeRadiusEvent);
-    AgentUpdate(40000);
+    RunAsync(40000);
     ASSERT_NE(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED));
     ASSERT_NE(nullptr, Log().Last(2, AGENT_NOTIFY_MOVE_STOPPED));
     EXPECT_NEAR(-50.0f, AgentGetPosition2d(1).x, 0.2f);

@@ -31,7 +31,7 @@ TEST_F(AgentTest, EnterNotifyAndRemove) {
     EXPECT_EQ(7u, def);
     EXPECT_NE(nullptr, user);
 
-    AgentUpdate(0);     // delivers kind 0
+    RunAsync(0);     // delivers kind 0
     ASSERT_EQ(2u, Log().records.size());
     const AgentNotification* entered = Log().Last(5, AGENT_NOTIFY_ENTERED);
     ASSERT_NE(nullptr, entered);
@@ -145,7 +145,7 @@ TEST_F(AgentTest, PositionClampedToTheWorld) {
     ASSERT_NE(nullptr, agent);
     // The grid reaches past the world rectangle; the position never does.
     agent->OrderMove(Pt(6000, 0), 0, -1);
-    AgentUpdate(50000);
+    RunAsync(50000);
     const AgentPoint p = agent->PositionAt(AgentTimerGetTime(WORLD_ASYNC) - 1000);
     EXPECT_EQ(4096.0f, p.x);
 }

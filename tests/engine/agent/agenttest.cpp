@@ -27,6 +27,11 @@ AgentTestLog& AgentTestGetLog() {
     return s_agentTestLog;
 }
 
+void AgentTestRegisterDefs() {
+    for (uint32_t def = 6; def <= 8; ++def)
+        AgentDefRegister(def, AgentTestFactory);
+}
+
 void AgentTest::SetUp() {
     s_agentTestLog = AgentTestLog();
     m_previous = PropContextGet();
@@ -37,8 +42,7 @@ void AgentTest::SetUp() {
     MapRect rect;
     MapGetRect(&rect);
     AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
-    for (uint32_t def = 6; def <= 8; ++def)
-        AgentDefRegister(def, AgentTestFactory);
+    AgentTestRegisterDefs();
 }
 
 void AgentTest::TearDown() {

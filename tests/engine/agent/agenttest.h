@@ -36,6 +36,9 @@ struct AgentTestLog {
 };
 
 AgentTestLog& AgentTestGetLog();
+// Registers the free definitions 6-8 with the recording factory in the
+// current property context.
+void AgentTestRegisterDefs();
 
 class AgentTest : public ::testing::Test {
 protected:
@@ -64,6 +67,10 @@ protected:
         AgentTimerSetTime(WORLD_ASYNC, time);
     }
     static AgentTestLog& Log() { return AgentTestGetLog(); }
+    // Runs the async world's own clock (its timer queue) by ms: the agents'
+    // movement without the server clock's rate control and the track's
+    // reconciliation, which their own tests drive through AgentUpdate.
+    static void RunAsync(unsigned ms) { AgentTimerAdvance(WORLD_ASYNC, ms); }
 
     PropContext* m_previous = nullptr;
     PropContext* m_context = nullptr;

@@ -25,18 +25,18 @@ TEST_F(AgentTest, StopTimeRuleAndArrival) {
         Log().records.clear();
         CAgent* agent = Enter(1, Traits());
         ASSERT_NE(nullptr, agent);
-        AgentUpdate(0);
+        RunAsync(0);
         AgentMoveToPoint(1, Pt(c.distance, 0), 1.0f, 1, 77);
         EXPECT_EQ(c.stop, agent->m_timeStopMovement) << c.start;
         const uint32_t duration = c.stop - c.start;
-        AgentUpdate(duration - 1);
+        RunAsync(duration - 1);
         EXPECT_EQ(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_REACHED)) << c.start;
         if (duration > 2) {
             const AgentVec2 mid = AgentGetPosition2d(1);
             EXPECT_NEAR(c.distance * (duration - 1) / duration, mid.x, 0.2f) << c.start;
         }
-        AgentUpdate(1);
-        AgentUpdate(0);
+        RunAsync(1);
+        RunAsync(0);
         const AgentNotification* reached = Log().Last(1, AGENT_NOTIFY_MOVE_REACHED);
         ASSERT_NE(nullptr, reached) << c.start;
         EXPECT_EQ(77u, reached->value);
@@ -77,7 +77,7 @@ TEST_F(AgentTest, RotationsAndTheirStops) {
     SetTime(1000);
     CAgent* agent = Enter(1, Traits());
     ASSERT_NE(nullptr, agent);
-    AgentUpdate(0);
+    RunAsync(0);
     struct {
         float target, rate;
         float storedRate;
@@ -98,7 +98,7 @@ TEST_F(AgentTest, RotationsAndTheirStops) {
         AgentStopRotating(1, 6);
         EXPECT_EQ(0u, agent->m_timeStopRotation);
     }
-    AgentUpdate(0);
+    RunAsync(0);
     const AgentNotification* stopped = Log().Last(1, AGENT_NOTIFY_ROTATE_STOPPED);
     ASSERT_NE(nullptr, stopped);
     EXPECT_EQ(6u, stopped->value);
@@ -107,12 +107,12 @@ TEST_F(AgentTest, RotationsAndTheirStops) {
     // by half a radian; a finite one ends at its target with kind 7.
     AgentSetFacing(1, AgentVec2{1, 0}, 1);
     AgentRotateTo(1, INFINITY, 1.0f, 0);
-    AgentUpdate(500);
+    RunAsync(500);
     EXPECT_NEAR(cosf(0.5f), AgentGetFacingVector(1).x, 1e-4f);
     EXPECT_NEAR(sinf(0.5f), AgentGetFacingVector(1).y, 1e-4f);
     AgentStopRotating(1, 0);
     AgentRotateTo(1, -AGENT_PI / 2, 2.0f, 8);
-    AgentUpdate(2000);
+    RunAsync(2000);
     EXPECT_NEAR(0.0f, AgentGetFacingVector(1).x, 1e-6f);
     EXPECT_NEAR(-1.0f, AgentGetFacingVector(1).y, 1e-6f);
     const AgentNotification* reached = Log().Last(1, AGENT_NOTIFY_ROTATE_REACHED);
@@ -138,7 +138,7 @@ TEST_F(AgentTest, StopsAndTeamTokenNotifyFromTheAsyncWorld) {
     CAgent* agent = Enter(1, Traits());
     ASSERT_NE(nullptr, agent);
     AgentMoveToPoint(1, Pt(1000, 0), 1.0f, 1, 31);
-    AgentUpdate(1000);
+    RunAsync(1000);
     AgentStopMoving(1, 32);
     EXPECT_FALSE(agent->IsMoving());
     EXPECT_NEAR(100.0f, AgentGetPosition2d(1).x, 0.01f);
@@ -147,7 +147,7 @@ TEST_F(AgentTest, StopsAndTeamTokenNotifyFromTheAsyncWorld) {
     Sync(1)->Halt();
     Sync(1)->SetTeamToken(0x61626364);
     agent->SetTeamToken(0x7778797A);
-    AgentUpdate(0);
+    RunAsync(0);
     const std::vector<uint32_t> kinds = Log().KindsOf(1);
     EXPECT_EQ(std::vector<uint32_t>({AGENT_NOTIFY_ENTERED, AGENT_NOTIFY_MOVE_STOPPED, AGENT_NOTIFY_TEAM_TOKEN}),
               kinds);
@@ -181,19 +181,19 @@ TEST_F(AgentTest, CopyFromTheSyncAgent) {
     sync->SetMoveSpeedAndFacing(0.5f, 4);
     sync->OrderMove(Pt(1000, 0), 0, -1);         // 50 units/s: stop at 21000
     AgentTimerAdvance(WORLD_SYNC, 1000);         // sync at 2000
-    AgentUpdate(2000);                           // async ahead, at 3000
+    RunAsync(2000);                           // async ahead, at 3000
     agent->CopyFrom(sync, true);
     EXPECT_NEAR(100.0f, AgentGetPosition2d(1).x, 0.01f);
     EXPECT_TRUE(agent->IsMoving());
     EXPECT_EQ(4u, agent->m_facingCode);
     EXPECT_EQ(0.5f, agent->m_moveSpeed);
     EXPECT_NEAR(-1.0f, AgentGetFacingVector(1).x, 1e-6f);   // walking backwards
-    AgentUpdate(19000);
+    RunAsync(19000);
     EXPECT_NE(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_REACHED));
 
     // A sync movement that ends before the async time: only the point.
     sync->OrderMove(Pt(1200, 0), 0, -1);         // from 50 at 2000: stop at 25000
-    AgentUpdate(5000);                           // async at 27000
+    RunAsync(5000);                           // async at 27000
     agent->CopyFrom(sync, true);
     EXPECT_FALSE(agent->IsMoving());
     EXPECT_EQ(1200.0f, AgentGetPosition2d(1).x);

@@ -79,7 +79,7 @@ protected:
         CAgent* agent = Enter(id, t);
         if (!agent)
             return nullptr;
-        AgentUpdate(0);
+        RunAsync(0);
         AgentMoveToPoint(id, target, 1.0f, 1, tag);
         return agent;
     }
@@ -98,7 +98,7 @@ TEST_F(AgentObstacle, StopShortOfAnObstacle) {
         CAgent* a = Walker(1, 0, 1000, Pt(1100, 1000), AGENT_FLAG_PATHING | flags, 31);
         ASSERT_NE(nullptr, a);
         EXPECT_EQ(start + 8500, a->m_timeObstacleCheck) << flags;    // 850 units to touching
-        AgentUpdate(8500);
+        RunAsync(8500);
         if (!flags) {
             const AgentNotification* stop = Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED);
             ASSERT_NE(nullptr, stop);
@@ -111,7 +111,7 @@ TEST_F(AgentObstacle, StopShortOfAnObstacle) {
             EXPECT_EQ(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED));
             EXPECT_TRUE(a->IsMoving());
             EXPECT_EQ(1100.0f, a->m_segmentPoint.x);        // no way round a circle holding the target
-            AgentUpdate(3000);
+            RunAsync(3000);
             EXPECT_EQ(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED));
             ASSERT_NE(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_REACHED));
             EXPECT_EQ(1100.0f, AgentGetPosition2d(1).x);
@@ -129,7 +129,7 @@ TEST_F(AgentObstacle, SixDetoursAtMost) {
         CAgent* a = Walker(1, 0, 1000, Pt(2000, 1000));
         ASSERT_NE(nullptr, a);
         a->m_detourCount = taken;
-        AgentUpdate(8500);
+        RunAsync(8500);
         EXPECT_EQ(taken + 1, a->m_detourCount);
         EXPECT_TRUE(a->IsMoving());
         EXPECT_EQ(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED)) << taken;
@@ -141,10 +141,10 @@ TEST_F(AgentObstacle, SixDetoursAtMost) {
             EXPECT_EQ(2000.0f, a->m_segmentPoint.x);
             EXPECT_EQ(1000.0f, a->m_segmentPoint.y);
             EXPECT_EQ(0u, a->m_timeObstacleCheck);
-            AgentUpdate(300);           // inside the circle now
+            RunAsync(300);           // inside the circle now
             EXPECT_NEAR(1000.0f, AgentGetPosition(1).y, 0.01f);
         }
-        AgentUpdate(20000);
+        RunAsync(20000);
         EXPECT_EQ(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED)) << taken;
         EXPECT_NE(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_REACHED)) << taken;
         EXPECT_EQ(2000.0f, AgentGetPosition2d(1).x);
@@ -178,13 +178,13 @@ TEST_F(AgentObstacle, DetourAroundObstacleAndAgent) {
         }
         CAgent* a = Walker(1, c.blocker ? -1000.0f : 0.0f, c.y, Pt(c.blocker ? 1000.0f : 2000.0f, c.y), AGENT_FLAG_PATHING, 41);
         ASSERT_NE(nullptr, a) << c.name;
-        AgentUpdate(c.due);
+        RunAsync(c.due);
         EXPECT_EQ(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED)) << c.name;
         EXPECT_EQ(1u, a->m_detourCount) << c.name;
         EXPECT_NEAR(c.detourX, a->m_segmentPoint.x, 0.5f) << c.name;
         EXPECT_NEAR(c.detourY, a->m_segmentPoint.y, 0.5f) << c.name;
         EXPECT_EQ(0u, a->m_segmentPoint.plane);
-        AgentUpdate(30000);
+        RunAsync(30000);
         EXPECT_EQ(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED)) << c.name;
         const AgentNotification* reached = Log().Last(1, AGENT_NOTIFY_MOVE_REACHED);
         ASSERT_NE(nullptr, reached) << c.name;
@@ -217,7 +217,7 @@ TEST_F(AgentObstacle, DetourRefusedOntoAnotherPlane) {
     ASSERT_NE(nullptr, Enter(2, b));
     CAgent* a = Walker(1, -100, -1000, Pt(-100, -2800), AGENT_FLAG_PATHING, 51);
     ASSERT_NE(nullptr, a);
-    AgentUpdate(4001);
+    RunAsync(4001);
     const AgentNotification* stop = Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED);
     ASSERT_NE(nullptr, stop);
     EXPECT_EQ(51u, stop->value);
@@ -235,7 +235,7 @@ TEST_F(AgentObstacle, AgentOnAnObstacleCentre) {
     CAgent* a = Walker(1, kObstacleUnder.x, kObstacleUnder.y, Pt(kObstacleUnder.x + 100, kObstacleUnder.y));
     ASSERT_NE(nullptr, a);
     EXPECT_EQ(0u, a->m_timeObstacleCheck);
-    AgentUpdate(1000);
+    RunAsync(1000);
     EXPECT_EQ(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_STOPPED));
     EXPECT_NE(nullptr, Log().Last(1, AGENT_NOTIFY_MOVE_REACHED));
     EXPECT_EQ(kObstacleUnder.x + 100, AgentGetPosition2d(1).x);
@@ -256,7 +256,7 @@ TEST_F(AgentObstacle, ObstacleBeyondTheClockIsNone) {
         t.maxSpeed = 0.001f;
         CAgent* a = Enter(1, t);
         ASSERT_NE(nullptr, a);
-        AgentUpdate(0);
+        RunAsync(0);
         AgentMoveToPoint(1, Pt(2000, 1000), 1.0f, 1, 0);
         if (c.seen) {
             const int32_t ahead = (int32_t)(a->m_timeObstacleCheck - AgentTimerGetTime(WORLD_ASYNC));
@@ -281,7 +281,7 @@ TEST_F(AgentObstacle, WayTest) {
     CAgent* mover = Enter(1, x);
     ASSERT_NE(nullptr, mover);
     ASSERT_NE(nullptr, Enter(2, y));
-    AgentUpdate(0);
+    RunAsync(0);
     struct {
         float fromX, fromY, toX, toY;
         bool free;

@@ -1,0 +1,168 @@
+// The tests' game server and the client session that reaches it
+// (testgamesrv.h).
+#include "support/testgamesrv.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <string.h>
+#include <map>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "engine/event/event.h"
+#include "engine/event/eventint.h"
+#include "net/gamelib/gcapi.h"
+#include "net/gamelib/gcconn.h"
+#include "net/gamelib/gcgame.h"
+#include "net/gamelib/gcrouter.h"
+#include "net/gamelib/gctrans.h"
+#include "net/msg/msgchannel.h"
+#include "net/msg/msgconn.h"
+
+// ---- Server --------------------------------------------------------------------------
+
+struct TestGameServer::Rules {
+    std::mutex lock;
+    std::map<unsigned, Rule> rules;
+};
+
+TestGameServer::TestGameServer() : m_rules(new Rules), m_core(nullptr) {
+    Rules* rules = m_rules;
+    TestMsgServerCore::Config config = {MSG_PROTOCOL_GAME, GC_GAME_CONNECT_RECORD_BYTES, 0, nullptr};
+    m_core = new TestMsgServerCore(config, [this, rules](const TestLoginMsg& msg) {
+        Rule rule;
+        {
+            std::lock_guard<std::mutex> guard(rules->lock);
+            auto it = rules->rules.find(msg.id);
+            if (it != rules->rules.end())
+                rule = it->second;
+        }
+        if (rule)
+            rule(*this, msg);
+    });
+}
+
+TestGameServer::~TestGameServer() {
+    delete m_core;          // stops the server thread first
+    delete m_rules;
+}
+
+void TestGameServer::On(unsigned msgId, Rule rule) {
+    std::lock_guard<std::mutex> guard(m_rules->lock);
+    m_rules->rules[msgId] = rule;
+}
+
+void TestGameServer::SendWords(const std::vector<uint32_t>& words) {
+    std::vector<uint8_t> record(words.size() * 4);
+    memcpy(record.data(), words.data(), record.size());
+    m_core->Send(record);
+}
+
+// ---- Client session ------------------------------------------------------------------
+
+namespace {
+
+TestGameSession* s_session;
+
+void GameSessionPosted(const EventHdr& hdr, const void* data) {
+    const EventPostedRecord* rec = (const EventPostedRecord*)data;
+    if (!s_session || hdr.bytes < sizeof(*rec) || rec->bytes > hdr.bytes - sizeof(*rec))
+        return;
+    const uint8_t* payload = (const uint8_t*)(rec + 1);
+    if (rec->code == TestGameSession::RESULT_CODE && rec->bytes >= 4)
+        s_session->results.push_back(*(const uint32_t*)payload);
+    else if (rec->code == GC_CODE_GAME_CLOSED || rec->code == GC_CODE_GAME_NOTICE || rec->code == GC_CODE_LATENCY)
+        s_session->posted.push_back({rec->code, std::vector<uint8_t>(payload, payload + rec->bytes)});
+}
+
+// The game-server connection transaction as far as the connection serves it.
+class GameSessionTrans : public GcTransaction {
+public:
+    NetAddr addr = {};
+    bool Connect() override {
+        uint8_t record[GC_GAME_CONNECT_RECORD_BYTES];
+        for (unsigned i = 0; i < sizeof(record); ++i)
+            record[i] = (uint8_t)(i + 1);
+        GcGameConnect(m_transId, &addr, sizeof(record), record);
+        return true;
+    }
+    void Complete() override {
+        uint32_t result[1] = {m_error};
+        PostResult(TestGameSession::RESULT_CODE, result, sizeof(result));
+    }
+};
+
+}  // namespace
+
+TestGameSession::TestGameSession(EventContext* context, unsigned port) : m_context(context) {
+    s_session = this;
+    GcGameInit();
+    GcServices services = {};
+    services.gameService = GcGameService;
+    services.gameGetStatus = GcGameGetStatus;
+    services.gameClose = GcGameConnPoll;
+    GcSetServices(&services);
+    GcTransactionStartup(m_context);
+    EventSetHandler(EVENT_POSTED, GameSessionPosted, 1);
+    flushQueue = MsgFlushQueueCreate(16);
+    GcGameSetFlushQueue(flushQueue);
+    GcConnInit(port);
+    GcRouterInit();
+}
+
+TestGameSession::~TestGameSession() {
+    GcRouterCloseAll();
+    GcConnShutdown();
+    GcRouterShutdown();
+    GcConnWaitIdle();
+    GcTransactionShutdown();
+    EventRemoveHandler(EVENT_POSTED, GameSessionPosted);
+    GcSetServices(nullptr);
+    GcGameSetFlushQueue(nullptr);
+    MsgFlushQueueDestroy(flushQueue);
+    GcGameShutdown();
+    s_session = nullptr;
+}
+
+unsigned TestGameSession::StartTransaction() {
+    GameSessionTrans* t = new GameSessionTrans;
+    EXPECT_TRUE(NetAddrParse(&t->addr, L"127.0.0.1", 6112));
+    GcTransactionInit(t, 0xC0000010, GC_PROTOCOL_GAME);
+    unsigned id = t->m_transId;
+    GcTransactionPump();
+    return id;
+}
+
+bool TestGameSession::Connect(const TestGameServer& server) {
+    const size_t before = results.size();
+    const unsigned encrypted = server.Encrypted();
+    StartTransaction();
+    return RunUntil([&] {
+        return results.size() > before && server.Encrypted() > encrypted && GcGetGameConn() != nullptr;
+    });
+}
+
+bool TestGameSession::RunUntil(const std::function<bool()>& cond, unsigned timeoutMs) {
+    for (unsigned waited = 0;; waited += 2) {
+        EventContextRunPosted(m_context, false);
+        if (cond())
+            return true;
+        if (waited >= timeoutMs)
+            return false;
+        Sleep(2);
+    }
+}
+
+bool TestGameSession::Destroyed() const {
+    return !GcGameConnPending() && !GcGetGameConn();
+}
+
+std::vector<unsigned> TestGameSession::Closes() const {
+    std::vector<unsigned> out;
+    for (auto& p : posted)
+        if (p.first == GC_CODE_GAME_CLOSED && p.second.size() == 4)
+            out.push_back(*(const uint32_t*)p.second.data());
+    return out;
+}

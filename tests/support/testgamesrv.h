@@ -1,0 +1,99 @@
+// A game server for tests, on the message-server core (testmsgsrv.h):
+// listens on 127.0.0.1, reads the client's 64-byte connect record, runs the
+// server role of the message layer (same key exchange and cipher as the
+// login server) and speaks the game protocol with the client's own game
+// tables turned round, every client module's rows included.  Tests script
+// it (rules per message id, records, raw bytes through the cipher, cuts and
+// closes) and read what the client sent, with wire sizes.
+//
+// TestGameSession is the client side the tests drive: the game connection
+// services, a transaction that calls GcGameConnect to the server's port,
+// and the event context whose posted events carry the connection's codes.
+#pragma once
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/testloginsrv.h"
+#include "support/testmsgsrv.h"
+
+struct EventContext;
+struct MsgConn;
+struct MsgFlushQueue;
+
+class TestGameServer {
+public:
+    typedef std::function<void(TestGameServer& server, const TestLoginMsg& msg)> Rule;
+
+    TestGameServer();
+    ~TestGameServer();
+    TestGameServer(const TestGameServer&) = delete;
+    TestGameServer& operator=(const TestGameServer&) = delete;
+
+    unsigned Port() const { return m_core->Port(); }
+
+    // Runs rule (on the server's thread) whenever the client sends msgId; a
+    // later rule for the same id replaces it.
+    void On(unsigned msgId, Rule rule);
+
+    // Queued on the newest connection; everything queued before the server
+    // thread's next step leaves in one send.
+    void Send(const TestRecord& record) { m_core->Send(record.bytes); }
+    void SendWords(const std::vector<uint32_t>& words);
+    void SendRaw(const std::vector<uint8_t>& plain) { m_core->SendRaw(plain); }
+    void SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
+        m_core->SendCutAndClose(record.bytes, wireBytes);
+    }
+    void CloseConnection() { m_core->CloseConnection(); }
+
+    std::vector<TestLoginMsg> Messages() const { return m_core->Messages(); }
+    unsigned Count(unsigned msgId) const { return m_core->Count(msgId); }
+    bool Has(unsigned msgId) const { return Count(msgId) != 0; }
+    TestLoginMsg Last(unsigned msgId) const { return m_core->Last(msgId); }
+    unsigned Accepted() const { return m_core->Accepted(); }
+    unsigned Encrypted() const { return m_core->Encrypted(); }
+    unsigned PeerClosed() const { return m_core->PeerClosed(); }
+    std::vector<uint8_t> ConnectRecord() const { return m_core->ConnectRecord(); }
+    void ClearMessages() { m_core->ClearMessages(); }
+
+private:
+    struct Rules;
+    Rules* m_rules;
+    TestMsgServerCore* m_core;
+};
+
+class TestGameSession {
+public:
+    // The code a finished connect transaction posts its result with.
+    enum : unsigned { RESULT_CODE = 78 };
+
+    // Sets up the game connection services on the context for a server's
+    // port (the context must be current).
+    TestGameSession(EventContext* context, unsigned port);
+    ~TestGameSession();
+
+    // Starts the connect transaction; returns its id.
+    unsigned StartTransaction();
+    // Starts it and runs the context until the transaction has answered
+    // and the connection is encrypted; false on a time-out.
+    bool Connect(const TestGameServer& server);
+
+    // Runs the context's posted events until cond holds.
+    bool RunUntil(const std::function<bool()>& cond, unsigned timeoutMs = 10000);
+    // No connection left, made or being made.
+    bool Destroyed() const;
+
+    // Results of the connect transactions, and the connection's codes
+    // (31, 46, 162) with their data, as posted.
+    std::vector<unsigned> results;
+    std::vector<std::pair<unsigned, std::vector<uint8_t>>> posted;
+    // The code-31 statuses posted so far.
+    std::vector<unsigned> Closes() const;
+
+    MsgFlushQueue* flushQueue = nullptr;
+
+private:
+    EventContext* m_context;
+};
