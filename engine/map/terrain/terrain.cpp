@@ -420,11 +420,6 @@ const uint32_t* TerrainGetTileIds(ITerrain* terrain, uint32_t* count) {
 
 // ---- interims ----
 
-bool TerrainBloatData(MapBloatState*, unsigned, const uint8_t*, MsProgress*, TArray<uint8_t>*) {
-    MS_NOT_BUILT("TerrainBloatData");
-    return false;
-}
-
 void TerrainSetLighting(ITerrain*, const uint32_t*, const MathVec3*) {
     MS_NOT_BUILT("TerrainSetLighting");
 }

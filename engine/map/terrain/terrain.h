@@ -139,9 +139,12 @@ void TerrainSetUpdating(ITerrain* terrain, bool on);
 // The factor of the view distance (0 counts as 1); shared by every terrain.
 void TerrainSetDetailFactor(unsigned factor);
 
-// ---- interims: not built yet ----
+// Appends the Bloated layer data made from the Stripped data; false when
+// they are malformed or do not cover the map rectangle of the state.
 bool TerrainBloatData(MapBloatState* state, unsigned dataSize, const uint8_t* data, MsProgress* progress,
                       TArray<uint8_t>* dst);
+
+// ---- interims: not built yet ----
 void TerrainSetLighting(ITerrain* terrain, const uint32_t light[5], const MathVec3* sunDir);
 void TerrainSetLodBias(ITerrain* terrain, float bias);
 void TerrainSetDisplayMode(ITerrain* terrain, unsigned mode);

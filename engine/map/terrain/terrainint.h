@@ -359,6 +359,10 @@ void TerrainChunkUpdateDebugModel(TerrainChunk* chunk, ITerrain* terrain);
 // ---- terrainlight.cpp (intensity, shadows, light maps) ----
 void TerrainChunkErrorBuild(ITerrain* terrain, const uint32_t coord[2]);
 void TerrainIntensityUpdate(ITerrain* terrain, const uint32_t vertexRect[4]);
+// The intensity bytes of a dims.x x dims.y vertex grid whose heights are
+// given chunk by chunk, appended to out in the same order (lightDir.y 0).
+void TerrainIntensityBuild(const uint32_t dims[2], const float lightDir[3], const float* heights,
+                           TArray<uint8_t>* out);
 bool TerrainTexShadowStep(ITerrain* terrain, int64_t* budget);
 bool TerrainTexLightStep(ITerrain* terrain, int64_t* budget);
 
