@@ -432,13 +432,6 @@ void TerrainSetOverlayTexture(ITerrain*, HGrTexture) {
     MS_NOT_BUILT("TerrainSetOverlayTexture");
 }
 
-bool TerrainQueryAltitude(ITerrain*, const MathCircle*, float* outAltitude, MathVec3*) {
-    MS_NOT_BUILT("TerrainQueryAltitude");
-    if (outAltitude)
-        *outAltitude = 0.0f;
-    return false;
-}
-
 bool TerrainQueryGeometry(ITerrain*, const MathCircle*, MathVec3* outNormal) {
     MS_NOT_BUILT("TerrainQueryGeometry");
     *outNormal = {0.0f, 0.0f, -1.0f};

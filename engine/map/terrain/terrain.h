@@ -144,6 +144,12 @@ void TerrainSetDetailFactor(unsigned factor);
 bool TerrainBloatData(MapBloatState* state, unsigned dataSize, const uint8_t* data, MsProgress* progress,
                       TArray<uint8_t>* dst);
 
+// The highest ground (smallest z) inside the circle (radius raised to 1)
+// and the normalised sum of the unit normals of the triangles it met; false
+// with altitude 0 when it met none.  With createFlags bit 0 ground below
+// height 0 answers 0 with the normal (0, 0, -1).
+bool TerrainQueryAltitude(ITerrain* terrain, const MathCircle* circle, float* outAltitude, MathVec3* outNormal);
+
 // ---- interims: not built yet ----
 void TerrainSetLighting(ITerrain* terrain, const uint32_t light[5], const MathVec3* sunDir);
 void TerrainSetLodBias(ITerrain* terrain, float bias);
@@ -152,7 +158,6 @@ void TerrainSetDisplayMode(ITerrain* terrain, unsigned mode);
 // its own handle).
 void TerrainSetOverlayTexture(ITerrain* terrain, HGrTexture texture);
 void TerrainToggleDebug(ITerrain* terrain);
-bool TerrainQueryAltitude(ITerrain* terrain, const MathCircle* circle, float* outAltitude, MathVec3* outNormal);
 bool TerrainQueryGeometry(ITerrain* terrain, const MathCircle* circle, MathVec3* outNormal);
 bool TerrainIntersectSegment(ITerrain* terrain, const MathVec3* origin, const MathVec3* dir, float* inOutT);
 bool TerrainIntersectSegmentNear(ITerrain* terrain, const MathVec3* from, const MathVec3* to, float* outT);

@@ -376,6 +376,15 @@ void TerrainBlendHiTile(TerrainTexMgr* texMgr, ITerrain* terrain, const uint8_t 
 bool TerrainBlendLoStep(ITerrain* terrain, int64_t* budget);
 bool TerrainBlendLoMips(ITerrain* terrain, int64_t* budget);
 
+// ---- terrainquery.cpp (altitude queries) ----
+// The tile and chunk rectangles (ends exclusive) under a circle's bounding
+// square; false when it does not overlap the terrain.
+bool TerrainCircleTileRect(ITerrain* terrain, const MathCircle* circle, uint32_t tileRect[4], uint32_t chunkRect[4]);
+// The tiles of tileRect inside one chunk against the circle; requests bit 1
+// lowers altitude, bit 2 adds the unit normals of the triangles met.
+bool TerrainChunkQueryTiles(ITerrain* terrain, const uint32_t chunk[2], const uint32_t tileRect[4],
+                            const MathCircle* circle, unsigned requests, float* altitude, MathVec3* normal);
+
 // ---- terraindata.cpp (layer data) ----
 ITerrain* TerrainDataImport(const float mapRect[4], uint32_t createFlags, uint32_t dataLength, const uint8_t* data,
                             const wchar_t* deps, MsProgress* progress);

@@ -1,0 +1,208 @@
+// Terrain altitude queries on generated ground imported from the test
+// writer: level ground, slopes, a basin, a saddle and a peak, against the
+// highest point over the disc computed here from the tile triangles;
+// radius raise, circles off the terrain, the floor at height 0.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/map/services/msprogress.h"
+#include "engine/map/terrain/terrainint.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/testterrainwriter.h"
+
+namespace {
+
+const float kQueryX0 = -3072.0f, kQueryY1 = 3072.0f;
+
+// A 64 x 64 terrain over (-3072, -3072)-(3072, 3072) whose vertex (i, j)
+// has height f(i, j).
+struct QueryGround {
+    ITerrain* terrain = nullptr;
+    std::vector<float> h;               // 65 x 65, the extra column and row repeating
+    QueryGround(const std::function<float(int, int)>& f, uint32_t flags = 0) {
+        TestTerrainBloated d;
+        d.dims[0] = d.dims[1] = 64;
+        std::vector<float> rows(64 * 64);
+        for (int j = 0; j < 64; ++j)
+            for (int i = 0; i < 64; ++i)
+                rows[j * 64 + i] = f(i, j);
+        d.heights = TestTerrainChunkOrder(d.dims, rows);
+        const std::vector<uint8_t> bytes = d.Bytes();
+        const float rect[4] = {kQueryX0, -3072.0f, 3072.0f, kQueryY1};
+        const wchar_t none[2] = {0, 0};
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, nullptr);
+        terrain = TerrainDataImport(rect, flags, (uint32_t)bytes.size(), bytes.data(), none, &progress);
+        h.resize(65 * 65);
+        for (int j = 0; j <= 64; ++j)
+            for (int i = 0; i <= 64; ++i)
+                h[j * 65 + i] = rows[(j < 64 ? j : 63) * 64 + (i < 64 ? i : 63)];
+    }
+    ~QueryGround() {
+        if (terrain)
+            TerrainDestroy(terrain);
+    }
+    // The surface at a world point: the tile's two triangles split along
+    // its top-right to bottom-left diagonal.
+    float At(float x, float y) const {
+        const float u = (x - kQueryX0) / 96.0f, v = (kQueryY1 - y) / 96.0f;
+        int i = (int)floorf(u), j = (int)floorf(v);
+        i = i < 0 ? 0 : (i > 63 ? 63 : i);
+        j = j < 0 ? 0 : (j > 63 ? 63 : j);
+        const float fu = u - i, fv = v - j;
+        const float tl = h[j * 65 + i], tr = h[j * 65 + i + 1], bl = h[(j + 1) * 65 + i], br = h[(j + 1) * 65 + i + 1];
+        if (fu + fv <= 1.0f)
+            return tl + fu * (tr - tl) + fv * (bl - tl);
+        return br + (1 - fu) * (bl - br) + (1 - fv) * (tr - br);
+    }
+    // The smallest height over the disc: its vertices, dense rings and
+    // the crossings of the disc's rim with grid lines and diagonals.
+    float Highest(float cx, float cy, float r) const {
+        float best = INFINITY;
+        for (int j = 0; j <= 64; ++j)
+            for (int i = 0; i <= 64; ++i) {
+                const float x = kQueryX0 + 96.0f * i, y = kQueryY1 - 96.0f * j;
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r)
+                    best = fminf(best, h[j * 65 + i]);
+            }
+        for (int k = 0; k <= 40; ++k)
+            for (int a = 0; a < 2000; ++a) {
+                const float rr = r * k / 40.0f, t = 6.2831853f * a / 2000.0f;
+                const float x = cx + rr * cosf(t), y = cy + rr * sinf(t);
+                if (x >= kQueryX0 && x <= 3072.0f && y >= -3072.0f && y <= kQueryY1)
+                    best = fminf(best, At(x, y));
+            }
+        return best;
+    }
+};
+
+}  // namespace
+
+TEST(MapTerrainQuery, LevelGround) {
+    QueryGround g([](int, int) { return -250.0f; });
+    ASSERT_TRUE(g.terrain);
+    for (float r : {0.0f, 0.5f, 1.0f, 40.0f, 500.0f}) {
+        const MathCircle c = {100.0f, -37.0f, r};
+        float alt = 1;
+        MathVec3 n = {1, 1, 1};
+        EXPECT_TRUE(TerrainQueryAltitude(g.terrain, &c, &alt, &n)) << r;
+        EXPECT_EQ(-250.0f, alt);
+        EXPECT_NEAR(0.0f, n.x, 1e-6f);
+        EXPECT_NEAR(0.0f, n.y, 1e-6f);
+        EXPECT_NEAR(-1.0f, n.z, 3e-3f);   // the table estimate
+    }
+    // Off the terrain or touching it along an edge only.
+    const MathCircle off[] = {{5000, 0, 100}, {0, -3200, 100}, {-3172, 0, 100}, {0, 3172, 100}};
+    for (const MathCircle& c : off) {
+        float alt = 5;
+        MathVec3 n = {1, 1, 1};
+        EXPECT_FALSE(TerrainQueryAltitude(g.terrain, &c, &alt, &n)) << c.x << "," << c.y;
+        EXPECT_EQ(0.0f, alt);
+        EXPECT_EQ(0.0f, n.z);
+    }
+}
+
+TEST(MapTerrainQuery, RadiusRaisedToOne) {
+    // A ridge along one vertex column: a point query between columns sees
+    // the ridge only from radius 1 on, so radii 0 and 0.5 match 1.
+    QueryGround g([](int i, int) { return i == 32 ? -500.0f : 0.0f; });
+    ASSERT_TRUE(g.terrain);
+    float want = 0;
+    const MathCircle one = {-0.5f, 10.0f, 1.0f};
+    ASSERT_TRUE(TerrainQueryAltitude(g.terrain, &one, &want, nullptr));
+    for (float r : {0.0f, 0.5f}) {
+        const MathCircle c = {-0.5f, 10.0f, r};
+        float alt = 0;
+        EXPECT_TRUE(TerrainQueryAltitude(g.terrain, &c, &alt, nullptr));
+        EXPECT_EQ(want, alt) << r;
+    }
+    EXPECT_EQ(-500.0f, want);         // the point alone stands at about -497
+}
+
+TEST(MapTerrainQuery, SlopeAnswersTheRimUpTheSlope) {
+    // z falls by 0.5 per unit of x: the highest point of a disc is on its
+    // rim at +x.
+    QueryGround g([](int i, int) { return 1000.0f - 48.0f * i; });
+    ASSERT_TRUE(g.terrain);
+    const MathCircle c = {10.0f, 20.0f, 150.0f};
+    float alt = 0;
+    MathVec3 n;
+    ASSERT_TRUE(TerrainQueryAltitude(g.terrain, &c, &alt, &n));
+    EXPECT_NEAR(g.At(160.0f, 20.0f), alt, 0.05f);
+    EXPECT_LT(alt, g.At(10.0f, 20.0f) - 70.0f);
+    // Facing up (z negative) and leaning toward -x, the way z rises.
+    EXPECT_LT(n.z, -0.85f);
+    EXPECT_LT(n.x, -0.4f);
+    EXPECT_NEAR(0.0f, n.y, 1e-3f);
+}
+
+TEST(MapTerrainQuery, AgainstTheDiscOracle) {
+    struct {
+        const char* what;
+        std::function<float(int, int)> f;
+    } grounds[] = {
+        {"slope", [](int i, int j) { return 300.0f - 20.0f * i + 7.0f * j; }},
+        {"basin", [](int i, int j) { return -400.0f + 3.0f * ((i - 30) * (i - 30) + (j - 34) * (j - 34)); }},
+        {"saddle", [](int i, int j) { return 2.5f * ((i - 32) * (i - 32) - (j - 31) * (j - 31)); }},
+        {"peaks", [](int i, int j) { return (i % 5 == 2 && j % 4 == 1) ? -300.0f : 10.0f * ((i * 7 + j * 3) % 11); }},
+    };
+    uint32_t seed = 99;
+    for (auto& g : grounds) {
+        QueryGround q(g.f);
+        ASSERT_TRUE(q.terrain);
+        for (int k = 0; k < 25; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const float x = -2800.0f + (float)(seed >> 8 & 0xFFFF) / 65535.0f * 5600.0f;
+            seed = seed * 1103515245u + 12345u;
+            const float y = -2800.0f + (float)(seed >> 8 & 0xFFFF) / 65535.0f * 5600.0f;
+            const float r = k < 5 ? 20.0f + 7.0f * k : 40.0f + 11.0f * k;
+            const MathCircle c = {x, y, r};
+            float alt = 0;
+            ASSERT_TRUE(TerrainQueryAltitude(q.terrain, &c, &alt, nullptr));
+            const float want = q.Highest(x, y, r);
+            // The oracle samples: it can only miss height, never add it.
+            EXPECT_LE(alt, want + 0.05f) << g.what << " " << x << "," << y << " r " << r;
+            EXPECT_GE(alt, want - 2.0f) << g.what << " " << x << "," << y << " r " << r;
+        }
+    }
+}
+
+TEST(MapTerrainQuery, PeakAndCentreInsideOneTriangle) {
+    // A single peak vertex with a small circle around it: every edge from
+    // the peak leaves the disc, yet the peak is the answer.
+    QueryGround g([](int i, int j) { return i == 10 && j == 12 ? -900.0f : 0.0f; });
+    ASSERT_TRUE(g.terrain);
+    const float px = kQueryX0 + 960.0f, py = kQueryY1 - 1152.0f;
+    const MathCircle peak = {px + 3.0f, py - 2.0f, 20.0f};
+    float alt = 0;
+    ASSERT_TRUE(TerrainQueryAltitude(g.terrain, &peak, &alt, nullptr));
+    EXPECT_EQ(-900.0f, alt);
+    // A circle well inside one triangle of a sloped tile (touching no edge)
+    // finds it through its centre and answers the rim point up the slope.
+    QueryGround s([](int i, int j) { return 100.0f * i + 30.0f * j; });
+    ASSERT_TRUE(s.terrain);
+    const MathCircle in = {kQueryX0 + 96.0f * 20 + 25.0f, kQueryY1 - 96.0f * 20 - 25.0f, 8.0f};
+    ASSERT_TRUE(TerrainQueryAltitude(s.terrain, &in, &alt, nullptr));
+    EXPECT_NEAR(s.Highest(in.x, in.y, in.radius), alt, 0.05f);
+}
+
+TEST(MapTerrainQuery, FloorAtHeightZero) {
+    // A basin below height 0 (z positive) answers 0 and a level normal
+    // with createFlags bit 0, its own height without.
+    auto basin = [](int, int) { return 20.0f; };
+    QueryGround floored(basin, 1);
+    ASSERT_TRUE(floored.terrain);
+    const MathCircle c = {0, 0, 50};
+    float alt = 5;
+    MathVec3 n = {0, 0, 0};
+    EXPECT_TRUE(TerrainQueryAltitude(floored.terrain, &c, &alt, &n));
+    EXPECT_EQ(0.0f, alt);
+    EXPECT_EQ(-1.0f, n.z);
+    QueryGround plain(basin, 0);
+    EXPECT_TRUE(TerrainQueryAltitude(plain.terrain, &c, &alt, &n));
+    EXPECT_EQ(20.0f, alt);
+}
