@@ -438,23 +438,8 @@ bool TerrainQueryGeometry(ITerrain*, const MathCircle*, MathVec3* outNormal) {
     return false;
 }
 
-bool TerrainIntersectSegment(ITerrain*, const MathVec3*, const MathVec3*, float*) {
-    MS_NOT_BUILT("TerrainIntersectSegment");
-    return false;
-}
-
-bool TerrainIntersectSegmentNear(ITerrain*, const MathVec3*, const MathVec3*, float*) {
-    MS_NOT_BUILT("TerrainIntersectSegmentNear");
-    return false;
-}
-
 bool TerrainQueryLine(ITerrain*, const MathVec3*, const MathVec3*, TArray<MathVec3>*) {
     MS_NOT_BUILT("TerrainQueryLine");
-    return false;
-}
-
-bool TerrainGetTileCoord(ITerrain*, float, float, uint32_t*) {
-    MS_NOT_BUILT("TerrainGetTileCoord");
     return false;
 }
 
@@ -465,13 +450,3 @@ const uint16_t* TerrainGetTileColors(ITerrain*, uint32_t* count) {
 }
 
 
-void TerrainGetVertexRect(uint32_t out[4], ITerrain*) {
-    MS_NOT_BUILT("TerrainGetVertexRect");
-    out[0] = out[1] = out[2] = out[3] = 0;
-}
-
-bool TerrainGetVertices(ITerrain*, const float*, unsigned, uint32_t* vertexRect, uint32_t*, uint32_t*) {
-    MS_NOT_BUILT("TerrainGetVertices");
-    vertexRect[0] = vertexRect[1] = vertexRect[2] = vertexRect[3] = 0;
-    return false;
-}

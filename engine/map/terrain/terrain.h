@@ -150,6 +150,19 @@ bool TerrainBloatData(MapBloatState* state, unsigned dataSize, const uint8_t* da
 // height 0 answers 0 with the normal (0, 0, -1).
 bool TerrainQueryAltitude(ITerrain* terrain, const MathCircle* circle, float* outAltitude, MathVec3* outNormal);
 
+// The first meeting of the ray origin + t dir (t up to min(inOutT, 40000))
+// with the full-resolution ground or, with createFlags bit 0, the floor at
+// height 0 inside the map rectangle; inOutT receives its t.
+bool TerrainIntersectSegment(ITerrain* terrain, const MathVec3* origin, const MathVec3* dir, float* inOutT);
+// The same for the segment from -> to; outT the parameter (0 without a hit).
+bool TerrainIntersectSegmentNear(ITerrain* terrain, const MathVec3* from, const MathVec3* to, float* outT);
+// The sample nearest to a point, half a tile outside the terrain allowed.
+bool TerrainGetTileCoord(ITerrain* terrain, float x, float y, uint32_t outCoord[2]);
+// The vertex rectangle of a world rectangle snapped to the sample grid,
+// clipped to the terrain, widened to a power-of-two alignment.
+bool TerrainGetVertices(ITerrain* terrain, const float worldRect[4], unsigned alignment, uint32_t vertexRect[4],
+                        uint32_t centre[2], uint32_t size[2]);
+
 // ---- interims: not built yet ----
 void TerrainSetLighting(ITerrain* terrain, const uint32_t light[5], const MathVec3* sunDir);
 void TerrainSetLodBias(ITerrain* terrain, float bias);
@@ -159,15 +172,10 @@ void TerrainSetDisplayMode(ITerrain* terrain, unsigned mode);
 void TerrainSetOverlayTexture(ITerrain* terrain, HGrTexture texture);
 void TerrainToggleDebug(ITerrain* terrain);
 bool TerrainQueryGeometry(ITerrain* terrain, const MathCircle* circle, MathVec3* outNormal);
-bool TerrainIntersectSegment(ITerrain* terrain, const MathVec3* origin, const MathVec3* dir, float* inOutT);
-bool TerrainIntersectSegmentNear(ITerrain* terrain, const MathVec3* from, const MathVec3* to, float* outT);
 bool TerrainQueryLine(ITerrain* terrain, const MathVec3* from, const MathVec3* to, TArray<MathVec3>* out);
-bool TerrainGetTileCoord(ITerrain* terrain, float x, float y, uint32_t outCoord[2]);
 const uint16_t* TerrainGetTileColors(ITerrain* terrain, uint32_t* count);
 // A new reference to the light texture of the chunk of a tile (null when
 // none) and its texture level.
 struct HGrTexture__;
 HGrTexture__* TerrainGetLightTexture(ITerrain* terrain, const uint32_t coord[2], int* level);
-// The vertex rectangle of a world rectangle snapped to the sample grid.
-bool TerrainGetVertices(ITerrain* terrain, const float worldRect[4], unsigned alignment, uint32_t vertexRect[4],
-                        uint32_t centre[2], uint32_t size[2]);
+

@@ -206,3 +206,101 @@ TEST(MapTerrainQuery, FloorAtHeightZero) {
     EXPECT_TRUE(TerrainQueryAltitude(plain.terrain, &c, &alt, &n));
     EXPECT_EQ(20.0f, alt);
 }
+
+TEST(MapTerrainQuery, SegmentsAgainstATileScan) {
+    QueryGround g([](int i, int j) { return 2.0f * ((i - 32) * (i - 32) - (j - 31) * (j - 31)) - 100.0f; });
+    ASSERT_TRUE(g.terrain);
+    uint32_t seed = 7;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (float)(seed >> 8 & 0xFFFF) / 65535.0f * (hi - lo);
+    };
+    int hits = 0;
+    for (int k = 0; k < 40; ++k) {
+        const MathVec3 a = {next(-3000, 3000), next(-3000, 3000), next(-3000, -2500)};
+        const MathVec3 b = {next(-3000, 3000), next(-3000, 3000), next(0, 3000)};
+        // The first sample of the segment at or below the ground.
+        float want = -1;
+        const int steps = 20000;
+        for (int s = 0; s <= steps; ++s) {
+            const float t = (float)s / steps;
+            const float x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y), z = a.z + t * (b.z - a.z);
+            if (z >= g.At(x, y)) {
+                want = t;
+                break;
+            }
+        }
+        float t = -1;
+        const bool hit = TerrainIntersectSegmentNear(g.terrain, &a, &b, &t);
+        EXPECT_EQ(want >= 0, hit) << k;
+        if (hit && want >= 0) {
+            ++hits;
+            EXPECT_NEAR(want, t, 2.0f / steps) << k;
+        }
+    }
+    EXPECT_GT(hits, 20);
+}
+
+TEST(MapTerrainQuery, RaysAndTheFloor) {
+    QueryGround level([](int, int) { return -100.0f; });
+    const MathVec3 down = {0, 0, 1};
+    struct {
+        float startZ, inT;
+        bool hit;
+        float outT;
+    } rays[] = {
+        {-1000, 50000, true, 900},
+        {-30100, 1e9f, true, 30000},
+        {-45100, 1e9f, false, 0},
+        {-1000, 800, false, 0},
+    };
+    for (auto& r : rays) {
+        const MathVec3 o = {10, 20, r.startZ};
+        float t = r.inT;
+        EXPECT_EQ(r.hit, TerrainIntersectSegment(level.terrain, &o, &down, &t)) << r.startZ;
+        if (r.hit) {
+            EXPECT_NEAR(r.outT, t, 0.01f);
+        }
+    }
+    // The floor at height 0 over a basin at +200: a segment down through it
+    // stops at 0; one going up meets neither the floor nor the ground.
+    QueryGround basin([](int, int) { return 200.0f; }, 1);
+    const MathVec3 a = {5, 5, -50}, b = {5, 5, 50};
+    float t = 0;
+    EXPECT_TRUE(TerrainIntersectSegmentNear(basin.terrain, &a, &b, &t));
+    EXPECT_NEAR(0.5f, t, 1e-5f);
+    EXPECT_FALSE(TerrainIntersectSegmentNear(basin.terrain, &b, &a, &t));
+    EXPECT_EQ(0.0f, t);
+    // Off the terrain.
+    const MathVec3 c = {5000, 0, -50}, d = {5000, 0, 500};
+    EXPECT_FALSE(TerrainIntersectSegmentNear(level.terrain, &c, &d, &t));
+}
+
+TEST(MapTerrainQuery, TileCoordAndVertices) {
+    QueryGround g([](int, int) { return 0.0f; });
+    uint32_t c[2] = {9, 9};
+    EXPECT_TRUE(TerrainGetTileCoord(g.terrain, kQueryX0 - 40.0f, kQueryY1 - 96.0f * 3 - 10.0f, c));
+    EXPECT_EQ(0u, c[0]);
+    EXPECT_EQ(3u, c[1]);
+    EXPECT_FALSE(TerrainGetTileCoord(g.terrain, kQueryX0 - 50.0f, 0.0f, c));
+    EXPECT_TRUE(TerrainGetTileCoord(g.terrain, 3072.0f + 40.0f, -3072.0f - 40.0f, c));
+    EXPECT_EQ(64u, c[0]);
+    EXPECT_EQ(64u, c[1]);
+    uint32_t vr[4];
+    TerrainGetVertexRect(vr, g.terrain);
+    EXPECT_EQ(65u, vr[2]);
+    EXPECT_EQ(65u, vr[3]);
+
+    const float rect[4] = {kQueryX0 + 384, kQueryY1 - 768, kQueryX0 + 768, kQueryY1 - 384};
+    uint32_t centre[2], size[2];
+    ASSERT_TRUE(TerrainGetVertices(g.terrain, rect, 1, vr, centre, size));
+    EXPECT_EQ((std::vector<uint32_t>{4, 4, 9, 9}), std::vector<uint32_t>(vr, vr + 4));
+    EXPECT_EQ(6u, centre[0]);
+    EXPECT_EQ(6u, centre[1]);
+    EXPECT_EQ(5u, size[0]);
+    ASSERT_TRUE(TerrainGetVertices(g.terrain, rect, 4, vr, nullptr, nullptr));
+    EXPECT_EQ((std::vector<uint32_t>{4, 4, 12, 12}), std::vector<uint32_t>(vr, vr + 4));
+    const float corner[4] = {2900, -3300, 3300, -2900};
+    ASSERT_TRUE(TerrainGetVertices(g.terrain, corner, 8, vr, nullptr, nullptr));
+    EXPECT_EQ((std::vector<uint32_t>{56, 56, 64, 64}), std::vector<uint32_t>(vr, vr + 4));
+}
