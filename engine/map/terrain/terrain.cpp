@@ -432,12 +432,6 @@ void TerrainSetOverlayTexture(ITerrain*, HGrTexture) {
     MS_NOT_BUILT("TerrainSetOverlayTexture");
 }
 
-bool TerrainQueryGeometry(ITerrain*, const MathCircle*, MathVec3* outNormal) {
-    MS_NOT_BUILT("TerrainQueryGeometry");
-    *outNormal = {0.0f, 0.0f, -1.0f};
-    return false;
-}
-
 bool TerrainQueryLine(ITerrain*, const MathVec3*, const MathVec3*, TArray<MathVec3>*) {
     MS_NOT_BUILT("TerrainQueryLine");
     return false;

@@ -150,6 +150,13 @@ bool TerrainBloatData(MapBloatState* state, unsigned dataSize, const uint8_t* da
 // height 0 answers 0 with the normal (0, 0, -1).
 bool TerrainQueryAltitude(ITerrain* terrain, const MathCircle* circle, float* outAltitude, MathVec3* outNormal);
 
+// The ground normal averaged over a circle (weights falling to 0 at its
+// rim); below a radius of 96 the normal under the centre.  Points off the
+// terrain are taken at the nearest point of its rectangle.
+bool TerrainQueryGeometry(ITerrain* terrain, const MathCircle* circle, MathVec3* outNormal);
+// The unit normal of the tile triangle under a point (clamped into the
+// terrain's rectangle).
+void TerrainQueryNormal(ITerrain* terrain, float x, float y, MathVec3* outNormal);
 // The first meeting of the ray origin + t dir (t up to min(inOutT, 40000))
 // with the full-resolution ground or, with createFlags bit 0, the floor at
 // height 0 inside the map rectangle; inOutT receives its t.
@@ -171,7 +178,6 @@ void TerrainSetDisplayMode(ITerrain* terrain, unsigned mode);
 // its own handle).
 void TerrainSetOverlayTexture(ITerrain* terrain, HGrTexture texture);
 void TerrainToggleDebug(ITerrain* terrain);
-bool TerrainQueryGeometry(ITerrain* terrain, const MathCircle* circle, MathVec3* outNormal);
 bool TerrainQueryLine(ITerrain* terrain, const MathVec3* from, const MathVec3* to, TArray<MathVec3>* out);
 const uint16_t* TerrainGetTileColors(ITerrain* terrain, uint32_t* count);
 // A new reference to the light texture of the chunk of a tile (null when

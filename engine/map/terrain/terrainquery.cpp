@@ -250,3 +250,100 @@ bool TerrainQueryAltitude(ITerrain* terrain, const MathCircle* circle, float* ou
         *outAltitude = found ? altitude : 0.0f;
     return found;
 }
+
+// ---- normals ----
+
+namespace {
+
+void NormalEstimate(float n[3], MathVec3* out) {
+    float len = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    if (len > 0.0f)
+        MathRsqrtEstimate(&len);
+    *out = {n[0] * len, n[1] * len, n[2] * len};
+}
+
+}  // namespace
+
+void TerrainQueryNormal(ITerrain* terrain, float x, float y, MathVec3* outNormal) {
+    *outNormal = {0.0f, 0.0f, -1.0f};
+    if (!TerrainCheck(terrain))
+        return;
+    // Agent positions can lie off the terrain: take the nearest tile.
+    const float d = (float)XY_DIST;
+    float fu = (x - terrain->mapRect[0]) / d, fv = (terrain->mapRect[3] - y) / d;
+    const float maxU = (float)terrain->dims[0], maxV = (float)terrain->dims[1];
+    fu = fu >= 0.0f ? (fu <= maxU ? fu : maxU) : 0.0f;
+    fv = fv >= 0.0f ? (fv <= maxV ? fv : maxV) : 0.0f;
+    uint32_t i = (uint32_t)floorf(fu), j = (uint32_t)floorf(fv);
+    i = i < terrain->dims[0] ? i : terrain->dims[0] - 1;
+    j = j < terrain->dims[1] ? j : terrain->dims[1] - 1;
+    const float u = (fu - (float)i) * d, v = (fv - (float)j) * d;
+    TerrainBlockGrid* heights = &terrain->mapMgr.heights;
+    const float tl = *TerrainHeightAt(heights, i, j), tr = *TerrainHeightAt(heights, i + 1, j);
+    const float bl = *TerrainHeightAt(heights, i, j + 1), br = *TerrainHeightAt(heights, i + 1, j + 1);
+    float n[3];
+    if (u + v < d) {
+        n[0] = d * (tr - tl);
+        n[1] = d * (tl - bl);
+    } else {
+        n[0] = d * (br - bl);
+        n[1] = d * (tr - br);
+    }
+    n[2] = -d * d;
+    NormalEstimate(n, outNormal);
+}
+
+bool TerrainQueryGeometry(ITerrain* terrain, const MathCircle* circle, MathVec3* outNormal) {
+    ASSERT_MSG(circle && circle->radius >= 0.0f, "circle.radius >= 0");
+    *outNormal = {0.0f, 0.0f, -1.0f};
+    if (!TerrainCheck(terrain) || !circle)
+        return false;
+    const float r = circle->radius, d = (float)XY_DIST;
+    const float* rect = terrain->mapRect;
+    const float left = fmaxf(circle->x - r, rect[0]), right = fminf(circle->x + r, rect[2]);
+    const float bottom = fmaxf(circle->y - r, rect[1]), top = fminf(circle->y + r, rect[3]);
+    // A circle off the terrain (positions come from the server) is answered
+    // at the nearest point instead of failing.
+    if (!(r >= d) || !(left < right) || !(bottom < top)) {
+        TerrainQueryNormal(terrain, circle->x, circle->y, outNormal);
+        return true;
+    }
+    uint32_t c0 = (uint32_t)floorf((left - rect[0]) / d), c1 = (uint32_t)ceilf((right - rect[0]) / d);
+    uint32_t r0 = (uint32_t)floorf((rect[3] - top) / d), r1 = (uint32_t)ceilf((rect[3] - bottom) / d);
+    c0 = c0 ? c0 : 1;
+    r0 = r0 ? r0 : 1;
+    c1 = c1 < terrain->dims[0] ? c1 : terrain->dims[0] - 1;
+    r1 = r1 < terrain->dims[1] ? r1 : terrain->dims[1] - 1;
+    if (c0 >= c1 || r0 >= r1) {
+        TerrainQueryNormal(terrain, circle->x, circle->y, outNormal);
+        return true;
+    }
+    TerrainBlockGrid* heights = &terrain->mapMgr.heights;
+    float sum[3] = {0.0f, 0.0f, 0.0f};
+    for (uint32_t j = r0; j < r1; ++j)
+        for (uint32_t i = c0; i < c1; ++i) {
+            const float dx = rect[0] + d * (float)i - circle->x, dy = rect[3] - d * (float)j - circle->y;
+            const float w = 1.0f - (dx * dx + dy * dy) / (r * r);
+            if (!(w >= 0.0f))
+                continue;
+            const float h = *TerrainHeightAt(heights, i, j);
+            const float U[3] = {0.0f, d, *TerrainHeightAt(heights, i, j - 1) - h};
+            const float R[3] = {d, 0.0f, *TerrainHeightAt(heights, i + 1, j) - h};
+            const float D[3] = {0.0f, -d, *TerrainHeightAt(heights, i, j + 1) - h};
+            const float L[3] = {-d, 0.0f, *TerrainHeightAt(heights, i - 1, j) - h};
+            const float* pairs[4][2] = {{U, R}, {R, D}, {D, L}, {L, U}};
+            float n[3] = {0.0f, 0.0f, 0.0f};
+            for (auto& p : pairs) {
+                n[0] += p[0][1] * p[1][2] - p[0][2] * p[1][1];
+                n[1] += p[0][2] * p[1][0] - p[0][0] * p[1][2];
+                n[2] += p[0][0] * p[1][1] - p[0][1] * p[1][0];
+            }
+            MathVec3 unit;
+            NormalEstimate(n, &unit);
+            sum[0] += w * unit.x;
+            sum[1] += w * unit.y;
+            sum[2] += w * unit.z;
+        }
+    NormalEstimate(sum, outNormal);
+    return true;
+}

@@ -304,3 +304,42 @@ TEST(MapTerrainQuery, TileCoordAndVertices) {
     ASSERT_TRUE(TerrainGetVertices(g.terrain, corner, 8, vr, nullptr, nullptr));
     EXPECT_EQ((std::vector<uint32_t>{56, 56, 64, 64}), std::vector<uint32_t>(vr, vr + 4));
 }
+
+TEST(MapTerrainQuery, Normals) {
+    // Tile (10, 12) raised at its top-right corner only: the top-left
+    // triangle leans, the bottom-right one leans the same way.
+    QueryGround g([](int i, int j) { return i == 11 && j == 12 ? -96.0f : 0.0f; });
+    const float left = kQueryX0 + 960.0f, top = kQueryY1 - 1152.0f;
+    MathVec3 n;
+    TerrainQueryNormal(g.terrain, left + 80.0f, top - 10.0f, &n);   // u 80, v 10: top-left
+    const float s = 1.0f / sqrtf(2.0f);
+    EXPECT_NEAR(-s, n.x, 5e-3f);   // the table estimate
+    EXPECT_NEAR(0.0f, n.y, 5e-3f);   // the table estimate
+    EXPECT_NEAR(-s, n.z, 5e-3f);   // the table estimate
+    TerrainQueryNormal(g.terrain, left + 80.0f, top - 30.0f, &n);   // bottom-right
+    EXPECT_NEAR(-s, n.y, 5e-3f);   // the table estimate
+    EXPECT_NEAR(0.0f, n.x, 5e-3f);   // the table estimate
+    // Points off the terrain take the nearest tile; small circles the
+    // point normal; level ground (0, 0, -1).
+    QueryGround slope([](int i, int) { return -10.0f * i; });
+    MathVec3 inside, off;
+    TerrainQueryNormal(slope.terrain, 3000.0f, 0.0f, &inside);
+    TerrainQueryNormal(slope.terrain, 9000.0f, 0.0f, &off);
+    EXPECT_EQ(inside.x, off.x);
+    EXPECT_EQ(inside.z, off.z);
+    const MathCircle small = {100.0f, 100.0f, 50.0f};
+    MathVec3 q;
+    TerrainQueryGeometry(slope.terrain, &small, &q);
+    TerrainQueryNormal(slope.terrain, 100.0f, 100.0f, &n);
+    EXPECT_EQ(n.x, q.x);
+    EXPECT_EQ(n.z, q.z);
+    const MathCircle wide = {100.0f, 100.0f, 500.0f};
+    TerrainQueryGeometry(slope.terrain, &wide, &q);
+    EXPECT_NEAR(n.x, q.x, 3e-3f);
+    EXPECT_NEAR(n.z, q.z, 3e-3f);
+    const MathCircle away = {20000.0f, 0.0f, 500.0f};
+    EXPECT_TRUE(TerrainQueryGeometry(slope.terrain, &away, &q));
+    EXPECT_LT(q.z, -0.9f);
+    TerrainQueryGeometry(g.terrain, &wide, &q);
+    EXPECT_NEAR(-1.0f, q.z, 3e-3f);
+}
