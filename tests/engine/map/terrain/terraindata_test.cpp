@@ -394,3 +394,25 @@ TEST(MapTerrainData, DamagedData) {
     EXPECT_TRUE(ImgFuzzHeapsSound());
     EXPECT_EQ(before, TerrainLiveCount());
 }
+
+// The Terrain row's bloat handler bloats and imports its output; output
+// that its own import refuses fails the bloat instead of being stored.
+TEST(MapTerrainData, TerrainRowBloat) {
+    for (uint8_t angle : {100, 255}) {
+        TestTerrainStripped s;
+        s.angleCode = angle;
+        const std::vector<uint8_t> stripped = s.Bytes();
+        MapBloatState state = {};
+        DataRect(s.dims, &state.params.rect.x0);
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, nullptr);
+        TArray<uint8_t> dst;
+        const wchar_t deps[2] = {0, 0};
+        const int ok = s_chunkInfo[2].bloat(MAP_STAGE_BLOAT, MAP_TYPE_CLIENT, (unsigned)stripped.size(),
+                                            stripped.data(), deps, &state, &progress, &dst);
+        EXPECT_EQ(angle != 255 ? 1 : 0, ok) << (int)angle;
+        EXPECT_EQ(angle != 255, state.terrain != nullptr);
+        if (state.terrain)
+            TerrainDestroy(state.terrain);
+    }
+}
