@@ -385,6 +385,10 @@ bool TerrainCircleTileRect(ITerrain* terrain, const MathCircle* circle, uint32_t
 bool TerrainChunkQueryTiles(ITerrain* terrain, const uint32_t chunk[2], const uint32_t tileRect[4],
                             const MathCircle* circle, unsigned requests, float* altitude, MathVec3* normal);
 
+// The highest ground inside the circle on the chunks' drawn meshes (their
+// triangulation finished first; chunks without a record by their tiles).
+bool TerrainQueryMeshAltitude(ITerrain* terrain, const MathCircle* circle, float* outAltitude);
+
 // ---- terraindata.cpp (layer data) ----
 ITerrain* TerrainDataImport(const float mapRect[4], uint32_t createFlags, uint32_t dataLength, const uint8_t* data,
                             const wchar_t* deps, MsProgress* progress);

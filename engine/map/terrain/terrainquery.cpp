@@ -4,10 +4,12 @@
 // triangles split along its top-right to bottom-left diagonal: (top-left,
 // top-right, bottom-left) and (top-right, bottom-right, bottom-left).
 #include <math.h>
+#include <string.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/mathutil.h"
 #include "engine/map/terrain/terrainint.h"
+#include "engine/map/terrain/terraintables.h"
 
 namespace {
 
@@ -248,6 +250,124 @@ bool TerrainQueryAltitude(ITerrain* terrain, const MathCircle* circle, float* ou
     }
     if (outAltitude)
         *outAltitude = found ? altitude : 0.0f;
+    return found;
+}
+
+// ---- the drawn mesh ----
+
+namespace {
+
+float MeshHeightAtVertex(ITerrain* terrain, const uint32_t coord[2], unsigned vertex) {
+    unsigned x, y;
+    TerrainTriVertex(vertex, &x, &y);
+    return *TerrainHeightAt(&terrain->mapMgr.heights, CHUNK_SIZE * coord[0] + x, CHUNK_SIZE * coord[1] + y);
+}
+
+// A box's square against the circle: covered boxes (all corners inside)
+// lower the altitude by their highest sample.
+bool MeshBoxCircleTest(ITerrain* terrain, const TerrainChunk* chunk, unsigned box, const MathCircle* c,
+                       bool* covered, float* altitude) {
+    const TerrainBoxEntry& e = TerrainBoxTable()[box];
+    const float d = (float)XY_DIST;
+    const float left = chunk->origin[0] + d * e.pos[0] - c->x, top = chunk->origin[1] - d * e.pos[1] - c->y;
+    const float right = left + d * e.size, bottom = top - d * e.size;
+    const float r = c->radius;
+    const QueryPoint corners[4] = {{left, top, 0}, {right, top, 0}, {left, bottom, 0}, {right, bottom, 0}};
+    unsigned inside = 0;
+    for (const QueryPoint& p : corners)
+        inside += QueryInside(p, r);
+    if (inside == 4) {
+        *covered = true;
+        TerrainBlockGrid* heights = &terrain->mapMgr.heights;
+        const uint32_t x = CHUNK_SIZE * chunk->coord[0] + e.pos[0], y = CHUNK_SIZE * chunk->coord[1] + e.pos[1];
+        if (e.size == 1) {
+            for (unsigned k = 0; k < 4; ++k)
+                *altitude = QueryMin(*altitude, *TerrainHeightAt(heights, x + (k & 1), y + (k >> 1)));
+        } else if (chunk->m_peakField && box < TERRAIN_SPLIT_BOXES) {
+            uint16_t vertex;
+            memcpy(&vertex, chunk->m_peakField + 2 * box, 2);
+            *altitude = QueryMin(*altitude, MeshHeightAtVertex(terrain, chunk->coord, vertex));
+        }
+        return true;
+    }
+    *covered = false;
+    if (inside)
+        return true;
+    return fminf(right, r) > fmaxf(left, -r) && fmaxf(bottom, -r) < fminf(top, r);
+}
+
+bool MeshChunkQuery(ITerrain* terrain, const uint32_t coord[2], const uint32_t tileRect[4], const MathCircle* c,
+                    float* altitude) {
+    TerrainChunk* chunk = ChunkMgrGet(&terrain->chunkMgr, coord);
+    if (chunk)
+        TerrainUpdateEnsureChunk(terrain, chunk, TERRAIN_BURST_DEFAULT);
+    // No record, or no mesh yet: the full-resolution tiles.
+    if (!chunk || !chunk->currentBoxes || chunk->FlagTest(CHUNK_FLAG_UNTRIANGULATED))
+        return TerrainChunkQueryTiles(terrain, coord, tileRect, c, QUERY_ALTITUDE, altitude, nullptr);
+    const TerrainChunkBox* boxes = chunk->currentBoxes;
+    TArray<uint16_t> leaves, stack;
+    if (!TerrainChunkBoxIsSplit(boxes, 0)) {
+        leaves.Add(0);
+    } else {
+        for (unsigned k = 4; k >= 1; --k)
+            stack.Add((uint16_t)k);
+        while (stack.Count()) {
+            const unsigned b = stack.Pop();
+            bool covered = false;
+            if (!MeshBoxCircleTest(terrain, chunk, b, c, &covered, altitude) || covered)
+                continue;
+            if (b < TERRAIN_SPLIT_BOXES && TerrainChunkBoxIsSplit(boxes, b)) {
+                for (unsigned k = 4; k >= 1; --k)
+                    stack.Add((uint16_t)(4 * b + k));
+            } else {
+                leaves.Add((uint16_t)b);
+            }
+        }
+    }
+    static uint16_t s_meshTris[6 * CHUNK_SIZE * CHUNK_SIZE];
+    const float d = (float)XY_DIST;
+    bool found = false;
+    for (uint16_t leaf : leaves) {
+        const unsigned n = TerrainBoxEmitTriangles(chunk, leaf, s_meshTris);
+        for (unsigned i = 0; i + 2 < n; i += 3) {
+            QueryPoint P[3];
+            for (unsigned k = 0; k < 3; ++k) {
+                unsigned x, y;
+                TerrainTriVertex(s_meshTris[i + k], &x, &y);
+                P[k] = {chunk->origin[0] + d * x - c->x, chunk->origin[1] - d * y - c->y,
+                        MeshHeightAtVertex(terrain, coord, s_meshTris[i + k])};
+            }
+            found |= QueryTriCircle(P, c->radius, QUERY_ALTITUDE, altitude, nullptr);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+bool TerrainQueryMeshAltitude(ITerrain* terrain, const MathCircle* circle, float* outAltitude) {
+    ASSERT_MSG(circle && circle->radius >= 0.0f, "circle.radius >= 0");
+    *outAltitude = 0.0f;
+    if (!TerrainCheck(terrain) || !circle)
+        return false;
+    MathCircle c = *circle;
+    if (!(c.radius >= 1.0f))
+        c.radius = 1.0f;
+    uint32_t tileRect[4], chunkRect[4];
+    if (!TerrainCircleTileRect(terrain, &c, tileRect, chunkRect))
+        return false;
+    float altitude = INFINITY;
+    bool found = false;
+    for (uint32_t cy = chunkRect[1]; cy < chunkRect[3]; ++cy)
+        for (uint32_t cx = chunkRect[0]; cx < chunkRect[2]; ++cx) {
+            const uint32_t coord[2] = {cx, cy};
+            found |= MeshChunkQuery(terrain, coord, tileRect, &c, &altitude);
+        }
+    if (altitude > 0.0f && (terrain->createFlags & 1)) {
+        *outAltitude = 0.0f;
+        return true;
+    }
+    *outAltitude = found ? altitude : 0.0f;
     return found;
 }
 

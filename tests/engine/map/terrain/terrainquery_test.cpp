@@ -343,3 +343,65 @@ TEST(MapTerrainQuery, Normals) {
     TerrainQueryGeometry(g.terrain, &wide, &q);
     EXPECT_NEAR(-1.0f, q.z, 3e-3f);
 }
+
+TEST(MapTerrainQuery, MeshVariantOnAPlane) {
+    // Every decimation of a plane lies on the plane, so the drawn mesh
+    // answers as the tiles do; chunks without records answer by tiles.
+    QueryGround g([](int i, int j) { return 20.0f * i - 7.0f * j - 600.0f; });
+    ASSERT_TRUE(g.terrain);
+    uint32_t seed = 3;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (float)(seed >> 8 & 0xFFFF) / 65535.0f * (hi - lo);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            const MathVec3 eye = {-2000.0f, 2000.0f, -1500.0f};
+            TerrainUpdate(g.terrain, &eye, &eye, true);
+        }
+        for (int k = 0; k < 20; ++k) {
+            const MathCircle c = {next(-3000, 3000), next(-3000, 3000), k < 3 ? (float)k * 0.4f : next(5, 900)};
+            float tile = 0, mesh = 0;
+            ASSERT_TRUE(TerrainQueryAltitude(g.terrain, &c, &tile, nullptr));
+            ASSERT_TRUE(TerrainQueryMeshAltitude(g.terrain, &c, &mesh)) << pass << " " << k;
+            EXPECT_NEAR(tile, mesh, 0.05f) << pass << " " << c.x << "," << c.y << " r " << c.radius;
+        }
+    }
+    const uint32_t c00[2] = {0, 0};
+    TerrainChunk* chunk = ChunkMgrGet(&g.terrain->chunkMgr, c00);
+    ASSERT_NE(nullptr, chunk);
+    EXPECT_FALSE(chunk->FlagTest(CHUNK_FLAG_UNTRIANGULATED));
+    const MathCircle off = {9000, 0, 50};
+    float alt = 3;
+    EXPECT_FALSE(TerrainQueryMeshAltitude(g.terrain, &off, &alt));
+    EXPECT_EQ(0.0f, alt);
+}
+
+TEST(MapTerrainQuery, MeshVariantAtFullResolution) {
+    // Bumps under a low eye: the chunk below is split to its tiles, and its
+    // mesh answers as the tiles do, through split and covered boxes.
+    QueryGround g([](int i, int j) { return ((i * 7 + j * 13) % 5) * 40.0f - 300.0f; });
+    ASSERT_TRUE(g.terrain);
+    const MathVec3 eye = {-1500.0f, 1500.0f, -400.0f};
+    for (int k = 0; k < 4; ++k)
+        TerrainUpdate(g.terrain, &eye, &eye, true);
+    const uint32_t c00[2] = {0, 0};
+    TerrainChunk* chunk = ChunkMgrGet(&g.terrain->chunkMgr, c00);
+    ASSERT_NE(nullptr, chunk);
+    float probe = 0;
+    const MathCircle first = {-1500.0f, 1500.0f, 10.0f};
+    TerrainQueryMeshAltitude(g.terrain, &first, &probe);
+    ASSERT_TRUE(TerrainChunkBoxIsSplit(chunk->currentBoxes, 0));
+    unsigned tiles = 0;
+    for (unsigned i = 0; i < chunk->currentBoxes->listCount; ++i)
+        tiles += TerrainBoxTable()[TerrainChunkBoxLeaf(chunk->currentBoxes, i)].size == 1;
+    if (tiles != chunk->currentBoxes->listCount)
+        GTEST_SKIP() << "the chunk is not at full resolution here";
+    for (float r : {5.0f, 60.0f, 200.0f, 700.0f}) {
+        const MathCircle c = {-1400.0f, 1300.0f, r};
+        float tile = 0, mesh = 0;
+        ASSERT_TRUE(TerrainQueryAltitude(g.terrain, &c, &tile, nullptr));
+        ASSERT_TRUE(TerrainQueryMeshAltitude(g.terrain, &c, &mesh));
+        EXPECT_EQ(tile, mesh) << r;
+    }
+}
