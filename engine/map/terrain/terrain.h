@@ -165,6 +165,9 @@ bool TerrainIntersectSegment(ITerrain* terrain, const MathVec3* origin, const Ma
 bool TerrainIntersectSegmentNear(ITerrain* terrain, const MathVec3* from, const MathVec3* to, float* outT);
 // The sample nearest to a point, half a tile outside the terrain allowed.
 bool TerrainGetTileCoord(ITerrain* terrain, float x, float y, uint32_t outCoord[2]);
+// Whether the chunk's light map is fully bright at a point of the terrain
+// (false off it or without a light map).
+bool TerrainIsFullyLit(ITerrain* terrain, float x, float y);
 // The vertex rectangle of a world rectangle snapped to the sample grid,
 // clipped to the terrain, widened to a power-of-two alignment.
 bool TerrainGetVertices(ITerrain* terrain, const float worldRect[4], unsigned alignment, uint32_t vertexRect[4],

@@ -5,6 +5,8 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/mathutil.h"
+#include "base/rtl/handle.h"
+#include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/terrain/terrainint.h"
 #include "engine/services/partition.h"
@@ -193,4 +195,23 @@ bool TerrainGetVertices(ITerrain* terrain, const float r[4], unsigned alignment,
         centre[1] = MathRoundToUnsigned((Y1 - cy) / d);
     }
     return x0 < x1 && y0 < y1;
+}
+
+bool TerrainIsFullyLit(ITerrain* terrain, float x, float y) {
+    if (!TerrainCheck(terrain))
+        return false;
+    const float* r = terrain->mapRect;
+    if (!(x >= r[0] && x < r[2] && y >= r[1] && y < r[3]))
+        return false;
+    const float fx = (x - r[0]) * 0.00032552084f, fy = (r[3] - y) * 0.00032552084f;
+    const float cx = floorf(fx), cy = floorf(fy);
+    const uint32_t tile[2] = {CHUNK_SIZE * (uint32_t)cx, CHUNK_SIZE * (uint32_t)cy};
+    int level = 0;
+    HGrTexture__* texture = TerrainGetLightTexture(terrain, tile, &level);
+    if (!texture)
+        return false;
+    const Coord2f at = {fx - cx, fy - cy};
+    const unsigned alpha = GrTextureSampleAlpha(texture, at, level > 1 ? 0u : (unsigned)(2 - level));
+    HandleClose(texture);
+    return alpha == 255;
 }

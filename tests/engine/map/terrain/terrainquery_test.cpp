@@ -286,6 +286,9 @@ TEST(MapTerrainQuery, TileCoordAndVertices) {
     EXPECT_TRUE(TerrainGetTileCoord(g.terrain, 3072.0f + 40.0f, -3072.0f - 40.0f, c));
     EXPECT_EQ(64u, c[0]);
     EXPECT_EQ(64u, c[1]);
+    // No light maps yet: nothing counts as fully lit, on or off the terrain.
+    EXPECT_FALSE(TerrainIsFullyLit(g.terrain, 0.0f, 0.0f));
+    EXPECT_FALSE(TerrainIsFullyLit(g.terrain, 3072.0f, 0.0f));
     uint32_t vr[4];
     TerrainGetVertexRect(vr, g.terrain);
     EXPECT_EQ(65u, vr[2]);
