@@ -108,8 +108,10 @@ int TerrainRowBloat(unsigned stage, unsigned mapType, unsigned size, const uint8
     }
     MsProgressPush(progress, 0.5f);
     const unsigned before = dst->Count();
-    if (!TerrainBloatData(state, size, data, progress, dst))
+    if (!TerrainBloatData(state, size, data, progress, dst)) {
+        MsProgressPop(progress);
         return 0;
+    }
     MsProgressPop(progress);
     MsProgressPush(progress, 0.5f);
     float rect[4];
@@ -120,7 +122,8 @@ int TerrainRowBloat(unsigned stage, unsigned mapType, unsigned size, const uint8
     if (state->terrain && state->zones)
         ZonesSetTerrain(state->zones, state->terrain);
     MsProgressPop(progress);
-    return 1;
+    // Bloated data that its own import refuses would never load.
+    return state->terrain || !deps ? 1 : 0;
 }
 
 // ---- Zones (3) ----

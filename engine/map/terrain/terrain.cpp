@@ -420,11 +420,6 @@ const uint32_t* TerrainGetTileIds(ITerrain* terrain, uint32_t* count) {
 
 // ---- interims ----
 
-bool TerrainBloatData(MapBloatState*, unsigned, const uint8_t*, MsProgress*, TArray<uint8_t>*) {
-    MS_NOT_BUILT("TerrainBloatData");
-    return false;
-}
-
 void TerrainSetLighting(ITerrain*, const uint32_t*, const MathVec3*) {
     MS_NOT_BUILT("TerrainSetLighting");
 }
@@ -437,36 +432,8 @@ void TerrainSetOverlayTexture(ITerrain*, HGrTexture) {
     MS_NOT_BUILT("TerrainSetOverlayTexture");
 }
 
-bool TerrainQueryAltitude(ITerrain*, const MathCircle*, float* outAltitude, MathVec3*) {
-    MS_NOT_BUILT("TerrainQueryAltitude");
-    if (outAltitude)
-        *outAltitude = 0.0f;
-    return false;
-}
-
-bool TerrainQueryGeometry(ITerrain*, const MathCircle*, MathVec3* outNormal) {
-    MS_NOT_BUILT("TerrainQueryGeometry");
-    *outNormal = {0.0f, 0.0f, -1.0f};
-    return false;
-}
-
-bool TerrainIntersectSegment(ITerrain*, const MathVec3*, const MathVec3*, float*) {
-    MS_NOT_BUILT("TerrainIntersectSegment");
-    return false;
-}
-
-bool TerrainIntersectSegmentNear(ITerrain*, const MathVec3*, const MathVec3*, float*) {
-    MS_NOT_BUILT("TerrainIntersectSegmentNear");
-    return false;
-}
-
 bool TerrainQueryLine(ITerrain*, const MathVec3*, const MathVec3*, TArray<MathVec3>*) {
     MS_NOT_BUILT("TerrainQueryLine");
-    return false;
-}
-
-bool TerrainGetTileCoord(ITerrain*, float, float, uint32_t*) {
-    MS_NOT_BUILT("TerrainGetTileCoord");
     return false;
 }
 
@@ -477,13 +444,3 @@ const uint16_t* TerrainGetTileColors(ITerrain*, uint32_t* count) {
 }
 
 
-void TerrainGetVertexRect(uint32_t out[4], ITerrain*) {
-    MS_NOT_BUILT("TerrainGetVertexRect");
-    out[0] = out[1] = out[2] = out[3] = 0;
-}
-
-bool TerrainGetVertices(ITerrain*, const float*, unsigned, uint32_t* vertexRect, uint32_t*, uint32_t*) {
-    MS_NOT_BUILT("TerrainGetVertices");
-    vertexRect[0] = vertexRect[1] = vertexRect[2] = vertexRect[3] = 0;
-    return false;
-}

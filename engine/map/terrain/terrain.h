@@ -139,9 +139,41 @@ void TerrainSetUpdating(ITerrain* terrain, bool on);
 // The factor of the view distance (0 counts as 1); shared by every terrain.
 void TerrainSetDetailFactor(unsigned factor);
 
-// ---- interims: not built yet ----
+// Appends the Bloated layer data made from the Stripped data; false when
+// they are malformed or do not cover the map rectangle of the state.
 bool TerrainBloatData(MapBloatState* state, unsigned dataSize, const uint8_t* data, MsProgress* progress,
                       TArray<uint8_t>* dst);
+
+// The highest ground (smallest z) inside the circle (radius raised to 1)
+// and the normalised sum of the unit normals of the triangles it met; false
+// with altitude 0 when it met none.  With createFlags bit 0 ground below
+// height 0 answers 0 with the normal (0, 0, -1).
+bool TerrainQueryAltitude(ITerrain* terrain, const MathCircle* circle, float* outAltitude, MathVec3* outNormal);
+
+// The ground normal averaged over a circle (weights falling to 0 at its
+// rim); below a radius of 96 the normal under the centre.  Points off the
+// terrain are taken at the nearest point of its rectangle.
+bool TerrainQueryGeometry(ITerrain* terrain, const MathCircle* circle, MathVec3* outNormal);
+// The unit normal of the tile triangle under a point (clamped into the
+// terrain's rectangle).
+void TerrainQueryNormal(ITerrain* terrain, float x, float y, MathVec3* outNormal);
+// The first meeting of the ray origin + t dir (t up to min(inOutT, 40000))
+// with the full-resolution ground or, with createFlags bit 0, the floor at
+// height 0 inside the map rectangle; inOutT receives its t.
+bool TerrainIntersectSegment(ITerrain* terrain, const MathVec3* origin, const MathVec3* dir, float* inOutT);
+// The same for the segment from -> to; outT the parameter (0 without a hit).
+bool TerrainIntersectSegmentNear(ITerrain* terrain, const MathVec3* from, const MathVec3* to, float* outT);
+// The sample nearest to a point, half a tile outside the terrain allowed.
+bool TerrainGetTileCoord(ITerrain* terrain, float x, float y, uint32_t outCoord[2]);
+// Whether the chunk's light map is fully bright at a point of the terrain
+// (false off it or without a light map).
+bool TerrainIsFullyLit(ITerrain* terrain, float x, float y);
+// The vertex rectangle of a world rectangle snapped to the sample grid,
+// clipped to the terrain, widened to a power-of-two alignment.
+bool TerrainGetVertices(ITerrain* terrain, const float worldRect[4], unsigned alignment, uint32_t vertexRect[4],
+                        uint32_t centre[2], uint32_t size[2]);
+
+// ---- interims: not built yet ----
 void TerrainSetLighting(ITerrain* terrain, const uint32_t light[5], const MathVec3* sunDir);
 void TerrainSetLodBias(ITerrain* terrain, float bias);
 void TerrainSetDisplayMode(ITerrain* terrain, unsigned mode);
@@ -149,17 +181,10 @@ void TerrainSetDisplayMode(ITerrain* terrain, unsigned mode);
 // its own handle).
 void TerrainSetOverlayTexture(ITerrain* terrain, HGrTexture texture);
 void TerrainToggleDebug(ITerrain* terrain);
-bool TerrainQueryAltitude(ITerrain* terrain, const MathCircle* circle, float* outAltitude, MathVec3* outNormal);
-bool TerrainQueryGeometry(ITerrain* terrain, const MathCircle* circle, MathVec3* outNormal);
-bool TerrainIntersectSegment(ITerrain* terrain, const MathVec3* origin, const MathVec3* dir, float* inOutT);
-bool TerrainIntersectSegmentNear(ITerrain* terrain, const MathVec3* from, const MathVec3* to, float* outT);
 bool TerrainQueryLine(ITerrain* terrain, const MathVec3* from, const MathVec3* to, TArray<MathVec3>* out);
-bool TerrainGetTileCoord(ITerrain* terrain, float x, float y, uint32_t outCoord[2]);
 const uint16_t* TerrainGetTileColors(ITerrain* terrain, uint32_t* count);
 // A new reference to the light texture of the chunk of a tile (null when
 // none) and its texture level.
 struct HGrTexture__;
 HGrTexture__* TerrainGetLightTexture(ITerrain* terrain, const uint32_t coord[2], int* level);
-// The vertex rectangle of a world rectangle snapped to the sample grid.
-bool TerrainGetVertices(ITerrain* terrain, const float worldRect[4], unsigned alignment, uint32_t vertexRect[4],
-                        uint32_t centre[2], uint32_t size[2]);
+

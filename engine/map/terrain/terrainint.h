@@ -359,6 +359,10 @@ void TerrainChunkUpdateDebugModel(TerrainChunk* chunk, ITerrain* terrain);
 // ---- terrainlight.cpp (intensity, shadows, light maps) ----
 void TerrainChunkErrorBuild(ITerrain* terrain, const uint32_t coord[2]);
 void TerrainIntensityUpdate(ITerrain* terrain, const uint32_t vertexRect[4]);
+// The intensity bytes of a dims.x x dims.y vertex grid whose heights are
+// given chunk by chunk, appended to out in the same order (lightDir.y 0).
+void TerrainIntensityBuild(const uint32_t dims[2], const float lightDir[3], const float* heights,
+                           TArray<uint8_t>* out);
 bool TerrainTexShadowStep(ITerrain* terrain, int64_t* budget);
 bool TerrainTexLightStep(ITerrain* terrain, int64_t* budget);
 
@@ -371,6 +375,19 @@ void TerrainBlendHiTile(TerrainTexMgr* texMgr, ITerrain* terrain, const uint8_t 
                         unsigned variation, TerrainNearVertex* vertices);
 bool TerrainBlendLoStep(ITerrain* terrain, int64_t* budget);
 bool TerrainBlendLoMips(ITerrain* terrain, int64_t* budget);
+
+// ---- terrainquery.cpp (altitude queries) ----
+// The tile and chunk rectangles (ends exclusive) under a circle's bounding
+// square; false when it does not overlap the terrain.
+bool TerrainCircleTileRect(ITerrain* terrain, const MathCircle* circle, uint32_t tileRect[4], uint32_t chunkRect[4]);
+// The tiles of tileRect inside one chunk against the circle; requests bit 1
+// lowers altitude, bit 2 adds the unit normals of the triangles met.
+bool TerrainChunkQueryTiles(ITerrain* terrain, const uint32_t chunk[2], const uint32_t tileRect[4],
+                            const MathCircle* circle, unsigned requests, float* altitude, MathVec3* normal);
+
+// The highest ground inside the circle on the chunks' drawn meshes (their
+// triangulation finished first; chunks without a record by their tiles).
+bool TerrainQueryMeshAltitude(ITerrain* terrain, const MathCircle* circle, float* outAltitude);
 
 // ---- terraindata.cpp (layer data) ----
 ITerrain* TerrainDataImport(const float mapRect[4], uint32_t createFlags, uint32_t dataLength, const uint8_t* data,

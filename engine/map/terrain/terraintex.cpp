@@ -29,6 +29,7 @@ void TerrainTexInit(TerrainTexMgr* texMgr) {
     texMgr->lightDir[1] = 0.0f;
     texMgr->lightDir[2] = sinf(texMgr->lightAngle);
     texMgr->shadowColor = 0;
+    texMgr->shinyStrength = texMgr->shinyScale = texMgr->shinyNormalScale = texMgr->shinyHeight = 0.0f;
     texMgr->cornerOrderChunk[0] = texMgr->cornerOrderChunk[1] = -1;
     memset(texMgr->cornerOrder, 0, sizeof(texMgr->cornerOrder));
 }
@@ -44,6 +45,34 @@ void TerrainSetTexQuality(TerrainTexMgr* texMgr, uint32_t quality) {
 
 uint32_t TerrainTexMaterialFlags() {
     return s_materialFlags;
+}
+
+void TerrainSetAmbientIntensity(TerrainTexMgr* texMgr, ITerrain*, float value) {
+    texMgr->ambientIntensity = value;
+}
+
+void TerrainSetDiffuseIntensity(TerrainTexMgr* texMgr, ITerrain*, float value) {
+    texMgr->diffuseIntensity = value;
+}
+
+void TerrainSetLightAngle(TerrainTexMgr* texMgr, ITerrain*, float angle) {
+    texMgr->lightAngle = angle;
+    texMgr->lightDir[0] = cosf(angle);
+    texMgr->lightDir[1] = 0.0f;
+    texMgr->lightDir[2] = sinf(angle);
+}
+
+void TerrainSetShadowColor565(TerrainTexMgr* texMgr, ITerrain*, uint16_t color) {
+    texMgr->shadowColor = (uint32_t)color | (uint32_t)color << 16;
+}
+
+void TerrainSetShinySurface(TerrainTexMgr* texMgr, ITerrain*, const wchar_t*, float strength, float scale,
+                            float normalScale, float height) {
+    texMgr->shinyStrength = strength;
+    texMgr->shinyScale = scale;
+    texMgr->shinyNormalScale = normalScale;
+    texMgr->shinyHeight = height;
+    MS_NOT_BUILT("TerrainSetShinySurface: normal texture and shader constants");
 }
 
 // ---- interims ----

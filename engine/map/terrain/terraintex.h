@@ -26,6 +26,7 @@ struct TerrainTexMgr {
     float lightAngle;
     float lightDir[3];
     uint32_t shadowColor;
+    float shinyStrength, shinyScale, shinyNormalScale, shinyHeight;
     TArray<uint16_t> tileColors;
     int32_t cornerOrderChunk[2];
     uint8_t cornerOrder[1024];          // per tile of that chunk, row by row
@@ -38,6 +39,17 @@ void TerrainSetTexQuality(TerrainTexMgr* texMgr, uint32_t quality);
 uint32_t TerrainTexMaterialFlags();
 void TerrainSetShaderVariant(TerrainTexMgr* texMgr, ITerrain* terrain, uint32_t value);
 void TerrainSetShadowColor(TerrainTexMgr* texMgr, ITerrain* terrain, uint32_t argb);
+// The lighting values the layer data give.  Built so far: the values are
+// stored (lightDir = (cos angle, 0, sin angle), the 565 colour doubled into
+// both halves); the chunks' lighting is remade with the rest of texturing.
+void TerrainSetAmbientIntensity(TerrainTexMgr* texMgr, ITerrain* terrain, float value);
+void TerrainSetDiffuseIntensity(TerrainTexMgr* texMgr, ITerrain* terrain, float value);
+void TerrainSetLightAngle(TerrainTexMgr* texMgr, ITerrain* terrain, float angle);
+void TerrainSetShadowColor565(TerrainTexMgr* texMgr, ITerrain* terrain, uint16_t color);
+// Stores the four values; the normal texture and the shader constants come
+// with the rest of texturing (logged as not built).
+void TerrainSetShinySurface(TerrainTexMgr* texMgr, ITerrain* terrain, const wchar_t* normalTexture, float strength,
+                            float scale, float normalScale, float height);
 // Drops the texture work in progress of an abandoned Texture task.
 void TerrainTexFreeBuffers(TerrainTexMgr* texMgr);
 // Phase 5 of the Texture task: false when the budget did not suffice.

@@ -461,17 +461,18 @@ TEST_F(MapPropsScreenLayers, AltitudeOnTheCollisionLayers) {
         EXPECT_NEAR(k.altitude, altitude, 0.01f) << k.what;
     }
     // Through the map: a point on a path plane of a prop stands on the
-    // plane's prop layer (the map has no terrain: ground at 0).
+    // plane's prop layer; plane 0 is the map's created terrain, flat ground
+    // at z -100, which also answers (without "found") off a prop's plane.
     ASSERT_NE(nullptr, MapGetCurrent()->path);
     struct {
         MapPoint point;
         bool found;
         float altitude;
     } points[] = {
-        {{-40, 0, 0}, false, 0},          // ground, no terrain
+        {{-40, 0, 0}, true, -100},        // the terrain
         {{-40, 0, 1}, true, -101},
         {{40, 0, 2}, true, -181},
-        {{-40, 0, 2}, false, 0},          // off the raised half
+        {{-40, 0, 2}, false, -100},       // off the raised half
         {{40, 520, 3}, true, -101},
     };
     for (const auto& k : points) {
