@@ -24,6 +24,7 @@
 #include "engine/agent/agent.h"
 #include "engine/agent/agint.h"
 #include "engine/map/map.h"
+#include "benchclock.h"
 
 namespace {
 
@@ -63,13 +64,6 @@ void BenchFactory(uint32_t, uint32_t, uint32_t, AgentNotifyProc* outProc, void**
 
 void PrintAssert(const char* expression, const char* path, int line) {
     printf("assertion %s (%s:%d)\n", expression, path, line);
-}
-
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return (double)count.QuadPart / (double)frequency.QuadPart;
 }
 
 void Order(uint32_t id, float half) {

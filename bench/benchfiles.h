@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <vector>
+#include "benchclock.h"
 
 struct BenchRng {
     uint32_t x;
@@ -34,9 +35,3 @@ inline std::vector<uint8_t> MakeFile(unsigned index, unsigned round) {
     return data;
 }
 
-inline double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return (double)count.QuadPart / (double)frequency.QuadPart;
-}

@@ -40,6 +40,7 @@
 #include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
 #include "engine/gr/img/imgfmt.h"
+#include "benchclock.h"
 
 namespace {
 
@@ -53,13 +54,6 @@ const unsigned GRID = 9;                               // vertices per side of a
 const unsigned VERTICES = GRID * GRID, INDICES = (GRID - 1) * (GRID - 1) * 6;
 const unsigned SKINNED_EVERY = 16, DYNAMIC_EVERY = 40;
 const double RUN_SECONDS = 3.0;
-
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return (double)count.QuadPart / (double)frequency.QuadPart;
-}
 
 struct Vertex {
     float x, y, z, nx, ny, nz, u, v;

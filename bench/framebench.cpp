@@ -27,6 +27,7 @@
 #include "engine/frame/framerect.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grperf.h"
+#include "benchclock.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ const unsigned WIDTH = 1024, HEIGHT = 768;
 const unsigned WINDOWS = 50, CHILDREN = 39;          // 50 + 50 x 39 = 2,000 frames
 const unsigned FRAMES = 60, WARMUP = 5;              // device frames per case
 const unsigned LAYERS[] = {0, 4, 5};
-
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return (double)count.QuadPart / (double)frequency.QuadPart;
-}
 
 // Every frame draws one element quad into each of its three layers.
 int BenchProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {

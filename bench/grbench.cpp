@@ -14,6 +14,7 @@
 
 #include "engine/gr/grbound.h"
 #include "engine/gr/grfvf.h"
+#include "benchclock.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ struct Rng {
     }
     float Unit() { return (float)(Next() & 0xFFFF) / 32767.5f - 1.0f; }
 };
-
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return (double)count.QuadPart / (double)frequency.QuadPart;
-}
 
 // Runs body repeatedly for about 0.2 s; returns items per second.
 template <class F>

@@ -18,19 +18,13 @@
 
 #include "engine/map/path/path.h"
 #include "tests/support/testpathwriter.h"
+#include "benchclock.h"
 
 namespace {
 
 const unsigned ROWS = 224, BRICKS = 224, PAIRS = 10000, BRIDGES = 40;
 const float SIDE = 98304.0f, X0 = -49152.0f, Y0 = -49152.0f;
 const float BRICK = SIDE / BRICKS;
-
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return (double)count.QuadPart / (double)frequency.QuadPart;
-}
 
 uint32_t s_seed = 20261215;
 uint32_t Rand() {

@@ -23,15 +23,9 @@
 #include "base/rtl/log.h"
 #include "engine/map/path/pathbuild.h"
 #include "engine/map/services/mschunk.h"
+#include "benchclock.h"
 
 namespace {
-
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return (double)count.QuadPart / (double)frequency.QuadPart;
-}
 
 uint32_t s_seed = 20261215;
 uint32_t Rand() {
