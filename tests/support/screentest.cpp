@@ -55,6 +55,27 @@ namespace {
 HGrDevice__* s_keptDevice;
 unsigned s_keptWidth, s_keptHeight;
 
+// The pointer is moved before each of the test's mouse messages, and the
+// system reports every such move itself, without the buttons the test holds
+// (read as a release). Under load the display server's own report of an
+// earlier move can even arrive after the test's next message and take the
+// pointer back. The test's moves carry a mark; while a test runs, only they
+// reach the game window.
+const WPARAM TEST_MOVE_MARK = 0x8000;
+HHOOK s_moveHook;
+HWND s_moveWindow;
+
+LRESULT CALLBACK OnlyTheTestsMoves(int code, WPARAM wParam, LPARAM lParam) {
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && msg && msg->message == WM_MOUSEMOVE && msg->hwnd == s_moveWindow) {
+        if (msg->wParam & TEST_MOVE_MARK)
+            msg->wParam &= ~TEST_MOVE_MARK;
+        else
+            msg->message = WM_NULL;
+    }
+    return CallNextHookEx(s_moveHook, code, wParam, lParam);
+}
+
 }  // namespace
 
 void GameWindowTestReleaseDevice() {
@@ -99,6 +120,10 @@ void GameWindowTest::SetUp() {
     ASSERT_NE(nullptr, dx);
     m_window = dx->devWindow;
     ASSERT_NE(nullptr, m_window);
+    s_moveWindow = m_window;
+    if (!s_moveHook)
+        s_moveHook = SetWindowsHookExW(WH_GETMESSAGE, OnlyTheTestsMoves, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, s_moveHook);
     // The window's size arrives as event 37 and switches rendering on; a
     // kept window says its size again, as on a restore.
     if (kept) {
@@ -152,6 +177,10 @@ void GameWindowTest::TearDown() {
     MSG quit;
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
+    if (s_moveHook)
+        UnhookWindowsHookEx(s_moveHook);
+    s_moveHook = nullptr;
+    s_moveWindow = nullptr;
     if (m_context) {
         // Not an OS/input context any more: destroying it must not end
         // the run of every context.
@@ -385,17 +414,10 @@ void GameWindowTest::PostMouse(UINT message, float x, float y, WPARAM wParam) {
     ClientToScreen(m_window, &screen);
     POINT current = {};
     GetCursorPos(&current);
-    if (current.x != screen.x || current.y != screen.y) {
+    if (current.x != screen.x || current.y != screen.y)
         SetCursorPos(screen.x, screen.y);
-        // The system reports that move itself, without the buttons the
-        // test holds: take it out of the queue before the test's own
-        // message, or it would read as a release.
-        DWORD until = GetTickCount() + 500;
-        MSG moved;
-        while (!PeekMessageW(&moved, m_window, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE) &&
-               (LONG)(GetTickCount() - until) < 0)
-            Sleep(1);
-    }
+    if (message == WM_MOUSEMOVE)
+        wParam |= TEST_MOVE_MARK;
     // The wheel reports screen coordinates.
     POINT at = message == WM_MOUSEWHEEL ? screen : pt;
     PostMessageW(m_window, message, wParam, MAKELPARAM(at.x, at.y));
