@@ -354,6 +354,16 @@ void FileWrite(HFile handle, const void* buffer, unsigned bytes) {
         ArchiveFileWriteData(file->m_standalone, buffer, bytes, (file->m_flags & FILE_OPEN_ORDERED) != 0);
 }
 
+bool FileArchiveWaitWritten(HFile handle) {
+    CFile* file = AccessFile(handle, FILE_OPEN_WRITE);
+    if (!file)
+        return false;
+    ASSERT_MSG(file->m_archive, "file->m_archive");
+    if (!file->m_archive)
+        return false;
+    return ArchiveFileWaitWritten(file->m_archive, file->m_fileId, file->m_stream);
+}
+
 uint64_t FileGetWriteTime(const void* fileOrArchive) {
     CFile* file = FileFromHandle(fileOrArchive);
     ASSERT_MSG(file, "filePtr");

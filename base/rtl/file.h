@@ -83,6 +83,9 @@ void FileReadRelease(HFile file, const void* data);
 
 // Replaces the file's data (files opened with FILE_OPEN_WRITE).
 void FileWrite(HFile file, const void* buffer, unsigned bytes);
+// Waits until the data of the archive stream opened for writing has been
+// written; false when it was not (the archive keeps its earlier data).
+bool FileArchiveWaitWritten(HFile file);
 // Change stamp kept for a disk file or an archive; compare stamps to notice
 // a change.
 uint64_t FileGetWriteTime(const void* fileOrArchive);

@@ -422,13 +422,19 @@ bool ProfileSave(HProfile profile, const wchar_t* path) {
     unsigned bytes = text.Count() * sizeof(wchar_t);
     if (ExtractArchiveFileId(path, nullptr)) {
         // The archive writes a stream into free space and lets go of the
-        // old one only once the new one is stored.
+        // old one only once the new one is stored; the save reports whether
+        // the workers wrote it.
         HFile file = FileOpen(path, FILE_OPEN_WRITE, nullptr);
-        if (!file)
+        if (!file) {
+            LogMsgW(LOG_SEVERITY_WARNING, L"Profile: cannot write '%s'", path);
             return false;
+        }
         FileWrite(file, text.Ptr(), bytes);
+        const bool written = FileArchiveWaitWritten(file);
         HandleClose(file);
-        return true;
+        if (!written)
+            LogMsgW(LOG_SEVERITY_WARNING, L"Profile: saving '%s' failed; the old file is kept", path);
+        return written;
     }
     return SaveDiskFile(path, text.Ptr(), bytes);
 }

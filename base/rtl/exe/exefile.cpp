@@ -1374,6 +1374,65 @@ void ArchiveFileWriteAsync(CArchive* archive, unsigned fileId, unsigned stream, 
     }
 }
 
+bool ArchiveFileWaitWritten(CArchive* archive, unsigned fileId, unsigned stream) {
+    ASSERT(fileId);
+    if (!CheckArchive(archive) || !fileId)
+        return false;
+    stream &= 0xFF;
+    CStorageLock lock;
+    CArchiveFile* file = FindOpenFile(archive, fileId, stream);
+    if (!file || !file->buffer)
+        return false;   // nothing was stored (a read-only archive refuses the write)
+    CIoBuffer* buffer = file->buffer;
+    BufferLock(buffer);
+    unsigned stalled = 0;
+    while (buffer->m_op == OP_WRITING) {
+        W9xFile* conn = buffer->m_conn;
+        unsigned id = buffer->m_ioId;
+        lock.Leave();
+        // Done: its completion may still wait for the lock.
+        const bool done = ExeIoWait(conn, id, 0xFFFFFFFFu);
+        ExeSleep(done && stalled ? 1 : 0);
+        lock.Enter();
+        // A write that ended without its completion (the workers stopped)
+        // is not waited for past two seconds.
+        if (done && buffer->m_op == OP_WRITING && buffer->m_ioId == id && ++stalled > 2000) {
+            LogMsg(LOG_SEVERITY_WARNING, "File 0x%x stream 0x%x: its write never completed", fileId, stream);
+            BufferUnlock(buffer);
+            return false;
+        }
+    }
+    BufferUnlock(buffer);
+    // With auto-flush the stream counts once a directory naming it is
+    // committed: the archive is back in the ready state with nothing left
+    // to flush, or a flush begun after the write (a later sequence) has come
+    // back to it.
+    if (ArchiveMgr* mgr = archive->m_archiveMgr) {
+        ArchiveMgrState state;
+        ArchiveMgrGetState(mgr, &state);
+        const unsigned sequence = state.sequence;
+        const bool pending = state.dirty || state.writeState != 0;
+        for (unsigned waited = 0; pending && ArchiveMgrGetAutoFlush(mgr) && !state.ioError;) {
+            if (state.writeState == 0 && (!state.dirty || state.sequence != sequence))
+                break;
+            if (++waited > 10000) {
+                LogMsg(LOG_SEVERITY_WARNING, "File 0x%x stream 0x%x: the archive never committed it", fileId,
+                       stream);
+                return false;
+            }
+            lock.Leave();
+            ExeSleep(1);
+            lock.Enter();
+            ArchiveMgrGetState(mgr, &state);
+        }
+    }
+    const unsigned error = archive->m_archiveMgr ? ArchiveMgrGetIoError(archive->m_archiveMgr) : 0;
+    if (error)
+        LogMsg(LOG_SEVERITY_WARNING, "File 0x%x stream 0x%x: the archive's writes failed (error %u)", fileId,
+               stream, error);
+    return !error;
+}
+
 uint64_t ArchiveGetChangeStamp(CArchive* archive) {
     ASSERT(archive);
     if (!archive)

@@ -90,6 +90,11 @@ const void* ArchiveReadLock(CArchive* archive, unsigned fileId, unsigned stream,
 // the workers write them.  Sets opened when it was 0.
 void ArchiveFileWriteAsync(CArchive* archive, unsigned fileId, unsigned stream, const void* buffer,
                            unsigned bytes, unsigned flags, unsigned* opened);
+// Waits until the workers have written the stream's data (it stays open);
+// false when nothing was stored or a write of the archive has failed (the
+// archive then commits no further change, so the stream's earlier data is
+// what the archive keeps).
+bool ArchiveFileWaitWritten(CArchive* archive, unsigned fileId, unsigned stream);
 uint64_t ArchiveGetChangeStamp(CArchive* archive);
 
 // Copies into dst every stream of srcFiles (from ArchiveListFiles of src)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/os/win32/exe/exeio.h"
+#include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/services/profile.h"
@@ -350,4 +352,65 @@ TEST(SvcToken, EmptyTokenAsserts) {
     int id;
     EXPECT_FALSE(TokenTableFind(&table, L"ok", &id));
     EXPECT_EQ(id, -1);
+}
+
+namespace {
+
+unsigned ProfileFailEveryWrite(void*, W9xFile*, unsigned, uint64_t, unsigned*) {
+    return EXE_IO_FAULT_FAIL;
+}
+
+}  // namespace
+
+// A profile kept in the archive: the save reports whether its data was
+// written, and a failed write leaves the archive's earlier profile.
+TEST(SvcProfile, ArchiveSaveReportsTheWrite) {
+    TempDir dir;
+    const std::wstring archivePath = dir.file(L"profile.dat");
+    wchar_t path[64];
+    ArchiveFileIdToPath(0x5001, path);
+    // Each open first waits until the last one's disk file is closed (its
+    // writes done), so the fault below meets only the save's own writes.
+    auto open = [&] {
+        WaitUntil([&] {
+            HANDLE h = CreateFileW(archivePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                   nullptr);
+            if (h == INVALID_HANDLE_VALUE)
+                return GetLastError() == ERROR_FILE_NOT_FOUND;
+            CloseHandle(h);
+            return true;
+        });
+        HArchive archive = ArchiveOpen(archivePath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+        if (archive)
+            FileSetDefaultArchive(archive);
+        return archive;
+    };
+    HProfile p = ProfileCreate();
+    ProfileSetValues(p, L"S", L"K", L"old", 0);
+    HArchive archive = open();
+    ASSERT_NE(nullptr, archive);
+    EXPECT_TRUE(ProfileSave(p, path));
+    HandleClose(archive);
+
+    archive = open();
+    ASSERT_NE(nullptr, archive);
+    ProfileSetValues(p, L"S", L"K", L"new", 0);
+    {
+        TestLogLines log;
+        ExeIoSetFaultHook(ProfileFailEveryWrite, nullptr);
+        EXPECT_FALSE(ProfileSave(p, path));
+        ExeIoSetFaultHook(nullptr, nullptr);
+        EXPECT_TRUE(log.Saw(L"the old file is kept"));
+    }
+    HandleClose(archive);
+
+    archive = open();
+    ASSERT_NE(nullptr, archive);
+    HProfile q = ProfileCreate();
+    ASSERT_TRUE(ProfileLoad(q, path));
+    EXPECT_EQ(Get(q, L"S", L"K", 0), L"old");
+    EXPECT_TRUE(ProfileSave(p, path));
+    HandleClose(q);
+    HandleClose(archive);
+    HandleClose(p);
 }
