@@ -414,3 +414,19 @@ TEST(SvcProfile, ArchiveSaveReportsTheWrite) {
     HandleClose(archive);
     HandleClose(p);
 }
+
+// A disk write that fails: the save reports it and the old file stays.
+TEST(SvcProfile, DiskSaveWithAFailingWrite) {
+    TempDir dir;
+    std::wstring path = dir.file(L"fail.ini");
+    HProfile p = ProfileCreate();
+    ProfileSetValues(p, L"S", L"K", L"old", 0);
+    ASSERT_TRUE(ProfileSave(p, path.c_str()));
+    const std::wstring oldText = ReadText(path);
+    ProfileSetValues(p, L"S", L"K", L"new", 0);
+    ExeIoSetFaultHook(ProfileFailEveryWrite, nullptr);
+    EXPECT_FALSE(ProfileSave(p, path.c_str()));
+    ExeIoSetFaultHook(nullptr, nullptr);
+    EXPECT_EQ(ReadText(path), oldText);
+    HandleClose(p);
+}
