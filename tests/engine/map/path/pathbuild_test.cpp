@@ -434,6 +434,91 @@ TEST(MapPathBuild, PortalTrimmedToThePartnerEdge) {
     EXPECT_EQ(0u, asserts.count());
 }
 
+// The portal pair of PortalTrimmedToThePartnerEdge, both planes derived by
+// hand.  Each plane is the closed square's build stretched (same walls in
+// the same order, so the same splits, threads and merges), with the
+// square's names for its trapezoids:
+// - Plane 0 (x -100 .. 0, y 50 .. 100, the right wall s2 the portal): the
+//   flat L6 under the top wall has s2 on its right, so it is no degenerate
+//   trapezoid; the first pass takes L3, R8, R9.  The flood goes from the
+//   inside R10 up to L6.  Both carry portal 0 on their right: the list is
+//   R10, L6 (each put at the front), ordered by upper vertex y, then x:
+//   L6 (0, 100), R10 (-100, 100); the run holds both (L6's lower y is R10's
+//   upper y).  The edge registered: (0, 100) - (0, 50), key 1.
+// - Plane 1 (x 0 .. 100, y 40 .. 120, the left wall s4 the portal back):
+//   here the flat R9 on the bottom wall keeps s4 on its left and stays,
+//   L3, L6, R8 go; the flood from R10 reaches R9.  The trim against key 1:
+//   R9 (40 .. 40) lies below the edge and loses s4; R10 (120 .. 40) is
+//   split at (0, 100) (its upper part loses s4) and the rest at (0, 50)
+//   (its lower part loses s4), both points added to the vertex set, the
+//   new parts appended to the list.  Only the middle part (100 .. 50)
+//   keeps portal 0.  Corners stay those of the parts when made.
+TEST(MapPathBuild, PortalPairByteForByte) {
+    AssertCapture asserts;
+    const uint32_t N = TEST_PATH_NONE;
+    BuildPlaneIn ground;
+    ground.walls = {BuildWall(-100, 100, 0, 100), BuildWall(0, 100, 0, 50, 0), BuildWall(-100, 50, 0, 50),
+                    BuildWall(-100, 100, -100, 50)};
+    ground.defs = {{0, 1, 1, 0, {0, 0}}};
+    ground.anchors = {{-50, 75, 0}};
+    BuildPlaneIn prop;
+    prop.walls = {BuildWall(0, 120, 100, 120), BuildWall(100, 120, 100, 40), BuildWall(0, 40, 100, 40),
+                  BuildWall(0, 120, 0, 40, 0, 1)};
+    prop.defs = {{1, 0, 1, 0, {0, 0}}};
+    prop.anchors = {{50, 80, 1}};
+
+    TestPathRawPlane plane0;
+    plane0.anchors = {-50, 75};
+    plane0.points = {0, 100, -100, 100, 0, 50, -100, 50};
+    plane0.traps = {
+        {N, N, 1, N, 0xFFFF, 0, 100, 100, 0, 0, -100, 0},       // 0 L6, flat under the top wall
+        {0, N, N, N, 0xFFFF, 0, 100, 50, -100, 0, -100, 0},     // 1 R10, the inside
+    };
+    plane0.rootType = 1;
+    // Y (0, 100), (-100, 100) [left: X s1], (0, 50) [left: X s2]; X s2 ->
+    // X s4 -> the inside; X s1 -> X s2 (from R3) -> L6.
+    plane0.xNodes = {0, 2, 1, N, 1, 3, N, 0x80000000u, 0, 1, N, 3, 0, 2, 0x80000001u, N};
+    plane0.yNodes = {0, N, 0x40000001u, 1, 2, 0x40000002u, 2, 0, N};
+    plane0.sinks = {1, 0};
+    plane0.portalTraps = {0, 1};
+    plane0.portals = {2, 0, 1, 1};
+    plane0.portalFlags = {0};
+
+    TestPathRawPlane plane1;
+    plane1.anchors = {50, 80};
+    plane1.points = {100, 120, 0, 120, 100, 40, 0, 40, 0, 100, 0, 50};
+    plane1.traps = {
+        {3, N, N, N, 0xFFFF, 0xFFFF, 40, 40, 0, 100, 0, 0},     // 0 R9, flat on the bottom wall
+        {N, N, 2, N, 0xFFFF, 0xFFFF, 120, 100, 0, 100, 0, 100}, // 1 above the edge
+        {1, N, 3, N, 0, 0xFFFF, 100, 50, 0, 100, 0, 100},       // 2 along the edge: the portal
+        {2, N, 0, N, 0xFFFF, 0xFFFF, 50, 40, 0, 100, 0, 100},   // 3 below the edge
+    };
+    plane1.rootType = 1;
+    // Y (100, 120), (0, 120), (100, 40) [left X s2, right Y (0, 40)], (0, 40)
+    // [left X s3]; X s3 -> X s4 -> R9; X s2 -> X s4 -> Y (0, 100) [the
+    // upper part, Y (0, 50) [the middle part, the lower part]].
+    plane1.xNodes = {2, 3, 1, N, 1, 3, N, 0x80000000u, 0, 2, 3, N, 1, 3, N, 0x40000004u};
+    plane1.yNodes = {0, N, 0x40000001u, 1, N, 0x40000002u, 2, 2, 0x40000003u,
+                     3, 0, N, 4, 0x80000003u, 0x40000005u, 5, 0x80000002u, 0x80000001u};
+    plane1.sinks = {0, 3, 2, 1};
+    plane1.portalTraps = {2};
+    plane1.portals = {1, 0, 0, 1};
+    plane1.portalFlags = {0};
+
+    PathBuildEdgeTable* table = PathBuildEdgeTableCreate();
+    std::vector<uint8_t> bytes0, bytes1;
+    ASSERT_TRUE(BuildRunPlane(0, ground, &bytes0, table));
+    ASSERT_TRUE(BuildRunPlane(1, prop, &bytes1, table));
+    PathBuildEdgeTableDestroy(table);
+    EXPECT_EQ(plane0.Bytes(), bytes0);
+    EXPECT_EQ(plane1.Bytes(), bytes1);
+    IPath* path = BuildLoadPlanes({bytes0, bytes1});
+    ASSERT_NE(nullptr, path);
+    EXPECT_EQ(&path->staticData->map[0].portals[0], path->staticData->map[1].portals[0].pair);
+    PathDestroy(path);
+    EXPECT_EQ(0u, asserts.count());
+}
+
 TEST(MapPathBuild, PortalToItsOwnPlaneIsDuplicated) {
     AssertCapture asserts;
     // A portal wall across the middle of a square, to this same plane.
