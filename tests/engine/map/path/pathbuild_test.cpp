@@ -1,5 +1,6 @@
-// Trapezoid map build: a closed square built byte for byte as derived by
-// hand; the plane's edge cases as one table (an anchor outside every wall,
+// Trapezoid map build: four planes built byte for byte as derived by hand
+// (a closed square, a square with collinear top pieces, a square with a
+// hole, a portal pair with its trim); the plane's edge cases as one table (an anchor outside every wall,
 // no walls and no anchors, a wall on an earlier one, three anchors, a
 // two-sided portal to another plane, a portal side of 1024 trapezoids,
 // walls that are no numbers, walls the tolerant walk cannot thread); a portal trimmed to its partner's edge into
