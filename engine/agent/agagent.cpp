@@ -633,15 +633,25 @@ CAgent* AgentCreate(unsigned world, const AgentCreateParams& params) {
     return agent;
 }
 
+void AgentRemoveWithoutTwin(CAgent* sync) {
+    ASSERT_MSG(sync && sync->m_world == WORLD_SYNC, "sync->GetWorld() == WORLD_SYNC");
+    if (!sync || sync->m_world != WORLD_SYNC)
+        return;
+    sync->m_flags |= INTERNAL_FLAG_NO_TWIN;
+    sync->BeginRemoval();
+}
+
 void AgentDeleteBoth(uint32_t agentId) {
     AgentContext* context = AgentGetContext();
     if (!context)
         return;
     CAgent* sync = AgentFind(WORLD_SYNC, agentId);
     ASSERT_MSG(sync, "agentPtr");
+    const bool twin = !sync || !(sync->m_flags & INTERNAL_FLAG_NO_TWIN);
     delete sync;
     CAgent* async = AgentFind(WORLD_ASYNC, agentId);
-    ASSERT_MSG(async, "agentPtr");
+    if (twin)
+        ASSERT_MSG(async, "agentPtr");
     if (async) {
         async->BeginRemoval();      // a twin whose removal nobody began
         delete async;

@@ -43,6 +43,7 @@ enum : uint32_t {
     INTERNAL_FLAG_IN_WORLD = 0x20000,
     INTERNAL_FLAG_TARGET_BEYOND = 0x40000,
     INTERNAL_FLAG_MOVEMENT_STALE = 0x80000,
+    INTERNAL_FLAG_NO_TWIN = 0x100000,        // a sync copy whose async twin could not be made
     INTERNAL_FLAG_MASK = 0x3F0000,
 };
 

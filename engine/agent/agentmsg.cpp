@@ -331,9 +331,13 @@ int AgentMsgRecvEnter(const void* msg, void* user) {
         params.rotationStopTime = rotationStopTime ? AgentTimeNonZero(rotationStopTime + shift) : 0;
         CAgent* agent = AgentCreate(world, params);
         if (!agent) {
-            // Refused by the definition's factory (logged): no half-made agent.
-            if (CAgent* sync = AgentFind(WORLD_SYNC, id))
-                sync->BeginRemoval();
+            // Refused by the definition's factory (logged), or no room for
+            // the async twin (out of memory): no half-made agent.  A sync
+            // copy made already is removed alone.
+            if (CAgent* sync = world == WORLD_ASYNC ? AgentFind(WORLD_SYNC, id) : nullptr) {
+                LogMsg(LOG_SEVERITY_WARNING, "Agent %u: its async copy could not be made: removed", id);
+                AgentRemoveWithoutTwin(sync);
+            }
             break;
         }
         ASSERT_MSG(agent->IsInWorld(), "ptr->IsInWorld()");

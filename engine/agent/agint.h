@@ -217,8 +217,13 @@ private:
 CAgent* AgentCreate(unsigned world, const AgentCreateParams& params);
 // The agent of a world, or null.
 CAgent* AgentFind(unsigned world, uint32_t agentId);
-// Deletes both copies of an agent (the notifier's delivery of kind 1).
+// Deletes both copies of an agent (the notifier's delivery of kind 1); a
+// sync copy removed by AgentRemoveWithoutTwin goes alone.
 void AgentDeleteBoth(uint32_t agentId);
+// Begins the removal of a sync copy whose async twin could not be made:
+// kind 1 is queued as for any removal, and its delivery deletes the sync
+// copy alone.
+void AgentRemoveWithoutTwin(CAgent* sync);
 
 // Combined squared radius of two agents (agcontact.cpp).
 float AgentCombinedRadiusSq(const CAgent* a, const CAgent* b);

@@ -35,6 +35,19 @@ bool HasMesh(Map* map) {
     return map->pathEngine && PeHasMesh(map->pathEngine);
 }
 
+// The prop and collision layer of a path plane.  The planes' prop numbers
+// come from the map file's path layer: one the props layer does not hold
+// is logged and answered as no prop.
+bool PlaneProp(Map* map, unsigned plane, unsigned* propIndex, unsigned* layer) {
+    if (!map->path || !map->props || !PathGetProp(map->path, plane, propIndex, layer))
+        return false;
+    if (*propIndex < PropsGetCount(map->props))
+        return true;
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "Map: path plane %u stands on prop %u, which the map does not hold",
+                plane, *propIndex);
+    return false;
+}
+
 }  // namespace
 
 bool MapQueryAltitude(const MapPoint* point, float radius, float* outAltitude, MathVec3* outNormal) {
@@ -76,7 +89,7 @@ bool MapQueryAltitude(const MapPoint* point, float radius, float* outAltitude, M
         return found;
     *outAltitude = terrainAltitude;
     unsigned propIndex = 0, layer = 0;
-    if (!map->path || !map->props || !PathGetProp(map->path, point->plane, &propIndex, &layer))
+    if (!PlaneProp(map, point->plane, &propIndex, &layer))
         return false;
     const MathVec3 at = {x, y, terrainAltitude};
     float propAltitude = 0.0f;
@@ -350,13 +363,25 @@ bool MapIntersectTerrain(const MathVec3* origin, const MathVec3* dir, float* inO
     return map && map->terrain && TerrainIntersectSegment(map->terrain, origin, dir, inOutT);
 }
 
+bool MapQueryTerrainLine(const MathVec2* from, const MathVec2* to, TArray<MathVec3>* out) {
+    Map* map = Current();
+    const MathVec3 a = {from->x, from->y, 0.0f}, b = {to->x, to->y, 0.0f};
+    if (map && map->terrain)
+        return TerrainQueryLine(map->terrain, &a, &b, out);
+    // Callers draw along the result: the two end points at least.
+    out->Truncate(0);
+    out->Add(a);
+    out->Add(b);
+    return false;
+}
+
 uint32_t MapGetSurfaceKind(const MapPoint* point) {
     Map* map = Current();
     if (!map)
         return 0;
     if (point->plane > 0) {
         unsigned propIndex = 0, layer = 0;
-        if (!map->path || !map->props || !PathGetProp(map->path, point->plane, &propIndex, &layer))
+        if (!PlaneProp(map, point->plane, &propIndex, &layer))
             return 0;
         HModel model = PropsGetModel(map->props, propIndex);
         if (!model)

@@ -6,6 +6,7 @@
 // terrain, the props and the sight layer.
 #pragma once
 #include <stdint.h>
+#include "base/rtl/array.h"
 #include "base/rtl/mathutil.h"
 #include "engine/map/mapparams.h"
 
@@ -38,5 +39,9 @@ bool MapIntersectSegment(const MathVec3* origin, const MathVec3* dir, MathVec3* 
 // The nearest prop whose collision cylinder and drawn model the ray meets.
 bool MapPropsIntersectRay(const MathVec3* origin, const MathVec3* dir, float* inOutT, unsigned* outIndex);
 bool MapIntersectTerrain(const MathVec3* origin, const MathVec3* dir, float* inOutT);
+// The terrain's profile along from -> to (x and y), appended to out in order
+// from the start: at least the two end points (at height 0 when the query
+// fails); false when the map has no terrain or the segment misses it.
+bool MapQueryTerrainLine(const MathVec2* from, const MathVec2* to, TArray<MathVec3>* out);
 uint32_t MapGetSurfaceKind(const MapPoint* point);
 void MapGetSurfaceNormal(const MapPoint* point, float radius, MathVec3* outNormal);

@@ -442,8 +442,14 @@ bool PartitionWalker::CrossEdge(const Edge& edge) {
     float s, t;
     if (!MathIntersectLines2d(edge.origin, edge.vector, m_pos, m_dir, &s, &t))
         return false;
-    if (!(s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= m_remaining))
+    // Through a cell corner the first step lands on the corner only to
+    // within rounding, and the crossing of the other edge there can come
+    // out a hair behind the position or beside the edge: it still counts.
+    const float slack = 1e-4f * fmaxf(m_cellSize[0], m_cellSize[1]);
+    if (!(s >= -1e-4f && s <= 1.0f + 1e-4f && t >= -slack && t <= m_remaining))
         return false;
+    if (t < 0.0f)
+        t = 0.0f;
     m_pos.x += t * m_dir.x;
     m_pos.y += t * m_dir.y;
     m_remaining -= t;

@@ -432,11 +432,6 @@ void TerrainSetOverlayTexture(ITerrain*, HGrTexture) {
     MS_NOT_BUILT("TerrainSetOverlayTexture");
 }
 
-bool TerrainQueryLine(ITerrain*, const MathVec3*, const MathVec3*, TArray<MathVec3>*) {
-    MS_NOT_BUILT("TerrainQueryLine");
-    return false;
-}
-
 const uint16_t* TerrainGetTileColors(ITerrain*, uint32_t* count) {
     MS_NOT_BUILT("TerrainGetTileColors");
     *count = 0;

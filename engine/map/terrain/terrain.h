@@ -163,6 +163,12 @@ void TerrainQueryNormal(ITerrain* terrain, float x, float y, MathVec3* outNormal
 bool TerrainIntersectSegment(ITerrain* terrain, const MathVec3* origin, const MathVec3* dir, float* inOutT);
 // The same for the segment from -> to; outT the parameter (0 without a hit).
 bool TerrainIntersectSegmentNear(ITerrain* terrain, const MathVec3* from, const MathVec3* to, float* outT);
+// The polyline over the drawn mesh from -> to (x and y; the start where the
+// segment enters the terrain), appended to out: the start at its mesh
+// altitude, every crossing of a triangle edge, the end on its triangle.
+// Fewer than two points become from and to at height 0.  False when the
+// segment misses the terrain.
+bool TerrainQueryLine(ITerrain* terrain, const MathVec3* from, const MathVec3* to, TArray<MathVec3>* out);
 // The sample nearest to a point, half a tile outside the terrain allowed.
 bool TerrainGetTileCoord(ITerrain* terrain, float x, float y, uint32_t outCoord[2]);
 // Whether the chunk's light map is fully bright at a point of the terrain
@@ -181,7 +187,6 @@ void TerrainSetDisplayMode(ITerrain* terrain, unsigned mode);
 // its own handle).
 void TerrainSetOverlayTexture(ITerrain* terrain, HGrTexture texture);
 void TerrainToggleDebug(ITerrain* terrain);
-bool TerrainQueryLine(ITerrain* terrain, const MathVec3* from, const MathVec3* to, TArray<MathVec3>* out);
 const uint16_t* TerrainGetTileColors(ITerrain* terrain, uint32_t* count);
 // A new reference to the light texture of the chunk of a tile (null when
 // none) and its texture level.

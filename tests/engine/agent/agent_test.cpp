@@ -65,6 +65,44 @@ TEST_F(AgentTest, EnterNotifyAndRemove) {
     EXPECT_EQ(1, std::count(kinds.begin(), kinds.end(), (uint32_t)AGENT_NOTIFY_REMOVED));
 }
 
+// A sync copy whose async twin could not be made (the handler of the
+// agent-enters message meets that only when memory runs out, which no test
+// can bring about) is removed alone: kind 0 and kind 1 reach the view, the
+// sync copy is deleted, and nothing asserts.  Removed the ordinary way, the
+// missing twin is still a fault.
+TEST_F(AgentTest, SyncCopyWithoutItsTwinIsRemovedAlone) {
+    AgentCreateParams params = {};
+    params.agentId = 4;
+    params.agentDef = 6;
+    params.classValue = 6;
+    params.flags = AGENT_FLAG_PATHING;
+    params.point = Pt(100, 200);
+    params.facing = AgentVec2{1, 0};
+    params.facingCode = 1;
+    params.maxSpeed = 100.0f;
+    params.moveSpeed = 1.0f;
+    params.boundingRadius = 50.0f;
+    params.targetPoint = AgentPointInvalid();
+    params.segmentPoint = AgentPointInvalid();
+    for (bool alone : {true, false}) {
+        SCOPED_TRACE(alone ? "removed alone" : "removed as both");
+        Log().records.clear();
+        CAgent* sync = AgentCreate(WORLD_SYNC, params);
+        ASSERT_NE(nullptr, sync);
+        AssertCapture asserts;
+        if (alone)
+            AgentRemoveWithoutTwin(sync);
+        else
+            sync->BeginRemoval();
+        AgentTimerAdvance(WORLD_SYNC, 0);
+        EXPECT_EQ((std::vector<uint32_t>{AGENT_NOTIFY_ENTERED, AGENT_NOTIFY_REMOVED}), Log().KindsOf(4));
+        EXPECT_EQ(nullptr, Sync(4));
+        EXPECT_EQ(alone ? 0u : 1u, asserts.count());
+        EXPECT_EQ(!alone, asserts.saw("agentPtr"));
+        EXPECT_EQ(0u, AgentGetContext()->track.agentCount);
+    }
+}
+
 TEST_F(AgentTest, GettersAssertOnAbsentAgents) {
     ASSERT_NE(nullptr, Enter(4, Traits()));
     struct {

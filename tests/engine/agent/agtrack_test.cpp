@@ -113,6 +113,44 @@ TEST_F(AgentTrackTest, ControlIsKeptWhileTheServerAgrees) {
     EXPECT_EQ(1000.0f, Async(2)->m_targetPoint.y);
 }
 
+// The server puts the agent the client steers off the client's path (more
+// than 100 units from it): control stays while the client's position can
+// still be reached from the server's within 300 path units on a free way.
+TEST_F(AgentTrackTest, ControlKeptWhenTheClientPositionIsWithinReach) {
+    const struct {
+        const char* what;
+        float serverY;
+        bool blocker;
+        bool kept;
+    } cases[] = {
+        {"200 away, the way free", 200, false, true},
+        {"299 away, the way free", 299, false, true},
+        {"200 away, another agent in the way", 200, true, false},
+        {"400 away", 400, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AgentDestroyAll(true);
+        SetTime(1000);
+        ASSERT_TRUE(Enter(1, Traits()));
+        if (c.blocker) {
+            Traits other;
+            other.y = c.serverY - 80;
+            ASSERT_TRUE(Enter(2, other));
+        }
+        AgentMoveToPoint(1, Pt(1000, 0), 1.0f, 1, 0);
+        ASSERT_TRUE(State(1).clientControlled);
+        Sync(1)->Teleport(Pt(0, c.serverY));
+        EXPECT_EQ(c.kept, State(1).clientControlled != 0);
+        // Kept, the client's agent goes on; lost, it copies the server's.
+        EXPECT_EQ(c.kept, Async(1)->IsMoving());
+        if (c.kept) {
+            EXPECT_EQ(1000.0f, Async(1)->m_targetPoint.x);
+        }
+        EXPECT_EQ(c.kept ? 0.0f : c.serverY, Async(1)->m_point.y);
+    }
+}
+
 // History times out of order (the server set its clock back under a moving
 // agent) put the async agent at the last recorded end point, logged.
 TEST_F(AgentTrackTest, HistoryOutOfOrderFallsBackToTheLastEndPoint) {

@@ -281,6 +281,28 @@ TEST(MdlPartitionWalker, SegmentsAndRays) {
     }
 }
 
+// A segment through the common corner of four cells, whose first step
+// lands on the corner only to within rounding, still visits the diagonal
+// cell (the walk ended there before).
+TEST(MdlPartitionWalker, ThroughACornerToWithinRounding) {
+    const PartitionRect world = {-3072.0f, -3072.0f, 3072.0f, 3072.0f};
+    const unsigned cells[2] = {2, 2};
+    PartitionWalker walker;
+    walker.Init(world, cells);
+    struct {
+        MathVec2 from, to;
+        Path want;
+    } segments[] = {
+        {{-2880, 2880}, {2880, -2880}, {{0, 0}, {0, 1}, {1, 1}}},
+        {{-2000.5f, 2000.5f}, {1000.25f, -1000.25f}, {{0, 0}, {0, 1}, {1, 1}}},
+        {{2880, 2880}, {-2880, -2880}, {{1, 0}, {1, 1}, {0, 1}}},
+    };
+    for (auto& k : segments) {
+        const bool started = walker.InitSegment(k.from, k.to);
+        EXPECT_EQ(Walk(walker, started), k.want) << k.from.x << "," << k.from.y;
+    }
+}
+
 TEST(MdlPartitionGeometry, PolygonContainsPoint) {
     auto poly = [](std::initializer_list<MathVec2> points) {
         TArray<MathVec2> p;

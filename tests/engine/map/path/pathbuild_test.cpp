@@ -1,5 +1,6 @@
-// Trapezoid map build: a closed square built byte for byte as derived by
-// hand; the plane's edge cases as one table (an anchor outside every wall,
+// Trapezoid map build: four planes built byte for byte as derived by hand
+// (a closed square, a square with collinear top pieces, a square with a
+// hole, a portal pair with its trim); the plane's edge cases as one table (an anchor outside every wall,
 // no walls and no anchors, a wall on an earlier one, three anchors, a
 // two-sided portal to another plane, a portal side of 1024 trapezoids,
 // walls that are no numbers, walls the tolerant walk cannot thread); a portal trimmed to its partner's edge into
@@ -135,6 +136,134 @@ TEST(MapPathBuild, ClosedSquareByteForByte) {
     ASSERT_EQ(want.size(), positions.size());
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_NEAR(want[i], positions[i], 1e-6f) << i;
+    EXPECT_EQ(0u, asserts.count());
+}
+
+// The square (0, 0) - (10, 10) whose top wall comes as two collinear pieces
+// meeting at (5, 10), derived by hand (s1a, s1b the pieces, s2 right, s3
+// bottom, s4 left; L and R the left and right parts of a thread):
+// - s1a splits the plane at (10, 10) and (5, 10); its flat thread gives
+//   L3 | R3.  s1b starts on (5, 10), where the part below already starts (no
+//   split); it splits at (0, 10) and threads the flat U4 into L5 | R5.  The
+//   BSP sees s1b collinear with s1a, starting on its end: cut 0 unmarked.
+// - s2 rises from R5 to R3 (crossesLower), splits at (10, 0) and threads
+//   U6, R5, R3: its three right parts all lie between s2 and nothing, so
+//   they merge into one (R7) beside the whole wall.
+// - s3 splits at (0, 0) and threads the flat U10; s4 threads L11 and L7,
+//   whose left parts merge (L12) and whose right parts are R12 (flat, on
+//   s3) and R13 (between s4 and s2: the inside).
+// - The flat L3, L5, L8, L9, R11, R12 go in the first pass; the anchor
+//   locates R13 through Y (10, 10), (5, 10), (0, 10), (10, 0), X s2 (left),
+//   X s4 (right), and R13 has no neighbour left, so it alone stays.
+// Numbering from the root: four Y nodes down the right children, then the
+// X nodes of s2 and s4 and the sink of the inside.  The inside is one
+// trapezoid under both pieces, as under a whole top wall.
+TEST(MapPathBuild, CollinearPiecesByteForByte) {
+    AssertCapture asserts;
+    BuildPlaneIn in;
+    in.walls = {BuildWall(10, 10, 5, 10), BuildWall(5, 10, 0, 10), BuildWall(10, 10, 10, 0), BuildWall(10, 0, 0, 0),
+                BuildWall(0, 10, 0, 0)};
+    in.anchors = {{5, 5, 0}};
+    TestPathRawPlane expected;
+    expected.anchors = {5, 5};
+    // Vertices in the order they were met: (10, 10), (5, 10), (0, 10),
+    // (10, 0), (0, 0).
+    expected.points = {10, 10, 5, 10, 0, 10, 10, 0, 0, 0};
+    expected.traps = {{TEST_PATH_NONE, TEST_PATH_NONE, TEST_PATH_NONE, TEST_PATH_NONE, 0xFFFF, 0xFFFF, 10, 0, 0, 10,
+                       0, 10}};
+    expected.rootType = 1;
+    // X 0: s2 (points 0, 3), left child X 1; X 1: s4 (points 2, 4), right
+    // child the sink.
+    expected.xNodes = {0, 3, 1, TEST_PATH_NONE, 2, 4, TEST_PATH_NONE, 0x80000000u};
+    // Y (10, 10), (5, 10), (0, 10): only their lower sides lead anywhere;
+    // Y (10, 0): above it, X 0.
+    expected.yNodes = {0, TEST_PATH_NONE, 0x40000001u, 1, TEST_PATH_NONE, 0x40000002u,
+                       2, TEST_PATH_NONE, 0x40000003u, 3, 0, TEST_PATH_NONE};
+    expected.sinks = {0};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(BuildRunPlane(0, in, &bytes));
+    EXPECT_EQ(expected.Bytes(), bytes);
+    IPath* path = BuildLoadPlanes({bytes});
+    ASSERT_NE(nullptr, path);
+    EXPECT_EQ(&path->staticData->map[0].trapezoids[0], FindTrapezoid(path, {2, 9, 0}));
+    EXPECT_EQ(&path->staticData->map[0].trapezoids[0], FindTrapezoid(path, {8, 9, 0}));
+    PathDestroy(path);
+    EXPECT_EQ(0u, asserts.count());
+}
+
+// The square (0, 0) - (30, 30) with the square hole (10, 10) - (20, 20),
+// walls in ring order (outer top o1, right o2, bottom o3, left o4, then the
+// hole's h1 to h4), derived by hand:
+// - The outer walls build as the closed square does, which leaves the
+//   inside as R10 between o4 and o2, from (0, 30) down to (30, 0).
+// - h1 lies below o1 and left of o2 in the BSP (stored under o4's left
+//   side); in the map it splits R10 at (20, 20) (U11 above) and the rest at
+//   (10, 20), and threads the flat U12 into L13 (o4 | h1) and R13 (h1 | o2).
+// - h2 starts on (20, 20) (cut 0 unmarked), rises from D12 to R13, splits
+//   at (20, 10) and threads U14 and R13: left parts L15 (o4 | h2) and L16
+//   (h1 | h2, flat), right parts merged into R15 (h2 | o2).
+// - h3 starts on (20, 10), splits at (10, 10) and threads the flat U17:
+//   L18 (o4 | h3) and R18 (h3 | o2).
+// - h4 runs between two earlier ends (both cuts unmarked), threads L18 and
+//   L15: their left parts merge into L19 (o4 | h4, left of the hole), the
+//   right parts are R19 (flat on h3) and R20 (h4 | h2: the hole).
+// - First pass: the flat L3, L6, R8, R9, L13, L16, R18, R19 go; their
+//   neighbours close over them.  The anchor (5, 5) locates D17, below the
+//   hole; the flood reaches L19, R15 and U11 through it, not the hole.
+// - Kept, in creation order: U11 (above the hole), R15 (right), D17
+//   (below), L19 (left).  Numbering pops child 1 before child 0: Y (30, 30),
+//   (0, 30), (30, 0), X o2, X o4, Y (20, 20), (10, 20), (20, 10), (10, 10),
+//   the sink of D17, X h3, X h4 (from L18), the sink of L19, X h2 (from
+//   U14), the sink of R15, X h4 (from L15), X h1, X h2 (from R13) and last
+//   the sink of U11.
+TEST(MapPathBuild, SquareWithAHoleByteForByte) {
+    AssertCapture asserts;
+    BuildPlaneIn in;
+    in.walls = {BuildWall(30, 30, 0, 30), BuildWall(30, 30, 30, 0), BuildWall(30, 0, 0, 0), BuildWall(0, 30, 0, 0),
+                BuildWall(20, 20, 10, 20), BuildWall(20, 20, 20, 10), BuildWall(20, 10, 10, 10),
+                BuildWall(10, 20, 10, 10)};
+    in.anchors = {{5, 5, 0}};
+    TestPathRawPlane expected;
+    expected.anchors = {5, 5};
+    expected.points = {30, 30, 0, 30, 30, 0, 0, 0, 20, 20, 10, 20, 20, 10, 10, 10};
+    const uint32_t N = TEST_PATH_NONE;
+    expected.traps = {
+        {N, N, 3, 1, 0xFFFF, 0xFFFF, 30, 20, 0, 30, 0, 30},     // 0 U11: below L19, R15
+        {0, N, 2, N, 0xFFFF, 0xFFFF, 20, 10, 20, 30, 20, 30},   // 1 R15
+        {3, 1, N, N, 0xFFFF, 0xFFFF, 10, 0, 0, 30, 0, 30},      // 2 D17: above L19, R15
+        {0, N, 2, N, 0xFFFF, 0xFFFF, 20, 10, 0, 10, 0, 10},     // 3 L19
+    };
+    expected.rootType = 1;
+    expected.xNodes = {
+        0, 2, 1, N,                     // X0 o2
+        1, 3, N, 0x40000003u,           // X1 o4
+        6, 7, 3, N,                     // X2 h3
+        5, 7, 0x80000001u, N,           // X3 h4
+        4, 6, 5, 0x80000002u,           // X4 h2
+        5, 7, 0x80000001u, N,           // X5 h4
+        4, 5, N, 7,                     // X6 h1
+        4, 6, N, 0x80000002u,           // X7 h2
+    };
+    expected.yNodes = {
+        0, N, 0x40000001u,              // (30, 30)
+        1, N, 0x40000002u,              // (0, 30)
+        2, 0, N,                        // (30, 0)
+        4, 0x80000003u, 0x40000004u,    // (20, 20)
+        5, 6, 0x40000005u,              // (10, 20)
+        6, 4, 0x40000006u,              // (20, 10)
+        7, 2, 0x80000000u,              // (10, 10)
+    };
+    expected.sinks = {2, 3, 1, 0};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(BuildRunPlane(0, in, &bytes));
+    EXPECT_EQ(expected.Bytes(), bytes);
+    IPath* path = BuildLoadPlanes({bytes});
+    ASSERT_NE(nullptr, path);
+    const IPath::PathMap& m = path->staticData->map[0];
+    EXPECT_EQ(&m.trapezoids[0], FindTrapezoid(path, {15, 25, 0}));
+    EXPECT_EQ(&m.trapezoids[3], FindTrapezoid(path, {5, 15, 0}));
+    EXPECT_EQ(nullptr, FindTrapezoid(path, {15, 15, 0}));
+    PathDestroy(path);
     EXPECT_EQ(0u, asserts.count());
 }
 
@@ -302,6 +431,91 @@ TEST(MapPathBuild, PortalTrimmedToThePartnerEdge) {
     // The pieces above and below the portal are the walkable neighbours of
     // the middle one.
     EXPECT_EQ(m1.portals[0].trapezoids[0], FindTrapezoid(path, {10, 75, 1}));
+    PathDestroy(path);
+    EXPECT_EQ(0u, asserts.count());
+}
+
+// The portal pair of PortalTrimmedToThePartnerEdge, both planes derived by
+// hand.  Each plane is the closed square's build stretched (same walls in
+// the same order, so the same splits, threads and merges), with the
+// square's names for its trapezoids:
+// - Plane 0 (x -100 .. 0, y 50 .. 100, the right wall s2 the portal): the
+//   flat L6 under the top wall has s2 on its right, so it is no degenerate
+//   trapezoid; the first pass takes L3, R8, R9.  The flood goes from the
+//   inside R10 up to L6.  Both carry portal 0 on their right: the list is
+//   R10, L6 (each put at the front), ordered by upper vertex y, then x:
+//   L6 (0, 100), R10 (-100, 100); the run holds both (L6's lower y is R10's
+//   upper y).  The edge registered: (0, 100) - (0, 50), key 1.
+// - Plane 1 (x 0 .. 100, y 40 .. 120, the left wall s4 the portal back):
+//   here the flat R9 on the bottom wall keeps s4 on its left and stays,
+//   L3, L6, R8 go; the flood from R10 reaches R9.  The trim against key 1:
+//   R9 (40 .. 40) lies below the edge and loses s4; R10 (120 .. 40) is
+//   split at (0, 100) (its upper part loses s4) and the rest at (0, 50)
+//   (its lower part loses s4), both points added to the vertex set, the
+//   new parts appended to the list.  Only the middle part (100 .. 50)
+//   keeps portal 0.  Corners stay those of the parts when made.
+TEST(MapPathBuild, PortalPairByteForByte) {
+    AssertCapture asserts;
+    const uint32_t N = TEST_PATH_NONE;
+    BuildPlaneIn ground;
+    ground.walls = {BuildWall(-100, 100, 0, 100), BuildWall(0, 100, 0, 50, 0), BuildWall(-100, 50, 0, 50),
+                    BuildWall(-100, 100, -100, 50)};
+    ground.defs = {{0, 1, 1, 0, {0, 0}}};
+    ground.anchors = {{-50, 75, 0}};
+    BuildPlaneIn prop;
+    prop.walls = {BuildWall(0, 120, 100, 120), BuildWall(100, 120, 100, 40), BuildWall(0, 40, 100, 40),
+                  BuildWall(0, 120, 0, 40, 0, 1)};
+    prop.defs = {{1, 0, 1, 0, {0, 0}}};
+    prop.anchors = {{50, 80, 1}};
+
+    TestPathRawPlane plane0;
+    plane0.anchors = {-50, 75};
+    plane0.points = {0, 100, -100, 100, 0, 50, -100, 50};
+    plane0.traps = {
+        {N, N, 1, N, 0xFFFF, 0, 100, 100, 0, 0, -100, 0},       // 0 L6, flat under the top wall
+        {0, N, N, N, 0xFFFF, 0, 100, 50, -100, 0, -100, 0},     // 1 R10, the inside
+    };
+    plane0.rootType = 1;
+    // Y (0, 100), (-100, 100) [left: X s1], (0, 50) [left: X s2]; X s2 ->
+    // X s4 -> the inside; X s1 -> X s2 (from R3) -> L6.
+    plane0.xNodes = {0, 2, 1, N, 1, 3, N, 0x80000000u, 0, 1, N, 3, 0, 2, 0x80000001u, N};
+    plane0.yNodes = {0, N, 0x40000001u, 1, 2, 0x40000002u, 2, 0, N};
+    plane0.sinks = {1, 0};
+    plane0.portalTraps = {0, 1};
+    plane0.portals = {2, 0, 1, 1};
+    plane0.portalFlags = {0};
+
+    TestPathRawPlane plane1;
+    plane1.anchors = {50, 80};
+    plane1.points = {100, 120, 0, 120, 100, 40, 0, 40, 0, 100, 0, 50};
+    plane1.traps = {
+        {3, N, N, N, 0xFFFF, 0xFFFF, 40, 40, 0, 100, 0, 0},     // 0 R9, flat on the bottom wall
+        {N, N, 2, N, 0xFFFF, 0xFFFF, 120, 100, 0, 100, 0, 100}, // 1 above the edge
+        {1, N, 3, N, 0, 0xFFFF, 100, 50, 0, 100, 0, 100},       // 2 along the edge: the portal
+        {2, N, 0, N, 0xFFFF, 0xFFFF, 50, 40, 0, 100, 0, 100},   // 3 below the edge
+    };
+    plane1.rootType = 1;
+    // Y (100, 120), (0, 120), (100, 40) [left X s2, right Y (0, 40)], (0, 40)
+    // [left X s3]; X s3 -> X s4 -> R9; X s2 -> X s4 -> Y (0, 100) [the
+    // upper part, Y (0, 50) [the middle part, the lower part]].
+    plane1.xNodes = {2, 3, 1, N, 1, 3, N, 0x80000000u, 0, 2, 3, N, 1, 3, N, 0x40000004u};
+    plane1.yNodes = {0, N, 0x40000001u, 1, N, 0x40000002u, 2, 2, 0x40000003u,
+                     3, 0, N, 4, 0x80000003u, 0x40000005u, 5, 0x80000002u, 0x80000001u};
+    plane1.sinks = {0, 3, 2, 1};
+    plane1.portalTraps = {2};
+    plane1.portals = {1, 0, 0, 1};
+    plane1.portalFlags = {0};
+
+    PathBuildEdgeTable* table = PathBuildEdgeTableCreate();
+    std::vector<uint8_t> bytes0, bytes1;
+    ASSERT_TRUE(BuildRunPlane(0, ground, &bytes0, table));
+    ASSERT_TRUE(BuildRunPlane(1, prop, &bytes1, table));
+    PathBuildEdgeTableDestroy(table);
+    EXPECT_EQ(plane0.Bytes(), bytes0);
+    EXPECT_EQ(plane1.Bytes(), bytes1);
+    IPath* path = BuildLoadPlanes({bytes0, bytes1});
+    ASSERT_NE(nullptr, path);
+    EXPECT_EQ(&path->staticData->map[0].portals[0], path->staticData->map[1].portals[0].pair);
     PathDestroy(path);
     EXPECT_EQ(0u, asserts.count());
 }

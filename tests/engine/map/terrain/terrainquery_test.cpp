@@ -3,14 +3,20 @@
 // highest point over the disc computed here from the tile triangles;
 // radius raise, circles off the terrain, the floor at height 0.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <math.h>
 
 #include <functional>
 #include <vector>
 
+#include "engine/map/map.h"
+#include "engine/map/mapdata.h"
+#include "engine/map/mapquery.h"
 #include "engine/map/services/msprogress.h"
 #include "engine/map/terrain/terrainint.h"
+#include "tests/support/testmapwriter.h"
+#include "tests/support/testpathwriter.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/testterrainwriter.h"
 
@@ -23,6 +29,7 @@ const float kQueryX0 = -3072.0f, kQueryY1 = 3072.0f;
 struct QueryGround {
     ITerrain* terrain = nullptr;
     std::vector<float> h;               // 65 x 65, the extra column and row repeating
+    std::vector<uint8_t> bytes;         // the Bloated layer
     QueryGround(const std::function<float(int, int)>& f, uint32_t flags = 0) {
         TestTerrainBloated d;
         d.dims[0] = d.dims[1] = 64;
@@ -31,7 +38,7 @@ struct QueryGround {
             for (int i = 0; i < 64; ++i)
                 rows[j * 64 + i] = f(i, j);
         d.heights = TestTerrainChunkOrder(d.dims, rows);
-        const std::vector<uint8_t> bytes = d.Bytes();
+        bytes = d.Bytes();
         const float rect[4] = {kQueryX0, -3072.0f, 3072.0f, kQueryY1};
         const wchar_t none[2] = {0, 0};
         MsProgress progress;
@@ -407,4 +414,439 @@ TEST(MapTerrainQuery, MeshVariantAtFullResolution) {
         ASSERT_TRUE(TerrainQueryMeshAltitude(g.terrain, &c, &mesh));
         EXPECT_EQ(tile, mesh) << r;
     }
+}
+
+// ---- the line over the drawn mesh ----
+
+namespace {
+
+// The drawn mesh of every triangulated chunk, as world triangles.
+struct LineMeshTri {
+    MathVec3 c[3];
+};
+
+std::vector<LineMeshTri> LineDrawnMesh(ITerrain* t) {
+    std::vector<LineMeshTri> out;
+    static uint16_t tris[6 * 32 * 32];
+    for (TerrainChunk* chunk : t->chunkMgr.grid) {
+        if (!chunk || chunk->FlagTest(CHUNK_FLAG_UNTRIANGULATED))
+            continue;
+        for (unsigned i = 0; i < chunk->currentBoxes->listCount; ++i) {
+            const unsigned n = TerrainBoxEmitTriangles(chunk, TerrainChunkBoxLeaf(chunk->currentBoxes, i), tris);
+            for (unsigned k = 0; k + 2 < n; k += 3) {
+                LineMeshTri tri;
+                for (unsigned v = 0; v < 3; ++v) {
+                    unsigned x, y;
+                    TerrainTriVertex(tris[k + v], &x, &y);
+                    tri.c[v] = {chunk->origin[0] + 96.0f * x, chunk->origin[1] - 96.0f * y,
+                                *TerrainHeightAt(&t->mapMgr.heights, 32 * chunk->coord[0] + x, 32 * chunk->coord[1] + y)};
+                }
+                out.push_back(tri);
+            }
+        }
+    }
+    return out;
+}
+
+float LineCross2(const MathVec3& a, const MathVec3& b, float x, float y) {
+    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+}
+
+// The mesh's height at (x, y) (NaN off it).
+float LineMeshHeight(const std::vector<LineMeshTri>& mesh, float x, float y) {
+    for (const LineMeshTri& t : mesh) {
+        const float d0 = LineCross2(t.c[0], t.c[1], x, y), d1 = LineCross2(t.c[1], t.c[2], x, y),
+                    d2 = LineCross2(t.c[2], t.c[0], x, y);
+        const float e = 1e-3f * 96.0f * 96.0f;
+        if (!((d0 >= -e && d1 >= -e && d2 >= -e) || (d0 <= e && d1 <= e && d2 <= e)))
+            continue;
+        const float area = d0 + d1 + d2;
+        return (d1 * t.c[0].z + d2 * t.c[1].z + d0 * t.c[2].z) / area;
+    }
+    return NAN;
+}
+
+// Distance of (x, y) from the nearest side of a mesh triangle.
+float LineMeshEdgeDistance(const std::vector<LineMeshTri>& mesh, float x, float y) {
+    float best = INFINITY;
+    for (const LineMeshTri& t : mesh)
+        for (unsigned k = 0; k < 3; ++k) {
+            const MathVec3& a = t.c[k];
+            const MathVec3& b = t.c[(k + 1) % 3];
+            const float ex = b.x - a.x, ey = b.y - a.y;
+            float s = ((x - a.x) * ex + (y - a.y) * ey) / (ex * ex + ey * ey);
+            s = s < 0 ? 0 : (s > 1 ? 1 : s);
+            best = fminf(best, hypotf(a.x + s * ex - x, a.y + s * ey - y));
+        }
+    return best;
+}
+
+// Checks a line's points against the mesh: on the segment in order, every
+// point after the first on the mesh and every point between the two ends on
+// a triangle side; between neighbours the line stays on the mesh (a sliver
+// of a triangle under one unit wide may be stepped over).
+void LineExpectOnMesh(const std::vector<LineMeshTri>& mesh, const TArray<MathVec3>& line, const MathVec3& a,
+                      const MathVec3& b, float slack) {
+    const float len = hypotf(b.x - a.x, b.y - a.y);
+    float lastS = -INFINITY;
+    for (unsigned i = 0; i < line.Count(); ++i) {
+        const MathVec3& p = line[i];
+        const float s = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / len;
+        const float off = fabsf((p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x)) / len;
+        EXPECT_LT(off, 0.05f) << "point " << i;
+        EXPECT_GE(s, lastS - 0.01f) << "point " << i;
+        lastS = s;
+        if (i > 0) {
+            EXPECT_NEAR(LineMeshHeight(mesh, p.x, p.y), p.z, 0.05f) << "point " << i << " " << p.x << "," << p.y;
+        }
+        if (i > 0 && i + 1 < line.Count()) {
+            EXPECT_LT(LineMeshEdgeDistance(mesh, p.x, p.y), 0.05f) << "point " << i;
+        }
+        if (i + 1 < line.Count() && i > 0) {
+            const MathVec3& q = line[i + 1];
+            for (float f : {0.25f, 0.5f, 0.75f}) {
+                const float x = p.x + f * (q.x - p.x), y = p.y + f * (q.y - p.y);
+                EXPECT_NEAR(LineMeshHeight(mesh, x, y), p.z + f * (q.z - p.z), slack) << "after point " << i;
+            }
+        }
+    }
+}
+
+void LineFinishWork(ITerrain* t, const MathVec3& eye) {
+    for (unsigned i = 0; i < 60 && (i < 2 || t->taskMgr.taskCount); ++i) {
+        TerrainUpdate(t, &eye, &eye, true);
+        TerrainUpdateWork(t, TERRAIN_FLUSH_VALUE);
+    }
+}
+
+// The segment's crossings with the tile grid: columns, rows and the
+// top-right to bottom-left diagonals (u + v whole in tile units, v down).
+std::vector<float> LineTileScan(const MathVec3& a, const MathVec3& b) {
+    std::vector<float> s;
+    const float ua = (a.x - kQueryX0) / 96.0f, va = (kQueryY1 - a.y) / 96.0f;
+    const float ub = (b.x - kQueryX0) / 96.0f, vb = (kQueryY1 - b.y) / 96.0f;
+    auto add = [&](float p0, float p1, float lo, float hi) {
+        for (int k = (int)ceilf(fminf(p0, p1)); k <= (int)floorf(fmaxf(p0, p1)); ++k)
+            if (p1 != p0) {
+                const float t = (k - p0) / (p1 - p0);
+                const float u = ua + t * (ub - ua), v = va + t * (vb - va);
+                if (u >= lo && u <= hi && v >= lo && v <= hi)
+                    s.push_back(t);
+            }
+    };
+    add(ua, ub, 0, 64);
+    add(va, vb, 0, 64);
+    add(ua + va, ub + vb, 0, 64);
+    return s;
+}
+
+}  // namespace
+
+TEST(MapTerrainQuery, LineAgainstATileScan) {
+    // Four chunks at full resolution under an eye over their common corner.
+    QueryGround g([](int i, int j) { return 40.0f * sinf(0.37f * i) * cosf(0.23f * j) + 3.0f * ((i * 5 + j) % 7); });
+    ASSERT_TRUE(g.terrain);
+    const MathVec3 eye = {0, 0, -1500};
+    LineFinishWork(g.terrain, eye);
+    for (TerrainChunk* chunk : g.terrain->chunkMgr.grid) {
+        ASSERT_NE(nullptr, chunk);
+        ASSERT_TRUE(chunk->FlagTest(CHUNK_FLAG_FULL_RES));
+    }
+    const std::vector<LineMeshTri> mesh = LineDrawnMesh(g.terrain);
+    ASSERT_EQ(4u * 2048u, mesh.size());
+    struct {
+        MathVec3 a, b;
+    } lines[] = {
+        {{-2000.5f, 1500.25f, 0}, {1800.75f, -2200.125f, 0}},     // three chunks
+        {{-10.0f, 50.0f, 0}, {-10.0f, -2500.0f, 0}},             // along a column, across a row of chunks
+        {{-2880.0f, 2016.0f, 0}, {2500.0f, 2016.0f, 0}},          // on a grid line
+        {{-2880.0f, 2880.0f, 0}, {2880.0f, -2880.0f, 0}},         // on the diagonals' neighbours
+        {{-5000.0f, 100.0f, 0}, {4000.0f, -700.0f, 0}},          // in and out of the terrain
+        {{1234.0f, -567.0f, 0}, {-2345.0f, 2999.0f, 0}},
+    };
+    uint32_t seed = 11;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (float)(seed >> 8 & 0xFFFF) / 65535.0f * (hi - lo);
+    };
+    std::vector<std::pair<MathVec3, MathVec3>> all;
+    for (auto& l : lines)
+        all.push_back({l.a, l.b});
+    for (int k = 0; k < 8; ++k)
+        all.push_back({{next(-3000, 3000), next(-3000, 3000), 0}, {next(-3000, 3000), next(-3000, 3000), 0}});
+    for (size_t k = 0; k < all.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "line " << k);
+        MathVec3 a = all[k].first, b = all[k].second;
+        TArray<MathVec3> line;
+        ASSERT_TRUE(TerrainQueryLine(g.terrain, &a, &b, &line));
+        ASSERT_GE(line.Count(), 2u);
+        // Clip to the terrain: the line starts where the segment enters.
+        const std::vector<float> scan = LineTileScan(a, b);
+        float t0 = 0, t1 = 1;
+        for (int axis = 0; axis < 2; ++axis) {
+            const float p0 = axis ? a.y : a.x, p1 = axis ? b.y : b.x;
+            if (p1 != p0) {
+                const float e0 = (-3072.0f - p0) / (p1 - p0), e1 = (3072.0f - p0) / (p1 - p0);
+                t0 = fmaxf(t0, fminf(e0, e1));
+                t1 = fminf(t1, fmaxf(e0, e1));
+            }
+        }
+        const MathVec3 s = {a.x + t0 * (b.x - a.x), a.y + t0 * (b.y - a.y), 0};
+        const MathVec3 e = {a.x + t1 * (b.x - a.x), a.y + t1 * (b.y - a.y), 0};
+        EXPECT_NEAR(s.x, line[0].x, 0.05f);
+        EXPECT_NEAR(s.y, line[0].y, 0.05f);
+        EXPECT_NEAR(g.Highest(s.x, s.y, 1.0f), line[0].z, 0.05f);
+        // The end, or the point where the segment leaves the terrain; a
+        // walk stops once less than about four units remain past a crossing.
+        const MathVec3& last = line[line.Count() - 1];
+        EXPECT_LT(hypotf(last.x - e.x, last.y - e.y), 4.2f);
+        LineExpectOnMesh(mesh, line, a, b, 0.6f);
+        // Every crossing of the tile grid is a point of the line (or within
+        // a unit of one, where the line cuts a corner).
+        const float len = hypotf(b.x - a.x, b.y - a.y);
+        for (float t : scan) {
+            const float x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
+            if ((t - t0) * len < 0.01f || (t1 - t) * len < 4.2f)
+                continue;
+            float best = INFINITY;
+            for (unsigned i = 0; i < line.Count(); ++i)
+                best = fminf(best, hypotf(line[i].x - x, line[i].y - y));
+            EXPECT_LT(best, 1.5f) << "crossing at " << x << "," << y;
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST(MapTerrainQuery, LineOverADecimatedMesh) {
+    // One chunk at full resolution under a low eye, the others decimated
+    // and stitched to it: the line follows the drawn triangles, whatever
+    // their size.
+    QueryGround g([](int i, int j) { return 60.0f * sinf(0.21f * i + 0.4f) * cosf(0.17f * j) - 30.0f; });
+    ASSERT_TRUE(g.terrain);
+    g.terrain->texMgr.texQuality = 1;
+    const MathVec3 eye = {-2900, 2900, -700};
+    LineFinishWork(g.terrain, eye);
+    ASSERT_EQ(0u, g.terrain->taskMgr.taskCount);
+    const uint32_t nearCoord[2] = {0, 0}, farCoord[2] = {1, 1};
+    ASSERT_TRUE(ChunkMgrGet(&g.terrain->chunkMgr, nearCoord)->FlagTest(CHUNK_FLAG_FULL_RES));
+    TerrainChunk* farChunk = ChunkMgrGet(&g.terrain->chunkMgr, farCoord);
+    ASSERT_FALSE(farChunk->FlagTest(CHUNK_FLAG_FULL_RES));
+    ASSERT_LT(farChunk->currentBoxes->listCount, 1024u);
+    const std::vector<LineMeshTri> mesh = LineDrawnMesh(g.terrain);
+    uint32_t seed = 5;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (float)(seed >> 8 & 0xFFFF) / 65535.0f * (hi - lo);
+    };
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(testing::Message() << "line " << k);
+        const MathVec3 a = {next(-3000, 0), next(0, 3000), 0}, b = {next(0, 3000), next(-3000, 0), 0};
+        TArray<MathVec3> line;
+        ASSERT_TRUE(TerrainQueryLine(g.terrain, &a, &b, &line));
+        LineExpectOnMesh(mesh, line, a, b, 1.0f);
+        EXPECT_LT(hypotf(line[line.Count() - 1].x - b.x, line[line.Count() - 1].y - b.y), 4.2f);
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST(MapTerrainQuery, LineEdgeCases) {
+    QueryGround g([](int i, int j) { return 20.0f * i - 7.0f * j - 600.0f; });
+    ASSERT_TRUE(g.terrain);
+    const MathVec3 a = {-1000, 1000, 0}, b = {1000, -1000, 0};
+    // Before the first update no chunk has a record: nothing was walked
+    // over, so the line is its two ends at height 0, behind what the array
+    // held.
+    TArray<MathVec3> line;
+    EXPECT_TRUE(TerrainQueryLine(g.terrain, &a, &b, &line));
+    ASSERT_EQ(2u, line.Count());
+    EXPECT_EQ(-1000.0f, line[0].x);
+    EXPECT_EQ(0.0f, line[0].z);
+    EXPECT_EQ(-1000.0f, line[1].y);
+    EXPECT_EQ(0.0f, line[1].z);
+    // A segment that misses the terrain.
+    const MathVec3 c = {5000, 0, 0}, d = {6000, 100, 0};
+    line.Truncate(0);
+    EXPECT_FALSE(TerrainQueryLine(g.terrain, &c, &d, &line));
+    ASSERT_EQ(2u, line.Count());
+    EXPECT_EQ(6000.0f, line[1].x);
+    EXPECT_EQ(0.0f, line[1].z);
+
+    const MathVec3 eye = {0, 0, -3000};
+    LineFinishWork(g.terrain, eye);
+    // Two points of one triangle: the start at its mesh altitude, the end
+    // on the triangle's plane.
+    const MathVec3 p = {-3000, 3000, 0}, q = {-2990, 2985, 0};
+    line.Truncate(0);
+    const MathVec3 held = {1, 2, 3};
+    line.Add(held);
+    ASSERT_TRUE(TerrainQueryLine(g.terrain, &p, &q, &line));
+    ASSERT_EQ(3u, line.Count());
+    EXPECT_EQ(3.0f, line[0].z);
+    float startAltitude = 0;
+    const MathCircle at = {p.x, p.y, 0};
+    ASSERT_TRUE(TerrainQueryMeshAltitude(g.terrain, &at, &startAltitude));
+    EXPECT_EQ(startAltitude, line[1].z);
+    EXPECT_EQ(-2990.0f, line[2].x);
+    EXPECT_EQ(2985.0f, line[2].y);
+    EXPECT_NEAR(g.At(q.x, q.y), line[2].z, 0.01f);
+    // On a plane every point of a long line lies on it.
+    const MathVec3 e = {-4000, 2500, 0}, f = {2900, -3100, 0};
+    line.Truncate(0);
+    ASSERT_TRUE(TerrainQueryLine(g.terrain, &e, &f, &line));
+    EXPECT_NEAR(-3072.0f, line[0].x, 0.01f);
+    for (unsigned i = 1; i < line.Count(); ++i)
+        EXPECT_NEAR(g.At(line[i].x, line[i].y), line[i].z, 0.05f) << i;
+}
+
+// ---- through the map ----
+
+namespace {
+
+// A loaded map of 2 x 2 chunks holding a ground's terrain layer and a path
+// layer: plane 0 over the whole map, plane 1 on a prop the map does not
+// hold.
+class QueryMapFile {
+public:
+    ~QueryMapFile() { MapClose(); }
+    ITerrain* Load(const QueryGround& g) {
+        const std::wstring file = m_dir.file(L"ground.map");
+        TestMapFile map = TestMapFile::Minimal(MAP_STAGE_BLOAT, file.c_str());
+        map.Add(MAP_LAYER_TERRAIN, MAP_STAGE_BLOAT, TestMapDeps({L"ground.dds"}), 1);
+        map.Add(MAP_LAYER_TERRAIN, MAP_STAGE_BLOAT, g.bytes);
+        TestPathLayer path;
+        path.planes.resize(2);
+        path.planes[0].traps = {TestPathRect(-3072, -3072, 3072, 3072)};
+        path.planes[1].traps = {TestPathRect(-500, -500, 500, 500)};
+        path.planeProps = {0, 12};
+        map.Add(MAP_LAYER_PATH, MAP_STAGE_BLOAT, path.Bloated());
+        const std::vector<uint8_t> bytes = map.Bytes();
+        HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return nullptr;
+        DWORD written = 0;
+        WriteFile(h, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+        CloseHandle(h);
+        if (!MapLoad(file.c_str(), 0, nullptr, nullptr) || !MapGetCurrent() || !MapGetCurrent()->path)
+            return nullptr;
+        return MapGetCurrent()->terrain;
+    }
+
+private:
+    TempDir m_dir;
+};
+
+}  // namespace
+
+// The map's altitude, segment and line queries on a loaded map answer as
+// the terrain does, and meet the oracles computed here from the heights.
+TEST(MapTerrainQuery, ThroughTheMapQueries) {
+    struct {
+        const char* what;
+        std::function<float(int, int)> f;
+    } grounds[] = {
+        {"level", [](int, int) { return -120.0f; }},
+        {"slope", [](int i, int j) { return 300.0f - 20.0f * i + 7.0f * j; }},
+        {"basin", [](int i, int j) { return -400.0f + 3.0f * ((i - 30) * (i - 30) + (j - 34) * (j - 34)); }},
+        {"saddle", [](int i, int j) { return 2.5f * ((i - 32) * (i - 32) - (j - 31) * (j - 31)) - 200.0f; }},
+    };
+    TestLogLines log;
+    uint32_t seed = 21;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (float)(seed >> 8 & 0xFFFF) / 65535.0f * (hi - lo);
+    };
+    for (auto& ground : grounds) {
+        SCOPED_TRACE(ground.what);
+        QueryGround g(ground.f);
+        ASSERT_TRUE(g.terrain);
+        QueryMapFile file;
+        ITerrain* t = file.Load(g);
+        ASSERT_NE(nullptr, t);
+        // Altitudes: the disc oracle, and the terrain's own answer.
+        for (int k = 0; k < 12; ++k) {
+            const float x = next(-2900, 2900), y = next(-2900, 2900), r = k < 3 ? 0.5f * k : next(20, 600);
+            const MapPoint point = {x, y, 0};
+            float alt = 0, want = 0;
+            MathVec3 n, wantN;
+            ASSERT_TRUE(MapQueryAltitude(&point, r, &alt, &n));
+            const MathCircle c = {x, y, r};
+            ASSERT_TRUE(TerrainQueryAltitude(t, &c, &want, &wantN));
+            EXPECT_EQ(want, alt);
+            EXPECT_EQ(wantN.z, n.z);
+            EXPECT_EQ(want, MapGetAltitude(&point, r));
+            const MathVec2 xy = {x, y};
+            EXPECT_EQ(want, MapGetTerrainAltitude(&xy, r));
+            const float oracle = g.Highest(x, y, r < 1 ? 1 : r);
+            EXPECT_LE(alt, oracle + 0.05f) << x << "," << y << " r " << r;
+            EXPECT_GE(alt, oracle - 2.0f) << x << "," << y << " r " << r;
+            MathVec3 normal, wantNormal;
+            MapGetSurfaceNormal(&point, r, &normal);
+            TerrainQueryGeometry(t, &c, &wantNormal);
+            EXPECT_EQ(wantNormal.x, normal.x);
+            EXPECT_EQ(wantNormal.z, normal.z);
+        }
+        // A point of path plane 1, whose prop the map's props layer does
+        // not hold: the terrain's altitude, not found, logged; no surface
+        // kind; the normal straight up.
+        const MapPoint onPlane = {100, -50, 1};
+        float alt = 5;
+        AssertCapture asserts;
+        EXPECT_FALSE(MapQueryAltitude(&onPlane, 10, &alt, nullptr));
+        EXPECT_NEAR(g.Highest(100, -50, 10), alt, 0.05f);
+        EXPECT_EQ(0u, MapGetSurfaceKind(&onPlane));
+        EXPECT_EQ(0u, asserts.count());
+        MathVec3 up;
+        MapGetSurfaceNormal(&onPlane, 10, &up);
+        EXPECT_EQ(-1.0f, up.z);
+        // Segments: the first sample at or below the ground, and the
+        // terrain's own parameter.
+        for (int k = 0; k < 10; ++k) {
+            const MathVec3 a = {next(-3000, 3000), next(-3000, 3000), -3000}, b = {next(-3000, 3000), next(-3000, 3000), 2000};
+            float want = -1;
+            const int steps = 10000;
+            for (int s = 0; s <= steps && want < 0; ++s) {
+                const float q = (float)s / steps;
+                if (a.z + q * (b.z - a.z) >= g.At(a.x + q * (b.x - a.x), a.y + q * (b.y - a.y)))
+                    want = q;
+            }
+            float t0 = 0, t1 = 0;
+            const bool hit = MapQueryLineOfSight(&a, &b, 0x10, &t0, 0);
+            EXPECT_EQ(TerrainIntersectSegmentNear(t, &a, &b, &t1), hit);
+            EXPECT_EQ(t1, t0);
+            EXPECT_EQ(want >= 0, hit) << k;
+            if (hit) {
+                EXPECT_NEAR(want, t0, 2.0f / steps) << k;
+            }
+            const float len = sqrtf((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+            const MathVec3 dir = {(b.x - a.x) / len, (b.y - a.y) / len, (b.z - a.z) / len};
+            float rayT = 1e9f, wantT = 1e9f;
+            EXPECT_EQ(TerrainIntersectSegment(t, &a, &dir, &wantT), MapIntersectTerrain(&a, &dir, &rayT));
+            EXPECT_EQ(wantT, rayT);
+            MathVec3 point;
+            uint32_t plane = 9;
+            if (MapIntersectSegment(&a, &dir, &point, &plane)) {
+                EXPECT_EQ(0u, plane);
+                EXPECT_NEAR(g.At(point.x, point.y), point.z, 0.5f);
+            }
+        }
+        // Lines, once the chunks have meshes.
+        LineFinishWork(t, {0, 0, -2000});
+        for (int k = 0; k < 4; ++k) {
+            const MathVec2 a = {next(-4000, 4000), next(-4000, 4000)}, b = {next(-4000, 4000), next(-4000, 4000)};
+            const MathVec3 a3 = {a.x, a.y, 0}, b3 = {b.x, b.y, 0};
+            TArray<MathVec3> mapLine, terrainLine;
+            EXPECT_EQ(TerrainQueryLine(t, &a3, &b3, &terrainLine), MapQueryTerrainLine(&a, &b, &mapLine));
+            ASSERT_EQ(terrainLine.Count(), mapLine.Count());
+            ASSERT_GE(mapLine.Count(), 2u);
+            for (unsigned i = 0; i < mapLine.Count(); ++i) {
+                EXPECT_EQ(terrainLine[i].x, mapLine[i].x);
+                EXPECT_EQ(terrainLine[i].z, mapLine[i].z);
+            }
+            for (unsigned i = 1; i < mapLine.Count() && mapLine.Count() > 2; ++i)
+                EXPECT_NEAR(g.At(mapLine[i].x, mapLine[i].y), mapLine[i].z, 0.05f) << i;
+        }
+    }
+    EXPECT_TRUE(log.Saw(L"path plane 1 stands on prop 12, which the map does not hold"));
 }
