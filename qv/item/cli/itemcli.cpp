@@ -265,13 +265,13 @@ void ItemSetDetail(ItemClientContext* context, CItem* item, uint32_t kindId, uin
         const uint32_t book = item->GetCodeArgument(647, ITEM_BOOKS);
         if (book >= ITEM_BOOKS)
             return;
+        // The book record's two page files, then its own file (0: none);
+        // its list holds the codes of its entries, not files.
         const ConstItemBook* rec = ConstItemGetBook(book);
         std::vector<uint32_t> files;
-        for (const uint32_t* page = rec->first; page && page < rec->end; ++page)
-            if (*page)
-                files.push_back(*page);
-        if (rec->data4)
-            files.push_back(rec->data4);
+        for (uint32_t file : {rec->data1, rec->data2, rec->data4})
+            if (file)
+                files.push_back(file);
         if (!files.empty())
             FileTableRequestFiles(context, item->m_itemId, (unsigned)files.size(), files.data());
     }
