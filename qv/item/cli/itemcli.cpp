@@ -57,10 +57,10 @@ void ItemPropDestroy(uintptr_t value) {
     ItemClientContext* context = (ItemClientContext*)value;
     if (!context)
         return;
-    // The slot destroy runs with the context no longer current for some
-    // callers: make the functions that fetch it find this one.
     ItemResetContext(context);
     delete context;
+    // The slot is read again by nothing that runs later in the destruction.
+    PropSet(PROP_SLOT_ITEM, 0);
 }
 
 struct ItemPropRegistration {

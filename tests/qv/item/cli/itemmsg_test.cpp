@@ -5,7 +5,9 @@
 // broken server could send, which are logged and ignored.
 #include <gtest/gtest.h>
 
+#include "base/rtl/rtltime.h"
 #include "qv/item/cli/itemcli.h"
+#include "qv/item/cli/itemcliint.h"
 #include "support/testsupport.h"
 #include "tests/qv/item/cli/itemclitest.h"
 
@@ -415,6 +417,14 @@ TEST_F(QvItemMsg, MerchantPages) {
     Words({348, 4, 9});
     Words({348, 6, 9});                            // past the six pages: ignored
     EXPECT_EQ((ItemUiList{{ITEM_UI_MARKET_PAGE, {2}}, {ITEM_UI_MARKET_PAGE, {4}}}), Take());
+    // A row's time is the offer's moment: now less its age.
+    const ItemClient::MarketPage* page = ItemCliGetContext()->marketPage[2];
+    ASSERT_TRUE(page);
+    ASSERT_EQ(2u, page->rows.size());
+    EXPECT_EQ(8u, page->value);
+    EXPECT_NEAR((double)(TimeGetSeconds() - 31), (double)page->rows[1].time, 2.0);
+    EXPECT_EQ(11u, page->rows[1].value);
+    EXPECT_TRUE(ItemCliGetContext()->marketPending.empty());
     ItemTestDef d;
     d.item = 5;
     Deliver(QvItemCli::Define(355, d));
