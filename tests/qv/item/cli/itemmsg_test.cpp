@@ -625,3 +625,83 @@ TEST_F(QvItemMsg, InventoryDestructionReleasesItsItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// The inventory's lists: basic bags before the equipment bag up to the
+// maximum, and the next item of a kind across the basic bags.
+TEST_F(QvItemMsg, InventoryListsAndKindSearch) {
+    Inventory(INV);
+    Bag(INV, ITEM_BAG_TYPE_EQUIP, 0, 200, 9);
+    uint32_t id = 100;
+    std::vector<uint32_t> basic, equip;
+    for (uint32_t bag = 0; bag < 4; ++bag) {
+        Bag(INV, ITEM_BAG_TYPE_BASIC, bag, 10 + bag, 10);
+        for (uint32_t slot = 0; slot < 10; ++slot, ++id) {
+            ItemWithCodes(id, 2, {}, 0, (id % 7 == 0) ? 70 : 1);
+            Place(INV, id, 10 + bag, slot);
+            basic.push_back(id);
+        }
+    }
+    for (uint32_t slot = 2; slot < 7; ++slot, ++id) {
+        ItemWithCodes(id, 2, {}, 0, 70);
+        Place(INV, id, 200, slot);
+        equip.push_back(id);
+    }
+    uint32_t ids[64];
+    unsigned count = 0;
+    ItemCliListInventoryItems(INV, 54, ids, &count);
+    std::vector<uint32_t> all = basic;
+    all.insert(all.end(), equip.begin(), equip.end());
+    EXPECT_EQ(all, std::vector<uint32_t>(ids, ids + count));
+    ItemCliListInventoryItems(INV, 3, ids, &count);
+    EXPECT_EQ((std::vector<uint32_t>{100, 101, 102}), std::vector<uint32_t>(ids, ids + count));
+
+    // Kind 70 in the basic bags only: 105, 112, 119, 126, 133.
+    std::vector<uint32_t> found;
+    for (uint32_t prev = ItemCliGetNextItem(70, 0); prev; prev = ItemCliGetNextItem(70, prev))
+        found.push_back(prev);
+    EXPECT_EQ((std::vector<uint32_t>{105, 112, 119, 126, 133}), found);
+    EXPECT_EQ(0u, ItemCliGetNextItem(70, equip[0]));   // an item outside the basic bags
+    EXPECT_EQ(0u, ItemCliGetNextItem(99, 0));
+
+    EXPECT_FALSE(ItemCliIsIndexBelow5(5));
+    EXPECT_TRUE(ItemCliIsIndexBelow5(4));
+    Take();
+}
+
+// Combining a component with a base item: type 8, a colour of 11 or the
+// base's, a kind the base type takes and a target code that matches.
+TEST_F(QvItemMsg, ComponentsAndPvpItems) {
+    const uint32_t KIND_B = 0x10000, TARGET_40 = 0x25B02800u, TARGET_41 = 0x25B02900u;
+    ItemWithCodes(1, 2, {});                                 // base: type 2 takes kind B, groups 40/38/37
+    ItemWithCodes(2, ITEM_TYPE_COMPONENT, {TARGET_40}, KIND_B);
+    ItemWithCodes(3, ITEM_TYPE_COMPONENT, {TARGET_41}, KIND_B);
+    ItemWithCodes(4, 7, {TARGET_40}, KIND_B);                // not a component
+    ItemWithCodes(5, 2, {}, 0x42);                           // a base the kind-B restriction refuses
+    ItemWithCodes(6, ITEM_TYPE_COMPONENT, {0x12345678u, TARGET_41, TARGET_40}, KIND_B);
+    struct {
+        uint32_t base, component, baseColor, componentColor;
+        bool combines;
+    } cases[] = {
+        {1, 2, 4, 11, true}, {1, 2, 4, 4, true},  {1, 2, 5, 4, false}, {1, 3, 4, 11, false},
+        {1, 4, 4, 11, false}, {5, 2, 4, 11, false}, {1, 6, 4, 11, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.base << " " << c.component << " " << c.componentColor);
+        Words({350, c.base, c.baseColor});
+        Words({350, c.component, c.componentColor});
+        EXPECT_EQ(c.combines, ItemCliCanCombine(c.base, c.component));
+    }
+
+    // PvP item indices: only with the flag, below 340.
+    ItemWithCodes(7, 2, {0x27600000u | 17}, ITEM_FLAG_PVP_INDEX);
+    ItemWithCodes(8, 2, {0x27600000u | 340}, ITEM_FLAG_PVP_INDEX);
+    ItemWithCodes(9, 2, {0x27600000u | 17});
+    EXPECT_EQ(17u, ItemCliGetPvpItemIndex(7));
+    EXPECT_EQ(0u, ItemCliGetPvpItemIndex(8));
+    EXPECT_EQ(0u, ItemCliGetPvpItemIndex(9));
+    Take();
+}
+
+}  // namespace
