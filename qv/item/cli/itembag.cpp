@@ -552,12 +552,9 @@ void CInventory::RemoveFromEquipSets(CItem* item) {
 }
 
 void CInventory::EquipSetFromEquipment() {
-    if (m_notLocal)
+    if (m_notLocal || !m_bagEquip)
         return;
-    if (!m_bagEquip || m_bagEquip->Size() < 2) {
-        AssertFail("index < m_count", __FILE__, __LINE__);
-        return;
-    }
+    // The server sizes the equipment bag: a hand past its end is empty.
     SetEquipSet(m_equipSetCurrent, m_bagEquip->GetItem(0), m_bagEquip->GetItem(1));
 }
 
@@ -619,14 +616,9 @@ unsigned CInventory::IsShown(const CItem* item) const {
 
 // ---- queries ----------------------------------------------------------------------------------
 
+// The server sizes the equipment bag: a slot past its end holds nothing.
 CItem* CInventory::GetEquipmentItem(unsigned slot) const {
-    if (!m_bagEquip)
-        return nullptr;
-    if (slot >= m_bagEquip->Size()) {
-        AssertFail("index < m_count", __FILE__, __LINE__);
-        return nullptr;
-    }
-    return m_bagEquip->GetItem(slot);
+    return m_bagEquip ? m_bagEquip->GetItem(slot) : nullptr;
 }
 
 void CInventory::GetEquipSet(unsigned set, ItemCliEquipSet* out) const {

@@ -619,14 +619,8 @@ int Recv332(const void* msg, void* user) {
     const uint32_t inventoryId = r.U32(), bagId = r.U32(), size = r.U32();
     CInventory* inventory = NeedInventory(context, 332, inventoryId);
     CBag* bag = inventory ? NeedBag(context, 332, bagId, inventory) : nullptr;
-    if (!bag)
-        return 1;
-    // The equipment bag keeps its two hands.
-    if (bag == inventory->m_bagEquip && size < 2) {
-        Refuse(332, "equipment bag size", size);
-        return 1;
-    }
-    inventory->ResizeBag(bag, size);
+    if (bag)
+        inventory->ResizeBag(bag, size);
     return 1;
 }
 

@@ -705,3 +705,23 @@ TEST_F(QvItemMsg, ComponentsAndPvpItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// The server sizes the equipment bag: with one slot, the second hand is
+// simply empty.
+TEST_F(QvItemMsg, OneSlotEquipmentBag) {
+    Inventory(INV);
+    Item(20, 2);
+    Bag(INV, ITEM_BAG_TYPE_EQUIP, 0, 200, 1);
+    Take();
+    Place(INV, 20, 200, 0);
+    EXPECT_EQ((ItemUiList{{ITEM_UI_EQUIP_SHOWN, {INV, 20, 0, 1}},
+                          {ITEM_UI_SET_MASK, {INV, 20, 1}},
+                          {ITEM_UI_SET_CHANGED, {INV, 0}}}),
+              Take());
+    unsigned shown = 0;
+    EXPECT_EQ(0u, ItemCliGetEquippedItem(INV, 1, &shown));
+}
+
+}  // namespace
