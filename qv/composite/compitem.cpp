@@ -86,6 +86,12 @@ HGrTexture CompositeLoadItemTexture(unsigned itemId) {
         AssertFail("itemId", __FILE__, __LINE__);
         return nullptr;
     }
+    // A window may ask for an item the server has just taken away: it shows
+    // the fallback icon.
+    if (!ItemCliValidate(itemId)) {
+        LogMsg(LOG_SEVERITY_WARNING, "CompositeLoadItemTexture: item %u is not known; fallback icon", itemId);
+        return LoadUiTexture(0, 0, COLOUR_UNDYED, 0);
+    }
     const ItemCliData& data = ItemCliGetData(itemId);
     return LoadUiTexture(data.fileId, data.flags, data.dyeColor, data.material);
 }
