@@ -12,54 +12,13 @@ struct ItemTypeValue {
     ItemTypeRec rec;
 };
 
-// Every type that is not the empty type (not worn, no name, no flags).
+// The rows of the written table (the others keep the empty record).
 constexpr ItemTypeValue s_values[] = {
-    {0, {2, 37284, 0}},
-    {1, {0, ITEM_TYPE_NAME_NONE, 0}},
-    {2, {0, 37285, 0x1E9}},
-    {4, {5, 37287, 0x182}},
-    {5, {0, 37288, 0x1E9}},
-    {6, {0, ITEM_TYPE_NAME_NONE, 0}},
-    {7, {2, 37289, 0x182}},
-    {8, {9, 37290, 0}},
-    {9, {9, 37291, 0}},
-    {10, {9, 37292, 0}},
-    {11, {9, 37293, 0}},
-    {12, {1, 37294, 0x351}},
-    {13, {6, 37295, 0x182}},
-    {15, {0, 37297, 0x1E9}},
-    {16, {4, 37308, 0x182}},
-    {17, {9, 37309, 0}},
-    {18, {9, 37310, 0}},
-    {19, {3, 37311, 0x182}},
-    {20, {9, 37312, 0}},
-    {21, {9, 37313, 0}},
-    {22, {0, 37314, 0x365}},
-    {24, {1, 37316, 0x351}},
-    {25, {2, ITEM_TYPE_NAME_NONE, 0}},
-    {26, {0, 37317, 0x1E5}},
-    {27, {0, 37318, 0x1E9}},
-    {28, {0, 37319, 0}},
-    {29, {9, 37320, 0}},
-    {30, {9, 37322, 0}},
-    {31, {9, 37379, 0}},
-    {32, {0, 37380, 0x1E9}},
-    {34, {9, 37381, 0}},
-    {35, {0, 37382, 0x1E9}},
-    {36, {0, 37383, 0x1E9}},
-    {37, {9, 37395, 0}},
-    {38, {9, 37384, 0}},
-    {39, {9, 37403, 0}},
-    {40, {9, 37397, 0}},
-    {41, {9, 56061, 0}},
-    {42, {0, 57908, 0}},
-    {43, {9, 69414, 0}},
-    {44, {7, 89031, 0x2}},
-    {45, {8, 89032, 0x2}},
+#include "net/const/itemtyperows.inc"
 };
 
 // Built in two steps: every record the empty type, then the values over
-// them, so types 3, 14, 23 and 33 keep the empty record.  Evaluated at
+// them, so types 3, 14 and 23 keep the empty record.  Evaluated at
 // compile time: the table is complete before any static initializer runs.
 constexpr ItemTypeTable BuildTable() {
     ItemTypeTable table{};
@@ -89,11 +48,16 @@ unsigned ItemTypeGetEquipMask(unsigned type) {
     return slot < ITEM_EQUIP_SLOTS ? 1u << slot : 0;
 }
 
-unsigned ItemTypeGetName(unsigned type) {
+unsigned ItemTypeGetNameText(unsigned type) {
     return type < ITEM_TYPES ? s_table.recs[type].nameText : ITEM_TYPE_NAME_NONE;
 }
 
-bool ItemTypeIsInGroup(unsigned group, unsigned type) {
+unsigned ItemTypeGetHandKind(unsigned type) {
+    const unsigned slot = ItemTypeGetEquipSlot(type);
+    return slot <= 1 ? slot : 2;
+}
+
+bool ItemTypeMatchesTarget(unsigned group, unsigned type) {
     if (group == type)
         return true;
     if (type >= ITEM_TYPES)
@@ -111,7 +75,7 @@ bool ItemTypeIsInGroup(unsigned group, unsigned type) {
     return (s_table.recs[type].flags & flag) != 0;
 }
 
-bool ItemTypeAcceptsComponent(uint32_t componentFlags, unsigned baseType, uint32_t baseFlags) {
+bool ItemComponentCanApply(uint32_t componentFlags, unsigned baseType, uint32_t baseFlags, bool checkRestrictions) {
     const uint32_t kinds =
         componentFlags & (ITEM_COMPONENT_KIND_A | ITEM_COMPONENT_KIND_B | ITEM_COMPONENT_KIND_C);
     if (kinds != ITEM_COMPONENT_KIND_A && kinds != ITEM_COMPONENT_KIND_B &&
@@ -127,11 +91,11 @@ bool ItemTypeAcceptsComponent(uint32_t componentFlags, unsigned baseType, uint32
         return (typeFlags & ITEM_TYPE_FLAG_KIND_A) != 0;
     }
     if (kinds == ITEM_COMPONENT_KIND_B) {
-        if ((baseFlags & 0x442) == 0x42 || (baseFlags & 0x4000))
+        if ((checkRestrictions && (baseFlags & 0x442) == 0x42) || (baseFlags & 0x4000))
             return false;
         return (typeFlags & ITEM_TYPE_FLAG_KIND_B) != 0;
     }
-    if (((typeFlags & ITEM_TYPE_FLAG_KIND_C_NEEDS_400) && !(baseFlags & 0x400)) ||
+    if ((checkRestrictions && (typeFlags & ITEM_TYPE_FLAG_KIND_C_NEEDS_400) && !(baseFlags & 0x400)) ||
         (baseFlags & 0x8000))
         return false;
     return (typeFlags & ITEM_TYPE_FLAG_KIND_C) != 0;

@@ -25,6 +25,7 @@ enum : uint32_t {
     ITEM_TYPE_FLAG_KIND_B = 0x080,
     ITEM_TYPE_FLAG_KIND_C = 0x100,
     ITEM_TYPE_FLAG_KIND_C_NEEDS_400 = 0x200, // kind C only on a base item flagged 0x400
+    ITEM_TYPE_FLAG_400 = 0x400,             // carried by the table, read by no rule here
 };
 
 // Item flag words that tell a component's kind.
@@ -49,10 +50,15 @@ unsigned ItemTypeGetEquipSlot(unsigned type);
 unsigned ItemTypeGetEquipMask(unsigned type);
 // The text id of the type's name; ITEM_TYPE_NAME_NONE for a type of 46 or
 // more (types arrive with the server's item data).
-unsigned ItemTypeGetName(unsigned type);
-// True when group is the type itself or a group (0, 37-41) whose flag the
+unsigned ItemTypeGetNameText(unsigned type);
+// 0 for a type worn in the primary hand (slot 0), 1 for the secondary hand
+// (slot 1), 2 for any other.
+unsigned ItemTypeGetHandKind(unsigned type);
+// True when target is the type itself or a group (0, 37-41) whose flag the
 // type carries.
-bool ItemTypeIsInGroup(unsigned group, unsigned type);
+bool ItemTypeMatchesTarget(unsigned target, unsigned type);
 // Whether a component with the given item flags fits a base item of the
-// given type and item flags.
-bool ItemTypeAcceptsComponent(uint32_t componentFlags, unsigned baseType, uint32_t baseFlags);
+// given type and item flags; the restrictions of kinds B and C (base flags
+// 0x442 == 0x42, a kind-C type that needs base flag 0x400) apply only with
+// checkRestrictions.
+bool ItemComponentCanApply(uint32_t componentFlags, unsigned baseType, uint32_t baseFlags, bool checkRestrictions);

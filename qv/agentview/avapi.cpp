@@ -4,6 +4,7 @@
 #include "qv/agentview/avapi.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
 #include "qv/agentview/avshadow.h"
 
 namespace {
@@ -38,4 +39,31 @@ void AgentViewSelectionEnable() {
 
 bool ManagerSelectionEnabled() {
     return s_suppression >= 0;
+}
+
+// ---- item views: not built ----
+
+void AgentViewCreateItemView(unsigned agentId, unsigned itemId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateItemView(agent %u, item %u): not built", agentId, itemId);
+}
+
+void AgentViewDestroyItemView(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewDestroyItemView(agent %u): not built", agentId);
+}
+
+void AgentViewRefreshItemModel(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewRefreshItemModel(agent %u): not built", agentId);
+}
+
+void AgentViewSetAssignedItem(unsigned agentId, unsigned assignedAgentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetAssignedItem(agent %u, assigned %u): not built", agentId,
+           assignedAgentId);
+}
+
+void AgentViewSetItemOwner(unsigned itemAgentId, unsigned ownerAgentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetItemOwner(agent %u, owner %u): not built", itemAgentId, ownerAgentId);
+}
+
+void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewAnnounceDroppedItem(value %u, agent %u): not built", value, agentId);
 }

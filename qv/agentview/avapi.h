@@ -15,3 +15,14 @@ void AgentViewSetPref(unsigned pref, unsigned value);
 void AgentViewSelectionDisable();
 void AgentViewSelectionEnable();
 bool ManagerSelectionEnabled();
+
+// ---- item views (the views of items lying in the world) ----
+// Not built yet: each logs "not built" and changes nothing.
+void AgentViewCreateItemView(unsigned agentId, unsigned itemId);
+void AgentViewDestroyItemView(unsigned agentId);
+void AgentViewRefreshItemModel(unsigned agentId);
+// Sets (or, with 0, clears) the agent an item view is assigned to.
+void AgentViewSetAssignedItem(unsigned agentId, unsigned assignedAgentId);
+void AgentViewSetItemOwner(unsigned itemAgentId, unsigned ownerAgentId);
+// Queues a value for the agent's view and the pair for its list.
+void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId);

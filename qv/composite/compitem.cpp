@@ -86,8 +86,14 @@ HGrTexture CompositeLoadItemTexture(unsigned itemId) {
         AssertFail("itemId", __FILE__, __LINE__);
         return nullptr;
     }
-    const ItemCliData data = ItemCliGetData(itemId);
-    return LoadUiTexture(data.fileId, data.flags, data.colour, data.tint);
+    // A window may ask for an item the server has just taken away: it shows
+    // the fallback icon.
+    if (!ItemCliValidate(itemId)) {
+        LogMsg(LOG_SEVERITY_WARNING, "CompositeLoadItemTexture: item %u is not known; fallback icon", itemId);
+        return LoadUiTexture(0, 0, COLOUR_UNDYED, 0);
+    }
+    const ItemCliData& data = ItemCliGetData(itemId);
+    return LoadUiTexture(data.fileId, data.flags, data.dyeColor, data.material);
 }
 
 HGrTexture CompositeLoadFileTexture(unsigned fileId, unsigned itemFlags) {
@@ -98,4 +104,13 @@ HGrTexture CompositeLoadFileTexture(unsigned fileId, unsigned itemFlags) {
 HGrTexture CompositeLoadFileTextureSized(unsigned fileId, unsigned itemFlags, unsigned colour, unsigned tint) {
     ASSERT_MSG(fileId || !(itemFlags & ITEM_FLAG_COMPOSITE), "fileId || !(itemFlags & ITEM_FLAG_COMPOSITE)");
     return LoadUiTexture(fileId, itemFlags | ITEM_FLAG_CUSTOM_COLOR, colour, tint);
+}
+
+void CompositeRefreshItem(unsigned itemId) {
+    LogMsg(LOG_SEVERITY_WARNING, "CompositeRefreshItem(item %u): not built", itemId);
+}
+
+void CompositeCollectItemFiles(unsigned count, const uint32_t* fileIds, uint32_t*, unsigned, unsigned*) {
+    LogMsg(LOG_SEVERITY_WARNING, "CompositeCollectItemFiles(%u files, first %u): not built", count,
+           count && fileIds ? fileIds[0] : 0u);
 }

@@ -8,6 +8,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "qv/item/cli/itemcli.h"    // ITEM_FLAG_*
+
 struct HGrTexture__;
 typedef HGrTexture__* HGrTexture;
 struct HComposite__;
@@ -19,8 +21,6 @@ enum : unsigned {
     COMPOSITE_RACE_PROFESSIONS = 11,
     COMPOSITE_TYPES = 20,
     COMPOSITE_SLOTS = 9,
-    ITEM_FLAG_COMPOSITE = 0x4,
-    ITEM_FLAG_CUSTOM_COLOR = 0x20000000,
 };
 
 // ---- composite data (compdata.cpp) ----
@@ -75,6 +75,17 @@ bool CompositeSetSlotItem(HComposite composite, unsigned slot, unsigned itemId, 
 HGrTexture CompositeLoadItemTexture(unsigned itemId);
 HGrTexture CompositeLoadFileTexture(unsigned fileId, unsigned itemFlags);
 HGrTexture CompositeLoadFileTextureSized(unsigned fileId, unsigned itemFlags, unsigned colour, unsigned tint);
+
+// ---- item composites (compitem.cpp) ----
+
+// Lets the composite models drop what they hold of the item so that it is
+// built again.  Not built yet: logs "not built".
+void CompositeRefreshItem(unsigned itemId);
+// Appends to outFileIds (up to maxIds; *outCount grows) the archive files of
+// the item composites of the given file ids.  Not built yet: logs "not
+// built" and appends nothing.
+void CompositeCollectItemFiles(unsigned count, const uint32_t* fileIds, uint32_t* outFileIds, unsigned maxIds,
+                               unsigned* outCount);
 
 // ---- blit textures (compblit.cpp) ----
 

@@ -179,13 +179,12 @@ void UiCharModelPlayIdleOfType(HModel model, unsigned type, bool loop) {
 namespace {
 
 enum : unsigned {
-    ITEM_FLAG_TWO_HANDED = 0x200000,
     SLOT_MAIN_HAND = 0,
     SLOT_OFF_HAND = 1,
 };
 
 unsigned ExistingItem(unsigned itemId) {
-    return itemId && ItemCliItemExists(itemId) ? itemId : 0;
+    return itemId && ItemCliValidate(itemId) ? itemId : 0;
 }
 
 void PlayIdleIfModel(HModel model, unsigned itemId, unsigned flags) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/rtl/prop.h"
+#include "base/rtl/rtltime.h"
 #include "engine/agent/agentmsg.h"
 #include "net/msg/msgchannel.h"
 #include "net/msg/msgconn.h"
@@ -36,7 +37,7 @@ struct Module {
     unsigned sendCount, sendFirst, sendLast;    // as expected
     const MsgRecvDef* recv;
     unsigned recvCount, recvFirst, recvLast;
-    MsgDispatchProc handler;            // of every row (null: one per row, below)
+    MsgDispatchProc handler;            // of every row (null: one per row)
     void (*setHook)(MsgDispatchProc);
 };
 
@@ -63,8 +64,7 @@ const Module kModules[] = {
      GadgetCliSetRecvHook},
     {"guild", GuildCliSendDefs, 13, 187, 199, GuildCliRecvHandlers, 31, 281, 311, GuildCliRecvMsg,
      GuildCliSetRecvHook},
-    {"item", ItemCliSendDefs, 34, 108, 142, ItemCliRecvHandlers, 56, 312, 369, ItemCliRecvMsg,
-     ItemCliSetRecvHook},
+    {"item", ItemCliSendDefs, 34, 108, 142, ItemCliRecvHandlers, 56, 312, 369, nullptr, ItemCliSetRecvHook},
     {"mission", MissionCliSendDefs, 15, 143, 158, MissionCliRecvHandlers, 67, 372, 439,
      MissionCliRecvMsg, MissionCliSetRecvHook},
     {"party", PartyCliSendDefs, 27, 160, 186, PartyCliRecvHandlers, 52, 440, 492, PartyCliRecvMsg,
@@ -75,8 +75,12 @@ const Module kModules[] = {
 const unsigned kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
 
 // The handler a module's row i must have.
+// The item client's rows each have a handler of their own (checked distinct
+// below).
 MsgDispatchProc RowHandler(const Module& m, unsigned i) {
-    return m.handler ? m.handler : kAgentHandlers[i];
+    if (m.handler)
+        return m.handler;
+    return m.recv == ItemCliRecvHandlers ? ItemCliRecvHandlers[i].dispatch : kAgentHandlers[i];
 }
 
 // Ids of the game protocol that other services register.
@@ -122,6 +126,14 @@ TEST(QvCatalogue, ModuleTablesHaveTheirCountsIdsAndHandlers) {
         EXPECT_EQ(m.recvFirst, m.recv[0].cmds[0]);
         EXPECT_EQ(m.recvLast, m.recv[m.recvCount - 1].cmds[0]);
     }
+    // The item client: a handler per row, the two inventory removals (325
+    // and 328) sharing theirs.
+    std::set<MsgDispatchProc> itemHandlers;
+    for (unsigned i = 0; i < ITEM_CLI_RECV_MSGS; ++i) {
+        EXPECT_NE(nullptr, ItemCliRecvHandlers[i].dispatch);
+        itemHandlers.insert(ItemCliRecvHandlers[i].dispatch);
+    }
+    EXPECT_EQ(ITEM_CLI_RECV_MSGS - 1u, itemHandlers.size());
     EXPECT_EQ(185u, sent);
     EXPECT_EQ(474u, received);
     // The module headers agree with the tables.
@@ -476,6 +488,8 @@ protected:
         m_previous = PropContextGet();
         m_prop = PropContextCreate(0);
         PropContextSet(m_prop);
+        // The item client stamps merchant rows with the context's time.
+        TimeSetContextTime(TIME_FILETIME_2001 + 10000000ull * 86400, 0);
         RegisterServerChannel();
         unsigned blockBytes = 0;
         const void* block = MsgGetKeyExchangeBlock(&blockBytes);
@@ -606,7 +620,7 @@ TEST_F(QvCatalogueCoding, AgentMessagesWithoutFieldsAreTheBareId) {
 TEST(QvCatalogue, ThinHandlersAcceptEveryMessage) {
     for (const Module& m : kModules) {
         if (!m.handler)
-            continue;       // the agent engine's read their fields
+            continue;       // the agent engine's and the item client's read their fields
         const uint32_t id = m.recv[0].cmds[0];
         EXPECT_EQ(1, m.handler(&id, nullptr)) << m.name;
     }

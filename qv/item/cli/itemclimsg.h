@@ -9,11 +9,9 @@ enum : unsigned {
 };
 
 extern const MsgSendDef ItemCliSendDefs[ITEM_CLI_SEND_MSGS];
-// Receive definitions, each with its handler.
+// Receive definitions, each with its own handler.
 extern const MsgRecvDef ItemCliRecvHandlers[ITEM_CLI_RECV_MSGS];
 
-// Handler of every received message until the module handles them one by
-// one: passes the message to the hook when one is set, else accepts it.
-int ItemCliRecvMsg(const void* msg, void* user);
-// Diagnostic hook that sees each received message (null: none).
+// Diagnostic hook that sees each received message before its handler
+// (null: none).
 void ItemCliSetRecvHook(MsgDispatchProc hook);

@@ -8,12 +8,12 @@ namespace {
 TEST(SvcItemType, Records) {
     struct Case { unsigned type, slot, name, flags; };
     const Case cases[] = {
-        {0, 2, 37284, 0},       {1, 0, ITEM_TYPE_NAME_NONE, 0}, {2, 0, 37285, 0x1E9},
+        {0, 2, 37284, 0},       {1, 0, ITEM_TYPE_NAME_NONE, 0x400}, {2, 0, 37285, 0x1E9},
         {ITEM_TYPE_BAG, 9, ITEM_TYPE_NAME_NONE, 0},             {4, 5, 37287, 0x182},
         {ITEM_TYPE_COMPONENT, 9, 37290, 0},                     {12, 1, 37294, 0x351},
         {14, 9, ITEM_TYPE_NAME_NONE, 0}, {22, 0, 37314, 0x365}, {23, 9, ITEM_TYPE_NAME_NONE, 0},
-        {25, 2, ITEM_TYPE_NAME_NONE, 0}, {26, 0, 37317, 0x1E5}, {30, 9, 37322, 0},
-        {33, 9, ITEM_TYPE_NAME_NONE, 0}, {41, 9, 56061, 0},     {42, 0, 57908, 0},
+        {25, 2, ITEM_TYPE_NAME_NONE, 0x400}, {26, 0, 37317, 0x1E5}, {30, 9, 37322, 0},
+        {33, 9, ITEM_TYPE_NAME_NONE, 0}, {41, 9, 56061, 0x400}, {42, 0, 57908, 0x400},
         {43, 9, 69414, 0},      {44, 7, 89031, 0x2},            {45, 8, 89032, 0x2},
     };
     for (const Case& c : cases) {
@@ -24,10 +24,10 @@ TEST(SvcItemType, Records) {
         EXPECT_EQ(c.name, rec->nameText);
         EXPECT_EQ(c.flags, rec->flags);
         EXPECT_EQ(c.slot, ItemTypeGetEquipSlot(c.type));
-        EXPECT_EQ(c.name, ItemTypeGetName(c.type));
+        EXPECT_EQ(c.name, ItemTypeGetNameText(c.type));
     }
     // Flag words of the groups as the table states them.
-    unsigned counts[0x400] = {};
+    unsigned counts[0x800] = {};
     for (unsigned type = 0; type < ITEM_TYPES; ++type)
         ++counts[ItemTypeGetRec(type)->flags];
     EXPECT_EQ(7u, counts[0x1E9]);
@@ -36,7 +36,8 @@ TEST(SvcItemType, Records) {
     EXPECT_EQ(2u, counts[0x2]);
     EXPECT_EQ(1u, counts[0x365]);
     EXPECT_EQ(1u, counts[0x1E5]);
-    EXPECT_EQ(ITEM_TYPES - 18u, counts[0]);
+    EXPECT_EQ(10u, counts[0x400]);
+    EXPECT_EQ(ITEM_TYPES - 28u, counts[0]);
 }
 
 TEST(SvcItemType, SlotsAndMasks) {
@@ -50,7 +51,7 @@ TEST(SvcItemType, SlotsAndMasks) {
     EXPECT_EQ(0x1u, ItemTypeGetEquipMask(2));
 
     // Types beyond the table (server data): no name, no record, no assertion.
-    EXPECT_EQ((unsigned)ITEM_TYPE_NAME_NONE, ItemTypeGetName(46));
+    EXPECT_EQ((unsigned)ITEM_TYPE_NAME_NONE, ItemTypeGetNameText(46));
     EXPECT_FALSE(ItemTypeGetRec(0xFFFFFFFF));
 }
 
@@ -64,7 +65,7 @@ TEST(SvcItemType, Groups) {
         {1, 2, false}, {0, 0, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.in, ItemTypeIsInGroup(c.group, c.type)) << c.group << " " << c.type;
+        EXPECT_EQ(c.in, ItemTypeMatchesTarget(c.group, c.type)) << c.group << " " << c.type;
 }
 
 TEST(SvcItemType, Components) {
@@ -82,8 +83,24 @@ TEST(SvcItemType, Components) {
         {B, 46, 0, false},   {C, 0xFFFF, 0x400, false},   // unknown base types
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.accepts, ItemTypeAcceptsComponent(c.component, c.type, c.base))
+        EXPECT_EQ(c.accepts, ItemComponentCanApply(c.component, c.type, c.base, true))
             << std::hex << c.component << " " << std::dec << c.type << " " << std::hex << c.base;
+
+    // Without the restrictions: kind B on base flags 0x42 and kind C on a
+    // type that wants base flag 0x400 fit; the hard refusals stay.
+    const Case loose[] = {
+        {B, 4, 0x42, true}, {C, 12, 0, true}, {B, 4, 0x4000, false}, {C, 2, 0x8000, false}, {A, 2, 0, false},
+    };
+    for (const Case& c : loose)
+        EXPECT_EQ(c.accepts, ItemComponentCanApply(c.component, c.type, c.base, false))
+            << std::hex << c.component << " " << std::dec << c.type << " " << std::hex << c.base;
+}
+
+TEST(SvcItemType, HandKinds) {
+    struct Case { unsigned type, kind; };
+    const Case cases[] = {{2, 0}, {12, 1}, {24, 1}, {0, 2}, {ITEM_TYPE_BAG, 2}, {46, 2}, {0xFFFFFFFF, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.kind, ItemTypeGetHandKind(c.type)) << c.type;
 }
 
 }  // namespace
