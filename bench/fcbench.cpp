@@ -6,8 +6,10 @@
 // client must store), and the wire alone (the smallest reader of the
 // protocol taking the same files from the same server and dropping them:
 // what the server and the system's sockets deliver).  Prints files/s, MB/s
-// of file data, packed MB/s on the wire and the ratio to both references.
-// Not a test.
+// of file data, packed MB/s on the wire and the ratio to both references,
+// and for the client when the last file had arrived and how long storing
+// went on after it: a store that ends with the last arrival means the wire,
+// not the archive side, set the pace.  Not a test.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -274,24 +276,33 @@ bool Fetch(unsigned count, uint64_t bytes, uint64_t packedBytes, unsigned mode) 
     for (unsigned i = 0; i < count; ++i)
         bases[i] = FIRST_BASE + 2 * i;
     bool done = false;
-    double start = Now();
+    double start = Now(), allIn = 0;
     {
         StepContext client;
         FileCliStart(archive, 0);
         FileCliSetMode(mode);
         uint32_t task = FileCliRequest(bases.data(), count, 2);
+        // The counters run on from an earlier fetch.
+        FileCliProgress first;
+        FileCliGetProgress(&first);
         // Gives up after a minute without progress.
         unsigned lastIndex = 0;
         double lastMove = Now();
         while (Now() - lastMove < 60) {
             FileCliPoll();
             client.Step();
-            if (FileCliGetStatus(task) == FILECLI_STATE_DONE) {
-                done = true;
-                break;
-            }
             FileCliProgress progress;
             FileCliGetProgress(&progress);
+            // Every file of the task and the dependency table on hand.
+            unsigned made = progress.totalFileCount - first.totalFileCount;
+            if (!allIn && made > count && progress.downloadIndex - first.downloadIndex >= made)
+                allIn = Now();
+            if (FileCliGetStatus(task) == FILECLI_STATE_DONE) {
+                done = true;
+                if (!allIn)
+                    allIn = Now();
+                break;
+            }
             if (progress.downloadIndex != lastIndex) {
                 lastIndex = progress.downloadIndex;
                 lastMove = Now();
@@ -312,6 +323,9 @@ bool Fetch(unsigned count, uint64_t bytes, uint64_t packedBytes, unsigned mode) 
     char phase[32];
     snprintf(phase, sizeof(phase), "client, mode %u", mode);
     Report(phase, count, bytes, packedBytes, seconds);
+    if (allIn)
+        printf("%-16s last file in after %.2f s, stored %.2f s later\n", "", allIn - start,
+               seconds - (allIn - start));
     return true;
 }
 
