@@ -310,8 +310,13 @@ struct TestFileServer::Impl {
                 }
             }
         }
+        // One send for the pump's packets: under Wine every send is a
+        // round trip to the system's server, which otherwise sets the rate.
+        std::vector<uint8_t> all;
         for (auto& bytes : out)
-            Write(c, bytes);
+            all.insert(all.end(), bytes.begin(), bytes.end());
+        if (!all.empty())
+            Write(c, all);
         if (closeNow)
             Close(c);
     }
