@@ -230,3 +230,17 @@ std::vector<uint8_t> TestSoundData(uint16_t blendDefault, uint16_t choiceDefault
     out.push_back(255);
     return out;
 }
+
+std::vector<uint8_t> TestTokMesh(const std::vector<TestTokPolygon>& polygons) {
+    std::vector<uint8_t> out = {'T', 'O', 'K', '1'};
+    LayerPutU32(out, (uint32_t)polygons.size());
+    for (const TestTokPolygon& p : polygons) {
+        LayerPutU32(out, (uint32_t)p.points.size());
+        LayerPutF32(out, p.height);
+        for (const auto& v : p.points) {
+            LayerPutU32(out, (uint32_t)v.first);
+            LayerPutU32(out, (uint32_t)v.second);
+        }
+    }
+    return out;
+}

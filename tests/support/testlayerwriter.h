@@ -88,3 +88,11 @@ struct TestSoundEmitter {
 };
 std::vector<uint8_t> TestSoundData(uint16_t blendDefault, uint16_t choiceDefault,
                                    const std::vector<TestSoundEmitter>& emitters, uint32_t version = 2);
+
+// The path library stand-in's "tok" mesh: convex counter-clockwise
+// polygons, each with a height.
+struct TestTokPolygon {
+    float height;
+    std::vector<std::pair<int32_t, int32_t>> points;
+};
+std::vector<uint8_t> TestTokMesh(const std::vector<TestTokPolygon>& polygons);
