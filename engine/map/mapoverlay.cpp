@@ -94,8 +94,9 @@ void OverlayBuildMaterial(MapOverlay* o) {
         transforms.Add((int)i);
     }
     HandleCloseSafe(o->material);
-    o->material = n ? GrMaterialCreate(n, textures.Ptr(), ops.Ptr(), texFlags.Ptr(), arrays.Ptr(), transforms.Ptr(), 0,
-                                       GR_SORT_DEFAULT)
+    // Both faces: the ground patch's triangles come in either winding.
+    o->material = n ? GrMaterialCreate(n, textures.Ptr(), ops.Ptr(), texFlags.Ptr(), arrays.Ptr(), transforms.Ptr(),
+                                       GR_MATERIAL_DISABLE_CULLING, GR_SORT_DEFAULT)
                     : nullptr;
 }
 
