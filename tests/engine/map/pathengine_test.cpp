@@ -26,11 +26,13 @@
 namespace {
 
 // An L of three squares: A (0..1000)^2 at height 100, B to its right at
-// 200, C above it at 300; the inner corner at (1000, 1000).
+// 200, C above it at 300; the inner corner at (1000, 1000).  Apart from
+// them a triangle whose slanted wall runs along 2x + y = -6000.
 std::vector<uint8_t> PeTestMesh() {
     return TestTokMesh({{100, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}},
                         {200, {{1000, 0}, {2000, 0}, {2000, 1000}, {1000, 1000}}},
-                        {300, {{0, 1000}, {1000, 1000}, {1000, 2000}, {0, 2000}}}});
+                        {300, {{0, 1000}, {1000, 1000}, {1000, 2000}, {0, 2000}}},
+                        {50, {{-4000, 0}, {-3000, 0}, {-4000, 2000}}}});
 }
 
 struct PeTestPoint {
@@ -79,6 +81,9 @@ TEST(MapPathEngine, QueriesOnTheStandIn) {
         {"into the left wall, first run", {500, 500, 0}, {-700, -300}, 1, {{0, 285}}},
         {"onto the floor, contact truncated, then along it", {500, 301, 0}, {-300, -600}, 0, {{349, 0}, {49, 0}}},
         {"across the shared edge", {500, 500, 0}, {1000, 0}, 0, {{1500, 500}}},
+        // The contact (-3250.82, 501.65) truncates to (-3250, 501), beyond
+        // the slanted wall: one unit back in x.
+        {"onto a slanted wall, nudged back", {-3800, 500, 0}, {1000, 3}, 1, {{-3251, 501}}},
         {"off the mesh", {1500, 1500, 0}, {10, 0}, 0, {}},
     };
     for (const Walk& k : walks) {
