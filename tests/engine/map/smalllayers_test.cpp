@@ -15,6 +15,8 @@
 #include "engine/map/mapdata.h"
 #include "engine/map/maplights.h"
 #include "engine/map/mapmission.h"
+#include "engine/map/sight/sight.h"
+#include "engine/map/sound/mapsound.h"
 #include "tests/support/testfuzz.h"
 #include "tests/support/testlayerwriter.h"
 #include "tests/support/testmapwriter.h"
@@ -266,6 +268,74 @@ TEST(MapSmallLayers, DamagedDataAreRefusedByResult) {
             CollisionDestroy(c);
         }
     }));
+    EXPECT_EQ(0u, asserts.count());
+}
+
+}  // namespace
+
+namespace {
+
+// Every small layer's chunk through the map loader: the map's slots hold
+// the layers read from them, and a damaged one is named as corrupt.
+TEST(MapSmallLayers, ThroughTheLoader) {
+    AssertCapture asserts;
+    const wchar_t* const name = L"maps\\small.map";
+    TestSightData sight;
+    sight.solids = {TestSightCube(0x8)};
+    sight.models = {{{0}}};
+    TestSightPlacement placement = {0, {}, 5};
+    TestSightTranslation(0, 0, 0, placement.matrix);
+    sight.placements = {placement};
+    sight.nodes = {{-1, -1, 0, {0}}};
+    const float eye[3] = {1, 2, 3}, target[3] = {4, 5, 6};
+    struct Chunk {
+        unsigned layer;
+        std::vector<uint8_t> data;
+        const wchar_t* corruptLine;
+    } chunks[] = {
+        {MAP_LAYER_MISSION, TestMissionData(eye, target, {{1, 2, 3, 4}}, {}), L"corrupt chunk 'Mission Bloated Data'"},
+        {MAP_LAYER_LOCATIONS, TestLocationsData(MAP_STAGE_BLOAT, {{0, {{1, 2, 3, 4}}}}),
+         L"corrupt chunk 'Locations Bloated Data'"},
+        {MAP_LAYER_LIGHT, TestLightData({{1, 2, 3, 4, 5, {6, 7, 8}, 9}}), L"corrupt chunk 'Light Bloated Data'"},
+        {MAP_LAYER_SIGHT, sight.Bytes(), L"corrupt chunk 'Sight Bloated Data'"},
+        {MAP_LAYER_SOUND, TestSoundData(0, 0xFFFF, {{0, 0xFFFF, 0, 0, 10, 30, 20}}), L"corrupt chunk 'Sound Bloated Data'"},
+    };
+    TestMapFile file = TestMapFile::Minimal(MAP_STAGE_BLOAT, name, 1, 1, 0, 0);
+    for (const Chunk& k : chunks)
+        file.Add(k.layer, MAP_STAGE_BLOAT, k.data);
+    file.Add(MAP_LAYER_SOUND, MAP_STAGE_BLOAT, TestMapDeps({L"sfx\\wind.wav"}), 1);
+    const std::vector<uint8_t> bytes = file.Bytes();
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    Map* map = MapDataLoad(MAP_TYPE_CLIENT, name, 0, (unsigned)bytes.size(), bytes.data(), &progress);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(1u, map->mission.starts[0].Count());
+    EXPECT_EQ(3.0f, map->mission.eye.z);
+    ASSERT_NE(nullptr, map->locations);
+    EXPECT_EQ(1u, map->locations->kinds[0].Count());
+    ASSERT_NE(nullptr, map->light);
+    EXPECT_EQ(1u, map->light->lights.Count());
+    ASSERT_NE(nullptr, map->sight);
+    const MathVec3 from = {-1, 0.5f, 0.5f}, to = {2, 0.5f, 0.5f};
+    float t = 1;
+    EXPECT_TRUE(SightQueryLine(map->sight, &from, &to, 0, &t, 0));
+    ASSERT_NE(nullptr, map->sound);
+    EXPECT_EQ(1u, map->sound->emitters.Count());
+    EXPECT_STREQ(L"sfx\\wind.wav", MapSoundNameText(map->sound->blendDefault));
+    MapDataUnload(map);
+    EXPECT_EQ(0u, asserts.count());
+
+    // One damaged chunk at a time: the map is refused and the chunk named.
+    for (size_t i = 0; i < sizeof(chunks) / sizeof(chunks[0]); ++i) {
+        TestMapFile bad = file;
+        for (auto& c : bad.chunks)
+            if (c.first == TestMapChunkId(chunks[i].layer, MAP_STAGE_BLOAT))
+                c.second.resize(chunks[i].layer == MAP_LAYER_MISSION ? 20 : c.second.size() - 1);
+        TestLogLines log;
+        const std::vector<uint8_t> b = bad.Bytes();
+        EXPECT_EQ(nullptr, MapDataLoad(MAP_TYPE_CLIENT, name, 0, (unsigned)b.size(), b.data(), &progress));
+        EXPECT_TRUE(log.Saw(chunks[i].corruptLine)) << i;
+    }
     EXPECT_EQ(0u, asserts.count());
 }
 
