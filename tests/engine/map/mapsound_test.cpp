@@ -219,4 +219,60 @@ TEST_F(MapSoundTest, ImportNamesAndRefusals) {
     EXPECT_EQ(0u, asserts.count());
 }
 
+// The fades reach the sound system: a streamed sound stopped as stale is
+// still held by its one-second fade at 770 ms, one stopped with its group
+// by a 500 ms fade is gone by then.
+TEST_F(MapSoundTest, StopFades) {
+    const std::wstring loop = m_dir.file(L"long.mp3");
+    const std::vector<uint8_t> unit = SndReadFixture(L"c16j40.mp3");
+    ASSERT_FALSE(unit.empty());
+    ASSERT_TRUE(SndTestWriteFile(loop, SndTestRepeat(unit, 300 * 1024)));
+    m_deps = loop + std::wstring(1, L'\0') + std::wstring(1, L'\0');
+    const unsigned records = MuteDevGetSoundCount();
+    struct Case {
+        const char* what;
+        bool disable;           // stopped with its group, else as stale
+        bool heldAt770;
+    } cases[] = {{"stale", false, true}, {"group off", true, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // Emitter at the origin with the loop as its choice sound.
+        MapSoundSet* sound = Import(TestSoundData(0xFFFF, 0xFFFF, {{0xFFFF, 0, 0, 0, 100, 300, 200}}));
+        ASSERT_NE(nullptr, sound);
+        ASSERT_TRUE(WaitUntil([&] {
+            At(sound, 0, 0);
+            return SndSoundGetStreamingCount() == 1;
+        }));
+        ASSERT_EQ(records + 1, MuteDevGetSoundCount());
+        if (k.disable) {
+            MapSoundSetEnabled(sound, false, true);
+        } else {
+            At(sound, 5000, 0);     // out of range: stale
+        }
+        EXPECT_EQ(0u, sound->choice.entries.Count());
+        // The orphaned stream ends and the completion pass 170 ms later
+        // takes it; then only a fade can hold the sound.
+        SndDecodeWake();
+        TestSleepMs(100);
+        FakeTime::AdvanceTick(170);
+        SoundUpdate();
+        FakeTime::AdvanceTick(430);
+        SoundUpdate();
+        SndDecodeWake();
+        TestSleepMs(100);
+        // 770 ms: the next completion pass takes a fade that has ended.
+        FakeTime::AdvanceTick(170);
+        SoundUpdate();
+        EXPECT_EQ(k.heldAt770 ? records + 1 : records, MuteDevGetSoundCount()) << "at 770 ms";
+        FakeTime::AdvanceTick(600);
+        SndDecodeWake();
+        EXPECT_TRUE(WaitUntil([&] {
+            FakeTime::AdvanceTick(20);
+            SoundUpdate();
+            return MuteDevGetSoundCount() == records;
+        }));
+        MapSoundDestroy(sound);
+    }
+}
+
 }  // namespace
