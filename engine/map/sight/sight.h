@@ -1,6 +1,20 @@
-// Line of sight (the Sight layer, layer 17).
-// Not built yet: every call below is an interim that logs once that it is
-// not built and fails; a create makes no object and data cannot be read.
+// Line of sight (the Sight layer, layer 17): the solid models of the map's
+// props and groundcover as convex solids placed in the world, under a 2-D
+// k-d tree over their placements.
+//
+// Bloated data: "THGS", version 2, then sub-chunks 0 (tree nodes: u32 child
+// offsets, f32 split, u32 n, n placement indices; the root at 0, x splits
+// at even depth), 1 (56-byte placements: u32 model offset, a 3 x 4 matrix
+// from world to model space, u32 key), 2 (models: u32 n and n solid
+// offsets; solids: u32 flags, u32 m and m planes {nx, ny, nz, d}, inside
+// where n.p + d <= 0) and 255.  Solid flags: 0x1 counts only while the
+// placement's state value is 1, 0x2 only while it is 2; 0x4 and 0x8 are
+// the blocking kinds a query selects.
+//
+// The import checks every offset and count a query will follow: nodes,
+// their placement indices and children (each child lies after its parent's
+// record and no two nodes share bytes, so the tree has no cycles or shared
+// branches), placements' models, models' solids and solids' planes.
 #pragma once
 #include <stdint.h>
 #include "engine/map/mapdata.h"
@@ -9,5 +23,9 @@ ISight* SightCreate(const uint32_t layerWords[4], const MapParams* params);
 ISight* SightImport(const uint32_t layerWords[4], const MapParams* params, unsigned size, const uint8_t* data);
 void SightDestroy(ISight* sight);
 bool SightBloat(MapBloatState* state, uint32_t flags, unsigned size, const uint8_t* data, IProps* props, IZones* zones, MsProgress* progress, TArray<uint8_t>* dst);
+// True when a solid blocks from -> to; *inOutT (set to 1 first) becomes the
+// fraction of the first blocking point.  flags: 0x4 and 0x8 select solid
+// kinds (0 means 0x8).  radius > 0 thickens the segment.
 bool SightQueryLine(ISight* sight, const MathVec3* from, const MathVec3* to, unsigned flags, float* inOutT, float radius);
+// Sets the state value of the placement with this key (none: nothing).
 void SightSetValue(ISight* sight, unsigned key, unsigned value);
