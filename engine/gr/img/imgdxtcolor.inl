@@ -217,21 +217,21 @@ template <class Search>
 void Refine(unsigned* e, bool transparent, uint32_t enough, Search& search) {
     static const unsigned s_fieldShift[3] = {0, 5, 11};
     static const unsigned s_fieldMask[3] = {31, 63, 31};
-    unsigned cand[2] = {e[0], e[1]}, kept[2] = {0, 0};
+    unsigned cand0 = e[0], cand1 = e[1], kept0 = 0, kept1 = 0;  // scalars: no store-to-load stalls
     uint32_t keptError = 0xFFFFFFFF;
     int keptSums[3] = {0, 0, 0};
     uint32_t earlier = 0;  // endpoints of the result kept before, once there is one
     bool hasEarlier = false;
     unsigned m = 0;
     for (;;) {
-        if (!hasEarlier || (cand[0] | cand[1] << 16) != earlier) {
-            CheckOrder(cand[0], cand[1], transparent);
-            const uint32_t error = search.Measure(cand[0], cand[1]);
+        if (!hasEarlier || (cand0 | cand1 << 16) != earlier) {
+            CheckOrder(cand0, cand1, transparent);
+            const uint32_t error = search.Measure(cand0, cand1);
             if (error < keptError) {
                 hasEarlier = keptError != 0xFFFFFFFF;
-                earlier = kept[0] | kept[1] << 16;
-                kept[0] = cand[0];
-                kept[1] = cand[1];
+                earlier = kept0 | kept1 << 16;
+                kept0 = cand0;
+                kept1 = cand1;
                 keptError = error;
                 search.Keep();
                 if (keptError < enough)
@@ -245,20 +245,21 @@ void Refine(unsigned* e, bool transparent, uint32_t enough, Search& search) {
             break;
         const unsigned channel = m / 2, which = m % 2;
         const unsigned shift = s_fieldShift[channel], mask = s_fieldMask[channel];
-        cand[0] = kept[0];
-        cand[1] = kept[1];
-        const unsigned field = (cand[which] >> shift) & mask;
+        const unsigned base = which ? kept1 : kept0;
+        const unsigned field = (base >> shift) & mask;
         const unsigned moved = (keptSums[channel] >= 1 ? field + 1 : field - 1) & mask;
-        cand[which] = (cand[which] & ~(mask << shift)) | moved << shift;
-        if ((cand[0] < cand[1]) != transparent) {
-            const unsigned t = cand[0];
-            cand[0] = cand[1];
-            cand[1] = t;
+        const unsigned changed = (base & ~(mask << shift)) | moved << shift;
+        cand0 = which ? kept0 : changed;
+        cand1 = which ? changed : kept1;
+        if ((cand0 < cand1) != transparent) {
+            const unsigned t = cand0;
+            cand0 = cand1;
+            cand1 = t;
         }
         ++m;
     }
-    e[0] = kept[0];
-    e[1] = kept[1];
+    e[0] = kept0;
+    e[1] = kept1;
 }
 
 // A candidate's palette as ImgDxtColorPalette builds it (alpha aside), one
@@ -312,6 +313,7 @@ inline void PaletteTriples(const Palette& p, __m128i* t) {
 template <unsigned ENTRIES>
 uint32_t Assign(const BlockRows& rows, const __m128i* t, __m128i* best) {
     __m256i pt[ENTRIES][3];
+    #pragma GCC unroll 4
     for (unsigned c = 0; c < 3; ++c) {
         pt[0][c] = _mm256_broadcastd_epi32(t[c]);
         pt[1][c] = _mm256_broadcastd_epi32(_mm_srli_si128(t[c], 4));
@@ -320,6 +322,7 @@ uint32_t Assign(const BlockRows& rows, const __m128i* t, __m128i* best) {
             pt[ENTRIES - 1][c] = _mm256_broadcastd_epi32(_mm_srli_si128(t[c], 12));
     }
     __m256i error = _mm256_setzero_si256();
+    #pragma GCC unroll 4
     for (unsigned h = 0; h < 2; ++h) {
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&rows.scaled[0][2 * h]));
         const __m256i cb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&rows.scaled[1][2 * h]));
@@ -327,6 +330,7 @@ uint32_t Assign(const BlockRows& rows, const __m128i* t, __m128i* best) {
         __m256i key = _mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(y, pt[0][0])),
                                        _mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(cb, pt[0][1])),
                                                         _mm256_abs_epi32(_mm256_sub_epi32(cr, pt[0][2]))));
+        #pragma GCC unroll 4
         for (unsigned k = 1; k < ENTRIES; ++k) {
             const __m256i d = _mm256_add_epi32(
                 _mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(y, pt[k][0])), _mm256_set1_epi32((int)k)),
@@ -349,6 +353,7 @@ uint32_t Assign(const BlockRows& rows, const __m128i* t, __m128i* best) {
     const __m128i offset = _mm_set1_epi32(0x3F800000);
 #endif
     __m128i pt[ENTRIES][3];
+    #pragma GCC unroll 4
     for (unsigned c = 0; c < 3; ++c) {
         pt[0][c] = _mm_shuffle_epi32(t[c], 0x00);
         pt[1][c] = _mm_shuffle_epi32(t[c], 0x55);
@@ -357,10 +362,12 @@ uint32_t Assign(const BlockRows& rows, const __m128i* t, __m128i* best) {
             pt[ENTRIES - 1][c] = _mm_shuffle_epi32(t[c], 0xFF);
     }
     __m128i error = _mm_setzero_si128();
+    #pragma GCC unroll 4
     for (unsigned g = 0; g < 4; ++g) {
         const __m128i y = rows.scaled[0][g], cb = rows.scaled[1][g], cr = rows.scaled[2][g];
         __m128i key = _mm_add_epi32(_mm_add_epi32(AbsDiff4(y, pt[0][0]), offset),
                                     _mm_add_epi32(AbsDiff4(cb, pt[0][1]), AbsDiff4(cr, pt[0][2])));
+        #pragma GCC unroll 4
         for (unsigned k = 1; k < ENTRIES; ++k) {
             const __m128i d = _mm_add_epi32(_mm_add_epi32(AbsDiff4(y, pt[k][0]), _mm_add_epi32(offset, _mm_set1_epi32((int)k))),
                                             _mm_add_epi32(AbsDiff4(cb, pt[k][1]), AbsDiff4(cr, pt[k][2])));
@@ -404,6 +411,7 @@ public:
         // Each pixel's entry picked from the palette lanes by its index.
         const __m256i br = _mm256_broadcastsi128_si256(p.br), g = _mm256_broadcastsi128_si256(p.g);
         __m256i sumBR = _mm256_setzero_si256(), sumG = _mm256_setzero_si256();
+        #pragma GCC unroll 4
         for (unsigned h = 0; h < 2; ++h) {
             const __m256i key = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&best[2 * h]));
             const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&m_rows.considered[2 * h]));
@@ -420,6 +428,7 @@ public:
         const __m128i bytes = Bytes(best);
         const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
         __m128i c[4];
+        #pragma GCC unroll 4
         for (unsigned k = 0; k < 4; ++k)
             c[k] = _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8((char)k)), one), zero);
         const __m128i c01 = _mm_or_si128(c[0], _mm_slli_epi64(c[1], 32));
@@ -438,6 +447,7 @@ public:
         uint64_t half[2];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(half), _mm_min_epu8(Bytes(m_best[m_current ^ 1]), _mm_set1_epi8(3)));
         uint32_t indices = 0;
+        #pragma GCC unroll 4
         for (unsigned h = 0; h < 2; ++h) {
             uint64_t t = half[h];
             t = (t | t >> 6) & 0x000F000F000F000Full;
@@ -452,6 +462,7 @@ private:
     // Each pixel's entry as a byte, 4 for a pixel not considered.
     __m128i Bytes(const __m128i* best) const {
         __m128i b[4];
+        #pragma GCC unroll 4
         for (unsigned g = 0; g < 4; ++g) {
             const __m128i m = m_rows.considered[g];
             b[g] = _mm_or_si128(_mm_and_si128(_mm_and_si128(best[g], _mm_set1_epi32(3)), m),
@@ -532,6 +543,7 @@ void EncodeColorBlock(uint32_t* words, const uint32_t* pixels, unsigned threshol
     __m128i px[4];
     unsigned mask = 0;
     const __m128i below = _mm_set1_epi32((int)threshold - 1);
+    #pragma GCC unroll 4
     for (unsigned g = 0; g < 4; ++g) {
         px[g] = Load4(pixels + 4 * g);
         rows.considered[g] = _mm_cmpgt_epi32(_mm_srli_epi32(px[g], 24), below);
@@ -555,6 +567,7 @@ void EncodeColorBlock(uint32_t* words, const uint32_t* pixels, unsigned threshol
     // from each entry.
     const uint32_t first = pixels[__builtin_ctz(mask)];
     __m128i other = _mm_setzero_si128();
+    #pragma GCC unroll 4
     for (unsigned g = 0; g < 4; ++g)
         other = _mm_or_si128(other, _mm_and_si128(_mm_xor_si128(px[g], _mm_set1_epi32((int)first)),
                                                   _mm_and_si128(rows.considered[g], _mm_set1_epi32(0x00FFFFFF))));
