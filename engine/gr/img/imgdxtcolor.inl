@@ -76,10 +76,12 @@ inline void Triples4(__m128i br, __m128i gr, __m128i* t) {
 // maxima and the channel sums.
 void LoadTriples(BlockRows* rows, const __m128i* px, uint32_t* minV, uint32_t* maxV) {
     __m128i lo[3], hi[3], sumBR = _mm_setzero_si128(), sumG = _mm_setzero_si128();
+    #pragma GCC unroll 4
     for (unsigned c = 0; c < 3; ++c) {
         lo[c] = _mm_set1_epi32(0x7FFFFFFF);
         hi[c] = _mm_setzero_si128();
     }
+    #pragma GCC unroll 4
     for (unsigned g = 0; g < 4; ++g) {
         const __m128i m = rows->considered[g];
         const __m128i p = _mm_and_si128(px[g], m);
@@ -89,6 +91,7 @@ void LoadTriples(BlockRows* rows, const __m128i* px, uint32_t* minV, uint32_t* m
         sumG = _mm_add_epi32(sumG, gr);
         __m128i t[3];
         Triples4(br, gr, t);
+        #pragma GCC unroll 4
         for (unsigned c = 0; c < 3; ++c) {
             const __m128i v = _mm_and_si128(t[c], m);
             rows->v[c][g] = v;
@@ -99,6 +102,7 @@ void LoadTriples(BlockRows* rows, const __m128i* px, uint32_t* minV, uint32_t* m
         rows->scaled[1][g] = _mm_slli_epi32(rows->v[1][g], 2);
         rows->scaled[2][g] = _mm_slli_epi32(rows->v[2][g], 2);
     }
+    #pragma GCC unroll 4
     for (unsigned c = 0; c < 3; ++c) {
         minV[c] = HorizontalMin(lo[c]);
         maxV[c] = HorizontalMax(hi[c]);
@@ -122,6 +126,7 @@ void FitChannels(const BlockRows& rows, unsigned axis, uint32_t axisMin, uint32_
     const unsigned n = rows.n;
     const unsigned c1 = axis == 0 ? 1 : 0, c2 = axis == 2 ? 1 : 2;
     __m128i sx = _mm_setzero_si128(), s1 = _mm_setzero_si128(), s2 = _mm_setzero_si128();
+    #pragma GCC unroll 4
     for (unsigned g = 0; g < 4; ++g) {  // pixels not considered hold 0
         sx = _mm_add_epi32(sx, rows.v[axis][g]);
         s1 = _mm_add_epi32(s1, rows.v[c1][g]);
@@ -134,9 +139,11 @@ void FitChannels(const BlockRows& rows, unsigned axis, uint32_t axisMin, uint32_
     if (axisMin != axisMax) {  // else every x - mean is 0: Sxx = 0
         const __m128d mean = _mm_set1_pd(divN(sumX));
         __m128d sxxSxv1 = _mm_setzero_pd(), sxv2Low = _mm_setzero_pd();
+        #pragma GCC unroll 4
         for (unsigned g = 0; g < 4; ++g) {
             const __m128i m = rows.considered[g];
             const __m128i x = rows.v[axis][g], a = rows.v[c1][g], b = rows.v[c2][g];
+            #pragma GCC unroll 4
             for (unsigned h = 0; h < 2; ++h) {  // pixels 4g + 2h and 4g + 2h + 1
                 const __m128i xh = h ? Swap64(x) : x, ah = h ? Swap64(a) : a, bh = h ? Swap64(b) : b;
                 const __m128i mh = h ? Swap64(m) : m;
@@ -153,14 +160,12 @@ void FitChannels(const BlockRows& rows, unsigned axis, uint32_t axisMin, uint32_
         sxv1 = _mm_cvtsd_f64(_mm_unpackhi_pd(sxxSxv1, sxxSxv1));
         sxv2 = _mm_cvtsd_f64(sxv2Low);
     }
-    const unsigned channels[2] = {c1, c2};
-    const uint32_t sumsV[2] = {HorizontalSum(s1), HorizontalSum(s2)};
-    const double sxv[2] = {sxv1, sxv2};
-    for (unsigned k = 0; k < 2; ++k) {
-        const double sumV = sumsV[k];
+    const uint32_t sumV1 = HorizontalSum(s1), sumV2 = HorizontalSum(s2);
+    auto fit = [&](unsigned channel, uint32_t sumVi, double sxv) {
+        const double sumV = sumVi;
         double slope = 0, offset = divN(sumV);
         if (sxx >= 1.0) {
-            const double s = sxv[k] / sxx;
+            const double s = sxv / sxx;
             if (s <= 100.0 && s >= -100.0) {
                 slope = s;
                 offset = divN(sumV - slope * sumX);
@@ -174,9 +179,11 @@ void FitChannels(const BlockRows& rows, unsigned axis, uint32_t axisMin, uint32_
                 v = 4294967295.0;
             return (uint32_t)v;
         };
-        p0->v[channels[k]] = at(axisMin);
-        p1->v[channels[k]] = at(axisMax);
-    }
+        p0->v[channel] = at(axisMin);
+        p1->v[channel] = at(axisMax);
+    };
+    fit(c1, sumV1, sxv1);
+    fit(c2, sumV2, sxv2);
 }
 
 // The first candidate from the fitted endpoint triples: P0 rounded down,
