@@ -316,9 +316,27 @@ inline void PaletteTriples(const Palette& p, __m128i* t) {
 // taken as a single-precision minimum: keys offset by 0x3F800000 are the
 // bit patterns of normal positive floats, which order as their integers do.
 #if DXT_ISA >= 256
-// The same in AVX2 lanes, eight pixels at a time.
+// The rows in AVX2 registers' width, eight pixels each (copied once per
+// block: a 256-bit load of two 128-bit stores just made would stall).
+struct WideRows {
+    __m256i scaled[3][2];
+    __m256i considered[2];
+};
+
+inline void WidenRows(WideRows* w, const BlockRows& rows) {
+#pragma GCC unroll 4
+    for (unsigned h = 0; h < 2; ++h) {
+#pragma GCC unroll 4
+        for (unsigned c = 0; c < 3; ++c)
+            w->scaled[c][h] = _mm256_inserti128_si256(_mm256_castsi128_si256(rows.scaled[c][2 * h]), rows.scaled[c][2 * h + 1], 1);
+        w->considered[h] =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(rows.considered[2 * h]), rows.considered[2 * h + 1], 1);
+    }
+}
+
+// The index assignment in AVX2 lanes, eight pixels at a time.
 template <unsigned ENTRIES>
-uint32_t Assign(const BlockRows& rows, const __m128i* t, __m128i* best) {
+uint32_t Assign(const WideRows& rows, const __m128i* t, __m128i* best) {
     __m256i pt[ENTRIES][3];
     #pragma GCC unroll 4
     for (unsigned c = 0; c < 3; ++c) {
@@ -331,9 +349,7 @@ uint32_t Assign(const BlockRows& rows, const __m128i* t, __m128i* best) {
     __m256i error = _mm256_setzero_si256();
     #pragma GCC unroll 4
     for (unsigned h = 0; h < 2; ++h) {
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&rows.scaled[0][2 * h]));
-        const __m256i cb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&rows.scaled[1][2 * h]));
-        const __m256i cr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&rows.scaled[2][2 * h]));
+        const __m256i y = rows.scaled[0][h], cb = rows.scaled[1][h], cr = rows.scaled[2][h];
         __m256i key = _mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(y, pt[0][0])),
                                        _mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(cb, pt[0][1])),
                                                         _mm256_abs_epi32(_mm256_sub_epi32(cr, pt[0][2]))));
@@ -345,8 +361,7 @@ uint32_t Assign(const BlockRows& rows, const __m128i* t, __m128i* best) {
                                  _mm256_abs_epi32(_mm256_sub_epi32(cr, pt[k][2]))));
             key = _mm256_min_epu32(key, d);
         }
-        const __m256i considered = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&rows.considered[2 * h]));
-        error = _mm256_add_epi32(error, _mm256_and_si256(_mm256_srli_epi32(key, 2), considered));
+        error = _mm256_add_epi32(error, _mm256_and_si256(_mm256_srli_epi32(key, 2), rows.considered[h]));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(&best[2 * h]), key);
     }
     return HorizontalSum(_mm_add_epi32(_mm256_castsi256_si128(error), _mm256_extracti128_si256(error, 1)));
@@ -397,14 +412,22 @@ uint32_t Assign(const BlockRows& rows, const __m128i* t, __m128i* best) {
 // one of two buffers; keeping it only flips the buffers.
 class RowSearch {
 public:
-    explicit RowSearch(const BlockRows& rows) : m_rows(rows) {}
+    explicit RowSearch(const BlockRows& rows) : m_rows(rows) {
+#if DXT_ISA >= 256
+        WidenRows(&m_wide, rows);
+#endif
+    }
 
     uint32_t Measure(unsigned e0, unsigned e1) {
         m_palette[m_current] = BuildPalette(e0, e1);
         __m128i t[3];
         PaletteTriples(m_palette[m_current], t);
         __m128i* best = m_best[m_current];
+#if DXT_ISA >= 256
+        return m_rows.transparent ? Assign<3>(m_wide, t, best) : Assign<4>(m_wide, t, best);
+#else
         return m_rows.transparent ? Assign<3>(m_rows, t, best) : Assign<4>(m_rows, t, best);
+#endif
     }
 
     void Keep() { m_current ^= 1; }
@@ -421,7 +444,7 @@ public:
         #pragma GCC unroll 4
         for (unsigned h = 0; h < 2; ++h) {
             const __m256i key = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&best[2 * h]));
-            const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&m_rows.considered[2 * h]));
+            const __m256i m = m_wide.considered[h];
             const __m256i index = _mm256_and_si256(key, _mm256_set1_epi32(3));
             sumBR = _mm256_add_epi32(sumBR, _mm256_and_si256(_mm256_permutevar8x32_epi32(br, index), m));
             sumG = _mm256_add_epi32(sumG, _mm256_and_si256(_mm256_permutevar8x32_epi32(g, index), m));
@@ -479,6 +502,9 @@ private:
     }
 
     const BlockRows& m_rows;
+#if DXT_ISA >= 256
+    WideRows m_wide;
+#endif
     unsigned m_current = 0;  // the buffer of the next candidate; the other holds the kept one
     Palette m_palette[2];
     __m128i m_best[2][4];
