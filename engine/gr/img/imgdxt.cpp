@@ -126,68 +126,118 @@ bool ImgDxtGetSettings(unsigned format, unsigned* alphaEnc, unsigned* transform)
 }
 
 // ---- alpha halves ----
+//
+// The interpolated half works on the 16 alphas as bytes and 16-bit lanes
+// (SSE2).  A pixel's step floor(N / d) (N below 2^11, d below 2^8) is
+// counted as the number of multiples j d, j = 1, 2, ..., that N reaches;
+// one multiple past the largest step is counted too, for the check that
+// the step stays in its table.
 namespace {
 
-// Division of x < 2^16 by d (1 to 255) as a multiplication: with
-// m = floor((2^32 - 1) / d) + 1, m d - 2^32 < d, so x m / 2^32 lies below
-// x / d + 1 / d and its integer part is that of x / d.
-inline uint64_t Reciprocal(unsigned d) { return 0xFFFFFFFFu / d + 1ull; }
-inline unsigned Divide(unsigned x, uint64_t reciprocal) { return (unsigned)((x * reciprocal) >> 32); }
+inline __m128i MinBytes(__m128i v) {
+    v = _mm_min_epu8(v, _mm_srli_si128(v, 8));
+    v = _mm_min_epu8(v, _mm_srli_si128(v, 4));
+    v = _mm_min_epu8(v, _mm_srli_si128(v, 2));
+    return _mm_min_epu8(v, _mm_srli_si128(v, 1));
+}
+
+inline __m128i MaxBytes(__m128i v) {
+    v = _mm_max_epu8(v, _mm_srli_si128(v, 8));
+    v = _mm_max_epu8(v, _mm_srli_si128(v, 4));
+    v = _mm_max_epu8(v, _mm_srli_si128(v, 2));
+    return _mm_max_epu8(v, _mm_srli_si128(v, 1));
+}
+
+// The steps floor(n / d) of the 16-bit lanes of n, counted up to `limit`.
+inline __m128i Steps(__m128i n, unsigned d, unsigned limit) {
+    __m128i s = _mm_setzero_si128();
+    for (unsigned j = 1; j <= limit; ++j)  // cmpgt gives -1 where n >= j d
+        s = _mm_sub_epi16(s, _mm_cmpgt_epi16(n, _mm_set1_epi16((short)(j * d - 1))));
+    return s;
+}
+
+// Sixteen 3-bit codes in 16-bit lanes (pixels 0-7, 8-15) into 48 bits,
+// pixel 0 lowest: pairs, fours and eights joined by multiply-adds.
+inline uint64_t PackCodes(__m128i lo, __m128i hi) {
+    const __m128i p = _mm_packs_epi32(_mm_madd_epi16(lo, _mm_set1_epi32(8 << 16 | 1)),
+                                      _mm_madd_epi16(hi, _mm_set1_epi32(8 << 16 | 1)));  // 6 bits each
+    const __m128i q = _mm_madd_epi16(p, _mm_set1_epi32(64 << 16 | 1));                    // 12 bits each
+    const __m128i r = _mm_madd_epi16(_mm_packs_epi32(q, q), _mm_set1_epi32(4096 << 16 | 1));  // 24 bits each
+    const uint32_t r0 = (uint32_t)_mm_cvtsi128_si32(r), r1 = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(r, 4));
+    return r0 | (uint64_t)r1 << 24;
+}
 
 } // namespace
 
 void ImgDxtEncodeAlphaBlock(uint32_t* half, const uint32_t* pixels) {
-    static const unsigned remapTable[8] = {1, 7, 6, 5, 4, 3, 2, 0};
-    static const unsigned sixRemap[6] = {0, 2, 3, 4, 5, 1};
-    unsigned lo = 255, hi = 0, minA = 255, maxA = 0;
-    for (unsigned i = 0; i < 16; ++i) {
-        const unsigned a = Alpha(pixels[i]);
-        lo = a < lo ? a : lo;
-        hi = a > hi ? a : hi;
-        if (a != 0 && a < minA)
-            minA = a;
-        if (a != 255 && a > maxA)
-            maxA = a;
-    }
-    uint64_t codes = 0;
+    __m128i a32[4];
+    for (unsigned g = 0; g < 4; ++g)
+        a32[g] = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4 * g)), 24);
+    const __m128i lo16 = _mm_packs_epi32(a32[0], a32[1]), hi16 = _mm_packs_epi32(a32[2], a32[3]);  // pixels 0-7, 8-15
+    const __m128i bytes = _mm_packus_epi16(lo16, hi16);
+    const __m128i zero = _mm_setzero_si128();
+    const unsigned lo = (unsigned)_mm_cvtsi128_si32(MinBytes(bytes)) & 0xFF;
+    const unsigned hi = (unsigned)_mm_cvtsi128_si32(MaxBytes(bytes)) & 0xFF;
+    // minA: the least alpha other than 0 (255 when none); maxA: the largest other than 255 (0 when none).
+    const unsigned minA = (unsigned)_mm_cvtsi128_si32(MinBytes(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero)))) & 0xFF;
+    const unsigned maxA =
+        (unsigned)_mm_cvtsi128_si32(MaxBytes(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1)), bytes))) & 0xFF;
     unsigned a0, a1;
+    __m128i code[2];
+    bool outOfTable;
     if (maxA > minA && (hi - lo) * 5 <= (maxA - minA) * 7) {
+        // Eight values: a0 = hi, a1 = lo; step s = ((hi - lo) / 14 + a - lo) 7 / (hi - lo),
+        // code {1, 7, 6, 5, 4, 3, 2, 0}[s]: 8 - s, but 1 for step 0 and 0 for step 7.
         a0 = hi;
         a1 = lo;
-        const uint64_t inverse = Reciprocal(hi - lo);
-        for (unsigned i = 0; i < 16; ++i) {
-            const unsigned a = Alpha(pixels[i]);
-            unsigned index = Divide(((hi - lo) / 14 + a - lo) * 7, inverse);
-            if (!(index < 8)) {
-                AssertFail("index < arrsize(remapTable)", __FILE__, __LINE__);
-                index = 7;
-            }
-            codes |= (uint64_t)remapTable[index] << (3 * i);
+        const unsigned d = hi - lo;
+        const __m128i bias = _mm_set1_epi16((short)(d / 14 - lo));
+        __m128i over = zero;
+        for (unsigned h = 0; h < 2; ++h) {
+            const __m128i a = h ? hi16 : lo16;
+            const __m128i n = _mm_mullo_epi16(_mm_add_epi16(a, bias), _mm_set1_epi16(7));
+            const __m128i s = Steps(n, d, 8);
+            over = _mm_or_si128(over, _mm_cmpgt_epi16(s, _mm_set1_epi16(7)));
+            __m128i c = _mm_sub_epi16(_mm_set1_epi16(8), s);
+            c = _mm_add_epi16(c, _mm_cmpeq_epi16(s, _mm_set1_epi16(7)));
+            c = _mm_sub_epi16(c, _mm_and_si128(_mm_cmpeq_epi16(s, zero), _mm_set1_epi16(7)));
+            code[h] = c;
         }
+        outOfTable = _mm_movemask_epi8(over) != 0;
+        if (outOfTable)
+            AssertFail("index < arrsize(remapTable)", __FILE__, __LINE__);
     } else {
+        // Six values: a0 = e, a1 = f; alpha 0 code 6, 255 code 7, others
+        // step s = ((f - e) / 10 + a - e) 5 / (f - e), code {0, 2, 3, 4, 5, 1}[s].
         const unsigned e = minA < 254 ? minA : 254;
         const unsigned f = maxA > e + 1 ? maxA : e + 1;
         a0 = e;
         a1 = f;
-        const uint64_t inverse = Reciprocal(f - e);
-        for (unsigned i = 0; i < 16; ++i) {
-            const unsigned a = Alpha(pixels[i]);
-            unsigned code;
-            if (a == 0) {
-                code = 6;
-            } else if (a == 255) {
-                code = 7;
-            } else {
-                unsigned index = Divide(((f - e) / 10 + a - e) * 5, inverse);
-                if (!(index <= 5)) {
-                    AssertFail("index <= 5", __FILE__, __LINE__);
-                    index = 5;
-                }
-                code = sixRemap[index];
-            }
-            codes |= (uint64_t)code << (3 * i);
+        const unsigned d = f - e;
+        const __m128i bias = _mm_set1_epi16((short)(d / 10 - e));
+        __m128i over = zero;
+        for (unsigned h = 0; h < 2; ++h) {
+            const __m128i a = h ? hi16 : lo16;
+            const __m128i n = _mm_mullo_epi16(_mm_add_epi16(a, bias), _mm_set1_epi16(5));
+            const __m128i s = Steps(n, d, 6);
+            const __m128i zeroA = _mm_cmpeq_epi16(a, zero), fullA = _mm_cmpeq_epi16(a, _mm_set1_epi16(255));
+            const __m128i extreme = _mm_or_si128(zeroA, fullA);
+            over = _mm_or_si128(over, _mm_andnot_si128(extreme, _mm_cmpgt_epi16(s, _mm_set1_epi16(5))));
+            __m128i c = _mm_add_epi16(_mm_add_epi16(s, _mm_set1_epi16(1)), _mm_cmpeq_epi16(s, zero));
+            c = _mm_sub_epi16(c, _mm_and_si128(_mm_cmpeq_epi16(s, _mm_set1_epi16(5)), _mm_set1_epi16(5)));
+            c = _mm_or_si128(_mm_andnot_si128(extreme, c),
+                             _mm_or_si128(_mm_and_si128(zeroA, _mm_set1_epi16(6)), _mm_and_si128(fullA, _mm_set1_epi16(7))));
+            code[h] = c;
         }
+        outOfTable = _mm_movemask_epi8(over) != 0;
+        if (outOfTable)
+            AssertFail("index <= 5", __FILE__, __LINE__);
     }
+    if (outOfTable) {  // keep every code within 3 bits after a failed check
+        code[0] = _mm_and_si128(code[0], _mm_set1_epi16(7));
+        code[1] = _mm_and_si128(code[1], _mm_set1_epi16(7));
+    }
+    const uint64_t codes = PackCodes(code[0], code[1]);
     half[0] = a0 | a1 << 8 | (uint32_t)(codes & 0xFFFF) << 16;
     half[1] = (uint32_t)(codes >> 16);
 }
