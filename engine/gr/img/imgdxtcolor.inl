@@ -350,17 +350,16 @@ uint32_t Assign(const WideRows& rows, const __m128i* t, __m128i* best) {
     #pragma GCC unroll 4
     for (unsigned h = 0; h < 2; ++h) {
         const __m256i y = rows.scaled[0][h], cb = rows.scaled[1][h], cr = rows.scaled[2][h];
-        __m256i key = _mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(y, pt[0][0])),
-                                       _mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(cb, pt[0][1])),
-                                                        _mm256_abs_epi32(_mm256_sub_epi32(cr, pt[0][2]))));
-        #pragma GCC unroll 4
-        for (unsigned k = 1; k < ENTRIES; ++k) {
-            const __m256i d = _mm256_add_epi32(
+        auto keyOf = [&](unsigned k) {
+            return _mm256_add_epi32(
                 _mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(y, pt[k][0])), _mm256_set1_epi32((int)k)),
                 _mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(cb, pt[k][1])),
                                  _mm256_abs_epi32(_mm256_sub_epi32(cr, pt[k][2]))));
-            key = _mm256_min_epu32(key, d);
-        }
+        };
+        // The least key as a tree of minima: the keys carry their entry, so
+        // the order of the comparisons does not matter.
+        const __m256i key01 = _mm256_min_epu32(keyOf(0), keyOf(1));
+        const __m256i key = _mm256_min_epu32(key01, ENTRIES == 4 ? _mm256_min_epu32(keyOf(2), keyOf(ENTRIES - 1)) : keyOf(2));
         error = _mm256_add_epi32(error, _mm256_and_si256(_mm256_srli_epi32(key, 2), rows.considered[h]));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(&best[2 * h]), key);
     }
