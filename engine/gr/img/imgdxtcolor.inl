@@ -171,13 +171,12 @@ void FitChannels(const BlockRows& rows, unsigned axis, uint32_t axisMin, uint32_
                 offset = divN(sumV - slope * sumX);
             }
         }
+        // Clamped to 0..2^32 - 1 without branches (maxsd gives 0 for a
+        // NaN or a negative value, and -0 becomes +0, both truncating to 0).
         auto at = [&](uint32_t x) {
-            double v = slope * x + offset;
-            if (!(v >= 0.0))
-                v = 0.0;
-            if (v > 4294967295.0)
-                v = 4294967295.0;
-            return (uint32_t)v;
+            const __m128d v = _mm_set_sd(slope * x + offset);
+            const __m128d clamped = _mm_min_sd(_mm_max_sd(v, _mm_setzero_pd()), _mm_set_sd(4294967295.0));
+            return (uint32_t)(int64_t)_mm_cvtsd_f64(clamped);
         };
         p0->v[channel] = at(axisMin);
         p1->v[channel] = at(axisMax);
@@ -200,11 +199,9 @@ void QuantiseEndpoints(const Triple& p0, const Triple& p1, bool transparent, uns
         else
             ++c1;
     }
-    if ((c0 < c1) != transparent) {
-        const unsigned t = c0;
-        c0 = c1;
-        c1 = t;
-    }
+    const unsigned low = c0 < c1 ? c0 : c1, high = c0 < c1 ? c1 : c0;  // the order varies: no branch
+    c0 = transparent ? low : high;
+    c1 = transparent ? high : low;
     e[0] = c0;
     e[1] = c1;
 }
@@ -617,11 +614,8 @@ void EncodeColorBlock(uint32_t* words, const uint32_t* pixels, unsigned threshol
     uint32_t minV[3], maxV[3];
     LoadTriples(&rows, px, minV, maxV);
     const uint32_t dY = 2 * (maxV[0] - minV[0]), dCb = maxV[1] - minV[1], dCr = maxV[2] - minV[2];
-    unsigned axis = 0;
-    if (dY < dCb)
-        axis = 1;
-    if ((dY > dCb ? dY : dCb) < dCr)
-        axis = 2;
+    unsigned axis = dY < dCb ? 1 : 0;  // data-dependent: selections, not branches
+    axis = (dY > dCb ? dY : dCb) < dCr ? 2 : axis;
     Triple p0, p1;
     p0.v[axis] = minV[axis];
     p1.v[axis] = maxV[axis];
