@@ -6,12 +6,17 @@
 // one 565 field at a time: a move that lowers the block's error is kept and
 // tried again, one that does not passes to the next of the six moves.  The
 // search ends after the sixth move fails or once the average distance per
-// pixel is small.  Nothing here allocates or keeps state.
+// pixel is small.  Nothing here allocates; the one piece of state is the
+// instruction set the colour encoder runs in, chosen once (see colour
+// blocks below).
 #include "engine/gr/img/imgdxt.h"
 #include <cpuid.h>
 #include <emmintrin.h>
 #include <immintrin.h>
 #include <string.h>
+
+#include <atomic>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "engine/gr/img/imgfmt.h"
 #include "engine/gr/img/imgprec.h"
@@ -261,20 +266,23 @@ void ImgDxtEncodeAlphaSolid(uint32_t* half, unsigned alpha) {
 
 // ---- colour blocks ----
 //
-// The colour encoder works on four pixels at a time in SSE2 lanes (both
-// builds compile the module with SSE2).  It is compiled a second time for
-// SSE4.1 (absolute values and 32-bit minima in one instruction each), used
-// when the processor has it.  Every step is integer arithmetic with exact
-// results, apart from the line fit, whose double-precision operations are
-// those of a plain per-channel least-squares loop, one for one and in the
-// same order: the block encodes to the same bytes however and wherever it
-// is computed.
+// The colour encoder (imgdxtcolor.inl) works on four pixels at a time in
+// SSE2 lanes (both builds compile the module with SSE2).  It is compiled
+// twice more, for SSE4.1 (absolute values and 32-bit minima in one
+// instruction each) and for AVX2 (eight pixels a lane row), and the first
+// block encoded picks the widest form the processor has.  Every step is
+// integer arithmetic with exact results, apart from the line fit, whose
+// double-precision operations are those of a plain per-channel
+// least-squares loop, one for one and in the same order: the block encodes
+// to the same bytes in every form, on every processor.
 //
 // Where the time goes: a block of one colour (common in real textures)
-// takes its own short path; for the others the search measures a few
-// candidates (about ten on noise), each one a palette and the distances
-// from every pixel to every entry, which is the inner loop the instruction
-// sets are about.
+// takes its own short path; for the others the line fit is a chain of
+// dependent double additions, and the search measures a few candidates
+// (about ten on noise), each one a palette and the distances from every
+// pixel to every entry.  A candidate depends on the one before, so the
+// search is bound by that chain more than by the work in it: the code
+// keeps the chain free of memory round trips and branches on data.
 namespace {
 namespace sse2 {
 #define DXT_ISA 2
@@ -325,14 +333,28 @@ bool HasAvx2() {
 }
 
 const ColorEncoder s_colorEncoders[3] = {sse2::EncodeColorBlock, sse41::EncodeColorBlock, avx2::EncodeColorBlock};
-const unsigned s_topLevel = HasAvx2() ? 2 : HasSse41() ? 1 : 0;
-ColorEncoder s_colorEncoder = s_colorEncoders[s_topLevel];
+
+unsigned TopLevel() {
+    static const unsigned level = HasAvx2() ? 2 : HasSse41() ? 1 : 0;
+    return level;
+}
+
+// The encoder in use starts as the chooser, so that a block encoded before
+// this file's static initialisation still finds one.
+void ChooseColorEncoder(uint32_t* words, const uint32_t* pixels, unsigned threshold);
+std::atomic<ColorEncoder> s_colorEncoder{ChooseColorEncoder};
+
+void ChooseColorEncoder(uint32_t* words, const uint32_t* pixels, unsigned threshold) {
+    const ColorEncoder encoder = s_colorEncoders[TopLevel()];
+    s_colorEncoder.store(encoder, std::memory_order_relaxed);
+    encoder(words, pixels, threshold);
+}
 
 } // namespace
 
 unsigned ImgDxtLimitEncoder(unsigned level) {
-    level = level < s_topLevel ? level : s_topLevel;
-    s_colorEncoder = s_colorEncoders[level];
+    level = level < TopLevel() ? level : TopLevel();
+    s_colorEncoder.store(s_colorEncoders[level], std::memory_order_relaxed);
     return level;
 }
 
@@ -388,7 +410,7 @@ void ImgDxtEncodeBlock(uint32_t* out, unsigned* wordCount, uint32_t* pixels, uns
             pixels[i] = Pack(a, c[0], c[1], c[2]);
         }
     }
-    s_colorEncoder(out + *wordCount, pixels, alphaEnc == DXT_ALPHA_1BIT ? 128 : 0);
+    s_colorEncoder.load(std::memory_order_relaxed)(out + *wordCount, pixels, alphaEnc == DXT_ALPHA_1BIT ? 128 : 0);
     *wordCount += 2;
 }
 

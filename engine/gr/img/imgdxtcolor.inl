@@ -1,7 +1,8 @@
 // The colour block encoder, included by imgdxt.cpp once per instruction
 // set inside a namespace of its own: DXT_ISA is 2 for SSE2, 41 for SSE4.1
-// (compiled for it and chosen at run time when the processor has it).
-// Every form gives the same bytes; see imgdxt.cpp for the search.
+// and 256 for AVX2 (each compiled for its set and chosen at run time by the
+// processor).  Every form gives the same bytes; see imgdxt.cpp for the
+// search and where its time goes.
 
 inline __m128i Load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i Select4(__m128i mask, __m128i a, __m128i b) {
