@@ -213,8 +213,8 @@ void CheckOrder(unsigned e0, unsigned e1, bool transparent) {
 }
 
 // Refinement by single field moves, from the first candidate e.  The
-// measure gives a candidate's error; keep() records the candidate last
-// measured as the kept result, sums() the kept result's signed sums of
+// search's Measure gives a candidate's error, Keep makes the candidate last
+// measured the kept result, Sums gives the kept result's signed sums of
 // blue, green and red (pixel minus entry).  A candidate equal to the result
 // kept before the present one is known to be worse and is not measured
 // again.  Leaves the kept endpoints in e.
@@ -269,8 +269,9 @@ void Refine(unsigned* e, bool transparent, uint32_t enough, Search& search) {
 
 // A candidate's palette as ImgDxtColorPalette builds it (alpha aside), one
 // entry per lane: blue | red << 16, and green.  The endpoints are widened
-// by bit replication; entries 2 and 3 divide 16-bit sums below 2^11 by 3
-// as (x * 0xAAAB) >> 17, exact below 2^16.
+// by bit replication in lanes (the formula the precision table of
+// imgprec.h holds and is checked against); entries 2 and 3 divide 16-bit
+// sums below 2^11 by 3 as (x * 0xAAAB) >> 17, exact below 2^16.
 struct Palette {
     __m128i br, g;
 };
