@@ -338,12 +338,13 @@ template <unsigned ENTRIES>
 uint32_t Assign(const WideRows& rows, const __m128i* t, __m128i* best) {
     __m256i pt[ENTRIES][3];
     #pragma GCC unroll 4
-    for (unsigned c = 0; c < 3; ++c) {
-        pt[0][c] = _mm256_broadcastd_epi32(t[c]);
-        pt[1][c] = _mm256_broadcastd_epi32(_mm_srli_si128(t[c], 4));
-        pt[2][c] = _mm256_broadcastd_epi32(_mm_srli_si128(t[c], 8));
+    for (unsigned c = 0; c < 3; ++c) {  // the four entries in both halves, then each one in every lane
+        const __m256i both = _mm256_broadcastsi128_si256(t[c]);
+        pt[0][c] = _mm256_shuffle_epi32(both, 0x00);
+        pt[1][c] = _mm256_shuffle_epi32(both, 0x55);
+        pt[2][c] = _mm256_shuffle_epi32(both, 0xAA);
         if (ENTRIES == 4)
-            pt[ENTRIES - 1][c] = _mm256_broadcastd_epi32(_mm_srli_si128(t[c], 12));
+            pt[ENTRIES - 1][c] = _mm256_shuffle_epi32(both, 0xFF);
     }
     __m256i error = _mm256_setzero_si256();
     #pragma GCC unroll 4
