@@ -4,7 +4,9 @@
 // Beside it, when the build found it, stb_dxt's encoder in its normal and
 // high-quality modes on the same pixels, and the tests' reference decoder.
 // Each encode is timed three times and the best run counts.  The codec's
-// output is compared with the digest recorded in dxtvectors.h.  Prints its
+// output is compared with the digest recorded in dxtvectors.h.  The codec
+// runs in the widest instruction set the processor has (printed), and once
+// more limited to SSE2, the form for processors without SSE4.1.  Prints its
 // figures; not a test.
 #include <windows.h>
 
