@@ -4,7 +4,9 @@
 // Beside it, when the build found it, stb_dxt's encoder in its normal and
 // high-quality modes on the same pixels, and the tests' reference decoder.
 // Each encode is timed three times and the best run counts.  The codec's
-// output is compared with the digest recorded in dxtvectors.h.  Prints its
+// output is compared with the digest recorded in dxtvectors.h.  The codec
+// runs in the widest instruction set the processor has (printed), and once
+// more limited to SSE2, the form for processors without SSE4.1.  Prints its
 // figures; not a test.
 #include <windows.h>
 
@@ -65,7 +67,7 @@ double Rms(const std::vector<uint32_t>& img, const std::vector<uint8_t>& blocks,
 const double MB = SIDE * SIDE * 4 / 1048576.0;
 const unsigned RUNS = 3;  // each encode timed this often, the best run counts
 
-double EncodeOurs(const std::vector<uint32_t>& img, unsigned format) {
+double EncodeOurs(const std::vector<uint32_t>& img, unsigned format, const char* label) {
     unsigned alphaEnc, transform;
     ImgDxtGetSettings(format, &alphaEnc, &transform);
     const unsigned bytes = format == GR_FORMAT_DXT1 ? 8 : 16;
@@ -100,7 +102,7 @@ double EncodeOurs(const std::vector<uint32_t>& img, unsigned format) {
         DxtRefDecode(dec.data(), out.data() + (size_t)b * bytes, format);
     const double t4 = Now();
     printf("%-26s encode %7.2f MB/s  decode %8.1f MB/s (reference decoder %8.1f MB/s)  RMS %.3f  output %s\n",
-           format == GR_FORMAT_DXT1 ? "codec DXT1" : "codec DXT5", MB / best, MB / (t3 - t2), MB / (t4 - t3),
+           label, MB / best, MB / (t3 - t2), MB / (t4 - t3),
            Rms(img, out, format, format != GR_FORMAT_DXT1), same ? "as recorded" : "DIFFERS FROM THE RECORDED OUTPUT");
     return MB / best;
 }
@@ -142,8 +144,17 @@ double EncodeStb(const std::vector<uint32_t>& img, unsigned format, int mode) {
 int main() {
     const std::vector<uint32_t> img = DxtBenchImage();
     printf("DXT codec on %u x %u pixels (%.1f MB)\n", SIDE, SIDE, MB);
-    const double ours1 = EncodeOurs(img, GR_FORMAT_DXT1);
-    const double ours5 = EncodeOurs(img, GR_FORMAT_DXT5);
+    static const char* const levels[] = {"SSE2", "SSE4.1", "AVX2"};
+    const unsigned level = ImgDxtLimitEncoder(2);
+    printf("colour encoder: %s\n", levels[level]);
+    const double ours1 = EncodeOurs(img, GR_FORMAT_DXT1, "codec DXT1");
+    const double ours5 = EncodeOurs(img, GR_FORMAT_DXT5, "codec DXT5");
+    if (level > 0) {  // the form for processors without SSE4.1
+        ImgDxtLimitEncoder(0);
+        EncodeOurs(img, GR_FORMAT_DXT1, "codec DXT1, SSE2 only");
+        EncodeOurs(img, GR_FORMAT_DXT5, "codec DXT5, SSE2 only");
+        ImgDxtLimitEncoder(2);
+    }
 #if DXT_BENCH_STB
     const double stb1 = EncodeStb(img, GR_FORMAT_DXT1, STB_DXT_NORMAL);
     EncodeStb(img, GR_FORMAT_DXT1, STB_DXT_HIGHQUAL);

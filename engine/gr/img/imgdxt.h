@@ -53,6 +53,11 @@ void ImgDxtDecodeAlphaBlock(uint32_t* pixels, const uint32_t* half);
 void ImgDxtEncodeSolid(uint32_t* block, uint32_t color, bool threeColorAllowed);
 // An interpolated alpha half of one value; asserts "alpha <= 0xff".
 void ImgDxtEncodeAlphaSolid(uint32_t* half, unsigned alpha);
+// The colour encoder runs in the widest instruction set the processor has:
+// level 0 SSE2, 1 SSE4.1, 2 AVX2, the same bytes in each.  Limits it to
+// the given level (lowered to what the processor has) and returns the level
+// in use; for the tests and the benchmark that compare the levels.
+unsigned ImgDxtLimitEncoder(unsigned level);
 
 // Palettes shared with the block blits and the texture-file coder.
 // Colour entries of the colour block's first word; with oneBitAlpha the

@@ -7,6 +7,7 @@
 // a three-colour block.
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -296,8 +297,9 @@ namespace {
 
 // The encoder's output is fixed to the bit (stored textures and texture
 // files depend on it): every seeded block of every setting, and the
-// benchmark image, must encode exactly as recorded in dxtvectors.h.
-TEST(GrImgDxt, EncoderReproducesRecordedVectors) {
+// benchmark image, must encode exactly as recorded in dxtvectors.h, in each
+// instruction set the encoder has (those the processor lacks are skipped).
+void DxtCheckRecordedVectors() {
     size_t word = 0, group = 0;
     unsigned mismatches = 0;
     for (unsigned s = 0; s < DXT_SEEDED_SETTINGS; ++s) {
@@ -346,6 +348,19 @@ TEST(GrImgDxt, EncoderReproducesRecordedVectors) {
         }
         EXPECT_EQ(kDxtBenchDigest[k], d.h) << (k ? "DXT5" : "DXT1") << " benchmark image";
     }
+}
+
+TEST(GrImgDxt, EncoderReproducesRecordedVectors) {
+    static const char* const levels[] = {"SSE2", "SSE4.1", "AVX2"};
+    for (unsigned level = 0; level < 3; ++level) {
+        if (ImgDxtLimitEncoder(level) != level) {
+            printf("  %s: not on this processor\n", levels[level]);
+            continue;
+        }
+        SCOPED_TRACE(levels[level]);
+        DxtCheckRecordedVectors();
+    }
+    ImgDxtLimitEncoder(2);
 }
 
 } // namespace
