@@ -1,6 +1,7 @@
 // Map files for tests (see testmapwriter.h).
 #include "support/testmapwriter.h"
 
+#include <windows.h>
 #include <string.h>
 
 #include "base/rtl/str.h"
@@ -91,6 +92,17 @@ std::vector<uint8_t> TestMapVisData(float bias, unsigned chunksX, unsigned chunk
     out.insert(out.end(), table.begin(), table.end());
     out.insert(out.end(), body.begin(), body.end());
     return out;
+}
+
+bool TestMapFile::WriteTo(const std::wstring& path) const {
+    const std::vector<uint8_t> bytes = Bytes();
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(h, bytes.data(), (DWORD)bytes.size(), &written, nullptr) && written == bytes.size();
+    CloseHandle(h);
+    return ok;
 }
 
 std::vector<uint8_t> TestMapFile::Bytes() const {

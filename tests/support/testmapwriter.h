@@ -46,6 +46,8 @@ struct TestMapFile {
         chunks.push_back({TestMapChunkId(layer, stage, kind), data});
     }
     std::vector<uint8_t> Bytes() const;
+    // Writes Bytes() to a disk file; false when it cannot be written.
+    bool WriteTo(const std::wstring& path) const;
 
     // The smallest client map: header and parameters of a map of
     // chunksX x chunksY chunks whose lower left corner is (x0, y0), in

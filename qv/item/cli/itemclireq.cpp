@@ -161,33 +161,39 @@ void ItemCliMarketUseItem(unsigned itemId) {
     Send({119, itemId});
 }
 
-bool ItemCliSendMoveToBag(unsigned itemId, int bagSlot, unsigned slot) {
+namespace {
+
+// The bag a move into (bagSlot, slot) of the local inventory goes to; null
+// when there is none with room, or when the item is there already.
+CBag* MoveDestination(unsigned itemId, int bagSlot, unsigned slot, CItem** item) {
     CInventory* inventory = NeedLocal();
     if (!inventory)
-        return false;
+        return nullptr;
     unsigned chosen;
     CBag* bag;
     if (!MoveTarget(inventory, bagSlot, &chosen, &bag))
-        return false;
-    CItem* item = ItemGet(ItemCliGetContext(), itemId);
-    if (item && item->m_bagParent == bag && item->m_slot == slot)
+        return nullptr;
+    *item = ItemGet(ItemCliGetContext(), itemId);
+    if (*item && (*item)->m_bagParent == bag && (*item)->m_slot == slot)
+        return nullptr;
+    return bag;
+}
+
+}  // namespace
+
+bool ItemCliSendMoveToBag(unsigned itemId, int bagSlot, unsigned slot) {
+    CItem* item;
+    CBag* bag = MoveDestination(itemId, bagSlot, slot, &item);
+    if (!bag)
         return false;
     Send({121, itemId, bag->m_bagId, slot});
     return true;
 }
 
 bool ItemCliSendMoveToBagSlot(unsigned itemId, unsigned quantity, int bagSlot, unsigned slot) {
-    CInventory* inventory = NeedLocal();
-    if (!inventory)
-        return false;
-    unsigned chosen;
-    CBag* bag;
-    if (!MoveTarget(inventory, bagSlot, &chosen, &bag))
-        return false;
-    CItem* item = ItemGet(ItemCliGetContext(), itemId);
-    if (item && item->m_bagParent == bag && item->m_slot == slot)
-        return false;
-    if (!item || item->m_quantity < quantity)
+    CItem* item;
+    CBag* bag = MoveDestination(itemId, bagSlot, slot, &item);
+    if (!bag || !item || item->m_quantity < quantity)
         return false;
     Send({124, itemId, quantity, bag->m_bagId, slot});
     return true;

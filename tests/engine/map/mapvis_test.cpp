@@ -147,11 +147,7 @@ TEST_F(MapVis, VisDataRaisesTheCellsOfItsRuns) {
     file.Add(MAP_LAYER_VISDATA, MAP_STAGE_BLOAT, TestMapVisData(240, 2, 2, {chunk}));
     TempDir dir;
     const std::wstring path = dir.file(L"vis.map");
-    const std::vector<uint8_t> bytes = file.Bytes();
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    ASSERT_NE(nullptr, f);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+    ASSERT_TRUE(file.WriteTo(path));
     ASSERT_TRUE(MapLoad(path.c_str(), 0, nullptr, nullptr));
     m_map = MapGetCurrent();
     ASSERT_NE(nullptr, m_map->visData);

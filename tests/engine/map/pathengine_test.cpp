@@ -155,11 +155,7 @@ TEST(MapPathEngine, CurrentMapUsesTheMesh) {
     file.Add(MAP_LAYER_PATHENGINE, MAP_STAGE_BLOAT, PeTestMesh());
     TempDir dir;
     const std::wstring path = dir.file(L"pe.map");
-    const std::vector<uint8_t> bytes = file.Bytes();
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    ASSERT_NE(nullptr, f);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+    ASSERT_TRUE(file.WriteTo(path));
     ASSERT_TRUE(MapLoad(path.c_str(), 0, nullptr, nullptr));
     ASSERT_TRUE(PeHasMesh(MapGetCurrent()->pathEngine));
     const MapPoint at = {1500, 500, 0};

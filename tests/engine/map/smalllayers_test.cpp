@@ -95,11 +95,7 @@ TEST(MapMission, CurrentMapStartsAndLoadingCamera) {
     file.Add(MAP_LAYER_MISSION, MAP_STAGE_BLOAT, TestMissionData(SMALL_EYE, SMALL_TARGET, {}, {}));
     TempDir dir;
     const std::wstring path = dir.file(L"mission.map");
-    const std::vector<uint8_t> bytes = file.Bytes();
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    ASSERT_NE(nullptr, f);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+    ASSERT_TRUE(file.WriteTo(path));
     ASSERT_TRUE(MapLoad(path.c_str(), 0, nullptr, nullptr));
     EXPECT_EQ(0u, MapGetMissionStartCount(0));
     EXPECT_EQ(nullptr, MapGetMissionStart(0, 0));

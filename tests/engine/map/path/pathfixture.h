@@ -63,13 +63,8 @@ public:
         const std::wstring file = m_dir.file(L"path.map");
         TestMapFile map = TestMapFile::Minimal(MAP_STAGE_BLOAT, file.c_str(), chunks, chunks);
         map.Add(MAP_LAYER_PATH, MAP_STAGE_BLOAT, layer.Bloated());
-        const std::vector<uint8_t> bytes = map.Bytes();
-        HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
+        if (!map.WriteTo(file))
             return nullptr;
-        DWORD written = 0;
-        WriteFile(h, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
-        CloseHandle(h);
         if (!MapLoad(file.c_str(), 0, nullptr, nullptr) || !MapGetCurrent())
             return nullptr;
         IPath* path = MapGetCurrent()->path;

@@ -721,13 +721,8 @@ public:
         path.planes[1].traps = {TestPathRect(-500, -500, 500, 500)};
         path.planeProps = {0, 12};
         map.Add(MAP_LAYER_PATH, MAP_STAGE_BLOAT, path.Bloated());
-        const std::vector<uint8_t> bytes = map.Bytes();
-        HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
+        if (!map.WriteTo(file))
             return nullptr;
-        DWORD written = 0;
-        WriteFile(h, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
-        CloseHandle(h);
         if (!MapLoad(file.c_str(), 0, nullptr, nullptr) || !MapGetCurrent() || !MapGetCurrent()->path)
             return nullptr;
         return MapGetCurrent()->terrain;

@@ -56,11 +56,7 @@ protected:
             return;
         TestMapFile file = TestMapFile::Minimal(MAP_STAGE_BLOAT, L"walk.map", SCREEN_CHUNKS, SCREEN_CHUNKS, 0, 0);
         const std::wstring path = m_dir.file(L"walk.map");
-        const std::vector<uint8_t> bytes = file.Bytes();
-        FILE* f = _wfopen(path.c_str(), L"wb");
-        ASSERT_NE(nullptr, f);
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
+        ASSERT_TRUE(file.WriteTo(path));
         ASSERT_TRUE(MapLoad(path.c_str(), 0, nullptr, nullptr));
         ASSERT_NE(nullptr, MapGetCurrent()->terrain);
     }
