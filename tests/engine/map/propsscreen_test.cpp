@@ -608,8 +608,8 @@ TEST_F(MapPropsScreenLayers, TintsAndPaintersWorkOnTheSlotTexture) {
 
 // Flag 0x40: slot 5 is post-processing target 3, also when the target
 // changes after the model was made, and the prop's renderer models go to
-// the screen list too.  Flag 0x20 asks for the nearest cube map, which a
-// map without cube maps does not have.
+// the screen list too.  Flag 0x20 asks for the nearest cube map: a map
+// without samples answers with its grey cube.
 TEST_F(MapPropsScreenLayers, ScreenPropsTakeTargetThree) {
     AssertCapture asserts;
     IProps* props = MapGetCurrent()->props;
@@ -619,7 +619,10 @@ TEST_F(MapPropsScreenLayers, ScreenPropsTakeTargetThree) {
     ASSERT_NE(nullptr, screen);
     ASSERT_NE(nullptr, plain);
     EXPECT_EQ(nullptr, screen->m_blitTex[5]) << "no target yet";
-    EXPECT_EQ(nullptr, screen->m_blitTex[4]) << "no cube map";
+    const MathVec3 anywhere = {0, 0, 0};
+    ASSERT_NE(nullptr, screen->m_blitTex[4]) << "the grey cube";
+    EXPECT_EQ(IGrTextureFromHandle(reinterpret_cast<HGrTexture>(MapGetCubeMap(&anywhere))),
+              IGrTextureFromHandle(screen->m_blitTex[4]));
     PostProcInitialize();
     HGrTexture target = PostProcGetRenderTarget(3);
     if (target) {
