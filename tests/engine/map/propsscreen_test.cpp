@@ -31,6 +31,7 @@
 #include "engine/map/mapdata.h"
 #include "engine/map/mapquery.h"
 #include "engine/map/props/props.h"
+#include "engine/map/terrain/terrain.h"
 #include "engine/model/mdlapi.h"
 #include "engine/model/mdldraw.h"
 #include "engine/model/mdlload.h"
@@ -158,6 +159,8 @@ protected:
         ASSERT_TRUE(MapLoad(path.c_str(), 0, nullptr, nullptr));
         ASSERT_NE(nullptr, MapGetCurrent()->props);
         ASSERT_EQ(3u, PropsGetCount(MapGetCurrent()->props));
+        // The pictures show the props only: no terrain chunk is built.
+        TerrainSetUpdating(MapGetCurrent()->terrain, false);
     }
     void TearDown() override {
         MapClose();

@@ -10,7 +10,9 @@
 #include "engine/gr/grimage.h"
 #include "engine/gr/grmatfile.h"
 #include "engine/map/terrain/terrainint.h"
+#include "engine/gr/grbuild.h"
 #include "tests/engine/gr/grtextest.h"
+#include "tests/support/screentest.h"
 
 namespace {
 
@@ -124,4 +126,42 @@ TEST_F(MapTerrainMaterial, ChoiceByCapabilities) {
     for (const auto& e : asserts.entries())
         ADD_FAILURE() << e.expression << " " << e.path << ":" << e.line;
     EXPECT_EQ(0u, asserts.count());
+}
+
+namespace {
+
+class MapTerrainMaterialDevice : public SceneWindowTest {
+protected:
+    MapTerrainMaterialDevice() : SceneWindowTest(64, 64) {}
+};
+
+}  // namespace
+
+// The game window's real device: pixel programs and vertex programs, no
+// program materials, so terrain chunks take the built-in files; the back
+// end accepts every kind and variant of them.
+TEST_F(MapTerrainMaterialDevice, BuiltInFilesOnTheRealDevice) {
+    const unsigned caps = GrDeviceGetMetric(nullptr, GR_METRIC_CAPS);
+    EXPECT_TRUE(caps & 0x8000);
+    EXPECT_TRUE(caps & 0x800000);
+    EXPECT_FALSE(caps & TERRAIN_CAP_PROGRAMS);
+    const uint32_t grey = 0xFF808080;
+    HGrTexture flat = GrTextureCreateSolid(&grey);
+    HGrTextureCube cube = GrTextureCubeCreateSolid(&grey, 0);
+    const unsigned textures[TERRAIN_MAT_KINDS] = {4, 2, 5, 3, 6, 4, 4, 2};
+    for (unsigned kind = 0; kind < TERRAIN_MAT_KINDS; ++kind)
+        for (unsigned variant = 0; variant < 2; ++variant) {
+            SCOPED_TRACE(kind * 10 + variant);
+            HGrTexture set[6];
+            for (unsigned i = 0; i < textures[kind]; ++i)
+                set[i] = flat;
+            if (kind >= TERRAIN_MAT_NEAR_SHINY && kind <= TERRAIN_MAT_DISTANT_SHINY_FULL)
+                set[textures[kind] - 1] = reinterpret_cast<HGrTexture>(cube);
+            HGrMaterial m = TerrainMaterialBuiltin(kind, variant, textures[kind], set);
+            ASSERT_NE(nullptr, m);
+            EXPECT_TRUE(GrDeviceValidateMaterial(nullptr, m));
+            HandleClose(m);
+        }
+    HandleClose(flat);
+    HandleClose(cube);
 }
