@@ -266,3 +266,31 @@ TEST(MapTerrainLight, StateValuesAndLightTextures) {
     EXPECT_EQ(nullptr, TerrainGetLightTexture(h.t, inside, &level));
     EXPECT_EQ(0u, asserts.count());
 }
+
+// Four tile types at one tile's corners would need four layers: the tile
+// keeps three (the highest group is dropped, logged once), never an
+// assertion.
+TEST(MapTerrainBlend, MoreLayersThanTheChunksDraw) {
+    AssertCapture asserts;
+    BlendTerrain h;
+    const wchar_t* names[4] = {L"Z:\\no\\a.dds", L"Z:\\no\\b.dds", L"Z:\\no\\c.dds", L"Z:\\no\\d.dds"};
+    TerrainSetTileTextures(h.t, 4, names);
+    const uint8_t types[4] = {0, 1, 2, 3};
+    TerrainMapSetTileTypes(&h.t->mapMgr, 4, types);
+    TerrainTexMgr* tex = &h.t->texMgr;
+    const uint8_t ids[4] = {0, 1, 2, 3};
+    const unsigned ranks[4] = {0, 1, 2, 3};
+    TerrainNearVertex v[4];
+    TerrainTexSeedChunk(tex, 1);
+    TerrainBlendHiTile(tex, h.t, ids, TerrainCornerOrderCode(ranks), 1, v);
+    // Layer 1: tile 1's piece 2 (O1), layer 2: tile 2's piece 4 (R1, turned).
+    const TerrainAtlas& a = tex->atlas;
+    EXPECT_FLOAT_EQ(a.quadOrigin[1][0] + tex->tileList[1]->atlasPos[0], v[0].uv[1][0]);
+    EXPECT_FLOAT_EQ(a.quadOrigin[1][0] + tex->tileList[2]->atlasPos[0] + a.quadExtent[0], v[0].uv[2][0]);
+    // An id beyond the tile list (damaged data) takes the first tile.
+    const uint8_t beyond[4] = {9, 9, 9, 9};
+    const unsigned flat[4] = {0, 0, 0, 0};
+    TerrainBlendHiTile(tex, h.t, beyond, TerrainCornerOrderCode(flat), 1, v);
+    EXPECT_FLOAT_EQ(a.quadOrigin[1][0] + tex->tileList[0]->atlasPos[0], v[0].uv[0][0]);
+    EXPECT_EQ(0u, asserts.count());
+}
