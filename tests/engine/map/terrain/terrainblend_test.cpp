@@ -294,3 +294,39 @@ TEST(MapTerrainBlend, MoreLayersThanTheChunksDraw) {
     EXPECT_FLOAT_EQ(a.quadOrigin[1][0] + tex->tileList[0]->atlasPos[0], v[0].uv[0][0]);
     EXPECT_EQ(0u, asserts.count());
 }
+
+// The shadow window of each level over texel (0, 0) of tile (1, 1) (its
+// samples start at bit 16, row 16 of the buffer), intensity 200: level 0
+// takes 3 x 3 samples weighted (1, 2, 1)^2 of 16, level 1 the 6 x 6 around
+// its own 2 x 2 weighted (1, 1, 2, 2, 1, 1)^2 of 64, level 2 its own 4 x 4.
+TEST(MapTerrainLight, ShadowWindowsByLevel) {
+    const struct {
+        int level;
+        std::vector<std::pair<unsigned, unsigned>> samples;     // (x, y) in the buffer
+        unsigned texel;                                         // raster index of the tile's texel (0, 0)
+        uint8_t want;
+    } cases[] = {
+        {0, {{16, 16}}, 8 * 256 + 8, 150},                      // own sample: weight 4 of 16
+        {0, {{15, 15}}, 8 * 256 + 8, 187},                      // a corner: weight 1 of 16
+        {1, {{16, 16}, {17, 16}, {16, 17}, {17, 17}}, 4 * 128 + 4, 150},   // own 2 x 2: 16 of 64
+        {1, {{14, 14}}, 4 * 128 + 4, 196},                      // the window's corner: 1 of 64
+        {2, {{16, 16}, {17, 16}, {18, 16}, {19, 16}, {16, 17}, {17, 17}, {18, 17}, {19, 17}}, 2 * 64 + 2, 100},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.level);
+        BlendTerrain h;
+        for (uint32_t y = 0; y <= 32; ++y)
+            for (uint32_t x = 0; x <= 32; ++x)
+                h.Intensity(x, y) = 200;
+        TerrainTexMgr* tex = &h.t->texMgr;
+        h.TextureTask(k.level);
+        h.Head()->phase = 2;
+        memset(tex->shadowBuffer, 0, sizeof(tex->shadowBuffer));
+        for (const auto& s : k.samples)
+            tex->shadowBuffer[s.second * 34 + s.first / 8] |= (uint8_t)(0x80 >> (s.first % 8));
+        int64_t budget = 100000;
+        ASSERT_TRUE(TerrainTexLightStep(h.t, &budget));
+        EXPECT_EQ(k.want, tex->rasterBuffer[k.texel]);
+        TerrainTexFreeBuffers(tex);
+    }
+}
