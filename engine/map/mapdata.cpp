@@ -16,6 +16,7 @@
 #include "engine/map/mappath.h"
 #include "engine/map/props/props.h"
 #include "engine/map/terrain/terrain.h"
+#include "engine/map/terrain/terraintex.h"
 #include "engine/map/zones/zones.h"
 #include "engine/model/mdltex.h"
 
@@ -433,10 +434,14 @@ bool MapBloatFile(unsigned fileId, unsigned dataBytes, const void* data, TArray<
     return MapBloatStore(fileId, MAP_TYPE_CLIENT, dataBytes, data, dst ? dst : &local, &progress);
 }
 
-bool MapBloatTerrainTexture(unsigned, const void*, TArray<uint8_t>* dst) {
-    // The terrain texturing's expansion of tile textures comes with the
-    // terrain tiles; until then a tile texture is kept as it came (the
-    // texturing expands it when it first opens it).
-    dst->Clear();
-    return true;
+bool MapBloatTerrainTexture(unsigned dataBytes, const void* data, TArray<uint8_t>* dst) {
+    // A file already in its working form is kept as it came; one that does
+    // not expand too (the texturing gives it the solid tile when it opens
+    // it).
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (TerrainTextureIsBloated(bytes, dataBytes)) {
+        dst->Clear();
+        return true;
+    }
+    return TerrainTextureBloat(bytes, dataBytes, dst);
 }

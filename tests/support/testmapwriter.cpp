@@ -118,3 +118,41 @@ TestMapFile TestMapFile::Minimal(unsigned stage, const wchar_t* openName, unsign
     file.Add(12, stage, TestMapParams(rect, 3u << 24, words, openName));
     return file;
 }
+
+std::vector<uint8_t> TestMapOccluders(const std::vector<TestMapOccluder>& planes, uint32_t signature,
+                                      uint32_t version) {
+    std::vector<uint8_t> out;
+    PutU32(out, signature);
+    PutU32(out, version);
+    std::vector<uint8_t> body = {(uint8_t)planes.size(), (uint8_t)(planes.size() >> 8)};
+    for (const TestMapOccluder& p : planes) {
+        body.push_back((uint8_t)(p.points.size() / 3));
+        PutU32(body, p.tag);
+        for (float f : p.points)
+            PutF32(body, f);
+    }
+    const std::vector<uint8_t> a = TestMapSubChunk(1, 0, body), b = TestMapSubChunk(1, 255, {});
+    out.insert(out.end(), a.begin(), a.end());
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+std::vector<uint8_t> TestMapCubeMaps(const std::vector<TestMapCubeSample>& samples, uint32_t signature,
+                                     uint32_t version) {
+    std::vector<uint8_t> out;
+    PutU32(out, signature);
+    PutU32(out, version);
+    std::vector<uint8_t> body = {(uint8_t)samples.size(), (uint8_t)(samples.size() >> 8)};
+    for (const TestMapCubeSample& s : samples) {
+        PutU32(body, (uint32_t)s.image.size());
+        PutF32(body, s.x);
+        PutF32(body, s.y);
+        PutF32(body, s.z);
+        PutU32(body, s.flags);
+        body.insert(body.end(), s.image.begin(), s.image.end());
+    }
+    const std::vector<uint8_t> a = TestMapSubChunk(1, 0, body), b = TestMapSubChunk(1, 255, {});
+    out.insert(out.end(), a.begin(), a.end());
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}

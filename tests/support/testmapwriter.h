@@ -38,6 +38,25 @@ struct TestMapVisChunk {
 std::vector<uint8_t> TestMapVisData(float bias, unsigned chunksX, unsigned chunksY,
                                     const std::vector<TestMapVisChunk>& chunks);
 
+// Occluders layer data: planes of points {x, y, z} with their tags
+// (sub-chunk headers of the Stripped form).
+struct TestMapOccluder {
+    uint32_t tag = 0;
+    std::vector<float> points;      // x, y, z per vertex
+};
+std::vector<uint8_t> TestMapOccluders(const std::vector<TestMapOccluder>& planes, uint32_t signature = 0x46554342,
+                                      uint32_t version = 1);
+
+// CubeMap layer data: samples at points with their flags and image bytes
+// (a DDS cube-map file, or anything for a damaged sample).
+struct TestMapCubeSample {
+    float x = 0, y = 0, z = 0;
+    uint32_t flags = 0;
+    std::string image;
+};
+std::vector<uint8_t> TestMapCubeMaps(const std::vector<TestMapCubeSample>& samples, uint32_t signature = 0x45425543,
+                                     uint32_t version = 2);
+
 // A map file: chunks in order, in a container of riffType.
 struct TestMapFile {
     uint8_t riffType = 3;

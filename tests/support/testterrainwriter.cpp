@@ -363,3 +363,31 @@ std::vector<uint8_t> TestTerrainBloated::Bytes() const {
         sub(255, {});
     return out;
 }
+
+std::vector<uint8_t> TestTerrainTileDds(unsigned width, unsigned height,
+                                        const std::function<void(unsigned, unsigned, uint8_t*)>& fill, bool dxt1) {
+    const unsigned blockBytes = dxt1 ? 8 : 16, bw = width / 4, bh = height / 4;
+    std::vector<uint8_t> f(128, 0);
+    auto put32 = [&](unsigned at, uint32_t v) {
+        for (unsigned i = 0; i < 4; ++i)
+            f[at + i] = (uint8_t)(v >> (8 * i));
+    };
+    memcpy(f.data(), "DDS ", 4);
+    put32(4, 124);
+    put32(8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);
+    put32(12, height);
+    put32(16, width);
+    put32(20, bw * bh * blockBytes);
+    put32(28, 1);
+    put32(76, 32);
+    put32(80, 0x4);
+    memcpy(f.data() + 84, dxt1 ? "DXT1" : "DXT3", 4);
+    put32(108, 0x1000);
+    std::vector<uint8_t> block(blockBytes);
+    for (unsigned by = 0; by < bh; ++by)
+        for (unsigned bx = 0; bx < bw; ++bx) {
+            fill(bx, by, block.data());
+            f.insert(f.end(), block.begin(), block.end());
+        }
+    return f;
+}

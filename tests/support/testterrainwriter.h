@@ -4,6 +4,7 @@
 // escapes), packed byte lists and shadow runs.
 #pragma once
 #include <stdint.h>
+#include <functional>
 #include <vector>
 
 // Bits appended most significant first.
@@ -92,3 +93,9 @@ std::vector<T> TestTerrainChunkOrder(const uint32_t dims[2], const std::vector<T
                     out.push_back(rowMajor[(size_t)(cy * 32 + y) * dims[0] + cx * 32 + x]);
     return out;
 }
+
+// A plain DDS file of a DXT3 (or, dxt1 set, DXT1) texture of one level,
+// block (bx, by) from the function (16 or 8 bytes).
+std::vector<uint8_t> TestTerrainTileDds(unsigned width, unsigned height,
+                                        const std::function<void(unsigned bx, unsigned by, uint8_t* block)>& fill,
+                                        bool dxt1 = false);

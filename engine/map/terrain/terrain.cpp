@@ -418,24 +418,5 @@ const uint32_t* TerrainGetTileIds(ITerrain* terrain, uint32_t* count) {
     return terrain->mapMgr.tileAttributes.Ptr();
 }
 
-// ---- interims ----
-
-void TerrainSetLighting(ITerrain*, const uint32_t*, const MathVec3*) {
-    MS_NOT_BUILT("TerrainSetLighting");
-}
-
-void TerrainSetDisplayMode(ITerrain*, unsigned) {
-    MS_NOT_BUILT("TerrainSetDisplayMode");
-}
-
-void TerrainSetOverlayTexture(ITerrain*, HGrTexture) {
-    MS_NOT_BUILT("TerrainSetOverlayTexture");
-}
-
-const uint16_t* TerrainGetTileColors(ITerrain*, uint32_t* count) {
-    MS_NOT_BUILT("TerrainGetTileColors");
-    *count = 0;
-    return nullptr;
-}
 
 

@@ -26,10 +26,7 @@
 // 32 cx .. 32 cx + 31 and 32 cy .. 32 cy + 31.  Heights are world z (z grows
 // downward: a smaller z is higher).
 //
-// Not built yet (interims in their own files that log once and fail): the
-// layer data and its codecs but the shadow coding, the level of detail,
-// geometry, triangulation, installation, texturing, lighting and blending
-// steps, and the queries.
+// Not built yet: the line query (an interim that logs once and fails).
 #pragma once
 #include <stdint.h>
 #include "base/rtl/array.h"
@@ -179,7 +176,10 @@ bool TerrainIsFullyLit(ITerrain* terrain, float x, float y);
 bool TerrainGetVertices(ITerrain* terrain, const float worldRect[4], unsigned alignment, uint32_t vertexRect[4],
                         uint32_t centre[2], uint32_t size[2]);
 
-// ---- interims: not built yet ----
+// ---- lighting, display and texturing (TerrainQueryLine: an interim) ----
+// The frame's lighting constants from the environment's light values
+// (diffuse ARGB, its intensity, ambient ARGB, its intensity, the sun angle;
+// intensities as float bits) and the sun's direction.
 void TerrainSetLighting(ITerrain* terrain, const uint32_t light[5], const MathVec3* sunDir);
 void TerrainSetLodBias(ITerrain* terrain, float bias);
 void TerrainSetDisplayMode(ITerrain* terrain, unsigned mode);

@@ -363,10 +363,16 @@ void TerrainIntensityUpdate(ITerrain* terrain, const uint32_t vertexRect[4]);
 // given chunk by chunk, appended to out in the same order (lightDir.y 0).
 void TerrainIntensityBuild(const uint32_t dims[2], const float lightDir[3], const float* heights,
                            TArray<uint8_t>* out);
+// The intensity byte of a vertex of height h from its neighbours at 96
+// units (lightDir.y 0).
+uint8_t TerrainIntensityOf(float h, float up, float left, float right, float down, const float lightDir[3]);
 bool TerrainTexShadowStep(ITerrain* terrain, int64_t* budget);
 bool TerrainTexLightStep(ITerrain* terrain, int64_t* budget);
 
 // ---- terrainblend.cpp (blending) ----
+// The corner-order code of corner ranks t0..t3: the corners from the lowest
+// rank to the highest, two bits each.
+unsigned TerrainCornerOrderCode(const unsigned t[4]);
 void TerrainTexCornerOrder(ITerrain* terrain, const uint32_t coord[2]);
 // Seeds the generator of random tile variants for one near chunk.
 void TerrainTexSeedChunk(TerrainTexMgr* texMgr, uint32_t seed);
@@ -375,6 +381,29 @@ void TerrainBlendHiTile(TerrainTexMgr* texMgr, ITerrain* terrain, const uint8_t 
                         unsigned variation, TerrainNearVertex* vertices);
 bool TerrainBlendLoStep(ITerrain* terrain, int64_t* budget);
 bool TerrainBlendLoMips(ITerrain* terrain, int64_t* budget);
+
+// ---- terrainmat.cpp (built-in materials) ----
+enum : unsigned {
+    TERRAIN_CAP_PROGRAMS = 0x200,       // device capability: program materials
+};
+enum : unsigned {
+    TERRAIN_MAT_NEAR,                   // atlas x 3, light
+    TERRAIN_MAT_DISTANT,                // colour, light
+    TERRAIN_MAT_NEAR_SHINY,             // atlas x 3, light, cube
+    TERRAIN_MAT_DISTANT_SHINY,          // colour, light, cube
+    TERRAIN_MAT_NEAR_SHINY_FULL,        // atlas x 3, light, normal, cube
+    TERRAIN_MAT_DISTANT_SHINY_FULL,     // colour, light, normal, cube
+    TERRAIN_MAT_MODE4_NEAR,             // atlas x 3, light
+    TERRAIN_MAT_MODE4_DISTANT,          // colour, light
+    TERRAIN_MAT_KINDS,
+};
+// A material of the program's own built-in material file of that kind
+// (variant 0 or 1) over the textures; null when it cannot be made.
+HGrMaterial TerrainMaterialBuiltin(unsigned kind, unsigned variant, unsigned count, const HGrTexture* textures);
+// A pixel-program material of that kind (devices with program materials).
+HGrMaterial TerrainMaterialProgram(unsigned kind, unsigned count, const HGrTexture* textures);
+// The bytes of the built-in material file of a kind and variant.
+const uint8_t* TerrainMaterialData(unsigned kind, unsigned variant, unsigned* bytes);
 
 // ---- terrainquery.cpp (altitude queries) ----
 // The tile and chunk rectangles (ends exclusive) under a circle's bounding

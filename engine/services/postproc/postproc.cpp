@@ -39,6 +39,7 @@
 #include "engine/gr/grgeo.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grmatconst.h"
+#include "engine/gr/grmatwrite.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grrender.h"
 #include "engine/gr/grtex.h"
@@ -175,57 +176,6 @@ const MaterialDesc& Desc(unsigned material) {
     return s_desc[material];
 }
 
-// Little-endian writer of one file; offsets are self-relative: the value
-// stored in an offset field is the target's position minus the field's.
-class Writer {
-public:
-    explicit Writer(TArray<uint8_t>* out) : m_out(out) {}
-    size_t Pos() const { return m_out->Count(); }
-    size_t U8(uint8_t v) {
-        size_t at = Pos();
-        m_out->Add(v);
-        return at;
-    }
-    size_t U16(uint16_t v) {
-        size_t at = U8((uint8_t)v);
-        U8((uint8_t)(v >> 8));
-        return at;
-    }
-    size_t U32(uint32_t v) {
-        size_t at = U16((uint16_t)v);
-        U16((uint16_t)(v >> 16));
-        return at;
-    }
-    size_t Tag(const char tag[4]) {
-        size_t at = Pos();
-        for (int i = 0; i < 4; ++i)
-            U8((uint8_t)tag[i]);
-        return at;
-    }
-    size_t Text(const char* text) {
-        size_t at = Pos();
-        do
-            U8((uint8_t)*text);
-        while (*text++);
-        Align();
-        return at;
-    }
-    void Align() {
-        while (Pos() & 3)
-            U8(0);
-    }
-    void Set(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            m_out->Ptr()[at + i] = (uint8_t)(v >> (8 * i));
-    }
-    void Point(size_t field, size_t target) { Set(field, (uint32_t)(int32_t)((int64_t)target - (int64_t)field)); }
-    // Size field of a record or chunk that starts at start (its tag).
-    void Close(size_t start) { Set(start + 4, (uint32_t)(Pos() - start - 8)); }
-
-private:
-    TArray<uint8_t>* m_out;
-};
-
 unsigned NameCount(const Program& p) {
     unsigned n = 0;
     while (n < 5 && p.names[n])
@@ -233,35 +183,12 @@ unsigned NameCount(const Program& p) {
     return n;
 }
 
-void WriteShader(Writer& w, size_t entry, const Program& p) {
-    size_t record = w.Tag("SHAD");
-    w.Point(entry, record);
-    w.U32(0);
-    unsigned names = NameCount(p);
-    w.U32(p.count);
-    size_t tokensField = w.U32(0);
-    w.U32(names);
-    size_t bindingsField = w.U32(0);
-    size_t namesField = w.U32(0);
-    w.Point(tokensField, w.Pos());
-    for (unsigned i = 0; i < p.count; ++i)
-        w.U32(p.tokens[i]);
-    w.Point(bindingsField, w.Pos());
-    for (unsigned i = 0; i < names; ++i) {
-        w.U16((uint16_t)(p.base + i));
-        w.U16(1);
-    }
-    w.Point(namesField, w.Pos());
-    size_t nameEntries = w.Pos();
-    for (unsigned i = 0; i < names; ++i)
-        w.U32(0);
-    for (unsigned i = 0; i < names; ++i)
-        w.Point(nameEntries + 4 * i, w.Text(p.names[i]));
-    w.Close(record);
+void WriteShader(GrMatWriter& w, size_t entry, const Program& p) {
+    GrMatWriteShader(w, entry, p.tokens, p.count, p.names, NameCount(p), p.base);
 }
 
 void BuildMaterial(const MaterialDesc& d, TArray<uint8_t>* out) {
-    Writer w(out);
+    GrMatWriter w(out);
     w.Tag("ZMAT");
     w.U32(4);
 

@@ -167,7 +167,8 @@ TEST_F(MapCurrent, Queries) {
 }
 
 // Occluder planes are never drawn in this build: asking says so.  Cube
-// maps come from the map's cube-map layer: none without a map or layer.
+// maps come from the map's cube-map layer: none without a map; a map
+// without samples answers with its grey cube and has no main cube map.
 TEST_F(MapCurrent, OcclusionDisplayAndCubeMapsWithoutTheirLayer) {
     TestLogLines log;
     MapLogOcclusionDev();
@@ -175,7 +176,9 @@ TEST_F(MapCurrent, OcclusionDisplayAndCubeMapsWithoutTheirLayer) {
     const MathVec3 point = {10, 20, 30};
     EXPECT_EQ(nullptr, MapGetCubeMap(&point));
     ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
-    EXPECT_EQ(nullptr, MapGetCubeMap(&point));
+    HGrTextureCube grey = MapGetCubeMap(&point);
+    EXPECT_NE(nullptr, grey);
+    EXPECT_EQ(grey, MapGetCubeMap(&point));
     EXPECT_EQ(nullptr, MapGetCubeMapTexture(1));
 }
 

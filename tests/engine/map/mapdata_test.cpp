@@ -15,6 +15,7 @@
 #include "engine/map/mapvis.h"
 #include "engine/map/props/props.h"
 #include "engine/map/terrain/terrainint.h"
+#include "tests/engine/gr/grddstest.h"
 #include "tests/support/testfuzz.h"
 #include "tests/support/testloginsrv.h"
 #include "tests/support/testmapwriter.h"
@@ -207,6 +208,13 @@ TEST(MapLoader, DamagedFilesAreRefusedByResult) {
     chunk.stream = {5, 5, 3, 0, 0, 249};
     TestMapFile file = TestMapFile::Minimal(MAP_STAGE_BLOAT, NAME, 1, 1, 0, 0);
     file.Add(MAP_LAYER_VISDATA, MAP_STAGE_BLOAT, TestMapVisData(100, 1, 1, {chunk}));
+    const std::vector<uint8_t> visData = file.chunks.back().second;
+    TestMapOccluder quad;
+    quad.points = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    file.Add(MAP_LAYER_OCCLUDERS, MAP_STAGE_BLOAT, TestMapOccluders({quad}));
+    const uint32_t faces[6] = {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030};
+    TestMapCubeSample sample = {1, 2, 3, 1, GrTestDdsCube(4, faces)};
+    file.Add(MAP_LAYER_CUBEMAP, MAP_STAGE_BLOAT, TestMapCubeMaps({sample}));
     const std::vector<uint8_t> bloated = file.Bytes();
     EXPECT_TRUE(ImgFuzzCases(bloated, 11, 300, [](const uint8_t* data, unsigned size) {
         MsProgress progress;
@@ -226,7 +234,7 @@ TEST(MapLoader, DamagedFilesAreRefusedByResult) {
             MapDataBloat(NAME, size, data, MAP_TYPE_CLIENT, MAP_STAGE_BLOAT, &progress, &dst, nullptr, nullptr);
     }));
     const MapParams params = {{0, 0, 3072, 3072}, 0, {}};
-    EXPECT_TRUE(ImgFuzzCases(file.chunks.back().second, 13, 200, [&](const uint8_t* data, unsigned size) {
+    EXPECT_TRUE(ImgFuzzCases(visData, 13, 200, [&](const uint8_t* data, unsigned size) {
         MapVisDataFree(MapVisDataLoad(&params, size, data));
     }));
     EXPECT_TRUE(ImgFuzzCases(TestMapDeps({L"a", L"bb"}), 14, 100, [](const uint8_t* data, unsigned size) {

@@ -33,6 +33,9 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
+        // The picture shows the visibility boxes only: no terrain chunk is
+        // built (their heights still make the visibility).
+        TerrainSetUpdating(MapGetCurrent()->terrain, false);
         // A ridge across the map at x = -1152 .. -768, 1400 units high.
         const uint32_t rect[4] = {20, 0, 24, 64};
         TerrainCursor cursor;

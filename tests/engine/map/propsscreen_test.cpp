@@ -31,6 +31,7 @@
 #include "engine/map/mapdata.h"
 #include "engine/map/mapquery.h"
 #include "engine/map/props/props.h"
+#include "engine/map/terrain/terrain.h"
 #include "engine/model/mdlapi.h"
 #include "engine/model/mdldraw.h"
 #include "engine/model/mdlload.h"
@@ -158,6 +159,8 @@ protected:
         ASSERT_TRUE(MapLoad(path.c_str(), 0, nullptr, nullptr));
         ASSERT_NE(nullptr, MapGetCurrent()->props);
         ASSERT_EQ(3u, PropsGetCount(MapGetCurrent()->props));
+        // The pictures show the props only: no terrain chunk is built.
+        TerrainSetUpdating(MapGetCurrent()->terrain, false);
     }
     void TearDown() override {
         MapClose();
@@ -608,8 +611,8 @@ TEST_F(MapPropsScreenLayers, TintsAndPaintersWorkOnTheSlotTexture) {
 
 // Flag 0x40: slot 5 is post-processing target 3, also when the target
 // changes after the model was made, and the prop's renderer models go to
-// the screen list too.  Flag 0x20 asks for the nearest cube map, which a
-// map without cube maps does not have.
+// the screen list too.  Flag 0x20 asks for the nearest cube map: a map
+// without samples answers with its grey cube.
 TEST_F(MapPropsScreenLayers, ScreenPropsTakeTargetThree) {
     AssertCapture asserts;
     IProps* props = MapGetCurrent()->props;
@@ -619,7 +622,10 @@ TEST_F(MapPropsScreenLayers, ScreenPropsTakeTargetThree) {
     ASSERT_NE(nullptr, screen);
     ASSERT_NE(nullptr, plain);
     EXPECT_EQ(nullptr, screen->m_blitTex[5]) << "no target yet";
-    EXPECT_EQ(nullptr, screen->m_blitTex[4]) << "no cube map";
+    const MathVec3 anywhere = {0, 0, 0};
+    ASSERT_NE(nullptr, screen->m_blitTex[4]) << "the grey cube";
+    EXPECT_EQ(IGrTextureFromHandle(reinterpret_cast<HGrTexture>(MapGetCubeMap(&anywhere))),
+              IGrTextureFromHandle(screen->m_blitTex[4]));
     PostProcInitialize();
     HGrTexture target = PostProcGetRenderTarget(3);
     if (target) {

@@ -22,6 +22,7 @@
 #include "engine/gr/grtrans.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
+#include "engine/map/terrain/terrain.h"
 #include "tests/engine/map/path/pathfixture.h"
 #include "tests/support/screentest.h"
 #include "tests/support/testbmp.h"
@@ -41,6 +42,8 @@ protected:
         TestPathLayer layer;
         layer.planes = {PathFixU()};
         ASSERT_NE(nullptr, m_map.Load(layer));
+        // The picture shows the path layer only: no terrain chunk is built.
+        TerrainSetUpdating(MapGetCurrent()->terrain, false);
     }
     void TearDown() override {
         for (HGrModel m : m_overlay)

@@ -111,7 +111,15 @@ TEST_F(MapTerrainGeometry, NearVertices) {
         EXPECT_EQ(j / 32.0f, q[c].uv[3][1]);
         EXPECT_FLOAT_EQ(6.0f / 96, q[c].normal[1]);
         EXPECT_EQ(-2.0f, q[c].normal[2]);
-        EXPECT_EQ(0.0f, q[c].uv[0][0]);     // layer coordinates come with blending
+        // One tile everywhere: the base layer lies in the tile's atlas slot
+        // (slot 1 of two), the two absent layers at the blank slot's centre.
+        const TerrainAtlas& a = t->texMgr.atlas;
+        EXPECT_LE(0.5f, q[c].uv[0][0]);
+        EXPECT_GE(1.0f, q[c].uv[0][0]);
+        for (unsigned l = 1; l < 3; ++l) {
+            EXPECT_EQ(a.blankCenter[0] + (c & 1 ? a.texelUV[0] : 0.0f), q[c].uv[l][0]);
+            EXPECT_EQ(a.blankCenter[1] + (c & 2 ? a.texelUV[1] : 0.0f), q[c].uv[l][1]);
+        }
     }
     EXPECT_EQ(1.0f, v[4095].uv[3][0]);
     EXPECT_EQ(1.0f, v[4095].uv[3][1]);

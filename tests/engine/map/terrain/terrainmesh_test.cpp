@@ -178,6 +178,10 @@ TEST_F(MapTerrainMesh, HillsWithTheDebugOutline) {
         if (chunk->FlagTest(CHUNK_FLAG_NEAR)) {
             ++nearChunks;
             copy = static_cast<HGrGeoset>(HandleDuplicate(g));
+        } else if (!chunk->indexBuffer.indices && chunk->model) {
+            // Installed with its material: the list went to the geoset.
+            coarse += chunk->triangleCount * 3 < 6144;
+            copy = static_cast<HGrGeoset>(HandleDuplicate(g));
         } else {
             ASSERT_NE(nullptr, chunk->indexBuffer.indices);
             coarse += chunk->indexBuffer.count < 6144;

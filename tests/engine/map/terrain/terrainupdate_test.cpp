@@ -434,11 +434,13 @@ TEST_F(MapTerrainWork, NearAndFarGeosets) {
     EXPECT_EQ(0u, t->taskMgr.taskCount);
     // The eye's chunk is level 0 at texture quality 2: near, its vertices
     // adopted by the geoset with two triangles a tile.
+    // (Installed with its material: the geoset is current.)
     TerrainChunk* nearChunk = At(20, 20);
-    ASSERT_NE(nullptr, nearChunk->nextGeoset);
+    HGrGeoset nearGeoset = nearChunk->nextGeoset ? nearChunk->nextGeoset : nearChunk->geoset;
+    ASSERT_NE(nullptr, nearGeoset);
     EXPECT_TRUE(nearChunk->FlagTest(CHUNK_FLAG_GEOSET_NEAR));
     EXPECT_EQ(nullptr, t->updateMgr.nearVertices);
-    GrGeosetData* data = IGrGeosetResolve(nearChunk->nextGeoset)->m_data;
+    GrGeosetData* data = IGrGeosetResolve(nearGeoset)->m_data;
     EXPECT_EQ(4096u, data->m_vertexCount);
     EXPECT_EQ(0xF05u, data->m_vertexFvf);
     ASSERT_EQ(6144u, data->m_index.Count());
@@ -449,18 +451,24 @@ TEST_F(MapTerrainWork, NearAndFarGeosets) {
     EXPECT_EQ(4096u, nearChunk->indexBuffer.count);
     EXPECT_EQ(nullptr, nearChunk->indexBuffer.indices);
 
-    // Three chunks east is level 2: far, the shared buffer copied; its index
-    // list waits for the model that the material will complete.
+    // Three chunks east is level 2: far, the shared buffer copied; with its
+    // material the model took the geoset and the index list went to it.
     TerrainChunk* farChunk = At(23, 20);
-    ASSERT_NE(nullptr, farChunk->nextGeoset);
+    HGrGeoset farGeoset = farChunk->nextGeoset ? farChunk->nextGeoset : farChunk->geoset;
+    ASSERT_NE(nullptr, farGeoset);
     EXPECT_FALSE(farChunk->FlagTest(CHUNK_FLAG_GEOSET_NEAR));
     EXPECT_EQ(2, farChunk->lodLevel);
-    data = IGrGeosetResolve(farChunk->nextGeoset)->m_data;
+    data = IGrGeosetResolve(farGeoset)->m_data;
     EXPECT_EQ(1089u, data->m_vertexCount);
     EXPECT_EQ(0x105u, data->m_vertexFvf);
-    EXPECT_EQ(0u, data->m_index.Count());
     EXPECT_NE(reinterpret_cast<uint8_t*>(t->updateMgr.farVertices), data->m_vertex.Ptr());     // copied
-    EXPECT_NE(nullptr, farChunk->indexBuffer.indices);
+    if (farChunk->model) {
+        EXPECT_EQ(nullptr, farChunk->indexBuffer.indices);
+        EXPECT_EQ(farChunk->indexBuffer.count, data->m_index.Count());
+    } else {
+        EXPECT_EQ(0u, data->m_index.Count());
+        EXPECT_NE(nullptr, farChunk->indexBuffer.indices);
+    }
     EXPECT_FALSE(farChunk->FlagTest(CHUNK_FLAG_AWAITING_INSTALL));
 }
 
