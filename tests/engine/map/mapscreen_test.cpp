@@ -15,6 +15,7 @@
 #include "engine/gr/grimage.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/map.h"
+#include "engine/map/mapdata.h"
 #include "engine/map/mapvis.h"
 #include "engine/map/terrain/terrain.h"
 #include "tests/support/screentest.h"
