@@ -360,6 +360,23 @@ HGrMaterial ShinyMaterial(TerrainTexMgr* tex, bool nearKind, const ChunkTextures
                                                                 three);
 }
 
+// The chunk's colours under the solid texture laid on by operation 13
+// (display modes 2 and 3).
+HGrMaterial SolidOverlayMaterial(const TerrainTexMgr* tex, bool nearKind, const ChunkTextures& t) {
+    const uint32_t mf = s_materialFlags;
+    if (nearKind) {
+        const HGrTexture four[4] = {t.atlas, t.atlas, t.atlas, tex->solidTexture};
+        const unsigned ops[4] = {0, 7, 7, 13};
+        const uint32_t flags[4] = {mf, mf, mf, 0x400180};
+        const int sets[4] = {0, 1, 2, 3};
+        return FixedMaterial(4, four, ops, flags, sets);
+    }
+    const HGrTexture two[2] = {t.colour, tex->solidTexture};
+    const unsigned ops[2] = {0, 13};
+    const uint32_t flags[2] = {mf, 0x400180};
+    return FixedMaterial(2, two, ops, flags, nullptr);
+}
+
 HGrMaterial ChooseMaterial(ITerrain* terrain, TerrainChunk* chunk, bool nearKind, const ChunkTextures& given) {
     TerrainTexMgr* tex = &terrain->texMgr;
     ChunkTextures t = given;
@@ -369,17 +386,7 @@ HGrMaterial ChooseMaterial(ITerrain* terrain, TerrainChunk* chunk, bool nearKind
         case 2: {
             if (tex->shinyStrength != 0.0f && !(tex->shinyHeight < -chunk->heightMax)) {
                 if (tex->m_displayMode == 2) {
-                    if (nearKind) {
-                        const HGrTexture four[4] = {t.atlas, t.atlas, t.atlas, tex->solidTexture};
-                        const unsigned ops[4] = {0, 7, 7, 13};
-                        const uint32_t flags[4] = {mf, mf, mf, 0x400180};
-                        const int sets[4] = {0, 1, 2, 3};
-                        return FixedMaterial(4, four, ops, flags, sets);
-                    }
-                    const HGrTexture two[2] = {t.colour, tex->solidTexture};
-                    const unsigned ops[2] = {0, 13};
-                    const uint32_t flags[2] = {mf, 0x400180};
-                    return FixedMaterial(2, two, ops, flags, nullptr);
+                    return SolidOverlayMaterial(tex, nearKind, t);
                 }
                 const MathVec3 at = {chunk->origin[0], chunk->origin[1], chunk->heightMax};
                 t.cube = MapGetCubeMap(&at);
@@ -402,19 +409,8 @@ HGrMaterial ChooseMaterial(ITerrain* terrain, TerrainChunk* chunk, bool nearKind
             const uint32_t flags[2] = {mf, 0x980};
             return FixedMaterial(tex->m_overlayTexture ? 2 : 1, two, ops, flags, nullptr);
         }
-        case 3: {
-            if (nearKind) {
-                const HGrTexture four[4] = {t.atlas, t.atlas, t.atlas, tex->solidTexture};
-                const unsigned ops[4] = {0, 7, 7, 13};
-                const uint32_t flags[4] = {mf, mf, mf, 0x400180};
-                const int sets[4] = {0, 1, 2, 3};
-                return FixedMaterial(4, four, ops, flags, sets);
-            }
-            const HGrTexture two[2] = {t.colour, tex->solidTexture};
-            const unsigned ops[2] = {0, 13};
-            const uint32_t flags[2] = {mf, 0x400180};
-            return FixedMaterial(2, two, ops, flags, nullptr);
-        }
+        case 3:
+            return SolidOverlayMaterial(tex, nearKind, t);
         case 4: {
             if (nearKind) {
                 const HGrTexture four[4] = {t.atlas, t.atlas, t.atlas, t.light};
