@@ -3,8 +3,8 @@
 // An inventory is what the server keeps for one owner: 21 bag slots (0-4
 // basic bags, 5 and 6 two special bags, 7-20 storage), the equipment bag
 // (held apart; its slot index is the equipment slot), four equipment sets of
-// the player's own inventory, gold carried and stored and an equipment
-// specification.  Bags live in the context's bag table from the message that
+// the player's own inventory, gold carried and stored and the equipment
+// record (which PvP item with which unlocks goes into which slot).  Bags live in the context's bag table from the message that
 // makes them until a message reuses their id or the table is emptied;
 // placing a bag in an inventory or taking it out does not destroy it.
 //

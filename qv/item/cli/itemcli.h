@@ -191,7 +191,7 @@ void ItemCliEnumBag(unsigned bagSlot, uint32_t* outIds, unsigned maxIds, unsigne
 unsigned ItemCliGetNextItem(unsigned kindId, unsigned prevItemId);
 void ItemCliListInventoryItems(unsigned inventoryId, unsigned max, uint32_t* outIds, unsigned* outCount);
 unsigned ItemCliGetEquippedItem(unsigned inventoryId, unsigned equipSlot, unsigned* outShown);
-// The inventory's equipment specification: a count and seven entries of
+// The inventory's equipment record: a count and seven entries of
 // {equipment slot, PvP item index, unlock count, three unlock ids, colour}.
 struct ItemCliEquipSpec {
     uint32_t count;

@@ -774,7 +774,7 @@ int Recv343(const void* msg, void* user) {
     return 1;
 }
 
-// ---- 344-353: relays, gold tags, merchant rows, owners, colours, specs ----
+// ---- 344-353: relays, gold tags, merchant rows, owners, colours, equipment records ----
 
 int Recv344(const void* msg, void* user) {
     Begin(msg, user);
@@ -869,8 +869,8 @@ int Recv352(const void* msg, void* user) {
     CInventory* inventory = InventoryFind(context, inventoryId);
     if (!inventory || !inventory->m_equipSpec)
         return 1;
-    EquipSpec spec = {};
-    spec.count = count;
+    EquipSpec record = {};
+    record.count = count;
     for (unsigned e = 0; e < count && e < ITEM_EQUIP_SPEC_ENTRIES; ++e) {
         uint32_t w[7];
         for (uint32_t& word : w)
@@ -880,7 +880,7 @@ int Recv352(const void* msg, void* user) {
             Refuse(352, "unlock count", w[2]);
             return 1;
         }
-        uint32_t* entry = spec.entries[e];
+        uint32_t* entry = record.entries[e];
         entry[0] = w[0];
         entry[1] = w[1];
         entry[2] = w[2];
@@ -888,8 +888,8 @@ int Recv352(const void* msg, void* user) {
             entry[3 + u] = w[3 + u];
         entry[6] = w[6];
     }
-    spec.valid = inventory->m_equipSpec->valid;
-    *inventory->m_equipSpec = spec;
+    record.valid = inventory->m_equipSpec->valid;
+    *inventory->m_equipSpec = record;
     inventory->EquipSpecChanged();
     return 1;
 }

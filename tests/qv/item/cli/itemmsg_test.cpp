@@ -477,12 +477,12 @@ TEST_F(QvItemMsg, RelayedValues) {
     }
 }
 
-// The equipment specification: only for an inventory that asked for it,
+// The equipment record: only for an inventory that asked for it,
 // entries of at most three unlock ids.
-TEST_F(QvItemMsg, EquipmentSpecification) {
+TEST_F(QvItemMsg, EquipmentRecord) {
     Inventory(INV);
     Take();
-    auto spec = [](uint32_t unlocks) {
+    auto entryMsg = [](uint32_t unlocks) {
         TestRecord r(352);
         r.U32(INV).U32(1);
         std::vector<uint32_t> room(7 * 7, 0);
@@ -492,7 +492,7 @@ TEST_F(QvItemMsg, EquipmentSpecification) {
         r.Blob(7 * 7 * 4, room.data());
         return r;
     };
-    Deliver(spec(2));                              // not asked for: ignored
+    Deliver(entryMsg(2));                              // not asked for: ignored
     EXPECT_EQ(ItemUiList{}, Take());
     EXPECT_FALSE(ItemCliHasInventoryExtra(INV));
     ItemCliEquipSpec out;
@@ -500,7 +500,7 @@ TEST_F(QvItemMsg, EquipmentSpecification) {
     ASSERT_TRUE(Sent(140));
     EXPECT_EQ(INV, m_server.Last(140).U32(4));
     EXPECT_EQ(0u, ItemCliGetInventoryExtra(INV, &out));
-    Deliver(spec(2));
+    Deliver(entryMsg(2));
     EXPECT_EQ((ItemUiList{{ITEM_UI_EQUIP_SPEC, {INV}}}), Take());
     ASSERT_EQ(1u, ItemCliGetInventoryExtra(INV, &out));
     EXPECT_EQ(1u, out.count);
@@ -508,7 +508,7 @@ TEST_F(QvItemMsg, EquipmentSpecification) {
               std::vector<uint32_t>(out.entries[0], out.entries[0] + 7));
 
     TestLogLines log;
-    Deliver(spec(4));                              // would run past the entry
+    Deliver(entryMsg(4));                              // would run past the entry
     EXPECT_EQ(ItemUiList{}, Take());
     EXPECT_TRUE(log.Saw(L"unlock count"));
     ASSERT_EQ(1u, ItemCliGetInventoryExtra(INV, &out));
