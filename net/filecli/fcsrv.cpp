@@ -856,11 +856,11 @@ void LookupDone(void* param, const wchar_t*, unsigned count, const NetAddr* addr
 
 // ---- timer -------------------------------------------------------------------------------------
 
-void SavePort() {
+void SavePort(unsigned port) {
     HProfile profile = ProfileCreate();
     if (!profile)
         return;
-    ProfileSetUnsigned(profile, L"File", L"ClientPort", s_port, 0);
+    ProfileSetUnsigned(profile, L"File", L"ClientPort", port, 0);
     wchar_t path[ARCHIVE_PATH_CHARS];
     ArchiveFileIdToPath(PROFILE_FILE_ID, path);
     if (!ProfileSave(profile, path))
@@ -868,10 +868,27 @@ void SavePort() {
     HandleClose(profile);
 }
 
+void TimerStep();
+
 int TimerProc(void*) {
-    LockHold hold;
-    if (s_portSave && !--s_portSave)
-        SavePort();
+    // The port is saved outside the lock: the save waits for its write,
+    // which may queue behind the files being stored.
+    bool save = false;
+    unsigned port = 0;
+    {
+        LockHold hold;
+        if (s_portSave && !--s_portSave) {
+            save = true;
+            port = s_port;
+        }
+        TimerStep();
+    }
+    if (save)
+        SavePort(port);
+    return TIMER_PERIOD_MS;
+}
+
+void TimerStep() {
     if (!s_currSrv) {
         LookupPass(false);
         ConnectionStep(ALL_DATA_CENTERS);
@@ -894,7 +911,6 @@ int TimerProc(void*) {
             ServerChoice();
         }
     }
-    return TIMER_PERIOD_MS;
 }
 
 unsigned ProfilePort() {

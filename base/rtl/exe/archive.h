@@ -115,7 +115,6 @@ bool ArchiveMgrGetLinkedIdRange(ArchiveMgr* archive, unsigned fileId, unsigned* 
 // Auto-flush on: the MFT is flushed after every change.  Whatever the value,
 // a dirty archive with no flush cycle running is flushed at once.
 void ArchiveMgrSetAutoFlush(ArchiveMgr* archive, bool on);
-bool ArchiveMgrGetAutoFlush(const ArchiveMgr* archive);
 // Appends one record per stream of every file (groups in no set order).
 void ArchiveMgrListFiles(ArchiveMgr* archive, TArray<ArchiveFileRecord>* files);
 // Requests a repair at the next load (header flag bit 1).

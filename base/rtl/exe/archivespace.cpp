@@ -481,10 +481,6 @@ void ArchiveMgrSetAutoFlush(ArchiveMgr* mgr, bool on) {
         ArchiveFlushMft(mgr);
 }
 
-bool ArchiveMgrGetAutoFlush(const ArchiveMgr* mgr) {
-    return mgr && mgr->m_autoFlush;
-}
-
 void ArchiveMgrMarkCorrupt(ArchiveMgr* mgr) {
     ASSERT_MSG(mgr, "archive");
     if (!mgr || !mgr->m_writable)

@@ -1403,29 +1403,6 @@ bool ArchiveFileWaitWritten(CArchive* archive, unsigned fileId, unsigned stream)
         }
     }
     BufferUnlock(buffer);
-    // With auto-flush the stream counts once a directory naming it is
-    // committed: the archive is back in the ready state with nothing left
-    // to flush, or a flush begun after the write (a later sequence) has come
-    // back to it.
-    if (ArchiveMgr* mgr = archive->m_archiveMgr) {
-        ArchiveMgrState state;
-        ArchiveMgrGetState(mgr, &state);
-        const unsigned sequence = state.sequence;
-        const bool pending = state.dirty || state.writeState != 0;
-        for (unsigned waited = 0; pending && ArchiveMgrGetAutoFlush(mgr) && !state.ioError;) {
-            if (state.writeState == 0 && (!state.dirty || state.sequence != sequence))
-                break;
-            if (++waited > 10000) {
-                LogMsg(LOG_SEVERITY_WARNING, "File 0x%x stream 0x%x: the archive never committed it", fileId,
-                       stream);
-                return false;
-            }
-            lock.Leave();
-            ExeSleep(1);
-            lock.Enter();
-            ArchiveMgrGetState(mgr, &state);
-        }
-    }
     const unsigned error = archive->m_archiveMgr ? ArchiveMgrGetIoError(archive->m_archiveMgr) : 0;
     if (error)
         LogMsg(LOG_SEVERITY_WARNING, "File 0x%x stream 0x%x: the archive's writes failed (error %u)", fileId,

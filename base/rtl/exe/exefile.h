@@ -93,7 +93,10 @@ void ArchiveFileWriteAsync(CArchive* archive, unsigned fileId, unsigned stream, 
 // Waits until the workers have written the stream's data (it stays open);
 // false when nothing was stored or a write of the archive has failed (the
 // archive then commits no further change, so the stream's earlier data is
-// what the archive keeps).
+// what the archive keeps).  The directory naming the new data is committed
+// by the archive's own flush cycle afterwards; this does not wait for it, so
+// a caller holding its own lock (the file client's timer) waits only for
+// one write.
 bool ArchiveFileWaitWritten(CArchive* archive, unsigned fileId, unsigned stream);
 uint64_t ArchiveGetChangeStamp(CArchive* archive);
 
