@@ -319,12 +319,17 @@ TEST_F(QvUiGameTravel, RequestsGoOutAsPartyMessagesWhileConnected) {
 TEST_F(QvUiGameTravel, HeldBackOrNotInAMapGoesToTheMissionClient) {
     const UiGameTravelRequest request = Request(UI_TRAVEL_MAP, 12, 2, 3, 4, 0);
     const uint32_t states[][2] = {{0, 0}, {PLAYER_FLAG_CONNECTED | PLAYER_FLAG_OBSERVER, 0}, {PLAYER_FLAG_CONNECTED, 1}};
+    // The mission client asks the client API, which has no login server
+    // here and refuses the look-up with its "dns" assertion.
+    AssertCapture noLoginServer;
     for (const auto& state : states) {
         MissionCliGetContext()->playerFlags = state[0];
         MissionCliGetContext()->flags = state[1];
         UiGameTravel(0, &request, 0);
         EXPECT_TRUE(Sent().empty()) << state[0] << " " << state[1];
     }
+    for (const AssertCapture::Entry& e : noLoginServer.entries())
+        EXPECT_NE(std::string::npos, e.expression.find("'dns'")) << e.expression;
 }
 
 TEST_F(QvUiGameTravel, ReissuingTheLastRequestBeforeAnyTravelSendsNothing) {
@@ -419,6 +424,7 @@ TEST_F(QvUiGameTravelWait, AnOrderTakenWaitsAndAMapOfNoGameTypeEndsTheWait) {
         if (MissionCliGetGameType(m, 0) == GAME_TYPES && MissionCliGetGameType(m, 1) == GAME_TYPES)
             noType = m;
     ASSERT_LT(noType, (unsigned)MISSIONS);
+    AssertCapture noLoginServer;    // as above
     struct Case {
         UiGameTravelRequest request;
         bool waits;
@@ -438,6 +444,8 @@ TEST_F(QvUiGameTravelWait, AnOrderTakenWaitsAndAMapOfNoGameTypeEndsTheWait) {
         for (unsigned screen : screens)
             FrameEnable(screen, 1);
     }
+    for (const AssertCapture::Entry& e : noLoginServer.entries())
+        EXPECT_NE(std::string::npos, e.expression.find("'dns'")) << e.expression;
     FrameDestroy(game);
     Step();
 }
