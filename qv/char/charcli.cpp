@@ -43,3 +43,7 @@ const CharCliContext* CharCliGetContext() {
     LogMsg(LOG_SEVERITY_WARNING, "CharCliGetContext: not built");
     return nullptr;
 }
+
+void CharCliReset() {
+    LogMsg(LOG_SEVERITY_WARNING, "CharCliReset: not built");
+}

@@ -31,3 +31,7 @@ struct CharCliContext {
 // Interim until the character client is built: logs "not built" and
 // returns null (no context).
 const CharCliContext* CharCliGetContext();
+
+// The character client's state on leaving a game server.  Not built yet:
+// logs "not built" and changes nothing.
+void CharCliReset();

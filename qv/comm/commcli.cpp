@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
@@ -27,4 +28,8 @@ void CommCliPostCodedText(unsigned commType, const wchar_t* codedText) {
     CommChatOutput output = {commType,
                              TextFilterCoded(codedText, PLAYER_PARAM_FIRST, PLAYER_PARAM_LAST, CharCliGetPlayerName)};
     FrameBroadcastMessage(COMM_MSG_CHAT_OUTPUT, reinterpret_cast<uintptr_t>(&output), 0);
+}
+
+void CommCliResetHistory() {
+    LogMsg(LOG_SEVERITY_WARNING, "CommCliResetHistory: not built");
 }

@@ -18,3 +18,7 @@ struct CommChatOutput {
 // broadcasts it as chat output of the channel.  A malformed string or a
 // channel of COMM_TYPES or more asserts and posts nothing.
 void CommCliPostCodedText(unsigned commType, const wchar_t* codedText);
+
+// Forgets the whisper and chat history on leaving a game server.  Not
+// built yet: logs "not built" and changes nothing.
+void CommCliResetHistory();

@@ -105,7 +105,7 @@ const wchar_t* BuildTipText(const DnStat* icon) {
     }
     NetAddr addr;
     static_assert(sizeof(addr) == 24, "game server address");
-    MissionCliGetLoadingInfo(reinterpret_cast<uint8_t*>(&addr));
+    MissionCliGetJoinTicket(&addr);
     if (reinterpret_cast<const uint8_t*>(&addr)[0]) {
         wchar_t address[32];
         NetAddrToString(&addr, address, 32, NET_ADDR_FORMAT_IP);

@@ -249,7 +249,7 @@ const wchar_t* UiErrorAppendAddress(unsigned code, const NetAddr* address, const
         s = UiErrorAddressText(address);
     if (code == 7) {
         NetAddr saved;
-        MissionCliGetMapDataInfo(&saved);
+        MissionCliGetSavedTicket(&saved);
         if (!AddressIsZero(&saved) && (!address || memcmp(&saved, address, sizeof(NetAddr)))) {
             if (s)
                 t = UiErrorAddressText(&saved);

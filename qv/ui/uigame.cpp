@@ -130,15 +130,23 @@ void TravelThroughMissionClient(unsigned frame, const UiGameTravelRequest* reque
     bool taken = false;
     switch (request->kind) {
         case UI_TRAVEL_MAP:
-            taken = MissionCliRedirect(MissionCliGetGameType(request->mapId, GameTypeFlag(request->mapId)),
-                                       request->mapId, request->territory, request->district,
-                                       request->language);
+        {
+            const unsigned gameType = MissionCliGetGameType(request->mapId, GameTypeFlag(request->mapId));
+            // A mission of no game type has nowhere to go: the mission
+            // client would only log it.
+            taken = gameType < GAME_TYPES;
+            if (taken)
+                MissionCliRedirect(gameType, request->mapId, request->territory, request->district,
+                                   request->language);
             break;
+        }
         case UI_TRAVEL_GUILD_HALL:
-            taken = MissionCliBeginTransferArgs(2, request, sizeof(*request));
+            MissionCliBeginTransferArgs(2, request->guildId);
+            taken = true;
             break;
         case UI_TRAVEL_NO_PLACE:
-            taken = MissionCliRedirect(1, 0, UI_TRAVEL_TERRITORY_CURRENT, 0, UI_TRAVEL_LANGUAGE_NONE);
+            MissionCliRedirect(1, 0, UI_TRAVEL_TERRITORY_CURRENT, 0, UI_TRAVEL_LANGUAGE_NONE);
+            taken = true;
             break;
         default:
             break;
@@ -482,8 +490,8 @@ void OnAccountData(unsigned frame, const GcLoginResult* login) {
             UiErrorCreateTextFrame(FrameGetParentId(frame), 0, text, false, false);
         }
     }
-    MissionCliLocation location = {};
-    if (MissionCliIsSameLocation(&location))
+    const uint8_t noCharacter[MISSION_CLI_ID_BYTES] = {};
+    if (MissionCliTransferRecordMatches(noCharacter))
         CreateReconnect(frame, UI_GAME_CHILD_RECONNECT_LOGIN, 0, TEXT_RECONNECT_LOGIN);
     if (PrefGetFlag(PREF_FLAG_SKILL_TEXT_OFFER))
         CreateScreen(frame, UI_GAME_CHILD_OFFER, 0, ActDlgSkillTextOfferProc, nullptr, 0);
@@ -598,7 +606,7 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
             MissionCliBeginTransfer((const void*)n->param1);
             break;
         case 807:
-            MissionCliFinishLoading();
+            MissionCliCancelTransfer();
             EnableScreens(frame, true);
             DestroyChild(frame, UI_GAME_CHILD_TRANSFER_WAIT);
             break;
@@ -607,12 +615,12 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
             EnableScreens(frame, true);
             break;
         case 907:
-            MissionCliIsMapDataPresent();
+            MissionCliDeleteTransferRecord();
             UiGameLogout(frame);
             break;
         case 906:
             DestroyChild(frame, UI_GAME_CHILD_RECONNECT);
-            if (MissionCliCheckMapData())
+            if (MissionCliResumeTransferRecord())
                 break;
             FriendSetPlayerStatus(FRIEND_STATUS_OFFLINE);
             GcDisconnect();
@@ -622,7 +630,7 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
             break;
         case 1007:
             DestroyChild(frame, UI_GAME_CHILD_RECONNECT_LOGIN);
-            MissionCliIsMapDataPresent();
+            MissionCliDeleteTransferRecord();
             break;
         case 1006: {
             DestroyChild(frame, UI_GAME_CHILD_RECONNECT_LOGIN);
@@ -633,7 +641,7 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
             MissionCliSetPlayerText(summary.name);
             BroadcastPlayState(1);
             FriendSetPlayerStatus(FRIEND_STATUS_ONLINE);
-            if (!MissionCliCheckMapData())
+            if (!MissionCliResumeTransferRecord())
                 ShowTextError(frame, UI_GAME_CHILD_ERROR_LEFT, TEXT_RECONNECT_FAILED);
             break;
         }
@@ -644,7 +652,7 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
             FrameBroadcastMessage(UI_MSG_PLAY_ENDED, 0, 0);
             break;
         case 1307:
-            MissionCliFinishLoading();
+            MissionCliCancelTransfer();
             EnableScreens(frame, true);
             DestroyChild(frame, UI_GAME_CHILD_PLAY_WAIT);
             FrameBroadcastMessage(UI_MSG_PLAY_ENDED, 0, 0);
@@ -662,7 +670,7 @@ void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
         case 1607:
             CreateScreen(frame, UI_GAME_CHILD_PLAY_WAIT, 0, UiNetCancelProc, nullptr, 0);
             EnableScreens(frame, false);
-            MissionCliTransferStep();
+            MissionCliRepeatRequest();
             break;
         default:
             break;
@@ -716,8 +724,8 @@ void OnMissionConnecting(unsigned frame, const uint32_t* words) {
 }
 
 void OnMissionLeft(unsigned frame, unsigned code) {
-    MissionCliLocation location;
-    MissionCliGetTable6(&location);
+    uint8_t character[MISSION_CLI_ID_BYTES];
+    memcpy(character, MissionCliGetTable6(), sizeof(character));
     DestroyChild(frame, UI_GAME_CHILD_GAME_VIEW);
     DistrictCountsPurge();
     Cleanup();
@@ -734,7 +742,7 @@ void OnMissionLeft(unsigned frame, unsigned code) {
         FrameSendMessage(pregame, UI_PREGAME_MSG_CREATE_ENDED, 0, 0);
         SetDownloadMode(frame, DOWNLOAD_MODE_PREGAME);
     } else {
-        if (code == 7 && MissionCliIsSameLocation(&location)) {
+        if (code == 7 && MissionCliTransferRecordMatches(character)) {
             CreateReconnect(frame, UI_GAME_CHILD_RECONNECT, 0, TEXT_RECONNECT_LEFT);
             return;
         }
@@ -758,14 +766,12 @@ void OnMissionConnected(unsigned frame, const uint32_t* words) {
         return;
     DestroyChild(frame, UI_GAME_CHILD_TRANSFER_WAIT);
     if (code == 5 || code == 187) {
-        MissionCliLocation location;
-        MissionCliGetTable6(&location);
-        if (MissionCliIsSameLocation(&location)) {
+        if (MissionCliTransferRecordMatches(MissionCliGetTable6())) {
             CreateReconnect(frame, UI_GAME_CHILD_RECONNECT, 1, TEXT_RECONNECT_CONNECT);
             return;
         }
     }
-    MissionCliIsMapDataPresent();
+    MissionCliDeleteTransferRecord();
     if (code == 1) {
         if (!(s_flags & FLAG_TRANSFER))
             UiGameLogout(frame);
@@ -801,8 +807,11 @@ void OnGlobal(unsigned frame, unsigned msg, uintptr_t param1, uintptr_t param2) 
                     FrameSendMessage(loading, LD_FRAME_MSG_FADE_OUT, 0, 0);
             break;
         case UI_MSG_READY_TO_PLAY:
+            // The mission client's wait is cancelled and the game
+            // connection polled; that call has no result to answer with.
+            MissionCliCancelWaitAndPoll();
             if (param2)
-                *(uint32_t*)param2 = MissionCliIsReadyToPlay();
+                *(uint32_t*)param2 = 0;
             break;
         case UI_MSG_CHAR_CREATE_PREPARED:
             OnCharCreatePrepared(frame);
@@ -1117,6 +1126,6 @@ bool UiGameSendCharSummary(unsigned mapId, unsigned value) {
         return false;
     TArray<uint8_t> bytes;
     UiCharSummaryToRecord(summary, &bytes);
-    GcCreateCharacter(MissionCliGetPlayerText(), MissionCliGetTransferInfo(), bytes.Count(), bytes.Ptr());
+    GcCreateCharacter(MissionCliGetPlayerText(), MissionCliGetTable6(), bytes.Count(), bytes.Ptr());
     return true;
 }

@@ -11,3 +11,11 @@ unsigned AcctCliGetUnlockRemaining(unsigned feature) {
     LogMsg(LOG_SEVERITY_WARNING, "AcctCliGetUnlockRemaining(%u): not built", feature);
     return 0;
 }
+
+void AcctCliForwardReset() {
+    LogMsg(LOG_SEVERITY_WARNING, "AcctCliForwardReset: not built");
+}
+
+void AcctCliReset() {
+    LogMsg(LOG_SEVERITY_WARNING, "AcctCliReset: not built");
+}

@@ -15,3 +15,10 @@ static_assert(sizeof(GuildTabard) == 28, "tabard record");
 
 // The tabard of a guild (0: the player's own), or null when it has none.
 const GuildTabard* GuildCliGetGuildTabard(unsigned guild);
+
+// The guild client's state across map changes.  Not built yet: each logs
+// "not built" and changes nothing; GuildCliGetJoinValue answers 0.
+void GuildCliReset();
+void GuildCliClearGuilds();
+void GuildCliClearOwnGuild();
+uint32_t GuildCliGetJoinValue();

@@ -1,7 +1,7 @@
-// Mission client: where the player is (map kind, mission, district) and the
-// player's flags, kept per client context in property slot 17.  The
-// transfer road, the game messages and the manifest cache that fill it are
-// built on top of this context.
+// Mission client: where the player is (map kind, mission, district), the
+// player's flags, and the road from one map to the next (the game-server
+// request, the join, the map entry and the transfer record that lets a
+// restarted client rejoin).  Kept per client context in property slot 17.
 #pragma once
 #include <stdint.h>
 
@@ -15,108 +15,227 @@ enum : unsigned {
     PLAYER_FLAG_CONNECTED = 0x2,
     PLAYER_FLAG_GAME_MASTER = 0x8,
     PLAYER_FLAG_OBSERVER = 0x10,
+
+    // Transfer flags.
+    MISSION_FLAG_ENTERED_399 = 0x1,       // the map came with message 399 (ready message 144)
+    MISSION_FLAG_WAIT_CANCELLED = 0x2,
+    MISSION_FLAG_REQUEST_CANCELLED = 0x4,
+    MISSION_FLAG_RECORD_KEPT = 0x8,       // the transfer record is rewritten every 60 s
+    MISSION_FLAG_DEFERRED_JOIN = 0x10,
+    MISSION_FLAG_JOINING = 0x20,          // waiting for the game server
+    MISSION_FLAG_CONNECT_SETTLED = 0x40,
+    MISSION_FLAG_MAP_INFO = 0x80,         // message 415 or 399 arrived
+    MISSION_FLAG_REQUEST_PENDING = 0x200,
+
+    MANIFEST_PHASE_NONE = 2,
+    MANIFEST_TYPE_NONE = 4,
+
+    MISSION_TRANSFER_RECORD_FILE_ID = 11,
+    MISSION_TRANSFER_RECORD_BYTES = 73,
+    MISSION_TRANSFER_RECORD_VERSION = 1,
+    MISSION_TRANSFER_RECORD_MINUTES = 10,  // how long a record may be rejoined from
+
+    MISSION_CLI_TEXT_CHARS = 64,          // account name buffer
+    MISSION_CLI_PLAYER_TEXT_CHARS = 20,   // character name buffer
+    MISSION_CLI_TICKET_BYTES = 24,        // a game server's NetAddr
+    MISSION_CLI_ID_BYTES = 16,
+};
+
+// A growable array of plain records, freed with the context (the element
+// type belongs to the table that uses it).
+struct MissionCliArray {
+    void* data;
+    uint32_t count;
+    uint32_t capacity;
+};
+
+// One game-server join: what the login server's reply (or a server
+// transfer, or the transfer record) gave.
+struct MissionCliJoin {
+    uint32_t value;
+    uint32_t mission;
+    uint32_t rejoinable;
+    uint8_t ticket[MISSION_CLI_TICKET_BYTES];    // the game server's NetAddr
+    uint32_t value2;
+    uint32_t guildValue;
+    uint32_t flag;
+};
+
+// The last game-server request, kept for a repeat.
+struct MissionCliRequest {
+    uint32_t kind;                  // 0 none, 1 plain, 2 with a record, 3 redirect
+    uint32_t gameType;
+    uint32_t mission;
+    uint8_t extra[16];
+    int32_t territory;
+    uint32_t number;
+    uint32_t value;
+    uint32_t flag;
+};
+
+// The manifest download of map files.
+struct MissionCliDownload {
+    MissionCliArray manifest[2];    // bytes of the phase-0 and phase-1 lists
+    uint32_t value;                 // version of the manifest being downloaded
+    uint32_t mission;
+    uint32_t phase;                 // 0, 1 or MANIFEST_PHASE_NONE
+    MissionCliArray requestQueue;   // missions whose manifest is still to be asked for
+    MissionCliArray skillFilesFound;
+    uint32_t type;                  // manifest type running; MANIFEST_TYPE_NONE = none
 };
 
 struct MissionClientContext {
-    int32_t districtNumber;        // -1 before the first map
-    uint32_t districtRegion;       // the district's language; 18 before the first map
-    uint32_t missionId;            // MISSIONS = none
+    MissionCliArray tournament;     // tournament state
+    uint32_t chapterMask[4];        // A, B, C, D; 0xFFFFFFFF = not computed
+    uint8_t characterId[MISSION_CLI_ID_BYTES];
+    wchar_t characterName[MISSION_CLI_PLAYER_TEXT_CHARS];
+    void* clock;                    // mission clock record, null = none
+    MissionCliArray namedValues[3]; // three name-keyed tables
+    uint32_t msg397Value;
+    MissionCliDownload download;
+    MissionCliArray feats;
+    uint32_t flags;                 // MISSION_FLAG_*
+    MissionCliJoin join;
+    MissionCliJoin deferredJoin;
+    MissionCliRequest request;
+    int32_t districtNumber;         // -1 before the first map
+    uint32_t districtRegion;        // the district's language; 18 before the first map
+    uint32_t missionId;             // MISSIONS = none
     uint32_t prevMissionId;
-    uint32_t mapKind;              // MISSION_MAP_*
+    uint32_t mapKind;               // MISSION_MAP_*
     uint32_t prevMapKind;
-    uint32_t playerFlags;          // PLAYER_FLAG_*
-    uint32_t textLanguage;         // the languages last handed to the module
+    MissionCliArray observeTable;
+    uint32_t lastObserveRequest;    // ms
+    MissionCliArray textBuffer;     // announcement text being assembled
+    uint32_t playerFlags;           // PLAYER_FLAG_*
+    uint32_t playerId;
+    MissionCliArray manifestCache;
+    MissionCliArray progressBars;
+    MissionCliArray scores;
+    int64_t serverTimeOffset;       // server UTC file time minus local UTC file time
+    MissionCliArray skillFileSet;
+    uint32_t contextWord;           // message 433's value; bit 0: travel held back
+    MissionCliArray teams;
+    wchar_t accountName[MISSION_CLI_TEXT_CHARS];
+    uint32_t textLanguage;          // the languages last handed to the module
     uint32_t audioLanguage;
-    uint32_t contextWord;          // the value kept with the current map; bit 0: travel held back
-    uint8_t transferInfo[16];      // the played character's id
-    wchar_t playerText[20];        // the played character's name
-    uint8_t gameServer[24];        // NetAddr of the current game server; first byte 0: none
-    int64_t serverTimeOffset;      // server UTC file time minus local UTC file time
 };
 
 // The calling thread's context (created on first use).
 MissionClientContext* MissionCliGetContext();
 
+// ---- Transfer record ----------------------------------------------------------
+//
+// Archive file 11 of the default archive: 73 bytes, little-endian, packed:
+// version 1, build, join value, mission, rejoinable, ticket (24), value 2,
+// flag, character id (16), minute written (since 2001), CRC-32 of bytes
+// 0-68.
+struct MissionTransferRecord {
+    uint32_t build;
+    MissionCliJoin join;            // guildValue not stored
+    uint8_t characterId[MISSION_CLI_ID_BYTES];
+    uint32_t minute;
+};
+// Packs a record (version 1 and its CRC added).
+void MissionTransferRecordPack(const MissionTransferRecord& record, uint8_t out[MISSION_TRANSFER_RECORD_BYTES]);
+// Unpacks and checks a record: the size, the version, this program's build,
+// the CRC, and a minute count not above now and at most 10 below it.
+bool MissionTransferRecordUnpack(const void* data, unsigned bytes, unsigned nowMinute,
+                                 MissionTransferRecord* out);
+
+// ---- The road's steps that the game messages drive -------------------------------
+
+// Returns the context to "not connected" (what it keeps: the previous
+// mission and map kind, the player id, the chapter masks, the character id,
+// the account name, the named values, the skill file set, the joins).
+void MissionClientReset();
+// Sends the ready message once the connection has settled and the map
+// information has arrived.
+void MissionReadyCheck();
+// The map is ready: the transfer record is written now and every 60 s.
+void MissionTransferRecordKeep();
+// A server transfer: joins at once, or after the running join's connection
+// result.
+void MissionServerTransfer(int8_t territory, const MissionCliJoin& join);
+
+// ---- Entry points ------------------------------------------------------------
+
+void MissionCliStart();
+void MissionCliStop();
+
+// The transfer road.  A request asks the login server for a game server;
+// the answers arrive as client event 35.
+void MissionCliBeginTransfer(const void* flag);
+void MissionCliBeginTransferArgs(unsigned gameType, const uint8_t record[16]);
+void MissionCliRedirect(unsigned gameType, unsigned mission, unsigned territory, unsigned number,
+                        unsigned value);
+// Repeats the last request; 0 when none was stored.
+int MissionCliRepeatRequest();
+void MissionCliCancelTransfer();
+void MissionCliCancelWaitAndPoll();
+bool MissionCliIsLoadingFlagSet();
+
+// The transfer record: a rejoin from it (false when there is none valid),
+// its removal, whether it belongs to a character, its ticket.
+bool MissionCliResumeTransferRecord();
+bool MissionCliDeleteTransferRecord();
+bool MissionCliTransferRecordMatches(const uint8_t characterId[16]);
+struct NetAddr;
+void MissionCliGetSavedTicket(NetAddr* ticket);
+void MissionCliGetJoinTicket(NetAddr* ticket);
+
+// The played character (its 16-byte id and name) and the account name.
+void MissionCliSetTransferInfo(const uint8_t id[16]);
+const uint8_t* MissionCliGetTable6();
+void MissionCliSetPlayerText(const wchar_t* text);
+const wchar_t* MissionCliGetPlayerText();
+void MissionCliSetText(const wchar_t* text);
+const wchar_t* MissionCliGetMissionText();
+
 uint32_t MissionCliGetMap();
-// The game server's UTC file time: the local one plus the offset that the
-// map-entry messages record (0 until one arrives).
-uint64_t MissionCliGetServerTime();
-// The current game server's address (24 bytes, a NetAddr), valid when its
-// first byte is not 0; the transfer road records it.
-void MissionCliGetLoadingInfo(uint8_t out[24]);
 uint32_t MissionCliGetMissionId();
 uint32_t MissionCliGetPrevMissionId();
 int32_t MissionCliGetDistrictNumber();
 uint32_t MissionCliGetDistrictRegion();
-unsigned MissionCliIsGameMaster();
+uint32_t MissionCliGetPlayerId();
+// Message 433's value, kept with the current map.
+uint32_t MissionCliGetContextWord();
+
 unsigned MissionCliIsObserver();
+unsigned MissionCliIsGameMaster();
+unsigned MissionCliGetPlayerFlagBit2();
 unsigned MissionCliIsFlag2Set();
+// The map was entered through message 399.
+unsigned MissionCliIsContextFlag();
+
+// Words 4, 3, 1 and 0 of the current mission's constant record (0 without
+// a mission).
+uint32_t MissionCliGetCurrentMapFlags();
+uint32_t MissionCliGetCurrentMapWord3();
+uint32_t MissionCliGetCurrentMapWord1();
+bool MissionCliIsCurrentMapType5();
 // The account's home territory (the login reply's) is 5 or 6.
 bool MissionCliIsHomeTerritory5Or6();
+bool MissionCliIsPvpMap();
 // The game type of a mission: by the mission's map type and whether the
 // flag is set (GAME_TYPES when no row matches).
 unsigned MissionCliGetGameType(unsigned mission, unsigned flag);
+unsigned GameTypeOfMission(unsigned flag, unsigned missionType);
 
-// The game-server address of the reconnection record (all zero when there
-// is none).  The record itself is not kept yet: always all zero.
-struct NetAddr;
-void MissionCliGetMapDataInfo(NetAddr* address);
+// The game server's UTC file time: the local one plus the offset that the
+// map-entry messages record (0 until one arrives).
+uint64_t MissionCliGetServerTime();
+
+// Chapter masks from the account's flag sets, computed once (again after
+// MissionCliResetComputedValues, called on login and account changes).
+uint32_t MissionCliGetChapterMask1();      // C | A
+uint32_t MissionCliGetComputedValueC();
+uint32_t MissionCliGetChapterMask2();      // D
+void MissionCliResetComputedValues();
+// The four masks of the two flag sets (A, B, C, D).
+void MissionChapterMasks(uint64_t first, uint64_t second, uint32_t out[4]);
 
 // The user's text and audio language changed: values above 10 are
 // ignored; the game server hears of it while the player is connected.
 void MissionCliSetTextLanguage(unsigned language);
 void MissionCliSetAudioLanguage(unsigned language);
-
-// ---- The UI's side of the mission client ------------------------------------
-
-enum : unsigned { MISSION_CLI_TEXT_CHARS = 64, MISSION_CLI_PLAYER_TEXT_CHARS = 20 };
-
-// A four-word location record: an explicit district address, all zero for
-// none.
-struct MissionCliLocation {
-    uint32_t words[4];
-};
-
-// The module's start and stop with the Game frame.
-void MissionCliStart();
-void MissionCliStop();
-// The account text (at most 64 characters; longer texts are cut).
-void MissionCliSetText(const wchar_t* text);
-const wchar_t* MissionCliGetMissionText();
-// The mission client's location record (the played character's transfer
-// record).
-void MissionCliGetTable6(MissionCliLocation* out);
-// The transfer road.  Until it exists these log that they are not built
-// and start nothing; the callers' network-wait boxes stay until cancelled.
-bool MissionCliBeginTransfer(const void* record);
-void MissionCliFinishLoading();
-void MissionCliTransferStep();
-bool MissionCliIsLoadingFlagSet();
-unsigned MissionCliIsReadyToPlay();
-// The current mission's district kind (0 before the first map).
-unsigned MissionCliGetCurrentMapWord3();
-// Reconnect record: whether one is valid for the location; a reconnect
-// from it (false when none); its removal.
-bool MissionCliIsSameLocation(const MissionCliLocation* location);
-bool MissionCliCheckMapData();
-void MissionCliIsMapDataPresent();
-// Resets the values the client computes from the game state, before the
-// player leaves the game for the login; false while that is not built.
-bool MissionCliResetComputedValues();
-// The value kept with the current map, and its bit 0 (no travel order goes
-// straight to the game server while it is set).
-uint32_t MissionCliGetContextWord();
-unsigned MissionCliIsContextFlag();
-
-// The played character: its name and its 16-byte id.
-void MissionCliSetPlayerText(const wchar_t* text);
-const wchar_t* MissionCliGetPlayerText();
-void MissionCliSetTransferInfo(const uint8_t id[16]);
-const uint8_t* MissionCliGetTransferInfo();
-
-// Take a travel order over when it cannot go to the game server directly:
-// a redirect to a map under a game type, or a transfer carrying the whole
-// nine-word request.  They return false when the order was not taken.
-bool MissionCliRedirect(unsigned gameType, unsigned mapId, unsigned territory, unsigned district,
-                        unsigned language);
-bool MissionCliBeginTransferArgs(unsigned kind, const void* request, unsigned bytes);

@@ -54,3 +54,7 @@ bool PartyCliSendMsg186(unsigned value) {
     MsgConnSendPacked(conn, sizeof(record), record);
     return true;
 }
+
+void PartyCliReset() {
+    LogMsg(LOG_SEVERITY_WARNING, "PartyCliReset: not built");
+}

@@ -14,3 +14,7 @@ enum : unsigned {
 bool PartyCliSendMsg184(const uint8_t guildId[16], unsigned value);
 bool PartyCliSendMsg185(unsigned mapId, unsigned territory, unsigned district, unsigned language, unsigned value);
 bool PartyCliSendMsg186(unsigned value);
+
+// The party client's state on leaving a game server.  Not built yet: logs
+// "not built" and changes nothing.
+void PartyCliReset();

@@ -185,7 +185,7 @@ void ShowServer(unsigned frameId) {
         return;
     NetAddr addr;
     static_assert(sizeof(addr) == 24, "game server address");
-    MissionCliGetLoadingInfo(reinterpret_cast<uint8_t*>(&addr));
+    MissionCliGetJoinTicket(&addr);
     if (!reinterpret_cast<const uint8_t*>(&addr)[0])
         return;
     wchar_t text[32];

@@ -88,7 +88,7 @@ protected:
         for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
             FcSrvSetHostName(i, nullptr);
         FcSrvSetPorts(FCSRV_PORT_DEFAULT, FCSRV_PORT_ALTERNATE);
-        memset(MissionCliGetContext()->gameServer, 0, sizeof(MissionCliGetContext()->gameServer));
+        memset(MissionCliGetContext()->join.ticket, 0, sizeof(MissionCliGetContext()->join.ticket));
         ScreenTest::TearDown();
     }
     void WriteArt(unsigned id, unsigned w, unsigned h, uint32_t color) {
@@ -208,7 +208,7 @@ TEST_F(QvUiLoading, FollowsTheTrackerAndIsSavedHalfWay) {
     // The game server becomes known: its address shows and stays.
     NetAddr addr;
     ASSERT_TRUE(NetAddrParse(&addr, L"127.0.0.9:6112", 0));
-    memcpy(MissionCliGetContext()->gameServer, &addr, sizeof(addr));
+    memcpy(MissionCliGetContext()->join.ticket, &addr, sizeof(addr));
     watch([&] { return false; }, 15);
     EXPECT_TRUE(FrameIsShown(server));
     TArray<wchar_t> shown;

@@ -87,10 +87,22 @@ protected:
     static constexpr uint32_t BODY_COLOUR = 0xFF806040u;
 };
 
+// The Game frame's requests now reach the client API, which has no login
+// server in these tests and refuses the look-up with its "dns" assertion;
+// the number of assertions other than that one.
+size_t UiGameOtherAsserts(const AssertCapture& asserts) {
+    size_t n = 0;
+    for (const AssertCapture::Entry& e : asserts.entries())
+        if (e.expression.find("'dns'") == std::string::npos)
+            ++n;
+    return n;
+}
+
 }  // namespace
 
 TEST_F(QvUiGameFrame, StateIsAskedOfTheScreenThatExists) {
     EXPECT_EQ((unsigned)UI_STATE_NONE, UiGetState());
+    AssertCapture noLoginServer;
     CreateGame();
     EXPECT_EQ((unsigned)UI_STATE_PREGAME_LOGIN, UiGetState());
 
@@ -122,6 +134,7 @@ TEST_F(QvUiGameFrame, StateIsAskedOfTheScreenThatExists) {
     EXPECT_FALSE(FrameIsEnabled(pregame));
     FrameDestroy(Child(UI_GAME_CHILD_TRANSFER_WAIT));
     EXPECT_TRUE(FrameIsEnabled(pregame));
+    EXPECT_EQ(0u, UiGameOtherAsserts(noLoginServer));
 }
 
 TEST_F(QvUiGameFrame, ScreenChangeReachesTheDownloadManagerOnTheSecondTick) {
@@ -144,6 +157,7 @@ TEST_F(QvUiGameFrame, ScreenChangeReachesTheDownloadManagerOnTheSecondTick) {
 }
 
 TEST_F(QvUiGameFrame, EveryPlayRequestBecomesTheLastOne) {
+    AssertCapture noLoginServer;
     CreateGame();
     struct Case {
         unsigned msg;
@@ -192,6 +206,7 @@ TEST_F(QvUiGameFrame, EveryPlayRequestBecomesTheLastOne) {
     FrameNotify(dialog, 11, 0, 0);
     EXPECT_EQ(549u, UiGameGetLastTravel()->mapId);
     EXPECT_EQ((unsigned)UI_TRAVEL_MAP, UiGameGetLastTravel()->kind);
+    EXPECT_EQ(0u, UiGameOtherAsserts(noLoginServer));
 }
 
 TEST_F(QvUiGameFrame, OutOfFlowServerMessagesAreLoggedAndIgnored) {
@@ -222,13 +237,15 @@ TEST_F(QvUiGameFrame, OutOfFlowServerMessagesAreLoggedAndIgnored) {
     Broadcast(UI_MSG_AGENT_INIT);
     Broadcast(UI_MSG_GAME_VIEW_CREATE);
     EXPECT_NE(0u, Child(UI_GAME_CHILD_GAME_VIEW));
-    EXPECT_EQ(0u, asserts.count()) << asserts.entries()[0].expression;
+    EXPECT_EQ(0u, UiGameOtherAsserts(asserts));
 
     // Leaving sets the state 9 while the view exists.
     const uint32_t leave[2] = {1, 1};
     Broadcast(UI_MSG_LEAVE, leave);
     EXPECT_EQ((unsigned)UI_STATE_GAME_LEAVING, UiGetState());
-    // Left the mission with code 0: back to the pre-game, no error.
+    // Left the mission with code 0 (the transfer's request answered): back
+    // to the pre-game, no error.
+    mission->flags = 0;
     const uint32_t left[1] = {0};
     Broadcast(UI_MSG_MISSION_LEFT, left);
     EXPECT_EQ(0u, Child(UI_GAME_CHILD_GAME_VIEW));

@@ -17,6 +17,7 @@
 #include "net/msg/msgchannel.h"
 #include "net/msg/msgconn.h"
 #include "net/msg/msgutil.h"
+#include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionsummary.h"
 #include "qv/param/param.h"
@@ -210,7 +211,7 @@ protected:
         ASSERT_TRUE(s_connected);
         s_got.clear();
         MissionCliGetContext()->playerFlags = PLAYER_FLAG_CONNECTED;
-        MissionCliGetContext()->contextWord = 0;
+        MissionCliGetContext()->flags = 0;
         ParamSetFlag(UI_PARAM_FLAG_RESET_MAP, 0);
         ParamSetValue(UI_PARAM_VALUE_MAP, 0);
     }
@@ -318,12 +319,17 @@ TEST_F(QvUiGameTravel, RequestsGoOutAsPartyMessagesWhileConnected) {
 TEST_F(QvUiGameTravel, HeldBackOrNotInAMapGoesToTheMissionClient) {
     const UiGameTravelRequest request = Request(UI_TRAVEL_MAP, 12, 2, 3, 4, 0);
     const uint32_t states[][2] = {{0, 0}, {PLAYER_FLAG_CONNECTED | PLAYER_FLAG_OBSERVER, 0}, {PLAYER_FLAG_CONNECTED, 1}};
+    // The mission client asks the client API, which has no login server
+    // here and refuses the look-up with its "dns" assertion.
+    AssertCapture noLoginServer;
     for (const auto& state : states) {
         MissionCliGetContext()->playerFlags = state[0];
-        MissionCliGetContext()->contextWord = state[1];
+        MissionCliGetContext()->flags = state[1];
         UiGameTravel(0, &request, 0);
         EXPECT_TRUE(Sent().empty()) << state[0] << " " << state[1];
     }
+    for (const AssertCapture::Entry& e : noLoginServer.entries())
+        EXPECT_NE(std::string::npos, e.expression.find("'dns'")) << e.expression;
 }
 
 TEST_F(QvUiGameTravel, ReissuingTheLastRequestBeforeAnyTravelSendsNothing) {
@@ -401,29 +407,45 @@ TEST_F(QvUiGameTravel, EnteringTheWorldFromTheSummarysMap) {
 }
 
 // Away from a game server the order goes to the mission client, with the
-// Game frame waiting in a network-wait box and its screens disabled.  The
-// transfer road refuses every order for now: the wait ends at once and the
-// screens come back, instead of a box that waits for nothing.
+// Game frame waiting in a network-wait box and its screens disabled until
+// the mission client's answer; a map of no game type has nowhere to go and
+// ends the wait at once.
 class QvUiGameTravelWait : public ScreenTest {};
 
-TEST_F(QvUiGameTravelWait, ARefusedOrderEndsTheWaitAtOnce) {
+TEST_F(QvUiGameTravelWait, AnOrderTakenWaitsAndAMapOfNoGameTypeEndsTheWait) {
     unsigned game = Create("game", FrameDefProc, {0, 0, 400, 300});
     unsigned screens[3];
     const unsigned ids[3] = {UI_GAME_CHILD_CHAR_CREATE, UI_GAME_CHILD_PREGAME, UI_GAME_CHILD_GAME_VIEW};
     for (unsigned i = 0; i < 3; ++i)
         screens[i] = Create("screen", FrameDefProc, {0, 0, 10, 10}, 0, nullptr, game, ids[i]);
     MissionCliGetContext()->playerFlags = 0;
-    const UiGameTravelRequest requests[] = {Request(UI_TRAVEL_MAP, 12, 2, 3, 4, 0),
-                                            Request(UI_TRAVEL_GUILD_HALL, 877, 0xFFFFFFFD, 0, 0xFFFFFFFF, 1),
-                                            Request(UI_TRAVEL_NO_PLACE, 877, 0xFFFFFFFD, 0, 0xFFFFFFFF, 0)};
-    for (const UiGameTravelRequest& request : requests) {
-        UiGameTravel(game, &request, 0);
+    unsigned noType = MISSIONS;
+    for (unsigned m = 0; m < MISSIONS && noType == MISSIONS; ++m)
+        if (MissionCliGetGameType(m, 0) == GAME_TYPES && MissionCliGetGameType(m, 1) == GAME_TYPES)
+            noType = m;
+    ASSERT_LT(noType, (unsigned)MISSIONS);
+    AssertCapture noLoginServer;    // as above
+    struct Case {
+        UiGameTravelRequest request;
+        bool waits;
+    };
+    const Case cases[] = {{Request(UI_TRAVEL_GUILD_HALL, 877, 0xFFFFFFFD, 0, 0xFFFFFFFF, 1), true},
+                          {Request(UI_TRAVEL_NO_PLACE, 877, 0xFFFFFFFD, 0, 0xFFFFFFFF, 0), true},
+                          {Request(UI_TRAVEL_MAP, noType, 2, 3, 4, 0), false}};
+    for (const Case& c : cases) {
+        UiGameTravel(game, &c.request, 0);
         Step();
-        EXPECT_EQ(0u, FrameGetChild(game, UI_GAME_CHILD_PLAY_WAIT)) << request.kind;
+        EXPECT_EQ(c.waits, FrameGetChild(game, UI_GAME_CHILD_PLAY_WAIT) != 0) << c.request.kind;
         for (unsigned screen : screens)
-            EXPECT_TRUE(FrameIsEnabled(screen)) << request.kind;
-        EXPECT_EQ(UiGameGetLastTravel()->kind, request.kind);
+            EXPECT_EQ(!c.waits, FrameIsEnabled(screen)) << c.request.kind;
+        EXPECT_EQ(UiGameGetLastTravel()->kind, c.request.kind);
+        if (unsigned wait = FrameGetChild(game, UI_GAME_CHILD_PLAY_WAIT))
+            FrameDestroy(wait);
+        for (unsigned screen : screens)
+            FrameEnable(screen, 1);
     }
+    for (const AssertCapture::Entry& e : noLoginServer.entries())
+        EXPECT_NE(std::string::npos, e.expression.find("'dns'")) << e.expression;
     FrameDestroy(game);
     Step();
 }

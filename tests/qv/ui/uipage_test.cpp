@@ -240,7 +240,7 @@ TEST_F(QvUiPage, TipShowsLatencyAndGameServer) {
     GcApiLatencyAdd(100);
     NetAddr server = {};
     ASSERT_TRUE(NetAddrParse(&server, L"127.0.0.9:6112", 0));
-    memcpy(MissionCliGetContext()->gameServer, &server, sizeof(server));
+    memcpy(MissionCliGetContext()->join.ticket, &server, sizeof(server));
     unsigned icon = Create("icon", UiDnStatProc, {100, 100, 116, 116});
     Step();
     // The pointer is shared with other test programs: it is put back on
@@ -259,7 +259,7 @@ TEST_F(QvUiPage, TipShowsLatencyAndGameServer) {
     CtlTextMlGetCodedText(tipText, &coded);
     ASSERT_NE(coded.Count(), 0u);
     const std::wstring text = Decode(coded.Ptr());
-    memset(MissionCliGetContext()->gameServer, 0, sizeof(server));
+    memset(MissionCliGetContext()->join.ticket, 0, sizeof(server));
     MouseMove(1000, 10);
     const size_t fps = text.find(L" fps||Ping 100 (200)||Server 127.0.0.9");
     EXPECT_NE(fps, std::wstring::npos) << std::string(text.begin(), text.end());
