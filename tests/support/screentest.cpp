@@ -76,6 +76,56 @@ LRESULT CALLBACK OnlyTheTestsMoves(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(s_moveHook, code, wParam, lParam);
 }
 
+// Test programs side by side on one display take the activation from each
+// other, and a game window deactivated in the middle of a chord releases
+// its keys as it should.  While a test runs, a deactivation in favour of
+// another program's window does not reach the game window; a test of the
+// activation itself lets them through (m_foreignDeactivation).
+HWND s_guardWindow;
+WNDPROC s_guardedProc;
+bool s_letForeignDeactivation;
+
+bool IsOwnWindow(HWND window) {
+    DWORD pid = 0;
+    return window && GetWindowThreadProcessId(window, &pid) && pid == GetCurrentProcessId();
+}
+
+bool IsOwnThread(DWORD threadId) {
+    HANDLE thread = threadId ? OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, threadId) : nullptr;
+    if (!thread)
+        return false;
+    bool own = GetProcessIdOfThread(thread) == GetCurrentProcessId();
+    CloseHandle(thread);
+    return own;
+}
+
+bool IsForeignDeactivation(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ACTIVATE:
+            return LOWORD(wParam) == WA_INACTIVE && !IsOwnWindow(reinterpret_cast<HWND>(lParam));
+        case WM_ACTIVATEAPP:
+            return !wParam && !IsOwnThread(static_cast<DWORD>(lParam));
+        case WM_KILLFOCUS:
+            return !IsOwnWindow(reinterpret_cast<HWND>(wParam));
+        default:
+            return false;
+    }
+}
+
+LRESULT CALLBACK KeepActive(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!s_letForeignDeactivation && IsForeignDeactivation(message, wParam, lParam))
+        return 0;
+    return CallWindowProcW(s_guardedProc, window, message, wParam, lParam);
+}
+
+void GuardActivation(HWND window) {
+    if (window == s_guardWindow && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) == KeepActive)
+        return;
+    s_guardWindow = window;
+    s_guardedProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeepActive)));
+}
+
 }  // namespace
 
 void GameWindowTestReleaseDevice() {
@@ -121,6 +171,8 @@ void GameWindowTest::SetUp() {
     m_window = dx->devWindow;
     ASSERT_NE(nullptr, m_window);
     s_moveWindow = m_window;
+    s_letForeignDeactivation = m_foreignDeactivation;
+    GuardActivation(m_window);
     if (!s_moveHook)
         s_moveHook = SetWindowsHookExW(WH_GETMESSAGE, OnlyTheTestsMoves, nullptr, GetCurrentThreadId());
     ASSERT_NE(nullptr, s_moveHook);

@@ -129,6 +129,10 @@ protected:
     FrameSizeF m_root = {0, 0};
     bool m_keepDevice = true;
     WPARAM m_held = 0;
+    // Whether deactivations in favour of other programs' windows reach the
+    // game window (other test programs on the display take the activation
+    // at any time); set before SetUp.
+    bool m_foreignDeactivation = false;
 
 private:
     void PostKey(unsigned scan, bool down, bool repeat);

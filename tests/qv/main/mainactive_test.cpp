@@ -23,6 +23,7 @@ protected:
     void SetUp() override {
         Dx9ProxyClear();
         m_previousCreate = Dx9BindSetCreateProc(Dx9ProxyCreate);
+        m_foreignDeactivation = true;       // the activation is what these tests are about
         ScreenTest::SetUp();
         if (HasFatalFailure())
             return;
