@@ -65,8 +65,8 @@ const Module kModules[] = {
     {"guild", GuildCliSendDefs, 13, 187, 199, GuildCliRecvHandlers, 31, 281, 311, GuildCliRecvMsg,
      GuildCliSetRecvHook},
     {"item", ItemCliSendDefs, 34, 108, 142, ItemCliRecvHandlers, 56, 312, 369, nullptr, ItemCliSetRecvHook},
-    {"mission", MissionCliSendDefs, 15, 143, 158, MissionCliRecvHandlers, 67, 372, 439,
-     MissionCliRecvMsg, MissionCliSetRecvHook},
+    {"mission", MissionCliSendDefs, 15, 143, 158, MissionCliRecvHandlers, 67, 372, 439, nullptr,
+     MissionCliSetRecvHook},
     {"party", PartyCliSendDefs, 27, 160, 186, PartyCliRecvHandlers, 52, 440, 492, PartyCliRecvMsg,
      PartyCliSetRecvHook},
     {"trade", TradeCliSendDefs, 8, 0, 7, TradeCliRecvHandlers, 10, 0, 9, TradeCliRecvMsg,
@@ -75,12 +75,14 @@ const Module kModules[] = {
 const unsigned kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
 
 // The handler a module's row i must have.
-// The item client's rows each have a handler of their own (checked distinct
-// below).
+// The item and mission clients' rows each have a handler of their own
+// (checked distinct below).
 MsgDispatchProc RowHandler(const Module& m, unsigned i) {
     if (m.handler)
         return m.handler;
-    return m.recv == ItemCliRecvHandlers ? ItemCliRecvHandlers[i].dispatch : kAgentHandlers[i];
+    if (m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers)
+        return m.recv[i].dispatch;
+    return kAgentHandlers[i];
 }
 
 // Ids of the game protocol that other services register.
@@ -134,6 +136,12 @@ TEST(QvCatalogue, ModuleTablesHaveTheirCountsIdsAndHandlers) {
         itemHandlers.insert(ItemCliRecvHandlers[i].dispatch);
     }
     EXPECT_EQ(ITEM_CLI_RECV_MSGS - 1u, itemHandlers.size());
+    std::set<MsgDispatchProc> missionHandlers;
+    for (unsigned i = 0; i < MISSION_CLI_RECV_MSGS; ++i) {
+        EXPECT_NE(nullptr, MissionCliRecvHandlers[i].dispatch);
+        missionHandlers.insert(MissionCliRecvHandlers[i].dispatch);
+    }
+    EXPECT_EQ(MISSION_CLI_RECV_MSGS + 0u, missionHandlers.size());
     EXPECT_EQ(185u, sent);
     EXPECT_EQ(474u, received);
     // The module headers agree with the tables.

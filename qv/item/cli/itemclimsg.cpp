@@ -19,6 +19,7 @@
 #include "base/rtl/mathutil.h"
 #include "base/rtl/str.h"
 #include "net/msg/msgchannel.h"
+#include "net/msg/msgreader.h"
 #include "qv/agentview/avapi.h"
 #include "qv/const/constitem.h"
 #include "qv/item/cli/itemcliint.h"
@@ -187,25 +188,6 @@ enum : uint32_t {
     ITEM_ASSIGN_MS_MAX = 0x003FFFFF,    // MathRoundToUnsigned's bound
 };
 
-// Reads the unpacked record: 32-bit slots for integers, strings in their
-// whole room, counted parts as a count and their room.
-struct Reader {
-    const uint8_t* p;
-    explicit Reader(const void* msg) : p((const uint8_t*)msg + 4) {}
-    uint32_t U32() {
-        uint32_t v;
-        memcpy(&v, p, 4);
-        p += 4;
-        return v;
-    }
-    // A string field of chars characters (terminated on receipt).
-    const wchar_t* Str(unsigned chars) {
-        const wchar_t* text = (const wchar_t*)p;
-        p += chars * 2;
-        return text;
-    }
-};
-
 ItemClientContext* Begin(const void* msg, void* user) {
     if (s_recvHook)
         s_recvHook(msg, user);
@@ -264,7 +246,7 @@ float SlotFloat(uint32_t word) {
 // Fields 1-9 of messages 354, 355, 357 and 358.
 struct DefineFields {
     uint32_t item, fileId, type, material, dye, formula, formulaParam, flags, value;
-    void Read(Reader& r) {
+    void Read(MsgReader& r) {
         item = r.U32();
         fileId = r.U32();
         type = r.U32();
@@ -282,7 +264,7 @@ struct DetailFields {
     const wchar_t* nameCodes;
     uint32_t count;
     const uint32_t* codes;
-    void Read(Reader& r) {
+    void Read(MsgReader& r) {
         kind = r.U32();
         quantity = r.U32();
         nameCodes = r.Str(64);
@@ -297,7 +279,7 @@ struct DetailFields {
 void Define(const void* msg, void* user, bool replace, bool detail) {
     ItemClientContext* context = Begin(msg, user);
     const unsigned msgId = *(const uint32_t*)msg;
-    Reader r(msg);
+    MsgReader r(msg);
     DefineFields f;
     f.Read(r);
     DetailFields d = {};
@@ -334,7 +316,7 @@ void Define(const void* msg, void* user, bool replace, bool detail) {
 
 int Recv312(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t itemId = r.U32(), agent = r.U32();
     const float seconds = SlotFloat(r.U32());
     CItem* item = NeedItem(context, 312, itemId);
@@ -359,14 +341,14 @@ int Recv312(const void* msg, void* user) {
 
 int Recv313(const void* msg, void* user) {
     Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     Broadcast(ITEM_UI_313, {r.U32()});
     return 1;
 }
 
 int Recv314(const void* msg, void* user) {
     Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t a = r.U32(), b = r.U32();
     Broadcast(ITEM_UI_314, {a, b});
     return 1;
@@ -374,7 +356,7 @@ int Recv314(const void* msg, void* user) {
 
 int Recv315(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t book = r.U32(), entry = r.U32();
     if (book >= ITEM_BOOKS) {
         Refuse(315, "book index out of range:", book);
@@ -392,7 +374,7 @@ int Recv315(const void* msg, void* user) {
 
 int Recv316(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t itemId = r.U32(), quantity = r.U32();
     CItem* item = NeedItem(context, 316, itemId);
     if (!item)
@@ -409,7 +391,7 @@ int Recv316(const void* msg, void* user) {
 
 int Recv317(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t itemId = r.U32();
     const wchar_t* text = r.Str(32);
     CItem* item = NeedItem(context, 317, itemId);
@@ -424,7 +406,7 @@ int Recv317(const void* msg, void* user) {
 
 int Recv318(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t itemId = r.U32(), fileId = r.U32();
     FileTableRequestFiles(context, itemId, 1, &fileId);
     return 1;
@@ -432,7 +414,7 @@ int Recv318(const void* msg, void* user) {
 
 int Recv319(const void* msg, void* user) {
     Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t kind = r.U32(), value = r.U32();
     if (kind == 3)
         Broadcast(ITEM_UI_319, {0, value});
@@ -448,7 +430,7 @@ int Recv320(const void* msg, void* user) {
 
 int Recv321(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), itemId = r.U32(), bagId = r.U32(), slot = r.U32();
     CItem* item = NeedItem(context, 321, itemId);
     CInventory* inventory = item ? NeedInventory(context, 321, inventoryId) : nullptr;
@@ -467,7 +449,7 @@ int Recv321(const void* msg, void* user) {
 
 int Recv322(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), type = r.U32(), bagSlot = r.U32(), bagId = r.U32(), size = r.U32(),
                    itemId = r.U32();
     CInventory* inventory = NeedInventory(context, 322, inventoryId);
@@ -497,7 +479,7 @@ int Recv322(const void* msg, void* user) {
 
 int Recv323(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), amount = r.U32();
     if (CInventory* inventory = NeedInventory(context, 323, inventoryId))
         inventory->AddGoldCharacter(amount);
@@ -506,7 +488,7 @@ int Recv323(const void* msg, void* user) {
 
 int Recv324(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), amount = r.U32();
     if (CInventory* inventory = NeedInventory(context, 324, inventoryId))
         inventory->AddGoldStorage(amount);
@@ -516,7 +498,7 @@ int Recv324(const void* msg, void* user) {
 int RecvDestroyInventory(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
     const unsigned msgId = *(const uint32_t*)msg;
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32();
     if (NeedInventory(context, msgId, inventoryId))
         InventoryDestroy(context, inventoryId);
@@ -525,7 +507,7 @@ int RecvDestroyInventory(const void* msg, void* user) {
 
 int Recv326(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), bagId = r.U32();
     CInventory* inventory = NeedInventory(context, 326, inventoryId);
     CBag* bag = inventory ? NeedBag(context, 326, bagId, inventory) : nullptr;
@@ -536,7 +518,7 @@ int Recv326(const void* msg, void* user) {
 
 int Recv327(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), notLocal = r.U32();
     if (InventoryFind(context, inventoryId)) {
         Refuse(327, "inventory exists:", inventoryId);
@@ -548,7 +530,7 @@ int Recv327(const void* msg, void* user) {
 
 int Recv329(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), bagSlot = r.U32(), bagId = r.U32(), size = r.U32(), itemId = r.U32();
     CInventory* inventory = NeedInventory(context, 329, inventoryId);
     CItem* item = inventory ? NeedItem(context, 329, itemId) : nullptr;
@@ -584,7 +566,7 @@ int Recv329(const void* msg, void* user) {
 
 int Recv330(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), set = r.U32(), primary = r.U32(), secondary = r.U32();
     CInventory* inventory = NeedInventory(context, 330, inventoryId);
     if (!inventory)
@@ -600,7 +582,7 @@ int Recv330(const void* msg, void* user) {
 
 int Recv331(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), set = r.U32();
     CInventory* inventory = NeedInventory(context, 331, inventoryId);
     if (!inventory)
@@ -615,7 +597,7 @@ int Recv331(const void* msg, void* user) {
 
 int Recv332(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), bagId = r.U32(), size = r.U32();
     CInventory* inventory = NeedInventory(context, 332, inventoryId);
     CBag* bag = inventory ? NeedBag(context, 332, bagId, inventory) : nullptr;
@@ -626,7 +608,7 @@ int Recv332(const void* msg, void* user) {
 
 int Recv334(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), itemId = r.U32(), bagId = r.U32(), slot = r.U32();
     CItem* item = NeedItem(context, 334, itemId);
     CInventory* inventory = item ? NeedInventory(context, 334, inventoryId) : nullptr;
@@ -643,7 +625,7 @@ int Recv334(const void* msg, void* user) {
 
 int Recv335(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), slot1 = r.U32(), slot2 = r.U32();
     if (slot1 == slot2)
         return 1;
@@ -660,7 +642,7 @@ int Recv335(const void* msg, void* user) {
 
 int Recv336(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), itemId = r.U32();
     CItem* item = ItemGet(context, itemId);
     if (!item)
@@ -678,7 +660,7 @@ int Recv336(const void* msg, void* user) {
 
 int Recv337(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), bagId = r.U32();
     CInventory* inventory = NeedInventory(context, 337, inventoryId);
     CBag* bag = inventory ? NeedBag(context, 337, bagId, inventory) : nullptr;
@@ -697,7 +679,7 @@ int Recv337(const void* msg, void* user) {
 
 int Recv338(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), amount = r.U32();
     if (CInventory* inventory = NeedInventory(context, 338, inventoryId))
         inventory->AddGoldCharacter(0u - amount);
@@ -706,7 +688,7 @@ int Recv338(const void* msg, void* user) {
 
 int Recv339(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), amount = r.U32();
     if (CInventory* inventory = NeedInventory(context, 339, inventoryId))
         inventory->AddGoldStorage(0u - amount);
@@ -715,7 +697,7 @@ int Recv339(const void* msg, void* user) {
 
 int Recv340(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), itemId = r.U32();
     CInventory* inventory = NeedInventory(context, 340, inventoryId);
     if (!inventory)
@@ -729,7 +711,7 @@ int Recv340(const void* msg, void* user) {
 
 int Recv341(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), id1 = r.U32(), id2 = r.U32();
     CItem* item1 = NeedItem(context, 341, id1);
     CItem* item2 = item1 ? NeedItem(context, 341, id2) : nullptr;
@@ -750,7 +732,7 @@ int Recv341(const void* msg, void* user) {
 
 int Recv343(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), itemId = r.U32(), bagId = r.U32(), slot = r.U32();
     CInventory* inventory = NeedInventory(context, 343, inventoryId);
     CItem* item = inventory ? NeedItem(context, 343, itemId) : nullptr;
@@ -778,7 +760,7 @@ int Recv343(const void* msg, void* user) {
 
 int Recv344(const void* msg, void* user) {
     Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t a = r.U32(), b = r.U32(), c = r.U32();
     Broadcast(ITEM_UI_344, {a, b, c});
     return 1;
@@ -787,7 +769,7 @@ int Recv344(const void* msg, void* user) {
 void SetGoldTag(const void* msg, void* user, bool hasGold) {
     ItemClientContext* context = Begin(msg, user);
     const unsigned msgId = *(const uint32_t*)msg;
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t itemId = r.U32();
     const uint32_t gold = hasGold ? r.U32() : 0;
     CItem* item = NeedItem(context, msgId, itemId);
@@ -811,7 +793,7 @@ int Recv346(const void* msg, void* user) {
 
 int Recv347(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t item = r.U32(), value = r.U32(), value2 = r.U32(), age = r.U32();
     MarketAddRow(context, item, value, value2, age);
     return 1;
@@ -819,7 +801,7 @@ int Recv347(const void* msg, void* user) {
 
 int Recv348(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t page = r.U32(), value = r.U32();
     if (page >= ITEM_MARKET_PAGES) {
         Refuse(348, "merchant page", page);
@@ -831,7 +813,7 @@ int Recv348(const void* msg, void* user) {
 
 int Recv349(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t itemId = r.U32(), agent = r.U32();
     CItem* item = NeedItem(context, 349, itemId);
     if (!item)
@@ -846,7 +828,7 @@ int Recv349(const void* msg, void* user) {
 
 int Recv350(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t itemId = r.U32(), color = r.U32();
     if (CItem* item = NeedItem(context, 350, itemId))
         item->m_color = (uint8_t)color;
@@ -855,7 +837,7 @@ int Recv350(const void* msg, void* user) {
 
 int Recv351(const void* msg, void* user) {
     Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t a = r.U32(), b = r.U32();
     if (a && a == b)
         Broadcast(ITEM_UI_351, {a});
@@ -864,7 +846,7 @@ int Recv351(const void* msg, void* user) {
 
 int Recv352(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t inventoryId = r.U32(), count = r.U32();
     CInventory* inventory = InventoryFind(context, inventoryId);
     if (!inventory || !inventory->m_equipSpec)
@@ -896,7 +878,7 @@ int Recv352(const void* msg, void* user) {
 
 int Recv353(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t newId = r.U32(), oldId = r.U32();
     if (newId && newId == oldId) {
         Broadcast(ITEM_UI_ITEM_SAME, {newId});
@@ -930,7 +912,7 @@ int Recv355(const void* msg, void* user) {
 
 int Recv356(const void* msg, void* user) {
     ItemClientContext* context = Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t itemId = r.U32();
     DetailFields d;
     d.Read(r);
@@ -952,7 +934,7 @@ int Recv358(const void* msg, void* user) {
 // Messages 359 and 366: {value, value 2, three elements}; the elements past
 // the count are passed as zeros.
 void RelayElements(const void* msg, unsigned uiMsg) {
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t a = r.U32(), b = r.U32(), count = r.U32();
     uint32_t e[3] = {};
     for (unsigned i = 0; i < 3; ++i) {
@@ -989,14 +971,14 @@ int Recv362(const void* msg, void* user) {
 
 int Recv363(const void* msg, void* user) {
     Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     Broadcast(ITEM_UI_363, {r.U32()});
     return 1;
 }
 
 int Recv364(const void* msg, void* user) {
     Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t value = r.U32(), agent = r.U32();
     AgentViewAnnounceDroppedItem(value, agent);
     return 1;
@@ -1004,7 +986,7 @@ int Recv364(const void* msg, void* user) {
 
 int Recv365(const void* msg, void* user) {
     Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     const uint32_t a = r.U32(), b = r.U32();
     Broadcast(ITEM_UI_365, {a, b});
     return 1;
@@ -1030,7 +1012,7 @@ int Recv368(const void* msg, void* user) {
 
 int Recv369(const void* msg, void* user) {
     Begin(msg, user);
-    Reader r(msg);
+    MsgReader r(msg);
     Broadcast(ITEM_UI_369, {r.U32()});
     return 1;
 }

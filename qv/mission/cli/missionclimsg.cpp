@@ -1,14 +1,16 @@
 // Game messages of the mission client.
 #include "qv/mission/cli/missionclimsg.h"
 
+#include "base/rtl/log.h"
 #include "net/msg/msgchannel.h"
+#include "qv/mission/cli/missioncli.h"
 
 static MsgDispatchProc s_recvHook;
 
-int MissionCliRecvMsg(const void* msg, void* user) {
+MissionClientContext* MissionCliMsgBegin(const void* msg, void* user) {
     if (s_recvHook)
-        return s_recvHook(msg, user);
-    return 1;
+        s_recvHook(msg, user);
+    return MissionCliGetContext();
 }
 
 void MissionCliSetRecvHook(MsgDispatchProc hook) {
@@ -168,6 +170,182 @@ static const MsgFieldCmd kRecv437[] = {437, MSG_DEF_STRING(122)};
 static const MsgFieldCmd kRecv438[] = {438, MSG_DEF_INT(4)};
 static const MsgFieldCmd kRecv439[] = {439, MSG_DEF_INT(2), MSG_DEF_INT(1), MSG_DEF_INT(4)};
 
+// ---- handlers ------------------------------------------------------------------
+
+int MissionCliRecv372(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 372: not built");
+    return 1;
+}
+
+int MissionCliRecv384(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 384: not built");
+    return 1;
+}
+
+int MissionCliRecv385(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 385: not built");
+    return 1;
+}
+
+int MissionCliRecv386(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 386: not built");
+    return 1;
+}
+
+int MissionCliRecv387(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 387: not built");
+    return 1;
+}
+
+int MissionCliRecv397(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 397: not built");
+    return 1;
+}
+
+int MissionCliRecv398(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 398: not built");
+    return 1;
+}
+
+int MissionCliRecv399(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 399: not built");
+    return 1;
+}
+
+int MissionCliRecv400(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 400: not built");
+    return 1;
+}
+
+int MissionCliRecv401(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 401: not built");
+    return 1;
+}
+
+int MissionCliRecv402(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 402: not built");
+    return 1;
+}
+
+int MissionCliRecv403(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 403: not built");
+    return 1;
+}
+
+int MissionCliRecv404(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 404: not built");
+    return 1;
+}
+
+int MissionCliRecv405(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 405: not built");
+    return 1;
+}
+
+int MissionCliRecv406(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 406: not built");
+    return 1;
+}
+
+int MissionCliRecv407(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 407: not built");
+    return 1;
+}
+
+int MissionCliRecv410(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 410: not built");
+    return 1;
+}
+
+int MissionCliRecv411(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 411: not built");
+    return 1;
+}
+
+int MissionCliRecv415(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 415: not built");
+    return 1;
+}
+
+int MissionCliRecv416(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 416: not built");
+    return 1;
+}
+
+int MissionCliRecv417(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 417: not built");
+    return 1;
+}
+
+int MissionCliRecv418(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 418: not built");
+    return 1;
+}
+
+int MissionCliRecv426(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 426: not built");
+    return 1;
+}
+
+int MissionCliRecv427(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 427: not built");
+    return 1;
+}
+
+int MissionCliRecv432(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 432: not built");
+    return 1;
+}
+
+int MissionCliRecv433(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 433: not built");
+    return 1;
+}
+
+int MissionCliRecv437(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 437: not built");
+    return 1;
+}
+
+int MissionCliRecv438(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 438: not built");
+    return 1;
+}
+
+int MissionCliRecv439(const void* msg, void* user) {
+    MissionCliMsgBegin(msg, user);
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 439: not built");
+    return 1;
+}
+
 #define DEF(cmds) cmds, (unsigned)(sizeof(cmds) / sizeof(cmds[0]))
 
 const MsgSendDef MissionCliSendDefs[MISSION_CLI_SEND_MSGS] = {
@@ -189,73 +367,73 @@ const MsgSendDef MissionCliSendDefs[MISSION_CLI_SEND_MSGS] = {
 };
 
 const MsgRecvDef MissionCliRecvHandlers[MISSION_CLI_RECV_MSGS] = {
-    {DEF(kRecv372), MissionCliRecvMsg},
-    {DEF(kRecv373), MissionCliRecvMsg},
-    {DEF(kRecv374), MissionCliRecvMsg},
-    {DEF(kRecv375), MissionCliRecvMsg},
-    {DEF(kRecv376), MissionCliRecvMsg},
-    {DEF(kRecv377), MissionCliRecvMsg},
-    {DEF(kRecv378), MissionCliRecvMsg},
-    {DEF(kRecv379), MissionCliRecvMsg},
-    {DEF(kRecv380), MissionCliRecvMsg},
-    {DEF(kRecv381), MissionCliRecvMsg},
-    {DEF(kRecv382), MissionCliRecvMsg},
-    {DEF(kRecv383), MissionCliRecvMsg},
-    {DEF(kRecv384), MissionCliRecvMsg},
-    {DEF(kRecv385), MissionCliRecvMsg},
-    {DEF(kRecv386), MissionCliRecvMsg},
-    {DEF(kRecv387), MissionCliRecvMsg},
-    {DEF(kRecv389), MissionCliRecvMsg},
-    {DEF(kRecv390), MissionCliRecvMsg},
-    {DEF(kRecv391), MissionCliRecvMsg},
-    {DEF(kRecv392), MissionCliRecvMsg},
-    {DEF(kRecv393), MissionCliRecvMsg},
-    {DEF(kRecv394), MissionCliRecvMsg},
-    {DEF(kRecv395), MissionCliRecvMsg},
-    {DEF(kRecv396), MissionCliRecvMsg},
-    {DEF(kRecv397), MissionCliRecvMsg},
-    {DEF(kRecv398), MissionCliRecvMsg},
-    {DEF(kRecv399), MissionCliRecvMsg},
-    {DEF(kRecv400), MissionCliRecvMsg},
-    {DEF(kRecv401), MissionCliRecvMsg},
-    {DEF(kRecv402), MissionCliRecvMsg},
-    {DEF(kRecv403), MissionCliRecvMsg},
-    {DEF(kRecv404), MissionCliRecvMsg},
-    {DEF(kRecv405), MissionCliRecvMsg},
-    {DEF(kRecv406), MissionCliRecvMsg},
-    {DEF(kRecv407), MissionCliRecvMsg},
-    {DEF(kRecv408), MissionCliRecvMsg},
-    {DEF(kRecv409), MissionCliRecvMsg},
-    {DEF(kRecv410), MissionCliRecvMsg},
-    {DEF(kRecv411), MissionCliRecvMsg},
-    {DEF(kRecv412), MissionCliRecvMsg},
-    {DEF(kRecv413), MissionCliRecvMsg},
-    {DEF(kRecv414), MissionCliRecvMsg},
-    {DEF(kRecv415), MissionCliRecvMsg},
-    {DEF(kRecv416), MissionCliRecvMsg},
-    {DEF(kRecv417), MissionCliRecvMsg},
-    {DEF(kRecv418), MissionCliRecvMsg},
-    {DEF(kRecv419), MissionCliRecvMsg},
-    {DEF(kRecv420), MissionCliRecvMsg},
-    {DEF(kRecv421), MissionCliRecvMsg},
-    {DEF(kRecv422), MissionCliRecvMsg},
-    {DEF(kRecv423), MissionCliRecvMsg},
-    {DEF(kRecv424), MissionCliRecvMsg},
-    {DEF(kRecv425), MissionCliRecvMsg},
-    {DEF(kRecv426), MissionCliRecvMsg},
-    {DEF(kRecv427), MissionCliRecvMsg},
-    {DEF(kRecv428), MissionCliRecvMsg},
-    {DEF(kRecv429), MissionCliRecvMsg},
-    {DEF(kRecv430), MissionCliRecvMsg},
-    {DEF(kRecv431), MissionCliRecvMsg},
-    {DEF(kRecv432), MissionCliRecvMsg},
-    {DEF(kRecv433), MissionCliRecvMsg},
-    {DEF(kRecv434), MissionCliRecvMsg},
-    {DEF(kRecv435), MissionCliRecvMsg},
-    {DEF(kRecv436), MissionCliRecvMsg},
-    {DEF(kRecv437), MissionCliRecvMsg},
-    {DEF(kRecv438), MissionCliRecvMsg},
-    {DEF(kRecv439), MissionCliRecvMsg},
+    {DEF(kRecv372), MissionCliRecv372},
+    {DEF(kRecv373), MissionCliRecv373},
+    {DEF(kRecv374), MissionCliRecv374},
+    {DEF(kRecv375), MissionCliRecv375},
+    {DEF(kRecv376), MissionCliRecv376},
+    {DEF(kRecv377), MissionCliRecv377},
+    {DEF(kRecv378), MissionCliRecv378},
+    {DEF(kRecv379), MissionCliRecv379},
+    {DEF(kRecv380), MissionCliRecv380},
+    {DEF(kRecv381), MissionCliRecv381},
+    {DEF(kRecv382), MissionCliRecv382},
+    {DEF(kRecv383), MissionCliRecv383},
+    {DEF(kRecv384), MissionCliRecv384},
+    {DEF(kRecv385), MissionCliRecv385},
+    {DEF(kRecv386), MissionCliRecv386},
+    {DEF(kRecv387), MissionCliRecv387},
+    {DEF(kRecv389), MissionCliRecv389},
+    {DEF(kRecv390), MissionCliRecv390},
+    {DEF(kRecv391), MissionCliRecv391},
+    {DEF(kRecv392), MissionCliRecv392},
+    {DEF(kRecv393), MissionCliRecv393},
+    {DEF(kRecv394), MissionCliRecv394},
+    {DEF(kRecv395), MissionCliRecv395},
+    {DEF(kRecv396), MissionCliRecv396},
+    {DEF(kRecv397), MissionCliRecv397},
+    {DEF(kRecv398), MissionCliRecv398},
+    {DEF(kRecv399), MissionCliRecv399},
+    {DEF(kRecv400), MissionCliRecv400},
+    {DEF(kRecv401), MissionCliRecv401},
+    {DEF(kRecv402), MissionCliRecv402},
+    {DEF(kRecv403), MissionCliRecv403},
+    {DEF(kRecv404), MissionCliRecv404},
+    {DEF(kRecv405), MissionCliRecv405},
+    {DEF(kRecv406), MissionCliRecv406},
+    {DEF(kRecv407), MissionCliRecv407},
+    {DEF(kRecv408), MissionCliRecv408},
+    {DEF(kRecv409), MissionCliRecv409},
+    {DEF(kRecv410), MissionCliRecv410},
+    {DEF(kRecv411), MissionCliRecv411},
+    {DEF(kRecv412), MissionCliRecv412},
+    {DEF(kRecv413), MissionCliRecv413},
+    {DEF(kRecv414), MissionCliRecv414},
+    {DEF(kRecv415), MissionCliRecv415},
+    {DEF(kRecv416), MissionCliRecv416},
+    {DEF(kRecv417), MissionCliRecv417},
+    {DEF(kRecv418), MissionCliRecv418},
+    {DEF(kRecv419), MissionCliRecv419},
+    {DEF(kRecv420), MissionCliRecv420},
+    {DEF(kRecv421), MissionCliRecv421},
+    {DEF(kRecv422), MissionCliRecv422},
+    {DEF(kRecv423), MissionCliRecv423},
+    {DEF(kRecv424), MissionCliRecv424},
+    {DEF(kRecv425), MissionCliRecv425},
+    {DEF(kRecv426), MissionCliRecv426},
+    {DEF(kRecv427), MissionCliRecv427},
+    {DEF(kRecv428), MissionCliRecv428},
+    {DEF(kRecv429), MissionCliRecv429},
+    {DEF(kRecv430), MissionCliRecv430},
+    {DEF(kRecv431), MissionCliRecv431},
+    {DEF(kRecv432), MissionCliRecv432},
+    {DEF(kRecv433), MissionCliRecv433},
+    {DEF(kRecv434), MissionCliRecv434},
+    {DEF(kRecv435), MissionCliRecv435},
+    {DEF(kRecv436), MissionCliRecv436},
+    {DEF(kRecv437), MissionCliRecv437},
+    {DEF(kRecv438), MissionCliRecv438},
+    {DEF(kRecv439), MissionCliRecv439},
 };
 
 #undef DEF
