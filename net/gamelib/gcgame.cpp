@@ -143,6 +143,9 @@ void GcGameInit() {
 
 void GcGameShutdown() {
     MsgChannelUnregister(MSG_PROTOCOL_GAME, nullptr);
+    // The connection layer has stopped before this: a connection attempt
+    // it cancelled unanswered must not hold back the next start's.
+    s_transId = 0;
 }
 
 void GcGameSetFlushQueue(MsgFlushQueue* queue) {

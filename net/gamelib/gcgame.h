@@ -44,8 +44,9 @@ struct GcGameNotice {
 };
 static_assert(sizeof(GcGameNotice) == 2056, "notice record layout");
 
-// Start-up: registers the module's game messages.  Shut-down unregisters the
-// game protocol's channel.
+// Start-up: registers the module's game messages.  Shut-down, after the
+// connection layer stopped, unregisters the game protocol's channel and
+// forgets a connection attempt left unanswered.
 void GcGameInit();
 void GcGameShutdown();
 

@@ -128,6 +128,10 @@ TEST_F(QvDownloadServer, PrioritiesTrackingAndWaiters) {
     EXPECT_EQ(s_done, 0);
     EXPECT_LT(percent, 100u);
     EXPECT_GT(bytes, 0u);
+    // On hand means received: the archive layer writes the files in its
+    // own passes, which under load may come a few steps later.
+    runUntil([&] { return Holds(0x4000) && Holds(0x5000); });
+    EXPECT_EQ(s_done, 0);
     for (unsigned id : {0x4000u, 0x5000u})
         EXPECT_TRUE(Holds(id)) << id;
     EXPECT_FALSE(Holds(0x7000));

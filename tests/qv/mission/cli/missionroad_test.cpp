@@ -16,27 +16,27 @@
 #include "net/gamelib/gcapi.h"
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
+#include "support/testgamesrv.h"
 #include "support/testsupport.h"
 #include "support/teststrings.h"
 #include "tests/engine/event/eventtest.h"
 
-// Disabled for now: the requests and joins these tests start leave the
-// client API with a pending transaction that later connecting suites
-// (the item client's) trip over ("!s_transId"); to be run again once they
-// end that state.
 namespace {
 
-class DISABLED_QvMissionCliRoad : public ::testing::Test {
+// The client API runs as a test game session (its connection services and
+// transactions), so that the joins these tests start end with the session
+// and leave no connection behind for the suites after them.
+class QvMissionCliRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_archive.Open(m_dir.file(L"road.dat")));
         m_events = new EventTestContext;
+        m_session = new TestGameSession(m_events->Get(), m_server.Port());
         MissionCliStart();
     }
     void TearDown() override {
         MissionCliStop();
-        GcCancelRequests(15);    // the requests and the wait the tests started
-        GcCancelRequests(16);
+        delete m_session;
         delete m_events;
         m_archive.Close();
     }
@@ -74,7 +74,9 @@ protected:
     }
     TempDir m_dir;
     TestStringArchive m_archive;
+    TestGameServer m_server;
     EventTestContext* m_events = nullptr;
+    TestGameSession* m_session = nullptr;
 };
 
 unsigned RoadRejoinableMission() {
@@ -88,7 +90,7 @@ unsigned RoadRejoinableMission() {
 
 }  // namespace
 
-TEST_F(DISABLED_QvMissionCliRoad, AReplyJoinsAndTheConnectionResultMarksThePlayerConnected) {
+TEST_F(QvMissionCliRoad, AReplyJoinsAndTheConnectionResultMarksThePlayerConnected) {
     MissionClientContext* c = MissionCliGetContext();
     c->flags = MISSION_FLAG_REQUEST_PENDING | MISSION_FLAG_REQUEST_CANCELLED;
     c->request.flag = 1;
@@ -111,7 +113,7 @@ TEST_F(DISABLED_QvMissionCliRoad, AReplyJoinsAndTheConnectionResultMarksThePlaye
     EXPECT_FALSE(MissionCliIsLoadingFlagSet());
 }
 
-TEST_F(DISABLED_QvMissionCliRoad, RefusalsClearTheRequestAndLeaveNoJoin) {
+TEST_F(QvMissionCliRoad, RefusalsClearTheRequestAndLeaveNoJoin) {
     MissionClientContext* c = MissionCliGetContext();
     for (uint32_t result : {1u, 5u, 20u}) {
         c->flags = MISSION_FLAG_REQUEST_PENDING;
@@ -126,7 +128,7 @@ TEST_F(DISABLED_QvMissionCliRoad, RefusalsClearTheRequestAndLeaveNoJoin) {
     EXPECT_EQ(0u, c->flags);
 }
 
-TEST_F(DISABLED_QvMissionCliRoad, AServerTransferDuringAJoinWaitsForItsConnectionResult) {
+TEST_F(QvMissionCliRoad, AServerTransferDuringAJoinWaitsForItsConnectionResult) {
     MissionClientContext* c = MissionCliGetContext();
     ReplyServer(1, 10, 0, 2);
     ASSERT_TRUE(c->flags & MISSION_FLAG_JOINING);
@@ -157,7 +159,7 @@ TEST_F(DISABLED_QvMissionCliRoad, AServerTransferDuringAJoinWaitsForItsConnectio
     EXPECT_EQ(30u, c->join.mission);
 }
 
-TEST_F(DISABLED_QvMissionCliRoad, ACloseKeepsTheRecordOnlyForReasonSeven) {
+TEST_F(QvMissionCliRoad, ACloseKeepsTheRecordOnlyForReasonSeven) {
     MissionClientContext* c = MissionCliGetContext();
     struct Case {
         uint32_t reason;
@@ -187,7 +189,7 @@ TEST_F(DISABLED_QvMissionCliRoad, ACloseKeepsTheRecordOnlyForReasonSeven) {
     EXPECT_FALSE(RecordPresent());
 }
 
-TEST_F(DISABLED_QvMissionCliRoad, TheDisconnectResetKeepsWhatItLists) {
+TEST_F(QvMissionCliRoad, TheDisconnectResetKeepsWhatItLists) {
     MissionClientContext* c = MissionCliGetContext();
     c->playerFlags = PLAYER_FLAG_CONNECTED | PLAYER_FLAG_OBSERVER;
     c->flags = MISSION_FLAG_MAP_INFO | MISSION_FLAG_CONNECT_SETTLED;
@@ -227,7 +229,7 @@ TEST_F(DISABLED_QvMissionCliRoad, TheDisconnectResetKeepsWhatItLists) {
     EXPECT_EQ(0, memcmp(id, MissionCliGetTable6(), 16));
 }
 
-TEST_F(DISABLED_QvMissionCliRoad, CancelsSetTheirFlagOnce) {
+TEST_F(QvMissionCliRoad, CancelsSetTheirFlagOnce) {
     MissionClientContext* c = MissionCliGetContext();
     struct Case {
         uint32_t before, after;
@@ -254,7 +256,7 @@ TEST_F(DISABLED_QvMissionCliRoad, CancelsSetTheirFlagOnce) {
 // No login server here: a request that reaches the client API may make it
 // look for one, which it refuses with its "dns" assertion; nothing else
 // may fail.
-TEST_F(DISABLED_QvMissionCliRoad, RequestsAreKeptForARepeatAndABadGameTypeAsksNothing) {
+TEST_F(QvMissionCliRoad, RequestsAreKeptForARepeatAndABadGameTypeAsksNothing) {
     MissionClientContext* c = MissionCliGetContext();
     AssertCapture asked;
     EXPECT_EQ(0, MissionCliRepeatRequest());
