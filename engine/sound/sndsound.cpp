@@ -557,11 +557,16 @@ unsigned SndSoundGetCount() {
     return s_all.Count();
 }
 
+unsigned SndSoundGetReverbSources(CSoundImp** out, unsigned max) {
+    unsigned n = 0;
+    for (CSoundImp* sound = s_reverbSources.Head(); sound && n < max; sound = s_reverbSources.Next(sound))
+        out[n++] = sound;
+    return n;
+}
+
 // ---- play path and handle functions -------------------------------------------------------------
 
-namespace {
-
-HSound PlayInfo(const wchar_t* file, SndPlayInfo& info) {
+HSound SoundPlayInfo(const wchar_t* file, SndPlayInfo& info) {
     ASSERT_MSG(file, "filename");
     if (!file)
         return nullptr;
@@ -594,6 +599,8 @@ HSound PlayInfo(const wchar_t* file, SndPlayInfo& info) {
     return result;
 }
 
+namespace {
+
 SndPlayInfo MakeInfo(unsigned flags, const float* position, float distance) {
     SndPlayInfo info;
     info.flags = flags;
@@ -613,7 +620,7 @@ SndPlayInfo MakeInfo(unsigned flags, const float* position, float distance) {
 HSound SoundPlay(const wchar_t* file, unsigned flags) {
     ASSERT_MSG(!(flags & SND_PLAY_NOT_ALLOWED), "! (flags & NOT_ALLOWED)");
     SndPlayInfo info = MakeInfo(flags & ~SND_PLAY_NOT_ALLOWED, nullptr, 0.0f);
-    return PlayInfo(file, info);
+    return SoundPlayInfo(file, info);
 }
 
 HSound SoundPlay3d(const wchar_t* file, unsigned flags, const float position[3], float distance) {
@@ -622,7 +629,7 @@ HSound SoundPlay3d(const wchar_t* file, unsigned flags, const float position[3],
     if (!position)
         return nullptr;
     SndPlayInfo info = MakeInfo((flags & ~SND_PLAY3D_NOT_ALLOWED) | SND_FLAG_3D | SND_FLAG_DISTANCE, position, distance);
-    return PlayInfo(file, info);
+    return SoundPlayInfo(file, info);
 }
 
 void SoundStop(HSound sound, unsigned fadeMs) {
