@@ -43,6 +43,10 @@ TPriQueue<CSoundImp, SndHeapKeyOrder> s_heap(LINK_OFFSET(CSoundImp, m_heapLink),
 TPriQueue<CSoundImp> s_scripts(LINK_OFFSET(CSoundImp, m_scriptLink), 16);
 unsigned s_streaming;
 unsigned s_requestCount;
+// The instance whose script runs now, and whether the run deleted it (a
+// callback of the script may stop its sound, or every sound).
+CSoundImp* s_running;
+bool s_runningDeleted;
 
 bool Is3d(unsigned flags) {
     return (flags & SND_FLAG_3D) != 0;
@@ -173,6 +177,8 @@ CSoundImp::CSoundImp(CSndCacheImp* entry, CSoundHandle* handle, const SndPlayInf
 }
 
 CSoundImp::~CSoundImp() {
+    if (this == s_running)
+        s_runningDeleted = true;
     if (m_handle) {
         m_handle->m_instance = nullptr;
         m_handle = nullptr;
@@ -423,7 +429,12 @@ void SndSoundUpdateScripts() {
         if ((int)(sound->m_scriptLink.GetKey() - now) > 0)
             return;
         s_scripts.PriQRemove(sound);
+        s_running = sound;
+        s_runningDeleted = false;
         const unsigned wait = SndScriptRun(sound->m_context);
+        s_running = nullptr;
+        if (s_runningDeleted)
+            continue;
         if (SndScriptTakeReverbMarker(sound->m_context))
             s_reverbSources.LinkTail(sound);
         if (!wait) {

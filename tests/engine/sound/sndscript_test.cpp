@@ -243,6 +243,37 @@ TEST_F(SndScript, CategoryModePlacesEveryPlay) {
     HandleClose(sound);
 }
 
+// A callback of the script stops its own sound, or every sound: the run
+// ends there and the update goes on without it.
+HSound s_sndScriptOwn;
+void SndScriptStopOwn(unsigned everything) {
+    if (everything)
+        SoundStopAll(0);
+    else
+        SoundStop(s_sndScriptOwn, 0);
+}
+
+TEST_F(SndScript, CallbackStopsItsOwnSound) {
+    TestSndAsm code;
+    code.Push(0x5151).Op(37).Push({77, 0x78}).Op(SNDASM_SET_VAR).Push(5).Op(SNDASM_WAIT);
+    const std::wstring script = m_dir.file(L"cb.snd");
+    ASSERT_TRUE(SndTestWriteFile(script, TestSndScriptFile({L"one.mp3"}, code.Code())));
+    for (unsigned everything : {0u, 1u}) {
+        SCOPED_TRACE(everything);
+        SoundRegisterCallback(SndScriptStopOwn, 0x5151, everything);
+        SoundSetVar(0x78, 0);
+        s_sndScriptOwn = SoundPlay(script.c_str(), 0);
+        ASSERT_TRUE(WaitUntil([&] {
+            Frame(1);
+            return !SoundIsPlaying(s_sndScriptOwn);
+        }));
+        EXPECT_EQ(0u, SndSoundGetScriptCount());
+        HandleClose(s_sndScriptOwn);
+        Frame(10);
+    }
+    SoundUnregisterCallback(0x5151);
+}
+
 // Chunks missing, a name table of odd length or without its last
 // terminator: refused with a log line, and a play of such a file fails.
 // Every cut and every flipped bit of a good file: refused or run, never a
