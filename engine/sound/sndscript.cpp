@@ -164,17 +164,21 @@ int64_t Draw(int64_t lo, int64_t hi) {
 
 // ---- plays ---------------------------------------------------------------------------------------
 
-// The path of file number n, false when the table has no such entry.
+// The path of file number n, false when the table has no such entry or the
+// path would not fit (a cut path would name another file).
 bool FilePath(const CScriptContext* c, int n, wchar_t* path) {
     const CScriptCode* code = c->m_code;
     if (n < 0 || (unsigned)n >= code->m_names.size())
         return false;
-    if (code->m_folder.empty()) {
-        wcsncpy(path, code->m_names[n], MAX_PATH - 1);
-        path[MAX_PATH - 1] = 0;
-    } else {
-        PathAppend(path, code->m_folder.c_str(), code->m_names[n], MAX_PATH);
+    const wchar_t* name = code->m_names[n];
+    if (wcslen(name) + code->m_folder.size() + 1 >= MAX_PATH) {
+        LogMsg(LOG_SEVERITY_WARNING, "Sound script: file %d has too long a path", n);
+        return false;
     }
+    if (code->m_folder.empty())
+        wcscpy(path, name);
+    else
+        PathAppend(path, code->m_folder.c_str(), name, MAX_PATH);
     return true;
 }
 
@@ -246,7 +250,7 @@ bool Step(CScriptContext* c, unsigned* wait) {
         c->m_pc = -1;
         return false;
     }
-    const uint8_t* operand = &code[pc + 1];
+    const uint8_t* operand = code.data() + pc + 1;
     const unsigned target = kLength[cmd] == 3 ? (unsigned)operand[0] | (unsigned)operand[1] << 8 : 0;
     c->m_pc = (int)(pc + kLength[cmd]);
     SndPlayInfo& info = c->m_info;
@@ -521,7 +525,7 @@ HSndScriptCode SndScriptCodeCreate(HRiff riff, const wchar_t* path) {
         object = new CScriptCode();
         object->m_chars.resize(nameBytes / sizeof(wchar_t));
         memcpy(object->m_chars.data(), names, nameBytes);
-        if (object->m_chars.back() != 0)
+        if (object->m_chars.empty() || object->m_chars.back() != 0)
             why = L"its last name is not terminated";
     }
     if (names)
