@@ -243,6 +243,24 @@ TEST_F(SndScript, CategoryModePlacesEveryPlay) {
     HandleClose(sound);
 }
 
+// A name that would not fit beside the script's folder is not played (a
+// cut path would name another file); the script goes on.
+TEST_F(SndScript, OverlongNameIsNotPlayed) {
+    TestSndAsm code;
+    code.Push(0).Op(SNDASM_PLAY).Push(9).Op(SNDASM_WAIT);
+    HSndScriptCode object =
+        SndScriptFromBytes(TestSndScriptFile({std::wstring(MAX_PATH - 8, L'a') + L".mp3"}, code.Code()));
+    ASSERT_NE(nullptr, object);
+    const float origin[3] = {0, 0, 0};
+    HSndScriptContext context = SndScriptCreateContext(object, origin, 0.0f, 0);
+    TestLogLines log;
+    EXPECT_EQ(9u, SndScriptRun(context));
+    EXPECT_TRUE(log.Saw(L"Sound script: file 0 has too long a path"));
+    EXPECT_EQ(0u, SndCacheGetEntryCount());
+    HandleClose(context);
+    HandleClose(object);
+}
+
 // A callback of the script stops its own sound, or every sound: the run
 // ends there and the update goes on without it.
 HSound s_sndScriptOwn;
