@@ -208,6 +208,7 @@ const unsigned kChunkBytes = 4608;
 const unsigned kStreamBlocks = 152;
 const unsigned kAddonSeconds = 4;
 const unsigned kAddonBlocks = 100;
+const unsigned kAddonMaxBufferBytes = 1411200;     // the largest stream buffer a device makes
 const unsigned kCursorGap = 32;
 
 class CDecodeTask {
@@ -534,8 +535,21 @@ public:
     bool StartFormat() override {
         if (!SndAddonGetFormat(m_id, &m_format))
             return false;
-        const unsigned align = m_format.nBlockAlign ? m_format.nBlockAlign : 1;
-        m_bufferBytes = m_format.nAvgBytesPerSec * kAddonSeconds / align * align;
+        // The library is outside code: only the 16-bit PCM the devices play,
+        // in a ring no larger than a device takes.
+        const WAVEFORMATEX& f = m_format;
+        const bool pcm = f.wFormatTag == WAVE_FORMAT_PCM && f.wBitsPerSample == 16 && f.nChannels >= 1 &&
+                         f.nChannels <= 2 && f.nBlockAlign == 2 * f.nChannels && f.nSamplesPerSec &&
+                         (uint64_t)f.nAvgBytesPerSec == (uint64_t)f.nSamplesPerSec * f.nBlockAlign;
+        const uint64_t ring = pcm ? (uint64_t)f.nAvgBytesPerSec * kAddonSeconds / f.nBlockAlign * f.nBlockAlign : 0;
+        if (!pcm || ring > kAddonMaxBufferBytes) {
+            LogMsg(LOG_SEVERITY_WARNING,
+                   "Music add-on: format %u, %u channels, %u bits, %u Hz, align %u, %u bytes/s is not played",
+                   f.wFormatTag, f.nChannels, f.wBitsPerSample, (unsigned)f.nSamplesPerSec, f.nBlockAlign,
+                   (unsigned)f.nAvgBytesPerSec);
+            return false;
+        }
+        m_bufferBytes = (unsigned)ring;
         m_block = m_bufferBytes / kAddonBlocks;
         return m_block != 0;
     }

@@ -32,6 +32,9 @@ struct HSndScriptContext__;
 typedef HSndScriptContext__* HSndScriptContext;
 struct HRiff__;
 typedef HRiff__* HRiff;
+struct HMusic__;
+typedef HMusic__* HMusic;
+struct SndAddonStartRecord;
 
 // Internal play flags (set by the sound system only).
 enum : unsigned {
@@ -174,6 +177,9 @@ struct SndHeapKeyOrder {
     static bool Precedes(const T*, Key a, const T*, Key b) { return a > b; }
 };
 
+// The play path of SoundPlay and SoundPlay3d, and of the sounds scripts
+// start: a handle (none with SND_FLAG_NO_HANDLE), an instance while sound is on.
+HSound SoundPlayInfo(const wchar_t* file, SndPlayInfo& info);
 int SndSoundPriority(unsigned flags);
 int SndSoundHeapKey(unsigned flags);
 // Total volume (mB) of a record in a category.
@@ -193,6 +199,8 @@ unsigned SndSoundGetStreamingCount();
 unsigned SndSoundGetScriptCount();
 bool SndSoundCheckListEmpty();
 unsigned SndSoundGetCount();                // every instance alive
+// The first sources of the reverb-source list, in its order: their count.
+unsigned SndSoundGetReverbSources(CSoundImp** out, unsigned max);
 
 // ---- categories (sndcategory.cpp) ----
 
@@ -360,15 +368,34 @@ void SndScriptSetVolume(HSndScriptContext context, float volume);
 float SndScriptGetLevel(HSndScriptContext context);
 void SndScriptSetLocal(HSndScriptContext context, unsigned key, int value);
 bool SndScriptTakeReverbMarker(HSndScriptContext context);
+int SndScriptGetReverbPreset(HSndScriptContext context);
 void SndScriptReset(HSndScriptContext context);
+// Local slot (32 or more: slot 0) of a context (tests).
+int SndScriptGetLocal(HSndScriptContext context, unsigned slot);
 
 // ---- music (sndmusic.cpp) ----
 
+// The music state keys as SoundSetVar stores them: the add-on's start
+// record follows the state and the second state.
 void SndMusicSetAddonState(unsigned key, int value);
+// Words 3..5 of the start record (script music command).
+void SndMusicSetAddonValues(int x, int y, int z);
+const SndAddonStartRecord* SndMusicGetStartRecord();
+// A music stream of the file ("HMusic", 'amus'); with sound off the handle
+// refers to no music.
+HMusic SndMusicCreate(const wchar_t* file, const SndPlayInfo& info);
+bool SndMusicIsPlaying(HMusic music);
+void SndMusicSetVolume(HMusic music, float volume);
 void SndMusicStopAll();
+// The same with the current music's fade set to ms (at most 3500).
+void SndMusicStopAllFade(unsigned ms);
 void SndMusicDeleteAll();
 void SndMusicUpdate();
 void SndMusicUpdateTypeVolume(unsigned type);
+// Records in the music list; the current one's state, 5 when none (tests).
+unsigned SndMusicGetCount();
+unsigned SndMusicGetCurrentState();
+SndDevSound SndMusicGetCurrentVoice();
 
 // ---- reverb and occlusion (sndreverb.cpp) ----
 
@@ -380,5 +407,16 @@ void SndReverbSoundDefaults(SndSoundReverbProps* props);
 void SndOcclusionBeginPass();
 // Occlusion and obstruction of one sound at position in a category with
 // this effects level: fills props, moves *occlusion and the next ray test.
-void SndOcclusionUpdate(const float position[3], int effects, SndSoundReverbProps* props, float* occlusion,
+// *target is the occlusion the sound moves toward (1.0 at creation),
+// *nextTest the time (ms) of its next line-of-sight test (0: never tested).
+void SndOcclusionUpdate(const float position[3], int effects, SndSoundReverbProps* props, float* target,
                         unsigned* nextTest);
+// The global occlusion fade to scale (0..1) over fadeMs (script command 42).
+void SndOcclusionSetScale(float scale, unsigned fadeMs);
+// Tests: the presets, the current environment reverb, the default record
+// and the ray tests of the current update.
+unsigned SndReverbGetPresetCount();
+const SndReverbProps* SndReverbGetPreset(unsigned index);
+const SndReverbProps* SndReverbGetCurrent();
+const SndReverbProps* SndReverbGetDefault();
+unsigned SndOcclusionGetRayTests();

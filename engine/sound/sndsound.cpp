@@ -43,6 +43,10 @@ TPriQueue<CSoundImp, SndHeapKeyOrder> s_heap(LINK_OFFSET(CSoundImp, m_heapLink),
 TPriQueue<CSoundImp> s_scripts(LINK_OFFSET(CSoundImp, m_scriptLink), 16);
 unsigned s_streaming;
 unsigned s_requestCount;
+// The instance whose script runs now, and whether the run deleted it (a
+// callback of the script may stop its sound, or every sound).
+CSoundImp* s_running;
+bool s_runningDeleted;
 
 bool Is3d(unsigned flags) {
     return (flags & SND_FLAG_3D) != 0;
@@ -173,6 +177,8 @@ CSoundImp::CSoundImp(CSndCacheImp* entry, CSoundHandle* handle, const SndPlayInf
 }
 
 CSoundImp::~CSoundImp() {
+    if (this == s_running)
+        s_runningDeleted = true;
     if (m_handle) {
         m_handle->m_instance = nullptr;
         m_handle = nullptr;
@@ -423,7 +429,12 @@ void SndSoundUpdateScripts() {
         if ((int)(sound->m_scriptLink.GetKey() - now) > 0)
             return;
         s_scripts.PriQRemove(sound);
+        s_running = sound;
+        s_runningDeleted = false;
         const unsigned wait = SndScriptRun(sound->m_context);
+        s_running = nullptr;
+        if (s_runningDeleted)
+            continue;
         if (SndScriptTakeReverbMarker(sound->m_context))
             s_reverbSources.LinkTail(sound);
         if (!wait) {
@@ -557,11 +568,16 @@ unsigned SndSoundGetCount() {
     return s_all.Count();
 }
 
+unsigned SndSoundGetReverbSources(CSoundImp** out, unsigned max) {
+    unsigned n = 0;
+    for (CSoundImp* sound = s_reverbSources.Head(); sound && n < max; sound = s_reverbSources.Next(sound))
+        out[n++] = sound;
+    return n;
+}
+
 // ---- play path and handle functions -------------------------------------------------------------
 
-namespace {
-
-HSound PlayInfo(const wchar_t* file, SndPlayInfo& info) {
+HSound SoundPlayInfo(const wchar_t* file, SndPlayInfo& info) {
     ASSERT_MSG(file, "filename");
     if (!file)
         return nullptr;
@@ -594,6 +610,8 @@ HSound PlayInfo(const wchar_t* file, SndPlayInfo& info) {
     return result;
 }
 
+namespace {
+
 SndPlayInfo MakeInfo(unsigned flags, const float* position, float distance) {
     SndPlayInfo info;
     info.flags = flags;
@@ -613,7 +631,7 @@ SndPlayInfo MakeInfo(unsigned flags, const float* position, float distance) {
 HSound SoundPlay(const wchar_t* file, unsigned flags) {
     ASSERT_MSG(!(flags & SND_PLAY_NOT_ALLOWED), "! (flags & NOT_ALLOWED)");
     SndPlayInfo info = MakeInfo(flags & ~SND_PLAY_NOT_ALLOWED, nullptr, 0.0f);
-    return PlayInfo(file, info);
+    return SoundPlayInfo(file, info);
 }
 
 HSound SoundPlay3d(const wchar_t* file, unsigned flags, const float position[3], float distance) {
@@ -622,7 +640,7 @@ HSound SoundPlay3d(const wchar_t* file, unsigned flags, const float position[3],
     if (!position)
         return nullptr;
     SndPlayInfo info = MakeInfo((flags & ~SND_PLAY3D_NOT_ALLOWED) | SND_FLAG_3D | SND_FLAG_DISTANCE, position, distance);
-    return PlayInfo(file, info);
+    return SoundPlayInfo(file, info);
 }
 
 void SoundStop(HSound sound, unsigned fadeMs) {

@@ -117,6 +117,13 @@ typedef void (*SoundCallback)(unsigned user);
 void SoundRegisterCallback(SoundCallback fn, unsigned key, unsigned user);
 void SoundUnregisterCallback(unsigned key);
 void SoundInvokeCallback(unsigned key);
+// The music state: three sound variables the game sets and music scripts
+// read (state a and flags b; a second state c).  The music add-on is given
+// the state and the second state when music starts.
+void SoundSetMusicState(int a, int b);
+void SoundSetMusicState2(int c);
+int SoundGetMusicState();
+int SoundGetMusicFlags();
 
 // ---- statistics ----
 

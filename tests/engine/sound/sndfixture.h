@@ -70,3 +70,14 @@ inline bool SndTestWriteFile(const std::wstring& path, const std::vector<uint8_t
     CloseHandle(h);
     return ok && written == data.size();
 }
+
+// A profile text file as the profile reader takes it: UTF-16 with its byte
+// order mark.
+inline bool SndTestWriteProfile(const std::wstring& path, const std::wstring& text) {
+    std::vector<uint8_t> data = {0xFF, 0xFE};
+    for (wchar_t c : text) {
+        data.push_back((uint8_t)c);
+        data.push_back((uint8_t)(c >> 8));
+    }
+    return SndTestWriteFile(path, data);
+}
