@@ -67,3 +67,9 @@ void AgentViewSetItemOwner(unsigned itemAgentId, unsigned ownerAgentId) {
 void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewAnnounceDroppedItem(value %u, agent %u): not built", value, agentId);
 }
+
+// ---- music: not built ----
+
+void AgentViewPlayMusicCue(unsigned cue) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewPlayMusicCue(cue %u): not built", cue);
+}

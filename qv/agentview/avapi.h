@@ -26,3 +26,8 @@ void AgentViewSetAssignedItem(unsigned agentId, unsigned assignedAgentId);
 void AgentViewSetItemOwner(unsigned itemAgentId, unsigned ownerAgentId);
 // Queues a value for the agent's view and the pair for its list.
 void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId);
+
+// ---- music ----
+// The music cue the game server sent (cues 0-22 select a music state).
+// Not built yet: logs "not built" and changes nothing.
+void AgentViewPlayMusicCue(unsigned cue);

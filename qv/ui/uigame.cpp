@@ -682,10 +682,11 @@ void OnMapLoad(unsigned frame, uintptr_t param2) {
     DownloadSetGameState(DOWNLOAD_MODE_GAME);
     // The map itself comes with the map and renderer modules; the failure
     // goes back in the message's result word.
-    UiGameMapLoadRecord* record = (UiGameMapLoadRecord*)param2;
+    // The record is the mission client's (MissionMapLoadRecord).
+    const MissionMapLoadRecord* record = (const MissionMapLoadRecord*)param2;
     LogMsg(LOG_SEVERITY_WARNING, "UiGame: map loading is not built");
-    if (record)
-        record->loaded = 0;
+    if (record && record->loaded)
+        *record->loaded = 0;
 }
 
 void OnCharCreatePrepared(unsigned frame) {

@@ -106,16 +106,6 @@ unsigned UiGameGetState(unsigned frame);
 void UiGameCreateAccountWizard(unsigned frame, unsigned styles, const void* record);
 void UiGameCreateAccountEdit(unsigned frame, unsigned styles);
 
-// Record of the map-load message: the map and the camera's view of it, and
-// the result word the Game frame fills (non-zero: loaded).
-struct UiGameMapLoadRecord {
-    uint32_t mapFileId;
-    uint32_t flags;
-    float position[3];
-    float angle;
-    uint32_t loaded;
-};
-
 // Logs out of the login server (pending preferences are written first) and
 // shows the pre-game.
 void UiGameLogout(unsigned frame);

@@ -82,6 +82,9 @@ enum : unsigned {
     RESULT_DROPPED = 1,
 
     MSG_READY_399 = 144,
+    MSG_CREATE_CHARACTER = 146,
+    MSG_MAP_LOAD_FAILED = 147,
+    MSG_MAP_LOADED = 152,
     MSG_READY = 153,
 
     RECORD_TIMER_SECONDS = 60,
@@ -455,22 +458,40 @@ void MissionCliResetComputedValues() {
 
 // ---- Languages -----------------------------------------------------------------------
 
+namespace {
+
+enum : unsigned {
+    MSG_TEXT_LANGUAGE = 156,
+    MSG_AUDIO_LANGUAGE = 157,
+};
+
+// The game server hears of a language change while the player is connected.
+void SendLanguage(unsigned msgId, unsigned language) {
+    if (!(MissionCliGetContext()->playerFlags & PLAYER_FLAG_CONNECTED))
+        return;
+    MsgConn* conn = GcGetGameConn();
+    if (!conn) {
+        LogMsg(LOG_SEVERITY_WARNING, "MissionCli: message %u not sent: no game connection", msgId);
+        return;
+    }
+    const uint32_t record[2] = {msgId, language};
+    MsgConnSendPacked(conn, sizeof(record), record);
+}
+
+}  // namespace
+
 void MissionCliSetTextLanguage(unsigned language) {
     if (!LanguageInRange(language))
         return;
-    MissionClientContext* context = MissionCliGetContext();
-    context->textLanguage = language;
-    if (context->playerFlags & PLAYER_FLAG_CONNECTED)
-        LogMsg(LOG_SEVERITY_WARNING, "MissionCliSetTextLanguage: game message 156 not built");
+    MissionCliGetContext()->textLanguage = language;
+    SendLanguage(MSG_TEXT_LANGUAGE, language);
 }
 
 void MissionCliSetAudioLanguage(unsigned language) {
     if (!LanguageInRange(language))
         return;
-    MissionClientContext* context = MissionCliGetContext();
-    context->audioLanguage = language;
-    if (context->playerFlags & PLAYER_FLAG_CONNECTED)
-        LogMsg(LOG_SEVERITY_WARNING, "MissionCliSetAudioLanguage: game message 157 not built");
+    MissionCliGetContext()->audioLanguage = language;
+    SendLanguage(MSG_AUDIO_LANGUAGE, language);
 }
 
 // ---- The transfer road -------------------------------------------------------------
@@ -785,4 +806,77 @@ bool MissionCliResumeTransferRecord() {
     GuildCliReset();
     Join(record.join, 0);
     return true;
+}
+
+// ---- Map load ------------------------------------------------------------------------
+
+namespace {
+
+// The game messages without fields (147) and the answer of a map loaded
+// after message 411 (152).
+void SendOnGameConn(const void* record, unsigned bytes) {
+    MsgConn* conn = GcGetGameConn();
+    if (!conn) {
+        LogMsg(LOG_SEVERITY_WARNING, "MissionCli: message %u not sent: no game connection",
+               *(const uint32_t*)record);
+        return;
+    }
+    MsgConnSendPacked(conn, bytes, record);
+}
+
+}  // namespace
+
+void MissionLoadMap(unsigned fileId, float x, float y, float rotation, unsigned extra, bool answer) {
+    MissionClientContext* context = MissionCliGetContext();
+    wchar_t path[ARCHIVE_PATH_CHARS] = {};
+    ArchiveFileIdToPath(fileId, path);
+    uint32_t loaded = 0;
+    MissionMapLoadRecord record = {path, context->missionId, context->mapKind, x, y, rotation, extra, &loaded};
+    FrameBroadcastMessage(MISSION_UI_MAP_LOAD, 0, (uintptr_t)&record);
+    if (!loaded) {
+        // The map file is damaged or incomplete: its linked files go, so
+        // that the next entry fetches them again.
+        LogMsg(LOG_SEVERITY_WARNING, "MissionCli: map file 0x%x did not load", fileId);
+        unsigned lowest = 0, highest = 0;
+        if (fileId && fileId <= ARCHIVE_FILE_ID_MAX && FileGetLinkedIdRange(nullptr, fileId, &lowest, &highest)) {
+            if (lowest)
+                FileArchiveDelete(nullptr, lowest);
+            if (highest && highest != lowest)
+                FileArchiveDelete(nullptr, highest);
+        }
+        const uint32_t failed = MSG_MAP_LOAD_FAILED;
+        SendOnGameConn(&failed, sizeof(failed));
+        return;
+    }
+    if (answer) {
+        struct {
+            uint32_t id;
+            uint8_t guid[GC_MACHINE_ID_BYTES];
+        } loadedMsg = {MSG_MAP_LOADED, {}};
+        static_assert(sizeof(loadedMsg) == 4 + 16, "message 152: the id and 16 bytes");
+        GcSetGuid(loadedMsg.guid);
+        SendOnGameConn(&loadedMsg, sizeof(loadedMsg));
+    }
+}
+
+// ---- Character creation ----------------------------------------------------------------
+
+void MissionCliSendMsg146(const wchar_t* name, const void* record) {
+    MsgConn* conn = GcGetGameConn();
+    if (!conn) {
+        LogMsg(LOG_SEVERITY_WARNING, "MissionCli: message 146 not sent: no game connection");
+        return;
+    }
+    struct {
+        uint32_t id;
+        wchar_t name[MISSION_CLI_PLAYER_TEXT_CHARS];
+        uint8_t record[8];
+    } msg = {};
+    static_assert(sizeof(msg) == MISSION_MSG146_BYTES, "message 146 packs 52 bytes");
+    static_assert(sizeof(wchar_t) == 2, "names are UTF-16");
+    msg.id = MSG_CREATE_CHARACTER;
+    StrCopy(msg.name, name ? name : L"", MISSION_CLI_PLAYER_TEXT_CHARS);
+    if (record)
+        memcpy(msg.record, record, sizeof(msg.record));
+    MsgConnSendPacked(conn, sizeof(msg), &msg);
 }

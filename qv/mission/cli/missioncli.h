@@ -239,3 +239,78 @@ void MissionChapterMasks(uint64_t first, uint64_t second, uint32_t out[4]);
 // ignored; the game server hears of it while the player is connected.
 void MissionCliSetTextLanguage(unsigned language);
 void MissionCliSetAudioLanguage(unsigned language);
+
+// ---- Map entry and the mission messages' reports ---------------------------------
+
+enum : unsigned {
+    // Global UI messages of the mission messages.
+    MISSION_UI_MASKS = 0x10000006,          // chapter masks set by the server
+    MISSION_UI_ANNOUNCE = 0x10000029,       // MissionAnnounceRecord
+    MISSION_UI_PLAYER_FLAGS = 0x1000008A,   // player flags changed
+    MISSION_UI_145_SENT = 0x10000093,
+    MISSION_UI_CHAR_CREATED = 0x10000094,   // MissionCharCreatedRecord
+    MISSION_UI_VALUE_401 = 0x10000095,      // {value}
+    MISSION_UI_MAP_LOAD = 0x10000096,       // MissionMapLoadRecord
+    MISSION_UI_VALUE_402 = 0x10000097,      // {value}
+    MISSION_UI_VALUE_410 = 0x10000098,      // {0, value == 2}
+    MISSION_UI_VALUE_439 = 0x10000099,      // {u16, u8, u32}
+    MISSION_UI_TEXT_END = 0x100000A0,       // the assembled text itself
+    MISSION_UI_DIALOG_TEXT = 0x100000A8,    // the text itself
+    MISSION_UI_DISTRICT = 0x100000C3,       // the district number itself (first parameter)
+
+    MISSION_ANNOUNCE_GREEN = 0xFF00FF00,
+    MISSION_ANNOUNCE_RED = 0xFFFF0000,
+    MISSION_ANNOUNCE_WHITE = 0xFFFFFFFF,
+
+    MISSION_TEXT_BUFFER_MAX_CHARS = 0x10000,    // longest announcement assembled
+    MISSION_MSG146_BYTES = 52,
+};
+
+// An announcement shown over the game view: the text, a second text (or
+// null), 0, the display time (-1: the default) and the ARGB colour.
+struct MissionAnnounceRecord {
+    const wchar_t* text;
+    const wchar_t* second;
+    uint32_t zero;
+    float seconds;
+    uint32_t colour;
+};
+
+// A character created (message 398).
+struct MissionCharCreatedRecord {
+    uint32_t words[4];
+    const wchar_t* name;
+    uint32_t value;
+    uint32_t bytes;
+    const uint8_t* data;
+};
+
+// The map the game view is to load.  The receiver sets *loaded non-zero
+// when the map loaded (it stays 0 otherwise).
+struct MissionMapLoadRecord {
+    const wchar_t* path;            // the map file's archive pseudo-path
+    uint32_t mission;
+    uint32_t mapKind;
+    float x, y;
+    float rotation;                 // radians
+    uint32_t extra;                 // the message's byte after the rotation
+    uint32_t* loaded;
+};
+
+// Loads a map file through the game view.  A map that does not load loses
+// its linked files from the archive and the server hears of it (147); one
+// that loads with answer set is answered with the connection id (152).
+void MissionLoadMap(unsigned fileId, float x, float y, float rotation, unsigned extra, bool answer);
+
+// Character creation: the name (cut to 19 characters) and the first 8
+// bytes of record, sent on the game connection (logged without one).
+void MissionCliSendMsg146(const wchar_t* name, const void* record);
+
+// A team as the announcements need it: its token and colour id (0: none).
+struct MissionAnnounceTeam {
+    uint32_t token;
+    unsigned colorId;
+};
+// Shows the team announcement of a type for a team (null: none), the own
+// party's team (null: none) deciding whether it is the player's own.
+void MissionAnnounceTeamEvent(unsigned type, const MissionAnnounceTeam* team, const MissionAnnounceTeam* ownTeam);

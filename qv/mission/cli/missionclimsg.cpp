@@ -1,9 +1,27 @@
 // Game messages of the mission client.
 #include "qv/mission/cli/missionclimsg.h"
 
+#include <string.h>
+
+#include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/log.h"
+#include "base/rtl/rtltime.h"
+#include "engine/agent/agent.h"
+#include "engine/frame/frame.h"
+#include "engine/map/map.h"
+#include "engine/map/mapquery.h"
+#include "engine/text/text.h"
+#include "net/gamelib/gcapi.h"
+#include "net/gamelib/gcgame.h"
 #include "net/msg/msgchannel.h"
+#include "net/msg/msgconn.h"
+#include "net/msg/msgreader.h"
+#include "qv/agentview/avapi.h"
+#include "qv/const/constcolor.h"
+#include "qv/const/constmission.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/mission/cli/missionteam.h"
 
 static MsgDispatchProc s_recvHook;
 
@@ -171,178 +189,591 @@ static const MsgFieldCmd kRecv438[] = {438, MSG_DEF_INT(4)};
 static const MsgFieldCmd kRecv439[] = {439, MSG_DEF_INT(2), MSG_DEF_INT(1), MSG_DEF_INT(4)};
 
 // ---- handlers ------------------------------------------------------------------
+//
+// The map entry (399, 404, 411, 415, 426, 427), the announcement texts (437
+// pieces ended by 384 or 385, the team announcement 406) and the single
+// values that the interface and the map are told of.  Server values that
+// would index a table (missions, map kinds, file ids) are checked here and
+// refused with a log line; the messages that start transfers, loads and
+// archive changes act only while the game connection exists (a message can
+// come from nowhere else).
+
+namespace {
+
+enum : unsigned {
+    MSG_ANSWER_400 = 145,
+
+    TEXT_ID_NO_TEAM_NAME = 3,
+    ANNOUNCE_TYPES = 18,
+};
+
+const float ANNOUNCE_DEFAULT_SECONDS = -1.0f;
+const float PI = 3.14159265358979f;
+
+// The show the server starts with message 432: the client's own textures
+// (flashes and ring sparks, sphere sparks, trails, none) and sky, no sound.
+const wchar_t* const kFireworkTextures[4] = {L"fwflash.dds", L"fwspark.dds", L"fwtrail.dds", L"fwblank.dds"};
+const wchar_t kFireworkSky[] = L"fwsky.dds";
+
+void Broadcast(unsigned msgId, const void* record) {
+    FrameBroadcastMessage(msgId, 0, (uintptr_t)record);
+}
+
+void SendBare(unsigned msgId) {
+    MsgConn* conn = GcGetGameConn();
+    if (!conn) {
+        LogMsg(LOG_SEVERITY_WARNING, "Mission message %u not sent: no game connection", msgId);
+        return;
+    }
+    const uint32_t record = msgId;
+    MsgConnSendPacked(conn, sizeof(record), &record);
+}
+
+bool OnGameConn(unsigned msgId) {
+    if (GcGetGameConn())
+        return true;
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message %u without a game connection: ignored", msgId);
+    return false;
+}
+
+// Characters of a received string field (terminated on receipt; bounded
+// all the same).
+unsigned FieldChars(const wchar_t* text, unsigned room) {
+    unsigned n = 0;
+    while (n + 1 < room && text[n])
+        ++n;
+    return n;
+}
+
+uint64_t ReadFileTime(const uint8_t* bytes) {
+    uint64_t value;
+    memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+// ---- the announcement text ----
+
+void TextBufferFree(MissionCliArray* buffer) {
+    if (buffer->data)
+        FREE(buffer->data);
+    memset(buffer, 0, sizeof(*buffer));
+}
+
+// Appends chars characters; the buffer stays terminated.  count holds the
+// characters, capacity the room (terminator included).
+void TextBufferAppend(MissionCliArray* buffer, const wchar_t* text, unsigned chars) {
+    const unsigned need = buffer->count + chars + 1;
+    if (need > MISSION_TEXT_BUFFER_MAX_CHARS) {
+        LogMsg(LOG_SEVERITY_WARNING, "Mission message 437: text of more than %u characters, piece dropped",
+               (unsigned)MISSION_TEXT_BUFFER_MAX_CHARS);
+        return;
+    }
+    if (need > buffer->capacity) {
+        unsigned capacity = buffer->capacity ? buffer->capacity * 2 : 128;
+        if (capacity < need)
+            capacity = need;
+        wchar_t* grown = (wchar_t*)ALLOC(capacity * sizeof(wchar_t), 0);
+        if (buffer->data) {
+            memcpy(grown, buffer->data, buffer->count * sizeof(wchar_t));
+            FREE(buffer->data);
+        }
+        buffer->data = grown;
+        buffer->capacity = capacity;
+    }
+    wchar_t* data = (wchar_t*)buffer->data;
+    memcpy(data + buffer->count, text, chars * sizeof(wchar_t));
+    buffer->count += chars;
+    data[buffer->count] = 0;
+}
+
+const wchar_t* TextBufferText(const MissionCliArray* buffer) {
+    return buffer->data ? (const wchar_t*)buffer->data : L"";
+}
+
+// ---- the team announcement ----
+
+enum AnnounceColour : uint8_t {
+    COLOUR_DEFAULT,
+    COLOUR_RED,
+    COLOUR_WHITE,
+    COLOUR_OWN_RED,         // red for the own team, else white with obs, else green
+};
+
+// Per type: the text for an observer (with the team's name or not), for the
+// player's own team and for another team (0: nothing shown).
+struct AnnounceRow {
+    unsigned obsText;
+    bool obsName;
+    unsigned ownText;
+    unsigned otherText;
+    bool otherName;
+    AnnounceColour colour;
+};
+
+const AnnounceRow kAnnounceRows[ANNOUNCE_TYPES] = {
+    {0, false, 2628, 0, false, COLOUR_RED},                 // 0
+    {0, false, 2629, 0, false, COLOUR_RED},                 // 1
+    {2632, true, 2630, 2631, false, COLOUR_DEFAULT},        // 2
+    {54520, true, 37712, 54519, false, COLOUR_DEFAULT},     // 3
+    {2638, true, 2636, 2638, true, COLOUR_DEFAULT},         // 4 (an observer's own team: 2636)
+    {2635, true, 2633, 2634, false, COLOUR_DEFAULT},        // 5
+    {2640, true, 2639, 0, false, COLOUR_DEFAULT},           // 6 (2639 in red)
+    {2641, false, 2641, 2641, false, COLOUR_WHITE},         // 7
+    {2642, false, 2642, 2642, false, COLOUR_WHITE},         // 8
+    {2645, true, 2643, 2644, false, COLOUR_DEFAULT},        // 9
+    {28139, false, 28139, 28139, false, COLOUR_DEFAULT},    // 10
+    {54747, true, 54746, 54745, false, COLOUR_OWN_RED},     // 11
+    {58608, false, 58608, 58608, false, COLOUR_OWN_RED},    // 12
+    {0, false, 0, 0, false, COLOUR_DEFAULT},                // 13: nothing
+    {2646, false, 2646, 2646, false, COLOUR_WHITE},         // 14 (second text 2653)
+    {2647, false, 2647, 2647, false, COLOUR_WHITE},         // 15
+    {2649, true, 2648, 0, false, COLOUR_DEFAULT},           // 16 (2648 with the 397 number)
+    {2651, true, 2650, 0, false, COLOUR_DEFAULT},           // 17 (2650 with the 397 number)
+};
+
+// Interim: the teams' store answers the look-ups (MsnTeamFind(token, 0) for
+// the announced team, MsnTeamGetByIndex(PartyCliGetOwnPartyId()) for the
+// player's), and their token and colour come through its accessors; until
+// those are connected a named team is not found, so its announcement is
+// not shown.
+bool AnnounceLookUpTeams(uint32_t token, MissionAnnounceTeam* team, MissionAnnounceTeam* ownTeam,
+                         bool* haveOwn) {
+    (void)token;
+    (void)team;
+    (void)ownTeam;
+    *haveOwn = false;
+    LogMsg(LOG_SEVERITY_WARNING, "Mission message 406: team look-up not built");
+    return false;
+}
+
+}  // namespace
+
+void MissionAnnounceTeamEvent(unsigned type, const MissionAnnounceTeam* team, const MissionAnnounceTeam* ownTeam) {
+    if (type >= ANNOUNCE_TYPES)
+        return;
+    const AnnounceRow& row = kAnnounceRows[type];
+    const bool obs = MissionCliIsObserver() != 0;
+    const bool own = team && ownTeam && team->token == ownTeam->token;
+
+    unsigned textId;
+    bool withName;
+    if (obs) {
+        textId = row.obsText;
+        withName = row.obsName;
+        if (type == 4 && own) {
+            textId = 2636;
+            withName = false;
+        }
+    } else if (own) {
+        textId = row.ownText;
+        withName = false;
+    } else {
+        textId = row.otherText;
+        withName = row.otherName;
+    }
+    if (!textId)
+        return;
+
+    uint32_t colour;
+    if (obs && team) {
+        colour = MISSION_ANNOUNCE_GREEN;
+        if (team->colorId)
+            ConstColorGetTeamArgbLight(&colour, team->colorId);
+    } else {
+        colour = own || obs ? MISSION_ANNOUNCE_GREEN : MISSION_ANNOUNCE_RED;
+    }
+    switch (row.colour) {
+        case COLOUR_RED:
+            colour = MISSION_ANNOUNCE_RED;
+            break;
+        case COLOUR_WHITE:
+            colour = MISSION_ANNOUNCE_WHITE;
+            break;
+        case COLOUR_OWN_RED:
+            colour = own ? MISSION_ANNOUNCE_RED : obs ? MISSION_ANNOUNCE_WHITE : MISSION_ANNOUNCE_GREEN;
+            break;
+        default:
+            if (type == 6 && textId == 2639)
+                colour = MISSION_ANNOUNCE_RED;
+            break;
+    }
+
+    const wchar_t* text;
+    if (withName) {
+        const unsigned nameId = team && team->colorId ? ConstColorGetTeamTextId(team->colorId) : TEXT_ID_NO_TEAM_NAME;
+        const wchar_t* name = TextEncodeId(nameId);
+        text = TextEncodeIdArgs(textId, (unsigned)TEXT_PARAM_CODED1, name, 0u);
+    } else {
+        text = TextEncodeId(textId);
+    }
+    const wchar_t* second = nullptr;
+    if (type == 14) {
+        second = TextEncodeId(2653);
+    } else if ((type == 16 && textId == 2648) || (type == 17 && textId == 2650)) {
+        const unsigned missionType = MissionCliGetCurrentMapWord3();
+        if (missionType != 0 && missionType != 3 && missionType != 16)
+            second = TextEncodeIdArgs(2652, (unsigned)TEXT_PARAM_NUM1, (unsigned)MissionCliGetContext()->msg397Value, 0u);
+    }
+    const MissionAnnounceRecord record = {text, second, 0, ANNOUNCE_DEFAULT_SECONDS, colour};
+    Broadcast(MISSION_UI_ANNOUNCE, &record);
+}
 
 int MissionCliRecv372(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 372: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    MsgReader r(msg);
+    const uint32_t flags = r.U32();
+    context->playerFlags &= ~(uint32_t)(0x1 | 0x4 | 0x8);
+    if (flags & 0x1)
+        context->playerFlags |= 0x1;
+    if (flags & 0x2)
+        context->playerFlags |= 0x4;
+    if (flags & 0x4)
+        context->playerFlags |= 0x8;
+    // The path data checked is the current map's: before a map there is
+    // nothing to be out of step with.
+    if (MapIsCreated() && !MapPathIsDataInSync()) {
+        LogMsg(LOG_SEVERITY_WARNING,
+               "Client pathing data out of sync with server.  You may observe your character 'warping' during movement.");
+        AgentSetPathingOutOfSync();
+    }
+    Broadcast(MISSION_UI_PLAYER_FLAGS, nullptr);
     return 1;
 }
 
 int MissionCliRecv384(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 384: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    MsgReader r(msg);
+    const uint32_t success = r.U32();
+    const MissionAnnounceRecord record = {TextBufferText(&context->textBuffer), nullptr, 0,
+                                          ANNOUNCE_DEFAULT_SECONDS,
+                                          success ? (uint32_t)MISSION_ANNOUNCE_GREEN : (uint32_t)MISSION_ANNOUNCE_RED};
+    Broadcast(MISSION_UI_ANNOUNCE, &record);
+    TextBufferFree(&context->textBuffer);
     return 1;
 }
 
 int MissionCliRecv385(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 385: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    Broadcast(MISSION_UI_TEXT_END, TextBufferText(&context->textBuffer));
+    TextBufferFree(&context->textBuffer);
     return 1;
 }
 
 int MissionCliRecv386(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 386: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    MsgReader r(msg);
+    static const unsigned kOrder[4] = {2, 3, 0, 1};    // masks C, D, A, B
+    for (unsigned index : kOrder)
+        context->chapterMask[index] = r.U32();
+    Broadcast(MISSION_UI_MASKS, nullptr);
     return 1;
 }
 
 int MissionCliRecv387(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 387: not built");
+    MsgReader r(msg);
+    MissionCliSetPlayerText(r.Str(MISSION_CLI_PLAYER_TEXT_CHARS));
     return 1;
 }
 
 int MissionCliRecv397(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 397: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    MsgReader r(msg);
+    context->msg397Value = r.U32();
     return 1;
 }
 
 int MissionCliRecv398(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 398: not built");
+    MsgReader r(msg);
+    MissionCharCreatedRecord record = {};
+    memcpy(record.words, r.Bytes(16), sizeof(record.words));
+    record.name = r.Str(20);
+    record.value = r.U32();
+    record.bytes = r.U32();
+    record.data = r.Bytes(1024);
+    Broadcast(MISSION_UI_CHAR_CREATED, &record);
     return 1;
 }
 
 int MissionCliRecv399(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 399: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    context->flags |= MISSION_FLAG_ENTERED_399 | MISSION_FLAG_MAP_INFO;
+    MissionReadyCheck();
     return 1;
 }
 
 int MissionCliRecv400(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 400: not built");
+    SendBare(MSG_ANSWER_400);
+    Broadcast(MISSION_UI_145_SENT, nullptr);
     return 1;
 }
 
 int MissionCliRecv401(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 401: not built");
+    MsgReader r(msg);
+    const uint32_t record[1] = {r.U32()};
+    Broadcast(MISSION_UI_VALUE_401, record);
     return 1;
 }
 
 int MissionCliRecv402(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 402: not built");
+    MsgReader r(msg);
+    const uint32_t record[1] = {r.U32()};
+    Broadcast(MISSION_UI_VALUE_402, record);
     return 1;
 }
 
 int MissionCliRecv403(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 403: not built");
     return 1;
 }
 
 int MissionCliRecv404(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 404: not built");
+    if (OnGameConn(404))
+        MissionTransferRecordKeep();
     return 1;
 }
 
 int MissionCliRecv405(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 405: not built");
+    MsgReader r(msg);
+    const uint32_t from = r.U32();
+    const uint32_t to = r.U32();
+    const uint32_t ms = r.U32();
+    MapEnvFade(from, to, (float)ms / 1000.0f);
     return 1;
 }
 
 int MissionCliRecv406(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 406: not built");
+    MsgReader r(msg);
+    const uint32_t type = r.U32();
+    const uint32_t token = r.U32();
+    if (!token) {
+        MissionAnnounceTeamEvent(type, nullptr, nullptr);
+        return 1;
+    }
+    MissionAnnounceTeam team = {}, ownTeam = {};
+    bool haveOwn = false;
+    if (!AnnounceLookUpTeams(token, &team, &ownTeam, &haveOwn))
+        return 1;
+    MissionAnnounceTeamEvent(type, &team, haveOwn ? &ownTeam : nullptr);
     return 1;
 }
 
+// OnErrorRedirect: the server could not place the player in a mission; the
+// client asks the login server for it again.
 int MissionCliRecv407(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 407: not built");
+    MsgReader r(msg);
+    const uint32_t mission = r.U32();
+    if (!OnGameConn(407))
+        return 1;
+    if (mission >= MISSIONS) {
+        LogMsg(LOG_SEVERITY_WARNING, "OnErrorRedirect: mission %u refused", mission);
+        return 1;
+    }
+    const unsigned type = ConstMissionGet(mission)->type;
+    const unsigned flag = type == 2 || type == 14 || type == 18;
+    const unsigned gameType = GameTypeOfMission(flag, type);
+    if (gameType == GAME_TYPES) {
+        // No game type to ask for: nothing is requested.
+        LogMsg(LOG_SEVERITY_WARNING, "OnErrorRedirect: ms%d mp%d", (int)mission, (int)flag);
+        return 1;
+    }
+    MissionCliRedirect(gameType, mission, GC_TERRITORY_CURRENT, 0, 0xFFFFFFFFu);
     return 1;
 }
 
 int MissionCliRecv410(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 410: not built");
+    MsgReader r(msg);
+    const uint32_t record[2] = {0, r.U32() == 2};
+    Broadcast(MISSION_UI_VALUE_410, record);
     return 1;
 }
 
+namespace {
+
+// The map fields that 411 and 426 share: file id, position, plane,
+// rotation byte, the extra byte, then (after 426's name) the server time.
+struct MapLoadFields {
+    uint32_t fileId;
+    float x, y;
+    uint32_t rotation;
+    uint32_t extra;
+};
+
+MapLoadFields ReadMapLoad(MsgReader* r) {
+    MapLoadFields f;
+    f.fileId = r->U32();
+    f.x = r->F32();
+    f.y = r->F32();
+    r->U32();    // plane
+    f.rotation = r->U32() & 0xFF;
+    f.extra = r->U32();
+    return f;
+}
+
+void LoadMapFrom(const MapLoadFields& f, bool answer) {
+    MissionLoadMap(f.fileId, f.x, f.y, 2.0f * (float)f.rotation * PI / 255.0f, f.extra, answer);
+}
+
+// 415 and 426: the player and the map; false (logged) when the server
+// names no mission or map kind that the client knows.
+bool StoreMapInfo(MissionClientContext* context, MsgReader* r, unsigned msgId) {
+    const uint32_t playerId = r->U32();
+    const uint32_t mission = r->U32();
+    const uint32_t mapKind = r->U32();
+    const uint32_t district = r->U32();
+    const uint32_t region = r->U32();
+    const uint32_t observer = r->U32();
+    if (mission > MISSIONS || mapKind > MISSION_MAPS) {
+        LogMsg(LOG_SEVERITY_WARNING, "Mission message %u: mission %u, map kind %u refused", msgId, mission, mapKind);
+        return false;
+    }
+    context->playerId = playerId;
+    context->missionId = mission;
+    context->mapKind = mapKind;
+    context->districtNumber = (int32_t)district;
+    context->districtRegion = region;
+    if (observer) {
+        context->playerFlags |= PLAYER_FLAG_OBSERVER;
+    } else {
+        context->prevMissionId = mission;
+        context->prevMapKind = mapKind;
+    }
+    return true;
+}
+
+}  // namespace
+
 int MissionCliRecv411(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 411: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    if (!OnGameConn(411))
+        return 1;
+    MsgReader r(msg);
+    const MapLoadFields f = ReadMapLoad(&r);
+    context->serverTimeOffset = (int64_t)(ReadFileTime(r.Bytes(8)) - TimeGetFileTime());
+    LoadMapFrom(f, true);
     return 1;
 }
 
 int MissionCliRecv415(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 415: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    MsgReader r(msg);
+    if (!StoreMapInfo(context, &r, 415))
+        return 1;
+    context->flags |= MISSION_FLAG_MAP_INFO;
+    MissionReadyCheck();
     return 1;
 }
 
 int MissionCliRecv416(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 416: not built");
+    MsgReader r(msg);
+    GcSetServerTimeScale(r.F32());
     return 1;
 }
 
 int MissionCliRecv417(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 417: not built");
+    MsgReader r(msg);
+    AgentViewPlayMusicCue(r.U32());
     return 1;
 }
 
+// Also the party protocol's message 474.
 int MissionCliRecv418(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 418: not built");
+    MsgReader r(msg);
+    Broadcast(MISSION_UI_DIALOG_TEXT, r.Str(122));
     return 1;
 }
 
 int MissionCliRecv426(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 426: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    if (!OnGameConn(426))
+        return 1;
+    MsgReader r(msg);
+    if (!StoreMapInfo(context, &r, 426))
+        return 1;
+    const MapLoadFields f = ReadMapLoad(&r);
+    MissionCliSetPlayerText(r.Str(MISSION_CLI_PLAYER_TEXT_CHARS));
+    context->serverTimeOffset = (int64_t)(ReadFileTime(r.Bytes(8)) - TimeGetFileTime());
+    LoadMapFrom(f, false);
     return 1;
 }
 
 int MissionCliRecv427(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 427: not built");
+    if (!OnGameConn(427))
+        return 1;
+    MsgReader r(msg);
+    MissionCliJoin join = {};
+    memcpy(join.ticket, r.Bytes(MISSION_CLI_TICKET_BYTES), sizeof(join.ticket));
+    join.value = r.U32();
+    const int8_t territory = (int8_t)(uint8_t)r.U32();
+    join.mission = r.U32();
+    join.rejoinable = r.U32();
+    join.value2 = r.U32();
+    if (join.mission > MISSIONS) {
+        LogMsg(LOG_SEVERITY_WARNING, "Mission message 427: mission %u refused", join.mission);
+        return 1;
+    }
+    MissionServerTransfer(territory, join);
     return 1;
 }
 
 int MissionCliRecv432(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 432: not built");
+    MsgReader r(msg);
+    const uint32_t value = r.U32();
+    if (value <= 1)
+        MapStartFireworks(kFireworkTextures, kFireworkSky, nullptr, value);
+    else if (value == 2)
+        MapStopFireworks();
+    else
+        LogMsg(LOG_SEVERITY_WARNING, "Mission message 432: fireworks value %u ignored", value);
     return 1;
 }
 
 int MissionCliRecv433(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 433: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    MsgReader r(msg);
+    ItemCliEnableFileNotify();
+    context->contextWord = r.U32();
     return 1;
 }
 
 int MissionCliRecv437(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 437: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    MsgReader r(msg);
+    const wchar_t* text = r.Str(122);
+    TextBufferAppend(&context->textBuffer, text, FieldChars(text, 122));
     return 1;
 }
 
 int MissionCliRecv438(const void* msg, void* user) {
-    MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 438: not built");
+    MissionClientContext* context = MissionCliMsgBegin(msg, user);
+    MsgReader r(msg);
+    const uint32_t district = r.U32();
+    context->districtNumber = (int32_t)district;
+    FrameBroadcastMessage(MISSION_UI_DISTRICT, district, 0);
     return 1;
 }
 
 int MissionCliRecv439(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 439: not built");
+    MsgReader r(msg);
+    uint32_t record[3];
+    for (uint32_t& word : record)
+        word = r.U32();
+    Broadcast(MISSION_UI_VALUE_439, record);
     return 1;
 }
 
