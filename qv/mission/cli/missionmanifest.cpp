@@ -234,7 +234,9 @@ bool SkillSetContains(const MissionCliArray& set, uint32_t id) {
     return set.count && std::binary_search(begin, end, id);
 }
 
-void ManifestDone() {
+}  // namespace
+
+void MissionManifestDownloadDone() {
     MissionClientContext* context = MissionCliGetContext();
     MissionCliDownload& download = context->download;
     if (download.type == 3) {
@@ -259,6 +261,8 @@ void ManifestDone() {
     DownloadSetIdle(context);
 }
 
+namespace {
+
 void StartDownload(MissionClientContext* context, unsigned type, unsigned mission, uint32_t value) {
     MissionCliDownload& download = context->download;
     if (context->mapKind >= MISSION_MAPS || type >= MANIFEST_TYPES || mission >= MISSIONS) {
@@ -276,7 +280,7 @@ void StartDownload(MissionClientContext* context, unsigned type, unsigned missio
     if (download.type != MANIFEST_TYPE_NONE) {
         const unsigned running = s_types[download.type].rank;
         if (row.rank > running) {
-            DownloadCancelCallback(ManifestDone);
+            DownloadCancelCallback(MissionManifestDownloadDone);
             DownloadCancelAll();
             DownloadSetIdle(context);
         } else if (row.rank < running) {
@@ -311,7 +315,7 @@ void StartDownload(MissionClientContext* context, unsigned type, unsigned missio
     DownloadRequestFiles(files.Count(), files.Ptr(), row.downloadFlags);
     // May run at once when nothing is left to fetch.
     if (row.callback)
-        DownloadCallWhenDone(ManifestDone, row.waiterFlag);
+        DownloadCallWhenDone(MissionManifestDownloadDone, row.waiterFlag);
     FreeManifestBytes(context);
 }
 
@@ -466,7 +470,7 @@ bool MissionManifestCacheIsMarked(unsigned mission) {
 void MissionManifestCancel() {
     MissionClientContext* context = MissionCliGetContext();
     if (context->download.type != MANIFEST_TYPE_NONE) {
-        DownloadCancelCallback(ManifestDone);
+        DownloadCancelCallback(MissionManifestDownloadDone);
         DownloadCancelAll();
         DownloadSetIdle(context);
     }

@@ -32,6 +32,12 @@ void MissionManifestStartBackground();
 // be checked again (the mask is cleared and counts from now), saved at once.
 void MissionManifestLanguageChanged();
 
+// The download manager's call when a manifest's files are on hand: marks
+// and saves a prefetched mission and asks for the next, or acknowledges
+// the map's files with 143 (a game map's are also marked, its skill image
+// files reported to the interface); then no download runs.
+void MissionManifestDownloadDone();
+
 // Decodes one phase of a manifest: u16 count (0: empty), u32 first id, then
 // per further id a step: b < 254 adds b + 1, 254 and a u16 w add w + 255,
 // 255 and a u32 d add d.  Appends the ids to out; false (logged) when the

@@ -446,6 +446,12 @@ TEST_F(QvMissionManifestCache, PiecesJoinAndAGameMapReportsItsSkillFiles) {
         m_context->mapKind = c.mapKind;
         MissionManifestCancel();
         ManifestDeliver(c.type, 200, 3, files);
+        // Earlier work may keep the download manager busy: its call is
+        // then made here.
+        if (c.type != 2 && m_context->download.type != MANIFEST_TYPE_NONE) {
+            DownloadCancelCallback(MissionManifestDownloadDone);
+            MissionManifestDownloadDone();
+        }
         if (c.reported)
             EXPECT_EQ(std::vector<uint32_t>(files.begin(), files.begin() + 2), s_manifestSkillFiles);
         else
