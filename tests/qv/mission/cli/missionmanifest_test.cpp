@@ -463,8 +463,25 @@ TEST_F(QvMissionManifestCache, PiecesJoinAndAGameMapReportsItsSkillFiles) {
         EXPECT_EQ(c.type == 2 ? 2u : (uint32_t)MANIFEST_TYPE_NONE, m_context->download.type);
         EXPECT_EQ(0u, m_context->download.skillFilesFound.count);
     }
+
+    // Ranks: type 2 (rank 3, no completion) keeps running; type 1 (rank 2)
+    // is dropped; type 0 (rank 3) goes on beside it and completes.
     MissionManifestCancel();
+    m_context->mapKind = MISSION_MAP_OUTPOST;
+    ManifestDeliver(2, 300, 1, files);
+    ManifestDeliver(1, 301, 1, files);
+    EXPECT_EQ(2u, m_context->download.type);
+    EXPECT_EQ(300u, m_context->download.mission);
+    EXPECT_EQ(nullptr, m_context->download.manifest[1].data);
+    TestLogLines log;
+    ManifestDeliver(0, 302, 1, files);
+    if (m_context->download.type == 0) {
+        DownloadCancelCallback(MissionManifestDownloadDone);
+        MissionManifestDownloadDone();
+    }
+    EXPECT_TRUE(log.Saw(L"message 143 not sent"));
     EXPECT_EQ((uint32_t)MANIFEST_TYPE_NONE, m_context->download.type);
+    EXPECT_EQ((uint32_t)MISSIONS, m_context->download.mission);
     FrameDestroy(root);
     FrameReleasePendingIds();
 }
