@@ -128,3 +128,7 @@ const CompositeDataEntry* CompositeDataGetEntries(unsigned* count) {
         *count = (unsigned)s_items.size();
     return s_items.empty() ? nullptr : s_items.data();
 }
+
+void CompositeCollectFiles(TArray<uint32_t>* files) {
+    LogMsg(LOG_SEVERITY_WARNING, "CompositeCollectFiles(%u files so far): not built", files ? files->Count() : 0u);
+}

@@ -8,6 +8,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "base/rtl/array.h"
+
 #include "qv/item/cli/itemcli.h"    // ITEM_FLAG_*
 
 struct HGrTexture__;
@@ -41,6 +43,10 @@ bool CompositeLoadData();
 bool CompositeParseData(const void* data, unsigned bytes);
 // All entries (the entry number is the composite id; id 0 is never used).
 const CompositeDataEntry* CompositeDataGetEntries(unsigned* count);
+// Appends to files the data files of every composite (what a map's
+// manifest adds for the characters it will show).  Not built yet: logs
+// "not built" and appends nothing.
+void CompositeCollectFiles(TArray<uint32_t>* files);
 
 // ---- composites (composite.cpp) ----
 

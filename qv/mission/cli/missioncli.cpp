@@ -135,7 +135,6 @@ void MissionPropDestroy(uintptr_t value) {
     ArrayFree(&context->feats);
     ArrayFree(&context->observeTable);
     ArrayFree(&context->textBuffer);
-    ArrayFree(&context->manifestCache);
     ArrayFree(&context->progressBars);
     ArrayFree(&context->scores);
     ArrayFree(&context->skillFileSet);

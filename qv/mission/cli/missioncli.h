@@ -75,13 +75,29 @@ struct MissionCliRequest {
 
 // The manifest download of map files.
 struct MissionCliDownload {
-    MissionCliArray manifest[2];    // bytes of the phase-0 and phase-1 lists
+    MissionCliArray manifest[2];    // bytes of the phase-0 and phase-1 lists (growth step 256)
     uint32_t value;                 // version of the manifest being downloaded
     uint32_t mission;
     uint32_t phase;                 // 0, 1 or MANIFEST_PHASE_NONE
-    MissionCliArray requestQueue;   // missions whose manifest is still to be asked for
-    MissionCliArray skillFilesFound;
+    MissionCliArray requestQueue;   // u32 missions whose manifest is still to be asked for, oldest first
+    MissionCliArray skillFilesFound;  // u32 skill image file ids of a game map's manifest
     uint32_t type;                  // manifest type running; MANIFEST_TYPE_NONE = none
+};
+
+// The manifest cache: per mission the manifest value last completed and a
+// mask of the missions whose files are complete with that value.  Kept as
+// archive file 5 (see missionmanifest.h).
+enum : unsigned {
+    MISSION_MANIFEST_MISSIONS = 877,      // one value per mission id
+    MISSION_MASK_BYTES = 112,             // one bit per mission id
+    MANIFEST_CACHE_CHANGED = 0x2,         // changed since saved
+    MANIFEST_CACHE_LOADED = 0x4,
+};
+struct MissionManifestCache {
+    uint32_t values[MISSION_MANIFEST_MISSIONS];
+    uint32_t flags;                 // MANIFEST_CACHE_*
+    uint64_t time;                  // UTC file time from which the mask counts
+    uint8_t mask[MISSION_MASK_BYTES];
 };
 
 struct MissionClientContext {
@@ -109,11 +125,11 @@ struct MissionClientContext {
     MissionCliArray textBuffer;     // announcement text being assembled
     uint32_t playerFlags;           // PLAYER_FLAG_*
     uint32_t playerId;
-    MissionCliArray manifestCache;
+    MissionManifestCache manifestCache;
     MissionCliArray progressBars;
     MissionCliArray scores;
     int64_t serverTimeOffset;       // server UTC file time minus local UTC file time
-    MissionCliArray skillFileSet;
+    MissionCliArray skillFileSet;   // every skill image file id: u32, ascending, each once
     uint32_t contextWord;           // message 433's value; bit 0: travel held back
     MissionCliArray teams;
     wchar_t accountName[MISSION_CLI_TEXT_CHARS];
