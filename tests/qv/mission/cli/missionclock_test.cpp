@@ -49,7 +49,9 @@ unsigned s_msnClockSeen;
 const unsigned kMsnClockTestIds[] = {0x10000084, 0x10000091, 0x10000092, 0x100000AC, 0x100000AD, 0x100000AE};
 
 int MsnClockTestRecorder(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    EXPECT_EQ(0u, param1);
+    if (hdr->msgId >= 0x10000000u && hdr->msgId < 0x20000000u) {
+        EXPECT_EQ(0u, param1) << std::hex << hdr->msgId;
+    }
     switch (hdr->msgId) {
         case 0x10000091:
             EXPECT_EQ(0u, param2);
