@@ -41,7 +41,9 @@
 #include "qv/comm/commcli.h"
 #include "qv/const/constmission.h"
 #include "qv/item/cli/itemcli.h"
+#include "qv/mission/cli/missionclock.h"
 #include "qv/mission/cli/missionmanifest.h"
+#include "qv/mission/cli/missionteam.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/trade/cli/tradecli.h"
 #include "qv/guild/cli/guildcli.h"
@@ -124,21 +126,19 @@ void MissionPropDestroy(uintptr_t value) {
     if (!context)
         return;
     ArrayFree(&context->tournament);
-    if (context->clock)
-        FREE(context->clock);
-    for (MissionCliArray& table : context->namedValues)
-        ArrayFree(&table);
+    MsnClockClear(context);
+    MsnNamedValueClear(context);
     for (MissionCliArray& bytes : context->download.manifest)
         ArrayFree(&bytes);
     ArrayFree(&context->download.requestQueue);
     ArrayFree(&context->download.skillFilesFound);
-    ArrayFree(&context->feats);
+    MsnFeatClear(context);
     ArrayFree(&context->observeTable);
     ArrayFree(&context->textBuffer);
-    ArrayFree(&context->progressBars);
-    ArrayFree(&context->scores);
+    MsnBarClear(context);
+    MsnScoreClear(context);
     ArrayFree(&context->skillFileSet);
-    ArrayFree(&context->teams);
+    MsnTeamClear(context);
     FREE(context);
 }
 
@@ -648,10 +648,7 @@ void MissionGameEvent(const EventHdr& hdr, const void* data) {
 
 void MissionClientReset() {
     MissionClientContext* context = MissionCliGetContext();
-    if (context->clock) {
-        FREE(context->clock);
-        context->clock = nullptr;
-    }
+    MsnClockClear(context);
     context->characterName[0] = 0;
     for (MissionCliArray& bytes : context->download.manifest)
         ArrayFree(&bytes);
@@ -664,11 +661,11 @@ void MissionClientReset() {
     ContextSetNowhere(context);
     ArrayFree(&context->textBuffer);
     ArrayFree(&context->tournament);
-    ArrayFree(&context->feats);
-    ArrayFree(&context->teams);
+    MsnFeatClear(context);
+    MsnTeamClear(context);
     ArrayFree(&context->observeTable);
-    ArrayFree(&context->scores);
-    ArrayFree(&context->progressBars);
+    MsnScoreClear(context);
+    MsnBarClear(context);
 }
 
 void MissionReadyCheck() {

@@ -100,16 +100,25 @@ struct MissionManifestCache {
     uint8_t mask[MISSION_MASK_BYTES];
 };
 
+// The stores of teams and scores (missionteam.h) and of the clock, feats,
+// progress bars and named values (missionclock.h).
+struct MsnClock;
+struct MsnNamedValues;
+struct MsnFeatTable;
+struct MsnBarTable;
+struct MsnScoreTable;
+struct MsnTeamTable;
+
 struct MissionClientContext {
     MissionCliArray tournament;     // tournament state
     uint32_t chapterMask[4];        // A, B, C, D; 0xFFFFFFFF = not computed
     uint8_t characterId[MISSION_CLI_ID_BYTES];
     wchar_t characterName[MISSION_CLI_PLAYER_TEXT_CHARS];
-    void* clock;                    // mission clock record, null = none
-    MissionCliArray namedValues[3]; // three name-keyed tables
+    MsnClock* clock;                // mission clock record, null = none
+    MsnNamedValues* namedValues;    // three name-keyed tables, null until the first
     uint32_t msg397Value;
     MissionCliDownload download;
-    MissionCliArray feats;
+    MsnFeatTable* feats;            // null until the first feat list
     uint32_t flags;                 // MISSION_FLAG_*
     MissionCliJoin join;
     MissionCliJoin deferredJoin;
@@ -126,12 +135,12 @@ struct MissionClientContext {
     uint32_t playerFlags;           // PLAYER_FLAG_*
     uint32_t playerId;
     MissionManifestCache manifestCache;
-    MissionCliArray progressBars;
-    MissionCliArray scores;
+    MsnBarTable* progressBars;      // null until the first bar
+    MsnScoreTable* scores;          // null until the first score entry
     int64_t serverTimeOffset;       // server UTC file time minus local UTC file time
     MissionCliArray skillFileSet;   // every skill image file id: u32, ascending, each once
     uint32_t contextWord;           // message 433's value; bit 0: travel held back
-    MissionCliArray teams;
+    MsnTeamTable* teams;            // null until the first team
     wchar_t accountName[MISSION_CLI_TEXT_CHARS];
     uint32_t textLanguage;          // the languages last handed to the module
     uint32_t audioLanguage;
