@@ -37,6 +37,7 @@
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uigame.h"
+#include "qv/mission/cli/missionclock.h"
 #include "qv/ui/uilanguage.h"
 #include "qv/ui/uiscreen.h"
 
@@ -52,8 +53,8 @@ HGrPerfGraph s_netGraph;
 HGrPerfGraph s_pingGraph;
 HGrPerfGraph s_cpuGraph;
 
-// Send-queue flush delay while no game view runs; the mission client's
-// "MsgQueueFlushMs" value overrides it once that client exists.
+// Send-queue flush delay unless the game server names another (the
+// mission client's named value).
 const unsigned SEND_FLUSH_MS = 16;
 
 const unsigned MODS_ALL = 0x7;        // Alt 0x1, Ctrl 0x2, Shift 0x4
@@ -154,7 +155,7 @@ void OnTimeStep(uintptr_t param1) {
     const float seconds = record ? record->step : 0.0f;
     TextCacheUpdate((unsigned)(seconds * 1000.0f + 0.5f));
     TextReleaseFrameBuffers();
-    GcSetSendFlushDelay(SEND_FLUSH_MS);
+    GcSetSendFlushDelay(MissionCliGetNamedValue("MsgQueueFlushMs", SEND_FLUSH_MS));
     SoundUpdate();
 }
 

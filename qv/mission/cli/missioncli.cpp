@@ -484,6 +484,7 @@ void MissionCliSetTextLanguage(unsigned language) {
         return;
     MissionCliGetContext()->textLanguage = language;
     SendLanguage(MSG_TEXT_LANGUAGE, language);
+    MissionManifestLanguageChanged();
 }
 
 void MissionCliSetAudioLanguage(unsigned language) {
@@ -491,6 +492,7 @@ void MissionCliSetAudioLanguage(unsigned language) {
         return;
     MissionCliGetContext()->audioLanguage = language;
     SendLanguage(MSG_AUDIO_LANGUAGE, language);
+    MissionManifestLanguageChanged();
 }
 
 // ---- The transfer road -------------------------------------------------------------

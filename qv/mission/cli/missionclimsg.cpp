@@ -22,6 +22,7 @@
 #include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionteam.h"
+#include "qv/party/cli/partycli.h"
 
 static MsgDispatchProc s_recvHook;
 
@@ -331,19 +332,22 @@ const AnnounceRow kAnnounceRows[ANNOUNCE_TYPES] = {
     {2651, true, 2650, 0, false, COLOUR_DEFAULT},           // 17 (2650 with the 397 number)
 };
 
-// Interim: the teams' store answers the look-ups (MsnTeamFind(token, 0) for
-// the announced team, MsnTeamGetByIndex(PartyCliGetOwnPartyId()) for the
-// player's), and their token and colour come through its accessors; until
-// those are connected a named team is not found, so its announcement is
-// not shown.
+// The announced team (the first party of its token) and the player's own
+// party's team; false when the token names no team.
 bool AnnounceLookUpTeams(uint32_t token, MissionAnnounceTeam* team, MissionAnnounceTeam* ownTeam,
                          bool* haveOwn) {
-    (void)token;
-    (void)team;
-    (void)ownTeam;
-    *haveOwn = false;
-    LogMsg(LOG_SEVERITY_WARNING, "Mission message 406: team look-up not built");
-    return false;
+    const MsnTeamParty* found = MsnTeamFind(token, 0);
+    if (!found)
+        return false;
+    team->token = MsnTeamGetToken(found);
+    team->colorId = MsnTeamGetColor(found);
+    const MsnTeamParty* own = MsnTeamGetByIndex(PartyCliGetOwnPartyId());
+    *haveOwn = own != nullptr;
+    if (own) {
+        ownTeam->token = MsnTeamGetToken(own);
+        ownTeam->colorId = MsnTeamGetColor(own);
+    }
+    return true;
 }
 
 }  // namespace

@@ -58,3 +58,8 @@ bool PartyCliSendMsg186(unsigned value) {
 void PartyCliReset() {
     LogMsg(LOG_SEVERITY_WARNING, "PartyCliReset: not built");
 }
+
+uint32_t PartyCliGetOwnPartyId() {
+    LogMsg(LOG_SEVERITY_WARNING, "PartyCliGetOwnPartyId: not built");
+    return 0;
+}

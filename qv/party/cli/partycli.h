@@ -18,3 +18,6 @@ bool PartyCliSendMsg186(unsigned value);
 // The party client's state on leaving a game server.  Not built yet: logs
 // "not built" and changes nothing.
 void PartyCliReset();
+// The id of the player's own party (0: none).  Not built yet: logs "not
+// built" and answers 0.
+uint32_t PartyCliGetOwnPartyId();
