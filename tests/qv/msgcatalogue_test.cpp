@@ -69,18 +69,17 @@ const Module kModules[] = {
      MissionCliSetRecvHook},
     {"party", PartyCliSendDefs, 27, 160, 186, PartyCliRecvHandlers, 52, 440, 492, PartyCliRecvMsg,
      PartyCliSetRecvHook},
-    {"trade", TradeCliSendDefs, 8, 0, 7, TradeCliRecvHandlers, 10, 0, 9, TradeCliRecvMsg,
-     TradeCliSetRecvHook},
+    {"trade", TradeCliSendDefs, 8, 0, 7, TradeCliRecvHandlers, 10, 0, 9, nullptr, TradeCliSetRecvHook},
 };
 const unsigned kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
 
 // The handler a module's row i must have.
-// The item and mission clients' rows each have a handler of their own
+// The item, mission and trade clients' rows each have a handler of their own
 // (checked distinct below).
 MsgDispatchProc RowHandler(const Module& m, unsigned i) {
     if (m.handler)
         return m.handler;
-    if (m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers)
+    if (m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers || m.recv == TradeCliRecvHandlers)
         return m.recv[i].dispatch;
     return kAgentHandlers[i];
 }
@@ -142,6 +141,12 @@ TEST(QvCatalogue, ModuleTablesHaveTheirCountsIdsAndHandlers) {
         missionHandlers.insert(MissionCliRecvHandlers[i].dispatch);
     }
     EXPECT_EQ(MISSION_CLI_RECV_MSGS + 0u, missionHandlers.size());
+    std::set<MsgDispatchProc> tradeHandlers;
+    for (unsigned i = 0; i < TRADE_CLI_RECV_MSGS; ++i) {
+        EXPECT_NE(nullptr, TradeCliRecvHandlers[i].dispatch);
+        tradeHandlers.insert(TradeCliRecvHandlers[i].dispatch);
+    }
+    EXPECT_EQ(TRADE_CLI_RECV_MSGS + 0u, tradeHandlers.size());
     EXPECT_EQ(185u, sent);
     EXPECT_EQ(474u, received);
     // The module headers agree with the tables.
@@ -628,7 +633,7 @@ TEST_F(QvCatalogueCoding, AgentMessagesWithoutFieldsAreTheBareId) {
 TEST(QvCatalogue, ThinHandlersAcceptEveryMessage) {
     for (const Module& m : kModules) {
         if (!m.handler)
-            continue;       // the agent engine's and the item client's read their fields
+            continue;       // the agent engine's and the item, mission and trade clients' read their fields
         const uint32_t id = m.recv[0].cmds[0];
         EXPECT_EQ(1, m.handler(&id, nullptr)) << m.name;
     }

@@ -9,11 +9,9 @@ enum : unsigned {
 };
 
 extern const MsgSendDef TradeCliSendDefs[TRADE_CLI_SEND_MSGS];
-// Receive definitions, each with its handler.
+// Receive definitions, each with its own handler.
 extern const MsgRecvDef TradeCliRecvHandlers[TRADE_CLI_RECV_MSGS];
 
-// Handler of every received message until the module handles them one by
-// one: passes the message to the hook when one is set, else accepts it.
-int TradeCliRecvMsg(const void* msg, void* user);
-// Diagnostic hook that sees each received message (null: none).
+// Diagnostic hook that sees each received message before its handler
+// (null: none).
 void TradeCliSetRecvHook(MsgDispatchProc hook);
