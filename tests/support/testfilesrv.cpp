@@ -8,7 +8,9 @@
 #include <map>
 #include <mutex>
 
+#include "base/compress/cmpapi.h"
 #include "base/os/win32/exe/exetime.h"
+#include "base/rtl/file.h"
 
 namespace {
 
@@ -447,6 +449,16 @@ void TestFileServer::AddFile(uint32_t fileId, const std::vector<uint8_t>& data,
     f.data = data;
     f.outputBytes = outputBytes ? outputBytes : (uint32_t)data.size();
     f.crc = crc;
+}
+
+void TestFileServer::Serve(uint32_t fileId, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> packed(data.size() + 64);
+    unsigned bytes = (unsigned)packed.size();
+    CmpCompress(packed.data(), &bytes, data.data(), (unsigned)data.size(), nullptr, 0, 0);
+    packed.resize(bytes);
+    const uint8_t id[4] = {(uint8_t)fileId, (uint8_t)(fileId >> 8), (uint8_t)(fileId >> 16),
+                           (uint8_t)(fileId >> 24)};
+    AddFile(fileId, packed, (uint32_t)data.size(), Crc32(Crc32(0, data.data(), (unsigned)data.size()), id, 4));
 }
 
 void TestFileServer::SetPayloadBytes(unsigned bytes) {

@@ -53,6 +53,9 @@ public:
     // outputBytes 0: the data's size.
     void AddFile(uint32_t fileId, const std::vector<uint8_t>& data, uint32_t outputBytes = 0,
                  uint32_t crc = 0);
+    // A file as the client expects it: compressed, with the CRC of its
+    // data followed by its id.
+    void Serve(uint32_t fileId, const std::vector<uint8_t>& data);
     // File data bytes per data packet (default 1456: packets of 1460 bytes).
     void SetPayloadBytes(unsigned bytes);
     // While set, no file data goes out.

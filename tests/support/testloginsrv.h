@@ -98,6 +98,8 @@ public:
     TestDefaultArchive();
     ~TestDefaultArchive();
     bool available() const { return m_archive != nullptr; }
+    // The archive itself (for a file client that fills it).
+    struct HArchive__* handle() const { return (struct HArchive__*)m_archive; }
 private:
     struct Capture;
     void* m_archive = nullptr;

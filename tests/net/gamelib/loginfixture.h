@@ -103,7 +103,7 @@ protected:
 
     // Starts the client API; the login server is reached at once.
     void Start() {
-        ASSERT_TRUE(GcStartup(6112));
+        ASSERT_TRUE(GcStartup(m_serverPort));
         if (m_withPortal) {
             ASSERT_TRUE(GcPortalIsLoaded());
             m_keep = LoadLibraryW(m_portalDir.file(L"RoRevodOrivoz.dll").c_str());
@@ -183,6 +183,7 @@ protected:
     HMODULE m_keep = nullptr;
     bool m_withPortal = false;
     unsigned m_now = 1000;
+    unsigned m_serverPort = 6112;       // the game servers' port (the test game server's, for one)
     LogQueue* m_log = nullptr;
     std::vector<std::wstring> m_lines;
 };

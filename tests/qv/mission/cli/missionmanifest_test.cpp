@@ -560,16 +560,7 @@ protected:
     static std::vector<uint8_t> ManifestWords(std::initializer_list<uint32_t> words) {
         return ManifestRecord(words);
     }
-    void Serve(unsigned fileId, const std::vector<uint8_t>& data) {
-        std::vector<uint8_t> packed(data.size() + 64);
-        unsigned bytes = (unsigned)packed.size();
-        CmpCompress(packed.data(), &bytes, data.data(), (unsigned)data.size(), nullptr, 0, 0);
-        packed.resize(bytes);
-        const uint8_t id[4] = {(uint8_t)fileId, (uint8_t)(fileId >> 8), (uint8_t)(fileId >> 16),
-                               (uint8_t)(fileId >> 24)};
-        m_files->AddFile(fileId, packed, (uint32_t)data.size(),
-                         Crc32(Crc32(0, data.data(), (unsigned)data.size()), id, 4));
-    }
+    void Serve(unsigned fileId, const std::vector<uint8_t>& data) { m_files->Serve(fileId, data); }
     // Runs the client (its posted events, steps, the download manager's
     // progress and the game connection's sends) until cond holds.
     bool Run(const std::function<bool()>& cond) {
