@@ -82,8 +82,9 @@ bool TexTileDark(int tx, int ty) {
 }
 
 // The light map of chunk (cx, cy) at texture level L: 8 >> L texels a tile,
-// colour the (black) shadow colour, alpha the darkness.
-RefTexture TexLightMap(int cx, int cy, int level, bool clamp) {
+// colour the (black) shadow colour, alpha the darkness; clamped at its
+// edges, as the materials sample it.
+RefTexture TexLightMap(int cx, int cy, int level) {
     RefTexture t;
     t.width = t.height = 256u >> level;
     const unsigned per = 8u >> level;
@@ -92,7 +93,7 @@ RefTexture TexLightMap(int cx, int cy, int level, bool clamp) {
         for (unsigned x = 0; x < t.width; ++x)
             t.texels[(size_t)y * t.width + x] =
                 TexTileDark(32 * cx + (int)(x / per), 32 * cy + (int)(y / per)) ? 0xFF000000u : 0;
-    t.clampU = t.clampV = clamp;
+    t.clampU = t.clampV = true;
     return t;
 }
 
@@ -255,9 +256,8 @@ TEST_F(MapTerrainTextured, NearAndDistantChunks) {
     }
 
     // The reference: near chunks lay the three atlas layers by their alpha
-    // under the light map (wrapping, as the near samplers do); distant
-    // chunks put the light map over their colour texture (clamped), taken
-    // between the two levels of a pixel's footprint.
+    // under the light map; distant chunks put the light map over their
+    // colour texture, taken between the two levels of a pixel's footprint.
     const RefMatrix viewProj = RefCamera();
     RefTarget reference(TEX_SIDE, TEX_SIDE, TEX_CLEAR);
     const RefState opaque = RefFrameOp(0, 0);
@@ -274,7 +274,7 @@ TEST_F(MapTerrainTextured, NearAndDistantChunks) {
             ASSERT_TRUE(level >= 0 && level <= 3);
             if (chunk->FlagTest(CHUNK_FLAG_MATERIAL_NEAR)) {
                 ++nearChunks;
-                const RefTexture light = TexLightMap((int)cx, (int)cy, level, false);
+                const RefTexture light = TexLightMap((int)cx, (int)cy, level);
                 reference.Draw(TexRefTriangles(chunk, viewProj), opaque, [&](const double* v) {
                     RefColor c = atlas.Sample(v[0], v[1]);
                     c = TexOver(c, atlas.Sample(v[2], v[3]));
@@ -284,7 +284,7 @@ TEST_F(MapTerrainTextured, NearAndDistantChunks) {
                 continue;
             }
             ++distantChunks;
-            const RefTexture light = TexLightMap((int)cx, (int)cy, level, true);
+            const RefTexture light = TexLightMap((int)cx, (int)cy, level);
             const unsigned side = 1024u >> level;
             const double lod = std::max(0.0, log2(unitsPerPixel * side / 3072.0));
             const unsigned lo = (unsigned)floor(lod);
