@@ -22,6 +22,8 @@ Run from the source root:
     python3 tools/psasm.py engine/model/mdlshaders.psh engine/model/mdlshaders.cpp
     python3 tools/psasm.py engine/services/postproc/postprocshaders.psh \
         engine/services/postproc/postprocshaders.cpp --header engine/services/postproc/postprocshaders.h
+    python3 tools/psasm.py engine/map/terrain/terrainshaders.psh \
+        engine/map/terrain/terrainshaders.cpp --header engine/map/terrain/terrainshaders.h
 
 Token format (32-bit little-endian words, as the Direct3D 9 driver
 interface defines the shader byte code):
@@ -50,6 +52,16 @@ interface defines the shader byte code):
   one to four components (the last repeated), with negation as the only
   source modifier.
 - "def" is followed by its destination and four IEEE single floats.
+- The texture-matrix instructions "texm3x3pad tN, tM", "texm3x3tex tN, tM"
+  and "texm3x3vspec tN, tM" (opcodes 73, 74 and 77) take a texture
+  register as destination (all four components written, no modifier) and
+  an earlier texture register as source, plain or with _bx2.  They come as
+  one group: two pads on consecutive registers, then the tex or vspec on
+  the next one, all three reading the same source.  Each row's texture
+  coordinates are dotted with the source; vspec reflects the eye vector
+  held in the w coordinates of the three rows about the resulting normal
+  and samples its register's cube with it, tex samples with the normal
+  itself.
 - End token: 0x0000FFFF.
 """
 
@@ -62,10 +74,13 @@ import sys
 OPCODES = {
     'nop': 0, 'mov': 1, 'add': 2, 'sub': 3, 'mad': 4, 'mul': 5, 'dp3': 8, 'dp4': 9,
     'lrp': 18, 'cnd': 80, 'cmp': 88, 'tex': 66, 'def': 81,
+    'texm3x3pad': 73, 'texm3x3tex': 74, 'texm3x3vspec': 77,
 }
+TEXM3X3 = ('texm3x3pad', 'texm3x3tex', 'texm3x3vspec')
 # Operand counts after the destination.
 SOURCES = {'nop': 0, 'mov': 1, 'add': 2, 'sub': 2, 'mad': 3, 'mul': 2, 'dp3': 2, 'dp4': 2,
-           'lrp': 3, 'cnd': 3, 'cmp': 3, 'tex': 0}
+           'lrp': 3, 'cnd': 3, 'cmp': 3, 'tex': 0,
+           'texm3x3pad': 1, 'texm3x3tex': 1, 'texm3x3vspec': 1}
 REGTYPES = {'r': 0, 'v': 1, 'c': 2, 't': 3}
 # Register counts of ps_1_1.
 REGLIMITS = {'r': 2, 'v': 2, 'c': 8, 't': 4}
@@ -144,7 +159,39 @@ def source(text):
     return 0x80000000 | REGTYPES[kind] << 28 | mod << 24 | swz << 16 | number
 
 
-def instruction(line):
+def texm3x3(base, operands, coissue, saturate, shift, state):
+    """Tokens of a texture-matrix instruction; state tracks the group."""
+    if coissue or saturate or shift:
+        raise AsmError('"%s" takes no co-issue or result modifier' % base)
+    if len(operands) != 2:
+        raise AsmError('"%s" takes 2 operands' % base)
+    dest, src = operands
+    kind, number = register(dest)
+    if kind != 't' or '.' in dest:
+        raise AsmError('"%s" writes a whole texture register' % base)
+    name, _, modifier = src.partition('_')
+    skind, snumber = register(name)
+    if skind != 't' or modifier not in ('', 'bx2'):
+        raise AsmError('"%s" reads a texture register, plain or _bx2' % base)
+    if snumber >= number:
+        raise AsmError('"%s" reads a later texture register' % base)
+    pads = state.get('pads', [])
+    if pads and (number != pads[-1][0] + 1 or src != pads[-1][1]):
+        raise AsmError('"%s" does not follow its group\'s pads' % base)
+    if base == 'texm3x3pad':
+        if len(pads) == 2:
+            raise AsmError('a third texm3x3pad')
+        state['pads'] = pads + [(number, src)]
+    else:
+        if len(pads) != 2:
+            raise AsmError('"%s" without two texm3x3pad before it' % base)
+        state['pads'] = []
+    return [OPCODES[base], destination(dest, False, ''), source(src)]
+
+
+def instruction(line, state=None):
+    if state is None:
+        state = {}
     coissue = line.startswith('+')
     if coissue:
         line = line[1:].strip()
@@ -156,6 +203,10 @@ def instruction(line):
     if base not in OPCODES or len(shifts) > 1 or (shifts and shifts[0] not in SHIFTS):
         raise AsmError('unknown instruction "%s"' % op)
     shift = shifts[0] if shifts else ''
+    if base in TEXM3X3:
+        return texm3x3(base, operands, coissue, saturate, shift, state)
+    if state.get('pads'):
+        raise AsmError('"%s" inside a texm3x3 group' % base)
     tokens = [OPCODES[base] | (COISSUE if coissue else 0)]
     if base == 'def':
         if len(operands) != 5:
@@ -246,7 +297,8 @@ def assemble(lines):
             continue
         try:
             if line.startswith('shader '):
-                current = {'name': line.split()[1], 'tokens': [VERSION_PS_1_1], 'end': True, 'vs': False}
+                current = {'name': line.split()[1], 'tokens': [VERSION_PS_1_1], 'end': True, 'vs': False,
+                           'state': {}}
                 shaders.append(current)
             elif line.startswith('vshader '):
                 current = {'name': line.split()[1], 'tokens': [VERSION_VS_1_1], 'end': True, 'vs': True}
@@ -258,9 +310,12 @@ def assemble(lines):
             elif current['vs']:
                 current['tokens'] += vs_instruction(line)
             else:
-                current['tokens'] += instruction(line)
+                current['tokens'] += instruction(line, current['state'])
         except AsmError as e:
             raise AsmError('line %d: %s' % (number, e))
+    for s in shaders:
+        if not s['vs'] and s['state'].get('pads'):
+            raise AsmError('shader %s ends inside a texm3x3 group' % s['name'])
     return [(s['name'], s['tokens'] + ([END_TOKEN] if s['end'] else [])) for s in shaders]
 
 

@@ -37,6 +37,7 @@
 #include "engine/gr/grgeo.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grmatfile.h"
+#include "engine/gr/grmatwrite.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grrender.h"
 #include "engine/gr/grtexsheet.h"
@@ -156,7 +157,7 @@ System& Sys() {
 HGrMaterial s_dummyMtl;
 unsigned s_perfCounts[IMP_COUNTERS];
 TArray<HGrModel> s_modelArray;
-std::vector<uint8_t> s_pictureMtlData;
+TArray<uint8_t> s_pictureMtlData;
 
 // ---- helpers ----
 
@@ -238,62 +239,37 @@ const uint32_t ADDRESS_CLAMP = 3, FILTER_LINEAR = 2;
 // set 0 through a 2-D transform.
 const uint32_t PASS_TEXTURE_TRANSFORM = 0x800, COORD_SET0_TRANSFORMED = 0x8000;
 
-struct NamedRegister {
-    const char* name;
-    uint16_t reg;
-    uint16_t count;
-};
+// The picture material's file, written once: "ZMAT", "GRMT", "GRSN" and a
+// "DX9S" chunk of one sampler, the two programs and one technique.
+void BuildPictureMaterial(TArray<uint8_t>* out) {
+    GrMatWriter w(out);
+    w.Tag("ZMAT");
+    w.U32(ZMAT_VERSION);
 
-// One program record: its tokens and the registers of its named constants.
-void WriteProgram(MdlChunkWriter& w, size_t entry, const uint32_t* tokens, unsigned tokenCount,
-                  const NamedRegister* constants, unsigned constantCount) {
-    size_t shader = w.U32(0);
-    w.Point(entry, shader);
-    size_t shaderSize = w.U32(0);
-    w.U32(tokenCount);
-    size_t tokensField = w.U32(0);
-    w.U32(constantCount);
-    size_t registersField = w.U32(0);
-    size_t namesField = w.U32(0);
-    w.Point(tokensField, w.Bytes(tokens, tokenCount * 4));
-    w.Point(registersField, w.Pos());
-    for (unsigned i = 0; i < constantCount; ++i) {
-        w.U16(constants[i].reg);
-        w.U16(constants[i].count);
-    }
-    w.Point(namesField, w.Pos());
-    size_t nameEntries = w.Pos();
-    for (unsigned i = 0; i < constantCount; ++i)
-        w.U32(0);
-    for (unsigned i = 0; i < constantCount; ++i)
-        w.Point(nameEntries + 4 * i, w.Text(constants[i].name));
-    w.Set(shaderSize, (uint32_t)(w.Pos() - shader - 8));
-}
-
-void BuildPictureMaterial(std::vector<uint8_t>* out) {
-    const uint8_t header[8] = {'Z', 'M', 'A', 'T', ZMAT_VERSION, 0, 0, 0};
-    out->assign(header, header + 8);
-
-    MdlChunkWriter params(ZMAT_CHUNK_GRMT);
-    const uint8_t grmt[8] = {0x01, 0x01, 0x01, 0x0B, 0x80, 0x01, 0x00, 0x00};
-    params.Bytes(grmt, sizeof(grmt));
+    size_t params = w.Tag("GRMT");
+    w.U32(0);
+    static const uint8_t kGrmt[8] = {0x01, 0x01, 0x01, 0x0B, 0x80, 0x01, 0x00, 0x00};
+    for (uint8_t b : kGrmt)
+        w.U8(b);
     for (int i = 0; i < 4; ++i)
-        params.U32(1);
-    params.AppendTo(out);
+        w.U32(1);
+    w.Close(params);
 
     // One layer: op 0 (the texture), texture 0, transform 0, no flags, no
     // texture layer.
-    MdlChunkWriter layers(ZMAT_CHUNK_GRSN);
-    layers.U32(1);
+    size_t layers = w.Tag("GRSN");
+    w.U32(0);
+    w.U32(1);
     size_t fields[5];
     for (size_t& f : fields)
-        f = layers.U32(0);
+        f = w.U32(0);
     const uint32_t values[5] = {0, 0, 0, 0, 0xFFFFFFFFu};
     for (int i = 0; i < 5; ++i)
-        layers.Point(fields[i], layers.U32(values[i]));
-    layers.AppendTo(out);
+        w.Point(fields[i], w.U32(values[i]));
+    w.Close(layers);
 
-    MdlChunkWriter w(ZMAT_CHUNK_DX9S);
+    size_t chunk = w.Tag("DX9S");
+    w.U32(0);
     w.U32(1);
     size_t samplerTable = w.U32(0);
     w.U32(2);
@@ -316,24 +292,23 @@ void BuildPictureMaterial(std::vector<uint8_t>* out) {
     w.U32(FILTER_LINEAR);
 
     // The pixel program, then the vertex program, each with the built-in
-    // constants it reads bound by name (register in the low half, count of
-    // registers in the high half).
+    // constants it reads bound by name.
     w.Point(shaderTable, w.Pos());
     size_t shaderEntries = w.Pos();
     w.U32(0);
     w.U32(0);
-    static const NamedRegister s_pixelConstants[] = {{"grModelColor", 0, 1}, {"grHazeColor", 1, 1}};
-    static const NamedRegister s_vertexConstants[] = {
+    static const GrMatBinding s_pixelConstants[] = {{"grModelColor", 0, 1}, {"grHazeColor", 1, 1}};
+    static const GrMatBinding s_vertexConstants[] = {
         {"grWorldViewProj", 0, 4}, {"grWorld", 4, 3},       {"grWorldView", 7, 3},
         {"grTexTrans0", 10, 2},    {"grHazeHeight", 12, 1}, {"grHazeParams", 13, 1}};
-    WriteProgram(w, shaderEntries, s_psImpostor, s_psImpostor_TOKENS, s_pixelConstants,
-                 sizeof(s_pixelConstants) / sizeof(s_pixelConstants[0]));
-    WriteProgram(w, shaderEntries + 4, s_vsImpostor, s_vsImpostor_TOKENS, s_vertexConstants,
-                 sizeof(s_vertexConstants) / sizeof(s_vertexConstants[0]));
+    GrMatWriteShaderBindings(w, shaderEntries, s_psImpostor, s_psImpostor_TOKENS, s_pixelConstants,
+                             sizeof(s_pixelConstants) / sizeof(s_pixelConstants[0]));
+    GrMatWriteShaderBindings(w, shaderEntries + 4, s_vsImpostor, s_vsImpostor_TOKENS, s_vertexConstants,
+                             sizeof(s_vertexConstants) / sizeof(s_vertexConstants[0]));
 
     w.Point(techniqueTable, w.Pos());
     size_t techniqueEntry = w.U32(0);
-    size_t technique = w.U32(ZMAT_DATA_CHUNK_TECHNIQUE);
+    size_t technique = w.Tag("TECH");
     w.Point(techniqueEntry, technique);
     w.U32(0);
     size_t nameField = w.U32(0);
@@ -345,7 +320,7 @@ void BuildPictureMaterial(std::vector<uint8_t>* out) {
     w.Point(nameField, w.Text("medium"));
     w.Point(passTable, w.Pos());
     size_t passEntry = w.U32(0);
-    size_t pass = w.U32(ZMAT_DATA_CHUNK_PASS);
+    size_t pass = w.Tag("PASS");
     w.Point(passEntry, pass);
     w.U32(0);
     w.U32(8);                                   // two masks and six values
@@ -371,11 +346,11 @@ void BuildPictureMaterial(std::vector<uint8_t>* out) {
     w.Point(samplersField, w.U32(0));
     w.Point(coordsField, w.U32(COORD_SET0_TRANSFORMED));
     w.Point(transformsField, w.U32(0));          // texture transform 0 of the material
-    w.AppendTo(out);
+    w.Close(chunk);
 }
 
-const std::vector<uint8_t>& PictureMaterialData() {
-    if (s_pictureMtlData.empty())
+const TArray<uint8_t>& PictureMaterialData() {
+    if (!s_pictureMtlData.Count())
         BuildPictureMaterial(&s_pictureMtlData);
     return s_pictureMtlData;
 }
@@ -727,9 +702,9 @@ void RenderPicture(TargetSet* set, unsigned angle) {
         AssertFail("!m_targetSetRef[targetId]->targets[angle].mtl", __FILE__, __LINE__);
         return;
     }
-    const std::vector<uint8_t>& data = PictureMaterialData();
+    const TArray<uint8_t>& data = PictureMaterialData();
     const int transform = 0;
-    t.mtl = GrMaterialCreateFromData((unsigned)data.size(), data.data(), 1, &t.renderTarget, 1, &transform, 0);
+    t.mtl = GrMaterialCreateFromData(data.Count(), data.Ptr(), 1, &t.renderTarget, 1, &transform, 0);
     if (!t.mtl)
         LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "Impostor: the picture material was refused");
 }
@@ -1211,6 +1186,12 @@ void ModelImpostorsReset() {
     memset(s_perfCounts, 0, sizeof(s_perfCounts));
     s.enabled = false;
     s.changed = false;
+}
+
+const uint8_t* ImpostorPictureMaterialData(unsigned* bytes) {
+    const TArray<uint8_t>& data = PictureMaterialData();
+    *bytes = data.Count();
+    return data.Ptr();
 }
 
 bool ModelImpostorsEnabled() {

@@ -77,3 +77,5 @@ void ModelImpostorsReset();
 // Restore with another number of sheets (tests fill a single sheet).
 void ModelImpostorsRestoreSheets(unsigned count);
 bool ModelImpostorsEnabled();
+// The material file the pictures are drawn with (built on first use).
+const uint8_t* ImpostorPictureMaterialData(unsigned* bytes);

@@ -7,7 +7,11 @@
 // without shader materials (the atlas layers or the colour texture, then
 // the light map, each laid by its alpha), and a "DX9S" chunk with one
 // technique "low": the plain pass (terrainshaders.psh) and, for the shiny
-// kinds, a second pass adding the cube map's reflection.  Variant 1 samples
+// kinds, a second pass adding the cube map's reflection; in the full form
+// that pass reflects about the normal texture's normals (stage 0 the normal
+// texture, stages 1 and 2 the rows of the texel's frame, stage 3 the cube).
+// The light map, the distant colour texture and the cube are clamped at
+// their edges, the atlas and the normal texture wrap.  Variant 1 samples
 // without mip interpolation (sharper ground for maps that ask for it).
 #include <string.h>
 
@@ -58,6 +62,11 @@ const KindDesc kKinds[TERRAIN_MAT_KINDS] = {
 };
 
 const GrMatBinding kVertexBindings[] = {{"grWorldViewProj", 0, 4}, {"grWorld", 4, 3}, {"grCameraPosition", 7, 1}};
+const GrMatBinding kFullVertexBindings[] = {{"grWorldViewProj", 0, 4},
+                                           {"grWorld", 4, 3},
+                                           {"grCameraPosition", 7, 1},
+                                           {"trnShinyScale", 8, 1},
+                                           {"trnNScale", 9, 1}};
 const GrMatBinding kShinyBindings[] = {{"trnShinyStrength", 0, 1}};
 
 void WriteSampler(GrMatWriter& w, size_t entry, unsigned texture, bool clamp, unsigned variant) {
@@ -109,6 +118,7 @@ void BuildMaterial(unsigned kind, unsigned variant, TArray<uint8_t>* out) {
     // the one before it in the full form.
     const unsigned cube = d.shiny ? d.textures - 1 : 32;
     const unsigned normal = d.full ? d.textures - 2 : 32;
+    const unsigned light = d.nearKind ? 3 : 1;
     GrMatWriter w(out);
     w.Tag("ZMAT");
     w.U32(ZMAT_VERSION);
@@ -159,7 +169,7 @@ void BuildMaterial(unsigned kind, unsigned variant, TArray<uint8_t>* out) {
     for (unsigned i = 0; i < d.textures; ++i)
         w.U32(0);
     for (unsigned i = 0; i < d.textures; ++i)
-        WriteSampler(w, samplerEntries + 4 * i, i, i == cube || !d.nearKind, variant);
+        WriteSampler(w, samplerEntries + 4 * i, i, i == cube || i == light || (!d.nearKind && i == 0), variant);
 
     w.Point(shaderTable, w.Pos());
     size_t shaderEntries = w.Pos();
@@ -180,8 +190,12 @@ void BuildMaterial(unsigned kind, unsigned variant, TArray<uint8_t>* out) {
         else
             GrMatWriteShaderBindings(w, shaderEntries + 8, s_psTerrainShiny, s_psTerrainShiny_TOKENS, kShinyBindings,
                                      1);
-        GrMatWriteShaderBindings(w, shaderEntries + 12, s_vsTerrainShiny, s_vsTerrainShiny_TOKENS, kVertexBindings,
-                                 3);
+        if (d.full)
+            GrMatWriteShaderBindings(w, shaderEntries + 12, s_vsTerrainShinyFull, s_vsTerrainShinyFull_TOKENS,
+                                     kFullVertexBindings, 5);
+        else
+            GrMatWriteShaderBindings(w, shaderEntries + 12, s_vsTerrainShiny, s_vsTerrainShiny_TOKENS,
+                                     kVertexBindings, 3);
     }
 
     w.Point(techniqueTable, w.Pos());
@@ -204,9 +218,15 @@ void BuildMaterial(unsigned kind, unsigned variant, TArray<uint8_t>* out) {
     const uint32_t plain[4] = {0, 1, 2, 3};
     WritePass(w, passEntries, plain, d.nearKind ? 4 : 2, 0, 1, false);
     if (d.shiny) {
-        // Stage 0: the normal texture (full form) or any, stage 1: the cube.
-        const uint32_t shiny[2] = {normal < 32 ? normal : 0, cube};
-        WritePass(w, passEntries + 4, shiny, 2, 2, 3, true);
+        // Basic form: stage 0 unused, stage 1 the cube.  Full form: the
+        // normal texture, the two pad stages (no texture read), the cube.
+        if (d.full) {
+            const uint32_t shiny[4] = {normal, normal, normal, cube};
+            WritePass(w, passEntries + 4, shiny, 4, 2, 3, true);
+        } else {
+            const uint32_t shiny[2] = {0, cube};
+            WritePass(w, passEntries + 4, shiny, 2, 2, 3, true);
+        }
     }
     w.Close(technique);
     w.Close(chunk);
@@ -238,7 +258,9 @@ HGrMaterial TerrainMaterialBuiltin(unsigned kind, unsigned variant, unsigned cou
 
 // Devices with program materials: the plain (or shiny) pixel program over
 // the same textures, its constants named as the terrain's programs know
-// them.
+// them.  Without a vertex program of the material's own there are no frame
+// rows for the texm3x3 group: the full form scales the reflection by the
+// normal texture's z instead.
 HGrMaterial TerrainMaterialProgram(unsigned kind, unsigned count, const HGrTexture* textures) {
     if (kind >= TERRAIN_MAT_KINDS || count != kKinds[kind].textures || count > 8)
         return nullptr;
@@ -256,8 +278,8 @@ HGrMaterial TerrainMaterialProgram(unsigned kind, unsigned count, const HGrTextu
         return nullptr;
     HGrMaterialProgram shinyProgram = nullptr;
     if (d.shiny)
-        shinyProgram = GrMaterialProgramCreate(0, (d.full ? s_psTerrainShinyFull_TOKENS : s_psTerrainShiny_TOKENS) * 4,
-                                               d.full ? s_psTerrainShinyFull : s_psTerrainShiny,
+        shinyProgram = GrMaterialProgramCreate(0, (d.full ? s_psTerrainShinyNormal_TOKENS : s_psTerrainShiny_TOKENS) * 4,
+                                               d.full ? s_psTerrainShinyNormal : s_psTerrainShiny,
                                                sizeof(kNames) / sizeof(kNames[0]), kNames);
     const unsigned passes = shinyProgram ? 2 : 1;
     const HGrMaterialProgram programs[2] = {program, shinyProgram};

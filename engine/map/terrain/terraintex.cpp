@@ -328,7 +328,10 @@ HGrMaterial ShinyMaterial(TerrainTexMgr* tex, bool nearKind, const ChunkTextures
     const HGrTexture cube = reinterpret_cast<HGrTexture>(t.cube);
     if (tex->texQuality > 2) {
         if (!tex->normalTexture && PropIsInteractive()) {
-            const uint32_t flat = nearKind ? 0xFF0000FF : 0xFF8080FF;
+            // The level normal in the programs' coding (x and y 0..1 as
+            // -1..1) for either kind: the texture is kept for both, and a
+            // near-first 0xFF0000FF would tilt every reflection of the map.
+            const uint32_t flat = 0xFF8080FF;
             tex->normalTexture = GrTextureCreateSolid(&flat);
         }
         if (tex->normalTexture) {

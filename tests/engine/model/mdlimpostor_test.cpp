@@ -5,6 +5,7 @@
 // Direct3D proxy, and a row of models kept as "impostors.bmp" in the build
 // folder (the far ones as pictures).
 #include <math.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/gr/grddi.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grimage.h"
+#include "engine/gr/grmatfile.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grrender.h"
 #include "engine/gr/grtrans.h"
@@ -202,6 +204,39 @@ TEST(MdlImpostorMath, OctantsOfDirections) {
                  {-0.5f, 1, 1}, {-1, 0.5f, 0}, {0.5f, -1, 5}, {-0.5f, -1, 6}, {-1, -0.5f, 7}, {1, -0.5f, 4}};
     for (auto& c : cases)
         EXPECT_EQ(c.octant, ImpostorOctant(c.x, c.y)) << c.x << ", " << c.y;
+}
+
+// The picture material's file: the bytes its layout fixes (header, the
+// "GRMT" payload, a 44-byte "GRSN"), a "DX9S" chunk the readers accept,
+// with its technique "medium" and the programs' constant names.
+TEST(MdlImpostorMaterial, PictureMaterialFile) {
+    unsigned bytes = 0;
+    const uint8_t* data = ImpostorPictureMaterialData(&bytes);
+    ASSERT_NE(nullptr, data);
+    ASSERT_GT(bytes, 72u);
+    const uint8_t head[48] = {'Z', 'M', 'A', 'T', 4, 0, 0, 0,
+                              'G', 'R', 'M', 'T', 24, 0, 0, 0,
+                              0x01, 0x01, 0x01, 0x0B, 0x80, 0x01, 0x00, 0x00,
+                              1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                              'G', 'R', 'S', 'N', 44, 0, 0, 0};
+    EXPECT_EQ(0, memcmp(head, data, sizeof(head)));
+    EXPECT_EQ((unsigned)ZMAT_HEADER_OK, ZmatCheckHeader(data, bytes));
+    ZmatParams params;
+    ASSERT_TRUE(ZmatReadParams(data, bytes, &params));
+    EXPECT_EQ(1u, params.textureCount);
+    ZmatLayers layers;
+    EXPECT_TRUE(ZmatReadLayers(data, bytes, &layers));
+    const ZmatChunk shaders = ZmatFindChunk(data, bytes, ZMAT_CHUNK_DX9S);
+    EXPECT_EQ(data + 48 + 44, shaders.base);
+    EXPECT_TRUE(ZmatValidateShaderChunk(shaders));
+    const std::string text(reinterpret_cast<const char*>(data), bytes);
+    for (const char* name : {"medium", "grHazeColor", "grWorldViewProj", "grWorldView", "grTexTrans0", "grHazeHeight",
+                             "grHazeParams"})
+        EXPECT_NE(std::string::npos, text.find(std::string(name) + '\0')) << name;
+    // Built once: the same bytes again.
+    unsigned again = 0;
+    EXPECT_EQ(data, ImpostorPictureMaterialData(&again));
+    EXPECT_EQ(bytes, again);
 }
 
 // The back end reports what impostors need, so the real paths run here.

@@ -3,16 +3,28 @@
 // device's capability bits on a bare device (which refuses every
 // programmable material): built-in files without program materials, the
 // pixel program and the multi-pass material validated once and never
-// retried after a refusal, the fixed-function fallback.
+// retried after a refusal, the fixed-function fallback; on the game
+// window's real device every built-in file, and the full shiny form's
+// per-texel reflection (its texm3x3 tokens and what the device draws).
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/rtl/handle.h"
+#include "engine/gr/grdev.h"
+#include "engine/gr/grgeo.h"
 #include "engine/gr/grimage.h"
 #include "engine/gr/grmatfile.h"
+#include "engine/gr/grmodel.h"
+#include "engine/gr/grrender.h"
+#include "engine/gr/grtrans.h"
 #include "engine/map/terrain/terrainint.h"
+#include "engine/map/terrain/terrainshaders.h"
 #include "engine/gr/grbuild.h"
 #include "tests/engine/gr/grtextest.h"
 #include "tests/support/screentest.h"
+#include "tests/support/testbmp.h"
 
 namespace {
 
@@ -130,9 +142,39 @@ TEST_F(MapTerrainMaterial, ChoiceByCapabilities) {
 
 namespace {
 
+const unsigned SHINY_SIDE = 64;
+// Cube faces in the device's order +x, -x, +y, -y, +z, -z.
+const uint32_t SHINY_FACES[6] = {0xFFFF0000, 0xFF404040, 0xFF0000FF, 0xFF404040, 0xFF404040, 0xFF00FF00};
+
+// The game window's device; the scene is the test's model, when it has
+// one, seen from straight above the square (0, 0)-(200, 200).
 class MapTerrainMaterialDevice : public SceneWindowTest {
 protected:
-    MapTerrainMaterialDevice() : SceneWindowTest(64, 64) {}
+    MapTerrainMaterialDevice() : SceneWindowTest(SHINY_SIDE, SHINY_SIDE) {}
+    void TearDown() override {
+        HandleCloseSafe(m_model);
+        SceneWindowTest::TearDown();
+    }
+    void DrawScene() override {
+        MapTerrainMaterialDevice* t = this;
+        const uint32_t clear = 0xFF303030;
+        GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &clear);
+        if (!t->m_model)
+            return;
+        GrTransformPush(GR_TRANSFORM_PROJECTION);
+        GrTransformPush(GR_TRANSFORM_VIEW);
+        const GrRect rect = {-120, -120, 120, 120};
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformFrustum(GR_TRANSFORM_PROJECTION, &rect, 300.0f);
+        const MathVec3 eye = {100, 100, -300}, target = {100, 100, 0}, up = {0, 1, 0};
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+        GrModelBindTransforms(1, &t->m_model);
+        GrDeviceRenderModels(t->m_device, 1, &t->m_model, 0);
+        GrTransformPop(GR_TRANSFORM_VIEW, 1);
+        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    }
+    HGrModel m_model = nullptr;
 };
 
 }  // namespace
@@ -164,4 +206,93 @@ TEST_F(MapTerrainMaterialDevice, BuiltInFilesOnTheRealDevice) {
         }
     HandleClose(flat);
     HandleClose(cube);
+}
+
+// The full shiny form's reflection pass, token by token as the Direct3D 9
+// byte code defines it: tex t0; texm3x3pad t1, t0_bx2; texm3x3pad t2,
+// t0_bx2; texm3x3vspec t3, t0_bx2; mul r0, t3, c0.
+TEST(MapTerrainShinyProgram, FullFormTokens) {
+    const uint32_t want[] = {0xFFFF0101, 0x00000042, 0xB00F0000,                          // ps_1_1, tex t0
+                             0x00000049, 0xB00F0001, 0xB4E40000,                          // texm3x3pad
+                             0x00000049, 0xB00F0002, 0xB4E40000,                          // texm3x3pad
+                             0x0000004D, 0xB00F0003, 0xB4E40000,                          // texm3x3vspec
+                             0x00000005, 0x800F0000, 0xB0E40003, 0xA0E40000, 0x0000FFFF}; // mul, end
+    ASSERT_EQ(sizeof(want) / 4, (size_t)s_psTerrainShinyFull_TOKENS);
+    for (unsigned i = 0; i < s_psTerrainShinyFull_TOKENS; ++i)
+        EXPECT_EQ(want[i], s_psTerrainShinyFull[i]) << i;
+}
+
+// A distant chunk of the full shiny kind seen from straight above: a 200 x
+// 200 square of black ground and no shadow, the normal texture level on its
+// left half and tilted 45 degrees toward +x on its right half, repeating
+// every 200 units.  The reflection of the view leaves a level texel upward
+// (-z, green) and a tilted one along +x (red): the device runs the texm3x3
+// group texel by texel.  Kept as "terrain_shiny_full.bmp".
+TEST_F(MapTerrainMaterialDevice, ShinyNormalTextureTurnsTheReflection) {
+    MatTerrain terrain;
+    // Strength 1, the normal texture every 200 units, tilt scale 1.
+    TerrainSetShinySurface(&terrain.t->texMgr, terrain.t, nullptr, 1.0f, 200.0f, 1.0f, 0.0f);
+
+    const uint32_t black = 0xFF000000, clearLight = 0;
+    HGrTexture colour = GrTextureCreateSolid(&black);
+    HGrTexture light = GrTextureCreateSolid(&clearLight);
+    std::vector<uint32_t> normals(16 * 16);
+    for (unsigned y = 0; y < 16; ++y)
+        for (unsigned x = 0; x < 16; ++x)
+            normals[y * 16 + x] = x < 8 ? 0xFF8080FFu : 0xFFDA80DAu;  // (0, 0, 1), (0.71, 0, 0.71)
+    void* bits = normals.data();
+    HGrTexture normal = GrTextureCreate(&bits, GR_FORMAT_ARGB_8888, Coord2u{16, 16}, 1, 0);
+    std::vector<std::vector<uint32_t>> faceBits;
+    void* tables[6][1];
+    void** faces[6];
+    for (unsigned f = 0; f < 6; ++f) {
+        faceBits.emplace_back(4 * 4, SHINY_FACES[f]);
+        tables[f][0] = faceBits.back().data();
+        faces[f] = tables[f];
+    }
+    HGrTextureCube cube = GrTextureCubeCreate(faces, GR_FORMAT_ARGB_8888, Coord2u{4, 4}, 1, 0);
+    ASSERT_TRUE(colour && light && normal && cube);
+    const HGrTexture four[4] = {colour, light, normal, reinterpret_cast<HGrTexture>(cube)};
+    HGrMaterial material = TerrainMaterialBuiltin(TERRAIN_MAT_DISTANT_SHINY_FULL, 0, 4, four);
+    ASSERT_NE(nullptr, material);
+    EXPECT_TRUE(GrDeviceValidateMaterial(nullptr, material));
+
+    // Far vertices: position, the level normal (up is -z), set 0.
+    float vertices[4][8] = {{0, 200, 0, 0, 0, -1, 0, 0},
+                            {200, 200, 0, 0, 0, -1, 1, 0},
+                            {0, 0, 0, 0, 0, -1, 0, 1},
+                            {200, 0, 0, 0, 0, -1, 1, 1}};
+    uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    HGrGeoset geoset = GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORDS(1), vertices, 6, indices, 0);
+    ASSERT_NE(nullptr, geoset);
+    const void* geometry = geoset;
+    m_model = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
+    ASSERT_NE(nullptr, m_model);
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    GrModelStoreWorldTransform(m_model, 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    HandleClose(geoset);
+    HandleClose(material);
+    HandleClose(colour);
+    HandleClose(light);
+    HandleClose(normal);
+    HandleClose(cube);
+
+    for (unsigned i = 0; i < 3; ++i)
+        Step();
+    m_readBack = true;
+    Step();
+    ASSERT_FALSE(m_readBack) << "the frame was not drawn";
+    const std::string path = TestBmpPath("terrain_shiny_full.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, m_pixels.data(), SHINY_SIDE, SHINY_SIDE));
+    }
+    // Screen x grows with world x; the square spans pixels 5 to 59.  The
+    // middle of each half, away from the filtered seams.
+    for (unsigned y = 24; y < 40; y += 4) {
+        const uint32_t level = m_pixels[y * SHINY_SIDE + 18], tilted = m_pixels[y * SHINY_SIDE + 46];
+        EXPECT_TRUE(TestColourNear(level, SHINY_FACES[5], 24)) << std::hex << level;
+        EXPECT_TRUE(TestColourNear(tilted, SHINY_FACES[0], 24)) << std::hex << tilted;
+    }
 }
