@@ -180,6 +180,8 @@ struct SndHeapKeyOrder {
 // The play path of SoundPlay and SoundPlay3d, and of the sounds scripts
 // start: a handle (none with SND_FLAG_NO_HANDLE), an instance while sound is on.
 HSound SoundPlayInfo(const wchar_t* file, SndPlayInfo& info);
+// A play record at full volume, centred, at pitch 1, with no category.
+SndPlayInfo SndPlayInfoMake(unsigned flags, const float* position, float distance);
 int SndSoundPriority(unsigned flags);
 int SndSoundHeapKey(unsigned flags);
 // Total volume (mB) of a record in a category.

@@ -570,17 +570,8 @@ HSndScriptContext SndScriptCreateContext(HSndScriptCode code, const float positi
     CScriptContext* c = new CScriptContext();
     object->AddRef();
     c->m_code = object;
-    SndPlayInfo& info = c->m_info;
-    info.flags = (flags & SCRIPT_SAVED_MASK) | 1;
-    info.volume = info.handleVolume = info.totalVolume = 0;
-    info.pan = 0.0f;
-    info.pitch = 1.0f;
-    info.distance = distance;
-    info.duration = 0;
-    for (int i = 0; i < 3; ++i)
-        info.position[i] = position ? position[i] : 0.0f;
-    info.category = 0;
-    c->m_savedFlags = info.flags;
+    c->m_info = SndPlayInfoMake((flags & SCRIPT_SAVED_MASK) | 1, position, distance);
+    c->m_savedFlags = c->m_info.flags;
     return static_cast<HSndScriptContext>(HandleCreate(c, "HSndScriptContext", kContextKey));
 }
 

@@ -610,9 +610,7 @@ HSound SoundPlayInfo(const wchar_t* file, SndPlayInfo& info) {
     return result;
 }
 
-namespace {
-
-SndPlayInfo MakeInfo(unsigned flags, const float* position, float distance) {
+SndPlayInfo SndPlayInfoMake(unsigned flags, const float* position, float distance) {
     SndPlayInfo info;
     info.flags = flags;
     info.volume = info.handleVolume = info.totalVolume = 0;
@@ -626,11 +624,9 @@ SndPlayInfo MakeInfo(unsigned flags, const float* position, float distance) {
     return info;
 }
 
-}  // namespace
-
 HSound SoundPlay(const wchar_t* file, unsigned flags) {
     ASSERT_MSG(!(flags & SND_PLAY_NOT_ALLOWED), "! (flags & NOT_ALLOWED)");
-    SndPlayInfo info = MakeInfo(flags & ~SND_PLAY_NOT_ALLOWED, nullptr, 0.0f);
+    SndPlayInfo info = SndPlayInfoMake(flags & ~SND_PLAY_NOT_ALLOWED, nullptr, 0.0f);
     return SoundPlayInfo(file, info);
 }
 
@@ -639,7 +635,8 @@ HSound SoundPlay3d(const wchar_t* file, unsigned flags, const float position[3],
     ASSERT_MSG(position, "position");
     if (!position)
         return nullptr;
-    SndPlayInfo info = MakeInfo((flags & ~SND_PLAY3D_NOT_ALLOWED) | SND_FLAG_3D | SND_FLAG_DISTANCE, position, distance);
+    SndPlayInfo info =
+        SndPlayInfoMake((flags & ~SND_PLAY3D_NOT_ALLOWED) | SND_FLAG_3D | SND_FLAG_DISTANCE, position, distance);
     return SoundPlayInfo(file, info);
 }
 

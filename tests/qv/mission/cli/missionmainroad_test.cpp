@@ -282,6 +282,14 @@ TEST_F(DISABLED_QvMissionMainRoadBody, FromTheGameServerRequestToTheMapAndItsTra
     EXPECT_EQ(ROAD_VALUE_2, record.join.value2);
     EXPECT_EQ(0x7F, record.join.ticket[4]);
     EXPECT_TRUE(MissionCliGetContext()->flags & MISSION_FLAG_RECORD_KEPT);
+    // Rewritten every 60 s while the player stays.
+    ASSERT_TRUE(MissionCliDeleteTransferRecord());
+    m_now += 59000;
+    m_context.Step(m_now);
+    EXPECT_FALSE(RecordWritten(&record));
+    m_now += 2000;
+    m_context.Step(m_now);
+    EXPECT_TRUE(RecordWritten(&record));
 }
 
 TEST_F(DISABLED_QvMissionMainRoadBody, AMapThatDoesNotLoadIsReportedToTheServer) {
