@@ -198,7 +198,9 @@ protected:
     // The connection and the map information up to the ready message.
     void Connect() {
         MissionCliBeginTransfer(nullptr);
-        ASSERT_TRUE(Run([] { return MissionCliIsFlag2Set() != 0; })) << "not connected";
+        // Connected on both sides: the server speaks only once it has the
+        // client's key.
+        ASSERT_TRUE(Run([&] { return MissionCliIsFlag2Set() != 0 && m_game.Encrypted() > 0; })) << "not connected";
         EXPECT_TRUE(Heard(0x1000010F));
         EXPECT_TRUE(Heard(0x10000110));
         MissionClientContext* c = MissionCliGetContext();
