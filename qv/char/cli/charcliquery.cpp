@@ -3,6 +3,7 @@
 #include "qv/char/cli/charcliquery.h"
 
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -14,8 +15,17 @@
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/const/constfx.h"
+#include "qv/const/constskill.h"
 
 namespace {
+
+// Bytes of a skill record that key the skill listing.
+const unsigned CHAR_SKILL_CHAPTER_BYTE = 8;       // first byte of the third word
+const unsigned CHAR_SKILL_KEY2_BYTE = 40;         // first byte of the eleventh word
+const unsigned CHAR_SKILL_LISTING_BYTE = 51;      // the fifty-second byte
+static_assert(offsetof(ConstSkill, data2) == CHAR_SKILL_CHAPTER_BYTE, "chapter byte");
+static_assert(offsetof(ConstSkill, profession) == CHAR_SKILL_KEY2_BYTE, "second key byte");
+static_assert(offsetof(ConstSkill, dataBytes) + 3 == CHAR_SKILL_LISTING_BYTE, "listing byte");
 
 // The character object of an agent, or null when the engine does not know
 // the agent or it is not a character.
@@ -601,4 +611,35 @@ const wchar_t* CharCliGetTitleText(unsigned index, unsigned flag, bool withRank)
     const wchar_t* text = TextEncodeId(flag ? 10 : 11);
     return TextAppendIdArgs(text, CHAR_TEXT_TITLE_WITH_RANK, TEXT_PARAM_CODED1, tier->text.GetOrEmpty(),
                             TEXT_PARAM_CODED1 + 1, CharCliFormatTitleRank(tier->flags, tier->rank), 0);
+}
+
+const uint32_t* CharCliGetMonsterDisplay(uint32_t agent) {
+    const CharClientContext* context = CharCliGetContext();
+    const NpcDisplay* display = nullptr;
+    for (const NpcDisplay& entry : context->npcDisplayArray)
+        if (entry.agent == agent)
+            display = &entry;
+    if (!display) {
+        AssertFail("display", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if ((display->classId & CHAR_CLASS_BASE_MASK) != CHAR_CLASS_MONSTER_BASE) {
+        AssertFail("baseClass == CHAR_CLASS_MONSTER_BASE", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return CharClassRecord(context, display->classId);
+}
+
+unsigned CharCliEnumSkillsMatching(unsigned key, unsigned key2, unsigned* cursor, uint32_t* outSkill) {
+    for (unsigned skill = *cursor + 1; skill < SKILLS; ++skill) {
+        const uint8_t* bytes = (const uint8_t*)ConstSkillGet(skill);
+        if (bytes[CHAR_SKILL_LISTING_BYTE] == 1 && bytes[CHAR_SKILL_CHAPTER_BYTE] == key &&
+            bytes[CHAR_SKILL_KEY2_BYTE] == key2) {
+            *cursor = skill;
+            *outSkill = skill;
+            return 1;
+        }
+    }
+    *cursor = SKILLS - 1;
+    return 0;
 }

@@ -54,6 +54,11 @@ bool CharCliIsAgentListed(uint32_t agent);
 // From the cursor on, the next composite id of a monster whose part is not
 // hidden by the agent's hidden-part bits.
 bool CharCliCharacterEnumCompositeData(uint32_t agent, unsigned* cursor, uint32_t* outId);
+// The monster class record of the agent's party display entry.
+const uint32_t* CharCliGetMonsterDisplay(uint32_t agent);
+// From the cursor on (pre-increment), the next skill listed (listing byte 1)
+// with the chapter key and the second key; 0 past the last skill.
+unsigned CharCliEnumSkillsMatching(unsigned key, unsigned key2, unsigned* cursor, uint32_t* outSkill);
 // Whether a skill of the target type (0-19) may be used on the agent.
 unsigned CharCliCheckSkillTarget(unsigned targetType, uint32_t targetAgent);
 

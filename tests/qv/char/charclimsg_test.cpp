@@ -357,6 +357,17 @@ TEST_F(QvCharMsg, ThirtyTwoCharactersInAStr32AreRefused) {
     EXPECT_FALSE(log.Saw(L"CharCliOnPlayerName(3, \"mmmm"));
 }
 
+// A list one past its maximum (17 in a list16) is refused the same way.
+TEST_F(QvCharMsg, ListsPastTheirMaximumAreRefused) {
+    const unsigned seen = s_charMsgSeen;
+    std::vector<uint8_t> raw = {0x84, 0, 17, 0};
+    for (int i = 0; i < 17 * 4; ++i)
+        raw.push_back((uint8_t)i);
+    m_server.SendRaw(raw);
+    ASSERT_TRUE(m_session->RunUntil([&] { return !m_session->Closes().empty(); }));
+    EXPECT_EQ(seen, s_charMsgSeen);
+}
+
 // The send functions' records as the server decoded them, with their wire
 // sizes.
 TEST_F(QvCharMsg, SendsArriveAsTheServerReadsThem) {

@@ -12,6 +12,7 @@
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charcliquery.h"
+#include "qv/const/constskill.h"
 #include "qv/mission/cli/missioncli.h"
 #include "support/testsupport.h"
 #include "tests/engine/agent/agenttest.h"
@@ -234,6 +235,22 @@ TEST(QvCharCliQueryValues, ChallengesMarkersBitsAndTitles) {
     EXPECT_EQ(2, CharCliEnumTitles(&cursor));
     EXPECT_EQ(-1, CharCliEnumTitles(&cursor));
     EXPECT_EQ(0u, CharCliGetTitleValue(50));
+    // Skills by listing keys: the first listed skill is found first.
+    unsigned first = 0;
+    for (unsigned skill = 1; skill < SKILLS && !first; ++skill)
+        if (((const uint8_t*)ConstSkillGet(skill))[51] == 1)
+            first = skill;
+    if (first) {
+        const ConstSkill* rec = ConstSkillGet(first);
+        unsigned skillCursor = 0;
+        uint32_t found = 0;
+        ASSERT_EQ(1u, CharCliEnumSkillsMatching(rec->data2 & 0xFF, rec->profession, &skillCursor, &found));
+        EXPECT_EQ(first, found);
+        EXPECT_EQ(first, skillCursor);
+    }
+    unsigned skillCursor = SKILLS - 1;
+    uint32_t none = 0;
+    EXPECT_EQ(0u, CharCliEnumSkillsMatching(0, 0, &skillCursor, &none));
     // Rank 25 in tenths: text 33145 with 2 and 5.
     EXPECT_EQ(std::wstring(TextEncodeIdArgs(33145, 1, 2, 2, 5, 0)), CharCliFormatTitleRank(1, 25));
     EXPECT_EQ(std::wstring(TextEncodeIdArgs(4, 1, 25, 0)), CharCliFormatTitleRank(0, 25));
