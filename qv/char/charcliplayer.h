@@ -1,6 +1,4 @@
-// Character client: the players of the current map by player id.
+// Moved to the character client's folder; kept until its last includer
+// follows.
 #pragma once
-
-// The player's name (the controlled player's own name first); null beyond
-// the table.
-const wchar_t* CharCliGetPlayerName(unsigned playerId);
+#include "qv/char/cli/charcliplayer.h"

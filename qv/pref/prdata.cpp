@@ -34,7 +34,7 @@
 #include "base/rtl/mathutil.h"
 #include "base/services/bitstream.h"
 #include "net/gamelib/gcaccount.h"
-#include "qv/char/charcli.h"
+#include "qv/char/cli/charcli.h"
 #include "qv/const/constkey.h"
 #include "qv/pref/print.h"
 

@@ -56,8 +56,7 @@ const Module kModules[] = {
     {"agent", AgentMsgSendDefs, 2, 12, 13, AgentMsgRecvHandlers, 18, 31, 48, nullptr,
      AgentMsgSetRecvHook},
     {"account", nullptr, 0, 0, 0, AcctCliRecvHandlers, 15, 16, 30, AcctCliRecvMsg, AcctCliSetRecvHook},
-    {"char", CharCliSendDefs, 85, 14, 200, CharCliRecvHandlers, 202, 49, 254, CharCliRecvMsg,
-     CharCliSetRecvHook},
+    {"char", CharCliSendDefs, 85, 14, 200, CharCliRecvHandlers, 202, 49, 254, nullptr, CharCliSetRecvHook},
     {"cinematic", CineCliSendDefs, 1, 106, 106, CineCliRecvHandlers, 8, 256, 263, CineCliRecvMsg,
      CineCliSetRecvHook},
     {"gadget", nullptr, 0, 0, 0, GadgetCliRecvHandlers, 15, 266, 280, GadgetCliRecvMsg,
@@ -74,12 +73,13 @@ const Module kModules[] = {
 const unsigned kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
 
 // The handler a module's row i must have.
-// The item, mission and trade clients' rows each have a handler of their own
-// (checked distinct below).
+// The character, item, mission and trade clients' rows each have a handler
+// of their own (checked distinct below).
 MsgDispatchProc RowHandler(const Module& m, unsigned i) {
     if (m.handler)
         return m.handler;
-    if (m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers || m.recv == TradeCliRecvHandlers)
+    if (m.recv == CharCliRecvHandlers || m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers ||
+        m.recv == TradeCliRecvHandlers)
         return m.recv[i].dispatch;
     return kAgentHandlers[i];
 }
@@ -135,6 +135,15 @@ TEST(QvCatalogue, ModuleTablesHaveTheirCountsIdsAndHandlers) {
         itemHandlers.insert(ItemCliRecvHandlers[i].dispatch);
     }
     EXPECT_EQ(ITEM_CLI_RECV_MSGS - 1u, itemHandlers.size());
+    // The character client: a dispatch function per row, except three pairs
+    // of rows sharing a handler with one layout (0x84 and 0xD8, 0xD9 and
+    // 0xFA, 0xE3 and 0xE4).
+    std::set<MsgDispatchProc> charHandlers;
+    for (unsigned i = 0; i < CHAR_CLI_RECV_MSGS; ++i) {
+        EXPECT_NE(nullptr, CharCliRecvHandlers[i].dispatch);
+        charHandlers.insert(CharCliRecvHandlers[i].dispatch);
+    }
+    EXPECT_EQ(CHAR_CLI_RECV_MSGS - 3u, charHandlers.size());
     std::set<MsgDispatchProc> missionHandlers;
     for (unsigned i = 0; i < MISSION_CLI_RECV_MSGS; ++i) {
         EXPECT_NE(nullptr, MissionCliRecvHandlers[i].dispatch);

@@ -36,7 +36,7 @@
 #include "net/gamelib/gcgame.h"
 #include "net/msg/msgconn.h"
 #include "qv/account/cli/acctcli.h"
-#include "qv/char/charcli.h"
+#include "qv/char/cli/charcli.h"
 #include "qv/cinematic/cinecli.h"
 #include "qv/comm/commcli.h"
 #include "qv/const/constmission.h"

@@ -26,7 +26,7 @@
 #include "engine/frame/framesys.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
-#include "qv/char/charcli.h"
+#include "qv/char/cli/charcli.h"
 #include "qv/ui/account/actlayout.h"
 #include "qv/ui/game/controls/gmctlselection.h"
 #include "qv/ui/game/vendor/vnacctnameset.h"
@@ -200,12 +200,9 @@ void CChooseAcct::UpdateChoose() {
     if (enable) {
         TArray<wchar_t> selected;
         enable = ReadSelection(&selected);
-        const CharCliContext* context = enable ? CharCliGetContext() : nullptr;
-        if (context && context->currentName[0]) {
-            wchar_t current[sizeof(context->currentName) / sizeof(wchar_t) + 1] = {};
-            StrCopy(current, context->currentName, sizeof(current) / sizeof(wchar_t));
+        const wchar_t* current = enable ? CharCliGetControlledName() : nullptr;
+        if (current && current[0])
             enable = wcscmp(selected.Ptr(), current) != 0;
-        }
     }
     FrameEnable(FrameGetChild(m_frameId, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE), enable);
 }

@@ -11,7 +11,7 @@
 #include "net/gamelib/gcaccount.h"
 #include "net/gamelib/gctrans.h"
 #include "net/gamelib/loginfixture.h"
-#include "qv/char/charcli.h"
+#include "qv/char/cli/charcli.h"
 #include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/pref/prdata.h"

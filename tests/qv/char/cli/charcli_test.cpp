@@ -10,7 +10,7 @@
 #include "net/msg/msgchannel.h"
 #include "net/msg/msgconn.h"
 #include "net/msg/msgutil.h"
-#include "qv/char/charcli.h"
+#include "qv/char/cli/charcli.h"
 #include "qv/char/charclimsg.h"
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"

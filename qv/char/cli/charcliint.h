@@ -1,0 +1,355 @@
+// The character client's context (property slot 11) and its records, shared
+// by the files of the character client.  Everything runs on the thread that
+// steps the client's event context; nothing takes a lock, and every function
+// fetches the context anew from the current property context.
+#pragma once
+#include <stdint.h>
+
+#include <map>
+#include <vector>
+
+#include "base/rtl/array.h"
+#include "base/rtl/bitarray.h"
+#include "base/rtl/list.h"
+#include "engine/sound/sound.h"
+#include "qv/char/cli/charcli.h"
+#include "qv/char/cli/charcliobj.h"
+
+enum : uint32_t {
+    CHAR_CLASS_BASE_MASK = 0xF0000000,
+    CHAR_CLASS_MONSTER_BASE = 0x20000000,
+    CHAR_CLASS_PLAYER_BASE = 0x30000000,
+
+    CHAR_CLIENT_FLAG_SYNTH = 0x2,
+    CHAR_STATS = 15,
+    CHAR_STATS_VIS = 8,
+    CHAR_PROGRESS_BIT_SETS = 5,
+
+    // Ids the server names index tables that grow to the id + 1; an id at or
+    // past its table's limit is refused with a log line, allocating nothing.
+    CHAR_PLAYER_ID_LIMIT = 0x10000,
+    CHAR_MARKER_ID_LIMIT = 0x10000,
+    CHAR_MONSTER_CLASS_LIMIT = 0x10000,
+    CHAR_TITLE_LIMIT = 0x1000,
+
+    CHAR_MISSION_NONE = 877,
+};
+
+// A heap block holding a zero-terminated UTF-16 text, sized exactly on every
+// store.  Copies duplicate the block, so no two owners share one; a text is
+// absent when null.
+class CharText {
+public:
+    CharText() = default;
+    CharText(const CharText& other) { Set(other.m_text); }
+    CharText(CharText&& other) noexcept : m_text(other.m_text) { other.m_text = nullptr; }
+    CharText& operator=(const CharText& other) {
+        if (this != &other)
+            Set(other.m_text);
+        return *this;
+    }
+    CharText& operator=(CharText&& other) noexcept {
+        if (this != &other) {
+            Free();
+            m_text = other.m_text;
+            other.m_text = nullptr;
+        }
+        return *this;
+    }
+    ~CharText() { Free(); }
+
+    // Stores a copy of text (null frees the block).
+    void Set(const wchar_t* text);
+    // Stores count characters of text and a terminator.
+    void SetCount(const wchar_t* text, unsigned count);
+    void Free();
+    const wchar_t* Get() const { return m_text; }
+    // The text, or the empty string when absent.
+    const wchar_t* GetOrEmpty() const { return m_text ? m_text : L""; }
+    bool IsAbsent() const { return !m_text; }
+
+private:
+    wchar_t* m_text = nullptr;
+};
+
+// {f32 x, f32 y, u32 plane, u32 value}; x and y +infinity: no position.
+struct CharPosition {
+    float x;
+    float y;
+    uint32_t plane;
+    uint32_t value;
+};
+void CharPositionSetNone(CharPosition* position);
+
+struct AcctNameData {
+    const wchar_t* name;          // points into nameStorage
+    uint32_t values[6];           // in message order
+    uint32_t zero;
+    CharText nameStorage;
+};
+
+// The value-pool record of the character data tables.
+struct CharValuePool {
+    uint32_t words[8];
+};
+
+struct AgentPools {
+    CharValuePool pools[3];
+    uint32_t statusFlags;         // CHAR_STATUS_DEAD = 0x10
+};
+
+struct NpcDisplay {
+    uint32_t agent;               // key
+    uint32_t partyId;
+    uint32_t classId;
+};
+
+struct ChallengeRecord {
+    uint32_t challengeId = 0;     // key
+    uint32_t flags = 0;           // bit 0: the second text set is carried
+    CharText name;
+    CharText description;
+    CharText objective;
+    uint32_t value = 0;
+    CharPosition position = {};
+    uint32_t missionId = CHAR_MISSION_NONE;
+    CharText rewardText;
+    CharText rewardText2;
+};
+
+struct AgentEntry {
+    uint32_t value0 = 0;
+    uint32_t groupA[5] = {};
+    uint32_t groupB[5] = {};
+    uint32_t value11 = 0;
+    uint32_t appearance = 0;
+    CharText name;
+};
+
+struct MapMarker {
+    uint32_t markerId = 0;        // its index when used, 0 when empty
+    uint32_t location[4] = {};
+    uint32_t value1 = 0;
+    uint32_t value2 = 0;
+    uint32_t value3 = 0;
+    uint32_t unused = 0;
+    CharText text;
+};
+
+struct MonsterClass {
+    uint32_t record[8] = {};      // word 2 appearance, word 4 class flags, word 7 value
+    CharText name;
+    std::vector<uint32_t> compositeIds;
+};
+
+struct PlayerEntry {
+    uint32_t agentId = 0;         // 0: not in the map
+    uint32_t record[8] = {};      // word 2 appearance, 3 packed appearance, 4 flags, 6 value
+    CharText displayName;         // coded text 2729 with the plain name as its parameter
+    CharText name;
+    uint32_t linkedPlayerId = 0;
+    uint32_t titleValue = 0;
+    uint32_t value13 = 0;
+    uint32_t value14 = 0;
+    std::vector<uint32_t> values;
+    uint32_t value18 = 0;
+};
+
+struct TitleEntry {
+    uint32_t titleId = 0;
+    uint32_t value = 0;           // 0: empty track
+    uint32_t words[6] = {};
+    CharText name;
+    CharText description;
+};
+
+struct TitleTier {
+    uint32_t flags = 0;           // bit 0: the rank is shown in tenths
+    uint32_t rank = 0;
+    CharText text;
+};
+
+struct CharValueText {
+    uint32_t value = 0;
+    CharText text;
+};
+
+struct CharKeyedText {
+    uint32_t key = 0;
+    CharText text;
+    uint32_t value = 0;
+};
+
+struct CharKeyValue {
+    uint32_t key;
+    uint32_t value;
+};
+
+// Sub-records owned by the character client's modules, kept here as data
+// with their clear; their modules give them their operations.
+
+// Attribute state of one agent (sorted by agent).
+struct CharAttribState {
+    uint32_t agent;
+    uint32_t points[2];
+    uint32_t attribs[51][3];
+};
+struct CharAttribStates {
+    TArray<CharAttribState> records{1};
+    void Clear() { records.Clear(); }
+};
+
+// Effects of one agent.
+struct CharBuffRecord {
+    uint32_t agent;
+    std::vector<uint32_t> effects;
+};
+struct CharBuffStates {
+    std::vector<CharBuffRecord> records;
+    void Clear() { std::vector<CharBuffRecord>().swap(records); }
+};
+
+struct CharHeroPool {
+    TArray<uint32_t> heroes{7};
+    TArray<uint32_t> agents{2};
+    void Clear() {
+        heroes.Clear();
+        agents.Clear();
+    }
+};
+
+struct CharMoraleTable {
+    std::map<uint32_t, uint32_t> morale;     // agent -> morale value
+    void Clear() { std::map<uint32_t, uint32_t>().swap(morale); }
+};
+
+struct CharObserver {
+    std::vector<uint32_t> agents;
+    void Reset() { std::vector<uint32_t>().swap(agents); }
+};
+
+struct CharPetTable {
+    TArray<uint32_t> pets{9};
+    void Clear() { pets.Clear(); }
+};
+
+struct CharProfession {
+    uint32_t agent;
+    uint32_t primary;
+    uint32_t secondary;
+    uint32_t unlocked;
+};
+
+struct CharScoreTable {
+    TArray<uint32_t> scores{16};
+    uint32_t value = 0;
+};
+
+struct CharSkillBar {
+    uint32_t agent;
+    std::vector<uint32_t> slots;
+};
+struct CharSkillBars {
+    std::vector<CharSkillBar> records;
+    void Clear() { std::vector<CharSkillBar>().swap(records); }
+};
+
+struct CharSkillCopies {
+    TArray<uint32_t> copies{64};
+    TArray<uint32_t> sources{64};
+    TArray<uint32_t> values{32};
+    void Clear() {
+        copies.Clear();
+        sources.Clear();
+        values.Clear();
+    }
+};
+
+struct CharRecord8 {
+    uint32_t words[8];
+};
+
+struct CharStat {
+    uint32_t statValue;
+    uint32_t statPublished;
+};
+
+struct CharClientContext {
+    AcctNameData* acctNameData = nullptr;
+    TArray<wchar_t> accumPlayerText{128};
+    TArray<wchar_t> accumAgentText{128};
+    TArray<uint32_t> accumIntList[2] = {TArray<uint32_t>(64), TArray<uint32_t>(64)};
+    TArray<uint8_t> accumMapInitData{1};
+    uint32_t accumMapInitDims[2] = {};
+    uint32_t accumMapInitOffset = 0;
+    TArray<CharRecord8> accumRecords{8};
+    TArray<uint32_t> accumScoreData{64};
+    TArray<AgentPools> agentPoolArray{4};
+    TArray<NpcDisplay> npcDisplayArray{21};
+    CharPosition partyFlag = {};
+    CharAttribStates attribState;
+    TList<CharClientBase> charList{LINK_OFFSET(CharClientBase, m_link)};
+    std::vector<CharValueText> valueTextList;
+    CharBuffStates buffState;
+    TBitArray mapTagBits{64};
+    uint32_t challengeCurrent = 0;
+    std::vector<ChallengeRecord> challengeSortArray;
+    uint32_t clientFlags = 0;
+    TArray<uint32_t> requestedFileIds{64};
+    uint32_t pendingActionArgs[5] = {};
+    std::vector<CharKeyedText> keyedTextArray;
+    TArray<uint32_t> listedAgents{64};
+    CharHeroPool heroPool;
+    TArray<uint32_t> mapBits{64};
+    uint32_t mapDims[2] = {};
+    TArray<CharKeyValue> keyValueArray{32};
+    TBitArray progressBits[CHAR_PROGRESS_BIT_SETS] = {TBitArray(64), TBitArray(64), TBitArray(64), TBitArray(64),
+                                                      TBitArray(64)};
+    CharMoraleTable moraleTable;
+    uint32_t pendingSourceAgent = 0;
+    CharObserver observer;
+    uint32_t pendingStat = 0;
+    uint32_t playerControlledId = 0;
+    CharClientBase* playerControlledChar = nullptr;
+    uint32_t playerControlledValue = 0;
+    uint32_t playerUiState = 0;
+    CharText playerControlledName;
+    CharPosition lastSentPosition = {};
+    uint32_t charCreateValue = 0;
+    uint32_t playerTeamToken = 0;
+    CharPetTable petTable;
+    TArray<CharProfession> professionArray{12};
+    CharScoreTable scoreTable;
+    TArray<uint32_t> skillAdrenalineUpdateArray{64};
+    CharSkillBars skillBarState;
+    CharSkillCopies skillCopies;
+    TArray<HSound> playedSounds{64};
+    CharStat stat[CHAR_STATS] = {};
+    uint32_t factionValue[4] = {};
+    uint32_t statVisibility = 0;
+    std::vector<AgentEntry> agentTable;
+    std::vector<MapMarker> markers;
+    std::vector<MonsterClass> monsterClasses;
+    std::vector<PlayerEntry> players;
+    std::vector<TitleEntry> titles;
+    std::vector<TitleTier> titleTiers;
+    TBitArray mapTagBitsB{64};
+    uint32_t effectValueA = 0;
+    uint32_t effectValueB = 0;
+};
+
+// The current property context's character context (never null while the
+// property context lives).
+CharClientContext* CharCliGetContext();
+
+uintptr_t CharCliContextCreate();
+void CharCliContextDestroy(uintptr_t value);
+
+// Tables by id: make index valid (zero-filled new entries), or log the
+// refusal of an id at or past the table's limit and return null.
+AgentEntry* CharCliAgentEntryGrow(CharClientContext* context, uint32_t agentId, const char* caller);
+AgentPools* CharCliAgentPoolsGrow(CharClientContext* context, uint32_t agentId, const char* caller);
+PlayerEntry* CharCliPlayerGrow(CharClientContext* context, uint32_t playerId, const char* caller);
+MapMarker* CharCliMarkerGrow(CharClientContext* context, uint32_t markerId, const char* caller);
+MonsterClass* CharCliMonsterClassGrow(CharClientContext* context, uint32_t index, const char* caller);
+TitleEntry* CharCliTitleGrow(CharClientContext* context, uint32_t index, const char* caller);

@@ -1,0 +1,1584 @@
+// Character message handlers not built yet: each logs its name and
+// arguments with "not built" and changes nothing.  The handlers move to the
+// files of the records they feed as those are built.
+#include "qv/char/cli/charclion.h"
+
+#include <stdio.h>
+
+#include <string>
+
+#include "base/rtl/log.h"
+
+namespace {
+
+// The argument list of a handler call as text.
+class CharArgText {
+public:
+    void U(uint32_t value) { Add(std::to_wstring(value)); }
+    void F(float value) {
+        wchar_t buf[32];
+        swprintf(buf, 32, L"%g", (double)value);
+        Add(buf);
+    }
+    void S(const wchar_t* text) { Add(text ? L"\"" + std::wstring(text) + L"\"" : std::wstring(L"null")); }
+    void Point(const MapPoint& point) {
+        wchar_t buf[64];
+        swprintf(buf, 64, L"(%g, %g, %u)", (double)point.x, (double)point.y, point.plane);
+        Add(buf);
+    }
+    void List(const uint32_t* values, uint32_t count) {
+        std::wstring text = L"[";
+        for (uint32_t i = 0; i < count; ++i)
+            text += (i ? L" " : L"") + std::to_wstring(values[i]);
+        Add(text + L"]");
+    }
+    void Floats(const float* values, unsigned count) {
+        std::wstring text = L"(";
+        for (unsigned i = 0; i < count; ++i) {
+            wchar_t buf[32];
+            swprintf(buf, 32, L"%g", (double)values[i]);
+            text += (i ? L", " : L"") + std::wstring(buf);
+        }
+        Add(text + L")");
+    }
+    void Bytes(const uint8_t* bytes, uint32_t count) {
+        std::wstring text = L"<";
+        for (uint32_t i = 0; i < count; ++i) {
+            wchar_t buf[4];
+            swprintf(buf, 4, L"%02X", bytes[i]);
+            text += buf;
+        }
+        Add(text + L">");
+    }
+    void Knots(const CharKnot* knots, uint32_t count) {
+        std::wstring text = L"[";
+        for (uint32_t i = 0; i < count; ++i)
+            text += (i ? L" " : L"") + std::to_wstring(knots[i].x) + L"," + std::to_wstring(knots[i].y);
+        Add(text + L"]");
+    }
+    void Entries(const CharHeroUnlockEntry* entries, uint32_t count) {
+        std::wstring text = L"[";
+        for (uint32_t i = 0; i < count; ++i) {
+            text += i ? L" {" : L"{";
+            for (unsigned w = 0; w < CHAR_HERO_UNLOCK_ENTRY_WORDS; ++w)
+                text += (w ? L"," : L"") + std::to_wstring(entries[i].words[w]);
+            text += L"}";
+        }
+        Add(text + L"]");
+    }
+    void NotBuilt(const char* name) {
+        // Log lines hold 1023 characters: long lists are cut short.
+        if (m_text.size() > kArgChars) {
+            m_text.resize(kArgChars);
+            m_text += L"...";
+        }
+        std::wstring line;
+        for (const char* c = name; *c; ++c)
+            line += (wchar_t)*c;
+        LogMsgW(LOG_SEVERITY_WARNING, L"%ls(%ls): not built", line.c_str(), m_text.c_str());
+    }
+
+private:
+    static const size_t kArgChars = 900;
+    void Add(const std::wstring& piece) {
+        if (!m_text.empty())
+            m_text += L", ";
+        m_text += piece;
+    }
+    std::wstring m_text;
+};
+
+}  // namespace
+
+void CharCliOnAcctNameDataCreate(const wchar_t* text, uint32_t value, uint32_t value2, uint32_t value3,
+                                 uint32_t value4, uint32_t value5, uint32_t value6) {
+    CharArgText a;
+    a.S(text);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.U(value4);
+    a.U(value5);
+    a.U(value6);
+    a.NotBuilt("CharCliOnAcctNameDataCreate");
+}
+
+void CharCliOnAcctNameDataName(const wchar_t* text) {
+    CharArgText a;
+    a.S(text);
+    a.NotBuilt("CharCliOnAcctNameDataName");
+}
+
+void CharCliOnAcctNameDataValues(uint32_t value, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
+                                 uint32_t value6) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.U(value4);
+    a.U(value5);
+    a.U(value6);
+    a.NotBuilt("CharCliOnAcctNameDataValues");
+}
+
+void CharCliOnViewText(const wchar_t* text) {
+    CharArgText a;
+    a.S(text);
+    a.NotBuilt("CharCliOnViewText");
+}
+
+void CharCliOnPartyMemberList(uint32_t value, uint32_t agent) {
+    CharArgText a;
+    a.U(value);
+    a.U(agent);
+    a.NotBuilt("CharCliOnPartyMemberList");
+}
+
+void CharCliOnSpeedModifier(uint32_t agent, float value, float value2) {
+    CharArgText a;
+    a.U(agent);
+    a.F(value);
+    a.F(value2);
+    a.NotBuilt("CharCliOnSpeedModifier");
+}
+
+void CharCliOnAttribChangeAck(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnAttribChangeAck");
+}
+
+void CharCliOnAttribStateCreate(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnAttribStateCreate");
+}
+
+void CharCliOnAttribPointsAvail(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnAttribPointsAvail");
+}
+
+void CharCliOnAttribPointsTotal(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnAttribPointsTotal");
+}
+
+void CharCliOnAttribSetAll(uint32_t agent, uint32_t count, const uint32_t* attribs, const uint32_t* values,
+                           const uint32_t* values2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(count);
+    a.List(attribs, count);
+    a.List(values, count);
+    a.List(values2, count);
+    a.NotBuilt("CharCliOnAttribSetAll");
+}
+
+void CharCliOnAttribSet(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnAttribSet");
+}
+
+void CharCliOnViewMessage(const wchar_t* text, const wchar_t* text2, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.S(text);
+    a.S(text2);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnViewMessage");
+}
+
+void CharCliOnAgentRemove(uint32_t agent) {
+    CharArgText a;
+    a.U(agent);
+    a.NotBuilt("CharCliOnAgentRemove");
+}
+
+void CharCliOnBuffSourceAdd(uint32_t agent, uint32_t agent2, uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(agent);
+    a.U(agent2);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnBuffSourceAdd");
+}
+
+void CharCliOnBuffSourceRemove(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnBuffSourceRemove");
+}
+
+void CharCliOnBuffTargetAdd(uint32_t agent, uint32_t agent2, uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(agent);
+    a.U(agent2);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnBuffTargetAdd");
+}
+
+void CharCliOnBuffTargetAddTimed(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3, float value4) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.F(value4);
+    a.NotBuilt("CharCliOnBuffTargetAddTimed");
+}
+
+void CharCliOnBuffTargetExtendTimed(uint32_t agent, uint32_t value, uint32_t value2, float value3) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.F(value3);
+    a.NotBuilt("CharCliOnBuffTargetExtendTimed");
+}
+
+void CharCliOnBuffTargetRemove(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnBuffTargetRemove");
+}
+
+void CharCliOnScriptFloatPair(float value, float value2) {
+    CharArgText a;
+    a.F(value);
+    a.F(value2);
+    a.NotBuilt("CharCliOnScriptFloatPair");
+}
+
+void CharCliOnViewFloatTriple(float value, float value2, uint32_t agent) {
+    CharArgText a;
+    a.F(value);
+    a.F(value2);
+    a.U(agent);
+    a.NotBuilt("CharCliOnViewFloatTriple");
+}
+
+void CharCliOnFloatPointNotice(float value, float value2, const MapPoint& point) {
+    CharArgText a;
+    a.F(value);
+    a.F(value2);
+    a.Point(point);
+    a.NotBuilt("CharCliOnFloatPointNotice");
+}
+
+void CharCliOnEmblemShown(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnEmblemShown");
+}
+
+void CharCliOnChallengeSet(uint32_t value, const MapPoint& point, uint32_t value2, uint32_t value3,
+                           const wchar_t* text, const wchar_t* text2, const wchar_t* text3, uint32_t value4) {
+    CharArgText a;
+    a.U(value);
+    a.Point(point);
+    a.U(value2);
+    a.U(value3);
+    a.S(text);
+    a.S(text2);
+    a.S(text3);
+    a.U(value4);
+    a.NotBuilt("CharCliOnChallengeSet");
+}
+
+void CharCliOnChallengeDone(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnChallengeDone");
+}
+
+void CharCliOnMapTagBits(uint32_t bytes, const uint32_t* values) {
+    CharArgText a;
+    a.U(bytes);
+    a.List(values, bytes / 4);
+    a.NotBuilt("CharCliOnMapTagBits");
+}
+
+void CharCliOnChallengeRewards(uint32_t value, const wchar_t* text, const wchar_t* text2) {
+    CharArgText a;
+    a.U(value);
+    a.S(text);
+    a.S(text2);
+    a.NotBuilt("CharCliOnChallengeRewards");
+}
+
+void CharCliOnChallengePosition(uint32_t value, const MapPoint& point, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.Point(point);
+    a.U(value2);
+    a.NotBuilt("CharCliOnChallengePosition");
+}
+
+void CharCliOnCompletionNotice(uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnCompletionNotice");
+}
+
+void CharCliOnChallengeAdd(uint32_t value, uint32_t value2, const wchar_t* text, const wchar_t* text2,
+                           const wchar_t* text3, uint32_t value3) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.S(text);
+    a.S(text2);
+    a.S(text3);
+    a.U(value3);
+    a.NotBuilt("CharCliOnChallengeAdd");
+}
+
+void CharCliOnChallengeMove(uint32_t value, const MapPoint& point, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.Point(point);
+    a.U(value2);
+    a.NotBuilt("CharCliOnChallengeMove");
+}
+
+void CharCliOnChallengeRemove(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnChallengeRemove");
+}
+
+void CharCliOnChallengeCurrent(uint32_t value, const MapPoint& point, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.Point(point);
+    a.U(value2);
+    a.NotBuilt("CharCliOnChallengeCurrent");
+}
+
+void CharCliOnChallengeRewardMore(uint32_t value, const wchar_t* text) {
+    CharArgText a;
+    a.U(value);
+    a.S(text);
+    a.NotBuilt("CharCliOnChallengeRewardMore");
+}
+
+void CharCliOnMonsterClass(uint32_t index, const uint32_t* record, const wchar_t* name) {
+    CharArgText a;
+    a.U(index);
+    a.List(record, 8);
+    a.S(name);
+    a.NotBuilt("CharCliOnMonsterClass");
+}
+
+void CharCliOnMonsterClassComposite(uint32_t agent, uint32_t count, const uint32_t* compositeIds) {
+    CharArgText a;
+    a.U(agent);
+    a.U(count);
+    a.List(compositeIds, count);
+    a.NotBuilt("CharCliOnMonsterClassComposite");
+}
+
+void CharCliOnPlayerName(uint32_t value, const wchar_t* text) {
+    CharArgText a;
+    a.U(value);
+    a.S(text);
+    a.NotBuilt("CharCliOnPlayerName");
+}
+
+void CharCliOnPlayerAdd(uint32_t playerId, uint32_t agent, const uint32_t* record, const wchar_t* name) {
+    CharArgText a;
+    a.U(playerId);
+    a.U(agent);
+    a.List(record, 8);
+    a.S(name);
+    a.NotBuilt("CharCliOnPlayerAdd");
+}
+
+void CharCliOnPlayerRemove(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnPlayerRemove");
+}
+
+void CharCliOnClientFlags(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnClientFlags");
+}
+
+void CharCliOnTriggerNotify(uint32_t agent, uint32_t agent2, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(agent2);
+    a.U(value);
+    a.NotBuilt("CharCliOnTriggerNotify");
+}
+
+void CharCliOnCodedTextPart(const wchar_t* text) {
+    CharArgText a;
+    a.S(text);
+    a.NotBuilt("CharCliOnCodedTextPart");
+}
+
+void CharCliOnCodedTextFromPlayer(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnCodedTextFromPlayer");
+}
+
+void CharCliOnCodedTextFromAgent(uint32_t agent, uint32_t value, const wchar_t* text) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.S(text);
+    a.NotBuilt("CharCliOnCodedTextFromAgent");
+}
+
+void CharCliOnCodedTextFromName(uint32_t value, const wchar_t* text, const wchar_t* text2) {
+    CharArgText a;
+    a.U(value);
+    a.S(text);
+    a.S(text2);
+    a.NotBuilt("CharCliOnCodedTextFromName");
+}
+
+void CharCliOnCodedTextFromPlayerB(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnCodedTextFromPlayerB");
+}
+
+void CharCliOnAiModeSet(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnAiModeSet");
+}
+
+void CharCliOnPairValueSet(uint32_t agent, uint32_t agent2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(agent2);
+    a.NotBuilt("CharCliOnPairValueSet");
+}
+
+void CharCliOnSkillBarFlag(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnSkillBarFlag");
+}
+
+void CharCliOnSkillBarFlags(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnSkillBarFlags");
+}
+
+void CharCliOnHeroMoveToPoint(uint32_t agent, const MapPoint& point) {
+    CharArgText a;
+    a.U(agent);
+    a.Point(point);
+    a.NotBuilt("CharCliOnHeroMoveToPoint");
+}
+
+void CharCliOnFlagPoint(const MapPoint& point) {
+    CharArgText a;
+    a.Point(point);
+    a.NotBuilt("CharCliOnFlagPoint");
+}
+
+void CharCliOnSkillBarActive(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnSkillBarActive");
+}
+
+void CharCliOnSkillBarActiveClear(uint32_t agent) {
+    CharArgText a;
+    a.U(agent);
+    a.NotBuilt("CharCliOnSkillBarActiveClear");
+}
+
+void CharCliOnFileNeeded(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnFileNeeded");
+}
+
+void CharCliOnScaledValue(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnScaledValue");
+}
+
+void CharCliOnCompletionNoticeB(uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnCompletionNoticeB");
+}
+
+void CharCliOnEquipPair(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnEquipPair");
+}
+
+void CharCliOnEquipAll(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3, uint32_t value4,
+                       uint32_t value5, uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.U(value4);
+    a.U(value5);
+    a.U(value6);
+    a.U(value7);
+    a.U(value8);
+    a.U(value9);
+    a.NotBuilt("CharCliOnEquipAll");
+}
+
+void CharCliOnEquipSlot(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnEquipSlot");
+}
+
+void CharCliOnControlledValue(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnControlledValue");
+}
+
+void CharCliOnListedAgentAdd(uint32_t agent) {
+    CharArgText a;
+    a.U(agent);
+    a.NotBuilt("CharCliOnListedAgentAdd");
+}
+
+void CharCliOnHeroActivate(uint32_t value, uint32_t agent, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(value);
+    a.U(agent);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnHeroActivate");
+}
+
+void CharCliOnHeroDataAdd(uint32_t heroId, uint32_t value, uint32_t value2, uint32_t value3, uint32_t value4,
+                          uint32_t value5, uint32_t value6, uint32_t value7, uint32_t value8, const uint32_t* recordA,
+                          const uint32_t* recordB, const wchar_t* name) {
+    CharArgText a;
+    a.U(heroId);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.U(value4);
+    a.U(value5);
+    a.U(value6);
+    a.U(value7);
+    a.U(value8);
+    a.List(recordA, 5);
+    a.List(recordB, 5);
+    a.S(name);
+    a.NotBuilt("CharCliOnHeroDataAdd");
+}
+
+void CharCliOnHeroDeactivate(uint32_t agent) {
+    CharArgText a;
+    a.U(agent);
+    a.NotBuilt("CharCliOnHeroDeactivate");
+}
+
+void CharCliOnHeroDisable(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnHeroDisable");
+}
+
+void CharCliOnHeroEnable(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnHeroEnable");
+}
+
+void CharCliOnHeroUnlockList(uint32_t value, uint32_t count, const CharHeroUnlockEntry* entries) {
+    CharArgText a;
+    a.U(value);
+    a.U(count);
+    a.Entries(entries, count);
+    a.NotBuilt("CharCliOnHeroUnlockList");
+}
+
+void CharCliOnHeroValue(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnHeroValue");
+}
+
+void CharCliOnHint(uint32_t value, const wchar_t* text, uint32_t value2, uint32_t value3, uint32_t value4) {
+    CharArgText a;
+    a.U(value);
+    a.S(text);
+    a.U(value2);
+    a.U(value3);
+    a.U(value4);
+    a.NotBuilt("CharCliOnHint");
+}
+
+void CharCliOnViewValue(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnViewValue");
+}
+
+void CharCliOnPlayerUiState(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnPlayerUiState");
+}
+
+void CharCliOnStoredValue(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnStoredValue");
+}
+
+void CharCliOnDialogText(const CharDialogTextRecord& record) {
+    CharArgText a;
+    a.U(record.kind); a.S(record.text); a.U(record.value); a.U(record.value2);
+    a.NotBuilt("CharCliOnDialogText");
+}
+
+void CharCliOnDialogTextPart(const wchar_t* text) {
+    CharArgText a;
+    a.S(text);
+    a.NotBuilt("CharCliOnDialogTextPart");
+}
+
+void CharCliOnDialogTextEnd(uint32_t agent) {
+    CharArgText a;
+    a.U(agent);
+    a.NotBuilt("CharCliOnDialogTextEnd");
+}
+
+void CharCliOnBitQuery(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnBitQuery");
+}
+
+void CharCliOnAgentNotice(const CharAgentNoticeRecord& record) {
+    CharArgText a;
+    a.U(record.agent); a.U(record.kind); a.U(record.value);
+    a.NotBuilt("CharCliOnAgentNotice");
+}
+
+void CharCliOnIntListAppend(uint32_t count, const uint32_t* values) {
+    CharArgText a;
+    a.U(count);
+    a.List(values, count);
+    a.NotBuilt("CharCliOnIntListAppend");
+}
+
+void CharCliOnUnlockItemList(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnUnlockItemList");
+}
+
+void CharCliOnTraderQuoteList(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnTraderQuoteList");
+}
+
+void CharCliOnMannequinSetup(uint32_t index, uint32_t value, uint32_t value2, const uint32_t* values,
+                             const uint32_t* shorts, const uint32_t* bytes) {
+    CharArgText a;
+    a.U(index);
+    a.U(value);
+    a.U(value2);
+    a.List(values, 5);
+    a.List(shorts, 5);
+    a.List(bytes, 5);
+    a.NotBuilt("CharCliOnMannequinSetup");
+}
+
+void CharCliOnMannequinRemove(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnMannequinRemove");
+}
+
+void CharCliOnMannequinValue(uint32_t value, const float* vec, const float* vec2) {
+    CharArgText a;
+    a.U(value);
+    a.Floats(vec, 3);
+    a.Floats(vec2, 2);
+    a.NotBuilt("CharCliOnMannequinValue");
+}
+
+void CharCliOnMapInitData(uint32_t count, const uint32_t* values) {
+    CharArgText a;
+    a.U(count);
+    a.List(values, count);
+    a.NotBuilt("CharCliOnMapInitData");
+}
+
+void CharCliOnMapInitHeader(const uint32_t* dims, uint32_t value) {
+    CharArgText a;
+    a.List(dims, 2);
+    a.U(value);
+    a.NotBuilt("CharCliOnMapInitHeader");
+}
+
+void CharCliOnMapRangeUpdate(const uint32_t* range) {
+    CharArgText a;
+    a.List(range, 2);
+    a.NotBuilt("CharCliOnMapRangeUpdate");
+}
+
+void CharCliOnMarkerSet(uint32_t value, const MapPoint& point, uint32_t value2, uint32_t value3, uint32_t value4,
+                        const wchar_t* text) {
+    CharArgText a;
+    a.U(value);
+    a.Point(point);
+    a.U(value2);
+    a.U(value3);
+    a.U(value4);
+    a.S(text);
+    a.NotBuilt("CharCliOnMarkerSet");
+}
+
+void CharCliOnMarkerRemove(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnMarkerRemove");
+}
+
+void CharCliOnMarkerValueA(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnMarkerValueA");
+}
+
+void CharCliOnMarkerValueB(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnMarkerValueB");
+}
+
+void CharCliOnMinimapDraw(uint32_t value, uint32_t value2, uint32_t count, const CharKnot* knots) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(count);
+    a.Knots(knots, count);
+    a.NotBuilt("CharCliOnMinimapDraw");
+}
+
+void CharCliOnMinimapPing(const CharKnot& knot, uint32_t value) {
+    CharArgText a;
+    a.Knots(&knot, 1);
+    a.U(value);
+    a.NotBuilt("CharCliOnMinimapPing");
+}
+
+void CharCliOnKeyValue(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnKeyValue");
+}
+
+void CharCliOnProgressBits(uint32_t bytes, const uint32_t* values, uint32_t bytes2, const uint32_t* values2,
+                           uint32_t bytes3, const uint32_t* values3, uint32_t bytes4, const uint32_t* values4,
+                           uint32_t bytes5, const uint32_t* values5) {
+    CharArgText a;
+    a.U(bytes);
+    a.List(values, bytes / 4);
+    a.U(bytes2);
+    a.List(values2, bytes2 / 4);
+    a.U(bytes3);
+    a.List(values3, bytes3 / 4);
+    a.U(bytes4);
+    a.List(values4, bytes4 / 4);
+    a.U(bytes5);
+    a.List(values5, bytes5 / 4);
+    a.NotBuilt("CharCliOnProgressBits");
+}
+
+void CharCliOnProgressBitPair(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnProgressBitPair");
+}
+
+void CharCliOnCompletionNoticeC(uint32_t value, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.U(value4);
+    a.U(value5);
+    a.NotBuilt("CharCliOnCompletionNoticeC");
+}
+
+void CharCliOnCompletionRecords(uint32_t value, const wchar_t* text) {
+    CharArgText a;
+    a.U(value);
+    a.S(text);
+    a.NotBuilt("CharCliOnCompletionRecords");
+}
+
+void CharCliOnCompletionRecord(uint32_t value, uint32_t value2, uint32_t value3, uint32_t value4) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.U(value4);
+    a.NotBuilt("CharCliOnCompletionRecord");
+}
+
+void CharCliOnProgressBit(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnProgressBit");
+}
+
+void CharCliOnAgentAppearance(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnAgentAppearance");
+}
+
+void CharCliOnAgentName(uint32_t agent, const wchar_t* text) {
+    CharArgText a;
+    a.U(agent);
+    a.S(text);
+    a.NotBuilt("CharCliOnAgentName");
+}
+
+void CharCliOnMoraleValue(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnMoraleValue");
+}
+
+void CharCliOnAgentStatPair(uint32_t agent, float value, float value2) {
+    CharArgText a;
+    a.U(agent);
+    a.F(value);
+    a.F(value2);
+    a.NotBuilt("CharCliOnAgentStatPair");
+}
+
+void CharCliOnNamedText(uint32_t agent, const wchar_t* text, uint32_t value, const wchar_t* text2) {
+    CharArgText a;
+    a.U(agent);
+    a.S(text);
+    a.U(value);
+    a.S(text2);
+    a.NotBuilt("CharCliOnNamedText");
+}
+
+void CharCliOnAgentValue(uint32_t type, uint32_t agent, uint32_t source, uint32_t value) {
+    CharArgText a;
+    a.U(type);
+    a.U(agent);
+    a.U(source);
+    a.U(value);
+    a.NotBuilt("CharCliOnAgentValue");
+}
+
+void CharCliOnPointEffect(const MapPoint& point, uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.Point(point);
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnPointEffect");
+}
+
+void CharCliOnAgentFloat(uint32_t type, uint32_t agent, uint32_t source, float value) {
+    CharArgText a;
+    a.U(type);
+    a.U(agent);
+    a.U(source);
+    a.F(value);
+    a.NotBuilt("CharCliOnAgentFloat");
+}
+
+void CharCliOnAgentPointAction(uint32_t agent, const MapPoint& point, float value, uint32_t value2, uint32_t value3,
+                               uint32_t value4) {
+    CharArgText a;
+    a.U(agent);
+    a.Point(point);
+    a.F(value);
+    a.U(value2);
+    a.U(value3);
+    a.U(value4);
+    a.NotBuilt("CharCliOnAgentPointAction");
+}
+
+void CharCliOnAgentText(uint32_t agent, const wchar_t* text) {
+    CharArgText a;
+    a.U(agent);
+    a.S(text);
+    a.NotBuilt("CharCliOnAgentText");
+}
+
+void CharCliOnAgentProfessions(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnAgentProfessions");
+}
+
+void CharCliOnAgentPairAction(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnAgentPairAction");
+}
+
+void CharCliOnSoundAtPoint(const MapPoint& point, uint32_t value) {
+    CharArgText a;
+    a.Point(point);
+    a.U(value);
+    a.NotBuilt("CharCliOnSoundAtPoint");
+}
+
+void CharCliOnAgentSound(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnAgentSound");
+}
+
+void CharCliOnNpcDisplayAdd(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnNpcDisplayAdd");
+}
+
+void CharCliOnMapReset() {
+    CharArgText a;
+    a.NotBuilt("CharCliOnMapReset");
+}
+
+void CharCliOnTargetSet(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnTargetSet");
+}
+
+void CharCliOnTargetClear(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnTargetClear");
+}
+
+void CharCliOnAgentClassOverride(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnAgentClassOverride");
+}
+
+void CharCliOnControlledName(const wchar_t* text) {
+    CharArgText a;
+    a.S(text);
+    a.NotBuilt("CharCliOnControlledName");
+}
+
+void CharCliOnPlayerGroupValue(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnPlayerGroupValue");
+}
+
+void CharCliOnPlayerLink(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnPlayerLink");
+}
+
+void CharCliOnPetAdd(uint32_t agent, uint32_t agent2, const wchar_t* text, uint32_t value, uint32_t value2,
+                     uint32_t value3) {
+    CharArgText a;
+    a.U(agent);
+    a.U(agent2);
+    a.S(text);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnPetAdd");
+}
+
+void CharCliOnPetRelease(uint32_t agent) {
+    CharArgText a;
+    a.U(agent);
+    a.NotBuilt("CharCliOnPetRelease");
+}
+
+void CharCliOnPetRename(uint32_t agent, const wchar_t* text) {
+    CharArgText a;
+    a.U(agent);
+    a.S(text);
+    a.NotBuilt("CharCliOnPetRename");
+}
+
+void CharCliOnPrefBlob(uint32_t count, const uint8_t* data) {
+    CharArgText a;
+    a.U(count);
+    a.Bytes(data, count);
+    a.NotBuilt("CharCliOnPrefBlob");
+}
+
+void CharCliOnProfessionBits(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnProfessionBits");
+}
+
+void CharCliOnProfessionSet(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnProfessionSet");
+}
+
+void CharCliOnStatusNotice() {
+    CharArgText a;
+    a.NotBuilt("CharCliOnStatusNotice");
+}
+
+void CharCliOnValueTextAdd(const wchar_t* text, uint32_t value) {
+    CharArgText a;
+    a.S(text);
+    a.U(value);
+    a.NotBuilt("CharCliOnValueTextAdd");
+}
+
+void CharCliOnValueTextClear() {
+    CharArgText a;
+    a.NotBuilt("CharCliOnValueTextClear");
+}
+
+void CharCliOnKeyedTextAdd(uint32_t value, uint32_t value2, const wchar_t* text) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.S(text);
+    a.NotBuilt("CharCliOnKeyedTextAdd");
+}
+
+void CharCliOnKeyedTextFlag(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnKeyedTextFlag");
+}
+
+void CharCliOnKeyedTextSet(uint32_t value, const wchar_t* text) {
+    CharArgText a;
+    a.U(value);
+    a.S(text);
+    a.NotBuilt("CharCliOnKeyedTextSet");
+}
+
+void CharCliOnAgentState(uint32_t agent) {
+    CharArgText a;
+    a.U(agent);
+    a.NotBuilt("CharCliOnAgentState");
+}
+
+void CharCliOnScoreDataAppend(uint32_t count, const uint32_t* values) {
+    CharArgText a;
+    a.U(count);
+    a.List(values, count);
+    a.NotBuilt("CharCliOnScoreDataAppend");
+}
+
+void CharCliOnViewTexts(uint32_t value, uint32_t value2, uint32_t value3, const wchar_t* text, const wchar_t* text2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.S(text);
+    a.S(text2);
+    a.NotBuilt("CharCliOnViewTexts");
+}
+
+void CharCliOnScoreHistory(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnScoreHistory");
+}
+
+void CharCliOnScoreHistoryUpdate(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnScoreHistoryUpdate");
+}
+
+void CharCliOnMerchantOpen(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnMerchantOpen");
+}
+
+void CharCliOnMerchantAgent(uint32_t agent) {
+    CharArgText a;
+    a.U(agent);
+    a.NotBuilt("CharCliOnMerchantAgent");
+}
+
+void CharCliOnMerchantOpenList(uint32_t value, const wchar_t* text) {
+    CharArgText a;
+    a.U(value);
+    a.S(text);
+    a.NotBuilt("CharCliOnMerchantOpenList");
+}
+
+void CharCliOnMerchantValue(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnMerchantValue");
+}
+
+void CharCliOnMerchantOpenData(uint32_t value, uint32_t value2, uint32_t count, const uint32_t* values) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(count);
+    a.List(values, count);
+    a.NotBuilt("CharCliOnMerchantOpenData");
+}
+
+void CharCliOnMerchantOpenPair(uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnMerchantOpenPair");
+}
+
+void CharCliOnMerchantOpenByte(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnMerchantOpenByte");
+}
+
+void CharCliOnMerchantOpenFloat(uint32_t value, float value2) {
+    CharArgText a;
+    a.U(value);
+    a.F(value2);
+    a.NotBuilt("CharCliOnMerchantOpenFloat");
+}
+
+void CharCliOnMerchantOpenFlagged(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnMerchantOpenFlagged");
+}
+
+void CharCliOnMerchantCode(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnMerchantCode");
+}
+
+void CharCliOnMerchantOpenTyped(uint32_t value, uint32_t value2, uint32_t value3, uint32_t value4) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.U(value4);
+    a.NotBuilt("CharCliOnMerchantOpenTyped");
+}
+
+void CharCliOnMerchantService(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnMerchantService");
+}
+
+void CharCliOnAdrenalineAdd(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnAdrenalineAdd");
+}
+
+void CharCliOnAdrenalineClear(uint32_t agent) {
+    CharArgText a;
+    a.U(agent);
+    a.NotBuilt("CharCliOnAdrenalineClear");
+}
+
+void CharCliOnAdrenalineSet(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnAdrenalineSet");
+}
+
+void CharCliOnAdrenalineSpend(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnAdrenalineSpend");
+}
+
+void CharCliOnSkillDataBlock(uint32_t bytes, const uint32_t* values) {
+    CharArgText a;
+    a.U(bytes);
+    a.List(values, bytes / 4);
+    a.NotBuilt("CharCliOnSkillDataBlock");
+}
+
+void CharCliOnIntListPairs() {
+    CharArgText a;
+    a.NotBuilt("CharCliOnIntListPairs");
+}
+
+void CharCliOnSkillCaptureNotice() {
+    CharArgText a;
+    a.NotBuilt("CharCliOnSkillCaptureNotice");
+}
+
+void CharCliOnSkillCopiesReplace(uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnSkillCopiesReplace");
+}
+
+void CharCliOnIntList2Append(uint32_t count, const uint32_t* values) {
+    CharArgText a;
+    a.U(count);
+    a.List(values, count);
+    a.NotBuilt("CharCliOnIntList2Append");
+}
+
+void CharCliOnSkillBarHotKey(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnSkillBarHotKey");
+}
+
+void CharCliOnSkillBarLoad(uint32_t agent, uint32_t count, const uint32_t* skills, const uint32_t* values,
+                           uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(count);
+    a.List(skills, count);
+    a.List(values, count);
+    a.U(value);
+    a.NotBuilt("CharCliOnSkillBarLoad");
+}
+
+void CharCliOnOwnedSkills(uint32_t count, const uint32_t* values) {
+    CharArgText a;
+    a.U(count);
+    a.List(values, count);
+    a.NotBuilt("CharCliOnOwnedSkills");
+}
+
+void CharCliOnSkillCopiesAdd(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnSkillCopiesAdd");
+}
+
+void CharCliOnSkillCopiesSet(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnSkillCopiesSet");
+}
+
+void CharCliOnSkillCopiesRemove(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnSkillCopiesRemove");
+}
+
+void CharCliOnSkillTemplatePrefs(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnSkillTemplatePrefs");
+}
+
+void CharCliOnIntListAppendTo(uint32_t second, uint32_t count, const uint32_t* values) {
+    CharArgText a;
+    a.U(second);
+    a.U(count);
+    a.List(values, count);
+    a.NotBuilt("CharCliOnIntListAppendTo");
+}
+
+void CharCliOnUnlockSkillList(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnUnlockSkillList");
+}
+
+void CharCliOnSkillPendingRemove(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnSkillPendingRemove");
+}
+
+void CharCliOnSkillPendingAdd(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnSkillPendingAdd");
+}
+
+void CharCliOnRechargeStart(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnRechargeStart");
+}
+
+void CharCliOnRechargeClear(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnRechargeClear");
+}
+
+void CharCliOnRechargeHold(uint32_t agent, uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnRechargeHold");
+}
+
+void CharCliOnRechargeStartExact(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3, float value4) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.F(value4);
+    a.NotBuilt("CharCliOnRechargeStartExact");
+}
+
+void CharCliOnStats(const uint32_t* values) {
+    CharArgText a;
+    a.List(values, CHAR_MSG_STATS);
+    a.NotBuilt("CharCliOnStats");
+}
+
+void CharCliOnFactionValueA(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnFactionValueA");
+}
+
+void CharCliOnFactionValueB(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnFactionValueB");
+}
+
+void CharCliOnFactionValueC(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnFactionValueC");
+}
+
+void CharCliOnFactionValueD(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnFactionValueD");
+}
+
+void CharCliOnStatDelta(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnStatDelta");
+}
+
+void CharCliOnVisibilityFlags(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnVisibilityFlags");
+}
+
+void CharCliOnAgentSummaryFlags(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnAgentSummaryFlags");
+}
+
+void CharCliOnAgentSummaryFlagsNotify(uint32_t agent, uint32_t value) {
+    CharArgText a;
+    a.U(agent);
+    a.U(value);
+    a.NotBuilt("CharCliOnAgentSummaryFlagsNotify");
+}
+
+void CharCliOnTeamToken(uint32_t value) {
+    CharArgText a;
+    a.U(value);
+    a.NotBuilt("CharCliOnTeamToken");
+}
+
+void CharCliOnTitleTierSet(uint32_t value, const uint32_t* pair, const wchar_t* text) {
+    CharArgText a;
+    a.U(value);
+    a.List(pair, 2);
+    a.S(text);
+    a.NotBuilt("CharCliOnTitleTierSet");
+}
+
+void CharCliOnPlayerTitle(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnPlayerTitle");
+}
+
+void CharCliOnTitleValue(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnTitleValue");
+}
+
+void CharCliOnTitleSet(uint32_t value, const uint32_t* record, const wchar_t* text, const wchar_t* text2) {
+    CharArgText a;
+    a.U(value);
+    a.List(record, 8);
+    a.S(text);
+    a.S(text2);
+    a.NotBuilt("CharCliOnTitleSet");
+}
+
+void CharCliOnTraderValue(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnTraderValue");
+}
+
+void CharCliOnAgentForget(uint32_t agent) {
+    CharArgText a;
+    a.U(agent);
+    a.NotBuilt("CharCliOnAgentForget");
+}
+
+void CharCliOnMapTagBitsB(uint32_t bytes, const uint32_t* values) {
+    CharArgText a;
+    a.U(bytes);
+    a.List(values, bytes / 4);
+    a.NotBuilt("CharCliOnMapTagBitsB");
+}
+
+void CharCliOnMapTagBitB(uint32_t value, uint32_t value2, uint32_t value3) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.U(value3);
+    a.NotBuilt("CharCliOnMapTagBitB");
+}
+
+void CharCliOnEffectsValues(uint32_t value, uint32_t value2) {
+    CharArgText a;
+    a.U(value);
+    a.U(value2);
+    a.NotBuilt("CharCliOnEffectsValues");
+}
+
+void CharCliOnNamedValue(const wchar_t* text, uint32_t value) {
+    CharArgText a;
+    a.S(text);
+    a.U(value);
+    a.NotBuilt("CharCliOnNamedValue");
+}
