@@ -8,7 +8,7 @@
 // transfer record once the map is ready (404).  A map that does not load
 // loses its file and the server hears of it (147).
 //
-// The cases run in a process of their own: shutting the client API down
+// Each case runs in a process of its own: shutting the client API down
 // takes the game protocol's message definitions with it (see
 // uidistrict_test.cpp).
 #include <gtest/gtest.h>
@@ -211,7 +211,7 @@ protected:
         EXPECT_FALSE(m_game.Has(153));      // not before the map information
         m_game.Send(TestRecord(415).U32(ROAD_PLAYER_ID).U32(m_mission).U32(MISSION_MAP_OUTPOST).U32(3).U32(0)
                         .U32(0));
-        ASSERT_TRUE(Run([&] { return m_game.Has(153); }));
+        ASSERT_TRUE(Run([&] { return m_game.Has(153); })) << Log();
         EXPECT_EQ(ROAD_PLAYER_ID, MissionCliGetPlayerId());
         EXPECT_EQ(m_mission, MissionCliGetMissionId());
         EXPECT_EQ(3, MissionCliGetDistrictNumber());
@@ -302,14 +302,26 @@ TEST_F(DISABLED_QvMissionMainRoadBody, AMapThatDoesNotLoadIsReportedToTheServer)
     EXPECT_FALSE(m_game.Has(152));
 }
 
-// The cases above, run by GoogleTest in a child process.
+// Each case above runs by GoogleTest in a child process of its own: the
+// first one's shut-down unregisters the game protocol's tables.
 CHILD_SCENARIO(QvMissionMainRoadRun) {
     (void)argc;
     (void)argv;
     ChildDismissCrashDialog();
-    return ChildRunDisabledSuites("DISABLED_QvMissionMainRoadBody.*");
+    return ChildRunDisabledSuites("DISABLED_QvMissionMainRoadBody.FromTheGameServerRequest*");
+}
+
+CHILD_SCENARIO(QvMissionMainRoadFailedLoadRun) {
+    (void)argc;
+    (void)argv;
+    ChildDismissCrashDialog();
+    return ChildRunDisabledSuites("DISABLED_QvMissionMainRoadBody.AMapThatDoesNotLoad*");
 }
 
 TEST(QvMissionMainRoad, GameServerMapFilesMapAndTransferRecord) {
-    ExpectChildSuitesPassed("QvMissionMainRoadRun", "[  PASSED  ] 2 tests");
+    ExpectChildSuitesPassed("QvMissionMainRoadRun", "[  PASSED  ] 1 test");
+}
+
+TEST(QvMissionMainRoad, AMapThatDoesNotLoadIsReported) {
+    ExpectChildSuitesPassed("QvMissionMainRoadFailedLoadRun", "[  PASSED  ] 1 test");
 }
