@@ -5,3 +5,8 @@
 void TradeCliReset() {
     LogMsg(LOG_SEVERITY_WARNING, "TradeCliReset: not built");
 }
+
+bool TradeCliIsPartnerName(const wchar_t*) {
+    LogMsg(LOG_SEVERITY_WARNING, "TradeCliIsPartnerName: not built");
+    return false;
+}
