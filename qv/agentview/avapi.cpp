@@ -55,6 +55,14 @@ void AgentViewRefreshItemModel(unsigned agentId) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewRefreshItemModel(agent %u): not built", agentId);
 }
 
+void AgentViewRefreshChar(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewRefreshChar(agent %u): not built", agentId);
+}
+
+void AgentViewRefreshAllChars() {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewRefreshAllChars: not built");
+}
+
 void AgentViewSetAssignedItem(unsigned agentId, unsigned assignedAgentId) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetAssignedItem(agent %u, assigned %u): not built", agentId,
            assignedAgentId);

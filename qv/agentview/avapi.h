@@ -21,6 +21,11 @@ bool ManagerSelectionEnabled();
 void AgentViewCreateItemView(unsigned agentId, unsigned itemId);
 void AgentViewDestroyItemView(unsigned agentId);
 void AgentViewRefreshItemModel(unsigned agentId);
+
+// ---- character views ----
+// Not built yet: each logs "not built" and changes nothing.
+void AgentViewRefreshChar(unsigned agentId);
+void AgentViewRefreshAllChars();
 // Sets (or, with 0, clears) the agent an item view is assigned to.
 void AgentViewSetAssignedItem(unsigned agentId, unsigned assignedAgentId);
 void AgentViewSetItemOwner(unsigned itemAgentId, unsigned ownerAgentId);

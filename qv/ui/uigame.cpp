@@ -27,7 +27,9 @@
 #include "qv/const/constskill.h"
 #include "qv/char/chardata.h"
 #include "qv/composite/composite.h"
+#include "qv/chat/ctchatlog.h"
 #include "qv/friend/friendapi.h"
+#include "qv/guild/cli/guildcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/param/param.h"
 #include "qv/party/cli/partycli.h"
@@ -932,6 +934,7 @@ void UiGameShowPregameFresh(unsigned frame) {
 }
 
 void UiGameLogout(unsigned frame) {
+    ChatLogShutdown();
     FriendSetPlayerStatus(FRIEND_STATUS_OFFLINE);
     // Preferences still waiting for their timers belong to this account:
     // they are written while the connection still is its own.
@@ -957,6 +960,7 @@ int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         case FRAME_MSG_CREATE: {
             if (s_instance++)
                 AssertFail("!s_instance++", __FILE__, __LINE__);
+            FriendStart();
             MissionCliStart();
             for (unsigned msg : GLOBAL_MESSAGES)
                 FrameRegisterMessage(frame, msg);
@@ -971,6 +975,7 @@ int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 AssertFail("!--s_instance", __FILE__, __LINE__);
             Cleanup();
             MissionCliStop();
+            FriendStop();
             break;
         case FRAME_MSG_TICK:
             OnTick(frame);
@@ -1097,9 +1102,11 @@ bool UiGameSendCharSummary(unsigned mapId, unsigned value) {
         value = MissionCliGetContextWord();
         const unsigned type = ConstMissionGet(mapId)->type;
         updateLocation = MissionCliGetMap() != MISSION_MAP_GAME && type != 0;
-        if (type == MISSION_TYPE_GUILD_HALL)
-            LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__,
-                        "UiGameSendCharSummary: the guild hall's id from the guild client: not built");
+        if (type == MISSION_TYPE_GUILD_HALL && GuildCliGetGuildStatus(0) >= 40) {
+            const unsigned flagged = GuildCliGetFlaggedGuildIndex();
+            if (flagged && !GuildCliIsGuildFlag2(flagged))
+                memcpy(guildHallId, GuildCliGetContextRecord(), sizeof(guildHallId));
+        }
     }
     CompositeSummary composite;
     if (!CompositeGetSummary(nullptr, &composite))

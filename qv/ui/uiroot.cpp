@@ -3,6 +3,7 @@
 #include "qv/ui/uiroot.h"
 
 #include <initializer_list>
+#include <string>
 #include <string.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -26,9 +27,13 @@
 #include "engine/gr/img/imgfmt.h"
 #include "engine/sound/sound.h"
 #include "engine/text/text.h"
+#include "engine/text/textcoded.h"
 #include "net/gamelib/gcapi.h"
 #include "net/msg/msgperf.h"
 #include "qv/agentview/avapi.h"
+#include "qv/char/charcliplayer.h"
+#include "qv/chat/ctchatlog.h"
+#include "qv/comm/commcli.h"
 #include "qv/download/dnapi.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
@@ -473,6 +478,89 @@ int UiRootButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     return FrameDefProc(hdr, param1, param2);
 }
 
+// ---- chat log lines ----
+
+// The records of the chat-line messages 0x1000007F-0x10000081 (the first
+// parameter points at them); 0x1000007E carries a CommChatOutput.
+struct UiRootSpokenLine {
+    uint32_t channel;
+    const wchar_t* text;
+    const wchar_t* sender;      // coded
+    const wchar_t* prefix;      // 0x10000080 only
+};
+struct UiRootPlayerLine {
+    uint32_t channel;
+    const wchar_t* text;
+    uint32_t playerId;
+};
+
+const unsigned UI_ROOT_TEXT_SPOKEN = 1643, UI_ROOT_TEXT_SPOKEN_OBSERVER = 1644, UI_ROOT_TEXT_PREFIXED = 2067;
+const unsigned s_chatLineMsgs[] = {COMM_MSG_CHAT_OUTPUT, UI_MSG_CHAT_SPOKEN, UI_MSG_CHAT_SPOKEN_PREFIXED,
+                                   UI_MSG_CHAT_PLAYER};
+
+// The line of string stringId with the sender (a coded string, or a
+// literal name) and the coded text.
+void AddSpokenLine(uint32_t channel, bool literalSender, const wchar_t* sender, const wchar_t* text,
+                   unsigned stringId) {
+    if (!text || !sender || channel >= COMM_TYPES)
+        return;
+    const unsigned senderType = literalSender ? (unsigned)TEXT_PARAM_STR1 : (unsigned)TEXT_PARAM_CODED1;
+    ChatLogAddText(TextEncodeIdArgs(stringId, senderType, sender, (unsigned)TEXT_PARAM_CODED1 + 1, text, 0u), channel);
+}
+
+void OnChatLine(unsigned msgId, uintptr_t param1) {
+    if (!param1)
+        return;
+    switch (msgId) {
+        case COMM_MSG_CHAT_OUTPUT: {
+            const CommChatOutput* out = reinterpret_cast<const CommChatOutput*>(param1);
+            if (out->codedText)
+                ChatLogAddText(out->codedText, out->commType);
+            break;
+        }
+        case UI_MSG_CHAT_SPOKEN: {
+            const UiRootSpokenLine* line = reinterpret_cast<const UiRootSpokenLine*>(param1);
+            AddSpokenLine(line->channel, false, line->sender, line->text, UI_ROOT_TEXT_SPOKEN);
+            break;
+        }
+        case UI_MSG_CHAT_SPOKEN_PREFIXED: {
+            const UiRootSpokenLine* line = reinterpret_cast<const UiRootSpokenLine*>(param1);
+            if (!line->sender)
+                break;
+            std::wstring sender = line->sender;
+            if (line->prefix && line->prefix[0])
+                sender = TextEncodeIdArgs(UI_ROOT_TEXT_PREFIXED, (unsigned)TEXT_PARAM_STR1, line->sender,
+                                          (unsigned)TEXT_PARAM_STR1 + 1, line->prefix, 0u);
+            AddSpokenLine(line->channel, false, sender.c_str(), line->text, UI_ROOT_TEXT_SPOKEN);
+            break;
+        }
+        case UI_MSG_CHAT_PLAYER: {
+            const UiRootPlayerLine* line = reinterpret_cast<const UiRootPlayerLine*>(param1);
+            const wchar_t* name = CharCliGetPlayerName(line->playerId);
+            if (!name)
+                break;
+            const unsigned stringId = line->channel == 11 && MissionCliIsObserver() ? UI_ROOT_TEXT_SPOKEN_OBSERVER
+                                                                                     : UI_ROOT_TEXT_SPOKEN;
+            AddSpokenLine(line->channel, true, name, line->text, stringId);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Global message 0x10000050 {a, b}: the chat history is cleared; a
+// non-zero word starts the chat log and its line messages.
+void OnPlayerStatus(unsigned frameId, uintptr_t param2) {
+    CommCliClearHistory();
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(param2);
+    if (!words || (!words[0] && !words[1]))
+        return;
+    ChatInitialize();
+    for (unsigned msg : s_chatLineMsgs)
+        FrameRegisterMessage(frameId, msg);
+}
+
 int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE:
@@ -490,6 +578,7 @@ int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             }
             if (s_interfaceHidden)
                 ToggleInterface();
+            ChatLogShutdown();
             break;
         case FRAME_MSG_TIME_STEP:
             OnTimeStep(param1);
@@ -497,9 +586,20 @@ int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         case UI_MSG_GAME_VIEW_STARTED:
         case UI_MSG_GAME_VIEW_STARTED_2:
             RegisterFrameWork(hdr->frameId, false);
+            ChatLogSetEnabled();
             break;
         case UI_MSG_GAME_VIEW_LEFT:
+            ChatLogStop();
             RegisterFrameWork(hdr->frameId, true);
+            break;
+        case UI_MSG_PLAYER_STATUS:
+            OnPlayerStatus(hdr->frameId, param2);
+            break;
+        case COMM_MSG_CHAT_OUTPUT:
+        case UI_MSG_CHAT_SPOKEN:
+        case UI_MSG_CHAT_SPOKEN_PREFIXED:
+        case UI_MSG_CHAT_PLAYER:
+            OnChatLine(hdr->msgId, param1);
             break;
         case FRAME_MSG_CLIENT_CHANGED:
             OnResized(hdr->frameId);

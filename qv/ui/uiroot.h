@@ -34,6 +34,9 @@ enum : unsigned {
     // Global messages: the game view takes the per-frame work over, and
     // gives it back.
     UI_MSG_GAME_VIEW_STARTED = 0x10000013,
+    UI_MSG_CHAT_SPOKEN = 0x1000007F,            // {channel, text, sender (coded)}
+    UI_MSG_CHAT_SPOKEN_PREFIXED = 0x10000080,   // {channel, text, sender, prefix}
+    UI_MSG_CHAT_PLAYER = 0x10000081,            // {channel, text, player id}
     UI_MSG_GAME_VIEW_STARTED_2 = 0x1000006F,
     UI_MSG_GAME_VIEW_LEFT = 0x1000009B,
     // A web link was opened (param2: its UTF-8 text); the warning before it

@@ -84,7 +84,8 @@ MsgDispatchProc RowHandler(const Module& m, unsigned i) {
     return kAgentHandlers[i];
 }
 
-// Ids of the game protocol that other services register.
+// Ids of the game protocol that other services register (107 and 265: the
+// communication client).
 const std::set<unsigned> kOtherSendIds = {9, 11, 107};
 const std::set<unsigned> kOtherRecvIds = {10, 11, 12, 13, 14, 265};
 

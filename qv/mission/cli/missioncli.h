@@ -339,3 +339,9 @@ struct MissionAnnounceTeam {
 // Shows the team announcement of a type for a team (null: none), the own
 // party's team (null: none) deciding whether it is the player's own.
 void MissionAnnounceTeamEvent(unsigned type, const MissionAnnounceTeam* team, const MissionAnnounceTeam* ownTeam);
+
+// ---- automated tournaments (observable games) ----
+// Not built yet: each logs "not built" and answers no tournament / 0.
+const void* MissionCliGetTourn(unsigned key);
+unsigned MissionCliGetTournType(unsigned key);
+void MissionCliUpdateTournamentNotice();

@@ -1,5 +1,6 @@
 // Observable games and automated tournaments: not built yet; each message is logged and accepted.
 #include "base/rtl/log.h"
+#include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionclimsg.h"
 
 int MissionCliRecv373(const void* msg, void* user) {
@@ -78,4 +79,20 @@ int MissionCliRecv420(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
     LogMsg(LOG_SEVERITY_WARNING, "Mission message 420: not built");
     return 1;
+}
+
+// ---- tournaments ----
+
+const void* MissionCliGetTourn(unsigned key) {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliGetTourn(%u): not built", key);
+    return nullptr;
+}
+
+unsigned MissionCliGetTournType(unsigned key) {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliGetTournType(%u): not built", key);
+    return 0;
+}
+
+void MissionCliUpdateTournamentNotice() {
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCliUpdateTournamentNotice: not built");
 }

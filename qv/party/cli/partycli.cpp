@@ -54,12 +54,3 @@ bool PartyCliSendMsg186(unsigned value) {
     MsgConnSendPacked(conn, sizeof(record), record);
     return true;
 }
-
-void PartyCliReset() {
-    LogMsg(LOG_SEVERITY_WARNING, "PartyCliReset: not built");
-}
-
-uint32_t PartyCliGetOwnPartyId() {
-    LogMsg(LOG_SEVERITY_WARNING, "PartyCliGetOwnPartyId: not built");
-    return 0;
-}

@@ -297,3 +297,8 @@ void TradeCliReset() {
     context->requestValue1 = 0;
     context->requestValue2 = 0;
 }
+
+bool TradeCliIsPartnerName(const wchar_t*) {
+    LogMsg(LOG_SEVERITY_WARNING, "TradeCliIsPartnerName: not built");
+    return false;
+}

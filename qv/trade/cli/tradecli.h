@@ -89,3 +89,7 @@ bool TradeCliIsPartnerName(const wchar_t* text);
 // On leaving a game server: empties both offers and clears the flags and the
 // pending request.  The partner's name stays.
 void TradeCliReset();
+
+// Whether the name is the current trade partner's.  Not built yet: logs
+// "not built" and answers false.
+bool TradeCliIsPartnerName(const wchar_t* name);

@@ -13,7 +13,11 @@
 #include "engine/controls/ctlbtn.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/event/event.h"
+#include "engine/text/text.h"
+#include "engine/text/textcoded.h"
 #include "qv/agentview/avapi.h"
+#include "qv/chat/ctchatlog.h"
+#include "qv/comm/commcli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uiroot.h"
@@ -309,4 +313,45 @@ TEST_F(QvUiRoot, NoticeDialogAnswers) {
     EXPECT_EQ(1u, answer());
     FrameDestroy(root);
     Step();
+}
+
+// The root keeps the chat log: 0x10000050 with a non-zero word starts it and
+// its line messages, lines of 0x1000007E and 0x1000007F are logged (channel
+// 7 never), the sent-text history is cleared, and the root's end stops it.
+TEST_F(QvUiRoot, ChatLinesReachTheChatLog) {
+    unsigned root = Create("root", UiRootProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+    Step();
+    CommSendChat(L"sent", 0);
+    const uint32_t playing[2] = {1, 0};
+    FrameBroadcastMessage(0x10000050, 0, (uintptr_t)playing);
+    EXPECT_EQ(nullptr, CommCliGetHistoryText(0));
+    const std::wstring notice = TextEncodeId(1925);
+    CommCliPostCodedText(COMM_TYPE_LOGIN, notice.c_str());
+    CommCliPostCodedText(COMM_TYPE_FRIEND, notice.c_str());
+    const std::wstring sender = TextEncodeIdArgs(100, (unsigned)TEXT_PARAM_STR1, L"Ann", 0u);
+    struct {
+        uint32_t channel;
+        const wchar_t* text;
+        const wchar_t* sender;
+        const wchar_t* prefix;
+    } spoken = {3, notice.c_str(), sender.c_str(), nullptr};
+    FrameBroadcastMessage(UI_MSG_CHAT_SPOKEN, (uintptr_t)&spoken, 0);
+
+    unsigned position = 0, channel = 0;
+    const wchar_t* first = ChatLogGetEntry(&position, &channel, nullptr);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(notice, first);
+    EXPECT_EQ((unsigned)COMM_TYPE_LOGIN, channel);
+    const wchar_t* second = ChatLogGetEntry(&position, &channel, nullptr);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(3u, channel);
+    EXPECT_EQ(std::wstring(TextEncodeIdArgs(1643, (unsigned)TEXT_PARAM_CODED1, sender.c_str(),
+                                            (unsigned)TEXT_PARAM_CODED1 + 1, notice.c_str(), 0u)),
+              second);
+    EXPECT_EQ(nullptr, ChatLogGetEntry(&position, &channel, nullptr));
+
+    FrameDestroy(root);
+    Step();
+    position = 0;
+    EXPECT_EQ(nullptr, ChatLogGetEntry(&position, &channel, nullptr));     // shut down with the root
 }
