@@ -26,6 +26,7 @@
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "net/gamelib/gcapi.h"
+#include "qv/char/cli/charcliplayer.h"
 #include "qv/chat/ctedit.h"
 #include "qv/chat/ctfilter.h"
 #include "qv/comm/commcli.h"
@@ -93,14 +94,6 @@ struct WhisperQueue {
 WhisperQueue s_pending;
 ChatAlertHook s_alertHook;
 
-// The character client's lookup of a player by name is not built yet (its
-// own issue adds CharCliFindPlayerByName): no player is found.
-unsigned FindPlayerByName(const wchar_t* name) {
-    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "Chat: player lookup by name not built");
-    (void)name;
-    return 0;
-}
-
 void Post(unsigned channel, const wchar_t* coded) {
     CommCliPostCodedText(channel, coded);
 }
@@ -117,7 +110,7 @@ void PlayAlert() {
 bool AcceptedSender(const wchar_t* name) {
     if (!PrefGetFlag(CHAT_PREF_WHISPERS_FRIENDS_ONLY))
         return true;
-    const unsigned playerId = FindPlayerByName(name);
+    const unsigned playerId = CharCliFindPlayerByName(name);
     if (playerId && PartyCliFindPartyMember(0, playerId, nullptr))
         return true;
     const FriendEntry* entry = FriendFindByCharacterName(name);

@@ -20,7 +20,7 @@
 #include "net/gamelib/gcgame.h"
 #include "net/msg/msgchannel.h"
 #include "net/msg/msgconn.h"
-#include "qv/char/charcliplayer.h"
+#include "qv/char/cli/charcliplayer.h"
 
 namespace {
 

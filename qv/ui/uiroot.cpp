@@ -31,7 +31,7 @@
 #include "net/gamelib/gcapi.h"
 #include "net/msg/msgperf.h"
 #include "qv/agentview/avapi.h"
-#include "qv/char/charcliplayer.h"
+#include "qv/char/cli/charcliplayer.h"
 #include "qv/chat/ctchatlog.h"
 #include "qv/comm/commcli.h"
 #include "qv/download/dnapi.h"

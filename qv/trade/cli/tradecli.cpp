@@ -298,7 +298,3 @@ void TradeCliReset() {
     context->requestValue2 = 0;
 }
 
-bool TradeCliIsPartnerName(const wchar_t*) {
-    LogMsg(LOG_SEVERITY_WARNING, "TradeCliIsPartnerName: not built");
-    return false;
-}

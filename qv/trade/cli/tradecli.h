@@ -90,6 +90,3 @@ bool TradeCliIsPartnerName(const wchar_t* text);
 // pending request.  The partner's name stays.
 void TradeCliReset();
 
-// Whether the name is the current trade partner's.  Not built yet: logs
-// "not built" and answers false.
-bool TradeCliIsPartnerName(const wchar_t* name);
