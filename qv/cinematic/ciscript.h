@@ -10,15 +10,44 @@
 #pragma once
 #include <stdint.h>
 
+#include <deque>
+#include <list>
 #include <unordered_map>
 
 #include "base/rtl/array.h"
+#include "base/rtl/mathutil.h"
 #include "qv/cinematic/cicommand.h"
+#include "qv/cinematic/cinecli.h"
 
 enum : unsigned {
     CINE_CODE_POSITION = 8,        // a position token with its own height
     CINE_CODE_POSITION_GROUND = 9, // a position token on the terrain
 };
+
+enum : uint32_t {
+    CINE_STATE_STARTED = 0x1,      // sequence 1 began the script
+    CINE_STATE_LOOK_BLEND = 0x2,   // the look-at point is blending
+    CINE_STATE_SOUND_LEVELS = 0x4,
+    CINE_STATE_PLAYING = 0x8,
+    CINE_STATE_END_PENDING = 0x10,
+
+    // Event flags.
+    CINE_EVENT_EASE_IN = 0x1,
+    CINE_EVENT_YAW_DOWN = 0x2,
+    CINE_EVENT_YAW_UP = 0x4,
+    CINE_EVENT_EASE_OUT = 0x8,
+    CINE_EVENT_FOLLOW = 0x10,
+    CINE_EVENT_BLEND = 0x20,
+    CINE_EVENT_CHARACTER = 0x40,
+    CINE_EVENT_RESOLVED = 0x80,
+
+    // Repeats (code 90) insert statements that may repeat again, which can
+    // grow as 2^n: the timed list holds at most this many statements, and
+    // the repeats of one played sequence insert at most this many.
+    CINE_TIMED_MAX = 4096,
+};
+
+extern const float CINE_FOV_DEFAULT;   // 75 degrees in radians
 
 struct CineSequence {
     uint32_t first;     // index of its first statement
@@ -60,8 +89,77 @@ public:
     const wchar_t* GetPoolText(uint32_t offset) const;
     unsigned GetPoolCount() const { return m_pool.Count(); }
 
+    // ---- playing ----
+    // Schedules sequence n (ignored when there is none).
+    void PlaySequence(unsigned sequence);
+    // Advances the clock by timeStep seconds and applies what came due.
+    void Advance(float timeStep);
+    // The camera after advancing; a zero distance keeps the last camera.
+    void GetCamera(MathVec3* outPosition, MathVec3* outLookAt, float* outFov);
+    // Drops every scheduled event and returns to the start camera; the end
+    // is pending from then on.
+    void StopTimeline();
+    // Sets the start camera (from the game camera) and makes it current.
+    void SetStartCamera(const CineAngle& angle, const MathVec3& lookAt);
+
+    uint32_t GetState() const { return m_state; }
+    void SetState(uint32_t bits) { m_state |= bits; }
+    float GetClock() const { return m_clock; }
+    const CineAngle& GetAngle() const { return m_angle; }
+    float GetFov() const { return m_fov; }
+    float GetHeightOffset() const { return m_heightOffset; }
+    unsigned GetTimedCount() const { return (unsigned)m_timed.size(); }
+
 private:
+    struct AngleEvent {
+        float time;
+        uint32_t code, flags;
+        CineAngle angle;
+    };
+    struct FovEvent {
+        float time;
+        uint32_t code, flags;
+        float fov;
+        uint32_t options;
+    };
+    struct LookEvent {
+        float time;
+        uint32_t code, flags, token, options, token2;
+        MathVec3 point;
+    };
+    struct TimedEvent {
+        float time;
+        uint32_t code, group;
+        CineWord words[3];   // words 4, 5 and 6 of the statement
+    };
+
     void BuildSequences();
+    float Blend(float t1, float t2, uint32_t flags2) const;
+    void Normalize(AngleEvent* e1, AngleEvent* e2) const;
+    void ResolveLook(LookEvent* e);
+    void ProcessAngle();
+    void ProcessFov();
+    void ProcessLook();
+    void Execute(const TimedEvent& e);
+    void Repeat(const TimedEvent& e);
+
+    float m_heightOffset = 0;
+    CineAngle m_angle = {};
+    CineAngle m_startAngle = {};
+    float m_startFov = 1.308997f;
+    MathVec3 m_startLookAt = {};
+    float m_fov = 1.308997f;
+    MathVec3 m_lookAt = {};
+    MathVec3 m_lastPosition = {};
+    uint32_t m_state = 0;
+    float m_clock = 0;
+    // The front of each camera list is its current event once it is taken.
+    std::deque<AngleEvent> m_angles;
+    std::deque<FovEvent> m_fovs;
+    std::deque<LookEvent> m_looks;
+    bool m_angleCurrent = false, m_fovCurrent = false, m_lookCurrent = false;
+    std::list<TimedEvent> m_timed;
+    unsigned m_repeated = 0;     // statements inserted by repeats since the sequence began
 
     TArray<CineSequence> m_sequences;
     TArray<CineStatement> m_statements;
