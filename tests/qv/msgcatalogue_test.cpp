@@ -58,7 +58,7 @@ const Module kModules[] = {
     {"account", nullptr, 0, 0, 0, AcctCliRecvHandlers, 15, 16, 30, AcctCliRecvMsg, AcctCliSetRecvHook},
     {"char", CharCliSendDefs, 85, 14, 200, CharCliRecvHandlers, 202, 49, 254, CharCliRecvMsg,
      CharCliSetRecvHook},
-    {"cinematic", CineCliSendDefs, 1, 106, 106, CineCliRecvHandlers, 8, 256, 263, CineCliRecvMsg,
+    {"cinematic", CineCliSendDefs, 1, 106, 106, CineCliRecvHandlers, 8, 256, 263, nullptr,
      CineCliSetRecvHook},
     {"gadget", nullptr, 0, 0, 0, GadgetCliRecvHandlers, 15, 266, 280, GadgetCliRecvMsg,
      GadgetCliSetRecvHook},
@@ -80,7 +80,7 @@ const unsigned kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
 MsgDispatchProc RowHandler(const Module& m, unsigned i) {
     if (m.handler)
         return m.handler;
-    if (m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers)
+    if (m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers || m.recv == CineCliRecvHandlers)
         return m.recv[i].dispatch;
     return kAgentHandlers[i];
 }
