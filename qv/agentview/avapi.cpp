@@ -81,3 +81,13 @@ void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId) {
 void AgentViewPlayMusicCue(unsigned cue) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewPlayMusicCue(cue %u): not built", cue);
 }
+
+// ---- cinematics: not built ----
+
+void AgentViewEnterCinematic() {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewEnterCinematic: not built");
+}
+
+void AgentViewResetAll() {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewResetAll: not built");
+}

@@ -36,3 +36,9 @@ void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId);
 // The music cue the game server sent (cues 0-22 select a music state).
 // Not built yet: logs "not built" and changes nothing.
 void AgentViewPlayMusicCue(unsigned cue);
+
+// Cinematics: every agent view enters the cinematic state, and all views
+// are reset when it ends.  Not built yet: each logs "not built" and changes
+// nothing.
+void AgentViewEnterCinematic();
+void AgentViewResetAll();

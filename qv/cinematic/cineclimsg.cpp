@@ -2,18 +2,30 @@
 #include "qv/cinematic/cineclimsg.h"
 
 #include "net/msg/msgchannel.h"
+#include "qv/cinematic/cinecli.h"
 
 static MsgDispatchProc s_recvHook;
-
-int CineCliRecvMsg(const void* msg, void* user) {
-    if (s_recvHook)
-        return s_recvHook(msg, user);
-    return 1;
-}
 
 void CineCliSetRecvHook(MsgDispatchProc hook) {
     s_recvHook = hook;
 }
+
+// Each message goes to the hook (when one is set), then to its handler.
+#define HOOKED(id)                                        \
+    static int CineCliRecv##id##Hooked(const void* msg, void* user) { \
+        if (s_recvHook)                                   \
+            s_recvHook(msg, user);                        \
+        return CineCliRecv##id(msg, user);                \
+    }
+HOOKED(256)
+HOOKED(257)
+HOOKED(258)
+HOOKED(259)
+HOOKED(260)
+HOOKED(261)
+HOOKED(262)
+HOOKED(263)
+#undef HOOKED
 
 // ---- sent ------------------------------------------------------------
 static const MsgFieldCmd kSend106[] = {106};
@@ -35,14 +47,14 @@ const MsgSendDef CineCliSendDefs[CINE_CLI_SEND_MSGS] = {
 };
 
 const MsgRecvDef CineCliRecvHandlers[CINE_CLI_RECV_MSGS] = {
-    {DEF(kRecv256), CineCliRecvMsg},
-    {DEF(kRecv257), CineCliRecvMsg},
-    {DEF(kRecv258), CineCliRecvMsg},
-    {DEF(kRecv259), CineCliRecvMsg},
-    {DEF(kRecv260), CineCliRecvMsg},
-    {DEF(kRecv261), CineCliRecvMsg},
-    {DEF(kRecv262), CineCliRecvMsg},
-    {DEF(kRecv263), CineCliRecvMsg},
+    {DEF(kRecv256), CineCliRecv256Hooked},
+    {DEF(kRecv257), CineCliRecv257Hooked},
+    {DEF(kRecv258), CineCliRecv258Hooked},
+    {DEF(kRecv259), CineCliRecv259Hooked},
+    {DEF(kRecv260), CineCliRecv260Hooked},
+    {DEF(kRecv261), CineCliRecv261Hooked},
+    {DEF(kRecv262), CineCliRecv262Hooked},
+    {DEF(kRecv263), CineCliRecv263Hooked},
 };
 
 #undef DEF

@@ -12,8 +12,5 @@ extern const MsgSendDef CineCliSendDefs[CINE_CLI_SEND_MSGS];
 // Receive definitions, each with its handler.
 extern const MsgRecvDef CineCliRecvHandlers[CINE_CLI_RECV_MSGS];
 
-// Handler of every received message until the module handles them one by
-// one: passes the message to the hook when one is set, else accepts it.
-int CineCliRecvMsg(const void* msg, void* user);
 // Diagnostic hook that sees each received message (null: none).
 void CineCliSetRecvHook(MsgDispatchProc hook);

@@ -57,7 +57,7 @@ const Module kModules[] = {
      AgentMsgSetRecvHook},
     {"account", nullptr, 0, 0, 0, AcctCliRecvHandlers, 15, 16, 30, AcctCliRecvMsg, AcctCliSetRecvHook},
     {"char", CharCliSendDefs, 85, 14, 200, CharCliRecvHandlers, 202, 49, 254, nullptr, CharCliSetRecvHook},
-    {"cinematic", CineCliSendDefs, 1, 106, 106, CineCliRecvHandlers, 8, 256, 263, CineCliRecvMsg,
+    {"cinematic", CineCliSendDefs, 1, 106, 106, CineCliRecvHandlers, 8, 256, 263, nullptr,
      CineCliSetRecvHook},
     {"gadget", nullptr, 0, 0, 0, GadgetCliRecvHandlers, 15, 266, 280, GadgetCliRecvMsg,
      GadgetCliSetRecvHook},
@@ -79,7 +79,7 @@ MsgDispatchProc RowHandler(const Module& m, unsigned i) {
     if (m.handler)
         return m.handler;
     if (m.recv == CharCliRecvHandlers || m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers ||
-        m.recv == TradeCliRecvHandlers)
+        m.recv == TradeCliRecvHandlers || m.recv == CineCliRecvHandlers)
         return m.recv[i].dispatch;
     return kAgentHandlers[i];
 }

@@ -1,11 +1,17 @@
-// Packed character summaries.  Only the current version is read: older
-// records are brought up to it one version at a time by converters that
-// are not built yet, so such a record is refused and logged.
+// Packed character summaries.  The current version is written; a stored
+// record of an older version (3, 4 or 5) is brought up to it one version at a
+// time by a chain of converters before it is read.
+//
+// Versions 3 to 5 differ from version 6 only in their header and entries:
+// version 3 has an extra value at offset 12, no bit field and 4-byte entries
+// at offset 33; versions 4 and 5 have the version-6 header and 4-byte
+// entries at offset 37; version 5 added stat visibility 3 (bit 14).
 #include "qv/mission/cli/missionsummary.h"
 
 #include <string.h>
 
 #include "base/rtl/log.h"
+#include "base/services/filterchain.h"
 
 namespace {
 
@@ -22,6 +28,81 @@ void Put32(uint8_t* p, uint32_t v) {
         p[i] = (uint8_t)(v >> (8 * i));
 }
 
+enum : unsigned {
+    SUMMARY_V3_ENTRY_BYTES = 4,
+    SUMMARY_V3_ENTRIES_AT = 33,
+};
+
+// 3 to 4: the header gains the bit field (chapter from the appearance's
+// profession), the entries move to offset 37.  The caller's flag says that
+// the record lacked data.
+bool SummaryUpgrade3(unsigned bytes, const void* data, uintptr_t userWord, TArray<uint8_t>* out) {
+    if (bool* incomplete = (bool*)userWord)
+        *incomplete = true;
+    const uint8_t* in = (const uint8_t*)data;
+    if (bytes < MISSION_SUMMARY_HEADER_BYTES || Get16(in) != 3 || in[32] > MISSION_SUMMARY_ITEMS_MAX ||
+        bytes < SUMMARY_V3_ENTRIES_AT + SUMMARY_V3_ENTRY_BYTES * in[32]) {
+        LogMsg(LOG_SEVERITY_WARNING, "Character summary version 3 of %u bytes not readable", bytes);
+        return false;
+    }
+    const unsigned n = in[32];
+    uint8_t* p = out->Grow(MISSION_SUMMARY_HEADER_BYTES + SUMMARY_V3_ENTRY_BYTES * n);
+    if (!p)
+        return false;
+    Put16(p, 4);
+    memcpy(p + 2, in + 2, 10);          // X, Y, A
+    memcpy(p + 12, in + 16, 16);        // B1..B4
+    const unsigned profession = (Get32(in + 8) >> 20) & 0xF;
+    Put32(p + 28, profession == 7 || profession == 8 ? 2 : 1);
+    p[32] = (uint8_t)n;
+    memset(p + 33, 0, 4);
+    memcpy(p + MISSION_SUMMARY_HEADER_BYTES, in + SUMMARY_V3_ENTRIES_AT, SUMMARY_V3_ENTRY_BYTES * n);
+    return true;
+}
+
+// 4 to 5: stat visibility 3 becomes set.
+bool SummaryUpgrade4(unsigned bytes, const void* data, uintptr_t, TArray<uint8_t>* out) {
+    if (bytes < MISSION_SUMMARY_HEADER_BYTES) {
+        LogMsg(LOG_SEVERITY_WARNING, "Character summary version 4 of %u bytes not readable", bytes);
+        return false;
+    }
+    uint8_t* p = out->Grow(bytes);
+    if (!p)
+        return false;
+    memcpy(p, data, bytes);
+    Put16(p, 5);
+    Put32(p + 28, Get32(p + 28) | 0x4000);
+    return true;
+}
+
+// 5 to 6: every entry gains a flags byte of 0.
+bool SummaryUpgrade5(unsigned bytes, const void* data, uintptr_t, TArray<uint8_t>* out) {
+    const uint8_t* in = (const uint8_t*)data;
+    // Exactly as long as its entries make it, as a current record.
+    if (bytes < MISSION_SUMMARY_HEADER_BYTES || in[32] > MISSION_SUMMARY_ITEMS_MAX ||
+        bytes != MISSION_SUMMARY_HEADER_BYTES + SUMMARY_V3_ENTRY_BYTES * in[32]) {
+        LogMsg(LOG_SEVERITY_WARNING, "Character summary version 5 of %u bytes not readable", bytes);
+        return false;
+    }
+    const unsigned n = in[32];
+    uint8_t* p = out->Grow(MISSION_SUMMARY_HEADER_BYTES + MISSION_SUMMARY_ITEM_BYTES * n);
+    if (!p)
+        return false;
+    memcpy(p, in, MISSION_SUMMARY_HEADER_BYTES);
+    Put16(p, 6);
+    for (unsigned i = 0; i < n; ++i) {
+        memcpy(p + MISSION_SUMMARY_HEADER_BYTES + MISSION_SUMMARY_ITEM_BYTES * i,
+               in + MISSION_SUMMARY_HEADER_BYTES + SUMMARY_V3_ENTRY_BYTES * i, SUMMARY_V3_ENTRY_BYTES);
+        p[MISSION_SUMMARY_HEADER_BYTES + MISSION_SUMMARY_ITEM_BYTES * i + 4] = 0;
+    }
+    return true;
+}
+
+// Indexed by the version a stage reads; versions 0-2 have none.
+const FilterStageProc s_summaryStages[MISSION_SUMMARY_VERSION] = {
+    nullptr, nullptr, nullptr, SummaryUpgrade3, SummaryUpgrade4, SummaryUpgrade5,
+};
+
 }  // namespace
 
 bool MissionConvertRecordB(unsigned byteCount, const void* bytes, uint32_t flat[MISSION_SUMMARY_FLAT_WORDS],
@@ -29,22 +110,33 @@ bool MissionConvertRecordB(unsigned byteCount, const void* bytes, uint32_t flat[
     if (outIncomplete)
         *outIncomplete = false;
     const uint8_t* in = (const uint8_t*)bytes;
-    if (!in || byteCount < 2 || byteCount > MISSION_SUMMARY_MAX_BYTES) {
+    if (!in || byteCount < 2) {
         LogMsg(LOG_SEVERITY_WARNING, "Character summary of %u bytes not readable", byteCount);
         return false;
     }
     const unsigned version = Get16(in);
-    if (version != MISSION_SUMMARY_VERSION) {
-        LogMsg(LOG_SEVERITY_WARNING, "Character summary version %u: conversion not built", version);
+    if (version > MISSION_SUMMARY_VERSION) {
+        LogMsg(LOG_SEVERITY_WARNING, "Character summary version %u is not known", version);
         return false;
+    }
+    TArray<uint8_t> upgraded;
+    if (version < MISSION_SUMMARY_VERSION) {
+        if (FilterChainRun(byteCount, in, version, MISSION_SUMMARY_VERSION, s_summaryStages, (uintptr_t)outIncomplete,
+                           &upgraded) != MISSION_SUMMARY_VERSION) {
+            LogMsg(LOG_SEVERITY_WARNING, "Character summary version %u could not be upgraded", version);
+            return false;
+        }
+        in = upgraded.Ptr();
+        byteCount = upgraded.Count();
     }
     if (byteCount < MISSION_SUMMARY_HEADER_BYTES) {
         LogMsg(LOG_SEVERITY_WARNING, "Character summary of %u bytes not readable", byteCount);
         return false;
     }
     const unsigned n = in[32];
-    if (n > MISSION_SUMMARY_ITEMS_MAX ||
-        byteCount != MISSION_SUMMARY_HEADER_BYTES + n * MISSION_SUMMARY_ITEM_BYTES) {
+    // A record is exactly as long as its entries make it: trailing bytes
+    // mean a damaged record, which the character list refuses.
+    if (n > MISSION_SUMMARY_ITEMS_MAX || byteCount != MISSION_SUMMARY_HEADER_BYTES + n * MISSION_SUMMARY_ITEM_BYTES) {
         LogMsg(LOG_SEVERITY_WARNING, "Character summary of %u bytes with %u items not readable", byteCount, n);
         return false;
     }
