@@ -62,7 +62,7 @@ TArray<const IZones::Prop*> s_buildProps(64);
 TArray<uint8_t> s_materialFiles[2][2];
 
 unsigned ClassOf(unsigned w, unsigned h) {
-    const bool valid = h >= 8 && w >= h && w <= 2 * h && w <= 1024 && MathIsPow2(w) && MathIsPow2(h);
+    const bool valid = h >= 8 && w >= h && w <= 2 * h && 2 * h <= 1024 && MathIsPow2(w) && MathIsPow2(h);
     if (!valid)
         return 0;
     return MathHighBitPos(w * h / 64);

@@ -76,8 +76,8 @@ bool VisBit(const uint32_t* bits, const uint32_t* term, unsigned wordsPerRow, un
     if (!bits || c < 0 || r < 0)
         return false;
     const int32_t per = 1 << perChunkLog2;
-    const int32_t bc = (c & (per - 1)) + ((c >> perChunkLog2) - vcx + CAMERA_CHUNK_X) * per;
-    const int32_t br = (r & (per - 1)) + ((r >> perChunkLog2) - vcy + CAMERA_CHUNK_Y) * per;
+    const int32_t bc = (c & (per - 1)) + ((c >> perChunkLog2) - vcx + (int32_t)CAMERA_CHUNK_X) * per;
+    const int32_t br = (r & (per - 1)) + ((r >> perChunkLog2) - vcy + (int32_t)CAMERA_CHUNK_Y) * per;
     if (bc < 0 || br < 0 || bc >= 25 * per || br >= 25 * per)
         return false;
     const uint32_t* word = bits + (bc >> 5) + (size_t)br * wordsPerRow;

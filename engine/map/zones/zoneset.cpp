@@ -150,7 +150,7 @@ void ComputeCoverage(IZones* zones, IZones::Zone* zone) {
     (void)bytes;
     for (int32_t j = c[1]; j < c[3]; ++j)
         for (int32_t i = c[0]; i < c[2]; ++i) {
-            const float X = (float)(ZONE_COVERAGE_CELL * i), Y = (float)(ZONE_COVERAGE_CELL * j);
+            const float X = (float)(192 * i), Y = (float)(192 * j);
             const float s = (float)ZONE_COVERAGE_CELL;
             const MathVec2 origins[4] = {{X, Y}, {X, Y + s}, {X, Y + s}, {X + s, Y + s}};
             const MathVec2 dirs[4] = {{s, 0.0f}, {s, 0.0f}, {0.0f, -s}, {0.0f, -s}};

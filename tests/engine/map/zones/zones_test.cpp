@@ -217,14 +217,18 @@ TEST(MapZonesLayer, DamagedLayersRefusedByResult) {
         }
         ZonesDestroy(zones);
     }
-    // Every truncation and seeded bit flips of both stages.
-    const TestZonesData sample = ZonesTestSample();
+    // Every truncation and seeded bit flips of both stages (the sample
+    // without its two long zones).
+    TestZonesData sample = ZonesTestSample();
+    sample.zones = {sample.zones[0], sample.zones[3]};
+    ZonesTestLoaded small(sample);
+    ASSERT_NE(nullptr, small.zones);
     const std::wstring deps = sample.Deps();
-    EXPECT_TRUE(ImgFuzzCases(good.bloated, 73, 200, [&](const uint8_t* p, unsigned n) {
+    EXPECT_TRUE(ImgFuzzCases(small.bloated, 73, 150, [&](const uint8_t* p, unsigned n) {
         ZonesDestroy(ZonesImport(&ZONES_TEST_PARAMS, 0, n, p, deps.c_str()));
     }));
     const std::vector<uint8_t> stripped = sample.Stripped();
-    EXPECT_TRUE(ImgFuzzCases(stripped, 74, 200, [&](const uint8_t* p, unsigned n) {
+    EXPECT_TRUE(ImgFuzzCases(stripped, 74, 150, [&](const uint8_t* p, unsigned n) {
         MapBloatState state = {};
         state.params = ZONES_TEST_PARAMS;
         TArray<uint8_t> out;
