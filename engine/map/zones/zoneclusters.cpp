@@ -28,6 +28,7 @@
 #include "engine/gr/grmatwrite.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtex.h"
+#include "engine/gr/grtexint.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/terrain/terrain.h"
 #include "engine/map/zones/zoneshaders.h"
@@ -147,7 +148,7 @@ void BuildMaterialFile(bool origin, unsigned variant, TArray<uint8_t>* out) {
     size_t shaderEntries = w.Pos();
     w.U32(0);
     w.U32(0);
-    static const GrMatBinding kPixel[] = {{"grModelColor", 0, 1}};
+    static const GrMatBinding kPixel[] = {{"znFade", 0, 1}};
     static const GrMatBinding kVertex[] = {
         {"grWorldViewProj", 0, 4}, {"znAfs", 4, 1}, {"znLight", 5, 1}, {"znGround", 6, 1}};
     GrMatWriteShaderBindings(w, shaderEntries, s_psZoneCluster, s_psZoneCluster_TOKENS, kPixel, 1);
@@ -222,7 +223,7 @@ void SetConstant(const char* name, float x, float y, float z, float w) {
 
 HGrMaterial MaterialProgram(IZones::CZoneMap& map, bool second, HGrTexture atlas, HGrTexture light,
                             uint8_t* clusterFlags) {
-    static const char* const kNames[] = {"grModelColor", "znAfs", "znLight", "znGround"};
+    static const char* const kNames[] = {"znFade", "znAfs", "znLight", "znGround"};
     const unsigned nameCount = sizeof(kNames) / sizeof(kNames[0]);
     HGrMaterialProgram programs[2] = {
         GrMaterialProgramCreate(0, s_psZoneCluster_TOKENS * 4, s_psZoneCluster, nameCount, kNames), nullptr};
@@ -399,9 +400,21 @@ void ZoneClustersPrepare(IZones* zones) {
     map.atlas = GrTextureCreateEmpty(GR_FORMAT_DXT3, Coord2u{W, H}, 1, 0x350);
     for (unsigned t = 0; t < texCount; ++t) {
         ASSERT_MSG(t < texCount, "texIndex[index] < texCount");
-        if (map.atlas && textures[t])
-            GrTextureBlt(map.atlas, Coord2u{xs[t], ys[t]}, textures[t], 0);
+        if (!map.atlas || !textures[t])
+            continue;
+        // A model's texture file loads when first drawn, and these are
+        // never drawn themselves: loaded now, so that the blit finds bits.
+        if (CIGrTexture* source = IGrTextureFromHandle(textures[t]))
+            if (IGrTextureGetType(source) == DDI_TEXTURE_2D) {
+                CIGrTexture2dData* data = static_cast<CIGrTexture2dData*>(source->m_data);
+                data->ReloadIfNeeded();
+                data->CompletePendingLoad();
+                data->RunModifications(true);
+            }
+        GrTextureBlt(map.atlas, Coord2u{xs[t], ys[t]}, textures[t], 0);
     }
+    if (CIGrTexture* atlas = map.atlas ? IGrTextureFromHandle(map.atlas) : nullptr)
+        static_cast<CIGrTexture2dData*>(atlas->m_data)->RunModifications(true);
     map.clusterTextures.SetCount(highest + 1);
     memset(map.clusterTextures.Ptr(), 0, map.clusterTextures.Bytes());
     for (unsigned i = 0; i < n; ++i) {
@@ -519,6 +532,8 @@ void ZoneClusterBuild(IZones* zones, int32_t bx, int32_t by, IZones::Cluster* cl
         const float ground[4] = {cluster->height, 1.0f / 64.0f, 0.0f, 0.0f};
         GrModelSetSubmodelConstant(cluster->model, 0, GrMatConstFind("znLight"), lightMap);
         GrModelSetSubmodelConstant(cluster->model, 0, GrMatConstFind("znGround"), ground);
+        const float fade[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        GrModelSetSubmodelConstant(cluster->model, 0, GrMatConstFind("znFade"), fade);
     }
     cluster->alpha = 255;
 }
@@ -542,6 +557,11 @@ void ZoneClusterFade(IZones* zones, IZones::Cluster* cluster) {
         if (cluster->model) {
             const uint32_t colour = (uint32_t)alpha << 24 | 0xFFFFFFu;
             GrModelSetSubmodelColor(cluster->model, 0, &colour);
+            // The program materials read the fade as a constant of their own.
+            if (cluster->flags & CLUSTER_FLAG_MULTITEXTURED) {
+                const float fade[4] = {1.0f, 1.0f, 1.0f, (float)alpha / 255.0f};
+                GrModelSetSubmodelConstant(cluster->model, 0, GrMatConstFind("znFade"), fade);
+            }
         }
     }
 }

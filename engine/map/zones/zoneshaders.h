@@ -2,9 +2,9 @@
 #pragma once
 #include <stdint.h>
 
-extern const uint32_t s_vsZoneSway[143];
+extern const uint32_t s_vsZoneSway[146];
 extern const unsigned s_vsZoneSway_TOKENS;
-extern const uint32_t s_vsZoneSwayOrigin[146];
+extern const uint32_t s_vsZoneSwayOrigin[149];
 extern const unsigned s_vsZoneSwayOrigin_TOKENS;
 extern const uint32_t s_psZoneCluster[15];
 extern const unsigned s_psZoneCluster_TOKENS;

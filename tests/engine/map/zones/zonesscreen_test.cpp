@@ -2,9 +2,11 @@
 // red textured terrain whose zone covers it with level-0 blades (a yellow
 // leaning square of one model file, packed into the cluster atlas), drawn
 // by MapRender as the game view draws the map.  Seen from high above the
-// eye, the clusters within the level-0 drawing radius (2208 units) are
-// drawn with the program's own swaying material and none beyond it.  The
-// picture is kept as "groundcover.bmp" in the build folder.
+// eye, the clusters within the level-0 drawing radius (2208 units) show,
+// drawn with the program's own swaying material, and none beyond it; seen
+// from close by, two frames of another sway phase differ where the blades
+// stand and not on the ground between them.  The wide picture is kept as
+// "groundcover.bmp" in the build folder.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -81,7 +83,8 @@ protected:
         const std::wstring blade = m_dir.file(L"blade.mdl");
         GcWrite(red, GcTexture(256, 0xF800));
         GcWrite(yellow, GcTexture(32, 0xFFE0));
-        GcWrite(blade, GcBlade(yellow).Bytes());
+        // The blade names its texture beside it.
+        GcWrite(blade, GcBlade(L"yellow.dds").Bytes());
 
         TestTerrainBloated terrain;
         terrain.dims[0] = terrain.dims[1] = 64;
@@ -155,6 +158,9 @@ protected:
         Step();
         ASSERT_FALSE(m_readBack) << "the frame was not drawn";
     }
+    // A blade, lit or in the terrain's shadow.
+    static bool Yellow(uint32_t p) { return (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) > 150 && (p & 0xFF) < 100; }
+    static bool Dark(uint32_t p) { return (p >> 16 & 0xFF) < 60 && (p >> 8 & 0xFF) < 60; }
     TempDir m_dir;
     std::vector<HGrModel> m_models;
     MathVec3 m_eye = {3072, 3072, -400};
@@ -210,6 +216,37 @@ TEST_F(MapZonesScreen, ClustersWithinTheirRadiusSwayInTheWind) {
         drawn += listed ? 1 : 0;
     }
     EXPECT_GT(drawn, 50u);
+    // In the picture: blades near the eye, none beyond the radius (8900
+    // units from the ground with a field of 1 radian: 38 units a pixel).
+    const float unitsPerPixel = 8900.0f * tanf(0.5f) / (GC_SIDE / 2);
+    unsigned nearBlades = 0, farBlades = 0;
+    for (unsigned y = 0; y < GC_SIDE; ++y)
+        for (unsigned x = 0; x < GC_SIDE; ++x) {
+            const float dx = ((float)x + 0.5f - GC_SIDE / 2) * unitsPerPixel;
+            const float dy = ((float)y + 0.5f - GC_SIDE / 2) * unitsPerPixel;
+            const float d = sqrtf(dx * dx + dy * dy);
+            if (d < 1200.0f)
+                nearBlades += Yellow(m_pixels[y * GC_SIDE + x]);
+            else if (d > 2208.0f + 2 * unitsPerPixel)
+                farBlades += Yellow(m_pixels[y * GC_SIDE + x]);
+        }
+    EXPECT_GT(nearBlades, 500u);
+    EXPECT_EQ(0u, farBlades);
+
+    // Close by: another sway phase moves the blades' tips, not the ground.
+    Picture(-1000, 0);
+    const std::vector<uint32_t> first = m_pixels;
+    Picture(-1000, 3.1415927f);
+    unsigned moved = 0, groundMoved = 0;
+    for (unsigned i = 0; i < GC_SIDE * GC_SIDE; ++i) {
+        if (first[i] == m_pixels[i])
+            continue;
+        ++moved;
+        // A pixel that changed shows a blade in one of the two frames.
+        groundMoved += !Yellow(first[i]) && !Yellow(m_pixels[i]) && !Dark(first[i]) && !Dark(m_pixels[i]) ? 1 : 0;
+    }
+    EXPECT_GT(moved, 200u);
+    EXPECT_LT(groundMoved, moved / 4 + 1);
 
     // The sway: the phase advances by time step times wind, modulo a turn.
     zones->map.swayPhase = 6.0f;
