@@ -68,7 +68,7 @@ void SetFullDetail(bool on) {
         return;
     s_prefs.fullDetail = on;
     EnvSetFogScale(on ? 1.55f : 1.0f);
-    ZonesSetDetailFactor(on ? 2.0f : 1.0f);
+    ZonesSetDetailFactor(on ? 2u : 1u);
     PropsSetDistanceScale(on ? 2.0f : 1.0f);
     TerrainSetDetailFactor(on ? 2u : 1u);
     if (Map* map = Current())

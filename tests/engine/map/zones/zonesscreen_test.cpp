@@ -1,0 +1,255 @@
+// Groundcover on the game window's real device: a map of 2 x 2 chunks of
+// red textured terrain whose zone covers it with level-0 blades (a yellow
+// leaning square of one model file, packed into the cluster atlas), drawn
+// by MapRender as the game view draws the map.  Seen from high above the
+// eye, the clusters within the level-0 drawing radius (2208 units) show,
+// drawn with the program's own swaying material, and none beyond it; seen
+// from close by, two frames of another sway phase differ where the blades
+// stand and not on the ground between them.  The wide picture is kept as
+// "groundcover.bmp" in the build folder.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/gr/grdev.h"
+#include "engine/gr/grtrans.h"
+#include "engine/map/map.h"
+#include "engine/map/mapdata.h"
+#include "engine/map/terrain/terrainint.h"
+#include "engine/map/zones/zonesint.h"
+#include "engine/model/mdlload.h"
+#include "engine/model/mdltex.h"
+#include "tests/support/screentest.h"
+#include "tests/support/testbmp.h"
+#include "tests/support/testmapwriter.h"
+#include "tests/support/testmdlwriter.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/testterrainwriter.h"
+#include "tests/support/testzoneswriter.h"
+
+namespace {
+
+const unsigned GC_SIDE = 256;
+const unsigned GC_CLEAR = 0xFF303030u;
+
+void GcWrite(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+// A DXT3 texture of one opaque RGB 565 colour.
+std::vector<uint8_t> GcTexture(unsigned side, uint16_t colour) {
+    return TestTerrainTileDds(side, side, [colour](unsigned, unsigned, uint8_t* b) {
+        memset(b, 0xFF, 8);
+        b[8] = b[10] = (uint8_t)colour;
+        b[9] = b[11] = (uint8_t)(colour >> 8);
+        memset(b + 12, 0, 4);
+    });
+}
+
+// A blade: a square of 40 whose far edge rises 64 units, one layered
+// material drawing its texture with op 7, culling off.
+TestMdlFile GcBlade(const std::wstring& texture) {
+    TestMdlFile f;
+    f.textures = {texture};
+    TestMdlLayeredMtl mtl;
+    mtl.flags = 0x1;
+    TestMdlLayer l;
+    l.stageOp = 4;
+    mtl.layers.push_back(l);
+    f.geometry.layered = {mtl};
+    TestMdlGeoset g = TestMdlGeoset::Square(20);
+    g.positions[2].v[2] = g.positions[3].v[2] = -64;
+    f.geometry.geosets = {g};
+    return f;
+}
+
+class MapZonesScreen : public SceneWindowTest {
+protected:
+    MapZonesScreen() : SceneWindowTest(GC_SIDE, GC_SIDE) {}
+    void SetUp() override {
+        SceneWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::wstring red = m_dir.file(L"red.dds"), yellow = m_dir.file(L"yellow.dds");
+        const std::wstring blade = m_dir.file(L"blade.mdl");
+        GcWrite(red, GcTexture(256, 0xF800));
+        GcWrite(yellow, GcTexture(32, 0xFFE0));
+        // The blade names its texture beside it.
+        GcWrite(blade, GcBlade(L"yellow.dds").Bytes());
+
+        TestTerrainBloated terrain;
+        terrain.dims[0] = terrain.dims[1] = 64;
+        terrain.tiles.assign(64 * 64, 0);
+        terrain.intensity.assign(64 * 64, 255);
+        // The zone: beyond the map on every side; level-0 blades in every
+        // slot (pattern 4), the texture list naming the blade at 32 x 32.
+        TestZonesData zones;
+        TestZonesDef def;
+        TestZonesLayer layer;
+        layer.radius = 4;
+        layer.models = {{blade, 1.0f, 0}};
+        def.layers = {layer};
+        zones.defs = {def};
+        zones.textureNames = {0};
+        zones.textureCodes = {4};
+        TestZonesZone z;
+        z.vertices = {{-1000, -1000}, {-1000, 7200}, {7200, 7200}, {7200, -1000}};
+        zones.zones = {z};
+        const std::vector<uint8_t> stripped = zones.Stripped();
+        MapBloatState state = {};
+        state.params.rect = {0, 0, 6144, 6144};
+        TArray<uint8_t> bloated;
+        ASSERT_TRUE(ZonesBloatData(&state, 0, (unsigned)stripped.size(), stripped.data(), &bloated));
+
+        TestMapFile file = TestMapFile::Minimal(MAP_STAGE_BLOAT, L"gc.map", 2, 2, 0, 0);
+        file.Add(MAP_LAYER_TERRAIN, MAP_STAGE_BLOAT, terrain.Bytes());
+        file.Add(MAP_LAYER_TERRAIN, MAP_STAGE_BLOAT, TestMapDeps({red}), 1);
+        file.Add(MAP_LAYER_ZONES, MAP_STAGE_BLOAT, std::vector<uint8_t>(bloated.begin(), bloated.end()));
+        file.Add(MAP_LAYER_ZONES, MAP_STAGE_BLOAT, TestMapDeps({blade}), 1);
+        const std::wstring path = m_dir.file(L"gc.map");
+        GcWrite(path, file.Bytes());
+        ASSERT_TRUE(MapLoad(path.c_str(), 0, nullptr, nullptr));
+        ASSERT_NE(nullptr, MapGetCurrent()->terrain);
+        ASSERT_NE(nullptr, MapGetCurrent()->zones);
+        TerrainSetBudget(MapGetCurrent()->terrain, 2);
+    }
+    void TearDown() override {
+        MapClose();
+        SceneWindowTest::TearDown();
+        ModelDataPurgeAll();
+        MdlTexShutdown();
+    }
+    void DrawScene() override {
+        MapZonesScreen* t = this;
+        GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &GC_CLEAR);
+        GrDeviceFlush(t->m_device);
+        GrTransformPush(GR_TRANSFORM_PROJECTION);
+        GrTransformPush(GR_TRANSFORM_VIEW);
+        GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 40000.0f, 1.0f, GR_PERSPECTIVE_VERTICAL);
+        const MathVec3 above = {t->m_eye.x, t->m_eye.y, t->m_height}, below = {t->m_eye.x, t->m_eye.y, 0};
+        const MathVec3 north = {0, 1, 0};
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, &above, &below, &north);
+        const MathVec3 target = {t->m_eye.x, t->m_eye.y + 100, -100}, up = {0, 0, -1};
+        MathVec3 viewDir;
+        MapUpdate(0.016f, &t->m_eye, &target, &up, &viewDir);
+        TArray<HGrModel> models;
+        bool clear = false;
+        uint32_t colour = 0;
+        MapRender(0.016f, &models, nullptr, &clear, &colour);
+        t->m_models.assign(models.begin(), models.end());
+        GrTransformPop(GR_TRANSFORM_VIEW, 1);
+        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    }
+    void Picture(float height, float phase) {
+        m_height = height;
+        MapGetCurrent()->zones->map.swayPhase = phase;
+        Step();
+        m_readBack = true;
+        Step();
+        ASSERT_FALSE(m_readBack) << "the frame was not drawn";
+    }
+    // A blade, lit or in the terrain's shadow.
+    static bool Yellow(uint32_t p) { return (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) > 150 && (p & 0xFF) < 100; }
+    static bool Dark(uint32_t p) { return (p >> 16 & 0xFF) < 60 && (p >> 8 & 0xFF) < 60; }
+    TempDir m_dir;
+    std::vector<HGrModel> m_models;
+    MathVec3 m_eye = {3072, 3072, -400};
+    float m_height = -9000;
+};
+
+}  // namespace
+
+TEST_F(MapZonesScreen, ClustersWithinTheirRadiusSwayInTheWind) {
+    ITerrain* t = MapGetCurrent()->terrain;
+    ASSERT_TRUE(StepUntil([&] {
+        if (t->taskMgr.taskCount)
+            return false;
+        for (TerrainChunk* chunk : t->chunkMgr.grid)
+            if (!chunk || !chunk->model)
+                return false;
+        return true;
+    }));
+    // The clusters made before the ground had its light maps are made
+    // again by leaving and coming back.
+    const MathVec3 home = m_eye;
+    m_eye = {home.x + 5000, home.y, home.z};
+    Step();
+    m_eye = home;
+    Step();
+    IZones* zones = MapGetCurrent()->zones;
+    ASSERT_NE(nullptr, zones->map.atlas);
+    unsigned built = 0, multitextured = 0;
+    for (const IZones::Cluster& c : zones->map.clusters) {
+        built += c.model ? 1 : 0;
+        multitextured += c.model && (c.flags & CLUSTER_FLAG_MULTITEXTURED) ? 1 : 0;
+    }
+    EXPECT_GT(built, 100u);
+    EXPECT_EQ(built, multitextured);
+
+    // High above: the clusters drawn are those within the level-0 drawing
+    // radius (2208 units at detail 1), faded over its last 768 units.
+    Picture(-9000, 0);
+    std::string path = TestBmpPath("groundcover.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, m_pixels.data(), GC_SIDE, GC_SIDE));
+    }
+    unsigned drawn = 0;
+    for (const IZones::Cluster* c : zones->map.visibleClusters[0]) {
+        const float dx = c->x - m_eye.x, dy = c->y - m_eye.y;
+        const float d = sqrtf(dx * dx + dy * dy);
+        const bool listed = std::find(m_models.begin(), m_models.end(), c->model) != m_models.end();
+        EXPECT_EQ(d <= 2208.0f, c->alpha > 0) << c->x << "," << c->y;
+        EXPECT_EQ(c->alpha > 0, listed) << c->x << "," << c->y;
+        if (d <= 1440.0f) {
+            EXPECT_EQ(255, c->alpha);
+        }
+        drawn += listed ? 1 : 0;
+    }
+    EXPECT_GT(drawn, 50u);
+    // In the picture: blades near the eye, none beyond the radius (8900
+    // units from the ground with a field of 1 radian: 38 units a pixel).
+    const float unitsPerPixel = 8900.0f * tanf(0.5f) / (GC_SIDE / 2);
+    unsigned nearBlades = 0, farBlades = 0;
+    for (unsigned y = 0; y < GC_SIDE; ++y)
+        for (unsigned x = 0; x < GC_SIDE; ++x) {
+            const float dx = ((float)x + 0.5f - GC_SIDE / 2) * unitsPerPixel;
+            const float dy = ((float)y + 0.5f - GC_SIDE / 2) * unitsPerPixel;
+            const float d = sqrtf(dx * dx + dy * dy);
+            if (d < 1200.0f)
+                nearBlades += Yellow(m_pixels[y * GC_SIDE + x]);
+            else if (d > 2208.0f + 2 * unitsPerPixel)
+                farBlades += Yellow(m_pixels[y * GC_SIDE + x]);
+        }
+    EXPECT_GT(nearBlades, 500u);
+    EXPECT_EQ(0u, farBlades);
+
+    // Close by: another sway phase moves the blades' tips, not the ground.
+    Picture(-1000, 0);
+    const std::vector<uint32_t> first = m_pixels;
+    Picture(-1000, 3.1415927f);
+    unsigned moved = 0, groundMoved = 0;
+    for (unsigned i = 0; i < GC_SIDE * GC_SIDE; ++i) {
+        if (first[i] == m_pixels[i])
+            continue;
+        ++moved;
+        // A pixel that changed shows a blade in one of the two frames.
+        groundMoved += !Yellow(first[i]) && !Yellow(m_pixels[i]) && !Dark(first[i]) && !Dark(m_pixels[i]) ? 1 : 0;
+    }
+    EXPECT_GT(moved, 200u);
+    EXPECT_LT(groundMoved, moved / 4 + 1);
+
+    // The sway: the phase advances by time step times wind, modulo a turn.
+    zones->map.swayPhase = 6.0f;
+    ZoneClustersAdvance(zones, 0.5f, 2.0f);
+    EXPECT_FLOAT_EQ(7.0f - 6.2831855f, zones->map.swayPhase);
+}
