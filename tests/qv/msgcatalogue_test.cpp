@@ -73,8 +73,8 @@ const Module kModules[] = {
 const unsigned kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
 
 // The handler a module's row i must have.
-// The character, item, mission and trade clients' rows each have a handler
-// of their own (checked distinct below).
+// The character, cinematic, item, mission and trade clients' rows each have
+// a handler of their own (checked distinct below).
 MsgDispatchProc RowHandler(const Module& m, unsigned i) {
     if (m.handler)
         return m.handler;
