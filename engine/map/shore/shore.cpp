@@ -320,7 +320,7 @@ IShore* ShoreImport(const MapParams* params, unsigned size, const uint8_t* data,
             c->bounds[0] = c->bounds[1] = INFINITY;
             c->bounds[2] = c->bounds[3] = -INFINITY;
             for (uint32_t k = 0; k < points; ++k) {
-                MathVec2 p;
+                MathVec2 p = {0.0f, 0.0f};
                 r.Take(&p.x, 4);
                 r.Take(&p.y, 4);
                 c->points.Add(p);
