@@ -270,10 +270,11 @@ void MapRender(float dt, TArray<HGrModel>* models, TArray<HGrModel>* screenModel
     if ((map->renderFlags & MAP_RENDER_WATER) && map->water)
         WaterRender(map->water, models);
     if (models->Count() > n) {
-        QueueModels(models->Count() - n, models->Ptr() + n);
+        // Bound before they are queued: a queued model's zone is fixed.
         EnvSetLightZone(2);
         GrModelBindDefaultLightZone(models->Count() - n, models->Ptr() + n);
         EnvSetLightZone(0);
+        QueueModels(models->Count() - n, models->Ptr() + n);
     }
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
     if (s_prefs.visDebug == 1)

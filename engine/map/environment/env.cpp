@@ -232,7 +232,7 @@ void EnvAttach(Environment* env, const MapParams* params, ITerrain* terrain, IWa
     const EnvLightGroup light = LightGroupOf(g);
     EnvLightInit(&env->light, &light, &params->rect);
     env->clouds.environment = env;
-    EnvSkyInit(&env->sky, env, ENV_SKY_FAR);
+    EnvSkyAttach(&env->sky, env, ENV_SKY_FAR);
     if (terrain)
         EnvCloudBuildAlphaTextures(&env->clouds, terrain);
     const MapRect& r = params->rect;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "base/services/riff.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/mappath.h"
