@@ -35,7 +35,8 @@ void AgentTestRegisterDefs() {
 void AgentTest::SetUp() {
     s_agentTestLog = AgentTestLog();
     m_previous = PropContextGet();
-    m_context = PropContextCreate(0);
+    // The client's own context, where the map (with its lights) is loaded.
+    m_context = PropContextCreate(PROP_CREATE_INTERACTIVE);
     PropContextSet(m_context);
     TimeSetContextTime(TIME_FILETIME_2001 + 10000000ull * 86400, 1000);
     ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));

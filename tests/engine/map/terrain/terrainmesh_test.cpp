@@ -162,6 +162,9 @@ TEST_F(MapTerrainMesh, HillsWithTheDebugOutline) {
     m_material = GrMaterialCreate(1, &solid, &op, &texFlags, &texArray, &texTransform, 0, GR_SORT_OPAQUE);
     HandleClose(solid);
     ASSERT_NE(nullptr, m_material);
+    // The test's own sun alone: the map's lights (and the zone its render
+    // left as the default) stay out of the picture.
+    GrLightZoneResetDefault();
     m_sun = GrLightCreate(GR_LIGHT_DIRECTIONAL, &MESH_SUN, 1.0f);
     GrLightSetAmbient(m_sun, &MESH_AMBIENT, 1.0f);
     const MathVec3 sunDir = {MESH_SUN_DIR[0], MESH_SUN_DIR[1], MESH_SUN_DIR[2]};
