@@ -30,6 +30,7 @@
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/map.h"
+#include "engine/map/environment/env.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/terrain/terrainint.h"
 #include "tests/engine/gr/dx9/dx9ref.h"
@@ -162,9 +163,12 @@ TEST_F(MapTerrainMesh, HillsWithTheDebugOutline) {
     m_material = GrMaterialCreate(1, &solid, &op, &texFlags, &texArray, &texTransform, 0, GR_SORT_OPAQUE);
     HandleClose(solid);
     ASSERT_NE(nullptr, m_material);
-    // The test's own sun alone: the map's lights (and the zone its render
-    // left as the default) stay out of the picture.
-    GrLightZoneResetDefault();
+    // The test's own sun alone: the environment's sun light stays out of
+    // the picture.
+    Map* map = MapGetCurrent();
+    ASSERT_NE(nullptr, map);
+    if (map->environment && map->environment->light.sunLight)
+        GrLightDisable(map->environment->light.sunLight);
     m_sun = GrLightCreate(GR_LIGHT_DIRECTIONAL, &MESH_SUN, 1.0f);
     GrLightSetAmbient(m_sun, &MESH_AMBIENT, 1.0f);
     const MathVec3 sunDir = {MESH_SUN_DIR[0], MESH_SUN_DIR[1], MESH_SUN_DIR[2]};
