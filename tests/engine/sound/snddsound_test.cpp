@@ -533,11 +533,18 @@ TEST(SndDsHeard, WinesMixCapturedThroughAlsa) {
     options.args = {L"ALSA_CONFIG_PATH=" + Widen(dir.unixFile("alsa.conf")), loader, Widen(unixSelf),
                     L"--qv-child=SndDsCapture", L"--qv-appdir=" + dir.path(), dir.file(L"result.txt")};
     RunChild("SndDsCapture", options);
-    bool exists = false;
-    ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesW(dir.file(L"result.txt").c_str()) != INVALID_FILE_ATTRIBUTES; },
-                          60000))
+    // The child's rename holds the file open for deletion for a moment, and
+    // an open that does not share deletion fails meanwhile: wait until the
+    // file can be read.
+    std::string verdict;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            bool exists = false;
+            verdict = TestReadFile(dir.file(L"result.txt"), &exists);
+            return exists;
+        },
+        60000))
         << "the capture child did not finish";
-    const std::string verdict = TestReadFile(dir.file(L"result.txt"), &exists);
     ASSERT_EQ(0u, verdict.find("ok\n")) << verdict;
 
     const std::string raw = TestReadFile(dir.file(L"capture.raw"));
