@@ -12,6 +12,7 @@
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "base/rtl/rtltime.h"
 #include "base/services/url.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/dialog/dlgmsg.h"
@@ -38,7 +39,9 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgoptgeneral.h"
+#include "qv/const/consttime.h"
 #include "qv/ui/uiapi.h"
+#include "qv/ui/uicontext.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uigame.h"
@@ -494,6 +497,12 @@ struct UiRootPlayerLine {
     uint32_t playerId;
 };
 
+// The play-time notice: root timer 1, every 300 s; a notice an hour after
+// the last one on chat channel 2, text 31476 (31477 after two hours).
+const unsigned UI_ROOT_TIMER_PLAY_TIME = 1, UI_ROOT_PLAY_TIME_NOTICE_MINUTES = 60,
+               UI_ROOT_PLAY_TIME_LONG_MINUTES = 120, UI_ROOT_PLAY_TIME_CHANNEL = 2,
+               UI_ROOT_STR_PLAY_TIME = 31476, UI_ROOT_STR_PLAY_TIME_LONG = 31477;
+const float UI_ROOT_PLAY_TIME_SECONDS = 300.0f;
 const unsigned UI_ROOT_TEXT_SPOKEN = 1643, UI_ROOT_TEXT_SPOKEN_OBSERVER = 1644, UI_ROOT_TEXT_PREFIXED = 2067;
 const unsigned s_chatLineMsgs[] = {COMM_MSG_CHAT_OUTPUT, UI_MSG_CHAT_SPOKEN, UI_MSG_CHAT_SPOKEN_PREFIXED,
                                    UI_MSG_CHAT_PLAYER};
@@ -549,16 +558,37 @@ void OnChatLine(unsigned msgId, uintptr_t param1) {
     }
 }
 
-// Global message 0x10000050 {a, b}: the chat history is cleared; a
-// non-zero word starts the chat log and its line messages.
+// Global message 0x10000050 {a, b}: the chat history is cleared and the
+// play-time timer stopped; a non-zero word starts the chat log, its line
+// messages and the play-time timer.
 void OnPlayerStatus(unsigned frameId, uintptr_t param2) {
     CommCliClearHistory();
+    FrameKillTimer(frameId, UI_ROOT_TIMER_PLAY_TIME);
     const uint32_t* words = reinterpret_cast<const uint32_t*>(param2);
     if (!words || (!words[0] && !words[1]))
         return;
     ChatInitialize();
     for (unsigned msg : s_chatLineMsgs)
         FrameRegisterMessage(frameId, msg);
+    FrameSetTimer(frameId, UI_ROOT_TIMER_PLAY_TIME, UI_ROOT_PLAY_TIME_SECONDS);
+}
+
+// The play-time timer: an hour or more after the last notice, the time
+// played goes to chat channel 2 (another text after two hours).
+void OnPlayTimeTimer(unsigned frameId) {
+    if (UiContext* ui = UiContextGet()) {
+        const unsigned now = TimeGetMinutes();
+        if (now - ui->lastNoticeMinute >= UI_ROOT_PLAY_TIME_NOTICE_MINUTES) {
+            ui->lastNoticeMinute = now;
+            const unsigned played = now - ui->startMinute;
+            const unsigned stringId = played > UI_ROOT_PLAY_TIME_LONG_MINUTES ? UI_ROOT_STR_PLAY_TIME_LONG
+                                                                              : UI_ROOT_STR_PLAY_TIME;
+            const wchar_t* elapsed = ConstTimeFormatElapsedSecs(played * 60);
+            CommCliPostCodedText(UI_ROOT_PLAY_TIME_CHANNEL,
+                                 TextEncodeIdArgs(stringId, (unsigned)TEXT_PARAM_CODED1, elapsed, 0u));
+        }
+    }
+    FrameSetTimer(frameId, UI_ROOT_TIMER_PLAY_TIME, UI_ROOT_PLAY_TIME_SECONDS);
 }
 
 int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
@@ -583,6 +613,12 @@ int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         case FRAME_MSG_TIME_STEP:
             OnTimeStep(param1);
             break;
+        case FRAME_MSG_TIMER: {
+            const FrameTimerRecord* timer = reinterpret_cast<const FrameTimerRecord*>(param1);
+            if (timer && timer->code == UI_ROOT_TIMER_PLAY_TIME)
+                OnPlayTimeTimer(hdr->frameId);
+            break;
+        }
         case UI_MSG_GAME_VIEW_STARTED:
         case UI_MSG_GAME_VIEW_STARTED_2:
             RegisterFrameWork(hdr->frameId, false);

@@ -8,6 +8,7 @@
 // update record.  Guild requests are gated on the player's rank; refusals
 // are reported as 0x100000DD {transaction, result code}.
 #include "qv/guild/cli/guildcli.h"
+#include "qv/guild/cli/guildcliint.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -40,6 +41,7 @@ void CopyCut(wchar_t (&dest)[N], const wchar_t* source) {
 uintptr_t GuildPropCreate() {
     GuildClientContext* context = new GuildClientContext();
     context->members.Add(nullptr);      // slot 0 stays empty
+    context->invites.slots.Add(nullptr);
     return reinterpret_cast<uintptr_t>(context);
 }
 
@@ -55,6 +57,7 @@ void ClearMembers(GuildClientContext* c) {
 }
 
 void ClearGuildRecords(GuildClientContext* c) {
+    GuildAllianceForgetIndices(c);
     for (Guild*& guild : c->guilds) {
         delete guild;
         guild = nullptr;
@@ -70,14 +73,20 @@ void ClearOwnState(GuildClientContext* c) {
     c->motdAuthor[0] = 0;
     c->state = 0;
     ClearMembers(c);
+    GuildHistoryClear(c);
 }
 
-void FullReset(GuildClientContext* c) {
+// The alliance is emptied with 0x100000C8 unless the context is being
+// destroyed (the interface may be gone by then).
+void FullReset(GuildClientContext* c, bool announce) {
     c->ownMemberName[0] = 0;
     c->connected = 0;
     c->joinValue = 0;
     ClearOwnState(c);
+    if (announce)
+        GuildAllianceEmpty(c);
     ClearGuildRecords(c);
+    GuildInvitesDropAll(c);
     delete c->memberUpdate;
     c->memberUpdate = nullptr;
 }
@@ -86,7 +95,8 @@ void GuildPropDestroy(uintptr_t value) {
     GuildClientContext* context = reinterpret_cast<GuildClientContext*>(value);
     if (!context)
         return;
-    FullReset(context);
+    FullReset(context, false);
+    GuildListsRelease(context);
     delete context->members.Ptr()[0];
     delete context;
 }
@@ -332,6 +342,34 @@ void GuildCliSendRankChange2(const wchar_t* text, unsigned transaction) {
         SendRankChange(transaction, text, 2);
 }
 
+// Answers to the invitation in a slot: {transaction, guild key, kind}.
+static void SendInviteAnswer(unsigned msgId, unsigned slot, unsigned transaction) {
+    const GuildInvitation* invite = GuildCliGetInviteEntry(slot);
+    if (!Gate(transaction, invite != nullptr, GUILD_RESULT_NO_INVITE))
+        return;
+    struct {
+        uint32_t id;
+        uint32_t transaction;
+        uint8_t key[16];
+        uint32_t kind;
+    } record;
+    static_assert(sizeof(record) == 28, "unpacked messages 190 and 191");
+    record.id = msgId;
+    record.transaction = transaction;
+    memcpy(record.key, invite->key, sizeof(record.key));
+    record.kind = invite->kind;
+    if (MsgConn* conn = GameConn(msgId))
+        MsgConnSendPacked(conn, sizeof(record), &record);
+}
+
+void GuildCliSendMsg190(unsigned slot, unsigned transaction) {
+    SendInviteAnswer(190, slot, transaction);
+}
+
+void GuildCliSendMsg191(unsigned slot, unsigned transaction) {
+    SendInviteAnswer(191, slot, transaction);
+}
+
 void GuildCliSendMsg192(const wchar_t* name, unsigned transaction) {
     if (Gate(transaction, Ctx()->state > 3))
         SendText<20>(192, transaction, name);
@@ -351,6 +389,13 @@ void GuildCliSendMsg194(const wchar_t* name, unsigned transaction) {
 
 void GuildCliSendMsg195(unsigned transaction) {
     const uint32_t record[2] = {195, transaction};
+    SendWords(record, 2);
+}
+
+void GuildCliLeaveGuild(unsigned transaction) {
+    if (GuildCliIsLeader())
+        return;
+    const uint32_t record[2] = {196, transaction};
     SendWords(record, 2);
 }
 
@@ -377,7 +422,7 @@ void GuildCliSendAllianceChange2(const wchar_t* text, unsigned transaction) {
 // ---- resets ----
 
 void GuildCliReset() {
-    FullReset(Ctx());
+    FullReset(Ctx(), true);
     Broadcast(GUILD_UI_RESET, nullptr);
 }
 
@@ -433,6 +478,7 @@ bool GuildCliStoreGuild(unsigned guildIndex, const GuildRecordIn& in, bool exten
         g->flags |= GUILD_FLAG_B;
         c->flaggedGuildIndex = guildIndex;
     }
+    GuildAllianceTakeIndex(c, g);
     const uintptr_t record[2] = {guildIndex, reinterpret_cast<uintptr_t>(g)};
     Broadcast(extended ? GUILD_UI_STORED_EXTENDED : GUILD_UI_STORED, record);
     return true;
@@ -452,7 +498,9 @@ bool GuildCliSetOwnGuild(unsigned guildIndex, const uint8_t key[16], unsigned st
     c->ownGuildIndex = guildIndex;
     memcpy(c->ownGuildKey, key, sizeof(c->ownGuildKey));
     c->state = state;
+    GuildCliDropInviteKind(2, false);
     TakeOwnMemberName();
+    GuildAllianceRebuildHead(c);
     struct {
         uintptr_t name, tag;
         uint32_t tabard[GUILD_TABARD_WORDS];
@@ -465,10 +513,13 @@ bool GuildCliSetOwnGuild(unsigned guildIndex, const uint8_t key[16], unsigned st
 void GuildCliClearOwn(bool dropJoinValue) {
     GuildClientContext* c = Ctx();
     ClearOwnState(c);
-    if (dropJoinValue)
+    GuildAllianceEmpty(c);
+    if (dropJoinValue) {
         c->joinValue = 0;
-    else
+        GuildInvitesDropAll(c);
+    } else {
         TakeOwnMemberName();
+    }
     Broadcast(GUILD_UI_RESET, nullptr);
 }
 

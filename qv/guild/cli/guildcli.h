@@ -22,6 +22,11 @@ enum : unsigned {
     GUILD_NO_MAP = 877,
     GUILD_RESULT_RANK = 25,             // the player's guild state is too low
     GUILD_RESULT_NO_INVITE = 17,        // the invitation slot is empty
+    GUILD_INVITE_KINDS = 3,
+    GUILD_INVITER_NAME_CHARS = 32,
+    GUILD_EVENT_TEXT_CHARS = 64,
+    GUILD_ALLIANCE_LEAD = 3,            // alliance kind of the leading guild
+    GUILD_LOCATION_SIDES = 2,
 };
 
 // Guild record flags.
@@ -34,6 +39,13 @@ enum : uint32_t {
 
 // Global UI messages of the guild client built here.
 enum : unsigned {
+    GUILD_UI_ALLIANCE_ADDED = 0x100000C6,   // {alliance record}
+    GUILD_UI_ALLIANCE_REMOVED = 0x100000C7, // {guild index}
+    GUILD_UI_ALLIANCE_EMPTIED = 0x100000C8,
+    GUILD_UI_LOCATIONS = 0x100000CB,        // a batch of location records is complete
+    GUILD_UI_HISTORY_EVENT = 0x100000D1,    // {history event}
+    GUILD_UI_INVITE_ADDED = 0x100000D3,     // {invitation}
+    GUILD_UI_INVITE_DROPPED = 0x100000D4,   // {slot index}
     GUILD_UI_OWN_SET = 0x100000C9,      // {name, tag, seven tabard values}
     GUILD_UI_RESET = 0x100000CA,
     GUILD_UI_STORED_EXTENDED = 0x100000CE,  // {guild index, guild record}
@@ -103,7 +115,66 @@ struct GuildMemberUpdate {
     uint32_t valueG;
 };
 
+// A guild invitation addressed to the player or the own guild.
+struct GuildInvitation {
+    wchar_t guildName[GUILD_NAME_CHARS];
+    wchar_t guildTag[GUILD_TAG_CHARS];
+    wchar_t inviterName[GUILD_INVITER_NAME_CHARS];
+    uint32_t valueJ;
+    uint32_t timeReceived;              // TimeGetMs
+    uint32_t valueK;
+    uint32_t slot;
+    uint32_t kind;                      // 0-2
+    uint8_t key[16];                    // the inviting guild's key
+};
+
+// One event of the own guild's history.
+struct GuildEvent {
+    uint32_t value;
+    uint32_t sequence;                  // events held before it arrived
+    wchar_t text[GUILD_EVENT_TEXT_CHARS];
+};
+
+// A guild of the own guild's alliance.
+struct GuildAllianceRecord {
+    uint32_t guildIndex;                // 0 when the guild is not in the table
+    uint32_t value;
+    uint32_t kind;                      // GUILD_ALLIANCE_LEAD: the leading guild
+    uint8_t key[16];
+};
+
+// A guild record of one world-map location.
+struct GuildLocationRecord {
+    uint32_t value;
+    uint32_t side;                      // 0 or 1 are counted
+    uint32_t valueL;
+    wchar_t guildName[GUILD_NAME_CHARS];
+    wchar_t guildTag[GUILD_TAG_CHARS];
+    GuildTabard tabard;
+    uint32_t locationKey;               // the sort key
+};
+
+struct GuildAlliance {
+    GuildAllianceRecord* head;          // the own guild (kind 3); not in the list
+    TArray<GuildAllianceRecord*> list{8};   // kind 3 records first
+};
+
+struct GuildLocationList {
+    TArray<GuildLocationRecord> records{2};
+    uint32_t sideCounts[GUILD_LOCATION_SIDES];
+    uint32_t batchValue;
+    uint32_t batchComplete = 1;
+    uint32_t batchKey;
+};
+
+struct GuildInviteList {
+    TArray<GuildInvitation*> slots{64}; // slot 0 stays empty
+    uint32_t kindCounts[GUILD_INVITE_KINDS];
+    TArray<uint32_t> freeSlots{64};
+};
+
 struct GuildClientContext {
+    GuildAlliance alliance;
     wchar_t ownMemberName[GUILD_MEMBER_NAME_CHARS];
     uint32_t connected;
     uint32_t ownGuildIndex;
@@ -113,8 +184,11 @@ struct GuildClientContext {
     wchar_t motdAuthor[GUILD_MEMBER_NAME_CHARS];
     uint32_t state;                     // the player's rank in the own guild
     uint32_t joinValue;
+    GuildLocationList locations;
+    TArray<GuildEvent*> history{64};    // in arrival order
     uint32_t flaggedGuildIndex;
     TArray<GuildClient::Guild*> guilds{64};     // by guild index; null slots
+    GuildInviteList invites;
     TArray<GuildMember*> members{64};   // slot 0 stays empty
     uint32_t memberCount;
     uint32_t rankCounts[GUILD_RANKS];
@@ -153,16 +227,48 @@ const GuildMember* GuildCliGetMember(unsigned slot);
 const GuildMember* GuildCliEnumMembers(unsigned* cursor);
 unsigned GuildCliSumRanks();
 
+// ---- invitations, history, alliance, locations ----
+const GuildInvitation* GuildCliGetInviteEntry(unsigned slot);
+// The invitation's guild key, null when the slot holds none.
+const uint8_t* GuildCliIsInviteValid(unsigned slot);
+const GuildInvitation* GuildCliEnumInvites(unsigned* cursor);
+unsigned GuildCliGetInviteCount(unsigned kind);
+const GuildEvent* GuildCliGetHistoryEvent(unsigned n);
+// null: the first record of the list, or the head when the list is empty;
+// a record: the next one of the list (null at its end).
+const GuildAllianceRecord* GuildCliEnumAlliance(const GuildAllianceRecord* previous);
+// The leading guild's index: the list's first record when of kind 3, else
+// the head; 0 when neither exists.
+uint32_t GuildCliGetLeadingGuild();
+// 1 when the player leads (state 5) the alliance's leading guild.
+unsigned GuildCliIsLeader();
+// The guild key of the alliance record of a guild (0: own), null when none.
+const uint8_t* GuildCliGetGuildEntry(unsigned guild);
+// That record's kind, 0 when none.
+uint32_t GuildCliGetGuildEntryValue(unsigned guild);
+// The alliance's faction and the points of its members of that faction;
+// 4 and 0 when nothing is known.
+void GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points);
+const GuildLocationRecord* GuildCliFindLocation(uint32_t locationKey);
+uint32_t GuildCliGetLocationBatchValue();
+
 // ---- requests (first field the caller's transaction id) ----
 void GuildCliSendMsg187(const wchar_t* name, unsigned transaction);
 void GuildCliSendMsg188(const wchar_t* name, unsigned transaction);
 void GuildCliSendRankChange0(const wchar_t* text, unsigned transaction);
 void GuildCliSendRankChange1(const wchar_t* text, unsigned transaction);
 void GuildCliSendRankChange2(const wchar_t* text, unsigned transaction);
+// Accept / decline the invitation in a slot (refused with code 17 when the
+// slot is empty).
+void GuildCliSendMsg190(unsigned slot, unsigned transaction);
+void GuildCliSendMsg191(unsigned slot, unsigned transaction);
 void GuildCliSendMsg192(const wchar_t* name, unsigned transaction);
 void GuildCliSendMsg193(unsigned value, unsigned transaction);
 void GuildCliSendMsg194(const wchar_t* name, unsigned transaction);
 void GuildCliSendMsg195(unsigned transaction);
+// Leaves the own guild; the leader of the alliance's leading guild cannot
+// (nothing is sent or reported).
+void GuildCliLeaveGuild(unsigned transaction);
 void GuildCliSendMsg197(const wchar_t* name, unsigned transaction);
 void GuildCliSendMsg198(const wchar_t* text, unsigned transaction);
 void GuildCliSendAllianceChange0(const wchar_t* text, unsigned transaction);
@@ -208,3 +314,26 @@ void GuildCliUpdateText(const wchar_t* text);
 void GuildCliUpdateValues(unsigned valueE, unsigned valueG);
 void GuildCliUpdateRank(unsigned rank);
 void GuildCliCommitMemberUpdate(const wchar_t* name);
+// Invitations (294, 295, and the drops of 281 and 283).
+struct GuildInviteIn {
+    uint8_t key[16];
+    const wchar_t* guildName;
+    const wchar_t* guildTag;
+    const wchar_t* inviterName;
+    uint32_t valueJ, valueK, kind;
+};
+// Adds an invitation; false (logged) for a kind outside 0-2.
+bool GuildCliAddInvite(const GuildInviteIn& in);
+// The slot of the first invitation of that key and kind; 0 when none.
+unsigned GuildCliFindInvite(const uint8_t key[16], unsigned kind);
+void GuildCliDropInvite(unsigned slot);
+// Every invitation of a kind, with 0x100000D4 for each or silently.
+void GuildCliDropInviteKind(unsigned kind, bool announce);
+// History (290).
+void GuildCliAddHistoryEvent(unsigned value, const wchar_t* text);
+// Alliance (281, 282); false when the guild index names no guild.
+bool GuildCliAllianceAdd(unsigned guildIndex, const uint8_t key[16], unsigned kind, unsigned value);
+void GuildCliAllianceRemove(const uint8_t key[16]);
+// Location records (285, 286).
+void GuildCliAddLocation(const GuildLocationRecord& record);
+void GuildCliEndLocations(unsigned batchKey, unsigned batchValue);

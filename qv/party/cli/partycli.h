@@ -147,11 +147,38 @@ struct PartyListRecord {
     uint32_t a, b, c;
 };
 
+// One posting of party search.
+enum : unsigned { PARTY_SEARCH_TEXT_CHARS = 32 };
+struct PartySearchEntry {
+    uint32_t entryId;
+    uint32_t searchType;
+    uint32_t valueG;
+    uint32_t districtNumber;
+    uint32_t districtRegion;
+    uint32_t valueH;
+    uint32_t valueI;
+    wchar_t description[PARTY_SEARCH_TEXT_CHARS];
+    wchar_t name[PARTY_NAME_CHARS];
+    uint32_t valueJ, valueK, valueL;
+    uint32_t valueM;
+};
+
+// Party search: the entries by id, the own entry, and the open requests
+// between the own entry and others as bit sets by entry id (no trailing
+// zero words).
+struct PartySearchContext {
+    uint32_t ownEntryId;                    // 0: none
+    TArray<uint32_t> askedByOwn{8};         // the own entry asked entry n
+    TArray<uint32_t> askedOfOwn{8};         // entry n asked the own entry
+    TArray<PartySearchEntry*> entries{64};  // by entry id; null slots
+};
+
 struct PartyClientContext {
     uint32_t flags;                         // bit 0: list data valid
     PartyClientState client;
     TArray<uint32_t> listValues{64};
     TArray<PartyListRecord> listRecords{21};
+    PartySearchContext search;
 };
 
 // The context of slot 19 (created on first use).
@@ -253,6 +280,24 @@ void PartyCliSendMsg175();
 void PartyCliSendKick(unsigned agentId);
 void PartyCliSendRequestB(unsigned playerId);
 void PartyCliSetLeaderOption(unsigned value);
+
+// ---- party search ----
+// Requests: posting (178) and asking for the list (179) only as the leader;
+// joining / inviting (180 / 181) a known entry; the own entry's type (182)
+// only with an own entry.
+void PartyCliSearchPost(unsigned type, const wchar_t* description, unsigned entryId);
+void PartyCliSearchRequest();
+void PartyCliSearchJoin(unsigned entryId);
+void PartyCliSearchInvite(unsigned entryId);
+void PartyCliSearchSetType(unsigned value);
+const PartySearchEntry* PartyCliSearchEnum(unsigned* cursor);
+const PartySearchEntry* PartyCliGetSearchEntry(unsigned entryId);
+uint32_t PartyCliGetOwnSearchEntryId();
+// 1 when the entry has asked the own entry / the own entry has asked it.
+unsigned PartyCliSearchTest(unsigned entryId);
+unsigned PartyCliSearchTest2(unsigned entryId);
+// Frees every entry and both bit sets (the party client's reset).
+void PartyCliSearchClear(PartySearchContext* search);
 
 // ---- travel senders ----
 // Each sends its message on the game connection; without one nothing is

@@ -66,6 +66,7 @@ void PartyPropDestroy(uintptr_t value) {
     PartyClientContext* context = reinterpret_cast<PartyClientContext*>(value);
     if (!context)
         return;
+    PartyCliSearchClear(&context->search);
     ClientReset(context->client);
     delete context;
 }
@@ -167,6 +168,7 @@ PartyClientContext* PartyCliGetContext() {
 void PartyCliReset() {
     PartyClientContext* context = PartyCliGetContext();
     ClientReset(context->client);
+    PartyCliSearchClear(&context->search);
     context->listValues.Clear();
     context->listRecords.Clear();
     context->flags = 0;

@@ -7,6 +7,7 @@
 
 #include "base/os/win32/install/osinstall.h"
 #include "base/rtl/path.h"
+#include "base/rtl/rtltime.h"
 #include "engine/frame/framekey.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/grdev.h"
@@ -18,8 +19,10 @@
 #include "qv/agentview/avapi.h"
 #include "qv/chat/ctchatlog.h"
 #include "qv/comm/commcli.h"
+#include "qv/const/consttime.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uiapi.h"
+#include "qv/ui/uicontext.h"
 #include "qv/ui/uiroot.h"
 #include "qv/ui/uiscreen.h"
 #include "support/screentest.h"
@@ -354,4 +357,50 @@ TEST_F(QvUiRoot, ChatLinesReachTheChatLog) {
     Step();
     position = 0;
     EXPECT_EQ(nullptr, ChatLogGetEntry(&position, &channel, nullptr));     // shut down with the root
+}
+
+// The play-time notice: 0x10000050 with a non-zero word arms root timer 1
+// (300 s); a tick an hour after the last notice posts the time played on
+// chat channel 2 (text 31477 after more than two hours), a tick sooner
+// posts nothing, and 0x10000050 {0, 0} stops the timer.
+TEST_F(QvUiRoot, PlayTimeNoticeEveryHourOnTheTimer) {
+    UiContextCreate();
+    UiContext* ui = UiContextGet();
+    const unsigned now = TimeGetMinutes();
+    ui->startMinute = now - 130;
+    ui->lastNoticeMinute = now - 61;
+    unsigned root = Create("root", UiRootProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+    Step();
+    const uint32_t playing[2] = {0, 1};
+    FrameBroadcastMessage(0x10000050, 0, (uintptr_t)playing);
+    auto countPlayTimeLines = [] {
+        unsigned position = 0, channel = 0, lines = 0;
+        while (ChatLogGetEntry(&position, &channel, nullptr))
+            lines += channel == 2 ? 1 : 0;
+        return lines;
+    };
+    Step(299000);
+    EXPECT_EQ(0u, countPlayTimeLines());
+    Step(1500);
+    ASSERT_EQ(1u, countPlayTimeLines());
+    unsigned position = 0, channel = 0;
+    const wchar_t* line = ChatLogGetEntry(&position, &channel, nullptr);
+    ASSERT_NE(nullptr, line);
+    const unsigned played = ui->lastNoticeMinute - ui->startMinute;
+    EXPECT_GE(played, 130u);
+    EXPECT_EQ(std::wstring(TextEncodeIdArgs(31477, (unsigned)TEXT_PARAM_CODED1,
+                                            ConstTimeFormatElapsedSecs(played * 60), 0u)),
+              line);
+
+    Step(300500);                                       // re-armed, but not an hour later
+    EXPECT_EQ(1u, countPlayTimeLines());
+    ui->lastNoticeMinute -= 60;
+    const uint32_t stopped[2] = {0, 0};
+    FrameBroadcastMessage(0x10000050, 0, (uintptr_t)stopped);
+    Step(300500);
+    EXPECT_EQ(1u, countPlayTimeLines());
+
+    FrameDestroy(root);
+    Step();
+    UiContextDestroy();
 }

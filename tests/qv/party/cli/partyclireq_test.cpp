@@ -197,6 +197,58 @@ TEST_F(QvPartyRequests, AcceptOfAnUnlistedPartyAssertsAndStillSends) {
     EXPECT_EQ(12u, m_server.Last(164).U32(4));
 }
 
+// Party search requests: posting and listing only as the leader, a posted
+// entry id that names no entry sent as 0, joining and inviting only known
+// entries, the type only with an own entry; the reset frees the entries.
+TEST_F(QvPartyRequests, SearchRequestsGated) {
+    PartySearchContext& search = PartyCliGetContext()->search;
+    ASSERT_NE(nullptr, search.entries.GrowToIndex(7));
+    PartySearchEntry* entry = new PartySearchEntry();
+    entry->entryId = 7;
+    search.entries.Ptr()[7] = entry;
+
+    Flags() = 0;
+    PartyCliSearchPost(1, L"lost", 7);
+    PartyCliSearchRequest();
+    PartyCliSearchSetType(3);                           // no own entry
+    PartyCliSearchJoin(6);                              // unknown entries
+    PartyCliSearchInvite(70);
+    Flags() = PARTY_FLAG_LEADER;
+    PartyCliSearchPost(2, L"Looking for a healer", 9);
+    PartyCliSearchPost(3, L"again", 7);
+    PartyCliSearchRequest();
+    PartyCliSearchJoin(7);
+    PartyCliSearchInvite(7);
+    search.ownEntryId = 7;
+    PartyCliSearchSetType(4);
+    ASSERT_TRUE(Sent(182));
+    ASSERT_TRUE(Sent(178, 2));
+    const std::vector<TestLoginMsg> all = m_server.Messages();
+    std::vector<uint32_t> order;
+    for (const TestLoginMsg& msg : all)
+        if (msg.id >= 178 && msg.id <= 182)
+            order.push_back(msg.id);
+    EXPECT_EQ((std::vector<uint32_t>{178, 178, 179, 180, 181, 182}), order);
+    for (const TestLoginMsg& msg : all) {
+        if (msg.id == 178 && msg.U32(4) == 2) {
+            EXPECT_EQ(std::wstring(L"Looking for a healer"), msg.Text(8));
+            EXPECT_EQ(0u, msg.U32(72));                 // entry 9 is unknown
+        } else if (msg.id == 178) {
+            EXPECT_EQ(7u, msg.U32(72));
+        }
+    }
+    EXPECT_EQ(7u, m_server.Last(180).U32(4));
+    EXPECT_EQ(4u, m_server.Last(182).U32(4));
+    EXPECT_EQ(entry, PartyCliGetSearchEntry(7));
+    unsigned cursor = 0;
+    EXPECT_EQ(entry, PartyCliSearchEnum(&cursor));
+    EXPECT_EQ(8u, cursor);
+    EXPECT_EQ(nullptr, PartyCliSearchEnum(&cursor));
+
+    PartyCliReset();
+    EXPECT_EQ(nullptr, PartyCliGetSearchEntry(7));
+}
+
 TEST(QvPartyTexts, ResultAndNoticeTexts) {
     EventTestContext context;
     const struct {
