@@ -61,25 +61,26 @@ const Module kModules[] = {
      CineCliSetRecvHook},
     {"gadget", nullptr, 0, 0, 0, GadgetCliRecvHandlers, 15, 266, 280, GadgetCliRecvMsg,
      GadgetCliSetRecvHook},
-    {"guild", GuildCliSendDefs, 13, 187, 199, GuildCliRecvHandlers, 31, 281, 311, GuildCliRecvMsg,
+    {"guild", GuildCliSendDefs, 13, 187, 199, GuildCliRecvHandlers, 31, 281, 311, nullptr,
      GuildCliSetRecvHook},
     {"item", ItemCliSendDefs, 34, 108, 142, ItemCliRecvHandlers, 56, 312, 369, nullptr, ItemCliSetRecvHook},
     {"mission", MissionCliSendDefs, 15, 143, 158, MissionCliRecvHandlers, 67, 372, 439, nullptr,
      MissionCliSetRecvHook},
-    {"party", PartyCliSendDefs, 27, 160, 186, PartyCliRecvHandlers, 52, 440, 492, PartyCliRecvMsg,
+    {"party", PartyCliSendDefs, 27, 160, 186, PartyCliRecvHandlers, 52, 440, 492, nullptr,
      PartyCliSetRecvHook},
     {"trade", TradeCliSendDefs, 8, 0, 7, TradeCliRecvHandlers, 10, 0, 9, nullptr, TradeCliSetRecvHook},
 };
 const unsigned kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
 
 // The handler a module's row i must have.
-// The character, cinematic, item, mission and trade clients' rows each have
+// The character, cinematic, guild, item, mission, party and trade clients' rows each have
 // a handler of their own (checked distinct below).
 MsgDispatchProc RowHandler(const Module& m, unsigned i) {
     if (m.handler)
         return m.handler;
     if (m.recv == CharCliRecvHandlers || m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers ||
-        m.recv == TradeCliRecvHandlers || m.recv == CineCliRecvHandlers)
+        m.recv == TradeCliRecvHandlers || m.recv == CineCliRecvHandlers ||
+        m.recv == GuildCliRecvHandlers || m.recv == PartyCliRecvHandlers)
         return m.recv[i].dispatch;
     return kAgentHandlers[i];
 }
@@ -157,6 +158,17 @@ TEST(QvCatalogue, ModuleTablesHaveTheirCountsIdsAndHandlers) {
         tradeHandlers.insert(TradeCliRecvHandlers[i].dispatch);
     }
     EXPECT_EQ(TRADE_CLI_RECV_MSGS + 0u, tradeHandlers.size());
+    // The party client: a handler per row, row 474 being the mission
+    // client's handler of its 418.
+    std::set<MsgDispatchProc> partyHandlers;
+    for (unsigned i = 0; i < PARTY_CLI_RECV_MSGS; ++i)
+        partyHandlers.insert(PartyCliRecvHandlers[i].dispatch);
+    EXPECT_EQ(PARTY_CLI_RECV_MSGS + 0u, partyHandlers.size());
+    EXPECT_EQ(MissionCliRecv418, PartyCliRecvHandlers[474 - 440].dispatch);
+    std::set<MsgDispatchProc> guildHandlers;
+    for (unsigned i = 0; i < GUILD_CLI_RECV_MSGS; ++i)
+        guildHandlers.insert(GuildCliRecvHandlers[i].dispatch);
+    EXPECT_EQ(GUILD_CLI_RECV_MSGS + 0u, guildHandlers.size());
     EXPECT_EQ(185u, sent);
     EXPECT_EQ(474u, received);
     // The module headers agree with the tables.
@@ -502,6 +514,17 @@ void Output(void* param, const void* data, unsigned bytes) {
 }
 int Callback(void*, unsigned code) { return code == 0; }
 
+// The module whose hook sees a received row: its own, except the party
+// row served by the mission client's handler.
+int ReceivingModule(unsigned module, const MsgRecvDef& row) {
+    if (row.dispatch != MissionCliRecv418)
+        return (int)module;
+    for (unsigned i = 0; i < kModuleCount; ++i)
+        if (kModules[i].recv == MissionCliRecvHandlers)
+            return (int)i;
+    return (int)module;
+}
+
 // A game client and a server that have exchanged keys.
 class QvCatalogueCoding : public ::testing::Test {
 protected:
@@ -550,7 +573,8 @@ protected:
                 const unsigned size = RecvSize(m.recv[i]);
                 const Bytes rec = RandomMessage(m.recv[i].cmds, m.recv[i].count, size, rng, minimal);
                 MsgConnSendPacked(m_server, SenderBytes(m.recv[i].cmds, m.recv[i].count, size), rec.data());
-                expected.push_back({(int)mi, Meaningful(rec.data(), m.recv[i].cmds, m.recv[i].count, size)});
+                expected.push_back({ReceivingModule(mi, m.recv[i]),
+                                    Meaningful(rec.data(), m.recv[i].cmds, m.recv[i].count, size)});
             }
         }
         MsgConnFlush(m_server);

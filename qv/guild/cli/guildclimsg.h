@@ -12,8 +12,6 @@ extern const MsgSendDef GuildCliSendDefs[GUILD_CLI_SEND_MSGS];
 // Receive definitions, each with its handler.
 extern const MsgRecvDef GuildCliRecvHandlers[GUILD_CLI_RECV_MSGS];
 
-// Handler of every received message until the module handles them one by
-// one: passes the message to the hook when one is set, else accepts it.
-int GuildCliRecvMsg(const void* msg, void* user);
-// Diagnostic hook that sees each received message (null: none).
+// Diagnostic hook that sees each received message before its handler
+// (null: none).
 void GuildCliSetRecvHook(MsgDispatchProc hook);
