@@ -34,6 +34,7 @@
 #include "qv/agentview/avapi.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/chat/ctchatlog.h"
+#include "qv/chat/ctedit.h"
 #include "qv/comm/commcli.h"
 #include "qv/download/dnapi.h"
 #include "qv/mission/cli/missioncli.h"
@@ -98,6 +99,9 @@ const unsigned IMAGE_BLEND = 7;
 const unsigned s_gameViewMsgs[] = {FRAME_MSG_TIME_STEP, UI_MSG_GAME_VIEW_STARTED, UI_MSG_GAME_VIEW_STARTED_2};
 const unsigned s_createMsgs[] = {UI_MSG_PLAYER_STATUS, UI_MSG_GAME_VIEW_LEFT, UI_MSG_RATING_START,
                                  UI_MSG_RATING_STOP, UI_MSG_NOTICE_SHOW, UI_MSG_NOTICE_ANSWER};
+// Guild and party changes that change the chat edit line's name suggestions.
+const unsigned s_chatEditRefreshMsgs[] = {0x100000C9, 0x100000CA, 0x100000D6, 0x100000D7,
+                                          0x100000D8, 0x10000112, 0x10000121, 0x10000126};
 
 void RegisterFrameWork(unsigned frameId, bool on) {
     for (unsigned msg : s_gameViewMsgs) {
@@ -132,6 +136,8 @@ void OnCreate(unsigned frameId) {
     FrameRegisterKey(frameId, UI_ROOT_KEY_PERF, KEY_SHIFT);
     RegisterFrameWork(frameId, true);
     for (unsigned msg : s_createMsgs)
+        FrameRegisterMessage(frameId, msg);
+    for (unsigned msg : s_chatEditRefreshMsgs)
         FrameRegisterMessage(frameId, msg);
     FrameRegisterMessage(frameId, FRAME_MSG_BUFFER_SIZE);
     FrameCreate(frameId, UI_ROOT_BTN_STYLE, UI_ROOT_CHILD_BTN_EXIT, UiRootButtonProc, nullptr, L"BtnExit");
@@ -662,6 +668,10 @@ int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             break;
         case UI_MSG_OPEN_URL:
             OnOpenUrl(hdr->frameId, reinterpret_cast<const char*>(param1));
+            break;
+        case 0x100000C9: case 0x100000CA: case 0x100000D6: case 0x100000D7: case 0x100000D8:
+        case 0x10000112: case 0x10000121: case 0x10000126:
+            ChatEditRefresh();
             break;
         case UI_MSG_NOTICE_SHOW:
             OnNoticeShow(hdr->frameId, (uint32_t)param1);
