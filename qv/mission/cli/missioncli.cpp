@@ -43,6 +43,7 @@
 #include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missionclock.h"
 #include "qv/mission/cli/missionmanifest.h"
+#include "qv/mission/cli/missionobserve.h"
 #include "qv/mission/cli/missionteam.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/trade/cli/tradecli.h"
@@ -125,7 +126,7 @@ void MissionPropDestroy(uintptr_t value) {
     MissionClientContext* context = (MissionClientContext*)value;
     if (!context)
         return;
-    ArrayFree(&context->tournament);
+    MsnTournClear(context);
     MsnClockClear(context);
     MsnNamedValueClear(context);
     for (MissionCliArray& bytes : context->download.manifest)
@@ -133,7 +134,7 @@ void MissionPropDestroy(uintptr_t value) {
     ArrayFree(&context->download.requestQueue);
     ArrayFree(&context->download.skillFilesFound);
     MsnFeatClear(context);
-    ArrayFree(&context->observeTable);
+    MsnObserveClear(context);
     ArrayFree(&context->textBuffer);
     MsnBarClear(context);
     MsnScoreClear(context);
@@ -662,10 +663,10 @@ void MissionClientReset() {
     context->contextWord = 0;
     ContextSetNowhere(context);
     ArrayFree(&context->textBuffer);
-    ArrayFree(&context->tournament);
+    MsnTournClear(context);
     MsnFeatClear(context);
     MsnTeamClear(context);
-    ArrayFree(&context->observeTable);
+    MsnObserveClear(context);
     MsnScoreClear(context);
     MsnBarClear(context);
 }

@@ -341,7 +341,9 @@ struct MissionAnnounceTeam {
 void MissionAnnounceTeamEvent(unsigned type, const MissionAnnounceTeam* team, const MissionAnnounceTeam* ownTeam);
 
 // ---- automated tournaments (observable games) ----
-// Not built yet: each logs "not built" and answers no tournament / 0.
+// The tournament of an id in the current table (a MsnTournament,
+// missionobserve.h), null when none; the type of the first entry of a key,
+// 0 when none; the announcement recomputed.
 const void* MissionCliGetTourn(unsigned key);
 unsigned MissionCliGetTournType(unsigned key);
 void MissionCliUpdateTournamentNotice();
