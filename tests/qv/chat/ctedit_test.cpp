@@ -7,13 +7,18 @@
 // ChatInitialize and ChatLogShutdown.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
+#include "engine/event/event.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/frameint.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
+#include "net/gamelib/gcapi.h"
+#include "net/gamelib/gcauth.h"
 #include "qv/chat/ctchatlog.h"
 #include "qv/chat/ctedit.h"
 #include "qv/friend/friendapi.h"
@@ -181,4 +186,30 @@ TEST_F(QvChatEdit, FragmentsAfterInitializeAndShutdown) {
     EXPECT_EQ(0u, ChatEditGetWhisperName(&text, &focus));
     EXPECT_EQ(1u, text.Count());
     EXPECT_EQ(0u, focus);
+}
+
+// The friend list's events reach the suggestions after the friend list has
+// taken them: a friend coming online (event 44) is suggested at once.
+TEST_F(QvChatEdit, FriendEventsRebuildTheSuggestions) {
+    FriendStart();
+    ChatEditEnable();
+    unsigned now = 1000;
+    auto post = [&](unsigned code, const void* record, unsigned bytes) {
+        ASSERT_EQ(1u, EventPost(m_context.Get(), 0, code, record, bytes));
+        m_context.Step(now += 10);
+    };
+    const FriendEntry* dee = FriendAddByName(L"Dee", L"Dee", 3);
+    ASSERT_NE(nullptr, dee);
+    const_cast<FriendEntry*>(dee)->status = FRIEND_STATUS_OFFLINE;
+    ChatEditRefresh();
+    EXPECT_TRUE(ChatEditSuggestedNames().empty());
+    const unsigned before = s_chatEditBroadcasts;
+    GcAuthNotice44 online = {};
+    wcsncpy(online.name1, L"Dee", 19);
+    wcsncpy(online.name2, L"Dee", 19);
+    online.value = FRIEND_STATUS_ONLINE;
+    post(GC_CODE_AUTH_NOTICE_44, &online, sizeof(online));
+    EXPECT_EQ((std::vector<std::wstring>{L"Dee"}), ChatEditSuggestedNames());
+    EXPECT_EQ(before + 1, s_chatEditBroadcasts);
+    FriendStop();
 }
