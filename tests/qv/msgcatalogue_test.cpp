@@ -59,8 +59,7 @@ const Module kModules[] = {
     {"char", CharCliSendDefs, 85, 14, 200, CharCliRecvHandlers, 202, 49, 254, nullptr, CharCliSetRecvHook},
     {"cinematic", CineCliSendDefs, 1, 106, 106, CineCliRecvHandlers, 8, 256, 263, nullptr,
      CineCliSetRecvHook},
-    {"gadget", nullptr, 0, 0, 0, GadgetCliRecvHandlers, 15, 266, 280, GadgetCliRecvMsg,
-     GadgetCliSetRecvHook},
+    {"gadget", nullptr, 0, 0, 0, GadgetCliRecvHandlers, 15, 266, 280, nullptr, GadgetCliSetRecvHook},
     {"guild", GuildCliSendDefs, 13, 187, 199, GuildCliRecvHandlers, 31, 281, 311, GuildCliRecvMsg,
      GuildCliSetRecvHook},
     {"item", ItemCliSendDefs, 34, 108, 142, ItemCliRecvHandlers, 56, 312, 369, nullptr, ItemCliSetRecvHook},
@@ -79,7 +78,7 @@ MsgDispatchProc RowHandler(const Module& m, unsigned i) {
     if (m.handler)
         return m.handler;
     if (m.recv == CharCliRecvHandlers || m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers ||
-        m.recv == TradeCliRecvHandlers || m.recv == CineCliRecvHandlers)
+        m.recv == TradeCliRecvHandlers || m.recv == CineCliRecvHandlers || m.recv == GadgetCliRecvHandlers)
         return m.recv[i].dispatch;
     return kAgentHandlers[i];
 }
@@ -157,6 +156,10 @@ TEST(QvCatalogue, ModuleTablesHaveTheirCountsIdsAndHandlers) {
         tradeHandlers.insert(TradeCliRecvHandlers[i].dispatch);
     }
     EXPECT_EQ(TRADE_CLI_RECV_MSGS + 0u, tradeHandlers.size());
+    std::set<MsgDispatchProc> gadgetHandlers;
+    for (unsigned i = 0; i < GADGET_CLI_RECV_MSGS; ++i)
+        gadgetHandlers.insert(GadgetCliRecvHandlers[i].dispatch);
+    EXPECT_EQ(GADGET_CLI_RECV_MSGS + 0u, gadgetHandlers.size());
     EXPECT_EQ(185u, sent);
     EXPECT_EQ(474u, received);
     // The module headers agree with the tables.

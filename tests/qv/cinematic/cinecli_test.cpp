@@ -7,9 +7,13 @@
 
 #include "engine/frame/frame.h"
 #include "engine/frame/frameint.h"
+#include "net/msg/msgconn.h"
 #include "qv/cinematic/cinecli.h"
+#include "qv/cinematic/cineclimsg.h"
 #include "qv/cinematic/ciscript.h"
 #include "support/testcinescript.h"
+#include "support/testgamesrv.h"
+#include "support/testloginsrv.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
 
@@ -147,6 +151,93 @@ TEST(QvCineCli, ChunksBuildTheScriptAndTheCameraEndsIt) {
     CineCliRecv258(play.data(), nullptr);
     CineCliRecv263(end.data(), nullptr);
     EXPECT_EQ(0u, asserts.count());
+    CineCliReset();
+    FrameDestroy(root);
+    FrameReleasePendingIds();
+}
+
+// ---- over the game connection ----
+
+namespace {
+
+unsigned s_cineWireSeen;
+
+int CineWireHook(const void*, void*) {
+    ++s_cineWireSeen;
+    return 1;
+}
+
+}  // namespace
+
+// The server sends a script in two chunks and an empty one, binds a
+// character, starts the cinematic and plays sequence 1; a skip request goes
+// back; the camera ends the cinematic once the last timed statement ran.
+TEST(QvCineCliWire, ServerDrivenCinematic) {
+    TestGameServer server;
+    EventTestContext context;
+    const unsigned root = FrameCreateRoot();
+    const unsigned camera = FrameCreate(root, 0, 0, CineCamProc, nullptr, L"CineWireCamera");
+    FrameRegisterMessage(camera, CINE_UI_GAME_CAMERA_QUERY);
+    s_cineCamPosition = {10, 0, 10};
+    s_cineCamLookAt = {0, 0, 0};
+    s_cineCamFov = 1.0f;
+    CineCliSetRecvHook(CineWireHook);
+    TestGameSession* session = new TestGameSession(context.Get(), server.Port());
+    ASSERT_TRUE(session->Connect(server));
+    auto deliver = [&](const TestRecord& record) {
+        const unsigned seen = s_cineWireSeen;
+        server.Send(record);
+        EXPECT_TRUE(session->RunUntil([&] { return s_cineWireSeen > seen; }));
+    };
+
+    TestCineScript s;
+    s.Position(1, 50, 60, 70);
+    s.Head(30, 1, 0).U8(1).U8(0);
+    s.Head(1, 1, 500).U32(0);
+    const unsigned half = s.Size() / 2;
+    TestRecord first(262), second(262), build(262);
+    first.Var(half, 1024, s.Data());
+    second.Var(s.Size() - half, 1024, s.Data() + half);
+    build.Var(0, 1024, nullptr);
+    deliver(first);
+    deliver(second);
+    EXPECT_FALSE(CineCliIsRunning());
+    deliver(build);
+    ASSERT_TRUE(CineCliIsRunning());
+    EXPECT_EQ(2u, CineCliGetScript()->GetStatementCount());
+    TestRecord bind(260);
+    bind.U32(5).U32(77).Text(80, L"Ana");
+    deliver(bind);
+    ASSERT_NE(nullptr, CineCliGetScript()->FindBinding(5));
+    EXPECT_EQ(77u, CineCliGetScript()->FindBinding(5)->agentId);
+    deliver(TestRecord(261));
+    EXPECT_TRUE(CineCliGetScript()->GetState() & CINE_STATE_PLAYING);
+    TestRecord play(258);
+    play.U32(1);
+    deliver(play);
+    EXPECT_TRUE(CineCliGetScript()->GetState() & CINE_STATE_STARTED);
+    deliver(TestRecord(263));
+
+    CineCliSendSkip();
+    EXPECT_TRUE(session->RunUntil([&] {
+        MsgFlushQueueFlush(session->flushQueue);
+        return server.Has(106);
+    }));
+
+    MathVec3 position, lookAt;
+    float fov = 0;
+    uint32_t flags = 7;
+    CineCliGetCamera(0.25f, &position, &lookAt, &fov, &flags);
+    EXPECT_EQ(0u, flags);
+    EXPECT_EQ(50.0f, lookAt.x);
+    EXPECT_EQ(70.0f, lookAt.z);
+    EXPECT_NEAR(50.0f + 10.0f, position.x, 1e-3);   // the game camera's angle kept
+    CineCliGetCamera(0.25f, &position, &lookAt, &fov, &flags);
+    EXPECT_EQ(0x1u, flags);
+    EXPECT_FALSE(CineCliIsRunning());
+
+    delete session;
+    CineCliSetRecvHook(nullptr);
     CineCliReset();
     FrameDestroy(root);
     FrameReleasePendingIds();
