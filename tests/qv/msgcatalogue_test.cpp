@@ -55,7 +55,7 @@ static_assert(sizeof(kAgentHandlers) / sizeof(kAgentHandlers[0]) == AGENT_RECV_M
 const Module kModules[] = {
     {"agent", AgentMsgSendDefs, 2, 12, 13, AgentMsgRecvHandlers, 18, 31, 48, nullptr,
      AgentMsgSetRecvHook},
-    {"account", nullptr, 0, 0, 0, AcctCliRecvHandlers, 15, 16, 30, AcctCliRecvMsg, AcctCliSetRecvHook},
+    {"account", nullptr, 0, 0, 0, AcctCliRecvHandlers, 15, 16, 30, nullptr, AcctCliSetRecvHook},
     {"char", CharCliSendDefs, 85, 14, 200, CharCliRecvHandlers, 202, 49, 254, nullptr, CharCliSetRecvHook},
     {"cinematic", CineCliSendDefs, 1, 106, 106, CineCliRecvHandlers, 8, 256, 263, nullptr,
      CineCliSetRecvHook},
@@ -78,7 +78,8 @@ MsgDispatchProc RowHandler(const Module& m, unsigned i) {
     if (m.handler)
         return m.handler;
     if (m.recv == CharCliRecvHandlers || m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers ||
-        m.recv == TradeCliRecvHandlers || m.recv == CineCliRecvHandlers || m.recv == GadgetCliRecvHandlers)
+        m.recv == TradeCliRecvHandlers || m.recv == CineCliRecvHandlers || m.recv == GadgetCliRecvHandlers ||
+        m.recv == AcctCliRecvHandlers)
         return m.recv[i].dispatch;
     return kAgentHandlers[i];
 }
@@ -160,6 +161,10 @@ TEST(QvCatalogue, ModuleTablesHaveTheirCountsIdsAndHandlers) {
     for (unsigned i = 0; i < GADGET_CLI_RECV_MSGS; ++i)
         gadgetHandlers.insert(GadgetCliRecvHandlers[i].dispatch);
     EXPECT_EQ(GADGET_CLI_RECV_MSGS + 0u, gadgetHandlers.size());
+    std::set<MsgDispatchProc> acctHandlers;
+    for (unsigned i = 0; i < ACCT_CLI_RECV_MSGS; ++i)
+        acctHandlers.insert(AcctCliRecvHandlers[i].dispatch);
+    EXPECT_EQ(ACCT_CLI_RECV_MSGS + 0u, acctHandlers.size());
     EXPECT_EQ(185u, sent);
     EXPECT_EQ(474u, received);
     // The module headers agree with the tables.
