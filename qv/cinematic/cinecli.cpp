@@ -94,12 +94,12 @@ struct CineCliContext {
 CineCliContext* Context();
 
 // Agents of definition 5 report the cinematic agent: the value the agent is
-// made with, then the value it enters with; removal clears it.
+// made with, then each value the server passes to it; its removal clears it.
 void CineAgentNotify(const AgentNotification* n) {
     CineCliContext* context = (CineCliContext*)PropGet(PROP_SLOT_CINEMATIC);
     if (!context)
         return;
-    if (n->kind == AGENT_NOTIFY_ENTERED)
+    if (n->kind == AGENT_NOTIFY_SERVER_VALUE)
         context->cinematicAgent = n->value;
     else if (n->kind == AGENT_NOTIFY_REMOVED)
         context->cinematicAgent = 0;

@@ -5,8 +5,11 @@
 
 #include <vector>
 
+#include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/frameint.h"
+#include "engine/map/map.h"
+#include "engine/map/mapquery.h"
 #include "net/msg/msgconn.h"
 #include "qv/cinematic/cinecli.h"
 #include "qv/cinematic/cineclimsg.h"
@@ -241,4 +244,52 @@ TEST(QvCineCliWire, ServerDrivenCinematic) {
     CineCliReset();
     FrameDestroy(root);
     FrameReleasePendingIds();
+}
+
+namespace {
+
+uint32_t CineWireFloat(float f) {
+    uint32_t w;
+    memcpy(&w, &f, 4);
+    return w;
+}
+
+}  // namespace
+
+// An agent of definition 5 reports the cinematic agent: the value it is
+// made with, then a value the server passes; its removal clears it.
+TEST(QvCineCliWire, CinematicAgentOfDefinitionFive) {
+    TestGameServer server;
+    EventTestContext context;
+    CineCliSetRecvHook(CineWireHook);
+    TestGameSession* session = new TestGameSession(context.Get(), server.Port());
+    ASSERT_TRUE(session->Connect(server));
+    ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
+    MapRect rect;
+    MapGetRect(&rect);
+    AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
+    // Each agent message is followed by 256 (no script: nothing), whose
+    // arrival says the agent message before it was handled.
+    auto then = [&] {
+        const unsigned seen = s_cineWireSeen;
+        server.Send(TestRecord(256));
+        EXPECT_TRUE(session->RunUntil([&] { return s_cineWireSeen > seen; }));
+    };
+    const uint32_t one = CineWireFloat(1.0f), zero = 0;
+    EXPECT_EQ(0u, CineCliGetCinematicAgent());
+    server.SendWords({0x21, 70, 0x55, CINE_AGENT_DEF, 0, zero, zero, 0, one, zero, 1, CineWireFloat(100.0f), one,
+                      CineWireFloat(50.0f), 0, zero, 0, 0, 0, 0, zero, zero, zero, zero, 0, 0, zero, zero, 0});
+    then();
+    EXPECT_EQ(0x55u, CineCliGetCinematicAgent());
+    server.SendWords({0x23, 70, 0x77});
+    then();
+    EXPECT_EQ(0x77u, CineCliGetCinematicAgent());
+    server.SendWords({0x22, 70});
+    then();
+    EXPECT_EQ(0u, CineCliGetCinematicAgent());
+
+    AgentDestroyAll(true);
+    MapClose();
+    delete session;
+    CineCliSetRecvHook(nullptr);
 }
