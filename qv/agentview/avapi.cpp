@@ -91,3 +91,96 @@ void AgentViewEnterCinematic() {
 void AgentViewResetAll() {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewResetAll: not built");
 }
+
+// ---- views of any kind: not built ----
+
+bool AgentViewIsAgentValid(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewIsAgentValid(agent %u): not built", agentId);
+    return false;
+}
+
+void AgentViewGetPosition(MathVec3* out, unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetPosition(agent %u): not built", agentId);
+    *out = {0, 0, 0};
+}
+
+float AgentViewGetHeight(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetHeight(agent %u): not built", agentId);
+    return 0;
+}
+
+// ---- character views driven by cinematics: not built ----
+
+void AgentViewCharSetLipSync(unsigned agentId, HSound__*) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetLipSync(agent %u): not built", agentId);
+}
+
+void AgentViewCharStopLipSync(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharStopLipSync(agent %u): not built", agentId);
+}
+
+void AgentViewSetCharParam(unsigned agentId, float target, unsigned ms) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetCharParam(agent %u, %g, %u ms): not built", agentId, (double)target,
+           ms);
+}
+
+void AgentViewCharQueueFacing(unsigned agentId, unsigned facing) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueFacing(agent %u, %u): not built", agentId, facing);
+}
+
+void AgentViewCharPlaySequence(unsigned agentId, unsigned a, unsigned b, unsigned c) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharPlaySequence(agent %u, %u, %u, %u): not built", agentId, a, b, c);
+}
+
+void AgentViewCharStopSequence(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharStopSequence(agent %u): not built", agentId);
+}
+
+void AgentViewCharPlayAnim(unsigned agentId, unsigned sequenceId, unsigned loop) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharPlayAnim(agent %u, 0x%08X, %u): not built", agentId, sequenceId, loop);
+}
+
+float AgentViewCharGetSeqValue(unsigned agentId, unsigned sequenceId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharGetSeqValue(agent %u, 0x%08X): not built", agentId, sequenceId);
+    return 0;
+}
+
+void AgentViewCharSetSeqValue(unsigned agentId, unsigned sequenceId, float time) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetSeqValue(agent %u, 0x%08X, %g): not built", agentId, sequenceId,
+           (double)time);
+}
+
+// ---- gadget views: not built ----
+
+int AgentViewCreateGadgetView(unsigned agentId, unsigned gadgetDef) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateGadgetView(agent %u, definition %u): not built", agentId, gadgetDef);
+    return 0;
+}
+
+void AgentViewDestroyGadgetView(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewDestroyGadgetView(agent %u): not built", agentId);
+}
+
+void AgentViewGadgetLaunch(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetLaunch(agent %u): not built", agentId);
+}
+
+void AgentViewGadgetSetModelValue(unsigned agentId, unsigned value) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetSetModelValue(agent %u, %u): not built", agentId, value);
+}
+
+void AgentViewGadgetSetParty(unsigned agentId, uint32_t teamToken) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetSetParty(agent %u, team %u): not built", agentId, teamToken);
+}
+
+void AgentViewGadgetPlayAnim(unsigned agentId, uint32_t state) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetPlayAnim(agent %u, 0x%X): not built", agentId, state);
+}
+
+void AgentViewGadgetPlayAnimB(unsigned agentId, uint32_t state) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetPlayAnimB(agent %u, 0x%X): not built", agentId, state);
+}
+
+void AgentViewGadgetSetFlag(unsigned agentId, bool on) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetSetFlag(agent %u, %d): not built", agentId, (int)on);
+}

@@ -1,6 +1,9 @@
 // The agent-view API: the flat functions through which the client reaches
 // the agent views.  Here, the view preferences and selection suppression.
 #pragma once
+#include <stdint.h>
+
+#include "base/rtl/mathutil.h"
 
 enum : unsigned {
     AGENT_VIEW_PREF_SHADOW = 0,     // the shadow mode, 0 to 4
@@ -42,3 +45,36 @@ void AgentViewPlayMusicCue(unsigned cue);
 // nothing.
 void AgentViewEnterCinematic();
 void AgentViewResetAll();
+
+// ---- views of any kind (what the cinematic player and the gadget client
+// ask of an agent's view) ----
+// Not built yet: no view exists, so no agent is valid; the getters log
+// "not built" and answer zeros.
+bool AgentViewIsAgentValid(unsigned agentId);
+void AgentViewGetPosition(MathVec3* out, unsigned agentId);
+float AgentViewGetHeight(unsigned agentId);
+
+// ---- character views driven by cinematics ----
+// Not built yet: each logs "not built" and changes nothing (the getter
+// answers 0).
+void AgentViewCharSetLipSync(unsigned agentId, struct HSound__* sound);
+void AgentViewCharStopLipSync(unsigned agentId);
+void AgentViewSetCharParam(unsigned agentId, float target, unsigned ms);
+void AgentViewCharQueueFacing(unsigned agentId, unsigned facing);
+void AgentViewCharPlaySequence(unsigned agentId, unsigned a, unsigned b, unsigned c);
+void AgentViewCharStopSequence(unsigned agentId);
+void AgentViewCharPlayAnim(unsigned agentId, unsigned sequenceId, unsigned loop);
+float AgentViewCharGetSeqValue(unsigned agentId, unsigned sequenceId);
+void AgentViewCharSetSeqValue(unsigned agentId, unsigned sequenceId, float time);
+
+// ---- gadget views ----
+// Not built yet: creation fails (0), the others log "not built" and change
+// nothing.
+int AgentViewCreateGadgetView(unsigned agentId, unsigned gadgetDef);
+void AgentViewDestroyGadgetView(unsigned agentId);
+void AgentViewGadgetLaunch(unsigned agentId);
+void AgentViewGadgetSetModelValue(unsigned agentId, unsigned value);
+void AgentViewGadgetSetParty(unsigned agentId, uint32_t teamToken);
+void AgentViewGadgetPlayAnim(unsigned agentId, uint32_t state);
+void AgentViewGadgetPlayAnimB(unsigned agentId, uint32_t state);
+void AgentViewGadgetSetFlag(unsigned agentId, bool on);

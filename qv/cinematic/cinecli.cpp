@@ -13,6 +13,7 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
 #include "base/rtl/prop.h"
+#include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "engine/map/map.h"
 #include "engine/sound/sound.h"
@@ -90,7 +91,32 @@ struct CineCliContext {
     float savedLevels[CINE_SOUND_TYPES];
 };
 
+CineCliContext* Context();
+
+// Agents of definition 5 report the cinematic agent: the value the agent is
+// made with, then each value the server passes to it; its removal clears it.
+void CineAgentNotify(const AgentNotification* n) {
+    CineCliContext* context = (CineCliContext*)PropGet(PROP_SLOT_CINEMATIC);
+    if (!context)
+        return;
+    if (n->kind == AGENT_NOTIFY_SERVER_VALUE)
+        context->cinematicAgent = n->value;
+    else if (n->kind == AGENT_NOTIFY_REMOVED)
+        context->cinematicAgent = 0;
+}
+
+void CineAgentFactory(uint32_t agentId, uint32_t classValue, uint32_t serverData, AgentNotifyProc* outProc,
+                      void** outUser, float*, uint32_t*) {
+    // The server gives these agents no data of their own.
+    if (serverData)
+        LogMsg(LOG_SEVERITY_WARNING, "Cinematic agent %u: server data %u not expected", agentId, serverData);
+    Context()->cinematicAgent = classValue;
+    *outProc = CineAgentNotify;
+    *outUser = nullptr;
+}
+
 uintptr_t CineCliCreate() {
+    AgentDefRegister(CINE_AGENT_DEF, CineAgentFactory);
     return (uintptr_t) new CineCliContext();
 }
 
@@ -180,6 +206,10 @@ void EndRunning(CineCliContext* context) {
 }
 
 }  // namespace
+
+uint32_t CineCliGetCinematicAgent() {
+    return Context()->cinematicAgent;
+}
 
 CineScript* CineCliGetScript() {
     return Context()->script;

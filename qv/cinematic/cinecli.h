@@ -8,6 +8,8 @@ enum : unsigned {
     // Broadcast to the game camera, which fills in the camera it shows:
     // param1 points at {MathVec3* position, MathVec3* lookAt, float* fov}.
     CINE_UI_GAME_CAMERA_QUERY = 0x1000006E,
+    // The agent definition of the cinematic agent.
+    CINE_AGENT_DEF = 5,
 };
 
 // A camera as the script player keeps it: distance, yaw and pitch (radians)
@@ -23,6 +25,10 @@ struct CineAngle {
 // the game camera with CINE_UI_GAME_CAMERA_QUERY; false (the outputs
 // unchanged) when no camera answers or it sits straight above its point.
 bool CineCliGetGameCamera(CineAngle* outAngle, float* outFov, MathVec3* outLookAt);
+
+// The value the agent of definition 5 (CINE_AGENT_DEF) reported; 0
+// when none.
+uint32_t CineCliGetCinematicAgent();
 
 // The script player of the client context, null when no cinematic exists.
 class CineScript* CineCliGetScript();

@@ -9,8 +9,19 @@
 #include <math.h>
 #include <string.h>
 
+#include <string>
+
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "base/rtl/str.h"
 #include "engine/frame/frame.h"
+#include "engine/map/map.h"
+#include "engine/services/postproc/postprocmanager.h"
+#include "engine/sound/sound.h"
+#include "engine/text/text.h"
+#include "engine/text/textcoded.h"
+#include "qv/agentview/avapi.h"
 #include "qv/cinematic/ciscript.h"
 #include "qv/mission/cli/missioncli.h"
 
@@ -64,6 +75,23 @@ const uint32_t s_cineColors[10][2] = {
     {0xFF000000, 7}, {0x8C001803, 7}, {0x55000000, 7}, {0x23288CFF, 4}, {0x4600051E, 7},
     {0x14FF5500, 4}, {0x5AF00050, 4}, {0xFF5E2612, 7}, {0xF0FFFFFF, 4}, {0xFFFFFFFF, 4},
 };
+
+enum : unsigned {
+    CINE_TEXT_SPEECH = 754,       // "%str1%: %str2%"-like speech line
+    CINE_SPEECH_MS = 10000,
+    CINE_SOUND_STOP_FADE_MS = 500,
+    CINE_SOUND_SCALE_FADE_MS = 250,
+};
+
+// The second speech line of code 41, shown when the sound system calls back
+// (one per process: the sound callback has no script).
+TextWordArray s_cineSecondLine;
+
+// A text from the server to nest in a coded string: it must be one
+// well-formed coded string.
+bool CineIsCoded(const wchar_t* text) {
+    return text && CParser::Validate(text, text + StrLen(text) + 1, false) != nullptr;
+}
 
 bool CineIsRepeated(unsigned code) {
     switch (code) {
@@ -244,25 +272,69 @@ void CineScript::ProcessFov() {
     m_fov = fov;
 }
 
-// Codes 30 and 32 resolve from the script alone; codes 29, 31 and 33 follow
-// characters through the agent views, which are not built yet.
+bool CineScript::BoundAgent(uint32_t token, uint32_t* outAgent) const {
+    const CineBinding* binding = FindBinding(token);
+    if (!binding)
+        return false;
+    *outAgent = binding->agentId;
+    return true;
+}
+
+bool CineScript::AgentHeight(uint32_t agent, float* outHeight) const {
+    if (!AgentViewIsAgentValid(agent))
+        return false;
+    *outHeight = AgentViewGetHeight(agent);
+    return true;
+}
+
+// Codes 29 and 33 look at a character, 30 at a position token, 31 at a
+// position token lowered by a character's height, 32 at the start point.
+// An event whose character has no valid view stays unresolved and is tried
+// again.
 void CineScript::ResolveLook(LookEvent* e) {
     e->point = m_lookAt;
     switch (e->code) {
-        case 30:
-            if (const CineToken* token = FindToken(e->token)) {
-                e->point = {token->x, token->y, token->z};
-                e->flags |= CINE_EVENT_RESOLVED;
-            } else {
-                LogMsg(LOG_SEVERITY_WARNING, "Position token %d unavailable for resolution", (int)e->token);
+        case 29:
+        case 33: {
+            uint32_t agent = 0;
+            if (!BoundAgent(e->token, &agent)) {
+                LogMsg(LOG_SEVERITY_WARNING, "Character token %d unavailable for resolution", (int)e->token);
+                break;
             }
+            float h = 0;
+            if (!AgentHeight(agent, &h))
+                break;
+            AgentViewGetPosition(&e->point, agent);
+            e->point.z -= 0.75f * h;
+            e->flags |= CINE_EVENT_RESOLVED;
             break;
+        }
+        case 30:
+        case 31: {
+            const CineToken* token = FindToken(e->token);
+            if (!token) {
+                LogMsg(LOG_SEVERITY_WARNING, "Position token %d unavailable for resolution", (int)e->token);
+                break;
+            }
+            float h = 0;
+            if (e->code == 31) {
+                uint32_t agent = 0;
+                if (!BoundAgent(e->token2, &agent)) {
+                    LogMsg(LOG_SEVERITY_WARNING, "Relative token %d unavailable for resolution", (int)e->token2);
+                    break;
+                }
+                if (!AgentHeight(agent, &h))
+                    break;
+            }
+            e->point = {token->x, token->y, token->z - h};
+            e->flags |= CINE_EVENT_RESOLVED;
+            break;
+        }
         case 32:
             e->point = m_startLookAt;
             e->flags |= CINE_EVENT_RESOLVED;
             break;
         default:
-            LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "Cinematic character look-at: not built");
             break;
     }
 }
@@ -419,10 +491,229 @@ void CineScript::Execute(const TimedEvent& e) {
         case 90:
             Repeat(e);
             break;
-        default:
-            // Sounds, character animation, environment and screen effects
-            // go through services that are not built yet.
-            LogMsg(LOG_SEVERITY_WARNING, "Cinematic statement %u: not built", e.code);
+        case 13: {
+            static const unsigned kTypes[CINE_SOUND_CATEGORIES] = {0, 1, 3, 4};
+            // From the server: a category or volume outside the table is
+            // logged and skipped.
+            if (w[0].u >= CINE_SOUND_CATEGORIES || w[1].u > 100) {
+                LogMsg(LOG_SEVERITY_WARNING, "Cinematic sound level: category %u, volume %u skipped", w[0].u,
+                       w[1].u);
+                break;
+            }
+            SoundSetTypeScale(kTypes[w[0].u], (float)w[1].u / 100.0f, w[2].u);
+            m_state |= CINE_STATE_SOUND_LEVELS;
             break;
+        }
+        case 14:
+            PlaySound(w[0].u, w[1].u, 1, nullptr, nullptr, false);
+            break;
+        case 16:
+            PlaySound(w[0].u, w[1].u, 3, nullptr, nullptr, false);
+            break;
+        case 18:
+            PlaySound(w[0].u, w[1].u, 4, nullptr, nullptr, false);
+            break;
+        case 15:
+            PlaySound(w[1].u, w[2].u, 1, &w[0].u, nullptr, false);
+            break;
+        case 17:
+            PlaySound(w[1].u, w[2].u, 1, nullptr, &w[0].u, false);
+            break;
+        case 19:
+            PlaySound(w[1].u, w[2].u, 4, &w[0].u, nullptr, true);
+            break;
+        case 20:
+            if (MapGetCurrent())
+                MapEnvFade(w[0].u, w[1].u, (float)w[2].u / 1000.0f);
+            break;
+        case 27: {
+            uint32_t agent = 0;
+            if (!BoundAgent(w[0].u, &agent))
+                break;
+            float h = 0;
+            if (AgentHeight(agent, &h))
+                m_heightOffset = h - 80.0f;
+            else
+                LogMsg(LOG_SEVERITY_WARNING, "Character token %d invalid agent", (int)w[0].u);
+            break;
+        }
+        case 40:
+        case 41:
+            PostSpeech(w[0].u, w[1].u, w[2].u, e.code == 41);
+            break;
+        case 82:
+            PostProcFadeIn((float)w[0].u / 1000.0f);
+            break;
+        case 83:
+            PostProcSetScalarTarget((float)w[0].u / 100.0f);
+            break;
+        case 84:
+            PostProcSetPairTarget((float)w[0].u / 100.0f, (float)w[1].u / 100.0f);
+            break;
+        case 85:
+            PostProcFadeOut((float)w[0].u / 1000.0f);
+            break;
+        case 86: {
+            const uint32_t colour = w[2].u < 10 ? s_cineColors[w[2].u][0] & 0xFFFFFF : 0;
+            PostProcSetTintTarget((float)w[0].u / 100.0f, colour, (float)w[1].u / 100.0f);
+            break;
+        }
+        case 89:
+            if (MapGetCurrent())
+                MapSetTerrainUpdates(w[0].u != 0);
+            break;
+        default: {
+            // The character statements: the agent of word 4's binding.
+            uint32_t agent = 0;
+            if (!BoundAgent(w[0].u, &agent))
+                break;
+            switch (e.code) {
+                case 37:
+                    AgentViewSetCharParam(agent, (float)w[1].u / 100.0f, w[2].u);
+                    break;
+                case 44:
+                    AgentViewCharQueueFacing(agent, w[1].u);
+                    break;
+                case 50:
+                case 51:
+                    AgentViewCharPlaySequence(agent, w[1].u, e.code == 51, 0);
+                    break;
+                case 52:
+                case 53:
+                    if (!w[2].u)
+                        LogMsg(LOG_SEVERITY_WARNING, e.code == 52
+                                                         ? "CharacterAnimateOffset will choose a random animation "
+                                                           "if offset is 0!"
+                                                         : "CharacterAnimateLoopBeginOffset will choose a random "
+                                                           "animation if offset is 0!");
+                    AgentViewCharPlaySequence(agent, w[1].u, e.code == 53, w[2].u);
+                    break;
+                case 54:
+                    AgentViewCharStopSequence(agent);
+                    break;
+                case 55:
+                case 58:
+                    AgentViewCharPlayAnim(agent, w[1].u, e.code == 58);
+                    break;
+                case 56:
+                    AgentViewCharGetSeqValue(agent, w[1].u);
+                    break;
+                case 57:
+                    AgentViewCharSetSeqValue(agent, w[1].u, (float)w[2].u / 100.0f);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
     }
+}
+
+// Codes 14-19: the file's pseudo-path played at the character's view (when
+// bound and valid), else at the position token (when it exists), else
+// without a place.
+void CineScript::PlaySound(uint32_t fileId, unsigned volume, unsigned flags, const uint32_t* charToken,
+                           const uint32_t* positionToken, bool lipSync) {
+    if (!fileId)
+        return;
+    uint32_t agent = 0;
+    const bool bound = charToken && BoundAgent(*charToken, &agent);
+    bool placed = false;
+    float place[3] = {0, 0, 0};
+    if (bound && AgentViewIsAgentValid(agent)) {
+        MathVec3 p;
+        AgentViewGetPosition(&p, agent);
+        place[0] = p.x;
+        place[1] = p.y;
+        place[2] = p.z;
+        placed = true;
+    } else if (positionToken) {
+        if (const CineToken* token = FindToken(*positionToken)) {
+            place[0] = token->x;
+            place[1] = token->y;
+            place[2] = token->z;
+            placed = true;
+        }
+    }
+    if (charToken && !(flags & 3))
+        flags |= 0x10000;
+    flags |= SND_FLAG_PRIORITY;
+    wchar_t path[3];
+    ArchiveFileIdToPath(fileId, path);
+    if (!path[0]) {
+        LogMsg(LOG_SEVERITY_WARNING, "Cinematic sound file %u is not an archive file", fileId);
+        return;
+    }
+    HSound sound = placed ? SoundPlay3d(path, flags, place, 0.0f) : SoundPlay(path, flags);
+    if (!sound)
+        return;
+    if (volume < 100)
+        SoundSetHandleVolume(sound, (float)volume * 0.01f);
+    m_sounds.Add(sound);
+    if (lipSync && bound) {
+        AgentViewCharSetLipSync(agent, sound);
+        m_lipSynced.Add(agent);
+    }
+}
+
+// Codes 40 and 41: the bound character's name and a pool text as speech
+// (text 754); code 41 keeps the same line with a second pool text for the
+// sound callback.  Names and texts come from the server: one that is not a
+// well-formed coded string shows nothing.
+void CineScript::PostSpeech(uint32_t token, uint32_t textOffset, uint32_t secondOffset, bool second) {
+    const CineBinding* binding = FindBinding(token);
+    if (!binding)
+        return;
+    const wchar_t* name = GetPoolText(binding->nameOffset);
+    const wchar_t* text = GetPoolText(textOffset);
+    if (!CineIsCoded(name) || !CineIsCoded(text)) {
+        LogMsg(LOG_SEVERITY_WARNING, "Cinematic speech of token %u: name or text is not a coded text", token);
+        return;
+    }
+    TextWordArray line;
+    TextEncodeIdArgsToBuffer(&line, CINE_TEXT_SPEECH, TEXT_PARAM_CODED1, name, TEXT_PARAM_CODED1 + 1, text, 0);
+    const uintptr_t v[2] = {(uintptr_t)line.Ptr(), CINE_SPEECH_MS};
+    FrameBroadcastMessage(CINE_UI_CAPTION, (uintptr_t)v, 0);
+    if (!second)
+        return;
+    const wchar_t* next = GetPoolText(secondOffset);
+    s_cineSecondLine.Clear();
+    if (!CineIsCoded(next)) {
+        LogMsg(LOG_SEVERITY_WARNING, "Cinematic speech of token %u: second text is not a coded text", token);
+        return;
+    }
+    TextEncodeIdArgsToBuffer(&s_cineSecondLine, CINE_TEXT_SPEECH, TEXT_PARAM_CODED1, name, TEXT_PARAM_CODED1 + 1,
+                             next, 0);
+}
+
+void CineScriptSoundCallback(unsigned) {
+    if (!s_cineSecondLine.Count() || !s_cineSecondLine[0])
+        return;
+    const uintptr_t v[2] = {(uintptr_t)s_cineSecondLine.Ptr(), CINE_SPEECH_MS};
+    FrameBroadcastMessage(CINE_UI_CAPTION, (uintptr_t)v, 0);
+}
+
+CineScript::~CineScript() {
+    for (unsigned i = 0; i < m_lipSynced.Count(); ++i)
+        AgentViewCharStopLipSync(m_lipSynced[i]);
+    for (unsigned i = 0; i < m_sounds.Count(); ++i) {
+        SoundStop(m_sounds[i], CINE_SOUND_STOP_FADE_MS);
+        HandleClose(m_sounds[i]);
+    }
+    m_sounds.Clear();
+    SoundSetVar(CINE_SOUND_VAR, 0);
+    SoundUnregisterCallback(CINE_SOUND_CALLBACK_KEY);
+    // Every bound character, whatever its token, gets its full opacity back.
+    for (const auto& binding : m_bindings)
+        AgentViewSetCharParam(binding.second.agentId, 1.0f, 0);
+    m_angles.clear();
+    m_fovs.clear();
+    m_looks.clear();
+    m_timed.clear();
+    m_tokens.clear();
+    m_bindings.clear();
+    s_cineSecondLine.Clear();
+    PostProcFadeOut(0);
+    for (unsigned type = 0; type < SND_NUM_TYPES; ++type)
+        SoundSetTypeScale(type, 1.0f, CINE_SOUND_SCALE_FADE_MS);
 }

@@ -6,6 +6,7 @@
 #include "engine/map/map.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/terrain/terrain.h"
+#include "engine/sound/sound.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ CineScript::CineScript(unsigned count, const void* data) {
         m_statements.Add(st);
     }
     BuildSequences();
+    SoundRegisterCallback(CineScriptSoundCallback, CINE_SOUND_CALLBACK_KEY, 0);
+    SoundSetVar(CINE_SOUND_VAR, 1);
 }
 
 // Each sequence is one run of statements; a number that occurs in two runs

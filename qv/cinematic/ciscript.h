@@ -45,6 +45,10 @@ enum : uint32_t {
     // grow as 2^n: the timed list holds at most this many statements, and
     // the repeats of one played sequence insert at most this many.
     CINE_TIMED_MAX = 4096,
+
+    CINE_SOUND_CALLBACK_KEY = 0x9F04894D,
+    CINE_SOUND_VAR = 0x302FD00D,
+    CINE_SOUND_CATEGORIES = 4,     // code 13's categories
 };
 
 extern const float CINE_FOV_DEFAULT;   // 75 degrees in radians
@@ -65,11 +69,26 @@ struct CineBinding {
     uint32_t nameOffset;  // in the string pool
 };
 
+// The sound callback of key CINE_SOUND_CALLBACK_KEY: when code 41 left a
+// second speech line, it is shown (0x10000076 with {coded text, 10000}).
+void CineScriptSoundCallback(unsigned user);
+
 class CineScript {
 public:
     // Parses count bytes; a script without bytes or with a cut statement
     // logs "Invalid cinematic script received" and keeps what came before.
+    // Building registers the script's sound callback (key
+    // CINE_SOUND_CALLBACK_KEY, the second speech line of code 41) and sets
+    // sound variable CINE_SOUND_VAR to 1.
     CineScript(unsigned count, const void* data);
+    // Stops the lip sync of every lip-synced character, stops (500 ms fade)
+    // and closes every sound the script started, sets CINE_SOUND_VAR to 0,
+    // removes the callback, gives every bound character its full opacity,
+    // drops the second speech line, fades post-processing out at once and
+    // brings every sound type's scale back to 1 over 250 ms.
+    ~CineScript();
+    CineScript(const CineScript&) = delete;
+    CineScript& operator=(const CineScript&) = delete;
 
     unsigned GetStatementCount() const { return m_statements.Count(); }
     const CineStatement* GetStatement(unsigned index) const;
@@ -109,6 +128,10 @@ public:
     float GetFov() const { return m_fov; }
     float GetHeightOffset() const { return m_heightOffset; }
     unsigned GetTimedCount() const { return (unsigned)m_timed.size(); }
+    const MathVec3& GetLookAt() const { return m_lookAt; }
+    unsigned GetSoundCount() const { return m_sounds.Count(); }
+    struct HSound__* GetSound(unsigned i) const { return i < m_sounds.Count() ? m_sounds[i] : nullptr; }
+    unsigned GetLipSyncCount() const { return m_lipSynced.Count(); }
 
 private:
     struct AngleEvent {
@@ -142,6 +165,15 @@ private:
     void ProcessLook();
     void Execute(const TimedEvent& e);
     void Repeat(const TimedEvent& e);
+    // The agent of a character token's binding; false when the token has no
+    // binding.
+    bool BoundAgent(uint32_t token, uint32_t* outAgent) const;
+    // The agent's height (the view value the camera aims with) when its view
+    // is valid.
+    bool AgentHeight(uint32_t agent, float* outHeight) const;
+    void PlaySound(uint32_t fileId, unsigned volume, unsigned flags, const uint32_t* charToken,
+                   const uint32_t* positionToken, bool lipSync);
+    void PostSpeech(uint32_t token, uint32_t textOffset, uint32_t secondOffset, bool second);
 
     float m_heightOffset = 0;
     CineAngle m_angle = {};
@@ -167,4 +199,6 @@ private:
     std::unordered_map<uint32_t, CineToken> m_tokens;
     std::unordered_map<uint32_t, CineBinding> m_bindings;
     unsigned m_bindingCount = 0;
+    TArray<uint32_t> m_lipSynced;          // agents given a lip-sync sound
+    TArray<struct HSound__*> m_sounds;     // sounds the script started
 };

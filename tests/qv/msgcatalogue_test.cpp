@@ -55,12 +55,11 @@ static_assert(sizeof(kAgentHandlers) / sizeof(kAgentHandlers[0]) == AGENT_RECV_M
 const Module kModules[] = {
     {"agent", AgentMsgSendDefs, 2, 12, 13, AgentMsgRecvHandlers, 18, 31, 48, nullptr,
      AgentMsgSetRecvHook},
-    {"account", nullptr, 0, 0, 0, AcctCliRecvHandlers, 15, 16, 30, AcctCliRecvMsg, AcctCliSetRecvHook},
+    {"account", nullptr, 0, 0, 0, AcctCliRecvHandlers, 15, 16, 30, nullptr, AcctCliSetRecvHook},
     {"char", CharCliSendDefs, 85, 14, 200, CharCliRecvHandlers, 202, 49, 254, nullptr, CharCliSetRecvHook},
     {"cinematic", CineCliSendDefs, 1, 106, 106, CineCliRecvHandlers, 8, 256, 263, nullptr,
      CineCliSetRecvHook},
-    {"gadget", nullptr, 0, 0, 0, GadgetCliRecvHandlers, 15, 266, 280, GadgetCliRecvMsg,
-     GadgetCliSetRecvHook},
+    {"gadget", nullptr, 0, 0, 0, GadgetCliRecvHandlers, 15, 266, 280, nullptr, GadgetCliSetRecvHook},
     {"guild", GuildCliSendDefs, 13, 187, 199, GuildCliRecvHandlers, 31, 281, 311, nullptr,
      GuildCliSetRecvHook},
     {"item", ItemCliSendDefs, 34, 108, 142, ItemCliRecvHandlers, 56, 312, 369, nullptr, ItemCliSetRecvHook},
@@ -79,8 +78,8 @@ MsgDispatchProc RowHandler(const Module& m, unsigned i) {
     if (m.handler)
         return m.handler;
     if (m.recv == CharCliRecvHandlers || m.recv == ItemCliRecvHandlers || m.recv == MissionCliRecvHandlers ||
-        m.recv == TradeCliRecvHandlers || m.recv == CineCliRecvHandlers ||
-        m.recv == GuildCliRecvHandlers || m.recv == PartyCliRecvHandlers)
+        m.recv == TradeCliRecvHandlers || m.recv == CineCliRecvHandlers || m.recv == GadgetCliRecvHandlers ||
+        m.recv == AcctCliRecvHandlers || m.recv == GuildCliRecvHandlers || m.recv == PartyCliRecvHandlers)
         return m.recv[i].dispatch;
     return kAgentHandlers[i];
 }
@@ -169,6 +168,14 @@ TEST(QvCatalogue, ModuleTablesHaveTheirCountsIdsAndHandlers) {
     for (unsigned i = 0; i < GUILD_CLI_RECV_MSGS; ++i)
         guildHandlers.insert(GuildCliRecvHandlers[i].dispatch);
     EXPECT_EQ(GUILD_CLI_RECV_MSGS + 0u, guildHandlers.size());
+    std::set<MsgDispatchProc> gadgetHandlers;
+    for (unsigned i = 0; i < GADGET_CLI_RECV_MSGS; ++i)
+        gadgetHandlers.insert(GadgetCliRecvHandlers[i].dispatch);
+    EXPECT_EQ(GADGET_CLI_RECV_MSGS + 0u, gadgetHandlers.size());
+    std::set<MsgDispatchProc> acctHandlers;
+    for (unsigned i = 0; i < ACCT_CLI_RECV_MSGS; ++i)
+        acctHandlers.insert(AcctCliRecvHandlers[i].dispatch);
+    EXPECT_EQ(ACCT_CLI_RECV_MSGS + 0u, acctHandlers.size());
     EXPECT_EQ(185u, sent);
     EXPECT_EQ(474u, received);
     // The module headers agree with the tables.

@@ -2,18 +2,37 @@
 #include "qv/account/cli/acctclimsg.h"
 
 #include "net/msg/msgchannel.h"
+#include "qv/account/cli/acctcli.h"
 
 static MsgDispatchProc s_recvHook;
-
-int AcctCliRecvMsg(const void* msg, void* user) {
-    if (s_recvHook)
-        return s_recvHook(msg, user);
-    return 1;
-}
 
 void AcctCliSetRecvHook(MsgDispatchProc hook) {
     s_recvHook = hook;
 }
+
+// Each message goes to the hook (when one is set), then to its handler.
+#define HOOKED(id)                                                    \
+    static int AcctCliRecv##id##Hooked(const void* msg, void* user) { \
+        if (s_recvHook)                                               \
+            s_recvHook(msg, user);                                    \
+        return AcctCliRecv##id(msg, user);                            \
+    }
+HOOKED(16)
+HOOKED(17)
+HOOKED(18)
+HOOKED(19)
+HOOKED(20)
+HOOKED(21)
+HOOKED(22)
+HOOKED(23)
+HOOKED(24)
+HOOKED(25)
+HOOKED(26)
+HOOKED(27)
+HOOKED(28)
+HOOKED(29)
+HOOKED(30)
+#undef HOOKED
 
 // ---- received ------------------------------------------------------------
 static const MsgFieldCmd kRecv16[] = {16, MSG_DEF_INT(2), MSG_DEF_INT(2), MSG_DEF_INT(2)};
@@ -39,21 +58,21 @@ static const MsgFieldCmd kRecv30[] = {30, MSG_DEF_COUNT(128, 2), MSG_DEF_VARBLOB
 #define DEF(cmds) cmds, (unsigned)(sizeof(cmds) / sizeof(cmds[0]))
 
 const MsgRecvDef AcctCliRecvHandlers[ACCT_CLI_RECV_MSGS] = {
-    {DEF(kRecv16), AcctCliRecvMsg},
-    {DEF(kRecv17), AcctCliRecvMsg},
-    {DEF(kRecv18), AcctCliRecvMsg},
-    {DEF(kRecv19), AcctCliRecvMsg},
-    {DEF(kRecv20), AcctCliRecvMsg},
-    {DEF(kRecv21), AcctCliRecvMsg},
-    {DEF(kRecv22), AcctCliRecvMsg},
-    {DEF(kRecv23), AcctCliRecvMsg},
-    {DEF(kRecv24), AcctCliRecvMsg},
-    {DEF(kRecv25), AcctCliRecvMsg},
-    {DEF(kRecv26), AcctCliRecvMsg},
-    {DEF(kRecv27), AcctCliRecvMsg},
-    {DEF(kRecv28), AcctCliRecvMsg},
-    {DEF(kRecv29), AcctCliRecvMsg},
-    {DEF(kRecv30), AcctCliRecvMsg},
+    {DEF(kRecv16), AcctCliRecv16Hooked},
+    {DEF(kRecv17), AcctCliRecv17Hooked},
+    {DEF(kRecv18), AcctCliRecv18Hooked},
+    {DEF(kRecv19), AcctCliRecv19Hooked},
+    {DEF(kRecv20), AcctCliRecv20Hooked},
+    {DEF(kRecv21), AcctCliRecv21Hooked},
+    {DEF(kRecv22), AcctCliRecv22Hooked},
+    {DEF(kRecv23), AcctCliRecv23Hooked},
+    {DEF(kRecv24), AcctCliRecv24Hooked},
+    {DEF(kRecv25), AcctCliRecv25Hooked},
+    {DEF(kRecv26), AcctCliRecv26Hooked},
+    {DEF(kRecv27), AcctCliRecv27Hooked},
+    {DEF(kRecv28), AcctCliRecv28Hooked},
+    {DEF(kRecv29), AcctCliRecv29Hooked},
+    {DEF(kRecv30), AcctCliRecv30Hooked},
 };
 
 #undef DEF

@@ -10,8 +10,5 @@ enum : unsigned {
 // Receive definitions, each with its handler.
 extern const MsgRecvDef AcctCliRecvHandlers[ACCT_CLI_RECV_MSGS];
 
-// Handler of every received message until the module handles them one by
-// one: passes the message to the hook when one is set, else accepts it.
-int AcctCliRecvMsg(const void* msg, void* user);
 // Diagnostic hook that sees each received message (null: none).
 void AcctCliSetRecvHook(MsgDispatchProc hook);

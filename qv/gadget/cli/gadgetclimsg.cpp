@@ -2,18 +2,37 @@
 #include "qv/gadget/cli/gadgetclimsg.h"
 
 #include "net/msg/msgchannel.h"
+#include "qv/gadget/cli/gadgetcli.h"
 
 static MsgDispatchProc s_recvHook;
-
-int GadgetCliRecvMsg(const void* msg, void* user) {
-    if (s_recvHook)
-        return s_recvHook(msg, user);
-    return 1;
-}
 
 void GadgetCliSetRecvHook(MsgDispatchProc hook) {
     s_recvHook = hook;
 }
+
+// Each message goes to the hook (when one is set), then to its handler.
+#define HOOKED(id)                                                      \
+    static int GadgetCliRecv##id##Hooked(const void* msg, void* user) { \
+        if (s_recvHook)                                                 \
+            s_recvHook(msg, user);                                      \
+        return GadgetCliRecv##id(msg, user);                            \
+    }
+HOOKED(266)
+HOOKED(267)
+HOOKED(268)
+HOOKED(269)
+HOOKED(270)
+HOOKED(271)
+HOOKED(272)
+HOOKED(273)
+HOOKED(274)
+HOOKED(275)
+HOOKED(276)
+HOOKED(277)
+HOOKED(278)
+HOOKED(279)
+HOOKED(280)
+#undef HOOKED
 
 // ---- received ------------------------------------------------------------
 static const MsgFieldCmd kRecv266[] = {
@@ -39,21 +58,21 @@ static const MsgFieldCmd kRecv280[] = {280, MSG_DEF_INT(4), MSG_DEF_INT(4)};
 #define DEF(cmds) cmds, (unsigned)(sizeof(cmds) / sizeof(cmds[0]))
 
 const MsgRecvDef GadgetCliRecvHandlers[GADGET_CLI_RECV_MSGS] = {
-    {DEF(kRecv266), GadgetCliRecvMsg},
-    {DEF(kRecv267), GadgetCliRecvMsg},
-    {DEF(kRecv268), GadgetCliRecvMsg},
-    {DEF(kRecv269), GadgetCliRecvMsg},
-    {DEF(kRecv270), GadgetCliRecvMsg},
-    {DEF(kRecv271), GadgetCliRecvMsg},
-    {DEF(kRecv272), GadgetCliRecvMsg},
-    {DEF(kRecv273), GadgetCliRecvMsg},
-    {DEF(kRecv274), GadgetCliRecvMsg},
-    {DEF(kRecv275), GadgetCliRecvMsg},
-    {DEF(kRecv276), GadgetCliRecvMsg},
-    {DEF(kRecv277), GadgetCliRecvMsg},
-    {DEF(kRecv278), GadgetCliRecvMsg},
-    {DEF(kRecv279), GadgetCliRecvMsg},
-    {DEF(kRecv280), GadgetCliRecvMsg},
+    {DEF(kRecv266), GadgetCliRecv266Hooked},
+    {DEF(kRecv267), GadgetCliRecv267Hooked},
+    {DEF(kRecv268), GadgetCliRecv268Hooked},
+    {DEF(kRecv269), GadgetCliRecv269Hooked},
+    {DEF(kRecv270), GadgetCliRecv270Hooked},
+    {DEF(kRecv271), GadgetCliRecv271Hooked},
+    {DEF(kRecv272), GadgetCliRecv272Hooked},
+    {DEF(kRecv273), GadgetCliRecv273Hooked},
+    {DEF(kRecv274), GadgetCliRecv274Hooked},
+    {DEF(kRecv275), GadgetCliRecv275Hooked},
+    {DEF(kRecv276), GadgetCliRecv276Hooked},
+    {DEF(kRecv277), GadgetCliRecv277Hooked},
+    {DEF(kRecv278), GadgetCliRecv278Hooked},
+    {DEF(kRecv279), GadgetCliRecv279Hooked},
+    {DEF(kRecv280), GadgetCliRecv280Hooked},
 };
 
 #undef DEF

@@ -10,8 +10,5 @@ enum : unsigned {
 // Receive definitions, each with its handler.
 extern const MsgRecvDef GadgetCliRecvHandlers[GADGET_CLI_RECV_MSGS];
 
-// Handler of every received message until the module handles them one by
-// one: passes the message to the hook when one is set, else accepts it.
-int GadgetCliRecvMsg(const void* msg, void* user);
 // Diagnostic hook that sees each received message (null: none).
 void GadgetCliSetRecvHook(MsgDispatchProc hook);

@@ -5,11 +5,18 @@
 
 #include <vector>
 
+#include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/frameint.h"
+#include "engine/map/map.h"
+#include "engine/map/mapquery.h"
+#include "net/msg/msgconn.h"
 #include "qv/cinematic/cinecli.h"
+#include "qv/cinematic/cineclimsg.h"
 #include "qv/cinematic/ciscript.h"
 #include "support/testcinescript.h"
+#include "support/testgamesrv.h"
+#include "support/testloginsrv.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
 
@@ -150,4 +157,139 @@ TEST(QvCineCli, ChunksBuildTheScriptAndTheCameraEndsIt) {
     CineCliReset();
     FrameDestroy(root);
     FrameReleasePendingIds();
+}
+
+// ---- over the game connection ----
+
+namespace {
+
+unsigned s_cineWireSeen;
+
+int CineWireHook(const void*, void*) {
+    ++s_cineWireSeen;
+    return 1;
+}
+
+}  // namespace
+
+// The server sends a script in two chunks and an empty one, binds a
+// character, starts the cinematic and plays sequence 1; a skip request goes
+// back; the camera ends the cinematic once the last timed statement ran.
+TEST(QvCineCliWire, ServerDrivenCinematic) {
+    TestGameServer server;
+    EventTestContext context;
+    const unsigned root = FrameCreateRoot();
+    const unsigned camera = FrameCreate(root, 0, 0, CineCamProc, nullptr, L"CineWireCamera");
+    FrameRegisterMessage(camera, CINE_UI_GAME_CAMERA_QUERY);
+    s_cineCamPosition = {10, 0, 10};
+    s_cineCamLookAt = {0, 0, 0};
+    s_cineCamFov = 1.0f;
+    CineCliSetRecvHook(CineWireHook);
+    TestGameSession* session = new TestGameSession(context.Get(), server.Port());
+    ASSERT_TRUE(session->Connect(server));
+    auto deliver = [&](const TestRecord& record) {
+        const unsigned seen = s_cineWireSeen;
+        server.Send(record);
+        EXPECT_TRUE(session->RunUntil([&] { return s_cineWireSeen > seen; }));
+    };
+
+    TestCineScript s;
+    s.Position(1, 50, 60, 70);
+    s.Head(30, 1, 0).U8(1).U8(0);
+    s.Head(1, 1, 500).U32(0);
+    const unsigned half = s.Size() / 2;
+    TestRecord first(262), second(262), build(262);
+    first.Var(half, 1024, s.Data());
+    second.Var(s.Size() - half, 1024, s.Data() + half);
+    build.Var(0, 1024, nullptr);
+    deliver(first);
+    deliver(second);
+    EXPECT_FALSE(CineCliIsRunning());
+    deliver(build);
+    ASSERT_TRUE(CineCliIsRunning());
+    EXPECT_EQ(2u, CineCliGetScript()->GetStatementCount());
+    TestRecord bind(260);
+    bind.U32(5).U32(77).Text(80, L"Ana");
+    deliver(bind);
+    ASSERT_NE(nullptr, CineCliGetScript()->FindBinding(5));
+    EXPECT_EQ(77u, CineCliGetScript()->FindBinding(5)->agentId);
+    deliver(TestRecord(261));
+    EXPECT_TRUE(CineCliGetScript()->GetState() & CINE_STATE_PLAYING);
+    TestRecord play(258);
+    play.U32(1);
+    deliver(play);
+    EXPECT_TRUE(CineCliGetScript()->GetState() & CINE_STATE_STARTED);
+    deliver(TestRecord(263));
+
+    CineCliSendSkip();
+    EXPECT_TRUE(session->RunUntil([&] {
+        MsgFlushQueueFlush(session->flushQueue);
+        return server.Has(106);
+    }));
+
+    MathVec3 position, lookAt;
+    float fov = 0;
+    uint32_t flags = 7;
+    CineCliGetCamera(0.25f, &position, &lookAt, &fov, &flags);
+    EXPECT_EQ(0u, flags);
+    EXPECT_EQ(50.0f, lookAt.x);
+    EXPECT_EQ(70.0f, lookAt.z);
+    EXPECT_NEAR(50.0f + 10.0f, position.x, 1e-3);   // the game camera's angle kept
+    CineCliGetCamera(0.25f, &position, &lookAt, &fov, &flags);
+    EXPECT_EQ(0x1u, flags);
+    EXPECT_FALSE(CineCliIsRunning());
+
+    delete session;
+    CineCliSetRecvHook(nullptr);
+    CineCliReset();
+    FrameDestroy(root);
+    FrameReleasePendingIds();
+}
+
+namespace {
+
+uint32_t CineWireFloat(float f) {
+    uint32_t w;
+    memcpy(&w, &f, 4);
+    return w;
+}
+
+}  // namespace
+
+// An agent of definition 5 reports the cinematic agent: the value it is
+// made with, then a value the server passes; its removal clears it.
+TEST(QvCineCliWire, CinematicAgentOfDefinitionFive) {
+    TestGameServer server;
+    EventTestContext context;
+    CineCliSetRecvHook(CineWireHook);
+    TestGameSession* session = new TestGameSession(context.Get(), server.Port());
+    ASSERT_TRUE(session->Connect(server));
+    ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
+    MapRect rect;
+    MapGetRect(&rect);
+    AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
+    // Each agent message is followed by 256 (no script: nothing), whose
+    // arrival says the agent message before it was handled.
+    auto then = [&] {
+        const unsigned seen = s_cineWireSeen;
+        server.Send(TestRecord(256));
+        EXPECT_TRUE(session->RunUntil([&] { return s_cineWireSeen > seen; }));
+    };
+    const uint32_t one = CineWireFloat(1.0f), zero = 0;
+    EXPECT_EQ(0u, CineCliGetCinematicAgent());
+    server.SendWords({0x21, 70, 0x55, CINE_AGENT_DEF, 0, zero, zero, 0, one, zero, 1, CineWireFloat(100.0f), one,
+                      CineWireFloat(50.0f), 0, zero, 0, 0, 0, 0, zero, zero, zero, zero, 0, 0, zero, zero, 0});
+    then();
+    EXPECT_EQ(0x55u, CineCliGetCinematicAgent());
+    server.SendWords({0x23, 70, 0x77});
+    then();
+    EXPECT_EQ(0x77u, CineCliGetCinematicAgent());
+    server.SendWords({0x22, 70});
+    then();
+    EXPECT_EQ(0u, CineCliGetCinematicAgent());
+
+    AgentDestroyAll(true);
+    MapClose();
+    delete session;
+    CineCliSetRecvHook(nullptr);
 }

@@ -3,6 +3,15 @@
 
 #include <math.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/rtl/file.h"
+#include "engine/frame/frame.h"
+#include "engine/frame/frameint.h"
+#include "engine/sound/sound.h"
+#include "engine/text/text.h"
 #include "qv/cinematic/ciscript.h"
 #include "support/testcinescript.h"
 #include "support/testsupport.h"
@@ -116,4 +125,208 @@ TEST(QvCinePlayer, RepeatsReplayTheGroup) {
         bounded.Advance(0.0f);
     EXPECT_LE(bounded.GetTimedCount(), (unsigned)CINE_TIMED_MAX);
     EXPECT_TRUE(log.Saw(L"Cinematic timeline full"));
+}
+
+// ---- look-at resolution, timed statements, sounds and destruction ----
+
+namespace {
+
+// Index of the first log line holding text; -1 when none.
+int PlayerLogIndex(TestLogLines& log, const wchar_t* text) {
+    if (!log.Saw(text))
+        return -1;
+    for (size_t i = 0; i < log.lines.size(); ++i)
+        if (log.lines[i].find(text) != std::wstring::npos)
+            return (int)i;
+    return -1;
+}
+
+std::vector<std::wstring> s_playerCaptions;
+
+int PlayerCaptionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t) {
+    if (hdr->msgId != 0x10000076)
+        return 0;
+    const uintptr_t* v = (const uintptr_t*)param1;
+    s_playerCaptions.push_back((const wchar_t*)v[0]);
+    EXPECT_EQ(10000u, v[1]);
+    return 1;
+}
+
+std::wstring PlayerCoded(unsigned id) {
+    return TextEncodeId(id);
+}
+
+}  // namespace
+
+// Look-at events: a position token resolves; a character token without a
+// binding, a relative token without one and a character whose view is not
+// valid leave the point where it was, each with its log line.
+TEST(QvCinePlayer, LookAtResolution) {
+    EventTestContext context;
+    TestCineScript s;
+    s.Position(1, 100, 200, 300);
+    s.Head(30, 0, 0).U8(1).U8(0);
+    s.Head(29, 0, 1000).U8(5).U8(0);
+    s.Head(31, 0, 2000).U8(1).U8(0).U8(6);
+    s.Head(33, 0, 3000).U8(7);
+    s.Head(32, 0, 4000).U8(0);
+    CineScript script(s.Size(), s.Data());
+    script.SetStartCamera({100, 0, 0, 0}, {1, 2, 3});
+    script.Bind(7, 77, L"Ana");
+    TestLogLines log;
+    script.PlaySequence(0);
+    const struct {
+        float step;
+        const wchar_t* line;
+        MathVec3 lookAt;
+    } steps[] = {
+        {0.0f, nullptr, {100, 200, 300}},
+        {1.0f, L"Character token 5 unavailable for resolution", {100, 200, 300}},
+        {1.0f, L"Relative token 6 unavailable for resolution", {100, 200, 300}},
+        {1.0f, L"AgentViewIsAgentValid(agent 77): not built", {100, 200, 300}},
+        {1.0f, nullptr, {1, 2, 3}},
+    };
+    for (const auto& step : steps) {
+        script.Advance(step.step);
+        SCOPED_TRACE(script.GetClock());
+        if (step.line) {
+            EXPECT_TRUE(log.Saw(step.line));
+        }
+        EXPECT_EQ(step.lookAt.x, script.GetLookAt().x);
+        EXPECT_EQ(step.lookAt.y, script.GetLookAt().y);
+        EXPECT_EQ(step.lookAt.z, script.GetLookAt().z);
+    }
+}
+
+// Statements on a bound character reach its view (the views' interims log
+// the call); one whose token has no binding does nothing.
+TEST(QvCinePlayer, CharacterStatements) {
+    EventTestContext context;
+    struct {
+        const char* what;
+        std::function<void(TestCineScript&, uint32_t)> statement;
+        const wchar_t* line;
+    } cases[] = {
+        {"27", [](TestCineScript& s, uint32_t t) { s.Head(27, 0, 0).U32(t); }, L"Character token 7 invalid agent"},
+        {"37", [](TestCineScript& s, uint32_t t) { s.Head(37, 0, 0).U32(t).U8(50).U16(300); },
+         L"AgentViewSetCharParam(agent 77, 0.5, 300 ms)"},
+        {"44", [](TestCineScript& s, uint32_t t) { s.Head(44, 0, 0).U32(t).U8(3); }, L"AgentViewCharQueueFacing(agent 77, 3)"},
+        {"51", [](TestCineScript& s, uint32_t t) { s.Head(51, 0, 0).U32(t).U32(0x1234); },
+         L"AgentViewCharPlaySequence(agent 77, 4660, 1, 0)"},
+        {"52", [](TestCineScript& s, uint32_t t) { s.Head(52, 0, 0).U32(t).U32(9).U32(0); },
+         L"CharacterAnimateOffset will choose a random animation if offset is 0!"},
+        {"53", [](TestCineScript& s, uint32_t t) { s.Head(53, 0, 0).U32(t).U32(9).U32(4); },
+         L"AgentViewCharPlaySequence(agent 77, 9, 1, 4)"},
+        {"54", [](TestCineScript& s, uint32_t t) { s.Head(54, 0, 0).U32(t); }, L"AgentViewCharStopSequence(agent 77)"},
+        {"58", [](TestCineScript& s, uint32_t t) { s.Head(58, 0, 0).U32(t).U32(0xAB); },
+         L"AgentViewCharPlayAnim(agent 77, 0x000000AB, 1)"},
+        {"57", [](TestCineScript& s, uint32_t t) { s.Head(57, 0, 0).U32(t).U32(0xAB).U8(150); },
+         L"AgentViewCharSetSeqValue(agent 77, 0x000000AB, 1.5)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestCineScript s;
+        c.statement(s, 7);
+        c.statement(s, 8);      // token 8 has no binding
+        CineScript script(s.Size(), s.Data());
+        script.Bind(7, 77, L"Ana");
+        TestLogLines log;
+        script.PlaySequence(0);
+        script.Advance(0.0f);
+        EXPECT_TRUE(log.Saw(c.line));
+        EXPECT_FALSE(log.Saw(L"agent 8"));
+        EXPECT_FALSE(log.Saw(L"token 8"));
+        EXPECT_EQ(0u, script.GetTimedCount());
+    }
+}
+
+// Sounds carry the priority flag and play at their place; code 19 gives its
+// character the lip-sync sound; sound levels are changed per category.
+// Destruction stops lip sync before anything else, then the sounds, the
+// sound variable and the callback, then restores the characters.
+TEST(QvCinePlayer, SoundsAndTheOrderOfDestruction) {
+    EventTestContext context;
+    const unsigned before = SoundGetRequestCount();
+    TestCineScript s;
+    s.Position(1, 10, 20, 30);
+    s.Head(14, 0, 0).U32(0x101).U8(50);
+    s.Head(17, 0, 0).U32(1).U32(0x102).U8(100);
+    s.Head(19, 0, 0).U32(7).U32(0x103).U8(100);
+    s.Head(14, 0, 0).U32(0).U8(100);
+    s.Head(13, 0, 0).U8(1).U8(40).U16(0);
+    s.Head(13, 0, 0).U8(4).U8(40).U16(0);
+    TestLogLines log;
+    {
+        CineScript script(s.Size(), s.Data());
+        EXPECT_EQ(1, SoundGetVar(CINE_SOUND_VAR));
+        script.Bind(7, 77, L"Ana");
+        script.PlaySequence(0);
+        script.Advance(0.0f);
+        ASSERT_EQ(3u, script.GetSoundCount());
+        EXPECT_EQ(before + 3, SoundGetRequestCount());
+        wchar_t path[3];
+        const struct {
+            unsigned file, flags;
+        } expected[] = {{0x101, 1 | 0x2000}, {0x102, 1 | 0x2000}, {0x103, 4 | 0x10000 | 0x2000}};
+        for (unsigned i = 0; i < 3; ++i) {
+            const SoundRequest* request = SoundGetRequest(script.GetSound(i));
+            ASSERT_NE(nullptr, request);
+            ArchiveFileIdToPath(expected[i].file, path);
+            EXPECT_EQ(std::wstring(path), request->file);
+            EXPECT_EQ(expected[i].flags, request->flags & ~(unsigned)(SND_FLAG_3D | SND_FLAG_DISTANCE)) << i;
+        }
+        const SoundRequest* placed = SoundGetRequest(script.GetSound(1));
+        EXPECT_TRUE(placed->flags & SND_FLAG_3D);
+        EXPECT_EQ(10.0f, placed->position[0]);
+        EXPECT_EQ(30.0f, placed->position[2]);
+        EXPECT_EQ(1u, script.GetLipSyncCount());
+        EXPECT_TRUE(log.Saw(L"AgentViewCharSetLipSync(agent 77)"));
+        EXPECT_TRUE(script.GetState() & CINE_STATE_SOUND_LEVELS);
+        EXPECT_TRUE(log.Saw(L"category 4, volume 40 skipped"));
+    }
+    EXPECT_EQ(before, SoundGetRequestCount());
+    EXPECT_EQ(0, SoundGetVar(CINE_SOUND_VAR));
+    const int stopLipSync = PlayerLogIndex(log, L"AgentViewCharStopLipSync(agent 77)");
+    const int restore = PlayerLogIndex(log, L"AgentViewSetCharParam(agent 77, 1, 0 ms)");
+    ASSERT_GE(stopLipSync, 0);
+    EXPECT_GT(restore, stopLipSync);
+}
+
+// Codes 40 and 41 show the bound character's name and a text as speech
+// (text 754); code 41's second line waits for the sound callback.  A name
+// that is not a coded text, or a token without a binding, shows nothing.
+TEST(QvCinePlayer, SpeechAndTheSecondLine) {
+    EventTestContext context;
+    const unsigned root = FrameCreateRoot();
+    const unsigned frame = FrameCreate(root, 0, 0, PlayerCaptionProc, nullptr, L"CineCaptions");
+    FrameRegisterMessage(frame, 0x10000076);
+    s_playerCaptions.clear();
+    const std::wstring name = PlayerCoded(2001), one = PlayerCoded(2002), two = PlayerCoded(2003);
+    TestCineScript s;
+    s.Head(40, 0, 0).U32(7).Str(one.c_str());
+    s.Head(41, 0, 0).U32(7).Str(one.c_str()).Str(two.c_str());
+    s.Head(40, 0, 0).U32(8).Str(one.c_str());
+    s.Head(40, 0, 0).U32(9).Str(one.c_str());
+    {
+        CineScript script(s.Size(), s.Data());
+        script.Bind(7, 77, name.c_str());
+        script.Bind(9, 99, L"Ana");
+        TestLogLines log;
+        script.PlaySequence(0);
+        script.Advance(0.0f);
+        const std::wstring first = TextEncodeIdArgs(754, 10, name.c_str(), 11, one.c_str(), 0);
+        ASSERT_EQ(2u, s_playerCaptions.size());
+        EXPECT_EQ(first, s_playerCaptions[0]);
+        EXPECT_EQ(first, s_playerCaptions[1]);
+        EXPECT_TRUE(log.Saw(L"not a coded text"));
+        SoundInvokeCallback(CINE_SOUND_CALLBACK_KEY);
+        ASSERT_EQ(3u, s_playerCaptions.size());
+        EXPECT_EQ(std::wstring(TextEncodeIdArgs(754, 10, name.c_str(), 11, two.c_str(), 0)), s_playerCaptions[2]);
+    }
+    // The script's end takes the callback with it.
+    SoundInvokeCallback(CINE_SOUND_CALLBACK_KEY);
+    EXPECT_EQ(3u, s_playerCaptions.size());
+    s_playerCaptions.clear();
+    FrameDestroy(root);
+    FrameReleasePendingIds();
 }

@@ -2,6 +2,7 @@
 // bindings and the string pool, from scripts of the test assembler.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <wchar.h>
 
 #include <string>
@@ -9,9 +10,12 @@
 
 #include "base/rtl/log.h"
 #include "engine/map/map.h"
+#include "engine/map/mapdata.h"
 #include "qv/cinematic/ciscript.h"
 #include "support/testcinescript.h"
+#include "support/testmapwriter.h"
 #include "support/testsupport.h"
+#include "support/testterrainwriter.h"
 
 TEST(QvCineScript, StatementsAndSequences) {
     TestCineScript s;
@@ -96,6 +100,38 @@ TEST(QvCineScript, GroundPositionWithoutTerrain) {
     EXPECT_EQ(0u, script.GetStatementCount());
     EXPECT_TRUE(log.Saw(L"not on the terrain"));
     EXPECT_EQ(0u, asserts.count());
+}
+
+// Code 9 takes its height from the terrain of the loaded map (a slope
+// 300 - 20 i + 7 j over vertex (i, j), 96 units apart, from (-3072, 3072)
+// down): the map's altitude, the lowest over a disc of radius 1, is the
+// slope's value less its gradient.  Code 8 keeps its own height.
+TEST(QvCineScript, GroundPositionOnAFixtureMap) {
+    TempDir dir;
+    const std::wstring file = dir.file(L"cine.map");
+    TestMapFile map = TestMapFile::Minimal(MAP_STAGE_BLOAT, file.c_str(), 2, 2, -3072.0f, -3072.0f);
+    TestTerrainBloated terrain;
+    terrain.dims[0] = terrain.dims[1] = 64;
+    std::vector<float> rows(64 * 64);
+    for (int j = 0; j < 64; ++j)
+        for (int i = 0; i < 64; ++i)
+            rows[j * 64 + i] = 300.0f - 20.0f * i + 7.0f * j;
+    terrain.heights = TestTerrainChunkOrder(terrain.dims, rows);
+    map.Add(MAP_LAYER_TERRAIN, MAP_STAGE_BLOAT, TestMapDeps({L"ground.dds"}), 1);
+    map.Add(MAP_LAYER_TERRAIN, MAP_STAGE_BLOAT, terrain.Bytes());
+    ASSERT_TRUE(map.WriteTo(file));
+    ASSERT_TRUE(MapLoad(file.c_str(), 0, nullptr, nullptr));
+    TestCineScript s;
+    s.Ground(1, -1200, 350).Position(2, -1200, 350, 77);
+    CineScript script(s.Size(), s.Data());
+    MapClose();
+    ASSERT_NE(nullptr, script.FindToken(1));
+    const float u = (-1200.0f + 3072.0f) / 96.0f, v = (3072.0f - 350.0f) / 96.0f;
+    const float gradient = sqrtf(20.0f * 20.0f + 7.0f * 7.0f) / 96.0f;
+    EXPECT_NEAR(300.0f - 20.0f * u + 7.0f * v - gradient, script.FindToken(1)->z, 0.02f);
+    EXPECT_EQ(350.0f, script.FindToken(1)->y);
+    EXPECT_EQ(77.0f, script.FindToken(2)->z);
+    EXPECT_EQ(0u, script.GetStatementCount());
 }
 
 TEST(QvCineScript, CutAndUnknownStatementsKeepWhatCameBefore) {
