@@ -245,3 +245,45 @@ TEST_F(QvCharObjWalk, ClickMoveWalksTowardTheTarget) {
     EXPECT_TRUE(CharObjMoveToPosition(object, AgentPoint{50.5f, -250, 0, 0}));
     EXPECT_EQ(tag, object->m_pathTag);
 }
+
+// The server's words for a character: a new team token re-tells the view
+// its allegiance, bit 0x2 of the value starts a new map view, value
+// messages lock the character and record who acted on it, and stat
+// increments float their numbers over the controlled character.
+TEST_F(QvCharObj, ServerWordsForTheCharacter) {
+    CharClientContext* context = CharCliGetContext();
+    CharClientBase* object = ControlledChar(5, 3);
+    ASSERT_NE(nullptr, object);
+    EnterChar(6, CHAR_CLASS_PLAYER_BASE + 4, kTeam, 300, 400);
+    TestLogLines log;
+    Deliver({0x30, 6, 0x616E696D});
+    EXPECT_TRUE(log.Saw(L"AgentViewCharQueueEffect8(agent 6, "));
+
+    context->keyedTextArray.push_back({});
+    context->lastSentPosition = {1, 2, 0, 0};
+    ServerValue(5, 2);
+    EXPECT_TRUE(context->keyedTextArray.empty());
+    EXPECT_TRUE(isinf(context->lastSentPosition.x));
+
+    CharObjApplyValue(object, 8, 0, 1);
+    EXPECT_TRUE(object->m_flags & CHAR_OBJ_FLAG_LOCKED);
+    CharObjRotate(object, 1.0f);
+    EXPECT_EQ(0.0f, object->m_rotateInput);
+    CharObjApplyValue(object, 8, 0, 0);
+    EXPECT_FALSE(object->m_flags & CHAR_OBJ_FLAG_LOCKED);
+    CharObjApplyFloat(object, 51, 2.5f);
+    CharObjApplyValue(object, 4, 6, 0);
+    EXPECT_EQ(300.0f, object->m_sourcePoint.x);
+    EXPECT_EQ(400.0f, object->m_sourcePoint.y);
+    EXPECT_NE(0u, object->m_engageTime);
+    EXPECT_EQ(0.0f, object->m_valueF);
+    CharObjApplyValue(object, 13, 0, 0x5);
+    EXPECT_EQ(0x5u, object->m_hiddenParts);
+
+    Deliver({0xEF, 1, 5});
+    Deliver({0xEF, 0, 7});
+    Deliver({0xEF, 11, 0xFFFFFFFFu});
+    EXPECT_TRUE(log.Saw(L"AgentViewCharQueueEffect5(agent 5, 0, 5): not built"));
+    EXPECT_TRUE(log.Saw(L"AgentViewCharQueueEffect4(agent 5, 7): not built"));
+    EXPECT_FALSE(log.Saw(L"AgentViewCharQueueEffect5(agent 5, 2,"));
+}
