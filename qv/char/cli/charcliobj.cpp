@@ -511,12 +511,6 @@ void CharObjRotate(CharClientBase* object, float input) {
     }
     if (object->m_flags & CHAR_OBJ_FLAG_NEVER_TURNS)
         return;
-    if (input > 1.0f)
-        input = 1.0f;
-    else if (input < -1.0f)
-        input = -1.0f;
-    else if (!(input == input))
-        input = 0;
     object->m_rotateInput = input;
     float angle, rate;
     if (input == 0) {

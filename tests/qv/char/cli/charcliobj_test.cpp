@@ -205,6 +205,11 @@ TEST_F(QvCharObjWalk, KeyboardWalkLegsAndSpeeds) {
         EXPECT_EQ(0u, object->m_pathFacing);
         EXPECT_NEAR(100 * s.speed, AgentGetVelocity(5).x, 0.5f);
     }
+    // A walk that ends within 1 of its start has nowhere to go.
+    const uint32_t before = object->m_pathTag;
+    EXPECT_FALSE(CharObjMoveDirection(object, AgentPoint{50, 250, 0, 0}, AgentVec2{1, 0}, AgentVec2{0.1f, 0}, 1));
+    EXPECT_EQ(before, object->m_pathTag);
+    ASSERT_TRUE(CharObjMoveDirection(object, AgentPoint{50, 250, 0, 0}, AgentVec2{1, 0}, AgentVec2{1000, 0}, 1));
     // Two more legs after the walk's end at the barrier (x 300).
     object->m_path[0] = {200, 400, 0, 0};
     object->m_path[1] = {100, 400, 0, 0};
