@@ -22,6 +22,7 @@
 namespace {
 
 const char kBuffSource[] = "qv\\char\\cli\\chclibuff";
+const unsigned kHeroProfessions = 11;       // costume tables per profession
 
 template <class T>
 uintptr_t BuffPtr(const T* p) {
@@ -333,8 +334,9 @@ void HeroSetAppearance(uint32_t hero, uint32_t appearance) {
     if (!ItemCliHasLocalInventory())
         return;
     const unsigned inventory = ItemCliGetLocalInventoryId();
+    unsigned shown = 0;
     for (unsigned slot = 2; slot <= 6; ++slot) {
-        const unsigned item = ItemCliGetEquippedItem(inventory, slot, nullptr);
+        const unsigned item = ItemCliGetEquippedItem(inventory, slot, &shown);
         if (!item) {
             data->equip[slot - 2] = 0;
             data->colors[slot - 2] = 0;
@@ -347,8 +349,14 @@ void HeroSetAppearance(uint32_t hero, uint32_t appearance) {
     const CharClientContext* context = CharCliGetContext();
     const uint32_t controlled = context->playerControlledChar ? context->playerControlledChar->m_agent : 0;
     const unsigned profession = CharCliGetPrimaryProfession(controlled) - 1;
-    if (context->statVisibility & 0x10) {
-        const unsigned item = ItemCliGetEquippedItem(inventory, 7, nullptr);
+    // Costume parts are kept per profession; a profession the server gave
+    // as 0 (or past the table) has none.
+    const bool costumes = profession < kHeroProfessions;
+    if (!costumes && (context->statVisibility & 0x50))
+        LogMsg(LOG_SEVERITY_WARNING, "HeroSetAppearance (hero %d): profession %u has no costumes", (int)hero,
+               profession + 1);
+    if (costumes && (context->statVisibility & 0x10)) {
+        const unsigned item = ItemCliGetEquippedItem(inventory, 7, &shown);
         if (item) {
             const ItemCliData& costume = ItemCliGetData(item);
             const unsigned set = ConstCostumeBodyFind(costume.fileId, 0);
@@ -364,8 +372,8 @@ void HeroSetAppearance(uint32_t hero, uint32_t appearance) {
             }
         }
     }
-    if (context->statVisibility & 0x40) {
-        const unsigned item = ItemCliGetEquippedItem(inventory, 8, nullptr);
+    if (costumes && (context->statVisibility & 0x40)) {
+        const unsigned item = ItemCliGetEquippedItem(inventory, 8, &shown);
         if (item) {
             const ItemCliData& hat = ItemCliGetData(item);
             const unsigned set = ConstCostumeHatFind(hat.fileId, 0);
