@@ -76,6 +76,47 @@ void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewAnnounceDroppedItem(value %u, agent %u): not built", value, agentId);
 }
 
+// ---- character views: not built ----
+
+void AgentViewCreateCharView(unsigned agentId, unsigned value) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateCharView(agent %u, value 0x%08X): not built", agentId, value);
+}
+
+void AgentViewCreateCharView2(unsigned agentId, unsigned value, unsigned extra) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateCharView2(agent %u, value 0x%08X, extra %u): not built", agentId,
+           value, extra);
+}
+
+void AgentViewDestroyView(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewDestroyView(agent %u): not built", agentId);
+}
+
+void AgentViewSetSelectedAgent(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSelectedAgent(agent %u): not built", agentId);
+}
+
+void AgentViewClearSummary(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewClearSummary(agent %u): not built", agentId);
+}
+
+void AgentViewCharQueueEffect4(unsigned agentId, unsigned a) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect4(agent %u, %u): not built", agentId, a);
+}
+
+void AgentViewCharQueueEffect5(unsigned agentId, unsigned a, unsigned b) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect5(agent %u, %u, %u): not built", agentId, a, b);
+}
+
+void AgentViewCharQueueEffect8(unsigned agentId, unsigned a) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect8(agent %u, %u): not built", agentId, a);
+}
+
+void AgentViewRunAfterActions(void (*procedure)()) {
+    // No character view queues actions yet, so nothing is pending before it.
+    if (procedure)
+        procedure();
+}
+
 // ---- music: not built ----
 
 void AgentViewPlayMusicCue(unsigned cue) {
@@ -183,4 +224,8 @@ void AgentViewGadgetPlayAnimB(unsigned agentId, uint32_t state) {
 
 void AgentViewGadgetSetFlag(unsigned agentId, bool on) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetSetFlag(agent %u, %d): not built", agentId, (int)on);
+}
+
+bool AgentViewIsCinematicMode() {
+    return false;
 }

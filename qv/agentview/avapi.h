@@ -35,6 +35,25 @@ void AgentViewSetItemOwner(unsigned itemAgentId, unsigned ownerAgentId);
 // Queues a value for the agent's view and the pair for its list.
 void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId);
 
+// Character views of the character client's agents (value: the class id;
+// extra: the PlayerId of a player character, 0 for the first form), their
+// removal, and the view layer's focus agent.  Not built yet: each logs
+// "not built" and changes nothing.
+void AgentViewCreateCharView(unsigned agentId, unsigned value);
+void AgentViewCreateCharView2(unsigned agentId, unsigned value, unsigned extra);
+void AgentViewDestroyView(unsigned agentId);
+void AgentViewSetSelectedAgent(unsigned agentId);
+// Feeding of a character's view: the summary record back to its defaults,
+// floating numbers (effects 4 and 5) and the allegiance (effect 8).  Not
+// built yet: each logs "not built" and changes nothing.
+void AgentViewClearSummary(unsigned agentId);
+void AgentViewCharQueueEffect4(unsigned agentId, unsigned a);
+void AgentViewCharQueueEffect5(unsigned agentId, unsigned a, unsigned b);
+void AgentViewCharQueueEffect8(unsigned agentId, unsigned a);
+// Runs the procedure once the character views have played the actions
+// queued before it; with no view queueing actions yet, at once.
+void AgentViewRunAfterActions(void (*procedure)());
+
 // ---- music ----
 // The music cue the game server sent (cues 0-22 select a music state).
 // Not built yet: logs "not built" and changes nothing.
@@ -78,3 +97,7 @@ void AgentViewGadgetSetParty(unsigned agentId, uint32_t teamToken);
 void AgentViewGadgetPlayAnim(unsigned agentId, uint32_t state);
 void AgentViewGadgetPlayAnimB(unsigned agentId, uint32_t state);
 void AgentViewGadgetSetFlag(unsigned agentId, bool on);
+
+// Whether the views are in the cinematic state (never, while entering it
+// is not built).
+bool AgentViewIsCinematicMode();

@@ -14,14 +14,13 @@
 #include "base/rtl/str.h"
 #include "engine/agent/agent.h"
 #include "net/msg/msgconn.h"
+#include "qv/char/charclimsg.h"
 #include "qv/char/cli/charcliint.h"
 
 namespace {
 
 const char kCharCliSource[] = "qv\\char\\cli\\chcliapi";
 const unsigned kCharSoundFadeMs = 500;
-
-uint32_t s_playerControlledChar;
 
 // Frees a vector's storage and drops its elements with their owned blocks.
 template <class T>
@@ -206,7 +205,18 @@ AgentPools* CharCliAgentPoolsGrow(CharClientContext* context, uint32_t agentId, 
                (unsigned)AGENT_ID_LIMIT);
         return nullptr;
     }
-    return context->agentPoolArray.GrowToIndex(agentId);
+    const unsigned old = context->agentPoolArray.Count();
+    AgentPools* entry = context->agentPoolArray.GrowToIndex(agentId);
+    if (!entry)
+        return nullptr;
+    // New elements: each pool full at 1.0 of 1.0, resting; no status.
+    for (unsigned i = old; i < context->agentPoolArray.Count(); ++i) {
+        AgentPools& pools = context->agentPoolArray[i];
+        for (CharPool& pool : pools.pools)
+            CharPoolInit(&pool);
+        pools.statusFlags = 0;
+    }
+    return entry;
 }
 
 PlayerEntry* CharCliPlayerGrow(CharClientContext* context, uint32_t playerId, const char* caller) {
@@ -231,29 +241,18 @@ const wchar_t* CharCliGetControlledName() {
 }
 
 // ---- controlled character ------------------------------------------------
-uint32_t CharCliGetControlledAgent() {
-    return s_playerControlledChar;
-}
-
-void CharCliSetControlledAgent(uint32_t agentId) {
-    s_playerControlledChar = agentId;
-}
-
 void CharCliSendPrefData(unsigned bytes, const void* data) {
     if (!(bytes || !data) || (bytes && !data)) {
         AssertFail("bytes || !data", __FILE__, __LINE__);
         return;
     }
-    if (!s_playerControlledChar)
+    const CharClientContext* context = CharCliGetContext();
+    if (!context || !context->playerControlledChar)
         return;
     if (bytes > CHAR_PREF_DATA_MAX_BYTES) {
         LogMsg(LOG_SEVERITY_WARNING, "CharCli: character preferences of %u bytes not sent (at most %u)", bytes,
                (unsigned)CHAR_PREF_DATA_MAX_BYTES);
         return;
     }
-    MsgConn* conn = AgentGetGameConn();
-    if (!conn)
-        return;
-    MsgSlot slots[] = {CHAR_MSG_SEND_PREF_DATA, bytes, (MsgSlot)data};
-    MsgConnSend(conn, slots, 3);
+    CharMsgSendPrefData(bytes, data);
 }

@@ -25,10 +25,9 @@ void CharCliReset();
 void CharCliSendPrefData(unsigned bytes, const void* data);
 
 // The agent id of the character the player controls (0: none).  The game
-// server names it when a character enters the game; the character client's
-// message handlers set it.
+// server names it: control comes with the agent's entry or its server value
+// (charcliobj.h).
 uint32_t CharCliGetControlledAgent();
-void CharCliSetControlledAgent(uint32_t agentId);
 
 // The controlled character's name (null before the server named it).
 const wchar_t* CharCliGetControlledName();

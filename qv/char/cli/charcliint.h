@@ -10,8 +10,10 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/bitarray.h"
+#include "base/rtl/hashtable.h"
 #include "base/rtl/list.h"
 #include "engine/sound/sound.h"
+#include "qv/char/chardata.h"
 #include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charcliobj.h"
 
@@ -88,13 +90,9 @@ struct AcctNameData {
     CharText nameStorage;
 };
 
-// The value-pool record of the character data tables.
-struct CharValuePool {
-    uint32_t words[8];
-};
-
+// The three value pools of an agent (pool 0, 1, 2) and its status.
 struct AgentPools {
-    CharValuePool pools[3];
+    CharPool pools[3];
     uint32_t statusFlags;         // CHAR_STATUS_DEAD = 0x10
 };
 
@@ -199,28 +197,75 @@ struct CharAttribStates {
     void Clear() { records.Clear(); }
 };
 
-// Effects of one agent.
-struct CharBuffRecord {
+// Effects (charclibuff.h): what each agent maintains (sources) and what is
+// on it (targets), each sorted by buffId; the records sorted by agent.
+struct BuffSource {
+    uint32_t skill;
+    uint32_t value;
+    uint32_t buffId;
+    uint32_t otherAgent;
+};
+struct BuffTarget {
+    uint32_t skill;
+    uint32_t value;
+    uint32_t buffId;
+    uint32_t sourceAgent;         // 0 for a timed effect
+    float duration;               // seconds; 0 when untimed
+    uint32_t startTime;           // TimeGetMs; 0 when untimed
+};
+struct BuffState {
     uint32_t agent;
-    std::vector<uint32_t> effects;
+    std::vector<BuffSource> sources;
+    std::vector<BuffTarget> targets;
 };
 struct CharBuffStates {
-    std::vector<CharBuffRecord> records;
-    void Clear() { std::vector<CharBuffRecord>().swap(records); }
+    std::vector<BuffState> records;
+    void Clear() { std::vector<BuffState>().swap(records); }
 };
 
+// Heroes (charclibuff.h): the active ones sorted by agent, their data
+// sorted by hero.
+enum : unsigned { CHAR_HERO_NAME_CHARS = 20 };
+struct ActiveHero {
+    uint32_t hero;
+    uint32_t agent;
+    uint32_t inventoryId;
+    uint32_t aiMode;
+    CharPosition commandPoint;    // x and y +infinity: no point
+    uint32_t pairValue;
+};
+struct HeroData {
+    uint32_t hero;
+    uint32_t agent;               // 0 while not active
+    uint32_t level;
+    uint32_t values[5];
+    uint32_t flags;               // bit 0: disabled
+    uint32_t appearance;          // packed appearance word; 0: the hero's own look
+    uint32_t equip[5];            // equipment slots 2 to 6
+    uint32_t colors[5];
+    wchar_t name[CHAR_HERO_NAME_CHARS];
+};
 struct CharHeroPool {
-    TArray<uint32_t> heroes{7};
-    TArray<uint32_t> agents{2};
+    std::vector<ActiveHero> active;
+    std::vector<HeroData> data;
     void Clear() {
-        heroes.Clear();
-        agents.Clear();
+        std::vector<ActiveHero>().swap(active);
+        std::vector<HeroData>().swap(data);
     }
 };
 
+// Morale of each agent: heap nodes in a hash table by agent, freed only when
+// the table is cleared.
+struct CharMoraleNode : THashTableNode<CharMoraleNode, THashKeyVal<uint32_t>> {
+    uint32_t value = 0;
+};
 struct CharMoraleTable {
-    std::map<uint32_t, uint32_t> morale;     // agent -> morale value
-    void Clear() { std::map<uint32_t, uint32_t>().swap(morale); }
+    THashTable<CharMoraleNode, THashKeyVal<uint32_t>> table;
+    CharMoraleTable() = default;
+    CharMoraleTable(const CharMoraleTable&) = delete;
+    CharMoraleTable& operator=(const CharMoraleTable&) = delete;
+    ~CharMoraleTable() { Clear(); }
+    void Clear();
 };
 
 struct CharObserver {

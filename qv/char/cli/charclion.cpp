@@ -206,59 +206,6 @@ void CharCliOnAgentRemove(uint32_t agent) {
     a.NotBuilt("CharCliOnAgentRemove");
 }
 
-void CharCliOnBuffSourceAdd(uint32_t agent, uint32_t agent2, uint32_t value, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.U(agent);
-    a.U(agent2);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnBuffSourceAdd");
-}
-
-void CharCliOnBuffSourceRemove(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnBuffSourceRemove");
-}
-
-void CharCliOnBuffTargetAdd(uint32_t agent, uint32_t agent2, uint32_t value, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.U(agent);
-    a.U(agent2);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnBuffTargetAdd");
-}
-
-void CharCliOnBuffTargetAddTimed(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3, float value4) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.F(value4);
-    a.NotBuilt("CharCliOnBuffTargetAddTimed");
-}
-
-void CharCliOnBuffTargetExtendTimed(uint32_t agent, uint32_t value, uint32_t value2, float value3) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.F(value3);
-    a.NotBuilt("CharCliOnBuffTargetExtendTimed");
-}
-
-void CharCliOnBuffTargetRemove(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnBuffTargetRemove");
-}
-
 void CharCliOnScriptFloatPair(float value, float value2) {
     CharArgText a;
     a.F(value);
@@ -498,13 +445,6 @@ void CharCliOnSkillBarFlags(uint32_t agent, uint32_t value) {
     a.NotBuilt("CharCliOnSkillBarFlags");
 }
 
-void CharCliOnHeroMoveToPoint(uint32_t agent, const MapPoint& point) {
-    CharArgText a;
-    a.U(agent);
-    a.Point(point);
-    a.NotBuilt("CharCliOnHeroMoveToPoint");
-}
-
 void CharCliOnFlagPoint(const MapPoint& point) {
     CharArgText a;
     a.Point(point);
@@ -590,65 +530,12 @@ void CharCliOnListedAgentAdd(uint32_t agent) {
     a.NotBuilt("CharCliOnListedAgentAdd");
 }
 
-void CharCliOnHeroActivate(uint32_t value, uint32_t agent, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.U(value);
-    a.U(agent);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnHeroActivate");
-}
-
-void CharCliOnHeroDataAdd(uint32_t heroId, uint32_t value, uint32_t value2, uint32_t value3, uint32_t value4,
-                          uint32_t value5, uint32_t value6, uint32_t value7, uint32_t value8, const uint32_t* recordA,
-                          const uint32_t* recordB, const wchar_t* name) {
-    CharArgText a;
-    a.U(heroId);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.U(value4);
-    a.U(value5);
-    a.U(value6);
-    a.U(value7);
-    a.U(value8);
-    a.List(recordA, 5);
-    a.List(recordB, 5);
-    a.S(name);
-    a.NotBuilt("CharCliOnHeroDataAdd");
-}
-
-void CharCliOnHeroDeactivate(uint32_t agent) {
-    CharArgText a;
-    a.U(agent);
-    a.NotBuilt("CharCliOnHeroDeactivate");
-}
-
-void CharCliOnHeroDisable(uint32_t value) {
-    CharArgText a;
-    a.U(value);
-    a.NotBuilt("CharCliOnHeroDisable");
-}
-
-void CharCliOnHeroEnable(uint32_t value) {
-    CharArgText a;
-    a.U(value);
-    a.NotBuilt("CharCliOnHeroEnable");
-}
-
 void CharCliOnHeroUnlockList(uint32_t value, uint32_t count, const CharHeroUnlockEntry* entries) {
     CharArgText a;
     a.U(value);
     a.U(count);
     a.Entries(entries, count);
     a.NotBuilt("CharCliOnHeroUnlockList");
-}
-
-void CharCliOnHeroValue(uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnHeroValue");
 }
 
 void CharCliOnHint(uint32_t value, const wchar_t* text, uint32_t value2, uint32_t value3, uint32_t value4) {
@@ -753,26 +640,6 @@ void CharCliOnMannequinValue(uint32_t value, const float* vec, const float* vec2
     a.Floats(vec, 3);
     a.Floats(vec2, 2);
     a.NotBuilt("CharCliOnMannequinValue");
-}
-
-void CharCliOnMapInitData(uint32_t count, const uint32_t* values) {
-    CharArgText a;
-    a.U(count);
-    a.List(values, count);
-    a.NotBuilt("CharCliOnMapInitData");
-}
-
-void CharCliOnMapInitHeader(const uint32_t* dims, uint32_t value) {
-    CharArgText a;
-    a.List(dims, 2);
-    a.U(value);
-    a.NotBuilt("CharCliOnMapInitHeader");
-}
-
-void CharCliOnMapRangeUpdate(const uint32_t* range) {
-    CharArgText a;
-    a.List(range, 2);
-    a.NotBuilt("CharCliOnMapRangeUpdate");
 }
 
 void CharCliOnMarkerSet(uint32_t value, const MapPoint& point, uint32_t value2, uint32_t value3, uint32_t value4,
@@ -899,13 +766,6 @@ void CharCliOnAgentName(uint32_t agent, const wchar_t* text) {
     a.U(agent);
     a.S(text);
     a.NotBuilt("CharCliOnAgentName");
-}
-
-void CharCliOnMoraleValue(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnMoraleValue");
 }
 
 void CharCliOnAgentStatPair(uint32_t agent, float value, float value2) {
@@ -1446,12 +1306,6 @@ void CharCliOnRechargeStartExact(uint32_t agent, uint32_t value, uint32_t value2
     a.NotBuilt("CharCliOnRechargeStartExact");
 }
 
-void CharCliOnStats(const uint32_t* values) {
-    CharArgText a;
-    a.List(values, CHAR_MSG_STATS);
-    a.NotBuilt("CharCliOnStats");
-}
-
 void CharCliOnFactionValueA(uint32_t value) {
     CharArgText a;
     a.U(value);
@@ -1476,13 +1330,6 @@ void CharCliOnFactionValueD(uint32_t value) {
     a.NotBuilt("CharCliOnFactionValueD");
 }
 
-void CharCliOnStatDelta(uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnStatDelta");
-}
-
 void CharCliOnVisibilityFlags(uint32_t value, uint32_t value2) {
     CharArgText a;
     a.U(value);
@@ -1502,12 +1349,6 @@ void CharCliOnAgentSummaryFlagsNotify(uint32_t agent, uint32_t value) {
     a.U(agent);
     a.U(value);
     a.NotBuilt("CharCliOnAgentSummaryFlagsNotify");
-}
-
-void CharCliOnTeamToken(uint32_t value) {
-    CharArgText a;
-    a.U(value);
-    a.NotBuilt("CharCliOnTeamToken");
 }
 
 void CharCliOnTitleTierSet(uint32_t value, const uint32_t* pair, const wchar_t* text) {

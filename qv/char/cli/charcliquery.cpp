@@ -12,6 +12,7 @@
 #include "engine/agent/agent.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
+#include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/const/constfx.h"
@@ -136,7 +137,8 @@ const wchar_t* CharCliGetAgentName(uint32_t agent) {
     const AgentEntry* entry = CharAgentEntry(context, agent);
     if (entry && !entry->name.IsAbsent())
         return entry->name.Get();
-    // Heroes name their agents once the hero pool is built.
+    if (const wchar_t* heroName = CharCliGetHeroAgentName(agent))
+        return heroName;
     const CharClientBase* object = CharObject(agent);
     if (!object)
         return TextEncodeId(CHAR_TEXT_UNKNOWN);

@@ -16,6 +16,8 @@
 #include "net/msg/msgdef.h"
 #include "net/msg/msgutil.h"
 #include "qv/char/charclimsg.h"
+#include "qv/char/cli/charclibuff.h"
+#include "qv/char/cli/charcliint.h"
 #include "support/testgamesrv.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
@@ -99,6 +101,16 @@ const CharMsgName kCharMsgHandlers[] = {
     {0xFD, "CharCliOnEffectsValues"}, {0xFE, "CharCliOnNamedValue"},
 };
 static_assert(sizeof(kCharMsgHandlers) / sizeof(kCharMsgHandlers[0]) == CHAR_CLI_RECV_MSGS, "a name per row");
+
+// Rows whose handlers are built: they log no call of their own.
+bool CharMsgHandlerBuilt(unsigned id) {
+    static const unsigned kBuilt[] = {0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x66, 0x72, 0x73, 0x74, 0x75,
+                                      0x76, 0x77, 0x79, 0x8A, 0x8B, 0x8C, 0x9D, 0xEA, 0xEF, 0xF3};
+    for (unsigned built : kBuilt)
+        if (built == id)
+            return true;
+    return false;
+}
 
 unsigned s_charMsgSeen;
 int CharMsgCountHook(const void*, void*) {
@@ -211,7 +223,7 @@ TestRecord CharMsgRecord(unsigned index, bool full, std::mt19937* rng) {
 }  // namespace
 
 // Every received message of the table reaches its own handler, empty and
-// full: each logs its name once with its arguments.
+// full: each handler not built yet logs its name once with its arguments.
 TEST_F(QvCharMsg, EveryReceivedMessageReachesItsHandler) {
     std::mt19937 rng(606);
     for (bool full : {false, true}) {
@@ -225,12 +237,14 @@ TEST_F(QvCharMsg, EveryReceivedMessageReachesItsHandler) {
         for (const std::wstring& line : log.lines)
             if (line.find(L"): not built") != std::wstring::npos && line.compare(0, 9, L"CharCliOn") == 0)
                 calls.push_back(line.substr(0, line.find(L'(')));
-        ASSERT_EQ(calls.size(), (size_t)CHAR_CLI_RECV_MSGS) << "full " << full;
+        std::vector<std::wstring> expected;
         for (unsigned i = 0; i < CHAR_CLI_RECV_MSGS; ++i) {
             EXPECT_EQ(kCharMsgHandlers[i].id, CharCliRecvHandlers[i].cmds[0]);
             const std::string name = kCharMsgHandlers[i].handler;
-            EXPECT_EQ(calls[i], std::wstring(name.begin(), name.end())) << "message " << kCharMsgHandlers[i].id;
+            if (!CharMsgHandlerBuilt(kCharMsgHandlers[i].id))
+                expected.push_back(std::wstring(name.begin(), name.end()));
         }
+        EXPECT_EQ(expected, calls) << "full " << full;
     }
 }
 
@@ -261,18 +275,33 @@ TEST_F(QvCharMsg, DispatchReshapesFields) {
     EXPECT_TRUE(log.Saw(L"CharCliOnMonsterClass(4, [11 12 13 14 15 16 0 17], \"wolf\"): not built"));
     EXPECT_TRUE(log.Saw(L"CharCliOnPlayerAdd(5, 70, [0 0 0 768 8 "));
     EXPECT_TRUE(log.Saw(L" 2 0], \"Ann Bell\"): not built"));
-    // 0x73 and 0x74 reach one handler with twelve arguments.
+    // 0x73 and 0x74 reach one handler with twelve arguments: hero, level,
+    // five values, the disabled flag, the appearance, equipment, colours
+    // and the name.
     Words({0x73, 1, 2, 3, 4, 5, 6, 7, 8});
-    EXPECT_TRUE(log.Saw(L"CharCliOnHeroDataAdd(1, 2, 3, 4, 5, 6, 7, 8, 0, [0 0 0 0 0], [0 0 0 0 0], null): not built"));
     {
         TestRecord r(0x74);
-        for (uint32_t v = 1; v <= 19; ++v)
+        r.U32(21);
+        for (uint32_t v = 2; v <= 19; ++v)
             r.U32(v);
         r.Text(32, L"Hero");
         Deliver({r});
     }
-    EXPECT_TRUE(log.Saw(L"CharCliOnHeroDataAdd(1, 2, 3, 4, 5, 6, 7, 8, 9, [10 11 12 13 14], [15 16 17 18 19], "
-                        L"\"Hero\"): not built"));
+    {
+        const HeroData* a = CharCliFindHeroById(1);
+        const HeroData* b = CharCliFindHeroById(21);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(2u, a->level);
+        EXPECT_EQ(7u, a->values[4]);
+        EXPECT_EQ(0u, a->flags);         // 8: bit 0 clear
+        EXPECT_EQ(0u, a->appearance);
+        EXPECT_EQ(0u, a->equip[0]);
+        EXPECT_EQ(L"", std::wstring(a->name));
+        EXPECT_EQ(9u, b->appearance);
+        EXPECT_EQ(10u, b->equip[0]);
+        EXPECT_EQ(19u, b->colors[4]);
+        EXPECT_EQ(L"Hero", std::wstring(b->name));
+    }
     // 0x78: 30-word entries.
     {
         TestRecord r(0x78);
@@ -323,7 +352,8 @@ TEST_F(QvCharMsg, DispatchReshapesFields) {
     // The second list goes without its count: the handler reads the first.
     EXPECT_TRUE(log.Saw(L"CharCliOnSkillBarLoad(8, 3, [1 2 3], [4 5 "));
     EXPECT_TRUE(log.Saw(L"CharCliOnIntListAppendTo(1, 1, [1]): not built"));
-    EXPECT_TRUE(log.Saw(L"CharCliOnStats([1 2 3 4 5 6 7 8 9 10 11 12 13 14 15]): not built"));
+    for (unsigned i = 0; i < 15; ++i)
+        EXPECT_EQ(i + 1, CharCliGetContext()->stat[i].statPublished);
     EXPECT_TRUE(log.Saw(L"CharCliOnTitleTierSet(1, [2 3], \"tier\"): not built"));
     EXPECT_TRUE(log.Saw(L"CharCliOnTitleSet(1, [2 3 4 5 6 7 8 9], \"a\", \"b\"): not built"));
     // A map point: x, y and the plane together.

@@ -125,7 +125,6 @@ CHILD_SCENARIO(QvPrefLoginUpload) {
     PCHECK(upload->data == Built());
 
     // Character data: nothing without a controlled character.
-    CharCliSetControlledAgent(0);
     uint8_t data[4] = {5, 0, 0, 0};
     CharCliSendPrefData(sizeof(data), data);        // no connection, no character: nothing
     login.Down();

@@ -6,6 +6,7 @@
 
 #include "engine/sound/sound.h"
 #include "qv/char/cli/charcli.h"
+#include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliint.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
@@ -37,7 +38,10 @@ void CharCtxFill(CharClientContext* c) {
     c->requestedFileIds.Add(77);
     c->pendingActionArgs[4] = 1;
     c->listedAgents.Add(9);
-    c->moraleTable.morale[3] = 10;
+    MoraleSet(3, 10);
+    const uint32_t none[5] = {};
+    HeroDataAdd(4, 1, none, 0, 0, none, none, nullptr);
+    BuffTargetAdd(3, 0, 1, 2, 3);
     c->pendingSourceAgent = 3;
     c->playerControlledId = 2;
     c->playerControlledName.Set(L"Hero Name");
@@ -98,7 +102,9 @@ TEST(QvCharCliContext, FreshContextAndAMapChange) {
     EXPECT_EQ(c->requestedFileIds.Count(), 0u);     // freed too, as the context's reset list says
     EXPECT_EQ(c->pendingActionArgs[4], 0u);
     EXPECT_EQ(c->listedAgents.Count(), 0u);
-    EXPECT_TRUE(c->moraleTable.morale.empty());
+    EXPECT_EQ(0u, c->moraleTable.table.Count());
+    EXPECT_EQ(0u, MoraleGet(3));
+    EXPECT_TRUE(c->heroPool.data.empty() && c->buffState.records.empty());
     EXPECT_EQ(c->pendingSourceAgent + c->playerControlledId + c->playerTeamToken, 0u);
     EXPECT_EQ(CharCliGetControlledName(), nullptr);
     EXPECT_TRUE(CharCtxPositionIsNone(c->lastSentPosition));

@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <map>
+#include <memory>
 
 #include "engine/text/text.h"
 #include "qv/char/cli/charcli.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-std::map<uint32_t, CharClientBase> s_charQueryObjects;
+std::map<uint32_t, std::unique_ptr<CharClientBase>> s_charQueryObjects;
 
 void CharQueryNotify(const AgentNotification*) {}
 
@@ -28,7 +29,7 @@ void CharQueryFactory(uint32_t agentId, uint32_t, uint32_t, AgentNotifyProc* out
                       uint32_t*) {
     auto it = s_charQueryObjects.find(agentId);
     *outProc = it == s_charQueryObjects.end() ? nullptr : CharQueryNotify;
-    *outUser = it == s_charQueryObjects.end() ? nullptr : &it->second;
+    *outUser = it == s_charQueryObjects.end() ? nullptr : it->second.get();
 }
 
 const uint32_t kCharQueryOwnTeam = 0x6F776E74;
@@ -48,10 +49,8 @@ protected:
     }
     // A character agent of a class, its team and status.
     void Char(uint32_t agent, uint32_t classId, uint32_t team, uint32_t status = 0) {
-        CharClientBase& object = s_charQueryObjects[agent];
-        object.m_agentId = agent;
-        object.m_classId = classId;
-        object.m_status = status;
+        s_charQueryObjects[agent].reset(new CharClientBase(agent, classId));
+        s_charQueryObjects[agent]->m_status = status;
         Traits traits;
         traits.def = QV_AGENTDEF_CHAR;
         traits.team = team;
@@ -154,7 +153,7 @@ TEST_F(QvCharCliQuery, SkillTargets) {
         EXPECT_EQ(c.deadFriend, CharCliCheckSkillTarget(c.type, 32)) << c.type;
     }
     // Type 0 on a dead self is 0.
-    s_charQueryObjects[30].m_status = CHAR_STATUS_DEAD;
+    s_charQueryObjects[30]->m_status = CHAR_STATUS_DEAD;
     EXPECT_EQ(0u, CharCliCheckSkillTarget(0, 30));
     TestLogLines log;
     EXPECT_EQ(0u, CharCliCheckSkillTarget(17, 31));
@@ -174,7 +173,7 @@ TEST_F(QvCharCliQuery, AgentNamesAndCompositeParts) {
     EXPECT_STREQ(L"Grey", CharCliGetAgentName(41));
     EXPECT_STREQ(TextEncodeId(CHAR_TEXT_UNKNOWN), CharCliGetAgentName(99));
     // Hidden parts 0x5 skip entries 0 and 2.
-    s_charQueryObjects[40].m_hiddenParts = 0x5;
+    s_charQueryObjects[40]->m_hiddenParts = 0x5;
     std::vector<uint32_t> ids;
     unsigned cursor = 0;
     uint32_t id;
