@@ -7,9 +7,11 @@
 
 #include <math.h>
 
+#include "engine/gr/grmatfile.h"
 #include "engine/gr/grmatint.h"
 #include "engine/gr/grmodel.h"
 #include "engine/map/environment/env.h"
+#include "engine/map/environment/envsky.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -139,4 +141,27 @@ TEST(MapEnvSky, SelectionMaterialsAndCrossFade) {
     EnvNameRelease(sunny.sunTexture);
     EnvDestroy(env);
     EXPECT_EQ(0u, asserts.count());
+}
+
+// The built-in files of the dome and the upper dome (one and two
+// settings) read back by the material file readers.
+TEST(MapEnvSky, BuiltInFilesRead) {
+    for (bool upper : {false, true})
+        for (unsigned n : {1u, 2u}) {
+            SCOPED_TRACE(upper * 10 + n);
+            unsigned bytes = 0;
+            const uint8_t* data = EnvSkyMaterialData(upper, n, &bytes);
+            ASSERT_NE(nullptr, data);
+            EXPECT_EQ((unsigned)ZMAT_HEADER_OK, ZmatCheckHeader(data, bytes));
+            ZmatParams params;
+            ASSERT_TRUE(ZmatReadParams(data, bytes, &params));
+            EXPECT_EQ(upper ? n : 2 * n, params.textureCount);
+            EXPECT_EQ(upper ? 7u : 3u, params.sortOrder);
+            ZmatLayers layers;
+            EXPECT_TRUE(ZmatReadLayers(data, bytes, &layers));
+            EXPECT_TRUE(ZmatValidateShaderChunk(ZmatFindChunk(data, bytes, ZMAT_CHUNK_DX9S)));
+        }
+    unsigned bytes = 1;
+    EXPECT_EQ(nullptr, EnvSkyMaterialData(false, 3, &bytes));
+    EXPECT_EQ(0u, bytes);
 }
