@@ -94,19 +94,13 @@ HGrTexture EnvSkyLoadByName(EnvSky* sky, const wchar_t* name) {
 
 // The six programs, for devices with program materials; each names its
 // constants in register order (vertex: the projection rows, both scrolls,
-// the haze scale and the fog colour; pixel: the blend weights).  The sky's
-// constants are registered here so that their indices are known before a
-// material names them.
+// the haze scale and the fog colour; pixel: the blend weights).
 const char* const kSkyVertexNames[8] = {"grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2",
                                         "grWorldViewProjT3", "skyCloudScroll1",   "skyHazeScale",
                                         "skyCloudScroll2",   "grFogColor"};
 const char* const kSkyPixelNames[1] = {"skyBlendWeights0"};
 
 void EnvSkyCreatePrograms(EnvSky* sky) {
-    static const char* const kConstants[5] = {"skyHazeScale", "skyBlendWeights0", "skyBlendWeights1",
-                                              "skyCloudScroll1", "skyCloudScroll2"};
-    for (const char* name : kConstants)
-        GrMatConstLookup(name, 1);
     const uint32_t* pixel[4] = {s_psSkyDome1, s_psSkyDome2, s_psSkyUpper1, s_psSkyUpper2};
     const unsigned pixelTokens[4] = {s_psSkyDome1_TOKENS, s_psSkyDome2_TOKENS, s_psSkyUpper1_TOKENS,
                                      s_psSkyUpper2_TOKENS};
@@ -183,10 +177,6 @@ HGrMaterial EnvSkyDomeMaterial(EnvSky* sky, unsigned n, const HGrTexture* ramps,
                 textures[2 * i + 1] = clouds[i];
             }
             material = EnvSkyMaterialFromBuiltIn(false, n, textures);
-            if (material && GrDeviceHasDefault() && !GrDeviceValidateMaterial(nullptr, material)) {
-                HandleClose(material);
-                material = nullptr;
-            }
         } else if (EnvSkyHavePrograms(sky, n, false)) {
             HGrTexture textures[4];
             uint32_t flags[4];

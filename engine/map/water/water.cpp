@@ -143,8 +143,15 @@ void WaterSetName(TArray<wchar_t>* out, const wchar_t* name) {
     out->Add(0);
 }
 
+// Validation is refused while drawing commands are queued: what was queued
+// goes out first (the map's update may run inside a frame's drawing).
 bool WaterValidated(HGrMaterial material) {
-    return material && (!WaterHasDevice() || GrDeviceValidateMaterial(nullptr, material));
+    if (!material)
+        return false;
+    if (!WaterHasDevice())
+        return true;
+    GrDeviceFlush(nullptr);
+    return GrDeviceValidateMaterial(nullptr, material);
 }
 
 // ---- materials ----
@@ -798,12 +805,12 @@ float WaterGetHeight(IWater* water) {
     return water ? water->height : 0.0f;
 }
 
+// A water never updated (a map whose environment layer is missing) has no
+// model yet: nothing to draw, no assertion.
 void WaterRender(IWater* water, TArray<HGrModel>* models) {
-    if (!water || !water->visible)
+    if (!water || !water->visible || !water->m_model)
         return;
-    ASSERT_MSG(water->m_model, "m_model");
-    if (water->m_model)
-        models->Add(water->m_model);
+    models->Add(water->m_model);
 }
 
 void WaterRenderReflection(IWater* water, unsigned, TArray<HGrModel>* models) {

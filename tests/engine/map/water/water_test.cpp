@@ -315,6 +315,7 @@ namespace {
 
 const unsigned WATER_W = 160, WATER_H = 120;
 const uint32_t WATER_CLEAR = 0xFF303030;
+const uint32_t WATER_FOG = 0xFF00C000;
 
 // The game window's real device.  The scene (when a water is set): the
 // water at height 0 seen from (0, -400, -150) toward the origin (z grows
@@ -363,10 +364,11 @@ protected:
         }
         t->Camera(false);
         const MathVec3 eye = {0, -400, -150}, target = {0, 0, 0};
-        // The reflection, from the camera mirrored in the surface.
+        // The reflection, from the camera mirrored in the surface (its up
+        // kept, as the map draws it: the picture comes out upside down).
         GrTransformPush(GR_TRANSFORM_VIEW);
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-        const MathVec3 mirrorEye = {eye.x, eye.y, -eye.z}, mirrorUp = {0, 0, 1};
+        const MathVec3 mirrorEye = {eye.x, eye.y, -eye.z}, mirrorUp = {0, 0, -1};
         GrTransformLookAt(GR_TRANSFORM_VIEW, &mirrorEye, &target, &mirrorUp);
         TArray<HGrModel> reflected;
         if (t->m_mirrorBox)
@@ -379,6 +381,8 @@ protected:
         // The scene, over the reflection's depths (as the game view clears
         // after the reflection).
         GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &WATER_CLEAR);
+        const unsigned fog = t->m_fog ? WATER_FOG : 0;
+        GrDeviceSetFog(t->m_device, &fog, t->m_fog ? 100.0f : 0.0f, t->m_fog ? 700.0f : 0.0f);
         TArray<HGrModel> models;
         if (t->m_box)
             models.Add(t->m_box);
@@ -387,6 +391,8 @@ protected:
         GrDeviceRenderModels(t->m_device, models.Count(), models.Ptr(), 0);
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+        const unsigned none = 0;
+        GrDeviceSetFog(t->m_device, &none, 0.0f, 0.0f);
     }
     // The camera's transforms pushed and, outside a frame, the water updated
     // for them (as the map's update does before drawing).
@@ -421,6 +427,7 @@ protected:
     WaterParams m_params = {};
     uint32_t m_wanted = 0;
     HGrModel m_box = nullptr, m_mirrorBox = nullptr, m_sky = nullptr;
+    bool m_fog = false;
 };
 
 int WaterRed(uint32_t c) { return (int)((c >> 16) & 0xFF); }
@@ -467,7 +474,8 @@ TEST_F(MapWaterDevice, EveryTechniqueOnTheRealDevice) {
 }
 
 // Technique 3 over a red box: its mirror image shows in the water below
-// it, and the water beside it does not turn red.  Kept as "water.bmp".
+// it, the water beside it reflects the blue sky and does not turn red;
+// with fog on, the far water takes the fog colour.  Kept as "water.bmp".
 TEST_F(MapWaterDevice, TechniqueThreeMirrorsTheBox) {
     m_water = WaterImport(0, nullptr, nullptr);
     m_params = WaterTestParams(0.0f, 0.05f, 0.0f);
@@ -506,4 +514,58 @@ TEST_F(MapWaterDevice, TechniqueThreeMirrorsTheBox) {
         const uint32_t c = pixels[y * WATER_W + 5];
         EXPECT_FALSE(WaterRed(c) > 100 && WaterRed(c) > 2 * WaterGreen(c) + 20) << y << std::hex << " " << c;
     }
+
+    // Fog from 100 to 700 units: the far water (just below the horizon,
+    // well beyond 700 units) takes the fog colour, the near water (the
+    // bottom row, under 300 units away) keeps most of its own.
+    const unsigned farRow = (unsigned)top + 4, nearRow = WATER_H - 1;
+    const uint32_t farClear = pixels[farRow * WATER_W + 5], nearClear = pixels[nearRow * WATER_W + cx];
+    m_fog = true;
+    std::vector<uint32_t> fogged = Frame();
+    m_fog = false;
+    ASSERT_EQ(WATER_W * WATER_H, fogged.size());
+    const uint32_t farFog = fogged[farRow * WATER_W + 5], nearFog = fogged[nearRow * WATER_W + cx];
+    EXPECT_TRUE(TestColourNear(WATER_FOG, farFog, 24)) << std::hex << farClear << " -> " << farFog;
+    EXPECT_FALSE(TestColourNear(WATER_FOG, nearFog, 60)) << std::hex << nearClear << " -> " << nearFog;
+    EXPECT_GT(WaterGreen(nearFog), WaterGreen(nearClear)) << std::hex << nearClear << " -> " << nearFog;
+}
+
+// A back buffer under 2 x 2: no target, technique 0, and the reflecting
+// techniques neither tried nor disabled until the back buffer grows.
+TEST_F(MapWaterLayer, TinyBackBufferWaitsForItsTarget) {
+    AssertCapture asserts;
+    Caps(0x80000 | 0x8000 | 0x800000);
+    GrDeviceSetModeMetric(m_handle, 0, GR_METRIC_WIDTH, 1);
+    GrDeviceSetMode(m_handle, 0);
+    WaterTestRun run(WaterImport(0, nullptr, nullptr));
+    const WaterParams p = WaterTestParams(0.3f, 0.5f, 0);
+    EXPECT_EQ(0u, run.Update(p));
+    EXPECT_EQ(0u, run.w->m_technique);
+    EXPECT_EQ(nullptr, run.w->textureReflection);
+    EXPECT_EQ(1u, run.w->waitingForTarget);
+    for (unsigned t = 0; t < 5; ++t)
+        EXPECT_EQ(1u, run.w->techniqueEnabled[t]) << t;
+    const HGrModel before = run.w->m_model;
+    run.Update(p);
+    EXPECT_EQ(before, run.w->m_model);          // no rebuild while waiting
+    // Grown: built again, and this device refuses 3, 2 and 1 in turn.
+    Caps(0x80000 | 0x8000 | 0x800000);
+    run.Update(p);
+    EXPECT_EQ(0u, run.w->waitingForTarget);
+    EXPECT_EQ(0u, run.w->m_technique);
+    const uint32_t after[5] = {1, 0, 0, 0, 1};
+    for (unsigned t = 0; t < 5; ++t)
+        EXPECT_EQ(after[t], run.w->techniqueEnabled[t]) << t;
+    EXPECT_EQ(0u, asserts.count());
+}
+
+// A water that no update reached (a map without an environment) draws
+// nothing and asserts nothing.
+TEST(MapWaterPieces, NeverUpdatedDrawsNothing) {
+    AssertCapture asserts;
+    WaterTestRun run(WaterCreate());
+    TArray<HGrModel> models;
+    WaterRender(run.w, &models);
+    EXPECT_EQ(0u, models.Count());
+    EXPECT_EQ(0u, asserts.count());
 }
