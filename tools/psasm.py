@@ -62,6 +62,11 @@ interface defines the shader byte code):
   held in the w coordinates of the three rows about the resulting normal
   and samples its register's cube with it, tex samples with the normal
   itself.
+- "texbem tN, tM" (opcode 67): samples tN at its coordinates offset by
+  tM's two signed components through stage N's bump matrix.
+- "fogstep DEST" in a vertex shader: the renderer's fog step, the token
+  0x0000F000, the word 2 and the destination; the back end replaces it
+  before Direct3D sees the program.
 - End token: 0x0000FFFF.
 """
 
@@ -74,13 +79,13 @@ import sys
 OPCODES = {
     'nop': 0, 'mov': 1, 'add': 2, 'sub': 3, 'mad': 4, 'mul': 5, 'dp3': 8, 'dp4': 9,
     'lrp': 18, 'cnd': 80, 'cmp': 88, 'tex': 66, 'def': 81,
-    'texm3x3pad': 73, 'texm3x3tex': 74, 'texm3x3vspec': 77,
+    'texm3x3pad': 73, 'texm3x3tex': 74, 'texm3x3vspec': 77, 'texbem': 67,
 }
 TEXM3X3 = ('texm3x3pad', 'texm3x3tex', 'texm3x3vspec')
 # Operand counts after the destination.
 SOURCES = {'nop': 0, 'mov': 1, 'add': 2, 'sub': 2, 'mad': 3, 'mul': 2, 'dp3': 2, 'dp4': 2,
            'lrp': 3, 'cnd': 3, 'cmp': 3, 'tex': 0,
-           'texm3x3pad': 1, 'texm3x3tex': 1, 'texm3x3vspec': 1}
+           'texm3x3pad': 1, 'texm3x3tex': 1, 'texm3x3vspec': 1, 'texbem': 1}
 REGTYPES = {'r': 0, 'v': 1, 'c': 2, 't': 3}
 # Register counts of ps_1_1.
 REGLIMITS = {'r': 2, 'v': 2, 'c': 8, 't': 4}
@@ -104,6 +109,7 @@ SRCMODS = {'': 0, 'bias': 2, 'bx2': 4, 'x2': 7}
 
 VERSION_PS_1_1 = 0xFFFF0101
 END_TOKEN = 0x0000FFFF
+FOG_STEP_TOKEN = 0x0000F000
 COISSUE = 0x40000000
 
 
@@ -207,6 +213,14 @@ def instruction(line, state=None):
         return texm3x3(base, operands, coissue, saturate, shift, state)
     if state.get('pads'):
         raise AsmError('"%s" inside a texm3x3 group' % base)
+    if base == 'texbem':
+        if coissue or saturate or shift or len(operands) != 2:
+            raise AsmError('"texbem" takes a texture register and an earlier one')
+        kind, number = register(operands[0])
+        skind, snumber = register(operands[1])
+        if kind != 't' or skind != 't' or '.' in operands[0] or '.' in operands[1] or snumber >= number:
+            raise AsmError('"texbem" takes a texture register and an earlier one')
+        return [OPCODES[base], destination(operands[0], False, ''), source(operands[1])]
     tokens = [OPCODES[base] | (COISSUE if coissue else 0)]
     if base == 'def':
         if len(operands) != 5:
@@ -275,6 +289,12 @@ def vs_instruction(line):
             raise AsmError('a declaration of no input register "%s"' % line)
         return [31, 0x80000000 | int(usage.group(2) or 0) << 16 | VS_USAGES[usage.group(1)],
                 0x80000000 | VS_REGTYPES['v'] << 28 | 0xF << 16 | number]
+    if op == 'fogstep':
+        # The renderer's fog step: replaced by the back end with the
+        # vertex's fog factor (1 = no fog) written to the destination.
+        if len(operands) != 1:
+            raise AsmError('fogstep takes a destination')
+        return [FOG_STEP_TOKEN, 2, vs_destination(operands[0])]
     if op not in VS_OPCODES:
         raise AsmError('unknown instruction "%s"' % op)
     if op == 'def':

@@ -39,7 +39,7 @@
 #include "engine/map/shore/shore.h"
 #include "engine/map/sound/mapsound.h"
 #include "engine/map/terrain/terrain.h"
-#include "engine/map/water.h"
+#include "engine/map/water/water.h"
 #include "engine/map/zones/zones.h"
 #include "engine/model/mdldraw.h"
 #include "engine/model/mdlplace.h"
@@ -88,6 +88,14 @@ void QueueModels(unsigned count, const HGrModel* models) {
         return;
     GrModelBindTransforms(count, models);
     GrDeviceRenderModels(nullptr, count, models, 0);
+}
+
+// The reflection's models take their transforms under the mirrored view
+// here; the water draws them into its target in one go.
+void BindModels(unsigned count, const HGrModel* models) {
+    if (!count || !GrDeviceHasDefault())
+        return;
+    GrModelBindTransforms(count, models);
 }
 
 // Occluder planes near the recorded eye to the renderer's culling.
@@ -325,7 +333,7 @@ void MapRenderReflection(float dt, unsigned count, const HGrModel* models) {
     if (((q > 0 && (flags & 4)) || q == 3) && map->terrain)
         TerrainRender(map->terrain, MAP_VIEW_REFLECTION, &map->renderModels);
     SetOccluderCulling(map);
-    QueueModels(map->renderModels.Count(), map->renderModels.Ptr());
+    BindModels(map->renderModels.Count(), map->renderModels.Ptr());
     GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
     const MathVec3 skyEye = {0.0f, 0.0f, 2 * h - map->eye.z};
     const MathVec3 skyTarget = {map->target.x - map->eye.x, map->target.y - map->eye.y, 2 * h - map->target.z};
@@ -333,7 +341,7 @@ void MapRenderReflection(float dt, unsigned count, const HGrModel* models) {
         GrTransformLookAt(GR_TRANSFORM_VIEW, &skyEye, &skyTarget, &down);
     const unsigned n = map->renderModels.Count();
     EnvRender(map->environment, &skyEye, &skyTarget, &down, &map->renderModels);
-    QueueModels(map->renderModels.Count() - n, map->renderModels.Ptr() + n);
+    BindModels(map->renderModels.Count() - n, map->renderModels.Ptr() + n);
     if (map->water)
         WaterRenderReflection(map->water, count, &map->renderModels);
     map->renderModels.Truncate(0);

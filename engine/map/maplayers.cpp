@@ -26,7 +26,7 @@
 #include "engine/map/sight/sight.h"
 #include "engine/map/sound/mapsound.h"
 #include "engine/map/terrain/terrain.h"
-#include "engine/map/water.h"
+#include "engine/map/water/water.h"
 #include "engine/map/zones/zones.h"
 
 namespace {

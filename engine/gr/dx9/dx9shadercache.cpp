@@ -13,7 +13,9 @@
 // generated program is simplified (point lights, then directional lights,
 // then fog) and made again; the variant stays under the key it was asked
 // with.  A refused registered program leaves its variant without a shader:
-// the draw skips it.
+// the draw skips it.  A registered program holding the fog step (see
+// dx9shadergen.h) has one variant per haze mode, the step replaced by
+// standard instructions before the check.
 #include "engine/gr/dx9/dx9shadergen.h"
 
 #include <stdlib.h>
@@ -134,6 +136,7 @@ struct Dx9ShaderData : THashTableNode<Dx9ShaderData, Dx9ShaderDataKey> {
     TArray<uint32_t> constants{64};              // pixel programs
     IDirect3DPixelShader9* pixelShader = nullptr;
     TList<Dx9VertexShaderVariant>* variants = nullptr;   // vertex programs
+    bool fogStep = false;            // a vertex program holding the fog step
 };
 
 struct Dx9VsKey {
@@ -212,6 +215,21 @@ Dx9ShaderData* DataOf(Dx9ShaderCache* cache, unsigned id) {
     return id < cache->shaderData.Count() ? cache->shaderData[id] : nullptr;
 }
 
+void SortConstantPairs(TArray<uint32_t>* list) {
+    uint32_t* p = list->Ptr();
+    unsigned pairs = list->Count() / 2;
+    for (unsigned i = 1; i < pairs; ++i) {
+        uint32_t c = p[2 * i], r = p[2 * i + 1];
+        unsigned j = i;
+        for (; j > 0 && p[2 * (j - 1)] > c; --j) {
+            p[2 * j] = p[2 * (j - 1)];
+            p[2 * j + 1] = p[2 * (j - 1) + 1];
+        }
+        p[2 * j] = c;
+        p[2 * j + 1] = r;
+    }
+}
+
 // The constant list of a registered program, sorted by slot code.
 void BuildRegisteredConstants(const RecordView& v, TArray<uint32_t>* out) {
     out->SetCount(0);
@@ -230,19 +248,8 @@ void BuildRegisteredConstants(const RecordView& v, TArray<uint32_t>* out) {
         out->Add(code);
         out->Add(regWord);
     }
-    // Insertion sort of the pairs (a shader names a handful of constants).
-    uint32_t* p = out->Ptr();
-    unsigned pairs = out->Count() / 2;
-    for (unsigned i = 1; i < pairs; ++i) {
-        uint32_t c = p[2 * i], r = p[2 * i + 1];
-        unsigned j = i;
-        for (; j > 0 && p[2 * (j - 1)] > c; --j) {
-            p[2 * j] = p[2 * (j - 1)];
-            p[2 * j + 1] = p[2 * (j - 1) + 1];
-        }
-        p[2 * j] = c;
-        p[2 * j + 1] = r;
-    }
+    // Sorted by slot code (a shader names a handful of constants).
+    SortConstantPairs(out);
 }
 
 // Checks and creates a vertex shader; null when refused.
@@ -304,8 +311,10 @@ unsigned Dx9ShaderCacheAdd(Dx9ShaderCache* cache, const Dx9ShaderRecord* shader)
         data->record = static_cast<uint8_t*>(ALLOCCOPY(shader, total, 0));
         data->recordBytes = total;
         data->isPixelShader = pixel;
-        if (!pixel)
+        if (!pixel) {
             data->variants = new TList<Dx9VertexShaderVariant>(LINK_OFFSET(Dx9VertexShaderVariant, programLink));
+            data->fogStep = Dx9ShaderHasFogStep(view.tokens, view.tokenCount);
+        }
         if (cache->freeIds.Count()) {
             data->id = cache->freeIds.Pop();
         } else {
@@ -379,6 +388,10 @@ IDirect3DVertexShader9* Dx9ShaderCacheGetVertexShader(Dx9ShaderCache* cache, con
         for (unsigned i = 0; i < texGenCount; ++i)
             key.texGen[i] = texGen[i];
     }
+    Dx9ShaderData* program = vertexShaderId != DX9_GENERATED_SHADER ? DataOf(cache, vertexShaderId) : nullptr;
+    // A program with the fog step has one variant per haze mode.
+    if (program && program->fogStep)
+        key.lighting = lighting & VS_HAZE_MASK;
     unsigned hash = Dx9VsKey::Hash(key);
     if (Dx9VertexShaderVariant* found = cache->variants.Find(hash, key)) {
         *constants = &found->constants;
@@ -409,7 +422,13 @@ IDirect3DVertexShader9* Dx9ShaderCacheGetVertexShader(Dx9ShaderCache* cache, con
         BuildRegisteredConstants(view, &variant->constants);
         // The program comes from a material file: one that vs_1_1 refuses
         // leaves the variant without a shader instead of ending the game.
-        variant->shader = CreateVs(cache, view.tokens, view.tokenCount, 0);
+        if (data->fogStep) {
+            if (Dx9ShaderResolveFogStep(view.tokens, view.tokenCount, (key.lighting & VS_HAZE_MASK) >> VS_HAZE_SHIFT,
+                                        cache->constRegisters, &variant->constants, &cache->tokens))
+                variant->shader = CreateVs(cache, cache->tokens.Ptr(), cache->tokens.Count(), 0);
+        } else {
+            variant->shader = CreateVs(cache, view.tokens, view.tokenCount, 0);
+        }
         if (!variant->shader)
             LogMsg(2, "Vertex program %u was refused; what uses it is not drawn.\n", vertexShaderId);
     } else {
@@ -605,6 +624,242 @@ bool Dx9ShaderCheckVs11(const uint32_t* tokens, unsigned count, unsigned constRe
         LogMsg(2, "Vertex program refused: %s (%u slots, %u temporaries, %u constants).\n", fault, s.slots, s.temps,
                s.maxConst);
         return false;
+    }
+    return true;
+}
+
+// ---- the fog step ----
+
+namespace {
+
+enum : uint32_t {
+    FOG_OP_MOV = 1,
+    FOG_OP_MAD = 4,
+    FOG_OP_DP4 = 9,
+    FOG_OP_MIN = 10,
+    FOG_OP_MAX = 11,
+    FOG_OP_DCL = 31,
+    FOG_OP_DEF = 81,
+    FOG_SWZ_X = 0x00,
+    FOG_SWZ_Y = 0x55,
+    FOG_SWZ_Z = 0xAA,
+    FOG_SWZ_W = 0xFF,
+    FOG_SWZ_XYZW = 0xE4,
+};
+
+uint32_t FogDst(unsigned type, unsigned reg, unsigned mask) {
+    return 0x80000000u | (type & 7) << 28 | mask << 16 | reg;
+}
+uint32_t FogSrc(unsigned type, unsigned reg, unsigned swizzle, bool negate = false) {
+    return 0x80000000u | (type & 7) << 28 | (negate ? 1u : 0u) << 24 | swizzle << 16 | reg;
+}
+
+// What the program uses, for placing the step's own registers.
+struct FogScan {
+    unsigned steps = 0;
+    unsigned temps = 0;          // one past the highest temporary
+    unsigned consts = 0;         // one past the highest constant register
+    unsigned position = NONE;    // the declared position input
+    bool damaged = false;
+};
+
+FogScan FogScanProgram(const uint32_t* tokens, unsigned count) {
+    FogScan s;
+    unsigned i = 1;
+    while (i < count) {
+        uint32_t tok = tokens[i];
+        if (tok == 0x0000FFFF)
+            break;
+        if ((tok & 0xFFFF) == 0xFFFE) {
+            i += 1 + ((tok >> 16) & 0x7FFF);
+            continue;
+        }
+        unsigned op = tok & 0xFFFF;
+        if (tok == DX9_FOG_STEP_TOKEN) {
+            if (i + 2 >= count || tokens[i + 1] != DX9_FOG_STEP_WORD || !(tokens[i + 2] & 0x80000000u)) {
+                s.damaged = true;
+                break;
+            }
+            ++s.steps;
+            i += 3;
+            continue;
+        }
+        if (op == FOG_OP_DCL) {
+            if (i + 2 >= count) {
+                s.damaged = true;
+                break;
+            }
+            if ((tokens[i + 1] & 0x1F) == 0 && ((tokens[i + 1] >> 16) & 0xF) == 0)
+                s.position = tokens[i + 2] & 0xF;
+            i += 3;
+            continue;
+        }
+        if (op == FOG_OP_DEF) {
+            if (i + 5 >= count) {
+                s.damaged = true;
+                break;
+            }
+            unsigned reg = tokens[i + 1] & 0x7FF;
+            if (reg + 1 > s.consts)
+                s.consts = reg + 1;
+            i += 6;
+            continue;
+        }
+        unsigned rows = (op >= 20 && op <= 24) ? (op == 20 || op == 22 ? 4 : op == 24 ? 2 : 3) : 1;
+        for (++i; i < count && (tokens[i] & 0x80000000u); ++i) {
+            uint32_t p = tokens[i];
+            unsigned type = ((p >> 28) & 7) | ((p >> 8) & 0x18);
+            unsigned reg = p & 0x7FF;
+            if (type == 0 && reg + 1 > s.temps)
+                s.temps = reg + 1;
+            if (type == 2 && reg + rows > s.consts)
+                s.consts = reg + rows;
+        }
+    }
+    return s;
+}
+
+// The register of a slot already bound with at least rows registers, or
+// NONE.
+unsigned FogBoundRegister(const TArray<uint32_t>* constants, unsigned slot, unsigned rows) {
+    for (unsigned k = 0; k + 1 < constants->Count(); k += 2)
+        if ((*constants)[k] == slot && ((*constants)[k + 1] >> 16) >= rows)
+            return (*constants)[k + 1] & 0xFFFF;
+    return NONE;
+}
+
+
+}  // namespace
+
+bool Dx9ShaderHasFogStep(const uint32_t* tokens, unsigned count) {
+    FogScan s = FogScanProgram(tokens, count);
+    return s.steps || s.damaged;
+}
+
+bool Dx9ShaderResolveFogStep(const uint32_t* tokens, unsigned count, unsigned hazeMode, unsigned constRegisters,
+                             TArray<uint32_t>* constants, TArray<uint32_t>* out) {
+    out->SetCount(0);
+    if (!count)
+        return false;
+    FogScan s = FogScanProgram(tokens, count);
+    if (s.damaged) {
+        LogMsg(2, "Vertex program with a fog step cut short; it is not used.\n");
+        return false;
+    }
+    for (unsigned k = 0; k + 1 < constants->Count(); k += 2) {
+        unsigned top = ((*constants)[k + 1] & 0xFFFF) + ((*constants)[k + 1] >> 16);
+        if (top > s.consts)
+            s.consts = top;
+    }
+    if (hazeMode > 2)
+        hazeMode = 2;
+    unsigned next = s.consts;
+    // 1.0 in a definition of its own.
+    const unsigned one = next++;
+    if (one >= constRegisters) {
+        LogMsg(2, "Vertex program fog step: no constant register is free for it.\n");
+        return false;
+    }
+    const char* why = nullptr;
+    if (hazeMode != 2 && s.position == NONE)
+        why = "the program declares no position";
+    else if (hazeMode != 2 && s.temps + 2 > 12)
+        why = "no temporary is free";
+    unsigned worldView = NONE, params = NONE, height = NONE, world = NONE;
+    TArray<uint32_t> added;
+    if (!why && hazeMode != 2) {
+        auto bind = [&](unsigned slot, unsigned rows) {
+            unsigned reg = FogBoundRegister(constants, slot, rows);
+            if (reg == NONE) {
+                reg = next;
+                next += rows;
+                added.Add(slot);
+                added.Add(reg | rows << 16);
+            }
+            return reg;
+        };
+        worldView = bind(VS_SLOT_WORLD_VIEW, 3);
+        params = bind(VS_SLOT_HAZE_PARAMS, 1);
+        if (hazeMode == 1) {
+            height = bind(VS_SLOT_HAZE_HEIGHT, 1);
+            world = bind(VS_SLOT_WORLD, 3);
+        }
+        if (next > constRegisters)
+            why = "its constants pass the adapter's registers";
+    }
+    if (why) {
+        LogMsg(2, "Vertex program fog step: %s; the fog factor is 1.\n", why);
+        hazeMode = 2;
+    } else if (hazeMode != 2) {
+        for (unsigned k = 0; k < added.Count(); ++k)
+            constants->Add(added[k]);
+        SortConstantPairs(constants);
+    }
+
+    const unsigned t = s.temps, u = s.temps + 1, v = s.position;
+    out->Add(tokens[0]);
+    float oneBits = 1.0f;
+    uint32_t oneWord;
+    memcpy(&oneWord, &oneBits, 4);
+    const uint32_t def[6] = {FOG_OP_DEF, FogDst(2, one, 0xF), oneWord, oneWord, oneWord, oneWord};
+    out->Append(def, 6);
+    unsigned i = 1;
+    while (i < count) {
+        uint32_t tok = tokens[i];
+        if (tok != DX9_FOG_STEP_TOKEN) {
+            // Everything else is copied as it stands, a whole instruction,
+            // comment or declaration at a time, the end token too.
+            unsigned n = 1;
+            if (tok == 0x0000FFFF)
+                n = count - i;
+            else if ((tok & 0xFFFF) == 0xFFFE)
+                n = 1 + ((tok >> 16) & 0x7FFF);
+            else if ((tok & 0xFFFF) == FOG_OP_DCL)
+                n = 3;
+            else if ((tok & 0xFFFF) == FOG_OP_DEF)
+                n = 6;
+            else
+                while (i + n < count && (tokens[i + n] & 0x80000000u))
+                    ++n;
+            if (n > count - i)
+                n = count - i;
+            out->Append(tokens + i, n);
+            i += n;
+            continue;
+        }
+        const uint32_t dst = tokens[i + 2];
+        i += 3;
+        if (hazeMode == 2) {
+            const uint32_t mov[3] = {FOG_OP_MOV, dst, FogSrc(2, one, FOG_SWZ_X)};
+            out->Append(mov, 3);
+            continue;
+        }
+        // Depth along the view: row 2 of the world-view rows.
+        const uint32_t depth[4] = {FOG_OP_DP4, FogDst(0, t, 1), FogSrc(1, v, FOG_SWZ_XYZW),
+                                   FogSrc(2, worldView + 2, FOG_SWZ_XYZW)};
+        out->Append(depth, 4);
+        if (hazeMode == 0) {
+            // params.w - params.z x depth
+            const uint32_t mad[5] = {FOG_OP_MAD, dst, FogSrc(0, t, FOG_SWZ_X, true), FogSrc(2, params, FOG_SWZ_Z),
+                                     FogSrc(2, params, FOG_SWZ_W)};
+            out->Append(mad, 5);
+            continue;
+        }
+        // max(min(params.w - params.z x depth, height.w - height.z x world
+        // z), 1 - height.y x depth)
+        const uint32_t code[] = {
+            FOG_OP_DP4, FogDst(0, t, 2), FogSrc(1, v, FOG_SWZ_XYZW), FogSrc(2, world + 2, FOG_SWZ_XYZW),
+            FOG_OP_MAD, FogDst(0, u, 1), FogSrc(0, t, FOG_SWZ_X, true), FogSrc(2, params, FOG_SWZ_Z),
+            FogSrc(2, params, FOG_SWZ_W),
+            FOG_OP_MAD, FogDst(0, u, 2), FogSrc(0, t, FOG_SWZ_Y, true), FogSrc(2, height, FOG_SWZ_Z),
+            FogSrc(2, height, FOG_SWZ_W),
+            FOG_OP_MOV, FogDst(0, u, 4), FogSrc(2, one, FOG_SWZ_X),
+            FOG_OP_MAD, FogDst(0, u, 4), FogSrc(0, t, FOG_SWZ_X, true), FogSrc(2, height, FOG_SWZ_Y),
+            FogSrc(0, u, FOG_SWZ_Z),
+            FOG_OP_MIN, FogDst(0, u, 1), FogSrc(0, u, FOG_SWZ_X), FogSrc(0, u, FOG_SWZ_Y),
+            FOG_OP_MAX, dst, FogSrc(0, u, FOG_SWZ_X), FogSrc(0, u, FOG_SWZ_Z),
+        };
+        out->Append(code, sizeof(code) / sizeof(code[0]));
     }
     return true;
 }

@@ -151,6 +151,19 @@ IDirect3DVertexShader9* Dx9ShaderCacheGetVertexShader(Dx9ShaderCache* cache, con
                                                       unsigned vertexShaderId, unsigned lighting, unsigned fvf,
                                                       unsigned texGenCount, const unsigned* texGen,
                                                       unsigned boneGroups);
+// The fog step of the program's own vertex programs: the token
+// DX9_FOG_STEP_TOKEN, the word 2 and a destination register, standing where
+// the program wants the vertex's fog factor (1 = no fog) written.  The cache
+// replaces it before Direct3D sees the program (no such opcode exists) with
+// vs_1_1 instructions: the fog formula of generated programs for haze mode
+// 0 or 1 (its constants bound above the program's own registers), 1.0 for
+// mode 2.  A program whose position input, temporaries or constant
+// registers leave no room gets 1.0 and a log line.  False when the stream
+// is damaged (a step cut short) or even 1.0 has no register.
+enum : uint32_t { DX9_FOG_STEP_TOKEN = 0x0000F000, DX9_FOG_STEP_WORD = 2 };
+bool Dx9ShaderHasFogStep(const uint32_t* tokens, unsigned count);
+bool Dx9ShaderResolveFogStep(const uint32_t* tokens, unsigned count, unsigned hazeMode, unsigned constRegisters,
+                             TArray<uint32_t>* constants, TArray<uint32_t>* out);
 // Figures for tests: variants, live shader records, the lighting word the
 // last generated variant was built with.
 unsigned Dx9ShaderCacheVariantCount(const Dx9ShaderCache* cache);

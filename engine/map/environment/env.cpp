@@ -32,7 +32,7 @@
 #include "base/rtl/log.h"
 #include "engine/gr/grdev.h"
 #include "engine/map/environment/envfireworks.h"
-#include "engine/map/water.h"
+#include "engine/map/water/water.h"
 #include "engine/model/mdlfx.h"
 #include "engine/services/postproc/postprocmanager.h"
 

@@ -29,7 +29,7 @@
 #include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/environment/env.h"
-#include "engine/map/services/msinterim.h"
+#include "engine/map/environment/skyshaders.h"
 
 namespace {
 
@@ -92,16 +92,35 @@ HGrTexture EnvSkyLoadByName(EnvSky* sky, const wchar_t* name) {
     return texture ? texture : EnvSkyPlaceholder(sky);
 }
 
-// The programs of the programmable dome: not built yet.
-void EnvSkyCreatePrograms(EnvSky*) {
-    MS_NOT_BUILT("EnvSkyCreatePrograms");
+// The six programs, for devices with program materials; each names its
+// constants in register order (vertex: the projection rows, both scrolls,
+// the haze scale and the fog colour; pixel: the blend weights).
+const char* const kSkyVertexNames[8] = {"grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2",
+                                        "grWorldViewProjT3", "skyCloudScroll1",   "skyHazeScale",
+                                        "skyCloudScroll2",   "grFogColor"};
+const char* const kSkyPixelNames[1] = {"skyBlendWeights0"};
+
+void EnvSkyCreatePrograms(EnvSky* sky) {
+    const uint32_t* pixel[4] = {s_psSkyDome1, s_psSkyDome2, s_psSkyUpper1, s_psSkyUpper2};
+    const unsigned pixelTokens[4] = {s_psSkyDome1_TOKENS, s_psSkyDome2_TOKENS, s_psSkyUpper1_TOKENS,
+                                     s_psSkyUpper2_TOKENS};
+    for (unsigned i = 0; i < 4; ++i)
+        if (!sky->pixelPrograms[i])
+            sky->pixelPrograms[i] = GrMaterialProgramCreate(0, 4 * pixelTokens[i], pixel[i], 1, kSkyPixelNames);
+    if (!sky->vertexPrograms[0])
+        sky->vertexPrograms[0] = GrMaterialProgramCreate(1, 4 * s_vsSkyDome_TOKENS, s_vsSkyDome, 8, kSkyVertexNames);
+    if (!sky->vertexPrograms[1])
+        sky->vertexPrograms[1] =
+            GrMaterialProgramCreate(1, 4 * s_vsSkyUpper_TOKENS, s_vsSkyUpper, 8, kSkyVertexNames);
 }
 
-// Built-in material data for devices without the program-material cap: not
-// built yet; no material.
-HGrMaterial EnvSkyMaterialFromBuiltIn(const char* what) {
-    MS_NOT_BUILT(what);
-    return nullptr;
+// The built-in material of the dome (2n textures) or the upper dome (n).
+HGrMaterial EnvSkyMaterialFromBuiltIn(bool upper, unsigned n, const HGrTexture* textures) {
+    unsigned bytes = 0;
+    const uint8_t* data = EnvSkyMaterialData(upper, n, &bytes);
+    if (!data)
+        return nullptr;
+    return GrMaterialCreateFromData(bytes, data, upper ? n : 2 * n, textures, 0, nullptr, upper ? 0x1C1 : 0xC0);
 }
 
 bool EnvSkyHavePrograms(const EnvSky* sky, unsigned n, bool upper) {
@@ -152,7 +171,12 @@ HGrMaterial EnvSkyDomeMaterial(EnvSky* sky, unsigned n, const HGrTexture* ramps,
     if (sky->m_useShaders) {
         HGrMaterial material = nullptr;
         if (!EnvSkyCaps(0x200)) {
-            material = EnvSkyMaterialFromBuiltIn(n == 1 ? "EnvSky dome data (one setting)" : "EnvSky dome data (two settings)");
+            HGrTexture textures[4];
+            for (unsigned i = 0; i < n; ++i) {
+                textures[2 * i] = ramps[i];
+                textures[2 * i + 1] = clouds[i];
+            }
+            material = EnvSkyMaterialFromBuiltIn(false, n, textures);
         } else if (EnvSkyHavePrograms(sky, n, false)) {
             HGrTexture textures[4];
             uint32_t flags[4];
@@ -180,7 +204,7 @@ HGrMaterial EnvSkyDomeMaterial(EnvSky* sky, unsigned n, const HGrTexture* ramps,
 
 HGrMaterial EnvSkyUpperMaterial(EnvSky* sky, unsigned n, const HGrTexture* uppers) {
     if (!EnvSkyCaps(0x200))
-        return EnvSkyMaterialFromBuiltIn(n == 1 ? "EnvSky upper data (one setting)" : "EnvSky upper data (two settings)");
+        return EnvSkyMaterialFromBuiltIn(true, n, uppers);
     if (!EnvSkyHavePrograms(sky, n, true))
         return nullptr;
     const uint32_t flags[2] = {0x300, 0x300};

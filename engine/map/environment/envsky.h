@@ -11,9 +11,11 @@
 // is drawn from a camera moved to the origin.
 //
 // Programmable shading is chosen when the device reports both shader
-// capabilities; the dome's programs are not built yet (their creation logs
-// "not built"), so such a device draws the fixed-function dome and no upper
-// layer.
+// capabilities: the dome and its upper layer then draw with the sky's
+// programs (skyshaders.psh), as program materials when the device has
+// them, else from the built-in material files (envskymat.cpp) that carry
+// the same programs; a dome material the device refuses falls back to
+// texture stages.
 #pragma once
 #include <stdint.h>
 #include "base/rtl/array.h"
@@ -123,3 +125,8 @@ unsigned EnvSkyDomeBuild(float r, bool sixRings, EnvSkyVertex* vertices, uint16_
 // The sun quad around direction d (unit) at distance r, half sizes sA, sB.
 HGrGeoset EnvSkySunQuad(const MathVec3& d, float r, float sA, float sB);
 void EnvSkySunQuadBuild(const MathVec3& d, float r, float sA, float sB, EnvSkyVertex out[4]);
+
+// Built-in material data of the dome (upper false: textures ramp, cloud per
+// setting) or the upper dome (one texture per setting) for n = 1 or 2
+// settings; null for another n.
+const uint8_t* EnvSkyMaterialData(bool upper, unsigned n, unsigned* bytes);

@@ -10,6 +10,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
+#include "engine/gr/grdev.h"
 #include "engine/gr/grfvf.h"
 #include "engine/gr/grgeo.h"
 #include "engine/gr/grimage.h"
@@ -19,7 +20,6 @@
 #include "engine/gr/grtrans.h"
 #include "engine/map/mapvis.h"
 #include "engine/map/services/mschunk.h"
-#include "engine/map/services/msinterim.h"
 
 namespace {
 
@@ -99,19 +99,41 @@ MathVec2 ShoreDirection(const ShoreChain* c, int k) {
     return out;
 }
 
-HGrMaterial ShoreMaterial(IShore* shore, const ShoreChain* c) {
-    if (shore->materialState == 1) {
-        // The multi-pass material's stage data are not built: the
-        // fixed-function material stands in for good.
-        MS_NOT_BUILT("Shore multi-pass material");
-        shore->materialState = 0;
-    }
+// The multi-pass material: one stage, the chain texture times the vertex
+// colour (colour and alpha), on the strip's texture transform, laid over
+// the frame by its alpha.
+HGrMaterial ShoreMultiPassMaterial(HGrTexture texture, unsigned slot) {
+    const unsigned bufferOp = 7, stages = 1;
+    const uint32_t word = 0x1 | 0x2 | 0x400 | 0x800;     // texture by diffuse, colour and alpha
+    const unsigned colorOp = 13, alphaOp = 13;           // modulate
+    const uint32_t flags = 0x2962;
+    const int further = 0, transform = (int)slot;
+    return GrMaterialCreateMultiPass(1, &bufferOp, &stages, 1, &word, &texture, &colorOp, &alphaOp, &flags,
+                                     &further, &transform, 64, 6);
+}
+
+HGrMaterial ShoreMaterial(IShore* shore, const ShoreChain* c, unsigned slot) {
     HGrTexture texture = c->texture ? GrTextureCreateFromFile(c->texture, 0) : nullptr;
     if (!texture)
         return nullptr;
-    const unsigned op = 7;
-    const uint32_t layerFlags = 0x2962;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &layerFlags, nullptr, nullptr, 64, 6);
+    HGrMaterial material = nullptr;
+    if (shore->materialState != 0) {
+        material = ShoreMultiPassMaterial(texture, slot);
+        if (shore->materialState == 1) {
+            // Validated once; a refusal keeps the fixed-function material.
+            const bool accepted = material && GrDeviceHasDefault() && GrDeviceValidateMaterial(nullptr, material);
+            shore->materialState = accepted ? 2 : 0;
+        }
+        if (shore->materialState == 0) {
+            HandleCloseSafe(material);
+            material = nullptr;
+        }
+    }
+    if (!material) {
+        const unsigned op = 7;
+        const uint32_t layerFlags = 0x2962;
+        material = GrMaterialCreate(1, &texture, &op, &layerFlags, nullptr, nullptr, 64, 6);
+    }
     HandleClose(texture);
     return material;
 }
@@ -131,7 +153,7 @@ void ShoreBuildCell(IShore* shore, ShoreCell* cell, int gx, int gy) {
             continue;
         HGrGeoset geoset =
             GrGeosetCreate(vertices.Count(), SHORE_FVF, vertices.Ptr(), indices.Count(), indices.Ptr(), 0);
-        HGrMaterial material = geoset ? ShoreMaterial(shore, c) : nullptr;
+        HGrMaterial material = geoset ? ShoreMaterial(shore, c, materials.Count()) : nullptr;
         if (!geoset || !material) {
             HandleCloseSafe(geoset);
             HandleCloseSafe(material);

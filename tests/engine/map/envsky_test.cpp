@@ -7,9 +7,13 @@
 
 #include <math.h>
 
+#include "engine/gr/grdev.h"
+#include "engine/gr/grmatfile.h"
 #include "engine/gr/grmatint.h"
 #include "engine/gr/grmodel.h"
 #include "engine/map/environment/env.h"
+#include "engine/map/environment/envsky.h"
+#include "tests/engine/gr/grtextest.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -138,5 +142,91 @@ TEST(MapEnvSky, SelectionMaterialsAndCrossFade) {
     EXPECT_EQ(sky.sun, models[1]);
     EnvNameRelease(sunny.sunTexture);
     EnvDestroy(env);
+    EXPECT_EQ(0u, asserts.count());
+}
+
+// The built-in files of the dome and the upper dome (one and two
+// settings) read back by the material file readers.
+TEST(MapEnvSky, BuiltInFilesRead) {
+    for (bool upper : {false, true})
+        for (unsigned n : {1u, 2u}) {
+            SCOPED_TRACE(upper * 10 + n);
+            unsigned bytes = 0;
+            const uint8_t* data = EnvSkyMaterialData(upper, n, &bytes);
+            ASSERT_NE(nullptr, data);
+            EXPECT_EQ((unsigned)ZMAT_HEADER_OK, ZmatCheckHeader(data, bytes));
+            ZmatParams params;
+            ASSERT_TRUE(ZmatReadParams(data, bytes, &params));
+            EXPECT_EQ(upper ? n : 2 * n, params.textureCount);
+            EXPECT_EQ(upper ? 7u : 3u, params.sortOrder);
+            ZmatLayers layers;
+            EXPECT_TRUE(ZmatReadLayers(data, bytes, &layers));
+            EXPECT_TRUE(ZmatValidateShaderChunk(ZmatFindChunk(data, bytes, ZMAT_CHUNK_DX9S)));
+        }
+    unsigned bytes = 1;
+    EXPECT_EQ(nullptr, EnvSkyMaterialData(false, 3, &bytes));
+    EXPECT_EQ(0u, bytes);
+}
+
+namespace {
+
+// A bare device (which validates nothing) with chosen capability bits.
+class MapEnvSkyCaps : public GrTextureTest {
+protected:
+    void SetUp() override {
+        GrTextureTest::SetUp();
+        GrDeviceSetDefault(m_handle);
+    }
+    void TearDown() override {
+        GrDeviceSetDefault(nullptr);
+        GrTextureTest::TearDown();
+    }
+    void Caps(unsigned caps) {
+        GrDeviceSetModeMetric(m_handle, 0, GR_METRIC_CAPS, caps);
+        GrDeviceSetMode(m_handle, 0);
+    }
+};
+
+}  // namespace
+
+// The sky's branches by capability: without both shader bits texture
+// stages and no upper dome; with them (no program materials) the dome and
+// the upper dome take their built-in files, unvalidated; with program
+// materials the dome's program material is validated, refused by this
+// device and replaced by texture stages, while the upper dome takes its
+// program material.
+TEST_F(MapEnvSkyCaps, BranchesByCapability) {
+    AssertCapture asserts;
+    struct Case {
+        unsigned caps;
+        bool shaders;
+    } cases[] = {{0, false}, {0x8000, false}, {0x8000 | 0x800000, true}, {0x200 | 0x8000 | 0x800000, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.caps);
+        Caps(k.caps);
+        Environment* env = EnvCreate(&ENVSKY_TEST_PARAMS);
+        ASSERT_NE(nullptr, env);
+        EnvSettings& g = env->envGlobal.settings;
+        g.skyTexture0 = EnvNameIntern(L"ramp.bmp");
+        g.skyTexture2 = EnvNameIntern(L"upper.bmp");
+        EnvSkyTestSelect(env, {{ENV_KEY_GLOBAL, 1.0f}});
+        EnvSkyUpdate(&env->sky, 0.1f, env, &env->current);
+        EnvSky& sky = env->sky;
+        EXPECT_EQ(k.shaders ? 1u : 0u, sky.m_useShaders);
+        EXPECT_EQ(k.shaders && !(k.caps & 0x200) ? 1u : 0u, sky.domeProgrammed);
+        EXPECT_NE(nullptr, sky.dome);
+        EXPECT_EQ(k.shaders, sky.upperDome != nullptr);
+        if (k.shaders) {
+            for (HGrMaterialProgram p : sky.pixelPrograms)
+                EXPECT_NE(nullptr, p);
+            EXPECT_NE(nullptr, sky.vertexPrograms[0]);
+            EXPECT_NE(nullptr, sky.vertexPrograms[1]);
+            EXPECT_NE(0xFFFFFFFFu, sky.skyHazeScale);
+            EXPECT_NE(0xFFFFFFFFu, sky.skyCloudScroll2);
+            // The upper dome's material is not validated: drawn either way.
+            EXPECT_EQ(1u, sky.upperEnabled);
+        }
+        EnvDestroy(env);
+    }
     EXPECT_EQ(0u, asserts.count());
 }

@@ -82,7 +82,7 @@ TEST_F(MapScreen, VisibilityBoxes) {
     m_readBack = true;
     Step();
     ASSERT_FALSE(m_readBack) << "the frame was not drawn";
-    EXPECT_EQ(3u, m_models);        // the boxes, the sky dome and the overview
+    EXPECT_EQ(4u, m_models);        // the boxes, the sky dome, the water and the overview
     std::string path = TestBmpPath("map_visibility.bmp");
     if (!path.empty()) {
         EXPECT_TRUE(TestBmpWriteArgb(path, m_pixels.data(), W, H));

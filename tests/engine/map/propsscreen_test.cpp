@@ -39,6 +39,7 @@
 #include "engine/model/mdltex.h"
 #include "engine/services/postproc/postproc.h"
 #include "engine/services/postproc/postprocmanager.h"
+#include "engine/map/water/water.h"
 #include "tests/support/screentest.h"
 #include "tests/support/testbmp.h"
 #include "tests/support/testloginsrv.h"
@@ -159,8 +160,11 @@ protected:
         ASSERT_TRUE(MapLoad(path.c_str(), 0, nullptr, nullptr));
         ASSERT_NE(nullptr, MapGetCurrent()->props);
         ASSERT_EQ(3u, PropsGetCount(MapGetCurrent()->props));
-        // The pictures show the props only: no terrain chunk is built.
+        // The pictures show the props only: no terrain chunk is built, and
+        // no water (the default environment's would lie at height 0).
         TerrainSetUpdating(MapGetCurrent()->terrain, false);
+        WaterDestroy(MapGetCurrent()->water);
+        MapGetCurrent()->water = nullptr;
     }
     void TearDown() override {
         MapClose();

@@ -415,6 +415,12 @@ public:
         HRESULT hr;
         if (Injected(DX9P_CREATE_VERTEX_SHADER, &hr))
             return hr;
+        if (byte_code) {
+            bool step = false;
+            for (unsigned n = 0; byte_code[n] != 0x0000FFFF; ++n)
+                step = step || byte_code[n] == 0x0000F000;
+            g_dx9Proxy.vsFogSteps += step ? 1 : 0;
+        }
         if (g_dx9Proxy.vsTokenLimit && byte_code) {
             unsigned n = 0;
             while (byte_code[n] != 0x0000FFFF)

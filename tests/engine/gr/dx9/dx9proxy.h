@@ -63,6 +63,7 @@ struct Dx9ProxyState {
     unsigned lastBehaviour;            // behaviour flags of the last CreateDevice
     D3DFORMAT lastDepthFormat;         // depth format of the last CreateDevice or Reset
     unsigned vsTokenLimit;             // CreateVertexShader refuses longer programs (0: none)
+    unsigned vsFogSteps;               // CreateVertexShader programs holding the fog step token 0x0000F000
     unsigned pool[DX9P_CALLS][4];      // creation calls by D3DPOOL
     unsigned discardLocks;             // buffer locks with D3DLOCK_DISCARD
     DWORD lastLockFlags;               // flags of the last buffer lock

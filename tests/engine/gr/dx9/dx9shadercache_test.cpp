@@ -625,3 +625,94 @@ TEST_F(DxShaderDevice, DeclarationsAreMadeOncePerCodeUntilReset) {
     Dx9FvfSet(m_context, 0x40102);
     EXPECT_EQ(1u, Dx9FvfCachedDeclarations(m_context));
 }
+
+// The fog step of a registered program: replaced before Direct3D sees the
+// program, one variant per haze mode, its constants bound above the
+// program's own; drawn, the step's destination (here the whole diffuse
+// colour) holds the fog factor of the generated programs' formula, and 1
+// with fog off.
+TEST_F(DxShaderDevice, FogStepLeavesTheFogFactor) {
+    const uint32_t STEP[3] = {0x0000F000, 2, 0xD00F0000};          // oD0, all components
+    std::vector<uint32_t> tokens = Asm().Dcl(0, 0).Op(20, {OPOS, Vs(0), Cs(0)}).t;
+    tokens.insert(tokens.end(), STEP, STEP + 3);
+    tokens.push_back(0xFFFF);
+    std::vector<uint32_t> rec = Record(tokens, {0x40000}, {"grWorldViewProj"});
+    unsigned id = Dx9ShaderCacheAdd(m_cache, R(rec));
+    struct V {
+        float p[3];
+    } tri[3] = {{{-1, -1, 0.5f}}, {{-1, 3, 0.5f}}, {{3, -1, 0.5f}}};
+    std::map<unsigned, std::vector<float>> values = {
+        {VS_SLOT_WORLD_VIEW_PROJ, IDENTITY4}, {VS_SLOT_WORLD, IDENTITY3}, {VS_SLOT_WORLD_VIEW, IDENTITY3},
+        {VS_SLOT_HAZE_PARAMS, {0, 0, 1.0f, 1.0f}}, {VS_SLOT_HAZE_HEIGHT, {0, 1.6f, 1.0f, 0.8f}},
+    };
+    Dx9ProxyClear();
+    struct Case {
+        unsigned haze;
+        float f;
+        unsigned constants;   // pairs in the variant's list
+    } cases[] = {
+        {0, 0.5f, 3},                                      // 1 - depth
+        {1, std::max(std::min(0.5f, 0.3f), 0.2f), 5},      // as the generated height haze
+        {2, 1.0f, 1},                                      // no fog
+    };
+    std::vector<IDirect3DVertexShader9*> made;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.haze);
+        const TArray<uint32_t>* list = nullptr;
+        IDirect3DVertexShader9* vs =
+            Dx9ShaderCacheGetVertexShader(m_cache, &list, id, k.haze << VS_HAZE_SHIFT | 0x123, 0, 0, nullptr, 1);
+        ASSERT_NE(nullptr, vs);
+        made.push_back(vs);
+        EXPECT_EQ(2 * k.constants, list->Count());
+        for (unsigned i = 0; i + 1 < list->Count(); i += 2) {
+            if ((*list)[i] != VS_SLOT_WORLD_VIEW_PROJ) {
+                EXPECT_GE((*list)[i + 1] & 0xFFFF, 4u) << "slot " << (*list)[i];
+            }
+        }
+        ExpectNear(Rgb(k.f, k.f, k.f), Centre(Draw(vs, list, values, XYZ, tri, sizeof(V))), "fog factor");
+    }
+    EXPECT_EQ(3u, Dx9ShaderCacheVariantCount(m_cache));
+    EXPECT_NE(made[0], made[1]);
+    // The same haze mode under other lighting bits is the same variant.
+    const TArray<uint32_t>* list = nullptr;
+    EXPECT_EQ(made[0], Dx9ShaderCacheGetVertexShader(m_cache, &list, id, 0x3F, 0, 0, nullptr, 1));
+    EXPECT_EQ(0u, g_dx9Proxy.vsFogSteps);
+    EXPECT_EQ(3u, g_dx9Proxy.calls[DX9P_CREATE_VERTEX_SHADER]);
+}
+
+// Steps the resolver cannot place: cut short (the program is not used), no
+// position declared or no temporaries left (the factor is 1, logged).
+TEST(DxShaderCache, FogStepEdges) {
+    TArray<uint32_t> constants, out;
+    const uint32_t cut[] = {0xFFFE0101, 31, 0x80000000, 0x900F0000, 0x0000F000, 2};
+    TestLogLines log;
+    EXPECT_FALSE(Dx9ShaderResolveFogStep(cut, 6, 0, 96, &constants, &out));
+    EXPECT_TRUE(log.Saw(L"cut short"));
+    EXPECT_TRUE(Dx9ShaderHasFogStep(cut, 6));
+
+    // Without a position input: one definition of 1.0 and a move of it.
+    const uint32_t noPosition[] = {0xFFFE0101, 0x0000F000, 2, 0xD0080000, 0xFFFF};
+    ASSERT_TRUE(Dx9ShaderResolveFogStep(noPosition, 5, 0, 96, &constants, &out));
+    EXPECT_TRUE(log.Saw(L"declares no position"));
+    EXPECT_EQ(0u, constants.Count());
+    const uint32_t want[] = {0xFFFE0101, 81, 0xA00F0000, 0x3F800000, 0x3F800000, 0x3F800000, 0x3F800000,
+                             1,          0xD0080000, 0xA0000000, 0xFFFF};
+    ASSERT_EQ(sizeof(want) / 4, (size_t)out.Count());
+    for (unsigned i = 0; i < out.Count(); ++i)
+        EXPECT_EQ(want[i], out[i]) << i;
+    EXPECT_TRUE(Dx9ShaderCheckVs11(out.Ptr(), out.Count(), 96, 0, nullptr));
+
+    // Eleven temporaries in use leave one: not enough for the formula.
+    std::vector<uint32_t> busy = Asm().Dcl(0, 0).Op(1, {Rd(10), Vs(0)}).Op(1, {OPOS, Rs(10)}).t;
+    busy.insert(busy.end(), {0x0000F000, 2, 0xD00F0000, 0xFFFF});
+    ASSERT_TRUE(Dx9ShaderResolveFogStep(busy.data(), (unsigned)busy.size(), 1, 96, &constants, &out));
+    EXPECT_TRUE(log.Saw(L"no temporary is free"));
+    EXPECT_TRUE(Dx9ShaderCheckVs11(out.Ptr(), out.Count(), 96, 0, nullptr));
+    // No constant register free even for 1.0: not used.
+    std::vector<uint32_t> full = Asm().Dcl(0, 0).Op(1, {OPOS, Cs(95)}).t;
+    full.insert(full.end(), {0x0000F000, 2, 0xD00F0000, 0xFFFF});
+    EXPECT_FALSE(Dx9ShaderResolveFogStep(full.data(), (unsigned)full.size(), 2, 96, &constants, &out));
+    // A program without the step has none.
+    std::vector<uint32_t> plain = Asm().Dcl(0, 0).Op(1, {OPOS, Vs(0)}).End();
+    EXPECT_FALSE(Dx9ShaderHasFogStep(plain.data(), (unsigned)plain.size()));
+}

@@ -1,8 +1,9 @@
 // Shore lines: the layer's bytes (written here from the format) and damaged
 // copies refused by result, an open 2-point chain's strip (4 vertices, 6
 // indices, inner alphas 0), a loop's orientation, the cut at a cell edge,
-// the wave phases, the shore colour, and the window moving over the map
-// without rebuilding the cells it keeps.
+// the wave phases, the shore colour, the window moving over the map
+// without rebuilding the cells it keeps, and the multi-pass material
+// accepted by the real device.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -10,8 +11,11 @@
 
 #include <vector>
 
+#include "engine/gr/grmat.h"
+#include "engine/gr/grmodel.h"
 #include "engine/map/services/mschunk.h"
 #include "engine/map/shore/shore.h"
+#include "tests/support/screentest.h"
 #include "tests/support/testfuzz.h"
 #include "tests/support/testsupport.h"
 
@@ -245,6 +249,45 @@ TEST(MapShore, WindowFollowsTheCamera) {
     EXPECT_EQ(0.0f, shore->camera.x);
     TArray<HGrModel> models(8);
     ShoreRender(shore, &models);
+    ShoreDestroy(shore);
+    EXPECT_EQ(0u, asserts.count());
+}
+
+namespace {
+
+class MapShoreDevice : public SceneWindowTest {
+protected:
+    MapShoreDevice() : SceneWindowTest(64, 64) {}
+};
+
+}  // namespace
+
+// The multi-pass material on the game window's real device: validated once,
+// accepted, and used for every strip after it; without a device (the tests
+// above) the fixed-function material stands in for good.
+TEST_F(MapShoreDevice, MultiPassMaterialAccepted) {
+    AssertCapture asserts;
+    ShoreTestChain a, b;
+    a.points = {{2 * 3072 + 100.0f, 2 * 3072 + 100.0f}, {2 * 3072 + 900.0f, 2 * 3072 + 100.0f}};
+    b.points = {{2 * 3072 + 100.0f, 2 * 3072 + 1500.0f}, {2 * 3072 + 900.0f, 2 * 3072 + 1500.0f}};
+    b.texture = 1;
+    IShore* shore = ShoreTestImport(ShoreTestBytes({a, b}));
+    ASSERT_NE(nullptr, shore);
+    EXPECT_EQ(1u, shore->materialState);
+    const MathVec3 eye = {3 * 3072 + 10.0f, 3 * 3072 + 10.0f, -500};
+    ShoreUpdate(shore, 0.1f, 0.0f, &eye);
+    EXPECT_EQ(2u, shore->materialState);
+    ShoreCell& cell = shore->cells[2 * SHORE_GRID + 2];
+    ASSERT_EQ(2u, cell.count);
+    GrModel* model = IGrModelResolve(cell.models[0]);
+    ASSERT_NE(nullptr, model);
+    ASSERT_EQ(2u, model->m_submodel.Count());
+    // Strip i reads its texture transform from slot i (the fixed-function
+    // material reads none).
+    for (unsigned i = 0; i < 2; ++i) {
+        ASSERT_NE(nullptr, model->m_submodel[i].material);
+        EXPECT_EQ(i + 1, IGrMaterialGetTexTransformRange(model->m_submodel[i].material)) << i;
+    }
     ShoreDestroy(shore);
     EXPECT_EQ(0u, asserts.count());
 }

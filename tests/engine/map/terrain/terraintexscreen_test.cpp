@@ -32,6 +32,7 @@
 #include "engine/map/mapdata.h"
 #include "engine/map/services/mschunk.h"
 #include "engine/map/terrain/terrainint.h"
+#include "engine/map/water/water.h"
 #include "tests/engine/gr/dx9/dx9ref.h"
 #include "tests/support/screentest.h"
 #include "tests/support/testbmp.h"
@@ -171,6 +172,10 @@ protected:
         TexWrite(path, file.Bytes());
         ASSERT_TRUE(MapLoad(path.c_str(), 0, nullptr, nullptr));
         ASSERT_NE(nullptr, MapGetCurrent()->terrain);
+        // The picture is the ground's: no water (the default environment's
+        // would lie at height 0).
+        WaterDestroy(MapGetCurrent()->water);
+        MapGetCurrent()->water = nullptr;
         TerrainSetBudget(MapGetCurrent()->terrain, 2);
     }
     void TearDown() override {
