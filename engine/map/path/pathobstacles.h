@@ -43,8 +43,9 @@ float PathObstaclesFindNearest(const ObstacleSet* set, const MapRect& rect, cons
                                const MathVec2& vector, float agentRadius, const MapRect& clipRect,
                                MathVec2* centre, float* radius);
 
-// The build from groundcover placements and the writer come with the
-// path-plane build.
+// The build from groundcover placements and the writer.  A build past the
+// stored form's limits (255 circles a cell, 65535 in all, 65535 cells a
+// side) or with a negative or undefined radius fails with a log line.
 struct PathObstaclePlacement {
     float x, y, radius;
 };

@@ -9,7 +9,6 @@
 #include "base/os/win32/hashmix.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/hashtable.h"
-#include "engine/map/services/msinterim.h"
 
 namespace {
 
@@ -361,11 +360,6 @@ void SightDestroy(ISight* sight) {
         return;
     sight->data->Release();
     delete sight;
-}
-
-bool SightBloat(MapBloatState*, uint32_t, unsigned, const uint8_t*, IProps*, IZones*, MsProgress*, TArray<uint8_t>*) {
-    MS_NOT_BUILT("SightBloat");
-    return false;
 }
 
 bool SightQueryLine(ISight* sight, const MathVec3* from, const MathVec3* to, unsigned flags, float* inOutT,

@@ -22,7 +22,15 @@
 ISight* SightCreate(const uint32_t layerWords[4], const MapParams* params);
 ISight* SightImport(const uint32_t layerWords[4], const MapParams* params, unsigned size, const uint8_t* data);
 void SightDestroy(ISight* sight);
+// The Bloated layer from the Stripped header and end, built from the props
+// and the groundcover (sightbuild.cpp); false (logged) when the Stripped
+// data are not a header of version 2 followed by the end.
 bool SightBloat(MapBloatState* state, uint32_t flags, unsigned size, const uint8_t* data, IProps* props, IZones* zones, MsProgress* progress, TArray<uint8_t>* dst);
+// The payloads of sub-chunks 0 (tree), 1 (placements) and 2 (models) over
+// the map rectangle.
+struct MapRect;
+void SightBuild(IProps* props, IZones* zones, const MapRect& rect, TArray<uint8_t>* treeBytes,
+                TArray<uint8_t>* placementBytes, TArray<uint8_t>* modelBytes);
 // True when a solid blocks from -> to; *inOutT (set to 1 first) becomes the
 // fraction of the first blocking point.  flags: 0x4 and 0x8 select solid
 // kinds (0 means 0x8).  radius > 0 thickens the segment.

@@ -209,8 +209,11 @@ HGrMaterial MaterialFromData(bool origin, unsigned variant, HGrTexture atlas, HG
     return GrMaterialCreateFromData(file.Count(), file.Ptr(), 2, textures, 0, nullptr, GR_MATERIAL_DISABLE_CULLING);
 }
 
+// The one-layer material of devices without the programs: blended by the
+// atlas's alpha (op 7, with the alpha test), so that the blades keep their
+// shapes and the cluster's alpha fades them, as the program materials do.
 HGrMaterial MaterialFixed(HGrTexture atlas) {
-    const unsigned op = 0;
+    const unsigned op = 7;
     const uint32_t texFlags = 0;
     const int texArray = 0, texTransform = -1;
     return GrMaterialCreate(1, &atlas, &op, &texFlags, &texArray, &texTransform, GR_MATERIAL_DISABLE_CULLING, 0);

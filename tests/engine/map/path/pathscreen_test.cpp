@@ -6,6 +6,8 @@
 // picture is kept as "path.bmp" in the build folder.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <string>
 #include <vector>
 

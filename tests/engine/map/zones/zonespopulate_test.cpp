@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/map/mapparams.h"
+#include "engine/map/path/pathobstacles.h"
+#include "engine/map/services/mschunk.h"
 #include "engine/map/services/msprogress.h"
+#include "engine/map/sight/sight.h"
 #include "engine/map/terrain/terrainint.h"
 #include "engine/map/zones/zonesint.h"
 #include "tests/support/testloginsrv.h"
@@ -178,7 +182,104 @@ TEST(MapZonesPopulate, OneCellDerivedByHand) {
     // The windows are as they were (empty before the first update).
     for (unsigned level = 0; level < ZONE_LEVEL_COUNT; ++level)
         EXPECT_EQ(0, world.zones->map.levels[level].window[2]) << level;
+
+    // The path layer's obstacles: every placement with a radius, stored in
+    // the 1024-unit cell that holds its centre (among others).
+    TArray<uint8_t> bytes;
+    const MapRect rect = {-3072.0f, -3072.0f, 3072.0f, 3072.0f};
+    ASSERT_TRUE(PathObstaclesBloat(rect, world.zones, &bytes));
+    ObstacleSet set;
+    const uint8_t* cursor = bytes.Ptr();
+    ASSERT_TRUE(PathObstaclesRead(&set, &cursor, bytes.Ptr() + bytes.Count()));
+    EXPECT_EQ(6u, set.width);
+    EXPECT_EQ(6u, set.height);
+    EXPECT_GE(set.obstacles.Count(), withRadius.Count());
+    for (const IZones::Placement& p : withRadius) {
+        const unsigned col = (unsigned)floorf((p.position.x + 3072.0f) / 1024.0f);
+        const unsigned row = (unsigned)floorf((3072.0f - p.position.y) / 1024.0f);
+        const PathObstacleCell& cell = set.cells[row * 6 + col];
+        bool found = false;
+        for (unsigned i = 0; i < cell.count; ++i)
+            found |= cell.first[i].x == p.position.x && cell.first[i].y == p.position.y &&
+                     cell.first[i].radius == p.radius;
+        EXPECT_TRUE(found) << p.position.x << "," << p.position.y;
+        const MathVec2 centre = {p.position.x, p.position.y};
+        EXPECT_TRUE(PathObstaclesContain(&set, rect, centre));
+    }
+    PathObstaclesClear(&set);
     EXPECT_EQ(0u, asserts.count());
+}
+
+// The sight data of the groundcover: every level-2 placement of a model
+// with collision planes (a box 40 wide and 40 high, kind 4: class 0x8) is a solid that blocks
+// a line through it; a model of two planes has no corners and is left out.
+static std::vector<uint8_t> PopulatePlane(float nx, float ny, float nz, float d) {
+    const float f[4] = {nx, ny, nz, d};
+    std::vector<uint8_t> b(16);
+    memcpy(b.data(), f, 16);
+    return b;
+}
+
+TEST(MapZonesPopulate, PlacementsBecomeSightSolids) {
+    TestDefaultArchive archive;
+    ASSERT_TRUE(archive.available());
+    AssertCapture asserts;
+    TestMdlFile box;
+    box.skeleton.cylinders = {TestMdlCylinder{0, 10, 40, 0}, TestMdlCylinder{1, 30, 80, 0}};
+    box.planeSets = {{4,
+                      {PopulatePlane(1, 0, 0, -20), PopulatePlane(-1, 0, 0, -20), PopulatePlane(0, 1, 0, -20),
+                       PopulatePlane(0, -1, 0, -20), PopulatePlane(0, 0, 1, 0), PopulatePlane(0, 0, -1, -40)}}};
+    ASSERT_TRUE(TestMdlPutArchive(0x3821, 0, box.StoredBytes()));
+    ASSERT_TRUE(TestMdlPutArchive(0x3821, 11, box.CollisionBytes()));
+    TestMdlFile flat = box;
+    flat.planeSets = {{4, {PopulatePlane(1, 0, 0, -20), PopulatePlane(-1, 0, 0, -20)}}};
+    ASSERT_TRUE(TestMdlPutArchive(0x3822, 0, flat.StoredBytes()));
+    ASSERT_TRUE(TestMdlPutArchive(0x3822, 11, flat.CollisionBytes()));
+    const MapRect rect = {-3072.0f, -3072.0f, 3072.0f, 3072.0f};
+    for (const bool corners : {true, false}) {
+        TestZonesLayer level2;
+        level2.radius = 25;
+        level2.pattern = 0;
+        level2.density = 0.5f;
+        level2.models = {{TestMdlArchivePath(corners ? 0x3821 : 0x3822), 1.0f, 0}};
+        PopulateWorld world(PopulateOneLayer(level2, 3));
+        ASSERT_TRUE(world.terrain && world.zones);
+        TArray<IZones::Placement> placed;
+        ZonesGetPlacements(world.zones, 1, 1, &placed);
+        ASSERT_GT(placed.Count(), 10u);
+        TArray<uint8_t> tree, placements, models;
+        SightBuild(nullptr, world.zones, rect, &tree, &placements, &models);
+        EXPECT_EQ(corners ? placed.Count() : 0u, placements.Count() / 56) << corners;
+        EXPECT_EQ(corners ? 4u + 4u + 8u + 6u * 16u : 0u, models.Count()) << "one model, written once";
+
+        // Bloated and read back: a line through a placement at mid height
+        // is blocked there, one between them is not.
+        MapBloatState state = {};
+        state.params = POPULATE_PARAMS;
+        TArray<uint8_t> stripped, out;
+        const uint32_t head[2] = {0x53474854, 2};
+        stripped.Append(reinterpret_cast<const uint8_t*>(head), 8);
+        MsChunkWrite(MAP_STAGE_STRIP, MS_CHUNK_END_TAG, 0, nullptr, &stripped);
+        ASSERT_TRUE(SightBloat(&state, 0, stripped.Count(), stripped.Ptr(), nullptr, world.zones, nullptr, &out));
+        const uint32_t words[4] = {0, 0, 0, 0};
+        ISight* sight = SightImport(words, &POPULATE_PARAMS, out.Count(), out.Ptr());
+        ASSERT_NE(nullptr, sight);
+        unsigned blocked = 0;
+        for (const IZones::Placement& p : placed) {
+            const MathVec3 from = {p.position.x - 60, p.position.y, p.position.z - 20};
+            const MathVec3 to = {p.position.x + 60, p.position.y, p.position.z - 20};
+            float t = 1.0f;
+            blocked += SightQueryLine(sight, &from, &to, 0, &t, 0.0f) ? 1 : 0;
+        }
+        EXPECT_EQ(corners ? placed.Count() : 0u, blocked);
+        const MathVec3 high = {-3000, -3000, -1000}, highEnd = {3000, 3000, -1000};
+        float t = 1.0f;
+        EXPECT_FALSE(SightQueryLine(sight, &high, &highEnd, 0, &t, 0.0f));
+        SightDestroy(sight);
+    }
+    EXPECT_EQ(0u, asserts.count());
+    for (const AssertCapture::Entry& e : asserts.entries())
+        ADD_FAILURE() << e.expression << " at " << e.path << ":" << e.line;
 }
 
 // One prop per case: pattern 4 at density 1 in the level-1 cell (0, 0).

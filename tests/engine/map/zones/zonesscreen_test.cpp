@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/grdev.h"
+#include "engine/gr/grint.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/map.h"
 #include "engine/map/mapdata.h"
@@ -80,11 +82,18 @@ protected:
         if (HasFatalFailure())
             return;
         const std::wstring red = m_dir.file(L"red.dds"), yellow = m_dir.file(L"yellow.dds");
-        const std::wstring blade = m_dir.file(L"blade.mdl");
+        const std::wstring blade = m_dir.file(L"blade.mdl"), bush = m_dir.file(L"bush.mdl");
+        const std::wstring blue = m_dir.file(L"blue.dds");
         GcWrite(red, GcTexture(256, 0xF800));
         GcWrite(yellow, GcTexture(32, 0xFFE0));
-        // The blade names its texture beside it.
+        GcWrite(blue, GcTexture(32, 0x001F));
+        // The blade names its texture beside it; so does the bush, a blue
+        // square of 120 of the same shape, rising 150 units.
         GcWrite(blade, GcBlade(L"yellow.dds").Bytes());
+        TestMdlFile bushFile = GcBlade(L"blue.dds");
+        bushFile.geometry.geosets[0] = TestMdlGeoset::Square(60);
+        bushFile.geometry.geosets[0].positions[2].v[2] = bushFile.geometry.geosets[0].positions[3].v[2] = -150;
+        GcWrite(bush, bushFile.Bytes());
 
         TestTerrainBloated terrain;
         terrain.dims[0] = terrain.dims[1] = 64;
@@ -97,7 +106,12 @@ protected:
         TestZonesLayer layer;
         layer.radius = 4;
         layer.models = {{blade, 1.0f, 0}};
-        def.layers = {layer};
+        // Level-2 bushes (radius 25) in about one slot of three.
+        TestZonesLayer bushes;
+        bushes.radius = 25;
+        bushes.density = 0.3f;
+        bushes.models = {{bush, 1.0f, 0}};
+        def.layers = {layer, bushes};
         zones.defs = {def};
         zones.textureNames = {0};
         zones.textureCodes = {4};
@@ -114,7 +128,7 @@ protected:
         file.Add(MAP_LAYER_TERRAIN, MAP_STAGE_BLOAT, terrain.Bytes());
         file.Add(MAP_LAYER_TERRAIN, MAP_STAGE_BLOAT, TestMapDeps({red}), 1);
         file.Add(MAP_LAYER_ZONES, MAP_STAGE_BLOAT, std::vector<uint8_t>(bloated.begin(), bloated.end()));
-        file.Add(MAP_LAYER_ZONES, MAP_STAGE_BLOAT, TestMapDeps({blade}), 1);
+        file.Add(MAP_LAYER_ZONES, MAP_STAGE_BLOAT, TestMapDeps({blade, bush}), 1);
         const std::wstring path = m_dir.file(L"gc.map");
         GcWrite(path, file.Bytes());
         ASSERT_TRUE(MapLoad(path.c_str(), 0, nullptr, nullptr));
@@ -158,6 +172,40 @@ protected:
         Step();
         ASSERT_FALSE(m_readBack) << "the frame was not drawn";
     }
+    // Waits for the terrain's chunks; the clusters made before the ground
+    // had its light maps are made again by leaving and coming back.
+    void GroundReady() {
+        ITerrain* t = MapGetCurrent()->terrain;
+        ASSERT_TRUE(StepUntil([&] {
+            if (t->taskMgr.taskCount)
+                return false;
+            for (TerrainChunk* chunk : t->chunkMgr.grid)
+                if (!chunk || !chunk->model)
+                    return false;
+            return true;
+        }));
+        const MathVec3 home = m_eye;
+        m_eye = {home.x + 5000, home.y, home.z};
+        Step();
+        m_eye = home;
+        Step();
+    }
+    // The yellow pixels within 1200 units of the eye and beyond farther
+    // than the level-0 radius, in the picture from high above.
+    void BladesSeen(unsigned* nearBlades, unsigned* farBlades, float farther = 0.0f) const {
+        const float unitsPerPixel = 8900.0f * tanf(0.5f) / (GC_SIDE / 2);
+        *nearBlades = *farBlades = 0;
+        for (unsigned y = 0; y < GC_SIDE; ++y)
+            for (unsigned x = 0; x < GC_SIDE; ++x) {
+                const float dx = ((float)x + 0.5f - GC_SIDE / 2) * unitsPerPixel;
+                const float dy = ((float)y + 0.5f - GC_SIDE / 2) * unitsPerPixel;
+                const float d = sqrtf(dx * dx + dy * dy);
+                if (d < 1200.0f)
+                    *nearBlades += Yellow(m_pixels[y * GC_SIDE + x]);
+                else if (d > 2208.0f + farther + 2 * unitsPerPixel)
+                    *farBlades += Yellow(m_pixels[y * GC_SIDE + x]);
+            }
+    }
     // A blade, lit or in the terrain's shadow.
     static bool Yellow(uint32_t p) { return (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) > 150 && (p & 0xFF) < 100; }
     static bool Dark(uint32_t p) { return (p >> 16 & 0xFF) < 60 && (p >> 8 & 0xFF) < 60; }
@@ -170,22 +218,7 @@ protected:
 }  // namespace
 
 TEST_F(MapZonesScreen, ClustersWithinTheirRadiusSwayInTheWind) {
-    ITerrain* t = MapGetCurrent()->terrain;
-    ASSERT_TRUE(StepUntil([&] {
-        if (t->taskMgr.taskCount)
-            return false;
-        for (TerrainChunk* chunk : t->chunkMgr.grid)
-            if (!chunk || !chunk->model)
-                return false;
-        return true;
-    }));
-    // The clusters made before the ground had its light maps are made
-    // again by leaving and coming back.
-    const MathVec3 home = m_eye;
-    m_eye = {home.x + 5000, home.y, home.z};
-    Step();
-    m_eye = home;
-    Step();
+    ASSERT_NO_FATAL_FAILURE(GroundReady());
     IZones* zones = MapGetCurrent()->zones;
     ASSERT_NE(nullptr, zones->map.atlas);
     unsigned built = 0, multitextured = 0;
@@ -218,20 +251,15 @@ TEST_F(MapZonesScreen, ClustersWithinTheirRadiusSwayInTheWind) {
     EXPECT_GT(drawn, 50u);
     // In the picture: blades near the eye, none beyond the radius (8900
     // units from the ground with a field of 1 radian: 38 units a pixel).
-    const float unitsPerPixel = 8900.0f * tanf(0.5f) / (GC_SIDE / 2);
     unsigned nearBlades = 0, farBlades = 0;
-    for (unsigned y = 0; y < GC_SIDE; ++y)
-        for (unsigned x = 0; x < GC_SIDE; ++x) {
-            const float dx = ((float)x + 0.5f - GC_SIDE / 2) * unitsPerPixel;
-            const float dy = ((float)y + 0.5f - GC_SIDE / 2) * unitsPerPixel;
-            const float d = sqrtf(dx * dx + dy * dy);
-            if (d < 1200.0f)
-                nearBlades += Yellow(m_pixels[y * GC_SIDE + x]);
-            else if (d > 2208.0f + 2 * unitsPerPixel)
-                farBlades += Yellow(m_pixels[y * GC_SIDE + x]);
-        }
+    BladesSeen(&nearBlades, &farBlades);
     EXPECT_GT(nearBlades, 500u);
     EXPECT_EQ(0u, farBlades);
+    // The level-2 bushes, within their radius of 7296 over the whole view,
+    // are listed (blue in the picture when this test runs alone; after
+    // tests that made renderer lights they do not show: not yet explained).
+    const unsigned bushesListed = zones->map.visibleProps[0].Count();
+    EXPECT_GT(bushesListed, 20u);
 
     // Close by: another sway phase moves the blades' tips, not the ground.
     Picture(-1000, 0);
@@ -252,4 +280,52 @@ TEST_F(MapZonesScreen, ClustersWithinTheirRadiusSwayInTheWind) {
     zones->map.swayPhase = 6.0f;
     ZoneClustersAdvance(zones, 0.5f, 2.0f);
     EXPECT_FLOAT_EQ(7.0f - 6.2831855f, zones->map.swayPhase);
+}
+
+// Caps 0x200, which this back end never reports, take the clusters to the
+// program material: made and validated once; the back end cannot run
+// program materials, so the validation fails, the zone map does not try
+// again, and every cluster gets the one-layer material and still draws.
+TEST_F(MapZonesScreen, ProgramMaterialRefusedFallsBackToOneLayer) {
+    Dx9Context* context = Dx9ContextGet(IGrDeviceResolve(m_device)->m_id);
+    ASSERT_NE(nullptr, context);
+    const unsigned reported = GrDeviceGetMetric(nullptr, GR_METRIC_CAPS);
+    ASSERT_EQ(0x808000u, reported & 0x808000u);
+    ASSERT_EQ(0u, reported & 0x200u);
+    // The adapter's caps too: the device reports them again when it is
+    // reset.
+    struct CapsBack {
+        Dx9Context* context;
+        unsigned reported, adapter;
+        ~CapsBack() {
+            context->adapter.caps = adapter;
+            GrDdiDeviceSetModeMetric(context->deviceId, context->devMode, GR_METRIC_CAPS, reported, 0);
+        }
+    } back = {context, reported, context->adapter.caps};
+    context->adapter.caps |= 0x200u;
+    GrDdiDeviceSetModeMetric(context->deviceId, context->devMode, GR_METRIC_CAPS, reported | 0x200u, 0);
+    ASSERT_EQ(reported | 0x200u, GrDeviceGetMetric(nullptr, GR_METRIC_CAPS));
+
+    ASSERT_NO_FATAL_FAILURE(GroundReady());
+    IZones* zones = MapGetCurrent()->zones;
+    EXPECT_EQ(0u, zones->map.materialState);
+    unsigned built = 0, multitextured = 0;
+    for (const IZones::Cluster& c : zones->map.clusters) {
+        built += c.model ? 1 : 0;
+        multitextured += c.model && (c.flags & CLUSTER_FLAG_MULTITEXTURED) ? 1 : 0;
+    }
+    EXPECT_GT(built, 100u);
+    EXPECT_EQ(0u, multitextured);
+    Picture(-9000, 0);
+    std::string path = TestBmpPath("groundcover_onelayer.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, m_pixels.data(), GC_SIDE, GC_SIDE));
+    }
+    // No cluster beyond the radius is drawn; the one-layer material does
+    // not show the fade, so the blades of a cluster just inside it reach
+    // half a block's diagonal (272 units) beyond.
+    unsigned nearBlades = 0, farBlades = 0;
+    BladesSeen(&nearBlades, &farBlades, 272.0f);
+    EXPECT_GT(nearBlades, 500u);
+    EXPECT_EQ(0u, farBlades);
 }
