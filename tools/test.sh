@@ -11,12 +11,29 @@ python3 tools/gen_consttables.py --check
 export CCACHE_BASEDIR="$root"
 jobs=$(nproc)
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$jobs"
+# What the tests run (the test program with its stand-ins, the client) is
+# built first.  The rest (the benchmark programs, then the 32-bit build) is
+# built while the tests run, at the lowest priority: the tests spend most of
+# their time waiting for windows, timers and child programs, and the build
+# takes only the processor time they leave.
+cmake --build --preset win64 -j "$jobs" --target QvTests Qv
+rest_log="$root/build/rest.log"
+(nice -n 19 cmake --build --preset win64 -j "$jobs" && nice -n 19 cmake --build --preset win32 -j "$jobs") \
+  >"$rest_log" 2>&1 &
+rest=$!
 build="$root/build/win64"
 source tools/wine-env.sh
-trap wine_env_stop EXIT
+trap 'kill $rest 2>/dev/null || true; wine_env_stop' EXIT
 wine_env_start "$build" xvfb
-cd "$build"
-ctest --output-on-failure -j "$jobs" "$@"
+status=0
+(cd "$build" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
+rest_status=0
+wait $rest || rest_status=$?
+if [ "$rest_status" -ne 0 ]; then
+  cat "$rest_log"
+  echo "The benchmark programs or the 32-bit build failed (exit $rest_status)."
+else
+  tail -n 2 "$rest_log"
+fi
+[ "$status" -eq 0 ] && [ "$rest_status" -eq 0 ]
