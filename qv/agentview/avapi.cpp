@@ -5,11 +5,14 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
+#include "engine/agent/agent.h"
+#include "qv/agentview/avmanager.h"
 #include "qv/agentview/avshadow.h"
 
 namespace {
 
 int s_suppression;  // selection is enabled while this is at least 0
+unsigned s_shadowModeBeforeCinematic;
 
 }  // namespace
 
@@ -85,18 +88,28 @@ void AgentViewPlayMusicCue(unsigned cue) {
 // ---- cinematics: not built ----
 
 void AgentViewEnterCinematic() {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewEnterCinematic: not built");
+    ManagerSetFlags(MANAGER_FLAG_CINEMATIC);
+    AgentViewSelectionDisable();
+    s_shadowModeBeforeCinematic = AvShadowGetMode();
+    AvShadowSetMode(1);
 }
 
 void AgentViewResetAll() {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewResetAll: not built");
+    ManagerClearFlags(MANAGER_FLAG_CINEMATIC);
+    AgentViewSelectionEnable();
+    // Each character view stops its special sequence and faces as the
+    // character client says: the character view's part, not built yet.
+    TArray<unsigned> chars;
+    AgentViewEnumAgents(AGENT_VIEW_TYPE_CHAR, &chars);
+    for (unsigned i = 0; i < chars.Count(); ++i)
+        LogMsg(LOG_SEVERITY_WARNING, "AgentViewResetAll(agent %u): character view reset not built", chars.Ptr()[i]);
+    AvShadowSetMode(s_shadowModeBeforeCinematic);
 }
 
-// ---- views of any kind: not built ----
+// ---- views of any kind ----
 
 bool AgentViewIsAgentValid(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewIsAgentValid(agent %u): not built", agentId);
-    return false;
+    return ManagerFindAgent(agentId) && AgentIsActive(agentId);
 }
 
 void AgentViewGetPosition(MathVec3* out, unsigned agentId) {

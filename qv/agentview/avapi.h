@@ -40,17 +40,18 @@ void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId);
 // Not built yet: logs "not built" and changes nothing.
 void AgentViewPlayMusicCue(unsigned cue);
 
-// Cinematics: every agent view enters the cinematic state, and all views
-// are reset when it ends.  Not built yet: each logs "not built" and changes
-// nothing.
+// Cinematics: entering sets the manager's cinematic mode, suppresses one
+// level of selection and switches the shadows to mode 1; the reset undoes
+// the three (the shadow mode remembered at entry) and resets every
+// character view (not built yet: logs "not built" for each).
 void AgentViewEnterCinematic();
 void AgentViewResetAll();
 
 // ---- views of any kind (what the cinematic player and the gadget client
 // ask of an agent's view) ----
-// Not built yet: no view exists, so no agent is valid; the getters log
-// "not built" and answer zeros.
+// Whether the agent has a view and the agent engine reports it active.
 bool AgentViewIsAgentValid(unsigned agentId);
+// Not built yet: the getters log "not built" and answer zeros.
 void AgentViewGetPosition(MathVec3* out, unsigned agentId);
 float AgentViewGetHeight(unsigned agentId);
 
