@@ -1,6 +1,5 @@
-// Agent-view API.  No agent view exists yet (the view manager comes with the
-// agent views), so suppressing selection has no selection or target to save
-// and no view to mark: only the nesting count is kept.
+// Agent-view API.  Suppressing selection marks every view (0x200); the
+// selection's targets, which it saves and restores, come with the selection.
 #include "qv/agentview/avapi.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -32,12 +31,29 @@ void AgentViewSetPref(unsigned pref, unsigned value) {
     AvShadowSetMode(value);
 }
 
+// Sets or clears the suppression mark on every view.
+static void MarkAllViews(bool suppressed) {
+    TArray<unsigned> agents;
+    AgentViewEnumAgents(0xFFFFFFFFu, &agents);
+    for (unsigned i = 0; i < agents.Count(); ++i) {
+        if (IAgentView* view = ManagerFindAgent(agents.Ptr()[i]))
+            view->SetFlags(AV_FLAG_SUPPRESSED, suppressed);
+    }
+}
+
 void AgentViewSelectionDisable() {
-    --s_suppression;
+    if (s_suppression) {
+        --s_suppression;
+        return;
+    }
+    // The selection's saved targets come with the selection.
+    MarkAllViews(true);
+    s_suppression = -1;
 }
 
 void AgentViewSelectionEnable() {
-    ++s_suppression;
+    if (++s_suppression == 0)
+        MarkAllViews(false);
 }
 
 bool ManagerSelectionEnabled() {

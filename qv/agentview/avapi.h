@@ -13,8 +13,11 @@ enum : unsigned {
 unsigned AgentViewGetPref(unsigned pref);
 void AgentViewSetPref(unsigned pref, unsigned value);
 
-// One level of selection suppression begins or ends (nesting count);
-// selection is enabled while no level is open.
+// One level of selection suppression begins or ends; selection is enabled
+// while the count is at least 0.  Entering suppression (the count at 0)
+// marks every view 0x200 and sets the count to -1; ending it (the count
+// back at 0) takes the mark away.  The count is not clamped: an enable at 0
+// raises it to 1, and the next disable only lowers it.
 void AgentViewSelectionDisable();
 void AgentViewSelectionEnable();
 bool ManagerSelectionEnabled();

@@ -8,6 +8,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
+#include "engine/frame/frame.h"
 #include "qv/agentview/avframe.h"
 #include "qv/agentview/avselect.h"
 #include "qv/agentview/avtrigger.h"
@@ -215,4 +216,10 @@ void AgentViewUpdate(float elapsed) {
     ManagerUpdateViews(elapsed);
     AvSelectUpdate(elapsed);
     AvShadowFinishTransition();
+}
+
+void AgentViewDestroyView(unsigned agentId) {
+    if (IAgentView* view = ManagerFindCharAgent(agentId))
+        ManagerRemoveView(view);
+    FrameBroadcastMessage(AV_UI_VIEW_DESTROYED, agentId, 0);
 }

@@ -71,3 +71,11 @@ void ManagerUpdateViews(float elapsed);
 // A model handle to close at the start of the next update.
 void ManagerDeferRelease(HModel model);
 unsigned ManagerDeferredCount();
+
+// Global UI message: the agent's view is gone (agent id).
+enum : unsigned {
+    AV_UI_VIEW_DESTROYED = 0x10000008,
+};
+// Removes the agent's character view when it has one; always broadcasts
+// AV_UI_VIEW_DESTROYED.
+void AgentViewDestroyView(unsigned agentId);

@@ -139,3 +139,31 @@ TEST(QvAvManager, FrameUpdateRunsTriggersAndViews) {
     ManagerRemoveAllViews();
     AvTriggerReset();
 }
+
+TEST(QvAvManager, SuppressionCountsAndMarksViews) {
+    int flushes = 0;
+    IAgentView* view = new AvManagerTestView(4, AGENT_VIEW_TYPE_ITEM, &flushes);
+    ASSERT_TRUE(ManagerRegisterView(view));
+    // Two disables, two enables: enabled again, the mark gone.
+    AgentViewSelectionDisable();
+    EXPECT_TRUE(view->Flags() & AV_FLAG_SUPPRESSED);
+    AgentViewSelectionDisable();
+    AgentViewSelectionEnable();
+    EXPECT_FALSE(ManagerSelectionEnabled());
+    EXPECT_TRUE(view->Flags() & AV_FLAG_SUPPRESSED);
+    AgentViewSelectionEnable();
+    EXPECT_TRUE(ManagerSelectionEnabled());
+    EXPECT_FALSE(view->Flags() & AV_FLAG_SUPPRESSED);
+    // Enable, then disable: enabled throughout, never marked.
+    AgentViewSelectionEnable();
+    AgentViewSelectionDisable();
+    EXPECT_TRUE(ManagerSelectionEnabled());
+    EXPECT_FALSE(view->Flags() & AV_FLAG_SUPPRESSED);
+    // A view made while suppressed starts marked.
+    AgentViewSelectionDisable();
+    AvManagerTestView late(0, AGENT_VIEW_TYPE_ITEM, &flushes);
+    EXPECT_TRUE(late.Flags() & AV_FLAG_SUPPRESSED);
+    AgentViewSelectionEnable();
+    EXPECT_TRUE(ManagerSelectionEnabled());
+    ManagerRemoveAllViews();
+}

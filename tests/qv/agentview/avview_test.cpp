@@ -21,7 +21,7 @@ struct AvViewHeard {
 std::vector<AvViewHeard> s_avViewHeard;
 
 int AvViewTestRecorder(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == AV_UI_LABEL_REMOVED) {
+    if (hdr->msgId == AV_UI_LABEL_REMOVED || hdr->msgId == AV_UI_VIEW_DESTROYED) {
         s_avViewHeard.push_back({hdr->msgId, {(uint32_t)param1, (uint32_t)param2}});
         return 1;
     }
@@ -63,6 +63,7 @@ protected:
         FrameRegisterMessage(recorder, AV_UI_LABEL_ADDED);
         FrameRegisterMessage(recorder, AV_UI_LABEL_REMOVED);
         FrameRegisterMessage(recorder, AV_UI_LABEL_CHANGED);
+        FrameRegisterMessage(recorder, AV_UI_VIEW_DESTROYED);
     }
     void TearDown() override {
         ManagerClearFlags(MANAGER_FLAG_CINEMATIC);
@@ -195,4 +196,16 @@ TEST_F(QvAvView, RayTests) {
     AssertCapture capture;
     EXPECT_FALSE(view.IsNearRay(MathVec3{1000.0f, 0.0f, -500.0f}, MathVec3{0.0f, 0.0f, 1.0f}, 5000.0f, 0.125f));
     EXPECT_EQ(0u, capture.count());
+}
+
+TEST_F(QvAvView, DestroyViewRemovesCharacterViewsAndAlwaysTells) {
+    ASSERT_TRUE(ManagerRegisterView(new AvViewTestView(8)));         // a gadget view
+    AgentViewDestroyView(8);
+    EXPECT_NE(nullptr, ManagerFindAgent(8));
+    AgentViewDestroyView(12);                                       // no view at all
+    ASSERT_EQ(2u, s_avViewHeard.size());
+    EXPECT_EQ(AV_UI_VIEW_DESTROYED, s_avViewHeard[0].msgId);
+    EXPECT_EQ((std::vector<uint32_t>{8, 0}), s_avViewHeard[0].words);
+    EXPECT_EQ((std::vector<uint32_t>{12, 0}), s_avViewHeard[1].words);
+    ManagerRemoveAllViews();
 }
