@@ -19,6 +19,13 @@ namespace {
 TArray<IAgentView*> s_viewTable;
 TList<IAgentView> s_charViews(LINK_OFFSET(IAgentView, m_managerLink));
 TList<IAgentView> s_otherViews(LINK_OFFSET(IAgentView, m_managerLink));
+unsigned s_labelMask;
+unsigned s_nearLabelMask;
+
+bool MatchesMask(IAgentView* view, unsigned mask) {
+    float weight;
+    return mask && view->TestFlags(mask, &weight);
+}
 
 IAgentView* FindOfType(unsigned agentId, unsigned type) {
     IAgentView* view = ManagerFindAgent(agentId);
@@ -62,6 +69,10 @@ bool ManagerRegisterView(IAgentView* view) {
         s_charViews.LinkTail(view);
     else
         s_otherViews.LinkTail(view);
+    if (MatchesMask(view, s_labelMask))
+        view->SetFlags(AV_FLAG_LABEL_MASK, true);
+    if (MatchesMask(view, s_nearLabelMask))
+        view->SetFlags(AV_FLAG_NEAR_LABEL_MASK, true);
     return true;
 }
 
@@ -222,4 +233,29 @@ void AgentViewDestroyView(unsigned agentId) {
     if (IAgentView* view = ManagerFindCharAgent(agentId))
         ManagerRemoveView(view);
     FrameBroadcastMessage(AV_UI_VIEW_DESTROYED, agentId, 0);
+}
+
+void ManagerApplyLabelMasks(IAgentView* view) {
+    view->SetFlags(AV_FLAG_LABEL_MASK, MatchesMask(view, s_labelMask));
+    view->SetFlags(AV_FLAG_NEAR_LABEL_MASK, MatchesMask(view, s_nearLabelMask));
+}
+
+void AgentViewSetLabelMask(unsigned mask) {
+    if (mask == s_labelMask)
+        return;
+    for (unsigned id = 0; id < s_viewTable.Count(); ++id) {
+        if (IAgentView* view = s_viewTable.Ptr()[id])
+            view->SetFlags(AV_FLAG_LABEL_MASK, MatchesMask(view, mask));
+    }
+    s_labelMask = mask;
+}
+
+void AgentViewSetNearLabelMask(unsigned mask) {
+    if (mask == s_nearLabelMask)
+        return;
+    for (unsigned id = 0; id < s_viewTable.Count(); ++id) {
+        if (IAgentView* view = s_viewTable.Ptr()[id])
+            view->SetFlags(AV_FLAG_NEAR_LABEL_MASK, MatchesMask(view, mask));
+    }
+    s_nearLabelMask = mask;
 }

@@ -79,3 +79,10 @@ enum : unsigned {
 // Removes the agent's character view when it has one; always broadcasts
 // AV_UI_VIEW_DESTROYED.
 void AgentViewDestroyView(unsigned agentId);
+
+// The masks by which views carry 0x400 (label always shown) and 0x1000
+// (label shown while near); nothing happens when the mask is unchanged.
+void AgentViewSetLabelMask(unsigned mask);
+void AgentViewSetNearLabelMask(unsigned mask);
+// Applies both masks to one view.
+void ManagerApplyLabelMasks(IAgentView* view);

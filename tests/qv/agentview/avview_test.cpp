@@ -209,3 +209,29 @@ TEST_F(QvAvView, DestroyViewRemovesCharacterViewsAndAlwaysTells) {
     EXPECT_EQ((std::vector<uint32_t>{12, 0}), s_avViewHeard[1].words);
     ManagerRemoveAllViews();
 }
+
+TEST_F(QvAvView, LabelMasks) {
+    AvViewTestView* view = new AvViewTestView(3);
+    ASSERT_TRUE(ManagerRegisterView(view));
+    AgentViewSetLabelMask(AGENT_VIEW_TYPE_GADGET);
+    EXPECT_TRUE(view->Flags() & AV_FLAG_LABEL_MASK);
+    ASSERT_EQ(1u, s_avViewHeard.size());
+    EXPECT_EQ(AV_UI_LABEL_ADDED, s_avViewHeard[0].msgId);
+    // The same mask again: no change, no message.
+    AgentViewSetLabelMask(AGENT_VIEW_TYPE_GADGET);
+    EXPECT_EQ(1u, s_avViewHeard.size());
+    // A view registered later takes the stored masks.
+    AgentViewSetNearLabelMask(AGENT_VIEW_TYPE_GADGET | AGENT_VIEW_TYPE_ITEM);
+    AvViewTestView* later = new AvViewTestView(5);
+    ASSERT_TRUE(ManagerRegisterView(later));
+    EXPECT_EQ(AV_FLAG_LABEL_MASK | AV_FLAG_NEAR_LABEL_MASK,
+              later->Flags() & (AV_FLAG_LABEL_MASK | AV_FLAG_NEAR_LABEL_MASK));
+    // Mask 0 clears the bit everywhere: the labels go.
+    s_avViewHeard.clear();
+    AgentViewSetLabelMask(0);
+    EXPECT_FALSE(view->Flags() & AV_FLAG_LABEL_MASK);
+    EXPECT_FALSE(later->Flags() & AV_FLAG_LABEL_MASK);
+    EXPECT_EQ(2u, s_avViewHeard.size());
+    AgentViewSetNearLabelMask(0);
+    ManagerRemoveAllViews();
+}
