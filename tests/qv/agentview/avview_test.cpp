@@ -198,7 +198,7 @@ TEST_F(QvAvView, RayTests) {
     EXPECT_EQ(0u, capture.count());
 }
 
-TEST_F(QvAvView, DestroyViewRemovesCharacterViewsAndAlwaysTells) {
+TEST_F(QvAvView, DestroyViewLeavesOtherViewsAndAlwaysTells) {
     ASSERT_TRUE(ManagerRegisterView(new AvViewTestView(8)));         // a gadget view
     AgentViewDestroyView(8);
     EXPECT_NE(nullptr, ManagerFindAgent(8));
