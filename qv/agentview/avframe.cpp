@@ -23,7 +23,3 @@ void AvDecalUpdate(float) {
 void AvMusicUpdate(float) {
     LogMsg(LOG_SEVERITY_WARNING, "AvMusicUpdate: not built");
 }
-
-void AvShadowFinishTransition() {
-    LogMsg(LOG_SEVERITY_WARNING, "AvShadowFinishTransition: not built");
-}

@@ -1,6 +1,7 @@
-// The per-frame steps of the agent-view modules the manager runs.  Not
-// built yet (the character view, decals, combat music, shadows' transition):
-// each logs "not built" and does nothing; the congestion test answers false.
+// The per-frame steps of the agent-view modules the manager runs whose own
+// files do not exist yet (the character view, decals, combat music).  Not
+// built yet: each logs "not built" and does nothing; the congestion test
+// answers false.  Each moves to its module's file when that is built.
 #pragma once
 
 void CharViewRetryPendingGhosts();
@@ -8,4 +9,3 @@ void CharDataAdvanceAll(float elapsed);
 bool CharViewSequenceCongested();
 void AvDecalUpdate(float elapsed);
 void AvMusicUpdate(float elapsed);
-void AvShadowFinishTransition();

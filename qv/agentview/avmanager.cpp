@@ -11,6 +11,7 @@
 #include "engine/frame/frame.h"
 #include "qv/agentview/avframe.h"
 #include "qv/agentview/avselect.h"
+#include "qv/agentview/avshadow.h"
 #include "qv/agentview/avtrigger.h"
 #include "qv/mission/cli/missioncli.h"
 
