@@ -1,15 +1,17 @@
-// Agent-view API.  No agent view exists yet (the view manager comes with the
-// agent views), so suppressing selection has no selection or target to save
-// and no view to mark: only the nesting count is kept.
+// Agent-view API.  Suppressing selection marks every view (0x200); the
+// selection's targets, which it saves and restores, come with the selection.
 #include "qv/agentview/avapi.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
+#include "engine/agent/agent.h"
+#include "qv/agentview/avmanager.h"
 #include "qv/agentview/avshadow.h"
 
 namespace {
 
 int s_suppression;  // selection is enabled while this is at least 0
+unsigned s_shadowModeBeforeCinematic;
 
 }  // namespace
 
@@ -29,12 +31,29 @@ void AgentViewSetPref(unsigned pref, unsigned value) {
     AvShadowSetMode(value);
 }
 
+// Sets or clears the suppression mark on every view.
+static void MarkAllViews(bool suppressed) {
+    TArray<unsigned> agents;
+    AgentViewEnumAgents(0xFFFFFFFFu, &agents);
+    for (unsigned i = 0; i < agents.Count(); ++i) {
+        if (IAgentView* view = ManagerFindAgent(agents.Ptr()[i]))
+            view->SetFlags(AV_FLAG_SUPPRESSED, suppressed);
+    }
+}
+
 void AgentViewSelectionDisable() {
-    --s_suppression;
+    if (s_suppression) {
+        --s_suppression;
+        return;
+    }
+    // The selection's saved targets come with the selection.
+    MarkAllViews(true);
+    s_suppression = -1;
 }
 
 void AgentViewSelectionEnable() {
-    ++s_suppression;
+    if (++s_suppression == 0)
+        MarkAllViews(false);
 }
 
 bool ManagerSelectionEnabled() {
@@ -126,18 +145,28 @@ void AgentViewPlayMusicCue(unsigned cue) {
 // ---- cinematics: not built ----
 
 void AgentViewEnterCinematic() {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewEnterCinematic: not built");
+    ManagerSetFlags(MANAGER_FLAG_CINEMATIC);
+    AgentViewSelectionDisable();
+    s_shadowModeBeforeCinematic = AvShadowGetMode();
+    AvShadowSetMode(1);
 }
 
 void AgentViewResetAll() {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewResetAll: not built");
+    ManagerClearFlags(MANAGER_FLAG_CINEMATIC);
+    AgentViewSelectionEnable();
+    // Each character view stops its special sequence and faces as the
+    // character client says: the character view's part, not built yet.
+    TArray<unsigned> chars;
+    AgentViewEnumAgents(AGENT_VIEW_TYPE_CHAR, &chars);
+    for (unsigned i = 0; i < chars.Count(); ++i)
+        LogMsg(LOG_SEVERITY_WARNING, "AgentViewResetAll(agent %u): character view reset not built", chars.Ptr()[i]);
+    AvShadowSetMode(s_shadowModeBeforeCinematic);
 }
 
-// ---- views of any kind: not built ----
+// ---- views of any kind ----
 
 bool AgentViewIsAgentValid(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewIsAgentValid(agent %u): not built", agentId);
-    return false;
+    return ManagerFindAgent(agentId) && AgentIsActive(agentId);
 }
 
 void AgentViewGetPosition(MathVec3* out, unsigned agentId) {

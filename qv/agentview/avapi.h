@@ -13,8 +13,11 @@ enum : unsigned {
 unsigned AgentViewGetPref(unsigned pref);
 void AgentViewSetPref(unsigned pref, unsigned value);
 
-// One level of selection suppression begins or ends (nesting count);
-// selection is enabled while no level is open.
+// One level of selection suppression begins or ends; selection is enabled
+// while the count is at least 0.  Entering suppression (the count at 0)
+// marks every view 0x200 and sets the count to -1; ending it (the count
+// back at 0) takes the mark away.  The count is not clamped: an enable at 0
+// raises it to 1, and the next disable only lowers it.
 void AgentViewSelectionDisable();
 void AgentViewSelectionEnable();
 bool ManagerSelectionEnabled();
@@ -59,17 +62,18 @@ void AgentViewRunAfterActions(void (*procedure)());
 // Not built yet: logs "not built" and changes nothing.
 void AgentViewPlayMusicCue(unsigned cue);
 
-// Cinematics: every agent view enters the cinematic state, and all views
-// are reset when it ends.  Not built yet: each logs "not built" and changes
-// nothing.
+// Cinematics: entering sets the manager's cinematic mode, suppresses one
+// level of selection and switches the shadows to mode 1; the reset undoes
+// the three (the shadow mode remembered at entry) and resets every
+// character view (not built yet: logs "not built" for each).
 void AgentViewEnterCinematic();
 void AgentViewResetAll();
 
 // ---- views of any kind (what the cinematic player and the gadget client
 // ask of an agent's view) ----
-// Not built yet: no view exists, so no agent is valid; the getters log
-// "not built" and answer zeros.
+// Whether the agent has a view and the agent engine reports it active.
 bool AgentViewIsAgentValid(unsigned agentId);
+// Not built yet: the getters log "not built" and answer zeros.
 void AgentViewGetPosition(MathVec3* out, unsigned agentId);
 float AgentViewGetHeight(unsigned agentId);
 

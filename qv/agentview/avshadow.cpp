@@ -4,6 +4,7 @@
 #include "qv/agentview/avshadow.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
 
 namespace {
 
@@ -21,4 +22,8 @@ void AvShadowSetMode(unsigned mode) {
 
 unsigned AvShadowGetMode() {
     return s_mode;
+}
+
+void AvShadowFinishTransition() {
+    LogMsg(LOG_SEVERITY_WARNING, "AvShadowFinishTransition: not built");
 }

@@ -4,3 +4,7 @@
 // Another mode asserts; an unchanged mode is ignored.
 void AvShadowSetMode(unsigned mode);
 unsigned AvShadowGetMode();
+
+// Ends a shadow-mode transition at the end of the frame.  Not built yet:
+// logs "not built".
+void AvShadowFinishTransition();

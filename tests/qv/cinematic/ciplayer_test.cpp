@@ -183,7 +183,7 @@ TEST(QvCinePlayer, LookAtResolution) {
         {0.0f, nullptr, {100, 200, 300}},
         {1.0f, L"Character token 5 unavailable for resolution", {100, 200, 300}},
         {1.0f, L"Relative token 6 unavailable for resolution", {100, 200, 300}},
-        {1.0f, L"AgentViewIsAgentValid(agent 77): not built", {100, 200, 300}},
+        {1.0f, nullptr, {100, 200, 300}},      // agent 77 has no view
         {1.0f, nullptr, {1, 2, 3}},
     };
     for (const auto& step : steps) {
