@@ -106,10 +106,6 @@ void AgentViewCreateCharView2(unsigned agentId, unsigned value, unsigned extra) 
            value, extra);
 }
 
-void AgentViewDestroyView(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewDestroyView(agent %u): not built", agentId);
-}
-
 void AgentViewSetSelectedAgent(unsigned agentId) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSelectedAgent(agent %u): not built", agentId);
 }
@@ -255,6 +251,3 @@ void AgentViewGadgetSetFlag(unsigned agentId, bool on) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetSetFlag(agent %u, %d): not built", agentId, (int)on);
 }
 
-bool AgentViewIsCinematicMode() {
-    return false;
-}

@@ -39,12 +39,11 @@ void AgentViewSetItemOwner(unsigned itemAgentId, unsigned ownerAgentId);
 void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId);
 
 // Character views of the character client's agents (value: the class id;
-// extra: the PlayerId of a player character, 0 for the first form), their
-// removal, and the view layer's focus agent.  Not built yet: each logs
-// "not built" and changes nothing.
+// extra: the PlayerId of a player character, 0 for the first form) and the
+// view layer's focus agent.  Not built yet: each logs "not built" and
+// changes nothing.  Their removal is the manager's (avmanager.h).
 void AgentViewCreateCharView(unsigned agentId, unsigned value);
 void AgentViewCreateCharView2(unsigned agentId, unsigned value, unsigned extra);
-void AgentViewDestroyView(unsigned agentId);
 void AgentViewSetSelectedAgent(unsigned agentId);
 // Feeding of a character's view: the summary record back to its defaults,
 // floating numbers (effects 4 and 5) and the allegiance (effect 8).  Not
@@ -102,6 +101,3 @@ void AgentViewGadgetPlayAnim(unsigned agentId, uint32_t state);
 void AgentViewGadgetPlayAnimB(unsigned agentId, uint32_t state);
 void AgentViewGadgetSetFlag(unsigned agentId, bool on);
 
-// Whether the views are in the cinematic state (never, while entering it
-// is not built).
-bool AgentViewIsCinematicMode();

@@ -13,6 +13,7 @@
 #include "engine/map/mapquery.h"
 #include "engine/text/text.h"
 #include "qv/agentview/avapi.h"
+#include "qv/agentview/avmanager.h"
 #include "qv/char/chardata.h"
 #include "qv/char/charclimsg.h"
 #include "qv/char/cli/charcliint.h"

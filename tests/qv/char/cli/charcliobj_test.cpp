@@ -107,7 +107,6 @@ TEST_F(QvCharObj, MonsterFlagsViewsAndRemoval) {
     EXPECT_TRUE(log.Saw(L"AgentViewCreateCharView(agent 10, value 0x20000004): not built"));
     Leave(10);
     EXPECT_TRUE(context->agentTable[10].name.IsAbsent());
-    EXPECT_TRUE(log.Saw(L"AgentViewDestroyView(agent 10): not built"));
 }
 
 // The standing controlled character turns toward its facing direction 250
