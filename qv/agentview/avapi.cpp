@@ -184,3 +184,11 @@ void AgentViewGadgetPlayAnimB(unsigned agentId, uint32_t state) {
 void AgentViewGadgetSetFlag(unsigned agentId, bool on) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetSetFlag(agent %u, %d): not built", agentId, (int)on);
 }
+
+// ---- deferred character work ----
+
+void AgentViewRunAfterActions(void (*procedure)()) {
+    // No character view queues actions yet, so nothing is pending before it.
+    if (procedure)
+        procedure();
+}

@@ -78,3 +78,8 @@ void AgentViewGadgetSetParty(unsigned agentId, uint32_t teamToken);
 void AgentViewGadgetPlayAnim(unsigned agentId, uint32_t state);
 void AgentViewGadgetPlayAnimB(unsigned agentId, uint32_t state);
 void AgentViewGadgetSetFlag(unsigned agentId, bool on);
+
+// ---- deferred character work ----
+// Runs the procedure once the character views have played the actions
+// queued before it; with no view queueing actions yet, at once.
+void AgentViewRunAfterActions(void (*procedure)());
