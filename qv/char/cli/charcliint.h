@@ -247,9 +247,20 @@ struct CharObserver {
     void Reset() { std::vector<uint32_t>().swap(agents); }
 };
 
+// Pets of the current map (sorted by agent); charclipet.cpp gives them
+// their operations.
+struct PetRecord {
+    uint32_t agent = 0;
+    uint32_t owner = 0;
+    CharText name;
+    uint32_t value3 = 0;
+    uint32_t value4 = 0;
+    uint32_t aiMode = 0;
+    uint32_t pairValue = 0;
+};
 struct CharPetTable {
-    TArray<uint32_t> pets{9};
-    void Clear() { pets.Clear(); }
+    std::vector<PetRecord> pets;
+    void Clear() { std::vector<PetRecord>().swap(pets); }
 };
 
 struct CharProfession {
@@ -260,9 +271,11 @@ struct CharProfession {
     uint32_t value;               // bit 0: the second chapter mask applies
 };
 
+// Score columns by column number, three words per time slice;
+// charcliscore.cpp gives them their operations.
 struct CharScoreTable {
-    TArray<uint32_t> scores{16};
-    uint32_t value = 0;
+    std::vector<std::vector<uint32_t>> columns;
+    uint32_t m_timeSliceCount = 0;
 };
 
 // Skill bars (sorted by agent) and owned skills; charcliskill.cpp gives

@@ -978,31 +978,6 @@ void CharCliOnPlayerLink(uint32_t value, uint32_t value2) {
     a.NotBuilt("CharCliOnPlayerLink");
 }
 
-void CharCliOnPetAdd(uint32_t agent, uint32_t agent2, const wchar_t* text, uint32_t value, uint32_t value2,
-                     uint32_t value3) {
-    CharArgText a;
-    a.U(agent);
-    a.U(agent2);
-    a.S(text);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnPetAdd");
-}
-
-void CharCliOnPetRelease(uint32_t agent) {
-    CharArgText a;
-    a.U(agent);
-    a.NotBuilt("CharCliOnPetRelease");
-}
-
-void CharCliOnPetRename(uint32_t agent, const wchar_t* text) {
-    CharArgText a;
-    a.U(agent);
-    a.S(text);
-    a.NotBuilt("CharCliOnPetRename");
-}
-
 void CharCliOnPrefBlob(uint32_t count, const uint8_t* data) {
     CharArgText a;
     a.U(count);
@@ -1054,13 +1029,6 @@ void CharCliOnAgentState(uint32_t agent) {
     a.NotBuilt("CharCliOnAgentState");
 }
 
-void CharCliOnScoreDataAppend(uint32_t count, const uint32_t* values) {
-    CharArgText a;
-    a.U(count);
-    a.List(values, count);
-    a.NotBuilt("CharCliOnScoreDataAppend");
-}
-
 void CharCliOnViewTexts(uint32_t value, uint32_t value2, uint32_t value3, const wchar_t* text, const wchar_t* text2) {
     CharArgText a;
     a.U(value);
@@ -1069,20 +1037,6 @@ void CharCliOnViewTexts(uint32_t value, uint32_t value2, uint32_t value3, const 
     a.S(text);
     a.S(text2);
     a.NotBuilt("CharCliOnViewTexts");
-}
-
-void CharCliOnScoreHistory(uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnScoreHistory");
-}
-
-void CharCliOnScoreHistoryUpdate(uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnScoreHistoryUpdate");
 }
 
 void CharCliOnMerchantOpen(uint32_t value, uint32_t value2) {
