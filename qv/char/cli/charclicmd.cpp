@@ -10,7 +10,9 @@
 #include "engine/map/mapparams.h"
 #include "qv/char/charclimsg.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charclion.h"
 #include "qv/char/cli/charcliskill.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 
 namespace {
@@ -290,3 +292,47 @@ uint32_t CharCliUseHotKeySkill(uint32_t agent, unsigned hotKey) { return SkillBa
 uint32_t CharCliUseHotKeySkillOnTarget(uint32_t agent, unsigned hotKey, uint32_t target) {
     return SkillBarUseHotKeyOnTarget(agent, hotKey, target);
 }
+
+// ---- items, guilds and merchants ----
+
+void CharCliSendPath(uint32_t value, unsigned knotCount, const CharKnot* knots) {
+    CharMsgSendPath(value, knotCount, knots);
+}
+
+void CharCliSendGiveItems(uint32_t byteValue, uint32_t value, unsigned count, const uint32_t* itemIds) {
+    if (CmdAlive())
+        CharMsgSendGuildService(byteValue, value, count, itemIds);
+}
+
+void CharCliSendGuildTabard(uint32_t value, const uint32_t* tabard) {
+    if (CmdAlive())
+        CharMsgSendGuildTabard(value, tabard);
+}
+
+uint32_t CharCliSendTransaction(uint32_t service, uint32_t value, unsigned giveCount, const uint32_t* giveIds,
+                                const uint32_t* giveQuantities, uint32_t value2, unsigned recvCount,
+                                const uint32_t* recvIds, const uint32_t* recvQuantities) {
+    const CharClientBase* character = CharCliGetContext()->playerControlledChar;
+    if (!character)
+        return CHAR_CMD_NO_CHARACTER;
+    if (character->m_status & CHAR_STATUS_DEAD)
+        return CHAR_CMD_DEAD;
+    bool differs = false;
+    // An item the client no longer holds cannot be compared: its quantity
+    // travels.
+    for (unsigned i = 0; giveQuantities && i < giveCount && !differs; ++i)
+        differs = !ItemCliValidate(giveIds[i]) || ItemCliGetItemQuantity(giveIds[i]) != giveQuantities[i];
+    CharMsgSendTransact(service, value, giveCount, giveIds, differs ? giveQuantities : nullptr, value2, recvCount,
+                        recvIds, recvQuantities);
+    return 0;
+}
+
+void CharCliSendTransactQuote(uint32_t service, uint32_t flag, uint32_t value, unsigned giveCount,
+                              const uint32_t* giveIds, uint32_t value2, unsigned recvCount, const uint32_t* recvIds) {
+    if (CmdAlive())
+        CharMsgSendTransactQuote(service, flag, value, giveCount, giveIds, value2, recvCount, recvIds);
+}
+
+// ---- message handlers ----
+
+void CharCliOnClientFlags(uint32_t value) { CharCliGetContext()->clientFlags = value; }

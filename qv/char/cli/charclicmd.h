@@ -88,6 +88,19 @@ void CharCliSendMsg97();
 void CharCliSendMsg98(uint32_t value);
 void CharCliSendTwoValuesB(uint32_t value, uint32_t value2);
 void CharCliSendVote(const wchar_t* name, uint32_t vote);
+void CharCliSendPath(uint32_t value, unsigned knotCount, const struct CharKnot* knots);
+void CharCliSendGiveItems(uint32_t byteValue, uint32_t value, unsigned count, const uint32_t* itemIds);
+void CharCliSendGuildTabard(uint32_t value, const uint32_t* tabard);
+
+// Merchant transactions.  The given quantities travel only when some item's
+// quantity differs from them; a received quantity list always travels.
+// Answers 0 when sent, CHAR_CMD_NO_CHARACTER without a controlled
+// character and CHAR_CMD_DEAD when it is dead.
+uint32_t CharCliSendTransaction(uint32_t service, uint32_t value, unsigned giveCount, const uint32_t* giveIds,
+                                const uint32_t* giveQuantities, uint32_t value2, unsigned recvCount,
+                                const uint32_t* recvIds, const uint32_t* recvQuantities);
+void CharCliSendTransactQuote(uint32_t service, uint32_t flag, uint32_t value, unsigned giveCount,
+                              const uint32_t* giveIds, uint32_t value2, unsigned recvCount, const uint32_t* recvIds);
 
 // Skill bar edits and uses of the controlled character's bar (the skill
 // bar module's answers).

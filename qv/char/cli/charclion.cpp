@@ -370,12 +370,6 @@ void CharCliOnPlayerRemove(uint32_t value) {
     a.NotBuilt("CharCliOnPlayerRemove");
 }
 
-void CharCliOnClientFlags(uint32_t value) {
-    CharArgText a;
-    a.U(value);
-    a.NotBuilt("CharCliOnClientFlags");
-}
-
 void CharCliOnTriggerNotify(uint32_t agent, uint32_t agent2, uint32_t value) {
     CharArgText a;
     a.U(agent);

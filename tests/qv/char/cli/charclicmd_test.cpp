@@ -12,6 +12,7 @@
 #include "engine/map/mapparams.h"
 #include "qv/char/cli/charclicmd.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "support/testsupport.h"
 #include "tests/engine/agent/agenttest.h"
@@ -139,4 +140,22 @@ TEST_F(QvCharCliCmd, ControlledPositionAfterAMoveOfOneUnit) {
     m_object.m_status = CHAR_STATUS_DEAD;
     m_char->lastSentPosition.x = at.x - 5;
     EXPECT_FALSE(CmdSent(L"0x4E", [] { CharCliSendControlledPosition(); }));
+}
+
+// A transaction answers 0 only when it was sent; the given quantities go
+// (as message 0x54) only when they may differ from the items' own (items
+// the client does not hold cannot be compared).
+TEST_F(QvCharCliCmd, TransactionsAnswerWhetherTheyWereSent) {
+    const uint32_t ids[] = {900001, 900002};
+    const uint32_t quantities[] = {1, 2};
+    auto send = [&](const uint32_t* given) {
+        return CharCliSendTransaction(1, 0, 2, ids, given, 5, 0, nullptr, nullptr);
+    };
+    EXPECT_FALSE(CmdSent(L"0x51", [&] { EXPECT_EQ((uint32_t)CHAR_CMD_NO_CHARACTER, send(nullptr)); }));
+    m_char->playerControlledChar = &m_object;
+    m_object.m_status = CHAR_STATUS_DEAD;
+    EXPECT_FALSE(CmdSent(L"0x51", [&] { EXPECT_EQ((uint32_t)CHAR_CMD_DEAD, send(nullptr)); }));
+    m_object.m_status = 0;
+    EXPECT_TRUE(CmdSent(L"0x51", [&] { EXPECT_EQ(0u, send(nullptr)); }));
+    EXPECT_TRUE(CmdSent(L"0x54", [&] { EXPECT_EQ(0u, send(quantities)); }));
 }
