@@ -766,11 +766,7 @@ void CharCliOnSkillDataBlock(uint32_t bytes, const uint32_t* values) { SkillCopi
 void CharCliOnSkillCaptureNotice() { FrameBroadcastMessage(0x10000053, 0, 0); }
 
 void CharCliOnSkillCopiesReplace(uint32_t value, uint32_t value2, uint32_t value3) {
-    if (!SkillIdFromServer("CharCliOnSkillCopiesReplace", 0, value) ||
-        !SkillIdFromServer("CharCliOnSkillCopiesReplace", 0, value2) || value3 > 0x7FFFFFFF) {
-        LogMsg(LOG_SEVERITY_WARNING, "CharCliOnSkillCopiesReplace (%u, %u, %u): refused", value, value2, value3);
-        return;
-    }
+    // SkillCopiesReplace refuses (and logs) what breaks its invariants.
     SkillCopiesReplace(value, value2, (int)value3);
     FrameBroadcastMessage(0x10000054, value, 0);
 }
