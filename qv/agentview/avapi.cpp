@@ -250,4 +250,3 @@ void AgentViewGadgetPlayAnimB(unsigned agentId, uint32_t state) {
 void AgentViewGadgetSetFlag(unsigned agentId, bool on) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetSetFlag(agent %u, %d): not built", agentId, (int)on);
 }
-

@@ -100,4 +100,3 @@ void AgentViewGadgetSetParty(unsigned agentId, uint32_t teamToken);
 void AgentViewGadgetPlayAnim(unsigned agentId, uint32_t state);
 void AgentViewGadgetPlayAnimB(unsigned agentId, uint32_t state);
 void AgentViewGadgetSetFlag(unsigned agentId, bool on);
-

@@ -2316,7 +2316,8 @@ int RecvSkillBarLoad(const void* msg, void* user) {
     const uint32_t* skills = r.List(8, &count);
     const uint32_t* values = r.List(8, &count2);
     const uint32_t value = r.U32();
-    CharCliOnSkillBarLoad(agent, count, skills, values, value);
+    // Skills and copies go in pairs: a shorter second list limits both.
+    CharCliOnSkillBarLoad(agent, count < count2 ? count : count2, skills, values, value);
     return 1;
 }
 

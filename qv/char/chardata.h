@@ -8,6 +8,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "qv/const/constchar.h"
+
 enum : unsigned {
     CHAR_SLOT_FACE = 0,
     CHAR_SLOT_HAIR_COLOR = 1,
@@ -18,7 +20,6 @@ enum : unsigned {
     CHAR_SLOT_SEX = 6,
     CHAR_SLOT_SKIN_COLOR = 7,
     CHAR_SLOTS = 8,
-    CHAR_APPEARANCES = CHAR_SLOTS,
     CHAR_APPEARANCE_PROFESSION = CHAR_SLOT_PROFESSION,
     CHAR_APPEARANCE_RACE = CHAR_SLOT_RACE,
     CHAR_APPEARANCE_SEX = CHAR_SLOT_SEX,
@@ -26,6 +27,8 @@ enum : unsigned {
     CHAR_ATTRIB_RANKS = 13,         // entries of the attribute point table
     CHAR_STEP_VALUES = 21,
 };
+// The appearance word's slots are the appearance properties of the tables.
+static_assert((unsigned)CHAR_APPEARANCES == (unsigned)CHAR_SLOTS, "one slot per appearance property");
 
 // ---- appearance word ----
 // The value (masked to the slot's width) at the slot's position; a slot

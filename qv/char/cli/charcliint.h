@@ -186,15 +186,34 @@ struct CharKeyValue {
 // Sub-records owned by the character client's modules, kept here as data
 // with their clear; their modules give them their operations.
 
-// Attribute state of one agent (sorted by agent).
-struct CharAttribState {
-    uint32_t agent;
-    uint32_t points[2];
-    uint32_t attribs[51][3];
+// Attribute state of one agent (sorted by agent); charcliattrib.cpp gives
+// it its operations.
+struct AttribEntry {
+    uint32_t attribId;
+    int32_t baseValue;            // the bought level, never below 0
+    int32_t value;                // the level with bonuses
+    int32_t refund;               // points returned by lowering one level
+    int32_t raiseCost;            // points to raise one level; -1: may not be raised
+};
+struct AttribMod {
+    uint32_t sequence;
+    uint32_t attrib;
+    int32_t deltaBase;            // +1 or -1
+    int32_t deltaPoints;          // minus the raise cost, or plus the refund
+};
+struct AttribState {
+    uint32_t agent = 0;
+    AttribEntry attrib[51] = {};
+    std::vector<AttribMod> mods;                  // oldest first
+    std::vector<uint32_t> freeSequences;          // reused last first
+    uint32_t nextSequence = 0;
+    std::vector<uint32_t> attribList;             // ascending
+    int32_t attribPointsAvail = 0;
+    uint32_t attribPointsTotal = 0;
 };
 struct CharAttribStates {
-    TArray<CharAttribState> records{1};
-    void Clear() { records.Clear(); }
+    std::vector<AttribState> records;
+    void Clear() { std::vector<AttribState>().swap(records); }
 };
 
 // Effects (charclibuff.h): what each agent maintains (sources) and what is
@@ -273,40 +292,79 @@ struct CharObserver {
     void Reset() { std::vector<uint32_t>().swap(agents); }
 };
 
+// Pets of the current map (sorted by agent); charclipet.cpp gives them
+// their operations.
+struct PetRecord {
+    uint32_t agent = 0;
+    uint32_t owner = 0;
+    CharText name;
+    uint32_t value3 = 0;
+    uint32_t value4 = 0;
+    uint32_t aiMode = 0;
+    uint32_t pairValue = 0;
+};
 struct CharPetTable {
-    TArray<uint32_t> pets{9};
-    void Clear() { pets.Clear(); }
+    std::vector<PetRecord> pets;
+    void Clear() { std::vector<PetRecord>().swap(pets); }
 };
 
 struct CharProfession {
-    uint32_t agent;
+    uint32_t agent;               // key
     uint32_t primary;
     uint32_t secondary;
-    uint32_t unlocked;
+    uint32_t secondaryBits;
+    uint32_t value;               // bit 0: the second chapter mask applies
 };
 
+// Score columns by column number, three words per time slice;
+// charcliscore.cpp gives them their operations.
 struct CharScoreTable {
-    TArray<uint32_t> scores{16};
-    uint32_t value = 0;
+    std::vector<std::vector<uint32_t>> columns;
+    uint32_t m_timeSliceCount = 0;
 };
 
-struct CharSkillBar {
-    uint32_t agent;
-    std::vector<uint32_t> slots;
+// Skill bars (sorted by agent) and owned skills; charcliskill.cpp gives
+// them their operations.
+enum : uint32_t {
+    CHAR_SKILL_HOTKEYS = 8,
+    CHAR_SKILL_NO_HOTKEY = 8,
+};
+struct CharHotKey {
+    uint32_t adrenaline;          // held by the skill
+    uint32_t adrenalineShown;     // last published
+    uint32_t rechargeEnd;         // TimeGetMs at the end; 0 ready, 0xFFFFFFFF held
+    uint32_t skillId;             // 0: empty
+    uint32_t skillCopy;           // which copy of the skill, 0 for the first
+};
+struct CharPendingUse {
+    uint32_t key;                 // skillId << 16 | skillCopy
+    uint32_t refCount;
+};
+struct HotKeyState {
+    uint32_t agent = 0;
+    CharHotKey hotKey[CHAR_SKILL_HOTKEYS] = {};
+    uint32_t hotKeyFlags = 0;
+    std::vector<CharPendingUse> pendingUses;      // sorted by key
+    uint32_t activeHotKey = CHAR_SKILL_NO_HOTKEY;
 };
 struct CharSkillBars {
-    std::vector<CharSkillBar> records;
-    void Clear() { std::vector<CharSkillBar>().swap(records); }
+    std::vector<HotKeyState> records;
+    void Clear() { std::vector<HotKeyState>().swap(records); }
 };
 
+struct CharSkillCount {
+    uint32_t skill;
+    uint32_t copies;
+};
 struct CharSkillCopies {
-    TArray<uint32_t> copies{64};
-    TArray<uint32_t> sources{64};
-    TArray<uint32_t> values{32};
+    TArray<uint8_t> skillDataBlock{64};
+    TBitArray ownedSkills{64};
+    // Only skills owned more than once; a set bit without an entry is one copy.
+    std::vector<CharSkillCount> m_inventoryCountSortArray;
     void Clear() {
-        copies.Clear();
-        sources.Clear();
-        values.Clear();
+        skillDataBlock.Clear();
+        ownedSkills.Clear();
+        std::vector<CharSkillCount>().swap(m_inventoryCountSortArray);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/agent/agtimer.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charcliprof.h"
 
 void AgentTimerSetEarliest(CAgentTimer* element, uint32_t mask, unsigned count, const uint32_t* times) {
     if (!element)
@@ -25,10 +26,5 @@ void AgentTimerSetEarliest(CAgentTimer* element, uint32_t mask, unsigned count, 
 }
 
 uint32_t CharCliGetPrimaryProfession(uint32_t agent) {
-    const CharClientContext* context = CharCliGetContext();
-    for (const CharProfession& record : context->professionArray) {
-        if (record.agent == agent)
-            return record.primary;
-    }
-    return 11;
+    return ProfessionGetPrimary(agent);
 }

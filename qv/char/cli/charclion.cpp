@@ -142,55 +142,6 @@ void CharCliOnSpeedModifier(uint32_t agent, float value, float value2) {
     a.NotBuilt("CharCliOnSpeedModifier");
 }
 
-void CharCliOnAttribChangeAck(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnAttribChangeAck");
-}
-
-void CharCliOnAttribStateCreate(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnAttribStateCreate");
-}
-
-void CharCliOnAttribPointsAvail(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnAttribPointsAvail");
-}
-
-void CharCliOnAttribPointsTotal(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnAttribPointsTotal");
-}
-
-void CharCliOnAttribSetAll(uint32_t agent, uint32_t count, const uint32_t* attribs, const uint32_t* values,
-                           const uint32_t* values2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(count);
-    a.List(attribs, count);
-    a.List(values, count);
-    a.List(values2, count);
-    a.NotBuilt("CharCliOnAttribSetAll");
-}
-
-void CharCliOnAttribSet(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnAttribSet");
-}
-
 void CharCliOnViewMessage(const wchar_t* text, const wchar_t* text2, uint32_t value, uint32_t value2) {
     CharArgText a;
     a.S(text);
@@ -366,12 +317,6 @@ void CharCliOnPlayerRemove(uint32_t value) {
     a.NotBuilt("CharCliOnPlayerRemove");
 }
 
-void CharCliOnClientFlags(uint32_t value) {
-    CharArgText a;
-    a.U(value);
-    a.NotBuilt("CharCliOnClientFlags");
-}
-
 void CharCliOnTriggerNotify(uint32_t agent, uint32_t agent2, uint32_t value) {
     CharArgText a;
     a.U(agent);
@@ -430,39 +375,10 @@ void CharCliOnPairValueSet(uint32_t agent, uint32_t agent2) {
     a.NotBuilt("CharCliOnPairValueSet");
 }
 
-void CharCliOnSkillBarFlag(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnSkillBarFlag");
-}
-
-void CharCliOnSkillBarFlags(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnSkillBarFlags");
-}
-
 void CharCliOnFlagPoint(const MapPoint& point) {
     CharArgText a;
     a.Point(point);
     a.NotBuilt("CharCliOnFlagPoint");
-}
-
-void CharCliOnSkillBarActive(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnSkillBarActive");
-}
-
-void CharCliOnSkillBarActiveClear(uint32_t agent) {
-    CharArgText a;
-    a.U(agent);
-    a.NotBuilt("CharCliOnSkillBarActiveClear");
 }
 
 void CharCliOnFileNeeded(uint32_t value) {
@@ -916,52 +832,11 @@ void CharCliOnPlayerLink(uint32_t value, uint32_t value2) {
     a.NotBuilt("CharCliOnPlayerLink");
 }
 
-void CharCliOnPetAdd(uint32_t agent, uint32_t agent2, const wchar_t* text, uint32_t value, uint32_t value2,
-                     uint32_t value3) {
-    CharArgText a;
-    a.U(agent);
-    a.U(agent2);
-    a.S(text);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnPetAdd");
-}
-
-void CharCliOnPetRelease(uint32_t agent) {
-    CharArgText a;
-    a.U(agent);
-    a.NotBuilt("CharCliOnPetRelease");
-}
-
-void CharCliOnPetRename(uint32_t agent, const wchar_t* text) {
-    CharArgText a;
-    a.U(agent);
-    a.S(text);
-    a.NotBuilt("CharCliOnPetRename");
-}
-
 void CharCliOnPrefBlob(uint32_t count, const uint8_t* data) {
     CharArgText a;
     a.U(count);
     a.Bytes(data, count);
     a.NotBuilt("CharCliOnPrefBlob");
-}
-
-void CharCliOnProfessionBits(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnProfessionBits");
-}
-
-void CharCliOnProfessionSet(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnProfessionSet");
 }
 
 void CharCliOnStatusNotice() {
@@ -1008,13 +883,6 @@ void CharCliOnAgentState(uint32_t agent) {
     a.NotBuilt("CharCliOnAgentState");
 }
 
-void CharCliOnScoreDataAppend(uint32_t count, const uint32_t* values) {
-    CharArgText a;
-    a.U(count);
-    a.List(values, count);
-    a.NotBuilt("CharCliOnScoreDataAppend");
-}
-
 void CharCliOnViewTexts(uint32_t value, uint32_t value2, uint32_t value3, const wchar_t* text, const wchar_t* text2) {
     CharArgText a;
     a.U(value);
@@ -1023,20 +891,6 @@ void CharCliOnViewTexts(uint32_t value, uint32_t value2, uint32_t value3, const 
     a.S(text);
     a.S(text2);
     a.NotBuilt("CharCliOnViewTexts");
-}
-
-void CharCliOnScoreHistory(uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnScoreHistory");
-}
-
-void CharCliOnScoreHistoryUpdate(uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnScoreHistoryUpdate");
 }
 
 void CharCliOnMerchantOpen(uint32_t value, uint32_t value2) {
@@ -1125,59 +979,9 @@ void CharCliOnMerchantService(uint32_t value, uint32_t value2) {
     a.NotBuilt("CharCliOnMerchantService");
 }
 
-void CharCliOnAdrenalineAdd(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnAdrenalineAdd");
-}
-
-void CharCliOnAdrenalineClear(uint32_t agent) {
-    CharArgText a;
-    a.U(agent);
-    a.NotBuilt("CharCliOnAdrenalineClear");
-}
-
-void CharCliOnAdrenalineSet(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnAdrenalineSet");
-}
-
-void CharCliOnAdrenalineSpend(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnAdrenalineSpend");
-}
-
-void CharCliOnSkillDataBlock(uint32_t bytes, const uint32_t* values) {
-    CharArgText a;
-    a.U(bytes);
-    a.List(values, bytes / 4);
-    a.NotBuilt("CharCliOnSkillDataBlock");
-}
-
 void CharCliOnIntListPairs() {
     CharArgText a;
     a.NotBuilt("CharCliOnIntListPairs");
-}
-
-void CharCliOnSkillCaptureNotice() {
-    CharArgText a;
-    a.NotBuilt("CharCliOnSkillCaptureNotice");
-}
-
-void CharCliOnSkillCopiesReplace(uint32_t value, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnSkillCopiesReplace");
 }
 
 void CharCliOnIntList2Append(uint32_t count, const uint32_t* values) {
@@ -1185,53 +989,6 @@ void CharCliOnIntList2Append(uint32_t count, const uint32_t* values) {
     a.U(count);
     a.List(values, count);
     a.NotBuilt("CharCliOnIntList2Append");
-}
-
-void CharCliOnSkillBarHotKey(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnSkillBarHotKey");
-}
-
-void CharCliOnSkillBarLoad(uint32_t agent, uint32_t count, const uint32_t* skills, const uint32_t* values,
-                           uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(count);
-    a.List(skills, count);
-    a.List(values, count);
-    a.U(value);
-    a.NotBuilt("CharCliOnSkillBarLoad");
-}
-
-void CharCliOnOwnedSkills(uint32_t count, const uint32_t* values) {
-    CharArgText a;
-    a.U(count);
-    a.List(values, count);
-    a.NotBuilt("CharCliOnOwnedSkills");
-}
-
-void CharCliOnSkillCopiesAdd(uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnSkillCopiesAdd");
-}
-
-void CharCliOnSkillCopiesSet(uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnSkillCopiesSet");
-}
-
-void CharCliOnSkillCopiesRemove(uint32_t value) {
-    CharArgText a;
-    a.U(value);
-    a.NotBuilt("CharCliOnSkillCopiesRemove");
 }
 
 void CharCliOnSkillTemplatePrefs(uint32_t agent, uint32_t value) {
@@ -1253,57 +1010,6 @@ void CharCliOnUnlockSkillList(uint32_t value) {
     CharArgText a;
     a.U(value);
     a.NotBuilt("CharCliOnUnlockSkillList");
-}
-
-void CharCliOnSkillPendingRemove(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnSkillPendingRemove");
-}
-
-void CharCliOnSkillPendingAdd(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnSkillPendingAdd");
-}
-
-void CharCliOnRechargeStart(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnRechargeStart");
-}
-
-void CharCliOnRechargeClear(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnRechargeClear");
-}
-
-void CharCliOnRechargeHold(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnRechargeHold");
-}
-
-void CharCliOnRechargeStartExact(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3, float value4) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.F(value4);
-    a.NotBuilt("CharCliOnRechargeStartExact");
 }
 
 void CharCliOnFactionValueA(uint32_t value) {

@@ -16,8 +16,10 @@
 #include "net/msg/msgdef.h"
 #include "net/msg/msgutil.h"
 #include "qv/char/charclimsg.h"
+#include "qv/char/cli/charcliattrib.h"
 #include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charcliskill.h"
 #include "support/testgamesrv.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
@@ -104,8 +106,11 @@ static_assert(sizeof(kCharMsgHandlers) / sizeof(kCharMsgHandlers[0]) == CHAR_CLI
 
 // Rows whose handlers are built: they log no call of their own.
 bool CharMsgHandlerBuilt(unsigned id) {
-    static const unsigned kBuilt[] = {0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x66, 0x72, 0x73, 0x74, 0x75,
-                                      0x76, 0x77, 0x79, 0x8A, 0x8B, 0x8C, 0x9D, 0xEA, 0xEF, 0xF3};
+    static const unsigned kBuilt[] = {0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44,
+                                      0x5B, 0x64, 0x65, 0x66, 0x68, 0x69, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77,
+                                      0x79, 0x8A, 0x8B, 0x8C, 0x9D, 0xB3, 0xB4, 0xB5, 0xB7, 0xB8, 0xC0, 0xC2,
+                                      0xC3, 0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD6, 0xD7, 0xDA, 0xDB, 0xDC, 0xDD,
+                                      0xDE, 0xDF, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEF, 0xF3};
     for (unsigned built : kBuilt)
         if (built == id)
             return true;
@@ -256,13 +261,18 @@ TEST_F(QvCharMsg, DispatchReshapesFields) {
         std::vector<uint32_t> list(48, 0);
         for (unsigned i = 0; i < 47; ++i)
             list[i] = i;
+        TestRecord c(0x38);
+        c.U32(9).U32(0).U32(0);
         TestRecord r(0x3B);
         r.U32(9).Var(47, 48 * 4, list.data(), 4);
-        Deliver({r});
+        Deliver({c, r});
     }
-    EXPECT_TRUE(log.Saw(L"CharCliOnAttribSetAll(9, 15, [0 1 2 3 4 5 6 7 8 9 10 11 12 13 14], "
-                        L"[15 16 17 18 19 20 21 22 23 24 25 26 27 28 29], "
-                        L"[30 31 32 33 34 35 36 37 38 39 40 41 42 43 44]): not built"));
+    for (uint32_t attrib = 0; attrib < 15; ++attrib) {
+        const AttribEntry* entry = CharCliGetAttribute(9, attrib);
+        EXPECT_EQ((int32_t)attrib + 15, entry->baseValue) << attrib;
+        EXPECT_EQ((int32_t)attrib + 30, entry->value) << attrib;
+    }
+    AttribStateRemove(9);
     // 0x56: words 0-5, 0, the second byte; 0x59: words 3, 4, 5 (profession
     // slot of the appearance word), 6.
     {
@@ -349,8 +359,18 @@ TEST_F(QvCharMsg, DispatchReshapesFields) {
         s.Text(8, L"a").Text(8, L"b");
         Deliver({t, s});
     }
-    // The second list goes without its count: the handler reads the first.
-    EXPECT_TRUE(log.Saw(L"CharCliOnSkillBarLoad(8, 3, [1 2 3], [4 5 "));
+    // Skills and copies go in pairs: the shorter list limits the bar.
+    {
+        uint32_t skill[3], copy[3];
+        for (unsigned i = 0; i < 3; ++i)
+            CharCliGetSkillBarSlot(8, i, &skill[i], &copy[i]);
+        EXPECT_EQ(1u, skill[0]);
+        EXPECT_EQ(4u, copy[0]);
+        EXPECT_EQ(2u, skill[1]);
+        EXPECT_EQ(5u, copy[1]);
+        EXPECT_EQ(0u, skill[2] + copy[2]);
+        SkillBarRemove(8);
+    }
     EXPECT_TRUE(log.Saw(L"CharCliOnIntListAppendTo(1, 1, [1]): not built"));
     for (unsigned i = 0; i < 15; ++i)
         EXPECT_EQ(i + 1, CharCliGetContext()->stat[i].statPublished);

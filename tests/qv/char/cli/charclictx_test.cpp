@@ -63,7 +63,7 @@ void CharCtxFill(CharClientContext* c) {
     c->mapDims[1] = 1;
     for (TBitArray& bits : c->progressBits)
         BitArraySet(&bits, 3);
-    c->scoreTable.scores.Add(12);
+    c->scoreTable.columns.resize(1, std::vector<uint32_t>(3, 12));
     c->titleTiers.push_back({});
     c->titleTiers.back().text.Set(L"tier");
     BitArraySet(&c->mapTagBitsB, 2);
@@ -120,7 +120,8 @@ TEST(QvCharCliContext, FreshContextAndAMapChange) {
     EXPECT_EQ(c->mapDims[0], 32u);
     for (TBitArray& bits : c->progressBits)
         EXPECT_TRUE(BitArrayTest(&bits, 3));
-    EXPECT_EQ(c->scoreTable.scores.Count(), 1u);
+    ASSERT_EQ(c->scoreTable.columns.size(), 1u);
+    EXPECT_EQ(c->scoreTable.columns[0].size(), 3u);
     ASSERT_EQ(c->titleTiers.size(), 1u);
     EXPECT_STREQ(c->titleTiers[0].text.Get(), L"tier");
 
