@@ -1,0 +1,164 @@
+// The sky on the game window's real device: the environment's dome with a
+// two-colour ramp (orange below v = 0.5, blue above) and a white sun,
+// drawn as the map's sky pass draws it (camera at the origin, the sky's
+// light zone), looking toward the sun.  The lower rows show the ramp's
+// orange, the upper ones its blue, the sun a white patch in the middle;
+// with a haze distance the rows near the horizon turn toward the fog
+// colour while the upper rows keep the ramp.  Kept as "sky.bmp".
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/gr/grdev.h"
+#include "engine/gr/grddi.h"
+#include "engine/gr/grimage.h"
+#include "engine/gr/grmodel.h"
+#include "engine/gr/grrender.h"
+#include "engine/gr/grtrans.h"
+#include "engine/map/environment/env.h"
+#include "tests/support/screentest.h"
+#include "tests/support/testbmp.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+const unsigned SKYSCR_W = 320, SKYSCR_H = 240;
+const uint32_t SKYSCR_CLEAR = 0xFF000000u;
+const uint32_t SKYSCR_ORANGE = 0xFFE08020u, SKYSCR_BLUE = 0xFF2040E0u;
+const MapParams SKYSCR_PARAMS = {{-6144.0f, -6144.0f, 6144.0f, 6144.0f}, 0, {}};
+
+int SkyScrRed(uint32_t c) { return (int)(c >> 16 & 0xFF); }
+int SkyScrBlue(uint32_t c) { return (int)(c & 0xFF); }
+
+// An uncompressed image file of w x h texels, the colour by row.
+bool SkyScrWriteImage(const std::wstring& path, unsigned w, unsigned h, uint32_t (*row)(unsigned y, unsigned h)) {
+    std::vector<uint32_t> texels((size_t)w * h);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x)
+            texels[(size_t)y * w + x] = row(y, h);
+    const void* levels[1] = {texels.data()};
+    return GrImageSaveFile(path.c_str(), levels, nullptr, GR_FORMAT_ARGB_8888, Coord2u{w, h}, 1);
+}
+
+class MapSkyDevice : public SceneWindowTest {
+protected:
+    MapSkyDevice() : SceneWindowTest(SKYSCR_W, SKYSCR_H) {}
+    void SetUp() override {
+        SceneWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_ramp = m_dir.file(L"skyramp.dds");
+        m_sun = m_dir.file(L"skysun.dds");
+        ASSERT_TRUE(SkyScrWriteImage(m_ramp, 4, 64, [](unsigned y, unsigned h) {
+            return y < h / 2 ? SKYSCR_BLUE : SKYSCR_ORANGE;
+        }));
+        ASSERT_TRUE(SkyScrWriteImage(m_sun, 8, 8, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+        m_env = EnvCreate(&SKYSCR_PARAMS);
+        ASSERT_NE(nullptr, m_env);
+        EnvSettings& g = m_env->envGlobal.settings;
+        g.skyTexture0 = EnvNameIntern(m_ramp.c_str());
+        g.sunTexture = EnvNameIntern(m_sun.c_str());
+        g.sunSize = 0.1f;
+        g.sunAngle = 0.55f;
+        g.fogColor[0] = 0x20;   // blue
+        g.fogColor[1] = 0xC0;   // green
+        g.fogColor[2] = 0x20;   // red
+    }
+    void TearDown() override {
+        EnvDestroy(m_env);
+        m_env = nullptr;
+        SceneWindowTest::TearDown();
+    }
+    void DrawScene() override {
+        MapSkyDevice* t = this;
+        GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &SKYSCR_CLEAR);
+        if (!t->m_env)
+            return;
+        GrTransformPush(GR_TRANSFORM_PROJECTION);
+        GrTransformPush(GR_TRANSFORM_VIEW);
+        GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, (float)SKYSCR_W / SKYSCR_H,
+                                  GR_PERSPECTIVE_VERTICAL);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        const MathVec3 eye = {0, 0, 0}, up = {0, 0, -1};
+        GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &t->m_target, &up);
+        const uint32_t fog = EnvGetFogColor(t->m_env) | 0xFF000000u;
+        GrDeviceSetFog(t->m_device, &fog, 100.0f, 20000.0f);
+        TArray<HGrModel> models;
+        EnvRender(t->m_env, &eye, &t->m_target, &up, &models);
+        t->m_models = models.Count();
+        EnvSetLightZone(2);
+        GrModelBindDefaultLightZone(models.Count(), models.Ptr());
+        EnvSetLightZone(0);
+        GrModelBindTransforms(models.Count(), models.Ptr());
+        GrDeviceRenderModels(t->m_device, models.Count(), models.Ptr(), 0);
+        const unsigned none = 0;
+        GrDeviceSetFog(t->m_device, &none, 0.0f, 0.0f);
+        GrTransformPop(GR_TRANSFORM_VIEW, 1);
+        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    }
+    // The environment updated (the sun's direction decides the view), then
+    // a frame drawn and read back.
+    std::vector<uint32_t> Frame() {
+        const MathVec3 focus = {0, 0, 0}, viewDir = {1, 0, 0};
+        EnvUpdate(m_env, nullptr, 0.016f, &focus, &viewDir);
+        MathVec3 sun;
+        EnvGetSunDirection(m_env, &sun);
+        m_target = {-sun.x, -sun.y, -sun.z};
+        for (unsigned i = 0; i < 3; ++i)
+            Step();
+        m_readBack = true;
+        Step();
+        EXPECT_FALSE(m_readBack) << "the frame was not drawn";
+        return m_pixels;
+    }
+
+    TempDir m_dir;
+    std::wstring m_ramp, m_sun;
+    Environment* m_env = nullptr;
+    MathVec3 m_target = {1, 0, 0};
+    unsigned m_models = 0;
+};
+
+}  // namespace
+
+TEST_F(MapSkyDevice, RampRowsSunAndHaze) {
+    std::vector<uint32_t> pixels = Frame();
+    ASSERT_EQ(SKYSCR_W * SKYSCR_H, pixels.size());
+    EXPECT_EQ(1u, m_env->sky.domeProgrammed);
+    EXPECT_EQ(2u, m_models);                // the dome and the sun
+    const std::string path = TestBmpPath("sky.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), SKYSCR_W, SKYSCR_H));
+    }
+    // The left column by row: blue on top, orange at the bottom, one
+    // change between them.
+    const unsigned x = 4;
+    EXPECT_TRUE(TestColourNear(SKYSCR_BLUE, pixels[x], 16)) << std::hex << pixels[x];
+    EXPECT_TRUE(TestColourNear(SKYSCR_ORANGE, pixels[(SKYSCR_H - 1) * SKYSCR_W + x], 16))
+        << std::hex << pixels[(SKYSCR_H - 1) * SKYSCR_W + x];
+    unsigned changes = 0;
+    bool blue = true;
+    for (unsigned y = 0; y < SKYSCR_H; ++y) {
+        const uint32_t c = pixels[y * SKYSCR_W + x];
+        const bool b = SkyScrBlue(c) > SkyScrRed(c);
+        changes += b != blue;
+        blue = b;
+    }
+    EXPECT_EQ(1u, changes);
+    // The sun in the middle of the picture, white.
+    const uint32_t middle = pixels[SKYSCR_H / 2 * SKYSCR_W + SKYSCR_W / 2];
+    EXPECT_TRUE(TestColourNear(0xFFFFFFFFu, middle, 16)) << std::hex << middle;
+
+    // Haze: the bottom row turns toward the fog colour (green), the top
+    // row keeps the ramp.
+    m_env->envGlobal.settings.skyValue2 = 0.25f;
+    std::vector<uint32_t> hazed = Frame();
+    ASSERT_EQ(SKYSCR_W * SKYSCR_H, hazed.size());
+    const uint32_t bottom = hazed[(SKYSCR_H - 1) * SKYSCR_W + x], top = hazed[x];
+    EXPECT_GT((int)(bottom >> 8 & 0xFF), (int)(pixels[(SKYSCR_H - 1) * SKYSCR_W + x] >> 8 & 0xFF) + 40)
+        << std::hex << bottom;
+    EXPECT_TRUE(TestColourNear(SKYSCR_BLUE, top, 16)) << std::hex << top;
+}
