@@ -82,7 +82,7 @@ protected:
         GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, (float)SKYSCR_W / SKYSCR_H,
                                   GR_PERSPECTIVE_VERTICAL);
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-        const MathVec3 eye = {0, 0, 0}, up = {0, 0, -1};
+        const MathVec3 eye = t->m_eye, up = t->m_up;
         GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &t->m_target, &up);
         const uint32_t fog = EnvGetFogColor(t->m_env) | 0xFF000000u;
         GrDeviceSetFog(t->m_device, &fog, 100.0f, 20000.0f);
@@ -101,12 +101,15 @@ protected:
     }
     // The environment updated (the sun's direction decides the view), then
     // a frame drawn and read back.
-    std::vector<uint32_t> Frame() {
+    // Without a target of the test's own, the camera looks at the sun.
+    std::vector<uint32_t> Frame(bool towardSun = true) {
         const MathVec3 focus = {0, 0, 0}, viewDir = {1, 0, 0};
         EnvUpdate(m_env, nullptr, 0.016f, &focus, &viewDir);
-        MathVec3 sun;
-        EnvGetSunDirection(m_env, &sun);
-        m_target = {-sun.x, -sun.y, -sun.z};
+        if (towardSun) {
+            MathVec3 sun;
+            EnvGetSunDirection(m_env, &sun);
+            m_target = {-sun.x, -sun.y, -sun.z};
+        }
         for (unsigned i = 0; i < 3; ++i)
             Step();
         m_readBack = true;
@@ -118,7 +121,7 @@ protected:
     TempDir m_dir;
     std::wstring m_ramp, m_sun;
     Environment* m_env = nullptr;
-    MathVec3 m_target = {1, 0, 0};
+    MathVec3 m_eye = {0, 0, 0}, m_target = {1, 0, 0}, m_up = {0, 0, -1};
     unsigned m_models = 0;
 };
 
@@ -161,4 +164,44 @@ TEST_F(MapSkyDevice, RampRowsSunAndHaze) {
     EXPECT_GT((int)(bottom >> 8 & 0xFF), (int)(pixels[(SKYSCR_H - 1) * SKYSCR_W + x] >> 8 & 0xFF) + 40)
         << std::hex << bottom;
     EXPECT_TRUE(TestColourNear(SKYSCR_BLUE, top, 16)) << std::hex << top;
+}
+
+// A cloud layer of opacity 0.8 at height 1000 seen from straight below
+// it, 250 units under it: white cloud at alpha 51 (t = 0.5: 0.25 x 0.8 x
+// 255) over the black clear, so grey 51 across the picture.  At the
+// layer's own height it is not drawn.  Kept as "clouds.bmp".
+TEST_F(MapSkyDevice, CloudLayerFadesByDistance) {
+    const std::wstring cloud = m_dir.file(L"skycloud.dds");
+    ASSERT_TRUE(SkyScrWriteImage(cloud, 8, 8, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+    EnvSettings& g = m_env->envGlobal.settings;
+    // No ramp: the dome stays black behind the cloud.
+    const wchar_t* ramp = g.skyTexture0;
+    g.skyTexture0 = nullptr;
+    EnvNameRelease(ramp);
+    g.cloudTexture = EnvNameIntern(cloud.c_str());
+    g.cloudHeight = 1000.0f;
+    g.cloudOpacity = 0.8f;
+    g.cloudScale = 1.0f;
+    m_env->clouds.signature = -2;
+    m_eye = {0, 0, -750};
+    m_target = {0, 0, -2000};
+    m_up = {0, 1, 0};
+    std::vector<uint32_t> pixels = Frame(false);
+    ASSERT_EQ(SKYSCR_W * SKYSCR_H, pixels.size());
+    ASSERT_NE(nullptr, m_env->clouds.models[0]);
+    const std::string path = TestBmpPath("clouds.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), SKYSCR_W, SKYSCR_H));
+    }
+    for (const POINT& p : {POINT{SKYSCR_W / 2, SKYSCR_H / 2}, POINT{4, 4}, POINT{SKYSCR_W - 4, SKYSCR_H - 4}}) {
+        const uint32_t c = pixels[p.y * SKYSCR_W + p.x];
+        EXPECT_TRUE(TestColourNear(0xFF333333u, c, 6)) << p.x << "," << p.y << " " << std::hex << c;
+    }
+    // At the layer's height: no cloud.
+    m_eye = {0, 0, -1000};
+    m_target = {0, 0, -2000};
+    std::vector<uint32_t> level = Frame(false);
+    ASSERT_EQ(SKYSCR_W * SKYSCR_H, level.size());
+    const uint32_t c = level[SKYSCR_H / 2 * SKYSCR_W + SKYSCR_W / 2];
+    EXPECT_TRUE(TestColourNear(SKYSCR_CLEAR, c, 4)) << std::hex << c;
 }
