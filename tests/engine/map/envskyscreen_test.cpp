@@ -8,17 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "base/rtl/handle.h"
 #include "engine/gr/grdev.h"
+#include "engine/gr/grdyn.h"
 #include "engine/gr/grddi.h"
 #include "engine/gr/grimage.h"
+#include "engine/gr/grmatrix.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grrender.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/environment/env.h"
+#include "engine/map/environment/envfireworks.h"
 #include "tests/support/screentest.h"
 #include "tests/support/testbmp.h"
 #include "tests/support/testsupport.h"
@@ -68,6 +74,9 @@ protected:
         g.fogColor[2] = 0x20;   // red
     }
     void TearDown() override {
+        if (m_show)
+            FireworksDestroy(m_show);
+        m_show = nullptr;
         EnvDestroy(m_env);
         m_env = nullptr;
         SceneWindowTest::TearDown();
@@ -87,7 +96,11 @@ protected:
         const uint32_t fog = EnvGetFogColor(t->m_env) | 0xFF000000u;
         GrDeviceSetFog(t->m_device, &fog, 100.0f, 20000.0f);
         TArray<HGrModel> models;
-        EnvRender(t->m_env, &eye, &t->m_target, &up, &models);
+        if (t->m_show) {
+            FireworksRender(t->m_show, &models);
+        } else {
+            EnvRender(t->m_env, &eye, &t->m_target, &up, &models);
+        }
         t->m_models = models.Count();
         EnvSetLightZone(2);
         GrModelBindDefaultLightZone(models.Count(), models.Ptr());
@@ -121,6 +134,7 @@ protected:
     TempDir m_dir;
     std::wstring m_ramp, m_sun;
     Environment* m_env = nullptr;
+    Fireworks* m_show = nullptr;
     MathVec3 m_eye = {0, 0, 0}, m_target = {1, 0, 0}, m_up = {0, 0, -1};
     unsigned m_models = 0;
 };
@@ -204,4 +218,102 @@ TEST_F(MapSkyDevice, CloudLayerFadesByDistance) {
     ASSERT_EQ(SKYSCR_W * SKYSCR_H, level.size());
     const uint32_t c = level[SKYSCR_H / 2 * SKYSCR_W + SKYSCR_W / 2];
     EXPECT_TRUE(TestColourNear(SKYSCR_CLEAR, c, 4)) << std::hex << c;
+}
+
+// A show seen from the origin toward its half of the sky (the launchers
+// fire at points of y < 0), after 1.5 seconds: shells have burst into
+// flashes and sparks, and a particle of the test's own sits straight
+// ahead.  Every lit pixel lies in the screen box of a quad the rows hold.
+// Kept as "fireworks.bmp".
+TEST_F(MapSkyDevice, FireworksOnlyInsideTheirQuads) {
+    const std::wstring white = m_dir.file(L"fwwhite.dds");
+    ASSERT_TRUE(SkyScrWriteImage(white, 8, 8, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+    const wchar_t* const textures[4] = {white.c_str(), white.c_str(), white.c_str(), white.c_str()};
+    srand(11);
+    m_show = FireworksCreate(textures, nullptr, 0);
+    ASSERT_NE(nullptr, m_show);
+    m_eye = {0, 0, 0};
+    m_target = {0, -1, -0.5f};
+    m_up = {0, 0, -1};
+    MathVec3 view;
+    MathNormalize3(&view, m_target);
+    const MathVec3 focus = {0, 0, 0};
+    FwParticle p = {};
+    p.position = {0, -6000, -3000};
+    p.lifetime = 10.0f;
+    p.size0 = p.size1 = 400.0f;
+    p.colour[0] = p.colour[1] = p.colour[2] = p.colour[3] = 255;
+    p.hold = 1.0f;
+    for (unsigned i = 0; i < 30; ++i) {
+        if (i == 29)
+            FireworksAddParticle(m_show, 3, p, false);
+        FireworksUpdate(m_show, 0.05f, &focus, &view);
+    }
+    unsigned sparks = 0;
+    for (unsigned row = 0; row < FIREWORKS_ROWS; ++row)
+        sparks += m_show->particles[row].Count();
+    EXPECT_GT(sparks, 20u);
+    // Each quad of the rows as a screen box, 2 pixels of margin.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    GrTransformPush(GR_TRANSFORM_PROJECTION);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, (float)SKYSCR_W / SKYSCR_H,
+                              GR_PERSPECTIVE_VERTICAL);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, &m_eye, &m_target, &m_up);
+    const GrMatrix viewMatrix = *GrTransformGetMatrix(GR_TRANSFORM_VIEW);
+    for (unsigned row = 0; row < FIREWORKS_ROWS; ++row) {
+        GrDynaset* set = static_cast<GrDynaset*>(HandleGetObject(m_show->rows[row], HandleKey("grgm")));
+        ASSERT_NE(nullptr, set);
+        const unsigned quads = m_show->particles[row].Count();
+        ASSERT_GE(set->m_vertex.Count(), quads * 4 * 24);
+        for (unsigned q = 0; q < quads; ++q) {
+            float pts[4][4];
+            for (unsigned k = 0; k < 4; ++k) {
+                MathVec3 corner, v;
+                memcpy(&corner, set->m_vertex.Ptr() + (q * 4 + k) * 24, sizeof(corner));
+                GrMatrixTransformPoint(&v, &viewMatrix, &corner);
+                pts[k][0] = v.x, pts[k][1] = v.y, pts[k][2] = v.z, pts[k][3] = 1;
+            }
+            GrTransformProjectPoints(4, pts);
+            Box b = {1e9f, 1e9f, -1e9f, -1e9f};
+            bool ahead = true;
+            for (unsigned k = 0; k < 4; ++k) {
+                ahead = ahead && pts[k][3] > 0.0f;
+                const float sx = (pts[k][0] / pts[k][3] + 1) * 0.5f * SKYSCR_W;
+                const float sy = (1 - pts[k][1] / pts[k][3]) * 0.5f * SKYSCR_H;
+                b = {fminf(b.x0, sx), fminf(b.y0, sy), fmaxf(b.x1, sx), fmaxf(b.y1, sy)};
+            }
+            if (ahead)
+                boxes.push_back({b.x0 - 2, b.y0 - 2, b.x1 + 2, b.y1 + 2});
+        }
+    }
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    ASSERT_FALSE(boxes.empty());
+    std::vector<uint32_t> pixels = Frame(false);
+    ASSERT_EQ(SKYSCR_W * SKYSCR_H, pixels.size());
+    const std::string path = TestBmpPath("fireworks.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), SKYSCR_W, SKYSCR_H));
+    }
+    unsigned lit = 0, outside = 0;
+    for (unsigned y = 0; y < SKYSCR_H; ++y)
+        for (unsigned x = 0; x < SKYSCR_W; ++x) {
+            if (TestColourNear(SKYSCR_CLEAR, pixels[y * SKYSCR_W + x], 8))
+                continue;
+            ++lit;
+            bool in = false;
+            for (const Box& b : boxes)
+                in = in || (x + 0.5f >= b.x0 && x + 0.5f <= b.x1 && y + 0.5f >= b.y0 && y + 0.5f <= b.y1);
+            outside += !in;
+        }
+    EXPECT_GT(lit, 100u);
+    EXPECT_EQ(0u, outside);
+    // The test's particle straight ahead, white.
+    const uint32_t middle = pixels[SKYSCR_H / 2 * SKYSCR_W + SKYSCR_W / 2];
+    EXPECT_TRUE(TestColourNear(0xFFFFFFFFu, middle, 24)) << std::hex << middle;
 }
