@@ -297,6 +297,12 @@ void FireworksUpdate(Fireworks* show, float dt, const MathVec3*, const MathVec3*
     const MathVec3& v = *viewDir;
     MathVec3 side;
     MathNormalize3(&side, {-v.y, v.x, 0.0f});                       // v x (0, 0, -1)
+    // A view straight up or down has no horizontal axis: the last one stays,
+    // so the quads do not collapse to points.
+    if (side.x == 0.0f && side.y == 0.0f)
+        side = show->side;
+    else
+        show->side = side;
     const MathVec3 A = {0.5f * side.x, 0.5f * side.y, 0.5f * side.z};
     const MathVec3 B = {0.5f * (v.y * side.z - v.z * side.y), 0.5f * (v.z * side.x - v.x * side.z),
                         0.5f * (v.x * side.y - v.y * side.x)};

@@ -59,6 +59,9 @@ struct Fireworks {
                                                     TArray<FwParticle>(3), TArray<FwParticle>(3)};
     HSound sound = nullptr;
     uint32_t palette = 0;
+    // The billboards' horizontal axis, kept while the view points straight
+    // up or down (which has none of its own).
+    MathVec3 side = {0.0f, 1.0f, 0.0f};
 };
 
 Fireworks* FireworksCreate(const wchar_t* const textures[4], const wchar_t* sound, unsigned palette);

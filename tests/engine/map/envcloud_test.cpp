@@ -7,10 +7,18 @@
 
 #include <math.h>
 
+#include <string>
+#include <vector>
+
+#include "base/rtl/handle.h"
+#include "engine/gr/grdev.h"
+#include "engine/gr/grimage.h"
+
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtex.h"
 #include "engine/map/environment/env.h"
 #include "engine/map/terrain/terrain.h"
+#include "tests/engine/gr/grtextest.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -124,6 +132,63 @@ TEST(MapEnvCloud, AlphaTexturesPerHeight) {
     const MathVec3 inside = {0, 0, -200};
     EnvCloudRender(&env->clouds, &inside, &models);
     EXPECT_EQ(0u, models.Count());
+    EnvDestroy(env);
+    TerrainDestroy(terrain);
+    EXPECT_EQ(0u, asserts.count());
+}
+
+namespace {
+
+// A device that validates no material (no back end behind its queues).
+class MapEnvCloudBare : public GrTextureTest {
+protected:
+    void SetUp() override {
+        GrTextureTest::SetUp();
+        GrDeviceSetDefault(m_handle);
+        GrDeviceSetModeMetric(m_handle, 0, GR_METRIC_CAPS, 0x80000 | 0x8000 | 0x800000);
+        GrDeviceSetMode(m_handle, 0);
+    }
+    void TearDown() override {
+        GrDeviceSetDefault(nullptr);
+        GrTextureTest::TearDown();
+    }
+};
+
+}  // namespace
+
+// The layer's material with its alpha texture refused, then the plain one
+// refused too: no model, no alpha, nothing drawn, nothing asserted.
+TEST_F(MapEnvCloudBare, RefusedMaterialsLeaveNoLayer) {
+    AssertCapture asserts;
+    const float rect[4] = {0, 0, 3072, 3072};
+    ITerrain* terrain = TerrainCreate(rect, 0);                 // flat, altitude 100
+    ASSERT_NE(nullptr, terrain);
+    Environment* env = EnvCreate(&ENVCLOUD_TEST_PARAMS);
+    ASSERT_NE(nullptr, env);
+    // A cloud texture that loads, so the materials are made and offered.
+    const std::wstring file = m_dir.file(L"cloudbare.dds");
+    std::vector<uint32_t> white(8 * 8, 0xFFFFFFFFu);
+    const void* levels[1] = {white.data()};
+    ASSERT_TRUE(GrImageSaveFile(file.c_str(), levels, nullptr, GR_FORMAT_ARGB_8888, Coord2u{8, 8}, 1));
+    EnvRecord* rec = EnvCloudTestRecord(env, 200, 0.5f);
+    EnvNameRelease(rec->settings.cloudTexture);
+    rec->settings.cloudTexture = EnvNameIntern(file.c_str());
+    EnvCloudBuildAlphaTextures(&env->clouds, terrain);
+    ASSERT_NE(nullptr, env->clouds.alphaTextures[0]);
+    HGrTexture probe = GrTextureCreateFromFile(file.c_str(), 0);
+    ASSERT_NE(nullptr, probe);
+    HandleClose(probe);
+    env->clouds.m_selectArray.Truncate(0);
+    env->clouds.m_selectArray.Add({0, 1.0f});
+    const MathVec3 wind = {1, 0, 0};
+    EnvCloudUpdate(&env->clouds, 0.1f, &wind);
+    EXPECT_EQ(nullptr, env->clouds.models[0]);
+    EXPECT_EQ(0u, env->clouds.hasAlpha[0]);
+    TArray<HGrModel> models(4);
+    const MathVec3 above = {0, 0, -450};
+    EnvCloudRender(&env->clouds, &above, &models);
+    EXPECT_EQ(0u, models.Count());
+
     EnvDestroy(env);
     TerrainDestroy(terrain);
     EXPECT_EQ(0u, asserts.count());

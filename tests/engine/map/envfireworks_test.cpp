@@ -4,6 +4,7 @@
 // a show runs and restored after it.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include "base/rtl/handle.h"
@@ -93,6 +94,41 @@ TEST(MapFireworks, LaunchersLightAndQuads) {
     EXPECT_EQ(before, FireworksLiveEffects());
     for (const auto& e : asserts.entries())
         ADD_FAILURE() << e.expression << " " << e.path << ":" << e.line;
+}
+
+// A view straight up has no horizontal axis of its own: the quads keep
+// the last one (here the side of a view along +x) instead of collapsing.
+TEST(MapFireworks, ViewStraightUpKeepsTheQuads) {
+    AssertCapture asserts;
+    Fireworks* show = FireworksCreate(FIREWORKS_TEST_TEXTURES, nullptr, 0);
+    ASSERT_NE(nullptr, show);
+    FwParticle p;
+    memset(&p, 0, sizeof(p));
+    p.position = {0, 0, -1000};
+    p.lifetime = 10.0f;
+    p.size0 = p.size1 = 100.0f;
+    p.colour[3] = 255;
+    p.hold = 1.0f;
+    const MathVec3 focus = {0, 0, 0}, along = {1, 0, 0}, up = {0, 0, -1};
+    FireworksUpdate(show, 0.01f, &focus, &along);
+    show->particles[3].Truncate(0);
+    FireworksAddParticle(show, 3, p, false);
+    FireworksUpdate(show, 0.01f, &focus, &up);
+    GrDynaset* row = static_cast<GrDynaset*>(HandleGetObject(show->rows[3], HandleKey("grgm")));
+    ASSERT_NE(nullptr, row);
+    {
+        ASSERT_GE(row->m_vertex.Count(), 24u * 4);
+        float c0[3], c2[3];
+        memcpy(c0, row->m_vertex.Ptr(), sizeof(c0));
+        memcpy(c2, row->m_vertex.Ptr() + 2 * 24, sizeof(c2));
+        // Opposite corners 100 units apart along y and along x (the up
+        // view's second axis), none of them NaN.
+        EXPECT_FLOAT_EQ(100.0f, fabsf(c2[1] - c0[1]));
+        EXPECT_FLOAT_EQ(100.0f, fabsf(c2[0] - c0[0]));
+        EXPECT_FLOAT_EQ(-1000.0f, c0[2]);
+    }
+    FireworksDestroy(show);
+    EXPECT_EQ(0u, asserts.count());
 }
 
 TEST(MapFireworks, EnvironmentShowDarkensAndRestores) {

@@ -1,0 +1,319 @@
+// The sky on the game window's real device: the environment's dome with a
+// two-colour ramp (orange below v = 0.5, blue above) and a white sun,
+// drawn as the map's sky pass draws it (camera at the origin, the sky's
+// light zone), looking toward the sun.  The lower rows show the ramp's
+// orange, the upper ones its blue, the sun a white patch in the middle;
+// with a haze distance the rows near the horizon turn toward the fog
+// colour while the upper rows keep the ramp.  Kept as "sky.bmp".
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "base/rtl/handle.h"
+#include "engine/gr/grdev.h"
+#include "engine/gr/grdyn.h"
+#include "engine/gr/grddi.h"
+#include "engine/gr/grimage.h"
+#include "engine/gr/grmatrix.h"
+#include "engine/gr/grmodel.h"
+#include "engine/gr/grrender.h"
+#include "engine/gr/grtrans.h"
+#include "engine/map/environment/env.h"
+#include "engine/map/environment/envfireworks.h"
+#include "tests/support/screentest.h"
+#include "tests/support/testbmp.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+const unsigned SKYSCR_W = 320, SKYSCR_H = 240;
+const uint32_t SKYSCR_CLEAR = 0xFF000000u;
+const uint32_t SKYSCR_ORANGE = 0xFFE08020u, SKYSCR_BLUE = 0xFF2040E0u;
+const MapParams SKYSCR_PARAMS = {{-6144.0f, -6144.0f, 6144.0f, 6144.0f}, 0, {}};
+
+int SkyScrRed(uint32_t c) { return (int)(c >> 16 & 0xFF); }
+int SkyScrBlue(uint32_t c) { return (int)(c & 0xFF); }
+
+// An uncompressed image file of w x h texels, the colour by row.
+bool SkyScrWriteImage(const std::wstring& path, unsigned w, unsigned h, uint32_t (*row)(unsigned y, unsigned h)) {
+    std::vector<uint32_t> texels((size_t)w * h);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x)
+            texels[(size_t)y * w + x] = row(y, h);
+    const void* levels[1] = {texels.data()};
+    return GrImageSaveFile(path.c_str(), levels, nullptr, GR_FORMAT_ARGB_8888, Coord2u{w, h}, 1);
+}
+
+class MapSkyDevice : public SceneWindowTest {
+protected:
+    MapSkyDevice() : SceneWindowTest(SKYSCR_W, SKYSCR_H) {}
+    void SetUp() override {
+        SceneWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_ramp = m_dir.file(L"skyramp.dds");
+        m_sun = m_dir.file(L"skysun.dds");
+        ASSERT_TRUE(SkyScrWriteImage(m_ramp, 4, 64, [](unsigned y, unsigned h) {
+            return y < h / 2 ? SKYSCR_BLUE : SKYSCR_ORANGE;
+        }));
+        ASSERT_TRUE(SkyScrWriteImage(m_sun, 8, 8, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+        m_env = EnvCreate(&SKYSCR_PARAMS);
+        ASSERT_NE(nullptr, m_env);
+        EnvSettings& g = m_env->envGlobal.settings;
+        g.skyTexture0 = EnvNameIntern(m_ramp.c_str());
+        g.sunTexture = EnvNameIntern(m_sun.c_str());
+        g.sunSize = 0.1f;
+        g.sunAngle = 0.55f;
+        g.fogColor[0] = 0x20;   // blue
+        g.fogColor[1] = 0xC0;   // green
+        g.fogColor[2] = 0x20;   // red
+    }
+    void TearDown() override {
+        if (m_show)
+            FireworksDestroy(m_show);
+        m_show = nullptr;
+        EnvDestroy(m_env);
+        m_env = nullptr;
+        SceneWindowTest::TearDown();
+    }
+    void DrawScene() override {
+        MapSkyDevice* t = this;
+        GrDeviceClear(t->m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &SKYSCR_CLEAR);
+        if (!t->m_env)
+            return;
+        GrTransformPush(GR_TRANSFORM_PROJECTION);
+        GrTransformPush(GR_TRANSFORM_VIEW);
+        GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, (float)SKYSCR_W / SKYSCR_H,
+                                  GR_PERSPECTIVE_VERTICAL);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        const MathVec3 eye = t->m_eye, up = t->m_up;
+        GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &t->m_target, &up);
+        const uint32_t fog = EnvGetFogColor(t->m_env) | 0xFF000000u;
+        GrDeviceSetFog(t->m_device, &fog, 100.0f, 20000.0f);
+        TArray<HGrModel> models;
+        if (t->m_show) {
+            FireworksRender(t->m_show, &models);
+        } else {
+            EnvRender(t->m_env, &eye, &t->m_target, &up, &models);
+        }
+        t->m_models = models.Count();
+        EnvSetLightZone(2);
+        GrModelBindDefaultLightZone(models.Count(), models.Ptr());
+        EnvSetLightZone(0);
+        GrModelBindTransforms(models.Count(), models.Ptr());
+        GrDeviceRenderModels(t->m_device, models.Count(), models.Ptr(), 0);
+        const unsigned none = 0;
+        GrDeviceSetFog(t->m_device, &none, 0.0f, 0.0f);
+        GrTransformPop(GR_TRANSFORM_VIEW, 1);
+        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    }
+    // The environment updated (the sun's direction decides the view), then
+    // a frame drawn and read back.
+    // Without a target of the test's own, the camera looks at the sun.
+    std::vector<uint32_t> Frame(bool towardSun = true) {
+        const MathVec3 focus = {0, 0, 0}, viewDir = {1, 0, 0};
+        EnvUpdate(m_env, nullptr, 0.016f, &focus, &viewDir);
+        if (towardSun) {
+            MathVec3 sun;
+            EnvGetSunDirection(m_env, &sun);
+            m_target = {-sun.x, -sun.y, -sun.z};
+        }
+        for (unsigned i = 0; i < 3; ++i)
+            Step();
+        m_readBack = true;
+        Step();
+        EXPECT_FALSE(m_readBack) << "the frame was not drawn";
+        return m_pixels;
+    }
+
+    TempDir m_dir;
+    std::wstring m_ramp, m_sun;
+    Environment* m_env = nullptr;
+    Fireworks* m_show = nullptr;
+    MathVec3 m_eye = {0, 0, 0}, m_target = {1, 0, 0}, m_up = {0, 0, -1};
+    unsigned m_models = 0;
+};
+
+}  // namespace
+
+TEST_F(MapSkyDevice, RampRowsSunAndHaze) {
+    std::vector<uint32_t> pixels = Frame();
+    ASSERT_EQ(SKYSCR_W * SKYSCR_H, pixels.size());
+    EXPECT_EQ(1u, m_env->sky.domeProgrammed);
+    EXPECT_EQ(2u, m_models);                // the dome and the sun
+    const std::string path = TestBmpPath("sky.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), SKYSCR_W, SKYSCR_H));
+    }
+    // The left column by row: blue on top, orange at the bottom, one
+    // change between them.
+    const unsigned x = 4;
+    EXPECT_TRUE(TestColourNear(SKYSCR_BLUE, pixels[x], 16)) << std::hex << pixels[x];
+    EXPECT_TRUE(TestColourNear(SKYSCR_ORANGE, pixels[(SKYSCR_H - 1) * SKYSCR_W + x], 16))
+        << std::hex << pixels[(SKYSCR_H - 1) * SKYSCR_W + x];
+    unsigned changes = 0;
+    bool blue = true;
+    for (unsigned y = 0; y < SKYSCR_H; ++y) {
+        const uint32_t c = pixels[y * SKYSCR_W + x];
+        const bool b = SkyScrBlue(c) > SkyScrRed(c);
+        changes += b != blue;
+        blue = b;
+    }
+    EXPECT_EQ(1u, changes);
+    // The sun in the middle of the picture, white.
+    const uint32_t middle = pixels[SKYSCR_H / 2 * SKYSCR_W + SKYSCR_W / 2];
+    EXPECT_TRUE(TestColourNear(0xFFFFFFFFu, middle, 16)) << std::hex << middle;
+
+    // Haze: the bottom row turns toward the fog colour (green), the top
+    // row keeps the ramp.
+    m_env->envGlobal.settings.skyValue2 = 0.25f;
+    std::vector<uint32_t> hazed = Frame();
+    ASSERT_EQ(SKYSCR_W * SKYSCR_H, hazed.size());
+    const uint32_t bottom = hazed[(SKYSCR_H - 1) * SKYSCR_W + x], top = hazed[x];
+    EXPECT_GT((int)(bottom >> 8 & 0xFF), (int)(pixels[(SKYSCR_H - 1) * SKYSCR_W + x] >> 8 & 0xFF) + 40)
+        << std::hex << bottom;
+    EXPECT_TRUE(TestColourNear(SKYSCR_BLUE, top, 16)) << std::hex << top;
+}
+
+// A cloud layer of opacity 0.8 at height 1000 seen from straight below
+// it, 250 units under it: white cloud at alpha 51 (t = 0.5: 0.25 x 0.8 x
+// 255) over the black clear, so grey 51 across the picture.  At the
+// layer's own height it is not drawn.  Kept as "clouds.bmp".
+TEST_F(MapSkyDevice, CloudLayerFadesByDistance) {
+    const std::wstring cloud = m_dir.file(L"skycloud.dds");
+    ASSERT_TRUE(SkyScrWriteImage(cloud, 8, 8, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+    EnvSettings& g = m_env->envGlobal.settings;
+    // No ramp: the dome stays black behind the cloud.
+    const wchar_t* ramp = g.skyTexture0;
+    g.skyTexture0 = nullptr;
+    EnvNameRelease(ramp);
+    g.cloudTexture = EnvNameIntern(cloud.c_str());
+    g.cloudHeight = 1000.0f;
+    g.cloudOpacity = 0.8f;
+    g.cloudScale = 1.0f;
+    m_env->clouds.signature = -2;
+    m_eye = {0, 0, -750};
+    m_target = {0, 0, -2000};
+    m_up = {0, 1, 0};
+    std::vector<uint32_t> pixels = Frame(false);
+    ASSERT_EQ(SKYSCR_W * SKYSCR_H, pixels.size());
+    ASSERT_NE(nullptr, m_env->clouds.models[0]);
+    const std::string path = TestBmpPath("clouds.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), SKYSCR_W, SKYSCR_H));
+    }
+    for (const POINT& p : {POINT{SKYSCR_W / 2, SKYSCR_H / 2}, POINT{4, 4}, POINT{SKYSCR_W - 4, SKYSCR_H - 4}}) {
+        const uint32_t c = pixels[p.y * SKYSCR_W + p.x];
+        EXPECT_TRUE(TestColourNear(0xFF333333u, c, 6)) << p.x << "," << p.y << " " << std::hex << c;
+    }
+    // At the layer's height: no cloud.
+    m_eye = {0, 0, -1000};
+    m_target = {0, 0, -2000};
+    std::vector<uint32_t> level = Frame(false);
+    ASSERT_EQ(SKYSCR_W * SKYSCR_H, level.size());
+    const uint32_t c = level[SKYSCR_H / 2 * SKYSCR_W + SKYSCR_W / 2];
+    EXPECT_TRUE(TestColourNear(SKYSCR_CLEAR, c, 4)) << std::hex << c;
+}
+
+// A show seen from the origin toward its half of the sky (the launchers
+// fire at points of y < 0), after 1.5 seconds: shells have burst into
+// flashes and sparks, and a particle of the test's own sits straight
+// ahead.  Every lit pixel lies in the screen box of a quad the rows hold.
+// Kept as "fireworks.bmp".
+TEST_F(MapSkyDevice, FireworksOnlyInsideTheirQuads) {
+    const std::wstring white = m_dir.file(L"fwwhite.dds");
+    ASSERT_TRUE(SkyScrWriteImage(white, 8, 8, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+    const wchar_t* const textures[4] = {white.c_str(), white.c_str(), white.c_str(), white.c_str()};
+    srand(11);
+    m_show = FireworksCreate(textures, nullptr, 0);
+    ASSERT_NE(nullptr, m_show);
+    m_eye = {0, 0, 0};
+    m_target = {0, -1, -0.5f};
+    m_up = {0, 0, -1};
+    MathVec3 view;
+    MathNormalize3(&view, m_target);
+    const MathVec3 focus = {0, 0, 0};
+    FwParticle p = {};
+    p.position = {0, -6000, -3000};
+    p.lifetime = 10.0f;
+    p.size0 = p.size1 = 400.0f;
+    p.colour[0] = p.colour[1] = p.colour[2] = p.colour[3] = 255;
+    p.hold = 1.0f;
+    for (unsigned i = 0; i < 30; ++i) {
+        if (i == 29)
+            FireworksAddParticle(m_show, 3, p, false);
+        FireworksUpdate(m_show, 0.05f, &focus, &view);
+    }
+    unsigned sparks = 0;
+    for (unsigned row = 0; row < FIREWORKS_ROWS; ++row)
+        sparks += m_show->particles[row].Count();
+    EXPECT_GT(sparks, 20u);
+    // Each quad of the rows as a screen box, 2 pixels of margin.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    GrTransformPush(GR_TRANSFORM_PROJECTION);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 50000.0f, (float)SKYSCR_W / SKYSCR_H,
+                              GR_PERSPECTIVE_VERTICAL);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, &m_eye, &m_target, &m_up);
+    const GrMatrix viewMatrix = *GrTransformGetMatrix(GR_TRANSFORM_VIEW);
+    for (unsigned row = 0; row < FIREWORKS_ROWS; ++row) {
+        GrDynaset* set = static_cast<GrDynaset*>(HandleGetObject(m_show->rows[row], HandleKey("grgm")));
+        ASSERT_NE(nullptr, set);
+        const unsigned quads = m_show->particles[row].Count();
+        ASSERT_GE(set->m_vertex.Count(), quads * 4 * 24);
+        for (unsigned q = 0; q < quads; ++q) {
+            float pts[4][4];
+            for (unsigned k = 0; k < 4; ++k) {
+                MathVec3 corner, v;
+                memcpy(&corner, set->m_vertex.Ptr() + (q * 4 + k) * 24, sizeof(corner));
+                GrMatrixTransformPoint(&v, &viewMatrix, &corner);
+                pts[k][0] = v.x, pts[k][1] = v.y, pts[k][2] = v.z, pts[k][3] = 1;
+            }
+            GrTransformProjectPoints(4, pts);
+            Box b = {1e9f, 1e9f, -1e9f, -1e9f};
+            bool ahead = true;
+            for (unsigned k = 0; k < 4; ++k) {
+                ahead = ahead && pts[k][3] > 0.0f;
+                const float sx = (pts[k][0] / pts[k][3] + 1) * 0.5f * SKYSCR_W;
+                const float sy = (1 - pts[k][1] / pts[k][3]) * 0.5f * SKYSCR_H;
+                b = {fminf(b.x0, sx), fminf(b.y0, sy), fmaxf(b.x1, sx), fmaxf(b.y1, sy)};
+            }
+            if (ahead)
+                boxes.push_back({b.x0 - 2, b.y0 - 2, b.x1 + 2, b.y1 + 2});
+        }
+    }
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    ASSERT_FALSE(boxes.empty());
+    std::vector<uint32_t> pixels = Frame(false);
+    ASSERT_EQ(SKYSCR_W * SKYSCR_H, pixels.size());
+    const std::string path = TestBmpPath("fireworks.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), SKYSCR_W, SKYSCR_H));
+    }
+    unsigned lit = 0, outside = 0;
+    for (unsigned y = 0; y < SKYSCR_H; ++y)
+        for (unsigned x = 0; x < SKYSCR_W; ++x) {
+            if (TestColourNear(SKYSCR_CLEAR, pixels[y * SKYSCR_W + x], 8))
+                continue;
+            ++lit;
+            bool in = false;
+            for (const Box& b : boxes)
+                in = in || (x + 0.5f >= b.x0 && x + 0.5f <= b.x1 && y + 0.5f >= b.y0 && y + 0.5f <= b.y1);
+            outside += !in;
+        }
+    EXPECT_GT(lit, 100u);
+    EXPECT_EQ(0u, outside);
+    // The test's particle straight ahead, white.
+    const uint32_t middle = pixels[SKYSCR_H / 2 * SKYSCR_W + SKYSCR_W / 2];
+    EXPECT_TRUE(TestColourNear(0xFFFFFFFFu, middle, 24)) << std::hex << middle;
+}
