@@ -1,0 +1,134 @@
+// The path layer's bloat checksum: the rebuilt planes (sub-chunk 8) and
+// obstacles (sub-chunk 13) are each summed by a CRC-32 from 0 and the two
+// sums XORed; a stored checksum equal to that gives changed 0 and data in
+// sync once loaded, one bit off gives changed 1 and data out of sync.  The
+// CRC here is a bitwise one of the test's own, apart from the product's
+// table-driven one.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/map/path/path.h"
+#include "engine/map/props/props.h"
+#include "engine/map/terrain/terrain.h"
+#include "tests/engine/map/path/pathfixture.h"
+#include "tests/support/testpathwriter.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+// CRC-32 (IEEE, reflected, polynomial 0xEDB88320) bit by bit.
+uint32_t BloatSumCrc(const std::vector<uint8_t>& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint8_t b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? crc >> 1 ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+struct BloatSumChunk {
+    uint8_t tag;
+    std::vector<uint8_t> payload;
+};
+
+// The sub-chunks of a Bloated path layer after its 12-byte header: tag,
+// u32 length, payload.
+std::vector<BloatSumChunk> BloatSumChunks(const std::vector<uint8_t>& layer) {
+    std::vector<BloatSumChunk> out;
+    size_t at = 12;
+    while (at + 5 <= layer.size()) {
+        const uint8_t tag = layer[at];
+        const uint32_t length = (uint32_t)layer[at + 1] | (uint32_t)layer[at + 2] << 8 |
+                                (uint32_t)layer[at + 3] << 16 | (uint32_t)layer[at + 4] << 24;
+        at += 5;
+        if (at + length > layer.size())
+            break;
+        out.push_back({tag, std::vector<uint8_t>(layer.begin() + at, layer.begin() + at + length)});
+        at += length;
+    }
+    return out;
+}
+
+// One flat terrain chunk, one start point in its middle, a props layer
+// without props, no collision or groundcover; the stored checksum as given.
+bool BloatSumRun(uint32_t stored, std::vector<uint8_t>* out) {
+    const float rect[4] = {0, 0, 1536, 1536};
+    ITerrain* terrain = TerrainCreate(rect, 0);
+    if (!terrain)
+        return false;
+    MapBloatState state = {};
+    state.params.rect = {0, 0, 1536, 1536};
+    TestPathLayer layer;
+    layer.starts = {768.0f, 768.0f};
+    layer.checksum = stored;
+    const std::vector<uint8_t> stripped = layer.Stripped();
+    IProps* props = PropsCreate(&state.params);
+    TArray<uint8_t> dst;
+    const bool ok = PathBloat(0, &state, 0, (unsigned)stripped.size(), stripped.data(), terrain, props, nullptr,
+                              nullptr, nullptr, &dst);
+    PropsDestroy(props);
+    TerrainDestroy(terrain);
+    out->assign(dst.begin(), dst.end());
+    return ok;
+}
+
+}  // namespace
+
+TEST(MapPathBloat, StoredChecksumComparedWithTheRebuiltPlanesAndObstacles) {
+    AssertCapture asserts;
+    std::vector<uint8_t> first;
+    ASSERT_TRUE(BloatSumRun(0, &first));
+    const std::vector<BloatSumChunk> chunks = BloatSumChunks(first);
+    std::vector<uint8_t> planes, obstacles;
+    bool sawPlanes = false, sawObstacles = false;
+    for (const BloatSumChunk& c : chunks) {
+        if (c.tag == 8) {
+            planes = c.payload;
+            sawPlanes = true;
+        } else if (c.tag == 13) {
+            obstacles = c.payload;
+            sawObstacles = true;
+        }
+    }
+    ASSERT_TRUE(sawPlanes && sawObstacles);
+    EXPECT_FALSE(planes.empty());
+    const uint32_t sum = BloatSumCrc(planes) ^ BloatSumCrc(obstacles);
+
+    struct Case {
+        const char* what;
+        uint32_t stored;
+        uint8_t changed;
+    } cases[] = {
+        {"matching", sum, 0},
+        {"lowest bit off", sum ^ 1u, 1},
+        {"highest bit off", sum ^ 0x80000000u, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(BloatSumRun(c.stored, &bytes)) << c.what;
+        // The same build again: only the checksum sub-chunk can differ.
+        ASSERT_EQ(first.size(), bytes.size()) << c.what;
+        const std::vector<BloatSumChunk> again = BloatSumChunks(bytes);
+        ASSERT_EQ(chunks.size(), again.size()) << c.what;
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            if (chunks[i].tag == 14) {
+                ASSERT_EQ(5u, again[i].payload.size()) << c.what;
+                const std::vector<uint8_t>& p = again[i].payload;
+                EXPECT_EQ(c.stored, (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24)
+                    << c.what;
+                EXPECT_EQ(c.changed, p[4]) << c.what;
+            } else {
+                EXPECT_EQ(chunks[i].payload, again[i].payload) << c.what << " sub-chunk " << (int)chunks[i].tag;
+            }
+        }
+        IPath* path = PathLoadBytes(bytes);
+        ASSERT_NE(nullptr, path) << c.what;
+        EXPECT_EQ(c.changed == 0, PathIsDataInSync(path)) << c.what;
+        PathDestroy(path);
+    }
+    EXPECT_EQ(0u, asserts.count());
+    for (const auto& e : asserts.entries())
+        ADD_FAILURE() << e.expression << " " << e.path << ":" << e.line;
+}
