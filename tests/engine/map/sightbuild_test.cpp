@@ -223,3 +223,55 @@ TEST(MapSightBuild, SixthSmallPlacementSplitsALeafAndALargeOneStays) {
     for (const AssertCapture::Entry& e : asserts.entries())
         ADD_FAILURE() << e.expression << " at " << e.path << ":" << e.line;
 }
+
+// A placement whose forward is its up has a singular basis: left out with
+// its line.  A
+// mirrored one (up (0, 0, 1): a negative determinant) is inverted like any
+// other and blocks a line through it.
+TEST(MapSightBuild, SingularBasisLeftOutMirroredOneKept) {
+    TestDefaultArchive archive;
+    ASSERT_TRUE(archive.available());
+    AssertCapture asserts;
+    TestMdlFile box;
+    box.skeleton.cylinders = {TestMdlCylinder{0, 10, 40, 0}};
+    box.planeSets = {{4, SightBuildBox(20)}};
+    ASSERT_TRUE(TestMdlPutArchive(0x3833, 0, box.StoredBytes()));
+    ASSERT_TRUE(TestMdlPutArchive(0x3833, 11, box.CollisionBytes()));
+    std::wstring deps = TestMdlArchivePath(0x3833);
+    deps += L'\0';
+    deps += L'\0';
+    const MapParams params = {{-3072.0f, -3072.0f, 3072.0f, 3072.0f}, 0, {}};
+    TestPropsLayer layer;
+    TestPropBloated flat;
+    flat.pos[0] = -500;
+    flat.forward[1] = 0;
+    flat.forward[2] = -1;
+    TestPropBloated mirrored;
+    mirrored.pos[0] = 500;
+    mirrored.up[2] = 1;
+    layer.bloated = {flat, mirrored};
+    const std::vector<uint8_t> bytes = layer.BloatedBytes();
+    IProps* props = PropsImport(&params, (unsigned)bytes.size(), bytes.data(), deps.c_str(), 1);
+    ASSERT_NE(nullptr, props);
+    MapBloatState state = {};
+    state.params = params;
+    const std::vector<uint8_t> stripped = SightBuildStripped(0x53474854, 2, true);
+    TArray<uint8_t> out;
+    TestLogLines log;
+    ASSERT_TRUE(SightBloat(&state, 0, (unsigned)stripped.size(), stripped.data(), props, nullptr, nullptr, &out));
+    // The archive file named by its id.
+    EXPECT_TRUE(log.Saw(L"Sight: a placement of 0x003833 has a singular basis and is left out"));
+    const uint32_t words[4] = {0, 0, 0, 0};
+    ISight* sight = SightImport(words, &params, out.Count(), out.Ptr());
+    ASSERT_NE(nullptr, sight);
+    for (const float x : {-500.0f, 500.0f}) {
+        const MathVec3 from = {x, 0, -100}, to = {x, 0, 100};
+        float t = 1.0f;
+        EXPECT_EQ(x > 0, SightQueryLine(sight, &from, &to, 0, &t, 0.0f)) << x;
+    }
+    SightDestroy(sight);
+    PropsDestroy(props);
+    EXPECT_EQ(0u, asserts.count());
+    for (const AssertCapture::Entry& e : asserts.entries())
+        ADD_FAILURE() << e.expression << " at " << e.path << ":" << e.line;
+}
