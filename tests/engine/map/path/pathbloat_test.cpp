@@ -3,17 +3,25 @@
 // sums XORed; a stored checksum equal to that gives changed 0 and data in
 // sync once loaded, one bit off gives changed 1 and data out of sync.  The
 // CRC here is a bitwise one of the test's own, apart from the product's
-// table-driven one.
+// table-driven one.  The same through the whole bloat of an archive map.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "base/rtl/file.h"
 #include "engine/map/path/path.h"
+#include "engine/map/services/mschunk.h"
+#include "engine/map/services/msprogress.h"
 #include "engine/map/props/props.h"
 #include "engine/map/terrain/terrain.h"
 #include "tests/engine/map/path/pathfixture.h"
+#include "engine/map/mapquery.h"
+#include "tests/support/testloginsrv.h"
+#include "tests/support/testmdlwriter.h"
 #include "tests/support/testpathwriter.h"
+#include "tests/support/testpropswriter.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/testterrainwriter.h"
 
 namespace {
 
@@ -127,6 +135,80 @@ TEST(MapPathBloat, StoredChecksumComparedWithTheRebuiltPlanesAndObstacles) {
         ASSERT_NE(nullptr, path) << c.what;
         EXPECT_EQ(c.changed == 0, PathIsDataInSync(path)) << c.what;
         PathDestroy(path);
+    }
+    EXPECT_EQ(0u, asserts.count());
+    for (const auto& e : asserts.entries())
+        ADD_FAILURE() << e.expression << " " << e.path << ":" << e.line;
+}
+
+namespace {
+
+// A Stripped map of 2 x 2 chunks: flat terrain, a props layer without props,
+// the path layer with one start point and the stored checksum, the sight
+// header.
+std::vector<uint8_t> BloatSumMap(const wchar_t* name, uint32_t stored) {
+    TestMapFile file = TestMapFile::Minimal(MAP_STAGE_STRIP, name, 2, 2, 0, 0);
+    TestTerrainStripped terrain;
+    terrain.dims[0] = terrain.dims[1] = 64;
+    file.Add(MAP_LAYER_TERRAIN, MAP_STAGE_STRIP, terrain.Bytes());
+    file.Add(MAP_LAYER_TERRAIN, MAP_STAGE_STRIP, TestMapDeps({L"t.dds"}), 1);
+    TestPropsLayer props;
+    file.Add(MAP_LAYER_PROPS, MAP_STAGE_STRIP, props.StrippedBytes());
+    file.Add(MAP_LAYER_PROPS, MAP_STAGE_STRIP, TestMapDeps({}), 1);
+    TestPathLayer path;
+    path.starts = {3072.0f, 3072.0f};
+    path.checksum = stored;
+    file.Add(MAP_LAYER_PATH, MAP_STAGE_STRIP, path.Stripped());
+    const uint32_t sight[2] = {0x53474854, 2};
+    std::vector<uint8_t> sightBytes(reinterpret_cast<const uint8_t*>(sight), reinterpret_cast<const uint8_t*>(sight) + 8);
+    TArray<uint8_t> end;
+    MsChunkWrite(MAP_STAGE_STRIP, MS_CHUNK_END_TAG, 0, nullptr, &end);
+    sightBytes.insert(sightBytes.end(), end.begin(), end.end());
+    file.Add(MAP_LAYER_SIGHT, MAP_STAGE_STRIP, sightBytes);
+    return file.Bytes();
+}
+
+std::vector<uint8_t> BloatSumPathChunk(const TArray<uint8_t>& map) {
+    const std::vector<uint8_t> bytes(map.begin(), map.end());
+    uint32_t size = 0;
+    const long at = TestMdlChunkOffset(bytes, TestMapChunkId(MAP_LAYER_PATH, MAP_STAGE_BLOAT), &size);
+    if (at < 0)
+        return {};
+    return std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + size);
+}
+
+}  // namespace
+
+// The whole bloat of an archive map: stored through MapBloatStore, loaded
+// from the archive; the path data are in sync when the stored checksum is
+// the one the bloat rebuilds, and out of sync when it is one bit off.
+TEST(MapPathBloat, ArchiveMapInSyncOnlyWithItsChecksum) {
+    TestDefaultArchive archive;
+    ASSERT_TRUE(archive.available());
+    AssertCapture asserts;
+    const unsigned id = 0x7361;
+    wchar_t name[4];
+    ArchiveFileIdToPath(id, name);
+    std::vector<uint8_t> stored = BloatSumMap(name, 0);
+    TArray<uint8_t> dst;
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    ASSERT_TRUE(MapBloatStore(id, MAP_TYPE_CLIENT, (unsigned)stored.size(), stored.data(), &dst, &progress));
+    const std::vector<uint8_t> layer = BloatSumPathChunk(dst);
+    ASSERT_FALSE(layer.empty());
+    uint32_t sum = 0;
+    for (const BloatSumChunk& c : BloatSumChunks(layer))
+        if (c.tag == 8 || c.tag == 13)
+            sum ^= BloatSumCrc(c.payload);
+
+    for (const uint32_t checksum : {sum, sum ^ 0x100u}) {
+        stored = BloatSumMap(name, checksum);
+        MsProgressInit(&progress, nullptr, nullptr);
+        ASSERT_TRUE(MapBloatStore(id, MAP_TYPE_CLIENT, (unsigned)stored.size(), stored.data(), &dst, &progress));
+        EXPECT_EQ(layer.size(), BloatSumPathChunk(dst).size());
+        ASSERT_TRUE(MapLoad(name, 0, nullptr, nullptr)) << checksum;
+        EXPECT_EQ(checksum == sum, MapPathIsDataInSync()) << checksum;
+        MapClose();
     }
     EXPECT_EQ(0u, asserts.count());
     for (const auto& e : asserts.entries())
