@@ -14,14 +14,17 @@
 #include "engine/map/sight/sight.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 #include <wctype.h>
+#include <windows.h>
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/map/props/props.h"
@@ -41,6 +44,19 @@ const unsigned kLeafSize = 5;
 // A node is not split below one tile a child: placements of no area would
 // otherwise split it without end.
 const float kSmallestChild = 96.0f;
+
+// A model's name for a log line: an archive file by its id, a disk file by
+// its path (the archive's pseudo-paths are not text).
+struct LogName {
+    char text[300];
+    explicit LogName(const wchar_t* name) {
+        const unsigned fileId = name ? ExtractArchiveFileId(name, nullptr) : 0;
+        if (fileId)
+            snprintf(text, sizeof(text), "%#08x", fileId);
+        else if (!name || !WideCharToMultiByte(CP_UTF8, 0, name, -1, text, (int)sizeof(text), nullptr, nullptr))
+            text[0] = 0;
+    }
+};
 
 struct BuildSolid {
     uint32_t flags;
@@ -144,7 +160,7 @@ BuildModel* SightBuilder::ModelFor(const wchar_t* name) {
         unsigned next = 0;
         for (unsigned i = 0; i < flags.Count() && i < counts.Count(); ++i) {
             if (counts[i] > planes.Count() - next) {
-                LogMsg(LOG_SEVERITY_WARNING, "Sight: the collision planes of %S end early", name);
+                LogMsg(LOG_SEVERITY_WARNING, "Sight: the collision planes of %s end early", LogName(name).text);
                 model->solids.clear();
                 break;
             }
@@ -206,8 +222,8 @@ bool SightBuilder::Cache(BuildModel* model) {
         if (!any) {
             model->rejected = true;
             model->vertices.clear();
-            LogMsg(LOG_SEVERITY_NOTE, "Sight: a solid of %S has no corners; the model is left out",
-                   model->name.c_str());
+            LogMsg(LOG_SEVERITY_NOTE, "Sight: a solid of %s has no corners; the model is left out",
+                   LogName(model->name.c_str()).text);
             return false;
         }
     }
@@ -224,8 +240,8 @@ bool SightBuilder::Bounds(BuildPlacement* p) {
         return false;
     const float det = Det3(p->basis);
     if (!(fabsf(det) > 1e-8f)) {
-        LogMsg(LOG_SEVERITY_NOTE, "Sight: a placement of %S has a singular basis and is left out",
-               p->model->name.c_str());
+        LogMsg(LOG_SEVERITY_NOTE, "Sight: a placement of %s has a singular basis and is left out",
+               LogName(p->model->name.c_str()).text);
         return false;
     }
     float* b = p->bounds;
@@ -240,8 +256,8 @@ bool SightBuilder::Bounds(BuildPlacement* p) {
         b[3] = fmaxf(b[3], y);
     }
     if (!(isfinite(b[0]) && isfinite(b[1]) && isfinite(b[2]) && isfinite(b[3]))) {
-        LogMsg(LOG_SEVERITY_NOTE, "Sight: a placement of %S has no finite bounds and is left out",
-               p->model->name.c_str());
+        LogMsg(LOG_SEVERITY_NOTE, "Sight: a placement of %s has no finite bounds and is left out",
+               LogName(p->model->name.c_str()).text);
         return false;
     }
     return true;

@@ -25,6 +25,8 @@
 #include "engine/map/mapdata.h"
 #include "engine/map/terrain/terrainint.h"
 #include "engine/map/zones/zonesint.h"
+#include "engine/model/mdlapi.h"
+#include "engine/model/mdldraw.h"
 #include "engine/model/mdlload.h"
 #include "engine/model/mdltex.h"
 #include "tests/support/screentest.h"
@@ -155,6 +157,9 @@ protected:
         GrTransformLookAt(GR_TRANSFORM_VIEW, &above, &below, &north);
         const MathVec3 target = {t->m_eye.x, t->m_eye.y + 100, -100}, up = {0, 0, -1};
         MathVec3 viewDir;
+        // The model clock runs with the frame, as the game's does: the
+        // bushes fade in over it once their texture has loaded.
+        ModelSystemUpdate(0.016f);
         MapUpdate(0.016f, &t->m_eye, &target, &up, &viewDir);
         TArray<HGrModel> models;
         bool clear = false;
@@ -189,6 +194,18 @@ protected:
         Step();
         m_eye = home;
         Step();
+        // The props' textures load over the frames after; each prop then
+        // fades in to full opacity.
+        IZones* zones = MapGetCurrent()->zones;
+        ASSERT_TRUE(StepUntil([&] {
+            for (const IZones::Prop* prop : zones->map.visibleProps[0]) {
+                const CModel* m = ModelResolve(prop->model);
+                if (m && (!(m->m_state2 & MODEL_STATE2_MTLS_READY) || (m->m_state2 & MODEL_STATE2_FADE_PENDING) ||
+                          m->m_alpha != m->m_targetOpacity))
+                    return false;
+            }
+            return true;
+        })) << "the props' materials did not turn ready";
     }
     // The yellow pixels within 1200 units of the eye and beyond farther
     // than the level-0 radius, in the picture from high above.
@@ -208,6 +225,7 @@ protected:
     }
     // A blade, lit or in the terrain's shadow.
     static bool Yellow(uint32_t p) { return (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) > 150 && (p & 0xFF) < 100; }
+    static bool Blue(uint32_t p) { return (p >> 16 & 0xFF) < 100 && (p >> 8 & 0xFF) < 100 && (p & 0xFF) > 150; }
     static bool Dark(uint32_t p) { return (p >> 16 & 0xFF) < 60 && (p >> 8 & 0xFF) < 60; }
     TempDir m_dir;
     std::vector<HGrModel> m_models;
@@ -255,11 +273,14 @@ TEST_F(MapZonesScreen, ClustersWithinTheirRadiusSwayInTheWind) {
     BladesSeen(&nearBlades, &farBlades);
     EXPECT_GT(nearBlades, 500u);
     EXPECT_EQ(0u, farBlades);
-    // The level-2 bushes, within their radius of 7296 over the whole view,
-    // are listed (blue in the picture when this test runs alone; after
-    // tests that made renderer lights they do not show: not yet explained).
+    // The level-2 bushes, within their radius of 7296 over the whole view:
+    // listed and seen, whatever model time earlier frames left behind.
     const unsigned bushesListed = zones->map.visibleProps[0].Count();
+    unsigned bushPixels = 0;
+    for (uint32_t p : m_pixels)
+        bushPixels += Blue(p);
     EXPECT_GT(bushesListed, 20u);
+    EXPECT_GT(bushPixels, 4 * bushesListed);
 
     // Close by: another sway phase moves the blades' tips, not the ground.
     Picture(-1000, 0);
