@@ -141,6 +141,13 @@ TEST(QvAvManager, FrameUpdateRunsTriggersAndViews) {
 }
 
 TEST(QvAvManager, SuppressionCountsAndMarksViews) {
+    // The interface's screens disable and enable the selection too, and an
+    // earlier test may end between the two: start from a count of zero.
+    while (!ManagerSelectionEnabled())
+        AgentViewSelectionEnable();
+    while (ManagerSelectionEnabled())
+        AgentViewSelectionDisable();
+    AgentViewSelectionEnable();
     int flushes = 0;
     IAgentView* view = new AvManagerTestView(4, AGENT_VIEW_TYPE_ITEM, &flushes);
     ASSERT_TRUE(ManagerRegisterView(view));
