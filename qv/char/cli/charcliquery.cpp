@@ -14,9 +14,11 @@
 #include "engine/text/textcoded.h"
 #include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charclipet.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/const/constfx.h"
 #include "qv/const/constskill.h"
+#include "qv/party/cli/partycli.h"
 
 namespace {
 
@@ -296,11 +298,23 @@ unsigned CharCliCheckSkillTarget(unsigned targetType, uint32_t targetAgent) {
         case 3: return friendly && alive;
         case 4: return friendly && alive && !isSelf;
         case 5: case 16: return !friendly && alive;
-        case 6: case 7:
-            // Party members and pets come with the party list and the pet
-            // table; until then no such target is allowed.
-            LogMsg(LOG_SEVERITY_WARNING, "CharCliCheckSkillTarget(%u, %u): not built", targetType, targetAgent);
-            return 0;
+        case 6: {
+            // A dead member of the own party: a player by its PlayerId, any
+            // other character by its agent among the party's members.
+            if (alive || isSelf)
+                return 0;
+            const uint32_t party = PartyCliGetOwnPartyId();
+            if (!party)
+                return 0;
+            if (player)
+                return PartyCliIsMember(party, target->m_classId & ~CHAR_CLASS_BASE_MASK) ? 1 : 0;
+            return PartyCliFindMemberByAgent(party, targetAgent) ? 1 : 0;
+        }
+        case 7: {
+            // A dead pet of the controlled character.
+            CharPetInfo pet;
+            return !alive && CharCliLookupAgentRecord(targetAgent, &pet) && pet.owner == self->m_agent;
+        }
         case 8: case 10: return 0;
         case 9: return alive && (flags & 0x200);
         // A living target never qualifies (the rule is for the dead).

@@ -122,6 +122,9 @@ TEST_F(AgentTest, GettersAssertOnAbsentAgents) {
 }
 
 TEST_F(AgentTest, RefusedAgentsAreLogged) {
+    // The client modules register definitions 1-5 in every context: 5 is
+    // taken back here to stand for a definition nobody registered.
+    AgentDefRegister(5, nullptr);
     ASSERT_NE(nullptr, Enter(9, Traits()));
     struct {
         uint32_t id;

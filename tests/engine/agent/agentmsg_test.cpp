@@ -264,6 +264,9 @@ TEST_F(AgentMsg, EnterMovesTheServerTimesOntoEachClock) {
 
 // Every refused record leaves no agent in either world.
 TEST_F(AgentMsg, EnterIsCheckedWhole) {
+    // The client modules register definitions 1-5 in every context: 3 is
+    // taken back here to stand for a definition without a factory.
+    AgentDefRegister(3, nullptr);
     const float nan = NAN, inf = INFINITY;
     const struct {
         const char* what;

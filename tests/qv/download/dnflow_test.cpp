@@ -206,13 +206,15 @@ TEST_F(DnFlow, OutdatedProgramRunsOnlyAVerifiedImage) {
         EXPECT_EQ(0u, RunCopiedChild(dir.path(), "DnFlowUpdate",
                                      {server.Name(false), std::to_wstring(m_port), good, c.tampered ? L"refused" : L"-"}));
         // The started image writes its marker beside itself, in the
-        // program's folder; a refused one never runs.
-        bool started = WaitUntil([&] { return GetFileAttributesW(dir.file(L"patched.txt").c_str()) !=
-                                              INVALID_FILE_ATTRIBUTES; },
-                                 c.tampered ? 1000 : 10000);
+        // program's folder; a refused one never runs.  The marker is made
+        // before its line is written: wait for the line.
+        std::string bytes;
+        bool started = WaitUntil([&] {
+            bytes = TestReadFile(dir.file(L"patched.txt"));
+            return !bytes.empty();
+        }, c.tampered ? 1000 : 10000);
         EXPECT_EQ(!c.tampered, started);
         if (started) {
-            std::string bytes = TestReadFile(dir.file(L"patched.txt"));
             std::wstring line((const wchar_t*)bytes.data(), bytes.size() / 2);
             std::string narrow(line.begin(), line.end());
             EXPECT_NE(std::string::npos, narrow.find("DnFlowUpdate")) << narrow;

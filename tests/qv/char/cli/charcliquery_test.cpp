@@ -12,7 +12,9 @@
 #include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
+#include "qv/char/cli/charclipet.h"
 #include "qv/char/cli/charcliquery.h"
+#include "qv/party/cli/partycli.h"
 #include "qv/const/constskill.h"
 #include "qv/mission/cli/missioncli.h"
 #include "support/testsupport.h"
@@ -159,6 +161,32 @@ TEST_F(QvCharCliQuery, SkillTargets) {
     EXPECT_EQ(0u, CharCliCheckSkillTarget(17, 31));
     EXPECT_EQ(0u, CharCliCheckSkillTarget(20, 31));
     EXPECT_TRUE(log.Saw(L"CharCliCheckSkillTarget(17, 31): no such target type"));
+    s_charQueryObjects[30]->m_status = 0;
+    // Type 7: a dead pet of the controlled character.
+    PetAdd(32, 30, L"pet", 0, 0, 0);
+    PetAdd(31, 30, L"live pet", 0, 0, 0);
+    EXPECT_EQ(1u, CharCliCheckSkillTarget(7, 32));
+    EXPECT_EQ(0u, CharCliCheckSkillTarget(7, 31));
+    PetRemove(31);
+    PetRemove(32);
+    EXPECT_EQ(0u, CharCliCheckSkillTarget(7, 32));
+    // Type 6: a dead member of the own party, a player by its PlayerId,
+    // another character by its agent.
+    EXPECT_EQ(0u, CharCliCheckSkillTarget(6, 32));
+    Player(2, 33, L"Friend");
+    Char(33, 0x30000002, kCharQueryOwnTeam, CHAR_STATUS_DEAD);
+    Char(34, 0x30000003, kCharQueryOwnTeam, CHAR_STATUS_DEAD);
+    ASSERT_TRUE(PartyCliBeginParty(5));
+    PartyCliAddMember(5, 1, 0x7);
+    PartyCliAddMember(5, 2, 0);
+    PartyCliAddHenchman(5, 32, L"henchman", 0, 0);
+    ASSERT_TRUE(PartyCliEndParty(5));
+    ASSERT_TRUE(PartyCliSetOwnParty(5, 1));
+    EXPECT_EQ(1u, CharCliCheckSkillTarget(6, 32));
+    EXPECT_EQ(1u, CharCliCheckSkillTarget(6, 33));
+    EXPECT_EQ(0u, CharCliCheckSkillTarget(6, 34));     // not in the party
+    EXPECT_EQ(0u, CharCliCheckSkillTarget(6, 30));     // the controlled character itself
+    PartyCliReset();
     mission->playerId = 0;
 }
 
