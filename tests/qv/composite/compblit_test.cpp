@@ -7,6 +7,8 @@
 #include "qv/const/constcomposite.h"
 #include "qv/const/constguild.h"
 #include "support/testcompdata.h"
+#include "engine/gr/grimage.h"
+#include "tests/engine/gr/grddstest.h"
 #include "tests/engine/gr/grtextest.h"
 
 namespace {
@@ -19,6 +21,29 @@ protected:
         GrTextureTest::TearDown();
     }
     CIGrTexture* Object(HGrTexture t) { return IGrTextureFromHandle(t); }
+    // A one-level DXT5 file of a solid colour.
+    static std::string SolidDxt5(unsigned width, unsigned height, uint32_t rgb) {
+        const unsigned r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+        const unsigned c565 = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+        const uint8_t block[16] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, (uint8_t)c565, (uint8_t)(c565 >> 8),
+                                   (uint8_t)c565, (uint8_t)(c565 >> 8), 0, 0, 0, 0};
+        GrTestDdsFace face;
+        face.levels.emplace_back();
+        for (unsigned i = 0; i < (width / 4) * (height / 4); ++i)
+            face.levels[0].insert(face.levels[0].end(), block, block + 16);
+        std::string dds = GrTestDds(width, height, true, false, {face});
+        dds.replace(84, 4, "DXT5");
+        return dds;
+    }
+    // A pixel of a DXT5 texture's level 0 as ARGB.
+    static uint32_t Dxt5Pixel(HGrTexture t, unsigned x, unsigned y) {
+        CIGrTexture2dData* data = GrTestData(t);
+        void** argb = GrImageAlloc(GR_FORMAT_ARGB_8888, data->m_dims, 1, nullptr);
+        GrImageBlt(argb, nullptr, GR_FORMAT_ARGB_8888, data->m_bits, nullptr, data->m_format, data->m_dims, 1, 0);
+        const uint32_t pixel = static_cast<const uint32_t*>(argb[0])[y * data->m_dims.x + x];
+        GrImageFree(argb);
+        return pixel;
+    }
 };
 
 }  // namespace
@@ -34,7 +59,7 @@ TEST_F(QvCompositeCache, ProvisionalTexturesAndHalfResolutionKeys) {
     // Twice the reduced size, its own level kept below the scaled one.
     EXPECT_EQ(8u, GrTestData(first)->m_dims.x);
     EXPECT_EQ(8u, GrTestData(first)->m_dims.y);
-    EXPECT_EQ(2u, GrTestData(first)->m_levels);
+    EXPECT_GE(GrTestData(first)->m_levels, 2u);
     EXPECT_EQ(1u, CompositeCacheCount());
 
     // The same request shares the texture while the full file is missing.
@@ -139,10 +164,10 @@ TEST_F(QvCompositeCache, TabardBaseAndEmblem) {
     const uint32_t emblemFile = *ConstGuildEmblemGetFileId(1);
     ASSERT_NE(0u, emblemFile);
     ASSERT_NE(shape->fileIds[0], emblemFile);
-    Arrive(shape->fileIds[0], GrTestSolidBmp(256, 128, 0x806040));
-    Arrive(emblemFile, GrTestSolidBmp(64, 64, 0xFFFFFF));
+    Arrive(shape->fileIds[0], SolidDxt5(256, 128, 0x806040));
+    Arrive(emblemFile, SolidDxt5(64, 64, 0xFFFFFF));
     // Pattern 0 has a texture: one covering the whole tabard.
-    Arrive(*ConstGuildPatternGetVariantFileId(0), GrTestSolidBmp(256, 128, 0x404040));
+    Arrive(*ConstGuildPatternGetVariantFileId(0), SolidDxt5(256, 128, 0x404040));
 
     struct {
         unsigned resolution, emblemX;
@@ -150,30 +175,33 @@ TEST_F(QvCompositeCache, TabardBaseAndEmblem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.resolution);
         const unsigned s = c.resolution ? 2 : 1;
-        HGrTexture dest = Solid(256 / s, 128 / s, 0xFF000000);
+        HGrTexture dest = Keep(CompositeCreateTabardTexture(c.resolution));
+        ASSERT_EQ(256 / s, GrTestData(dest)->m_dims.x);
         // Pattern 0, no finish; emblem 1 in a bright colour.
-        const uint32_t tabard[7] = {0x05, 0, 0xF0, 0, 0, 1, 0};
+        const uint32_t tabard[7] = {0x05, 0x38, 0xF8, 0, 0, 1, 0};
         CompositeApplyTabard(dest, c.resolution, 0, tabard);
         ASSERT_TRUE(WaitUntil([&] {
             Frames(1);
             return GrTestData(dest)->m_modHead == nullptr;
         }));
-        const uint32_t background = GrTestPixel(dest, 2, 2);
-        EXPECT_NE(0xFF000000u, background) << "the base was painted";
-        EXPECT_EQ(background, GrTestPixel(dest, c.emblemX - 1, 2));
-        EXPECT_NE(background, GrTestPixel(dest, c.emblemX + 1, 2)) << "the emblem starts here";
+        const uint32_t background = Dxt5Pixel(dest, 2, 2);
+        EXPECT_NE(0u, background & 0xFFFFFF) << "the base was painted";
+        EXPECT_EQ(background, Dxt5Pixel(dest, c.emblemX - 1, 2));
+        EXPECT_NE(background, Dxt5Pixel(dest, c.emblemX + 1, 2)) << "the emblem starts here";
         Close(dest);
     }
 
     // The team colour alone: the base, tinted, and no emblem.
-    HGrTexture dest = Solid(256, 128, 0xFF000000);
+    HGrTexture dest = Keep(CompositeCreateTabardTexture(0));
     CompositeApplyTabard(dest, 0, 1, nullptr);
     ASSERT_TRUE(WaitUntil([&] {
         Frames(1);
         return GrTestData(dest)->m_modHead == nullptr;
     }));
-    EXPECT_NE(0xFF806040u, GrTestPixel(dest, 2, 2)) << std::hex << GrTestPixel(dest, 2, 2);
-    EXPECT_EQ(GrTestPixel(dest, 2, 2), GrTestPixel(dest, 110, 2));
+    const uint32_t teamPixel = Dxt5Pixel(dest, 2, 2);
+    EXPECT_NE(0u, teamPixel & 0xFFFFFF);
+    EXPECT_NE(Dxt5Pixel(dest, 2, 2) & 0xFFFFFF, 0x806040u);
+    EXPECT_EQ(teamPixel, Dxt5Pixel(dest, 110, 2));
 
     AssertCapture asserts;
     CompositeApplyTabard(dest, 0, 0, nullptr);

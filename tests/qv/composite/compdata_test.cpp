@@ -173,10 +173,13 @@ TEST_F(QvCompositeData, LookupsAndTheRaceFallback) {
     wchar_t path[4] = {L'x'};
     EXPECT_TRUE(CompositeDataFilePath(200, path, 4));
     EXPECT_EQ(200u, ExtractArchiveFileId(path, nullptr));
+    {
+        AssertCapture asserts;
+        EXPECT_FALSE(CompositeDataFilePath(0x80000000u | 200, path, 4));
+        EXPECT_FALSE(CompositeDataFilePath(200, path, 3));
+        EXPECT_EQ(2u, asserts.count());
+    }
     AssertCapture asserts;
-    EXPECT_FALSE(CompositeDataFilePath(0x80000000u | 200, path, 4));
-    EXPECT_FALSE(CompositeDataFilePath(200, path, 3));
-    EXPECT_EQ(2u, asserts.count());
 
     // Every list empty (1 + 11 x 20 x 2 = 441 bytes): nothing found.
     const std::vector<uint8_t> empty = TestCompositeDataEmpty();
