@@ -15,6 +15,11 @@ namespace {
 
 class QvCompositeCache : public GrTextureTest {
 protected:
+    void SetUp() override {
+        // Windows painted tabards earlier in the process.
+        CompositeCacheClear();
+        GrTextureTest::SetUp();
+    }
     void TearDown() override {
         CompositeCacheClear();
         CompositeParseData(nullptr, 0);
