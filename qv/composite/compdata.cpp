@@ -7,7 +7,10 @@
 // (16-bit count, then the 16-bit ids), race-major, then profession, then
 // type; then entry records to the end of the file: a 32-bit header and one
 // 32-bit file id for each set bit among header bits 0-10, lowest first.
-// Fewer than four bytes after the last entry are ignored.
+// Fewer than four bytes after the last entry are ignored.  Every id in a
+// list must name an entry (1 up to the entry count): a list naming id 0 or
+// an id past the entries makes the file corrupt, so that no lookup reaches
+// an entry that is not there.
 #include "qv/composite/composite.h"
 
 #include <string.h>
@@ -18,6 +21,7 @@
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "qv/const/constchar.h"
 
 namespace {
 
@@ -85,7 +89,30 @@ bool Parse(const void* data, unsigned bytes) {
         }
         s_items.push_back(entry);
     }
+    for (uint16_t id : s_ids) {
+        if (!id || id >= s_items.size()) {
+            LogMsg(LOG_SEVERITY_WARNING, "Composite data: list names composite %u of %u entries", id,
+                   (unsigned)s_items.size());
+            return false;
+        }
+    }
     return true;
+}
+
+// Texture files (1-4 and 6-9) have a reduced companion file with the next
+// file id.
+const uint8_t s_fileFlags[COMPOSITE_ENTRY_FILES] = {0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0};
+
+bool HasEntry(unsigned id) {
+    return id && id < s_items.size();
+}
+
+// A file id of the data with the archive's reserved bit cannot be fetched.
+bool UsableFileId(unsigned compositeId, unsigned file, uint32_t fileId) {
+    if (!(fileId & COMPOSITE_FILE_ID_RESERVED_BIT))
+        return true;
+    LogMsg(LOG_SEVERITY_WARNING, "Composite %u: file %u has the reserved id 0x%x; skipped", compositeId, file, fileId);
+    return false;
 }
 
 }  // namespace
@@ -129,6 +156,132 @@ const CompositeDataEntry* CompositeDataGetEntries(unsigned* count) {
     return s_items.empty() ? nullptr : s_items.data();
 }
 
+const uint16_t* CompositeDataGetFiles(unsigned type, unsigned race, unsigned profession, unsigned* count) {
+    if (!count) {
+        AssertFail("count", __FILE__, __LINE__);
+        return nullptr;
+    }
+    *count = 0;
+    if (profession >= COMPOSITE_RACE_PROFESSIONS) {
+        AssertFail("profession < arrsize(s_type[0].count)", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (type >= COMPOSITE_TYPES) {
+        AssertFail("type < arrsize(s_type[0].count[0])", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (race >= s_type.size())
+        return nullptr;
+    if (!s_type[race].count[profession][type]) {
+        // The profession's own chapter is the race that has its parts.
+        const unsigned chapter = ConstCharGetProfessionChapter(profession);
+        race = chapter ? chapter - 1 : 0;
+        if (race >= s_type.size())
+            race = 0;
+    }
+    const unsigned n = s_type[race].count[profession][type];
+    if (!n)
+        return nullptr;
+    *count = n;
+    return &s_ids[s_type[race].first[profession][type]];
+}
+
+const CompositeDataEntry* CompositeDataGetEntry(unsigned id) {
+    static const CompositeDataEntry s_none = {};
+    if (!id) {
+        AssertFail("id != 0", __FILE__, __LINE__);
+        return &s_none;
+    }
+    if (id >= s_items.size()) {
+        AssertFail("id < s_items.Count()", __FILE__, __LINE__);
+        return &s_none;
+    }
+    return &s_items[id];
+}
+
+bool CompositeDataFilePath(unsigned fileId, wchar_t* path, unsigned pathLength) {
+    if (!path || pathLength < COMPOSITE_FILE_ID_MAX_PATH) {
+        AssertFail("pathLength >= FILE_ID_MAX_PATH", __FILE__, __LINE__);
+        return false;
+    }
+    path[0] = 0;
+    if (!fileId) {
+        AssertFail("fileId", __FILE__, __LINE__);
+        return false;
+    }
+    if (fileId & COMPOSITE_FILE_ID_RESERVED_BIT) {
+        AssertFail("!(fileId & FILE_ID_RESERVED_BIT)", __FILE__, __LINE__);
+        return false;
+    }
+    ArchiveFileIdToPath(fileId, path);
+    return path[0] != 0;
+}
+
+unsigned CompositeDataGetType(unsigned id) {
+    return HasEntry(id) ? s_items[id].header >> COMPOSITE_HEADER_TYPE_SHIFT : COMPOSITE_TYPES;
+}
+
+bool CompositeIsItemComposite(unsigned id) {
+    return HasEntry(id) && CompositeDataGetType(id) >= COMPOSITE_TYPE_FIRST_ITEM;
+}
+
+bool CompositeTestDataEntry(unsigned id, unsigned profession, unsigned type) {
+    if (!HasEntry(id))
+        return false;
+    const uint32_t header = s_items[id].header;
+    return ((header >> COMPOSITE_HEADER_PROFESSION_SHIFT) & 0xF) == profession &&
+           header >> COMPOSITE_HEADER_TYPE_SHIFT == type;
+}
+
 void CompositeCollectFiles(TArray<uint32_t>* files) {
-    LogMsg(LOG_SEVERITY_WARNING, "CompositeCollectFiles(%u files so far): not built", files ? files->Count() : 0u);
+    if (!files) {
+        AssertFail("files", __FILE__, __LINE__);
+        return;
+    }
+    for (unsigned id = 1; id < s_items.size(); ++id) {
+        const CompositeDataEntry& entry = s_items[id];
+        if (entry.header & COMPOSITE_HEADER_DEVELOPMENT)
+            continue;
+        for (unsigned file = 0; file < COMPOSITE_ENTRY_FILES; ++file) {
+            const uint32_t fileId = entry.file[file];
+            if (fileId && UsableFileId(id, file, fileId))
+                files->Add(s_fileFlags[file] ? fileId + 1 : fileId);
+        }
+    }
+}
+
+void CompositeCollectItemFiles(unsigned count, const uint32_t* ids, uint32_t* outFileIds, unsigned maxIds,
+                               unsigned* outCount) {
+    if (count && !ids) {
+        AssertFail("!idCount || ids", __FILE__, __LINE__);
+        return;
+    }
+    if (!outCount || (maxIds && !outFileIds)) {
+        AssertFail("files", __FILE__, __LINE__);
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned id = ids[i];
+        // Ids come from manifests and item records of the server.
+        if (!HasEntry(id)) {
+            LogMsg(LOG_SEVERITY_WARNING, "Composite %u requested for manifest is not in the composite data", id);
+            continue;
+        }
+        const CompositeDataEntry& entry = s_items[id];
+        if (entry.header < COMPOSITE_HEADER_FIRST_ITEM)
+            LogMsg(LOG_SEVERITY_NOTE, "Non-item composite %u requested for manifest", id);
+        if (entry.header & COMPOSITE_HEADER_DEVELOPMENT)
+            continue;
+        for (unsigned file = 0; file < COMPOSITE_ENTRY_FILES; ++file) {
+            const uint32_t fileId = entry.file[file];
+            if (!fileId || !UsableFileId(id, file, fileId))
+                continue;
+            if (*outCount >= maxIds) {
+                LogMsg(LOG_SEVERITY_WARNING, "Composite %u: more files than the %u the caller holds; rest dropped", id,
+                       maxIds);
+                return;
+            }
+            outFileIds[(*outCount)++] = fileId;
+        }
+    }
 }

@@ -110,7 +110,3 @@ void CompositeRefreshItem(unsigned itemId) {
     LogMsg(LOG_SEVERITY_WARNING, "CompositeRefreshItem(item %u): not built", itemId);
 }
 
-void CompositeCollectItemFiles(unsigned count, const uint32_t* fileIds, uint32_t*, unsigned, unsigned*) {
-    LogMsg(LOG_SEVERITY_WARNING, "CompositeCollectItemFiles(%u files, first %u): not built", count,
-           count && fileIds ? fileIds[0] : 0u);
-}

@@ -1,7 +1,7 @@
 // Composite characters: their life in the client's context.  No composite
-// or composite texture cache exists yet (they come with the world agents),
-// so releasing them all has nothing to drop.
-#include "qv/composite/composite.h"
+// exists yet (they come with the world agents); releasing them all empties
+// the texture cache.
+#include "qv/composite/compint.h"
 
 #include <string.h>
 
@@ -9,6 +9,7 @@
 #include "base/rtl/log.h"
 
 void CompositeReleaseAll() {
+    CompositeCacheClear();
 }
 
 int CompositeGetSummary(const void* composite, CompositeSummary* out) {

@@ -67,3 +67,46 @@ std::vector<uint8_t> TestCompositeDataDevelopment() {
         w.Entry(header, {});
     return std::vector<uint8_t>(w.bytes.begin(), w.bytes.end());
 }
+
+namespace {
+
+std::vector<uint8_t> TestCompositeDataBytes(const std::string& bytes) {
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// One race, type 3 of profession 1 listing the given ids, entries 0 and 1.
+std::string TestCompositeDataWithList(const std::vector<uint16_t>& ids) {
+    TestCompositeDataWriter w;
+    w.lists.resize(11 * 20);
+    w.lists[1 * 20 + 3] = ids;
+    w.Lists();
+    w.Entry(0, {});
+    w.Entry(0x1 | 0x2, {10, 20});
+    return w.bytes;
+}
+
+}  // namespace
+
+std::vector<TestCompositeDataDamage> TestCompositeDataDamaged() {
+    const std::string good = TestCompositeDataWithList({1});
+    // The first list announces 3 ids, and only one id's bytes follow.
+    std::string longList;
+    longList += (char)1;
+    longList += std::string("\x03\x00\x01\x00", 4);
+    return {
+        {"an entry cut inside its file ids", TestCompositeDataBytes(good.substr(0, good.size() - 2))},
+        {"a list past the end of the file", TestCompositeDataBytes(longList)},
+        {"an empty file", {}},
+        {"a list naming id 0", TestCompositeDataBytes(TestCompositeDataWithList({1, 0}))},
+        {"a list naming an id past the entries", TestCompositeDataBytes(TestCompositeDataWithList({2}))},
+    };
+}
+
+std::vector<uint8_t> TestCompositeDataNoRaces() {
+    TestCompositeDataWriter w;
+    w.races = 0;
+    w.Lists();
+    w.Entry(0, {});
+    w.Entry(0x1, {10});
+    return TestCompositeDataBytes(w.bytes);
+}

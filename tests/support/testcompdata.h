@@ -37,3 +37,16 @@ std::vector<uint8_t> TestCompositeDataEmpty();
 // header names its type and profession; the entries carry no files until
 // the set holds character models.
 std::vector<uint8_t> TestCompositeDataDevelopment();
+
+// Damaged composite data files, each with what is wrong with it: an entry
+// cut inside its file ids, a list longer than the bytes left, an empty
+// file, lists naming id 0 and an id past the entries.  (A file of no races
+// is well formed: see TestCompositeDataNoRaces.)
+struct TestCompositeDataDamage {
+    const char* what;
+    std::vector<uint8_t> bytes;
+};
+std::vector<TestCompositeDataDamage> TestCompositeDataDamaged();
+// A file of no races (R = 0) with two entries: it parses, and every lookup
+// by race is empty.
+std::vector<uint8_t> TestCompositeDataNoRaces();

@@ -30,7 +30,9 @@
 #include "qv/download/dnapi.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionclimsg.h"
+#include "qv/composite/composite.h"
 #include "qv/mission/cli/missionmanifest.h"
+#include "support/testcompdata.h"
 #include "support/testfilesrv.h"
 #include "support/testgamesrv.h"
 #include "support/testloginsrv.h"
@@ -439,6 +441,11 @@ TEST_F(QvMissionManifestCache, PiecesJoinAndAGameMapReportsItsSkillFiles) {
         {MISSION_MAP_GAME, 2, false, false},
         {MISSION_MAP_OUTPOST, 0, false, false},
     };
+    TestCompositeDataWriter composites;
+    composites.Lists();
+    composites.Entry(0, {});
+    composites.Entry(0x1, {0x80000000u | 5});
+    ASSERT_TRUE(CompositeParseData(composites.bytes.data(), (unsigned)composites.bytes.size()));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "map " << c.mapKind << " type " << c.type);
         TestLogLines log;
@@ -459,10 +466,13 @@ TEST_F(QvMissionManifestCache, PiecesJoinAndAGameMapReportsItsSkillFiles) {
         EXPECT_EQ(c.marked, MissionManifestCacheIsMarked(200));
         // 143 acknowledges the map's files (logged: no connection here).
         EXPECT_EQ(c.type == 0, log.Saw(L"message 143 not sent"));
-        EXPECT_EQ(c.type == 0 && c.mapKind == MISSION_MAP_OUTPOST, log.Saw(L"CompositeCollectFiles"));
+        // An outpost's map manifest collects the composites' files: here
+        // one whose file carries the reserved bit, which says so.
+        EXPECT_EQ(c.type == 0 && c.mapKind == MISSION_MAP_OUTPOST, log.Saw(L"has the reserved id"));
         EXPECT_EQ(c.type == 2 ? 2u : (uint32_t)MANIFEST_TYPE_NONE, m_context->download.type);
         EXPECT_EQ(0u, m_context->download.skillFilesFound.count);
     }
+    CompositeParseData(nullptr, 0);
 
     // Ranks: type 2 (rank 3, no completion) keeps running; type 1 (rank 2)
     // is dropped; type 0 (rank 3) goes on beside it and completes.
