@@ -37,3 +37,24 @@ void GrMatWriteShader(GrMatWriter& w, size_t entry, const uint32_t* tokens, unsi
         bindings[i] = {names[i], (uint16_t)(base + i), 1};
     GrMatWriteShaderBindings(w, entry, tokens, tokenCount, bindings, nameCount);
 }
+
+size_t GrMatWriteTechnique(GrMatWriter& w, size_t techniqueTable, const char* name, unsigned passes,
+                           size_t* passEntries) {
+    w.Point(techniqueTable, w.Pos());
+    size_t techniqueEntry = w.U32(0);
+    size_t technique = w.Tag("TECH");
+    w.Point(techniqueEntry, technique);
+    w.U32(0);
+    size_t nameField = w.U32(0);
+    w.U32(0);
+    w.U32(passes);
+    size_t passTable = w.U32(0);
+    w.U16(0x101);
+    w.U16(0x101);
+    w.Point(nameField, w.Text(name));
+    w.Point(passTable, w.Pos());
+    *passEntries = w.Pos();
+    for (unsigned i = 0; i < passes; ++i)
+        w.U32(0);
+    return technique;
+}

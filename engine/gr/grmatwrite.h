@@ -71,3 +71,10 @@ void GrMatWriteShaderBindings(GrMatWriter& w, size_t entry, const uint32_t* toke
 // The same with name i bound to register base + i (one register each).
 void GrMatWriteShader(GrMatWriter& w, size_t entry, const uint32_t* tokens, unsigned tokenCount,
                       const char* const* names, unsigned nameCount, unsigned base);
+// The material's one technique at the technique table's entry: a "TECH"
+// record with its name, its pass count, the version words and the pass
+// table.  Returns where the record starts (the caller closes it after its
+// passes); *passEntries is the first of the passes' entry fields, four
+// bytes apart, which the caller points at its "PASS" records.
+size_t GrMatWriteTechnique(GrMatWriter& w, size_t techniqueTable, const char* name, unsigned passes,
+                           size_t* passEntries);

@@ -306,20 +306,8 @@ void BuildPictureMaterial(TArray<uint8_t>* out) {
     GrMatWriteShaderBindings(w, shaderEntries + 4, s_vsImpostor, s_vsImpostor_TOKENS, s_vertexConstants,
                              sizeof(s_vertexConstants) / sizeof(s_vertexConstants[0]));
 
-    w.Point(techniqueTable, w.Pos());
-    size_t techniqueEntry = w.U32(0);
-    size_t technique = w.Tag("TECH");
-    w.Point(techniqueEntry, technique);
-    w.U32(0);
-    size_t nameField = w.U32(0);
-    w.U32(0);
-    w.U32(1);
-    size_t passTable = w.U32(0);
-    w.U16(0x0101);
-    w.U16(0x0101);
-    w.Point(nameField, w.Text("medium"));
-    w.Point(passTable, w.Pos());
-    size_t passEntry = w.U32(0);
+    size_t passEntry;
+    GrMatWriteTechnique(w, techniqueTable, "medium", 1, &passEntry);
     size_t pass = w.Tag("PASS");
     w.Point(passEntry, pass);
     w.U32(0);

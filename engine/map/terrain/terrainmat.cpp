@@ -198,23 +198,9 @@ void BuildMaterial(unsigned kind, unsigned variant, TArray<uint8_t>* out) {
                                      kVertexBindings, 3);
     }
 
-    w.Point(techniqueTable, w.Pos());
-    size_t techniqueEntry = w.U32(0);
-    size_t technique = w.Tag("TECH");
-    w.Point(techniqueEntry, technique);
-    w.U32(0);
-    size_t nameField = w.U32(0);
-    w.U32(0);
     const unsigned passes = d.shiny ? 2 : 1;
-    w.U32(passes);
-    size_t passTable = w.U32(0);
-    w.U16(0x101);
-    w.U16(0x101);
-    w.Point(nameField, w.Text("low"));
-    w.Point(passTable, w.Pos());
-    size_t passEntries = w.Pos();
-    for (unsigned i = 0; i < passes; ++i)
-        w.U32(0);
+    size_t passEntries;
+    size_t technique = GrMatWriteTechnique(w, techniqueTable, "low", passes, &passEntries);
     const uint32_t plain[4] = {0, 1, 2, 3};
     WritePass(w, passEntries, plain, d.nearKind ? 4 : 2, 0, 1, false);
     if (d.shiny) {

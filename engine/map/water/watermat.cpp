@@ -174,23 +174,9 @@ void WaterBuildMaterial(bool specular, TArray<uint8_t>* out) {
         GrMatWriteShaderBindings(w, shaderEntries + 12, s_vsWaterB, s_vsWaterB_TOKENS, kVertexB, 4);
     }
 
-    w.Point(techniqueTable, w.Pos());
-    size_t techniqueEntry = w.U32(0);
-    size_t technique = w.Tag("TECH");
-    w.Point(techniqueEntry, technique);
-    w.U32(0);
-    size_t nameField = w.U32(0);
-    w.U32(0);
     const unsigned passes = specular ? 2 : 1;
-    w.U32(passes);
-    size_t passTable = w.U32(0);
-    w.U16(0x101);
-    w.U16(0x101);
-    w.Point(nameField, w.Text("low"));
-    w.Point(passTable, w.Pos());
-    size_t passEntries = w.Pos();
-    for (unsigned i = 0; i < passes; ++i)
-        w.U32(0);
+    size_t passEntries;
+    size_t technique = GrMatWriteTechnique(w, techniqueTable, "low", passes, &passEntries);
     const uint32_t samplersA[4] = {0, 1, 2, 3};
     const uint32_t flagsA[4] = {COORD_MATRIX, COORD_MATRIX | COORD_PROJECTED, NO_COORD, COORD_MATRIX};
     const uint32_t refsA[4] = {0, 1 | REF_BUMP, NO_COORD, 2};

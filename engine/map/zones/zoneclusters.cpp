@@ -157,20 +157,8 @@ void BuildMaterialFile(bool origin, unsigned variant, TArray<uint8_t>* out) {
     else
         GrMatWriteShaderBindings(w, shaderEntries + 4, s_vsZoneSway, s_vsZoneSway_TOKENS, kVertex, 4);
 
-    w.Point(techniqueTable, w.Pos());
-    size_t techniqueEntry = w.U32(0);
-    size_t technique = w.Tag("TECH");
-    w.Point(techniqueEntry, technique);
-    w.U32(0);
-    size_t nameField = w.U32(0);
-    w.U32(0);
-    w.U32(1);
-    size_t passTable = w.U32(0);
-    w.U16(0x101);
-    w.U16(0x101);
-    w.Point(nameField, w.Text("low"));
-    w.Point(passTable, w.Pos());
-    size_t passEntry = w.U32(0);
+    size_t passEntry;
+    size_t technique = GrMatWriteTechnique(w, techniqueTable, "low", 1, &passEntry);
 
     size_t pass = w.Tag("PASS");
     w.Point(passEntry, pass);

@@ -242,20 +242,8 @@ void BuildMaterial(const MaterialDesc& d, TArray<uint8_t>* out) {
     WriteShader(w, shaderEntries + 4, d.vertex);
 
     // The technique "high" and its one pass.
-    w.Point(techniqueTable, w.Pos());
-    size_t techniqueEntry = w.U32(0);
-    size_t technique = w.Tag("TECH");
-    w.Point(techniqueEntry, technique);
-    w.U32(0);
-    size_t nameField = w.U32(0);
-    w.U32(0);
-    w.U32(1);
-    size_t passTable = w.U32(0);
-    w.U16(0x101);
-    w.U16(0x101);
-    w.Point(nameField, w.Text("high"));
-    w.Point(passTable, w.Pos());
-    size_t passEntry = w.U32(0);
+    size_t passEntry;
+    size_t technique = GrMatWriteTechnique(w, techniqueTable, "high", 1, &passEntry);
     size_t pass = w.Tag("PASS");
     w.Point(passEntry, pass);
     w.U32(0);

@@ -307,7 +307,7 @@ unsigned CharCliCheckSkillTarget(unsigned targetType, uint32_t targetAgent) {
             if (!party)
                 return 0;
             if (player)
-                return PartyCliIsMember(party, target->m_classId & ~CHAR_CLASS_BASE_MASK) ? 1 : 0;
+                return PartyCliFindPartyMember(party, target->m_classId & ~CHAR_CLASS_BASE_MASK, nullptr);
             return PartyCliFindMemberByAgent(party, targetAgent) ? 1 : 0;
         }
         case 7: {

@@ -10,6 +10,7 @@
 #include "qv/agentview/avshadow.h"
 #include "qv/agentview/avtrigger.h"
 #include "support/testsupport.h"
+#include "tests/qv/agentview/avtest.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ TEST(QvAvManager, EnumerationAndTypeQueries) {
 }
 
 TEST(QvAvManager, CinematicModeSuppressesSelectionAndShadows) {
+    AvTestResetSelection();
     unsigned mode = AvShadowGetMode();
     AvShadowSetMode(3);
     ASSERT_TRUE(ManagerSelectionEnabled());
@@ -141,13 +143,7 @@ TEST(QvAvManager, FrameUpdateRunsTriggersAndViews) {
 }
 
 TEST(QvAvManager, SuppressionCountsAndMarksViews) {
-    // The interface's screens disable and enable the selection too, and an
-    // earlier test may end between the two: start from a count of zero.
-    while (!ManagerSelectionEnabled())
-        AgentViewSelectionEnable();
-    while (ManagerSelectionEnabled())
-        AgentViewSelectionDisable();
-    AgentViewSelectionEnable();
+    AvTestResetSelection();
     int flushes = 0;
     IAgentView* view = new AvManagerTestView(4, AGENT_VIEW_TYPE_ITEM, &flushes);
     ASSERT_TRUE(ManagerRegisterView(view));

@@ -10,6 +10,7 @@
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avview.h"
 #include "support/testsupport.h"
+#include "tests/qv/agentview/avtest.h"
 #include "tests/engine/event/eventtest.h"
 
 namespace {
@@ -57,6 +58,7 @@ public:
 class QvAvView : public ::testing::Test {
 protected:
     void SetUp() override {
+        AvTestResetSelection();
         s_avViewHeard.clear();
         m_root = FrameCreateRoot();
         const unsigned recorder = FrameCreate(m_root, 0, 0, AvViewTestRecorder, nullptr, L"AvViewRecorder");

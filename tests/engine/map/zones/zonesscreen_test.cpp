@@ -24,6 +24,7 @@
 #include "engine/map/map.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/terrain/terrainint.h"
+#include "engine/map/water/water.h"
 #include "engine/map/zones/zonesint.h"
 #include "engine/model/mdlapi.h"
 #include "engine/model/mdldraw.h"
@@ -136,6 +137,10 @@ protected:
         ASSERT_TRUE(MapLoad(path.c_str(), 0, nullptr, nullptr));
         ASSERT_NE(nullptr, MapGetCurrent()->terrain);
         ASSERT_NE(nullptr, MapGetCurrent()->zones);
+        // The picture is the groundcover's: no water (the default
+        // environment's would lie at height 0).
+        WaterDestroy(MapGetCurrent()->water);
+        MapGetCurrent()->water = nullptr;
         TerrainSetBudget(MapGetCurrent()->terrain, 2);
     }
     void TearDown() override {
