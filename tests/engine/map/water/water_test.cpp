@@ -109,11 +109,11 @@ TEST(MapWaterPieces, ProceduralTexels) {
     EXPECT_EQ((uint8_t)floor(255.0 / pow(1.5, 8)), small[1]);
 
     // Specular: r = 0.1 gives 59, the centre 255, r >= 0.6 nothing.
-    uint8_t spec[10 * 10];
-    WaterSpecularLevel(10, 10, spec);
-    EXPECT_EQ(255, spec[5 * 10 + 5]);
-    EXPECT_EQ(59, spec[5 * 10 + 6]);
-    EXPECT_EQ(0, spec[0]);
+    uint8_t specular[10 * 10];
+    WaterSpecularLevel(10, 10, specular);
+    EXPECT_EQ(255, specular[5 * 10 + 5]);
+    EXPECT_EQ(59, specular[5 * 10 + 6]);
+    EXPECT_EQ(0, specular[0]);
 
     // Perturbation: at the centre every angle is 0, so the first byte is
     // (32 + 32 + 24 + 24) e and the second 0; level k scales by 0.75^k.
