@@ -334,48 +334,41 @@ bool AcctTemplateEquipToCode(const AccountTemplateDataEquip& data, std::wstring*
     return true;
 }
 
-int AcctTemplateDecodeSkill(const wchar_t* code, AccountTemplateDataSkill* skillData, unsigned* error) {
+namespace {
+
+// A code decoded into a cleared record by its reader; on any failure the
+// record is cleared again and *error says so.
+template <class Data, class Reader>
+int TemplateDecode(const wchar_t* code, Data* data, unsigned* error, const char* dataName, Reader read) {
     unsigned local;
     if (!error)
         error = &local;
     *error = ACCOUNT_TEMPLATE_ERROR_NONE;
-    if (!code || !skillData) {
-        AssertFail(!code ? "code" : "skillData", __FILE__, __LINE__);
+    if (!code || !data) {
+        AssertFail(!code ? "code" : dataName, __FILE__, __LINE__);
         *error = ACCOUNT_TEMPLATE_ERROR_DATA;
         return 0;
     }
-    memset(skillData, 0, sizeof *skillData);
+    memset(data, 0, sizeof *data);
     TArray<uint8_t> bytes;
     TemplateBase64Decode(&bytes, code);
     CBitReader reader;
     reader.InitArray(bytes);
-    if (bytes.Count() && TemplateSkillRead(skillData, &reader))
+    if (bytes.Count() && read(data, &reader))
         return 1;
-    memset(skillData, 0, sizeof *skillData);
+    memset(data, 0, sizeof *data);
     *error = ACCOUNT_TEMPLATE_ERROR_DATA;
     return 0;
 }
 
+}  // namespace
+
+int AcctTemplateDecodeSkill(const wchar_t* code, AccountTemplateDataSkill* skillData, unsigned* error) {
+    return TemplateDecode(code, skillData, error, "skillData", TemplateSkillRead);
+}
+
 int AcctTemplateDecodeEquip(const wchar_t* code, AccountTemplateDataEquip* equipData, unsigned* error) {
-    unsigned local;
-    if (!error)
-        error = &local;
-    *error = ACCOUNT_TEMPLATE_ERROR_NONE;
-    if (!code || !equipData) {
-        AssertFail(!code ? "code" : "equipData", __FILE__, __LINE__);
-        *error = ACCOUNT_TEMPLATE_ERROR_DATA;
-        return 0;
-    }
-    memset(equipData, 0, sizeof *equipData);
-    TArray<uint8_t> bytes;
-    TemplateBase64Decode(&bytes, code);
-    CBitReader reader;
-    reader.InitArray(bytes);
-    if (bytes.Count() && TemplateEquipRead(equipData, &reader))
-        return 1;
-    memset(equipData, 0, sizeof *equipData);
-    *error = ACCOUNT_TEMPLATE_ERROR_DATA;
-    return 0;
+    return TemplateDecode(code, equipData, error, "equipData", TemplateEquipRead);
 }
 
 unsigned AcctCliTemplateIsCode(const wchar_t* templateCode) {
