@@ -160,7 +160,10 @@ TEST_F(MapTerrainMesh, HillsWithTheDebugOutline) {
     const unsigned op = 0;
     uint32_t texFlags = 0x2 | GR_TEXFLAG_ARG_COLOR_DIFFUSE | GR_TEXFLAG_ARG_ALPHA_DIFFUSE;
     int texArray = 0, texTransform = -1;
-    m_material = GrMaterialCreate(1, &solid, &op, &texFlags, &texArray, &texTransform, 0, GR_SORT_OPAQUE);
+    // The terrain draws its own chunks in the same places: the test's copies
+    // go in the later opaque group, so that they cover the terrain's own
+    // whatever the order of materials within a group.
+    m_material = GrMaterialCreate(1, &solid, &op, &texFlags, &texArray, &texTransform, 0, GR_SORT_OPAQUE + 1);
     HandleClose(solid);
     ASSERT_NE(nullptr, m_material);
     // The test's own sun alone: the environment's sun light stays out of
