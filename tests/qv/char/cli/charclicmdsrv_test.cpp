@@ -10,10 +10,17 @@
 #include <math.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "base/rtl/rtltime.h"
+#include "qv/char/chardata.h"
+#include "qv/char/cli/charcliattrib.h"
+#include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charclicmd.h"
+#include "qv/char/cli/charcliprof.h"
 #include "qv/char/cli/charcliskill.h"
+#include "qv/const/constattrib.h"
 #include "qv/const/constskill.h"
 #include "qv/mission/cli/missioncli.h"
 #include "support/testsupport.h"
@@ -295,4 +302,135 @@ TEST_F(QvCharCliCmdSrv, HotKeyUseChecksStepByStep) {
     CharCliGetContext()->playerControlledChar = nullptr;
     EXPECT_EQ((uint32_t)CHAR_CMD_NO_CHARACTER, CharCliTryUseHotKeySkill(5, 2, 46, 0));
     CharCliGetContext()->playerControlledChar = object;
+}
+
+// Heroes out of the party and back: in the outpost the removal (0x22) and
+// the pool's slot (0x5D: 0 disabled, else slot + 1); elsewhere only the
+// pool's slot.  No composite is shown yet, so the hero keeps its own look.
+TEST_F(QvCharCliCmdSrv, HeroesDisabledAndEnabledTellThePool) {
+    const uint32_t values[5] = {}, words[5] = {};
+    HeroDataAdd(7, 10, values, 0, 0x1234, words, words, L"Hero");
+    MapInfo(MISSION_MAP_OUTPOST, 100);
+    CharCliDisableHero(7);
+    EXPECT_EQ(1u, CharCliIsHeroDisabled(7));
+    EXPECT_EQ(0u, CharCliFindHeroById(7)->appearance);
+    EXPECT_EQ((std::vector<uint32_t>{7, 0}), LastWords(0x5D, 2));
+    EXPECT_EQ(7u, LastWords(0x22, 1)[0]);
+    MapInfo(MISSION_MAP_GAME, 100);
+    CharCliEnableHero(7, 2);
+    EXPECT_EQ((std::vector<uint32_t>{7, 3}), LastWords(0x5D, 2));
+    EXPECT_EQ(1u, Count(0x22));
+    {
+        AssertCapture asserts;
+        CharCliDisableHero(38);
+        EXPECT_TRUE(asserts.saw("hero < HEROES"));
+    }
+    EXPECT_EQ(2u, Count(0x5D));
+}
+
+// Skill bar edits and uses as the server reads them: the bar of four with
+// its copies told apart (0x64), a swap of two filled keys (0x65), a move to
+// an empty key (0x66), nothing for two empty keys, and the uses of a game
+// map (0x20, 0x1F).
+TEST_F(QvCharCliCmdSrv, SkillBarEditsAndUsesReachTheServer) {
+    MapInfo(MISSION_MAP_OUTPOST, 100);
+    const uint32_t none[8] = {}, zero[8] = {};
+    SkillBarLoad(5, 8, none, zero, true);
+    const uint32_t skills[] = {5, 7, 5, 5};
+    EXPECT_EQ(0u, CharCliCheckSkillsForTemplate(5, 4, skills));
+    {
+        Sync();
+        const TestLoginMsg m = m_server.Last(0x64);
+        EXPECT_EQ(5u, m.U32(4));
+        EXPECT_EQ(4u, m.U32(8));
+        EXPECT_EQ((std::vector<uint32_t>{5, 7, 5, 5}),
+                  (std::vector<uint32_t>{m.U32(12), m.U32(16), m.U32(20), m.U32(24)}));
+    }
+    CharCliSwapHotKeys(5, 1, 2);
+    EXPECT_EQ((std::vector<uint32_t>{5, 7, 0, 5, 1}), LastWords(0x65, 5));
+    CharCliSwapHotKeys(5, 2, 6);
+    EXPECT_EQ((std::vector<uint32_t>{5, 7, 0, 6}), LastWords(0x66, 4));
+    CharCliSwapHotKeys(5, 5, 7);
+    EXPECT_EQ(1u, Count(0x65));
+    EXPECT_EQ(1u, Count(0x66));
+
+    EXPECT_EQ((uint32_t)MISSION_MAP_OUTPOST, CharCliUseHotKeySkill(5, 0));
+    MapInfo(MISSION_MAP_GAME, 100);
+    EXPECT_EQ(0u, CharCliUseHotKeySkill(5, 3));
+    EXPECT_EQ((std::vector<uint32_t>{5, 5, 2}), LastWords(0x20, 3));
+    EXPECT_EQ(0u, CharCliUseHotKeySkillOnTarget(5, 0, 99));
+    EXPECT_EQ((std::vector<uint32_t>{5, 5, 0, 99}), LastWords(0x1F, 4));
+    EXPECT_EQ((uint32_t)MISSION_MAP_GAME, CharCliSetHotKeySkill(5, 0, 7, 0));
+    EXPECT_EQ(0u, Count(0x63));
+}
+
+// Attribute raises answered by a scripted server: each raise confirmed in
+// order with the server's own values after it leaves nothing pending; two
+// confirmations out of order are logged, every prediction is undone and the
+// server's values stand.
+TEST_F(QvCharCliCmdSrv, AttributeRaisesConfirmedInAndOutOfOrder) {
+    uint32_t profession = 0, attrib = CHAR_ATTRIBS;
+    for (uint32_t p = 1; p < PROFESSION_NONE && attrib >= CHAR_ATTRIBS; ++p) {
+        unsigned cursor = 0;
+        attrib = ConstAttribFindByProfession(p, &cursor);
+        profession = p;
+    }
+    ASSERT_LT(attrib, (uint32_t)CHAR_ATTRIBS);
+    ProfessionSet(5, profession, 0, 0);
+    Deliver({56, 5, 100, 100});
+    AttribRevalidate(5);
+    ASSERT_GT(CharCliGetAttribute(5, attrib)->raiseCost, 0);
+
+    // The server's model: each confirmed raise adds a rank and spends its
+    // cost; what it confirms and when is the script's.
+    struct Model {
+        std::mutex lock;
+        int32_t base = 0, points = 100;
+        std::vector<uint32_t> held;
+        bool reorder = false;
+    };
+    auto model = std::make_shared<Model>();
+    m_server.On(0x10, [model](TestGameServer& server, const TestLoginMsg& m) {
+        std::lock_guard<std::mutex> guard(model->lock);
+        const uint32_t agent = m.U32(4), sequence = m.U32(8), id = m.U32(12);
+        model->held.push_back(sequence);
+        if (model->reorder && model->held.size() < 2)
+            return;
+        for (size_t i = model->held.size(); i-- > 0;) {
+            server.SendWords({55, agent, model->reorder ? model->held[i] : model->held[model->held.size() - 1 - i]});
+            model->points -= (int32_t)CharDataAttribPointsNextRank((unsigned)model->base++);
+        }
+        model->held.clear();
+        server.SendWords({60, agent, id, (uint32_t)model->base, (uint32_t)model->base});
+        server.SendWords({57, agent, (uint32_t)model->points});
+    });
+    auto answered = [&](unsigned messages) {
+        const unsigned seen = Seen();
+        MsgFlushQueueFlush(m_session->flushQueue);
+        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() >= seen + messages; }));
+    };
+    const AttribState* state = &CharCliGetContext()->attribState.records[0];
+    AttribRaise(5, attrib);
+    answered(3);
+    AttribRaise(5, attrib);
+    answered(3);
+    EXPECT_TRUE(state->mods.empty());
+    EXPECT_EQ(2, CharCliGetAttribute(5, attrib)->baseValue);
+    const int32_t points = 100 - (int32_t)CharDataAttribPointsNextRank(0) - (int32_t)CharDataAttribPointsNextRank(1);
+    EXPECT_EQ(points, CharCliGetAttributePoints(5));
+
+    {
+        std::lock_guard<std::mutex> guard(model->lock);
+        model->reorder = true;
+    }
+    TestLogLines log;
+    AttribRaise(5, attrib);
+    AttribRaise(5, attrib);
+    EXPECT_EQ(4, CharCliGetAttribute(5, attrib)->baseValue);       // predicted at once
+    answered(4);
+    EXPECT_TRUE(log.Saw(L"not the oldest pending change; 2 pending changes undone"));
+    EXPECT_TRUE(state->mods.empty());
+    EXPECT_EQ(4, CharCliGetAttribute(5, attrib)->baseValue);
+    EXPECT_EQ(points - (int32_t)CharDataAttribPointsNextRank(2) - (int32_t)CharDataAttribPointsNextRank(3),
+              CharCliGetAttributePoints(5));
 }
