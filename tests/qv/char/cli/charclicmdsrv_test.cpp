@@ -434,3 +434,45 @@ TEST_F(QvCharCliCmdSrv, AttributeRaisesConfirmedInAndOutOfOrder) {
     EXPECT_EQ(points - (int32_t)CharDataAttribPointsNextRank(2) - (int32_t)CharDataAttribPointsNextRank(3),
               CharCliGetAttributePoints(5));
 }
+
+// Merchant transactions as the server reads them: without quantities 0x51
+// (service, value, given ids, value, received ids); given quantities that
+// may differ from the items' own (items the client does not hold) travel
+// as 0x54 with one quantity byte per item; nothing without a character.
+TEST_F(QvCharCliCmdSrv, TransactionsReadBackWithTheirQuantities) {
+    const uint32_t given[] = {900001, 900002}, quantities[] = {3, 250};
+    const uint32_t received[] = {900007};
+    EXPECT_EQ((uint32_t)CHAR_CMD_NO_CHARACTER,
+              CharCliSendTransaction(1, 6, 2, given, nullptr, 9, 1, received, nullptr));
+    EXPECT_EQ(0u, Count(0x51));
+    CharClientBase* object = ControlledChar(5, 3, 50, -250);
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(0u, CharCliSendTransaction(11, 6, 2, given, nullptr, 9, 1, received, nullptr));
+    {
+        Sync();
+        const TestLoginMsg m = m_server.Last(0x51);
+        EXPECT_EQ(152u, m.data.size());
+        EXPECT_EQ(11u, m.data[4]);
+        EXPECT_EQ(6u, m.U32(8));
+        EXPECT_EQ(2u, m.U32(12));
+        EXPECT_EQ(900001u, m.U32(16));
+        EXPECT_EQ(900002u, m.U32(20));
+        EXPECT_EQ(9u, m.U32(80));
+        EXPECT_EQ(1u, m.U32(84));
+        EXPECT_EQ(900007u, m.U32(88));
+    }
+    EXPECT_EQ(0u, CharCliSendTransaction(13, 6, 2, given, quantities, 9, 1, received, nullptr));
+    {
+        Sync();
+        const TestLoginMsg m = m_server.Last(0x54);
+        EXPECT_EQ(192u, m.data.size());
+        EXPECT_EQ(13u, m.data[4]);
+        EXPECT_EQ(2u, m.U32(12));
+        EXPECT_EQ(900002u, m.U32(20));
+        EXPECT_EQ(2u, m.U32(80));
+        EXPECT_EQ(3u, m.data[84]);
+        EXPECT_EQ(250u, m.data[85]);
+        EXPECT_EQ(9u, m.U32(100));
+        EXPECT_EQ(900007u, m.U32(108));
+    }
+}
