@@ -42,16 +42,13 @@ bool CmdOnGameMap() { return MissionCliGetMap() == CMD_MAP_GAME; }
 
 bool CmdHasControlled() { return CharCliGetContext()->playerControlledChar != nullptr; }
 
-bool CmdAlive() {
-    const CharClientBase* character = CharCliGetContext()->playerControlledChar;
-    return character && !(character->m_status & CHAR_STATUS_DEAD);
-}
-
 // The controlled character when it is alive, else null.
 CharClientBase* CmdAliveChar() {
     CharClientBase* character = CharCliGetContext()->playerControlledChar;
     return character && !(character->m_status & CHAR_STATUS_DEAD) ? character : nullptr;
 }
+
+bool CmdAlive() { return CmdAliveChar() != nullptr; }
 
 // A failed move stops the character; one that stands off the walkable area
 // has lost step with the server, which sets every agent right.
