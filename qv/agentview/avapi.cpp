@@ -110,6 +110,15 @@ void AgentViewSetSelectedAgent(unsigned agentId) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSelectedAgent(agent %u): not built", agentId);
 }
 
+void AgentViewSetMarker(unsigned markerId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetMarker(marker %u): not built", markerId);
+}
+
+unsigned AgentViewGetManualTarget() {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetManualTarget: not built");
+    return 0;
+}
+
 void AgentViewClearSummary(unsigned agentId) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewClearSummary(agent %u): not built", agentId);
 }

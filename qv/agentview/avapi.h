@@ -45,6 +45,10 @@ void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId);
 void AgentViewCreateCharView(unsigned agentId, unsigned value);
 void AgentViewCreateCharView2(unsigned agentId, unsigned value, unsigned extra);
 void AgentViewSetSelectedAgent(unsigned agentId);
+// The focus on a map marker, and the target the player picked.  Not built
+// yet: the first logs "not built", the second logs it and answers 0 (none).
+void AgentViewSetMarker(unsigned markerId);
+unsigned AgentViewGetManualTarget();
 // Feeding of a character's view: the summary record back to its defaults,
 // floating numbers (effects 4 and 5) and the allegiance (effect 8).  Not
 // built yet: each logs "not built" and changes nothing.

@@ -15,7 +15,13 @@
 #include "engine/agent/agent.h"
 #include "net/msg/msgconn.h"
 #include "qv/char/charclimsg.h"
+#include "qv/char/cli/charcliattrib.h"
+#include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charclion.h"
+#include "qv/char/cli/charclipet.h"
+#include "qv/char/cli/charcliprof.h"
+#include "qv/char/cli/charcliskill.h"
 
 namespace {
 
@@ -193,6 +199,24 @@ void CharCliReset() {
     CharFreeVector(&context->titles);
     context->effectValueA = 0;
     context->effectValueB = 0;
+}
+
+void CharCliOnAgentForget(uint32_t agent) {
+    CharClientContext* context = CharCliGetContext();
+    AttribStateRemove(agent);
+    BuffStateRemoveAgent(agent);
+    HeroDeactivateQuiet(agent);
+    PetRemoveQuiet(agent);
+    ProfessionRemove(agent);
+    SkillBarRemove(agent);
+    TArray<CharKeyValue>& pairs = context->keyValueArray;
+    for (unsigned i = 0; i < pairs.Count(); ++i) {
+        if (pairs[i].key != agent)
+            continue;
+        pairs[i] = pairs[pairs.Count() - 1];
+        pairs.Truncate(pairs.Count() - 1);
+        break;
+    }
 }
 
 AgentEntry* CharCliAgentEntryGrow(CharClientContext* context, uint32_t agentId, const char* caller) {

@@ -8,10 +8,14 @@
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "engine/map/mapparams.h"
+#include "engine/map/mapquery.h"
 #include "qv/char/charclimsg.h"
+#include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charclion.h"
 #include "qv/char/cli/charcliskill.h"
+#include "qv/composite/composite.h"
+#include "qv/const/constskill.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 
@@ -21,15 +25,60 @@ enum : uint32_t {
     CMD_MAP_OUTPOST = 0,
     CMD_MAP_GAME = 1,
     CMD_WEAPON_RANGED = 6,
+    CMD_SKILL_TYPE_NONE = 0,
+    CMD_SKILL_TYPE_UNUSABLE = 17,
+    CMD_SKILL_TYPE_CHECKED = 14,         // sent as 0x2E
+    CMD_SKILL_FLAG_WHILE_MOVING = 0x800000,
+    CMD_PLAYER_FLAG_SECOND_CHAPTERS = 0x800,
 };
+
+// Missions whose skills are not bound to the account's chapters: the
+// tutorial range and the sealed-deck maps.
+bool CmdMissionIgnoresChapters(uint32_t mission) {
+    return (mission >= 721 && mission <= 725) || mission == 796 || (mission >= 823 && mission <= 836);
+}
 
 bool CmdOnGameMap() { return MissionCliGetMap() == CMD_MAP_GAME; }
 
 bool CmdHasControlled() { return CharCliGetContext()->playerControlledChar != nullptr; }
 
-bool CmdAlive() {
-    const CharClientBase* character = CharCliGetContext()->playerControlledChar;
-    return character && !(character->m_status & CHAR_STATUS_DEAD);
+// The controlled character when it is alive, else null.
+CharClientBase* CmdAliveChar() {
+    CharClientBase* character = CharCliGetContext()->playerControlledChar;
+    return character && !(character->m_status & CHAR_STATUS_DEAD) ? character : nullptr;
+}
+
+bool CmdAlive() { return CmdAliveChar() != nullptr; }
+
+// A failed move stops the character; one that stands off the walkable area
+// has lost step with the server, which sets every agent right.
+void CmdMoveFailed(CharClientBase* character) {
+    CharObjStop(character);
+    const AgentPoint at = AgentGetPosition(character->m_agent);
+    const MapPoint point = {at.x, at.y, at.plane};
+    if (!MapIsPositionOnPath(&point))
+        AgentResyncAll();
+}
+
+// Whether the controlled player's flags select the second chapter mask.
+bool CmdSecondChapters(const CharClientContext* context) {
+    const uint32_t playerId = context->playerControlledId;
+    return playerId && playerId < context->players.size() &&
+           (context->players[playerId].record[4] & CMD_PLAYER_FLAG_SECOND_CHAPTERS);
+}
+
+bool CmdInsideMap(const MapPoint& point) {
+    MapRect rect;
+    MapGetRect(&rect);
+    return rect.x0 <= point.x && point.x < rect.x1 && rect.y0 <= point.y && point.y < rect.y1;
+}
+
+// The facing code of keyboard walking from the forward and side axes.
+uint32_t CmdFacingCode(float forward, float side) {
+    static const uint32_t codes[3][3] = {{2, 1, 3}, {5, 4, 6}, {7, 1, 8}};
+    const unsigned row = forward > 0 ? 0 : forward < 0 ? 1 : 2;
+    const unsigned column = side < 0 ? 0 : side == 0 ? 1 : 2;
+    return codes[row][column];
 }
 
 ChallengeRecord* CmdChallengeFind(uint32_t challenge) {
@@ -145,6 +194,134 @@ uint32_t CharCliSendHeroRemove(uint32_t hero) {
         return mapKind;
     CharMsgSendHeroRemove(hero);
     return 0;
+}
+
+void CharCliDisableHero(uint32_t hero) {
+    if (!CmdHeroValid(hero))
+        return;
+    HeroDisable(hero);
+    HeroSetAppearance(hero, 0);
+    if (MissionCliGetMap() == CMD_MAP_OUTPOST)
+        CharMsgSendHeroRemove(hero);
+    CharMsgSendHeroPool(hero, 0);
+}
+
+void CharCliEnableHero(uint32_t hero, uint32_t slot) {
+    if (!CmdHeroValid(hero))
+        return;
+    CompositeSummary summary;
+    CompositeGetSummary(nullptr, &summary);
+    HeroSetAppearance(hero, summary.appearance);
+    if (MissionCliGetMap() == CMD_MAP_OUTPOST)
+        CharMsgSendHeroRemove(hero);
+    CharMsgSendHeroPool(hero, slot + 1);
+}
+
+// ---- actions that stop the controlled character first ----
+
+void CharCliSendActionValue(uint32_t agent, uint32_t value) {
+    CharClientBase* character = CharCliGetContext()->playerControlledChar;
+    if (!CmdOnGameMap() || !character)
+        return;
+    CharObjStop(character);
+    CharMsgSendActionValue(agent, value);
+}
+
+void CharCliSendActionOnAgent(uint32_t agent) {
+    if (CharClientBase* character = CmdAliveChar()) {
+        CharObjStop(character);
+        CharMsgSendActionOnAgent(agent);
+    }
+}
+
+void CharCliSendActionOnAgent64(uint32_t agent, uint32_t value) {
+    if (CharClientBase* character = CmdAliveChar()) {
+        CharObjStop(character);
+        CharMsgSendActionOnAgentB(agent, value);
+    }
+}
+
+void CharCliSendActionOnAgent70(uint32_t agent, uint32_t value) {
+    if (CharClientBase* character = CmdAliveChar()) {
+        CharObjStop(character);
+        CharMsgSendActionOnAgentC(agent, value);
+    }
+}
+
+void CharCliSendMsg80(uint32_t agent) {
+    if (CharClientBase* character = CmdAliveChar()) {
+        CharObjStop(character);
+        CharMsgSendViewAgentB(agent);
+    }
+}
+
+void CharCliSendActionOnAgentB(uint32_t agent, uint32_t value) {
+    if (CharClientBase* character = CmdAliveChar()) {
+        CharObjStop(character);
+        CharMsgSendActionOnAgentD(agent, value);
+    }
+}
+
+void CharCliSendAgentValueD(uint32_t agent, uint32_t value) {
+    if (CharClientBase* character = CmdAliveChar()) {
+        CharObjStop(character);
+        CharMsgSendViewAgentValue(agent, value);
+    }
+}
+
+// ---- movement and facing ----
+
+void CharCliMoveToPoint(const AgentVec2& direction, float scale, float forward, float side, bool send) {
+    CharClientBase* character = CmdAliveChar();
+    if (!character)
+        return;
+    const AgentPoint position = AgentGetPosition(character->m_agent);
+    const AgentVec2 scaled = {direction.x * scale, direction.y * scale};
+    const uint32_t facing = CmdFacingCode(forward, side);
+    if (!CharObjMoveDirection(character, position, direction, scaled, facing))
+        CmdMoveFailed(character);
+    if (send)
+        CharMsgSendMoveToPoint(MapPoint{position.x, position.y, position.plane}, scaled.x, scaled.y, facing);
+}
+
+void CharCliMoveToPosition(const MapPoint& point) {
+    if (!CmdInsideMap(point))
+        return;
+    CharClientBase* character = CmdAliveChar();
+    if (!character)
+        return;
+    if (!CharObjMoveToPosition(character, AgentPoint{point.x, point.y, point.plane, 0}))
+        CmdMoveFailed(character);
+    CharMsgSendMoveToPosition(point);
+}
+
+void CharCliSendMoveToPoint(const MapPoint& point) {
+    if (CmdInsideMap(point) && CmdAlive())
+        CharMsgSendMoveToPointB(point);
+}
+
+void CharCliRotate(float rotation) {
+    if (!(rotation >= -1.0f && rotation <= 1.0f)) {
+        AssertFail("(rotation >= -1.0f) && (rotation <= 1.0f)", __FILE__, __LINE__);
+        return;
+    }
+    if (CharClientBase* character = CmdAliveChar())
+        CharObjRotate(character, rotation);
+}
+
+uint32_t CharCliSetFaceDirection(const AgentVec2& vector) {
+    CharClientBase* character = CharCliGetContext()->playerControlledChar;
+    if (!character)
+        return CHAR_CMD_NO_CHARACTER;
+    if (character->m_status & CHAR_STATUS_DEAD)
+        return CHAR_CMD_DEAD;
+    CharObjSetFaceDirection(character, vector);
+    return 0;
+}
+
+void CharCliSetControlledFlag4(bool on) {
+    if (CharClientBase* character = CharCliGetContext()->playerControlledChar)
+        CharObjSetAutoFace(character, on);
 }
 
 // ---- plain values ----
@@ -291,6 +468,55 @@ uint32_t CharCliUseHotKeySkill(uint32_t agent, unsigned hotKey) { return SkillBa
 
 uint32_t CharCliUseHotKeySkillOnTarget(uint32_t agent, unsigned hotKey, uint32_t target) {
     return SkillBarUseHotKeyOnTarget(agent, hotKey, target);
+}
+
+uint32_t CharCliTryUseHotKeySkill(uint32_t agent, unsigned hotKey, uint32_t target, uint32_t value) {
+    if (hotKey >= CHAR_SKILL_HOTKEYS) {
+        AssertFail("hotKey < CHAR_SKILL_HOTKEYS", __FILE__, __LINE__);
+        return CHAR_CMD_NO_SKILL;
+    }
+    const uint32_t mapKind = MissionCliGetMap();
+    if (mapKind != CMD_MAP_GAME)
+        return mapKind;
+    CharClientContext* context = CharCliGetContext();
+    CharClientBase* character = context->playerControlledChar;
+    if (!character)
+        return CHAR_CMD_NO_CHARACTER;
+    if (character->m_status & CHAR_STATUS_DEAD)
+        return CHAR_CMD_DEAD;
+
+    uint32_t skill = 0, copy = 0;
+    CharCliGetSkillBarSlot(agent, hotKey, &skill, &copy);
+    // An empty hot key (or an agent without a bar) is refused, never taken
+    // for a use that went out.
+    if (!skill)
+        return CHAR_CMD_NO_SKILL;
+    if (const uint32_t left = SkillBarGetRechargeLeft(agent, hotKey))
+        return left;
+
+    const ConstSkill* record = skill < SKILLS ? ConstSkillGet(skill) : nullptr;
+    if (!record) {
+        LogMsg(LOG_SEVERITY_WARNING, "CharCliTryUseHotKeySkill (agent %u, hot key %u): no skill %u", agent, hotKey,
+               skill);
+        return CHAR_CMD_NO_SKILL;
+    }
+    uint32_t chapterBit = 1;
+    if (!CmdMissionIgnoresChapters(MissionCliGetMissionId())) {
+        chapterBit = 1u << ((record->data2 & 0xFF) % 32);
+        const uint32_t mask = CmdSecondChapters(context) ? MissionCliGetChapterMask2() : MissionCliGetChapterMask1();
+        if (!(mask & chapterBit))
+            return chapterBit;
+    }
+    if (record->type == CMD_SKILL_TYPE_NONE || record->type == CMD_SKILL_TYPE_UNUSABLE)
+        return chapterBit;
+    if (!ConstSkillIsTypeA(record->type) && !(record->flags & CMD_SKILL_FLAG_WHILE_MOVING))
+        CharObjStop(character);
+    SkillBarAddPending(agent, skill, copy);
+    if (record->type == CMD_SKILL_TYPE_CHECKED)
+        CharMsgSendUseSkillChecked(skill, copy, target, value);
+    else
+        CharMsgSendUseSkillCheckedB(skill, copy, target, value);
+    return 0;
 }
 
 // ---- items, guilds and merchants ----

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 struct MapPoint;
+struct AgentVec2;
 
 enum : unsigned {
     CHAR_AI_MODES = 3,
@@ -18,6 +19,8 @@ enum : unsigned {
     // is dead (never 0, which means sent).
     CHAR_CMD_NO_CHARACTER = 1,
     CHAR_CMD_DEAD = 2,
+    // Answered by CharCliTryUseHotKeySkill for a hot key without a skill.
+    CHAR_CMD_NO_SKILL = 3,
 };
 
 struct CharUiQuestActive {
@@ -45,6 +48,11 @@ void CharCliSendPartyFlag(const MapPoint& point);
 // In the outpost only: 0 when sent, else the map kind.
 uint32_t CharCliSendHeroAdd(uint32_t hero);
 uint32_t CharCliSendHeroRemove(uint32_t hero);
+// Take a hero out of the party (disabled, its own look) or put it back in
+// with the look of the preview composite, and tell the server the hero
+// pool's slot (0: disabled, else slot + 1) wherever the player is.
+void CharCliDisableHero(uint32_t hero);
+void CharCliEnableHero(uint32_t hero, uint32_t slot);
 
 // Plain values.
 void CharCliSendSimpleCommand(uint32_t value);
@@ -101,6 +109,35 @@ uint32_t CharCliSendTransaction(uint32_t service, uint32_t value, unsigned giveC
                                 const uint32_t* recvIds, const uint32_t* recvQuantities);
 void CharCliSendTransactQuote(uint32_t service, uint32_t flag, uint32_t value, unsigned giveCount,
                               const uint32_t* giveIds, uint32_t value2, unsigned recvCount, const uint32_t* recvIds);
+
+// Actions of the controlled character that stop it before they go out.
+void CharCliSendActionValue(uint32_t agent, uint32_t value);      // on a game map
+void CharCliSendActionOnAgent(uint32_t agent);
+void CharCliSendActionOnAgent64(uint32_t agent, uint32_t value);
+void CharCliSendActionOnAgent70(uint32_t agent, uint32_t value);
+void CharCliSendMsg80(uint32_t agent);
+void CharCliSendActionOnAgentB(uint32_t agent, uint32_t value);
+void CharCliSendAgentValueD(uint32_t agent, uint32_t value);
+
+// Movement of the controlled character.  Keyboard walking along direction
+// (scaled by scale; forward and side are the keys' axes, which give the
+// facing code); the server hears of it when send is set.
+void CharCliMoveToPoint(const AgentVec2& direction, float scale, float forward, float side, bool send);
+// Click moving to a point inside the map rectangle.
+void CharCliMoveToPosition(const MapPoint& point);
+// Tells the server of a point to walk to without a local move.
+void CharCliSendMoveToPoint(const MapPoint& point);
+// Turning by keyboard, rotation in [-1, 1] (0 stops the turn).
+void CharCliRotate(float rotation);
+// 0 when the facing was set, CHAR_CMD_NO_CHARACTER or CHAR_CMD_DEAD.
+uint32_t CharCliSetFaceDirection(const AgentVec2& vector);
+// Whether the controlled character turns toward its facing by itself.
+void CharCliSetControlledFlag4(bool on);
+// Uses a hot key of an agent's bar once the client's checks pass: 0 when
+// sent, else the code of the check that stopped it (the map kind off a
+// game map, CHAR_CMD_NO_CHARACTER, CHAR_CMD_DEAD, CHAR_CMD_NO_SKILL, the
+// time left to recharge, or the skill's chapter bit).
+uint32_t CharCliTryUseHotKeySkill(uint32_t agent, unsigned hotKey, uint32_t target, uint32_t value);
 
 // Skill bar edits and uses of the controlled character's bar (the skill
 // bar module's answers).

@@ -287,9 +287,26 @@ struct CharMoraleTable {
     void Clear();
 };
 
-struct CharObserver {
-    std::vector<uint32_t> agents;
-    void Reset() { std::vector<uint32_t>().swap(agents); }
+// Observed teams (charcliobserver.cpp): while the player watches a match,
+// the teams ranked by how many of their characters are near the observed
+// agent or marker, again every 5 seconds on the server clock.  The element
+// of the sync world's timer queue that runs the ranking (tie word 0).
+struct ObservedTeam {
+    float score;
+    uint32_t teamToken;
+};
+class ObservedTeams : public CAgentTimer {
+public:
+    void OnTimerDue(uint32_t time) override;
+    // Forgets what is observed; a ranking still queued finds nothing
+    // scheduled and leaves the queue.
+    void Reset();
+
+    std::vector<ObservedTeam> teams;   // by team token, but while ranked
+    uint32_t flags = 0;                // bit 0: a recompute is scheduled
+    uint32_t dueTime = 0;              // agent-engine time of that recompute
+    uint32_t observedAgent = 0;
+    uint32_t observedMarker = 0;       // index into markers; 0: none
 };
 
 // Pets of the current map (sorted by agent); charclipet.cpp gives them
@@ -410,7 +427,7 @@ struct CharClientContext {
                                                       TBitArray(64)};
     CharMoraleTable moraleTable;
     uint32_t pendingSourceAgent = 0;
-    CharObserver observer;
+    ObservedTeams observer;
     uint32_t pendingStat = 0;
     uint32_t playerControlledId = 0;
     CharClientBase* playerControlledChar = nullptr;

@@ -361,19 +361,7 @@ void CharCliOnCodedTextFromPlayerB(uint32_t value, uint32_t value2) {
     a.NotBuilt("CharCliOnCodedTextFromPlayerB");
 }
 
-void CharCliOnAiModeSet(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnAiModeSet");
-}
 
-void CharCliOnPairValueSet(uint32_t agent, uint32_t agent2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(agent2);
-    a.NotBuilt("CharCliOnPairValueSet");
-}
 
 void CharCliOnFlagPoint(const MapPoint& point) {
     CharArgText a;
@@ -1095,11 +1083,6 @@ void CharCliOnTraderValue(uint32_t value, uint32_t value2) {
     a.NotBuilt("CharCliOnTraderValue");
 }
 
-void CharCliOnAgentForget(uint32_t agent) {
-    CharArgText a;
-    a.U(agent);
-    a.NotBuilt("CharCliOnAgentForget");
-}
 
 void CharCliOnMapTagBitsB(uint32_t bytes, const uint32_t* values) {
     CharArgText a;

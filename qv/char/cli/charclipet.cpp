@@ -5,6 +5,7 @@
 
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
+#include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charclion.h"
 
@@ -112,6 +113,18 @@ unsigned CharCliLookupAgentRecord(uint32_t agent, CharPetInfo* out) {
 void CharCliOnPetAdd(uint32_t agent, uint32_t agent2, const wchar_t* text, uint32_t value, uint32_t value2,
                      uint32_t value3) {
     PetAdd(agent, agent2, text, value, value2, value3);
+}
+
+// An agent of 0x62 and 0x63 may be a hero or a pet: each module acts only
+// on its own.
+void CharCliOnAiModeSet(uint32_t agent, uint32_t value) {
+    HeroSetAiMode(agent, value);
+    PetSetAiMode(agent, value);
+}
+
+void CharCliOnPairValueSet(uint32_t agent, uint32_t agent2) {
+    HeroSetPair(agent, agent2);
+    PetSetPair(agent, agent2);
 }
 
 void CharCliOnPetRelease(uint32_t agent) { PetRemove(agent); }
