@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,29 +203,31 @@ TEST_F(MapSkyDevice, RampRowsSunAndHaze) {
 
 // A cloud layer of opacity 0.8 at height 1000 over the map's ground, seen
 // from straight below it, 250 units under it: white cloud at alpha 51
-// (t = 0.5: 0.25 x 0.8 x 255) over the black clear, so grey 51 across the
-// picture.  The ground under the camera lies low, the west of the map
-// (the world's origin included) rises through the layer, so the layer's
-// alpha texture thins it to nothing there: the cloud shows only because
-// that texture is looked up under the camera itself, not under the sky
-// pass's camera at the origin.  At the layer's own height it is not
-// drawn.  Kept as "clouds.bmp".
+// (t = 0.5: 0.25 x 0.8 x 255) over the black clear, so grey 51.  The west
+// of the map (the world's origin included) is a plateau at altitude 700,
+// the east lies at 0, and the camera stands over the plateau's edge: the
+// layer's alpha texture (full up to altitude 500, none from 1000) thins
+// the cloud over the plateau to 0.6 of it, so one half of the picture is
+// grey 51, the other about 31, the change in the middle; only so when the
+// texture is looked up under the camera itself, not under the sky pass's
+// camera at the origin.  At the layer's own height it is not drawn.  Kept
+// as "clouds.bmp".
 TEST_F(MapSkyDevice, CloudLayerFadesByDistance) {
     AssertCapture asserts;
     const std::wstring cloud = m_dir.file(L"skycloud.dds");
     ASSERT_TRUE(SkyScrWriteImage(cloud, 8, 8, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
     // The ground is built; vertex columns 0 to 40 (the west, to 768 units
-    // east of the origin) stand at altitude 2000, the rest at 0.
+    // east of the origin) stand at altitude 700, the rest at 0.
     TerrainSetUpdating(m_map->terrain, true);
     const MapRect r = m_map->params.rect;
     ASSERT_LT(r.x0, 0.0f);
-    ASSERT_GT(r.x0 + 40 * 96.0f, 0.0f);
+    ASSERT_GT(r.x0 + 40 * 96.0f, 200.0f);
     const uint32_t west[4] = {0, 0, 41, 65};
     TerrainCursor cursor;
     ASSERT_TRUE(MapTerrainCursorInit(&cursor, west));
     unsigned raised = 0;
     while (float* h = TerrainCursorNext(&cursor)) {
-        *h = -2000.0f;
+        *h = -700.0f;
         ++raised;
     }
     EXPECT_EQ(41u * 65u, raised);
@@ -244,9 +247,14 @@ TEST_F(MapSkyDevice, CloudLayerFadesByDistance) {
     EnvCloudBuildAlphaTextures(&m_env->clouds, m_map->terrain);
     m_env->clouds.signature = -2;
     EnvSkyInvalidate(&m_env->sky);
-    const float east = r.x1 - 800.0f;
-    m_eye = {east, 0, -750};
-    m_target = {east, 0, -2000};
+    // The alpha texture has a texel per 96 units, each sampling the vertex
+    // at its own left edge: texels 40 and 41 (the last of the plateau and
+    // the first of the low ground) have their centres 48 units right of
+    // their vertices, so the change is centred 96 units east of vertex 40.
+    // The picture spans about 180 units either side.
+    const float edge = r.x0 + 41 * 96.0f;
+    m_eye = {edge, 0, -750};
+    m_target = {edge, 0, -2000};
     m_up = {0, 1, 0};
     std::vector<uint32_t> pixels = Frame();
     ASSERT_EQ(SKYSCR_W * SKYSCR_H, pixels.size());
@@ -256,13 +264,29 @@ TEST_F(MapSkyDevice, CloudLayerFadesByDistance) {
     if (!path.empty()) {
         EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), SKYSCR_W, SKYSCR_H));
     }
-    for (const POINT& p : {POINT{SKYSCR_W / 2, SKYSCR_H / 2}, POINT{4, 4}, POINT{SKYSCR_W - 4, SKYSCR_H - 4}}) {
-        const uint32_t c = pixels[p.y * SKYSCR_W + p.x];
-        EXPECT_TRUE(TestColourNear(0xFF333333u, c, 6)) << p.x << "," << p.y << " " << std::hex << c;
-    }
+    // Each side's grey down its column at a quarter of the width from the
+    // edge and near the edge: one side full, the other thinned.
+    auto grey = [&](unsigned x) {
+        unsigned lo = 255, hi = 0;
+        for (unsigned y = 4; y < SKYSCR_H - 4; y += 8) {
+            const uint32_t c = pixels[y * SKYSCR_W + x];
+            EXPECT_EQ(c & 0xFF, c >> 8 & 0xFF) << x << "," << y << " " << std::hex << c;
+            lo = std::min(lo, c & 0xFF);
+            hi = std::max(hi, c & 0xFF);
+        }
+        EXPECT_LE(hi - lo, 4u) << x;
+        return (int)(lo + hi) / 2;
+    };
+    const int left = grey(4), leftInner = grey(SKYSCR_W / 4), right = grey(SKYSCR_W - 4),
+              rightInner = grey(SKYSCR_W * 3 / 4);
+    const int full = std::max(left, right), thin = std::min(left, right);
+    EXPECT_NEAR(51, full, 6);
+    EXPECT_NEAR(31, thin, 8);
+    EXPECT_EQ(left, leftInner);
+    EXPECT_EQ(right, rightInner);
     // At the layer's height: no cloud.
-    m_eye = {east, 0, -1000};
-    m_target = {east, 0, -2000};
+    m_eye = {edge, 0, -1000};
+    m_target = {edge, 0, -2000};
     std::vector<uint32_t> level = Frame();
     ASSERT_EQ(SKYSCR_W * SKYSCR_H, level.size());
     const uint32_t c = level[SKYSCR_H / 2 * SKYSCR_W + SKYSCR_W / 2];
