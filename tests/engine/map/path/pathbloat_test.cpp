@@ -451,15 +451,15 @@ TEST(MapPathBloat, SmallMapDerivedFromItsInputs) {
     // The zone: model A of radius 30 at level 2 over the whole map.
     TestMdlFile a;
     a.skeleton.cylinders = {TestMdlCylinder{0, 10, 40, 0}, TestMdlCylinder{1, 30, 80, 0}};
-    ASSERT_TRUE(TestMdlPutArchive(0x3821, 0, a.StoredBytes()));
-    ASSERT_TRUE(TestMdlPutArchive(0x3821, 11, a.CollisionBytes()));
+    ASSERT_TRUE(TestMdlPutArchive(0x3A51, 0, a.StoredBytes()));
+    ASSERT_TRUE(TestMdlPutArchive(0x3A51, 11, a.CollisionBytes()));
     TestZonesData zd;
     TestZonesDef def;
     TestZonesLayer level2;
     level2.radius = 25;
     level2.pattern = 0;
     level2.density = 0.5f;
-    level2.models = {{TestMdlArchivePath(0x3821), 1.0f, 0}};
+    level2.models = {{TestMdlArchivePath(0x3A51), 1.0f, 0}};
     def.layers = {level2};
     zd.defs = {def};
     TestZonesZone zone;
@@ -679,13 +679,13 @@ TEST(MapPathBloat, FullMapDerivedFromItsLayers) {
                           TestPropModelPoint(1, 0, 100, 50),           TestPropModelPoint(1, 0, 100, -50),
                           TestPropModelPoint(1, 2, -100, -50),         TestPropModelPoint(1, 1, 0, 0)};
     m.skeleton.cylinders = {TestMdlCylinder{0, 120, 80, 0}};
-    ASSERT_TRUE(TestMdlPutArchive(0x3831, 0, m.StoredBytes()));
-    ASSERT_TRUE(TestMdlPutArchive(0x3831, 11, m.CollisionBytes()));
+    ASSERT_TRUE(TestMdlPutArchive(0x3A52, 0, m.StoredBytes()));
+    ASSERT_TRUE(TestMdlPutArchive(0x3A52, 11, m.CollisionBytes()));
     TestMdlFile c;
     c.skeleton.cylinders = {TestMdlCylinder{0, 10, 40, 0}, TestMdlCylinder{1, 30, 80, 0}};
-    ASSERT_TRUE(TestMdlPutArchive(0x3832, 0, c.StoredBytes()));
-    ASSERT_TRUE(TestMdlPutArchive(0x3832, 11, c.CollisionBytes()));
-    const std::wstring model = TestMdlArchivePath(0x3831), cover = TestMdlArchivePath(0x3832);
+    ASSERT_TRUE(TestMdlPutArchive(0x3A53, 0, c.StoredBytes()));
+    ASSERT_TRUE(TestMdlPutArchive(0x3A53, 11, c.CollisionBytes()));
+    const std::wstring model = TestMdlArchivePath(0x3A52), cover = TestMdlArchivePath(0x3A53);
 
     const unsigned id = 0x7362;
     wchar_t name[4];
@@ -766,6 +766,10 @@ TEST(MapPathBloat, FullMapDerivedFromItsLayers) {
     EXPECT_EQ(expectedPlanes, planes);
 
     // The stored checksum of the derived sub-chunks: the map loads in sync.
+    // Whatever ends the test, the map goes with it.
+    struct BloatMapCloser {
+        ~BloatMapCloser() { MapClose(); }
+    } closer;
     ASSERT_TRUE(MapLoad(name, 0, nullptr, nullptr));
     ASSERT_NE(nullptr, MapGetCurrent()->zones);
     TArray<IZones::Placement> placements;
