@@ -429,7 +429,9 @@ PathSegment BloatHandWall(double ax, double ay, double bx, double by, uint16_t m
 // table for both, the plane count 2 in front.  Sub-chunk 13 from the
 // zone's placements by the format's grid rules.  The stored checksum is
 // the test's own CRC of the two; the bloat writes changed 0 and the
-// loaded path is in sync, its portals paired across the planes.
+// loaded path is in sync, its portals paired across the planes, and the
+// planes read back as drawn: the square on plane 1, a hole in the ground,
+// the two portal runs along x = 1000 from 1000 to 1200.
 TEST(MapPathBloat, SmallMapDerivedFromItsInputs) {
     TestDefaultArchive archive;
     ASSERT_TRUE(archive.available());
@@ -577,6 +579,54 @@ TEST(MapPathBloat, SmallMapDerivedFromItsInputs) {
     ASSERT_EQ(1u, s.portalCount);
     EXPECT_EQ(&s.portals[0], g.portals[0].pair);
     EXPECT_EQ(&g.portals[0], s.portals[0].pair);
+    // By hand: the prop plane is the square itself, its left side the
+    // portal, cut where the ground's run is cut (the portal is trimmed to
+    // its partner's edges); on the ground the run lies against x = 1000
+    // from the west, between y = 1000 and 1200, and the square is a hole.
+    auto runOf = [](const IPath::Portal& portal, bool left, float x, float* low, float* high) {
+        *low = 1e9f;
+        *high = -1e9f;
+        float covered = 0;
+        for (uint32_t k = 0; k < portal.trapezoidCount; ++k) {
+            const IPath::Trapezoid* t = portal.trapezoids[k];
+            EXPECT_EQ(0, left ? t->portalLeft : t->portalRight) << k;
+            EXPECT_EQ(x, left ? t->upperEdge.xLeft : t->upperEdge.xRight) << k;
+            EXPECT_EQ(x, left ? t->lowerEdge.xLeft : t->lowerEdge.xRight) << k;
+            *low = std::min(*low, t->lowerEdge.y);
+            *high = std::max(*high, t->upperEdge.y);
+            covered += t->upperEdge.y - t->lowerEdge.y;
+        }
+        return covered;
+    };
+    float low, high;
+    EXPECT_EQ(200.0f, runOf(s.portals[0], true, 1000, &low, &high));
+    EXPECT_EQ(1000.0f, low);
+    EXPECT_EQ(1200.0f, high);
+    EXPECT_EQ(200.0f, runOf(g.portals[0], false, 1000, &low, &high));
+    EXPECT_EQ(1000.0f, low);
+    EXPECT_EQ(1200.0f, high);
+    // The prop plane's area is the square alone: one trapezoid of height;
+    // the rest of its portal run is flat (the zero-height trapezoid at y =
+    // 1000 that the portal's trim leaves on the bottom wall).
+    unsigned tall = 0;
+    for (uint32_t k = 0; k < s.trapezoidCount; ++k) {
+        const IPath::Trapezoid& t = s.trapezoids[k];
+        if (t.upperEdge.y == t.lowerEdge.y)
+            continue;
+        ++tall;
+        EXPECT_EQ(1200.0f, t.upperEdge.y);
+        EXPECT_EQ(1000.0f, t.lowerEdge.y);
+        EXPECT_EQ(1000.0f, t.upperEdge.xLeft);
+        EXPECT_EQ(1400.0f, t.upperEdge.xRight);
+        EXPECT_EQ(1000.0f, t.lowerEdge.xLeft);
+        EXPECT_EQ(1400.0f, t.lowerEdge.xRight);
+        EXPECT_EQ(0xFFFF, t.portalRight);
+    }
+    EXPECT_EQ(1u, tall);
+    EXPECT_EQ(nullptr, FindTrapezoid(path, {1200, 1100, 0}));
+    EXPECT_NE(nullptr, FindTrapezoid(path, {800, 1100, 0}));
+    EXPECT_NE(nullptr, FindTrapezoid(path, {1200, 1100, 1}));
+    EXPECT_EQ(nullptr, FindTrapezoid(path, {1500, 1100, 1}));
     PathDestroy(path);
     PropsDestroy(props);
     ZonesDestroy(zones);
