@@ -273,8 +273,11 @@ void MapRender(float dt, TArray<HGrModel>* models, TArray<HGrModel>* screenModel
     if (!VecEqual(skyEye, skyTarget))
         GrTransformLookAt(GR_TRANSFORM_VIEW, &skyEye, &skyTarget, &map->up);
     const unsigned n = models->Count();
+    // The clouds take the camera's own position: their drift and their
+    // alpha texture follow where it stands on the map, while their disc is
+    // drawn around the moved camera.
     if (map->environment)
-        EnvRender(map->environment, &skyEye, &skyTarget, &map->up, models);
+        EnvRender(map->environment, &map->eye, &skyTarget, &map->up, models);
     if ((map->renderFlags & MAP_RENDER_WATER) && map->water)
         WaterRender(map->water, models);
     if (models->Count() > n) {
@@ -340,7 +343,7 @@ void MapRenderReflection(float dt, unsigned count, const HGrModel* models) {
     if (!VecEqual(skyEye, skyTarget))
         GrTransformLookAt(GR_TRANSFORM_VIEW, &skyEye, &skyTarget, &down);
     const unsigned n = map->renderModels.Count();
-    EnvRender(map->environment, &skyEye, &skyTarget, &down, &map->renderModels);
+    EnvRender(map->environment, &eye, &skyTarget, &down, &map->renderModels);
     BindModels(map->renderModels.Count() - n, map->renderModels.Ptr() + n);
     if (map->water)
         WaterRenderReflection(map->water, count, &map->renderModels);
