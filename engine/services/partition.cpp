@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <new>
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
 #include "base/rtl/mathutil.h"
 
 namespace {
@@ -87,10 +88,12 @@ void IPartition::Create(const PartitionRect& worldRect, unsigned chunkTilesXy) {
     float extentX = F32(worldRect.x1 - worldRect.x0), extentY = F32(worldRect.y1 - worldRect.y0);
     unsigned dimX = extentX >= 0.0f ? MathRoundToUnsigned(F32(extentX * m_chunkSizeInv)) : 0;
     unsigned dimY = extentY >= 0.0f ? MathRoundToUnsigned(F32(extentY * m_chunkSizeInv)) : 0;
-    ASSERT(dimX < 256);
-    ASSERT(dimY < 256);
-    if (dimX >= 256 || dimY >= 256)
-        dimX = dimY = 0;                        // a grid the tags cannot index: no chunks
+    // The rectangle comes from a map file: a grid the tags cannot index
+    // gets no chunks and a log line.
+    if (dimX >= 256 || dimY >= 256) {
+        LogMsg(LOG_SEVERITY_WARNING, "Partition of %u x %u chunks refused: at most 255 a side.\n", dimX, dimY);
+        dimX = dimY = 0;
+    }
     m_dims[0] = dimX;
     m_dims[1] = dimY;
     m_clamp = {0, 0, dimX, dimY};

@@ -97,6 +97,19 @@ TEST_F(MdlPartition, ChunkSizesOutsideTwoToThirtyTwoAreRefused) {
     }
 }
 
+// The world rectangle comes from a map file: a grid past 255 chunks a side
+// is logged and gets no chunks; queries over it find nothing.
+TEST_F(MdlPartition, GridPastTheTagsLimitIsLoggedAndEmpty) {
+    AssertCapture capture;
+    TestLogLines log;
+    IPartition part;
+    part.Create({0.0f, 0.0f, 256.0f * 16 * 96, 1536.0f}, 16);
+    EXPECT_EQ(0u, capture.count());
+    EXPECT_TRUE(log.Saw(L"Partition of 256 x 1 chunks refused"));
+    EXPECT_EQ(0u, part.m_dims[0]);
+    EXPECT_EQ(0u, part.m_dims[1]);
+}
+
 TEST_F(MdlPartition, GridRunsFromTheTopOfTheWorld) {
     ASSERT_EQ(m_part.m_dims[0], 4u);
     ASSERT_EQ(m_part.m_dims[1], 4u);
