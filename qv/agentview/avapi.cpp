@@ -7,6 +7,7 @@
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
+#include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "qv/agentview/avchardata.h"
 #include "qv/agentview/avframe.h"
@@ -194,7 +195,7 @@ void AgentViewSetMarker(unsigned markerId) {
     MapPoint point = {message.x, message.y, marker.location[2]};
     float altitude = 0.0f;
     MathVec3 normal;
-    if (!MapQueryAltitude(&point, 0.0f, &altitude, &normal))
+    if (!MapGetCurrent() || !MapQueryAltitude(&point, 0.0f, &altitude, &normal))
         altitude = 0.0f;
     ManagerSetReferencePoint(MathVec3{message.x, message.y, altitude});
     RefreshAfterFocus(old, old);

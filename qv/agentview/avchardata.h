@@ -9,12 +9,12 @@
 #include <stdint.h>
 
 #include "qv/agentview/avview.h"
+#include "qv/char/cli/charcliobj.h"     // CHAR_STATUS_DEAD
 
 enum : unsigned {
     AV_CHAR_STAT_ENERGY = 0,
     AV_CHAR_STAT_HEALTH = 1,
     AV_CHAR_STATS = 2,
-    CHAR_STATUS_DEAD = 0x10,
 };
 
 struct IAgentView::CCharData {

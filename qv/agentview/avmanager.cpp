@@ -320,6 +320,9 @@ void ManagerPartitionDestroy() {
     if (s_partition.IsCreated()) {
         s_partition.Clear();
         s_partition.PartitionDestruct();
+        // The grid is gone: the next map makes a new one.
+        s_partition.m_created = 0;
+        s_partition.m_dims[0] = s_partition.m_dims[1] = 0;
     }
 }
 

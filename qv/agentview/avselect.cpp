@@ -12,6 +12,7 @@
 #include "engine/gr/grmatrix.h"
 #include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
+#include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avmanager.h"
@@ -450,7 +451,7 @@ unsigned AgentViewPickAgent(unsigned mask, const MathVec2& screen) {
     const MathVec3 o = nearPoint;
     float limit = 5000.0f;
     float t = limit;
-    if (MapIntersectTerrain(&o, &d, &t) && t < limit)
+    if (MapGetCurrent() && MapIntersectTerrain(&o, &d, &t) && t < limit)
         limit = t;
     float nearLimit = 500.0f;
     if (IAgentView* focus = ManagerFindAgent(AgentViewGetSelectedAgent())) {
