@@ -13,6 +13,8 @@ inline void AvTestResetSelection() {
     AgentViewSelectionEnable();
 }
 
+#include <math.h>
+
 #include "qv/agentview/avview.h"
 
 // A view placed by hand: position, radius and height, a weight for the
