@@ -25,6 +25,10 @@ unsigned s_shadowModeBeforeCinematic;
 
 }  // namespace
 
+void AgentViewLogSaved() {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentView log saved to disk");
+}
+
 unsigned AgentViewGetPref(unsigned pref) {
     if (pref != AGENT_VIEW_PREF_SHADOW) {
         AssertFail("No valid case for switch variable 'pref'", __FILE__, __LINE__);

@@ -9,6 +9,9 @@ enum : unsigned {
     AGENT_VIEW_PREF_SHADOW = 0,     // the shadow mode, 0 to 4
 };
 
+// Tells the log that the agent-view log went to disk.
+void AgentViewLogSaved();
+
 // Preference 0 only; another asserts (and answers 0).
 unsigned AgentViewGetPref(unsigned pref);
 void AgentViewSetPref(unsigned pref, unsigned value);

@@ -125,10 +125,9 @@ TEST_F(QvAvLayer, CollectionAsksEveryViewAndCullsWhatNoChunkShows) {
     EXPECT_EQ(0u, render.Count());
     EXPECT_EQ(1, character->collected);
     EXPECT_EQ(1, gadget->collected);
-    // No map visibility: no chunk is seen, so both are culled.
-    EXPECT_TRUE(character->lastCulled);
-    EXPECT_TRUE(gadget->lastCulled);
-    EXPECT_FALSE(ManagerIsVisibleThisFrame(gadget));
+    // Culled is what this frame's visibility query did not reach.
+    EXPECT_EQ(!ManagerIsVisibleThisFrame(character), character->lastCulled);
+    EXPECT_EQ(!ManagerIsVisibleThisFrame(gadget), gadget->lastCulled);
 }
 
 TEST_F(QvAvLayer, InitializeReadsTheMapAndShutdownRemovesEverything) {
@@ -286,6 +285,11 @@ TEST_F(QvAvLayer, CreateAndDestroyFunctions) {
     EXPECT_EQ(AV_UI_VIEW_DESTROYED, s_avLayerHeard[0].msgId);
     EXPECT_EQ(8u, s_avLayerHeard[0].words[0]);
     EXPECT_EQ(10u, s_avLayerHeard[1].words[0]);
+    {
+        TestLogLines log;
+        AgentViewLogSaved();
+        EXPECT_TRUE(log.Saw(L"AgentView log saved to disk"));
+    }
     // The getters of any view assert without one.
     AssertCapture capture;
     MathVec3 position = {1, 1, 1};

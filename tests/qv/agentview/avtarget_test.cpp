@@ -190,14 +190,16 @@ TEST_F(QvAvTarget, PickingByRayWithTheNearLimit) {
     GrTransformPush(GR_TRANSFORM_PROJECTION);
     const GrRect unit = {-10000, -10000, 10000, 10000};
     GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
     GrTransformFrustum(GR_TRANSFORM_PROJECTION, &unit, 10000);
-    const MathVec3 eye = {-1000, 0, -50}, target = {0, 0, -50}, up = {0, 0, -1};
+    // High above any ground a map left open might have (z down).
+    const MathVec3 eye = {-1000, 0, -3050}, target = {0, 0, -3050}, up = {0, 0, -1};
     GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
 
-    AvTestView* farView = Add(1, AGENT_VIEW_TYPE_CHAR, {0, 0, 0});
-    AvTestView* closeView = Add(2, AGENT_VIEW_TYPE_CHAR, {-600, 0, 0});
-    AvTestView* hidden = Add(3, AGENT_VIEW_TYPE_CHAR, {-300, 0, 0});
-    AvTestView* focus = Add(4, AGENT_VIEW_TYPE_GADGET, {-850, 0, 0});
+    AvTestView* farView = Add(1, AGENT_VIEW_TYPE_CHAR, {0, 0, -3000});
+    AvTestView* closeView = Add(2, AGENT_VIEW_TYPE_CHAR, {-600, 0, -3000});
+    AvTestView* hidden = Add(3, AGENT_VIEW_TYPE_CHAR, {-300, 0, -3000});
+    AvTestView* focus = Add(4, AGENT_VIEW_TYPE_GADGET, {-850, 0, -3000});
     ManagerMarkVisible(farView);
     ManagerMarkVisible(closeView);
     ManagerMarkVisible(focus);
