@@ -1,12 +1,22 @@
-// Agent-view API.  Suppressing selection marks every view (0x200); the
-// selection's targets, which it saves and restores, come with the selection.
+// Agent-view API.
 #include "qv/agentview/avapi.h"
+
+#include <string.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
+#include "engine/frame/frame.h"
+#include "engine/map/map.h"
+#include "engine/map/mapquery.h"
+#include "qv/agentview/avchardata.h"
+#include "qv/agentview/avframe.h"
 #include "qv/agentview/avmanager.h"
+#include "qv/agentview/avselect.h"
 #include "qv/agentview/avshadow.h"
+#include "qv/char/cli/charcliplayer.h"
+#include "qv/char/cli/charcliquery.h"
+#include "qv/mission/cli/missioncli.h"
 
 namespace {
 
@@ -14,6 +24,10 @@ int s_suppression;  // selection is enabled while this is at least 0
 unsigned s_shadowModeBeforeCinematic;
 
 }  // namespace
+
+void AgentViewLogSaved() {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentView log saved to disk");
+}
 
 unsigned AgentViewGetPref(unsigned pref) {
     if (pref != AGENT_VIEW_PREF_SHADOW) {
@@ -46,14 +60,16 @@ void AgentViewSelectionDisable() {
         --s_suppression;
         return;
     }
-    // The selection's saved targets come with the selection.
+    AvSelectSuspend(true);
     MarkAllViews(true);
     s_suppression = -1;
 }
 
 void AgentViewSelectionEnable() {
-    if (++s_suppression == 0)
+    if (++s_suppression == 0) {
         MarkAllViews(false);
+        AvSelectSuspend(false);
+    }
 }
 
 bool ManagerSelectionEnabled() {
@@ -63,7 +79,14 @@ bool ManagerSelectionEnabled() {
 // ---- item views: not built ----
 
 void AgentViewCreateItemView(unsigned agentId, unsigned itemId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateItemView(agent %u, item %u): not built", agentId, itemId);
+    if (IAgentView* old = ManagerFindAgent(agentId)) {
+        LogMsg(LOG_SEVERITY_WARNING, "Agentview type %d replaced by item", (int)old->ViewType());
+        ManagerRemoveView(old);
+    }
+    if (IAgentView* view = ItemViewCreate(agentId, itemId)) {
+        if (!ManagerRegisterView(view))
+            delete view;
+    }
 }
 
 void AgentViewDestroyItemView(unsigned agentId) {
@@ -95,28 +118,92 @@ void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewAnnounceDroppedItem(value %u, agent %u): not built", value, agentId);
 }
 
-// ---- character views: not built ----
+// ---- character views ----
 
+// False when no character view could be made.
+static bool CreateCharView(unsigned agentId, unsigned value, unsigned extra) {
+    IAgentView* view = CharViewCreate(agentId, value, CharCliPrepareAgentView(agentId), extra);
+    if (!view)
+        return false;
+    if (!ManagerRegisterView(view)) {
+        delete view;
+        return false;
+    }
+    AvSelectOnViewCreated(agentId);
+    FrameBroadcastMessage(AV_UI_VIEW_CREATED, agentId, 0);
+    return true;
+}
+
+// The character view itself (CharViewCreate) is not built yet.
 void AgentViewCreateCharView(unsigned agentId, unsigned value) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateCharView(agent %u, value 0x%08X): not built", agentId, value);
+    if (!CreateCharView(agentId, value, 0))
+        LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateCharView(agent %u, value 0x%08X): not built", agentId, value);
 }
 
 void AgentViewCreateCharView2(unsigned agentId, unsigned value, unsigned extra) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateCharView2(agent %u, value 0x%08X, extra %u): not built", agentId,
-           value, extra);
+    if (!CreateCharView(agentId, value, extra))
+        LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateCharView2(agent %u, value 0x%08X, extra %u): not built", agentId,
+               value, extra);
+}
+
+// The item views and the label bits of the views whose focus changed.
+static void RefreshAfterFocus(unsigned oldFocus, unsigned newFocus) {
+    TArray<unsigned> items;
+    AgentViewEnumAgents(AGENT_VIEW_TYPE_ITEM, &items);
+    for (unsigned i = 0; i < items.Count(); ++i) {
+        if (IAgentView* view = ManagerFindItemAgent(items.Ptr()[i]))
+            ItemViewRefresh(view);
+    }
+    if (IAgentView* view = ManagerFindAgent(oldFocus))
+        ManagerApplyLabelMasks(view);
+    if (newFocus != oldFocus) {
+        if (IAgentView* view = ManagerFindAgent(newFocus))
+            ManagerApplyLabelMasks(view);
+    }
 }
 
 void AgentViewSetSelectedAgent(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSelectedAgent(agent %u): not built", agentId);
+    unsigned old = ManagerGetFocusAgent();
+    if (IAgentView* view = ManagerFindCharAgent(old))
+        CharViewSetFocus(view, false);
+    if (IAgentView* view = ManagerFindCharAgent(agentId))
+        CharViewSetFocus(view, true);
+    ManagerSetFocus(agentId, 0);
+    if (agentId == CharCliGetPlayerAgentId(MissionCliGetPlayerId()))
+        ManagerClearFlags(MANAGER_FLAG_NOT_PLAYER_CAMERA);
+    else
+        ManagerSetFlags(MANAGER_FLAG_NOT_PLAYER_CAMERA);
+    RefreshAfterFocus(old, agentId);
+    FrameBroadcastMessage(AV_UI_FOCUS_CHANGED, agentId, 0);
 }
 
 void AgentViewSetMarker(unsigned markerId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetMarker(marker %u): not built", markerId);
-}
-
-unsigned AgentViewGetManualTarget() {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetManualTarget: not built");
-    return 0;
+    // The marker comes from the server: one the character client does not
+    // hold is logged and changes nothing.
+    CharMarkerOut marker;
+    if (!CharCliGetMarker(markerId, &marker)) {
+        LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetMarker(marker %u): no such marker", markerId);
+        return;
+    }
+    unsigned old = ManagerGetFocusAgent();
+    if (IAgentView* view = ManagerFindCharAgent(old))
+        CharViewSetFocus(view, false);
+    ManagerSetFlags(MANAGER_FLAG_NOT_PLAYER_CAMERA);
+    ManagerSetFocus(0, markerId);
+    AvMarkerMessage message;
+    message.markerId = markerId;
+    memcpy(&message.x, &marker.location[0], sizeof(float));
+    memcpy(&message.y, &marker.location[1], sizeof(float));
+    message.word2 = marker.location[2];
+    message.word3 = marker.location[3];
+    MapPoint point = {message.x, message.y, marker.location[2]};
+    float altitude = 0.0f;
+    MathVec3 normal;
+    if (!MapGetCurrent() || !MapQueryAltitude(&point, 0.0f, &altitude, &normal))
+        altitude = 0.0f;
+    ManagerSetReferencePoint(MathVec3{message.x, message.y, altitude});
+    RefreshAfterFocus(old, old);
+    FrameBroadcastMessage(AV_UI_FOCUS_MARKER, (uintptr_t)&message, 0);
 }
 
 void AgentViewClearSummary(unsigned agentId) {
@@ -174,14 +261,148 @@ bool AgentViewIsAgentValid(unsigned agentId) {
     return ManagerFindAgent(agentId) && AgentIsActive(agentId);
 }
 
+static IAgentView* ViewOrAssert(unsigned agentId) {
+    IAgentView* view = ManagerFindAgent(agentId);
+    if (!view)
+        AssertFail("ptr", __FILE__, __LINE__);
+    return view;
+}
+
 void AgentViewGetPosition(MathVec3* out, unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetPosition(agent %u): not built", agentId);
-    *out = {0, 0, 0};
+    IAgentView* view = ViewOrAssert(agentId);
+    *out = view ? view->Position() : MathVec3{0.0f, 0.0f, 0.0f};
 }
 
 float AgentViewGetHeight(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetHeight(agent %u): not built", agentId);
-    return 0;
+    IAgentView* view = ViewOrAssert(agentId);
+    return view ? view->Height() : 0.0f;
+}
+
+void AgentViewGetCameraPair(MathVec2* out, unsigned agentId) {
+    IAgentView* view = ViewOrAssert(agentId);
+    *out = view ? view->FacingDirection() : MathVec2{0.0f, 0.0f};
+}
+
+void AgentViewGetVelocity(MathVec3* out, unsigned agentId) {
+    IAgentView* view = ViewOrAssert(agentId);
+    if (view)
+        view->GetVelocity(out);
+    else
+        *out = MathVec3{0.0f, 0.0f, 0.0f};
+}
+
+void AgentViewSetViewByte(unsigned agentId, uint8_t value) {
+    if (IAgentView* view = ViewOrAssert(agentId))
+        view->SetMaxOpacity(value);
+}
+
+// ---- characters ----
+
+static void GetStatOf(unsigned agentId, unsigned stat, AvStatRecord* out) {
+    if (!out) {
+        AssertFail("stat", __FILE__, __LINE__);
+        return;
+    }
+    if (IAgentView* view = ManagerFindCharAgent(agentId)) {
+        if (const IAgentView::CCharData* data = CharViewGetVisibleData(view)) {
+            CharDataStatRecord(data->stats[stat], data->status, out);
+            return;
+        }
+    }
+    const IAgentView::CCharData* data = CharDataFind(agentId);
+    if (!data) {
+        CharDataGetStat(agentId, stat, out);
+        return;
+    }
+    CharDataStatRecord(data->stats[stat], data->status, out);
+}
+
+void AgentViewGetStatFull(unsigned agentId, AvStatRecord* out) {
+    GetStatOf(agentId, AV_CHAR_STAT_ENERGY, out);
+}
+
+void AgentViewGetStat(unsigned agentId, AvStatRecord* out) {
+    GetStatOf(agentId, AV_CHAR_STAT_HEALTH, out);
+}
+
+unsigned AgentViewGetLevel(unsigned agentId) {
+    if (IAgentView* view = ManagerFindCharAgent(agentId)) {
+        if (const IAgentView::CCharData* data = CharViewGetVisibleData(view))
+            return data->level;
+    }
+    return CharDataGetLevel(agentId);
+}
+
+uint32_t AgentViewGetPlayerId(unsigned agentId) {
+    IAgentView* view = ManagerFindCharAgent(agentId);
+    return view ? CharViewGetPlayerId(view) : 0;
+}
+
+void AgentViewGetProfessions(unsigned agentId, unsigned* primary, unsigned* secondary) {
+    unsigned p, q;
+    if (IAgentView* view = ManagerFindCharAgent(agentId)) {
+        p = CharViewGetProfession(view, 0);
+        q = CharViewGetProfession(view, 1);
+    } else {
+        p = CharDataGetProfession(agentId, 0);
+        q = CharDataGetProfession(agentId, 1);
+    }
+    if (primary)
+        *primary = p;
+    if (secondary)
+        *secondary = q;
+}
+
+unsigned AgentViewGetAllegiance(unsigned agentId) {
+    IAgentView* view = ManagerFindCharAgent(agentId);
+    return view ? CharViewGetAllegiance(view) : 7;
+}
+
+uint32_t AgentViewGetFlags(unsigned agentId) {
+    if (IAgentView* view = ManagerFindCharAgent(agentId))
+        return CharViewGetCharFlags(view);
+    return CharDataGetStatus(agentId);
+}
+
+bool AgentViewIsCharFlag4(unsigned agentId) {
+    if (!ManagerFindCharAgent(agentId))
+        return false;
+    const uint32_t* record = CharCliGetPlayerCharRecord(agentId);
+    return record && (record[4] & 0x10);
+}
+
+bool AgentViewIsPlayerCharacter(unsigned agentId) {
+    IAgentView* view = ManagerFindCharAgent(agentId);
+    return view && CharViewGetPlayerId(view) != 0;
+}
+
+bool AgentViewIsKnown(unsigned agentId) {
+    return ManagerFindCharAgent(agentId) || CharDataHasLevel(agentId);
+}
+
+static IAgentView* CharViewOrAssert(unsigned agentId) {
+    IAgentView* view = ManagerFindCharAgent(agentId);
+    if (!view)
+        AssertFail("agent", __FILE__, __LINE__);
+    return view;
+}
+
+unsigned AgentViewGetCharStateByte(unsigned agentId) {
+    IAgentView* view = CharViewOrAssert(agentId);
+    return view ? CharViewGetStateByte(view) : 0;
+}
+
+uint32_t AgentViewGetNameColor(unsigned agentId, unsigned flag) {
+    IAgentView* view = CharViewOrAssert(agentId);
+    return view ? CharViewGetNameColor(view, flag) : 0;
+}
+
+unsigned AgentViewGetTeamColor(unsigned agentId) {
+    IAgentView* view = CharViewOrAssert(agentId);
+    if (!view)
+        return 0;
+    const IAgentView::CCharData* data = CharViewGetVisibleData(view);
+    return data ? data->teamColor : 0;
 }
 
 // ---- character views driven by cinematics: not built ----
@@ -228,12 +449,29 @@ void AgentViewCharSetSeqValue(unsigned agentId, unsigned sequenceId, float time)
 // ---- gadget views: not built ----
 
 int AgentViewCreateGadgetView(unsigned agentId, unsigned gadgetDef) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateGadgetView(agent %u, definition %u): not built", agentId, gadgetDef);
-    return 0;
+    if (ManagerFindAgent(agentId)) {
+        AssertFail("!ManagerFindAgent(agent)", __FILE__, __LINE__);
+        return 0;
+    }
+    IAgentView* view = GadgetViewCreate(agentId, gadgetDef);
+    if (!view)
+        return 0;
+    if (!ManagerRegisterView(view)) {
+        delete view;
+        return 0;
+    }
+    return 1;
 }
 
 void AgentViewDestroyGadgetView(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewDestroyGadgetView(agent %u): not built", agentId);
+    // The gadget client removes what the server removes: an agent whose
+    // view could not be made has none.
+    IAgentView* view = ManagerFindGadgetAgent(agentId);
+    if (!view) {
+        LogMsg(LOG_SEVERITY_WARNING, "AgentViewDestroyGadgetView(agent %u): no gadget view", agentId);
+        return;
+    }
+    ManagerRemoveView(view);
 }
 
 void AgentViewGadgetLaunch(unsigned agentId) {

@@ -9,6 +9,9 @@ enum : unsigned {
     AGENT_VIEW_PREF_SHADOW = 0,     // the shadow mode, 0 to 4
 };
 
+// Tells the log that the agent-view log went to disk.
+void AgentViewLogSaved();
+
 // Preference 0 only; another asserts (and answers 0).
 unsigned AgentViewGetPref(unsigned pref);
 void AgentViewSetPref(unsigned pref, unsigned value);
@@ -23,7 +26,9 @@ void AgentViewSelectionEnable();
 bool ManagerSelectionEnabled();
 
 // ---- item views (the views of items lying in the world) ----
-// Not built yet: each logs "not built" and changes nothing.
+// Creating an item view over any other view of the agent logs "Agentview
+// type %d replaced by item" and removes that one; the item view itself is
+// not built yet (logged).  The others log "not built" and change nothing.
 void AgentViewCreateItemView(unsigned agentId, unsigned itemId);
 void AgentViewDestroyItemView(unsigned agentId);
 void AgentViewRefreshItemModel(unsigned agentId);
@@ -39,15 +44,31 @@ void AgentViewSetItemOwner(unsigned itemAgentId, unsigned ownerAgentId);
 void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId);
 
 // Character views of the character client's agents (value: the class id;
-// extra: the PlayerId of a player character, 0 for the first form) and the
-// view layer's focus agent.  Not built yet: each logs "not built" and
-// changes nothing.  Their removal is the manager's (avmanager.h).
+// extra: the PlayerId of a player character, 0 for the first form):
+// registered, offered to the selection's pending target and announced
+// (0x10000007).  The character view itself is not built yet (logged, no
+// view).  Their removal is the manager's (avmanager.h).
+enum : unsigned {
+    AV_UI_VIEW_CREATED = 0x10000007,
+    AV_UI_FOCUS_CHANGED = 0x10000022,
+    AV_UI_FOCUS_MARKER = 0x1000006F,
+};
 void AgentViewCreateCharView(unsigned agentId, unsigned value);
 void AgentViewCreateCharView2(unsigned agentId, unsigned value, unsigned extra);
+// The agent the camera follows: its character view carries the focus bit,
+// the manager's flag 0x4 tells whether it is someone else than the
+// player's own character; announced with 0x10000022 (agent id).
 void AgentViewSetSelectedAgent(unsigned agentId);
-// The focus on a map marker, and the target the player picked.  Not built
-// yet: the first logs "not built", the second logs it and answers 0 (none).
+// The camera follows a map marker: no focus agent, the reference point on
+// the marker; announced with 0x1000006F (AvMarkerMessage).  A marker the
+// character client does not know is logged and changes nothing.
 void AgentViewSetMarker(unsigned markerId);
+struct AvMarkerMessage {
+    uint32_t markerId;
+    float x, y;
+    uint32_t word2, word3;
+};
+// The target the player picked (0 = none).
 unsigned AgentViewGetManualTarget();
 // Feeding of a character's view: the summary record back to its defaults,
 // floating numbers (effects 4 and 5) and the allegiance (effect 8).  Not
@@ -76,9 +97,32 @@ void AgentViewResetAll();
 // ask of an agent's view) ----
 // Whether the agent has a view and the agent engine reports it active.
 bool AgentViewIsAgentValid(unsigned agentId);
-// Not built yet: the getters log "not built" and answer zeros.
+// Getters of any view; without a view they assert "ptr" and answer zeros.
 void AgentViewGetPosition(MathVec3* out, unsigned agentId);
 float AgentViewGetHeight(unsigned agentId);
+void AgentViewGetCameraPair(MathVec2* out, unsigned agentId);
+void AgentViewGetVelocity(MathVec3* out, unsigned agentId);
+// Sets the view's max opacity.
+void AgentViewSetViewByte(unsigned agentId, uint8_t value);
+
+// ---- characters: getters that read the character view, or without one
+// the character data kept for every character agent ----
+struct AvStatRecord;
+// Energy (stat 0) and health (stat 1) as shown.
+void AgentViewGetStatFull(unsigned agentId, AvStatRecord* out);
+void AgentViewGetStat(unsigned agentId, AvStatRecord* out);
+unsigned AgentViewGetLevel(unsigned agentId);          // 255: none
+uint32_t AgentViewGetPlayerId(unsigned agentId);        // 0 without a view
+void AgentViewGetProfessions(unsigned agentId, unsigned* primary, unsigned* secondary);
+unsigned AgentViewGetAllegiance(unsigned agentId);      // 7 without a view
+uint32_t AgentViewGetFlags(unsigned agentId);
+bool AgentViewIsCharFlag4(unsigned agentId);
+bool AgentViewIsPlayerCharacter(unsigned agentId);
+bool AgentViewIsKnown(unsigned agentId);
+// These need the character view: "agent" asserted without one.
+unsigned AgentViewGetCharStateByte(unsigned agentId);
+uint32_t AgentViewGetNameColor(unsigned agentId, unsigned flag);
+unsigned AgentViewGetTeamColor(unsigned agentId);
 
 // ---- character views driven by cinematics ----
 // Not built yet: each logs "not built" and changes nothing (the getter
@@ -94,7 +138,9 @@ float AgentViewCharGetSeqValue(unsigned agentId, unsigned sequenceId);
 void AgentViewCharSetSeqValue(unsigned agentId, unsigned sequenceId, float time);
 
 // ---- gadget views ----
-// Not built yet: creation fails (0), the others log "not built" and change
+// Creation over an existing view asserts; the gadget view itself is not
+// built yet, so creation fails (0).  Destroying removes the agent's gadget
+// view (logged when it has none).  The others log "not built" and change
 // nothing.
 int AgentViewCreateGadgetView(unsigned agentId, unsigned gadgetDef);
 void AgentViewDestroyGadgetView(unsigned agentId);

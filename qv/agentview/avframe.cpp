@@ -1,25 +1,167 @@
-// Interims of the per-frame steps of modules not built yet.
+// Interims of the steps of modules not built yet.
 #include "qv/agentview/avframe.h"
 
 #include "base/rtl/log.h"
 
-void CharViewRetryPendingGhosts() {
-    LogMsg(LOG_SEVERITY_WARNING, "CharViewRetryPendingGhosts: not built");
+static void AvFrameNotBuilt(const char* name) {
+    LogMsg(LOG_SEVERITY_WARNING, "%s: not built", name);
 }
 
-void CharDataAdvanceAll(float) {
-    LogMsg(LOG_SEVERITY_WARNING, "CharDataAdvanceAll: not built");
+void CharViewInitialize() {
+    AvFrameNotBuilt("CharViewInitialize");
+}
+
+void CharViewShutdown() {
+    AvFrameNotBuilt("CharViewShutdown");
+}
+
+void CharViewRetryPendingGhosts() {
+    AvFrameNotBuilt("CharViewRetryPendingGhosts");
 }
 
 bool CharViewSequenceCongested() {
-    LogMsg(LOG_SEVERITY_WARNING, "CharViewSequenceCongested: not built");
+    AvFrameNotBuilt("CharViewSequenceCongested");
     return false;
 }
 
+void CharViewCollectStep(float) {
+    AvFrameNotBuilt("CharViewCollectStep");
+}
+
+void AvDecalLoadTextures() {
+    AvFrameNotBuilt("AvDecalLoadTextures");
+}
+
 void AvDecalUpdate(float) {
-    LogMsg(LOG_SEVERITY_WARNING, "AvDecalUpdate: not built");
+    AvFrameNotBuilt("AvDecalUpdate");
+}
+
+void AvDecalShutdown() {
+    AvFrameNotBuilt("AvDecalShutdown");
+}
+
+void AvFootprintInitialize() {
+    AvFrameNotBuilt("AvFootprintInitialize");
+}
+
+void AvFootprintCollect(TArray<HGrModel>*) {
+    AvFrameNotBuilt("AvFootprintCollect");
+}
+
+void AvFootprintShutdown() {
+    AvFrameNotBuilt("AvFootprintShutdown");
+}
+
+void AvMusicInitialize() {
+    AvFrameNotBuilt("AvMusicInitialize");
 }
 
 void AvMusicUpdate(float) {
-    LogMsg(LOG_SEVERITY_WARNING, "AvMusicUpdate: not built");
+    AvFrameNotBuilt("AvMusicUpdate");
+}
+
+void AvMusicShutdown() {
+    AvFrameNotBuilt("AvMusicShutdown");
+}
+
+void MannequinDraw(const MathVec3&, float, TArray<HGrModel>*) {
+    AvFrameNotBuilt("MannequinDraw");
+}
+
+// ---- ghosts, sounds, streaks, projectiles ----
+
+bool AvGhostCollect(float, TArray<HGrModel>*) {
+    AvFrameNotBuilt("AvGhostCollect");
+    return false;
+}
+
+void AvGhostShutdown() {
+    AvFrameNotBuilt("AvGhostShutdown");
+}
+
+void AvSoundInitialize() {
+    AvFrameNotBuilt("AvSoundInitialize");
+}
+
+void AvSoundShutdown() {
+    AvFrameNotBuilt("AvSoundShutdown");
+}
+
+bool AvStreakCollect(float, TArray<HGrModel>*) {
+    AvFrameNotBuilt("AvStreakCollect");
+    return false;
+}
+
+void AvStreakShutdown() {
+    AvFrameNotBuilt("AvStreakShutdown");
+}
+
+bool AvProjectileCollect(float, TArray<HGrModel>*) {
+    AvFrameNotBuilt("AvProjectileCollect");
+    return false;
+}
+
+void AvProjectileShutdown() {
+    AvFrameNotBuilt("AvProjectileShutdown");
+}
+
+// ---- character, gadget and item views ----
+
+// The callers log what was asked for.
+IAgentView* CharViewCreate(unsigned, unsigned, unsigned, unsigned) {
+    return nullptr;
+}
+
+IAgentView* GadgetViewCreate(unsigned agentId, unsigned gadgetDef) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateGadgetView(agent %u, definition %u): gadget view not built", agentId,
+           gadgetDef);
+    return nullptr;
+}
+
+IAgentView* ItemViewCreate(unsigned agentId, unsigned itemId) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateItemView(agent %u, item %u): item view not built", agentId, itemId);
+    return nullptr;
+}
+
+void ItemViewRefresh(IAgentView*) {
+    AvFrameNotBuilt("ItemViewRefresh");
+}
+
+const IAgentView::CCharData* CharViewGetVisibleData(IAgentView*) {
+    AvFrameNotBuilt("CharViewGetVisibleData");
+    return nullptr;
+}
+
+unsigned CharViewGetProfession(IAgentView*, unsigned) {
+    AvFrameNotBuilt("CharViewGetProfession");
+    return 0;
+}
+
+unsigned CharViewGetStateByte(IAgentView*) {
+    AvFrameNotBuilt("CharViewGetStateByte");
+    return 0;
+}
+
+uint32_t CharViewGetNameColor(IAgentView*, unsigned) {
+    AvFrameNotBuilt("CharViewGetNameColor");
+    return 0;
+}
+
+uint32_t CharViewGetPlayerId(IAgentView*) {
+    AvFrameNotBuilt("CharViewGetPlayerId");
+    return 0;
+}
+
+unsigned CharViewGetAllegiance(IAgentView*) {
+    AvFrameNotBuilt("CharViewGetAllegiance");
+    return 7;
+}
+
+uint32_t CharViewGetCharFlags(IAgentView*) {
+    AvFrameNotBuilt("CharViewGetCharFlags");
+    return 0;
+}
+
+void CharViewSetFocus(IAgentView*, bool) {
+    AvFrameNotBuilt("CharViewSetFocus");
 }

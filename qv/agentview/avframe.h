@@ -1,11 +1,58 @@
-// The per-frame steps of the agent-view modules the manager runs whose own
-// files do not exist yet (the character view, decals, combat music).  Not
-// built yet: each logs "not built" and does nothing; the congestion test
-// answers false.  Each moves to its module's file when that is built.
+// The per-frame and lifetime steps of the agent-view modules the manager
+// runs whose own files do not exist yet (the character view, decals,
+// footprints, combat music, mannequins; ghosts, sounds, streaks and
+// projectiles).  Not built yet: each logs "not built" and does nothing;
+// the congestion test answers false and the collections add nothing.  Each
+// moves to its module's file when that is built.
 #pragma once
+#include "base/rtl/array.h"
+#include "base/rtl/mathutil.h"
 
+struct HGrModel__;
+typedef HGrModel__* HGrModel;
+
+// The character view module.
+void CharViewInitialize();
+void CharViewShutdown();
 void CharViewRetryPendingGhosts();
-void CharDataAdvanceAll(float elapsed);
 bool CharViewSequenceCongested();
+void CharViewCollectStep(float elapsed);
+// Decals, footprints, combat music, mannequins.
+void AvDecalLoadTextures();
 void AvDecalUpdate(float elapsed);
+void AvDecalShutdown();
+void AvFootprintInitialize();
+void AvFootprintCollect(TArray<HGrModel>* models);
+void AvFootprintShutdown();
+void AvMusicInitialize();
 void AvMusicUpdate(float elapsed);
+void AvMusicShutdown();
+void MannequinDraw(const MathVec3& eye, float elapsed, TArray<HGrModel>* models);
+
+// Ghosts, agent sounds, streaks and projectiles (their own files replace
+// these).
+bool AvGhostCollect(float elapsed, TArray<HGrModel>* models);
+void AvGhostShutdown();
+void AvSoundInitialize();
+void AvSoundShutdown();
+bool AvStreakCollect(float elapsed, TArray<HGrModel>* models);
+void AvStreakShutdown();
+bool AvProjectileCollect(float elapsed, TArray<HGrModel>* models);
+void AvProjectileShutdown();
+
+// The character, gadget and item views (their own files replace these):
+// creation (null: not built), the character view's presented data (null:
+// not built) and fields, its focus bit, and the item views' refresh.
+#include "qv/agentview/avview.h"
+IAgentView* CharViewCreate(unsigned agentId, unsigned value, unsigned prepared, unsigned extra);
+IAgentView* GadgetViewCreate(unsigned agentId, unsigned gadgetDef);
+IAgentView* ItemViewCreate(unsigned agentId, unsigned itemId);
+void ItemViewRefresh(IAgentView* view);
+const IAgentView::CCharData* CharViewGetVisibleData(IAgentView* view);
+unsigned CharViewGetProfession(IAgentView* view, unsigned which);
+unsigned CharViewGetStateByte(IAgentView* view);
+uint32_t CharViewGetNameColor(IAgentView* view, unsigned flag);
+uint32_t CharViewGetPlayerId(IAgentView* view);
+unsigned CharViewGetAllegiance(IAgentView* view);
+uint32_t CharViewGetCharFlags(IAgentView* view);
+void CharViewSetFocus(IAgentView* view, bool on);

@@ -1,12 +1,14 @@
-// The agent-view manager: the views by AgentId and the lists of character
-// views and of all other views.
-//
-// Present so far: the view table and the lists.  Placing views in the map
-// partition, the label masks, the per-frame update and the model collection
-// come with the rest of the manager.
+// The agent-view manager: the views by AgentId, the lists of character
+// views and of all other views, the partition of the map they sit in, the
+// frame's update and model collection, the focus and the label masks.
 #pragma once
 #include "base/rtl/array.h"
+#include "engine/map/mapparams.h"
 #include "qv/agentview/avview.h"
+
+// The layer's lifetime (entering and leaving the game view).
+void AgentViewInitialize();
+void AgentViewShutdown();
 
 // The agent's view, or null (also for ids past the table).
 IAgentView* ManagerFindAgent(unsigned agentId);
@@ -86,3 +88,34 @@ void AgentViewSetLabelMask(unsigned mask);
 void AgentViewSetNearLabelMask(unsigned mask);
 // Applies both masks to one view.
 void ManagerApplyLabelMasks(IAgentView* view);
+
+// The partition over the map rectangle (views are placed in it while it
+// exists; a map without a rectangle leaves them unpartitioned).
+void ManagerPartitionCreate(const MapRect& rect);
+void ManagerPartitionDestroy();
+// Appends the agents of the views in the chunks the rectangle covers whose
+// TestFlags matches the mask (each once).
+void AgentViewCollectVisible(const PartitionRect& rect, unsigned mask, TArray<unsigned>* agents);
+// Whether this frame's visibility query reached the view; ManagerMarkVisible
+// marks one as reached (for views drawn without a map's visibility).
+bool ManagerIsVisibleThisFrame(const IAgentView* view);
+void ManagerMarkVisible(IAgentView* view);
+// The views under the pick ray (flag 0x8).
+TArray<IAgentView*>& ManagerUnderRay();
+void ManagerRemoveUnderRay(IAgentView* view);
+// The models the views collected this frame (owned until the next
+// collection); each view knows its first index and count.
+const TArray<HGrModel>& ManagerPickModels();
+// The views' models of the frame, appended to the render array; returns
+// the count added.
+unsigned ManagerCollectModels(float elapsed, TArray<HGrModel>* render);
+// The frame's models of the whole layer; first and count name the views'.
+void AgentViewCollectEffects(float elapsed, TArray<HGrModel>* render, unsigned* first, unsigned* count);
+
+// The focus: the agent the camera follows (0 = none) or the map marker.
+unsigned ManagerGetFocusAgent();
+void ManagerSetFocus(unsigned agentId, uint32_t markerId);
+// The focus agent when it has a view, else 0.
+unsigned AgentViewGetSelectedAgent();
+// The focus marker.
+uint32_t AgentViewGetManagerValue();

@@ -1,12 +1,15 @@
-// Selection, targeting and picking: the camera points the views fade and
-// pick by, and the scores by which the automatic target and the target
-// cycling rank candidates.
-//
-// Present so far: the camera points and the two scores.  The targets, the
-// rings, the per-frame re-selection, picking and cycling come with the rest
-// of the selection.
+// Selection, targeting and picking: the cursor agent (the mouse over it,
+// view flag 0x10), the automatic target (re-chosen every second frame by
+// the game view's filters) and the manual target (the player's); the shown
+// target is the manual one when there is one and carries 0x80; the
+// automatic target carries 0x100 while another manual target is shown that
+// is not a foe.  Views draw rings for these.  Also the camera points the
+// views fade and pick by, picking under the cursor and target cycling.
 #pragma once
 #include "base/rtl/mathutil.h"
+#include "engine/map/mapoverlay.h"
+
+class IAgentView;
 
 enum : unsigned {
     SELECT_ART = 3,
@@ -35,6 +38,53 @@ float AvSelectStickinessFactor(float stickiness);
 float AvSelectCycleScore(float angleDiff, float distance, float weight);
 static const float AV_SELECT_CYCLE_LIMIT = 4500.0f;
 
-// The per-frame selection timer (re-selection every second frame).  Not
-// built yet: logs "not built".
+// Global UI message of a target change (AvTargetMessage).
+enum : unsigned {
+    AV_UI_TARGETS_CHANGED = 0x10000020,
+};
+struct AvTargetMessage {
+    uint32_t shown, shownChanged;
+    uint32_t autoTarget, autoChanged;
+    uint32_t manual, manualChanged;
+};
+
+// Zeroes the state and loads the two ring textures (archive files 9089
+// and 9091) / releases them.
+void AvSelectInitialize();
+void AvSelectShutdown();
+// A ring overlay of the art (0 dashed and spinning, 1 two pulsing layers,
+// 2 plain); null for another art (asserted).
+HMapOverlay AvSelectCreateRing(float radius, unsigned art);
+
+void AvSelectSetTargets(unsigned manualAgentId, unsigned autoAgentId);
+void AgentViewSetManualTarget(unsigned agentId);
+void AgentViewSetCursorAgent(unsigned agentId);
+unsigned AgentViewGetTarget();
+unsigned AgentViewGetAutoTarget();
+unsigned AgentViewGetManualTarget();
+unsigned AgentViewGetCursorAgent();
+// The game view's selection filters (only their presence is read): filter
+// 1 scores candidates, filter 2 takes the nearest within 200 units.
+void AgentViewSetSelectFilter1(void* filter);
+void AgentViewSetSelectFilter2(void* filter);
+void AvSelectReselect();
+// The per-frame timer: stickiness and re-selection every second frame.
 void AvSelectUpdate(float elapsed);
+float AvSelectGetStickiness();
+void AvSelectOnViewCreated(unsigned agentId);
+void AvSelectOnViewRemoved(unsigned agentId, bool isCharView);
+void AvSelectRefreshAgent(unsigned agentId);
+// Selection suppression saves and clears / restores the targets.
+void AvSelectSuspend(bool suspend);
+
+// The agent under the cursor at the screen point (-1..1 each way), or 0.
+unsigned AgentViewPickAgent(unsigned mask, const MathVec2& screen);
+// Target cycling; each makes its result the manual target.
+unsigned AgentViewPickNearest(unsigned mask);
+unsigned AgentViewPickNext(unsigned mask);
+unsigned AgentViewPickPrevious(unsigned mask);
+unsigned AgentViewPickNextOfKindA(unsigned mask);
+unsigned AgentViewPickNextOfKindB(unsigned mask);
+void AgentViewClearPick();
+// Takes a view out of the cycling (the manager, when it removes the view).
+void AvSelectRemoveFromCycling(IAgentView* view);

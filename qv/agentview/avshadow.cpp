@@ -27,3 +27,15 @@ unsigned AvShadowGetMode() {
 void AvShadowFinishTransition() {
     LogMsg(LOG_SEVERITY_WARNING, "AvShadowFinishTransition: not built");
 }
+
+void AvShadowInitialize() {
+    LogMsg(LOG_SEVERITY_WARNING, "AvShadowInitialize: not built");
+}
+
+void AvShadowShutdown() {
+    LogMsg(LOG_SEVERITY_WARNING, "AvShadowShutdown: not built");
+}
+
+void AvShadowProximityUpdate(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AvShadowProximityUpdate: not built");
+}

@@ -8,3 +8,9 @@ unsigned AvShadowGetMode();
 // Ends a shadow-mode transition at the end of the frame.  Not built yet:
 // logs "not built".
 void AvShadowFinishTransition();
+
+// The shadow layer's lifetime and the proximity transition around the
+// focus agent.  Not built yet: each logs "not built".
+void AvShadowInitialize();
+void AvShadowShutdown();
+void AvShadowProximityUpdate(unsigned agentId);

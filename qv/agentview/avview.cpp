@@ -8,12 +8,16 @@
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
+#include "engine/gr/grmodel.h"
 #include "engine/map/mapquery.h"
 #include "engine/model/mdlplace.h"
 #include "engine/model/mdlquery.h"
 #include "qv/agentview/avanim.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avmanager.h"
+#include "qv/agentview/avselect.h"
+#include "qv/const/constskill.h"
+#include "engine/text/text.h"
 
 namespace {
 
@@ -71,8 +75,7 @@ IAgentView::~IAgentView() {
         AssertFail("!m_selectLink.IsLinked()", __FILE__, __LINE__);
     if (m_model)
         HandleClose(m_model);
-    if (m_ring)
-        HandleClose(m_ring);
+    CloseRing();
     bool visible, proximityOnly;
     LabelState(m_flags, &visible, &proximityOnly);
     if (visible)
@@ -334,4 +337,189 @@ bool IAgentView::IsNearRay(const MathVec3& o, const MathVec3& d, float maxDistan
         return false;
     float h = t * d.z + o.z;
     return h >= m_position.z - Height() - r && h <= m_position.z + r;
+}
+
+// ---- model, scale, ground ----
+
+void IAgentView::SetModel(HModel model) {
+    HModel duplicate = model ? (HModel)HandleDuplicate(model) : nullptr;
+    if (m_model)
+        HandleClose(m_model);
+    m_model = duplicate;
+    if (!m_model)
+        return;
+    for (unsigned i = 0; i < 3; ++i) {
+        float a = 0.0f, b = 0.0f, c = 0.0f;
+        ModelGetFilePoint(m_model, i, &a, &b, &c);
+        m_size[i][0] = a * m_scale;
+        m_size[i][1] = (b - c) * m_scale;
+    }
+    m_position.z = GetGroundHeight(m_position.x, m_position.y, m_plane, 0, nullptr);
+    PlaceModel();
+    if (m_opacity != 255)
+        ModelSetOpacity(m_model, m_opacity);
+}
+
+void IAgentView::ReleaseModel() {
+    if (!m_model) {
+        AssertFail("m_model", __FILE__, __LINE__);
+        return;
+    }
+    ManagerDeferRelease(m_model);
+    m_model = nullptr;
+}
+
+void IAgentView::SetScale(float scale, bool applyToModel) {
+    if (scale == 0.0f)
+        scale = 1.0f;
+    float factor = scale / m_scale;
+    for (auto& pair : m_size) {
+        pair[0] *= factor;
+        pair[1] *= factor;
+    }
+    m_scale = scale;
+    if (applyToModel && m_model)
+        ModelSetScale(m_model, scale);
+}
+
+void IAgentView::SetGroundAligned(bool on) {
+    if (on)
+        m_flags |= AV_FLAG_GROUND_ALIGNED;
+    else
+        m_flags &= ~AV_FLAG_GROUND_ALIGNED;
+    if (m_model)
+        PlaceModel();
+}
+
+void IAgentView::UpdateFade() {
+    UpdateFadeAt(AvSelectDistanceToEye(m_position));
+}
+
+void IAgentView::GetActionPoint(uint32_t key, MathVec3* point) const {
+    if ((m_flags & AV_FLAG_PICKABLE) && m_model && AvUtilGetActionPoint(m_model, key, point))
+        return;
+    *point = MathVec3{m_position.x, m_position.y, m_position.z - Height() * 0.5f};
+}
+
+void IAgentView::GetVelocity(MathVec3* out) {
+    float ground = GetGroundHeight(m_position.x, m_position.y, m_plane, 0, nullptr);
+    *out = MathVec3{m_velocity.x, m_velocity.y, (m_position.z - ground) / 0.1f};
+}
+
+bool IAgentView::TestRayModels(HGrModel model, const MathVec3& origin, const MathVec3& dir, float* distance) const {
+    if (!m_opacity || !(m_flags & AV_FLAG_PICKABLE) || !model)
+        return false;
+    return GrModelIntersectRay(model, &origin, &dir, 0.01f, distance, 0) != 0;
+}
+
+// ---- hover, targets and rings ----
+
+// The overlay takes its colour as bytes R, G, B, A from the low byte up.
+static uint32_t AvRingColor(uint32_t argb) {
+    return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+}
+
+void IAgentView::CreateRing(bool targeted) {
+    if (!ManagerSelectionEnabled())
+        return;
+    CloseRing();
+    SelectStyle style = {0, 2};
+    GetSelectStyle(targeted, &style);
+    if (style.art >= SELECT_ART) {
+        LogMsg(LOG_SEVERITY_WARNING, "CreateRing(agent %u): no ring art %u", m_agentId, style.art);
+        return;
+    }
+    m_ring = AvSelectCreateRing(Radius(), style.art);
+    if (!m_ring)
+        return;
+    MapPoint at = {m_position.x, m_position.y, m_plane};
+    MapOverlayUpdate(m_ring, &at, 0, &m_facingDir);
+    MapOverlaySetColor(m_ring, AvRingColor(style.color));
+}
+
+void IAgentView::CloseRing() {
+    if (m_ring) {
+        HandleClose(m_ring);
+        m_ring = nullptr;
+    }
+}
+
+void IAgentView::SetHover(bool on) {
+    if (on == ((m_flags & AV_FLAG_HOVER) != 0))
+        return;
+    if (m_model && m_agentId != AgentViewGetSelectedAgent()) {
+        if (on)
+            ModelAddEffect(m_model, 5);
+        else
+            ModelRemoveEffect(m_model, 5);
+    }
+    if (!(m_flags & AV_FLAG_TARGETED)) {
+        if (on)
+            CreateRing(false);
+        else
+            CloseRing();
+    }
+    SetFlags(AV_FLAG_HOVER, on);
+}
+
+void IAgentView::SetTargeted(bool on) {
+    if (on == ((m_flags & AV_FLAG_TARGETED) != 0))
+        return;
+    if (on) {
+        CloseRing();
+        CreateRing(true);
+        SetFlags(AV_FLAG_TARGETED, true);
+    } else {
+        SetFlags(AV_FLAG_TARGETED, false);
+        CloseRing();
+        if (m_flags & AV_FLAG_HOVER)
+            CreateRing(false);
+    }
+}
+
+void IAgentView::SetSecondaryTarget(bool on) {
+    SetFlags(AV_FLAG_SECONDARY, on);
+}
+
+// ---- in-world texts ----
+
+bool IAgentView::MayPostText() const {
+    return ManagerSelectionEnabled() && AvSelectDistanceToEye(m_position) < 5000.0f && m_maxOpacity >= 2;
+}
+
+void IAgentView::PostSpeech(unsigned kind, uint32_t text, const uint32_t* color, uint32_t a, uint32_t b) {
+    if (!text) {
+        AssertFail("text", __FILE__, __LINE__);
+        return;
+    }
+    if (!MayPostText())
+        return;
+    AvSpeechMessage message = {m_agentId, kind, text, color ? *color : 0u, a, b};
+    FrameBroadcastMessage(AV_UI_TEXT_SPEECH, (uintptr_t)&message, 0);
+}
+
+void IAgentView::PostNumber(uint32_t a, uint32_t b, uint32_t c) {
+    if (!MayPostText())
+        return;
+    AvTextMessage message = {m_agentId, c, 0, 0, 0, 0, 0, 0, b, a};
+    FrameBroadcastMessage(AV_UI_TEXT_NUMBER, (uintptr_t)&message, 0);
+}
+
+void IAgentView::PostSkillName(unsigned skillId, uint32_t a, uint32_t b, uint32_t c) {
+    if (!MayPostText())
+        return;
+    if (skillId >= SKILLS) {
+        LogMsg(LOG_SEVERITY_WARNING, "PostSkillName(agent %u, skill %u): no such skill", m_agentId, skillId);
+        return;
+    }
+    const wchar_t* name = TextEncodeId(ConstSkillGet(skillId)->nameTextId);
+    AvTextMessage message = {m_agentId, c, (uintptr_t)name, 0, 7, 0, skillId, ManagerGetSelectHook() ? 2u : 1u, b, a};
+    FrameBroadcastMessage(AV_UI_TEXT_NUMBER, (uintptr_t)&message, 0);
+}
+
+void IAgentView::PostText(const void* p, uint32_t a, uint32_t b, uint32_t c) {
+    if (!MayPostText())
+        return;
+    AvTextMessage message = {m_agentId, c, (uintptr_t)p, a, b, 0, 0, 0, 0, 0};
+    FrameBroadcastMessage(AV_UI_TEXT_PLAIN, (uintptr_t)&message, 0);
 }

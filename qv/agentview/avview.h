@@ -2,11 +2,9 @@
 // character, gadget and item views derive from it), with the records that
 // the views queue and time: triggers, actions and effects.
 //
-// Present so far: the trigger, action and effect records; the view record
-// without its partition entry; construction from the agent engine, turning,
-// the distance fade, labels, the ray tests.  Following the agent's position
-// and the ground, models, rings and in-world texts come with the rest of the
-// view base.
+// The view follows its agent's position and facing, keeps its model on the
+// ground, fades it with distance, draws its selection ring and posts its
+// name label and in-world texts.
 #pragma once
 #include <stdint.h>
 
@@ -15,6 +13,7 @@
 #include "base/rtl/priqueue.h"
 #include "engine/map/mapoverlay.h"
 #include "engine/model/mdlapi.h"
+#include "engine/services/partition.h"
 
 enum : unsigned {
     AGENT_VIEW_TYPE_CHAR = 219,     // 0xDB
@@ -49,6 +48,36 @@ enum : unsigned {
     AV_UI_LABEL_CHANGED = 0x1000001B,
 };
 
+// Global UI messages of the in-world texts: speech (AvSpeechMessage), a
+// number or a skill name, a text (AvTextMessage).
+enum : unsigned {
+    AV_UI_TEXT_SPEECH = 0x1000000D,
+    AV_UI_TEXT_NUMBER = 0x1000000F,
+    AV_UI_TEXT_PLAIN = 0x10000011,
+};
+
+struct AvSpeechMessage {
+    uint32_t agentId;
+    uint32_t kind;
+    uintptr_t text;
+    uint32_t color;
+    uint32_t a;
+    uint32_t b;
+};
+
+struct AvTextMessage {
+    uint32_t agentId;
+    uint32_t c;
+    uintptr_t text;
+    uint32_t word3;
+    uint32_t word4;
+    uint32_t word5;
+    uint32_t skillId;
+    uint32_t style;
+    uint32_t b;
+    uint32_t a;
+};
+
 struct AvLabelMessage {
     uint32_t agentId;
     uint32_t full;
@@ -74,6 +103,7 @@ public:
     struct EffectChar;
     struct ActionChar;
     struct CTrigger;
+    struct CCharData;
 
     // What a character does (kinds below 28), queued on its view.
     struct ActionChar {
@@ -128,7 +158,7 @@ public:
     virtual void Update(float elapsed);
     virtual void FlushActions();
     virtual bool IntersectRay(const float origin[3], const float dir[3], float* distance);
-    virtual bool CollectModels(bool culled, float elapsed, void* models) = 0;
+    virtual bool CollectModels(bool culled, float elapsed, TArray<HGrModel>* models) = 0;
     virtual unsigned TestFlags(unsigned mask, float* weight);
     virtual void OnTrigger(CTrigger* trigger);
 
@@ -139,8 +169,47 @@ public:
     float Height() const { return m_size[1][1]; }
 
     // Base operations.
+    // Takes a duplicate of the handle (closing the previous model), reads
+    // the size records and places it on the ground.
+    void SetModel(HModel model);
+    // Hands the model to the manager, which closes it at the next update.
+    void ReleaseModel();
+    HModel Model() const { return m_model; }
+    // A scale of 0 is 1; the sizes follow; with applyToModel the model too.
+    void SetScale(float scale, bool applyToModel);
+    float Scale() const { return m_scale; }
     void SetMaxOpacity(uint8_t opacity) { m_maxOpacity = opacity; }
+    uint8_t MaxOpacity() const { return m_maxOpacity; }
     void SetCinematicFade(bool on);
+    void SetGroundAligned(bool on);
+    void SetHover(bool on);
+    void SetTargeted(bool on);
+    void SetSecondaryTarget(bool on);
+    bool HasRing() const { return m_ring != nullptr; }
+    HMapOverlay Ring() const { return m_ring; }
+    // The distance fade from the camera eye.
+    void UpdateFade();
+    // The model's first action point of the key (flag 0x2), else the
+    // position lifted by half the height.
+    void GetActionPoint(uint32_t key, MathVec3* point) const;
+    void GetVelocity(MathVec3* out);
+    MathVec2 FacingDirection() const { return m_facingDir; }
+    // The models this view added to the frame's pick list.
+    void SetCollected(unsigned first, unsigned count) {
+        m_collectedFirst = (uint16_t)first;
+        m_collectedCount = (uint16_t)count;
+    }
+    unsigned CollectedFirst() const { return m_collectedFirst; }
+    unsigned CollectedCount() const { return m_collectedCount; }
+    // The ray against one of the models this view collected (a sphere of
+    // radius 0.01 swept along it); false while transparent or unpickable.
+    bool TestRayModels(HGrModel model, const MathVec3& origin, const MathVec3& dir, float* distance) const;
+    // In-world texts for the game view (dropped while selection is
+    // suppressed, beyond 5000 units of the eye or below max opacity 2).
+    void PostSpeech(unsigned kind, uint32_t text, const uint32_t* color, uint32_t a, uint32_t b);
+    void PostNumber(uint32_t a, uint32_t b, uint32_t c);
+    void PostSkillName(unsigned skillId, uint32_t a, uint32_t b, uint32_t c);
+    void PostText(const void* p, uint32_t a, uint32_t b, uint32_t c);
     void SetFlags(unsigned mask, bool on);
     void RefreshLabel(unsigned oldFlags, unsigned newFlags, bool force);
     // Turns the facing towards the direction (x, y) for elapsed seconds;
@@ -156,8 +225,10 @@ public:
     float FacingAngle() const { return m_facingAngle; }
     uint8_t Opacity() const { return m_opacity; }
 
+    IPartition::Entry m_partitionEntry;
     TLink<IAgentView> m_managerLink;
     TLink<IAgentView> m_selectLink;
+    uint32_t m_rectStamp = 0;       // the manager's rectangle query
 
 protected:
     // A flag word's label state: shown at all, and only as a proximity label.
@@ -166,6 +237,9 @@ protected:
     // leaning along the facing for file flag 0x8).
     void Orient(MathVec3* forward, MathVec3* up) const;
     void PlaceModel();
+    void CreateRing(bool targeted);
+    void CloseRing();
+    bool MayPostText() const;
 
     unsigned m_agentId;
     float m_groundOffset;

@@ -17,7 +17,7 @@ namespace {
 class AvManagerTestView : public IAgentView {
 public:
     AvManagerTestView(unsigned agentId, unsigned type, int* flushes) : IAgentView(agentId, type), m_flushes(flushes) {}
-    bool CollectModels(bool, float, void*) override { return false; }
+    bool CollectModels(bool, float, TArray<HGrModel>*) override { return false; }
     void FlushActions() override { ++*m_flushes; }
     void Update(float elapsed) override { updated += elapsed; }
     int* m_flushes;

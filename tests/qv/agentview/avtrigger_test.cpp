@@ -32,7 +32,7 @@ void AvTriggerTestChain(AvTrigger* trigger) {
 class AvTriggerTestView : public IAgentView {
 public:
     explicit AvTriggerTestView(unsigned agentId) : IAgentView(agentId, AGENT_VIEW_TYPE_GADGET) {}
-    bool CollectModels(bool, float, void*) override { return false; }
+    bool CollectModels(bool, float, TArray<HGrModel>*) override { return false; }
     void OnTrigger(CTrigger* trigger) override {
         seen.push_back(trigger->type);
         EXPECT_EQ(1u, trigger->fired);

@@ -37,7 +37,7 @@ int AvViewTestRecorder(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
 class AvViewTestView : public IAgentView {
 public:
     explicit AvViewTestView(unsigned agentId) : IAgentView(agentId, AGENT_VIEW_TYPE_GADGET) {}
-    bool CollectModels(bool, float, void*) override { return false; }
+    bool CollectModels(bool, float, TArray<HGrModel>*) override { return false; }
     void GetLabel(Label* primary, Label* secondary) override {
         *primary = Label{label, alwaysFull, 0xFF00FF00u, 0x8000FF00u, 5};
         if (secondary) {
