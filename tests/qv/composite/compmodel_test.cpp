@@ -112,6 +112,30 @@ TEST_F(QvCompositeSlots, CostumeReappliesTheBodySlots) {
     EXPECT_EQ((CompOps{"apply 7"}), TakeOps());
 }
 
+// A new dye of an item re-reads its data into every slot holding it; a
+// costume's parts follow its colour.
+TEST_F(QvCompositeSlots, RefreshItemRereadsTheSlots) {
+    CompSlotItem(70, 0xC00100, 0, 1234, ITEM_FLAG_COMPOSITE);
+    CompSlotItem(40, 0x400, 2);
+    CompositeSetSlotItem(m_handle, 7, 70, 0);
+    CompositeSetSlotItem(m_handle, 4, 40, 0);
+    CompositeUpdate();
+    TakeOps();
+    CompSlotItem(70, 0xC00100, 0, 4321, ITEM_FLAG_COMPOSITE);
+    CompositeRefreshItem(70);
+    EXPECT_EQ((CompOps{"colors 5", "colors 3", "colors 6", "colors 2", "colors 7"}), TakeOps());
+    EXPECT_EQ(4321u, m_composite->m_slotItemData[3].dyeColor);
+    EXPECT_EQ(0xC00100u, m_composite->m_slotItemData[7].fileId);
+    EXPECT_TRUE(CompositeIsPending(m_composite));
+    CompSlotItem(40, 0x401, 2, 99);
+    CompositeRefreshItem(40);
+    EXPECT_EQ((CompOps{"colors 4"}), TakeOps());
+    EXPECT_EQ(0x401u, m_composite->m_slotItemData[4].fileId);
+    TestLogLines log;
+    CompositeRefreshItem(41);
+    EXPECT_TRUE(log.Saw(L"item 41 is not known"));
+}
+
 // The same item and colour twice marks nothing; another colour re-applies
 // only the colours; an item of type 32 holds links 0 and 1.
 TEST_F(QvCompositeSlots, ChangesOnlyMarkWhatChanged) {

@@ -15,6 +15,7 @@
 #include "qv/char/cli/charcliobj.h"
 #include "qv/composite/compint.h"
 #include "tests/engine/agent/agenttest.h"
+#include "tests/engine/gr/grtextest.h"
 #include "tests/engine/model/mdltest.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // update, drawn on Wine's Direct3D device at two times of the sequence and
 // read back: each untinted component's colour lies at its rectangles of
 // the armour texture and on screen, the dyed item's is tinted, the two
-// frames differ.  Kept as "composite.bmp" (full resolution) and
+// frames differ.  They run in a child process (see the end).  Kept as "composite.bmp" (full resolution) and
 // "composite_half.bmp" (half resolution: reduced files, halved
 // rectangles).
 #include <math.h>
@@ -79,9 +79,9 @@ uint32_t CsTexel(HGrTexture t, unsigned x, unsigned y) {
     return pixel;
 }
 
-class QvCompositeScreen : public SceneWindowTest {
+class DISABLED_QvCompositeScreenBody : public SceneWindowTest {
 protected:
-    QvCompositeScreen() : SceneWindowTest(CS_W, CS_H) {}
+    DISABLED_QvCompositeScreenBody() : SceneWindowTest(CS_W, CS_H) {}
     void TearDown() override {
         HandleCloseSafe(m_model);
         HandleCloseSafe(m_composite);
@@ -294,6 +294,11 @@ protected:
         }
         EXPECT_GT(checked, 0u);
 
+        // Frames of two seconds first: the model clock that earlier tests
+        // left behind runs on until the fade-in is done, and the looping
+        // sequence is back at its start.
+        for (unsigned i = 0; i < 4; ++i)
+            Frame(0.5f);
         std::vector<uint32_t> a = Frame(0);
         std::vector<uint32_t> b = Frame(0.25f);
         ModelHoldSyncTextures(false);
@@ -322,10 +327,24 @@ protected:
 
 }  // namespace
 
-TEST_F(QvCompositeScreen, FullResolution) {
+TEST_F(DISABLED_QvCompositeScreenBody, FullResolution) {
     CsRun(0, "composite.bmp");
 }
 
-TEST_F(QvCompositeScreen, HalfResolution) {
+TEST_F(DISABLED_QvCompositeScreenBody, HalfResolution) {
     CsRun(1, "composite_half.bmp");
+}
+
+// The pictures above, run by GoogleTest in a child process of their own:
+// after some of the interface's screen suites in this process the model
+// drew nothing (state those suites leave behind; not found yet).
+CHILD_SCENARIO(QvCompositeScreenRun) {
+    (void)argc;
+    (void)argv;
+    ChildDismissCrashDialog();
+    return ChildRunDisabledSuites("DISABLED_QvCompositeScreenBody.*");
+}
+
+TEST(QvCompositeScreen, Pictures) {
+    ExpectChildSuitesPassed("QvCompositeScreenRun", "[  PASSED  ] 2 tests");
 }
