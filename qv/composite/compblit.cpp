@@ -106,6 +106,10 @@ unsigned RaiseToPowerOfTwo(unsigned value) {
 
 }  // namespace
 
+unsigned CompositeComponentOfType(unsigned type) {
+    return type < COMPOSITE_COMPONENT_TYPES ? ConstCompositeGetComponent(type) : (unsigned)COMPOSITE_COMPONENTS;
+}
+
 void CompositeColorTransform::Apply(HGrTexture texture) const {
     AdjustColors(texture, m_params);
 }

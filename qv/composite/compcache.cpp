@@ -108,6 +108,7 @@ void CompositeCacheClear() {
     for (auto& entry : s_textureCache)
         HandleClose(entry.second.texture);
     s_textureCache.clear();
+    MonsterCacheClear();
 }
 
 unsigned CompositeCacheCount() {

@@ -105,8 +105,3 @@ HGrTexture CompositeLoadFileTextureSized(unsigned fileId, unsigned itemFlags, un
     ASSERT_MSG(fileId || !(itemFlags & ITEM_FLAG_COMPOSITE), "fileId || !(itemFlags & ITEM_FLAG_COMPOSITE)");
     return LoadUiTexture(fileId, itemFlags | ITEM_FLAG_CUSTOM_COLOR, colour, tint);
 }
-
-void CompositeRefreshItem(unsigned itemId) {
-    LogMsg(LOG_SEVERITY_WARNING, "CompositeRefreshItem(item %u): not built", itemId);
-}
-

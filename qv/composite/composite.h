@@ -2,11 +2,12 @@
 // parts named by the composite data file, the interface textures of items
 // and the guild tabard textures.
 //
-// So far the module loads the composite data file and answers its lookups
-// and manifests, makes the interface textures of items and files, keeps the
-// shared texture cache, paints component textures into blit textures and
-// paints tabards; building composite characters comes with the world
-// agents.
+// The module loads the composite data file and answers its lookups and
+// manifests, makes the interface textures of items and files, keeps the
+// shared texture and monster caches, paints component textures into blit
+// textures and tabards, and builds the composites themselves: monsters
+// (one model with held items linked to it) and player characters (a
+// skeleton whose geometry and textures are combined from parts).
 #pragma once
 #include <stdint.h>
 
@@ -81,10 +82,82 @@ void CompositeCollectFiles(TArray<uint32_t>* files);
 
 // ---- composites (composite.cpp) ----
 
-// Empties the composite texture cache (and, once composites are built,
-// drops the controlled character's composite); the client shell calls it
-// when its context ends.
+struct HModel__;
+typedef HModel__* HModel;
+struct MathVec3;
+
+// Composite handles: both kinds of composite (monster and player) are
+// HComposite to every caller.  Where a function takes "composite or null",
+// null names the controlled character's composite.
+
+// A monster composite over a model file, with an extra geometry file (0:
+// none) combined over its skeleton.  *model (may be null) receives a handle
+// of the composite's model, *scale 1.0.
+HComposite CompositeCreateMonster(unsigned fileId, unsigned extraGeometryId, const MathVec3* position, HModel* model,
+                                  float* scale);
+// A monster composite of a character class for an agent: the class's model
+// with its skin hue-shifted by the agent's appearance, scaled by its top
+// byte (a percentage).
+HComposite CompositeCreateForClass(uint32_t agentId, uint32_t classId, const MathVec3* position, HModel* model,
+                                   float* scale);
+// A new handle of the composite's model (null with an assertion for a
+// null composite).
+HModel CompositeGetModel(HComposite composite);
+// Dresses slot (below COMPOSITE_SLOTS) with an item (0: empty) and a dye
+// colour (0: the item's own).  Changes are applied by CompositeUpdate.
+void CompositeSetSlotItem(HComposite composite, unsigned slot, unsigned itemId, unsigned colour);
+unsigned CompositeGetSlotItem(HComposite composite, unsigned slot);
+// A new handle of the model linked for the slot's item, or null.
+HModel CompositeGetSlotModel(HComposite composite, unsigned slot);
+// The geometry class flags of what the slot shows (0 for nothing).
+uint32_t CompositeGetSlotClassFlags(HComposite composite, unsigned slot);
+// Replaces the model's geometry by the composite ids of the agent's
+// character (at most 8).
+void CompositeApplyCharacterGeometry(HComposite composite, uint32_t agentId);
+// Holds a reference of the controlled character's composite (null: none).
+void CompositeSetControlledPlayer(HComposite composite);
+// Rebuilds every composite changed since the last call; those still
+// waiting for textures stay listed.  Called once per frame.
+void CompositeUpdate();
+// Drops the controlled character's composite and empties the texture and
+// monster caches; the client shell calls it when its context ends.
 void CompositeReleaseAll();
+// Live composites and those waiting in the update list (diagnostics).
+unsigned CompositeGetCount();
+unsigned CompositeGetPendingCount();
+
+// ---- player composites (compplayer.cpp) ----
+
+enum : unsigned {
+    COMPOSITE_CREATE_SKELETON_2 = 0x1,      // skeleton type 2 instead of 1
+    COMPOSITE_CREATE_MODEL_FLAG_10 = 0x2,   // model flag 0x10 on the skeleton model
+    COMPOSITE_CREATE_READY_LINKS = 0x4,     // link models only once ready
+};
+
+// A player composite of an appearance word at a resolution (0 full, 1
+// half).  Missing assets are stood in for by another race, then sex, then
+// profession.  *model (may be null) receives a handle of its model,
+// *heightScale (may be null) the scale its height gives.
+HComposite CompositePlayerCreate(unsigned createFlags, unsigned resolution, uint32_t appearance,
+                                 const float position[3], HModel* model, float* heightScale);
+// Dresses a player composite (null: the controlled one) with a composite
+// item of a colour and tint.
+void CompositeSetItem(HComposite composite, unsigned compositeId, unsigned colour, unsigned tint);
+// Takes off every composite item.
+void CompositeClearComponents(HComposite composite);
+void CompositeClearEmblem(HComposite composite);
+// Paints the emblem texture from a tabard design (seven words, or null)
+// and a team colour id (0: none).
+void CompositeSetEmblem(HComposite composite, const uint32_t* tabard, unsigned teamColorId);
+void CompositeSetTeamColor(HComposite composite, unsigned teamColorId);
+// Shows and hides components (bit i = component i) of the base and item
+// parts.
+void CompositeSetVisibility(HComposite composite, unsigned baseSet, unsigned baseClear, unsigned itemSet,
+                            unsigned itemClear);
+// Applies a new appearance word in place: 1, or 0 when race, sex or
+// profession changed and the composite must be made anew.  *heightScale
+// (may be null) receives the scale.
+int CompositeSetAppearance(HComposite composite, uint32_t appearance, float* heightScale);
 
 // The appearance and the dressed pieces of a player composite.
 struct CompositeSummary {
@@ -98,12 +171,7 @@ static_assert(sizeof(CompositeSummary) == 68, "17 words");
 
 // The summary of a player composite (null: the controlled character's);
 // with no composite the summary is zero-filled and 0 is returned.
-int CompositeGetSummary(const void* composite, CompositeSummary* out);
-
-// Dresses slot (below COMPOSITE_SLOTS) of a composite with an item (0:
-// empty) and its dye value (0: the item's own).  Composite characters are
-// not built yet: the call logs what it was asked and returns false.
-bool CompositeSetSlotItem(HComposite composite, unsigned slot, unsigned itemId, unsigned dye);
+int CompositeGetSummary(HComposite composite, CompositeSummary* out);
 
 // ---- interface textures (compitem.cpp) ----
 
@@ -116,8 +184,8 @@ HGrTexture CompositeLoadFileTextureSized(unsigned fileId, unsigned itemFlags, un
 
 // ---- item composites (compitem.cpp) ----
 
-// Lets the composite models drop what they hold of the item so that it is
-// built again.  Not built yet: logs "not built".
+// Re-reads an item's data into every composite slot holding it (a new dye,
+// say); the change is applied by CompositeUpdate.
 void CompositeRefreshItem(unsigned itemId);
 // Appends to outFileIds (up to maxIds; *outCount grows) every archive file
 // of the given composite ids, full files rather than reduced ones.  A

@@ -3,9 +3,10 @@
 #pragma once
 #include <stdint.h>
 
+#include "engine/model/mdlapi.h"    // MODEL_NUM_TEX_BLITIDS
+
 enum : unsigned {
     COMPOSITE_COMPONENTS = 8,
-    MODEL_NUM_TEX_BLITIDS = 6,
     COMPOSITE_COMPONENT_TYPES = 20,
 };
 

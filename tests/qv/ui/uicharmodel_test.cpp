@@ -6,7 +6,8 @@
 
 #include "engine/model/mdlchunk.h"
 #include "engine/model/mdlseq.h"
-#include "qv/composite/composite.h"
+#include "qv/composite/compint.h"
+#include "qv/item/cli/itemcliint.h"
 #include "qv/ui/uicharmodel.h"
 #include "tests/engine/model/mdltest.h"
 
@@ -130,26 +131,37 @@ TEST_F(QvUiCharModelPose, HeldItemTypePicksTheIdlePose) {
 TEST_F(QvUiCharModelPose, EquipSlotsDressTheComposite) {
     const uint32_t items[COMPOSITE_SLOTS] = {11, 12, 13, 14, 15, 16, 17, 18, 19};
     const uint32_t dyes[COMPOSITE_SLOTS] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    // Items 13-19 are known (undyed); the hands' items 11 and 12 are not.
+    for (uint32_t id = 13; id <= 19; ++id) {
+        bool existed = false;
+        ItemClient::ItemDefine(ItemCliGetContext(), id, 0x4000 + id, 0, 0, 57400, 0, 0, 0, 1, &existed);
+    }
+    HComposite composite = CompositeMakeHandle(new CICompositeMonster);
     const struct {
         unsigned slot, flags;
         const uint32_t* dyes;
-        std::vector<std::wstring> lines;
+        unsigned item, colour;
     } cases[] = {
-        {4, UI_CHAR_MODEL_EQUIP_EMPTY_SLOT4, dyes, {L"slot 4, item 0, dye 0)"}},
-        {7, UI_CHAR_MODEL_EQUIP_EMPTY_SLOT7, dyes, {L"slot 7, item 0, dye 0)"}},
-        {8, UI_CHAR_MODEL_EQUIP_EMPTY_SLOT8, dyes, {L"slot 8, item 0, dye 0)"}},
-        {4, 0, dyes, {L"slot 4, item 0, dye 5)"}},
-        {3, 0, nullptr, {L"slot 3, item 0, dye 0)"}},
-        {1, 0, dyes, {L"slot 1, item 0, dye 2)", L"slot 0, item 0, dye 1)"}},
+        {4, 0, dyes, 15, 5},
+        {4, UI_CHAR_MODEL_EQUIP_EMPTY_SLOT4, dyes, 0, 0},
+        {7, 0, dyes, 18, 8},
+        {7, UI_CHAR_MODEL_EQUIP_EMPTY_SLOT7, dyes, 0, 0},
+        {8, UI_CHAR_MODEL_EQUIP_EMPTY_SLOT8, dyes, 0, 0},
+        {3, 0, nullptr, 14, 57400},
+        {1, 0, dyes, 0, 0},
     };
     HModel m = WithSequences({0x1234, UiCharModelIdleSequenceId('u')});
     ASSERT_NE(nullptr, m);
     for (auto& t : cases) {
-        TestLogLines log;
-        UiCharModelApplyEquipSlot(nullptr, m, items, t.dyes, t.slot, t.flags);
-        for (const std::wstring& line : t.lines)
-            EXPECT_TRUE(log.Saw(line.c_str())) << t.slot << ": " << std::string(line.begin(), line.end());
+        UiCharModelApplyEquipSlot(composite, m, items, t.dyes, t.slot, t.flags);
+        EXPECT_EQ(t.item, CompositeGetSlotItem(composite, t.slot)) << t.slot;
+        if (t.item) {
+            EXPECT_EQ(t.colour, CompositeResolve(composite, false)->m_slotItemData[t.slot].dyeColor) << t.slot;
+        }
     }
+    EXPECT_EQ(0u, CompositeGetSlotItem(composite, 0));
     // The hands were applied: empty hands take their idle pose.
     EXPECT_EQ(UiCharModelIdleSequenceId('u'), Playing(m));
+    HandleClose(composite);
+    CompositeUpdate();
 }
