@@ -20,6 +20,7 @@
 #include "qv/agentview/avselect.h"
 #include "qv/agentview/avshadow.h"
 #include "qv/agentview/avtrigger.h"
+#include "qv/composite/composite.h"
 #include "qv/mission/cli/missioncli.h"
 
 namespace {
@@ -457,8 +458,7 @@ unsigned ManagerCollectModels(float elapsed, TArray<HGrModel>* render) {
 }
 
 void AgentViewCollectEffects(float elapsed, TArray<HGrModel>* render, unsigned* first, unsigned* count) {
-    // The composite models' pump (CompositeUpdate) joins here with the
-    // composite module.
+    CompositeUpdate();
     AvShadowProximityUpdate(s_focusAgent);
     AvFootprintCollect(render);
     AvGhostCollect(elapsed, render);
