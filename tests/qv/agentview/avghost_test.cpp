@@ -294,3 +294,35 @@ TEST_F(QvAvGhost, PlacementOnFollowedAgents) {
     HandleClose(effect);
     HandleClose(plainEffect);
 }
+
+TEST_F(QvAvGhost, CreatedAtAnAgentOrFromAFile) {
+    AvGhostTestView* walker = new AvGhostTestView(21);
+    ASSERT_TRUE(ManagerRegisterView(walker));
+    walker->Place({30, 40, 50}, 60, 0.0f);
+    HModel model = Create(Sequenced());
+    struct {
+        unsigned agent;
+        uint32_t flags;
+        MathVec3 want;
+    } cases[] = {
+        {21, 0, {30, 40, 50}},
+        {21, GHOST_FLAG_CENTER_ON_BODY, {30, 40, 20}},      // half the height up
+        {22, GHOST_FLAG_CENTER_ON_BODY, {0, 0, 0}},         // no view
+    };
+    for (auto& c : cases) {
+        ViewGhost* ghost = AvGhostCreateAtAgent(model, 5, 1.0f, c.agent, c.flags);
+        ASSERT_NE(nullptr, ghost);
+        EXPECT_EQ(c.want.x, ghost->position.x) << c.agent << " " << c.flags;
+        EXPECT_EQ(c.want.z, ghost->position.z) << c.agent << " " << c.flags;
+        EXPECT_EQ(c.want.z, ModelResolve(model)->m_position.z);    // the caller's model moved there first
+    }
+    // From a file: the model of its own, renderer parameter 2.
+    const std::wstring file = WriteDisk(L"ghostfile.mdl", Sequenced().Bytes());
+    const MathVec3 at = {5, 6, 7};
+    ViewGhost* fromFile = AvGhostCreateFromFile(file.c_str(), 7, 0.0f, &at, GHOST_FLAG_MODEL_FLAGS_10);
+    ASSERT_NE(nullptr, fromFile);
+    EXPECT_EQ(7.0f, fromFile->position.z);
+    EXPECT_EQ(7u, Playing(fromFile)->id);
+    EXPECT_EQ(4u, AvGhostCount());
+    HandleClose(model);
+}
