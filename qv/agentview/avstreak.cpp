@@ -232,16 +232,18 @@ bool StreakUpdate(CViewStreak* s, float dt) {
 }
 
 HGrTexture StreakTexture(const StreakClass& c) {
+    const bool adjust = c.transform[0] || c.transform[1] || c.transform[2];
     HGrTexture texture = nullptr;
     if (c.fileId) {
         wchar_t path[4];
         ArchiveFileIdToPath(c.fileId, path);
         texture = GrTextureCreateFromFile(path, STREAK_TEXTURE_FLAGS);
     } else {
+        // The solid texture is made modifiable only when its colours change.
         const uint32_t color = STREAK_SOLID_COLOR;
-        texture = GrTextureCreateSolidEx(&color, STREAK_TEXTURE_FLAGS);
+        texture = GrTextureCreateSolidEx(&color, adjust ? STREAK_TEXTURE_FLAGS : 0u);
     }
-    if (texture && (c.transform[0] || c.transform[1] || c.transform[2])) {
+    if (texture && adjust) {
         float t[3];
         ConstColorUnpackTransform((uint8_t)c.transform[0], (uint8_t)c.transform[1], (uint8_t)c.transform[2], t);
         GrTextureAdjustColors(texture, 0.0f, 1.0f, t[0], t[1], t[2]);
