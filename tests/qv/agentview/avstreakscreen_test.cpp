@@ -2,7 +2,9 @@
 // the picture plane with a class-1 streak, and a projectile over the ridge of the
 // current map trailing its own; the frame read back shows the ribbon on the
 // projectile's arc, brighter at its head than at its faded tail.  Kept as
-// "streaks.bmp".
+// "streaks.bmp".  The suite runs in a process of its own (CTest entry
+// "avscreen"): after other window suites in the same process the frame it
+// reads back stays black.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -60,9 +62,9 @@ TestMdlFile StrScrModel(const float a[3], const float b[3]) {
     return f;
 }
 
-class QvAvStreakScreen : public SceneWindowTest {
+class AvStreakScreen : public SceneWindowTest {
 protected:
-    QvAvStreakScreen() : SceneWindowTest(STRSCR_W, STRSCR_H) {}
+    AvStreakScreen() : SceneWindowTest(STRSCR_W, STRSCR_H) {}
     void SetUp() override {
         SceneWindowTest::SetUp();
         if (HasFatalFailure())
@@ -145,7 +147,7 @@ protected:
 
 }  // namespace
 
-TEST_F(QvAvStreakScreen, RibbonsFollowTheirPathsAndFade) {
+TEST_F(AvStreakScreen, RibbonsFollowTheirPathsAndFade) {
     ASSERT_TRUE(m_map.Load(AvTestMap::Ridge));
     const float hiltA[3] = {0, 20, 0}, hiltB[3] = {0, 80, 0};
     const std::wstring bladeFile = m_dir.file(L"blade.mdl");
