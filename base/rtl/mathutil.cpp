@@ -303,3 +303,13 @@ void MathPlaneFromPoints(MathPlane* plane, const MathVec3& a, const MathVec3& b,
     plane->nz = n.z;
     plane->w = -(n.x * a.x + n.y * a.y + n.z * a.z);
 }
+
+void MathVec3Spline3(float t, const MathVec3& p0, const MathVec3& p1, const MathVec3& p2, MathVec3* out) {
+    const float h = 0.75f * t * t - 0.25f * t * t * t;
+    const float w0 = h - 0.5f * t;
+    const float w1 = 1.0f - 2.0f * h;
+    const float w2 = h + 0.5f * t;
+    out->x = w0 * p0.x + w1 * p1.x + w2 * p2.x;
+    out->y = w0 * p0.y + w1 * p1.y + w2 * p2.y;
+    out->z = w0 * p0.z + w1 * p1.z + w2 * p2.z;
+}

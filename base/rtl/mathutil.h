@@ -61,3 +61,8 @@ void MathNormalize2(MathVec2* out, const MathVec2& v);
 void MathNormalize3(MathVec3* out, const MathVec3& v);
 void MathNormalize2InPlace(MathVec2* v);
 void MathNormalize3InPlace(MathVec3* v);
+
+// The smooth curve through p1 (t = 0) and p2 (t = 1) that p0 leads into:
+// out = h' p0 + (1 - 2h) p1 + h'' p2 with h = 0.75 t^2 - 0.25 t^3,
+// h' = h - t / 2, h'' = h + t / 2.  out may alias none of the points.
+void MathVec3Spline3(float t, const MathVec3& p0, const MathVec3& p1, const MathVec3& p2, MathVec3* out);

@@ -222,3 +222,27 @@ TEST(RtlMem, BlockHelpers) {
     ASSERT_NE(nullptr, block);
     MemFreeProc(block);
 }
+
+// The curve of three points: p1 at t = 0, p2 at t = 1, and between them
+// the weights of h = 0.75 t^2 - 0.25 t^3 (so a bend, not the chord).
+TEST(RtlMath, Vec3Spline3) {
+    const MathVec3 p0 = {0, 0, 0}, p1 = {10, 0, 0}, p2 = {10, 10, 4};
+    struct {
+        float t;
+        MathVec3 want;
+    } cases[] = {
+        {0.0f, {10, 0, 0}},
+        {1.0f, {10, 10, 4}},
+        // h = 0.15625: weights -0.09375, 0.6875, 0.40625
+        {0.5f, {10 * (0.6875f + 0.40625f), 10 * 0.40625f, 4 * 0.40625f}},
+        // h = 0.028: weights -0.072, 0.944, 0.128
+        {0.2f, {10 * (0.944f + 0.128f), 1.28f, 0.512f}},
+    };
+    for (auto& c : cases) {
+        MathVec3 out = {};
+        MathVec3Spline3(c.t, p0, p1, p2, &out);
+        EXPECT_NEAR(c.want.x, out.x, 1e-4f) << c.t;
+        EXPECT_NEAR(c.want.y, out.y, 1e-4f) << c.t;
+        EXPECT_NEAR(c.want.z, out.z, 1e-4f) << c.t;
+    }
+}

@@ -1,0 +1,62 @@
+// A current map of 64 x 64 terrain tiles (-3072 .. 3072 on both axes) for
+// the agent-view tests: the heights of a function of the tile vertex, the
+// chunk meshes finished so that terrain lines answer, closed with the
+// object.  Flat ground, or a ridge along y at x = 0 whose crest stands 300
+// units high (z -300) and falls off over five tiles on either side.
+#pragma once
+#include <math.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/map/map.h"
+#include "engine/map/mapdata.h"
+#include "engine/map/terrain/terrainint.h"
+#include "tests/support/testmapwriter.h"
+#include "tests/support/testpathwriter.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/testterrainwriter.h"
+
+class AvTestMap {
+public:
+    ~AvTestMap() { MapClose(); }
+
+    static float Flat(int, int) { return 0.0f; }
+    static float Ridge(int i, int) {
+        const float k = fabsf((float)(i - 32));
+        return k >= 5.0f ? 0.0f : -300.0f * (1.0f - k / 5.0f);
+    }
+
+    bool Load(const std::function<float(int, int)>& f) {
+        TestTerrainBloated d;
+        d.dims[0] = d.dims[1] = 64;
+        std::vector<float> rows(64 * 64);
+        for (int j = 0; j < 64; ++j)
+            for (int i = 0; i < 64; ++i)
+                rows[j * 64 + i] = f(i, j);
+        d.heights = TestTerrainChunkOrder(d.dims, rows);
+        const std::wstring file = m_dir.file(L"agentview.map");
+        TestMapFile map = TestMapFile::Minimal(MAP_STAGE_BLOAT, file.c_str());
+        map.Add(MAP_LAYER_TERRAIN, MAP_STAGE_BLOAT, TestMapDeps({L"ground.dds"}), 1);
+        map.Add(MAP_LAYER_TERRAIN, MAP_STAGE_BLOAT, d.Bytes());
+        TestPathLayer path;
+        path.planes.resize(1);
+        path.planes[0].traps = {TestPathRect(-3072, -3072, 3072, 3072)};
+        path.planeProps = {0};
+        map.Add(MAP_LAYER_PATH, MAP_STAGE_BLOAT, path.Bloated());
+        if (!map.WriteTo(file) || !MapLoad(file.c_str(), 0, nullptr, nullptr) || !MapGetCurrent() ||
+            !MapGetCurrent()->terrain)
+            return false;
+        ITerrain* t = MapGetCurrent()->terrain;
+        const MathVec3 eye = {0, 0, -2000};
+        for (unsigned i = 0; i < 60 && (i < 2 || t->taskMgr.taskCount); ++i) {
+            TerrainUpdate(t, &eye, &eye, true);
+            TerrainUpdateWork(t, TERRAIN_FLUSH_VALUE);
+        }
+        return true;
+    }
+
+private:
+    TempDir m_dir;
+};
