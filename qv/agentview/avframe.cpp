@@ -68,43 +68,6 @@ void MannequinDraw(const MathVec3&, float, TArray<HGrModel>*) {
     AvFrameNotBuilt("MannequinDraw");
 }
 
-// ---- ghosts, sounds, streaks, projectiles ----
-
-bool AvGhostCollect(float, TArray<HGrModel>*) {
-    AvFrameNotBuilt("AvGhostCollect");
-    return false;
-}
-
-void AvGhostShutdown() {
-    AvFrameNotBuilt("AvGhostShutdown");
-}
-
-void AvSoundInitialize() {
-    AvFrameNotBuilt("AvSoundInitialize");
-}
-
-void AvSoundShutdown() {
-    AvFrameNotBuilt("AvSoundShutdown");
-}
-
-bool AvStreakCollect(float, TArray<HGrModel>*) {
-    AvFrameNotBuilt("AvStreakCollect");
-    return false;
-}
-
-void AvStreakShutdown() {
-    AvFrameNotBuilt("AvStreakShutdown");
-}
-
-bool AvProjectileCollect(float, TArray<HGrModel>*) {
-    AvFrameNotBuilt("AvProjectileCollect");
-    return false;
-}
-
-void AvProjectileShutdown() {
-    AvFrameNotBuilt("AvProjectileShutdown");
-}
-
 // ---- character, gadget and item views ----
 
 // The callers log what was asked for.

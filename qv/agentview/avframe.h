@@ -29,17 +29,6 @@ void AvMusicUpdate(float elapsed);
 void AvMusicShutdown();
 void MannequinDraw(const MathVec3& eye, float elapsed, TArray<HGrModel>* models);
 
-// Ghosts, agent sounds, streaks and projectiles (their own files replace
-// these).
-bool AvGhostCollect(float elapsed, TArray<HGrModel>* models);
-void AvGhostShutdown();
-void AvSoundInitialize();
-void AvSoundShutdown();
-bool AvStreakCollect(float elapsed, TArray<HGrModel>* models);
-void AvStreakShutdown();
-bool AvProjectileCollect(float elapsed, TArray<HGrModel>* models);
-void AvProjectileShutdown();
-
 // The character, gadget and item views (their own files replace these):
 // creation (null: not built), the character view's presented data (null:
 // not built) and fields, its focus bit, and the item views' refresh.

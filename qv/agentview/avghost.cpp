@@ -35,25 +35,15 @@ TArray<GhostWaterEntry> s_water;
 
 const float GHOST_WATER_OFFSET = 0.5f;
 
-// The model of a view: the ghosts read the view's model for its action
-// points (a member pointer formed through a class of our own, the only
-// legal road to a protected member of another object).
-struct GhostViewModel : IAgentView {
-    static HModel Of(const IAgentView* view) {
-        static HModel IAgentView::* const member = &GhostViewModel::m_model;
-        return view->*member;
-    }
-};
-
 // A view whose model carries action points the ghosts can sit on.
 bool GhostViewAnimated(const IAgentView* view) {
-    return view && GhostViewModel::Of(view) && (view->Flags() & AV_FLAG_PICKABLE);
+    return view && view->Model() && (view->Flags() & AV_FLAG_PICKABLE);
 }
 
 // The view's action point of the key, else its position lifted by half
 // its height.
 void GhostViewPoint(const IAgentView* view, uint32_t key, MathVec3* point) {
-    if (GhostViewAnimated(view) && AvUtilGetActionPoint(GhostViewModel::Of(view), key, point))
+    if (GhostViewAnimated(view) && AvUtilGetActionPoint(view->Model(), key, point))
         return;
     *point = view->Position();
     point->z -= view->Height() * 0.5f;
@@ -162,7 +152,7 @@ void GhostFollow(ViewGhost* ghost) {
             placed = true;
         } else {
             MathVec3 point;
-            if (AvUtilGetActionPoint(GhostViewModel::Of(view), ghost->attachKey, &point)) {
+            if (AvUtilGetActionPoint(view->Model(), ghost->attachKey, &point)) {
                 ghost->position = point;
                 placed = true;
             }

@@ -23,7 +23,7 @@ namespace {
 class AvGhostTestView : public IAgentView {
 public:
     explicit AvGhostTestView(unsigned agentId) : IAgentView(agentId, AGENT_VIEW_TYPE_GADGET) {}
-    bool CollectModels(bool, float, void*) override { return false; }
+    bool CollectModels(bool, float, TArray<HGrModel>*) override { return false; }
     void Place(MathVec3 position, float height, float facing) {
         m_position = position;
         m_size[1][1] = height;
