@@ -84,6 +84,10 @@ int UiCardSelectProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
 // evaluated at t in [0, 1]; position and tangent out.
 void CardPathEval(unsigned count, const MathVec3* points, float t, MathVec3* position, MathVec3* tangent);
 
+// The frame's second texture: a 32 x 32 ARGB soft round spot (200 at the
+// centre), row by row.
+void CardMakeSpotTexture(uint32_t* texels);
+
 // Live cards of every carousel, and whether their shared frame model exists.
 unsigned UiCardSelectLiveCards();
 bool UiCardSelectHasFrameModel();

@@ -13,8 +13,6 @@
 #include "qv/ui/uicardselect.h"
 #include "support/screentest.h"
 
-void CardMakeSpotTexture(uint32_t* texels);
-
 namespace {
 // Each colour channel within a few steps (the picture goes through the
 // device's filtering).
