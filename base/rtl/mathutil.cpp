@@ -158,6 +158,52 @@ void MathSqrtEstimate(float* x) {
     *x = BitsFloat(Tables().sqrt[(b >> 16) & 0xFF] + (((b >> 24) + 63) << 23));
 }
 
+// ---- damped springs ---------------------------------------------------------
+// k stands for e^-x through the first four terms of its series; all in single
+// precision.
+static inline float SpringDecay(float omega, float dt) {
+    float x = omega * dt;
+    return 1.0f / (x * (x * (0.16666667f * x + 0.5f) + 1.0f) + 1.0f);
+}
+
+static inline void SpringStep(float omega, float k, float dt, float* current, float target, float* velocity) {
+    float change = *current - target;
+    float temp = (*velocity + omega * change) * dt;
+    *current = target + (change + temp) * k;
+    *velocity = (*velocity - omega * temp) * k;
+}
+
+void MathSpringDamp1(MathSpring* spring, float dt) {
+    ASSERT(spring);
+    if (!spring)
+        return;
+    float omega = 2.0f / spring->smoothTime;
+    SpringStep(omega, SpringDecay(omega, dt), dt, &spring->current, spring->target, &spring->velocity);
+}
+
+void MathSpringDamp2(MathSpring2* spring, float dt) {
+    ASSERT(spring);
+    if (!spring)
+        return;
+    float omega = 2.0f / spring->smoothTime;
+    float k = SpringDecay(omega, dt);
+    for (int i = 0; i < 2; ++i)
+        SpringStep(omega, k, dt, &spring->current[i], spring->target[i], &spring->velocity[i]);
+}
+
+MathVec3* MathVec3Normalize(MathVec3* out, const MathVec3* in) {
+    ASSERT(out && in);
+    if (!out || !in)
+        return out;
+    float x = in->x, y = in->y, z = in->z;
+    float r = x * x + y * y + z * z;
+    MathRsqrtEstimate(&r);
+    out->x = x * r;
+    out->y = y * r;
+    out->z = z * r;
+    return out;
+}
+
 // ---- geometry ---------------------------------------------------------------
 static inline float Clamp01(float t) {
     return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);

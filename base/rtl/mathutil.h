@@ -41,6 +41,30 @@ void MathRecipEstimate(float* x);
 void MathRsqrtEstimate(float* x);
 void MathSqrtEstimate(float* x);
 
+// Damped springs: a value eased towards its target, critically damped, with
+// the given smooth time (seconds).  The owner writes the target (and the
+// current value to jump); a step writes the current value and the velocity.
+struct MathSpring {
+    float smoothTime;
+    float current;
+    float target;
+    float velocity;
+};
+// Two values sharing one smooth time.
+struct MathSpring2 {
+    float smoothTime;
+    float current[2];
+    float target[2];
+    float velocity[2];
+};
+static_assert(sizeof(MathSpring) == 16, "spring record: four floats");
+static_assert(sizeof(MathSpring2) == 28, "two-value spring record: seven floats");
+void MathSpringDamp1(MathSpring* spring, float dt);
+void MathSpringDamp2(MathSpring2* spring, float dt);
+// The unit vector of in through the reciprocal square-root estimate (its
+// accuracy, not an exact root's); the zero vector stays zero.  out may be in.
+MathVec3* MathVec3Normalize(MathVec3* out, const MathVec3* in);
+
 // Geometry.
 void MathClosestPointOnSegment3d(MathVec3* out, const MathVec3& p, const MathVec3& a, const MathVec3& b);
 // Squared distance from p to the segment ab.

@@ -440,6 +440,19 @@ void GrTransformMultiplyBasis(unsigned transform, const float r0[4], const float
     IGrTransformAppend(transform, rows, GR_MATRIX_ROTATION, inverse);
 }
 
+void GrTransformSetBasis(unsigned transform, const MathVec3* x, const MathVec3* y, const MathVec3* z,
+                         const MathVec3* origin) {
+    if (!x || !y || !z || !origin) {
+        AssertFail("x && y && z && origin", __FILE__, __LINE__);
+        return;
+    }
+    const float r0[4] = {x->x, y->x, z->x, origin->x};
+    const float r1[4] = {x->y, y->y, z->y, origin->y};
+    const float r2[4] = {x->z, y->z, z->z, origin->z};
+    GrTransformLoadIdentity(transform);
+    GrTransformMultiplyBasis(transform, r0, r1, r2);
+}
+
 void GrTransformMultiplyInverseView(unsigned transform) {
     GrMatrix view = *Current(Stack(GR_TRANSFORM_VIEW));
     GrMatrix inverseView = view;

@@ -90,6 +90,10 @@ void GrTransformScaleAbout(unsigned transform, const MathVec3* scale, const Math
 void GrTransformRotateAxis(unsigned transform, float angle, const MathVec3* axis);
 void GrTransformMultiplyBasis(unsigned transform, const float r0[4], const float r1[4], const float r2[4]);
 void GrTransformMultiplyInverseView(unsigned transform);
+// The current matrix becomes the basis with the axes x, y and z (the images
+// of the unit axes, orthonormal) and the origin.
+void GrTransformSetBasis(unsigned transform, const MathVec3* x, const MathVec3* y, const MathVec3* z,
+                         const MathVec3* origin);
 void GrTransformInvert(unsigned transform);
 // Replaces the flags of the current matrix (billboard bones set 2).
 void GrTransformSetFlags(unsigned transform, uint32_t flags);

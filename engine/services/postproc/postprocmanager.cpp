@@ -159,14 +159,12 @@ void RenderPlain(unsigned count, const HGrModel* models, unsigned clear, uint32_
 // ---- springs ----
 
 void PostProcSpringStep(PostProcSpring* spring, unsigned components, float dt) {
-    float omega = 2.0f / spring->time;
-    float k = omega * dt;
-    float decay = 1.0f / (((k * 0.16666667f + 0.5f) * k + 1.0f) * k + 1.0f);
+    // Each component is its own spring of the shared smooth time.
     for (unsigned i = 0; i < components && i < 3; ++i) {
-        float change = spring->current[i] - spring->target[i];
-        float temp = (spring->velocity[i] + omega * change) * dt;
-        spring->current[i] = spring->target[i] + (change + temp) * decay;
-        spring->velocity[i] = (spring->velocity[i] - omega * temp) * decay;
+        MathSpring one = {spring->time, spring->current[i], spring->target[i], spring->velocity[i]};
+        MathSpringDamp1(&one, dt);
+        spring->current[i] = one.current;
+        spring->velocity[i] = one.velocity;
     }
 }
 

@@ -19,10 +19,10 @@
 
 namespace {
 
-std::vector<std::string> s_urls;   // addresses broadcast to be opened
+std::vector<std::string> s_ctlUrlOpened;   // addresses broadcast to be opened
 int UrlListenProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->msgId == UI_MSG_OPEN_URL && param1)
-        s_urls.push_back(reinterpret_cast<const char*>(param1));
+        s_ctlUrlOpened.push_back(reinterpret_cast<const char*>(param1));
     return FrameDefProc(hdr, param1, param2);
 }
 
@@ -52,16 +52,16 @@ protected:
         ScreenTest::SetUp();
         PrefInitialize();
         UrlSetLanguage(0);
-        s_urls.clear();
+        s_ctlUrlOpened.clear();
         unsigned listener = Create("urls", UrlListenProc, {0, 0, 1, 1});
         FrameRegisterMessage(listener, UI_MSG_OPEN_URL);
     }
     // Clicks the link's button from code and answers what was broadcast.
     std::string Open(unsigned link) {
-        s_urls.clear();
+        s_ctlUrlOpened.clear();
         unsigned button = FrameGetChild(link, UI_CTL_WEBLINK_CHILD_BUTTON);
         FrameSendMessage(button ? button : link, CTL_TEXTBTN_MSG_CLICK, 0, 0);
-        return s_urls.empty() ? "<none>" : s_urls.size() == 1 ? s_urls[0] : "<several>";
+        return s_ctlUrlOpened.empty() ? "<none>" : s_ctlUrlOpened.size() == 1 ? s_ctlUrlOpened[0] : "<several>";
     }
 };
 
@@ -200,15 +200,15 @@ TEST_F(QvUiCtlUrl, UrlLabelsOpenTheirRow) {
 TEST_F(QvUiCtlUrl, ClickOnALabelBroadcastsItsPage) {
     unsigned label = Create("label", UiCtlUrlProc, {100, 300, 400, 340}, 0, (void*)(uintptr_t)12);
     Step();
-    s_urls.clear();
+    s_ctlUrlOpened.clear();
     // The pointer is shared with other test runs: a click it missed is
     // made again.
-    for (unsigned attempt = 0; attempt < 3 && s_urls.empty(); ++attempt) {
+    for (unsigned attempt = 0; attempt < 3 && s_ctlUrlOpened.empty(); ++attempt) {
         Click(label);
-        StepUntil([] { return !s_urls.empty(); }, 20);
+        StepUntil([] { return !s_ctlUrlOpened.empty(); }, 20);
     }
-    ASSERT_EQ(1u, s_urls.size());
-    EXPECT_EQ(UrlOf(8), s_urls[0]);
+    ASSERT_EQ(1u, s_ctlUrlOpened.size());
+    EXPECT_EQ(UrlOf(8), s_ctlUrlOpened[0]);
 }
 
 // The link's label decodes in the button; the link raises the decode as
