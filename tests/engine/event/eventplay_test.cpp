@@ -212,7 +212,9 @@ CHILD_SCENARIO(EventPlaybackOpen) {
 }
 
 // A missing, short or other-build file ends the program, its message in the
-// crash log.  The children run side by side.
+// crash log.  The children run one after the other: each writes a minidump,
+// and under Wine dumps side by side slow each other down far more than they
+// gain (three at once took ten times as long as one alone).
 TEST(EventPlay, UnusableFilesAreFatal) {
     struct Case {
         const char* name;
@@ -228,7 +230,6 @@ TEST(EventPlay, UnusableFilesAreFatal) {
     };
     const size_t count = sizeof(cases) / sizeof(cases[0]);
     TempDir dirs[count];
-    std::vector<ChildProcess*> children;
     for (size_t i = 0; i < count; ++i) {
         std::wstring path = dirs[i].file(L"play.rec");
         if (cases[i].bytes)
@@ -236,19 +237,12 @@ TEST(EventPlay, UnusableFilesAreFatal) {
         ChildOptions options;
         options.appFolder = dirs[i].path().c_str();
         options.args = {path};
-        options.wait = false;
-        children.push_back(new ChildProcess("EventPlaybackOpen", options));
-    }
-    for (size_t i = 0; i < count; ++i) {
+        // A crash report's minidump reads its process's memory through
+        // Wine's server: on a loaded machine that has taken minutes.
+        options.timeoutMs = 600000;
+        ChildResult result = RunChild("EventPlaybackOpen", options);
         const Case& k = cases[i];
-        ChildResult result;
-        // Three crash reports at once: each reads its process's memory
-        // through Wine's server for its minidump; on a loaded machine that
-        // has taken over five minutes.
-        children[i]->Wait(600000, &result);
-        delete children[i];
         EXPECT_EQ(result.exitCode, 1u) << k.name << result.output;
-        std::wstring path = dirs[i].file(L"play.rec");
         std::string narrow(path.begin(), path.end());
         char message[512];
         snprintf(message, sizeof(message), k.message, narrow.c_str());
