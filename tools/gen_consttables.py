@@ -110,8 +110,9 @@ RULES (content the description leaves open)
   0x7D000 + i; promotions 77000 + 2 i, picture 0x7E000 + i, 77001 + 2 i.
   Emblems 64335 + 2 i; pattern variants 64405, 64407, then 65794 + 2 (i - 2).
   NPC exclamations kind i, files 0x7F000 + 3 i ...; effects model 0x80000 + i,
-  0, flags 0x64000000; auras 0x88000 + i, flags 0x1; streaks 128, width
-  0.5 + i / 4, texture 0x89000 + i, 0; feats value i, name 78000 + i,
+  0, flags 0x64000000; auras 0x88000 + i, flags 0x1; streaks 128 segments (class 0
+  none), width 0.5 + i / 4, texture 0x89000 + i, colour word 0xC0000000 (the
+  colour bytes 0, start alpha 192; class 0 all 0); feats value i, name 78000 + i,
   points 10, 50, 100 by i % 3; sound effects (64) kind 4, key 0x736E6400 + i;
   manifests: base id 0x2000 + 3 i + m; lookup (209): key 100 + 7 (i / 3),
   values 0x8A000 + i, i, 0, 0; agreements: territory t, value 1, file
@@ -1172,7 +1173,8 @@ def item_tables(src):
         "    " + ",".join("{%u,0x%X,1}" % (i, 0x88000 + i) for i in range(j, min(j + 8, na))) + "," for j in range(0, na, 8)))
     ns = entries("streak classes")
     body += "extern const ConstStreak g_constStreak[%u] = {%s};\n" % (ns, ",".join(
-        "{128,%s,0x%X,0}" % (flt(0.5 + i / 4), 0x89000 + i) for i in range(ns)))
+        ("{0,%s,0x%X,0}" if i == 0 else "{128,%s,0x%X,0xC0000000}") % (flt(0.5 + i / 4), 0x89000 + i)
+        for i in range(ns)))
     nfe = entries("feats")
     body += "extern const ConstFeat g_constFeat[%u] = {%s};\n" % (nfe, ",".join(
         "{%u,%u,%u,%u}" % (i, i, 78000 + i, (10, 50, 100)[i % 3]) for i in range(nfe)))
