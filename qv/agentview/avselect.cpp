@@ -15,6 +15,7 @@
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "qv/agentview/avapi.h"
+#include "qv/agentview/avghost.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avmap.h"
 #include "qv/char/cli/charcliquery.h"
@@ -96,6 +97,7 @@ const unsigned SELECT_NEAREST_MASK = 0x301FE80;
 const float SELECT_SCORE_RANGE_SQUARED = 1562500.0f;    // 1250 units
 const float SELECT_NEAREST_SQUARED = 40000.0f;          // 200 units
 const uint32_t CLASS_FLAG_NO_RETARGET = 0x10000;
+const unsigned SELECT_GROUND_TARGET_FILE = 9097;
 
 struct {
     unsigned autoTarget, manualTarget, cursorAgent;
@@ -106,6 +108,7 @@ struct {
     float stickiness;
     unsigned savedManual, savedCursor;
     HGrTexture texSelect, texSelectDashed;
+    ViewGhost* targetCursor;
 } s_sel;
 
 struct CycleState {
@@ -173,6 +176,7 @@ void AvSelectShutdown() {
     s_sel.autoTarget = s_sel.manualTarget = s_sel.cursorAgent = 0;
     s_sel.pendingManual = s_sel.savedManual = s_sel.savedCursor = 0;
     s_sel.filter1 = s_sel.filter2 = nullptr;
+    s_sel.targetCursor = nullptr;    // the ghosts go with their own module
 }
 
 HMapOverlay AvSelectCreateRing(float radius, unsigned art) {
@@ -260,6 +264,41 @@ void AgentViewSetCursorAgent(unsigned agentId) {
     if (IAgentView* view = ManagerFindAgent(agentId))
         view->SetHover(true);
     s_sel.cursorAgent = agentId;
+}
+
+namespace {
+
+void GroundTargetEnded(ViewGhost* ghost) {
+    if (ghost != s_sel.targetCursor)
+        AssertFail("ghost == s_targetCursor", __FILE__, __LINE__);
+    s_sel.targetCursor = nullptr;
+}
+
+}  // namespace
+
+void AgentViewShowGroundTarget(const MapPoint& point) {
+    if (s_sel.targetCursor) {
+        AvGhostDestroy(s_sel.targetCursor);
+        s_sel.targetCursor = nullptr;
+    }
+    if (!ManagerSelectionEnabled())
+        return;
+    MathVec3 at = {point.x, point.y, 0.0f};
+    if (MapGetCurrent())
+        at = AvMapPointOnPlane(point.x, point.y, point.plane);
+    wchar_t path[4];
+    ArchiveFileIdToPath(SELECT_GROUND_TARGET_FILE, path);
+    s_sel.targetCursor = AvGhostCreateFromFile(path, 0, 0.0f, &at, GHOST_FLAG_NO_WAIT);
+    if (!s_sel.targetCursor) {
+        LogMsg(LOG_SEVERITY_WARNING, "AgentViewShowGroundTarget: no marker from file %u",
+               SELECT_GROUND_TARGET_FILE);
+        return;
+    }
+    AvGhostSetEndProc(s_sel.targetCursor, GroundTargetEnded);
+}
+
+ViewGhost* AvSelectGetGroundTarget() {
+    return s_sel.targetCursor;
 }
 
 unsigned AgentViewGetTarget() {

@@ -8,6 +8,9 @@
 #pragma once
 #include "base/rtl/mathutil.h"
 #include "engine/map/mapoverlay.h"
+#include "engine/map/mapparams.h"
+
+struct ViewGhost;
 
 class IAgentView;
 
@@ -63,6 +66,12 @@ unsigned AgentViewGetTarget();
 unsigned AgentViewGetAutoTarget();
 unsigned AgentViewGetManualTarget();
 unsigned AgentViewGetCursorAgent();
+// The ground-target marker (the ghost of archive file 9097) at the point
+// on its plane's ground, in place of the previous one; while selection is
+// suppressed only the previous one goes.
+void AgentViewShowGroundTarget(const MapPoint& point);
+// The marker's ghost, or null.
+ViewGhost* AvSelectGetGroundTarget();
 // The game view's selection filters (only their presence is read): filter
 // 1 scores candidates, filter 2 takes the nearest within 200 units.
 void AgentViewSetSelectFilter1(void* filter);

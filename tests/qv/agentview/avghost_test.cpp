@@ -14,8 +14,12 @@
 #include "engine/model/mdlseq.h"
 #include "qv/agentview/avghost.h"
 #include "qv/agentview/avmanager.h"
+#include "qv/agentview/avselect.h"
 #include "qv/agentview/avtrigger.h"
 #include "tests/engine/model/mdltest.h"
+#include "tests/qv/agentview/avtest.h"
+#include "tests/support/testloginsrv.h"
+#include "tests/support/testmdlwriter.h"
 
 namespace {
 
@@ -326,3 +330,53 @@ TEST_F(QvAvGhost, CreatedAtAnAgentOrFromAFile) {
     EXPECT_EQ(4u, AvGhostCount());
     HandleClose(model);
 }
+
+namespace {
+
+// The ground-target marker: the ghost of archive file 9097 at the point,
+// one at a time, none while selection is suppressed, forgotten when it
+// ends by itself.
+// The archive is made before the model tests' own context is set.
+class QvAvGhostMarker : public QvAvGhost {
+protected:
+    TestDefaultArchive m_archive;
+};
+
+TEST_F(QvAvGhostMarker, GroundTargetMarkerOneAtATime) {
+    ASSERT_TRUE(m_archive.available());
+    ASSERT_TRUE(TestMdlPutArchive(9097, 0, Sequenced().Bytes()));
+    AvTestResetSelection();
+    const MapPoint first = {10, 20, 0}, second = {-30, 40, 0};
+    AgentViewShowGroundTarget(first);
+    ViewGhost* marker = AvSelectGetGroundTarget();
+    ASSERT_NE(nullptr, marker);
+    EXPECT_EQ(10.0f, marker->position.x);
+    EXPECT_EQ(20.0f, marker->position.y);
+    EXPECT_EQ(1u, AvGhostCount());
+    AgentViewShowGroundTarget(second);
+    ASSERT_NE(nullptr, AvSelectGetGroundTarget());
+    EXPECT_EQ(-30.0f, AvSelectGetGroundTarget()->position.x);
+    EXPECT_EQ(1u, AvGhostCount());     // the first one went
+
+    // Suppressed: the marker goes and no other comes.
+    AgentViewSelectionDisable();
+    AgentViewShowGroundTarget(first);
+    EXPECT_EQ(nullptr, AvSelectGetGroundTarget());
+    EXPECT_EQ(0u, AvGhostCount());
+    AgentViewSelectionEnable();
+
+    // Its own end (the first sequence's 0.3 s) forgets it; the next one
+    // does not touch the ended record.
+    AgentViewShowGroundTarget(first);
+    ASSERT_NE(nullptr, AvSelectGetGroundTarget());
+    AvGhostCollect(0.1f, &m_list);
+    AvTriggerUpdate(0.5f);
+    EXPECT_EQ(nullptr, AvSelectGetGroundTarget());
+    AgentViewShowGroundTarget(second);
+    EXPECT_NE(nullptr, AvSelectGetGroundTarget());
+    EXPECT_EQ(1u, AvGhostCount());
+    AgentViewShowGroundTarget(first);
+    EXPECT_EQ(1u, AvGhostCount());
+}
+
+}  // namespace
