@@ -228,9 +228,23 @@ ChildProcess::ChildProcess(const char* scenario, const ChildOptions& options) {
     std::vector<wchar_t> line(cmd.begin(), cmd.end());
     line.push_back(0);
     m_output = new std::string;
-    if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
-                        environment.empty() ? nullptr : environment.data(), nullptr, &si, &pi)) {
-        ADD_FAILURE() << "CreateProcess failed " << GetLastError();
+    // Under a heavy load Wine now and then fails to start the new process
+    // with an internal error before it runs anything: that start is tried
+    // again, a little later.
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (unsigned attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt)
+            Sleep(500);
+        started = CreateProcessW(self, line.data(), nullptr, nullptr, TRUE,
+                                 environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                                 environment.empty() ? nullptr : environment.data(), nullptr, &si, &pi);
+        error = started ? 0 : GetLastError();
+        if (!started && error != ERROR_INTERNAL_ERROR)
+            break;
+    }
+    if (!started) {
+        ADD_FAILURE() << "CreateProcess failed " << error;
         CloseHandle(readEnd);
         CloseHandle(writeEnd);
         return;
