@@ -154,11 +154,17 @@ void LogOnce(const char* sourcePath, int line, const wchar_t* text) {
     LogState& state = State();
     EnterCriticalSection(&state.lock);
     unsigned now = TimeGetMs();
-    while (LogRecent* node = state.recent.Head()) {
-        if ((int)(now - node->timeMs) < LOG_ONCE_PERIOD_MS)
-            break;
-        state.recent.Unlink(node);
-        FreeRecent(node);
+    // Every node of 10 s or more is freed, not only a leading run: a thread
+    // with an event context logs on its context's time and another on the
+    // clock, so the list is not in time order, and a younger node at its
+    // front must not keep older ones (and their lines suppressed) forever.
+    for (LogRecent* node = state.recent.Head(); node;) {
+        LogRecent* next = state.recent.Next(node);
+        if ((int)(now - node->timeMs) >= LOG_ONCE_PERIOD_MS) {
+            state.recent.Unlink(node);
+            FreeRecent(node);
+        }
+        node = next;
     }
     bool repeated = false;
     for (LogRecent* node = state.recent.Head(); node; node = state.recent.Next(node)) {

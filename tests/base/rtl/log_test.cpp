@@ -5,6 +5,7 @@
 
 #include "base/os/win32/exe/exetime.h"
 #include "base/rtl/log.h"
+#include "base/rtl/prop.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -42,11 +43,22 @@ const ExeTimeSource s_testSource = {TestCounter, TestFrequency, TestTick};
 
 class DrivenClock {
 public:
-    DrivenClock() { m_previous = ExeTimeSetSource(&s_testSource); }
-    ~DrivenClock() { ExeTimeSetSource(m_previous); }
+    // While it drives the clock no property context is current: the client
+    // suites leave the main thread's context with its event time, which the
+    // log would read instead of the clock.
+    DrivenClock() {
+        m_prop = PropContextGet();
+        PropContextSet(nullptr);
+        m_previous = ExeTimeSetSource(&s_testSource);
+    }
+    ~DrivenClock() {
+        ExeTimeSetSource(m_previous);
+        PropContextSet(m_prop);
+    }
     void Advance(unsigned ms) { s_tick += ms; }
 private:
     const ExeTimeSource* m_previous;
+    PropContext* m_prop;
 };
 
 }  // namespace
