@@ -1,15 +1,18 @@
 // File client benchmark: a test file server on 127.0.0.2 serves N files of
 // archbench's mix (default 10,000; the count is the first argument),
 // block-compressed, and the whole file client fetches them into a new
-// archive, once in transfer mode 0 and once in mode 1.  Two references in
-// the same run: the archive's own write rate on the same files (what the
-// client must store), and the wire alone (the smallest reader of the
-// protocol taking the same files from the same server and dropping them:
-// what the server and the system's sockets deliver).  Prints files/s, MB/s
-// of file data, packed MB/s on the wire and the ratio to both references,
-// and for the client when the last file had arrived and how long storing
-// went on after it: a store that ends with the last arrival means the wire,
-// not the archive side, set the pace.  Not a test.
+// archive, once in transfer mode 0 and once in mode 1, its client context
+// stepped once a 16 ms frame.  Three references in the same run: the
+// archive's own write rate on the same files (what the client must store);
+// the wire alone (the smallest reader of the protocol taking the same files
+// from the same server on a blocking socket and dropping them: what the
+// server and the system's sockets deliver); and the same reader through
+// the platform's socket layer (read events as window messages, 2,920 bytes
+// a read: the client's ceiling, since its bytes come that way).  Prints
+// files/s, MB/s of file data, packed MB/s on the wire and the ratios to the
+// references, and for the client when the last file had arrived and how
+// long storing went on after it: a store that ends with the last arrival
+// means the wire, not the archive side, set the pace.  Not a test.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "base/compress/cmpapi.h"
+#include "base/os/win32/exe/exenet.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/prop.h"
@@ -69,8 +73,9 @@ public:
         }
         PropContextSet(nullptr);
     }
+    enum : unsigned { FRAME_MS = 16 };
     void Step() {
-        if (m_prop && !EventContextStep(m_context, m_nowMs += 16))
+        if (m_prop && !EventContextStep(m_context, m_nowMs += FRAME_MS))
             m_prop = nullptr;
     }
 
@@ -81,7 +86,7 @@ private:
 };
 
 // The references of this run, MB/s of file data and packed MB/s on the wire.
-double s_writeRate, s_wireRate;
+double s_writeRate, s_wireRate, s_layerRate;
 
 void Report(const char* phase, unsigned files, uint64_t bytes, uint64_t packedBytes, double seconds) {
     double rate = bytes / 1048576.0 / seconds, packedRate = packedBytes / 1048576.0 / seconds;
@@ -94,6 +99,8 @@ void Report(const char* phase, unsigned files, uint64_t bytes, uint64_t packedBy
         printf("  %.2fx write", rate / s_writeRate);
     if (s_wireRate > 0 && packedBytes)
         printf("  %.2fx wire", packedRate / s_wireRate);
+    if (s_layerRate > 0 && packedBytes)
+        printf("  %.2fx socket layer", packedRate / s_layerRate);
     printf("\n");
 }
 
@@ -266,6 +273,143 @@ bool WireRate(const TestFileServer& server, unsigned count, uint64_t bytes, uint
     return true;
 }
 
+// The wire through the socket layer: the same smallest reader, but its
+// bytes come as the file client's do, through the platform's socket layer
+// (a non-blocking socket whose read events arrive as window messages on
+// "W9xSock", read 2,920 bytes at a time).  What the client could reach if
+// requests, receipt and storing cost nothing: its ceiling on this system.
+struct LayerReader {
+    W9xSocket* volatile socket = nullptr;   // cleared on "W9xSock" at the close
+    unsigned count = 0, next = 0, done = 0, outstanding = 0, unacked = 0, fileLeft = 0;
+    bool failed = false;
+    HANDLE finished = nullptr;
+
+    void Send(unsigned type, const std::vector<uint32_t>& words) {
+        unsigned length = 4 + 4 * (unsigned)words.size();
+        std::vector<uint8_t> p = {0xF1, (uint8_t)type, (uint8_t)length, (uint8_t)(length >> 8)};
+        for (uint32_t w : words)
+            for (int k = 0; k < 4; ++k)
+                p.push_back((uint8_t)(w >> (8 * k)));
+        SocketSend(socket, p.data(), (unsigned)p.size());
+    }
+    // The same batches as the wire reader: 32 files outstanding, requests
+    // of up to 16 once at most 16 are, the acknowledgement first.
+    void Request() {
+        if (outstanding > 16 || next >= count)
+            return;
+        std::vector<uint32_t> pairs;
+        while (outstanding < 32 && next < count && pairs.size() < 32) {
+            pairs.push_back(FIRST_BASE + 2 * next++ + 1);
+            pairs.push_back(0);
+            ++outstanding;
+        }
+        if (unacked) {
+            Send(7, {unacked});
+            unacked = 0;
+        }
+        Send(3, pairs);
+    }
+    void Finish(bool ok) {
+        failed = !ok;
+        SetEvent(finished);
+    }
+    static int Notify(W9xSocket* socket, unsigned code, void* info, uintptr_t* userWord);
+};
+
+LayerReader* s_layerReader;
+
+int LayerReader::Notify(W9xSocket* socket, unsigned code, void* info, uintptr_t* userWord) {
+    LayerReader* r = s_layerReader;
+    if (!r) {
+        // Given up on: the connection goes.
+        if (code == SOCKET_NOTIFY_DISCONNECTED)
+            SocketDestroy(socket);
+        return 0;
+    }
+    switch (code) {
+        case SOCKET_NOTIFY_CONNECT_FAILED:
+            r->Finish(false);
+            return 0;
+        case SOCKET_NOTIFY_CONNECTED:
+            *userWord = 1;
+            r->socket = socket;
+            SocketSetNoDelay(socket, false);
+            r->Send(16, {4, 32768});
+            r->Request();
+            return 1;
+        case SOCKET_NOTIFY_DISCONNECTED:
+            SocketDestroy(socket);
+            r->socket = nullptr;
+            if (r->done < r->count)
+                r->Finish(false);
+            return 0;
+        case SOCKET_NOTIFY_READ: {
+            SocketDataInfo* data = (SocketDataInfo*)info;
+            unsigned used = 0;
+            while (data->bytes - used >= 4 && r->done < r->count) {
+                const uint8_t* p = data->data + used;
+                unsigned length = p[2] | p[3] << 8;
+                if (length < 4 || length > 1460) {
+                    r->Finish(false);
+                    return 0;
+                }
+                if (data->bytes - used < length)
+                    break;
+                if (p[1] == 5) {
+                    memcpy(&r->fileLeft, p + 12, 4);
+                } else if (p[1] == 6) {
+                    r->fileLeft -= length - 4;
+                    r->unacked += length - 4;
+                    if (!r->fileLeft) {
+                        ++r->done;
+                        --r->outstanding;
+                        r->Request();
+                    }
+                    if (r->unacked >= 32768) {
+                        r->Send(7, {r->unacked});
+                        r->unacked = 0;
+                    }
+                }
+                used += length;
+            }
+            data->consumed = used;
+            if (r->done == r->count) {
+                r->Finish(true);
+                return 0;
+            }
+            return 1;
+        }
+        default:
+            return 1;
+    }
+}
+
+bool LayerRate(const TestFileServer& server, unsigned count, uint64_t bytes, uint64_t packedBytes) {
+    LayerReader r;
+    r.count = count;
+    r.finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    s_layerReader = &r;
+    NetAddr addr;
+    NetAddrParse(&addr, server.Name(true).c_str(), 0);
+    const uint8_t opening[21] = {1, 0, 0, 0, 0, 0xF1, 0x00, 0x10, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    double start = Now();
+    unsigned id = 0;
+    SocketConnect(&id, &addr, LayerReader::Notify, 0, opening, sizeof(opening), 65535, 65535);
+    bool ended = WaitForSingleObject(r.finished, 300000) == WAIT_OBJECT_0;
+    double seconds = Now() - start;
+    // The connection is shut down by the reader's last answer; its close
+    // notification frees the socket.
+    while (ended && r.socket)
+        Sleep(1);
+    CloseHandle(r.finished);
+    s_layerReader = nullptr;
+    if (!ended || r.failed)
+        return false;
+    Report("socket layer", count, bytes, packedBytes, seconds);
+    s_layerRate = packedBytes / 1048576.0 / seconds;
+    return true;
+}
+
 // One fetch of every file into a new archive in the given mode.
 bool Fetch(unsigned count, uint64_t bytes, uint64_t packedBytes, unsigned mode) {
     std::wstring path = TempPath(mode ? L"fetch1" : L"fetch0");
@@ -307,7 +451,8 @@ bool Fetch(unsigned count, uint64_t bytes, uint64_t packedBytes, unsigned mode) 
                 lastIndex = progress.downloadIndex;
                 lastMove = Now();
             }
-            Sleep(1);
+            // A frame of the client, as the event clock advances it.
+            Sleep(StepContext::FRAME_MS);
         }
         FileCliRelease(task);
         FileCliStop();
@@ -377,7 +522,8 @@ int main(int argc, char** argv) {
     server.SetInfo(7, DEP_FILE, 0x5001);
     printf("served: %.1f MB packed of %.1f MB\n", packedBytes / 1048576.0, bytes / 1048576.0);
 
-    bool ok = WireRate(server, count, bytes, packedBytes) && Fetch(count, bytes, packedBytes, 0) &&
+    bool ok = WireRate(server, count, bytes, packedBytes) && LayerRate(server, count, bytes, packedBytes) &&
+              Fetch(count, bytes, packedBytes, 0) &&
               Fetch(count, bytes, packedBytes, 1);
 
     for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
