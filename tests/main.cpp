@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
-#include "base/os/win32/ospath.h"
 #include "net/msg/msgchannel.h"
 #include "net/msg/msgdef.h"
 #include "support/screentest.h"
@@ -30,10 +29,6 @@
 
 void TestFailingAssertHook(const char* expression, const char* path, int line);
 bool TestRunChildScenario(int* exitCode);
-
-void TestSetAppFolder(const wchar_t* folder) {
-    OsSetAppFolder(folder);
-}
 
 static LONG WINAPI TestExceptionFilter(EXCEPTION_POINTERS* info) {
     fprintf(stderr, "unhandled exception %#lx at %p\n", info->ExceptionRecord->ExceptionCode,

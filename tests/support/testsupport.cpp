@@ -137,13 +137,7 @@ TempDir::TempDir() {
 }
 TempDir::~TempDir() { RemoveTree(m_path); }
 
-// ---- child scenarios --------------------------------------------------------
-static std::map<std::string, ChildScenarioProc>& Scenarios() {
-    static std::map<std::string, ChildScenarioProc> s_scenarios;
-    return s_scenarios;
-}
-ChildScenarioReg::ChildScenarioReg(const char* name, ChildScenarioProc proc) { Scenarios()[name] = proc; }
-
+// ---- child processes ------------------------------------------------------
 static DWORD WINAPI ReadPipeThread(void* param) {
     auto* args = static_cast<std::pair<HANDLE, std::string*>*>(param);
     char buf[4096];
@@ -197,6 +191,13 @@ ChildProcess::ChildProcess(const char* scenario, const ChildOptions& options) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring cmd;
+    if (options.scenarioProgram) {
+        // Beside the test program.
+        wchar_t* leaf = wcsrchr(self, L'\\');
+        size_t at = leaf ? (size_t)(leaf + 1 - self) : 0;
+        self[at] = 0;
+        wcsncat(self, options.scenarioProgram, MAX_PATH - 1 - at);
+    }
     if (!options.program.empty()) {
         wcsncpy(self, options.program.c_str(), MAX_PATH - 1);
         self[MAX_PATH - 1] = 0;
@@ -316,62 +317,6 @@ std::wstring TestDataPath(const wchar_t* name) {
     if (!n || n >= MAX_PATH)
         return std::wstring();
     return std::wstring(buf) + L"\\" + name;
-}
-
-// Runs a scenario when the command line names one; true when it did.
-bool TestRunChildScenario(int* exitCode) {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv || argc < 2 || wcsncmp(argv[1], L"--qv-child=", 11) != 0)
-        return false;
-    std::wstring wname = argv[1] + 11;
-    std::string name(wname.begin(), wname.end());
-    int first = 2;
-    if (argc > 2 && wcsncmp(argv[2], L"--qv-appdir=", 12) == 0) {
-        extern void TestSetAppFolder(const wchar_t* folder);
-        TestSetAppFolder(argv[2] + 12);
-        first = 3;
-    }
-    auto it = Scenarios().find(name);
-    if (it == Scenarios().end()) {
-        fprintf(stderr, "unknown child scenario %s\n", name.c_str());
-        *exitCode = 97;
-        return true;
-    }
-    *exitCode = it->second(argc - first, argv + first);
-    fflush(stdout);
-    fflush(stderr);
-    return true;
-}
-
-// ---- crash dialog -------------------------------------------------------------
-static BOOL CALLBACK FindCrashDialogProc(HWND window, LPARAM param) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[16];
-    // The crash dialog is the dialog with the notes box (1004).
-    if (pid == GetCurrentProcessId() && GetClassNameA(window, cls, sizeof(cls)) && strcmp(cls, "#32770") == 0 &&
-        GetDlgItem(window, 1004)) {
-        *(HWND*)param = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-static DWORD WINAPI DismissCrashDialogThread(void*) {
-    for (;;) {
-        HWND dialog = nullptr;
-        EnumWindows(FindCrashDialogProc, (LPARAM)&dialog);
-        if (dialog && IsWindowVisible(dialog))
-            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
-        Sleep(20);
-    }
-}
-
-void ChildDismissCrashDialog() {
-    HANDLE thread = CreateThread(nullptr, 0, DismissCrashDialogThread, nullptr, 0, nullptr);
-    if (thread)
-        CloseHandle(thread);
 }
 
 std::string TestReadFile(const std::wstring& path, bool* exists) {

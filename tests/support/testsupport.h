@@ -72,7 +72,16 @@ struct ChildOptions {
     std::wstring program;
     // NAME=VALUE settings added to the child's environment.
     std::vector<std::wstring> environment;
+    // A scenario program beside the test program that runs the scenario
+    // instead of the test program itself, on the same command line (see
+    // TEST_CRASH_CHILD).
+    const wchar_t* scenarioProgram = nullptr;
 };
+
+// The small scenario program of the crash scenarios (tests/crashchild/):
+// under Wine a minidump takes the longer the larger the process that
+// writes it, several times longer in the whole test program.
+#define TEST_CRASH_CHILD L"QvCrashChild.exe"
 
 // Re-runs the test program as "--qv-child=NAME --qv-appdir=FOLDER args...".
 // The child sets its application folder first, then runs the scenario; its

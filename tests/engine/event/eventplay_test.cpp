@@ -202,15 +202,6 @@ TEST(EventPlay, ReplayReproducesTheRecordedRun) {
     EXPECT_EQ(TraceLines(replay.output), recorded) << replay.output;
 }
 
-CHILD_SCENARIO(EventPlaybackOpen) {
-    if (argc < 1)
-        return 2;
-    ChildDismissCrashDialog();
-    EventContextCreatePlayback([](const EventHdr&, const void*) {}, argv[0]);
-    ExeMainWait();
-    return 0;
-}
-
 // A missing, short or other-build file ends the program, its message in the
 // crash log.  The children run one after the other: each writes a minidump,
 // and under Wine dumps side by side slow each other down far more than they
@@ -240,6 +231,9 @@ TEST(EventPlay, UnusableFilesAreFatal) {
         // A crash report's minidump reads its process's memory through
         // Wine's server: on a loaded machine that has taken minutes.
         options.timeoutMs = 600000;
+        // The scenario runs in the crash child program
+        // (tests/crashchild/playscenarios.cpp), whose dump is cheaper.
+        options.scenarioProgram = TEST_CRASH_CHILD;
         ChildResult result = RunChild("EventPlaybackOpen", options);
         const Case& k = cases[i];
         EXPECT_EQ(result.exitCode, 1u) << k.name << result.output;
