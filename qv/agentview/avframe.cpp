@@ -95,11 +95,6 @@ const IAgentView::CCharData* CharViewGetVisibleData(IAgentView*) {
     return nullptr;
 }
 
-unsigned CharViewGetProfession(IAgentView*, unsigned) {
-    AvFrameNotBuilt("CharViewGetProfession");
-    return 0;
-}
-
 unsigned CharViewGetStateByte(IAgentView*) {
     AvFrameNotBuilt("CharViewGetStateByte");
     return 0;

@@ -38,7 +38,6 @@ IAgentView* GadgetViewCreate(unsigned agentId, unsigned gadgetDef);
 IAgentView* ItemViewCreate(unsigned agentId, unsigned itemId);
 void ItemViewRefresh(IAgentView* view);
 const IAgentView::CCharData* CharViewGetVisibleData(IAgentView* view);
-unsigned CharViewGetProfession(IAgentView* view, unsigned which);
 unsigned CharViewGetStateByte(IAgentView* view);
 uint32_t CharViewGetNameColor(IAgentView* view, unsigned flag);
 uint32_t CharViewGetPlayerId(IAgentView* view);

@@ -104,6 +104,7 @@ public:
     struct ActionChar;
     struct CTrigger;
     struct CCharData;
+    class CCharView;
 
     // What a character does (kinds below 28), queued on its view.
     struct ActionChar {
