@@ -104,6 +104,9 @@ public:
     struct ActionChar;
     struct CTrigger;
     struct CCharData;
+    struct LinkObject;
+    struct PendingGhost;
+    class CCharView;
 
     // What a character does (kinds below 28), queued on its view.
     struct ActionChar {
