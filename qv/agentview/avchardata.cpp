@@ -377,24 +377,6 @@ void AvHealthBarWrite(HGrDynaset dynaset, float fill, unsigned style, bool indic
     GrDynasetUnlockVertices(dynaset, &lo, &hi);
 }
 
-// ---- the pointer's phase ----
-
-namespace {
-float s_charPointerPhase = 0.0f;
-}
-
-void CharViewAdvancePointer(float elapsed) {
-    s_charPointerPhase = fmodf(s_charPointerPhase + 8.0f * elapsed, 6.28318530718f);
-}
-
-float CharViewPointerPhase() {
-    return s_charPointerPhase;
-}
-
-void CharViewResetPointer() {
-    s_charPointerPhase = 0.0f;
-}
-
 // ---- the character view's data: not built yet ----
 
 namespace {

@@ -205,8 +205,3 @@ void CharViewRebuildHealthBar(IAgentView::CCharView* view);
 // (x, y, z - height) with the view flags choosing the style.
 void CharViewDrawHealthBar(IAgentView::CCharView* view, const MathVec3& head, unsigned viewFlags,
                            TArray<HGrModel>* models);
-// The pointer's bobbing phase, advanced once per frame by the manager's
-// model collection.
-void CharViewAdvancePointer(float elapsed);
-float CharViewPointerPhase();
-void CharViewResetPointer();

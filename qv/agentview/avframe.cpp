@@ -7,27 +7,6 @@ static void AvFrameNotBuilt(const char* name) {
     LogMsg(LOG_SEVERITY_WARNING, "%s: not built", name);
 }
 
-void CharViewInitialize() {
-    AvFrameNotBuilt("CharViewInitialize");
-}
-
-void CharViewShutdown() {
-    AvFrameNotBuilt("CharViewShutdown");
-}
-
-void CharViewRetryPendingGhosts() {
-    AvFrameNotBuilt("CharViewRetryPendingGhosts");
-}
-
-bool CharViewSequenceCongested() {
-    AvFrameNotBuilt("CharViewSequenceCongested");
-    return false;
-}
-
-void CharViewCollectStep(float) {
-    AvFrameNotBuilt("CharViewCollectStep");
-}
-
 void AvDecalLoadTextures() {
     AvFrameNotBuilt("AvDecalLoadTextures");
 }
@@ -70,11 +49,6 @@ void MannequinDraw(const MathVec3&, float, TArray<HGrModel>*) {
 
 // ---- character, gadget and item views ----
 
-// The callers log what was asked for.
-IAgentView* CharViewCreate(unsigned, unsigned, unsigned, unsigned) {
-    return nullptr;
-}
-
 IAgentView* GadgetViewCreate(unsigned agentId, unsigned gadgetDef) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateGadgetView(agent %u, definition %u): gadget view not built", agentId,
            gadgetDef);
@@ -90,36 +64,3 @@ void ItemViewRefresh(IAgentView*) {
     AvFrameNotBuilt("ItemViewRefresh");
 }
 
-const IAgentView::CCharData* CharViewGetVisibleData(IAgentView*) {
-    AvFrameNotBuilt("CharViewGetVisibleData");
-    return nullptr;
-}
-
-unsigned CharViewGetStateByte(IAgentView*) {
-    AvFrameNotBuilt("CharViewGetStateByte");
-    return 0;
-}
-
-uint32_t CharViewGetNameColor(IAgentView*, unsigned) {
-    AvFrameNotBuilt("CharViewGetNameColor");
-    return 0;
-}
-
-uint32_t CharViewGetPlayerId(IAgentView*) {
-    AvFrameNotBuilt("CharViewGetPlayerId");
-    return 0;
-}
-
-unsigned CharViewGetAllegiance(IAgentView*) {
-    AvFrameNotBuilt("CharViewGetAllegiance");
-    return 7;
-}
-
-uint32_t CharViewGetCharFlags(IAgentView*) {
-    AvFrameNotBuilt("CharViewGetCharFlags");
-    return 0;
-}
-
-void CharViewSetFocus(IAgentView*, bool) {
-    AvFrameNotBuilt("CharViewSetFocus");
-}

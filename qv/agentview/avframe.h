@@ -11,12 +11,8 @@
 struct HGrModel__;
 typedef HGrModel__* HGrModel;
 
-// The character view module.
-void CharViewInitialize();
-void CharViewShutdown();
-void CharViewRetryPendingGhosts();
-bool CharViewSequenceCongested();
-void CharViewCollectStep(float elapsed);
+// The character view module's steps are in avcharview.h.
+#include "qv/agentview/avcharview.h"
 // Decals, footprints, combat music, mannequins.
 void AvDecalLoadTextures();
 void AvDecalUpdate(float elapsed);
@@ -29,18 +25,9 @@ void AvMusicUpdate(float elapsed);
 void AvMusicShutdown();
 void MannequinDraw(const MathVec3& eye, float elapsed, TArray<HGrModel>* models);
 
-// The character, gadget and item views (their own files replace these):
-// creation (null: not built), the character view's presented data (null:
-// not built) and fields, its focus bit, and the item views' refresh.
+// The gadget and item views (their own files replace these): creation
+// (null: not built) and the item views' refresh.
 #include "qv/agentview/avview.h"
-IAgentView* CharViewCreate(unsigned agentId, unsigned value, unsigned prepared, unsigned extra);
 IAgentView* GadgetViewCreate(unsigned agentId, unsigned gadgetDef);
 IAgentView* ItemViewCreate(unsigned agentId, unsigned itemId);
 void ItemViewRefresh(IAgentView* view);
-const IAgentView::CCharData* CharViewGetVisibleData(IAgentView* view);
-unsigned CharViewGetStateByte(IAgentView* view);
-uint32_t CharViewGetNameColor(IAgentView* view, unsigned flag);
-uint32_t CharViewGetPlayerId(IAgentView* view);
-unsigned CharViewGetAllegiance(IAgentView* view);
-uint32_t CharViewGetCharFlags(IAgentView* view);
-void CharViewSetFocus(IAgentView* view, bool on);

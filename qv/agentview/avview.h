@@ -104,6 +104,8 @@ public:
     struct ActionChar;
     struct CTrigger;
     struct CCharData;
+    struct LinkObject;
+    struct PendingGhost;
     class CCharView;
 
     // What a character does (kinds below 28), queued on its view.
