@@ -31,6 +31,10 @@ void AvFootprintShutdown() {
     AvFrameNotBuilt("AvFootprintShutdown");
 }
 
+void AvFootprintAdd(const MapPoint&, const MathVec3&, const MathVec2&, float, unsigned) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvFootprintAdd: not built");
+}
+
 void AvMusicInitialize() {
     AvFrameNotBuilt("AvMusicInitialize");
 }
@@ -41,6 +45,14 @@ void AvMusicUpdate(float) {
 
 void AvMusicShutdown() {
     AvFrameNotBuilt("AvMusicShutdown");
+}
+
+void AvMusicTrackCharacter(unsigned, const MathVec3&, uint32_t) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvMusicTrackCharacter: not built");
+}
+
+void AvMusicUntrackCharacter(unsigned) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvMusicUntrackCharacter: not built");
 }
 
 void MannequinDraw(const MathVec3&, float, TArray<HGrModel>*) {

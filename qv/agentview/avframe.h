@@ -20,9 +20,15 @@ void AvDecalShutdown();
 void AvFootprintInitialize();
 void AvFootprintCollect(TArray<HGrModel>* models);
 void AvFootprintShutdown();
+// One footprint at a foot position (kind 0..3: bit 0 the other foot).
+struct MapPoint;
+void AvFootprintAdd(const MapPoint& point, const MathVec3& foot, const MathVec2& facing, float scale, unsigned kind);
 void AvMusicInitialize();
 void AvMusicUpdate(float elapsed);
 void AvMusicShutdown();
+// A player character's animation with the music state bit started or ended.
+void AvMusicTrackCharacter(unsigned agentId, const MathVec3& position, uint32_t sequenceId);
+void AvMusicUntrackCharacter(unsigned agentId);
 void MannequinDraw(const MathVec3& eye, float elapsed, TArray<HGrModel>* models);
 
 // The gadget and item views (their own files replace these): creation

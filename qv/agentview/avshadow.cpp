@@ -39,3 +39,7 @@ void AvShadowShutdown() {
 void AvShadowProximityUpdate(unsigned) {
     LogMsg(LOG_SEVERITY_WARNING, "AvShadowProximityUpdate: not built");
 }
+
+void AvShadowFadeOut(HShadow, float) {
+    LogMsg(LOG_SEVERITY_WARNING, "AvShadowFadeOut: not built");
+}

@@ -14,3 +14,9 @@ void AvShadowFinishTransition();
 void AvShadowInitialize();
 void AvShadowShutdown();
 void AvShadowProximityUpdate(unsigned agentId);
+
+// A character's shadow fades out over the seconds (0: made opaque again).
+// Not built yet: logs "not built".
+struct HShadow__;
+typedef HShadow__* HShadow;
+void AvShadowFadeOut(HShadow shadow, float seconds);
