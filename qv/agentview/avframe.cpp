@@ -64,3 +64,27 @@ void ItemViewRefresh(IAgentView*) {
     AvFrameNotBuilt("ItemViewRefresh");
 }
 
+
+void AvFootprintMarkTrail(float, float) {
+    AvFrameNotBuilt("AvFootprintMarkTrail");
+}
+
+void AvMusicTrackCharacter(unsigned, const MathVec3&, uint32_t) {
+    AvFrameNotBuilt("AvMusicTrackCharacter");
+}
+
+void AvMusicUntrackCharacter(unsigned) {
+    AvFrameNotBuilt("AvMusicUntrackCharacter");
+}
+
+void AvMusicNoteCombat() {
+    AvFrameNotBuilt("AvMusicNoteCombat");
+}
+
+void ItemViewPickUpDone(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "ItemViewPickUpDone(agent %u): not built", agentId);
+}
+
+void ItemViewStartDrop(IAgentView*, bool) {
+    AvFrameNotBuilt("ItemViewStartDrop");
+}

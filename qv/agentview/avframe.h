@@ -31,3 +31,12 @@ void MannequinDraw(const MathVec3& eye, float elapsed, TArray<HGrModel>* models)
 IAgentView* GadgetViewCreate(unsigned agentId, unsigned gadgetDef);
 IAgentView* ItemViewCreate(unsigned agentId, unsigned itemId);
 void ItemViewRefresh(IAgentView* view);
+
+// Footprints, combat music and item views that the character view calls
+// (not built yet: each logs "not built").
+void AvFootprintMarkTrail(float x, float y);
+void AvMusicTrackCharacter(unsigned agentId, const MathVec3& position, uint32_t sequenceId);
+void AvMusicUntrackCharacter(unsigned agentId);
+void AvMusicNoteCombat();
+void ItemViewPickUpDone(unsigned agentId);
+void ItemViewStartDrop(IAgentView* itemView, bool animate);
