@@ -87,7 +87,7 @@ void IAgentView::CCharView::RunAfterActions(void (*procedure)()) {
     procedure();
 }
 void IAgentView::CCharView::BuildCharModel() {}
-wchar_t* IAgentView::CCharView::GetDisplayName() const {
+const wchar_t* IAgentView::CCharView::GetDisplayName() const {
     return nullptr;
 }
 uint32_t IAgentView::CCharView::GetNameColor(bool) const {

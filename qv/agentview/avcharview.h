@@ -146,8 +146,8 @@ public:
 
     // ---- models, names, ghosts and links ----
     void BuildCharModel();
-    // A coded string the caller frees (TextFree), or null.
-    wchar_t* GetDisplayName() const;
+    // A coded string in the frame's text buffers.
+    const wchar_t* GetDisplayName() const;
     uint32_t GetNameColor(bool light) const;
     void ApplyTint();
     PendingGhost* NewPendingGhost(const wchar_t* file, uint32_t sequenceId, float duration, uint32_t options);
@@ -161,11 +161,45 @@ public:
     uint32_t LinkObjectKey(unsigned kind, HModel model, unsigned index) const;
     void SetItems(unsigned mainItem, unsigned offItem);
     uint32_t AttachFlags(unsigned slot) const;
+    // Not built yet (each logs "not built"): items of hands, form weapons,
+    // transformations, glow, the tint switch, voices and lip sync, the item
+    // views dropping from the character, the NPC marker.
+    void EquipItem(unsigned hand, unsigned item);
+    void UnequipItem(unsigned hand);
+    void ApplyFormWeapons();
+    void ApplyOffFormWeapons();
+    // Drops the held items from the model (a non-player's death).
+    void DropHeldItems();
+    void BeginTransform(unsigned compositeKind);
+    void EndTransform();
+    void SetGlow(unsigned glow);
+    void SetTeamTintEnabled(bool on);
+    void PlayCharSound(const wchar_t* file, uint32_t flags);
+    void StartLipSync(HSound sound);
+    void StopLipSync();
+    void ShowNpcMarker(unsigned markerKind);
+    void HideNpcMarker();
+    void RemoveDanceGhost();
+    void ReleaseItemViews();
+    static void RegisterItemView(unsigned itemAgent, unsigned ownerAgent);
 
     // ---- combat slices ----
     // The floating number and the visible health of a health change.
     void ShowHealthChange(unsigned source, float amount, float change, unsigned skillId, unsigned style);
     void PlayHealthEffect(EffectChar* effect);
+    // Not built yet (each logs "not built"; the actions are freed): attacks
+    // and skills, projectiles, hit reactions, stat effects, attack speed.
+    void PlayAttackAction(ActionChar* action);
+    void PlayInstantSkill(ActionChar* action);
+    void PlaySkillActivation(ActionChar* action);
+    CTrigger* LaunchProjectile(ActionChar* action);
+    void HitReaction(unsigned targetAgent, uint32_t flags, uint32_t word);
+    void PlayImpactGhost(unsigned fileId, const CCharView* attacker, bool focus);
+    void PlayStatEffect(EffectChar* effect);
+    void SetAttackSpeed(float interval, float modifier);
+    // Emotes (action kinds 5 and 6).
+    void PlayEmote(ActionChar* action);
+    void PlayGesture(ActionChar* action);
 
     // ---- the data model, in order ----
     TList<ActionChar> m_actionQueue;
@@ -234,8 +268,12 @@ private:
     void EndAttackOrSkill(unsigned kind);
     void UpdateWater();
     bool ComputeCounted() const;
-    void ReleaseWaitingActions(CTrigger* trigger, unsigned type);
+    void OnImpact(CTrigger* trigger);
+    void OnAttackEnd(CTrigger* trigger);
     void OnMeleeImpact(CTrigger* trigger);
+    void OnProjectileArrival(CTrigger* trigger);
+    void OnHitFlashEnd();
+    void OnLinkFadeEnd(CTrigger* trigger);
 };
 
 typedef IAgentView::CCharView CCharView;

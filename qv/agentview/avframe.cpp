@@ -47,14 +47,6 @@ void AvMusicShutdown() {
     AvFrameNotBuilt("AvMusicShutdown");
 }
 
-void AvMusicTrackCharacter(unsigned, const MathVec3&, uint32_t) {
-    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvMusicTrackCharacter: not built");
-}
-
-void AvMusicUntrackCharacter(unsigned) {
-    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvMusicUntrackCharacter: not built");
-}
-
 void MannequinDraw(const MathVec3&, float, TArray<HGrModel>*) {
     AvFrameNotBuilt("MannequinDraw");
 }
@@ -76,3 +68,27 @@ void ItemViewRefresh(IAgentView*) {
     AvFrameNotBuilt("ItemViewRefresh");
 }
 
+
+void AvFootprintMarkTrail(float, float) {
+    AvFrameNotBuilt("AvFootprintMarkTrail");
+}
+
+void AvMusicTrackCharacter(unsigned, const MathVec3&, uint32_t) {
+    AvFrameNotBuilt("AvMusicTrackCharacter");
+}
+
+void AvMusicUntrackCharacter(unsigned) {
+    AvFrameNotBuilt("AvMusicUntrackCharacter");
+}
+
+void AvMusicNoteCombat() {
+    AvFrameNotBuilt("AvMusicNoteCombat");
+}
+
+void ItemViewPickUpDone(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "ItemViewPickUpDone(agent %u): not built", agentId);
+}
+
+void ItemViewStartDrop(IAgentView*, bool) {
+    AvFrameNotBuilt("ItemViewStartDrop");
+}

@@ -26,9 +26,6 @@ void AvFootprintAdd(const MapPoint& point, const MathVec3& foot, const MathVec2&
 void AvMusicInitialize();
 void AvMusicUpdate(float elapsed);
 void AvMusicShutdown();
-// A player character's animation with the music state bit started or ended.
-void AvMusicTrackCharacter(unsigned agentId, const MathVec3& position, uint32_t sequenceId);
-void AvMusicUntrackCharacter(unsigned agentId);
 void MannequinDraw(const MathVec3& eye, float elapsed, TArray<HGrModel>* models);
 
 // The gadget and item views (their own files replace these): creation
@@ -37,3 +34,12 @@ void MannequinDraw(const MathVec3& eye, float elapsed, TArray<HGrModel>* models)
 IAgentView* GadgetViewCreate(unsigned agentId, unsigned gadgetDef);
 IAgentView* ItemViewCreate(unsigned agentId, unsigned itemId);
 void ItemViewRefresh(IAgentView* view);
+
+// Footprints, combat music and item views that the character view calls
+// (not built yet: each logs "not built").
+void AvFootprintMarkTrail(float x, float y);
+void AvMusicTrackCharacter(unsigned agentId, const MathVec3& position, uint32_t sequenceId);
+void AvMusicUntrackCharacter(unsigned agentId);
+void AvMusicNoteCombat();
+void ItemViewPickUpDone(unsigned agentId);
+void ItemViewStartDrop(IAgentView* itemView, bool animate);
