@@ -161,8 +161,9 @@ void StartSequence(CCharView* view, uint32_t sequenceId, uint32_t sequenceIndex,
     // a number, from a sequence without length or a duration of 0 or less)
     // plays at 1.
     if (!(scale > 0.0f && scale <= CHAR_ANIM_SCALE_LIMIT)) {
-        LogMsg(LOG_SEVERITY_WARNING, "Animation scale limit exceeded: agent %u, animation %u, scale %g",
-               view->AgentId(), view->m_animation, (double)scale);
+        const wchar_t* name = view->GetDisplayName();
+        LogMsgW(LOG_SEVERITY_WARNING, L"Animation scale limit exceeded: %ls (agent %u, animation %u, scale %g)",
+                name ? name : L"", view->AgentId(), view->m_animation, (double)scale);
         scale = 1.0f;
     }
     view->m_animScale = scale;

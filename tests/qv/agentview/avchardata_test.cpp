@@ -1,14 +1,24 @@
 // Character data: the stat arithmetic, the table setters and their
-// messages, and the health bar's geometry.
+// messages, the health bar's geometry, and a view's presented copy (its
+// setters, stat effects, death and resurrection).
 #include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
 
 #include <vector>
 
 #include "engine/frame/frame.h"
 #include "engine/frame/frameint.h"
+#include "engine/map/map.h"
+#include "qv/agentview/avcharanim.h"
 #include "qv/agentview/avchardata.h"
+#include "qv/agentview/avcharview.h"
+#include "qv/agentview/avmanager.h"
+#include "qv/agentview/avtrigger.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
+#include "tests/qv/agentview/avtest.h"
 
 namespace {
 
@@ -238,4 +248,157 @@ TEST_F(QvAvCharData, HealthBarQuads) {
     AvHealthBarVertices(0.0f, 0, v);
     AvHealthBarVertices(NAN, 0, w);
     EXPECT_EQ(0, memcmp(v, w, sizeof(v)));
+}
+
+// ---- the view's copy: setters, stat effects, death and resurrection ----
+
+namespace {
+
+class QvAvCharDataView : public QvAvCharData {
+protected:
+    void SetUp() override {
+        QvAvCharData::SetUp();
+        ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
+        AvTestResetSelection();
+        AgentViewInitialize();
+        m_view = new CCharView(9, 0, 3, 0);
+        ASSERT_TRUE(ManagerRegisterView(m_view));
+    }
+    void TearDown() override {
+        AgentViewShutdown();
+        MapClose();
+        QvAvCharData::TearDown();
+    }
+    static float Float(uint32_t u) {
+        float f;
+        memcpy(&f, &u, 4);
+        return f;
+    }
+    CCharView* m_view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(QvAvCharDataView, RecordNowPresentedCopyWhenTheEffectPlays) {
+    CCharView* view = m_view;
+    ASSERT_NE(nullptr, view->m_data);
+    view->m_data->stats[AV_CHAR_STAT_HEALTH].maximum = 100;
+    view->m_dataVisible.stats[AV_CHAR_STAT_HEALTH].maximum = 100;
+
+    // A blow: the record drops at once, the presented copy when it plays.
+    IAgentView::EffectChar* hit = CharViewQueueHealthChange(view, 4, -0.3f, 0, 0);
+    ASSERT_NE(nullptr, hit);
+    EXPECT_EQ(2u, hit->code);
+    EXPECT_NEAR(-0.3f, Float(hit->payload[2]), 1e-6f);
+    EXPECT_FLOAT_EQ(0.7f, view->m_data->stats[AV_CHAR_STAT_HEALTH].shown);
+    EXPECT_EQ(1.0f, view->m_dataVisible.stats[AV_CHAR_STAT_HEALTH].shown);
+    // With flag 0x2 the record is left as it is.
+    IAgentView::EffectChar* quiet = CharViewQueueHealthChange(view, 4, -0.3f, 0, 0x2);
+    ASSERT_NE(nullptr, quiet);
+    EXPECT_EQ(0.0f, Float(quiet->payload[2]));
+    EXPECT_FLOAT_EQ(0.7f, view->m_data->stats[AV_CHAR_STAT_HEALTH].shown);
+
+    // A new maximum keeps the missing points in both copies.
+    IAgentView::EffectChar* max = CharViewQueueStatMaximum(view, AV_CHAR_STAT_HEALTH, 150);
+    ASSERT_NE(nullptr, max);
+    EXPECT_EQ(150u, view->m_data->stats[AV_CHAR_STAT_HEALTH].maximum);
+    EXPECT_NEAR(120.0f / 150.0f, view->m_data->stats[AV_CHAR_STAT_HEALTH].shown, 1e-5f);
+    EXPECT_EQ(100u, view->m_dataVisible.stats[AV_CHAR_STAT_HEALTH].maximum);
+    CharViewPlayStatEffect(view, max);
+    EXPECT_EQ(150u, view->m_dataVisible.stats[AV_CHAR_STAT_HEALTH].maximum);
+
+    IAgentView::EffectChar* rate = CharViewQueueShownRate(view, AV_CHAR_STAT_ENERGY, -0.5f);
+    IAgentView::EffectChar* value = CharViewQueueStatValue(view, AV_CHAR_STAT_ENERGY, 0.25f, 0.125f);
+    IAgentView::EffectChar* energy = CharViewQueueEnergyShown(view, AV_CHAR_STAT_ENERGY, -0.5f);
+    ASSERT_TRUE(rate && value && energy);
+    EXPECT_EQ(-0.5f, view->m_data->stats[AV_CHAR_STAT_ENERGY].shownRate);
+    EXPECT_EQ(0.25f, view->m_data->stats[AV_CHAR_STAT_ENERGY].value);
+    EXPECT_EQ(0.0f, view->m_data->stats[AV_CHAR_STAT_ENERGY].shown);     // from min(0.25, 1)
+    EXPECT_EQ(0.0f, view->m_dataVisible.stats[AV_CHAR_STAT_ENERGY].shownRate);
+    for (IAgentView::EffectChar* e : {rate, value, energy})
+        CharViewPlayStatEffect(view, e);
+    EXPECT_EQ(-0.5f, view->m_dataVisible.stats[AV_CHAR_STAT_ENERGY].shownRate);
+    EXPECT_EQ(0.125f, view->m_dataVisible.stats[AV_CHAR_STAT_ENERGY].valueRate);
+    EXPECT_EQ(0.0f, view->m_dataVisible.stats[AV_CHAR_STAT_ENERGY].shown);
+
+    // Stats past the two are refused with a log line; energy only for 16.
+    TestLogLines log;
+    EXPECT_EQ(nullptr, CharViewQueueStatValue(view, 2, 0.5f, 0.0f));
+    EXPECT_TRUE(log.Saw(L"CharViewQueueStatValue(agent 9, stat 2): no such stat"));
+    AssertCapture asserts;
+    EXPECT_EQ(nullptr, CharViewQueueEnergyShown(view, AV_CHAR_STAT_HEALTH, 0.1f));
+    EXPECT_TRUE(asserts.saw("stat == AV_CHAR_STAT_ENERGY"));
+
+    // Setters without an effect change both copies and tell the interface.
+    s_charDataHeard.clear();
+    CharViewSetProfessions(view, 6, 2);
+    CharViewSetLevel(view, 15, false);
+    EXPECT_EQ(6u, CharViewGetProfession(view, 0));
+    EXPECT_EQ(2u, CharViewGetProfession(view, 1));
+    EXPECT_EQ(15u, view->m_dataVisible.level);
+    EXPECT_EQ(15u, view->m_data->level);
+    ASSERT_EQ(2u, s_charDataHeard.size());
+    EXPECT_EQ((std::vector<uint32_t>{9, 6, 2}), s_charDataHeard[0].words);
+    EXPECT_EQ((std::vector<uint32_t>{9, 15}), s_charDataHeard[1].words);
+    CharViewSetLevel(view, 16, true);       // the copy waits for effect 6
+    EXPECT_EQ(16u, view->m_data->level);
+    EXPECT_EQ(15u, view->m_dataVisible.level);
+}
+
+TEST_F(QvAvCharDataView, DeathAndResurrection) {
+    CCharView* view = m_view;
+    view->m_triggerBits |= CHAR_TRIGGER_BIT_WAIT;
+    view->m_dataVisible.stats[AV_CHAR_STAT_HEALTH] = {0.0f, 0.5f, 0.4f, 0.4f, 100};
+
+    // Effect 17: the record and the view's dead flag at once.
+    ASSERT_NE(nullptr, CharViewQueueStatus(view, CHAR_STATUS_DEAD, 17));
+    EXPECT_EQ(CHAR_STATUS_DEAD, view->m_data->status);
+    EXPECT_EQ(0.0f, view->m_data->stats[AV_CHAR_STAT_HEALTH].shown);
+    EXPECT_TRUE(view->IsDead());
+    EXPECT_TRUE(view->Flags() & AV_FLAG_GROUND_ALIGNED);
+    EXPECT_EQ(0u, view->m_dataVisible.status);
+
+    // Playing it: the presented copy dies, the death waits for the next
+    // service of the actions, the interface hears the UI bits.
+    s_charDataHeard.clear();
+    CharViewPlayStatus(view, CHAR_STATUS_DEAD | 0x1);
+    EXPECT_EQ(CHAR_STATUS_DEAD | 0x1, view->m_dataVisible.status);
+    EXPECT_EQ(0.0f, view->m_dataVisible.stats[AV_CHAR_STAT_HEALTH].shown);
+    EXPECT_EQ(0.0f, view->m_dataVisible.stats[AV_CHAR_STAT_HEALTH].shownRate);
+    EXPECT_TRUE(view->m_charFlags & CHAR_VIEW_FLAG_DEATH_PENDING);
+    EXPECT_FALSE(view->m_triggerBits & CHAR_TRIGGER_BIT_WAIT);
+    ASSERT_EQ(1u, s_charDataHeard.size());
+    EXPECT_EQ((std::vector<uint32_t>{9, CHAR_STATUS_DEAD, CHAR_STATUS_DEAD}), s_charDataHeard[0].words);
+    CharViewPlayStatus(view, CHAR_STATUS_DEAD | 0x1);   // unchanged: nothing
+    EXPECT_EQ(1u, s_charDataHeard.size());
+    AvStatRecord read;
+    CharDataGetStat(9, AV_CHAR_STAT_HEALTH, &read);
+    EXPECT_EQ(0.0f, read.fraction);
+
+    // Effect 18 zeroes only a newly dead record and leaves the view's flag.
+    view->m_data->stats[AV_CHAR_STAT_HEALTH].shown = 0.5f;
+    ASSERT_NE(nullptr, CharViewQueueStatus(view, CHAR_STATUS_DEAD | 0x2, 18));
+    EXPECT_EQ(0.5f, view->m_data->stats[AV_CHAR_STAT_HEALTH].shown);
+
+    // Resurrection: flags cleared, animation 34; health left in the copy is
+    // logged.
+    view->m_dataVisible.stats[AV_CHAR_STAT_HEALTH].value = 0.5f;
+    view->m_dataVisible.stats[AV_CHAR_STAT_HEALTH].shown = 0.5f;
+    TestLogLines log;
+    CharViewPlayStatus(view, 0x1);
+    EXPECT_TRUE(log.Saw(L"Health non-zero on resurrect"));
+    EXPECT_FALSE(view->IsDead());
+    EXPECT_FALSE(view->m_charFlags & CHAR_VIEW_FLAG_DEATH_PENDING);
+    EXPECT_FALSE(view->Flags() & AV_FLAG_GROUND_ALIGNED);
+    EXPECT_EQ((unsigned)CHAR_ANIM_RESURRECT, view->m_animation);
+    ASSERT_EQ(2u, s_charDataHeard.size());
+    EXPECT_EQ((std::vector<uint32_t>{9, 0, CHAR_STATUS_DEAD}), s_charDataHeard[1].words);
+
+    // The status animations follow their bits.
+    CharViewPlayStatus(view, 0x1 | 0x2000);
+    EXPECT_EQ(10u, view->m_animation);
+    CharViewPlayStatus(view, 0x1 | 0x4000);
+    EXPECT_EQ(8u, view->m_animation);           // 0x4000 on after 0x2000 off
+    CharViewPlayStatus(view, 0x1);
+    EXPECT_EQ(9u, view->m_animation);
 }
