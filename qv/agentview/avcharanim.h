@@ -36,23 +36,9 @@ enum : unsigned {
     CHAR_ANIM_DYING = 62,
 };
 
-// Trigger types of this file (the view's trigger list).
-enum : unsigned {
-    CHAR_TRIGGER_COMBAT_END = 1,
-    CHAR_TRIGGER_SEQUENCE_END = 3,
-    CHAR_TRIGGER_IDLE_VARIATION = 9,
-    CHAR_TRIGGER_FOOTSTEP = 10,
-    CHAR_TRIGGER_ATTACK_POSE_END = 19,
-};
-
-// Bits of the view's trigger word the animation table sets.
-enum : unsigned {
-    CHAR_ANIM_BIT_CAST = 0x1,
-    CHAR_ANIM_BIT_MUSIC = 0x2,
-    CHAR_ANIM_BIT_LOOPING = 0x4,
-    CHAR_ANIM_BIT_MOVING = 0x8,
-    CHAR_ANIM_BIT_ATTACK_POSE = 0x10,
-};
+// The view's triggers of this file are those of the trigger type table
+// (avtrigger.h): the end of the combat state (1), of a sequence (3), the
+// idle variation (9), footsteps (10) and the end of an attack pose (19).
 
 // Combat state lasts this long after its last trigger.
 static const float CHAR_COMBAT_SECONDS = 4.0f;

@@ -31,6 +31,10 @@ void AvFootprintShutdown() {
     AvFrameNotBuilt("AvFootprintShutdown");
 }
 
+void AvFootprintAdd(const MapPoint&, const MathVec3&, const MathVec2&, float, unsigned) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvFootprintAdd: not built");
+}
+
 void AvMusicInitialize() {
     AvFrameNotBuilt("AvMusicInitialize");
 }

@@ -20,6 +20,9 @@ void AvDecalShutdown();
 void AvFootprintInitialize();
 void AvFootprintCollect(TArray<HGrModel>* models);
 void AvFootprintShutdown();
+// One footprint at a foot position (kind 0..3: bit 0 the other foot).
+struct MapPoint;
+void AvFootprintAdd(const MapPoint& point, const MathVec3& foot, const MathVec2& facing, float scale, unsigned kind);
 void AvMusicInitialize();
 void AvMusicUpdate(float elapsed);
 void AvMusicShutdown();

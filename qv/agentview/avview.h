@@ -226,6 +226,7 @@ public:
     // The cached ground query at a point; returns the ground offset.
     float GetGroundHeight(float x, float y, uint32_t plane, uint32_t word, MathVec3* normal);
     const MathVec3& Position() const { return m_position; }
+    uint32_t Plane() const { return m_plane; }
     float FacingAngle() const { return m_facingAngle; }
     uint8_t Opacity() const { return m_opacity; }
 
