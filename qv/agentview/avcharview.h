@@ -12,6 +12,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "base/rtl/handle.h"
 #include "base/rtl/list.h"
 #include "engine/gr/grdyn.h"
 #include "qv/agentview/avanim.h"
@@ -103,6 +104,15 @@ enum : uint32_t {
     PENDING_GHOST_OPTION_FOLLOW = 0x4,
     PENDING_GHOST_OPTION_AT_POINT = 0x8,
 };
+
+// Closes a handle the caller keeps and forgets it.
+template <class T>
+inline void CharViewCloseHandle(T*& handle) {
+    if (handle) {
+        HandleCloseSafe(handle);
+        handle = nullptr;
+    }
+}
 
 class IAgentView::CCharView : public IAgentView {
 public:
@@ -260,6 +270,10 @@ public:
 
 private:
     void Dispatch();
+    void FireDueTriggers(bool cancelSensory);
+    void PlayGroundEffect(EffectChar* effect);
+    void PlayHitOutcome(EffectChar* effect);
+    void PlayAttackPose(float seconds);
     bool WaitAction(ActionChar* action);
     void PlayAction(ActionChar* action);
     void PlayEffect(EffectChar* effect);
@@ -268,6 +282,10 @@ private:
     void EndAttackOrSkill(unsigned kind);
     void UpdateWater();
     bool ComputeCounted() const;
+    void FadeLinkObjectsOfKind(unsigned kind);
+    void OnNock();
+    void OnDelayedAnimation(CTrigger* trigger);
+    void OnSwingSound();
     void OnImpact(CTrigger* trigger);
     void OnAttackEnd(CTrigger* trigger);
     void OnMeleeImpact(CTrigger* trigger);
@@ -281,6 +299,25 @@ typedef IAgentView::CCharView CCharView;
 // The class statics' lifetime (part of the layer's).
 void CharViewInitialize();
 void CharViewShutdown();
+// Pending ghosts: those of a view or aimed at its agent destroyed (the
+// view's end), and every one freed (shutdown); the link-object and
+// pending-ghost pools released.
+void CharViewDestroyPendingGhosts(const IAgentView::CCharView* view);
+void CharViewFreePendingGhosts();
+unsigned CharViewPendingGhostCount();
+void CharViewClearModelPools();
+// Frees, unplayed, the queued records and the link objects of every
+// character view and of the null view (shutdown, before their pools go).
+void CharViewDiscardQueues();
+// The flags of a character class record (its fifth word), 0 without one.
+uint32_t CharViewRecordFlags(uint32_t charId);
+// The pseudo-path of an effect's model file; false (logged past the table)
+// for none.
+bool CharViewEffectPath(unsigned effectId, wchar_t path[4]);
+// The agent's character view (null without one, or for a view of type 219
+// that is not a character view).
+IAgentView::CCharView* CharViewCast(IAgentView* view);
+IAgentView::CCharView* CharViewFind(unsigned agentId);
 // The character view of agent 0 (between initialisation and shutdown).
 IAgentView::CCharView* CharViewNull();
 // A new view for a character agent of the character client (value: the

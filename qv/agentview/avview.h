@@ -82,12 +82,12 @@ struct AvLabelMessage {
     uint32_t agentId;
     uint32_t full;
     uint32_t full2;
-    uint32_t text;
+    uintptr_t text;
     int32_t priority;
     uint32_t color;
     uint32_t word;
     uint32_t hover;                 // 0x100 with the cursor over the view
-    uint32_t secondaryText;
+    uintptr_t secondaryText;
     uint32_t secondaryColor;
     uint32_t secondaryWord;
 };
@@ -154,7 +154,8 @@ public:
 
     // Virtual operations, in slot order.
     struct SelectStyle { uint32_t color; uint32_t art; };
-    struct Label { uint32_t text; uint32_t alwaysFull; uint32_t color; uint32_t translucentColor; uint32_t word; };
+    // text: a coded string of the frame's text buffers (0: no label).
+    struct Label { uintptr_t text; uint32_t alwaysFull; uint32_t color; uint32_t translucentColor; uint32_t word; };
     virtual void GetSelectStyle(bool targeted, SelectStyle* style);
     virtual void GetLabel(Label* primary, Label* secondary);
     virtual ~IAgentView();
