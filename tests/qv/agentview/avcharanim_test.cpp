@@ -15,6 +15,8 @@
 #include "qv/agentview/avcharview.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avtrigger.h"
+#include "qv/char/cli/charcliquery.h"
+#include "qv/pref/prapi.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/engine/model/mdltest.h"
 #include "tests/qv/agentview/avtest.h"
@@ -63,6 +65,7 @@ protected:
         m_events = new EventTestContext;
         ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
         AvTestResetSelection();
+        PrefInitialize();
         AgentViewInitialize();
     }
     void TearDown() override {
@@ -90,7 +93,8 @@ protected:
         return f;
     }
     CCharView* AddView(unsigned agentId, bool withModel) {
-        CCharView* view = new CCharView(agentId, 0, 3, 0);
+        CharCliPrepareAgentView(agentId);
+        CCharView* view = new CCharView(agentId, 0x20000000u | 4000u, 3, 0);
         EXPECT_TRUE(ManagerRegisterView(view));
         if (withModel) {
             HModel model = Create(File());

@@ -16,8 +16,11 @@
 #include "qv/agentview/avcharview.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avtrigger.h"
+#include "qv/char/cli/charcliquery.h"
+#include "qv/pref/prapi.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
+#include "tests/support/testloginsrv.h"
 #include "tests/qv/agentview/avtest.h"
 
 namespace {
@@ -57,6 +60,7 @@ protected:
         FrameReleasePendingIds();
         s_charDataHeard.clear();
     }
+    TestDefaultArchive m_archive;       // the bar's files, for the views
     EventTestContext m_context;
     unsigned m_root = 0;
 };
@@ -260,8 +264,10 @@ protected:
         QvAvCharData::SetUp();
         ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
         AvTestResetSelection();
+        PrefInitialize();
         AgentViewInitialize();
-        m_view = new CCharView(9, 0, 3, 0);
+        CharCliPrepareAgentView(9);
+        m_view = new CCharView(9, 0x20000000u | 4000u, 3, 0);
         ASSERT_TRUE(ManagerRegisterView(m_view));
     }
     void TearDown() override {
