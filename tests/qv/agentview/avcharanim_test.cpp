@@ -252,3 +252,35 @@ TEST_F(QvAvCharAnim, CombatLastsFourSecondsAfterItsLastTrigger) {
     LeaveCombat(view, false);           // not in combat: nothing
     EXPECT_FALSE(ManagerAnyAlert());
 }
+
+TEST_F(QvAvCharAnim, IdleVariationsAndFootsteps) {
+    CCharView* player = AddView(8, true);
+    player->m_playerId = 12;
+    CCharView* other = AddView(9, false);
+    // The construction scheduled one variation each; again replaces it.
+    for (CCharView* view : {player, other}) {
+        ScheduleIdleVariation(view);
+        const std::vector<Pending> pending = Triggers(view, {TRIGGER_TYPE_IDLE_VARIATION});
+        ASSERT_EQ(1u, pending.size());
+        const float most = view == player ? 20.0f : 15.0f;
+        EXPECT_GE(pending[0].delay, 5.0f);
+        EXPECT_LT(pending[0].delay, most);
+    }
+    // The relaxed idle varies to 6, which ends in the relaxed idle again.
+    PlayAnimationById(other, CHAR_ANIM_IDLE);
+    CharAnimOnIdleVariation(other);
+    EXPECT_EQ(6u, other->m_animation);
+    EXPECT_EQ(1u, Triggers(other, {TRIGGER_TYPE_IDLE_VARIATION}).size());
+    CharAnimOnSequenceEnd(other, 6);
+    EXPECT_EQ((unsigned)CHAR_ANIM_IDLE, other->m_animation);
+
+    // The player's own walk steps on the flat map at its event times.
+    player->m_charFlags |= CHAR_VIEW_FLAG_CONTROLLED;
+    PlayAnimation(player, 17, CHAR_ANIM_TEST_SEQ, 0, INFINITY);
+    ScheduleSequenceTriggers(player);
+    ASSERT_EQ(2u, Triggers(player, {TRIGGER_TYPE_FOOTSTEP}).size());
+    AvTriggerUpdate(0.35f);
+    EXPECT_EQ((std::vector<Pending>{{TRIGGER_TYPE_FOOTSTEP, 0.55f, 1}}), Triggers(player, {TRIGGER_TYPE_FOOTSTEP}));
+    AvTriggerUpdate(0.6f);
+    EXPECT_TRUE(Triggers(player, {TRIGGER_TYPE_FOOTSTEP}).empty());
+}

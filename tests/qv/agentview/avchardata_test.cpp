@@ -349,6 +349,18 @@ TEST_F(QvAvCharDataView, RecordNowPresentedCopyWhenTheEffectPlays) {
     CharViewSetLevel(view, 16, true);       // the copy waits for effect 6
     EXPECT_EQ(16u, view->m_data->level);
     EXPECT_EQ(15u, view->m_dataVisible.level);
+
+    // Drawn: the bar alone; targeted, the wider style and the pointer.
+    TArray<HGrModel> models;
+    const MathVec3 head = {100.0f, 200.0f, -80.0f};
+    CharViewDrawHealthBar(view, head, 0, &models);
+    ASSERT_EQ(1u, models.Count());
+    EXPECT_EQ(view->m_healthBar.bar, models.Ptr()[0]);
+    EXPECT_EQ(0u, view->m_healthBar.style);
+    CharViewDrawHealthBar(view, head, AV_FLAG_TARGETED, &models);
+    ASSERT_EQ(3u, models.Count());
+    EXPECT_EQ(view->m_healthBar.pointer, models.Ptr()[2]);
+    EXPECT_EQ(1u, view->m_healthBar.style);
 }
 
 TEST_F(QvAvCharDataView, DeathAndResurrection) {
