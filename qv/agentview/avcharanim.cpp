@@ -217,10 +217,11 @@ void ScheduleSequenceTriggers(CCharView* view) {
     HModel model = view->Model();
     if ((view->m_charFlags & CHAR_VIEW_FLAG_SEQ_SCHEDULE) && view->m_seqIndex != SEQ_INDEX_UNDEFINED && model) {
         // Before the model's first collection it starts without a
-        // cross-fade from the pose it was made in.
+        // cross-fade from the pose it was made in (the dead pose, 7, becomes
+        // 9: held at its end).
         uint32_t play = flags;
         if (!(view->Flags() & AV_FLAG_PICKABLE))
-            play |= MODEL_SEQ_NO_CROSSFADE;
+            play += MODEL_SEQ_NO_CROSSFADE;
         ModelPlaySequenceIndex(model, view->m_seqIndex, play);
     }
     if (view->m_charFlags & CHAR_VIEW_FLAG_SEQ_STARTED) {

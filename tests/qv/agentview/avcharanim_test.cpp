@@ -87,7 +87,11 @@ protected:
         plain.id = CHAR_ANIM_TEST_PLAIN;
         plain.start = 120000;
         plain.end = 170000;
-        f.skeleton.sequences = {walk, plain};
+        TestMdlSequence pose;               // held pose, variant 2
+        pose.id = 0xD5AA4667u;
+        pose.start = 170000;
+        pose.end = 270000;
+        f.skeleton.sequences = {walk, plain, pose};
         f.skeleton.eventTimes = {30000, 90000};
         f.skeleton.eventKinds = {2, 6};
         return f;
@@ -283,4 +287,20 @@ TEST_F(QvAvCharAnim, IdleVariationsAndFootsteps) {
     EXPECT_EQ((std::vector<Pending>{{TRIGGER_TYPE_FOOTSTEP, 0.55f, 1}}), Triggers(player, {TRIGGER_TYPE_FOOTSTEP}));
     AvTriggerUpdate(0.6f);
     EXPECT_TRUE(Triggers(player, {TRIGGER_TYPE_FOOTSTEP}).empty());
+}
+
+TEST_F(QvAvCharAnim, HeldPoseTakesItsVariantSequence) {
+    CCharView* view = AddView(10, true);
+    view->m_dataVisible.poseVariant = 2;
+    HoldPose16(view);
+    EXPECT_TRUE(view->m_charFlags & CHAR_VIEW_FLAG_POSE_HELD);
+    EXPECT_EQ((unsigned)CHAR_ANIM_POSE, view->m_animation);
+    EXPECT_EQ(0xD5AA4667u, view->m_seqId);
+    EXPECT_EQ(2u, view->m_seqIndex);
+    EXPECT_FLOAT_EQ(1.0f, view->m_seqDuration);
+    // A variant the model lacks (or none) looks pose 16 up as usual.
+    view->m_dataVisible.poseVariant = 4;
+    HoldPose16(view);
+    EXPECT_EQ((unsigned)CHAR_ANIM_POSE, view->m_animation);
+    EXPECT_NE(0x3597DD74u, view->m_seqId);
 }
