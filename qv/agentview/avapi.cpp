@@ -9,9 +9,12 @@
 #include "engine/frame/frame.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
+#include "qv/agentview/avcharanim.h"
 #include "qv/agentview/avchardata.h"
+#include "qv/agentview/avcharview.h"
 #include "qv/agentview/avframe.h"
 #include "qv/agentview/avmanager.h"
+#include "qv/agentview/avmap.h"
 #include "qv/agentview/avselect.h"
 #include "qv/agentview/avshadow.h"
 #include "qv/char/cli/charcliplayer.h"
@@ -98,11 +101,19 @@ void AgentViewRefreshItemModel(unsigned agentId) {
 }
 
 void AgentViewRefreshChar(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewRefreshChar(agent %u): not built", agentId);
+    if (AvMapGetKind() == MISSION_MAP_OUTPOST)
+        return;
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        view->RefreshCounted();
 }
 
 void AgentViewRefreshAllChars() {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewRefreshAllChars: not built");
+    if (AvMapGetKind() == MISSION_MAP_OUTPOST)
+        return;
+    TArray<unsigned> chars;
+    AgentViewEnumAgents(AGENT_VIEW_TYPE_CHAR, &chars);
+    for (unsigned i = 0; i < chars.Count(); ++i)
+        AgentViewRefreshChar(chars.Ptr()[i]);
 }
 
 void AgentViewSetAssignedItem(unsigned agentId, unsigned assignedAgentId) {
@@ -134,15 +145,14 @@ static bool CreateCharView(unsigned agentId, unsigned value, unsigned extra) {
     return true;
 }
 
-// The character view itself (CharViewCreate) is not built yet.
 void AgentViewCreateCharView(unsigned agentId, unsigned value) {
     if (!CreateCharView(agentId, value, 0))
-        LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateCharView(agent %u, value 0x%08X): not built", agentId, value);
+        LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateCharView(agent %u, value 0x%08X): no view", agentId, value);
 }
 
 void AgentViewCreateCharView2(unsigned agentId, unsigned value, unsigned extra) {
     if (!CreateCharView(agentId, value, extra))
-        LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateCharView2(agent %u, value 0x%08X, extra %u): not built", agentId,
+        LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateCharView2(agent %u, value 0x%08X, extra %u): no view", agentId,
                value, extra);
 }
 
@@ -207,25 +217,36 @@ void AgentViewSetMarker(unsigned markerId) {
 }
 
 void AgentViewClearSummary(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewClearSummary(agent %u): not built", agentId);
+    if (IAgentView::CCharData* data = CharDataGet(agentId))
+        CharDataReset(data);
+}
+
+// An effect with two payload words on the agent's character view (none
+// without one).
+static void QueueCharEffect(unsigned agentId, unsigned kind, uint32_t e0, uint32_t e1) {
+    IAgentView::CCharView* view = CharViewFind(agentId);
+    if (!view)
+        return;
+    if (IAgentView::EffectChar* effect = view->QueueEffect(kind)) {
+        effect->payload[0] = e0;
+        effect->payload[1] = e1;
+    }
 }
 
 void AgentViewCharQueueEffect4(unsigned agentId, unsigned a) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect4(agent %u, %u): not built", agentId, a);
+    QueueCharEffect(agentId, 4, a, 0);
 }
 
 void AgentViewCharQueueEffect5(unsigned agentId, unsigned a, unsigned b) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect5(agent %u, %u, %u): not built", agentId, a, b);
+    QueueCharEffect(agentId, 5, a, b);
 }
 
 void AgentViewCharQueueEffect8(unsigned agentId, unsigned a) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect8(agent %u, %u): not built", agentId, a);
+    QueueCharEffect(agentId, 8, a, 0);
 }
 
 void AgentViewRunAfterActions(void (*procedure)()) {
-    // No character view queues actions yet, so nothing is pending before it.
-    if (procedure)
-        procedure();
+    IAgentView::CCharView::RunAfterActions(procedure);
 }
 
 // ---- music: not built ----
@@ -247,11 +268,17 @@ void AgentViewResetAll() {
     ManagerClearFlags(MANAGER_FLAG_CINEMATIC);
     AgentViewSelectionEnable();
     // Each character view stops its special sequence and faces as the
-    // character client says: the character view's part, not built yet.
+    // character client says.
     TArray<unsigned> chars;
     AgentViewEnumAgents(AGENT_VIEW_TYPE_CHAR, &chars);
-    for (unsigned i = 0; i < chars.Count(); ++i)
-        LogMsg(LOG_SEVERITY_WARNING, "AgentViewResetAll(agent %u): character view reset not built", chars.Ptr()[i]);
+    for (unsigned i = 0; i < chars.Count(); ++i) {
+        if (!CharViewFind(chars.Ptr()[i])) {
+            AssertFail("charAgent", __FILE__, __LINE__);
+            continue;
+        }
+        AgentViewCharStopSequence(chars.Ptr()[i]);
+        AgentViewCharQueueFacing(chars.Ptr()[i], 0);
+    }
     AvShadowSetMode(s_shadowModeBeforeCinematic);
 }
 
@@ -405,35 +432,51 @@ unsigned AgentViewGetTeamColor(unsigned agentId) {
     return data ? data->teamColor : 0;
 }
 
-// ---- character views driven by cinematics: not built ----
+// ---- character views driven by cinematics ----
 
-void AgentViewCharSetLipSync(unsigned agentId, HSound__*) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetLipSync(agent %u): not built", agentId);
+void AgentViewCharSetLipSync(unsigned agentId, HSound__* sound) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        view->StartLipSync(sound);
 }
 
 void AgentViewCharStopLipSync(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharStopLipSync(agent %u): not built", agentId);
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        view->StopLipSync();
 }
 
 void AgentViewSetCharParam(unsigned agentId, float target, unsigned ms) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetCharParam(agent %u, %g, %u ms): not built", agentId, (double)target,
-           ms);
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        view->SetFade(target, ms);
 }
 
 void AgentViewCharQueueFacing(unsigned agentId, unsigned facing) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueFacing(agent %u, %u): not built", agentId, facing);
+    IAgentView::CCharView* view = CharViewFind(agentId);
+    if (!view)
+        return;
+    for (unsigned hand = 0; hand < 2; ++hand) {
+        const uint32_t item = facing ? 0 : CharCliGetCharProperty(agentId, hand);
+        if (!facing && !item)
+            continue;
+        if (IAgentView::ActionChar* action = view->QueueAction(facing ? 27 : 9)) {
+            action->payload[0] = hand;
+            action->payload[1] = item;
+        }
+    }
 }
 
 void AgentViewCharPlaySequence(unsigned agentId, unsigned a, unsigned b, unsigned c) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharPlaySequence(agent %u, %u, %u, %u): not built", agentId, a, b, c);
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        PlaySequenceAnimation(view, a, b != 0, c);
 }
 
 void AgentViewCharStopSequence(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharStopSequence(agent %u): not built", agentId);
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        EndSequenceAnimation(view);
 }
 
 void AgentViewCharPlayAnim(unsigned agentId, unsigned sequenceId, unsigned loop) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharPlayAnim(agent %u, 0x%08X, %u): not built", agentId, sequenceId, loop);
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        PlayOverlaySequence(view, sequenceId, loop != 0);
 }
 
 float AgentViewCharGetSeqValue(unsigned agentId, unsigned sequenceId) {
@@ -442,8 +485,8 @@ float AgentViewCharGetSeqValue(unsigned agentId, unsigned sequenceId) {
 }
 
 void AgentViewCharSetSeqValue(unsigned agentId, unsigned sequenceId, float time) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetSeqValue(agent %u, 0x%08X, %g): not built", agentId, sequenceId,
-           (double)time);
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        SetOverlaySequenceTime(view, sequenceId, time);
 }
 
 // ---- gadget views: not built ----

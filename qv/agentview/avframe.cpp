@@ -7,27 +7,6 @@ static void AvFrameNotBuilt(const char* name) {
     LogMsg(LOG_SEVERITY_WARNING, "%s: not built", name);
 }
 
-void CharViewInitialize() {
-    AvFrameNotBuilt("CharViewInitialize");
-}
-
-void CharViewShutdown() {
-    AvFrameNotBuilt("CharViewShutdown");
-}
-
-void CharViewRetryPendingGhosts() {
-    AvFrameNotBuilt("CharViewRetryPendingGhosts");
-}
-
-bool CharViewSequenceCongested() {
-    AvFrameNotBuilt("CharViewSequenceCongested");
-    return false;
-}
-
-void CharViewCollectStep(float) {
-    AvFrameNotBuilt("CharViewCollectStep");
-}
-
 void AvDecalLoadTextures() {
     AvFrameNotBuilt("AvDecalLoadTextures");
 }
@@ -52,6 +31,10 @@ void AvFootprintShutdown() {
     AvFrameNotBuilt("AvFootprintShutdown");
 }
 
+void AvFootprintAdd(const MapPoint&, const MathVec3&, const MathVec2&, float, unsigned) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvFootprintAdd: not built");
+}
+
 void AvMusicInitialize() {
     AvFrameNotBuilt("AvMusicInitialize");
 }
@@ -70,11 +53,6 @@ void MannequinDraw(const MathVec3&, float, TArray<HGrModel>*) {
 
 // ---- character, gadget and item views ----
 
-// The callers log what was asked for.
-IAgentView* CharViewCreate(unsigned, unsigned, unsigned, unsigned) {
-    return nullptr;
-}
-
 IAgentView* GadgetViewCreate(unsigned agentId, unsigned gadgetDef) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewCreateGadgetView(agent %u, definition %u): gadget view not built", agentId,
            gadgetDef);
@@ -90,41 +68,27 @@ void ItemViewRefresh(IAgentView*) {
     AvFrameNotBuilt("ItemViewRefresh");
 }
 
-const IAgentView::CCharData* CharViewGetVisibleData(IAgentView*) {
-    AvFrameNotBuilt("CharViewGetVisibleData");
-    return nullptr;
+
+void AvFootprintMarkTrail(float, float) {
+    AvFrameNotBuilt("AvFootprintMarkTrail");
 }
 
-unsigned CharViewGetProfession(IAgentView*, unsigned) {
-    AvFrameNotBuilt("CharViewGetProfession");
-    return 0;
+void AvMusicTrackCharacter(unsigned, const MathVec3&, uint32_t) {
+    AvFrameNotBuilt("AvMusicTrackCharacter");
 }
 
-unsigned CharViewGetStateByte(IAgentView*) {
-    AvFrameNotBuilt("CharViewGetStateByte");
-    return 0;
+void AvMusicUntrackCharacter(unsigned) {
+    AvFrameNotBuilt("AvMusicUntrackCharacter");
 }
 
-uint32_t CharViewGetNameColor(IAgentView*, unsigned) {
-    AvFrameNotBuilt("CharViewGetNameColor");
-    return 0;
+void AvMusicNoteCombat() {
+    AvFrameNotBuilt("AvMusicNoteCombat");
 }
 
-uint32_t CharViewGetPlayerId(IAgentView*) {
-    AvFrameNotBuilt("CharViewGetPlayerId");
-    return 0;
+void ItemViewPickUpDone(unsigned agentId) {
+    LogMsg(LOG_SEVERITY_WARNING, "ItemViewPickUpDone(agent %u): not built", agentId);
 }
 
-unsigned CharViewGetAllegiance(IAgentView*) {
-    AvFrameNotBuilt("CharViewGetAllegiance");
-    return 7;
-}
-
-uint32_t CharViewGetCharFlags(IAgentView*) {
-    AvFrameNotBuilt("CharViewGetCharFlags");
-    return 0;
-}
-
-void CharViewSetFocus(IAgentView*, bool) {
-    AvFrameNotBuilt("CharViewSetFocus");
+void ItemViewStartDrop(IAgentView*, bool) {
+    AvFrameNotBuilt("ItemViewStartDrop");
 }

@@ -11,12 +11,8 @@
 struct HGrModel__;
 typedef HGrModel__* HGrModel;
 
-// The character view module.
-void CharViewInitialize();
-void CharViewShutdown();
-void CharViewRetryPendingGhosts();
-bool CharViewSequenceCongested();
-void CharViewCollectStep(float elapsed);
+// The character view module's steps are in avcharview.h.
+#include "qv/agentview/avcharview.h"
 // Decals, footprints, combat music, mannequins.
 void AvDecalLoadTextures();
 void AvDecalUpdate(float elapsed);
@@ -24,24 +20,26 @@ void AvDecalShutdown();
 void AvFootprintInitialize();
 void AvFootprintCollect(TArray<HGrModel>* models);
 void AvFootprintShutdown();
+// One footprint at a foot position (kind 0..3: bit 0 the other foot).
+struct MapPoint;
+void AvFootprintAdd(const MapPoint& point, const MathVec3& foot, const MathVec2& facing, float scale, unsigned kind);
 void AvMusicInitialize();
 void AvMusicUpdate(float elapsed);
 void AvMusicShutdown();
 void MannequinDraw(const MathVec3& eye, float elapsed, TArray<HGrModel>* models);
 
-// The character, gadget and item views (their own files replace these):
-// creation (null: not built), the character view's presented data (null:
-// not built) and fields, its focus bit, and the item views' refresh.
+// The gadget and item views (their own files replace these): creation
+// (null: not built) and the item views' refresh.
 #include "qv/agentview/avview.h"
-IAgentView* CharViewCreate(unsigned agentId, unsigned value, unsigned prepared, unsigned extra);
 IAgentView* GadgetViewCreate(unsigned agentId, unsigned gadgetDef);
 IAgentView* ItemViewCreate(unsigned agentId, unsigned itemId);
 void ItemViewRefresh(IAgentView* view);
-const IAgentView::CCharData* CharViewGetVisibleData(IAgentView* view);
-unsigned CharViewGetProfession(IAgentView* view, unsigned which);
-unsigned CharViewGetStateByte(IAgentView* view);
-uint32_t CharViewGetNameColor(IAgentView* view, unsigned flag);
-uint32_t CharViewGetPlayerId(IAgentView* view);
-unsigned CharViewGetAllegiance(IAgentView* view);
-uint32_t CharViewGetCharFlags(IAgentView* view);
-void CharViewSetFocus(IAgentView* view, bool on);
+
+// Footprints, combat music and item views that the character view calls
+// (not built yet: each logs "not built").
+void AvFootprintMarkTrail(float x, float y);
+void AvMusicTrackCharacter(unsigned agentId, const MathVec3& position, uint32_t sequenceId);
+void AvMusicUntrackCharacter(unsigned agentId);
+void AvMusicNoteCombat();
+void ItemViewPickUpDone(unsigned agentId);
+void ItemViewStartDrop(IAgentView* itemView, bool animate);

@@ -247,6 +247,7 @@ void ManagerUpdateViews(float elapsed) {
     CharDataAdvanceAll(elapsed);
     if (CharViewSequenceCongested()) {
         LogMsg(LOG_SEVERITY_WARNING, "Sequence queue congestion");
+        CharViewFlushNull();
         for (IAgentView* view = s_charViews.Head(); view; view = s_charViews.Next(view))
             view->FlushActions();
     }

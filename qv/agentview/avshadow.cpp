@@ -39,3 +39,23 @@ void AvShadowShutdown() {
 void AvShadowProximityUpdate(unsigned) {
     LogMsg(LOG_SEVERITY_WARNING, "AvShadowProximityUpdate: not built");
 }
+
+HShadow AvShadowCreate(HModel, const MathVec3&, bool) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvShadowCreate: not built");
+    return nullptr;
+}
+
+bool AvShadowUpdate(HShadow, HModel, const MathVec3&, uint32_t, float, float, float) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvShadowUpdate: not built");
+    return false;
+}
+
+void AvShadowClose(HShadow shadow) {
+    if (shadow)
+        LogMsg(LOG_SEVERITY_WARNING, "AvShadowClose: not built");
+}
+
+void AvShadowFadeOut(HShadow shadow, float) {
+    if (shadow)
+        LogMsg(LOG_SEVERITY_WARNING, "AvShadowFadeOut: not built");
+}

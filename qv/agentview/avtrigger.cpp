@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/rtl/blockpool.h"
+#include "base/rtl/log.h"
 #include "qv/agentview/avmanager.h"
 
 namespace {
@@ -53,6 +54,37 @@ void TriggerFree(AvTrigger* trigger) {
 }
 
 }  // namespace
+
+// Indexed by trigger type (the table in avtrigger.h).
+static const AvTriggerTypeInfo AV_TRIGGER_TYPES[TRIGGER_TYPES] = {
+    {0x800, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},      {0x1000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},
+    {0x2000, 0},                                   {0x40, 0},
+    {0x100, 0},                                    {0x200, 0},
+    {0x4000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},     {0x8000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},
+    {0x10000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},    {0x20000, 0},
+    {0x80, 0},                                     {0x40000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},
+    {0x80000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},    {0x100000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},
+    {0x200000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},   {0x400000, 0},
+    {0x800000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},   {0x1000000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},
+    {0x2000000, 0},                                {0x4000000, 0},
+    {0x8000000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},  {0x10000000, TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH},
+};
+
+AvTriggerTypeInfo AvTriggerGetTypeInfo(unsigned type) {
+    if (type >= TRIGGER_TYPES) {
+        LogMsg(LOG_SEVERITY_WARNING, "AvTriggerGetTypeInfo(%u): no such trigger type", type);
+        return AvTriggerTypeInfo{0, 0};
+    }
+    return AV_TRIGGER_TYPES[type];
+}
+
+uint32_t AvTriggerTypeBit(unsigned type) {
+    return AvTriggerGetTypeInfo(type).bit;
+}
+
+bool AvTriggerFiresOnFlush(unsigned type) {
+    return (AvTriggerGetTypeInfo(type).flags & TRIGGER_TYPE_FLAG_FIRE_ON_FLUSH) != 0;
+}
 
 void AvTriggerReset() {
     s_clock = 0.0;

@@ -82,12 +82,12 @@ struct AvLabelMessage {
     uint32_t agentId;
     uint32_t full;
     uint32_t full2;
-    uint32_t text;
+    uintptr_t text;
     int32_t priority;
     uint32_t color;
     uint32_t word;
     uint32_t hover;                 // 0x100 with the cursor over the view
-    uint32_t secondaryText;
+    uintptr_t secondaryText;
     uint32_t secondaryColor;
     uint32_t secondaryWord;
 };
@@ -104,6 +104,9 @@ public:
     struct ActionChar;
     struct CTrigger;
     struct CCharData;
+    struct LinkObject;
+    struct PendingGhost;
+    class CCharView;
 
     // What a character does (kinds below 28), queued on its view.
     struct ActionChar {
@@ -151,7 +154,8 @@ public:
 
     // Virtual operations, in slot order.
     struct SelectStyle { uint32_t color; uint32_t art; };
-    struct Label { uint32_t text; uint32_t alwaysFull; uint32_t color; uint32_t translucentColor; uint32_t word; };
+    // text: a coded string of the frame's text buffers (0: no label).
+    struct Label { uintptr_t text; uint32_t alwaysFull; uint32_t color; uint32_t translucentColor; uint32_t word; };
     virtual void GetSelectStyle(bool targeted, SelectStyle* style);
     virtual void GetLabel(Label* primary, Label* secondary);
     virtual ~IAgentView();
@@ -222,6 +226,7 @@ public:
     // The cached ground query at a point; returns the ground offset.
     float GetGroundHeight(float x, float y, uint32_t plane, uint32_t word, MathVec3* normal);
     const MathVec3& Position() const { return m_position; }
+    uint32_t Plane() const { return m_plane; }
     float FacingAngle() const { return m_facingAngle; }
     uint8_t Opacity() const { return m_opacity; }
 

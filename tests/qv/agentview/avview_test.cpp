@@ -27,8 +27,11 @@ int AvViewTestRecorder(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         return 1;
     }
     if (hdr->msgId == AV_UI_LABEL_ADDED || hdr->msgId == AV_UI_LABEL_CHANGED) {
-        const uint32_t* p = (const uint32_t*)param1;
-        s_avViewHeard.push_back({hdr->msgId, std::vector<uint32_t>(p, p + 11)});
+        const AvLabelMessage* m = (const AvLabelMessage*)param1;
+        s_avViewHeard.push_back({hdr->msgId,
+                                 {m->agentId, m->full, m->full2, (uint32_t)m->text, (uint32_t)m->priority, m->color,
+                                  m->word, m->hover, (uint32_t)m->secondaryText, m->secondaryColor,
+                                  m->secondaryWord}});
         return 1;
     }
     return 0;

@@ -79,7 +79,7 @@ TEST_F(QvCharObj, ControlComesFromTheServer) {
     EnterChar(6, CHAR_CLASS_PLAYER_BASE + 3, 0x616E696D);
     EXPECT_EQ(6u, CharCliGetControlledAgent());
     EXPECT_TRUE(log.Saw(L"CharCliNotify: agent 6 has team token 0x616E696D, the player's is 0x6F776E74"));
-    EXPECT_TRUE(log.Saw(L"AgentViewCreateCharView2(agent 6, value 0x30000003, extra 3): not built"));
+    EXPECT_TRUE(log.Saw(L"AgentViewCreateCharView2(agent 6, value 0x30000003, extra 3): no view"));
 
     // Only a player's character can be taken.
     CharCliMonsterClassGrow(context, 1, "test");
@@ -104,7 +104,7 @@ TEST_F(QvCharObj, MonsterFlagsViewsAndRemoval) {
     EnterChar(10, CHAR_CLASS_MONSTER_BASE + 4);
     ASSERT_NE(nullptr, Object(10));
     EXPECT_EQ(0x38u, Object(10)->m_flags);
-    EXPECT_TRUE(log.Saw(L"AgentViewCreateCharView(agent 10, value 0x20000004): not built"));
+    EXPECT_TRUE(log.Saw(L"AgentViewCreateCharView(agent 10, value 0x20000004): no view"));
     Leave(10);
     EXPECT_TRUE(context->agentTable[10].name.IsAbsent());
 }
@@ -261,7 +261,8 @@ TEST_F(QvCharObj, ServerWordsForTheCharacter) {
     EnterChar(6, CHAR_CLASS_PLAYER_BASE + 4, kTeam, 300, 400);
     TestLogLines log;
     Deliver({0x30, 6, 0x616E696D});
-    EXPECT_TRUE(log.Saw(L"AgentViewCharQueueEffect8(agent 6, "));
+    // The allegiance goes to the agent's character view (none here).
+    EXPECT_FALSE(log.Saw(L"AgentViewCharQueueEffect8"));
 
     context->keyedTextArray.push_back({});
     context->lastSentPosition = {1, 2, 0, 0};
@@ -287,7 +288,6 @@ TEST_F(QvCharObj, ServerWordsForTheCharacter) {
     Deliver({0xEF, 1, 5});
     Deliver({0xEF, 0, 7});
     Deliver({0xEF, 11, 0xFFFFFFFFu});
-    EXPECT_TRUE(log.Saw(L"AgentViewCharQueueEffect5(agent 5, 0, 5): not built"));
-    EXPECT_TRUE(log.Saw(L"AgentViewCharQueueEffect4(agent 5, 7): not built"));
-    EXPECT_FALSE(log.Saw(L"AgentViewCharQueueEffect5(agent 5, 2,"));
+    // The numbers go to the controlled character's view (none here).
+    EXPECT_FALSE(log.Saw(L"not built"));
 }
