@@ -21,6 +21,7 @@
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
+#include "tests/support/testbmp.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -272,4 +273,28 @@ TEST_F(QvUiPregameScene, SlotsFollowCharacterSelect) {
     EXPECT_EQ(0u, Info().state);
     EXPECT_EQ(0u, FrameGetChild(m_scene, PREGAME_CHILD_SELECT));
     EXPECT_NE(0u, FrameGetChild(m_scene, PREGAME_CHILD_LOGIN));
+}
+
+// Drawn on the device: where no stage model stands the scene shows its
+// background colour, behind the login frame (state 0) and in character
+// select (state 3).  Kept as "pregame_login.bmp" and "pregame_select.bmp".
+TEST_F(QvUiPregameScene, BackgroundBehindLoginAndSelect) {
+    Open();
+    for (int i = 0; i < 4; ++i)
+        Step(16);
+    std::vector<uint32_t> screen = Screen();
+    // The scene's background replaces the harness's clear colour (the
+    // post-processing pass may shift it by a few steps).
+    EXPECT_NE(CLEAR, PixelAt(screen, 4, 4)) << std::hex << PixelAt(screen, 4, 4);
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 4, 4), 0xFF111523u, 8)) << std::hex << PixelAt(screen, 4, 4);
+    SaveScreen(screen, "pregame_login.bmp");
+    Select();
+    for (int i = 0; i < 4; ++i)
+        Step(16);
+    screen = Screen();
+    EXPECT_EQ(3u, Info().state);
+    const uint32_t centre = PixelAt(screen, WIDTH / 2.0f, HEIGHT / 2.0f);
+    EXPECT_NE(CLEAR, centre) << std::hex << centre;
+    EXPECT_TRUE(TestColourNear(centre, 0xFF111523u, 8)) << std::hex << centre;
+    SaveScreen(screen, "pregame_select.bmp");
 }
