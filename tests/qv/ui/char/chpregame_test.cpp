@@ -298,3 +298,50 @@ TEST_F(QvUiPregameScene, BackgroundBehindLoginAndSelect) {
     EXPECT_TRUE(TestColourNear(centre, 0xFF111523u, 8)) << std::hex << centre;
     SaveScreen(screen, "pregame_select.bmp");
 }
+
+// Creation: the play-style page comes up in camera state 0; beginning
+// creation in a slot that holds a character takes the first empty slot,
+// with a fresh model that is the preview; ending it without a character
+// empties that slot again.
+TEST_F(QvUiPregameScene, CreationTakesTheFirstEmptySlot) {
+    Open();
+    Select();
+    UiCharModel* a = AddCharacter(L"Anna", PgAppearance(1, 1));
+    AddCharacter(L"", 0);                       // an empty slot
+    FrameNotify(m_select, 9, 0, 0);
+    EXPECT_EQ(0u, PregameGetSlotCount());
+    EXPECT_EQ(1, a->m_refCount);
+    a = AddCharacter(L"Anna", PgAppearance(1, 1));
+    PregameSlotAdd none = {nullptr, nullptr};
+    FrameNotify(m_select, 7, (uintptr_t)&none, 0);
+    ASSERT_EQ(2u, PregameGetSlotCount());
+    EXPECT_EQ(nullptr, PregameGetSlotModel(1));
+
+    FrameNotify(m_select, 8, 0, 0);
+    EXPECT_NE(0u, FrameGetChild(m_scene, PREGAME_CHILD_PLAYSTYLE));
+    uint32_t state = 0;
+    FrameSendMessage(m_scene, UI_PREGAME_MSG_GET_STATE, 0, (uintptr_t)&state);
+    EXPECT_EQ(UI_STATE_PREGAME_CHAR_CREATE_PREPARE, state);
+    EXPECT_EQ(0u, Info().state);
+    EXPECT_FALSE(FrameIsShown(m_select));
+
+    FrameSendMessage(m_scene, UI_PREGAME_MSG_BEGIN_CREATION, 0, 0);
+    uint32_t slot = 0;
+    FrameSendMessage(m_scene, PREGAME_MSG_CREATION_SLOT, 0, (uintptr_t)&slot);
+    EXPECT_EQ(1u, slot);
+    UiCharModel* created = PregameGetSlotModel(1);
+    ASSERT_NE(nullptr, created);
+    EXPECT_EQ(created, UiCharModelGetPreview());
+    EXPECT_EQ(a, PregameGetSlotModel(0));
+    FrameSendMessage(m_scene, PREGAME_MSG_CREATION_APPEARANCE, PgAppearance(1, 0), 0);
+    EXPECT_EQ(PgAppearance(1, 0), created->m_appearance);
+    float height = -1;
+    FrameSendMessage(m_scene, PREGAME_MSG_CREATION_HEIGHT, 0, (uintptr_t)&height);
+    EXPECT_EQ(0.0f, height) << "no bounds without a drawn model";
+
+    FrameSendMessage(m_scene, UI_PREGAME_MSG_CREATE_ENDED, 0, 0);
+    FrameSendMessage(m_scene, PREGAME_MSG_CREATION_SLOT, 0, (uintptr_t)&slot);
+    EXPECT_EQ(~0u, slot);
+    EXPECT_EQ(nullptr, PregameGetSlotModel(1));
+    EXPECT_EQ(nullptr, UiCharModelGetPreview());
+}
