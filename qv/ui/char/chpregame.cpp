@@ -398,9 +398,6 @@ unsigned FindSlot(const CPregameScene* s, const wchar_t* name) {
     if (!name)
         return NONE;
     for (unsigned i = 0; i < s->slots.Count(); ++i)
-        if (s->slots[i].model && !wcscmp(s->slots[i].name, name))
-            return i;
-    for (unsigned i = 0; i < s->slots.Count(); ++i)
         if (!wcscmp(s->slots[i].name, name))
             return i;
     return NONE;
