@@ -35,4 +35,60 @@ enum : unsigned {
     PREGAME_NOTIFY_TRANSFER = 14,
 };
 
+// An entry of the account's character list as character select passes it
+// to the scene (notification 7 of child 1, with its model).
+struct CharListEntry {
+    uint32_t summaryBytes;
+    wchar_t name[20];
+    const void* summary;
+};
+class UiCharModel;
+struct PregameSlotAdd {
+    const CharListEntry* entry;
+    UiCharModel* model;
+};
+// Notification 13 of child 1: a character renamed.
+struct PregameSlotRename {
+    wchar_t oldName[20];
+    wchar_t newName[20];
+};
+
+enum : unsigned {
+    PREGAME_CHILD_DNSTAT = 3,
+    PREGAME_MUSIC_FILE = 134812,
+    PREGAME_SOUND_FILE = 96693,
+    PREGAME_STAGE_MODELS = 9,
+    PREGAME_STAGE_POINT_KEY = 36543,
+    PREGAME_CHAR_POINT_KEY = 39456,
+    PREGAME_BACKGROUND = 0xFF111523,
+    PREGAME_TIMER_DEFERRED = 1,
+    PREGAME_TIMER_MUSIC = 2,
+    PREGAME_MSG_CREATION_HEIGHT = 72,
+    PREGAME_MSG_CREATION_EXTENT = 73,
+    PREGAME_MSG_CREATION_APPEARANCE = 74,
+    PREGAME_MSG_CREATION_COLOR = 75,
+    PREGAME_MSG_CREATION_SELECT = 76,
+    PREGAME_MSG_CREATION_SLOT = 77,
+    PREGAME_MSG_CAMERA_STATE = 81,
+};
+
+// The scene's state, for tests and the screens that ask it.
+struct PregameCameraInfo {
+    unsigned state;
+    float pitch, yaw, distance, fov;    // current values
+    float pitchTarget, yawTarget, distanceTarget, fovTarget;
+    float lookTarget[2];
+    float eye[3], target[3];            // the last draw's
+    float bounds[3];                    // measured, lower, upper
+    float stagePoint[3];
+};
+bool PregameGetCameraInfo(PregameCameraInfo* out);
+// The pose from the springs' targets (1) or current values (0).
+void PregameCameraPose(bool useTargets, float eye[3], float target[3]);
+unsigned PregameGetSlotCount();
+UiCharModel* PregameGetSlotModel(unsigned slot);
+const wchar_t* PregameGetSlotName(unsigned slot);
+unsigned PregameGetSelectedSlot();
+bool PregameDeferredTimerRunning();
+
 int PregameSceneProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -1,0 +1,347 @@
+// The pre-game scene on the screen harness: the camera rig (poses, states,
+// framing), the mouse as a user drives it, and the character slots fed by
+// character select's notifications with real character models.  The test
+// archive holds no stage models: the stage point is the origin.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string>
+#include <vector>
+
+#include "base/os/win32/install/osinstall.h"
+#include "engine/frame/framemouse.h"
+#include "qv/main/maincli.h"
+#include "qv/pref/prapi.h"
+#include "qv/char/chardata.h"
+#include "qv/ui/char/chpregame.h"
+#include "qv/ui/char/uicharmodelview.h"
+#include "qv/ui/uiapi.h"
+#include "qv/ui/uigame.h"
+#include "support/screentest.h"
+#include "tests/support/testbmp.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+const float PG_PI = 3.14159265f;
+
+class QvUiPregameScene : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        PrefInitialize();
+        // The login dialog reads the installed territory from the install key.
+        InstallReset();
+        InstallInit(nullptr, GUID{});
+        MainCliStartRecord record = {};
+        UiSetStartRecord(&record);
+    }
+    void TearDown() override {
+        if (m_scene && FrameIsValid(m_scene))
+            FrameDestroy(m_scene);
+        for (UiCharModel* m : m_models)
+            m->Release();
+        m_models.clear();
+        InstallReset();
+        ScreenTest::TearDown();
+    }
+    void Open() {
+        m_scene = Create("UiPregame", PregameSceneProc, {0, 0, (float)WIDTH, (float)HEIGHT}, 0, &m_param);
+        ASSERT_NE(0u, m_scene);
+    }
+    // Logs in: character select (an interim frame for now) and state 3.
+    void Select() {
+        FrameSendMessage(m_scene, UI_PREGAME_MSG_LOGIN_DONE, 0, 0);
+        m_select = FrameGetChild(m_scene, PREGAME_CHILD_SELECT);
+        ASSERT_NE(0u, m_select);
+    }
+    PregameCameraInfo Info() {
+        PregameCameraInfo info = {};
+        EXPECT_TRUE(PregameGetCameraInfo(&info));
+        return info;
+    }
+    void Drag(unsigned held, float dx, float dy) {
+        FrameMouseRecord rec = {};
+        rec.x = dx;
+        rec.y = dy;
+        rec.buttonState = held;
+        Input(FRAME_MSG_MOUSE_DELTA, &rec);
+    }
+    void WheelSteps(int steps) {
+        FrameMouseRecord rec = {};
+        rec.button = (unsigned)steps;
+        Input(FRAME_MSG_WHEEL, &rec);
+    }
+    // Mouse records reach the scene's procedure as the frame system's
+    // mouse dispatch hands them over.
+    void Input(unsigned msg, const FrameMouseRecord* rec) {
+        FrameMsgHdr hdr = {m_scene, msg, nullptr, 0, 0, 0};
+        PregameSceneProc(&hdr, (uintptr_t)rec, 0);
+    }
+    // A character as character select lists it: an 8-byte summary (the
+    // appearance word alone), a model of its own.
+    UiCharModel* AddCharacter(const wchar_t* name, uint32_t appearance, unsigned bytes = 8) {
+        UiCharModel* model = UiCharModelCreate();
+        model->AddRef();
+        m_models.push_back(model);
+        uint8_t summary[8] = {};
+        memcpy(summary, &appearance, 4);
+        CharListEntry entry = {};
+        entry.summaryBytes = bytes;
+        wcsncpy(entry.name, name, 20);
+        entry.summary = summary;
+        PregameSlotAdd add = {&entry, model};
+        FrameNotify(m_select, 7, (uintptr_t)&add, 0);
+        return model;
+    }
+    unsigned SlotOf(UiCharModel* model) {
+        for (unsigned i = 0; i < PregameGetSlotCount(); ++i)
+            if (PregameGetSlotModel(i) == model)
+                return i;
+        return ~0u;
+    }
+
+    UiPregameParam m_param = {nullptr};
+    unsigned m_scene = 0, m_select = 0;
+    std::vector<UiCharModel*> m_models;
+};
+
+uint32_t PgAppearance(unsigned profession, unsigned race) {
+    return CharDataAppearancePack(CHAR_SLOT_PROFESSION, profession) | CharDataAppearancePack(CHAR_SLOT_RACE, race);
+}
+
+}  // namespace
+
+// State 0 at the origin: target (0, -50, -75), eye (0, 50, -75); the
+// login's state, the select's state 3 and its targets.
+TEST_F(QvUiPregameScene, PosesAndStates) {
+    Open();
+    float eye[3], target[3];
+    PregameCameraPose(true, eye, target);
+    EXPECT_NEAR(0, target[0], 1e-4f);
+    EXPECT_NEAR(-50, target[1], 1e-4f);
+    EXPECT_NEAR(-75, target[2], 1e-4f);
+    EXPECT_NEAR(0, eye[0], 1e-4f);
+    EXPECT_NEAR(50, eye[1], 1e-4f);
+    EXPECT_NEAR(-75, eye[2], 1e-4f);
+    uint32_t state = 0;
+    FrameSendMessage(m_scene, UI_PREGAME_MSG_GET_STATE, 0, (uintptr_t)&state);
+    EXPECT_EQ(UI_STATE_PREGAME_LOGIN, state);
+    EXPECT_EQ(0u, Info().state);
+
+    Select();
+    PregameCameraInfo info = Info();
+    EXPECT_EQ(3u, info.state);
+    EXPECT_FLOAT_EQ(0.0190058f, info.pitchTarget);
+    EXPECT_FLOAT_EQ(100, info.distanceTarget);
+    EXPECT_FLOAT_EQ(1.3089970f, info.fovTarget);
+    EXPECT_FLOAT_EQ(0, info.lookTarget[0]);
+
+    const struct {
+        unsigned state;
+        float pitch, distance, fov;
+    } cases[] = {{1, 0.0190058f, 120.00001f, 1.3089970f}, {2, 0.0190058f, 85, 0.87266469f},
+                 {0, 0, 100, 1.3089970f}};
+    for (const auto& c : cases) {
+        FrameSendMessage(m_scene, PREGAME_MSG_CAMERA_STATE, c.state, 0);
+        info = Info();
+        EXPECT_EQ(c.state, info.state);
+        EXPECT_FLOAT_EQ(c.pitch, info.pitchTarget) << c.state;
+        EXPECT_FLOAT_EQ(c.distance, info.distanceTarget) << c.state;
+        EXPECT_FLOAT_EQ(c.fov, info.fovTarget) << c.state;
+    }
+    EXPECT_FLOAT_EQ(-50, info.lookTarget[0]);
+    EXPECT_FLOAT_EQ(75, info.lookTarget[1]);
+    // Entering 3 from 2 keeps pitch, distance and yaw.
+    FrameSendMessage(m_scene, PREGAME_MSG_CAMERA_STATE, 2, 0);
+    FrameSendMessage(m_scene, PREGAME_MSG_CAMERA_STATE, 3, 0);
+    info = Info();
+    EXPECT_FLOAT_EQ(85, info.distanceTarget);
+    EXPECT_FLOAT_EQ(1.3089970f, info.fovTarget);
+    // Without a character the framing takes the 70-unit default.
+    EXPECT_FLOAT_EQ(70, info.bounds[0]);
+    EXPECT_FLOAT_EQ(0, info.lookTarget[0]);
+    EXPECT_TRUE(info.lookTarget[1] == 35.0f || info.lookTarget[1] > 0) << info.lookTarget[1];
+}
+
+// A drag turns (wrapping past pi) and tilts (clamped); zoom only in states
+// 2 and 3 within 85..250; the wheel steps 13.75 per notch.
+TEST_F(QvUiPregameScene, MouseTurnsTiltsAndZooms) {
+    Open();
+    Select();
+    Drag(0x4, 1000, 0);
+    EXPECT_NEAR(1000 * 0.0013962634f, Info().yaw, 1e-5f);
+    Drag(0x4, 1500, 0);    // past pi
+    const float yaw = 2500 * 0.0013962634f - 2 * PG_PI;
+    EXPECT_NEAR(yaw, Info().yaw, 1e-4f);
+    EXPECT_NEAR(yaw, Info().yawTarget, 1e-4f);
+    Drag(0x4, 0, -10000);
+    EXPECT_FLOAT_EQ(0.94247788f, Info().pitch);
+    Drag(0x4, 0, 10000);
+    EXPECT_FLOAT_EQ(-0.24504423f, Info().pitch);
+
+    Drag(0x2, 0, -1);
+    EXPECT_FLOAT_EQ(250, Info().distance);
+    Drag(0x2, 0, 1);
+    EXPECT_FLOAT_EQ(85, Info().distance);
+    WheelSteps(-120);
+    EXPECT_FLOAT_EQ(98.75f, Info().distance);
+    EXPECT_FLOAT_EQ(98.75f, Info().distanceTarget);
+
+    for (unsigned state : {0u, 1u}) {
+        FrameSendMessage(m_scene, PREGAME_MSG_CAMERA_STATE, state, 0);
+        const float before = Info().distance;
+        WheelSteps(-240);
+        Drag(0x2, 0, -1);
+        EXPECT_EQ(before, Info().distance) << state;
+    }
+    // State 1 turns but does not tilt.
+    const PregameCameraInfo before = Info();
+    Drag(0x4, 100, 100);
+    EXPECT_NE(before.yaw, Info().yaw);
+    EXPECT_EQ(before.pitch, Info().pitch);
+}
+
+// Back at login state 0 turns slowly; the frame update moves the springs.
+TEST_F(QvUiPregameScene, OverviewTurnsAndSpringsMove) {
+    Open();
+    const float yaw = Info().yaw;
+    for (int i = 0; i < 10; ++i)
+        Step(16);
+    EXPECT_GT(Info().yaw, yaw);
+    Select();
+    for (int i = 0; i < 10; ++i)
+        Step(16);
+    const PregameCameraInfo info = Info();
+    EXPECT_GT(info.pitch, 0.0f);
+    EXPECT_LT(info.pitch, info.pitchTarget);
+}
+
+// Slots: list 1 and the appearance, an appearance of race 3 given as 0,
+// the invalid summary's line, renames, removal, the saved selection and
+// the return to login.
+TEST_F(QvUiPregameScene, SlotsFollowCharacterSelect) {
+    Open();
+    Select();
+    UiCharModel* a = AddCharacter(L"Anna", PgAppearance(1, 1));
+    EXPECT_EQ(1u, PregameGetSlotCount());
+    EXPECT_EQ(2, a->m_refCount);
+    ASSERT_EQ(1u, a->m_sequence[1].Count());
+    EXPECT_EQ(0x8985FC38u, a->m_sequence[1][0]);
+    EXPECT_EQ(PgAppearance(1, 1), a->m_appearance);
+    EXPECT_TRUE(a->m_flags & UI_CHAR_MODEL_FLAG_RANDOM_START);
+    EXPECT_FALSE(PregameDeferredTimerRunning()) << "no items: dressed at once";
+
+    UiCharModel* b = AddCharacter(L"Bert", PgAppearance(2, 3));
+    EXPECT_EQ(0u, b->m_appearance);
+
+    TestLogLines log;
+    AddCharacter(L"Cleo", PgAppearance(1, 0), 3);
+    EXPECT_TRUE(log.Saw(L"Character summary invalid for 'Cleo'.  Please log in with this character"));
+    EXPECT_EQ(3u, PregameGetSlotCount());
+
+    struct {
+        wchar_t oldName[20];
+        wchar_t newName[20];
+    } rename = {L"Bert", L"ABCDEFGHIJKLMNOPQRS"};
+    rename.newName[19] = L'T';      // 20 characters, unterminated
+    FrameNotify(m_select, 13, (uintptr_t)&rename, 0);
+    EXPECT_EQ(std::wstring(L"ABCDEFGHIJKLMNOPQRS"), PregameGetSlotName(SlotOf(b)));
+
+    FrameNotify(m_select, 15, (uintptr_t)L"Anna", 0);
+    EXPECT_EQ(SlotOf(a), PregameGetSelectedSlot());
+    FrameSendMessage(m_scene, UI_PREGAME_MSG_SHOW, 0, 0);
+    EXPECT_EQ(~0u, PregameGetSelectedSlot());
+    FrameSendMessage(m_scene, UI_PREGAME_MSG_SHOW, 1, 0);
+    EXPECT_EQ(SlotOf(a), PregameGetSelectedSlot());
+
+    FrameNotify(m_select, 10, (uintptr_t)L"Nobody", 0);
+    EXPECT_EQ(3u, PregameGetSlotCount());
+    EXPECT_EQ(SlotOf(a), PregameGetSelectedSlot());
+    FrameNotify(m_select, 10, (uintptr_t)L"Anna", 0);
+    EXPECT_EQ(~0u, PregameGetSelectedSlot());
+    EXPECT_EQ(3u, PregameGetSlotCount()) << "the slot stays, empty";
+    EXPECT_EQ(nullptr, PregameGetSlotModel(0));
+    EXPECT_EQ(1, a->m_refCount);
+
+    FrameNotify(m_select, 11, 0, 0);
+    EXPECT_EQ(0u, PregameGetSlotCount());
+    EXPECT_EQ(1, b->m_refCount);
+    EXPECT_EQ(0u, Info().state);
+    EXPECT_EQ(0u, FrameGetChild(m_scene, PREGAME_CHILD_SELECT));
+    EXPECT_NE(0u, FrameGetChild(m_scene, PREGAME_CHILD_LOGIN));
+}
+
+// Drawn on the device: where no stage model stands the scene shows its
+// background colour, behind the login frame (state 0) and in character
+// select (state 3).  Kept as "pregame_login.bmp" and "pregame_select.bmp".
+TEST_F(QvUiPregameScene, BackgroundBehindLoginAndSelect) {
+    Open();
+    for (int i = 0; i < 4; ++i)
+        Step(16);
+    std::vector<uint32_t> screen = Screen();
+    // The scene's background replaces the harness's clear colour (the
+    // post-processing pass may shift it by a few steps).
+    EXPECT_NE(CLEAR, PixelAt(screen, 4, 4)) << std::hex << PixelAt(screen, 4, 4);
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, 4, 4), 0xFF111523u, 8)) << std::hex << PixelAt(screen, 4, 4);
+    SaveScreen(screen, "pregame_login.bmp");
+    Select();
+    for (int i = 0; i < 4; ++i)
+        Step(16);
+    screen = Screen();
+    EXPECT_EQ(3u, Info().state);
+    const uint32_t centre = PixelAt(screen, WIDTH / 2.0f, HEIGHT / 2.0f);
+    EXPECT_NE(CLEAR, centre) << std::hex << centre;
+    EXPECT_TRUE(TestColourNear(centre, 0xFF111523u, 8)) << std::hex << centre;
+    SaveScreen(screen, "pregame_select.bmp");
+}
+
+// Creation: the play-style page comes up in camera state 0; beginning
+// creation in a slot that holds a character takes the first empty slot,
+// with a fresh model that is the preview; ending it without a character
+// empties that slot again.
+TEST_F(QvUiPregameScene, CreationTakesTheFirstEmptySlot) {
+    Open();
+    Select();
+    UiCharModel* a = AddCharacter(L"Anna", PgAppearance(1, 1));
+    AddCharacter(L"", 0);                       // an empty slot
+    FrameNotify(m_select, 9, 0, 0);
+    EXPECT_EQ(0u, PregameGetSlotCount());
+    EXPECT_EQ(1, a->m_refCount);
+    a = AddCharacter(L"Anna", PgAppearance(1, 1));
+    PregameSlotAdd none = {nullptr, nullptr};
+    FrameNotify(m_select, 7, (uintptr_t)&none, 0);
+    ASSERT_EQ(2u, PregameGetSlotCount());
+    EXPECT_EQ(nullptr, PregameGetSlotModel(1));
+
+    FrameNotify(m_select, 8, 0, 0);
+    EXPECT_NE(0u, FrameGetChild(m_scene, PREGAME_CHILD_PLAYSTYLE));
+    uint32_t state = 0;
+    FrameSendMessage(m_scene, UI_PREGAME_MSG_GET_STATE, 0, (uintptr_t)&state);
+    EXPECT_EQ(UI_STATE_PREGAME_CHAR_CREATE_PREPARE, state);
+    EXPECT_EQ(0u, Info().state);
+    EXPECT_FALSE(FrameIsShown(m_select));
+
+    FrameSendMessage(m_scene, UI_PREGAME_MSG_BEGIN_CREATION, 0, 0);
+    uint32_t slot = 0;
+    FrameSendMessage(m_scene, PREGAME_MSG_CREATION_SLOT, 0, (uintptr_t)&slot);
+    EXPECT_EQ(1u, slot);
+    UiCharModel* created = PregameGetSlotModel(1);
+    ASSERT_NE(nullptr, created);
+    EXPECT_EQ(created, UiCharModelGetPreview());
+    EXPECT_EQ(a, PregameGetSlotModel(0));
+    FrameSendMessage(m_scene, PREGAME_MSG_CREATION_APPEARANCE, PgAppearance(1, 0), 0);
+    EXPECT_EQ(PgAppearance(1, 0), created->m_appearance);
+    float height = -1;
+    FrameSendMessage(m_scene, PREGAME_MSG_CREATION_HEIGHT, 0, (uintptr_t)&height);
+    EXPECT_EQ(0.0f, height) << "no bounds without a drawn model";
+
+    FrameSendMessage(m_scene, UI_PREGAME_MSG_CREATE_ENDED, 0, 0);
+    FrameSendMessage(m_scene, PREGAME_MSG_CREATION_SLOT, 0, (uintptr_t)&slot);
+    EXPECT_EQ(~0u, slot);
+    EXPECT_EQ(nullptr, PregameGetSlotModel(1));
+    EXPECT_EQ(nullptr, UiCharModelGetPreview());
+}
