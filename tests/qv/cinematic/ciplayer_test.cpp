@@ -9,13 +9,22 @@
 
 #include "base/rtl/file.h"
 #include "engine/frame/frame.h"
+#include "engine/map/map.h"
 #include "engine/frame/frameint.h"
 #include "engine/sound/sound.h"
 #include "engine/text/text.h"
+#include "qv/agentview/avapi.h"
+#include "qv/agentview/avcharanim.h"
+#include "qv/agentview/avcharview.h"
+#include "qv/agentview/avmanager.h"
+#include "qv/char/cli/charcliquery.h"
 #include "qv/cinematic/ciscript.h"
+#include "qv/pref/prapi.h"
 #include "support/testcinescript.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
+#include "tests/qv/agentview/avtest.h"
+#include "tests/support/testloginsrv.h"
 
 namespace {
 const float kPlayerPi = 3.14159265f;
@@ -27,6 +36,33 @@ float PlayerWrap(float a) {
         a += 2 * kPlayerPi;
     return a;
 }
+
+// The agent-view layer with a character view for agent 77, the agent the
+// tests bind their character token to (made after the default archive with
+// the bar's and the effects' files, and the event context).
+class CineCharViewLayer {
+public:
+    CineCharViewLayer() {
+        AvTestResetSelection();
+        PrefInitialize();
+        MapLoad(L"(null)", 0, nullptr, nullptr);
+        AgentViewInitialize();
+        CharCliPrepareAgentView(77);
+        m_view = new IAgentView::CCharView(77, 0x20000000u | 4000u, 1, 0);
+        if (!ManagerRegisterView(m_view)) {
+            delete m_view;
+            m_view = nullptr;
+        }
+    }
+    ~CineCharViewLayer() {
+        AgentViewShutdown();
+        MapClose();
+    }
+    IAgentView::CCharView* View() const { return m_view; }
+
+private:
+    IAgentView::CCharView* m_view = nullptr;
+};
 }  // namespace
 
 TEST(QvCinePlayer, YawTakesTheShorterOrTheAskedWay) {
@@ -198,33 +234,44 @@ TEST(QvCinePlayer, LookAtResolution) {
     }
 }
 
-// Statements on a bound character reach its view (the views' interims log
-// the call); one whose token has no binding does nothing.
+// Statements on a bound character reach its view; one whose token has no
+// binding does nothing.
 TEST(QvCinePlayer, CharacterStatements) {
+    TestDefaultArchive archive;
     EventTestContext context;
+    using View = IAgentView::CCharView;
     struct {
         const char* what;
         std::function<void(TestCineScript&, uint32_t)> statement;
-        const wchar_t* line;
+        const wchar_t* line;                    // logged, or null
+        std::function<bool(const View*)> check; // the view after, or null
     } cases[] = {
-        {"27", [](TestCineScript& s, uint32_t t) { s.Head(27, 0, 0).U32(t); }, L"Character token 7 invalid agent"},
-        {"37", [](TestCineScript& s, uint32_t t) { s.Head(37, 0, 0).U32(t).U8(50).U16(300); },
-         L"AgentViewSetCharParam(agent 77, 0.5, 300 ms)"},
-        {"44", [](TestCineScript& s, uint32_t t) { s.Head(44, 0, 0).U32(t).U8(3); }, L"AgentViewCharQueueFacing(agent 77, 3)"},
-        {"51", [](TestCineScript& s, uint32_t t) { s.Head(51, 0, 0).U32(t).U32(0x1234); },
-         L"AgentViewCharPlaySequence(agent 77, 4660, 1, 0)"},
+        {"27", [](TestCineScript& s, uint32_t t) { s.Head(27, 0, 0).U32(t); }, L"Character token 7 invalid agent",
+         nullptr},
+        {"37", [](TestCineScript& s, uint32_t t) { s.Head(37, 0, 0).U32(t).U8(50).U16(300); }, nullptr,
+         [](const View* v) { return v->m_alphaTarget == 0.5f && v->m_alpha == 1.0f; }},
+        {"44", [](TestCineScript& s, uint32_t t) { s.Head(44, 0, 0).U32(t).U8(3); }, nullptr,
+         [](const View* v) { return v->m_actionQueue.Head() != nullptr; }},
+        {"51", [](TestCineScript& s, uint32_t t) { s.Head(51, 0, 0).U32(t).U32(0x1234); }, nullptr,
+         [](const View* v) { return v->m_animation == CHAR_ANIM_API_LOOP && v->m_seqId == 0x1234; }},
         {"52", [](TestCineScript& s, uint32_t t) { s.Head(52, 0, 0).U32(t).U32(9).U32(0); },
-         L"CharacterAnimateOffset will choose a random animation if offset is 0!"},
-        {"53", [](TestCineScript& s, uint32_t t) { s.Head(53, 0, 0).U32(t).U32(9).U32(4); },
-         L"AgentViewCharPlaySequence(agent 77, 9, 1, 4)"},
-        {"54", [](TestCineScript& s, uint32_t t) { s.Head(54, 0, 0).U32(t); }, L"AgentViewCharStopSequence(agent 77)"},
-        {"58", [](TestCineScript& s, uint32_t t) { s.Head(58, 0, 0).U32(t).U32(0xAB); },
-         L"AgentViewCharPlayAnim(agent 77, 0x000000AB, 1)"},
-        {"57", [](TestCineScript& s, uint32_t t) { s.Head(57, 0, 0).U32(t).U32(0xAB).U8(150); },
-         L"AgentViewCharSetSeqValue(agent 77, 0x000000AB, 1.5)"},
+         L"CharacterAnimateOffset will choose a random animation if offset is 0!", nullptr},
+        {"53", [](TestCineScript& s, uint32_t t) { s.Head(53, 0, 0).U32(t).U32(9).U32(4); }, nullptr,
+         [](const View* v) { return v->m_animation == CHAR_ANIM_API_LOOP && v->m_seqId == 9; }},
+        {"51 54",
+         [](TestCineScript& s, uint32_t t) {
+             s.Head(51, 0, 0).U32(t).U32(0x1234);
+             s.Head(54, 0, 0).U32(t);
+         },
+         nullptr, [](const View* v) { return v->m_animation != CHAR_ANIM_API_LOOP; }},
+        // Overlay sequences act on the view's model; this view has none.
+        {"58", [](TestCineScript& s, uint32_t t) { s.Head(58, 0, 0).U32(t).U32(0xAB); }, nullptr, nullptr},
+        {"57", [](TestCineScript& s, uint32_t t) { s.Head(57, 0, 0).U32(t).U32(0xAB).U8(150); }, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        CineCharViewLayer layer;
+        ASSERT_NE(nullptr, layer.View());
         TestCineScript s;
         c.statement(s, 7);
         c.statement(s, 8);      // token 8 has no binding
@@ -233,7 +280,12 @@ TEST(QvCinePlayer, CharacterStatements) {
         TestLogLines log;
         script.PlaySequence(0);
         script.Advance(0.0f);
-        EXPECT_TRUE(log.Saw(c.line));
+        if (c.line) {
+            EXPECT_TRUE(log.Saw(c.line));
+        }
+        if (c.check) {
+            EXPECT_TRUE(c.check(layer.View()));
+        }
         EXPECT_FALSE(log.Saw(L"agent 8"));
         EXPECT_FALSE(log.Saw(L"token 8"));
         EXPECT_EQ(0u, script.GetTimedCount());
@@ -245,7 +297,10 @@ TEST(QvCinePlayer, CharacterStatements) {
 // Destruction stops lip sync before anything else, then the sounds, the
 // sound variable and the callback, then restores the characters.
 TEST(QvCinePlayer, SoundsAndTheOrderOfDestruction) {
+    TestDefaultArchive archive;
     EventTestContext context;
+    CineCharViewLayer layer;
+    ASSERT_NE(nullptr, layer.View());
     const unsigned before = SoundGetRequestCount();
     TestCineScript s;
     s.Position(1, 10, 20, 30);
@@ -280,16 +335,18 @@ TEST(QvCinePlayer, SoundsAndTheOrderOfDestruction) {
         EXPECT_EQ(10.0f, placed->position[0]);
         EXPECT_EQ(30.0f, placed->position[2]);
         EXPECT_EQ(1u, script.GetLipSyncCount());
-        EXPECT_TRUE(log.Saw(L"AgentViewCharSetLipSync(agent 77)"));
+        // Lip sync itself comes with the character models; until then the
+        // view logs that it is not built.
+        EXPECT_TRUE(log.Saw(L"StartLipSync(agent 77): not built"));
+        layer.View()->SetFade(0.5f, 0);
         EXPECT_TRUE(script.GetState() & CINE_STATE_SOUND_LEVELS);
         EXPECT_TRUE(log.Saw(L"category 4, volume 40 skipped"));
     }
     EXPECT_EQ(before, SoundGetRequestCount());
     EXPECT_EQ(0, SoundGetVar(CINE_SOUND_VAR));
-    const int stopLipSync = PlayerLogIndex(log, L"AgentViewCharStopLipSync(agent 77)");
-    const int restore = PlayerLogIndex(log, L"AgentViewSetCharParam(agent 77, 1, 0 ms)");
-    ASSERT_GE(stopLipSync, 0);
-    EXPECT_GT(restore, stopLipSync);
+    EXPECT_GE(PlayerLogIndex(log, L"StopLipSync(agent 77): not built"), 0);
+    EXPECT_EQ(1.0f, layer.View()->m_alpha);        // the character restored
+    EXPECT_EQ(1.0f, layer.View()->m_alphaTarget);
 }
 
 // Codes 40 and 41 show the bound character's name and a text as speech
