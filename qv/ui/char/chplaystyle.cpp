@@ -1,0 +1,13 @@
+// The play-style page: not built yet.  Its frame logs so and refuses its
+// creation.
+#include "qv/ui/char/chplaystyle.h"
+
+#include "base/rtl/log.h"
+
+int ChPlayStyleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_CREATE) {
+        LogMsg(LOG_SEVERITY_WARNING, "ChPlayStyle: the play-style page is not built");
+        return 0;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
