@@ -11,6 +11,7 @@
 
 #include "base/crypt/cptapi.h"
 #include "base/os/win32/ospath.h"
+#include "net/gamelib/gcaccount.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcauth.h"
 #include "net/gamelib/gcconn.h"
@@ -98,7 +99,12 @@ bool TestDevLogin::Login(const std::function<void()>& step) {
     GcLogin(m_account.account.c_str(), kDevLoginPassword, nullptr, nullptr);
     const unsigned count = (unsigned)m_account.characters.size();
     GcCharSummary entry;
-    return wait([&] { return GcIsLoggedIn() && (!count || GcGetCharSummaryAt(count - 1, &entry)); });
+    // Without characters there is no current character (not "logged in"):
+    // the preference block of the login's answers stands for its end.
+    unsigned settled = 0;
+    if (!count)
+        return wait([] { return GcGetAuthDataError() == 0; }) && wait([&] { return ++settled >= 20; });
+    return wait([&] { return GcIsLoggedIn() && GcGetCharSummaryAt(count - 1, &entry); });
 }
 
 void TestDevLogin::SendFeatures(const TestDevAccount& account) {
