@@ -298,24 +298,35 @@ TEST_F(QvUiCharSelect, NoCharactersFeaturesAndOffer) {
     EXPECT_EQ("41843(1=255,2=0)", SelectStored(Child(UI_CHAR_SELECT_CHILD_SLOT_COUNT)));
 }
 
-// The cards: pictures rendered into the targets differ from the plain
-// card's; "char_select.bmp".  A device without render targets keeps the
-// plain picture on every card.
+// The cards: pictures rendered into the targets show the region
+// background, not the plain card ("char_select.bmp"); the cards go with
+// the screen.
 TEST_F(QvUiCharSelect, CardPictures) {
     TestDevAccount account;
     LogIn(account);
-    ASSERT_TRUE(TestWriteCellArt(UI_CHAR_SELECTOR_EMPTY_TEXTURE, 64, 64, 64, 64, [](unsigned) { return 0xFF506070u; }));
+    ASSERT_TRUE(TestWriteCellArt(UI_CHAR_SELECTOR_EMPTY_TEXTURE, 64, 64, 64, 64, [](unsigned) { return 0xFFB0B0B0u; }));
     for (unsigned region = 0; region < UI_CHAR_SELECTOR_REGIONS; ++region)
-        TestWriteCellArt(UiCharSelectorRegionTexture(region), 64, 64, 64, 64,
-                         [region](unsigned) { return 0xFF204060u + 0x000A0602u * region; });
+        TestWriteCellArt(UiCharSelectorRegionTexture(region), 64, 64, 64, 64, [](unsigned) { return 0xFF2060C0u; });
+    // Pixels of the plain picture and of the region's.
+    auto count = [](const std::vector<uint32_t>& screen, uint32_t colour) {
+        unsigned n = 0;
+        for (uint32_t p : screen)
+            n += TestColourNear(p, colour, 40) ? 1 : 0;
+        return n;
+    };
     Open();
     const unsigned selector = Child(UI_CHAR_SELECT_CHILD_SELECTOR);
     ASSERT_TRUE(UiCharSelectorCanRender(selector));
-    ASSERT_TRUE(StepUntil([&] { return UiCharSelectorCardMaterial(selector, 0) != nullptr; }, 200));
+    ASSERT_TRUE(StepUntil([&] { return UiCharSelectorCardMaterial(selector, 1) != nullptr; }, 200));
     for (int i = 0; i < 40; ++i)
         Step();
     std::vector<uint32_t> screen = Screen();
     SaveScreen(screen, "char_select.bmp");
+    EXPECT_GT(count(screen, 0x2060C0), 2000u);
+    EXPECT_LT(count(screen, 0xB0B0B0), 200u);
+    FrameDestroy(m_screen);
+    Step();
+    EXPECT_EQ(0u, UiCharSelectorLiveCards());
 }
 
 }  // namespace
