@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qv/ui/char/uicharname.h"
 #include "qv/ui/char/uicharselect.h"
 #include "support/testcharsummary.h"
 
@@ -99,6 +100,26 @@ TEST(QvUiCharSelectOrder, NameAndPvpOrders) {
     EXPECT_EQ("A,B,C,D,E,-", OrderNames(list));
     UiCharSelectSortList(&list, UI_CHAR_SELECT_SORT_PVP);
     EXPECT_EQ("C,B,D,A,E,-", OrderNames(list));
+}
+
+// A server's name field of 20 characters without a terminator is read as
+// its first 19, never into the field after it.
+TEST(QvUiCharSelectOrder, NameFieldsReadWithinTheirLength) {
+    struct {
+        wchar_t name[UI_CHAR_NAME_CHARS];
+        wchar_t next[UI_CHAR_NAME_CHARS];
+    } record;
+    for (unsigned i = 0; i < UI_CHAR_NAME_CHARS; ++i)
+        record.name[i] = (wchar_t)(L'a' + i);
+    wcscpy(record.next, L"Next Field");
+    wchar_t copy[64];
+    UiCharNameCopy(copy, 64, record.name, UI_CHAR_NAME_CHARS);
+    EXPECT_EQ(19u, wcslen(copy));
+    EXPECT_EQ(0, UiCharNameCompare(record.name, L"abcdefghijklmnopqrs"));
+    EXPECT_NE(0, UiCharNameCompare(record.name, L"abcdefghijklmnopqr"));
+    wchar_t small[8];
+    UiCharNameCopy(small, 8, L"Aria Vell", UI_CHAR_NAME_CHARS);
+    EXPECT_STREQ(L"Aria Ve", small);
 }
 
 }  // namespace
