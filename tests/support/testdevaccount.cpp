@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "base/compress/cmpapi.h"
@@ -20,6 +22,7 @@
 #include "net/gamelib/gcauth.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/const/consteula.h"
+#include "support/testcharsummary.h"
 #include "support/testloginsrv.h"
 
 const wchar_t kTestDevAccountName[] = L"developer@example.com";
@@ -33,6 +36,116 @@ const wchar_t kTestDevMessageOfTheDay[] =
     L"text=Log in as developer@example.com with the password of QV_DEV_PASSWORD.\r\n";
 
 namespace {
+
+struct DevCharacterState {
+    std::wstring name;
+    std::vector<uint8_t> summary;
+    uint32_t playStatus = 0;
+    uint8_t id[16] = {};
+};
+
+// What the login server's answers change: the list, the renames left.
+struct DevServerState {
+    std::mutex lock;
+    std::vector<DevCharacterState> characters;
+    uint32_t renamesLeft = 0;
+};
+
+uint32_t DevFeature(const TestDevAccount& account, unsigned id) {
+    for (const auto& f : account.features)
+        if (f.first == id)
+            return f.second;
+    return 0;
+}
+
+std::vector<uint16_t> DevFeatureWords(const TestDevAccount& account) {
+    std::vector<uint16_t> words;
+    for (const auto& f : account.features) {
+        words.push_back(f.first);
+        words.push_back(f.second);
+    }
+    if (words.empty())
+        words = {0, 0};
+    return words;
+}
+
+uint32_t DevError(const TestDevAccount& account, unsigned msgId) {
+    auto found = account.errors.find(msgId);
+    return found == account.errors.end() ? 0 : found->second;
+}
+
+DevCharacterState* DevFind(DevServerState* state, const std::wstring& name) {
+    for (DevCharacterState& c : state->characters)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+// The character requests after the login.  Every request ends with the
+// result message 3 {transaction, error}.
+void DevServeRequests(TestLoginServer* login, const TestDevAccount& copy, std::shared_ptr<DevServerState> state) {
+    // Delete.
+    login->On(7, [copy, state](TestLoginServer& s, const TestLoginMsg& m) {
+        uint32_t error = DevError(copy, 7);
+        std::lock_guard<std::mutex> hold(state->lock);
+        const std::wstring name = m.Text(8);
+        if (!error) {
+            auto& list = state->characters;
+            auto it = std::find_if(list.begin(), list.end(), [&](const DevCharacterState& c) { return c.name == name; });
+            if (it == list.end())
+                error = TEST_DEV_LOGIN_ERROR_BAD_TOKEN;
+            else
+                list.erase(it);
+        }
+        s.SendWords({3, m.U32(4), error});
+    });
+    // Play: the account's data for the character, then its game server.
+    login->On(10, [copy, state](TestLoginServer& s, const TestLoginMsg& m) {
+        const uint32_t t = m.U32(4);
+        const uint32_t error = DevError(copy, 10);
+        if (error) {
+            s.SendWords({3, t, error});
+            return;
+        }
+        uint8_t id[16] = {};
+        {
+            std::lock_guard<std::mutex> hold(state->lock);
+            if (DevCharacterState* c = DevFind(state.get(), m.Text(8)))
+                memcpy(id, c->id, 16);
+        }
+        const uint32_t flagsA[2] = {(uint32_t)copy.flagsA, (uint32_t)(copy.flagsA >> 32)};
+        const uint32_t flagsB[2] = {(uint32_t)copy.flagsB, (uint32_t)(copy.flagsB >> 32)};
+        const uint8_t key[16] = {0xD0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        s.Send(TestRecord(17).U32(t).U32(copy.territory).U32(0).Blob(8, flagsA).Blob(8, flagsB).Blob(16, key)
+                   .Blob(16, id).U32(0).Var(0, GC_FEATURE_LIST_BYTES, nullptr).U32(0).U32(0));
+        s.SendWords({8, t, 0, 0x0100007F, 0, 0, 0, 0, 0, 0});
+    });
+    // Rename and paid rename.
+    auto rename = [copy, state](TestLoginServer& s, const TestLoginMsg& m, bool paid) {
+        uint32_t error = DevError(copy, paid ? 55 : 42);
+        std::lock_guard<std::mutex> hold(state->lock);
+        const std::wstring oldName = m.Text(8), newName = m.Text(48);
+        DevCharacterState* c = DevFind(state.get(), oldName);
+        if (!error && (!c || DevFind(state.get(), newName) || (paid && !state->renamesLeft)))
+            error = TEST_DEV_ERROR_NAME_TAKEN;
+        if (!error) {
+            c->name = newName;
+            c->playStatus = 0;
+            if (paid)
+                --state->renamesLeft;
+        }
+        s.SendWords({3, m.U32(4), error});
+    };
+    login->On(42, [rename](TestLoginServer& s, const TestLoginMsg& m) { rename(s, m, false); });
+    login->On(55, [rename](TestLoginServer& s, const TestLoginMsg& m) { rename(s, m, true); });
+    // The account offer.
+    login->On(53, [copy](TestLoginServer& s, const TestLoginMsg& m) {
+        const uint32_t error = DevError(copy, 53);
+        if (!error)
+            s.SendWords({38, m.U32(4), copy.offerValue});
+        s.SendWords({3, m.U32(4), error});
+    });
+}
 
 void Wipe(void* data, size_t bytes) {
     SecureZeroMemory(data, bytes);
@@ -268,28 +381,70 @@ void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const
     const ConstEula* eula = ConstEulaGet(account.territory);
     const uint32_t accepted = eula ? eula->value : 0;
     const TestDevAccount copy = account;
-    login->On(56, [portal, copy, accepted](TestLoginServer& s, const TestLoginMsg& m) {
+    std::shared_ptr<DevServerState> state = std::make_shared<DevServerState>();
+    uint8_t id[16] = {0xC1};
+    for (const TestDevCharacter& c : account.characters) {
+        DevCharacterState entry;
+        entry.name = c.name;
+        entry.summary = c.summary;
+        if (entry.summary.size() > 64)
+            entry.summary.resize(64);
+        entry.playStatus = c.playStatus;
+        memcpy(entry.id, id, 16);
+        ++id[1];
+        state->characters.push_back(entry);
+    }
+    state->renamesLeft = DevFeature(account, 89) > account.renamesUsed ? DevFeature(account, 89) - account.renamesUsed
+                                                                       : 0;
+    DevServeRequests(login, copy, state);
+    login->On(56, [portal, copy, accepted, state](TestLoginServer& s, const TestLoginMsg& m) {
         const uint32_t t = m.U32(4);
         const uint8_t* token = m.data.size() >= 40 ? m.At(24) : nullptr;
         if (!token || !portal->TakeToken(token)) {
             s.Send(TestRecord(27).U32(t).U32(0).U32(0).U32(TEST_DEV_LOGIN_ERROR_BAD_TOKEN));
             return;
         }
-        const uint32_t flags[2] = {0, 0};
+        const uint32_t flagsA[2] = {(uint32_t)copy.flagsA, (uint32_t)(copy.flagsA >> 32)};
+        const uint32_t flagsB[2] = {(uint32_t)copy.flagsB, (uint32_t)(copy.flagsB >> 32)};
         const uint8_t key[16] = {0xD0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         uint8_t firstId[16] = {0xC1};
-        const uint16_t features[2] = {0, 0};
-        s.Send(TestRecord(17).U32(t).U32(copy.territory).U32(0).Blob(8, flags).Blob(8, flags).Blob(16, key)
-                   .Blob(16, firstId).U32(1).Var(sizeof(features), GC_FEATURE_LIST_BYTES, features).U32(accepted)
-                   .U32(0));
-        uint8_t id[16] = {0xC1};
-        for (const std::wstring& name : copy.characters) {
-            s.Send(TestRecord(7).U32(t).Blob(16, id).U32(0).Text(20, name.c_str()).Var(0, 64, nullptr));
-            ++id[1];
-        }
+        const std::vector<uint16_t> features = DevFeatureWords(copy);
+        s.Send(TestRecord(17).U32(t).U32(copy.territory).U32(0).Blob(8, flagsA).Blob(8, flagsB).Blob(16, key)
+                   .Blob(16, firstId).U32(1)
+                   .Var((unsigned)(features.size() * 2), GC_FEATURE_LIST_BYTES, features.data())
+                   .U32(accepted).U32(copy.renamesUsed));
+        std::lock_guard<std::mutex> hold(state->lock);
+        for (const DevCharacterState& c : state->characters)
+            s.Send(TestRecord(7).U32(t).Blob(16, c.id).U32(c.playStatus).Text(20, c.name.c_str())
+                       .Var((unsigned)c.summary.size(), 64, c.summary.data()));
         s.Send(TestRecord(22).U32(t).Var(0, GC_AUTH_DATA_BYTES, nullptr));
         // Message 20: the e-mail validation status (client event 15), 0: valid.
         s.Send(TestRecord(20).U32(t).U32(0));
         s.Send(TestRecord(27).U32(t).U32(0).U32(0).U32(0));
     });
+}
+
+std::vector<TestDevCharacter> TestDevDefaultCharacters() {
+    // Aria Vell: a woman of profession 5 standing on map 1 with two pieces;
+    // Brannoc: a man of profession 2, level 20, with a secondary profession.
+    TestCharSummary aria;
+    aria.appearance = TestCharAppearance(5, 1, 0, 2, 3, 4, 6, 2);
+    aria.level = 12;
+    aria.mapId = 1;
+    aria.items = {{1, 2, 0}, {2, 3, 0}};
+    TestCharSummary brannoc;
+    brannoc.appearance = TestCharAppearance(2, 0, 0, 1, 1, 2, 8, 3);
+    brannoc.level = 20;
+    brannoc.profSecondary = 4;
+    brannoc.chapter = 2;
+    return {TestDevCharacter(L"Aria Vell", TestCharSummaryPack(aria)),
+            TestDevCharacter(L"Brannoc", TestCharSummaryPack(brannoc))};
+}
+
+void TestDevAccountSendFeatures(TestLoginServer* login, const TestDevAccount& account) {
+    const uint32_t flagsA[2] = {(uint32_t)account.flagsA, (uint32_t)(account.flagsA >> 32)};
+    const uint32_t flagsB[2] = {(uint32_t)account.flagsB, (uint32_t)(account.flagsB >> 32)};
+    const std::vector<uint16_t> features = DevFeatureWords(account);
+    login->Send(TestRecord(24).U32(0).Blob(8, flagsA).Blob(8, flagsB)
+                    .Var((unsigned)(features.size() * 2), GC_FEATURE_LIST_BYTES, features.data()));
 }

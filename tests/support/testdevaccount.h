@@ -27,6 +27,7 @@
 #pragma once
 #include <stdint.h>
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,10 +47,33 @@ extern const wchar_t kTestDevDefaultPassword[];
 // The development realm's message of the day (a profile text).
 extern const wchar_t kTestDevMessageOfTheDay[];
 
+// A character of the account as the login server lists it.
+struct TestDevCharacter {
+    TestDevCharacter(const wchar_t* characterName) : name(characterName) {}
+    TestDevCharacter(const wchar_t* characterName, std::vector<uint8_t> packed, uint32_t status = 0)
+        : name(characterName), summary(std::move(packed)), playStatus(status) {}
+    std::wstring name;
+    std::vector<uint8_t> summary;   // the packed summary (at most 64 bytes)
+    uint32_t playStatus = 0;        // 0 may be played, 107 must get a new name first
+};
+
+// The development account's characters: two dressed figures of version-6
+// summaries.
+std::vector<TestDevCharacter> TestDevDefaultCharacters();
+
 struct TestDevAccount {
     std::wstring account = kTestDevAccountName;
     std::vector<std::wstring> gameAccounts = {L"DevGameAccount"};
-    std::vector<std::wstring> characters = {L"Aria Vell", L"Brannoc"};
+    std::vector<TestDevCharacter> characters = TestDevDefaultCharacters();
+    // Account features {id, value} (1: extra character slots, 89: renames
+    // bought), the two flag sets and the renames already used.
+    std::vector<std::pair<uint16_t, uint16_t>> features;
+    uint64_t flagsA = 0, flagsB = 0;
+    uint32_t renamesUsed = 0;
+    uint32_t offerValue = 0;        // the answer to the account offer request
+    // Errors the server answers instead of success, by the client's request
+    // message: 7 delete, 10 play, 42 rename, 55 paid rename, 53 offer.
+    std::map<unsigned, uint32_t> errors;
     uint32_t territory = 0;         // the welcome's territory and the home territory
     std::wstring messageOfTheDay = kTestDevMessageOfTheDay;   // empty: none is sent
     uint8_t salt[16] = {};
@@ -84,5 +108,17 @@ private:
 };
 
 // Scripts the login server for the account: its welcome and the answers to
-// a login whose token the portal issued.
+// a login whose token the portal issued (account data with the flags and
+// features, the characters, preferences, login kind, result); then the
+// character requests: delete (7: the character leaves the list), play (10:
+// the selection and the game server's address), rename (42) and paid rename
+// (55: refused with 39 when the new name is taken, the old one unknown or
+// no paid rename is left), and the account offer (53: its value).
 void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const TestDevAccount& account);
+// The account's features changed: message 24 with the flag sets and the
+// features (the client posts event 26).
+void TestDevAccountSendFeatures(TestLoginServer* login, const TestDevAccount& account);
+
+enum : uint32_t {
+    TEST_DEV_ERROR_NAME_TAKEN = 39,         // rename to a name the account or realm has
+};

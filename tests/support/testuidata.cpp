@@ -111,6 +111,29 @@ const wchar_t ACCOUNT_DIALOG_FORMS[] =
     L"BtnSubmit=255,156,115,32,RB\r\n"
     L"BtnCancel=375,156,115,32,RB\r\n";
 
+// The character select screen: the selector's card strip along the top,
+// the info panel on the left, the account offer on the right, the buttons
+// along the bottom (each pair of the character and no-character buttons in
+// one place).
+const wchar_t CHARACTER_FORMS[] =
+    L"[UiCharSelect]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Selector=0,0,1024,300,LRT\r\n"
+    L"Title=312,306,400,32,T\r\n"
+    L"Info=16,350,300,180,LT\r\n"
+    L"Purchase=764,350,244,256,RT\r\n"
+    L"SlotCount=16,540,300,24,LT\r\n"
+    L"Sort=16,570,220,60,LT\r\n"
+    L"StatusOverride=412,650,200,26,B\r\n"
+    L"Play=412,690,200,36,B\r\n"
+    L"PlayNoChar=412,690,200,36,B\r\n"
+    L"CharCreate=622,694,130,30,B\r\n"
+    L"CharCreateNoChar=622,694,130,30,B\r\n"
+    L"CharDelete=762,694,120,30,B\r\n"
+    L"CharRename=892,694,120,30,RB\r\n"
+    L"EditAcct=272,694,130,30,B\r\n"
+    L"Logout=8,732,140,28,LB\r\n";
+
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
@@ -302,7 +325,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
         }
     }
     if (options.form)
-        files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS);
+        files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {
@@ -328,6 +351,19 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     files[MOTD_PANEL_ART] = Tga(128, [](unsigned, unsigned) { return 0x283848u; });
     files[UI_EDITBOX_ART_PLAIN] = Tga(32, [](unsigned, unsigned) { return 0x202020u; }, 16);
     files[UI_EDITBOX_ART_FOCUSED] = Tga(32, [](unsigned, unsigned) { return 0x303848u; }, 16);
+    // Character select: the plain card picture (slate), the card strip's
+    // bar (dark teal), the info panel's picture, and a picture per region
+    // background, each of its own hue with a darker lower half.
+    files[164398] = Tga(64, [](unsigned, unsigned) { return 0x506070u; });
+    files[200570] = Tga(1024, [](unsigned, unsigned) { return 0x183038u; }, 512);
+    files[296984] = Tga(128, [](unsigned, unsigned) { return 0x302818u; });
+    const unsigned regionFiles[] = {164400, 164402, 164404, 164406, 164408, 164410, 164412, 164414, 164416, 164418,
+                                    164420, 164422, 256670, 256672, 256674, 256676, 256678, 283980, 283982, 283984,
+                                    283986, 293931};
+    for (unsigned k = 0; k < sizeof(regionFiles) / sizeof(regionFiles[0]); ++k) {
+        const uint32_t hue = 0x204060u + 0x0A0602u * k;
+        files[regionFiles[k]] = Tga(64, [hue](unsigned, unsigned y) { return y < 32 ? hue : (hue >> 1) & 0x7F7F7Fu; });
+    }
     return files;
 }
 

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include "base/os/win32/exe/errdump/ederror.h"
+#include "qv/char/chardata.h"
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missionsummary.h"
 
@@ -89,8 +91,12 @@ bool UiCharSummarySet(UiCharSummary* summary, unsigned isPvp, bool updateLocatio
         guildHallId = kNoGuild;
     if (n > UI_CHAR_SUMMARY_ITEMS_MAX)
         n = UI_CHAR_SUMMARY_ITEMS_MAX;
+    // A PvP character of chapter 1 is stored with chapter 0: compare the
+    // value as it would be stored, or an identical call reports a change
+    // (and the summary goes to the server again) every time.
+    const unsigned storedChapter = isPvp && chapter == 1 ? 0 : chapter;
     bool same = isPvp == summary->isPvp && appearance == summary->appearance && level == summary->level &&
-                chapter == summary->chapter && profSecondary == summary->profSecondary &&
+                storedChapter == summary->chapter && profSecondary == summary->profSecondary &&
                 n == summary->items.Count();
     if (same && updateLocation)
         same = !memcmp(guildHallId, summary->guildHallId, sizeof(summary->guildHallId)) &&
@@ -109,7 +115,7 @@ bool UiCharSummarySet(UiCharSummary* summary, unsigned isPvp, bool updateLocatio
     summary->appearance = appearance;
     summary->level = level;
     summary->profSecondary = profSecondary;
-    summary->chapter = isPvp && chapter == 1 ? 0 : chapter;
+    summary->chapter = storedChapter;
     summary->isPvp = isPvp;
     summary->statVisibility3 = statVisibility3;
     if (summary->items.SetCount(n)) {
@@ -150,4 +156,29 @@ bool UiCharSummaryHasGuildHall(const UiCharSummary* summary) {
         if (b)
             return true;
     return false;
+}
+
+bool CharSummaryGetComposite(const UiCharSummary* summary, unsigned index, uint32_t* compositeId, uint32_t* color,
+                             uint32_t* flags) {
+    if (!compositeId || !color) {
+        AssertFail(!compositeId ? "compositeId" : "color", __FILE__, __LINE__);
+        return false;
+    }
+    if (!summary || index >= summary->items.Count()) {
+        *compositeId = 0;
+        *color = 0;
+        if (flags)
+            *flags = 0;
+        return false;
+    }
+    const UiCharSummaryItem& item = summary->items[index];
+    *compositeId = item.compositeId;
+    *color = item.color;
+    if (flags)
+        *flags = item.flags;
+    return true;
+}
+
+unsigned UiCharSummaryGetProfession(const UiCharSummary* summary) {
+    return CharDataGetSlotValue(CHAR_SLOT_PROFESSION, summary->appearance);
 }

@@ -64,3 +64,10 @@ void UiCharSummaryToRecord(const UiCharSummary* summary, TArray<uint8_t>* out);
 
 // True when the summary names a guild hall.
 bool UiCharSummaryHasGuildHall(const UiCharSummary* summary);
+
+// Equipment piece index: its composite id, colour and flags (flags may be
+// null).  Past the last piece all three are 0 and the result is false.
+bool CharSummaryGetComposite(const UiCharSummary* summary, unsigned index, uint32_t* compositeId, uint32_t* color,
+                             uint32_t* flags);
+// The primary profession (appearance slot 3).
+unsigned UiCharSummaryGetProfession(const UiCharSummary* summary);

@@ -101,11 +101,32 @@ TEST(QvUiCharSummary, SetReportsChanges) {
     EXPECT_FALSE(UiCharSummarySet(&s, 0, false, 5, 1, kNoGuild, 0x00312345, 3, 2, ids, colors, flags, 4, 20, 1));
     EXPECT_EQ(s.mapId, 300u);
 
-    // A PvP character of chapter 1 is stored with chapter 0, so the same
-    // call reports a change every time.
+    // A PvP character of chapter 1 is stored with chapter 0; the same call
+    // again is no change (the comparison takes the stored chapter).
     EXPECT_TRUE(UiCharSummarySet(&s, 1, false, 0, 0, nullptr, 0x00312345, 1, 0, nullptr, nullptr, nullptr, 0, 1, 0));
     EXPECT_EQ(s.chapter, 0u);
-    EXPECT_TRUE(UiCharSummarySet(&s, 1, false, 0, 0, nullptr, 0x00312345, 1, 0, nullptr, nullptr, nullptr, 0, 1, 0));
+    EXPECT_FALSE(UiCharSummarySet(&s, 1, false, 0, 0, nullptr, 0x00312345, 1, 0, nullptr, nullptr, nullptr, 0, 1, 0));
+    EXPECT_TRUE(UiCharSummarySet(&s, 0, false, 0, 0, nullptr, 0x00312345, 1, 0, nullptr, nullptr, nullptr, 0, 1, 0));
+    EXPECT_EQ(s.chapter, 1u);
+}
+
+TEST(QvUiCharSummary, CompositesAndProfession) {
+    UiCharSummary s;
+    Fill(&s);
+    EXPECT_EQ(UiCharSummaryGetProfession(&s), 3u);   // appearance slot 3
+    uint32_t id = 9, color = 9, flags = 9;
+    EXPECT_TRUE(CharSummaryGetComposite(&s, 1, &id, &color, &flags));
+    EXPECT_EQ(id, 12u);
+    EXPECT_EQ(color, 22u);
+    EXPECT_EQ(flags, 0u);
+    EXPECT_TRUE(CharSummaryGetComposite(&s, 0, &id, &color, nullptr));
+    EXPECT_EQ(id, 11u);
+    EXPECT_FALSE(CharSummaryGetComposite(&s, 2, &id, &color, &flags));
+    EXPECT_EQ(id + color + flags, 0u);
+    // The two first outputs must be given.
+    AssertCapture capture;
+    EXPECT_FALSE(CharSummaryGetComposite(&s, 0, nullptr, &color, &flags));
+    EXPECT_TRUE(capture.saw("compositeId"));
 }
 
 TEST(QvUiCharSummary, MapsThatAreNoLocationAreNotStored) {

@@ -1,0 +1,38 @@
+// The client API logged in to the development account's servers inside a
+// test's own event context: the login server scripted by
+// TestDevAccountServe, the portal server, and the portal stand-in copied
+// beside them and loaded in its development mode.  The character screens'
+// tests read the account's characters, features and renames from the real
+// login client this way and send it real requests.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "support/testdevaccount.h"
+#include "support/testloginsrv.h"
+#include "support/testsupport.h"
+
+class TestDevLogin {
+public:
+    explicit TestDevLogin(const TestDevAccount& account = TestDevAccount());
+    ~TestDevLogin();
+    TestDevLogin(const TestDevLogin&) = delete;
+    TestDevLogin& operator=(const TestDevLogin&) = delete;
+
+    // Starts the client API and logs the account in; step runs the test's
+    // event context once.  False when the login did not end with every
+    // character listed.
+    bool Login(const std::function<void()>& step);
+    TestLoginServer& Server() { return *m_login; }
+    const TestDevAccount& Account() const { return m_account; }
+    // Sends the account's features again (message 24, client event 26).
+    void SendFeatures(const TestDevAccount& account);
+
+private:
+    TestDevAccount m_account;
+    std::unique_ptr<TestLoginServer> m_login;
+    std::unique_ptr<TestPortalServer> m_portal;
+    TempDir m_dir;
+    bool m_started = false;
+};
