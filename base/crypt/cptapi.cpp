@@ -132,7 +132,7 @@ bool CryptKeyCrypt(HCryptKey key, TArray<uint8_t>* out, unsigned bytes, const vo
 //===========================================================================
 // 20-byte key digest
 //===========================================================================
-static inline uint32_t Rol(uint32_t x, unsigned n) {
+static inline uint32_t ApiRol(uint32_t x, unsigned n) {
     return (x << n) | (x >> (32 - n));
 }
 
@@ -146,8 +146,8 @@ static void FoldMix(uint32_t w[5]) {
         uint32_t b = w[(k + 1) % 5];
         uint32_t c = w[(k + 2) % 5];
         uint32_t d = w[(k + 3) % 5];
-        w[k] += Rol(prev, 5) + ((b & c) | (~b & d)) + s_add[k];
-        w[(k + 1) % 5] = Rol(b, 30) ^ s_xor[k];
+        w[k] += ApiRol(prev, 5) + ((b & c) | (~b & d)) + s_add[k];
+        w[(k + 1) % 5] = ApiRol(b, 30) ^ s_xor[k];
     }
 }
 

@@ -57,7 +57,7 @@ HandleTable::~HandleTable() {
     DeleteCriticalSection(&lock);
 }
 
-inline void Push(HandleRec** list, HandleRec* rec) {
+inline void HandlePush(HandleRec** list, HandleRec* rec) {
     rec->nextFree = *list;
     *list = rec;
 }
@@ -132,7 +132,7 @@ void* HandleCreate(CRefObject* object, const char* typeName, unsigned accessKey,
             freeRec->accessKey = HANDLE_KEY_CLOSED;
             freeRec->closeProc = nullptr;
             freeRec->duplicateProc = nullptr;
-            Push(&table.freeList[table.selector ^ 1], freeRec);
+            HandlePush(&table.freeList[table.selector ^ 1], freeRec);
         }
         rec = &chunk->rec[0];
     }
@@ -205,7 +205,7 @@ void HandleClose(void* handle) {
 
     HandleTable& table = Table();
     EnterCriticalSection(&table.lock);
-    Push(&table.freeList[table.selector], rec);
+    HandlePush(&table.freeList[table.selector], rec);
     if (table.allocCount)
         --table.allocCount;
     else

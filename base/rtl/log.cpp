@@ -129,7 +129,7 @@ void CallSinks(int severity, const wchar_t* text) {
     }
 }
 
-bool CheckArgs(int severity, const void* format) {
+bool LogCheckArgs(int severity, const void* format) {
     if (!format) {
         AssertFail("format", __FILE__, __LINE__);
         return false;
@@ -197,7 +197,7 @@ struct LogQueue {
 };
 
 void LogMsg(int severity, const char* format, ...) {
-    if (!CheckArgs(severity, format))
+    if (!LogCheckArgs(severity, format))
         return;
     wchar_t text[LOG_CHARS];
     va_list args;
@@ -220,7 +220,7 @@ void LogMsgV(int severity, const wchar_t* format, va_list args) {
         AssertFail("argListPtr", __FILE__, __LINE__);
         return;
     }
-    if (!CheckArgs(severity, format))
+    if (!LogCheckArgs(severity, format))
         return;
     wchar_t text[LOG_CHARS];
     StrVPrintf(text, LOG_CHARS, format, args);
@@ -228,7 +228,7 @@ void LogMsgV(int severity, const wchar_t* format, va_list args) {
 }
 
 void LogMsgOnceA(int severity, const char* sourcePath, int line, const char* format, ...) {
-    if (!CheckArgs(severity, format))
+    if (!LogCheckArgs(severity, format))
         return;
     wchar_t text[LOG_CHARS];
     va_list args;
@@ -239,7 +239,7 @@ void LogMsgOnceA(int severity, const char* sourcePath, int line, const char* for
 }
 
 void LogMsgOnceW(int severity, const char* sourcePath, int line, const wchar_t* format, ...) {
-    if (!CheckArgs(severity, format))
+    if (!LogCheckArgs(severity, format))
         return;
     wchar_t text[LOG_CHARS];
     va_list args;

@@ -56,14 +56,14 @@ enum : unsigned {
     KEY_ALT = 0,
     KEY_CTRL = 1,
     KEY_SHIFT = 2,
-    KEY_ESCAPE = 9,
-    KEY_ENTER = 20,
+    DROPLIST_KEY_ESCAPE = 9,
+    DROPLIST_KEY_ENTER = 20,
     KEY_SPACE = 21,
-    KEY_DOWN = 28,
-    KEY_LEFT = 29,
-    KEY_RIGHT = 30,
-    KEY_UP = 31,
-    KEY_PAD_ENTER = 105,
+    DROPLIST_KEY_DOWN = 28,
+    DROPLIST_KEY_LEFT = 29,
+    DROPLIST_KEY_RIGHT = 30,
+    DROPLIST_KEY_UP = 31,
+    DROPLIST_KEY_PAD_ENTER = 105,
     KEY_RIGHT_ALT = 114,
     KEY_RIGHT_CTRL = 115,
 };
@@ -93,7 +93,7 @@ struct DropState {
     CtlDropListSortFunc sortFunc = nullptr;
 };
 
-DropState* State(const FrameMsgHdr* hdr) {
+DropState* DropListState(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<DropState*>(*hdr->param) : nullptr;
 }
 
@@ -107,7 +107,7 @@ void StartDecode(unsigned frameId, DropItem* item) {
         FrameDecodeText(frameId, coded, item->decodeId);
 }
 
-void AddItem(unsigned frameId, DropState* st, const wchar_t* text, uint32_t data, bool enabled) {
+void DropListAddItem(unsigned frameId, DropState* st, const wchar_t* text, uint32_t data, bool enabled) {
     DropItem* item = new DropItem;
     item->decodeId = 0;
     item->data = data;
@@ -133,7 +133,7 @@ uint32_t ResolveIndex(const DropState* st, uint32_t index) {
 
 // ---- sorting ----
 
-bool After(const DropState* st, const DropItem* a, const DropItem* b) {
+bool DropListAfter(const DropState* st, const DropItem* a, const DropItem* b) {
     const wchar_t* ta = a->text.Display();
     const wchar_t* tb = b->text.Display();
     if (!ta || !tb)
@@ -167,9 +167,9 @@ void Sort(DropState* st) {
             const DropItem* pivot = items[r.lo];
             unsigned i = r.lo + 1, j = r.hi;
             for (;;) {
-                while (i <= j && !After(st, items[i], pivot))
+                while (i <= j && !DropListAfter(st, items[i], pivot))
                     ++i;
-                while (j >= i && !After(st, pivot, items[j]))
+                while (j >= i && !DropListAfter(st, pivot, items[j]))
                     --j;
                 if (i >= j)
                     break;
@@ -374,15 +374,15 @@ bool OnKey(unsigned frameId, unsigned styles, DropState* st, unsigned key) {
     bool open = List(frameId) != 0;
     unsigned count = st->items.Count();
     switch (key) {
-    case KEY_ESCAPE:
-    case KEY_ENTER:
-    case KEY_PAD_ENTER:
+    case DROPLIST_KEY_ESCAPE:
+    case DROPLIST_KEY_ENTER:
+    case DROPLIST_KEY_PAD_ENTER:
         if (!open)
             return false;
         Close(frameId, styles);
         return true;
-    case KEY_DOWN:
-    case KEY_RIGHT:
+    case DROPLIST_KEY_DOWN:
+    case DROPLIST_KEY_RIGHT:
         if (!open) {
             Open(frameId, styles, st);
             if (FrameIsValid(frameId))
@@ -396,8 +396,8 @@ bool OnKey(unsigned frameId, unsigned styles, DropState* st, unsigned key) {
             UserSelect(frameId, st, st->selection + 1);
         }
         return true;
-    case KEY_UP:
-    case KEY_LEFT:
+    case DROPLIST_KEY_UP:
+    case DROPLIST_KEY_LEFT:
         if (!open)
             return false;
         if (st->selection == CTL_DROPLIST_INDEX_NULL) {
@@ -446,7 +446,7 @@ void DrawField(unsigned frameId, const FrameElementRecord* element) {
               element->layer, nullptr);
 }
 
-void SizeQuery(unsigned frameId, const DropState* st, const FrameSizeQuery* query) {
+void DropListSizeQuery(unsigned frameId, const DropState* st, const FrameSizeQuery* query) {
     if (!query || !query->result)
         return;
     float line = FrameGetFontHeight(frameId);
@@ -499,7 +499,7 @@ void TextArrived(unsigned frameId, DropState* st, const FrameDecodedText* decode
 
 void CreateItems(unsigned frameId, DropState* st, const wchar_t* block) {
     for (const wchar_t* text = block; text && *text; text += wcslen(text) + 1)
-        AddItem(frameId, st, text, 0, true);
+        DropListAddItem(frameId, st, text, 0, true);
     st->selection = st->items.Count() ? 0u : (uint32_t)CTL_DROPLIST_INDEX_NULL;
 }
 
@@ -520,7 +520,7 @@ int CtlDropListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         return FrameDefProc(hdr, param1, param2);
     }
     case FRAME_MSG_DESTROY:
-        if (DropState* st = State(hdr)) {
+        if (DropState* st = DropListState(hdr)) {
             FreeItems(st);
             delete st;
             *hdr->param = nullptr;
@@ -530,7 +530,7 @@ int CtlDropListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         break;
     }
 
-    DropState* st = State(hdr);
+    DropState* st = DropListState(hdr);
     if (!st)
         return FrameDefProc(hdr, param1, param2);
 
@@ -648,7 +648,7 @@ int CtlDropListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             Place(frameId, st, rec->frameRect);
         break;
     case FRAME_MSG_SIZE_QUERY:
-        SizeQuery(frameId, st, reinterpret_cast<const FrameSizeQuery*>(param1));
+        DropListSizeQuery(frameId, st, reinterpret_cast<const FrameSizeQuery*>(param1));
         break;
     case FRAME_MSG_TEXT_STYLE:
         Refresh(frameId);
@@ -675,7 +675,7 @@ int CtlDropListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             AssertFail("text", __FILE__, __LINE__);
             break;
         }
-        AddItem(frameId, st, add->text, add->data, hdr->msgId == CTL_DROPLIST_MSG_ADD);
+        DropListAddItem(frameId, st, add->text, add->data, hdr->msgId == CTL_DROPLIST_MSG_ADD);
         break;
     }
     case CTL_DROPLIST_MSG_CLEAR:

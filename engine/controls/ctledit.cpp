@@ -61,8 +61,8 @@ enum : unsigned {
     KEY_TAB = 22,
     KEY_END = 23,
     KEY_HOME = 24,
-    KEY_LEFT = 29,
-    KEY_RIGHT = 30,
+    EDIT_KEY_LEFT = 29,
+    EDIT_KEY_RIGHT = 30,
     KEY_A = 65,
     KEY_C = 67,
     KEY_V = 86,
@@ -133,10 +133,10 @@ struct WipingAllocator {
     template <class U>
     bool operator!=(const WipingAllocator<U>&) const { return false; }
 };
-typedef std::basic_string<wchar_t, std::char_traits<wchar_t>, WipingAllocator<wchar_t>> EditText;
+typedef std::basic_string<wchar_t, std::char_traits<wchar_t>, WipingAllocator<wchar_t>> EditEditText;
 
 // Wipes a text's whole capacity (the in-place buffer of a short one too).
-void WipeText(EditText* text) {
+void WipeText(EditEditText* text) {
     text->resize(text->capacity());
     WipingAllocator<wchar_t>::Wipe(&(*text)[0], text->size());
     text->clear();
@@ -156,7 +156,7 @@ struct EditState {
     float offset = 0;
     uint32_t m_maxCharCount = MAX_CHARS_DEFAULT;
     bool readOnly = false;
-    EditText m_text;                // without its terminator: count = size + 1
+    EditEditText m_text;                // without its terminator: count = size + 1
     bool hasPlaceholder = false;
     std::wstring placeholderCoded;
     std::wstring placeholderDisplay;
@@ -170,7 +170,7 @@ struct EditState {
 
 unsigned s_focusEdit;
 
-EditState* State(const FrameMsgHdr* hdr) {
+EditState* EditStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<EditState*>(*hdr->param) : nullptr;
 }
 
@@ -265,7 +265,7 @@ void Refilter(EditState* s, bool stylesOnly, bool report) {
     const unsigned changing = CTL_EDIT_STYLE_LOWERCASE | CTL_EDIT_STYLE_UPPERCASE | CTL_EDIT_STYLE_MULTIWORD;
     if (!(stylesOnly && !(styles & changing)) && !s->composing) {
         ran = true;
-        EditText source = s->m_text, kept;
+        EditEditText source = s->m_text, kept;
         uint32_t cursor = s->cursor, term = s->term;
         for (size_t i = 0; i < source.size(); ++i) {
             unsigned left = kept.empty() ? 0 : kept.back();
@@ -708,7 +708,7 @@ bool KeySingle(EditState* s, const FrameKeyRecord* r) {
         s->cursor = 0;
         moved = true;
         break;
-    case KEY_LEFT:
+    case EDIT_KEY_LEFT:
         if (!ctrl)
             s->cursor = (s->cursor != s->term && !shift) ? (s->cursor < s->term ? s->cursor : s->term)
                         : s->cursor > 0                  ? s->cursor - 1
@@ -717,7 +717,7 @@ bool KeySingle(EditState* s, const FrameKeyRecord* r) {
             s->cursor = PreviousWordStart(s, s->cursor - 1);
         moved = true;
         break;
-    case KEY_RIGHT:
+    case EDIT_KEY_RIGHT:
         if (!ctrl)
             s->cursor = (s->cursor != s->term && !shift) ? (s->cursor > s->term ? s->cursor : s->term)
                         : s->cursor < Length(s)          ? s->cursor + 1
@@ -1496,7 +1496,7 @@ int CtlEditProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     default:
         break;
     }
-    EditState* s = State(hdr);
+    EditState* s = EditStateOf(hdr);
     if (!s || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     unsigned frameId = hdr->frameId;

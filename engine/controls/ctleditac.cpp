@@ -28,8 +28,8 @@ namespace {
 enum : unsigned {
     POPUP_STYLES = 0x20128,
     ITEM_STYLES = 0xE001,
-    KEY_DOWN = 28,
-    KEY_UP = 31,
+    EDITAC_KEY_DOWN = 28,
+    EDITAC_KEY_UP = 31,
 };
 
 struct Candidate {
@@ -47,7 +47,7 @@ struct AcState {
     bool changing = false;      // the control is setting the edit's text
 };
 
-AcState* State(const FrameMsgHdr* hdr) {
+AcState* EditAcState(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<AcState*>(*hdr->param) : nullptr;
 }
 
@@ -102,12 +102,12 @@ unsigned Popup(const AcState* s) {
     return FrameGetChild(s->frameId, CHILD_CANDIDATE_LIST);
 }
 
-unsigned List(const AcState* s) {
+unsigned EditAcList(const AcState* s) {
     unsigned popup = Popup(s);
     return popup ? CtlViewGetPage(popup) : 0;
 }
 
-CtlEditAcLayout GetLayout(unsigned frameId) {
+CtlEditAcLayout EditAcGetLayout(unsigned frameId) {
     CtlEditAcLayout layout = {CtlTextSelectableProc, CtlViewProc, 0.0f, 0.0f, 0.0f, 0.0f, 100.0f};
     FrameSendMessage(frameId, CTL_EDITAC_MSG_LAYOUT, 0, reinterpret_cast<uintptr_t>(&layout));
     return layout;
@@ -117,7 +117,7 @@ int SortItems(unsigned itemA, unsigned itemB) {
     return CtlTextSelectableGreater(itemA, itemB) ? 1 : 0;
 }
 
-void AddItem(unsigned list, FRAMEPROC itemProc, const Candidate& c) {
+void EditAcAddItem(unsigned list, FRAMEPROC itemProc, const Candidate& c) {
     unsigned item = CtlFrameListAddItem(list, ITEM_STYLES, c.code, itemProc, nullptr);
     // Candidates are plain texts: shown as they stand, without decoding.
     if (item)
@@ -125,8 +125,8 @@ void AddItem(unsigned list, FRAMEPROC itemProc, const Candidate& c) {
     FrameSendMessage(list, CTL_FRAMELIST_MSG_REPLACE, c.code, 0);
 }
 
-void Filter(AcState* s, const std::wstring& text) {
-    unsigned list = List(s);
+void EditAcFilter(AcState* s, const std::wstring& text) {
+    unsigned list = EditAcList(s);
     if (!list)
         return;
     for (const Candidate& c : s->candidates) {
@@ -144,7 +144,7 @@ void CreatePopup(AcState* s) {
         AssertFail("!FrameGetChild(m_frameId, CHILD_CANDIDATE_LIST)", __FILE__, __LINE__);
         return;
     }
-    CtlEditAcLayout layout = GetLayout(s->frameId);
+    CtlEditAcLayout layout = EditAcGetLayout(s->frameId);
     CtlViewCreate content = {0, CtlFrameListSelectableProc, nullptr};
     unsigned popup = FrameCreate(s->frameId, POPUP_STYLES, CHILD_CANDIDATE_LIST, layout.containerProc, &content, nullptr);
     if (!popup)
@@ -155,7 +155,7 @@ void CreatePopup(AcState* s) {
         return;
     CtlFrameListSetSortFunc(list, SortItems);
     for (const Candidate& c : s->candidates)
-        AddItem(list, layout.itemProc, c);
+        EditAcAddItem(list, layout.itemProc, c);
     FrameRelayout(s->frameId);
 }
 
@@ -167,16 +167,16 @@ void TextChanged(AcState* s, unsigned styles) {
             FrameDestroy(popup);
     } else if (FrameHasFocus(frameId)) {
         if (Popup(s))
-            Filter(s, text);
+            EditAcFilter(s, text);
         else {
             CreatePopup(s);
-            Filter(s, text);
+            EditAcFilter(s, text);
         }
     }
     if (!FrameIsValid(frameId))
         return;
     if (text.size() > s->typed.size()) {
-        unsigned list = List(s);
+        unsigned list = EditAcList(s);
         unsigned first = 0, code = 0;
         if (list)
             CtlFrameListGetRelativeShownItem(list, CTL_FRAMELIST_REL_FIRST, 0, &first, &code);
@@ -185,7 +185,7 @@ void TextChanged(AcState* s, unsigned styles) {
             if (completion.size() >= text.size() && StartsWith(completion, text))
                 SetEditText(s, completion, (uint32_t)completion.size(), (uint32_t)text.size());
         }
-    } else if (unsigned list = List(s)) {
+    } else if (unsigned list = EditAcList(s)) {
         CtlFrameListClearSelection(list);
     }
     if (FrameIsValid(frameId))
@@ -193,7 +193,7 @@ void TextChanged(AcState* s, unsigned styles) {
 }
 
 void Walk(AcState* s, bool down) {
-    unsigned list = List(s);
+    unsigned list = EditAcList(s);
     if (!list)
         return;
     unsigned selected = 0;
@@ -229,8 +229,8 @@ void Walk(AcState* s, bool down) {
 
 void SetCandidates(AcState* s, const CtlEditAcCandidates* block) {
     bool g = !s->generation;
-    unsigned list = List(s);
-    FRAMEPROC itemProc = list ? GetLayout(s->frameId).itemProc : nullptr;
+    unsigned list = EditAcList(s);
+    FRAMEPROC itemProc = list ? EditAcGetLayout(s->frameId).itemProc : nullptr;
     const wchar_t* p = block->strings;
     const wchar_t* end = p ? p + block->length : p;
     while (p && p < end) {
@@ -252,7 +252,7 @@ void SetCandidates(AcState* s, const CtlEditAcCandidates* block) {
             continue;
         s->candidates.push_back({text, g, s->nextCode++});
         if (list)
-            AddItem(list, itemProc, s->candidates.back());
+            EditAcAddItem(list, itemProc, s->candidates.back());
     }
     for (size_t i = 0; i < s->candidates.size();) {
         if (s->candidates[i].generation == g) {
@@ -267,7 +267,7 @@ void SetCandidates(AcState* s, const CtlEditAcCandidates* block) {
 }
 
 void ItemNotified(AcState* s, const FrameNotifyRecord* item) {
-    unsigned list = List(s);
+    unsigned list = EditAcList(s);
     if (!list || !item)
         return;
     if (item->notifyId == CTL_TEXTSEL_NOTIFY_ACTIVATED) {
@@ -284,11 +284,11 @@ void ItemNotified(AcState* s, const FrameNotifyRecord* item) {
     }
 }
 
-void Place(AcState* s, const FrameRectF& rect) {
+void EditAcPlace(AcState* s, const FrameRectF& rect) {
     unsigned popup = Popup(s);
     if (!popup)
         return;
-    CtlEditAcLayout layout = GetLayout(s->frameId);
+    CtlEditAcLayout layout = EditAcGetLayout(s->frameId);
     FrameSizeF size = {rect.x1 - rect.x0 - layout.xOffset + layout.widthChange, layout.height};
     if (size.w < 0.0f)
         size.w = 0.0f;
@@ -323,7 +323,7 @@ int CtlEditAutoCompleteProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
     default:
         break;
     }
-    AcState* s = State(hdr);
+    AcState* s = EditAcState(hdr);
     if (!s || !hdr->frameId) {
         if (hdr->frameId && hdr->msgId >= FRAME_MSG_EX)
             AssertFail("ptr", __FILE__, __LINE__);
@@ -359,8 +359,8 @@ int CtlEditAutoCompleteProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
     }
     case FRAME_MSG_KEY_DOWN: {
         const FrameKeyRecord* key = reinterpret_cast<const FrameKeyRecord*>(param1);
-        if (key && (key->key == KEY_DOWN || key->key == KEY_UP)) {
-            Walk(s, key->key == KEY_DOWN);
+        if (key && (key->key == EDITAC_KEY_DOWN || key->key == EDITAC_KEY_UP)) {
+            Walk(s, key->key == EDITAC_KEY_DOWN);
             return 1;
         }
         break;
@@ -375,14 +375,14 @@ int CtlEditAutoCompleteProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
         } else if ((hdr->styles & CTL_EDIT_STYLE_AUTOCOMPLETE_ALL) && !Popup(s)) {
             // Items are made hidden; the text decides which show.
             CreatePopup(s);
-            Filter(s, EditText(frameId));
+            EditAcFilter(s, EditText(frameId));
         }
         return result;
     }
     case FRAME_MSG_CLIENT_CHANGED: {
         int result = FrameDefProc(hdr, param1, param2);
         if (param1 && FrameIsValid(frameId))
-            Place(s, reinterpret_cast<const FrameClientChangedRecord*>(param1)->frameRect);
+            EditAcPlace(s, reinterpret_cast<const FrameClientChangedRecord*>(param1)->frameRect);
         return result;
     }
     default:

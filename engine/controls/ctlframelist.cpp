@@ -29,7 +29,7 @@ struct SelectableState {
 
 enum : unsigned { ITEM_ARRAY_CHUNK = 64, ITEM_ARRAY_ROOM = 50 };
 
-bool Fail(const char* what) {
+bool FrameListFail(const char* what) {
     AssertFail(what, __FILE__, __LINE__);
     return false;
 }
@@ -90,7 +90,7 @@ bool Relative(unsigned list, unsigned relation, unsigned code, bool shownOnly, u
     case CTL_FRAMELIST_REL_BEFORE: {
         unsigned sibling = ItemOf(list, code);
         if (!sibling)
-            return Fail("siblingFrameId");
+            return FrameListFail("siblingFrameId");
         item = relation == CTL_FRAMELIST_REL_AFTER ? NextItem(list, sibling) : PrevItem(list, sibling);
         while (shownOnly && item && !FrameIsShown(item))
             item = relation == CTL_FRAMELIST_REL_AFTER ? NextItem(list, item) : PrevItem(list, item);
@@ -107,7 +107,7 @@ bool Relative(unsigned list, unsigned relation, unsigned code, bool shownOnly, u
             item = PrevItem(list, item);
         break;
     default:
-        return Fail("No valid case for switch variable 'msg.relation'");
+        return FrameListFail("No valid case for switch variable 'msg.relation'");
     }
     *found = item;
     return true;
@@ -130,9 +130,9 @@ void MoveAfter(unsigned item, unsigned sibling) {
 // Moves one item to its sorted place; true when it moved.
 bool Replace(FrameListState* s, unsigned item) {
     if (!item)
-        return Fail("itemFrameId");
+        return FrameListFail("itemFrameId");
     if (!s->sortHandler)
-        return Fail("m_sortHandler");
+        return FrameListFail("m_sortHandler");
     unsigned list = s->frameId;
     unsigned next = NextItem(list, item);
     if (next && After(s, item, next)) {
@@ -158,7 +158,7 @@ bool Replace(FrameListState* s, unsigned item) {
 // left run's current item when that one must come after it.
 bool FullSort(FrameListState* s) {
     if (!s->sortHandler)
-        return Fail("m_sortHandler");
+        return FrameListFail("m_sortHandler");
     unsigned list = s->frameId;
     bool moved = false;
     for (unsigned width = 1;; width *= 2) {
@@ -276,7 +276,7 @@ int FrameListMessage(FrameListState* s, const FrameMsgHdr* hdr, uintptr_t param1
     case CTL_FRAMELIST_MSG_ADD: {
         const CtlFrameListAdd* add = reinterpret_cast<const CtlFrameListAdd*>(param1);
         if (!add)
-            return Fail("msg");
+            return FrameListFail("msg");
         unsigned item = AddItem(s, add);
         if (param2)
             *reinterpret_cast<unsigned*>(param2) = item;
@@ -285,7 +285,7 @@ int FrameListMessage(FrameListState* s, const FrameMsgHdr* hdr, uintptr_t param1
     case CTL_FRAMELIST_MSG_REMOVE: {
         unsigned item = ItemOf(list, (unsigned)param1);
         if (!item)
-            return Fail("itemFrameId");
+            return FrameListFail("itemFrameId");
         FrameDestroy(item);
         return 1;
     }
@@ -293,7 +293,7 @@ int FrameListMessage(FrameListState* s, const FrameMsgHdr* hdr, uintptr_t param1
     case CTL_FRAMELIST_MSG_RELATIVE_SHOWN: {
         const CtlFrameListRelative* msg = reinterpret_cast<const CtlFrameListRelative*>(param1);
         if (!msg)
-            return Fail("msg");
+            return FrameListFail("msg");
         unsigned found = 0;
         Relative(list, msg->relation, msg->code, hdr->msgId == CTL_FRAMELIST_MSG_RELATIVE_SHOWN, &found);
         if (msg->frameOut)
@@ -304,16 +304,16 @@ int FrameListMessage(FrameListState* s, const FrameMsgHdr* hdr, uintptr_t param1
     }
     case CTL_FRAMELIST_MSG_ITEM_FRAME:
         if (!param2)
-            return Fail("itemFrameId");
+            return FrameListFail("itemFrameId");
         *reinterpret_cast<unsigned*>(param2) = ItemOf(list, (unsigned)param1);
         return 1;
     case CTL_FRAMELIST_MSG_ITEM_RECT: {
         FrameRectF* rect = reinterpret_cast<FrameRectF*>(param2);
         if (!rect)
-            return Fail("itemRect");
+            return FrameListFail("itemRect");
         unsigned item = ItemOf(list, (unsigned)param1);
         if (!item)
-            return Fail("itemFrameId");
+            return FrameListFail("itemFrameId");
         // The item's place within the list's client area, then into the
         // root's: scrolling the list inside a view moves the result.
         FramePointF local = {0.0f, 0.0f};
@@ -326,31 +326,31 @@ int FrameListMessage(FrameListState* s, const FrameMsgHdr* hdr, uintptr_t param1
     }
     case CTL_FRAMELIST_MSG_IS_EMPTY:
         if (!param2)
-            return Fail("isEmpty");
+            return FrameListFail("isEmpty");
         *reinterpret_cast<uint32_t*>(param2) = FirstItem(list) == 0;
         return 1;
     case CTL_FRAMELIST_MSG_IS_SHOWN: {
         if (!param2)
-            return Fail("isShown");
+            return FrameListFail("isShown");
         unsigned item = ItemOf(list, (unsigned)param1);
         if (!item)
-            return Fail("itemFrameId");
+            return FrameListFail("itemFrameId");
         *reinterpret_cast<uint32_t*>(param2) = FrameIsShown(item);
         return 1;
     }
     case CTL_FRAMELIST_MSG_MOVE: {
         const CtlFrameListMove* msg = reinterpret_cast<const CtlFrameListMove*>(param1);
         if (!msg)
-            return Fail("msg");
+            return FrameListFail("msg");
         unsigned item = ItemOf(list, msg->code);
         if (!item)
-            return Fail("itemFrameId");
+            return FrameListFail("itemFrameId");
         switch (msg->relation) {
         case CTL_FRAMELIST_REL_AFTER:
         case CTL_FRAMELIST_REL_BEFORE: {
             unsigned sibling = ItemOf(list, msg->siblingCode);
             if (!sibling)
-                return Fail("siblingFrameId");
+                return FrameListFail("siblingFrameId");
             if (msg->relation == CTL_FRAMELIST_REL_AFTER)
                 MoveAfter(item, sibling);
             else
@@ -364,7 +364,7 @@ int FrameListMessage(FrameListState* s, const FrameMsgHdr* hdr, uintptr_t param1
             FrameSetSiblingOrder(item, 1, 0);
             break;
         default:
-            return Fail("No valid case for switch variable 'msg.relation'");
+            return FrameListFail("No valid case for switch variable 'msg.relation'");
         }
         FrameInvalidateRect(list);
         return 1;
@@ -407,10 +407,10 @@ int FrameListMessage(FrameListState* s, const FrameMsgHdr* hdr, uintptr_t param1
     case CTL_FRAMELIST_MSG_SHOW: {
         const CtlPairArg* pair = reinterpret_cast<const CtlPairArg*>(param1);
         if (!pair)
-            return Fail("msg");
+            return FrameListFail("msg");
         unsigned item = ItemOf(list, (unsigned)pair->a);
         if (!item)
-            return Fail("itemFrameId");
+            return FrameListFail("itemFrameId");
         bool was = FrameIsShown(item);
         FrameShow(item, pair->b != 0);
         if (!(hdr->styles & CTL_FRAMELIST_STYLE_KEEP_HIDDEN) && FrameIsValid(item) &&
@@ -425,7 +425,7 @@ int FrameListMessage(FrameListState* s, const FrameMsgHdr* hdr, uintptr_t param1
     }
 }
 
-FrameListState* ListState(const FrameMsgHdr* hdr) {
+FrameListState* FrameListStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<FrameListState*>(*hdr->param) : nullptr;
 }
 
@@ -447,11 +447,11 @@ void Select(SelectableState* s, unsigned code) {
         return;
     unsigned item = ItemOf(s->frameId, code);
     if (!item) {
-        Fail("itemFrameId");
+        FrameListFail("itemFrameId");
         return;
     }
     if (!FrameIsShown(item)) {
-        Fail("FrameIsShown(itemFrameId)");
+        FrameListFail("FrameIsShown(itemFrameId)");
         return;
     }
     unsigned list = s->frameId;
@@ -499,21 +499,21 @@ int CtlFrameListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
         if (!hdr->param || *hdr->param)
-            return Fail("!*hdr.param");
+            return FrameListFail("!*hdr.param");
         FrameListState* s = new FrameListState();
         s->frameId = hdr->frameId;
         *hdr->param = s;
         return FrameDefProc(hdr, param1, param2);
     }
     case FRAME_MSG_DESTROY:
-        delete ListState(hdr);
+        delete FrameListStateOf(hdr);
         if (hdr->param)
             *hdr->param = nullptr;
         return FrameDefProc(hdr, param1, param2);
     default:
         break;
     }
-    FrameListState* s = ListState(hdr);
+    FrameListState* s = FrameListStateOf(hdr);
     if (!s || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {
@@ -553,7 +553,7 @@ int CtlFrameListSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr
         return 0;
     case FRAME_MSG_CREATE: {
         if (!hdr->param || *hdr->param)
-            return Fail("!*hdr.param");
+            return FrameListFail("!*hdr.param");
         SelectableState* s = new SelectableState();
         s->frameId = hdr->frameId;
         *hdr->param = s;
@@ -614,7 +614,7 @@ int CtlFrameListSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr
     case CTL_FRAMELIST_MSG_GET_SELECTION: {
         CtlFrameListSelection* out = reinterpret_cast<CtlFrameListSelection*>(param2);
         if (!out)
-            return Fail("selection");
+            return FrameListFail("selection");
         out->selected = s->selected;
         out->code = s->selectedCode;
         return 1;

@@ -51,7 +51,7 @@ const CtlImeOutputs DEFAULT_OUTPUTS = {DeviceCommand, OsInputKeyPageDown, OsInpu
 CtlImeOutputs s_outputs = DEFAULT_OUTPUTS;
 bool s_loggedLongPage = false;
 
-CandState* State(const FrameMsgHdr* hdr) {
+CandState* ImeCandState(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<CandState*>(*hdr->param) : nullptr;
 }
 
@@ -255,7 +255,7 @@ void FixedChildren(const CtlImeCandLayout& layout, Fixed out[4]) {
     out[3] = {CTL_IMECAND_CHILD_SCROLL, layout.scrollGap};
 }
 
-void Layout(CandState* s, float width, float height) {
+void ImeCandLayout(CandState* s, float width, float height) {
     unsigned frameId = s->frameId;
     CtlImeCandLayout layout = GetLayout(frameId);
     Fixed fixed[4];
@@ -297,7 +297,7 @@ void Layout(CandState* s, float width, float height) {
     }
 }
 
-void SizeQuery(CandState* s, const FrameSizeQuery* q) {
+void ImeCandSizeQuery(CandState* s, const FrameSizeQuery* q) {
     unsigned frameId = s->frameId;
     CtlImeCandLayout layout = GetLayout(frameId);
     FrameSizeF limits = {q->availWidth, q->availHeight};
@@ -373,7 +373,7 @@ int CtlImeCandProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     default:
         break;
     }
-    CandState* s = State(hdr);
+    CandState* s = ImeCandState(hdr);
     if (!s || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {
@@ -392,13 +392,13 @@ int CtlImeCandProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case FRAME_MSG_CLIENT_CHANGED:
         if (param1) {
             const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1);
-            Layout(s, r->clientWidth, r->clientHeight);
+            ImeCandLayout(s, r->clientWidth, r->clientHeight);
         }
         break;
     case FRAME_MSG_SIZE_QUERY:
         FrameDefProc(hdr, param1, param2);
         if (param1 && reinterpret_cast<const FrameSizeQuery*>(param1)->result)
-            SizeQuery(s, reinterpret_cast<const FrameSizeQuery*>(param1));
+            ImeCandSizeQuery(s, reinterpret_cast<const FrameSizeQuery*>(param1));
         return 1;
     case CTL_IME_MSG_UPDATE:
         if (!param1) {

@@ -32,7 +32,7 @@ struct ReadState {
     TArray<wchar_t> strings[CTL_IMEREAD_MAX_STRINGS];
 };
 
-ReadState* State(const FrameMsgHdr* hdr) {
+ReadState* ImeReadState(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<ReadState*>(*hdr->param) : nullptr;
 }
 
@@ -40,20 +40,20 @@ const wchar_t* Text(const ReadState* s, unsigned i) {
     return s->strings[i].Count() ? s->strings[i].Ptr() : L"";
 }
 
-unsigned Length(const ReadState* s, unsigned i) {
+unsigned ImeReadLength(const ReadState* s, unsigned i) {
     unsigned n = s->strings[i].Count();
     return n ? n - 1 : 0;
 }
 
-FrameSizeF Measure(unsigned frameId, const ReadState* s, unsigned i) {
+FrameSizeF ImeReadMeasure(unsigned frameId, const ReadState* s, unsigned i) {
     FrameSizeF size = {0.0f, 0.0f};
     FrameRectF rect = {0.0f, 0.0f, 100000.0f, 100000.0f};
-    FrameMeasureText(frameId, Text(s, i), Length(s, i), &rect, FRAME_TEXT_SINGLE_LINE, FRAME_TEXT_STYLE_DEFAULT, 0,
+    FrameMeasureText(frameId, Text(s, i), ImeReadLength(s, i), &rect, FRAME_TEXT_SINGLE_LINE, FRAME_TEXT_STYLE_DEFAULT, 0,
                      nullptr, &size.w, &size.h);
     return size;
 }
 
-void Update(unsigned frameId, ReadState* s, const FrameImeReadingRecord* r) {
+void ImeReadUpdate(unsigned frameId, ReadState* s, const FrameImeReadingRecord* r) {
     s->sideBySide = r->words[CTL_IMEREAD_SIDE_BY_SIDE];
     unsigned count = r->words[CTL_IMEREAD_COUNT];
     s->count = count < CTL_IMEREAD_MAX_STRINGS ? count : CTL_IMEREAD_MAX_STRINGS;
@@ -74,7 +74,7 @@ void Update(unsigned frameId, ReadState* s, const FrameImeReadingRecord* r) {
     FrameRelayout(frameId);
 }
 
-void DrawElement(unsigned frameId, const FrameElementRecord* e) {
+void ImeReadDrawElement(unsigned frameId, const FrameElementRecord* e) {
     uint32_t color = e->element == 0 ? 0x80000000u : e->element == 1 ? 0xC8C83232u : 0;
     if (!color)
         return;
@@ -91,30 +91,30 @@ void DrawElement(unsigned frameId, const FrameElementRecord* e) {
     HandleClose(material);
 }
 
-void SetText(unsigned frameId, const ReadState* s, unsigned i, const FrameRectF& rect) {
-    FrameTextSetRecord record = {Text(s, i), Length(s, i), &rect, FRAME_TEXT_SINGLE_LINE, 0, 0, nullptr, nullptr};
+void ImeReadSetText(unsigned frameId, const ReadState* s, unsigned i, const FrameRectF& rect) {
+    FrameTextSetRecord record = {Text(s, i), ImeReadLength(s, i), &rect, FRAME_TEXT_SINGLE_LINE, 0, 0, nullptr, nullptr};
     FrameSendMessage(frameId, CTL_IMEREAD_MSG_SET_TEXT, reinterpret_cast<uintptr_t>(&record), 0);
 }
 
-void Draw(unsigned frameId, const ReadState* s, const FrameContentRecord* rec) {
+void ImeReadDraw(unsigned frameId, const ReadState* s, const FrameContentRecord* rec) {
     if (!(rec->layerMask & TEXT_PASS))
         return;
     if (!s->sideBySide) {
         float top = rec->height;
         for (unsigned i = 0; i < s->count && FrameIsValid(frameId); ++i) {
-            FrameSizeF size = Measure(frameId, s, i);
+            FrameSizeF size = ImeReadMeasure(frameId, s, i);
             FrameRectF rect = {0.0f, top - size.h, rec->width, top};
             if (i == s->selected)
                 FrameDrawElement(frameId, 1, 0, &rect, SELECTED_LAYER, nullptr);
-            SetText(frameId, s, i, rect);
+            ImeReadSetText(frameId, s, i, rect);
             top -= size.h + LINE_GAP;
         }
     } else {
         float x = 0.0f;
         for (unsigned i = 0; i < s->count && FrameIsValid(frameId); ++i) {
-            FrameSizeF size = Measure(frameId, s, i);
+            FrameSizeF size = ImeReadMeasure(frameId, s, i);
             FrameRectF rect = {x, 0.0f, x + size.w, rec->height};
-            SetText(frameId, s, i, rect);
+            ImeReadSetText(frameId, s, i, rect);
             x += size.w + ROW_GAP;
         }
     }
@@ -126,7 +126,7 @@ FrameSizeF SizeOf(unsigned frameId, const ReadState* s) {
     if (!s->sideBySide) {
         result.w = font;
         for (unsigned i = 0; i < s->count; ++i) {
-            FrameSizeF size = Measure(frameId, s, i);
+            FrameSizeF size = ImeReadMeasure(frameId, s, i);
             if (size.w > result.w)
                 result.w = size.w;
             result.h += size.h;
@@ -140,7 +140,7 @@ FrameSizeF SizeOf(unsigned frameId, const ReadState* s) {
     } else {
         result.h = font;
         for (unsigned i = 0; i < s->count; ++i) {
-            FrameSizeF size = Measure(frameId, s, i);
+            FrameSizeF size = ImeReadMeasure(frameId, s, i);
             result.w += size.w + (i ? ROW_GAP : 0.0f);
             if (size.h > result.h)
                 result.h = size.h;
@@ -161,7 +161,7 @@ int CtlImeReadingProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_DRAW_ELEMENT:
         if (param1)
-            DrawElement(hdr->frameId, reinterpret_cast<const FrameElementRecord*>(param1));
+            ImeReadDrawElement(hdr->frameId, reinterpret_cast<const FrameElementRecord*>(param1));
         return 1;
     case FRAME_MSG_CLIENT_INSETS:
         if (FrameRectF* insets = reinterpret_cast<FrameRectF*>(param2))
@@ -176,7 +176,7 @@ int CtlImeReadingProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
     default:
         break;
     }
-    ReadState* s = State(hdr);
+    ReadState* s = ImeReadState(hdr);
     if (!s || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {
@@ -186,7 +186,7 @@ int CtlImeReadingProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         break;
     case FRAME_MSG_CONTENT:
         if (param1)
-            Draw(hdr->frameId, s, reinterpret_cast<const FrameContentRecord*>(param1));
+            ImeReadDraw(hdr->frameId, s, reinterpret_cast<const FrameContentRecord*>(param1));
         break;
     case FRAME_MSG_SIZE_QUERY: {
         FrameDefProc(hdr, param1, param2);
@@ -204,7 +204,7 @@ int CtlImeReadingProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
             AssertFail("ptr", __FILE__, __LINE__);
             return 0;
         }
-        Update(hdr->frameId, s, reinterpret_cast<const FrameImeReadingRecord*>(param1));
+        ImeReadUpdate(hdr->frameId, s, reinterpret_cast<const FrameImeReadingRecord*>(param1));
         return 0;
     default:
         break;

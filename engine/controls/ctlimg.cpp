@@ -44,7 +44,7 @@ struct ImgState {
     TArray<CtlImgTransform> transforms;
 };
 
-ImgState* State(const FrameMsgHdr* hdr) {
+ImgState* ImgStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<ImgState*>(*hdr->param) : nullptr;
 }
 
@@ -62,7 +62,7 @@ void SetImage(unsigned frameId, ImgState* st, const CtlImgImage* image) {
 
 // Where the image lies in a frame of w x h, and the quad and texture
 // coordinates that draw it.
-void Place(unsigned styles, const ImgState* st, float w, float h, FrameRectF* imageRect, FrameRectF* quad,
+void ImgPlace(unsigned styles, const ImgState* st, float w, float h, FrameRectF* imageRect, FrameRectF* quad,
            FramePointF* texSize, FramePointF* texOrigin) {
     *imageRect = *quad = {0, 0, w, h};
     *texSize = st->texSize;
@@ -95,12 +95,12 @@ void Place(unsigned styles, const ImgState* st, float w, float h, FrameRectF* im
     }
 }
 
-void BuildContent(const FrameMsgHdr* hdr, ImgState* st, const FrameContentRecord* rec) {
+void ImgBuildContent(const FrameMsgHdr* hdr, ImgState* st, const FrameContentRecord* rec) {
     if (!(rec->layerMask & IMG_CONTENT) || !st->texture)
         return;
     FrameRectF quad;
     FramePointF texSize, texOrigin;
-    Place(hdr->styles, st, rec->width, rec->height, &st->imageRect, &quad, &texSize, &texOrigin);
+    ImgPlace(hdr->styles, st, rec->width, rec->height, &st->imageRect, &quad, &texSize, &texOrigin);
     unsigned texOp = IMG_TEX_OP;
     uint32_t texFlags = IMG_TEX_FLAGS;
     int texTransform = 0;
@@ -159,7 +159,7 @@ int CtlImgProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         return FrameDefProc(hdr, param1, param2);
     }
     case FRAME_MSG_DESTROY:
-        if (ImgState* st = State(hdr)) {
+        if (ImgState* st = ImgStateOf(hdr)) {
             if (st->texture)
                 HandleClose(st->texture);
             delete st;
@@ -170,14 +170,14 @@ int CtlImgProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         break;
     }
 
-    ImgState* st = State(hdr);
+    ImgState* st = ImgStateOf(hdr);
     if (!st)
         return FrameDefProc(hdr, param1, param2);
 
     switch (hdr->msgId) {
     case FRAME_MSG_CONTENT:
         if (param1)
-            BuildContent(hdr, st, reinterpret_cast<const FrameContentRecord*>(param1));
+            ImgBuildContent(hdr, st, reinterpret_cast<const FrameContentRecord*>(param1));
         break;
     case FRAME_MSG_SIZE_QUERY: {
         const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1);

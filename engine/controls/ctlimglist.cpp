@@ -23,11 +23,11 @@ struct ImgListState {
     int index = -1;
 };
 
-ImgListState* State(const FrameMsgHdr* hdr) {
+ImgListState* ImgListStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<ImgListState*>(*hdr->param) : nullptr;
 }
 
-void SetImage(ImgListState* st, const CtlImageListImage* image) {
+void ImgListSetImage(ImgListState* st, const CtlImageListImage* image) {
     HFrameImageList old = st->imageList;
     st->imageList = image->imageList ? static_cast<HFrameImageList>(HandleDuplicate(image->imageList)) : nullptr;
     if (old)
@@ -53,11 +53,11 @@ int CtlImageListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
         const CtlImageListImage* image =
             param1 ? *reinterpret_cast<const CtlImageListImage* const*>(param1) : nullptr;
         if (image)
-            SetImage(st, image);
+            ImgListSetImage(st, image);
         return FrameDefProc(hdr, param1, param2);
     }
     case FRAME_MSG_DESTROY:
-        if (ImgListState* st = State(hdr)) {
+        if (ImgListState* st = ImgListStateOf(hdr)) {
             if (st->imageList)
                 HandleClose(st->imageList);
             delete st;
@@ -68,7 +68,7 @@ int CtlImageListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
         break;
     }
 
-    ImgListState* st = State(hdr);
+    ImgListState* st = ImgListStateOf(hdr);
     if (!st)
         return FrameDefProc(hdr, param1, param2);
 
@@ -129,7 +129,7 @@ int CtlImageListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             AssertFail("image.imageList", __FILE__, __LINE__);
             break;
         }
-        SetImage(st, image);
+        ImgListSetImage(st, image);
         break;
     }
     default:

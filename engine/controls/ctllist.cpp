@@ -78,7 +78,7 @@ void Relayout(ListState* s) {
 
 namespace {
 
-ListState* State(const FrameMsgHdr* hdr) {
+ListState* ListStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<ListState*>(*hdr->param) : nullptr;
 }
 
@@ -367,7 +367,7 @@ int CtlListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     default:
         break;
     }
-    ListState* s = State(hdr);
+    ListState* s = ListStateOf(hdr);
     if (!s || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {

@@ -9,7 +9,7 @@
 // data so that a change of look (a second page arriving under
 // CTL_PAGE_STYLE_HIDE_SINGLE_TAB) can replace it.
 //
-// Layout: without CTL_PAGE_STYLE_WRAP the tabs share one row and are
+// PageLayout: without CTL_PAGE_STYLE_WRAP the tabs share one row and are
 // capped at a common width c found so that the capped widths plus gaps fit
 // the row; with it they keep their widths and wrap into further rows
 // downwards.  The page takes what is left below the rows.
@@ -25,7 +25,7 @@
 
 namespace {
 
-const float UNLIMITED = 3.0e38f;
+const float PAGE_UNLIMITED = 3.0e38f;
 
 struct PageState {
     unsigned frameId;
@@ -33,7 +33,7 @@ struct PageState {
     unsigned rows = 1;      // tab rows of the last layout
 };
 
-PageState* State(const FrameMsgHdr* hdr) {
+PageState* PageStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<PageState*>(*hdr->param) : nullptr;
 }
 
@@ -69,7 +69,7 @@ void Dirty(unsigned frameId) {
     FrameInvalidateRect(frameId);
 }
 
-void Select(PageState* s, unsigned styles, int code, bool fromTab) {
+void PageSelect(PageState* s, unsigned styles, int code, bool fromTab) {
     if (code == s->code)
         return;
     unsigned frameId = s->frameId;
@@ -134,7 +134,7 @@ unsigned AddPage(PageState* s, unsigned styles, const CtlPageItem* item) {
     ApplyLook(tab, m.tabProc, false);
     ApplyLook(page, m.pageProc, false);
     if (s->code < 0) {
-        Select(s, styles, item->code, false);
+        PageSelect(s, styles, item->code, false);
         if (hideSingle)
             FrameShow(tab, 0);
     } else if (hideSingle) {
@@ -155,7 +155,7 @@ unsigned AddPage(PageState* s, unsigned styles, const CtlPageItem* item) {
     return page;
 }
 
-void Layout(PageState* s, unsigned styles, float width, float height) {
+void PageLayout(PageState* s, unsigned styles, float width, float height) {
     unsigned frameId = s->frameId;
     bool single = SingleTab(frameId, styles);
     CtlPageMetrics m = GetMetrics(frameId, single);
@@ -163,7 +163,7 @@ void Layout(PageState* s, unsigned styles, float width, float height) {
     float pageHeight = height;
     if (!single) {
         // Wanted widths of the shown tabs.
-        float cap = UNLIMITED;
+        float cap = PAGE_UNLIMITED;
         if (!wrap) {
             float avail = width - m.rowStart;
             if (avail < 0.0f)
@@ -232,7 +232,7 @@ void Layout(PageState* s, unsigned styles, float width, float height) {
     }
 }
 
-void SizeQuery(PageState* s, unsigned styles, const FrameSizeQuery* q) {
+void PageSizeQuery(PageState* s, unsigned styles, const FrameSizeQuery* q) {
     unsigned frameId = s->frameId;
     bool single = SingleTab(frameId, styles);
     CtlPageMetrics m = GetMetrics(frameId, single);
@@ -264,7 +264,7 @@ void SizeQuery(PageState* s, unsigned styles, const FrameSizeQuery* q) {
 }
 
 template <class T>
-void Out(uintptr_t param2, const char* what, T value) {
+void PageOut(uintptr_t param2, const char* what, T value) {
     if (!param2) {
         AssertFail(what, __FILE__, __LINE__);
         return;
@@ -294,7 +294,7 @@ int CtlPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         *hdr->param = s;
         return FrameDefProc(hdr, param1, param2);
     }
-    PageState* s = State(hdr);
+    PageState* s = PageStateOf(hdr);
     if (!s || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     unsigned styles = hdr->styles;
@@ -306,13 +306,13 @@ int CtlPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case FRAME_MSG_CLIENT_CHANGED:
         if (param1) {
             const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1);
-            Layout(s, styles, r->clientWidth, r->clientHeight);
+            PageLayout(s, styles, r->clientWidth, r->clientHeight);
         }
         break;
     case FRAME_MSG_SIZE_QUERY:
         FrameDefProc(hdr, param1, param2);
         if (param1 && reinterpret_cast<const FrameSizeQuery*>(param1)->result)
-            SizeQuery(s, styles, reinterpret_cast<const FrameSizeQuery*>(param1));
+            PageSizeQuery(s, styles, reinterpret_cast<const FrameSizeQuery*>(param1));
         return 1;
     case FRAME_MSG_NOTIFY_CHILD: {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
@@ -321,7 +321,7 @@ int CtlPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         int code = (int)n->childId;
         if (IsBtnCode(code)) {
             if (n->notifyId == CTL_BTN_NOTIFY_CLICKED)
-                Select(s, styles, (int)~n->childId, true);
+                PageSelect(s, styles, (int)~n->childId, true);
         } else if (n->notifyId >= FRAME_NOTIFY_EX) {
             CtlPageNotify relay = {code, n->notifyId, n->param1};
             FrameNotify(hdr->frameId, CTL_PAGE_NOTIFY_PAGE, reinterpret_cast<uintptr_t>(&relay), 0);
@@ -341,7 +341,7 @@ int CtlPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         EnableTab(s, (int)(intptr_t)param1, true);
         return 0;
     case CTL_PAGE_MSG_CURRENT:
-        Out(param2, "code", s->code);
+        PageOut(param2, "code", s->code);
         return 0;
     case CTL_PAGE_MSG_FRAME: {
         int code = (int)(intptr_t)param1;
@@ -349,7 +349,7 @@ int CtlPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             AssertFail("!IsBtnCode(pageCode)", __FILE__, __LINE__);
             return 0;
         }
-        Out(param2, "itemFrame", PageFrame(hdr->frameId, code));
+        PageOut(param2, "itemFrame", PageFrame(hdr->frameId, code));
         return 0;
     }
     case CTL_PAGE_MSG_PAGE_CODE: {
@@ -358,7 +358,7 @@ int CtlPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             AssertFail("IsBtnCode(btnCode)", __FILE__, __LINE__);
             return 0;
         }
-        Out(param2, "pageCode", ~code);
+        PageOut(param2, "pageCode", ~code);
         return 0;
     }
     case CTL_PAGE_MSG_ENABLED: {
@@ -368,7 +368,7 @@ int CtlPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             AssertFail("btnFrame", __FILE__, __LINE__);
             return 0;
         }
-        Out(param2, "isEnabled", (unsigned)(FrameIsEnabled(tab) ? 1 : 0));
+        PageOut(param2, "isEnabled", (unsigned)(FrameIsEnabled(tab) ? 1 : 0));
         return 0;
     }
     case CTL_PAGE_MSG_SELECT: {
@@ -377,7 +377,7 @@ int CtlPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             AssertFail("!IsBtnCode(code)", __FILE__, __LINE__);
             return 0;
         }
-        Select(s, styles, code, false);
+        PageSelect(s, styles, code, false);
         return 0;
     }
     case CTL_PAGE_MSG_METRICS:

@@ -61,11 +61,11 @@ struct ProgressState {
     wchar_t autoText[AUTO_TEXT_CHARS];
 };
 
-ProgressState* State(const FrameMsgHdr* hdr) {
+ProgressState* ProgressStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<ProgressState*>(*hdr->param) : nullptr;
 }
 
-void Redraw(unsigned frameId, unsigned bits) {
+void ProgressRedraw(unsigned frameId, unsigned bits) {
     FrameSendMessage(frameId, CTL_PROGRESS_MSG_REDRAW, bits, 0);
 }
 
@@ -109,13 +109,13 @@ void FillAutoText(ProgressState* s, unsigned styles) {
     }
 }
 
-const wchar_t* DisplayText(const ProgressState* s, unsigned styles) {
+const wchar_t* ProgressDisplayText(const ProgressState* s, unsigned styles) {
     if (styles & CTL_PROGRESS_AUTO_TEXT_STYLE_MASK)
         return s->autoText;
     return s->label.Display();
 }
 
-void Content(ProgressState* s, unsigned styles, const FrameContentRecord* r) {
+void ProgressContent(ProgressState* s, unsigned styles, const FrameContentRecord* r) {
     if (styles & CTL_PROGRESS_AUTO_TEXT_STYLE_MASK)
         FillAutoText(s, styles);
     CtlProgressDraw draw = {};
@@ -124,12 +124,12 @@ void Content(ProgressState* s, unsigned styles, const FrameContentRecord* r) {
     draw.frameRect = r->frameRect;
     draw.curr = s->curr;
     draw.max = s->max;
-    draw.text = DisplayText(s, styles);
+    draw.text = ProgressDisplayText(s, styles);
     FrameSendMessage(s->frameId, CTL_PROGRESS_MSG_DRAW, reinterpret_cast<uintptr_t>(&draw), 0);
 }
 
 // The control's own drawing, reached when no class above answers 78.
-void Draw(const ProgressState* s, const CtlProgressDraw* d) {
+void ProgressDraw(const ProgressState* s, const CtlProgressDraw* d) {
     FrameRectF rect = d->rect;
     if (!(rect.x1 >= rect.x0 && rect.y1 >= rect.y0))
         return;
@@ -162,7 +162,7 @@ void Draw(const ProgressState* s, const CtlProgressDraw* d) {
 
 // Element 1, the bar, in a plain colour; a skin answers before this.  The
 // caller of FrameDrawElement with a model pointer owns one reference.
-bool DrawElement(unsigned frameId, const FrameElementRecord* e) {
+bool ProgressDrawElement(unsigned frameId, const FrameElementRecord* e) {
     if (!e || e->element != 1)
         return false;
     const uint32_t color = 0xFF3C78C8u;
@@ -184,7 +184,7 @@ void SetCurr(ProgressState* s, unsigned styles, unsigned curr) {
     if (curr == s->curr)
         return;
     s->curr = curr;
-    Redraw(s->frameId, ValueBits(styles));
+    ProgressRedraw(s->frameId, ValueBits(styles));
 }
 
 void Stop(ProgressState* s) {
@@ -214,7 +214,7 @@ void Tick(ProgressState* s, unsigned styles, float elapsed) {
         else
             curr = n >= (double)curr ? 0 : curr - (unsigned)n;
         s->curr = curr;
-        Redraw(s->frameId, ValueBits(styles));
+        ProgressRedraw(s->frameId, ValueBits(styles));
         if (!FrameIsValid(s->frameId))
             return;
         if (s->curr != 0 && s->curr != s->max)
@@ -232,7 +232,7 @@ void SetLabel(ProgressState* s, unsigned styles, const wchar_t* coded) {
         if (s->label.IsEmpty())
             return;
         s->label.Clear();
-        Redraw(s->frameId, CTL_PROGRESS_CHANGED_TEXT);
+        ProgressRedraw(s->frameId, CTL_PROGRESS_CHANGED_TEXT);
         return;
     }
     if (s->label.Coded() && wcscmp(s->label.Coded(), coded) == 0)
@@ -242,7 +242,7 @@ void SetLabel(ProgressState* s, unsigned styles, const wchar_t* coded) {
 }
 
 template <class T>
-void Out(uintptr_t param2, const char* what, T value) {
+void ProgressOut(uintptr_t param2, const char* what, T value) {
     if (!param2) {
         AssertFail(what, __FILE__, __LINE__);
         return;
@@ -266,7 +266,7 @@ int CtlProgressProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         FrameRegisterMessage(hdr->frameId, FRAME_MSG_LANGUAGE);
         return FrameDefProc(hdr, param1, param2);
     }
-    ProgressState* s = State(hdr);
+    ProgressState* s = ProgressStateOf(hdr);
     if (!s || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     unsigned styles = hdr->styles;
@@ -276,12 +276,12 @@ int CtlProgressProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         *hdr->param = nullptr;
         break;
     case FRAME_MSG_DRAW_ELEMENT:
-        if (DrawElement(hdr->frameId, reinterpret_cast<const FrameElementRecord*>(param1)))
+        if (ProgressDrawElement(hdr->frameId, reinterpret_cast<const FrameElementRecord*>(param1)))
             return 1;
         break;
     case FRAME_MSG_CONTENT:
         if (param1)
-            Content(s, styles, reinterpret_cast<const FrameContentRecord*>(param1));
+            ProgressContent(s, styles, reinterpret_cast<const FrameContentRecord*>(param1));
         break;
     case FRAME_MSG_SIZE_QUERY: {
         FrameDefProc(hdr, param1, param2);
@@ -291,13 +291,13 @@ int CtlProgressProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         return 1;
     }
     case FRAME_MSG_TEXT_STYLE:
-        Redraw(hdr->frameId, ValueBits(styles) | CTL_PROGRESS_CHANGED_TEXT);
+        ProgressRedraw(hdr->frameId, ValueBits(styles) | CTL_PROGRESS_CHANGED_TEXT);
         FrameRelayout(hdr->frameId);
         break;
     case FRAME_MSG_DECODED_TEXT: {
         const FrameDecodedText* decoded = reinterpret_cast<const FrameDecodedText*>(param1);
         if (decoded && s->label.Arrived(decoded->text))
-            Redraw(hdr->frameId, CTL_PROGRESS_CHANGED_TEXT);
+            ProgressRedraw(hdr->frameId, CTL_PROGRESS_CHANGED_TEXT);
         break;
     }
     case FRAME_MSG_LANGUAGE:
@@ -308,10 +308,10 @@ int CtlProgressProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             Tick(s, styles, reinterpret_cast<const FrameTimeStepRecord*>(param1)->step);
         break;
     case CTL_PROGRESS_MSG_GET_CURR:
-        Out(param2, "curr", s->curr);
+        ProgressOut(param2, "curr", s->curr);
         return 0;
     case CTL_PROGRESS_MSG_GET_MAX:
-        Out(param2, "max", s->max);
+        ProgressOut(param2, "max", s->max);
         return 0;
     case CTL_PROGRESS_MSG_SET_CURR:
         SetCurr(s, styles, (unsigned)param1);
@@ -332,7 +332,7 @@ int CtlProgressProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     case CTL_PROGRESS_MSG_SET_MAX:
         if ((unsigned)param1 != s->max) {
             s->max = (unsigned)param1;
-            Redraw(hdr->frameId, ValueBits(styles));
+            ProgressRedraw(hdr->frameId, ValueBits(styles));
         }
         return 0;
     case CTL_PROGRESS_MSG_SET_PERCENT:
@@ -347,7 +347,7 @@ int CtlProgressProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         return 0;
     case CTL_PROGRESS_MSG_DRAW:
         if (param1)
-            Draw(s, reinterpret_cast<const CtlProgressDraw*>(param1));
+            ProgressDraw(s, reinterpret_cast<const CtlProgressDraw*>(param1));
         return 0;
     case CTL_PROGRESS_MSG_REDRAW: {
         unsigned layers = 0;

@@ -39,11 +39,11 @@ const float SMOOTH_SECONDS = 0.25f;
 const float DEFAULT_THICKNESS = 12.0f;
 const float MIN_THUMB = 32.0f;
 const unsigned REPEAT_TIMER = 0;
-const unsigned LAYER_TRACK = 4, LAYER_THUMB = 5;
-const unsigned CONTENT_TRACK = 1u << LAYER_TRACK, CONTENT_THUMB = 1u << LAYER_THUMB;
+const unsigned SCROLL_LAYER_TRACK = 4, SCROLL_LAYER_THUMB = 5;
+const unsigned SCROLL_CONTENT_TRACK = 1u << SCROLL_LAYER_TRACK, SCROLL_CONTENT_THUMB = 1u << SCROLL_LAYER_THUMB;
 
-// Key codes of the frame system.
-enum : unsigned { KEY_PAGE_DOWN = 26, KEY_PAGE_UP = 27, KEY_DOWN = 28, KEY_LEFT = 29, KEY_RIGHT = 30, KEY_UP = 31 };
+// ScrollKey codes of the frame system.
+enum : unsigned { KEY_PAGE_DOWN = 26, KEY_PAGE_UP = 27, SCROLL_KEY_DOWN = 28, SCROLL_KEY_LEFT = 29, SCROLL_KEY_RIGHT = 30, SCROLL_KEY_UP = 31 };
 
 struct Smooth {
     int delta;
@@ -64,7 +64,7 @@ struct ScrollState {
     Smooth* smooth;
 };
 
-struct Geometry {
+struct ScrollGeometry {
     float length;       // along the axis
     float arrow;
     float track;        // length between the arrows
@@ -73,7 +73,7 @@ struct Geometry {
     float thumbStart;   // from the start edge
 };
 
-ScrollState* State(const FrameMsgHdr* hdr) {
+ScrollState* ScrollStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<ScrollState*>(*hdr->param) : nullptr;
 }
 
@@ -104,8 +104,8 @@ void Metrics(unsigned frameId, float* thickness, float* arrow) {
     *arrow = m[1];
 }
 
-Geometry Measure(const ScrollState* s, bool dragging) {
-    Geometry g = {};
+ScrollGeometry ScrollMeasure(const ScrollState* s, bool dragging) {
+    ScrollGeometry g = {};
     g.length = s->vertical ? s->height : s->width;
     float across = s->vertical ? s->width : s->height;
     float thickness, arrow;
@@ -141,7 +141,7 @@ float Along(const ScrollState* s, float x, float y) {
     return s->vertical ? s->height - y : x;
 }
 
-unsigned HitTest(const ScrollState* s, const Geometry& g, float p, float* grab) {
+unsigned HitTest(const ScrollState* s, const ScrollGeometry& g, float p, float* grab) {
     if (p < 0.0f || p > g.length)
         return CTL_SCROLL_HIT_NONE;
     if (p < g.arrow)
@@ -159,7 +159,7 @@ unsigned HitTest(const ScrollState* s, const Geometry& g, float p, float* grab) 
 }
 
 // The position whose thumb start lies under a pointer point.
-int PosFromPoint(const ScrollState* s, const Geometry& g, float p) {
+int PosFromPoint(const ScrollState* s, const ScrollGeometry& g, float p) {
     int64_t d = 0;
     if (g.perPos > 0.0f)
         d = (int64_t)floorf((p - g.arrow - s->grab) / g.perPos + 0.5f);
@@ -174,7 +174,7 @@ FrameRectF Segment(const ScrollState* s, float a, float b) {
     return {a, 0.0f, b, s->height};
 }
 
-void Redraw(unsigned frameId, unsigned layers) {
+void ScrollRedraw(unsigned frameId, unsigned layers) {
     FrameInvalidateLayers(frameId, layers);
 }
 
@@ -196,7 +196,7 @@ unsigned Exchange(unsigned frameId, unsigned notify) {
 // One step of a held arrow or track, while the pressed element is still
 // the one under the recorded pointer.
 void Action(ScrollState* s) {
-    Geometry g = Measure(s, false);
+    ScrollGeometry g = ScrollMeasure(s, false);
     if (HitTest(s, g, s->mouse, nullptr) != s->element)
         return;
     unsigned notify;
@@ -274,11 +274,11 @@ void ShowSpan(ScrollState* s, const CtlScrollRange* span) {
     FrameNotify(s->frameId, CTL_SCROLL_NOTIFY_POS, (uintptr_t)(intptr_t)Clamp(s, target), 0);
 }
 
-void Content(ScrollState* s, const FrameContentRecord* r) {
+void ScrollContent(ScrollState* s, const FrameContentRecord* r) {
     s->width = r->width;
     s->height = r->height;
     bool arrowsOnly = FrameTestStyles(s->frameId, CTL_SCROLL_STYLE_ARROWS_ONLY) != 0;
-    Geometry g = Measure(s, s->element == CTL_SCROLL_HIT_THUMB);
+    ScrollGeometry g = ScrollMeasure(s, s->element == CTL_SCROLL_HIT_THUMB);
     auto draw = [&](unsigned element, unsigned hit, bool pressed, float a, float b, unsigned layer) {
         if (!(b > a))
             return;
@@ -287,20 +287,20 @@ void Content(ScrollState* s, const FrameContentRecord* r) {
             return;
         FrameDrawElement(s->frameId, element, pressed && s->element == hit ? 1 : 0, &rect, layer, nullptr);
     };
-    if ((r->layerMask & CONTENT_THUMB) && !arrowsOnly)
+    if ((r->layerMask & SCROLL_CONTENT_THUMB) && !arrowsOnly)
         draw(CTL_SCROLL_ELEMENT_THUMB, CTL_SCROLL_HIT_THUMB, true, g.thumbStart, g.thumbStart + g.thumb,
-             LAYER_THUMB);
-    if (r->layerMask & CONTENT_TRACK) {
+             SCROLL_LAYER_THUMB);
+    if (r->layerMask & SCROLL_CONTENT_TRACK) {
         if (!arrowsOnly)
-            draw(CTL_SCROLL_ELEMENT_TRACK, 0, false, g.arrow, g.arrow + g.track, LAYER_TRACK);
-        draw(CTL_SCROLL_ELEMENT_START_ARROW, CTL_SCROLL_HIT_START_ARROW, true, 0.0f, g.arrow, LAYER_TRACK);
+            draw(CTL_SCROLL_ELEMENT_TRACK, 0, false, g.arrow, g.arrow + g.track, SCROLL_LAYER_TRACK);
+        draw(CTL_SCROLL_ELEMENT_START_ARROW, CTL_SCROLL_HIT_START_ARROW, true, 0.0f, g.arrow, SCROLL_LAYER_TRACK);
         draw(CTL_SCROLL_ELEMENT_END_ARROW, CTL_SCROLL_HIT_END_ARROW, true, g.length - g.arrow, g.length,
-             LAYER_TRACK);
+             SCROLL_LAYER_TRACK);
     }
 }
 
 // Elements 1-4 in plain colours; a skin answers before this.
-bool DrawElement(unsigned frameId, const FrameElementRecord* e) {
+bool ScrollDrawElement(unsigned frameId, const FrameElementRecord* e) {
     static const uint32_t colors[] = {0, 0xFF606060u, 0xFF606060u, 0xFFC8C8C8u, 0xFF808080u};
     if (!e || e->element < 1 || e->element > 4)
         return false;
@@ -318,17 +318,17 @@ bool DrawElement(unsigned frameId, const FrameElementRecord* e) {
     return true;
 }
 
-void Press(ScrollState* s, const FrameMouseRecord* r) {
+void ScrollPress(ScrollState* s, const FrameMouseRecord* r) {
     if (r->button != 0 || r->buttonState != 1)
         return;
     StopSmooth(s);
     s->mouse = Along(s, r->x, r->y);
-    Geometry g = Measure(s, false);
+    ScrollGeometry g = ScrollMeasure(s, false);
     float grab = 0.0f;
     s->element = HitTest(s, g, s->mouse, &grab);
     if (s->element == CTL_SCROLL_HIT_THUMB)
         s->grab = grab;
-    Redraw(s->frameId, CONTENT_TRACK | CONTENT_THUMB);
+    ScrollRedraw(s->frameId, SCROLL_CONTENT_TRACK | SCROLL_CONTENT_THUMB);
     if (s->element >= CTL_SCROLL_HIT_END_ARROW && s->element <= CTL_SCROLL_HIT_TRACK_BEFORE) {
         // The owner may destroy the bar while it is told.
         unsigned frameId = s->frameId;
@@ -345,24 +345,24 @@ void Move(ScrollState* s, const FrameMouseRecord* r) {
     s->mouse = Along(s, r->x, r->y);
     if (s->element != CTL_SCROLL_HIT_THUMB)
         return;
-    Geometry g = Measure(s, false);
+    ScrollGeometry g = ScrollMeasure(s, false);
     int before = PosFromPoint(s, g, old), now = PosFromPoint(s, g, s->mouse);
     unsigned frameId = s->frameId;
     if (before != now)
         FrameNotify(frameId, CTL_SCROLL_NOTIFY_POS, (uintptr_t)(intptr_t)now, 0);
     if (FrameIsValid(frameId))
-        Redraw(frameId, CONTENT_THUMB);
+        ScrollRedraw(frameId, SCROLL_CONTENT_THUMB);
 }
 
 void Release(ScrollState* s, const FrameMouseRecord* r) {
     if (r->button != 0)
         return;
     s->element = CTL_SCROLL_HIT_NONE;
-    Redraw(s->frameId, CONTENT_TRACK | CONTENT_THUMB);
+    ScrollRedraw(s->frameId, SCROLL_CONTENT_TRACK | SCROLL_CONTENT_THUMB);
     FrameKillTimer(s->frameId, REPEAT_TIMER);
 }
 
-bool Key(ScrollState* s, const FrameKeyRecord* r) {
+bool ScrollKey(ScrollState* s, const FrameKeyRecord* r) {
     unsigned notify;
     switch (r->key) {
     case KEY_PAGE_DOWN:
@@ -371,12 +371,12 @@ bool Key(ScrollState* s, const FrameKeyRecord* r) {
     case KEY_PAGE_UP:
         notify = CTL_SCROLL_NOTIFY_PAGE_BACK;
         break;
-    case KEY_DOWN:
-    case KEY_RIGHT:
+    case SCROLL_KEY_DOWN:
+    case SCROLL_KEY_RIGHT:
         notify = CTL_SCROLL_NOTIFY_LINE_FWD;
         break;
-    case KEY_UP:
-    case KEY_LEFT:
+    case SCROLL_KEY_UP:
+    case SCROLL_KEY_LEFT:
         notify = CTL_SCROLL_NOTIFY_LINE_BACK;
         break;
     default:
@@ -386,7 +386,7 @@ bool Key(ScrollState* s, const FrameKeyRecord* r) {
     return true;
 }
 
-void SizeQuery(const ScrollState* s, const FrameSizeQuery* q) {
+void ScrollSizeQuery(const ScrollState* s, const FrameSizeQuery* q) {
     float thickness, arrow;
     Metrics(s->frameId, &thickness, &arrow);
     float across = thickness > 0.0f ? thickness : DEFAULT_THICKNESS;
@@ -401,7 +401,7 @@ void SizeQuery(const ScrollState* s, const FrameSizeQuery* q) {
 }
 
 template <class T>
-bool Out(uintptr_t param2, const char* what, T value) {
+bool ScrollOut(uintptr_t param2, const char* what, T value) {
     if (!param2) {
         AssertFail(what, __FILE__, __LINE__);
         return false;
@@ -425,7 +425,7 @@ int CtlScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         *hdr->param = s;
         return FrameDefProc(hdr, param1, param2);
     }
-    ScrollState* s = State(hdr);
+    ScrollState* s = ScrollStateOf(hdr);
     if (!s || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {
@@ -436,18 +436,18 @@ int CtlScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         *hdr->param = nullptr;
         break;
     case FRAME_MSG_DRAW_ELEMENT:
-        if (DrawElement(hdr->frameId, reinterpret_cast<const FrameElementRecord*>(param1)))
+        if (ScrollDrawElement(hdr->frameId, reinterpret_cast<const FrameElementRecord*>(param1)))
             return 1;
         break;
     case FRAME_MSG_CONTENT:
-        Content(s, reinterpret_cast<const FrameContentRecord*>(param1));
+        ScrollContent(s, reinterpret_cast<const FrameContentRecord*>(param1));
         break;
     case FRAME_MSG_KEY_DOWN:
-        if (Key(s, reinterpret_cast<const FrameKeyRecord*>(param1)))
+        if (ScrollKey(s, reinterpret_cast<const FrameKeyRecord*>(param1)))
             return 1;
         break;
     case FRAME_MSG_BUTTON_DOWN:
-        Press(s, reinterpret_cast<const FrameMouseRecord*>(param1));
+        ScrollPress(s, reinterpret_cast<const FrameMouseRecord*>(param1));
         break;
     case FRAME_MSG_MOUSE_MOVE:
         Move(s, reinterpret_cast<const FrameMouseRecord*>(param1));
@@ -457,7 +457,7 @@ int CtlScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         break;
     case FRAME_MSG_SIZE_QUERY:
         FrameDefProc(hdr, param1, param2);
-        SizeQuery(s, reinterpret_cast<const FrameSizeQuery*>(param1));
+        ScrollSizeQuery(s, reinterpret_cast<const FrameSizeQuery*>(param1));
         return 1;
     case FRAME_MSG_TIMER:
         if (reinterpret_cast<const FrameTimerRecord*>(param1)->code == REPEAT_TIMER &&
@@ -471,16 +471,16 @@ int CtlScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         SmoothTick(s, reinterpret_cast<const FrameTimeStepRecord*>(param1)->step);
         break;
     case CTL_SCROLL_MSG_GET_ELEMENT:
-        Out(param2, "element", s->element);
+        ScrollOut(param2, "element", s->element);
         return 0;
     case CTL_SCROLL_MSG_GET_SIZE:
-        Out(param2, "size", s->size);
+        ScrollOut(param2, "size", s->size);
         return 0;
     case CTL_SCROLL_MSG_GET_POS:
-        Out(param2, "pos", s->pos);
+        ScrollOut(param2, "pos", s->pos);
         return 0;
     case CTL_SCROLL_MSG_GET_RANGE:
-        Out(param2, "range", s->range);
+        ScrollOut(param2, "range", s->range);
         return 0;
     case CTL_SCROLL_MSG_SMOOTH:
         if (!s->smooth) {
@@ -500,12 +500,12 @@ int CtlScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         int size = (int)(intptr_t)param1;
         s->size = size < 1 ? 1 : size;
         s->pos = Clamp(s, s->pos);
-        Redraw(s->frameId, CONTENT_TRACK | CONTENT_THUMB);
+        ScrollRedraw(s->frameId, SCROLL_CONTENT_TRACK | SCROLL_CONTENT_THUMB);
         return 0;
     }
     case CTL_SCROLL_MSG_SET_POS:
         s->pos = Clamp(s, (int)(intptr_t)param1);
-        Redraw(s->frameId, CONTENT_TRACK | CONTENT_THUMB);
+        ScrollRedraw(s->frameId, SCROLL_CONTENT_TRACK | SCROLL_CONTENT_THUMB);
         return 0;
     case CTL_SCROLL_MSG_SET_RANGE: {
         const CtlScrollRange* r = reinterpret_cast<const CtlScrollRange*>(param1);
@@ -515,7 +515,7 @@ int CtlScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         }
         s->range = *r;
         s->pos = Clamp(s, s->pos);
-        Redraw(s->frameId, CONTENT_TRACK | CONTENT_THUMB);
+        ScrollRedraw(s->frameId, SCROLL_CONTENT_TRACK | SCROLL_CONTENT_THUMB);
         return 0;
     }
     default:

@@ -44,7 +44,7 @@ enum : unsigned {
     FLAG_DRAGGING = 0x1,
 };
 
-enum : unsigned { KEY_DOWN = 28, KEY_LEFT = 29, KEY_RIGHT = 30, KEY_UP = 31 };
+enum : unsigned { SLIDER_KEY_DOWN = 28, SLIDER_KEY_LEFT = 29, SLIDER_KEY_RIGHT = 30, SLIDER_KEY_UP = 31 };
 
 const float FIRST_STEP_DELAY = 0.25f;
 
@@ -64,7 +64,7 @@ struct Metrics {
     float track, thumbHeight, thumbWidth;
 };
 
-SliderState* State(const FrameMsgHdr* hdr) {
+SliderState* SliderStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<SliderState*>(*hdr->param) : nullptr;
 }
 
@@ -72,7 +72,7 @@ bool Vertical(unsigned frameId) {
     return FrameTestStyles(frameId, CTL_SLIDER_STYLE_VERTICAL) != 0;
 }
 
-Metrics GetMetrics(unsigned frameId) {
+Metrics SliderGetMetrics(unsigned frameId) {
     float m[3] = {0.0f, 0.0f, 0.0f};
     FrameSendMessage(frameId, CTL_SLIDER_MSG_METRICS, reinterpret_cast<uintptr_t>(m), 0);
     return {m[0], m[1], m[2]};
@@ -161,14 +161,14 @@ bool StepTowards(SliderState* s) {
 }
 
 void Geometry(SliderState* s, float width, float height) {
-    Metrics m = GetMetrics(s->frameId);
+    Metrics m = SliderGetMetrics(s->frameId);
     s->thumbWidth = m.thumbWidth;
     s->thumbHeight = m.thumbHeight;
     s->spanX = width - m.thumbWidth;
     s->spanY = height - m.thumbHeight;
 }
 
-void Content(SliderState* s, const FrameContentRecord* r) {
+void SliderContent(SliderState* s, const FrameContentRecord* r) {
     s->width = r->width;
     s->height = r->height;
     Geometry(s, r->width, r->height);
@@ -177,7 +177,7 @@ void Content(SliderState* s, const FrameContentRecord* r) {
         FrameDrawElement(s->frameId, CTL_SLIDER_ELEMENT_THUMB, 0, &thumb, LAYER_THUMB, nullptr);
     }
     if (r->layerMask & CONTENT_TRACK) {
-        float t = GetMetrics(s->frameId).track;
+        float t = SliderGetMetrics(s->frameId).track;
         FrameRectF track = Vertical(s->frameId)
                                ? FrameRectF{r->width / 2 - t / 2, 0.0f, r->width / 2 + t / 2, r->height}
                                : FrameRectF{0.0f, r->height / 2 - t / 2, r->width, r->height / 2 + t / 2};
@@ -185,7 +185,7 @@ void Content(SliderState* s, const FrameContentRecord* r) {
     }
 }
 
-bool DrawElement(unsigned frameId, const FrameElementRecord* e) {
+bool SliderDrawElement(unsigned frameId, const FrameElementRecord* e) {
     if (!e || (e->element != CTL_SLIDER_ELEMENT_TRACK && e->element != CTL_SLIDER_ELEMENT_THUMB))
         return false;
     uint32_t color = e->element == CTL_SLIDER_ELEMENT_TRACK ? 0xFFC8C8C8u
@@ -205,11 +205,11 @@ bool DrawElement(unsigned frameId, const FrameElementRecord* e) {
     return true;
 }
 
-float Along(const SliderState* s, const FrameMouseRecord* r) {
+float SliderAlong(const SliderState* s, const FrameMouseRecord* r) {
     return Vertical(s->frameId) ? r->y : r->x;
 }
 
-void Press(SliderState* s, const FrameMouseRecord* r) {
+void SliderPress(SliderState* s, const FrameMouseRecord* r) {
     if (r->button != 0)
         return;
     unsigned frameId = s->frameId;
@@ -221,28 +221,28 @@ void Press(SliderState* s, const FrameMouseRecord* r) {
     bool vertical = Vertical(frameId);
     if (r->x >= thumb.x0 && r->x < thumb.x1 && r->y >= thumb.y0 && r->y < thumb.y1) {
         float centre = vertical ? (thumb.y0 + thumb.y1) / 2 : (thumb.x0 + thumb.x1) / 2;
-        s->grab = Along(s, r) - centre;
+        s->grab = SliderAlong(s, r) - centre;
         s->flags |= FLAG_DRAGGING;
-        SetFraction(s, FractionAt(s, Along(s, r) - s->grab), true);
+        SetFraction(s, FractionAt(s, SliderAlong(s, r) - s->grab), true);
         return;
     }
-    s->target = FractionAt(s, Along(s, r));
+    s->target = FractionAt(s, SliderAlong(s, r));
     if (StepTowards(s) && FrameIsValid(frameId))
         FrameSetTimer(frameId, STEP_TIMER, FIRST_STEP_DELAY);
 }
 
-void Move(SliderState* s, const FrameMouseRecord* r) {
+void SliderMove(SliderState* s, const FrameMouseRecord* r) {
     if (s->flags & FLAG_DRAGGING)
-        SetFraction(s, FractionAt(s, Along(s, r) - s->grab), true);
+        SetFraction(s, FractionAt(s, SliderAlong(s, r) - s->grab), true);
     else if (r->buttonState & 1)
-        s->target = FractionAt(s, Along(s, r));
+        s->target = FractionAt(s, SliderAlong(s, r));
 }
 
-void Release(SliderState* s, const FrameMouseRecord* r) {
+void SliderRelease(SliderState* s, const FrameMouseRecord* r) {
     if (r->button != 0)
         return;
     if (s->flags & FLAG_DRAGGING) {
-        float f = FractionAt(s, Along(s, r) - s->grab);
+        float f = FractionAt(s, SliderAlong(s, r) - s->grab);
         int64_t steps = Steps(s);
         if (steps > 0)
             f = (float)((double)Snapped(s, f) / (double)steps);
@@ -254,15 +254,15 @@ void Release(SliderState* s, const FrameMouseRecord* r) {
     FrameNotify(s->frameId, CTL_SLIDER_NOTIFY_RELEASED, (uintptr_t)(intptr_t)Value(s), 0);
 }
 
-bool Key(SliderState* s, const FrameKeyRecord* r) {
+bool SliderKey(SliderState* s, const FrameKeyRecord* r) {
     int direction;
     switch (r->key) {
-    case KEY_DOWN:
-    case KEY_RIGHT:
+    case SLIDER_KEY_DOWN:
+    case SLIDER_KEY_RIGHT:
         direction = 1;
         break;
-    case KEY_UP:
-    case KEY_LEFT:
+    case SLIDER_KEY_UP:
+    case SLIDER_KEY_LEFT:
         direction = -1;
         break;
     default:
@@ -274,8 +274,8 @@ bool Key(SliderState* s, const FrameKeyRecord* r) {
     return true;
 }
 
-void SizeQuery(const SliderState* s, const FrameSizeQuery* q) {
-    Metrics m = GetMetrics(s->frameId);
+void SliderSizeQuery(const SliderState* s, const FrameSizeQuery* q) {
+    Metrics m = SliderGetMetrics(s->frameId);
     float steps = (float)(Steps(s) > 0 ? Steps(s) : 0);
     if (Vertical(s->frameId)) {
         float w = m.track > m.thumbWidth ? m.track : m.thumbWidth;
@@ -322,7 +322,7 @@ int CtlSliderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         *hdr->param = s;
         return FrameDefProc(hdr, param1, param2);
     }
-    SliderState* s = State(hdr);
+    SliderState* s = SliderStateOf(hdr);
     if (!s || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {
@@ -332,12 +332,12 @@ int CtlSliderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         *hdr->param = nullptr;
         break;
     case FRAME_MSG_DRAW_ELEMENT:
-        if (DrawElement(hdr->frameId, reinterpret_cast<const FrameElementRecord*>(param1)))
+        if (SliderDrawElement(hdr->frameId, reinterpret_cast<const FrameElementRecord*>(param1)))
             return 1;
         break;
     case FRAME_MSG_CONTENT:
         if (param1)
-            Content(s, reinterpret_cast<const FrameContentRecord*>(param1));
+            SliderContent(s, reinterpret_cast<const FrameContentRecord*>(param1));
         break;
     case FRAME_MSG_CLIENT_CHANGED:
         if (param1) {
@@ -351,20 +351,20 @@ int CtlSliderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         FrameInvalidateLayers(hdr->frameId, CONTENT_THUMB);
         break;
     case FRAME_MSG_KEY_DOWN:
-        if (param1 && Key(s, reinterpret_cast<const FrameKeyRecord*>(param1)))
+        if (param1 && SliderKey(s, reinterpret_cast<const FrameKeyRecord*>(param1)))
             return 1;
         break;
     case FRAME_MSG_BUTTON_DOWN:
         if (param1)
-            Press(s, reinterpret_cast<const FrameMouseRecord*>(param1));
+            SliderPress(s, reinterpret_cast<const FrameMouseRecord*>(param1));
         break;
     case FRAME_MSG_MOUSE_MOVE:
         if (param1)
-            Move(s, reinterpret_cast<const FrameMouseRecord*>(param1));
+            SliderMove(s, reinterpret_cast<const FrameMouseRecord*>(param1));
         break;
     case FRAME_MSG_BUTTON_UP:
         if (param1)
-            Release(s, reinterpret_cast<const FrameMouseRecord*>(param1));
+            SliderRelease(s, reinterpret_cast<const FrameMouseRecord*>(param1));
         break;
     case FRAME_MSG_TIMER:
         if (param1 && reinterpret_cast<const FrameTimerRecord*>(param1)->code == STEP_TIMER) {
@@ -376,7 +376,7 @@ int CtlSliderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case FRAME_MSG_SIZE_QUERY:
         FrameDefProc(hdr, param1, param2);
         if (param1 && reinterpret_cast<const FrameSizeQuery*>(param1)->result)
-            SizeQuery(s, reinterpret_cast<const FrameSizeQuery*>(param1));
+            SliderSizeQuery(s, reinterpret_cast<const FrameSizeQuery*>(param1));
         return 1;
     case CTL_SLIDER_MSG_SET_RANGE: {
         const CtlSliderRange* r = reinterpret_cast<const CtlSliderRange*>(param1);

@@ -22,7 +22,7 @@
 
 namespace {
 
-enum : unsigned { TEXT_CONTENT = 0x40, TEXT_MODEL_CHUNK = 64 };
+enum : unsigned { TEXT_TEXT_CONTENT = 0x40, TEXT_MODEL_CHUNK = 64 };
 
 struct TextState {
     TextState() : models(TEXT_MODEL_CHUNK) {}
@@ -33,11 +33,11 @@ struct TextState {
     uint32_t modelColor = 0xFFFFFFFFu;
 };
 
-TextState* State(const FrameMsgHdr* hdr) {
+TextState* TextStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<TextState*>(*hdr->param) : nullptr;
 }
 
-void CloseModels(TArray<HGrModel>* models) {
+void TextCloseModels(TArray<HGrModel>* models) {
     for (HGrModel model : *models)
         HandleClose(model);
     models->Truncate(0);
@@ -49,8 +49,8 @@ void CopyText(TArray<wchar_t>* out, const wchar_t* text, unsigned length) {
     out->Add(0);
 }
 
-void Relayout(unsigned frameId) {
-    FrameInvalidateLayers(frameId, TEXT_CONTENT);
+void TextRelayout(unsigned frameId) {
+    FrameInvalidateLayers(frameId, TEXT_TEXT_CONTENT);
     FrameRelayout(frameId);
 }
 
@@ -88,8 +88,8 @@ int CtlTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         return FrameDefProc(hdr, param1, param2);
     }
     case FRAME_MSG_DESTROY:
-        if (TextState* st = State(hdr)) {
-            CloseModels(&st->models);
+        if (TextState* st = TextStateOf(hdr)) {
+            TextCloseModels(&st->models);
             delete st;
             *hdr->param = nullptr;
         }
@@ -98,7 +98,7 @@ int CtlTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         break;
     }
 
-    TextState* st = State(hdr);
+    TextState* st = TextStateOf(hdr);
     if (!st)
         return FrameDefProc(hdr, param1, param2);
 
@@ -106,12 +106,12 @@ int CtlTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case FRAME_MSG_CONTENT: {
         const FrameContentRecord* rec = reinterpret_cast<const FrameContentRecord*>(param1);
         const wchar_t* display = st->text.Display();
-        if (!rec || !(rec->layerMask & TEXT_CONTENT) || !display)
+        if (!rec || !(rec->layerMask & TEXT_TEXT_CONTENT) || !display)
             break;
         FrameRectF rect = {0, 0, rec->width, rec->height};
         bool keep = (hdr->styles & CTLTEXT_STYLE_MODEL) != 0;
         if (keep)
-            CloseModels(&st->models);
+            TextCloseModels(&st->models);
         FrameSetText(frameId, display, st->text.DisplayLength(), &rect, CtlTextLayoutFlags(hdr->styles),
                      FRAME_TEXT_STYLE_DEFAULT, st->styleValue, st->color, nullptr, keep ? &st->models : nullptr,
                      FRAME_TEXT_LAYER);
@@ -142,7 +142,7 @@ int CtlTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case FRAME_MSG_DECODED_TEXT: {
         const FrameDecodedText* decoded = reinterpret_cast<const FrameDecodedText*>(param1);
         if (decoded && st->text.Arrived(decoded->text)) {
-            Relayout(frameId);
+            TextRelayout(frameId);
             FrameNotify(frameId, CTLTEXT_NOTIFY_DECODED, decoded->slot, 0);
         }
         break;
@@ -194,13 +194,13 @@ int CtlTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case CTLTEXT_MSG_SET_COLOR:
         if ((uint32_t)param1 != st->color) {
             st->color = (uint32_t)param1;
-            FrameInvalidateLayers(frameId, TEXT_CONTENT);
+            FrameInvalidateLayers(frameId, TEXT_TEXT_CONTENT);
         }
         break;
     case CTLTEXT_MSG_SET_STYLE:
         if ((unsigned)param1 != st->styleValue) {
             st->styleValue = (unsigned)param1;
-            Relayout(frameId);
+            TextRelayout(frameId);
         }
         break;
     case CTLTEXT_MSG_SET_CODED_TEXT:
@@ -217,7 +217,7 @@ int CtlTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             break;
         }
         st->text.SetPlain(reinterpret_cast<const wchar_t*>(param1));
-        Relayout(frameId);
+        TextRelayout(frameId);
         break;
     default:
         break;

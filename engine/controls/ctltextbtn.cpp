@@ -28,9 +28,9 @@ enum : unsigned {
     TBTN_MODEL_CHUNK = 64,
     TBTN_CURSOR = 1,
 
-    KEY_ENTER_ID = 20,
-    KEY_SPACE_ID = 21,
-    KEY_PAD_ENTER_ID = 105,
+    TEXTBTN_KEY_ENTER_ID = 20,
+    TEXTBTN_KEY_SPACE_ID = 21,
+    TEXTBTN_KEY_PAD_ENTER_ID = 105,
 };
 
 struct TextBtnState {
@@ -44,12 +44,12 @@ struct TextBtnState {
     uint32_t modelColor = 0xFFFFFFFFu;
 };
 
-TextBtnState* State(const FrameMsgHdr* hdr) {
+TextBtnState* TextBtnStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<TextBtnState*>(*hdr->param) : nullptr;
 }
 
 bool IsClickKey(unsigned key) {
-    return key == KEY_ENTER_ID || key == KEY_SPACE_ID || key == KEY_PAD_ENTER_ID;
+    return key == TEXTBTN_KEY_ENTER_ID || key == TEXTBTN_KEY_SPACE_ID || key == TEXTBTN_KEY_PAD_ENTER_ID;
 }
 
 void CloseModels(TArray<HGrModel>* models) {
@@ -81,7 +81,7 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         return FrameDefProc(hdr, param1, param2);
     }
     case FRAME_MSG_DESTROY:
-        if (TextBtnState* st = State(hdr)) {
+        if (TextBtnState* st = TextBtnStateOf(hdr)) {
             CloseModels(&st->models);
             delete st;
             *hdr->param = nullptr;
@@ -91,7 +91,7 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         break;
     }
 
-    TextBtnState* st = State(hdr);
+    TextBtnState* st = TextBtnStateOf(hdr);
     if (!st)
         return FrameDefProc(hdr, param1, param2);
     bool onPress = (hdr->styles & CTL_TEXTBTN_STYLE_CLICK_ON_PRESS) != 0;

@@ -36,7 +36,7 @@ namespace {
 
 typedef CtlTextMl::Settings Settings;
 
-const float UNLIMITED = 100000.0f;
+const float TEXTML_UNLIMITED = 100000.0f;
 // Layer flags of the image and bullet materials.
 const unsigned IMAGE_TEXFLAGS = MARKUP_IMAGE_TEXFLAGS, BULLET_TEXFLAGS = 18;
 const unsigned IMAGE_MATERIAL_FLAGS = 0x3E0;
@@ -54,7 +54,7 @@ struct TextMlState {
 
 MarkupBullet* s_bullet;
 
-TextMlState* State(const FrameMsgHdr* hdr) {
+TextMlState* TextMlStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<TextMlState*>(*hdr->param) : nullptr;
 }
 
@@ -218,7 +218,7 @@ void SetCoded(TextMlState* st, const wchar_t* coded) {
 
 void CollectAnchors(TextMlState* st) {
     FreeAnchors(st);
-    FrameRectF area = {0.0f, 0.0f, UNLIMITED, UNLIMITED};
+    FrameRectF area = {0.0f, 0.0f, TEXTML_UNLIMITED, TEXTML_UNLIMITED};
     Run(st, area, nullptr, SkipImage, CollectText);
     CtlTextMlAnchorList list = {st->anchors.Count() ? st->anchors.Ptr() : nullptr, st->anchors.Count()};
     FrameNotify(st->frameId, CTL_TEXTML_NOTIFY_ANCHOR_LIST, (uintptr_t)&list, 0);
@@ -253,10 +253,10 @@ void Rebuild(TextMlState* st, float width, float height) {
     Run(st, area, nullptr, BuildImage, BuildText);
 }
 
-void Measure(TextMlState* st, const FrameSizeQuery* q) {
+void TextMlMeasure(TextMlState* st, const FrameSizeQuery* q) {
     FrameSizeF size = {0.0f, 0.0f};
-    FrameRectF area = {0.0f, 0.0f, q->availWidth > 0.0f ? q->availWidth : UNLIMITED,
-                       q->availHeight > 0.0f ? q->availHeight : UNLIMITED};
+    FrameRectF area = {0.0f, 0.0f, q->availWidth > 0.0f ? q->availWidth : TEXTML_UNLIMITED,
+                       q->availHeight > 0.0f ? q->availHeight : TEXTML_UNLIMITED};
     FrameRectF bounds = {0.0f, 0.0f, 0.0f, 0.0f};
     if (Run(st, area, &bounds, SkipImage, MeasureText) &&
         (bounds.x1 != 0.0f || bounds.x0 != 0.0f || bounds.y0 != 0.0f || bounds.y1 != 0.0f)) {
@@ -279,7 +279,7 @@ const CtlTextMl::AnchorParam* AnchorOf(TextMlState* st, unsigned child) {
     return st->anchorParams[index - 1];
 }
 
-void Copy(TArray<wchar_t>* out, const wchar_t* text, unsigned count) {
+void TextMlCopy(TArray<wchar_t>* out, const wchar_t* text, unsigned count) {
     out->Clear();
     if (text && count)
         out->Append(text, count);
@@ -426,7 +426,7 @@ int CtlTextMlProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             SetCoded(st, coded);
         return result;
     }
-    TextMlState* st = State(hdr);
+    TextMlState* st = TextMlStateOf(hdr);
     if (!st || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {
@@ -452,7 +452,7 @@ int CtlTextMlProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     }
     case FRAME_MSG_SIZE_QUERY:
         FrameDefProc(hdr, param1, param2);
-        Measure(st, reinterpret_cast<const FrameSizeQuery*>(param1));
+        TextMlMeasure(st, reinterpret_cast<const FrameSizeQuery*>(param1));
         return 1;
     case FRAME_MSG_DECODED_TEXT:
         Arrived(st, reinterpret_cast<const FrameDecodedText*>(param1));
@@ -496,7 +496,7 @@ int CtlTextMlProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             AssertFail("decodedText", __FILE__, __LINE__);
             return 0;
         }
-        Copy(out, st->store.Display(), st->store.Display() ? st->store.DisplayLength() : 0);
+        TextMlCopy(out, st->store.Display(), st->store.Display() ? st->store.DisplayLength() : 0);
         return 0;
     }
     case CTL_TEXTML_MSG_GET_CODED_TEXT: {

@@ -49,11 +49,11 @@ struct SelState {
     float numberWidth = 0.0f;
 };
 
-SelState* State(const FrameMsgHdr* hdr) {
+SelState* TextSelState(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<SelState*>(*hdr->param) : nullptr;
 }
 
-void Relayout(unsigned frameId) {
+void TextSelRelayout(unsigned frameId) {
     FrameInvalidateLayers(frameId, SEL_CONTENT_TEXT);
     FrameRelayout(frameId);
 }
@@ -67,7 +67,7 @@ void LoseSelection(unsigned frameId, SelState* st) {
     FrameNotify(frameId, CTL_TEXTSEL_NOTIFY_DESELECTED, 0, 0);
 }
 
-void BuildContent(const FrameMsgHdr* hdr, SelState* st, const FrameContentRecord* rec) {
+void TextSelBuildContent(const FrameMsgHdr* hdr, SelState* st, const FrameContentRecord* rec) {
     unsigned frameId = hdr->frameId;
     float w = rec->width, h = rec->height;
     if (rec->layerMask & SEL_CONTENT_TEXT) {
@@ -93,7 +93,7 @@ void BuildContent(const FrameMsgHdr* hdr, SelState* st, const FrameContentRecord
         FrameSendMessage(frameId, CTL_TEXTSEL_MSG_DRAW_BACKGROUND, reinterpret_cast<uintptr_t>(rec), 0);
 }
 
-void DrawText(unsigned frameId, const FrameTextRecord* text) {
+void TextSelDrawText(unsigned frameId, const FrameTextRecord* text) {
     if (!text || !text->text || !text->rect)
         return;
     uint32_t color = FrameIsEnabled(frameId) ? 0 : SEL_TEXT_DISABLED;
@@ -101,7 +101,7 @@ void DrawText(unsigned frameId, const FrameTextRecord* text) {
                  color, nullptr, nullptr, FRAME_TEXT_LAYER);
 }
 
-void DrawBackground(unsigned frameId, const SelState* st, const FrameContentRecord* rec) {
+void TextSelDrawBackground(unsigned frameId, const SelState* st, const FrameContentRecord* rec) {
     if (!rec || !(rec->layerMask & SEL_CONTENT_BACKGROUND) || !st->selectable)
         return;
     bool over = FrameIsMouseOver(frameId);
@@ -118,7 +118,7 @@ void DrawBackground(unsigned frameId, const SelState* st, const FrameContentReco
     HandleClose(material);
 }
 
-FrameSizeF Measure(unsigned frameId, unsigned styles, const SelState* st, float availW, float availH) {
+FrameSizeF TextSelMeasure(unsigned frameId, unsigned styles, const SelState* st, float availW, float availH) {
     FrameSizeF size = {0, 0};
     float line = FrameGetFontHeight(frameId);
     if (const wchar_t* display = st->text.Display()) {
@@ -164,7 +164,7 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
         return FrameDefProc(hdr, param1, param2);
     }
     case FRAME_MSG_DESTROY:
-        if (SelState* st = State(hdr)) {
+        if (SelState* st = TextSelState(hdr)) {
             delete st;
             *hdr->param = nullptr;
         }
@@ -173,21 +173,21 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
         break;
     }
 
-    SelState* st = State(hdr);
+    SelState* st = TextSelState(hdr);
     if (!st)
         return FrameDefProc(hdr, param1, param2);
 
     switch (hdr->msgId) {
     case FRAME_MSG_CONTENT:
         if (param1)
-            BuildContent(hdr, st, reinterpret_cast<const FrameContentRecord*>(param1));
+            TextSelBuildContent(hdr, st, reinterpret_cast<const FrameContentRecord*>(param1));
         if (!FrameIsValid(frameId))
             return 0;
         break;
     case FRAME_MSG_SIZE_QUERY: {
         const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1);
         if (query && query->result)
-            *query->result = Measure(frameId, hdr->styles, st, query->availWidth, query->availHeight);
+            *query->result = TextSelMeasure(frameId, hdr->styles, st, query->availWidth, query->availHeight);
         break;
     }
     case FRAME_MSG_CLIENT_INSETS:
@@ -319,7 +319,7 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
         if (number->number != st->number || number->width != st->numberWidth) {
             st->number = number->number;
             st->numberWidth = number->width;
-            Relayout(frameId);
+            TextSelRelayout(frameId);
         }
         break;
     }
@@ -342,7 +342,7 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
         bool coded = hdr->msgId == CTL_TEXTSEL_MSG_SET_CODED_TEXT;
         if (!text) {
             st->text.Clear();
-            Relayout(frameId);
+            TextSelRelayout(frameId);
             break;
         }
         bool same = coded ? st->text.HasCoded() : st->text.IsPlain();
@@ -353,16 +353,16 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
                 FrameDecodeText(frameId, st->text.Coded(), 0);
         } else {
             st->text.SetPlain(text);
-            Relayout(frameId);
+            TextSelRelayout(frameId);
         }
         break;
     }
     case CTL_TEXTSEL_MSG_DRAW_TEXT:
     case CTL_TEXTSEL_MSG_DRAW_NUMBER:
-        DrawText(frameId, reinterpret_cast<const FrameTextRecord*>(param1));
+        TextSelDrawText(frameId, reinterpret_cast<const FrameTextRecord*>(param1));
         return 1;
     case CTL_TEXTSEL_MSG_DRAW_BACKGROUND:
-        DrawBackground(frameId, st, reinterpret_cast<const FrameContentRecord*>(param1));
+        TextSelDrawBackground(frameId, st, reinterpret_cast<const FrameContentRecord*>(param1));
         return 1;
     default:
         break;

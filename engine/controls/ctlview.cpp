@@ -40,16 +40,16 @@ struct ViewState {
     FrameSizeF page;        // the page size of the last layout
 };
 
-ViewState* State(const FrameMsgHdr* hdr) {
+ViewState* ViewStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<ViewState*>(*hdr->param) : nullptr;
 }
 
-unsigned Content(unsigned viewId) {
+unsigned ViewContent(unsigned viewId) {
     return FrameGetChild(viewId, CTL_VIEW_CHILD_CONTENT);
 }
 
 unsigned Page(unsigned viewId) {
-    unsigned content = Content(viewId);
+    unsigned content = ViewContent(viewId);
     return content ? FrameGetChild(content, 0) : 0;
 }
 
@@ -77,7 +77,7 @@ int BarPos(unsigned bar) {
 // The page's offset follows the bars: right by the horizontal position's
 // negative, up by the vertical position.
 void MovePage(unsigned viewId) {
-    unsigned content = Content(viewId);
+    unsigned content = ViewContent(viewId);
     if (!content)
         return;
     FramePointF offset = {-(float)BarPos(FrameGetChild(viewId, CTL_VIEW_CHILD_HSCROLL)),
@@ -102,7 +102,7 @@ unsigned CreateChild(unsigned parent, unsigned childId, const CtlViewCreate* c) 
 }
 
 void SetPage(ViewState* v, const CtlViewCreate* c) {
-    unsigned content = Content(v->frameId);
+    unsigned content = ViewContent(v->frameId);
     if (!content)
         return;
     FrameDestroyChildren(content);
@@ -148,7 +148,7 @@ void SetBar(unsigned bar, float inner, float page) {
     FrameSendMessage(bar, CTL_SCROLL_MSG_SET_SIZE, (uintptr_t)(intptr_t)lrintf(inner), 0);
 }
 
-void Layout(ViewState* v, float width, float height) {
+void ViewLayout(ViewState* v, float width, float height) {
     unsigned view = v->frameId;
     unsigned page = Page(view);
     if (!page)
@@ -205,7 +205,7 @@ void Layout(ViewState* v, float width, float height) {
     SetBar(vbar, inner.h, wanted.h);
     SetBar(hbar, inner.w, wanted.w);
 
-    unsigned content = Content(view);
+    unsigned content = ViewContent(view);
     FrameSetMargins(content, FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_FILL_HEIGHT, &r, nullptr);
     FramePointF at = {0.0f, inner.h - wanted.h};
     if ((styles & CTL_VIEW_STYLE_RIGHT_ALIGN) && wanted.w < inner.w)
@@ -294,7 +294,7 @@ void Wheel(ViewState* v, const FrameMouseRecord* r) {
     FrameSendMessage(bar, CTL_SCROLL_MSG_SMOOTH, (uintptr_t)(intptr_t)delta, 0);
 }
 
-void SizeQuery(ViewState* v, const FrameSizeQuery* q) {
+void ViewSizeQuery(ViewState* v, const FrameSizeQuery* q) {
     unsigned page = Page(v->frameId);
     if (!page || !q->result)
         return;
@@ -344,7 +344,7 @@ int CtlViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             SetPage(v, *reinterpret_cast<const CtlViewCreate* const*>(param1));
         return result;
     }
-    ViewState* v = State(hdr);
+    ViewState* v = ViewStateOf(hdr);
     if (!v || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     unsigned msg = hdr->msgId;
@@ -355,12 +355,12 @@ int CtlViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_CLIENT_CHANGED: {
         const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1);
-        Layout(v, r->clientWidth, r->clientHeight);
+        ViewLayout(v, r->clientWidth, r->clientHeight);
         break;
     }
     case FRAME_MSG_SIZE_QUERY:
         FrameDefProc(hdr, param1, param2);
-        SizeQuery(v, reinterpret_cast<const FrameSizeQuery*>(param1));
+        ViewSizeQuery(v, reinterpret_cast<const FrameSizeQuery*>(param1));
         return 1;
     case FRAME_MSG_NOTIFY_CHILD: {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);

@@ -166,7 +166,7 @@ void CFrameImageList::BlitInto(unsigned index, unsigned layer, const Coord2u& of
         GrTextureBltTexture(page, pos, source, rect, levelOffset, bltFlags);
 }
 
-CFrameImageList* Resolve(HFrameImageList list, const char* name) {
+CFrameImageList* ImageResolve(HFrameImageList list, const char* name) {
     if (!list) {
         AssertFail(name, __FILE__, __LINE__);
         return nullptr;
@@ -240,7 +240,7 @@ HFrameImageList FrameImageListCreateFromTexture(unsigned format, unsigned texOp,
 }
 
 void FrameImageListSetImage(HFrameImageList imgList, unsigned format, unsigned texOp, unsigned texFlags) {
-    CFrameImageList* list = Resolve(imgList, "imgList");
+    CFrameImageList* list = ImageResolve(imgList, "imgList");
     if (!list)
         return;
     unsigned layer = list->m_layerCount;
@@ -256,7 +256,7 @@ void FrameImageListSetImage(HFrameImageList imgList, unsigned format, unsigned t
 }
 
 void FrameImageListSetImageSize(HFrameImageList imgList, unsigned materialFlags, unsigned sortOrder) {
-    CFrameImageList* list = Resolve(imgList, "imgList");
+    CFrameImageList* list = ImageResolve(imgList, "imgList");
     if (!list)
         return;
     list->m_materialFlags = materialFlags;
@@ -264,7 +264,7 @@ void FrameImageListSetImageSize(HFrameImageList imgList, unsigned materialFlags,
 }
 
 unsigned FrameImageListAllocImage(HFrameImageList imgList) {
-    CFrameImageList* list = Resolve(imgList, "imgList");
+    CFrameImageList* list = ImageResolve(imgList, "imgList");
     if (!list)
         return 0;
     if (list->m_freeIndices.Count())
@@ -273,14 +273,14 @@ unsigned FrameImageListAllocImage(HFrameImageList imgList) {
 }
 
 void FrameImageListRelease(HFrameImageList imgList, unsigned index) {
-    CFrameImageList* list = Resolve(imgList, "imgList");
+    CFrameImageList* list = ImageResolve(imgList, "imgList");
     if (!list || !list->CheckIndex(index))
         return;
     list->m_freeIndices.Add(index);
 }
 
 FrameSizeF FrameImageListGetImageDims(HFrameImageList imgList) {
-    CFrameImageList* list = Resolve(imgList, "imgList");
+    CFrameImageList* list = ImageResolve(imgList, "imgList");
     if (!list)
         return {0.0f, 0.0f};
     return {(float)list->m_imgDims.x, (float)list->m_imgDims.y};
@@ -288,7 +288,7 @@ FrameSizeF FrameImageListGetImageDims(HFrameImageList imgList) {
 
 HGrMaterial FrameImageListGetImage(HFrameImageList imgList, unsigned index, FramePointF* texDims,
                                    FramePointF* texPos) {
-    CFrameImageList* list = Resolve(imgList, "imgList");
+    CFrameImageList* list = ImageResolve(imgList, "imgList");
     if (!list)
         return nullptr;
     if (!texDims || !texPos) {
@@ -311,7 +311,7 @@ HGrMaterial FrameImageListGetImage(HFrameImageList imgList, unsigned index, Fram
 
 HGrTexture FrameImageListGetDims(HFrameImageList imgList, unsigned index, FramePointF* texDims,
                                  FramePointF* texPos) {
-    CFrameImageList* list = Resolve(imgList, "imgList");
+    CFrameImageList* list = ImageResolve(imgList, "imgList");
     if (!list)
         return nullptr;
     if (!texDims || !texPos) {
@@ -349,7 +349,7 @@ HGrTexture FrameImageListGetDims(HFrameImageList imgList, unsigned index, FrameP
 
 void FrameImageListBlit(HFrameImageList imgList, unsigned index, const Coord2u& offset, HGrTexture source,
                         const Rect2u& sourceRect, unsigned levelOffset, unsigned flags) {
-    CFrameImageList* list = Resolve(imgList, "imgList");
+    CFrameImageList* list = ImageResolve(imgList, "imgList");
     if (!list || !list->CheckIndex(index))
         return;
     list->BlitInto(index, (flags & FRAME_IMAGE_BLIT_LAYER1) ? 1 : 0, offset, source, sourceRect, levelOffset,
@@ -358,7 +358,7 @@ void FrameImageListBlit(HFrameImageList imgList, unsigned index, const Coord2u& 
 
 void FrameImageListDraw(HFrameImageList imgList, unsigned index, HGrTexture source, const Coord2u& srcPos,
                         unsigned levelOffset, unsigned flags) {
-    CFrameImageList* list = Resolve(imgList, "imgList");
+    CFrameImageList* list = ImageResolve(imgList, "imgList");
     if (!list || !list->CheckIndex(index))
         return;
     Rect2u rect = {srcPos.x, srcPos.y, srcPos.x + list->m_imgDims.x, srcPos.y + list->m_imgDims.y};
@@ -367,8 +367,8 @@ void FrameImageListDraw(HFrameImageList imgList, unsigned index, HGrTexture sour
 
 void FrameImageListCopy(HFrameImageList dstList, unsigned dstIndex, HFrameImageList srcList, unsigned srcIndex,
                         unsigned flags) {
-    CFrameImageList* dst = Resolve(dstList, "dstList");
-    CFrameImageList* src = dst ? Resolve(srcList, "srcList") : nullptr;
+    CFrameImageList* dst = ImageResolve(dstList, "dstList");
+    CFrameImageList* src = dst ? ImageResolve(srcList, "srcList") : nullptr;
     if (!dst || !src)
         return;
     if (!(dst->m_imgDims.x == src->m_imgDims.x && dst->m_imgDims.y == src->m_imgDims.y)) {

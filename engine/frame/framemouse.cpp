@@ -42,7 +42,7 @@ struct MouseState {
 
 MouseState s_mouse;
 
-bool Alive(const Frame* frame, unsigned frameId) {
+bool MouseAlive(const Frame* frame, unsigned frameId) {
     return frameId && FrameFind(frameId) == frame;
 }
 
@@ -142,13 +142,13 @@ unsigned TestFrame(Frame* frame, float x, float y) {
     unsigned element = Contains(rect, x, y) ? 1 : 0;
     FrameHitRecord hit = {x - rect.x0, y - rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0, &element};
     FrameSendInternal(frame, FRAME_MSG_HIT_NONCLIENT, reinterpret_cast<uintptr_t>(&hit), 0);
-    if (!Alive(frame, frameId))
+    if (!MouseAlive(frame, frameId))
         return 0;
     if (element == 1) {
         const FrameRectF& client = ClientRectOf(frame);
         hit = FrameHitRecord{x - client.x0, y - client.y0, client.x1 - client.x0, client.y1 - client.y0, &element};
         FrameSendInternal(frame, FRAME_MSG_HIT_CLIENT, reinterpret_cast<uintptr_t>(&hit), 0);
-        if (!Alive(frame, frameId))
+        if (!MouseAlive(frame, frameId))
             return 0;
     }
     return element;
@@ -167,15 +167,15 @@ void SetRole(Frame** role, Frame* next, unsigned bit, unsigned msgId) {
     *role = nullptr;
     if (old) {
         FrameStateChange(old, 0, bit, 0);
-        if (Alive(old, oldId))
+        if (MouseAlive(old, oldId))
             FrameSendInternal(old, msgId, 0, 0);
-        if (!Alive(old, oldId))
+        if (!MouseAlive(old, oldId))
             oldId = 0;
     }
-    if (next && Alive(next, nextId) && !*role) {
+    if (next && MouseAlive(next, nextId) && !*role) {
         *role = next;
         FrameStateChange(next, bit, 0, 0);
-        if (Alive(next, nextId))
+        if (MouseAlive(next, nextId))
             FrameSendInternal(next, msgId, 1, 0);
     }
     if (role == &s_mouse.focus) {
@@ -185,7 +185,7 @@ void SetRole(Frame** role, Frame* next, unsigned bit, unsigned msgId) {
     }
 }
 
-void SetFocus(Frame* next) {
+void MouseSetFocus(Frame* next) {
     if (s_mouse.focus != next)
         SetRole(&s_mouse.focus, next, FRAME_STATE_MOUSE_FOCUS, FRAME_MSG_MOUSE_OVER);
 }
@@ -210,7 +210,7 @@ void SetNonClientFocus(Frame* next) {
 // area was hit.
 void UpdateFocus(Frame* hit, unsigned element) {
     SetNonClientFocus(hit);
-    SetFocus(hit && element == 1 ? hit : nullptr);
+    MouseSetFocus(hit && element == 1 ? hit : nullptr);
 }
 
 FrameDragRecord DragRecord(const Frame* frame, const EventMouseRecord& evt, intptr_t dropResult) {
@@ -263,7 +263,7 @@ bool DropCheck(const EventMouseRecord& evt) {
     if (Frame* target = s_mouse.dragTarget) {
         unsigned targetId = target->Id();
         SendDragOver(target, evt, FRAME_MSG_DRAG_OVER);
-        if (s_mouse.dropResult && Alive(target, targetId))
+        if (s_mouse.dropResult && MouseAlive(target, targetId))
             SendDragOver(target, evt, FRAME_MSG_DROP);
     }
     if (s_mouse.drag.active)
@@ -306,7 +306,7 @@ void Capture(Frame* frame, const EventMouseRecord& evt) {
     }
     FrameMouseRecord record = MouseRecord(frame, evt, evt.button, true);
     SendMouse(frame, FRAME_MSG_BUTTON_DOWN, record);
-    if (Alive(frame, frameId))
+    if (MouseAlive(frame, frameId))
         FrameNotifyInternal(frame, FRAME_NOTIFY_MOUSE, reinterpret_cast<uintptr_t>(&record), 0);
 }
 
@@ -377,7 +377,7 @@ void ReleaseRoles(Frame* frame, bool destroying) {
         FreeNode(node);
         FrameMouseRecord record = MouseRecord(frame, s_mouse.last, button, false);
         SendMouse(frame, FRAME_MSG_BUTTON_UP, record);
-        if (!destroying && !Alive(frame, frameId))
+        if (!destroying && !MouseAlive(frame, frameId))
             return;
     }
     if (s_mouse.dragSource == frame && s_mouse.drag.active) {
@@ -389,7 +389,7 @@ void ReleaseRoles(Frame* frame, bool destroying) {
     if (s_mouse.dragTarget == frame)
         SetDragTarget(nullptr);
     if (s_mouse.focus == frame)
-        SetFocus(nullptr);
+        MouseSetFocus(nullptr);
     if (s_mouse.nonclientFocus == frame)
         SetNonClientFocus(nullptr);
     if (destroying && s_mouse.ephemeral == frame) {
@@ -455,7 +455,7 @@ void FrameMouseClassPushed(Frame* frame) {
     if (old && !IsInside(frame, old))
         FrameDestroy(old->Id());
     // Destroying the old frame passed the role to its ancestor.
-    if (Alive(frame, frameId))
+    if (MouseAlive(frame, frameId))
         s_mouse.ephemeral = frame;
 }
 
@@ -645,7 +645,7 @@ void FrameMouseOnDelta(const EventHdr& hdr, const void* data) {
 
 void FrameMouseOnLeave(const EventHdr&, const void*) {
     s_mouse.outside = true;
-    SetFocus(nullptr);
+    MouseSetFocus(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -683,7 +683,7 @@ void FrameDragStart(unsigned sourceFrameId, unsigned dragButton, unsigned mode, 
     if (s_mouse.drag.active) {
         s_mouse.dropResult = 0;
         EndDrag();
-        if (!Alive(source, sourceFrameId))
+        if (!MouseAlive(source, sourceFrameId))
             return;
     }
     void* copy = const_cast<void*>(data);
@@ -699,7 +699,7 @@ void FrameDragStart(unsigned sourceFrameId, unsigned dragButton, unsigned mode, 
     s_mouse.drag = DragState{true, dragButton, mode, dragKind, copy, dataSize != 0};
     s_mouse.dragSource = source;
     s_mouse.dropResult = -1;
-    SetFocus(source);
+    MouseSetFocus(source);
     Reevaluate(s_mouse.last);
 }
 

@@ -67,7 +67,7 @@ const unsigned ELEMENT_CURSOR[13] = {0, 0, 0, 0, 5, 4, 5, 4, 3, 2, 3, 2, 0};
 
 // ---- table ----
 
-unsigned LowerBound(const FrameNonClient* key) {
+unsigned NcLowerBound(const FrameNonClient* key) {
     unsigned lo = 0, hi = s_table.Count();
     while (lo < hi) {
         unsigned mid = (lo + hi) / 2;
@@ -80,13 +80,13 @@ unsigned LowerBound(const FrameNonClient* key) {
 }
 
 NcEntry* Find(const FrameNonClient* key) {
-    unsigned index = LowerBound(key);
+    unsigned index = NcLowerBound(key);
     return index < s_table.Count() && s_table[index]->key == key ? s_table[index] : nullptr;
 }
 
 NcEntry* FindOrInsert(Frame* frame) {
     const FrameNonClient* key = &frame->m_nonclient;
-    unsigned index = LowerBound(key);
+    unsigned index = NcLowerBound(key);
     if (index < s_table.Count() && s_table[index]->key == key)
         return s_table[index];
     void* mem = ALLOC(sizeof(NcEntry), 0);
@@ -449,7 +449,7 @@ void FrameNonClientDestruct(Frame* frame) {
         s_focus.frame = nullptr;
     }
     const FrameNonClient* key = &frame->m_nonclient;
-    unsigned index = LowerBound(key);
+    unsigned index = NcLowerBound(key);
     if (index >= s_table.Count() || s_table[index]->key != key)
         return;
     NcEntry* entry = s_table[index];

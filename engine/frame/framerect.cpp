@@ -27,8 +27,8 @@ static unsigned s_bufferH;
 
 static const float UNLIMITED = 100000.0f;
 
-static inline float Min(float a, float b) { return a < b ? a : b; }
-static inline float Max(float a, float b) { return a > b ? a : b; }
+static inline float RectMin(float a, float b) { return a < b ? a : b; }
+static inline float RectMax(float a, float b) { return a > b ? a : b; }
 static inline float Width(const FrameRectF& r) { return r.x1 - r.x0; }
 static inline float Height(const FrameRectF& r) { return r.y1 - r.y0; }
 
@@ -67,7 +67,7 @@ void FrameRectComputeRootSize(unsigned width, unsigned height) {
     float s = FrameGetFontScale();
     float w = (float)width, h = (float)height;
     if (width < 792 || height < 536) {
-        float k = Min(h / 536.0f, w / 792.0f);
+        float k = RectMin(h / 536.0f, w / 792.0f);
         if (k > 0.0f) {
             w /= k;
             h /= k;
@@ -209,17 +209,17 @@ static FrameRectF ReadPlacement(const FrameRectPart& part, FrameSizeF parent) {
     switch (f & (FRAME_PLACE_LEFT | FRAME_PLACE_RIGHT)) {
         case FRAME_PLACE_LEFT: r.x0 = p[0]; r.x1 = p[2]; break;
         case FRAME_PLACE_RIGHT: r.x0 = parent.w - p[0]; r.x1 = parent.w - p[2]; break;
-        case FRAME_PLACE_LEFT | FRAME_PLACE_RIGHT: r.x0 = p[0]; r.x1 = Max(p[0], parent.w - p[2]); break;
+        case FRAME_PLACE_LEFT | FRAME_PLACE_RIGHT: r.x0 = p[0]; r.x1 = RectMax(p[0], parent.w - p[2]); break;
         default: r.x0 = parent.w / 2 - p[0]; r.x1 = parent.w / 2 + p[2]; break;
     }
     switch (f & (FRAME_PLACE_BOTTOM | FRAME_PLACE_TOP)) {
         case FRAME_PLACE_BOTTOM: r.y0 = p[1]; r.y1 = p[3]; break;
         case FRAME_PLACE_TOP: r.y0 = parent.h - p[1]; r.y1 = parent.h - p[3]; break;
-        case FRAME_PLACE_BOTTOM | FRAME_PLACE_TOP: r.y0 = p[1]; r.y1 = Max(p[1], parent.h - p[3]); break;
+        case FRAME_PLACE_BOTTOM | FRAME_PLACE_TOP: r.y0 = p[1]; r.y1 = RectMax(p[1], parent.h - p[3]); break;
         default: r.y0 = parent.h / 2 - p[1]; r.y1 = parent.h / 2 + p[3]; break;
     }
-    r.x0 = Min(r.x0, r.x1);
-    r.y0 = Min(r.y0, r.y1);
+    r.x0 = RectMin(r.x0, r.x1);
+    r.y0 = RectMin(r.y0, r.y1);
     return r;
 }
 
@@ -427,12 +427,12 @@ static FrameRectF Insets(Frame* frame) {
 static FrameSizeF CalcDims(Frame* frame, FrameSizeF limits) {
     unsigned frameId = frame->Id();
     FrameSizeI minimum = MinSize(frame);
-    float lw = limits.w <= 0.0f ? UNLIMITED : Max(limits.w, (float)minimum.w);
-    float lh = limits.h <= 0.0f ? UNLIMITED : Max(limits.h, (float)minimum.h);
+    float lw = limits.w <= 0.0f ? UNLIMITED : RectMax(limits.w, (float)minimum.w);
+    float lh = limits.h <= 0.0f ? UNLIMITED : RectMax(limits.h, (float)minimum.h);
     FrameRectF in = Insets(frame);
     if (Gone(frameId, frame))
         return FrameSizeF{0, 0};
-    FrameSizeF avail = {Max(lw - in.x0 - in.x1, 0.0f), Max(lh - in.y0 - in.y1, 0.0f)};
+    FrameSizeF avail = {RectMax(lw - in.x0 - in.x1, 0.0f), RectMax(lh - in.y0 - in.y1, 0.0f)};
     FrameSizeF result = {0, 0};
     FrameSizeQuery query = {avail.w, avail.h, &result};
     FrameSendInternal(frame, FRAME_MSG_SIZE_QUERY, (uintptr_t)&query, 0);
@@ -441,9 +441,9 @@ static FrameSizeF CalcDims(Frame* frame, FrameSizeF limits) {
     if (result.w == 0.0f || result.h == 0.0f) {
         FormPair def = FormGetDefSize(frame);
         if (result.w == 0.0f)
-            result.w = Min(avail.w, (float)def.x);
+            result.w = RectMin(avail.w, (float)def.x);
         if (result.h == 0.0f)
-            result.h = Min(avail.h, (float)def.y);
+            result.h = RectMin(avail.h, (float)def.y);
     }
     if (result.w == 0.0f || result.h == 0.0f) {
         FrameSizeF items = FrameLayoutMeasureItems(frame, avail);
@@ -623,8 +623,8 @@ static FrameRectF Wanted(Frame* frame) {
             h = dims.h;
     }
     FrameSizeI minimum = MinSize(frame);
-    w = Max(w, (float)minimum.w);
-    h = Max(h, (float)minimum.h);
+    w = RectMax(w, (float)minimum.w);
+    h = RectMax(h, (float)minimum.h);
 
     float x = 0.0f, y = 0.0f;
     unsigned flags = frame->m_rect.m_placeFlags;
@@ -653,8 +653,8 @@ static FrameRectF Wanted(Frame* frame) {
     }
     r.x1 = r.x0 + w;
     r.y1 = r.y0 + h;
-    r.x0 = Min(r.x0, r.x1);
-    r.y0 = Min(r.y0, r.y1);
+    r.x0 = RectMin(r.x0, r.x1);
+    r.y0 = RectMin(r.y0, r.y1);
     return r;
 }
 
@@ -682,7 +682,7 @@ static bool Apply(Frame* frame, FrameRectF r) {
     if (styles & FRAME_STYLE_POPUP) {
         float dx = r.x0 < 0.0f ? -r.x0 : (r.x1 > s_rootW ? s_rootW - r.x1 : 0.0f);
         float dy = r.y0 < 0.0f ? -r.y0 : (r.y1 > s_rootH ? s_rootH - r.y1 : 0.0f);
-        r = FrameRectF{Max(r.x0 + dx, 0.0f), Max(r.y0 + dy, 0.0f), Min(r.x1 + dx, s_rootW), Min(r.y1 + dy, s_rootH)};
+        r = FrameRectF{RectMax(r.x0 + dx, 0.0f), RectMax(r.y0 + dy, 0.0f), RectMin(r.x1 + dx, s_rootW), RectMin(r.y1 + dy, s_rootH)};
     }
     bool rectUnchanged = FrameRectEqual(r, part.m_frameRect);
     bool sizeUnchanged = rectUnchanged || (fabsf(Width(r) - Width(part.m_frameRect)) < 0.1f &&
@@ -715,7 +715,7 @@ static bool Apply(Frame* frame, FrameRectF r) {
         clip = Screen();
     } else if ((styles & FRAME_STYLE_CLIP) || frame->state.Test(FRAME_STATE_CLIP)) {
         const FrameRectF& pc = parent->m_rect.m_clipRect;
-        clip = FrameRectF{Max(client.x0, pc.x0), Max(client.y0, pc.y0), Min(client.x1, pc.x1), Min(client.y1, pc.y1)};
+        clip = FrameRectF{RectMax(client.x0, pc.x0), RectMax(client.y0, pc.y0), RectMin(client.x1, pc.x1), RectMin(client.y1, pc.y1)};
     } else if (styles & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY)) {
         clip = Screen();
     } else {

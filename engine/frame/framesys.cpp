@@ -38,7 +38,7 @@ static void** s_captureBits;
 static void** s_bufferBits;
 static unsigned s_captureNumber;
 
-static int s_showCount;
+static int s_sysShowCount;
 static int s_fontScaleStep;
 
 // Handlers in the order they are registered.
@@ -180,7 +180,7 @@ void FrameSystemReset() {
     if (s_device)
         HandleClose(s_device);
     s_device = nullptr;
-    s_showCount = 0;
+    s_sysShowCount = 0;
     s_rendering = false;
     s_pendingRender = 0.0f;
     s_clearPending = false;
@@ -194,16 +194,16 @@ bool FrameIsInitialized() {
 }
 
 void FrameShowInterface(bool show) {
-    bool wasShown = s_showCount >= 0;
-    s_showCount += show ? 1 : -1;
-    if (wasShown != (s_showCount >= 0)) {
-        FrameCacheSetInterfaceHidden(s_showCount < 0);
+    bool wasShown = s_sysShowCount >= 0;
+    s_sysShowCount += show ? 1 : -1;
+    if (wasShown != (s_sysShowCount >= 0)) {
+        FrameCacheSetInterfaceHidden(s_sysShowCount < 0);
         FrameCacheInvalidateOrder();
     }
 }
 
 bool FrameIsInterfaceShown() {
-    return s_showCount >= 0;
+    return s_sysShowCount >= 0;
 }
 
 void FrameSetLanguage(unsigned language, unsigned use) {

@@ -23,7 +23,7 @@ static bool IsMarker(const CTimer::Node* node) {
     return isinf(node->period) != 0;
 }
 
-static void NodeFree(CTimer::Node* node) {
+static void TimerNodeFree(CTimer::Node* node) {
     node->link.Unlink();
     node->~Node();
     BlockPoolFree(&s_timerPool, node);
@@ -70,7 +70,7 @@ void CTimer::Kill(unsigned code) {
     while (node) {
         Node* next = m_list.Next(node);
         if (!IsMarker(node) && node->code == code)
-            NodeFree(node);
+            TimerNodeFree(node);
         node = next;
     }
     LeaveWhenEmpty(this);
@@ -83,7 +83,7 @@ void CTimer::Clear() {
         if (IsMarker(node))
             node->link.Unlink();
         else
-            NodeFree(node);
+            TimerNodeFree(node);
     }
     m_link.Unlink();
 }
@@ -103,7 +103,7 @@ static void AdvanceFrame(CTimer* timers, float seconds) {
         if (node->period > node->elapsed)
             continue;
         FrameTimerRecord record = {node->code, node->elapsed};
-        NodeFree(node);
+        TimerNodeFree(node);
         LeaveWhenEmpty(timers);
         FrameSendInternal(timers->m_frame, FRAME_MSG_TIMER, reinterpret_cast<uintptr_t>(&record), 0);
         if (!marker.link.IsLinked())

@@ -9,7 +9,7 @@ namespace {
 const float TOLERANCE = 1.0f;
 const float SET_BOX_LIMIT = 1000000.0f;
 
-float EstimateSqrt(float x) {
+float BoundEstimateSqrt(float x) {
     MathSqrtEstimate(&x);
     return x;
 }
@@ -62,7 +62,7 @@ void GrBoundFromBox(GrBound* bound, const MathVec3* min, const MathVec3* max) {
     bound->m_center = {(min->x + max->x) * 0.5f, (min->y + max->y) * 0.5f, (min->z + max->z) * 0.5f};
     bound->m_boxExtent = {(max->x - min->x) * 0.5f, (max->y - min->y) * 0.5f, (max->z - min->z) * 0.5f};
     const MathVec3& e = bound->m_boxExtent;
-    bound->m_sphereRadius = EstimateSqrt(e.x * e.x + e.y * e.y + e.z * e.z);
+    bound->m_sphereRadius = BoundEstimateSqrt(e.x * e.x + e.y * e.y + e.z * e.z);
     CheckTolerance(bound);
 }
 
@@ -99,7 +99,7 @@ void GrBoundFromPoints(GrBound* bound, unsigned count, const MathVec3* first, un
         if (d2 > best)
             best = d2;
     }
-    bound->m_sphereRadius = EstimateSqrt(best);
+    bound->m_sphereRadius = BoundEstimateSqrt(best);
     CheckTolerance(bound);
 }
 
@@ -195,7 +195,7 @@ bool GrBoundTestFrustum(const GrBound* bound, const MathPlane planes[5], float d
 bool GrSphereHitsRay(const GrSphere* sphere, const MathVec3* origin, const MathVec3* direction, float spread) {
     MathVec3 offset;
     float t = RayOffset(sphere, origin, direction, &offset);
-    float len = EstimateSqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+    float len = BoundEstimateSqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
     return len <= sphere->radius + t * spread;
 }
 
@@ -206,7 +206,7 @@ float GrSphereRayDistance(const GrSphere* sphere, const MathVec3* origin, const 
     float r2 = sphere->radius * sphere->radius;
     if (off2 > r2)
         return INFINITY;
-    float dist = t - EstimateSqrt(r2 - off2);
+    float dist = t - BoundEstimateSqrt(r2 - off2);
     return dist > 0.0f ? dist : 0.0f;
 }
 
@@ -226,7 +226,7 @@ void GrBoundModelsAroundPoint(unsigned count, const HGrModel* models, const Math
             if (b.m_sphereRadius == 0.0f)
                 continue;
             float dx = b.m_center.x - point->x, dy = b.m_center.y - point->y;
-            float r = b.m_sphereRadius + EstimateSqrt(dx * dx + dy * dy);
+            float r = b.m_sphereRadius + BoundEstimateSqrt(dx * dx + dy * dy);
             if (r > *reach)
                 *reach = r;
             if (b.m_center.z - b.m_sphereRadius < zRange[0])

@@ -43,7 +43,7 @@ MathVec3 Scale(const MathVec3& a, float s) {
     return {a.x * s, a.y * s, a.z * s};
 }
 
-float Dot(const MathVec3& a, const MathVec3& b) {
+float ClothDot(const MathVec3& a, const MathVec3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
@@ -187,7 +187,7 @@ void RelaxConstraints(ClothParticleSet* set) {
     for (const ClothConstraint& c : set->constraints) {
         MathVec3 d = Sub(p[c.j], p[c.i]);
         float r = c.restLength;
-        float s = r * r + Dot(d, d);
+        float s = r * r + ClothDot(d, d);
         float invS = s, invTwoR = 2.0f * r;
         MathRecipEstimate(&invS);
         MathRecipEstimate(&invTwoR);
@@ -211,7 +211,7 @@ bool Collide(GrCloth* cloth, const ClothCollider& col, const GrMatrix* transform
     MathVec3 centre, axis;
     GrMatrixTransformPoint(&centre, m, &col.position);
     GrMatrixTransformVector(&axis, m, &col.direction);
-    float len = Dot(axis, axis);
+    float len = ClothDot(axis, axis);
     MathRsqrtEstimate(&len);
     axis = Scale(axis, len);
     float rho = col.radius * GrMatrixGetMaxScale(m);
@@ -221,24 +221,24 @@ bool Collide(GrCloth* cloth, const ClothCollider& col, const GrMatrix* transform
         switch (col.type) {
         case GR_CLOTH_COLLIDER_CYLINDER: {
             MathVec3 d = Sub(p, centre);
-            float t = Dot(d, axis);
+            float t = ClothDot(d, axis);
             if (t >= 0.0f) {
                 MathVec3 w = Sub(d, Scale(axis, t));
-                float w2 = Dot(w, w);
+                float w2 = ClothDot(w, w);
                 if (w2 < rho2)
                     p = Add(Add(centre, Scale(axis, t)), Scale(w, rho / ((w2 + rho2) / (2.0f * rho) + TINY)));
             }
             break;
         }
         case GR_CLOTH_COLLIDER_PLANE: {
-            float pa = Dot(p, axis), ca = Dot(centre, axis);
+            float pa = ClothDot(p, axis), ca = ClothDot(centre, axis);
             if (pa < ca)
                 p = Add(p, Scale(axis, ca - pa));
             break;
         }
         case GR_CLOTH_COLLIDER_SPHERE: {
             MathVec3 d = Sub(p, centre);
-            float d2 = Dot(d, d);
+            float d2 = ClothDot(d, d);
             if (d2 < rho2)
                 p = Add(centre, Scale(d, rho / ((d2 + rho2) / (2.0f * rho) + TINY)));
             break;
@@ -274,7 +274,7 @@ void ComputeNormals(GrCloth* cloth) {
     }
     if (cloth->m_flags & GR_CLOTH_NORMALIZE) {
         for (unsigned v = 0; v < count; ++v) {
-            float s = Dot(n[v], n[v]);
+            float s = ClothDot(n[v], n[v]);
             float y0 = FloatOfBits((0xBE800000u - BitsOfFloat(s)) >> 1);
             float y = y0 * (1.47f - 0.47f * s * y0 * y0);
             n[v] = Scale(n[v], y);
@@ -691,7 +691,7 @@ void GrClothAdvance(HGrCloth cloth, float elapsed, unsigned iterations, HGrModel
     }
 
     MathVec3 d = Sub(Translation(r), Translation(c->m_root));
-    if (Dot(d, d) > 1600.0f) {
+    if (ClothDot(d, d) > 1600.0f) {
         for (unsigned v = 0; v < set->count; ++v) {
             cur[v] = Add(cur[v], d);
             prev[v] = Add(prev[v], d);
@@ -710,7 +710,7 @@ void GrClothAdvance(HGrCloth cloth, float elapsed, unsigned iterations, HGrModel
     // Air drag: the root's own motion over the step, as a wind against it.
     MathVec3 a = *acceleration;
     MathVec3 v = Sub(Translation(c->m_rootPrev), Translation(c->m_root));
-    float speed = Dot(v, v);
+    float speed = ClothDot(v, v);
     MathSqrtEstimate(&speed);
     if (speed > TINY && !jump)
         a = Add(a, Scale(v, 30.0f / mass));

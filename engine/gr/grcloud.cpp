@@ -39,12 +39,12 @@ const float ROUND_LIMIT = (float)0x3FFFFF;
 const unsigned FVF_POSITION_NORMAL = 0x5;
 const unsigned HALVE_COLOR = 0x2000;
 
-MathVec3 Add(MathVec3 a, MathVec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-MathVec3 Sub(MathVec3 a, MathVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-MathVec3 Scale(MathVec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(MathVec3 a, MathVec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+MathVec3 CloudAdd(MathVec3 a, MathVec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+MathVec3 CloudSub(MathVec3 a, MathVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+MathVec3 CloudScale(MathVec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float CloudDot(MathVec3 a, MathVec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-float Rand() {
+float CloudRand() {
     return (float)rand();
 }
 
@@ -115,11 +115,11 @@ float PlaneValue(const CloudObstacle& o, const MathVec3& p) {
 }
 
 MathVec3 WithoutNormal(const MathVec3& v, const MathVec3& n) {
-    return Sub(v, Scale(n, Dot(n, v)));
+    return CloudSub(v, CloudScale(n, CloudDot(n, v)));
 }
 
 // Tests a moved particle against the obstacles; false when it dies.
-bool Collide(const GrCloud* cloud, CloudParticle* p, MathVec3 q, MathVec3 w, float t) {
+bool CloudCollide(const GrCloud* cloud, CloudParticle* p, MathVec3 q, MathVec3 w, float t) {
     for (const CloudObstacle& o : cloud->m_obstacleArray) {
         float s1 = PlaneValue(o, p->position);
         if (s1 > 0.0f)
@@ -133,9 +133,9 @@ bool Collide(const GrCloud* cloud, CloudParticle* p, MathVec3 q, MathVec3 w, flo
             return false;                       // logged when the obstacles were set
         MathVec3 n = {o.plane[0], o.plane[1], o.plane[2]};
         float f = s0 / (s0 - s1);
-        p->position = Add(Scale(q, 1.0f - f), Scale(p->position, f));
-        p->velocity = Add(Scale(p->velocity, f), Scale(w, 1.0f - f));
-        if (PlaneValue(o, Add(p->position, p->velocity)) > 0.0f) {
+        p->position = CloudAdd(CloudScale(q, 1.0f - f), CloudScale(p->position, f));
+        p->velocity = CloudAdd(CloudScale(p->velocity, f), CloudScale(w, 1.0f - f));
+        if (PlaneValue(o, CloudAdd(p->position, p->velocity)) > 0.0f) {
             p->velocity = WithoutNormal(p->velocity, n);
             w = WithoutNormal(w, n);
             p->acceleration = WithoutNormal(p->acceleration, n);
@@ -145,8 +145,8 @@ bool Collide(const GrCloud* cloud, CloudParticle* p, MathVec3 q, MathVec3 w, flo
             continue;
         }
         if (o.type == GR_CLOUD_OBSTACLE_BOUNCE) {
-            p->velocity = Sub(p->velocity, Scale(n, 2.0f * Dot(n, p->velocity)));
-            w = Sub(w, Scale(n, 2.0f * Dot(n, w)));
+            p->velocity = CloudSub(p->velocity, CloudScale(n, 2.0f * CloudDot(n, p->velocity)));
+            w = CloudSub(w, CloudScale(n, 2.0f * CloudDot(n, w)));
         } else {
             // Sliding keeps only the motion along the plane; otherwise the
             // rest of the step would carry the particle through it.
@@ -154,9 +154,9 @@ bool Collide(const GrCloud* cloud, CloudParticle* p, MathVec3 q, MathVec3 w, flo
             w = WithoutNormal(w, n);
             p->acceleration = WithoutNormal(p->acceleration, n);
         }
-        p->velocity = Sub(p->velocity, Scale(p->velocity, o.friction));
-        w = Sub(w, Scale(w, o.friction));
-        p->position = Add(p->position, Scale(p->velocity, t * (1.0f - f)));
+        p->velocity = CloudSub(p->velocity, CloudScale(p->velocity, o.friction));
+        w = CloudSub(w, CloudScale(w, o.friction));
+        p->position = CloudAdd(p->position, CloudScale(p->velocity, t * (1.0f - f)));
     }
     return true;
 }
@@ -174,11 +174,11 @@ void StepParticles(GrCloud* cloud, float t, unsigned first, Box* box) {
         bool alive = !(p->age > p->lifetime);
         if (alive) {
             MathVec3 q = p->position, w = p->velocity;
-            MathVec3 dv = Scale(Sub(p->acceleration, Scale(w, cloud->m_drag)), t);
-            p->position = Add(p->position, Scale(Add(w, Scale(dv, 0.5f)), t));
-            p->velocity = Add(p->velocity, dv);
+            MathVec3 dv = CloudScale(CloudSub(p->acceleration, CloudScale(w, cloud->m_drag)), t);
+            p->position = CloudAdd(p->position, CloudScale(CloudAdd(w, CloudScale(dv, 0.5f)), t));
+            p->velocity = CloudAdd(p->velocity, dv);
             if (obstacles)
-                alive = Collide(cloud, p, q, w, t);
+                alive = CloudCollide(cloud, p, q, w, t);
         }
         if (!alive) {
             unsigned last = particles.Count() - 1;
@@ -198,16 +198,16 @@ void StepParticles(GrCloud* cloud, float t, unsigned first, Box* box) {
 struct Path {
     MathVec3 a, b, c, d;
     void Set(MathVec3 p0, MathVec3 p1, MathVec3 t0, MathVec3 t1) {
-        a = Add(Add(Sub(Scale(p0, 2.0f), Scale(p1, 2.0f)), t0), t1);
-        b = Sub(Sub(Sub(Scale(p1, 3.0f), Scale(p0, 3.0f)), Scale(t0, 2.0f)), t1);
+        a = CloudAdd(CloudAdd(CloudSub(CloudScale(p0, 2.0f), CloudScale(p1, 2.0f)), t0), t1);
+        b = CloudSub(CloudSub(CloudSub(CloudScale(p1, 3.0f), CloudScale(p0, 3.0f)), CloudScale(t0, 2.0f)), t1);
         c = t0;
         d = p0;
     }
     MathVec3 Point(float u) const {
-        return Add(Scale(Add(Scale(Add(Scale(a, u), b), u), c), u), d);
+        return CloudAdd(CloudScale(CloudAdd(CloudScale(CloudAdd(CloudScale(a, u), b), u), c), u), d);
     }
     MathVec3 Tangent(float u) const {
-        return Add(Scale(Add(Scale(a, 3.0f * u), Scale(b, 2.0f)), u), c);
+        return CloudAdd(CloudScale(CloudAdd(CloudScale(a, 3.0f * u), CloudScale(b, 2.0f)), u), c);
     }
 };
 
@@ -242,7 +242,7 @@ void EmitterStep(GrCloud* cloud, CloudEmitter* e, float dt, Box* box) {
     }
     const GrMatrix& m = e->matrix;
     const MathVec3 C = {m.m[0][3], m.m[1][3], m.m[2][3]};
-    const MathVec3 Vc = Scale(Sub(C, e->prevPosition), 1.0f / dt);
+    const MathVec3 Vc = CloudScale(CloudSub(C, e->prevPosition), 1.0f / dt);
     const MathVec3 row0 = {m.m[0][0], m.m[0][1], m.m[0][2]};
     const MathVec3 row1 = {m.m[1][0], m.m[1][1], m.m[1][2]};
 
@@ -252,7 +252,7 @@ void EmitterStep(GrCloud* cloud, CloudEmitter* e, float dt, Box* box) {
     const unsigned meshVertices = mesh.Count() / 2;
 
     Path path;
-    path.Set(e->prevPosition, C, Scale(e->prevVelocity, dt), Scale(Vc, dt));
+    path.Set(e->prevPosition, C, CloudScale(e->prevVelocity, dt), CloudScale(Vc, dt));
 
     e->accumulator = acc;
     const float maxAge = cloud->m_lifetime.min + cloud->m_lifetime.size;
@@ -276,14 +276,14 @@ void EmitterStep(GrCloud* cloud, CloudEmitter* e, float dt, Box* box) {
         switch (e->shape) {
             case GR_CLOUD_EMITTER_RING:
                 if (setExtent) {
-                    float theta = 2.0f * 3.14159265f * Rand() / 32767.0f;
+                    float theta = 2.0f * 3.14159265f * CloudRand() / 32767.0f;
                     float r = GrRangeRandom(&e->extent);
-                    offset = Add(Scale(row0, r * cosf(theta)), Scale(row1, r * sinf(theta)));
+                    offset = CloudAdd(CloudScale(row0, r * cosf(theta)), CloudScale(row1, r * sinf(theta)));
                 }
                 break;
             case GR_CLOUD_EMITTER_LINE:
                 if (setExtent)
-                    offset = Scale(row0, GrRangeRandom(&e->extent));
+                    offset = CloudScale(row0, GrRangeRandom(&e->extent));
                 break;
             case GR_CLOUD_EMITTER_MODEL:
                 if (meshVertices) {
@@ -295,9 +295,9 @@ void EmitterStep(GrCloud* cloud, CloudEmitter* e, float dt, Box* box) {
                 break;
             case GR_CLOUD_EMITTER_RECT:
                 if (setExtent) {
-                    float a = 2.0f * (Rand() / 32767.0f - 0.5f);
-                    float b = 2.0f * (Rand() / 32767.0f - 0.5f);
-                    offset = Add(Scale(row0, (e->extent.min + e->extent.size) * a), Scale(row1, e->extent.min * b));
+                    float a = 2.0f * (CloudRand() / 32767.0f - 0.5f);
+                    float b = 2.0f * (CloudRand() / 32767.0f - 0.5f);
+                    offset = CloudAdd(CloudScale(row0, (e->extent.min + e->extent.size) * a), CloudScale(row1, e->extent.min * b));
                 }
                 break;
             case GR_CLOUD_EMITTER_SPHERE:
@@ -305,22 +305,22 @@ void EmitterStep(GrCloud* cloud, CloudEmitter* e, float dt, Box* box) {
                     GrRangeRandomVector(&offset, &e->extent);
                 break;
         }
-        p.position = Add(p.position, offset);
+        p.position = CloudAdd(p.position, offset);
 
         p.velocity = e->velocity;
         if (RangeIsSet(e->inherit))
-            p.velocity = Add(p.velocity, Scale(path.Tangent(u), GrRangeRandom(&e->inherit) / dt));
+            p.velocity = CloudAdd(p.velocity, CloudScale(path.Tangent(u), GrRangeRandom(&e->inherit) / dt));
         if (RangeIsSet(e->radial))
-            p.velocity = Add(p.velocity, Scale(offset, GrRangeRandom(&e->radial)));
+            p.velocity = CloudAdd(p.velocity, CloudScale(offset, GrRangeRandom(&e->radial)));
         if (RangeIsSet(e->randomVelocity)) {
             MathVec3 random;
             GrRangeRandomVector(&random, &e->randomVelocity);
-            p.velocity = Add(p.velocity, random);
+            p.velocity = CloudAdd(p.velocity, random);
         }
         p.inverseMass = 1.0f / GrRangeRandom(&e->mass);
         p.age = 0.0f;
         p.lifetime = GrRangeRandom(&cloud->m_lifetime);
-        p.acceleration = Add(Scale(cloud->m_force, p.inverseMass), cloud->m_acceleration);
+        p.acceleration = CloudAdd(CloudScale(cloud->m_force, p.inverseMass), cloud->m_acceleration);
         p.rotation = (uint32_t)rand() & 15;
 
         unsigned index = cloud->m_particleArray.Add(p);
@@ -360,7 +360,7 @@ void SortParticles(TArray<CloudParticle>* particles, const MathVec3& key) {
     CloudParticle* p = particles->Ptr();
     float* d = depth.Ptr();
     for (unsigned i = 0; i < n; ++i)
-        d[i] = Dot(p[i].position, key);
+        d[i] = CloudDot(p[i].position, key);
     struct Span {
         int lo, hi;
     } stack[32];

@@ -17,7 +17,7 @@
 namespace {
 
 // The slack allowed when a row's span comes out inverted by rounding.
-const float TOLERANCE = 0.1f;
+const float CULL_TOLERANCE = 0.1f;
 
 float Dist2(const MathVec3& p, const MathVec3& q) {
     float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
@@ -152,7 +152,7 @@ void GrCullGridLines(const float gridStep[2], const int horzLineRange[2], int* h
                     x0 = x;
                 }
             }
-            if (!(x1 + TOLERANCE >= x0)) {
+            if (!(x1 + CULL_TOLERANCE >= x0)) {
                 // A row the outline misses stays empty, never inverted.
                 AssertFail("x1 + TOLERANCE >= x0", __FILE__, __LINE__);
                 continue;

@@ -6,7 +6,7 @@
 
 namespace {
 
-float Rand() {
+float EffectRand() {
     return (float)rand();
 }
 
@@ -27,7 +27,7 @@ bool GrRangeFromMinMax(GrRange* range, float min, float max) {
 float GrRangeRandom(const GrRange* range) {
     if (range->size == 0.0f)
         return range->min;
-    return range->min + Rand() * range->size / 32767.0f;
+    return range->min + EffectRand() * range->size / 32767.0f;
 }
 
 void GrRangeRandomVector(MathVec3* out, const GrRange* range) {
@@ -41,18 +41,18 @@ void GrRangeRandomVector(MathVec3* out, const GrRange* range) {
         float scale = 2.0f * size / 32767.0f;
         float x, y, z;
         do {
-            x = Rand() * scale - size;
-            y = Rand() * scale - size;
-            z = Rand() * scale - size;
+            x = EffectRand() * scale - size;
+            y = EffectRand() * scale - size;
+            z = EffectRand() * scale - size;
         } while (x * x + y * y + z * z > size * size);
         *out = {x, y, z};
         return;
     }
     float x, y, z, length2;
     do {
-        x = Rand() * 2.0f / 32767.0f - 1.0f;
-        y = Rand() * 2.0f / 32767.0f - 1.0f;
-        z = Rand() * 2.0f / 32767.0f - 1.0f;
+        x = EffectRand() * 2.0f / 32767.0f - 1.0f;
+        y = EffectRand() * 2.0f / 32767.0f - 1.0f;
+        z = EffectRand() * 2.0f / 32767.0f - 1.0f;
         length2 = x * x + y * y + z * z;
     } while (length2 == 0.0f || length2 > 1.0f);
     float length = length2;

@@ -53,7 +53,7 @@
 namespace {
 
 const unsigned GRFO_KEY = HandleKey("grfo");
-const unsigned GRMD_KEY = HandleKey("grmd");
+const unsigned FONT_GRMD_KEY = HandleKey("grmd");
 const unsigned FONT_SHEET_SIDE = 256;
 const unsigned TEXT_LAYER_OP = 7;
 const uint32_t TEXT_LAYER_FLAGS = 0x19A;
@@ -361,7 +361,7 @@ struct LayoutStep {
     uint32_t width;         // width laid out so far
 };
 
-struct Layout {
+struct FontLayout {
     GrFontPen pen;
     uint32_t previousProfiled;
     bool markNext;
@@ -409,7 +409,7 @@ uint32_t IGrFontMeasure(GrFont* font, const wchar_t* text, const wchar_t* end, u
                  unsigned* count) {
     if (font->m_dirty)
         IGrFontUpdateLevels(font);
-    Layout layout;
+    FontLayout layout;
     layout.Start(0);
     uint32_t width = 0;
     unsigned chars = 0;
@@ -456,7 +456,7 @@ bool IGrFontRenderBand(GrFont* font, const FontBand& band, unsigned index, Coord
     const uint32_t cx = font->m_metrics[0], cy = font->m_metrics[1];
     const uint32_t d = (uint32_t)clip[3] < cy ? (uint32_t)clip[3] : cy;
 
-    Layout layout;
+    FontLayout layout;
     layout.Start(*penX);
     int64_t underlineStart = -1;
     uint32_t underlineWidth = 0;
@@ -660,7 +660,7 @@ HGrModel IGrFontBuildModel(GrFont* font, const wchar_t* text, unsigned count, fl
             model->m_flags = TEXT_RENDER_CATEGORY;
             if (layout.pageCount)
                 IGrModelResetWorldTransform(model, 0);
-            handle = static_cast<HGrModel>(HandleCreate(model, "HGrModel", GRMD_KEY));
+            handle = static_cast<HGrModel>(HandleCreate(model, "HGrModel", FONT_GRMD_KEY));
             model->Release();
         }
     }

@@ -26,21 +26,21 @@ constexpr unsigned VertexSize(unsigned fvf) {
            s_sizeTex[(fvf >> 12) & 0xF];
 }
 
-constexpr unsigned BitCount(unsigned v) {
+constexpr unsigned FvfBitCount(unsigned v) {
     unsigned n = 0;
     for (; v; v &= v - 1)
         ++n;
     return n;
 }
 
-// Registry of the fast paths: built on first use, which is the first
+// FvfRegistry of the fast paths: built on first use, which is the first
 // registration, before main.
 struct ConverterRegistry {
     ConverterRegistry() { table.Init(); }
     THashTable<GrFvfConverter, GrFvfConverterKey> table;
 };
 
-ConverterRegistry& Registry() {
+ConverterRegistry& FvfRegistry() {
     static ConverterRegistry s_registry;
     return s_registry;
 }
@@ -186,8 +186,8 @@ struct Layout {
 constexpr bool TexSetsContiguous(unsigned d, unsigned s) {
     unsigned common = (d & s) >> 8 & 0xFF;
     unsigned destOnly = (d & ~s) >> 8 & 0xFF;
-    return ((common + 1) & common) == 0 && (destOnly == 0 || (destOnly >> BitCount(common)) + 1 ==
-                                                                 (1u << BitCount(destOnly)));
+    return ((common + 1) & common) == 0 && (destOnly == 0 || (destOnly >> FvfBitCount(common)) + 1 ==
+                                                                 (1u << FvfBitCount(destOnly)));
 }
 
 template <unsigned D, unsigned S, int X>
@@ -201,8 +201,8 @@ public:
     void Convert(void* dest, void* destEnd, const void* source, unsigned count, const GrMatrix* matrices) override {
         typedef Layout<D> LD;
         typedef Layout<S> LS;
-        constexpr unsigned commonTex = BitCount((D & S) >> 8 & 0xFF);
-        constexpr unsigned destTex = BitCount((D & ~S) >> 8 & 0xFF);
+        constexpr unsigned commonTex = FvfBitCount((D & S) >> 8 & 0xFF);
+        constexpr unsigned destTex = FvfBitCount((D & ~S) >> 8 & 0xFF);
         uint8_t* d = static_cast<uint8_t*>(dest);
         const uint8_t* s = static_cast<const uint8_t*>(source);
 #if defined(__SSE2__)
@@ -353,7 +353,7 @@ uint32_t GrFvfPackVector(const float v[3]) {
 }
 
 // ---------------------------------------------------------------------------
-// Registry
+// FvfRegistry
 
 unsigned GrFvfConverterKey::Hash(const GrFvfConverterKey& key) {
     return GrFvfConverterHash(key.destFvf, key.sourceFvf, key.transform);
@@ -369,7 +369,7 @@ void GrFvfConverterInit(GrFvfConverter* converter, unsigned destFvf, unsigned so
     converter->destFvf = destFvf;
     converter->sourceFvf = sourceFvf;
     converter->transform = transform;
-    Registry().table.Add(converter, GrFvfConverterHash(destFvf, sourceFvf, transform));
+    FvfRegistry().table.Add(converter, GrFvfConverterHash(destFvf, sourceFvf, transform));
 }
 
 GrFvfConverter* GrFvfFindConverter(unsigned destFvf, unsigned sourceFvf, int transform) {
@@ -377,11 +377,11 @@ GrFvfConverter* GrFvfFindConverter(unsigned destFvf, unsigned sourceFvf, int tra
     key.destFvf = destFvf;
     key.sourceFvf = sourceFvf;
     key.transform = transform;
-    return Registry().table.Find(GrFvfConverterHash(destFvf, sourceFvf, transform), key);
+    return FvfRegistry().table.Find(GrFvfConverterHash(destFvf, sourceFvf, transform), key);
 }
 
 unsigned GrFvfGetConverterCount() {
-    return Registry().table.Count();
+    return FvfRegistry().table.Count();
 }
 
 // ---------------------------------------------------------------------------

@@ -13,8 +13,8 @@
 
 namespace {
 
-const unsigned GRGM_KEY = HandleKey("grgm");
-const float TOLERANCE = 0.1f;
+const unsigned GEO_GRGM_KEY = HandleKey("grgm");
+const float GEO_TOLERANCE = 0.1f;
 // 16-bit indices reach this many vertices.
 const unsigned INDEX_REACH = 65536;
 
@@ -98,8 +98,8 @@ GrGeosetData* CopyWithIndices(const GrGeosetData& src, unsigned indexCount, void
     return dst;
 }
 
-GrGeoset* ResolveHandle(HGrGeoset geoset, const char* nullText) {
-    GrIdObject* ptr = static_cast<GrIdObject*>(HandleGetObject(geoset, GRGM_KEY));
+GrGeoset* GeoResolveHandle(HGrGeoset geoset, const char* nullText) {
+    GrIdObject* ptr = static_cast<GrIdObject*>(HandleGetObject(geoset, GEO_GRGM_KEY));
     if (!ptr) {
         AssertFail(nullText, __FILE__, __LINE__);
         return nullptr;
@@ -113,10 +113,10 @@ GrGeoset* ResolveHandle(HGrGeoset geoset, const char* nullText) {
     return static_cast<GrGeoset*>(ptr);
 }
 
-HGrGeoset MakeHandle(GrGeoset* ptr) {
+HGrGeoset GeoMakeHandle(GrGeoset* ptr) {
     if (!ptr)
         return nullptr;
-    HGrGeoset handle = static_cast<HGrGeoset>(HandleCreate(ptr, "HGrGeoset", GRGM_KEY));
+    HGrGeoset handle = static_cast<HGrGeoset>(HandleCreate(ptr, "HGrGeoset", GEO_GRGM_KEY));
     ptr->Release();
     return handle;
 }
@@ -147,11 +147,11 @@ struct PickQuery {
     GrMatrix raySpace;
 };
 
-MathVec3 Sub(const MathVec3& a, const MathVec3& b) {
+MathVec3 GeoSub(const MathVec3& a, const MathVec3& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-float Dot(const MathVec3& a, const MathVec3& b) {
+float GeoDot(const MathVec3& a, const MathVec3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
@@ -161,8 +161,8 @@ MathVec3 CrossOf(const MathVec3& a, const MathVec3& b) {
     return out;
 }
 
-MathVec3 UnitExact(const MathVec3& v) {
-    float len = sqrtf(Dot(v, v));
+MathVec3 GeoUnitExact(const MathVec3& v) {
+    float len = sqrtf(GeoDot(v, v));
     return {v.x / len, v.y / len, v.z / len};
 }
 
@@ -174,14 +174,14 @@ float EdgeSide(const MathVec3& a, const MathVec3& b, float px, float py) {
 // Rows (s, -s.o), (t, -t.o), (d, -d.o): the ray becomes the positive z axis.
 void RaySpace(GrMatrix* out, const MathVec3& o, const MathVec3& d) {
     MathVec3 up = fabsf(d.y) > fabsf(d.x) ? MathVec3{1, 0, 0} : MathVec3{0, 1, 0};
-    MathVec3 s = UnitExact(CrossOf(up, d));
-    MathVec3 t = UnitExact(CrossOf(d, s));
+    MathVec3 s = GeoUnitExact(CrossOf(up, d));
+    MathVec3 t = GeoUnitExact(CrossOf(d, s));
     const MathVec3* rows[3] = {&s, &t, &d};
     for (unsigned r = 0; r < 3; ++r) {
         out->m[r][0] = rows[r]->x;
         out->m[r][1] = rows[r]->y;
         out->m[r][2] = rows[r]->z;
-        out->m[r][3] = -Dot(*rows[r], o);
+        out->m[r][3] = -GeoDot(*rows[r], o);
     }
     out->flags = GR_MATRIX_ROTATION;
 }
@@ -239,12 +239,12 @@ uint8_t Outcode(const PickQuery& q, const MathVec3& p, float limit) {
 void RayTriangle(const MathVec3* p, float* nearest) {
     if (EdgeSide(p[0], p[1], 0, 0) > 0 || EdgeSide(p[1], p[2], 0, 0) > 0 || EdgeSide(p[2], p[0], 0, 0) > 0)
         return;
-    MathVec3 n = CrossOf(Sub(p[2], p[1]), Sub(p[0], p[1]));
+    MathVec3 n = CrossOf(GeoSub(p[2], p[1]), GeoSub(p[0], p[1]));
     float zmin = fminf(fminf(p[0].z, p[1].z), p[2].z);
     float zmax = fmaxf(fmaxf(p[0].z, p[1].z), p[2].z);
     float z;
     if (n.z != 0.0f) {
-        z = Dot(n, p[0]) / n.z;
+        z = GeoDot(n, p[0]) / n.z;
         if (isnan(z))
             return;                                 // degenerate triangle: skipped
         z = fminf(fmaxf(z, zmin), zmax);
@@ -260,7 +260,7 @@ void RayTriangle(const MathVec3* p, float* nearest) {
 // The hit may not come before the triangle's nearest corner; beyond
 // rounding, the data is broken and the corner is taken.
 void CheckHit(float zmin, float* nearest) {
-    if (!(zmin <= *nearest + TOLERANCE)) {
+    if (!(zmin <= *nearest + GEO_TOLERANCE)) {
         LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "Geoset pick: hit %f before the nearest corner %f.\n",
                     *nearest, zmin);
         *nearest = zmin;
@@ -288,12 +288,12 @@ void VolumeTriangle(const PickQuery& q, const MathVec3* p, float* nearest) {
         return;
     }
 
-    MathVec3 n = CrossOf(Sub(p[2], p[1]), Sub(p[0], p[1]));
-    float len2 = Dot(n, n);
+    MathVec3 n = CrossOf(GeoSub(p[2], p[1]), GeoSub(p[0], p[1]));
+    float len2 = GeoDot(n, n);
     if (!(len2 > 0.0f) || !isfinite(len2))
         return;                                     // no area: skipped
-    n = UnitExact(n);
-    float d = -Dot(n, p[0]);
+    n = GeoUnitExact(n);
+    float d = -GeoDot(n, p[0]);
     if (n.z != 0.0f) {
         float L = sqrtf(n.x * n.x + n.y * n.y);
         float x = 0, y = 0, t;
@@ -323,7 +323,7 @@ void VolumeTriangle(const PickQuery& q, const MathVec3* p, float* nearest) {
 
     for (unsigned e = 0; e < 3; ++e) {
         const MathVec3& P = p[e];
-        MathVec3 D = Sub(p[(e + 1) % 3], P);
+        MathVec3 D = GeoSub(p[(e + 1) % 3], P);
         float a, b, c;
         if (cone) {
             a = D.x * D.x + D.y * D.y - k * k * D.z * D.z;
@@ -574,7 +574,7 @@ HGrGeoset GrGeosetCreateGroups(unsigned vertexCount, unsigned fvf, void* vertice
     geoset->AddRef();
     data->AddRef();
     geoset->m_data = data;
-    return MakeHandle(geoset);
+    return GeoMakeHandle(geoset);
 }
 
 HGrGeoset GrGeosetCreate(unsigned vertexCount, unsigned fvf, void* vertices, unsigned indexCount, void* indices,
@@ -587,19 +587,19 @@ GrGeoset* IGrGeosetCreate(unsigned vertexCount, unsigned fvf, void* vertices, un
     HGrGeoset handle = GrGeosetCreate(vertexCount, fvf, vertices, indexCount, indices, flags);
     if (!handle)
         return nullptr;
-    GrGeoset* geoset = ResolveHandle(handle, "ptr");
+    GrGeoset* geoset = GeoResolveHandle(handle, "ptr");
     geoset->AddRef();
     HandleClose(handle);
     return geoset;
 }
 
 GrGeoset* IGrGeosetResolve(HGrGeoset geoset) {
-    return ResolveHandle(geoset, "ptr");
+    return GeoResolveHandle(geoset, "ptr");
 }
 
 HGrGeoset GrGeosetCreateCopy(HGrGeoset source, unsigned indexCount, void* indices, unsigned flags) {
     ASSERT(PropIsInteractive());
-    GrGeoset* sourcePtr = ResolveHandle(source, "sourcePtr");
+    GrGeoset* sourcePtr = GeoResolveHandle(source, "sourcePtr");
     if (!sourcePtr) {
         FreeTaken(nullptr, indices, flags);
         return nullptr;
@@ -616,12 +616,12 @@ HGrGeoset GrGeosetCreateCopy(HGrGeoset source, unsigned indexCount, void* indice
     geoset->AddRef();
     data->AddRef();
     geoset->m_data = data;
-    return MakeHandle(geoset);
+    return GeoMakeHandle(geoset);
 }
 
 bool GrGeosetSetIndices(HGrGeoset geoset, unsigned indexCount, void* indices, unsigned usedVertexCount,
                         unsigned flags) {
-    GrGeoset* ptr = ResolveHandle(geoset, "ptr");
+    GrGeoset* ptr = GeoResolveHandle(geoset, "ptr");
     if (!ptr) {
         FreeTaken(nullptr, indices, flags);
         return false;
@@ -780,7 +780,7 @@ int IGrGeosetIntersect(GrGeoset* geoset, const GrMatrix* groupMatrices, const Ma
 
 void GrGeosetIntersectRay(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction, float radius,
                           TArray<MathVec3>* hits) {
-    GrGeoset* ptr = ResolveHandle(geoset, "ptr");
+    GrGeoset* ptr = GeoResolveHandle(geoset, "ptr");
     if (!ptr)
         return;
     float unused = INFINITY;
@@ -789,7 +789,7 @@ void GrGeosetIntersectRay(HGrGeoset geoset, const MathVec3* origin, const MathVe
 
 int GrGeosetIntersectRayNearest(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction, float slope,
                                 float* nearest) {
-    GrGeoset* ptr = ResolveHandle(geoset, "ptr");
+    GrGeoset* ptr = GeoResolveHandle(geoset, "ptr");
     if (!ptr)
         return 0;
     return IGrGeosetIntersect(ptr, nullptr, origin, direction, slope, nearest);
@@ -797,7 +797,7 @@ int GrGeosetIntersectRayNearest(HGrGeoset geoset, const MathVec3* origin, const 
 
 int GrGeosetIntersectCylinderNearest(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction,
                                      float radius, float* nearest) {
-    GrGeoset* ptr = ResolveHandle(geoset, "ptr");
+    GrGeoset* ptr = GeoResolveHandle(geoset, "ptr");
     if (!ptr)
         return 0;
     return Pick(ptr, nullptr, origin, direction, radius != 0.0f ? PICK_CYLINDER : PICK_RAY, radius, nearest, nullptr);

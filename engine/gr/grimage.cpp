@@ -39,7 +39,7 @@ struct WriterKind {
     ImgFileWriteProc write;
 };
 
-const WriterKind s_writers[] = {
+const WriterKind s_imageWriters[] = {
     {"ztex", ImgZtexWrite}, {"zttx", ImgZttxWrite}, {"bmp", ImgBmpWrite}, {"dcx", ImgDcxWrite},
     {"dds", ImgDdsWrite},   {"jpg", ImgJpegWrite},  {"pcx", ImgPcxWrite}, {"psd", ImgPsdWrite},
     {"raw", ImgRawWrite},   {"rle", ImgRleWrite},   {"tga", ImgTgaWrite},
@@ -239,7 +239,7 @@ namespace {
 // Encodes with the writer of an extension (compared without case).
 int SaveByExtension(TArray<uint8_t>* fileData, const char* extension, const void* const* bits,
                     const uint32_t* palette, unsigned format, const Coord2u& dims, unsigned levels) {
-    for (const WriterKind& w : s_writers) {
+    for (const WriterKind& w : s_imageWriters) {
         if (!SameNoCase(extension, w.extension))
             continue;
         TArray<uint8_t> fresh(65536);
@@ -257,7 +257,7 @@ bool CheckPalette(const uint32_t* palette, unsigned format) {
     return true;
 }
 
-bool IsPow2(unsigned v) {
+bool ImageIsPow2(unsigned v) {
     return v && !(v & (v - 1));
 }
 
@@ -402,10 +402,10 @@ void GrImageBltRect(void* const* destBits, const uint32_t* destPalette, unsigned
         AssertFail("!((sourceRect.y0 | sourceRect.y1 | sourceDims.y) & (destBlock.y - 1))", __FILE__, __LINE__);
         ok = false;
     }
-    if (!IsPow2(destDims.x)) { AssertFail("MathIsPow2(destDims.x)", __FILE__, __LINE__); ok = false; }
-    if (!IsPow2(destDims.y)) { AssertFail("MathIsPow2(destDims.y)", __FILE__, __LINE__); ok = false; }
-    if (!IsPow2(sourceDims.x)) { AssertFail("MathIsPow2(sourceDims.x)", __FILE__, __LINE__); ok = false; }
-    if (!IsPow2(sourceDims.y)) { AssertFail("MathIsPow2(sourceDims.y)", __FILE__, __LINE__); ok = false; }
+    if (!ImageIsPow2(destDims.x)) { AssertFail("MathIsPow2(destDims.x)", __FILE__, __LINE__); ok = false; }
+    if (!ImageIsPow2(destDims.y)) { AssertFail("MathIsPow2(destDims.y)", __FILE__, __LINE__); ok = false; }
+    if (!ImageIsPow2(sourceDims.x)) { AssertFail("MathIsPow2(sourceDims.x)", __FILE__, __LINE__); ok = false; }
+    if (!ImageIsPow2(sourceDims.y)) { AssertFail("MathIsPow2(sourceDims.y)", __FILE__, __LINE__); ok = false; }
     if (!ok)
         return;
     const unsigned destChain = ImgCalcLevelCount(destDims);

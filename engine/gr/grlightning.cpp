@@ -17,25 +17,25 @@
 
 namespace {
 
-const float TWO_PI = 6.2831853f;
+const float LIGHTNING_TWO_PI = 6.2831853f;
 
 float Rand() {
     return (float)rand();
 }
 
-MathVec3 Sub(const MathVec3& a, const MathVec3& b) {
+MathVec3 LightningSub(const MathVec3& a, const MathVec3& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-MathVec3 Add(const MathVec3& a, const MathVec3& b) {
+MathVec3 LightningAdd(const MathVec3& a, const MathVec3& b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
-MathVec3 Scale(const MathVec3& a, float s) {
+MathVec3 LightningScale(const MathVec3& a, float s) {
     return {a.x * s, a.y * s, a.z * s};
 }
 
-MathVec3 Cross(const MathVec3& a, const MathVec3& b) {
+MathVec3 LightningCross(const MathVec3& a, const MathVec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
@@ -79,7 +79,7 @@ MathVec3 EndPoint(unsigned shape, const GrRange& range, const MathVec3& point, c
     MathVec3 offset;
     switch (shape) {
     case GR_LIGHTNING_END_RING: {
-        float theta = TWO_PI * Rand() / 32767.0f;
+        float theta = LIGHTNING_TWO_PI * Rand() / 32767.0f;
         float r = GrRangeRandom(&range);
         offset = {r * cosf(theta), r * sinf(theta), 0.0f};
         break;
@@ -94,7 +94,7 @@ MathVec3 EndPoint(unsigned shape, const GrRange& range, const MathVec3& point, c
         GrRangeRandomVector(&offset, &range);
         break;
     }
-    return Add(point, offset);
+    return LightningAdd(point, offset);
 }
 
 // Midpoint displacement between pairs a and b (b - a pairs apart): each
@@ -148,8 +148,8 @@ void Strike(GrLightning* l, unsigned sourceIndex, uint32_t targetSet) {
             return;
     }
     LightningBolt bolt;
-    MathVec3 d = Sub(target.point, source.point);
-    bolt.end = EndPoint(target.shape, target.range, target.point, Scale(d, -1.0f));
+    MathVec3 d = LightningSub(target.point, source.point);
+    bolt.end = EndPoint(target.shape, target.range, target.point, LightningScale(d, -1.0f));
     bolt.age = 0.0f;
     bolt.target = index;
     bolt.lifetime = GrRangeRandom(&l->m_lifetime);
@@ -241,25 +241,25 @@ void GrLightning::OutputVertices(unsigned vertexCount, void* vertices, unsigned 
     Vertex* pv = static_cast<Vertex*>(vertices);
     for (unsigned drawnBolt = 0; drawnBolt < drawn; ++drawnBolt) {
         const LightningBolt& bolt = m_bolts[drawnBolt];
-        MathVec3 d = Sub(bolt.end, bolt.start);
+        MathVec3 d = LightningSub(bolt.end, bolt.start);
         float length = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
         // A bolt whose ends coincide has no direction: it is written
         // collapsed on its start point rather than as NaN.
         bool collapsed = !(length > 0.0f) || !isfinite(length);
-        MathVec3 dir = collapsed ? MathVec3{0.0f, 0.0f, 0.0f} : Scale(d, 1.0f / length);
+        MathVec3 dir = collapsed ? MathVec3{0.0f, 0.0f, 0.0f} : LightningScale(d, 1.0f / length);
         if (collapsed)
             length = 0.0f;
 
-        MathVec3 side = Cross(Sub(eye, bolt.start), dir);
+        MathVec3 side = LightningCross(LightningSub(eye, bolt.start), dir);
         float side2 = side.x * side.x + side.y * side.y + side.z * side.z;
         if (side2 > 0.0f) {
             MathRsqrtEstimate(&side2);
-            side = Scale(side, side2 * m_params.halfWidth);
+            side = LightningScale(side, side2 * m_params.halfWidth);
         } else {
             side = {0.0f, 0.0f, 0.0f};            // the eye on the bolt's line: a ribbon seen edge on
         }
         MathVec3 across = {dir.y, -dir.x, 0.0f};
-        MathVec3 up = Cross(dir, across);
+        MathVec3 up = LightningCross(dir, across);
 
         float u0 = m_flickerOffset;
         if (m_params.scrollRate != 0.0f)
@@ -281,10 +281,10 @@ void GrLightning::OutputVertices(unsigned vertexCount, void* vertices, unsigned 
         *pv++ = {bolt.start.x, bolt.start.y, bolt.start.z, color, u0, 0.5f};
         for (unsigned i = 1; i <= n; ++i) {
             float x = bolt.points[2 * i], y = bolt.points[2 * i + 1];
-            MathVec3 p = Add(bolt.start, Scale(dir, length * (float)i / (float)(n + 1)));
-            p = Add(p, Scale(Add(Scale(up, x), Scale(across, y)), length));
+            MathVec3 p = LightningAdd(bolt.start, LightningScale(dir, length * (float)i / (float)(n + 1)));
+            p = LightningAdd(p, LightningScale(LightningAdd(LightningScale(up, x), LightningScale(across, y)), length));
             float u = u0 + (float)i * du;
-            MathVec3 a = Add(p, side), b = Sub(p, side);
+            MathVec3 a = LightningAdd(p, side), b = LightningSub(p, side);
             *pv++ = {a.x, a.y, a.z, color, u, 0.0f};
             *pv++ = {b.x, b.y, b.z, color, u, 1.0f};
         }
@@ -394,11 +394,11 @@ void GrLightningSetSource(HGrLightning lightning, unsigned index, unsigned endSh
     // Clamped as when added: an interval of 0 would fire forever.
     source.interval = ClampInterval(interval);
     source.targetMask = targetMask;
-    MathVec3 move = Sub(*point, source.point);
+    MathVec3 move = LightningSub(*point, source.point);
     source.point = *point;
     for (LightningBolt& bolt : l->m_bolts)
         if (bolt.source == index)
-            bolt.start = Add(bolt.start, move);
+            bolt.start = LightningAdd(bolt.start, move);
 }
 
 void GrLightningSetTarget(HGrLightning lightning, unsigned index, unsigned endShape, const float endRange[2],
@@ -413,11 +413,11 @@ void GrLightningSetTarget(HGrLightning lightning, unsigned index, unsigned endSh
     LightningTarget& target = l->m_targets[index];
     target.shape = CheckShape(endShape);
     target.range = RangeOf(endRange);
-    MathVec3 move = Sub(*point, target.point);
+    MathVec3 move = LightningSub(*point, target.point);
     target.point = *point;
     for (LightningBolt& bolt : l->m_bolts)
         if (bolt.target == index)
-            bolt.end = Add(bolt.end, move);
+            bolt.end = LightningAdd(bolt.end, move);
 }
 
 void GrLightningSetColorRamp(HGrLightning lightning, unsigned keyCount, const float* times,

@@ -275,7 +275,7 @@ unsigned ResolveSortOrder(unsigned sortOrder, uint32_t materialFlags, uint32_t s
     return sortOrder;
 }
 
-GrMaterial* ResolveHandle(HGrMaterial material) {
+GrMaterial* MatResolveHandle(HGrMaterial material) {
     GrMaterial* m = material ? static_cast<GrMaterial*>(HandleGetObject(material, GRMT_KEY)) : nullptr;
     if (!m)
         AssertFail("materialPtr", __FILE__, __LINE__);
@@ -812,7 +812,7 @@ HGrMaterial GrMaterialCreateProgram(unsigned passCount, const HGrMaterialProgram
 // Queries
 
 unsigned GrMaterialIsLoaded(HGrMaterial material) {
-    GrMaterial* m = ResolveHandle(material);
+    GrMaterial* m = MatResolveHandle(material);
     return m ? IGrMaterialIsLoaded(m) : 0;
 }
 
@@ -834,7 +834,7 @@ unsigned IGrMaterialIsLoaded(GrMaterial* m) {
 }
 
 GrMaterial* IGrMaterialResolve(HGrMaterial material) {
-    return ResolveHandle(material);
+    return MatResolveHandle(material);
 }
 
 void IGrMaterialAddRef(GrMaterial* material) {

@@ -48,7 +48,7 @@ float UntransformScale(const GrMatrix* matrix) {
     return 1.0f / (m[0][0] * m[0][0] + m[1][0] * m[1][0] + m[2][0] * m[2][0]);
 }
 
-void Cross(float out[3], const float a[3], const float b[3]) {
+void MatrixCross(float out[3], const float a[3], const float b[3]) {
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
@@ -240,9 +240,9 @@ void GrMatrixSetLookDir(GrMatrix* matrix, const MathVec3* position, const MathVe
     const float f[3] = {forward->x, forward->y, forward->z};
     const float u[3] = {up->x, up->y, up->z};
     float s[3], t[3];
-    Cross(s, u, f);
+    MatrixCross(s, u, f);
     NormalizeExact(s);
-    Cross(t, f, s);
+    MatrixCross(t, f, s);
     NormalizeExact(t);
     const float* rows[3] = {s, t, f};
     const float p[3] = {position->x, position->y, position->z};

@@ -22,7 +22,7 @@
 namespace {
 
 const unsigned GRMD_KEY = HandleKey("grmd");
-const unsigned GRGM_KEY = HandleKey("grgm");
+const unsigned MODEL_GRGM_KEY = HandleKey("grgm");
 
 // ---- resolving ----
 
@@ -42,7 +42,7 @@ GrModel* CheckModel(GrIdObject* ptr) {
 
 // A geometry handle: a geoset (id type 4) or dynamic geometry (type 2).
 GrIdObject* ResolveGeometry(const void* handle) {
-    GrIdObject* ptr = static_cast<GrIdObject*>(HandleGetObject(handle, GRGM_KEY));
+    GrIdObject* ptr = static_cast<GrIdObject*>(HandleGetObject(handle, MODEL_GRGM_KEY));
     if (ptr && ptr->m_type != DDI_TYPE_GEOSET && ptr->m_type != DDI_TYPE_GEOMETRY) {
         LogMsg(LOG_SEVERITY_WARNING, "Unexpected type on id object.  Expected %u, got %u.\n", DDI_TYPE_GEOMETRY,
                ptr->m_type);
@@ -224,7 +224,7 @@ GrModel* CreateModel(unsigned count, const void* const* geometries, const HGrMat
     return model;
 }
 
-HGrModel MakeHandle(GrModel* model) {
+HGrModel ModelMakeHandle(GrModel* model) {
     if (!model)
         return nullptr;
     HGrModel handle = static_cast<HGrModel>(HandleCreate(model, "HGrModel", GRMD_KEY));
@@ -309,7 +309,7 @@ GrModel* IGrModelFromId(unsigned modelId) {
 
 HGrModel GrModelCreate(unsigned count, const void* const* geometries, const HGrMaterial* materials,
                        const unsigned* visible, const uint32_t* colours) {
-    return MakeHandle(CreateModel(count, geometries, materials, visible, colours));
+    return ModelMakeHandle(CreateModel(count, geometries, materials, visible, colours));
 }
 
 GrModel* IGrModelCreate(unsigned count, const void* const* geometries, const HGrMaterial* materials,
@@ -436,7 +436,7 @@ HGrModel GrModelCreateFromAxes(unsigned count, const void* const* geosets, HGrMa
     SetMaterial(&model->m_submodel[0], mat);
     SizeTables(model);
     BuildCombiner(model);
-    return MakeHandle(model);
+    return ModelMakeHandle(model);
 }
 
 HGrModel GrModelClone(HGrModel source) {
@@ -472,7 +472,7 @@ HGrModel GrModelClone(HGrModel source) {
         IGrLightZoneAddRef(src->m_lightZone);
         model->m_lightZone = src->m_lightZone;
     }
-    return MakeHandle(model);
+    return ModelMakeHandle(model);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,7 +18,7 @@ namespace {
 // 16-bit indices.
 const float MAX_RING = 32765.0f;
 
-MathVec3 Sub(const MathVec3& a, const MathVec3& b) {
+MathVec3 StreakSub(const MathVec3& a, const MathVec3& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
@@ -51,7 +51,7 @@ float RoundPeriods(float x) {
     return x <= (float)0x003FFFFF ? (float)MathRoundToUnsigned(x) : rintf(x);
 }
 
-StreakSegment* Append(StreakEmitter* e) {
+StreakSegment* StreakAppend(StreakEmitter* e) {
     // The catch-up keeps the ring within its capacity; should rounding ever
     // bring one segment more, the oldest makes room rather than the ring
     // wrapping over it.
@@ -75,7 +75,7 @@ void Move(StreakEmitter* e, float dt, const MathVec3& pa, const MathVec3& va, co
     if (e->count > 1)
         --e->count;                                   // the last move's tip
     if (e->flags & GR_STREAK_BY_DISTANCE) {
-        MathVec3 d = Sub(pa, e->currentA);
+        MathVec3 d = StreakSub(pa, e->currentA);
         dt = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
     }
 
@@ -107,7 +107,7 @@ void Move(StreakEmitter* e, float dt, const MathVec3& pa, const MathVec3& va, co
         e->dropAccumulator -= e->dropPeriod;
         acc = e->dropAccumulator;
         float t = (dt - acc) / dt;
-        StreakSegment* s = Append(e);
+        StreakSegment* s = StreakAppend(e);
         s->a = Curve(t, e->previousA, e->currentA, pa);
         s->b = Curve(t, e->previousB, e->currentB, pb);
         s->velocityA = va;
@@ -123,7 +123,7 @@ void Move(StreakEmitter* e, float dt, const MathVec3& pa, const MathVec3& va, co
     e->previousB = e->currentB;
     e->currentB = pb;
 
-    StreakSegment* tip = Append(e);
+    StreakSegment* tip = StreakAppend(e);
     tip->a = pa;
     tip->b = pb;
     tip->velocityA = va;

@@ -45,12 +45,12 @@ struct GrTextureFiles {
     unsigned frame = 0;
 };
 
-GrTextureFiles& Files() {
+GrTextureFiles& Tex2dFiles() {
     static GrTextureFiles s_files;
     return s_files;
 }
 
-bool IsPow2(unsigned v) {
+bool Tex2dIsPow2(unsigned v) {
     return v && !(v & (v - 1));
 }
 
@@ -67,10 +67,10 @@ void LogTextureMessage(const char* message, const wchar_t* name) {
 
 // One attempt at loading a record's file (see the file opening).  False
 // only when the file cannot be opened and never will be.
-bool LoadAttempt(CIGrTextureFile* record, bool wait, unsigned* byteCounter) {
+bool Tex2dLoadAttempt(CIGrTextureFile* record, bool wait, unsigned* byteCounter) {
     if (!record->InLoadQueue())
         return true;
-    GrTextureFiles& files = Files();
+    GrTextureFiles& files = Tex2dFiles();
     CIGrTexture2dData* data = record->m_data;
     const wchar_t* name = record->m_name;
     if (!record->m_file) {
@@ -170,7 +170,7 @@ CIGrTexture* CreateEmpty(unsigned format, const Coord2u& dims, unsigned levels, 
     return texture;
 }
 
-HGrTexture HandleOf(CIGrTexture* texture) {
+HGrTexture Tex2dHandleOf(CIGrTexture* texture) {
     if (!texture)
         return nullptr;
     HGrTexture handle = IGrTextureCreateHandle(texture);
@@ -211,7 +211,7 @@ unsigned CIGrTextureFileKey::KeyHash() const {
 }
 
 CIGrTextureFile::CIGrTextureFile(const wchar_t* name, unsigned variant, CIGrTexture2dData* data)
-    : m_lastAttempt(Files().frame), m_data(data), m_cubeData(nullptr), m_file(nullptr) {
+    : m_lastAttempt(Tex2dFiles().frame), m_data(data), m_cubeData(nullptr), m_file(nullptr) {
     m_name = StrDup(name);
     m_variant = variant;
 }
@@ -280,7 +280,7 @@ CIGrTexture2dData::~CIGrTexture2dData() {
 const char* CIGrTexture2dData::CheckDimsError(const Coord2u& dims) {
     if (dims.x < 4 || dims.y < 4)
         return "Texture '%s' dimensions too small";
-    if (!IsPow2(dims.x) || !IsPow2(dims.y))
+    if (!Tex2dIsPow2(dims.x) || !Tex2dIsPow2(dims.y))
         return "Texture '%s' dimensions not a power of two";
     return nullptr;
 }
@@ -395,16 +395,16 @@ void CIGrTexture2dData::Reload(bool now) {
     m_ready = 0;
     CIGrTextureFile* record = m_file;
     record->m_loadLink.Unlink();
-    Files().loadQueue.LinkTail(record);
+    Tex2dFiles().loadQueue.LinkTail(record);
     if (now)
-        LoadAttempt(record, true, nullptr);
+        Tex2dLoadAttempt(record, true, nullptr);
 }
 
 bool CIGrTexture2dData::CompletePendingLoad() {
     if (!m_file || !m_file->InLoadQueue())
         return false;
     const unsigned ready = m_ready;
-    LoadAttempt(m_file, true, nullptr);
+    Tex2dLoadAttempt(m_file, true, nullptr);
     return !ready && m_ready;
 }
 
@@ -469,7 +469,7 @@ IGrTextureData* CIGrTexture2dData::Duplicate(unsigned flags) {
 
 void CIGrTexture2dData::Finish() {
     if (m_file && m_file->m_file && !m_ready)
-        LoadAttempt(m_file, true, nullptr);
+        Tex2dLoadAttempt(m_file, true, nullptr);
     if (m_modHead)
         RunModifications(true);
 }
@@ -547,7 +547,7 @@ CIGrTexture* IGrTextureCreate(void* const* bits, unsigned format, const Coord2u&
 
 HGrTexture GrTextureCreate(void* const* bits, unsigned format, const Coord2u& dims, unsigned levels,
                            unsigned flags) {
-    return HandleOf(IGrTextureCreate(bits, format, dims, levels, flags));
+    return Tex2dHandleOf(IGrTextureCreate(bits, format, dims, levels, flags));
 }
 
 HGrTexture GrTextureCreateEmpty(unsigned format, const Coord2u& dims, unsigned levels, unsigned flags) {
@@ -557,7 +557,7 @@ HGrTexture GrTextureCreateEmpty(unsigned format, const Coord2u& dims, unsigned l
         AssertFail("!levels || (flags & GR_TEXTURE_FORCE_MIP_LEVELS)", __FILE__, __LINE__);
         return nullptr;
     }
-    return HandleOf(CreateEmpty(format, dims, levels, flags | GR_TEXTURE_ENABLE_MODIFICATION));
+    return Tex2dHandleOf(CreateEmpty(format, dims, levels, flags | GR_TEXTURE_ENABLE_MODIFICATION));
 }
 
 HGrTexture GrTextureCreateRenderTargetFormat(const Coord2u& dims, unsigned format, bool highPriority) {
@@ -566,7 +566,7 @@ HGrTexture GrTextureCreateRenderTargetFormat(const Coord2u& dims, unsigned forma
     unsigned flags = DDI_TEXTURE_RENDER_TARGET | GR_TEXTURE_FORCE_MIP_LEVELS | GR_TEXTURE_FULL_DETAIL;
     if (highPriority)
         flags |= GR_TEXTURE_HIGH_PRIORITY;
-    return HandleOf(CreateEmpty(format, dims, 0, flags));
+    return Tex2dHandleOf(CreateEmpty(format, dims, 0, flags));
 }
 
 HGrTexture GrTextureCreateRenderTarget(const Coord2u& dims, bool withAlpha) {
@@ -597,7 +597,7 @@ CIGrTexture* IGrTextureCreateFromFile(const wchar_t* name, unsigned flags) {
         AssertFail("name", __FILE__, __LINE__);
         return nullptr;
     }
-    GrTextureFiles& files = Files();
+    GrTextureFiles& files = Tex2dFiles();
     const GrTextureFileLookup key = {name, (flags & GR_TEXTURE_NO_MIPMAPS) ? 0u : 1u};
     CIGrTextureFile* record = files.table.Find(key);
     CIGrTexture2dData* data;
@@ -627,7 +627,7 @@ CIGrTexture* IGrTextureCreateFromFile(const wchar_t* name, unsigned flags) {
         texture = data->m_readOnlyTexture;
     texture->AddRef();
     if (isNew) {
-        if (!LoadAttempt(record, false, nullptr)) {
+        if (!Tex2dLoadAttempt(record, false, nullptr)) {
             delete record;
         } else if (data->m_file) {
             AssertFail("!m_file", __FILE__, __LINE__);
@@ -640,7 +640,7 @@ CIGrTexture* IGrTextureCreateFromFile(const wchar_t* name, unsigned flags) {
 }
 
 HGrTexture GrTextureCreateFromFile(const wchar_t* name, unsigned flags) {
-    return HandleOf(IGrTextureCreateFromFile(name, flags));
+    return Tex2dHandleOf(IGrTextureCreateFromFile(name, flags));
 }
 
 // ---------------------------------------------------------------------------
@@ -673,7 +673,7 @@ void IGrTextureResetModifyCount() {
 }
 
 void IGrTextureProcessFrame() {
-    GrTextureFiles& files = Files();
+    GrTextureFiles& files = Tex2dFiles();
     ++files.frame;
     unsigned bytes = 0;
     while (CIGrTextureFile* record = files.loadQueue.Head()) {
@@ -682,7 +682,7 @@ void IGrTextureProcessFrame() {
         record->m_lastAttempt = files.frame;
         record->m_loadLink.Unlink();
         files.loadQueue.LinkTail(record);
-        LoadAttempt(record, false, &bytes);
+        Tex2dLoadAttempt(record, false, &bytes);
         if (bytes >= GR_TEXTURE_FRAME_BYTES)
             break;
     }

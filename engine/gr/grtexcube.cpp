@@ -30,7 +30,7 @@ const unsigned CUBE_RETRY_FRAMES = 10;
 const unsigned CUBE_FRAME_BYTES = 0x10000;
 
 // The transparent DXT1 block of a face without bits.
-const uint8_t s_clearBlock[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+const uint8_t s_texCubeClearBlock[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 struct GrTextureCubeFiles {
     THashTable<CIGrTextureFile, CIGrTextureFileKey> table;
@@ -231,7 +231,7 @@ void CIGrTextureCubeData::SetPlaceholder(const char* message, const wchar_t* nam
         m_bits = ImgMemAllocCube(GR_FORMAT_DXT1, m_dims, m_levels);
         if (m_bits) {
             for (unsigned face = 0; face < CUBE_FACES; ++face)
-                MemCopy(m_bits[face][0], s_clearBlock, sizeof(s_clearBlock));
+                MemCopy(m_bits[face][0], s_texCubeClearBlock, sizeof(s_texCubeClearBlock));
             GenerateFaces(m_bits, GR_FORMAT_DXT1, m_dims, 1, m_levels);
         }
     }
@@ -415,6 +415,6 @@ void DdiTextureCubeBlt(unsigned id, unsigned face, void* destBits, unsigned dest
     }
     const unsigned side = level < 2 ? 4u >> level : 1u;
     const Coord2u dims = {side, side};
-    const void* source[1] = {s_clearBlock};
+    const void* source[1] = {s_texCubeClearBlock};
     ImgBltLevels(dest, nullptr, destFormat, pitch, source, nullptr, GR_FORMAT_DXT1, nullptr, dims, 1, 0, nullptr);
 }

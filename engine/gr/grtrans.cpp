@@ -157,7 +157,7 @@ bool CheckPositiveScale(unsigned transform, const MathVec3* s, bool bumpAccepts)
     return true;
 }
 
-bool AllFinite(const float rows[3][4]) {
+bool TransAllFinite(const float rows[3][4]) {
     for (unsigned r = 0; r < 3; ++r)
         for (unsigned c = 0; c < 4; ++c)
             if (!isfinite(rows[r][c]))
@@ -539,7 +539,7 @@ void GrTransformRemapRect(unsigned transform, const GrRect* src, const GrRect* d
     }
     // A degenerate source rectangle, or a zero scale on the projection,
     // would put infinities into the stack and the kept inverse.
-    if (!AllFinite(rows) || (transform == GR_TRANSFORM_PROJECTION && !AllFinite(inverse))) {
+    if (!TransAllFinite(rows) || (transform == GR_TRANSFORM_PROJECTION && !TransAllFinite(inverse))) {
         AssertFail("isfinite(remap)", __FILE__, __LINE__);
         return;
     }

@@ -49,28 +49,28 @@ bool CheckProjectionTarget(unsigned transform) {
     return true;
 }
 
-MathVec3 Sub(const MathVec3& a, const MathVec3& b) {
+MathVec3 TransProjSub(const MathVec3& a, const MathVec3& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-MathVec3 Cross(const MathVec3& a, const MathVec3& b) {
+MathVec3 TransProjCross(const MathVec3& a, const MathVec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float Dot(const MathVec3& a, const MathVec3& b) {
+float TransProjDot(const MathVec3& a, const MathVec3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
 // n = unit(n) with the reciprocal-root estimate, d = -n.point.
 MathPlane PlaneThrough(MathVec3 n, const MathVec3& point) {
-    float k = Dot(n, n);
+    float k = TransProjDot(n, n);
     MathRsqrtEstimate(&k);
     n = {n.x * k, n.y * k, n.z * k};
-    return {n.x, n.y, n.z, -Dot(n, point)};
+    return {n.x, n.y, n.z, -TransProjDot(n, point)};
 }
 
 MathVec3 UnitExact(const MathVec3& v) {
-    float len = sqrtf(Dot(v, v));
+    float len = sqrtf(TransProjDot(v, v));
     return {v.x / len, v.y / len, v.z / len};
 }
 
@@ -177,17 +177,17 @@ void GrTransformSetPerspectiveForDevice(unsigned transform, float fov, float far
 }
 
 void GrTransformLookAt(unsigned transform, const MathVec3* eye, const MathVec3* target, const MathVec3* up) {
-    float upMag = sqrtf(Dot(*up, *up));
+    float upMag = sqrtf(TransProjDot(*up, *up));
     if (!(fabsf(upMag - 1.0f) < 0.01f)) {
         AssertFail("fabs(upMag - 1.0f) < 0.01f", __FILE__, __LINE__);
         return;
     }
-    MathVec3 f = UnitExact(Sub(*target, *eye));
-    MathVec3 s = UnitExact(Cross(*up, f));
-    MathVec3 u = UnitExact(Cross(f, s));
-    const float rows[3][4] = {{s.x, s.y, s.z, -Dot(s, *eye)},
-                              {u.x, u.y, u.z, -Dot(u, *eye)},
-                              {f.x, f.y, f.z, -Dot(f, *eye)}};
+    MathVec3 f = UnitExact(TransProjSub(*target, *eye));
+    MathVec3 s = UnitExact(TransProjCross(*up, f));
+    MathVec3 u = UnitExact(TransProjCross(f, s));
+    const float rows[3][4] = {{s.x, s.y, s.z, -TransProjDot(s, *eye)},
+                              {u.x, u.y, u.z, -TransProjDot(u, *eye)},
+                              {f.x, f.y, f.z, -TransProjDot(f, *eye)}};
     const float inverse[3][4] = {{s.x, u.x, f.x, eye->x}, {s.y, u.y, f.y, eye->y}, {s.z, u.z, f.z, eye->z}};
     IGrTransformAppend(transform, rows, GR_MATRIX_ROTATION, inverse);
 }
@@ -296,13 +296,13 @@ void GrTransformUnprojectDir(MathVec3* out, float x, float y) {
     MathVec3 d;
     GrMatrixTransformVector(&d, &inv->m_matrix[inv->m_matrixIndex], &c);
     GrMatrixUntransformVector(&d, GrTransformGetMatrix(GR_TRANSFORM_VIEW), &d);
-    float k = Dot(d, d);
+    float k = TransProjDot(d, d);
     MathRsqrtEstimate(&k);
     *out = {d.x * k, d.y * k, d.z * k};
 }
 
 void GrMathPlaneFromPoints(MathPlane* plane, const MathVec3* p0, const MathVec3* p1, const MathVec3* p2) {
-    *plane = PlaneThrough(Cross(Sub(*p2, *p1), Sub(*p0, *p1)), *p0);
+    *plane = PlaneThrough(TransProjCross(TransProjSub(*p2, *p1), TransProjSub(*p0, *p1)), *p0);
 }
 
 // ---------------------------------------------------------------------------
@@ -336,8 +336,8 @@ void IGrTransformBuildFrustum(GrFrustum* frustum) {
     MathVec3 nearCentre = Unproject(inverseProjection, view, {0, 0, NEAR_FRACTION});
     MathVec3 farCentre = {(p[1].x + p[2].x + p[3].x + p[4].x) * 0.25f, (p[1].y + p[2].y + p[3].y + p[4].y) * 0.25f,
                           (p[1].z + p[2].z + p[3].z + p[4].z) * 0.25f};
-    MathVec3 d = Sub(farCentre, nearCentre);
-    frustum->m_depthExtent = sqrtf(Dot(d, d));
+    MathVec3 d = TransProjSub(farCentre, nearCentre);
+    frustum->m_depthExtent = sqrtf(TransProjDot(d, d));
 }
 
 void GrTransformSetCullRects(unsigned count, const MathVec3* quads) {
@@ -352,13 +352,13 @@ void GrTransformSetCullRects(unsigned count, const MathVec3* quads) {
     MathPlane* out = frustum->m_cullPlanes.Ptr();
     for (unsigned q = 0; q < count; ++q) {
         const MathVec3* quad = &quads[4 * q];
-        MathPlane plane = PlaneThrough(Cross(Sub(quad[2], quad[1]), Sub(quad[0], quad[1])), quad[0]);
-        bool flipped = Dot(Sub(eye, quad[0]), {plane.nx, plane.ny, plane.nz}) < 0.0f;
+        MathPlane plane = PlaneThrough(TransProjCross(TransProjSub(quad[2], quad[1]), TransProjSub(quad[0], quad[1])), quad[0]);
+        bool flipped = TransProjDot(TransProjSub(eye, quad[0]), {plane.nx, plane.ny, plane.nz}) < 0.0f;
         *out++ = flipped ? Negated(plane) : plane;
         for (unsigned e = 0; e < 4; ++e) {
             const MathVec3& v = quad[e];
             const MathVec3& w = quad[(e + 1) & 3];
-            MathPlane edge = PlaneThrough(Cross(Sub(w, v), Sub(eye, v)), eye);
+            MathPlane edge = PlaneThrough(TransProjCross(TransProjSub(w, v), TransProjSub(eye, v)), eye);
             *out++ = flipped ? Negated(edge) : edge;
         }
     }

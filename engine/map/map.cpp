@@ -59,7 +59,7 @@ MapPrefs s_prefs;
 
 const float LISTENER_RANGE = 360.0f;
 
-Map* Current() {
+Map* MapCurrent() {
     return reinterpret_cast<Map*>(PropGet(PROP_SLOT_MAP));
 }
 
@@ -71,7 +71,7 @@ void SetFullDetail(bool on) {
     ZonesSetDetailFactor(on ? 2u : 1u);
     PropsSetDistanceScale(on ? 2.0f : 1.0f);
     TerrainSetDetailFactor(on ? 2u : 1u);
-    if (Map* map = Current())
+    if (Map* map = MapCurrent())
         if (map->terrain)
             TerrainSetLodBias(map->terrain, on ? 10.0f : 1.0f);
     ModelForceFullDetail(on);
@@ -113,7 +113,7 @@ void SetOccluderCulling(Map* map) {
 // ---- lifecycle ----
 
 bool MapIsCreated() {
-    return Current() != nullptr;
+    return MapCurrent() != nullptr;
 }
 
 bool MapLoad(const wchar_t* fileName, uintptr_t loadArg, MapProgressCallback callback, void* user) {
@@ -137,7 +137,7 @@ bool MapLoad(const wchar_t* fileName, uintptr_t loadArg, MapProgressCallback cal
         if (!map)
             return false;
     }
-    if (Map* old = Current())
+    if (Map* old = MapCurrent())
         MapDataUnload(old);
     PropSet(PROP_SLOT_MAP, reinterpret_cast<uintptr_t>(map));
     return true;
@@ -146,29 +146,29 @@ bool MapLoad(const wchar_t* fileName, uintptr_t loadArg, MapProgressCallback cal
 void MapClose() {
     MapVisDebugRelease();
     SoundStopAll(500);
-    if (Map* map = Current())
+    if (Map* map = MapCurrent())
         MapDataUnload(map);
     PropSet(PROP_SLOT_MAP, 0);
 }
 
 void MapSetMissionId(int32_t id) {
-    if (Map* map = Current())
+    if (Map* map = MapCurrent())
         map->missionId = id;
 }
 
 int32_t MapGetMissionId() {
-    Map* map = Current();
+    Map* map = MapCurrent();
     return map ? map->missionId : 0;
 }
 
 Map* MapGetCurrent() {
-    return Current();
+    return MapCurrent();
 }
 
 // ---- frame ----
 
 void MapUpdate(float dt, const MathVec3* eye, const MathVec3* target, const MathVec3* up, MathVec3* outViewDir) {
-    Map* map = Current();
+    Map* map = MapCurrent();
     ASSERT(map);
     if (!map)
         return;
@@ -240,7 +240,7 @@ void MapRender(float dt, TArray<HGrModel>* models, TArray<HGrModel>* screenModel
                uint32_t* outClearColor) {
     ASSERT(models);
     ASSERT_MSG(!outClear || outClearColor, "!clear || clearColor");
-    Map* map = Current();
+    Map* map = MapCurrent();
     ASSERT(map);
     if (!map || !models || (outClear && !outClearColor))
         return;
@@ -301,7 +301,7 @@ void MapRender(float dt, TArray<HGrModel>* models, TArray<HGrModel>* screenModel
 }
 
 void MapRenderReflection(float dt, unsigned count, const HGrModel* models) {
-    Map* map = Current();
+    Map* map = MapCurrent();
     ASSERT(map);
     if (!map || !(map->renderFlags & MAP_RENDER_WATER) || !map->environment ||
         !EnvNeedsReflection(map->environment))
@@ -352,7 +352,7 @@ void MapRenderReflection(float dt, unsigned count, const HGrModel* models) {
 }
 
 void MapRenderLoadingView(const MathVec3* eye, const MathVec3* target, const MathVec3* up, HGrTexture renderTarget) {
-    Map* map = Current();
+    Map* map = MapCurrent();
     ASSERT(map);
     if (!map)
         return;
@@ -430,13 +430,13 @@ void MapSetPref(unsigned pref, unsigned value) {
 }
 
 void MapApplyTerrainPrefs() {
-    Map* map = Current();
+    Map* map = MapCurrent();
     if (map && map->terrain)
         TerrainApplyPrefs(map->terrain);
 }
 
 void MapDisableLayers() {
-    Map* map = Current();
+    Map* map = MapCurrent();
     ASSERT(map);
     if (!map)
         return;
@@ -452,7 +452,7 @@ void MapDisableLayers() {
 }
 
 void MapEnableLayers() {
-    Map* map = Current();
+    Map* map = MapCurrent();
     if (!map)
         return;
     map->listenerAtEye = false;
@@ -471,7 +471,7 @@ void MapEnableLayers() {
 // ---- debug displays ----
 
 void MapPathToggleDisplay(uint32_t argbColour) {
-    if (Map* map = Current())
+    if (Map* map = MapCurrent())
         if (map->path)
             PathToggleDebugDisplay(map->path, argbColour);
 }
@@ -523,7 +523,7 @@ void PathOverlayImage(const uint8_t* tiles, const uint32_t srcDims[2], const uin
 }  // namespace
 
 void MapTogglePathOverlay() {
-    Map* map = Current();
+    Map* map = MapCurrent();
     if (!map)
         return;
     if (map->pathOverlayShown) {
@@ -557,13 +557,13 @@ void MapTogglePathOverlay() {
 }
 
 void MapToggleTerrainDebug() {
-    if (Map* map = Current())
+    if (Map* map = MapCurrent())
         if (map->terrain)
             TerrainToggleDebug(map->terrain);
 }
 
 void MapPropsCycleDisplay() {
-    if (Map* map = Current())
+    if (Map* map = MapCurrent())
         if (map->props)
             PropsCycleDisplay(map->props);
 }
@@ -575,14 +575,14 @@ void MapLogOcclusionDev() {
 // ---- forwards ----
 
 void MapEnvFade(unsigned fromTag, unsigned toTag, float seconds) {
-    if (Map* map = Current())
+    if (Map* map = MapCurrent())
         if (map->environment)
             EnvFade(map->environment, fromTag, toTag, seconds);
 }
 
 void MapGetEnvironmentValues(unsigned type, uint32_t out[5]) {
     memset(out, 0, 5 * sizeof(uint32_t));
-    Map* map = Current();
+    Map* map = MapCurrent();
     switch (type) {
         case 0:
             if (map && map->environment)
@@ -603,17 +603,17 @@ void MapSetEnvironmentLight(unsigned zone) {
 }
 
 uint32_t MapGetEnvironmentFlags() {
-    Map* map = Current();
+    Map* map = MapCurrent();
     return map && map->environment ? EnvGetWaterTechnique(map->environment) : 0;
 }
 
 float MapGetWaterHeight() {
-    Map* map = Current();
+    Map* map = MapCurrent();
     return map && map->water ? WaterGetHeight(map->water) : 0.0f;
 }
 
 bool MapTerrainCursorInit(TerrainCursor* cursor, const uint32_t tileRect[4]) {
-    Map* map = Current();
+    Map* map = MapCurrent();
     if (!map || !map->terrain)
         return false;
     TerrainCursorInit(cursor, map->terrain, tileRect);
@@ -621,88 +621,88 @@ bool MapTerrainCursorInit(TerrainCursor* cursor, const uint32_t tileRect[4]) {
 }
 
 int MapPropFindKey(unsigned key) {
-    Map* map = Current();
+    Map* map = MapCurrent();
     return map && map->props ? PropsFindKey(map->props, key) : -1;
 }
 
 void MapSetTerrainBudget(unsigned index) {
-    if (Map* map = Current())
+    if (Map* map = MapCurrent())
         if (map->terrain)
             TerrainSetBudget(map->terrain, index);
 }
 
 void MapSetTerrainUpdates(bool on) {
-    if (Map* map = Current())
+    if (Map* map = MapCurrent())
         if (map->terrain)
             TerrainSetUpdating(map->terrain, on);
 }
 
 const wchar_t* MapPropGetFileName(unsigned index) {
-    Map* map = Current();
+    Map* map = MapCurrent();
     return map && map->props ? PropsGetFileName(map->props, index) : nullptr;
 }
 
 void MapPropPlaySequence(unsigned key, unsigned sequenceId, unsigned flags) {
     const int index = MapPropFindKey(key);
     if (index != -1)
-        PropsPlaySequence(Current()->props, (unsigned)index, sequenceId, flags);
+        PropsPlaySequence(MapCurrent()->props, (unsigned)index, sequenceId, flags);
 }
 
 void MapPropRestoreBlitTexture(unsigned key, unsigned slot) {
     const int index = MapPropFindKey(key);
     if (index != -1)
-        PropsRestoreBlitTexture(Current()->props, (unsigned)index, slot);
+        PropsRestoreBlitTexture(MapCurrent()->props, (unsigned)index, slot);
 }
 
 void MapPropSetRecord(unsigned key, const float tint[5]) {
     const int index = MapPropFindKey(key);
     if (index != -1)
-        PropsSetTint(Current()->props, (unsigned)index, tint);
+        PropsSetTint(MapCurrent()->props, (unsigned)index, tint);
 }
 
 void MapPropSetPair(unsigned key, uint32_t parameter, MapPropPainterProc painter) {
     const int index = MapPropFindKey(key);
     if (index != -1)
-        PropsSetPainter(Current()->props, (unsigned)index, parameter, painter);
+        PropsSetPainter(MapCurrent()->props, (unsigned)index, parameter, painter);
 }
 
 void MapStartFireworks(const wchar_t* const textures[4], const wchar_t* skyTexture, const wchar_t* sound,
                        unsigned palette) {
-    if (Map* map = Current())
+    if (Map* map = MapCurrent())
         if (map->environment)
             EnvStartFireworks(map->environment, textures, skyTexture, sound, palette);
 }
 
 void MapStopFireworks() {
-    if (Map* map = Current())
+    if (Map* map = MapCurrent())
         if (map->environment)
             EnvStopFireworks(map->environment);
 }
 
 HGrTextureCube MapGetCubeMap(const MathVec3* point) {
-    Map* map = Current();
+    Map* map = MapCurrent();
     return map && map->cubeMap ? CubeMapFindNearest(map->cubeMap, point) : nullptr;
 }
 
 HGrTextureCube MapGetCubeMapTexture(unsigned kind) {
-    Map* map = Current();
+    Map* map = MapCurrent();
     return map && map->cubeMap ? CubeMapGetTexture(map->cubeMap, kind) : nullptr;
 }
 
 const uint32_t* MapGetTerrainTileIds(uint32_t* outCount) {
     *outCount = 0;
-    Map* map = Current();
+    Map* map = MapCurrent();
     return map && map->terrain ? TerrainGetTileIds(map->terrain, outCount) : nullptr;
 }
 
 const uint16_t* MapGetTerrainTileColors(uint32_t* outCount) {
     *outCount = 0;
-    Map* map = Current();
+    Map* map = MapCurrent();
     return map && map->terrain ? TerrainGetTileColors(map->terrain, outCount) : nullptr;
 }
 
 bool MapTerrainRectCursorInit(TerrainCursor* cursor, const uint32_t tileRect[4]) {
-    Map* map = Current();
+    Map* map = MapCurrent();
     if (!map || !map->terrain)
         return false;
     TerrainRectCursorInit(cursor, map->terrain, tileRect);
@@ -712,14 +712,14 @@ bool MapTerrainRectCursorInit(TerrainCursor* cursor, const uint32_t tileRect[4])
 HGrTexture MapGetTerrainLightTexture(const uint32_t tileCoord[2], int* outLevel) {
     if (outLevel)
         *outLevel = 0;
-    Map* map = Current();
+    Map* map = MapCurrent();
     return map && map->terrain ? TerrainGetLightTexture(map->terrain, tileCoord, outLevel)
                                : nullptr;
 }
 
 bool MapGetTerrainVertexRect(uint32_t out[4]) {
     out[0] = out[1] = out[2] = out[3] = 0;
-    Map* map = Current();
+    Map* map = MapCurrent();
     if (!map || !map->terrain)
         return false;
     TerrainGetVertexRect(out, map->terrain);
@@ -731,7 +731,7 @@ bool MapGetTerrainVertices(const float worldRect[4], unsigned alignment, uint32_
     ASSERT_MSG(vertexRect, "vertexRect");
     if (!vertexRect)
         return false;
-    Map* map = Current();
+    Map* map = MapCurrent();
     if (!map || !map->terrain) {
         vertexRect[0] = vertexRect[1] = vertexRect[2] = vertexRect[3] = 0;
         return false;

@@ -13,12 +13,12 @@ const wchar_t MAP_PARAMS_BLOAT_NAME[] = L"QVMP";
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) {
+uint32_t ParamsReadU32(const uint8_t* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
 float ReadF32(const uint8_t* p) {
-    uint32_t u = ReadU32(p);
+    uint32_t u = ParamsReadU32(p);
     float f;
     memcpy(&f, &u, 4);
     return f;
@@ -40,9 +40,9 @@ bool MapHeaderCheck(unsigned bytes, const void* data) {
     if (bytes < MAP_HEADER_BYTES || !data)
         return false;
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    if (ReadU32(p) != MAP_HEADER_MAGIC)
+    if (ParamsReadU32(p) != MAP_HEADER_MAGIC)
         return false;
-    uint32_t version = ReadU32(p + 4);
+    uint32_t version = ParamsReadU32(p + 4);
     if (version != MAP_HEADER_VERSION) {
         LogMsg(LOG_SEVERITY_WARNING, "Map incorrect header version (found %u, expected %u)", version,
                (unsigned)MAP_HEADER_VERSION);
@@ -80,7 +80,7 @@ bool MapParamsLoad(MapParams* params, const wchar_t* name, unsigned bytes, const
     if (bytes < MAP_PARAMS_BYTES || !data)
         return false;
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    if (ReadU32(p) != MAP_PARAMS_MAGIC || p[4] != MAP_PARAMS_VERSION)
+    if (ParamsReadU32(p) != MAP_PARAMS_MAGIC || p[4] != MAP_PARAMS_VERSION)
         return false;
     MapParams read;
     read.rect = {ReadF32(p + 5), ReadF32(p + 9), ReadF32(p + 13), ReadF32(p + 17)};
@@ -88,9 +88,9 @@ bool MapParamsLoad(MapParams* params, const wchar_t* name, unsigned bytes, const
     // enough for the props' partition.
     if (!ValidSide(read.rect.x0, read.rect.x1) || !ValidSide(read.rect.y0, read.rect.y1))
         return false;
-    read.flags = ReadU32(p + 21);
+    read.flags = ParamsReadU32(p + 21);
     for (unsigned i = 0; i < 4; ++i)
-        read.layerWords[i] = ReadU32(p + 25 + 4 * i);
+        read.layerWords[i] = ParamsReadU32(p + 25 + 4 * i);
     if (!(read.flags >> MAP_CONTENT_SHIFT)) {
         read.flags |= 1u << MAP_CONTENT_SHIFT;
         ModelSetMaterialVariant(0);

@@ -81,7 +81,7 @@ uint32_t ReadU32(const uint8_t* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-float ReadF32(const uint8_t* p) {
+float VisReadF32(const uint8_t* p) {
     uint32_t u = ReadU32(p);
     float f;
     memcpy(&f, &u, 4);
@@ -123,8 +123,8 @@ bool ChunkCodes(const MapVisData* vis, uint32_t cx, uint32_t cy, float* base, fl
     const uint32_t offset = ReadU32(data + 4 * (cy * vis->chunksX + cx));
     if (offset == 0xFFFFFFFFu)
         return false;
-    *base = ReadF32(data + offset);
-    *scale = ReadF32(data + offset + 4);
+    *base = VisReadF32(data + offset);
+    *scale = VisReadF32(data + offset + 4);
     return DecodeCodes(data + offset + 8, data + vis->heights.Count(), codes);
 }
 
@@ -519,7 +519,7 @@ MapVisData* MapVisDataLoad(const MapParams* params, unsigned dataSize, const uin
     if (!data || dataSize < 16 || ReadU32(data) != MAP_VIS_MAGIC)
         problem = "header";
     else {
-        bias = ReadF32(data + 8);
+        bias = VisReadF32(data + 8);
         n = ReadU32(data + 12);
         if (!isfinite(bias) || n > dataSize - 16 || (uint64_t)chunksX * chunksY * 4 > n)
             problem = "size";

@@ -67,7 +67,7 @@ const unsigned PLACEHOLDER_RINGS = 4;
 const float TRACK_SECONDS = 0.00001f;        // track times are 10-microsecond units
 const unsigned STREAK_EMITTER_WORDS = MODEL_STREAK_STATE_WORDS;
 const unsigned EMITTER_SOUND_FLAGS = 0x811;  // looping, moving, type 1
-const int32_t PERMANENT_SPAWN_TIME = 0x7FFFFFFF;
+const int32_t BUILD_PERMANENT_SPAWN_TIME = 0x7FFFFFFF;
 
 enum : unsigned {
     LAYER_FLAG_TEX_TRANSFORM = 0x800,
@@ -841,7 +841,7 @@ void ModelBuild(CModel* model) {
             if (TArray<CModel*>* children = model->m_attach[a].children)
                 for (CModel* child : *children)
                     ModelBindChild(model, child, true);
-    if (skel->m_spawnCount && skel->m_spawnTimes[skel->m_spawnCount - 1] == PERMANENT_SPAWN_TIME)
+    if (skel->m_spawnCount && skel->m_spawnTimes[skel->m_spawnCount - 1] == BUILD_PERMANENT_SPAWN_TIME)
         MdlSpawnModel(model, skel->m_spawnCount - 1, true);
 }
 

@@ -46,9 +46,9 @@ const unsigned MAX_MTL_PATHS = 0x100;    // one byte per binary material
 const uint32_t GEOMETRY_FLAG_BLIT_FILLED = 0x10;
 const uint32_t LAYER_NO_TEXTURE = 0x200000;
 const uint32_t LAYER_TRANSFORM = 0x800;
-const uint32_t BONE_POP_MASK = 0xFF;
-const unsigned BONE_ATTACH_SHIFT = 8;
-const uint32_t BONE_NO_MATRIX = 0x10000000;
+const uint32_t COMBINE_BONE_POP_MASK = 0xFF;
+const unsigned COMBINE_BONE_ATTACH_SHIFT = 8;
+const uint32_t COMBINE_BONE_NO_MATRIX = 0x10000000;
 const uint32_t BONE_BILLBOARD_FLAGS = 0xC0000000;
 const uint32_t NO_INDEX = 0xFFFFFFFFu;
 const unsigned GROUP_OFFSET = 12;        // after the position
@@ -69,7 +69,7 @@ uint32_t Get32(const uint8_t* p) {
     return v;
 }
 
-void Put32(uint8_t* p, uint32_t v) {
+void CombinePut32(uint8_t* p, uint32_t v) {
     memcpy(p, &v, 4);
 }
 
@@ -798,7 +798,7 @@ bool Combiner::RemapBones() {
     // and is pushed onto what is left.
     std::vector<unsigned> stack;
     for (unsigned b = 0; b < n; ++b) {
-        unsigned pop = skel->m_bones[b].head.flags & BONE_POP_MASK;
+        unsigned pop = skel->m_bones[b].head.flags & COMBINE_BONE_POP_MASK;
         if (pop > stack.size())
             pop = (unsigned)stack.size();
         stack.resize(stack.size() - pop);
@@ -882,11 +882,11 @@ bool Combiner::RemapBones() {
             return false;
         }
         kept.push_back(b);
-        uint32_t flags = pop | (r.points << BONE_ATTACH_SHIFT) | (skel->m_bones[b].head.flags & BONE_BILLBOARD_FLAGS);
+        uint32_t flags = pop | (r.points << COMBINE_BONE_ATTACH_SHIFT) | (skel->m_bones[b].head.flags & BONE_BILLBOARD_FLAGS);
         if (r.state == BONE_USED)
             r.transform = m_transformCount++;
         else
-            flags |= BONE_NO_MATRIX;
+            flags |= COMBINE_BONE_NO_MATRIX;
         m_boneFlags.push_back(flags);
         m_boneOld.push_back(b);
     }
@@ -1042,10 +1042,10 @@ bool Combiner::WriteEffects(MdlParticles* particles, MdlCloths* cloths) {
             for (const ComboCloth& cloth : c.cloths) {
                 const ClothLayout& l = cloth.layout;
                 memcpy(out, cloth.data, l.bytes);
-                Put32(out + CLOTH_MTL_OFFSET, c.mtlIndex);
+                CombinePut32(out + CLOTH_MTL_OFFSET, c.mtlIndex);
                 for (uint32_t k = 0; k < l.matrixCount; ++k) {
                     uint8_t* at = out + l.matrixAt + 4 * (size_t)k;
-                    Put32(at, m_bones[Get32(at)].transform);
+                    CombinePut32(at, m_bones[Get32(at)].transform);
                 }
                 out += l.bytes;
             }

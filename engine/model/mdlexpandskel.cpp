@@ -24,7 +24,7 @@ enum : unsigned {
     CYLINDER_BYTES = 16,
     ATTACHMENT_BYTES = 24,
     STORED_SEQUENCE_BYTES = 22,
-    SEQUENCE_BYTES = 23,
+    EXPANDSKEL_SEQUENCE_BYTES = 23,
     WIDE_SOUND_EVENT_BYTES = MDL_STORED_SOUND_EVENT_WIDE_BYTES,
     GROWTH = 256,
     // stored header words
@@ -124,10 +124,10 @@ bool ReadEvents(const uint8_t** cursor, const uint8_t* end, Section* out) {
 bool ReadSequences(const uint8_t** cursor, const uint8_t* end, uint32_t n, SkeletonParts* parts) {
     if (!n || (uint64_t)n * STORED_SEQUENCE_BYTES > (uint64_t)(end - *cursor))
         return false;
-    uint8_t* dest = parts->sequences.Grow(n * SEQUENCE_BYTES);
+    uint8_t* dest = parts->sequences.Grow(n * EXPANDSKEL_SEQUENCE_BYTES);
     if (!dest)
         return false;
-    for (uint32_t i = 0; i < n; ++i, dest += SEQUENCE_BYTES, *cursor += STORED_SEQUENCE_BYTES) {
+    for (uint32_t i = 0; i < n; ++i, dest += EXPANDSKEL_SEQUENCE_BYTES, *cursor += STORED_SEQUENCE_BYTES) {
         const uint8_t* s = *cursor;
         dest[0] = 0;
         memcpy(dest + 1, s, 14);            // id, start, end, first event, end event
@@ -317,7 +317,7 @@ bool MdlExpandSkeleton(const ChunkPass& pass, const wchar_t* modelFileName, uint
     AppendArray(out, combined ? combinedSequences : p.sequences);
     AppendArray(out, p.deformers.bytes);
     MdlResolveSoundEvents(modelFileName, writtenSequences, combined ? combinedSequences.Ptr() : p.sequences.Ptr(),
-                          SEQUENCE_BYTES, soundEvents.Ptr(), soundEvents.Count(), p.keyedSounds.Ptr(), p.keyedCount,
+                          EXPANDSKEL_SEQUENCE_BYTES, soundEvents.Ptr(), soundEvents.Count(), p.keyedSounds.Ptr(), p.keyedCount,
                           out);
 
     AppendArray(out, p.texHeads);

@@ -92,8 +92,8 @@ const uint32_t MODEL_STATE_TEXTURE_MODE_COLORS = 0x1000;
 const uint32_t MTL_FLAG2_NO_COLOR_TRACK = 0x1;   // clouds and lightnings keep their own colours
 const uint32_t MTL_FLAG2_SEQUENCE_TIME = 0x4;    // the track runs on the main sequence, not the clock
 const uint32_t CONST_KIND_SEQUENCE_TIME = 0x1;
-const uint32_t CONST_KIND_FLOAT = 0x2;
-const uint32_t CONST_KIND_COLOR = 0x4;
+const uint32_t FX_CONST_KIND_FLOAT = 0x2;
+const uint32_t FX_CONST_KIND_COLOR = 0x4;
 const uint32_t LIGHTNING_FLAG_TARGET_HEIGHT = 0x1;  // targets take the height of the model's target point
 const uint32_t LIGHTNING_FLAG_MODEL_POINTS = 0x2;   // sources and targets at the model's lightning points
 const uint32_t STREAK_FLAG_SEQUENCE_TIME = 0x8;
@@ -197,10 +197,10 @@ void ConstantValue(const CModel* m, const MdlBinaryConst& k, float value[4]) {
     value[0] = value[1] = value[2] = value[3] = 0;
     const ModelSkeleton* skel = m->m_skel;
     const MdlTracks* tracks;
-    switch (k.kind & (CONST_KIND_COLOR | CONST_KIND_FLOAT)) {
+    switch (k.kind & (FX_CONST_KIND_COLOR | FX_CONST_KIND_FLOAT)) {
     case 0: tracks = &skel->m_vec4Tracks; break;
-    case CONST_KIND_COLOR: tracks = &skel->m_colorTracks; break;
-    case CONST_KIND_FLOAT: tracks = &skel->m_floatTracks; break;
+    case FX_CONST_KIND_COLOR: tracks = &skel->m_colorTracks; break;
+    case FX_CONST_KIND_FLOAT: tracks = &skel->m_floatTracks; break;
     default: tracks = &skel->m_byteTracks; break;
     }
     if (!k.value2)
@@ -211,11 +211,11 @@ void ConstantValue(const CModel* m, const MdlBinaryConst& k, float value[4]) {
     }
     const MdlTrack& t = tracks->tracks[k.value2 - 1];
     const int32_t time = (k.kind & CONST_KIND_SEQUENCE_TIME) ? m->m_seqA.time : ClockTime(t);
-    switch (k.kind & (CONST_KIND_COLOR | CONST_KIND_FLOAT)) {
+    switch (k.kind & (FX_CONST_KIND_COLOR | FX_CONST_KIND_FLOAT)) {
     case 0:
         TrackFloats(t, 4, time, value);
         break;
-    case CONST_KIND_COLOR: {
+    case FX_CONST_KIND_COLOR: {
         float v[4];
         TrackBytes(t, 4, time, v);
         value[0] = (float)(uint32_t)v[2] / 255.0f;
@@ -224,7 +224,7 @@ void ConstantValue(const CModel* m, const MdlBinaryConst& k, float value[4]) {
         value[3] = (float)(uint32_t)v[3] / 255.0f;
         break;
     }
-    case CONST_KIND_FLOAT:
+    case FX_CONST_KIND_FLOAT:
         TrackFloats(t, 1, time, value);
         value[1] = value[2] = value[3] = value[0];
         break;
@@ -262,7 +262,7 @@ bool Finite(const MathVec3& p) {
 }
 
 // The number of world matrices a renderer model keeps.
-unsigned WorldSlots(HGrModel model) {
+unsigned FxWorldSlots(HGrModel model) {
     GrModel* ptr = model ? IGrModelResolve(model) : nullptr;
     return ptr ? ptr->m_combiner.m_worldToCombined.Count() : 0;
 }
@@ -678,7 +678,7 @@ void MdlFxStreaks(CModel* m, int32_t step) {
     const float elapsed = (float)step * UNIT_SECONDS;
     const float f = (float)(m->m_alpha & 0xFF) / 255.0f;
     const uint32_t* states = reinterpret_cast<const uint32_t*>(m->m_streaks + g->m_streakCount);
-    const unsigned slots = WorldSlots(m->m_grModel);
+    const unsigned slots = FxWorldSlots(m->m_grModel);
     TArray<unsigned> numbers(16);
     numbers.GrowZero(g->m_streakCount);
     for (unsigned e = 0; e < g->m_streakEmitterCount; ++e) {

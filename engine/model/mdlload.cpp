@@ -1222,7 +1222,7 @@ enum : unsigned {
     MODEL_FILE_VERSION = 38,
 
     STREAM_STORED = 0,
-    STREAM_EXPANDED = 2,
+    LOAD_STREAM_EXPANDED = 2,
     STREAM_COLLISION = 11,
 
     CHUNK_GEOMETRY = 4000,
@@ -1233,7 +1233,7 @@ enum : unsigned {
     CHUNK_MATERIAL_FILES = 4013,
     CHUNK_SPAWN_FILES = 4014,
 
-    PATH_CHARS = 260,
+    LOAD_PATH_CHARS = 260,
 };
 
 // Low-detail index total and part count below which a model is not worth
@@ -1281,7 +1281,7 @@ HFile OpenExpanded(const wchar_t* fileName, bool expand, unsigned* error) {
     unsigned fileId = ExtractArchiveFileId(fileName, nullptr);
     if (!fileId)
         return FileOpen(fileName, FILE_OPEN_READ, error);
-    HFile file = FileOpenInArchive(nullptr, fileId, STREAM_EXPANDED, FILE_OPEN_READ, error);
+    HFile file = FileOpenInArchive(nullptr, fileId, LOAD_STREAM_EXPANDED, FILE_OPEN_READ, error);
     if (file || !expand)
         return file;
     HFile stored = FileOpenInArchive(nullptr, fileId, STREAM_STORED, FILE_OPEN_READ, error);
@@ -1289,7 +1289,7 @@ HFile OpenExpanded(const wchar_t* fileName, bool expand, unsigned* error) {
         return nullptr;
     HandleClose(stored);
     BloatStored(fileId);
-    return FileOpenInArchive(nullptr, fileId, STREAM_EXPANDED, FILE_OPEN_READ, error);
+    return FileOpenInArchive(nullptr, fileId, LOAD_STREAM_EXPANDED, FILE_OPEN_READ, error);
 }
 
 bool IsArchiveName(const wchar_t* name) {
@@ -1363,18 +1363,18 @@ bool ResolveLineageName(const wchar_t* fileName, const wchar_t* name, wchar_t* o
     if (!name[0])
         return false;                            // dropped while reading
     if (IsArchiveName(name)) {
-        StrCopy(out, name, PATH_CHARS);
+        StrCopy(out, name, LOAD_PATH_CHARS);
         return true;
     }
     if (!PathIsRelative(name))
         return false;
-    wchar_t folder[PATH_CHARS];
-    PathRemoveFilename(folder, fileName, PATH_CHARS);
+    wchar_t folder[LOAD_PATH_CHARS];
+    PathRemoveFilename(folder, fileName, LOAD_PATH_CHARS);
     if (!folder[0]) {
-        StrCopy(out, name, PATH_CHARS);
+        StrCopy(out, name, LOAD_PATH_CHARS);
         return true;
     }
-    return PathGetFullPathFrom(out, name, PATH_CHARS, folder);
+    return PathGetFullPathFrom(out, name, LOAD_PATH_CHARS, folder);
 }
 
 // Skeletons whose lineage files are being loaded, outermost first.  A
@@ -1442,7 +1442,7 @@ unsigned ModelSkeletonReadFile(ModelSkeleton* skel, const wchar_t* fileName, HRi
     s_lineageLoading[s_lineageDepth++] = skel;
     code = 0;
     for (unsigned i = 0; i < skel->m_lineageCount; ++i) {
-        wchar_t path[PATH_CHARS];
+        wchar_t path[LOAD_PATH_CHARS];
         ModelSkeleton* lineage = nullptr;
         if (ResolveLineageName(fileName, skel->m_lineageNames[i], path))
             ModelLoad(path, nullptr, &lineage, nullptr);
@@ -1655,7 +1655,7 @@ void ModelLoad(const wchar_t* fileName, ModelGeometry** geomOut, ModelSkeleton**
             BloatStored(fileId);
             // The expansion rewrote stream 2: read what it wrote, not the
             // bytes the old handle may still hold.
-            if (HFile fresh = FileOpenInArchive(nullptr, fileId, STREAM_EXPANDED, FILE_OPEN_READ, &error)) {
+            if (HFile fresh = FileOpenInArchive(nullptr, fileId, LOAD_STREAM_EXPANDED, FILE_OPEN_READ, &error)) {
                 HandleClose(file);
                 file = fresh;
             }

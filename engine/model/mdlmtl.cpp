@@ -54,7 +54,7 @@
 namespace {
 
 const unsigned MTL_PATH_CHARS = 260;
-const unsigned MAX_LAYERS = MDLEXP_MAX_MTL_SHADERS;
+const unsigned MTL_MAX_LAYERS = MDLEXP_MAX_MTL_SHADERS;
 
 bool s_texInitialized;
 HGrTexture s_sharedTex[MDLTEX_SHARED_TEXTURES];
@@ -81,7 +81,7 @@ const char* const PROGRAM_CONSTANTS[12] = {
 
 // Render states of a blended pass: enable, source and destination blend.
 const uint32_t STATE_SRCBLEND = 19, STATE_DESTBLEND = 20, STATE_ALPHABLENDENABLE = 27;
-const uint32_t BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6;
+const uint32_t MTL_BLEND_SRCALPHA = 5, MTL_BLEND_INVSRCALPHA = 6;
 // Register word of a constant: first register | register count << 16.
 const uint32_t CONST_C0 = 0 | 1u << 16;
 
@@ -164,8 +164,8 @@ void BuildData(std::vector<uint8_t>* out, const uint8_t grmt[ZMAT_GRMT_PAYLOAD_B
     if (blended) {
         w.Point(statesField, w.U32(1u << STATE_SRCBLEND | 1u << STATE_DESTBLEND | 1u << STATE_ALPHABLENDENABLE));
         w.U32(0);
-        w.U32(BLEND_SRCALPHA);                  // state order: 19, 20, 27
-        w.U32(BLEND_INVSRCALPHA);
+        w.U32(MTL_BLEND_SRCALPHA);                  // state order: 19, 20, 27
+        w.U32(MTL_BLEND_INVSRCALPHA);
         w.U32(1);
     } else {
         w.Point(statesField, pass);
@@ -237,11 +237,11 @@ HGrTexture MipTexture(ModelGeometry* geom, HGrTexture* mipTexs, unsigned texInde
 // The five per-layer arrays of a material being made.
 struct Layers {
     unsigned count = 0;
-    HGrTexture textures[MAX_LAYERS];
-    unsigned ops[MAX_LAYERS];
-    uint32_t flags[MAX_LAYERS];
-    int coords[MAX_LAYERS];
-    int values[MAX_LAYERS];
+    HGrTexture textures[MTL_MAX_LAYERS];
+    unsigned ops[MTL_MAX_LAYERS];
+    uint32_t flags[MTL_MAX_LAYERS];
+    int coords[MTL_MAX_LAYERS];
+    int values[MTL_MAX_LAYERS];
 };
 
 void FillLayers(ModelGeometry* geom, const MdlLayeredMtl& mtl, const HGrTexture* blitTexs, HGrTexture* mipTexs,
@@ -250,7 +250,7 @@ void FillLayers(ModelGeometry* geom, const MdlLayeredMtl& mtl, const HGrTexture*
     const MdlLayer* layers = table.layers + mtl.firstLayer;
     // The load keeps every material's layers inside the layer table and
     // below 16; a set never reads past either.
-    unsigned count = mtl.shaderCount < MAX_LAYERS ? mtl.shaderCount : MAX_LAYERS - 1;
+    unsigned count = mtl.shaderCount < MTL_MAX_LAYERS ? mtl.shaderCount : MTL_MAX_LAYERS - 1;
     if (mtl.firstLayer > table.layerCount)
         count = 0;
     else if (count > table.layerCount - mtl.firstLayer)
@@ -460,11 +460,11 @@ unsigned MdlTexBlendSortOrder(unsigned sortOrder, unsigned op) {
 HGrMaterial MdlTexCreateMaterial(unsigned layerCount, const HGrTexture* textures, const unsigned* texOps,
                                  const uint32_t* texFlags, const int* texArray, const int* texValues,
                                  uint32_t materialFlags, unsigned sortOrder) {
-    if (!ModelGetMaterialVariant() || layerCount > MAX_LAYERS)
+    if (!ModelGetMaterialVariant() || layerCount > MTL_MAX_LAYERS)
         return GrMaterialCreate(layerCount, textures, texOps, texFlags, texArray, texValues, materialFlags,
                                 sortOrder);
     // The variant draws layers that blend with the diffuse colour doubled.
-    uint32_t flags[MAX_LAYERS];
+    uint32_t flags[MTL_MAX_LAYERS];
     bool changed = false;
     for (unsigned i = 0; i < layerCount; ++i) {
         flags[i] = texFlags[i];
@@ -584,10 +584,10 @@ HGrMaterial MdlTexCreateMultiPassMaterial(unsigned layerCount, const HGrTexture*
 HGrMaterial MdlTexCreateBlendedFallback(unsigned layerCount, const HGrTexture* textures, const unsigned* texOps,
                                         const uint32_t* texFlags, const int* texArray, const int* texValues,
                                         uint32_t materialFlags, unsigned sortOrder) {
-    if (layerCount == 0 || layerCount > MAX_LAYERS)
+    if (layerCount == 0 || layerCount > MTL_MAX_LAYERS)
         return nullptr;
-    unsigned ops[MAX_LAYERS];
-    uint32_t flags[MAX_LAYERS];
+    unsigned ops[MTL_MAX_LAYERS];
+    uint32_t flags[MTL_MAX_LAYERS];
     for (unsigned i = 0; i < layerCount; ++i) {
         if (texOps[i] != 3 || (texFlags[i] & 0x7))
             return nullptr;

@@ -320,7 +320,7 @@ namespace {
 
 // The container over a file's data; null (nothing locked) for anything but
 // a collision container.
-HRiff OpenCollision(HFile file, const void** data) {
+HRiff QueryOpenCollision(HFile file, const void** data) {
     *data = nullptr;
     if (!file)
         return nullptr;
@@ -346,7 +346,7 @@ void CloseCollision(HFile file, HRiff riff, const void* data) {
 // count records of RECORD_BYTES after the reader's position, cut to what the
 // chunk holds.
 template <class R>
-void ReadRecords(MdlReader& in, uint32_t count, unsigned chunk, TArray<R>* out) {
+void QueryReadRecords(MdlReader& in, uint32_t count, unsigned chunk, TArray<R>* out) {
     uint64_t fit = in.Left() / RECORD_BYTES;
     if (count > fit) {
         LogMsg(LOG_SEVERITY_WARNING, "Model: collision chunk %u lists %u records, holds %u", chunk, count,
@@ -371,7 +371,7 @@ void ModelReadCollisionData(HFile file, uint32_t* skelClassFlags, uint32_t* geom
     if (geomClassFlags)
         *geomClassFlags = 0;
     const void* data;
-    HRiff riff = OpenCollision(file, &data);
+    HRiff riff = QueryOpenCollision(file, &data);
     if (!riff)
         return;
     unsigned bytes = 0;
@@ -392,7 +392,7 @@ void ModelReadCollisionData(HFile file, uint32_t* skelClassFlags, uint32_t* geom
             MdlReader in(chunk, bytes);
             uint32_t kind = in.U32(), count = in.U32();
             if (in.Ok() && kind == 2)
-                ReadRecords(in, count, MDL_CHUNK_COLLISION, records);
+                QueryReadRecords(in, count, MDL_CHUNK_COLLISION, records);
             RiffChunkUnlockRead(riff, MDL_CHUNK_COLLISION);
         }
     if (cylinders)
@@ -400,7 +400,7 @@ void ModelReadCollisionData(HFile file, uint32_t* skelClassFlags, uint32_t* geom
             MdlReader in(chunk, bytes);
             uint32_t kind = in.U32(), count = in.U32();
             if (in.Ok() && kind == 1)
-                ReadRecords(in, count, MDL_CHUNK_CYLINDERS, cylinders);
+                QueryReadRecords(in, count, MDL_CHUNK_CYLINDERS, cylinders);
             RiffChunkUnlockRead(riff, MDL_CHUNK_CYLINDERS);
         }
     CloseCollision(file, riff, data);
@@ -413,7 +413,7 @@ void ModelReadPlanes(HFile file, TArray<uint32_t>* flags, TArray<uint32_t>* plan
     }
     static const uint32_t CLASS_OF_KIND[] = {12, 13, 14, 4, 8};
     const void* data;
-    HRiff riff = OpenCollision(file, &data);
+    HRiff riff = QueryOpenCollision(file, &data);
     if (!riff)
         return;
     unsigned bytes = 0;
@@ -436,7 +436,7 @@ void ModelReadPlanes(HFile file, TArray<uint32_t>* flags, TArray<uint32_t>* plan
             }
             flags->Add(CLASS_OF_KIND[kind]);
             planeCounts->Add(count);
-            ReadRecords(in, count, MDL_CHUNK_PLANES, planes);
+            QueryReadRecords(in, count, MDL_CHUNK_PLANES, planes);
         }
         RiffChunkUnlockRead(riff, MDL_CHUNK_PLANES);
     }

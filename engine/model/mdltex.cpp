@@ -142,7 +142,7 @@ void LoadLayerTexture(ModelGeometry* geom, uint8_t texIndex, uint8_t slotCode, u
 }
 
 // The model's effect key: its four effect bytes, little-endian.
-int32_t EffectKey(const CModel* model) {
+int32_t TexEffectKey(const CModel* model) {
     const uint8_t* e = model->m_texEffects;
     return (int32_t)((uint32_t)e[0] | ((uint32_t)e[1] << 8) | ((uint32_t)e[2] << 16) | ((uint32_t)e[3] << 24));
 }
@@ -426,7 +426,7 @@ void MdlTexSetBlitTexture(CModel* model, unsigned slot, HGrTexture texture) {
                        model->m_state);
 
     unsigned trackCount = model->m_skel ? model->m_skel->m_texAnimCount : 0;
-    MdlTexBuildMaterialSet(geom, EffectKey(model), model->m_blitTex, trackCount, &model->m_mtls,
+    MdlTexBuildMaterialSet(geom, TexEffectKey(model), model->m_blitTex, trackCount, &model->m_mtls,
                            &model->m_state);
     uint32_t scratch = 0;
     MdlTexBuildMaterialSet(geom, 1, model->m_blitTex, trackCount, &model->m_mtlsBlended, &scratch);

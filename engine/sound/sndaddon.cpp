@@ -47,7 +47,7 @@ const char* const kExportNames[] = {
 
 HMODULE s_library;
 Exports s_instance;
-unsigned s_current;     // the running stream's id, 0 none
+unsigned s_addonCurrent;     // the running stream's id, 0 none
 unsigned s_lastId;
 unsigned s_status;
 
@@ -57,7 +57,7 @@ void Release() {
     if (s_instance.destroy)
         s_instance.destroy();
     s_instance = Exports();
-    s_current = 0;
+    s_addonCurrent = 0;
     if (s_library)
         FreeLibrary(s_library);
     s_library = nullptr;
@@ -130,30 +130,30 @@ void SndAddonUnload() {
 unsigned SndAddonStart(const SndAddonStartRecord* record) {
     if (!s_instance.start || !record || !s_instance.start(record))
         return 0;
-    s_current = ++s_lastId;
+    s_addonCurrent = ++s_lastId;
     s_status = SND_ADDON_STATUS_RUNNING;
-    return s_current;
+    return s_addonCurrent;
 }
 
 void SndAddonStop(unsigned id) {
-    if (!id || id != s_current)
+    if (!id || id != s_addonCurrent)
         return;
     ASSERT_MSG(s_instance.stop, "s_instance.stop");
     if (s_instance.stop)
         s_instance.stop();
-    s_current = 0;
+    s_addonCurrent = 0;
     s_status = SND_ADDON_STATUS_IDLE;
 }
 
 bool SndAddonGetFormat(unsigned id, WAVEFORMATEX* format) {
-    if (!id || id != s_current || !format)
+    if (!id || id != s_addonCurrent || !format)
         return false;
     ASSERT_MSG(s_instance.getFormat, "s_instance.getFormat");
     return s_instance.getFormat && s_instance.getFormat(format) != 0;
 }
 
 unsigned SndAddonGetData(unsigned id, void* buffer, unsigned bytes) {
-    if (!id || id != s_current || !buffer)
+    if (!id || id != s_addonCurrent || !buffer)
         return 0;
     ASSERT_MSG(s_instance.getData, "s_instance.getData");
     if (!s_instance.getData)
@@ -177,7 +177,7 @@ unsigned SndAddonGetData(unsigned id, void* buffer, unsigned bytes) {
 }
 
 int SndAddonGetVolume(unsigned id) {
-    if (!id || id != s_current)
+    if (!id || id != s_addonCurrent)
         return 0;
     ASSERT_MSG(s_instance.getVolume, "s_instance.getVolume");
     return s_instance.getVolume ? s_instance.getVolume(id) : 0;

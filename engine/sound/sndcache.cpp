@@ -35,7 +35,7 @@ enum : unsigned {
     LIST_NONE = 0,
     LIST_PENDING = 1,
     LIST_LRU = 2,
-    SCRIPT_RIFF_TYPE = 8,
+    CACHE_SCRIPT_RIFF_TYPE = 8,
 };
 
 CBlockPool s_pool;
@@ -115,7 +115,7 @@ bool Load(CSndCacheImp* entry) {
             return false;
         unsigned bytes = 0;
         const void* data = FileReadLock(entry->m_file, &bytes);
-        if (RiffGetType(bytes, data) == SCRIPT_RIFF_TYPE) {
+        if (RiffGetType(bytes, data) == CACHE_SCRIPT_RIFF_TYPE) {
             if (HRiff riff = RiffOpenData(RIFF_OPEN_IN_PLACE, bytes, data)) {
                 entry->m_script = SndScriptCodeCreate(riff, entry->m_name);
                 HandleClose(riff);

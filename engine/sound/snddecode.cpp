@@ -256,7 +256,7 @@ struct ModuleInit {
 TList<CDecodeTask> s_active(LINK_OFFSET(CDecodeTask, m_link));
 TList<CDecodeTask> s_done(LINK_OFFSET(CDecodeTask, m_link));
 void* s_decodeThread;
-std::atomic<int> s_running{1};
+std::atomic<int> s_decodeRunning{1};
 std::atomic<unsigned> s_decodes{0};
 unsigned s_lastCompletion;
 bool s_completionRan;
@@ -275,7 +275,7 @@ CDecodeTask::~CDecodeTask() {
     if (CDecodeHandle* handle = m_handle.load(std::memory_order_acquire))
         handle->m_task = nullptr;
     void (*fn)(void*) = m_completion.load(std::memory_order_acquire);
-    if (s_running.load() && fn)
+    if (s_decodeRunning.load() && fn)
         fn(m_user);
     m_link.Unlink();
 }
@@ -633,7 +633,7 @@ unsigned SndDecodeThreadProc(ExeThreadRec*) {
     DWORD timeout = INFINITE;
     for (;;) {
         WaitForSingleObject(s_wake, timeout);
-        if (!s_running.load() || SoundGetDevice()->HasFailed())
+        if (!s_decodeRunning.load() || SoundGetDevice()->HasFailed())
             break;
         const unsigned wait = Pass();
         timeout = wait == kNoWait ? INFINITE : wait;
@@ -660,7 +660,7 @@ CDecodeTask* TaskOf(HDecodeTask handle) {
 bool SndDecodeStart() {
     Mp3Startup();
     SndAddonLoad();
-    s_running.store(1);
+    s_decodeRunning.store(1);
     ASSERT_MSG(!s_decodeThread, "!s_decodeThread");
     if (!s_decodeThread)
         s_decodeThread = ThreadCreate(SndDecodeThreadProc, nullptr, L"DsDecodeThread");
@@ -669,7 +669,7 @@ bool SndDecodeStart() {
 
 void SndDecodeStop() {
     if (s_decodeThread) {
-        s_running.store(0);
+        s_decodeRunning.store(0);
         SetEvent(s_wake);
         ThreadJoin(s_decodeThread);
         s_decodeThread = nullptr;
@@ -677,7 +677,7 @@ void SndDecodeStop() {
     DestroyList(&s_active);
     DestroyList(&s_done);
     SndAddonUnload();
-    s_running.store(1);
+    s_decodeRunning.store(1);
 }
 
 HDecodeTask SndDecodeCreateTask(HFile file, const void* data, unsigned bytes, unsigned flags, CSndLevelMeter* meter) {

@@ -58,7 +58,7 @@ struct FmodKit {
 #undef SND_FMOD_POINTER
 };
 
-HMODULE s_library;
+HMODULE s_fmodLibrary;
 FmodKit s_kit;
 
 #if !defined(_WIN64)
@@ -72,12 +72,12 @@ constexpr unsigned StdcallBytes(FMOD_RESULT(SND_FMOD_API*)(A...)) {
 
 template <class F>
 bool BindEntry(F* slot, const char* name) {
-    FARPROC proc = GetProcAddress(s_library, name);
+    FARPROC proc = GetProcAddress(s_fmodLibrary, name);
 #if !defined(_WIN64)
     if (!proc) {
         char decorated[80];
         snprintf(decorated, sizeof(decorated), "_%s@%u", name, StdcallBytes(*slot));
-        proc = GetProcAddress(s_library, decorated);
+        proc = GetProcAddress(s_fmodLibrary, decorated);
     }
 #endif
     if (!proc) {
@@ -89,10 +89,10 @@ bool BindEntry(F* slot, const char* name) {
 }
 
 bool LoadKit() {
-    if (s_library)
+    if (s_fmodLibrary)
         return true;
-    s_library = LoadLibraryA(SND_FMOD_LIBRARY);
-    if (!s_library) {
+    s_fmodLibrary = LoadLibraryA(SND_FMOD_LIBRARY);
+    if (!s_fmodLibrary) {
         LogMsg(LOG_SEVERITY_WARNING, "FmodDev: %s not loaded (%lu)", SND_FMOD_LIBRARY, GetLastError());
         return false;
     }
@@ -101,8 +101,8 @@ bool LoadKit() {
     SND_FMOD_ENTRY_POINTS(SND_FMOD_BIND)
 #undef SND_FMOD_BIND
     if (!bound) {
-        FreeLibrary(s_library);
-        s_library = nullptr;
+        FreeLibrary(s_fmodLibrary);
+        s_fmodLibrary = nullptr;
         memset(&s_kit, 0, sizeof(s_kit));
     }
     return bound;
@@ -120,12 +120,12 @@ public:
 private:
     CRITICAL_SECTION m_cs;
 };
-CFmodLock s_lock;
+CFmodLock s_fmodLock;
 
 class CFmodHold {
 public:
-    CFmodHold() { s_lock.Enter(); }
-    ~CFmodHold() { s_lock.Leave(); }
+    CFmodHold() { s_fmodLock.Enter(); }
+    ~CFmodHold() { s_fmodLock.Leave(); }
     CFmodHold(const CFmodHold&) = delete;
     CFmodHold& operator=(const CFmodHold&) = delete;
 };
@@ -133,19 +133,19 @@ public:
 // ---- state --------------------------------------------------------------------------------
 
 FMOD_SYSTEM* s_system;
-char s_name[FMOD_DEV_NAME_CHARS] = "Unknown Device";
-char s_vendor[FMOD_DEV_NAME_CHARS] = "Unknown Vendor";
-unsigned s_detectedEax, s_reportedEax;
-unsigned s_maxEax = FMOD_DEV_MAX_EAX_DEFAULT;
-unsigned s_hardware2d, s_hardware3d, s_speakerMode;
-bool s_forceStereo;
-float s_minScale = 0.15f, s_maxScale = 15.0f, s_defaultDistance = 600.0f, s_rolloff = 1.0f;
-bool s_reportWritten;
+char s_fmodName[FMOD_DEV_NAME_CHARS] = "Unknown Device";
+char s_fmodVendor[FMOD_DEV_NAME_CHARS] = "Unknown Vendor";
+unsigned s_fmodDetectedEax, s_reportedEax;
+unsigned s_fmodMaxEax = FMOD_DEV_MAX_EAX_DEFAULT;
+unsigned s_fmodHardware2d, s_fmodHardware3d, s_fmodSpeakerMode;
+bool s_fmodForceStereo;
+float s_fmodMinScale = 0.15f, s_fmodMaxScale = 15.0f, s_fmodDefaultDistance = 600.0f, s_fmodRolloff = 1.0f;
+bool s_fmodReportWritten;
 uint8_t s_silence[FMOD_DEV_SILENCE_BYTES];
 // Sample holders alive: the kit stays loaded while one may still call it.
 std::atomic<unsigned> s_holders{0};
 
-void CopyName(char* to, const char* from) {
+void FmodCopyName(char* to, const char* from) {
     const size_t n = strnlen(from, FMOD_DEV_NAME_CHARS - 1);
     memcpy(to, from, n);
     to[n] = 0;
@@ -260,9 +260,9 @@ void FindPrimaryDevice(int drivers) {
         if (!strcmp(name, "Primary Sound Driver")) {
             primary = caps;
         } else if (caps == primary) {
-            CopyName(s_name, name);
-            s_detectedEax = EaxFromCaps(caps.caps);
-            s_reportedEax = s_detectedEax < s_maxEax ? s_detectedEax : s_maxEax;
+            FmodCopyName(s_fmodName, name);
+            s_fmodDetectedEax = EaxFromCaps(caps.caps);
+            s_reportedEax = s_fmodDetectedEax < s_fmodMaxEax ? s_fmodDetectedEax : s_fmodMaxEax;
             return;
         }
     }
@@ -290,18 +290,18 @@ unsigned SpeakerModeOf(FMOD_SPEAKERMODE mode) {
     }
 }
 
-void WriteReport(int drivers) {
+void FmodWriteReport(int drivers) {
     char text[256];
     snprintf(text, sizeof(text), "3D channels  = %i\r\n2D channels  = %i\r\nEAX support  = %s\r\nDevice count = %i\r\n",
-             (int)s_hardware3d, (int)s_hardware2d, SndDevEaxLevelName(s_detectedEax), drivers);
+             (int)s_fmodHardware3d, (int)s_fmodHardware2d, SndDevEaxLevelName(s_fmodDetectedEax), drivers);
     CrashTextSection("DirectSound Device Info", text);
 }
 
-bool Start() {
+bool FmodStart() {
     if (!SoundGetWindow() || !LoadKit() || s_kit.FMOD_System_Create(&s_system) != FMOD_OK || !s_system)
         return false;
-    CopyName(s_name, "Unknown Device");
-    CopyName(s_vendor, "Unknown Vendor");
+    FmodCopyName(s_fmodName, "Unknown Device");
+    FmodCopyName(s_fmodVendor, "Unknown Vendor");
 
     int drivers = 0;
     if (s_kit.FMOD_System_GetNumDrivers(s_system, &drivers) != FMOD_OK || drivers < 0)
@@ -314,8 +314,8 @@ bool Start() {
     FMOD_SPEAKERMODE mode0 = FMOD_SPEAKERMODE_STEREO;
     if (s_kit.FMOD_System_GetDriverCaps(s_system, 0, &caps0, nullptr, nullptr, &mode0) != FMOD_OK)
         return false;
-    s_speakerMode = SpeakerModeOf(mode0);
-    s_kit.FMOD_System_SetSpeakerMode(s_system, s_forceStereo ? FMOD_SPEAKERMODE_STEREO : mode0);
+    s_fmodSpeakerMode = SpeakerModeOf(mode0);
+    s_kit.FMOD_System_SetSpeakerMode(s_system, s_fmodForceStereo ? FMOD_SPEAKERMODE_STEREO : mode0);
     s_kit.FMOD_System_SetDSPBufferSize(s_system, FMOD_DEV_DSP_BUFFER, MixBufferCount(caps0));
     if (SoundGetVar(SND_VAR_WINMM)) {
         s_kit.FMOD_System_SetOutput(s_system, FMOD_OUTPUTTYPE_WINMM);
@@ -328,11 +328,11 @@ bool Start() {
     int hw2d = 0, hw3d = 0, total = 0;
     if (s_kit.FMOD_System_GetHardwareChannels(s_system, &hw2d, &hw3d, &total) != FMOD_OK)
         return false;
-    s_hardware2d = hw2d > 0 ? (unsigned)hw2d : 0;
-    s_hardware3d = hw3d > 0 ? (unsigned)hw3d : 0;
-    if (!s_reportWritten) {
-        s_reportWritten = true;
-        WriteReport(drivers);
+    s_fmodHardware2d = hw2d > 0 ? (unsigned)hw2d : 0;
+    s_fmodHardware3d = hw3d > 0 ? (unsigned)hw3d : 0;
+    if (!s_fmodReportWritten) {
+        s_fmodReportWritten = true;
+        FmodWriteReport(drivers);
     }
     return true;
 }
@@ -402,9 +402,9 @@ public:
         }
         // The kit goes with its last sound; a sound kept past the shutdown
         // keeps it loaded.
-        if (s_library && !s_holders.load()) {
-            FreeLibrary(s_library);
-            s_library = nullptr;
+        if (s_fmodLibrary && !s_holders.load()) {
+            FreeLibrary(s_fmodLibrary);
+            s_fmodLibrary = nullptr;
             memset(&s_kit, 0, sizeof(s_kit));
         }
     }
@@ -423,10 +423,10 @@ public:
 
     bool HasFailed() override { return false; }
     unsigned GetHardwareSoundCount() override { return 0; }
-    const char* GetDeviceName() override { return s_name; }
+    const char* GetDeviceName() override { return s_fmodName; }
     unsigned GetEaxLevel() override { return s_reportedEax; }
-    unsigned GetHardware2dVoices() override { return s_hardware2d; }
-    unsigned GetHardware3dVoices() override { return s_hardware3d; }
+    unsigned GetHardware2dVoices() override { return s_fmodHardware2d; }
+    unsigned GetHardware3dVoices() override { return s_fmodHardware3d; }
 
     bool GetPlayPosition(SndDevSound sound, unsigned* offset) override {
         FmodSound* fmodsound = AsFmod(sound);
@@ -441,11 +441,11 @@ public:
         return s_kit.FMOD_Channel_GetPosition(channel, offset, FMOD_TIMEUNIT_PCMBYTES) == FMOD_OK;
     }
 
-    unsigned GetSpeakerMode() override { return s_speakerMode; }
-    const char* GetVendorName() override { return s_vendor; }
+    unsigned GetSpeakerMode() override { return s_fmodSpeakerMode; }
+    const char* GetVendorName() override { return s_fmodVendor; }
 
     bool Initialize() override {
-        if (Start())
+        if (FmodStart())
             return true;
         LogMsg(LOG_SEVERITY_WARNING, "Unable to initialize FMod.");
         return false;
@@ -501,8 +501,8 @@ public:
         if ((info->flags & SND_FLAG_PITCH) && format)
             s_kit.FMOD_Channel_SetFrequency(channel, (float)format->nSamplesPerSec * info->pitch);
         if (info->flags & SND_FLAG_3D) {
-            const float d = (info->flags & SND_FLAG_DISTANCE) ? info->distance : s_defaultDistance;
-            s_kit.FMOD_Channel_Set3DMinMaxDistance(channel, d * s_minScale, d * s_maxScale);
+            const float d = (info->flags & SND_FLAG_DISTANCE) ? info->distance : s_fmodDefaultDistance;
+            s_kit.FMOD_Channel_Set3DMinMaxDistance(channel, d * s_fmodMinScale, d * s_fmodMaxScale);
             const FMOD_VECTOR position = {info->position[0], info->position[1], info->position[2]};
             const FMOD_VECTOR still = {0, 0, 0};
             s_kit.FMOD_Channel_Set3DAttributes(channel, &position, &still);
@@ -541,17 +541,17 @@ public:
         delete fmodsound;
     }
 
-    void SetMaxEaxLevel(unsigned level) override { s_maxEax = level; }
+    void SetMaxEaxLevel(unsigned level) override { s_fmodMaxEax = level; }
     void SetMaxHardwareSounds(unsigned) override {}
-    void SetForceStereo(bool on) override { s_forceStereo = on; }
+    void SetForceStereo(bool on) override { s_fmodForceStereo = on; }
 
     void Set3dSettings(float rolloff, float minScale, float maxScale, float defaultDistance) override {
         if (!HasSystem())
             return;
-        s_rolloff = rolloff;
-        s_minScale = minScale;
-        s_maxScale = maxScale;
-        s_defaultDistance = defaultDistance;
+        s_fmodRolloff = rolloff;
+        s_fmodMinScale = minScale;
+        s_fmodMaxScale = maxScale;
+        s_fmodDefaultDistance = defaultDistance;
         CFmodHold hold;
         s_kit.FMOD_System_Set3DSettings(s_system, 1.0f, 0.0254f, rolloff);
     }

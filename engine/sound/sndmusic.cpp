@@ -98,7 +98,7 @@ void SendVolume(MusicRecord* record) {
         SoundGetDevice()->SetSoundVolume(record->m_buffer, record->m_info.totalVolume);
 }
 
-void ReleaseData(MusicRecord* record) {
+void MusicReleaseData(MusicRecord* record) {
     if (record->m_data && record->m_file)
         FileReadRelease(record->m_file, record->m_data);
     record->m_data = nullptr;
@@ -109,7 +109,7 @@ void Delete(MusicRecord* record) {
     if (record->m_handle)
         record->m_handle->m_record = nullptr;
     record->m_handle = nullptr;
-    ReleaseData(record);
+    MusicReleaseData(record);
     if (record->m_decodeTask) {
         SndDecodeSetCompletion(record->m_decodeTask, nullptr, nullptr);
         HandleClose(record->m_decodeTask);
@@ -155,7 +155,7 @@ void LogOpenFailure(const MusicRecord* record, unsigned error) {
         LogMsg(LOG_SEVERITY_WARNING, "Music '%S' failed to open (%d)", record->m_name.c_str(), (int)error);
 }
 
-bool OpenFile(MusicRecord* record) {
+bool MusicOpenFile(MusicRecord* record) {
     unsigned error = 0;
     record->m_file = FileOpen(record->m_name.c_str(), FILE_OPEN_READ, &error);
     if (record->m_file)
@@ -176,7 +176,7 @@ unsigned StepOpening(MusicRecord* record) {
             }
         }
     }
-    if (!record->m_decodeTask && !OpenFile(record))
+    if (!record->m_decodeTask && !MusicOpenFile(record))
         return 0;
     record->m_state = MUSIC_LOADING;
     return 1;
@@ -198,7 +198,7 @@ unsigned StepLoading(MusicRecord* record) {
             record->m_decodeTask = nullptr;
             record->m_addonTask = false;
             record->m_info.volume = 0;
-            return OpenFile(record) ? 1 : 0;
+            return MusicOpenFile(record) ? 1 : 0;
         }
         record->m_buffer = sound;
         record->m_format = format;
@@ -247,7 +247,7 @@ unsigned StepPlaying(MusicRecord* record) {
     return 1;
 }
 
-unsigned Step(MusicRecord* record) {
+unsigned MusicStep(MusicRecord* record) {
     switch (record->m_state) {
     case MUSIC_OPENING:
         return StepOpening(record);
@@ -378,7 +378,7 @@ void SndMusicDeleteAll() {
 
 void SndMusicUpdate() {
     MusicRecord* current = s_music.Head();
-    if (!current || Step(current))
+    if (!current || MusicStep(current))
         return;
     Delete(current);
     while (s_music.Head() && s_music.Head() != s_music.Tail())

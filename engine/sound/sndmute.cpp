@@ -71,7 +71,7 @@ private:
     CMuteLock& m_lock;
 };
 
-CMuteLock s_lock;
+CMuteLock s_muteLock;
 TList<MuteSound> s_sounds(LINK_OFFSET(MuteSound, link));
 std::atomic<bool> s_bufferLocked{false};
 // The scratch buffer; only the holder of s_bufferLocked touches it.
@@ -119,7 +119,7 @@ public:
         m->flags = flags;
         m->looping = (flags & SND_DEV_LOOP_MASK) != 0;
         m->length = bytes;
-        CMuteHold hold(s_lock);
+        CMuteHold hold(s_muteLock);
         s_sounds.LinkTail(m);
         return m;
     }
@@ -147,7 +147,7 @@ public:
         MuteSound* m = AsMute(sound);
         if (!m || !offset)
             return false;
-        CMuteHold hold(s_lock);
+        CMuteHold hold(s_muteLock);
         *offset = m->position;
         return true;
     }
@@ -193,7 +193,7 @@ public:
         MuteSound* m = AsMute(sound);
         if (!m)
             return;
-        CMuteHold hold(s_lock);
+        CMuteHold hold(s_muteLock);
         m->position = 0;
         m->playing = true;
     }
@@ -202,7 +202,7 @@ public:
         MuteSound* m = AsMute(sound);
         if (!m)
             return false;
-        CMuteHold hold(s_lock);
+        CMuteHold hold(s_muteLock);
         return m->playing;
     }
 
@@ -219,7 +219,7 @@ public:
         if (prevCount != 1)
             return;
         {
-            CMuteHold hold(s_lock);
+            CMuteHold hold(s_muteLock);
             s_sounds.Unlink(m);
         }
         delete m;
@@ -235,7 +235,7 @@ public:
         MuteSound* m = AsMute(sound);
         if (!m)
             return;
-        CMuteHold hold(s_lock);
+        CMuteHold hold(s_muteLock);
         m->looping = false;
     }
 
@@ -247,7 +247,7 @@ public:
     // before the division.
     void UpdateListener(const float*, const float*) override {
         const uint64_t ms = SoundGetFrameTime();
-        CMuteHold hold(s_lock);
+        CMuteHold hold(s_muteLock);
         for (MuteSound* m = s_sounds.Head(); m; m = s_sounds.Next(m)) {
             if (!m->playing)
                 continue;
@@ -289,6 +289,6 @@ ISoundDevice* MuteDevGet() {
 }
 
 unsigned MuteDevGetSoundCount() {
-    CMuteHold hold(s_lock);
+    CMuteHold hold(s_muteLock);
     return s_sounds.Count();
 }

@@ -33,7 +33,7 @@ namespace {
 const unsigned kSoundKey = HandleKey("asnd");
 const unsigned kMaxHeapSounds = 255;
 
-CBlockPool s_pool;
+CBlockPool s_sndSoundPool;
 TList<CSoundImp> s_all(LINK_OFFSET(CSoundImp, m_allLink));
 TList<CSoundImp> s_checkSnd(LINK_OFFSET(CSoundImp, m_checkLink));
 TList<CSoundImp> s_envelopes(LINK_OFFSET(CSoundImp, m_envelopeLink));
@@ -52,7 +52,7 @@ bool Is3d(unsigned flags) {
     return (flags & SND_FLAG_3D) != 0;
 }
 
-CSoundHandle* Resolve(HSound sound) {
+CSoundHandle* SndSoundResolve(HSound sound) {
     CSoundHandle* handle = static_cast<CSoundHandle*>(HandleGetObject(sound, kSoundKey));
     ASSERT_MSG(handle, "handle");
     return handle;
@@ -135,11 +135,11 @@ CSoundHandle::~CSoundHandle() {
 // ---- instance ----------------------------------------------------------------------------
 
 void* CSoundImp::operator new(size_t bytes) {
-    return BlockPoolAlloc(&s_pool, (unsigned)bytes, "CSoundImp");
+    return BlockPoolAlloc(&s_sndSoundPool, (unsigned)bytes, "CSoundImp");
 }
 
 void CSoundImp::operator delete(void* block) {
-    BlockPoolFree(&s_pool, block);
+    BlockPoolFree(&s_sndSoundPool, block);
 }
 
 CSoundImp::CSoundImp(CSndCacheImp* entry, CSoundHandle* handle, const SndPlayInfo& info, unsigned flags)
@@ -380,7 +380,7 @@ void SndSoundDeleteAll() {
         delete sound;
     s_heap.PriQClear();
     s_scripts.PriQClear();
-    BlockPoolClear(&s_pool);
+    BlockPoolClear(&s_sndSoundPool);
 }
 
 void SndSoundKeepScripted() {
@@ -641,7 +641,7 @@ HSound SoundPlay3d(const wchar_t* file, unsigned flags, const float position[3],
 }
 
 void SoundStop(HSound sound, unsigned fadeMs) {
-    CSoundHandle* handle = Resolve(sound);
+    CSoundHandle* handle = SndSoundResolve(sound);
     if (!handle)
         return;
     DropRequest(handle);
@@ -656,18 +656,18 @@ void SoundStop(HSound sound, unsigned fadeMs) {
 }
 
 void SoundRelease(HSound sound) {
-    CSoundHandle* handle = Resolve(sound);
+    CSoundHandle* handle = SndSoundResolve(sound);
     if (handle && handle->m_instance)
         handle->m_instance->DetachHandle();
 }
 
 bool SoundIsPlaying(HSound sound) {
-    CSoundHandle* handle = Resolve(sound);
+    CSoundHandle* handle = SndSoundResolve(sound);
     return handle && handle->m_instance;
 }
 
 bool SoundSetPosition(HSound sound, const float position[3]) {
-    CSoundHandle* handle = Resolve(sound);
+    CSoundHandle* handle = SndSoundResolve(sound);
     if (!handle || !position)
         return false;
     if (handle->m_request) {
@@ -683,19 +683,19 @@ bool SoundSetPosition(HSound sound, const float position[3]) {
 void SoundSetHandleVolume(HSound sound, float volume) {
     ASSERT_MSG(volume >= 0.0f, "volume >= SND_MIN_VOLUME");
     ASSERT_MSG(volume <= 1.0f, "volume <= SND_MAX_VOLUME");
-    CSoundHandle* handle = Resolve(sound);
+    CSoundHandle* handle = SndSoundResolve(sound);
     if (!handle || !handle->m_instance)
         return;
     handle->m_instance->SetVolume(!(volume >= 0.0f) ? 0.0f : (volume > 1.0f ? 1.0f : volume));
 }
 
 float SoundGetLevel(HSound sound) {
-    CSoundHandle* handle = Resolve(sound);
+    CSoundHandle* handle = SndSoundResolve(sound);
     return handle && handle->m_instance ? handle->m_instance->GetLevel() : 0.0f;
 }
 
 void SoundScriptSet(HSound sound, unsigned key, int value) {
-    CSoundHandle* handle = Resolve(sound);
+    CSoundHandle* handle = SndSoundResolve(sound);
     if (!handle)
         return;
     if (SoundRequest* request = handle->m_request) {
@@ -715,7 +715,7 @@ void SoundScriptSet(HSound sound, unsigned key, int value) {
 }
 
 const SoundRequest* SoundGetRequest(HSound sound) {
-    CSoundHandle* handle = Resolve(sound);
+    CSoundHandle* handle = SndSoundResolve(sound);
     return handle ? handle->m_request : nullptr;
 }
 

@@ -83,7 +83,7 @@ std::atomic<int> s_decodeChunks{8};
 bool s_deviceIsMixer;           // the current device is the mixer kit's (it updates every frame)
 unsigned s_devicePref = SOUND_DEVICE_DEFAULT;
 HWND s_window;
-bool s_hardware, s_eax, s_forceStereo, s_background;
+bool s_hardware, s_eax, s_soundForceStereo, s_background;
 bool s_appActive = true;
 int s_hardwareMode = 2;
 int s_quality = SND_QUALITY_DEFAULT;
@@ -211,7 +211,7 @@ void RestartDevice() {
     const bool ds = s_devicePref == SOUND_DEVICE_DIRECTSOUND || s_hardwareMode != 2;
     ISoundDevice* device = ds ? DsDevGet() : FmodDevGet();
     SetDevice(device, !ds);
-    device->SetForceStereo(s_forceStereo);
+    device->SetForceStereo(s_soundForceStereo);
     if (!device->Initialize()) {
         LogMsg(LOG_SEVERITY_WARNING, "Sound failed to re-initialize");
         SoundShutdown();
@@ -352,7 +352,7 @@ void SoundInitialize(unsigned seed) {
         break;
     }
     SetDevice(device, mixer);
-    device->SetForceStereo(s_forceStereo);
+    device->SetForceStereo(s_soundForceStereo);
     if (!device->Initialize()) {
         LogMsg(LOG_SEVERITY_WARNING, "Sound failed to init");
         SoundShutdown();
@@ -622,15 +622,15 @@ int SoundGetQuality() {
 }
 
 void SoundSetForceStereo(bool on) {
-    const bool changed = on != s_forceStereo;
-    s_forceStereo = on;
+    const bool changed = on != s_soundForceStereo;
+    s_soundForceStereo = on;
     UpdateHardwareMode();
     if (changed && !SoundIsDisabled())
         RestartDevice();
 }
 
 bool SoundGetForceStereo() {
-    return s_forceStereo;
+    return s_soundForceStereo;
 }
 
 void SoundSetHardwareEnabled(bool on) {
@@ -681,8 +681,8 @@ void SoundResetOptions() {
     SndReverbOff();
     if (s_quality != (int)SND_QUALITY_DEFAULT)
         SoundSetQuality(SND_QUALITY_DEFAULT);
-    if (s_forceStereo) {
-        s_forceStereo = false;
+    if (s_soundForceStereo) {
+        s_soundForceStereo = false;
         if (!SoundIsDisabled())
             RestartDevice();
     }

@@ -54,12 +54,12 @@ TArray<GcCharSummary> s_chars;
 TArray<GcAccountInfo> s_infos;
 
 template <unsigned N>
-void CopyText(wchar_t (&dest)[N], const wchar_t* source) {
+void ApiCopyText(wchar_t (&dest)[N], const wchar_t* source) {
     StrCopy(dest, source ? source : L"", N);
 }
 
 template <unsigned N>
-void CopyText(wchar_t (&dest)[N], const wchar_t (&source)[N]) {
+void ApiCopyText(wchar_t (&dest)[N], const wchar_t (&source)[N]) {
     StrCopy(dest, source, N);
 }
 
@@ -89,7 +89,7 @@ GcCharSummary* FindOrAddCharacter(const wchar_t* name) {
     if (s_chars.Count() >= GC_CHAR_TABLE_MAX)
         return nullptr;
     GcCharSummary blank = {};
-    CopyText(blank.name, name);
+    ApiCopyText(blank.name, name);
     unsigned index = s_chars.Add(blank);
     if (index >= s_chars.Count())
         return nullptr;
@@ -119,7 +119,7 @@ void PostLoginFailure(unsigned error, const PortalNotification* n, bool withName
         memcpy(result.portalValues, n->values, sizeof(result.portalValues));
     }
     if (withName)
-        CopyText(result.accountName, s_accountName);
+        ApiCopyText(result.accountName, s_accountName);
     PostLoginResult(&result);
 }
 
@@ -149,8 +149,8 @@ void StartLoginTransaction(const PortalNotification* n) {
         return;
     CopyId(t->m_userId, PortalLibGetUserId());
     memcpy(t->m_token, n->gameToken, sizeof(t->m_token));
-    CopyText(t->m_charName, s_requestedChar);
-    CopyText(t->m_secondName, s_secondName);
+    ApiCopyText(t->m_charName, s_requestedChar);
+    ApiCopyText(t->m_secondName, s_secondName);
     t->m_noCharacter = s_noCharacter;
     GcTransactionInit(t, GC_TRANS_TYPE | GC_TYPE_LOGIN, GC_PROTOCOL_AUTH);
 }
@@ -182,7 +182,7 @@ void PortalProc(unsigned code, void* param, const PortalNotification* notificati
         handoff.count = notification->accounts.count;
         handoff.notification.accounts.names = nullptr;
         if (handoff.count && notification->accounts.names && notification->accounts.names[0])
-            CopyText(handoff.name, notification->accounts.names[0]);
+            ApiCopyText(handoff.name, notification->accounts.names[0]);
     }
     EventPost(context, 0, GC_CODE_PORTAL_HANDOFF, &handoff, sizeof(handoff));
 }
@@ -250,7 +250,7 @@ public:
     void Complete() override {
         if (!m_error) {
             if (GcCharSummary* entry = FindOrAddCharacter(m_result.oldName)) {
-                CopyText(entry->name, m_result.newName);
+                ApiCopyText(entry->name, m_result.newName);
                 entry->value = 0;
             }
         }
@@ -270,7 +270,7 @@ public:
     }
     void RecvText(const wchar_t* text) override {
         if (text && text[0])
-            CopyText(m_result.friendName, text);
+            ApiCopyText(m_result.friendName, text);
     }
     void Complete() override { PostResult(GC_CODE_FRIEND, &m_result, sizeof(m_result)); }
     GcFriendResult m_result;
@@ -282,7 +282,7 @@ public:
     void Send() override { GcAuthSendFriendRename(m_transId, m_result.friendId, m_result.name); }
     void RecvText(const wchar_t* text) override {
         if (text && text[0])
-            CopyText(m_result.name, text);
+            ApiCopyText(m_result.name, text);
     }
     void Complete() override { PostResult(GC_CODE_FRIEND_RENAME, &m_result, sizeof(m_result)); }
     GcFriendRenameResult m_result;
@@ -361,9 +361,9 @@ void GcLoginTrans::Send() {
 
 void GcLoginTrans::Complete() {
     GcLoginResult& r = m_result;
-    CopyText(r.accountName, s_accountName);
-    CopyText(r.charName, m_charName);
-    CopyText(r.secondName, m_secondName);
+    ApiCopyText(r.accountName, s_accountName);
+    ApiCopyText(r.charName, m_charName);
+    ApiCopyText(r.secondName, m_secondName);
     if (!m_error) {
         s_homeTerritory = s_territory = r.homeTerritory;
         memcpy(s_accountKey, r.accountKey, GC_ID_BYTES);
@@ -372,11 +372,11 @@ void GcLoginTrans::Complete() {
         GcAccountSetFlags(r.flagsA, r.flagsB, r.accountType);
         s_renamesUsed = r.paidRenames;
         GcAccountSetFeatures(m_featureBytes, m_features);
-        CopyText(s_charName, r.charName);
-        CopyText(s_secondName, r.secondName);
+        ApiCopyText(s_charName, r.charName);
+        ApiCopyText(s_secondName, r.secondName);
         if (!s_charName[0] && s_chars.Count()) {
-            CopyText(s_charName, s_chars[0].name);
-            CopyText(r.charName, s_charName);
+            ApiCopyText(s_charName, s_chars[0].name);
+            ApiCopyText(r.charName, s_charName);
         }
         if (m_noCharacter && AuthUp())
             GcAuthSendFriendStatus(1);
@@ -514,11 +514,11 @@ void GcLogin(const wchar_t* accountName, const wchar_t* password, const wchar_t*
         return;
     }
     s_noCharacter = !charName || !charName[0];
-    CopyText(s_requestedChar, s_noCharacter ? s_charName : charName);
+    ApiCopyText(s_requestedChar, s_noCharacter ? s_charName : charName);
     if (accountName && accountName[0] && password && password[0]) {
-        CopyText(s_accountName, accountName);
-        CopyText(s_charName, s_requestedChar);
-        CopyText(s_secondName, secondName);
+        ApiCopyText(s_accountName, accountName);
+        ApiCopyText(s_charName, s_requestedChar);
+        ApiCopyText(s_secondName, secondName);
         PortalLibRegisterNotify(PortalProc, nullptr);
         PortalLibLogin(accountName, password, LanguageCode());
     } else {
@@ -557,7 +557,7 @@ void GcPortalNotify(unsigned code, void*, const PortalNotification* n) {
     case PORTAL_NOTIFY_GAME_ACCOUNTS: {
         unsigned count = n->accounts.count;
         if (count == 1 && n->accounts.names && n->accounts.names[0]) {
-            CopyText(s_portalAccount, n->accounts.names[0]);
+            ApiCopyText(s_portalAccount, n->accounts.names[0]);
             PortalLibRequestGameToken(ProductGetCode(), s_portalAccount);
         } else if (count <= 1) {
             LogMsg(LOG_SEVERITY_WARNING, "No Qv1 account associated with this portal account");
@@ -580,7 +580,7 @@ void GcPortalNotify(unsigned code, void*, const PortalNotification* n) {
 }
 
 void GcSetAccountName(const wchar_t* name) {
-    CopyText(s_portalAccount, name);
+    ApiCopyText(s_portalAccount, name);
     PortalLibRequestGameToken(ProductGetCode(), s_portalAccount);
 }
 
@@ -665,14 +665,14 @@ void GcGetCharSummary(const wchar_t* name, GcCharSummary* out) {
 
 void GcCharacterRequest0C(const wchar_t* name) {
     CharRequestTrans* t = new CharRequestTrans;
-    CopyText(t->m_result.name, name);
+    ApiCopyText(t->m_result.name, name);
     GcTransactionInit(t, GC_TRANS_TYPE | GC_TYPE_CHAR_REQUEST, GC_PROTOCOL_AUTH);
     GcTransactionPump();
 }
 
 void GcCharacterRequest11(const wchar_t* name) {
     GcCharSelectTrans* t = new GcCharSelectTrans;
-    CopyText(t->m_result.name, name);
+    ApiCopyText(t->m_result.name, name);
     GcTransactionInit(t, GC_TRANS_TYPE | GC_TYPE_CHAR_SELECT, GC_PROTOCOL_AUTH);
     GcTransactionPump();
 }
@@ -688,7 +688,7 @@ void GcCreateCharacter(const wchar_t* name, const uint8_t id[GC_ID_BYTES], unsig
         return;
     }
     CharCreateTrans* t = new CharCreateTrans;
-    CopyText(t->m_result.name, name);
+    ApiCopyText(t->m_result.name, name);
     CopyId(t->m_id, id);
     t->m_result.summaryBytes = summaryBytes;
     if (summaryBytes)
@@ -699,8 +699,8 @@ void GcCreateCharacter(const wchar_t* name, const uint8_t id[GC_ID_BYTES], unsig
 
 static void Rename(const wchar_t* oldName, const wchar_t* newName, bool paid) {
     CharRenameTrans* t = new CharRenameTrans;
-    CopyText(t->m_result.oldName, oldName);
-    CopyText(t->m_result.newName, newName);
+    ApiCopyText(t->m_result.oldName, oldName);
+    ApiCopyText(t->m_result.newName, newName);
     t->m_paid = paid;
     GcTransactionInit(t, GC_TRANS_TYPE | GC_TYPE_CHAR_RENAME, GC_PROTOCOL_AUTH);
     GcTransactionPump();
@@ -728,8 +728,8 @@ void GcFriendAdd(const wchar_t* charName, const wchar_t* friendName, unsigned va
     FriendTrans* t = new FriendTrans;
     t->m_add = true;
     t->m_result.value = value;
-    CopyText(t->m_result.charName, charName);
-    CopyText(t->m_result.friendName, friendName);
+    ApiCopyText(t->m_result.charName, charName);
+    ApiCopyText(t->m_result.friendName, friendName);
     GcTransactionInit(t, GC_TRANS_TYPE | GC_TYPE_FRIEND, GC_PROTOCOL_AUTH);
     GcTransactionPump();
 }
@@ -739,7 +739,7 @@ void GcFriendChange(const uint8_t friendId[GC_ID_BYTES], const wchar_t* name, un
     t->m_add = false;
     t->m_result.value = value;
     CopyId(t->m_result.friendId, friendId);
-    CopyText(t->m_result.friendName, name);
+    ApiCopyText(t->m_result.friendName, name);
     GcTransactionInit(t, GC_TRANS_TYPE | GC_TYPE_FRIEND, GC_PROTOCOL_AUTH);
     GcTransactionPump();
 }
@@ -747,7 +747,7 @@ void GcFriendChange(const uint8_t friendId[GC_ID_BYTES], const wchar_t* name, un
 void GcFriendRename(const uint8_t friendId[GC_ID_BYTES], const wchar_t* name) {
     FriendRenameTrans* t = new FriendRenameTrans;
     CopyId(t->m_result.friendId, friendId);
-    CopyText(t->m_result.name, name);
+    ApiCopyText(t->m_result.name, name);
     GcTransactionInit(t, GC_TRANS_TYPE | GC_TYPE_FRIEND_RENAME, GC_PROTOCOL_AUTH);
     GcTransactionPump();
 }
@@ -778,7 +778,7 @@ void GcRequestGameServer(unsigned a, unsigned b, unsigned c, unsigned territory,
     if (territory == GC_TERRITORY_CURRENT)
         territory = s_territory;
     GcTransactionCancel(GC_CANCEL_PLAY);
-    CopyText(s_charName, charName);
+    ApiCopyText(s_charName, charName);
     CopyId(s_charId, charId);
     GcGameServerTrans* t = new GcGameServerTrans;
     t->m_result.a = a;
@@ -952,7 +952,7 @@ void GcApiSetLoginKind(unsigned kind) {
 }
 
 void GcApiSetAccountName(const wchar_t* name) {
-    CopyText(s_accountName, name);
+    ApiCopyText(s_accountName, name);
 }
 
 unsigned GcApiGetLanguage() {

@@ -44,7 +44,7 @@ struct AuthConn {
     TArray<uint8_t> transfer{256};
 };
 
-TList<AuthConn> s_conns(LINK_OFFSET(AuthConn, link));
+TList<AuthConn> s_authConns(LINK_OFFSET(AuthConn, link));
 unsigned s_pendingCount;
 AuthConn* s_current;
 uint32_t s_fileCrc;
@@ -179,7 +179,7 @@ void Destroy(AuthConn* conn) {
     FREE(conn);
 }
 
-AuthConn* Connected(W9xSocket* socket, unsigned bytes, const void* data) {
+AuthConn* AuthConnected(W9xSocket* socket, unsigned bytes, const void* data) {
     if (s_current)
         return nullptr;
     if (!data || bytes != sizeof(GcConnectedRecord)) {
@@ -204,7 +204,7 @@ AuthConn* Connected(W9xSocket* socket, unsigned bytes, const void* data) {
     }
     conn->flags = GC_AUTH_FLAG_PENDING;
     ++s_pendingCount;
-    s_conns.LinkTail(conn);
+    s_authConns.LinkTail(conn);
     GcAuthStoreAddress(&record->addr);
     return conn;
 }
@@ -288,7 +288,7 @@ GcTransaction* FindOfType(unsigned transId, unsigned typeNumber) {
 }
 
 template <unsigned N>
-void CopyText(wchar_t (&dest)[N], const wchar_t* source) {
+void AuthCopyText(wchar_t (&dest)[N], const wchar_t* source) {
     StrCopy(dest, source, N);
 }
 
@@ -326,7 +326,7 @@ int RecvWelcome(const void* msg, void* user) {
     return 1;
 }
 
-int RecvAnswer(const void* msg, void*) {
+int AuthRecvAnswer(const void* msg, void*) {
     const RAnswer* m = (const RAnswer*)msg;
     if (Pending(m->transId, GC_ANY_TYPE))
         GcTransactionAnswer(m->transId, m->error);
@@ -381,7 +381,7 @@ int RecvFriend(const void* msg, void*) {
     GcFriendResult record = {};
     record.value = m->value;
     memcpy(record.friendId, m->friendId, sizeof(record.friendId));
-    CopyText(record.friendName, m->name);
+    AuthCopyText(record.friendName, m->name);
     GcPostResult(GC_CODE_FRIEND, 0, &record, sizeof(record));
     return 1;
 }
@@ -390,8 +390,8 @@ int RecvNotice44(const void* msg, void*) {
     const RNotice44* m = (const RNotice44*)msg;
     GcAuthNotice44 record = {};
     memcpy(record.id, m->friendId, sizeof(record.id));
-    CopyText(record.name1, m->name1);
-    CopyText(record.name2, m->name2);
+    AuthCopyText(record.name1, m->name1);
+    AuthCopyText(record.name2, m->name2);
     record.value = m->value;
     GcPostResult(GC_CODE_AUTH_NOTICE_44, 0, &record, sizeof(record));
     return 1;
@@ -405,7 +405,7 @@ int RecvNotice45(const void* msg, void*) {
         wchar_t text[GC_AUTH_TEXT_CHARS];
     } record = {};
     record.value = m->value;
-    CopyText(record.name, m->name);
+    AuthCopyText(record.name, m->name);
     unsigned chars = StrCopyCount(record.text, m->text, GC_AUTH_TEXT_CHARS);
     unsigned bytes = (unsigned)(offsetof(decltype(record), text) + (chars + 1) * sizeof(wchar_t));
     GcPostResult(GC_CODE_AUTH_NOTICE_45, 0, &record, bytes);
@@ -416,10 +416,10 @@ bool MakeInfo(const RInfo* m, GcAccountInfo* info) {
     memset(info, 0, sizeof(*info));
     memcpy(info->id, m->infoId, sizeof(info->id));
     info->value = m->value;
-    CopyText(info->name, m->name);
-    CopyText(info->name2, m->name2);
+    AuthCopyText(info->name, m->name);
+    AuthCopyText(info->name2, m->name2);
     info->fileTime = OsPackedDateToFileTime(m->date);
-    CopyText(info->text, m->text);
+    AuthCopyText(info->text, m->text);
     if (GcApiAccountInfoAdd(info))
         return true;
     LogMsg(LOG_SEVERITY_WARNING, "Login server sent more than %u account entries",
@@ -624,7 +624,7 @@ int RecvPurchase(const void* msg, void*) {
 
 void PostFriendNotice(unsigned code, const RFriendNotice* m) {
     GcFriendNotice record = {};
-    CopyText(record.name, m->name);
+    AuthCopyText(record.name, m->name);
     record.values[0] = m->v1;
     record.values[1] = m->v3;
     record.values[2] = m->v4;
@@ -738,7 +738,7 @@ const MsgFieldCmd S54[] = {54, U, U, U, U, U, U, 0x10005, 0x2017, T64, T64, 0x1c
 const MsgFieldCmd S55[] = {55, U, T20, T20};
 const MsgFieldCmd S56[] = {56, U, ID16, ID16, T20, T20};
 
-const MsgSendDef s_sendDefs[] = {
+const MsgSendDef s_authSendDefs[] = {
     ROW(S0),  ROW(S1),  ROW(S2),  ROW(S3),  ROW(S4),  ROW(S5),  ROW(S6),  ROW(S7),  ROW(S8),
     ROW(S9),  ROW(S10), ROW(S11), ROW(S12), ROW(S13), ROW(S14), ROW(S15), ROW(S16), ROW(S17),
     ROW(S18), ROW(S20), ROW(S22), ROW(S23), ROW(S24), ROW(S25), ROW(S26), ROW(S27), ROW(S29),
@@ -780,9 +780,9 @@ const MsgFieldCmd R35[] = {35, U, U, ID16, ID16, ID16, 0x1017};
 const MsgFieldCmd R36[] = {36, U, U, U, 0x417, T20, 0x1017};
 const MsgFieldCmd R38[] = {38, U, U};
 
-const MsgRecvDef s_recvDefs[] = {
+const MsgRecvDef s_authRecvDefs[] = {
     RROW(R0, RecvIgnore),          RROW(R1, RecvWelcome),        RROW(R2, RecvIgnore),
-    RROW(R3, RecvAnswer),          RROW(R4, RecvText),           RROW(R7, RecvCharacter),
+    RROW(R3, AuthRecvAnswer),          RROW(R4, RecvText),           RROW(R7, RecvCharacter),
     RROW(R8, RecvAddress),         RROW(R9, RecvGameServer),     RROW(R10, RecvFriend),
     RROW(R11, RecvNotice44),       RROW(R12, RecvNotice45),      RROW(R13, GcRecvGameNotice),
     RROW(R16, RecvInfo),           RROW(R17, RecvAccount),       RROW(R18, RecvInfoAdded),
@@ -837,8 +837,8 @@ unsigned ProductCount(unsigned count) {
 // ---- Public ------------------------------------------------------------------------------
 
 void GcAuthInit() {
-    MsgChannelRegister(MSG_PROTOCOL_LOGIN, nullptr, s_sendDefs, (unsigned)(sizeof(s_sendDefs) / sizeof(s_sendDefs[0])),
-                       s_recvDefs, (unsigned)(sizeof(s_recvDefs) / sizeof(s_recvDefs[0])));
+    MsgChannelRegister(MSG_PROTOCOL_LOGIN, nullptr, s_authSendDefs, (unsigned)(sizeof(s_authSendDefs) / sizeof(s_authSendDefs[0])),
+                       s_authRecvDefs, (unsigned)(sizeof(s_authRecvDefs) / sizeof(s_authRecvDefs[0])));
     if (!s_dataFile) {
         wchar_t path[ARCHIVE_PATH_CHARS];
         ArchiveFileIdToPath(GC_AUTH_DATA_FILE_ID, path);
@@ -864,7 +864,7 @@ int GcAuthService(unsigned code, W9xSocket* socket, unsigned value, const void* 
         return 0;
     }
     case GC_SERVICE_CONNECTED: {
-        AuthConn* created = Connected(socket, value, data);
+        AuthConn* created = AuthConnected(socket, value, data);
         if (!created)
             return 0;
         if (user)

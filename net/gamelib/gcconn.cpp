@@ -64,7 +64,7 @@ NetAddr s_preferred;
 unsigned s_set = GC_AUTH_SET_DEFAULT;
 unsigned s_lookupMask;                 // bit per address set being looked up
 GcServerConn* s_attempt;               // login connection being made
-EventContext* s_context;
+EventContext* s_connContext;
 unsigned s_port;
 CRandomPm s_rand;
 unsigned s_lastConnId;
@@ -77,7 +77,7 @@ const char* ProtocolName(unsigned protocol) {
 }
 
 bool Post(unsigned word, unsigned code, const void* data, unsigned bytes) {
-    return s_context && EventPost(s_context, word, code, data, bytes);
+    return s_connContext && EventPost(s_connContext, word, code, data, bytes);
 }
 
 GcServerConn* NewConn(unsigned protocol, unsigned set, unsigned retries, const NetAddr* addr,
@@ -135,7 +135,7 @@ void StartConnect(GcServerConn* conn) {
 
 // Connects to the next login-server address unless an attempt runs.
 void ConnectNext() {
-    if (s_attempt || !s_authAddrs.Count() || !s_context)
+    if (s_attempt || !s_authAddrs.Count() || !s_connContext)
         return;
     const NetAddr* addr = nullptr;
     for (unsigned i = 0; i < s_authAddrs.Count(); ++i) {
@@ -191,7 +191,7 @@ int SocketNotify(W9xSocket* socket, unsigned code, void* info, uintptr_t* userWo
                 bool wasAttempt = s_attempt == conn;
                 if (wasAttempt)
                     s_attempt = nullptr;
-                if (conn->m_retries && s_context) {
+                if (conn->m_retries && s_connContext) {
                     --conn->m_retries;
                     LogMsg(LOG_SEVERITY_NOTE, "Retrying %s server connection",
                            ProtocolName(conn->m_protocol));
@@ -262,7 +262,7 @@ void LookupDone(void* param, const wchar_t*, unsigned count, const NetAddr* addr
     {
         LockHold hold;
         s_lookupMask &= ~(1u << set);
-        if (set == s_set && s_context) {
+        if (set == s_set && s_connContext) {
             s_authAddrs.Clear();
             if (count && addrs)
                 s_authAddrs.Append(addrs, count);
@@ -298,7 +298,7 @@ void GcConnInit(unsigned port) {
     unsigned seed = 0;
     CryptRandomDword(&seed);
     LockHold hold;
-    s_context = EventContextGetActive();
+    s_connContext = EventContextGetActive();
     s_port = port;
     RandInit(&s_rand, seed);
     s_set = GC_AUTH_SET_DEFAULT;
@@ -390,7 +390,7 @@ void GcConnShutdown() {
     SocketCancelConnect(SocketNotify, 0);
     NetLookupCancel(LookupDone, 0);
     LockHold hold;
-    s_context = nullptr;
+    s_connContext = nullptr;
     CloseProtocol(GC_PROTOCOL_AUTH);
     CloseProtocol(GC_PROTOCOL_GAME);
 }
@@ -405,7 +405,7 @@ bool GcServerConnClaim(unsigned connId, const GcServerConn* conn) {
 }
 
 void GcConnWaitIdle() {
-    ASSERT_MSG(!s_context, "!s_context");
+    ASSERT_MSG(!s_connContext, "!s_context");
     // A connected record still in the client context's queue when it
     // stopped is never taken by the router: its reference goes here, or the
     // connection would never go.

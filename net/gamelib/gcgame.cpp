@@ -38,7 +38,7 @@ unsigned s_connId;
 bool s_connected;
 bool s_goodbyePending;
 bool s_closeTimerArmed;
-MsgFlushQueue* s_flushQueue;
+MsgFlushQueue* s_gameFlushQueue;
 
 // ---- message definitions ----------------------------------------------------------
 
@@ -122,7 +122,7 @@ int OnReady(void*, unsigned result) {
     if (!s_conn)
         return 0;
     MsgConnSetNoDelay(s_conn, false);
-    MsgConnSetFlushQueue(s_conn, s_flushQueue);
+    MsgConnSetFlushQueue(s_conn, s_gameFlushQueue);
     s_connected = true;
     s_goodbyePending = true;
     AgentSetGameConn(s_conn);
@@ -149,7 +149,7 @@ void GcGameShutdown() {
 }
 
 void GcGameSetFlushQueue(MsgFlushQueue* queue) {
-    s_flushQueue = queue;
+    s_gameFlushQueue = queue;
 }
 
 void GcGameConnect(unsigned transId, const NetAddr* address, unsigned bytes, const void* record) {

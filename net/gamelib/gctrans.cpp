@@ -33,7 +33,7 @@ int QueryStatus(unsigned protocol, unsigned* connId) {
     return GC_ERROR_GAME_CONNECT;
 }
 
-void PostConnState(unsigned loggedIn) {
+void TransPostConnState(unsigned loggedIn) {
     GcPostResult(GC_CODE_CONN_STATE, 0, &loggedIn, sizeof(loggedIn));
 }
 
@@ -90,7 +90,7 @@ void GcTransaction::PostResult(unsigned code, void* record, unsigned bytes) {
 void GcTransaction::Step() {
     if (protocol != GC_PROTOCOL_GAME && protocol != GC_PROTOCOL_AUTH) {
         AssertFail("No valid case for switch variable 'protocol'", __FILE__, __LINE__);
-        PostConnState(0);
+        TransPostConnState(0);
         Delete(1);
         return;
     }
@@ -136,7 +136,7 @@ void GcTransaction::Step() {
     Complete();
     if (m_error == GC_ERROR_STATE_NOTICE || (m_type & GC_TRANS_STATE_NOTICE)) {
         const GcServices* services = GcGetServices();
-        PostConnState(services->isLoggedIn && services->isLoggedIn() ? 1 : 0);
+        TransPostConnState(services->isLoggedIn && services->isLoggedIn() ? 1 : 0);
     }
     Delete(1);
 }

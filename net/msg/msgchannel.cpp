@@ -14,17 +14,17 @@
 // that come before it run without the lock (only static initialization, on
 // one thread, can come that early).
 static TList<MsgChannel>* s_channels;
-static CRITICAL_SECTION s_lock;
+static CRITICAL_SECTION s_channelLock;
 static volatile bool s_lockInit;
 
 static void RegistryLock() {
     if (s_lockInit)
-        EnterCriticalSection(&s_lock);
+        EnterCriticalSection(&s_channelLock);
 }
 
 static void RegistryUnlock() {
     if (s_lockInit)
-        LeaveCriticalSection(&s_lock);
+        LeaveCriticalSection(&s_channelLock);
 }
 
 static TList<MsgChannel>* Channels() {
@@ -36,7 +36,7 @@ static TList<MsgChannel>* Channels() {
 }
 
 static int RegistryInit() {
-    InitializeCriticalSection(&s_lock);
+    InitializeCriticalSection(&s_channelLock);
     s_lockInit = true;
     atexit(MsgChannelRegistryDestroy);
     return 1;
@@ -250,6 +250,6 @@ void MsgChannelRegistryDestroy() {
     RegistryUnlock();
     if (s_lockInit) {
         s_lockInit = false;
-        DeleteCriticalSection(&s_lock);
+        DeleteCriticalSection(&s_channelLock);
     }
 }

@@ -26,7 +26,7 @@ enum : unsigned {
 
 // ---- small helpers ----------------------------------------------------------
 
-static inline uint32_t GetLe32(const uint8_t* p) {
+static inline uint32_t ConnGetLe32(const uint8_t* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
@@ -292,7 +292,7 @@ static int MsgConnOnServerKey(MsgConn* mc, const uint8_t* packet, void* user) {
 
 // Refusal packet {2, size, u32 code}: always ends the connection.
 static int MsgConnOnServerRefusal(MsgConn* mc, const uint8_t* packet, void* user) {
-    const unsigned code = GetLe32(packet + 2);
+    const unsigned code = ConnGetLe32(packet + 2);
     LogMsg(3, "MsgConn: the server refused the connection (protocol %u, code %u)", mc->protocol,
            code);
     if (mc->callback)
@@ -427,7 +427,7 @@ static bool MsgBitRead(MsgConn* mc, unsigned bits, uint32_t* value) {
     return true;
 }
 
-static unsigned RecvMessageId(const MsgConn* mc) { return GetLe32(mc->recvBuffer); }
+static unsigned RecvMessageId(const MsgConn* mc) { return ConnGetLe32(mc->recvBuffer); }
 
 static DecodeResult DecodeFail(MsgConn* mc, const char* problem, unsigned a, unsigned b) {
     char text[96];
@@ -961,7 +961,7 @@ static bool EncodePacked(const MsgSendDef* def, const uint8_t* record, unsigned 
             case MSG_FIELD_COUNT: {
                 if (!have(4))
                     return false;
-                const unsigned n = GetLe32(record + pos);
+                const unsigned n = ConnGetLe32(record + pos);
                 pos += 4;
                 maxVarBytes = fieldCount << index;
                 if (n > fieldCount) {
@@ -997,7 +997,7 @@ static bool EncodePacked(const MsgSendDef* def, const uint8_t* record, unsigned 
             case MSG_FIELD_STRUCT: {
                 if (!have(4))
                     return false;
-                const unsigned n = GetLe32(record + pos);
+                const unsigned n = ConnGetLe32(record + pos);
                 pos += 4;
                 if (!(n <= fieldCount)) {
                     AssertFail("structCount <= MSG_FIELD_COUNT_GET(*cmd)", __FILE__, __LINE__);
@@ -1073,7 +1073,7 @@ void MsgConnSendPacked(MsgConn* mc, unsigned bytes, const void* record) {
         return;
     if (mc->mode != MSGCONN_MODE_ENCRYPTED || mc->freeRequested)
         return;
-    const unsigned id = GetLe32((const uint8_t*)record);
+    const unsigned id = ConnGetLe32((const uint8_t*)record);
     const MsgSendDef* def = MsgChannelGetSendDef(mc->channel, id);
     if (!def || !def->count)
         return;

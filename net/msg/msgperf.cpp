@@ -26,28 +26,28 @@ struct PerfTable {
 
 static PerfTable s_tables[MSGPERF_COUNTERS];
 static CRITICAL_SECTION s_lock;
-static volatile bool s_lockInit;
+static volatile bool s_perfLockInitOf;
 
 static void PerfLock() {
-    if (s_lockInit)
+    if (s_perfLockInitOf)
         EnterCriticalSection(&s_lock);
 }
 
 static void PerfUnlock() {
-    if (s_lockInit)
+    if (s_perfLockInitOf)
         LeaveCriticalSection(&s_lock);
 }
 
 static void PerfLockDestroy() {
-    if (s_lockInit) {
-        s_lockInit = false;
+    if (s_perfLockInitOf) {
+        s_perfLockInitOf = false;
         DeleteCriticalSection(&s_lock);
     }
 }
 
 static int PerfLockInit() {
     InitializeCriticalSection(&s_lock);
-    s_lockInit = true;
+    s_perfLockInitOf = true;
     atexit(PerfLockDestroy);
     return 1;
 }

@@ -77,7 +77,7 @@ static inline uint32_t GetLe32(const uint8_t* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-static inline void PutLe32(uint8_t* p, uint32_t value) {
+static inline void UtilPutLe32(uint8_t* p, uint32_t value) {
     p[0] = (uint8_t)value;
     p[1] = (uint8_t)(value >> 8);
     p[2] = (uint8_t)(value >> 16);
@@ -101,7 +101,7 @@ void MsgCipherMixKey(uint8_t block[MSG_KEY_BYTES]) {
         h[0] = t;
     }
     for (unsigned i = 0; i < 5; ++i)
-        PutLe32(block + 4 * i, h[i] + w[i]);
+        UtilPutLe32(block + 4 * i, h[i] + w[i]);
     SecureZeroMemory(w, sizeof(w));
     SecureZeroMemory(h, sizeof(h));
 }

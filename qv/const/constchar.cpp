@@ -11,7 +11,7 @@ namespace {
 
 const unsigned MINUTES_PER_WEEK = 7 * 24 * 60;
 
-bool CheckProfession(unsigned profession) {
+bool CharCheckProfession(unsigned profession) {
     if (!(profession < CHAR_PROFESSIONS)) {
         AssertFail("profession < CHAR_PROFESSIONS", __FILE__, __LINE__);
         return false;
@@ -25,7 +25,7 @@ bool CheckRealProfession(unsigned profession) {
         AssertFail("profession", __FILE__, __LINE__);
         return false;
     }
-    return CheckProfession(profession);
+    return CharCheckProfession(profession);
 }
 
 bool CheckChapter(unsigned chapter) {
@@ -45,7 +45,7 @@ bool CheckSex(unsigned sex) {
 }
 
 unsigned ProfessionValue(const uint32_t* table, unsigned profession) {
-    return CheckProfession(profession) ? table[profession] : table[0];
+    return CharCheckProfession(profession) ? table[profession] : table[0];
 }
 
 unsigned TextOf(const uint32_t* table, unsigned count, unsigned index, const char* bound) {
@@ -97,7 +97,7 @@ const ConstColorEntry* ColorSlice(const ConstColorEntry* const lists[2], const C
         AssertFail("race < arrsize(s_colorInfo)", __FILE__, __LINE__);
         return lists[0];
     }
-    if (!CheckSex(sex) || !CheckProfession(profession))
+    if (!CheckSex(sex) || !CharCheckProfession(profession))
         return lists[0];
     const ConstColorSlice& slice = info[race][profession];
     *count = slice.count;

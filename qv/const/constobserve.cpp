@@ -7,7 +7,7 @@
 #include "qv/const/constdata.h"
 
 namespace {
-const unsigned TEXT_NONE = 100298;
+const unsigned OBSERVE_TEXT_NONE = 100298;
 const unsigned HIGH_FIRST = 100;
 const unsigned TYPE_TEXT[] = {73504, 73499, 73500, 73501, 73497};
 const unsigned TYPE_TEXT_OTHER = 73496;
@@ -26,7 +26,7 @@ unsigned ConstObserveGetCategoryText(unsigned category) {
         return g_constObserveText[category];
     if (category >= HIGH_FIRST && category - HIGH_FIRST < CONST_ARRSIZE(g_constObserveTextHigh))
         return g_constObserveTextHigh[category - HIGH_FIRST];
-    return TEXT_NONE;
+    return OBSERVE_TEXT_NONE;
 }
 
 unsigned ConstTournamentGetTicketName(unsigned ticketType) {

@@ -27,7 +27,7 @@ enum : unsigned {
     TEXT_TIME = 100275,
     TEXT_AM = 1632,
     TEXT_PM = 1633,
-    TEXT_NONE = 100298,
+    TIME_TEXT_NONE = 100298,
     SECONDS_PER_HOUR = 3600,
 };
 
@@ -44,7 +44,7 @@ const wchar_t* ConstTimeFormatDate(uint64_t fileTime) {
     OsTimeDesc desc = {};
     OsFileTimeToLocalDesc(fileTime, &desc);
     const wchar_t* weekday = TextEncodeId(g_constWeekday[desc.weekday % 7]);
-    const wchar_t* month = TextEncodeId(desc.month >= 1 && desc.month <= 12 ? g_constMonthLong[desc.month] : TEXT_NONE);
+    const wchar_t* month = TextEncodeId(desc.month >= 1 && desc.month <= 12 ? g_constMonthLong[desc.month] : TIME_TEXT_NONE);
     return TextEncodeIdArgs(TEXT_DATE, CODED1, weekday, NUM2, desc.day, CODED3, month, NUM4, desc.year, 0);
 }
 
@@ -88,11 +88,11 @@ const wchar_t* ConstTimeFormatHoursMinutes(unsigned seconds) {
 const wchar_t* ConstTimeGetMonthName(unsigned month, bool longName) {
     if (!month) {
         AssertFail("month", __FILE__, __LINE__);
-        return TextEncodeId(TEXT_NONE);
+        return TextEncodeId(TIME_TEXT_NONE);
     }
     if (!(month < CONST_ARRSIZE(g_constMonthLong))) {
         AssertFail("month < arrsize(s_monthStr)", __FILE__, __LINE__);
-        return TextEncodeId(TEXT_NONE);
+        return TextEncodeId(TIME_TEXT_NONE);
     }
     return TextEncodeId(longName ? g_constMonthLong[month] : g_constMonthShort[month]);
 }

@@ -8,9 +8,9 @@
 
 namespace {
 
-const unsigned TEXT_OK = 13;
+const unsigned DNERROR_TEXT_OK = 13;
 const unsigned ID_OK = 1;
-const unsigned PUMP_SLEEP_MS = 10;
+const unsigned DNERROR_PUMP_SLEEP_MS = 10;
 
 class DnErrorWindow : public DnDialog {
 public:
@@ -30,12 +30,12 @@ void DnErrorShow(const char* text) {
                            new DnCtlFrame(28, 154, 484, 296, 0xFF404040u),
                            new AlertCtlText(0, 36, 162, 476, 290, 0xFFFFFFFFu, OS_TEXT_WRAP, text),
                            new AlertCtlButton(ID_OK, 388, 258, 468, 282, 0xFFD4D0C8u, 0xFF000000u,
-                                              ALERT_CTL_FALLBACK_DEFAULT, ConstTextEmbGet(TEXT_OK)),
+                                              ALERT_CTL_FALLBACK_DEFAULT, ConstTextEmbGet(DNERROR_TEXT_OK)),
                            (AlertCtl*)nullptr);
     // Closing the window counts as OK.
     while (!window.closed && OsWindowGetHandle(&window)) {
         if (!OsWindowPumpMessages(false))
             break;
-        ExeSleep(PUMP_SLEEP_MS);
+        ExeSleep(DNERROR_PUMP_SLEEP_MS);
     }
 }

@@ -29,8 +29,8 @@ namespace {
 const uint32_t FACE = 0xFFD4D0C8u;
 const uint32_t BLACK = 0xFF000000u;
 const uint32_t WHITE = 0xFFFFFFFFu;
-const uint32_t LIGHT = 0xFFE0E0E0u;
-const uint32_t DARK = 0xFF464646u;
+const uint32_t SPLASH_LIGHT = 0xFFE0E0E0u;
+const uint32_t SPLASH_DARK = 0xFF464646u;
 const uint32_t RED = 0xFFCF0000u;
 const unsigned POLL_MS = 10;
 const unsigned CONNECT_MIN_MS = 750;     // the connecting view shows at least this long
@@ -49,7 +49,7 @@ enum : unsigned {
     TEXT_CONNECT_ERROR = 8,
     TEXT_INSTALL_ERROR = 9,
     TEXT_CHANGE = 12,
-    TEXT_OK = 13,
+    SPLASH_TEXT_OK = 13,
     TEXT_CONNECTING = 14,
     TEXT_CONNECTING_DOTS = 15,
     TEXT_DOWNLOADING = 16,
@@ -104,9 +104,9 @@ private:
 void DnInstallWindow::showConnecting() {
     DnDialogClearControls(this);
     AlertDialogAddControls(this, DnCtlMakeBackground(), DnCtlMakeLogo(),
-                           new AlertCtlText(0, 60, 298, 502, 326, DARK, OS_TEXT_CENTER,
+                           new AlertCtlText(0, 60, 298, 502, 326, SPLASH_DARK, OS_TEXT_CENTER,
                                             ConstTextEmbGet(TEXT_CONNECTING_DOTS)),
-                           new DnCtlValueBar(DNINSTALL_ID_BAR, 80, 330, 404, 334, DARK, 0), (AlertCtl*)nullptr);
+                           new DnCtlValueBar(DNINSTALL_ID_BAR, 80, 330, 404, 334, SPLASH_DARK, 0), (AlertCtl*)nullptr);
 }
 
 void DnInstallWindow::showFolder() {
@@ -122,7 +122,7 @@ void DnInstallWindow::showFolder() {
                            new AlertCtlButton(DNINSTALL_ID_CHANGE, 417, 230, 496, 254, FACE, BLACK, 0,
                                               ConstTextEmbGet(TEXT_CHANGE)),
                            new AlertCtlButton(DNINSTALL_ID_OK, 417, 258, 496, 282, FACE, BLACK,
-                                              ALERT_CTL_FALLBACK_DEFAULT, ConstTextEmbGet(TEXT_OK)),
+                                              ALERT_CTL_FALLBACK_DEFAULT, ConstTextEmbGet(SPLASH_TEXT_OK)),
                            (AlertCtl*)nullptr);
     state = DNINSTALL_CHOOSING;
 }
@@ -131,8 +131,8 @@ void DnInstallWindow::showDownloading() {
     DnDialogClearControls(this);
     AlertDialogAddControls(this, DnCtlMakeBackground(), DnCtlMakeLogo(),
                            new DnCtlPicture(0, 415, 292, 495, 356, DNPIC_CORNER),
-                           new AlertCtlText(0, 60, 298, 502, 326, DARK, OS_TEXT_CENTER, ConstTextEmbGet(TEXT_DOWNLOADING)),
-                           new DnCtlValueBar(DNINSTALL_ID_BAR, 80, 330, 404, 334, DARK, 0), (AlertCtl*)nullptr);
+                           new AlertCtlText(0, 60, 298, 502, 326, SPLASH_DARK, OS_TEXT_CENTER, ConstTextEmbGet(TEXT_DOWNLOADING)),
+                           new DnCtlValueBar(DNINSTALL_ID_BAR, 80, 330, 404, 334, SPLASH_DARK, 0), (AlertCtl*)nullptr);
     m_fraction = ~0u;
     state = DNINSTALL_DOWNLOADING;
 }
@@ -146,7 +146,7 @@ bool DnInstallWindow::animate(bool connected) {
     if (!m_connected && connected && now - m_t0 >= CONNECT_MIN_MS) {
         m_connected = true;
         m_t1 = now;
-        AlertDialogAddControls(this, new DnCtlGlint(DNINSTALL_ID_GLINT, 0, 0, 512, 360, LIGHT, 0xFF404040u, 0xFF6A6A6Au),
+        AlertDialogAddControls(this, new DnCtlGlint(DNINSTALL_ID_GLINT, 0, 0, 512, 360, SPLASH_LIGHT, 0xFF404040u, 0xFF6A6A6Au),
                                (AlertCtl*)nullptr);
     }
     uint32_t bar;
@@ -256,10 +256,10 @@ private:
 
 void DnUpdateWindow::showProgressView() {
     AlertDialogAddControls(this, DnCtlMakeBackground(), DnCtlMakeLogo(),
-                           new DnCtlProgressBar(DNUPDATE_ID_PROGRESS, 28, 254, 484, 278, DARK, LIGHT),
-                           new AlertCtlText(DNUPDATE_ID_STATUS, 28, 234, 484, 254, LIGHT, 0,
+                           new DnCtlProgressBar(DNUPDATE_ID_PROGRESS, 28, 254, 484, 278, SPLASH_DARK, SPLASH_LIGHT),
+                           new AlertCtlText(DNUPDATE_ID_STATUS, 28, 234, 484, 254, SPLASH_LIGHT, 0,
                                             ConstTextEmbGet(TEXT_CONNECTING)),
-                           new AlertCtlText(DNUPDATE_ID_REMAINING, 28, 234, 484, 254, LIGHT, OS_TEXT_RIGHT, ""),
+                           new AlertCtlText(DNUPDATE_ID_REMAINING, 28, 234, 484, 254, SPLASH_LIGHT, OS_TEXT_RIGHT, ""),
                            (AlertCtl*)nullptr);
     state = DNUPDATE_PROGRESS;
 }
@@ -423,7 +423,7 @@ void DnSplashShowError(DnDialog* window, unsigned textEmb) {
                                new DnCtlFrame(28, 154, 466, 296, 0xFF404040u),
                                new AlertCtlText(0, 36, 162, 458, 290, WHITE, OS_TEXT_WRAP, ConstTextEmbGet(textEmb)),
                                new AlertCtlButton(DNINSTALL_ID_ERROR_OK, 388, 258, 468, 282, FACE, BLACK,
-                                                  ALERT_CTL_FALLBACK_DEFAULT, ConstTextEmbGet(TEXT_OK)),
+                                                  ALERT_CTL_FALLBACK_DEFAULT, ConstTextEmbGet(SPLASH_TEXT_OK)),
                                (AlertCtl*)nullptr);
         install->state = textEmb == TEXT_INSTALL_ERROR ? DNINSTALL_INSTALL_ERROR : DNINSTALL_CONNECT_ERROR;
     } else if (window) {
@@ -431,7 +431,7 @@ void DnSplashShowError(DnDialog* window, unsigned textEmb) {
                                new DnCtlFrame(16, 176, 496, 342, 0xFFC02040u),
                                new AlertCtlText(0, 24, 184, 470, 334, WHITE, OS_TEXT_WRAP, ConstTextEmbGet(textEmb)),
                                new AlertCtlButton(DNUPDATE_ID_ERROR_OK, 400, 308, 484, 332, FACE, BLACK,
-                                                  ALERT_CTL_FALLBACK_DEFAULT, ConstTextEmbGet(TEXT_OK)),
+                                                  ALERT_CTL_FALLBACK_DEFAULT, ConstTextEmbGet(SPLASH_TEXT_OK)),
                                (AlertCtl*)nullptr);
         window->state = DNUPDATE_ERROR;
     }
@@ -474,26 +474,26 @@ unsigned DownloadRunSplash(const wchar_t* path, bool uninstall, bool cafe) {
     WideCharToMultiByte(CP_ACP, 0, path ? path : L"", -1, narrow, (int)sizeof(narrow), nullptr, nullptr);
     DnChoiceWindow window;
     AlertDialogAddControls(&window, DnCtlMakeBackground(), DnCtlMakeLogo(),
-                           new AlertCtlText(0, 24, 190, 488, 210, LIGHT, 0, ConstTextEmbGet(TEXT_INSTALLED_AT)),
+                           new AlertCtlText(0, 24, 190, 488, 210, SPLASH_LIGHT, 0, ConstTextEmbGet(TEXT_INSTALLED_AT)),
                            new DnCtlPicture(0, 24, 212, 40, 230, DNPIC_FOLDER),
                            new AlertCtlText(0, 44, 212, 488, 230, WHITE, OS_TEXT_VCENTER, narrow), (AlertCtl*)nullptr);
     if (uninstall) {
-        AlertDialogAddControls(&window, new AlertCtlText(0, 24, 240, 488, 260, LIGHT, ALERT_TEXT_BOLD,
+        AlertDialogAddControls(&window, new AlertCtlText(0, 24, 240, 488, 260, SPLASH_LIGHT, ALERT_TEXT_BOLD,
                                                          ConstTextEmbGet(TEXT_WHAT_TO_DO)),
                                (AlertCtl*)nullptr);
     } else {
         AlertDialogAddControls(&window,
                                cafe ? new AlertCtlText(0, 24, 240, 488, 260, RED, ALERT_TEXT_BOLD, ConstTextEmbGet(TEXT_CAFE))
-                                    : new AlertCtlText(0, 24, 240, 488, 260, LIGHT, ALERT_TEXT_BOLD,
+                                    : new AlertCtlText(0, 24, 240, 488, 260, SPLASH_LIGHT, ALERT_TEXT_BOLD,
                                                        ConstTextEmbGet(TEXT_WHAT_TO_DO)),
-                               new DnCtlLinkButton(1, 40, 266, 488, 286, WHITE, LIGHT, ALERT_TEXT_BOLD,
+                               new DnCtlLinkButton(1, 40, 266, 488, 286, WHITE, SPLASH_LIGHT, ALERT_TEXT_BOLD,
                                                    ConstTextEmbGet(cafe ? TEXT_PATCH : TEXT_RUN)),
                                (AlertCtl*)nullptr);
     }
     AlertDialogAddControls(&window,
-                           new DnCtlLinkButton(2, 40, 290, 488, 310, WHITE, LIGHT, ALERT_TEXT_BOLD,
+                           new DnCtlLinkButton(2, 40, 290, 488, 310, WHITE, SPLASH_LIGHT, ALERT_TEXT_BOLD,
                                                ConstTextEmbGet(TEXT_REINSTALL)),
-                           new DnCtlLinkButton(3, 40, 314, 488, 334, WHITE, LIGHT, ALERT_TEXT_BOLD,
+                           new DnCtlLinkButton(3, 40, 314, 488, 334, WHITE, SPLASH_LIGHT, ALERT_TEXT_BOLD,
                                                ConstTextEmbGet(TEXT_UNINSTALL)),
                            (AlertCtl*)nullptr);
     while (window.state < 0) {

@@ -14,7 +14,7 @@
 namespace {
 
 enum : unsigned {
-    BLEND = 7,
+    UIART_BLEND = 7,
     CORNER_BLEND = 4,
     LAYER_FLAGS = 18,
     TOGGLE_IMAGES = 3,
@@ -23,8 +23,8 @@ enum : unsigned {
 
 HFrameImageList s_toggleImages;
 
-struct ArtPath {
-    explicit ArtPath(unsigned fileId) { ArchiveFileIdToPath(fileId, text); }
+struct UiArtPath {
+    explicit UiArtPath(unsigned fileId) { ArchiveFileIdToPath(fileId, text); }
     wchar_t text[4];
 };
 
@@ -41,8 +41,8 @@ unsigned ToggleImage(unsigned frameId) {
 
 void UiArtDraw(unsigned frameId, float width, unsigned layer) {
     const FrameRectF rect = {0, 0, width, 64};
-    FrameSetContentArt(frameId, &rect, ArtPath(UI_ART_BAND_FILE).text, Coord2u{256, 64}, FramePointF{0, 0},
-                       FramePointF{256, 64}, BLEND, LAYER_FLAGS, layer, nullptr);
+    FrameSetContentArt(frameId, &rect, UiArtPath(UI_ART_BAND_FILE).text, Coord2u{256, 64}, FramePointF{0, 0},
+                       FramePointF{256, 64}, UIART_BLEND, LAYER_FLAGS, layer, nullptr);
 }
 
 bool UiArtDrawHighlight(unsigned frameId, const FrameRectF* rect, unsigned layer, bool selected, bool highlighted,
@@ -57,7 +57,7 @@ bool UiArtDrawHighlight(unsigned frameId, const FrameRectF* rect, unsigned layer
     else
         return false;
     const FrameRectF outer = {rect->x0 - 2, rect->y0 - 2, rect->x1 + 2, rect->y1 + 2};
-    FrameAddContentArt(frameId, &outer, ArtPath(art).text, Coord2u{16, 16}, BLEND, 0, layer, out);
+    FrameAddContentArt(frameId, &outer, UiArtPath(art).text, Coord2u{16, 16}, UIART_BLEND, 0, layer, out);
     return true;
 }
 
@@ -68,7 +68,7 @@ int UiArtCornerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             // The text starts at the top left of the client area.
             const float x = record->clientRect.x0, y = record->clientRect.y1;
             const FrameRectF rect = {x - 16, y - 12, x, y + 4};
-            FrameSetContentArt(hdr->frameId, &rect, ArtPath(UI_ART_CORNER_FILE).text, Coord2u{16, 16},
+            FrameSetContentArt(hdr->frameId, &rect, UiArtPath(UI_ART_CORNER_FILE).text, Coord2u{16, 16},
                                FramePointF{0, 0}, FramePointF{16, 16}, CORNER_BLEND, 0, 0, nullptr);
         }
     }
@@ -82,9 +82,9 @@ int UiArtToggleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             return 0;
         case FRAME_MSG_CLASS_REGISTERED:
             if (!s_toggleImages)
-                s_toggleImages = FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, BLEND,
+                s_toggleImages = FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, UIART_BLEND,
                                                       0, Coord2u{32, 16}, Coord2u{64, 32},
-                                                      ArtPath(UI_ART_TOGGLE_FILE).text, TOGGLE_IMAGES);
+                                                      UiArtPath(UI_ART_TOGGLE_FILE).text, TOGGLE_IMAGES);
             break;
         case FRAME_MSG_CLASS_RELEASED:
             if (s_toggleImages) {

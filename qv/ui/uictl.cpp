@@ -90,10 +90,10 @@ unsigned EffectiveStyle(unsigned flags) {
     return style;
 }
 
-uint32_t* BandSlot(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<uint32_t*>(hdr->param) : nullptr; }
+uint32_t* CtlBandSlot(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<uint32_t*>(hdr->param) : nullptr; }
 
 uint32_t BandColor(const FrameMsgHdr* hdr) {
-    const uint32_t* slot = BandSlot(hdr);
+    const uint32_t* slot = CtlBandSlot(hdr);
     return slot ? *slot : 0;
 }
 
@@ -296,7 +296,7 @@ int UiCtlDlgProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 UiCtlDlgRegisterKeys(hdr->frameId, style & UI_DLG_STYLE_CLOSE, !(style & UI_DLG_STYLE_NO_ESCAPE));
             break;
         case UI_CTL_MSG_SET_BAND_COLOR: {
-            uint32_t* slot = BandSlot(hdr);
+            uint32_t* slot = CtlBandSlot(hdr);
             const uint32_t* color = reinterpret_cast<const uint32_t*>(param1);
             if (slot && color && *color != *slot) {
                 *slot = *color;

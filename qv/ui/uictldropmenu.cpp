@@ -15,7 +15,7 @@
 
 namespace {
 
-const unsigned BUTTON_STYLES = FRAME_STYLE_FILL_PARENT;
+const unsigned DROPMENU_BUTTON_STYLES = FRAME_STYLE_FILL_PARENT;
 // Natural width, pop-up, gone on an outside click.
 const unsigned LIST_STYLES = CTL_FRAMELIST_STYLE_NATURAL_WIDTH | FRAME_STYLE_POPUP | FRAME_STYLE_EPHEMERAL;
 const unsigned LIST_ANCHOR = FRAME_PLACE_LEFT | FRAME_PLACE_TOP;
@@ -23,7 +23,7 @@ const unsigned ENTRY_CODE = 0;
 
 const unsigned ICON_STYLES = 0x1300;
 const unsigned LABEL_STYLES = 0xA0200;
-const unsigned LABEL_TEXT_STYLE = 64;
+const unsigned DROPMENU_LABEL_TEXT_STYLE = 64;
 const unsigned ICON_MSG_LIT = 70;
 
 const uint32_t LABEL_DISABLED = 0xFFA0A0A0u;
@@ -32,7 +32,7 @@ const uint32_t LABEL_NORMAL = 0xFFF0F0F0u;
 
 enum : unsigned { ENTRY_ICON = 0, ENTRY_LABEL = 1 };
 
-bool Fail(const char* what) {
+bool DropMenuFail(const char* what) {
     AssertFail(what, __FILE__, __LINE__);
     return false;
 }
@@ -43,7 +43,7 @@ unsigned ListOf(unsigned menu) { return FrameGetChild(menu, CTL_LIST_ENTRIES); }
 
 void OpenList(unsigned menu) {
     if (ListOf(menu)) {
-        Fail("!FrameGetChild(thisFrame, CTL_LIST_ENTRIES)");
+        DropMenuFail("!FrameGetChild(thisFrame, CTL_LIST_ENTRIES)");
         return;
     }
     unsigned list = FrameCreate(menu, LIST_STYLES, CTL_LIST_ENTRIES, CtlFrameListProc, nullptr, nullptr);
@@ -75,11 +75,11 @@ void ListGone(unsigned menu) {
 void AddEntry(unsigned menu, const UiDropMenuEntry* entry, bool disabled) {
     unsigned list = ListOf(menu);
     if (!list) {
-        Fail("listFrame");
+        DropMenuFail("listFrame");
         return;
     }
     if (!entry) {
-        Fail("entry");
+        DropMenuFail("entry");
         return;
     }
     FRAMEPROC proc = entry->create.entryProc ? entry->create.entryProc : UiCtlDropMenuEntryProc;
@@ -165,10 +165,10 @@ int UiCtlDropMenuProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
             const UiDropMenuCreate* create =
                 param1 ? *reinterpret_cast<const UiDropMenuCreate* const*>(param1) : nullptr;
             if (!create || !create->buttonProc) {
-                Fail("msg.createParam");
+                DropMenuFail("msg.createParam");
                 break;
             }
-            FrameCreate(menu, BUTTON_STYLES, CTL_DROPMENU_BUTTON, create->buttonProc, create->buttonCreateParam,
+            FrameCreate(menu, DROPMENU_BUTTON_STYLES, CTL_DROPMENU_BUTTON, create->buttonProc, create->buttonCreateParam,
                         nullptr);
             break;
         }
@@ -207,7 +207,7 @@ int UiCtlDropMenuProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         case UI_DROPMENU_MSG_ADD_CUSTOM: {
             unsigned list = ListOf(menu);
             if (!list)
-                return Fail("listFrame");
+                return DropMenuFail("listFrame");
             FRAMEPROC proc = param2 ? reinterpret_cast<FRAMEPROC>(param2) : UiCtlSeparatorProc;
             CtlFrameListAddItem(list, 0, UI_DROPMENU_ITEM_CUSTOM, proc, nullptr);
             return 0;
@@ -215,7 +215,7 @@ int UiCtlDropMenuProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         case UI_DROPMENU_MSG_GET_BUTTON: {
             unsigned button = FrameGetChild(menu, CTL_DROPMENU_BUTTON);
             if (!button)
-                Fail("buttonFrameId");
+                DropMenuFail("buttonFrameId");
             if (param2)
                 *reinterpret_cast<unsigned*>(param2) = button;
             return 0;
@@ -244,7 +244,7 @@ int UiCtlDropMenuEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
             const UiDropMenuEntryCreate* create =
                 param1 ? *reinterpret_cast<const UiDropMenuEntryCreate* const*>(param1) : nullptr;
             if (!create) {
-                Fail("msg.createParam");
+                DropMenuFail("msg.createParam");
                 break;
             }
             if (create->iconProc)
@@ -253,7 +253,7 @@ int UiCtlDropMenuEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
                 unsigned label = FrameCreate(entry, LABEL_STYLES, ENTRY_LABEL, CtlTextProc,
                                              const_cast<wchar_t*>(create->label), nullptr);
                 if (label)
-                    CtlSetValue75(label, LABEL_TEXT_STYLE);
+                    CtlSetValue75(label, DROPMENU_LABEL_TEXT_STYLE);
             }
             EntryColours(entry);
             break;

@@ -41,15 +41,15 @@ namespace {
 
 enum : unsigned {
     IME_LANG_PENDING = 5,               // the edit has taken the input method, no state reported yet
-    ART_BLEND = 7,
+    EDITBOX_ART_BLEND = 7,
     MATERIAL_FLAGS = 0x3E0,
     IME_MODE_CONVERSION = 0x10000,      // modes from here on carry a conversion index
     IME_CHT_IMAGE_BASE = 4,
     IME_CHS_IMAGE_BASE = 15,
-    TEXT_STYLE = 6,
+    EDITBOX_TEXT_STYLE = 6,
     PAGE_TEXT_STYLE = 17,
     STRING_CAPS_WARNING = 42,
-    COLOR_TEXT = 0xFFF0F0F0u,
+    EDITBOX_COLOR_TEXT = 0xFFF0F0F0u,
     COLOR_TEXT_DISABLED = 0xFFA0A0A0u,
     COLOR_CARET = 0xFFF0F0F0u,
     COLOR_SELECTION = 0x60A096DCu,
@@ -64,8 +64,8 @@ HFrameImageList s_editImeImageList;
 bool s_loggedUnknown;
 unsigned s_loggedLang, s_loggedMode;
 
-struct ArtPath {
-    explicit ArtPath(unsigned fileId) { ArchiveFileIdToPath(fileId, text); }
+struct EditBoxArtPath {
+    explicit EditBoxArtPath(unsigned fileId) { ArchiveFileIdToPath(fileId, text); }
     wchar_t text[ARCHIVE_PATH_CHARS];
 };
 
@@ -83,9 +83,9 @@ void CreateShared() {
     if (!s_editSelectionMaterial)
         s_editSelectionMaterial = SolidMaterial(COLOR_SELECTION);
     if (!s_editImeImageList) {
-        s_editImeImageList = FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, ART_BLEND, 0,
+        s_editImeImageList = FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, EDITBOX_ART_BLEND, 0,
                                                   Coord2u{17, 17}, Coord2u{128, 128},
-                                                  ArtPath(UI_EDITBOX_ART_IME_INDICATOR).text,
+                                                  EditBoxArtPath(UI_EDITBOX_ART_IME_INDICATOR).text,
                                                   UI_EDITBOX_IME_IMAGE_COUNT);
         if (!s_editImeImageList)
             LogMsg(LOG_SEVERITY_WARNING, "Edit box: no input-method indicator images from art 0x%X",
@@ -121,7 +121,7 @@ void DrawBackground(unsigned frameId, const FrameElementRecord* element) {
     uint32_t readOnly = 0;
     FrameSendMessage(frameId, CTL_EDIT_MSG_GET_READONLY, 0, reinterpret_cast<uintptr_t>(&readOnly));
     const unsigned art = FrameHasFocus(frameId) && !readOnly ? UI_EDITBOX_ART_FOCUSED : UI_EDITBOX_ART_PLAIN;
-    FrameAddContentArt(frameId, &element->rect, ArtPath(art).text, Coord2u{32, 16}, ART_BLEND, 0, element->layer,
+    FrameAddContentArt(frameId, &element->rect, EditBoxArtPath(art).text, Coord2u{32, 16}, EDITBOX_ART_BLEND, 0, element->layer,
                        reinterpret_cast<HGrModel*>(element->model));
 }
 
@@ -136,8 +136,8 @@ void DrawIndicator(unsigned frameId, const FrameElementRecord* element) {
 void SetText(unsigned frameId, const FrameTextSetRecord* text) {
     if (!text || !text->text || !text->rect)
         return;
-    const uint32_t colour = FrameIsEnabled(frameId) ? COLOR_TEXT : COLOR_TEXT_DISABLED;
-    FrameSetText(frameId, text->text, text->count, text->rect, text->flags, TEXT_STYLE, text->effects, colour,
+    const uint32_t colour = FrameIsEnabled(frameId) ? EDITBOX_COLOR_TEXT : COLOR_TEXT_DISABLED;
+    FrameSetText(frameId, text->text, text->count, text->rect, text->flags, EDITBOX_TEXT_STYLE, text->effects, colour,
                  text->params, text->models, FRAME_TEXT_LAYER);
 }
 

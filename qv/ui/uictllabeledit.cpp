@@ -15,7 +15,7 @@
 namespace {
 
 enum : unsigned {
-    CHILD_STYLES = 0x300,
+    LABELEDIT_CHILD_STYLES = 0x300,
     LABEL_TEXT_FLAGS = 16,
     FIRST_EDIT_NOTIFY = 6,
     LAST_EDIT_NOTIFY = 11,
@@ -29,9 +29,9 @@ class CLabelEdit : public CCtlInstanceBase {};
 
 void Create(unsigned frameId, const UiCtlLabelEditCreate* create) {
     const unsigned editStyles = create ? create->editStyles : 0;
-    FrameCreate(frameId, editStyles | CHILD_STYLES, UI_CTL_LABELEDIT_CHILD_EDIT, UiCtlEditProc, nullptr, nullptr);
+    FrameCreate(frameId, editStyles | LABELEDIT_CHILD_STYLES, UI_CTL_LABELEDIT_CHILD_EDIT, UiCtlEditProc, nullptr, nullptr);
     unsigned label =
-        FrameCreate(frameId, CHILD_STYLES, UI_CTL_LABELEDIT_CHILD_LABEL, CtlTextMlProc, nullptr, nullptr);
+        FrameCreate(frameId, LABELEDIT_CHILD_STYLES, UI_CTL_LABELEDIT_CHILD_LABEL, CtlTextMlProc, nullptr, nullptr);
     if (!label)
         return;
     if (create && create->labelText)

@@ -22,12 +22,12 @@
 namespace {
 
 enum : unsigned {
-    BLEND = 7,
+    LOOK_BLEND = 7,
     LOOK_TEXT_STYLE = 6,
     LABEL_TEXT_STYLE = 8,
     HIGHLIGHT_LAYER = 5,
-    COLOR_WHITE = 0xFFFFFFFFu,
-    COLOR_GREY = 0xFFA0A0A0u,
+    LOOK_COLOR_WHITE = 0xFFFFFFFFu,
+    LOOK_COLOR_GREY = 0xFFA0A0A0u,
     COLOR_TEXT = 0xFFF0F0F0u,
     COLOR_SELECTED = 0xFFFFEAB8u,
     LABEL_STYLE_VCENTER = 0x20000,
@@ -35,14 +35,14 @@ enum : unsigned {
 
 const float FADE_LOW = 0.7f, FADE_HIGH = 1.0f, FADE_SECONDS = 0.2f;
 
-struct ArtPath {
-    explicit ArtPath(unsigned fileId) { ArchiveFileIdToPath(fileId, text); }
+struct LookArtPath {
+    explicit LookArtPath(unsigned fileId) { ArchiveFileIdToPath(fileId, text); }
     wchar_t text[ARCHIVE_PATH_CHARS];
 };
 
 void Background(unsigned frameId, const FrameContentRecord* record, unsigned art) {
     if (record && (record->layerMask & 1u))
-        FrameAddContentArt(frameId, &record->frameRect, ArtPath(art).text, Coord2u{32, 32}, BLEND, 0, 0, nullptr);
+        FrameAddContentArt(frameId, &record->frameRect, LookArtPath(art).text, Coord2u{32, 32}, LOOK_BLEND, 0, 0, nullptr);
 }
 
 FrameRectF* Insets(uintptr_t param2) {
@@ -57,7 +57,7 @@ public:
 };
 
 // Whether a frame is the panel or lies inside it.
-bool Inside(unsigned panel, unsigned frameId) {
+bool LookInside(unsigned panel, unsigned frameId) {
     return frameId && (frameId == panel || FrameIsAncestor(panel, frameId));
 }
 
@@ -116,7 +116,7 @@ int UiCtlPageTabProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
         const FrameTextRecord* text = reinterpret_cast<const FrameTextRecord*>(param1);
         if (!text || !text->text || !text->rect)
             return 1;
-        const uint32_t colour = FrameIsEnabled(hdr->frameId) ? COLOR_WHITE : COLOR_GREY;
+        const uint32_t colour = FrameIsEnabled(hdr->frameId) ? LOOK_COLOR_WHITE : LOOK_COLOR_GREY;
         FrameSetText(hdr->frameId, text->text, ~0u, text->rect, (unsigned)text->value1, LOOK_TEXT_STYLE,
                      text->style | 0x40, colour, nullptr, nullptr, FRAME_TEXT_LAYER);
         return 1;
@@ -144,7 +144,7 @@ int UiCtlTextSelectableProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
             return 1;
         int selected = 0;
         FrameSendMessage(frameId, CTL_TEXTSEL_MSG_GET_SELECTED, 0, reinterpret_cast<uintptr_t>(&selected));
-        const uint32_t colour = !FrameIsEnabled(frameId) ? COLOR_GREY : selected ? COLOR_SELECTED : COLOR_TEXT;
+        const uint32_t colour = !FrameIsEnabled(frameId) ? LOOK_COLOR_GREY : selected ? COLOR_SELECTED : COLOR_TEXT;
         const unsigned effects = text->style | (hdr->msgId == CTL_TEXTSEL_MSG_DRAW_TEXT ? 16u : 17u);
         FrameSetText(frameId, text->text, ~0u, text->rect, (unsigned)text->value1 | 4u, LOOK_TEXT_STYLE, effects,
                      colour, nullptr, nullptr, FRAME_TEXT_LAYER);
@@ -197,8 +197,8 @@ int UiCtlFadePanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
     }
     case FRAME_MSG_MOUSE_FOCUS:
         if (const FrameMouseFocusRecord* change = reinterpret_cast<const FrameMouseFocusRecord*>(param1)) {
-            const bool now = Inside(hdr->frameId, change->newId);
-            const bool before = Inside(hdr->frameId, change->oldId);
+            const bool now = LookInside(hdr->frameId, change->newId);
+            const bool before = LookInside(hdr->frameId, change->oldId);
             if (now != before)
                 FrameFadeOpacity(hdr->frameId, now ? FADE_LOW : FADE_HIGH, now ? FADE_HIGH : FADE_LOW,
                                  FADE_SECONDS, 0);

@@ -391,7 +391,7 @@ void Check(NameCreator* creator, bool notify) {
         FrameNotify(frameId, UI_NAME_CREATOR_NOTIFY_CHECKED, 0, 0);
 }
 
-void Create(const FrameMsgHdr* hdr, uintptr_t param1) {
+void NameCreatorCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     if (!hdr->param || *hdr->param) {
         AssertFail("!*hdr.param", __FILE__, __LINE__);
         return;
@@ -451,7 +451,7 @@ void Create(const FrameMsgHdr* hdr, uintptr_t param1) {
     Check(creator, false);
 }
 
-void OnChildNotify(NameCreator* creator, const FrameNotifyRecord* n) {
+void NameCreatorOnChildNotify(NameCreator* creator, const FrameNotifyRecord* n) {
     if (!n)
         return;
     if (n->childId == UI_NAME_CREATOR_CHILD_MODES && n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED) {
@@ -613,7 +613,7 @@ int UiCtlNameCreatorProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
     const unsigned frameId = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        Create(hdr, param1);
+        NameCreatorCreate(hdr, param1);
         return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_DESTROY:
         if (hdr->param && *hdr->param) {
@@ -635,7 +635,7 @@ int UiCtlNameCreatorProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
         return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_NOTIFY_CHILD:
         if (hdr->param && *hdr->param) {
-            OnChildNotify(static_cast<NameCreator*>(*hdr->param), reinterpret_cast<const FrameNotifyRecord*>(param1));
+            NameCreatorOnChildNotify(static_cast<NameCreator*>(*hdr->param), reinterpret_cast<const FrameNotifyRecord*>(param1));
             return 1;
         }
         return FrameDefProc(hdr, param1, param2);

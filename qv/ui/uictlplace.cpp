@@ -250,7 +250,7 @@ unsigned AnchorFlags(unsigned target, FramePointF position, FrameSizeF size, Fra
                              FrameTestStyles(target, UI_CTL_PLACE_TARGET_STYLE_CENTERED) != 0);
 }
 
-void SetWaiting(PlaceState* s, bool waiting) {
+void PlaceSetWaiting(PlaceState* s, bool waiting) {
     if (waiting == s->m_waitingForClientPosition)
         return;
     s->m_waitingForClientPosition = waiting;
@@ -272,7 +272,7 @@ void Sync(PlaceState* s) {
             placed = true;
         }
     }
-    SetWaiting(s, !placed);
+    PlaceSetWaiting(s, !placed);
 }
 
 // The window's placement into its preference (the visible bit kept).
@@ -503,7 +503,7 @@ int UiCtlPlaceProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case PREF_MSG_WINDOW_CHANGED:
         // The window is about to be placed again; follow it on a tick.
         if (s && param1 == s->m_pref && !s->m_waitingForClientPosition)
-            SetWaiting(s, true);
+            PlaceSetWaiting(s, true);
         break;
     case UI_MSG_CUSTOMIZE_ENDED:
         FrameDestroy(hdr->frameId);

@@ -51,9 +51,9 @@
 namespace {
 
 enum : unsigned {
-    TEXT_STYLE = 21,
+    PROGRESS_TEXT_STYLE = 21,
     TEXT_LAYOUT = FRAME_TEXT_CENTER | FRAME_TEXT_VCENTER | FRAME_TEXT_SINGLE_LINE,
-    TEXT_COLOR = 0xFFF0F0F0u,
+    PROGRESS_TEXT_COLOR = 0xFFF0F0F0u,
     PLACEHOLDER_FILLED = 0xFFFF00FFu,
     PLACEHOLDER_EMPTY = 0xFF800080u,
     DIMMED_ALPHA = 60,
@@ -81,13 +81,13 @@ UiCtlProgressFillSource sm_fillBaseFillSource, sm_fillMarkerFillSource;
 HFrameImageList sm_rateArrowImageList;
 unsigned sm_referenceCount;
 
-void ArtPath(unsigned fileId, wchar_t path[ARCHIVE_PATH_CHARS]) {
+void ProgressArtPath(unsigned fileId, wchar_t path[ARCHIVE_PATH_CHARS]) {
     ArchiveFileIdToPath(fileId, path);
 }
 
 HGrTexture OpenArt(unsigned fileId, unsigned flags) {
     wchar_t path[ARCHIVE_PATH_CHARS];
-    ArtPath(fileId, path);
+    ProgressArtPath(fileId, path);
     HGrTexture texture = GrTextureCreateFromFile(path, flags);
     if (!texture)
         LogMsg(1, "UiCtlProgress: art 0x%x cannot be opened", fileId);
@@ -204,7 +204,7 @@ void AddArrowReference() {
         return;
     }
     wchar_t path[ARCHIVE_PATH_CHARS];
-    ArtPath(UI_ART_PROGRESS_RATE_ARROWS, path);
+    ProgressArtPath(UI_ART_PROGRESS_RATE_ARROWS, path);
     sm_rateArrowImageList = FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, 7, 0,
                                                  Coord2u{10, 16}, Coord2u{32, 16}, path, 2);
 }
@@ -343,7 +343,7 @@ void DrawListFill(unsigned frameId, const FrameRectF& bar, HFrameImageList list,
 void DrawArt(unsigned frameId, const FrameRectF& rect, unsigned art, unsigned size, float corner, unsigned layer,
              Models* models) {
     wchar_t path[ARCHIVE_PATH_CHARS];
-    ArtPath(art, path);
+    ProgressArtPath(art, path);
     HGrModel model = nullptr;
     FrameBordersF borders = {corner, corner, corner, corner};
     FrameSetContentArtRect(frameId, &rect, borders, path, Coord2u{size, size}, 7, 0, layer, &model);
@@ -407,9 +407,9 @@ float DrawText(unsigned frameId, const wchar_t* text, FrameRectF rect, unsigned 
     rect.y0 -= 1.0f;
     rect.y1 -= 1.0f;
     float w = 0.0f, h = 0.0f;
-    FrameMeasureText(frameId, text, 0xFFFFFFFFu, &rect, TEXT_LAYOUT, TEXT_STYLE, effects, nullptr, &w, &h);
+    FrameMeasureText(frameId, text, 0xFFFFFFFFu, &rect, TEXT_LAYOUT, PROGRESS_TEXT_STYLE, effects, nullptr, &w, &h);
     TArray<HGrModel> lines;
-    FrameSetText(frameId, text, 0xFFFFFFFFu, &rect, TEXT_LAYOUT, TEXT_STYLE, effects, TEXT_COLOR, nullptr, &lines,
+    FrameSetText(frameId, text, 0xFFFFFFFFu, &rect, TEXT_LAYOUT, PROGRESS_TEXT_STYLE, effects, PROGRESS_TEXT_COLOR, nullptr, &lines,
                  layer);
     for (HGrModel m : lines)
         Keep(models, layer, m);
@@ -420,7 +420,7 @@ bool TextFits(unsigned frameId, const FrameRectF& r) {
     return !CtlProgressRectIsVertical(r) && r.y1 - r.y0 >= TEXT_FIT * FrameGetFontHeight(frameId);
 }
 
-void Insets(uintptr_t param2, float left, float bottom, float right, float top) {
+void ProgressInsets(uintptr_t param2, float left, float bottom, float right, float top) {
     if (!param2) {
         AssertFail("clientBorder", __FILE__, __LINE__);
         return;
@@ -570,7 +570,7 @@ void MeterDraw(MeterState* s, const CtlProgressDraw* d) {
         DrawArrows(id, r, 6, s->arrows, FrameGetFontHeight(id), 0.0f, &s->models);
     if (d->layerMask & 0x100) {
         wchar_t path[ARCHIVE_PATH_CHARS];
-        ArtPath(UI_ART_PROGRESS_METER_BORDER, path);
+        ProgressArtPath(UI_ART_PROGRESS_METER_BORDER, path);
         FrameRectF b = Grow(r, -3, -3, 3, 3);
         HGrModel model = nullptr;
         FrameAddContentArt(id, &b, path, Coord2u{16, 16}, 7, 0, 8, &model);
@@ -679,7 +679,7 @@ void ThinTick(ThinState* s, float dt) {
 
 // ---- stat bar ----
 
-struct StatState {
+struct ProgressStatState {
     unsigned frameId;
     Models models;
     float fadeLeft = 0.0f;
@@ -697,7 +697,7 @@ const ListFill* StatFill(unsigned index) {
     return index < FILL_SOURCE_INDICES ? &s_statFills[index] : nullptr;
 }
 
-void StatAlphas(StatState* s, unsigned styles) {
+void StatAlphas(ProgressStatState* s, unsigned styles) {
     if (styles & UI_CTL_PROGRESS_STAT_STYLE_DIMMED) {
         for (unsigned i = 0; i < FRAME_CONTENT_LAYERS; ++i)
             s->models.Alpha(i, DIMMED_ALPHA);
@@ -707,7 +707,7 @@ void StatAlphas(StatState* s, unsigned styles) {
         s->models.Alpha(5, AlphaOf(1.0f - UiCtlProgressSmooth(s->fadeLeft, STAT_FADE)));
 }
 
-void StatDraw(StatState* s, unsigned styles, const CtlProgressDraw* d) {
+void StatDraw(ProgressStatState* s, unsigned styles, const CtlProgressDraw* d) {
     unsigned id = s->frameId;
     s->models.ReleaseMask(d->layerMask);
     const FrameRectF& r = d->rect;
@@ -747,7 +747,7 @@ void StatDraw(StatState* s, unsigned styles, const CtlProgressDraw* d) {
     StatAlphas(s, styles);
 }
 
-void StatSetFill(StatState* s, unsigned styles) {
+void StatSetFill(ProgressStatState* s, unsigned styles) {
     unsigned fill = UiCtlProgressStatFillIndex(s->skin, s->m_teamColorId);
     if (fill == s->fill)
         return;
@@ -849,7 +849,7 @@ int UiCtlProgressActionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
         *hdr->param = nullptr;
         break;
     case FRAME_MSG_CLIENT_INSETS:
-        Insets(param2, 4, 2, 4, 2);
+        ProgressInsets(param2, 4, 2, 4, 2);
         return 0;
     case 33:
         if (param1) {
@@ -942,7 +942,7 @@ int UiCtlProgressMeterProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
         *hdr->param = nullptr;
         break;
     case FRAME_MSG_CLIENT_INSETS:
-        Insets(param2, 2, 2, 2, 2);
+        ProgressInsets(param2, 2, 2, 2, 2);
         return 0;
     case FRAME_MSG_SIZE_QUERY:
         PreferredSize(param1, FrameGetFontHeight(hdr->frameId) + 2);
@@ -1017,7 +1017,7 @@ int UiCtlProgressThinProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
         *hdr->param = nullptr;
         break;
     case FRAME_MSG_CLIENT_INSETS:
-        Insets(param2, 0, 0, 0, 0);
+        ProgressInsets(param2, 0, 0, 0, 0);
         return 0;
     case 33:
         if (param1) {
@@ -1105,7 +1105,7 @@ int UiCtlProgressStatProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
         ReleaseArrowReference();
         return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_CREATE: {
-        StatState* s = new StatState();
+        ProgressStatState* s = new ProgressStatState();
         s->frameId = hdr->frameId;
         *hdr->param = s;
         return FrameDefProc(hdr, param1, param2);
@@ -1113,7 +1113,7 @@ int UiCtlProgressStatProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
     default:
         break;
     }
-    StatState* s = StateOf<StatState>(hdr);
+    ProgressStatState* s = StateOf<ProgressStatState>(hdr);
     if (!s || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     unsigned styles = hdr->styles;
@@ -1125,7 +1125,7 @@ int UiCtlProgressStatProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
         break;
     case FRAME_MSG_CLIENT_INSETS:
         if (!(styles & UI_CTL_PROGRESS_STAT_STYLE_WIDE_FRAME))
-            Insets(param2, 2, 2, 2, 2);
+            ProgressInsets(param2, 2, 2, 2, 2);
         return 0;
     case FRAME_MSG_SIZE_QUERY:
         PreferredSize(param1, FrameGetFontHeight(hdr->frameId) + 2);

@@ -47,7 +47,7 @@
 namespace {
 
 enum : unsigned {
-    BLEND = 7,
+    SKIN_BLEND = 7,
     HOVER_BLEND = 14,
     HOVER_FLAGS = 0x100000,
     PANEL_8_BLEND = 4,
@@ -63,8 +63,8 @@ enum : unsigned {
     LIST_HIGHLIGHT_LAYER = 4,
 };
 
-struct ArtPath {
-    explicit ArtPath(unsigned fileId) { ArchiveFileIdToPath(fileId, text); }
+struct SkinArtPath {
+    explicit SkinArtPath(unsigned fileId) { ArchiveFileIdToPath(fileId, text); }
     wchar_t text[ARCHIVE_PATH_CHARS];
 };
 
@@ -73,32 +73,32 @@ HFrameImageList s_expandImageList;
 HFrameImageList s_scrollImageListV, s_scrollImageListH;
 
 HFrameImageList MakeList(unsigned art, Coord2u image, Coord2u artDims, unsigned count) {
-    HFrameImageList list = FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, BLEND, 0,
-                                                image, artDims, ArtPath(art).text, count);
+    HFrameImageList list = FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, SKIN_BLEND, 0,
+                                                image, artDims, SkinArtPath(art).text, count);
     if (!list)
         LogMsg(LOG_SEVERITY_WARNING, "Control skins: no image list from art %u", art);
     return list;
 }
 
-void CloseList(HFrameImageList* list) {
+void SkinCloseList(HFrameImageList* list) {
     if (*list)
         HandleClose(*list);
     *list = nullptr;
 }
 
-HGrModel* ElementOut(const FrameElementRecord* element) {
+HGrModel* SkinElementOut(const FrameElementRecord* element) {
     return reinterpret_cast<HGrModel*>(element->model);
 }
 
 void Stretch(unsigned frameId, const FrameRectF* rect, unsigned art, Coord2u dims, unsigned blend, unsigned layer,
              HGrModel* out) {
-    FrameAddContentArt(frameId, rect, ArtPath(art).text, dims, blend, 0, layer, out);
+    FrameAddContentArt(frameId, rect, SkinArtPath(art).text, dims, blend, 0, layer, out);
 }
 
 // The hover art over a rectangle, as buttons and drop lists show it while
 // the mouse is over them.
 void Hover(unsigned frameId, const FrameRectF* rect, unsigned layer) {
-    FrameSetContentArt(frameId, rect, ArtPath(UI_ART_BTN_HOVER).text, Coord2u{32, 32}, FramePointF{0, 0},
+    FrameSetContentArt(frameId, rect, SkinArtPath(UI_ART_BTN_HOVER).text, Coord2u{32, 32}, FramePointF{0, 0},
                        FramePointF{32, 32}, HOVER_BLEND, HOVER_FLAGS, layer, nullptr);
 }
 
@@ -134,14 +134,14 @@ void ButtonElement(const FrameMsgHdr* hdr, const FrameElementRecord* element) {
     if (element->element == CTL_BTN_ELEMENT_BACKGROUND) {
         if (!(hdr->styles & CTL_BTN_STYLE_NO_BOX))
             return;
-        Stretch(frameId, &element->rect, ButtonBackArt(hdr), Coord2u{32, 32}, BLEND, element->layer,
-                ElementOut(element));
+        Stretch(frameId, &element->rect, ButtonBackArt(hdr), Coord2u{32, 32}, SKIN_BLEND, element->layer,
+                SkinElementOut(element));
         if (FrameIsMouseOver(frameId))
             Hover(frameId, &element->rect, element->layer);
     } else if (element->element == CTL_BTN_ELEMENT_BOX) {
         if (s_btnCheckImageList)
             FrameAddContentModel(frameId, &element->rect, s_btnCheckImageList, CheckImage(frameId), element->layer,
-                                 ElementOut(element));
+                                 SkinElementOut(element));
     }
 }
 
@@ -180,22 +180,22 @@ void ScrollElement(const FrameMsgHdr* hdr, const FrameElementRecord* element) {
     case CTL_SCROLL_ELEMENT_END_ARROW:
         if (arrows)
             FrameAddContentModel(frameId, &element->rect, arrows, pressed == CTL_SCROLL_HIT_END_ARROW ? 3 : 1,
-                                 element->layer, ElementOut(element));
+                                 element->layer, SkinElementOut(element));
         break;
     case CTL_SCROLL_ELEMENT_START_ARROW:
         if (arrows)
             FrameAddContentModel(frameId, &element->rect, arrows, pressed == CTL_SCROLL_HIT_START_ARROW ? 2 : 0,
-                                 element->layer, ElementOut(element));
+                                 element->layer, SkinElementOut(element));
         break;
     case CTL_SCROLL_ELEMENT_THUMB:
         FrameSetContentArt(frameId, &element->rect,
-                           ArtPath(horizontal ? UI_ART_SCROLL_THUMB_H : UI_ART_SCROLL_THUMB_V).text,
-                           Coord2u{16, 16}, FramePointF{0, 0}, FramePointF{16, 16}, BLEND, 0, element->layer,
-                           ElementOut(element));
+                           SkinArtPath(horizontal ? UI_ART_SCROLL_THUMB_H : UI_ART_SCROLL_THUMB_V).text,
+                           Coord2u{16, 16}, FramePointF{0, 0}, FramePointF{16, 16}, SKIN_BLEND, 0, element->layer,
+                           SkinElementOut(element));
         break;
     case CTL_SCROLL_ELEMENT_TRACK:
         Stretch(frameId, &element->rect, horizontal ? UI_ART_SCROLL_TRACK_H : UI_ART_SCROLL_TRACK_V,
-                Coord2u{16, 16}, BLEND, element->layer, ElementOut(element));
+                Coord2u{16, 16}, SKIN_BLEND, element->layer, SkinElementOut(element));
         break;
     default:
         break;
@@ -208,7 +208,7 @@ void PanelContent(const FrameMsgHdr* hdr, const FrameContentRecord* record) {
     if (!record)
         return;
     const unsigned flags = hdr->classFlags;
-    unsigned art, blend = BLEND, layer;
+    unsigned art, blend = SKIN_BLEND, layer;
     if (flags & UI_CTL_PANEL_OVERLAY) {
         if (!(record->layerMask & (1u << PANEL_OVERLAY_LAYER)))
             return;
@@ -263,7 +263,7 @@ int UiCtlBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             s_btnCheckImageList = MakeList(UI_ART_BTN_CHECK, Coord2u{21, 21}, Coord2u{128, 32}, 6);
         return 0;
     case FRAME_MSG_CLASS_RELEASED:
-        CloseList(&s_btnCheckImageList);
+        SkinCloseList(&s_btnCheckImageList);
         return 0;
     case FRAME_MSG_CLIENT_INSETS:
         ButtonInsets(hdr, reinterpret_cast<FrameRectF*>(param2));
@@ -305,7 +305,7 @@ int UiCtlExpandBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
     case FRAME_MSG_CLASS_RELEASED:
         // A list whose art could not be read is missing here; that was
         // logged when it was made and is no reason to stop.
-        CloseList(&s_expandImageList);
+        SkinCloseList(&s_expandImageList);
         return 0;
     case FRAME_MSG_DRAW_ELEMENT: {
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
@@ -316,7 +316,7 @@ int UiCtlExpandBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         const unsigned image = checked && over ? 3 : checked ? 2 : over ? 1 : 0;
         if (s_expandImageList)
             FrameAddContentModel(hdr->frameId, &element->rect, s_expandImageList, image, element->layer,
-                                 ElementOut(element));
+                                 SkinElementOut(element));
         return 1;
     }
     case FRAME_MSG_CLIENT_INSETS:
@@ -368,8 +368,8 @@ int UiCtlScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             s_scrollImageListH = MakeList(UI_ART_SCROLL_ARROWS_H, Coord2u{16, 16}, Coord2u{64, 16}, 4);
         return 0;
     case FRAME_MSG_CLASS_RELEASED:
-        CloseList(&s_scrollImageListV);
-        CloseList(&s_scrollImageListH);
+        SkinCloseList(&s_scrollImageListV);
+        SkinCloseList(&s_scrollImageListH);
         return 0;
     case FRAME_MSG_DRAW_ELEMENT:
         if (param1)
@@ -398,12 +398,12 @@ int UiCtlSliderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         const bool enabled = FrameIsEnabled(hdr->frameId);
         if (element->element == CTL_SLIDER_ELEMENT_TRACK)
             Stretch(hdr->frameId, &element->rect, enabled ? UI_ART_SLIDER_TRACK : UI_ART_SLIDER_TRACK_DISABLED,
-                    Coord2u{32, 16}, BLEND, element->layer, ElementOut(element));
+                    Coord2u{32, 16}, SKIN_BLEND, element->layer, SkinElementOut(element));
         else if (element->element == CTL_SLIDER_ELEMENT_THUMB)
             FrameSetContentArt(hdr->frameId, &element->rect,
-                               ArtPath(enabled ? UI_ART_SLIDER_THUMB : UI_ART_SLIDER_THUMB_DISABLED).text,
-                               Coord2u{32, 32}, FramePointF{0, 0}, FramePointF{32, 32}, BLEND, 0, element->layer,
-                               ElementOut(element));
+                               SkinArtPath(enabled ? UI_ART_SLIDER_THUMB : UI_ART_SLIDER_THUMB_DISABLED).text,
+                               Coord2u{32, 32}, FramePointF{0, 0}, FramePointF{32, 32}, SKIN_BLEND, 0, element->layer,
+                               SkinElementOut(element));
         else
             return FrameDefProc(hdr, param1, param2);
         return 1;
@@ -431,7 +431,7 @@ int UiCtlTitleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case FRAME_MSG_CONTENT: {
         const FrameContentRecord* record = reinterpret_cast<const FrameContentRecord*>(param1);
         if (record && (record->layerMask & (1u << TITLE_BANNER_LAYER)))
-            Stretch(hdr->frameId, &record->frameRect, UI_ART_TITLE_BANNER, Coord2u{512, 32}, BLEND,
+            Stretch(hdr->frameId, &record->frameRect, UI_ART_TITLE_BANNER, Coord2u{512, 32}, SKIN_BLEND,
                     TITLE_BANNER_LAYER, nullptr);
         return FrameDefProc(hdr, param1, param2);
     }
@@ -464,7 +464,7 @@ int UiCtlDropListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         const unsigned art = CtlDropListHasList(frameId) ? UI_ART_DROPLIST_OPEN
                              : FrameIsEnabled(frameId)   ? UI_ART_DROPLIST_BOX
                                                          : UI_ART_DROPLIST_DISABLED;
-        Stretch(frameId, &element->rect, art, Coord2u{128, 32}, BLEND, 0, ElementOut(element));
+        Stretch(frameId, &element->rect, art, Coord2u{128, 32}, SKIN_BLEND, 0, SkinElementOut(element));
         if (FrameIsMouseOver(frameId)) {
             const FrameRectF inner = {element->rect.x0 + 3, element->rect.y0 + 3, element->rect.x1 - 3,
                                       element->rect.y1 - 3};
@@ -509,8 +509,8 @@ int UiCtlDropItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
         if (!element || element->element != 0)
             return FrameDefProc(hdr, param1, param2);
-        Stretch(hdr->frameId, &element->rect, UI_ART_DROPLIST_ITEMS, Coord2u{32, 32}, BLEND, element->layer,
-                ElementOut(element));
+        Stretch(hdr->frameId, &element->rect, UI_ART_DROPLIST_ITEMS, Coord2u{32, 32}, SKIN_BLEND, element->layer,
+                SkinElementOut(element));
         return 1;
     }
     case FRAME_MSG_CLIENT_INSETS:
@@ -634,8 +634,8 @@ int UiCtlAutoCompleteListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
             rect.y0 = rect.y1;
             rect.y1 = y0;
         }
-        Stretch(hdr->frameId, &rect, UI_ART_AUTOCOMPLETE_LIST, Coord2u{32, 32}, BLEND, element->layer,
-                ElementOut(element));
+        Stretch(hdr->frameId, &rect, UI_ART_AUTOCOMPLETE_LIST, Coord2u{32, 32}, SKIN_BLEND, element->layer,
+                SkinElementOut(element));
         return 1;
     }
     case FRAME_MSG_CLIENT_INSETS:

@@ -58,13 +58,13 @@ enum : unsigned {
     ALL_MOUSE_FLAGS = 0xFFFFFFFFu,
 };
 
-struct ArtPath {
-    explicit ArtPath(unsigned fileId) { ArchiveFileIdToPath(fileId, text); }
+struct SmallArtPath {
+    explicit SmallArtPath(unsigned fileId) { ArchiveFileIdToPath(fileId, text); }
     wchar_t text[ARCHIVE_PATH_CHARS];
 };
 
-HFrameImageList MakeList(unsigned format, unsigned art, Coord2u image, Coord2u artDims, unsigned count) {
-    HFrameImageList list = FrameImageListCreate(format, BLEND, LIST_TEX_FLAGS, image, artDims, ArtPath(art).text, count);
+HFrameImageList SmallMakeList(unsigned format, unsigned art, Coord2u image, Coord2u artDims, unsigned count) {
+    HFrameImageList list = FrameImageListCreate(format, BLEND, LIST_TEX_FLAGS, image, artDims, SmallArtPath(art).text, count);
     if (!list)
         LogMsg(LOG_SEVERITY_WARNING, "Small controls: no image list from art %u", art);
     return list;
@@ -78,10 +78,10 @@ void MakeSharedList(HFrameImageList* list, const char* assertText, unsigned form
         AssertFail(assertText, __FILE__, __LINE__);
         return;
     }
-    *list = MakeList(format, art, image, artDims, count);
+    *list = SmallMakeList(format, art, image, artDims, count);
 }
 
-void CloseList(HFrameImageList* list) {
+void SmallCloseList(HFrameImageList* list) {
     if (*list)
         HandleClose(*list);
     *list = nullptr;
@@ -111,11 +111,11 @@ void SeparatorContent(const FrameMsgHdr* hdr, const FrameContentRecord* record) 
     if (hdr->styles & UI_CTL_SEPARATOR_STYLE_HEAVY) {
         d.x0 -= 7;
         d.x1 += 8;
-        FrameSetContentArtRect(hdr->frameId, &d, FrameBordersF{5, 0, 5, 0}, ArtPath(UI_ART_SEPARATOR_HEAVY).text,
+        FrameSetContentArtRect(hdr->frameId, &d, FrameBordersF{5, 0, 5, 0}, SmallArtPath(UI_ART_SEPARATOR_HEAVY).text,
                                Coord2u{32, 16}, BLEND, 0, 0, &model);
     } else {
         const unsigned art = (hdr->styles & UI_CTL_SEPARATOR_STYLE_ALT) ? UI_ART_SEPARATOR_ALT : UI_ART_SEPARATOR;
-        FrameSetContentArt(hdr->frameId, &d, ArtPath(art).text, Coord2u{32, 4}, FramePointF{0, 0},
+        FrameSetContentArt(hdr->frameId, &d, SmallArtPath(art).text, Coord2u{32, 4}, FramePointF{0, 0},
                            FramePointF{32, 1}, BLEND, 0, 0, &model);
     }
     if (!model)
@@ -158,7 +158,7 @@ void HintContent(const FrameMsgHdr* hdr, const FrameContentRecord* record) {
     const unsigned id = hdr->frameId;
     const FrameRectF& r = record->frameRect;
     if (record->layerMask & 0x2)
-        FrameAddContentArt(id, &r, ArtPath(HintBodyArt(hdr->classFlags)).text, Coord2u{32, 32}, BLEND, 0, 1,
+        FrameAddContentArt(id, &r, SmallArtPath(HintBodyArt(hdr->classFlags)).text, Coord2u{32, 32}, BLEND, 0, 1,
                            nullptr);
     if ((record->layerMask & 0x4) && (hdr->classFlags & UI_CTL_HINT_CLOSABLE)) {
         HFrameImageList list = HintCloseList(hdr->classFlags);
@@ -290,7 +290,7 @@ HGrGeoset RingGeoset(float t, float vOuter, float vInner) {
 }
 
 HGrModel RingModel(float t) {
-    HGrTexture texture = GrTextureCreateFromFile(ArtPath(UI_ART_SELECTION_RING).text, RING_TEXTURE_FLAGS);
+    HGrTexture texture = GrTextureCreateFromFile(SmallArtPath(UI_ART_SELECTION_RING).text, RING_TEXTURE_FLAGS);
     if (!texture) {
         LogMsg(LOG_SEVERITY_WARNING, "Selection ring: no texture from art %u", UI_ART_SELECTION_RING);
         return nullptr;
@@ -436,13 +436,13 @@ int UiCtlMenuBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             else if (FrameIsMouseOver(id))
                 art = UI_ART_MENU_BTN_HOVER;
             if (art)
-                FrameAddContentArt(id, &element->rect, ArtPath(art).text, Coord2u{32, 32}, BLEND, 0, 0,
+                FrameAddContentArt(id, &element->rect, SmallArtPath(art).text, Coord2u{32, 32}, BLEND, 0, 0,
                                    ElementOut(element));
             return 1;
         }
         if (element->element == CTL_BTN_ELEMENT_BOX) {
             if (CtlGetValue72(id))
-                FrameSetContentArt(id, &element->rect, ArtPath(UI_ART_MENU_BTN_CHECK).text, Coord2u{64, 64},
+                FrameSetContentArt(id, &element->rect, SmallArtPath(UI_ART_MENU_BTN_CHECK).text, Coord2u{64, 64},
                                    FramePointF{32, 0}, FramePointF{32, 32}, BLEND, 0, 4, ElementOut(element));
             return 1;
         }
@@ -470,14 +470,14 @@ int UiCtlHintProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         MakeSharedList(&s_closeStandardImgList, "!s_closeStandardImgList", 0, UI_ART_HINT_CLOSE, Coord2u{16, 16},
                        Coord2u{32, 16}, 2);
         if (!s_closeAltImgList)
-            s_closeAltImgList = MakeList(0, UI_ART_HINT_CLOSE_WARNING, Coord2u{16, 16}, Coord2u{32, 16}, 2);
+            s_closeAltImgList = SmallMakeList(0, UI_ART_HINT_CLOSE_WARNING, Coord2u{16, 16}, Coord2u{32, 16}, 2);
         MakeSharedList(&s_closeWarningImgList, "!s_closeWarningImgList", 0, UI_ART_HINT_CLOSE_WARNING,
                        Coord2u{16, 16}, Coord2u{32, 16}, 2);
         return 0;
     case FRAME_MSG_CLASS_RELEASED:
-        CloseList(&s_closeStandardImgList);
-        CloseList(&s_closeAltImgList);
-        CloseList(&s_closeWarningImgList);
+        SmallCloseList(&s_closeStandardImgList);
+        SmallCloseList(&s_closeAltImgList);
+        SmallCloseList(&s_closeWarningImgList);
         return 0;
     case FRAME_MSG_CONTENT:
         if (param1)
@@ -518,7 +518,7 @@ int UiCtlBulletProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
                        2);
         return 0;
     case FRAME_MSG_CLASS_RELEASED:
-        CloseList(&s_bulletImageList);
+        SmallCloseList(&s_bulletImageList);
         return 0;
     case FRAME_MSG_CREATED:
         CtlSetPair73(hdr->frameId, reinterpret_cast<uintptr_t>(s_bulletImageList), 0);
@@ -926,7 +926,7 @@ int UiCtlStatSectionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
         const FrameRectF& r = record->frameRect;
         if (record->layerMask & 0x1) {
             const FrameRectF band = {r.x0 + 5, r.y1 - 20, r.x1 - 5, r.y1 + 12};
-            FrameAddContentArt(hdr->frameId, &band, ArtPath(UI_ART_STAT_SECTION).text, Coord2u{128, 32}, BLEND, 0,
+            FrameAddContentArt(hdr->frameId, &band, SmallArtPath(UI_ART_STAT_SECTION).text, Coord2u{128, 32}, BLEND, 0,
                                0, nullptr);
         }
         if (record->layerMask & 0x8) {

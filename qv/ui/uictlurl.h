@@ -11,6 +11,7 @@
 
 #include "base/rtl/array.h"
 #include "engine/frame/frame.h"
+#include "qv/const/constchar.h"
 
 enum : unsigned {
     UI_URL_LABELS = 26,            // rows of the URL label table
@@ -19,7 +20,6 @@ enum : unsigned {
     UI_URL_TEXT_LINK_LABEL = 3,    // a web link's label until one is set
 
     CHALLENGES = 1440,
-    CHAR_PROFESSIONS = 11,
 };
 
 // ---- URL label ----

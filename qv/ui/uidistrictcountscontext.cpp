@@ -30,7 +30,7 @@ namespace DistrictCounts {
 struct Context {
     std::vector<QueryRecord*> records;
 };
-Context* s_context;
+Context* s_districtCountsContext;
 }  // namespace DistrictCounts
 
 using namespace DistrictCounts;
@@ -39,10 +39,10 @@ namespace {
 
 const uint32_t NO_ANSWER = 0xFFFFFFFFu;
 
-QueryRecord* Find(unsigned mapId, unsigned region) {
-    if (!s_context)
+QueryRecord* DistrictCountsFind(unsigned mapId, unsigned region) {
+    if (!s_districtCountsContext)
         return nullptr;
-    for (QueryRecord* record : s_context->records) {
+    for (QueryRecord* record : s_districtCountsContext->records) {
         if (record->mapId == mapId && record->region == region)
             return record;
     }
@@ -50,9 +50,9 @@ QueryRecord* Find(unsigned mapId, unsigned region) {
 }
 
 void FreeRecords() {
-    for (QueryRecord* record : s_context->records)
+    for (QueryRecord* record : s_districtCountsContext->records)
         delete record;
-    s_context->records.clear();
+    s_districtCountsContext->records.clear();
 }
 
 void OnPostedResult(const EventHdr& hdr, const void* data) {
@@ -70,7 +70,7 @@ void OnPostedResult(const EventHdr& hdr, const void* data) {
     memcpy(&result, posted + 1, sizeof(result));
     if (result.error)
         return;
-    QueryRecord* record = Find(result.b, result.c);
+    QueryRecord* record = DistrictCountsFind(result.b, result.c);
     if (!record)
         return;
     memcpy(record->districtCounts, result.counts, sizeof(record->districtCounts));
@@ -84,33 +84,33 @@ void OnPostedResult(const EventHdr& hdr, const void* data) {
 }  // namespace
 
 void DistrictCountsCreate() {
-    if (s_context) {
+    if (s_districtCountsContext) {
         AssertFail("!DistrictCounts::s_context", __FILE__, __LINE__);
         return;
     }
-    s_context = new Context;
+    s_districtCountsContext = new Context;
     EventSetHandler(EVENT_POSTED, OnPostedResult, 0);
 }
 
 void DistrictCountsDestroy() {
-    if (!s_context)
+    if (!s_districtCountsContext)
         return;
     EventRemoveHandler(EVENT_POSTED, OnPostedResult);
     FreeRecords();
-    delete s_context;
-    s_context = nullptr;
+    delete s_districtCountsContext;
+    s_districtCountsContext = nullptr;
 }
 
 void DistrictCountsClear() {
-    if (s_context)
+    if (s_districtCountsContext)
         FreeRecords();
 }
 
 void DistrictCountsPurge() {
-    if (!s_context)
+    if (!s_districtCountsContext)
         return;
     unsigned now = TimeGetMs();
-    std::vector<QueryRecord*>& records = s_context->records;
+    std::vector<QueryRecord*>& records = s_districtCountsContext->records;
     for (size_t i = records.size(); i-- > 0;) {
         const QueryRecord* record = records[i];
         uint32_t since = record->pending ? record->requestMs : record->answerMs;
@@ -122,17 +122,17 @@ void DistrictCountsPurge() {
 }
 
 void DistrictCountsRequest(unsigned mapId, unsigned region) {
-    if (!s_context) {
+    if (!s_districtCountsContext) {
         AssertFail("DistrictCounts::s_context", __FILE__, __LINE__);
         return;
     }
-    QueryRecord* record = Find(mapId, region);
+    QueryRecord* record = DistrictCountsFind(mapId, region);
     if (!record) {
         record = new QueryRecord();
         record->mapId = mapId;
         record->region = region;
         record->answerMs = NO_ANSWER;
-        s_context->records.push_back(record);
+        s_districtCountsContext->records.push_back(record);
     }
     if (record->pending)
         return;
@@ -146,7 +146,7 @@ void DistrictCountsRequest(unsigned mapId, unsigned region) {
 }
 
 unsigned DistrictCountsGet(unsigned mapId, unsigned region) {
-    const QueryRecord* record = Find(mapId, region);
+    const QueryRecord* record = DistrictCountsFind(mapId, region);
     if (!record)
         return 0;
     if (record->answered && !record->pending && (uint32_t)(TimeGetMs() - record->answerMs) >= DISTRICT_COUNTS_FRESH_MS)
@@ -155,7 +155,7 @@ unsigned DistrictCountsGet(unsigned mapId, unsigned region) {
 }
 
 unsigned DistrictCountsQuery(unsigned mapId, unsigned region, unsigned language) {
-    const QueryRecord* record = Find(mapId, region);
+    const QueryRecord* record = DistrictCountsFind(mapId, region);
     if (!record) {
         AssertFail("queryRecord", __FILE__, __LINE__);
         return 0;

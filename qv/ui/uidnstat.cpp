@@ -49,7 +49,7 @@ enum : unsigned {
     LATENCY_HIGH_MS = 750,
     TIMER_LATENCY = 1,
     TEXTURE_FLAGS = 16,
-    IMAGE_BLEND = 7,
+    DNSTAT_IMAGE_BLEND = 7,
     LATENCY_LAYER = 0,
     MOUSE_SET = 16,
     MOUSE_CLEAR = 40,
@@ -59,7 +59,7 @@ enum : unsigned {
 };
 
 const float SHOW_SECONDS = 3.0f;
-const float TIMER_SECONDS = 1.0f;
+const float DNSTAT_TIMER_SECONDS = 1.0f;
 
 struct DnStat {
     DnStat* next;
@@ -77,7 +77,7 @@ bool s_enabled = true;
 bool s_tracking;
 HFrameImageList s_latencyList;
 
-DnStat* Find(unsigned frameId) {
+DnStat* DnStatFind(unsigned frameId) {
     for (DnStat* icon = s_icons; icon; icon = icon->next)
         if (icon->frameId == frameId)
             return icon;
@@ -133,7 +133,7 @@ public:
     explicit CTipContent(unsigned frameId) : m_frameId(frameId) {}
     void Delete(unsigned) override { delete this; }
     const wchar_t* Text() override {
-        const DnStat* icon = Find(m_frameId);
+        const DnStat* icon = DnStatFind(m_frameId);
         return icon ? BuildTipText(icon) : TextEncodeId(STRING_EMPTY);
     }
     bool Message(const FrameMsgHdr*, uintptr_t, int*) override { return false; }
@@ -165,7 +165,7 @@ void ReadLatency(DnStat* icon) {
 
 // ---- life ----
 
-void Create(unsigned frameId, void** slot) {
+void DnStatCreate(unsigned frameId, void** slot) {
     DnStat* icon = new DnStat();
     icon->frameId = frameId;
     icon->latencyClass = UI_DNSTAT_LATENCY_NONE;
@@ -192,7 +192,7 @@ void Create(unsigned frameId, void** slot) {
         if (texture)
             HandleClose(texture);
     }
-    FrameSetTimer(frameId, TIMER_LATENCY, TIMER_SECONDS);
+    FrameSetTimer(frameId, TIMER_LATENCY, DNSTAT_TIMER_SECONDS);
     ReadLatency(icon);
 }
 
@@ -271,12 +271,12 @@ void UiDnStatEnable(bool enable) {
 }
 
 unsigned UiDnStatGetLatencyClass(unsigned frameId) {
-    const DnStat* icon = Find(frameId);
+    const DnStat* icon = DnStatFind(frameId);
     return icon ? icon->latencyClass : UI_DNSTAT_LATENCY_NONE;
 }
 
 bool UiDnStatIsDownloadShown(unsigned frameId) {
-    const DnStat* icon = Find(frameId);
+    const DnStat* icon = DnStatFind(frameId);
     return icon && icon->shown;
 }
 
@@ -286,7 +286,7 @@ int UiDnStatProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         if (!s_latencyList) {
             wchar_t path[ARCHIVE_PATH_CHARS];
             ArchiveFileIdToPath(UI_DNSTAT_ART_LATENCY, path);
-            s_latencyList = FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, IMAGE_BLEND,
+            s_latencyList = FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, DNSTAT_IMAGE_BLEND,
                                                  0, Coord2u{ICON_SIZE, ICON_SIZE}, Coord2u{64, 16}, path, 3);
             if (!s_latencyList)
                 LogMsg(LOG_SEVERITY_WARNING, "Status icon: no image list from art %u", UI_DNSTAT_ART_LATENCY);
@@ -305,7 +305,7 @@ int UiDnStatProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     DnStat* icon = static_cast<DnStat*>(*hdr->param);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        Create(hdr->frameId, hdr->param);
+        DnStatCreate(hdr->frameId, hdr->param);
         break;
     case FRAME_MSG_DESTROY:
         if (icon) {
@@ -320,7 +320,7 @@ int UiDnStatProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case FRAME_MSG_TIMER: {
         const FrameTimerRecord* timer = reinterpret_cast<const FrameTimerRecord*>(param1);
         if (icon && timer && timer->code == TIMER_LATENCY) {
-            FrameSetTimer(hdr->frameId, TIMER_LATENCY, TIMER_SECONDS);
+            FrameSetTimer(hdr->frameId, TIMER_LATENCY, DNSTAT_TIMER_SECONDS);
             ReadLatency(icon);
             return 0;
         }

@@ -434,7 +434,7 @@ void CentreChild(unsigned frameId, const FrameClientChangedRecord* rec) {
 
 // Raises the outcome on the error frame, then destroys it (the parent may
 // have done so during the notification).
-void Finish(unsigned frameId, unsigned notifyId) {
+void ErrorFinish(unsigned frameId, unsigned notifyId) {
     FrameNotify(frameId, notifyId, 0, 0);
     if (FrameIsValid(frameId))
         FrameDestroy(frameId);
@@ -480,7 +480,7 @@ int UiErrorTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             return 0;
         }
         if (n->notifyId == DLG_MSG_NOTIFY_BTN_5) {
-            Finish(hdr->frameId, UI_ERROR_NOTIFY_DISMISSED);
+            ErrorFinish(hdr->frameId, UI_ERROR_NOTIFY_DISMISSED);
             return 0;
         }
         break;
@@ -507,11 +507,11 @@ int UiErrorQuestionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
         if (!n || n->childId != 0)
             break;
         if (n->notifyId == DLG_MSG_NOTIFY_BTN_5) {
-            Finish(hdr->frameId, UI_ERROR_NOTIFY_ACCEPTED);
+            ErrorFinish(hdr->frameId, UI_ERROR_NOTIFY_ACCEPTED);
             return 0;
         }
         if (n->notifyId == DLG_MSG_NOTIFY_BTN_2) {
-            Finish(hdr->frameId, UI_ERROR_NOTIFY_DISMISSED);
+            ErrorFinish(hdr->frameId, UI_ERROR_NOTIFY_DISMISSED);
             return 0;
         }
         break;
@@ -536,11 +536,11 @@ int UiErrorAuthProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         if (!n || n->childId != 0)
             break;
         if (n->notifyId == 6) {
-            Finish(hdr->frameId, UI_ERROR_NOTIFY_ACCEPTED);
+            ErrorFinish(hdr->frameId, UI_ERROR_NOTIFY_ACCEPTED);
             return 0;
         }
         if (n->notifyId == 7) {
-            Finish(hdr->frameId, UI_ERROR_NOTIFY_DISMISSED);
+            ErrorFinish(hdr->frameId, UI_ERROR_NOTIFY_DISMISSED);
             return 0;
         }
         break;

@@ -38,7 +38,7 @@ unsigned NextSequence() {
     return s_sequence;
 }
 
-void Show(unsigned item) {
+void FrameQueueShow(unsigned item) {
     s_active = item;
     FrameShow(item, 1);
     FrameSendMessage(item, UI_FRAME_QUEUE_ITEM_MSG_SHOWN, 0, 0);
@@ -76,7 +76,7 @@ void PickNext() {
         }
     }
     if (best)
-        Show(best);
+        FrameQueueShow(best);
 }
 
 void Dequeue(unsigned item, bool hide) {
@@ -136,7 +136,7 @@ void Enqueue(unsigned queue, const UiPlacementItemParam* param, unsigned* out) {
         if (FrameGetParentId(s_active) == queue)
             FrameSendMessage(s_active, UI_FRAME_QUEUE_ITEM_MSG_WAITING, 0, 0);
     } else {
-        Show(item);
+        FrameQueueShow(item);
     }
 }
 

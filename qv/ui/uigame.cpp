@@ -296,24 +296,24 @@ const unsigned GLOBAL_MESSAGES[] = {
 };
 static_assert(sizeof(GLOBAL_MESSAGES) / sizeof(GLOBAL_MESSAGES[0]) == 20, "the Game frame's twenty messages");
 
-unsigned s_instance;
+unsigned s_gameInstance;
 unsigned s_flags;
 unsigned s_missionConnectFlags;
 unsigned s_downloadModeFrameCount;
 unsigned s_downloadMode;
 
-unsigned Child(unsigned frame, unsigned child) {
+unsigned GameChild(unsigned frame, unsigned child) {
     return FrameGetChild(frame, child);
 }
 
 void DestroyChild(unsigned frame, unsigned child) {
-    if (unsigned id = Child(frame, child))
+    if (unsigned id = GameChild(frame, child))
         FrameDestroy(id);
 }
 
 void EnableScreens(unsigned frame, bool enable) {
     for (unsigned child : {UI_GAME_CHILD_CHAR_CREATE, UI_GAME_CHILD_PREGAME, UI_GAME_CHILD_GAME_VIEW})
-        if (unsigned id = Child(frame, child))
+        if (unsigned id = GameChild(frame, child))
             FrameEnable(id, enable);
 }
 
@@ -387,7 +387,7 @@ void Cleanup() {
 }
 
 void CreateGameView(unsigned frame) {
-    if (Child(frame, UI_GAME_CHILD_GAME_VIEW)) {
+    if (GameChild(frame, UI_GAME_CHILD_GAME_VIEW)) {
         AssertFail("!FrameGetChild(frame, CONTROL_GAME_VIEW)", __FILE__, __LINE__);
         return;
     }
@@ -396,7 +396,7 @@ void CreateGameView(unsigned frame) {
     CreateScreen(frame, UI_GAME_CHILD_GAME_VIEW, STYLE_SCREEN, GmViewProc, (void*)(uintptr_t)s_missionConnectFlags,
                  -1);
     if (!(s_missionConnectFlags & MISSION_CONNECT_NO_LOADING_SCREEN)) {
-        unsigned loading = Child(frame, UI_GAME_CHILD_LOADING);
+        unsigned loading = GameChild(frame, UI_GAME_CHILD_LOADING);
         if (loading)
             FrameSendMessage(loading, LD_FRAME_MSG_FADE_OUT, 0, 0);
         else
@@ -444,7 +444,7 @@ void AutoLogin(unsigned frame, const wchar_t* accountText) {
     if (!accountText || !accountText[0] || !record->password[0] || !record->securityCharacterName[0])
         return;
     UiPregameAutoLogin login = {accountText, record->password, record->securityCharacterName};
-    FrameSendMessage(Child(frame, UI_GAME_CHILD_PREGAME), UI_PREGAME_MSG_AUTO_LOGIN, 0, (uintptr_t)&login);
+    FrameSendMessage(GameChild(frame, UI_GAME_CHILD_PREGAME), UI_PREGAME_MSG_AUTO_LOGIN, 0, (uintptr_t)&login);
     UiStartRecordWipePassword();
 }
 
@@ -477,7 +477,7 @@ void OnAccountData(unsigned frame, const GcLoginResult* login) {
         GcSetAuthData(&data);
         PrefSetAccountData(data.Count(), data.Ptr());
     }
-    if (unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME))
+    if (unsigned pregame = GameChild(frame, UI_GAME_CHILD_PREGAME))
         FrameSendMessage(pregame, UI_PREGAME_MSG_LOGIN_DONE, (uintptr_t)login, 0);
     unsigned home = GcGetHomeTerritory();
     InstallSetTerritory((int)home);
@@ -513,7 +513,7 @@ void EnterWorldFromRecord(unsigned frame, const uint8_t* record, unsigned missio
 void OpenStore(unsigned frame, const uint32_t* record) {
     DownloadCancelAll();
     SetDownloadMode(frame, DOWNLOAD_MODE_STORE);
-    if (unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME)) {
+    if (unsigned pregame = GameChild(frame, UI_GAME_CHILD_PREGAME)) {
         FrameSetStateBit1000(pregame, false);
         FrameSendMessage(pregame, UI_PREGAME_MSG_SHOW, 0, 0);
     }
@@ -523,8 +523,8 @@ void OpenStore(unsigned frame, const uint32_t* record) {
     CreateScreen(frame, UI_GAME_CHILD_STORE, STYLE_STORE, StoreFrameProc, &param, 0);
 }
 
-void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
-    const unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME);
+void GameOnNotify(unsigned frame, const FrameNotifyRecord* n) {
+    const unsigned pregame = GameChild(frame, UI_GAME_CHILD_PREGAME);
     switch (n->childId * 100 + n->notifyId) {
         case 106:
         case 206:
@@ -695,11 +695,11 @@ void OnCharCreatePrepared(unsigned frame) {
     DestroyChild(frame, UI_GAME_CHILD_TRANSFER_WAIT);
     if (!(s_flags & FLAG_TRANSFER))
         return;
-    if (Child(frame, UI_GAME_CHILD_CHAR_CREATE)) {
+    if (GameChild(frame, UI_GAME_CHILD_CHAR_CREATE)) {
         LogMsg(LOG_SEVERITY_WARNING, "UiGame: character creation prepared twice, ignored");
         return;
     }
-    unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME);
+    unsigned pregame = GameChild(frame, UI_GAME_CHILD_PREGAME);
     if (!pregame || UiGetState() != UI_STATE_PREGAME_CHAR_CREATE_PREPARE) {
         LogMsg(LOG_SEVERITY_WARNING, "UiGame: character creation prepared outside its screen, ignored");
         return;
@@ -735,8 +735,8 @@ void OnMissionLeft(unsigned frame, unsigned code) {
     if (AskGlobal(UI_MSG_LEAVE_HANDLED) || MissionCliIsLoadingFlagSet())
         return;
     if (AskGlobal(UI_MSG_CHAR_CREATE_ACTIVE)) {
-        unsigned create = Child(frame, UI_GAME_CHILD_CHAR_CREATE);
-        unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME);
+        unsigned create = GameChild(frame, UI_GAME_CHILD_CHAR_CREATE);
+        unsigned pregame = GameChild(frame, UI_GAME_CHILD_PREGAME);
         if (!create || !pregame) {
             LogMsg(LOG_SEVERITY_WARNING, "UiGame: left a mission during creation without its screens, ignored");
             return;
@@ -795,18 +795,18 @@ void OnGlobal(unsigned frame, unsigned msg, uintptr_t param1, uintptr_t param2) 
     const uint32_t* words = (const uint32_t*)param2;
     switch (msg) {
         case UI_MSG_AGENT_INIT:
-            if (Child(frame, UI_GAME_CHILD_GAME_VIEW))
+            if (GameChild(frame, UI_GAME_CHILD_GAME_VIEW))
                 LogMsg(LOG_SEVERITY_WARNING, "UiGame: the game view exists already, agent start ignored");
             else
                 CreateGameView(frame);
             break;
         case UI_MSG_GAME_VIEW_CREATE:
-            if (!Child(frame, UI_GAME_CHILD_GAME_VIEW))
+            if (!GameChild(frame, UI_GAME_CHILD_GAME_VIEW))
                 CreateGameView(frame);
             break;
         case UI_MSG_LOAD_SCREEN_DONE:
             if (s_missionConnectFlags & MISSION_CONNECT_NO_LOADING_SCREEN)
-                if (unsigned loading = Child(frame, UI_GAME_CHILD_LOADING))
+                if (unsigned loading = GameChild(frame, UI_GAME_CHILD_LOADING))
                     FrameSendMessage(loading, LD_FRAME_MSG_FADE_OUT, 0, 0);
             break;
         case UI_MSG_READY_TO_PLAY:
@@ -831,7 +831,7 @@ void OnGlobal(unsigned frame, unsigned msg, uintptr_t param1, uintptr_t param2) 
                 s_flags = words[1] ? ((s_flags & ~FLAG_LEAVE) | FLAG_LEAVE_GAME) : (s_flags | FLAG_LEAVE | FLAG_LEAVE_GAME);
             break;
         case UI_MSG_SHOW_DIALOG_OK:
-            if (param2 && !Child(frame, UI_GAME_CHILD_DIALOG_OK))
+            if (param2 && !GameChild(frame, UI_GAME_CHILD_DIALOG_OK))
                 CreateMessageBox(frame, UI_GAME_CHILD_DIALOG_OK, (const wchar_t*)param2, false);
             break;
         case UI_MSG_MISSION_LEFT:
@@ -847,7 +847,7 @@ void OnGlobal(unsigned frame, unsigned msg, uintptr_t param1, uintptr_t param2) 
             LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "UiGame: skill images are not built");
             break;
         case UI_MSG_SHOW_DIALOG_RETRY:
-            if (param2 && ((const uintptr_t*)param2)[1] && !Child(frame, UI_GAME_CHILD_DIALOG_RETRY))
+            if (param2 && ((const uintptr_t*)param2)[1] && !GameChild(frame, UI_GAME_CHILD_DIALOG_RETRY))
                 CreateMessageBox(frame, UI_GAME_CHILD_DIALOG_RETRY, (const wchar_t*)((const uintptr_t*)param2)[1], true);
             break;
         case UI_MSG_GET_STATE:
@@ -901,18 +901,18 @@ void OnGlobal(unsigned frame, unsigned msg, uintptr_t param1, uintptr_t param2) 
 }  // namespace
 
 unsigned UiGameGetState(unsigned frame) {
-    unsigned child = Child(frame, UI_GAME_CHILD_CHAR_CREATE);
+    unsigned child = GameChild(frame, UI_GAME_CHILD_CHAR_CREATE);
     if (child && !FrameIsDestroying(child))
         return UI_STATE_CHAR_CREATE;
-    if (Child(frame, UI_GAME_CHILD_STORE))
+    if (GameChild(frame, UI_GAME_CHILD_STORE))
         return UI_STATE_STORE;
-    if (Child(frame, UI_GAME_CHILD_GAME_VIEW))
+    if (GameChild(frame, UI_GAME_CHILD_GAME_VIEW))
         return (s_flags & FLAG_LEAVE_GAME) ? UI_STATE_GAME_LEAVING : UI_STATE_GAME;
-    if (Child(frame, UI_GAME_CHILD_LOADING))
+    if (GameChild(frame, UI_GAME_CHILD_LOADING))
         return UI_STATE_LOADING;
-    if (Child(frame, UI_GAME_CHILD_ACCOUNT_EDIT))
+    if (GameChild(frame, UI_GAME_CHILD_ACCOUNT_EDIT))
         return UI_STATE_ACCOUNT_EDIT;
-    if (unsigned pregame = Child(frame, UI_GAME_CHILD_PREGAME)) {
+    if (unsigned pregame = GameChild(frame, UI_GAME_CHILD_PREGAME)) {
         uint32_t state = UI_STATE_NONE;
         FrameSendMessage(pregame, UI_PREGAME_MSG_GET_STATE, 0, (uintptr_t)&state);
         return state;
@@ -958,7 +958,7 @@ int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     const unsigned frame = hdr->frameId;
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: {
-            if (s_instance++)
+            if (s_gameInstance++)
                 AssertFail("!s_instance++", __FILE__, __LINE__);
             FriendStart();
             MissionCliStart();
@@ -971,7 +971,7 @@ int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             break;
         }
         case FRAME_MSG_DESTROY:
-            if (!s_instance || --s_instance)
+            if (!s_gameInstance || --s_gameInstance)
                 AssertFail("!--s_instance", __FILE__, __LINE__);
             Cleanup();
             MissionCliStop();
@@ -982,7 +982,7 @@ int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             return 1;
         case FRAME_MSG_NOTIFY_CHILD:
             if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
-                OnNotify(frame, n);
+                GameOnNotify(frame, n);
             return 1;
         default:
             if (hdr->msgId >= 0x10000000u) {

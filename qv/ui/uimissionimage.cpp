@@ -26,9 +26,9 @@ enum : unsigned {
     CHILD_TEXT = 1,
     IMAGE_STYLES = 128,
     IMAGE_LAYER = 1,
-    TEXT_STYLES = 671872,
-    TEXT_STRING = 691,
-    TEXT_STYLE = 8,
+    MISSIONIMAGE_TEXT_STYLES = 671872,
+    MISSIONIMAGE_TEXT_STRING = 691,
+    MISSIONIMAGE_TEXT_STYLE = 8,
     TEXT_COLOR = 0xFFE6E6E6u,
     NO_ART_COLOR = 0xFFFF00FFu,
 };
@@ -71,10 +71,10 @@ int UiMissionImageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         if (image)
             FrameSetLayer(image, IMAGE_LAYER);
         if (!(hdr->styles & UI_MISSION_IMAGE_STYLE_NO_TEXT)) {
-            unsigned text = FrameCreate(frameId, TEXT_STYLES, CHILD_TEXT, CtlTextProc, (void*)TextEncodeId(TEXT_STRING),
+            unsigned text = FrameCreate(frameId, MISSIONIMAGE_TEXT_STYLES, CHILD_TEXT, CtlTextProc, (void*)TextEncodeId(MISSIONIMAGE_TEXT_STRING),
                                         nullptr);
             if (text) {
-                CtlSetValue75(text, TEXT_STYLE);
+                CtlSetValue75(text, MISSIONIMAGE_TEXT_STYLE);
                 CtlSetValue74(text, TEXT_COLOR);
             }
         }

@@ -58,7 +58,7 @@ int PageElement(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, FRAM
     return 0;
 }
 
-void DrawArt(const FrameMsgHdr* hdr, uintptr_t param1, unsigned art, Coord2u dims, unsigned layer) {
+void PageDrawArt(const FrameMsgHdr* hdr, uintptr_t param1, unsigned art, Coord2u dims, unsigned layer) {
     const FrameContentRecord* record = reinterpret_cast<const FrameContentRecord*>(param1);
     if (!record || !(record->layerMask & (1u << layer)))
         return;
@@ -106,7 +106,7 @@ int UiPageLogoProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     }
     case FRAME_MSG_CONTENT:
         FrameBroadcastMessage(UI_MSG_PAGE_LOGO_BUILT, 0, 0);
-        DrawArt(hdr, param1, UI_PAGE_ART_LOGO, Coord2u{512, 128}, LOGO_LAYER);
+        PageDrawArt(hdr, param1, UI_PAGE_ART_LOGO, Coord2u{512, 128}, LOGO_LAYER);
         return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_BUTTON_DOWN: {
         const FrameMouseRecord* mouse = reinterpret_cast<const FrameMouseRecord*>(param1);
@@ -123,7 +123,7 @@ int UiPageLogoProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 
 int UiPageTopBarProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->msgId == FRAME_MSG_CONTENT) {
-        DrawArt(hdr, param1, UI_PAGE_ART_TOPBAR, Coord2u{256, 8}, TOPBAR_LAYER);
+        PageDrawArt(hdr, param1, UI_PAGE_ART_TOPBAR, Coord2u{256, 8}, TOPBAR_LAYER);
     }
     return FrameDefProc(hdr, param1, param2);
 }

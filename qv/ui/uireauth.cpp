@@ -17,28 +17,28 @@ namespace {
 enum : unsigned {
     BUTTON_STYLES = 3293184,
     BUTTON_STRING = 485,
-    TEXT_STYLES = 147456,
+    REAUTH_TEXT_STYLES = 147456,
     TEXT_STRING = 484,
     NOTIFY_BUTTON_CLICKED = 6,
 };
 
-void Place(unsigned child, float x, float y, float w, float h) {
+void ReauthPlace(unsigned child, float x, float y, float w, float h) {
     FramePointF pos = {x, y};
     FrameSizeF size = {w, h};
     FrameSetPlacement(child, &pos, &size);
 }
 
-void Layout(unsigned frameId, float w, float h) {
+void ReauthLayout(unsigned frameId, float w, float h) {
     if (unsigned text = FrameGetChild(frameId, UI_REAUTH_CHILD_TEXT))
-        Place(text, 0.125f * w, 0.45f * h, 0.75f * w, 0.5f * h);
+        ReauthPlace(text, 0.125f * w, 0.45f * h, 0.75f * w, 0.5f * h);
     if (unsigned button = FrameGetChild(frameId, UI_REAUTH_CHILD_BUTTON)) {
         FrameSizeF limits = {w, h};
         FrameSizeF size = FrameCalcDims(button, &limits);
-        Place(button, (w - size.w) * 0.5f, 0.25f * h - size.h * 0.5f, size.w, size.h);
+        ReauthPlace(button, (w - size.w) * 0.5f, 0.25f * h - size.h * 0.5f, size.w, size.h);
     }
 }
 
-void OnNotify(unsigned frameId, const FrameNotifyRecord* rec) {
+void ReauthOnNotify(unsigned frameId, const FrameNotifyRecord* rec) {
     if (rec->childId == UI_REAUTH_CHILD_BUTTON && rec->notifyId == NOTIFY_BUTTON_CLICKED) {
         if (FrameGetChild(frameId, UI_REAUTH_CHILD_DIALOG))
             return;
@@ -58,18 +58,18 @@ int UiReauthProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case FRAME_MSG_CREATE:
         FrameCreate(frameId, BUTTON_STYLES, UI_REAUTH_CHILD_BUTTON, UiCtlBtnProc, (void*)TextEncodeId(BUTTON_STRING),
                     nullptr);
-        FrameCreate(frameId, TEXT_STYLES, UI_REAUTH_CHILD_TEXT, CtlTextProc, (void*)TextEncodeId(TEXT_STRING),
+        FrameCreate(frameId, REAUTH_TEXT_STYLES, UI_REAUTH_CHILD_TEXT, CtlTextProc, (void*)TextEncodeId(TEXT_STRING),
                     nullptr);
         break;
     case FRAME_MSG_CLIENT_CHANGED: {
         const FrameClientChangedRecord* rec = reinterpret_cast<const FrameClientChangedRecord*>(param1);
         if (rec)
-            Layout(frameId, rec->clientWidth, rec->clientHeight);
+            ReauthLayout(frameId, rec->clientWidth, rec->clientHeight);
         break;
     }
     case FRAME_MSG_NOTIFY_CHILD:
         if (param1)
-            OnNotify(frameId, reinterpret_cast<const FrameNotifyRecord*>(param1));
+            ReauthOnNotify(frameId, reinterpret_cast<const FrameNotifyRecord*>(param1));
         break;
     default:
         break;

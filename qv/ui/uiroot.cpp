@@ -53,7 +53,7 @@
 namespace {
 
 unsigned s_count;
-bool s_interfaceHidden;
+bool s_rootInterfaceHidden;
 uint32_t s_noticeAnswer;
 
 // Performance graphs, made the first time the display is switched on.
@@ -247,9 +247,9 @@ void TogglePerformanceDisplay() {
 // Hiding the interface also keeps the selection and target markers out of
 // the picture until it shows again.
 void ToggleInterface() {
-    s_interfaceHidden = !s_interfaceHidden;
-    FrameShowInterface(!s_interfaceHidden);
-    if (s_interfaceHidden)
+    s_rootInterfaceHidden = !s_rootInterfaceHidden;
+    FrameShowInterface(!s_rootInterfaceHidden);
+    if (s_rootInterfaceHidden)
         AgentViewSelectionDisable();
     else
         AgentViewSelectionEnable();
@@ -303,7 +303,7 @@ void OnTitleButton(unsigned childId) {
 
 // A message box with the dialog class, as the root's child childId (an old
 // one goes first).
-unsigned CreateBox(unsigned frameId, unsigned childId, unsigned styles) {
+unsigned RootCreateBox(unsigned frameId, unsigned childId, unsigned styles) {
     if (unsigned old = FrameGetChild(frameId, childId))
         FrameDestroy(old);
     unsigned box = FrameCreate(frameId, styles, childId, UiMsgBoxProc, nullptr, nullptr);
@@ -340,7 +340,7 @@ void OnOpenUrl(unsigned frameId, const char* url) {
             FREE(copy);
         }
     }
-    const unsigned box = CreateBox(frameId, UI_ROOT_CHILD_URL_WARNING, 0x2B000);
+    const unsigned box = RootCreateBox(frameId, UI_ROOT_CHILD_URL_WARNING, 0x2B000);
     if (!box)
         return;
     FrameSetUserData(box, (unsigned)(uintptr_t)CopyUrl(url));
@@ -386,7 +386,7 @@ void OnNoticeShow(unsigned frameId, uint32_t value) {
     s_noticeAnswer = value;
     if (!value)
         return;
-    const unsigned box = CreateBox(frameId, UI_ROOT_CHILD_NOTICE, 0x89000);
+    const unsigned box = RootCreateBox(frameId, UI_ROOT_CHILD_NOTICE, 0x89000);
     if (!box)
         return;
     FrameSendMessage(box, DLG_MSG_MSG_SET_TEXT, (uintptr_t)TextEncodeId(UI_ROOT_STR_NOTICE), 0);
@@ -612,7 +612,7 @@ int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 EventKillTimer(OnGraphTimer, 0);
                 ReleaseGraphs();
             }
-            if (s_interfaceHidden)
+            if (s_rootInterfaceHidden)
                 ToggleInterface();
             ChatLogShutdown();
             break;

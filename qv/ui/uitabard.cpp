@@ -111,7 +111,7 @@ HGrMaterial BuildMaterial(const UiTabardKey& key) {
 
 // ---- the view ----
 
-void Show(unsigned frameId, unsigned styles, unsigned owner, const GuildTabard* description) {
+void TabardShow(unsigned frameId, unsigned styles, unsigned owner, const GuildTabard* description) {
     UiTabardKey key;
     memset(&key, 0, sizeof(key));
     key.owner = owner;
@@ -131,10 +131,10 @@ void Show(unsigned frameId, unsigned styles, unsigned owner, const GuildTabard* 
 }
 
 void ShowGuild(unsigned frameId, unsigned styles) {
-    Show(frameId, styles, 0, GuildCliGetGuildTabard(0));
+    TabardShow(frameId, styles, 0, GuildCliGetGuildTabard(0));
 }
 
-void Draw(unsigned frameId, const FrameContentRecord* record) {
+void TabardDraw(unsigned frameId, const FrameContentRecord* record) {
     const unsigned id = FrameGetUserData(frameId);
     if (!id || !(record->layerMask & (1u << TABARD_LAYER)) || record->width <= 0 || record->height <= 0)
         return;
@@ -212,7 +212,7 @@ int UiTabardProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                     ShowGuild(hdr->frameId, hdr->styles);
             } else if (const UiTabardShow* show =
                            param1 ? *reinterpret_cast<const UiTabardShow* const*>(param1) : nullptr) {
-                Show(hdr->frameId, hdr->styles, show->owner, show->description);
+                TabardShow(hdr->frameId, hdr->styles, show->owner, show->description);
             }
             FrameSetMouseFlags(hdr->frameId, 0, ~0u);
             break;
@@ -224,7 +224,7 @@ int UiTabardProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             break;
         case UI_TABARD_MSG_SHOW:
             if (const UiTabardShow* show = reinterpret_cast<const UiTabardShow*>(param1))
-                Show(hdr->frameId, hdr->styles, show->owner, show->description);
+                TabardShow(hdr->frameId, hdr->styles, show->owner, show->description);
             return 0;
         case UI_MSG_GUILD_TABARD_CHANGED:
             ShowGuild(hdr->frameId, hdr->styles);
@@ -244,7 +244,7 @@ int UiTabardProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             break;
         case FRAME_MSG_CONTENT:
             if (param1)
-                Draw(hdr->frameId, reinterpret_cast<const FrameContentRecord*>(param1));
+                TabardDraw(hdr->frameId, reinterpret_cast<const FrameContentRecord*>(param1));
             break;
         default:
             break;

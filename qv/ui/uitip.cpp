@@ -23,7 +23,7 @@ enum : unsigned {
     WATCHED_CHUNK = 64,
 };
 
-unsigned CreateText(unsigned frameId, const wchar_t* coded) {
+unsigned TipCreateText(unsigned frameId, const wchar_t* coded) {
     unsigned child = FrameCreate(frameId, TIP_TEXT_STYLES, TIP_TEXT_CHILD, CtlTextMlProc, (void*)coded, nullptr);
     if (child)
         FrameSetMouseFlags(child, 0, 0xFFFFFFFFu);
@@ -72,7 +72,7 @@ int UiTipTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         return 0;
     case FRAME_MSG_CREATE: {
         const wchar_t* coded = param1 ? *reinterpret_cast<const wchar_t* const*>(param1) : nullptr;
-        CreateText(hdr->frameId, coded);
+        TipCreateText(hdr->frameId, coded);
         break;
     }
     case FRAME_MSG_SIZE_QUERY:
@@ -110,7 +110,7 @@ int UiTipFactoryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             break;
         }
         *slot = content;
-        CreateText(hdr->frameId, content->Text());
+        TipCreateText(hdr->frameId, content->Text());
         TArray<unsigned> watched(WATCHED_CHUNK);
         content->WatchedMessages(&watched);
         for (unsigned msgId : watched)

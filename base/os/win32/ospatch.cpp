@@ -24,7 +24,7 @@ const wchar_t IMAGE_ARGUMENT[] = L" -image";
 HANDLE s_mutex;
 wchar_t s_imageHash[OS_TRUST_SHA256_CHARS + 1];
 
-bool IsWin9x() {
+bool PatchIsWin9x() {
     return (GetVersion() & 0x80000000u) != 0;
 }
 
@@ -209,7 +209,7 @@ bool OsPatchWriteFile(const wchar_t* path, const void* data, unsigned size, unsi
         done += want;
     }
     bool ok = SetEndOfFile(file) != FALSE;
-    if (!OsTrustSetProgramFileAccess(file) && !IsWin9x())
+    if (!OsTrustSetProgramFileAccess(file) && !PatchIsWin9x())
         LogMsg(LOG_SEVERITY_NOTE, "OsPatch: could not restrict access to '%S'", path);
     if (!CloseHandle(file)) {
         LogMsg(LOG_SEVERITY_WARNING, "OsPatch: close failed [%u]", (unsigned)GetLastError());
@@ -234,7 +234,7 @@ bool OsPatchLaunch(const wchar_t* application, bool withImage) {
 
     PROCESS_INFORMATION pi = {};
     BOOL created;
-    if (IsWin9x()) {
+    if (PatchIsWin9x()) {
         char appA[PATH_CHARS * 2], commandA[OS_PATCH_COMMAND_CHARS * 2 + 1];
         WideCharToMultiByte(CP_ACP, 0, application, -1, appA, sizeof(appA), nullptr, nullptr);
         WideCharToMultiByte(CP_ACP, 0, command, -1, commandA, sizeof(commandA), nullptr, nullptr);

@@ -43,7 +43,7 @@ enum : unsigned { M_X = 1, M_Y = 2, M_Z = 4, M_W = 8, M_XY = 3, M_XYZ = 7, M_ZW 
 enum : unsigned { S_X = 0x00, S_Y = 0x55, S_Z = 0xAA, S_W = 0xFF, S_ID = 0xE4, S_WYZX = 0x27 };
 
 const unsigned CONST_FLOAT_OFFSET = 512;
-const unsigned NONE = 0xFFFFFFFF;
+const unsigned SHADERGEN_NONE = 0xFFFFFFFF;
 
 const unsigned OPOS = REG_RASTOUT | 0, OFOG = REG_RASTOUT | 1;
 
@@ -69,7 +69,7 @@ public:
         : m_literals(64), m_constants(constants), m_boneGroups(boneGroups), m_tokens(tokens), m_fvf(fvf),
           m_lighting(lighting) {
         for (unsigned& t : m_slots)
-            t = NONE;
+            t = SHADERGEN_NONE;
         memset(&m_temp, 0xFF, sizeof(m_temp));
         m_skinned = (fvf & VS_FVF_POSITION_MASK) == VS_FVF_SKINNED;
     }
@@ -166,7 +166,7 @@ private:
 };
 
 unsigned Dx9ShaderGen::Slot(unsigned code, unsigned size) {
-    if (m_slots[code] != NONE)
+    if (m_slots[code] != SHADERGEN_NONE)
         return m_slots[code];
     unsigned regIndex;
     if (code == VS_SLOT_BONES) {
@@ -222,7 +222,7 @@ void Dx9ShaderGen::FreeTemp(unsigned reg) {
 // ---- derived vectors ----
 
 unsigned Dx9ShaderGen::WorldPosition() {
-    if (m_temp.worldPosition == NONE) {
+    if (m_temp.worldPosition == SHADERGEN_NONE) {
         unsigned w = NewTemp();
         unsigned rows = WorldRows();
         Op2(OP_M4X3, w, M_XYZ, S(REG_INPUT | 0), S(rows));
@@ -233,7 +233,7 @@ unsigned Dx9ShaderGen::WorldPosition() {
 }
 
 unsigned Dx9ShaderGen::ViewPosition() {
-    if (m_temp.viewPosition == NONE) {
+    if (m_temp.viewPosition == SHADERGEN_NONE) {
         if (m_skinned) {
             unsigned w = WorldPosition();
             unsigned v = NewTemp();
@@ -254,13 +254,13 @@ unsigned Dx9ShaderGen::ViewPosition() {
 // A register whose z is the view depth; *scratch says whether the caller
 // releases it.
 unsigned Dx9ShaderGen::ViewDepth(bool* scratch) {
-    if (m_temp.viewPosition != NONE) {
+    if (m_temp.viewPosition != SHADERGEN_NONE) {
         *scratch = false;
         return m_temp.viewPosition;
     }
     *scratch = true;
     unsigned t = NewTemp();
-    if (m_temp.worldPosition != NONE) {
+    if (m_temp.worldPosition != SHADERGEN_NONE) {
         unsigned view = Slot(VS_SLOT_VIEW, 3);
         Op2(OP_DP4, t, M_Z, S(m_temp.worldPosition), S(view + 2));
     } else {
@@ -271,7 +271,7 @@ unsigned Dx9ShaderGen::ViewDepth(bool* scratch) {
 }
 
 unsigned Dx9ShaderGen::WorldNormal() {
-    if (m_temp.worldNormal == NONE) {
+    if (m_temp.worldNormal == SHADERGEN_NONE) {
         unsigned n = NewTemp();
         unsigned rows = WorldRows();
         Op2(OP_M3X3, n, M_XYZ, S(m_N), S(rows));
@@ -282,7 +282,7 @@ unsigned Dx9ShaderGen::WorldNormal() {
 }
 
 unsigned Dx9ShaderGen::ViewNormal() {
-    if (m_temp.viewNormal == NONE) {
+    if (m_temp.viewNormal == SHADERGEN_NONE) {
         unsigned n;
         if (m_skinned) {
             unsigned nw = WorldNormal();
@@ -301,7 +301,7 @@ unsigned Dx9ShaderGen::ViewNormal() {
 }
 
 unsigned Dx9ShaderGen::TangentNormal() {
-    if (m_temp.tangentNormal == NONE) {
+    if (m_temp.tangentNormal == SHADERGEN_NONE) {
         unsigned k = NewTemp();
         Op1(OP_MOV, k, M_XY, S(Literal(0.0f)));
         Op1(OP_MOV, k, M_ZW, S(Literal(1.0f)));
@@ -311,7 +311,7 @@ unsigned Dx9ShaderGen::TangentNormal() {
 }
 
 unsigned Dx9ShaderGen::EyeDirWorld() {
-    if (m_temp.eyeDirWorld == NONE) {
+    if (m_temp.eyeDirWorld == SHADERGEN_NONE) {
         unsigned w = WorldPosition();
         unsigned e = NewTemp();
         unsigned camera = Slot(VS_SLOT_CAMERA_POSITION, 1);
@@ -323,7 +323,7 @@ unsigned Dx9ShaderGen::EyeDirWorld() {
 }
 
 unsigned Dx9ShaderGen::HalfAngleWorld() {
-    if (m_temp.halfAngleWorld == NONE) {
+    if (m_temp.halfAngleWorld == SHADERGEN_NONE) {
         unsigned e = EyeDirWorld();
         unsigned h = NewTemp();
         unsigned dir = Slot(VS_SLOT_LIGHT_DIR_DIR, 1);
@@ -335,7 +335,7 @@ unsigned Dx9ShaderGen::HalfAngleWorld() {
 }
 
 unsigned Dx9ShaderGen::EyeView() {
-    if (m_temp.eyeView == NONE) {
+    if (m_temp.eyeView == SHADERGEN_NONE) {
         unsigned v = ViewPosition();
         unsigned t = NewTemp();
         Op2(OP_DP3, t, M_W, S(v), S(v));
@@ -371,7 +371,7 @@ unsigned Dx9ShaderGen::ToTangent(unsigned vector, unsigned* slot) {
 }
 
 unsigned Dx9ShaderGen::LightTangent() {
-    if (m_temp.lightTangent == NONE) {
+    if (m_temp.lightTangent == SHADERGEN_NONE) {
         unsigned l = NewTemp();
         unsigned dir = Slot(VS_SLOT_LIGHT_DIR_DIR, 1);
         Op1(OP_MOV, l, M_ALL, S(dir));
@@ -387,7 +387,7 @@ unsigned Dx9ShaderGen::LightTangent() {
 }
 
 unsigned Dx9ShaderGen::LightObject() {
-    if (m_temp.lightObject == NONE) {
+    if (m_temp.lightObject == SHADERGEN_NONE) {
         unsigned s = NewTemp();
         unsigned dir = Slot(VS_SLOT_LIGHT_DIR_DIR, 1);
         Op1(OP_MOV, s, M_ALL, S(dir));
@@ -398,7 +398,7 @@ unsigned Dx9ShaderGen::LightObject() {
 }
 
 unsigned Dx9ShaderGen::LightWorld() {
-    if (m_temp.lightWorld == NONE) {
+    if (m_temp.lightWorld == SHADERGEN_NONE) {
         unsigned l = NewTemp();
         unsigned dir = Slot(VS_SLOT_LIGHT_DIR_DIR, 1);
         Op1(OP_MOV, l, M_ALL, S(dir));
@@ -409,7 +409,7 @@ unsigned Dx9ShaderGen::LightWorld() {
 }
 
 unsigned Dx9ShaderGen::HalfAngleView() {
-    if (m_temp.halfAngleView == NONE) {
+    if (m_temp.halfAngleView == SHADERGEN_NONE) {
         unsigned h = HalfAngleWorld();
         unsigned t = NewTemp();
         unsigned view = Slot(VS_SLOT_VIEW, 3);
@@ -422,7 +422,7 @@ unsigned Dx9ShaderGen::HalfAngleView() {
 }
 
 unsigned Dx9ShaderGen::EyeNormal() {
-    if (m_temp.eyeNormal == NONE) {
+    if (m_temp.eyeNormal == SHADERGEN_NONE) {
         unsigned e = EyeDirWorld();
         unsigned nw = WorldNormal();
         unsigned t = NewTemp();
@@ -436,7 +436,7 @@ unsigned Dx9ShaderGen::EyeNormal() {
 
 void Dx9ShaderGen::Position() {
     unsigned out = OPOS;
-    if (m_temp.oPos != NONE)
+    if (m_temp.oPos != SHADERGEN_NONE)
         out = m_temp.oPos;
     if (m_skinned) {
         unsigned w = WorldPosition();
@@ -475,7 +475,7 @@ void Dx9ShaderGen::Lighting() {
 
     // The eye.normal term needs the normal, so only lit vertices compute
     // it: a coloured vertex without a normal stays a valid program.
-    unsigned e = eyeNormal ? EyeNormal() : NONE;
+    unsigned e = eyeNormal ? EyeNormal() : SHADERGEN_NONE;
 
     // Accumulators.
     if (diffuse && !dual) {
@@ -515,7 +515,7 @@ void Dx9ShaderGen::Lighting() {
 
     if (ptCount) {
         unsigned target = dual ? m_temp.lightAccumDual : m_temp.lightAccum;
-        if (target == NONE) {
+        if (target == SHADERGEN_NONE) {
             AssertFail("outReg != (unsigned)-1", __FILE__, __LINE__);
             m_failed = true;
             return;
@@ -550,7 +550,7 @@ void Dx9ShaderGen::Lighting() {
     bool half = (m_lighting & VS_LIGHT_HALF) != 0;
     const unsigned A = m_temp.lightAccum, D = m_temp.lightAccumDual;
     if (!dual) {
-        if (A == NONE) {
+        if (A == SHADERGEN_NONE) {
             AssertFail("m_temp.lightAccum != (unsigned)-1", __FILE__, __LINE__);
             m_failed = true;
             return;
@@ -561,7 +561,7 @@ void Dx9ShaderGen::Lighting() {
             Op1(OP_MOV, OD0, M_XYZ, S(A));
         Op1(OP_MOV, OD0, M_W, S(Literal(1.0f)));
     } else {
-        if (D == NONE) {
+        if (D == SHADERGEN_NONE) {
             AssertFail("m_temp.lightAccumDual != (unsigned)-1", __FILE__, __LINE__);
             m_failed = true;
             return;
@@ -593,11 +593,11 @@ void Dx9ShaderGen::Lighting() {
             Op1(OP_MOV, OD1, M_XYZ, S(D));
         Op1(OP_MOV, OD1, M_W, S(Literal(1.0f)));
     }
-    if (A != NONE)
+    if (A != SHADERGEN_NONE)
         FreeTemp(A);
-    if (D != NONE)
+    if (D != SHADERGEN_NONE)
         FreeTemp(D);
-    m_temp.lightAccum = m_temp.lightAccumDual = NONE;
+    m_temp.lightAccum = m_temp.lightAccumDual = SHADERGEN_NONE;
 }
 
 void Dx9ShaderGen::Fog() {
@@ -661,7 +661,7 @@ bool Dx9ShaderGen::TexGen(unsigned index, unsigned entry, unsigned* n, unsigned*
         a = REG_INPUT | (7 + source);
         components = 2;
     } else if (source == VS_TEXGEN_DEPTH) {
-        if (m_temp.oPos == NONE) {
+        if (m_temp.oPos == SHADERGEN_NONE) {
             AssertFail("m_temp.oPos != (unsigned)-1", __FILE__, __LINE__);
             return false;
         }
@@ -676,13 +676,13 @@ bool Dx9ShaderGen::TexGen(unsigned index, unsigned entry, unsigned* n, unsigned*
         components = 4;
         switch (code) {
         case VS_TEXGEN_EYE << 4 | VS_SPACE_TANGENT:
-            a = m_temp.eyeTangent != NONE ? m_temp.eyeTangent : ToTangent(EyeDirWorld(), &m_temp.eyeTangent);
+            a = m_temp.eyeTangent != SHADERGEN_NONE ? m_temp.eyeTangent : ToTangent(EyeDirWorld(), &m_temp.eyeTangent);
             components = 3;
             break;
         case VS_TEXGEN_EYE << 4 | VS_SPACE_VIEW: a = EyeView(); break;
         case VS_TEXGEN_EYE << 4 | VS_SPACE_WORLD: a = EyeDirWorld(); break;
         case VS_TEXGEN_HALF_ANGLE << 4 | VS_SPACE_TANGENT:
-            a = m_temp.halfAngleTangent != NONE ? m_temp.halfAngleTangent
+            a = m_temp.halfAngleTangent != SHADERGEN_NONE ? m_temp.halfAngleTangent
                                                 : ToTangent(HalfAngleWorld(), &m_temp.halfAngleTangent);
             components = 3;
             break;

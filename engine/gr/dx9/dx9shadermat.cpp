@@ -28,7 +28,7 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
+const uint32_t SHADERMAT_NONE = 0xFFFFFFFFu;
 
 // Material flags of a draw record read here.
 const uint32_t MATFLAG_NO_FOG = 0x100;
@@ -166,7 +166,7 @@ unsigned AddRecord(Dx9ShaderCache* cache, const uint8_t* record) {
     size_t bytes = 8 + (size_t)U32(record + 4);
     uint32_t* copy = static_cast<uint32_t*>(malloc(bytes + 3));
     if (!copy)
-        return NONE;
+        return SHADERMAT_NONE;
     memcpy(copy, record, bytes);
     unsigned id = Dx9ShaderCacheAdd(cache, reinterpret_cast<const Dx9ShaderRecord*>(copy));
     free(copy);
@@ -300,7 +300,7 @@ bool Dx9ShaderSetupVertex(Dx9Context* context, unsigned shaderId, uint32_t mater
                           unsigned fvf, unsigned lightsA, unsigned lightsB, const GrSubmodelConstant* constants,
                           unsigned constantCount, uint32_t* builtins, unsigned boneGroups) {
     for (unsigned i = 0; i < DX9_BUILTIN_CONSTANTS; ++i)
-        builtins[i] = NONE;
+        builtins[i] = SHADERMAT_NONE;
     Dx9Shader* shader = Dx9ShaderGet(context, shaderId);
     Dx9PassVertexInfo info;
     if (!shader->GetPassVertexInfo(pass, &info) || !context->shaderCache) {
@@ -592,8 +592,8 @@ bool Dx9ShaderBinary::BuildPass(const uint8_t* record, Pass* pass, uint32_t shad
             pass->texCoordFlags[i] = U32(flags + 4 * i);
             uint32_t ref = U32(refs + 4 * i);
             uint32_t index = ref & 0xFF;
-            if (ref == NONE || index >= transformCount || !transforms)
-                pass->texTransforms[i] = NONE;
+            if (ref == SHADERMAT_NONE || index >= transformCount || !transforms)
+                pass->texTransforms[i] = SHADERMAT_NONE;
             else
                 pass->texTransforms[i] = (uint32_t)transforms[index] | (ref & 0x100);
         }
@@ -628,14 +628,14 @@ bool Dx9ShaderBinary::BuildPass(const uint8_t* record, Pass* pass, uint32_t shad
     }
     pass->pixelShaderId = AddRecord(m_context->shaderCache, Follow(shaderTable + 4 * pixel));
     pass->vertexShaderId = -1;
-    if (pass->pixelShaderId == NONE) {
+    if (pass->pixelShaderId == SHADERMAT_NONE) {
         LogMsg(2, "Invalid shader data for %u.\n", m_shaderId);
         return false;
     }
     uint32_t vertex = U32(record + PASS_VERTEX_SHADER);
     if (vertex < shaderCount) {
         unsigned id = AddRecord(m_context->shaderCache, Follow(shaderTable + 4 * vertex));
-        if (id == NONE) {
+        if (id == SHADERMAT_NONE) {
             LogMsg(2, "Invalid shader data for %u.\n", m_shaderId);
             Dx9ShaderCacheRelease(m_context->shaderCache, pass->pixelShaderId);
             return false;
@@ -690,7 +690,7 @@ int Dx9ShaderBinary::BeginPass(unsigned index, Dx9PassState* state) {
     static const uint32_t PROJECTED[] = {1u << D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_PROJECTED};
     static const uint32_t DEFAULTS[] = {0};
     for (unsigned i = 0; i < pass.samplerCount; ++i) {
-        bool projected = i < pass.texCoordCount && pass.texCoordFlags[i] != NONE && (pass.texCoordFlags[i] & 0x100);
+        bool projected = i < pass.texCoordCount && pass.texCoordFlags[i] != SHADERMAT_NONE && (pass.texCoordFlags[i] & 0x100);
         if (projected)
             Dx9ShaderSetStageStates(m_context, i, 2, PROJECTED);
         else

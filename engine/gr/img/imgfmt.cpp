@@ -44,7 +44,7 @@ const FormatInfo s_formats[GR_FORMATS] = {
     {L"DXTN", 0x201, 8, 0, {0, 0, 0, 0}},
 };
 
-bool CheckFormat(unsigned format) {
+bool FmtCheckFormat(unsigned format) {
     if (!((int)format < (int)GR_FORMATS)) {
         AssertFail("format < GR_FORMATS", __FILE__, __LINE__);
         return false;
@@ -77,30 +77,30 @@ unsigned Narrow(unsigned value, unsigned bits) {
 } // namespace
 
 unsigned ImgFmtClassify(unsigned format) {
-    return CheckFormat(format) ? s_formats[format].flags : 0;
+    return FmtCheckFormat(format) ? s_formats[format].flags : 0;
 }
 
 unsigned ImgFmtGetBitsPerPixel(unsigned format) {
-    return CheckFormat(format) ? s_formats[format].bits : 0;
+    return FmtCheckFormat(format) ? s_formats[format].bits : 0;
 }
 
 unsigned ImgFmtGetAlphaBits(unsigned format) {
-    return CheckFormat(format) ? s_formats[format].alphaBits : 0;
+    return FmtCheckFormat(format) ? s_formats[format].alphaBits : 0;
 }
 
 Coord2u ImgFmtGetBlockSize(unsigned format) {
-    if (CheckFormat(format) && (s_formats[format].flags & IMG_FMT_COMPRESSED))
+    if (FmtCheckFormat(format) && (s_formats[format].flags & IMG_FMT_COMPRESSED))
         return Coord2u{4, 4};
     return Coord2u{1, 1};
 }
 
 const wchar_t* ImgFmtGetName(unsigned format) {
-    return CheckFormat(format) ? s_formats[format].name : nullptr;
+    return FmtCheckFormat(format) ? s_formats[format].name : nullptr;
 }
 
 ImgFmtMasks ImgFmtGetMasks(unsigned format) {
     ImgFmtMasks masks = {0, 0, 0, 0};
-    if (!CheckFormat(format))
+    if (!FmtCheckFormat(format))
         return masks;
     if (format == GR_FORMAT_AL_8)
         return ImgFmtMasks{0, 0, 0xFF, 0xFF};

@@ -50,7 +50,7 @@ unsigned Channel(uint32_t color, unsigned shift) {
     return (color >> shift) & 0xFF;
 }
 
-unsigned Distance(uint32_t color, unsigned r, unsigned g, unsigned b) {
+unsigned PalDistance(uint32_t color, unsigned r, unsigned g, unsigned b) {
     int dr = (int)Channel(color, 16) - (int)r;
     int dg = (int)Channel(color, 8) - (int)g;
     int db = (int)Channel(color, 0) - (int)b;
@@ -138,7 +138,7 @@ uint8_t* ImgPalCreateInverse(const uint32_t* palette) {
         for (unsigned i = 0; i < 256; ++i) {
             if (!Opaque(palette[i]))
                 continue;
-            unsigned d = Distance(palette[i], r, g, b);
+            unsigned d = PalDistance(palette[i], r, g, b);
             if (best == 256 || d <= bestDistance) {
                 best = i;
                 bestDistance = d;
@@ -157,7 +157,7 @@ uint8_t* ImgPalCreateInverse(const uint32_t* palette) {
         unsigned best = 0, bestDistance = ~0u;
         for (unsigned n = grid->head[cell]; n != NO_NODE; n = grid->nodes[n].next) {
             unsigned entry = grid->nodes[n].entry;
-            unsigned d = Distance(palette[entry], r, g, b);
+            unsigned d = PalDistance(palette[entry], r, g, b);
             if (d <= bestDistance) {
                 best = entry;
                 bestDistance = d;

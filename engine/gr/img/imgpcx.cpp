@@ -32,7 +32,7 @@ struct PcxInfo {
     unsigned width, height, planes, paletteInfo;
 };
 
-bool Refuse(const char* why) {
+bool PcxRefuse(const char* why) {
     LogMsg(LOG_SEVERITY_NOTE, "ImgPcx: file refused (%s)", why);
     return false;
 }
@@ -45,18 +45,18 @@ bool Parse(const uint8_t* p, unsigned bytes, PcxInfo* info, unsigned* format) {
     const unsigned xMin = ImgFileLoad16(p + 4), yMin = ImgFileLoad16(p + 6);
     const unsigned xMax = ImgFileLoad16(p + 8), yMax = ImgFileLoad16(p + 10);
     if (xMax < xMin || yMax < yMin)
-        return Refuse("window");
+        return PcxRefuse("window");
     info->width = xMax - xMin + 1;
     info->height = yMax - yMin + 1;
     info->planes = p[65];
     info->paletteInfo = ImgFileLoad16(p + 68);
     if (p[64] != 0 || (info->planes != 1 && info->planes != 3) || ImgFileLoad16(p + 66) != info->width ||
         (info->paletteInfo != 1 && info->paletteInfo != 2))
-        return Refuse("header field");
+        return PcxRefuse("header field");
     bool footer = false;
     if (info->planes == 1 && info->paletteInfo == 1) {
         if (bytes < PCX_HEADER + PCX_FOOTER || p[bytes - PCX_FOOTER] != SIGNATURE2)
-            return Refuse("256-colour footer");
+            return PcxRefuse("256-colour footer");
         *format = GR_FORMAT_P_8;
         footer = true;
     } else {
@@ -65,14 +65,14 @@ bool Parse(const uint8_t* p, unsigned bytes, PcxInfo* info, unsigned* format) {
     const uint64_t needed =
         PCX_HEADER + (uint64_t)info->planes * info->height + (footer ? (unsigned)PCX_FOOTER : 0u);
     if (bytes < needed)
-        return Refuse("data shorter than the image");
+        return PcxRefuse("data shorter than the image");
     if (!ImgMemFits(*format, Coord2u{info->width, info->height}, 1))
-        return Refuse("image too large");
+        return PcxRefuse("image too large");
     return true;
 }
 
 // Sides of level `level` below a top of `dims`, each at least 1.
-Coord2u LevelDims(const Coord2u& dims, unsigned level) {
+Coord2u PcxLevelDims(const Coord2u& dims, unsigned level) {
     Coord2u d = dims;
     for (unsigned i = 0; i < level; ++i) {
         d.x = d.x > 1 ? d.x / 2 : 1;
@@ -229,34 +229,34 @@ bool ParseDcx(const uint8_t* p, unsigned bytes, DcxPage* pages, unsigned* count,
         if (!offset)
             break;
         if (n && offset <= pages[n - 1].offset)
-            return Refuse("DCX page offsets");
+            return PcxRefuse("DCX page offsets");
         pages[n].offset = offset;
     }
     if (!n)
-        return Refuse("DCX without pages");
+        return PcxRefuse("DCX without pages");
     for (unsigned i = 0; i < n; ++i)
         pages[i].end = i + 1 < n ? pages[i + 1].offset : bytes;
     Coord2u expect{0, 0};
     for (unsigned i = 0; i < n; ++i) {
         if (pages[i].offset < 4 + 4 * (uint64_t)n || pages[i].end > bytes)
-            return Refuse("DCX page outside the data");
+            return PcxRefuse("DCX page outside the data");
         unsigned fmt = GR_FORMATS, levels = 0;
         Coord2u d{0, 0};
         if (!ImgPcxDetect(p + pages[i].offset, pages[i].end - pages[i].offset, &fmt, &d, &levels) || levels != 1)
-            return Refuse("DCX page");
+            return PcxRefuse("DCX page");
         if (i == 0) {
             *format = fmt;
             *dims = d;
             // Every page is one level: no more pages than the mip chain.
             if (n > ChainLength(d))
-                return Refuse("DCX pages beyond the mip chain");
+                return PcxRefuse("DCX pages beyond the mip chain");
         } else if (fmt != *format || d.x != expect.x || d.y != expect.y) {
-            return Refuse("DCX page format or size");
+            return PcxRefuse("DCX page format or size");
         }
-        expect = LevelDims(d, 1);
+        expect = PcxLevelDims(d, 1);
     }
     if (!ImgMemFits(*format, *dims, n))
-        return Refuse("image too large");
+        return PcxRefuse("image too large");
     *count = n;
     return true;
 }
@@ -285,14 +285,14 @@ void ImgDcxRead(const void* data, unsigned bytes, unsigned format, const Coord2u
         count != levels) {
         LogMsg(LOG_SEVERITY_WARNING, "ImgDcx: read of data the detector refuses");
         for (unsigned l = 0; l < levels; ++l) {
-            const Coord2u ld = LevelDims(dims, l);
+            const Coord2u ld = PcxLevelDims(dims, l);
             if (levelTable[l])
                 MemZero(levelTable[l], (size_t)ld.x * ld.y * (ImgFmtGetBitsPerPixel(format) / 8));
         }
         return;
     }
     for (unsigned l = 0; l < count; ++l)
-        ImgPcxRead(p + pages[l].offset, pages[l].end - pages[l].offset, format, LevelDims(dims, l), 1,
+        ImgPcxRead(p + pages[l].offset, pages[l].end - pages[l].offset, format, PcxLevelDims(dims, l), 1,
                    &levelTable[l], palette);
 }
 
@@ -309,7 +309,7 @@ int ImgDcxWrite(const void* const* levelTable, const uint32_t* palette, unsigned
     for (unsigned l = 0; l < levels; ++l) {
         const unsigned offset = out->Count();
         ImgFileStore32(out->Ptr() + 4 + 4 * l, offset);
-        if (!ImgPcxWrite(&levelTable[l], palette, format, LevelDims(dims, l), 1, &page))
+        if (!ImgPcxWrite(&levelTable[l], palette, format, PcxLevelDims(dims, l), 1, &page))
             return 0;
         if ((uint64_t)offset + page.Count() > 0x7FFFFFFF || !out->SetCount(offset + page.Count()))
             return 0;

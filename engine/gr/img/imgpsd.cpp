@@ -23,17 +23,17 @@ enum : unsigned {
     PSD_PALETTE_BYTES = 0x300,
 };
 
-uint32_t Load16(const uint8_t* p) {
+uint32_t PsdLoad16(const uint8_t* p) {
     return (uint32_t)p[0] << 8 | p[1];
 }
-uint32_t Load32(const uint8_t* p) {
+uint32_t PsdLoad32(const uint8_t* p) {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
 }
-void Store16(uint8_t* p, uint32_t v) {
+void PsdStore16(uint8_t* p, uint32_t v) {
     p[0] = (uint8_t)(v >> 8);
     p[1] = (uint8_t)v;
 }
-void Store32(uint8_t* p, uint32_t v) {
+void PsdStore32(uint8_t* p, uint32_t v) {
     p[0] = (uint8_t)(v >> 24);
     p[1] = (uint8_t)(v >> 16);
     p[2] = (uint8_t)(v >> 8);
@@ -52,16 +52,16 @@ unsigned ChannelByte(unsigned c, unsigned stride) {
     return stride == 1 ? 0 : c < 3 ? 2 - c : 3;
 }
 
-bool Refuse(const char* why) {
+bool PsdRefuse(const char* why) {
     LogMsg(LOG_SEVERITY_NOTE, "ImgPsd: file refused (%s)", why);
     return false;
 }
 
 // The header alone: signature, version, depth and the format mapping.
 bool ParseHeader(const uint8_t* p, unsigned bytes, PsdLayout* out) {
-    if (!p || bytes < PSD_HEADER || memcmp(p, "8BPS", 4) || Load16(p + 4) != 1 || Load16(p + 22) != 8)
+    if (!p || bytes < PSD_HEADER || memcmp(p, "8BPS", 4) || PsdLoad16(p + 4) != 1 || PsdLoad16(p + 22) != 8)
         return false;
-    const unsigned channels = Load16(p + 12), mode = Load16(p + 24);
+    const unsigned channels = PsdLoad16(p + 12), mode = PsdLoad16(p + 24);
     unsigned format;
     if (mode == PSD_MODE_INDEXED && channels == 1)
         format = GR_FORMAT_P_8;
@@ -72,7 +72,7 @@ bool ParseHeader(const uint8_t* p, unsigned bytes, PsdLayout* out) {
     else
         return false;
     out->format = format;
-    out->dims = Coord2u{Load32(p + 18), Load32(p + 14)};
+    out->dims = Coord2u{PsdLoad32(p + 18), PsdLoad32(p + 14)};
     out->fileChannels = channels;
     out->stride = format == GR_FORMAT_ARGB_8888 ? 4 : format == GR_FORMAT_RGB_888 ? 3 : 1;
     return true;
@@ -124,9 +124,9 @@ bool ImgPsdDetect(const void* data, unsigned bytes, unsigned* format, Coord2u* d
     if (!ParseHeader(static_cast<const uint8_t*>(data), bytes, &layout))
         return false;
     if (!layout.dims.x || !layout.dims.y)
-        return Refuse("zero side");
+        return PsdRefuse("zero side");
     if (!ImgMemFits(layout.format, layout.dims, 1))
-        return Refuse("too large");
+        return PsdRefuse("too large");
     *format = layout.format;
     *dims = layout.dims;
     *levels = 1;
@@ -155,7 +155,7 @@ void ImgPsdRead(const void* data, unsigned bytes, unsigned format, const Coord2u
     auto damaged = [](const char* where) {
         LogMsg(LOG_SEVERITY_WARNING, "ImgPsd: damaged file (%s); the rest of the image is left black", where);
     };
-    const uint32_t modeLength = bytes >= 30 ? Load32(p + 26) : 0;
+    const uint32_t modeLength = bytes >= 30 ? PsdLoad32(p + 26) : 0;
     if (format == GR_FORMAT_P_8 && palette) {
         if (modeLength != PSD_PALETTE_BYTES || 30 + PSD_PALETTE_BYTES > bytes) {
             for (unsigned i = 0; i < 256; ++i)
@@ -173,11 +173,11 @@ void ImgPsdRead(const void* data, unsigned bytes, unsigned format, const Coord2u
     for (int section = 0; section < 2; ++section) {
         if (offset + 4 > bytes)
             return damaged("sections");
-        offset += 4ull + Load32(p + offset);
+        offset += 4ull + PsdLoad32(p + offset);
     }
     if (offset + 2 > bytes)
         return damaged("sections");
-    const unsigned compression = Load16(p + offset);
+    const unsigned compression = PsdLoad16(p + offset);
     const uint64_t start = offset + 2;
     // Channels read: the file's, at most the pixel's bytes (grey: channel 0).
     const unsigned channels = layout.fileChannels < stride ? layout.fileChannels : stride;
@@ -207,7 +207,7 @@ void ImgPsdRead(const void* data, unsigned bytes, unsigned format, const Coord2u
             const uint64_t entry = start + 2ull * ((uint64_t)c * dims.y + y);
             if (row > bytes || entry + 2 > bytes)
                 return damaged("rows");
-            const uint64_t count = Load16(p + entry);
+            const uint64_t count = PsdLoad16(p + entry);
             const uint64_t end = row + count <= bytes ? row + count : bytes;
             uint8_t* d = dest + (size_t)y * dims.x * stride + ChannelByte(c, stride);
             UnpackRow(p + row, p + end, d, stride, dims.x, &cut);
@@ -241,13 +241,13 @@ int ImgPsdWrite(const void* const* levelTable, const uint32_t* palette, unsigned
     uint8_t* p = out->Ptr();
     memset(p, 0, PSD_HEADER);
     memcpy(p, "8BPS", 4);
-    Store16(p + 4, 1);
-    Store16(p + 12, stride);
-    Store32(p + 14, dims.y);
-    Store32(p + 18, dims.x);
-    Store16(p + 22, 8);
-    Store16(p + 24, mode);
-    Store32(p + 26, modeLength);
+    PsdStore16(p + 4, 1);
+    PsdStore16(p + 12, stride);
+    PsdStore32(p + 14, dims.y);
+    PsdStore32(p + 18, dims.x);
+    PsdStore16(p + 22, 8);
+    PsdStore16(p + 24, mode);
+    PsdStore32(p + 26, modeLength);
     p += 30;
     if (modeLength) {
         for (unsigned i = 0; i < 256; ++i) {

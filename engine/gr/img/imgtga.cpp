@@ -41,7 +41,7 @@ struct TgaInfo {
     uint64_t mapBytes, needed, termOffset;
 };
 
-bool Refuse(const char* why) {
+bool TgaRefuse(const char* why) {
     LogMsg(LOG_SEVERITY_NOTE, "ImgTga: file refused (%s)", why);
     return false;
 }
@@ -50,7 +50,7 @@ bool HasFooter(const uint8_t* p, unsigned bytes) {
     return bytes > TGA_FOOTER && StrCmpIA(reinterpret_cast<const char*>(p + bytes - 18), TGA_SIGNATURE, 18) == 0;
 }
 
-bool Parse(const uint8_t* p, unsigned bytes, TgaInfo* t, unsigned* format) {
+bool TgaParse(const uint8_t* p, unsigned bytes, TgaInfo* t, unsigned* format) {
     if (!p || bytes <= 17)
         return false;
     t->idLength = p[0];
@@ -78,31 +78,31 @@ bool Parse(const uint8_t* p, unsigned bytes, TgaInfo* t, unsigned* format) {
     }
     const unsigned alphaBits = t->descriptor & 15;
     if (alphaBits > t->depth || alphaBits > 8)
-        return Refuse("alpha bits");
+        return TgaRefuse("alpha bits");
     if ((t->depth == 15 || t->depth == 16 || t->depth == 24) && alphaBits > 1)
-        return Refuse("alpha bits");
+        return TgaRefuse("alpha bits");
     t->mapBytes = 0;
     if (t->mapType & 1) {
         if (!t->mapLength || t->mapFirst + t->mapLength > 256)
-            return Refuse("colour map range");
+            return TgaRefuse("colour map range");
         if (t->mapEntryBits != 15 && t->mapEntryBits != 16 && t->mapEntryBits != 24 && t->mapEntryBits != 32)
-            return Refuse("colour map entry size");
+            return TgaRefuse("colour map entry size");
         t->mapBytes = (uint64_t)t->mapLength * ((t->mapEntryBits + 7) >> 3);
     }
     if (!t->width || !t->height)
-        return Refuse("width or height");
+        return TgaRefuse("width or height");
     const uint64_t pixels = (uint64_t)t->width * t->height;
     const unsigned pixelBytes = (t->depth + 7) >> 3;
     const uint64_t start = TGA_HEADER + t->idLength + t->mapBytes;
     t->needed = start + ((t->imageType & TGA_RLE) ? 0 : pixels * pixelBytes);
     if (bytes < t->needed)
-        return Refuse("data shorter than the image");
+        return TgaRefuse("data shorter than the image");
     t->termOffset = bytes;
     if (HasFooter(p, bytes)) {
         const uint32_t ext = ImgFileLoad32(p + bytes - 26), dev = ImgFileLoad32(p + bytes - 22);
         if (bytes < t->needed + TGA_FOOTER || ext > bytes || dev > bytes || (ext && ext < t->needed) ||
             (dev && dev < t->needed))
-            return Refuse("footer offsets");
+            return TgaRefuse("footer offsets");
         t->termOffset = bytes - TGA_FOOTER;
         if (ext && ext < t->termOffset)
             t->termOffset = ext;
@@ -122,7 +122,7 @@ bool Parse(const uint8_t* p, unsigned bytes, TgaInfo* t, unsigned* format) {
     else
         *format = GR_FORMAT_ARGB_8888;
     if (!ImgMemFits(*format, Coord2u{t->width, t->height}, 1))
-        return Refuse("image too large");
+        return TgaRefuse("image too large");
     return true;
 }
 
@@ -135,7 +135,7 @@ uint8_t Expand5(unsigned v) {
 bool ImgTgaDetect(const void* data, unsigned bytes, unsigned* format, Coord2u* dims, unsigned* levels) {
     TgaInfo t;
     unsigned fmt = GR_FORMATS;
-    if (!Parse(static_cast<const uint8_t*>(data), bytes, &t, &fmt))
+    if (!TgaParse(static_cast<const uint8_t*>(data), bytes, &t, &fmt))
         return false;
     *format = fmt;
     *dims = Coord2u{t.width, t.height};
@@ -180,7 +180,7 @@ void ImgTgaRead(const void* data, unsigned bytes, unsigned format, const Coord2u
     const size_t rowBytes = (size_t)dims.x * bpp;
     TgaInfo t;
     unsigned fileFormat = GR_FORMATS;
-    if (!Parse(p, bytes, &t, &fileFormat) || fileFormat != format || t.width != dims.x || t.height != dims.y) {
+    if (!TgaParse(p, bytes, &t, &fileFormat) || fileFormat != format || t.width != dims.x || t.height != dims.y) {
         LogMsg(LOG_SEVERITY_WARNING, "ImgTga: read of data the detector refuses");
         MemZero(dest, rowBytes * dims.y);
         return;

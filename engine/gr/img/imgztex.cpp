@@ -629,7 +629,7 @@ void WriteStage(unsigned stage, const Level& level, Mask* alphaMask, Mask* color
     }
 }
 
-int WriteImpl(const void* const* levelTable, unsigned format, const Coord2u& dims, unsigned levels,
+int ZtexWriteImpl(const void* const* levelTable, unsigned format, const Coord2u& dims, unsigned levels,
               const char* signature, TArray<uint8_t>* out) {
     if (format >= GR_FORMATS || !(ImgFmtClassify(format) & IMG_FMT_COMPRESSED) || dims.x >= 65536 ||
         dims.y >= 65536 || !dims.x || !dims.y || !levels || !levelTable)
@@ -713,12 +713,12 @@ int WriteImpl(const void* const* levelTable, unsigned format, const Coord2u& dim
 
 int ImgZtexWrite(const void* const* levelTable, const uint32_t*, unsigned format, const Coord2u& dims,
                  unsigned levels, TArray<uint8_t>* out) {
-    return WriteImpl(levelTable, format, dims, levels, "ZTEX", out);
+    return ZtexWriteImpl(levelTable, format, dims, levels, "ZTEX", out);
 }
 
 int ImgZttxWrite(const void* const* levelTable, const uint32_t*, unsigned format, const Coord2u& dims,
                  unsigned levels, TArray<uint8_t>* out) {
-    return WriteImpl(levelTable, format, dims, levels, "ZTTX", out);
+    return ZtexWriteImpl(levelTable, format, dims, levels, "ZTTX", out);
 }
 
 // ---- expansion of stored files ----

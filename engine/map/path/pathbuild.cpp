@@ -1080,7 +1080,7 @@ bool PlaneBuild::OrderPortals() {
     return true;
 }
 
-void PutU16(TArray<uint8_t>* out, uint16_t v) {
+void BuildPutU16(TArray<uint8_t>* out, uint16_t v) {
     const uint8_t b[2] = {(uint8_t)v, (uint8_t)(v >> 8)};
     out->Append(b, 2);
 }
@@ -1150,8 +1150,8 @@ bool PlaneBuild::Write(unsigned anchorCount, const PathAnchor* anchors, TArray<u
                 return Fail("a kept trapezoid links to a removed one");
             PutU32(buffer, nb ? nb->index : BUILD_NONE);
         }
-        PutU16(buffer, t->portalLeft);
-        PutU16(buffer, t->portalRight);
+        BuildPutU16(buffer, t->portalLeft);
+        BuildPutU16(buffer, t->portalRight);
         float upY = (float)t->upY, loY = (float)t->loY;
         const float upXL = (float)t->upXL, loXL = (float)t->loXL;
         float upXR = (float)t->upXR, loXR = (float)t->loXR;
@@ -1209,10 +1209,10 @@ bool PlaneBuild::Write(unsigned anchorCount, const PathAnchor* anchors, TArray<u
     MsChunkWrite(m_stage, 9, 9 * m_defs.Count(), &slot, buffer);
     for (const BuildDef& d : m_defs) {
         const BuildSide& s = d.side[SIDE_RIGHT].count ? d.side[SIDE_RIGHT] : d.side[SIDE_LEFT];
-        PutU16(buffer, (uint16_t)s.count);
-        PutU16(buffer, (uint16_t)s.first);
-        PutU16(buffer, d.otherMap);
-        PutU16(buffer, d.pairId);
+        BuildPutU16(buffer, (uint16_t)s.count);
+        BuildPutU16(buffer, (uint16_t)s.first);
+        BuildPutU16(buffer, d.otherMap);
+        BuildPutU16(buffer, d.pairId);
         buffer->Append(&d.flags, 1);
     }
     end(slot);

@@ -457,7 +457,7 @@ IPath* PathLoad(const uint32_t guid[4], unsigned size, const uint8_t* data, MsPr
 
 namespace {
 
-void PutU32(TArray<uint8_t>* out, uint32_t v) {
+void PathDataPutU32(TArray<uint8_t>* out, uint32_t v) {
     const uint8_t b[4] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
     out->Append(b, 4);
 }
@@ -470,7 +470,7 @@ void PutU16(TArray<uint8_t>* out, uint16_t v) {
 // Appends a sub-chunk's header; returns the offset of its payload.
 unsigned BeginChunk(TArray<uint8_t>* out, uint8_t tag) {
     out->Append(&tag, 1);
-    PutU32(out, 0);
+    PathDataPutU32(out, 0);
     return out->Count();
 }
 
@@ -499,9 +499,9 @@ bool PathBloat(unsigned contentLevel, MapBloatState* state, uint32_t mapFlags, u
     uint8_t version;
     if (!r.U32(&magic) || !r.U8(&version) || !r.U32(&sequence) || magic != PATH_MAGIC || version != PATH_VERSION)
         return false;
-    PutU32(dst, PATH_MAGIC);
-    PutU32(dst, PATH_VERSION);
-    PutU32(dst, sequence);
+    PathDataPutU32(dst, PATH_MAGIC);
+    PathDataPutU32(dst, PATH_VERSION);
+    PathDataPutU32(dst, sequence);
     // 2. Start points, unchanged.
     uint8_t tag;
     uint16_t startCount;
@@ -545,7 +545,7 @@ bool PathBloat(unsigned contentLevel, MapBloatState* state, uint32_t mapFlags, u
     if (!r.U8(&tag) || tag != 14 || !r.U32(&stored) || !r.U8(&ignored))
         return false;
     at = BeginChunk(dst, 14);
-    PutU32(dst, stored);
+    PathDataPutU32(dst, stored);
     const uint8_t changed = stored != checksum ? 1 : 0;
     dst->Append(&changed, 1);
     EndChunk(dst, at);

@@ -38,7 +38,7 @@ float RecipEst(float v) {
     return v;
 }
 
-float RsqrtEst(float v) {
+float FindRsqrtEst(float v) {
     MathRsqrtEstimate(&v);
     return v;
 }
@@ -185,7 +185,7 @@ const IPath::Trapezoid* FindBufferTrapezoid(IPath* path, const MapPoint& p) {
         } else if (node->type == IPath::X_NODE) {
             const IPath::XNode* x = static_cast<const IPath::XNode*>(node);
             const float d =
-                ((p.y - x->y) * x->dx - (p.x - x->x) * x->dy) * RsqrtEst(x->dx * x->dx + x->dy * x->dy);
+                ((p.y - x->y) * x->dx - (p.x - x->x) * x->dy) * FindRsqrtEst(x->dx * x->dx + x->dy * x->dy);
             if (d > BUFFER) {
                 PushChild(path, x->child[1]);
             } else {
@@ -702,7 +702,7 @@ void PathFind(IPath* path, const MapPoint* start, const MapPoint* goal, float ma
         Pull(path, path->nodeOfTrapezoid[best->id], end, *start, *goal, maxCount, pathCount, pathArray);
     } else if (!isnan(start->x) && !isnan(start->y)) {
         const float dx = goal->x - start->x, dy = goal->y - start->y;
-        const float r = RsqrtEst(dx * dx + dy * dy);
+        const float r = FindRsqrtEst(dx * dx + dy * dy);
         const PathPoint from = {*start, nullptr};
         PathDir(path, from, {dx * r, dy * r}, maxDistance, 1, maxCount, pathCount, pathArray);
     }

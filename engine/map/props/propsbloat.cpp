@@ -14,11 +14,11 @@
 
 namespace {
 
-uint16_t ReadU16(const uint8_t* p) {
+uint16_t BloatReadU16(const uint8_t* p) {
     return (uint16_t)(p[0] | p[1] << 8);
 }
 
-bool Remains(const uint8_t* cursor, const uint8_t* end, uint64_t bytes) {
+bool BloatRemains(const uint8_t* cursor, const uint8_t* end, uint64_t bytes) {
     return cursor <= end && (uint64_t)(end - cursor) >= bytes;
 }
 
@@ -61,18 +61,18 @@ struct BloatTables {
 
 bool BloatProps(const uint8_t** cursor, const uint8_t* end, const wchar_t* deps, MsProgress* progress,
                 TArray<uint8_t>* out, BloatTables* tables) {
-    if (!ReadStrippedTag(cursor, end, 0) || !Remains(*cursor, end, 2))
+    if (!ReadStrippedTag(cursor, end, 0) || !BloatRemains(*cursor, end, 2))
         return false;
     unsigned slot;
     MsChunkWrite(MAP_STAGE_BLOAT, 0, 0, &slot, out);
-    const unsigned n = ReadU16(*cursor);
+    const unsigned n = BloatReadU16(*cursor);
     *cursor += 2;
     PutU16(out, n);
     if (n) {
         const unsigned first = out->Count();
         out->Reserve(first + n * PROPS_BLOATED_RECORD_BYTES);
         for (unsigned i = 0; i < n; ++i) {
-            if (!Remains(*cursor, end, PROPS_STRIPPED_RECORD_BYTES))
+            if (!BloatRemains(*cursor, end, PROPS_STRIPPED_RECORD_BYTES))
                 return false;
             PropsBloatedRecord r;
             PropsConvertStripped(*cursor, &r);
@@ -88,10 +88,10 @@ bool BloatProps(const uint8_t** cursor, const uint8_t* end, const wchar_t* deps,
             PutF32(out, r.radius);
             PutU8(out, r.flags);
             PutU8(out, r.outlineCount);
-            if (!Remains(*cursor, end, (uint64_t)r.outlineCount * 4))
+            if (!BloatRemains(*cursor, end, (uint64_t)r.outlineCount * 4))
                 return false;
             for (unsigned k = 0; k < r.outlineCount; ++k) {
-                const int16_t dx = (int16_t)ReadU16(*cursor + 4 * k), dy = (int16_t)ReadU16(*cursor + 4 * k + 2);
+                const int16_t dx = (int16_t)BloatReadU16(*cursor + 4 * k), dy = (int16_t)BloatReadU16(*cursor + 4 * k + 2);
                 PutF32(out, r.position[0] + (float)dx);
                 PutF32(out, r.position[1] + (float)dy);
             }
@@ -125,7 +125,7 @@ bool PropsBloat(unsigned size, const uint8_t* data, const wchar_t* deps, MsProgr
     const uint8_t* c = data;
     const uint8_t* end = data + size;
     // 1. header
-    if (!Remains(c, end, 5))
+    if (!BloatRemains(c, end, 5))
         return false;
     const uint32_t signature = (uint32_t)c[0] | (uint32_t)c[1] << 8 | (uint32_t)c[2] << 16 | (uint32_t)c[3] << 24;
     if (signature != PROPS_SIGNATURE || (c[4] != PROPS_VERSION && c[4] != PROPS_VERSION_ALT))
@@ -145,10 +145,10 @@ bool PropsBloat(unsigned size, const uint8_t* data, const wchar_t* deps, MsProgr
         portals.Add({p.x, p.y});
     WriteTable(3, portals, dst);
     // 6. keys
-    if (!ReadStrippedTag(&c, end, 4) || !Remains(c, end, 2))
+    if (!ReadStrippedTag(&c, end, 4) || !BloatRemains(c, end, 2))
         return false;
-    const unsigned keys = ReadU16(c);
-    if (!Remains(c + 2, end, (uint64_t)keys * 4))
+    const unsigned keys = BloatReadU16(c);
+    if (!BloatRemains(c + 2, end, (uint64_t)keys * 4))
         return false;
     unsigned slot;
     MsChunkWrite(MAP_STAGE_BLOAT, 4, 0, &slot, dst);
@@ -157,10 +157,10 @@ bool PropsBloat(unsigned size, const uint8_t* data, const wchar_t* deps, MsProgr
     c += 2 + (size_t)keys * 4;
     // 7. textures (optional)
     if (ReadStrippedTag(&c, end, 6)) {
-        if (!Remains(c, end, 3) || c[0] != 0)
+        if (!BloatRemains(c, end, 3) || c[0] != 0)
             return false;
-        const unsigned n = ReadU16(c + 1);
-        if (!Remains(c + 3, end, (uint64_t)n * 4))
+        const unsigned n = BloatReadU16(c + 1);
+        if (!BloatRemains(c + 3, end, (uint64_t)n * 4))
             return false;
         MsChunkWrite(MAP_STAGE_BLOAT, 6, 0, &slot, dst);
         PutBytes(dst, c, 3 + n * 4);

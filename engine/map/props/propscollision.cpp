@@ -29,10 +29,10 @@
 
 namespace {
 
-uint16_t ReadU16(const uint8_t* p) {
+uint16_t CollisionReadU16(const uint8_t* p) {
     return (uint16_t)(p[0] | p[1] << 8);
 }
-float ReadF32(const uint8_t* p) {
+float CollisionReadF32(const uint8_t* p) {
     float f;
     memcpy(&f, p, 4);
     return f;
@@ -232,19 +232,19 @@ bool PropsComputeCollision(unsigned count, unsigned size, uint8_t* data, const w
         const unsigned outline = at[47];
         if ((size_t)(end - at) < PROPS_BLOATED_RECORD_BYTES + (size_t)outline * 8)
             return false;
-        const unsigned fileIndex = ReadU16(at);
+        const unsigned fileIndex = CollisionReadU16(at);
         if (fileIndex >= pack.Count())
             return false;
         CollisionModel* model = ModelFor(&s, deps + pack[fileIndex]);
         if (!model)
             return false;
-        const float position[3] = {ReadF32(at + 2), ReadF32(at + 6), ReadF32(at + 10)};
-        const float fx = ReadF32(at + 26), fy = ReadF32(at + 30);
-        const float scale = ReadF32(at + 38);
+        const float position[3] = {CollisionReadF32(at + 2), CollisionReadF32(at + 6), CollisionReadF32(at + 10)};
+        const float fx = CollisionReadF32(at + 26), fy = CollisionReadF32(at + 30);
+        const float scale = CollisionReadF32(at + 38);
         const uint8_t flags = at[46];
         const uint8_t* points = at + PROPS_BLOATED_RECORD_BYTES;
         for (unsigned k = 0; k < outline; ++k) {
-            PropCollisionPoint p = {ReadF32(points + 8 * k), ReadF32(points + 8 * k + 4), 0.0f, 0, 0, 0, 0};
+            PropCollisionPoint p = {CollisionReadF32(points + 8 * k), CollisionReadF32(points + 8 * k + 4), 0.0f, 0, 0, 0, 0};
             if (k + 1 == outline)
                 p.flags = 0x2;
             s.groundPoints.Add(p);

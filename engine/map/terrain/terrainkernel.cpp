@@ -40,7 +40,7 @@ uint16_t s_planes[3][16];
 uint16_t Load16(const uint8_t* p) {
     return (uint16_t)(p[0] | p[1] << 8);
 }
-uint32_t Load32(const uint8_t* p) {
+uint32_t KernelLoad32(const uint8_t* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 void Store16(uint8_t* p, uint16_t v) {
@@ -67,7 +67,7 @@ void Palette(const uint8_t* colour, uint16_t pal[4][3]) {
 
 // The palette colour of texel (x, y) of a colour block.
 unsigned TexelIndex(const uint8_t* colour, unsigned x, unsigned y) {
-    return Load32(colour + 4) >> (2 * (4 * y + x)) & 3;
+    return KernelLoad32(colour + 4) >> (2 * (4 * y + x)) & 3;
 }
 
 bool AlphaAll(const uint8_t* block, uint8_t value) {

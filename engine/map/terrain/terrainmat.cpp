@@ -50,7 +50,7 @@ struct KindDesc {
     bool full;                  // with the normal texture
 };
 
-const KindDesc kKinds[TERRAIN_MAT_KINDS] = {
+const KindDesc kMatKinds[TERRAIN_MAT_KINDS] = {
     {4, 4, 4, true, false, false},  // near
     {2, 1, 2, false, false, false}, // distant
     {5, 4, 4, true, true, false},   // near shiny
@@ -113,7 +113,7 @@ void WritePass(GrMatWriter& w, size_t entry, const uint32_t* samplers, unsigned 
 }
 
 void BuildMaterial(unsigned kind, unsigned variant, TArray<uint8_t>* out) {
-    const KindDesc& d = kKinds[kind];
+    const KindDesc& d = kMatKinds[kind];
     // The cube texture is the last one of a shiny kind, the normal texture
     // the one before it in the full form.
     const unsigned cube = d.shiny ? d.textures - 1 : 32;
@@ -237,7 +237,7 @@ const uint8_t* TerrainMaterialData(unsigned kind, unsigned variant, unsigned* by
 HGrMaterial TerrainMaterialBuiltin(unsigned kind, unsigned variant, unsigned count, const HGrTexture* textures) {
     unsigned bytes = 0;
     const uint8_t* data = TerrainMaterialData(kind, variant, &bytes);
-    if (!data || count != kKinds[kind].textures)
+    if (!data || count != kMatKinds[kind].textures)
         return nullptr;
     return GrMaterialCreateFromData(bytes, data, count, textures, 0, nullptr, 0);
 }
@@ -248,14 +248,14 @@ HGrMaterial TerrainMaterialBuiltin(unsigned kind, unsigned variant, unsigned cou
 // rows for the texm3x3 group: the full form scales the reflection by the
 // normal texture's z instead.
 HGrMaterial TerrainMaterialProgram(unsigned kind, unsigned count, const HGrTexture* textures) {
-    if (kind >= TERRAIN_MAT_KINDS || count != kKinds[kind].textures || count > 8)
+    if (kind >= TERRAIN_MAT_KINDS || count != kMatKinds[kind].textures || count > 8)
         return nullptr;
     static const char* const kNames[] = {"grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2",
                                          "grWorldViewProjT3", "grWorldT0",         "grWorldT1",
                                          "grWorldT2",         "trnShinyHeight",    "trnShinyStep",
                                          "grZhot",            "trnShinyStrength",  "grCamera",
                                          "trnShinyScale",     "trnConst0",         "trnNScale"};
-    const KindDesc& d = kKinds[kind];
+    const KindDesc& d = kMatKinds[kind];
     const uint32_t* tokens = d.nearKind ? s_psTerrainNear : s_psTerrainDistant;
     const unsigned tokenCount = d.nearKind ? s_psTerrainNear_TOKENS : s_psTerrainDistant_TOKENS;
     HGrMaterialProgram program =

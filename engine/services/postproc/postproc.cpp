@@ -72,7 +72,7 @@ const unsigned NO_CONSTANT = 0xFFFFFFFFu;
 const uint32_t PASS_MATERIAL_FLAGS = 0x3E0;
 
 // Render modes of GrDeviceRenderModels.
-const unsigned RENDER_SCENE = 0;
+const unsigned POSTPROC_RENDER_SCENE = 0;
 const unsigned RENDER_PASS = 1;
 
 // Grid of the distortion composite.
@@ -587,7 +587,7 @@ void PostProcClearTarget(unsigned target, unsigned clearFlags, uint32_t colour) 
 void PostProcRenderScene(unsigned target, unsigned count, const HGrModel* models) {
     SelectTarget(target, true);
     if (count)
-        GrDeviceRenderModels(nullptr, count, models, RENDER_SCENE);
+        GrDeviceRenderModels(nullptr, count, models, POSTPROC_RENDER_SCENE);
 }
 
 // ---- passes ----

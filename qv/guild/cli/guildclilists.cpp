@@ -19,26 +19,26 @@ using GuildClient::Guild;
 namespace {
 
 template <unsigned N>
-void CopyCut(wchar_t (&dest)[N], const wchar_t* source) {
+void ListsCopyCut(wchar_t (&dest)[N], const wchar_t* source) {
     memset(dest, 0, sizeof(dest));
     if (source)
         wcsncpy(dest, source, N - 1);
 }
 
-void Broadcast(unsigned msgId, const void* record) {
+void ListsBroadcast(unsigned msgId, const void* record) {
     FrameBroadcastMessage(msgId, reinterpret_cast<uintptr_t>(record), 0);
 }
 
 void BroadcastWord(unsigned msgId, uint32_t word) {
     const uint32_t record[1] = {word};
-    Broadcast(msgId, record);
+    ListsBroadcast(msgId, record);
 }
 
 bool SameKey(const uint8_t* a, const uint8_t* b) {
     return !memcmp(a, b, 16);
 }
 
-GuildClientContext* Ctx() {
+GuildClientContext* ListsCtx() {
     return GuildCliGetContext();
 }
 
@@ -72,7 +72,7 @@ void AllianceRemoveAt(GuildAlliance& a, unsigned index) {
     a.list.RemoveAt(index);
     BroadcastWord(GUILD_UI_ALLIANCE_REMOVED, record->guildIndex);
     if (record->kind == GUILD_ALLIANCE_LEAD && a.head)
-        Broadcast(GUILD_UI_ALLIANCE_ADDED, a.head);
+        ListsBroadcast(GUILD_UI_ALLIANCE_ADDED, a.head);
     delete record;
 }
 
@@ -134,7 +134,7 @@ void GuildAllianceEmpty(GuildClientContext* c) {
     AllianceFreeList(c->alliance);
     delete c->alliance.head;
     c->alliance.head = nullptr;
-    Broadcast(GUILD_UI_ALLIANCE_EMPTIED, nullptr);
+    ListsBroadcast(GUILD_UI_ALLIANCE_EMPTIED, nullptr);
 }
 
 void GuildAllianceRebuildHead(GuildClientContext* c) {
@@ -184,7 +184,7 @@ void GuildListsRelease(GuildClientContext* c) {
 // ---- getters ----
 
 const GuildInvitation* GuildCliGetInviteEntry(unsigned slot) {
-    const GuildInviteList& list = Ctx()->invites;
+    const GuildInviteList& list = ListsCtx()->invites;
     return slot < list.slots.Count() ? list.slots.Ptr()[slot] : nullptr;
 }
 
@@ -194,7 +194,7 @@ const uint8_t* GuildCliIsInviteValid(unsigned slot) {
 }
 
 const GuildInvitation* GuildCliEnumInvites(unsigned* cursor) {
-    GuildInviteList& list = Ctx()->invites;
+    GuildInviteList& list = ListsCtx()->invites;
     for (unsigned i = *cursor; i < list.slots.Count(); ++i) {
         if (list.slots.Ptr()[i]) {
             *cursor = i + 1;
@@ -206,16 +206,16 @@ const GuildInvitation* GuildCliEnumInvites(unsigned* cursor) {
 }
 
 unsigned GuildCliGetInviteCount(unsigned kind) {
-    return kind < GUILD_INVITE_KINDS ? Ctx()->invites.kindCounts[kind] : 0;
+    return kind < GUILD_INVITE_KINDS ? ListsCtx()->invites.kindCounts[kind] : 0;
 }
 
 const GuildEvent* GuildCliGetHistoryEvent(unsigned n) {
-    GuildClientContext* c = Ctx();
+    GuildClientContext* c = ListsCtx();
     return n < c->history.Count() ? c->history.Ptr()[n] : nullptr;
 }
 
 const GuildAllianceRecord* GuildCliEnumAlliance(const GuildAllianceRecord* previous) {
-    const GuildAlliance& a = Ctx()->alliance;
+    const GuildAlliance& a = ListsCtx()->alliance;
     if (!previous)
         return a.list.Count() ? a.list.Ptr()[0] : a.head;
     for (unsigned i = 0; i + 1 < a.list.Count(); ++i)
@@ -225,29 +225,29 @@ const GuildAllianceRecord* GuildCliEnumAlliance(const GuildAllianceRecord* previ
 }
 
 uint32_t GuildCliGetLeadingGuild() {
-    const GuildAlliance& a = Ctx()->alliance;
+    const GuildAlliance& a = ListsCtx()->alliance;
     if (a.list.Count() && a.list.Ptr()[0]->kind == GUILD_ALLIANCE_LEAD)
         return a.list.Ptr()[0]->guildIndex;
     return a.head ? a.head->guildIndex : 0;
 }
 
 unsigned GuildCliIsLeader() {
-    GuildClientContext* c = Ctx();
+    GuildClientContext* c = ListsCtx();
     return c->ownGuildIndex && c->state == 5 && GuildCliGetLeadingGuild() == c->ownGuildIndex ? 1 : 0;
 }
 
 const uint8_t* GuildCliGetGuildEntry(unsigned guild) {
-    const GuildAllianceRecord* record = AllianceRecordOf(Ctx(), guild);
+    const GuildAllianceRecord* record = AllianceRecordOf(ListsCtx(), guild);
     return record ? record->key : nullptr;
 }
 
 uint32_t GuildCliGetGuildEntryValue(unsigned guild) {
-    const GuildAllianceRecord* record = AllianceRecordOf(Ctx(), guild);
+    const GuildAllianceRecord* record = AllianceRecordOf(ListsCtx(), guild);
     return record ? record->kind : 0;
 }
 
 void GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
-    GuildClientContext* c = Ctx();
+    GuildClientContext* c = ListsCtx();
     uint32_t f = 4, p = 0;
     const GuildAlliance& a = c->alliance;
     if (!a.list.Count()) {
@@ -270,7 +270,7 @@ void GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
 }
 
 const GuildLocationRecord* GuildCliFindLocation(uint32_t locationKey) {
-    GuildLocationList& list = Ctx()->locations;
+    GuildLocationList& list = ListsCtx()->locations;
     unsigned low = 0, high = list.records.Count();
     while (low < high) {
         const unsigned mid = low + (high - low) / 2;
@@ -285,7 +285,7 @@ const GuildLocationRecord* GuildCliFindLocation(uint32_t locationKey) {
 }
 
 uint32_t GuildCliGetLocationBatchValue() {
-    return Ctx()->locations.batchValue;
+    return ListsCtx()->locations.batchValue;
 }
 
 // ---- operations of the guild messages ----
@@ -295,12 +295,12 @@ bool GuildCliAddInvite(const GuildInviteIn& in) {
         LogMsg(LOG_SEVERITY_WARNING, "GuildCli: invitation kind %u out of range", in.kind);
         return false;
     }
-    GuildInviteList& list = Ctx()->invites;
+    GuildInviteList& list = ListsCtx()->invites;
     GuildInvitation* invite = new GuildInvitation();
     memcpy(invite->key, in.key, sizeof(invite->key));
-    CopyCut(invite->guildName, in.guildName);
-    CopyCut(invite->guildTag, in.guildTag);
-    CopyCut(invite->inviterName, in.inviterName);
+    ListsCopyCut(invite->guildName, in.guildName);
+    ListsCopyCut(invite->guildTag, in.guildTag);
+    ListsCopyCut(invite->inviterName, in.inviterName);
     invite->valueJ = in.valueJ;
     invite->valueK = in.valueK;
     invite->timeReceived = TimeGetMs();
@@ -313,19 +313,19 @@ bool GuildCliAddInvite(const GuildInviteIn& in) {
     }
     list.slots.Ptr()[invite->slot] = invite;
     ++list.kindCounts[in.kind];
-    Broadcast(GUILD_UI_INVITE_ADDED, invite);
+    ListsBroadcast(GUILD_UI_INVITE_ADDED, invite);
     return true;
 }
 
 unsigned GuildCliFindInvite(const uint8_t key[16], unsigned kind) {
-    for (const GuildInvitation* invite : Ctx()->invites.slots)
+    for (const GuildInvitation* invite : ListsCtx()->invites.slots)
         if (invite && invite->kind == kind && SameKey(invite->key, key))
             return invite->slot;
     return 0;
 }
 
 void GuildCliDropInvite(unsigned slot) {
-    GuildInviteList& list = Ctx()->invites;
+    GuildInviteList& list = ListsCtx()->invites;
     if (!slot || slot >= list.slots.Count() || !list.slots.Ptr()[slot])
         return;
     --list.kindCounts[list.slots.Ptr()[slot]->kind];
@@ -334,7 +334,7 @@ void GuildCliDropInvite(unsigned slot) {
 }
 
 void GuildCliDropInviteKind(unsigned kind, bool announce) {
-    GuildInviteList& list = Ctx()->invites;
+    GuildInviteList& list = ListsCtx()->invites;
     if (kind >= GUILD_INVITE_KINDS)
         return;
     for (unsigned slot = 1; slot < list.slots.Count(); ++slot) {
@@ -350,17 +350,17 @@ void GuildCliDropInviteKind(unsigned kind, bool announce) {
 }
 
 void GuildCliAddHistoryEvent(unsigned value, const wchar_t* text) {
-    GuildClientContext* c = Ctx();
+    GuildClientContext* c = ListsCtx();
     GuildEvent* event = new GuildEvent();
     event->value = value;
     event->sequence = c->history.Count();
-    CopyCut(event->text, text);
+    ListsCopyCut(event->text, text);
     c->history.Add(event);
-    Broadcast(GUILD_UI_HISTORY_EVENT, event);
+    ListsBroadcast(GUILD_UI_HISTORY_EVENT, event);
 }
 
 bool GuildCliAllianceAdd(unsigned guildIndex, const uint8_t key[16], unsigned kind, unsigned value) {
-    GuildClientContext* c = Ctx();
+    GuildClientContext* c = ListsCtx();
     Guild* guild = GuildByIndex(c, guildIndex);
     if (!guild) {
         LogMsg(LOG_SEVERITY_WARNING, "Guild: %u Rank: %u", guildIndex, kind);
@@ -382,13 +382,13 @@ bool GuildCliAllianceAdd(unsigned guildIndex, const uint8_t key[16], unsigned ki
     } else {
         a.list.Add(record);
     }
-    Broadcast(GUILD_UI_ALLIANCE_ADDED, record);
+    ListsBroadcast(GUILD_UI_ALLIANCE_ADDED, record);
     guild->flags |= GUILD_FLAG_ALLIED;
     return true;
 }
 
 void GuildCliAllianceRemove(const uint8_t key[16]) {
-    GuildClientContext* c = Ctx();
+    GuildClientContext* c = ListsCtx();
     if (Guild* guild = GuildByKey(c, key))
         guild->flags &= ~GUILD_FLAG_ALLIED;
     GuildAlliance& a = c->alliance;
@@ -400,35 +400,35 @@ void GuildCliAllianceRemove(const uint8_t key[16]) {
         return;
     if (found->guildIndex == c->ownGuildIndex) {
         AllianceFreeList(a);
-        Broadcast(GUILD_UI_ALLIANCE_EMPTIED, nullptr);
+        ListsBroadcast(GUILD_UI_ALLIANCE_EMPTIED, nullptr);
         if (a.head)
-            Broadcast(GUILD_UI_ALLIANCE_ADDED, a.head);
+            ListsBroadcast(GUILD_UI_ALLIANCE_ADDED, a.head);
     } else if (index >= 0) {
         AllianceRemoveAt(a, (unsigned)index);
     }
 }
 
 void GuildCliAddLocation(const GuildLocationRecord& record) {
-    GuildLocationList& list = Ctx()->locations;
+    GuildLocationList& list = ListsCtx()->locations;
     if (list.batchComplete) {
         list.records.SetCount(0);
         memset(list.sideCounts, 0, sizeof(list.sideCounts));
         list.batchComplete = 0;
     }
     GuildLocationRecord stored = record;
-    CopyCut(stored.guildName, record.guildName);
-    CopyCut(stored.guildTag, record.guildTag);
+    ListsCopyCut(stored.guildName, record.guildName);
+    ListsCopyCut(stored.guildTag, record.guildTag);
     list.records.Add(stored);
     if (record.side < GUILD_LOCATION_SIDES)
         ++list.sideCounts[record.side];
 }
 
 void GuildCliEndLocations(unsigned batchKey, unsigned batchValue) {
-    GuildLocationList& list = Ctx()->locations;
+    GuildLocationList& list = ListsCtx()->locations;
     list.batchKey = batchKey;
     list.batchValue = batchValue;
     list.batchComplete = 1;
     std::sort(list.records.begin(), list.records.end(),
               [](const GuildLocationRecord& a, const GuildLocationRecord& b) { return a.locationKey < b.locationKey; });
-    Broadcast(GUILD_UI_LOCATIONS, nullptr);
+    ListsBroadcast(GUILD_UI_LOCATIONS, nullptr);
 }

@@ -115,7 +115,7 @@ GuildClientContext* Begin(const void* msg, void* user) {
     return GuildCliGetContext();
 }
 
-void Broadcast(unsigned msgId, const uint32_t* record) {
+void GuildMsgBroadcast(unsigned msgId, const uint32_t* record) {
     FrameBroadcastMessage(msgId, reinterpret_cast<uintptr_t>(record), 0);
 }
 
@@ -205,7 +205,7 @@ int Recv287(const void* msg, void* user) {
     if (!c->connected)
         GcIsAuthConnected();
     GuildCliSetConnected();
-    Broadcast(GUILD_UI_CONNECTED, nullptr);
+    GuildMsgBroadcast(GUILD_UI_CONNECTED, nullptr);
     return 1;
 }
 
@@ -219,7 +219,7 @@ int Recv288(const void* msg, void* user) {
     }
     c->state = state;
     const uint32_t record[1] = {state};
-    Broadcast(GUILD_UI_STATE, record);
+    GuildMsgBroadcast(GUILD_UI_STATE, record);
     return 1;
 }
 
@@ -235,7 +235,7 @@ int RecvGuildValue(const void* msg, void* user, uint32_t GuildClient::Guild::*fi
     g->*field = value;
     if (IsOwn(c, guildIndex)) {
         const uint32_t record[1] = {value};
-        Broadcast(uiMsg, record);
+        GuildMsgBroadcast(uiMsg, record);
     }
     return 1;
 }
@@ -298,7 +298,7 @@ int Recv293(const void* msg, void* user) {
     g->factionPoints = points;
     if (IsOwn(c, guildIndex)) {
         const uint32_t record[2] = {faction, points};
-        Broadcast(GUILD_UI_FACTION, record);
+        GuildMsgBroadcast(GUILD_UI_FACTION, record);
     }
     return 1;
 }
@@ -342,7 +342,7 @@ int Recv297(const void* msg, void* user) {
         return 1;
     g->status = status;
     const uint32_t record[2] = {guildIndex, status};
-    Broadcast(GUILD_UI_STATUS, record);
+    GuildMsgBroadcast(GUILD_UI_STATUS, record);
     return 1;
 }
 
@@ -415,7 +415,7 @@ int Recv305(const void* msg, void* user) {
     const uint32_t mapId = r.U32();
     GuildCliSetHallMap(mapId);
     const uint32_t record[1] = {mapId};
-    Broadcast(GUILD_UI_HALL_MAP, record);
+    GuildMsgBroadcast(GUILD_UI_HALL_MAP, record);
     return 1;
 }
 
@@ -442,7 +442,7 @@ int Recv309(const void* msg, void* user) {
     MsgReader r(msg);
     const uint32_t transaction = r.U32();
     const uint32_t record[2] = {transaction, r.U32()};
-    Broadcast(GUILD_UI_TRANSACTION, record);
+    GuildMsgBroadcast(GUILD_UI_TRANSACTION, record);
     return 1;
 }
 
@@ -455,7 +455,7 @@ int Recv310(const void* msg, void* user) {
 
 int Recv311(const void* msg, void* user) {
     Begin(msg, user);
-    Broadcast(GUILD_UI_311, nullptr);
+    GuildMsgBroadcast(GUILD_UI_311, nullptr);
     return 1;
 }
 

@@ -32,7 +32,7 @@ void Send(const uint32_t (&record)[N]) {
     Send(record, (unsigned)N);
 }
 
-CItem* NeedItem(unsigned itemId, const char* text) {
+CItem* ItemReqNeedItem(unsigned itemId, const char* text) {
     CItem* item = ItemGet(ItemCliGetContext(), itemId);
     if (!item)
         AssertFail(text, __FILE__, __LINE__);
@@ -70,20 +70,20 @@ bool MoveTarget(CInventory* inventory, int bagSlot, unsigned* outBagSlot, CBag**
 }  // namespace
 
 void ItemCliSendMsg108(unsigned itemId) {
-    if (!NeedItem(itemId, "context->itemTable.Get(itemId)"))
+    if (!ItemReqNeedItem(itemId, "context->itemTable.Get(itemId)"))
         return;
     Send({108, itemId});
 }
 
 void ItemCliSendCombine(unsigned sourceItemId, unsigned targetItemId, unsigned value) {
-    if (!NeedItem(sourceItemId, "context->itemTable.Get(sourceItemId)") ||
-        !NeedItem(targetItemId, "context->itemTable.Get(targetItemId)"))
+    if (!ItemReqNeedItem(sourceItemId, "context->itemTable.Get(sourceItemId)") ||
+        !ItemReqNeedItem(targetItemId, "context->itemTable.Get(targetItemId)"))
         return;
     Send({109, sourceItemId, targetItemId, value});
 }
 
 void ItemCliSendMoveToPage(unsigned itemId, unsigned page, int bagSlot, unsigned slot) {
-    if (!NeedItem(itemId, "context->itemTable.Get(itemId)"))
+    if (!ItemReqNeedItem(itemId, "context->itemTable.Get(itemId)"))
         return;
     if (page >= 18) {
         AssertFail("page < 18", __FILE__, __LINE__);
@@ -102,13 +102,13 @@ void ItemCliSendMoveToPage(unsigned itemId, unsigned page, int bagSlot, unsigned
 }
 
 void ItemCliSendDestroy(unsigned itemId) {
-    if (!NeedItem(itemId, "context->itemTable.Get(itemId)"))
+    if (!ItemReqNeedItem(itemId, "context->itemTable.Get(itemId)"))
         return;
     Send({112, itemId});
 }
 
 void ItemCliSendDyeMix(unsigned targetItemId, unsigned dyeItemCount, const uint32_t* dyeItemIds) {
-    if (!NeedItem(targetItemId, "context->itemTable.Get(targetItemId)"))
+    if (!ItemReqNeedItem(targetItemId, "context->itemTable.Get(targetItemId)"))
         return;
     if (!(dyeItemCount > 0)) {
         AssertFail("dyeItemCount > 0", __FILE__, __LINE__);
@@ -120,7 +120,7 @@ void ItemCliSendDyeMix(unsigned targetItemId, unsigned dyeItemCount, const uint3
     }
     uint32_t record[3 + ITEM_DYE_MIX_MAX] = {113, targetItemId, dyeItemCount};
     for (unsigned i = 0; i < dyeItemCount; ++i) {
-        if (!NeedItem(dyeItemIds[i], "context->itemTable.Get(dyeItemId[index])"))
+        if (!ItemReqNeedItem(dyeItemIds[i], "context->itemTable.Get(dyeItemId[index])"))
             return;
         record[3 + i] = dyeItemIds[i];
     }
@@ -128,7 +128,7 @@ void ItemCliSendDyeMix(unsigned targetItemId, unsigned dyeItemCount, const uint3
 }
 
 void ItemCliEquipBag(unsigned itemId, unsigned bagSlot) {
-    CItem* item = NeedItem(itemId, "item");
+    CItem* item = ItemReqNeedItem(itemId, "item");
     if (!item)
         return;
     if (item->GetType() != ITEM_TYPE_BAG) {
@@ -143,20 +143,20 @@ void ItemCliEquipBag(unsigned itemId, unsigned bagSlot) {
 }
 
 void ItemCliSendSwapItems(unsigned sourceItemId, unsigned targetItemId) {
-    if (!NeedItem(sourceItemId, "context->itemTable.Get(sourceItemId)") ||
-        !NeedItem(targetItemId, "context->itemTable.Get(targetItemId)"))
+    if (!ItemReqNeedItem(sourceItemId, "context->itemTable.Get(sourceItemId)") ||
+        !ItemReqNeedItem(targetItemId, "context->itemTable.Get(targetItemId)"))
         return;
     Send({115, sourceItemId, targetItemId});
 }
 
 void ItemCliSendUseTome(unsigned itemId, unsigned skillId) {
-    if (!NeedItem(itemId, "context->itemTable.Get(itemId)"))
+    if (!ItemReqNeedItem(itemId, "context->itemTable.Get(itemId)"))
         return;
     Send({116, itemId, skillId});
 }
 
 void ItemCliMarketUseItem(unsigned itemId) {
-    if (!NeedItem(itemId, "context->itemTable.Get(itemId)"))
+    if (!ItemReqNeedItem(itemId, "context->itemTable.Get(itemId)"))
         return;
     Send({119, itemId});
 }
@@ -232,8 +232,8 @@ void ItemCliSendMoveToInventory(unsigned sourceItemId, unsigned targetInventoryI
         AssertFail("context->inventoryTable.Get(targetInventoryId)", __FILE__, __LINE__);
         return;
     }
-    if (!NeedItem(sourceItemId, "context->itemTable.Get(sourceItemId)") ||
-        !NeedItem(targetItemId, "context->itemTable.Get(targetItemId)"))
+    if (!ItemReqNeedItem(sourceItemId, "context->itemTable.Get(sourceItemId)") ||
+        !ItemReqNeedItem(targetItemId, "context->itemTable.Get(targetItemId)"))
         return;
     Send({126, targetInventoryId, sourceItemId, targetItemId});
 }
@@ -259,7 +259,7 @@ void ItemCliSendMsg131(uint32_t goldCarried, uint32_t goldStored) {
 }
 
 void ItemCliSendPlaceBag(unsigned itemId, unsigned bagSlot, unsigned value) {
-    CItem* item = NeedItem(itemId, "item");
+    CItem* item = ItemReqNeedItem(itemId, "item");
     if (!item)
         return;
     if (item->GetType() != ITEM_TYPE_BAG) {
@@ -286,7 +286,7 @@ void ItemCliSendMsg133(unsigned itemId) {
         AssertFail("itemId", __FILE__, __LINE__);
         return;
     }
-    if (!NeedItem(itemId, "context->itemTable.Get(itemId)"))
+    if (!ItemReqNeedItem(itemId, "context->itemTable.Get(itemId)"))
         return;
     Send({133, itemId});
 }
@@ -296,7 +296,7 @@ void ItemCliSendUpgrade(unsigned value, unsigned upgradeItemId) {
         AssertFail("upgradeItemId", __FILE__, __LINE__);
         return;
     }
-    if (!NeedItem(upgradeItemId, "context->itemTable.Get(upgradeItemId)"))
+    if (!ItemReqNeedItem(upgradeItemId, "context->itemTable.Get(upgradeItemId)"))
         return;
     Send({134, value, upgradeItemId});
 }
@@ -314,7 +314,7 @@ void ItemCliSendToInventory(unsigned targetInventoryId, unsigned targetItemId) {
         AssertFail("targetItemId", __FILE__, __LINE__);
         return;
     }
-    if (!NeedItem(targetItemId, "context->itemTable.Get(targetItemId)"))
+    if (!ItemReqNeedItem(targetItemId, "context->itemTable.Get(targetItemId)"))
         return;
     Send({135, targetInventoryId, targetItemId});
 }

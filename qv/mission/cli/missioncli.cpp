@@ -182,7 +182,7 @@ const ChapterRow s_chapterRows[5] = {
 
 bool LanguageInRange(unsigned language) { return language <= 10; }
 
-void PutU32(uint8_t* p, uint32_t v) {
+void CliPutU32(uint8_t* p, uint32_t v) {
     p[0] = (uint8_t)v;
     p[1] = (uint8_t)(v >> 8);
     p[2] = (uint8_t)(v >> 16);
@@ -261,16 +261,16 @@ MissionClientContext* MissionCliGetContext() {
 
 void MissionTransferRecordPack(const MissionTransferRecord& record, uint8_t out[MISSION_TRANSFER_RECORD_BYTES]) {
     out[0] = MISSION_TRANSFER_RECORD_VERSION;
-    PutU32(out + 1, record.build);
-    PutU32(out + 5, record.join.value);
-    PutU32(out + 9, record.join.mission);
-    PutU32(out + 13, record.join.rejoinable);
+    CliPutU32(out + 1, record.build);
+    CliPutU32(out + 5, record.join.value);
+    CliPutU32(out + 9, record.join.mission);
+    CliPutU32(out + 13, record.join.rejoinable);
     memcpy(out + 17, record.join.ticket, MISSION_CLI_TICKET_BYTES);
-    PutU32(out + 41, record.join.value2);
-    PutU32(out + 45, record.join.flag);
+    CliPutU32(out + 41, record.join.value2);
+    CliPutU32(out + 45, record.join.flag);
     memcpy(out + 49, record.characterId, MISSION_CLI_ID_BYTES);
-    PutU32(out + 65, record.minute);
-    PutU32(out + 69, Crc32(0, out, 69));
+    CliPutU32(out + 65, record.minute);
+    CliPutU32(out + 69, Crc32(0, out, 69));
 }
 
 bool MissionTransferRecordUnpack(const void* data, unsigned bytes, unsigned nowMinute,

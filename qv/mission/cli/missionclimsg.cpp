@@ -216,7 +216,7 @@ const float PI = 3.14159265358979f;
 const wchar_t* const kFireworkTextures[4] = {L"fwflash.dds", L"fwspark.dds", L"fwtrail.dds", L"fwblank.dds"};
 const wchar_t kFireworkSky[] = L"fwsky.dds";
 
-void Broadcast(unsigned msgId, const void* record) {
+void CliMsgBroadcast(unsigned msgId, const void* record) {
     FrameBroadcastMessage(msgId, 0, (uintptr_t)record);
 }
 
@@ -419,7 +419,7 @@ void MissionAnnounceTeamEvent(unsigned type, const MissionAnnounceTeam* team, co
             second = TextEncodeIdArgs(2652, (unsigned)TEXT_PARAM_NUM1, (unsigned)MissionCliGetContext()->msg397Value, 0u);
     }
     const MissionAnnounceRecord record = {text, second, 0, ANNOUNCE_DEFAULT_SECONDS, colour};
-    Broadcast(MISSION_UI_ANNOUNCE, &record);
+    CliMsgBroadcast(MISSION_UI_ANNOUNCE, &record);
 }
 
 int MissionCliRecv372(const void* msg, void* user) {
@@ -440,7 +440,7 @@ int MissionCliRecv372(const void* msg, void* user) {
                "Client pathing data out of sync with server.  You may observe your character 'warping' during movement.");
         AgentSetPathingOutOfSync();
     }
-    Broadcast(MISSION_UI_PLAYER_FLAGS, nullptr);
+    CliMsgBroadcast(MISSION_UI_PLAYER_FLAGS, nullptr);
     return 1;
 }
 
@@ -451,14 +451,14 @@ int MissionCliRecv384(const void* msg, void* user) {
     const MissionAnnounceRecord record = {TextBufferText(&context->textBuffer), nullptr, 0,
                                           ANNOUNCE_DEFAULT_SECONDS,
                                           success ? (uint32_t)MISSION_ANNOUNCE_GREEN : (uint32_t)MISSION_ANNOUNCE_RED};
-    Broadcast(MISSION_UI_ANNOUNCE, &record);
+    CliMsgBroadcast(MISSION_UI_ANNOUNCE, &record);
     TextBufferFree(&context->textBuffer);
     return 1;
 }
 
 int MissionCliRecv385(const void* msg, void* user) {
     MissionClientContext* context = MissionCliMsgBegin(msg, user);
-    Broadcast(MISSION_UI_TEXT_END, TextBufferText(&context->textBuffer));
+    CliMsgBroadcast(MISSION_UI_TEXT_END, TextBufferText(&context->textBuffer));
     TextBufferFree(&context->textBuffer);
     return 1;
 }
@@ -469,7 +469,7 @@ int MissionCliRecv386(const void* msg, void* user) {
     static const unsigned kOrder[4] = {2, 3, 0, 1};    // masks C, D, A, B
     for (unsigned index : kOrder)
         context->chapterMask[index] = r.U32();
-    Broadcast(MISSION_UI_MASKS, nullptr);
+    CliMsgBroadcast(MISSION_UI_MASKS, nullptr);
     return 1;
 }
 
@@ -496,7 +496,7 @@ int MissionCliRecv398(const void* msg, void* user) {
     record.value = r.U32();
     record.bytes = r.U32();
     record.data = r.Bytes(1024);
-    Broadcast(MISSION_UI_CHAR_CREATED, &record);
+    CliMsgBroadcast(MISSION_UI_CHAR_CREATED, &record);
     return 1;
 }
 
@@ -510,7 +510,7 @@ int MissionCliRecv399(const void* msg, void* user) {
 int MissionCliRecv400(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
     SendBare(MSG_ANSWER_400);
-    Broadcast(MISSION_UI_145_SENT, nullptr);
+    CliMsgBroadcast(MISSION_UI_145_SENT, nullptr);
     return 1;
 }
 
@@ -518,7 +518,7 @@ int MissionCliRecv401(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
     MsgReader r(msg);
     const uint32_t record[1] = {r.U32()};
-    Broadcast(MISSION_UI_VALUE_401, record);
+    CliMsgBroadcast(MISSION_UI_VALUE_401, record);
     return 1;
 }
 
@@ -526,7 +526,7 @@ int MissionCliRecv402(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
     MsgReader r(msg);
     const uint32_t record[1] = {r.U32()};
-    Broadcast(MISSION_UI_VALUE_402, record);
+    CliMsgBroadcast(MISSION_UI_VALUE_402, record);
     return 1;
 }
 
@@ -597,7 +597,7 @@ int MissionCliRecv410(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
     MsgReader r(msg);
     const uint32_t record[2] = {0, r.U32() == 2};
-    Broadcast(MISSION_UI_VALUE_410, record);
+    CliMsgBroadcast(MISSION_UI_VALUE_410, record);
     return 1;
 }
 
@@ -695,7 +695,7 @@ int MissionCliRecv417(const void* msg, void* user) {
 int MissionCliRecv418(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
     MsgReader r(msg);
-    Broadcast(MISSION_UI_DIALOG_TEXT, r.Str(122));
+    CliMsgBroadcast(MISSION_UI_DIALOG_TEXT, r.Str(122));
     return 1;
 }
 
@@ -777,7 +777,7 @@ int MissionCliRecv439(const void* msg, void* user) {
     uint32_t record[3];
     for (uint32_t& word : record)
         word = r.U32();
-    Broadcast(MISSION_UI_VALUE_439, record);
+    CliMsgBroadcast(MISSION_UI_VALUE_439, record);
     return 1;
 }
 

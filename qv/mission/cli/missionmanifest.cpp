@@ -181,7 +181,7 @@ void CacheReset(MissionManifestCache* cache) {
     cache->flags = MANIFEST_CACHE_CHANGED;
 }
 
-uint32_t GetU32(const uint8_t* p) {
+uint32_t ManifestGetU32(const uint8_t* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
@@ -201,13 +201,13 @@ bool CacheParse(MissionManifestCache* cache, const void* data, unsigned bytes) {
     const uint8_t* header = (const uint8_t*)RiffChunkLockRead(riff, CHUNK_HEADER, &headerBytes);
     const uint8_t* mask = (const uint8_t*)RiffChunkLockRead(riff, CHUNK_MASK, &maskBytes);
     const uint8_t* values = (const uint8_t*)RiffChunkLockRead(riff, CHUNK_VALUES, &valueBytes);
-    const bool ok = header && headerBytes == CHUNK_HEADER_BYTES && GetU32(header + 8) == MISSIONS && mask &&
+    const bool ok = header && headerBytes == CHUNK_HEADER_BYTES && ManifestGetU32(header + 8) == MISSIONS && mask &&
                     maskBytes == MISSION_MASK_BYTES && values && valueBytes == CHUNK_VALUES_BYTES;
     if (ok) {
-        cache->time = (uint64_t)GetU32(header) | (uint64_t)GetU32(header + 4) << 32;
+        cache->time = (uint64_t)ManifestGetU32(header) | (uint64_t)ManifestGetU32(header + 4) << 32;
         memcpy(cache->mask, mask, MISSION_MASK_BYTES);
         for (unsigned i = 0; i < MISSIONS; ++i)
-            cache->values[i] = GetU32(values + 4 * i);
+            cache->values[i] = ManifestGetU32(values + 4 * i);
     }
     if (header)
         RiffChunkUnlockRead(riff, CHUNK_HEADER);
@@ -336,7 +336,7 @@ bool MissionManifestDecode(const uint8_t* bytes, unsigned count, TArray<uint32_t
     p += 2;
     if (!hint)
         return true;
-    uint32_t id = GetU32(p);
+    uint32_t id = ManifestGetU32(p);
     p += 4;
     out->Reserve(out->Count() + hint);
     out->Add(id);
@@ -352,7 +352,7 @@ bool MissionManifestDecode(const uint8_t* bytes, unsigned count, TArray<uint32_t
         } else {
             if (end - p < 4)
                 break;
-            id += GetU32(p);
+            id += ManifestGetU32(p);
             p += 4;
         }
         out->Add(id);

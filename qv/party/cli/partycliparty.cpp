@@ -79,16 +79,16 @@ struct PartyPropRegistration {
 };
 const PartyPropRegistration s_registration;
 
-PartyClientState& Client() {
+PartyClientState& PartyClientOf() {
     return PartyCliGetContext()->client;
 }
 
 // The index a UI message names a party by: 0 for the own party.
-uint32_t UiParty(const Party* party) {
-    return party == Client().m_partyClient ? 0 : party->partyId;
+uint32_t PartyUiParty(const Party* party) {
+    return party == PartyClientOf().m_partyClient ? 0 : party->partyId;
 }
 
-void Broadcast(unsigned msgId, const void* record) {
+void PartyBroadcast(unsigned msgId, const void* record) {
     FrameBroadcastMessage(msgId, reinterpret_cast<uintptr_t>(record), 0);
 }
 
@@ -149,7 +149,7 @@ int FindMemberIndex(const Party* party, uint32_t playerId) {
 // The party an addition goes to: the party being received when it has the
 // index, else the party of the index.
 Party* AdditionTarget(unsigned party, bool* building) {
-    PartyClientState& c = Client();
+    PartyClientState& c = PartyClientOf();
     *building = c.m_partyBuilding && c.m_partyBuilding->partyId == party;
     return *building ? c.m_partyBuilding : PartyCliLookup(party);
 }
@@ -175,7 +175,7 @@ void PartyCliReset() {
 }
 
 Party* PartyCliLookup(unsigned party) {
-    PartyClientState& c = Client();
+    PartyClientState& c = PartyClientOf();
     if (!party)
         return c.m_partyClient;
     return party < c.parties.Count() ? c.parties.Ptr()[party] : nullptr;
@@ -184,19 +184,19 @@ Party* PartyCliLookup(unsigned party) {
 // ---- getters ----
 
 uint32_t PartyCliGetOwnPartyId() {
-    const Party* own = Client().m_partyClient;
+    const Party* own = PartyClientOf().m_partyClient;
     return own ? own->partyId : 0;
 }
 
-unsigned PartyCliGetFlagBit4() { return (Client().flags & PARTY_FLAG_MODE) ? 1 : 0; }
-unsigned PartyCliGetFlagBit6() { return (Client().flags & PARTY_FLAG_BATTLE_SELECT) ? 1 : 0; }
-unsigned PartyCliGetFlagBit7() { return (Client().flags & PARTY_FLAG_LEADER) ? 1 : 0; }
-unsigned PartyCliIsFlag8Set() { return (Client().flags & PARTY_FLAG_MARKED) ? 1 : 0; }
-unsigned PartyCliIsMembershipLocked() { return Client().m_membershipLockRefCount > 0 ? 1 : 0; }
-unsigned PartyCliTestClientWord() { return Client().state ? 1 : 0; }
+unsigned PartyCliGetFlagBit4() { return (PartyClientOf().flags & PARTY_FLAG_MODE) ? 1 : 0; }
+unsigned PartyCliGetFlagBit6() { return (PartyClientOf().flags & PARTY_FLAG_BATTLE_SELECT) ? 1 : 0; }
+unsigned PartyCliGetFlagBit7() { return (PartyClientOf().flags & PARTY_FLAG_LEADER) ? 1 : 0; }
+unsigned PartyCliIsFlag8Set() { return (PartyClientOf().flags & PARTY_FLAG_MARKED) ? 1 : 0; }
+unsigned PartyCliIsMembershipLocked() { return PartyClientOf().m_membershipLockRefCount > 0 ? 1 : 0; }
+unsigned PartyCliTestClientWord() { return PartyClientOf().state ? 1 : 0; }
 
 unsigned PartyCliTestStateWord() {
-    const PartyClientState& c = Client();
+    const PartyClientState& c = PartyClientOf();
     return (c.state == 3 || (c.serverWord & 1)) ? 1 : 0;
 }
 
@@ -320,14 +320,14 @@ unsigned PartyCliIsMember(unsigned party, unsigned playerId) {
 }
 
 unsigned PartyCliIsAgentInParty(unsigned playerId) {
-    for (const Party* party : Client().outgoing)
+    for (const Party* party : PartyClientOf().outgoing)
         if (FindMemberIndex(party, playerId) >= 0)
             return 1;
     return 0;
 }
 
 const PartyMember* PartyCliGetOrderedMember(unsigned n) {
-    PartyClientState& c = Client();
+    PartyClientState& c = PartyClientOf();
     if (!c.m_partyClient || n >= c.memberOrder.Count())
         return nullptr;
     const uint32_t position = c.memberOrder.Ptr()[c.memberOrder.Count() - 1 - n];
@@ -335,19 +335,19 @@ const PartyMember* PartyCliGetOrderedMember(unsigned n) {
 }
 
 void PartyCliCollectIncomingInvites(TArray<uint32_t>* out) {
-    for (const Party* party : Client().incoming)
+    for (const Party* party : PartyClientOf().incoming)
         out->Add(party->partyId);
 }
 
 void PartyCliCollectOutgoingInvites(TArray<uint32_t>* out) {
-    for (const Party* party : Client().outgoing)
+    for (const Party* party : PartyClientOf().outgoing)
         out->Add(party->partyId);
 }
 
 // ---- changes made by the character client ----
 
 void PartyCliAddTeamAgent(unsigned party, unsigned agentId) {
-    PartyClientState& c = Client();
+    PartyClientState& c = PartyClientOf();
     Party* p = PartyCliLookup(party);
     if (!p) {
         if (!party)
@@ -363,8 +363,8 @@ void PartyCliAddTeamAgent(unsigned party, unsigned agentId) {
             return;
     const unsigned index = p->teamAgents.Add(agentId);
     p->rosterDirty = 1;
-    const uintptr_t record[2] = {UiParty(p), reinterpret_cast<uintptr_t>(p->teamAgents.Ptr() + index)};
-    Broadcast(PARTY_UI_TEAM_AGENT_ADDED, record);
+    const uintptr_t record[2] = {PartyUiParty(p), reinterpret_cast<uintptr_t>(p->teamAgents.Ptr() + index)};
+    PartyBroadcast(PARTY_UI_TEAM_AGENT_ADDED, record);
     AgentViewRefreshChar(agentId);
 }
 
@@ -376,8 +376,8 @@ void PartyCliRemoveTeamAgent(unsigned party, unsigned agentId) {
         if (p->teamAgents.Ptr()[i] == agentId) {
             p->teamAgents.RemoveAt(i);
             p->rosterDirty = 1;
-            const uint32_t record[2] = {UiParty(p), agentId};
-            Broadcast(PARTY_UI_TEAM_AGENT_REMOVED, record);
+            const uint32_t record[2] = {PartyUiParty(p), agentId};
+            PartyBroadcast(PARTY_UI_TEAM_AGENT_REMOVED, record);
             break;
         }
     }
@@ -385,7 +385,7 @@ void PartyCliRemoveTeamAgent(unsigned party, unsigned agentId) {
 }
 
 void PartyCliUpdateMemberList(unsigned playerId, unsigned value) {
-    PartyClientState& c = Client();
+    PartyClientState& c = PartyClientOf();
     Party* own = c.m_partyClient;
     if (!own)
         return;
@@ -408,7 +408,7 @@ void PartyCliUpdateMemberList(unsigned playerId, unsigned value) {
     if (value) {
         c.memberOrder.Add((uint32_t)index);
         const uint32_t record[3] = {playerId, value, 0};
-        Broadcast(PARTY_UI_MEMBER_VALUE, record);
+        PartyBroadcast(PARTY_UI_MEMBER_VALUE, record);
         return;
     }
     uint32_t record[3] = {0, 0, playerId};
@@ -417,13 +417,13 @@ void PartyCliUpdateMemberList(unsigned playerId, unsigned value) {
         record[0] = top.playerId;
         record[1] = top.value;
     }
-    Broadcast(PARTY_UI_MEMBER_VALUE, record);
+    PartyBroadcast(PARTY_UI_MEMBER_VALUE, record);
 }
 
 // ---- operations of the party messages ----
 
 bool PartyCliSetOwnParty(unsigned party, unsigned leaderFlag) {
-    PartyClientState& c = Client();
+    PartyClientState& c = PartyClientOf();
     if (party) {
         Party* p = PartyCliLookup(party);
         if (!p) {
@@ -446,7 +446,7 @@ bool PartyCliSetOwnParty(unsigned party, unsigned leaderFlag) {
 }
 
 bool PartyCliBeginParty(unsigned partyId) {
-    PartyClientState& c = Client();
+    PartyClientState& c = PartyClientOf();
     if (c.m_partyBuilding) {
         AssertFail("!m_partyBuilding", __FILE__, __LINE__);
         return false;
@@ -457,7 +457,7 @@ bool PartyCliBeginParty(unsigned partyId) {
 }
 
 bool PartyCliEndParty(unsigned partyId) {
-    PartyClientState& c = Client();
+    PartyClientState& c = PartyClientOf();
     Party* built = c.m_partyBuilding;
     if (!built) {
         AssertFail("m_partyBuilding", __FILE__, __LINE__);
@@ -496,8 +496,8 @@ bool PartyCliAddMember(unsigned party, unsigned playerId, unsigned flags) {
     const unsigned index = p->members.Add({playerId, 0, flags & 0x3});
     p->rosterDirty = 1;
     if (!building) {
-        const uintptr_t record[2] = {UiParty(p), reinterpret_cast<uintptr_t>(p->members.Ptr() + index)};
-        Broadcast(PARTY_UI_MEMBER_ADDED, record);
+        const uintptr_t record[2] = {PartyUiParty(p), reinterpret_cast<uintptr_t>(p->members.Ptr() + index)};
+        PartyBroadcast(PARTY_UI_MEMBER_ADDED, record);
     }
     return true;
 }
@@ -519,8 +519,8 @@ bool PartyCliAddHenchman(unsigned party, unsigned agentId, const wchar_t* name, 
     const unsigned index = p->henchmen.Add(entry);
     p->rosterDirty = 1;
     if (!building) {
-        const uintptr_t record[2] = {UiParty(p), reinterpret_cast<uintptr_t>(p->henchmen.Ptr() + index)};
-        Broadcast(PARTY_UI_HENCHMAN_ADDED, record);
+        const uintptr_t record[2] = {PartyUiParty(p), reinterpret_cast<uintptr_t>(p->henchmen.Ptr() + index)};
+        PartyBroadcast(PARTY_UI_HENCHMAN_ADDED, record);
         AgentViewRefreshChar(agentId);
     }
     return true;
@@ -534,15 +534,15 @@ bool PartyCliAddHero(unsigned party, unsigned ownerPlayerId, unsigned agentId, u
     const unsigned index = p->heroes.Add({agentId, ownerPlayerId, valueC, 0, 0, valueD});
     p->rosterDirty = 1;
     if (!building) {
-        const uintptr_t record[2] = {UiParty(p), reinterpret_cast<uintptr_t>(p->heroes.Ptr() + index)};
-        Broadcast(PARTY_UI_HERO_ADDED, record);
+        const uintptr_t record[2] = {PartyUiParty(p), reinterpret_cast<uintptr_t>(p->heroes.Ptr() + index)};
+        PartyBroadcast(PARTY_UI_HERO_ADDED, record);
         AgentViewRefreshChar(agentId);
     }
     return true;
 }
 
 bool PartyCliRemoveMember(unsigned party, unsigned playerId) {
-    PartyClientState& c = Client();
+    PartyClientState& c = PartyClientOf();
     Party* p = PartyCliLookup(party);
     if (!p)
         return false;
@@ -565,27 +565,27 @@ bool PartyCliRemoveMember(unsigned party, unsigned playerId) {
             ++i;
         }
     }
-    const uint32_t record[2] = {UiParty(p), playerId};
-    Broadcast(PARTY_UI_MEMBER_REMOVED, record);
+    const uint32_t record[2] = {PartyUiParty(p), playerId};
+    PartyBroadcast(PARTY_UI_MEMBER_REMOVED, record);
     return true;
 }
 
 void PartyCliTakeMembershipLock() {
-    PartyClientState& c = Client();
+    PartyClientState& c = PartyClientOf();
     if (++c.m_membershipLockRefCount == 1) {
         const uint32_t record[1] = {1};
-        Broadcast(PARTY_UI_LOCK, record);
+        PartyBroadcast(PARTY_UI_LOCK, record);
     }
 }
 
 void PartyCliReleaseMembershipLock() {
-    PartyClientState& c = Client();
+    PartyClientState& c = PartyClientOf();
     if (!c.m_membershipLockRefCount) {
         AssertFail("m_membershipLockRefCount > 0", __FILE__, __LINE__);
         return;
     }
     if (--c.m_membershipLockRefCount == 0) {
         const uint32_t record[1] = {0};
-        Broadcast(PARTY_UI_LOCK, record);
+        PartyBroadcast(PARTY_UI_LOCK, record);
     }
 }

@@ -54,7 +54,7 @@ bool Leads() {
     return (Client().flags & PARTY_FLAG_LEADER) != 0;
 }
 
-MsgConn* GameConn(unsigned msgId) {
+MsgConn* PartyReqGameConn(unsigned msgId) {
     MsgConn* conn = GcGetGameConn();
     if (!conn)
         LogMsg(LOG_SEVERITY_WARNING, "PartyCli: game message %u not sent: no game connection", msgId);
@@ -62,19 +62,19 @@ MsgConn* GameConn(unsigned msgId) {
 }
 
 // Messages whose fields are all integers: the id, then each field as a word.
-void SendWords(const uint32_t* record, unsigned words) {
-    if (MsgConn* conn = GameConn(record[0]))
+void PartyReqSendWords(const uint32_t* record, unsigned words) {
+    if (MsgConn* conn = PartyReqGameConn(record[0]))
         MsgConnSendPacked(conn, words * 4, record);
 }
 
 void SendId(unsigned msgId) {
     const uint32_t record[1] = {msgId};
-    SendWords(record, 1);
+    PartyReqSendWords(record, 1);
 }
 
 void SendValue(unsigned msgId, unsigned value) {
     const uint32_t record[2] = {msgId, value};
-    SendWords(record, 2);
+    PartyReqSendWords(record, 2);
 }
 
 template <unsigned CHARS>
@@ -88,7 +88,7 @@ void SendText(unsigned msgId, const wchar_t* text) {
     record.id = msgId;
     if (text)
         wcsncpy(record.text, text, 19);
-    if (MsgConn* conn = GameConn(msgId))
+    if (MsgConn* conn = PartyReqGameConn(msgId))
         MsgConnSendPacked(conn, sizeof(record), &record);
 }
 
@@ -330,7 +330,7 @@ void PartyCliSetBattleOption(unsigned battleId, const wchar_t* text) {
     packed.battleId = battleId;
     if (text)
         wcsncpy(packed.text, text, 63);
-    if (MsgConn* conn = GameConn(172))
+    if (MsgConn* conn = PartyReqGameConn(172))
         MsgConnSendPacked(conn, sizeof(packed), &packed);
     Client().flags |= PARTY_FLAG_ENTER_PENDING;
 }
@@ -363,7 +363,7 @@ void PartyCliEnterMission(unsigned mapId, unsigned value, unsigned value2) {
         SendValue(173, value2);
     } else {
         const uint32_t record[4] = {174, mapId, value, value2};
-        SendWords(record, 4);
+        PartyReqSendWords(record, 4);
     }
     Client().flags |= PARTY_FLAG_ENTER_PENDING;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-PartySearchContext& Search() {
+PartySearchContext& PartySearchSearch() {
     return PartyCliGetContext()->search;
 }
 
@@ -48,12 +48,12 @@ void PartyCliSearchClear(PartySearchContext* search) {
 }
 
 const PartySearchEntry* PartyCliGetSearchEntry(unsigned entryId) {
-    const PartySearchContext& s = Search();
+    const PartySearchContext& s = PartySearchSearch();
     return entryId < s.entries.Count() ? s.entries.Ptr()[entryId] : nullptr;
 }
 
 const PartySearchEntry* PartyCliSearchEnum(unsigned* cursor) {
-    PartySearchContext& s = Search();
+    PartySearchContext& s = PartySearchSearch();
     for (unsigned i = *cursor; i < s.entries.Count(); ++i) {
         if (s.entries.Ptr()[i]) {
             *cursor = i + 1;
@@ -65,15 +65,15 @@ const PartySearchEntry* PartyCliSearchEnum(unsigned* cursor) {
 }
 
 uint32_t PartyCliGetOwnSearchEntryId() {
-    return Search().ownEntryId;
+    return PartySearchSearch().ownEntryId;
 }
 
 unsigned PartyCliSearchTest(unsigned entryId) {
-    return TestBit(Search().askedOfOwn, entryId) ? 1 : 0;
+    return TestBit(PartySearchSearch().askedOfOwn, entryId) ? 1 : 0;
 }
 
 unsigned PartyCliSearchTest2(unsigned entryId) {
-    return TestBit(Search().askedByOwn, entryId) ? 1 : 0;
+    return TestBit(PartySearchSearch().askedByOwn, entryId) ? 1 : 0;
 }
 
 void PartyCliSearchPost(unsigned type, const wchar_t* description, unsigned entryId) {
@@ -116,7 +116,7 @@ void PartyCliSearchInvite(unsigned entryId) {
 }
 
 void PartyCliSearchSetType(unsigned value) {
-    if (!Search().ownEntryId)
+    if (!PartySearchSearch().ownEntryId)
         return;
     const uint32_t record[2] = {182, value};
     SendWords(record, 2);

@@ -26,34 +26,34 @@
 namespace {
 
 enum : unsigned {
-    STR_TITLE = 310,
+    CHANGEEMAIL_STR_TITLE = 310,
     STR_EMAIL1 = 312,
     STR_EMAIL2 = 313,
     STR_PASSWORD = 172,
-    STR_SUBMIT = 33,
-    STR_CANCEL = 24,
+    CHANGEEMAIL_STR_SUBMIT = 33,
+    CHANGEEMAIL_STR_CANCEL = 24,
     STR_BAD_ADDRESS = 1276,
     STR_REPEAT_DIFFERS = 316,
     STR_SAME_ADDRESS = 317,
     TITLE_STYLES = 0x40000,
     PASSWORD_STYLES = 0x1000000,
     SUBMIT_STYLES = 0x224002,
-    CANCEL_STYLES = 0x222000,
+    CHANGEEMAIL_CANCEL_STYLES = 0x222000,
     ADDRESS_CHARS = GC_ACCOUNT_NAME_CHARS,      // characters of an address
     READ_CHARS = 101,                            // buffers of the name and the repetition
     ADDRESS_RULES = 0,
     EVENT_CHANGE = GC_CODE_ACCOUNT_EMAIL,
-    RESULT_CANCELLED = 1,
+    CHANGEEMAIL_RESULT_CANCELLED = 1,
     CANCEL_TYPE_CHANGE = 2,
 };
 const uint32_t LABEL_COLOR = 0xFFFFEAB8u;
 
-struct Label {
+struct ChangeEmailLabel {
     unsigned childId;
     const wchar_t* name;
     unsigned text;
 };
-const Label LABELS[] = {
+const ChangeEmailLabel LABELS[] = {
     {ACT_CTL_CHANGE_EMAIL_CHILD_TXT_EMAIL1, L"TxtEmail1", STR_EMAIL1},
     {ACT_CTL_CHANGE_EMAIL_CHILD_TXT_EMAIL2, L"TxtEmail2", STR_EMAIL2},
     {ACT_CTL_CHANGE_EMAIL_CHILD_TXT_PASS, L"TxtPass", STR_PASSWORD},
@@ -82,8 +82,8 @@ void CChangeEmail::OnCreate(uintptr_t) {
     GcGetAccountName(account, ADDRESS_CHARS + 1);
     if (unsigned title = FrameCreate(id, TITLE_STYLES, ACT_CTL_CHANGE_EMAIL_CHILD_TITLE, CtlTextProc, nullptr,
                                      L"TxtTitle"))
-        CtlTextSetCodedText(title, TextEncodeIdArgs(STR_TITLE, TEXT_PARAM_STR1, account, 0));
-    for (const Label& label : LABELS) {
+        CtlTextSetCodedText(title, TextEncodeIdArgs(CHANGEEMAIL_STR_TITLE, TEXT_PARAM_STR1, account, 0));
+    for (const ChangeEmailLabel& label : LABELS) {
         if (unsigned text = FrameCreate(id, 0, label.childId, CtlTextProc, nullptr, label.name)) {
             CtlTextSetCodedText(text, TextEncodeId(label.text));
             FrameSendMessage(text, CTLTEXT_MSG_SET_COLOR, LABEL_COLOR, 0);
@@ -100,10 +100,10 @@ void CChangeEmail::OnCreate(uintptr_t) {
     }
     if (unsigned submit = FrameCreate(id, SUBMIT_STYLES, ACT_CTL_CHANGE_EMAIL_CHILD_SUBMIT, UiCtlBtnProc, nullptr,
                                       L"BtnSubmit"))
-        CtlBtnSetCodedText(submit, TextEncodeId(STR_SUBMIT));
-    if (unsigned cancel = FrameCreate(id, CANCEL_STYLES, ACT_CTL_CHANGE_EMAIL_CHILD_CANCEL, UiCtlBtnProc, nullptr,
+        CtlBtnSetCodedText(submit, TextEncodeId(CHANGEEMAIL_STR_SUBMIT));
+    if (unsigned cancel = FrameCreate(id, CHANGEEMAIL_CANCEL_STYLES, ACT_CTL_CHANGE_EMAIL_CHILD_CANCEL, UiCtlBtnProc, nullptr,
                                       L"BtnCancel"))
-        CtlBtnSetCodedText(cancel, TextEncodeId(STR_CANCEL));
+        CtlBtnSetCodedText(cancel, TextEncodeId(CHANGEEMAIL_STR_CANCEL));
     FrameApplyForm(id, L"ActCtlChangeEmail");
     FrameSetFocus(Child(ACT_CTL_CHANGE_EMAIL_CHILD_EMAIL1));
 }
@@ -229,7 +229,7 @@ void CChangeEmail::OnPostedEvent(uintptr_t param) {
     answer.newName[GC_ACCOUNT_NAME_CHARS - 1] = 0;
     if (answer.error == 0)
         FrameNotify(id, ACT_CTL_CHANGE_EMAIL_NOTIFY_CHANGED, reinterpret_cast<uintptr_t>(&answer), 0);
-    else if (answer.error == RESULT_CANCELLED)
+    else if (answer.error == CHANGEEMAIL_RESULT_CANCELLED)
         FrameEnable(id, true);
     else
         UiErrorShow(id, ACT_CTL_CHANGE_EMAIL_CHILD_BOX, EVENT_CHANGE, &answer);

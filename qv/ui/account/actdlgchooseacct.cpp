@@ -39,7 +39,7 @@ namespace {
 
 enum : unsigned {
     STR_CHOOSE_TEXT = 88097,
-    STR_CANCEL = 24,
+    CHOOSEACCT_STR_CANCEL = 24,
     STR_CHOOSE = 173,
     STR_AUTH_TEXT = 88922,
     STR_AUTH_TEXT_4 = 99707,
@@ -47,12 +47,12 @@ enum : unsigned {
     STR_AUTH_LABEL = 100276,
     STR_AUTH_REMEMBER = 100277,
     URL_ACCOUNT = 10,
-    URL_CHARS = 256,
+    CHOOSEACCT_URL_CHARS = 256,
     LINK_ANCHOR = 1,
     MARKUP_STYLES = 0x100,
-    VIEW_STYLES = 0x20000,
+    CHOOSEACCT_VIEW_STYLES = 0x20000,
     LIST_STYLES = 0x18000,
-    BTN_STYLES = 0x20100,
+    CHOOSEACCT_BTN_STYLES = 0x20100,
     ROW_TEXT_STYLES = 0x20300,
     ROW_TEXT_STYLE = 64,
     NAME_CHUNK = 128,
@@ -64,8 +64,8 @@ enum : unsigned {
     AUTH_WORD_ALTERNATE = 4,
     AUTH_WIDTH = 400,
     AUTH_HEIGHT = 200,
-    EVENT_LOGIN = 14,
-    BUTTON_WIDTH = 120,
+    CHOOSEACCT_EVENT_LOGIN = 14,
+    CHOOSEACCT_BUTTON_WIDTH = 120,
     ROW_TEXT_INDENT = 8,
 };
 const uint32_t ROW_COLOR = 0xFFF0F0F0u;
@@ -74,7 +74,7 @@ const uint32_t ROW_COLOR_SELECTED = 0xFFFFEAB8u;
 // left as it was.
 const uint32_t AUTH_QUIET_ERRORS[] = {42, 49, 241, 244};
 
-void* CreateParam(uintptr_t param1) {
+void* ChooseAcctCreateParam(uintptr_t param1) {
     void* const* slot = reinterpret_cast<void* const*>(param1);
     return slot ? *slot : nullptr;
 }
@@ -151,10 +151,10 @@ void CChooseAcct::OnCreate(uintptr_t) {
     const unsigned id = m_frameId;
     CreateMarkup(id, ACT_DLG_CHOOSE_ACCT_CHILD_TEXT, TextEncodeId(STR_CHOOSE_TEXT));
     CtlViewCreate page = {LIST_STYLES, CtlFrameListSelectableProc, nullptr};
-    if (unsigned view = FrameCreate(id, VIEW_STYLES, ACT_DLG_CHOOSE_ACCT_CHILD_LIST, UiCtlViewProc, &page, nullptr))
+    if (unsigned view = FrameCreate(id, CHOOSEACCT_VIEW_STYLES, ACT_DLG_CHOOSE_ACCT_CHILD_LIST, UiCtlViewProc, &page, nullptr))
         FramePushClass(view, UiCtlBorderProc, UI_CTL_BORDER_PLAIN);
-    CreateButton(id, BTN_STYLES, ACT_DLG_CHOOSE_ACCT_CHILD_CANCEL, STR_CANCEL);
-    CreateButton(id, BTN_STYLES, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE, STR_CHOOSE);
+    CreateButton(id, CHOOSEACCT_BTN_STYLES, ACT_DLG_CHOOSE_ACCT_CHILD_CANCEL, CHOOSEACCT_STR_CANCEL);
+    CreateButton(id, CHOOSEACCT_BTN_STYLES, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE, STR_CHOOSE);
     const unsigned list = List();
     const unsigned choose = FrameGetChild(id, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE);
     if (!list) {
@@ -264,9 +264,9 @@ void CChooseAcct::OnResized(uintptr_t param) {
     ActPlace(text, 0, h - textH, w, textH);
     const unsigned choose = FrameGetChild(id, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE);
     const unsigned cancel = FrameGetChild(id, ACT_DLG_CHOOSE_ACCT_CHILD_CANCEL);
-    const float buttonH = ActNaturalHeight(choose, BUTTON_WIDTH);
-    ActPlace(cancel, w - BUTTON_WIDTH, 0, BUTTON_WIDTH, buttonH);
-    ActPlace(choose, w - 2 * BUTTON_WIDTH - m, 0, BUTTON_WIDTH, buttonH);
+    const float buttonH = ActNaturalHeight(choose, CHOOSEACCT_BUTTON_WIDTH);
+    ActPlace(cancel, w - CHOOSEACCT_BUTTON_WIDTH, 0, CHOOSEACCT_BUTTON_WIDTH, buttonH);
+    ActPlace(choose, w - 2 * CHOOSEACCT_BUTTON_WIDTH - m, 0, CHOOSEACCT_BUTTON_WIDTH, buttonH);
     const float top = h - textH - m, bottom = buttonH + m;
     ActPlace(FrameGetChild(id, ACT_DLG_CHOOSE_ACCT_CHILD_LIST), 0, bottom, w, top > bottom ? top - bottom : 0);
 }
@@ -276,9 +276,9 @@ void CChooseAcct::OnSizeQuery(uintptr_t param) {
     if (!query || !query->result)
         return;
     const float f = FrameGetFontHeight(m_frameId);
-    const float w = query->availWidth > 0 ? query->availWidth : 2 * BUTTON_WIDTH + f / 2;
+    const float w = query->availWidth > 0 ? query->availWidth : 2 * CHOOSEACCT_BUTTON_WIDTH + f / 2;
     const float textH = ActNaturalHeight(FrameGetChild(m_frameId, ACT_DLG_CHOOSE_ACCT_CHILD_TEXT), w);
-    const float buttonH = ActNaturalHeight(FrameGetChild(m_frameId, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE), BUTTON_WIDTH);
+    const float buttonH = ActNaturalHeight(FrameGetChild(m_frameId, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE), CHOOSEACCT_BUTTON_WIDTH);
     *query->result = {w, textH + buttonH + f + 4 * ACT_DLG_CHOOSE_ACCT_ROW_HEIGHT};
 }
 
@@ -299,13 +299,13 @@ private:
 
 void CSecondaryAuth::OnCreate(uintptr_t param) {
     const unsigned id = m_frameId;
-    const uintptr_t word = reinterpret_cast<uintptr_t>(CreateParam(param));
+    const uintptr_t word = reinterpret_cast<uintptr_t>(ChooseAcctCreateParam(param));
     CreateMarkup(id, ACT_DLG_SECONDARY_AUTH_CHILD_TEXT,
                  TextEncodeId(word == AUTH_WORD_ALTERNATE ? STR_AUTH_TEXT_4 : STR_AUTH_TEXT));
-    char url[URL_CHARS] = {};
-    wchar_t wideUrl[URL_CHARS] = {};
-    if (UrlGet(URL_ACCOUNT, URL_CHARS, url))
-        StrUtf8ToWide(wideUrl, url, URL_CHARS);
+    char url[CHOOSEACCT_URL_CHARS] = {};
+    wchar_t wideUrl[CHOOSEACCT_URL_CHARS] = {};
+    if (UrlGet(URL_ACCOUNT, CHOOSEACCT_URL_CHARS, url))
+        StrUtf8ToWide(wideUrl, url, CHOOSEACCT_URL_CHARS);
     CreateMarkup(id, ACT_DLG_SECONDARY_AUTH_CHILD_LINK,
                  TextEncodeIdArgs(STR_AUTH_LINK, TEXT_PARAM_STR1, wideUrl, 0));
     if (unsigned label = FrameCreate(id, 0, ACT_DLG_SECONDARY_AUTH_CHILD_LABEL, CtlTextProc, nullptr, nullptr))
@@ -318,7 +318,7 @@ void CSecondaryAuth::OnCreate(uintptr_t param) {
     if (unsigned check = CreateButton(id, AUTH_CHECK_STYLES, ACT_DLG_SECONDARY_AUTH_CHILD_REMEMBER, STR_AUTH_REMEMBER))
         FrameSendMessage(check, CTL_BTN_MSG_SET_CHECKED, 1, 0);
     CreateButton(id, AUTH_SEND_STYLES, ACT_DLG_SECONDARY_AUTH_CHILD_SEND, STR_CHOOSE);
-    CreateButton(id, AUTH_CANCEL_STYLES, ACT_DLG_SECONDARY_AUTH_CHILD_CANCEL, STR_CANCEL);
+    CreateButton(id, AUTH_CANCEL_STYLES, ACT_DLG_SECONDARY_AUTH_CHILD_CANCEL, CHOOSEACCT_STR_CANCEL);
     FrameRegisterMessage(id, FRAME_MSG_CLIENT_EVENT);
     // Centred on the root frame.
     const FrameSizeF root = FrameGetRootSize();
@@ -363,7 +363,7 @@ void CSecondaryAuth::OnChildNotify(uintptr_t param) {
 
 void CSecondaryAuth::OnPostedEvent(uintptr_t param) {
     const FramePostedRecord* posted = reinterpret_cast<const FramePostedRecord*>(param);
-    if (!posted || posted->code != EVENT_LOGIN)
+    if (!posted || posted->code != CHOOSEACCT_EVENT_LOGIN)
         return;
     uint32_t error = 0;
     if (posted->data && posted->bytes >= sizeof(error))
@@ -395,16 +395,16 @@ void CSecondaryAuth::OnResized(uintptr_t param) {
     const float labelW = label ? FrameCalcDims(label, nullptr).w : 0;
     const float editH = ActNaturalHeight(edit, w) > f ? ActNaturalHeight(edit, w) : f + 8;
     ActPlace(label, 0, y - editH, labelW, editH);
-    ActPlace(edit, labelW + m, y - editH, BUTTON_WIDTH, editH);
+    ActPlace(edit, labelW + m, y - editH, CHOOSEACCT_BUTTON_WIDTH, editH);
     y -= editH + m;
     const unsigned check = FrameGetChild(id, ACT_DLG_SECONDARY_AUTH_CHILD_REMEMBER);
     const float checkH = ActNaturalHeight(check, w);
     ActPlace(check, 0, y - checkH, w, checkH);
     const unsigned send = FrameGetChild(id, ACT_DLG_SECONDARY_AUTH_CHILD_SEND);
     const unsigned cancel = FrameGetChild(id, ACT_DLG_SECONDARY_AUTH_CHILD_CANCEL);
-    const float buttonH = ActNaturalHeight(send, BUTTON_WIDTH);
-    ActPlace(cancel, w - BUTTON_WIDTH, 0, BUTTON_WIDTH, buttonH);
-    ActPlace(send, w - 2 * BUTTON_WIDTH - m, 0, BUTTON_WIDTH, buttonH);
+    const float buttonH = ActNaturalHeight(send, CHOOSEACCT_BUTTON_WIDTH);
+    ActPlace(cancel, w - CHOOSEACCT_BUTTON_WIDTH, 0, CHOOSEACCT_BUTTON_WIDTH, buttonH);
+    ActPlace(send, w - 2 * CHOOSEACCT_BUTTON_WIDTH - m, 0, CHOOSEACCT_BUTTON_WIDTH, buttonH);
 }
 
 void CSecondaryAuth::OnSizeQuery(uintptr_t param) {
@@ -427,7 +427,7 @@ int ActDlgChooseAcctRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
     const unsigned row = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        const wchar_t* const* namePointer = static_cast<const wchar_t* const*>(CreateParam(param1));
+        const wchar_t* const* namePointer = static_cast<const wchar_t* const*>(ChooseAcctCreateParam(param1));
         if (!namePointer)
             LogMsg(LOG_SEVERITY_WARNING, "ActDlgChooseAcctRow: no create parameter");
         RowCreate(row, namePointer);

@@ -28,10 +28,10 @@
 namespace {
 
 enum : unsigned {
-    STR_TITLE = 82,
+    EULA_STR_TITLE = 82,
     STR_ACCEPT = 83,
     STR_DECLINE = 84,
-    TEXT_STYLE_TITLE = 8,
+    EULA_TEXT_STYLE_TITLE = 8,
     VIEW_STYLES = 0x20000,
     ACCEPT_STYLES = 0x24000,
     DECLINE_STYLES = 0x22000,
@@ -42,7 +42,7 @@ enum : unsigned {
 };
 const float WRAP_HEIGHT = 100000.0f;
 
-void* CreateParam(uintptr_t param1) {
+void* EulaCreateParam(uintptr_t param1) {
     void* const* slot = reinterpret_cast<void* const*>(param1);
     return slot ? *slot : nullptr;
 }
@@ -65,7 +65,7 @@ int LineProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     Line* state = GetLine(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        const FrameTextLine* data = static_cast<const FrameTextLine*>(CreateParam(param1));
+        const FrameTextLine* data = static_cast<const FrameTextLine*>(EulaCreateParam(param1));
         if (!data || !data->text || !hdr->param) {
             LogMsg(LOG_SEVERITY_WARNING, "ActDlgEula: a line without text");
             break;
@@ -147,15 +147,15 @@ void CEula::UpdateAccept() {
 }
 
 void CEula::OnCreate(uintptr_t param) {
-    const uintptr_t territory = reinterpret_cast<uintptr_t>(CreateParam(param));
+    const uintptr_t territory = reinterpret_cast<uintptr_t>(EulaCreateParam(param));
     if (territory < ACT_DLG_EULA_TERRITORIES)
         m_territory = (int)territory;
     else
         LogMsg(LOG_SEVERITY_WARNING, "ActDlgEula: no agreement for territory %u", (unsigned)territory);
     const unsigned id = m_frameId;
     if (unsigned title = FrameCreate(id, 0, ACT_DLG_EULA_CHILD_TITLE, CtlTextProc, nullptr, L"TxtTitle")) {
-        CtlTextSetCodedText(title, TextEncodeId(STR_TITLE));
-        FrameSetTextStyle(title, TEXT_STYLE_TITLE);
+        CtlTextSetCodedText(title, TextEncodeId(EULA_STR_TITLE));
+        FrameSetTextStyle(title, EULA_TEXT_STYLE_TITLE);
     }
     CtlViewCreate page = {0, CtlFrameListProc, nullptr};
     FrameCreate(id, VIEW_STYLES, ACT_DLG_EULA_CHILD_TEXT, UiCtlViewProc, &page, L"TxtEula");

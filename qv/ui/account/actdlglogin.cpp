@@ -59,7 +59,7 @@ const unsigned LOGIN_CANCELLED = 1;
 const unsigned LOGIN_DISCONNECTED = 8;
 const unsigned LOGIN_RETRY_NOW = 3039;
 const unsigned LOGIN_SHOWN_FOR_3039 = 247;
-const unsigned ACCOUNT_RULE_FLAGS = 6;
+const unsigned LOGIN_ACCOUNT_RULE_FLAGS = 6;
 
 enum : unsigned {
     STYLE_BTN_LOGIN = 0x224002,
@@ -89,7 +89,7 @@ struct LoginDialog {
     ActDlgLoginResult result;
 };
 
-LoginDialog* Get(const FrameMsgHdr* hdr) {
+LoginDialog* LoginGet(const FrameMsgHdr* hdr) {
     return hdr->param ? (LoginDialog*)*hdr->param : nullptr;
 }
 
@@ -133,7 +133,7 @@ void Start(unsigned frame, const ActLoginCredentials& credentials, const wchar_t
     if (unsigned id = Credentials(frame))
         FrameEnable(id, false);
     wchar_t checked[ACT_DLG_LOGIN_ACCOUNT_CHARS + 1];
-    if (GameNameValidateCopy(checked, credentials.account, ACT_DLG_LOGIN_ACCOUNT_CHARS + 1, ACCOUNT_RULE_FLAGS) !=
+    if (GameNameValidateCopy(checked, credentials.account, ACT_DLG_LOGIN_ACCOUNT_CHARS + 1, LOGIN_ACCOUNT_RULE_FLAGS) !=
         GAME_NAME_OK) {
         const wchar_t* text = TextEncodeIdArgs(ACT_DLG_LOGIN_TEXT_BAD_ACCOUNT, TEXT_PARAM_STR1, checked, 0);
         if (unsigned box = UiErrorCreateTextFrame(frame, ACT_DLG_LOGIN_CHILD_ERROR, text, false, true)) {
@@ -270,7 +270,7 @@ unsigned TextButton(unsigned frame, unsigned child, unsigned textId, const wchar
     return id;
 }
 
-void Create(unsigned frame, const ActFrLoginParam* param) {
+void LoginCreate(unsigned frame, const ActFrLoginParam* param) {
     // Defaults: the remembered account, else none; the account the screen
     // was opened with, then the command line's, win.
     const wchar_t* account = L"";
@@ -321,7 +321,7 @@ void Create(unsigned frame, const ActFrLoginParam* param) {
     FrameRegisterMessage(frame, FRAME_MSG_LANGUAGE);
 }
 
-void OnNotify(unsigned frame, const FrameNotifyRecord* n) {
+void LoginOnNotify(unsigned frame, const FrameNotifyRecord* n) {
     switch (n->childId) {
         case ACT_DLG_LOGIN_CHILD_CREDENTIALS:
             if (n->notifyId == ACT_CTL_LOGIN_NOTIFY_CHANGED)
@@ -448,16 +448,16 @@ int ActDlgLoginProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             return 0;
         case FRAME_MSG_CREATE: {
             const int result = FrameDefProc(hdr, param1, param2);
-            if (Get(hdr)) {
+            if (LoginGet(hdr)) {
                 AssertFail("!obj", __FILE__, __LINE__);
                 return result;
             }
             *hdr->param = ALLOC(sizeof(LoginDialog), MEM_FLAG_ZERO);
-            Create(frame, param1 ? *reinterpret_cast<const ActFrLoginParam* const*>(param1) : nullptr);
+            LoginCreate(frame, param1 ? *reinterpret_cast<const ActFrLoginParam* const*>(param1) : nullptr);
             return result;
         }
         case FRAME_MSG_DESTROY:
-            if (LoginDialog* state = Get(hdr)) {
+            if (LoginDialog* state = LoginGet(hdr)) {
                 SecureZeroMemory(state, sizeof(*state));
                 FREE(state);
                 *hdr->param = nullptr;
@@ -479,7 +479,7 @@ int ActDlgLoginProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             break;
         case ACT_DLG_LOGIN_MSG_LOGIN: {
             const wchar_t* password = (const wchar_t*)param1;
-            if (!Get(hdr) || !password)
+            if (!LoginGet(hdr) || !password)
                 return 0;
             if (FrameGetChild(frame, ACT_DLG_LOGIN_CHILD_WAIT)) {
                 LogMsg(LOG_SEVERITY_WARNING, "ActDlgLogin: a login is already running");
@@ -498,12 +498,12 @@ int ActDlgLoginProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             SendCredentials(frame, ACT_CTL_LOGIN_MSG_READ, param1);
             return 1;
         case FRAME_MSG_CLIENT_EVENT:
-            if (LoginDialog* state = Get(hdr))
+            if (LoginDialog* state = LoginGet(hdr))
                 OnClientEvent(hdr, state, reinterpret_cast<const FramePostedRecord*>(param1));
             return 1;
         case FRAME_MSG_NOTIFY_CHILD:
             if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
-                OnNotify(frame, n);
+                LoginOnNotify(frame, n);
             return 1;
         default:
             break;

@@ -30,15 +30,15 @@ enum : unsigned {
     STR_CHANGE = 335,
     STR_RESEND = 336,
     STR_CONTINUE = 337,
-    STR_CANCEL = 24,
-    TEXT_STYLES = 0x20300,
+    VALIDATIONERROR_STR_CANCEL = 24,
+    VALIDATIONERROR_TEXT_STYLES = 0x20300,
     LINK_STYLES = 0x300,
     CANCEL_STYLES = 0x222300,
     EVENT_RESEND = GC_CODE_ACCOUNT_03,
     RESULT_CANCELLED = 1,
     // The resend is request 03: cancelling its wait cancels that request.
     CANCEL_TYPE_RESEND = 3,
-    BUTTON_WIDTH = 120,
+    VALIDATIONERROR_BUTTON_WIDTH = 120,
 };
 const uint32_t LINK_TEXT_COLOR = 0xFFF0F0F0u;
 const uint32_t LINK_COLOR = 0xFFFFEAB8u;
@@ -47,7 +47,7 @@ const unsigned LINKS[] = {ACT_DLG_VALIDATION_CHILD_CHANGE, ACT_DLG_VALIDATION_CH
                           ACT_DLG_VALIDATION_CHILD_CONTINUE};
 const unsigned LINK_TEXTS[] = {STR_CHANGE, STR_RESEND, STR_CONTINUE};
 
-void* CreateParam(uintptr_t param1) {
+void* ValidationErrorCreateParam(uintptr_t param1) {
     void* const* slot = reinterpret_cast<void* const*>(param1);
     return slot ? *slot : nullptr;
 }
@@ -66,7 +66,7 @@ private:
 
 void CValidationError::OnCreate(uintptr_t param) {
     const unsigned id = m_frameId;
-    const ActDlgLoginResult* login = static_cast<const ActDlgLoginResult*>(CreateParam(param));
+    const ActDlgLoginResult* login = static_cast<const ActDlgLoginResult*>(ValidationErrorCreateParam(param));
     wchar_t email[GC_ACCOUNT_NAME_CHARS + 1] = {};
     if (!login || !login->login) {
         LogMsg(LOG_SEVERITY_WARNING, "ActDlgValidationError: no login result");
@@ -75,7 +75,7 @@ void CValidationError::OnCreate(uintptr_t param) {
             LogMsg(LOG_SEVERITY_WARNING, "ActDlgValidationError: e-mail status %u", login->emailStatus);
         memcpy(email, login->login->accountName, sizeof(login->login->accountName));
     }
-    if (unsigned text = FrameCreate(id, TEXT_STYLES, ACT_DLG_VALIDATION_CHILD_TEXT, CtlTextProc, nullptr, nullptr))
+    if (unsigned text = FrameCreate(id, VALIDATIONERROR_TEXT_STYLES, ACT_DLG_VALIDATION_CHILD_TEXT, CtlTextProc, nullptr, nullptr))
         CtlTextSetCodedText(text, TextEncodeIdArgs(STR_TEXT, TEXT_PARAM_STR1, email, 0));
     for (unsigned k = 0; k < sizeof(LINKS) / sizeof(LINKS[0]); ++k) {
         const unsigned link = FrameCreate(id, LINK_STYLES, LINKS[k], CtlTextMlProc, nullptr, nullptr);
@@ -88,7 +88,7 @@ void CValidationError::OnCreate(uintptr_t param) {
     }
     if (unsigned cancel = FrameCreate(id, CANCEL_STYLES, ACT_DLG_VALIDATION_CHILD_CANCEL, UiCtlBtnProc, nullptr,
                                       nullptr))
-        CtlBtnSetCodedText(cancel, TextEncodeId(STR_CANCEL));
+        CtlBtnSetCodedText(cancel, TextEncodeId(VALIDATIONERROR_STR_CANCEL));
 }
 
 void CValidationError::Resend() {
@@ -185,8 +185,8 @@ void CValidationError::OnResized(uintptr_t param) {
         y -= h;
     }
     const unsigned cancel = FrameGetChild(id, ACT_DLG_VALIDATION_CHILD_CANCEL);
-    h = ActNaturalHeight(cancel, BUTTON_WIDTH);
-    ActPlace(cancel, (w - BUTTON_WIDTH) / 2, 0, BUTTON_WIDTH, h);
+    h = ActNaturalHeight(cancel, VALIDATIONERROR_BUTTON_WIDTH);
+    ActPlace(cancel, (w - VALIDATIONERROR_BUTTON_WIDTH) / 2, 0, VALIDATIONERROR_BUTTON_WIDTH, h);
 }
 
 void CValidationError::OnSizeQuery(uintptr_t param) {
@@ -199,7 +199,7 @@ void CValidationError::OnSizeQuery(uintptr_t param) {
     float h = ActNaturalHeight(FrameGetChild(id, ACT_DLG_VALIDATION_CHILD_TEXT), w);
     for (unsigned child : LINKS)
         h += f + ActNaturalHeight(FrameGetChild(id, child), w);
-    h += f + ActNaturalHeight(FrameGetChild(id, ACT_DLG_VALIDATION_CHILD_CANCEL), BUTTON_WIDTH);
+    h += f + ActNaturalHeight(FrameGetChild(id, ACT_DLG_VALIDATION_CHILD_CANCEL), VALIDATIONERROR_BUTTON_WIDTH);
     *query->result = {w, h};
 }
 

@@ -222,7 +222,7 @@ void ShowBox(unsigned frame, unsigned child, const wchar_t* coded) {
     UiErrorCreateTextFrame(frame, child, coded, true, false);
 }
 
-void OnNotify(unsigned frame, LoginFrame* state, const FrameNotifyRecord* n) {
+void FrLoginOnNotify(unsigned frame, LoginFrame* state, const FrameNotifyRecord* n) {
     const unsigned id = n->frameId;
     switch (n->childId) {
         case ACT_FR_LOGIN_CHILD_HIDE_UI:
@@ -445,7 +445,7 @@ int BottomBarProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
-void Create(unsigned frame, LoginFrame* state, void* createParam) {
+void FrLoginCreate(unsigned frame, LoginFrame* state, void* createParam) {
     if (unsigned hide = FrameCreate(frame, 0, ACT_FR_LOGIN_CHILD_HIDE_UI, UiCtlHideUiProc, nullptr, L"HideUi"))
         if (PrefGetFlag(PREF_FLAG_AUTO_HIDE_UI))
             FrameSendMessage(hide, CTL_BTN_MSG_SET_CHECKED, 1, 0);
@@ -535,7 +535,7 @@ int ActFrLoginProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             }
             LoginFrame* state = (LoginFrame*)ALLOC(sizeof(LoginFrame), MEM_FLAG_ZERO);
             *hdr->param = state;
-            Create(frame, state, param1 ? *reinterpret_cast<void* const*>(param1) : nullptr);
+            FrLoginCreate(frame, state, param1 ? *reinterpret_cast<void* const*>(param1) : nullptr);
             return result;
         }
         case FRAME_MSG_DESTROY:
@@ -553,7 +553,7 @@ int ActFrLoginProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
             if (LoginFrame* state = Get(hdr))
                 if (n)
-                    OnNotify(frame, state, n);
+                    FrLoginOnNotify(frame, state, n);
             return 1;
         }
         case FRAME_MSG_SHOWN:

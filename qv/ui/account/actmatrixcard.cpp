@@ -57,7 +57,7 @@ enum : unsigned {
     BUTTON_WIDTH = 120,
     CELLS = ACT_MATRIX_ROW_COUNT * ACT_MATRIX_COLUMN_COUNT,
     VALUE_SIDE = 9,
-    // Child of the dialog: the error box of a challenge the card cannot show.
+    // MatrixCardChild of the dialog: the error box of a challenge the card cannot show.
     CHILD_ERROR = 7,
 };
 
@@ -76,7 +76,7 @@ void SetCodedLabel(unsigned frameId, unsigned stringId) {
         CtlBtnSetCodedText(frameId, TextEncodeId(stringId));
 }
 
-unsigned Child(unsigned frameId, unsigned childId) {
+unsigned MatrixCardChild(unsigned frameId, unsigned childId) {
     return FrameGetChild(frameId, childId);
 }
 
@@ -114,7 +114,7 @@ void CellSetMark(unsigned frameId, Cell* cell, unsigned type, wchar_t ch) {
     if (!cell)
         return;
     const wchar_t text[2] = {ch, 0};
-    if (unsigned child = Child(frameId, ACT_MATRIX_CELL_CHILD_TEXT))
+    if (unsigned child = MatrixCardChild(frameId, ACT_MATRIX_CELL_CHILD_TEXT))
         CtlTextSetCodedText(child, TextEncodeIdArgs(STR_LITERAL, TEXT_PARAM_STR1, text, 0));
     cell->type = type;
     FrameInvalidate(frameId);
@@ -182,9 +182,9 @@ void PadLayout(unsigned frameId, const FrameClientChangedRecord* record) {
     }
     for (unsigned i = 0; i < PAD_DIGITS; ++i) {
         const unsigned p = position[i];
-        ActPlace(Child(frameId, i), (p % 3) * d, top - (p / 3) * d - PAD_KEY, PAD_KEY, PAD_KEY);
+        ActPlace(MatrixCardChild(frameId, i), (p % 3) * d, top - (p / 3) * d - PAD_KEY, PAD_KEY, PAD_KEY);
     }
-    ActPlace(Child(frameId, ACT_MATRIX_PAD_CHILD_CLEAR), d, top - 3 * d - PAD_KEY, PAD_KEY + d, PAD_KEY);
+    ActPlace(MatrixCardChild(frameId, ACT_MATRIX_PAD_CHILD_CLEAR), d, top - 3 * d - PAD_KEY, PAD_KEY + d, PAD_KEY);
 }
 
 // ---- dialog ----
@@ -197,7 +197,7 @@ public:
     void OnSizeQuery(uintptr_t query) override;
 
 private:
-    unsigned Field() const { return Child(m_frameId, ACT_MATRIX_CARD_CHILD_ANSWER); }
+    unsigned Field() const { return MatrixCardChild(m_frameId, ACT_MATRIX_CARD_CHILD_ANSWER); }
     unsigned FieldLength() const;
     void UpdateSubmit();
     void Submit();
@@ -234,7 +234,7 @@ void CMatrixCard::OnCreate(uintptr_t param) {
     FrameCreate(id, PART_STYLES, ACT_MATRIX_CARD_CHILD_PAD, ActMatrixCardPadProc, nullptr, nullptr);
     if (!valid) {
         for (unsigned child : {ACT_MATRIX_CARD_CHILD_ANSWER, ACT_MATRIX_CARD_CHILD_PAD, ACT_MATRIX_CARD_CHILD_SUBMIT})
-            FrameEnable(Child(id, child), false);
+            FrameEnable(MatrixCardChild(id, child), false);
         UiErrorCreateTextFrame(id, CHILD_ERROR, TextEncodeId(STR_UNKNOWN_ERROR), false, false);
     } else if (unsigned field = Field()) {
         FrameSetFocus(field);
@@ -249,7 +249,7 @@ unsigned CMatrixCard::FieldLength() const {
 }
 
 void CMatrixCard::UpdateSubmit() {
-    if (unsigned submit = Child(m_frameId, ACT_MATRIX_CARD_CHILD_SUBMIT))
+    if (unsigned submit = MatrixCardChild(m_frameId, ACT_MATRIX_CARD_CHILD_SUBMIT))
         FrameEnable(submit, FieldLength() != 0);
 }
 
@@ -323,7 +323,7 @@ void CMatrixCard::OnChildNotify(uintptr_t record) {
 }
 
 float CMatrixCard::TitleHeight(float width) const {
-    return ActNaturalHeight(Child(m_frameId, ACT_MATRIX_CARD_CHILD_TITLE), width);
+    return ActNaturalHeight(MatrixCardChild(m_frameId, ACT_MATRIX_CARD_CHILD_TITLE), width);
 }
 
 // Text 0 across the top; below it the card with the answer label and field
@@ -336,21 +336,21 @@ void CMatrixCard::OnResized(uintptr_t param) {
     const float f = FrameGetFontHeight(id), m = f / 2;
     const float w = record->clientWidth, h = record->clientHeight;
     const float titleH = TitleHeight(w);
-    ActPlace(Child(id, ACT_MATRIX_CARD_CHILD_TITLE), 0, h - titleH, w, titleH);
+    ActPlace(MatrixCardChild(id, ACT_MATRIX_CARD_CHILD_TITLE), 0, h - titleH, w, titleH);
     float y = h - titleH - m;
-    ActPlace(Child(id, ACT_MATRIX_CARD_CHILD_CARD), 0, y - CARD_SIDE, CARD_SIDE, CARD_SIDE);
+    ActPlace(MatrixCardChild(id, ACT_MATRIX_CARD_CHILD_CARD), 0, y - CARD_SIDE, CARD_SIDE, CARD_SIDE);
     const float side = CARD_SIDE + m;
     const float padW = f + 96, padH = 3 * f / 2 + 128;
-    ActPlace(Child(id, ACT_MATRIX_CARD_CHILD_PAD), side, y - padH, padW, padH);
+    ActPlace(MatrixCardChild(id, ACT_MATRIX_CARD_CHILD_PAD), side, y - padH, padW, padH);
     float by = y - padH - m;
     for (unsigned child : {ACT_MATRIX_CARD_CHILD_SUBMIT, ACT_MATRIX_CARD_CHILD_CANCEL}) {
-        const unsigned button = Child(id, child);
+        const unsigned button = MatrixCardChild(id, child);
         const float bh = ActNaturalHeight(button, BUTTON_WIDTH);
         ActPlace(button, side, by - bh, BUTTON_WIDTH, bh);
         by -= bh + m;
     }
     y -= CARD_SIDE + m;
-    const unsigned label = Child(id, ACT_MATRIX_CARD_CHILD_LABEL);
+    const unsigned label = MatrixCardChild(id, ACT_MATRIX_CARD_CHILD_LABEL);
     const float labelH = ActNaturalHeight(label, CARD_SIDE);
     ActPlace(label, 0, y - labelH, CARD_SIDE, labelH);
     y -= labelH;
@@ -366,7 +366,7 @@ void CMatrixCard::OnSizeQuery(uintptr_t param) {
     const unsigned id = m_frameId;
     const float f = FrameGetFontHeight(id);
     const float titleH = TitleHeight(CARD_SIDE + f / 2 + BUTTON_WIDTH);
-    const float labelH = ActNaturalHeight(Child(id, ACT_MATRIX_CARD_CHILD_LABEL), CARD_SIDE);
+    const float labelH = ActNaturalHeight(MatrixCardChild(id, ACT_MATRIX_CARD_CHILD_LABEL), CARD_SIDE);
     const float fieldH = ActNaturalHeight(Field(), CARD_SIDE);
     *query->result = {CARD_SIDE + f / 2 + BUTTON_WIDTH, titleH + CARD_SIDE + labelH + fieldH + 2 * f};
 }

@@ -46,7 +46,7 @@ namespace {
 
 enum : unsigned {
     TEXT_ANNOUNCE = 33250,
-    TEXT_LITERAL = 8,
+    MOTD_TEXT_LITERAL = 8,
     ART_PANEL = 192406,
     ART_BLEND = 7,
     ART_FLAGS = 26,
@@ -227,7 +227,7 @@ Entry* GetEntry(const FrameMsgHdr* hdr) {
 const wchar_t* Coded(unsigned textId, const wchar_t* literal) {
     if (textId != ACT_MOTD_TEXT_LITERAL)
         return TextEncodeId(textId);
-    return TextEncodeIdArgs(TEXT_LITERAL, TEXT_PARAM_STR1, literal ? literal : L"", 0);
+    return TextEncodeIdArgs(MOTD_TEXT_LITERAL, TEXT_PARAM_STR1, literal ? literal : L"", 0);
 }
 
 void ClickSound() {

@@ -38,7 +38,7 @@
 namespace {
 
 enum : unsigned {
-    STR_HEADING = 38703,
+    KEY_STR_HEADING = 38703,
     STR_ACTION_LABEL = 167,
     STR_KEYS_LABEL = 169,
     STR_BINDING_LABEL = 168,
@@ -49,7 +49,7 @@ enum : unsigned {
     STR_NO_KEY = 1,
     STR_BINDING = 164,
     STR_UNBOUND = 165,
-    HEADING_STYLE = 8,
+    KEY_HEADING_STYLE = 8,
     ACTION_LIST_STYLE = 0x20000,
     NAME_STYLE = 262400,
     KEY_NEVER_BOUND = 116,
@@ -63,50 +63,50 @@ enum : unsigned {
 const uint32_t LABEL_COLOR = 0xFFFFEAB8;
 const unsigned NO_KEY = (unsigned)-1;
 
-unsigned s_keys[CONST_KEY_CODES];      // working table
+unsigned s_keyKeys[CONST_KEY_CODES];      // working table
 unsigned s_undo[CONST_KEY_CODES];      // as the page opened
 unsigned s_currKey = NO_KEY;
 unsigned s_action = CONST_KEY_FIRST;   // selected action
-unsigned s_instance;
+unsigned s_keyInstance;
 
-unsigned Child(unsigned page, unsigned childId) {
+unsigned KeyChild(unsigned page, unsigned childId) {
     return FrameGetChild(page, childId);
 }
 
 void SetCoded(unsigned page, unsigned childId, const wchar_t* coded) {
-    if (unsigned child = Child(page, childId))
+    if (unsigned child = KeyChild(page, childId))
         FrameSendMessage(child, CTLTEXT_MSG_SET_CODED_TEXT, (uintptr_t)coded, 0);
 }
 
-void Enable(unsigned page, unsigned childId, bool enable) {
-    if (unsigned child = Child(page, childId))
+void KeyEnable(unsigned page, unsigned childId, bool enable) {
+    if (unsigned child = KeyChild(page, childId))
         FrameEnable(child, enable ? 1 : 0);
 }
 
 bool DiffersFromDefaults() {
     const uint32_t* defaults = ConstKeyGetDefaultBindings();
     for (unsigned k = 0; k < CONST_KEY_CODES; ++k)
-        if (s_keys[k] != defaults[k])
+        if (s_keyKeys[k] != defaults[k])
             return true;
     return false;
 }
 
 bool DiffersFromUndo() {
-    return memcmp(s_keys, s_undo, sizeof(s_keys)) != 0;
+    return memcmp(s_keyKeys, s_undo, sizeof(s_keyKeys)) != 0;
 }
 
 void Store() {
-    PrefSetKeyMap(CONST_KEY_CODES, s_keys);
+    PrefSetKeyMap(CONST_KEY_CODES, s_keyKeys);
 }
 
 void FillKeyList(unsigned page) {
-    Enable(page, UI_OPT_KEYS_CHILD_UNBIND, false);
-    unsigned list = Child(page, UI_OPT_KEYS_CHILD_KEYS);
+    KeyEnable(page, UI_OPT_KEYS_CHILD_UNBIND, false);
+    unsigned list = KeyChild(page, UI_OPT_KEYS_CHILD_KEYS);
     if (!list)
         return;
     FrameSendMessage(list, CTL_LIST_MSG_CLEAR, 0, 0);
     for (unsigned k = 0; k < CONST_KEY_CODES; ++k) {
-        if (s_keys[k] != s_action)
+        if (s_keyKeys[k] != s_action)
             continue;
         CtlListItem item = {};
         item.fieldMask = CtlListItem::FIELD_TEXT | CtlListItem::FIELD_USER;
@@ -119,25 +119,25 @@ void FillKeyList(unsigned page) {
 void UpdateForKey(unsigned page, unsigned key, bool compare) {
     s_currKey = key;
     if (compare) {
-        Enable(page, UI_OPT_KEYS_CHILD_DEFAULTS, DiffersFromDefaults());
-        Enable(page, UI_OPT_KEYS_CHILD_UNDO, DiffersFromUndo());
+        KeyEnable(page, UI_OPT_KEYS_CHILD_DEFAULTS, DiffersFromDefaults());
+        KeyEnable(page, UI_OPT_KEYS_CHILD_UNDO, DiffersFromUndo());
     }
-    bool bindable = key < CONST_KEY_CODES && key != KEY_NEVER_BOUND && s_keys[key] != s_action;
-    Enable(page, UI_OPT_KEYS_CHILD_BIND, bindable);
+    bool bindable = key < CONST_KEY_CODES && key != KEY_NEVER_BOUND && s_keyKeys[key] != s_action;
+    KeyEnable(page, UI_OPT_KEYS_CHILD_BIND, bindable);
     const wchar_t* binding;
     if (key >= CONST_KEY_CODES)
         binding = TextEncodeId(STR_NO_KEY);
-    else if (s_keys[key] < CONST_KEY_FIRST || s_keys[key] >= CONST_KEY_TERM)
+    else if (s_keyKeys[key] < CONST_KEY_FIRST || s_keyKeys[key] >= CONST_KEY_TERM)
         binding = TextEncodeIdArgs(STR_BINDING, TEXT_PARAM_CODED1, TextEncodeId(STR_UNBOUND), 0);
     else
-        binding = TextEncodeIdArgs(STR_BINDING, TEXT_PARAM_CODED1, ConstKeyGetName(s_keys[key]), 0);
+        binding = TextEncodeIdArgs(STR_BINDING, TEXT_PARAM_CODED1, ConstKeyGetName(s_keyKeys[key]), 0);
     SetCoded(page, UI_OPT_KEYS_CHILD_BINDING, binding);
 }
 
 void ClearField(unsigned field);
 
 void ClearCapture(unsigned page) {
-    if (unsigned capture = Child(page, UI_OPT_KEYS_CHILD_CAPTURE))
+    if (unsigned capture = KeyChild(page, UI_OPT_KEYS_CHILD_CAPTURE))
         ClearField(capture);
 }
 
@@ -158,7 +158,7 @@ void Bind(unsigned page) {
     // The button is disabled for key 116; a stray click must still not bind it.
     if (s_currKey == KEY_NEVER_BOUND)
         return;
-    s_keys[s_currKey] = s_action;
+    s_keyKeys[s_currKey] = s_action;
     // Rebuilt rather than appended so the list stays in key-code order.
     FillKeyList(page);
     ClearCapture(page);
@@ -167,7 +167,7 @@ void Bind(unsigned page) {
 }
 
 void Unbind(unsigned page) {
-    unsigned list = Child(page, UI_OPT_KEYS_CHILD_KEYS);
+    unsigned list = KeyChild(page, UI_OPT_KEYS_CHILD_KEYS);
     uint32_t row = (uint32_t)-1;
     if (list)
         FrameSendMessage(list, CTL_LIST_MSG_GET_SELECTION, 0, (uintptr_t)&row);
@@ -183,22 +183,22 @@ void Unbind(unsigned page) {
         AssertFail("(unsigned)item.param < arrsize(s_keys)", __FILE__, __LINE__);
         return;
     }
-    s_keys[item.userValue] = item.userValue;
+    s_keyKeys[item.userValue] = item.userValue;
     FrameSendMessage(list, CTL_LIST_MSG_DELETE, row, 0);
-    Enable(page, UI_OPT_KEYS_CHILD_UNBIND, false);
+    KeyEnable(page, UI_OPT_KEYS_CHILD_UNBIND, false);
     UpdateForKey(page, s_currKey, true);
     Store();
 }
 
 void Replace(unsigned page, const unsigned* table) {
     for (unsigned k = 0; k < CONST_KEY_CODES; ++k)
-        s_keys[k] = table[k];
+        s_keyKeys[k] = table[k];
     FillKeyList(page);
     UpdateForKey(page, s_currKey, true);
     Store();
 }
 
-unsigned CreateText(unsigned page, unsigned childId, unsigned styles, unsigned stringId, uint32_t color) {
+unsigned KeyCreateText(unsigned page, unsigned childId, unsigned styles, unsigned stringId, uint32_t color) {
     unsigned text = FrameCreate(page, styles, childId, CtlTextProc, nullptr, nullptr);
     if (text && stringId)
         FrameSendMessage(text, CTLTEXT_MSG_SET_CODED_TEXT, (uintptr_t)TextEncodeId(stringId), 0);
@@ -207,21 +207,21 @@ unsigned CreateText(unsigned page, unsigned childId, unsigned styles, unsigned s
     return text;
 }
 
-void CreateButton(unsigned page, unsigned childId, unsigned stringId) {
+void KeyCreateButton(unsigned page, unsigned childId, unsigned stringId) {
     if (unsigned button = FrameCreate(page, 0, childId, UiCtlBtnProc, nullptr, nullptr))
         FrameSendMessage(button, CTL_BTN_MSG_SET_CODED_TEXT, (uintptr_t)TextEncodeId(stringId), 0);
 }
 
-void Create(unsigned page) {
+void KeyCreate(unsigned page) {
     const unsigned* stored = PrefGetKeyMap();
     for (unsigned k = 0; k < CONST_KEY_CODES; ++k)
-        s_keys[k] = s_undo[k] = stored ? stored[k] : ConstKeyGetDefaultBindings()[k];
+        s_keyKeys[k] = s_undo[k] = stored ? stored[k] : ConstKeyGetDefaultBindings()[k];
     s_currKey = NO_KEY;
     s_action = CONST_KEY_FIRST;
 
-    if (unsigned heading = CreateText(page, UI_OPT_KEYS_CHILD_HEADING, 0, STR_HEADING, 0))
-        FrameSendMessage(heading, CTLTEXT_MSG_SET_STYLE, HEADING_STYLE, 0);
-    CreateText(page, 1, 0, STR_ACTION_LABEL, LABEL_COLOR);
+    if (unsigned heading = KeyCreateText(page, UI_OPT_KEYS_CHILD_HEADING, 0, KEY_STR_HEADING, 0))
+        FrameSendMessage(heading, CTLTEXT_MSG_SET_STYLE, KEY_HEADING_STYLE, 0);
+    KeyCreateText(page, 1, 0, STR_ACTION_LABEL, LABEL_COLOR);
     if (unsigned actions = FrameCreate(page, ACTION_LIST_STYLE, UI_OPT_KEYS_CHILD_ACTIONS, CtlFrameListProc,
                                        nullptr, nullptr)) {
         for (unsigned action = CONST_KEY_FIRST; action < CONST_KEY_TERM; ++action) {
@@ -232,34 +232,34 @@ void Create(unsigned page) {
                 FrameSendMessage(item, CTL_TEXTSEL_MSG_SET_CODED_TEXT, (uintptr_t)ConstKeyGetName(action), 0);
         }
     }
-    CreateText(page, UI_OPT_KEYS_CHILD_ACTION_NAME, NAME_STYLE, 0, 0);
-    CreateText(page, 4, 0, STR_KEYS_LABEL, LABEL_COLOR);
+    KeyCreateText(page, UI_OPT_KEYS_CHILD_ACTION_NAME, NAME_STYLE, 0, 0);
+    KeyCreateText(page, 4, 0, STR_KEYS_LABEL, LABEL_COLOR);
     FrameCreate(page, 0, UI_OPT_KEYS_CHILD_KEYS, UiCtlListProc, nullptr, nullptr);
-    CreateText(page, 6, 0, STR_BINDING_LABEL, LABEL_COLOR);
-    CreateText(page, UI_OPT_KEYS_CHILD_BINDING, NAME_STYLE, 0, LABEL_COLOR);
+    KeyCreateText(page, 6, 0, STR_BINDING_LABEL, LABEL_COLOR);
+    KeyCreateText(page, UI_OPT_KEYS_CHILD_BINDING, NAME_STYLE, 0, LABEL_COLOR);
     FrameCreate(page, CTL_STYLE_TABSTOP, UI_OPT_KEYS_CHILD_CAPTURE, UiKeyCaptureProc, nullptr, nullptr);
-    CreateButton(page, UI_OPT_KEYS_CHILD_BIND, STR_BIND);
-    CreateButton(page, UI_OPT_KEYS_CHILD_UNBIND, STR_UNBIND);
-    CreateButton(page, UI_OPT_KEYS_CHILD_DEFAULTS, STR_DEFAULTS);
-    CreateButton(page, UI_OPT_KEYS_CHILD_UNDO, STR_UNDO);
-    Enable(page, UI_OPT_KEYS_CHILD_UNDO, false);
+    KeyCreateButton(page, UI_OPT_KEYS_CHILD_BIND, STR_BIND);
+    KeyCreateButton(page, UI_OPT_KEYS_CHILD_UNBIND, STR_UNBIND);
+    KeyCreateButton(page, UI_OPT_KEYS_CHILD_DEFAULTS, STR_DEFAULTS);
+    KeyCreateButton(page, UI_OPT_KEYS_CHILD_UNDO, STR_UNDO);
+    KeyEnable(page, UI_OPT_KEYS_CHILD_UNDO, false);
 
-    if (unsigned actions = Child(page, UI_OPT_KEYS_CHILD_ACTIONS))
+    if (unsigned actions = KeyChild(page, UI_OPT_KEYS_CHILD_ACTIONS))
         FrameSendMessage(actions, CTL_FRAMELIST_MSG_SELECT, CONST_KEY_FIRST, 0);
     SelectAction(page, CONST_KEY_FIRST);
     UpdateForKey(page, NO_KEY, false);
-    Enable(page, UI_OPT_KEYS_CHILD_DEFAULTS, DiffersFromDefaults());
+    KeyEnable(page, UI_OPT_KEYS_CHILD_DEFAULTS, DiffersFromDefaults());
 }
 
 // Two columns: the action list on the left; labels, the key list, the
 // capture field and the buttons on the right.
-void Layout(unsigned page, const FrameClientChangedRecord* rec) {
+void KeyLayout(unsigned page, const FrameClientChangedRecord* rec) {
     if (!rec)
         return;
     const float w = rec->clientWidth, h = rec->clientHeight, row = 24.0f, gap = 8.0f;
     const float left = w * 0.5f - gap, right = w * 0.5f + gap, rw = w - right;
     auto place = [&](unsigned childId, float x, float top, float width, float height) {
-        if (unsigned child = Child(page, childId)) {
+        if (unsigned child = KeyChild(page, childId)) {
             FramePointF at = {x, h - top - height};
             FrameSizeF size = {width > 0 ? width : 0, height > 0 ? height : 0};
             FrameSetPlacementEx(child, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
@@ -282,7 +282,7 @@ void Layout(unsigned page, const FrameClientChangedRecord* rec) {
     place(UI_OPT_KEYS_CHILD_UNDO, right + rw * 0.5f, y + 4 * row + gap, rw * 0.5f, row);
 }
 
-void ChildNotified(unsigned page, const FrameNotifyRecord& n) {
+void KeyChildNotified(unsigned page, const FrameNotifyRecord& n) {
     switch (n.childId) {
     case UI_OPT_KEYS_CHILD_ACTIONS:
         if (n.notifyId == CTL_FRAMELIST_NOTIFY_SELECTED)
@@ -290,7 +290,7 @@ void ChildNotified(unsigned page, const FrameNotifyRecord& n) {
         break;
     case UI_OPT_KEYS_CHILD_KEYS:
         if (n.notifyId == CTL_LIST_NOTIFY_SELECTED)
-            Enable(page, UI_OPT_KEYS_CHILD_UNBIND, (uint32_t)n.param1 != (uint32_t)-1);
+            KeyEnable(page, UI_OPT_KEYS_CHILD_UNBIND, (uint32_t)n.param1 != (uint32_t)-1);
         break;
     case UI_OPT_KEYS_CHILD_CAPTURE:
         if (n.notifyId == UI_KEY_CAPTURE_NOTIFY)
@@ -376,26 +376,26 @@ bool CaptureKey(unsigned field, unsigned key) {
 int UiOptKeysProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (s_instance++) {
+        if (s_keyInstance++) {
             AssertFail("!s_instance++", __FILE__, __LINE__);
             break;
         }
-        Create(hdr->frameId);
+        KeyCreate(hdr->frameId);
         break;
     case FRAME_MSG_DESTROY:
-        if (!s_instance) {
+        if (!s_keyInstance) {
             AssertFail("!--s_instance", __FILE__, __LINE__);
             break;
         }
-        --s_instance;
+        --s_keyInstance;
         s_currKey = NO_KEY;
         break;
     case FRAME_MSG_CLIENT_CHANGED:
-        Layout(hdr->frameId, reinterpret_cast<const FrameClientChangedRecord*>(param1));
+        KeyLayout(hdr->frameId, reinterpret_cast<const FrameClientChangedRecord*>(param1));
         break;
     case FRAME_MSG_NOTIFY_CHILD:
         if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
-            ChildNotified(hdr->frameId, *n);
+            KeyChildNotified(hdr->frameId, *n);
         break;
     default:
         break;

@@ -413,13 +413,13 @@ const SliderEntry s_sliders[] = {
      PREF_VALUE_CAMERA_ROTATION_SPEED, {25, 175}},
 };
 
-const unsigned CHILD_HEADER = 29;
-const unsigned STR_HEADER = 38702;
+const unsigned OPTGENERAL_CHILD_HEADER = 29;
+const unsigned OPTGENERAL_STR_HEADER = 38702;
 const unsigned s_filterItems[] = {1379, 1380, 1381};
 const unsigned s_clockItems[] = {78874, 78875, 78876};
 const unsigned FLAG_AUDIO_FOLLOWS = PREF_FLAG_LANGUAGE_AUDIO_MATCH_TEXT;
 const unsigned LANG_EXCLUDED = 7;
-const float ROW = 24, SPACING = 3, LABEL_GAP = 10, MIN_LABEL = 120;
+const float OPTGENERAL_ROW = 24, OPTGENERAL_SPACING = 3, OPTGENERAL_LABEL_GAP = 10, OPTGENERAL_MIN_LABEL = 120;
 
 class COptGeneral : public CUiCtl {
 public:
@@ -460,8 +460,8 @@ void FillFixedList(unsigned list, const unsigned (&items)[3], unsigned selected)
 
 void COptGeneral::OnCreate(uintptr_t param) {
     const unsigned id = m_frameId;
-    if (unsigned header = FrameCreate(id, 0, CHILD_HEADER, CtlTextProc, nullptr, L"HeaderText")) {
-        FrameSendMessage(header, CTLTEXT_MSG_SET_CODED_TEXT, (uintptr_t)TextEncodeId(STR_HEADER), 0);
+    if (unsigned header = FrameCreate(id, 0, OPTGENERAL_CHILD_HEADER, CtlTextProc, nullptr, L"HeaderText")) {
+        FrameSendMessage(header, CTLTEXT_MSG_SET_CODED_TEXT, (uintptr_t)TextEncodeId(OPTGENERAL_STR_HEADER), 0);
         FrameSetTextStyle(header, 8);
     }
     const bool korean = GcGetHomeTerritory() == 1;
@@ -691,8 +691,8 @@ void COptGeneral::OnSizeQuery(uintptr_t param) {
     for (const CheckEntry& c : s_checks)
         if (Child(c.child))
             ++rows;
-    query->result->w = query->availWidth > 0 ? query->availWidth : MIN_LABEL * 3;
-    query->result->h = rows * (ROW + SPACING);
+    query->result->w = query->availWidth > 0 ? query->availWidth : OPTGENERAL_MIN_LABEL * 3;
+    query->result->h = rows * (OPTGENERAL_ROW + OPTGENERAL_SPACING);
 }
 
 // A label column as wide as the widest label, then one row per setting,
@@ -701,35 +701,35 @@ void COptGeneral::Layout() {
     const unsigned id = m_frameId;
     const FrameSizeF client = ClientSize(id);
     const float width = client.w;
-    float column = MIN_LABEL;
+    float column = OPTGENERAL_MIN_LABEL;
     for (unsigned label : {0u, 1u, 2u, 3u, 26u, 27u, 28u})
         if (unsigned frame = Child(label)) {
-            FrameSizeF limits = {width, ROW};
+            FrameSizeF limits = {width, OPTGENERAL_ROW};
             const FrameSizeF dims = FrameCalcDims(frame, &limits);
-            if (dims.w + LABEL_GAP > column)
-                column = dims.w + LABEL_GAP;
+            if (dims.w + OPTGENERAL_LABEL_GAP > column)
+                column = dims.w + OPTGENERAL_LABEL_GAP;
         }
     const unsigned rows[][2] = {{0, 30}, {1, 31}, {2, 32}, {3, 4}, {26, 33}, {27, 34}, {28, 35}};
     float y = client.h;
     auto place = [&](unsigned child, float x, float w) {
         if (unsigned frame = Child(child)) {
-            FramePointF at = {x, y - ROW};
-            FrameSizeF size = {w > 0 ? w : 0, ROW};
+            FramePointF at = {x, y - OPTGENERAL_ROW};
+            FrameSizeF size = {w > 0 ? w : 0, OPTGENERAL_ROW};
             FrameSetPlacement(frame, &at, &size);
         }
     };
-    place(CHILD_HEADER, 0, width);
-    y -= ROW + SPACING;
+    place(OPTGENERAL_CHILD_HEADER, 0, width);
+    y -= OPTGENERAL_ROW + OPTGENERAL_SPACING;
     for (const auto& row : rows) {
         place(row[0], 0, column);
         place(row[1], column, width - column);
-        y -= ROW + SPACING;
+        y -= OPTGENERAL_ROW + OPTGENERAL_SPACING;
     }
     for (const CheckEntry& c : s_checks) {
         if (!Child(c.child))
             continue;
         place(c.child, 0, width);
-        y -= ROW + SPACING;
+        y -= OPTGENERAL_ROW + OPTGENERAL_SPACING;
     }
 }
 

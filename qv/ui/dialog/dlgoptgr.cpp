@@ -102,7 +102,7 @@ struct ScaleRow {
 };
 const ScaleRow s_scaleRows[] = {{1397, -1}, {1396, 0}, {1398, 1}, {1399, 2}};
 
-const float ROW = 24, SPACING = 3, LABEL_GAP = 10, MIN_LABEL = 120;
+const float OPTGR_ROW = 24, SPACING = 3, LABEL_GAP = 10, MIN_LABEL = 120;
 
 unsigned CreateLabel(unsigned frameId, unsigned childId, unsigned stringId, const wchar_t* name,
                      unsigned styles = 0) {
@@ -134,28 +134,28 @@ public:
     }
     void Measure(unsigned labelChild) {
         if (unsigned frame = FrameGetChild(m_frameId, labelChild)) {
-            FrameSizeF limits = {m_width, ROW};
+            FrameSizeF limits = {m_width, OPTGR_ROW};
             const FrameSizeF dims = FrameCalcDims(frame, &limits);
             if (dims.w + LABEL_GAP > m_column)
                 m_column = dims.w + LABEL_GAP;
         }
     }
     void Line(unsigned child) {
-        if (Place(child, 0, m_width, ROW))
-            m_y -= ROW + SPACING;
+        if (Place(child, 0, m_width, OPTGR_ROW))
+            m_y -= OPTGR_ROW + SPACING;
     }
     void Pair(unsigned label, unsigned control) {
-        bool placed = Place(label, 0, m_column, ROW);
-        placed = Place(control, m_column, m_width - m_column, ROW) || placed;
+        bool placed = Place(label, 0, m_column, OPTGR_ROW);
+        placed = Place(control, m_column, m_width - m_column, OPTGR_ROW) || placed;
         if (placed)
-            m_y -= ROW + SPACING;
+            m_y -= OPTGR_ROW + SPACING;
     }
     // Two labels under the line above, at its left and right ends.
     void Ends(unsigned left, unsigned right) {
-        bool placed = Place(left, 0, m_width * 0.5f, ROW);
-        placed = Place(right, m_width * 0.5f, m_width * 0.5f, ROW) || placed;
+        bool placed = Place(left, 0, m_width * 0.5f, OPTGR_ROW);
+        placed = Place(right, m_width * 0.5f, m_width * 0.5f, OPTGR_ROW) || placed;
         if (placed)
-            m_y -= ROW + SPACING;
+            m_y -= OPTGR_ROW + SPACING;
     }
     // The rest of the page; measuring, as tall as the child asks.
     void Fill(unsigned child) {
@@ -208,7 +208,7 @@ const MultiSampleRow s_multiSample[MULTISAMPLE_VALUES] = {
     {0, 0, 1360}, {1, 1024, 1361}, {2, 2048, 1362}, {3, 4096, 1363}, {4, 8192, 100268},
 };
 
-struct Page {
+struct OptGrPage {
     std::vector<UiOptModeEntry> entries;
     std::vector<uint32_t> rates;
     unsigned msIndex[MULTISAMPLE_VALUES] = {};
@@ -218,7 +218,7 @@ struct Page {
     unsigned keptMultiSample = 0;
 };
 
-Page* s_page;           // the one display page of the Options window
+OptGrPage* s_page;           // the one display page of the Options window
 unsigned s_pageFrame;
 
 unsigned Child(unsigned frameId, unsigned childId) {
@@ -238,7 +238,7 @@ bool EnumDeviceModes(unsigned index, unsigned* width, unsigned* height, unsigned
     return GrDeviceGetDisplayMode(GrDeviceGetDefaultInterface(), 0, index, width, height, bits, rate);
 }
 
-void FillRefresh(unsigned frameId, const Page& page, unsigned entryIndex) {
+void FillRefresh(unsigned frameId, const OptGrPage& page, unsigned entryIndex) {
     unsigned list = Child(frameId, UI_OPTGR_CHILD_REFRESH);
     if (!list || entryIndex >= page.entries.size())
         return;
@@ -335,7 +335,7 @@ void Rows(ColumnLayout& layout) {
     layout.Fill(UI_OPTGR_CHILD_ADVANCED);
 }
 
-void Layout(unsigned frameId, const FrameClientChangedRecord* changed) {
+void OptGrLayout(unsigned frameId, const FrameClientChangedRecord* changed) {
     ColumnLayout layout(frameId, changed);
     Rows(layout);
 }
@@ -344,7 +344,7 @@ void Layout(unsigned frameId, const FrameClientChangedRecord* changed) {
 void ReadControls(unsigned frameId) {
     if (!s_page)
         return;
-    const Page& page = *s_page;
+    const OptGrPage& page = *s_page;
     unsigned mode = GrDeviceGetMode(nullptr);
     unsigned match = 0;
     for (unsigned k = 0; k < page.entries.size(); ++k) {
@@ -433,7 +433,7 @@ void ApplyAndConfirm(unsigned frameId) {
 }
 
 void CreateControls(unsigned frameId) {
-    Page& page = *s_page;
+    OptGrPage& page = *s_page;
     if (unsigned header = CreateLabel(frameId, CHILD_HEADER, STR_HEADER, L"TxtHeader"))
         FrameSetTextStyle(header, HEADER_TEXT_STYLE);
     CreateLabel(frameId, CHILD_RESOLUTION_LABEL, STR_RESOLUTION_LABEL, L"TxtResolution");
@@ -924,7 +924,7 @@ unsigned UiOptGraphicsApply(unsigned pageFrameId) {
         LogMsg(LOG_SEVERITY_WARNING, "UiOptGraphicsApply: frame %u is no display page", pageFrameId);
         return UI_OPTGR_APPLY_FAILED;
     }
-    const Page& page = *s_page;
+    const OptGrPage& page = *s_page;
     unsigned resIndex = CtlDropListGetSelection(Child(pageFrameId, UI_OPTGR_CHILD_RESOLUTION));
     if (resIndex == CTL_DROPLIST_INDEX_NULL || resIndex >= page.entries.size()) {
         AssertFail("resIndex != CTL_DROPLIST_INDEX_NULL", __FILE__, __LINE__);
@@ -990,7 +990,7 @@ int UiOptGraphicsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
             LogMsg(LOG_SEVERITY_WARNING, "UiOptGraphicsProc: a display page exists already");
             break;
         }
-        s_page = new Page;
+        s_page = new OptGrPage;
         s_pageFrame = hdr->frameId;
         for (unsigned msg : {FRAME_MSG_LANGUAGE, FRAME_MSG_IME_STATE, FRAME_MSG_BUFFER_SIZE})
             FrameRegisterMessage(hdr->frameId, msg);
@@ -1004,13 +1004,13 @@ int UiOptGraphicsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
             ReadControls(hdr->frameId);
             if (!Child(hdr->frameId, UI_OPTGR_CHILD_TIMEOUT))
                 Remember(hdr->frameId);
-            Layout(hdr->frameId, reinterpret_cast<const FrameClientChangedRecord*>(param1));
+            OptGrLayout(hdr->frameId, reinterpret_cast<const FrameClientChangedRecord*>(param1));
         }
         break;
     case FRAME_MSG_TIMER:
     case FRAME_MSG_LANGUAGE:
         if (s_pageFrame == hdr->frameId)
-            Layout(hdr->frameId, nullptr);
+            OptGrLayout(hdr->frameId, nullptr);
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (s_pageFrame == hdr->frameId && param1) {

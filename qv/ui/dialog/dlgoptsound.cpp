@@ -48,7 +48,7 @@ enum : unsigned {
     STR_SPEAKERS = 83470,
     STR_SPEAKERS_UNKNOWN = 83471,
     STR_RESTORE = 22,
-    HEADING_STYLE = 8,
+    OPTSOUND_HEADING_STYLE = 8,
     TEXT_STYLES = 768,
     CHECK_STYLES = 0x8300,
 
@@ -86,7 +86,7 @@ void SetSlider(unsigned page, unsigned childId, unsigned value) {
         FrameSendMessage(slider, CTL_SLIDER_MSG_SET_VALUE, value, 0);
 }
 
-void SetBox(unsigned page, unsigned childId, bool enabled, bool checked) {
+void OptSoundSetBox(unsigned page, unsigned childId, bool enabled, bool checked) {
     if (unsigned box = FrameGetChild(page, childId)) {
         FrameEnable(box, enabled ? 1 : 0);
         FrameSendMessage(box, CTL_BTN_MSG_SET_CHECKED, checked ? 1 : 0, 0);
@@ -104,7 +104,7 @@ void ShowSpeakers(unsigned page) {
 // EAX is offered only while hardware 3-D is on and the device has EAX.
 void ShowEax(unsigned page) {
     const bool offered = SoundGetHardwareEnabled() && SoundDeviceHasHardware3d() && SoundDeviceHasEax();
-    SetBox(page, UI_OPT_SOUND_CHILD_EAX, offered, offered && SoundGetEaxEnabled());
+    OptSoundSetBox(page, UI_OPT_SOUND_CHILD_EAX, offered, offered && SoundGetEaxEnabled());
 }
 
 void Read(unsigned page) {
@@ -112,16 +112,16 @@ void Read(unsigned page) {
         unsigned v = row.type == SND_NUM_TYPES ? PrefGetValue(row.pref) : Percent(SoundGetVolume(row.type));
         SetSlider(page, row.slider, v > 100 ? 100 : v);
     }
-    SetBox(page, UI_OPT_SOUND_CHILD_MUTE_BACKGROUND, true, !SoundGetPlayInBackground());
+    OptSoundSetBox(page, UI_OPT_SOUND_CHILD_MUTE_BACKGROUND, true, !SoundGetPlayInBackground());
     SetSlider(page, UI_OPT_SOUND_CHILD_QUALITY, (unsigned)SoundGetQuality());
     const bool hardware = SoundDeviceHasHardware3d();
-    SetBox(page, UI_OPT_SOUND_CHILD_HARDWARE, hardware, hardware && SoundGetHardwareEnabled());
+    OptSoundSetBox(page, UI_OPT_SOUND_CHILD_HARDWARE, hardware, hardware && SoundGetHardwareEnabled());
     ShowEax(page);
-    SetBox(page, UI_OPT_SOUND_CHILD_STEREO, true, SoundGetForceStereo());
+    OptSoundSetBox(page, UI_OPT_SOUND_CHILD_STEREO, true, SoundGetForceStereo());
     ShowSpeakers(page);
 }
 
-void RestoreDefaults(unsigned page) {
+void OptSoundRestoreDefaults(unsigned page) {
     SoundResetOptions();
     PrefSetFlag(PREF_FLAG_SOUND_OPTIMIZE_STEREO, SoundGetForceStereo() ? 1 : 0);
     PrefSetFlag(PREF_FLAG_SOUND_HARDWARE_3D, SoundGetHardwareEnabled() ? 1 : 0);
@@ -178,7 +178,7 @@ void BoxChanged(unsigned page, unsigned childId, bool checked) {
     }
 }
 
-unsigned CreateText(unsigned page, unsigned childId, unsigned stringId) {
+unsigned OptSoundCreateText(unsigned page, unsigned childId, unsigned stringId) {
     unsigned text = FrameCreate(page, TEXT_STYLES, childId, CtlTextProc, nullptr, nullptr);
     if (text && stringId)
         FrameSendMessage(text, CTLTEXT_MSG_SET_CODED_TEXT, (uintptr_t)TextEncodeId(stringId), 0);
@@ -190,22 +190,22 @@ void CreateBox(unsigned page, unsigned childId, unsigned stringId) {
         FrameSendMessage(box, CTL_BTN_MSG_SET_CODED_TEXT, (uintptr_t)TextEncodeId(stringId), 0);
 }
 
-void Create(unsigned page) {
-    if (unsigned heading = CreateText(page, UI_OPT_SOUND_CHILD_HEADING, STR_HEADING))
-        FrameSendMessage(heading, CTLTEXT_MSG_SET_STYLE, HEADING_STYLE, 0);
+void OptSoundCreate(unsigned page) {
+    if (unsigned heading = OptSoundCreateText(page, UI_OPT_SOUND_CHILD_HEADING, STR_HEADING))
+        FrameSendMessage(heading, CTLTEXT_MSG_SET_STYLE, OPTSOUND_HEADING_STYLE, 0);
     for (const VolumeRow& row : s_rows) {
-        CreateText(page, row.slider - 1, row.label);
+        OptSoundCreateText(page, row.slider - 1, row.label);
         FrameCreate(page, 0, row.slider, UiCtlSliderProc, (void*)&s_volumeRange, nullptr);
     }
     CreateBox(page, UI_OPT_SOUND_CHILD_MUTE_BACKGROUND, STR_MUTE_BACKGROUND);
-    CreateText(page, 14, STR_SOUND_14);
-    CreateText(page, 15, STR_SOUND_15);
-    CreateText(page, UI_OPT_SOUND_CHILD_QUALITY - 1, STR_QUALITY);
+    OptSoundCreateText(page, 14, STR_SOUND_14);
+    OptSoundCreateText(page, 15, STR_SOUND_15);
+    OptSoundCreateText(page, UI_OPT_SOUND_CHILD_QUALITY - 1, STR_QUALITY);
     FrameCreate(page, 0, UI_OPT_SOUND_CHILD_QUALITY, UiCtlSliderProc, (void*)&s_qualityRange, nullptr);
     CreateBox(page, UI_OPT_SOUND_CHILD_HARDWARE, STR_HARDWARE);
     CreateBox(page, UI_OPT_SOUND_CHILD_EAX, STR_EAX);
     CreateBox(page, UI_OPT_SOUND_CHILD_STEREO, STR_STEREO);
-    CreateText(page, UI_OPT_SOUND_CHILD_SPEAKERS, 0);
+    OptSoundCreateText(page, UI_OPT_SOUND_CHILD_SPEAKERS, 0);
     if (unsigned button = FrameCreate(page, 0, UI_OPT_SOUND_CHILD_RESTORE, UiCtlBtnProc, nullptr, nullptr))
         FrameSendMessage(button, CTL_BTN_MSG_SET_CODED_TEXT, (uintptr_t)TextEncodeId(STR_RESTORE), 0);
     if (unsigned music = FrameCreate(page, 0, UI_OPT_SOUND_CHILD_MUSIC_STATUS, UiMusicStatusProc, nullptr,
@@ -222,7 +222,7 @@ void Create(unsigned page) {
 // icon beside it.  Returns the height the rows take; without placing it
 // only adds that up, which is what the page answers a size query with (a
 // height of 0 is no limit).
-float Layout(unsigned page, float w, float h, bool placing) {
+float OptSoundLayout(unsigned page, float w, float h, bool placing) {
     const float font = FrameGetFontHeight(page), half = font * 0.5f;
     float top = 0;
     auto place = [&](unsigned child, float x, float width, float height) {
@@ -359,18 +359,18 @@ public:
 int UiOptSoundProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        Create(hdr->frameId);
+        OptSoundCreate(hdr->frameId);
         break;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* rec = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            Layout(hdr->frameId, rec->clientWidth, rec->clientHeight, true);
+            OptSoundLayout(hdr->frameId, rec->clientWidth, rec->clientHeight, true);
         break;
     case FRAME_MSG_SIZE_QUERY:
         // As wide as offered, as tall as the column.
         if (const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1)) {
             if (query->result) {
                 query->result->w = query->availWidth;
-                query->result->h = Layout(hdr->frameId, query->availWidth, 0, false);
+                query->result->h = OptSoundLayout(hdr->frameId, query->availWidth, 0, false);
                 return 1;
             }
         }
@@ -382,7 +382,7 @@ int UiOptSoundProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         if (n->notifyId == CTL_SLIDER_NOTIFY_CHANGED && FrameHasClass(n->frameId, CtlSliderProc))
             SliderChanged(n->childId, (int)(intptr_t)n->param1);
         else if (n->childId == UI_OPT_SOUND_CHILD_RESTORE && n->notifyId == CTL_BTN_NOTIFY_CLICKED)
-            RestoreDefaults(hdr->frameId);
+            OptSoundRestoreDefaults(hdr->frameId);
         else if (n->notifyId == CTL_BTN_NOTIFY_CHECKED || n->notifyId == CTL_BTN_NOTIFY_UNCHECKED)
             BoxChanged(hdr->frameId, n->childId, n->notifyId == CTL_BTN_NOTIFY_CHECKED);
         break;

@@ -18,18 +18,18 @@
 
 namespace {
 
-struct CritSect {
+struct ExeCritSect {
     CRITICAL_SECTION cs;
-    CritSect() { InitializeCriticalSection(&cs); }
-    ~CritSect() { DeleteCriticalSection(&cs); }
+    ExeCritSect() { InitializeCriticalSection(&cs); }
+    ~ExeCritSect() { DeleteCriticalSection(&cs); }
     void Enter() { EnterCriticalSection(&cs); }
     void Leave() { LeaveCriticalSection(&cs); }
 };
 
 DWORD s_tlsFailWaitCall = (DWORD)-1;
 ExeApi s_api;
-CritSect s_layerLock;
-CritSect s_idleLock;
+ExeCritSect s_layerLock;
+ExeCritSect s_idleLock;
 TArray<ExeIdleProc> s_idleProcs;
 volatile LONG s_ioPerfCounters[NUM_IOPERF_COUNTERS];
 volatile LONG s_exitProcRegistered;

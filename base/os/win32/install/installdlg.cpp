@@ -22,7 +22,7 @@
 
 namespace {
 
-bool IsWin9x() {
+bool InstallDlgIsWin9x() {
     return (GetVersion() & 0x80000000u) != 0;
 }
 
@@ -199,7 +199,7 @@ INT_PTR CALLBACK FolderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             const int controls[] = {0, IDOK, IDCANCEL, IDC_INSTALL_FOLDER_LABEL, IDC_INSTALL_TREE_LABEL};
             const unsigned texts[] = {INSTR_DIALOG_TITLE, INSTR_OK, INSTR_CANCEL, INSTR_FOLDER_LABEL, INSTR_TREE_LABEL};
             InStrSetDialogTexts(dialog, 5, controls, texts);
-            if (IsWin9x()) {
+            if (InstallDlgIsWin9x()) {
                 data->font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
             } else {
                 data->font = CreateFontA(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -333,7 +333,7 @@ void RemoveCreated(const wchar_t* made, const wchar_t* created) {
 }  // namespace
 
 bool InstallHasFreeSpace(unsigned long long freeBytes, unsigned* requiredMb, unsigned* availableMb) {
-    unsigned required = IsWin9x() ? INSTALL_REQUIRED_MB_9X : INSTALL_REQUIRED_MB;
+    unsigned required = InstallDlgIsWin9x() ? INSTALL_REQUIRED_MB_9X : INSTALL_REQUIRED_MB;
     unsigned long long available = freeBytes / 1000000ull;
     if (requiredMb)
         *requiredMb = required;
