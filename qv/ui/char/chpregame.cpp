@@ -4,6 +4,7 @@
 // relay of their notifications, the music and the scene messages of the UI
 // state machine, character select and character creation.
 #include "qv/ui/char/chpregame.h"
+#include "qv/ui/char/uicharselector.h"
 
 #include <math.h>
 #include <stddef.h>
@@ -34,6 +35,7 @@
 #include "engine/services/postproc/postprocmanager.h"
 #include "engine/sound/sound.h"
 #include "net/gamelib/gcapi.h"
+#include "net/gamelib/gcauth.h"
 #include "qv/char/chardata.h"
 #include "qv/chat/ctchatlog.h"
 #include "qv/composite/composite.h"
@@ -486,22 +488,23 @@ void StandModel(const CPregameScene* s, UiCharModel* model) {
     UiCharModelRandomizeStart(model);
 }
 
-void AddSlot(CPregameScene* s, const PregameSlotAdd* add) {
+void AddSlot(CPregameScene* s, const UiCharSelectorSlot* add) {
     CharSlot* slot = s->slots.Grow(1);
     slot->model = nullptr;
     SlotSetName(slot, nullptr);
-    if (!add || !add->entry || !add->model)
+    if (!add || !add->info || !add->model)
         return;
     add->model->AddRef();
     slot->model = add->model;
     wchar_t name[20];
-    memcpy(name, add->entry->name, sizeof(name));
+    memcpy(name, add->info->name, sizeof(name));
     name[19] = 0;
     SlotSetName(slot, name);
     StandModel(s, add->model);
     UiCharSummary summary;
     UiCharSummaryInit(&summary);
-    if (!UiCharSummaryDecode(&summary, add->entry->summaryBytes, add->entry->summary, nullptr))
+    const unsigned bytes = add->info->summaryBytes < GC_CHAR_SUMMARY_BYTES ? add->info->summaryBytes : GC_CHAR_SUMMARY_BYTES;
+    if (!UiCharSummaryDecode(&summary, bytes, add->info->summary, nullptr))
         LogMsg(LOG_SEVERITY_WARNING,
                "Character summary invalid for '%S'.  Please log in with this character to correct the problem.",
                name);
@@ -882,7 +885,7 @@ void OnNotify(CPregameScene* s, const FrameNotifyRecord* n) {
     }
     switch (n->notifyId) {
         case 7:
-            AddSlot(s, reinterpret_cast<const PregameSlotAdd*>(n->param1));
+            AddSlot(s, reinterpret_cast<const UiCharSelectorSlot*>(n->param1));
             return;
         case 8:
             CreateInSlot(s, (unsigned)n->param1);

@@ -35,18 +35,9 @@ enum : unsigned {
     PREGAME_NOTIFY_TRANSFER = 14,
 };
 
-// An entry of the account's character list as character select passes it
-// to the scene (notification 7 of child 1, with its model).
-struct CharListEntry {
-    uint32_t summaryBytes;
-    wchar_t name[20];
-    const void* summary;
-};
+// Notification 7 of child 1 (a character added, with its model) carries
+// character select's slot record, UiCharSelectorSlot (uicharselector.h).
 class UiCharModel;
-struct PregameSlotAdd {
-    const CharListEntry* entry;
-    UiCharModel* model;
-};
 // Notification 13 of child 1: a character renamed.
 struct PregameSlotRename {
     wchar_t oldName[20];

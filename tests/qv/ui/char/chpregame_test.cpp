@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,14 @@
 #include "qv/main/maincli.h"
 #include "qv/pref/prapi.h"
 #include "qv/char/chardata.h"
+#include "net/gamelib/gcapi.h"
 #include "qv/ui/char/chpregame.h"
+#include "qv/ui/char/uicharselector.h"
 #include "qv/ui/char/uicharmodelview.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
+#include "support/testcharlogin.h"
 #include "tests/support/testbmp.h"
 #include "tests/support/testsupport.h"
 
@@ -45,6 +49,7 @@ protected:
         for (UiCharModel* m : m_models)
             m->Release();
         m_models.clear();
+        m_login.reset();
         InstallReset();
         ScreenTest::TearDown();
     }
@@ -52,8 +57,11 @@ protected:
         m_scene = Create("UiPregame", PregameSceneProc, {0, 0, (float)WIDTH, (float)HEIGHT}, 0, &m_param);
         ASSERT_NE(0u, m_scene);
     }
-    // Logs in: character select (an interim frame for now) and state 3.
+    // Logs in (the client API to the development account's test servers),
+    // then the scene shows character select in state 3.
     void Select() {
+        m_login.reset(new TestDevLogin());
+        ASSERT_TRUE(m_login->Login([this] { Step(16); }));
         FrameSendMessage(m_scene, UI_PREGAME_MSG_LOGIN_DONE, 0, 0);
         m_select = FrameGetChild(m_scene, PREGAME_CHILD_SELECT);
         ASSERT_NE(0u, m_select);
@@ -83,17 +91,27 @@ protected:
     }
     // A character as character select lists it: an 8-byte summary (the
     // appearance word alone), a model of its own.
+    // Character select replaced by a frame that only notifies, so that the
+    // test alone decides which characters the scene hears of (the real
+    // screen lists the login server's); it first clears what the real one
+    // added.
+    void SelectStandIn() {
+        FrameDestroy(m_select);
+        Step(16);                               // the destruction completes
+        m_select = FrameCreate(m_scene, 0x80, PREGAME_CHILD_SELECT, PgSelectStandInProc, nullptr, nullptr);
+        ASSERT_NE(0u, m_select);
+        FrameNotify(m_select, 9, 0, 0);
+    }
+    static int PgSelectStandInProc(const FrameMsgHdr*, uintptr_t, uintptr_t) { return 0; }
     UiCharModel* AddCharacter(const wchar_t* name, uint32_t appearance, unsigned bytes = 8) {
         UiCharModel* model = UiCharModelCreate();
         model->AddRef();
         m_models.push_back(model);
-        uint8_t summary[8] = {};
-        memcpy(summary, &appearance, 4);
-        CharListEntry entry = {};
+        GcCharSummary entry = {};
+        memcpy(entry.summary, &appearance, 4);
         entry.summaryBytes = bytes;
         wcsncpy(entry.name, name, 20);
-        entry.summary = summary;
-        PregameSlotAdd add = {&entry, model};
+        UiCharSelectorSlot add = {&entry, model};
         FrameNotify(m_select, 7, (uintptr_t)&add, 0);
         return model;
     }
@@ -107,6 +125,7 @@ protected:
     UiPregameParam m_param = {nullptr};
     unsigned m_scene = 0, m_select = 0;
     std::vector<UiCharModel*> m_models;
+    std::unique_ptr<TestDevLogin> m_login;
 };
 
 uint32_t PgAppearance(unsigned profession, unsigned race) {
@@ -172,10 +191,12 @@ TEST_F(QvUiPregameScene, PosesAndStates) {
 TEST_F(QvUiPregameScene, MouseTurnsTiltsAndZooms) {
     Open();
     Select();
+    // The login's frames turned the overview a little: turns add to that.
+    const float yaw0 = Info().yaw;
     Drag(0x4, 1000, 0);
-    EXPECT_NEAR(1000 * 0.0013962634f, Info().yaw, 1e-5f);
+    EXPECT_NEAR(yaw0 + 1000 * 0.0013962634f, Info().yaw, 1e-5f);
     Drag(0x4, 1500, 0);    // past pi
-    const float yaw = 2500 * 0.0013962634f - 2 * PG_PI;
+    const float yaw = yaw0 + 2500 * 0.0013962634f - 2 * PG_PI;
     EXPECT_NEAR(yaw, Info().yaw, 1e-4f);
     EXPECT_NEAR(yaw, Info().yawTarget, 1e-4f);
     Drag(0x4, 0, -10000);
@@ -226,6 +247,7 @@ TEST_F(QvUiPregameScene, OverviewTurnsAndSpringsMove) {
 TEST_F(QvUiPregameScene, SlotsFollowCharacterSelect) {
     Open();
     Select();
+    SelectStandIn();
     UiCharModel* a = AddCharacter(L"Anna", PgAppearance(1, 1));
     EXPECT_EQ(1u, PregameGetSlotCount());
     EXPECT_EQ(2, a->m_refCount);
@@ -306,13 +328,14 @@ TEST_F(QvUiPregameScene, BackgroundBehindLoginAndSelect) {
 TEST_F(QvUiPregameScene, CreationTakesTheFirstEmptySlot) {
     Open();
     Select();
+    SelectStandIn();
     UiCharModel* a = AddCharacter(L"Anna", PgAppearance(1, 1));
     AddCharacter(L"", 0);                       // an empty slot
     FrameNotify(m_select, 9, 0, 0);
     EXPECT_EQ(0u, PregameGetSlotCount());
     EXPECT_EQ(1, a->m_refCount);
     a = AddCharacter(L"Anna", PgAppearance(1, 1));
-    PregameSlotAdd none = {nullptr, nullptr};
+    UiCharSelectorSlot none = {nullptr, nullptr};
     FrameNotify(m_select, 7, (uintptr_t)&none, 0);
     ASSERT_EQ(2u, PregameGetSlotCount());
     EXPECT_EQ(nullptr, PregameGetSlotModel(1));
