@@ -130,6 +130,35 @@ bool RenameReadResult(const FramePostedRecord* posted, const wchar_t* oldName, u
     return true;
 }
 
+// Both dialogs' handling of their request's answer (code 37 or 203): the
+// wait box goes and the dialog is enabled again; an error is shown; a
+// rename is announced (a paid one counted first) and the dialog closes.
+void RenameOnAnswer(unsigned id, const FramePostedRecord* posted, unsigned code, const wchar_t* oldName,
+                    unsigned creatorChild, bool paid) {
+    if (!posted || posted->code != code)
+        return;
+    GcCharRenameResult result;
+    if (!RenameReadResult(posted, oldName, FrameGetChild(id, creatorChild), &result))
+        return;
+    if (unsigned wait = FrameGetChild(id, UI_CHAR_RENAME_CHILD_WAIT))
+        FrameDestroy(wait);
+    FrameEnable(id, true);
+    if (result.error == RENAME_RESULT_CANCELLED)
+        return;
+    if (result.error) {
+        UiErrorShow(id, UI_CHAR_RENAME_CHILD_ERROR, code, &result);
+        return;
+    }
+    UiCharRenameRecord record;
+    UiCharNameCopy(record.oldName, UI_CHAR_NAME_CHARS, oldName, UI_CHAR_NAME_CHARS);
+    UiCharNameCopy(record.newName, UI_CHAR_NAME_CHARS, result.newName, UI_CHAR_NAME_CHARS);
+    if (paid)
+        GcCountPaidRename();
+    FrameNotify(id, UI_CHAR_RENAME_NOTIFY_RENAMED, (uintptr_t)&record, 0);
+    if (FrameIsValid(id))
+        FrameDestroy(id);
+}
+
 // ---- rename dialog --------------------------------------------------------------
 
 class CUiCharRename : public CUiCtl {
@@ -204,28 +233,8 @@ void CUiCharRename::OnChildNotify(uintptr_t param) {
 }
 
 void CUiCharRename::OnPostedEvent(uintptr_t param) {
-    const FramePostedRecord* posted = reinterpret_cast<const FramePostedRecord*>(param);
-    if (!posted || posted->code != GC_CODE_CHAR_RENAME)
-        return;
-    const unsigned id = m_frameId;
-    GcCharRenameResult result;
-    if (!RenameReadResult(posted, m_oldCharacterName, FrameGetChild(id, UI_CHAR_RENAME_CHILD_CREATOR), &result))
-        return;
-    if (unsigned wait = FrameGetChild(id, UI_CHAR_RENAME_CHILD_WAIT))
-        FrameDestroy(wait);
-    FrameEnable(id, true);
-    if (result.error == RENAME_RESULT_CANCELLED)
-        return;
-    if (result.error) {
-        UiErrorShow(id, UI_CHAR_RENAME_CHILD_ERROR, GC_CODE_CHAR_RENAME, &result);
-        return;
-    }
-    UiCharRenameRecord record;
-    UiCharNameCopy(record.oldName, UI_CHAR_NAME_CHARS, m_oldCharacterName, UI_CHAR_NAME_CHARS);
-    UiCharNameCopy(record.newName, UI_CHAR_NAME_CHARS, result.newName, UI_CHAR_NAME_CHARS);
-    FrameNotify(id, UI_CHAR_RENAME_NOTIFY_RENAMED, (uintptr_t)&record, 0);
-    if (FrameIsValid(id))
-        FrameDestroy(id);
+    RenameOnAnswer(m_frameId, reinterpret_cast<const FramePostedRecord*>(param), GC_CODE_CHAR_RENAME,
+                   m_oldCharacterName, UI_CHAR_RENAME_CHILD_CREATOR, false);
 }
 
 // The text on top, the name creator one font height below it, the buttons
@@ -407,29 +416,8 @@ void CUiCharPaidRename::OnChildNotify(uintptr_t param) {
 }
 
 void CUiCharPaidRename::OnPostedEvent(uintptr_t param) {
-    const FramePostedRecord* posted = reinterpret_cast<const FramePostedRecord*>(param);
-    if (!posted || posted->code != GC_CODE_CHAR_RENAME_PAID)
-        return;
-    const unsigned id = m_frameId;
-    GcCharRenameResult result;
-    if (!RenameReadResult(posted, m_oldCharacterName, FrameGetChild(id, UI_CHAR_PAID_CHILD_CREATOR), &result))
-        return;
-    if (unsigned wait = FrameGetChild(id, UI_CHAR_RENAME_CHILD_WAIT))
-        FrameDestroy(wait);
-    FrameEnable(id, true);
-    if (result.error == RENAME_RESULT_CANCELLED)
-        return;
-    if (result.error) {
-        UiErrorShow(id, UI_CHAR_RENAME_CHILD_ERROR, GC_CODE_CHAR_RENAME_PAID, &result);
-        return;
-    }
-    UiCharRenameRecord record;
-    UiCharNameCopy(record.oldName, UI_CHAR_NAME_CHARS, m_oldCharacterName, UI_CHAR_NAME_CHARS);
-    UiCharNameCopy(record.newName, UI_CHAR_NAME_CHARS, result.newName, UI_CHAR_NAME_CHARS);
-    GcCountPaidRename();
-    FrameNotify(id, UI_CHAR_RENAME_NOTIFY_RENAMED, (uintptr_t)&record, 0);
-    if (FrameIsValid(id))
-        FrameDestroy(id);
+    RenameOnAnswer(m_frameId, reinterpret_cast<const FramePostedRecord*>(param), GC_CODE_CHAR_RENAME_PAID,
+                   m_oldCharacterName, UI_CHAR_PAID_CHILD_CREATOR, true);
 }
 
 // Top to bottom, half a font height apart: the text; the renames-left row
