@@ -89,7 +89,7 @@ void AgentViewPlayMusicCue(unsigned cue);
 // Cinematics: entering sets the manager's cinematic mode, suppresses one
 // level of selection and switches the shadows to mode 1; the reset undoes
 // the three (the shadow mode remembered at entry) and resets every
-// character view (not built yet: logs "not built" for each).
+// character view.
 void AgentViewEnterCinematic();
 void AgentViewResetAll();
 
@@ -125,8 +125,8 @@ uint32_t AgentViewGetNameColor(unsigned agentId, unsigned flag);
 unsigned AgentViewGetTeamColor(unsigned agentId);
 
 // ---- character views driven by cinematics ----
-// Not built yet: each logs "not built" and changes nothing (the getter
-// answers 0).
+// Each acts on the agent's character view, nothing without one.  The
+// getter is not built yet: it logs "not built" and answers 0.
 void AgentViewCharSetLipSync(unsigned agentId, struct HSound__* sound);
 void AgentViewCharStopLipSync(unsigned agentId);
 void AgentViewSetCharParam(unsigned agentId, float target, unsigned ms);

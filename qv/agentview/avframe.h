@@ -1,9 +1,8 @@
 // The per-frame and lifetime steps of the agent-view modules the manager
-// runs whose own files do not exist yet (the character view, decals,
-// footprints, combat music, mannequins; ghosts, sounds, streaks and
-// projectiles).  Not built yet: each logs "not built" and does nothing;
-// the congestion test answers false and the collections add nothing.  Each
-// moves to its module's file when that is built.
+// runs whose own files do not exist yet (decals, footprints, combat music,
+// mannequins; the gadget and item views).  Not built yet: each logs "not
+// built" and does nothing; the collections add nothing.  Each moves to its
+// module's file when that is built.
 #pragma once
 #include "base/rtl/array.h"
 #include "base/rtl/mathutil.h"
