@@ -268,13 +268,3 @@ void IAgentView::CCharView::OnDelayedAnimation(CTrigger*) {
 void IAgentView::CCharView::OnSwingSound() {
     CharCombatNotBuilt("OnSwingSound", m_agentId);
 }
-
-void IAgentView::CCharView::PlayEmote(ActionChar* action) {
-    CharCombatNotBuilt("PlayEmote", m_agentId);
-    FreeAction(action);
-}
-
-void IAgentView::CCharView::PlayGesture(ActionChar* action) {
-    CharCombatNotBuilt("PlayGesture", m_agentId);
-    FreeAction(action);
-}

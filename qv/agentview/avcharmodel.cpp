@@ -648,10 +648,6 @@ void IAgentView::CCharView::HideNpcMarker() {
     CharModelNotBuilt("HideNpcMarker", m_agentId);
 }
 
-void IAgentView::CCharView::RemoveDanceGhost() {
-    CharModelNotBuilt("RemoveDanceGhost", m_agentId);
-}
-
 void IAgentView::CCharView::ReleaseItemViews() {
     CharModelNotBuilt("ReleaseItemViews", m_agentId);
 }

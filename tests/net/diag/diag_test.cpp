@@ -366,8 +366,11 @@ std::vector<uint32_t> CaptureWindow(HWND window, unsigned* width, unsigned* heig
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    // What is on the screen where the window is (the dialog is on top).
-    BitBlt(memory, 0, 0, (int)*width, (int)*height, screen, rect.left, rect.top, SRCCOPY);
+    // From the window's own surface: what the screen shows there may be
+    // another process's window, since other tests share the display.
+    HDC source = GetWindowDC(window);
+    BitBlt(memory, 0, 0, (int)*width, (int)*height, source, 0, 0, SRCCOPY);
+    ReleaseDC(window, source);
     GdiFlush();
     const uint32_t* p = static_cast<const uint32_t*>(bits);
     pixels.assign(p, p + (size_t)*width * *height);
