@@ -540,3 +540,280 @@ void AgentViewGadgetPlayAnimB(unsigned agentId, uint32_t state) {
 void AgentViewGadgetSetFlag(unsigned agentId, bool on) {
     LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetSetFlag(agent %u, %d): not built", agentId, (int)on);
 }
+
+// ---- interims: being built ----
+unsigned AgentViewGetAssignedItem(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetAssignedItem: not built");
+    return 0;
+}
+
+unsigned AgentViewCharQueueAction0(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction0: not built");
+    return 0;
+}
+
+unsigned AgentViewCharQueueAction1(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction1: not built");
+    return 0;
+}
+
+void AgentViewCharQueueAction2(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction2: not built");
+}
+
+void AgentViewCharQueueAction3(unsigned, unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction3: not built");
+}
+
+void AgentViewCharQueueAction5(unsigned, uint32_t, unsigned, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction5: not built");
+}
+
+void AgentViewCharQueueAction6(unsigned, uint32_t, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction6: not built");
+}
+
+void AgentViewCharQueueAction7(unsigned, uint32_t, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction7: not built");
+}
+
+void AgentViewCharQueueAction8(unsigned, uint32_t, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction8: not built");
+}
+
+void AgentViewCharQueueAction9(unsigned, unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction9: not built");
+}
+
+void AgentViewCharQueueAction11(unsigned, const MapPoint&, float, unsigned, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction11: not built");
+}
+
+void AgentViewCharQueueAction12(unsigned, uint32_t, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction12: not built");
+}
+
+void AgentViewCharQueueAction13(unsigned, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction13: not built");
+}
+
+void AgentViewCharQueueAction15(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction15: not built");
+}
+
+unsigned AgentViewCharQueueAction17(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction17: not built");
+    return 0;
+}
+
+unsigned AgentViewCharQueueAction18(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction18: not built");
+    return 0;
+}
+
+void AgentViewCharQueueAction19(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction19: not built");
+}
+
+void AgentViewCharQueueAction21(unsigned, unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction21: not built");
+}
+
+unsigned AgentViewCharQueueAction22(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction22: not built");
+    return 0;
+}
+
+void AgentViewCharQueueAction23(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction23: not built");
+}
+
+void AgentViewCharQueueAction24(unsigned, float) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction24: not built");
+}
+
+void AgentViewCharQueueAction25(unsigned, unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction25: not built");
+}
+
+void AgentViewCharQueueAction27(unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction27: not built");
+}
+
+void AgentViewCharQueueEffect0(unsigned, unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect0: not built");
+}
+
+void AgentViewCharQueueEffect1(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect1: not built");
+}
+
+void AgentViewCharNotifyTriggers(unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharNotifyTriggers: not built");
+}
+
+void AgentViewCharQueueEffect7(unsigned, unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect7: not built");
+}
+
+void AgentViewCharQueueEffect9(unsigned, unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect9: not built");
+}
+
+void AgentViewQueueEffect10(const MapPoint&, uint32_t, unsigned, unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewQueueEffect10: not built");
+}
+
+void AgentViewCharQueueEffect13(unsigned, uint32_t, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect13: not built");
+}
+
+void AgentViewCharQueueEffect19(unsigned, float) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect19: not built");
+}
+
+void AgentViewSetCritical(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetCritical: not built");
+}
+
+void AgentViewSetStatAnimated(unsigned, unsigned, float, unsigned, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatAnimated: not built");
+}
+
+void AgentViewSetStatAnimatedB(unsigned, unsigned, unsigned, float, uint32_t, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatAnimatedB: not built");
+}
+
+void AgentViewSetStatPair(unsigned, unsigned, float, float) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatPair: not built");
+}
+
+void AgentViewSetStatValue(unsigned, unsigned, float) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatValue: not built");
+}
+
+void AgentViewSetStatWord(unsigned, unsigned, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatWord: not built");
+}
+
+void AgentViewSetStatRate(unsigned, unsigned, float) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatRate: not built");
+}
+
+void AgentViewSetEnergy(unsigned, unsigned, float) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetEnergy: not built");
+}
+
+void AgentViewSetSummaryFlags(unsigned, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryFlags: not built");
+}
+
+void AgentViewSetSummaryFlagsNotify(unsigned, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryFlagsNotify: not built");
+}
+
+void AgentViewSetSummaryWord(unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryWord: not built");
+}
+
+void AgentViewCharSetSummaryWord(unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetSummaryWord: not built");
+}
+
+void AgentViewSetProfessions(unsigned, unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetProfessions: not built");
+}
+
+void AgentViewSetSummaryByte4(unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryByte4: not built");
+}
+
+void AgentViewSetSummaryByte4Quiet(unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryByte4Quiet: not built");
+}
+
+void AgentViewSetTeamColor(unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetTeamColor: not built");
+}
+
+void AgentViewSetSummaryByte7(unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryByte7: not built");
+}
+
+void AgentViewSetTeamTintEnabled(unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetTeamTintEnabled: not built");
+}
+
+void AgentViewGetCharModels(unsigned, HModel*, HModel*) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetCharModels: not built");
+}
+
+void AgentViewCharStopAnim(unsigned, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharStopAnim: not built");
+}
+
+void AgentViewCharSetState(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetState: not built");
+}
+
+void AgentViewCharUpdateLinks(unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharUpdateLinks: not built");
+}
+
+void AgentViewCharClearLinks(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharClearLinks: not built");
+}
+
+void AgentViewCharSetGlow(unsigned, unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetGlow: not built");
+}
+
+void AgentViewCharBeginTransform(unsigned, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharBeginTransform: not built");
+}
+
+void AgentViewCharEndTransform(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharEndTransform: not built");
+}
+
+void AgentViewPlayCharSound(unsigned, const wchar_t*, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewPlayCharSound: not built");
+}
+
+void AgentViewCharSetSpeedModifier(unsigned, float, float) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetSpeedModifier: not built");
+}
+
+void AgentViewSetMapFlag(unsigned, const MapPoint&) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetMapFlag: not built");
+}
+
+void AgentViewClearMapFlag(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewClearMapFlag: not built");
+}
+
+void AgentViewMannequinSetup(unsigned, uint32_t, unsigned, const uint32_t*, const uint32_t*, const uint32_t*) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewMannequinSetup: not built");
+}
+
+void AgentViewMannequinRemove(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewMannequinRemove: not built");
+}
+
+void AgentViewMannequinSetValue(unsigned, const float*, const float*) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewMannequinSetValue: not built");
+}
+
+void AgentViewGadgetQueueAction15(unsigned, const MapPoint&, float, unsigned, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetQueueAction15: not built");
+}
+
+void AgentViewGadgetQueueAction14(unsigned, uint32_t, uint32_t) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetQueueAction14: not built");
+}
+
+unsigned AgentViewGetGadgetDef(unsigned) {
+    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetGadgetDef: not built");
+    return 0;
+}
+

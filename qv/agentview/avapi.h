@@ -5,6 +5,9 @@
 
 #include "base/rtl/mathutil.h"
 
+struct HModel__;
+typedef HModel__* HModel;
+
 enum : unsigned {
     AGENT_VIEW_PREF_SHADOW = 0,     // the shadow mode, 0 to 4
 };
@@ -27,20 +30,25 @@ bool ManagerSelectionEnabled();
 
 // ---- item views (the views of items lying in the world) ----
 // Creating an item view over any other view of the agent logs "Agentview
-// type %d replaced by item" and removes that one; the item view itself is
-// not built yet (logged).  The others log "not built" and change nothing.
+// type %d replaced by item" and removes that one.  Destroying removes the
+// item view unless it waits for a pick-up; refreshing rebuilds its model.
 void AgentViewCreateItemView(unsigned agentId, unsigned itemId);
 void AgentViewDestroyItemView(unsigned agentId);
 void AgentViewRefreshItemModel(unsigned agentId);
+// The item id of the agent's item view (0 without one).
+unsigned AgentViewGetAssignedItem(unsigned agentId);
 
 // ---- character views ----
-// Not built yet: each logs "not built" and changes nothing.
+// Outside outposts, the party-dependent state of the agent's character view
+// (of every character view).
 void AgentViewRefreshChar(unsigned agentId);
 void AgentViewRefreshAllChars();
-// Sets (or, with 0, clears) the agent an item view is assigned to.
+// Sets (or, with 0, clears) the agent an item view is reserved for.
 void AgentViewSetAssignedItem(unsigned agentId, unsigned assignedAgentId);
+// A picker with a character view picks the item up (the item view waits for
+// its pick-up animation); otherwise the item view goes.
 void AgentViewSetItemOwner(unsigned itemAgentId, unsigned ownerAgentId);
-// Queues a value for the agent's view and the pair for its list.
+// The item agent comes out of the source agent (a character or a gadget).
 void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId);
 
 // Character views of the character client's agents (value: the class id;
@@ -70,20 +78,144 @@ struct AvMarkerMessage {
 };
 // The target the player picked (0 = none).
 unsigned AgentViewGetManualTarget();
-// Feeding of a character's view: the summary record back to its defaults,
-// floating numbers (effects 4 and 5) and the allegiance (effect 8).  Not
-// built yet: each logs "not built" and changes nothing.
-void AgentViewClearSummary(unsigned agentId);
+// ---- feeding a character's view ----
+// The server, the cinematic player and the interface tell a character's
+// view what the character does (actions) and what happens to it (effects);
+// the view plays them in order.  Each queues one record on the agent's
+// character view and does nothing when the agent has none.  Agent ids come
+// from the server: those that need a view (actions 9 and 27) log a warning
+// and do nothing without one.
+struct MapPoint;
+// Attack and skill phases; those answering return the agent id.
+unsigned AgentViewCharQueueAction0(unsigned agentId);
+unsigned AgentViewCharQueueAction1(unsigned agentId);
+void AgentViewCharQueueAction2(unsigned agentId);
+// An attack on the target; carries the critical flag (AgentViewSetCritical).
+void AgentViewCharQueueAction3(unsigned agentId, unsigned targetAgent, unsigned variant);
+// Emotes and gestures.
+void AgentViewCharQueueAction5(unsigned agentId, uint32_t sequenceId, unsigned variant, uint32_t flags);
+void AgentViewCharQueueAction6(unsigned agentId, uint32_t word, unsigned count);
+void AgentViewCharQueueAction7(unsigned agentId, uint32_t sequenceId, unsigned count);
+void AgentViewCharQueueAction8(unsigned agentId, uint32_t sequenceId, unsigned count);
+// Equips the item in a hand (0 main, 1 off).
+void AgentViewCharQueueAction9(unsigned agentId, unsigned hand, unsigned itemId);
+// A projectile to the point (flight seconds, effect id, projectile key) and
+// its arrival (key, word).
+void AgentViewCharQueueAction11(unsigned agentId, const MapPoint& point, float seconds, unsigned effectId,
+                                uint32_t key);
+void AgentViewCharQueueAction12(unsigned agentId, uint32_t key, uint32_t word);
+// Picking an item up.
+void AgentViewCharQueueAction13(unsigned agentId, uint32_t word);
+// The composite's character geometry.
+void AgentViewCharQueueAction15(unsigned agentId);
+unsigned AgentViewCharQueueAction17(unsigned agentId);
+unsigned AgentViewCharQueueAction18(unsigned agentId);
+void AgentViewCharQueueAction19(unsigned agentId);
+// An instant skill on the target; carries the critical flag.
+void AgentViewCharQueueAction21(unsigned agentId, unsigned targetAgent, unsigned skillId);
+unsigned AgentViewCharQueueAction22(unsigned agentId);
+void AgentViewCharQueueAction23(unsigned agentId);
+// The activation time of the next skill with one (action 25).
+void AgentViewCharQueueAction24(unsigned agentId, float seconds);
+void AgentViewCharQueueAction25(unsigned agentId, unsigned targetAgent, unsigned skillId);
+// Removes the item of a hand.
+void AgentViewCharQueueAction27(unsigned agentId, unsigned hand);
+// An aura on (1) or off (0); the effect 1 broadcast.
+void AgentViewCharQueueEffect0(unsigned agentId, unsigned auraId, unsigned on);
+void AgentViewCharQueueEffect1(unsigned agentId);
+// The combo state (0: at once, with its broadcast); the newest combo state
+// still queued is dropped first.
+void AgentViewCharNotifyTriggers(unsigned agentId, unsigned comboState);
+// Floating numbers (effects 4 and 5) and the allegiance (effect 8).
 void AgentViewCharQueueEffect4(unsigned agentId, unsigned a);
 void AgentViewCharQueueEffect5(unsigned agentId, unsigned a, unsigned b);
+void AgentViewCharQueueEffect7(unsigned agentId, unsigned otherAgent, unsigned outcome);
 void AgentViewCharQueueEffect8(unsigned agentId, unsigned a);
+// A visual effect on the character toward a target.
+void AgentViewCharQueueEffect9(unsigned agentId, unsigned targetAgent, unsigned effectId);
+// A ground effect at a point, bound to no agent: word, effect id, seconds
+// (at most 255 kept) and team colour id.
+void AgentViewQueueEffect10(const MapPoint& point, uint32_t word, unsigned effectId, unsigned seconds,
+                            unsigned teamColor);
+void AgentViewCharQueueEffect13(unsigned agentId, uint32_t word, unsigned number);
+// The attack pose for some seconds.
+void AgentViewCharQueueEffect19(unsigned agentId, float seconds);
+// The critical flag for the next attack (action 3) or instant skill (action
+// 21), set when the agent has a character view.
+void AgentViewSetCritical(unsigned agentId);
 // Runs the procedure once the character views have played the actions
-// queued before it; with no view queueing actions yet, at once.
+// queued before it; with none queued, at once.
 void AgentViewRunAfterActions(void (*procedure)());
 
-// ---- music ----
+// ---- character data (kept with or without a view) ----
+// Each writes the agent's character data, through its view when it has one
+// (then queueing the effect that shows the change), directly otherwise.
+// Agent 0 logs a warning and changes nothing.
+// The summary record back to its defaults.
+void AgentViewClearSummary(unsigned agentId);
+// Health by a signed fraction of the maximum (flags 0x2: only shown by the
+// effect); any stat by a fraction (flags 0x1 without a view: unchanged).
+void AgentViewSetStatAnimated(unsigned agentId, unsigned sourceAgent, float amount, unsigned skillId, uint32_t flags);
+void AgentViewSetStatAnimatedB(unsigned agentId, unsigned sourceAgent, unsigned stat, float amount, uint32_t word,
+                               uint32_t flags);
+// A stat's value and value rate; its value; its maximum in points; its
+// shown rate; the energy raised toward an amount (stat 0 only).
+void AgentViewSetStatPair(unsigned agentId, unsigned stat, float value, float rate);
+void AgentViewSetStatValue(unsigned agentId, unsigned stat, float value);
+void AgentViewSetStatWord(unsigned agentId, unsigned stat, uint32_t maximum);
+void AgentViewSetStatRate(unsigned agentId, unsigned stat, float rate);
+void AgentViewSetEnergy(unsigned agentId, unsigned stat, float amount);
+// The status word; without a view the interface is told (0x10000009):
+// always by the first, only when a told bit changed by the second.
+void AgentViewSetSummaryFlags(unsigned agentId, uint32_t flags);
+void AgentViewSetSummaryFlagsNotify(unsigned agentId, uint32_t flags);
+// The guild index: the first with or without a view, the second only on
+// the view (nothing without one); the view re-tints.
+void AgentViewSetSummaryWord(unsigned agentId, unsigned guild);
+void AgentViewCharSetSummaryWord(unsigned agentId, unsigned guild);
+// The professions (broadcast 0x1000001D).
+void AgentViewSetProfessions(unsigned agentId, unsigned primary, unsigned secondary);
+// The level: shown by a level-up effect, or quietly (broadcast 0x10000014).
+void AgentViewSetSummaryByte4(unsigned agentId, unsigned level);
+void AgentViewSetSummaryByte4Quiet(unsigned agentId, unsigned level);
+void AgentViewSetTeamColor(unsigned agentId, unsigned teamColor);
+// The pose variant.
+void AgentViewSetSummaryByte7(unsigned agentId, unsigned variant);
+
+// ---- other operations of a character's view (nothing without one) ----
+// The guild emblem and team tint on (1) or off (0).
+void AgentViewSetTeamTintEnabled(unsigned agentId, unsigned enabled);
+// Both null, then the view's two model handles.
+void AgentViewGetCharModels(unsigned agentId, HModel* first, HModel* second);
+void AgentViewCharStopAnim(unsigned agentId, uint32_t sequenceId);
+// The composite rebuilt from the character client's current data.
+void AgentViewCharSetState(unsigned agentId);
+// The NPC exclamation model of a kind over the character, or none.
+void AgentViewCharUpdateLinks(unsigned agentId, unsigned markerKind);
+void AgentViewCharClearLinks(unsigned agentId);
+void AgentViewCharSetGlow(unsigned agentId, unsigned glow);
+// Into the composite of a kind and back (a warning without a view).
+void AgentViewCharBeginTransform(unsigned agentId, uint32_t compositeKind);
+void AgentViewCharEndTransform(unsigned agentId);
+// A sound of the character (nothing while its previous one plays).
+void AgentViewPlayCharSound(unsigned agentId, const wchar_t* file, uint32_t flags);
+// The attack interval and its modifier; zero, negative and non-finite
+// values are refused (a warning; the old ones kept), as is an agent without
+// a view.
+void AgentViewCharSetSpeedModifier(unsigned agentId, float interval, float modifier);
+
+// ---- map flags, mannequins, music ----
+// Map flag n (below 8) planted at the ground under the point, or removed.
+void AgentViewSetMapFlag(unsigned flag, const MapPoint& point);
+void AgentViewClearMapFlag(unsigned flag);
+// Standing player figures by index: (re)built of an appearance and count
+// composite items, removed, placed (three floats of position, two of
+// facing).
+void AgentViewMannequinSetup(unsigned index, uint32_t appearance, unsigned count, const uint32_t* ids,
+                             const uint32_t* colors, const uint32_t* tints);
+void AgentViewMannequinRemove(unsigned index);
+void AgentViewMannequinSetValue(unsigned index, const float* position, const float* facing);
 // The music cue the game server sent (cues 0-22 select a music state).
-// Not built yet: logs "not built" and changes nothing.
 void AgentViewPlayMusicCue(unsigned cue);
 
 // Cinematics: entering sets the manager's cinematic mode, suppresses one
@@ -138,12 +270,17 @@ float AgentViewCharGetSeqValue(unsigned agentId, unsigned sequenceId);
 void AgentViewCharSetSeqValue(unsigned agentId, unsigned sequenceId, float time);
 
 // ---- gadget views ----
-// Creation over an existing view asserts; the gadget view itself is not
-// built yet, so creation fails (0).  Destroying removes the agent's gadget
-// view (logged when it has none).  The others log "not built" and change
-// nothing.
+// Creation over an existing view asserts.  Destroying removes the agent's
+// gadget view (logged when it has none).  The others act on the agent's
+// gadget view; without one a warning is logged (the launch and the two
+// projectile actions are silent).
 int AgentViewCreateGadgetView(unsigned agentId, unsigned gadgetDef);
 void AgentViewDestroyGadgetView(unsigned agentId);
+void AgentViewGadgetQueueAction15(unsigned agentId, const MapPoint& point, float seconds, unsigned effectId,
+                                  uint32_t key);
+void AgentViewGadgetQueueAction14(unsigned agentId, uint32_t key, uint32_t word);
+// The gadget client's definition word of the view's gadget (0 without one).
+unsigned AgentViewGetGadgetDef(unsigned agentId);
 void AgentViewGadgetLaunch(unsigned agentId);
 void AgentViewGadgetSetModelValue(unsigned agentId, unsigned value);
 void AgentViewGadgetSetParty(unsigned agentId, uint32_t teamToken);
