@@ -1,13 +1,17 @@
 // Agent-view API.
 #include "qv/agentview/avapi.h"
 
+#include <stdio.h>
 #include <string.h>
+
+#include <cmath>
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "engine/map/map.h"
+#include "engine/map/mapparams.h"
 #include "engine/map/mapquery.h"
 #include "qv/agentview/avcharanim.h"
 #include "qv/agentview/avchardata.h"
@@ -17,8 +21,10 @@
 #include "qv/agentview/avmap.h"
 #include "qv/agentview/avselect.h"
 #include "qv/agentview/avshadow.h"
+#include "qv/agentview/avtrigger.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charcliquery.h"
+#include "qv/composite/composite.h"
 #include "qv/mission/cli/missioncli.h"
 
 namespace {
@@ -79,7 +85,7 @@ bool ManagerSelectionEnabled() {
     return s_suppression >= 0;
 }
 
-// ---- item views: not built ----
+// ---- item views ----
 
 void AgentViewCreateItemView(unsigned agentId, unsigned itemId) {
     if (IAgentView* old = ManagerFindAgent(agentId)) {
@@ -92,12 +98,32 @@ void AgentViewCreateItemView(unsigned agentId, unsigned itemId) {
     }
 }
 
+// The agent's item view; the item client may name an agent whose view
+// could not be made: a note, no view.
+static IAgentView* AvApiItemView(unsigned agentId, const char* what) {
+    IAgentView* view = ManagerFindItemAgent(agentId);
+    if (!view)
+        LogMsg(LOG_SEVERITY_NOTE, "%s: no item view", what);
+    return view;
+}
+
 void AgentViewDestroyItemView(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewDestroyItemView(agent %u): not built", agentId);
+    char what[64];
+    snprintf(what, sizeof what, "AgentViewDestroyItemView(agent %u)", agentId);
+    if (IAgentView* view = AvApiItemView(agentId, what))
+        ItemViewRemove(view);
 }
 
 void AgentViewRefreshItemModel(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewRefreshItemModel(agent %u): not built", agentId);
+    char what[64];
+    snprintf(what, sizeof what, "AgentViewRefreshItemModel(agent %u)", agentId);
+    if (IAgentView* view = AvApiItemView(agentId, what))
+        ItemViewRefreshModel(view);
+}
+
+unsigned AgentViewGetAssignedItem(unsigned agentId) {
+    IAgentView* view = ManagerFindItemAgent(agentId);
+    return view ? ItemViewGetItemId(view) : 0;
 }
 
 void AgentViewRefreshChar(unsigned agentId) {
@@ -117,16 +143,33 @@ void AgentViewRefreshAllChars() {
 }
 
 void AgentViewSetAssignedItem(unsigned agentId, unsigned assignedAgentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetAssignedItem(agent %u, assigned %u): not built", agentId,
-           assignedAgentId);
+    char what[80];
+    snprintf(what, sizeof what, "AgentViewSetAssignedItem(agent %u, assigned %u)", agentId, assignedAgentId);
+    if (IAgentView* view = AvApiItemView(agentId, what))
+        ItemViewSetOwner(view, assignedAgentId);
 }
 
 void AgentViewSetItemOwner(unsigned itemAgentId, unsigned ownerAgentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetItemOwner(agent %u, owner %u): not built", itemAgentId, ownerAgentId);
+    char what[80];
+    snprintf(what, sizeof what, "AgentViewSetItemOwner(agent %u, owner %u)", itemAgentId, ownerAgentId);
+    IAgentView* view = AvApiItemView(itemAgentId, what);
+    if (!view)
+        return;
+    if (CharViewFind(ownerAgentId))
+        ItemViewPickUp(view, ownerAgentId);
+    else
+        ItemViewRemove(view);
 }
 
 void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewAnnounceDroppedItem(value %u, agent %u): not built", value, agentId);
+    ItemViewAnnounce(value);
+    IAgentView* source = ManagerFindAgent(agentId);
+    if (!source)
+        return;
+    if (source->ViewType() == AGENT_VIEW_TYPE_CHAR)
+        IAgentView::CCharView::RegisterItemView(value, agentId);
+    else if (source->ViewType() == AGENT_VIEW_TYPE_GADGET)
+        GadgetViewAddSpawn(value, agentId);
 }
 
 // ---- character views ----
@@ -216,46 +259,519 @@ void AgentViewSetMarker(unsigned markerId) {
     FrameBroadcastMessage(AV_UI_FOCUS_MARKER, (uintptr_t)&message, 0);
 }
 
-void AgentViewClearSummary(unsigned agentId) {
-    if (IAgentView::CCharData* data = CharDataGet(agentId))
-        CharDataReset(data);
+// ---- feeding a character's view: actions ----
+
+// Payload words carry floats as their bits.
+static uint32_t AvApiBits(float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
-// An effect with two payload words on the agent's character view (none
-// without one).
-static void QueueCharEffect(unsigned agentId, unsigned kind, uint32_t e0, uint32_t e1) {
+// An action on the agent's character view with up to three payload words
+// (the critical flag of kinds 3 and 21 is the queueing's); none without a
+// view, and then a warning when the kind needs one.
+static IAgentView::ActionChar* AvApiQueueAction(unsigned agentId, unsigned kind, uint32_t p0 = 0, uint32_t p1 = 0,
+                                                uint32_t p2 = 0, bool needsView = false) {
     IAgentView::CCharView* view = CharViewFind(agentId);
-    if (!view)
-        return;
-    if (IAgentView::EffectChar* effect = view->QueueEffect(kind)) {
-        effect->payload[0] = e0;
-        effect->payload[1] = e1;
+    if (!view) {
+        if (needsView)
+            LogMsg(LOG_SEVERITY_WARNING, "Action %u (agent %u, %u, %u): no character view", kind, agentId, p0, p1);
+        return nullptr;
+    }
+    IAgentView::ActionChar* action = view->QueueAction(kind);
+    if (action) {
+        action->payload[0] = p0;
+        action->payload[1] = p1;
+        action->payload[2] = p2;
+    }
+    return action;
+}
+
+unsigned AgentViewCharQueueAction0(unsigned agentId) {
+    AvApiQueueAction(agentId, 0);
+    return agentId;
+}
+
+unsigned AgentViewCharQueueAction1(unsigned agentId) {
+    AvApiQueueAction(agentId, 1);
+    return agentId;
+}
+
+void AgentViewCharQueueAction2(unsigned agentId) {
+    AvApiQueueAction(agentId, 2);
+}
+
+void AgentViewCharQueueAction3(unsigned agentId, unsigned targetAgent, unsigned variant) {
+    AvApiQueueAction(agentId, 3, targetAgent, 0, variant);
+}
+
+void AgentViewCharQueueAction5(unsigned agentId, uint32_t sequenceId, unsigned variant, uint32_t flags) {
+    AvApiQueueAction(agentId, 5, sequenceId, flags, variant);
+}
+
+void AgentViewCharQueueAction6(unsigned agentId, uint32_t word, unsigned count) {
+    AvApiQueueAction(agentId, 6, word, count);
+}
+
+void AgentViewCharQueueAction7(unsigned agentId, uint32_t sequenceId, unsigned count) {
+    AvApiQueueAction(agentId, 7, sequenceId, count);
+}
+
+void AgentViewCharQueueAction8(unsigned agentId, uint32_t sequenceId, unsigned count) {
+    AvApiQueueAction(agentId, 8, sequenceId, count);
+}
+
+void AgentViewCharQueueAction9(unsigned agentId, unsigned hand, unsigned itemId) {
+    AvApiQueueAction(agentId, 9, hand, itemId, 0, true);
+}
+
+void AgentViewCharQueueAction11(unsigned agentId, const MapPoint& point, float seconds, unsigned effectId,
+                                uint32_t key) {
+    if (IAgentView::ActionChar* action = AvApiQueueAction(agentId, 11, key, AvApiBits(seconds), effectId)) {
+        action->payload[3] = AvApiBits(point.x);
+        action->payload[4] = AvApiBits(point.y);
+        action->payload[5] = point.plane;
     }
 }
 
-void AgentViewCharQueueEffect4(unsigned agentId, unsigned a) {
-    QueueCharEffect(agentId, 4, a, 0);
+void AgentViewCharQueueAction12(unsigned agentId, uint32_t key, uint32_t word) {
+    AvApiQueueAction(agentId, 12, key, word);
 }
 
-void AgentViewCharQueueEffect5(unsigned agentId, unsigned a, unsigned b) {
-    QueueCharEffect(agentId, 5, a, b);
+void AgentViewCharQueueAction13(unsigned agentId, uint32_t word) {
+    AvApiQueueAction(agentId, 13, word);
 }
 
-void AgentViewCharQueueEffect8(unsigned agentId, unsigned a) {
-    QueueCharEffect(agentId, 8, a, 0);
+void AgentViewCharQueueAction15(unsigned agentId) {
+    AvApiQueueAction(agentId, 15);
+}
+
+unsigned AgentViewCharQueueAction17(unsigned agentId) {
+    AvApiQueueAction(agentId, 17);
+    return agentId;
+}
+
+unsigned AgentViewCharQueueAction18(unsigned agentId) {
+    AvApiQueueAction(agentId, 18);
+    return agentId;
+}
+
+void AgentViewCharQueueAction19(unsigned agentId) {
+    AvApiQueueAction(agentId, 19);
+}
+
+void AgentViewCharQueueAction21(unsigned agentId, unsigned targetAgent, unsigned skillId) {
+    AvApiQueueAction(agentId, 21, targetAgent, 0, skillId);
+}
+
+unsigned AgentViewCharQueueAction22(unsigned agentId) {
+    AvApiQueueAction(agentId, 22);
+    return agentId;
+}
+
+void AgentViewCharQueueAction23(unsigned agentId) {
+    AvApiQueueAction(agentId, 23);
+}
+
+void AgentViewCharQueueAction24(unsigned agentId, float seconds) {
+    AvApiQueueAction(agentId, 24, AvApiBits(seconds));
+}
+
+void AgentViewCharQueueAction25(unsigned agentId, unsigned targetAgent, unsigned skillId) {
+    AvApiQueueAction(agentId, 25, targetAgent, skillId);
+}
+
+void AgentViewCharQueueAction27(unsigned agentId, unsigned hand) {
+    AvApiQueueAction(agentId, 27, hand, 0, 0, true);
+}
+
+void AgentViewSetCritical(unsigned agentId) {
+    if (CharViewFind(agentId))
+        CharViewSetCritical(1);
 }
 
 void AgentViewRunAfterActions(void (*procedure)()) {
     IAgentView::CCharView::RunAfterActions(procedure);
 }
 
-// ---- music: not built ----
+// ---- feeding a character's view: effects ----
 
-void AgentViewPlayMusicCue(unsigned cue) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewPlayMusicCue(cue %u): not built", cue);
+// An effect on the agent's character view with up to two payload words
+// (none without a view).
+static IAgentView::EffectChar* AvApiQueueEffect(unsigned agentId, unsigned kind, uint32_t e0 = 0, uint32_t e1 = 0) {
+    IAgentView::CCharView* view = CharViewFind(agentId);
+    if (!view)
+        return nullptr;
+    IAgentView::EffectChar* effect = view->QueueEffect(kind);
+    if (effect) {
+        effect->payload[0] = e0;
+        effect->payload[1] = e1;
+    }
+    return effect;
 }
 
-// ---- cinematics: not built ----
+void AgentViewCharQueueEffect0(unsigned agentId, unsigned auraId, unsigned on) {
+    AvApiQueueEffect(agentId, 0, auraId, on);
+}
+
+void AgentViewCharQueueEffect1(unsigned agentId) {
+    AvApiQueueEffect(agentId, 1);
+}
+
+void AgentViewCharNotifyTriggers(unsigned agentId, unsigned comboState) {
+    IAgentView::CCharView* view = CharViewFind(agentId);
+    if (!view)
+        return;
+    // A newer combo state replaces the one still waiting.
+    for (IAgentView::EffectChar* e = view->m_effectQueue.Tail(); e; e = view->m_effectQueue.Prev(e)) {
+        if (e->code == 3) {
+            AvEffectCharFree(e);
+            break;
+        }
+    }
+    if (comboState) {
+        AvApiQueueEffect(agentId, 3, comboState);
+        return;
+    }
+    view->m_comboState = 0;
+    FrameBroadcastMessage(AV_UI_CHAR_COMBO, agentId, 0);
+}
+
+void AgentViewCharQueueEffect4(unsigned agentId, unsigned a) {
+    AvApiQueueEffect(agentId, 4, a);
+}
+
+void AgentViewCharQueueEffect5(unsigned agentId, unsigned a, unsigned b) {
+    AvApiQueueEffect(agentId, 5, a, b);
+}
+
+void AgentViewCharQueueEffect7(unsigned agentId, unsigned otherAgent, unsigned outcome) {
+    AvApiQueueEffect(agentId, 7, otherAgent, outcome);
+}
+
+void AgentViewCharQueueEffect8(unsigned agentId, unsigned a) {
+    AvApiQueueEffect(agentId, 8, a);
+}
+
+void AgentViewCharQueueEffect9(unsigned agentId, unsigned targetAgent, unsigned effectId) {
+    AvApiQueueEffect(agentId, 9, targetAgent, effectId);
+}
+
+void AgentViewQueueEffect10(const MapPoint& point, uint32_t word, unsigned effectId, unsigned seconds,
+                            unsigned teamColor) {
+    IAgentView::CCharView* null = CharViewNull();
+    if (!null)
+        return;
+    IAgentView::EffectChar* effect = null->QueueEffect(10);
+    if (!effect)
+        return;
+    effect->payload[0] = word;
+    effect->payload[1] = effectId;
+    effect->payload[2] = AvApiBits(point.x);
+    effect->payload[3] = AvApiBits(point.y);
+    effect->payload[4] = (point.plane & 0xFFFFu) | (seconds < 255 ? seconds : 255u) << 16 | (teamColor & 0xFFu) << 24;
+    if (effect->anchor)
+        return;
+    // Played now, ahead of what the null view still holds for actions.
+    null->m_effectQueue.Unlink(effect);
+    null->m_effectQueue.LinkHead(effect);
+    null->PlayEffects();
+}
+
+void AgentViewCharQueueEffect13(unsigned agentId, uint32_t word, unsigned number) {
+    AvApiQueueEffect(agentId, 13, word, number);
+}
+
+void AgentViewCharQueueEffect19(unsigned agentId, float seconds) {
+    AvApiQueueEffect(agentId, 19, AvApiBits(seconds));
+}
+
+// ---- character data ----
+
+// Agent 0 is never a character: its writers log and change nothing.
+static bool AvApiAgentValid(unsigned agentId, const char* what) {
+    if (agentId)
+        return true;
+    LogMsg(LOG_SEVERITY_WARNING, "%s(agent 0): no such agent", what);
+    return false;
+}
+
+// The record's stat (created with the record), null for a stat past the
+// two (logged).
+static IAgentView::CCharData::Stat* AvApiStat(IAgentView::CCharData* data, unsigned agentId, unsigned stat,
+                                              const char* what) {
+    if (stat >= AV_CHAR_STATS) {
+        LogMsg(LOG_SEVERITY_WARNING, "%s(agent %u, stat %u): no such stat", what, agentId, stat);
+        return nullptr;
+    }
+    return data ? &data->stats[stat] : nullptr;
+}
+
+void AgentViewClearSummary(unsigned agentId) {
+    CharDataResetAgent(agentId);
+}
+
+void AgentViewSetStatAnimated(unsigned agentId, unsigned sourceAgent, float amount, unsigned skillId, uint32_t flags) {
+    if (!AvApiAgentValid(agentId, "AgentViewSetStatAnimated"))
+        return;
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewQueueHealthChange(view, sourceAgent, amount, skillId, flags);
+    else
+        CharDataAddShownHealth(agentId, amount, flags);
+}
+
+void AgentViewSetStatAnimatedB(unsigned agentId, unsigned sourceAgent, unsigned stat, float amount, uint32_t word,
+                               uint32_t flags) {
+    if (!AvApiAgentValid(agentId, "AgentViewSetStatAnimatedB"))
+        return;
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewQueueStatChange(view, sourceAgent, stat, amount, word, flags);
+    else
+        CharDataAddShown(agentId, stat, amount, flags);
+}
+
+void AgentViewSetStatPair(unsigned agentId, unsigned stat, float value, float rate) {
+    if (!AvApiAgentValid(agentId, "AgentViewSetStatPair"))
+        return;
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewQueueStatValue(view, stat, value, rate);
+    else
+        CharDataSetStatValue(agentId, stat, value, rate);
+}
+
+void AgentViewSetStatValue(unsigned agentId, unsigned stat, float value) {
+    if (!AvApiAgentValid(agentId, "AgentViewSetStatValue"))
+        return;
+    IAgentView::CCharView* view = CharViewFind(agentId);
+    IAgentView::CCharData* data = view ? view->m_data : CharDataGet(agentId);
+    if (IAgentView::CCharData::Stat* s = AvApiStat(data, agentId, stat, "AgentViewSetStatValue"))
+        s->value = value;
+    if (view && stat < AV_CHAR_STATS)
+        view->m_dataVisible.stats[stat].value = value;
+}
+
+void AgentViewSetStatWord(unsigned agentId, unsigned stat, uint32_t maximum) {
+    if (!AvApiAgentValid(agentId, "AgentViewSetStatWord"))
+        return;
+    if (IAgentView::CCharView* view = CharViewFind(agentId)) {
+        CharViewQueueStatMaximum(view, stat, maximum);
+        return;
+    }
+    IAgentView::CCharData* data = CharDataGet(agentId);
+    IAgentView::CCharData::Stat* s = AvApiStat(data, agentId, stat, "AgentViewSetStatWord");
+    if (!s)
+        return;
+    if (data->status & CHAR_STATUS_DEAD)
+        s->maximum = maximum;
+    else
+        StatSetMaximum(s, maximum);
+}
+
+void AgentViewSetStatRate(unsigned agentId, unsigned stat, float rate) {
+    if (!AvApiAgentValid(agentId, "AgentViewSetStatRate"))
+        return;
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewQueueShownRate(view, stat, rate);
+    else
+        CharDataSetStatShownRate(agentId, stat, rate);
+}
+
+void AgentViewSetEnergy(unsigned agentId, unsigned stat, float amount) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewQueueEnergyShown(view, stat, amount);
+    else
+        CharDataAddShownEnergy(agentId, stat, amount);
+}
+
+void AgentViewSetSummaryFlags(unsigned agentId, uint32_t flags) {
+    if (!AvApiAgentValid(agentId, "AgentViewSetSummaryFlags"))
+        return;
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewQueueStatus(view, flags, 17);
+    else
+        CharDataSetStatus(agentId, flags, true);
+}
+
+void AgentViewSetSummaryFlagsNotify(unsigned agentId, uint32_t flags) {
+    if (!AvApiAgentValid(agentId, "AgentViewSetSummaryFlagsNotify"))
+        return;
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewQueueStatus(view, flags, 18);
+    else
+        CharDataChangeStatus(agentId, flags, true);
+}
+
+void AgentViewSetSummaryWord(unsigned agentId, unsigned guild) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewSetGuild(view, guild);
+    else
+        CharDataSetGuild(agentId, guild);
+}
+
+void AgentViewCharSetSummaryWord(unsigned agentId, unsigned guild) {
+    IAgentView::CCharView* view = CharViewFind(agentId);
+    if (!view)
+        return;
+    if (view->m_data)
+        view->m_data->guild = (uint16_t)guild;
+    view->m_dataVisible.guild = (uint16_t)guild;
+    view->ApplyTint();
+}
+
+void AgentViewSetProfessions(unsigned agentId, unsigned primary, unsigned secondary) {
+    if (!AvApiAgentValid(agentId, "AgentViewSetProfessions"))
+        return;
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewSetProfessions(view, primary, secondary);
+    else
+        CharDataSetProfessions(agentId, primary, secondary);
+}
+
+void AgentViewSetSummaryByte4(unsigned agentId, unsigned level) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewSetLevel(view, level, true);
+    else
+        CharDataSetLevel(agentId, level);
+}
+
+void AgentViewSetSummaryByte4Quiet(unsigned agentId, unsigned level) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewSetLevel(view, level, false);
+    else
+        CharDataSetLevel(agentId, level);
+}
+
+void AgentViewSetTeamColor(unsigned agentId, unsigned teamColor) {
+    if (!AvApiAgentValid(agentId, "AgentViewSetTeamColor"))
+        return;
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewSetTeamColor(view, teamColor);
+    else
+        CharDataSetTeamColor(agentId, teamColor);
+}
+
+void AgentViewSetSummaryByte7(unsigned agentId, unsigned variant) {
+    if (!AvApiAgentValid(agentId, "AgentViewSetSummaryByte7"))
+        return;
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        CharViewSetPoseVariant(view, variant);
+    else
+        CharDataSetPoseVariant(agentId, variant);
+}
+
+// ---- other operations of a character's view ----
+
+// The agent's character view; the server names agents that may have none:
+// those needing one log a warning.
+static IAgentView::CCharView* AvApiCharView(unsigned agentId, const char* what) {
+    IAgentView::CCharView* view = CharViewFind(agentId);
+    if (!view)
+        LogMsg(LOG_SEVERITY_WARNING, "%s(agent %u): no character view", what, agentId);
+    return view;
+}
+
+void AgentViewSetTeamTintEnabled(unsigned agentId, unsigned enabled) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        view->SetTeamTintEnabled(enabled != 0);
+}
+
+void AgentViewGetCharModels(unsigned agentId, HModel* first, HModel* second) {
+    if (first)
+        *first = nullptr;
+    if (second)
+        *second = nullptr;
+    IAgentView::CCharView* view = CharViewFind(agentId);
+    if (!view)
+        return;
+    if (first && view->m_composite)
+        *first = CompositeGetModel(view->m_composite);
+    if (second && view->m_compositeAlt)
+        *second = CompositeGetModel(view->m_compositeAlt);
+}
+
+void AgentViewCharStopAnim(unsigned agentId, uint32_t sequenceId) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        StopOverlaySequence(view, sequenceId);
+}
+
+void AgentViewCharSetState(unsigned agentId) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        view->RebuildCharModel();
+}
+
+void AgentViewCharUpdateLinks(unsigned agentId, unsigned markerKind) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        view->ShowNpcMarker(markerKind);
+}
+
+void AgentViewCharClearLinks(unsigned agentId) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        view->HideNpcMarker();
+}
+
+void AgentViewCharSetGlow(unsigned agentId, unsigned glow) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        view->SetGlow(glow);
+}
+
+void AgentViewCharBeginTransform(unsigned agentId, uint32_t compositeKind) {
+    if (IAgentView::CCharView* view = AvApiCharView(agentId, "AgentViewCharBeginTransform"))
+        view->BeginTransform(compositeKind);
+}
+
+void AgentViewCharEndTransform(unsigned agentId) {
+    if (IAgentView::CCharView* view = AvApiCharView(agentId, "AgentViewCharEndTransform"))
+        view->EndTransform();
+}
+
+void AgentViewPlayCharSound(unsigned agentId, const wchar_t* file, uint32_t flags) {
+    if (IAgentView::CCharView* view = CharViewFind(agentId))
+        view->PlayCharSound(file, flags);
+}
+
+void AgentViewCharSetSpeedModifier(unsigned agentId, float interval, float modifier) {
+    IAgentView::CCharView* view = AvApiCharView(agentId, "AgentViewCharSetSpeedModifier");
+    if (!view)
+        return;
+    // The server's two floats: an attack needs a positive, finite interval
+    // and modifier; anything else keeps the old ones.
+    if (!(interval > 0.0f && std::isfinite(interval)) || !(modifier > 0.0f && std::isfinite(modifier))) {
+        LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetSpeedModifier(agent %u, %g, %g): refused", agentId,
+               (double)interval, (double)modifier);
+        return;
+    }
+    view->SetAttackSpeed(interval, modifier);
+}
+
+// ---- map flags, mannequins, music ----
+
+void AgentViewSetMapFlag(unsigned flag, const MapPoint& point) {
+    FlagSet(flag, point);
+}
+
+void AgentViewClearMapFlag(unsigned flag) {
+    FlagClear(flag);
+}
+
+void AgentViewMannequinSetup(unsigned index, uint32_t appearance, unsigned count, const uint32_t* ids,
+                             const uint32_t* colors, const uint32_t* tints) {
+    MannequinSetup(index, appearance, count, ids, colors, tints);
+}
+
+void AgentViewMannequinRemove(unsigned index) {
+    MannequinRemove(index);
+}
+
+void AgentViewMannequinSetValue(unsigned index, const float* position, const float* facing) {
+    MannequinSetPlacement(index, position, facing);
+}
+
+void AgentViewPlayMusicCue(unsigned cue) {
+    AvMusicPlayCue(cue);
+}
+
+// ---- cinematics ----
 
 void AgentViewEnterCinematic() {
     ManagerSetFlags(MANAGER_FLAG_CINEMATIC);
@@ -489,7 +1005,7 @@ void AgentViewCharSetSeqValue(unsigned agentId, unsigned sequenceId, float time)
         SetOverlaySequenceTime(view, sequenceId, time);
 }
 
-// ---- gadget views: not built ----
+// ---- gadget views ----
 
 int AgentViewCreateGadgetView(unsigned agentId, unsigned gadgetDef) {
     if (ManagerFindAgent(agentId)) {
@@ -517,303 +1033,76 @@ void AgentViewDestroyGadgetView(unsigned agentId) {
     ManagerRemoveView(view);
 }
 
+// The agent's gadget view.  The forwarders that need one get agent ids from
+// the server: without a view, a warning (a note for those that may go
+// without) and nothing else.
+static IAgentView* AvApiGadgetView(unsigned agentId, const char* what, bool needed) {
+    IAgentView* view = ManagerFindGadgetAgent(agentId);
+    if (!view)
+        LogMsg(needed ? LOG_SEVERITY_WARNING : LOG_SEVERITY_NOTE, "%s: no gadget view", what);
+    return view;
+}
+
 void AgentViewGadgetLaunch(unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetLaunch(agent %u): not built", agentId);
+    char what[64];
+    snprintf(what, sizeof what, "AgentViewGadgetLaunch(agent %u)", agentId);
+    if (IAgentView* view = AvApiGadgetView(agentId, what, false))
+        GadgetViewLaunch(view);
 }
 
 void AgentViewGadgetSetModelValue(unsigned agentId, unsigned value) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetSetModelValue(agent %u, %u): not built", agentId, value);
+    char what[80];
+    snprintf(what, sizeof what, "AgentViewGadgetSetModelValue(agent %u, %u)", agentId, value);
+    if (IAgentView* view = AvApiGadgetView(agentId, what, true))
+        GadgetViewSetTeamColor(view, value);
 }
 
 void AgentViewGadgetSetParty(unsigned agentId, uint32_t teamToken) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetSetParty(agent %u, team %u): not built", agentId, teamToken);
+    char what[80];
+    snprintf(what, sizeof what, "AgentViewGadgetSetParty(agent %u, team %u)", agentId, teamToken);
+    if (IAgentView* view = AvApiGadgetView(agentId, what, true))
+        GadgetViewSetParty(view, teamToken);
 }
 
 void AgentViewGadgetPlayAnim(unsigned agentId, uint32_t state) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetPlayAnim(agent %u, 0x%X): not built", agentId, state);
+    char what[80];
+    snprintf(what, sizeof what, "AgentViewGadgetPlayAnim(agent %u, 0x%X)", agentId, state);
+    if (IAgentView* view = AvApiGadgetView(agentId, what, true))
+        GadgetViewPlayAction(view, state);
 }
 
 void AgentViewGadgetPlayAnimB(unsigned agentId, uint32_t state) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetPlayAnimB(agent %u, 0x%X): not built", agentId, state);
+    char what[80];
+    snprintf(what, sizeof what, "AgentViewGadgetPlayAnimB(agent %u, 0x%X)", agentId, state);
+    if (IAgentView* view = AvApiGadgetView(agentId, what, true))
+        GadgetViewPlayIdle(view, state);
 }
 
 void AgentViewGadgetSetFlag(unsigned agentId, bool on) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetSetFlag(agent %u, %d): not built", agentId, (int)on);
+    char what[64];
+    snprintf(what, sizeof what, "AgentViewGadgetSetFlag(agent %u, %d)", agentId, (int)on);
+    if (IAgentView* view = AvApiGadgetView(agentId, what, true))
+        GadgetViewSetUntargetable(view, on);
 }
 
-// ---- interims: being built ----
-unsigned AgentViewGetAssignedItem(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetAssignedItem: not built");
-    return 0;
+void AgentViewGadgetQueueAction15(unsigned agentId, const MapPoint& point, float seconds, unsigned effectId,
+                                  uint32_t key) {
+    char what[80];
+    snprintf(what, sizeof what, "AgentViewGadgetQueueAction15(agent %u, key %u)", agentId, key);
+    if (IAgentView* view = AvApiGadgetView(agentId, what, false))
+        GadgetViewQueueLaunch(view, point, seconds, effectId, key);
 }
 
-unsigned AgentViewCharQueueAction0(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction0: not built");
-    return 0;
+void AgentViewGadgetQueueAction14(unsigned agentId, uint32_t key, uint32_t word) {
+    char what[80];
+    snprintf(what, sizeof what, "AgentViewGadgetQueueAction14(agent %u, key %u)", agentId, key);
+    if (IAgentView* view = AvApiGadgetView(agentId, what, false))
+        GadgetViewQueueArrival(view, key, word);
 }
 
-unsigned AgentViewCharQueueAction1(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction1: not built");
-    return 0;
+unsigned AgentViewGetGadgetDef(unsigned agentId) {
+    char what[64];
+    snprintf(what, sizeof what, "AgentViewGetGadgetDef(agent %u)", agentId);
+    IAgentView* view = AvApiGadgetView(agentId, what, true);
+    return view ? GadgetViewGetDefFlags(view) : 0;
 }
-
-void AgentViewCharQueueAction2(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction2: not built");
-}
-
-void AgentViewCharQueueAction3(unsigned, unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction3: not built");
-}
-
-void AgentViewCharQueueAction5(unsigned, uint32_t, unsigned, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction5: not built");
-}
-
-void AgentViewCharQueueAction6(unsigned, uint32_t, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction6: not built");
-}
-
-void AgentViewCharQueueAction7(unsigned, uint32_t, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction7: not built");
-}
-
-void AgentViewCharQueueAction8(unsigned, uint32_t, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction8: not built");
-}
-
-void AgentViewCharQueueAction9(unsigned, unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction9: not built");
-}
-
-void AgentViewCharQueueAction11(unsigned, const MapPoint&, float, unsigned, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction11: not built");
-}
-
-void AgentViewCharQueueAction12(unsigned, uint32_t, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction12: not built");
-}
-
-void AgentViewCharQueueAction13(unsigned, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction13: not built");
-}
-
-void AgentViewCharQueueAction15(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction15: not built");
-}
-
-unsigned AgentViewCharQueueAction17(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction17: not built");
-    return 0;
-}
-
-unsigned AgentViewCharQueueAction18(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction18: not built");
-    return 0;
-}
-
-void AgentViewCharQueueAction19(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction19: not built");
-}
-
-void AgentViewCharQueueAction21(unsigned, unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction21: not built");
-}
-
-unsigned AgentViewCharQueueAction22(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction22: not built");
-    return 0;
-}
-
-void AgentViewCharQueueAction23(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction23: not built");
-}
-
-void AgentViewCharQueueAction24(unsigned, float) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction24: not built");
-}
-
-void AgentViewCharQueueAction25(unsigned, unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction25: not built");
-}
-
-void AgentViewCharQueueAction27(unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueAction27: not built");
-}
-
-void AgentViewCharQueueEffect0(unsigned, unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect0: not built");
-}
-
-void AgentViewCharQueueEffect1(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect1: not built");
-}
-
-void AgentViewCharNotifyTriggers(unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharNotifyTriggers: not built");
-}
-
-void AgentViewCharQueueEffect7(unsigned, unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect7: not built");
-}
-
-void AgentViewCharQueueEffect9(unsigned, unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect9: not built");
-}
-
-void AgentViewQueueEffect10(const MapPoint&, uint32_t, unsigned, unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewQueueEffect10: not built");
-}
-
-void AgentViewCharQueueEffect13(unsigned, uint32_t, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect13: not built");
-}
-
-void AgentViewCharQueueEffect19(unsigned, float) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharQueueEffect19: not built");
-}
-
-void AgentViewSetCritical(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetCritical: not built");
-}
-
-void AgentViewSetStatAnimated(unsigned, unsigned, float, unsigned, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatAnimated: not built");
-}
-
-void AgentViewSetStatAnimatedB(unsigned, unsigned, unsigned, float, uint32_t, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatAnimatedB: not built");
-}
-
-void AgentViewSetStatPair(unsigned, unsigned, float, float) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatPair: not built");
-}
-
-void AgentViewSetStatValue(unsigned, unsigned, float) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatValue: not built");
-}
-
-void AgentViewSetStatWord(unsigned, unsigned, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatWord: not built");
-}
-
-void AgentViewSetStatRate(unsigned, unsigned, float) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetStatRate: not built");
-}
-
-void AgentViewSetEnergy(unsigned, unsigned, float) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetEnergy: not built");
-}
-
-void AgentViewSetSummaryFlags(unsigned, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryFlags: not built");
-}
-
-void AgentViewSetSummaryFlagsNotify(unsigned, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryFlagsNotify: not built");
-}
-
-void AgentViewSetSummaryWord(unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryWord: not built");
-}
-
-void AgentViewCharSetSummaryWord(unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetSummaryWord: not built");
-}
-
-void AgentViewSetProfessions(unsigned, unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetProfessions: not built");
-}
-
-void AgentViewSetSummaryByte4(unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryByte4: not built");
-}
-
-void AgentViewSetSummaryByte4Quiet(unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryByte4Quiet: not built");
-}
-
-void AgentViewSetTeamColor(unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetTeamColor: not built");
-}
-
-void AgentViewSetSummaryByte7(unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetSummaryByte7: not built");
-}
-
-void AgentViewSetTeamTintEnabled(unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetTeamTintEnabled: not built");
-}
-
-void AgentViewGetCharModels(unsigned, HModel*, HModel*) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetCharModels: not built");
-}
-
-void AgentViewCharStopAnim(unsigned, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharStopAnim: not built");
-}
-
-void AgentViewCharSetState(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetState: not built");
-}
-
-void AgentViewCharUpdateLinks(unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharUpdateLinks: not built");
-}
-
-void AgentViewCharClearLinks(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharClearLinks: not built");
-}
-
-void AgentViewCharSetGlow(unsigned, unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetGlow: not built");
-}
-
-void AgentViewCharBeginTransform(unsigned, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharBeginTransform: not built");
-}
-
-void AgentViewCharEndTransform(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharEndTransform: not built");
-}
-
-void AgentViewPlayCharSound(unsigned, const wchar_t*, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewPlayCharSound: not built");
-}
-
-void AgentViewCharSetSpeedModifier(unsigned, float, float) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharSetSpeedModifier: not built");
-}
-
-void AgentViewSetMapFlag(unsigned, const MapPoint&) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetMapFlag: not built");
-}
-
-void AgentViewClearMapFlag(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewClearMapFlag: not built");
-}
-
-void AgentViewMannequinSetup(unsigned, uint32_t, unsigned, const uint32_t*, const uint32_t*, const uint32_t*) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewMannequinSetup: not built");
-}
-
-void AgentViewMannequinRemove(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewMannequinRemove: not built");
-}
-
-void AgentViewMannequinSetValue(unsigned, const float*, const float*) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewMannequinSetValue: not built");
-}
-
-void AgentViewGadgetQueueAction15(unsigned, const MapPoint&, float, unsigned, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetQueueAction15: not built");
-}
-
-void AgentViewGadgetQueueAction14(unsigned, uint32_t, uint32_t) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGadgetQueueAction14: not built");
-}
-
-unsigned AgentViewGetGadgetDef(unsigned) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewGetGadgetDef: not built");
-    return 0;
-}
-

@@ -123,8 +123,11 @@ void AgentViewCharQueueAction27(unsigned agentId, unsigned hand);
 // An aura on (1) or off (0); the effect 1 broadcast.
 void AgentViewCharQueueEffect0(unsigned agentId, unsigned auraId, unsigned on);
 void AgentViewCharQueueEffect1(unsigned agentId);
-// The combo state (0: at once, with its broadcast); the newest combo state
-// still queued is dropped first.
+// The combo state (0: at once, with its broadcast 0x1000000A (agent id,
+// 0)); the newest combo state still queued is dropped first.
+enum : unsigned {
+    AV_UI_CHAR_COMBO = 0x1000000A,
+};
 void AgentViewCharNotifyTriggers(unsigned agentId, unsigned comboState);
 // Floating numbers (effects 4 and 5) and the allegiance (effect 8).
 void AgentViewCharQueueEffect4(unsigned agentId, unsigned a);

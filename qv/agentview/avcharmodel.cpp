@@ -22,6 +22,7 @@
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/agentview/avanim.h"
+#include "qv/agentview/avcharanim.h"
 #include "qv/agentview/avcharview.h"
 #include "qv/agentview/avghost.h"
 #include "qv/agentview/avmap.h"
@@ -229,6 +230,23 @@ void IAgentView::CCharView::BuildCharModel() {
         scale = 1.0f;
     }
     SetScale(scale, false);
+}
+
+void IAgentView::CCharView::RebuildCharModel() {
+    unsigned items[COMPOSITE_SLOTS] = {};
+    if (m_composite)
+        for (unsigned slot = 0; slot < COMPOSITE_SLOTS; ++slot)
+            items[slot] = CompositeGetSlotItem(m_composite, slot);
+    BuildCharModel();
+    for (unsigned slot = 0; slot < COMPOSITE_SLOTS && m_composite; ++slot) {
+        if (!items[slot])
+            continue;
+        CompositeSetSlotItem(m_composite, slot, items[slot], 0);
+        if (slot < 2 && m_compositeAlt)
+            CompositeSetSlotItem(m_compositeAlt, slot, items[slot], 0);
+    }
+    ApplyTint();
+    PlayAnimationById(this, 6);
 }
 
 // ---- names and colours ----

@@ -156,6 +156,8 @@ public:
 
     // ---- models, names, ghosts and links ----
     void BuildCharModel();
+    // BuildCharModel again, the composite's slot items kept.
+    void RebuildCharModel();
     // A coded string in the frame's text buffers.
     const wchar_t* GetDisplayName() const;
     uint32_t GetNameColor(bool light) const;
