@@ -192,6 +192,10 @@ TEST_F(QvCharAgentMsg, PlayersKeepTheirNamesPastTheirAgents) {
     EXPECT_EQ(40u, CharCliGetPlayerAgentId(5));
     const uint32_t* data = CharCliGetPlayerData(5);
     EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, appearance, 0x108, 3, 7, 0}), std::vector<uint32_t>(data, data + 8));
+    unsigned primary = 0, secondary = 0;
+    AgentViewGetProfessions(40, &primary, &secondary);
+    EXPECT_EQ(3u, primary);
+    EXPECT_EQ(7u, secondary);
 
     Deliver({0x71, 40});
     Deliver({0x71, 40});
