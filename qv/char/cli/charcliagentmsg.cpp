@@ -165,7 +165,7 @@ unsigned CharAgentMsgCostumeAura(unsigned kind, uint32_t item) {
 
 void CharAgentMsgPreloadAura(unsigned aura) {
     const ConstAura* entry = ConstAuraGet(aura);
-    if (!entry || !entry->fileId)
+    if (!entry || !entry->fileId || entry->fileId > ARCHIVE_FILE_ID_MAX)
         return;
     wchar_t path[4] = {};
     ArchiveFileIdToPath(entry->fileId, path);

@@ -23,9 +23,11 @@
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
+#include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "engine/sound/sound.h"
 #include "qv/agentview/avapi.h"
+#include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"
 #include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliint.h"
@@ -66,6 +68,18 @@ bool CharValueMsgFinite(const char* caller, uint32_t agent, std::initializer_lis
         return false;
     }
     return true;
+}
+
+// The pseudo-path of a sound file the server names; false (logged) for an
+// id no path can name (0 or past the archive's ids).
+bool CharValueMsgSoundPath(const char* caller, uint32_t agent, uint32_t fileId, wchar_t path[4]) {
+    path[0] = 0;
+    if (fileId && fileId <= ARCHIVE_FILE_ID_MAX)
+        ArchiveFileIdToPath(fileId, path);
+    if (path[0])
+        return true;
+    LogMsg(LOG_SEVERITY_WARNING, "%s(agent %u, file %u): no such file id; dropped", caller, agent, fileId);
+    return false;
 }
 
 bool CharValueMsgSynthetic(const CharClientContext* context) {
@@ -333,15 +347,13 @@ void CharCliOnAgentPairAction(uint32_t agent, uint32_t value, uint32_t value2) {
 void CharCliOnSoundAtPoint(const MapPoint& point, uint32_t value) {
     if (!CharValueMsgPointOk("CharCliOnSoundAtPoint", 0, point))
         return;
-    wchar_t path[4] = {};
-    ArchiveFileIdToPath(value, path);
-    if (!path[0]) {
-        LogMsg(LOG_SEVERITY_WARNING, "CharCliOnSoundAtPoint(file %u): no such file id; dropped", value);
+    wchar_t path[4];
+    if (!CharValueMsgSoundPath("CharCliOnSoundAtPoint", 0, value, path))
         return;
-    }
     CharClientContext* context = CharCliGetContext();
     CharValueMsgDropFinishedSounds(context);
-    float altitude = MapGetAltitude(&point, kCharValueMsgAltitudeRadius);
+    // Without a map (between maps) the sound plays at the ground plane.
+    float altitude = MapGetCurrent() ? MapGetAltitude(&point, kCharValueMsgAltitudeRadius) : 0.0f;
     if (!isfinite(altitude))
         altitude = 0;
     const float position[3] = {point.x, point.y, altitude};
@@ -351,19 +363,22 @@ void CharCliOnSoundAtPoint(const MapPoint& point, uint32_t value) {
 }
 
 void CharCliOnAgentSound(uint32_t agent, uint32_t value) {
-    wchar_t path[4] = {};
-    ArchiveFileIdToPath(value, path);
-    if (!path[0]) {
-        LogMsg(LOG_SEVERITY_WARNING, "CharCliOnAgentSound(agent %u, file %u): no such file id; dropped", agent, value);
+    wchar_t path[4];
+    if (!CharValueMsgSoundPath("CharCliOnAgentSound", agent, value, path))
         return;
-    }
     AgentViewPlayCharSound(agent, path, kCharValueMsgCharSoundFlags);
 }
 
 void CharCliOnTargetSet(uint32_t agent, uint32_t value) {
     ObserverSetAgent(agent);
-    if (value)
-        AgentViewSetManualTarget(agent);
+    if (!value)
+        return;
+    // Only an agent with a view can be the target.
+    if (agent && !ManagerFindAgent(agent)) {
+        LogMsg(LOG_SEVERITY_WARNING, "CharCliOnTargetSet(agent %u): no view to target", agent);
+        return;
+    }
+    AgentViewSetManualTarget(agent);
 }
 
 void CharCliOnTargetClear(uint32_t value, uint32_t) {

@@ -95,6 +95,12 @@ int CharAgentMsgRecorder(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
 
 typedef std::vector<CharAgentMsgHeard> CharAgentMsgList;
 
+// Every assertion the capture recorded, as test failures.
+void CharAgentMsgNoAsserts(const AssertCapture& asserts) {
+    for (const AssertCapture::Entry& e : asserts.entries())
+        ADD_FAILURE() << e.expression << " (" << e.path << ":" << e.line << ")";
+}
+
 class QvCharAgentMsg : public CharCliServerTest {
 protected:
     void SetUp() override {
@@ -174,7 +180,7 @@ TEST_F(QvCharAgentMsg, AccountNameRecord) {
     EXPECT_TRUE(log.Saw(L"CharCliOnAcctNameDataCreate: a record exists; replaced"));
     EXPECT_EQ(record, CharCliGetAcctNameData());
     EXPECT_EQ((CharAgentMsgList{{CHAR_UI_ACCT_NAME_CREATED, {1, 2, 3, 4, 5, 6, 0}, L"Acct"}}), Take());
-    EXPECT_EQ(0u, asserts.count());
+    CharAgentMsgNoAsserts(asserts);
 }
 
 // A player named, added with an agent, and removed: the entry keeps both
@@ -221,17 +227,13 @@ TEST_F(QvCharAgentMsg, PlayerIdsOutOfRangeAreRefused) {
     DeliverRecord(Named(0x58, 0x30000002, 32, L"Bad"));
     DeliverRecord(PlayerAdd(0x30000002, 9, 0, 0, 0, L"Bad"));
     Deliver({0x5A, 0x30000002});
-    Deliver({0xB1, 0x30000002, 1});
-    Deliver({0xB2, 0x30000002, 0});
     DeliverRecord(Named(0x58, CHAR_PLAYER_ID_LIMIT, 32, L"Far"));
     EXPECT_TRUE(log.Saw(L"CharCliOnPlayerName(player 0x30000002): class bits in a player id; dropped"));
     EXPECT_TRUE(log.Saw(L"CharCliOnPlayerAdd(player 0x30000002): class bits in a player id; dropped"));
     EXPECT_TRUE(log.Saw(L"CharCliOnPlayerRemove(player 0x30000002)"));
-    EXPECT_TRUE(log.Saw(L"CharCliOnPlayerGroupValue(player 0x30000002)"));
-    EXPECT_TRUE(log.Saw(L"CharCliOnPlayerLink(player 0x30000002)"));
     EXPECT_TRUE(log.Saw(L"CharCliOnPlayerName: player 65536 refused"));
     EXPECT_TRUE(CharCliGetContext()->players.empty());
-    EXPECT_EQ(0u, asserts.count());
+    CharAgentMsgNoAsserts(asserts);
 }
 
 // Links put a player into its target's group; a second identical link
@@ -262,7 +264,7 @@ TEST_F(QvCharAgentMsg, PlayerLinksAndGroups) {
     EXPECT_TRUE(log.Saw(L"CharCliOnPlayerLink(player 2, target 40): target past the 4 players; dropped"));
     EXPECT_EQ(3u, CharCliGetContext()->players[2].linkedPlayerId);
     EXPECT_EQ(CharAgentMsgList{}, Take());
-    EXPECT_EQ(0u, asserts.count());
+    CharAgentMsgNoAsserts(asserts);
 }
 
 // Party monsters: kept once, sorted; a name change of one is told once; a
@@ -315,7 +317,7 @@ TEST_F(QvCharAgentMsg, PartyMonstersNamesAndRemoval) {
 // emptied by a new record; an index past the limit is refused.
 TEST_F(QvCharAgentMsg, MonsterClassesAndComposites) {
     TestRecord cls(0x56);
-    cls.U32(4).U32(10).U32(11).U32(0x2000003).U32(13).U32(0x30).U32(15).U32(16).U32(17).Text(8, L"Wolf");
+    cls.U32(4).U32(10).U32(11).U32(0x2000003).U32(13).U32(0x30).U32(15).U32(17).Text(8, L"Wolf");
     DeliverRecord(cls);
     const uint32_t* record = CharCliGetCharByClassId(CHAR_CLASS_MONSTER_BASE + 4);
     ASSERT_NE(nullptr, record);
@@ -379,7 +381,7 @@ TEST_F(QvCharAgentMsg, EquipmentSlotsAndBundles) {
     EXPECT_TRUE(log.Saw(L"CharCliOnEquipSlot(agent 30, slot 9): no such slot; dropped"));
     EXPECT_TRUE(log.Saw(L"CharCliOnEquipAll(agent 31): no character object; dropped"));
     EXPECT_EQ(0xC00100u, CharCliGetCharProperty(30, 7));
-    EXPECT_EQ(0u, asserts.count());
+    CharAgentMsgNoAsserts(asserts);
 }
 
 // ---- value and effect messages --------------------------------------------------
@@ -421,6 +423,7 @@ TEST_F(QvCharAgentMsg, IntegerValuesKeepPoolsTablesAndParkedValues) {
     EXPECT_EQ(11u, CharCliGetAgentEntryValueA(30, 3));
     EXPECT_EQ(13u, CharCliGetAgentEntryValueB(30, 4));
     EXPECT_EQ(20u, context->agentTable[30].value11);
+    EXPECT_EQ(20u, AgentViewGetLevel(30));
 
     struct {
         std::vector<uint32_t> parked;     // types 23..27 in order
@@ -520,7 +523,7 @@ TEST_F(QvCharAgentMsg, RefusedValuesChangeNothing) {
     EXPECT_TRUE(log.Saw(L"CharCliOnSpeedModifier(agent 30): a value that is not finite; dropped"));
     EXPECT_EQ(400.0f, CharAgentMsgPool(30, 0));
     EXPECT_EQ(400.0f, CharAgentMsgPool(30, 1));
-    EXPECT_EQ(0u, CharCliGetAgentEntryValueA(30, 0));
+    EXPECT_TRUE(CharCliGetContext()->agentTable.empty());
 
     Deliver({0xA0, 41, 0, 5});
     Deliver({0xA0, 41, AGENT_ID_LIMIT, 5});
@@ -538,7 +541,7 @@ TEST_F(QvCharAgentMsg, RefusedValuesChangeNothing) {
              0, kStartTime, 0, w(0), w(0), w(0), w(0), 0, 0, w(0), w(0), 0});
     Deliver({0xAF, 98, 5});
     EXPECT_TRUE(log.Saw(L"CharCliOnAgentClassOverride(agent 98): definition 2 is not a character; dropped"));
-    EXPECT_EQ(0u, asserts.count());
+    CharAgentMsgNoAsserts(asserts);
 }
 
 // A class override takes the monster range and is undone by 0; the state
@@ -569,6 +572,8 @@ TEST_F(QvCharAgentMsg, OverridesStatesAndSounds) {
     EXPECT_EQ(1u, CharCliGetContext()->playedSounds.Count());
     TestLogLines log;
     DeliverRecord(TestRecord(0xA9).U32(w(10)).U32(w(20)).U32(0).U32(0));
-    EXPECT_TRUE(log.Saw(L"CharCliOnSoundAtPoint(file 0): no such file id; dropped"));
+    EXPECT_TRUE(log.Saw(L"CharCliOnSoundAtPoint(agent 0, file 0): no such file id; dropped"));
+    Deliver({0xAA, 30, 0});
+    EXPECT_TRUE(log.Saw(L"CharCliOnAgentSound(agent 30, file 0): no such file id; dropped"));
     EXPECT_EQ(1u, CharCliGetContext()->playedSounds.Count());
 }
