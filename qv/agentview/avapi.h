@@ -54,8 +54,8 @@ void AgentViewAnnounceDroppedItem(unsigned value, unsigned agentId);
 // Character views of the character client's agents (value: the class id;
 // extra: the PlayerId of a player character, 0 for the first form):
 // registered, offered to the selection's pending target and announced
-// (0x10000007).  The character view itself is not built yet (logged, no
-// view).  Their removal is the manager's (avmanager.h).
+// (0x10000007); a view that cannot be made is logged.  Their removal is
+// the manager's (avmanager.h).
 enum : unsigned {
     AV_UI_VIEW_CREATED = 0x10000007,
     AV_UI_FOCUS_CHANGED = 0x10000022,
@@ -188,7 +188,8 @@ void AgentViewSetSummaryByte7(unsigned agentId, unsigned variant);
 // ---- other operations of a character's view (nothing without one) ----
 // The guild emblem and team tint on (1) or off (0).
 void AgentViewSetTeamTintEnabled(unsigned agentId, unsigned enabled);
-// Both null, then the view's two model handles.
+// Both null, then new handles (the caller closes them) of the models of
+// the view's composite and of its transformation's, when it has them.
 void AgentViewGetCharModels(unsigned agentId, HModel* first, HModel* second);
 void AgentViewCharStopAnim(unsigned agentId, uint32_t sequenceId);
 // The composite rebuilt from the character client's current data.
