@@ -427,7 +427,11 @@ void CharCliOnMannequinRemove(uint32_t value) {
 }
 
 void CharCliOnMannequinValue(uint32_t value, const float* vec, const float* vec2) {
-    if (!CharValueMsgFinite("CharCliOnMannequinValue", 0, {vec[0], vec[1], vec[2], vec2[0], vec2[1]}))
-        return;
+    for (float v : {vec[0], vec[1], vec[2], vec2[0], vec2[1]}) {
+        if (!isfinite(v)) {
+            LogMsg(LOG_SEVERITY_WARNING, "CharCliOnMannequinValue(index %u): a value that is not finite; dropped", value);
+            return;
+        }
+    }
     AgentViewMannequinSetValue(value, vec, vec2);
 }

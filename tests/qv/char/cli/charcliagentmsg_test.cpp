@@ -541,6 +541,18 @@ TEST_F(QvCharAgentMsg, RefusedValuesChangeNothing) {
              0, kStartTime, 0, w(0), w(0), w(0), w(0), 0, 0, w(0), w(0), 0});
     Deliver({0xAF, 98, 5});
     EXPECT_TRUE(log.Saw(L"CharCliOnAgentClassOverride(agent 98): definition 2 is not a character; dropped"));
+
+    // Mannequins: at most five items; placements must be finite.
+    std::vector<uint32_t> setup = {0x87, 1, 0x1234, 9};
+    setup.resize(4 + 5 + 5 + 5, 1);
+    Deliver(setup);
+    setup[3] = 3;
+    Deliver(setup);
+    EXPECT_TRUE(log.Saw(L"CharCliOnMannequinSetup(index 1): 9 items, at most 5; dropped"));
+    EXPECT_FALSE(log.Saw(L"MannequinSetup(1, 9 items)"));
+    EXPECT_TRUE(log.Saw(L"MannequinSetup(1, 3 items)"));
+    Deliver({0x89, 1, w(1), w(2), nan, w(0), w(1)});
+    EXPECT_TRUE(log.Saw(L"CharCliOnMannequinValue(index 1): a value that is not finite; dropped"));
     CharAgentMsgNoAsserts(asserts);
 }
 
