@@ -629,6 +629,34 @@ TEST_F(QvCatalogueCoding, EveryReceivedMessageReachesItsModuleWithItsValues) {
     ServerToClient(true, &rng);
 }
 
+// Seeded random messages on every receive row reach the real handlers (no
+// hook in between): none asserts and none drops the connection.  Agent ids,
+// counts and floats are whatever the generator gives, so the handlers meet
+// unknown agents, ids past their tables and out-of-range values.
+TEST_F(QvCatalogueCoding, RandomMessagesReachTheRealHandlersWithoutAssertions) {
+    for (const Module& m : kModules)
+        m.setHook(nullptr);
+    std::mt19937 rng(90);
+    AssertCapture asserts;
+    for (int round = 0; round < 4; ++round) {
+        for (const Module& m : kModules) {
+            for (unsigned i = 0; i < m.recvCount; ++i) {
+                const unsigned size = RecvSize(m.recv[i]);
+                const Bytes rec = RandomMessage(m.recv[i].cmds, m.recv[i].count, size, &rng, round == 0);
+                MsgConnSendPacked(m_server, SenderBytes(m.recv[i].cmds, m.recv[i].count, size), rec.data());
+                MsgConnFlush(m_server);
+                EXPECT_EQ(1, MsgConnReceive(m_client, m_sp.out.data(), (unsigned)m_sp.out.size(), nullptr))
+                    << m.name << " message " << m.recv[i].cmds[0];
+                m_sp.out.clear();
+                for (const AssertCapture::Entry& e : asserts.entries())
+                    ADD_FAILURE() << m.name << " message " << m.recv[i].cmds[0] << ": " << e.expression << " ("
+                                  << e.path << ":" << e.line << ")";
+                asserts.clear();
+            }
+        }
+    }
+}
+
 TEST_F(QvCatalogueCoding, EverySentMessageArrivesWithItsValues) {
     std::mt19937 rng(1988);
     for (int round = 0; round < 3; ++round)

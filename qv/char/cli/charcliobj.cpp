@@ -566,7 +566,9 @@ void CharObjSetEquip(CharClientBase* object, unsigned slot, uint32_t itemId) {
     }
     object->m_equip[slot] = itemId;
     if (slot == 0)
-        object->m_weaponType = itemId ? (uint32_t)ItemCliGetData(itemId).type : (uint32_t)CHAR_OBJ_NO_WEAPON;
+        // An item the item client does not hold (yet) has no known weapon type.
+        object->m_weaponType = itemId && ItemCliValidate(itemId) ? (uint32_t)ItemCliGetData(itemId).type
+                                                                 : (uint32_t)CHAR_OBJ_NO_WEAPON;
 }
 
 void CharObjFaceAgent(CharClientBase* object, uint32_t other) {

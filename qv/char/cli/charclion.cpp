@@ -90,37 +90,6 @@ private:
 
 }  // namespace
 
-void CharCliOnAcctNameDataCreate(const wchar_t* text, uint32_t value, uint32_t value2, uint32_t value3,
-                                 uint32_t value4, uint32_t value5, uint32_t value6) {
-    CharArgText a;
-    a.S(text);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.U(value4);
-    a.U(value5);
-    a.U(value6);
-    a.NotBuilt("CharCliOnAcctNameDataCreate");
-}
-
-void CharCliOnAcctNameDataName(const wchar_t* text) {
-    CharArgText a;
-    a.S(text);
-    a.NotBuilt("CharCliOnAcctNameDataName");
-}
-
-void CharCliOnAcctNameDataValues(uint32_t value, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                                 uint32_t value6) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.U(value4);
-    a.U(value5);
-    a.U(value6);
-    a.NotBuilt("CharCliOnAcctNameDataValues");
-}
-
 void CharCliOnViewText(const wchar_t* text) {
     CharArgText a;
     a.S(text);
@@ -134,14 +103,6 @@ void CharCliOnPartyMemberList(uint32_t value, uint32_t agent) {
     a.NotBuilt("CharCliOnPartyMemberList");
 }
 
-void CharCliOnSpeedModifier(uint32_t agent, float value, float value2) {
-    CharArgText a;
-    a.U(agent);
-    a.F(value);
-    a.F(value2);
-    a.NotBuilt("CharCliOnSpeedModifier");
-}
-
 void CharCliOnViewMessage(const wchar_t* text, const wchar_t* text2, uint32_t value, uint32_t value2) {
     CharArgText a;
     a.S(text);
@@ -149,12 +110,6 @@ void CharCliOnViewMessage(const wchar_t* text, const wchar_t* text2, uint32_t va
     a.U(value);
     a.U(value2);
     a.NotBuilt("CharCliOnViewMessage");
-}
-
-void CharCliOnAgentRemove(uint32_t agent) {
-    CharArgText a;
-    a.U(agent);
-    a.NotBuilt("CharCliOnAgentRemove");
 }
 
 void CharCliOnScriptFloatPair(float value, float value2) {
@@ -178,151 +133,6 @@ void CharCliOnFloatPointNotice(float value, float value2, const MapPoint& point)
     a.F(value2);
     a.Point(point);
     a.NotBuilt("CharCliOnFloatPointNotice");
-}
-
-void CharCliOnEmblemShown(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnEmblemShown");
-}
-
-void CharCliOnChallengeSet(uint32_t value, const MapPoint& point, uint32_t value2, uint32_t value3,
-                           const wchar_t* text, const wchar_t* text2, const wchar_t* text3, uint32_t value4) {
-    CharArgText a;
-    a.U(value);
-    a.Point(point);
-    a.U(value2);
-    a.U(value3);
-    a.S(text);
-    a.S(text2);
-    a.S(text3);
-    a.U(value4);
-    a.NotBuilt("CharCliOnChallengeSet");
-}
-
-void CharCliOnChallengeDone(uint32_t value) {
-    CharArgText a;
-    a.U(value);
-    a.NotBuilt("CharCliOnChallengeDone");
-}
-
-void CharCliOnMapTagBits(uint32_t bytes, const uint32_t* values) {
-    CharArgText a;
-    a.U(bytes);
-    a.List(values, bytes / 4);
-    a.NotBuilt("CharCliOnMapTagBits");
-}
-
-void CharCliOnChallengeRewards(uint32_t value, const wchar_t* text, const wchar_t* text2) {
-    CharArgText a;
-    a.U(value);
-    a.S(text);
-    a.S(text2);
-    a.NotBuilt("CharCliOnChallengeRewards");
-}
-
-void CharCliOnChallengePosition(uint32_t value, const MapPoint& point, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.Point(point);
-    a.U(value2);
-    a.NotBuilt("CharCliOnChallengePosition");
-}
-
-void CharCliOnCompletionNotice(uint32_t value, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnCompletionNotice");
-}
-
-void CharCliOnChallengeAdd(uint32_t value, uint32_t value2, const wchar_t* text, const wchar_t* text2,
-                           const wchar_t* text3, uint32_t value3) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.S(text);
-    a.S(text2);
-    a.S(text3);
-    a.U(value3);
-    a.NotBuilt("CharCliOnChallengeAdd");
-}
-
-void CharCliOnChallengeMove(uint32_t value, const MapPoint& point, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.Point(point);
-    a.U(value2);
-    a.NotBuilt("CharCliOnChallengeMove");
-}
-
-void CharCliOnChallengeRemove(uint32_t value) {
-    CharArgText a;
-    a.U(value);
-    a.NotBuilt("CharCliOnChallengeRemove");
-}
-
-void CharCliOnChallengeCurrent(uint32_t value, const MapPoint& point, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.Point(point);
-    a.U(value2);
-    a.NotBuilt("CharCliOnChallengeCurrent");
-}
-
-void CharCliOnChallengeRewardMore(uint32_t value, const wchar_t* text) {
-    CharArgText a;
-    a.U(value);
-    a.S(text);
-    a.NotBuilt("CharCliOnChallengeRewardMore");
-}
-
-void CharCliOnMonsterClass(uint32_t index, const uint32_t* record, const wchar_t* name) {
-    CharArgText a;
-    a.U(index);
-    a.List(record, 8);
-    a.S(name);
-    a.NotBuilt("CharCliOnMonsterClass");
-}
-
-void CharCliOnMonsterClassComposite(uint32_t agent, uint32_t count, const uint32_t* compositeIds) {
-    CharArgText a;
-    a.U(agent);
-    a.U(count);
-    a.List(compositeIds, count);
-    a.NotBuilt("CharCliOnMonsterClassComposite");
-}
-
-void CharCliOnPlayerName(uint32_t value, const wchar_t* text) {
-    CharArgText a;
-    a.U(value);
-    a.S(text);
-    a.NotBuilt("CharCliOnPlayerName");
-}
-
-void CharCliOnPlayerAdd(uint32_t playerId, uint32_t agent, const uint32_t* record, const wchar_t* name) {
-    CharArgText a;
-    a.U(playerId);
-    a.U(agent);
-    a.List(record, 8);
-    a.S(name);
-    a.NotBuilt("CharCliOnPlayerAdd");
-}
-
-void CharCliOnPlayerRemove(uint32_t value) {
-    CharArgText a;
-    a.U(value);
-    a.NotBuilt("CharCliOnPlayerRemove");
-}
-
-void CharCliOnTriggerNotify(uint32_t agent, uint32_t agent2, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(agent2);
-    a.U(value);
-    a.NotBuilt("CharCliOnTriggerNotify");
 }
 
 void CharCliOnCodedTextPart(const wchar_t* text) {
@@ -382,56 +192,10 @@ void CharCliOnScaledValue(uint32_t value, uint32_t value2) {
     a.NotBuilt("CharCliOnScaledValue");
 }
 
-void CharCliOnCompletionNoticeB(uint32_t value, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnCompletionNoticeB");
-}
-
-void CharCliOnEquipPair(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnEquipPair");
-}
-
-void CharCliOnEquipAll(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3, uint32_t value4,
-                       uint32_t value5, uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.U(value4);
-    a.U(value5);
-    a.U(value6);
-    a.U(value7);
-    a.U(value8);
-    a.U(value9);
-    a.NotBuilt("CharCliOnEquipAll");
-}
-
-void CharCliOnEquipSlot(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnEquipSlot");
-}
-
 void CharCliOnControlledValue(uint32_t value) {
     CharArgText a;
     a.U(value);
     a.NotBuilt("CharCliOnControlledValue");
-}
-
-void CharCliOnListedAgentAdd(uint32_t agent) {
-    CharArgText a;
-    a.U(agent);
-    a.NotBuilt("CharCliOnListedAgentAdd");
 }
 
 void CharCliOnHeroUnlockList(uint32_t value, uint32_t count, const CharHeroUnlockEntry* entries) {
@@ -520,32 +284,6 @@ void CharCliOnTraderQuoteList(uint32_t value) {
     a.NotBuilt("CharCliOnTraderQuoteList");
 }
 
-void CharCliOnMannequinSetup(uint32_t index, uint32_t value, uint32_t value2, const uint32_t* values,
-                             const uint32_t* shorts, const uint32_t* bytes) {
-    CharArgText a;
-    a.U(index);
-    a.U(value);
-    a.U(value2);
-    a.List(values, 5);
-    a.List(shorts, 5);
-    a.List(bytes, 5);
-    a.NotBuilt("CharCliOnMannequinSetup");
-}
-
-void CharCliOnMannequinRemove(uint32_t value) {
-    CharArgText a;
-    a.U(value);
-    a.NotBuilt("CharCliOnMannequinRemove");
-}
-
-void CharCliOnMannequinValue(uint32_t value, const float* vec, const float* vec2) {
-    CharArgText a;
-    a.U(value);
-    a.Floats(vec, 3);
-    a.Floats(vec2, 2);
-    a.NotBuilt("CharCliOnMannequinValue");
-}
-
 void CharCliOnMarkerSet(uint32_t value, const MapPoint& point, uint32_t value2, uint32_t value3, uint32_t value4,
                         const wchar_t* text) {
     CharArgText a;
@@ -625,59 +363,11 @@ void CharCliOnProgressBitPair(uint32_t value, uint32_t value2) {
     a.NotBuilt("CharCliOnProgressBitPair");
 }
 
-void CharCliOnCompletionNoticeC(uint32_t value, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.U(value4);
-    a.U(value5);
-    a.NotBuilt("CharCliOnCompletionNoticeC");
-}
-
-void CharCliOnCompletionRecords(uint32_t value, const wchar_t* text) {
-    CharArgText a;
-    a.U(value);
-    a.S(text);
-    a.NotBuilt("CharCliOnCompletionRecords");
-}
-
-void CharCliOnCompletionRecord(uint32_t value, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.U(value4);
-    a.NotBuilt("CharCliOnCompletionRecord");
-}
-
 void CharCliOnProgressBit(uint32_t value, uint32_t value2) {
     CharArgText a;
     a.U(value);
     a.U(value2);
     a.NotBuilt("CharCliOnProgressBit");
-}
-
-void CharCliOnAgentAppearance(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnAgentAppearance");
-}
-
-void CharCliOnAgentName(uint32_t agent, const wchar_t* text) {
-    CharArgText a;
-    a.U(agent);
-    a.S(text);
-    a.NotBuilt("CharCliOnAgentName");
-}
-
-void CharCliOnAgentStatPair(uint32_t agent, float value, float value2) {
-    CharArgText a;
-    a.U(agent);
-    a.F(value);
-    a.F(value2);
-    a.NotBuilt("CharCliOnAgentStatPair");
 }
 
 void CharCliOnNamedText(uint32_t agent, const wchar_t* text, uint32_t value, const wchar_t* text2) {
@@ -689,46 +379,6 @@ void CharCliOnNamedText(uint32_t agent, const wchar_t* text, uint32_t value, con
     a.NotBuilt("CharCliOnNamedText");
 }
 
-void CharCliOnAgentValue(uint32_t type, uint32_t agent, uint32_t source, uint32_t value) {
-    CharArgText a;
-    a.U(type);
-    a.U(agent);
-    a.U(source);
-    a.U(value);
-    a.NotBuilt("CharCliOnAgentValue");
-}
-
-void CharCliOnPointEffect(const MapPoint& point, uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3) {
-    CharArgText a;
-    a.Point(point);
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.U(value3);
-    a.NotBuilt("CharCliOnPointEffect");
-}
-
-void CharCliOnAgentFloat(uint32_t type, uint32_t agent, uint32_t source, float value) {
-    CharArgText a;
-    a.U(type);
-    a.U(agent);
-    a.U(source);
-    a.F(value);
-    a.NotBuilt("CharCliOnAgentFloat");
-}
-
-void CharCliOnAgentPointAction(uint32_t agent, const MapPoint& point, float value, uint32_t value2, uint32_t value3,
-                               uint32_t value4) {
-    CharArgText a;
-    a.U(agent);
-    a.Point(point);
-    a.F(value);
-    a.U(value2);
-    a.U(value3);
-    a.U(value4);
-    a.NotBuilt("CharCliOnAgentPointAction");
-}
-
 void CharCliOnAgentText(uint32_t agent, const wchar_t* text) {
     CharArgText a;
     a.U(agent);
@@ -736,88 +386,15 @@ void CharCliOnAgentText(uint32_t agent, const wchar_t* text) {
     a.NotBuilt("CharCliOnAgentText");
 }
 
-void CharCliOnAgentProfessions(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnAgentProfessions");
-}
-
-void CharCliOnAgentPairAction(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnAgentPairAction");
-}
-
-void CharCliOnSoundAtPoint(const MapPoint& point, uint32_t value) {
-    CharArgText a;
-    a.Point(point);
-    a.U(value);
-    a.NotBuilt("CharCliOnSoundAtPoint");
-}
-
-void CharCliOnAgentSound(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnAgentSound");
-}
-
-void CharCliOnNpcDisplayAdd(uint32_t agent, uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnNpcDisplayAdd");
-}
-
 void CharCliOnMapReset() {
     CharArgText a;
     a.NotBuilt("CharCliOnMapReset");
-}
-
-void CharCliOnTargetSet(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnTargetSet");
-}
-
-void CharCliOnTargetClear(uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnTargetClear");
-}
-
-void CharCliOnAgentClassOverride(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnAgentClassOverride");
 }
 
 void CharCliOnControlledName(const wchar_t* text) {
     CharArgText a;
     a.S(text);
     a.NotBuilt("CharCliOnControlledName");
-}
-
-void CharCliOnPlayerGroupValue(uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnPlayerGroupValue");
-}
-
-void CharCliOnPlayerLink(uint32_t value, uint32_t value2) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.NotBuilt("CharCliOnPlayerLink");
 }
 
 void CharCliOnPrefBlob(uint32_t count, const uint8_t* data) {
@@ -842,33 +419,6 @@ void CharCliOnValueTextAdd(const wchar_t* text, uint32_t value) {
 void CharCliOnValueTextClear() {
     CharArgText a;
     a.NotBuilt("CharCliOnValueTextClear");
-}
-
-void CharCliOnKeyedTextAdd(uint32_t value, uint32_t value2, const wchar_t* text) {
-    CharArgText a;
-    a.U(value);
-    a.U(value2);
-    a.S(text);
-    a.NotBuilt("CharCliOnKeyedTextAdd");
-}
-
-void CharCliOnKeyedTextFlag(uint32_t value) {
-    CharArgText a;
-    a.U(value);
-    a.NotBuilt("CharCliOnKeyedTextFlag");
-}
-
-void CharCliOnKeyedTextSet(uint32_t value, const wchar_t* text) {
-    CharArgText a;
-    a.U(value);
-    a.S(text);
-    a.NotBuilt("CharCliOnKeyedTextSet");
-}
-
-void CharCliOnAgentState(uint32_t agent) {
-    CharArgText a;
-    a.U(agent);
-    a.NotBuilt("CharCliOnAgentState");
 }
 
 void CharCliOnViewTexts(uint32_t value, uint32_t value2, uint32_t value3, const wchar_t* text, const wchar_t* text2) {
@@ -1029,20 +579,6 @@ void CharCliOnVisibilityFlags(uint32_t value, uint32_t value2) {
     a.U(value);
     a.U(value2);
     a.NotBuilt("CharCliOnVisibilityFlags");
-}
-
-void CharCliOnAgentSummaryFlags(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnAgentSummaryFlags");
-}
-
-void CharCliOnAgentSummaryFlagsNotify(uint32_t agent, uint32_t value) {
-    CharArgText a;
-    a.U(agent);
-    a.U(value);
-    a.NotBuilt("CharCliOnAgentSummaryFlagsNotify");
 }
 
 void CharCliOnTitleTierSet(uint32_t value, const uint32_t* pair, const wchar_t* text) {

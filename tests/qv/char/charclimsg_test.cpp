@@ -19,6 +19,9 @@
 #include "qv/char/cli/charcliattrib.h"
 #include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charcliplayer.h"
+#include "qv/char/cli/charclipool.h"
+#include "qv/char/cli/charcliquery.h"
 #include "qv/char/cli/charcliskill.h"
 #include "support/testgamesrv.h"
 #include "support/testsupport.h"
@@ -104,8 +107,19 @@ const CharMsgName kCharMsgHandlers[] = {
 };
 static_assert(sizeof(kCharMsgHandlers) / sizeof(kCharMsgHandlers[0]) == CHAR_CLI_RECV_MSGS, "a name per row");
 
+// Rows of the player and agent, value and effect, challenge and completion
+// messages: built as well.
+const unsigned kCharMsgBuiltAgentRows[] = {
+    0x31, 0x32, 0x33, 0x3E, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x6D, 0x6E, 0x6F, 0x71, 0x9B, 0x9C, 0xA7, 0xAB, 0xB1,
+    0xB2, 0x36, 0x48, 0x5C, 0x87, 0x88, 0x89, 0x9E, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA8, 0xA9, 0xAA, 0xAD,
+    0xAE, 0xAF, 0xBF, 0xF1, 0xF2, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x50, 0x51, 0x52, 0x53, 0x54, 0x6C, 0x97,
+    0x98, 0x99, 0xBC, 0xBD, 0xBE};
+
 // Rows whose handlers are built: they log no call of their own.
 bool CharMsgHandlerBuilt(unsigned id) {
+    for (unsigned built : kCharMsgBuiltAgentRows)
+        if (built == id)
+            return true;
     static const unsigned kBuilt[] = {0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x5B,
                                       0x62, 0x63, 0x64, 0x65, 0x66, 0x68, 0x69, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77,
                                       0x79, 0x8A, 0x8B, 0x8C, 0x9D, 0xB3, 0xB4, 0xB5, 0xB7, 0xB8, 0xC0, 0xC2, 0xC3,
@@ -282,9 +296,17 @@ TEST_F(QvCharMsg, DispatchReshapesFields) {
         p.U32(5).U32(70).U32(0x00000300).U32(2).U32(0x8).U32(99).Text(32, L"Ann Bell");
         Deliver({r, p});
     }
-    EXPECT_TRUE(log.Saw(L"CharCliOnMonsterClass(4, [11 12 13 14 15 16 0 17], \"wolf\"): not built"));
-    EXPECT_TRUE(log.Saw(L"CharCliOnPlayerAdd(5, 70, [0 0 0 768 8 "));
-    EXPECT_TRUE(log.Saw(L" 2 0], \"Ann Bell\"): not built"));
+    {
+        const uint32_t* record = CharCliGetCharByClassId(CHAR_CLASS_MONSTER_BASE + 4);
+        ASSERT_NE(nullptr, record);
+        EXPECT_EQ((std::vector<uint32_t>{11, 12, 13, 14, 15, 16, 0, 17}), std::vector<uint32_t>(record, record + 8));
+        const uint32_t* player = CharCliGetPlayerData(5);
+        EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, 768, 8, CharDataAppearanceGet(CHAR_APPEARANCE_PROFESSION, 768), 2,
+                                         0}),
+                  std::vector<uint32_t>(player, player + 8));
+        EXPECT_STREQ(L"Ann Bell", CharCliGetPlayerAltName(5));
+        EXPECT_EQ(70u, CharCliGetPlayerAgentId(5));
+    }
     // 0x73 and 0x74 reach one handler with twelve arguments: hero, level,
     // five values, the disabled flag, the appearance, equipment, colours
     // and the name.
@@ -329,16 +351,21 @@ TEST_F(QvCharMsg, DispatchReshapesFields) {
         Deliver({r});
     }
     Words({0x93, 0x0002FFFF, 5});
-    Words({0xA0, 30, 44, 12});
-    Words({0xA1, 30, 44, 45, 12});
-    Words({0xA3, 31, 44, CharMsgFloatBits(0.5f)});
-    Words({0x36, 44, CharMsgFloatBits(1.25f), CharMsgFloatBits(-2)});
+    Words({0xA0, 14, 44, 12});
+    Words({0xA1, 14, 44, 3, 13});
+    Words({0xA3, 34, 44, CharMsgFloatBits(0.5f)});
+    Words({0x9E, 44, CharMsgFloatBits(0.25f), CharMsgFloatBits(-2)});
     EXPECT_TRUE(log.Saw(L"CharCliOnMinimapDraw(6, 7, 2, [-1,2 32767,-32768]): not built"));
     EXPECT_TRUE(log.Saw(L"CharCliOnMinimapPing([-1,2], 5): not built"));
-    EXPECT_TRUE(log.Saw(L"CharCliOnAgentValue(30, 44, 0, 12): not built"));
-    EXPECT_TRUE(log.Saw(L"CharCliOnAgentValue(30, 44, 45, 12): not built"));
-    EXPECT_TRUE(log.Saw(L"CharCliOnAgentFloat(31, 44, 0, 0.5): not built"));
-    EXPECT_TRUE(log.Saw(L"CharCliOnSpeedModifier(44, 1.25, -2): not built"));
+    EXPECT_EQ(12u, CharCliGetAgentEntryValueA(44, 0));
+    EXPECT_EQ(13u, CharCliGetAgentEntryValueA(44, 3));
+    {
+        AgentPools* pools = AgentPoolsGet(44, false);
+        ASSERT_NE(nullptr, pools);
+        EXPECT_EQ(0.5f, pools->pools[2].value);
+        EXPECT_EQ(0.25f, pools->pools[1].value);
+        EXPECT_EQ(-2.0f, pools->pools[1].rate);
+    }
     // 0xDB without the second count; 0xE1's test of 2; 0xEA's array; 0xF4,
     // 0xF7.
     {
@@ -393,7 +420,7 @@ TEST_F(QvCharMsg, ThirtyTwoCharactersInAStr32AreRefused) {
     TestRecord ok(0x58);
     ok.U32(3).Text(32, name31.c_str());
     Deliver({ok});
-    EXPECT_TRUE(log.Saw((L"CharCliOnPlayerName(3, \"" + name31 + L"\"): not built").c_str()));
+    EXPECT_EQ(name31, CharCliGetPlayerAltName(3));
 
     const unsigned seen = s_charMsgSeen;
     std::vector<uint8_t> raw = {0x58, 0, 3, 0, 0, 0, 32, 0};
@@ -404,7 +431,7 @@ TEST_F(QvCharMsg, ThirtyTwoCharactersInAStr32AreRefused) {
     m_server.SendRaw(raw);
     ASSERT_TRUE(m_session->RunUntil([&] { return !m_session->Closes().empty(); }));
     EXPECT_EQ(seen, s_charMsgSeen);
-    EXPECT_FALSE(log.Saw(L"CharCliOnPlayerName(3, \"mmmm"));
+    EXPECT_EQ(name31, CharCliGetPlayerAltName(3));
 }
 
 // A list one past its maximum (17 in a list16) is refused the same way.
