@@ -11,7 +11,8 @@
 //   character (a box standing 100 units high, 40 wide, in one colour,
 //   radius 20 in its size records; sequences for the idle, walk and
 //   combat-idle animations of stance 0, the walk with footstep event keys 2
-//   and 6);
+//   and 6); each view gets a model of its own (one model shared by two
+//   views is drawn where the last of them placed it);
 // - EnterCharacter: a player character entered into both agent worlds as
 //   the server's agent-enters message does; the character client's factory
 //   makes its object and, at the next agent update, its character view (the
@@ -19,18 +20,21 @@
 //   the view the body model and its animation set);
 // - a side camera (m_eye, m_target, up towards -z) given to the map, the
 //   model system and the layer's selection every frame;
-// - DrawScene as the game view's frame: MapUpdate, AgentViewUpdate (the
-//   agent engine, triggers and the views), the model clock, MapRender,
-//   AgentViewCollectEffects and the renderer (m_collected: the views'
-//   models of the last frame);
+// - DrawScene as the game view's frame: MapUpdate (the map's sight lines
+//   from the eye decide which views are collected and which are culled),
+//   AgentViewUpdate (the agent engine, triggers and the views), the model
+//   clock, MapRender (the ground and sky, which have no art here, come out
+//   black over the clear colour), AgentViewCollectEffects and the renderer
+//   (m_collected: the views' models of the last frame);
 // - Frame(): one step of m_stepMs read back (m_pixels, top row first);
 //   Project(): the pixel of a world point; Save(): a BMP in the build folder.
 //
 // For a test of attacks and hits (e.g. "attack.bmp"): enter the attacker and
 // the target with EnterCharacter, queue the actions and effects on their
 // views (CharViewFind), step frames with Frame() and read the picture; give
-// the body more sequences by overriding BodyModel() before SetUp runs, and
-// face the characters with AgentSetFacing.  Suites using this scene must
+// the body more sequences or action points (attachments) by overriding
+// BodyModel(), which SetUp writes into the archive, and face the characters
+// with AgentSetFacing.  Suites using this scene must
 // start with "QvAvScreen" (they run in the entry that takes turns with the
 // pointer).
 #pragma once
