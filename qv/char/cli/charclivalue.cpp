@@ -12,6 +12,7 @@
 #include "base/rtl/bitarray.h"
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
+#include "qv/char/cli/charclichallenge.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliskill.h"
 #include "qv/pref/prapi.h"
@@ -184,8 +185,8 @@ void CharCliOnMapTagBitsB(uint32_t bytes, const uint32_t* values) {
 
 void CharCliOnMapTagBitB(uint32_t value, uint32_t value2, uint32_t value3) {
     BitArraySet(&CharCliGetContext()->mapTagBitsB, value);
-    const CharRecord8 entry = {{4, value2, 0, value3, 0, 0, 0, 0}};
-    const CharUiCompletionRecord record = {nullptr, 1, &entry, 0, 0};
+    const CharRecord8 entry = {{CHAR_COMPLETION_KIND_NOTICE, value2, 0, value3, 0, 0, 0, 0}};
+    const CharUiCompletion record = {nullptr, 1, &entry, 0, 0};
     FrameBroadcastMessage(CHAR_UI_COMPLETION_TAG, (uintptr_t)&record, 0);
 }
 

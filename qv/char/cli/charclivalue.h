@@ -24,7 +24,7 @@ enum : unsigned {
     CHAR_UI_STATUS_NOTICE = 0x10000146,     // CharUiStatusNotice {0, 0, 1}
     CHAR_UI_VALUE_TEXT_ADD = 0x10000147,    // CharUiValueText {text, value}
     CHAR_UI_VALUE_TEXT_CLEAR = 0x10000148,  // no parameters
-    CHAR_UI_COMPLETION_TAG = 0x10000154,    // CharUiCompletionRecord
+    CHAR_UI_COMPLETION_TAG = 0x10000154,    // CharUiCompletion (charclichallenge.h)
 
     // Title tiers the server may name: indexes stay below this.
     CHAR_TITLE_TIER_LIMIT = 0x1000,
@@ -62,15 +62,5 @@ struct CharUiValueText {
     const wchar_t* text;
     uint32_t value;
 };
-// A completion notice: entries of eight words, of which the first four
-// carry {kind, value 1, value 2, value 3}.
-struct CharUiCompletionRecord {
-    const wchar_t* text;        // null: none
-    uint32_t count;
-    const CharRecord8* entries; // null when count is 0
-    uint32_t flags;
-    uint32_t flags2;
-};
-
 // Grows titleTiers to the index; null (logged) at or past the limit.
 TitleTier* CharCliTitleTierGrow(CharClientContext* context, uint32_t index, const char* caller);

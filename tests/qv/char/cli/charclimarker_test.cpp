@@ -73,6 +73,9 @@ TEST_F(QvCharMarker, MarkersByIdInUseOnly) {
     EXPECT_EQ(9u, m.value3);
     EXPECT_EQ(std::wstring(L"camp"), m.text.Get());
     EXPECT_EQ(0u, context->markers[2].markerId);
+    auto set = Take();
+    ASSERT_EQ(1u, set.size());
+    EXPECT_EQ(3u, set[0].words[0]);
 
     struct {
         std::vector<uint32_t> msg;

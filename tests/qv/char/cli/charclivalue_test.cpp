@@ -11,8 +11,10 @@
 
 #include <functional>
 
+#include "qv/char/cli/charclichallenge.h"
 #include "qv/char/cli/charcliskill.h"
 #include "qv/char/cli/charclivalue.h"
+#include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
 #include "qv/pref/prdata.h"
 #include "tests/qv/char/cli/charcliuitest.h"
@@ -63,7 +65,7 @@ protected:
                 return true;
             }
             case CHAR_UI_COMPLETION_TAG: {
-                auto r = (const CharUiCompletionRecord*)p;
+                auto r = (const CharUiCompletion*)p;
                 h->words = {r->count};
                 for (uint32_t i = 0; i < r->count; ++i)
                     h->words.insert(h->words.end(), r->entries[i].words, r->entries[i].words + 4);
@@ -242,6 +244,26 @@ TEST_F(QvCharValue, KeyValuesAndValueTexts) {
     EXPECT_EQ((std::vector<uint64_t>{5}), heard[4].words);
     EXPECT_EQ(std::vector<std::wstring>{L"rope"}, heard[4].texts);
     EXPECT_EQ(CHAR_UI_VALUE_TEXT_CLEAR, heard[5].id);
+}
+
+// 0x35 gives the own party's member of that number its agent (the party
+// client orders the members that have one, the newest first).
+TEST_F(QvCharValue, PartyMemberListReachesThePartyClient) {
+    ASSERT_TRUE(PartyCliBeginParty(5));
+    PartyCliAddMember(5, 11, 0);
+    PartyCliAddMember(5, 12, 0);
+    ASSERT_TRUE(PartyCliEndParty(5));
+    ASSERT_TRUE(PartyCliSetOwnParty(5, 1));
+    Deliver({0x35, 12, 70});
+    Deliver({0x35, 11, 71});
+    Deliver({0x35, 40, 72});            // no such member: nothing
+    ASSERT_NE(nullptr, PartyCliGetOrderedMember(1));
+    EXPECT_EQ(11u, PartyCliGetOrderedMember(0)->playerId);     // the newest first
+    EXPECT_EQ(71u, PartyCliGetOrderedMember(0)->value);
+    EXPECT_EQ(12u, PartyCliGetOrderedMember(1)->playerId);
+    EXPECT_EQ(70u, PartyCliGetOrderedMember(1)->value);
+    EXPECT_EQ(nullptr, PartyCliGetOrderedMember(2));
+    PartyCliReset();
 }
 
 // ---- preferences, in a child ----------------------------------------------------
