@@ -224,6 +224,11 @@ void CharCliOnStatusNotice() {
 // ---- preferences -------------------------------------------------------------------
 
 void CharCliOnSkillTemplatePrefs(uint32_t agent, uint32_t value) {
+    if (!PrefIsInitialized()) {
+        LogMsg(LOG_SEVERITY_WARNING, "CharCliOnSkillTemplatePrefs(%u, %u): the preferences are not loaded, dropped",
+               agent, value);
+        return;
+    }
     CharValueSetPref(CHAR_PREF_TEMPLATE_VALUE, value);
     CharValueSetPref(CHAR_PREF_TEMPLATE_COUNT, CHAR_PREF_TEMPLATE_COUNT_VALUE);
     for (unsigned pref = CHAR_PREF_TEMPLATE_FLAG_FIRST; pref <= CHAR_PREF_TEMPLATE_FLAG_LAST; ++pref)
