@@ -510,6 +510,10 @@ void PrefSetKeyMapInternal(const unsigned* map, bool markDirty) {
 
 // ---- life cycle ----
 
+bool PrefIsInitialized() {
+    return s_initialized;
+}
+
 void PrefInitialize() {
     if (s_initialized)
         return;

@@ -166,6 +166,9 @@ struct PrefGraphicsDefaults {
 // Sets every default, then reads the machine profile unless the
 // "prefresetlocal" switch is given.  Once per process; later calls return.
 void PrefInitialize();
+// Whether PrefInitialize has run (messages that write preferences wait for
+// it).
+bool PrefIsInitialized();
 // Writes what is still waiting for its timer: the machine profile, and the
 // account and character data while the login connection still belongs to
 // the account they were read from.

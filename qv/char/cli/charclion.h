@@ -2,8 +2,7 @@
 // message (rows that share a handler share its arguments); the dispatch
 // functions in qv/char/charclimsg.cpp call them by name with the fields
 // reshaped as each handler takes them.  Texts and arrays are valid during
-// the call only.  A handler not built yet logs its name, its arguments and
-// "not built" (warning) and changes nothing.
+// the call only.  Each handler lives in the file of the records it feeds.
 #pragma once
 #include <stdint.h>
 

@@ -1,8 +1,8 @@
 // Character messages over the client's real game connection: the test game
 // server reads what the send functions put on the wire, and sends every
 // received message of the table, whose handler calls are seen through the
-// log lines of the handlers not built yet, reshaped as each handler takes
-// its fields.
+// log lines of the handlers not built yet or through what the built ones
+// store and announce, reshaped as each handler takes its fields.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -19,10 +19,14 @@
 #include "qv/char/cli/charcliattrib.h"
 #include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charclimarker.h"
+#include "qv/char/cli/charclimerchant.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charclipool.h"
 #include "qv/char/cli/charcliquery.h"
 #include "qv/char/cli/charcliskill.h"
+#include "engine/frame/frame.h"
+#include "engine/frame/frameint.h"
 #include "support/testgamesrv.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
@@ -115,9 +119,46 @@ const unsigned kCharMsgBuiltAgentRows[] = {
     0xAE, 0xAF, 0xBF, 0xF1, 0xF2, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x50, 0x51, 0x52, 0x53, 0x54, 0x6C, 0x97,
     0x98, 0x99, 0xBC, 0xBD, 0xBE};
 
+// Rows of the text and notice, map marker and compass, merchant and list,
+// character value and progress messages, and two forwarded ones: built.
+const unsigned kCharMsgBuiltTextRows[] = {
+    0x34, 0x3D, 0x45, 0x46, 0x47, 0x5D, 0x5E, 0x5F, 0x60, 0x61, 0x6B, 0x7A, 0x7B, 0x7E, 0x80, 0x81, 0x82, 0x83,
+    0x9F, 0xA6, 0xC1, 0xFE, 0x67, 0x6A, 0x8D, 0x8F, 0x90, 0x91, 0x92, 0x93, 0xAC, 0x78, 0x84, 0x85, 0x86, 0xC4,
+    0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD5, 0xD8, 0xD9, 0xE1, 0xE2, 0xF8, 0xFA,
+    0x70, 0x7C, 0x7D, 0x94, 0x95, 0x96, 0x9A, 0xB0, 0xB9, 0xBA, 0xBB, 0xE0, 0xEB, 0xEC, 0xED, 0xEE, 0xF0, 0xF4,
+    0xF5, 0xF6, 0xF7, 0xFB, 0xFC, 0xFD, 0x35, 0xB6};
+
+// What the compass and the hero unlock page were handed, copied during
+// the broadcast.
+std::vector<std::vector<int64_t>> s_charMsgUiHeard;
+int CharMsgUiRecorder(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t) {
+    std::vector<int64_t> words = {hdr->msgId};
+    if (hdr->msgId == CHAR_UI_MINIMAP_DRAW) {
+        const CharUiMinimapDraw* r = (const CharUiMinimapDraw*)param1;
+        words.insert(words.end(), {r->word, r->value, r->count});
+        for (uint32_t i = 0; i < r->count; ++i)
+            words.insert(words.end(), {r->knots[i].x, r->knots[i].y});
+    } else if (hdr->msgId == CHAR_UI_MINIMAP_PING) {
+        const CharUiMinimapPing* r = (const CharUiMinimapPing*)param1;
+        words.insert(words.end(), {r->x, r->y, r->value});
+    } else if (hdr->msgId == CHAR_UI_HERO_UNLOCK_LIST) {
+        const CharUiHeroUnlockList* r = (const CharUiHeroUnlockList*)param1;
+        words.insert(words.end(), {r->kind, r->count});
+        for (uint32_t i = 0; i < r->count; ++i)
+            words.insert(words.end(), r->entries[i].words, r->entries[i].words + CHAR_HERO_UNLOCK_ENTRY_WORDS);
+    } else {
+        return 0;
+    }
+    s_charMsgUiHeard.push_back(words);
+    return 1;
+}
+
 // Rows whose handlers are built: they log no call of their own.
 bool CharMsgHandlerBuilt(unsigned id) {
     for (unsigned built : kCharMsgBuiltAgentRows)
+        if (built == id)
+            return true;
+    for (unsigned built : kCharMsgBuiltTextRows)
         if (built == id)
             return true;
     static const unsigned kBuilt[] = {0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x5B,
@@ -270,6 +311,12 @@ TEST_F(QvCharMsg, EveryReceivedMessageReachesItsHandler) {
 // The dispatch functions hand the fields over as their handlers take them.
 TEST_F(QvCharMsg, DispatchReshapesFields) {
     TestLogLines log;
+    s_charMsgUiHeard.clear();
+    const unsigned root = FrameCreateRoot();
+    const unsigned recorder = FrameCreate(root, 0, 0, CharMsgUiRecorder, nullptr, L"CharMsgUiRecorder");
+    const unsigned uiIds[] = {CHAR_UI_MINIMAP_DRAW, CHAR_UI_MINIMAP_PING, CHAR_UI_HERO_UNLOCK_LIST};
+    for (unsigned id : uiIds)
+        FrameRegisterMessage(recorder, id);
     // 0x3B: 47 values are three runs of 15; the last two are not used.
     {
         std::vector<uint32_t> list(48, 0);
@@ -341,7 +388,10 @@ TEST_F(QvCharMsg, DispatchReshapesFields) {
         r.Blob(31 * 20, std::vector<uint8_t>(31 * 20, 0).data());
         Deliver({r});
     }
-    EXPECT_TRUE(log.Saw(L"CharCliOnHeroUnlockList(3, 1, [{7,0,20,8,0,9,10,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}])"));
+    ASSERT_FALSE(s_charMsgUiHeard.empty());
+    EXPECT_EQ((std::vector<int64_t>{CHAR_UI_HERO_UNLOCK_LIST, 3, 1, 7, 0, 20, 8, 0, 9, 10, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+              s_charMsgUiHeard.back());
     // Knots are sign-extended halves; 0xA0 and 0xA3 have no source agent;
     // float fields arrive as floats.
     {
@@ -355,8 +405,9 @@ TEST_F(QvCharMsg, DispatchReshapesFields) {
     Words({0xA1, 14, 44, 3, 13});
     Words({0xA3, 34, 44, CharMsgFloatBits(0.5f)});
     Words({0x9E, 44, CharMsgFloatBits(0.25f), CharMsgFloatBits(-2)});
-    EXPECT_TRUE(log.Saw(L"CharCliOnMinimapDraw(6, 7, 2, [-1,2 32767,-32768]): not built"));
-    EXPECT_TRUE(log.Saw(L"CharCliOnMinimapPing([-1,2], 5): not built"));
+    ASSERT_LE(3u, s_charMsgUiHeard.size());
+    EXPECT_EQ((std::vector<int64_t>{CHAR_UI_MINIMAP_DRAW, 6, 7, 2, -1, 2, 32767, -32768}), s_charMsgUiHeard[1]);
+    EXPECT_EQ((std::vector<int64_t>{CHAR_UI_MINIMAP_PING, -1, 2, 5}), s_charMsgUiHeard[2]);
     EXPECT_EQ(12u, CharCliGetAgentEntryValueA(44, 0));
     EXPECT_EQ(13u, CharCliGetAgentEntryValueA(44, 3));
     {
@@ -398,18 +449,38 @@ TEST_F(QvCharMsg, DispatchReshapesFields) {
         EXPECT_EQ(0u, skill[2] + copy[2]);
         SkillBarRemove(8);
     }
-    EXPECT_TRUE(log.Saw(L"CharCliOnIntListAppendTo(1, 1, [1]): not built"));
+    {
+        const TArray<uint32_t>& second = CharCliGetContext()->accumIntList[1];
+        ASSERT_EQ(1u, second.Count());
+        EXPECT_EQ(1u, second[0]);
+    }
     for (unsigned i = 0; i < 15; ++i)
         EXPECT_EQ(i + 1, CharCliGetContext()->stat[i].statPublished);
-    EXPECT_TRUE(log.Saw(L"CharCliOnTitleTierSet(1, [2 3], \"tier\"): not built"));
-    EXPECT_TRUE(log.Saw(L"CharCliOnTitleSet(1, [2 3 4 5 6 7 8 9], \"a\", \"b\"): not built"));
+    {
+        const CharClientContext* context = CharCliGetContext();
+        ASSERT_LE(2u, context->titleTiers.size());
+        EXPECT_EQ(2u, context->titleTiers[1].flags);
+        EXPECT_EQ(3u, context->titleTiers[1].rank);
+        EXPECT_STREQ(L"tier", context->titleTiers[1].text.Get());
+        ASSERT_EQ(2u, context->titles.size());
+        const TitleEntry& title = context->titles[1];
+        EXPECT_EQ(2u, title.titleId);
+        EXPECT_EQ(3u, title.value);
+        EXPECT_EQ((std::vector<uint32_t>{4, 5, 6, 7, 8, 9}), std::vector<uint32_t>(title.words, title.words + 6));
+        EXPECT_STREQ(L"a", title.name.Get());
+        EXPECT_STREQ(L"b", title.description.Get());
+    }
     // A map point: x, y and the plane together.
     {
         TestRecord r(0x67);
         r.U32(CharMsgFloatBits(1.5f)).U32(CharMsgFloatBits(-3)).U32(2);
         Deliver({r});
     }
-    EXPECT_TRUE(log.Saw(L"CharCliOnFlagPoint((1.5, -3, 2)): not built"));
+    EXPECT_EQ(1.5f, CharCliGetContext()->partyFlag.x);
+    EXPECT_EQ(-3.0f, CharCliGetContext()->partyFlag.y);
+    EXPECT_EQ(2u, CharCliGetContext()->partyFlag.plane);
+    FrameDestroy(root);
+    FrameReleasePendingIds();
 }
 
 // A str32 holds 31 characters; 32 are refused by the message layer, which
