@@ -4,6 +4,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "qv/char/cli/charcliagentmsg.h"  // CharUiAgentValue
+
 enum : unsigned {
     CHAR_UI_VIEW_TEXT = 0x10000028,             // the text itself as first parameter
     CHAR_UI_VIEW_MESSAGE = 0x10000029,          // CharUiViewMessage
@@ -65,10 +67,6 @@ struct CharUiAgentFlags {
     uint32_t agent;
     uint32_t bit1;              // value & 1
     uint32_t bit2;              // value & 2
-};
-struct CharUiAgentValue {
-    uint32_t agent;
-    uint32_t value;
 };
 struct CharUiNamedValue {
     uint32_t kind;
