@@ -288,6 +288,14 @@ void IAgentView::CCharView::RebuildCharModel() {
 }
 
 void IAgentView::CCharView::BeginTransform(unsigned compositeKind) {
+    // The kind is the server's class override: the character client knows
+    // only monster and player classes.
+    const uint32_t base = compositeKind & CHAR_CLASS_BASE_MASK;
+    if (base != CHAR_CLASS_MONSTER_BASE && base != CHAR_CLASS_PLAYER_BASE) {
+        LogMsg(LOG_SEVERITY_WARNING, "BeginTransform(agent %u): kind 0x%x is no character class", m_agentId,
+               compositeKind);
+        return;
+    }
     DetachLinkObjects(true, CHAR_MODEL_LINK_KEPT);
     if (m_animSetAlt) {
         AvAnimCacheRelease(m_animSetAlt);
