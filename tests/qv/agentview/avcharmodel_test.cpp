@@ -3,14 +3,16 @@
 // fades until its particles are gone, ghosts waiting for their files, the
 // composite resolution rule, the weapons of forms (and the off-hand bit
 // that must not take them away), transformations, NPC markers, the glow's
-// colour, the voice with its lip sync and the item views dropping from a
-// character.
+// colour, the voice with its lip sync, the item views dropping from a
+// character, and the name label with its colours.
 #include <math.h>
 
 #include "base/rtl/file.h"
 #include "engine/model/mdldraw.h"
 #include "engine/model/mdlquery.h"
 #include "engine/sound/sound.h"
+#include "engine/text/text.h"
+#include "engine/text/textcoded.h"
 #include "qv/agentview/avcharanim.h"
 #include "qv/agentview/avchardata.h"
 #include "qv/agentview/avghost.h"
@@ -19,6 +21,7 @@
 #include "qv/agentview/avsound.h"
 #include "qv/composite/composite.h"
 #include "qv/const/constfx.h"
+#include "qv/guild/cli/guildcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "support/testsupport.h"
 #include "tests/qv/agentview/avcharmodeltest.h"
@@ -490,4 +493,81 @@ TEST_F(QvAvCharModel, ItemViewsDroppingFromACharacter) {
     view->ReleaseItemViews();
     EXPECT_EQ(0u, CharViewRegisteredItemViews(3));
     EXPECT_EQ(1u, CharViewRegisteredItemViews(4));
+}
+
+// The name label: a player of a known guild shows text 2067 with the name
+// and the guild's tag, in outposts 2068 for the own guild and 32577 for a
+// guild of the alliance above kind 1; a dead non-player shows 2027.  Name
+// colours by allegiance and death, and for players in outposts.
+TEST_F(QvAvCharModel, NamesAndColours) {
+    GuildRecordIn in = {};
+    in.tag = L"TAG";
+    in.name = L"Guild";
+    for (unsigned g = 3; g <= 5; ++g) {
+        memset(in.key, (int)g, sizeof(in.key));
+        ASSERT_TRUE(GuildCliStoreGuild(g, in, false));
+    }
+    uint8_t key[16];
+    memset(key, 3, sizeof(key));
+    ASSERT_TRUE(GuildCliSetOwnGuild(3, key, 5));
+    memset(key, 4, sizeof(key));
+    ASSERT_TRUE(GuildCliAllianceAdd(4, key, 2, 0));
+    memset(key, 5, sizeof(key));
+    ASSERT_TRUE(GuildCliAllianceAdd(5, key, 1, 0));
+
+    CharCliPrepareAgentView(7);
+    IAgentView::CCharView* player = new IAgentView::CCharView(7, 0x30000009u, 1, 9);
+    ASSERT_TRUE(ManagerRegisterView(player));
+    ASSERT_NE(nullptr, player->m_data);
+    const std::wstring name = CharCliGetAgentName(7);
+    struct {
+        uint32_t mapKind;
+        unsigned guild;
+        unsigned textId;        // 0: the name alone
+    } cases[] = {
+        {MISSION_MAP_GAME, 3, 2067}, {MISSION_MAP_OUTPOST, 3, 2068}, {MISSION_MAP_OUTPOST, 4, 32577},
+        {MISSION_MAP_OUTPOST, 5, 2067}, {MISSION_MAP_OUTPOST, 6, 0}, {MISSION_MAP_OUTPOST, 0, 0},
+    };
+    for (const auto& c : cases) {
+        MissionCliGetContext()->mapKind = c.mapKind;
+        AvMapShutdown();
+        AvMapInitialize();
+        player->m_data->guild = (uint16_t)c.guild;
+        const std::wstring shown = player->GetDisplayName();
+        const std::wstring expected =
+            c.textId ? TextEncodeIdArgs(c.textId, (unsigned)TEXT_PARAM_CODED1, name.c_str(),
+                                        (unsigned)TEXT_PARAM_STR1 + 1, L"TAG", 0u)
+                     : name;
+        EXPECT_EQ(expected, shown) << c.mapKind << " guild " << c.guild;
+    }
+
+    MissionCliGetContext()->mapKind = MISSION_MAP_GAME;
+    AvMapShutdown();
+    AvMapInitialize();
+    IAgentView::CCharView* monster = AddView(8);
+    const std::wstring monsterName = CharCliGetAgentName(8);
+    EXPECT_EQ(monsterName, monster->GetDisplayName());
+    struct {
+        unsigned allegiance;
+        bool dead;
+        uint32_t color;
+    } colours[] = {
+        {3, false, 0xFFFF0000u}, {6, false, 0xFFA0FF00u}, {1, false, 0xFF00FF00u}, {3, true, 0xFFA0A0A0u},
+    };
+    for (const auto& c : colours) {
+        monster->m_allegiance = (uint8_t)c.allegiance;
+        monster->m_charFlags = c.dead ? (monster->m_charFlags | CHAR_VIEW_FLAG_DEAD)
+                                      : (monster->m_charFlags & ~CHAR_VIEW_FLAG_DEAD);
+        EXPECT_EQ(c.color, monster->GetNameColor(false)) << c.allegiance << " " << c.dead;
+    }
+    EXPECT_EQ(std::wstring(TextEncodeIdArgs(2027, (unsigned)TEXT_PARAM_CODED1, monsterName.c_str(), 0u)),
+              monster->GetDisplayName());
+    // Players in outposts: the own character, and others by their entry.
+    MissionCliGetContext()->mapKind = MISSION_MAP_OUTPOST;
+    AvMapShutdown();
+    AvMapInitialize();
+    EXPECT_EQ(0xFF9BBEFFu, player->GetNameColor(false));
+    player->m_charFlags |= CHAR_VIEW_FLAG_CONTROLLED;
+    EXPECT_EQ(0xFF40FF40u, player->GetNameColor(false));
+    GuildCliReset();
 }
