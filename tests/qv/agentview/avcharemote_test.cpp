@@ -46,7 +46,7 @@ TEST_F(QvAvCharEmote, OnlyOverLowPriorityAnimations) {
     Emote(view, AV_MODEL_EMOTE, 0, 2);
     EXPECT_EQ(12u, view->m_animation);
     EXPECT_EQ(AV_MODEL_EMOTE, view->m_seqId);
-    EXPECT_EQ(3u, view->m_seqIndex);    // the second of the two variants
+    EXPECT_EQ(1u, view->m_seqIndex);    // the second of the two variants
     // A sequence the model lacks plays the animation choice instead.
     Emote(view, 0x30009999u, 0);
     EXPECT_NE(12u, view->m_animation);

@@ -21,6 +21,7 @@
 #include "qv/agentview/avsound.h"
 #include "qv/composite/composite.h"
 #include "qv/const/constfx.h"
+#include "qv/char/cli/charcliplayer.h"
 #include "qv/guild/cli/guildcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "support/testsupport.h"
@@ -82,7 +83,7 @@ TEST_F(QvAvCharModel, LinkKeysAndOneLinkPerKindAndKey) {
     EXPECT_EQ(nullptr, FirstLink(view, 1)->models[1]);
 
     // A file still loading is attached only with option 0x2; a dead view
-    // attaches nothing.
+    // attaches nothing (and the layer's end frees the links it has).
     AvModelHold() = true;
     Put(0x7A03, Keyed(AV_MODEL_KEY_OWN));
     const std::wstring loading = AvModelPath(0x7A03);
@@ -516,6 +517,7 @@ TEST_F(QvAvCharModel, NamesAndColours) {
     ASSERT_TRUE(GuildCliAllianceAdd(5, key, 1, 0));
 
     CharCliPrepareAgentView(7);
+    ASSERT_NE(nullptr, CharCliGetPlayerData(9));    // the player's entry
     IAgentView::CCharView* player = new IAgentView::CCharView(7, 0x30000009u, 1, 9);
     ASSERT_TRUE(ManagerRegisterView(player));
     ASSERT_NE(nullptr, player->m_data);

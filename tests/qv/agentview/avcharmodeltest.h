@@ -90,7 +90,9 @@ protected:
     static TestMdlFile Body() {
         TestMdlFile f = Drawable({AV_MODEL_KEY_LEFT, AV_MODEL_KEY_RIGHT, AV_MODEL_KEY_DEFAULT, AV_MODEL_KEY_MISSION,
                                   AV_MODEL_KEY_OFF_FORM, AV_MODEL_KEY_OWN});
-        const uint32_t ids[] = {0x43394F1Du, 0x31939CBBu, AV_MODEL_EMOTE, AV_MODEL_EMOTE, 0x51A96BA6u};
+        // In ascending id order, as the model's lookups want them.
+        const uint32_t ids[] = {AV_MODEL_EMOTE, AV_MODEL_EMOTE, 0x31939CBBu, 0x43394F1Du, 0x51A96BA6u};
+        f.skeleton.sequences.clear();
         int32_t start = 0;
         for (uint32_t id : ids) {
             TestMdlSequence s;
