@@ -122,15 +122,12 @@ uint32_t CharViewGestureSequence(unsigned classWord, bool slot6) {
 }
 
 void IAgentView::CCharView::PlayEmote(ActionChar* action) {
-    if (CharAnimPriority(m_animation) > CHAR_EMOTE_PRIORITY_MAX) {
-        FreeAction(action);
-        return;
-    }
-    const uint32_t a = action->payload[0];
-    const uint32_t flags = action->payload[1];
-    const unsigned variant = action->payload[2];
+    if (CharAnimPriority(m_animation) <= CHAR_EMOTE_PRIORITY_MAX)
+        PlayEmoteSequence(action->payload[0], action->payload[1], action->payload[2]);
     FreeAction(action);
+}
 
+void IAgentView::CCharView::PlayEmoteSequence(uint32_t a, uint32_t flags, unsigned variant) {
     const bool loop = (flags & CHAR_EMOTE_LOOP) != 0;
     const unsigned animation = loop ? CHAR_ANIM_SEQUENCE_LOOP : CHAR_ANIM_SEQUENCE_ONCE;
     if (loop) {
@@ -191,7 +188,6 @@ void IAgentView::CCharView::PlayEmote(ActionChar* action) {
 
 void IAgentView::CCharView::PlayGesture(ActionChar* action) {
     const unsigned count = action->payload[1];
-    FreeAction(action);
     const uint32_t sequence =
         CharViewGestureSequence(CharEmoteClassWord(this), (m_charFlags & CHAR_VIEW_FLAG_SLOT6) != 0);
     const uint32_t index = m_model ? AvSeqPickVariant(m_model, sequence, 0) : SEQ_INDEX_UNDEFINED;
@@ -199,6 +195,7 @@ void IAgentView::CCharView::PlayGesture(ActionChar* action) {
         PlayAnimation(this, CHAR_ANIM_SEQUENCE_ONCE, sequence, index, INFINITY);
     if (count)
         PlayViewGhost(count == 1 ? 352171 : 352174, 0);
+    FreeAction(action);
 }
 
 void IAgentView::CCharView::RemoveDanceGhost() {

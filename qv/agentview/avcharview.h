@@ -302,6 +302,8 @@ private:
     void ShowHand(unsigned hand, unsigned item);
     // Fades the linked weapons of forms (kinds 7-10).
     void FadeFormWeapons();
+    // Kind 5 once its priority test passed (avcharemote.cpp).
+    void PlayEmoteSequence(uint32_t sequenceId, uint32_t flags, unsigned variant);
     void OnNock();
     void OnDelayedAnimation(CTrigger* trigger);
     void OnSwingSound();
