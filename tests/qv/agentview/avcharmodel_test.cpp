@@ -4,7 +4,7 @@
 // composite resolution rule, the weapons of forms (and the off-hand bit
 // that must not take them away), transformations, NPC markers, the glow's
 // colour, the voice with its lip sync, the item views dropping from a
-// character, and the name label with its colours.
+// character, the name label with its colours and the attach flags.
 #include <math.h>
 
 #include "base/rtl/file.h"
@@ -572,4 +572,27 @@ TEST_F(QvAvCharModel, NamesAndColours) {
     player->m_charFlags |= CHAR_VIEW_FLAG_CONTROLLED;
     EXPECT_EQ(0xFF40FF40u, player->GetNameColor(false));
     GuildCliReset();
+}
+
+// The attach flags of a non-player come from its model's data flags: each
+// material bit maps to its sound bit, 0x4000 adds 0x200, and nothing at all
+// reads as 8.
+TEST_F(QvAvCharModel, AttachFlagsOfAModel) {
+    IAgentView::CCharView* view = AddView(3);
+    struct {
+        uint32_t dataFlags, result;
+    } cases[] = {
+        {0, 0x8},       {0x1, 0x1},      {0x800, 0x2},       {0x400, 0x4},          {0x2000, 0x10},
+        {0x10, 0x20},   {0x8, 0x40},     {0x80 | 0x100, 0x180}, {0x4000, 0x200},    {0x4000 | 0x1, 0x201},
+        {0x2, 0x8},
+    };
+    for (const auto& c : cases) {
+        TestMdlFile f = Drawable();
+        f.geometry.classFlags = c.dataFlags;
+        HModel model = Create(f);
+        ASSERT_EQ(c.dataFlags, ModelGetDataFlags(model));
+        view->SetModel(model);
+        HandleClose(model);
+        EXPECT_EQ(c.result, view->AttachFlags(3)) << std::hex << c.dataFlags;
+    }
 }
