@@ -4,7 +4,8 @@
 // composite resolution rule, the weapons of forms (and the off-hand bit
 // that must not take them away), transformations, NPC markers, the glow's
 // colour, the voice with its lip sync, the item views dropping from a
-// character, the name label with its colours and the attach flags.
+// character, the name label with its colours, the attach flags and the
+// team tint.
 #include <math.h>
 
 #include "base/rtl/file.h"
@@ -595,4 +596,28 @@ TEST_F(QvAvCharModel, AttachFlagsOfAModel) {
         HandleClose(model);
         EXPECT_EQ(c.result, view->AttachFlags(3)) << std::hex << c.dataFlags;
     }
+}
+
+// Outside missions with team colours a non-player is not tinted; the tint
+// refresh leaves a glow's effect alone; the switch sets and clears 0x1000.
+// (The constant missions carry no team-colour flag to tint with.)
+TEST_F(QvAvCharModel, TintRefreshAndTheGlow) {
+    IAgentView::CCharView* view = AddView(3);
+    view->SetViewFlags(AV_FLAG_PICKABLE, true);
+    ASSERT_NE(nullptr, view->m_data);
+    const CModel* model = ModelResolve(view->Model());
+    ASSERT_NE(nullptr, model);
+    view->m_data->teamColor = 2;
+    view->ApplyTint();
+    EXPECT_FALSE(view->m_charFlags & CHAR_VIEW_FLAG_TINT);
+    EXPECT_FALSE(memchr(model->m_texEffects, 10, 4));
+    view->SetGlow(1);
+    view->ApplyTint();
+    EXPECT_TRUE(memchr(model->m_texEffects, 10, 4));
+    EXPECT_TRUE(view->m_charFlags & CHAR_VIEW_FLAG_TINT);
+    view->SetTeamTintEnabled(false);
+    EXPECT_TRUE(view->m_charFlags & CHAR_VIEW_FLAG_NO_TEAM_TINT);
+    EXPECT_TRUE(memchr(model->m_texEffects, 10, 4));
+    view->SetTeamTintEnabled(true);
+    EXPECT_FALSE(view->m_charFlags & CHAR_VIEW_FLAG_NO_TEAM_TINT);
 }
