@@ -183,11 +183,11 @@ void CharViewFlushNull() {
 }
 
 void CharViewDiscardQueues() {
-    TArray<unsigned> agents;
-    AgentViewEnumAgents(AGENT_VIEW_TYPE_CHAR, &agents);
+    // Every character view, the dead and hidden ones too (the flag test of
+    // the enumeration refuses those): their links go before their pool.
     TArray<IAgentView::CCharView*> views;
-    for (unsigned i = 0; i < agents.Count(); ++i)
-        if (IAgentView::CCharView* view = CharActionFindView(agents.Ptr()[i]))
+    for (unsigned id = 1; id < ManagerTableCount(); ++id)
+        if (IAgentView::CCharView* view = CharViewFind(id))
             views.Add(view);
     if (IAgentView::CCharView* null = CharViewNull())
         views.Add(null);

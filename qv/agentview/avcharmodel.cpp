@@ -1,9 +1,15 @@
 // Character models, items and attachments: the composite and model of the
-// view, its name and colours, the team tint, the ghosts a view asks for
-// (waiting for their files when needed), the linked models and the attach
-// flags of the equipment slots.  Items of hands, form weapons,
-// transformations, glows, voices and the item views dropping from a
-// character are not built yet.
+// view (and of a transformation), its name and colours, the team tint and
+// the glow, the voice and its lip sync, the ghosts a view asks for (waiting
+// for their files when needed), the linked models (auras, markers, the
+// weapons of forms), the held items with the stance they give, the attach
+// flags of the equipment slots and the item views dropping from a
+// character.
+//
+// Items reach the view as ids of the item client; a hand shows its item in
+// the composite's slot (0 main, 1 off) unless a form (status bits 16-30) or
+// status bit 0x8000 replaces it with a linked weapon model.  The stance the
+// items give chooses the animations (avcharanim.cpp).
 #include <math.h>
 #include <new>
 #include <string.h>
@@ -19,13 +25,18 @@
 #include "engine/model/mdlplace.h"
 #include "engine/model/mdlpreload.h"
 #include "engine/model/mdlquery.h"
+#include "engine/model/mdlseq.h"
+#include "engine/sound/sound.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/agentview/avanim.h"
 #include "qv/agentview/avcharanim.h"
 #include "qv/agentview/avcharview.h"
+#include "qv/agentview/avframe.h"
 #include "qv/agentview/avghost.h"
+#include "qv/agentview/avmanager.h"
 #include "qv/agentview/avmap.h"
+#include "qv/agentview/avsound.h"
 #include "qv/agentview/avtrigger.h"
 #include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charcliint.h"
@@ -35,6 +46,7 @@
 #include "qv/const/constcolor.h"
 #include "qv/const/constfx.h"
 #include "qv/guild/cli/guildcli.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionteam.h"
 #include "qv/pref/prapi.h"
@@ -50,11 +62,49 @@ const uint32_t CHAR_MODEL_KEY_RIGHT = 0x0932B878u;
 const uint32_t CHAR_MODEL_KEY_DEFAULT = 0x8EBFu;
 const uint32_t CHAR_MODEL_KEY_PAIRED = 0x1D0CF4FEu;
 const unsigned CHAR_MODEL_MISSION_LINK = 14930;
-const unsigned CHAR_MODEL_PREF_HALF_RESOLUTION = 82;
+const uint32_t CHAR_MODEL_PREVIEW_SEQUENCE = 0x8985FC38u;
+const uint32_t CHAR_MODEL_LIP_SEQUENCE = 0x339EC012u;
+const unsigned CHAR_MODEL_ANIM_TRANSFORM = 15;
+const unsigned CHAR_MODEL_LINK_KEPT = 11;     // the link kind a new model keeps
+// The form code of the status (bits 16-30) and the off-hand form bit.
+const uint32_t CHAR_MODEL_FORM_MASK = 0x7FFF0000u;
+const uint32_t CHAR_MODEL_OFF_FORM = 0x8000u;
+// The play flag that makes a voice the lip-sync sound.
+const uint32_t CHAR_MODEL_SOUND_LIP_SYNC = 0x10000u;
+// Item types the stance table names.
+const unsigned CHAR_MODEL_TYPE_SHIELD = 24;
 
-void CharModelNotBuilt(const char* what, unsigned agentId) {
-    LogMsg(LOG_SEVERITY_WARNING, "%s(agent %u): not built", what, agentId);
+// The scale of a composite comes from the server's appearance byte: one
+// the model cannot take is logged and 1 used.
+float CharModelCheckedScale(float scale, const char* where, unsigned agentId) {
+    if (scale > 0.05f && scale < 20.0f)
+        return scale;
+    LogMsg(LOG_SEVERITY_WARNING, "%s(agent %u): scale %g out of range, 1 used", where, agentId, (double)scale);
+    return 1.0f;
 }
+
+// A player in a mission of type 3 or 19 carries the mission's model.
+void CharModelAttachMissionLink(IAgentView::CCharView* view) {
+    const uint32_t missionType = AvMapGetMissionType();
+    if (missionType != 3 && missionType != 19)
+        return;
+    wchar_t path[4];
+    ArchiveFileIdToPath(CHAR_MODEL_MISSION_LINK, path);
+    view->AttachLinkObject(2, 0, path, 1.0f, 3);
+}
+
+void CharModelAttachFile(IAgentView::CCharView* view, unsigned kind, unsigned fileId) {
+    wchar_t path[4];
+    ArchiveFileIdToPath(fileId, path);
+    view->AttachLinkObject(kind, 0, path, 1.0f, 3);
+}
+
+// Item views announced as dropping from their owner.
+struct CharModelItemView {
+    unsigned itemAgent;
+    unsigned ownerAgent;
+};
+TArray<CharModelItemView> s_charModelItemViews;
 
 void CharModelFreePending(IAgentView::PendingGhost* pending) {
     pending->link.Unlink();
@@ -166,23 +216,26 @@ bool CharViewEffectPath(unsigned effectId, wchar_t path[4]) {
 
 // ---- the model ----
 
+unsigned CharViewCompositeResolution(bool controlled) {
+    return !controlled && AvMapGetKind() != MISSION_MAP_GAME && !PrefGetFlag(PREF_FLAG_PLAYER_RESOLUTION) ? 1 : 0;
+}
+
 void IAgentView::CCharView::BuildCharModel() {
-    DetachLinkObjects(true, 11);
+    DetachLinkObjects(true, CHAR_MODEL_LINK_KEPT);
     if (m_animSet) {
         AvAnimCacheRelease(m_animSet);
         m_animSet = nullptr;
     }
     CharViewCloseHandle(m_composite);
     const bool controlled = (m_charFlags & CHAR_VIEW_FLAG_CONTROLLED) != 0;
-    const unsigned resolution =
-        !controlled && AvMapGetKind() != MISSION_MAP_GAME && !PrefGetFlag(CHAR_MODEL_PREF_HALF_RESOLUTION) ? 1 : 0;
+    const unsigned resolution = CharViewCompositeResolution(controlled);
+    const unsigned createFlags = controlled ? (unsigned)COMPOSITE_CREATE_MODEL_FLAG_10 : 0u;
     const float position[3] = {m_position.x, m_position.y, m_position.z};
     HModel model = nullptr;
     float scale = 1.0f;
     const uint32_t value0 = CharCliGetAgentValue0(m_agentId);
     if (value0) {
-        m_composite = CompositePlayerCreate(controlled ? (unsigned)COMPOSITE_CREATE_MODEL_FLAG_10 : 0u, resolution, value0,
-                                            position, &model, &scale);
+        m_composite = CompositePlayerCreate(createFlags, resolution, value0, position, &model, &scale);
         for (unsigned group = 0; group < 5 && m_composite; ++group) {
             const uint32_t d = CharCliGetAgentEntryValueA(m_agentId, group);
             const uint32_t e = CharCliGetAgentEntryValueB(m_agentId, group);
@@ -204,49 +257,130 @@ void IAgentView::CCharView::BuildCharModel() {
         }
     } else if (IsPlayer()) {
         const uint32_t* record = CharCliGetCharByClassId(m_charId);
-        m_composite = CompositePlayerCreate(controlled ? (unsigned)COMPOSITE_CREATE_MODEL_FLAG_10 : 0u, resolution,
-                                            record ? record[2] : 0, position, &model, &scale);
+        m_composite = CompositePlayerCreate(createFlags, resolution, record ? record[2] : 0, position, &model, &scale);
     } else {
         m_composite = CompositeCreateForClass(m_agentId, m_charId, &m_position, &model, &scale);
     }
-    if (!m_transformKind && model) {
-        SetModel(model);
-        m_animSet = AvAnimCacheGet(m_model, (CharViewRecordFlags(m_charId) & 0x200) != 0);
+    if (model) {
+        // The main model's set, also while a transformation shows another
+        // model: the end of the transformation goes back to it.
+        if (!m_transformKind)
+            SetModel(model);
+        m_animSet = AvAnimCacheGet(model, (CharViewRecordFlags(m_charId) & 0x200) != 0);
     }
     HandleCloseSafe(model);
-    if (IsPlayer()) {
-        const uint32_t missionType = AvMapGetMissionType();
-        if (missionType == 3 || missionType == 19) {
-            wchar_t path[4];
-            ArchiveFileIdToPath(CHAR_MODEL_MISSION_LINK, path);
-            AttachLinkObject(2, 0, path, 1.0f, 3);
-        }
-    }
+    if (IsPlayer())
+        CharModelAttachMissionLink(this);
     if (controlled && m_composite)
         CompositeSetControlledPlayer(m_composite);
-    if (!(scale > 0.05f && scale < 20.0f)) {
-        LogMsg(LOG_SEVERITY_WARNING, "BuildCharModel(agent %u): scale %g out of range, 1 used", m_agentId,
-               (double)scale);
-        scale = 1.0f;
-    }
-    SetScale(scale, false);
+    SetScale(CharModelCheckedScale(scale, "BuildCharModel", m_agentId), false);
 }
 
 void IAgentView::CCharView::RebuildCharModel() {
     unsigned items[COMPOSITE_SLOTS] = {};
-    if (m_composite)
-        for (unsigned slot = 0; slot < COMPOSITE_SLOTS; ++slot)
-            items[slot] = CompositeGetSlotItem(m_composite, slot);
+    for (unsigned slot = 0; slot < COMPOSITE_SLOTS && m_composite; ++slot)
+        items[slot] = CompositeGetSlotItem(m_composite, slot);
     BuildCharModel();
-    for (unsigned slot = 0; slot < COMPOSITE_SLOTS && m_composite; ++slot) {
-        if (!items[slot])
-            continue;
-        CompositeSetSlotItem(m_composite, slot, items[slot], 0);
-        if (slot < 2 && m_compositeAlt)
-            CompositeSetSlotItem(m_compositeAlt, slot, items[slot], 0);
-    }
+    for (unsigned slot = 0; slot < COMPOSITE_SLOTS; ++slot)
+        SetViewSlotItem(slot, items[slot]);
     ApplyTint();
     PlayAnimationById(this, 6);
+}
+
+void IAgentView::CCharView::BeginTransform(unsigned compositeKind) {
+    // The kind is the server's class override: the character client knows
+    // only monster and player classes.
+    const uint32_t base = compositeKind & CHAR_CLASS_BASE_MASK;
+    if (base != CHAR_CLASS_MONSTER_BASE && base != CHAR_CLASS_PLAYER_BASE) {
+        LogMsg(LOG_SEVERITY_WARNING, "BeginTransform(agent %u): kind 0x%x is no character class", m_agentId,
+               compositeKind);
+        return;
+    }
+    DetachLinkObjects(true, CHAR_MODEL_LINK_KEPT);
+    if (m_animSetAlt) {
+        AvAnimCacheRelease(m_animSetAlt);
+        m_animSetAlt = nullptr;
+    }
+    CharViewCloseHandle(m_compositeAlt);
+    if (m_charFlags & CHAR_VIEW_FLAG_HIT_FLASH) {
+        m_charFlags &= ~CHAR_VIEW_FLAG_HIT_FLASH;
+        if (m_model)
+            ModelRemoveEffect(m_model, 8);
+    }
+    HModel model = nullptr;
+    float scale = 1.0f;
+    m_compositeAlt = CompositeCreateForClass(m_agentId, compositeKind, &m_position, &model, &scale);
+    if (!m_compositeAlt || !model) {
+        // A kind the composites cannot show: the character keeps its own
+        // model (the links it had are gone with the transformation's start).
+        LogMsg(LOG_SEVERITY_WARNING, "BeginTransform(agent %u): no composite of kind 0x%x", m_agentId, compositeKind);
+        HandleCloseSafe(model);
+        CharViewCloseHandle(m_compositeAlt);
+        m_transformKind = 0;
+        return;
+    }
+    m_transformKind = compositeKind;
+    SetModel(model);
+    m_animSetAlt = AvAnimCacheGet(model, (CharViewRecordFlags(m_charId) & 0x200) != 0);
+    HandleCloseSafe(model);
+    SetScale(CharModelCheckedScale(scale, "BeginTransform", m_agentId), false);
+    CompositeSetSlotItem(m_compositeAlt, 0, m_mainItem, 0);
+    CompositeSetSlotItem(m_compositeAlt, 1, m_offItem, 0);
+    uint32_t id = 0, index = SEQ_INDEX_UNDEFINED;
+    if (AnimSet() && AvAnimChoose(AnimSet(), m_weaponSet, CHAR_MODEL_ANIM_TRANSFORM, &id, &index))
+        PlayAnimation(this, CHAR_MODEL_ANIM_TRANSFORM, id, index, INFINITY);
+    else
+        PlayAnimationById(this, ChooseIdleAnimation(this));
+    ApplyFormWeapons();
+    ApplyOffFormWeapons();
+}
+
+void IAgentView::CCharView::EndTransform() {
+    if (!m_transformKind && !m_compositeAlt)
+        return;     // nothing to end: the links stay
+    DetachLinkObjects(true, CHAR_MODEL_LINK_KEPT);
+    if (m_animSetAlt) {
+        AvAnimCacheRelease(m_animSetAlt);
+        m_animSetAlt = nullptr;
+    }
+    CharViewCloseHandle(m_compositeAlt);
+    m_transformKind = 0;
+    if (!m_composite) {
+        // The character's own composite could not be made: it shows nothing
+        // rather than the transformation's model.
+        LogMsg(LOG_SEVERITY_WARNING, "EndTransform(agent %u): no composite of its own", m_agentId);
+        SetModel(nullptr);
+        return;
+    }
+    HModel model = CompositeGetModel(m_composite);
+    SetModel(model);
+    if (IsPlayer())
+        CharModelAttachMissionLink(this);
+    SetScale(model ? ModelGetScale(model) : 1.0f, false);
+    HandleCloseSafe(model);
+    PlayAnimationById(this, ChooseIdleAnimation(this));
+    ApplyFormWeapons();
+    ApplyOffFormWeapons();
+}
+
+void IAgentView::CCharView::CreatePreviewComposite(HModel* model, HComposite* composite) {
+    *model = nullptr;
+    *composite = nullptr;
+    const MathVec3 origin = {0.0f, 0.0f, 0.0f};
+    float scale = 1.0f;
+    if (m_transformKind) {
+        *composite = CompositeCreateForClass(m_agentId, m_transformKind, &origin, model, &scale);
+    } else if (IsPlayer()) {
+        const uint32_t* record = CharCliGetCharByClassId(m_charId);
+        const float at[3] = {0.0f, 0.0f, 0.0f};
+        *composite = CompositePlayerCreate(0, 0, record ? record[2] : 0, at, model, &scale);
+        for (unsigned slot = 0; slot < COMPOSITE_SLOTS && *composite && m_composite; ++slot)
+            CompositeSetSlotItem(*composite, slot, CompositeGetSlotItem(m_composite, slot), 0);
+    } else {
+        *composite = CompositeCreateForClass(m_agentId, m_charId, &origin, model, &scale);
+    }
+    if (*model)
+        ModelPlaySequence(*model, CHAR_MODEL_PREVIEW_SEQUENCE, 0);
 }
 
 // ---- names and colours ----
@@ -454,6 +588,8 @@ unsigned CharViewPendingGhostCount() {
 
 void CharViewClearModelPools() {
     CharViewFreePendingGhosts();
+    CharViewClearDances();
+    s_charModelItemViews.Clear();
     BlockPoolClear(&s_charModelLinkPool);
     BlockPoolClear(&s_charModelGhostPool);
 }
@@ -576,17 +712,205 @@ void IAgentView::CCharView::OnLinkFadeEnd(CTrigger* trigger) {
 
 // ---- items and equipment slots ----
 
+namespace {
+
+// The stance and weapon sound class a main-hand item of a type gives.
+void CharModelStanceOfType(unsigned type, unsigned item, unsigned* stance, unsigned* soundClass) {
+    *soundClass = 0;
+    switch (type) {
+        case 2: *stance = 2; *soundClass = 2; break;
+        case 5: *stance = 4; *soundClass = 1; break;
+        case 6: *stance = ItemCliGetItemArgbC(item) ? 3 : 6; break;
+        case 15: *stance = 3; *soundClass = 3; break;
+        case 22: *stance = 7; *soundClass = AvSoundMaterialOfType(ItemCliGetModifierB(item)); break;
+        case 26: *stance = 8; *soundClass = AvSoundMaterialOfType(ItemCliGetModifierB(item)); break;
+        case 27: *stance = 2; *soundClass = 7; break;
+        case 28: case 42: *stance = 5; break;
+        case 32: *stance = 9; *soundClass = 4; break;
+        case 35: *stance = 10; *soundClass = 5; break;
+        case 36: *stance = 11; *soundClass = 6; break;
+        default: *stance = 0; break;
+    }
+}
+
+void CharModelLogUnreported(const IAgentView::CCharView* view, unsigned item) {
+    const wchar_t* name = view->GetDisplayName();
+    LogMsgW(LOG_SEVERITY_WARNING, L"(AgentId=%d) equipped unreported item #%d %ls", (int)view->AgentId(), (int)item,
+            name ? name : L"");
+}
+
+// An item's type, 46 for none; an item the item client does not know
+// (the server named it before describing it) is held as none.
+unsigned CharModelItemType(const IAgentView::CCharView* view, unsigned* item) {
+    if (!*item)
+        return CHAR_ITEM_TYPE_NONE;
+    if (!ItemCliValidate(*item)) {
+        CharModelLogUnreported(view, *item);
+        *item = 0;
+        return CHAR_ITEM_TYPE_NONE;
+    }
+    return ItemCliGetData(*item).type;
+}
+
+}  // namespace
+
 void IAgentView::CCharView::SetItems(unsigned mainItem, unsigned offItem) {
-    if (mainItem || offItem) {
-        LogMsg(LOG_SEVERITY_WARNING, "SetItems(agent %u, %u, %u): items not built", m_agentId, mainItem, offItem);
+    const unsigned mainType = CharModelItemType(this, &mainItem);
+    const unsigned offType = CharModelItemType(this, &offItem);
+    m_mainItem = (uint16_t)mainItem;
+    m_offItem = (uint16_t)offItem;
+    m_mainItemType = (uint8_t)mainType;
+    m_offItemType = (uint8_t)offType;
+    unsigned stance = 0, soundClass = 0;
+    CharModelStanceOfType(mainType, mainItem, &stance, &soundClass);
+    if (offType == CHAR_MODEL_TYPE_SHIELD && mainType != 22 && mainType != 36)
+        stance = 1;
+    m_weaponSoundClass = (uint8_t)soundClass;
+    SetStance(stance);
+}
+
+void IAgentView::CCharView::SetStance(unsigned stance) {
+    if (stance == m_weaponSet)
+        return;
+    m_weaponSet = (uint8_t)stance;
+    if (m_animation == CHAR_ANIM_IDLE || m_animation == CHAR_ANIM_COMBAT_IDLE)
+        PlayAnimationById(this, ChooseAnimation(this));
+}
+
+void IAgentView::CCharView::SetViewSlotItem(unsigned slot, unsigned item) {
+    if (slot >= COMPOSITE_SLOTS)
+        return;
+    // A null composite names the controlled character's to the composites:
+    // a view without one has no slots.
+    if (m_composite)
+        CompositeSetSlotItem(m_composite, slot, item, 0);
+    if (slot < 2 && m_compositeAlt)
+        CompositeSetSlotItem(m_compositeAlt, slot, item, 0);
+}
+
+void IAgentView::CCharView::EquipItem(unsigned hand, unsigned item) {
+    if (hand > 1) {
+        LogMsg(LOG_SEVERITY_WARNING, "(AgentId=%d) equipped item #%d in hand %u", (int)m_agentId, (int)item, hand);
         return;
     }
-    m_mainItem = 0;
-    m_offItem = 0;
-    m_mainItemType = CHAR_ITEM_TYPE_NONE;
-    m_offItemType = CHAR_ITEM_TYPE_NONE;
-    m_weaponSet = 0;
-    m_weaponSoundClass = 0;
+    if (!ItemCliValidate(item)) {
+        CharModelLogUnreported(this, item);
+        return;
+    }
+    SetItems(hand == 0 ? item : m_mainItem, hand == 1 ? item : m_offItem);
+    ShowHand(hand, item);
+}
+
+void IAgentView::CCharView::UnequipItem(unsigned hand) {
+    if (hand > 1) {
+        LogMsg(LOG_SEVERITY_WARNING, "(AgentId=%d) unequipped hand %u", (int)m_agentId, hand);
+        return;
+    }
+    if ((hand == 0 ? m_mainItemType : m_offItemType) == CHAR_ITEM_TYPE_NONE)
+        return;
+    SetItems(hand == 0 ? 0 : m_mainItem, hand == 1 ? 0 : m_offItem);
+    ShowHand(hand, 0);
+}
+
+void IAgentView::CCharView::ShowHand(unsigned hand, unsigned item) {
+    const uint32_t status = m_dataVisible.status;
+    if (status & CHAR_MODEL_FORM_MASK)
+        ApplyFormWeapons();
+    else if (hand == 0 && (status & CHAR_MODEL_OFF_FORM))
+        ApplyOffFormWeapons();
+    else
+        SetViewSlotItem(hand, item);
+}
+
+void IAgentView::CCharView::DropHeldItems() {
+    SetViewSlotItem(0, 0);
+    SetViewSlotItem(1, 0);
+    SetItems(0, 0);
+}
+
+void IAgentView::CCharView::FadeFormWeapons() {
+    for (unsigned kind = 7; kind <= 10; ++kind)
+        FadeLinkObjectsOfKind(kind);
+}
+
+void IAgentView::CCharView::ApplyFormWeapons() {
+    FadeFormWeapons();
+    const uint32_t status = m_dataVisible.status;
+    const unsigned h = (status >> 16) & 0xFF;
+    if (!m_mainItem && !m_offItem && h != 5)
+        return;
+    if (m_mainItemType == 6 || !(status & CHAR_MODEL_FORM_MASK)) {
+        SetViewSlotItem(0, m_mainItem);
+        SetViewSlotItem(1, m_offItem);
+        SetItems(m_mainItem, m_offItem);
+        return;
+    }
+    unsigned stance = 0, mainModel = 0, offModel = 0, offKind = 0;
+    switch (h) {
+        case 1: stance = 11; mainModel = 369360; break;
+        case 2: stance = 1; mainModel = 369359; offModel = 369356; offKind = 10; break;
+        case 3:
+            if (m_mainItemType != 2 && m_mainItemType != 27)
+                return;     // the hands keep their items
+            stance = 1;
+            mainModel = 14392;
+            break;
+        case 4: stance = 9; mainModel = 14392; offModel = 158394; offKind = 8; break;
+        case 5: stance = 2; mainModel = 14392; break;
+        default: break;
+    }
+    const unsigned off = (status >> 24) & 0x7F;
+    if (off == 1) {
+        offModel = 175885;
+        offKind = 8;
+    } else if (off == 2 && m_mainItemType == 2) {
+        stance = 9;
+        offModel = 230701;
+        offKind = 8;
+    }
+    if (mainModel) {
+        SetViewSlotItem(0, 0);
+        CharModelAttachFile(this, 9, mainModel);
+    } else {
+        SetViewSlotItem(0, m_mainItem);
+    }
+    if (offModel) {
+        SetViewSlotItem(1, 0);
+        CharModelAttachFile(this, offKind, offModel);
+    } else {
+        SetViewSlotItem(1, m_offItem);
+    }
+    if (stance)
+        SetStance(stance);
+}
+
+void IAgentView::CCharView::ApplyOffFormWeapons() {
+    // A form shows its own weapons (ApplyFormWeapons): the off-hand form
+    // bit counts only without one, and must not take them away.
+    if (m_dataVisible.status & CHAR_MODEL_FORM_MASK)
+        return;
+    FadeFormWeapons();
+    if (!m_mainItem)
+        return;
+    if (m_mainItemType == 6 || !(m_dataVisible.status & CHAR_MODEL_OFF_FORM)) {
+        SetViewSlotItem(0, m_mainItem);
+        return;
+    }
+    static const struct {
+        uint8_t type;
+        uint8_t kind;
+        uint32_t file;
+    } CHAR_MODEL_OFF_FORMS[] = {
+        {2, 9, 153621},  {5, 8, 153624},  {15, 8, 153627}, {22, 9, 153630}, {26, 9, 153633},
+        {27, 9, 153636}, {32, 7, 164529}, {35, 8, 265607}, {36, 9, 265608},
+    };
+    for (const auto& row : CHAR_MODEL_OFF_FORMS) {
+        if (row.type == m_mainItemType) {
+            SetViewSlotItem(0, 0);
+            CharModelAttachFile(this, row.kind, row.file);
+            return;
+        }
+    }
 }
 
 uint32_t IAgentView::CCharView::AttachFlags(unsigned slot) const {
@@ -608,68 +932,135 @@ uint32_t IAgentView::CCharView::AttachFlags(unsigned slot) const {
     return result;
 }
 
-// ---- not built yet ----
 
-void IAgentView::CCharView::EquipItem(unsigned, unsigned) {
-    CharModelNotBuilt("EquipItem", m_agentId);
+// ---- glow and tint switch ----
+
+void IAgentView::CCharView::SetGlow(unsigned glow) {
+    if (glow >= CONST_GLOWS) {
+        LogMsg(LOG_SEVERITY_WARNING, "SetGlow(agent %u): no glow %u", m_agentId, glow);
+        return;
+    }
+    m_charFlags |= CHAR_VIEW_FLAG_TINT | CHAR_VIEW_FLAG_GLOW;
+    if (!m_model)
+        return;
+    ModelAddEffect(m_model, 10);
+    // The table keeps 0x00RRGGBB: red is bits 16-23.
+    const uint32_t rgb = ConstGlowGet(glow)->rgb;
+    const float parts[4] = {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f,
+                            1.0f};
+    uint32_t words[4];
+    memcpy(words, parts, sizeof(words));
+    ModelSetTextureParam(m_model, 0, words);
 }
 
-void IAgentView::CCharView::UnequipItem(unsigned) {
-    CharModelNotBuilt("UnequipItem", m_agentId);
+void IAgentView::CCharView::SetTeamTintEnabled(bool on) {
+    if (on)
+        m_charFlags &= ~CHAR_VIEW_FLAG_NO_TEAM_TINT;
+    else
+        m_charFlags |= CHAR_VIEW_FLAG_NO_TEAM_TINT;
+    ApplyTint();
 }
 
-void IAgentView::CCharView::ApplyFormWeapons() {
-    CharModelNotBuilt("ApplyFormWeapons", m_agentId);
+// ---- voice and lip sync ----
+
+void IAgentView::CCharView::PlayCharSound(const wchar_t* file, uint32_t flags) {
+    if (m_voiceSound) {
+        if (SoundIsPlaying(m_voiceSound))
+            return;
+        CharViewCloseHandle(m_voiceSound);
+    }
+    if (!file)
+        return;
+    flags &= ~(uint32_t)SND_FLAG_NO_HANDLE;
+    if (IsPlayer())
+        flags |= SND_FLAG_PRIORITY;
+    const float position[3] = {m_position.x, m_position.y, m_position.z};
+    m_voiceSound = SoundPlay3d(file, flags, position, 0.0f);
+    if (m_voiceSound && (flags & CHAR_MODEL_SOUND_LIP_SYNC))
+        StartLipSync(m_voiceSound);
 }
 
-void IAgentView::CCharView::ApplyOffFormWeapons() {
-    CharModelNotBuilt("ApplyOffFormWeapons", m_agentId);
-}
-
-void IAgentView::CCharView::DropHeldItems() {
-    CharModelNotBuilt("DropHeldItems", m_agentId);
-}
-
-void IAgentView::CCharView::BeginTransform(unsigned) {
-    CharModelNotBuilt("BeginTransform", m_agentId);
-}
-
-void IAgentView::CCharView::EndTransform() {
-    CharModelNotBuilt("EndTransform", m_agentId);
-}
-
-void IAgentView::CCharView::SetGlow(unsigned) {
-    CharModelNotBuilt("SetGlow", m_agentId);
-}
-
-void IAgentView::CCharView::SetTeamTintEnabled(bool) {
-    CharModelNotBuilt("SetTeamTintEnabled", m_agentId);
-}
-
-void IAgentView::CCharView::PlayCharSound(const wchar_t*, uint32_t) {
-    CharModelNotBuilt("PlayCharSound", m_agentId);
-}
-
-void IAgentView::CCharView::StartLipSync(HSound) {
-    CharModelNotBuilt("StartLipSync", m_agentId);
+void IAgentView::CCharView::StartLipSync(HSound sound) {
+    if (m_lipSyncSound)
+        StopLipSync();
+    if (m_lipSyncSound) {
+        AssertFail("!m_lipSyncSound", __FILE__, __LINE__);
+        return;
+    }
+    if (!sound)
+        return;
+    m_lipSyncSound = (HSound)HandleDuplicate(sound);
+    if (m_model)
+        ModelPlaySequenceBlend(m_model, CHAR_MODEL_LIP_SEQUENCE, 1.0f, 0);
 }
 
 void IAgentView::CCharView::StopLipSync() {
-    CharModelNotBuilt("StopLipSync", m_agentId);
+    if (m_lipSyncSound) {
+        if (SoundIsPlaying(m_lipSyncSound))
+            SoundStop(m_lipSyncSound, 0);
+        CharViewCloseHandle(m_lipSyncSound);
+    }
+    if (m_model)
+        ModelStopSequence(m_model, CHAR_MODEL_LIP_SEQUENCE);
 }
 
-void IAgentView::CCharView::ShowNpcMarker(unsigned) {
-    CharModelNotBuilt("ShowNpcMarker", m_agentId);
+// ---- the NPC marker ----
+
+void IAgentView::CCharView::ShowNpcMarker(unsigned markerKind) {
+    if (markerKind >= CONST_NPC_BANGS) {
+        LogMsg(LOG_SEVERITY_WARNING, "ShowNpcMarker(agent %u): no marker kind %u", m_agentId, markerKind);
+        return;
+    }
+    const ConstNpcBang* marker = ConstNpcBangGet(markerKind);
+    const uint32_t recordFlags = CharViewRecordFlags(m_charId);
+    const uint32_t fileId =
+        (recordFlags & 0x40) ? marker->fileIds[1] : (recordFlags & 0x80) ? marker->fileIds[2] : marker->fileIds[0];
+    for (;;) {
+        LinkObject* other = nullptr;
+        for (LinkObject* o = m_linkObjects.Head(); o && !other; o = m_linkObjects.Next(o))
+            if (o->kind == 3 && o->key != markerKind && !o->fading)
+                other = o;
+        if (!other)
+            break;
+        DetachLinkObject(3, other->key);
+    }
+    wchar_t path[4];
+    ArchiveFileIdToPath(fileId, path);
+    AttachLinkObject(3, markerKind, path, 1.0f, 3);
+    m_charFlags |= CHAR_VIEW_FLAG_NPC_MARKER;
+    ManagerApplyLabelMasks(this);
 }
 
 void IAgentView::CCharView::HideNpcMarker() {
-    CharModelNotBuilt("HideNpcMarker", m_agentId);
+    FadeLinkObjectsOfKind(3);
+    m_charFlags &= ~CHAR_VIEW_FLAG_NPC_MARKER;
+    ManagerApplyLabelMasks(this);
+}
+
+// ---- item views dropping from a character ----
+
+void IAgentView::CCharView::RegisterItemView(unsigned itemAgent, unsigned ownerAgent) {
+    s_charModelItemViews.Add({itemAgent, ownerAgent});
 }
 
 void IAgentView::CCharView::ReleaseItemViews() {
-    CharModelNotBuilt("ReleaseItemViews", m_agentId);
+    for (unsigned i = 0; i < s_charModelItemViews.Count();) {
+        const CharModelItemView pair = s_charModelItemViews[i];
+        if (pair.ownerAgent != m_agentId) {
+            ++i;
+            continue;
+        }
+        if (IAgentView* itemView = ManagerFindItemAgent(pair.itemAgent))
+            ItemViewStartDrop(itemView, true);
+        s_charModelItemViews[i] = s_charModelItemViews[s_charModelItemViews.Count() - 1];
+        s_charModelItemViews.Truncate(s_charModelItemViews.Count() - 1);
+    }
 }
 
-void IAgentView::CCharView::RegisterItemView(unsigned itemAgent, unsigned ownerAgent) {
-    LogMsg(LOG_SEVERITY_WARNING, "RegisterItemView(item %u, owner %u): not built", itemAgent, ownerAgent);
+unsigned CharViewRegisteredItemViews(unsigned ownerAgent) {
+    unsigned count = 0;
+    for (const CharModelItemView& pair : s_charModelItemViews)
+        if (!ownerAgent || pair.ownerAgent == ownerAgent)
+            ++count;
+    return count;
 }

@@ -156,8 +156,13 @@ public:
 
     // ---- models, names, ghosts and links ----
     void BuildCharModel();
-    // BuildCharModel again, the composite's slot items kept.
+    // The composite built anew from the character client's current data,
+    // its nine slot items kept; the tint again and animation 6.
     void RebuildCharModel();
+    // A composite of what the character looks like now (the transformation
+    // when one is active), at the origin, playing its preview sequence; the
+    // caller closes both handles.
+    void CreatePreviewComposite(HModel* model, HComposite* composite);
     // A coded string in the frame's text buffers.
     const wchar_t* GetDisplayName() const;
     uint32_t GetNameColor(bool light) const;
@@ -171,15 +176,19 @@ public:
     void DetachLinkObject(unsigned kind, uint32_t key);
     void DetachLinkObjects(bool now, unsigned keptKind);
     uint32_t LinkObjectKey(unsigned kind, HModel model, unsigned index) const;
+    // The held items: types, stance and weapon sound class (an item the
+    // item client does not know is logged and held as none).
     void SetItems(unsigned mainItem, unsigned offItem);
     uint32_t AttachFlags(unsigned slot) const;
-    // Not built yet (each logs "not built"): items of hands, form weapons,
-    // transformations, glow, the tint switch, voices and lip sync, the item
-    // views dropping from the character, the NPC marker.
+    // Action kinds 9 and 27: an item into a hand (0 main, 1 off) or out of
+    // it, shown in the composite's slot unless a form shows its weapons.
     void EquipItem(unsigned hand, unsigned item);
     void UnequipItem(unsigned hand);
+    // The weapons of a form (status bits 16-30) and of status bit 0x8000.
     void ApplyFormWeapons();
     void ApplyOffFormWeapons();
+    // Slot 0 or 1 on both composites, slots 2-8 on the own one.
+    void SetViewSlotItem(unsigned slot, unsigned item);
     // Drops the held items from the model (a non-player's death).
     void DropHeldItems();
     void BeginTransform(unsigned compositeKind);
@@ -192,6 +201,8 @@ public:
     void ShowNpcMarker(unsigned markerKind);
     void HideNpcMarker();
     void RemoveDanceGhost();
+    // The item views announced as dropping from this character start
+    // their drop (its death, or its end while dead).
     void ReleaseItemViews();
     static void RegisterItemView(unsigned itemAgent, unsigned ownerAgent);
 
@@ -285,6 +296,14 @@ private:
     void UpdateWater();
     bool ComputeCounted() const;
     void FadeLinkObjectsOfKind(unsigned kind);
+    // The stance, replaying the idle choice when an idle was playing.
+    void SetStance(unsigned stance);
+    // A hand's item shown (or its form's weapons), after SetItems.
+    void ShowHand(unsigned hand, unsigned item);
+    // Fades the linked weapons of forms (kinds 7-10).
+    void FadeFormWeapons();
+    // Kind 5 once its priority test passed (avcharemote.cpp).
+    void PlayEmoteSequence(uint32_t sequenceId, uint32_t flags, unsigned variant);
     void OnNock();
     void OnDelayedAnimation(CTrigger* trigger);
     void OnSwingSound();
@@ -308,6 +327,22 @@ void CharViewDestroyPendingGhosts(const IAgentView::CCharView* view);
 void CharViewFreePendingGhosts();
 unsigned CharViewPendingGhostCount();
 void CharViewClearModelPools();
+// The composite resolution of a character: 0 (full), or 1 (half) for one
+// that is not the controlled character outside game maps unless the
+// preference asks for full-resolution players.
+unsigned CharViewCompositeResolution(bool controlled);
+// Item views registered as dropping from an owner (0: from anyone).
+unsigned CharViewRegisteredItemViews(unsigned ownerAgent);
+// The dance registry: the partner ghost of an agent (null: none), the
+// number of partners, and the whole registry forgotten (shutdown, after
+// the ghosts are gone).
+struct ViewGhost;
+ViewGhost* CharViewFindDanceGhost(unsigned agentId);
+unsigned CharViewDanceCount();
+void CharViewClearDances();
+// The gesture sequence of action kind 6 for a class word and the
+// appearance bit (slot 6 is 1).
+uint32_t CharViewGestureSequence(unsigned classWord, bool slot6);
 // Frees, unplayed, the queued records and the link objects of every
 // character view and of the null view (shutdown, before their pools go).
 void CharViewDiscardQueues();

@@ -167,16 +167,6 @@ TEST(QvCinePlayer, RepeatsReplayTheGroup) {
 
 namespace {
 
-// Index of the first log line holding text; -1 when none.
-int PlayerLogIndex(TestLogLines& log, const wchar_t* text) {
-    if (!log.Saw(text))
-        return -1;
-    for (size_t i = 0; i < log.lines.size(); ++i)
-        if (log.lines[i].find(text) != std::wstring::npos)
-            return (int)i;
-    return -1;
-}
-
 std::vector<std::wstring> s_playerCaptions;
 
 int PlayerCaptionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t) {
@@ -335,16 +325,16 @@ TEST(QvCinePlayer, SoundsAndTheOrderOfDestruction) {
         EXPECT_EQ(10.0f, placed->position[0]);
         EXPECT_EQ(30.0f, placed->position[2]);
         EXPECT_EQ(1u, script.GetLipSyncCount());
-        // Lip sync itself comes with the character models; until then the
-        // view logs that it is not built.
-        EXPECT_TRUE(log.Saw(L"StartLipSync(agent 77): not built"));
+        // The character's view lip-syncs with its own handle of the sound.
+        EXPECT_NE(nullptr, layer.View()->m_lipSyncSound);
+        EXPECT_NE(script.GetSound(2), layer.View()->m_lipSyncSound);
         layer.View()->SetFade(0.5f, 0);
         EXPECT_TRUE(script.GetState() & CINE_STATE_SOUND_LEVELS);
         EXPECT_TRUE(log.Saw(L"category 4, volume 40 skipped"));
     }
     EXPECT_EQ(before, SoundGetRequestCount());
     EXPECT_EQ(0, SoundGetVar(CINE_SOUND_VAR));
-    EXPECT_GE(PlayerLogIndex(log, L"StopLipSync(agent 77): not built"), 0);
+    EXPECT_EQ(nullptr, layer.View()->m_lipSyncSound);     // stopped with the script
     EXPECT_EQ(1.0f, layer.View()->m_alpha);        // the character restored
     EXPECT_EQ(1.0f, layer.View()->m_alphaTarget);
 }
