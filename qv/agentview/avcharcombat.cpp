@@ -54,7 +54,6 @@ const uint32_t CHAR_COMBAT_FLAG_FATAL = 0x10000;
 const uint32_t CHAR_COMBAT_FLAG_REACTED = 0x20000;
 const uint32_t CHAR_COMBAT_FLAG_NO_SOUND = 0x40000;
 const uint32_t CHAR_COMBAT_FLAG_PROJECTILE = 0x80000;
-const uint32_t CHAR_COMBAT_UI_SKILL_IMPACT = 0x10000024;
 const uint32_t CHAR_COMBAT_UI_DAMAGE = 0x1000000B;
 const uint32_t CHAR_COMBAT_UI_HIT_TAKEN = 0x1000001F;
 // Action points of a projectile's start: the bow hand when the model has
@@ -557,7 +556,11 @@ void IAgentView::CCharView::OnImpact(CTrigger* trigger) {
         switch (a->code) {
             case 0: DetachLinkObject(0, 0); break;
             case 11: LaunchProjectile(a); break;
-            case 17: case 22: FrameBroadcastMessage(CHAR_COMBAT_UI_SKILL_IMPACT, m_agentId, m_skillId); break;
+            case 17: case 22: {
+                AvCharSkillEventMessage message = {m_agentId, m_skillId};
+                FrameBroadcastMessage(AV_UI_CHAR_SKILL_IMPACT, (uintptr_t)&message, 0);
+                break;
+            }
             case 1: case 18:
                 LogMsg(LOG_SEVERITY_WARNING, "Impact of agent %u: action of kind %u waits for the end of the attack",
                        m_agentId, a->code);

@@ -387,14 +387,21 @@ uint32_t CharActionKindFlags(unsigned kind);
 // Loads ahead the model files of a skill's visual effects (the five after
 // the one its use plays).
 void CharViewPreloadSkillEffects(unsigned skillId);
-// The global UI message of a skill's use (a record valid during the
-// broadcast): the impact and the animation's length in seconds.
+// The global UI messages of a skill's use (records valid during the
+// broadcast): started, with the impact and the animation's length in
+// seconds; its impact reached; interrupted or ended.
 enum : unsigned {
-    AV_UI_CHAR_SKILL_STARTED = 0x10000027,   // AvCharSkillMessage
+    AV_UI_CHAR_SKILL_IMPACT = 0x10000024,       // AvCharSkillEventMessage
+    AV_UI_CHAR_SKILL_ENDED = 0x10000026,        // AvCharSkillEventMessage
+    AV_UI_CHAR_SKILL_STARTED = 0x10000027,      // AvCharSkillMessage
 };
 struct AvCharSkillMessage {
     uint32_t agentId;
     uint32_t skillId;
     float impact;
     float duration;
+};
+struct AvCharSkillEventMessage {
+    uint32_t agentId;
+    uint32_t skillId;
 };

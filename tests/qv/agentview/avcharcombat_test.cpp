@@ -114,7 +114,9 @@ protected:
         s_avCombatSkills.clear();
         MdlModelTest::TearDown();
     }
-    static TestMdlFile File(const std::vector<AvCombatSeq>& seqs) {
+    // The sequences in ascending id order, as model files keep them.
+    static TestMdlFile File(std::vector<AvCombatSeq> seqs) {
+        std::sort(seqs.begin(), seqs.end(), [](const AvCombatSeq& a, const AvCombatSeq& b) { return a.id < b.id; });
         TestMdlFile f = Drawable();
         f.skeleton.sequences.clear();
         for (const AvCombatSeq& s : seqs) {
@@ -191,10 +193,11 @@ protected:
         }
         return SKILLS;
     }
-    static std::wstring FileOf(const ViewGhost* ghost) {
+    // The archive file id of a ghost's model.
+    static unsigned FileOf(const ViewGhost* ghost) {
         wchar_t name[260] = {0};
         ModelGetFileName(ghost->model, name, 260);
-        return name;
+        return ExtractArchiveFileId(name, nullptr);
     }
 
     AvTestMap m_map;
@@ -367,7 +370,7 @@ TEST_F(QvAvCharCombat, CastAndHoldByActivationTime) {
         {0.668f, false, 36, 50, 0.668f, 1.0f},  // no sequence of 50: held all along
         {1.5f, true, 37, 51, 1.5f, 1.0f},
         {1.6f, false, 36, 48, 1.1f, 1.0f},
-        {1.6f, true, 37, 49, 1.6f, 1.0f},
+        {1.6f, true, 37, 49, 1.1f, 1.0f},       // 49 falls back to the sequence of 48
         {2.0f, false, 36, 48, 1.5f, 1.0f},      // held 1.5 s, then the cast
     };
     unsigned agent = 20;
@@ -585,7 +588,7 @@ TEST_F(QvAvCharCombat, ImpactGhostsHalfTheRadiusTowardsTheAttacker) {
         }
         ASSERT_EQ(before + 1, AvGhostCount()) << k.file;
         const ViewGhost* ghost = AvGhostLive(before);
-        EXPECT_NE(std::wstring::npos, FileOf(ghost).find(std::to_wstring(k.file))) << FileOf(ghost);
+        EXPECT_EQ(k.file, FileOf(ghost));
         EXPECT_NEAR(k.x, ghost->position.x, 1e-4f) << k.file;
         EXPECT_NEAR(k.y, ghost->position.y, 1e-4f) << k.file;
         EXPECT_NEAR(-45.0f, ghost->position.z, 1e-4f) << k.file;
@@ -656,7 +659,8 @@ TEST_F(QvAvCharCombat, ProjectilesFlyToTheGroundPointAndTheirArrivalReleasesTheD
     TestLogLines log;
     IAgentView::CTrigger* t = shooter->LaunchProjectile(bad);
     ASSERT_NE(nullptr, t);
-    EXPECT_TRUE(log.Saw(L"flight time nan taken as 0"));
+    EXPECT_TRUE(log.Saw(L"LaunchProjectile(agent 1): flight time"));
+    EXPECT_TRUE(log.Saw(L"taken as 0"));
     EXPECT_NEAR(0.0f, t->FireTime() - (float)AvTriggerGetClock(), 1e-6f);
     shooter->FreeAction(bad);
 }
@@ -697,7 +701,7 @@ TEST_F(QvAvCharCombat, StatChanges) {
         EXPECT_EQ(k.combat, (view->m_charFlags & CHAR_VIEW_FLAG_HIT_FLASH) != 0) << agent;
         if (k.ghostFile) {
             ASSERT_EQ(ghosts + 1, AvGhostCount()) << agent;
-            EXPECT_NE(std::wstring::npos, FileOf(AvGhostLive(ghosts)).find(std::to_wstring(k.ghostFile)));
+            EXPECT_EQ(k.ghostFile, FileOf(AvGhostLive(ghosts))) << agent;
         } else {
             EXPECT_EQ(ghosts, AvGhostCount()) << agent;
         }

@@ -9,6 +9,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "engine/model/mdlapi.h"
 #include "engine/model/mdldraw.h"
 #include "engine/model/mdlload.h"
+#include "engine/model/mdlpreload.h"
 #include "engine/model/mdltex.h"
 #include "qv/agentview/avanim.h"
 #include "qv/agentview/avapi.h"
@@ -32,6 +34,7 @@
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"
 #include "qv/agentview/avstreak.h"
+#include "qv/agentview/avtrigger.h"
 #include "qv/char/cli/charcliquery.h"
 #include "qv/const/constfx.h"
 #include "qv/pref/prapi.h"
@@ -79,6 +82,12 @@ TestMdlGeoset AvcsQuad(float x0, float y0, float x1, float y1) {
     return g;
 }
 
+// Sequences in ascending id order, as model files keep them.
+std::vector<TestMdlSequence> AvcsSorted(std::vector<TestMdlSequence> seqs) {
+    std::sort(seqs.begin(), seqs.end(), [](const TestMdlSequence& a, const TestMdlSequence& b) { return a.id < b.id; });
+    return seqs;
+}
+
 // Rotation keys about z (degrees) at the given seconds.
 void AvcsTurn(TestMdlBone* bone, const std::vector<std::pair<float, float>>& keys) {
     for (const auto& k : keys) {
@@ -106,7 +115,10 @@ TestMdlFile AvcsModel(unsigned texture, const std::vector<TestMdlGeoset>& quads,
 class AvcsView : public IAgentView::CCharView {
 public:
     explicit AvcsView(unsigned agentId) : CCharView(agentId, 0x20000000u | 4000u, 3, 0) {}
-    void Place(MathVec3 p) { m_position = p; }
+    void Place(MathVec3 p) {
+        m_position = p;
+        PlaceModel();
+    }
 };
 
 class QvAvScreenAttack : public SceneWindowTest {
@@ -150,6 +162,15 @@ protected:
         view->Place(at);
         return view;
     }
+    // The game's frame: the model system and the agent views step (their
+    // triggers, actions and the ghosts they make) before the scene draws.
+    void Step(unsigned ms = 16) override {
+        if (m_running) {
+            ModelSystemUpdate(AVCS_DT);
+            AgentViewUpdate(AVCS_DT);
+        }
+        SceneWindowTest::Step(ms);
+    }
     void DrawScene() override {
         GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &AVCS_CLEAR);
         if (!m_running)
@@ -163,8 +184,6 @@ protected:
         GrTransformTranslate(GR_TRANSFORM_VIEW, &lift);
         const GrRect area = {-AVCS_HALF, -AVCS_HALF, AVCS_HALF, AVCS_HALF};
         GrTransformOrtho(GR_TRANSFORM_PROJECTION, &area, 1000.0f);
-        ModelSystemUpdate(AVCS_DT);
-        AgentViewUpdate(AVCS_DT);
         TArray<HGrModel> models;
         for (CCharView* view : m_views)
             view->CollectModels(false, AVCS_DT, &models);
@@ -222,11 +241,11 @@ TEST_F(QvAvScreenAttack, SwingWithItsStreakThenTheImpact) {
     // The attacker: a body and a blade from 25 to 95 units along x with
     // the streak points near its ends; its attack sequence (1 s, the blow
     // at 0.5 s) swings the bone from -100 to +100 degrees about z.
-    TestMdlFile attacker = AvcsModel(AVCS_BLUE, {AvcsQuad(-18, -18, 18, 18), AvcsQuad(25, -4, 95, 4)}, 25, 20);
-    for (float x : {30.0f, 92.0f}) {
+    TestMdlFile attacker = AvcsModel(AVCS_BLUE, {AvcsQuad(-18, -18, 18, 18), AvcsQuad(-4, 25, 4, 95)}, 25, 20);
+    for (float y : {30.0f, 92.0f}) {
         TestMdlAttachment point;
         point.key = STREAK_POINT_KEY;
-        point.pos[0] = x;
+        point.pos[1] = y;
         attacker.skeleton.attachments.push_back(point);
     }
     TestMdlSequence swing;
@@ -235,11 +254,17 @@ TEST_F(QvAvScreenAttack, SwingWithItsStreakThenTheImpact) {
     swing.end = 100000;
     swing.firstEvent = 0;
     swing.endEvent = 1;
-    TestMdlSequence rest;
-    rest.id = 0x30000001u;
-    rest.start = 100000;
-    rest.end = 200000;
-    attacker.skeleton.sequences = {swing, rest};
+    // Idle and combat idle hold the blade back.
+    TestMdlSequence idle = swing, ready = swing;
+    idle.id = AvcsAnimSeq(2);
+    idle.start = 100000;
+    idle.end = 150000;
+    idle.firstEvent = idle.endEvent = 1;
+    ready.id = AvcsAnimSeq(3);
+    ready.start = 150000;
+    ready.end = 200000;
+    ready.firstEvent = ready.endEvent = 1;
+    attacker.skeleton.sequences = AvcsSorted({swing, idle, ready});
     attacker.skeleton.eventTimes = {50000};
     attacker.skeleton.eventKinds = {1};
     AvcsTurn(&attacker.skeleton.bones[0], {{0.0f, -100.0f}, {0.5f, 0.0f}, {1.0f, 100.0f}, {1.01f, -100.0f},
@@ -250,18 +275,21 @@ TEST_F(QvAvScreenAttack, SwingWithItsStreakThenTheImpact) {
     flinch.id = AvcsAnimSeq(53);
     flinch.start = 0;
     flinch.end = 40000;
-    TestMdlSequence still;
-    still.id = 0x30000002u;
+    TestMdlSequence still = flinch, alert = flinch;
+    still.id = AvcsAnimSeq(2);
     still.start = 40000;
-    still.end = 100000;
-    target.skeleton.sequences = {flinch, still};
+    still.end = 70000;
+    alert.id = AvcsAnimSeq(3);
+    alert.start = 70000;
+    alert.end = 100000;
+    target.skeleton.sequences = AvcsSorted({flinch, still, alert});
     AvcsTurn(&target.skeleton.bones[0], {{0.0f, 0.0f}, {0.2f, 40.0f}, {0.4f, 0.0f}, {1.0f, 0.0f}});
     // The impact ghost: a small yellow square.
     TestMdlFile ghost = AvcsModel(AVCS_YELLOW, {AvcsQuad(-12, -12, 12, 12)}, 12, 12);
     ghost.skeleton.sequences[0].end = 80000;
     ASSERT_TRUE(TestMdlPutArchive(AVCS_ATTACKER_FILE, 2, attacker.Bytes()));
     ASSERT_TRUE(TestMdlPutArchive(AVCS_TARGET_FILE, 2, target.Bytes()));
-    ASSERT_TRUE(TestMdlPutArchive(AVCS_IMPACT_GHOST, 0, ghost.Bytes()));
+    ASSERT_TRUE(TestMdlPutArchive(AVCS_IMPACT_GHOST, 2, ghost.Bytes()));
     ModelHoldSyncTextures(true);
 
     AgentViewSetCameraPoints({0, 0, -400}, {0, 0, 0});
@@ -272,8 +300,16 @@ TEST_F(QvAvScreenAttack, SwingWithItsStreakThenTheImpact) {
     m_running = true;
     for (unsigned i = 0; i < 6; ++i)        // loaded, posed, faded in
         Step();
+    // The impact ghost's file is read ahead, as the game's preload does.
+    const std::wstring ghostPath = TestMdlArchivePath(AVCS_IMPACT_GHOST);
+    ASSERT_TRUE(StepUntil([&] { return ModelPreload(ghostPath.c_str()); }, 100));
     ASSERT_EQ(255u, a->Opacity());
     ASSERT_TRUE(a->Flags() & AV_FLAG_PICKABLE);
+
+    // The hit flash (texture effect 8) has no effect record in the test
+    // data and would draw the target as bare lines: it needs the selection
+    // shown, which this scene does without.
+    AgentViewSelectionDisable();
 
     // The blow and its damage, anchored to the waiting kind-0 action.
     IAgentView::ActionChar* attack = a->QueueAction(3);
@@ -286,19 +322,21 @@ TEST_F(QvAvScreenAttack, SwingWithItsStreakThenTheImpact) {
     memcpy(&damage->payload[2], &amount, sizeof(amount));
     CharViewSetAnchor(0, 0);
 
-    // Mid-swing (about 0.3 s in): the streak trails the blade.
-    for (unsigned i = 0; i < 9; ++i)
+    // Mid-swing (about 0.28 s in): the streak trails the blade.
+    for (unsigned i = 0; i < 8; ++i)
         Step();
     EXPECT_EQ(41u, a->m_animation);
     EXPECT_GE(AvStreakCount(), 1u);
     const std::vector<uint32_t> swingFrame = ReadFrame();
-    // Just after the blow (about 0.5 s): the flinch and the impact ghost.
-    for (unsigned i = 0; i < 5; ++i)
+    // Just after the blow (about 0.53 s; the melee impact at 0.45 s): the
+    // flinch and the impact ghost.
+    for (unsigned i = 0; i < 7; ++i)
         Step();
     EXPECT_TRUE(ModelResolve(t->Model())->m_state & MODEL_STATE_TIMED_BLEND);
     EXPECT_GE(AvGhostCount(), 1u);
     const std::vector<uint32_t> impactFrame = ReadFrame();
     m_running = false;
+    AgentViewSelectionEnable();
     ASSERT_EQ(AVCS_SIDE * AVCS_SIDE, swingFrame.size());
     ASSERT_EQ(AVCS_SIDE * AVCS_SIDE, impactFrame.size());
 
@@ -317,10 +355,10 @@ TEST_F(QvAvScreenAttack, SwingWithItsStreakThenTheImpact) {
         EXPECT_GT(Count(*frame, -100, -20, -60, 20, Blue), 100u);
         EXPECT_GT(Count(*frame, 40, -20, 80, 20, Green), 100u);
     }
-    // The streak: the blade's arc swept so far (below the attacker, on the
-    // -y side), none before the attack on the +y side.
-    EXPECT_GT(Count(swingFrame, -200, -200, 200, -5, Streak), 40u);
-    EXPECT_EQ(0u, Count(swingFrame, -200, 60, 200, 200, Streak));
+    // The streak: the blade's arc swept so far (the swing comes down from
+    // the +y side), none yet on the -y side.
+    EXPECT_GT(Count(swingFrame, -200, 5, 200, 200, Streak), 40u);
+    EXPECT_EQ(0u, Count(swingFrame, -200, -200, 200, -60, Streak));
     // The ghost: half the target's radius towards the attacker, x 45.
     EXPECT_GT(Count(impactFrame, 35, -8, 55, 8, Yellow), 40u);
     EXPECT_EQ(0u, Count(swingFrame, 35, -8, 55, 8, Yellow));
