@@ -46,7 +46,6 @@ const float CHAR_ACTION_DUE = 2.0f;
 const float CHAR_ACTION_MIN_AGE = 0.05f;
 const unsigned CHAR_ACTION_CALLBACK = 16;
 const unsigned CHAR_ACTION_SKILL_END_GHOST = 22223;
-const uint32_t CHAR_ACTION_UI_SKILL_ENDED = 0x10000026;
 const uint32_t CHAR_EFFECT_UI_SHAKE = 0x10000072;
 const uint32_t CHAR_EFFECT_UI_COMBO = 0x1000000A;
 const uint32_t CHAR_EFFECT_UI_LEVEL = 0x10000014;
@@ -79,6 +78,11 @@ float CharActionFloat(uint32_t word) {
     float f;
     memcpy(&f, &word, sizeof(f));
     return f;
+}
+
+void CharActionBroadcastSkillEnded(unsigned agentId, unsigned skillId) {
+    AvCharSkillEventMessage message = {agentId, skillId};
+    FrameBroadcastMessage(AV_UI_CHAR_SKILL_ENDED, (uintptr_t)&message, 0);
 }
 
 IAgentView::CCharView* CharActionFindView(unsigned agentId) {
@@ -585,7 +589,7 @@ void IAgentView::CCharView::EndAttackOrSkill(unsigned kind) {
         if (m_animation == 45)
             PlayAnimationById(this, ChooseAnimation(this));
         PlayViewGhost(CHAR_ACTION_SKILL_END_GHOST, 0);
-        FrameBroadcastMessage(CHAR_ACTION_UI_SKILL_ENDED, m_agentId, m_skillId);
+        CharActionBroadcastSkillEnded(m_agentId, m_skillId);
     }
     m_skillId = 0;
     m_streakClass = 0;
@@ -654,7 +658,7 @@ void IAgentView::CCharView::PlayAction(ActionChar* action) {
             PlayViewGhost(CHAR_ACTION_SKILL_END_GHOST, 0);
             HSound sound = AvSoundPlayEffect(0, &m_position, IsFocus());
             HandleCloseSafe(sound);
-            FrameBroadcastMessage(CHAR_ACTION_UI_SKILL_ENDED, m_agentId, m_skillId);
+            CharActionBroadcastSkillEnded(m_agentId, m_skillId);
             m_skillId = 0;
             m_streakClass = 0;
             break;

@@ -206,19 +206,38 @@ public:
     void ReleaseItemViews();
     static void RegisterItemView(unsigned itemAgent, unsigned ownerAgent);
 
-    // ---- combat slices ----
+    // ---- combat ----
     // The floating number and the visible health of a health change.
     void ShowHealthChange(unsigned source, float amount, float change, unsigned skillId, unsigned style);
     void PlayHealthEffect(EffectChar* effect);
-    // Not built yet (each logs "not built"; the actions are freed): attacks
-    // and skills, projectiles, hit reactions, stat effects, attack speed.
+    // Plays an attack animation (with its sequence) so that the blow lands
+    // after duration x 0.5 (x 0.4 critical): stretched to fit, or delayed
+    // behind animation 35 when its blow would come early; schedules the
+    // swing sound, melee impact, impact, nock and end-of-attack triggers.
+    // streakClass is the weapon streak of the swing, altStreakClass the one
+    // a bow's projectile takes (written to *streakWord).  Answers the
+    // animation's length and the impact time through the outs given.
+    void PlayAttack(unsigned animation, uint32_t sequenceId, uint32_t sequenceIndex, bool critical, float duration,
+                    unsigned streakClass, unsigned altStreakClass, float* outDuration, float* outImpact,
+                    uint32_t* streakWord);
+    // Action kinds 3 (attack), 21 (instant skill) and 25 (skill with an
+    // activation time); each frees its action.  An attack before the first
+    // attack interval is logged and dropped.
     void PlayAttackAction(ActionChar* action);
     void PlayInstantSkill(ActionChar* action);
     void PlaySkillActivation(ActionChar* action);
+    // Action kind 11 at its impact: the projectile from the view's action
+    // point to 24 above the ground at the target point; answers its arrival
+    // trigger.
     CTrigger* LaunchProjectile(ActionChar* action);
+    // This view's blow lands on the target agent: impact sound, impact
+    // ghost and, unless fatal, posed or dead, the target's flinch.
     void HitReaction(unsigned targetAgent, uint32_t flags, uint32_t word);
+    // An impact ghost on this view, half its radius towards the attacker.
     void PlayImpactGhost(unsigned fileId, const CCharView* attacker, bool focus);
     void PlayStatEffect(EffectChar* effect);
+    // The attack interval and modifier from the server; zero, negative or
+    // not finite values are logged and the old ones kept.
     void SetAttackSpeed(float interval, float modifier);
     // Emotes (action kinds 5 and 6).
     void PlayEmote(ActionChar* action);
@@ -402,3 +421,24 @@ enum : unsigned {
 unsigned CharActionAnchorRule(unsigned kind);
 // The kind's wait flags: 0x1 trigger 6 (8 with 0x4), 0x2 trigger 7.
 uint32_t CharActionKindFlags(unsigned kind);
+// Loads ahead the model files of a skill's visual effects (the five after
+// the one its use plays).
+void CharViewPreloadSkillEffects(unsigned skillId);
+// The global UI messages of a skill's use (records valid during the
+// broadcast): started, with the impact and the animation's length in
+// seconds; its impact reached; interrupted or ended.
+enum : unsigned {
+    AV_UI_CHAR_SKILL_IMPACT = 0x10000024,       // AvCharSkillEventMessage
+    AV_UI_CHAR_SKILL_ENDED = 0x10000026,        // AvCharSkillEventMessage
+    AV_UI_CHAR_SKILL_STARTED = 0x10000027,      // AvCharSkillMessage
+};
+struct AvCharSkillMessage {
+    uint32_t agentId;
+    uint32_t skillId;
+    float impact;
+    float duration;
+};
+struct AvCharSkillEventMessage {
+    uint32_t agentId;
+    uint32_t skillId;
+};

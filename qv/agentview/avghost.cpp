@@ -365,3 +365,10 @@ void AvGhostShutdown() {
 unsigned AvGhostCount() {
     return s_live.Count();
 }
+
+ViewGhost* AvGhostLive(unsigned index) {
+    ViewGhost* ghost = s_live.Head();
+    for (; ghost && index; --index)
+        ghost = s_live.Next(ghost);
+    return ghost;
+}

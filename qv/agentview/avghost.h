@@ -86,3 +86,5 @@ void AvGhostTriggerProc(IAgentView::CTrigger* trigger);
 
 // Live ghosts (tests and diagnostics).
 unsigned AvGhostCount();
+// The live ghost number index in creation order, or null.
+ViewGhost* AvGhostLive(unsigned index);

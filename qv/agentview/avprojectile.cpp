@@ -236,3 +236,10 @@ void AvProjectileGetVelocity(const ViewProjectile* p, float t, MathVec3* velocit
 unsigned AvProjectileCount() {
     return s_live.Count();
 }
+
+const ViewProjectile* AvProjectileLive(unsigned index) {
+    const ViewProjectile* p = s_live.Head();
+    for (; p && index; --index)
+        p = s_live.Next(p);
+    return p;
+}

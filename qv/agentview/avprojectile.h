@@ -53,3 +53,5 @@ void AvProjectileShutdown();
 void AvProjectileGetPosition(const ViewProjectile* projectile, float t, MathVec3* position);
 void AvProjectileGetVelocity(const ViewProjectile* projectile, float t, MathVec3* velocity);
 unsigned AvProjectileCount();
+// The live projectile number index in launch order, or null.
+const ViewProjectile* AvProjectileLive(unsigned index);
