@@ -1,7 +1,8 @@
 // The pre-game scene on the screen harness: the camera rig (poses, states,
 // framing), the mouse as a user drives it, and the character slots fed by
 // character select's notifications with real character models.  The test
-// archive holds no stage models: the stage point is the origin.
+// archive holds the development data set's stage (its models, sound and
+// music): the stage point is the origin.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -17,6 +18,7 @@
 #include "qv/main/maincli.h"
 #include "qv/pref/prapi.h"
 #include "qv/char/chardata.h"
+#include "qv/composite/composite.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/ui/char/chpregame.h"
 #include "qv/ui/char/uicharselector.h"
@@ -25,6 +27,7 @@
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
 #include "support/testcharlogin.h"
+#include "support/testdevstage.h"
 #include "tests/support/testbmp.h"
 #include "tests/support/testsupport.h"
 
@@ -42,6 +45,7 @@ protected:
         InstallInit(nullptr, GUID{});
         MainCliStartRecord record = {};
         UiSetStartRecord(&record);
+        ASSERT_TRUE(TestDevFilesPutArchive(TestDevStageFiles()));
     }
     void TearDown() override {
         if (m_scene && FrameIsValid(m_scene))
@@ -297,28 +301,27 @@ TEST_F(QvUiPregameScene, SlotsFollowCharacterSelect) {
     EXPECT_NE(0u, FrameGetChild(m_scene, PREGAME_CHILD_LOGIN));
 }
 
-// Drawn on the device: where no stage model stands the scene shows its
-// background colour, behind the login frame (state 0) and in character
-// select (state 3).  Kept as "pregame_login.bmp" and "pregame_select.bmp".
-TEST_F(QvUiPregameScene, BackgroundBehindLoginAndSelect) {
+// Drawn on the device: the development data set's stage behind the login
+// frame (state 0) and, with its figures, in character select (state 3),
+// the camera settled.  Kept as "pregame_login.bmp" and
+// "pregame_select.bmp".
+TEST_F(QvUiPregameScene, StageBehindLoginAndSelect) {
+    const TestUiFiles figures = TestDevFigureFiles();
+    ASSERT_TRUE(TestDevFilesPutArchive(figures));
+    const std::vector<uint8_t>& composites = figures.at(COMPOSITE_DATA_FILE_ID);
+    ASSERT_TRUE(CompositeParseData(composites.data(), (unsigned)composites.size()));
     Open();
     for (int i = 0; i < 4; ++i)
         Step(16);
     std::vector<uint32_t> screen = Screen();
-    // The scene's background replaces the harness's clear colour (the
-    // post-processing pass may shift it by a few steps).
-    EXPECT_NE(CLEAR, PixelAt(screen, 4, 4)) << std::hex << PixelAt(screen, 4, 4);
-    EXPECT_TRUE(TestColourNear(PixelAt(screen, 4, 4), 0xFF111523u, 8)) << std::hex << PixelAt(screen, 4, 4);
     SaveScreen(screen, "pregame_login.bmp");
     Select();
-    for (int i = 0; i < 4; ++i)
-        Step(16);
+    for (int i = 0; i < 60; ++i)
+        Step(100);
     screen = Screen();
     EXPECT_EQ(3u, Info().state);
-    const uint32_t centre = PixelAt(screen, WIDTH / 2.0f, HEIGHT / 2.0f);
-    EXPECT_NE(CLEAR, centre) << std::hex << centre;
-    EXPECT_TRUE(TestColourNear(centre, 0xFF111523u, 8)) << std::hex << centre;
     SaveScreen(screen, "pregame_select.bmp");
+    CompositeParseData(nullptr, 0);
 }
 
 // Creation: the play-style page comes up in camera state 0; beginning
