@@ -54,6 +54,7 @@ protected:
             m->Release();
         m_models.clear();
         m_login.reset();
+        CompositeParseData(nullptr, 0);     // the figures' composite data, when a test parsed it
         InstallReset();
         ScreenTest::TearDown();
     }
@@ -303,25 +304,49 @@ TEST_F(QvUiPregameScene, SlotsFollowCharacterSelect) {
 
 // Drawn on the device: the development data set's stage behind the login
 // frame (state 0) and, with its figures, in character select (state 3),
-// the camera settled.  Kept as "pregame_login.bmp" and
+// the camera settled.  Neither picture shows the scene's background
+// colour or the harness's clear colour anywhere to speak of: at login the
+// curved back wall fills much of the view with the marble pillars before
+// it; in character select the selected character (Aria Vell, her
+// profession's gold tunic) stands in the middle and the dais's sandstone
+// tiles fill the bottom.  Kept as "pregame_login.bmp" and
 // "pregame_select.bmp".
 TEST_F(QvUiPregameScene, StageBehindLoginAndSelect) {
     const TestUiFiles figures = TestDevFigureFiles();
     ASSERT_TRUE(TestDevFilesPutArchive(figures));
     const std::vector<uint8_t>& composites = figures.at(COMPOSITE_DATA_FILE_ID);
     ASSERT_TRUE(CompositeParseData(composites.data(), (unsigned)composites.size()));
+    // Pixels near a colour inside a part of the screen (fractions of it).
+    auto count = [](const std::vector<uint32_t>& screen, uint32_t colour, int tolerance, float x0 = 0, float y0 = 0,
+                    float x1 = 1, float y1 = 1) {
+        unsigned n = 0;
+        for (unsigned y = (unsigned)(y0 * HEIGHT); y < (unsigned)(y1 * HEIGHT); ++y)
+            for (unsigned x = (unsigned)(x0 * WIDTH); x < (unsigned)(x1 * WIDTH); ++x)
+                n += TestColourNear(screen[y * WIDTH + x], colour, tolerance) ? 1 : 0;
+        return n;
+    };
+    const unsigned all = WIDTH * HEIGHT;
     Open();
     for (int i = 0; i < 4; ++i)
         Step(16);
     std::vector<uint32_t> screen = Screen();
+    ASSERT_EQ(all, screen.size());
     SaveScreen(screen, "pregame_login.bmp");
+    EXPECT_LT(count(screen, PREGAME_BACKGROUND, 8), all / 100);
+    EXPECT_LT(count(screen, CLEAR, 8), all / 100);
+    EXPECT_GT(count(screen, 0x6E6A62, 30), all / 4) << "the back wall";
+    EXPECT_GT(count(screen, 0xD8D4CC, 40), all / 100) << "the pillars";
+
     Select();
     for (int i = 0; i < 60; ++i)
         Step(100);
     screen = Screen();
     EXPECT_EQ(3u, Info().state);
     SaveScreen(screen, "pregame_select.bmp");
-    CompositeParseData(nullptr, 0);
+    EXPECT_LT(count(screen, PREGAME_BACKGROUND, 8), all / 100);
+    EXPECT_LT(count(screen, CLEAR, 8), all / 100);
+    EXPECT_GT(count(screen, 0xC0A040, 48, 0.4f, 0.45f, 0.6f, 0.75f), all / 100) << "the figure";
+    EXPECT_GT(count(screen, 0xC8B48C, 40, 0, 0.75f), all / 20) << "the dais";
 }
 
 // Creation: the play-style page comes up in camera state 0; beginning
