@@ -36,7 +36,8 @@
 // Sounds: MPEG-1 layer III, 44.1 kHz mono, 64 kbit/s.  A note is one
 // spectral line of every long-block granule (Huffman table 1, one value of
 // 1 at the line, global gain 196); a rest is an empty granule.  The chime
-// (96693) is lines 21, 16, 10 (about 820, 630, 400 Hz) of 0.26 s each; the
+// (96693) is lines 21, 16, 10 (about 820, 630, 400 Hz) of 0.26, 0.26 and
+// 0.52 s; the
 // music (134812) a tune of eight held notes of 1.05 s each over lines
 // 10-21, played in a loop by the scene.
 //

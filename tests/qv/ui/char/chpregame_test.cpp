@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdlib.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "support/screentest.h"
 #include "support/testcharlogin.h"
 #include "support/testdevstage.h"
+#include "tests/engine/sound/sndfixture.h"
 #include "tests/support/testbmp.h"
 #include "tests/support/testsupport.h"
 
@@ -395,4 +399,43 @@ TEST_F(QvUiPregameScene, CreationTakesTheFirstEmptySlot) {
     EXPECT_EQ(~0u, slot);
     EXPECT_EQ(nullptr, PregameGetSlotModel(1));
     EXPECT_EQ(nullptr, UiCharModelGetPreview());
+}
+
+namespace {
+
+// The frequency of 16-bit mono samples [from, from + n) at 44.1 kHz from
+// their sign changes.
+double PgToneHz(const std::vector<uint8_t>& pcm, size_t from, size_t n) {
+    unsigned changes = 0;
+    int last = 0;
+    for (size_t i = from; i < from + n && 2 * i + 1 < pcm.size(); ++i) {
+        const int x = (int16_t)(pcm[2 * i] | pcm[2 * i + 1] << 8);
+        if (x && last && (x > 0) != (last > 0))
+            ++changes;
+        if (x)
+            last = x;
+    }
+    return changes * 44100.0 / (2.0 * n);
+}
+
+}  // namespace
+
+// The scene's sound and music in the development data set decode whole,
+// each note a tone of its spectral line: the chime falls from about 820 Hz
+// (line 21) to about 400 Hz (line 10); the music lasts its 320 frames.
+TEST(QvUiPregameData, SoundAndMusicAreTones) {
+    const TestUiFiles files = TestDevStageFiles();
+    const std::vector<uint8_t> chime = SndTestDecodeWhole(files.at(TEST_DEV_STAGE_SOUND));
+    const size_t frame = 1152;
+    ASSERT_GE(chime.size() / 2, 39 * frame);
+    // The first note's frames 2-8, the last note's frames 24-38.
+    EXPECT_NEAR(21.5 * 44100 / 1152, PgToneHz(chime, 2 * frame, 6 * frame), 120);
+    EXPECT_NEAR(10.5 * 44100 / 1152, PgToneHz(chime, 24 * frame, 14 * frame), 60);
+    const std::vector<uint8_t> music = SndTestDecodeWhole(files.at(TEST_DEV_STAGE_MUSIC));
+    EXPECT_GE(music.size() / 2, 319 * frame);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < music.size(); i += 2)
+        peak = std::max(peak, abs((int)(int16_t)(music[i] | music[i + 1] << 8)));
+    EXPECT_GT(peak, 1000) << "heard";
+    EXPECT_LT(peak, 32000) << "not clipped";
 }
