@@ -37,9 +37,8 @@
 // spectral line of every long-block granule (Huffman table 1, one value of
 // 1 at the line, global gain 196); a rest is an empty granule.  The chime
 // (96693) is lines 21, 16, 10 (about 820, 630, 400 Hz) of 0.26, 0.26 and
-// 0.52 s; the
-// music (134812) a tune of eight held notes of 1.05 s each over lines
-// 10-21, played in a loop by the scene.
+// 0.52 s; the music (134812) a tune of eight held notes of 1.05 s each
+// over lines 10-21, played in a loop by the scene.
 //
 // Figures: see TestDevFigureFiles below.
 #include "support/testdevstage.h"
@@ -716,21 +715,22 @@ TestUiFiles TestDevFigureFiles() {
         };
         files[DEV_FIG_SKELETON + sex] = DevFigureSkeleton();
         const unsigned base = DEV_FIG_PART + 16 * sex;
-        files[base + DEV_PART_LEGS] =
-            DevFigurePart(DEV_FIG_TEX + DEV_FTEX_TROUSERS, {box(1, -3, -34, 7, 3, -8), box(-7, -3, -34, -1, 3, -8)}, 16);
-        files[base + DEV_PART_ARMS] = DevFigurePart(
-            DEV_FIG_TEX + DEV_FTEX_SLEEVE, {box(9.5f, -2.5f, -57, 14, 2.5f, -30), box(-14, -2.5f, -57, -9.5f, 2.5f, -30)},
-            27);
-        files[base + DEV_PART_BOOTS] = DevFigurePart(DEV_FIG_TEX + DEV_FTEX_LEATHER,
-                                                     {box(0.5f, -4, -8, 7.5f, 4.5f, 0), box(-7.5f, -4, -8, -0.5f, 4.5f, 0)}, 16);
+        files[base + DEV_PART_LEGS] = DevFigurePart(DEV_FIG_TEX + DEV_FTEX_TROUSERS,
+                                                    {box(1, -3, -34, 7, 3, -8), box(-7, -3, -34, -1, 3, -8)}, 16);
+        files[base + DEV_PART_ARMS] =
+            DevFigurePart(DEV_FIG_TEX + DEV_FTEX_SLEEVE,
+                          {box(9.5f, -2.5f, -57, 14, 2.5f, -30), box(-14, -2.5f, -57, -9.5f, 2.5f, -30)}, 27);
+        files[base + DEV_PART_BOOTS] =
+            DevFigurePart(DEV_FIG_TEX + DEV_FTEX_LEATHER,
+                          {box(0.5f, -4, -8, 7.5f, 4.5f, 0), box(-7.5f, -4, -8, -0.5f, 4.5f, 0)}, 16);
         files[base + DEV_PART_HEAD] = DevFigureHead(5 * k, -58 * k, -70 * k);
         std::vector<std::vector<float>> hair = {box(-5.6f, -5.6f, -72, 5.6f, 5.6f, -67),
                                                 box(-5.6f, -5.6f, -67, 5.6f, -4.8f, sex ? -46.0f : -60.0f)};
         files[base + DEV_PART_HAIR] = DevFigurePart(DEV_FIG_TEX + DEV_FTEX_HAIR, hair, 8);
         for (unsigned p = 1; p < 11; ++p)
-            files[DEV_FIG_TORSO + 16 * sex + p] = DevFigurePart(
-                DEV_FIG_TEX_TUNIC + p, {box(-9, -4.5f, -58, 9, 4.5f, -34), box(-10, -5, -34, 10, 5, sex ? -18.0f : -26.0f)},
-                34);
+            files[DEV_FIG_TORSO + 16 * sex + p] =
+                DevFigurePart(DEV_FIG_TEX_TUNIC + p,
+                              {box(-9, -4.5f, -58, 9, 4.5f, -34), box(-10, -5, -34, 10, 5, sex ? -18.0f : -26.0f)}, 34);
     }
     TestCompositeDevFiles named;
     for (unsigned sex = 0; sex < 2; ++sex) {
