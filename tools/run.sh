@@ -103,6 +103,18 @@ if [ -n "$installed" ]; then
   echo "Starting the installed copy $installed"
 fi
 
+# The client keeps what it downloaded in the data archive beside the
+# program and never asks for those files again: when the data set differs
+# from the one of the last run, that archive goes, and the start downloads
+# the new set.
+data_sum=$(cat "$run"/* | sha256sum | cut -d' ' -f1)
+if [ -f "$build/devdata.sum" ] && [ "$(cat "$build/devdata.sum")" != "$data_sum" ] &&
+   [ -f "$(dirname "$program")/Qv.dat" ]; then
+  echo "The development data set changed: removing $(dirname "$program")/Qv.dat"
+  rm -f "$(dirname "$program")/Qv.dat"
+fi
+echo "$data_sum" >"$build/devdata.sum"
+
 # The portal stand-in beside the program, trusted by its SHA-256 (the
 # client checks it before loading it).
 cp "$build/tests/RoRevodOrivoz.dll" "$(dirname "$program")/RoRevodOrivoz.dll"

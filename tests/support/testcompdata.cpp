@@ -35,7 +35,7 @@ std::vector<uint8_t> TestCompositeDataEmpty() {
     return std::vector<uint8_t>(w.bytes.begin(), w.bytes.end());
 }
 
-std::vector<uint8_t> TestCompositeDataDevelopment() {
+std::vector<uint8_t> TestCompositeDataDevelopment(const TestCompositeDevFiles* files) {
     const unsigned PROFESSIONS = 11, TYPES = 20;
     TestCompositeDataWriter w;
     w.races = CHAR_APPEARANCE_CHAPTERS;
@@ -63,8 +63,26 @@ std::vector<uint8_t> TestCompositeDataDevelopment() {
         }
     }
     w.Lists();
-    for (uint32_t header : headers)
-        w.Entry(header, {});
+    for (uint32_t header : headers) {
+        const unsigned type = header >> 22, profession = (header >> 18) & 0xF;
+        uint32_t named[2] = {0, 0};
+        for (unsigned sex = 0; files && sex < 2; ++sex) {
+            switch (type) {
+                case 1: case 2: named[sex] = files->skeleton[sex]; break;
+                case 3: named[sex] = files->torso[sex][profession]; break;
+                case 4: named[sex] = files->legs[sex]; break;
+                case 5: named[sex] = files->arms[sex]; break;
+                case 6: named[sex] = files->boots[sex]; break;
+                case 10: case 11: named[sex] = files->face[sex]; break;
+                case 12: case 13: named[sex] = files->hair[sex]; break;
+                default: break;
+            }
+        }
+        if (header && named[0] && named[1])
+            w.Entry(header | 0x1 | 0x20, {named[0], named[1]});
+        else
+            w.Entry(header, {});
+    }
     return std::vector<uint8_t>(w.bytes.begin(), w.bytes.end());
 }
 

@@ -34,9 +34,20 @@ std::vector<uint8_t> TestCompositeDataEmpty();
 // that chapter, profession and sex, the hair-style lists (13 and 12) as many
 // as its hair-style count; a profession not offered there has empty lists,
 // so lookups fall back to another race as the format has it.  Each entry's
-// header names its type and profession; the entries carry no files until
-// the set holds character models.
-std::vector<uint8_t> TestCompositeDataDevelopment();
+// header names its type and profession.  Without files the entries carry
+// none; with them, each entry names the file of its type (and profession)
+// for both sexes (header bits 0 and 5): the skeleton for types 1 and 2,
+// the geometry for the others, where an id is 0 the entry stays empty.
+struct TestCompositeDevFiles {
+    uint32_t skeleton[2] = {};
+    uint32_t torso[2][11] = {};     // type 3, by profession
+    uint32_t legs[2] = {};          // type 4
+    uint32_t arms[2] = {};          // type 5
+    uint32_t boots[2] = {};         // type 6
+    uint32_t face[2] = {};          // types 11 (sex 0) and 10 (sex 1)
+    uint32_t hair[2] = {};          // types 13 (sex 0) and 12 (sex 1)
+};
+std::vector<uint8_t> TestCompositeDataDevelopment(const TestCompositeDevFiles* files = nullptr);
 
 // Damaged composite data files, each with what is wrong with it: an entry
 // cut inside its file ids, a list longer than the bytes left, an empty

@@ -8,7 +8,7 @@
 #include "base/rtl/file.h"
 #include "qv/composite/composite.h"
 #include "qv/const/constmanifest.h"
-#include "support/testcompdata.h"
+#include "support/testdevstage.h"
 #include "support/testfilesrv.h"
 
 namespace {
@@ -68,10 +68,12 @@ void Serve(TestFileServer* server, uint32_t fileId, const std::vector<uint8_t>& 
 
 TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     TestDevDataSet set;
-    // Besides the interface data, the composite data that the start loads.
+    // Besides the interface data: the pre-game stage, its sound and music,
+    // and the character figures with the composite data that names them.
     TestUiFiles files = uiFiles;
-    if (!files.count(COMPOSITE_DATA_FILE_ID))
-        files[COMPOSITE_DATA_FILE_ID] = TestCompositeDataDevelopment();
+    for (const TestUiFiles& more : {TestDevStageFiles(), TestDevFigureFiles()})
+        for (const auto& file : more)
+            files.insert(file);
     unsigned count = 0;
     const uint32_t* manifest = ConstManifestGet(CONST_MANIFEST_STARTUP, &count);
     unsigned next = 0;

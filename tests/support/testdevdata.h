@@ -1,9 +1,11 @@
 // The development data set: what a file server must hold for a whole start
 // of the client on a developer's machine or in a test.
 //
-// Its content is the interface data a start reads (testuidata.h) and the
-// composite data (testcompdata.h).  Each of those files keeps its archive
-// file id, under which the start opens it, and is dealt a base id of the start-up manifest in turn (the manifest's ids in
+// Its content is the interface data a start reads (testuidata.h), the
+// pre-game stage with its sound and music, and the character figures with
+// the composite data naming them (testdevstage.h).  Each of those files
+// keeps its archive file id, under which the start opens it, and is dealt
+// a base id of the start-up manifest in turn (the manifest's ids in
 // ascending order, skipping any id that is itself one of the files' ids), so
 // the start-up download fetches exactly these files.  The dependency table
 // (file id TEST_DEV_DEP_FILE) holds one record per file, without

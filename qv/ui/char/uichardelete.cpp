@@ -11,6 +11,7 @@
 #include "engine/frame/framefont.h"
 #include "engine/frame/framerect.h"
 #include "engine/text/text.h"
+#include "qv/ui/char/uichardialog.h"
 #include "qv/ui/char/uicharname.h"
 #include "qv/ui/uictlskin.h"
 
@@ -56,21 +57,6 @@ void CharDeleteCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     FrameSetTextStyle(id, CHAR_DELETE_TEXT_STYLE);
 }
 
-float CharDeleteHeight(unsigned frameId, float width) {
-    if (!frameId)
-        return 0;
-    FrameSizeF limits = {width, 0};
-    return FrameCalcDims(frameId, &limits).h;
-}
-
-void CharDeletePlace(unsigned frameId, float x, float y, float w, float h) {
-    if (!frameId)
-        return;
-    FramePointF at = {x, y};
-    FrameSizeF size = {w, h};
-    FrameSetPlacement(frameId, &at, &size);
-}
-
 // The message on top, the edit one font height below it; the buttons side
 // by side from the right along the bottom, each at least 120 wide.
 void CharDeleteLayout(unsigned id, const FrameClientChangedRecord* record) {
@@ -80,19 +66,19 @@ void CharDeleteLayout(unsigned id, const FrameClientChangedRecord* record) {
     const float w = record->clientWidth;
     float y = record->clientHeight;
     const unsigned text = FrameGetChild(id, UI_CHAR_DELETE_CHILD_TEXT);
-    float h = CharDeleteHeight(text, w);
-    CharDeletePlace(text, 0, y - h, w, h);
+    float h = UiCharDialogChildHeight(text, w);
+    UiCharDialogPlace(text, 0, y - h, w, h);
     y -= h + f;
     const unsigned edit = FrameGetChild(id, UI_CHAR_DELETE_CHILD_EDIT);
-    h = CharDeleteHeight(edit, w);
-    CharDeletePlace(edit, 0, y - h, w, h);
+    h = UiCharDialogChildHeight(edit, w);
+    UiCharDialogPlace(edit, 0, y - h, w, h);
     const unsigned del = FrameGetChild(id, UI_CHAR_DELETE_CHILD_DELETE);
     const unsigned cancel = FrameGetChild(id, UI_CHAR_DELETE_CHILD_CANCEL);
-    const float hd = CharDeleteHeight(del, GM_NAME_DIALOG_BUTTON_WIDTH);
-    const float hc = CharDeleteHeight(cancel, GM_NAME_DIALOG_BUTTON_WIDTH);
+    const float hd = UiCharDialogChildHeight(del, GM_NAME_DIALOG_BUTTON_WIDTH);
+    const float hc = UiCharDialogChildHeight(cancel, GM_NAME_DIALOG_BUTTON_WIDTH);
     const float bw = GM_NAME_DIALOG_BUTTON_WIDTH;
-    CharDeletePlace(cancel, w - bw, 0, bw, hc);
-    CharDeletePlace(del, w - 2 * bw, 0, bw, hd);
+    UiCharDialogPlace(cancel, w - bw, 0, bw, hc);
+    UiCharDialogPlace(del, w - 2 * bw, 0, bw, hd);
 }
 
 }  // namespace

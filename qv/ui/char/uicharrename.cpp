@@ -22,6 +22,7 @@
 #include "net/gamelib/gcaccount.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/namerule.h"
+#include "qv/ui/char/uichardialog.h"
 #include "qv/ui/dialog/dlgnetcancel.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlnamecreator.h"
@@ -63,21 +64,6 @@ const wchar_t* RenameCreateName(uintptr_t param1) {
     return param1 ? *reinterpret_cast<const wchar_t* const*>(param1) : nullptr;
 }
 
-float RenameHeight(unsigned frameId, float width) {
-    if (!frameId || !FrameIsShown(frameId))
-        return 0;
-    FrameSizeF limits = {width, 0};
-    return FrameCalcDims(frameId, &limits).h;
-}
-
-void RenamePlace(unsigned frameId, float x, float y, float w, float h) {
-    if (!frameId)
-        return;
-    FramePointF at = {x, y};
-    FrameSizeF size = {w, h};
-    FrameSetPlacement(frameId, &at, &size);
-}
-
 unsigned RenameButton(unsigned parent, unsigned styles, unsigned childId, unsigned text) {
     const unsigned button = FrameCreate(parent, styles, childId, UiCtlBtnProc, nullptr, nullptr);
     if (button)
@@ -105,9 +91,10 @@ bool RenameCreatorValid(unsigned creator) {
 float RenameLayoutButtons(unsigned id, float w) {
     const unsigned cancel = FrameGetChild(id, UI_CHAR_RENAME_CHILD_CANCEL);
     const unsigned accept = FrameGetChild(id, UI_CHAR_RENAME_CHILD_ACCEPT);
-    const float hc = RenameHeight(cancel, RENAME_BUTTON_WIDTH), ha = RenameHeight(accept, RENAME_BUTTON_WIDTH);
-    RenamePlace(cancel, w - RENAME_BUTTON_WIDTH, 0, RENAME_BUTTON_WIDTH, hc);
-    RenamePlace(accept, w - 2 * RENAME_BUTTON_WIDTH, 0, RENAME_BUTTON_WIDTH, ha);
+    const float hc = UiCharDialogChildHeight(cancel, RENAME_BUTTON_WIDTH);
+    const float ha = UiCharDialogChildHeight(accept, RENAME_BUTTON_WIDTH);
+    UiCharDialogPlace(cancel, w - RENAME_BUTTON_WIDTH, 0, RENAME_BUTTON_WIDTH, hc);
+    UiCharDialogPlace(accept, w - 2 * RENAME_BUTTON_WIDTH, 0, RENAME_BUTTON_WIDTH, ha);
     return hc > ha ? hc : ha;
 }
 
@@ -244,13 +231,14 @@ float CUiCharRename::Stack(float w, bool place, float clientHeight) {
     const float f = FrameGetFontHeight(id);
     const unsigned text = FrameGetChild(id, UI_CHAR_RENAME_CHILD_TEXT);
     const unsigned creator = FrameGetChild(id, UI_CHAR_RENAME_CHILD_CREATOR);
-    const float ht = RenameHeight(text, w), hc = RenameHeight(creator, w);
+    const float ht = UiCharDialogChildHeight(text, w), hc = UiCharDialogChildHeight(creator, w);
     const float hb = place ? RenameLayoutButtons(id, w)
-                           : RenameHeight(FrameGetChild(id, UI_CHAR_RENAME_CHILD_ACCEPT), RENAME_BUTTON_WIDTH);
+                           : UiCharDialogChildHeight(FrameGetChild(id, UI_CHAR_RENAME_CHILD_ACCEPT),
+                                                     RENAME_BUTTON_WIDTH);
     const float total = ht + f + hc + f + hb;
     if (place) {
-        RenamePlace(text, 0, clientHeight - ht, w, ht);
-        RenamePlace(creator, 0, clientHeight - ht - f - hc, w, hc);
+        UiCharDialogPlace(text, 0, clientHeight - ht, w, ht);
+        UiCharDialogPlace(creator, 0, clientHeight - ht - f - hc, w, hc);
     }
     return total;
 }
@@ -431,20 +419,20 @@ float CUiCharPaidRename::Stack(float w, bool place, float clientHeight) {
     float y = top;
     auto line = [&](unsigned child, float width) {
         const unsigned frame = FrameGetChild(id, child);
-        const float h = RenameHeight(frame, width);
+        const float h = UiCharDialogChildHeight(frame, width);
         if (place)
-            RenamePlace(frame, 0, y - h, width, h);
+            UiCharDialogPlace(frame, 0, y - h, width, h);
         y -= h + gap;
     };
     auto row = [&](unsigned mark, unsigned text) {
         const unsigned textFrame = FrameGetChild(id, text);
         const float tw = w - PAID_MARK_SIZE > 0 ? w - PAID_MARK_SIZE : 0;
-        const float th = RenameHeight(textFrame, tw);
+        const float th = UiCharDialogChildHeight(textFrame, tw);
         const float h = th > PAID_MARK_SIZE ? th : (float)PAID_MARK_SIZE;
         if (place) {
-            RenamePlace(FrameGetChild(id, mark), 0, y - PAID_MARK_SIZE - PAID_MARK_DROP, PAID_MARK_SIZE,
+            UiCharDialogPlace(FrameGetChild(id, mark), 0, y - PAID_MARK_SIZE - PAID_MARK_DROP, PAID_MARK_SIZE,
                         PAID_MARK_SIZE);
-            RenamePlace(textFrame, PAID_MARK_SIZE, y - th, tw, th);
+            UiCharDialogPlace(textFrame, PAID_MARK_SIZE, y - th, tw, th);
         }
         y -= h + gap;
     };
@@ -456,7 +444,8 @@ float CUiCharPaidRename::Stack(float w, bool place, float clientHeight) {
     line(UI_CHAR_PAID_CHILD_NEW_LABEL, w);
     line(UI_CHAR_PAID_CHILD_CREATOR, w);
     const float hb = place ? RenameLayoutButtons(id, w)
-                           : RenameHeight(FrameGetChild(id, UI_CHAR_RENAME_CHILD_ACCEPT), RENAME_BUTTON_WIDTH);
+                           : UiCharDialogChildHeight(FrameGetChild(id, UI_CHAR_RENAME_CHILD_ACCEPT),
+                                                     RENAME_BUTTON_WIDTH);
     return top - y + hb;
 }
 

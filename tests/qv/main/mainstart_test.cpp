@@ -14,6 +14,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -659,6 +661,62 @@ std::vector<std::wstring> FilesHolding(const std::wstring& folder, const std::ve
     return found;
 }
 
+// Character select on a picture: the card bar's colour (the development
+// data set's dark teal) along the top; on one row through the bar exactly
+// two runs of other pixels, the cards, side by side about the middle, the
+// left one (selected) the wider, each with skin-coloured pixels of its
+// figure's face; the selected figure's tunic (Aria Vell's profession's
+// gold) in the middle of the stage below.  why says what is missing.
+bool CharacterSelectShown(const Shot& shot, std::wstring* why) {
+    const uint32_t BAR = 0x183038, SKIN = 0xD8A080, TUNIC = 0xC0A040;
+    const unsigned w = shot.width, h = shot.height;
+    if (w < 320 || h < 240)
+        return *why = L"no picture", false;
+    if (!TestColourNear(shot.At(w / 20, h / 10), BAR, 12))
+        return *why = L"no card bar", false;
+    struct Run {
+        unsigned x0, x1;
+    };
+    bool found = false;
+    for (unsigned y = h / 20; y < h / 4 && !found; y += 2) {
+        std::vector<Run> runs;
+        for (unsigned x = 0; x < w; ++x) {
+            if (TestColourNear(shot.At(x, y), BAR, 30))
+                continue;
+            if (!runs.empty() && x - runs.back().x1 < 8)
+                runs.back().x1 = x;
+            else
+                runs.push_back({x, x});
+        }
+        runs.erase(std::remove_if(runs.begin(), runs.end(), [&](const Run& r) { return r.x1 - r.x0 < w / 40; }),
+                   runs.end());
+        if (runs.size() != 2)
+            continue;
+        const unsigned c0 = (runs[0].x0 + runs[0].x1) / 2, c1 = (runs[1].x0 + runs[1].x1) / 2;
+        if ((unsigned)abs((int)(c0 + c1) - (int)w) > w / 20 || c1 - c0 < w / 20 || c1 - c0 > w / 3 ||
+            runs[0].x1 - runs[0].x0 < runs[1].x1 - runs[1].x0)
+            continue;
+        unsigned faces = 0;
+        for (const Run& r : runs) {
+            bool skin = false;
+            for (unsigned yy = y > h / 10 ? y - h / 10 : 0; yy < y + h / 10 && !skin; ++yy)
+                for (unsigned x = r.x0; x <= r.x1 && !skin; ++x)
+                    skin = TestColourNear(shot.At(x, yy), SKIN, 40);
+            faces += skin;
+        }
+        found = faces == 2;
+    }
+    if (!found)
+        return *why = L"no two cards with faces where the carousel puts them", false;
+    unsigned tunic = 0;
+    for (unsigned y = h * 45 / 100; y < h * 75 / 100; ++y)
+        for (unsigned x = w * 4 / 10; x < w * 6 / 10; ++x)
+            tunic += TestColourNear(shot.At(x, y), TUNIC, 48);
+    if (tunic < w * h / 200)
+        return *why = L"no figure in the middle of the stage", false;
+    return true;
+}
+
 }  // namespace
 
 // The road of a typed login inside a whole client: the development
@@ -668,10 +726,13 @@ std::vector<std::wstring> FilesHolding(const std::wstring& folder, const std::ve
 // A wrong password first: the error box, whose OK gives back the dialog
 // with the account kept and the password field empty.  Then the right one:
 // portal, key exchange, login message with the portal's token, the
-// account's data, the sequence and the login frame's notification 6; the
-// screen then ("char_select.bmp") is the pre-game scene behind the
-// disabled login screen, character select not being built yet.  The
-// password is then in no log, crash text or private memory of the client.
+// account's data, the sequence and the login frame's notification 6; then
+// character select on the development data set's stage
+// ("char_select.bmp"): the account's two characters as cards along the
+// top where the carousel puts two (side by side about the middle, the
+// selected one larger), each showing its figure's face, and the selected
+// figure standing in the middle of the stage.  The password is then in no
+// log, crash text or private memory of the client.
 TEST_F(WholeStartLogin, TypedDevelopmentLoginKeepsNoCopyOfThePassword) {
     TestDevAccount account;
     TestDevAccountSetPassword(&account, kTypedPassword);
@@ -753,8 +814,25 @@ TEST_F(WholeStartLogin, TypedDevelopmentLoginKeepsNoCopyOfThePassword) {
     ASSERT_TRUE(WaitUntil([&] { return login.Count(56) == 1; }, 1000));
     Sleep(2000);
     EXPECT_TRUE(IsWindow(m_window));
-    std::wstring after = TakeShot(m_window, 10000);
-    if (!after.empty() && ReadShot(after, &picture))
+    // Pictures until the cards have come (their figures load first).
+    std::wstring after, why;
+    bool cards = false;
+    for (DWORD until = GetTickCount() + 90000; !cards && (LONG)(GetTickCount() - until) < 0;) {
+        if (!after.empty())
+            DeleteFileW((ScreensFolder() + L"\\" + after).c_str());
+        after = TakeShot(m_window, 10000);
+        cards = !after.empty() && ReadShot(after, &picture) && CharacterSelectShown(picture, &why);
+    }
+    EXPECT_TRUE(cards) << std::string(why.begin(), why.end());
+    if (cards) {
+        // The kept picture once the camera has settled on the figure.
+        Sleep(3000);
+        DeleteFileW((ScreensFolder() + L"\\" + after).c_str());
+        after = TakeShot(m_window, 10000);
+        EXPECT_TRUE(!after.empty() && ReadShot(after, &picture) && CharacterSelectShown(picture, &why))
+            << std::string(why.begin(), why.end());
+    }
+    if (!after.empty())
         KeepShot(after, "char_select.bmp");
 
     // No copy of the password: the client's private memory, its files.

@@ -1,13 +1,17 @@
 // The pre-game scene on the screen harness: the camera rig (poses, states,
 // framing), the mouse as a user drives it, and the character slots fed by
 // character select's notifications with real character models.  The test
-// archive holds no stage models: the stage point is the origin.
+// archive holds the development data set's stage (its models, sound and
+// music): the stage point is the origin.
 #include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdlib.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "qv/main/maincli.h"
 #include "qv/pref/prapi.h"
 #include "qv/char/chardata.h"
+#include "qv/composite/composite.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/ui/char/chpregame.h"
 #include "qv/ui/char/uicharselector.h"
@@ -25,6 +30,8 @@
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
 #include "support/testcharlogin.h"
+#include "support/testdevstage.h"
+#include "tests/engine/sound/sndfixture.h"
 #include "tests/support/testbmp.h"
 #include "tests/support/testsupport.h"
 
@@ -42,6 +49,7 @@ protected:
         InstallInit(nullptr, GUID{});
         MainCliStartRecord record = {};
         UiSetStartRecord(&record);
+        ASSERT_TRUE(TestDevFilesPutArchive(TestDevStageFiles()));
     }
     void TearDown() override {
         if (m_scene && FrameIsValid(m_scene))
@@ -50,6 +58,7 @@ protected:
             m->Release();
         m_models.clear();
         m_login.reset();
+        CompositeParseData(nullptr, 0);     // the figures' composite data, when a test parsed it
         InstallReset();
         ScreenTest::TearDown();
     }
@@ -297,28 +306,51 @@ TEST_F(QvUiPregameScene, SlotsFollowCharacterSelect) {
     EXPECT_NE(0u, FrameGetChild(m_scene, PREGAME_CHILD_LOGIN));
 }
 
-// Drawn on the device: where no stage model stands the scene shows its
-// background colour, behind the login frame (state 0) and in character
-// select (state 3).  Kept as "pregame_login.bmp" and "pregame_select.bmp".
-TEST_F(QvUiPregameScene, BackgroundBehindLoginAndSelect) {
+// Drawn on the device: the development data set's stage behind the login
+// frame (state 0) and, with its figures, in character select (state 3),
+// the camera settled.  Neither picture shows the scene's background
+// colour or the harness's clear colour anywhere to speak of: at login the
+// curved back wall fills much of the view with the marble pillars before
+// it; in character select the selected character (Aria Vell, her
+// profession's gold tunic) stands in the middle and the dais's sandstone
+// tiles fill the bottom.  Kept as "pregame_login.bmp" and
+// "pregame_select.bmp".
+TEST_F(QvUiPregameScene, StageBehindLoginAndSelect) {
+    const TestUiFiles figures = TestDevFigureFiles();
+    ASSERT_TRUE(TestDevFilesPutArchive(figures));
+    const std::vector<uint8_t>& composites = figures.at(COMPOSITE_DATA_FILE_ID);
+    ASSERT_TRUE(CompositeParseData(composites.data(), (unsigned)composites.size()));
+    // Pixels near a colour inside a part of the screen (fractions of it).
+    auto count = [](const std::vector<uint32_t>& screen, uint32_t colour, int tolerance, float x0 = 0, float y0 = 0,
+                    float x1 = 1, float y1 = 1) {
+        unsigned n = 0;
+        for (unsigned y = (unsigned)(y0 * HEIGHT); y < (unsigned)(y1 * HEIGHT); ++y)
+            for (unsigned x = (unsigned)(x0 * WIDTH); x < (unsigned)(x1 * WIDTH); ++x)
+                n += TestColourNear(screen[y * WIDTH + x], colour, tolerance) ? 1 : 0;
+        return n;
+    };
+    const unsigned all = WIDTH * HEIGHT;
     Open();
     for (int i = 0; i < 4; ++i)
         Step(16);
     std::vector<uint32_t> screen = Screen();
-    // The scene's background replaces the harness's clear colour (the
-    // post-processing pass may shift it by a few steps).
-    EXPECT_NE(CLEAR, PixelAt(screen, 4, 4)) << std::hex << PixelAt(screen, 4, 4);
-    EXPECT_TRUE(TestColourNear(PixelAt(screen, 4, 4), 0xFF111523u, 8)) << std::hex << PixelAt(screen, 4, 4);
+    ASSERT_EQ(all, screen.size());
     SaveScreen(screen, "pregame_login.bmp");
+    EXPECT_LT(count(screen, PREGAME_BACKGROUND, 8), all / 100);
+    EXPECT_LT(count(screen, CLEAR, 8), all / 100);
+    EXPECT_GT(count(screen, 0x6E6A62, 30), all / 4) << "the back wall";
+    EXPECT_GT(count(screen, 0xD8D4CC, 40), all / 100) << "the pillars";
+
     Select();
-    for (int i = 0; i < 4; ++i)
-        Step(16);
+    for (int i = 0; i < 60; ++i)
+        Step(100);
     screen = Screen();
     EXPECT_EQ(3u, Info().state);
-    const uint32_t centre = PixelAt(screen, WIDTH / 2.0f, HEIGHT / 2.0f);
-    EXPECT_NE(CLEAR, centre) << std::hex << centre;
-    EXPECT_TRUE(TestColourNear(centre, 0xFF111523u, 8)) << std::hex << centre;
     SaveScreen(screen, "pregame_select.bmp");
+    EXPECT_LT(count(screen, PREGAME_BACKGROUND, 8), all / 100);
+    EXPECT_LT(count(screen, CLEAR, 8), all / 100);
+    EXPECT_GT(count(screen, 0xC0A040, 48, 0.4f, 0.45f, 0.6f, 0.75f), all / 100) << "the figure";
+    EXPECT_GT(count(screen, 0xC8B48C, 40, 0, 0.75f), all / 20) << "the dais";
 }
 
 // Creation: the play-style page comes up in camera state 0; beginning
@@ -367,4 +399,43 @@ TEST_F(QvUiPregameScene, CreationTakesTheFirstEmptySlot) {
     EXPECT_EQ(~0u, slot);
     EXPECT_EQ(nullptr, PregameGetSlotModel(1));
     EXPECT_EQ(nullptr, UiCharModelGetPreview());
+}
+
+namespace {
+
+// The frequency of 16-bit mono samples [from, from + n) at 44.1 kHz from
+// their sign changes.
+double PgToneHz(const std::vector<uint8_t>& pcm, size_t from, size_t n) {
+    unsigned changes = 0;
+    int last = 0;
+    for (size_t i = from; i < from + n && 2 * i + 1 < pcm.size(); ++i) {
+        const int x = (int16_t)(pcm[2 * i] | pcm[2 * i + 1] << 8);
+        if (x && last && (x > 0) != (last > 0))
+            ++changes;
+        if (x)
+            last = x;
+    }
+    return changes * 44100.0 / (2.0 * n);
+}
+
+}  // namespace
+
+// The scene's sound and music in the development data set decode whole,
+// each note a tone of its spectral line: the chime falls from about 820 Hz
+// (line 21) to about 400 Hz (line 10); the music lasts its 320 frames.
+TEST(QvUiPregameData, SoundAndMusicAreTones) {
+    const TestUiFiles files = TestDevStageFiles();
+    const std::vector<uint8_t> chime = SndTestDecodeWhole(files.at(TEST_DEV_STAGE_SOUND));
+    const size_t frame = 1152;
+    ASSERT_GE(chime.size() / 2, 39 * frame);
+    // The first note's frames 2-8, the last note's frames 24-38.
+    EXPECT_NEAR(21.5 * 44100 / 1152, PgToneHz(chime, 2 * frame, 6 * frame), 120);
+    EXPECT_NEAR(10.5 * 44100 / 1152, PgToneHz(chime, 24 * frame, 14 * frame), 60);
+    const std::vector<uint8_t> music = SndTestDecodeWhole(files.at(TEST_DEV_STAGE_MUSIC));
+    EXPECT_GE(music.size() / 2, 319 * frame);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < music.size(); i += 2)
+        peak = std::max(peak, abs((int)(int16_t)(music[i] | music[i + 1] << 8)));
+    EXPECT_GT(peak, 1000) << "heard";
+    EXPECT_LT(peak, 32000) << "not clipped";
 }
