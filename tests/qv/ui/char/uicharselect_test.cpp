@@ -299,7 +299,7 @@ TEST_F(QvUiCharSelect, NoCharactersFeaturesAndOffer) {
 }
 
 // The cards: pictures rendered into the targets show the region
-// background, not the plain card ("char_select.bmp"); the cards go with
+// background, not the plain card ("char_cards.bmp"); the cards go with
 // the screen.
 TEST_F(QvUiCharSelect, CardPictures) {
     TestDevAccount account;
@@ -321,7 +321,7 @@ TEST_F(QvUiCharSelect, CardPictures) {
     for (int i = 0; i < 40; ++i)
         Step();
     std::vector<uint32_t> screen = Screen();
-    SaveScreen(screen, "char_select.bmp");
+    SaveScreen(screen, "char_cards.bmp");
     EXPECT_GT(count(screen, 0x2060C0), 2000u);
     EXPECT_LT(count(screen, 0xB0B0B0), 200u);
     FrameDestroy(m_screen);
