@@ -16,15 +16,22 @@
 #include "engine/frame/frame.h"
 #include "engine/frame/frameint.h"
 #include "qv/agentview/avapi.h"
+#include "qv/agentview/avchardata.h"
+#include "qv/agentview/avcharview.h"
+#include "qv/agentview/avmanager.h"
+#include "qv/agentview/avtrigger.h"
 #include "qv/char/cli/charcliagentmsg.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charclipool.h"
 #include "qv/char/cli/charcliquery.h"
+#include "qv/const/constcostume.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionteam.h"
 #include "qv/party/cli/partycli.h"
+#include "qv/pref/prapi.h"
 #include "support/testsupport.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/support/testloginsrv.h"
 
 namespace {
 
@@ -588,4 +595,206 @@ TEST_F(QvCharAgentMsg, OverridesStatesAndSounds) {
     Deliver({0xAA, 30, 0});
     EXPECT_TRUE(log.Saw(L"CharCliOnAgentSound(agent 30, file 0): no such file id; dropped"));
     EXPECT_EQ(1u, CharCliGetContext()->playedSounds.Count());
+}
+
+// ---- what the character views receive ----------------------------------------------
+
+namespace {
+
+// A queued action or effect as read off a view: its kind and payload words.
+struct CharAgentMsgQueued {
+    unsigned kind;
+    std::vector<uint32_t> words;
+    bool operator==(const CharAgentMsgQueued& o) const { return kind == o.kind && words == o.words; }
+};
+
+std::ostream& operator<<(std::ostream& out, const CharAgentMsgQueued& q) {
+    out << "kind " << q.kind << " {";
+    for (uint32_t w : q.words)
+        out << " " << w;
+    return out << " }";
+}
+
+typedef std::vector<CharAgentMsgQueued> CharAgentMsgQueue;
+
+// The agents of the server's messages with real character views: the
+// agent layer is started, and the agent update after an agent enters makes
+// its view through the character client's factory (no drawing).
+class QvCharAgentMsgView : public QvCharAgentMsg {
+protected:
+    void SetUp() override {
+        QvCharAgentMsg::SetUp();
+        if (HasFatalFailure())
+            return;
+        PrefInitialize();
+        AgentViewInitialize();
+        m_started = true;
+        CharViewSetAnchor(0, 0);
+        CharViewTakeCritical();
+    }
+    void TearDown() override {
+        if (m_started)
+            AgentViewShutdown();
+        QvCharAgentMsg::TearDown();
+    }
+    // A player character entered by the server, and its view.
+    IAgentView::CCharView* EnterWithView(uint32_t agent) {
+        EnterChar(agent, CHAR_CLASS_PLAYER_BASE + 5);
+        AgentUpdate(0);
+        return CharViewFind(agent);
+    }
+    // The actions queued on a view (kind, the payload words up to `words`),
+    // in order; the queue is emptied.
+    static CharAgentMsgQueue Actions(IAgentView::CCharView* view, unsigned words) {
+        CharAgentMsgQueue out;
+        for (IAgentView::ActionChar* a = view->m_actionQueue.Head(); a; a = view->m_actionQueue.Next(a))
+            out.push_back({a->code, std::vector<uint32_t>(a->payload, a->payload + words)});
+        view->FlushActions();
+        CharViewSetAnchor(0, 0);
+        return out;
+    }
+    static CharAgentMsgQueue Effects(IAgentView::CCharView* view, unsigned words) {
+        CharAgentMsgQueue out;
+        while (IAgentView::EffectChar* e = view->m_effectQueue.Head()) {
+            out.push_back({e->code, std::vector<uint32_t>(e->payload, e->payload + words)});
+            AvEffectCharFree(e);
+        }
+        return out;
+    }
+    TestDefaultArchive m_archive;
+    bool m_started = false;
+};
+
+}  // namespace
+
+// Equipment reaches the view as one equip (action 9: kind, item) or unequip
+// (action 27: kind) per slot in slot order, under the slot's attachment
+// kind; costume items whose sets name no aura (44) queue no aura effect on
+// either side of the change (every costume set of the client's tables
+// names 44); a slot past 8 queues nothing.
+TEST_F(QvCharAgentMsgView, EquipmentQueuesActionsOnTheView) {
+    AssertCapture asserts;
+    IAgentView::CCharView* view = EnterWithView(30);
+    ASSERT_TRUE(view);
+    Actions(view, 0);
+    Effects(view, 0);
+    // Items of the item client: a sword, a body costume (body set 1) and a
+    // hat (hat set 1); both sets have aura 44.
+    DeliverAfter(TestRecord(354).U32(701).U32(0x1235).U32(2).U32(0).U32(0).U32(0).U32(0).U32(0).U32(1));
+    DeliverAfter(TestRecord(354).U32(702).U32(0xC00100).U32(3).U32(0).U32(0).U32(0).U32(0).U32(0).U32(1));
+    DeliverAfter(TestRecord(354).U32(703).U32(0xD00100).U32(4).U32(0).U32(0).U32(0).U32(0).U32(0).U32(1));
+    ASSERT_EQ((unsigned)CHAR_AURA_NONE, ConstCostumeBodyGet(ConstCostumeBodyFind(0xC00100, 0)));
+    ASSERT_EQ((unsigned)CHAR_AURA_NONE, ConstCostumeHatGet(ConstCostumeHatFind(0xD00100, 0)));
+
+    const uint32_t all[9] = {701, 2, 3, 4, 5, 0, 7, 702, 703};
+    Deliver({0x6E, 30, all[0], all[1], all[2], all[3], all[4], all[5], all[6], all[7], all[8]});
+    CharAgentMsgQueue expected;
+    for (unsigned slot = 0; slot < 9; ++slot) {
+        const uint32_t kind = CharCliEquipSlotKind(slot);
+        if (all[slot])
+            expected.push_back({9, {kind, all[slot]}});
+        else
+            expected.push_back({27, {kind, 0}});
+    }
+    EXPECT_EQ(expected, Actions(view, 2));
+    EXPECT_EQ(CharAgentMsgQueue{}, Effects(view, 2));
+    EXPECT_EQ(CHAR_ATTACH_KIND_BODY_COSTUME, CharCliEquipSlotKind(7));
+    EXPECT_EQ(CHAR_ATTACH_KIND_HAT_COSTUME, CharCliEquipSlotKind(8));
+
+    // The pair: slots 0 and 1; one slot: a costume taken off, a hat put on.
+    Deliver({0x6D, 30, 0, 9});
+    Deliver({0x6F, 30, 7, 0});
+    Deliver({0x6F, 30, 8, 703});
+    EXPECT_EQ((CharAgentMsgQueue{{27, {CharCliEquipSlotKind(0), 0}},
+                                 {9, {CharCliEquipSlotKind(1), 9}},
+                                 {27, {CHAR_ATTACH_KIND_BODY_COSTUME, 0}},
+                                 {9, {CHAR_ATTACH_KIND_HAT_COSTUME, 703}}}),
+              Actions(view, 2));
+    EXPECT_EQ(CharAgentMsgQueue{}, Effects(view, 2));
+
+    // A slot past 8 changes nothing on the view.
+    Deliver({0x6F, 30, 9, 5});
+    EXPECT_EQ(CharAgentMsgQueue{}, Actions(view, 2));
+
+    CharAgentMsgNoAsserts(asserts);
+}
+
+// Value messages with a view: the parked slots 23-27 choose the action of
+// the next type 22 (slot 3, else 4, else 2, else slots 1 and 0) or 28
+// (slots 1 and 0 | 0x10) and are used once; the source parked by type 10
+// reaches the next animated stat change (E3) and only that one; stat and
+// summary values reach the view's data and queue their effects; a
+// synthetic client queues nothing.
+TEST_F(QvCharAgentMsgView, ValuesFeedTheView) {
+    AssertCapture asserts;
+    auto w = CharCliTestBits;
+    IAgentView::CCharView* view = EnterWithView(30);
+    ASSERT_TRUE(view);
+    Actions(view, 0);
+    Effects(view, 0);
+
+    struct {
+        std::vector<uint32_t> parked;   // types 23..27 in order
+        unsigned closing;
+        CharAgentMsgQueued action;       // P0-P2
+    } cases[] = {
+        {{1, 2, 0, 0, 0}, 22, {5, {77, 1, 2}}},
+        {{1, 2, 3, 4, 5}, 22, {7, {77, 4, 0}}},
+        {{1, 2, 3, 0, 5}, 22, {8, {77, 5, 0}}},
+        {{1, 2, 3, 0, 0}, 22, {6, {77, 3, 0}}},
+        {{0, 0, 0, 0, 0}, 22, {5, {77, 0, 0}}},
+        {{1, 2, 3, 4, 5}, 28, {5, {77, 1 | 0x10, 2}}},
+        {{0, 0, 0, 0, 0}, 28, {5, {77, 0x10, 0}}},
+    };
+    for (const auto& k : cases) {
+        for (unsigned i = 0; i < 5; ++i)
+            if (k.parked[i])
+                Deliver({0xA0, 23 + i, 30, k.parked[i]});
+        EXPECT_EQ(CharAgentMsgQueue{}, Actions(view, 3)) << "parking queues nothing";
+        Deliver({0xA0, k.closing, 30, 77});
+        EXPECT_EQ(CharAgentMsgQueue{k.action}, Actions(view, 3)) << k.closing << " " << k.parked[2];
+    }
+
+    // The parked source: E3 of the next animated change, then 0.
+    Deliver({0xA0, 41, 30, 400});
+    Deliver({0xA0, 42, 30, 100});
+    Effects(view, 0);
+    EXPECT_EQ(400u, view->m_data->stats[AV_CHAR_STAT_ENERGY].maximum);
+    EXPECT_EQ(100u, view->m_data->stats[AV_CHAR_STAT_HEALTH].maximum);
+    Deliver({0xA0, 10, 30, 44});
+    Deliver({0xA4, 16, 30, 7, w(-0.25f)});
+    Deliver({0xA4, 16, 30, 7, w(-0.25f)});
+    Deliver({0xA0, 10, 30, 45});
+    Deliver({0xA4, 56, 30, 8, w(-0.25f)});
+    Deliver({0xA4, 55, 30, 8, w(-0.125f)});
+    EXPECT_EQ(0u, CharCliGetContext()->pendingSourceAgent);
+    EXPECT_EQ((CharAgentMsgQueue{{2, {7, w(-0.25f), w(-0.25f), 44, 0, 0}},
+                                 {2, {7, w(-0.25f), w(-0.25f), 0, 0, 0}},
+                                 {11, {8, AV_CHAR_STAT_HEALTH, w(-0.25f), w(-0.25f), 45, 1}},
+                                 {11, {8, AV_CHAR_STAT_HEALTH, w(-0.125f), w(-0.125f), 0, 0}}}),
+              Effects(view, 6));
+    EXPECT_FLOAT_EQ(0.125f, view->m_data->stats[AV_CHAR_STAT_HEALTH].shown);
+
+    // Summary values: the view's data and the effects they queue.
+    Deliver({0xA0, 37, 30, 12});
+    Deliver({0xA0, 36, 30, 13});
+    Deliver({0xF1, 30, 0x80});
+    DeliverRecord(TestRecord(0x9E).U32(30).U32(w(0.5f)).U32(w(0.25f)));
+    EXPECT_EQ((CharAgentMsgQueue{{6, {12, 0, 0}}, {17, {0x80, 0, 0}}, {12, {0, w(0.5f), w(0.25f)}}}),
+              Effects(view, 3));
+    EXPECT_EQ(13u, view->m_data->level);
+    EXPECT_EQ(0x80u, view->m_data->status);
+    EXPECT_FLOAT_EQ(0.5f, view->m_data->stats[AV_CHAR_STAT_ENERGY].value);
+    EXPECT_FLOAT_EQ(0.25f, view->m_data->stats[AV_CHAR_STAT_ENERGY].valueRate);
+
+    // A synthetic client keeps the parked values but queues nothing.
+    Deliver({0x5B, CHAR_CLIENT_FLAG_SYNTH});
+    Deliver({0xA0, 1, 30, 0});
+    Deliver({0xA0, 23, 30, 5});
+    Deliver({0xA0, 22, 30, 77});
+    Deliver({0xA4, 16, 30, 7, w(-0.25f)});
+    EXPECT_EQ(CharAgentMsgQueue{}, Actions(view, 3));
+    EXPECT_EQ(CharAgentMsgQueue{}, Effects(view, 3));
+    Deliver({0x5B, 0});
+    CharAgentMsgNoAsserts(asserts);
 }
