@@ -688,11 +688,15 @@ TEST_F(QvMissionManifestServer, BackgroundPrefetchAsksMissionByMission) {
     EXPECT_EQ(300u, m_game.Last(155).U32(4));
     // The prefetched file was asked for (low priority data waits in the
     // archive's park stream until the client takes it up).
-    bool asked = false;
-    for (const TestFilePacket& p : m_files->Packets())
-        for (unsigned at = 0; p.type == MANIFEST_T_REQUEST && at + 8 <= p.body.size(); at += 8)
-            asked |= p.U32(at) == 0x6001;
-    EXPECT_TRUE(asked);
+    // The request reaches the file server on the client's next download
+    // step, not with the game server's answer.
+    EXPECT_TRUE(Run([&] {
+        bool asked = false;
+        for (const TestFilePacket& p : m_files->Packets())
+            for (unsigned at = 0; p.type == MANIFEST_T_REQUEST && at + 8 <= p.body.size(); at += 8)
+                asked |= p.U32(at) == 0x6001;
+        return asked;
+    }));
     const TestLoginMsg second = m_game.Last(154);
     ASSERT_EQ(8u + 112u, second.data.size());
     std::vector<uint8_t> mask(112, 0);
