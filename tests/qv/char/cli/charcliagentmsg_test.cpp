@@ -30,27 +30,13 @@
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
 #include "support/testsupport.h"
+#include "tests/qv/char/cli/charcliheard.h"
 #include "tests/qv/char/cli/charclitest.h"
 #include "tests/support/testloginsrv.h"
 
 namespace {
 
-struct CharAgentMsgHeard {
-    unsigned id;
-    std::vector<uint32_t> words;
-    std::wstring text;
-    bool operator==(const CharAgentMsgHeard& o) const { return id == o.id && words == o.words && text == o.text; }
-};
-
-std::ostream& operator<<(std::ostream& out, const CharAgentMsgHeard& h) {
-    out << std::hex << "0x" << h.id << std::dec << " {";
-    for (uint32_t w : h.words)
-        out << " " << w;
-    out << " }";
-    if (!h.text.empty())
-        out << " \"" << std::string(h.text.begin(), h.text.end()) << "\"";
-    return out;
-}
+typedef CharMsgHeard CharAgentMsgHeard;
 
 std::vector<CharAgentMsgHeard> s_charAgentMsgHeard;
 

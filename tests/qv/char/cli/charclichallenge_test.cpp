@@ -16,26 +16,12 @@
 #include "qv/char/cli/charclichallenge.h"
 #include "qv/char/cli/charcliquery.h"
 #include "support/testsupport.h"
+#include "tests/qv/char/cli/charcliheard.h"
 #include "tests/qv/char/cli/charclitest.h"
 
 namespace {
 
-struct CharChallengeHeard {
-    unsigned id;
-    std::vector<uint32_t> words;
-    std::wstring text;
-    bool operator==(const CharChallengeHeard& o) const { return id == o.id && words == o.words && text == o.text; }
-};
-
-std::ostream& operator<<(std::ostream& out, const CharChallengeHeard& h) {
-    out << std::hex << "0x" << h.id << std::dec << " {";
-    for (uint32_t w : h.words)
-        out << " " << w;
-    out << " }";
-    if (!h.text.empty())
-        out << " \"" << std::string(h.text.begin(), h.text.end()) << "\"";
-    return out;
-}
+typedef CharMsgHeard CharChallengeHeard;
 
 typedef std::vector<CharChallengeHeard> CharChallengeList;
 CharChallengeList s_charChallengeHeard;
