@@ -423,7 +423,10 @@ uint32_t IAgentView::CCharView::GetNameColor(bool light) const {
     if (IsPlayer() && kind == MISSION_MAP_OUTPOST) {
         if (m_charFlags & CHAR_VIEW_FLAG_CONTROLLED)
             return 0xFF40FF40u;
-        const PlayerEntry* entry = CharCliGetPlayerEntry(m_playerId);
+        // The server may name a player it never described: no entry, the
+        // plain colour.
+        const PlayerEntry* entry =
+            m_playerId < CharCliGetContext()->players.size() ? CharCliGetPlayerEntry(m_playerId) : nullptr;
         return !entry || entry->value14 <= 1 ? 0xFF9BBEFFu : 0xFF6060FFu;
     }
     if (kind != MISSION_MAP_GAME || !(AvMapGetMissionFlags() & 0x40000))

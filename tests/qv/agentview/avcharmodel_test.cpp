@@ -572,6 +572,12 @@ TEST_F(QvAvCharModel, NamesAndColours) {
     EXPECT_EQ(0xFF9BBEFFu, player->GetNameColor(false));
     player->m_charFlags |= CHAR_VIEW_FLAG_CONTROLLED;
     EXPECT_EQ(0xFF40FF40u, player->GetNameColor(false));
+    // A player the server never described has no entry: the plain colour.
+    player->m_charFlags &= ~CHAR_VIEW_FLAG_CONTROLLED;
+    const auto described = player->m_playerId;
+    player->m_playerId = 5000;
+    EXPECT_EQ(0xFF9BBEFFu, player->GetNameColor(false));
+    player->m_playerId = described;
     GuildCliReset();
 }
 
