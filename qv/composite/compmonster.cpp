@@ -95,6 +95,12 @@ HModel MonsterModelCacheGet(uint32_t agentId, uint32_t classId, const MathVec3* 
         return ModelCreateBasic(L"", position);
     }
     const unsigned modelFile = cls[0], skinFile = cls[1];
+    if (!modelFile) {
+        // The server described the class without a model: the same empty
+        // model.
+        LogMsg(LOG_SEVERITY_WARNING, "MonsterModelCacheGet: class %u of agent %u has no model file", classId, agentId);
+        return ModelCreateBasic(L"", position);
+    }
 
     HGrTexture blits[MODEL_NUM_TEX_BLITIDS] = {};
     auto cached = s_monsterCache.find(classId);

@@ -159,4 +159,10 @@ TEST_F(QvCompositeMonster, HueWithoutSkinAndCompositeIds) {
     HComposite unknown = CompositeCreateForClass(51, 0x20000009, &at, nullptr, nullptr);
     EXPECT_TRUE(log.Saw(L"class 536870921 of agent 51 is not known"));
     HandleClose(unknown);
+    // A class described without a model file: the empty model too.
+    DefineClass(4, 0, 0, 0);
+    MonsterAgent(52, 0x20000004, 0);
+    HComposite modelless = CompositeCreateForClass(52, 0x20000004, &at, nullptr, nullptr);
+    EXPECT_TRUE(log.Saw(L"class 536870916 of agent 52 has no model file"));
+    HandleClose(modelless);
 }
