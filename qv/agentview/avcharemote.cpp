@@ -8,6 +8,7 @@
 // CHAR_VIEW_FLAG_DANCE_GHOST while it has one.  The partner and the props
 // (CHAR_VIEW_FLAG_SKILL_LINKS) end in the view's Update as soon as the
 // animation is no longer 12 or 13.
+#include <algorithm>
 #include <math.h>
 
 #include "base/rtl/array.h"
@@ -45,14 +46,11 @@ TArray<CharEmoteDancer> s_charEmoteDancers;
 
 // The index of the agent's entry, or where it would go.
 unsigned CharEmoteDancerSlot(unsigned agentId, bool* found) {
-    unsigned lo = 0, hi = s_charEmoteDancers.Count();
-    while (lo < hi) {
-        const unsigned mid = (lo + hi) / 2;
-        if (s_charEmoteDancers[mid].agentId < agentId)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    const CharEmoteDancer* first = s_charEmoteDancers.Ptr();
+    const CharEmoteDancer* at =
+        std::lower_bound(first, first + s_charEmoteDancers.Count(), agentId,
+                         [](const CharEmoteDancer& d, unsigned id) { return d.agentId < id; });
+    const unsigned lo = (unsigned)(at - first);
     *found = lo < s_charEmoteDancers.Count() && s_charEmoteDancers[lo].agentId == agentId;
     return lo;
 }

@@ -14,6 +14,7 @@
 #include "qv/char/cli/charclichallenge.h"
 #include "qv/char/cli/charclion.h"
 
+#include <algorithm>
 #include <math.h>
 #include <string.h>
 
@@ -25,15 +26,9 @@
 namespace {
 
 size_t CharChallengeMsgLowerBound(const std::vector<ChallengeRecord>& records, uint32_t id) {
-    size_t lo = 0, hi = records.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (records[mid].challengeId < id)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return (size_t)(std::lower_bound(records.begin(), records.end(), id,
+                                     [](const ChallengeRecord& r, uint32_t key) { return r.challengeId < key; }) -
+                    records.begin());
 }
 
 ChallengeRecord* CharChallengeMsgFind(uint32_t id) {
