@@ -35,6 +35,7 @@ protected:
         PrefInitialize();
         AgentViewInitialize();
         GmCamReset();
+        GmCamRigInit(GmCamGetRigForTest());     // as the program starts
         GmCamFirstPersonClear();
         GmCamFreeResetKeys();
         RandSeed(RAND_DEFAULT_W, RAND_DEFAULT_Z);
