@@ -7,7 +7,10 @@
 
 #include "engine/frame/frame.h"
 #include "engine/frame/frameint.h"
+#include "qv/cinematic/cinecli.h"
+#include "qv/cinematic/cineclimsg.h"
 #include "qv/comm/commcli.h"
+#include "support/testcinescript.h"
 #include "tests/qv/ui/game/gmcamtest.h"
 
 namespace {
@@ -184,6 +187,70 @@ TEST_F(QvGmCamCtl, FreeCamera) {
     EXPECT_NEAR(1.0f, GmCamFreeGetSpeedScale(), 1e-6f);
     GmCamSetMode(GM_CAM_MODE_FREE, 0);
     EXPECT_EQ(0u, Rig()->flags & (GM_CAM_RIG_NO_SIGHT | GM_CAM_RIG_NO_TERRAIN));
+    FrameDestroy(root);
+    FrameReleasePendingIds();
+}
+
+namespace {
+
+// The game view's answer to the cinematic player's camera query.
+int GmCamCtlCameraQuery(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t) {
+    if (hdr->msgId != CINE_UI_GAME_CAMERA_QUERY)
+        return 0;
+    struct Query {
+        MathVec3* position;
+        MathVec3* lookAt;
+        float* fov;
+    };
+    const Query* q = (const Query*)param1;
+    GmCamGetView(q->position, q->lookAt, q->fov);
+    return 1;
+}
+
+}  // namespace
+
+// A cinematic of the server: the script's look-at point and field of view
+// reach the view at once (no blend), and once the script has ended the
+// camera hands control back to the follow camera.
+TEST_F(QvGmCamCtl, CinematicScriptDrivesTheView) {
+    EnterPlayer();
+    GmCamSetAgent(kPlayer);
+    ASSERT_TRUE(Step(0.05f, 20));
+    const unsigned root = FrameCreateRoot();
+    const unsigned query = FrameCreate(root, 0, 0, GmCamCtlCameraQuery, nullptr, L"GmCamCtlQuery");
+    FrameRegisterMessage(query, CINE_UI_GAME_CAMERA_QUERY);
+    CineCliSetRecvHook(CountHook);
+
+    TestCineScript s;
+    s.Position(1, 50, 60, -70);
+    s.Head(30, 1, 0).U8(1).U8(0);
+    s.Fov(1, 0, 60, 0);
+    s.Head(1, 1, 500).U32(0);
+    TestRecord chunk(262), build(262);
+    chunk.Var(s.Size(), 1024, s.Data());
+    build.Var(0, 1024, nullptr);
+    DeliverRecord(chunk);
+    DeliverRecord(build);
+    ASSERT_TRUE(CineCliIsRunning());
+    DeliverRecord(TestRecord(261));
+    TestRecord play(258);
+    play.U32(1);
+    DeliverRecord(play);
+    GmCamSetMode(GM_CAM_MODE_CINEMATIC, 1);
+    ASSERT_TRUE(Step(0.05f));
+    EXPECT_EQ(50.0f, m_lookAt.x);
+    EXPECT_EQ(60.0f, m_lookAt.y);
+    EXPECT_NEAR(60.0f * 3.1415927f / 180.0f, m_fov, 1e-4f);
+
+    DeliverRecord(TestRecord(263));
+    for (int i = 0; i < 40 && GmCamGetModeValue(GM_CAM_MODE_CINEMATIC); ++i)
+        Step(0.05f);
+    EXPECT_EQ(0u, GmCamGetModeValue(GM_CAM_MODE_CINEMATIC));
+    EXPECT_EQ((unsigned)GM_CAM_FOLLOW, GmCamGetKind());
+    EXPECT_FALSE(CineCliIsRunning());
+    EXPECT_TRUE(Step(0.05f));
+    CineCliSetRecvHook(nullptr);
+    CineCliReset();
     FrameDestroy(root);
     FrameReleasePendingIds();
 }
