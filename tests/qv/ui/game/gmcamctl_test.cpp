@@ -254,3 +254,32 @@ TEST_F(QvGmCamCtl, CinematicScriptDrivesTheView) {
     FrameDestroy(root);
     FrameReleasePendingIds();
 }
+
+// The observer overview turns on its own toward the group of the other
+// side 1000..2000 units away (its bearing snapped to 45 degrees), but holds
+// still for 2 seconds after the user touches the camera.
+TEST_F(QvGmCamCtl, OverviewFramesTheOtherSideAndWaitsAfterInput) {
+    EnterPlayer();
+    EnterOther(13, 6, 0x12345678, 1400.0f, 600.0f);
+    EnterOther(14, 7, kTeam, 1300.0f, -700.0f);         // own side: not counted
+    GmCamSetAgent(kPlayer);
+    ASSERT_TRUE(Step(0.05f, 10));
+    GmCamSetMode(GM_CAM_MODE_OBSERVE_OVERVIEW, 1);
+    EXPECT_EQ(500.0f, Rig()->minDistance);
+    EXPECT_EQ(2250.0f, Rig()->maxDistance);
+    Step(0.1f, 5);
+    GmCamInput(GM_CAM_INPUT_ROTATE, MathVec2{0, 0});
+    const float held = Rig()->yawTarget;
+    Step(0.1f, 19);
+    EXPECT_EQ(held, Rig()->yawTarget);
+    Step(0.1f, 400);
+    EXPECT_NE(held, Rig()->yawTarget);
+    // Settled (the turn stops within 11.25 degrees): the eye looks at the
+    // point 600 units toward the other side along 45 degrees from the
+    // watched group.
+    const MathVec3 p = Position(kPlayer);
+    const float c = 600.0f * 0.70710678f;
+    const float bearing = atan2f(p.y + c - m_eye.y, p.x + c - m_eye.x);
+    EXPECT_GT(bearing, 0.3f);
+    EXPECT_NEAR(bearing, Rig()->yawTarget, 0.19634955f);
+}
