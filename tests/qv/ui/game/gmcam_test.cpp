@@ -282,3 +282,48 @@ TEST_F(QvGmCam, ViewForPoint) {
     EXPECT_NEAR(-80.0f - 400.0f * sinf(0.224f), eye.z, 1e-3f);
     EXPECT_NEAR(200.0f, eye.y, 1e-3f);
 }
+
+// The character walks (a movement request of the character client, which
+// the server hears); frame by frame the look-at point stays with it.
+TEST_F(QvGmCam, FollowsAWalkingCharacter) {
+    EnterPlayer();
+    GmCamSetAgent(kPlayer);
+    ASSERT_TRUE(Step(0.05f, 40));
+    const MathVec3 start = Position(kPlayer);
+    CharCliMoveToPoint(AgentVec2{1, 0}, 500, 1, 0, true);
+    EXPECT_FALSE(Received(0x44, 1).empty());
+    for (int i = 0; i < 40; ++i) {
+        AgentUpdate(50);
+        AgentViewUpdate(0.05f);
+        ASSERT_TRUE(Step(0.05f));
+    }
+    const MathVec3 p = Position(kPlayer);
+    EXPECT_GT(p.x - start.x, 50.0f);
+    EXPECT_NEAR(p.x, m_lookAt.x, 0.5f * (p.x - start.x));
+    EXPECT_GT(m_lookAt.x - start.x, 25.0f);
+    EXPECT_LT(m_eye.x, m_lookAt.x);
+}
+
+// The keyboard-walk camera of a player who never zoomed draws in to 275
+// at 5 units a second; once the player zooms (timer 5 set) it never does
+// again, not even after a camera reset.
+TEST_F(QvGmCam, IdleZoomInWaitsOnTheZoomTimer) {
+    EnterPlayer();
+    GmCamSetAgent(kPlayer);
+    GmCamSetMode(GM_CAM_MODE_WALK, 1);
+    ASSERT_EQ((unsigned)GM_CAM_WALK, GmCamGetKind());
+    Step(0.5f, 2);
+    EXPECT_NEAR(395.0f, Rig()->distanceTarget, 1e-3f);
+    Step(0.5f, 60);
+    EXPECT_NEAR(275.0f, Rig()->distanceTarget, 1e-3f);
+    GmCamZoomSteps(-1);
+    EXPECT_EQ(368.75f, Rig()->distanceTarget);
+    Step(0.5f, 20);
+    EXPECT_EQ(368.75f, Rig()->distanceTarget);
+    GmCamReset();
+    GmCamSetAgent(kPlayer);
+    GmCamSetMode(GM_CAM_MODE_WALK, 1);
+    Step(0.5f, 20);
+    EXPECT_EQ(368.75f, Rig()->distanceTarget);
+    EXPECT_LT(Rig()->timers[GM_CAM_TIMER_ZOOM], 100.0f);
+}

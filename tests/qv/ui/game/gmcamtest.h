@@ -17,6 +17,7 @@
 #include "engine/agent/agent.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avmanager.h"
+#include "qv/char/cli/charclicmd.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmcamctl.h"
