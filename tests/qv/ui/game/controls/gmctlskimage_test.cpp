@@ -8,6 +8,7 @@
 // written into the test archive; skill records are chosen from the
 // generated table by their fields.
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <functional>
@@ -675,6 +676,11 @@ TEST_F(QvUiSkillImage, IconsOnTheDeviceMatchBothFormulas) {
     }, 100, 50));
     SaveScreen(screen, "skill_icons.bmp");
 
+    unsigned plainBytes = 0, greyBytes = 0;
+    ASSERT_NE(SkillImageGetMaterialFile(false, &plainBytes), nullptr);
+    ASSERT_NE(SkillImageGetMaterialFile(true, &greyBytes), nullptr);
+    RecordProperty("material_bytes", std::to_string(plainBytes) + " " + std::to_string(greyBytes));
+    printf("icon material files: %u and %u bytes\n", plainBytes, greyBytes);
     const bool converts = SkImgCacheConverts();
     const float iconAlpha = converts ? 1.0f : SKIMG_ICON_ALPHA / 255.0f;
     for (const SkImgShown& s : shown) {
