@@ -122,6 +122,9 @@ void GmCaptureStep(const FrameMsgHdr* hdr, GmCaptureState* state, float elapsed)
     FrameSizeF size = {0, 0};
     FrameGetViewport(hdr->frameId, nullptr, &size, nullptr, nullptr);
     const float burst = (size.w + size.h) / 2;
+    // Before the frame is laid out it has no size: nothing to place yet.
+    if (!(burst > 0.0f))
+        return;
     const MathVec3 centre = {size.w / 2, size.h / 2, 0};
     const MathVec3 axis = {0, 0, -1};
     const float scales[GM_CAPTURE_QUADS] = {1 - p / 4, 1 - p / 4, ((1 - p) * 0.5f + 0.5f) * 1.5f};

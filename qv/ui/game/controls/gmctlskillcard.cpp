@@ -105,7 +105,8 @@ void GmCardSetSkill(GmCardState* card, uint32_t skill) {
     FrameSendMessage(icon, GM_CTL_SKILL_IMAGE_MSG_SET_SKILL, skill, 0);
     FrameSendMessage(icon, GM_CTL_SKILL_IMAGE_MSG_SHOW_TINT, !SkillIsUsableHere(skill), 0);
     for (unsigned i = sizeof(GM_CARD_STAT_CHILDREN) / sizeof(GM_CARD_STAT_CHILDREN[0]); i-- > 0;)
-        FrameDestroy(GmCardChild(card, GM_CARD_STAT_CHILDREN[i].child));
+        if (const unsigned stat = GmCardChild(card, GM_CARD_STAT_CHILDREN[i].child))
+            FrameDestroy(stat);
     if (skill) {
         for (const GmCardStatChild& stat : GM_CARD_STAT_CHILDREN) {
             unsigned kind = 0;

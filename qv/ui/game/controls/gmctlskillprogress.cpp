@@ -84,7 +84,8 @@ void GmProgressFlash(const FrameMsgHdr* hdr, unsigned child) {
     for (const GmFlashLook& look : GM_FLASH_LOOKS) {
         if (look.child != child)
             continue;
-        FrameDestroy(FrameGetChild(hdr->frameId, child));
+        if (const unsigned old = FrameGetChild(hdr->frameId, child))
+            FrameDestroy(old);
         GmCtlSkillFlashCreate create = {look.art, 16, 16, {8.0f, 4.0f, 8.0f, 4.0f}, look.fadeIn, look.opacity,
                                         look.fadeOut};
         const unsigned flash =

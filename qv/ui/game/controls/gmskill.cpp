@@ -366,6 +366,10 @@ unsigned GmSkillGetRank(unsigned skill, uint32_t agent) {
     if (record->title == SKILL_TITLE_NONE) {
         if (record->attribute >= SKILL_ATTRIBUTE_NONE)
             return 0;
+        // The server reports an agent's attributes when it likes: an agent
+        // without them yet is at rank 0.
+        if (!AttribHasState(agent))
+            return 0;
         const AttribEntry* entry = CharCliGetAttribute(agent, record->attribute);
         return entry && entry->value > 0 ? (unsigned)entry->value : 0;
     }

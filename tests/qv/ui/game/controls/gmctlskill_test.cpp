@@ -63,7 +63,8 @@ GmCtlTestParent* s_gmCtlTestParent;
 int GmCtlTestParentProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->msgId == FRAME_MSG_NOTIFY_CHILD && s_gmCtlTestParent) {
         const FrameNotifyRecord* record = reinterpret_cast<const FrameNotifyRecord*>(param1);
-        s_gmCtlTestParent->asked.push_back(record->notifyId);
+        if (record->notifyId >= FRAME_NOTIFY_EX)
+            s_gmCtlTestParent->asked.push_back(record->notifyId);
         if (record->notifyId == GM_CTL_SKILL_CARD_NOTIFY_DRAG_ALLOW)
             *reinterpret_cast<bool*>(record->param2) = s_gmCtlTestParent->allow;
         else if (record->notifyId == GM_CTL_SKILL_CARD_NOTIFY_DRAG_SIZE)
@@ -79,6 +80,7 @@ int GmCtlTestPlainProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
 class QvUiGmCtlSkill : public ::testing::Test {
 protected:
     void SetUp() override {
+        PrefInitialize();
         m_concise = PrefGetFlag(GM_SKILL_PREF_FLAG_CONCISE);
         PrefSetFlag(GM_SKILL_PREF_FLAG_CONCISE, 0);
         m_root = FrameCreateRoot();

@@ -48,6 +48,7 @@ protected:
         ScreenTest::SetUp();
         if (HasFatalFailure())
             return;
+        PrefInitialize();
         m_concise = PrefGetFlag(GM_SKILL_PREF_FLAG_CONCISE_SCREEN);
         PrefSetFlag(GM_SKILL_PREF_FLAG_CONCISE_SCREEN, 0);
         ASSERT_TRUE(TestWriteCellArt(GM_CTL_SKILL_STAT_ART, 128, 32, 16, 16, GmScreenStatColour));

@@ -17,6 +17,7 @@
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/const/constskill.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/pref/prapi.h"
 #include "qv/ui/game/controls/gmskill.h"
 #include "qv/ui/game/gmchat.h"
 #include "support/testsupport.h"
@@ -31,6 +32,7 @@ protected:
 
     void SetUp() override {
         CharCliServerTest::SetUp();
+        PrefInitialize();
         AvTestResetSelection();
         AvSelectInitialize();
         ASSERT_NE(nullptr, ControlledChar(kSelf, kPlayer));
@@ -78,6 +80,7 @@ protected:
         Received(0x5F, m_marks);
         return m_server.Count(0x4D);
     }
+    TestDefaultArchive m_archive;        // the target rings' textures come from it
     std::vector<unsigned> m_savedRemap;
     unsigned m_marks = 0;
 };
