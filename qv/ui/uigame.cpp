@@ -49,6 +49,7 @@
 #include "qv/ui/char/chpregame.h"
 #include "qv/ui/char/chreconnect.h"
 #include "qv/ui/char/crcreate.h"
+#include "qv/ui/game/controls/gmctlskimage.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/loading/ldframe.h"
 #include "qv/ui/store/storeapi.h"
@@ -730,6 +731,7 @@ void OnMissionLeft(unsigned frame, unsigned code) {
     uint8_t character[MISSION_CLI_ID_BYTES];
     memcpy(character, MissionCliGetTable6(), sizeof(character));
     DestroyChild(frame, UI_GAME_CHILD_GAME_VIEW);
+    SkillImageTrimCache();
     DistrictCountsPurge();
     Cleanup();
     if (AskGlobal(UI_MSG_LEAVE_HANDLED) || MissionCliIsLoadingFlagSet())
@@ -844,7 +846,7 @@ void OnGlobal(unsigned frame, unsigned msg, uintptr_t param1, uintptr_t param2) 
             OnMissionConnected(frame, words);
             break;
         case UI_MSG_SKILL_IMAGES_PRELOAD:
-            LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "UiGame: skill images are not built");
+            SkillImagePreload((unsigned)param1, (const uint32_t*)param2);
             break;
         case UI_MSG_SHOW_DIALOG_RETRY:
             if (param2 && ((const uintptr_t*)param2)[1] && !GameChild(frame, UI_GAME_CHILD_DIALOG_RETRY))
@@ -895,7 +897,6 @@ void OnGlobal(unsigned frame, unsigned msg, uintptr_t param1, uintptr_t param2) 
         default:
             break;
     }
-    (void)param1;
 }
 
 }  // namespace
@@ -960,6 +961,7 @@ int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         case FRAME_MSG_CREATE: {
             if (s_gameInstance++)
                 AssertFail("!s_instance++", __FILE__, __LINE__);
+            SkillImageAddRef();
             FriendStart();
             MissionCliStart();
             for (unsigned msg : GLOBAL_MESSAGES)
@@ -976,6 +978,7 @@ int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             Cleanup();
             MissionCliStop();
             FriendStop();
+            SkillImageRelease();
             break;
         case FRAME_MSG_TICK:
             OnTick(frame);

@@ -109,3 +109,19 @@ HGrModel SkillImageBuildQuad(const FrameRectF* rect, HGrMaterial material, const
 // control with the given styles shows it; skill 0 is none.
 unsigned SkillImageGetGeoset(unsigned skillId, unsigned styles);
 uint32_t SkillImageGetTypeColor(unsigned skillId, unsigned styles);
+
+// Requirement rules.  The provided combo link of a skill (0-5, 6 none);
+// the required link shown for the skill's target-requirement bits (the
+// first required of 0x2, 0x4, 0x1, 0x8, 0x10 gives 1, 2, 0, 3, 4; 6 none)
+// with *failed = some required bit is not satisfied; the weapon type of a
+// weapon mask (9 none) and the weapon bit of an item type (0 none).
+unsigned SkillImageGetProvidedLink(unsigned skillId);
+unsigned SkillImageRequiredLink(uint32_t requiredBits, uint32_t satisfiedBits, bool* failed);
+unsigned SkillImageWeaponType(uint32_t mask);
+uint32_t SkillImageWeaponBitOfItemType(unsigned itemType);
+
+// The icon material files (built once, kept for the process).
+const uint8_t* SkillImageGetMaterialFile(bool desaturated, unsigned* bytes);
+// The class-wide icon cache, null while nobody uses it.
+struct UiTextureCache;
+UiTextureCache* SkillImageGetCache();

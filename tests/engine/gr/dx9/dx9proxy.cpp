@@ -16,6 +16,12 @@ void Dx9ProxyFail(Dx9ProxyCall call, HRESULT hr, unsigned count) {
 
 namespace {
 
+// The pixel shader version reported, when the test withdraws newer ones.
+void Dx9ProxyLimitCaps(HRESULT hr, D3DCAPS9* caps) {
+    if (SUCCEEDED(hr) && caps && g_dx9Proxy.pixelShaderVersionSet)
+        caps->PixelShaderVersion = g_dx9Proxy.pixelShaderVersion;
+}
+
 const GUID PROXY_IID_D3D9 = {0x81bdcbca, 0x64d4, 0x426d, {0xae, 0x8d, 0xad, 0x01, 0x47, 0xf4, 0x27, 0x5c}};
 const GUID PROXY_IID_DEVICE9 = {0xd0223b96, 0xbf7a, 0x43fd, {0x92, 0xbd, 0xa4, 0x3b, 0x0d, 0x82, 0xb9, 0xeb}};
 
@@ -156,7 +162,9 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** ppD3D9) override;
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* pCaps) override {
-        return m_real->GetDeviceCaps(pCaps);
+        HRESULT hr = m_real->GetDeviceCaps(pCaps);
+        Dx9ProxyLimitCaps(hr, pCaps);
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode) override {
         return m_real->GetDisplayMode(iSwapChain, pMode);
@@ -627,7 +635,9 @@ public:
         return m_real->CheckDeviceFormatConversion(Adapter, DeviceType, SourceFormat, TargetFormat);
     }
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) override {
-        return m_real->GetDeviceCaps(Adapter, DeviceType, pCaps);
+        HRESULT hr = m_real->GetDeviceCaps(Adapter, DeviceType, pCaps);
+        Dx9ProxyLimitCaps(hr, pCaps);
+        return hr;
     }
     HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override {
         return m_real->GetAdapterMonitor(Adapter);

@@ -79,6 +79,10 @@ struct Dx9ProxyState {
     DWORD vendorId, deviceId;
     D3DDISPLAYMODE modes[16];
     unsigned modeCount;
+    // The pixel shader version the device caps report instead of the real
+    // one when pixelShaderVersionSet (D3DPS_VERSION(0, 0): no pixel shaders).
+    bool pixelShaderVersionSet;
+    DWORD pixelShaderVersion;
 };
 extern Dx9ProxyState g_dx9Proxy;
 

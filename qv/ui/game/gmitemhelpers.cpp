@@ -1,0 +1,10 @@
+// Item helpers of the game interface (interim: built with the item
+// windows; until then no agent has an inventory here).
+#include "qv/ui/game/gmitemhelpers.h"
+
+#include "base/rtl/log.h"
+
+unsigned GmItemGetAgentInventory(unsigned agentId) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmItemGetAgentInventory (agent %u): not built", agentId);
+    return 0;
+}

@@ -1,0 +1,7 @@
+// Item helpers of the game interface: what the item windows and the skill
+// icons ask about the items of an agent.
+#pragma once
+
+// The inventory of an agent (not 0): the player's own for the controlled
+// character, else the agent's (heroes); 0 when none.
+unsigned GmItemGetAgentInventory(unsigned agentId);
