@@ -4,6 +4,8 @@
 // a parent's consent starts, the progress bar's range and fill timeline,
 // the capture burst's opacity timeline and its end, the skill tool tip's
 // children and text (hints, concise switch), and the focus-releasing edit.
+// The frames stand on the screen harness's device, which the skill icons
+// need.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -33,8 +35,8 @@
 #include "qv/ui/game/controls/gmctlskillstat.h"
 #include "qv/ui/game/controls/gmskill.h"
 #include "qv/ui/game/controls/gmtipskill.h"
+#include "support/screentest.h"
 #include "support/testsupport.h"
-#include "tests/engine/event/eventtest.h"
 #include "tests/qv/ui/codedrender.h"
 
 namespace {
@@ -77,13 +79,16 @@ int GmCtlTestPlainProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
     return FrameDefProc(hdr, param1, param2);
 }
 
-class QvUiGmCtlSkill : public ::testing::Test {
+class QvUiGmCtlSkill : public ScreenTest {
 protected:
     void SetUp() override {
+        ScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
         PrefInitialize();
         m_concise = PrefGetFlag(GM_SKILL_PREF_FLAG_CONCISE);
         PrefSetFlag(GM_SKILL_PREF_FLAG_CONCISE, 0);
-        m_root = FrameCreateRoot();
+        m_root = m_dialog;
         s_gmCtlTestParent = &m_parent;
         m_savedRemap.resize(KEYS);
         FrameGetKeyRemapTable(KEYS, m_savedRemap.data());
@@ -91,9 +96,8 @@ protected:
     void TearDown() override {
         s_gmCtlTestParent = nullptr;
         FrameSetKeyRemapTable(KEYS, m_savedRemap.data());
-        FrameDestroy(m_root);
-        FrameReleasePendingIds();
         PrefSetFlag(GM_SKILL_PREF_FLAG_CONCISE, m_concise);
+        ScreenTest::TearDown();
     }
     // The stat kind a card's or tip's stat child shows, read back from its
     // text against the stat texts of the skill; -1 without the child.
@@ -107,7 +111,6 @@ protected:
                 return (int)kind;
         return 100;
     }
-    EventTestContext m_context;
     unsigned m_root = 0;
     unsigned m_concise = 0;
     GmCtlTestParent m_parent;
