@@ -3,8 +3,8 @@
 // stand from the right edge in the order recharge, activation, adrenaline,
 // energy, second cost, sacrifice, upkeep, each at least 35 wide; a tip
 // narrower than 200 takes the description's width at 200; the picture
-// "skill_tip.bmp" shows a card and two tips, the stat icons checked at
-// their centres.
+// "skill_tip.bmp" shows a card and three tips, the skill icon and the stat
+// icons checked at their centres.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -20,11 +20,14 @@
 #include "qv/ui/game/controls/gmctlskillstat.h"
 #include "qv/ui/game/controls/gmtipskill.h"
 #include "qv/ui/uictl.h"
+#include "qv/ui/uigame.h"
 #include "support/screentest.h"
 
 namespace {
 
 const uint32_t GM_SCREEN_TIP_BODY = 0xFF283040u;
+const uint32_t GM_SCREEN_ICON = 0xFF8482u;
+const unsigned GM_SCREEN_BORDER_ATLAS = 265492;
 
 uint32_t GmScreenStatColour(unsigned cell) {
     static const uint32_t colours[] = {0xFFE04040u, 0xFF40E040u, 0xFF4040E0u, 0xFFE0E040u, 0xFFE040E0u, 0xFF40E0E0u,
@@ -53,6 +56,12 @@ protected:
         PrefSetFlag(GM_SKILL_PREF_FLAG_CONCISE_SCREEN, 0);
         ASSERT_TRUE(TestWriteCellArt(GM_CTL_SKILL_STAT_ART, 128, 32, 16, 16, GmScreenStatColour));
         ASSERT_TRUE(TestWriteArt(UI_TIP_ART_BODY, 32, 32, [](unsigned, unsigned) { return GM_SCREEN_TIP_BODY; }));
+        // The card's skill icon and the icons' border atlas in one opaque
+        // colour (this writer keeps no alpha), so the drawn icon shows it.
+        for (unsigned file : {GM_SCREEN_BORDER_ATLAS, UiSkillGetArtFileId(3416)})
+            ASSERT_TRUE(TestWriteArt(file, file == GM_SCREEN_BORDER_ATLAS ? 256 : 64,
+                                     file == GM_SCREEN_BORDER_ATLAS ? 256 : 64,
+                                     [](unsigned, unsigned) { return 0xFF000000u | GM_SCREEN_ICON; }));
         std::vector<std::wstring> strings(m_stringsPerFile);
         const struct {
             unsigned id;
@@ -150,6 +159,8 @@ TEST_F(QvUiGmSkillScreen, CardAndToolTips) {
     // The description stands under the name.
     EXPECT_LT(RectOf(description).y1, RectOf(FrameGetChild(plain, GM_TIP_SKILL_CHILD_NAME)).y0 + 0.5f);
 
+    for (int i = 0; i < 10; ++i)        // the icon's file loads in the background
+        Step();
     const std::vector<uint32_t> screen = Screen();
     ASSERT_EQ((size_t)WIDTH * HEIGHT, screen.size());
     EXPECT_TRUE(SaveScreen(screen, "skill_tip.bmp"));
@@ -173,4 +184,7 @@ TEST_F(QvUiGmSkillScreen, CardAndToolTips) {
         EXPECT_NE(CLEAR, PixelAt(screen, c.x, c.y)) << child;
     }
     EXPECT_EQ(0u, FrameGetChild(card, GM_CTL_SKILL_CARD_CHILD_STAT_RECHARGE));
+    // The card's skill icon, drawn where the card places it.
+    const FramePointF c = CentreOf(FrameGetChild(card, GM_CTL_SKILL_CARD_CHILD_ICON));
+    EXPECT_TRUE(GmScreenNear(GM_SCREEN_ICON, PixelAt(screen, c.x, c.y))) << std::hex << PixelAt(screen, c.x, c.y);
 }
