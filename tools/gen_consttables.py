@@ -292,8 +292,8 @@ SKILL_FIXTURES = {
     3407: dict(type=14, flags=0, weapon=0x0E),              # no attack text
     3408: dict(type=14, flags=0, weapon=0x0E, combo=2),
     3409: dict(type=22, flags=0, title=40, attr=51),         # global skills
-    3410: dict(type=22, flags=0, prof=5, title=48),
-    3411: dict(type=22, flags=0x4, prof=8, title=48),
+    3410: dict(type=22, flags=0, prof=5, title=48, attr=51),
+    3411: dict(type=22, flags=0x4, prof=8, title=48, attr=51),
     3412: dict(type=17, flags=0),
     3413: dict(type=29, flags=0),
     3414: dict(type=2, flags=0, pair1=(10, 46), pair2=(20, 20), pair3=(30, 0)),
