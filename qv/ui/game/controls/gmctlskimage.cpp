@@ -146,9 +146,9 @@ enum : uint32_t {
     SKILL_IMAGE_GRMT_TRANSLUCENT = 0x80,
     SKILL_IMAGE_SORT_CODE = 4,
     // Layer ops and file layer flags of the fixed-function description.
-    SKILL_IMAGE_OP_BLEND = 7,               // frame blend by source alpha; stage: blend by texture alpha
+    SKILL_IMAGE_OP_LOAD = 0,                // the icon, written as it is
+    SKILL_IMAGE_OP_BLEND = 7,               // a later layer, combined by its texture's alpha
     SKILL_IMAGE_FILE_CLAMP = 0xC0,          // clamp u and v
-    SKILL_IMAGE_FILE_MODULATE_COLOR = 0x0E, // modulate colour and alpha by the model colour (constant)
 };
 
 // "ZMAT": GRMT, GRSN (layers: the icon modulated by the model colour, for
@@ -176,11 +176,11 @@ void SkillImageBuildMaterial(bool desaturated, TArray<uint8_t>* out) {
 
     // Layer i: op, coordinate set, transform, file flags, texture.
     const uint32_t plainLayers[2][5] = {
-        {SKILL_IMAGE_OP_BLEND, 0, 0xFFFFFFFFu, SKILL_IMAGE_FILE_CLAMP | SKILL_IMAGE_FILE_MODULATE_COLOR, 0},
+        {SKILL_IMAGE_OP_LOAD, 0, 0xFFFFFFFFu, SKILL_IMAGE_FILE_CLAMP, 0},
         {SKILL_IMAGE_OP_BLEND, 1, 0xFFFFFFFFu, SKILL_IMAGE_FILE_CLAMP, 1},
     };
     const uint32_t greyLayers[3][5] = {
-        {SKILL_IMAGE_OP_BLEND, 0, 0xFFFFFFFFu, SKILL_IMAGE_FILE_CLAMP | SKILL_IMAGE_FILE_MODULATE_COLOR, 0},
+        {SKILL_IMAGE_OP_LOAD, 0, 0xFFFFFFFFu, SKILL_IMAGE_FILE_CLAMP, 0},
         {SKILL_IMAGE_OP_BLEND, 0, 0xFFFFFFFFu, SKILL_IMAGE_FILE_CLAMP, 2},
         {SKILL_IMAGE_OP_BLEND, 1, 0xFFFFFFFFu, SKILL_IMAGE_FILE_CLAMP, 1},
     };

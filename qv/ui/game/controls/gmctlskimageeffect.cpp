@@ -633,7 +633,9 @@ int SkillOverlayLoadingProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
             return 0;
         case FRAME_MSG_CREATE:
             if (SkillOverlayLoadingState* s = SkillOverlayCreateState<SkillOverlayLoadingState>(hdr)) {
-                s->m_pendingFileId = (unsigned)(uintptr_t)param1;
+                // Message 9's first parameter points to the create parameter.
+                const void* const* create = reinterpret_cast<const void* const*>(param1);
+                s->m_pendingFileId = create ? (unsigned)(uintptr_t)*create : 0;
                 if (!s->m_pendingFileId)
                     AssertFail("m_pendingFileId", __FILE__, __LINE__);
                 FrameSetTimer(hdr->frameId, SKILL_OVERLAY_LOADING_TIMER, SKILL_OVERLAY_LOADING_POLL);
