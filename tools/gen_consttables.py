@@ -35,6 +35,12 @@ RULES (content the description leaves open)
   third skill, the other effects 2077 (none); art file ids (words 35 and 36)
   0x40000 + i and, for i % 7 == 3, the alternative art 0x50000 + i (else
   0); texts 110000 + 3 i, + 1, + 2.
+- Skills 3400..3424 are the interface's fixture skills: the rule above
+  with the fields that SKILL_FIXTURES names replaced (the skill texts'
+  prefixes, qualifiers and attack pairs, scaled values, costs and
+  timings, upkeep 0x20000, recharge 0x7FFFFFFF, alternates and target
+  kinds).  Field positions: attack compatibility is the weapon-mask word
+  (word 9), the combo state byte 48, the target kind byte 49.
 - Missions (877): the missions that the chapter rows name belong to the
   first world of their chapter; the others from 1 upward fill the world
   lists in world order up to each list's count; missions 0 and 876 belong
@@ -274,12 +280,45 @@ def source_file(comment, includes, body):
 
 # ---- 17.136 skills, missions, worlds ---------------------------------------
 
+# Fixture skills (see RULES): id -> fields replaced in the rule's record.
+SKILL_FIXTURES = {
+    3400: dict(type=4, flags=0x8),                          # half range
+    3401: dict(type=4, flags=0x6),                          # elite touch
+    3402: dict(type=6, flags=0x800000),                     # second wording
+    3403: dict(type=14, flags=0, weapon=8, combo=1),        # attack pairs
+    3404: dict(type=14, flags=0x8, weapon=2),
+    3405: dict(type=14, flags=0x6, weapon=64),
+    3406: dict(type=14, flags=0, weapon=185, combo=2),
+    3407: dict(type=14, flags=0, weapon=0x0E),              # no attack text
+    3408: dict(type=14, flags=0, weapon=0x0E, combo=2),
+    3409: dict(type=22, flags=0, title=40, attr=51),         # global skills
+    3410: dict(type=22, flags=0, prof=5, title=48, attr=51),
+    3411: dict(type=22, flags=0x4, prof=8, title=48, attr=51),
+    3412: dict(type=17, flags=0),
+    3413: dict(type=29, flags=0),
+    3414: dict(type=2, flags=0, pair1=(10, 46), pair2=(20, 20), pair3=(30, 0)),
+    3415: dict(type=2, flags=0, energy=0, adrenaline=0, activation=0, recharge=0, sacrifice=0, pair1=(5, 5)),
+    3416: dict(type=2, flags=0x1, second=3, energy=0, adrenaline=100, activation=2, recharge=0x7FFFFFFF,
+               sacrifice=10),
+    3417: dict(type=2, flags=0, title=48, energy=5, adrenaline=0, activation=0.25, recharge=10, sacrifice=0,
+               pair1=(0x20000, 0x20000)),
+    3418: dict(type=2, flags=0, title=48, energy=5, adrenaline=50),
+    3419: dict(type=2, flags=0x400000, related=3420),
+    3420: dict(type=2, flags=0x2000000),
+    3421: dict(type=2, flags=0, target=0),                  # target kinds
+    3422: dict(type=2, flags=0, target=3),
+    3423: dict(type=2, flags=0, target=5),
+    3424: dict(type=2, flags=0, target=4),
+}
+
+
 def skill_tables(src, attribs_by_prof):
     p = "17.136"
     energy = ints(src.after(p, r"Energy steps \(`s_energyTable`, 19 u32, indexed by the energy cost index\): "))
     count(energy, 19, "energy steps")
     skills_n = ints(src.after(p, r"Skill record \(`s_skill`, "))[0]
     need(skills_n == 3433, "skill count")
+    need(max(SKILL_FIXTURES) < skills_n, "fixture skills")
     none_effect = 2077
     lines = []
     for i in range(skills_n):
@@ -288,15 +327,22 @@ def skill_tables(src, attribs_by_prof):
         flags = (0x4 if elite else 0) | (0x10 if i % 17 == 0 else 0) | (0x80000 if i % 50 == 7 else 0) | \
             (0x1 if i % 13 == 0 else 0)
         attrs = attribs_by_prof.get(prof, [])
-        attr = attrs[(i // 11) % len(attrs)] if prof and attrs else 51
-        title = 5 if i % 200 == 17 else 6 if i % 200 == 18 else 48
         lo = 5 + i % 20
+        r = dict(type=i % 30, flags=flags, weapon=i % 256, prof=prof,
+                 attr=attrs[(i // 11) % len(attrs)] if prof and attrs else 51,
+                 title=5 if i % 200 == 17 else 6 if i % 200 == 18 else 48, related=3433, combo=0, target=0,
+                 second=i % 5 if flags & 1 else 0, energy=(5, 10, 11, 12)[i % 4], sacrifice=0,
+                 adrenaline=0 if i % 9 else 5, activation=(0, 0.25, 0.5, 0.75, 1, 2, 3)[i % 7],
+                 pair1=(lo, 3 * lo), recharge=(0, 4, 8, 10, 12, 15, 20, 30, 45, 60)[i % 10], pair2=(0, 0),
+                 pair3=(0, 0))
+        r.update(SKILL_FIXTURES.get(i, {}))
         effects = [i % 2077 if i % 3 == 0 else none_effect] + [none_effect] * 5
-        lines.append("    {%u,1,%u,%u,0x%X,{0,0,0,0},%u,%u,%u,%u,0,3433,{0,0,0,0},%u,%u,0,0,%u,0,%s,%s,{%u,%u},%u,"
-                     "{0,0},%u,{0,0},{0,0},{0.0f,0.0f},{%s},0x%X,0x%X,%u,%u,%u}," % (
-                         i, i % 6, i % 30, flags, i % 256, prof, attr, title, i % 5 if flags & 1 else 0,
-                         (5, 10, 11, 12)[i % 4], 0 if i % 9 else 5, flt((0, 0.25, 0.5, 0.75, 1, 2, 3)[i % 7]),
-                         flt(0.75), lo, 3 * lo, (0, 4, 8, 10, 12, 15, 20, 30, 45, 60)[i % 10], i % 8,
+        lines.append("    {%u,1,%u,%u,0x%X,{0,0,0,0},%u,%u,%u,%u,0,%u,{%u,%u,0,0},%u,%u,%u,0,%u,0,%s,%s,{%u,%u},%u,"
+                     "{0,0},%u,{%u,%u},{%u,%u},{0.0f,0.0f},{%s},0x%X,0x%X,%u,%u,%u}," % (
+                         i, i % 6, r["type"], r["flags"], r["weapon"], r["prof"], r["attr"], r["title"],
+                         r["related"], r["combo"], r["target"], r["second"], r["energy"], r["sacrifice"],
+                         r["adrenaline"], flt(r["activation"]), flt(0.75), r["pair1"][0], r["pair1"][1],
+                         r["recharge"], i % 8, r["pair2"][0], r["pair2"][1], r["pair3"][0], r["pair3"][1],
                          ",".join(str(e) for e in effects), 0x40000 + i, 0x50000 + i if i % 7 == 3 else 0,
                          110000 + 3 * i, 110001 + 3 * i, 110002 + 3 * i))
     body = "extern const uint32_t g_constEnergy[19] = {%s};\n\n" % ",".join(u(v) for v in energy)

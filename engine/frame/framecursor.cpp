@@ -476,6 +476,10 @@ void FrameCursorActivate(Frame* cursorFrame) {
         ActivateArt(&s_sysArt[s_systemKind]);
 }
 
+void FrameCursorRefresh() {
+    FrameCursorActivate(s_cursorFrame);
+}
+
 void FrameCursorSetSystemKind(unsigned kind) {
     if (kind >= FRAME_CURSORS) {
         AssertFail("cursor < arrsize(s_sysArt)", __FILE__, __LINE__);

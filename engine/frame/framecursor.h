@@ -46,6 +46,9 @@ void FrameReleaseCursor(unsigned frameId);
 bool FrameCursorSetVisible(bool show);
 // Destroys the drag frame when there is one.
 void FrameDragDestroyFrame();
+// Shows the cursor of the current cursor frame again (its own art, or the
+// system kind without one): after a drag, whose pictures replaced it.
+void FrameCursorRefresh();
 
 // ---- frame system ----
 // The cursor position, in fractions of the screen.

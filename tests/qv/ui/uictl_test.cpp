@@ -72,7 +72,7 @@ struct Art {
     unsigned id, w, h;
     uint32_t color;
 };
-const Art ARTS[] = {
+const Art UI_CTL_TEST_ARTS[] = {
     {UI_DLG_ART_BODY, 128, 128, 0xFF405060u},         {UI_DLG_ART_BODY_TITLED, 128, 128, 0xFF304870u},
     {UI_DLG_ART_BODY_SIZE_WIDTH, 128, 128, 0xFF306050u},
     {UI_DLG_ART_BODY_SIZE_HEIGHT, 128, 128, 0xFF503060u}, {UI_DLG_ART_BODY_SIZE_BOTH, 128, 128, 0xFF2C4C6Cu},
@@ -92,7 +92,7 @@ protected:
         // Art in the test archive: a solid colour with a lighter rim each,
         // and the close box's three states side by side.  The banded body
         // is left out: its file is opaque here and would hide the band.
-        for (const Art& art : ARTS) {
+        for (const Art& art : UI_CTL_TEST_ARTS) {
             std::vector<uint32_t> texels(art.w * art.h, art.color);
             for (unsigned y = 0; y < art.h; ++y)
                 for (unsigned x = 0; x < art.w; ++x)
