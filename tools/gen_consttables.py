@@ -119,7 +119,8 @@ RULES (content the description leaves open)
   0, flags 0x64000000; auras 0x88000 + i, flags 0x1; streaks 128 segments (class 0
   none), width 0.5 + i / 4, texture 0x89000 + i, colour word 0xC0000000 (the
   colour bytes 0, start alpha 192; class 0 all 0); feats value i, name 78000 + i,
-  points 10, 50, 100 by i % 3; sound effects (64) kind 4, key 0x736E6400 + i;
+  points 10, 50, 100 by i % 3; sound effects (64) kind 4 (entry 22, the music cue
+  back to calm: 0), key 0x736E6400 + i;
   manifests: base id 0x2000 + 3 i + m; lookup (209): key 100 + 7 (i / 3),
   values 0x8A000 + i, i, 0, 0; agreements: territory t, value 1, file
   0x8B000 + 11 t + variant.
@@ -1226,7 +1227,7 @@ def item_tables(src):
         "{%u,%u,%u,%u}" % (i, i, 78000 + i, (10, 50, 100)[i % 3]) for i in range(nfe)))
     nsnd = 64
     body += "extern const ConstSoundEffect g_constSoundEffect[%u] = {\n%s\n};\n" % (nsnd, "\n".join(
-        "    " + ",".join("{4,0x%X}" % (0x736E6400 + i) for i in range(j, j + 8)) + "," for j in range(0, nsnd, 8)))
+        "    " + ",".join("{%u,0x%X}" % (0 if i == 22 else 4, 0x736E6400 + i) for i in range(j, j + 8)) + "," for j in range(0, nsnd, 8)))
     man = ints(t["manifests"]["record (in order)"])
     sizes = [man[1], man[3], man[5]]
     need(man[0::2] == [0, 1, 2], "manifest types")

@@ -7,18 +7,6 @@ static void AvFrameNotBuilt(const char* name) {
     LogMsg(LOG_SEVERITY_WARNING, "%s: not built", name);
 }
 
-void AvDecalLoadTextures() {
-    AvFrameNotBuilt("AvDecalLoadTextures");
-}
-
-void AvDecalUpdate(float) {
-    AvFrameNotBuilt("AvDecalUpdate");
-}
-
-void AvDecalShutdown() {
-    AvFrameNotBuilt("AvDecalShutdown");
-}
-
 void AvFootprintInitialize() {
     AvFrameNotBuilt("AvFootprintInitialize");
 }
@@ -33,22 +21,6 @@ void AvFootprintShutdown() {
 
 void AvFootprintAdd(const MapPoint&, const MathVec3&, const MathVec2&, float, unsigned) {
     LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvFootprintAdd: not built");
-}
-
-void AvMusicInitialize() {
-    AvFrameNotBuilt("AvMusicInitialize");
-}
-
-void AvMusicUpdate(float) {
-    AvFrameNotBuilt("AvMusicUpdate");
-}
-
-void AvMusicShutdown() {
-    AvFrameNotBuilt("AvMusicShutdown");
-}
-
-void MannequinDraw(const MathVec3&, float, TArray<HGrModel>*) {
-    AvFrameNotBuilt("MannequinDraw");
 }
 
 // ---- character, gadget and item views ----
@@ -71,18 +43,6 @@ void ItemViewRefresh(IAgentView*) {
 
 void AvFootprintMarkTrail(float, float) {
     AvFrameNotBuilt("AvFootprintMarkTrail");
-}
-
-void AvMusicTrackCharacter(unsigned, const MathVec3&, uint32_t) {
-    AvFrameNotBuilt("AvMusicTrackCharacter");
-}
-
-void AvMusicUntrackCharacter(unsigned) {
-    AvFrameNotBuilt("AvMusicUntrackCharacter");
-}
-
-void AvMusicNoteCombat() {
-    AvFrameNotBuilt("AvMusicNoteCombat");
 }
 
 void ItemViewPickUpDone(unsigned agentId) {
@@ -159,28 +119,4 @@ void ItemViewRemove(IAgentView* view) {
 
 void ItemViewPickUp(IAgentView* view, unsigned pickerAgent) {
     LogMsg(LOG_SEVERITY_WARNING, "ItemViewPickUp(agent %u, picker %u): not built", view->AgentId(), pickerAgent);
-}
-
-void MannequinSetup(unsigned index, uint32_t, unsigned count, const uint32_t*, const uint32_t*, const uint32_t*) {
-    LogMsg(LOG_SEVERITY_WARNING, "MannequinSetup(%u, %u items): not built", index, count);
-}
-
-void MannequinRemove(unsigned index) {
-    LogMsg(LOG_SEVERITY_WARNING, "MannequinRemove(%u): not built", index);
-}
-
-void MannequinSetPlacement(unsigned index, const float*, const float*) {
-    LogMsg(LOG_SEVERITY_WARNING, "MannequinSetPlacement(%u): not built", index);
-}
-
-void FlagSet(unsigned flag, const MapPoint&) {
-    LogMsg(LOG_SEVERITY_WARNING, "FlagSet(%u): not built", flag);
-}
-
-void FlagClear(unsigned flag) {
-    LogMsg(LOG_SEVERITY_WARNING, "FlagClear(%u): not built", flag);
-}
-
-void AvMusicPlayCue(unsigned cue) {
-    LogMsg(LOG_SEVERITY_WARNING, "AvMusicPlayCue(%u): not built", cue);
 }

@@ -510,7 +510,9 @@ void AgentViewShutdown() {
     AvSoundShutdown();
     AvTriggerShutdown();
     AvSelectShutdown();
+    FlagShutdown();
     CharViewShutdown();
+    MannequinShutdown();
     AvAnimCacheShutdown();
     AvShadowShutdown();
     AvFootprintShutdown();

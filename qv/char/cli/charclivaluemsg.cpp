@@ -414,10 +414,11 @@ void CharCliOnAgentClassOverride(uint32_t agent, uint32_t value) {
 
 void CharCliOnMannequinSetup(uint32_t index, uint32_t value, uint32_t value2, const uint32_t* values,
                              const uint32_t* shorts, const uint32_t* bytes) {
+    // The message carries five ids: a larger count is held to them.
     if (value2 > kCharValueMsgMannequinArrays) {
-        LogMsg(LOG_SEVERITY_WARNING, "CharCliOnMannequinSetup(index %u): %u items, at most %u; dropped", index, value2,
+        LogMsg(LOG_SEVERITY_WARNING, "CharCliOnMannequinSetup(index %u): %u items, at most %u; clamped", index, value2,
                kCharValueMsgMannequinArrays);
-        return;
+        value2 = kCharValueMsgMannequinArrays;
     }
     AgentViewMannequinSetup(index, value, value2, values, shorts, bytes);
 }

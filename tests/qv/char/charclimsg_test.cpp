@@ -15,6 +15,7 @@
 #include "net/msg/msgconn.h"
 #include "net/msg/msgdef.h"
 #include "net/msg/msgutil.h"
+#include "qv/agentview/avmannequin.h"
 #include "qv/char/charclimsg.h"
 #include "qv/char/cli/charcliattrib.h"
 #include "qv/char/cli/charclibuff.h"
@@ -193,6 +194,9 @@ protected:
         ASSERT_TRUE(m_session->Connect(m_server));
     }
     void TearDown() override {
+        // The mannequin messages made mannequins; the agent-view layer,
+        // which would release them, never ran.
+        MannequinShutdown();
         delete m_session;
         m_session = nullptr;
         CharCliSetRecvHook(nullptr);

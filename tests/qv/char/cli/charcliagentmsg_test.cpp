@@ -19,6 +19,7 @@
 #include "qv/agentview/avchardata.h"
 #include "qv/agentview/avcharview.h"
 #include "qv/agentview/avmanager.h"
+#include "qv/agentview/avmannequin.h"
 #include "qv/agentview/avtrigger.h"
 #include "qv/char/cli/charcliagentmsg.h"
 #include "qv/char/cli/charcliplayer.h"
@@ -535,17 +536,17 @@ TEST_F(QvCharAgentMsg, RefusedValuesChangeNothing) {
     Deliver({0xAF, 98, 5});
     EXPECT_TRUE(log.Saw(L"CharCliOnAgentClassOverride(agent 98): definition 2 is not a character; dropped"));
 
-    // Mannequins: at most five items; placements must be finite.
+    // Mannequins: a count past the five ids is held to them; placements
+    // must be finite.
     std::vector<uint32_t> setup = {0x87, 1, 0x1234, 9};
     setup.resize(4 + 5 + 5 + 5, 1);
     Deliver(setup);
-    setup[3] = 3;
-    Deliver(setup);
-    EXPECT_TRUE(log.Saw(L"CharCliOnMannequinSetup(index 1): 9 items, at most 5; dropped"));
-    EXPECT_FALSE(log.Saw(L"MannequinSetup(1, 9 items)"));
-    EXPECT_TRUE(log.Saw(L"MannequinSetup(1, 3 items)"));
+    EXPECT_TRUE(log.Saw(L"CharCliOnMannequinSetup(index 1): 9 items, at most 5; clamped"));
+    ASSERT_NE(nullptr, MannequinFind(1));
     Deliver({0x89, 1, w(1), w(2), nan, w(0), w(1)});
     EXPECT_TRUE(log.Saw(L"CharCliOnMannequinValue(index 1): a value that is not finite; dropped"));
+    EXPECT_EQ(0.0f, MannequinFind(1)->position.x);
+    MannequinShutdown();
     CharAgentMsgNoAsserts(asserts);
 }
 
