@@ -478,23 +478,18 @@ TEST_F(QvUiGameWalk, TurnRateRampsWhileMoving) {
     GmWalkUpdate(0.25f);
 }
 
-// The resend timeline of a held direction.  Running straight, a request
+// The resend timeline of a held direction, running straight: a request
 // goes out again only when the last goal (768 ahead) comes within 256
-// units.  Turning at the full rate while running, the direction drifts 120
-// degrees a second: a drift of 30 degrees (squared difference 0.268) sends
-// again from 250 ms after the last request, never before; in between, the
-// drift is corrected locally and the server hears nothing.
-TEST_F(QvUiGameWalk, ResendTimeline) {
-    EnterPlayer(-2000, 0, 1000);
+// units, so each starts 512 units past the one before.
+TEST_F(QvUiGameWalk, ResendWhenTheGoalComesNear) {
+    EnterPlayer(0, 0, 1000);
     Forget();
     KeyDown(SCAN_W);
     for (unsigned i = 0; i < 90; ++i)
         StepAndRecord();
-    std::vector<Sent> moves = Of(WALK_MSG_MOVE);
+    const std::vector<Sent> moves = Of(WALK_MSG_MOVE);
     ASSERT_GE(moves.size(), 2u);
     for (size_t i = 1; i < moves.size(); ++i) {
-        // Each new request starts from where the character stood: 512 or
-        // more units past the start of the one before.
         const float dx = CharCliTestFloat(moves[i].words[0]) - CharCliTestFloat(moves[i - 1].words[0]);
         const float dy = CharCliTestFloat(moves[i].words[1]) - CharCliTestFloat(moves[i - 1].words[1]);
         const float d = sqrtf(dx * dx + dy * dy);
@@ -502,19 +497,24 @@ TEST_F(QvUiGameWalk, ResendTimeline) {
         EXPECT_LT(d, 512.0f + 1000.0f * 0.016f + 1.0f) << i;
     }
     KeyUp(SCAN_W);
-    for (unsigned i = 0; i < 3; ++i)
-        StepAndRecord();
+    StepAndRecord();
+}
 
-    // Turning while running: past the first second the rate is full.
-    EnterPlayer(-2000, 0, 100);
+// The resend timeline while turning at the full rate and running: the
+// direction drifts 120 degrees a second, and a drift of 30 degrees (squared
+// difference 0.268) sends again from 250 ms after the last request, never
+// before; in between the drift is corrected locally and the server hears
+// nothing.
+TEST_F(QvUiGameWalk, ResendOnDriftWhileTurning) {
+    EnterPlayer(0, 0, 100);
     KeyDown(SCAN_W);
     KeyDown(SCAN_A);
-    for (unsigned i = 0; i < 70; ++i)
+    for (unsigned i = 0; i < 70; ++i)   // past the first second: the full rate
         StepAndRecord();
     Forget();
     for (unsigned i = 0; i < 60; ++i)
         StepAndRecord();
-    moves = Of(WALK_MSG_MOVE);
+    const std::vector<Sent> moves = Of(WALK_MSG_MOVE);
     ASSERT_GE(moves.size(), 3u);
     for (size_t i = 1; i < moves.size(); ++i) {
         const unsigned gap = moves[i].time - moves[i - 1].time;
