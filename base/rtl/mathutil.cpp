@@ -359,3 +359,117 @@ void MathVec3Spline3(float t, const MathVec3& p0, const MathVec3& p1, const Math
     out->y = w0 * p0.y + w1 * p1.y + w2 * p2.y;
     out->z = w0 * p0.z + w1 * p1.z + w2 * p2.z;
 }
+
+// ---- small vector helpers ---------------------------------------------------
+
+float MathMaxf(const float* a, const float* b) {
+    return *b < *a ? *a : *b;
+}
+
+float MathMinf(const float* a, const float* b) {
+    return *b > *a ? *a : *b;
+}
+
+MathVec2* MathVec2Add(MathVec2* out, const MathVec2& a, const MathVec2& b) {
+    *out = MathVec2{a.x + b.x, a.y + b.y};
+    return out;
+}
+
+MathVec2* MathVec2Sub(MathVec2* out, const MathVec2& a, const MathVec2& b) {
+    *out = MathVec2{a.x - b.x, a.y - b.y};
+    return out;
+}
+
+MathVec2* MathVec2Scale(MathVec2* out, const MathVec2& a, float s) {
+    *out = MathVec2{a.x * s, a.y * s};
+    return out;
+}
+
+MathVec2* MathVec2Normalize(MathVec2* out, const MathVec2& a) {
+    float len2 = a.x * a.x + a.y * a.y;
+    if (len2 == 0.0f) {
+        *out = MathVec2{0.0f, 0.0f};
+        return out;
+    }
+    MathRsqrtEstimate(&len2);
+    *out = MathVec2{a.x * len2, a.y * len2};
+    return out;
+}
+
+MathVec3* MathVec3Add(MathVec3* out, const MathVec3& a, const MathVec3& b) {
+    *out = MathVec3{a.x + b.x, a.y + b.y, a.z + b.z};
+    return out;
+}
+
+MathVec3* MathVec3Sub(MathVec3* out, const MathVec3& a, const MathVec3& b) {
+    *out = MathVec3{a.x - b.x, a.y - b.y, a.z - b.z};
+    return out;
+}
+
+MathVec3* MathVec3Scale(MathVec3* out, const MathVec3& a, float s) {
+    *out = MathVec3{a.x * s, a.y * s, a.z * s};
+    return out;
+}
+
+MathVec3* MathVec3FixNaN(MathVec3* v, float value) {
+    if (v->x != v->x)
+        v->x = value;
+    if (v->y != v->y)
+        v->y = value;
+    if (v->z != v->z)
+        v->z = value;
+    return v;
+}
+
+float MathAngleNormalize(float a) {
+    const float kPi = 3.1415927f, kTwoPi = 6.2831855f;
+    if (a > 9.424778f || a < -9.424778f)
+        a = fmodf(a, kTwoPi);
+    if (a > kPi)
+        a -= kTwoPi;
+    else if (a < -kPi)
+        a += kTwoPi;
+    return a;
+}
+
+static inline float MathDot3(const MathVec3& a, const MathVec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+MathVec2* MathTriangleBarycentric(MathVec2* out, const MathVec3& a, const MathVec3& b, const MathVec3& c,
+                                  const MathVec3& p) {
+    const MathVec3 e1 = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const MathVec3 e2 = {c.x - a.x, c.y - a.y, c.z - a.z};
+    const MathVec3 w = {p.x - a.x, p.y - a.y, p.z - a.z};
+    const float e11 = MathDot3(e1, e1), e12 = MathDot3(e1, e2), e22 = MathDot3(e2, e2);
+    const float w1 = MathDot3(w, e1), w2 = MathDot3(w, e2);
+    const float d = e11 * e22 - e12 * e12;
+    if (d == 0.0f) {
+        // A degenerate triangle has no plane coordinates.
+        *out = MathVec2{0.0f, 0.0f};
+        return out;
+    }
+    *out = MathVec2{(w1 * e22 - e12 * w2) / d, (e11 * w2 - e12 * w1) / d};
+    return out;
+}
+
+static inline float MathDist3Sq(const MathVec3& a, const MathVec3& b) {
+    const MathVec3 d = {a.x - b.x, a.y - b.y, a.z - b.z};
+    return MathDot3(d, d);
+}
+
+MathVec3* MathClosestPointOnTriangleEdges(MathVec3* out, const MathVec3& p, const MathVec3& a, const MathVec3& b,
+                                          const MathVec3& c) {
+    MathVec3 ab, bc, ca;
+    MathClosestPointOnSegment3d(&ab, p, a, b);
+    MathClosestPointOnSegment3d(&bc, p, b, c);
+    MathClosestPointOnSegment3d(&ca, p, c, a);
+    const float dab = MathDist3Sq(p, ab), dbc = MathDist3Sq(p, bc), dca = MathDist3Sq(p, ca);
+    if (dab < dbc && dab < dca)
+        *out = ab;
+    else if (dbc < dca)
+        *out = bc;
+    else
+        *out = ca;
+    return out;
+}

@@ -90,3 +90,29 @@ void MathNormalize3InPlace(MathVec3* v);
 // out = h' p0 + (1 - 2h) p1 + h'' p2 with h = 0.75 t^2 - 0.25 t^3,
 // h' = h - t / 2, h'' = h + t / 2.  out may alias none of the points.
 void MathVec3Spline3(float t, const MathVec3& p0, const MathVec3& p1, const MathVec3& p2, MathVec3* out);
+
+// ---- small vector helpers: each writes its output and returns it ----
+// The larger of the two (b unless b < a) / the smaller (b unless b > a).
+float MathMaxf(const float* a, const float* b);
+float MathMinf(const float* a, const float* b);
+MathVec2* MathVec2Add(MathVec2* out, const MathVec2& a, const MathVec2& b);
+MathVec2* MathVec2Sub(MathVec2* out, const MathVec2& a, const MathVec2& b);
+MathVec2* MathVec2Scale(MathVec2* out, const MathVec2& a, float s);
+// a times the reciprocal-square-root estimate of its squared length (the
+// zero vector stays zero).
+MathVec2* MathVec2Normalize(MathVec2* out, const MathVec2& a);
+MathVec3* MathVec3Add(MathVec3* out, const MathVec3& a, const MathVec3& b);
+MathVec3* MathVec3Sub(MathVec3* out, const MathVec3& a, const MathVec3& b);
+MathVec3* MathVec3Scale(MathVec3* out, const MathVec3& a, float s);
+// Every component of v that is not a number becomes value.
+MathVec3* MathVec3FixNaN(MathVec3* v, float value);
+// a brought into [-pi, pi]: beyond +-3 pi first reduced by fmod 2 pi, then
+// one step of 2 pi added or taken off.
+float MathAngleNormalize(float a);
+// (u, v) with P = A + u (B - A) + v (C - A) in the triangle's plane; (0, 0)
+// for a degenerate triangle.
+MathVec2* MathTriangleBarycentric(MathVec2* out, const MathVec3& a, const MathVec3& b, const MathVec3& c,
+                                  const MathVec3& p);
+// The nearest to p of the closest points on the edges AB, BC and CA.
+MathVec3* MathClosestPointOnTriangleEdges(MathVec3* out, const MathVec3& p, const MathVec3& a, const MathVec3& b,
+                                          const MathVec3& c);

@@ -182,6 +182,18 @@ uint8_t* TerrainRectCursorNext(TerrainCursor* cursor) {
     return static_cast<uint8_t*>(CursorNext(cursor));
 }
 
+void TileGridCursorSet(TerrainCursor* cursor, uint32_t x, uint32_t y) {
+    const TerrainBlockGrid* grid = cursor->grid;
+    ASSERT_MSG(grid && grid->blocks.Count(), "grid->blocks.Count()");
+    if (!grid)
+        return;
+    const uint64_t block = (uint64_t)(x >> CHUNK_SIZE_LOG2) + (uint64_t)(y >> CHUNK_SIZE_LOG2) * grid->blockDims[0];
+    if ((x >> CHUNK_SIZE_LOG2) >= grid->blockDims[0] || block >= grid->blocks.Count())
+        x = y = 0;
+    cursor->x = x;
+    cursor->y = y;
+}
+
 // ---- tile map ----
 
 void TerrainMapInit(TerrainMap* map, const uint32_t dims[2]) {

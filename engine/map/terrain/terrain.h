@@ -100,6 +100,10 @@ float* TerrainCursorNext(TerrainCursor* cursor);
 // A cursor over the tile ids.
 TerrainCursor* TerrainRectCursorInit(TerrainCursor* cursor, ITerrain* terrain, const uint32_t rect[4]);
 uint8_t* TerrainRectCursorNext(TerrainCursor* cursor);
+// Places the cursor on element (x, y) of its grid; the next call of the
+// cursor's Next reads it.  A position whose block lies outside the grid's
+// block table restarts the cursor at (0, 0).
+void TileGridCursorSet(TerrainCursor* cursor, uint32_t x, uint32_t y);
 
 // Flat ground (z = -100) over the rectangle adjusted to whole chunks: the
 // left and top edges are kept.

@@ -246,3 +246,81 @@ TEST(RtlMath, Vec3Spline3) {
         EXPECT_NEAR(c.want.z, out.z, 1e-4f) << c.t;
     }
 }
+
+// Angles come back into [-pi, pi]: far ones through fmod first, then one
+// step of 2 pi; the order matters (10 -> 3.7168145 -> -2.5663710).
+TEST(RtlMath, AngleNormalize) {
+    const struct {
+        float in, out;
+    } cases[] = {
+        {10.0f, -2.5663710f}, {-10.0f, 2.5663710f}, {3.0f, 3.0f},       {4.0f, 4.0f - 6.2831855f},
+        {-4.0f, 2.2831855f},  {9.0f, 9.0f - 6.2831855f}, {3.1415927f, 3.1415927f}, {0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.out, MathAngleNormalize(c.in), 2e-6f) << c.in;
+}
+
+// The small vector helpers write their output and return it; the
+// estimate-based 2-D normalisation keeps zero at zero; only NaN components
+// are replaced.
+TEST(RtlMath, VectorHelpers) {
+    const float one = 1.0f, two = 2.0f, nan = NAN;
+    EXPECT_EQ(2.0f, MathMaxf(&one, &two));
+    EXPECT_EQ(1.0f, MathMinf(&one, &two));
+    EXPECT_TRUE(isnan(MathMaxf(&one, &nan)));     // b unless b < a
+    EXPECT_EQ(1.0f, MathMaxf(&nan, &one));
+    MathVec2 v2;
+    EXPECT_EQ(&v2, MathVec2Add(&v2, MathVec2{1, 2}, MathVec2{3, 5}));
+    EXPECT_EQ(4.0f, v2.x);
+    EXPECT_EQ(7.0f, v2.y);
+    MathVec2Normalize(&v2, MathVec2{3, 4});
+    EXPECT_NEAR(0.6f, v2.x, 2e-3f);
+    EXPECT_NEAR(0.8f, v2.y, 2e-3f);
+    MathVec2Normalize(&v2, MathVec2{0, 0});
+    EXPECT_EQ(0.0f, v2.x);
+    EXPECT_EQ(0.0f, v2.y);
+    MathVec3 v3 = {NAN, 2.0f, NAN};
+    MathVec3FixNaN(&v3, -INFINITY);
+    EXPECT_EQ(-INFINITY, v3.x);
+    EXPECT_EQ(2.0f, v3.y);
+    EXPECT_EQ(-INFINITY, v3.z);
+    MathVec3Scale(&v3, *MathVec3Sub(&v3, MathVec3{4, 6, 8}, MathVec3{1, 2, 3}), 2.0f);
+    EXPECT_EQ(6.0f, v3.x);
+    EXPECT_EQ(8.0f, v3.y);
+    EXPECT_EQ(10.0f, v3.z);
+}
+
+// Plane coordinates of points in and out of a tilted triangle, and the
+// nearest edge point with its tie order (AB only when strictly nearest).
+TEST(RtlMath, TriangleHelpers) {
+    const MathVec3 a = {0, 0, 0}, b = {10, 0, 5}, c = {0, 10, -5};
+    const struct {
+        float u, v;
+    } cases[] = {{0.25f, 0.25f}, {0, 0}, {1, 0}, {0, 1}, {-0.5f, 0.2f}, {0.8f, 0.7f}};
+    for (const auto& k : cases) {
+        const MathVec3 p = {a.x + k.u * 10.0f, a.y + k.v * 10.0f, 5.0f * k.u - 5.0f * k.v};
+        MathVec2 uv;
+        MathTriangleBarycentric(&uv, a, b, c, p);
+        EXPECT_NEAR(k.u, uv.x, 1e-5f);
+        EXPECT_NEAR(k.v, uv.y, 1e-5f);
+    }
+    MathVec2 uv = {9, 9};
+    MathTriangleBarycentric(&uv, a, a, b, MathVec3{1, 1, 1});     // degenerate
+    EXPECT_EQ(0.0f, uv.x);
+    EXPECT_EQ(0.0f, uv.y);
+
+    const MathVec3 f0 = {0, 0, 0}, f1 = {10, 0, 0}, f2 = {0, 10, 0};
+    MathVec3 e;
+    MathClosestPointOnTriangleEdges(&e, MathVec3{5, -3, 0}, f0, f1, f2);      // AB
+    EXPECT_EQ(5.0f, e.x);
+    EXPECT_EQ(0.0f, e.y);
+    MathClosestPointOnTriangleEdges(&e, MathVec3{8, 8, 0}, f0, f1, f2);       // BC
+    EXPECT_NEAR(5.0f, e.x, 1e-5f);
+    EXPECT_NEAR(5.0f, e.y, 1e-5f);
+    MathClosestPointOnTriangleEdges(&e, MathVec3{-2, 4, 0}, f0, f1, f2);      // CA
+    EXPECT_EQ(0.0f, e.x);
+    EXPECT_EQ(4.0f, e.y);
+    MathClosestPointOnTriangleEdges(&e, MathVec3{-1, -1, 0}, f0, f1, f2);     // A: AB ties CA -> CA's
+    EXPECT_EQ(0.0f, e.x);
+    EXPECT_EQ(0.0f, e.y);
+}

@@ -40,7 +40,7 @@ struct BoxArt {
     unsigned id, w, h, cw, ch;
 };
 
-const BoxArt ARTS[] = {
+const BoxArt EDIT_BOX_ARTS[] = {
     {UI_EDITBOX_ART_PLAIN, 32, 16, 32, 16},
     {UI_EDITBOX_ART_FOCUSED, 32, 16, 32, 16},
     {UI_EDITBOX_ART_IME_INDICATOR, 128, 128, 17, 17},
@@ -61,8 +61,8 @@ uint32_t CellColour(unsigned k, unsigned cell) {
 }
 
 unsigned ArtIndex(unsigned id) {
-    for (unsigned k = 0; k < sizeof(ARTS) / sizeof(ARTS[0]); ++k)
-        if (ARTS[k].id == id)
+    for (unsigned k = 0; k < sizeof(EDIT_BOX_ARTS) / sizeof(EDIT_BOX_ARTS[0]); ++k)
+        if (EDIT_BOX_ARTS[k].id == id)
             return k;
     return 0;
 }
@@ -150,8 +150,8 @@ protected:
 }  // namespace
 
 void EditBoxWriteArt() {
-    for (unsigned k = 0; k < sizeof(ARTS) / sizeof(ARTS[0]); ++k) {
-        const BoxArt& art = ARTS[k];
+    for (unsigned k = 0; k < sizeof(EDIT_BOX_ARTS) / sizeof(EDIT_BOX_ARTS[0]); ++k) {
+        const BoxArt& art = EDIT_BOX_ARTS[k];
         TestWriteCellArt(art.id, art.w, art.h, art.cw, art.ch, [&](unsigned cell) { return CellColour(k, cell); });
     }
 }
