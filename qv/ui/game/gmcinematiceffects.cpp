@@ -66,6 +66,7 @@ const float kCineEndFadeSeconds = 0.5f;
 struct GmCineRecord {
     unsigned frameId;
     uintptr_t startParam;
+    float width, height;    // the client size of the last layout
 };
 
 // ---- solid panels ----
@@ -132,11 +133,10 @@ void GmCineGiveMaterial(unsigned panel, HGrMaterial material) {
 
 void GmCineLayout(GmCineRecord* r, float w, float h);
 
-// Lays the children out again in the frame's present client area (children
-// made or resized after the last size change).
+// Lays the children out again in the client size of the last layout
+// (children made or resized after it).
 void GmCineRelayout(GmCineRecord* r) {
-    const FrameRectF client = FrameGetClientRect(r->frameId);
-    GmCineLayout(r, client.x1 - client.x0, client.y1 - client.y0);
+    GmCineLayout(r, r->width, r->height);
 }
 
 unsigned GmCineChild(const GmCineRecord* r, unsigned code) {
@@ -315,6 +315,8 @@ void GmCineShowLabel(GmCineRecord* r, const GmCineLabel* l) {
 
 // Child placement for a client of w x h (frame units from the bottom left).
 void GmCineLayout(GmCineRecord* r, float w, float h) {
+    r->width = w;
+    r->height = h;
     FrameSizeF root = {w, h};
     FrameGetViewport(0, nullptr, &root, nullptr, nullptr);
     const float bar = GmCinematicBarHeight(root.w, root.h);
@@ -382,7 +384,7 @@ int GmCinematicEffectsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
             AssertFail("!*hdr.param", __FILE__, __LINE__);
             break;
         }
-        r = new GmCineRecord{frameId, 0};
+        r = new GmCineRecord{frameId, 0, 0, 0};
         *hdr->param = r;
         FrameSetMouseFlags(frameId, 0, 0xFFFFFFFFu);
         GmCineRegisterKeys(r);

@@ -96,9 +96,11 @@ unsigned WalkStamp() {
     return now ? now : 1;
 }
 
+// The unit vector through the reciprocal-square-root estimate, as every
+// direction of walking and the camera is made.
 MathVec2 WalkUnit(const MathVec2& v) {
     MathVec2 out;
-    MathNormalize2(&out, v);
+    MathVec2Normalize(&out, v);
     return out;
 }
 
