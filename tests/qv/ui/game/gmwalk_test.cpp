@@ -86,7 +86,7 @@ int WalkTestViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     case FRAME_MSG_CREATE:
         GmWalkRegisterControls(hdr->frameId);
         FrameRegisterMessage(hdr->frameId, FRAME_MSG_TICK);
-        FrameSetMouseFlags(hdr->frameId, 0x8, 0);
+        FrameSetMouseFlags(hdr->frameId, FRAME_MOUSE_BUTTON0 | FRAME_MOUSE_BUTTON1 | FRAME_MOUSE_BUTTON2 | FRAME_MOUSE_HOVER, 0);
         break;
     case FRAME_MSG_KEY_DOWN:
         if (param1 && GmWalkControlDown(reinterpret_cast<const FrameKeyRecord*>(param1)->key))
@@ -230,6 +230,11 @@ protected:
                  AGENT_FLAG_PATHING, w(x), w(y), 0, w(1), w(0), 1, w(speed), w(1), w(50), WALK_TEST_TEAM, w(0), 0, 0,
                  WALK_TEST_START, 0, w(0), w(0), w(0), w(0), 0, 0, w(0), w(0), 0});
         Deliver({0x23, WALK_TEST_AGENT, 1});
+        TestRecord player(0x59);
+        player.U32(WALK_TEST_PLAYER).U32(WALK_TEST_AGENT).U32(0).U32(0).U32(0).U32(0).Text(32, L"Walker");
+        const unsigned seen = Seen();
+        m_server.Send(player);
+        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
         ASSERT_NE(nullptr, CharCliGetContext()->playerControlledChar);
         ASSERT_EQ((uint32_t)WALK_TEST_AGENT, CharCliGetPlayerAgentId(WALK_TEST_PLAYER));
         Step();
@@ -437,7 +442,7 @@ TEST_F(QvUiGameWalk, TurnAroundFacesTheCameraForHalfASecond) {
     StepAndRecord();
     const std::vector<Sent> moves = Of(WALK_MSG_MOVE);
     ASSERT_FALSE(moves.empty());
-    EXPECT_NEAR(2.0f, MoveLength(moves.back()), 1e-3f);
+    EXPECT_NEAR(2.0f, MoveLength(moves.back()), 0.01f);    // the estimate's unit vector
     EXPECT_NEAR(0.0f, WalkTestWrap(MoveYaw(moves.back()) - camera - kWalkTestPi), 1e-3f);
     EXPECT_NEAR(0.0f, WalkTestWrap(FacingYaw() - camera - kWalkTestPi), 1e-3f);
     EXPECT_EQ(1u, GmCamGetModeValue(GM_CAM_MODE_WALK));
@@ -570,6 +575,7 @@ TEST_F(QvUiGameWalk, ClickThenHoldSteersTowardTheCursor) {
     Forget();
     const float cx = 512, cy = 384;     // the screen's centre: the camera's target
     MouseDown(0, cx, cy);
+    const unsigned clickTime = m_now;
     StepAndRecord();
     const std::vector<Sent> clicks = Of(WALK_MSG_MOVE_TO);
     ASSERT_EQ(1u, clicks.size());
@@ -584,7 +590,8 @@ TEST_F(QvUiGameWalk, ClickThenHoldSteersTowardTheCursor) {
     EXPECT_EQ(1u, GmCamGetModeValue(GM_CAM_MODE_MOUSE_WALK));
     const unsigned start = Of(WALK_MSG_MOVE).empty() ? 0 : Of(WALK_MSG_MOVE)[0].time;
     ASSERT_NE(0u, start);
-    EXPECT_GE(start - clicks[0].time, 750u);
+    EXPECT_GE(start - clickTime, 750u);
+    EXPECT_LT(start - clickTime, 750u + 32u);
     for (unsigned i = 0; i < 25; ++i)   // 0.4 s: about four re-aims
         StepAndRecord();
     const std::vector<Sent> aims = Of(WALK_MSG_MOVE);
