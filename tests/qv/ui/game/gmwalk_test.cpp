@@ -16,6 +16,7 @@
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/grtrans.h"
+#include "engine/map/mapmission.h"
 #include "engine/model/mdltex.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avmanager.h"
@@ -609,4 +610,41 @@ TEST_F(QvUiGameWalk, ClickThenHoldSteersTowardTheCursor) {
     EXPECT_FALSE(Of(WALK_MSG_MOVE).empty());
     KeyUp(SCAN_W);
     StepAndRecord();
+}
+
+// The game-master moves: to the ground under a screen point and to a
+// mission start of the map; the points go to the server, the character
+// does not move here.  A start the map does not have sends nothing, nor
+// does any move without a player.
+TEST_F(QvUiGameWalk, GameMasterMoves) {
+    EnterPlayer(0, 0, 300);
+    const unsigned starts = MapGetMissionStartCount(1);
+    Forget();
+    {
+        WalkTestCamera camera;
+        GmWalkToScreenPoint(GmWalkScreenPoint{0.5f, 0.5f});
+        GmWalkToMissionStart(starts);       // one past the last
+        if (starts)
+            GmWalkToMissionStart(starts - 1);
+    }
+    StepAndRecord();
+    const std::vector<Sent> points = Of(0x4F);
+    ASSERT_EQ(starts ? 2u : 1u, points.size());
+    EXPECT_NEAR(s_walkView.target.x, CharCliTestFloat(points[0].words[0]), 2.0f);
+    EXPECT_NEAR(s_walkView.target.y, CharCliTestFloat(points[0].words[1]), 2.0f);
+    if (starts) {
+        const MapMissionStart* start = MapGetMissionStart(1, starts - 1);
+        EXPECT_EQ(start->x, CharCliTestFloat(points[1].words[0]));
+        EXPECT_EQ(start->y, CharCliTestFloat(points[1].words[1]));
+    }
+    EXPECT_EQ(points.size(), m_sent.size());
+    GmWalkShutdown();
+    Forget();
+    {
+        WalkTestCamera camera;
+        GmWalkToScreenPoint(GmWalkScreenPoint{0.5f, 0.5f});
+        GmWalkToMissionStart(0);
+    }
+    StepAndRecord();
+    EXPECT_TRUE(m_sent.empty());
 }
