@@ -105,10 +105,10 @@ struct GmCamState {
     THashTable<GmCamBuffRecord, THashKeyVal<unsigned>> buffs;
 };
 
-GmCamState s_cam;
-unsigned s_mode[GM_CAM_MODES];
-float s_fov = 1.3089970f;        // 75 degrees
-float s_rotationSpeed = 1.0f;
+GmCamState s_gmCam;
+unsigned s_gmCamMode[GM_CAM_MODES];
+float s_gmCamFov = 1.3089970f;        // 75 degrees
+float s_gmCamRotationSpeed = 1.0f;
 
 // Fixed priority of the mode requests: the first that is on wins.
 struct GmCamModeKind {
@@ -129,34 +129,34 @@ const GmCamModeKind kGmCamPriority[] = {
 
 unsigned GmCamComputeKind() {
     for (const GmCamModeKind& m : kGmCamPriority)
-        if (s_mode[m.mode])
+        if (s_gmCamMode[m.mode])
             return m.kind;
     return GM_CAM_FOLLOW;
 }
 
 void GmCamDestroyController() {
-    if (!s_cam.m_controller)
+    if (!s_gmCam.m_controller)
         return;
-    GmCamController* old = s_cam.m_controller;
-    s_cam.m_controller = nullptr;
-    old->Detach(&s_cam.rig);
+    GmCamController* old = s_gmCam.m_controller;
+    s_gmCam.m_controller = nullptr;
+    old->Detach(&s_gmCam.rig);
     delete old;
 }
 
 void GmCamDispatchBuffs() {
-    ASSERT_MSG(s_cam.m_controller, "m_controller");
-    if (!s_cam.m_controller)
+    ASSERT_MSG(s_gmCam.m_controller, "m_controller");
+    if (!s_gmCam.m_controller)
         return;
-    for (GmCamBuffRecord* r = s_cam.buffs.Head(); r; r = s_cam.buffs.Next(r))
-        s_cam.m_controller->BuffAdded(r->skillId);
+    for (GmCamBuffRecord* r = s_gmCam.buffs.Head(); r; r = s_gmCam.buffs.Next(r))
+        s_gmCam.m_controller->BuffAdded(r->skillId);
 }
 
 void GmCamRebuildController() {
     GmCamDestroyController();
-    const unsigned kind = s_cam.kind;
-    const bool validAgent = s_cam.agent && AgentViewIsAgentValid(s_cam.agent);
-    s_cam.m_controller = GmCamControllerCreate(kind, &s_cam.rig, s_cam.agent, s_cam.marker, s_cam.lookAgent);
-    if (s_cam.m_controller && validAgent &&
+    const unsigned kind = s_gmCam.kind;
+    const bool validAgent = s_gmCam.agent && AgentViewIsAgentValid(s_gmCam.agent);
+    s_gmCam.m_controller = GmCamControllerCreate(kind, &s_gmCam.rig, s_gmCam.agent, s_gmCam.marker, s_gmCam.lookAgent);
+    if (s_gmCam.m_controller && validAgent &&
         (kind == GM_CAM_FOLLOW || kind == GM_CAM_STEER || kind == GM_CAM_WALK || kind == GM_CAM_MOUSE_WALK))
         GmCamDispatchBuffs();
 }
@@ -169,7 +169,7 @@ bool GmCamIsPartnerSkill(uint32_t skill) {
 }
 
 bool GmCamHasBuffSkill(uint32_t skill) {
-    for (GmCamBuffRecord* r = s_cam.buffs.Head(); r; r = s_cam.buffs.Next(r))
+    for (GmCamBuffRecord* r = s_gmCam.buffs.Head(); r; r = s_gmCam.buffs.Next(r))
         if (r->skillId == skill)
             return true;
     return false;
@@ -178,47 +178,47 @@ bool GmCamHasBuffSkill(uint32_t skill) {
 // Moves the smooth shake's control points down one place and draws the
 // next one.
 void GmCamShakeShift() {
-    s_cam.shakePoints[0] = s_cam.shakePoints[1];
-    s_cam.shakePoints[1] = s_cam.shakePoints[2];
-    const float m = s_cam.shakeMagnitude;
+    s_gmCam.shakePoints[0] = s_gmCam.shakePoints[1];
+    s_gmCam.shakePoints[1] = s_gmCam.shakePoints[2];
+    const float m = s_gmCam.shakeMagnitude;
     const float x = (RandFloat() - 0.5f) * m;
     const float y = (RandFloat() - 0.5f) * m;
     const float z = (RandFloat() - 0.5f) * m;
-    s_cam.shakePoints[2] = MathVec3{x, y, z};
+    s_gmCam.shakePoints[2] = MathVec3{x, y, z};
 }
 
 void GmCamShakeClock(float seconds) {
-    const bool running = s_cam.shakeTimeLeft != 0.0f;
+    const bool running = s_gmCam.shakeTimeLeft != 0.0f;
     if (running) {
-        s_cam.shakeTimeLeft = fmaxf(s_cam.shakeTimeLeft - seconds, 0.0f);
-        if (s_cam.smoothShake != 0.0f && s_cam.shakePeriod > 0.0f) {
-            s_cam.shakePhase += seconds / s_cam.shakePeriod;
-            while (s_cam.shakePhase >= 1.0f) {
+        s_gmCam.shakeTimeLeft = fmaxf(s_gmCam.shakeTimeLeft - seconds, 0.0f);
+        if (s_gmCam.smoothShake != 0.0f && s_gmCam.shakePeriod > 0.0f) {
+            s_gmCam.shakePhase += seconds / s_gmCam.shakePeriod;
+            while (s_gmCam.shakePhase >= 1.0f) {
                 GmCamShakeShift();
-                s_cam.shakePhase -= 1.0f;
+                s_gmCam.shakePhase -= 1.0f;
             }
         }
-    } else if (s_cam.smoothShake != 0.0f) {
-        s_cam.ClearSmoothShake();
+    } else if (s_gmCam.smoothShake != 0.0f) {
+        s_gmCam.ClearSmoothShake();
     }
 }
 
 void GmCamComputeView(bool allowReverse, MathVec3* eye, MathVec3* lookAt, float* fov) {
-    const GmCamRig& rig = s_cam.rig;
-    *eye = allowReverse && s_cam.reverseView ? rig.mirrorPoint.current : rig.eyePoint.current;
+    const GmCamRig& rig = s_gmCam.rig;
+    *eye = allowReverse && s_gmCam.reverseView ? rig.mirrorPoint.current : rig.eyePoint.current;
     *lookAt = rig.lookAtPoint.current;
     *fov = rig.fov;
     ASSERT_MSG(*fov != 0.0f, "*fov != 0.0f");
-    if (s_cam.shakeTimeLeft != 0.0f) {
+    if (s_gmCam.shakeTimeLeft != 0.0f) {
         MathVec3 offset;
-        if (s_cam.smoothShake == 0.0f) {
-            const float a = s_cam.jitterAmplitude;
+        if (s_gmCam.smoothShake == 0.0f) {
+            const float a = s_gmCam.jitterAmplitude;
             const float x = (RandFloat() - 0.5f) * a;
             const float y = (RandFloat() - 0.5f) * a;
             const float z = (RandFloat() - 0.5f) * a;
             offset = MathVec3{x, y, z};
         } else {
-            MathVec3Spline3(s_cam.shakePhase, s_cam.shakePoints[0], s_cam.shakePoints[1], s_cam.shakePoints[2],
+            MathVec3Spline3(s_gmCam.shakePhase, s_gmCam.shakePoints[0], s_gmCam.shakePoints[1], s_gmCam.shakePoints[2],
                             &offset);
         }
         MathVec3Add(eye, *eye, offset);
@@ -226,11 +226,11 @@ void GmCamComputeView(bool allowReverse, MathVec3* eye, MathVec3* lookAt, float*
     }
     // A vertical view never reaches the renderer: the last good one does.
     if (eye->x == lookAt->x && eye->y == lookAt->y) {
-        *eye = s_cam.lastEye;
-        *lookAt = s_cam.lastLookAt;
+        *eye = s_gmCam.lastEye;
+        *lookAt = s_gmCam.lastLookAt;
     } else {
-        s_cam.lastEye = *eye;
-        s_cam.lastLookAt = *lookAt;
+        s_gmCam.lastEye = *eye;
+        s_gmCam.lastLookAt = *lookAt;
     }
 }
 
@@ -255,18 +255,18 @@ void GmCamNearFade(const MathVec3& eye, const MathVec3& lookAt) {
         const int a = MathRoundToInt((d - 55.0f) / 10.0f * 255.0f);
         alpha = (uint8_t)(a > 255 ? 255 : a < 0 ? 0 : a);
     }
-    if (agent == s_cam.fadedAgent && alpha == s_cam.fadeAlpha)
+    if (agent == s_gmCam.fadedAgent && alpha == s_gmCam.fadeAlpha)
         return;
-    if (s_cam.fadedAgent && s_cam.fadedAgent != agent && AgentViewIsAgentValid(s_cam.fadedAgent)) {
-        AgentViewSetViewByte(s_cam.fadedAgent, 255);
+    if (s_gmCam.fadedAgent && s_gmCam.fadedAgent != agent && AgentViewIsAgentValid(s_gmCam.fadedAgent)) {
+        AgentViewSetViewByte(s_gmCam.fadedAgent, 255);
         CharCliSetControlledFlag4(false);
     }
     if (agent && AgentViewIsAgentValid(agent)) {
         AgentViewSetViewByte(agent, alpha);
         CharCliSetControlledFlag4(alpha == 0);
     }
-    s_cam.fadedAgent = agent;
-    s_cam.fadeAlpha = alpha;
+    s_gmCam.fadedAgent = agent;
+    s_gmCam.fadeAlpha = alpha;
 }
 
 }  // namespace
@@ -274,20 +274,20 @@ void GmCamNearFade(const MathVec3& eye, const MathVec3& lookAt) {
 // ---- preferences ----
 
 void GmCamSetFov(float degrees) {
-    s_fov = degrees * kGmCamPi / 180.0f;
+    s_gmCamFov = degrees * kGmCamPi / 180.0f;
 }
 
 float GmCamGetFov() {
-    return s_fov;
+    return s_gmCamFov;
 }
 
 void GmCamSetRotationSpeed(float factor) {
     // Also keeps a NaN out: every later turn would multiply by it.
-    s_rotationSpeed = factor >= kGmCamMinRotationSpeed ? factor : kGmCamMinRotationSpeed;
+    s_gmCamRotationSpeed = factor >= kGmCamMinRotationSpeed ? factor : kGmCamMinRotationSpeed;
 }
 
 float GmCamGetRotationSpeed() {
-    return s_rotationSpeed;
+    return s_gmCamRotationSpeed;
 }
 
 // ---- modes and the controller ----
@@ -296,98 +296,98 @@ void GmCamSetMode(unsigned mode, unsigned on) {
     ASSERT_MSG(mode < GM_CAM_MODES, "mode < arrsize(s_mode)");
     if (mode >= GM_CAM_MODES)
         return;
-    s_mode[mode] = on;
+    s_gmCamMode[mode] = on;
     const unsigned kind = GmCamComputeKind();
-    if (kind == s_cam.kind)
+    if (kind == s_gmCam.kind)
         return;
-    s_cam.kind = kind;
+    s_gmCam.kind = kind;
     GmCamRebuildController();
 }
 
 unsigned GmCamGetModeValue(unsigned mode) {
     ASSERT_MSG(mode < GM_CAM_MODES, "mode < arrsize(s_mode)");
-    return mode < GM_CAM_MODES ? s_mode[mode] : 0;
+    return mode < GM_CAM_MODES ? s_gmCamMode[mode] : 0;
 }
 
 unsigned GmCamGetKind() {
-    return s_cam.kind;
+    return s_gmCam.kind;
 }
 
 void GmCamSetAgent(unsigned agentId) {
-    s_cam.agent = agentId;
-    s_cam.marker = 0;
+    s_gmCam.agent = agentId;
+    s_gmCam.marker = 0;
     GmCamRebuildController();
 }
 
 unsigned GmCamGetAgent() {
-    return s_cam.agent;
+    return s_gmCam.agent;
 }
 
 void GmCamOnAgentRemoved(unsigned agentId) {
-    if (agentId != s_cam.agent)
+    if (agentId != s_gmCam.agent)
         return;
-    s_cam.agent = 0;
-    if (s_cam.kind != GM_CAM_CINEMATIC)
+    s_gmCam.agent = 0;
+    if (s_gmCam.kind != GM_CAM_CINEMATIC)
         GmCamRebuildController();
 }
 
 void GmCamSetMarker(uint32_t markerId) {
-    s_cam.agent = 0;
-    s_cam.marker = markerId;
+    s_gmCam.agent = 0;
+    s_gmCam.marker = markerId;
     GmCamRebuildController();
 }
 
 void GmCamSetLookAgent(unsigned agentId) {
-    if (agentId != s_cam.agent && agentId && agentId != s_cam.lookAgent) {
-        s_cam.lookAgent = agentId;
+    if (agentId != s_gmCam.agent && agentId && agentId != s_gmCam.lookAgent) {
+        s_gmCam.lookAgent = agentId;
         GmCamRebuildController();
-    } else if (s_cam.lookAgent) {
-        s_cam.lookAgent = 0;
+    } else if (s_gmCam.lookAgent) {
+        s_gmCam.lookAgent = 0;
         GmCamRebuildController();
     }
 }
 
 unsigned GmCamGetLookAgent() {
-    return s_cam.lookAgent;
+    return s_gmCam.lookAgent;
 }
 
 void GmCamReset() {
-    for (unsigned& m : s_mode)
+    for (unsigned& m : s_gmCamMode)
         m = 0;
     GmCamDestroyController();
-    s_cam.FreeBuffs();
-    GmCamRigReset(&s_cam.rig, s_fov);
-    s_cam.ResetFields();
+    s_gmCam.FreeBuffs();
+    GmCamRigReset(&s_gmCam.rig, s_gmCamFov);
+    s_gmCam.ResetFields();
 }
 
 // ---- the frame step and the view ----
 
 bool GmCamUpdate(float seconds, MathVec3* eye, MathVec3* lookAt, float* fov) {
     GmCamShakeClock(seconds);
-    if (!s_cam.m_controller)
+    if (!s_gmCam.m_controller)
         return false;
-    if (s_cam.rotationRate.x != 0.0f || s_cam.rotationRate.y != 0.0f) {
-        s_cam.m_controller->Input(&s_cam.rig, GM_CAM_INPUT_ROTATE,
-                                  MathVec2{seconds * s_cam.rotationRate.x * 1600.0f,
-                                           seconds * s_cam.rotationRate.y * 1600.0f});
-        s_cam.rig.timers[GM_CAM_TIMER_INPUT] = 0.0f;
+    if (s_gmCam.rotationRate.x != 0.0f || s_gmCam.rotationRate.y != 0.0f) {
+        s_gmCam.m_controller->Input(&s_gmCam.rig, GM_CAM_INPUT_ROTATE,
+                                  MathVec2{seconds * s_gmCam.rotationRate.x * 1600.0f,
+                                           seconds * s_gmCam.rotationRate.y * 1600.0f});
+        s_gmCam.rig.timers[GM_CAM_TIMER_INPUT] = 0.0f;
     }
-    const bool made = s_cam.m_controller->Update(&s_cam.rig, seconds, s_cam.agent);
+    const bool made = s_gmCam.m_controller->Update(&s_gmCam.rig, seconds, s_gmCam.agent);
     if (made) {
         GmCamComputeView(true, eye, lookAt, fov);
         GmCamNearFade(*eye, *lookAt);
     }
     // The cinematic script handed control back: the controller may go now
     // that its step is done.
-    if (s_cam.cinematicEnd) {
-        s_cam.cinematicEnd = false;
+    if (s_gmCam.cinematicEnd) {
+        s_gmCam.cinematicEnd = false;
         GmCamSetMode(GM_CAM_MODE_CINEMATIC, 0);
     }
     return made;
 }
 
 void GmCamRequestCinematicEnd() {
-    s_cam.cinematicEnd = true;
+    s_gmCam.cinematicEnd = true;
 }
 
 void GmCamGetView(MathVec3* eye, MathVec3* lookAt, float* fov) {
@@ -419,76 +419,76 @@ void GmCamGetViewForPoint(const MathVec2& point, float yaw, MathVec3* eye, MathV
 
 void GmCamSetFreeLook(bool on) {
     if (on)
-        s_cam.rig.flags |= GM_CAM_RIG_FREE_LOOK;
+        s_gmCam.rig.flags |= GM_CAM_RIG_FREE_LOOK;
     else
-        s_cam.rig.flags &= ~GM_CAM_RIG_FREE_LOOK;
+        s_gmCam.rig.flags &= ~GM_CAM_RIG_FREE_LOOK;
 }
 
 bool GmCamIsFreeLook() {
-    return (s_cam.rig.flags & GM_CAM_RIG_FREE_LOOK) != 0;
+    return (s_gmCam.rig.flags & GM_CAM_RIG_FREE_LOOK) != 0;
 }
 
 void GmCamSetInvertY(bool on) {
     if (on)
-        s_cam.rig.flags |= GM_CAM_RIG_INVERT_Y;
+        s_gmCam.rig.flags |= GM_CAM_RIG_INVERT_Y;
     else
-        s_cam.rig.flags &= ~GM_CAM_RIG_INVERT_Y;
+        s_gmCam.rig.flags &= ~GM_CAM_RIG_INVERT_Y;
 }
 
 void GmCamSetRotationRate(const MathVec2& rate) {
-    s_cam.rotationRate = MathVec2{rate.x, s_cam.rig.flags & GM_CAM_RIG_INVERT_Y ? -rate.y : rate.y};
+    s_gmCam.rotationRate = MathVec2{rate.x, s_gmCam.rig.flags & GM_CAM_RIG_INVERT_Y ? -rate.y : rate.y};
 }
 
 void GmCamInput(unsigned kind, const MathVec2& delta) {
-    if (s_cam.m_controller) {
-        const float dy = s_cam.rig.flags & GM_CAM_RIG_INVERT_Y ? -delta.y : delta.y;
-        s_cam.m_controller->Input(&s_cam.rig, kind, MathVec2{delta.x, dy});
+    if (s_gmCam.m_controller) {
+        const float dy = s_gmCam.rig.flags & GM_CAM_RIG_INVERT_Y ? -delta.y : delta.y;
+        s_gmCam.m_controller->Input(&s_gmCam.rig, kind, MathVec2{delta.x, dy});
     }
-    s_cam.rig.timers[GM_CAM_TIMER_INPUT] = 0.0f;
+    s_gmCam.rig.timers[GM_CAM_TIMER_INPUT] = 0.0f;
 }
 
 void GmCamZoomSteps(int steps) {
-    if (s_cam.m_controller)
-        s_cam.m_controller->Zoom(&s_cam.rig, steps);
-    s_cam.rig.timers[GM_CAM_TIMER_INPUT] = 0.0f;
+    if (s_gmCam.m_controller)
+        s_gmCam.m_controller->Zoom(&s_gmCam.rig, steps);
+    s_gmCam.rig.timers[GM_CAM_TIMER_INPUT] = 0.0f;
 }
 
 void GmCamSetReverseView(bool on) {
-    if (on && s_mode[GM_CAM_MODE_FREE])
+    if (on && s_gmCamMode[GM_CAM_MODE_FREE])
         return;
-    s_cam.reverseView = on;
+    s_gmCam.reverseView = on;
 }
 
 void GmCamNoteWalkTurn() {
-    s_cam.rig.timers[GM_CAM_TIMER_WALK_TURN] = 0.0f;
+    s_gmCam.rig.timers[GM_CAM_TIMER_WALK_TURN] = 0.0f;
 }
 
 void GmCamNoteClickMove() {
-    s_cam.rig.timers[GM_CAM_TIMER_CLICK_MOVE] = 0.0f;
+    s_gmCam.rig.timers[GM_CAM_TIMER_CLICK_MOVE] = 0.0f;
 }
 
 void GmCamNoteAgentClick() {
-    s_cam.rig.timers[GM_CAM_TIMER_AGENT_CLICK] = 0.0f;
+    s_gmCam.rig.timers[GM_CAM_TIMER_AGENT_CLICK] = 0.0f;
 }
 
 // ---- shake ----
 
 void GmCamSetJitter(float amplitude, float seconds) {
-    s_cam.jitterAmplitude = amplitude;
-    s_cam.shakeTimeLeft = seconds;
+    s_gmCam.jitterAmplitude = amplitude;
+    s_gmCam.shakeTimeLeft = seconds;
 }
 
 void GmCamShake(float magnitude, float period, float seconds) {
-    s_cam.shakePhase = 0.0f;
-    s_cam.shakeMagnitude = magnitude;
-    s_cam.shakePeriod = period;
-    for (MathVec3& p : s_cam.shakePoints)
+    s_gmCam.shakePhase = 0.0f;
+    s_gmCam.shakeMagnitude = magnitude;
+    s_gmCam.shakePeriod = period;
+    for (MathVec3& p : s_gmCam.shakePoints)
         p = MathVec3{0.0f, 0.0f, 0.0f};
     for (int i = 0; i < 3; ++i)
         GmCamShakeShift();
-    s_cam.jitterAmplitude = 0.0f;
-    s_cam.shakeTimeLeft = seconds;
-    s_cam.smoothShake = period;
+    s_gmCam.jitterAmplitude = 0.0f;
+    s_gmCam.shakeTimeLeft = seconds;
+    s_gmCam.smoothShake = period;
 }
 
 // ---- buffs ----
@@ -501,18 +501,18 @@ void GmCamAddBuff(const GmCamBuff& buff) {
     r->skillId = buff.skillId;
     r->word = buff.word;
     r->buffId = buff.buffId;
-    HashAddDword(&s_cam.buffs, r);
-    if (s_cam.m_controller)
-        s_cam.m_controller->BuffAdded(buff.skillId);
+    HashAddDword(&s_gmCam.buffs, r);
+    if (s_gmCam.m_controller)
+        s_gmCam.m_controller->BuffAdded(buff.skillId);
 }
 
 void GmCamRemoveBuff(uint32_t buffId) {
-    GmCamBuffRecord* r = HashFindDword(&s_cam.buffs, buffId);
+    GmCamBuffRecord* r = HashFindDword(&s_gmCam.buffs, buffId);
     if (!r)
         return;
     const uint32_t skill = r->skillId;
-    if (s_cam.m_controller)
-        s_cam.m_controller->BuffRemoved(skill);
+    if (s_gmCam.m_controller)
+        s_gmCam.m_controller->BuffRemoved(skill);
     delete r;
     if (GmCamIsPartnerSkill(skill))
         GmCamSetMode(GM_CAM_MODE_PARTNER, 0);
@@ -521,5 +521,5 @@ void GmCamRemoveBuff(uint32_t buffId) {
 // ---- test access ----
 
 GmCamRig* GmCamGetRigForTest() {
-    return &s_cam.rig;
+    return &s_gmCam.rig;
 }

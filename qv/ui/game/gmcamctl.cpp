@@ -130,13 +130,15 @@ void GmCamCtlIdleZoom(GmCamRig* rig, float seconds) {
 }
 
 // Three outward steps while latched release first person; the count fades
-// by 0.5 a second.
-void GmCamCtlFirstPersonUpdate(GmCamController* ctl, GmCamRig* rig, float seconds) {
+// by 0.5 a second.  The latched limits (1..2) go before the step out, which
+// would otherwise be clamped back into them.
+void GmCamCtlFirstPersonUpdate(GmCamController* ctl, GmCamRig* rig, float seconds, const GmCamCtlBuffs& buffs) {
     if (!s_gmCamLatched)
         return;
     if (s_gmCamOutward > 2.0f) {
         s_gmCamLatched = false;
         s_gmCamOutward = 0.0f;
+        buffs.LimitsBack(rig);
         ctl->Zoom(rig, -1);
     } else if (s_gmCamOutward > 0.0f) {
         s_gmCamOutward = fmaxf(s_gmCamOutward - 0.5f * seconds, 0.0f);
@@ -170,7 +172,7 @@ public:
     bool Update(GmCamRig* rig, float seconds, unsigned agent) override {
         if (!agent || !AgentViewIsAgentValid(agent))
             return false;
-        GmCamCtlFirstPersonUpdate(this, rig, seconds);
+        GmCamCtlFirstPersonUpdate(this, rig, seconds, m_buffs);
         const float k = AgentViewGetFlags(agent) & kGmCamCtlFlagLowTarget ? 0.33f : 0.92f;
         const MathVec3 t = m_buffs.Target(agent, k);
         const MathVec2 f = GmCamCtlFacing(agent);
@@ -204,6 +206,10 @@ private:
 class GmCamCinematic : public GmCamController {
 public:
     bool Update(GmCamRig* rig, float seconds, unsigned) override {
+        // The cinematic may be gone before its end message turns the mode
+        // off: the last view stays until then.
+        if (!CineCliIsRunning())
+            return false;
         MathVec3 e = {0, 0, 0}, a = {0, 0, 0};
         float fov = 0.0f;
         uint32_t flags = 0;
@@ -355,7 +361,7 @@ public:
     bool Update(GmCamRig* rig, float seconds, unsigned agent) override {
         if (!AgentViewIsAgentValid(agent))
             return false;
-        GmCamCtlFirstPersonUpdate(this, rig, seconds);
+        GmCamCtlFirstPersonUpdate(this, rig, seconds, m_buffs);
         const MathVec3 t = m_buffs.Target(agent, 0.92f);
         const MathVec2 f = GmCamCtlCharFacing();
         if (rig->timers[GM_CAM_TIMER_INPUT] > 0.25f && rig->timers[GM_CAM_TIMER_RESET] > 0.25f &&

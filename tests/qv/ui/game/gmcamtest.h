@@ -17,6 +17,7 @@
 #include "engine/agent/agent.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avmanager.h"
+#include "qv/char/cli/charclicmd.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmcamctl.h"
@@ -35,6 +36,7 @@ protected:
         PrefInitialize();
         AgentViewInitialize();
         GmCamReset();
+        GmCamRigInit(GmCamGetRigForTest());     // as the program starts
         GmCamFirstPersonClear();
         GmCamFreeResetKeys();
         RandSeed(RAND_DEFAULT_W, RAND_DEFAULT_Z);
