@@ -19,22 +19,6 @@ void AvDecalShutdown() {
     AvFrameNotBuilt("AvDecalShutdown");
 }
 
-void AvFootprintInitialize() {
-    AvFrameNotBuilt("AvFootprintInitialize");
-}
-
-void AvFootprintCollect(TArray<HGrModel>*) {
-    AvFrameNotBuilt("AvFootprintCollect");
-}
-
-void AvFootprintShutdown() {
-    AvFrameNotBuilt("AvFootprintShutdown");
-}
-
-void AvFootprintAdd(const MapPoint&, const MathVec3&, const MathVec2&, float, unsigned) {
-    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvFootprintAdd: not built");
-}
-
 void AvMusicInitialize() {
     AvFrameNotBuilt("AvMusicInitialize");
 }
@@ -68,10 +52,6 @@ void ItemViewRefresh(IAgentView*) {
     AvFrameNotBuilt("ItemViewRefresh");
 }
 
-
-void AvFootprintMarkTrail(float, float) {
-    AvFrameNotBuilt("AvFootprintMarkTrail");
-}
 
 void AvMusicTrackCharacter(unsigned, const MathVec3&, uint32_t) {
     AvFrameNotBuilt("AvMusicTrackCharacter");

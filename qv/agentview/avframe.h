@@ -16,12 +16,7 @@ typedef HGrModel__* HGrModel;
 void AvDecalLoadTextures();
 void AvDecalUpdate(float elapsed);
 void AvDecalShutdown();
-void AvFootprintInitialize();
-void AvFootprintCollect(TArray<HGrModel>* models);
-void AvFootprintShutdown();
-// One footprint at a foot position (kind 0..3: bit 0 the other foot).
 struct MapPoint;
-void AvFootprintAdd(const MapPoint& point, const MathVec3& foot, const MathVec2& facing, float scale, unsigned kind);
 void AvMusicInitialize();
 void AvMusicUpdate(float elapsed);
 void AvMusicShutdown();
@@ -36,7 +31,6 @@ void ItemViewRefresh(IAgentView* view);
 
 // Footprints, combat music and item views that the character view calls
 // (not built yet: each logs "not built").
-void AvFootprintMarkTrail(float x, float y);
 void AvMusicTrackCharacter(unsigned agentId, const MathVec3& position, uint32_t sequenceId);
 void AvMusicUntrackCharacter(unsigned agentId);
 void AvMusicNoteCombat();
