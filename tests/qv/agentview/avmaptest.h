@@ -36,6 +36,15 @@ public:
             for (int i = 0; i < 64; ++i)
                 rows[j * 64 + i] = f(i, j);
         d.heights = TestTerrainChunkOrder(d.dims, rows);
+        if (!m_tileAttributes.empty()) {
+            std::vector<uint8_t> tiles(64 * 64);
+            for (int j = 0; j < 64; ++j)
+                for (int i = 0; i < 64; ++i)
+                    tiles[j * 64 + i] = m_tileId ? m_tileId(i, j) : 0;
+            d.tiles = TestTerrainChunkOrder(d.dims, tiles);
+            d.tileTypes.assign(m_tileAttributes.size(), 0);
+            d.tileAttributes = m_tileAttributes;
+        }
         const std::wstring file = m_dir.file(L"agentview.map");
         TestMapFile map = TestMapFile::Minimal(MAP_STAGE_BLOAT, file.c_str());
         map.Add(MAP_LAYER_TERRAIN, MAP_STAGE_BLOAT, TestMapDeps({L"ground.dds"}), 1);
@@ -56,6 +65,11 @@ public:
         }
         return true;
     }
+
+    // Surface kinds for the next Load: the tile id of tile (i, j) and the
+    // attribute word of every id (the surface kind in bits 0x3C).
+    std::function<uint8_t(int, int)> m_tileId;
+    std::vector<uint8_t> m_tileAttributes;
 
 private:
     TempDir m_dir;

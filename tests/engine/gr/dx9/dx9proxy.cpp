@@ -156,7 +156,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** ppD3D9) override;
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* pCaps) override {
-        return m_real->GetDeviceCaps(pCaps);
+        HRESULT hr = m_real->GetDeviceCaps(pCaps);
+        if (SUCCEEDED(hr) && pCaps && g_dx9Proxy.noPixelShaders)
+            pCaps->PixelShaderVersion = D3DPS_VERSION(0, 0);
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode) override {
         return m_real->GetDisplayMode(iSwapChain, pMode);
@@ -615,6 +618,8 @@ public:
         return m_real->CheckDeviceType(iAdapter, DevType, DisplayFormat, BackBufferFormat, bWindowed);
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage, D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override {
+        if (g_dx9Proxy.noRenderTargets && (Usage & D3DUSAGE_RENDERTARGET))
+            return D3DERR_NOTAVAILABLE;
         return m_real->CheckDeviceFormat(Adapter, DeviceType, AdapterFormat, Usage, RType, CheckFormat);
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat, WINBOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType, DWORD* pQualityLevels) override {
@@ -627,7 +632,10 @@ public:
         return m_real->CheckDeviceFormatConversion(Adapter, DeviceType, SourceFormat, TargetFormat);
     }
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) override {
-        return m_real->GetDeviceCaps(Adapter, DeviceType, pCaps);
+        HRESULT hr = m_real->GetDeviceCaps(Adapter, DeviceType, pCaps);
+        if (SUCCEEDED(hr) && pCaps && g_dx9Proxy.noPixelShaders)
+            pCaps->PixelShaderVersion = D3DPS_VERSION(0, 0);
+        return hr;
     }
     HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override {
         return m_real->GetAdapterMonitor(Adapter);

@@ -79,6 +79,12 @@ struct Dx9ProxyState {
     DWORD vendorId, deviceId;
     D3DDISPLAYMODE modes[16];
     unsigned modeCount;
+    // Capabilities withdrawn from what the adapter reports: no format can
+    // be a render target (CheckDeviceFormat with D3DUSAGE_RENDERTARGET
+    // answers D3DERR_NOTAVAILABLE), no pixel shaders (GetDeviceCaps
+    // reports version 0).
+    bool noRenderTargets;
+    bool noPixelShaders;
 };
 extern Dx9ProxyState g_dx9Proxy;
 
