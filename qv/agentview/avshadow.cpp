@@ -508,6 +508,9 @@ void ShadowRenderSilhouette(CViewShadow* s, HModel model, uint32_t plane, float 
     GrDeviceRenderModels(nullptr, s_shadow.renderList.Count(), s_shadow.renderList.Ptr(), 0);
     GrDeviceFlush(nullptr);
 
+    // The copy itself is not fogged: the white fog would cover the black.
+    const unsigned none = 0;
+    GrDeviceSetFog(nullptr, &none, 0.0f, 0.0f);
     GrDeviceSetRenderTarget(nullptr, s_shadow.textures.Ptr()[s->m_textureIndex], false);
     GrDeviceSetViewport(nullptr, GrViewport{0.0f, 0.0f, 1.0f, 1.0f});
     GrDeviceRenderModels(nullptr, 1, &s_shadow.rectModel, 0);

@@ -40,6 +40,7 @@ protected:
     void SetUp() override {
         m_mode = AvShadowGetMode();
         AvShadowSetMode(3);
+        m_map.m_groundColour = 0xC618;             // light grey
         AvCharScene::SetUp();
         if (HasFatalFailure())
             return;
@@ -67,7 +68,7 @@ TEST_F(QvAvScreenShadow, SilhouettesNearTheFocusBlobsBeyondAndFootprints) {
     } places[] = {
         {0, 0},                                                            // the focus
         {-160, 0}, {160, 0}, {-110, 120}, {110, 120}, {-110, -120}, {110, -120}, {0, 170}, {0, -170},
-        {-560, 420}, {520, 460}, {40, 640},                                // beyond
+        {-380, 300}, {360, 320}, {20, 430},                                // beyond
     };
     std::vector<IAgentView::CCharView*> views;
     unsigned agent = 40;
@@ -87,8 +88,8 @@ TEST_F(QvAvScreenShadow, SilhouettesNearTheFocusBlobsBeyondAndFootprints) {
         AvFootprintAdd(m, foot, MathVec2{1, 0}, 1.0f, i % 2 ? 3u : 2u);
     }
 
-    m_eye = {-80, -820, -760};
-    m_target = {0, 80, 0};
+    m_eye = {-60, -300, -900};
+    m_target = {0, 60, 0};
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(Frame());
     Save("shadows.bmp");
@@ -105,14 +106,16 @@ TEST_F(QvAvScreenShadow, SilhouettesNearTheFocusBlobsBeyondAndFootprints) {
     EXPECT_EQ(8u, chunk.footprints);
     EXPECT_GT(chunk.vertexCount, 8u * 4);          // the edge cut some of them
 
-    // The ground next to the focus character on the side away from the
-    // light is darker than open ground at the same distance.
-    float sx, sy, ox, oy;
-    ASSERT_TRUE(Project({40, -30, 0}, &sx, &sy));
-    ASSERT_TRUE(Project({-300, -60, 0}, &ox, &oy));
-    const uint32_t shade = At((int)sx, (int)sy), open = At((int)ox, (int)oy);
+    // The silhouettes darken the ground: many pixels well below the open
+    // ground's level that are not the characters' colour.
+    float ox, oy;
+    ASSERT_TRUE(Project({-300, 300, 0}, &ox, &oy));
     auto level = [](uint32_t c) { return (int)(c >> 16 & 0xFF) + (int)(c >> 8 & 0xFF) + (int)(c & 0xFF); };
-    EXPECT_LT(level(shade), level(open)) << std::hex << shade << " " << open;
+    const int open = level(At((int)ox, (int)oy));
+    unsigned shaded = 0;
+    for (uint32_t c : m_pixels)
+        shaded += level(c) < open - 120 && (c & 0xFFFFFF) != (AV_CHAR_SCENE_BODY & 0xFFFFFF) && (c & 0xFFFFFF) != 0;
+    EXPECT_GT(shaded, 2000u) << open;
 
     // The render target after the frame: the last silhouette drawn, white
     // inside its border, black at the corners.
