@@ -120,6 +120,9 @@ struct ShadowState {
     TArray<HGrTexture> textures;                        // m_texture, all groups
     TArray<CViewShadow*> shadows;
     TArray<CViewShadow*> transition;                    // s_transitionArray
+    // Overlays of shadows closed during a frame: the frame's render list
+    // may hold their models, so they close at the next agent-view update.
+    TArray<HMapOverlay> closing;
 };
 
 ShadowState s_shadow;
@@ -523,7 +526,10 @@ void ShadowRenderSilhouette(CViewShadow* s, HModel model, uint32_t plane, float 
 }  // namespace
 
 CViewShadow::~CViewShadow() {
-    HandleCloseSafe(m_overlay);
+    if (m_overlay && s_shadow.initialized)
+        s_shadow.closing.Add(m_overlay);
+    else
+        HandleCloseSafe(m_overlay);
     m_overlay = nullptr;
     ShadowReturnTexture(this);
     ShadowRemoveFrom(&s_shadow.shadows, this);
@@ -609,6 +615,9 @@ void AvShadowShutdown() {
     }
     s_shadow.shadows.Clear();
     s_shadow.transition.Clear();
+    for (unsigned i = 0; i < s_shadow.closing.Count(); ++i)
+        HandleClose(s_shadow.closing.Ptr()[i]);
+    s_shadow.closing.Clear();
     ShadowReleaseTextures();
     s_shadow.rows = nullptr;
     s_shadow.rowCount = 0;
@@ -771,6 +780,9 @@ void AvShadowProximityUpdate(unsigned agentId) {
 }
 
 void AvShadowFinishTransition() {
+    for (unsigned i = 0; i < s_shadow.closing.Count(); ++i)
+        HandleClose(s_shadow.closing.Ptr()[i]);
+    s_shadow.closing.Truncate(0);
     if (!s_shadow.transition.Count() || s_shadow.transition.Ptr()[0]->m_alphaRate > 0.0f)
         return;
     const unsigned n = s_shadow.transition.Count();

@@ -50,7 +50,8 @@ void AvShadowFadeOut(HShadow shadow, float seconds);
 
 // Per frame around the focus agent: starts a proximity transition when
 // the nearest shadows changed.  The last step of every agent-view update
-// finishes it once the leaving shadows have faded out.
+// finishes it once the leaving shadows have faded out (and closes the
+// overlays of the shadows closed during the last frame).
 void AvShadowProximityUpdate(unsigned agentId);
 void AvShadowFinishTransition();
 
