@@ -19,6 +19,7 @@
 #include "base/rtl/array.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/prop.h"
+#include "base/rtl/rtltime.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grrender.h"
@@ -33,6 +34,14 @@ namespace {
 
 const unsigned SILHOUETTES = 32, BLOBS = 200;
 const double RUN_SECONDS = 3.0;
+
+// The property context's clock (the model system reads it).
+void StartClock() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    TimeSetContextTime((uint64_t)now.dwHighDateTime << 32 | now.dwLowDateTime, GetTickCount());
+    TimeEnableContextTime();
+}
 
 void PrintAssert(const char* expression, const char* sourcePath, int line) {
     fprintf(stderr, "assertion failed: %s (%s:%d)\n", expression, sourcePath, line);
@@ -121,6 +130,7 @@ int main() {
     AssertSetHook(PrintAssert);
     PropContext* prop = PropContextCreate(PROP_CREATE_INTERACTIVE);
     PropContextSet(prop);
+    StartClock();
     int result = 1;
     HGrDevice device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
     if (device) {
