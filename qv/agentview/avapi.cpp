@@ -16,6 +16,7 @@
 #include "qv/agentview/avcharanim.h"
 #include "qv/agentview/avchardata.h"
 #include "qv/agentview/avcharview.h"
+#include "qv/agentview/avfootprint.h"
 #include "qv/agentview/avframe.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avmap.h"
@@ -837,6 +838,10 @@ void AgentViewGetVelocity(MathVec3* out, unsigned agentId) {
 void AgentViewSetViewByte(unsigned agentId, uint8_t value) {
     if (IAgentView* view = ViewOrAssert(agentId))
         view->SetMaxOpacity(value);
+}
+
+const uint16_t* AgentViewGetMinimapBuffer(unsigned size[2]) {
+    return AvFootprintGetTrailGrid(&size[0], &size[1]);
 }
 
 // ---- characters ----

@@ -240,6 +240,10 @@ void AgentViewGetCameraPair(MathVec2* out, unsigned agentId);
 void AgentViewGetVelocity(MathVec3* out, unsigned agentId);
 // Sets the view's max opacity.
 void AgentViewSetViewByte(unsigned agentId, uint8_t value);
+// The trail grid of the footprint module for the world map: width and
+// height in size[0] and size[1], one word per cell row by row (see
+// AvFootprintGetTrailGrid); null outside the game.
+const uint16_t* AgentViewGetMinimapBuffer(unsigned size[2]);
 
 // ---- characters: getters that read the character view, or without one
 // the character data kept for every character agent ----

@@ -13,6 +13,7 @@
 #include "engine/model/mdlplace.h"
 #include "engine/model/mdlseq.h"
 #include "qv/agentview/avcharview.h"
+#include "qv/agentview/avfootprint.h"
 #include "qv/agentview/avframe.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avmap.h"

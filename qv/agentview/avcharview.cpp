@@ -23,6 +23,7 @@
 #include "engine/sound/sound.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avcharanim.h"
+#include "qv/agentview/avfootprint.h"
 #include "qv/agentview/avframe.h"
 #include "qv/agentview/avghost.h"
 #include "qv/agentview/avmanager.h"

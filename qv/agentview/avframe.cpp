@@ -7,22 +7,6 @@ static void AvFrameNotBuilt(const char* name) {
     LogMsg(LOG_SEVERITY_WARNING, "%s: not built", name);
 }
 
-void AvFootprintInitialize() {
-    AvFrameNotBuilt("AvFootprintInitialize");
-}
-
-void AvFootprintCollect(TArray<HGrModel>*) {
-    AvFrameNotBuilt("AvFootprintCollect");
-}
-
-void AvFootprintShutdown() {
-    AvFrameNotBuilt("AvFootprintShutdown");
-}
-
-void AvFootprintAdd(const MapPoint&, const MathVec3&, const MathVec2&, float, unsigned) {
-    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "AvFootprintAdd: not built");
-}
-
 // ---- character, gadget and item views ----
 
 IAgentView* GadgetViewCreate(unsigned agentId, unsigned gadgetDef) {
@@ -40,10 +24,6 @@ void ItemViewRefresh(IAgentView*) {
     AvFrameNotBuilt("ItemViewRefresh");
 }
 
-
-void AvFootprintMarkTrail(float, float) {
-    AvFrameNotBuilt("AvFootprintMarkTrail");
-}
 
 void ItemViewPickUpDone(unsigned agentId) {
     LogMsg(LOG_SEVERITY_WARNING, "ItemViewPickUpDone(agent %u): not built", agentId);

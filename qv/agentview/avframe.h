@@ -1,6 +1,5 @@
 // The per-frame and lifetime steps of the agent-view modules the manager
-// runs whose own files do not exist yet (footprints; the gadget and item
-// views).  Not built yet: each logs "not built" and does nothing; the
+// runs whose own files do not exist yet (the gadget and item views).  Not built yet: each logs "not built" and does nothing; the
 // collections add nothing.  Each moves to its module's file when that is
 // built.
 #pragma once
@@ -17,13 +16,6 @@ typedef HGrModel__* HGrModel;
 #include "qv/agentview/avmannequin.h"
 #include "qv/agentview/avmapflag.h"
 #include "qv/agentview/avmusic.h"
-// Footprints.
-void AvFootprintInitialize();
-void AvFootprintCollect(TArray<HGrModel>* models);
-void AvFootprintShutdown();
-// One footprint at a foot position (kind 0..3: bit 0 the other foot).
-struct MapPoint;
-void AvFootprintAdd(const MapPoint& point, const MathVec3& foot, const MathVec2& facing, float scale, unsigned kind);
 
 // The gadget and item views (their own files replace these): creation
 // (null: not built) and the item views' refresh.
@@ -32,9 +24,8 @@ IAgentView* GadgetViewCreate(unsigned agentId, unsigned gadgetDef);
 IAgentView* ItemViewCreate(unsigned agentId, unsigned itemId);
 void ItemViewRefresh(IAgentView* view);
 
-// Footprints and item views that the character view calls (not built
-// yet: each logs "not built").
-void AvFootprintMarkTrail(float x, float y);
+// Item views that the character view calls (not built yet: each logs
+// "not built").
 void ItemViewPickUpDone(unsigned agentId);
 void ItemViewStartDrop(IAgentView* itemView, bool animate);
 

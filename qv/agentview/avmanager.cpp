@@ -15,6 +15,7 @@
 #include "engine/map/mapvis.h"
 #include "qv/agentview/avanim.h"
 #include "qv/agentview/avchardata.h"
+#include "qv/agentview/avfootprint.h"
 #include "qv/agentview/avframe.h"
 #include "qv/agentview/avghost.h"
 #include "qv/agentview/avmap.h"

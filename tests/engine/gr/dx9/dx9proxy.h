@@ -83,6 +83,9 @@ struct Dx9ProxyState {
     // one when pixelShaderVersionSet (D3DPS_VERSION(0, 0): no pixel shaders).
     bool pixelShaderVersionSet;
     DWORD pixelShaderVersion;
+    // No format can be a render target (CheckDeviceFormat with
+    // D3DUSAGE_RENDERTARGET answers D3DERR_NOTAVAILABLE).
+    bool noRenderTargets;
 };
 extern Dx9ProxyState g_dx9Proxy;
 
