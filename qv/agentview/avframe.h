@@ -1,7 +1,6 @@
-// The per-frame and lifetime steps of the agent-view modules the manager
-// runs whose own files do not exist yet (the gadget and item views).  Not built yet: each logs "not built" and does nothing; the
-// collections add nothing.  Each moves to its module's file when that is
-// built.
+// The steps of the agent-view modules whose own files do not exist yet
+// (the gadget and item views).  Not built yet: each logs "not built" and
+// does nothing.  Each moves to its module's file when that is built.
 #pragma once
 #include "base/rtl/array.h"
 #include "base/rtl/mathutil.h"
