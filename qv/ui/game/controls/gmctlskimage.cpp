@@ -147,11 +147,14 @@ enum : uint32_t {
     SKILL_IMAGE_SORT_CODE = 4,
     // Layer ops and file layer flags of the fixed-function description.
     SKILL_IMAGE_OP_LOAD = 0,                // the icon, written as it is
-    SKILL_IMAGE_OP_BLEND = 7,               // a later layer, combined by its texture's alpha
+    // A later layer laid over the result so far by its texture's alpha:
+    // file code 6, which reads as layer op 7 (code 7 is op 8, the reverse
+    // blend that weights the result so far by the texture's alpha).
+    SKILL_IMAGE_OP_BLEND = 6,
     SKILL_IMAGE_FILE_CLAMP = 0xC0,          // clamp u and v
 };
 
-// "ZMAT": GRMT, GRSN (layers: the icon modulated by the model colour, for
+// "ZMAT": GRMT, GRSN (layers: the icon as it is, for
 // the desaturated file the grey fallback blended over it by its alpha,
 // then the border by its alpha) and DX9S (one sampler per texture, the
 // pixel program, one technique of one pass blending by source alpha; the

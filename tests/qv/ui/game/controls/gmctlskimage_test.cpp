@@ -747,7 +747,8 @@ TEST_F(QvUiSkillImage, RechargePiesOverAnIcon) {
     }
 }
 
-// Without pixel shaders the fixed-function technique draws the icons.
+// Without pixel shaders the fixed-function technique draws the icons: its
+// pixels against a software evaluation of its texture stages.
 class QvUiSkillImageFixed : public QvUiSkillImage {
 protected:
     void SetUp() override {
@@ -781,16 +782,23 @@ TEST_F(QvUiSkillImageFixed, OpaqueIconsThroughTexureStages) {
         return (PixelAt(screen, 128, 328) & 0xFFFFFF) != (CLEAR & 0xFFFFFF);
     }, 100, 50));
     SaveScreen(screen, "skill_icons_fixed.bmp");
-    EXPECT_EQ(CentreOf(plain).x, 128.0f);
     EXPECT_GT(g_dx9Proxy.calls[DX9P_SET_STAGE_STATE], 0u);
-    // The fixed-function technique draws both icons, the desaturated one
-    // greyer.  (Its texture stages do not lay the border over the icon on
-    // this device: only the technique's use and the icon are checked.)
-    for (float x : {128.0f, 228.0f})
-        EXPECT_NE(PixelAt(screen, x, 328) & 0xFFFFFF, CLEAR & 0xFFFFFF) << x;
-    const uint32_t plainPixel = PixelAt(screen, 128, 328), greyPixel = PixelAt(screen, 228, 328);
-    EXPECT_NE(plainPixel, greyPixel);
-    const int plainSpread = (int)(plainPixel & 0xFF) - (int)((plainPixel >> 16) & 0xFF);
-    const int greySpread = (int)(greyPixel & 0xFF) - (int)((greyPixel >> 16) & 0xFF);
-    EXPECT_LT(greySpread, plainSpread);
+    // Each stage lays its texture over the result so far by the texture's
+    // alpha: the border over the opaque icon; the desaturated icon first
+    // moves towards the fallback grey by the grey texture's alpha.
+    const uint32_t border = SkImgCellColour(SKIMG_CELLS[6][0], SKIMG_CELLS[6][1]);
+    const float borderAlpha = SKIMG_INNER_ALPHA / 255.0f, greyAlpha = 0xC0 / 255.0f, greyLevel = 0x40 / 255.0f;
+    const SkImgRgb b = SkImgUnpack(border);
+    for (unsigned frame : {plain, grey}) {
+        SkImgRgb c = SkImgUnpack(0x8482FFu);
+        if (frame == grey)
+            c = {c.r * (1 - greyAlpha) + greyLevel * greyAlpha, c.g * (1 - greyAlpha) + greyLevel * greyAlpha,
+                 c.b * (1 - greyAlpha) + greyLevel * greyAlpha};
+        const SkImgRgb want = {b.r * borderAlpha + c.r * (1 - borderAlpha), b.g * borderAlpha + c.g * (1 - borderAlpha),
+                               b.b * borderAlpha + c.b * (1 - borderAlpha)};
+        const FramePointF at = {CentreOf(frame).x - 8, CentreOf(frame).y - 8};
+        EXPECT_TRUE(SkImgPixelNear(PixelAt(screen, at.x, at.y), want)) << (frame == grey ? "desaturated" : "plain");
+        // The opaque rim: the border colour alone.
+        EXPECT_TRUE(SkImgPixelNear(PixelAt(screen, at.x - 17, at.y), b, 6)) << frame;
+    }
 }
