@@ -510,8 +510,10 @@ void AgentViewShutdown() {
     AvSoundShutdown();
     AvTriggerShutdown();
     AvSelectShutdown();
+    ItemViewShutdown();
     CharViewShutdown();
     AvAnimCacheShutdown();
+    GadgetViewShutdown();
     AvShadowShutdown();
     AvFootprintShutdown();
     AvDecalShutdown();
