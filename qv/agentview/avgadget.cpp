@@ -240,6 +240,8 @@ void IAgentView::CGadgetView::OnTrigger(CTrigger* trigger) {
                 s_gadgetViewSpawns.Truncate(s_gadgetViewSpawns.Count() - 1);
                 if (IAgentView* item = ManagerFindItemAgent(spawn.item))
                     ItemViewStartDrop(item, true);
+                else
+                    ItemViewUnannounce(spawn.item);     // its view, made later, is shown at once
             }
             return;
         }

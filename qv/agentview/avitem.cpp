@@ -91,12 +91,11 @@ IAgentView::CItemView::CItemView(unsigned agentId, unsigned itemId)
     : IAgentView(agentId, AGENT_VIEW_TYPE_ITEM), m_itemId(itemId) {
     BuildModel();
     for (unsigned i = 0; i < s_itemViewAnnounced.Count(); ++i) {
-        if (s_itemViewAnnounced[i] != agentId)
-            continue;
-        // Out of a gadget or a character: hidden until its drop starts.
-        s_itemViewAnnounced[i] = s_itemViewAnnounced[s_itemViewAnnounced.Count() - 1];
-        s_itemViewAnnounced.Truncate(s_itemViewAnnounced.Count() - 1);
-        return;
+        if (s_itemViewAnnounced[i] == agentId) {
+            // Out of a gadget or a character: hidden until its drop starts.
+            ItemViewUnannounce(agentId);
+            return;
+        }
     }
     m_flags |= ITEM_VIEW_FLAG_SHOWN;
     Land();
@@ -344,6 +343,16 @@ IAgentView* ItemViewCreate(unsigned agentId, unsigned itemId) {
 
 void ItemViewAnnounce(unsigned itemAgent) {
     s_itemViewAnnounced.Add(itemAgent);
+}
+
+void ItemViewUnannounce(unsigned itemAgent) {
+    for (unsigned i = 0; i < s_itemViewAnnounced.Count(); ++i) {
+        if (s_itemViewAnnounced[i] == itemAgent) {
+            s_itemViewAnnounced[i] = s_itemViewAnnounced[s_itemViewAnnounced.Count() - 1];
+            s_itemViewAnnounced.Truncate(s_itemViewAnnounced.Count() - 1);
+            return;
+        }
+    }
 }
 
 void ItemViewStartDrop(IAgentView* itemView, bool animate) {

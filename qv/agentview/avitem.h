@@ -76,6 +76,9 @@ IAgentView::CItemView* ItemViewFind(unsigned agentId);
 // What the agent-view API forwards to (view: an item view of the manager).
 IAgentView* ItemViewCreate(unsigned agentId, unsigned itemId);
 void ItemViewAnnounce(unsigned itemAgent);
+// An announced item whose drop was released before its view existed: its
+// view is made shown and landed.
+void ItemViewUnannounce(unsigned itemAgent);
 void ItemViewStartDrop(IAgentView* itemView, bool animate);
 void ItemViewSetOwner(IAgentView* view, unsigned agentId);
 unsigned ItemViewGetItemId(IAgentView* view);
