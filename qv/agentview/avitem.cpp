@@ -17,6 +17,7 @@
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/agentview/avanim.h"
+#include "qv/agentview/avcharview.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"
 #include "qv/agentview/avsound.h"
@@ -113,8 +114,9 @@ IAgentView::CItemView::~CItemView() {
     }
     if (m_carrier && m_model)
         ModelUnlink(m_carrier, m_model, ITEM_VIEW_KEY_CARRIER);
-    ItemViewClose(&m_marker);
-    ItemViewClose(&m_carrier);
+    // Closed now, as the base closes the view's model.
+    CharViewCloseHandle(m_marker);
+    CharViewCloseHandle(m_carrier);
 }
 
 void IAgentView::CItemView::BuildModel() {

@@ -167,6 +167,7 @@ TEST_F(QvItemTimer, ItemAgentsAndTheirViews) {
     Words({346, 5});
     EXPECT_EQ(deferred + 1, ManagerDeferredCount());    // the old model goes at the next update
     EXPECT_NE(nullptr, ItemViewFind(9)->Model());
+    ManagerUpdateViews(0.0f);                           // closes it
     EXPECT_EQ((std::vector<ItemUiMsg>{{ITEM_UI_ITEM_CHANGED, {5}}}), Take());
 }
 
