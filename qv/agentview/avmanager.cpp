@@ -512,9 +512,11 @@ void AgentViewShutdown() {
     AvTriggerShutdown();
     AvSelectShutdown();
     FlagShutdown();
+    ItemViewShutdown();
     CharViewShutdown();
     MannequinShutdown();
     AvAnimCacheShutdown();
+    GadgetViewShutdown();
     AvShadowShutdown();
     AvFootprintShutdown();
     AvDecalShutdown();

@@ -107,6 +107,8 @@ public:
     struct LinkObject;
     struct PendingGhost;
     class CCharView;
+    class CGadgetView;
+    class CItemView;
 
     // What a character does (kinds below 28), queued on its view.
     struct ActionChar {

@@ -241,6 +241,14 @@ public:
     void ClearEmblem();
     void FillSummary(CompositeSummary* out) const;
 
+    // A stand-alone model of a composite item (the item data's file id is
+    // its composite id) for the sex of the composite (null: sex 0); an
+    // item that cannot be built gives the empty model, logged.
+    static HModel CreateItemModel(CIComposite* composite, unsigned itemId, const MathVec3* position);
+    // The geometry file of an item composite for the sex of the composite
+    // (null: sex 0), 0 (logged) when there is none: no other sex is tried.
+    static unsigned GetCompositeGeometry(unsigned id, CIComposite* composite);
+
     uint32_t m_appearance;
     CCompositeComponent m_componentBase[COMPOSITE_PLAYER_COMPONENTS];
     uint32_t m_geometryClassFlags[COMPOSITE_GEOMETRY_MAX] = {};
@@ -262,6 +270,11 @@ private:
     void SetHood(bool hood, bool faceHidden);
     void EmptyItem(unsigned component);
 };
+
+// A new model over a skeleton file with the blit textures of a resolution
+// (model flag 0x1: only the armour texture); asserts "model".
+HModel CompositeCreateSkeletonModel(unsigned fileId, unsigned resolution, const float position[3],
+                                    unsigned modelFlags);
 
 // The composite of a handle (null: the controlled character's when
 // orControlled); asserts "composite" or "ptr" and gives null.

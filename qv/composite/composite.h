@@ -181,8 +181,25 @@ int CompositeGetSummary(HComposite composite, CompositeSummary* out);
 HGrTexture CompositeLoadItemTexture(unsigned itemId);
 HGrTexture CompositeLoadFileTexture(unsigned fileId, unsigned itemFlags);
 HGrTexture CompositeLoadFileTextureSized(unsigned fileId, unsigned itemFlags, unsigned colour, unsigned tint);
+// The interface texture of a model file id (unsigned colour: a dye unless
+// ConstItemColorIsIdentity says otherwise).
+HGrTexture CompositeLoadTexture(unsigned fileId);
+// The interface image and mask of a model file: an archive pseudo-path
+// reads streams 1 and 12 (expanding them out of the stored form when
+// stream 1 is missing), a disk path the image of chunk 4003.  Either out
+// may be null; each receives null when absent.
+void LoadModelUiImage(const wchar_t* path, HGrTexture* image, unsigned imageFlags, HGrTexture* mask,
+                      unsigned maskFlags);
 
 // ---- item composites (compitem.cpp) ----
+
+// A new model of a composite item (ITEM_FLAG_COMPOSITE) fitted to the sex
+// of the controlled character's composite, falling back to the other sex's
+// geometry; null for an item that is not a composite.
+HModel CompositeCreateItemModel(unsigned itemId, const MathVec3* position);
+// The geometry file of an item composite for the controlled character's
+// sex (no fallback), 0 when there is none.
+unsigned CompositeGetItemGeometry(unsigned compositeId);
 
 // Re-reads an item's data into every composite slot holding it (a new dye,
 // say); the change is applied by CompositeUpdate.

@@ -203,12 +203,17 @@ CICompositePlayer::~CICompositePlayer() {
 }
 
 void CICompositePlayer::CreateSkeletonModel(unsigned fileId, const float position[3], unsigned modelFlags) {
+    m_model = CompositeCreateSkeletonModel(fileId, m_resolution, position, modelFlags);
+}
+
+HModel CompositeCreateSkeletonModel(unsigned fileId, unsigned resolution, const float position[3],
+                                    unsigned modelFlags) {
     HGrTexture blits[MODEL_NUM_TEX_BLITIDS] = {};
-    blits[COMPOSITE_BLIT_ARMOR] = CompositeCreateBlitTexture(COMPOSITE_BLIT_ARMOR, m_resolution, BLIT_TEXTURE_FLAGS);
+    blits[COMPOSITE_BLIT_ARMOR] = CompositeCreateBlitTexture(COMPOSITE_BLIT_ARMOR, resolution, BLIT_TEXTURE_FLAGS);
     if (!(modelFlags & 0x1)) {
         blits[COMPOSITE_BLIT_EMBLEM] =
-            CompositeCreateBlitTexture(COMPOSITE_BLIT_EMBLEM, m_resolution, BLIT_TEXTURE_FLAGS);
-        blits[COMPOSITE_BLIT_SKIN] = CompositeCreateBlitTexture(COMPOSITE_BLIT_SKIN, m_resolution, BLIT_TEXTURE_FLAGS);
+            CompositeCreateBlitTexture(COMPOSITE_BLIT_EMBLEM, resolution, BLIT_TEXTURE_FLAGS);
+        blits[COMPOSITE_BLIT_SKIN] = CompositeCreateBlitTexture(COMPOSITE_BLIT_SKIN, resolution, BLIT_TEXTURE_FLAGS);
     }
     HGrTextureCube cube = MapGetCubeMapTexture(1);
     if (!cube) {
@@ -221,12 +226,13 @@ void CICompositePlayer::CreateSkeletonModel(unsigned fileId, const float positio
     CompositeFilePath(fileId, path);
     const MathVec3 at = {position ? position[0] : 0.0f, position ? position[1] : 0.0f,
                          position ? position[2] : 0.0f};
-    m_model = ModelCreateFromSkeleton(path, &at, modelFlags, blits);
-    if (!m_model)
+    HModel model = ModelCreateFromSkeleton(path, &at, modelFlags, blits);
+    if (!model)
         AssertFail("model", __FILE__, __LINE__);
     for (HGrTexture t : blits)
         if (t)
             HandleClose(t);
+    return model;
 }
 
 unsigned CICompositePlayer::SelectFace(uint32_t appearance) const {

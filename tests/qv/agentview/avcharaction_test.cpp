@@ -14,6 +14,7 @@
 #include "engine/map/map.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avcharview.h"
+#include "qv/agentview/avitem.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avtrigger.h"
 #include "qv/char/cli/charcliquery.h"
@@ -273,6 +274,9 @@ TEST_F(QvAvCharAction, FlushPlaysEveryAnchoredEffectAndEmptiesTheLists) {
     AgentViewUpdate(0.01f);             // the blow waits; the rest waits behind
     a->CreateViewTrigger(50.0f, TRIGGER_TYPE_IDLE_VARIATION, 0, nullptr);
     a->CreateViewTrigger(50.0f, TRIGGER_TYPE_PICKUP_DONE, 0, nullptr);
+    IAgentView* picked = ItemViewCreate(40, 0);     // an item agent 1 is picking up
+    ASSERT_TRUE(ManagerRegisterView(picked));
+    ItemViewPickUp(picked, 1);
     const unsigned queued = AvTriggerCount();
     TestLogLines log;
     a->FlushActions();
@@ -283,7 +287,8 @@ TEST_F(QvAvCharAction, FlushPlaysEveryAnchoredEffectAndEmptiesTheLists) {
     EXPECT_EQ(30u, b->m_dataVisible.level);
     EXPECT_TRUE(b->m_effectQueue.IsEmpty());
     EXPECT_GT(queued, AvTriggerCount());
-    EXPECT_TRUE(log.Saw(L"ItemViewPickUpDone(agent 1)"));      // fired, not cancelled
+    EXPECT_EQ(nullptr, ManagerFindAgent(40));      // the pick-up's end fired, not cancelled
+    EXPECT_EQ(0u, ItemViewPickUpCount());
     EXPECT_EQ(0u, CharViewSequenceCount());
 }
 

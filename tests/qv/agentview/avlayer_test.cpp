@@ -16,11 +16,13 @@
 #include "engine/map/mapquery.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avchardata.h"
+#include "qv/agentview/avitem.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avmap.h"
 #include "qv/agentview/avselect.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/mission/cli/missioncli.h"
+#include "support/testloginsrv.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/qv/agentview/avtest.h"
@@ -82,6 +84,7 @@ protected:
         EXPECT_TRUE(ManagerRegisterView(view));
         return view;
     }
+    TestDefaultArchive m_archive;       // the item and gadget views' models
     EventTestContext m_context;
     unsigned m_root = 0;
 };
@@ -255,7 +258,8 @@ TEST_F(QvAvLayer, CreateAndDestroyFunctions) {
         TestLogLines log;
         AgentViewCreateItemView(6, 44);
         EXPECT_TRUE(log.Saw(L"Agentview type 512 replaced by item"));
-        EXPECT_EQ(nullptr, ManagerFindAgent(6));
+        ASSERT_NE(nullptr, ItemViewFind(6));
+        EXPECT_EQ(44u, ItemViewFind(6)->m_itemId);
     }
     // A gadget view over an existing view asserts and changes nothing.
     AvTestView* item = Add(8, AGENT_VIEW_TYPE_ITEM, {0, 0, 0});

@@ -16,6 +16,8 @@
 #include "engine/frame/frameint.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
+#include "qv/agentview/avgadget.h"
+#include "qv/agentview/avmanager.h"
 #include "qv/gadget/cli/gadgetcli.h"
 #include "qv/gadget/cli/gadgetclimsg.h"
 #include "support/testgamesrv.h"
@@ -113,6 +115,7 @@ protected:
     }
 
     TestGameServer m_server;
+    TestDefaultArchive m_archive;       // the item and gadget views' models
     EventTestContext m_context;
     TestGameSession* m_session = nullptr;
     unsigned m_root = 0;
@@ -179,9 +182,9 @@ TEST_F(QvGadgetCli, TextsCollectedAndShown) {
 }
 
 // Gadget agents: a view for a definition with one, none for one without;
-// names; state bit 0 picks animation A or B, and bit 5's changes reach the
-// views even of a gadget without a view; messages about agents that are
-// not gadgets and unknown teams are ignored.
+// names; state bit 0 picks the action or the idle animation, and bit 5's
+// changes reach the views (a gadget without a view only notes the call);
+// messages about agents that are not gadgets and unknown teams are ignored.
 TEST_F(QvGadgetCli, GadgetAgentsStatesAndViews) {
     Define(5, 0, 0, 0, L"Gate");
     Define(6, 0, GADGET_DEF_FLAG_NO_VIEW, 0, L"Trigger");
@@ -189,8 +192,9 @@ TEST_F(QvGadgetCli, GadgetAgentsStatesAndViews) {
     Enter(40, GADGET_AGENT_DEF, 5);
     Enter(41, GADGET_AGENT_DEF, 6);
     Enter(42, GADGET_AGENT_DEF_PLAIN, 5);
-    EXPECT_TRUE(log.Saw(L"AgentViewCreateGadgetView(agent 40, definition 5)"));
-    EXPECT_FALSE(log.Saw(L"AgentViewCreateGadgetView(agent 41"));
+    ASSERT_NE(nullptr, GadgetViewFind(40));
+    EXPECT_EQ(nullptr, ManagerFindAgent(41));
+    EXPECT_EQ(5u, GadgetViewFind(40)->m_gadgetIndex);
     ASSERT_NE(nullptr, GadgetCliGetRecord(40));
     EXPECT_EQ(nullptr, GadgetCliGetRecord(42));
     EXPECT_EQ(std::wstring(L"Gate"), GadgetCliGetGadgetName(40));
@@ -202,14 +206,15 @@ TEST_F(QvGadgetCli, GadgetAgentsStatesAndViews) {
 
     const struct {
         uint32_t agent, state;
+        unsigned viewFlags;                 // of agent 40's view
         std::vector<const wchar_t*> seen;
     } states[] = {
-        {40, 0x01, {L"AgentViewGadgetPlayAnim(agent 40, 0x1)"}},
-        {40, 0x21, {L"AgentViewGadgetPlayAnim(agent 40, 0x21)", L"AgentViewGadgetSetFlag(agent 40, 1)"}},
-        {40, 0x01, {L"AgentViewGadgetPlayAnim(agent 40, 0x1)", L"AgentViewGadgetSetFlag(agent 40, 0)"}},
-        {40, 0x00, {L"AgentViewGadgetPlayAnimB(agent 40, 0x0)"}},
-        {41, 0x20, {L"AgentViewGadgetSetFlag(agent 41, 1)"}},
-        {42, 0x21, {}},
+        {40, 0x01, GADGET_VIEW_FLAG_ACTION, {}},
+        {40, 0x21, GADGET_VIEW_FLAG_ACTION | GADGET_VIEW_FLAG_UNTARGETABLE, {}},
+        {40, 0x01, GADGET_VIEW_FLAG_ACTION, {}},
+        {40, 0x00, 0, {}},
+        {41, 0x20, 0, {L"AgentViewGadgetSetFlag(agent 41, 1): no gadget view"}},
+        {42, 0x21, 0, {}},
     };
     for (const auto& s : states) {
         SCOPED_TRACE(s.state);
@@ -222,6 +227,8 @@ TEST_F(QvGadgetCli, GadgetAgentsStatesAndViews) {
         EXPECT_EQ(s.seen.size(), viewCalls);
         for (const wchar_t* line : s.seen)
             EXPECT_TRUE(step.Saw(line)) << std::string(line, line + wcslen(line));
+        EXPECT_EQ(s.viewFlags,
+                  GadgetViewFind(40)->Flags() & (GADGET_VIEW_FLAG_ACTION | GADGET_VIEW_FLAG_UNTARGETABLE));
     }
     EXPECT_EQ(0x20u, GadgetCliGetRecord(41)->state);
 
@@ -232,17 +239,16 @@ TEST_F(QvGadgetCli, GadgetAgentsStatesAndViews) {
     Words({277, 40, 3});
     Words({277, 41, 3});
     Words({279, 40, 0xBAD});
-    EXPECT_TRUE(more.Saw(L"AgentViewGadgetLaunch(agent 40)"));
+    EXPECT_TRUE(more.Saw(L"Gadget lacks launch animation"));        // the view of a model-less gadget
     EXPECT_FALSE(more.Saw(L"AgentViewGadgetLaunch(agent 41)"));
     EXPECT_EQ(0u, GadgetCliGetRecord(40)->state);
-    EXPECT_TRUE(more.Saw(L"AgentViewGadgetSetModelValue(agent 40, 3)"));
     EXPECT_FALSE(more.Saw(L"AgentViewGadgetSetModelValue(agent 41"));
     EXPECT_TRUE(more.Saw(L"Gadget 40: team 2989 is not known"));
     EXPECT_FALSE(more.Saw(L"AgentViewGadgetSetParty"));
 
     Remove(40);
     Remove(41);
-    EXPECT_TRUE(more.Saw(L"AgentViewDestroyGadgetView(agent 40)"));
+    EXPECT_EQ(nullptr, ManagerFindAgent(40));
     EXPECT_FALSE(more.Saw(L"AgentViewDestroyGadgetView(agent 41)"));
     EXPECT_EQ(nullptr, GadgetCliGetRecord(40));
 }

@@ -59,6 +59,7 @@ protected:
     void Place(uint32_t inventory, uint32_t item, uint32_t bagId, uint32_t slot);
 
     TestGameServer m_server;
+    TestDefaultArchive m_archive;       // the item and gadget views' models
     EventTestContext m_context;
     TestGameSession* m_session = nullptr;
     unsigned m_root = 0;

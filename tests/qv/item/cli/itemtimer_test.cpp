@@ -12,6 +12,8 @@
 #include "engine/agent/agtimer.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
+#include "qv/agentview/avitem.h"
+#include "qv/agentview/avmanager.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/item/cli/itemcliint.h"
 #include "support/testsupport.h"
@@ -132,31 +134,40 @@ TEST_F(QvItemTimer, ItemAgentsAndTheirViews) {
     Assign(5, 33, 10.0f);
     EnterItemAgent(8, 5);
     EXPECT_EQ(8u, ItemCliGetItemAgent(5));
-    EXPECT_TRUE(log.Saw(L"AgentViewCreateItemView(agent 8, item 5)"));
-    EXPECT_TRUE(log.Saw(L"AgentViewSetAssignedItem(agent 8, assigned 33)"));
+    ASSERT_NE(nullptr, ItemViewFind(8));
+    EXPECT_EQ(5u, ItemViewFind(8)->m_itemId);
+    EXPECT_EQ(33u, ItemViewFind(8)->m_owner);
 
     Advance(10000);
-    EXPECT_TRUE(log.Saw(L"AgentViewSetAssignedItem(agent 8, assigned 0)"));
+    EXPECT_EQ(0u, ItemViewFind(8)->m_owner);
+    // 349 names a picker without a character view: the view goes at once.
     Words({349, 5, 4});
-    EXPECT_TRUE(log.Saw(L"AgentViewSetItemOwner(agent 8, owner 4)"));
+    EXPECT_EQ(nullptr, ItemViewFind(8));
+    RemoveAgent(8);
+    EnterItemAgent(8, 5);
+    ASSERT_NE(nullptr, ItemViewFind(8));
 
     // 0 seconds with a view: the view is told the item is not assigned, and
     // nothing of the timer survives.
     log.lines.clear();
     Assign(5, 34, 0.0f);
     EXPECT_FALSE(ItemCliIsAssigned(5));
-    EXPECT_TRUE(log.Saw(L"AgentViewSetAssignedItem(agent 8, assigned 0)"));
-    EXPECT_FALSE(log.Saw(L"assigned 34"));
+    EXPECT_EQ(0u, ItemViewFind(8)->m_owner);
     EXPECT_TRUE(ItemCliGetContext()->timerTable.empty());
 
     RemoveAgent(8);
     EXPECT_EQ(0u, ItemCliGetItemAgent(5));
-    EXPECT_TRUE(log.Saw(L"AgentViewDestroyItemView(agent 8)"));
+    EXPECT_EQ(nullptr, ManagerFindAgent(8));
 
     // A changed item refreshes its view's model while it has one.
     EnterItemAgent(9, 5);
+    ASSERT_NE(nullptr, ItemViewFind(9));
+    ASSERT_NE(nullptr, ItemViewFind(9)->Model());
+    const unsigned deferred = ManagerDeferredCount();
     Words({346, 5});
-    EXPECT_TRUE(log.Saw(L"AgentViewRefreshItemModel(agent 9)"));
+    EXPECT_EQ(deferred + 1, ManagerDeferredCount());    // the old model goes at the next update
+    EXPECT_NE(nullptr, ItemViewFind(9)->Model());
+    ManagerUpdateViews(0.0f);                           // closes it
     EXPECT_EQ((std::vector<ItemUiMsg>{{ITEM_UI_ITEM_CHANGED, {5}}}), Take());
 }
 
