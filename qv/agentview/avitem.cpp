@@ -256,7 +256,9 @@ void IAgentView::CItemView::GetSelectStyle(bool targeted, SelectStyle* style) {
 void IAgentView::CItemView::GetLabel(Label* primary, Label* secondary) {
     const bool ownerActive = m_owner && AgentIsActive(m_owner);
     const bool mine = !ownerActive || m_owner == AgentViewGetSelectedAgent();
-    if (!ItemViewData(m_itemId)) {
+    // The names need the item's full detail, which the server may send
+    // after the item itself: no label until it has.
+    if (!ItemViewData(m_itemId) || !ItemCliIsDetailHigh(m_itemId)) {
         *primary = Label{};
         if (secondary)
             *secondary = Label{};

@@ -15,6 +15,7 @@
 #include "net/msg/msgconn.h"
 #include "net/msg/msgdef.h"
 #include "net/msg/msgutil.h"
+#include "qv/agentview/avmannequin.h"
 #include "qv/account/cli/acctclimsg.h"
 #include "qv/char/charclimsg.h"
 #include "qv/cinematic/cineclimsg.h"
@@ -538,8 +539,10 @@ protected:
     void SetUp() override {
         // The agent engine's handlers read their records against a real
         // agent state: random records are refused (logged), never asserted.
+        // The client dispatches in its interactive context (the mannequins
+        // make their models there).
         m_previous = PropContextGet();
-        m_prop = PropContextCreate(0);
+        m_prop = PropContextCreate(PROP_CREATE_INTERACTIVE);
         PropContextSet(m_prop);
         // The item client stamps merchant rows with the context's time.
         TimeSetContextTime(TIME_FILETIME_2001 + 10000000ull * 86400, 0);
@@ -568,6 +571,7 @@ protected:
         if (m_client) MsgConnFree(m_client, 0, 0);
         if (m_server) MsgConnFree(m_server, 0, 0);
         s_received.clear();
+        MannequinShutdown();
         PropContextSet(m_previous);
         PropContextDestroy(m_prop);
     }

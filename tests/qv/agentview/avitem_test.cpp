@@ -14,6 +14,7 @@
 #include "qv/composite/composite.h"
 #include "tests/engine/gr/grddstest.h"
 #include "tests/qv/agentview/avitemscene.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -149,6 +150,19 @@ TEST_F(QvAvScreenItemView, ReservedItemsAndOwnersWhoLeave) {
     EXPECT_EQ(0u, owned->m_owner);
     EXPECT_EQ(0u, primary.color);
     EXPECT_NE(0u, owned->TestFlags(mask, nullptr));
+
+    // An item whose detail the server has not sent yet: no label (its
+    // names need the detail), and nothing asserts.
+    AssertCapture asserts;
+    DefineItem(82, 2, 0, 57400, ITEM_SCENE_ITEM_MODEL, false);
+    EnterItem(32, 82, 0, 80);
+    CItemView* bare = ItemViewFind(32);
+    ASSERT_TRUE(bare);
+    primary.text = 1;
+    bare->GetLabel(&primary, &secondary);
+    EXPECT_EQ(0u, primary.text);
+    EXPECT_EQ(0u, secondary.text);
+    EXPECT_EQ(0u, asserts.count());
 }
 
 // A pick-up by a character waits for the picker's pick-up event (action

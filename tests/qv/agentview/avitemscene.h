@@ -198,11 +198,11 @@ protected:
     // An item definition of the item client (flags, dye colour, type) with
     // its detail.
     static void DefineItem(uint32_t id, unsigned type, uint32_t flags = 0, unsigned colour = 57400,
-                           uint32_t fileId = ITEM_SCENE_ITEM_MODEL) {
+                           uint32_t fileId = ITEM_SCENE_ITEM_MODEL, bool detail = true) {
         bool existed = false;
         ItemClient::CItem* item =
             ItemClient::ItemDefine(ItemCliGetContext(), id, fileId, type, 0, colour, 0, 0, flags, 1, &existed);
-        if (item)
+        if (item && detail)
             ItemClient::ItemSetDetail(ItemCliGetContext(), item, 0, 1, L"", 0, nullptr);
     }
 
