@@ -61,3 +61,19 @@ inline std::string GrTestDdsCube(unsigned side, const uint32_t colors[6]) {
         faces[i].levels.push_back(GrTestDdsLevel(side, side, colors[i]));
     return GrTestDds(side, side, false, true, faces);
 }
+
+// A one-level DXT3 file of a solid colour, opaque (interface images are
+// block-compressed; their masks go into them as alpha).
+inline std::string GrTestDdsSolidDxt3(unsigned width, unsigned height, uint32_t rgb) {
+    const unsigned r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    const unsigned c565 = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+    const uint8_t block[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, (uint8_t)c565, (uint8_t)(c565 >> 8),
+                               (uint8_t)c565, (uint8_t)(c565 >> 8), 0, 0, 0, 0};
+    GrTestDdsFace face;
+    face.levels.emplace_back();
+    for (unsigned i = 0; i < (width / 4) * (height / 4); ++i)
+        face.levels[0].insert(face.levels[0].end(), block, block + 16);
+    std::string dds = GrTestDds(width, height, true, false, {face});
+    dds.replace(84, 4, "DXT3");
+    return dds;
+}

@@ -18,22 +18,6 @@
 
 namespace {
 
-// A one-level opaque DXT3 file of a solid colour (interface images are
-// block-compressed; their masks go into them as alpha).
-std::string ItemTestDxt3(unsigned width, unsigned height, uint32_t rgb) {
-    const unsigned r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    const unsigned c565 = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
-    const uint8_t block[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, (uint8_t)c565, (uint8_t)(c565 >> 8),
-                               (uint8_t)c565, (uint8_t)(c565 >> 8), 0, 0, 0, 0};
-    GrTestDdsFace face;
-    face.levels.emplace_back();
-    for (unsigned i = 0; i < (width / 4) * (height / 4); ++i)
-        face.levels[0].insert(face.levels[0].end(), block, block + 16);
-    std::string dds = GrTestDds(width, height, true, false, {face});
-    dds.replace(84, 4, "DXT3");
-    return dds;
-}
-
 struct ItemTestHeard {
     unsigned msgId;
     uintptr_t param;
@@ -363,7 +347,7 @@ TEST_F(QvAvScreenItemView, ItemsPicture) {
 
     // The icon: a grey image with a mask (streams 1 and 12 of a model file).
     const unsigned iconFile = 0x7E00;
-    const std::string art = ItemTestDxt3(16, 16, 0xA06030);
+    const std::string art = GrTestDdsSolidDxt3(16, 16, 0xA06030);
     ASSERT_TRUE(TestMdlPutArchive(iconFile, 1, std::vector<uint8_t>(art.begin(), art.end())));
     ASSERT_TRUE(TestMdlPutArchive(iconFile, 12, std::vector<uint8_t>(art.begin(), art.end())));
     HGrTexture plain = CompositeLoadFileTexture(iconFile, 0);

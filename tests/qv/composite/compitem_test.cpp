@@ -181,22 +181,6 @@ TEST_F(QvCompositeItemModel, GeometryLookupHasNoFallback) {
 
 namespace {
 
-// A one-level DXT3 file of a solid colour, opaque.  (Interface images are
-// block-compressed: their masks are blitted into them as alpha.)
-std::string ItemTestDxt3(unsigned width, unsigned height, uint32_t rgb) {
-    const unsigned r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    const unsigned c565 = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
-    const uint8_t block[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, (uint8_t)c565, (uint8_t)(c565 >> 8),
-                               (uint8_t)c565, (uint8_t)(c565 >> 8), 0, 0, 0, 0};
-    GrTestDdsFace face;
-    face.levels.emplace_back();
-    for (unsigned i = 0; i < (width / 4) * (height / 4); ++i)
-        face.levels[0].insert(face.levels[0].end(), block, block + 16);
-    std::string dds = GrTestDds(width, height, true, false, {face});
-    dds.replace(84, 4, "DXT3");
-    return dds;
-}
-
 class QvCompositeIcon : public GrTextureTest {
 protected:
     void SetUp() override {
@@ -210,8 +194,8 @@ protected:
         Stream(ITEM_TEST_ICON_STORED, 0,
                Chars(TestRiffBytes(5, {{4003, Bytes(m_image)}, {4010, Bytes(m_mask)}})));
         Stream(ITEM_TEST_GEOMETRY, 1, m_image);
-        Arrive(ITEM_TEST_FALLBACK, ItemTestDxt3(8, 8, 0x0000FF));
-        Arrive(ITEM_TEST_FALLBACK + 1, ItemTestDxt3(8, 8, 0xFFFFFF));
+        Arrive(ITEM_TEST_FALLBACK, GrTestDdsSolidDxt3(8, 8, 0x0000FF));
+        Arrive(ITEM_TEST_FALLBACK + 1, GrTestDdsSolidDxt3(8, 8, 0xFFFFFF));
     }
     void TearDown() override {
         CompositeParseData(nullptr, 0);
@@ -263,8 +247,8 @@ protected:
         ASSERT_NE(nullptr, m_archive);
     }
 
-    const std::string m_image = ItemTestDxt3(16, 16, 0x808080);
-    const std::string m_mask = ItemTestDxt3(16, 16, 0xFFFFFF);
+    const std::string m_image = GrTestDdsSolidDxt3(16, 16, 0x808080);
+    const std::string m_mask = GrTestDdsSolidDxt3(16, 16, 0xFFFFFF);
 };
 
 }  // namespace
