@@ -14,6 +14,7 @@
 
 #include "engine/frame/framenc.h"
 #include "engine/frame/framerect.h"
+#include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/uictl.h"
@@ -231,6 +232,28 @@ TEST_F(QvGmWindows, MasksHideWindowsAndRangesCoverTheirCodes) {
         EXPECT_TRUE(FrameIsShown(inventory));
         EXPECT_EQ(ControlGetMask(m_view, r.last), 0u);
     }
+    // Observing, the spawned party frames follow the party frame's mask;
+    // playing, they are left alone.
+    const unsigned spawned[2] = {
+        Create("spawned", FrameDefProc, {0, 0, 50, 50}, 0, nullptr, m_view, CONTROL_PARTY_SPAWNED),
+        Create("spawned", FrameDefProc, {60, 0, 110, 50}, 0, nullptr, m_view, CONTROL_PARTY_SPAWNED)};
+    MissionClientContext* mission = MissionCliGetContext();
+    const uint32_t flags = mission->playerFlags;
+    ControlSetShownRange(m_view, SHOW_TYPE_CINEMATIC, false);
+    EXPECT_TRUE(FrameIsShown(spawned[0]));
+    ControlSetShownRange(m_view, SHOW_TYPE_CINEMATIC, true);
+    mission->playerFlags = PLAYER_FLAG_OBSERVER;
+    ControlSetShownRange(m_view, SHOW_TYPE_CINEMATIC, false);
+    EXPECT_FALSE(FrameIsShown(spawned[0]));
+    EXPECT_FALSE(FrameIsShown(spawned[1]));
+    ControlSetShownRange(m_view, SHOW_TYPE_MISSION_MAP, false);
+    ControlSetShownRange(m_view, SHOW_TYPE_CINEMATIC, true);
+    EXPECT_FALSE(FrameIsShown(spawned[1]));   // the mission map still hides the party frame
+    ControlSetShownRange(m_view, SHOW_TYPE_MISSION_MAP, true);
+    EXPECT_TRUE(FrameIsShown(spawned[0]));
+    EXPECT_TRUE(FrameIsShown(spawned[1]));
+    mission->playerFlags = flags;
+
     // A new game view starts with every mask clear.
     ControlSetShown(m_view, 12, false, SHOW_TYPE_OWN);
     ControlMasksClear(m_view);
