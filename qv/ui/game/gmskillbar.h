@@ -51,10 +51,10 @@ enum : unsigned {
     SKILL_BAR_MODE_TYPES = 2,                       // also "not yet set"
 
     // UI messages the slots broadcast or follow.
-    GM_SKILL_BAR_UI_DARKEN = 0x1000018B,            // {on}: deck builder darkening
+    GM_SKILL_BAR_UI_DARKEN = 0x1000018B,            // the deck builder's agent, 0 = none: darken
     GM_SKILL_BAR_UI_DARKEN_QUERY = 0x1000018C,      // -, uint32_t* answer (set to 0 first)
     GM_SKILL_BAR_UI_OPEN_DECK_BUILDER = 0x1000018D, // agent id
-    GM_SKILL_BAR_UI_HINT = 0x1000019A,              // {target id}: 6 + hot key
+    GM_SKILL_BAR_UI_HINT = 0x1000019A,              // hint kind: 6 + hot key asks for the burst
     GM_SKILL_BAR_UI_ORDER_MODIFIER_QUERY = 0x1000019B, // -, uint32_t* answer (set to 0 first)
 };
 
