@@ -517,6 +517,9 @@ void SkillSlotDragEnd(const SkillSlotState* slot, const FrameDragRecord* record)
     // cancelled drag and a drop some frame refused keep it.
     if (FrameDragDroppedOnNothing() && !record->dropResult && slot->agentId)
         CharCliSetHotKeySkill(slot->agentId, slot->hotKey, 0, 0);
+    // The icon that followed the cursor goes with the drag (left behind, it
+    // would stay on screen and refuse the next drag its frame).
+    FrameDragDestroyFrame();
     FrameReleaseCursor(slot->frameId);
     FrameCursorRefresh();
 }
@@ -619,9 +622,10 @@ void SkillSlotPlace(SkillSlotState* slot, uint32_t skill) {
     if (!record)
         return;
     if (record->relatedSkill != SKILL_BAR_SKILL_NONE && (record->flags & SKILL_BAR_FLAG_ALTERNATE)) {
-        if (!(record = GmSkillGetRecord(record->relatedSkill, "GmSkillBarPlaceSkill")))
+        const uint32_t alternate = record->relatedSkill;
+        if (!(record = GmSkillGetRecord(alternate, "GmSkillBarPlaceSkill")))
             return;
-        skill = ConstSkillGet(skill)->relatedSkill;
+        skill = alternate;
     }
     if (skill == SKILL_BAR_SKILL_SWAPPED) {
         skill = SKILL_BAR_SKILL_SWAPPED_TO;
@@ -638,6 +642,13 @@ void SkillSlotPlace(SkillSlotState* slot, uint32_t skill) {
     for (unsigned hotKey = CHAR_SKILL_HOTKEYS; hotKey-- > 0;) {
         uint32_t s = 0, copy = 0;
         CharCliGetSkillBarSlot(agent, hotKey, &s, &copy);
+        // An id the tables do not know (from the server) is an empty key
+        // here: it conflicts with nothing.
+        if (s >= SKILL_BAR_SKILL_NONE) {
+            LogMsg(LOG_SEVERITY_WARNING, "Skill bar: agent %u hot key %u holds skill %u; taken as empty", agent,
+                   hotKey, s);
+            s = 0;
+        }
         bar[hotKey] = s;
         if (s != skill)
             continue;
