@@ -20,6 +20,7 @@
 #include "base/rtl/bitarray.h"
 #include "engine/agent/agentmsg.h"
 #include "engine/frame/framemouse.h"
+#include "engine/frame/frametip.h"
 #include "engine/map/map.h"
 #include "qv/account/cli/acctcliint.h"
 #include "qv/agentview/avselect.h"
@@ -35,6 +36,7 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/controls/gmctlskillcard.h"
 #include "qv/ui/game/controls/gmctlskimage.h"
+#include "qv/ui/game/gmchat.h"
 #include "qv/ui/game/gmskillbar.h"
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
@@ -59,6 +61,8 @@ enum : uint32_t {
     BAR_MSG_SET = 0x63,
     BAR_MSG_SWAP = 0x65,
     BAR_MSG_MOVE = 0x66,
+    BAR_MSG_AGENT_ACTION = 0x26,
+    BAR_PREF_FLAG_NO_TIPS = 52,
 };
 
 // What a slot told its icon: the message and its value (records read as
@@ -385,10 +389,12 @@ TEST_F(QvUiGmSkillBar, GameMapBarFollowsTheServer) {
     MapInfo(MISSION_MAP_GAME, 721);                             // chapters do not count
     EnterPlayer();
     Bar(BAR_TEST_SELF, {3418, 3417, 3416, 3415, 3414, 3421, 3401});
-    const unsigned artFiles[] = {143021, 143022, 143023, 143024, 265492};
+    // The bars' art, and the icons' border atlas (opaque: it shows over
+    // the icons it frames).
+    const unsigned artFiles[] = {143021, 143022, 143023, 143024};
     for (unsigned file : artFiles)
-        ASSERT_TRUE(TestWriteArt(file, file == 265492 ? 256 : 64, file == 265492 ? 256 : 64,
-                                 [file](unsigned, unsigned) { return BarTestColour(file); }));
+        ASSERT_TRUE(TestWriteArt(file, 64, 64, [file](unsigned, unsigned) { return BarTestColour(file); }));
+    ASSERT_TRUE(TestWriteArt(265492, 256, 256, [](unsigned, unsigned) { return 0xFF8482B0u; }));
     for (unsigned skill : {3418u, 3417u, 3416u, 3415u, 3414u, 3421u, 3401u})
         ASSERT_TRUE(TestWriteArt(UiSkillGetArtFileId(skill), 64, 64,
                                  [skill](unsigned, unsigned) { return BarTestColour(skill); }));
@@ -428,6 +434,9 @@ TEST_F(QvUiGmSkillBar, GameMapBarFollowsTheServer) {
     EXPECT_EQ(1.0f, LastIconMsg(4, 83).a);
     Deliver({100, BAR_TEST_SELF, 4, 1});                        // the hot key's flag
     EXPECT_EQ(1.0f, LastIconMsg(4, 75).a);
+    FrameBroadcastMessage(GM_SKILL_BAR_UI_HINT, 6 + 3, 0);      // a hint about hot key 3: the burst
+    EXPECT_EQ(1u, IconMsgs(3, GM_CTL_SKILL_IMAGE_MSG_CREATE_CAPTURE).size());
+    EXPECT_TRUE(IconMsgs(2, GM_CTL_SKILL_IMAGE_MSG_CREATE_CAPTURE).empty());
     EXPECT_TRUE(IconMsgs(5, GM_CTL_SKILL_IMAGE_MSG_SET_RECHARGE).empty());
 
     // A refresh reads the recharge left: none, held, and the total from the
@@ -458,6 +467,13 @@ TEST_F(QvUiGmSkillBar, GameMapBarFollowsTheServer) {
     const auto uses = Sent(BAR_MSG_USE, 1);
     ASSERT_EQ(1u, uses.size());
     EXPECT_EQ(3421u, uses[0][0]);
+
+    // For the picture: 3418 recharged, showing its adrenaline.
+    Deliver({231, BAR_TEST_SELF, 3418, 0});
+    Bar(BAR_TEST_SELF, {3418, 3417, 3416, 3415, 3414, 3421, 3401}, {}, false);
+    EXPECT_EQ(0.0f, LastIconMsg(0, 84).a);
+    Deliver({210, BAR_TEST_SELF, 3418, 0, 30});                 // a recharge start emptied it
+    EXPECT_EQ(30.0f, LastIconMsg(0, 73).a);
 
     // Slot rectangles: 8 x 1 of 50, slot 0 at the left; along the left
     // edge 1 x 8, slot 0 at the top.
@@ -532,6 +548,16 @@ TEST_F(QvUiGmSkillBar, DragsAndDropsAsTheServerHearsThem) {
     Step();
     EXPECT_TRUE(Sent(BAR_MSG_SET, 4).empty());
     EXPECT_TRUE(Sent(BAR_MSG_SWAP, 5).empty());
+
+    // With the announce key held, a click announces the character instead.
+    MapKey(SCAN_X, CHAT_KEY_ANNOUNCE);
+    KeyDown(SCAN_X);
+    MouseMove(SlotAt(bar, 3).x, SlotAt(bar, 3).y);
+    Click(FrameGetChild(bar, 3));
+    KeyUp(SCAN_X);
+    Step();
+    EXPECT_EQ(1u, Sent(BAR_MSG_AGENT_ACTION, 2).size());
+    EXPECT_EQ(0u, FrameGetGlobalCounter());                     // no drag
 
     // Onto nothing: cleared.
     Drag(SlotAt(bar, 1), {600, 500});
@@ -689,6 +715,15 @@ TEST_F(QvUiGmSkillBar, HeroesDeckBuilderAndServerData) {
     const auto uses = Sent(BAR_MSG_HERO_USE_ON_TARGET, 2);
     ASSERT_EQ(1u, uses.size());
     EXPECT_EQ(BAR_TEST_HERO_AGENT, uses[0][0]);
+    // Preference flag 52 takes the tips off slots that do not insist.
+    EXPECT_TRUE(FrameHasTip(FrameGetChild(hero, 0)));
+    const unsigned noTips = PrefGetFlag(BAR_PREF_FLAG_NO_TIPS);
+    PrefSetFlag(BAR_PREF_FLAG_NO_TIPS, 1);
+    EXPECT_FALSE(FrameHasTip(FrameGetChild(hero, 0)));
+    EXPECT_FALSE(FrameHasTip(FrameGetChild(hero, 5)));          // empty: never a tip
+    PrefSetFlag(BAR_PREF_FLAG_NO_TIPS, 0);
+    EXPECT_TRUE(FrameHasTip(FrameGetChild(hero, 0)));
+    PrefSetFlag(BAR_PREF_FLAG_NO_TIPS, noTips);
     // A hero's pending use (the server's) marks its slot.
     Deliver({229, BAR_TEST_HERO_AGENT, 3418, 0});
     EXPECT_EQ(1.0f, LastIconMsg(0, GM_CTL_SKILL_IMAGE_MSG_SHOW_ANIMATED).a);
