@@ -488,6 +488,10 @@ void GmSkillSlotClick(GmSkillSlotState* slot, const FrameMouseRecord* mouse) {
         return;
     FrameSizeF size = {0, 0};
     FrameGetViewport(GmSkillSlotIcon(slot), nullptr, &size, nullptr, nullptr);
+    // No drag runs at a press: a drag frame still there is one that another
+    // source left behind, and it would refuse this drag its own.
+    if (!FrameGetGlobalCounter())
+        FrameDragDestroyFrame();
     const unsigned dragFrame = FrameDragCreateFrame(0, SkillImageProc, nullptr, size.w, size.h, size.w / 2, size.h / 2);
     if (dragFrame)
         FrameSendMessage(dragFrame, GM_CTL_SKILL_IMAGE_MSG_SET_SKILL, slot->skillId, 0);

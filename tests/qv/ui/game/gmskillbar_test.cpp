@@ -19,6 +19,7 @@
 #include "base/os/win32/osinput.h"
 #include "base/rtl/bitarray.h"
 #include "engine/agent/agentmsg.h"
+#include "engine/frame/framecursor.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/frametip.h"
 #include "engine/map/map.h"
@@ -584,8 +585,12 @@ TEST_F(QvUiGmSkillBar, DragsAndDropsAsTheServerHearsThem) {
     g_barTestListSkill = 3418;
     Drag(CentreOf(list), SlotAt(bar, 1));
     EXPECT_TRUE(Sent(BAR_MSG_SET, 4).empty());
+    // A drag frame another source left behind does not stop the slot's drag.
+    ASSERT_NE(0u, FrameDragCreateFrame(0, SkillImageProc, nullptr, 56, 56, 28, 28));
+    AssertCapture asserts;
     Drag(SlotAt(bar, 3), SlotAt(bar, 0));
     EXPECT_EQ(1u, Sent(BAR_MSG_SWAP, 5).size());
+    EXPECT_EQ(0u, asserts.count());
 }
 
 // Placing a skill from outside the bar, as a drop on slot 2 of the player's
