@@ -742,6 +742,14 @@ TEST_F(QvUiGmSkillBar, HeroesDeckBuilderAndServerData) {
     FrameBroadcastMessage(GM_SKILL_BAR_UI_DARKEN, 0, 0);
     EXPECT_EQ(0u, FrameGetChild(FrameGetChild(deck, 3), GM_SKILL_SLOT_CHILD_DARKEN));
     EXPECT_EQ(0.0f, LastIconMsg(3, GM_CTL_SKILL_IMAGE_MSG_SET_DESATURATED).a);
+    // The mouse over any part of a deck-builder bar lights every slot.
+    MouseMove(SlotAt(deck, 2).x, SlotAt(deck, 2).y);
+    Step();
+    EXPECT_EQ(1.0f, LastIconMsg(5, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_8).a);
+    MouseMove(600, 500);
+    Step();
+    EXPECT_EQ(0.0f, LastIconMsg(5, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_8).a);
+    MouseMove(SlotAt(deck, 0).x, SlotAt(deck, 0).y);
     Click(FrameGetChild(deck, 0));
     EXPECT_EQ((std::vector<unsigned>{BAR_TEST_SELF}), g_barTestDeckBuilder);
 
