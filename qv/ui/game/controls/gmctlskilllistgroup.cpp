@@ -700,7 +700,7 @@ FrameSizeF SkillEntrySize(const SkillEntryState* e, float proposedWidth) {
 }
 
 void SkillEntryDrag(const SkillEntryState* e, const FrameMouseRecord* mouse) {
-    if (!mouse || mouse->button != 0 || !mouse->buttonState)
+    if (!mouse || mouse->button != 0)
         return;
     const unsigned id = e->frameId;
     FrameNotify(id, GM_CTL_SKILL_ENTRY_NOTIFY_PRESS, 0, 0);

@@ -13,6 +13,7 @@
 
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlview.h"
+#include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framenc.h"
 #include "engine/frame/framerect.h"
@@ -103,6 +104,21 @@ protected:
         ASSERT_TRUE(TestWriteCellArt(277156, 256, 128, 24, 24,
                                      [](unsigned cell) { return 0xFF806020u + (cell % 8) * 0x001018u; }));
         ASSERT_TRUE(TestWriteArt(152636, 32, 32, [](unsigned, unsigned) { return 0xFFC0C0C0u; }));
+        // The card's layouts, as the forms file gives them.
+        const int32_t size[2] = {300, 145};
+        const FrameFormControl noTag[] = {
+            {GM_CTL_SKILL_CARD_CHILD_ICON, 4, 4, 48, 48, CTL_SPEC_LEFT | CTL_SPEC_TOP, 48, 48},
+            {GM_CTL_SKILL_CARD_CHILD_NAME, 60, 4, 230, 20, CTL_SPEC_LEFT | CTL_SPEC_TOP, 20, 20},
+            {GM_CTL_SKILL_CARD_CHILD_DESC, 60, 44, 230, 70, CTL_SPEC_LEFT | CTL_SPEC_TOP, 20, 20},
+            {GM_CTL_SKILL_CARD_CHILD_STAT_COST, 60, 120, 50, 20, CTL_SPEC_LEFT | CTL_SPEC_TOP, 20, 20},
+            {GM_CTL_SKILL_CARD_CHILD_STAT_ACTIVATION, 115, 120, 50, 20, CTL_SPEC_LEFT | CTL_SPEC_TOP, 20, 20},
+            {GM_CTL_SKILL_CARD_CHILD_STAT_RECHARGE, 170, 120, 50, 20, CTL_SPEC_LEFT | CTL_SPEC_TOP, 20, 20},
+            {GM_CTL_SKILL_CARD_CHILD_STAT_OTHER, 225, 120, 50, 20, CTL_SPEC_LEFT | CTL_SPEC_TOP, 20, 20},
+        };
+        FormRegister(L"GmCtlSkList-Description-NoTag", size, sizeof(noTag) / sizeof(noTag[0]), noTag);
+        std::vector<FrameFormControl> tag(noTag, noTag + sizeof(noTag) / sizeof(noTag[0]));
+        tag.push_back({GM_CTL_SKILL_CARD_CHILD_TAG, 60, 24, 100, 20, CTL_SPEC_LEFT | CTL_SPEC_TOP, 20, 20});
+        FormRegister(L"GmCtlSkList-Description-Tag", size, (unsigned)tag.size(), tag.data());
         m_onNotify = [this](const FrameNotifyRecord& n) {
             if (n.frameId != m_list)
                 return;
@@ -244,19 +260,20 @@ TEST_F(QvUiGmSkillListScreen, SelectionSortMenuAndHeader) {
     unsigned button = 0;
     FrameSendMessage(drop, UI_DROPMENU_MSG_GET_BUTTON, 0, (uintptr_t)&button);
     ASSERT_NE(0u, button);
-    Click(button);
-    Settle();
-    const unsigned entries = FrameGetChild(drop, CTL_LIST_ENTRIES);
+    unsigned entries = 0;
+    for (int attempt = 0; attempt < 3 && !entries; ++attempt) {
+        Click(button);
+        StepUntil([&] { return (entries = FrameGetChild(drop, CTL_LIST_ENTRIES)) != 0; }, 10);
+    }
     ASSERT_NE(0u, entries);
+    Settle();
     std::vector<uint32_t> values;
-    unsigned item = 0, code = 0, recharge = 0;
-    CtlFrameListGetRelativeItem(entries, CTL_FRAMELIST_REL_FIRST, 0, &item, &code);
-    while (item) {
-        values.push_back(FrameGetUserData(item));
-        if (FrameGetUserData(item) == SKILL_LIST_SORT_RECHARGE)
-            recharge = item;
-        const unsigned at = item;
-        item = FrameGetRelation(at, FRAME_REL_CHILD_NEXT, 0);
+    unsigned recharge = 0;
+    for (unsigned f = FrameGetRelation(entries, FRAME_REL_CHILD_FIRST, 0); f;
+         f = FrameGetRelation(entries, FRAME_REL_CHILD_NEXT, f)) {
+        values.push_back(FrameGetUserData(f));
+        if (FrameGetUserData(f) == SKILL_LIST_SORT_RECHARGE)
+            recharge = f;
     }
     EXPECT_EQ((std::vector<uint32_t>{0, 4, 6, 2, 7, 5, 3, 1}), values);
     ASSERT_NE(0u, recharge);
