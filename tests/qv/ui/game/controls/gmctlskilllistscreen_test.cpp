@@ -51,6 +51,12 @@ struct GmListScreenSeen {
 GmListScreenSeen* s_gmListScreenSeen;
 
 int GmListScreenTargetProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_DRAG_OVER) {
+        const FrameDragRecord* drag = reinterpret_cast<const FrameDragRecord*>(param1);
+        if (drag && drag->kind == MOUSE_OP_DRAG_SKILL && drag->dropResult)
+            *reinterpret_cast<int*>(drag->dropResult) = 1;
+        return 1;
+    }
     if (hdr->msgId == FRAME_MSG_DROP && s_gmListScreenSeen) {
         const FrameDragRecord* drag = reinterpret_cast<const FrameDragRecord*>(param1);
         if (drag && drag->kind == MOUSE_OP_DRAG_SKILL && drag->data)
