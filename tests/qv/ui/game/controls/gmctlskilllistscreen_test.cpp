@@ -438,3 +438,32 @@ TEST_F(QvUiGmSkillListScreen, ThreeViewsPicture) {
     EXPECT_TRUE(FrameIsShown(FrameGetChild(m_list, GM_CTL_SKILL_LIST_CHILD_CARD)));
     EXPECT_TRUE(SaveScreen(picture, "skill_list.bmp"));
 }
+
+// A group-state broadcast reaches the group of that code only in lists of
+// the same agent, purpose and sort method.
+TEST_F(QvUiGmSkillListScreen, GroupStateBroadcasts) {
+    List("list", {20, 60, 520, 700});
+    FrameSendMessage(m_list, GM_CTL_SKILL_LIST_MSG_SET_AGENT, 7, 0);
+    FrameSendMessage(m_list, GM_CTL_SKILL_LIST_MSG_SET_PREF_TYPE, GM_CTL_SKILL_LIST_PREF_TYPE_TOME, 0);
+    Add(3400);
+    Settle();
+    const unsigned entries = FrameGetChild(Group(1), GM_CTL_SKILL_GROUP_CHILD_ENTRIES);
+    ASSERT_TRUE(FrameIsShown(entries));
+    struct {
+        uint32_t agent, prefType, sortMethod;
+        bool shown;
+    } cases[] = {
+        {8, GM_CTL_SKILL_LIST_PREF_TYPE_TOME, SKILL_LIST_SORT_ELITE, true},
+        {7, GM_CTL_SKILL_LIST_PREF_TYPE_DECK, SKILL_LIST_SORT_ELITE, true},
+        {7, GM_CTL_SKILL_LIST_PREF_TYPE_TOME, SKILL_LIST_SORT_COST, true},
+        {7, GM_CTL_SKILL_LIST_PREF_TYPE_TOME, SKILL_LIST_SORT_ELITE, false},
+    };
+    for (const auto& c : cases) {
+        GmSkillListGroupStateMsg msg = {c.agent, c.prefType, c.sortMethod, 1, 0};
+        FrameBroadcastMessage(GM_SKILL_LIST_UI_GROUP_STATE, (uintptr_t)&msg, 0);
+        EXPECT_EQ(c.shown, FrameIsShown(entries)) << c.agent << " " << c.prefType << " " << c.sortMethod;
+    }
+    GmSkillListGroupStateMsg open = {7, GM_CTL_SKILL_LIST_PREF_TYPE_TOME, SKILL_LIST_SORT_ELITE, 1, 1};
+    FrameBroadcastMessage(GM_SKILL_LIST_UI_GROUP_STATE, (uintptr_t)&open, 0);
+    EXPECT_TRUE(FrameIsShown(entries));
+}
