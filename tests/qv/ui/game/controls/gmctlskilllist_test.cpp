@@ -62,7 +62,7 @@ TEST_F(QvUiGmSkillList, GroupsOfEachSortMethod) {
         {3, 3400, 0, 1, 1, "59870"},
         // Profession: none, the agent's primary and secondary, another,
         // and without an agent the profession's name.
-        {4, 3410, kAgent, 0, 0, "57818"},
+        {4, 3421, kAgent, 0, 0, "57818"},
         {4, 3400, kAgent, 1, 1, "57820"},
         {4, 3401, kAgent, 2, 2, "57822"},
         {4, 3402, kAgent, 3, 3, "57819"},

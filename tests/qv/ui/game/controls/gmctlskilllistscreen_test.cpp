@@ -52,6 +52,7 @@ GmListScreenSeen* s_gmListScreenSeen;
 
 int GmListScreenTargetProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->msgId == FRAME_MSG_DRAG_OVER) {
+
         const FrameDragRecord* drag = reinterpret_cast<const FrameDragRecord*>(param1);
         if (drag && drag->kind == MOUSE_OP_DRAG_SKILL && drag->dropResult)
             *reinterpret_cast<int*>(drag->dropResult) = 1;
@@ -378,7 +379,9 @@ TEST_F(QvUiGmSkillListScreen, EntriesDragWithTheParentsConsent) {
     Settle();
     const unsigned target = Create("target", GmListScreenTargetProc, {700, 300, 800, 400});
     FrameSetMouseFlags(target, FRAME_MOUSE_DROP, 0);
-    const unsigned group = Group(1);
+    Settle();
+    const unsigned group = Group(0);                // 3405 is elite
+    ASSERT_NE(0u, Entry(group, 3405));
     const FramePointF from = CentreOf(Entry(group, 3405));
     const FramePointF to = CentreOf(target);
     auto drag = [&] {
@@ -389,6 +392,7 @@ TEST_F(QvUiGmSkillListScreen, EntriesDragWithTheParentsConsent) {
         for (int i = 1; i <= 4; ++i) {
             MouseMove(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
             Step();
+
         }
         MouseUp(0, to.x, to.y);
         Settle();
