@@ -92,7 +92,7 @@ protected:
             {1, L""},          {3, L"?"},          {4, L"%num1%"},        {5, L"%num1%"},
             {903, L"NEW"},     {904, L"OLD"},      {59833, L"%str1% (%num1%)"},
             {59869, L"Elite"}, {59870, L"Normal"}, {58919, L"Recharge %num1%"}, {58917, L"No recharge"},
-            {58918, L"Never"}, {888, L"Core"},
+            {58918, L"Never"}, {888, L"Core"},        {31485, L"%str1% %str2%"},
         };
         for (const auto& t : texts)
             strings[t.id] = t.text;
@@ -126,6 +126,13 @@ protected:
         std::vector<FrameFormControl> tag(noTag, noTag + sizeof(noTag) / sizeof(noTag[0]));
         tag.push_back({GM_CTL_SKILL_CARD_CHILD_TAG, 60, 24, 100, 20, CTL_SPEC_LEFT | CTL_SPEC_TOP, 20, 20});
         FormRegister(L"GmCtlSkList-Description-Tag", size, (unsigned)tag.size(), tag.data());
+        // The group header: the open box at the left, the name beside it.
+        const FrameFormControl header[] = {
+            {UI_CTL_GROUP_HEADER_CHILD_CHECK, 2, 2, 16, 16, CTL_SPEC_LEFT | CTL_SPEC_TOP, 16, 16},
+            {UI_CTL_GROUP_HEADER_CHILD_NAME, 22, 0, 178, 20, CTL_SPEC_LEFT | CTL_SPEC_TOP | CTL_SPEC_RIGHT, 20, 20},
+        };
+        const int32_t headerSize[2] = {200, 20};
+        FormRegister(L"UiCtlGroupHeader", headerSize, 2, header);
         m_onNotify = [this](const FrameNotifyRecord& n) {
             if (n.frameId != m_list)
                 return;
