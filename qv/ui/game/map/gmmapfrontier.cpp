@@ -212,6 +212,15 @@ void CMapFrontier::MarkAllDirty() {
         f->dirty = true;
 }
 
+void CMapFrontier::SetFactionTexture(unsigned side, HGrTexture texture) {
+    MapFrontierFaction* faction = FindFaction(side);
+    if (!faction)
+        return;
+    HandleCloseSafe(faction->material);
+    faction->material = FrontierCreateMaterial(texture, &faction->materialKind);
+    faction->dirty = true;
+}
+
 bool CMapFrontier::IsDirty(unsigned side) const {
     const MapFrontierFaction* faction = FindFaction(side);
     return faction && faction->dirty;

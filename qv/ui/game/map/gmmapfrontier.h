@@ -152,6 +152,10 @@ public:
     void BuildRibbon(unsigned side, const MapFrontierTrace& trace, TArray<MapFrontierVertex>* vertices,
                      TArray<uint16_t>* indices) const;
 
+    // Replaces a faction's texture (the archive's pictures, or a test's):
+    // its material is made again as at initialisation and it is dirtied.
+    void SetFactionTexture(unsigned side, HGrTexture texture);
+
     // State read by the view's tests and the benchmark.
     unsigned World() const { return m_world; }
     bool IsDirty(unsigned side) const;
