@@ -152,7 +152,7 @@ CMapFrontier::~CMapFrontier() {
 void CMapFrontier::Initialize(unsigned world) {
     Destroy();
     m_world = world;
-    m_k = 2.0f;
+    m_k = 1.0f;
     m_start = 0.0f;
     m_end = 1000.0f;
     m_bias = 0.0f;

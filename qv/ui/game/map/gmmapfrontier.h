@@ -173,14 +173,15 @@ private:
 
     THashTable<MapFrontierControlPoint, THashKeyVal<unsigned>> m_points;
     THashTable<MapFrontierFaction, THashKeyVal<unsigned>> m_factions;
-    float m_k = 2.0f;
+    // The field of falloff (scale 1, start 0, end 1000, bias 0).
+    float m_k = 1.0f;
     float m_start = 0.0f;
     float m_end = 1000.0f;
     float m_bias = 0.0f;
     float m_near = 1.0f;
     float m_endSq = 1000000.0f;
-    float m_slope = 0.0f;
-    float m_slopeEnd = 0.0f;
+    float m_slope = 0.001f;
+    float m_slopeEnd = 1.0f;
     float m_cell = 100.0f;
     float m_alphaLow = 0.0f;
     float m_alphaHigh = 0.0f;

@@ -345,8 +345,9 @@ TEST(QvUiGameMapFrontier, RibbonAlphasStripsAndWrapping) {
             EXPECT_EQ(0.0f, inner.v);
             EXPECT_EQ(outer.u, inner.u);
             EXPECT_EQ(0.0f, outer.z);
-            // u: 64 units along a 32-wide ribbon is 2 per segment (scale 1).
-            EXPECT_FLOAT_EQ(2.0f * (float)(xs[i] / 64 - 1), outer.u) << i;
+            // u: 64 units along a 32-wide ribbon is 2 per segment (scale
+            // 1), skipped segments included.
+            EXPECT_FLOAT_EQ(xs[i] / 32.0f, outer.u) << i;
         }
         const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
         for (unsigned q = 0; q < 4; ++q) {
@@ -369,25 +370,35 @@ TEST(QvUiGameMapFrontier, RibbonAlphasStripsAndWrapping) {
         EXPECT_FLOAT_EQ(4 * 100.0f / 32.0f, v[9].u);
     }
     // u wraps past 1000 (16000 units a segment: 500 each) and starts a new
-    // strip there; nodes without a gradient keep the nominal width.
+    // strip there.
     {
         MapFrontierTrace t;
         chain(&t, {{0, 0, 1}, {16000, 0, 1}, {32000, 0, 1}, {48000, 0, 1}, {64000, 0, 1}}, false);
-        t.nodes[2].dy = 0;
-        t.nodes[3].dy = 0;
         TArray<MapFrontierVertex> v;
         TArray<uint16_t> ix;
         f.BuildRibbon(0, t, &v, &ix);
         // Segments 1-3 in one strip (u 0, 500, 1000, 1500), then u is 500
         // again before segment 4, which starts a strip of its own.
         ASSERT_EQ(12u, v.Count());
+        EXPECT_EQ(24u, ix.Count());
         const float us[6] = {0, 500, 1000, 1500, 500, 1000};
         for (unsigned i = 0; i < 6; ++i)
             EXPECT_NEAR(us[i], v[2 * i].u, 0.01f) << i;
+        EXPECT_EQ(48000.0f, v[6].x);
         EXPECT_EQ(48000.0f, v[8].x);
-        EXPECT_EQ(v[6].x, v[8].x);
-        EXPECT_EQ(48000.0f, v[9].x);          // the middle nodes lie on the border
-        EXPECT_EQ(0.0f, v[5].y - v[4].y);     // no gradient: no offset
+    }
+    // Nodes without a gradient: no offset, and the nominal width for u.
+    {
+        MapFrontierTrace t;
+        chain(&t, {{0, 0, 1}, {100, 0, 1}}, false);
+        t.nodes[0].dy = t.nodes[1].dy = 0;
+        TArray<MapFrontierVertex> v;
+        TArray<uint16_t> ix;
+        f.BuildRibbon(0, t, &v, &ix);
+        ASSERT_EQ(4u, v.Count());
+        EXPECT_EQ(v[0].y, v[1].y);
+        EXPECT_EQ(v[2].x, v[3].x);
+        EXPECT_FLOAT_EQ(100.0f / 32.0f, v[3].u);
     }
 }
 
