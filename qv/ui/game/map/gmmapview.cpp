@@ -315,9 +315,7 @@ void CMapView::Initialize(unsigned world, unsigned flags) {
     if (m_initialized)
         Destroy();
     m_chunks.Initialize(world);
-#ifdef GM_MAP_VIEW_HAS_FRONTIER
     m_frontier.Initialize(world);
-#endif
     m_initialized = true;
     m_world = world;
     m_flags = flags;
@@ -446,9 +444,7 @@ void CMapView::Initialize(unsigned world, unsigned flags) {
             HandleCloseSafe(m);
     }
 
-#ifdef GM_MAP_VIEW_HAS_FRONTIER
     m_frontier.BuildModels(&m_frontierModels);
-#endif
 
     // Footprints: dynamic geometry over the whole map.
     {
@@ -499,9 +495,7 @@ void CMapView::Destroy() {
     for (HGrModel model : m_frontierModels)
         HandleCloseSafe(model);
     m_frontierModels.Clear();
-#ifdef GM_MAP_VIEW_HAS_FRONTIER
     m_frontier.Destroy();
-#endif
     m_chunks.Destroy();
     m_renderList.clear();
     m_groups.clear();
@@ -1104,8 +1098,6 @@ void CMapView::RebuildFrontier() {
     for (HGrModel model : m_frontierModels)
         HandleCloseSafe(model);
     m_frontierModels.Clear();
-#ifdef GM_MAP_VIEW_HAS_FRONTIER
     m_frontier.Reset();
     m_frontier.BuildModels(&m_frontierModels);
-#endif
 }

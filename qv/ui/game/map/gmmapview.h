@@ -34,10 +34,7 @@
 #include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
 #include "qv/ui/game/map/gmmaphelpers.h"
-#if __has_include("qv/ui/game/map/gmmapfrontier.h")
 #include "qv/ui/game/map/gmmapfrontier.h"
-#define GM_MAP_VIEW_HAS_FRONTIER 1
-#endif
 
 enum : unsigned {
     MAP_VIEW_FLAG_ANIMATED = 0x1,
@@ -152,9 +149,7 @@ public:
     GrRect m_worldBounds = {};                  // map units x0, y0, x1, y1 of the world record
 
     CMapChunkCache m_chunks;
-#ifdef GM_MAP_VIEW_HAS_FRONTIER
     CMapFrontier m_frontier;
-#endif
     HGrModel m_background = nullptr, m_layerA = nullptr, m_layerB = nullptr;
     HGrModel m_parchment = nullptr, m_satellite = nullptr, m_edgeFrame = nullptr;
     HGrModel m_footprints = nullptr;
