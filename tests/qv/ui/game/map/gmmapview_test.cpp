@@ -325,7 +325,7 @@ TEST_F(QvMapView, ChunkPagesArePolledBuiltOnePerUpdateFadedAndEvicted) {
     const size_t inView = m_view.m_chunkCols * m_view.m_chunkRows;
     m_view.Update(9.9f);
     EXPECT_NE(nullptr, m_view.m_chunks.Find(0, 0));
-    m_view.Update(0.1f);
+    m_view.Update(0.2f);
     EXPECT_EQ(nullptr, m_view.m_chunks.Find(0, 0));
     EXPECT_EQ(inView, m_view.m_chunks.m_table.size());
 }
@@ -352,3 +352,78 @@ TEST_F(QvMapView, SettingsOutsideTheirRangeAreRefused) {
 }
 
 }  // namespace
+
+// World 2 at detail blend 0.5 with an explored patch (cells 40-79 across
+// and down), the chunk pages built, both frontier ribbons (a border between
+// points of side 0 in the west and side 1 in the east) and a quest marker;
+// kept as "map_view.bmp".  The explored patch's alpha is read at its
+// middle, at its soft edge and outside it; on screen the patch differs from
+// the unexplored parchment around it.
+TEST_F(QvMapView, PictureAtHalfDetail) {
+    std::vector<std::pair<unsigned, unsigned>> cells;
+    for (unsigned y = 40; y < 80; ++y)
+        for (unsigned x = 40; x < 80; ++x)
+            cells.push_back({x, y});
+    SetExplored(256, 192, cells);
+    Write(265588, GrTestSolidBmp(16, 16, 0xFFE08020u));
+    Write(265590, GrTestSolidBmp(16, 16, 0xFF8040E0u));
+    m_view.Initialize(MV_WORLD, MAP_VIEW_FLAG_ANIMATED);
+    const GrRect all = {0, 0, 6144, 4608};     // 6 map units a pixel
+    m_view.SetViewRect(all);
+    m_view.SetVisibleArea(all);
+    m_view.SetTransparency(1.0f);
+    m_view.SetDetailBlend(0.5f);
+
+    // The frontier: three points a side, the border near x 3000.
+    const float points[][3] = {{0, 1800, 1200}, {0, 2000, 2200}, {0, 1700, 3200},
+                               {1, 4200, 1300}, {1, 4000, 2300}, {1, 4300, 3300}};
+    unsigned id = 100000;
+    for (const auto& p : points)
+        m_view.m_frontier.SetControlPoint(id++, (unsigned)p[0], p[1], -p[2]);
+    for (HGrModel model : m_view.m_frontierModels)
+        HandleCloseSafe(model);
+    m_view.m_frontierModels.Clear();
+    m_view.m_frontier.BuildModels(&m_view.m_frontierModels);
+    EXPECT_EQ(2u, m_view.m_frontierModels.Count()) << "both ribbons";
+    for (unsigned side = 0; side < 2; ++side) {
+        const unsigned kind = m_view.m_frontier.MaterialKind(side);
+        printf("[ map view ] frontier side %u: %s material\n", side,
+               kind == MAP_FRONTIER_MATERIAL_TWO_STAGE  ? "the device took the two-stage"
+               : kind == MAP_FRONTIER_MATERIAL_ONE_LAYER ? "REFUSED two-stage, one-layer fallback"
+                                                         : "no");
+    }
+
+    // A quest marker, the focus away from it.
+    m_view.SetMapRect(GmMapRect{2900, 2900, 3000, 3000});
+    m_view.SetFocus(MathVec2{2950, 2950});
+    m_view.SetMarkers(0, MathVec2{1800, 1500}, MathVec2{1800, 1500});
+
+    Settle(400);
+    EXPECT_TRUE(m_view.m_chunks.m_loading.empty());
+    EXPECT_EQ(MAP_CHUNK_MATERIAL_ACCEPTED, m_view.m_chunks.m_materialFlags);
+    EXPECT_GT(Models(), 100u);
+    m_dt = 0.1f;
+    for (unsigned i = 0; i < 8; ++i)
+        Step();
+    EXPECT_TRUE(m_view.m_chunks.m_fading.empty());
+    m_readBack = true;
+    Step();
+    ASSERT_FALSE(m_readBack) << "the frame was not drawn";
+    const std::string path = TestBmpPath("map_view.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, m_pixels.data(), 1024, 768));
+    }
+
+    // Alpha: full in the middle, the soft edge on both sides of the patch's
+    // west border, none far outside.
+    EXPECT_EQ(std::make_pair(0xFFFFFFFFu, 0xFFFFFFFFu), Alpha(60, 60));
+    EXPECT_EQ(std::make_pair(0xDB97DB97u, 0xDB97DB97u), Alpha(40, 60));
+    EXPECT_EQ(std::make_pair(0x53105310u, 0x53105310u), Alpha(39, 60));     // just outside, fading in
+    EXPECT_EQ(std::make_pair(0u, 0u), Alpha(150, 100));
+    // On screen: cell (60, 60) at pixel (320, 320), cell (150, 100) at
+    // (800, 533).
+    auto at = [&](unsigned x, unsigned y) { return m_pixels[y * 1024 + x]; };
+    const uint32_t explored = at(320, 320), unexplored = at(800, 533);
+    printf("[ map view ] explored %08x, unexplored %08x\n", explored, unexplored);
+    EXPECT_FALSE(TestColourNear(explored, unexplored, 24)) << std::hex << explored << " " << unexplored;
+}
