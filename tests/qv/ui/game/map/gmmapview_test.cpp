@@ -349,6 +349,32 @@ TEST_F(QvMapView, SettingsOutsideTheirRangeAreRefused) {
     EXPECT_EQ(-5000.0f, m_view.m_frameRect.y0);
     EXPECT_EQ(7000.0f, m_view.m_frameRect.x1);
     EXPECT_EQ(50.0f, m_view.m_frameRect.y1);
+
+    // Marker 0 points away from the map's middle, or from the focus when
+    // the two disagree; marker 1 turns once in 16 s.
+    m_view.SetMapRect(GmMapRect{0, 0, 100, 100});
+    const MathVec2 unset = {INFINITY, INFINITY};
+    struct {
+        MathVec2 focus, pos;
+        float angle;
+    } cases[] = {
+        {{60, 50}, {100, 50}, 0.0f},
+        {{60, 50}, {0, 50}, 3.14159265f},
+        {{60, 50}, {55, 50}, 3.14159265f},      // middle and focus disagree: from the focus
+        {{60, 50}, {50, 0}, 1.5707963f},        // up on the map (y grows downwards)
+    };
+    for (const auto& k : cases) {
+        m_view.SetFocus(k.focus);
+        m_view.SetMarkers(0, k.pos, unset);
+        EXPECT_NEAR(k.angle, fabsf(m_view.m_markers[0].angle), 1e-4f) << k.pos.x << "," << k.pos.y;
+    }
+    m_view.SetMarkers(1, unset, MathVec2{10, 10});
+    EXPECT_EQ(0.0f, m_view.m_markers[1].angle);
+    m_view.Update(4.0f);
+    EXPECT_NEAR(1.5f * 3.14159265f, m_view.m_markers[1].angle, 1e-4f);
+    m_view.ClearMarkers();
+    EXPECT_EQ(-1, m_view.m_markerIndex);
+    EXPECT_TRUE(isinf(m_view.m_markers[1].pos.x));
 }
 
 }  // namespace
