@@ -135,6 +135,30 @@ bool MapViewRectEqual(const GrRect& a, const GrRect& b) {
     return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
 
+// The draw rectangle (map units, y down) over the whole target: view and
+// projection of the view's drawing, the world transform the identity.  The
+// models lie at z 0; the view puts them half-way into the depth range, since
+// the renderer culls what lies on the near plane.
+void MapViewPushTransforms(const GrRect& drawRect) {
+    const float width = drawRect.x1 - drawRect.x0, height = drawRect.y1 - drawRect.y0;
+    GrTransformPush(GR_TRANSFORM_PROJECTION);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    const MathVec3 shift = {-drawRect.x0, drawRect.y0 + height, 0.5f};
+    GrTransformTranslate(GR_TRANSFORM_VIEW, &shift);
+    const GrRect target = {0, 0, width, height};
+    GrTransformOrtho(GR_TRANSFORM_PROJECTION, &target, 1.0f);
+}
+
+void MapViewPopTransforms() {
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+}
+
 }  // namespace
 
 // ---- explored bits -------------------------------------------------------------
@@ -1030,17 +1054,10 @@ void CMapView::Draw() {
     AddGroup();
 
     // The draw rectangle fills the target.
-    const float width = m_drawRect.x1 - m_drawRect.x0, height = m_drawRect.y1 - m_drawRect.y0;
-    GrTransformPush(GR_TRANSFORM_PROJECTION);
-    GrTransformPush(GR_TRANSFORM_VIEW);
-    GrTransformPush(GR_TRANSFORM_WORLD);
-    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
-    const MathVec3 shift = {-m_drawRect.x0, m_drawRect.y0 + height, 0};
-    GrTransformTranslate(GR_TRANSFORM_VIEW, &shift);
-    const GrRect target = {0, 0, width, height};
-    GrTransformOrtho(GR_TRANSFORM_PROJECTION, &target, 1.0f);
+    MapViewPushTransforms(m_drawRect);
+    // Every layer sits in map units: the identity world transform.
+    for (HGrModel model : m_renderList)
+        GrModelStoreWorldTransform(model, 0);
     if (!m_renderList.empty())
         GrModelBindTransforms((unsigned)m_renderList.size(), m_renderList.data());
     for (size_t g = 0; g + 1 < m_groups.size(); ++g) {
@@ -1048,9 +1065,7 @@ void CMapView::Draw() {
         if (end > first)
             GrDeviceRenderModels(nullptr, end - first, m_renderList.data() + first, 0);
     }
-    GrTransformPop(GR_TRANSFORM_WORLD, 1);
-    GrTransformPop(GR_TRANSFORM_VIEW, 1);
-    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    MapViewPopTransforms();
     m_renderList.clear();
 }
 
@@ -1069,27 +1084,16 @@ void CMapView::DrawMarker() {
     }
     const uint32_t colour = MapViewWhite(alpha);
     GrModelSetColor(marker.model, &colour);
-    const float width = m_drawRect.x1 - m_drawRect.x0, height = m_drawRect.y1 - m_drawRect.y0;
-    GrTransformPush(GR_TRANSFORM_PROJECTION);
-    GrTransformPush(GR_TRANSFORM_VIEW);
-    GrTransformPush(GR_TRANSFORM_WORLD);
-    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
-    const MathVec3 shift = {-m_drawRect.x0, m_drawRect.y0 + height, 0};
-    GrTransformTranslate(GR_TRANSFORM_VIEW, &shift);
-    const GrRect target = {0, 0, width, height};
-    GrTransformOrtho(GR_TRANSFORM_PROJECTION, &target, 1.0f);
+    MapViewPushTransforms(m_drawRect);
     const MathVec3 at = {marker.pos.x, -marker.pos.y, 0};
     const MathVec3 axis = {0, 0, -1};
     GrTransformTranslate(GR_TRANSFORM_WORLD, &at);
     GrTransformScaleUniform(GR_TRANSFORM_WORLD, 24 * m_markerScale);
     GrTransformRotateAxis(GR_TRANSFORM_WORLD, marker.angle, &axis);
+    GrModelStoreWorldTransform(marker.model, 0);
     GrModelBindTransform(marker.model);
     GrDeviceRenderModels(nullptr, 1, &marker.model, 0);
-    GrTransformPop(GR_TRANSFORM_WORLD, 1);
-    GrTransformPop(GR_TRANSFORM_VIEW, 1);
-    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    MapViewPopTransforms();
 }
 
 void CMapView::RebuildFrontier() {

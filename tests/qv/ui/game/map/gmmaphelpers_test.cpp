@@ -65,7 +65,7 @@ protected:
     }
     // The controlled player 5 (agent 70) with the given player flags.
     void ControlledFlags(uint32_t flags) {
-        ControlledChar(70, 5);
+        ControlledChar(70, 5, 2000, 3000);     // inside the map
         DeliverRecord(TestRecord(0x59).U32(5).U32(70).U32(0).U32(0).U32(flags).U32(0).Text(32, L"Ann"));
     }
     std::vector<uint32_t> Ports(unsigned world) {

@@ -400,9 +400,16 @@ TEST_F(QvMapView, PictureAtHalfDetail) {
     m_view.SetTransparency(1.0f);
     m_view.SetDetailBlend(0.5f);
 
-    // The frontier: three points a side, the border near x 3000.
-    const float points[][3] = {{0, 1800, 1200}, {0, 2000, 2200}, {0, 1700, 3200},
-                               {1, 4200, 1300}, {1, 4000, 2300}, {1, 4300, 3300}};
+    // The frontier: three points a side, 160 units apart, the border at
+    // x 2880, off the field's 25-unit samples (a sample of exactly 0 crosses
+    // nothing); the ribbons show where the other side's influence passes
+    // 0.17.
+    const float points[][3] = {{0, 2800, 1800}, {0, 2800, 2000}, {0, 2800, 2200},
+                               {1, 2960, 1800}, {1, 2960, 2000}, {1, 2960, 2200}};
+    // The world's own missions all hold side 0 in the tables: they make way
+    // for a border of the test's points.
+    for (unsigned mission = 0; mission < MISSIONS; ++mission)
+        m_view.m_frontier.RemoveControlPoint(mission);
     unsigned id = 100000;
     for (const auto& p : points)
         m_view.m_frontier.SetControlPoint(id++, (unsigned)p[0], p[1], -p[2]);
