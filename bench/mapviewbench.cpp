@@ -16,6 +16,7 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/prop.h"
+#include "base/rtl/rtltime.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grtexint.h"
 #include "qv/char/cli/charcliint.h"
@@ -29,6 +30,14 @@ const unsigned MVB_TILE = 512, MVB_TILES = 2;
 
 void MvbPrintAssert(const char* expression, const char* sourcePath, int line) {
     fprintf(stderr, "assertion failed: %s (%s:%d)\n", expression, sourcePath, line);
+}
+
+// The property context's clock (the texture module reads it).
+void MvbStartClock() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    TimeSetContextTime((uint64_t)now.dwHighDateTime << 32 | now.dwLowDateTime, GetTickCount());
+    TimeEnableContextTime();
 }
 
 void MvbPump() {
@@ -55,6 +64,13 @@ void MvbSetExplored() {
 // step's blits done and its frame sent.
 template <class Step>
 double MvbMeasure(HGrDevice device, CMapView& view, Step step) {
+    for (unsigned warm = 0; warm < 10; ++warm) {
+        step(warm);
+        for (HGrTexture tile : view.m_satelliteTiles)
+            IGrTextureFinish(IGrTextureFromHandle(tile));
+        GrDeviceEndFrame(device);
+        MvbPump();
+    }
     unsigned count = 0;
     double inside = 0;
     const double start = Now();
@@ -78,6 +94,7 @@ int main() {
     AssertSetHook(MvbPrintAssert);
     PropContext* prop = PropContextCreate(PROP_CREATE_INTERACTIVE);
     PropContextSet(prop);
+    MvbStartClock();
     int result = 1;
     HGrDevice device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
     if (device) {
