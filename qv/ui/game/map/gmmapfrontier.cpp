@@ -17,6 +17,7 @@
 #include "engine/gr/grmat.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtex.h"
+#include "engine/gr/grtrans.h"
 #include "qv/const/constmission.h"
 #include "qv/ui/game/map/gmmaphelpers.h"
 
@@ -632,6 +633,12 @@ HGrModel CMapFrontier::BuildFactionModel(MapFrontierFaction* faction) {
             const void* geometry = geoset;
             faction->model = GrModelCreate(1, &geometry, &faction->material, nullptr, nullptr);
             HandleClose(geoset);
+            if (faction->model) {
+                GrTransformPush(GR_TRANSFORM_WORLD);
+                GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+                GrModelStoreWorldTransform(faction->model, 0);
+                GrTransformPop(GR_TRANSFORM_WORLD, 1);
+            }
         }
     }
     faction->dirty = false;

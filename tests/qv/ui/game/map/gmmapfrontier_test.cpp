@@ -404,9 +404,38 @@ TEST(QvUiGameMapFrontier, RibbonAlphasStripsAndWrapping) {
 
 // The field and ribbons with world 2's missions, their sides from the
 // mission records and the guild client's location batch value.
+// The guild client's batch value is set to the middle of the missions'
+// thresholds, so that both sides hold missions and a border exists.
+unsigned FtMiddleThreshold() {
+    unsigned count = 0;
+    const uint32_t* missions = ConstMissionGetWorldMissions(MAP_FRONTIER_WORLD, &count);
+    std::vector<uint32_t> thresholds;
+    for (unsigned i = 0; i < count; ++i) {
+        const ConstMission* m = ConstMissionGet(missions[i]);
+        if (m->data10[1] == 4 && m->data10[0])
+            thresholds.push_back(m->data10[0]);
+    }
+    std::sort(thresholds.begin(), thresholds.end());
+    return thresholds.empty() ? 0 : thresholds[thresholds.size() / 2];
+}
+
+// World 2's mission points held west of the world's middle by side 0 and
+// east of it by side 1 (the tables give every mission one side).
+void FtSplitWorld(CMapFrontier* f) {
+    unsigned count = 0;
+    const uint32_t* missions = ConstMissionGetWorldMissions(MAP_FRONTIER_WORLD, &count);
+    const float middle = (float)ConstWorldGet(MAP_FRONTIER_WORLD)->width / 2;
+    for (unsigned i = 0; i < count; ++i) {
+        const ConstMission* m = ConstMissionGet(missions[i]);
+        if (m->mapPosition[0] && m->mapPosition[1])
+            f->SetControlPoint(missions[i], (float)m->mapPosition[0] < middle ? 0 : 1, (float)m->mapPosition[0],
+                               -(float)m->mapPosition[1]);
+    }
+}
+
 class QvUiGameMapFrontierWorld : public ::testing::Test {
 protected:
-    void SetUp() override { GuildCliEndLocations(1, 3); }
+    void SetUp() override { GuildCliEndLocations(1, FtMiddleThreshold()); }
     void TearDown() override { GuildCliReset(); }
     EventTestContext m_context;
 };
@@ -427,13 +456,31 @@ TEST_F(QvUiGameMapFrontierWorld, WorldTwoFromTheTables) {
     }
     EXPECT_EQ(expected, f.ControlPointCount());
     ASSERT_GT(expected, 0u) << "world 2's table holds no faction missions";
-    for (unsigned side = 0; side < 2; ++side) {
-        MapFrontierTrace t;
-        ASSERT_TRUE(f.TraceBorder(side, &t));
-        FtExpectFinite(t);
-        FtChains got = FtFromTrace(t);
-        EXPECT_TRUE(FtReference(f, side) == got) << "side " << side;
-        EXPECT_GT(got.size(), 0u);
+    unsigned sides[2] = {0, 0};
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned side = GmMapGetMissionFactionSide(missions[i]);
+        if (side < 2)
+            ++sides[side];
+    }
+    std::printf("[ frontier ] world 2: %u control points, %u and %u missions per side\n", expected, sides[0],
+                sides[1]);
+    // As the tables stand, and with the world split between the sides.
+    for (int split = 0; split < 2; ++split) {
+        if (split)
+            FtSplitWorld(&f);
+        for (unsigned side = 0; side < 2; ++side) {
+            MapFrontierTrace t;
+            ASSERT_TRUE(f.TraceBorder(side, &t));
+            FtExpectFinite(t);
+            FtChains got = FtFromTrace(t);
+            EXPECT_TRUE(FtReference(f, side) == got) << "side " << side << " split " << split;
+            // One side alone has no border.
+            if (split || (sides[0] && sides[1])) {
+                EXPECT_GT(got.size(), 0u) << "side " << side << " split " << split;
+            } else {
+                EXPECT_EQ(0u, got.size());
+            }
+        }
     }
     // A world other than 2 has no frontier.
     CMapFrontier other;
@@ -449,13 +496,33 @@ TEST_F(QvUiGameMapFrontierWorld, LazyRebuildAndRefusedRasters) {
     f.Initialize(MAP_FRONTIER_WORLD);
     TArray<HGrModel> models;
     f.BuildModels(&models);
+    for (HGrModel m : models)
+        HandleClose(m);
+    models.Clear();
+    // Reset reads the tables again: the split points go back to their
+    // table side (dirty), unchanged tables dirty nothing.
+    FtSplitWorld(&f);
+    f.BuildModels(&models);
+    EXPECT_EQ(2u, models.Count());
+    for (HGrModel m : models)
+        HandleClose(m);
+    models.Clear();
+    f.Reset();
+    EXPECT_TRUE(f.IsDirty(0));
+    f.BuildModels(&models);
+    for (HGrModel m : models)
+        HandleClose(m);
+    models.Clear();
+    f.Reset();
+    EXPECT_FALSE(f.IsDirty(0) || f.IsDirty(1));
+    FtSplitWorld(&f);
+    f.BuildModels(&models);
     EXPECT_FALSE(f.IsDirty(0));
     EXPECT_FALSE(f.IsDirty(1));
     for (HGrModel m : models)
         HandleClose(m);
     models.Clear();
-    // Unchanged tables, unchanged parameters, a move below 0.001: clean.
-    f.Reset();
+    // Unchanged parameters, a move below 0.001: clean.
     f.SetFalloff(20.0f, 500.0f, 1000.0f, 0.0f);
     f.SetCellSize(25.005f);
     f.SetAlphaThresholds(0.175f, 0.185f);
@@ -510,7 +577,8 @@ TEST_F(QvUiGameMapFrontierWorld, LazyRebuildAndRefusedRasters) {
     for (const std::wstring& line : log.lines)
         capLines += line.find(L"no ribbon") != std::wstring::npos;
     EXPECT_EQ(1u, capLines);
-    // Back to a sane set: models again.
+    // Back to a sane set: models again (the split world's border has other
+    // influence above 0.18 somewhere along it).
     f.RemoveControlPoint(100001);
     f.BuildModels(&models);
     EXPECT_GT(models.Count(), 0u);
@@ -532,14 +600,14 @@ protected:
         SceneWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        GuildCliEndLocations(1, 3);
         m_frontier.Initialize(MAP_FRONTIER_WORLD);
-        // Only two points, 100 apart: the border at x = 50, the other
-        // side's influence above 0.18 within about 91 units of its point.
+        // Only two points, 110 apart: the border at x = 55 (between grid
+        // samples), the other side's influence above 0.18 within about 91
+        // units of its point.
         for (unsigned i = 0; i < MISSIONS; ++i)
             m_frontier.RemoveControlPoint(i);
         m_frontier.SetControlPoint(1, 0, 0.0f, 0.0f);
-        m_frontier.SetControlPoint(2, 1, 100.0f, 0.0f);
+        m_frontier.SetControlPoint(2, 1, 110.0f, 0.0f);
         const uint32_t colours[2] = {0xFFFF0000u, 0xFF0000FFu};
         for (unsigned side = 0; side < 2; ++side) {
             std::vector<uint32_t> texels(16, colours[side]);
@@ -617,17 +685,17 @@ TEST_F(QvUiGameMapFrontierScreen, RibbonsOnBothSidesOfTheBorder) {
     if (!path.empty()) {
         EXPECT_TRUE(TestBmpWriteArgb(path, m_pixels.data(), FT_SIDE, FT_SIDE));
     }
-    // Side 0's ribbon lies on its own side (x 18-50), side 1's on the other
-    // (50-82), where the other side's influence passes 0.18.
-    const float red[][2] = {{35, 0}, {35, 30}, {30, -40}};
+    // Side 0's ribbon lies on its own side (x 23-55), side 1's on the other
+    // (55-87), where the other side's influence passes 0.18.
+    const float red[][2] = {{39, 0}, {39, 30}, {39, -40}};
     for (const auto& p : red)
         EXPECT_TRUE(FtReddish(At(p[0], p[1]))) << p[0] << "," << p[1] << std::hex << " " << At(p[0], p[1]);
-    const float blue[][2] = {{65, 0}, {65, 30}, {70, -40}};
+    const float blue[][2] = {{71, 0}, {71, 30}, {71, -40}};
     for (const auto& p : blue)
         EXPECT_TRUE(FtBluish(At(p[0], p[1]))) << p[0] << "," << p[1] << std::hex << " " << At(p[0], p[1]);
     // Far along the border the other influence is below 0.17: nothing
     // drawn; and nothing away from the border.
-    const float bare[][2] = {{40, 150}, {60, -150}, {0, 0}, {100, 0}, {-100, 100}, {200, -100}};
+    const float bare[][2] = {{45, 150}, {65, -150}, {0, 0}, {110, 0}, {-100, 100}, {200, -100}};
     for (const auto& p : bare)
         EXPECT_EQ(FT_CLEAR, At(p[0], p[1]) | 0xFF000000u) << p[0] << "," << p[1];
 }
