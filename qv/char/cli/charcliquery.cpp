@@ -561,6 +561,8 @@ const void* CharCliGetProgressBits(unsigned set) {
     return &CharCliGetContext()->progressBits[set];
 }
 
+const TArray<unsigned>* CharCliGetMapHelperList() { return &CharCliGetContext()->progressBits[4]; }
+
 const void* CharCliGetMapTagList() { return &CharCliGetContext()->mapTagBits; }
 const void* CharCliGetMapTagListB() { return &CharCliGetContext()->mapTagBitsB; }
 

@@ -6,6 +6,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "base/rtl/array.h"
+
 struct AcctNameData;
 struct TitleEntry;
 struct TitleTier;
@@ -108,6 +110,9 @@ void CharCliGetKeyedText(uint32_t key, CharValueTextOut* out);
 uint32_t CharCliEnumIntList(unsigned* cursor);
 const uint32_t* CharCliGetMapDims();
 const void* CharCliGetMapBits();
+// The character's unlocked maps: bit m set when mission m is unlocked (the
+// bits that the mission-unlock message sets); bits past the array are clear.
+const TArray<unsigned>* CharCliGetMapHelperList();
 struct CharMarkerOut {
     uint32_t markerId;
     uint32_t location[4];

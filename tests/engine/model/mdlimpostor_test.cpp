@@ -137,6 +137,7 @@ protected:
             GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &CLEAR);
         GrTransformPush(GR_TRANSFORM_PROJECTION);
         GrTransformPush(GR_TRANSFORM_VIEW);
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
         GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 3.14159265f / 4, 5000.0f, (float)W / H,
                                   GR_PERSPECTIVE_VERTICAL);
         // Toward the origin's vertical; from on it, along +y.

@@ -70,9 +70,11 @@ protected:
             return;
         GrTransformPush(GR_TRANSFORM_PROJECTION);
         GrTransformPush(GR_TRANSFORM_VIEW);
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
         GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 3.14159265f / 3, 1000.0f, (float)W / H,
                                   GR_PERSPECTIVE_VERTICAL);
         const MathVec3 eye = {0, 0, -100}, target = {0, 0, 0}, up = {0, 1, 0}, look = {0, 0.001f, 1};
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
         GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
         ModelViewSet(&eye, &look);
 

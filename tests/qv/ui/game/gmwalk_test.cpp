@@ -61,11 +61,15 @@ struct WalkTestView {
 };
 WalkTestView s_walkView;
 
-// The camera of the rays: looking down at the target at 45 degrees.
+// The camera of the rays: looking down at the target at 45 degrees.  A push
+// keeps the current matrix, and the frame system's drawing leaves the
+// interface's orthographic projection there: the perspective is loaded,
+// never multiplied onto it.
 struct WalkTestCamera {
     WalkTestCamera() {
         GrTransformPush(GR_TRANSFORM_PROJECTION);
         GrTransformPush(GR_TRANSFORM_VIEW);
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
         GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 20000.0f, 1024.0f / 768.0f,
                                   GR_PERSPECTIVE_VERTICAL);
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
