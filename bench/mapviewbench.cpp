@@ -5,8 +5,8 @@
 // view's own change path (the rectangle widened by 16 texels and written in
 // power-of-two pieces), against rewriting one whole tile's alpha.  Each
 // update is timed until its blits have run and the frame is sent.  The
-// target: a one-cell update under a tenth of a whole-tile rewrite.  Not a
-// test.
+// target: a one-cell update under a tenth of a whole-tile rewrite.  Then
+// milliseconds per rebuild of world 2's faction frontier.  Not a test.
 #include <windows.h>
 
 #include <stdio.h>
@@ -20,6 +20,8 @@
 #include "engine/gr/grdev.h"
 #include "engine/gr/grtexint.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/const/constmission.h"
+#include "qv/ui/game/map/gmmapfrontier.h"
 #include "qv/ui/game/map/gmmapview.h"
 #include "benchclock.h"
 
@@ -88,6 +90,45 @@ double MvbMeasure(HGrDevice device, CMapView& view, Step step) {
     return 1000.0 * inside / count;
 }
 
+// World 2's faction frontier rebuilt from its missions' points (the field
+// over the 25-unit grid, the border traced, both ribbons built), as the
+// view asks after the alliance client reports a change.  The tables give
+// every mission one side, which has no border: the points are held west of
+// the world's middle by side 0 and east of it by side 1.  Each round
+// dirties both factions by a bias change too small to move the border.
+void MvbFrontier() {
+    CMapFrontier frontier;
+    frontier.Initialize(MAP_FRONTIER_WORLD);
+    unsigned count = 0;
+    const uint32_t* missions = ConstMissionGetWorldMissions(MAP_FRONTIER_WORLD, &count);
+    const float middle = (float)ConstWorldGet(MAP_FRONTIER_WORLD)->width / 2;
+    for (unsigned i = 0; i < count; ++i) {
+        const ConstMission* m = ConstMissionGet(missions[i]);
+        if (m->mapPosition[0] && m->mapPosition[1])
+            frontier.SetControlPoint(missions[i], (float)m->mapPosition[0] < middle ? 0 : 1,
+                                     (float)m->mapPosition[0], -(float)m->mapPosition[1]);
+    }
+    MapFrontierRaster raster;
+    frontier.CalculateRasterBounds(&raster);
+    const unsigned rounds = 10;
+    TArray<HGrModel> models;
+    const double start = Now();
+    for (unsigned i = 0; i < rounds; ++i) {
+        frontier.SetFalloff(20.0f, 500.0f, 1000.0f, (i & 1) ? 0.0002f : 0.0f);
+        frontier.BuildModels(&models);
+        for (HGrModel model : models)
+            HandleClose(model);
+        models.Clear();
+    }
+    const double rebuildMs = (Now() - start) * 1000.0 / rounds;
+    MapFrontierTrace trace;
+    frontier.TraceBorder(0, &trace);
+    printf("frontier rebuild, world 2:     %8.3f ms (%u points, %u x %u samples, %u crossings, %u chains)\n",
+           rebuildMs, frontier.ControlPointCount(), raster.columns, raster.rows, trace.nodes.Count(),
+           trace.chains.Count());
+    frontier.Destroy();
+}
+
 }  // namespace
 
 int main() {
@@ -142,6 +183,7 @@ int main() {
             HandleCloseSafe(tile);
         view.m_satelliteTiles.clear();
         view.m_initialized = false;
+        MvbFrontier();
         result = 0;
     }
     if (device)

@@ -39,7 +39,6 @@ typedef HGrTexture__* HGrTexture;
 enum : unsigned {
     MAP_FRONTIER_WORLD = 2,            // the one world with faction territories
     MAP_FRONTIER_SIDES = 2,            // faction sides 0 and 1
-    MAP_FRONTIER_SIDE_NONE = 4,        // a mission held by no side
     MAP_FRONTIER_FVF = 0x109,          // position, ARGB colour, one (u, v)
     // Grids of more samples than this build no ribbon (logged once): at the
     // cell of 25 units it is a square of 51,200 units on a side, eight

@@ -652,3 +652,31 @@ TEST_F(QvUiGameWalk, GameMasterMoves) {
     StepAndRecord();
     EXPECT_TRUE(m_sent.empty());
 }
+
+// The frame system draws the interface at the transform stacks' base and
+// leaves its orthographic projection and view there (as after the game
+// frame's screens in the same process); the camera of the rays loads its
+// own projection, so a click still reaches the ground under the cursor.
+TEST_F(QvUiGameWalk, ClickAfterTheInterfaceLeftItsProjection) {
+    EnterPlayer(0, 0, 200);
+    StepAndRecord();
+    AimCamera();
+    const GrRect screen = {0.0f, 0.0f, 1024.0f, 768.0f};
+    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformOrtho(GR_TRANSFORM_PROJECTION, &screen, 2.0f);
+    const MathVec3 origin = {0.0f, 0.0f, 1.0f};
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformTranslate(GR_TRANSFORM_VIEW, &origin);
+    Forget();
+    MouseDown(0, 512, 384);
+    StepAndRecord();
+    MouseUp(0, 512, 384);
+    StepAndRecord();
+    const std::vector<Sent> clicks = Of(WALK_MSG_MOVE_TO);
+    ASSERT_GE(clicks.size(), 1u);
+    EXPECT_NEAR(s_walkView.target.x, CharCliTestFloat(clicks[0].words[0]), 2.0f);
+    EXPECT_NEAR(s_walkView.target.y, CharCliTestFloat(clicks[0].words[1]), 2.0f);
+    // Put the base back as a fresh process has it.
+    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+}
