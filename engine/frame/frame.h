@@ -272,6 +272,9 @@ unsigned FrameGetMouseFrame();
 void FrameDragStart(unsigned sourceFrameId, unsigned dragButton, unsigned mode, unsigned dragKind,
                     const void* data, unsigned dataSize);
 void FrameDragCancel();
+// During the source's drag-end message: the drag was dropped where no frame
+// takes drops (its result is 0 then, as for a cancelled or refused drag).
+bool FrameDragDroppedOnNothing();
 // The frame system's counter: the drags under way (0 or 1).  A drag keeps
 // its source, ghost and target in frame units, so the interface scale,
 // which changes every frame's units, may change only while it is 0.

@@ -38,6 +38,10 @@ struct MouseState {
     // The pointer left the window: the last point is kept for the records
     // built from it, but nothing lies under it until the next move.
     bool outside = false;
+    // While the source hears the end of a drag that was dropped where no
+    // frame takes drops (a cancelled drag and a refused drop also end with
+    // result 0).
+    bool droppedOnNothing = false;
 };
 
 MouseState s_mouse;
@@ -266,8 +270,11 @@ bool DropCheck(const EventMouseRecord& evt) {
         if (s_mouse.dropResult && MouseAlive(target, targetId))
             SendDragOver(target, evt, FRAME_MSG_DROP);
     }
-    if (s_mouse.drag.active)
+    if (s_mouse.drag.active) {
+        s_mouse.droppedOnNothing = !s_mouse.dragTarget;
         EndDrag();
+        s_mouse.droppedOnNothing = false;
+    }
     return true;
 }
 
@@ -708,6 +715,10 @@ void FrameDragCancel() {
         return;
     s_mouse.dropResult = 0;
     EndDrag();
+}
+
+bool FrameDragDroppedOnNothing() {
+    return s_mouse.droppedOnNothing;
 }
 
 unsigned FrameGetGlobalCounter() {

@@ -1,9 +1,12 @@
-// Game view context and the game view's preference tables.
+// Game-UI context and the game view's preference tables.
 //
 // The context is a singleton of the client context's thread: the UI
 // context creates it at UI start, destroys it at UI end and resets it when
-// the account changes.  Only its life cycle exists so far; the game view's
-// caches join it as they are built.
+// an account login completes.  Beside its own record it owns the life
+// cycle of the game windows' sub-contexts (tournament, guild, help guide,
+// observer mode, person notifications), which are created after the
+// record and destroyed before it, always in that order; a reset also
+// clears the per-user skill-list states.
 //
 // Mapping tables: the skill list and the tournament list keep their
 // settings in the account's preference data in the form the list controls
@@ -13,10 +16,16 @@
 #include "qv/ui/game/gmcontext.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "qv/ui/game/autotourn/atncontext.h"
+#include "qv/ui/game/controls/gmskilllistctx.h"
+#include "qv/ui/game/gmhelpguide.h"
+#include "qv/ui/game/gmperson.h"
+#include "qv/ui/game/guild/guildcontext.h"
+#include "qv/ui/game/observe/obcontext.h"
 
 namespace {
 
-GmContext* s_gmContext;
+GmContext* s_context;
 
 const GmTypeIndex s_autoTournPartySort[] = {{1, 0}, {0, 1}};
 const GmTypeIndex s_skillListFilterRarity[] = {{2, 2}, {0, 0}, {1, 1}};
@@ -31,27 +40,92 @@ bool Answer(const GmTypeIndex (&rows)[N], const GmTypeIndex** table, unsigned* s
     return true;
 }
 
+// An empty battle name: the array holds just its terminator.
+void GmContextEmptyName(TArray<uint16_t>* name) {
+    name->Truncate(0);
+    name->Add(0);
+}
+
+void GmContextResetRecord(GmContext* context) {
+    for (uint32_t& view : context->deckBuilderView)
+        view = 0;
+    for (uint32_t& slot : context->heroCommanderSlot)
+        slot = 0;
+    context->heroCommanders.Truncate(0);
+    context->worldMapZoom = 1.0f;
+    context->partyBattleType = GM_CONTEXT_PARTY_BATTLE_NONE;
+    GmContextEmptyName(&context->battleNameWord15);
+    GmContextEmptyName(&context->battleNameWord4);
+    context->partySearchTab = 0;
+}
+
 }  // namespace
 
 void GmContextCreate() {
-    ASSERT(!s_gmContext);
-    if (s_gmContext)
+    if (s_context) {
+        AssertFail("!s_context", __FILE__, __LINE__);
         return;
-    s_gmContext = new GmContext();
+    }
+    GmContext* context = new GmContext();
+    context->heroCommanders.Reserve(GM_CONTEXT_HERO_COMMANDER_SLOTS);
+    GmContextResetRecord(context);
+    s_context = context;
+    AtnContextCreate();
+    GuildContextCreate();
+    HelpGuideCreate();
+    ObContextCreate();
+    PersonContextCreate();
 }
 
 void GmContextDestroy() {
-    delete s_gmContext;
-    s_gmContext = nullptr;
+    AtnContextDestroy();
+    GuildContextDestroy();
+    HelpGuideDestroy();
+    ObContextDestroy();
+    PersonContextDestroy();
+    if (!s_context)
+        return;
+    s_context->heroCommanders.Clear();
+    s_context->battleNameWord15.Clear();
+    s_context->battleNameWord4.Clear();
+    delete s_context;
+    s_context = nullptr;
 }
 
 void GmContextReset() {
-    ASSERT(s_gmContext);
-    if (s_gmContext)
-        ++s_gmContext->accountResets;
+    AtnContextReset();
+    GuildContextReset();
+    HelpGuideClear();
+    ObContextCheck();
+    PersonClear();
+    SkillListContextReset();
+    if (!s_context) {
+        AssertFail("s_context", __FILE__, __LINE__);
+        return;
+    }
+    GmContextResetRecord(s_context);
 }
 
-GmContext* GmContextGet() { return s_gmContext; }
+GmContext* GmContextGet() {
+    if (!s_context)
+        AssertFail("s_context", __FILE__, __LINE__);
+    return s_context;
+}
+
+GmHeroCommander* GmContextFindHeroCommander(uint32_t heroId) {
+    if (!s_context)
+        return nullptr;
+    TArray<GmHeroCommander>& list = s_context->heroCommanders;
+    unsigned low = 0, high = list.Count();
+    while (low < high) {
+        const unsigned mid = low + (high - low) / 2;
+        if (list[mid].heroId < heroId)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low < list.Count() && list[low].heroId == heroId ? &list[low] : nullptr;
+}
 
 bool GmGetTypeIndexList(unsigned prefId, const GmTypeIndex** table, unsigned* size) {
     *table = nullptr;

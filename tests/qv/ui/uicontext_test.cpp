@@ -38,16 +38,20 @@ TEST_F(QvUiContext, AnAccountChangeResetsWhatBelongedToTheOldOne) {
     UiContextUpdate(zero);
     EXPECT_EQ(context->startMinute, 5u);
     EXPECT_EQ(context->lastNoticeMinute, 5u);
-    EXPECT_EQ(GmContextGet()->accountResets, 0u);
+    // The game-UI context keeps its state while the account stays.
+    GmContextGet()->partyBattleType = 3;
+    UiContextUpdate(zero);
+    EXPECT_EQ(GmContextGet()->partyBattleType, 3u);
 
     const uint32_t key[4] = {1, 2, 3, 4};
     UiContextUpdate(key);
     EXPECT_GT(context->startMinute, 5u);
     EXPECT_EQ(context->lastNoticeMinute, context->startMinute);
     EXPECT_EQ(context->accountKey[3], 4u);
-    EXPECT_EQ(GmContextGet()->accountResets, 1u);
+    EXPECT_EQ(GmContextGet()->partyBattleType, (uint32_t)GM_CONTEXT_PARTY_BATTLE_NONE);
+    GmContextGet()->partyBattleType = 3;
     UiContextUpdate(key);
-    EXPECT_EQ(GmContextGet()->accountResets, 1u);
+    EXPECT_EQ(GmContextGet()->partyBattleType, 3u);
 
     {
         AssertCapture capture;
@@ -55,10 +59,10 @@ TEST_F(QvUiContext, AnAccountChangeResetsWhatBelongedToTheOldOne) {
         EXPECT_TRUE(capture.saw("!s_context"));
     }
     UiContextDestroy();
-    EXPECT_EQ(GmContextGet(), nullptr);
     UiContextDestroy();   // nothing left: no effect
     AssertCapture capture;
+    EXPECT_EQ(GmContextGet(), nullptr);
     EXPECT_EQ(UiContextGet(), nullptr);
     UiContextUpdate(key);
-    EXPECT_EQ(capture.count(), 2u);
+    EXPECT_EQ(capture.count(), 3u);
 }
