@@ -21,6 +21,7 @@
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/framesys.h"
+#include "engine/gr/grdev.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
@@ -688,6 +689,9 @@ void GameOnNotify(unsigned frame, const FrameNotifyRecord* n) {
     }
 }
 
+// The agent-view layer was started for a map (and not shut down since).
+bool s_agentViewsStarted;
+
 // One frame of the new map from the view at the message's position, so
 // that its textures and models are loaded before the game view shows it.
 // The transforms it sets are pushed and popped in pairs.
@@ -708,6 +712,10 @@ void RenderMapOnce(const MissionMapLoadRecord* record) {
     bool clear = false;
     uint32_t colour = 0;
     MapRender(0.0f, &models, &second, &clear, &colour);
+    // What was queued is drawn now: the map's models may go before the
+    // next frame (another map load).
+    if (GrDeviceHasDefault())
+        GrDeviceFlush(nullptr);
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     ModelHoldSyncTextures(false);
@@ -724,7 +732,9 @@ void OnMapLoad(unsigned frame, uintptr_t param2) {
         LogMsg(LOG_SEVERITY_WARNING, "UiGame: map load without a map, ignored");
         return;
     }
-    const bool loaded = MapLoad(record->path, 0, nullptr, nullptr);
+    // A file that cannot be opened leaves the default map in its place:
+    // that is a failed load, so that the mission client fetches it again.
+    const bool loaded = MapLoad(record->path, 0, nullptr, nullptr) && MapIsFromFile();
     if (record->loaded)
         *record->loaded = loaded ? 1 : 0;
     if (!loaded) {
@@ -734,7 +744,11 @@ void OnMapLoad(unsigned frame, uintptr_t param2) {
     s_missionConnectFlags = record->extra;
     MapSetMissionId((int32_t)record->mission);
     SoundSetMusicState2((int)record->mission);
+    // The agent views of the map before go with it.
+    if (s_agentViewsStarted)
+        AgentViewShutdown();
     AgentViewInitialize();
+    s_agentViewsStarted = true;
     MapPoint start = {record->x, record->y, 0};
     ManagerSetReferencePoint(MathVec3{record->x, record->y, MapGetAltitude(&start, 0.0f)});
     RenderMapOnce(record);
@@ -1027,6 +1041,10 @@ int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             MissionCliStop();
             FriendStop();
             SkillImageRelease();
+            if (s_agentViewsStarted) {
+                s_agentViewsStarted = false;
+                AgentViewShutdown();
+            }
             break;
         case FRAME_MSG_TICK:
             OnTick(frame);

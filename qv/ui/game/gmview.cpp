@@ -64,12 +64,19 @@
 #include "qv/mission/cli/missionclock.h"
 #include "qv/param/param.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/agenttext/atbase.h"
+#include "qv/ui/game/controls/gmskilllistctx.h"
 #include "qv/ui/game/gmcam.h"
+#include "qv/ui/game/gmhelpguide.h"
+#include "qv/ui/game/gmperson.h"
+#include "qv/ui/game/gmskillbar.h"
+#include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/gmcinematiceffects.h"
 #include "qv/ui/game/gmlabel.h"
 #include "qv/ui/game/gmmatch.h"
 #include "qv/ui/game/gmwalk.h"
 #include "qv/ui/uiaccountfeaturehelpers.h"
+#include "qv/ui/uictl.h"
 #include "qv/ui/uictldistrict.h"
 #include "qv/ui/uiframequeue.h"
 #include "qv/ui/uiicon.h"
@@ -146,7 +153,6 @@ struct GmViewState {
     unsigned lastTrade;
     float hintClicks;
     uint32_t clearColour;
-    uint8_t masks[GM_VIEW_CONTROL_TERM];
     bool selectionHeld;             // a level of selection suspension the view holds
 };
 
@@ -214,36 +220,6 @@ void GmViewSetProjection(unsigned frame) {
     GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
 }
 
-// ---- visibility of the heads-up children ----
-
-void GmViewApplyMask(unsigned frame, unsigned code) {
-    if (unsigned child = FrameGetChild(frame, code))
-        FrameShow(child, s_view.masks[code] == 0);
-}
-
-void GmViewSetShown(unsigned frame, unsigned code, bool show, unsigned showType) {
-    if (code >= GM_VIEW_CONTROL_TERM) {
-        AssertFail("controlCode < CONTROL_DIRECTLY_MAPPED_TERM", __FILE__, __LINE__);
-        return;
-    }
-    if (showType >= GM_VIEW_SHOW_TYPES) {
-        AssertFail("showType < SHOW_TYPES", __FILE__, __LINE__);
-        return;
-    }
-    if (show)
-        s_view.masks[code] &= (uint8_t) ~(1u << showType);
-    else
-        s_view.masks[code] |= (uint8_t)(1u << showType);
-    GmViewApplyMask(frame, code);
-}
-
-void GmViewSetShownRange(unsigned frame, unsigned showType, bool show) {
-    const unsigned first = showType == GM_VIEW_SHOW_CINEMATIC ? 10 : 11;
-    const unsigned last = showType == GM_VIEW_SHOW_CINEMATIC ? 133 : 131;
-    for (unsigned code = first; code <= last; ++code)
-        GmViewSetShown(frame, code, show, showType);
-}
-
 // ---- heads-up display ----
 
 unsigned GmViewCreateChild(unsigned frame, unsigned code, const wchar_t* name, FRAMEPROC proc, unsigned style,
@@ -259,7 +235,7 @@ unsigned GmViewCreateChild(unsigned frame, unsigned code, const wchar_t* name, F
         FrameSetLayer(child, layer);
     if (title)
         FrameSetTitle(child, TextEncodeId(title));
-    if (code < GM_VIEW_CONTROL_TERM && s_view.masks[code])
+    if (code < GM_VIEW_CONTROL_TERM && ControlGetMask(frame, code))
         FrameShow(child, 0);
     return child;
 }
@@ -276,13 +252,14 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
         GmViewCreateQueue(frame, GM_VIEW_CHILD_NPC_DIALOGUE_1, L"NpcDialogue1", 3, 731);
         GmViewCreateQueue(frame, GM_VIEW_CHILD_NPC_DIALOGUE_2, L"NpcDialogue2", 3, 732);
         GmViewCreateQueue(frame, GM_VIEW_CHILD_HINT, L"Hint", 2, 741);
-        const unsigned barStyle = mapKind == GM_VIEW_MAP_OUTPOST ? 0xE000 : 0xC000;
-        (void)barStyle;
-        (void)agent;
-        LogMsg(LOG_SEVERITY_NOTE, "GmView: the skill bar is not built");
+        const unsigned barStyle =
+            mapKind == GM_VIEW_MAP_OUTPOST ? GM_SKILL_BAR_HUD_STYLES_OUTPOST : GM_SKILL_BAR_HUD_STYLES_GAME;
+        if (unsigned bar = GmViewCreateChild(frame, GM_VIEW_CHILD_SKILL_BAR, L"SkillBar", GmSkillBarProc, barStyle,
+                                             nullptr, 745, 0))
+            FrameSendMessage(bar, GM_SKILL_BAR_MSG_SET_AGENT, agent, 0);
         if (GmViewCreateChild(frame, GM_VIEW_CHILD_BTN_TRADE, L"BtnTrade", CtlTextBtnProc, 0x20000,
                               (void*)TextEncodeId(GM_VIEW_TRADE_TEXT), 39368, 0))
-            GmViewSetShown(frame, GM_VIEW_CHILD_BTN_TRADE, false, GM_VIEW_SHOW_OWN);
+            ControlSetShown(frame, GM_VIEW_CHILD_BTN_TRADE, false, GM_VIEW_SHOW_OWN);
     }
     GmViewCreateQueue(frame, GM_VIEW_CHILD_BLURB, L"Blurb", 0, 733);
     const int32_t district = MissionCliGetDistrictNumber();
@@ -337,9 +314,9 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
         AgentViewSelectionDisable();
         s_view.selectionHeld = true;
     }
-    memset(s_view.masks, 0, sizeof(s_view.masks));
+    ControlMasksClear(frame);
     UiIconCreateSkillOverlays();
-    LogMsg(LOG_SEVERITY_NOTE, "GmView: the agent texts are not built");
+    AgentTextStartup();
     GmCamSetAgent(CharCliGetControlledAgent());
     if (!observing)
         GmWalkSetPlayer(MissionCliGetPlayerId());
@@ -350,6 +327,7 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     if (observing && !PrefGetFlag(GM_VIEW_PREF_OBSERVE_OVERVIEW))
         CharCliSendSimpleCommand(0);
     GmCamSetInvertY(PrefGetFlag(GM_VIEW_PREF_INVERT_Y) != 0);
+    SkillListContextRefresh();
     GmWalkShutdown();
     GmWalkSetDoubleTap(PrefGetFlag(GM_VIEW_PREF_DOUBLE_TAP) != 0);
     if (!PrefGetFlag(GM_VIEW_PREF_GROUND_WALK))
@@ -362,7 +340,9 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     // Step 3: party tags come with the party frames.
     // Step 4: the heads-up display.
     GmViewCreateHud(frame, mission, mapKind);
-    // Steps 5 and 6.
+    // Step 5: the windows remembered open.
+    DialogReopenRemembered(frame);
+    // Step 6: the layout elements come with the layout editor.
     FrameApplyForm(frame, L"GmView");
     // Step 7: messages and mouse.
     for (unsigned msg : {(unsigned)FRAME_MSG_TICK, (unsigned)FRAME_MSG_TIME_STEP, (unsigned)FRAME_MSG_RENDER,
@@ -370,8 +350,11 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
         FrameRegisterMessage(frame, msg);
     for (unsigned msg : {(unsigned)ACCT_UI_FEATURE, (unsigned)GM_VIEW_UI_AGENT_REMOVED,
                          (unsigned)GM_VIEW_UI_WALK_PLAYER, (unsigned)GM_VIEW_UI_CAMERA_AGENT,
-                         (unsigned)GM_VIEW_UI_GET_VIEW})
+                         (unsigned)GM_VIEW_UI_GET_VIEW, (unsigned)UI_MSG_WINDOW_MOVED})
         FrameRegisterMessage(frame, msg);
+    for (unsigned msg = AGENT_TEXT_MSG_FLOAT_CREATE; msg <= AGENT_TEXT_MSG_NAME_CHANGED; ++msg)
+        if (msg < AGENT_TEXT_MSG_MODEL_TEXT_REMOVE + 1 || msg >= AGENT_TEXT_MSG_BALLOON_CREATE)
+            FrameRegisterMessage(frame, msg);
     GmWalkRegisterControls(frame);
     FrameSetMouseFlags(frame, GM_VIEW_MOUSE_FLAGS, 0);
 
@@ -381,7 +364,7 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     unsigned barsStyle = GM_VIEW_STYLE_BARS;
     if (createParam & 1) {
         s_view.flags |= GM_VIEW_FLAG_OPENING_CINEMATIC | GM_VIEW_FLAG_LABEL_AFTER_CINEMATIC;
-        GmViewSetShownRange(frame, GM_VIEW_SHOW_CINEMATIC, false);
+        ControlSetShownRange(frame, GM_VIEW_SHOW_CINEMATIC, false);
         barsStyle = GM_VIEW_STYLE_BARS_BLACK;
     } else {
         s_view.flags &= ~GM_VIEW_FLAG_LABEL_AFTER_CINEMATIC;
@@ -401,6 +384,9 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     // Step 10.
     if (!(s_view.flags & (GM_VIEW_FLAG_LABEL_AFTER_CINEMATIC | GM_VIEW_FLAG_LABEL_WAITS)))
         GmLabelShowMissionState(frame);
+    // Step 13.
+    if (mission->type != 14)
+        HelpGuideShowMission(missionId, mapKind);
 }
 
 void GmViewDestroy() {
@@ -412,6 +398,7 @@ void GmViewDestroy() {
     ChatEditDisable();
     GmWalkShutdown();
     GmCamReset();
+    AgentTextShutdown();
     UiIconShutdown();
     if (s_view.selectionHeld) {
         s_view.selectionHeld = false;
@@ -436,6 +423,8 @@ void GmViewTimeStep(unsigned frame, const FrameTimeStepRecord* rec) {
     if (GmViewHasCamera())
         GmViewSetProjection(frame);
     AgentViewSetCameraPoints(s_view.eye, s_view.target);
+    AgentTextResolve();
+    PersonUpdate(step);
     if (rec && rec->period) {
         uint32_t* period = (uint32_t*)rec->period;
         period[0] = RandUnsigned();
@@ -510,10 +499,9 @@ void GmViewRender(unsigned frame, float step) {
 }
 
 void GmViewDraw(unsigned frame) {
-    (void)frame;
     if (s_view.flags & GM_VIEW_FLAG_OPENING_CINEMATIC)
         return;
-    if ((s_view.flags & GM_VIEW_FLAG_MISSION_MAP) && s_view.masks[GM_VIEW_CHILD_MISSION_MAP] == 0)
+    if ((s_view.flags & GM_VIEW_FLAG_MISSION_MAP) && ControlGetMask(frame, GM_VIEW_CHILD_MISSION_MAP) == 0)
         return;
     PostProcRender(s_view.models.Count(), s_view.models.Ptr(), s_view.screenModels.Count(),
                    s_view.screenModels.Ptr(), (s_view.flags & GM_VIEW_FLAG_POST_PROCESS) != 0, s_view.clearColour);
@@ -674,8 +662,14 @@ void GmViewAccountFeature(const uint32_t* feature) {
                                           UiAccountFeatureGetName(type), 0));
 }
 
-bool GmViewGlobal(unsigned msg, uintptr_t param1) {
+bool GmViewGlobal(unsigned frame, unsigned msg, uintptr_t param1) {
+    if (AgentTextOnUiMessage(frame, msg, param1))
+        return true;
     switch (msg) {
+        case UI_MSG_WINDOW_MOVED:
+            if (param1)
+                DialogSavePlacement(frame, *(const unsigned*)param1);
+            return true;
         case ACCT_UI_FEATURE:
             GmViewAccountFeature((const uint32_t*)param1);
             return true;
@@ -727,7 +721,7 @@ void GmViewTimer(unsigned frame, const FrameTimerRecord* t) {
         }
         FrameSetUserData(map, 2);
         s_view.flags |= GM_VIEW_FLAG_MISSION_MAP;
-        GmViewSetShownRange(frame, GM_VIEW_SHOW_MISSION_MAP, false);
+        ControlSetShownRange(frame, GM_VIEW_SHOW_MISSION_MAP, false);
     }
 }
 
@@ -793,6 +787,9 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         case FRAME_MSG_CUSTOM_RENDER:
             GmViewDraw(frame);
             return 1;
+        case FRAME_MSG_KEY_REMAP:
+            DialogRefreshTitles(frame);
+            break;
         case FRAME_MSG_CLIENT_CHANGED:
             GmViewSizeChanged(frame, (const FrameClientChangedRecord*)param1);
             break;
@@ -811,7 +808,7 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             return 1;
         }
         default:
-            if (hdr->msgId >= 0x10000000u && GmViewGlobal(hdr->msgId, param1))
+            if (hdr->msgId >= 0x10000000u && GmViewGlobal(frame, hdr->msgId, param1))
                 return 1;
             break;
     }
