@@ -509,8 +509,16 @@ void GmViewDraw(unsigned frame) {
 
 // ---- input ----
 
-void GmViewPointerMoved(const FrameMouseRecord* rec) {
-    const MathVec2 p = {rec->x, rec->y};
+// The pointer in -1..1 across the view: frames without the clip style
+// get their mouse points in frame units from the client origin.
+MathVec2 GmViewNormalise(unsigned styles, float x, float y) {
+    if ((styles & FRAME_STYLE_CLIP) || s_view.size[0] <= 0.0f || s_view.size[1] <= 0.0f)
+        return MathVec2{x, y};
+    return MathVec2{x / s_view.size[0] * 2.0f - 1.0f, y / s_view.size[1] * 2.0f - 1.0f};
+}
+
+void GmViewPointerMoved(unsigned styles, const FrameMouseRecord* rec) {
+    const MathVec2 p = GmViewNormalise(styles, rec->x, rec->y);
     if (p.x != s_view.pointer.x || p.y != s_view.pointer.y) {
         s_view.pointer = p;
         s_view.flags |= GM_VIEW_FLAG_POINTER_MOVED;
@@ -551,7 +559,7 @@ bool GmViewMapWithoutCinematic() {
     return MissionCliGetMap() == GM_VIEW_MAP_EXPLORABLE && !GmViewCinematic();
 }
 
-void GmViewDragQuery(const FrameDragRecord* rec) {
+void GmViewDragQuery(unsigned styles, const FrameDragRecord* rec) {
     int* answer = (int*)rec->dropResult;
     if (!answer)
         return;
@@ -593,7 +601,7 @@ void GmViewDragQuery(const FrameDragRecord* rec) {
             *answer = (int)rec->kind;
             break;
         case GM_VIEW_DRAG_AGENT_VALUE: {
-            const MathVec2 p = {rec->x, rec->y};
+            const MathVec2 p = GmViewNormalise(styles, rec->x, rec->y);
             if (p.x != s_view.pointer.x || p.y != s_view.pointer.y) {
                 s_view.pointer = p;
                 s_view.flags |= GM_VIEW_FLAG_POINTER_MOVED;
@@ -766,7 +774,7 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             return 1;
         case FRAME_MSG_MOUSE_MOVE:
             if (param1)
-                GmViewPointerMoved((const FrameMouseRecord*)param1);
+                GmViewPointerMoved(hdr->styles, (const FrameMouseRecord*)param1);
             return 1;
         case FRAME_MSG_MOUSE_DELTA:
             if (const FrameMouseRecord* rec = (const FrameMouseRecord*)param1)
@@ -778,7 +786,7 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             return 1;
         case FRAME_MSG_DRAG_OVER:
             if (param1)
-                GmViewDragQuery((const FrameDragRecord*)param1);
+                GmViewDragQuery(hdr->styles, (const FrameDragRecord*)param1);
             return 1;
         case FRAME_MSG_DROP:
             if (param1)

@@ -204,6 +204,23 @@ protected:
         CharCliOnAttribStateCreate(GMV_TEST_AGENT, 0, 0);
     }
 
+    // Another player's character at (x, y), its view with the box.
+    void EnterOther(uint32_t agent, uint32_t playerId, float x, float y) {
+        auto w = CharCliTestBits;
+        Deliver({0x21, agent, CHAR_CLASS_PLAYER_BASE + playerId, QV_AGENTDEF_CHAR, AGENT_FLAG_PATHING, w(x), w(y), 0,
+                 w(1), w(0), 1, w(100), w(1), w(50), GMV_TEST_TEAM, w(0), 0, 0, GMV_TEST_START, 0, w(0), w(0), w(0),
+                 w(0), 0, 0, w(0), w(0), 0});
+        Step();
+        IAgentView::CCharView* view = CharViewFind(agent);
+        ASSERT_NE(nullptr, view);
+        const MathVec3 at = {x, y, 0};
+        HModel body = ModelCreate(TestMdlArchivePath(GMV_BODY_MODEL).c_str(), &at, MODEL_CREATE_NO_IMPOSTOR,
+                                  nullptr);
+        ASSERT_TRUE(body && ModelIsReady(body));
+        view->SetModel(body);
+        HandleClose(body);
+    }
+
     // The Game frame creates the game view; the modules tell it whom the
     // camera follows and who walks.
     void CreateView() {
@@ -211,6 +228,19 @@ protected:
         m_view = FrameGetChild(m_game, UI_GAME_CHILD_GAME_VIEW);
         ASSERT_NE(0u, m_view);
         ASSERT_EQ(m_view, GmViewGetFrame());
+        // Where the view's form would put the skill bar, the clock and the
+        // download status (the test archive has no forms).
+        struct Place {
+            unsigned code;
+            FramePointF at;
+            FrameSizeF size;
+        };
+        const Place places[] = {{GM_VIEW_CHILD_SKILL_BAR, {312, 8}, {400, 50}},
+                                {GM_VIEW_CHILD_CLOCK, {900, 740}, {120, 24}},
+                                {GM_VIEW_CHILD_DNSTAT, {880, 744}, {16, 16}}};
+        for (const Place& p : places)
+            if (unsigned child = FrameGetChild(m_view, p.code))
+                FrameSetPlacementEx(child, &p.at, &p.size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
         FrameBroadcastMessage(GM_VIEW_UI_CAMERA_AGENT, GMV_TEST_AGENT, 0);
         FrameBroadcastMessage(GM_VIEW_UI_WALK_PLAYER, GMV_TEST_PLAYER, 0);
     }
@@ -413,4 +443,39 @@ TEST_F(QvUiGameWalkGmView, MapLoadReportsWhetherTheFileGaveTheMap) {
     EXPECT_EQ(0u, loaded);
     EXPECT_TRUE(MapIsCreated()) << "the default map stands in";
     EXPECT_FALSE(MapIsFromFile());
+}
+
+// Hovering: the pointer over the character makes it the cursor agent at
+// the next pick (every fourth frame) and gives the agent cursor; with a
+// mouse button held the hovered agent does not change.
+TEST_F(QvUiGameWalkGmView, HoverPicksUnlessAButtonIsHeld) {
+    EnterPlayer(0, 0);
+    EnterOther(6, 4, 150, 250);
+    CreateView();
+    for (unsigned i = 0; i < 12; ++i)
+        Step(32);
+    const std::vector<uint32_t> screen = Screen();
+    SaveScreen(screen, "gmview_hover.bmp");
+    // The other character's box on the screen, away from the centre where
+    // the player's own stands.
+    int sumX = 0, sumY = 0, n = 0;
+    for (int y = 0; y < (int)HEIGHT; y += 2)
+        for (int x = 0; x < (int)WIDTH; x += 2)
+            if ((x < 440 || x > 590) && GmvIsBody(screen[y * WIDTH + x]))
+                sumX += x, sumY += y, ++n;
+    ASSERT_GT(n, 10);
+    const float cx = (float)sumX / n, cy = (float)(HEIGHT - 1) - (float)sumY / n;
+
+    MouseMove(100, 700);
+    for (unsigned i = 0; i < 8; ++i)
+        Step(32);
+    ASSERT_EQ(0u, AgentViewGetCursorAgent());
+    MouseDown(0, 100, 700);
+    MouseMove(cx, cy);
+    for (unsigned i = 0; i < 8; ++i)
+        Step(32);
+    EXPECT_EQ(0u, AgentViewGetCursorAgent()) << "a held button keeps the hovered target";
+    MouseUp(0, cx, cy);
+    MouseMove(cx + 1, cy);
+    EXPECT_TRUE(StepUntil([] { return AgentViewGetCursorAgent() == 6; }, 12, 32));
 }
