@@ -136,6 +136,14 @@ enum : unsigned {
 
 const float GM_VIEW_FRUSTUM_LIMIT = 1e6f;
 
+// Frame message 16: two-axis movement and rotation input.
+enum : unsigned { GM_VIEW_MSG_MOVEMENT = 16 };
+struct GmViewMovementRecord {
+    uint32_t word;
+    float move[2];
+    float rotate[2];
+};
+
 // The game view's state.
 struct GmViewState {
     unsigned frame;
@@ -762,12 +770,19 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 AssertFail("!s_view.frame", __FILE__, __LINE__);
                 return 0;
             }
-            GmViewCreate(frame, param1);
+            // param1 points at the create parameter: the map-load flags.
+            GmViewCreate(frame, param1 ? (uintptr_t) * (void* const*)param1 : 0);
             break;
         case FRAME_MSG_DESTROY:
             if (frame == s_view.frame)
                 GmViewDestroy();
             break;
+        case GM_VIEW_MSG_MOVEMENT:
+            if (const GmViewMovementRecord* rec = (const GmViewMovementRecord*)param1) {
+                GmCamSetRotationRate(MathVec2{rec->rotate[0], rec->rotate[1]});
+                GmWalkSetMoveVector(rec->move[0], rec->move[1]);
+            }
+            return 1;
         case FRAME_MSG_BUTTON_UP:
             if (param1)
                 GmViewButtonUp((const FrameMouseRecord*)param1);

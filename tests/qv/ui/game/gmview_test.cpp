@@ -479,3 +479,28 @@ TEST_F(QvUiGameWalkGmView, HoverPicksUnlessAButtonIsHeld) {
     MouseMove(cx + 1, cy);
     EXPECT_TRUE(StepUntil([] { return AgentViewGetCursorAgent() == 6; }, 12, 32));
 }
+
+// A map that opens with a cinematic (the map load's flag bit 0): the view
+// starts covered, its heads-up codes hidden for the cinematic, the mission
+// label waiting for the cinematic's end.
+TEST_F(QvUiGameWalkGmView, OpeningCinematicStartsCovered) {
+    AgentViewShutdown();
+    m_started = false;
+    TempDir dir;
+    const std::wstring file = dir.file(L"cine.map");
+    ASSERT_TRUE(TestMapFile::Minimal(MAP_STAGE_BLOAT, file.c_str()).WriteTo(file));
+    uint32_t loaded = 0;
+    MissionMapLoadRecord record = {file.c_str(), 12, 0, 0.0f, 0.0f, 0.0f, 1, &loaded};
+    FrameBroadcastMessage(MISSION_UI_MAP_LOAD, 0, (uintptr_t)&record);
+    ASSERT_EQ(1u, loaded);
+    CreateView();
+    Step();
+    const unsigned flags = GmViewGetFlags();
+    EXPECT_TRUE(flags & GM_VIEW_FLAG_OPENING_CINEMATIC);
+    EXPECT_TRUE(flags & GM_VIEW_FLAG_LABEL_AFTER_CINEMATIC);
+    EXPECT_FALSE(flags & GM_VIEW_FLAG_MATCH_CREATED) << "the match display waits for the cinematic's end";
+    for (unsigned code : {15u, 77u, 101u})
+        EXPECT_EQ(2u, ControlGetMask(m_view, code) & 2u) << code;
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(m_view, 101)));
+    EXPECT_EQ(0u, ControlGetMask(m_view, 1)) << "the cinematic overlay stays";
+}
