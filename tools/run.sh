@@ -15,6 +15,9 @@
 # program, trusted through QV_PORTAL_SHA256 (its SHA-256).  Log in as
 # developer@example.com with the password of the setting QV_DEV_PASSWORD
 # (default "halcyra-dev"; the server keeps only a salted digest of it).
+# Playing a character goes to the development game server
+# (bench/DevGameSrv.exe) on 127.0.0.1, whose address the script hands to the
+# login server: it serves the development map with the character on it.
 #
 # A first start shows the install window: OK installs the client where the
 # program is (build/win64) and runs the installed copy, which this script
@@ -29,7 +32,7 @@ cd "$root"
 bash tools/deps.sh
 export CCACHE_BASEDIR="$root"
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$(nproc)" --target Qv DevData DevFileSrv DevLoginSrv standin_portal
+cmake --build --preset win64 -j "$(nproc)" --target Qv DevData DevFileSrv DevLoginSrv DevGameSrv standin_portal
 build="$root/build/win64"
 run="$build/devdata"
 headless=0
@@ -38,9 +41,11 @@ headless=0
 source tools/wine-env.sh
 server_pid=""
 login_pid=""
+game_pid=""
 stop_all() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
   if [ -n "$login_pid" ]; then kill "$login_pid" 2>/dev/null || true; wait "$login_pid" 2>/dev/null || true; fi
+  if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
   wine_env_stop
 }
 trap stop_all EXIT
@@ -67,9 +72,21 @@ QV_IMAGE_SHA256=$(sed -n 2p "$build/devserver.txt" | tr -d '\r')
 export QV_FILE_SERVER QV_IMAGE_SHA256
 echo "Local file server on $QV_FILE_SERVER"
 
-# The development login and portal servers.
+# The development game server, then the login and portal servers, which
+# send a character that plays to it.
+rm -f "$build/devgame.txt"
+"$WINELOADER" "$build/bench/DevGameSrv.exe" "$(winepath -w "$build/devgame.txt")" >"$build/devgame.log" 2>&1 &
+game_pid=$!
+for _ in $(seq 600); do
+  [ -s "$build/devgame.txt" ] && break
+  kill -0 "$game_pid" 2>/dev/null || { cat "$build/devgame.log"; echo "The development game server did not start." >&2; exit 1; }
+  sleep 0.1
+done
+gamesrv=$(sed -n 1p "$build/devgame.txt" | tr -d '\r')
+echo "Development game server on $gamesrv"
+
 rm -f "$build/devlogin.txt"
-"$WINELOADER" "$build/bench/DevLoginSrv.exe" "$(winepath -w "$build/devlogin.txt")" >"$build/devlogin.log" 2>&1 &
+"$WINELOADER" "$build/bench/DevLoginSrv.exe" "$(winepath -w "$build/devlogin.txt")" "$gamesrv" >"$build/devlogin.log" 2>&1 &
 login_pid=$!
 for _ in $(seq 600); do
   [ -s "$build/devlogin.txt" ] && [ "$(wc -l <"$build/devlogin.txt")" -ge 2 ] && break

@@ -74,6 +74,11 @@ uint32_t DevError(const TestDevAccount& account, unsigned msgId) {
     return found == account.errors.end() ? 0 : found->second;
 }
 
+// The first word of the game server's socket address.
+uint32_t DevGameAddressWord(const TestDevAccount& account) {
+    return 2u | (uint32_t)htons(account.gamePort) << 16;
+}
+
 DevCharacterState* DevFind(DevServerState* state, const std::wstring& name) {
     for (DevCharacterState& c : state->characters)
         if (c.name == name)
@@ -118,8 +123,21 @@ void DevServeRequests(TestLoginServer* login, const TestDevAccount& copy, std::s
         const uint8_t key[16] = {0xD0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         s.Send(TestRecord(17).U32(t).U32(copy.territory).U32(0).Blob(8, flagsA).Blob(8, flagsB).Blob(16, key)
                    .Blob(16, id).U32(0).Var(0, GC_FEATURE_LIST_BYTES, nullptr).U32(0).U32(0));
-        s.SendWords({8, t, 0, 0x0100007F, 0, 0, 0, 0, 0, 0});
+        if (copy.gamePort)
+            s.SendWords({8, t, 0, DevGameAddressWord(copy), 0x0100007F, 0, 0, 0, 0, 0});
+        else
+            s.SendWords({8, t, 0, 0x0100007F, 0, 0, 0, 0, 0, 0});
     });
+    // A game server for the character: its address (a socket address:
+    // family 2 and the port in network order, then 127.0.0.1) and the
+    // mission, with a join value of 1.
+    if (copy.gamePort) {
+        auto gameServer = [copy](TestLoginServer& s, const TestLoginMsg& m) {
+            s.SendWords({9, m.U32(4), 1, copy.gameMission, DevGameAddressWord(copy), 0x0100007F, 0, 0, 0, 0, 0});
+        };
+        login->On(41, gameServer);
+        login->On(37, gameServer);
+    }
     // Rename and paid rename.
     auto rename = [copy, state](TestLoginServer& s, const TestLoginMsg& m, bool paid) {
         uint32_t error = DevError(copy, paid ? 55 : 42);

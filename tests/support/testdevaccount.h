@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "support/testdevdata.h"
+
 class TestLoginServer;
 
 enum : uint32_t {
@@ -75,6 +77,11 @@ struct TestDevAccount {
     // message: 7 delete, 10 play, 42 rename, 55 paid rename, 53 offer.
     std::map<unsigned, uint32_t> errors;
     uint32_t territory = 0;         // the welcome's territory and the home territory
+    // The game server that playing a character leads to (on 127.0.0.1; 0:
+    // none, the request for a game server stays unanswered) and the
+    // mission it names.
+    uint16_t gamePort = 0;
+    uint32_t gameMission = TEST_DEV_MISSION;
     std::wstring messageOfTheDay = kTestDevMessageOfTheDay;   // empty: none is sent
     uint8_t salt[16] = {};
     uint8_t digest[32] = {};
@@ -111,7 +118,9 @@ private:
 // a login whose token the portal issued (account data with the flags and
 // features, the characters, preferences, login kind, result); then the
 // character requests: delete (7: the character leaves the list), play (10:
-// the selection and the game server's address), rename (42) and paid rename
+// the selection and the game server's address), the request for a game
+// server (41, and 37 with a guild hall: 9 with the game server's address
+// and the mission, when the account names a game server), rename (42) and paid rename
 // (55: refused with 39 when the new name is taken, the old one unknown or
 // no paid rename is left), and the account offer (53: its value).
 void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const TestDevAccount& account);

@@ -6,10 +6,13 @@
 
 #include "base/compress/cmpapi.h"
 #include "base/rtl/file.h"
+#include "engine/map/services/mschunk.h"
 #include "qv/composite/composite.h"
 #include "qv/const/constmanifest.h"
+#include "qv/const/constskill.h"
 #include "support/testdevstage.h"
 #include "support/testfilesrv.h"
+#include "support/testmapwriter.h"
 
 namespace {
 
@@ -64,14 +67,65 @@ void Serve(TestFileServer* server, uint32_t fileId, const std::vector<uint8_t>& 
     server->AddFile(fileId, packed, (uint32_t)data.size(), ServerCrc(data, fileId));
 }
 
+// The game's heads-up art: the icons of the development character's skills
+// (64 x 64, each in a hue of its own with a light rim, so that the skill
+// bar's slots show apart), the skill bar's frame pieces (143021-143024: a
+// slate plate with a light edge), the skill icons' border atlas (265492:
+// cells of 56 with an opaque gold rim of 8 and a faint inside) and the
+// empty slot (265559: dark grey).
+TestUiFiles DevGameArt() {
+    TestUiFiles files;
+    for (unsigned id = 143021; id <= 143024; ++id)
+        files[id] = TestUiTga(64, 64, [](unsigned x, unsigned y) {
+            return (x < 3 || y < 3 || x >= 61 || y >= 61) ? 0xFFA0A8B0u : 0xE0303840u;
+        });
+    files[265492] = TestUiTga(256, 256, [](unsigned x, unsigned y) {
+        const unsigned cx = x % 56, cy = y % 56;
+        if (x >= 224 || y >= 168)
+            return 0x00000000u;
+        return (cx < 8 || cy < 8 || cx >= 48 || cy >= 48) ? 0xFFC8A040u : 0x40C8A040u;
+    });
+    files[265559] = TestUiTga(64, 64, [](unsigned, unsigned) { return 0xFF404040u; });
+    unsigned k = 0;
+    for (uint32_t skill : TestDevDataSkills()) {
+        const ConstSkill* record = ConstSkillGet(skill);
+        if (!record || !record->artFileId)
+            continue;
+        const uint32_t hue = 0xFF000000u | (0x30 + 0x18 * k) << 16 | (0xC0 - 0x10 * k) << 8 | (0x40 + 0x14 * k);
+        files[record->artFileId] = TestUiTga(64, 64, [hue](unsigned x, unsigned y) {
+            return (x < 4 || y < 4 || x >= 60 || y >= 60) ? 0xFFE0E0E0u : hue;
+        });
+        ++k;
+    }
+    return files;
+}
+
 }  // namespace
+
+std::vector<uint32_t> TestDevDataSkills() {
+    // The skills of profession p are the ids i from 11 with i % 11 == p.
+    std::vector<uint32_t> skills;
+    for (uint32_t i = 11 + TEST_DEV_PROFESSION; skills.size() < 8; i += 11)
+        skills.push_back(i);
+    return skills;
+}
+
+TestDevFile TestDevDataMapFile() {
+    wchar_t path[ARCHIVE_PATH_CHARS] = {};
+    ArchiveFileIdToPath(TEST_DEV_MAP_FILE, path);
+    TestDevFile file;
+    file.fileId = TEST_DEV_MAP_FILE;
+    file.baseId = TEST_DEV_MAP_BASE;
+    file.data = TestMapFile::Minimal(MAP_STAGE_STRIP, path).Bytes();
+    return file;
+}
 
 TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     TestDevDataSet set;
     // Besides the interface data: the pre-game stage, its sound and music,
     // and the character figures with the composite data that names them.
     TestUiFiles files = uiFiles;
-    for (const TestUiFiles& more : {TestDevStageFiles(), TestDevFigureFiles()})
+    for (const TestUiFiles& more : {TestDevStageFiles(), TestDevFigureFiles(), DevGameArt()})
         for (const auto& file : more)
             files.insert(file);
     unsigned count = 0;
@@ -102,6 +156,12 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
         PutWord(&set.depTable, 0);
         set.files.push_back(std::move(dev));
     }
+    // The map comes when the game server names it, under its own base id.
+    TestDevFile map = TestDevDataMapFile();
+    PutWord(&set.depTable, map.fileId);
+    PutWord(&set.depTable, map.baseId);
+    PutWord(&set.depTable, 0);
+    set.files.push_back(std::move(map));
     return set;
 }
 

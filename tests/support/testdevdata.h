@@ -11,6 +11,12 @@
 // (file id TEST_DEV_DEP_FILE) holds one record per file, without
 // dependencies.
 //
+// For the game it holds the development map (TEST_DEV_MAP_FILE, the map
+// file of the development mission by the constant tables' rule 0x30000 +
+// mission), which is no start-up file: its base id is TEST_DEV_MAP_BASE,
+// named by the map's manifest when the game server sends the client there
+// (testdevgame.h); and the icons of the development character's skills.
+//
 // On disk (tools/devdata: DevData.exe writes it, DevFileSrv.exe serves it)
 // the set is a folder with "deps.bin", the dependency table, and one file
 // "%08x.bin" per file id holding its bytes.
@@ -29,6 +35,17 @@ enum : uint32_t {
     TEST_DEV_SERVER_VALUE = 7,      // value A of the server info
 };
 
+enum : uint32_t {
+    // A town-type mission of the first world (type = mission % 22 = 0).
+    TEST_DEV_MISSION = 22,
+    TEST_DEV_MAP_FILE = 0x30000 + TEST_DEV_MISSION,
+    // The archive links a file to the range base..file: the map's base id
+    // lies just below its own.
+    TEST_DEV_MAP_BASE = TEST_DEV_MAP_FILE - 1,
+    TEST_DEV_DISTRICT = 1,
+    TEST_DEV_PROFESSION = 5,        // the first character's (Aria Vell)
+};
+
 struct TestDevFile {
     uint32_t fileId = 0;
     uint32_t baseId = 0;
@@ -39,6 +56,11 @@ struct TestDevDataSet {
     std::vector<uint8_t> depTable;
     std::vector<TestDevFile> files;
 };
+
+// The development map as the file servers keep it (stripped).
+TestDevFile TestDevDataMapFile();
+// The skills of the development character's bar (eight of its profession).
+std::vector<uint32_t> TestDevDataSkills();
 
 // The set of files (by archive file id); an empty set when the start-up
 // manifest has too few ids for them or a file id is below the base id it

@@ -134,6 +134,33 @@ const wchar_t CHARACTER_FORMS[] =
     L"EditAcct=272,694,130,30,B\r\n"
     L"Logout=8,732,140,28,LB\r\n";
 
+// The game view: the heads-up elements by their frame names (the skill bar
+// at the bottom in the middle, the clock at the top right, the district
+// picker at the top left, the chat at the bottom left, the compass below
+// the clock, the target frame at the top in the middle), and the forms of
+// its windowed and full-screen modes and of its dialog windows.
+const wchar_t GAME_VIEW_FORMS[] =
+    L"[GmView]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"SkillBar=282,700,460,58,B\r\n"
+    L"StClock=944,12,64,64,RT\r\n"
+    L"District=12,12,220,24,LT\r\n"
+    L"Chat=12,520,420,170,LB\r\n"
+    L"Compass=864,90,148,148,RT\r\n"
+    L"Target=362,12,300,40,T\r\n"
+    L"Effects=282,640,460,40,B\r\n"
+    L"StartMenuBar=12,732,80,28,LB\r\n"
+    L"DnStat=12,44,220,20,LT\r\n"
+    L"[GmView-Windowed]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"SkillBar=282,700,460,58,B\r\n"
+    L"[GmView-FullScreen]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"SkillBar=282,700,460,58,B\r\n"
+    L"[GmView-Dialog]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Dialog=312,184,400,400\r\n";
+
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
@@ -253,9 +280,9 @@ std::vector<uint8_t> GlyphPage(const ConstFontRange& range, unsigned cellWidth, 
 // A 32-bit true-colour TGA, top row first, with the footer: cell (i, j)
 // of the sheet in its own colour, alpha 255.
 // A square true-colour picture with alpha, top-down; colour(x, y) gives
-// each pixel as 0xRRGGBB (opaque).
+// each pixel as 0xRRGGBB (opaque), or as 0xAARRGGBB with alpha.
 template <class Colour>
-std::vector<uint8_t> Tga(unsigned side, Colour colour, unsigned height = 0) {
+std::vector<uint8_t> Tga(unsigned side, Colour colour, unsigned height = 0, bool alpha = false) {
     const unsigned width = side;
     if (!height)
         height = side;
@@ -273,7 +300,7 @@ std::vector<uint8_t> Tga(unsigned side, Colour colour, unsigned height = 0) {
             out.push_back((uint8_t)c);          // blue
             out.push_back((uint8_t)(c >> 8));   // green
             out.push_back((uint8_t)(c >> 16));  // red
-            out.push_back(255);
+            out.push_back(alpha ? (uint8_t)(c >> 24) : 255);
         }
     }
     for (unsigned i = 0; i < 8; ++i)
@@ -325,7 +352,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
         }
     }
     if (options.form)
-        files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS);
+        files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + GAME_VIEW_FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {
@@ -380,4 +407,9 @@ bool TestUiDataWrite(HArchive archive, const TestUiFiles& files) {
 
 const wchar_t* TestUiForms() {
     return FORMS;
+}
+
+std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,
+                               const std::function<uint32_t(unsigned x, unsigned y)>& colour) {
+    return Tga(width, colour, height, true);
 }

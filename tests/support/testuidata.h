@@ -15,6 +15,7 @@
 #pragma once
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -52,3 +53,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options = TestUiDataOptions
 bool TestUiDataWrite(HArchive archive, const TestUiFiles& files);
 // The form file's text (profile text, without its byte-order mark).
 const wchar_t* TestUiForms();
+// A true-colour TGA with alpha, top row first: colour(x, y) gives each
+// pixel as 0xAARRGGBB.
+std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,
+                               const std::function<uint32_t(unsigned x, unsigned y)>& colour);

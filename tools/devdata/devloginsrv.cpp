@@ -1,10 +1,15 @@
-// DevLoginSrv.exe INFO: the development login server of a development start.
+// DevLoginSrv.exe INFO [GAME]: the development login server of a development
+// start.
 // Runs the tests' login server (TestLoginServer) for the development account
 // (tests/support/testdevaccount.h) and the portal server that the portal
 // stand-in's development mode asks, both on 127.0.0.1 on ports the system
 // chooses.  Once they listen it writes INFO, two lines: the login server
 // ("127.0.0.1:port", the client's -authsrv switch) and the portal server
 // (its -portal switch).  Then it serves until it is ended.
+//
+// With GAME ("127.0.0.1:port", DevGameSrv.exe's address) playing a
+// character sends the client to that game server; only an address on this
+// machine is taken.
 //
 // The account is kTestDevAccountName; its password is the setting
 // QV_DEV_PASSWORD (the README's default when unset), kept only as a salted
@@ -30,11 +35,20 @@ int main() {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
         return 2;
-    if (argc != 2) {
-        fprintf(stderr, "usage: DevLoginSrv.exe INFO\n");
+    if (argc != 2 && argc != 3) {
+        fprintf(stderr, "usage: DevLoginSrv.exe INFO [GAME]\n");
         return 2;
     }
     TestDevAccount account;
+    if (argc == 3) {
+        unsigned port = 0;
+        wchar_t rest = 0;
+        if (swscanf(argv[2], L"127.0.0.1:%u%lc", &port, &rest) != 1 || !port || port > 65535) {
+            fprintf(stderr, "the game server must be given as 127.0.0.1:port, not %ls\n", argv[2]);
+            return 2;
+        }
+        account.gamePort = (uint16_t)port;
+    }
     {
         std::vector<wchar_t> password(257, 0);
         const DWORD chars = GetEnvironmentVariableW(L"QV_DEV_PASSWORD", password.data(), 257);

@@ -63,9 +63,14 @@ float GmTextDisplaySeconds(const wchar_t* text) {
 }
 
 unsigned GmMissionGetDisplayState(unsigned mission) {
-    const ConstMission* record = ConstMissionGet(mission);
-    if (!record)
+    return GmMissionGetDisplayStateOf(mission, ConstMissionGet(mission));
+}
+
+unsigned GmMissionGetDisplayStateOf(unsigned mission, const ConstMission* record) {
+    if (!record) {
+        AssertFail("record", __FILE__, __LINE__);
         return 0;
+    }
     if (mission == GMAPI_MISSION_ACCOUNT_BITS) {
         // The first bit set of each of the character's two location-tag
         // pairs: progress bit sets 0 and 2.

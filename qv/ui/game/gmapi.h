@@ -14,6 +14,9 @@ float GmTextDisplaySeconds(const wchar_t* text);
 // its own: 5 or 10).  A mission id outside the table asserts in the
 // mission table (and reads mission 0).
 unsigned GmMissionGetDisplayState(unsigned mission);
+// The same rule for a mission's constant record.
+struct ConstMission;
+unsigned GmMissionGetDisplayStateOf(unsigned mission, const ConstMission* record);
 
 enum : uint32_t {
     GM_ITEM_FLAG_A = 0x10000,

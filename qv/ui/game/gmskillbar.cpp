@@ -15,7 +15,7 @@
 // other character messages (adrenaline, the hot key's flag, pending and
 // active marks, recharge) go straight to the icon.  Everything a slot
 // shows is pushed to its skill icon control (child 2) with the icon's
-// messages, in one fixed order (SlotRefresh).
+// messages, in one fixed order (GmSkillSlotRefresh).
 //
 // Skill ids reach the slots from server records.  A slot whose stored pair
 // no longer matches the client's (a server update that raced the
@@ -89,7 +89,7 @@ enum : unsigned {
 };
 
 // One row of the mode table, indexed [type][edge].
-struct SkillBarModeRow {
+struct GmSkillBarModeRow {
     unsigned artFileId;
     float margin[4];        // left, bottom, right, top
     unsigned tipA, tipB;
@@ -97,7 +97,7 @@ struct SkillBarModeRow {
     unsigned mirror;
 };
 
-const SkillBarModeRow SKILL_BAR_MODES[SKILL_BAR_MODE_TYPES][SKILL_BAR_MODE_EDGES] = {
+const GmSkillBarModeRow SKILL_BAR_MODES[SKILL_BAR_MODE_TYPES][SKILL_BAR_MODE_EDGES] = {
     {
         {143021, {16, 11, 16, 7}, 10, 3, 0, 18, 0},
         {143022, {11, 16, 7, 16}, 12, 10, 18, 0, 0},
@@ -112,14 +112,14 @@ const SkillBarModeRow SKILL_BAR_MODES[SKILL_BAR_MODE_TYPES][SKILL_BAR_MODE_EDGES
     },
 };
 
-struct SkillBarState {
+struct GmSkillBarState {
     unsigned frameId;
     uint32_t agentId;
     unsigned modeEdge;
     unsigned modeType;
 };
 
-struct SkillSlotState {
+struct GmSkillSlotState {
     unsigned frameId;
     uint32_t agentId;
     unsigned hotKey;
@@ -130,15 +130,15 @@ struct SkillSlotState {
     unsigned modeType;
 };
 
-bool SkillBarMapIsGame() { return MissionCliGetMap() == MISSION_MAP_GAME; }
+bool GmSkillBarMapIsGame() { return MissionCliGetMap() == MISSION_MAP_GAME; }
 
 // ---- bar ----
 
-SkillBarState* SkillBarGetState(const FrameMsgHdr* hdr) {
-    return hdr->param ? static_cast<SkillBarState*>(*hdr->param) : nullptr;
+GmSkillBarState* GmSkillBarGetState(const FrameMsgHdr* hdr) {
+    return hdr->param ? static_cast<GmSkillBarState*>(*hdr->param) : nullptr;
 }
 
-void SkillBarSetMode(SkillBarState* bar, unsigned edge, unsigned type) {
+void GmSkillBarSetMode(GmSkillBarState* bar, unsigned edge, unsigned type) {
     if (bar->modeEdge == edge && bar->modeType == type)
         return;
     bar->modeEdge = edge;
@@ -149,22 +149,22 @@ void SkillBarSetMode(SkillBarState* bar, unsigned edge, unsigned type) {
     FrameInvalidate(bar->frameId);
 }
 
-void SkillBarCreate(const FrameMsgHdr* hdr) {
+void GmSkillBarCreate(const FrameMsgHdr* hdr) {
     if (*hdr->param) {
         AssertFail("!obj", __FILE__, __LINE__);
         return;
     }
-    SkillBarState* bar = new SkillBarState{hdr->frameId, 0, SKILL_BAR_MODE_EDGES, SKILL_BAR_MODE_TYPES};
+    GmSkillBarState* bar = new GmSkillBarState{hdr->frameId, 0, SKILL_BAR_MODE_EDGES, SKILL_BAR_MODE_TYPES};
     *hdr->param = bar;
     const unsigned slotStyles = hdr->styles & SKILL_BAR_SLOT_STYLES;
     for (unsigned i = 0; i < CHAR_SKILL_HOTKEYS; ++i)
         FrameCreate(hdr->frameId, slotStyles, i, GmSkillSlotProc, (void*)(uintptr_t)i, nullptr);
-    SkillBarSetMode(bar, SKILL_BAR_MODE_EDGE_BOTTOM,
+    GmSkillBarSetMode(bar, SKILL_BAR_MODE_EDGE_BOTTOM,
                     MissionCliGetMap() == MISSION_MAP_OUTPOST ? SKILL_BAR_MODE_TYPE_UNLOCKED
                                                               : SKILL_BAR_MODE_TYPE_LOCKED);
 }
 
-void SkillBarLayout(const SkillBarState* bar, unsigned styles, const FrameClientChangedRecord* record) {
+void GmSkillBarLayout(const GmSkillBarState* bar, unsigned styles, const FrameClientChangedRecord* record) {
     const float w = record->clientWidth, h = record->clientHeight;
     const GmSkillBarGrid grid = GmSkillBarGetGrid(w, h, (styles & SKILL_BAR_STYLE_SINGLE_ROW) != 0);
     const FrameSizeF size = {grid.size, grid.size};
@@ -175,7 +175,7 @@ void SkillBarLayout(const SkillBarState* bar, unsigned styles, const FrameClient
     }
 }
 
-void SkillBarContent(const SkillBarState* bar, unsigned styles, const FrameContentRecord* record) {
+void GmSkillBarContent(const GmSkillBarState* bar, unsigned styles, const FrameContentRecord* record) {
     if (!(styles & SKILL_BAR_STYLE_BACKGROUND) || !(record->layerMask & 0x1))
         return;
     if (bar->modeEdge >= SKILL_BAR_MODE_EDGES) {
@@ -186,7 +186,7 @@ void SkillBarContent(const SkillBarState* bar, unsigned styles, const FrameConte
         AssertFail("m_modeType < MODE_TYPES", __FILE__, __LINE__);
         return;
     }
-    const SkillBarModeRow& row = SKILL_BAR_MODES[bar->modeType][bar->modeEdge];
+    const GmSkillBarModeRow& row = SKILL_BAR_MODES[bar->modeType][bar->modeEdge];
     const FrameRectF& r = record->frameRect;
     FrameRectF art = {r.x0 - row.margin[0], r.y0 - row.margin[1], r.x1 + row.margin[2], r.y1 + row.margin[3]};
     if (row.mirror & SKILL_BAR_MIRROR_H) {
@@ -207,19 +207,19 @@ void SkillBarContent(const SkillBarState* bar, unsigned styles, const FrameConte
 
 // ---- slot ----
 
-SkillSlotState* SkillSlotGetState(const FrameMsgHdr* hdr) {
-    return hdr->param ? static_cast<SkillSlotState*>(*hdr->param) : nullptr;
+GmSkillSlotState* GmSkillSlotGetState(const FrameMsgHdr* hdr) {
+    return hdr->param ? static_cast<GmSkillSlotState*>(*hdr->param) : nullptr;
 }
 
-unsigned SkillSlotIcon(const SkillSlotState* slot) { return FrameGetChild(slot->frameId, GM_SKILL_SLOT_CHILD_ICON); }
+unsigned GmSkillSlotIcon(const GmSkillSlotState* slot) { return FrameGetChild(slot->frameId, GM_SKILL_SLOT_CHILD_ICON); }
 
-void SkillSlotSendIcon(const SkillSlotState* slot, unsigned msgId, uintptr_t param1) {
-    FrameSendMessage(SkillSlotIcon(slot), msgId, param1, 0);
+void GmSkillSlotSendIcon(const GmSkillSlotState* slot, unsigned msgId, uintptr_t param1) {
+    FrameSendMessage(GmSkillSlotIcon(slot), msgId, param1, 0);
 }
 
 // The slot's {skill, copy} as the character client holds them (both 0
 // without an agent); a skill id the tables do not know is an empty slot.
-void SkillSlotRead(const SkillSlotState* slot, uint32_t* skill, uint32_t* copy) {
+void GmSkillSlotRead(const GmSkillSlotState* slot, uint32_t* skill, uint32_t* copy) {
     *skill = 0;
     *copy = 0;
     if (!slot->agentId)
@@ -233,8 +233,8 @@ void SkillSlotRead(const SkillSlotState* slot, uint32_t* skill, uint32_t* copy) 
     }
 }
 
-void SkillSlotAdrenaline(const SkillSlotState* slot) {
-    if (slot->skillId && SkillBarMapIsGame()) {
+void GmSkillSlotAdrenaline(const GmSkillSlotState* slot) {
+    if (slot->skillId && GmSkillBarMapIsGame()) {
         if (!slot->agentId) {
             AssertFail("m_agentId", __FILE__, __LINE__);
             return;
@@ -242,13 +242,13 @@ void SkillSlotAdrenaline(const SkillSlotState* slot) {
         const CharHotKey* entry = CharCliGetHotKeyEntry(slot->agentId, slot->hotKey);
         const ConstSkill* record = ConstSkillGet(slot->skillId);
         const GmCtlSkillImageAdrenaline adrenaline = {entry ? entry->adrenalineShown : 0, record->adrenaline};
-        SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_ADRENALINE, (uintptr_t)&adrenaline);
+        GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_ADRENALINE, (uintptr_t)&adrenaline);
     } else {
-        SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_ADRENALINE, 0);
+        GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_ADRENALINE, 0);
     }
 }
 
-void SkillSlotTip(const SkillSlotState* slot) {
+void GmSkillSlotTip(const GmSkillSlotState* slot) {
     if (!slot->skillId || (!FrameTestStyles(slot->frameId, SKILL_SLOT_STYLE_ALWAYS_TIP) &&
                            PrefGetFlag(SKILL_BAR_PREF_FLAG_NO_TIPS))) {
         FrameClearTip(slot->frameId);
@@ -264,7 +264,7 @@ void SkillSlotTip(const SkillSlotState* slot) {
 
 // The recharge shown for r milliseconds left of a skill whose record
 // recharges in rechargeSeconds (0x7FFFFFFF: none).
-GmCtlSkillImageTime SkillSlotRechargeTime(uint32_t r, uint32_t rechargeSeconds) {
+GmCtlSkillImageTime GmSkillSlotRechargeTime(uint32_t r, uint32_t rechargeSeconds) {
     if (!r)
         return GmCtlSkillImageTime{0, 0};
     if (r == 0x7FFFFFFFu)
@@ -276,29 +276,29 @@ GmCtlSkillImageTime SkillSlotRechargeTime(uint32_t r, uint32_t rechargeSeconds) 
     return GmCtlSkillImageTime{remaining, total > remaining ? total : remaining};
 }
 
-void SkillSlotRefresh(const SkillSlotState* slot) {
+void GmSkillSlotRefresh(const GmSkillSlotState* slot) {
     const uint32_t skill = slot->skillId;
     const uint32_t agent = slot->agentId;
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_SKILL, skill);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_SKILL, skill);
     if (skill && !agent) {
         AssertFail("m_agentId", __FILE__, __LINE__);
         return;
     }
-    SkillSlotAdrenaline(slot);
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_0, skill ? CharCliIsSkillBarFlagSet(agent, slot->hotKey) : 0);
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_ANIMATED, skill ? CharCliGetSkillBarEntry(agent, slot->hotKey) : 0);
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_10, skill ? CharCliIsSkillEquipped(agent, slot->hotKey) : 0);
+    GmSkillSlotAdrenaline(slot);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_0, skill ? CharCliIsSkillBarFlagSet(agent, slot->hotKey) : 0);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_ANIMATED, skill ? CharCliGetSkillBarEntry(agent, slot->hotKey) : 0);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_10, skill ? CharCliIsSkillEquipped(agent, slot->hotKey) : 0);
     const GmCtlSkillImageTime recharge =
-        skill ? SkillSlotRechargeTime(CharCliGetHotKeySkill(agent, slot->hotKey), ConstSkillGet(skill)->recharge)
+        skill ? GmSkillSlotRechargeTime(CharCliGetHotKeySkill(agent, slot->hotKey), ConstSkillGet(skill)->recharge)
               : GmCtlSkillImageTime{0, 0};
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_RECHARGE, (uintptr_t)&recharge);
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_TINT, !SkillIsUsableHere(skill));
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_IDLE_OVERLAY,
-                      FrameTestStyles(slot->frameId, SKILL_SLOT_STYLE_USE) && skill && SkillBarMapIsGame());
-    SkillSlotTip(slot);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_RECHARGE, (uintptr_t)&recharge);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_TINT, !SkillIsUsableHere(skill));
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_IDLE_OVERLAY,
+                      FrameTestStyles(slot->frameId, SKILL_SLOT_STYLE_USE) && skill && GmSkillBarMapIsGame());
+    GmSkillSlotTip(slot);
 }
 
-void SkillSlotKeyLabel(const SkillSlotState* slot) {
+void GmSkillSlotKeyLabel(const GmSkillSlotState* slot) {
     unsigned label = KEYS;
     if (FrameTestStyles(slot->frameId, SKILL_SLOT_STYLE_USE) && slot->agentId &&
         slot->agentId == CharCliAgentGetControlled()) {
@@ -311,18 +311,18 @@ void SkillSlotKeyLabel(const SkillSlotState* slot) {
             }
         }
     }
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_KEY, label);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_KEY, label);
 }
 
-void SkillSlotTipPlacement(const SkillSlotState* slot) {
+void GmSkillSlotTipPlacement(const GmSkillSlotState* slot) {
     if (slot->modeEdge >= SKILL_BAR_MODE_EDGES || slot->modeType >= SKILL_BAR_MODE_TYPES)
         return;
-    const SkillBarModeRow& row = SKILL_BAR_MODES[slot->modeType][slot->modeEdge];
+    const GmSkillBarModeRow& row = SKILL_BAR_MODES[slot->modeType][slot->modeEdge];
     FrameSetTipPlacement(slot->frameId, row.tipA, row.tipB, row.tipX, row.tipY);
 }
 
 // The darkening child: a solid dark quad over the icon.
-int SkillSlotDarkenProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+int GmSkillSlotDarkenProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->frameId && hdr->msgId == FRAME_MSG_CONTENT) {
         const FrameContentRecord* record = reinterpret_cast<const FrameContentRecord*>(param1);
         if (record && (record->layerMask & 0x1)) {
@@ -337,15 +337,15 @@ int SkillSlotDarkenProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
     return FrameDefProc(hdr, param1, param2);
 }
 
-void SkillSlotSetDarkened(SkillSlotState* slot, uint32_t request) {
+void GmSkillSlotSetDarkened(GmSkillSlotState* slot, uint32_t request) {
     const bool darkened = FrameTestStyles(slot->frameId, SKILL_SLOT_STYLE_DECK_BUILDER_BUTTON) && request;
     if (darkened == slot->darkened)
         return;
     slot->darkened = darkened;
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_DESATURATED, darkened);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_DESATURATED, darkened);
     if (darkened) {
         if (const unsigned child = FrameCreate(slot->frameId, SKILL_BAR_DARKEN_STYLES, GM_SKILL_SLOT_CHILD_DARKEN,
-                                               SkillSlotDarkenProc, nullptr, nullptr)) {
+                                               GmSkillSlotDarkenProc, nullptr, nullptr)) {
             FrameSetMouseFlags(child, 0, 0xFFFFFFFFu);
             FrameSetLayer(child, 2);
         }
@@ -354,20 +354,20 @@ void SkillSlotSetDarkened(SkillSlotState* slot, uint32_t request) {
     }
 }
 
-void SkillSlotQueryDarkening(SkillSlotState* slot) {
+void GmSkillSlotQueryDarkening(GmSkillSlotState* slot) {
     uint32_t answer = 0;
     FrameBroadcastMessage(GM_SKILL_BAR_UI_DARKEN_QUERY, 0, (uintptr_t)&answer);
-    SkillSlotSetDarkened(slot, answer);
+    GmSkillSlotSetDarkened(slot, answer);
 }
 
 // Re-reads the slot; true when the stored pair matched the client's.  A
 // server update that raced the interface leaves a stale pair: the slot is
 // brought back in step.
-bool SkillSlotCheck(SkillSlotState* slot) {
+bool GmSkillSlotCheck(GmSkillSlotState* slot) {
     if (!slot->agentId)
         return true;
     uint32_t skill, copy;
-    SkillSlotRead(slot, &skill, &copy);
+    GmSkillSlotRead(slot, &skill, &copy);
     if (skill == slot->skillId && copy == slot->skillCopy)
         return true;
     LogMsg(LOG_SEVERITY_WARNING,
@@ -375,11 +375,11 @@ bool SkillSlotCheck(SkillSlotState* slot) {
            slot->agentId, slot->hotKey, slot->skillId, slot->skillCopy, skill, copy);
     slot->skillId = skill;
     slot->skillCopy = copy;
-    SkillSlotRefresh(slot);
+    GmSkillSlotRefresh(slot);
     return false;
 }
 
-void SkillSlotCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
+void GmSkillSlotCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     if (*hdr->param) {
         AssertFail("!obj", __FILE__, __LINE__);
         return;
@@ -387,7 +387,7 @@ void SkillSlotCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     // The create parameter is the hot key itself.
     void* const* createParam = reinterpret_cast<void* const*>(param1);
     const uintptr_t hotKey = createParam ? (uintptr_t)*createParam : 0;
-    SkillSlotState* slot = new SkillSlotState{hdr->frameId, 0, (unsigned)(hotKey % CHAR_SKILL_HOTKEYS), false, 0, 0,
+    GmSkillSlotState* slot = new GmSkillSlotState{hdr->frameId, 0, (unsigned)(hotKey % CHAR_SKILL_HOTKEYS), false, 0, 0,
                                               SKILL_BAR_MODE_EDGES, SKILL_BAR_MODE_TYPES};
     if (hotKey >= CHAR_SKILL_HOTKEYS)
         AssertFail("hotKey < CHAR_SKILL_HOTKEYS", __FILE__, __LINE__);
@@ -398,9 +398,9 @@ void SkillSlotCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
         FrameSetMouseFlags(icon, 0, 0xFFFFFFFFu);
         FrameSetLayer(icon, 0);
     }
-    SkillSlotRefresh(slot);
-    SkillSlotTipPlacement(slot);
-    SkillSlotKeyLabel(slot);
+    GmSkillSlotRefresh(slot);
+    GmSkillSlotTipPlacement(slot);
+    GmSkillSlotKeyLabel(slot);
     FrameSetMouseFlags(id, FRAME_MOUSE_DROP, 0);
     FrameRegisterMessage(id, FRAME_MSG_KEY_REMAP);
     if (hdr->styles & SKILL_SLOT_STYLE_DECK_BUILDER_BUTTON)
@@ -412,18 +412,18 @@ void SkillSlotCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     FrameRegisterMessage(id, GM_SKILL_BAR_UI_HINT);
 }
 
-void SkillSlotSetAgent(SkillSlotState* slot, uint32_t agent) {
+void GmSkillSlotSetAgent(GmSkillSlotState* slot, uint32_t agent) {
     if (agent == slot->agentId)
         return;
     slot->agentId = agent;
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_AGENT, agent);
-    SkillSlotRead(slot, &slot->skillId, &slot->skillCopy);
-    SkillSlotRefresh(slot);
-    SkillSlotKeyLabel(slot);
-    SkillSlotQueryDarkening(slot);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_AGENT, agent);
+    GmSkillSlotRead(slot, &slot->skillId, &slot->skillCopy);
+    GmSkillSlotRefresh(slot);
+    GmSkillSlotKeyLabel(slot);
+    GmSkillSlotQueryDarkening(slot);
 }
 
-void SkillSlotSetMode(SkillSlotState* slot, const GmSkillBarMode* mode) {
+void GmSkillSlotSetMode(GmSkillSlotState* slot, const GmSkillBarMode* mode) {
     if (!mode)
         return;
     if (mode->edge >= SKILL_BAR_MODE_EDGES) {
@@ -438,17 +438,17 @@ void SkillSlotSetMode(SkillSlotState* slot, const GmSkillBarMode* mode) {
         return;
     slot->modeEdge = mode->edge;
     slot->modeType = mode->type;
-    SkillSlotTipPlacement(slot);
+    GmSkillSlotTipPlacement(slot);
 }
 
 // ---- slot: click and drag ----
 
-void SkillSlotClick(SkillSlotState* slot, const FrameMouseRecord* mouse) {
+void GmSkillSlotClick(GmSkillSlotState* slot, const FrameMouseRecord* mouse) {
     if (!mouse || mouse->button != 0)
         return;
     const unsigned id = slot->frameId;
     const uint32_t agent = slot->agentId;
-    SkillSlotCheck(slot);
+    GmSkillSlotCheck(slot);
     const bool hero = agent && CharCliFindHeroByAgent(agent) != nullptr;
     if (hero && slot->skillId) {
         uint32_t orderModifier = 0;
@@ -487,7 +487,11 @@ void SkillSlotClick(SkillSlotState* slot, const FrameMouseRecord* mouse) {
     if (!slot->skillId)
         return;
     FrameSizeF size = {0, 0};
-    FrameGetViewport(SkillSlotIcon(slot), nullptr, &size, nullptr, nullptr);
+    FrameGetViewport(GmSkillSlotIcon(slot), nullptr, &size, nullptr, nullptr);
+    // No drag runs at a press: a drag frame still there is one that another
+    // source left behind, and it would refuse this drag its own.
+    if (!FrameGetGlobalCounter())
+        FrameDragDestroyFrame();
     const unsigned dragFrame = FrameDragCreateFrame(0, SkillImageProc, nullptr, size.w, size.h, size.w / 2, size.h / 2);
     if (dragFrame)
         FrameSendMessage(dragFrame, GM_CTL_SKILL_IMAGE_MSG_SET_SKILL, slot->skillId, 0);
@@ -495,7 +499,7 @@ void SkillSlotClick(SkillSlotState* slot, const FrameMouseRecord* mouse) {
     FrameDragStart(id, mouse->button, 0, MOUSE_OP_DRAG_SKILL, &data, sizeof(data));
 }
 
-void SkillSlotDragFeedback(const SkillSlotState* slot, const FrameDragRecord* record) {
+void GmSkillSlotDragFeedback(const GmSkillSlotState* slot, const FrameDragRecord* record) {
     if (!record || record->kind != MOUSE_OP_DRAG_SKILL)
         return;
     wchar_t path[ARCHIVE_PATH_CHARS];
@@ -510,43 +514,46 @@ void SkillSlotDragFeedback(const SkillSlotState* slot, const FrameDragRecord* re
     }
 }
 
-void SkillSlotDragEnd(const SkillSlotState* slot, const FrameDragRecord* record) {
+void GmSkillSlotDragEnd(const GmSkillSlotState* slot, const FrameDragRecord* record) {
     if (!record || record->kind != MOUSE_OP_DRAG_SKILL)
         return;
     // Dropped where nothing takes drops: the skill comes off the bar.  A
     // cancelled drag and a drop some frame refused keep it.
     if (FrameDragDroppedOnNothing() && !record->dropResult && slot->agentId)
         CharCliSetHotKeySkill(slot->agentId, slot->hotKey, 0, 0);
+    // The icon that followed the cursor goes with the drag (left behind, it
+    // would stay on screen and refuse the next drag its frame).
+    FrameDragDestroyFrame();
     FrameReleaseCursor(slot->frameId);
     FrameCursorRefresh();
 }
 
-const GmSkillDragData* SkillSlotDragData(const FrameDragRecord* record) {
+const GmSkillDragData* GmSkillSlotDragData(const FrameDragRecord* record) {
     if (!record || record->kind != MOUSE_OP_DRAG_SKILL || !record->data)
         return nullptr;
     return static_cast<const GmSkillDragData*>(record->data);
 }
 
-bool SkillSlotAccepts(const SkillSlotState* slot, const GmSkillDragData* drag) {
+bool GmSkillSlotAccepts(const GmSkillSlotState* slot, const GmSkillDragData* drag) {
     if (!slot->agentId || drag->agentId != slot->agentId || drag->skillId == slot->skillId)
         return false;
     return !(MissionCliGetMap() != MISSION_MAP_OUTPOST && drag->hotKey == GM_CTL_SKILL_DRAG_HOTKEY_NONE);
 }
 
-void SkillSlotDragOver(const SkillSlotState* slot, const FrameDragRecord* record) {
-    const GmSkillDragData* drag = SkillSlotDragData(record);
+void GmSkillSlotDragOver(const GmSkillSlotState* slot, const FrameDragRecord* record) {
+    const GmSkillDragData* drag = GmSkillSlotDragData(record);
     if (!drag)
         return;
-    const bool accepted = SkillSlotAccepts(slot, drag);
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_14, accepted);
+    const bool accepted = GmSkillSlotAccepts(slot, drag);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_14, accepted);
     if (int* effect = reinterpret_cast<int*>(record->dropResult))
         *effect = accepted ? (int)SKILL_BAR_DRAG_ACCEPT : 0;
 }
 
-void SkillSlotPlace(SkillSlotState* slot, uint32_t skill);
+void GmSkillSlotPlace(GmSkillSlotState* slot, uint32_t skill);
 
-void SkillSlotDrop(SkillSlotState* slot, const FrameDragRecord* record) {
-    const GmSkillDragData* drag = SkillSlotDragData(record);
+void GmSkillSlotDrop(GmSkillSlotState* slot, const FrameDragRecord* record) {
+    const GmSkillDragData* drag = GmSkillSlotDragData(record);
     if (drag) {
         if (!slot->agentId)
             AssertFail("m_agentId", __FILE__, __LINE__);
@@ -556,9 +563,9 @@ void SkillSlotDrop(SkillSlotState* slot, const FrameDragRecord* record) {
             AssertFail("mouseOp.agentId", __FILE__, __LINE__);
         else if (drag->hotKey > CHAR_SKILL_HOTKEYS)
             AssertFail("mouseOp.hotKeyIndex <= CHAR_SKILL_HOTKEYS", __FILE__, __LINE__);
-        else if (SkillSlotCheck(slot), drag->hotKey == GM_CTL_SKILL_DRAG_HOTKEY_NONE) {
+        else if (GmSkillSlotCheck(slot), drag->hotKey == GM_CTL_SKILL_DRAG_HOTKEY_NONE) {
             if (drag->skillId != slot->skillId)
-                SkillSlotPlace(slot, drag->skillId);
+                GmSkillSlotPlace(slot, drag->skillId);
         } else {
             uint32_t skill = 0, copy = 0;
             CharCliGetSkillBarSlot(slot->agentId, drag->hotKey, &skill, &copy);
@@ -566,13 +573,13 @@ void SkillSlotDrop(SkillSlotState* slot, const FrameDragRecord* record) {
                 CharCliSwapHotKeys(slot->agentId, drag->hotKey, slot->hotKey);
         }
     }
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_14, 0);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_14, 0);
 }
 
 // ---- slot: placing a skill from outside the bar ----
 
 // The copies of a skill the slot's agent may have on its bar; 0 refuses.
-uint32_t SkillSlotAllowedCopies(const SkillSlotState* slot, uint32_t skill, const ConstSkill* record) {
+uint32_t GmSkillSlotAllowedCopies(const GmSkillSlotState* slot, uint32_t skill, const ConstSkill* record) {
     const uint32_t agent = slot->agentId;
     if (agent == CharCliAgentGetControlled()) {
         uint32_t n = CharCliGetSkillData(skill);
@@ -606,7 +613,7 @@ uint32_t SkillSlotAllowedCopies(const SkillSlotState* slot, uint32_t skill, cons
     return 0;
 }
 
-void SkillSlotPlace(SkillSlotState* slot, uint32_t skill) {
+void GmSkillSlotPlace(GmSkillSlotState* slot, uint32_t skill) {
     if (!skill) {
         AssertFail("sourceSkillId", __FILE__, __LINE__);
         return;
@@ -619,16 +626,17 @@ void SkillSlotPlace(SkillSlotState* slot, uint32_t skill) {
     if (!record)
         return;
     if (record->relatedSkill != SKILL_BAR_SKILL_NONE && (record->flags & SKILL_BAR_FLAG_ALTERNATE)) {
-        if (!(record = GmSkillGetRecord(record->relatedSkill, "GmSkillBarPlaceSkill")))
+        const uint32_t alternate = record->relatedSkill;
+        if (!(record = GmSkillGetRecord(alternate, "GmSkillBarPlaceSkill")))
             return;
-        skill = ConstSkillGet(skill)->relatedSkill;
+        skill = alternate;
     }
     if (skill == SKILL_BAR_SKILL_SWAPPED) {
         skill = SKILL_BAR_SKILL_SWAPPED_TO;
         record = ConstSkillGet(skill);
     }
     const uint32_t agent = slot->agentId;
-    const uint32_t allowed = SkillSlotAllowedCopies(slot, skill, record);
+    const uint32_t allowed = GmSkillSlotAllowedCopies(slot, skill, record);
     if (!allowed)
         return;
 
@@ -638,6 +646,13 @@ void SkillSlotPlace(SkillSlotState* slot, uint32_t skill) {
     for (unsigned hotKey = CHAR_SKILL_HOTKEYS; hotKey-- > 0;) {
         uint32_t s = 0, copy = 0;
         CharCliGetSkillBarSlot(agent, hotKey, &s, &copy);
+        // An id the tables do not know (from the server) is an empty key
+        // here: it conflicts with nothing.
+        if (s >= SKILL_BAR_SKILL_NONE) {
+            LogMsg(LOG_SEVERITY_WARNING, "Skill bar: agent %u hot key %u holds skill %u; taken as empty", agent,
+                   hotKey, s);
+            s = 0;
+        }
         bar[hotKey] = s;
         if (s != skill)
             continue;
@@ -685,20 +700,20 @@ void SkillSlotPlace(SkillSlotState* slot, uint32_t skill) {
 
 // ---- slot: messages of the character client and the interface ----
 
-void SkillSlotUiMessage(SkillSlotState* slot, unsigned msgId, uintptr_t param1) {
+void GmSkillSlotUiMessage(GmSkillSlotState* slot, unsigned msgId, uintptr_t param1) {
     const uint32_t* words = reinterpret_cast<const uint32_t*>(param1);
     switch (msgId) {
     case PREF_MSG_FLAG_CHANGED:
         if (param1 == SKILL_BAR_PREF_FLAG_NO_TIPS)
-            SkillSlotTip(slot);
+            GmSkillSlotTip(slot);
         return;
     case GM_SKILL_BAR_UI_DARKEN:
-        SkillSlotSetDarkened(slot, (uint32_t)param1);
+        GmSkillSlotSetDarkened(slot, (uint32_t)param1);
         return;
     case GM_SKILL_BAR_UI_HINT:
         if (param1 == SKILL_BAR_HINT_BASE + slot->hotKey && slot->agentId &&
             slot->agentId == CharCliAgentGetControlled())
-            SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_CREATE_CAPTURE, 0);
+            GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_CREATE_CAPTURE, 0);
         return;
     default:
         break;
@@ -708,30 +723,30 @@ void SkillSlotUiMessage(SkillSlotState* slot, unsigned msgId, uintptr_t param1) 
         return;
     if (msgId == CHAR_UI_SKILL_BAR) {
         uint32_t skill, copy;
-        SkillSlotRead(slot, &skill, &copy);
-        if (skill && skill != slot->skillId && SkillBarMapIsGame())
-            SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_CREATE_CAPTURE, 0);
+        GmSkillSlotRead(slot, &skill, &copy);
+        if (skill && skill != slot->skillId && GmSkillBarMapIsGame())
+            GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_CREATE_CAPTURE, 0);
         slot->skillId = skill;
         slot->skillCopy = copy;
-        SkillSlotRefresh(slot);
+        GmSkillSlotRefresh(slot);
         return;
     }
     // A stale pair is resynced (and refreshed) before the update applies.
-    SkillSlotCheck(slot);
+    GmSkillSlotCheck(slot);
     switch (msgId) {
     case CHAR_UI_SKILL_ADRENALINE_GAIN: {
         const CharUiSkillAdrenalineGain* gain = reinterpret_cast<const CharUiSkillAdrenalineGain*>(param1);
-        SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_ADRENALINE_TIMER, (uintptr_t)&gain->amount);
+        GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_ADRENALINE_TIMER, (uintptr_t)&gain->amount);
         break;
     }
     case CHAR_UI_SKILL_ADRENALINE:
-        SkillSlotAdrenaline(slot);
+        GmSkillSlotAdrenaline(slot);
         break;
     case CHAR_UI_SKILL_BAR_FLAG: {
         const CharUiSkillBarFlag* flag = reinterpret_cast<const CharUiSkillBarFlag*>(param1);
         if (flag->hotKey == slot->hotKey) {
-            SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_0, flag->value != 0);
-            SkillSlotTip(slot);
+            GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_0, flag->value != 0);
+            GmSkillSlotTip(slot);
         }
         break;
     }
@@ -739,7 +754,7 @@ void SkillSlotUiMessage(SkillSlotState* slot, unsigned msgId, uintptr_t param1) 
     case CHAR_UI_SKILL_ACTIVE: {
         const CharUiSkillState* state = reinterpret_cast<const CharUiSkillState*>(param1);
         if (state->skill == slot->skillId && state->copy == slot->skillCopy && slot->skillId)
-            SkillSlotSendIcon(slot,
+            GmSkillSlotSendIcon(slot,
                               msgId == CHAR_UI_SKILL_PENDING ? GM_CTL_SKILL_IMAGE_MSG_SHOW_ANIMATED
                                                              : GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_10,
                               state->value != 0);
@@ -749,7 +764,7 @@ void SkillSlotUiMessage(SkillSlotState* slot, unsigned msgId, uintptr_t param1) 
         const CharUiSkillRecharge* recharge = reinterpret_cast<const CharUiSkillRecharge*>(param1);
         if (recharge->skill == slot->skillId && recharge->copy == slot->skillCopy && slot->skillId) {
             const GmCtlSkillImageTime time = {recharge->seconds, recharge->full};
-            SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_RECHARGE, (uintptr_t)&time);
+            GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SET_RECHARGE, (uintptr_t)&time);
         }
         break;
     }
@@ -758,11 +773,11 @@ void SkillSlotUiMessage(SkillSlotState* slot, unsigned msgId, uintptr_t param1) 
     }
 }
 
-void SkillSlotMouseFocus(const SkillSlotState* slot, uintptr_t param1) {
+void GmSkillSlotMouseFocus(const GmSkillSlotState* slot, uintptr_t param1) {
     const unsigned* newFrame = reinterpret_cast<const unsigned*>(param1);
     const unsigned bar = FrameGetParentId(slot->frameId);
     const bool over = newFrame && *newFrame && FrameIsAncestor(bar, *newFrame);
-    SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_8, over);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_8, over);
 }
 
 }  // namespace
@@ -806,30 +821,30 @@ int GmSkillBarProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        SkillBarCreate(hdr);
+        GmSkillBarCreate(hdr);
         break;
     case FRAME_MSG_DESTROY:
-        delete SkillBarGetState(hdr);
+        delete GmSkillBarGetState(hdr);
         *hdr->param = nullptr;
         break;
     case FRAME_MSG_CONTENT:
-        if (const SkillBarState* bar = SkillBarGetState(hdr))
+        if (const GmSkillBarState* bar = GmSkillBarGetState(hdr))
             if (param1)
-                SkillBarContent(bar, hdr->styles, reinterpret_cast<const FrameContentRecord*>(param1));
+                GmSkillBarContent(bar, hdr->styles, reinterpret_cast<const FrameContentRecord*>(param1));
         break;
     case FRAME_MSG_PLACED:
-        if (SkillBarState* bar = SkillBarGetState(hdr)) {
+        if (GmSkillBarState* bar = GmSkillBarGetState(hdr)) {
             if (param1) {
                 const unsigned edge = GmSkillBarChooseEdge(reinterpret_cast<const FramePlacedRecord*>(param1));
                 if (edge != bar->modeEdge)
-                    SkillBarSetMode(bar, edge, bar->modeType);
+                    GmSkillBarSetMode(bar, edge, bar->modeType);
             }
         }
         break;
     case FRAME_MSG_CLIENT_CHANGED:
-        if (const SkillBarState* bar = SkillBarGetState(hdr))
+        if (const GmSkillBarState* bar = GmSkillBarGetState(hdr))
             if (param1)
-                SkillBarLayout(bar, hdr->styles, reinterpret_cast<const FrameClientChangedRecord*>(param1));
+                GmSkillBarLayout(bar, hdr->styles, reinterpret_cast<const FrameClientChangedRecord*>(param1));
         break;
     case FRAME_MSG_SIZE_QUERY: {
         const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1);
@@ -850,7 +865,7 @@ int GmSkillBarProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         }
         return 1;
     case GM_SKILL_BAR_MSG_SET_AGENT:
-        if (SkillBarState* bar = SkillBarGetState(hdr)) {
+        if (GmSkillBarState* bar = GmSkillBarGetState(hdr)) {
             if (bar->agentId != (uint32_t)param1) {
                 bar->agentId = (uint32_t)param1;
                 for (unsigned i = 0; i < CHAR_SKILL_HOTKEYS; ++i)
@@ -868,10 +883,10 @@ int GmSkillSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     if (!hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
     if (hdr->msgId == FRAME_MSG_CREATE) {
-        SkillSlotCreate(hdr, param1);
+        GmSkillSlotCreate(hdr, param1);
         return FrameDefProc(hdr, param1, param2);
     }
-    SkillSlotState* slot = SkillSlotGetState(hdr);
+    GmSkillSlotState* slot = GmSkillSlotGetState(hdr);
     if (!slot)
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {
@@ -880,40 +895,40 @@ int GmSkillSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         *hdr->param = nullptr;
         break;
     case FRAME_MSG_BUTTON_DOWN:
-        SkillSlotClick(slot, reinterpret_cast<const FrameMouseRecord*>(param1));
+        GmSkillSlotClick(slot, reinterpret_cast<const FrameMouseRecord*>(param1));
         break;
     case FRAME_MSG_MOUSE_OVER:
         if (!FrameTestStyles(slot->frameId, SKILL_SLOT_STYLE_DECK_BUILDER_BUTTON))
-            SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_8, param1 && slot->skillId);
+            GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_8, param1 && slot->skillId);
         break;
     case FRAME_MSG_DRAG_MOVE:
-        SkillSlotDragFeedback(slot, reinterpret_cast<const FrameDragRecord*>(param1));
+        GmSkillSlotDragFeedback(slot, reinterpret_cast<const FrameDragRecord*>(param1));
         break;
     case FRAME_MSG_DRAG_END:
-        SkillSlotDragEnd(slot, reinterpret_cast<const FrameDragRecord*>(param1));
+        GmSkillSlotDragEnd(slot, reinterpret_cast<const FrameDragRecord*>(param1));
         break;
     case FRAME_MSG_DRAG_OVER:
-        SkillSlotDragOver(slot, reinterpret_cast<const FrameDragRecord*>(param1));
+        GmSkillSlotDragOver(slot, reinterpret_cast<const FrameDragRecord*>(param1));
         break;
     case FRAME_MSG_DRAG_TARGET:
         if (!param1)
-            SkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_14, 0);
+            GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_14, 0);
         break;
     case FRAME_MSG_DROP:
-        SkillSlotDrop(slot, reinterpret_cast<const FrameDragRecord*>(param1));
+        GmSkillSlotDrop(slot, reinterpret_cast<const FrameDragRecord*>(param1));
         break;
     case FRAME_MSG_KEY_REMAP:
-        SkillSlotKeyLabel(slot);
+        GmSkillSlotKeyLabel(slot);
         break;
     case FRAME_MSG_MOUSE_FOCUS:
         if (FrameTestStyles(slot->frameId, SKILL_SLOT_STYLE_DECK_BUILDER_BUTTON))
-            SkillSlotMouseFocus(slot, param1);
+            GmSkillSlotMouseFocus(slot, param1);
         break;
     case GM_SKILL_SLOT_MSG_SET_AGENT:
-        SkillSlotSetAgent(slot, (uint32_t)param1);
+        GmSkillSlotSetAgent(slot, (uint32_t)param1);
         return 1;
     case GM_SKILL_SLOT_MSG_SET_MODE:
-        SkillSlotSetMode(slot, reinterpret_cast<const GmSkillBarMode*>(param1));
+        GmSkillSlotSetMode(slot, reinterpret_cast<const GmSkillBarMode*>(param1));
         return 1;
     case CHAR_UI_SKILL_ADRENALINE_GAIN:
     case CHAR_UI_SKILL_ADRENALINE:
@@ -925,7 +940,7 @@ int GmSkillSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     case PREF_MSG_FLAG_CHANGED:
     case GM_SKILL_BAR_UI_DARKEN:
     case GM_SKILL_BAR_UI_HINT:
-        SkillSlotUiMessage(slot, hdr->msgId, param1);
+        GmSkillSlotUiMessage(slot, hdr->msgId, param1);
         break;
     default:
         break;

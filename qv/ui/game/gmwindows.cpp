@@ -131,14 +131,12 @@ bool GmWindowsBoundKey(unsigned keyControl, unsigned* osKey) {
     return FrameTranslateOsKey(keyControl, &index, osKey) != 0;
 }
 
-void GmWindowsSetTitleAndKey(unsigned window, const GmFloatingDialog& row, bool refresh) {
+void GmWindowsSetTitleAndKey(unsigned window, const GmFloatingDialog& row) {
     if (row.titleTextId != GM_DLG_TITLE_NONE)
         FrameSetTitle(window, TextEncodeId(row.titleTextId));
     unsigned osKey = 0;
     if (GmWindowsBoundKey(row.keyControl, &osKey))
         FrameSetHotkey(window, ConstKeyGetDisplayName(osKey));
-    else if (refresh && row.keyControl != GM_DLG_KEY_NONE)
-        FrameSetHotkey(window, nullptr);   // the key was unbound: no stale label
 }
 
 bool GmWindowsCheckDialog(unsigned dialog) {
@@ -218,7 +216,7 @@ unsigned DialogShow(unsigned frame, unsigned dialog, bool show, void* createPara
     else if (GmWindowsMasksOf(frame)[code])
         FrameShow(window, 0);
     FramePushClass(window, UiCtlDlgProc, row.dialogStyle);
-    GmWindowsSetTitleAndKey(window, row, false);
+    GmWindowsSetTitleAndKey(window, row);
     FrameApplyForm(frame, L"GmView-Dialog");
     if (row.prefWindow != GM_DLG_PREF_NONE)
         DialogPlaceFromPref(window, row.prefWindow, row.dialogStyle);
@@ -272,7 +270,7 @@ void DialogSavePlacement(unsigned frame, unsigned movedFrame) {
 void DialogRefreshTitles(unsigned frame) {
     for (unsigned dialog = 0; dialog < DLG_COUNT; ++dialog)
         if (unsigned window = DialogGetFrame(frame, dialog))
-            GmWindowsSetTitleAndKey(window, s_floatingDialogs[dialog], true);
+            GmWindowsSetTitleAndKey(window, s_floatingDialogs[dialog]);
 }
 
 void DialogReopenRemembered(unsigned frame) {

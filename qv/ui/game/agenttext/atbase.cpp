@@ -65,12 +65,11 @@ FrameSizeF AtBaseMeasure(unsigned frameId) {
     return FrameCalcDims(frameId, &zero);
 }
 
-// The game view's size (the parent of every agent text).
+// The game view's size: the client area of the text's parent.
 FrameSizeF AtBaseViewSize(unsigned frameId) {
-    const unsigned parent = FrameGetParentId(frameId);
-    if (!parent)
-        return FrameSizeF{0, 0};
-    return FrameGetSize(parent);
+    FrameSizeF size = {0, 0};
+    FrameGetViewport(frameId, nullptr, nullptr, &size, nullptr);
+    return size;
 }
 
 bool AtBaseAgentIdFits(unsigned agentId, const char* what) {

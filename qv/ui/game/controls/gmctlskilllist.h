@@ -148,3 +148,9 @@ struct GmSkillListGroupInfo {
 // The group of a skill under a sort method for the list's agent (0: none);
 // false for a method or skill the list cannot group.
 bool GmCtlSkillListGetGroup(unsigned sortMethod, unsigned skill, uint32_t agent, GmSkillListGroupInfo* info);
+// The group code of the type grouping: (c << 28) + (d << 16) + (t << 8) + b
+// in 32 bits; t the type (16 counts as 10), b 11, c 4 and d 0 except for
+// stances (d: flag bit 23), attacks (c the combo, d the weapon mask's low
+// 16 bits) and type 22 (b the profession).
+uint32_t GmCtlSkillListTypeGroupCode(unsigned type, unsigned combo, uint32_t weaponMask, uint32_t flags,
+                                     unsigned profession);

@@ -39,7 +39,7 @@ enum : unsigned {
     GM_CTL_SKILL_GROUP_NOTIFY_CLEARED = 8,
     GM_CTL_SKILL_GROUP_NOTIFY_DRAG_SIZE = 9,     // param2 FrameSizeF*
     GM_CTL_SKILL_GROUP_NOTIFY_DRAG_ALLOW = 10,   // param2 bool*
-    GM_CTL_SKILL_GROUP_NOTIFY_TOGGLE = 11,
+    GM_CTL_SKILL_GROUP_NOTIFY_TOGGLE = 11,       // param1 the header's new open state
     GM_CTL_SKILL_GROUP_NOTIFY_TITLE = 12,        // the title was decoded anew
     GM_CTL_SKILL_GROUP_NOTIFY_SELECTION = 13,    // param1 const GmSkillListEntry*
     GM_CTL_SKILL_GROUP_CHILD_HEADER = 0,

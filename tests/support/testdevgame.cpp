@@ -1,0 +1,185 @@
+// The development realm's game server (testdevgame.h): the tests' game
+// server scripted for the development character, and the game files of the
+// development data set.
+#include "support/testdevgame.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <string.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "base/rtl/rtltime.h"
+#include "support/testcharsummary.h"
+
+namespace {
+
+// Game messages of the road (the client's ids).
+enum : uint32_t {
+    DEV_MSG_READY = 153,            // client: the map information arrived
+    DEV_MSG_FILES_PRESENT = 143,    // client: the manifest's files are stored
+    DEV_MSG_TIME_SET = 0x20,
+    DEV_MSG_AGENT_ENTER = 0x21,
+    DEV_MSG_SERVER_VALUE = 0x23,
+    DEV_MSG_TELEPORT = 0x2D,
+    DEV_MSG_PLAYER_ADD = 0x59,
+    DEV_MSG_SKILL_BAR = 0xDB,
+    DEV_MSG_TEAM_TOKEN = 0xF3,
+    DEV_MSG_MANIFEST_PHASE = 414,
+    DEV_MSG_MANIFEST = 412,
+    DEV_MSG_MANIFEST_DONE = 413,
+    DEV_MSG_MAP_INFO = 415,
+    DEV_MSG_WORLD_READY = 404,
+    DEV_MSG_MAP_ENTRY = 426,
+    DEV_AGENT_DEF_CHAR = 1,
+    DEV_CLASS_PLAYER_BASE = 0x30000000,
+    DEV_AGENT_FLAG_PATHING = 0x1,
+    DEV_TEAM = 0x6F776E74,
+    DEV_START_TIME = 1000,
+};
+
+uint32_t DevBits(float f) {
+    uint32_t w;
+    memcpy(&w, &f, 4);
+    return w;
+}
+
+TestRecord DevWords(const std::vector<uint32_t>& words) {
+    TestRecord r(words[0]);
+    for (size_t i = 1; i < words.size(); ++i)
+        r.U32(words[i]);
+    return r;
+}
+
+// A resting character agent of a player at (x, y), facing +x.
+TestRecord DevEnter(uint32_t agent, uint32_t playerId, float x, float y) {
+    auto w = DevBits;
+    return DevWords({DEV_MSG_AGENT_ENTER, agent, DEV_CLASS_PLAYER_BASE + playerId, DEV_AGENT_DEF_CHAR,
+                     DEV_AGENT_FLAG_PATHING, w(x), w(y), 0, w(1), w(0), 1, w(250), w(1), w(20), DEV_TEAM, w(0), 0,
+                     0, DEV_START_TIME, 0, w(0), w(0), w(0), w(0), 0, 0, w(0), w(0), 0});
+}
+
+TestRecord DevPlayer(uint32_t playerId, uint32_t agent, uint32_t appearance, const std::wstring& name) {
+    TestRecord r(DEV_MSG_PLAYER_ADD);
+    r.U32(playerId).U32(agent).U32(appearance).U32(0).U32(0).U32(0).Text(32, name.c_str());
+    return r;
+}
+
+// The map fields of 415 and 426: player, mission, map kind (outpost),
+// district, region, observer.
+TestRecord& DevMapInfo(TestRecord& r) {
+    return r.U32(TEST_DEV_PLAYER_ID).U32(TEST_DEV_MISSION).U32(0).U32(TEST_DEV_DISTRICT).U32(0).U32(0);
+}
+
+// A manifest phase of one file id: the count, the id.
+std::vector<uint8_t> DevManifest(uint32_t id) {
+    return {1, 0, (uint8_t)id, (uint8_t)(id >> 8), (uint8_t)(id >> 16), (uint8_t)(id >> 24)};
+}
+
+}  // namespace
+
+// ---- the server ----
+
+struct TestDevGameServer::Impl {
+    TestDevGameWorld world;
+    std::atomic<unsigned> entered{0};
+    std::atomic<unsigned> worlds{0};
+    std::atomic<bool> stop{false};
+    std::thread watcher;
+};
+
+TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world) : m_impl(new Impl) {
+    m_impl->world = world;
+    if (!m_impl->world.appearance)
+        m_impl->world.appearance = TestCharAppearance(TEST_DEV_PROFESSION, 1, 0, 2, 3, 4, 6, 2);
+    if (m_impl->world.skills.empty())
+        m_impl->world.skills = TestDevDataSkills();
+    Impl* impl = m_impl;
+
+    // Ready: the map's manifest, its one file.
+    m_server.On(DEV_MSG_READY, [](TestGameServer& s, const TestLoginMsg&) {
+        const std::vector<uint8_t> files = DevManifest(TEST_DEV_MAP_BASE);
+        s.Send(TestRecord(DEV_MSG_MANIFEST_PHASE).U32(1));
+        s.Send(TestRecord(DEV_MSG_MANIFEST).Var((unsigned)files.size(), 1024, files.data()));
+        s.Send(TestRecord(DEV_MSG_MANIFEST_PHASE).U32(0));
+        s.Send(TestRecord(DEV_MSG_MANIFEST_DONE).U32(0).U32(TEST_DEV_MISSION).U32(TEST_DEV_SERVER_VALUE));
+    });
+    // Files present: the entry into the map, which the client loads at
+    // once, then the world around the character.
+    m_server.On(DEV_MSG_FILES_PRESENT, [impl](TestGameServer& s, const TestLoginMsg&) {
+        const TestDevGameWorld& w = impl->world;
+        const uint64_t serverTime = TimeGetFileTime();
+        TestRecord entry(DEV_MSG_MAP_ENTRY);
+        DevMapInfo(entry)
+            .U32(TEST_DEV_MAP_FILE)
+            .U32(DevBits(w.x))
+            .U32(DevBits(w.y))
+            .U32(0)
+            .U32(64)
+            .U32(0)
+            .Text(20, w.name.c_str())
+            .Blob(8, &serverTime);
+        s.Send(entry);
+        ++impl->entered;
+        s.Send(TestRecord(DEV_MSG_WORLD_READY));
+        s.Send(DevWords({DEV_MSG_TIME_SET, DEV_START_TIME}));
+        s.Send(DevWords({DEV_MSG_TEAM_TOKEN, DEV_TEAM}));
+        s.Send(DevPlayer(TEST_DEV_PLAYER_ID, TEST_DEV_AGENT, w.appearance, w.name));
+        s.Send(DevPlayer(TEST_DEV_OTHER_PLAYER_ID, TEST_DEV_OTHER_AGENT,
+                         TestCharAppearance(2, 0, 0, 1, 1, 2, 8, 3), w.otherName));
+        s.Send(DevEnter(TEST_DEV_AGENT, TEST_DEV_PLAYER_ID, w.x, w.y));
+        s.Send(DevEnter(TEST_DEV_OTHER_AGENT, TEST_DEV_OTHER_PLAYER_ID, w.otherX, w.otherY));
+        std::vector<uint32_t> values(w.skills.size(), 0);
+        s.Send(TestRecord(DEV_MSG_SKILL_BAR)
+                   .U32(TEST_DEV_AGENT)
+                   .Var((unsigned)w.skills.size(), 32, w.skills.data(), 4)
+                   .Var((unsigned)values.size(), 32, values.data(), 4)
+                   .U32(1));            // the bar is made, not only refreshed
+        // Control of the character (1) and the map view (2): the client
+        // creates the game view.
+        s.Send(DevWords({DEV_MSG_SERVER_VALUE, TEST_DEV_AGENT, 3}));
+        ++impl->worlds;
+    });
+
+    // The server speaks first once a connection is encrypted: the map
+    // information.
+    TestGameServer* server = &m_server;
+    m_impl->watcher = std::thread([impl, server] {
+        unsigned seen = 0;
+        while (!impl->stop) {
+            const unsigned encrypted = server->Encrypted();
+            if (encrypted > seen) {
+                seen = encrypted;
+                TestRecord info(DEV_MSG_MAP_INFO);
+                server->Send(DevMapInfo(info));
+            }
+            Sleep(10);
+        }
+    });
+}
+
+TestDevGameServer::~TestDevGameServer() {
+    m_impl->stop = true;
+    if (m_impl->watcher.joinable())
+        m_impl->watcher.join();
+    delete m_impl;
+}
+
+std::wstring TestDevGameServer::Address() const {
+    return L"127.0.0.1:" + std::to_wstring(m_server.Port());
+}
+
+unsigned TestDevGameServer::Entered() const {
+    return m_impl->entered;
+}
+
+unsigned TestDevGameServer::WorldsSent() const {
+    return m_impl->worlds;
+}
+
+void TestDevGameServer::MoveCharacter(float x, float y) {
+    m_server.Send(DevWords({DEV_MSG_TELEPORT, TEST_DEV_AGENT, DevBits(x), DevBits(y), 0}));
+}

@@ -1,0 +1,71 @@
+// The development realm's game server: what the tests' game server
+// (testgamesrv.h) answers for the development account's character, on a
+// developer's machine (bench/DevGameSrv.exe, tools/run.sh) and in the whole
+// starts of the tests.
+//
+// The login server (testdevaccount.h) sends the client here when it plays a
+// character.  Once the client's connection is encrypted the server speaks:
+//
+//   415 map information (player, the development mission, an outpost of
+//       district 1)                           client: 153 ready
+//   414/412/414/413 the map's manifest: the development map's base id
+//                                             client: 143 files present
+//   426 the map entry: the development map's file id, the character's
+//       spot, the character's name and the server's time (the client
+//       loads the map as it reads it), then 404 ready and the world: the
+//       time (0x20), the team token (0xF3), the two players (0x59) and
+//       their agents (0x21), the character's skill bar (0xDB) and control
+//       of the character with the map view (0x23, 3)
+//
+// The development map, its mission and the skill icons are files of the
+// development data set (testdevdata.h).
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "support/testdevdata.h"
+#include "support/testgamesrv.h"
+
+enum : uint32_t {
+    TEST_DEV_PLAYER_ID = 1,
+    TEST_DEV_AGENT = 10,
+    TEST_DEV_OTHER_PLAYER_ID = 2,
+    TEST_DEV_OTHER_AGENT = 20,
+};
+
+// The named figures and the character's skill bar.
+struct TestDevGameWorld {
+    std::wstring name = L"Aria Vell";           // the account's first character
+    uint32_t appearance = 0;                    // 0: Aria Vell's appearance word
+    float x = 0.0f, y = 0.0f;                   // where the character stands
+    std::wstring otherName = L"Tamsin Greave";  // the other named agent
+    float otherX = 300.0f, otherY = 200.0f;
+    std::vector<uint32_t> skills;               // empty: TestDevDataSkills()
+};
+
+class TestDevGameServer {
+public:
+    explicit TestDevGameServer(const TestDevGameWorld& world = TestDevGameWorld());
+    ~TestDevGameServer();
+    TestDevGameServer(const TestDevGameServer&) = delete;
+    TestDevGameServer& operator=(const TestDevGameServer&) = delete;
+
+    TestGameServer& Server() { return m_server; }
+    unsigned Port() const { return m_server.Port(); }
+    // "127.0.0.1:port".
+    std::wstring Address() const;
+    // Connections that were given the map entry (426), and the world after
+    // it.
+    unsigned Entered() const;
+    unsigned WorldsSent() const;
+    // The server puts the character somewhere else (0x2D).
+    void MoveCharacter(float x, float y);
+
+    struct Impl;
+
+private:
+    TestGameServer m_server;
+    Impl* m_impl;
+};

@@ -1,0 +1,198 @@
+// The development realm's game road in one run, over real connections: the
+// development login server (testdevaccount.h) answers the client API's
+// request for a game server with the development game server's address
+// (testdevgame.h); that server sends the map information once the
+// connection is encrypted, the map's manifest after the client's ready
+// message, the entry into the development map once the client has fetched
+// it from the file server holding the development data set, and the world
+// (the character, the other named player, the skill bar, control) after
+// the entry.  The map load itself is played by a frame
+// of the test's, as the game frame's handler would.
+//
+// Runs in a process of its own: shutting the client API down takes the
+// game protocol's message definitions with it.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/agent/agent.h"
+#include "engine/frame/frame.h"
+#include "engine/frame/framereg.h"
+#include "engine/map/map.h"
+#include "engine/map/mapquery.h"
+#include "net/filecli/fcapi.h"
+#include "net/filecli/fcsrv.h"
+#include "qv/download/dnapi.h"
+#include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charcliplayer.h"
+#include "qv/char/cli/charcliskill.h"
+#include "qv/mission/cli/missioncli.h"
+#include "qv/param/param.h"
+#include "qv/pref/prapi.h"
+#include "support/testdevaccount.h"
+#include "support/testdevdata.h"
+#include "support/testdevgame.h"
+#include "support/testfilesrv.h"
+#include "tests/engine/frame/frametest.h"
+#include "tests/net/gamelib/loginfixture.h"
+
+namespace {
+
+class DISABLED_QvDevGameRoadBody : public QvLoginFixture {
+protected:
+    static void SetUpTestSuite() {
+        // The ready message reads the language preferences: their defaults
+        // are enough, without the machine profile.
+        ParamSetFlag(PARAM_FLAG_PREFRESETLOCAL, 1);
+        PrefInitialize();
+    }
+    void SetUp() override {
+        QvLoginFixture::SetUp();
+        m_serverPort = m_game.Port();       // the game connections' port
+
+        // The file server holds the development data set (the map among it).
+        unsigned port1 = 0, port2 = 0;
+        TestFilePortPair(&port1, &port2);
+        FcSrvSetPorts(port1, port2);
+        m_files = new TestFileServer(2, {port1, port2});
+        const TestDevDataSet set = TestDevDataBuild(TestUiDataBuild());
+        ASSERT_FALSE(set.files.empty());
+        TestDevDataServe(m_files, set, {});
+        for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
+            FcSrvSetHostName(i, i ? L"" : m_files->Name(false).c_str());
+        ASSERT_TRUE(m_archive.available());
+        DownloadEnable(true);
+        DownloadSetGameState(0);
+        FileCliStart(m_archive.handle(), 0);
+        m_fileClient = true;
+
+        // The game frame's part: hears the road and loads the map it is given.
+        m_root = FrameCreateRoot();
+        m_script.name = "DevGame";
+        m_script.logBroadcasts = false;
+        m_script.handler = [this](const FrameMsgHdr* hdr, uintptr_t, uintptr_t param2, int*) {
+            if (hdr->msgId == MISSION_UI_MAP_LOAD && param2) {
+                const MissionMapLoadRecord* record = (const MissionMapLoadRecord*)param2;
+                m_loadedPath = record->path;
+                m_loadedMission = record->mission;
+                m_loadedAt[0] = record->x;
+                m_loadedAt[1] = record->y;
+                *record->loaded = MapLoad(record->path, 0, nullptr, nullptr) ? 1 : 0;
+                // The agents' world is the map's, as the game frame sets it.
+                MapRect rect;
+                MapGetRect(&rect);
+                AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
+            }
+            return true;
+        };
+        const unsigned frame = FrameCreate(m_root, 0, 0, TestProc, &m_script, nullptr);
+        FrameRegisterMessage(frame, MISSION_UI_MAP_LOAD);
+
+        // The development login server, sending the client to the game server.
+        m_account.gamePort = (uint16_t)m_game.Port();
+        m_portal.reset(new TestPortalServer(m_account));
+        TestDevAccountServe(m_server.get(), m_portal.get(), m_account);
+        StartWelcomed();
+        MissionCliStart();
+    }
+    void TearDown() override {
+        MissionCliStop();
+        MapClose();
+        if (m_root) {
+            FrameDestroy(m_root);
+            FrameReleasePendingIds();
+        }
+        if (m_fileClient) {
+            DownloadTrackReset();
+            FileCliStop();
+        }
+        QvLoginFixture::TearDown();
+        m_portal.reset();
+        delete m_files;
+        for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
+            FcSrvSetHostName(i, nullptr);
+        FcSrvSetPorts(FCSRV_PORT_DEFAULT, FCSRV_PORT_ALTERNATE);
+    }
+    template <class Cond>
+    bool Run(Cond cond) {
+        return RunUntil([&] {
+            uint32_t bytes = 0;
+            DownloadGetProgress(&bytes);
+            return cond();
+        }, 30000);
+    }
+    std::string Log() {
+        LogSaw(L"");
+        std::string text;
+        for (const std::wstring& line : m_lines)
+            text += std::string(line.begin(), line.end()) + "\n";
+        return text;
+    }
+
+    TestDevAccount m_account;
+    std::unique_ptr<TestPortalServer> m_portal;
+    TestDevGameServer m_game;
+    TestFileServer* m_files = nullptr;
+    bool m_fileClient = false;
+    unsigned m_root = 0;
+    FrameScript m_script;
+    std::wstring m_loadedPath;
+    unsigned m_loadedMission = 0;
+    float m_loadedAt[2] = {-1, -1};
+};
+
+std::wstring DevGameMapPath() {
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(TEST_DEV_MAP_FILE, path);
+    return path;
+}
+
+}  // namespace
+
+TEST_F(DISABLED_QvDevGameRoadBody, PlayReachesTheDevelopmentMapAndItsWorld) {
+    MissionCliBeginTransfer(nullptr);
+    // The login server named the game server; the game server spoke first.
+    ASSERT_TRUE(Run([&] { return m_server->Has(41) || m_server->Has(37); })) << Log();
+    ASSERT_TRUE(Run([&] { return m_game.Server().Has(153); })) << "no map information: " << Log();
+    EXPECT_EQ((unsigned)TEST_DEV_MISSION, MissionCliGetMissionId());
+    EXPECT_EQ((int)TEST_DEV_DISTRICT, MissionCliGetDistrictNumber());
+    // The map's file comes from the file server; the entry follows.
+    ASSERT_TRUE(Run([&] { return m_game.Server().Has(143); })) << "map files not fetched: " << Log();
+    EXPECT_TRUE(ArchiveFileExists(m_archive.handle(), TEST_DEV_MAP_FILE, 0));
+    ASSERT_TRUE(Run([&] { return !m_loadedPath.empty(); })) << "no map load: " << Log();
+    EXPECT_EQ(DevGameMapPath(), m_loadedPath);
+    EXPECT_EQ((unsigned)TEST_DEV_MISSION, m_loadedMission);
+    EXPECT_EQ(0.0f, m_loadedAt[0]);
+    EXPECT_EQ(0.0f, m_loadedAt[1]);
+    EXPECT_TRUE(MapIsCreated());
+    EXPECT_STREQ(L"Aria Vell", MissionCliGetPlayerText());
+    EXPECT_FALSE(m_game.Server().Has(147));
+    // The world after the entry: both players with their agents, the
+    // character's skill bar and control of it.
+    EXPECT_EQ(1u, m_game.WorldsSent());
+    ASSERT_TRUE(Run([&] { return CharCliGetContext()->playerControlledChar != nullptr; })) << Log();
+    EXPECT_EQ((uint32_t)TEST_DEV_AGENT, CharCliGetContext()->playerControlledChar->m_agent);
+    EXPECT_EQ((uint32_t)TEST_DEV_AGENT, CharCliGetPlayerAgentId(TEST_DEV_PLAYER_ID));
+    EXPECT_EQ((uint32_t)TEST_DEV_OTHER_AGENT, CharCliGetPlayerAgentId(TEST_DEV_OTHER_PLAYER_ID));
+    EXPECT_STREQ(L"Tamsin Greave", CharCliGetPlayerAltName(TEST_DEV_OTHER_PLAYER_ID));
+    const std::vector<uint32_t> skills = TestDevDataSkills();
+    for (unsigned slot = 0; slot < 8; ++slot) {
+        uint32_t skill = 0, copy = 0;
+        CharCliGetSkillBarSlot(TEST_DEV_AGENT, slot, &skill, &copy);
+        EXPECT_EQ(skills[slot], skill) << "slot " << slot;
+    }
+}
+
+CHILD_SCENARIO(QvDevGameRoadRun) {
+    (void)argc;
+    (void)argv;
+    ChildDismissCrashDialog();
+    return ChildRunDisabledSuites("DISABLED_QvDevGameRoadBody.*");
+}
+
+TEST(QvDevGameRoad, PlayReachesTheDevelopmentMapAndItsWorld) {
+    ExpectChildSuitesPassed("QvDevGameRoadRun", "[  PASSED  ] 1 test");
+}

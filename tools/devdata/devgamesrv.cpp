@@ -1,0 +1,57 @@
+// DevGameSrv.exe INFO: the development realm's game server of a development
+// start.  Runs the tests' game server scripted for the development
+// character (tests/support/testdevgame.h) on 127.0.0.1, on a port the
+// system chooses.  Once it listens it writes INFO, one line: its address
+// ("127.0.0.1:port"), which tools/run.sh hands to the development login
+// server (DevLoginSrv.exe), whose answer to Play sends the client here.
+// Then it serves until it is ended.
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <stdio.h>
+
+#include "net/gamelib/gcgame.h"
+#include "support/testdevgame.h"
+
+// The test support's child runs name their application folder through
+// this; the server runs no child.
+void TestSetAppFolder(const wchar_t*) {}
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv)
+        return 2;
+    if (argc != 2) {
+        fprintf(stderr, "usage: DevGameSrv.exe INFO\n");
+        return 2;
+    }
+    // The game protocol's tables of every client module, which the server
+    // speaks the other way round.
+    GcGameInit();
+    TestDevGameServer game;
+    if (!game.Port()) {
+        fprintf(stderr, "cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    FILE* info = _wfopen(argv[1], L"w");
+    if (!info) {
+        fprintf(stderr, "%ls cannot be written\n", argv[1]);
+        return 1;
+    }
+    fprintf(info, "%ls\n", game.Address().c_str());
+    fclose(info);
+    printf("DevGameSrv: game server %ls, mission %u, map file 0x%x\n", game.Address().c_str(),
+           (unsigned)TEST_DEV_MISSION, (unsigned)TEST_DEV_MAP_FILE);
+    fflush(stdout);
+    for (unsigned entered = 0, worlds = 0;;) {
+        Sleep(500);
+        if (game.Entered() != entered || game.WorldsSent() != worlds) {
+            entered = game.Entered();
+            worlds = game.WorldsSent();
+            printf("DevGameSrv: %u map entries, %u worlds sent\n", entered, worlds);
+            fflush(stdout);
+        }
+    }
+}
