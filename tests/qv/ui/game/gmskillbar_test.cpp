@@ -27,6 +27,7 @@
 #include "qv/agentview/avselect.h"
 #include "qv/char/charclimsg.h"
 #include "qv/char/cli/charclibuff.h"
+#include "qv/char/cli/charclicmd.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charcliskill.h"
