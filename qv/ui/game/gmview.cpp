@@ -759,12 +759,11 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (frame && frame == s_view.frame && GmViewHasCamera() && hdr->msgId != FRAME_MSG_DESTROY)
         GmViewSetProjection(frame);
     switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_QUERY: {
-            int result = FrameDefProc(hdr, param1, param2);
-            if (param1)
-                *(unsigned*)param1 |= GM_VIEW_CLASS_FLAG;
-            return result;
-        }
+        case FRAME_MSG_CLASS_QUERY:
+            if (FrameClassQuery* query = (FrameClassQuery*)param1)
+                if (query->styles)
+                    *query->styles |= GM_VIEW_CLASS_FLAG;
+            return 0;
         case FRAME_MSG_CREATE:
             if (s_view.frame && s_view.frame != frame) {
                 AssertFail("!s_view.frame", __FILE__, __LINE__);
