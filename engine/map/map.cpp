@@ -116,6 +116,10 @@ bool MapIsCreated() {
     return MapCurrent() != nullptr;
 }
 
+// Whether the current map came from its file (not the default map that
+// stands in for a file that failed).
+static bool s_mapLoadedFromFile = false;
+
 bool MapLoad(const wchar_t* fileName, uintptr_t loadArg, MapProgressCallback callback, void* user) {
     ASSERT_MSG(fileName, "filename");
     if (!fileName)
@@ -124,6 +128,7 @@ bool MapLoad(const wchar_t* fileName, uintptr_t loadArg, MapProgressCallback cal
     MsProgress progress;
     MsProgressInit(&progress, callback, user);
     Map* map = MapOpen(fileName, MAP_TYPE_CLIENT, loadArg, nullptr, &progress);
+    const bool opened = map != nullptr;
     if (!map) {
         if (!EventIsPlayback())
             LogMsg(LOG_SEVERITY_WARNING, "Creating default map");
@@ -140,7 +145,12 @@ bool MapLoad(const wchar_t* fileName, uintptr_t loadArg, MapProgressCallback cal
     if (Map* old = MapCurrent())
         MapDataUnload(old);
     PropSet(PROP_SLOT_MAP, reinterpret_cast<uintptr_t>(map));
+    s_mapLoadedFromFile = opened;
     return true;
+}
+
+bool MapIsFromFile() {
+    return MapCurrent() && s_mapLoadedFromFile;
 }
 
 void MapClose() {

@@ -29,6 +29,9 @@ enum : unsigned {
 // current map; a file that fails gives the default empty map of
 // 6144 x 6144.  The previous map goes only after the new one exists.
 bool MapLoad(const wchar_t* fileName, uintptr_t loadArg, MapProgressCallback callback, void* user);
+// Whether the current map is the one its file gave (false for the default
+// map that stands in for a file that could not be opened).
+bool MapIsFromFile();
 // Stops every sound with a 500 ms fade and unloads the current map.
 void MapClose();
 // Whether a current map exists.

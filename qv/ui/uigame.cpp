@@ -21,6 +21,14 @@
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/framesys.h"
+#include "engine/gr/grdev.h"
+#include "engine/gr/grtrans.h"
+#include "engine/map/map.h"
+#include "engine/map/mapquery.h"
+#include "engine/model/mdlplace.h"
+#include "engine/model/mdltex.h"
+#include "engine/sound/sound.h"
+#include "qv/agentview/avmanager.h"
 #include "net/const/gamerules.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/const/constmission.h"
@@ -50,6 +58,7 @@
 #include "qv/ui/char/chreconnect.h"
 #include "qv/ui/char/crcreate.h"
 #include "qv/ui/game/controls/gmctlskimage.h"
+#include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/loading/ldframe.h"
 #include "qv/ui/store/storeapi.h"
@@ -680,16 +689,69 @@ void GameOnNotify(unsigned frame, const FrameNotifyRecord* n) {
     }
 }
 
+// The agent-view layer was started for a map (and not shut down since).
+bool s_agentViewsStarted;
+
+// One frame of the new map from the view at the message's position, so
+// that its textures and models are loaded before the game view shows it.
+// The transforms it sets are pushed and popped in pairs.
+void RenderMapOnce(const MissionMapLoadRecord* record) {
+    MathVec3 eye, target;
+    GmCamGetViewForPoint(MathVec2{record->x, record->y}, record->rotation, &eye, &target);
+    const MathVec3 up = {0.0f, 0.0f, -1.0f};
+    ModelHoldSyncTextures(true);
+    GrTransformPush(GR_TRANSFORM_PROJECTION);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+    MathVec3 viewDir = {0, 0, 0};
+    MapUpdate(0.0f, &eye, &target, &up, &viewDir);
+    ModelViewSet(&eye, &viewDir);
+    TArray<HGrModel> models, second;
+    MapRenderReflection(0.0f, 0, nullptr);
+    bool clear = false;
+    uint32_t colour = 0;
+    MapRender(0.0f, &models, &second, &clear, &colour);
+    // What was queued is drawn now: the map's models may go before the
+    // next frame (another map load).
+    if (GrDeviceHasDefault())
+        GrDeviceFlush(nullptr);
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    ModelHoldSyncTextures(false);
+}
+
 void OnMapLoad(unsigned frame, uintptr_t param2) {
     FrameUnregisterMessage(frame, FRAME_MSG_TICK);
     DownloadSetGameState(DOWNLOAD_MODE_GAME);
-    // The map itself comes with the map and renderer modules; the failure
-    // goes back in the message's result word.
-    // The record is the mission client's (MissionMapLoadRecord).
+    SoundStopAll(500);
+    // The record is the mission client's (MissionMapLoadRecord); the
+    // result goes back in its result word.
     const MissionMapLoadRecord* record = (const MissionMapLoadRecord*)param2;
-    LogMsg(LOG_SEVERITY_WARNING, "UiGame: map loading is not built");
-    if (record && record->loaded)
-        *record->loaded = 0;
+    if (!record || !record->path) {
+        LogMsg(LOG_SEVERITY_WARNING, "UiGame: map load without a map, ignored");
+        return;
+    }
+    // A file that cannot be opened leaves the default map in its place:
+    // that is a failed load, so that the mission client fetches it again.
+    const bool loaded = MapLoad(record->path, 0, nullptr, nullptr) && MapIsFromFile();
+    if (record->loaded)
+        *record->loaded = loaded ? 1 : 0;
+    if (!loaded) {
+        LogMsg(LOG_SEVERITY_WARNING, "UiGame: map %S did not load", record->path);
+        return;
+    }
+    s_missionConnectFlags = record->extra;
+    MapSetMissionId((int32_t)record->mission);
+    SoundSetMusicState2((int)record->mission);
+    // The agent views of the map before go with it.
+    if (s_agentViewsStarted)
+        AgentViewShutdown();
+    AgentViewInitialize();
+    s_agentViewsStarted = true;
+    MapPoint start = {record->x, record->y, 0};
+    ManagerSetReferencePoint(MathVec3{record->x, record->y, MapGetAltitude(&start, 0.0f)});
+    RenderMapOnce(record);
 }
 
 void OnCharCreatePrepared(unsigned frame) {
@@ -979,6 +1041,10 @@ int UiGameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             MissionCliStop();
             FriendStop();
             SkillImageRelease();
+            if (s_agentViewsStarted) {
+                s_agentViewsStarted = false;
+                AgentViewShutdown();
+            }
             break;
         case FRAME_MSG_TICK:
             OnTick(frame);

@@ -8,3 +8,7 @@ unsigned GmLabelCreate(unsigned parentId, unsigned childId, const GmLabelParams*
     LogMsg(LOG_SEVERITY_WARNING, "GmLabelCreate (parent %u, child %u): not built", parentId, childId);
     return 0;
 }
+
+void GmLabelShowMissionState(unsigned frame) {
+    LogMsg(LOG_SEVERITY_NOTE, "GmLabelShowMissionState (frame %u): not built", frame);
+}

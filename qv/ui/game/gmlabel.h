@@ -14,3 +14,5 @@ struct GmLabelParams {
 // Fades out every shown label and creates a label as child childId of the
 // parent; returns its frame id, 0 when none was made.
 unsigned GmLabelCreate(unsigned parentId, unsigned childId, const GmLabelParams* params);
+// Shows the label of the current mission's state over the game view.
+void GmLabelShowMissionState(unsigned frame);

@@ -1,11 +1,864 @@
-// Game view: the frame exists so that the UI state machine can hold it; the
-// world's drawing and its overlays come with the game view itself.
+// Game view: the frame over the world.
+//
+// One game view at a time; its state is module state, reset by the
+// creation sequence.  The frame:
+//   - steps the world on the frame time (60): downloads, text cache, the
+//     camera's update, the 3-D projection, the agent views' camera points;
+//   - draws it on the render message (67): model clock, map update for the
+//     camera, the agents' models, the hover pick on every fourth frame, the
+//     water reflection and the map; the frame's own turn in the interface
+//     drawing (49) runs the post-processing pass over what was collected;
+//   - routes pointer, wheel and drag input to the camera, walking and the
+//     world;
+//   - builds the heads-up elements at creation and listens to the global
+//     messages that feed the camera and walking.
+//
+// The 3-D projection is applied before every message that names the frame
+// whenever the camera has a view (eye and target apart), so every handler
+// (and every model bound while it runs) sees the camera's transforms.  The
+// projection's view matrix is loaded, not pushed: nothing stays on the
+// renderer's transform stacks.
 #include "qv/ui/game/gmview.h"
 
+#include <math.h>
+#include <string.h>
+
+#include "base/rtl/array.h"
+#include "base/rtl/file.h"
 #include "base/rtl/log.h"
+#include "base/rtl/random.h"
+#include "base/rtl/rtltime.h"
+#include "engine/controls/ctltextbtn.h"
+#include "engine/frame/framecache.h"
+#include "engine/frame/framecontent.h"
+#include "engine/frame/framecursor.h"
+#include "engine/frame/frameform.h"
+#include "engine/frame/framemouse.h"
+#include "engine/frame/framenc.h"
+#include "engine/frame/framerect.h"
+#include "engine/frame/framesys.h"
+#include "engine/gr/grdev.h"
+#include "engine/gr/grmodel.h"
+#include "engine/gr/grtrans.h"
+#include "engine/map/map.h"
+#include "engine/model/mdldraw.h"
+#include "engine/model/mdlplace.h"
+#include "engine/services/postproc/postprocmanager.h"
+#include "engine/sound/sound.h"
+#include "engine/text/text.h"
+#include "net/gamelib/gcapi.h"
+#include "qv/account/cli/acctcli.h"
+#include "qv/agentview/avapi.h"
+#include "qv/agentview/avmanager.h"
+#include "qv/agentview/avselect.h"
+#include "qv/char/cli/charcli.h"
+#include "qv/char/cli/charclicmd.h"
+#include "qv/chat/ctedit.h"
+#include "qv/cinematic/cinecli.h"
+#include "qv/comm/commcli.h"
+#include "qv/const/constaccount.h"
+#include "qv/const/constmission.h"
+#include "qv/download/dnapi.h"
+#include "qv/item/cli/itemcli.h"
+#include "qv/mission/cli/missioncli.h"
+#include "qv/mission/cli/missionclock.h"
+#include "qv/param/param.h"
+#include "qv/pref/prapi.h"
+#include "qv/ui/game/agenttext/atbase.h"
+#include "qv/ui/game/controls/gmskilllistctx.h"
+#include "qv/ui/game/gmcam.h"
+#include "qv/ui/game/gmhelpguide.h"
+#include "qv/ui/game/gmperson.h"
+#include "qv/ui/game/gmskillbar.h"
+#include "qv/ui/game/gmwindows.h"
+#include "qv/ui/game/gmcinematiceffects.h"
+#include "qv/ui/game/gmlabel.h"
+#include "qv/ui/game/gmmatch.h"
+#include "qv/ui/game/gmwalk.h"
+#include "qv/ui/uiaccountfeaturehelpers.h"
+#include "qv/ui/uictl.h"
+#include "qv/ui/uictldistrict.h"
+#include "qv/ui/uiframequeue.h"
+#include "qv/ui/uiicon.h"
+#include "qv/ui/uipage.h"
+#include "qv/ui/uiscreen.h"
+
+namespace {
+
+enum : unsigned {
+    GM_VIEW_MAP_OUTPOST = 0,            // map kind 0: towns and outposts
+    GM_VIEW_MAP_EXPLORABLE = 1,         // map kind 1: missions and explorable areas
+    GM_VIEW_CLASS_FLAG = 0x40,
+    GM_VIEW_MOUSE_FLAGS = 0x2F,
+    GM_VIEW_STYLE_BARS = 0x80,
+    GM_VIEW_STYLE_BARS_BLACK = 0x1080,
+    GM_VIEW_SHOW_OWN = 0,
+    GM_VIEW_SHOW_CINEMATIC = 1,
+    GM_VIEW_SHOW_MISSION_MAP = 2,
+    GM_VIEW_SHOW_TYPES = 4,
+    GM_VIEW_TIMER_ERROR_FADE = 0,
+    GM_VIEW_TIMER_MISSION_MAP = 1,
+    GM_VIEW_SOUND_LEAVE = 265626,
+    GM_VIEW_SOUND_LEAVE_FLAGS = 0x41,
+    GM_VIEW_CURSOR_FOE = 9077,
+    GM_VIEW_CURSOR_AGENT = 9075,
+    GM_VIEW_ALLEGIANCE_FOE = 3,
+    GM_VIEW_PICK_MASK = 0x40026DB,
+    GM_VIEW_PICK_MASK_DRAG = 0x200,
+    GM_VIEW_PICK_NOT_OBSERVING = 0x2000000,
+    GM_VIEW_GADGET_TYPE = 512,
+    GM_VIEW_GADGET_DROP_FLAG = 4,
+    GM_VIEW_ITEM_NO_DROP = 0x100,
+    GM_VIEW_NO_BAG_SLOT = 21,
+    GM_VIEW_TEXT_FEATURE = 1728,
+    GM_VIEW_UNLOCK_NONE = 5,
+    GM_VIEW_COMM_SYSTEM = 10,
+    GM_VIEW_TRADE_TEXT = 1094,
+    GM_VIEW_LAST_TRADE_START = 7500,
+    GM_VIEW_MSG_SET_AGENT = 70,
+    GM_VIEW_MSG_SET_SKILL_AGENT = 71,
+    // Preference flags read at creation.
+    GM_VIEW_PREF_SELECT_HOOK = 17,
+    GM_VIEW_PREF_CLICK_INTERACTS = 21,
+    GM_VIEW_PREF_INVERT_Y = 22,
+    GM_VIEW_PREF_GROUND_WALK = 23,
+    GM_VIEW_PREF_OBSERVE_OVERVIEW = 24,
+    GM_VIEW_PREF_SELECT_FILTER_1 = 57,
+    GM_VIEW_PREF_SELECT_FILTER_2 = 58,
+    GM_VIEW_PREF_DOUBLE_TAP = 66,
+    GM_VIEW_PREF_KIND_GROUP_A = 89,
+    GM_VIEW_PREF_KIND_GROUP_B = 90,
+    // Mission record flags.
+    GM_VIEW_MISSION_NO_PARTY_TAGS_A = 0x10,
+    GM_VIEW_MISSION_REFLECT_AGENTS = 0x20000,
+    GM_VIEW_MISSION_NO_PARTY_TAGS_B = 0x80000,
+};
+
+const float GM_VIEW_FRUSTUM_LIMIT = 1e6f;
+
+// Frame message 16: two-axis movement and rotation input.
+enum : unsigned { GM_VIEW_MSG_MOVEMENT = 16 };
+struct GmViewMovementRecord {
+    uint32_t word;
+    float move[2];
+    float rotate[2];
+};
+
+// The game view's state.
+struct GmViewState {
+    unsigned frame;
+    unsigned flags;
+    MathVec3 eye, target;
+    float fov;
+    MathVec2 pointer;
+    float size[2];
+    TArray<HGrModel> models;        // the agents' and the map's models of this frame
+    TArray<HGrModel> screenModels;  // the map renderer's second list
+    unsigned renderCount;
+    unsigned pickedType;
+    unsigned npcAgent;
+    unsigned spawnedParties;
+    unsigned lastTrade;
+    float hintClicks;
+    uint32_t clearColour;
+    bool selectionHeld;             // a level of selection suspension the view holds
+};
+
+GmViewState s_view;
+
+const GmViewState& View() {
+    return s_view;
+}
+
+bool GmViewObserving() {
+    return MissionCliIsObserver() != 0;
+}
+
+bool GmViewCinematic() {
+    return CineCliIsRunning();
+}
+
+bool GmViewHasCamera() {
+    const MathVec3& e = s_view.eye;
+    const MathVec3& t = s_view.target;
+    return e.x != t.x || e.y != t.y || e.z != t.z;
+}
+
+// ---- 3-D projection ----
+
+void GmViewLogFrustum(const MathVec3 corners[8]) {
+    LogMsg(LOG_SEVERITY_WARNING, "Invalid frustum:");
+    LogMsg(LOG_SEVERITY_WARNING, "Fov = %f", (double)s_view.fov);
+    LogMsg(LOG_SEVERITY_WARNING, "Position = %f, %f, %f", (double)s_view.eye.x, (double)s_view.eye.y,
+           (double)s_view.eye.z);
+    LogMsg(LOG_SEVERITY_WARNING, "Target = %f, %f, %f", (double)s_view.target.x, (double)s_view.target.y,
+           (double)s_view.target.z);
+    LogMsg(LOG_SEVERITY_WARNING, "Fov = %f", (double)s_view.fov);
+    for (unsigned i = 0; i < 8; ++i)
+        LogMsg(LOG_SEVERITY_WARNING, "Point %u: %f, %f, %f", i, (double)corners[i].x, (double)corners[i].y,
+               (double)corners[i].z);
+}
+
+bool GmViewCornerValid(const MathVec3& p) {
+    // NaN fails every comparison and so counts as outside.
+    return p.x >= -GM_VIEW_FRUSTUM_LIMIT && p.x <= GM_VIEW_FRUSTUM_LIMIT && p.y >= -GM_VIEW_FRUSTUM_LIMIT &&
+           p.y <= GM_VIEW_FRUSTUM_LIMIT && p.z >= -GM_VIEW_FRUSTUM_LIMIT && p.z <= GM_VIEW_FRUSTUM_LIMIT;
+}
+
+void GmViewSetProjection(unsigned frame) {
+    const MathVec3 up = {0.0f, 0.0f, -1.0f};
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, &s_view.eye, &s_view.target, &up);
+    if (!(s_view.fov != 0.0f)) {
+        AssertFail("fov != 0.0f", __FILE__, __LINE__);
+        return;
+    }
+    const int mode = (GmViewCinematic() || ParamGetFlag(PARAM_FLAG_OLDFOV)) ? 0 : 2;
+    FrameSetCamera(frame, s_view.fov, (float)GM_VIEW_FAR_PLANE, mode);
+    MathVec3 corners[8];
+    bool valid = true;
+    for (unsigned i = 0; i < 8; ++i) {
+        const float x = (i & 1) ? 1.0f : -1.0f;
+        const float y = (i & 2) ? 1.0f : -1.0f;
+        GrTransformUnprojectPoint(&corners[i], x, y, (i & 4) ? 1 : 0);
+        valid = valid && GmViewCornerValid(corners[i]);
+    }
+    if (!valid)
+        GmViewLogFrustum(corners);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+}
+
+// ---- heads-up display ----
+
+unsigned GmViewCreateChild(unsigned frame, unsigned code, const wchar_t* name, FRAMEPROC proc, unsigned style,
+                           void* param, unsigned title, int layer) {
+    if (FrameGetChild(frame, code))
+        return 0;
+    unsigned child = FrameCreate(frame, style, code, proc, param, name);
+    if (!child) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: heads-up element %u (%S) was not created", code, name);
+        return 0;
+    }
+    if (layer)
+        FrameSetLayer(child, layer);
+    if (title)
+        FrameSetTitle(child, TextEncodeId(title));
+    if (code < GM_VIEW_CONTROL_TERM && ControlGetMask(frame, code))
+        FrameShow(child, 0);
+    return child;
+}
+
+unsigned GmViewCreateQueue(unsigned frame, unsigned code, const wchar_t* name, unsigned priority, unsigned title) {
+    UiFrameQueueParam param = {priority};
+    return GmViewCreateChild(frame, code, name, UiFrameQueueProc, 0, &param, title, 0);
+}
+
+void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKind) {
+    const bool observing = GmViewObserving();
+    const unsigned agent = CharCliGetControlledAgent();
+    if (!observing) {
+        GmViewCreateQueue(frame, GM_VIEW_CHILD_NPC_DIALOGUE_1, L"NpcDialogue1", 3, 731);
+        GmViewCreateQueue(frame, GM_VIEW_CHILD_NPC_DIALOGUE_2, L"NpcDialogue2", 3, 732);
+        GmViewCreateQueue(frame, GM_VIEW_CHILD_HINT, L"Hint", 2, 741);
+        const unsigned barStyle =
+            mapKind == GM_VIEW_MAP_OUTPOST ? GM_SKILL_BAR_HUD_STYLES_OUTPOST : GM_SKILL_BAR_HUD_STYLES_GAME;
+        if (unsigned bar = GmViewCreateChild(frame, GM_VIEW_CHILD_SKILL_BAR, L"SkillBar", GmSkillBarProc, barStyle,
+                                             nullptr, 745, 0))
+            FrameSendMessage(bar, GM_SKILL_BAR_MSG_SET_AGENT, agent, 0);
+        if (GmViewCreateChild(frame, GM_VIEW_CHILD_BTN_TRADE, L"BtnTrade", CtlTextBtnProc, 0x20000,
+                              (void*)TextEncodeId(GM_VIEW_TRADE_TEXT), 39368, 0))
+            ControlSetShown(frame, GM_VIEW_CHILD_BTN_TRADE, false, GM_VIEW_SHOW_OWN);
+    }
+    GmViewCreateQueue(frame, GM_VIEW_CHILD_BLURB, L"Blurb", 0, 733);
+    const int32_t district = MissionCliGetDistrictNumber();
+    if (mapKind == GM_VIEW_MAP_OUTPOST && district != 0) {
+        if (unsigned picker = GmViewCreateChild(frame, GM_VIEW_CHILD_DISTRICT, L"District", UiCtlDistrictProc,
+                                                UI_DISTRICT_STYLE_REQUEST, nullptr, 736, 0)) {
+            UiDistrict d = {MissionCliGetMissionId(), (uint32_t)GcGetTerritory(), MissionCliGetDistrictRegion(),
+                            (uint32_t)district};
+            FrameSendMessage(picker, UI_DISTRICT_MSG_SET, (uintptr_t)&d, 0);
+        }
+    }
+    GmViewCreateChild(frame, GM_VIEW_CHILD_DNSTAT, L"DnStat", UiDnStatProc, 0, nullptr, 57883, 0);
+    GmViewCreateChild(frame, GM_VIEW_CHILD_CLOCK, L"StClock", UiClockProc, 0x800, nullptr, 78872, 9);
+    GmViewCreateQueue(frame, GM_VIEW_CHILD_NOTIFY_TEXT, L"NotifyText", 0, 51771);
+    (void)mission;
+}
+
+// ---- creation and destruction ----
+
+void GmViewCreate(unsigned frame, uintptr_t createParam) {
+    const unsigned missionId = MissionCliGetMissionId();
+    const unsigned mapKind = MissionCliGetMap();
+    const ConstMission* mission = missionId < MISSIONS ? ConstMissionGet(missionId) : nullptr;
+    static const ConstMission GM_VIEW_NO_MISSION = {};
+    if (!mission) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: mission %u has no record", missionId);
+        mission = &GM_VIEW_NO_MISSION;
+    }
+    ChatEditEnable();
+    FrameSetStateBit4000(frame, false);
+
+    // Step 2: module state.
+    const bool observing = GmViewObserving();
+    s_view.frame = frame;
+    s_view.flags = 0;
+    s_view.npcAgent = 0;
+    s_view.spawnedParties = 0;
+    s_view.lastTrade = TimeGetMs() - GM_VIEW_LAST_TRADE_START;
+    s_view.renderCount = 0;
+    s_view.pickedType = 0;
+    s_view.hintClicks = 0;
+    s_view.eye = s_view.target = MathVec3{0, 0, 0};
+    s_view.fov = GmCamGetFov();
+    static char s_filterTag;
+    AgentViewSetSelectFilter1(PrefGetFlag(GM_VIEW_PREF_SELECT_FILTER_1) ? &s_filterTag : nullptr);
+    AgentViewSetSelectFilter2(PrefGetFlag(GM_VIEW_PREF_SELECT_FILTER_2) ? &s_filterTag : nullptr);
+    AgentViewSetSelectHook(PrefGetFlag(GM_VIEW_PREF_SELECT_HOOK) ? &s_filterTag : nullptr);
+    // Selection is held only while the opening cinematic covers the view:
+    // its end releases the hold (a hold taken for every creation would
+    // never be given back and would keep targeting off in every map).
+    if (!UiScreenIsPrepared() && (createParam & 1)) {
+        AgentViewSelectionDisable();
+        s_view.selectionHeld = true;
+    }
+    ControlMasksClear(frame);
+    UiIconCreateSkillOverlays();
+    AgentTextStartup();
+    GmCamSetAgent(CharCliGetControlledAgent());
+    if (!observing)
+        GmWalkSetPlayer(MissionCliGetPlayerId());
+    GmCamReset();
+    GmCamSetMode(GM_CAM_MODE_OBSERVE, observing);
+    GmCamSetMode(GM_CAM_MODE_OBSERVE_OVERVIEW, observing && PrefGetFlag(GM_VIEW_PREF_OBSERVE_OVERVIEW));
+    GmCamSetMode(GM_CAM_MODE_NO_MAP, mapKind == GM_VIEW_MAP_OUTPOST);
+    if (observing && !PrefGetFlag(GM_VIEW_PREF_OBSERVE_OVERVIEW))
+        CharCliSendSimpleCommand(0);
+    GmCamSetInvertY(PrefGetFlag(GM_VIEW_PREF_INVERT_Y) != 0);
+    SkillListContextRefresh();
+    GmWalkShutdown();
+    GmWalkSetDoubleTap(PrefGetFlag(GM_VIEW_PREF_DOUBLE_TAP) != 0);
+    if (!PrefGetFlag(GM_VIEW_PREF_GROUND_WALK))
+        s_view.flags |= GM_VIEW_FLAG_NO_GROUND_WALK;
+    if (!PrefGetFlag(GM_VIEW_PREF_CLICK_INTERACTS))
+        s_view.flags |= GM_VIEW_FLAG_CLICK_ONLY_SELECTS;
+    if (mapKind == GM_VIEW_MAP_EXPLORABLE && (mission->flags & GM_VIEW_MISSION_REFLECT_AGENTS))
+        s_view.flags |= GM_VIEW_FLAG_REFLECT_AGENTS;
+
+    // Step 3: party tags come with the party frames.
+    // Step 4: the heads-up display.
+    GmViewCreateHud(frame, mission, mapKind);
+    // Step 5: the windows remembered open.
+    DialogReopenRemembered(frame);
+    // Step 6: the layout elements come with the layout editor.
+    FrameApplyForm(frame, L"GmView");
+    // Step 7: messages and mouse.
+    for (unsigned msg : {(unsigned)FRAME_MSG_TICK, (unsigned)FRAME_MSG_TIME_STEP, (unsigned)FRAME_MSG_RENDER,
+                         (unsigned)FRAME_MSG_KEY_REMAP})
+        FrameRegisterMessage(frame, msg);
+    for (unsigned msg : {(unsigned)ACCT_UI_FEATURE, (unsigned)GM_VIEW_UI_AGENT_REMOVED,
+                         (unsigned)GM_VIEW_UI_WALK_PLAYER, (unsigned)GM_VIEW_UI_CAMERA_AGENT,
+                         (unsigned)GM_VIEW_UI_GET_VIEW, (unsigned)UI_MSG_WINDOW_MOVED})
+        FrameRegisterMessage(frame, msg);
+    for (unsigned msg = AGENT_TEXT_MSG_FLOAT_CREATE; msg <= AGENT_TEXT_MSG_NAME_CHANGED; ++msg)
+        if (msg < AGENT_TEXT_MSG_MODEL_TEXT_REMOVE + 1 || msg >= AGENT_TEXT_MSG_BALLOON_CREATE)
+            FrameRegisterMessage(frame, msg);
+    GmWalkRegisterControls(frame);
+    FrameSetMouseFlags(frame, GM_VIEW_MOUSE_FLAGS, 0);
+
+    // Step 8: the opening cinematic, the match display and the label.
+    if (mission->type == 4 || mission->data10[0] != 0)
+        s_view.flags |= GM_VIEW_FLAG_LABEL_WAITS;
+    unsigned barsStyle = GM_VIEW_STYLE_BARS;
+    if (createParam & 1) {
+        s_view.flags |= GM_VIEW_FLAG_OPENING_CINEMATIC | GM_VIEW_FLAG_LABEL_AFTER_CINEMATIC;
+        ControlSetShownRange(frame, GM_VIEW_SHOW_CINEMATIC, false);
+        barsStyle = GM_VIEW_STYLE_BARS_BLACK;
+    } else {
+        s_view.flags &= ~GM_VIEW_FLAG_LABEL_AFTER_CINEMATIC;
+        if (!(s_view.flags & GM_VIEW_FLAG_MATCH_CREATED)) {
+            GmMatchCreate(frame);
+            s_view.flags |= GM_VIEW_FLAG_MATCH_CREATED;
+        }
+    }
+    if (PrefGetFlag(GM_VIEW_PREF_KIND_GROUP_A))
+        s_view.flags |= GM_VIEW_FLAG_KIND_GROUP_A;
+    if (PrefGetFlag(GM_VIEW_PREF_KIND_GROUP_B))
+        s_view.flags |= GM_VIEW_FLAG_KIND_GROUP_B;
+    // Step 9: the cinematic overlay.
+    if (unsigned bars = FrameCreate(frame, barsStyle, GM_VIEW_CHILD_CINEMATIC, GmCinematicEffectsProc, nullptr,
+                                    L"Cinematic"))
+        FrameSetLayer(bars, 5);
+    // Step 10.
+    if (!(s_view.flags & (GM_VIEW_FLAG_LABEL_AFTER_CINEMATIC | GM_VIEW_FLAG_LABEL_WAITS)))
+        GmLabelShowMissionState(frame);
+    // Step 13.
+    if (mission->type != 14)
+        HelpGuideShowMission(missionId, mapKind);
+}
+
+void GmViewDestroy() {
+    if (!GmViewObserving()) {
+        wchar_t path[8];
+        ArchiveFileIdToPath(GM_VIEW_SOUND_LEAVE, path);
+        SoundPlay(path, GM_VIEW_SOUND_LEAVE_FLAGS);
+    }
+    ChatEditDisable();
+    GmWalkShutdown();
+    GmCamReset();
+    AgentTextShutdown();
+    UiIconShutdown();
+    if (s_view.selectionHeld) {
+        s_view.selectionHeld = false;
+        AgentViewSelectionEnable();
+    }
+    FrameBroadcastMessage(GM_VIEW_UI_DESTROYED, 0, 0);
+    s_view.size[0] = s_view.size[1] = 0;
+    s_view.models.Clear();
+    s_view.screenModels.Clear();
+    s_view.frame = 0;
+}
+
+// ---- per-frame and render steps ----
+
+void GmViewTimeStep(unsigned frame, const FrameTimeStepRecord* rec) {
+    const float step = rec ? rec->step : 0.0f;
+    DownloadPump();
+    TextCacheUpdate((unsigned)(step * 1000.0f + 0.5f));
+    TextReleaseFrameBuffers();
+    GcSetSendFlushDelay(MissionCliGetNamedValue("MsgQueueFlushMs", 16));
+    GmCamUpdate(step, &s_view.eye, &s_view.target, &s_view.fov);
+    if (GmViewHasCamera())
+        GmViewSetProjection(frame);
+    AgentViewSetCameraPoints(s_view.eye, s_view.target);
+    AgentTextResolve();
+    PersonUpdate(step);
+    if (rec && rec->period) {
+        uint32_t* period = (uint32_t*)rec->period;
+        period[0] = RandUnsigned();
+        period[1] = 0;
+    }
+}
+
+void GmViewPick(unsigned frame) {
+    const bool observing = GmViewObserving();
+    unsigned agent = 0;
+    if (s_view.flags & GM_VIEW_FLAG_POINTER_OVER_WORLD) {
+        unsigned mask = (s_view.flags & GM_VIEW_FLAG_DRAG_OVER_WORLD) ? GM_VIEW_PICK_MASK_DRAG : GM_VIEW_PICK_MASK;
+        if (!observing)
+            mask |= GM_VIEW_PICK_NOT_OBSERVING;
+        agent = AgentViewPickAgent(mask, s_view.pointer);
+    }
+    if ((s_view.flags & GM_VIEW_FLAG_POINTER_MOVED) && !(s_view.flags & GM_VIEW_FLAG_TARGET_HELD) &&
+        !FrameIsButtonDown(0) && !FrameIsButtonDown(1) && !FrameIsButtonDown(2)) {
+        s_view.flags &= ~GM_VIEW_FLAG_POINTER_MOVED;
+        AgentViewSetCursorAgent(agent);
+    }
+    const unsigned type = agent ? AgentViewGetType(agent) : 0;
+    if (type == s_view.pickedType)
+        return;
+    s_view.pickedType = type;
+    if (!agent) {
+        FrameReleaseCursor(frame);
+        return;
+    }
+    const bool foe = type == AGENT_VIEW_TYPE_CHAR && AgentViewGetAllegiance(agent) == GM_VIEW_ALLEGIANCE_FOE;
+    wchar_t path[8];
+    ArchiveFileIdToPath(foe ? GM_VIEW_CURSOR_FOE : GM_VIEW_CURSOR_AGENT, path);
+    FrameSetCursorFile(frame, path, 0, 0);
+}
+
+void GmViewRender(unsigned frame, float step) {
+    ModelSystemUpdate(step);
+    if (!MapIsCreated())
+        return;
+    const MathVec3 up = {0.0f, 0.0f, -1.0f};
+    MathVec3 viewDir = {0, 0, 0};
+    MapUpdate(step, &s_view.eye, &s_view.target, &up, &viewDir);
+    ModelViewSet(&s_view.eye, &viewDir);
+    s_view.models.Clear();
+    s_view.screenModels.Clear();
+    MapSetEnvironmentLight(1);
+    unsigned first = 0, count = 0;
+    AgentViewCollectEffects(step, &s_view.models, &first, &count);
+    if (count)
+        GrModelBindDefaultLightZone(count, s_view.models.Ptr() + first);
+    MapSetEnvironmentLight(0);
+    if (GmViewCinematic()) {
+        FrameReleaseCursor(frame);
+        s_view.pickedType = 0;
+        ++s_view.renderCount;
+    } else if (s_view.renderCount++ % 4 == 0) {
+        GmViewPick(frame);
+    }
+    ModelViewPushCopy();
+    if (s_view.flags & GM_VIEW_FLAG_REFLECT_AGENTS)
+        MapRenderReflection(step, s_view.models.Count(), s_view.models.Ptr());
+    else
+        MapRenderReflection(step, 0, nullptr);
+    ModelViewPop();
+    bool post = false;
+    MapRender(step, &s_view.models, &s_view.screenModels, &post, &s_view.clearColour);
+    if (post)
+        s_view.flags |= GM_VIEW_FLAG_POST_PROCESS;
+    else
+        s_view.flags &= ~GM_VIEW_FLAG_POST_PROCESS;
+    GrDeviceFlush(nullptr);
+}
+
+void GmViewDraw(unsigned frame) {
+    if (s_view.flags & GM_VIEW_FLAG_OPENING_CINEMATIC)
+        return;
+    if ((s_view.flags & GM_VIEW_FLAG_MISSION_MAP) && ControlGetMask(frame, GM_VIEW_CHILD_MISSION_MAP) == 0)
+        return;
+    PostProcRender(s_view.models.Count(), s_view.models.Ptr(), s_view.screenModels.Count(),
+                   s_view.screenModels.Ptr(), (s_view.flags & GM_VIEW_FLAG_POST_PROCESS) != 0, s_view.clearColour);
+}
+
+// ---- input ----
+
+// The pointer in -1..1 across the view: frames without the clip style
+// get their mouse points in frame units from the client origin.
+MathVec2 GmViewNormalise(unsigned styles, float x, float y) {
+    if ((styles & FRAME_STYLE_CLIP) || s_view.size[0] <= 0.0f || s_view.size[1] <= 0.0f)
+        return MathVec2{x, y};
+    return MathVec2{x / s_view.size[0] * 2.0f - 1.0f, y / s_view.size[1] * 2.0f - 1.0f};
+}
+
+void GmViewPointerMoved(unsigned styles, const FrameMouseRecord* rec) {
+    const MathVec2 p = GmViewNormalise(styles, rec->x, rec->y);
+    if (p.x != s_view.pointer.x || p.y != s_view.pointer.y) {
+        s_view.pointer = p;
+        s_view.flags |= GM_VIEW_FLAG_POINTER_MOVED;
+    }
+    if (rec->over)
+        s_view.flags |= GM_VIEW_FLAG_POINTER_OVER_WORLD;
+    else
+        s_view.flags &= ~GM_VIEW_FLAG_POINTER_OVER_WORLD;
+    s_view.flags &= ~GM_VIEW_FLAG_DRAG_OVER_WORLD;
+    if (!GmViewObserving())
+        GmWalkCursorMoved(GmWalkScreenPoint{(p.x + 1.0f) * 0.5f, (p.y + 1.0f) * 0.5f});
+}
+
+void GmViewButtonUp(const FrameMouseRecord* rec) {
+    const bool observing = GmViewObserving();
+    if (rec->button == 0) {
+        if (!observing)
+            GmWalkLeftReleased();
+    } else if (rec->button == 1 || rec->button == 2) {
+        GmCamSetMode(GM_CAM_MODE_MOUSE_LOOK, 0);
+    }
+    if (!observing)
+        GmWalkButtons(rec->buttonState, false);
+}
+
+void GmViewWheel(unsigned frame, const FrameMouseRecord* rec) {
+    if (GmViewCinematic())
+        return;
+    if (unsigned map = FrameGetChild(frame, GM_VIEW_CHILD_MISSION_MAP))
+        if (FrameGetUserData(map) == 2)
+            return;
+    // The wheel delta travels in the button word as a signed value.
+    const int delta = (int)rec->button;
+    GmCamZoomSteps(delta / 120);
+}
+
+bool GmViewMapWithoutCinematic() {
+    return MissionCliGetMap() == GM_VIEW_MAP_EXPLORABLE && !GmViewCinematic();
+}
+
+void GmViewDragQuery(unsigned styles, const FrameDragRecord* rec) {
+    int* answer = (int*)rec->dropResult;
+    if (!answer)
+        return;
+    const uintptr_t value = (uintptr_t)rec->data;
+    switch (rec->kind) {
+        case GM_VIEW_DRAG_COMPASS:
+            *answer = 1;
+            break;
+        case GM_VIEW_DRAG_GOLD:
+            *answer = GmViewMapWithoutCinematic() ? 5 : 0;
+            break;
+        case GM_VIEW_DRAG_ITEM:
+            *answer = GmViewMapWithoutCinematic() && ItemCliValidate((unsigned)value) &&
+                              !(ItemCliGetData((unsigned)value).flags & GM_VIEW_ITEM_NO_DROP)
+                          ? 5
+                          : 0;
+            break;
+        case GM_VIEW_DRAG_BAG_ITEM: {
+            unsigned slot = GM_VIEW_NO_BAG_SLOT, items = 0;
+            bool ok = false;
+            if (GmViewMapWithoutCinematic() && ItemCliValidate((unsigned)value)) {
+                ItemCliGetBagOfItem((unsigned)value, &slot, &items);
+                ok = slot != 0 && slot == GM_VIEW_NO_BAG_SLOT;
+            }
+            *answer = ok ? 5 : 0;
+            break;
+        }
+        case 7:
+            *answer = 5;
+            break;
+        case GM_VIEW_DRAG_SKILL: {
+            const uint32_t* record = (const uint32_t*)rec->data;
+            if (record && record[2] != 8 && MissionCliGetMap() == GM_VIEW_MAP_OUTPOST)
+                *answer = 5;
+            break;
+        }
+        case 9:
+        case 10:
+            *answer = (int)rec->kind;
+            break;
+        case GM_VIEW_DRAG_AGENT_VALUE: {
+            const MathVec2 p = GmViewNormalise(styles, rec->x, rec->y);
+            if (p.x != s_view.pointer.x || p.y != s_view.pointer.y) {
+                s_view.pointer = p;
+                s_view.flags |= GM_VIEW_FLAG_POINTER_MOVED;
+            }
+            s_view.flags |= GM_VIEW_FLAG_POINTER_OVER_WORLD | GM_VIEW_FLAG_DRAG_OVER_WORLD;
+            const unsigned agent = AgentViewGetCursorAgent();
+            if (!AgentViewIsAgentValid(agent))
+                break;
+            const bool gadget = AgentViewGetType(agent) == GM_VIEW_GADGET_TYPE &&
+                                (AgentViewGetGadgetDef(agent) & GM_VIEW_GADGET_DROP_FLAG);
+            *answer = gadget ? (int)GM_VIEW_DRAG_AGENT_VALUE : 0;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void GmViewDrop(unsigned frame, const FrameDragRecord* rec) {
+    const int* dropKind = (const int*)rec->dropResult;
+    const int drop = dropKind ? *dropKind : 0;
+    switch (rec->kind) {
+        case GM_VIEW_DRAG_COMPASS:
+            if (unsigned compass = FrameGetChild(frame, GM_VIEW_CHILD_COMPASS))
+                FrameSendMessage(compass, GM_VIEW_MSG_SET_AGENT, (uintptr_t)rec, 0);
+            break;
+        case GM_VIEW_DRAG_GOLD:
+            if (drop == 5)
+                LogMsg(LOG_SEVERITY_WARNING, "GmView: dropping gold is not built");
+            break;
+        case GM_VIEW_DRAG_ITEM:
+        case GM_VIEW_DRAG_BAG_ITEM:
+            if (drop == 5)
+                LogMsg(LOG_SEVERITY_WARNING, "GmView: the item drop question is not built");
+            break;
+        case GM_VIEW_DRAG_AGENT_VALUE:
+            if (drop == (int)GM_VIEW_DRAG_AGENT_VALUE) {
+                const unsigned agent = AgentViewGetCursorAgent();
+                if (AgentViewIsAgentValid(agent))
+                    CharCliSendAgentValueD(agent, (uint32_t)(uintptr_t)rec->data);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- global messages ----
+
+void GmViewAccountFeature(const uint32_t* feature) {
+    if (!feature)
+        return;
+    // The feature comes from the server: an id past the table is refused.
+    if (*feature >= ACCOUNT_FEATURES) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: account feature %u out of range, ignored", *feature);
+        return;
+    }
+    const unsigned type = UiAccountFeatureGetUnlockType(*feature);
+    if (type == GM_VIEW_UNLOCK_NONE || type >= UI_UNLOCK_TYPES)
+        return;
+    const unsigned count = UiAccountFeatureCount(type);
+    if (!count)
+        return;
+    CommCliPostCodedText(GM_VIEW_COMM_SYSTEM,
+                         TextEncodeIdArgs(GM_VIEW_TEXT_FEATURE, TEXT_PARAM_NUM1, count, TEXT_PARAM_ID1,
+                                          UiAccountFeatureGetName(type), 0));
+}
+
+bool GmViewGlobal(unsigned frame, unsigned msg, uintptr_t param1) {
+    if (AgentTextOnUiMessage(frame, msg, param1))
+        return true;
+    switch (msg) {
+        case UI_MSG_WINDOW_MOVED:
+            if (param1)
+                DialogSavePlacement(frame, *(const unsigned*)param1);
+            return true;
+        case ACCT_UI_FEATURE:
+            GmViewAccountFeature((const uint32_t*)param1);
+            return true;
+        case GM_VIEW_UI_AGENT_REMOVED:
+            GmCamOnAgentRemoved(param1 ? *(const uint32_t*)param1 : 0);
+            return true;
+        case GM_VIEW_UI_WALK_PLAYER:
+            GmWalkSetPlayer((uint32_t)param1);
+            return true;
+        case GM_VIEW_UI_CAMERA_AGENT:
+            GmCamSetAgent((unsigned)param1);
+            return true;
+        case GM_VIEW_UI_GET_VIEW: {
+            void* const* words = (void* const*)param1;
+            if (words && words[0] && words[1] && words[2])
+                GmCamGetView((MathVec3*)words[0], (MathVec3*)words[1], (float*)words[2]);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// ---- the rest of the frame messages ----
+
+void GmViewSizeChanged(unsigned frame, const FrameClientChangedRecord* rec) {
+    if (!rec)
+        return;
+    FrameApplyForm(frame, GrDeviceGetMode(nullptr) ? L"GmView-Windowed" : L"GmView-FullScreen");
+    s_view.size[0] = rec->clientWidth;
+    s_view.size[1] = rec->clientHeight;
+}
+
+void GmViewTimer(unsigned frame, const FrameTimerRecord* t) {
+    if (!t)
+        return;
+    if (t->code == GM_VIEW_TIMER_ERROR_FADE) {
+        unsigned text = FrameGetChild(frame, GM_VIEW_CHILD_ERROR_TEXT);
+        if (!text) {
+            AssertFail("errorText", __FILE__, __LINE__);
+            return;
+        }
+        FrameFadeOpacity(text, 1.0f, 0.0f, 1.5f, 0);
+    } else if (t->code == GM_VIEW_TIMER_MISSION_MAP) {
+        unsigned map = FrameGetChild(frame, GM_VIEW_CHILD_MISSION_MAP);
+        if (!map) {
+            AssertFail("missionMap", __FILE__, __LINE__);
+            return;
+        }
+        FrameSetUserData(map, 2);
+        s_view.flags |= GM_VIEW_FLAG_MISSION_MAP;
+        ControlSetShownRange(frame, GM_VIEW_SHOW_MISSION_MAP, false);
+    }
+}
+
+void GmViewTick(const FrameTimeStepRecord* rec) {
+    const float step = rec ? rec->step : 0.0f;
+    if (!GmViewObserving())
+        GmWalkUpdate(step);
+    AgentViewUpdate(step);
+    MissionCliAdvanceProgressBars(rec ? rec->raw : 0.0f);
+    s_view.hintClicks -= step;
+    if (s_view.hintClicks < 0)
+        s_view.hintClicks = 0;
+}
+
+}  // namespace
 
 int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_CREATE)
-        LogMsg(LOG_SEVERITY_WARNING, "GmView: the world view is not built");
+    const unsigned frame = hdr->frameId;
+    if (frame && frame == s_view.frame && GmViewHasCamera() && hdr->msgId != FRAME_MSG_DESTROY)
+        GmViewSetProjection(frame);
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_QUERY:
+            if (FrameClassQuery* query = (FrameClassQuery*)param1)
+                if (query->styles)
+                    *query->styles |= GM_VIEW_CLASS_FLAG;
+            return 0;
+        case FRAME_MSG_CREATE:
+            if (s_view.frame && s_view.frame != frame) {
+                AssertFail("!s_view.frame", __FILE__, __LINE__);
+                return 0;
+            }
+            // param1 points at the create parameter: the map-load flags.
+            GmViewCreate(frame, param1 ? (uintptr_t) * (void* const*)param1 : 0);
+            break;
+        case FRAME_MSG_DESTROY:
+            if (frame == s_view.frame)
+                GmViewDestroy();
+            break;
+        case GM_VIEW_MSG_MOVEMENT:
+            if (const GmViewMovementRecord* rec = (const GmViewMovementRecord*)param1) {
+                GmCamSetRotationRate(MathVec2{rec->rotate[0], rec->rotate[1]});
+                GmWalkSetMoveVector(rec->move[0], rec->move[1]);
+            }
+            return 1;
+        case FRAME_MSG_BUTTON_UP:
+            if (param1)
+                GmViewButtonUp((const FrameMouseRecord*)param1);
+            return 1;
+        case FRAME_MSG_MOUSE_MOVE:
+            if (param1)
+                GmViewPointerMoved(hdr->styles, (const FrameMouseRecord*)param1);
+            return 1;
+        case FRAME_MSG_MOUSE_DELTA:
+            if (const FrameMouseRecord* rec = (const FrameMouseRecord*)param1)
+                GmCamInput(rec->buttonState, MathVec2{rec->x, rec->y});
+            return 1;
+        case FRAME_MSG_WHEEL:
+            if (param1)
+                GmViewWheel(frame, (const FrameMouseRecord*)param1);
+            return 1;
+        case FRAME_MSG_DRAG_OVER:
+            if (param1)
+                GmViewDragQuery(hdr->styles, (const FrameDragRecord*)param1);
+            return 1;
+        case FRAME_MSG_DROP:
+            if (param1)
+                GmViewDrop(frame, (const FrameDragRecord*)param1);
+            return 1;
+        case FRAME_MSG_CUSTOM_RENDER:
+            GmViewDraw(frame);
+            return 1;
+        case FRAME_MSG_KEY_REMAP:
+            DialogRefreshTitles(frame);
+            break;
+        case FRAME_MSG_CLIENT_CHANGED:
+            GmViewSizeChanged(frame, (const FrameClientChangedRecord*)param1);
+            break;
+        case FRAME_MSG_TIMER:
+            GmViewTimer(frame, (const FrameTimerRecord*)param1);
+            return 1;
+        case FRAME_MSG_TIME_STEP:
+            GmViewTimeStep(frame, (const FrameTimeStepRecord*)param1);
+            return 1;
+        case FRAME_MSG_TICK:
+            GmViewTick((const FrameTimeStepRecord*)param1);
+            return 1;
+        case FRAME_MSG_RENDER: {
+            const FrameRenderRecord* rec = (const FrameRenderRecord*)param1;
+            GmViewRender(frame, rec ? rec->elapsed : 0.0f);
+            return 1;
+        }
+        default:
+            if (hdr->msgId >= 0x10000000u && GmViewGlobal(frame, hdr->msgId, param1))
+                return 1;
+            break;
+    }
     return FrameDefProc(hdr, param1, param2);
+}
+
+void GmViewGetSize(float out[2]) {
+    out[0] = s_view.frame ? s_view.size[0] : 0.0f;
+    out[1] = s_view.frame ? s_view.size[1] : 0.0f;
+}
+
+unsigned GmViewGetFrame() {
+    return s_view.frame;
+}
+
+unsigned GmViewGetFlags() {
+    return s_view.flags;
+}
+
+void GmViewGetCamera(MathVec3* eye, MathVec3* target, float* fov) {
+    if (eye)
+        *eye = View().eye;
+    if (target)
+        *target = View().target;
+    if (fov)
+        *fov = View().fov;
+}
+
+MathVec2 GmViewGetPointer() {
+    return s_view.pointer;
 }
