@@ -52,13 +52,21 @@
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"
 #include "qv/char/cli/charcli.h"
+#include "qv/char/cli/charcliattrib.h"
+#include "qv/char/cli/charclibuff.h"
+#include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charcliquery.h"
+#include "qv/char/cli/charcliskill.h"
 #include "qv/char/cli/charclicmd.h"
 #include "qv/chat/ctedit.h"
 #include "qv/cinematic/cinecli.h"
 #include "qv/comm/commcli.h"
 #include "qv/const/constaccount.h"
+#include "qv/const/constkey.h"
+#include "qv/const/constskill.h"
 #include "qv/const/constmission.h"
 #include "qv/download/dnapi.h"
+#include "qv/guild/cli/guildcli.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionclock.h"
@@ -113,6 +121,18 @@ enum : unsigned {
     GM_VIEW_TEXT_FEATURE = 1728,
     GM_VIEW_UNLOCK_NONE = 5,
     GM_VIEW_COMM_SYSTEM = 10,
+    GM_VIEW_COMM_HERO = 11,             // the heroes' reminders
+    GM_VIEW_TEXT_HERO_REMINDER = 1643,  // names the hero, the reminder as its coded parameter
+    GM_VIEW_TEXT_HERO_ATTRIBUTES = 56362,
+    GM_VIEW_TEXT_HERO_NO_SKILLS = 56560,
+    GM_VIEW_TEXT_HERO_NO_WEAPON = 56561,
+    GM_VIEW_TEXT_HERO_SPECIAL = 82876,
+    GM_VIEW_TEXT_HERO_SPECIAL_ARG = 82779,
+    GM_VIEW_HERO_SPECIAL = 16,          // the hero with a word of its own in some maps
+    GM_VIEW_MISSION_HERO_SPECIAL = 0x40000,
+    GM_VIEW_CONTROL_HERO_ATTRIBUTES = 143,
+    GM_VIEW_CONTROL_HERO_EQUIPMENT = 139,
+    GM_VIEW_HERO_ATTRIBUTES_MIN = 9,    // unspent points above this (and above half) are worth a word
     GM_VIEW_TRADE_TEXT = 1094,
     GM_VIEW_LAST_TRADE_START = 7500,
     GM_VIEW_MSG_SET_AGENT = 70,
@@ -285,6 +305,62 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
     (void)mission;
 }
 
+// ---- reminders at creation ----
+
+// The display name of the first key bound to a control, or of the control
+// itself when no key is bound (a coded text).
+const wchar_t* GmViewKeyName(unsigned control) {
+    unsigned enumIndex = 0, osKey = 0;
+    return ConstKeyGetDisplayName(FrameTranslateOsKey(control, &enumIndex, &osKey) ? osKey : control);
+}
+
+void GmViewGuildInvites() {
+    // Invitation kinds 2, 0 and 1 in this order, each with its own text.
+    static const unsigned GM_VIEW_INVITES[][2] = {{2, 32923}, {0, 32921}, {1, 32922}};
+    for (const auto& kind : GM_VIEW_INVITES)
+        if (const unsigned count = GuildCliGetInviteCount(kind[0]))
+            CommCliPostCodedText(GM_VIEW_COMM_SYSTEM, TextEncodeIdArgs(kind[1], TEXT_PARAM_NUM1, count, 0));
+}
+
+void GmViewHeroRemind(const ActiveHero* hero, const wchar_t* reminder) {
+    const HeroData* data = CharCliFindHeroById(hero->hero);
+    const wchar_t* name = data && data->name[0] ? data->name : CharCliGetAgentName(hero->agent);
+    CommCliPostCodedText(GM_VIEW_COMM_HERO,
+                         TextEncodeIdArgs(GM_VIEW_TEXT_HERO_REMINDER, TEXT_PARAM_STR1, name ? name : L"",
+                                          TEXT_PARAM_CODED1 + 1, reminder, 0));
+}
+
+void GmViewHeroReminders(const ConstMission* mission, unsigned mapKind) {
+    for (unsigned i = 0; const ActiveHero* hero = CharCliEnumHeroes(i); ++i) {
+        // The hero's attributes come from the server; a hero it has not
+        // described yet has nothing to remind of.
+        if (AttribHasState(hero->agent)) {
+            const int32_t points = CharCliGetAttributePoints(hero->agent);
+            if (points > (int32_t)GM_VIEW_HERO_ATTRIBUTES_MIN && (uint32_t)points > CharCliGetAttributeInfo(hero->agent) / 2)
+                GmViewHeroRemind(hero, TextEncodeIdArgs(GM_VIEW_TEXT_HERO_ATTRIBUTES, TEXT_PARAM_NUM1, points,
+                                                        TEXT_PARAM_CODED1,
+                                                        GmViewKeyName(GM_VIEW_CONTROL_HERO_ATTRIBUTES), 0));
+        }
+        if (mapKind == GM_VIEW_MAP_EXPLORABLE) {
+            bool empty = true;
+            for (unsigned slot = CHAR_SKILL_HOTKEYS; slot-- > 0 && empty;) {
+                uint32_t skill = 0, copy = 0;
+                CharCliGetSkillBarSlot(hero->agent, slot, &skill, &copy);
+                empty = skill == 0 || skill >= SKILLS;
+            }
+            if (empty)
+                GmViewHeroRemind(hero, TextEncodeIdArgs(GM_VIEW_TEXT_HERO_NO_SKILLS, TEXT_PARAM_CODED1,
+                                                        GmViewKeyName(GM_VIEW_CONTROL_HERO_ATTRIBUTES), 0));
+            if (!ItemCliGetEquippedItem(hero->inventoryId, 0, nullptr))
+                GmViewHeroRemind(hero, TextEncodeIdArgs(GM_VIEW_TEXT_HERO_NO_WEAPON, TEXT_PARAM_CODED1,
+                                                        GmViewKeyName(GM_VIEW_CONTROL_HERO_EQUIPMENT), 0));
+        }
+        if (hero->hero == GM_VIEW_HERO_SPECIAL && (mission->flags & GM_VIEW_MISSION_HERO_SPECIAL))
+            CommCliPostCodedText(GM_VIEW_COMM_SYSTEM, TextEncodeIdArgs(GM_VIEW_TEXT_HERO_SPECIAL, TEXT_PARAM_ID1,
+                                                                       GM_VIEW_TEXT_HERO_SPECIAL_ARG, 0));
+    }
+}
+
 // ---- creation and destruction ----
 
 void GmViewCreate(unsigned frame, uintptr_t createParam) {
@@ -392,6 +468,10 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     // Step 10.
     if (!(s_view.flags & (GM_VIEW_FLAG_LABEL_AFTER_CINEMATIC | GM_VIEW_FLAG_LABEL_WAITS)))
         GmLabelShowMissionState(frame);
+    // Steps 11 and 12: the guild's invitations and the heroes' reminders.
+    if (mapKind == GM_VIEW_MAP_OUTPOST)
+        GmViewGuildInvites();
+    GmViewHeroReminders(mission, mapKind);
     // Step 13.
     if (mission->type != 14)
         HelpGuideShowMission(missionId, mapKind);
