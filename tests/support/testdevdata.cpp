@@ -10,12 +10,14 @@
 #include "base/rtl/file.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/services/mschunk.h"
+#include "engine/map/services/msprogress.h"
 #include "qv/composite/composite.h"
 #include "qv/const/constmanifest.h"
 #include "qv/const/constskill.h"
 #include "support/testdevstage.h"
 #include "support/testfilesrv.h"
 #include "support/testmapwriter.h"
+#include "support/testmdlwriter.h"
 #include "support/testpathwriter.h"
 #include "support/testpropswriter.h"
 #include "support/testterrainwriter.h"
@@ -87,6 +89,57 @@ unsigned DevGroundNoise(unsigned x, unsigned y) {
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     return h >> 30;
+}
+
+// CRC-32 (IEEE, reflected) of bytes.
+uint32_t DevMapCrc(const uint8_t* bytes, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? crc >> 1 ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+// The path checksum the client's bloat of a map makes: the CRCs of the
+// bloated path layer's planes (sub-chunk 8) and obstacles (13) combined.
+// The map is bloated with an empty list of terrain textures (the path
+// planes do not depend on them, and no texture is opened).  *ok false when
+// the bloat fails.
+uint32_t DevMapPathChecksum(const TestMapFile& map, const wchar_t* openName, bool* ok) {
+    *ok = false;
+    TestMapFile plain = map;
+    for (auto& chunk : plain.chunks)
+        if (chunk.first == TestMapChunkId(MAP_LAYER_TERRAIN, MAP_STAGE_STRIP, 1))
+            chunk.second = TestMapDeps({});
+    const std::vector<uint8_t> stored = plain.Bytes();
+    TArray<uint8_t> bloated;
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    if (!MapDataBloat(openName, (unsigned)stored.size(), stored.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT, &progress,
+                      &bloated, nullptr, nullptr))
+        return 0;
+    const std::vector<uint8_t> bytes(bloated.begin(), bloated.end());
+    uint32_t size = 0;
+    const long at = TestMdlChunkOffset(bytes, TestMapChunkId(MAP_LAYER_PATH, MAP_STAGE_BLOAT), &size);
+    if (at < 0)
+        return 0;
+    // The layer: an 8-byte header, a 4-byte field, then sub-chunks of a
+    // tag and a u32 length.
+    uint32_t sum = 0;
+    for (size_t p = 12; p + 5 <= size;) {
+        const uint8_t tag = bytes[at + p];
+        const uint32_t length = GetWord(bytes, at + p + 1);
+        p += 5;
+        if (p + length > size)
+            return 0;
+        if (tag == 8 || tag == 13)
+            sum ^= DevMapCrc(bytes.data() + at + p, length);
+        p += length;
+    }
+    *ok = true;
+    return sum;
 }
 
 void Serve(TestFileServer* server, uint32_t fileId, const std::vector<uint8_t>& data) {
@@ -194,6 +247,13 @@ TestDevFile TestDevDataMapFile() {
     TestPathLayer pathLayer;
     pathLayer.starts = {TEST_DEV_SPAWN_X, TEST_DEV_SPAWN_Y, TEST_DEV_OTHER_X, TEST_DEV_OTHER_Y};
     map.Add(MAP_LAYER_PATH, MAP_STAGE_STRIP, pathLayer.Stripped());
+    // The stored checksum is the one the client's bloat makes, so the
+    // client's path data count as in step with the server's.
+    bool summed = false;
+    pathLayer.checksum = DevMapPathChecksum(map, path, &summed);
+    if (!summed)
+        fprintf(stderr, "the development map's path checksum could not be made\n");
+    map.chunks.back().second = pathLayer.Stripped();
     TestDevFile file;
     file.fileId = TEST_DEV_MAP_FILE;
     file.baseId = TEST_DEV_MAP_BASE;

@@ -178,7 +178,8 @@ TEST_F(DISABLED_QvDevGameRoadBody, PlayReachesTheDevelopmentMapAndItsWorld) {
     // The ground: the terrain answers at the spawn point with the height of
     // its tile vertex (32, 32), its one tile texture is the ground texture
     // (not the solid white put in for a file that is missing), and the
-    // other player is a straight walk away.
+    // other player is a straight walk away on path data in step with the
+    // stored checksum.
     ASSERT_NE(nullptr, MapGetCurrent());
     ITerrain* terrain = MapGetCurrent()->terrain;
     ASSERT_NE(nullptr, terrain);
@@ -194,6 +195,7 @@ TEST_F(DISABLED_QvDevGameRoadBody, PlayReachesTheDevelopmentMapAndItsWorld) {
     EXPECT_NE(0xFFFFu, colours[0]) << "the ground texture did not load: " << Log();
     const MapPoint from = {TEST_DEV_SPAWN_X, TEST_DEV_SPAWN_Y, 0}, to = {TEST_DEV_OTHER_X, TEST_DEV_OTHER_Y, 0};
     EXPECT_TRUE(MapIsPointPathable(&from));
+    EXPECT_TRUE(MapPathIsDataInSync());
     EXPECT_NEAR(hypotf(TEST_DEV_OTHER_X - TEST_DEV_SPAWN_X, TEST_DEV_OTHER_Y - TEST_DEV_SPAWN_Y),
                 MapFindPath(&from, &to, 2000.0f, false), 1.0f);
     EXPECT_STREQ(L"Aria Vell", MissionCliGetPlayerText());
