@@ -34,7 +34,8 @@
 // four tones) on a checker of 64-texel squares of two slightly different
 // greens, so that movement over the ground shows.  The path layer starts
 // at the spots where the game server puts the two players (testdevgame.h),
-// and the whole ground is one walkable plane.  No environment layer: the
+// the whole ground is one walkable plane, and its stored checksum is the
+// one the client's bloat of the map makes (the path data are in step).  No environment layer: the
 // map has the default sky and light.
 //
 // On disk (tools/devdata: DevData.exe writes it, DevFileSrv.exe serves it)
