@@ -1,18 +1,26 @@
 #include "support/testdevdata.h"
 
+#include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <set>
 
 #include "base/compress/cmpapi.h"
 #include "base/rtl/file.h"
+#include "engine/map/mapdata.h"
 #include "engine/map/services/mschunk.h"
+#include "engine/map/services/msprogress.h"
 #include "qv/composite/composite.h"
 #include "qv/const/constmanifest.h"
 #include "qv/const/constskill.h"
 #include "support/testdevstage.h"
 #include "support/testfilesrv.h"
 #include "support/testmapwriter.h"
+#include "support/testmdlwriter.h"
+#include "support/testpathwriter.h"
+#include "support/testpropswriter.h"
+#include "support/testterrainwriter.h"
 
 namespace {
 
@@ -57,6 +65,81 @@ std::wstring FileName(uint32_t fileId) {
 uint32_t ServerCrc(const std::vector<uint8_t>& data, uint32_t fileId) {
     uint8_t id[4] = {(uint8_t)fileId, (uint8_t)(fileId >> 8), (uint8_t)(fileId >> 16), (uint8_t)(fileId >> 24)};
     return Crc32(Crc32(0, data.data(), (unsigned)data.size()), id, 4);
+}
+
+// The dependency table's record of a file: file id, base id, the base ids
+// it needs, 0.
+void PutRecord(std::vector<uint8_t>* table, const TestDevFile& file) {
+    PutWord(table, file.fileId);
+    PutWord(table, file.baseId);
+    for (uint32_t dep : file.deps)
+        PutWord(table, dep);
+    PutWord(table, 0);
+}
+
+// An RGB 565 colour.
+uint16_t DevGround565(unsigned r, unsigned g, unsigned b) {
+    return (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+}
+
+// The ground's noise: a hash of the texel, two bits of it.
+unsigned DevGroundNoise(unsigned x, unsigned y) {
+    uint32_t h = x * 0x9E3779B1u ^ y * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h >> 30;
+}
+
+// CRC-32 (IEEE, reflected) of bytes.
+uint32_t DevMapCrc(const uint8_t* bytes, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? crc >> 1 ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+// The path checksum the client's bloat of a map makes: the CRCs of the
+// bloated path layer's planes (sub-chunk 8) and obstacles (13) combined.
+// The map is bloated with an empty list of terrain textures (the path
+// planes do not depend on them, and no texture is opened).  *ok false when
+// the bloat fails.
+uint32_t DevMapPathChecksum(const TestMapFile& map, const wchar_t* openName, bool* ok) {
+    *ok = false;
+    TestMapFile plain = map;
+    for (auto& chunk : plain.chunks)
+        if (chunk.first == TestMapChunkId(MAP_LAYER_TERRAIN, MAP_STAGE_STRIP, 1))
+            chunk.second = TestMapDeps({});
+    const std::vector<uint8_t> stored = plain.Bytes();
+    TArray<uint8_t> bloated;
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    if (!MapDataBloat(openName, (unsigned)stored.size(), stored.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT, &progress,
+                      &bloated, nullptr, nullptr))
+        return 0;
+    const std::vector<uint8_t> bytes(bloated.begin(), bloated.end());
+    uint32_t size = 0;
+    const long at = TestMdlChunkOffset(bytes, TestMapChunkId(MAP_LAYER_PATH, MAP_STAGE_BLOAT), &size);
+    if (at < 0)
+        return 0;
+    // The layer: an 8-byte header, a 4-byte field, then sub-chunks of a
+    // tag and a u32 length.
+    uint32_t sum = 0;
+    for (size_t p = 12; p + 5 <= size;) {
+        const uint8_t tag = bytes[at + p];
+        const uint32_t length = GetWord(bytes, at + p + 1);
+        p += 5;
+        if (p + length > size)
+            return 0;
+        if (tag == 8 || tag == 13)
+            sum ^= DevMapCrc(bytes.data() + at + p, length);
+        p += length;
+    }
+    *ok = true;
+    return sum;
 }
 
 void Serve(TestFileServer* server, uint32_t fileId, const std::vector<uint8_t>& data) {
@@ -110,13 +193,72 @@ std::vector<uint32_t> TestDevDataSkills() {
     return skills;
 }
 
+float TestDevDataGroundHeight(unsigned i, unsigned j) {
+    const double turn = 2.0 * 3.14159265358979323846 / 32.0;
+    const long k = lround(3.0 * sin(turn * i) + 3.0 * cos(turn * j));
+    return -16.0f * (float)(8 + k);
+}
+
+TestDevFile TestDevDataGroundFile() {
+    TestDevFile file;
+    file.fileId = TEST_DEV_GROUND_FILE;
+    file.baseId = TEST_DEV_GROUND_BASE;
+    // Blocks of 4 x 4 texels: opaque, the two tones of the block's checker
+    // square, each texel one of the four shades between them.
+    file.data = TestTerrainTileDds(256, 256, [](unsigned bx, unsigned by, uint8_t* b) {
+        memset(b, 0xFF, 8);
+        const bool light = (bx / 16 + by / 16) % 2 == 0;
+        const uint16_t c0 = light ? DevGround565(88, 150, 56) : DevGround565(74, 134, 46);
+        const uint16_t c1 = light ? DevGround565(58, 112, 36) : DevGround565(48, 98, 30);
+        b[8] = (uint8_t)c0;
+        b[9] = (uint8_t)(c0 >> 8);
+        b[10] = (uint8_t)c1;
+        b[11] = (uint8_t)(c1 >> 8);
+        for (unsigned y = 0; y < 4; ++y) {
+            uint8_t row = 0;
+            for (unsigned x = 0; x < 4; ++x)
+                row |= (uint8_t)(DevGroundNoise(4 * bx + x, 4 * by + y) << (2 * x));
+            b[12 + y] = row;
+        }
+    });
+    return file;
+}
+
 TestDevFile TestDevDataMapFile() {
     wchar_t path[ARCHIVE_PATH_CHARS] = {};
     ArchiveFileIdToPath(TEST_DEV_MAP_FILE, path);
+    wchar_t ground[ARCHIVE_PATH_CHARS] = {};
+    ArchiveFileIdToPath(TEST_DEV_GROUND_FILE, ground);
+    // 2 x 2 chunks from (-3072, -3072): 64 x 64 tiles.
+    TestMapFile map = TestMapFile::Minimal(MAP_STAGE_STRIP, path);
+    TestTerrainStripped terrain;
+    terrain.dims[0] = terrain.dims[1] = 64;
+    terrain.heights.resize(64 * 64);
+    for (unsigned j = 0; j < 64; ++j)
+        for (unsigned i = 0; i < 64; ++i)
+            terrain.heights[j * 64 + i] = (int32_t)TestDevDataGroundHeight(i, j);
+    map.Add(MAP_LAYER_TERRAIN, MAP_STAGE_STRIP, terrain.Bytes());
+    map.Add(MAP_LAYER_TERRAIN, MAP_STAGE_STRIP, TestMapDeps({ground}), 1);
+    // No props; the path bloat builds on the props layer all the same.
+    TestPropsLayer props;
+    map.Add(MAP_LAYER_PROPS, MAP_STAGE_STRIP, props.StrippedBytes());
+    map.Add(MAP_LAYER_PROPS, MAP_STAGE_STRIP, TestMapDeps({}), 1);
+    // The ground's walkable plane, flooded from the players' spots.
+    TestPathLayer pathLayer;
+    pathLayer.starts = {TEST_DEV_SPAWN_X, TEST_DEV_SPAWN_Y, TEST_DEV_OTHER_X, TEST_DEV_OTHER_Y};
+    map.Add(MAP_LAYER_PATH, MAP_STAGE_STRIP, pathLayer.Stripped());
+    // The stored checksum is the one the client's bloat makes, so the
+    // client's path data count as in step with the server's.
+    bool summed = false;
+    pathLayer.checksum = DevMapPathChecksum(map, path, &summed);
+    if (!summed)
+        fprintf(stderr, "the development map's path checksum could not be made\n");
+    map.chunks.back().second = pathLayer.Stripped();
     TestDevFile file;
     file.fileId = TEST_DEV_MAP_FILE;
     file.baseId = TEST_DEV_MAP_BASE;
-    file.data = TestMapFile::Minimal(MAP_STAGE_STRIP, path).Bytes();
+    file.data = map.Bytes();
+    file.deps = {TEST_DEV_GROUND_BASE};
     return file;
 }
 
@@ -156,12 +298,13 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
         PutWord(&set.depTable, 0);
         set.files.push_back(std::move(dev));
     }
-    // The map comes when the game server names it, under its own base id.
-    TestDevFile map = TestDevDataMapFile();
-    PutWord(&set.depTable, map.fileId);
-    PutWord(&set.depTable, map.baseId);
-    PutWord(&set.depTable, 0);
-    set.files.push_back(std::move(map));
+    // The map comes when the game server names it, under its own base id,
+    // its ground texture with it.
+    for (TestDevFile (*make)() : {TestDevDataGroundFile, TestDevDataMapFile}) {
+        TestDevFile game = make();
+        PutRecord(&set.depTable, game);
+        set.files.push_back(std::move(game));
+    }
     return set;
 }
 
@@ -194,8 +337,8 @@ bool TestDevDataReadFolder(const std::wstring& folder, TestDevDataSet* set) {
         TestDevFile file;
         file.fileId = GetWord(table, at);
         file.baseId = GetWord(table, at + 4);
-        for (at += 8; at < table.size() && GetWord(table, at); at += 4) {
-        }
+        for (at += 8; at < table.size() && GetWord(table, at); at += 4)
+            file.deps.push_back(GetWord(table, at));
         if (at >= table.size()) {
             fprintf(stderr, "%ls\\deps.bin: the record of 0x%x is not terminated\n", folder.c_str(), file.fileId);
             return false;

@@ -15,7 +15,28 @@
 // file of the development mission by the constant tables' rule 0x30000 +
 // mission), which is no start-up file: its base id is TEST_DEV_MAP_BASE,
 // named by the map's manifest when the game server sends the client there
-// (testdevgame.h); and the icons of the development character's skills.
+// (testdevgame.h); the map's ground texture (TEST_DEV_GROUND_FILE), which
+// the map's record in the dependency table names, so that the map's
+// download fetches it first; and the icons of the development character's
+// skills.
+//
+// The development map (TestDevDataMapFile, Stripped like every map a file
+// server keeps) covers -3072 .. 3072 on both axes: 64 x 64 terrain tiles of
+// 96 units, tile vertex (i, j) at x = -3072 + 96 i, y = -3072 + 96 j.  Its
+// ground is gentle hills (TestDevDataGroundHeight): with
+//   k(i, j) = round(3 sin(2 pi i / 32) + 3 cos(2 pi j / 32))
+// the vertex lies at z = -16 (8 + k), so between 32 and 224 units above
+// height 0 (z grows downward; the default water at 0 stays under the
+// ground), in steps of 16 (the Stripped altitude code is exact on those)
+// and never more than one step between neighbouring vertices: every
+// triangle is walkable.  The one tile texture is the ground texture, a
+// 256 x 256 texel pattern: grass-green noise (a hash per texel picks one of
+// four tones) on a checker of 64-texel squares of two slightly different
+// greens, so that movement over the ground shows.  The path layer starts
+// at the spots where the game server puts the two players (testdevgame.h),
+// the whole ground is one walkable plane, and its stored checksum is the
+// one the client's bloat of the map makes (the path data are in step).  No environment layer: the
+// map has the default sky and light.
 //
 // On disk (tools/devdata: DevData.exe writes it, DevFileSrv.exe serves it)
 // the set is a folder with "deps.bin", the dependency table, and one file
@@ -42,14 +63,25 @@ enum : uint32_t {
     // The archive links a file to the range base..file: the map's base id
     // lies just below its own.
     TEST_DEV_MAP_BASE = TEST_DEV_MAP_FILE - 1,
+    // The ground texture: ids past the last mission's map file and below
+    // the missions' thumbnails, which no other file of the set has; its
+    // base id just below its own, as the map's.
+    TEST_DEV_GROUND_FILE = 0x30401,
+    TEST_DEV_GROUND_BASE = TEST_DEV_GROUND_FILE - 1,
     TEST_DEV_DISTRICT = 1,
     TEST_DEV_PROFESSION = 5,        // the first character's (Aria Vell)
 };
+
+// Where the game server puts the development character and the other
+// named player (testdevgame.h): the path layer's start points.
+constexpr float TEST_DEV_SPAWN_X = 0.0f, TEST_DEV_SPAWN_Y = 0.0f;
+constexpr float TEST_DEV_OTHER_X = 300.0f, TEST_DEV_OTHER_Y = 200.0f;
 
 struct TestDevFile {
     uint32_t fileId = 0;
     uint32_t baseId = 0;
     std::vector<uint8_t> data;
+    std::vector<uint32_t> deps;     // base ids of the files it needs
 };
 
 struct TestDevDataSet {
@@ -57,8 +89,13 @@ struct TestDevDataSet {
     std::vector<TestDevFile> files;
 };
 
-// The development map as the file servers keep it (stripped).
+// The development map as the file servers keep it (stripped), its
+// record naming the ground texture's base id.
 TestDevFile TestDevDataMapFile();
+// The development map's ground texture (a plain DDS file, DXT3).
+TestDevFile TestDevDataGroundFile();
+// The altitude (z) of terrain vertex (i, j) of the development map.
+float TestDevDataGroundHeight(unsigned i, unsigned j);
 // The skills of the development character's bar (eight of its profession).
 std::vector<uint32_t> TestDevDataSkills();
 

@@ -39,9 +39,9 @@ enum : uint32_t {
 struct TestDevGameWorld {
     std::wstring name = L"Aria Vell";           // the account's first character
     uint32_t appearance = 0;                    // 0: Aria Vell's appearance word
-    float x = 0.0f, y = 0.0f;                   // where the character stands
+    float x = TEST_DEV_SPAWN_X, y = TEST_DEV_SPAWN_Y;    // where the character stands
     std::wstring otherName = L"Tamsin Greave";  // the other named agent
-    float otherX = 300.0f, otherY = 200.0f;
+    float otherX = TEST_DEV_OTHER_X, otherY = TEST_DEV_OTHER_Y;
     std::vector<uint32_t> skills;               // empty: TestDevDataSkills()
 };
 

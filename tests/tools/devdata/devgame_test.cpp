@@ -7,7 +7,9 @@
 // it from the file server holding the development data set, and the world
 // (the character, the other named player, the skill bar, control) after
 // the entry.  The map load itself is played by a frame
-// of the test's, as the game frame's handler would.
+// of the test's, as the game frame's handler would.  The map has ground:
+// terrain of its hills with its ground texture (a dependency the map's
+// download fetched), and a path plane to walk on from the spawn point.
 //
 // Runs in a process of its own: shutting the client API down takes the
 // game protocol's message definitions with it.
@@ -15,6 +17,9 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <math.h>
+
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +27,9 @@
 #include "engine/frame/frame.h"
 #include "engine/frame/framereg.h"
 #include "engine/map/map.h"
+#include "engine/map/mapdata.h"
 #include "engine/map/mapquery.h"
+#include "engine/map/terrain/terrain.h"
 #include "net/filecli/fcapi.h"
 #include "net/filecli/fcsrv.h"
 #include "qv/download/dnapi.h"
@@ -168,6 +175,29 @@ TEST_F(DISABLED_QvDevGameRoadBody, PlayReachesTheDevelopmentMapAndItsWorld) {
     EXPECT_EQ(0.0f, m_loadedAt[0]);
     EXPECT_EQ(0.0f, m_loadedAt[1]);
     EXPECT_TRUE(MapIsCreated());
+    // The ground: the terrain answers at the spawn point with the height of
+    // its tile vertex (32, 32), its one tile texture is the ground texture
+    // (not the solid white put in for a file that is missing), and the
+    // other player is a straight walk away on path data in step with the
+    // stored checksum.
+    ASSERT_NE(nullptr, MapGetCurrent());
+    ITerrain* terrain = MapGetCurrent()->terrain;
+    ASSERT_NE(nullptr, terrain);
+    const MathCircle spawn = {TEST_DEV_SPAWN_X, TEST_DEV_SPAWN_Y, 1.0f};
+    float altitude = 0;
+    MathVec3 normal = {0, 0, 0};
+    EXPECT_TRUE(TerrainQueryAltitude(terrain, &spawn, &altitude, &normal));
+    EXPECT_NEAR(TestDevDataGroundHeight(32, 32), altitude, 1.0f);
+    EXPECT_LT(normal.z, -0.9f);
+    uint32_t tileCount = 0;
+    const uint16_t* colours = TerrainGetTileColors(terrain, &tileCount);
+    ASSERT_EQ(1u, tileCount);
+    EXPECT_NE(0xFFFFu, colours[0]) << "the ground texture did not load: " << Log();
+    const MapPoint from = {TEST_DEV_SPAWN_X, TEST_DEV_SPAWN_Y, 0}, to = {TEST_DEV_OTHER_X, TEST_DEV_OTHER_Y, 0};
+    EXPECT_TRUE(MapIsPointPathable(&from));
+    EXPECT_TRUE(MapPathIsDataInSync());
+    EXPECT_NEAR(hypotf(TEST_DEV_OTHER_X - TEST_DEV_SPAWN_X, TEST_DEV_OTHER_Y - TEST_DEV_SPAWN_Y),
+                MapFindPath(&from, &to, 2000.0f, false), 1.0f);
     EXPECT_STREQ(L"Aria Vell", MissionCliGetPlayerText());
     EXPECT_FALSE(m_game.Server().Has(147));
     // The world after the entry: both players with their agents, the
@@ -195,4 +225,26 @@ CHILD_SCENARIO(QvDevGameRoadRun) {
 
 TEST(QvDevGameRoad, PlayReachesTheDevelopmentMapAndItsWorld) {
     ExpectChildSuitesPassed("QvDevGameRoadRun", "[  PASSED  ] 1 test");
+}
+
+// The file client resolves a file's needs by base id and refuses a table
+// with a base id twice: every file has an id of its own and a base id of
+// its own at or below it, and every base id a record needs is one of the
+// set's; the map needs its ground texture.
+TEST(QvDevGameRoad, DataSetIdsApartAndNeedsPresent) {
+    const TestDevDataSet set = TestDevDataBuild(TestUiDataBuild());
+    ASSERT_FALSE(set.files.empty());
+    std::set<uint32_t> fileIds, baseIds;
+    for (const TestDevFile& f : set.files) {
+        EXPECT_LE(f.baseId, f.fileId) << std::hex << f.fileId;
+        EXPECT_TRUE(fileIds.insert(f.fileId).second) << std::hex << f.fileId;
+        EXPECT_TRUE(baseIds.insert(f.baseId).second) << std::hex << f.baseId;
+    }
+    bool mapSeen = false;
+    for (const TestDevFile& f : set.files) {
+        mapSeen = mapSeen || (f.fileId == TEST_DEV_MAP_FILE && f.deps == std::vector<uint32_t>{TEST_DEV_GROUND_BASE});
+        for (uint32_t need : f.deps)
+            EXPECT_EQ(1u, baseIds.count(need)) << std::hex << f.fileId << " needs " << need;
+    }
+    EXPECT_TRUE(mapSeen);
 }
