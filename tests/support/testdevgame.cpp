@@ -24,6 +24,7 @@ enum : uint32_t {
     DEV_MSG_TIME_SET = 0x20,
     DEV_MSG_AGENT_ENTER = 0x21,
     DEV_MSG_SERVER_VALUE = 0x23,
+    DEV_MSG_ATTRIB_STATE = 0x38,
     DEV_MSG_TELEPORT = 0x2D,
     DEV_MSG_PLAYER_ADD = 0x59,
     DEV_MSG_SKILL_BAR = 0xDB,
@@ -39,6 +40,7 @@ enum : uint32_t {
     DEV_AGENT_FLAG_PATHING = 0x1,
     DEV_TEAM = 0x6F776E74,
     DEV_START_TIME = 1000,
+    DEV_ATTRIB_POINTS = 200,
 };
 
 uint32_t DevBits(float f) {
@@ -138,6 +140,9 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world) : m_impl(new
                    .Var((unsigned)w.skills.size(), 32, w.skills.data(), 4)
                    .Var((unsigned)values.size(), 32, values.data(), 4)
                    .U32(1));            // the bar is made, not only refreshed
+        // The character's attribute state (points to spend, points in all),
+        // which the game view reads when it is made.
+        s.Send(DevWords({DEV_MSG_ATTRIB_STATE, TEST_DEV_AGENT, 0, DEV_ATTRIB_POINTS}));
         // Control of the character (1) and the map view (2): the client
         // creates the game view.
         s.Send(DevWords({DEV_MSG_SERVER_VALUE, TEST_DEV_AGENT, 3}));

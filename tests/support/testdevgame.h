@@ -14,8 +14,9 @@
 //       spot, the character's name and the server's time (the client
 //       loads the map as it reads it), then 404 ready and the world: the
 //       time (0x20), the team token (0xF3), the two players (0x59) and
-//       their agents (0x21), the character's skill bar (0xDB) and control
-//       of the character with the map view (0x23, 3)
+//       their agents (0x21), the character's skill bar (0xDB), its
+//       attribute state (0x38) and control of the character with the
+//       map view (0x23, 3)
 //
 // The development map, its mission and the skill icons are files of the
 // development data set (testdevdata.h).
