@@ -93,7 +93,9 @@ struct TestDevGameServer::Impl {
     std::thread watcher;
 };
 
-TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world) : m_impl(new Impl) {
+TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t host, unsigned port)
+    : m_server(host, port), m_impl(new Impl) {
+    m_host = host ? host : 0x7F000001;
     m_impl->world = world;
     if (!m_impl->world.appearance)
         m_impl->world.appearance = TestCharAppearance(TEST_DEV_PROFESSION, 1, 0, 2, 3, 4, 6, 2);
@@ -174,7 +176,9 @@ TestDevGameServer::~TestDevGameServer() {
 }
 
 std::wstring TestDevGameServer::Address() const {
-    return L"127.0.0.1:" + std::to_wstring(m_server.Port());
+    return std::to_wstring(m_host >> 24) + L"." + std::to_wstring((m_host >> 16) & 0xFF) + L"." +
+           std::to_wstring((m_host >> 8) & 0xFF) + L"." + std::to_wstring(m_host & 0xFF) + L":" +
+           std::to_wstring(m_server.Port());
 }
 
 unsigned TestDevGameServer::Entered() const {
