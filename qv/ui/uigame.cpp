@@ -405,6 +405,7 @@ void CreateGameView(unsigned frame) {
         DestroyChild(frame, child);
     CreateScreen(frame, UI_GAME_CHILD_GAME_VIEW, STYLE_SCREEN, GmViewProc, (void*)(uintptr_t)s_missionConnectFlags,
                  -1);
+    LogMsg(LOG_SEVERITY_NOTE, "UiGame: game view made, UI state %u", UiGameGetState(frame));
     if (!(s_missionConnectFlags & MISSION_CONNECT_NO_LOADING_SCREEN)) {
         unsigned loading = GameChild(frame, UI_GAME_CHILD_LOADING);
         if (loading)

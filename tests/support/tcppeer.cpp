@@ -11,6 +11,24 @@ TestListener::TestListener() {
     port = ntohs(addr.sin_port);
 }
 
+bool TestListener::Rebind(uint32_t host, unsigned wantPort) {
+    Close();
+    port = 0;
+    s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(host);
+    addr.sin_port = htons((u_short)wantPort);
+    if (s == INVALID_SOCKET || bind(s, (sockaddr*)&addr, sizeof(addr)) != 0 || listen(s, 8) != 0) {
+        Close();
+        return false;
+    }
+    int len = sizeof(addr);
+    getsockname(s, (sockaddr*)&addr, &len);
+    port = ntohs(addr.sin_port);
+    return true;
+}
+
 void TestListener::Close() {
     if (s != INVALID_SOCKET)
         closesocket(s);

@@ -124,16 +124,17 @@ void DevServeRequests(TestLoginServer* login, const TestDevAccount& copy, std::s
         s.Send(TestRecord(17).U32(t).U32(copy.territory).U32(0).Blob(8, flagsA).Blob(8, flagsB).Blob(16, key)
                    .Blob(16, id).U32(0).Var(0, GC_FEATURE_LIST_BYTES, nullptr).U32(0).U32(0));
         if (copy.gamePort)
-            s.SendWords({8, t, 0, DevGameAddressWord(copy), 0x0100007F, 0, 0, 0, 0, 0});
+            s.SendWords({8, t, 0, DevGameAddressWord(copy), (uint32_t)htonl(copy.gameHost), 0, 0, 0, 0, 0});
         else
             s.SendWords({8, t, 0, 0x0100007F, 0, 0, 0, 0, 0, 0});
     });
     // A game server for the character: its address (a socket address:
-    // family 2 and the port in network order, then 127.0.0.1) and the
+    // family 2 and the port in network order, then its host) and the
     // mission, with a join value of 1.
     if (copy.gamePort) {
         auto gameServer = [copy](TestLoginServer& s, const TestLoginMsg& m) {
-            s.SendWords({9, m.U32(4), 1, copy.gameMission, DevGameAddressWord(copy), 0x0100007F, 0, 0, 0, 0, 0});
+            s.SendWords({9, m.U32(4), 1, copy.gameMission, DevGameAddressWord(copy), (uint32_t)htonl(copy.gameHost),
+                         0, 0, 0, 0, 0});
         };
         login->On(41, gameServer);
         login->On(37, gameServer);

@@ -77,10 +77,11 @@ struct TestDevAccount {
     // message: 7 delete, 10 play, 42 rename, 55 paid rename, 53 offer.
     std::map<unsigned, uint32_t> errors;
     uint32_t territory = 0;         // the welcome's territory and the home territory
-    // The game server that playing a character leads to (on 127.0.0.1; 0:
-    // none, the request for a game server stays unanswered) and the
-    // mission it names.
+    // The game server that playing a character leads to (its port, 0:
+    // none, the request for a game server stays unanswered; its loopback
+    // address) and the mission it names.
     uint16_t gamePort = 0;
+    uint32_t gameHost = 0x7F000001;     // its loopback address (host order)
     uint32_t gameMission = TEST_DEV_MISSION;
     std::wstring messageOfTheDay = kTestDevMessageOfTheDay;   // empty: none is sent
     uint8_t salt[16] = {};

@@ -24,6 +24,7 @@ enum : uint32_t {
     DEV_MSG_TIME_SET = 0x20,
     DEV_MSG_AGENT_ENTER = 0x21,
     DEV_MSG_SERVER_VALUE = 0x23,
+    DEV_MSG_ATTRIB_STATE = 0x38,
     DEV_MSG_TELEPORT = 0x2D,
     DEV_MSG_PLAYER_ADD = 0x59,
     DEV_MSG_SKILL_BAR = 0xDB,
@@ -39,6 +40,7 @@ enum : uint32_t {
     DEV_AGENT_FLAG_PATHING = 0x1,
     DEV_TEAM = 0x6F776E74,
     DEV_START_TIME = 1000,
+    DEV_ATTRIB_POINTS = 200,
 };
 
 uint32_t DevBits(float f) {
@@ -91,7 +93,9 @@ struct TestDevGameServer::Impl {
     std::thread watcher;
 };
 
-TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world) : m_impl(new Impl) {
+TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t host, unsigned port)
+    : m_server(host, port), m_impl(new Impl) {
+    m_host = host ? host : 0x7F000001;
     m_impl->world = world;
     if (!m_impl->world.appearance)
         m_impl->world.appearance = TestCharAppearance(TEST_DEV_PROFESSION, 1, 0, 2, 3, 4, 6, 2);
@@ -138,6 +142,9 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world) : m_impl(new
                    .Var((unsigned)w.skills.size(), 32, w.skills.data(), 4)
                    .Var((unsigned)values.size(), 32, values.data(), 4)
                    .U32(1));            // the bar is made, not only refreshed
+        // The character's attribute state (points to spend, points in all),
+        // which the game view reads when it is made.
+        s.Send(DevWords({DEV_MSG_ATTRIB_STATE, TEST_DEV_AGENT, 0, DEV_ATTRIB_POINTS}));
         // Control of the character (1) and the map view (2): the client
         // creates the game view.
         s.Send(DevWords({DEV_MSG_SERVER_VALUE, TEST_DEV_AGENT, 3}));
@@ -169,7 +176,9 @@ TestDevGameServer::~TestDevGameServer() {
 }
 
 std::wstring TestDevGameServer::Address() const {
-    return L"127.0.0.1:" + std::to_wstring(m_server.Port());
+    return std::to_wstring(m_host >> 24) + L"." + std::to_wstring((m_host >> 16) & 0xFF) + L"." +
+           std::to_wstring((m_host >> 8) & 0xFF) + L"." + std::to_wstring(m_host & 0xFF) + L":" +
+           std::to_wstring(m_server.Port());
 }
 
 unsigned TestDevGameServer::Entered() const {

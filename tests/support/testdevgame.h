@@ -14,8 +14,9 @@
 //       spot, the character's name and the server's time (the client
 //       loads the map as it reads it), then 404 ready and the world: the
 //       time (0x20), the team token (0xF3), the two players (0x59) and
-//       their agents (0x21), the character's skill bar (0xDB) and control
-//       of the character with the map view (0x23, 3)
+//       their agents (0x21), the character's skill bar (0xDB), its
+//       attribute state (0x38) and control of the character with the
+//       map view (0x23, 3)
 //
 // The development map, its mission and the skill icons are files of the
 // development data set (testdevdata.h).
@@ -47,14 +48,18 @@ struct TestDevGameWorld {
 
 class TestDevGameServer {
 public:
-    explicit TestDevGameServer(const TestDevGameWorld& world = TestDevGameWorld());
+    // host and port as TestGameServer's: the client connects to its game
+    // servers on the port of its file server, so a whole client's game
+    // server shares that port on another loopback address.
+    explicit TestDevGameServer(const TestDevGameWorld& world = TestDevGameWorld(), uint32_t host = 0,
+                               unsigned port = 0);
     ~TestDevGameServer();
     TestDevGameServer(const TestDevGameServer&) = delete;
     TestDevGameServer& operator=(const TestDevGameServer&) = delete;
 
     TestGameServer& Server() { return m_server; }
     unsigned Port() const { return m_server.Port(); }
-    // "127.0.0.1:port".
+    // "127.0.0.N:port".
     std::wstring Address() const;
     // Connections that were given the map entry (426), and the world after
     // it.
@@ -68,4 +73,5 @@ public:
 private:
     TestGameServer m_server;
     Impl* m_impl;
+    uint32_t m_host;
 };

@@ -28,9 +28,9 @@ struct TestGameServer::Rules {
     std::map<unsigned, Rule> rules;
 };
 
-TestGameServer::TestGameServer() : m_rules(new Rules), m_core(nullptr) {
+TestGameServer::TestGameServer(uint32_t host, unsigned port) : m_rules(new Rules), m_core(nullptr) {
     Rules* rules = m_rules;
-    TestMsgServerCore::Config config = {MSG_PROTOCOL_GAME, GC_GAME_CONNECT_RECORD_BYTES, 0, nullptr};
+    TestMsgServerCore::Config config = {MSG_PROTOCOL_GAME, GC_GAME_CONNECT_RECORD_BYTES, 0, nullptr, host, port};
     m_core = new TestMsgServerCore(config, [this, rules](const TestLoginMsg& msg) {
         Rule rule;
         {

@@ -27,7 +27,9 @@ class TestGameServer {
 public:
     typedef std::function<void(TestGameServer& server, const TestLoginMsg& msg)> Rule;
 
-    TestGameServer();
+    // On 127.0.0.1 and a port the system chooses, or on the loopback
+    // address host (host order) and port (Port() 0 when they are taken).
+    TestGameServer(uint32_t host = 0, unsigned port = 0);
     ~TestGameServer();
     TestGameServer(const TestGameServer&) = delete;
     TestGameServer& operator=(const TestGameServer&) = delete;

@@ -331,6 +331,8 @@ int CoreDispatch(const void* msg, void* user) {
 TestMsgServerCore::TestMsgServerCore(const Config& config, Handler handler) : m_impl(new Impl) {
     m_impl->config = config;
     m_impl->handler = handler;
+    if (config.host || config.port)
+        m_impl->listener.Rebind(config.host ? config.host : 0x7F000001, config.port);
     m_impl->thread = CreateThread(nullptr, 0, Impl::ThreadProc, m_impl, 0, nullptr);
 }
 

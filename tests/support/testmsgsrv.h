@@ -32,6 +32,10 @@ public:
         unsigned connectRecordBytes;    // the client's record before its hello
         unsigned seedBytes;             // of the server's key material (0: random)
         const uint8_t* seed;
+        // Where it listens: 0 for both is 127.0.0.1 on a port the system
+        // chooses; else this loopback address (host order) and port.
+        uint32_t host = 0;
+        unsigned port = 0;
     };
     // Runs on the server thread for every message of the client, after it
     // is recorded; what it queues leaves when it returns.

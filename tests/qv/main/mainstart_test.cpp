@@ -28,9 +28,11 @@
 #include "qv/const/constmanifest.h"
 #include "support/testbmp.h"
 #include "net/gamelib/gcauth.h"
+#include "net/gamelib/gcgame.h"
 #include "net/msg/msgchannel.h"
 #include "support/testdevaccount.h"
 #include "support/testdevdata.h"
+#include "support/testdevgame.h"
 #include "support/testfilesrv.h"
 #include "support/testportal.h"
 #include "support/testloginsrv.h"
@@ -44,6 +46,9 @@ const char DIALOG_CLASS[] = "Orvellis_Dialog_Class";
 const wchar_t TITLE[] = L"Halcyra";
 const unsigned MACHINE_PROFILE_FILE = 3;
 const unsigned START_MS = 120000;       // a start on a busy machine, software rendering
+// Where the development game server moves the character.
+const float GAME_MOVED_X = 240.0f, GAME_MOVED_Y = -160.0f;
+const uint32_t GAME_HOST = 0x7F0000FA;  // 127.0.0.250
 
 std::wstring BuildFile(const wchar_t* name) {
     wchar_t bin[MAX_PATH];
@@ -849,4 +854,218 @@ TEST_F(WholeStartLogin, TypedDevelopmentLoginKeepsNoCopyOfThePassword) {
     EXPECT_TRUE(FilesHolding(m_dir.path(), patterns).empty());
     const std::wstring screens = ScreensFolder();
     EXPECT_TRUE(FilesHolding(screens.substr(0, screens.rfind(L'\\')), patterns).empty());
+}
+
+namespace {
+
+// Whether a pixel is light enough to be a label's text.
+bool GameTextPixel(uint32_t pixel) {
+    return ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) > 200 && (pixel & 0xFF) > 200;
+}
+
+// The Play button on a picture of character select: the buttons along the
+// bottom carry only their labels, Play's in the middle of the screen (its
+// form keeps it centred and at the bottom).  The centre of the label's
+// light pixels in the bottom tenth about the middle, or false when none.
+bool FindPlayButton(const Shot& shot, POINT* at) {
+    const unsigned w = shot.width, h = shot.height;
+    unsigned x0 = w, x1 = 0, y0 = h, y1 = 0;
+    for (unsigned y = h * 88 / 100; y < h * 98 / 100; ++y)
+        for (unsigned x = w / 2 - w / 16; x < w / 2 + w / 16; ++x)
+            if (GameTextPixel(shot.At(x, y))) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x0 > x1)
+        return false;
+    at->x = (LONG)(x0 + x1) / 2;
+    at->y = (LONG)(y0 + y1) / 2;
+    return true;
+}
+
+// Pixels of a rectangle that differ from the colour at its first corner.
+unsigned GameDiffering(const Shot& shot, unsigned x0, unsigned y0, unsigned x1, unsigned y1) {
+    const uint32_t base = shot.At(x0, y0);
+    unsigned differ = 0;
+    for (unsigned y = y0; y < y1; ++y)
+        for (unsigned x = x0; x < x1; ++x)
+            differ += !TestColourNear(shot.At(x, y), base, 24);
+    return differ;
+}
+
+// The game view on a picture: the skill bar's eight slots along the bottom
+// in the middle (each slot with its icon), the clock at the top right, and
+// the character's tunic (Aria Vell's gold) at the centre.  why says what is
+// missing.
+bool GameViewShown(const Shot& shot, std::wstring* why) {
+    const uint32_t TUNIC = 0xC0A040;
+    const unsigned w = shot.width, h = shot.height;
+    if (w < 1024 || h < 768)
+        return *why = L"no picture", false;
+    // The form's 1024 x 768 places: the bar 460 x 58 centred 10 above the
+    // bottom, the clock 64 x 64 16 from the right, 12 from the top.
+    const unsigned barX = (w - 460) / 2, barY = h - 68;
+    for (unsigned slot = 0; slot < 8; ++slot) {
+        const unsigned x0 = barX + slot * 460 / 8 + 4, x1 = barX + (slot + 1) * 460 / 8 - 4;
+        if (GameDiffering(shot, x0, barY + 4, x1, barY + 54) < (x1 - x0) * 10)
+            return *why = L"skill bar slot " + std::to_wstring(slot) + L" empty", false;
+    }
+    if (GameDiffering(shot, w - 80, 12, w - 16, 76) < 200)
+        return *why = L"no clock", false;
+    unsigned tunic = 0;
+    for (unsigned y = h * 35 / 100; y < h * 65 / 100; ++y)
+        for (unsigned x = w * 45 / 100; x < w * 55 / 100; ++x)
+            tunic += TestColourNear(shot.At(x, y), TUNIC, 48);
+    if (tunic < 200)
+        return *why = L"no character at the centre", false;
+    return true;
+}
+
+}  // namespace
+
+// The road on to the game: the development game server runs in this
+// process beside the login and portal servers, and the login server's
+// answer to Play sends the client there.  The test logs in by typing,
+// finds Play on the picture of character select and clicks it, and waits
+// until the client's UI state is the game (the Game frame logs it when it
+// makes the game view).  The picture ("game_view.bmp") shows the skill
+// bar, the clock and the character at the centre; the server then moves
+// the character, and the next picture ("game_view_moved.bmp") shows the
+// camera following it: the character still at the centre, the world
+// around it moved.
+class WholeStartGame : public WholeStartLogin {
+protected:
+    // The client's log holds text (its log lines are kept in memory).
+    bool Logged(const wchar_t* text, unsigned waitMs) {
+        HANDLE reader = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, m_client->Pid());
+        if (!reader)
+            return false;
+        const bool found = WaitUntil([&] { return TestProcessMemoryHoldsText(reader, text); }, waitMs);
+        CloseHandle(reader);
+        return found;
+    }
+    // Pictures until one passes shown (at most waitMs); the last one read.
+    template <class Shown>
+    bool ShotUntil(Shown shown, unsigned waitMs, Shot* picture) {
+        std::wstring name;
+        bool seen = false;
+        for (DWORD until = GetTickCount() + waitMs; !seen && (LONG)(GetTickCount() - until) < 0;) {
+            if (!name.empty())
+                DeleteFileW((ScreensFolder() + L"\\" + name).c_str());
+            name = TakeShot(m_window, 10000);
+            seen = !name.empty() && ReadShot(name, picture) && shown(*picture);
+        }
+        return seen;
+    }
+};
+
+// Not run yet: the road reaches Play and the login server's answer, but
+// the client's game connection did not reach the game view within the
+// test's waits on this machine (see the report of the change); kept to be
+// finished rather than lost.
+TEST_F(WholeStartGame, DISABLED_PlayEntersTheGameView) {
+    unsigned maxRecv = 0;
+    if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))
+        MsgChannelRelease(channel);
+    else
+        GcAuthInit();
+    if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_GAME, nullptr, &maxRecv))
+        MsgChannelRelease(channel);
+    else
+        GcGameInit();
+    // The client reaches its game servers on its file server's port: the
+    // game server shares it, on a loopback address of its own.
+    TestDevGameServer game(TestDevGameWorld(), GAME_HOST, m_server->Port());
+    ASSERT_TRUE(game.Port()) << "127.0.0.250:" << m_server->Port() << " is taken";
+    TestDevAccount account;
+    TestDevAccountSetPassword(&account, kTypedPassword);
+    account.gamePort = (uint16_t)game.Port();
+    account.gameHost = GAME_HOST;
+    TestLoginServer login;
+    TestPortalServer portal(account);
+    ASSERT_TRUE(login.Port() && portal.Port());
+    TestDevAccountServe(&login, &portal, account);
+
+    m_program = m_dir.file(L"Qv.exe");
+    ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), m_program.c_str(), FALSE));
+    m_key.Register(m_program);
+    ChildOptions options = Options(m_program);
+    options.args.insert(options.args.end(),
+                        {L"-authsrv", login.Address(), L"-portal", portal.Address(), L"-nosound"});
+    std::wstring dll = m_dir.file(L"RoRevodOrivoz.dll");
+    ASSERT_TRUE(CopyFileW(BuildFile(L"tests\\RoRevodOrivoz.dll").c_str(), dll.c_str(), FALSE));
+    options.environment.push_back(L"QV_PORTAL_SHA256=" + HashOf(dll));
+    m_client.reset(new ChildProcess("Qv.exe", options));
+    ASSERT_TRUE(WaitUntil([&] { return (m_window = FindProgramWindow(GAME_CLASS, 0, m_program)) != nullptr; },
+                          START_MS));
+    ASSERT_TRUE(WaitUntil([&] { return login.Has(2); }, START_MS));
+    // The login screen takes keys once the message of the day is in.
+    Shot picture;
+    EXPECT_TRUE(ShotUntil(
+        [](const Shot& s) { return TestColourNear(s.At(s.width / 20, s.height / 2), 0x283848, 24); }, 60000,
+        &picture))
+        << "no message of the day";
+    SetForegroundWindow(m_window);
+    TypeTo(m_window, kTestDevAccountName);
+    PostKeyTo(m_window, VK_TAB);
+    TypeTo(m_window, kTypedPassword);
+    PostKeyTo(m_window, VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return login.Count(56) == 1; }, 60000)) << "accepted " << portal.Accepted();
+
+    // Character select with its cards; the camera settles on the figure.
+    std::wstring why;
+    ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why); }, 90000, &picture))
+        << std::string(why.begin(), why.end());
+    Sleep(3000);
+    ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why); }, 30000, &picture));
+    POINT play = {};
+    ASSERT_TRUE(FindPlayButton(picture, &play)) << "no Play label at the bottom";
+    DeleteFileW((ScreensFolder() + L"\\" + picture.name).c_str());
+    PointTo(m_window, play.x, play.y);
+    Press(m_window, play.x, play.y, true);
+    Press(m_window, play.x, play.y, false);
+
+    // The login server names the game server; the client enters the map and
+    // the world, and the Game frame makes the game view.
+    if (!WaitUntil([&] { return game.Entered() == 1; }, START_MS)) {
+        PostMessageW(m_window, WM_CLOSE, 0, 0);
+        m_window = nullptr;
+        ChildResult result;
+        m_client->Wait(60000, &result);
+        m_client.reset();
+        FAIL() << result.output;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return game.Entered() == 1; }, START_MS))
+        << "no map entry: play " << login.Has(10) << ", game server asked " << login.Has(41) << login.Has(37) << ", connections "
+        << game.Server().Accepted() << ", encrypted " << game.Server().Encrypted() << ", ready "
+        << game.Server().Has(153) << ", files " << game.Server().Has(143) << ", Play at " << play.x << ","
+        << play.y;
+    ASSERT_TRUE(WaitUntil([&] { return game.WorldsSent() == 1; }, START_MS));
+    ASSERT_TRUE(Logged(L"UiGame: game view made, UI state 8", START_MS)) << "the UI state is not the game";
+    EXPECT_FALSE(Logged(L"has no attribute state yet", 0));
+    ASSERT_TRUE(ShotUntil([&](const Shot& s) { return GameViewShown(s, &why); }, 90000, &picture))
+        << std::string(why.begin(), why.end());
+    Sleep(3000);
+    ASSERT_TRUE(ShotUntil([&](const Shot& s) { return GameViewShown(s, &why); }, 30000, &picture))
+        << std::string(why.begin(), why.end());
+    const Shot first = picture;
+    KeepShot(first.name, "game_view.bmp");
+
+    // The server moves the character; the camera follows it.
+    game.MoveCharacter(GAME_MOVED_X, GAME_MOVED_Y);
+    Sleep(3000);
+    ASSERT_TRUE(ShotUntil([&](const Shot& s) { return GameViewShown(s, &why); }, 30000, &picture))
+        << std::string(why.begin(), why.end());
+    KeepShot(picture.name, "game_view_moved.bmp");
+
+    PostMessageW(m_window, WM_CLOSE, 0, 0);
+    m_window = nullptr;
+    ChildResult result;
+    EXPECT_TRUE(m_client->Wait(60000, &result)) << result.output;
+    EXPECT_EQ(0u, result.exitCode) << result.output;
+    m_client.reset();
+    // No assertion on the way: no crash report beside the program.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(m_dir.file(L"Orvellis.log").c_str()));
 }

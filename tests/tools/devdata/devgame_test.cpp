@@ -33,6 +33,7 @@
 #include "net/filecli/fcapi.h"
 #include "net/filecli/fcsrv.h"
 #include "qv/download/dnapi.h"
+#include "qv/char/cli/charcliattrib.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charcliskill.h"
@@ -206,6 +207,8 @@ TEST_F(DISABLED_QvDevGameRoadBody, PlayReachesTheDevelopmentMapAndItsWorld) {
     ASSERT_TRUE(Run([&] { return CharCliGetContext()->playerControlledChar != nullptr; })) << Log();
     EXPECT_EQ((uint32_t)TEST_DEV_AGENT, CharCliGetContext()->playerControlledChar->m_agent);
     EXPECT_EQ((uint32_t)TEST_DEV_AGENT, CharCliGetPlayerAgentId(TEST_DEV_PLAYER_ID));
+    // The attribute state came before control, as the game view needs it.
+    EXPECT_TRUE(AttribHasState(TEST_DEV_AGENT));
     EXPECT_EQ((uint32_t)TEST_DEV_OTHER_AGENT, CharCliGetPlayerAgentId(TEST_DEV_OTHER_PLAYER_ID));
     EXPECT_STREQ(L"Tamsin Greave", CharCliGetPlayerAltName(TEST_DEV_OTHER_PLAYER_ID));
     const std::vector<uint32_t> skills = TestDevDataSkills();

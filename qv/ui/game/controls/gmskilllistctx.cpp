@@ -127,6 +127,12 @@ void SkillListCtxBroadcast(uint32_t agent, const SkillListCtxKeyData& key, bool 
 }
 
 void SkillListCtxRefreshUser(uint32_t agent) {
+    // The server reports a character's attributes on its own time: until
+    // it has, there is nothing to follow.
+    if (!AttribHasState(agent)) {
+        LogMsg(LOG_SEVERITY_WARNING, "SkillListContextRefresh: agent %u has no attribute state yet; skipped", agent);
+        return;
+    }
     for (unsigned attribute = GM_SKILL_LIST_CTX_ATTRIBUTES; attribute-- > 0;)
         SkillListContextUpdateAttribute(agent, attribute);
 }
@@ -194,6 +200,11 @@ void SkillListContextUpdateAttribute(uint32_t agent, uint32_t attribute) {
     const unsigned user = SkillListCtxUserOf(agent);
     if (user == SKILL_LIST_CTX_NO_USER)
         return;
+    if (!AttribHasState(agent)) {
+        LogMsg(LOG_SEVERITY_WARNING, "SkillListContextUpdateAttribute: agent %u has no attribute state yet; skipped",
+               agent);
+        return;
+    }
     const AttribEntry* entry = CharCliGetAttribute(agent, attribute);
     const bool hasPoints = entry && entry->value != 0;
     TBitArray* bits = &s_skillListContext.users[user].attributes;

@@ -172,3 +172,26 @@ TEST_F(QvUiGmSkillListCtx, StrangersAreIgnored) {
     EXPECT_TRUE(log.Saw(L"neither the controlled character nor a hero"));
     EXPECT_TRUE(log.Saw(L"out of range"));
 }
+
+// The game view refreshes the context when it is made, which may come
+// before the server has reported the character's attributes: the
+// character is skipped with a log line, never asserted, and followed once
+// its attributes arrive.
+TEST_F(QvUiGmSkillListCtx, CharacterWithoutAttributeStateIsSkipped) {
+    AttribStateRemove(kSelf);
+    AttribStateRemove(kHeroAgent);
+    TestLogLines log;
+    SkillListContextRefresh();
+    SkillListContextRefreshAgent(kSelf);
+    SkillListContextUpdateAttribute(kHeroAgent, 5);
+    EXPECT_TRUE(s_gmListCtxHeard.empty());
+    EXPECT_TRUE(log.Saw(L"has no attribute state yet"));
+
+    AttribStateCreate(kSelf, 10, 10);
+    AttribSetOne(kSelf, 5, 3, 3);
+    SkillListContextRefresh();
+    ASSERT_EQ(1u, s_gmListCtxHeard.size());
+    EXPECT_EQ((uint32_t)kSelf, s_gmListCtxHeard[0].agent);
+    EXPECT_EQ(5u, s_gmListCtxHeard[0].groupCode);
+    EXPECT_EQ(1u, s_gmListCtxHeard[0].state);
+}
