@@ -659,6 +659,10 @@ TEST_F(QvUiGmSkillBar, PlacingSkills) {
         EXPECT_EQ(k.sent, sent) << k.name;
         EXPECT_EQ(k.chat ? 1u : 0u, g_barTestChat.size()) << k.name;
         if (k.agent == BAR_TEST_HERO_AGENT && k.sent.empty()) {
+            // Nothing is sent to wait for: the drop's refusal may come a
+            // few frames after the drag on a busy machine.
+            for (unsigned i = 0; i < 120 && !log.Saw(L"not unlocked"); ++i)
+                Step();
             EXPECT_TRUE(log.Saw(L"not unlocked")) << k.name;
         }
     }
