@@ -16,7 +16,8 @@
 # developer@example.com with the password of the setting QV_DEV_PASSWORD
 # (default "halcyra-dev"; the server keeps only a salted digest of it).
 # Playing a character goes to the development game server
-# (bench/DevGameSrv.exe) on 127.0.0.1, whose address the script hands to the
+# (bench/DevGameSrv.exe) on 127.0.0.2 at the file server's port (the client
+# reaches game servers on its file server's port), whose address the script hands to the
 # login server: it serves the development map with the character on it.
 #
 # A first start shows the install window: OK installs the client where the
@@ -75,7 +76,7 @@ echo "Local file server on $QV_FILE_SERVER"
 # The development game server, then the login and portal servers, which
 # send a character that plays to it.
 rm -f "$build/devgame.txt"
-"$WINELOADER" "$build/bench/DevGameSrv.exe" "$(winepath -w "$build/devgame.txt")" >"$build/devgame.log" 2>&1 &
+"$WINELOADER" "$build/bench/DevGameSrv.exe" "$(winepath -w "$build/devgame.txt")" "$QV_FILE_SERVER" >"$build/devgame.log" 2>&1 &
 game_pid=$!
 for _ in $(seq 600); do
   [ -s "$build/devgame.txt" ] && break

@@ -380,7 +380,8 @@ void ExpectChildSuitesPassed(const char* scenario, const char* passed) {
     EXPECT_NE(result.output.find(passed), std::string::npos) << result.output;
 }
 
-unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::string>& patterns, size_t* scanned) {
+unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::string>& patterns, size_t* scanned,
+                                         size_t largestRegion) {
     unsigned found = 0;
     if (scanned)
         *scanned = 0;
@@ -391,7 +392,7 @@ unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::s
         const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
                                PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
         if (info.State != MEM_COMMIT || info.Type != MEM_PRIVATE || !(info.Protect & readable) ||
-            (info.Protect & PAGE_GUARD))
+            (info.Protect & PAGE_GUARD) || info.RegionSize > largestRegion)
             continue;
         block.resize(info.RegionSize);
         SIZE_T read = 0;
@@ -415,4 +416,9 @@ unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::s
 bool TestProcessMemoryHoldsText(void* process, const wchar_t* text) {
     const std::string bytes((const char*)text, wcslen(text) * sizeof(wchar_t));
     return TestProcessMemoryRegionsHolding(process, {bytes}) != 0;
+}
+
+bool TestProcessLogHolds(void* process, const wchar_t* text) {
+    const std::string bytes((const char*)text, wcslen(text) * sizeof(wchar_t));
+    return TestProcessMemoryRegionsHolding(process, {bytes}, nullptr, 16u << 20) != 0;
 }

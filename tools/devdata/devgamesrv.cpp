@@ -1,10 +1,13 @@
-// DevGameSrv.exe INFO: the development realm's game server of a development
-// start.  Runs the tests' game server scripted for the development
-// character (tests/support/testdevgame.h) on 127.0.0.1, on a port the
-// system chooses.  Once it listens it writes INFO, one line: its address
-// ("127.0.0.1:port"), which tools/run.sh hands to the development login
-// server (DevLoginSrv.exe), whose answer to Play sends the client here.
-// Then it serves until it is ended.
+// DevGameSrv.exe INFO FILESERVER: the development realm's game server of a
+// development start.  Runs the tests' game server scripted for the
+// development character (tests/support/testdevgame.h).  The client reaches
+// its game servers on its file server's port, so the server listens on a
+// loopback address of its own (127.0.0.2) at the port of FILESERVER
+// ("host:port", the local file server's address).  Once it listens it
+// writes INFO, one line: its address ("127.0.0.2:port"), which
+// tools/run.sh hands to the development login server (DevLoginSrv.exe),
+// whose answer to Play sends the client here.  Then it serves until it is
+// ended.
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -18,21 +21,31 @@
 // this; the server runs no child.
 void TestSetAppFolder(const wchar_t*) {}
 
+namespace {
+const uint32_t DEV_GAME_HOST = 0x7F000002;  // 127.0.0.2
+}  // namespace
+
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
         return 2;
-    if (argc != 2) {
-        fprintf(stderr, "usage: DevGameSrv.exe INFO\n");
+    if (argc != 3) {
+        fprintf(stderr, "usage: DevGameSrv.exe INFO FILESERVER\n");
+        return 2;
+    }
+    const wchar_t* colon = wcsrchr(argv[2], L':');
+    const unsigned long port = colon ? wcstoul(colon + 1, nullptr, 10) : 0;
+    if (!port || port > 0xFFFF) {
+        fprintf(stderr, "%ls names no port\n", argv[2]);
         return 2;
     }
     // The game protocol's tables of every client module, which the server
     // speaks the other way round.
     GcGameInit();
-    TestDevGameServer game;
+    TestDevGameServer game(TestDevGameWorld(), DEV_GAME_HOST, (unsigned)port);
     if (!game.Port()) {
-        fprintf(stderr, "cannot listen on 127.0.0.1\n");
+        fprintf(stderr, "cannot listen on 127.0.0.2:%lu\n", port);
         return 1;
     }
     FILE* info = _wfopen(argv[1], L"w");

@@ -7,9 +7,9 @@
 // ("127.0.0.1:port", the client's -authsrv switch) and the portal server
 // (its -portal switch).  Then it serves until it is ended.
 //
-// With GAME ("127.0.0.1:port", DevGameSrv.exe's address) playing a
-// character sends the client to that game server; only an address on this
-// machine is taken.
+// With GAME ("127.0.0.N:port", DevGameSrv.exe's address) playing a
+// character sends the client to that game server; only a loopback address
+// (127.0.0.N) is taken.
 //
 // The account is kTestDevAccountName; its password is the setting
 // QV_DEV_PASSWORD (the README's default when unset), kept only as a salted
@@ -41,13 +41,15 @@ int main() {
     }
     TestDevAccount account;
     if (argc == 3) {
-        unsigned port = 0;
+        unsigned host = 0, port = 0;
         wchar_t rest = 0;
-        if (swscanf(argv[2], L"127.0.0.1:%u%lc", &port, &rest) != 1 || !port || port > 65535) {
-            fprintf(stderr, "the game server must be given as 127.0.0.1:port, not %ls\n", argv[2]);
+        if (swscanf(argv[2], L"127.0.0.%u:%u%lc", &host, &port, &rest) != 2 || !host || host > 254 || !port ||
+            port > 65535) {
+            fprintf(stderr, "the game server must be given as 127.0.0.N:port, not %ls\n", argv[2]);
             return 2;
         }
         account.gamePort = (uint16_t)port;
+        account.gameHost = 0x7F000000u | host;
     }
     {
         std::vector<wchar_t> password(257, 0);

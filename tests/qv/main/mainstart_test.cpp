@@ -937,12 +937,16 @@ bool GameViewShown(const Shot& shot, std::wstring* why) {
 // around it moved.
 class WholeStartGame : public WholeStartLogin {
 protected:
-    // The client's log holds text (its log lines are kept in memory).
+    // The client's log holds text (its log lines are kept in memory).  A
+    // look through a client in a map takes about a second, so the wait is
+    // counted by the clock, not by its polls.
     bool Logged(const wchar_t* text, unsigned waitMs) {
         HANDLE reader = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, m_client->Pid());
         if (!reader)
             return false;
-        const bool found = WaitUntil([&] { return TestProcessMemoryHoldsText(reader, text); }, waitMs);
+        bool found = TestProcessLogHolds(reader, text);
+        for (const DWORD start = GetTickCount(); !found && GetTickCount() - start < waitMs; Sleep(100))
+            found = TestProcessLogHolds(reader, text);
         CloseHandle(reader);
         return found;
     }
@@ -961,10 +965,10 @@ protected:
     }
 };
 
-// Not run yet: the road reaches Play and the login server's answer, but
-// the client's game connection did not reach the game view within the
-// test's waits on this machine (see the report of the change); kept to be
-// finished rather than lost.
+// Not run yet: the road reaches Play, the game server sees the map entered
+// and sends the world, but the client then neither logs the game view nor
+// answers Print Screen (being chased); kept to be finished rather than
+// lost.
 TEST_F(WholeStartGame, DISABLED_PlayEntersTheGameView) {
     unsigned maxRecv = 0;
     if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))
@@ -1043,7 +1047,9 @@ TEST_F(WholeStartGame, DISABLED_PlayEntersTheGameView) {
         << game.Server().Has(153) << ", files " << game.Server().Has(143) << ", Play at " << play.x << ","
         << play.y;
     ASSERT_TRUE(WaitUntil([&] { return game.WorldsSent() == 1; }, START_MS));
-    ASSERT_TRUE(Logged(L"UiGame: game view made, UI state 8", START_MS)) << "the UI state is not the game";
+    ASSERT_TRUE(Logged(L"UiGame: game view made, UI state 8", START_MS))
+        << "the UI state is not the game: game view made " << Logged(L"UiGame: game view made", 0) << ", map loaded "
+        << Logged(L"UiGame: map", 0);
     EXPECT_FALSE(Logged(L"has no attribute state yet", 0));
     ASSERT_TRUE(ShotUntil([&](const Shot& s) { return GameViewShown(s, &why); }, 90000, &picture))
         << std::string(why.begin(), why.end());
