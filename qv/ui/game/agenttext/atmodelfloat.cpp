@@ -121,6 +121,14 @@ const AtCurveSet& AtCurveSetGet(unsigned set) {
     return s_curveSets[set];
 }
 
+float AtModelFloatBaseScale(unsigned floaterScale, float fontScale, float distanceSq) {
+    const float fontFactor = fontScale > 1.0f ? 1.0f / fontScale : 1.0f;
+    float scale = fontFactor * ((float)floaterScale / 100.0f * 0.8f + 0.7f);
+    if (distanceSq >= 0.0f)
+        scale *= 1.1f - distanceSq / AT_MODEL_FLOAT_DISTANCE_SQ * 0.3f;
+    return scale >= AT_MODEL_FLOAT_MIN_SCALE ? scale : AT_MODEL_FLOAT_MIN_SCALE;
+}
+
 // ---- the object ----
 
 AtModelFloat::AtModelFloat(unsigned frameId) : AtFloat(frameId) {}
@@ -155,21 +163,16 @@ void AtModelFloat::SetModelScale(float scale) {
 void AtModelFloat::RegisterAndPlace() {
     SetModelScale(AT_MODEL_FLOAT_START_SCALE);
 
-    const float fontScale = FrameGetFontScale();
-    const float fontFactor = fontScale > 1.0f ? 1.0f / fontScale : 1.0f;
-    const float preference = (float)PrefGetValue(PREF_VALUE_FLOATER_SCALE);
-    m_baseScale = fontFactor * (preference / 100.0f * 0.8f + 0.7f);
+    float distanceSq = -1.0f;
     if (AgentViewIsAgentValid(m_agent)) {
         MathVec3 eye, lookAt, at;
         float fov;
         GmCamGetView(&eye, &lookAt, &fov);
         AgentViewGetPosition(&at, m_agent);
         const float dx = eye.x - at.x, dy = eye.y - at.y, dz = eye.z - at.z;
-        const float d2 = dx * dx + dy * dy + dz * dz;
-        m_baseScale *= 1.1f - d2 / AT_MODEL_FLOAT_DISTANCE_SQ * 0.3f;
+        distanceSq = dx * dx + dy * dy + dz * dz;
     }
-    if (!(m_baseScale >= AT_MODEL_FLOAT_MIN_SCALE))
-        m_baseScale = AT_MODEL_FLOAT_MIN_SCALE;
+    m_baseScale = AtModelFloatBaseScale(PrefGetValue(PREF_VALUE_FLOATER_SCALE), FrameGetFontScale(), distanceSq);
 
     m_flags |= AT_FLAG_ANCHOR_UPPER;
     UpdateRect();

@@ -37,6 +37,11 @@ float AtCurveEval(const AtCurve& curve, float t);
 // The curve sets (built by FloatersStartup).
 const AtCurveSet& AtCurveSetGet(unsigned set);
 
+// The base scale of a model floater: the FloaterScale preference (0-100),
+// at most the inverse of the font scale, and the squared distance of the
+// agent from the camera (negative: no agent); never below 0.5.
+float AtModelFloatBaseScale(unsigned floaterScale, float fontScale, float distanceSq);
+
 // Builds the curve sets once (part of AgentTextStartup and NumbersStartup).
 void FloatersStartup();
 
