@@ -13,6 +13,7 @@
 
 #include <math.h>
 #include <stdint.h>
+#include <stddef.h>
 #include <stdio.h>
 
 #include <limits>
@@ -27,6 +28,9 @@
 #include "engine/frame/framesys.h"
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
+#include "engine/text/textcoded.h"
+#include "qv/agentview/avapi.h"
+#include "qv/agentview/avview.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/agenttext/atmodelnumber.h"
 #include "qv/ui/game/gmcam.h"
@@ -34,6 +38,18 @@
 #include "tests/engine/event/eventtest.h"
 #include "tests/engine/gr/fnt/glyphwriter.h"
 #include "tests/qv/agentview/avcharscene.h"
+
+// The records the agent views broadcast are the records the kinds read.
+static_assert(sizeof(AtFloatRecord) == sizeof(AvSpeechMessage) &&
+                  offsetof(AtFloatRecord, codedText) == offsetof(AvSpeechMessage, text) &&
+                  offsetof(AtFloatRecord, timed) == offsetof(AvSpeechMessage, b),
+              "floating text record");
+static_assert(sizeof(AtModelRecord) == sizeof(AvTextMessage) &&
+                  offsetof(AtModelRecord, codedText) == offsetof(AvTextMessage, text) &&
+                  offsetof(AtModelRecord, skillDisplay) == offsetof(AvTextMessage, style) &&
+                  offsetof(AtModelRecord, sourceAgent) == offsetof(AvTextMessage, b) &&
+                  offsetof(AtModelRecord, value) == offsetof(AvTextMessage, a),
+              "model floater record");
 
 namespace {
 
@@ -665,4 +681,59 @@ TEST_F(QvAvScreenAgentTextFloat, ModelTextAppearsAfterDecoding) {
     EXPECT_EQ(codedWords, text->m_buffer.Count());
     EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_MODEL_TEXT_REMOVE, 5));
     EXPECT_EQ(0u, FrameGetChild(m_view, 5 + AGENT_TEXT_RANGE_FLOAT));
+}
+
+// ---- the road from the server ----
+
+namespace {
+
+// The game view's handling of the agent-text messages, on the stand-in.
+int AtFloatTestForwardProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (AgentTextOnUiMessage(FrameGetParentId(hdr->frameId), hdr->msgId, param1))
+        return 1;
+    return FrameDefProc(hdr, param1, param2);
+}
+
+}  // namespace
+
+// An agent value of type 54 from the game server becomes a number over the
+// agent (kind 1: material 2); a pool gain (the view's effect 4) becomes a
+// floating text whose coded text arrives whole.
+TEST_F(QvAvScreenAgentTextFloat, ServerValuesBecomeNumbersAndTexts) {
+    EnterFromServer(5, 1, 0, 0);
+    const unsigned forward = FrameCreate(m_view, 0, 1, AtFloatTestForwardProc, nullptr, nullptr);
+    for (unsigned msg : {AGENT_TEXT_MSG_FLOAT_CREATE, AGENT_TEXT_MSG_NUMBER_CREATE, AGENT_TEXT_MSG_MODEL_TEXT_CREATE})
+        FrameRegisterMessage(forward, msg);
+
+    m_server.SendWords({0xA0, 54, 5, 123456});
+    AtModelNumber* number = nullptr;
+    for (int i = 0; i < 50 && !number; ++i) {
+        StepFrame();
+        for (unsigned frame : AtFloatTestFrames(5))
+            number = static_cast<AtModelNumber*>(AtFloatTestFind(frame));
+    }
+    ASSERT_TRUE(number) << "no number from the server's value";
+    EXPECT_EQ(123456, number->m_value);
+    EXPECT_EQ(1u, number->m_kind);
+    EXPECT_EQ(16.0f * 7, number->m_box.w);
+    EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_NUMBER_REMOVE, 5));
+
+    AgentViewCharQueueEffect4(5, 250);
+    AtFloat* text = nullptr;
+    for (int i = 0; i < 50 && !text; ++i) {
+        StepFrame();
+        for (unsigned frame : AtFloatTestFrames(5))
+            text = AtFloatTestFind(frame);
+    }
+    ASSERT_TRUE(text) << "no floating text from the view's effect";
+    EXPECT_EQ(1u, text->m_row);
+    TArray<wchar_t> stored;
+    FrameSendMessage(FrameGetChild(text->m_frameId, AT_FLOAT_TEXT_CHILD), CTLTEXT_MSG_GET_STORED, 0,
+                     (uintptr_t)&stored);
+    const std::wstring expected = TextEncodeIdArgs(1149, (unsigned)TEXT_PARAM_NUM1, 250u, 0u);
+    std::wstring got(stored.Ptr(), stored.Count());
+    while (!got.empty() && !got.back())
+        got.pop_back();
+    EXPECT_EQ(expected, got);
+    FrameDestroy(forward);
 }
