@@ -248,6 +248,7 @@ protected:
         return s_atFloatTestElapsed - before;
     }
     unsigned CreateFloat(uint32_t agent, uint32_t timed, uint32_t colour = 0xFF40C080u) {
+        Camera();
         const AtFloatRecord record = {agent, 0, 0, colour, 0, timed};
         const size_t before = AtFloatTestFrames(agent).size();
         EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_FLOAT_CREATE, (uintptr_t)&record));
@@ -255,6 +256,7 @@ protected:
         return frames.size() > before ? frames.back() : 0;
     }
     unsigned CreateNumber(const AtModelRecord& record) {
+        Camera();
         const size_t before = AtFloatTestFrames(record.agentId).size();
         EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_NUMBER_CREATE, (uintptr_t)&record));
         const std::vector<unsigned> frames = AtFloatTestFrames(record.agentId);
@@ -267,7 +269,8 @@ protected:
         GmCamGetView(&eye, &lookAt, &fov);
         AgentViewGetPosition(&at, agent);
         const double dx = eye.x - at.x, dy = eye.y - at.y, dz = eye.z - at.z;
-        const double s = 1.5 * (1.1 - (dx * dx + dy * dy + dz * dz) / 3e6 * 0.3);
+        const double font = FrameGetFontScale();
+        const double s = (font > 1 ? 1 / font : 1) * 1.5 * (1.1 - (dx * dx + dy * dy + dz * dz) / 3e6 * 0.3);
         return s < 0.5 ? 0.5 : s;
     }
 
@@ -608,7 +611,7 @@ TEST_F(QvAvScreenAgentTextFloat, SkillIconAndSkillName) {
         FrameSendMessage(child, CTLTEXT_MSG_GET_COLOR, 0, (uintptr_t)&colour);
         EXPECT_EQ(k.colour, colour);
         // A plain text of known width: the name is centred again.
-        CtlTextSetText(child, L"Strike");
+        CtlTextSetText(child, L"Strike Twice");
         FrameNotify(child, CTLTEXT_NOTIFY_DECODED, 1, 0);
         const FrameSizeF zero = {0, 0};
         const FrameSizeF size = FrameCalcDims(child, &zero);
@@ -655,6 +658,10 @@ TEST_F(QvAvScreenAgentTextFloat, ModelTextAppearsAfterDecoding) {
     const unsigned frame = FrameGetChild(m_view, 5 + AGENT_TEXT_RANGE_FLOAT);
     ASSERT_NE(0u, frame);
     EXPECT_TRUE(FloatList().IsEmpty());
+    // Whatever the text system makes of the coded string (the test has no
+    // string files) arrives first; the test's text then replaces it.
+    for (int i = 0; i < 3; ++i)
+        StepFrame();
 
     // The frame message that a decode delivers.
     const FrameDecodedText decoded = {0, L"Blocked"};
