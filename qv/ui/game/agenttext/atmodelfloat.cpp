@@ -88,6 +88,10 @@ float AtCurveEval(const AtCurve& curve, float t) {
     }
     if (lo == n || n == 1)
         return k[n - 1].value;
+    // On a key the curve is the key's value (the cubic form does not give
+    // it back exactly in floats).
+    if (k[lo].time == t)
+        return k[lo].value;
     const unsigned i = lo ? lo - 1 : 0;
     if (t < k[i].time)
         return k[i].value;

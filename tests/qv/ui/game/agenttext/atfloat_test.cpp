@@ -25,6 +25,8 @@
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
+#include "engine/frame/frameint.h"
+#include "engine/frame/framemsg.h"
 #include "engine/frame/framesys.h"
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
@@ -665,15 +667,22 @@ TEST_F(QvAvScreenAgentTextFloat, ModelTextAppearsAfterDecoding) {
 
     // The frame message that a decode delivers.
     const FrameDecodedText decoded = {0, L"Blocked"};
-    FrameSendMessage(frame, FRAME_MSG_DECODED_TEXT, (uintptr_t)&decoded, 0);
+    FrameSendInternal(FrameFind(frame), FRAME_MSG_DECODED_TEXT, (uintptr_t)&decoded, 0);
     auto* text = static_cast<AtModelText*>(AtFloatTestFind(frame));
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->m_model);
     EXPECT_EQ(2u, text->m_spline);
     EXPECT_EQ((int)codedWords, text->m_mark);
     EXPECT_EQ(std::wstring(L"Blocked"), std::wstring(text->m_buffer.Ptr() + text->m_mark));
-    // Seven glyphs of the test font, 8 each (one line 12 high).
-    EXPECT_FLOAT_EQ(56.0f, text->m_box.w);
+    // The box the frame's text style gives the text: one line of the test
+    // font (12 high), seven glyphs of the fixed advance 8 with the last one's
+    // ink.
+    float w = 0, h = 0;
+    const FrameRectF cell = {0, 0, 7 * 32.0f, 32.0f};
+    FrameMeasureText(frame, L"Blocked", 7, &cell, FRAME_TEXT_CENTER, FRAME_TEXT_STYLE_DEFAULT, 0, nullptr, &w, &h);
+    EXPECT_EQ(w, text->m_box.w);
+    EXPECT_EQ(h, text->m_box.h);
+    EXPECT_NEAR(56.0f, text->m_box.w, 8.0f);
     EXPECT_FLOAT_EQ(12.0f, text->m_box.h);
     const double base = ExpectedBaseScale(5);
     EXPECT_NEAR(base, text->m_baseScale, 1e-4);
@@ -683,7 +692,7 @@ TEST_F(QvAvScreenAgentTextFloat, ModelTextAppearsAfterDecoding) {
     EXPECT_NEAR(base * 22.102146, text->m_offset.y - text->m_startOffset.y, 1e-3);
 
     const FrameDecodedText none = {0, nullptr};
-    FrameSendMessage(frame, FRAME_MSG_DECODED_TEXT, (uintptr_t)&none, 0);
+    FrameSendInternal(FrameFind(frame), FRAME_MSG_DECODED_TEXT, (uintptr_t)&none, 0);
     EXPECT_EQ(-1, text->m_mark);
     EXPECT_EQ(codedWords, text->m_buffer.Count());
     EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_MODEL_TEXT_REMOVE, 5));
@@ -696,7 +705,7 @@ namespace {
 
 // The game view's handling of the agent-text messages, on the stand-in.
 int AtFloatTestForwardProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (AgentTextOnUiMessage(FrameGetParentId(hdr->frameId), hdr->msgId, param1))
+    if (hdr->msgId >= 0x10000000u && AgentTextOnUiMessage(FrameGetParentId(hdr->frameId), hdr->msgId, param1))
         return 1;
     return FrameDefProc(hdr, param1, param2);
 }
