@@ -753,3 +753,28 @@ TEST_F(QvAvScreenAgentTextFloat, ServerValuesBecomeNumbersAndTexts) {
     EXPECT_EQ(expected, got);
     FrameDestroy(forward);
 }
+
+// A number in flight is drawn: its glyph quads change the picture around
+// its agent, and hiding its frame takes them away again.
+TEST_F(QvAvScreenAgentTextFloat, NumberInFlightIsDrawn) {
+    EnterFromServer(5, 1, 0, 0);
+    const AtModelRecord record = {5, 0, 0, 0, 0, 0, 0, 0, 0, 7};
+    const unsigned frame = CreateNumber(record);
+    ASSERT_NE(0u, frame);
+    for (int i = 0; i < 15; ++i)        // to full opacity (0.42 s)
+        StepFrame();
+    ASSERT_TRUE(FrameIsShown(frame));
+    Camera();
+    ASSERT_TRUE(Frame());
+    const std::vector<uint32_t> shown = m_pixels;
+    FrameShow(frame, 0);
+    Camera();
+    ASSERT_TRUE(Frame());
+    const std::vector<uint32_t> hidden = m_pixels;
+    FrameShow(frame, 1);
+    unsigned changed = 0;
+    for (size_t i = 0; i < shown.size() && i < hidden.size(); ++i)
+        changed += (shown[i] & 0xFFFFFF) != (hidden[i] & 0xFFFFFF);
+    // Two glyphs of up to 32 x 32 units at about the base scale.
+    EXPECT_GT(changed, 100u);
+}
