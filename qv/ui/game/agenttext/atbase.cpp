@@ -25,6 +25,9 @@
 #include "engine/gr/grtrans.h"
 #include "qv/agentview/avapi.h"
 #include "qv/ui/game/agenttext/atavoid.h"
+#include "qv/ui/game/agenttext/atfloat.h"
+#include "qv/ui/game/agenttext/atmodelnumber.h"
+#include "qv/ui/game/agenttext/atmodeltext.h"
 
 namespace {
 
@@ -52,9 +55,9 @@ struct AtBaseKindRow {
 };
 
 const AtBaseKindRow AT_BASE_KINDS[AGENT_TEXT_KINDS] = {
-    {"floating text", nullptr, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
-    {"floating number", nullptr, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
-    {"floating model text", nullptr, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
+    {"floating text", AtFloatProc, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
+    {"floating number", AtModelNumberProc, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
+    {"floating model text", AtModelTextProc, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
     {"speech balloon", nullptr, AGENT_TEXT_RANGE_BALLOON, 0, AGENT_TEXT_LAYER, true, true},
     {"agent name", nullptr, AGENT_TEXT_RANGE_NAME, 0x100, AGENT_TEXT_LAYER, false, false},
     {"party tag", nullptr, AGENT_TEXT_RANGE_PARTY, 0x100, AGENT_TEXT_LAYER, true, true},
@@ -251,6 +254,9 @@ void AgentTextStartup() {
     // float list, the number glyphs, the spline table and the party icons
     // (each kind adds its call here as it is built).
     AvoidStartup();
+    FloatStartup();
+    NumbersStartup();
+    FloatersStartup();
 }
 
 void AgentTextShutdown() {
@@ -262,6 +268,7 @@ void AgentTextShutdown() {
         material = nullptr;
     }
     AvoidShutdown();
+    NumbersShutdown();
 }
 
 void AgentTextResolve() {
