@@ -9,8 +9,8 @@
 
 #include "engine/frame/frame.h"
 
-struct HCompositePlayer__;
-typedef HCompositePlayer__* HCompositePlayer;
+struct HComposite__;
+typedef HComposite__* HComposite;
 
 // Styles of the doll's frame.
 enum : unsigned {
@@ -34,6 +34,8 @@ enum : unsigned {
     DOLL_EQUIP_SLOTS = 9,
     DOLL_FOCUS_MODES = 14,
     DOLL_FOCUS_NONE = 14,
+    DOLL_EMBLEM_WORDS = 7,                  // the tabard design record
+    DOLL_ITEM_COMPOSITE_LIMIT = 3803,       // message 83 dresses composite items below this id
 };
 
 // Class messages.
@@ -42,12 +44,12 @@ enum : unsigned {
     GM_DOLL_MSG_SET_APPEARANCE = 71,        // param1 appearance word
     GM_DOLL_MSG_SET_BACKGROUND_COLOR = 72,  // param1 const GmDollColor*
     GM_DOLL_MSG_SET_PART_MASK = 73,         // param1 mask
-    GM_DOLL_MSG_SET_COMPOSITE = 74,         // param1 HCompositePlayer or null
+    GM_DOLL_MSG_SET_COMPOSITE = 74,         // param1 HComposite or null (the doll keeps a reference)
     GM_DOLL_MSG_SET_COMPOSITE_ALT = 75,     // the same, and the alternate size for good
     GM_DOLL_MSG_SET_SLOT = 76,              // param1 const GmDollSlot*
     GM_DOLL_MSG_SET_MODE = 77,              // param1 const GmDollMode*
     GM_DOLL_MSG_SET_OPACITY = 78,           // param1 const float*
-    GM_DOLL_MSG_SET_EMBLEM = 79,            // param1 const CompositeEmblem* or null
+    GM_DOLL_MSG_SET_EMBLEM = 79,            // param1 const uint32_t[DOLL_EMBLEM_WORDS] or null
     GM_DOLL_MSG_SET_TEAM_COLOR = 80,        // param1 colour
     GM_DOLL_MSG_SET_FLAGS = 81,             // param1 clear bits, param2 set bits
     GM_DOLL_MSG_SET_FOCUS = 82,             // param1 focus mode, param2 snap
