@@ -161,9 +161,7 @@ uint32_t ItemImageItemFlags(const ItemImageState* s) {
         case GM_CTL_ITEM_TYPE_ITEM:
             return ItemCliValidate(s->m_itemId) ? ItemCliGetData(s->m_itemId).flags : 0;
         case GM_CTL_ITEM_TYPE_PVP:
-            if (const ConstItemPvp* pvp = ConstItemPvpGet(s->m_itemId))
-                return pvp->itemFlags;
-            return 0;
+            return s->m_itemId < ITEM_PVP_ITEM_COUNT ? ConstItemPvpGet(s->m_itemId)->itemFlags : 0;
         default: return 0;
     }
 }
@@ -177,14 +175,10 @@ uint32_t ItemImageModelFile(uint32_t itemId, uint32_t type) {
             const ItemCliData& data = ItemCliGetData(itemId);
             return (data.flags & ITEM_FLAG_COMPOSITE) ? CompositeGetItemGeometry(data.fileId) : data.fileId;
         }
-        case GM_CTL_ITEM_TYPE_PVP: {
-            const ConstItemPvp* pvp = ConstItemPvpGet(itemId);
-            return pvp ? pvp->fileId : 0;
-        }
-        case GM_CTL_ITEM_TYPE_UNLOCK: {
-            const ConstItemPvpUnlock* unlock = ConstItemPvpGetUnlock(itemId);
-            return unlock ? unlock->fileId : 0;
-        }
+        case GM_CTL_ITEM_TYPE_PVP:
+            return itemId < ITEM_PVP_ITEM_COUNT ? ConstItemPvpGet(itemId)->fileId : 0;
+        case GM_CTL_ITEM_TYPE_UNLOCK:
+            return itemId < ITEM_PVP_UNLOCK_COUNT ? ConstItemPvpGetUnlock(itemId)->fileId : 0;
         default: return 0;
     }
 }
@@ -377,8 +371,15 @@ void ItemImageSetItem(ItemImageState* s, const GmCtlItemSet* set) {
         AssertFail("m_type < GM_CTL_ITEM_TYPES", __FILE__, __LINE__);
         item = 0;
     }
-    if (item && type == GM_CTL_ITEM_TYPE_PVP && !ItemImageModelFile(item, type))
+    if (item && type == GM_CTL_ITEM_TYPE_PVP && !ItemImageModelFile(item, type)) {
+        // An index beyond the table or a PvP item without a model shows nothing.
+        LogMsg(LOG_SEVERITY_NOTE, "GmCtlItemImage: PvP item %u has no model file; no item shown", item);
         item = 0;
+    }
+    if (item && type == GM_CTL_ITEM_TYPE_UNLOCK && item >= ITEM_PVP_UNLOCK_COUNT) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmCtlItemImage: unlock %u beyond the table; no item shown", item);
+        item = 0;
+    }
     s->m_pvpIndex = set ? set->pvpIndex : 0;
     s->m_itemId = item;
     s->m_type = type;
