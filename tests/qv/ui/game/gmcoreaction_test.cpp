@@ -17,6 +17,7 @@
 #include "qv/agentview/avview.h"
 #include "qv/char/cli/charclicmd.h"
 #include "qv/char/cli/charcliplayer.h"
+#include "qv/char/cli/charcliquery.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/item/cli/itemclimsg.h"
 #include "qv/mission/cli/missioncli.h"
@@ -76,13 +77,16 @@ protected:
         MissionCliGetContext()->playerId = kPlayer;
         CharCliPlayerGrow(CharCliGetContext(), kPlayer, "test")->agentId = kSelf;
         MapInfo(1);
+        AgentViewInitialize();
+        CharViewSetAnchor(0, 0);
+        CharViewTakeCritical();
         ASSERT_TRUE(ManagerRegisterView(new AvTestView(kSelf, AGENT_VIEW_TYPE_CHAR, {0, 0, 0})));
-        ASSERT_TRUE(ManagerRegisterView(new CoreActionView(kFoe, 3, 0, 0)));
-        ASSERT_TRUE(ManagerRegisterView(new CoreActionView(kAlly, 1, 0, 0)));
-        ASSERT_TRUE(ManagerRegisterView(new CoreActionView(kPlayerAlly, 1, 9, 0)));
-        ASSERT_TRUE(ManagerRegisterView(new CoreActionView(kNpc, 6, 0, 0)));
-        ASSERT_TRUE(ManagerRegisterView(new CoreActionView(kNeutral, 7, 0, 0)));
-        ASSERT_TRUE(ManagerRegisterView(new CoreActionView(kMarked, 3, 0, 0x10)));
+        AddChar(kFoe, 3, 0, 0);
+        AddChar(kAlly, 1, 0, 0);
+        AddChar(kPlayerAlly, 1, 9, 0);
+        AddChar(kNpc, 6, 0, 0);
+        AddChar(kNeutral, 7, 0, 0);
+        AddChar(kMarked, 3, 0, 0x10);
         ASSERT_TRUE(ManagerRegisterView(new AvTestView(kGadget, AGENT_VIEW_TYPE_GADGET, {300, 0, 0})));
         ASSERT_TRUE(ManagerRegisterView(new AvTestView(kItem, AGENT_VIEW_TYPE_ITEM, {0, 300, 0})));
         m_root = FrameCreateRoot();
@@ -95,12 +99,17 @@ protected:
         FrameDestroy(m_root);
         FrameReleasePendingIds();
         ManagerRemoveAllViews();
+        AgentViewShutdown();
         AvSelectShutdown();
         ItemCliReset();
         ItemCliSetRecvHook(nullptr);
         MissionCliGetContext()->playerId = 0;
         MissionCliGetContext()->playerFlags &= ~(uint32_t)PLAYER_FLAG_OBSERVER;
         CharCliServerTest::TearDown();
+    }
+    void AddChar(unsigned agent, unsigned allegiance, uint32_t player, uint32_t flags) {
+        CharCliPrepareAgentView(agent);
+        ASSERT_TRUE(ManagerRegisterView(new CoreActionView(agent, allegiance, player, flags)));
     }
     // Message 415: the map kind.
     void MapInfo(uint32_t kind) {
@@ -193,7 +202,7 @@ TEST_F(QvUiGmCoreAction, ListsByTargetAndWeapon) {
     EXPECT_EQ((std::vector<unsigned>{24, 25, 3}), List(kFoe));
     EXPECT_EQ(0u, GmCoreActionGetDefaultWorldAction(kFoe));
     // Another player's character with allegiance 3 gets no world action 4.
-    ASSERT_TRUE(ManagerRegisterView(new CoreActionView(29, 3, 9, 0)));
+    AddChar(29, 3, 9, 0);
     EXPECT_EQ((std::vector<unsigned>{24, 25, 3}), List(29));
 
     // Observing: nothing.
