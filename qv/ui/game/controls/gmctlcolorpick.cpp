@@ -49,6 +49,7 @@ enum : unsigned {
     COLOR_SWATCH_MID_FLAGS = 0x70000,
     COLOR_SWATCH_CHILD_SELECTION = 0,
     COLOR_SWATCH_MSG_STATE = 0x7F00,        // private: param2 receives the state
+    COLOR_PICK_LIST_TEX_FLAGS = 18,         // the renderer's texture arguments of a blended layer
 };
 
 const float COLOR_SWATCH_SMOOTH = 0.075f;
@@ -113,7 +114,7 @@ void ColorPickBuild(ColorPickState* s, int selected) {
         FramePointF texDims, texPos;
         HGrTexture image = FrameImageListGetDims(s_colorPickArt, COLOR_PICK_TINT_IMAGE, &texDims, &texPos);
         if (image) {
-            base = GrTextureCreateEmpty(GR_FORMAT_DXT3, Coord2u{COLOR_PICK_CELL, COLOR_PICK_CELL}, 1,
+            base = GrTextureCreateEmpty(GR_FORMAT_DXT3, Coord2u{COLOR_PICK_CELL, COLOR_PICK_CELL}, 0,
                                         GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_NO_MIPMAPS);
             if (base)
                 GrTextureBlt(base, Coord2u{0, 0}, image, 0);
@@ -125,13 +126,16 @@ void ColorPickBuild(ColorPickState* s, int selected) {
     ColorPickSetChecked(s, s->m_selected, false);
     for (unsigned i = 0; i < s->m_colorCount; ++i) {
         if (base && s->m_colorImages) {
-            HGrTexture tinted = GrTextureCreateEmpty(GR_FORMAT_DXT3, Coord2u{COLOR_PICK_CELL, COLOR_PICK_CELL}, 1,
+            HGrTexture tinted = GrTextureCreateEmpty(GR_FORMAT_DXT3, Coord2u{COLOR_PICK_CELL, COLOR_PICK_CELL}, 0,
                                                      GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_NO_MIPMAPS);
             if (tinted) {
                 GrTextureBlt(tinted, Coord2u{0, 0}, base, 0);
-                ConstColorTransform t;
-                ColorPickTransform(s, s->m_colors[i], &t);
-                GrTextureAdjustColors(tinted, t.offset, t.contrast, t.hue, t.saturation, t.luminance);
+                // The no-dye colour keeps the art as it is.
+                if (s->m_guildColors || !ConstItemColorIsIdentity(s->m_colors[i], COLOR_PICK_ITEM_COLOR_FLAGS)) {
+                    ConstColorTransform t;
+                    ColorPickTransform(s, s->m_colors[i], &t);
+                    GrTextureAdjustColors(tinted, t.offset, t.contrast, t.hue, t.saturation, t.luminance);
+                }
                 FrameImageListDraw(s->m_colorImages, i, tinted, Coord2u{0, 0}, 0, 0);
                 HandleClose(tinted);
             }
@@ -258,7 +262,7 @@ int GmCtlColorPickProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         case FRAME_MSG_CLASS_REGISTERED: {
             wchar_t path[ARCHIVE_PATH_CHARS];
             ArchiveFileIdToPath(COLOR_PICK_ART, path);
-            s_colorPickArt = FrameImageListCreate(17, 7, 402, Coord2u{32, 32}, Coord2u{128, 32}, path,
+            s_colorPickArt = FrameImageListCreate(17, 7, COLOR_PICK_LIST_TEX_FLAGS, Coord2u{32, 32}, Coord2u{128, 32}, path,
                                                   COLOR_PICK_ART_IMAGES);
             return 0;
         }
@@ -280,7 +284,8 @@ int GmCtlColorPickProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
                 break;
             s->m_frameId = hdr->frameId;
             *hdr->param = s;
-            const GmCtlColorPickCreate* create = reinterpret_cast<const GmCtlColorPickCreate*>(param1);
+            const GmCtlColorPickCreate* create =
+                param1 ? *reinterpret_cast<const GmCtlColorPickCreate* const*>(param1) : nullptr;
             if (!create || (create->colorCount && !create->colors)) {
                 LogMsg(LOG_SEVERITY_WARNING, "GmCtlColorPick: created without colours");
                 break;
@@ -291,7 +296,7 @@ int GmCtlColorPickProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
             s->m_rowCount = create->rowCount ? create->rowCount : 1;
             s->m_colors.assign(create->colors, create->colors + create->colorCount);
             if (s->m_colorCount) {
-                s->m_colorImages = FrameImageListCreateFromTexture(17, 7, 402, Coord2u{32, 32}, s->m_colorCount);
+                s->m_colorImages = FrameImageListCreateFromTexture(17, 7, COLOR_PICK_LIST_TEX_FLAGS, Coord2u{32, 32}, s->m_colorCount);
                 for (unsigned i = 0; s->m_colorImages && i < s->m_colorCount; ++i)
                     FrameImageListAllocImage(s->m_colorImages);
             }
@@ -377,7 +382,7 @@ int GmCtlColorSwatchProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
             if (!s)
                 break;
             s->m_frameId = hdr->frameId;
-            s->m_index = (unsigned)param1;
+            s->m_index = param1 ? (unsigned)*reinterpret_cast<const uintptr_t*>(param1) : 0;
             *hdr->param = s;
             if (const unsigned selection =
                     FrameCreate(hdr->frameId, 0, COLOR_SWATCH_CHILD_SELECTION, GmCtlSelectionProc, nullptr, nullptr)) {

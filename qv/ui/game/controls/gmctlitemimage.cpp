@@ -56,10 +56,10 @@ enum : unsigned {
     ITEM_IMAGE_ART_FETCH = 257172,
     ITEM_IMAGE_MARK_A_CELL = 11,
     ITEM_IMAGE_PREF_RARITY = 88,
-    ITEM_IMAGE_TEX_FLAGS = 48,
-    ITEM_IMAGE_TEX_OP = 7,
-    ITEM_IMAGE_ICON_TEX_FLAGS = 410,
-    ITEM_IMAGE_ICON_MATERIAL_FLAGS = 994,
+    ITEM_IMAGE_TEXTURE_FLAGS = 48,      // art textures: full detail, one level
+    ITEM_IMAGE_TEX_OP = 7,              // blended over what lies below
+    ITEM_IMAGE_LIST_TEX_FLAGS = 18,     // the renderer's texture arguments of a blended layer
+    ITEM_IMAGE_ICON_BLENDED = 1,        // UiIconFrameCreate: the blended variant
     ITEM_IMAGE_LAYER_FRAME = 1,
     ITEM_IMAGE_LAYER_ICON = 2,
     ITEM_IMAGE_LAYER_STATE = 4,
@@ -110,7 +110,7 @@ struct ItemFetchState {
 };
 
 HFrameImageList ItemImageList(unsigned fileId, unsigned w, unsigned h, unsigned artW, unsigned artH, unsigned count,
-                              unsigned format = 17, unsigned texFlags = ITEM_IMAGE_TEX_FLAGS) {
+                              unsigned format = 17, unsigned texFlags = ITEM_IMAGE_LIST_TEX_FLAGS) {
     wchar_t path[ARCHIVE_PATH_CHARS];
     ArchiveFileIdToPath(fileId, path);
     return FrameImageListCreate(format, ITEM_IMAGE_TEX_OP, texFlags, Coord2u{w, h}, Coord2u{artW, artH}, path,
@@ -132,7 +132,7 @@ void ItemImageClassInit() {
     s_itemImageMarkB = ItemImageList(ITEM_IMAGE_ART_MARK_B, 32, 32, 32, 32, 1);
     wchar_t path[ARCHIVE_PATH_CHARS];
     ArchiveFileIdToPath(ITEM_IMAGE_ART_GENERIC, path);
-    s_itemImageGeneric = GrTextureCreateFromFile(path, ITEM_IMAGE_TEX_FLAGS);
+    s_itemImageGeneric = GrTextureCreateFromFile(path, ITEM_IMAGE_TEXTURE_FLAGS);
 }
 
 void ItemImageClassEnd() {
@@ -290,23 +290,13 @@ void ItemImageDraw(ItemImageState* s, const FrameContentRecord* record) {
                 LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmCtlItemImage: no icon for item %u (kind %u)",
                             s->m_itemId, s->m_type);
             } else {
-                const unsigned op = ITEM_IMAGE_TEX_OP;
-                const uint32_t texFlags = ITEM_IMAGE_ICON_TEX_FLAGS;
-                HGrMaterial material =
-                    GrMaterialCreate(1, &texture, &op, &texFlags, nullptr, nullptr, ITEM_IMAGE_ICON_MATERIAL_FLAGS, 0);
+                // One image of the icon over the texture, blended.
+                HFrameImageList icon = UiIconFrameCreate(texture, ITEM_IMAGE_ICON_BLENDED);
                 HandleClose(texture);
-                if (material) {
-                    const FrameRectF rect = ItemImageScaled(ITEM_IMAGE_BOX_ICON, unit);
-                    const FramePointF texSize = {1.0f, 1.0f}, texPos = {0.0f, 0.0f};
-                    HGrModel model = nullptr;
-                    FrameSetContentModel(s->m_frameId, &rect, material, &texSize, &texPos, ITEM_IMAGE_LAYER_ICON,
-                                         &model);
-                    if (model) {
-                        if (drawn.iconAlpha != 255)
-                            GrModelSetAlpha(model, drawn.iconAlpha);
-                        HandleClose(model);
-                    }
-                    HandleClose(material);
+                if (icon) {
+                    ItemImageAddCell(s->m_frameId, ItemImageScaled(ITEM_IMAGE_BOX_ICON, unit), icon, 0,
+                                     ITEM_IMAGE_LAYER_ICON, nullptr, drawn.iconAlpha);
+                    HandleClose(icon);
                 }
             }
         }
@@ -464,7 +454,8 @@ int GmCtlItemImageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
                 break;
             s->m_frameId = hdr->frameId;
             *hdr->param = s;
-            if (const GmCtlItemCreate* create = reinterpret_cast<const GmCtlItemCreate*>(param1)) {
+            const GmCtlItemCreate* create = param1 ? *reinterpret_cast<const GmCtlItemCreate* const*>(param1) : nullptr;
+            if (create) {
                 s->m_flags = create->flags;
                 const GmCtlItemSet set = {create->pvpIndex, create->itemId, create->kind};
                 ItemImageSetItem(s, &set);
@@ -564,7 +555,7 @@ int GmCtlItemImageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
 int GmCtlItemFetchProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_REGISTERED:
-            s_itemFetchArt = ItemImageList(ITEM_IMAGE_ART_FETCH, 56, 56, 64, 64, 1, 19, ITEM_IMAGE_ICON_TEX_FLAGS);
+            s_itemFetchArt = ItemImageList(ITEM_IMAGE_ART_FETCH, 56, 56, 64, 64, 1, 19);
             return 0;
         case FRAME_MSG_CLASS_RELEASED:
             ItemImageCloseList(&s_itemFetchArt);
@@ -576,8 +567,9 @@ int GmCtlItemFetchProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
             if (!f)
                 break;
             f->m_frameId = hdr->frameId;
-            if (param1)
-                f->m_create = *reinterpret_cast<const GmCtlItemFetchCreate*>(param1);
+            if (const GmCtlItemFetchCreate* create =
+                    param1 ? *reinterpret_cast<const GmCtlItemFetchCreate* const*>(param1) : nullptr)
+                f->m_create = *create;
             *hdr->param = f;
             FrameSetTimer(hdr->frameId, ITEM_IMAGE_FETCH_TIMER, ITEM_IMAGE_FETCH_POLL);
             break;

@@ -95,6 +95,7 @@ protected:
         ScreenTest::SetUp();
         if (HasFatalFailure())
             return;
+        PrefInitialize();
         ASSERT_TRUE(ItemIconWriteCells(108152, 128, 128, 52, 64, true));        // frames
         ASSERT_TRUE(ItemIconWrite(108154, 128, 128, [](unsigned, unsigned) { return 0u; }));  // state: clear
         ASSERT_TRUE(ItemIconWriteCells(143031, 128, 128, 24, 24, false));       // key labels
@@ -269,19 +270,25 @@ TEST_F(QvUiItemIcon, FetchOverlayFadesOnceTheFileArrives) {
     EXPECT_EQ(fetch, FrameGetChild(icon, GM_CTL_ITEM_CHILD_FETCH));
     EXPECT_FLOAT_EQ(1.0f, FrameGetOpacity(fetch));
 
+    // From the write: at most one poll (0.1 s) until the fade starts, then
+    // 0.75 s of fading on the harness's render clock (whose steps run a
+    // little ahead of the 50 ms the test asks for): well under a second,
+    // and over several frames.
     WriteModel(index);
     auto opacity = [&] {
         const unsigned child = FrameGetChild(icon, GM_CTL_ITEM_CHILD_FETCH);
         return child && !FrameIsDestroying(child) ? FrameGetOpacity(child) : 0.0f;
     };
-    ASSERT_TRUE(StepUntil([&] { return opacity() < 1.0f; }, 20, 50));
     unsigned ms = 0;
-    while (ms < 2000 && opacity() > 0.0f) {
-        Step(25);
-        ms += 25;
+    bool partial = false;
+    while (ms < 3000 && opacity() > 0.0f) {
+        Step(50);
+        ms += 50;
+        partial = partial || (opacity() > 0.0f && opacity() < 1.0f);
     }
-    EXPECT_GE(ms, 600u);
-    EXPECT_LE(ms, 900u);
+    EXPECT_TRUE(partial);
+    EXPECT_GE(ms, 550u);
+    EXPECT_LE(ms, 950u);
     Step();
     EXPECT_EQ(0u, FrameGetChild(icon, GM_CTL_ITEM_CHILD_FETCH));
     // Setting an item destroys an overlay at once.
@@ -389,6 +396,7 @@ protected:
     // One frame with the file client's timers run.
     void Frame(unsigned ms = 50) {
         FakeTime::Run(5);
+        DownloadPump();
         Step(ms);
         TestSleepMs(2);
     }
@@ -433,15 +441,15 @@ TEST_F(QvUiItemIconServer, FetchOverlayFadesWhenTheServerSendsTheFile) {
     };
     unsigned frames = 0;
     while (frames < 400 && opacity() >= 1.0f) {
-        Frame(25);
+        Frame();
         ++frames;
     }
     ASSERT_TRUE(ArchiveFileExists(nullptr, model, 0));
     ASSERT_LT(opacity(), 1.0f);
     unsigned ms = 0;
     while (ms < 2000 && opacity() > 0.0f) {
-        Frame(25);
-        ms += 25;
+        Frame();
+        ms += 50;
     }
     EXPECT_GE(ms, 600u);
     EXPECT_LE(ms, 900u);
