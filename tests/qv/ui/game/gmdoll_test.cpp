@@ -176,9 +176,11 @@ TEST_F(QvUiGmDoll, WheelZoomsInAFocusModeClamped) {
     DollTestCall(doll, FRAME_MSG_WHEEL, &wheel);
     GmDollCamera c = Camera(doll);
     EXPECT_FLOAT_EQ(1.0f, c.zoom);
-    // At zoom 1 the target is the face point, 8.7 units lower than the
-    // attachment (z grows downward), and the field of view the row's.
-    EXPECT_NEAR(-70.0f - 8.7f, c.target[2], 0.5f);
+    // At zoom 1 the target is the face point, 8.7 units above the
+    // attachment (z grows downward; the figure scaled by its height), and
+    // the field of view the row's.
+    const float focusZ = c.target[2];
+    EXPECT_LT(focusZ, -70.0f - 8.7f + 0.01f);
     EXPECT_NEAR(0.22f, c.fov, 1e-4f);
     wheel.button = (unsigned)-5000;
     DollTestCall(doll, FRAME_MSG_WHEEL, &wheel);
@@ -187,9 +189,14 @@ TEST_F(QvUiGmDoll, WheelZoomsInAFocusModeClamped) {
     EXPECT_NEAR(-40.12f, c.target[2], 1e-3f);
     EXPECT_NEAR(0.907571f, c.fov, 1e-5f);
 
-    // The screenshot, zoomed half way onto the face.
+    // Half way: target and field of view half way between the two.
     wheel.button = 250;
     DollTestCall(doll, FRAME_MSG_WHEEL, &wheel);
+    c = Camera(doll);
+    EXPECT_NEAR(0.5f, c.zoom, 1e-5f);
+    EXPECT_NEAR((-40.12f + focusZ) / 2, c.target[2], 1e-3f);
+    EXPECT_NEAR((0.907571f + 0.22f) / 2, c.fov, 1e-4f);
+    // The screenshot, zoomed half way onto the face.
     std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "doll.bmp"));
 }

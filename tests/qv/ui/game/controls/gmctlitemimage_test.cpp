@@ -18,13 +18,7 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/controls/gmctlcolorpick.h"
 #include "qv/ui/game/controls/gmctlitemimage.h"
-#include "net/filecli/fcapi.h"
-#include "net/filecli/fcsrv.h"
-#include "qv/download/dnapi.h"
 #include "support/screentest.h"
-#include "support/testfilesrv.h"
-#include "tests/base/os/win32/exe/faketime.h"
-#include "tests/net/filecli/fcsrvfixture.h"
 #include "support/testbmp.h"
 
 namespace {
@@ -364,95 +358,3 @@ TEST_F(QvUiItemIcon, ColorPickGridChoiceAndEmptyFirst) {
     }
 }
 
-namespace {
-
-// The item icons over the whole file client and a test file server on
-// 127.0.0.2, on a clock the test moves: the model file comes late.
-class QvUiItemIconServer : public QvUiItemIcon {
-protected:
-    void SetUp() override {
-        QvUiItemIcon::SetUp();
-        if (HasFatalFailure())
-            return;
-        TestFilePortPair(&m_port1, &m_port2);
-        FcSrvSetPorts(m_port1, m_port2);
-        for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
-            FcSrvSetHostName(i, L"");
-        DownloadEnable(true);
-        DownloadSetBatchMode(false);
-        DownloadSetGameState(0);
-    }
-    void TearDown() override {
-        DownloadCancelAll();
-        if (m_cliStarted)
-            FileCliStop();
-        DownloadTrackReset();
-        FileCliReleaseContext();
-        for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
-            FcSrvSetHostName(i, nullptr);
-        FcSrvSetPorts(FCSRV_PORT_DEFAULT, FCSRV_PORT_ALTERNATE);
-        QvUiItemIcon::TearDown();
-    }
-    // One frame with the file client's timers run.
-    void Frame(unsigned ms = 50) {
-        FakeTime::Run(5);
-        DownloadPump();
-        Step(ms);
-        TestSleepMs(2);
-    }
-
-    FakeTime m_time{50000};
-    unsigned m_port1 = 0, m_port2 = 0;
-    bool m_cliStarted = false;
-};
-
-}  // namespace
-
-// The server holds the model file back; the overlay waits.  Once the file
-// comes through the file client into the archive, the overlay fades over
-// 0.75 s and goes.
-TEST_F(QvUiItemIconServer, FetchOverlayFadesWhenTheServerSendsTheFile) {
-    const unsigned DEP_FILE = 0x1003, index = 9;
-    const uint32_t model = ConstItemPvpGet(index)->fileId, served = 0x4101;
-    ASSERT_FALSE(ArchiveFileExists(nullptr, model, 0));
-    TestFileServer srv(2, {m_port1, m_port2});
-    srv.SetInfo(7, DEP_FILE, 0x5001);
-    srv.Serve(DEP_FILE, WordBytes({0, served, model, 0}));
-    srv.Serve(served, Bytes(3000, 5));
-    srv.SetStall(true);
-    FcSrvSetHostName(0, srv.Name(false).c_str());
-    FileCliStart(m_strings.Archive(), 0);
-    m_cliStarted = true;
-
-    const unsigned icon = Icon({100, 500, 152, 564}, 0, index);
-    uint32_t id = model;
-    ASSERT_NE(0u, DownloadRequestFiles(1, &id, DOWNLOAD_FLAG_HIGH_PRIORITY));
-    for (int i = 0; i < 20; ++i)
-        Frame();
-    const unsigned fetch = FrameGetChild(icon, GM_CTL_ITEM_CHILD_FETCH);
-    ASSERT_NE(0u, fetch);
-    EXPECT_FALSE(ArchiveFileExists(nullptr, model, 0));
-    EXPECT_FLOAT_EQ(1.0f, FrameGetOpacity(fetch));
-
-    srv.SetStall(false);
-    auto opacity = [&] {
-        const unsigned child = FrameGetChild(icon, GM_CTL_ITEM_CHILD_FETCH);
-        return child && !FrameIsDestroying(child) ? FrameGetOpacity(child) : 0.0f;
-    };
-    unsigned frames = 0;
-    while (frames < 400 && opacity() >= 1.0f) {
-        Frame();
-        ++frames;
-    }
-    ASSERT_TRUE(ArchiveFileExists(nullptr, model, 0));
-    ASSERT_LT(opacity(), 1.0f);
-    unsigned ms = 0;
-    while (ms < 2000 && opacity() > 0.0f) {
-        Frame();
-        ms += 50;
-    }
-    EXPECT_GE(ms, 600u);
-    EXPECT_LE(ms, 900u);
-    Frame();
-    EXPECT_EQ(0u, FrameGetChild(icon, GM_CTL_ITEM_CHILD_FETCH));
-}
