@@ -164,7 +164,7 @@ struct Doll {
     HGrLight lights[2] = {};
     // Background.
     HGrModel background = nullptr;
-    float bgColour[4] = {1, 1, 1, 1};
+    float bgColour[4] = {255, 255, 255, 255};   // bytes 0-255
     MathSpring bgSpring[4] = {};
     float bgOpacity = 1.0f;
     float bgPhase = 0;
@@ -457,7 +457,7 @@ void DollBuildBackground(Doll* d) {
     d->background = GrBuildCylinderModel(&centre, DOLL_BG_RADIUS, zRange, 32, material);
     HandleClose(material);
     for (MathSpring& s : d->bgSpring)
-        s = MathSpring{DOLL_SPRING_TIME, 1, 1, 0};
+        s = MathSpring{DOLL_SPRING_TIME, 255, 255, 0};     // white, opaque
 }
 
 void DollTurnLight(const MathVec3& horizontal, float turn, float tilt, MathVec3* out) {

@@ -81,6 +81,31 @@ protected:
         g.groupOfVertex = {0, 0, 0};
         body.geometry.geosets = {g};
         Write(DOLL_TEST_PART, 2, body.Bytes());
+        // The background's two textures: stripes of two colours each.
+        WriteBmp(122669, [](unsigned x, unsigned) { return x / 8 % 2 ? 0xFF204080u : 0xFF4080C0u; });
+        WriteBmp(122670, [](unsigned, unsigned y) { return y / 8 % 2 ? 0xFF808080u : 0xFFC0C0C0u; });
+    }
+    // A 32 x 32 texture file (BMP, 32 bits).
+    static void WriteBmp(unsigned fileId, uint32_t (*texel)(unsigned, unsigned)) {
+        const unsigned w = 32, h = 32, header = 14 + 40;
+        std::vector<uint8_t> f(header + 4 * w * h, 0);
+        auto put32 = [&](unsigned at, uint32_t v) {
+            for (unsigned i = 0; i < 4; ++i)
+                f[at + i] = (uint8_t)(v >> (8 * i));
+        };
+        f[0] = 'B';
+        f[1] = 'M';
+        put32(2, (uint32_t)f.size());
+        put32(10, header);
+        put32(14, 40);
+        put32(18, w);
+        put32(22, h);
+        f[26] = 1;
+        f[28] = 32;
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x)
+                put32(header + 4 * ((h - 1 - y) * w + x), texel(x, y));
+        Write(fileId, 0, f);
     }
     void TearDown() override {
         ScreenTest::TearDown();
@@ -153,7 +178,7 @@ TEST_F(QvUiGmDoll, DragTurnsAtOnce) {
 // point (1) in steps of 0.002 a wheel unit, clamped at both ends; outside
 // a focus mode the wheel does nothing.
 TEST_F(QvUiGmDoll, WheelZoomsInAFocusModeClamped) {
-    const unsigned doll = Doll();
+    const unsigned doll = Doll(DOLL_STYLE_BACKGROUND);
     for (int i = 0; i < 3; ++i)
         Frame();
     FrameMouseRecord wheel = {};
@@ -196,7 +221,8 @@ TEST_F(QvUiGmDoll, WheelZoomsInAFocusModeClamped) {
     EXPECT_NEAR(0.5f, c.zoom, 1e-5f);
     EXPECT_NEAR((-40.12f + focusZ) / 2, c.target[2], 1e-3f);
     EXPECT_NEAR((0.907571f + 0.22f) / 2, c.fov, 1e-4f);
-    // The screenshot, zoomed half way onto the face.
+    // The screenshot, zoomed half way onto the face, the background
+    // sphere behind the figure.
     std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "doll.bmp"));
 }
