@@ -1011,7 +1011,8 @@ int CMapAgentLayer::OnMouseButton(const FrameMouseRecord* record) {
     if (!hit)
         return 0;
     m_skip = true;
-    const uintptr_t message[2] = {(record->flag & 1) ? 3u : 6u, hit};
+    // Two 32-bit words, as the agent texts' selection record.
+    const uint32_t message[2] = {(record->flag & 1) ? 3u : 6u, hit};
     FrameBroadcastMessage(GM_MAP_WINDOW_UI_AGENT_CLICK, (uintptr_t)message, 0);
     return 1;
 }
@@ -1130,7 +1131,8 @@ void GmMapWinCreate(const FrameMsgHdr* hdr) {
     w->layers.Add(new CMapMarkerLayer(camera, frame));
     if (MissionCliIsObserver())
         w->layers.Add(new CMapAgentLayer(camera, frame));
-    FrameSetMouseFlags(frame, 0x22, 0);
+    // The wheel and the right button (button 2 here: 0 left, 1 middle).
+    FrameSetMouseFlags(frame, FRAME_MOUSE_WHEEL | FRAME_MOUSE_BUTTON2, 0);
     const ConstMission* record = GmMapWinCurrentMission();
     if (record && record->nameTextId) {
         TextWordArray inner;
@@ -1231,7 +1233,7 @@ void GmMapWinMouseMove(CMapWindow* w, const FrameMouseRecord* r) {
         const MathVec2 c = camera->Centre();
         camera->SetTarget({c.x + from.x - to.x, c.y + from.y - to.y}, true);
     }
-    if (r->buttonState & 2) {
+    if (r->buttonState & FRAME_MOUSE_BUTTON2) {     // the right button zooms
         camera->SetZoom(camera->GetZoom() + (r->y - w->lastMouse[1]) * 0.25f);
         GmMapWinZoomChanged(w);
     }
@@ -1265,6 +1267,14 @@ void GmMapWinCallout(CMapWindow* w, const FrameContentRecord* rec) {
     }
     if (!n)
         return;     // the anchor lies inside: no callout
+    // The interface draws clockwise triangles (y up): turn the others.
+    for (unsigned t = 0; t < n; t += 3) {
+        const float* p0 = v[idx[t]];
+        const float* p1 = v[idx[t + 1]];
+        const float* p2 = v[idx[t + 2]];
+        if ((p1[0] - p0[0]) * (p2[1] - p0[1]) - (p1[1] - p0[1]) * (p2[0] - p0[0]) > 0)
+            std::swap(idx[t + 1], idx[t + 2]);
+    }
     float vertices[12];
     memcpy(vertices, v, sizeof vertices);
     HGrGeoset geoset = GrGeosetCreate(4, GR_FVF_POSITION, vertices, n, idx, 0);
@@ -1276,8 +1286,10 @@ void GmMapWinCallout(CMapWindow* w, const FrameContentRecord* rec) {
         GrMaterialCreate(1, &texture, &op, &layerFlags, nullptr, nullptr, GMMAPWIN_MATERIAL_FLAGS, 0);
     const void* geometry = geoset;
     HGrModel model = geoset ? GrModelCreate(1, &geometry, &material, nullptr, nullptr) : nullptr;
-    if (model)
+    if (model) {
+        GrModelSetFlags(model, GMMAPWIN_MODEL_FLAGS);
         FrameSetContentModels(w->frameId, 1, &model, 0);
+    }
     HandleCloseSafe(model);
     HandleCloseSafe(material);
     HandleCloseSafe(texture);
