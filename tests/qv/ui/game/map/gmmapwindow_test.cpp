@@ -640,10 +640,11 @@ TEST_F(QvUiGameMapWindow, Picture) {
     });
     Hero(2, 20);
     const float cx = (m_world.x0 + m_world.x1) / 2, cy = (m_world.y0 + m_world.y1) / 2;
-    HeroFlag(20, cx - 600, cy + 300);
-    Marker(1, cx + 500, cy);
-    Marker(2, cx - 300, cy - 700);
-    Marker(3, cx + 900, cy + 600);
+    HeroFlag(20, cx - 2000, cy + 1200);
+    Marker(1, cx + 2000, cy);
+    Marker(2, cx - 1500, cy - 1800);
+    Marker(3, cx + 2400, cy + 1500);
+    GmContextGet()->worldMapZoom = 3.5f;
     CMapWindow* w = Open();
     w->camera->SetTarget(w->camera->WorldToMap({cx, cy}), true);
     CMapMarkerLayer* layer = Layer<CMapMarkerLayer>(w);
@@ -651,7 +652,7 @@ TEST_F(QvUiGameMapWindow, Picture) {
     std::vector<uint32_t> screen;
     StepUntil([&] {
         screen = Screen();
-        const FramePointF p = RootOfWorld(w, cx + 500, cy);
+        const FramePointF p = RootOfWorld(w, cx + 2000, cy);
         return MwNear(PixelAt(screen, p.x, p.y), MwIconColour(1));
     });
     EXPECT_TRUE(SaveScreen(screen, "map_window.bmp"));
