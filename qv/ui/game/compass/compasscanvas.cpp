@@ -433,7 +433,13 @@ void CanvasSend(CompassCanvas* c, uint32_t now) {
     c->sendCountdownMs = COMPASS_SEND_MS - c->sendCountdownMs;
     if (c->sendQueue.empty())
         return;
-    CharCliSendPath((uint32_t)c->currentStrokeId, (unsigned)c->sendQueue.size(), c->sendQueue.data());
+    // One path message holds at most 16 knots: a longer batch (slow
+    // frames) goes out in several.
+    for (size_t at = 0; at < c->sendQueue.size(); at += COMPASS_MAX_DRAW_KNOTS) {
+        const size_t left = c->sendQueue.size() - at;
+        const unsigned count = (unsigned)(left < (size_t)COMPASS_MAX_DRAW_KNOTS ? left : (size_t)COMPASS_MAX_DRAW_KNOTS);
+        CharCliSendPath((uint32_t)c->currentStrokeId, count, c->sendQueue.data() + at);
+    }
     c->sendQueue.clear();
 }
 
