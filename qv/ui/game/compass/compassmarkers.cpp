@@ -23,6 +23,7 @@
 #include "engine/gr/grdyn.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtex.h"
+#include "engine/gr/grtrans.h"
 #include "engine/map/mapquery.h"
 #include "qv/char/cli/charcliquery.h"
 #include "qv/const/constcolor.h"
@@ -80,8 +81,9 @@ CompassTexelRect MarkerGridRect() {
 
 bool MarkerPageAdd(CompassMarkers* m) {
     CompassMarkerPage page;
+    // One level: the icons are copied into level 0 only.
     page.texture = GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, Coord2u{MARKER_PAGE_SIDE, MARKER_PAGE_SIDE}, 1,
-                                        MARKER_TEXTURE_FLAGS);
+                                        MARKER_TEXTURE_FLAGS | GR_TEXTURE_FORCE_MIP_LEVELS);
     page.dynaset = GrDynasetCreate(MARKER_FVF, 0);
     if (page.texture && page.dynaset) {
         const unsigned op = 7;
@@ -92,8 +94,13 @@ bool MarkerPageAdd(CompassMarkers* m) {
             const void* geometry = page.dynaset;
             page.model = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
             HandleClose(material);
-            if (page.model)
+            if (page.model) {
                 GrModelSetFlags(page.model, 6);
+                GrTransformPush(GR_TRANSFORM_WORLD);
+                GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+                GrModelStoreWorldTransform(page.model, 0);
+                GrTransformPop(GR_TRANSFORM_WORLD, 1);
+            }
         }
     }
     m->pages.push_back(page);

@@ -222,8 +222,13 @@ CompassTargets* CompassTargetsCreate(unsigned frameId, const FrameRectF& disc) {
     if (t->agentDynaset && dots) {
         const void* geometry = t->agentDynaset;
         t->agentModel = GrModelCreate(1, &geometry, &dots, nullptr, nullptr);
-        if (t->agentModel)
+        if (t->agentModel) {
             GrModelSetFlags(t->agentModel, 6);
+            GrTransformPush(GR_TRANSFORM_WORLD);
+            GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+            GrModelStoreWorldTransform(t->agentModel, 0);
+            GrTransformPop(GR_TRANSFORM_WORLD, 1);
+        }
     }
     HandleCloseSafe(dots);
     HGrMaterial ring = CompassMaterial(TARGETS_RING_TEXTURE, 32, 4, 2458, 992, 11, 0);
