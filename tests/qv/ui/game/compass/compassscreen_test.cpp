@@ -351,6 +351,13 @@ TEST_F(QvUiGameCompassScreen, FlagDroppedOnTheDisc) {
     EXPECT_EQ(CST_HERO1, m_server.Last(0x1D).U32(4));
     EXPECT_EQ(1234.0f, F(m_server.Last(0x1D), 8));
     EXPECT_EQ(8u, m_rec->currentFlag);
+    // The party flag's move shows its icon; +infinity takes it away.
+    CharPosition party = {300, -200, 0, 0};
+    FrameBroadcastMessage(CHAR_UI_PARTY_FLAG, (uintptr_t)&party, 0);
+    EXPECT_NE(nullptr, m_rec->canvas->flagIcons[0].model);
+    party.x = party.y = INFINITY;
+    FrameBroadcastMessage(CHAR_UI_PARTY_FLAG, (uintptr_t)&party, 0);
+    EXPECT_EQ(nullptr, m_rec->canvas->flagIcons[0].model);
     // A flag message for a hero gone from the list is refused.
     CharCliGetContext()->heroPool.active.clear();
     m_rec->currentFlag = 1;
