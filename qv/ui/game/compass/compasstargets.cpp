@@ -14,6 +14,7 @@
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/mathutil.h"
+#include "engine/agent/agent.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
@@ -339,8 +340,15 @@ void CompassTargetsUpdate(CompassTargets* t, float cx, float cy, float rx, float
             const unsigned agent = found[i];
             if (locked && agent == selected)
                 continue;
-            MathVec3 at;
-            AgentViewGetPosition(&at, agent);
+            // Where the agent is going (its position when it stands).
+            AgentPoint target;
+            MathVec3 at = {0, 0, 0};
+            if (AgentGetTargetPosition(&target, agent)) {
+                at.x = target.x;
+                at.y = target.y;
+            } else {
+                AgentViewGetPosition(&at, agent);
+            }
             const float e = TargetsToDisc(at.x - cx), f = TargetsToDisc(at.y - cy);
             if (e * e + f * f > COMPASS_AGENT_RADIUS2)
                 continue;
