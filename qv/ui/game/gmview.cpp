@@ -19,6 +19,7 @@
 // projection's view matrix is loaded, not pushed: nothing stays on the
 // renderer's transform stacks.
 #include "qv/ui/game/gmview.h"
+#include "qv/ui/game/compass/compass.h"
 
 #include <math.h>
 #include <string.h>
@@ -279,6 +280,7 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
     if (!observing) {
         GmViewCreateQueue(frame, GM_VIEW_CHILD_NPC_DIALOGUE_1, L"NpcDialogue1", 3, 731);
         GmViewCreateQueue(frame, GM_VIEW_CHILD_NPC_DIALOGUE_2, L"NpcDialogue2", 3, 732);
+        GmViewCreateChild(frame, GM_VIEW_CHILD_COMPASS, L"Compass", GmCompassProc, 0, nullptr, 735, -1);
         GmViewCreateQueue(frame, GM_VIEW_CHILD_HINT, L"Hint", 2, 741);
         const unsigned barStyle =
             mapKind == GM_VIEW_MAP_OUTPOST ? GM_SKILL_BAR_HUD_STYLES_OUTPOST : GM_SKILL_BAR_HUD_STYLES_GAME;
