@@ -30,6 +30,7 @@
 #include "support/testdevdata.h"
 #include "support/testgamesrv.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/qv/ui/game/map/gmmaptest.h"
 
 namespace {
 
@@ -42,15 +43,7 @@ enum : uint32_t {
     TAG_FLAG_VARIANT = 0x8000000,
 };
 
-// The first mission of a world whose map type (and so display state) is
-// the one asked for; MISSIONS when the table has none.
-unsigned TagFind(unsigned world, unsigned type) {
-    for (unsigned m = 1; m + 1 < MISSIONS; ++m)
-        if (m != 38 && ConstMissionGet(m)->world == world && ConstMissionGet(m)->type == type &&
-            GmMissionGetDisplayState(m) == type)
-            return m;
-    return MISSIONS;
-}
+unsigned TagFind(unsigned world, unsigned type) { return GmMapTestFindMission(world, type); }
 
 std::string TagText(const TArray<GmMapImageToken>& set) {
     std::string out;
@@ -225,49 +218,8 @@ TEST_F(QvGmMapTagTokens, VariantMapsAndAlternateIcons) {
 
 // ---- on the device ----------------------------------------------------------------
 
-class QvUiGmMapTagScreen : public ScreenTest {
+class QvUiGmMapTagScreen : public GmMapScreenTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        for (const TestDevArt& art : TestDevDataMapArt()) {
-            const uint32_t id = art.fileId;
-            ASSERT_TRUE(TestWriteCellArt(id, art.width, art.height, art.cellWidth, art.cellHeight,
-                                         [id](unsigned cell) { return TestDevDataArtColour(id, cell); }));
-        }
-        ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
-        CharCliSetRecvHook(SeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, 1000});
-    }
-    void TearDown() override {
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
-        CharCliSetRecvHook(nullptr);
-        MapClose();
-        ScreenTest::TearDown();
-    }
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int SeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
-    }
-    void Party(const std::vector<uint32_t>& words) {
-        m_server.SendWords(words);
-        Deliver({0xF3, 0x6F776E74});
-    }
     unsigned Tag(unsigned mission, FrameRectF rect) {
         return Create("tag", GmMapCtlLocationTagProc, rect, GM_MAP_TAG_STYLES,
                       reinterpret_cast<void*>((uintptr_t)mission));
@@ -282,9 +234,6 @@ protected:
         for (float t = 0; t < seconds; t += 0.016f)
             Step(16);
     }
-
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
 };
 
 TEST_F(QvUiGmMapTagScreen, ChildrenKeptByIndexAndPulseAfterTheSeededWait) {
@@ -323,7 +272,7 @@ TEST_F(QvUiGmMapTagScreen, ChildrenKeptByIndexAndPulseAfterTheSeededWait) {
     // The mission done (pair A's first bit) and the party's mode message
     // (a refresh): the open mark goes, the pulse stops, children remain.
     Deliver({TAG_MSG_PROGRESS_PAIR, mission, 1});
-    Party({TAG_MSG_PARTY_MODE, 0});
+    Fenced({TAG_MSG_PARTY_MODE, 0});
     Step();
     EXPECT_EQ(before, Children(tag));
     StepFor(1.5f);
@@ -335,7 +284,7 @@ TEST_F(QvUiGmMapTagScreen, MouseAndMarker) {
     const unsigned outpost = TagFind(0, 4), hidden = TagFind(0, 2);
     ASSERT_LT(outpost, (unsigned)MISSIONS);
     ASSERT_LT(hidden, (unsigned)MISSIONS);
-    Party({TAG_MSG_PARTY_MODE, 1});
+    Fenced({TAG_MSG_PARTY_MODE, 1});
     // A tag of display state 2 never takes the mouse.
     const unsigned passing = Tag(hidden, {100, 500, 356, 600});
     ASSERT_TRUE(passing);
