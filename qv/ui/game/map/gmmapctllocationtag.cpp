@@ -722,16 +722,16 @@ const unsigned s_tagMessages[] = {GM_MAP_MSG_HELD_MAPS_CHANGED, GM_MAP_MSG_PARTY
 
 // ---- the marker -------------------------------------------------------------------
 
-struct MarkerState {
+struct TagMarkerState {
     unsigned frameId = 0;
     unsigned mission = MISSIONS;
 };
 
-MarkerState* MarkerStateOf(const FrameMsgHdr* hdr) {
-    return hdr->param ? static_cast<MarkerState*>(*hdr->param) : nullptr;
+TagMarkerState* TagMarkerStateOf(const FrameMsgHdr* hdr) {
+    return hdr->param ? static_cast<TagMarkerState*>(*hdr->param) : nullptr;
 }
 
-void MarkerIconCheck(const MarkerState* st) {
+void TagMarkerIconCheck(const TagMarkerState* st) {
     const uint32_t access = GmMapGetMissionAccess(st->mission);
     const ConstMission* record = ConstMissionGet(st->mission);
     const bool wanted = (access & GM_MAP_ACCESS_SHOW) ||
@@ -754,7 +754,7 @@ void MarkerIconCheck(const MarkerState* st) {
     }
 }
 
-void MarkerLabelColor(const MarkerState* st) {
+void TagMarkerLabelColor(const TagMarkerState* st) {
     const unsigned label = FrameGetChild(st->frameId, GM_MAP_MARKER_CHILD_LABEL);
     if (!label)
         return;
@@ -763,7 +763,7 @@ void MarkerLabelColor(const MarkerState* st) {
     CtlSetValue74(label, active ? (uint32_t)GM_MAP_MARKER_LABEL_QUEST_COLOR : 0u);
 }
 
-void MarkerCreate(MarkerState* st) {
+void TagMarkerCreate(TagMarkerState* st) {
     if (!(st->mission <= TAG_MARKER_MAX_MISSION)) {
         AssertFail("mission < MISSIONS", __FILE__, __LINE__);
         st->mission = 0;
@@ -780,21 +780,21 @@ void MarkerCreate(MarkerState* st) {
                                                                    : TAG_MARKER_LABEL_STYLE);
         }
     }
-    MarkerIconCheck(st);
-    MarkerLabelColor(st);
+    TagMarkerIconCheck(st);
+    TagMarkerLabelColor(st);
     FrameRegisterMessage(st->frameId, GM_MAP_MSG_PARTY_CHANGED);
     FrameRegisterMessage(st->frameId, GM_MAP_MSG_ACTIVE_QUEST);
     FrameRegisterMessage(st->frameId, GM_MAP_MSG_QUEST_UPDATED);
 }
 
-FrameSizeF MarkerChildSize(unsigned child) {
+FrameSizeF TagMarkerChildSize(unsigned child) {
     if (!child)
         return {0, 0};
     const FrameSizeF limits = {0, 0};
     return FrameCalcDims(child, &limits);
 }
 
-void MarkerLayout(const MarkerState* st, float width, float height) {
+void TagMarkerLayout(const TagMarkerState* st, float width, float height) {
     if (width <= 0 || height <= 0)
         return;
     FrameRectF rect = {0, 0, width, height};
@@ -804,9 +804,9 @@ void MarkerLayout(const MarkerState* st, float width, float height) {
         FrameSetMargins(icon, TAG_MARKER_PLACE_FLAGS, &rect, nullptr);
 }
 
-FrameSizeF MarkerSize(const MarkerState* st) {
-    const FrameSizeF icon = MarkerChildSize(FrameGetChild(st->frameId, GM_MAP_MARKER_CHILD_ICON));
-    const FrameSizeF label = MarkerChildSize(FrameGetChild(st->frameId, GM_MAP_MARKER_CHILD_LABEL));
+FrameSizeF TagMarkerSize(const TagMarkerState* st) {
+    const FrameSizeF icon = TagMarkerChildSize(FrameGetChild(st->frameId, GM_MAP_MARKER_CHILD_ICON));
+    const FrameSizeF label = TagMarkerChildSize(FrameGetChild(st->frameId, GM_MAP_MARKER_CHILD_LABEL));
     if (!FrameGetChild(st->frameId, GM_MAP_MARKER_CHILD_ICON))
         return label;
     return {icon.w > label.w ? icon.w : label.w, icon.h + 2 * label.h};
@@ -844,6 +844,8 @@ void GmMapTagBuildImageSet(unsigned mission, bool overview, bool hovered, TArray
 
 int GmMapCtlLocationTagProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        return 0;
     case FRAME_MSG_CLASS_REGISTERED:
         TagListsBuild();
         return FrameDefProc(hdr, param1, param2);
@@ -951,16 +953,18 @@ int GmMapCtlLocationTagProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
 
 int GmMapLocationMarkerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        return 0;
     case FRAME_MSG_CREATE: {
-        MarkerState* st = new MarkerState;
+        TagMarkerState* st = new TagMarkerState;
         *hdr->param = st;
         st->frameId = hdr->frameId;
         st->mission = TagCreateMission(param1);
-        MarkerCreate(st);
+        TagMarkerCreate(st);
         return FrameDefProc(hdr, param1, param2);
     }
     case FRAME_MSG_DESTROY:
-        if (MarkerState* st = MarkerStateOf(hdr)) {
+        if (TagMarkerState* st = TagMarkerStateOf(hdr)) {
             delete st;
             *hdr->param = nullptr;
         }
@@ -969,7 +973,7 @@ int GmMapLocationMarkerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
         break;
     }
 
-    MarkerState* st = MarkerStateOf(hdr);
+    TagMarkerState* st = TagMarkerStateOf(hdr);
     if (!st)
         return FrameDefProc(hdr, param1, param2);
 
@@ -985,12 +989,12 @@ int GmMapLocationMarkerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
     }
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* rec = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            MarkerLayout(st, rec->clientWidth, rec->clientHeight);
+            TagMarkerLayout(st, rec->clientWidth, rec->clientHeight);
         break;
     case FRAME_MSG_SIZE_QUERY: {
         const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1);
         if (query && query->result)
-            *query->result = MarkerSize(st);
+            *query->result = TagMarkerSize(st);
         break;
     }
     case GM_MAP_TAG_MSG_GET_MISSION:
@@ -1007,11 +1011,11 @@ int GmMapLocationMarkerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
             FrameShow(label, param1 == 0);
         return 1;
     case GM_MAP_MSG_PARTY_CHANGED:
-        MarkerIconCheck(st);
+        TagMarkerIconCheck(st);
         return 0;
     case GM_MAP_MSG_ACTIVE_QUEST:
     case GM_MAP_MSG_QUEST_UPDATED:
-        MarkerLabelColor(st);
+        TagMarkerLabelColor(st);
         return 0;
     default:
         break;
