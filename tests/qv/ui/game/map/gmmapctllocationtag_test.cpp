@@ -250,7 +250,7 @@ TEST_F(QvUiGmMapTagScreen, ChildrenKeptByIndexAndPulseAfterTheSeededWait) {
     EXPECT_FLOAT_EQ(1.0f, FrameGetOpacity(before[0]));
     EXPECT_FLOAT_EQ(0.2f, FrameGetOpacity(before[1]));
     // The layout puts each image's anchor on the tag's centre.
-    const FrameRectF main = FrameGetRect(before[0]), tagRect = FrameGetRect(tag);
+    const FrameRectF main = RectOf(before[0]), tagRect = RectOf(tag);
     EXPECT_NEAR((tagRect.x0 + tagRect.x1) / 2 - 64, main.x0, 1.0f);
 
     // Nothing moves before the wait is over; then up to 0.5 in 0.2 s and
@@ -311,7 +311,7 @@ TEST_F(QvUiGmMapTagScreen, MouseAndMarker) {
     FrameSendMessage(marker, GM_MAP_TAG_MSG_GET_MISSION, 0, reinterpret_cast<uintptr_t>(&asked));
     EXPECT_EQ(outpost, asked);
     // The label sits below the icon.
-    EXPECT_LT(FrameGetRect(label).y1, FrameGetRect(icon).y1);
+    EXPECT_LT(RectOf(label).y1, RectOf(icon).y1);
     m_notifications.clear();
     Click(icon);
     Step();

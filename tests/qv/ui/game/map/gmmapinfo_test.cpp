@@ -113,7 +113,7 @@ TEST_F(QvUiGmMapInfo, FormsDestinationAndButtons) {
     // The form "GmMapInfo" places the picker and the buttons.
     const unsigned district = Child(GM_MAP_INFO_CHILD_DISTRICT);
     ASSERT_TRUE(district);
-    EXPECT_NEAR(100.0f, FrameGetRect(Child(GM_MAP_INFO_CHILD_CANCEL)).x1 - FrameGetRect(Child(GM_MAP_INFO_CHILD_CANCEL)).x0,
+    EXPECT_NEAR(100.0f, RectOf(Child(GM_MAP_INFO_CHILD_CANCEL)).x1 - RectOf(Child(GM_MAP_INFO_CHILD_CANCEL)).x0,
                 1.0f);
     EXPECT_FALSE(Child(GM_MAP_INFO_CHILD_LIST_PORTS));
     EXPECT_FALSE(FrameIsShown(Child(GM_MAP_INFO_CHILD_TABARD)));
