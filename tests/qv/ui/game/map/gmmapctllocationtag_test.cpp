@@ -280,6 +280,25 @@ TEST_F(QvUiGmMapTagScreen, ChildrenKeptByIndexAndPulseAfterTheSeededWait) {
     EXPECT_FLOAT_EQ(1.0f, FrameGetOpacity(before[1]));
 }
 
+TEST_F(QvUiGmMapTagScreen, HeldMapsChangeRebuildsTheFactionFill) {
+    const unsigned held = TagFind(2, 5);
+    ASSERT_LT(held, (unsigned)MISSIONS);
+    Replace(held)->data10[0] = 1;
+    PutRecords();
+    const unsigned tag = Tag(held, {300, 300, 428, 428});
+    Step();
+    const std::vector<unsigned> before = Children(tag);
+    ASSERT_EQ(4u, before.size());       // frame, fill, emblem, open mark
+    Holder(held, 0, L"Iron Pact", L"IP");
+    Step();
+    const std::vector<unsigned> after = Children(tag);
+    ASSERT_EQ(4u, after.size());
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_NE(before[i], after[i]) << i;
+    // The new open mark pulses again from its low opacity.
+    EXPECT_FLOAT_EQ(0.2f, FrameGetOpacity(after[3]));
+}
+
 TEST_F(QvUiGmMapTagScreen, MouseAndMarker) {
     const unsigned outpost = TagFind(0, 4), hidden = TagFind(0, 2);
     ASSERT_LT(outpost, (unsigned)MISSIONS);

@@ -203,18 +203,8 @@ TEST_F(QvUiGmMapInfo, HoldingAllianceOfAFactionPlace) {
     // No holder yet: text 693 before the description, no tabard.
     EXPECT_EQ(693u, DescriptionId());
     EXPECT_FALSE(FrameIsShown(Child(GM_MAP_INFO_CHILD_TABARD)));
-    // The guild client's location batch (message 285, then 286) names the
-    // holder and broadcasts the change.
-    const uint8_t key[2] = {(uint8_t)(place & 0xFF), (uint8_t)(place >> 8)}, value = 12, side = 1;
-    const uint8_t tabard[7] = {1, 2, 3, 1, 0, 5, 0};
-    TestRecord holder(285);
-    holder.Blob(2, key).Blob(1, &value).Blob(1, &side).U32(0).Text(32, L"Iron Pact").Text(6, L"IP").Blob(5, tabard)
-        .Blob(2, tabard + 5).Blob(1, tabard + 6);
-    FencedRecord(holder);
-    const uint8_t batch = 1;
-    TestRecord end(286);
-    end.U32(1).Blob(1, &batch);
-    FencedRecord(end);
+    // The guild client's location batch names the holder.
+    Holder(place, 1, L"Iron Pact", L"IP");
     ASSERT_NE(nullptr, GuildCliFindLocation(place));
     Step();
     EXPECT_EQ(692u, DescriptionId());

@@ -93,6 +93,21 @@ protected:
         m_server.Send(record);
         Deliver({0xF3, 0x6F776E74});
     }
+    // The guild client's location batch: one record naming the alliance
+    // that holds a mission (message 285), then the batch's end (286), which
+    // broadcasts the change of the held maps.
+    void Holder(unsigned mission, uint8_t side, const wchar_t* name, const wchar_t* tag) {
+        const uint8_t key[2] = {(uint8_t)(mission & 0xFF), (uint8_t)(mission >> 8)}, value = 12;
+        const uint8_t tabard[7] = {1, 2, 3, 1, 0, 5, 0};
+        TestRecord holder(285);
+        holder.Blob(2, key).Blob(1, &value).Blob(1, &side).U32(0).Text(32, name).Text(6, tag).Blob(5, tabard)
+            .Blob(2, tabard + 5).Blob(1, tabard + 6);
+        FencedRecord(holder);
+        const uint8_t batch = 1;
+        TestRecord end(286);
+        end.U32(1).Blob(1, &batch);
+        FencedRecord(end);
+    }
     // Records in place of the table's (kept until TearDown).
     ConstMission* Replace(unsigned mission) {
         m_records.push_back(*ConstMissionGet(mission));
