@@ -22,6 +22,7 @@
 #include "engine/map/map.h"
 #include "qv/char/cli/charcliquery.h"
 #include "qv/const/constmission.h"
+#include "qv/guild/cli/guildcli.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/ui/game/gmapi.h"
 #include "qv/ui/game/map/gmmapctllocationtag.h"
@@ -289,7 +290,10 @@ TEST_F(QvUiGmMapTagScreen, HeldMapsChangeRebuildsTheFactionFill) {
     Step();
     const std::vector<unsigned> before = Children(tag);
     ASSERT_EQ(4u, before.size());       // frame, fill, emblem, open mark
-    Holder(held, 0, L"Iron Pact", L"IP");
+    GuildLocationRecord holder = {};
+    holder.locationKey = held;
+    GuildCliAddLocation(holder);
+    GuildCliEndLocations(1, 1);      // broadcasts the change of the held maps
     Step();
     const std::vector<unsigned> after = Children(tag);
     ASSERT_EQ(4u, after.size());

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <wchar.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -80,11 +83,18 @@ protected:
         FrameSendMessage(m_window, GM_MAP_INFO_MSG_GET_DESTINATION, reinterpret_cast<uintptr_t>(&d), 0);
         return d;
     }
-    // The first word of the description's coded text: its string id.
-    unsigned DescriptionId() {
+    // The string ids of the description's leaf segments, in reading order.
+    std::vector<unsigned> DescriptionIds() {
         TArray<wchar_t> coded{32};
         CtlTextMlGetCodedText(Child(GM_MAP_INFO_CHILD_DESC), &coded);
-        return coded.Count() ? (unsigned)coded[0] - WORD_VALUE_BASE : 0;
+        TArray<unsigned> ids{8};
+        if (coded.Count())
+            CParser::CollectIds(coded.Ptr(), coded.Ptr() + coded.Count(), &ids);
+        return std::vector<unsigned>(ids.begin(), ids.end());
+    }
+    unsigned DescriptionId() {
+        const std::vector<unsigned> ids = DescriptionIds();
+        return ids.empty() ? 0 : ids[0];
     }
     bool Raised(unsigned frameId, unsigned notifyId) {
         for (const Notification& n : m_notifications)
@@ -146,6 +156,10 @@ TEST_F(QvUiGmMapInfo, PortListSelectionAndTravel) {
     const unsigned place = GmMapTestFindMission(0, 1);
     ASSERT_LT(place, (unsigned)MISSIONS);
     Replace(place)->flags = 0x10000;
+    // The ports' names among the test's strings, so that their items have
+    // a line of text to click.
+    Replace(194)->nameTextId = 600;
+    Replace(248)->nameTextId = 601;
     PutRecords();
     // Chapter 2's port (mission 194, world 2) unlocked; chapter 0's port
     // (248, world 3) follows it.
@@ -204,10 +218,23 @@ TEST_F(QvUiGmMapInfo, HoldingAllianceOfAFactionPlace) {
     EXPECT_EQ(693u, DescriptionId());
     EXPECT_FALSE(FrameIsShown(Child(GM_MAP_INFO_CHILD_TABARD)));
     // The guild client's location batch names the holder.
-    Holder(place, 1, L"Iron Pact", L"IP");
+    GuildLocationRecord holder = {};
+    holder.locationKey = place;
+    holder.value = 12;
+    holder.side = 1;
+    wcscpy(holder.guildName, L"Iron Pact");
+    wcscpy(holder.guildTag, L"IP");
+    holder.tabard.words[5] = 3;
+    // The guild client's operations of the location batch (messages 285 and
+    // 286); the batch's end broadcasts the change of the held maps.
+    GuildCliAddLocation(holder);
+    GuildCliEndLocations(1, 1);
     ASSERT_NE(nullptr, GuildCliFindLocation(place));
     Step();
-    EXPECT_EQ(692u, DescriptionId());
+    const std::vector<unsigned> ids = DescriptionIds();
+    EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), 510u));     // the alliance's name and tag
+    EXPECT_EQ(ids.end(), std::find(ids.begin(), ids.end(), 693u));
+    EXPECT_EQ(ConstMissionGet(place)->descriptionTextId, ids.back());
     EXPECT_TRUE(FrameIsShown(Child(GM_MAP_INFO_CHILD_TABARD)));
 }
 
@@ -222,6 +249,7 @@ TEST_F(QvUiGmMapInfo, PointerBesideTagsScreenshot) {
         tags.push_back(Create("tag", GmMapCtlLocationTagProc, {x, 320, x + 96, 416}, GM_MAP_TAG_STYLES,
                               reinterpret_cast<void*>((uintptr_t)m), m_map));
     }
+    Step();
     const FramePointF anchor = CentreOf(tags[2]);
     ASSERT_TRUE(Open(GmMapTestFindMission(0, 1), anchor.x, anchor.y, {600, 420, 1000, 670}));
     MouseMove(CentreOf(tags[1]).x, CentreOf(tags[1]).y);

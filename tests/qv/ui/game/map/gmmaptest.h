@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/agent/agent.h"
+#include "engine/agent/agentmsg.h"
 #include "engine/frame/frameform.h"
 #include "engine/map/map.h"
 #include "qv/char/charclimsg.h"
@@ -52,6 +53,7 @@ protected:
         fclose(f);
         FrameLoadFormFile(forms.c_str());
         ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
+        AgentMsgSetRecvHook(SeenHook);
         CharCliSetRecvHook(SeenHook);
         m_session = new TestGameSession(m_context->Get(), m_server.Port());
         ASSERT_TRUE(m_session->Connect(m_server));
@@ -62,6 +64,7 @@ protected:
             AgentDestroyAll(true);
             delete m_session;
         }
+        AgentMsgSetRecvHook(nullptr);
         CharCliSetRecvHook(nullptr);
         MapClose();
         FormResetAll();
@@ -92,21 +95,6 @@ protected:
     void FencedRecord(const TestRecord& record) {
         m_server.Send(record);
         Deliver({0xF3, 0x6F776E74});
-    }
-    // The guild client's location batch: one record naming the alliance
-    // that holds a mission (message 285), then the batch's end (286), which
-    // broadcasts the change of the held maps.
-    void Holder(unsigned mission, uint8_t side, const wchar_t* name, const wchar_t* tag) {
-        const uint8_t key[2] = {(uint8_t)(mission & 0xFF), (uint8_t)(mission >> 8)}, value = 12;
-        const uint8_t tabard[7] = {1, 2, 3, 1, 0, 5, 0};
-        TestRecord holder(285);
-        holder.Blob(2, key).Blob(1, &value).Blob(1, &side).U32(0).Text(32, name).Text(6, tag).Blob(5, tabard)
-            .Blob(2, tabard + 5).Blob(1, tabard + 6);
-        FencedRecord(holder);
-        const uint8_t batch = 1;
-        TestRecord end(286);
-        end.U32(1).Blob(1, &batch);
-        FencedRecord(end);
     }
     // Records in place of the table's (kept until TearDown).
     ConstMission* Replace(unsigned mission) {
