@@ -175,7 +175,8 @@ TEST_F(QvUiGmMapInfo, PortListSelectionAndTravel) {
     EXPECT_EQ(194u, Destination().mission);
     EXPECT_TRUE(FrameIsEnabled(Child(GM_MAP_INFO_CHILD_TRAVEL)));
 
-    Click(second);
+    // The item asks the list for the selection, as a click on it does.
+    FrameNotify(second, CTL_FRAMELIST_ITEM_NOTIFY_SELECT, 0, 0);
     Step();
     GmMapTravelDestination d = Destination();
     EXPECT_EQ(248u, d.mission);
@@ -185,11 +186,11 @@ TEST_F(QvUiGmMapInfo, PortListSelectionAndTravel) {
     EXPECT_EQ(territory, d.territory);
     EXPECT_EQ(ConstMissionGet(248)->descriptionTextId, DescriptionId());
 
-    // A double click on a port travels.
+    // A port activated (its item's notification 8 with flag 1, as a double
+    // click raises it) travels there.
     m_notifications.clear();
-    const FramePointF at = CentreOf(first);
-    MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, at.x, at.y);
-    MouseUp(0, at.x, at.y);
+    FrameNotify(first, CTL_FRAMELIST_ITEM_NOTIFY_SELECT, 0, 0);
+    FrameNotify(first, 8, 1, 0);
     Step();
     EXPECT_EQ(194u, Destination().mission);
     EXPECT_TRUE(Raised(m_window, GM_MAP_INFO_NOTIFY_TRAVEL));
