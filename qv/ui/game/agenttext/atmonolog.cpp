@@ -6,6 +6,7 @@
 // row carries the tail; the tail's column follows the agent horizontally.
 #include "qv/ui/game/agenttext/atmonolog.h"
 
+#include <math.h>
 #include <stddef.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -65,6 +66,14 @@ public:
     explicit AtMonolog(unsigned frameId) : AtAvoid(frameId) {}
     ~AtMonolog() override;
 
+    // The placement, then a redraw when the agent moved along the balloon:
+    // the tail is built into the balloon's model.
+    void UpdateRect() override;
+    float TailOffset() const {
+        const float t = m_anchor.x - m_position.x, width = m_rect.x1 - m_rect.x0;
+        return t < 0 ? 0 : (t > width ? width : t);
+    }
+
     void Create(const AtMonologRecord* record);
     void OnText();
     void Refilter(unsigned level);
@@ -75,7 +84,14 @@ public:
     TArray<wchar_t> m_text;         // the processed text that is drawn
     TArray<wchar_t> m_unfiltered;   // as decoded
     HGrMaterial m_material = nullptr;
+    float m_tailDrawn = -1.0f;      // the tail offset of the last drawing
 };
+
+void AtMonolog::UpdateRect() {
+    AtBase::UpdateRect();
+    if (!(m_flags & AT_FLAG_HIDDEN) && fabsf(TailOffset() - m_tailDrawn) >= 0.5f)
+        FrameInvalidateLayers(m_frameId, 0x1);
+}
 
 AtMonolog::~AtMonolog() {
     HandleCloseSafe(m_material);
@@ -162,7 +178,8 @@ void AtMonolog::SizeQuery(const FrameSizeQuery* query) const {
 void AtMonolog::Draw(const FrameContentRecord* record) {
     if ((record->layerMask & 0x1) && m_material) {
         const FrameRectF& r = record->frameRect;
-        const float e = AtMonologTailStart(m_anchor.x - m_position.x, m_rect.x1 - m_rect.x0, r.x1 - r.x0);
+        m_tailDrawn = TailOffset();
+        const float e = AtMonologTailStart(m_tailDrawn, m_rect.x1 - m_rect.x0, r.x1 - r.x0);
         const float xs[AT_MONOLOG_COLUMNS] = {r.x0, r.x0 + 4, r.x0 + e, r.x0 + e + 8, r.x1 - 4, r.x1};
         const float ys[AT_MONOLOG_ROWS] = {r.y1, r.y1 - 4, r.y0 + 10, r.y0};
         AtMonologVertex vertices[AT_MONOLOG_VERTICES];

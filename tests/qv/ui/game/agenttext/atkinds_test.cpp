@@ -37,6 +37,9 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/agenttext/atavoid.h"
+#include "qv/ui/game/agenttext/atfloat.h"
+#include "qv/ui/game/agenttext/atmodelnumber.h"
+#include "qv/ui/game/agenttext/atmodeltext.h"
 #include "qv/ui/game/agenttext/atmonolog.h"
 #include "qv/ui/game/agenttext/atname.h"
 #include "qv/ui/game/agenttext/atparty.h"
@@ -189,6 +192,10 @@ protected:
         ASSERT_TRUE(TestWriteArt(AT_PARTY_ART_ICON, 16, 16, [](unsigned, unsigned) { return 0xFF20C0FFu; }));
         ASSERT_TRUE(TestWriteArt(AT_NAME_ART_HIGHLIGHT, 32, 32, [](unsigned, unsigned) { return 0xFFFFD020u; }));
         ASSERT_TRUE(TestWriteArt(AT_NAME_ART_FRAMED, 32, 32, [](unsigned, unsigned) { return 0xC0303060u; }));
+        // Number glyphs: 4 x 4 cells of 32, each solid in a colour of its own.
+        for (unsigned id : AT_NUMBER_TEXTURE_FILES)
+            ASSERT_TRUE(TestWriteCellArt(id, 128, 128, 32, 32,
+                                         [](unsigned cell) { return 0xFF000000u | (cell * 0x151515u + 0x402010u); }));
 
         AgentMsgSetRecvHook(AtKindsCountHook);
         m_session = new TestGameSession(m_context->Get(), m_server.Port());
@@ -632,7 +639,7 @@ TEST_F(QvAvScreenAgentTextKinds, BalloonLifetime) {
 
 // The picture "agent_texts.bmp": three names stacked over three characters
 // standing close together, two names with descriptions, a party tag, a
-// balloon with its tail.  The stacked names' backgrounds are checked row by
+// balloon with its tail, a floating text and a number in flight.  The stacked names' backgrounds are checked row by
 // row down a column through all three: every row lies under at most one
 // background (none is darkened twice), exactly the rows of the frames.
 TEST_F(QvAvScreenAgentTextKinds, PictureOfAgentTexts) {
@@ -659,7 +666,14 @@ TEST_F(QvAvScreenAgentTextKinds, PictureOfAgentTexts) {
     ASSERT_NE(0u, CreateTag(10, 6, 4));
     const unsigned balloon = CreateBalloon(11, L"Hello there!");
     ASSERT_NE(0u, balloon);
+    // A floating text and a number in flight.
+    const AtFloatRecord rising = {9, 0, (uintptr_t)AtKindsLiteral(L"Sprint"), 0xFF40C080u, 0, 1};
+    EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_FLOAT_CREATE, (uintptr_t)&rising));
+    const AtModelRecord number = {8, 0, 0, 0, 0, 0, 0, 0, 0, -123456};
+    EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_NUMBER_CREATE, (uintptr_t)&number));
     Settle();
+    EXPECT_NE(0u, FrameGetChild(m_view, 9 + AGENT_TEXT_RANGE_FLOAT));
+    EXPECT_NE(0u, FrameGetChild(m_view, 8 + AGENT_TEXT_RANGE_FLOAT));
     Resolve();
     ASSERT_TRUE(Frame());
     Save("agent_texts.bmp");
