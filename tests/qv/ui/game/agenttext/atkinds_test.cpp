@@ -674,6 +674,11 @@ TEST_F(QvAvScreenAgentTextKinds, PictureOfAgentTexts) {
     Settle();
     EXPECT_NE(0u, FrameGetChild(m_view, 9 + AGENT_TEXT_RANGE_FLOAT));
     EXPECT_NE(0u, FrameGetChild(m_view, 8 + AGENT_TEXT_RANGE_FLOAT));
+    // Well into their flight (the floaters fade in first).
+    for (int i = 0; i < 10; ++i) {
+        Step(m_stepMs);
+        Resolve();
+    }
     Resolve();
     ASSERT_TRUE(Frame());
     Save("agent_texts.bmp");
