@@ -28,6 +28,9 @@
 #include "qv/ui/game/agenttext/atfloat.h"
 #include "qv/ui/game/agenttext/atmodelnumber.h"
 #include "qv/ui/game/agenttext/atmodeltext.h"
+#include "qv/ui/game/agenttext/atmonolog.h"
+#include "qv/ui/game/agenttext/atname.h"
+#include "qv/ui/game/agenttext/atparty.h"
 
 namespace {
 
@@ -58,9 +61,9 @@ const AtBaseKindRow AT_BASE_KINDS[AGENT_TEXT_KINDS] = {
     {"floating text", AtFloatProc, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
     {"floating number", AtModelNumberProc, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
     {"floating model text", AtModelTextProc, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
-    {"speech balloon", nullptr, AGENT_TEXT_RANGE_BALLOON, 0, AGENT_TEXT_LAYER, true, true},
-    {"agent name", nullptr, AGENT_TEXT_RANGE_NAME, 0x100, AGENT_TEXT_LAYER, false, false},
-    {"party tag", nullptr, AGENT_TEXT_RANGE_PARTY, 0x100, AGENT_TEXT_LAYER, true, true},
+    {"speech balloon", AtMonologProc, AGENT_TEXT_RANGE_BALLOON, 0, AGENT_TEXT_LAYER, true, true},
+    {"agent name", AtNameProc, AGENT_TEXT_RANGE_NAME, 0x100, AGENT_TEXT_LAYER, false, false},
+    {"party tag", AtPartyProc, AGENT_TEXT_RANGE_PARTY, 0x100, AGENT_TEXT_LAYER, true, true},
 };
 
 FrameSizeF AtBaseMeasure(unsigned frameId) {
@@ -257,6 +260,7 @@ void AgentTextStartup() {
     FloatStartup();
     NumbersStartup();
     FloatersStartup();
+    AtPartyStartup();
 }
 
 void AgentTextShutdown() {
@@ -269,6 +273,7 @@ void AgentTextShutdown() {
     }
     AvoidShutdown();
     NumbersShutdown();
+    AtPartyShutdown();
 }
 
 void AgentTextResolve() {
