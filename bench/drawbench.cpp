@@ -9,10 +9,11 @@
 // 64 materials over 32 textures (a quarter translucent, every material lit),
 // 8 lights (4 directional, 4 omni), one model in 16 skinned over two bone
 // groups and one in 40 with a dynamic submodel rewritten every frame.
-// Prints draw calls per frame and frames per second of both, and the ratio,
-// on a 800 x 600 back buffer and again on a 64 x 64 one, where filling
-// pixels costs next to nothing and both sides are bound by the processor's
-// work per draw call.  Not a test.
+// Prints draw calls per frame and frames per second of both (the best of
+// three runs of each, taken in turn), and the ratio, on a 800 x 600 back
+// buffer and again on a 64 x 64 one, where filling pixels costs next to
+// nothing and both sides are bound by the processor's work per draw call.
+// Not a test.
 #include <windows.h>
 #include <d3d9.h>
 
@@ -54,6 +55,7 @@ const unsigned GRID = 9;                               // vertices per side of a
 const unsigned VERTICES = GRID * GRID, INDICES = (GRID - 1) * (GRID - 1) * 6;
 const unsigned SKINNED_EVERY = 16, DYNAMIC_EVERY = 40;
 const double RUN_SECONDS = 3.0;
+const unsigned ROUNDS = 3;  // runs of each side per back buffer size
 
 struct Vertex {
     float x, y, z, nx, ny, nz, u, v;
@@ -488,11 +490,26 @@ int main() {
         Size size;
         double target;
     } runs[] = {{FULL, 0.5}, {SMALL, 0.8}};
+    // Each side runs ROUNDS times, the two in turn, and its best run counts:
+    // on a machine shared with builds a single run of either side may fall
+    // into a busy spell.
     for (const auto& run : runs) {
         double fps = 0, draws = 0, ceilingFps = 0, ceilingDraws = 0;
-        bool ours = RunRenderer(run.size, &fps, &draws);
-        bool ceiling = RunCeiling(run.size, &ceilingFps, &ceilingDraws);
-        printf("back buffer %u x %u\n", run.size.width, run.size.height);
+        bool ours = true, ceiling = true;
+        for (unsigned round = 0; round < ROUNDS; ++round) {
+            double f = 0, d = 0;
+            ours &= RunRenderer(run.size, &f, &d);
+            if (f > fps) {
+                fps = f;
+                draws = d;
+            }
+            ceiling &= RunCeiling(run.size, &f, &d);
+            if (f > ceilingFps) {
+                ceilingFps = f;
+                ceilingDraws = d;
+            }
+        }
+        printf("back buffer %u x %u (best of %u runs each, in turn)\n", run.size.width, run.size.height, ROUNDS);
         if (ours)
             printf("renderer:  %8.1f draw calls/frame  %8.2f frames/s\n", draws, fps);
         else

@@ -7,12 +7,13 @@
 // the wire alone (the smallest reader of the protocol taking the same files
 // from the same server on a blocking socket and dropping them: what the
 // server and the system's sockets deliver); and the same reader through
-// the platform's socket layer (read events as window messages, 2,920 bytes
-// a read: the client's ceiling, since its bytes come that way).  Prints
-// files/s, MB/s of file data, packed MB/s on the wire and the ratios to the
-// references, and for the client when the last file had arrived and how
-// long storing went on after it: a store that ends with the last arrival
-// means the wire, not the archive side, set the pace.  Not a test.
+// the platform's socket layer (read events as window messages, each read
+// taking up to the layer's receive buffer: the client's ceiling, since its
+// bytes come that way).  Prints files/s, MB/s of file data, packed MB/s on
+// the wire and the ratios to the references, and for the client when the
+// last file had arrived and how long storing went on after it: a store that
+// ends with the last arrival means the wire, not the archive side, set the
+// pace.  Not a test.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -276,8 +277,9 @@ bool WireRate(const TestFileServer& server, unsigned count, uint64_t bytes, uint
 // The wire through the socket layer: the same smallest reader, but its
 // bytes come as the file client's do, through the platform's socket layer
 // (a non-blocking socket whose read events arrive as window messages on
-// "W9xSock", read 2,920 bytes at a time).  What the client could reach if
-// requests, receipt and storing cost nothing: its ceiling on this system.
+// "W9xSock", read up to SOCKET_RECV_BUFFER_BYTES at a time).  What the
+// client could reach if requests, receipt and storing cost nothing: its
+// ceiling on this system.
 struct LayerReader {
     W9xSocket* volatile socket = nullptr;   // cleared on "W9xSock" at the close
     unsigned count = 0, next = 0, done = 0, outstanding = 0, unacked = 0, fileLeft = 0;

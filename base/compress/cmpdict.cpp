@@ -682,6 +682,12 @@ inline void CopyWindow(uint8_t* out, size_t distance, unsigned len, size_t slack
 // Output room the fast path keeps: the longest match and the slack of its
 // copy.
 enum : unsigned { FAST_OUT_ROOM = 16 + CMP_MAX_LENGTH_OFFSET + 16 };
+// Input room the fast path keeps: the bytes of three refills (the 12 bytes
+// of a refill, 7 on for each refill before), the most a turn takes.
+enum : unsigned { FAST_IN_ROOM = 32 };
+// Symbols a turn of the fast path takes at most (up to four literals and a
+// match): it runs while the block has that many left.
+enum : unsigned { FAST_TURN_SYMBOLS = 5 };
 
 // First-level tables of a block for the fast path, made from the decoders'
 // entries with the extra bits folded in.  Each entry holds the bits to
@@ -722,14 +728,26 @@ struct FastTables {
 
     // A first-level entry of no bits is a long code, no code or the code of
     // no bits.
+    // A code of n bits fills 2^(10 - n) entries in a row: each is made
+    // once and stored over its span.
     void Build(const CmpHuffDecoder& litDecoder, const CmpHuffDecoder& distDecoder) {
-        for (unsigned i = 0; i < HASH_SIZE; ++i) {
-            uint32_t e = litDecoder.Entry(i), bits = (e >> 16) & 0xFF;
-            lit[i] = bits ? litSymbol[e & 0xFFFF] + bits : FAST_SLOW;
-        }
-        for (unsigned i = 0; i < HASH_SIZE; ++i) {
-            uint32_t e = distDecoder.Entry(i), bits = (e >> 16) & 0xFF;
-            dist[i] = bits ? distSymbol[e & (CMP_DISTANCE_CODES - 1)] + bits : FAST_SLOW;
+        Fill(lit, litDecoder, litSymbol, 0xFFFF);
+        Fill(dist, distDecoder, distSymbol, CMP_DISTANCE_CODES - 1);
+    }
+
+private:
+    static void Fill(uint32_t* table, const CmpHuffDecoder& decoder, const uint32_t* bySymbol, uint32_t symbolMask) {
+        for (unsigned i = 0; i < HASH_SIZE;) {
+            const uint32_t e = decoder.Entry(i), bits = (e >> 16) & 0xFF;
+            if (!bits || bits > HASH_BITS) {  // a long code, no code or the code of no bits
+                table[i++] = FAST_SLOW;
+                continue;
+            }
+            const uint32_t entry = bySymbol[e & symbolMask] + bits;
+            const unsigned span = 1u << (HASH_BITS - bits);
+            for (unsigned k = 0; k < span; ++k)
+                table[i + k] = entry;
+            i += span;
         }
     }
 };
@@ -776,68 +794,74 @@ bool CmpDictDecompress(uint8_t* out, unsigned outBytes, const uint8_t* data, uns
 
         CmpBitReader r = reader;  // a local copy stays in registers
         // Symbols are taken by the fast path while the output has room for
-        // the longest match and the input holds the words of the longest
-        // symbol: short codes from the folded tables, window matches copied
-        // in 8-byte steps, no bounds checks that the room makes needless.
-        // The rest (long codes, delta matches, the ends of the buffers) go
-        // the general way, one symbol at a time.
+        // the longest match and the input holds the bytes of two refills
+        // ahead: short codes from the folded tables, the bits taken in a
+        // byte at a time (one refill per match or per run of up to five
+        // literals), window matches copied in 8-byte steps, no bounds
+        // checks that the room makes needless.  The rest (long codes, delta
+        // matches, the ends of the buffers) go the general way, one symbol
+        // at a time.
         uint8_t* const fastEnd = (size_t)(end - o) > FAST_OUT_ROOM ? end - FAST_OUT_ROOM : o;
         fast.Build(lit, dist);
         for (;;) {
-            if (symbols && o < fastEnd && r.HasWords(4)) {
+            if (symbols >= FAST_TURN_SYMBOLS && o < fastEnd && r.HasWords(FAST_IN_ROOM / 4 + 4)) {
+                // The wide reader starts up to 14 bytes on from the word
+                // reader's place: it then still has FAST_IN_ROOM bytes.
+                CmpWideReader f(data, dataBytes, r.BitPosition());
                 // The entry of the next symbol is looked up as soon as its
-                // bits are in: after a match, before the copy.  A match
-                // refills twice, so each turn needs three words ahead (four
-                // the first time, with the refill here).
-                r.RefillFast();
-                uint32_t e = fast.lit[r.Bits() >> (64 - HASH_BITS)];
+                // bits are in: after a match, before the copy.
+                uint32_t e = fast.lit[f.Bits() >> (64 - HASH_BITS)];
                 do {
                     if (e < FAST_MATCH) {
-                        // At least 32 - 10 bits are left: enough for up to
-                        // two more literals before the next refill (the room
-                        // past fastEnd takes them).
-                        r.Consume(e & 0xFF);
+                        // At least 56 bits are in: up to four literals of at
+                        // most 10 bits, and the entry of the next symbol
+                        // from the 16 bits left, before the next refill (the
+                        // room past fastEnd takes the literals).
+                        f.Consume(e);
                         *o++ = (uint8_t)(e >> 16);
                         --symbols;
-                        e = fast.lit[r.Bits() >> (64 - HASH_BITS)];
-                        if (e < FAST_MATCH && symbols) {
-                            r.Consume(e & 0xFF);
+                        #pragma GCC unroll 4
+                        for (unsigned k = 0; k < 3; ++k) {
+                            e = fast.lit[f.Bits() >> (64 - HASH_BITS)];
+                            if (e >= FAST_MATCH)
+                                break;
+                            f.Consume(e);
                             *o++ = (uint8_t)(e >> 16);
                             --symbols;
-                            e = fast.lit[r.Bits() >> (64 - HASH_BITS)];
-                            if (e < FAST_MATCH && symbols) {
-                                r.Consume(e & 0xFF);
-                                *o++ = (uint8_t)(e >> 16);
-                                --symbols;
-                            }
                         }
-                        r.RefillFast();
-                        e = fast.lit[r.Bits() >> (64 - HASH_BITS)];
-                        continue;
+                        e = fast.lit[f.Bits() >> (64 - HASH_BITS)];
+                        f.Refill();
+                        // A run of literals ends at a match but after four
+                        // literals: the match follows in the same turn.
+                        if (e < FAST_MATCH)
+                            continue;
                     }
                     if (e >= FAST_SLOW)
                         break;
                     --symbols;
-                    // The distance code is looked up from the 32 - 15 bits
-                    // left while the refill takes in its extra bits.
-                    unsigned len = FastValue(e, r.Bits(), 0x3FFF);
-                    r.Consume(e & 0xFF);
-                    uint32_t d = fast.dist[r.Bits() >> (64 - HASH_BITS)];
-                    r.RefillFast();
+                    // Length and distance (15 and 23 bits at most) come from
+                    // the bits of one refill, and the next symbol's entry
+                    // from the 18 bits left.
+                    unsigned len = FastValue(e, f.Bits(), 0x3FFF);
+                    f.Consume(e);
+                    uint32_t d = fast.dist[f.Bits() >> (64 - HASH_BITS)];
                     size_t distance;
                     if (d < FAST_SLOW) {
-                        distance = FastValue(d, r.Bits(), 0x7FFF);
-                        r.Consume(d & 0xFF);
+                        distance = FastValue(d, f.Bits(), 0x7FFF);
+                        f.Consume(d);
                     } else {
-                        int dc = dist.Decode(&r);
+                        f.Refill();  // a long code and its extra bits: up to 44 bits
+                        unsigned used;
+                        int dc = dist.DecodeBits(f.Bits(), &used);
                         if ((unsigned)dc >= CMP_DISTANCE_CODES_USED)
                             return false;
-                        distance = CmpDistanceBase((unsigned)dc) + r.Read(s_extraBitsDistance[dc]) + 1;
+                        f.Consume(used);
+                        distance = CmpDistanceBase((unsigned)dc) + f.Take(s_extraBitsDistance[dc]) + 1;
                     }
                     if (distance > (size_t)(o - out))
                         return false;
-                    r.RefillFast();
-                    e = fast.lit[r.Bits() >> (64 - HASH_BITS)];
+                    e = fast.lit[f.Bits() >> (64 - HASH_BITS)];
+                    f.Refill();
                     const uint8_t* src = o - distance;
                     if (distance >= 8) {
                         // 16 bytes at once cover most matches; each 8-byte
@@ -855,7 +879,8 @@ bool CmpDictDecompress(uint8_t* out, unsigned outBytes, const uint8_t* data, uns
                         CopyWindow(o, distance, len, FAST_OUT_ROOM - len);
                     }
                     o += len;
-                } while (symbols && o < fastEnd && r.HasWords(3));
+                } while (symbols >= FAST_TURN_SYMBOLS && o < fastEnd && f.HasBytes(FAST_IN_ROOM));
+                r.Seek(f.BitPosition());
             }
             if (!symbols || o >= end)
                 break;

@@ -73,7 +73,7 @@ private:
 class CmpBitReader {
 public:
     CmpBitReader(const void* data, unsigned bytes)
-        : m_pos((const uint8_t*)data), m_end((const uint8_t*)data + (bytes & ~3u)) {}
+        : m_start((const uint8_t*)data), m_pos(m_start), m_end(m_start + (bytes & ~3u)) {}
 
     // Afterwards at least 32 bits are available (and never more than 63).
     void Refill() {
@@ -130,10 +130,88 @@ public:
     // True when bits past the end of the data were consumed.
     bool Overrun() const { return (uint64_t)m_pastEnd * 32 > m_count; }
 
+    // Bits taken from the start of the data so far; only while no bit past
+    // the end has been taken in (HasWords(1) holds then).
+    size_t BitPosition() const { return 8 * (size_t)(m_pos - m_start) - m_count; }
+    // Goes on at bit bitPos of the data (at most the bits of its whole
+    // words), as if that many bits had been read.
+    void Seek(size_t bitPos) {
+        m_pos = m_start + 4 * (bitPos >> 5);
+        m_bits = 0;
+        m_count = 0;
+        m_pastEnd = 0;
+        if (bitPos & 31) {
+            Refill();
+            Consume(bitPos & 31);
+        }
+    }
+
 private:
+    const uint8_t* m_start;
     const uint8_t* m_pos;
     const uint8_t* m_end;
     uint64_t m_bits = 0;
     unsigned m_count = 0;
     unsigned m_pastEnd = 0;
+};
+
+// The same bit stream for the decoder's fast path, taken in a byte at a
+// time rather than a word: each refill leaves 56 to 63 bits in the buffer,
+// enough for a whole match (length, distance and their extra bits).  Its
+// refills read no checks: a refill reads the 12 bytes from the start of the
+// word holding the next byte to take in, and takes in at most 7 bytes, so
+// the caller keeps HasBytes(12 + 7 k) before k more refills.
+class CmpWideReader {
+public:
+    // Reads the bytes whole words of data from bit bitPos on; HasBytes(19)
+    // must hold for bitPos / 8.
+    CmpWideReader(const void* data, unsigned bytes, size_t bitPos)
+        : m_data((const uint8_t*)data), m_size(bytes & ~3u), m_byte(bitPos >> 3) {
+        Refill();
+        Consume(bitPos & 7);
+        Refill();
+    }
+
+    // True when at least n bytes of whole words are left from the next
+    // byte to take in.
+    bool HasBytes(size_t n) const { return m_byte + n <= m_size; }
+
+    // Afterwards at least 56 bits are available.  The 64 bits from the next
+    // byte on are those of the word holding it and the two words after it,
+    // shifted by the byte's place in its word; below the bits already
+    // counted they are the bits the buffer may hold already.
+    void Refill() {
+        const uint8_t* w = m_data + (m_byte & ~(size_t)3);
+        const unsigned shift = 8 * (unsigned)(m_byte & 3);
+        const uint64_t v = ((uint64_t)CmpLoadWord(w) << 32 | CmpLoadWord(w + 4)) << shift |
+                           (uint64_t)CmpLoadWord(w + 8) >> (32 - shift);
+        m_bits |= v >> m_count;
+        m_byte += (63 - m_count) >> 3;
+        m_count |= 56;
+    }
+
+    uint64_t Bits() const { return m_bits; }
+    // Takes the number of bits in the low 6 bits of field (the bits above
+    // them are ignored): the shift takes the field as it is, with no mask
+    // on the way from a table entry to the next lookup.
+    void Consume(uint32_t field) {
+        m_bits <<= field & 63;
+        m_count -= field & 63;
+    }
+    // Next `bits` bits (0..32) of those available.
+    uint32_t Take(unsigned bits) {
+        uint32_t v = (uint32_t)((m_bits >> 1) >> (63 - bits));
+        Consume(bits);
+        return v;
+    }
+
+    // Bits taken from the start of the data so far.
+    size_t BitPosition() const { return 8 * m_byte - m_count; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_byte;        // the next byte to take in
+    uint64_t m_bits = 0;  // left-aligned; m_count of them taken in
+    unsigned m_count = 0;
 };

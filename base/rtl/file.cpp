@@ -462,20 +462,26 @@ void FileArchiveSetAutoFlush(HArchive archive, bool on) {
 namespace {
 
 // Built at compile time, so callers in other modules' static initializers
-// find it ready.
-struct Crc32Table {
-    uint32_t entries[256] = {};
-    constexpr Crc32Table() {
+// find them ready.  Table k gives the CRC of a byte followed by k zero
+// bytes, so eight bytes are folded in with eight look-ups at once (the
+// byte-at-a-time loop was a tenth of the time a downloaded file takes to
+// check and store).
+struct Crc32Tables {
+    uint32_t entries[8][256] = {};
+    constexpr Crc32Tables() {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t value = i;
             for (int bit = 0; bit < 8; ++bit)
                 value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-            entries[i] = value;
+            entries[0][i] = value;
         }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (int k = 1; k < 8; ++k)
+                entries[k][i] = (entries[k - 1][i] >> 8) ^ entries[0][entries[k - 1][i] & 0xFF];
     }
 };
 
-constexpr Crc32Table s_crcTable;
+constexpr Crc32Tables s_crcTables;
 
 }  // namespace
 
@@ -483,20 +489,20 @@ uint32_t Crc32(uint32_t crc, const void* data, unsigned bytes) {
     ASSERT(data || !bytes);
     if (!data)
         return crc;
-    const uint32_t* table = s_crcTable.entries;
+    const auto& t = s_crcTables.entries;
     const unsigned char* cursor = (const unsigned char*)data;
     crc = ~crc;
     for (; bytes >= 8; bytes -= 8, cursor += 8) {
-        crc = table[(crc ^ cursor[0]) & 0xFF] ^ (crc >> 8);
-        crc = table[(crc ^ cursor[1]) & 0xFF] ^ (crc >> 8);
-        crc = table[(crc ^ cursor[2]) & 0xFF] ^ (crc >> 8);
-        crc = table[(crc ^ cursor[3]) & 0xFF] ^ (crc >> 8);
-        crc = table[(crc ^ cursor[4]) & 0xFF] ^ (crc >> 8);
-        crc = table[(crc ^ cursor[5]) & 0xFF] ^ (crc >> 8);
-        crc = table[(crc ^ cursor[6]) & 0xFF] ^ (crc >> 8);
-        crc = table[(crc ^ cursor[7]) & 0xFF] ^ (crc >> 8);
+        // Little-endian words: the first byte is the lowest.
+        uint32_t low = (uint32_t)cursor[0] | (uint32_t)cursor[1] << 8 | (uint32_t)cursor[2] << 16 |
+                       (uint32_t)cursor[3] << 24;
+        uint32_t high = (uint32_t)cursor[4] | (uint32_t)cursor[5] << 8 | (uint32_t)cursor[6] << 16 |
+                        (uint32_t)cursor[7] << 24;
+        low ^= crc;
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+              t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
     }
     for (; bytes; --bytes, ++cursor)
-        crc = table[(crc ^ *cursor) & 0xFF] ^ (crc >> 8);
+        crc = t[0][(crc ^ *cursor) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }

@@ -205,6 +205,16 @@ AgentVec2 AgentGetPosition2d(uint32_t agentId) {
     return AgentVec2{p.x, p.y};
 }
 
+bool AgentGetTargetPosition(AgentPoint* out, uint32_t agentId) {
+    CAgent* agent = AsyncAgent(AgentGetContext(), agentId);
+    if (!agent) {
+        *out = AgentPointInvalid();
+        return false;
+    }
+    *out = AgentPointIsValid(agent->m_targetPoint) ? agent->m_targetPoint : agent->PositionAt(agent->WorldTime());
+    return true;
+}
+
 AgentVec2 AgentGetVelocity(uint32_t agentId) {
     CAgent* agent = AsyncAgent(AgentGetContext(), agentId);
     return agent ? agent->m_velocity : AgentVec2{0.0f, 0.0f};

@@ -127,6 +127,9 @@ void AgentSetPathingOutOfSync();
 bool AgentGetDefInfo(uint32_t agentId, uint32_t* outAgentDef, void** outUser);
 AgentPoint AgentGetPosition(uint32_t agentId);
 AgentVec2 AgentGetPosition2d(uint32_t agentId);
+// Where the agent is going: the target point of its move order, else its
+// position.  False (the point invalid) when the agent is unknown.
+bool AgentGetTargetPosition(AgentPoint* out, uint32_t agentId);
 AgentVec2 AgentGetVelocity(uint32_t agentId);
 AgentVec2 AgentGetFacingVector(uint32_t agentId);
 uint32_t AgentGetTeamToken(uint32_t agentId);

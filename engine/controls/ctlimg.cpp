@@ -39,6 +39,7 @@ struct ImgState {
     FrameSizeF imageSize = {0, 0};
     FrameRectF imageRect = {0, 0, 0, 0};    // frame coordinates, from the last build
     HGrTexture texture = nullptr;           // the control's own reference
+    HGrMaterial material = nullptr;         // the control's own reference; drawn instead
     FramePointF texSize = {0, 0};
     FramePointF texOrigin = {0, 0};
     TArray<CtlImgTransform> transforms;
@@ -53,6 +54,10 @@ void SetImage(unsigned frameId, ImgState* st, const CtlImgImage* image) {
     st->texture = image->texture ? static_cast<HGrTexture>(HandleDuplicate(image->texture)) : nullptr;
     if (old)
         HandleClose(old);
+    HGrMaterial oldMaterial = st->material;
+    st->material = image->material ? static_cast<HGrMaterial>(HandleDuplicate(image->material)) : nullptr;
+    if (oldMaterial)
+        HandleClose(oldMaterial);
     st->texSize = image->texSize;
     st->texOrigin = image->texOrigin;
     st->imageSize = image->imageSize;
@@ -96,7 +101,7 @@ void ImgPlace(unsigned styles, const ImgState* st, float w, float h, FrameRectF*
 }
 
 void ImgBuildContent(const FrameMsgHdr* hdr, ImgState* st, const FrameContentRecord* rec) {
-    if (!(rec->layerMask & IMG_CONTENT) || !st->texture)
+    if (!(rec->layerMask & IMG_CONTENT) || (!st->texture && !st->material))
         return;
     FrameRectF quad;
     FramePointF texSize, texOrigin;
@@ -109,7 +114,8 @@ void ImgBuildContent(const FrameMsgHdr* hdr, ImgState* st, const FrameContentRec
         texTransform = (int)st->transforms[0].slot;
     }
     HGrMaterial material =
-        GrMaterialCreate(1, &st->texture, &texOp, &texFlags, nullptr, &texTransform, IMG_MATERIAL_FLAGS, 0);
+        st->material ? static_cast<HGrMaterial>(HandleDuplicate(st->material))
+                     : GrMaterialCreate(1, &st->texture, &texOp, &texFlags, nullptr, &texTransform, IMG_MATERIAL_FLAGS, 0);
     if (!material) {
         LogMsg(LOG_SEVERITY_WARNING, "Image %u: cannot create the material", hdr->frameId);
         return;
@@ -162,6 +168,8 @@ int CtlImgProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         if (ImgState* st = ImgStateOf(hdr)) {
             if (st->texture)
                 HandleClose(st->texture);
+            if (st->material)
+                HandleClose(st->material);
             delete st;
             *hdr->param = nullptr;
         }

@@ -10,6 +10,8 @@
 
 struct HGrTexture__;
 typedef HGrTexture__* HGrTexture;
+struct HGrMaterial__;
+typedef HGrMaterial__* HGrMaterial;
 
 // Frame styles of the image control; none of them: stretched.
 enum : unsigned {
@@ -40,6 +42,9 @@ struct CtlImgImage {
     FramePointF texSize;        // texture-coordinate size {u, v}
     FramePointF texOrigin;      // texture-coordinate origin {u, v}
     FrameSizeF imageSize;       // the image's size {w, h}
+    // A material drawn instead of one made from the texture (the control
+    // takes its own reference; null: none).
+    HGrMaterial material = nullptr;
 };
 
 // A texture transform for one transform slot of the drawn model.

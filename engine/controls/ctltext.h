@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "base/rtl/array.h"
+#include "engine/controls/ctlsend.h"
 #include "engine/frame/frame.h"
 
 // Frame styles of the text control.  The layout flags of the frame
@@ -44,3 +45,5 @@ int CtlTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 void CtlTextGetText(unsigned frameId, TArray<wchar_t>* text);
 void CtlTextSetCodedText(unsigned frameId, const wchar_t* codedText);
 void CtlTextSetText(unsigned frameId, const wchar_t* text);
+// The text colour (message 74; 0: the text style's own).
+inline void CtlTextSetColor(unsigned frameId, uint32_t color) { CtlSetValue74(frameId, color); }

@@ -10,6 +10,7 @@
 #include <wchar.h>
 
 #include "base/rtl/array.h"
+#include "engine/controls/ctlsend.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/framerect.h"
 
@@ -162,6 +163,8 @@ int CtlTextMlProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 void CtlTextMlGetText(unsigned frameId, TArray<wchar_t>* decodedText);
 void CtlTextMlGetCodedText(unsigned frameId, TArray<wchar_t>* codedText);
 void CtlTextMlSetCodedText(unsigned frameId, const wchar_t* codedText);
+// The text colour (message 78; 0: the text style's own).
+inline void CtlTextMlSetFontColor(unsigned frameId, uint32_t color) { CtlSetValue78(frameId, color); }
 // Replaces the program's list bullet; a null file name removes it.
 void CtlTextMlSetBullet(const wchar_t* filename, const FrameSizeF* artSize, const FramePointF* viewPos,
                         const FrameSizeF* size, const FramePointF* offset);

@@ -431,7 +431,7 @@ void IAgentView::CCharView::PlayEffect(EffectChar* effect) {
             const uint32_t color = 0xFF00FF00u;
             const wchar_t* text = TextEncodeIdArgs(1149, (unsigned)TEXT_PARAM_NUM1, p[0], 0u);
             if (text)
-                PostSpeech(2, (uint32_t)(uintptr_t)text, &color, 8, 0);
+                PostSpeech(2, (uintptr_t)text, &color, 8, 0);
             break;
         }
         case 5: {
@@ -439,7 +439,7 @@ void IAgentView::CCharView::PlayEffect(EffectChar* effect) {
             const uint32_t color = p[0] < 4 ? colors[p[0]] : 0xFFFFFFFFu;
             const wchar_t* text = TextEncodeIdArgs(1150, (unsigned)TEXT_PARAM_NUM1, p[1], 0u);
             if (text)
-                PostSpeech(2, (uint32_t)(uintptr_t)text, &color, 8, 0);
+                PostSpeech(2, (uintptr_t)text, &color, 8, 0);
             break;
         }
         case 6: {

@@ -487,7 +487,7 @@ bool IAgentView::MayPostText() const {
     return ManagerSelectionEnabled() && AvSelectDistanceToEye(m_position) < 5000.0f && m_maxOpacity >= 2;
 }
 
-void IAgentView::PostSpeech(unsigned kind, uint32_t text, const uint32_t* color, uint32_t a, uint32_t b) {
+void IAgentView::PostSpeech(unsigned kind, uintptr_t text, const uint32_t* color, uint32_t a, uint32_t b) {
     if (!text) {
         AssertFail("text", __FILE__, __LINE__);
         return;

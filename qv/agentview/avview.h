@@ -212,7 +212,8 @@ public:
     bool TestRayModels(HGrModel model, const MathVec3& origin, const MathVec3& dir, float* distance) const;
     // In-world texts for the game view (dropped while selection is
     // suppressed, beyond 5000 units of the eye or below max opacity 2).
-    void PostSpeech(unsigned kind, uint32_t text, const uint32_t* color, uint32_t a, uint32_t b);
+    // text: the coded text (a pointer, kept whole in the record).
+    void PostSpeech(unsigned kind, uintptr_t text, const uint32_t* color, uint32_t a, uint32_t b);
     void PostNumber(uint32_t a, uint32_t b, uint32_t c);
     void PostSkillName(unsigned skillId, uint32_t a, uint32_t b, uint32_t c);
     void PostText(const void* p, uint32_t a, uint32_t b, uint32_t c);

@@ -47,12 +47,22 @@ unsigned ChapterText(const uint32_t* table, unsigned chapter) {
 
 }  // namespace
 
+// Records tests put in place of the table's (null: the table's own).
+static const ConstMission* s_missionTestRecords[CONST_ARRSIZE(g_constMission)];
+
 const ConstMission* ConstMissionGet(unsigned mission) {
     if (!(mission < CONST_ARRSIZE(g_constMission))) {
         AssertFail("index < arrsize(s_missionClientData)", __FILE__, __LINE__);
         mission = 0;
     }
+    if (const ConstMission* record = s_missionTestRecords[mission])
+        return record;
     return &g_constMission[mission];
+}
+
+void ConstMissionSetTestRecord(unsigned mission, const ConstMission* record) {
+    if (mission < CONST_ARRSIZE(g_constMission))
+        s_missionTestRecords[mission] = record;
 }
 
 const ConstMissionChapter* ConstMissionGetChapter(unsigned index) {

@@ -71,6 +71,10 @@ struct ConstWorldMapTile {
 // The record of a mission; asserts the id and answers mission 0's record
 // for an id out of range.
 const ConstMission* ConstMissionGet(unsigned mission);
+// Tests only: a record that ConstMissionGet answers in place of the
+// table's (null puts the table's back).  The generated table has no
+// faction data, ports or variant maps; tests of those give such records.
+void ConstMissionSetTestRecord(unsigned mission, const ConstMission* record);
 const ConstMissionChapter* ConstMissionGetChapter(unsigned index);
 // The ascending mission ids of a world list and their count.
 const uint32_t* ConstMissionGetWorldMissions(unsigned index, unsigned* count);

@@ -14,6 +14,9 @@
 #include "qv/composite/composite.h"
 #include "qv/const/constmanifest.h"
 #include "qv/const/constskill.h"
+#include "qv/ui/game/map/gmmapctllocationtag.h"
+#include "qv/ui/game/map/gmmapinfo.h"
+#include "qv/ui/uiapi.h"
 #include "support/testdevstage.h"
 #include "support/testfilesrv.h"
 #include "support/testmapwriter.h"
@@ -180,10 +183,76 @@ TestUiFiles DevGameArt() {
         });
         ++k;
     }
+    for (const TestDevArt& art : TestDevDataMapArt()) {
+        const TestDevArt a = art;
+        files[a.fileId] = TestUiTga(a.width, a.height, [a](unsigned x, unsigned y) {
+            const unsigned across = a.width / a.cellWidth;
+            return TestDevDataArtColour(a.fileId, (y / a.cellHeight) * across + x / a.cellWidth);
+        });
+    }
     return files;
 }
 
+const wchar_t MAP_INFO_FORMS[] =
+    L"[GmMapInfo]\r\n"
+    L"DefSize=420,250\r\n"
+    L"TxtTitle=12,8,396,24,LRT\r\n"
+    L"ImgThumb=12,40,128,128,LT\r\n"
+    L"BorderThumb=10,38,132,132,LT\r\n"
+    L"TabardAlliance=92,120,48,48,LT\r\n"
+    L"TxtDesc=152,40,256,150,LRT\r\n"
+    L"District=12,178,128,26,LB\r\n"
+    L"BtnTravel=204,212,100,28,RB\r\n"
+    L"BtnCancel=308,212,100,28,RB\r\n"
+    L"[GmMapInfo-GuildHall]\r\n"
+    L"DefSize=420,250\r\n"
+    L"TxtTitle=12,8,396,24,LRT\r\n"
+    L"ImgThumb=12,40,128,128,LT\r\n"
+    L"BorderThumb=10,38,132,132,LT\r\n"
+    L"TabardAlliance=92,120,48,48,LT\r\n"
+    L"TxtDesc=152,40,256,150,LRT\r\n"
+    L"BtnTravel=204,212,100,28,RB\r\n"
+    L"BtnCancel=308,212,100,28,RB\r\n"
+    L"[GmMapInfo-UsingPortList]\r\n"
+    L"DefSize=420,290\r\n"
+    L"TxtTitle=12,8,396,24,LRT\r\n"
+    L"ImgThumb=12,40,128,128,LT\r\n"
+    L"BorderThumb=10,38,132,132,LT\r\n"
+    L"TabardAlliance=92,120,48,48,LT\r\n"
+    L"TxtDesc=152,40,256,92,LRT\r\n"
+    L"GapPorts=152,132,256,8,LRT\r\n"
+    L"TxtPorts=152,140,256,20,LRT\r\n"
+    L"ListPorts=152,162,256,80,LRT\r\n"
+    L"BtnTravel=204,252,100,28,RB\r\n"
+    L"BtnCancel=308,252,100,28,RB\r\n";
+
 }  // namespace
+
+std::vector<TestDevArt> TestDevDataMapArt() {
+    std::vector<TestDevArt> arts;
+    std::set<uint32_t> seen;
+    for (unsigned list = 0; list < LOCATION_IMAGE_LISTS; ++list) {
+        const GmMapTagListDesc* desc = GmMapTagGetListDesc(list);
+        const GmMapTagLayout* layout = desc ? GmMapTagGetLayout(desc->layout) : nullptr;
+        if (!layout || !seen.insert(desc->artFileId).second)
+            continue;
+        const unsigned w = desc->sheet ? layout->artWidth : layout->imageWidth;
+        const unsigned h = desc->sheet ? layout->artHeight : layout->imageHeight;
+        arts.push_back({desc->artFileId, w, h, layout->imageWidth, layout->imageHeight});
+    }
+    arts.push_back({GM_MAP_INFO_TABARD_ART, 32, 32, 32, 32});
+    return arts;
+}
+
+uint32_t TestDevDataArtColour(uint32_t fileId, unsigned cell) {
+    const uint32_t hue = (fileId * 2654435761u >> 8) & 0xFFFFFF;
+    const uint32_t base = 0xFF000000u | (hue & 0x7F7F7F) | 0x202020u;
+    return (cell & 1) ? base + 0x00606060u : base;
+}
+
+const wchar_t* TestDevDataMapInfoForms() {
+    return MAP_INFO_FORMS;
+}
 
 std::vector<uint32_t> TestDevDataSkills() {
     // The skills of profession p are the ids i from 11 with i % 11 == p.
@@ -267,6 +336,14 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     // Besides the interface data: the pre-game stage, its sound and music,
     // and the character figures with the composite data that names them.
     TestUiFiles files = uiFiles;
+    // The form file (UTF-16 with its byte-order mark) ends with the map
+    // information window's forms.
+    auto form = files.find(UI_FORM_FILE);
+    if (form != files.end())
+        for (const wchar_t* c = MAP_INFO_FORMS; *c; ++c) {
+            form->second.push_back((uint8_t)(*c & 0xFF));
+            form->second.push_back((uint8_t)(*c >> 8));
+        }
     for (const TestUiFiles& more : {TestDevStageFiles(), TestDevFigureFiles(), DevGameArt()})
         for (const auto& file : more)
             files.insert(file);

@@ -99,6 +99,22 @@ float TestDevDataGroundHeight(unsigned i, unsigned j);
 // The skills of the development character's bar (eight of its profession).
 std::vector<uint32_t> TestDevDataSkills();
 
+// The map's location-tag art and the information window's tabard frame,
+// each art file in a colour of its own: a sheet's cells (the list's images,
+// row by row) alternate between that colour and a lighter one, so a hovered
+// image shows apart.  The art's size and cell size follow the first image
+// list that names it.
+struct TestDevArt {
+    uint32_t fileId;
+    unsigned width, height, cellWidth, cellHeight;
+};
+std::vector<TestDevArt> TestDevDataMapArt();
+uint32_t TestDevDataArtColour(uint32_t fileId, unsigned cell);
+// The forms of the map information window ("GmMapInfo",
+// "GmMapInfo-GuildHall", "GmMapInfo-UsingPortList"), profile text; the
+// set's form file ends with them.
+const wchar_t* TestDevDataMapInfoForms();
+
 // The set of files (by archive file id); an empty set when the start-up
 // manifest has too few ids for them or a file id is below the base id it
 // would get (such a file, as archive file 10, comes another way).

@@ -31,6 +31,16 @@ bool TestStringArchive::Open(const std::wstring& path, unsigned perFile) {
     return true;
 }
 
+bool TestStringArchive::Use(HArchive archive, unsigned perFile) {
+    Close();
+    if (!archive)
+        return false;
+    m_archive = (HArchive)HandleDuplicate(archive);
+    m_perFile = perFile;
+    TextSetFileLoader([](unsigned) {}, perFile);
+    return true;
+}
+
 bool TestStringArchive::Set(unsigned language, const std::vector<std::wstring>& strings) {
     if (!m_archive || language >= 32 || strings.size() > m_perFile)
         return false;

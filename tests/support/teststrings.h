@@ -18,6 +18,9 @@ public:
     // Opens (or creates) the archive and makes it the default one; string
     // files of perFile strings.  False when the archive cannot be opened.
     bool Open(const std::wstring& path, unsigned perFile = 1024);
+    // Writes the string files into an archive that is already the default
+    // one (a test's data archive) instead.
+    bool Use(HArchive archive, unsigned perFile = 1024);
     // Writes the language's string file and registers it with the text
     // system of the calling context; the first call also selects the
     // language.  False when the file cannot be written.

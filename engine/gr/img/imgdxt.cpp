@@ -133,10 +133,12 @@ bool ImgDxtGetSettings(unsigned format, unsigned* alphaEnc, unsigned* transform)
 // ---- alpha halves ----
 //
 // The interpolated half works on the 16 alphas as bytes and 16-bit lanes
-// (SSE2).  A pixel's step floor(N / d) (N below 2^11, d below 2^8) is
-// counted as the number of multiples j d, j = 1, 2, ..., that N reaches;
-// one multiple past the largest step is counted too, for the check that
-// the step stays in its table.
+// (SSE2).  A pixel's step floor(N / d) (N below 2^11, d from 1 to 255) is
+// the truncated single-precision quotient: exact, as the rounded quotient
+// of an exact multiple is that integer, and any other lies at least 1 / d
+// below the next integer, far more than the rounding error (N 2^-24).  The
+// step is capped one past the largest, for the check that it stays in its
+// table.
 namespace {
 
 inline __m128i MinBytes(__m128i v) {
@@ -153,12 +155,15 @@ inline __m128i MaxBytes(__m128i v) {
     return _mm_max_epu8(v, _mm_srli_si128(v, 1));
 }
 
-// The steps floor(n / d) of the 16-bit lanes of n, counted up to `limit`.
+// The steps floor(n / d) of the 16-bit lanes of n (0 where n is
+// negative), at most `limit`.
 inline __m128i Steps(__m128i n, unsigned d, unsigned limit) {
-    __m128i s = _mm_setzero_si128();
-    for (unsigned j = 1; j <= limit; ++j)  // cmpgt gives -1 where n >= j d
-        s = _mm_sub_epi16(s, _mm_cmpgt_epi16(n, _mm_set1_epi16((short)(j * d - 1))));
-    return s;
+    const __m128 divisor = _mm_set1_ps((float)d);
+    const __m128i sign = _mm_srai_epi16(n, 15);
+    const __m128i lo = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(n, sign)), divisor));
+    const __m128i hi = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(n, sign)), divisor));
+    const __m128i s = _mm_max_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+    return _mm_min_epi16(s, _mm_set1_epi16((short)limit));
 }
 
 // Sixteen 3-bit codes in 16-bit lanes (pixels 0-7, 8-15) into 48 bits,

@@ -8,3 +8,8 @@ unsigned GmItemGetAgentInventory(unsigned agentId) {
     LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmItemGetAgentInventory (agent %u): not built", agentId);
     return 0;
 }
+
+bool GmItemEquipMaskHasWeapon(unsigned equipMask) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmItemEquipMaskHasWeapon (mask 0x%X): not built", equipMask);
+    return false;
+}

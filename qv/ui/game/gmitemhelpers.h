@@ -5,3 +5,7 @@
 // The inventory of an agent (not 0): the player's own for the controlled
 // character, else the agent's (heroes); 0 when none.
 unsigned GmItemGetAgentInventory(unsigned agentId);
+
+// Whether an equipment mask (bit i = equipment slot i) holds a weapon-set
+// slot.  Interim until the item windows are built: logs and answers false.
+bool GmItemEquipMaskHasWeapon(unsigned equipMask);

@@ -19,6 +19,7 @@
 // projection's view matrix is loaded, not pushed: nothing stays on the
 // renderer's transform stacks.
 #include "qv/ui/game/gmview.h"
+#include "qv/ui/game/compass/compass.h"
 
 #include <math.h>
 #include <string.h>
@@ -52,9 +53,11 @@
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"
 #include "qv/char/cli/charcli.h"
+#include "qv/char/cli/charcliagentmsg.h"
 #include "qv/char/cli/charcliattrib.h"
 #include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charcliquery.h"
 #include "qv/char/cli/charcliskill.h"
 #include "qv/char/cli/charclicmd.h"
@@ -73,6 +76,8 @@
 #include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/agenttext/atbase.h"
+#include "qv/ui/game/agenttext/atname.h"
+#include "qv/ui/game/agenttext/atparty.h"
 #include "qv/ui/game/controls/gmskilllistctx.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmhelpguide.h"
@@ -152,6 +157,12 @@ enum : unsigned {
     GM_VIEW_MISSION_NO_PARTY_TAGS_A = 0x10,
     GM_VIEW_MISSION_REFLECT_AGENTS = 0x20000,
     GM_VIEW_MISSION_NO_PARTY_TAGS_B = 0x80000,
+    GM_VIEW_MISSION_WORLD_NO_PARTY_TAGS = 1,
+    GM_VIEW_MISSION_TYPE_NO_PARTY_TAGS_A = 13,
+    GM_VIEW_MISSION_TYPE_NO_PARTY_TAGS_B = 19,
+    // The views whose players get party tags.
+    GM_VIEW_PARTY_TAG_MASK = 0x2000100,
+    GM_VIEW_PARTY_TAG_MASK_OBSERVING = 0x100,
 };
 
 const float GM_VIEW_FRUSTUM_LIMIT = 1e6f;
@@ -279,6 +290,7 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
     if (!observing) {
         GmViewCreateQueue(frame, GM_VIEW_CHILD_NPC_DIALOGUE_1, L"NpcDialogue1", 3, 731);
         GmViewCreateQueue(frame, GM_VIEW_CHILD_NPC_DIALOGUE_2, L"NpcDialogue2", 3, 732);
+        GmViewCreateChild(frame, GM_VIEW_CHILD_COMPASS, L"Compass", GmCompassProc, 0, nullptr, 735, -1);
         GmViewCreateQueue(frame, GM_VIEW_CHILD_HINT, L"Hint", 2, 741);
         const unsigned barStyle =
             mapKind == GM_VIEW_MAP_OUTPOST ? GM_SKILL_BAR_HUD_STYLES_OUTPOST : GM_SKILL_BAR_HUD_STYLES_GAME;
@@ -361,6 +373,46 @@ void GmViewHeroReminders(const ConstMission* mission, unsigned mapKind) {
     }
 }
 
+// ---- party tags ----
+
+// Party tags show in outposts only, and not in every one of them.
+bool GmViewPartyTagsShown(const ConstMission* mission, unsigned mapKind) {
+    return mission && mission->world != GM_VIEW_MISSION_WORLD_NO_PARTY_TAGS && mapKind == GM_VIEW_MAP_OUTPOST &&
+           mission->type != GM_VIEW_MISSION_TYPE_NO_PARTY_TAGS_A &&
+           mission->type != GM_VIEW_MISSION_TYPE_NO_PARTY_TAGS_B &&
+           !(mission->flags & (GM_VIEW_MISSION_NO_PARTY_TAGS_A | GM_VIEW_MISSION_NO_PARTY_TAGS_B));
+}
+
+bool GmViewPartyTagsShownHere() {
+    const unsigned missionId = MissionCliGetMissionId();
+    return missionId < MISSIONS && GmViewPartyTagsShown(ConstMissionGet(missionId), MissionCliGetMap());
+}
+
+// The tail of the player's table entry: {the party's player, its member
+// count}.  The linked id comes from the server: one past the table is
+// refused here rather than asserted on.
+const PlayerEntry* GmViewPartyEntry(uint32_t playerId) {
+    const CharClientContext* context = CharCliGetContext();
+    if (playerId >= context->players.size() || context->players[playerId].linkedPlayerId >= context->players.size()) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: player %u has no party entry", playerId);
+        return nullptr;
+    }
+    return CharCliGetPlayerEntry(playerId);
+}
+
+void GmViewPartyTagCreateShown(unsigned frame, uint32_t playerId) {
+    const uint32_t agent = CharCliGetPlayerAgentId(playerId);
+    AgentTextDestroy(frame, AGENT_TEXT_RANGE_PARTY, agent);
+    if (!agent || !AgentViewGetPlayerId(agent) || playerId == MissionCliGetPlayerId())
+        return;
+    const PlayerEntry* entry = GmViewPartyEntry(playerId);
+    if (!entry || entry->value13 != playerId)
+        return;
+    const AtPartyRecord record = {playerId, entry->value14,
+                                  entry->value14 == 1 ? (uint32_t)AT_PARTY_COLOR_ALONE : (uint32_t)AT_PARTY_COLOR_PARTY};
+    AgentTextCreate(frame, AGENT_TEXT_KIND_PARTY_TAG, agent, &record);
+}
+
 // ---- creation and destruction ----
 
 void GmViewCreate(unsigned frame, uintptr_t createParam) {
@@ -421,7 +473,15 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     if (mapKind == GM_VIEW_MAP_EXPLORABLE && (mission->flags & GM_VIEW_MISSION_REFLECT_AGENTS))
         s_view.flags |= GM_VIEW_FLAG_REFLECT_AGENTS;
 
-    // Step 3: party tags come with the party frames.
+    // Step 3: the party tags of the players around.
+    ASSERT(!FrameGetChild(frame, CONTROL_PARTY_MAIN));
+    if (GmViewPartyTagsShown(mission, mapKind)) {
+        TArray<unsigned> agents;
+        AgentViewEnumAgents(observing ? GM_VIEW_PARTY_TAG_MASK_OBSERVING : GM_VIEW_PARTY_TAG_MASK, &agents);
+        for (unsigned agent : agents)
+            if (const uint32_t playerId = AgentViewGetPlayerId(agent))
+                GmViewPartyTagCreateShown(frame, playerId);
+    }
     // Step 4: the heads-up display.
     GmViewCreateHud(frame, mission, mapKind);
     // Step 5: the windows remembered open.
@@ -434,7 +494,8 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
         FrameRegisterMessage(frame, msg);
     for (unsigned msg : {(unsigned)ACCT_UI_FEATURE, (unsigned)GM_VIEW_UI_AGENT_REMOVED,
                          (unsigned)GM_VIEW_UI_WALK_PLAYER, (unsigned)GM_VIEW_UI_CAMERA_AGENT,
-                         (unsigned)GM_VIEW_UI_GET_VIEW, (unsigned)UI_MSG_WINDOW_MOVED})
+                         (unsigned)GM_VIEW_UI_GET_VIEW, (unsigned)UI_MSG_WINDOW_MOVED, (unsigned)AV_UI_VIEW_CREATED,
+                         (unsigned)CHAR_UI_PLAYER_GROUP, (unsigned)AT_NAME_MSG_AGENT_STATUS})
         FrameRegisterMessage(frame, msg);
     for (unsigned msg = AGENT_TEXT_MSG_FLOAT_CREATE; msg <= AGENT_TEXT_MSG_NAME_CHANGED; ++msg)
         if (msg < AGENT_TEXT_MSG_MODEL_TEXT_REMOVE + 1 || msg >= AGENT_TEXT_MSG_BALLOON_CREATE)
@@ -775,6 +836,20 @@ bool GmViewGlobal(unsigned frame, unsigned msg, uintptr_t param1) {
         case GM_VIEW_UI_WALK_PLAYER:
             GmWalkSetPlayer((uint32_t)param1);
             return true;
+        case AV_UI_VIEW_CREATED:
+            GmViewPartyTagCreate(frame, AgentViewGetPlayerId((unsigned)param1));
+            return true;
+        case CHAR_UI_PLAYER_GROUP:
+            GmViewPartyTagCreate(frame, (uint32_t)param1);
+            return true;
+        case AT_NAME_MSG_AGENT_STATUS: {
+            // A change of the highlight bit (bit 31) goes to the agent's name.
+            const uint32_t* words = (const uint32_t*)param1;
+            if (words && (int32_t)words[2] < 0 && words[0] < AGENT_TEXT_RANGE_SIZE)
+                if (const unsigned name = FrameGetChild(frame, words[0] + AGENT_TEXT_RANGE_NAME))
+                    FrameSendMessage(name, msg, param1, 0);
+            return true;
+        }
         case GM_VIEW_UI_CAMERA_AGENT:
             GmCamSetAgent((unsigned)param1);
             return true;
@@ -833,6 +908,11 @@ void GmViewTick(const FrameTimeStepRecord* rec) {
 }
 
 }  // namespace
+
+void GmViewPartyTagCreate(unsigned frame, uint32_t playerId) {
+    if (frame && playerId && GmViewPartyTagsShownHere())
+        GmViewPartyTagCreateShown(frame, playerId);
+}
 
 int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     const unsigned frame = hdr->frameId;

@@ -72,6 +72,11 @@ enum : unsigned {
 
 int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
+// (Re)creates the party tag of a player: the old tag goes; in maps that
+// show party tags, another player's character with a view gets a new one
+// (the party's member count, or the name of a player alone).
+void GmViewPartyTagCreate(unsigned frame, uint32_t playerId);
+
 // The frame size last reported by frame message 51 ({0, 0} without a view).
 void GmViewGetSize(float out[2]);
 // The game view's frame (0 when there is none).

@@ -31,6 +31,7 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmstartmenu.h"
+#include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/uictl.h"
 
 namespace {
@@ -64,7 +65,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"InvAuxiliary", 0x41, 0, 0x20, 802, 298, 17, 65},
     {nullptr, L"InvEquipSet", 0x41, 0x20, 0, 1161, 298, 17, 102},
     {nullptr, L"InvUpgrade", 0x41, 0x30, 0, 39909, 298, 17, 91},
-    {nullptr, L"MapWindow", 0x59, 0x20, 1, 100298, 182, 9, 66},
+    {GmMapWindowProc, L"MapWindow", 0x59, 0x20, 1, 100298, 182, 9, 66},
     {nullptr, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
     {nullptr, L"NPCInteract", 0x1, 0x20, 0, 100298, 298, 17, 102},
     {nullptr, L"ObserveSelect", 0x59, 0x20, 1, 827, 194, 10, 68},

@@ -684,6 +684,54 @@ TEST(CmpBitIo, FastRefillReadsAsPlainReads) {
     EXPECT_TRUE(reader.Overrun());
 }
 
+TEST(CmpBitIo, WideReaderTakesOverAtEveryBitAndHandsBack) {
+    // Values of every width, read in turns: a few by the word reader, then a
+    // few by a wide reader started at the word reader's bit, which the word
+    // reader then goes on from.  The starts fall on every bit of a word.  A
+    // ragged last word is no part of the stream.
+    Rng rng(31);
+    std::vector<std::pair<uint32_t, unsigned>> values;
+    uint8_t buffer[4096 + 3];
+    memset(buffer, 0xFF, sizeof(buffer));
+    CmpBitWriter writer(buffer, 4096 / 4);
+    while (values.size() < 1800) {
+        unsigned bits = rng.Below(33);
+        uint32_t v = bits == 32 ? rng.Next() : rng.Next() & ((1u << bits) - 1);
+        values.push_back({v, bits});
+        writer.Write(v, bits);
+    }
+    writer.Flush();
+    ASSERT_FALSE(writer.Overflowed());
+    const unsigned bytes = 4 * writer.WordsWritten() + 3;
+    CmpBitReader reader(buffer, bytes);
+    std::vector<bool> startBits(32);
+    size_t i = 0, wide = 0;
+    while (i < values.size()) {
+        for (unsigned k = rng.Below(3); k > 0 && i < values.size(); --k, ++i)
+            ASSERT_EQ(values[i].first, reader.Read(values[i].second)) << i;
+        if (!reader.HasWords(5))
+            continue;
+        startBits[reader.BitPosition() % 32] = true;
+        CmpWideReader f(buffer, bytes, reader.BitPosition());
+        // Up to 56 bits a refill, 32 at most per value here.
+        for (unsigned k = 1 + rng.Below(4); k > 0 && i < values.size() && f.HasBytes(19); --k, ++i, ++wide) {
+            f.Refill();
+            ASSERT_EQ(values[i].first, f.Take(values[i].second)) << i;
+            if (i + 1 < values.size() && values[i].second + values[i + 1].second <= 56) {
+                ++i;
+                ASSERT_EQ(values[i].first, f.Take(values[i].second)) << i;
+            }
+        }
+        reader.Seek(f.BitPosition());
+    }
+    EXPECT_GT(wide, 500u);
+    for (unsigned b = 0; b < 32; ++b)
+        EXPECT_TRUE(startBits[b]) << b;
+    EXPECT_FALSE(reader.Overrun());
+    EXPECT_EQ(0u, reader.Read(32));
+    EXPECT_TRUE(reader.Overrun());
+}
+
 //---------------------------------------------------------------------------
 // Code lengths
 //---------------------------------------------------------------------------

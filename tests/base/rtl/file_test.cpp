@@ -412,3 +412,26 @@ TEST(RtlCrc, ChainsAcrossSplits) {
         EXPECT_EQ(crc, whole) << split;
     }
 }
+
+// Eight bytes at a time against the bit-by-bit definition, at every start
+// within a word and every length around the eight-byte steps.
+TEST(RtlCrc, MatchesTheBitwiseDefinition) {
+    auto bitwise = [](const unsigned char* p, unsigned n) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned i = 0; i < n; ++i) {
+            crc ^= p[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+        return ~crc;
+    };
+    std::vector<unsigned char> data(80);
+    uint32_t x = 0x9E3779B9u;
+    for (unsigned char& b : data) {
+        x = x * 1664525u + 1013904223u;
+        b = (unsigned char)(x >> 24);
+    }
+    for (unsigned start = 0; start < 8; ++start)
+        for (unsigned n = 0; start + n <= data.size(); ++n)
+            ASSERT_EQ(Crc32(0, data.data() + start, n), bitwise(data.data() + start, n)) << start << " " << n;
+}

@@ -21,7 +21,13 @@ enum : unsigned {
 };
 
 enum : unsigned {
-    SOCKET_RECV_BUFFER_BYTES = 2920,
+    // The receive buffer inside each socket object: what one read takes and
+    // one data notification offers at most.  Every read is a round trip to
+    // the system (under Wine to its server), so the buffer holds a whole
+    // acknowledgement window of the file server (32 KB and its last packet)
+    // in one read; it stays below 64 KB so that a notify procedure can pass
+    // everything it got on as one posted event (16-bit record size).
+    SOCKET_RECV_BUFFER_BYTES = 49152,
     SOCKET_BUFFER_DEFAULT = 0,         // leave the system's buffer size
 };
 

@@ -38,7 +38,11 @@ TPriQueue<ExeTimerRec> s_timerProcs(LINK_OFFSET(ExeTimerRec, priority), 16);
 TList<ExeTimerRec> s_deleteTimers(LINK_OFFSET(ExeTimerRec, deleteLink));
 ExeTimerProc volatile s_runningTimerProc;
 HANDLE s_timerThread;
-HANDLE s_wakeEvent;
+// The thread sleeps on a condition variable of the timers lock: waking it is
+// then no round trip to the system (under Wine an event is one to its
+// server), which matters to timers made due for every arriving packet.
+CONDITION_VARIABLE s_wakeCondition = CONDITION_VARIABLE_INIT;
+bool s_wakeWanted;                  // a wake not yet seen by the thread
 volatile bool s_running;
 unsigned s_idleSince;               // the clock of the thread's latest wait
 bool s_idleValid;
@@ -127,11 +131,20 @@ unsigned ExeTimerThread(ExeThreadRec*) {
         }
         s_idleSince = now;
         s_idleValid = true;
+        if (!s_wakeWanted && s_running)
+            SleepConditionVariableCS(&s_wakeCondition, &s_timersLock.cs, wait);
+        s_wakeWanted = false;
+        bool running = s_running;
         Unlock();
-        WaitForSingleObject(s_wakeEvent, wait);
-        if (!s_running)
+        if (!running)
             return 0;
     }
+}
+
+// Wakes the thread; timers lock held.
+void WakeLocked() {
+    s_wakeWanted = true;
+    WakeConditionVariable(&s_wakeCondition);
 }
 
 }  // namespace
@@ -159,19 +172,14 @@ void TimerCreate(ExeTimerRec** out, ExeTimerProc proc, int firstDelayMs, void* p
     Lock();
     if (!s_running) {
         s_running = true;
-        if (!s_wakeEvent)
-            s_wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        if (!s_wakeEvent)
-            FatalPrintf("CreateEvent %u", (unsigned)GetLastError());
+        s_wakeWanted = false;
         s_timerThread = ThreadCreate(ExeTimerThread, nullptr, L"ExeTimer");
     }
     if (firstDelayMs != TIMER_STOP)
         Insert(timer, due);
-    bool top = AtTop(timer);
-    HANDLE wake = s_wakeEvent;
+    if (AtTop(timer))
+        WakeLocked();
     Unlock();
-    if (top && wake)
-        SetEvent(wake);
 }
 
 void TimerSet(ExeTimerRec* timer, int delayMs, unsigned flags) {
@@ -190,11 +198,9 @@ void TimerSet(ExeTimerRec* timer, int delayMs, unsigned flags) {
         Insert(timer, due);
     else if (!(flags & TIMER_FLAG_ONLY_EARLIER) || (int)(due - Due(timer)) <= 0)
         Rekey(timer, due);
-    bool top = AtTop(timer);
-    HANDLE wake = s_wakeEvent;
+    if (AtTop(timer) && s_running)
+        WakeLocked();
     Unlock();
-    if (top && wake)
-        SetEvent(wake);
 }
 
 void TimerDestroy(ExeTimerRec* timer, unsigned flags) {
@@ -220,10 +226,9 @@ void ExeTimerWake() {
     // A clock set back would leave the latest reading ahead of it: only a
     // scan after this wake counts for ExeTimerCaughtUp.
     s_idleValid = false;
-    HANDLE wake = s_running ? s_wakeEvent : nullptr;
+    if (s_running)
+        WakeLocked();
     Unlock();
-    if (wake)
-        SetEvent(wake);
 }
 
 bool ExeTimerCaughtUp(unsigned timeMs) {
@@ -239,17 +244,14 @@ void ExeTimerShutdown(unsigned timeoutMs) {
     s_idleValid = false;
     HANDLE thread = s_timerThread;
     s_timerThread = nullptr;
+    if (thread)
+        WakeLocked();
     Unlock();
     if (thread) {
-        SetEvent(s_wakeEvent);
         WaitForSingleObject(thread, timeoutMs);
         CloseHandle(thread);
     }
     Lock();
-    if (s_wakeEvent) {
-        CloseHandle(s_wakeEvent);
-        s_wakeEvent = nullptr;
-    }
     FreeDeletedTimers();
     ASSERT_MSG(!s_timerProcs.Top(), "!s_timerProcs.Root()");
     Unlock();

@@ -25,6 +25,12 @@
 #include "engine/gr/grtrans.h"
 #include "qv/agentview/avapi.h"
 #include "qv/ui/game/agenttext/atavoid.h"
+#include "qv/ui/game/agenttext/atfloat.h"
+#include "qv/ui/game/agenttext/atmodelnumber.h"
+#include "qv/ui/game/agenttext/atmodeltext.h"
+#include "qv/ui/game/agenttext/atmonolog.h"
+#include "qv/ui/game/agenttext/atname.h"
+#include "qv/ui/game/agenttext/atparty.h"
 
 namespace {
 
@@ -52,12 +58,12 @@ struct AtBaseKindRow {
 };
 
 const AtBaseKindRow AT_BASE_KINDS[AGENT_TEXT_KINDS] = {
-    {"floating text", nullptr, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
-    {"floating number", nullptr, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
-    {"floating model text", nullptr, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
-    {"speech balloon", nullptr, AGENT_TEXT_RANGE_BALLOON, 0, AGENT_TEXT_LAYER, true, true},
-    {"agent name", nullptr, AGENT_TEXT_RANGE_NAME, 0x100, AGENT_TEXT_LAYER, false, false},
-    {"party tag", nullptr, AGENT_TEXT_RANGE_PARTY, 0x100, AGENT_TEXT_LAYER, true, true},
+    {"floating text", AtFloatProc, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
+    {"floating number", AtModelNumberProc, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
+    {"floating model text", AtModelTextProc, AGENT_TEXT_RANGE_FLOAT, 0, AGENT_TEXT_LAYER, false, true},
+    {"speech balloon", AtMonologProc, AGENT_TEXT_RANGE_BALLOON, 0, AGENT_TEXT_LAYER, true, true},
+    {"agent name", AtNameProc, AGENT_TEXT_RANGE_NAME, 0x100, AGENT_TEXT_LAYER, false, false},
+    {"party tag", AtPartyProc, AGENT_TEXT_RANGE_PARTY, 0x100, AGENT_TEXT_LAYER, true, true},
 };
 
 FrameSizeF AtBaseMeasure(unsigned frameId) {
@@ -251,6 +257,10 @@ void AgentTextStartup() {
     // float list, the number glyphs, the spline table and the party icons
     // (each kind adds its call here as it is built).
     AvoidStartup();
+    FloatStartup();
+    NumbersStartup();
+    FloatersStartup();
+    AtPartyStartup();
 }
 
 void AgentTextShutdown() {
@@ -262,6 +272,8 @@ void AgentTextShutdown() {
         material = nullptr;
     }
     AvoidShutdown();
+    NumbersShutdown();
+    AtPartyShutdown();
 }
 
 void AgentTextResolve() {

@@ -618,9 +618,12 @@ void CMapView::BuildEdgeFrame() {
     const float shrink = 4.0f * (float)(std::max(m_parchmentCX, m_parchmentCY) - 1);
     const GrRect R = {m_boundsRect.x0 + shrink, m_boundsRect.y0 + shrink, m_boundsRect.x1 - shrink,
                       m_boundsRect.y1 - shrink};
-    const GrRect F = m_frameRect;
     const GrRect worldDrawn = {m_worldBounds.x0, -m_worldBounds.y1, m_worldBounds.x1, -m_worldBounds.y0};
     const float W = MapViewRectsOverlap(m_boundsRect, worldDrawn) ? 85.0f : 16.0f;
+    MapBuildEdgeFrame(R, W, m_frameRect, &m_edgeFrame);
+}
+
+void MapBuildEdgeFrame(const GrRect& R, float W, const GrRect& F, HGrModel* model) {
     const float full = 0.5f / MAPVIEW_RAMP_SIZE, none = 31.5f / MAPVIEW_RAMP_SIZE;
     std::vector<MapViewVertex1> v;
     std::vector<uint16_t> idx;
@@ -638,8 +641,8 @@ void CMapView::BuildEdgeFrame() {
         GrGeosetCreate((unsigned)v.size(), MAPVIEW_FVF_TEX1, v.data(), (unsigned)idx.size(), idx.data(), 0);
     if (!geoset)
         return;
-    if (m_edgeFrame) {
-        GrModelSetGeometry(m_edgeFrame, 0, geoset);
+    if (*model) {
+        GrModelSetGeometry(*model, 0, geoset);
     } else {
         std::vector<uint8_t> ramp(MAPVIEW_RAMP_SIZE * MAPVIEW_RAMP_SIZE);
         for (unsigned i = 0; i < MAPVIEW_RAMP_SIZE; ++i)
@@ -650,7 +653,7 @@ void CMapView::BuildEdgeFrame() {
                             GR_TEXTURE_NO_MIPMAPS);
         HGrMaterial material = MapViewMaterial(texture, 15, 154, 15);
         const void* geometry = geoset;
-        m_edgeFrame = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
+        *model = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
         HandleCloseSafe(material);
         HandleCloseSafe(texture);
     }

@@ -192,6 +192,11 @@ private:
 // the top left of rect, which is given with y negated: x0, -bottom, x1, -top).
 HGrModel MapBuildTileGrid(const GrRect& rect, const unsigned grid[2], const unsigned tileTexels[2], bool shareEdge,
                           const HGrMaterial* materials);
+// The edge frame: a ring of quads over the luminance ramp, full coverage
+// between outer and inner and fading out over width inside inner (both
+// rectangles in drawing coordinates, y negated).  Builds *model when it is
+// null, else replaces its geometry.
+void MapBuildEdgeFrame(const GrRect& inner, float width, const GrRect& outer, HGrModel* model);
 // One quad over rect with texture coordinates (0, 0) to uvScale.
 HGrModel MapBuildQuad(const GrRect& rect, HGrMaterial material, const MathVec2& uvScale);
 // The 9-bit explored mask around cell (x, y): bit 3 dy + dx is cell

@@ -228,8 +228,8 @@ protected:
         m_view = FrameGetChild(m_game, UI_GAME_CHILD_GAME_VIEW);
         ASSERT_NE(0u, m_view);
         ASSERT_EQ(m_view, GmViewGetFrame());
-        // Where the view's form would put the skill bar, the clock and the
-        // download status (the test archive has no forms).
+        // Where the view's form would put the skill bar, the clock, the
+        // download status and the compass (the test archive has no forms).
         struct Place {
             unsigned code;
             FramePointF at;
@@ -237,7 +237,8 @@ protected:
         };
         const Place places[] = {{GM_VIEW_CHILD_SKILL_BAR, {312, 8}, {400, 50}},
                                 {GM_VIEW_CHILD_CLOCK, {900, 740}, {120, 24}},
-                                {GM_VIEW_CHILD_DNSTAT, {880, 744}, {16, 16}}};
+                                {GM_VIEW_CHILD_DNSTAT, {880, 744}, {16, 16}},
+                                {GM_VIEW_CHILD_COMPASS, {864, 530}, {148, 148}}};
         for (const Place& p : places)
             if (unsigned child = FrameGetChild(m_view, p.code))
                 FrameSetPlacementEx(child, &p.at, &p.size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);

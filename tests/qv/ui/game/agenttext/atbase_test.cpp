@@ -19,6 +19,7 @@
 #include "engine/agent/agentmsg.h"
 #include "engine/frame/framemouse.h"
 #include "qv/ui/game/agenttext/atbase.h"
+#include "qv/ui/game/agenttext/atfloat.h"
 #include "support/testgamesrv.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/qv/agentview/avcharscene.h"
@@ -523,7 +524,7 @@ TEST_F(QvAvScreenAgentText, BackgroundDarkensBehindTheText) {
 // with a log line: nothing is created, and a removal never reaches a child
 // of another range (0x2000007 + 0x1000000 is agent 7's name code).  The
 // message table: floating texts share a code and go together; a name
-// update reaches the agent's name; kinds not built create nothing.
+// update reaches the agent's name.
 TEST_F(QvAvScreenAgentText, ServerAgentIdsOutOfRangeAreRefused) {
     TestLogLines log;
     const AtTestRecord big = {0x1000000, 0, {40, 10}, {0, 0}, {0, 0}};
@@ -560,9 +561,10 @@ TEST_F(QvAvScreenAgentText, ServerAgentIdsOutOfRangeAreRefused) {
     EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_NUMBER_REMOVE, 9));
     EXPECT_TRUE(s_atTestTexts.empty());
 
-    const uint32_t floatRecord[10] = {9};
-    EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_FLOAT_CREATE, (uintptr_t)floatRecord));
+    const AtFloatRecord floatRecord = {9, 0, 0, 0xFFFFFFFFu, 0, 1};
+    EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_FLOAT_CREATE, (uintptr_t)&floatRecord));
+    EXPECT_NE(0u, FrameGetChild(m_view, 9 + AGENT_TEXT_RANGE_FLOAT));
+    EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_FLOAT_REMOVE, 9));
     EXPECT_EQ(0u, FrameGetChild(m_view, 9 + AGENT_TEXT_RANGE_FLOAT));
-    EXPECT_TRUE(log.Saw(L"Agent texts: floating text not built"));
     EXPECT_FALSE(AgentTextOnUiMessage(m_view, 0x10000013, 0));
 }

@@ -1,0 +1,246 @@
+// The character doll on the real device, over fixture composites (the
+// composite data writer's lists, a skeleton whose attachment points carry
+// the focus keys 36543 and 39456, one triangle of body geometry): the eye
+// 110 units from the target and 7 degrees above it, a drag turning the
+// figure at once, the wheel zooming in a focus mode in clamped steps, the
+// frozen equipment style, and the screenshot "doll.bmp" in focus mode 0.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <vector>
+
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+#include "engine/frame/framemouse.h"
+#include "engine/model/mdlapi.h"
+#include "engine/model/mdldraw.h"
+#include "qv/char/chardata.h"
+#include "qv/composite/composite.h"
+#include "qv/ui/game/gmdoll.h"
+#include "support/screentest.h"
+#include "support/testcompdata.h"
+#include "support/testmdlwriter.h"
+
+namespace {
+
+enum : unsigned {
+    DOLL_TEST_SKELETON = 0x7700,
+    DOLL_TEST_PART = 0x7710,
+    DOLL_TEST_FACE_KEY = 36543,
+    DOLL_TEST_HAND_KEY = 39456,
+};
+
+// The doll's own procedure called as the frame system calls it, for the
+// mouse-look messages that only relative mouse input produces.
+int DollTestCall(unsigned frame, unsigned msgId, const void* record) {
+    void* state = nullptr;
+    FrameSendMessage(frame, 0x7F00, 0, (uintptr_t)&state);
+    FrameMsgHdr hdr = {frame, msgId, &state, 0, 0, 0};
+    return GmDollProc(&hdr, (uintptr_t)record, 0);
+}
+
+class QvUiGmDoll : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TestCompositeDataWriter w;
+        w.lists.resize(11 * 20);
+        w.lists[1 * 20 + 2] = {1};
+        const unsigned partTypes[] = {3, 4, 5, 6, 11, 10, 13, 12};
+        for (unsigned i = 0; i < 8; ++i)
+            w.lists[1 * 20 + partTypes[i]] = {(uint16_t)(2 + i)};
+        w.Lists();
+        w.Entry(0, {});
+        w.Entry(1u << 22 | 1u << 18 | 0x1 | 0x20, {DOLL_TEST_SKELETON, DOLL_TEST_SKELETON});
+        for (uint32_t type : partTypes)
+            w.Entry(type << 22 | 1u << 18 | 0x1 | 0x20, {DOLL_TEST_PART, DOLL_TEST_PART});
+        ASSERT_TRUE(CompositeParseData(w.bytes.data(), (unsigned)w.bytes.size()));
+
+        TestMdlFile skel;
+        skel.hasGeometry = false;
+        skel.skeleton.flags |= 0x1;
+        TestMdlAttachment face;
+        face.key = DOLL_TEST_FACE_KEY;
+        face.pos[2] = -70;                  // z grows downward: 70 units up
+        TestMdlAttachment hand;
+        hand.key = DOLL_TEST_HAND_KEY;
+        hand.pos[0] = 10;
+        hand.pos[2] = -40;
+        skel.skeleton.attachments = {face, hand};
+        Write(DOLL_TEST_SKELETON, 2, skel.Bytes());
+        TestMdlFile body;
+        body.hasSkeleton = false;
+        body.textures = {TestMdlArchivePath(0x2001)};
+        TestMdlLayeredMtl mtl;
+        mtl.layers.push_back(TestMdlLayer());
+        body.geometry.layered = {mtl};
+        TestMdlGeoset g = TestMdlGeoset::Triangle(0);
+        g.groupOfVertex = {0, 0, 0};
+        body.geometry.geosets = {g};
+        Write(DOLL_TEST_PART, 2, body.Bytes());
+        // The background's two textures: stripes of two colours each.
+        WriteBmp(122669, [](unsigned x, unsigned) { return x / 8 % 2 ? 0xFF204080u : 0xFF4080C0u; });
+        WriteBmp(122670, [](unsigned, unsigned y) { return y / 8 % 2 ? 0xFF808080u : 0xFFC0C0C0u; });
+    }
+    // A 32 x 32 texture file (BMP, 32 bits).
+    static void WriteBmp(unsigned fileId, uint32_t (*texel)(unsigned, unsigned)) {
+        const unsigned w = 32, h = 32, header = 14 + 40;
+        std::vector<uint8_t> f(header + 4 * w * h, 0);
+        auto put32 = [&](unsigned at, uint32_t v) {
+            for (unsigned i = 0; i < 4; ++i)
+                f[at + i] = (uint8_t)(v >> (8 * i));
+        };
+        f[0] = 'B';
+        f[1] = 'M';
+        put32(2, (uint32_t)f.size());
+        put32(10, header);
+        put32(14, 40);
+        put32(18, w);
+        put32(22, h);
+        f[26] = 1;
+        f[28] = 32;
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x)
+                put32(header + 4 * ((h - 1 - y) * w + x), texel(x, y));
+        Write(fileId, 0, f);
+    }
+    void TearDown() override {
+        ScreenTest::TearDown();
+        CompositeUpdate();
+        CompositeParseData(nullptr, 0);
+    }
+    static void Write(unsigned fileId, unsigned stream, const std::vector<uint8_t>& bytes) {
+        HFile file = FileOpenInArchive(nullptr, fileId, stream, FILE_OPEN_WRITE, nullptr);
+        ASSERT_NE(nullptr, file);
+        FileWrite(file, bytes.data(), (unsigned)bytes.size());
+        HandleClose(file);
+    }
+    static uint32_t Appearance() {
+        return CharDataAppearancePack(CHAR_SLOT_PROFESSION, 1) | CharDataAppearancePack(CHAR_SLOT_SEX, 0);
+    }
+    // One frame with the composites rebuilt.
+    void Frame(unsigned ms = 16) {
+        CompositeUpdate();
+        Step(ms);
+    }
+    unsigned Doll(unsigned styles = 0) {
+        const unsigned doll = Create("doll", GmDollProc, {312, 184, 712, 584}, styles);
+        FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, Appearance(), 0);
+        return doll;
+    }
+    static GmDollCamera Camera(unsigned doll) {
+        GmDollCamera c = {};
+        EXPECT_TRUE(GmDollGetCamera(doll, &c));
+        return c;
+    }
+};
+
+}  // namespace
+
+// Without a focus mode the eye stands 110 units from the target, 7 degrees
+// above it, in the direction of the yaw (pi / 2 at the start).
+TEST_F(QvUiGmDoll, EyeDistanceAndElevation) {
+    const unsigned doll = Doll();
+    ASSERT_TRUE(Camera(doll).hasModel);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    const GmDollCamera c = Camera(doll);
+    EXPECT_NEAR(0.0f, c.target[0], 1e-3f);
+    EXPECT_NEAR(-34.0f, c.target[2], 1e-3f);
+    const float dx = c.eye[0] - c.target[0], dy = c.eye[1] - c.target[1], dz = c.eye[2] - c.target[2];
+    EXPECT_NEAR(110.0f, sqrtf(dx * dx + dy * dy + dz * dz), 0.01f);
+    EXPECT_NEAR(7.0f, asinf(-dz / 110.0f) * 180.0f / 3.14159265f, 0.01f);
+    EXPECT_NEAR(0.0f, dx, 1e-3f);                 // yaw pi / 2: along +y
+    EXPECT_GT(dy, 0.0f);
+}
+
+// A drag of 100 units turns the figure by 0.2 rad at once: current and
+// goal together; with bit 0x2 of the flag word nothing turns.
+TEST_F(QvUiGmDoll, DragTurnsAtOnce) {
+    const unsigned doll = Doll();
+    Frame();
+    const GmDollCamera before = Camera(doll);
+    FrameMouseRecord drag = {};
+    drag.x = 100;
+    DollTestCall(doll, FRAME_MSG_MOUSE_DELTA, &drag);
+    GmDollCamera after = Camera(doll);
+    EXPECT_NEAR(before.yaw - 0.2f, after.yaw, 1e-5f);
+    EXPECT_NEAR(before.yawGoal - 0.2f, after.yawGoal, 1e-5f);
+    drag.modifiers = 0x2;
+    DollTestCall(doll, FRAME_MSG_MOUSE_DELTA, &drag);
+    EXPECT_NEAR(after.yaw, Camera(doll).yaw, 1e-6f);
+}
+
+// In focus mode 0 the wheel zooms from the whole figure (0) to the focus
+// point (1) in steps of 0.002 a wheel unit, clamped at both ends; outside
+// a focus mode the wheel does nothing.
+TEST_F(QvUiGmDoll, WheelZoomsInAFocusModeClamped) {
+    const unsigned doll = Doll(DOLL_STYLE_BACKGROUND);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    FrameMouseRecord wheel = {};
+    wheel.button = 100;
+    DollTestCall(doll, FRAME_MSG_WHEEL, &wheel);
+    EXPECT_FLOAT_EQ(0.0f, Camera(doll).zoom);
+
+    const GmDollMode mode = {1, 0, 0};
+    FrameSendMessage(doll, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
+    // Focusing the current mode with a snap goes all the way in.
+    FrameSendMessage(doll, GM_DOLL_MSG_SET_FOCUS, 0, 1);
+    EXPECT_FLOAT_EQ(1.0f, Camera(doll).zoom);
+    wheel.button = (unsigned)-100;
+    DollTestCall(doll, FRAME_MSG_WHEEL, &wheel);
+    EXPECT_NEAR(0.8f, Camera(doll).zoom, 1e-5f);
+    wheel.button = 50;
+    DollTestCall(doll, FRAME_MSG_WHEEL, &wheel);
+    EXPECT_NEAR(0.9f, Camera(doll).zoom, 1e-5f);
+    wheel.button = 1000;
+    DollTestCall(doll, FRAME_MSG_WHEEL, &wheel);
+    GmDollCamera c = Camera(doll);
+    EXPECT_FLOAT_EQ(1.0f, c.zoom);
+    // At zoom 1 the target is the face point, 8.7 units above the
+    // attachment (z grows downward; the figure scaled by its height), and
+    // the field of view the row's.
+    const float focusZ = c.target[2];
+    EXPECT_LT(focusZ, -70.0f - 8.7f + 0.01f);
+    EXPECT_NEAR(0.22f, c.fov, 1e-4f);
+    wheel.button = (unsigned)-5000;
+    DollTestCall(doll, FRAME_MSG_WHEEL, &wheel);
+    c = Camera(doll);
+    EXPECT_FLOAT_EQ(0.0f, c.zoom);
+    EXPECT_NEAR(-40.12f, c.target[2], 1e-3f);
+    EXPECT_NEAR(0.907571f, c.fov, 1e-5f);
+
+    // Half way: target and field of view half way between the two.
+    wheel.button = 250;
+    DollTestCall(doll, FRAME_MSG_WHEEL, &wheel);
+    c = Camera(doll);
+    EXPECT_NEAR(0.5f, c.zoom, 1e-5f);
+    EXPECT_NEAR((-40.12f + focusZ) / 2, c.target[2], 1e-3f);
+    EXPECT_NEAR((0.907571f + 0.22f) / 2, c.fov, 1e-4f);
+    // The screenshot, zoomed half way onto the face, the background
+    // sphere behind the figure.
+    std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(SaveScreen(screen, "doll.bmp"));
+}
+
+// With style 0x20000 the equipment is frozen: a slot set by a window
+// changes nothing; without it the slot is kept (an unknown item as 0 once
+// the equipment is applied again).
+TEST_F(QvUiGmDoll, FrozenEquipmentIgnoresSlots) {
+    const unsigned frozen = Doll(DOLL_STYLE_EQUIP_FROZEN);
+    const unsigned open = Doll();
+    const GmDollSlot slot = {1234, 4, 0};
+    FrameSendMessage(frozen, GM_DOLL_MSG_SET_SLOT, (uintptr_t)&slot, 0);
+    FrameSendMessage(open, GM_DOLL_MSG_SET_SLOT, (uintptr_t)&slot, 0);
+    EXPECT_EQ(0u, Camera(frozen).equipItems[4]);
+    EXPECT_EQ(1234u, Camera(open).equipItems[4]);
+    // A slot past the nine is refused, logged.
+    const GmDollSlot bad = {1, 9, 0};
+    TestLogLines log;
+    EXPECT_EQ(0, FrameSendMessage(open, GM_DOLL_MSG_SET_SLOT, (uintptr_t)&bad, 0));
+    EXPECT_TRUE(log.Saw(L"equipment slot 9 ignored"));
+}
