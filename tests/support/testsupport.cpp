@@ -380,8 +380,7 @@ void ExpectChildSuitesPassed(const char* scenario, const char* passed) {
     EXPECT_NE(result.output.find(passed), std::string::npos) << result.output;
 }
 
-unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::string>& patterns, size_t* scanned,
-                                         size_t largestRegion) {
+unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::string>& patterns, size_t* scanned) {
     unsigned found = 0;
     if (scanned)
         *scanned = 0;
@@ -392,7 +391,7 @@ unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::s
         const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
                                PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
         if (info.State != MEM_COMMIT || info.Type != MEM_PRIVATE || !(info.Protect & readable) ||
-            (info.Protect & PAGE_GUARD) || info.RegionSize > largestRegion)
+            (info.Protect & PAGE_GUARD))
             continue;
         block.resize(info.RegionSize);
         SIZE_T read = 0;
@@ -416,9 +415,4 @@ unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::s
 bool TestProcessMemoryHoldsText(void* process, const wchar_t* text) {
     const std::string bytes((const char*)text, wcslen(text) * sizeof(wchar_t));
     return TestProcessMemoryRegionsHolding(process, {bytes}) != 0;
-}
-
-bool TestProcessLogHolds(void* process, const wchar_t* text) {
-    const std::string bytes((const char*)text, wcslen(text) * sizeof(wchar_t));
-    return TestProcessMemoryRegionsHolding(process, {bytes}, nullptr, 16u << 20) != 0;
 }

@@ -100,17 +100,12 @@ unsigned long RunCopiedChild(const std::wstring& folder, const char* scenario, c
 // the program's own allocations, not its program image) holding any of the
 // patterns: the number of regions that do; *scanned, when given, receives
 // the bytes read.  The process handle needs PROCESS_QUERY_INFORMATION and
-// PROCESS_VM_READ.  Regions larger than largestRegion bytes are passed over.
+// PROCESS_VM_READ.
 unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::string>& patterns,
-                                         size_t* scanned = nullptr, size_t largestRegion = (size_t)-1);
+                                         size_t* scanned = nullptr);
 // Whether it holds a text as the program keeps it (UTF-16): a line of its
 // in-memory log, a secret that should have been wiped.
 bool TestProcessMemoryHoldsText(void* process, const wchar_t* text);
-// Whether a line of its in-memory log holds text: as above over the heap's
-// regions only, leaving out the large blocks of a running device (textures,
-// vertex and frame buffers: gigabytes in a map under software rendering),
-// which a poll would read for minutes.
-bool TestProcessLogHolds(void* process, const wchar_t* text);
 
 // Started child that runs beside the test (options.wait == false).
 class ChildProcess {

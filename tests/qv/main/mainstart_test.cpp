@@ -939,14 +939,14 @@ class WholeStartGame : public WholeStartLogin {
 protected:
     // The client's log holds text (its log lines are kept in memory).  A
     // look through a client in a map takes about a second, so the wait is
-    // counted by the clock, not by its polls.
+    // counted by the clock, not by its polls as WaitUntil does.
     bool Logged(const wchar_t* text, unsigned waitMs) {
         HANDLE reader = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, m_client->Pid());
         if (!reader)
             return false;
-        bool found = TestProcessLogHolds(reader, text);
+        bool found = TestProcessMemoryHoldsText(reader, text);
         for (const DWORD start = GetTickCount(); !found && GetTickCount() - start < waitMs; Sleep(100))
-            found = TestProcessLogHolds(reader, text);
+            found = TestProcessMemoryHoldsText(reader, text);
         CloseHandle(reader);
         return found;
     }
@@ -1049,7 +1049,7 @@ TEST_F(WholeStartGame, DISABLED_PlayEntersTheGameView) {
     ASSERT_TRUE(WaitUntil([&] { return game.WorldsSent() == 1; }, START_MS));
     ASSERT_TRUE(Logged(L"UiGame: game view made, UI state 8", START_MS))
         << "the UI state is not the game: game view made " << Logged(L"UiGame: game view made", 0) << ", map loaded "
-        << Logged(L"UiGame: map", 0);
+        << Logged(L"UiGame: map", 0) << ", the start's sound line " << Logged(L"Sound: switched off", 0);
     EXPECT_FALSE(Logged(L"has no attribute state yet", 0));
     ASSERT_TRUE(ShotUntil([&](const Shot& s) { return GameViewShown(s, &why); }, 90000, &picture))
         << std::string(why.begin(), why.end());

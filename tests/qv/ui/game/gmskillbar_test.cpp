@@ -652,9 +652,18 @@ TEST_F(QvUiGmSkillBar, PlacingSkills) {
         TestLogLines log;
         Place(k.agent == BAR_TEST_SELF ? bar : heroBar, k.dropped, k.agent);
         std::vector<std::vector<uint32_t>> sent;
-        for (const auto& w : Sent(BAR_MSG_SET, 4)) {
-            EXPECT_EQ(k.agent, w[0]) << k.name;
-            sent.push_back({w[1], w[2], w[3]});
+        auto collect = [&] {
+            for (const auto& w : Sent(BAR_MSG_SET, 4)) {
+                EXPECT_EQ(k.agent, w[0]) << k.name;
+                sent.push_back({w[1], w[2], w[3]});
+            }
+        };
+        collect();
+        // On a busy machine the drop may reach the bar a few frames after
+        // the drag.
+        for (unsigned i = 0; i < 120 && sent.size() < k.sent.size(); ++i) {
+            Step();
+            collect();
         }
         EXPECT_EQ(k.sent, sent) << k.name;
         EXPECT_EQ(k.chat ? 1u : 0u, g_barTestChat.size()) << k.name;
