@@ -144,8 +144,11 @@ void AtFloat::Update(float dt) {
     }
     const unsigned alpha = AtFloatAlpha(timing, travelled / timing.travel);
     m_color = (m_color & 0x00FFFFFFu) | (uint32_t)alpha << 24;
+    // The text control draws its glyphs in the text's colour already and
+    // multiplies them by the model colour: that carries the fade only, or
+    // the colour would be applied twice (darkened to its square).
     if (const unsigned text = FrameGetChild(m_frameId, AT_FLOAT_TEXT_CHILD))
-        FrameSendMessage(text, CTLTEXT_MSG_SET_MODEL_COLOR, m_color, 0);
+        FrameSendMessage(text, CTLTEXT_MSG_SET_MODEL_COLOR, (m_color & 0xFF000000u) | 0x00FFFFFFu, 0);
     UpdateRect();
     SetPosition();
 }

@@ -15,6 +15,7 @@
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <map>
 #include <string>
@@ -34,6 +35,7 @@
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/chat/ctfilter.h"
+#include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/agenttext/atavoid.h"
@@ -545,6 +547,84 @@ TEST_F(QvAvScreenAgentTextKinds, GameViewPartyTagsOnlyInOutposts) {
     EXPECT_EQ(1u, AvoidCount());
 }
 
+// The game view's rule in an outpost (map kind 0) under a plain mission
+// record: the leader of a party of 4 gets the count and icon, a player
+// alone the name label; a member of the party (its entry names the
+// leader) and the local player get none, and a member's old tag goes.
+// Each of the record's exclusions (world 1, types 13 and 19, flags 0x10
+// and 0x80000) keeps the leader's tag from being made.
+TEST_F(QvAvScreenAgentTextKinds, GameViewPartyTagsInOutposts) {
+    EnterFromServer(8, 4, 0, 0);        // leads a party of 4
+    EnterFromServer(9, 5, 100, 0);      // a member of it
+    EnterFromServer(10, 6, 200, 0);     // alone
+    EnterFromServer(11, 7, 300, 0);     // the local player, alone
+    for (uint32_t p : {4u, 6u, 7u})
+        m_server.SendWords({0xB2, p, p});
+    m_server.SendWords({0xB2, 5, 4});
+    m_server.SendWords({0xB1, 4, 4});
+    m_server.SendWords({0xB1, 6, 1});
+    m_server.SendWords({0xB1, 7, 1});
+    ASSERT_TRUE(m_session->RunUntil([&] {
+        const CharClientContext* context = CharCliGetContext();
+        return context->players.size() > 7 && CharCliGetPlayerEntry(7)->value14 == 1 &&
+               CharCliGetPlayerEntry(5)->value13 == 4;
+    }));
+
+    // An outpost of a plain mission, with player 7 at the keyboard; put
+    // back whatever happens.
+    struct Outpost {
+        MissionClientContext* context = MissionCliGetContext();
+        const uint32_t mission = context->missionId, mapKind = context->mapKind, player = context->playerId;
+        ConstMission record = {};
+        Outpost() {
+            context->missionId = 1;
+            context->mapKind = MISSION_MAP_OUTPOST;
+            context->playerId = 7;
+            ConstMissionSetTestRecord(1, &record);
+        }
+        ~Outpost() {
+            ConstMissionSetTestRecord(1, nullptr);
+            context->missionId = mission;
+            context->mapKind = mapKind;
+            context->playerId = player;
+        }
+    } outpost;
+
+    ASSERT_NE(0u, CreateTag(9, 5, 4));          // left over from before
+    for (uint32_t p : {4u, 5u, 6u, 7u})
+        GmViewPartyTagCreate(m_view, p);
+    Settle();
+    const unsigned party = FrameGetChild(m_view, 8 + AGENT_TEXT_RANGE_PARTY);
+    const unsigned alone = FrameGetChild(m_view, 10 + AGENT_TEXT_RANGE_PARTY);
+    ASSERT_TRUE(party && alone);
+    const unsigned count = FrameGetChild(party, AT_PARTY_CHILD_COUNT);
+    ASSERT_TRUE(count);
+    TArray<wchar_t> text;
+    CtlTextGetText(count, &text);
+    EXPECT_EQ(std::wstring(L"4"), std::wstring(text.Ptr()));
+    EXPECT_TRUE(FrameGetChild(party, AT_PARTY_CHILD_ICON));
+    EXPECT_TRUE(FrameGetChild(alone, AT_PARTY_CHILD_LABEL));
+    EXPECT_EQ(0u, FrameGetChild(alone, AT_PARTY_CHILD_COUNT));
+    EXPECT_EQ(0u, FrameGetChild(m_view, 9 + AGENT_TEXT_RANGE_PARTY)) << "a member's tag";
+    EXPECT_EQ(0u, FrameGetChild(m_view, 11 + AGENT_TEXT_RANGE_PARTY)) << "the local player's tag";
+    EXPECT_EQ(2u, AvoidCount());
+
+    const struct {
+        const char* name;
+        uint32_t world, type, flags;
+    } excluded[] = {{"world 1", 1, 0, 0}, {"type 13", 0, 13, 0}, {"type 19", 0, 19, 0},
+                    {"flag 0x10", 0, 0, 0x10}, {"flag 0x80000", 0, 0, 0x80000}};
+    for (const auto& k : excluded) {
+        SCOPED_TRACE(k.name);
+        AgentTextDestroy(m_view, AGENT_TEXT_RANGE_PARTY, 8);
+        outpost.record.world = k.world;
+        outpost.record.type = k.type;
+        outpost.record.flags = k.flags;
+        GmViewPartyTagCreate(m_view, 4);
+        EXPECT_EQ(0u, FrameGetChild(m_view, 8 + AGENT_TEXT_RANGE_PARTY));
+    }
+}
+
 // Speech processing: links keep their names, paragraph marks go, a broken
 // pattern leaves the rest; shortening cuts over 31 to 28 and "..."; the
 // chat filter works at the level given.
@@ -639,9 +719,11 @@ TEST_F(QvAvScreenAgentTextKinds, BalloonLifetime) {
 
 // The picture "agent_texts.bmp": three names stacked over three characters
 // standing close together, two names with descriptions, a party tag, a
-// balloon with its tail, a floating text and a number in flight.  The stacked names' backgrounds are checked row by
-// row down a column through all three: every row lies under at most one
-// background (none is darkened twice), exactly the rows of the frames.
+// balloon with its tail, a floating text and a number in flight.  The
+// stacked names' backgrounds are checked row by row down a column through
+// all three: every row lies under at most one background (none is darkened
+// twice), exactly the rows of the frames.  The floaters are found by their
+// colours at their spots.
 TEST_F(QvAvScreenAgentTextKinds, PictureOfAgentTexts) {
     const uint32_t veil = 0xC0C0C0C0u;
     s_atKindsVeil = GrMaterialCreateSolidEx(&veil, 0x3E0, 0);
@@ -666,22 +748,55 @@ TEST_F(QvAvScreenAgentTextKinds, PictureOfAgentTexts) {
     ASSERT_NE(0u, CreateTag(10, 6, 4));
     const unsigned balloon = CreateBalloon(11, L"Hello there!");
     ASSERT_NE(0u, balloon);
-    // A floating text and a number in flight.
+    // A floating text and a number in flight.  The floaters place
+    // themselves in their time steps, under the camera that the game view
+    // sets on the stacks before them (the frame system's drawing leaves
+    // others there): the scene's camera is set before each step.
+    Camera();
     const AtFloatRecord rising = {9, 0, (uintptr_t)AtKindsLiteral(L"Sprint"), 0xFF40C080u, 0, 1};
     EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_FLOAT_CREATE, (uintptr_t)&rising));
     const AtModelRecord number = {8, 0, 0, 0, 0, 0, 0, 0, 0, -123456};
     EXPECT_TRUE(AgentTextOnUiMessage(m_view, AGENT_TEXT_MSG_NUMBER_CREATE, (uintptr_t)&number));
     Settle();
-    EXPECT_NE(0u, FrameGetChild(m_view, 9 + AGENT_TEXT_RANGE_FLOAT));
-    EXPECT_NE(0u, FrameGetChild(m_view, 8 + AGENT_TEXT_RANGE_FLOAT));
-    // Well into their flight (the floaters fade in first).
+    // Well into their flight, opaque: about 0.5 s of the text's 1.25 s (it
+    // is opaque from 5 % to 50 % of its travel) and of the number's.
     for (int i = 0; i < 10; ++i) {
+        Camera();
         Step(m_stepMs);
         Resolve();
     }
     Resolve();
+    const unsigned floating = FrameGetChild(m_view, 9 + AGENT_TEXT_RANGE_FLOAT);
+    const unsigned flying = FrameGetChild(m_view, 8 + AGENT_TEXT_RANGE_FLOAT);
+    ASSERT_TRUE(floating && flying);
+    EXPECT_TRUE(FrameIsShown(floating));
+    EXPECT_TRUE(FrameIsShown(flying));
+    Camera();
     ASSERT_TRUE(Frame());
     Save("agent_texts.bmp");
+
+    // Both floaters are seen at their spots: pixels of the text's colour
+    // in its rectangle, of the number's glyph cells in and around its own.
+    auto count = [&](const FrameRectF& r, float margin, const std::vector<uint32_t>& colours) {
+        const POINT a = Pixel(r.x0 - margin, r.y0 - margin), b = Pixel(r.x1 + margin, r.y1 + margin);
+        unsigned n = 0;
+        for (int y = (a.y < b.y ? a.y : b.y); y <= (a.y < b.y ? b.y : a.y); ++y)
+            for (int x = a.x; x <= b.x; ++x)
+                for (uint32_t c : colours) {
+                    const uint32_t p = At(x, y);
+                    bool same = true;
+                    for (int shift : {0, 8, 16})
+                        same = same && abs((int)((p >> shift) & 0xFF) - (int)((c >> shift) & 0xFF)) <= 12;
+                    n += same;
+                }
+        return n;
+    };
+    EXPECT_GT(count(RectOf(floating), 2, {0x40C080u}), 60u) << "no floating text";
+    std::vector<uint32_t> digits;
+    for (unsigned cell : {1u, 2u, 3u, 4u, 5u, 6u, (unsigned)AT_NUMBER_GLYPH_MINUS})
+        digits.push_back((cell * 0x151515u + 0x402010u) & 0xFFFFFFu);
+    const FrameRectF numberRect = RectOf(flying);
+    EXPECT_GT(count(numberRect, (numberRect.x1 - numberRect.x0) / 2, digits), 200u) << "no number in flight";
 
     // The column: inside all three names, among the spaces, left of the
     // bodies.
