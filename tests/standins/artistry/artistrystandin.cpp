@@ -19,6 +19,7 @@
 namespace {
 
 HMODULE s_module;
+SRWLOCK s_fileLock = SRWLOCK_INIT;  // calls come from the game and decoder threads
 unsigned s_delivered;
 unsigned s_sineBytes;       // 0: the plain 2500-byte stream
 
@@ -33,18 +34,6 @@ bool Beside(const wchar_t* name, wchar_t* path) {
     return true;
 }
 
-void Record(const char* call) {
-    wchar_t path[MAX_PATH];
-    if (!Beside(L"calls.txt", path))
-        return;
-    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    WriteFile(file, call, (DWORD)strlen(call), &written, nullptr);
-    WriteFile(file, "\n", 1, &written, nullptr);
-    CloseHandle(file);
-}
 
 // The whole of a small file beside the library; false when there is none.
 bool ReadBeside(const wchar_t* name, char* buffer, DWORD size, DWORD* got) {
@@ -60,16 +49,25 @@ bool ReadBeside(const wchar_t* name, char* buffer, DWORD size, DWORD* got) {
     return ok != FALSE;
 }
 
-void AppendBeside(const wchar_t* name, const char* text) {
+// Appends under one lock: two threads opening the file at once would
+// have one open refused and its line lost.
+void AppendBeside(const wchar_t* name, const char* text, const char* tail = "") {
     wchar_t path[MAX_PATH];
     if (!Beside(name, path))
         return;
+    AcquireSRWLockExclusive(&s_fileLock);
     HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    WriteFile(file, text, (DWORD)strlen(text), &written, nullptr);
-    CloseHandle(file);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, text, (DWORD)strlen(text), &written, nullptr);
+        WriteFile(file, tail, (DWORD)strlen(tail), &written, nullptr);
+        CloseHandle(file);
+    }
+    ReleaseSRWLockExclusive(&s_fileLock);
+}
+
+void Record(const char* call) {
+    AppendBeside(L"calls.txt", call, "\n");
 }
 
 // Sample i of the sine (one value per channel pair).
