@@ -256,8 +256,10 @@ void IAgentView::CCharView::BuildCharModel() {
             CompositeSetItem(m_composite, d & 0xFFFF, e, tint);
         }
     } else if (IsPlayer()) {
+        // A player's record holds the packed appearance word in word 3
+        // (word 2 is the monsters' and stays 0 for a player).
         const uint32_t* record = CharCliGetCharByClassId(m_charId);
-        m_composite = CompositePlayerCreate(createFlags, resolution, record ? record[2] : 0, position, &model, &scale);
+        m_composite = CompositePlayerCreate(createFlags, resolution, record ? record[3] : 0, position, &model, &scale);
     } else {
         m_composite = CompositeCreateForClass(m_agentId, m_charId, &m_position, &model, &scale);
     }
@@ -373,7 +375,7 @@ void IAgentView::CCharView::CreatePreviewComposite(HModel* model, HComposite* co
     } else if (IsPlayer()) {
         const uint32_t* record = CharCliGetCharByClassId(m_charId);
         const float at[3] = {0.0f, 0.0f, 0.0f};
-        *composite = CompositePlayerCreate(0, 0, record ? record[2] : 0, at, model, &scale);
+        *composite = CompositePlayerCreate(0, 0, record ? record[3] : 0, at, model, &scale);
         for (unsigned slot = 0; slot < COMPOSITE_SLOTS && *composite && m_composite; ++slot)
             CompositeSetSlotItem(*composite, slot, CompositeGetSlotItem(m_composite, slot), 0);
     } else {

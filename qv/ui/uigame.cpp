@@ -19,6 +19,7 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
+#include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/grdev.h"
@@ -696,13 +697,17 @@ bool s_agentViewsStarted;
 // One frame of the new map from the view at the message's position, so
 // that its textures and models are loaded before the game view shows it.
 // The transforms it sets are pushed and popped in pairs.
-void RenderMapOnce(const MissionMapLoadRecord* record) {
+void RenderMapOnce(unsigned frame, const MissionMapLoadRecord* record) {
     MathVec3 eye, target;
     GmCamGetViewForPoint(MathVec2{record->x, record->y}, record->rotation, &eye, &target);
     const MathVec3 up = {0.0f, 0.0f, -1.0f};
     ModelHoldSyncTextures(true);
     GrTransformPush(GR_TRANSFORM_PROJECTION);
     GrTransformPush(GR_TRANSFORM_VIEW);
+    // The game camera's projection over the whole screen: the one current
+    // here is the loading screen's flat one, under which the map finds no
+    // ground in view.
+    FrameSetCamera(frame, GmCamGetFov(), (float)GM_VIEW_FAR_PLANE, ParamGetFlag(PARAM_FLAG_OLDFOV) ? 0 : 2);
     GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
     GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
     MathVec3 viewDir = {0, 0, 0};
@@ -743,6 +748,11 @@ void OnMapLoad(unsigned frame, uintptr_t param2) {
         return;
     }
     s_missionConnectFlags = record->extra;
+    // The agents' world is the map's rectangle: an agent the server puts
+    // anywhere on the map is inside it.
+    MapRect rect = {};
+    MapGetRect(&rect);
+    AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
     MapSetMissionId((int32_t)record->mission);
     SoundSetMusicState2((int)record->mission);
     // The agent views of the map before go with it.
@@ -752,7 +762,7 @@ void OnMapLoad(unsigned frame, uintptr_t param2) {
     s_agentViewsStarted = true;
     MapPoint start = {record->x, record->y, 0};
     ManagerSetReferencePoint(MathVec3{record->x, record->y, MapGetAltitude(&start, 0.0f)});
-    RenderMapOnce(record);
+    RenderMapOnce(frame, record);
 }
 
 void OnCharCreatePrepared(unsigned frame) {

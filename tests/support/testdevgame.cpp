@@ -145,9 +145,11 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         // The character's attribute state (points to spend, points in all),
         // which the game view reads when it is made.
         s.Send(DevWords({DEV_MSG_ATTRIB_STATE, TEST_DEV_AGENT, 0, DEV_ATTRIB_POINTS}));
-        // Control of the character (1) and the map view (2): the client
-        // creates the game view.
-        s.Send(DevWords({DEV_MSG_SERVER_VALUE, TEST_DEV_AGENT, 3}));
+        // Control of the character (1), then the map view (2): the client
+        // creates the game view, whose skill bar shows the controlled
+        // character's skills.
+        s.Send(DevWords({DEV_MSG_SERVER_VALUE, TEST_DEV_AGENT, 1}));
+        s.Send(DevWords({DEV_MSG_SERVER_VALUE, TEST_DEV_AGENT, 2}));
         ++impl->worlds;
     });
 

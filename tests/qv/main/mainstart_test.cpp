@@ -965,10 +965,11 @@ protected:
     }
 };
 
-// Not run yet: the road reaches Play, the game server sees the map entered
-// and sends the world, but the client then neither logs the game view nor
-// answers Print Screen (being chased); kept to be finished rather than
-// lost.
+// Not run yet: the road reaches the game view (the character in its gold
+// tunic, the other player beside it), but the skill bar's icons, files the
+// client fetches late from the file server, stay empty, and one of the
+// development map's four terrain chunks is not drawn (being chased); kept
+// to be finished rather than lost.
 TEST_F(WholeStartGame, DISABLED_PlayEntersTheGameView) {
     unsigned maxRecv = 0;
     if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))
@@ -1051,6 +1052,8 @@ TEST_F(WholeStartGame, DISABLED_PlayEntersTheGameView) {
         << "the UI state is not the game: game view made " << Logged(L"UiGame: game view made", 0) << ", map loaded "
         << Logged(L"UiGame: map", 0) << ", the start's sound line " << Logged(L"Sound: switched off", 0);
     EXPECT_FALSE(Logged(L"has no attribute state yet", 0));
+    EXPECT_FALSE(Logged(L"outside the world", 0)) << "the other player is off the agents' world";
+    EXPECT_FALSE(Logged(L"Missing skeleton", 0)) << "the character's appearance did not reach its model";
     ASSERT_TRUE(ShotUntil([&](const Shot& s) { return GameViewShown(s, &why); }, 90000, &picture))
         << std::string(why.begin(), why.end());
     Sleep(3000);
