@@ -11,9 +11,10 @@
 // taking up to the layer's receive buffer: the client's ceiling, since its
 // bytes come that way).  Prints files/s, MB/s of file data, packed MB/s on
 // the wire and the ratios to the references, and for the client when the
-// last file had arrived and how long storing went on after it: a store that
-// ends with the last arrival means the wire, not the archive side, set the
-// pace.  Not a test.
+// first and the last file had arrived (the first after the server choice
+// and the dependency table) and how long storing went on after the last: a
+// store that ends with the last arrival means the wire, not the archive
+// side, set the pace.  Not a test.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -422,7 +423,7 @@ bool Fetch(unsigned count, uint64_t bytes, uint64_t packedBytes, unsigned mode) 
     for (unsigned i = 0; i < count; ++i)
         bases[i] = FIRST_BASE + 2 * i;
     bool done = false;
-    double start = Now(), allIn = 0;
+    double start = Now(), allIn = 0, firstIn = 0;
     {
         StepContext client;
         FileCliStart(archive, 0);
@@ -441,6 +442,10 @@ bool Fetch(unsigned count, uint64_t bytes, uint64_t packedBytes, unsigned mode) 
             FileCliGetProgress(&progress);
             // Every file of the task and the dependency table on hand.
             unsigned made = progress.totalFileCount - first.totalFileCount;
+            // The first of the task's files on hand: the server chosen and
+            // the dependency table loaded.
+            if (!firstIn && made > 1 && progress.downloadIndex - first.downloadIndex > 1)
+                firstIn = Now();
             if (!allIn && made > count && progress.downloadIndex - first.downloadIndex >= made)
                 allIn = Now();
             if (FileCliGetStatus(task) == FILECLI_STATE_DONE) {
@@ -471,8 +476,8 @@ bool Fetch(unsigned count, uint64_t bytes, uint64_t packedBytes, unsigned mode) 
     snprintf(phase, sizeof(phase), "client, mode %u", mode);
     Report(phase, count, bytes, packedBytes, seconds);
     if (allIn)
-        printf("%-16s last file in after %.2f s, stored %.2f s later\n", "", allIn - start,
-               seconds - (allIn - start));
+        printf("%-16s first file in after %.2f s, last after %.2f s, stored %.2f s later\n", "",
+               firstIn ? firstIn - start : allIn - start, allIn - start, seconds - (allIn - start));
     return true;
 }
 

@@ -24,6 +24,7 @@
 // event engine is called only after it is released.
 #include "net/filecli/fcapi.h"
 
+#include <stdlib.h>
 #include <string.h>
 #include <new>
 
@@ -71,6 +72,7 @@ struct FileCliTask {
     unsigned priority = 0;
     uint32_t sequence = 0;
     unsigned next = 0;
+    unsigned scanned = 0;             // leading files a scan found not complete (see Scan)
     EventContext* eventContext = nullptr;
     PropContext* propContext = nullptr;
     unsigned flags = 0;
@@ -96,6 +98,8 @@ PropContext* s_prop;
 unsigned s_programFileId, s_depFileId, s_valueA;
 bool s_serverCurrent, s_serverSeen, s_requestMade, s_depLoadStarted, s_depParsed, s_depLoaded;
 ExeTimerRec* s_depTimer;
+unsigned s_scanEpoch;               // the archive layer's epoch at the latest scan
+TArray<unsigned> s_freed;           // scratch: file ids freed since that scan
 unsigned s_indexTotal, s_downloadIndex, s_skipped, s_bloatIndex;
 TArray<Finished> s_finished;
 
@@ -241,15 +245,51 @@ void Issue() {
     FcDepFree(scratch);
 }
 
+// Whether the sorted ids hold id.
+bool Holds(const TArray<unsigned>& ids, unsigned id) {
+    unsigned lo = 0, hi = ids.Count();
+    while (lo < hi) {
+        unsigned mid = (lo + hi) / 2;
+        if (ids[mid] < id)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < ids.Count() && ids[lo] == id;
+}
+
+// A file that a scan found not complete keeps its pending record (with at
+// least the task's priority) until the archive layer frees it, and until
+// then the archive layer's answer stays "not complete" with nothing to do:
+// so a scan asks only about the files it has not asked about before and
+// those whose records were freed since, unless the archive layer's epoch
+// changed.  The answers, and so the files removed and the tasks finished,
+// are those of asking about every file each time; the scan no longer grows
+// with the number of files received and waiting to be written.
 void Scan(unsigned all) {
     FcDepScratch* scratch = nullptr;
+    s_freed.Clear();
+    unsigned epoch = 0;
+    FcArchiveTakeFreed(&s_freed, &epoch);
+    const bool fresh = epoch != s_scanEpoch;
+    s_scanEpoch = epoch;
+    if (s_freed.Count() > 1)
+        qsort(s_freed.Ptr(), s_freed.Count(), sizeof(unsigned), [](const void* a, const void* b) {
+            unsigned x = *(const unsigned*)a, y = *(const unsigned*)b;
+            return x < y ? -1 : x > y;
+        });
     FileCliTask* task = s_tasks.Head();
     while (task) {
         FileCliTask* following = s_tasks.Next(task);
         if (!task->baseIds.Count()) {
             unsigned limit = task->next > all ? task->next : all;
+            unsigned known = fresh ? 0 : task->scanned;
             for (unsigned i = 0; i < limit && i < task->files.Count();) {
                 FileCliFileRec* rec = task->files[i];
+                if (i < known && !Holds(s_freed, rec->FileId())) {
+                    ++i;
+                    continue;
+                }
                 unsigned delta;
                 bool onHand;
                 if (!FcArchiveQuery(&scratch, task->priority, rec->FileId(), rec->baseId, &delta, &onHand)) {
@@ -260,13 +300,19 @@ void Scan(unsigned all) {
                 ReleaseFile(rec);
                 if (i < task->next)
                     --task->next;
+                if (i < known)
+                    --known;
                 --limit;
             }
+            unsigned looked = limit < task->files.Count() ? limit : task->files.Count();
+            task->scanned = looked > known ? looked : known;
             if (!task->files.Count()) {
                 s_finished.Add(Finished{task->eventContext, task->sequence,
                                         (task->flags & TASK_FLAG_POST_EVENT) != 0});
                 FreeTask(task);
             }
+        } else {
+            task->scanned = 0;
         }
         task = following;
     }

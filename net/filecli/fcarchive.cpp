@@ -62,6 +62,9 @@ enum : unsigned {
     // layer never delivers more).
     MAX_FILE_BYTES = 0x3F00000,
     MAX_TIDY_ROUNDS = 64,
+    // Freed file ids kept for the request layer's scans; past this the
+    // epoch changes instead.
+    MAX_FREED_IDS = 4096,
     DELAY_IDLE_MS = 255,
 };
 
@@ -97,6 +100,14 @@ unsigned s_level = 1;
 bool s_pacing;
 ExeTimerRec* s_timer;
 EventContext* s_clientContext;
+TArray<unsigned> s_freedIds;
+unsigned s_epoch;
+
+// Every query answer may have changed: the scans look at every file again.
+void NewEpoch() {
+    ++s_epoch;
+    s_freedIds.Clear();
+}
 
 bool IsDependencyTable(unsigned baseId) {
     return baseId == FILECLI_BASE_DEPS_OLD || baseId == FILECLI_BASE_DEPS;
@@ -135,6 +146,12 @@ void FreeData(PendingRec* rec) {
 }
 
 void FreeRec(PendingRec* rec) {
+    if (rec->kind == NODE_RECORD) {
+        if (s_freedIds.Count() < MAX_FREED_IDS)
+            s_freedIds.Add(rec->FileId());
+        else
+            NewEpoch();
+    }
     CloseHandles(rec);
     FreeData(rec);
     delete rec;                       // unlinks both lists
@@ -528,6 +545,7 @@ void FcArchiveStart(HArchive archive) {
         }
         if (!s_pending.Buckets())
             s_pending.SetBuckets(2048);
+        NewEpoch();
     }
     ExeTimerRec* timer = nullptr;
     TimerCreate(&timer, ArchiveTimerProc, 0, nullptr, FileCliGetPropContext());
@@ -561,6 +579,7 @@ void FcArchiveStop() {
         }
         s_archive = nullptr;
         s_clientContext = nullptr;
+        NewEpoch();
     }
     InterlockedExchange(&s_workFlag, 0);
 }
@@ -652,6 +671,7 @@ void FcArchiveSetMode(unsigned level, bool pacing) {
 
 void FcArchiveRewind() {
     FcLockHold hold(s_lock);
+    NewEpoch();
     for (PendingRec* rec = s_pending.Head(); rec; rec = s_pending.Next(rec))
         rec->priority = 0;
     for (unsigned list = 0; list < 2; ++list) {
@@ -716,6 +736,13 @@ void FcArchiveCleanup() {
             MakeSaved(h);
     }
     ArchiveSetAutoFlush(s_archive, true);
+}
+
+void FcArchiveTakeFreed(TArray<unsigned>* fileIds, unsigned* epoch) {
+    FcLockHold hold(s_lock);
+    fileIds->Append(s_freedIds.Ptr(), s_freedIds.Count());
+    s_freedIds.Clear();
+    *epoch = s_epoch;
 }
 
 bool FcArchiveIsPending(unsigned fileId) {

@@ -8,6 +8,7 @@
 // received data is parked in stream 255 and taken up later, also in a later
 // run.
 #pragma once
+#include "base/rtl/array.h"
 #include "base/rtl/file.h"
 #include "net/filecli/fcapi.h"
 
@@ -56,6 +57,14 @@ unsigned FcArchiveWork(unsigned thread, bool final);
 // After the dependency table loaded: older versions still under their
 // current ids become saved ids.
 void FcArchiveCleanup();
+// The file ids whose pending records were freed since the last call (in
+// *fileIds, appended) and the epoch: the epoch changes when every answer
+// of FcArchiveQuery may have changed (start, stop, rewind, or more freed
+// records than are kept).  Until a file id's record is freed, and while
+// the epoch stays, a query of it with a priority it was queried with
+// before answers "not complete" and changes nothing: the request layer's
+// scans skip such files.
+void FcArchiveTakeFreed(TArray<unsigned>* fileIds, unsigned* epoch);
 // Whether a pending record exists for the file id (for the request layer's
 // scans and for tests).
 bool FcArchiveIsPending(unsigned fileId);

@@ -188,6 +188,18 @@ void ImgDxtEncodeAlphaBlock(uint32_t* half, const uint32_t* pixels) {
     const __m128i zero = _mm_setzero_si128();
     const unsigned lo = (unsigned)_mm_cvtsi128_si32(MinBytes(bytes)) & 0xFF;
     const unsigned hi = (unsigned)_mm_cvtsi128_si32(MaxBytes(bytes)) & 0xFF;
+    if (lo == hi) {
+        // One alpha v (the common opaque block): a six-value half.  v = 0
+        // has no minA (255) and v = 255 no maxA (0), so both give e = 254,
+        // f = 255 and code 6 or 7; any other v gives e = v, f = v + 1 and
+        // step 0, code 0.
+        const bool edge = lo == 0 || lo == 255;
+        const unsigned e = edge ? 254 : lo;
+        const uint64_t codes = 0xFFFFFFFFFFFFull / 7 * (lo == 0 ? 6 : lo == 255 ? 7 : 0);
+        half[0] = e | (e + 1) << 8 | (uint32_t)(codes & 0xFFFF) << 16;
+        half[1] = (uint32_t)(codes >> 16);
+        return;
+    }
     // minA: the least alpha other than 0 (255 when none); maxA: the largest other than 255 (0 when none).
     const unsigned minA = (unsigned)_mm_cvtsi128_si32(MinBytes(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero)))) & 0xFF;
     const unsigned maxA =

@@ -186,12 +186,10 @@ void FitChannels(const BlockRows& rows, unsigned axis, uint32_t axisMin, uint32_
     fit(c2, sumV2, sxv2);
 }
 
-// The first candidate from the fitted endpoint triples: P0 rounded down,
+// The first candidate from the fitted endpoints' colours: P0 rounded down,
 // P1 up, made different and ordered for the block's kind.
-void QuantiseEndpoints(const Triple& p0, const Triple& p1, bool transparent, unsigned* e) {
-    unsigned r0, g0, b0, r1, g1, b1;
-    FromTriple(p0, &r0, &g0, &b0);
-    FromTriple(p1, &r1, &g1, &b1);
+inline void QuantiseColors(unsigned r0, unsigned g0, unsigned b0, unsigned r1, unsigned g1, unsigned b1,
+                           bool transparent, unsigned* e) {
     unsigned c0 = (31 * r0 / 255) << 11 | (63 * g0 / 255) << 5 | (31 * b0 / 255);
     unsigned c1 = ((31 * r1 + 254) / 255) << 11 | ((63 * g1 + 254) / 255) << 5 | ((31 * b1 + 254) / 255);
     if (c0 == c1) {
@@ -205,6 +203,14 @@ void QuantiseEndpoints(const Triple& p0, const Triple& p1, bool transparent, uns
     c1 = transparent ? high : low;
     e[0] = c0;
     e[1] = c1;
+}
+
+// The same from the fitted endpoint triples.
+void QuantiseEndpoints(const Triple& p0, const Triple& p1, bool transparent, unsigned* e) {
+    unsigned r0, g0, b0, r1, g1, b1;
+    FromTriple(p0, &r0, &g0, &b0);
+    FromTriple(p1, &r1, &g1, &b1);
+    QuantiseColors(r0, g0, b0, r1, g1, b1, transparent, e);
 }
 
 void CheckOrder(unsigned e0, unsigned e1, bool transparent) {
@@ -570,48 +576,61 @@ private:
     unsigned m_best = 0, m_keptBest = 0;
 };
 
+// A block whose considered pixels all have one colour: Sxx is 0, so each
+// channel's fit is its mean, the colour's own value (n v / n is exact),
+// both fitted endpoints are that colour, and every pixel is at the same
+// distance from each entry.  Kept apart from the general search so that
+// its small frame is all a flat block pays for.
+__attribute__((noinline)) void EncodeUniformBlock(uint32_t* words, uint32_t color, unsigned mask, unsigned n) {
+    const bool transparent = n < 16;
+    UniformSearch search(color, n, transparent);
+    unsigned r, g, b, e[2];
+    FromTriple(search.First(), &r, &g, &b);
+    QuantiseColors(r, g, b, r, g, b, transparent, e);
+    Refine(e, transparent, n * 524288u, search);
+    words[0] = e[0] | e[1] << 16;
+    words[1] = search.IndexWord(mask);
+}
+
 void EncodeColorBlock(uint32_t* words, const uint32_t* pixels, unsigned threshold) {
-    BlockRows rows;
-    __m128i px[4];
+    __m128i px[4], considered[4];
     unsigned mask = 0;
     const __m128i below = _mm_set1_epi32((int)threshold - 1);
     #pragma GCC unroll 4
     for (unsigned g = 0; g < 4; ++g) {
         px[g] = Load4(pixels + 4 * g);
-        rows.considered[g] = _mm_cmpgt_epi32(_mm_srli_epi32(px[g], 24), below);
-        mask |= (unsigned)_mm_movemask_ps(_mm_castsi128_ps(rows.considered[g])) << (4 * g);
+        considered[g] = _mm_cmpgt_epi32(_mm_srli_epi32(px[g], 24), below);
+        mask |= (unsigned)_mm_movemask_ps(_mm_castsi128_ps(considered[g])) << (4 * g);
     }
-    const unsigned n = PopCount16(mask);
-    if (n == 0) {
+    if (mask == 0) {
         const unsigned q = EQ_DN(5, 8, Red(pixels[0])) << 11 | EQ_DN(6, 8, Green(pixels[0])) << 5 |
                            EQ_DN(5, 8, Blue(pixels[0]));
         words[0] = q ? (q - 1) | q << 16 : 0x00010000;
         words[1] = 0xFFFFFFFF;
         return;
     }
+    const unsigned n = PopCount16(mask);
+
+    const uint32_t first = pixels[__builtin_ctz(mask)];
+    const __m128i colorBits = _mm_set1_epi32(0x00FFFFFF), firstColor = _mm_set1_epi32((int)first);
+    __m128i other = _mm_setzero_si128();
+    #pragma GCC unroll 4
+    for (unsigned g = 0; g < 4; ++g)
+        other = _mm_or_si128(other, _mm_and_si128(_mm_xor_si128(px[g], firstColor), _mm_and_si128(considered[g], colorBits)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(other, _mm_setzero_si128())) == 0xFFFF) {
+        EncodeUniformBlock(words, first, mask, n);
+        return;
+    }
+
+    BlockRows rows;
+    #pragma GCC unroll 4
+    for (unsigned g = 0; g < 4; ++g)
+        rows.considered[g] = considered[g];
     rows.mask = mask;
     rows.n = n;
     rows.transparent = n < 16;
     const uint32_t enough = n * 524288u;
-
-    // One colour: Sxx is 0, so each channel's fit is its mean, the colour's
-    // own value (n v / n is exact), and every pixel is at the same distance
-    // from each entry.
-    const uint32_t first = pixels[__builtin_ctz(mask)];
-    __m128i other = _mm_setzero_si128();
-    #pragma GCC unroll 4
-    for (unsigned g = 0; g < 4; ++g)
-        other = _mm_or_si128(other, _mm_and_si128(_mm_xor_si128(px[g], _mm_set1_epi32((int)first)),
-                                                  _mm_and_si128(rows.considered[g], _mm_set1_epi32(0x00FFFFFF))));
     unsigned e[2];
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(other, _mm_setzero_si128())) == 0xFFFF) {
-        UniformSearch search(first, n, rows.transparent);
-        QuantiseEndpoints(search.First(), search.First(), rows.transparent, e);
-        Refine(e, rows.transparent, enough, search);
-        words[0] = e[0] | e[1] << 16;
-        words[1] = search.IndexWord(mask);
-        return;
-    }
 
     // Endpoint fit along the widest axis.
     uint32_t minV[3], maxV[3];

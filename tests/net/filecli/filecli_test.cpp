@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,61 @@ TEST_F(FileCliTest, ReleaseCancelsOutstandingRequests) {
     EXPECT_EQ(progress.downloadIndex, progress.totalFileCount);
     EXPECT_EQ(progress.bloatIndex, progress.totalFileCount);
     EXPECT_EQ(FileCliGetStatus(0), (unsigned)FILECLI_STATE_DONE);
+}
+
+// Two tasks of different priorities share half of their 70 files: files
+// arrive faster than the archive writes them, the scans after each receipt
+// and each write find the written ones, every shared file is requested
+// once, and both tasks finish with every file stored.
+TEST_F(FileCliTest, OverlappingTasksFinishWithEveryFileWritten) {
+    const unsigned DEP_FILE = 0x1003, FILES = 70;
+    std::vector<uint32_t> words = {0};
+    std::vector<uint32_t> bases;
+    std::vector<std::vector<uint8_t>> data;
+    TestFileServer srv(2, Ports());
+    for (unsigned i = 0; i < FILES; ++i) {
+        unsigned base = 0x4000 + i * 0x10;
+        words.insert(words.end(), {base + 1, base, 0});
+        bases.push_back(base);
+        data.push_back(Text(300 + i, 3000 + 50 * i));
+        Serve(srv, base + 1, data.back());
+    }
+    std::vector<uint8_t> table;
+    for (uint32_t w : words)
+        for (int k = 0; k < 4; ++k)
+            table.push_back((uint8_t)(w >> (8 * k)));
+    srv.SetInfo(7, DEP_FILE, 0x5001);
+    Serve(srv, DEP_FILE, table);
+    Use(0, srv);
+    TempDir dir;
+    unsigned error = 0;
+    m_cliArchive = ArchiveOpen(dir.file(L"cli.dat").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(m_cliArchive, nullptr);
+    EventTestContext client;
+    FileCliStart(m_cliArchive, 0);
+    m_cliStarted = true;
+
+    uint32_t first = bases[0];
+    ASSERT_TRUE(RunUntilDone(client, FileCliRequest(&first, 1, 2)));
+    srv.SetStall(true);
+    uint32_t low = FileCliRequest(bases.data() + 35, FILES - 35, 1);
+    uint32_t high = FileCliRequest(bases.data() + 1, 44, 2);
+    srv.SetStall(false);
+    ASSERT_TRUE(RunUntilDone(client, high));
+    ASSERT_TRUE(RunUntilDone(client, low));
+    for (unsigned i = 0; i < FILES; ++i)
+        EXPECT_EQ(Read(bases[i]), data[i]) << i;
+    FileCliProgress progress = {};
+    EXPECT_EQ(FileCliGetProgress(&progress), (unsigned)FILECLI_STATE_DONE);
+    EXPECT_EQ(progress.downloadIndex, progress.totalFileCount);
+    EXPECT_EQ(progress.bloatIndex, progress.totalFileCount);
+    std::map<uint32_t, unsigned> asked;
+    for (const TestFilePacket& packet : srv.Packets())
+        if (packet.type == T_REQUEST)
+            for (unsigned k = 0; k + 8 <= packet.body.size(); k += 8)
+                ++asked[packet.U32(k)];
+    for (unsigned i = 0; i < FILES; ++i)
+        EXPECT_EQ(asked[bases[i] + 1], 1u) << i;
 }
 
 } // namespace
