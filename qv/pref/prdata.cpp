@@ -257,7 +257,7 @@ void WriteWindows(unsigned location, TArray<uint8_t>* out) {
         const PrefWindowInfo& info = s_windowInfo[i];
         if (info.location != location || info.key >= 256)
             continue;
-        PrefWindow w;
+        PrefWindow w = {};
         PrefGetWindow(i, &w);
         if ((w.flags & both) == both)
             continue;
@@ -276,7 +276,7 @@ void WriteWindows(unsigned location, TArray<uint8_t>* out) {
     for (int k = 0; k <= maxKey; ++k) {
         if (byKey[k] < 0)
             continue;
-        PrefWindow w;
+        PrefWindow w = {};
         PrefGetWindow((unsigned)byKey[k], &w);
         WriteWindow(w, out);
     }

@@ -69,7 +69,7 @@ struct PathReader {
     }
     // A sub-chunk whose payload is exactly bytes long and lies in the data.
     bool ChunkOf(unsigned tag, uint64_t bytes) {
-        uint32_t length;
+        uint32_t length = 0;
         return Chunk(tag, &length) && length == bytes && Left() >= bytes;
     }
 };
