@@ -294,3 +294,11 @@ void UiIconFlushItem(unsigned itemId) {
 void UiIconDropItem(unsigned itemId) {
     s_itemIcons.Drop(itemId);
 }
+
+void UiIconDropPvpItem(unsigned pvpIndex, unsigned variant) {
+    s_pvpIcons.Drop(pvpIndex * UI_ICON_PVP_VARIANTS + variant);
+}
+
+void UiIconDropUnlock(unsigned unlockIndex) {
+    s_unlockIcons.Drop(unlockIndex);
+}

@@ -85,3 +85,7 @@ void UiIconShutdown();
 // drops it.
 void UiIconFlushItem(unsigned itemId);
 void UiIconDropItem(unsigned itemId);
+// Drops the cached icon of a PvP item's variant, or of an unlock (their
+// model file came after the icon was made without it).
+void UiIconDropPvpItem(unsigned pvpIndex, unsigned variant);
+void UiIconDropUnlock(unsigned unlockIndex);

@@ -21,6 +21,7 @@
 // then does nothing (logged).  Names longer than a record holds are cut.
 #include "qv/ui/game/gmcoreaction.h"
 
+#include <cmath>
 #include <new>
 
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -28,6 +29,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
 #include "engine/agent/agent.h"
+#include "engine/agent/agint.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/framemodel.h"
@@ -312,8 +314,12 @@ void GmCoreActionPerform(unsigned coreAction, unsigned agentId, bool chat) {
             break;
         case CORE_ACTION_WORLD_FIRST + 1:
             if (AgentViewGetType(agentId) != AGENT_VIEW_TYPE_CHAR || CoreActionAgentFlag(agentId)) {
-                const AgentPoint p = AgentGetPosition(agentId);
-                GmWalkToPoint(MapPoint{p.x, p.y, p.plane});
+                // A view whose agent left the world has no position to walk to.
+                const AgentPoint p = AgentIsActive(agentId) ? AgentGetPosition(agentId) : AgentPointInvalid();
+                if (std::isfinite(p.x) && std::isfinite(p.y))
+                    GmWalkToPoint(MapPoint{p.x, p.y, p.plane});
+                else
+                    LogMsg(LOG_SEVERITY_NOTE, "GmCoreAction: agent %u has no position to walk to", agentId);
             } else {
                 CharCliSendActionOnAgent(agentId);
                 if (chat)

@@ -706,6 +706,8 @@ bool GmDollGetCamera(unsigned frameId, GmDollCamera* out) {
     out->focusMode = d->focusMode;
     memcpy(out->equipItems, d->items, sizeof(d->items));
     out->hasModel = d->model != nullptr;
+    out->model = d->model;
+    out->drawnModels = d->render.Count();
     return true;
 }
 

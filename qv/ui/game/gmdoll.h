@@ -11,6 +11,8 @@
 
 struct HComposite__;
 typedef HComposite__* HComposite;
+struct HModel__;
+typedef HModel__* HModel;
 
 // Styles of the doll's frame.
 enum : unsigned {
@@ -90,5 +92,7 @@ struct GmDollCamera {
     unsigned focusMode;
     uint32_t equipItems[DOLL_EQUIP_SLOTS];
     bool hasModel;
+    HModel model;           // the figure's model (no reference)
+    unsigned drawnModels;   // renderer models the last render submitted for the figure
 };
 bool GmDollGetCamera(unsigned frameId, GmDollCamera* out);

@@ -455,24 +455,8 @@ void CompassScreenToWorldAt(const FrameRectF& disc, float x, float y, float ax, 
     out[1] = ay + (v * ry - rx * u) * CANVAS_WORLD_PER_UNIT;
 }
 
-void CompassScreenToWorld(const FrameRectF& disc, float x, float y, float out[2]) {
-    float ax = 0, ay = 0, rx = 1, ry = 0;
-    const unsigned agent = AgentViewGetSelectedAgent();
-    if (agent && AgentViewIsAgentValid(agent)) {
-        MathVec3 p;
-        AgentViewGetPosition(&p, agent);
-        ax = p.x;
-        ay = p.y;
-        float dir[2] = {0, 1};
-        if (!CompassLocked() && CompassCameraDirection(dir)) {
-            rx = dir[0];
-            ry = dir[1];
-        } else {
-            rx = 0;
-            ry = 1;
-        }
-    }
-    CompassScreenToWorldAt(disc, x, y, ax, ay, rx, ry, out);
+void CompassScreenToWorld(const CompassDisc& view, float x, float y, float out[2]) {
+    CompassScreenToWorldAt(view.rect, x, y, view.cx, view.cy, view.rx, view.ry, out);
 }
 
 bool CompassIsInsideDisc(const FrameRectF& disc, float x, float y) {
@@ -587,7 +571,7 @@ void CompassCanvasBeginStroke(CompassCanvas* c, float x, float y) {
         id = c->nextStrokeId++;
     }
     float world[2];
-    CompassScreenToWorld(c->disc, x, y, world);
+    CompassScreenToWorld(c->view, x, y, world);
     CompassStroke& s = c->strokes[CanvasKey(0, id)];
     s = CompassStroke{0, id, CANVAS_WHITE, {}};
     CanvasAppend(&s, 0, world[0], world[1]);
@@ -606,7 +590,7 @@ void CompassCanvasExtendStroke(CompassCanvas* c, float x, float y) {
         return;
     }
     float world[2];
-    CompassScreenToWorld(c->disc, x, y, world);
+    CompassScreenToWorld(c->view, x, y, world);
     const uint32_t now = TimeGetMs();
     if (now - c->lastPointMs > COMPASS_KNOT_MS) {
         c->lastPointMs = now;
@@ -628,7 +612,7 @@ void CompassCanvasEndStroke(CompassCanvas* c, float x, float y) {
     if (!s || s->points.empty())
         return;
     float world[2];
-    CompassScreenToWorld(c->disc, x, y, world);
+    CompassScreenToWorld(c->view, x, y, world);
     s->points.back().x = world[0];
     s->points.back().y = world[1];
     c->sendQueue.push_back(CanvasKnot(world[0], world[1]));
@@ -712,7 +696,7 @@ void CompassCanvasPlaceCurrentFlag(CompassCanvas* c, float x, float y, unsigned 
     if (!CompassIsInsideDisc(c->disc, x, y))
         return;
     float world[2];
-    CompassScreenToWorld(c->disc, x, y, world);
+    CompassScreenToWorld(c->view, x, y, world);
     CompassSendFlag((unsigned)current, world[0], world[1], 0);
 }
 

@@ -211,8 +211,10 @@ CompassCanvas* CompassCanvasCreate(unsigned frameId, const FrameRectF& disc, HFr
 void CompassCanvasSetRect(CompassCanvas* c, const FrameRectF& disc);
 void CompassCanvasDestroy(CompassCanvas* c);
 void CompassCanvasSetContent(CompassCanvas* c, unsigned frameId);
-// Compass point to world with the selected agent and the camera.
-void CompassScreenToWorld(const FrameRectF& disc, float x, float y, float out[2]);
+// Compass point to world: the inverse of the projection the disc was last
+// drawn with (its centre and rotation), so a point drawn or dropped lands
+// on the ground under the pointer.
+void CompassScreenToWorld(const CompassDisc& view, float x, float y, float out[2]);
 // The same for a given agent position and rotation.
 void CompassScreenToWorldAt(const FrameRectF& disc, float x, float y, float ax, float ay, float rx, float ry,
                             float out[2]);

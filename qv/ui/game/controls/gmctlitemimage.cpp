@@ -349,6 +349,16 @@ void ItemImageDraw(ItemImageState* s, const FrameContentRecord* record) {
     }
 }
 
+void ItemImageDropIcon(const ItemImageState* s) {
+    if (!ItemImageHasItem(s))
+        return;
+    switch (s->m_type) {
+        case GM_CTL_ITEM_TYPE_ITEM: UiIconDropItem(s->m_itemId); break;
+        case GM_CTL_ITEM_TYPE_PVP: UiIconDropPvpItem(s->m_itemId, s->m_pvpIndex); break;
+        default: UiIconDropUnlock(s->m_itemId); break;
+    }
+}
+
 void ItemImageDestroyFetch(ItemImageState* s) {
     if (const unsigned fetch = FrameGetChild(s->m_frameId, GM_CTL_ITEM_CHILD_FETCH))
         FrameDestroy(fetch);
@@ -478,6 +488,10 @@ int GmCtlItemImageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         case FRAME_MSG_NOTIFY_CHILD: {
             const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
             if (n && n->childId == GM_CTL_ITEM_CHILD_FETCH && n->notifyId == GM_CTL_ITEM_FETCH_NOTIFY_ARRIVED) {
+                // The icon made while the model was missing is the stand-in:
+                // drawn again from the file that came.
+                if (ItemImageState* s = ItemImageGet(hdr))
+                    ItemImageDropIcon(s);
                 FrameInvalidate(hdr->frameId);
                 return 1;
             }

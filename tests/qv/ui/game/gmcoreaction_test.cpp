@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/frameint.h"
 #include "qv/agentview/avapi.h"
@@ -23,6 +24,7 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcoreaction.h"
+#include "qv/ui/game/gmwalk.h"
 #include "qv/ui/uictldropmenu.h"
 #include "support/testsupport.h"
 #include "tests/qv/agentview/avtest.h"
@@ -299,5 +301,44 @@ TEST_F(QvUiGmCoreAction, ChosenActionsReachTheServer) {
         EXPECT_TRUE(log.Saw(L"which has no view"));
     }
     EXPECT_EQ(before, Count(0x40));
+    FrameDestroy(frame);
+}
+
+// Walking to a target: an agent with agent flag 0x10 is walked to (its
+// position handed to keyboard walking), which takes it only while walking
+// is on; a view without an agent in the world gives no walk.
+TEST_F(QvUiGmCoreAction, WalkToTakesTheAgentsPosition) {
+    const unsigned kWalkTarget = 30;
+    EnterChar(kWalkTarget, CHAR_CLASS_MONSTER_BASE + 1, kTeam, 250, -120);
+    ASSERT_TRUE(m_session->RunUntil([&] { return AgentGetPosition(kWalkTarget).x == 250.0f; }));
+    AddChar(kWalkTarget, 3, 0, 0x10);
+    const unsigned frame = FrameCreate(m_root, 0, 0, GmCoreActionProc, nullptr, L"CoreAction");
+    auto choose = [&](unsigned agent) {
+        FrameSendMessage(frame, GM_CORE_ACTION_MSG_SET_AGENT, agent, 0);
+        Open(frame);
+        FrameNotify(FrameGetChild(frame, GM_CORE_ACTION_CHILD_MENU), UI_DROPMENU_NOTIFY_CHOSEN, 25, 0);
+    };
+    const unsigned before = Count(0x3A);
+    // Walking off: the walk-to point is not taken.
+    choose(kWalkTarget);
+    EXPECT_EQ(0u, GmWalkGetState()->player);
+    EXPECT_NE(250.0f, GmWalkGetState()->lastMove[0]);
+
+    GmWalkSetPlayer(kPlayer);
+    choose(kWalkTarget);
+    EXPECT_EQ(250.0f, GmWalkGetState()->lastMove[0]);
+    EXPECT_EQ(-120.0f, GmWalkGetState()->lastMove[1]);
+    EXPECT_TRUE(GmWalkGetState()->flags & GM_WALK_FLAG_HANDED_OFF);
+    // A gadget's view whose agent is not in the world: nothing to walk to,
+    // logged.
+    {
+        TestLogLines log;
+        choose(kGadget);
+        EXPECT_TRUE(log.Saw(L"no position to walk to"));
+    }
+    EXPECT_EQ(250.0f, GmWalkGetState()->lastMove[0]);
+    // Walking to an agent is no action on it.
+    EXPECT_EQ(before, Count(0x3A));
+    GmWalkShutdown();
     FrameDestroy(frame);
 }

@@ -17,6 +17,10 @@
 #include "engine/model/mdldraw.h"
 #include "qv/char/chardata.h"
 #include "qv/composite/composite.h"
+#include "qv/item/cli/itemcli.h"
+#include "qv/item/cli/itemcliint.h"
+#include "qv/ui/char/uicharmodelview.h"
+#include "qv/ui/game/gmitemhelpers.h"
 #include "qv/ui/game/gmdoll.h"
 #include "support/screentest.h"
 #include "support/testcompdata.h"
@@ -30,6 +34,7 @@ enum : unsigned {
     DOLL_TEST_FACE_KEY = 36543,
     DOLL_TEST_HAND_KEY = 39456,
 };
+const uint32_t DOLL_TEST_BODY = 0xFFD02020u;
 
 // The doll's own procedure called as the frame system calls it, for the
 // mouse-look messages that only relative mouse input produces.
@@ -77,13 +82,29 @@ protected:
         TestMdlLayeredMtl mtl;
         mtl.layers.push_back(TestMdlLayer());
         body.geometry.layered = {mtl};
-        TestMdlGeoset g = TestMdlGeoset::Triangle(0);
-        g.groupOfVertex = {0, 0, 0};
-        body.geometry.geosets = {g};
+        body.geometry.geosets = {Body()};
         Write(DOLL_TEST_PART, 2, body.Bytes());
+        WriteBmp(0x2001, [](unsigned, unsigned) { return DOLL_TEST_BODY; });
         // The background's two textures: stripes of two colours each.
         WriteBmp(122669, [](unsigned x, unsigned) { return x / 8 % 2 ? 0xFF204080u : 0xFF4080C0u; });
         WriteBmp(122670, [](unsigned, unsigned y) { return y / 8 % 2 ? 0xFF808080u : 0xFFC0C0C0u; });
+    }
+    // The figure's body: a standing panel 24 units wide from the feet to 72
+    // units up (z grows downward), seen from both sides.
+    static TestMdlGeoset Body() {
+        TestMdlGeoset g;
+        const float xs[4] = {-12, 12, 12, -12}, zs[4] = {0, 0, -72, -72};
+        g.positions.resize(4);
+        g.normals.resize(4);
+        for (unsigned i = 0; i < 4; ++i) {
+            g.positions[i].v[0] = xs[i];
+            g.positions[i].v[2] = zs[i];
+            g.normals[i].v[1] = 1;
+        }
+        g.texcoords.push_back({{0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}});
+        g.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+        g.groupOfVertex = {0, 0, 0, 0};
+        return g;
     }
     // A 32 x 32 texture file (BMP, 32 bits).
     static void WriteBmp(unsigned fileId, uint32_t (*texel)(unsigned, unsigned)) {
@@ -109,6 +130,7 @@ protected:
     }
     void TearDown() override {
         ScreenTest::TearDown();
+        ItemCliReset();
         CompositeUpdate();
         CompositeParseData(nullptr, 0);
     }
@@ -121,16 +143,25 @@ protected:
     static uint32_t Appearance() {
         return CharDataAppearancePack(CHAR_SLOT_PROFESSION, 1) | CharDataAppearancePack(CHAR_SLOT_SEX, 0);
     }
-    // One frame with the composites rebuilt.
+    // One frame with the composites rebuilt.  The fixture's composite
+    // blit textures never finish painting, so the built model's materials
+    // are taken as ready: it is drawn once built.
     void Frame(unsigned ms = 16) {
         CompositeUpdate();
+        for (unsigned doll : m_dolls) {
+            GmDollCamera c = {};
+            if (GmDollGetCamera(doll, &c) && c.model && ModelIsReady(c.model))
+                ModelResolve(c.model)->m_state2 |= MODEL_STATE2_MTLS_READY;
+        }
         Step(ms);
     }
     unsigned Doll(unsigned styles = 0) {
         const unsigned doll = Create("doll", GmDollProc, {312, 184, 712, 584}, styles);
         FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, Appearance(), 0);
+        m_dolls.push_back(doll);
         return doll;
     }
+    std::vector<unsigned> m_dolls;
     static GmDollCamera Camera(unsigned doll) {
         GmDollCamera c = {};
         EXPECT_TRUE(GmDollGetCamera(doll, &c));
@@ -221,8 +252,10 @@ TEST_F(QvUiGmDoll, WheelZoomsInAFocusModeClamped) {
     EXPECT_NEAR(0.5f, c.zoom, 1e-5f);
     EXPECT_NEAR((-40.12f + focusZ) / 2, c.target[2], 1e-3f);
     EXPECT_NEAR((0.907571f + 0.22f) / 2, c.fov, 1e-4f);
-    // The screenshot, zoomed half way onto the face, the background
-    // sphere behind the figure.
+    // The screenshot, zoomed half way onto the face; the figure's models
+    // are submitted.
+    Frame();
+    EXPECT_NE(0u, Camera(doll).drawnModels);
     std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "doll.bmp"));
 }
@@ -243,4 +276,39 @@ TEST_F(QvUiGmDoll, FrozenEquipmentIgnoresSlots) {
     TestLogLines log;
     EXPECT_EQ(0, FrameSendMessage(open, GM_DOLL_MSG_SET_SLOT, (uintptr_t)&bad, 0));
     EXPECT_TRUE(log.Saw(L"equipment slot 9 ignored"));
+}
+
+// A composite a window gives keeps only the weapon slots of the doll's
+// equipment: every other slot is emptied on it, whatever it wore before;
+// the doll keeps its own equipment for its own composite, which comes back
+// when the window takes its composite away.
+TEST_F(QvUiGmDoll, GivenCompositeKeepsOnlyWeaponSlots) {
+    for (uint32_t id = 13; id < 13 + DOLL_EQUIP_SLOTS; ++id) {
+        bool existed = false;
+        ItemClient::ItemDefine(ItemCliGetContext(), id, 0x4000 + id, 0, 0, 0, 0, 0, 0, 1, &existed);
+    }
+    const unsigned doll = Doll();
+    for (unsigned slot = 0; slot < DOLL_EQUIP_SLOTS; ++slot) {
+        const GmDollSlot s = {13 + slot, slot, 0};
+        FrameSendMessage(doll, GM_DOLL_MSG_SET_SLOT, (uintptr_t)&s, 0);
+    }
+    Frame();
+    HModel model = nullptr;
+    const float origin[3] = {0, 0, 0};
+    HComposite given = CompositePlayerCreate(UI_CHAR_MODEL_COMPOSITE_FLAGS, 0, Appearance(), origin, &model, nullptr);
+    ASSERT_NE(nullptr, given);
+    for (unsigned slot = 0; slot < DOLL_EQUIP_SLOTS; ++slot)
+        CompositeSetSlotItem(given, slot, 13 + (slot + 1) % DOLL_EQUIP_SLOTS, 0);
+    FrameSendMessage(doll, GM_DOLL_MSG_SET_COMPOSITE, (uintptr_t)given, 0);
+    for (unsigned slot = 0; slot < DOLL_EQUIP_SLOTS; ++slot)
+        EXPECT_EQ(GmItemEquipMaskHasWeapon(1u << slot) ? 13 + slot : 0u, CompositeGetSlotItem(given, slot)) << slot;
+    GmDollCamera c = Camera(doll);
+    for (unsigned slot = 0; slot < DOLL_EQUIP_SLOTS; ++slot)
+        EXPECT_EQ(13 + slot, c.equipItems[slot]) << slot;
+    FrameSendMessage(doll, GM_DOLL_MSG_SET_COMPOSITE, 0, 0);
+    EXPECT_TRUE(Camera(doll).hasModel);
+    Frame();
+    if (model)
+        HandleClose(model);
+    HandleClose(given);
 }

@@ -10,8 +10,11 @@
 #include <math.h>
 #include <string.h>
 
+#include <functional>
+#include <iterator>
 #include <vector>
 
+#include "base/rtl/array.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "engine/agent/agent.h"
@@ -20,7 +23,9 @@
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
+#include "engine/gr/grimage.h"
 #include "engine/gr/grmodel.h"
+#include "engine/gr/img/imgfmt.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "engine/model/mdlapi.h"
@@ -56,10 +61,39 @@ enum : unsigned {
 };
 const uint32_t CST_FALLBACK = 0xFF20A040u;
 const uint32_t CST_ICON = 0xFFE03030u;
+const uint32_t CST_FACE_TURNING = 0xFFE0C020u;
+const uint32_t CST_FACE_FIXED = 0xFF2040E0u;
 
 // The button art's cell colours (cell 23 is the unusable third hero button).
 uint32_t CstButtonColour(unsigned cell) {
     return 0xFF000000u | (40 + cell * 7) << 16 | (200 - cell * 5) << 8 | (cell * 9);
+}
+
+// An image file (DDS) of the format, converted from ARGB texels.
+bool CstWriteImage(unsigned fileId, unsigned format, unsigned side,
+                   const std::function<uint32_t(unsigned, unsigned)>& texel) {
+    const Coord2u dims = {side, side};
+    void** argb = GrImageAlloc(GR_FORMAT_ARGB_8888, dims, 1, nullptr);
+    void** converted = GrImageAlloc(format, dims, 1, nullptr);
+    bool ok = argb && converted;
+    if (ok) {
+        uint32_t* p = (uint32_t*)argb[0];
+        for (unsigned y = 0; y < side; ++y)
+            for (unsigned x = 0; x < side; ++x)
+                p[y * side + x] = texel(x, y);
+        GrImageBlt(converted, nullptr, format, argb, nullptr, GR_FORMAT_ARGB_8888, dims, 1, 0);
+        TArray<uint8_t> dds;
+        ok = GrImageSaveMemory(&dds, "face.dds", converted, nullptr, format, dims, 1) != 0;
+        HFile file = ok ? FileOpenDefaultArchive(fileId, FILE_OPEN_WRITE, nullptr) : nullptr;
+        ok = file != nullptr;
+        if (file) {
+            FileWrite(file, dds.Ptr(), dds.Count());
+            HandleClose(file);
+        }
+    }
+    GrImageFree(argb);
+    GrImageFree(converted);
+    return ok;
 }
 
 bool CstClose(uint32_t a, uint32_t b, int tolerance = 24) {
@@ -84,8 +118,20 @@ protected:
         m_dims[0] = CharCliGetContext()->mapDims[0];
         m_dims[1] = CharCliGetContext()->mapDims[1];
         ASSERT_TRUE(TestWriteCellArt(COMPASS_BUTTON_ART, 256, 512, 64, 64, CstButtonColour));
-        // Clear art (BMP art has no alpha): the ring and the face.
-        for (unsigned id : {(unsigned)COMPASS_RING_TEXTURE, 143016u, 143015u, 143017u}) {
+        // The face: a red ring on the turning layer, a blue rim on the
+        // fixed one, both clear elsewhere, and a neutral shade (luminance
+        // one half: twice it is the colour as it stands).
+        auto ring = [](unsigned x, unsigned y, float r0, float r1, uint32_t colour) {
+            const float dx = x - 31.5f, dy = y - 31.5f, r = sqrtf(dx * dx + dy * dy);
+            return r >= r0 && r < r1 ? colour : 0u;
+        };
+        ASSERT_TRUE(CstWriteImage(143016, GR_FORMAT_DXT5, 64,
+                                  [&](unsigned x, unsigned y) { return ring(x, y, 21, 24, CST_FACE_TURNING); }));
+        ASSERT_TRUE(CstWriteImage(143015, GR_FORMAT_DXT5, 64,
+                                  [&](unsigned x, unsigned y) { return ring(x, y, 28, 31, CST_FACE_FIXED); }));
+        ASSERT_TRUE(CstWriteImage(143017, GR_FORMAT_DXTL, 64, [](unsigned, unsigned) { return 0xFF808080u; }));
+        // Clear art (BMP art has no alpha): the button ring.
+        for (unsigned id : {(unsigned)COMPASS_RING_TEXTURE}) {
             const std::vector<uint8_t> dds =
                 TestTerrainTileDds(16, 16, [](unsigned, unsigned, uint8_t* b) { memset(b, 0, 16); }, false);
             HFile file = FileOpenDefaultArchive(id, FILE_OPEN_WRITE, nullptr);
@@ -321,8 +367,8 @@ TEST_F(QvUiGameCompassScreen, NoButtonsWithoutHeroes) {
 }
 
 // A flag dragged onto the disc goes to the world point under the drop
-// ({x, y, 0, 0}; without a selected agent the disc is centred on (0, 0)
-// with east down); message 71 commands a world point directly.
+// ({x, y, 0, 0}), the one the disc shows there; message 71 commands a
+// world point directly.
 TEST_F(QvUiGameCompassScreen, FlagDroppedOnTheDisc) {
     AddHero(CST_HERO1);
     CreateCompass();
@@ -334,11 +380,12 @@ TEST_F(QvUiGameCompassScreen, FlagDroppedOnTheDisc) {
     MouseMove(X(lx), Y(ly));
     Click(X(lx), Y(ly));
     ASSERT_TRUE(Sent(0x1E));
-    float expect[2];
-    CompassScreenToWorldAt(m_rec->disc, lx, ly, 0, 0, 1, 0, expect);
+    // The flag's world point, projected as the disc is drawn, is the drop
+    // point (a knot of 96 units is about 2 local units).
     const TestLoginMsg flag = m_server.Last(0x1E);
-    EXPECT_NEAR(expect[0], F(flag, 4), 60.0f);
-    EXPECT_NEAR(expect[1], F(flag, 8), 60.0f);
+    const CompassProjection at = CompassProject(m_rec->canvas->view, F(flag, 4), F(flag, 8), 1.0f, false);
+    EXPECT_NEAR(lx, at.x, 1.0f);
+    EXPECT_NEAR(ly - m_rec->disc.y0, at.y, 1.0f);
     EXPECT_EQ(0u, flag.U32(12));
     EXPECT_EQ(8u, m_rec->currentFlag);
 
@@ -564,9 +611,15 @@ TEST_F(QvUiGameCompassScreen, Picture) {
     AddHero(CST_HERO2);
     SetMarker(21, -1500, 1200, 0x3);
     CreateCompass();
-    // The face's third layer combines a luminance texture the test archive
-    // has no stand-in for (it comes out opaque over the whole disc): hidden.
-    GrModelSetSubmodelsValue(m_rec->face->model, 0);
+    // The player's own stroke: a drag across the disc left of the centre.
+    const float cx = 128, cy = m_rec->disc.y0 + 128;
+    MouseDown(0, X(cx - 44), Y(cy - 30));
+    m_stepMs = 26;
+    for (int i = 1; i <= 10; ++i)
+        MouseMove(X(cx - 44 + i * 4), Y(cy - 30));
+    MouseUp(0, X(cx - 4), Y(cy - 30));
+    m_stepMs = 0;
+    ASSERT_EQ(1u, m_rec->canvas->strokes.size());
     CharKnot knots[6] = {{-30, -10}, {-20, 5}, {-10, -5}, {0, 10}, {10, 0}, {20, 15}};
     CharUiMinimapDraw draw = {4, 1, 6, knots};
     FrameBroadcastMessage(CHAR_UI_MINIMAP_DRAW, (uintptr_t)&draw, 0);
@@ -574,9 +627,26 @@ TEST_F(QvUiGameCompassScreen, Picture) {
     Step(400);
     const std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "compass.bmp"));
-    EXPECT_EQ(8u * 6 - 6, m_rec->canvas->vertexCount);
+    ASSERT_EQ(2u, m_rec->canvas->knotCounts.size());
+    EXPECT_EQ(8u * (m_rec->canvas->knotCounts[0] + 6) - 6 * 2, m_rec->canvas->vertexCount);
+    // The own stroke lies under the pen: its middle knot, projected as the
+    // disc is drawn, is where the pointer passed.
+    const CompassStroke& own = m_rec->canvas->strokes.begin()->second.player == 0
+                                   ? m_rec->canvas->strokes.begin()->second
+                                   : std::next(m_rec->canvas->strokes.begin())->second;
+    ASSERT_EQ(0, own.player);
+    const CompassStrokePoint& mid = own.points[own.points.size() / 2];
+    const CompassProjection at = CompassProject(m_rec->canvas->view, mid.x, mid.y, 1.0f, false);
+    EXPECT_NEAR(cy - 30 - m_rec->disc.y0, at.y, 1.0f);
+    EXPECT_GT(at.x, cx - 46);
+    EXPECT_LT(at.x, cx - 2);
+    // The face: its turning ring and its fixed rim over the disc, clear
+    // between them.
+    EXPECT_TRUE(CstClose(CST_FACE_TURNING, PixelAt(screen, X(cx - 90), Y(cy)), 40))
+        << std::hex << PixelAt(screen, X(cx - 90), Y(cy));
+    EXPECT_TRUE(CstClose(CST_FACE_FIXED, PixelAt(screen, X(cx + 118), Y(cy)), 40))
+        << std::hex << PixelAt(screen, X(cx + 118), Y(cy));
     // The disc shows the fallback pattern between the drawings.
-    const float cx = 128, cy = m_rec->disc.y0 + 128;
     EXPECT_TRUE(CstClose(CST_FALLBACK, PixelAt(screen, X(cx + 40), Y(cy - 60)), 40))
         << std::hex << PixelAt(screen, X(cx + 40), Y(cy - 60));
     // Outside the disc and the buttons: the dialog's clear colour.

@@ -7,19 +7,27 @@
 // which cells were drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
+#include "base/compress/cmpapi.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/frame/framecontent.h"
+#include "net/filecli/fcapi.h"
+#include "net/filecli/fcsrv.h"
 #include "qv/const/constitempvp.h"
+#include "qv/download/dnapi.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/controls/gmctlcolorpick.h"
 #include "qv/ui/game/controls/gmctlitemimage.h"
 #include "support/screentest.h"
 #include "support/testbmp.h"
+#include "support/testfilesrv.h"
+#include "tests/base/os/win32/exe/faketime.h"
+#include "tests/net/filecli/fcsrvfixture.h"
 
 namespace {
 
@@ -51,6 +59,11 @@ std::string ItemIconBmp(unsigned w, unsigned h, const std::function<uint32_t(uns
     return f;
 }
 
+std::vector<uint8_t> ItemIconBmpBytes(unsigned w, unsigned h, uint32_t colour) {
+    const std::string bmp = ItemIconBmp(w, h, [=](unsigned, unsigned) { return colour; });
+    return std::vector<uint8_t>(bmp.begin(), bmp.end());
+}
+
 bool ItemIconWrite(unsigned fileId, unsigned w, unsigned h, const std::function<uint32_t(unsigned, unsigned)>& texel) {
     const std::string bmp = ItemIconBmp(w, h, texel);
     HFile file = FileOpenDefaultArchive(fileId, FILE_OPEN_WRITE, nullptr);
@@ -60,6 +73,9 @@ bool ItemIconWrite(unsigned fileId, unsigned w, unsigned h, const std::function<
     HandleClose(file);
     return true;
 }
+
+const uint32_t ITEM_ICON_IMAGE = 0xFF20C0A0u;
+const uint32_t ITEM_ICON_SWATCH_BASE = 0xFFC04040u;
 
 // A colour per cell index, bright and apart.
 uint32_t ItemIconCellColour(unsigned cell) {
@@ -97,12 +113,14 @@ protected:
         ASSERT_TRUE(ItemIconWrite(337391, 32, 32, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
         ASSERT_TRUE(ItemIconWrite(197730, 64, 64, [](unsigned, unsigned) { return 0xFF2060A0u; }));
         ASSERT_TRUE(ItemIconWrite(257172, 64, 64, [](unsigned, unsigned) { return 0xFF00C0FFu; }));
-        // Swatch art: images 0 and 2 a rim, image 3 the grey tinted per colour.
+        // Swatch art: images 0 and 2 a rim, image 3 the base the colours
+        // tint (a dye turns the hue and scales the chroma: a grey base
+        // would stay grey).
         ASSERT_TRUE(ItemIconWrite(175123, 128, 32, [](unsigned x, unsigned y) -> uint32_t {
             const unsigned image = x / 32, ix = x % 32;
             const bool rim = ix < 2 || y < 2 || ix >= 30 || y >= 30;
             if (image == 3)
-                return 0xFFA0A0A0u;
+                return ITEM_ICON_SWATCH_BASE;
             return rim ? (image == 2 ? 0xFFFFFFFFu : 0xFF606060u) : 0u;
         }));
     }
@@ -116,8 +134,16 @@ protected:
         EXPECT_TRUE(GmCtlItemGetDrawn(frame, &d));
         return d;
     }
+    // The model file of a PvP item with its interface image (stream 1) in
+    // the icon colour.
     static void WriteModel(unsigned pvpIndex) {
-        ASSERT_TRUE(ItemIconWrite(ConstItemPvpGet(pvpIndex)->fileId, 8, 8, [](unsigned, unsigned) { return 0xFFu; }));
+        const uint32_t file = ConstItemPvpGet(pvpIndex)->fileId;
+        ASSERT_TRUE(ItemIconWrite(file, 8, 8, [](unsigned, unsigned) { return 0xFFu; }));
+        const std::vector<uint8_t> image = ItemIconBmpBytes(64, 64, ITEM_ICON_IMAGE);
+        HFile f = FileOpenInArchive(nullptr, file, 1, FILE_OPEN_WRITE, nullptr);
+        ASSERT_NE(nullptr, f);
+        FileWrite(f, image.data(), (unsigned)image.size());
+        HandleClose(f);
     }
 };
 
@@ -229,6 +255,16 @@ TEST_F(QvUiItemIcon, FlagsCountsAndScreenshot) {
     // The frame's lower-left rim is cell 0 of the frames art; the pushed one cell 3.
     EXPECT_TRUE(TestColourNear(PixelAt(screen, 101, 502), ItemIconCellColour(0), 24));
     EXPECT_TRUE(TestColourNear(PixelAt(screen, 301, 502), ItemIconCellColour(3), 24));
+    // The swatches show their colours: the tinted base has a hue (a chroma
+    // the grey of an untinted swatch lacks), and two dyes differ.
+    auto chroma = [](uint32_t p) {
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return std::max(r, std::max(g, b)) - std::min(r, std::min(g, b));
+    };
+    const uint32_t swatch1 = PixelAt(screen, 148, 324), swatch4 = PixelAt(screen, 148, 292);
+    EXPECT_GT(chroma(swatch1), 40) << std::hex << swatch1;
+    EXPECT_GT(chroma(swatch4), 40) << std::hex << swatch4;
+    EXPECT_FALSE(TestColourNear(swatch1, swatch4, 24)) << std::hex << swatch1 << " " << swatch4;
     EXPECT_TRUE(SaveScreen(screen, "item_icons.bmp"));
 }
 
@@ -358,3 +394,113 @@ TEST_F(QvUiItemIcon, ColorPickGridChoiceAndEmptyFirst) {
     }
 }
 
+
+namespace {
+
+// The icon with the whole file client on the test's data archive and a test
+// file server on 127.0.0.2 that holds the item's model file, on a clock the
+// test moves.
+class QvUiItemIconServer : public QvUiItemIcon {
+protected:
+    void SetUp() override {
+        QvUiItemIcon::SetUp();
+        if (HasFatalFailure())
+            return;
+        DownloadEnable(true);
+        DownloadSetBatchMode(false);
+        DownloadSetGameState(0);
+        TestFilePortPair(&m_port1, &m_port2);
+        FcSrvSetPorts(m_port1, m_port2);
+        for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
+            FcSrvSetHostName(i, L"");
+    }
+    void TearDown() override {
+        DownloadCancelAll();
+        DownloadTrackReset();
+        if (m_cliStarted)
+            FileCliStop();
+        FileCliReleaseContext();
+        for (unsigned i = 0; i < FCSRV_HOSTS; ++i)
+            FcSrvSetHostName(i, nullptr);
+        FcSrvSetPorts(FCSRV_PORT_DEFAULT, FCSRV_PORT_ALTERNATE);
+        QvUiItemIcon::TearDown();
+    }
+    // A file as the file client expects it: compressed, with the CRC of its
+    // data followed by its id.
+    static void Serve(TestFileServer& srv, unsigned fileId, const std::vector<uint8_t>& data) {
+        std::vector<uint8_t> packed(data.size() + 64);
+        unsigned bytes = (unsigned)packed.size();
+        CmpCompress(packed.data(), &bytes, data.data(), (unsigned)data.size(), nullptr, 0, 0);
+        packed.resize(bytes);
+        const uint8_t id[4] = {(uint8_t)fileId, (uint8_t)(fileId >> 8), (uint8_t)(fileId >> 16),
+                               (uint8_t)(fileId >> 24)};
+        srv.AddFile(fileId, packed, (uint32_t)data.size(),
+                    Crc32(Crc32(0, data.data(), (unsigned)data.size()), id, 4));
+    }
+    // One frame of ms with the file client's timers run.
+    void Frame(unsigned ms) {
+        FakeTime::Run(5);
+        Step(ms);
+        TestSleepMs(2);
+    }
+
+    FakeTime m_time{50000};
+    unsigned m_port1 = 0, m_port2 = 0;
+    bool m_cliStarted = false;
+};
+
+}  // namespace
+
+// The model file is not in the archive: the overlay covers the icon until
+// the file, requested as a window does, comes from the file server; then it
+// fades out over 0.75 s, goes, and the control is redrawn.
+TEST_F(QvUiItemIconServer, FetchOverlayFadesOnceTheServerDeliversTheFile) {
+    const unsigned index = 9;
+    const uint32_t model = ConstItemPvpGet(index)->fileId;
+    ASSERT_FALSE(ArchiveFileExists(nullptr, model, 0));
+    const uint32_t DEP_FILE = 0x1003, MODEL_VERSION = 0x7F00000 + index;
+    TestFileServer srv(2, {m_port1, m_port2});
+    srv.SetInfo(7, DEP_FILE, 0x5001);
+    Serve(srv, DEP_FILE, WordBytes({0, MODEL_VERSION, model, 0}));
+    Serve(srv, MODEL_VERSION, ItemIconBmpBytes(8, 8, 0xFF0000FFu));
+    srv.SetStall(true);                 // the file is late
+    FcSrvSetHostName(0, srv.Name(false).c_str());
+    FileCliStart(m_strings.Archive(), 0);
+    m_cliStarted = true;
+
+    const unsigned icon = Icon({100, 500, 152, 564}, 0, index);
+    ASSERT_NE(0u, DownloadRequestFiles(1, &model, DOWNLOAD_FLAG_HIGH_PRIORITY));
+    for (int i = 0; i < 8; ++i)
+        Frame(100);
+    const unsigned fetch = FrameGetChild(icon, GM_CTL_ITEM_CHILD_FETCH);
+    ASSERT_NE(0u, fetch);
+    EXPECT_FLOAT_EQ(1.0f, FrameGetOpacity(fetch));
+    EXPECT_FALSE(ArchiveFileExists(nullptr, model, 0));
+
+    // The file goes out: once it is in the archive the fade begins within
+    // a poll (0.1 s) and takes 0.75 s of frame time.
+    srv.SetStall(false);
+    unsigned frames = 0;
+    while (frames < 400 && !ArchiveFileExists(nullptr, model, 0)) {
+        Frame(20);
+        ++frames;
+    }
+    ASSERT_TRUE(ArchiveFileExists(nullptr, model, 0)) << "the file came";
+    auto opacity = [&] {
+        const unsigned child = FrameGetChild(icon, GM_CTL_ITEM_CHILD_FETCH);
+        return child && !FrameIsDestroying(child) ? FrameGetOpacity(child) : 0.0f;
+    };
+    unsigned ms = 0;
+    bool partial = false;
+    while (ms < 3000 && opacity() > 0.0f) {
+        Frame(50);
+        ms += 50;
+        partial = partial || (opacity() > 0.0f && opacity() < 1.0f);
+    }
+    EXPECT_TRUE(partial);
+    EXPECT_GE(ms, 650u);
+    EXPECT_LE(ms, 950u);
+    Frame(16);
+    EXPECT_EQ(0u, FrameGetChild(icon, GM_CTL_ITEM_CHILD_FETCH));
+    EXPECT_TRUE(Drawn(icon).iconShown);
+}
