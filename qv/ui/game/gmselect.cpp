@@ -75,6 +75,11 @@ bool GmSelectObserving() {
     return MissionCliIsObserver() != 0;
 }
 
+// Whether the agent has a view (it may not be active in the agent engine).
+bool GmSelectHasView(unsigned agent) {
+    return agent && ManagerFindAgent(agent) != nullptr;
+}
+
 bool GmSelectSuppressed() {
     return (GmViewGetFlags() & GM_SELECT_VIEW_ACTIONS_SUPPRESSED) != 0;
 }
@@ -182,7 +187,7 @@ void GmViewMouseDown(unsigned frame, const FrameMouseRecord* rec, const MathVec2
 }
 
 void GmViewSelectAgent(unsigned agent, uint32_t player, unsigned selectFlags) {
-    if (AgentViewIsAgentValid(agent))
+    if (GmSelectHasView(agent))
         AgentViewSetManualTarget(agent);
     if (!GmSelectSuppressed()) {
         if (player && GmMaySendPlayerSelect(player))
@@ -207,7 +212,7 @@ void GmViewInteract(unsigned agent, unsigned mode, unsigned selectFlags) {
                    __FILE__, __LINE__);
         return;
     }
-    if (!AgentViewIsAgentValid(agent) || GmSelectObserving())
+    if (!GmSelectHasView(agent) || GmSelectObserving())
         return;
     const bool singleClick = (selectFlags & 3) == UiMsgGameSelect::FLAG_DUE_TO_CLICK;
     const unsigned action = GmSelectChooseAction(agent, mode, singleClick);
@@ -232,6 +237,11 @@ void GmViewDropItem(uint32_t item) {
     const unsigned frame = GmViewGetFrame();
     if (!frame)
         return;
+    // The server may have taken the item between the drag and the drop.
+    if (!ItemCliValidate(item)) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmViewDropItem: item %u is not known, nothing dropped", item);
+        return;
+    }
     if (ItemCliGetItemQuantity(item) > 1) {
         // The item split dialog comes with the item windows.
         LogMsg(LOG_SEVERITY_WARNING, "GmViewDropItem: the split dialog for item %u is not built", item);
@@ -252,6 +262,10 @@ void GmViewDropItem(uint32_t item) {
 void GmViewMoveItem(const GmViewItemMoveRecord* record) {
     if (!record)
         return;
+    if (!ItemCliValidate(record->item)) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmViewMoveItem: item %u is not known, nothing moved", record->item);
+        return;
+    }
     if (record->split) {
         // The item split dialog comes with the item windows.
         LogMsg(LOG_SEVERITY_WARNING, "GmViewMoveItem: the split dialog for item %u is not built", record->item);
