@@ -129,7 +129,8 @@ void GmSelectCountAttackClick(unsigned frame) {
 void GmSelectAskDrop(unsigned frame, uint32_t item, unsigned textId) {
     if (unsigned old = FrameGetChild(frame, GM_VIEW_CODE_ITEM_DROP_QUESTION))
         FrameDestroy(old);
-    const wchar_t* name = ItemCliGetItemDetail(item, 0, 0);
+    // The name needs the item's detail, which the server may not have sent.
+    const wchar_t* name = ItemCliIsDetailHigh(item) ? ItemCliGetItemDetail(item, 0, 0) : nullptr;
     const wchar_t* text = TextEncodeIdArgs(textId, TEXT_PARAM_CODED1, name ? name : TextEncodeId(0), 0);
     const unsigned box = FrameCreate(frame, GM_SELECT_QUESTION_STYLE, GM_VIEW_CODE_ITEM_DROP_QUESTION, UiMsgBoxProc,
                                      (void*)text, L"DropQuestion");

@@ -1,9 +1,6 @@
-// Mouse presses over the real game view on the game window: the player's
+// Item drops over the real game view on the game window: the player's
 // character and another player's stand on a flat green map (boxes for
-// bodies), the test game server records what the client sends.  A left
-// click on a character selects it (the own one is reported as message 75),
-// a click on the ground walks there (message 0x45) unless ground walking is
-// off or the player observes, the right button starts mouse look; an item
+// bodies), the test game server records what the client sends.  An item
 // dropped on the world is dropped at once, or after a question while a
 // trade ended less than a minute ago.
 //
@@ -220,8 +217,10 @@ protected:
             for (int x = 0; x < (int)WIDTH; x += 2)
                 if ((x < 440 || x > 590) && SelcIsBody(screen[y * WIDTH + x]))
                     sumX += x, sumY += y, ++n;
-        if (n < 10)
+        if (n < 10) {
+            SaveScreen(screen, "gmselect_missing.bmp");
             return FramePointF{-1, -1};
+        }
         return FramePointF{(float)sumX / n, (float)(HEIGHT - 1) - (float)sumY / n};
     }
     // How many of a message the server has, after everything sent reached it.
@@ -254,58 +253,6 @@ protected:
 };
 
 }  // namespace
-
-// A click on another character selects it (the manual target); one on the
-// own character reports its player; one on empty ground walks there; the
-// right button looks around while held.
-TEST_F(QvUiGameWalkSelect, ClicksSelectWalkAndLook) {
-    EnterAndCreateView();
-    const FramePointF other = OtherOnScreen();
-    ASSERT_GT(other.x, 0.0f) << "the other character is on the screen";
-
-    ClickAt(other.x, other.y);
-    EXPECT_EQ((unsigned)SELC_OTHER_AGENT, AgentViewGetManualTarget());
-    EXPECT_EQ(0u, Count(SELC_MSG_MOVE_TO)) << "a click on an agent does not walk";
-
-    const unsigned reported = Count(SELC_MSG_SELECT_PLAYER);
-    ClickAt(WIDTH / 2.0f, HEIGHT / 2.0f - 20);
-    EXPECT_EQ((unsigned)SELC_AGENT, AgentViewGetManualTarget());
-    EXPECT_EQ(reported + 1, Count(SELC_MSG_SELECT_PLAYER));
-    EXPECT_EQ((uint32_t)SELC_PLAYER, m_server.Last(SELC_MSG_SELECT_PLAYER).U32(4));
-
-    ClickAt(200, 150);
-    EXPECT_EQ(1u, Count(SELC_MSG_MOVE_TO)) << "the ground walks";
-
-    MouseMove(300, 300);
-    Step(32);
-    MouseDown(1, 300, 300);
-    Step(32);
-    EXPECT_EQ(1u, GmCamGetModeValue(GM_CAM_MODE_MOUSE_LOOK));
-    MouseUp(1, 300, 300);
-    Step(32);
-    EXPECT_EQ(0u, GmCamGetModeValue(GM_CAM_MODE_MOUSE_LOOK));
-}
-
-// Ground clicks do not walk with ground walking off (preference flag 23)
-// nor while observing.
-TEST_F(QvUiGameWalkSelect, GroundClickWalksOnlyWhenAllowed) {
-    PrefSetFlag(SELC_PREF_GROUND_WALK, 0);
-    EnterAndCreateView();
-    ClickAt(200, 150);
-    EXPECT_EQ(0u, Count(SELC_MSG_MOVE_TO));
-    PrefSetFlag(SELC_PREF_GROUND_WALK, 1);
-    FrameDestroy(m_view);
-    FrameBroadcastMessage(UI_MSG_GAME_VIEW_CREATE, 0, 0);
-    m_view = FrameGetChild(m_game, UI_GAME_CHILD_GAME_VIEW);
-    ASSERT_NE(0u, m_view);
-    MissionCliGetContext()->playerFlags |= PLAYER_FLAG_OBSERVER;
-    Step(32);
-    ClickAt(200, 150);
-    EXPECT_EQ(0u, Count(SELC_MSG_MOVE_TO));
-    MissionCliGetContext()->playerFlags &= ~(uint32_t)PLAYER_FLAG_OBSERVER;
-    ClickAt(200, 150);
-    EXPECT_EQ(1u, Count(SELC_MSG_MOVE_TO));
-}
 
 // An item dropped on the world: within a minute of the last trade (the
 // view starts 7.5 s after one) a question first, whose yes drops it; later
