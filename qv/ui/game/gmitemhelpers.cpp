@@ -13,3 +13,8 @@ bool GmItemEquipMaskHasWeapon(unsigned equipMask) {
     LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmItemEquipMaskHasWeapon (mask 0x%X): not built", equipMask);
     return false;
 }
+
+bool GmItemMove(unsigned item, unsigned quantity, unsigned bag, unsigned slot) {
+    LogMsg(LOG_SEVERITY_WARNING, "GmItemMove (item %u, %u to bag %u slot %u): not built", item, quantity, bag, slot);
+    return false;
+}

@@ -9,3 +9,7 @@ unsigned GmItemGetAgentInventory(unsigned agentId);
 // Whether an equipment mask (bit i = equipment slot i) holds a weapon-set
 // slot.  Interim until the item windows are built: logs and answers false.
 bool GmItemEquipMaskHasWeapon(unsigned equipMask);
+
+// Moves a quantity of an item to a bag slot.  Interim until the item
+// windows are built: logs "not built" and answers false.
+bool GmItemMove(unsigned item, unsigned quantity, unsigned bag, unsigned slot);

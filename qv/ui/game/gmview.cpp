@@ -81,7 +81,10 @@
 #include "qv/ui/game/controls/gmskilllistctx.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmhelpguide.h"
+#include "qv/ui/game/gmlayout.h"
+#include "qv/ui/game/gmperf.h"
 #include "qv/ui/game/gmperson.h"
+#include "qv/ui/game/gmselect.h"
 #include "qv/ui/game/gmskillbar.h"
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/gmcinematiceffects.h"
@@ -190,7 +193,6 @@ struct GmViewState {
     unsigned npcAgent;
     unsigned spawnedParties;
     unsigned lastTrade;
-    float hintClicks;
     uint32_t clearColour;
     bool selectionHeld;             // a level of selection suspension the view holds
 };
@@ -314,6 +316,7 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
     GmViewCreateChild(frame, GM_VIEW_CHILD_DNSTAT, L"DnStat", UiDnStatProc, 0, nullptr, 57883, 0);
     GmViewCreateChild(frame, GM_VIEW_CHILD_CLOCK, L"StClock", UiClockProc, 0x800, nullptr, 78872, 9);
     GmViewCreateQueue(frame, GM_VIEW_CHILD_NOTIFY_TEXT, L"NotifyText", 0, 51771);
+    GmPerfCreate(frame);
     (void)mission;
 }
 
@@ -436,7 +439,7 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     s_view.lastTrade = TimeGetMs() - GM_VIEW_LAST_TRADE_START;
     s_view.renderCount = 0;
     s_view.pickedType = 0;
-    s_view.hintClicks = 0;
+    GmSelectReset();
     s_view.eye = s_view.target = MathVec3{0, 0, 0};
     s_view.fov = GmCamGetFov();
     static char s_filterTag;
@@ -486,8 +489,9 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     GmViewCreateHud(frame, mission, mapKind);
     // Step 5: the windows remembered open.
     DialogReopenRemembered(frame);
-    // Step 6: the layout elements come with the layout editor.
+    // Step 6: the form and the player's layout over it.
     FrameApplyForm(frame, L"GmView");
+    GmLayoutApplyAll(frame);
     // Step 7: messages and mouse.
     for (unsigned msg : {(unsigned)FRAME_MSG_TICK, (unsigned)FRAME_MSG_TIME_STEP, (unsigned)FRAME_MSG_RENDER,
                          (unsigned)FRAME_MSG_KEY_REMAP})
@@ -501,6 +505,9 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
         if (msg < AGENT_TEXT_MSG_MODEL_TEXT_REMOVE + 1 || msg >= AGENT_TEXT_MSG_BALLOON_CREATE)
             FrameRegisterMessage(frame, msg);
     GmWalkRegisterControls(frame);
+    GmSelectRegister(frame);
+    GmLayoutRegister(frame);
+    GmPerfRegister(frame);
     FrameSetMouseFlags(frame, GM_VIEW_MOUSE_FLAGS, 0);
 
     // Step 8: the opening cinematic, the match display and the label.
@@ -784,7 +791,7 @@ void GmViewDrop(unsigned frame, const FrameDragRecord* rec) {
         case GM_VIEW_DRAG_ITEM:
         case GM_VIEW_DRAG_BAG_ITEM:
             if (drop == 5)
-                LogMsg(LOG_SEVERITY_WARNING, "GmView: the item drop question is not built");
+                GmViewDropItem((uint32_t)(uintptr_t)rec->data);
             break;
         case GM_VIEW_DRAG_AGENT_VALUE:
             if (drop == (int)GM_VIEW_DRAG_AGENT_VALUE) {
@@ -820,7 +827,8 @@ void GmViewAccountFeature(const uint32_t* feature) {
 }
 
 bool GmViewGlobal(unsigned frame, unsigned msg, uintptr_t param1) {
-    if (AgentTextOnUiMessage(frame, msg, param1))
+    if (AgentTextOnUiMessage(frame, msg, param1) || GmSelectOnUiMessage(frame, msg, param1) ||
+        GmPerfOnUiMessage(frame, msg, param1))
         return true;
     switch (msg) {
         case UI_MSG_WINDOW_MOVED:
@@ -902,9 +910,7 @@ void GmViewTick(const FrameTimeStepRecord* rec) {
         GmWalkUpdate(step);
     AgentViewUpdate(step);
     MissionCliAdvanceProgressBars(rec ? rec->raw : 0.0f);
-    s_view.hintClicks -= step;
-    if (s_view.hintClicks < 0)
-        s_view.hintClicks = 0;
+    GmSelectTick(step);
 }
 
 }  // namespace
@@ -942,6 +948,15 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 GmWalkSetMoveVector(rec->move[0], rec->move[1]);
             }
             return 1;
+        case FRAME_MSG_BUTTON_DOWN:
+            if (const FrameMouseRecord* rec = (const FrameMouseRecord*)param1)
+                GmViewMouseDown(frame, rec, GmViewNormalise(hdr->styles, rec->x, rec->y));
+            return 1;
+        case FRAME_MSG_NOTIFY_CHILD:
+            if (const FrameNotifyRecord* n = (const FrameNotifyRecord*)param1)
+                if (GmSelectOnNotify(frame, n->childId, n->notifyId, n->param1))
+                    return 1;
+            break;
         case FRAME_MSG_BUTTON_UP:
             if (param1)
                 GmViewButtonUp((const FrameMouseRecord*)param1);
@@ -990,6 +1005,8 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             return 1;
         }
         default:
+            if (hdr->msgId >= 0x10000000u && GmLayoutOnUiMessage(frame, hdr->msgId, param1, param2))
+                return 1;
             if (hdr->msgId >= 0x10000000u && GmViewGlobal(frame, hdr->msgId, param1))
                 return 1;
             break;
@@ -1021,4 +1038,8 @@ void GmViewGetCamera(MathVec3* eye, MathVec3* target, float* fov) {
 
 MathVec2 GmViewGetPointer() {
     return s_view.pointer;
+}
+
+unsigned GmViewGetLastTradeTime() {
+    return s_view.lastTrade;
 }

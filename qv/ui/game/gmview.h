@@ -86,3 +86,6 @@ unsigned GmViewGetFlags();
 void GmViewGetCamera(MathVec3* eye, MathVec3* target, float* fov);
 // The pointer position as the pick takes it (-1..1 each way).
 MathVec2 GmViewGetPointer();
+// When the last trade was completed (TimeGetMs; 7500 ms before the view's
+// creation at first).
+unsigned GmViewGetLastTradeTime();

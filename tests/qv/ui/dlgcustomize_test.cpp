@@ -1,8 +1,8 @@
-// The customize page against a stand-in game view that answers the
-// collection request and places its windows from their preferences as the
-// game view does.  The page puts a hidden placement frame over every
-// window (shown with the customize tab), a visibility check button for the
-// windows that exist and may be hidden; restore defaults and undo enable
+// The customize page over the real game view, which answers the collection
+// request with its heads-up layout and places its elements from their
+// window preferences.  The page puts a hidden placement frame over every
+// element (shown with the customize tab), a visibility check button for the
+// elements that exist and may be hidden; restore defaults and undo enable
 // themselves from the stored placements and write them back; the page's
 // end takes the placement frames with it.  Hosted in the Options window,
 // the page is pictured with one placement frame focused (customize.bmp).
@@ -20,68 +20,45 @@
 #include "engine/frame/framekey.h"
 #include "engine/frame/framenc.h"
 #include "engine/frame/framerect.h"
+#include "engine/map/map.h"
 #include "engine/text/text.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgcustomize.h"
 #include "qv/ui/dialog/dlgoptgeneral.h"
+#include "qv/ui/game/gmlayout.h"
+#include "qv/ui/game/gmview.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
 
 namespace {
 
-// ---- the stand-in game view ----
+// ---- the game view's elements the tests use ----
 
-enum : unsigned { WINDOWS = 4, PLACE_BASE = 135, STR_PLAIN = 8 };
-// Window 3 is listed but never made; window 2 is always visible.
-const uint32_t s_codes[WINDOWS] = {101, 102, 103, 104};
-const uint32_t s_prefs[WINDOWS] = {20, 21, 22, 23};
-const bool s_alwaysVisible[WINDOWS] = {false, false, true, false};
+enum : unsigned { WINDOWS = 4, PLACE_BASE = 135, STR_PLAIN = 8, MISSION_STATUS = 10 };
+// Indices in the player's layout: the skill bar and the clock, which the
+// view makes; the mission status, always visible, which the test makes in
+// its place; the chat, listed but not made.
+const unsigned s_index[WINDOWS] = {16, 4, MISSION_STATUS, 1};
+const uint32_t s_codes[WINDOWS] = {101, 15, 85, 12};
+const uint32_t s_prefs[WINDOWS] = {20, 6, 15, 4};
+// The placements the view's form would give (the test archive has no
+// forms): stored as the elements' preferences before the view is made.
 const FrameRectF s_defaults[WINDOWS] = {
     {40, 520, 300, 660}, {60, 80, 340, 200}, {420, 40, 620, 100}, {0, 0, 10, 10}};
-const wchar_t* const s_titles[WINDOWS] = {L"Chat", L"Party", L"Skill Bar", L"Missing"};
+const wchar_t* const s_titles[WINDOWS] = {L"Skill Bar", L"Clock", L"Mission", L"Missing"};
 
 unsigned s_state = UI_STATE_GAME;
 std::vector<unsigned> s_ended;     // frames that saw the customization end
 
-// A customizable window: placed from its preference (its default when the
-// preference says so) and shown by its visible mark.
-void ApplyPlacement(unsigned window, unsigned index) {
-    PrefWindow record;
-    PrefGetWindow(s_prefs[index], &record);
-    if (record.flags & PREF_WINDOW_PLACE_DEFAULT) {
-        const FrameRectF& r = s_defaults[index];
-        FramePointF at = {r.x0, r.y0};
-        FrameSizeF size = {r.x1 - r.x0, r.y1 - r.y0};
-        FrameSetPlacementEx(window, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
-    } else {
-        PrefWindowPosition position;
-        PrefWindowToPosition(&record, &position);
-        FramePlacement placement = {position.flags, {position.p1, position.p2, position.p3, position.p4}};
-        FrameSetRect(window, &placement);
-    }
-    FrameShow(window, (s_alwaysVisible[index] || (record.flags & PREF_WINDOW_VISIBLE)) ? 1 : 0);
-}
-
-int GameViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+// Where the Game frame stands: the interface state, and the end of the
+// customization that every placement frame hears too.
+int GameStateProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        for (unsigned msg : {(unsigned)UI_MSG_CUSTOMIZE_COLLECT, (unsigned)PREF_MSG_WINDOW_CHANGED,
-                             (unsigned)UI_MSG_GET_STATE, (unsigned)UI_MSG_CUSTOMIZE_ENDED})
+        for (unsigned msg : {(unsigned)UI_MSG_GET_STATE, (unsigned)UI_MSG_CUSTOMIZE_ENDED})
             FrameRegisterMessage(hdr->frameId, msg);
         break;
-    case UI_MSG_CUSTOMIZE_COLLECT:
-        if (UiCustomizeLayout* layout = reinterpret_cast<UiCustomizeLayout*>(param2))
-            *layout = {hdr->frameId, WINDOWS, s_codes, s_alwaysVisible, s_prefs, PLACE_BASE};
-        return 0;
-    case PREF_MSG_WINDOW_CHANGED:
-        for (unsigned k = WINDOWS; k-- > 0;)
-            if (s_prefs[k] == param1) {
-                if (unsigned window = FrameGetChild(hdr->frameId, s_codes[k]))
-                    ApplyPlacement(window, k);
-                break;
-            }
-        return 0;
     case UI_MSG_GET_STATE:
         if (param2)
             *reinterpret_cast<uint32_t*>(param2) = s_state;
@@ -93,6 +70,11 @@ int GameViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         break;
     }
     return FrameDefProc(hdr, param1, param2);
+}
+
+PrefWindow PlacedAt(const FrameRectF& r, bool visible) {
+    return PrefWindow{(visible ? (uint32_t)PREF_WINDOW_VISIBLE : 0u) | PREF_WINDOW_PLACE_LEFT | PREF_WINDOW_PLACE_BOTTOM,
+                      r.x0, r.y0, r.x1, r.y1};
 }
 
 class QvUiCustomize : public ScreenTest {
@@ -114,42 +96,71 @@ protected:
         strings[UI_OPTIONS_STR_TITLE] = L"Options";
         SetStrings(0, strings);
         PrefInitialize();   // once per process
-        for (uint32_t pref : s_prefs)
-            PrefResetWindow(pref);
+        // Every other element of the layout small in the bottom-left corner
+        // (without a form an element would fill the view, and so would its
+        // placement frame).
+        UiCustomizeLayout layout = {};
+        GmViewGetLayout(0, &layout);
+        for (unsigned i = 0; i < layout.count; ++i) {
+            PrefWindow placed = PlacedAt(FrameRectF{2.0f * i, 0, 2.0f * i + 2, 2}, true);
+            PrefSetWindow(layout.prefs[i], &placed);
+        }
+        for (unsigned k = 0; k < WINDOWS; ++k) {
+            PrefWindow placed = PlacedAt(s_defaults[k], true);
+            PrefSetWindow(s_prefs[k], &placed);
+        }
         s_state = UI_STATE_GAME;
         s_ended.clear();
+        // The game view steps the world of a map.
+        ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
         MouseMove(1010, 10);
     }
     void TearDown() override {
+        if (m_view && FrameIsValid(m_view))
+            FrameDestroy(m_view);
+        UiCustomizeLayout layout = {};
+        GmViewGetLayout(0, &layout);
+        for (unsigned i = 0; i < layout.count; ++i)
+            PrefResetWindow(layout.prefs[i]);
+        MapClose();
         DlgMsgReleaseImageList(EventHdr(), nullptr);
         ScreenTest::TearDown();
     }
 
-    // The game view with its windows (all but the missing one).
+    // The game view with its elements (the mission status made in the
+    // place of its own, the chat missing), titled for the check buttons.
     void MakeGameView() {
-        m_view = Create("gameview", GameViewProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+        Create("game", GameStateProc, {0, 0, 1, 1});
+        m_view = Create("gameview", GmViewProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+        ASSERT_EQ(m_view, GmViewGetFrame());
+        Create("window", FrameDefProc, {0, 0, 0, 0}, 0, nullptr, m_view, s_codes[2]);
+        GmViewApplyLayoutElement(m_view, MISSION_STATUS);
         for (unsigned k = 0; k < WINDOWS - 1; ++k) {
-            unsigned window = Create("window", FrameDefProc, s_defaults[k], 0, nullptr, m_view, s_codes[k]);
+            const unsigned window = Window(k);
+            ASSERT_TRUE(window) << k;
             FramePushClass(window, UiCtlPanelProc, 0);
             FrameSetTitle(window, TextEncodeIdArgs(STR_PLAIN, TEXT_PARAM_STR1, s_titles[k], 0));
-            ApplyPlacement(window, k);
         }
+        ASSERT_FALSE(Window(3));
         Step();
         Step();
     }
     unsigned MakePage(FrameRectF rect = {640, 300, 1010, 740}) {
         m_page = Create("page", UiOptCustomizeProc, rect);
+        // The Options window stands above the game view's elements (which
+        // fill the view at their default placements without forms).
+        FrameSetLayer(m_page, 10);
         Step();
         Step();
         return m_page;
     }
     unsigned Window(unsigned k) const { return FrameGetChild(m_view, s_codes[k]); }
-    unsigned Place(unsigned k) const { return FrameGetChild(m_view, PLACE_BASE + k); }
+    unsigned Place(unsigned k) const { return FrameGetChild(m_view, PLACE_BASE + s_index[k]); }
     unsigned PageChild(unsigned id) const { return FrameGetChild(m_page, id); }
     unsigned Check(unsigned k) const {
         unsigned list = 0;
         FrameSendMessage(PageChild(UI_CUSTOMIZE_CHILD_WINDOWS), CTL_VIEW_MSG_GET_PAGE, 0, (uintptr_t)&list);
-        return list ? CtlFrameListGetItemFrameId(list, k + 1) : 0;
+        return list ? CtlFrameListGetItemFrameId(list, s_index[k] + 1) : 0;
     }
     static bool Checked(unsigned button) {
         int checked = 0;
@@ -295,12 +306,14 @@ TEST_F(QvUiCustomize, UndoPutsMovedWindowsBackAndRestoreDefaultsResetsThem) {
     Step();
     for (unsigned k = 0; k < WINDOWS; ++k)
         EXPECT_TRUE(PrefIsWindowDefault(s_prefs[k])) << k;
-    EXPECT_TRUE(SameRect(RectOf(Window(0)), s_defaults[0])) << Text(RectOf(Window(0)));
     EXPECT_FALSE(Enabled(UI_CUSTOMIZE_CHILD_DEFAULTS));
     EXPECT_TRUE(Enabled(UI_CUSTOMIZE_CHILD_UNDO));
 
-    // Undo after that gives back window 0's opening placement.
-    ClickUntil(PageChild(UI_CUSTOMIZE_CHILD_UNDO), [&] { return !Enabled(UI_CUSTOMIZE_CHILD_UNDO); });
+    // Undo after that gives back window 0's opening placement.  (The
+    // elements at their default placements fill the view without forms:
+    // the button's click is raised directly.)
+    FrameNotify(PageChild(UI_CUSTOMIZE_CHILD_UNDO), CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    Step();
     PrefWindow now;
     PrefGetWindow(s_prefs[0], &now);
     EXPECT_TRUE(SameRecord(now, moved));
