@@ -13,6 +13,9 @@
 #pragma once
 #include <stdint.h>
 
+#include "net/const/itemtype.h"
+#include "qv/char/chardata.h"
+
 // Creation states.
 enum : unsigned {
     CREATE_STATE_CHAPTER = 0,
@@ -24,26 +27,14 @@ enum : unsigned {
     CREATE_STATES = 6,
 };
 
-// Appearance properties, each a bit field of the appearance word.
-enum : unsigned {
-    CHAR_APPEARANCE_FACE = 0,           // bits 15-19
-    CHAR_APPEARANCE_HAIR_COLOR = 1,     // bits 10-14
-    CHAR_APPEARANCE_HAIR_STYLE = 2,     // bits 24-29
-    CHAR_APPEARANCE_PROFESSION = 3,     // bits 20-23
-    CHAR_APPEARANCE_RACE = 4,           // bits 30-31: the chapter index
-    CHAR_APPEARANCE_HEIGHT = 5,         // bits 1-4, signed -8..7
-    CHAR_APPEARANCE_SEX = 6,            // bit 0
-    CHAR_APPEARANCE_SKIN_COLOR = 7,     // bits 5-9
-    CHAR_APPEARANCES = 8,
-};
+// Appearance properties: the slots of the appearance word (chardata.h,
+// CHAR_SLOT_FACE .. CHAR_SLOT_SKIN_COLOR; CHAR_APPEARANCES of them).
 
 enum : unsigned {
     CHAR_CREATE_CHAPTERS = 3,           // chapter indices 0..2
     CHAR_CREATE_SEXES = 2,
-    CHAR_PROFESSIONS = 11,              // 0 counts "none"
     CHAR_CREATE_PROFESSION_NONE = 11,   // no profession pending
     EQUIPMENT_SLOTS = 9,                // context slots
-    ITEM_EQUIP_SLOT_NONE = 9,           // a context slot without an item slot
     CHAR_CREATE_PROFESSION_DELAY_MS = 50,
     CHAR_CREATE_SLOT_DELAY_MS = 500,
 };
@@ -74,10 +65,8 @@ enum : unsigned {
     CR_PREF_FLAG_16 = 16,               // cleared on creation
 };
 
-// Packs a property value into its place of the word (masked to its width).
-uint32_t CrAppearancePack(unsigned property, uint32_t value);
 // A property's value of a word (the height sign-extended from 4 bits).
-int32_t CrAppearanceUnpack(unsigned property, uint32_t word);
+int32_t CrAppearanceGet(unsigned property, uint32_t word);
 
 class CharCreateContext {
 public:
@@ -86,7 +75,7 @@ public:
     // ---- appearance ----
     uint32_t GetAppearance() const;
     uint32_t GetAppearanceForSex(unsigned sex) const;
-    int32_t GetAppearanceProperty(unsigned property) const;
+    int32_t GetAppearanceProperty(unsigned property) const;   // height sign-extended
     // Not for the profession, sex or race (they have their own operations).
     void SetAppearanceProperty(unsigned property, unsigned choice);
 
@@ -120,7 +109,7 @@ public:
     unsigned GetSlotColor(unsigned slot) const;
     void SetSlotColor(unsigned slot, unsigned color);
     bool IsSlotBusy(unsigned slot) const;
-    // The item client's equipment slot of a context slot (9: none).
+    // The item client's equipment slot of a context slot (ITEM_EQUIP_SLOTS: none).
     static unsigned GetItemEquipSlot(unsigned slot);
     // The item the local inventory has in the matching equipment slot.
     static unsigned GetSlotItem(unsigned slot);
