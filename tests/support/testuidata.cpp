@@ -472,6 +472,10 @@ const wchar_t* TestUiForms() {
     return FORMS;
 }
 
+const wchar_t* TestUiCharCreateForms() {
+    return CHAR_CREATE_FORMS;
+}
+
 std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,
                                const std::function<uint32_t(unsigned x, unsigned y)>& colour) {
     return Tga(width, colour, height, true);

@@ -164,7 +164,8 @@ const unsigned s_crCreateMessages[] = {
 };
 
 void CCrCreate::OnCreate(uintptr_t param) {
-    const CrCreateParam* create = reinterpret_cast<const CrCreateParam*>(param);
+    // Message 9 carries a pointer to the create-parameter slot.
+    const CrCreateParam* create = param ? *reinterpret_cast<const CrCreateParam* const*>(param) : nullptr;
     const unsigned id = m_frameId;
     void* block = MemAlloc(sizeof(CharCreateContext), 0, __FILE__, __LINE__);
     if (!block)
@@ -401,6 +402,10 @@ bool CCrCreate::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr
         return false;
     const uint32_t* words = reinterpret_cast<const uint32_t*>(param1);
     switch (hdr->msgId) {
+    case CR_CREATE_MSG_GET_CONTEXT:
+        if (CharCreateContext** out = reinterpret_cast<CharCreateContext**>(param2))
+            *out = m_context;
+        return true;
     case MISSION_UI_CHAR_CREATED:
         OnCreated(reinterpret_cast<const MissionCharCreatedRecord*>(param2));
         return true;

@@ -48,6 +48,10 @@ enum : unsigned {
     CR_MSG_QUERY_PLAY_PENDING = 0x10000168,     // 1 while the play request is in flight
 };
 
+// Control message of the frame: param2 points at a CharCreateContext*
+// that receives the frame's context (the pages get it at creation).
+enum : unsigned { CR_CREATE_MSG_GET_CONTEXT = 71 };
+
 enum : unsigned { NET_CHARACTER_SUMMARY_MAX = 64 };
 
 // What notification 8 carries: the character the server made.

@@ -6,6 +6,6 @@
 
 int CrAdvertisementProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->msgId == FRAME_MSG_CREATE)
-        FrameSetUserData(hdr->frameId, (unsigned)param1);
+        FrameSetUserData(hdr->frameId, param1 ? (unsigned)*reinterpret_cast<const uintptr_t*>(param1) : 0u);
     return FrameDefProc(hdr, param1, param2);
 }

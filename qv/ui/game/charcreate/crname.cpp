@@ -44,7 +44,7 @@ private:
 };
 
 void CCrName::OnCreate(uintptr_t param) {
-    m_context = reinterpret_cast<CharCreateContext*>(param);
+    m_context = param ? *reinterpret_cast<CharCreateContext* const*>(param) : nullptr;
     if (!m_context)
         AssertFail("msg.createParam", __FILE__, __LINE__);
     const unsigned id = m_frameId;

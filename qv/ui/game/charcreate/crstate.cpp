@@ -76,7 +76,8 @@ int CrStateButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         FrameAnswerClassQuery(param1, UiCtlBtnProc);
         return 0;
     case FRAME_MSG_CREATE: {
-        const CrStateButtonParam* create = reinterpret_cast<const CrStateButtonParam*>(param1);
+        const CrStateButtonParam* create =
+            param1 ? *reinterpret_cast<const CrStateButtonParam* const*>(param1) : nullptr;
         if (!create || !hdr->param)
             return 0;
         if (!(create->layoutType < CR_STATE_LAYOUT_TYPES)) {
@@ -127,7 +128,7 @@ private:
 };
 
 void CCrState::OnCreate(uintptr_t param) {
-    m_context = reinterpret_cast<CharCreateContext*>(param);
+    m_context = param ? *reinterpret_cast<CharCreateContext* const*>(param) : nullptr;
     if (!m_context) {
         AssertFail("msg.createParam", __FILE__, __LINE__);
         return;
