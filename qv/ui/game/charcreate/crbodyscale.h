@@ -1,0 +1,17 @@
+// The body-scale page of creation state 4: a slider for the height (-8..7)
+// placed beside the preview character.  Create parameter: the
+// CharCreateContext.
+#pragma once
+#include <stdint.h>
+
+#include "engine/frame/frame.h"
+
+enum : unsigned {
+    CR_BODY_CHILD_LABEL = 0,
+    CR_BODY_CHILD_SLIDER = 1,
+    CR_BODY_CHILD_MARKER = 2,
+};
+
+enum : int { CR_BODY_SCALE_MIN = -8, CR_BODY_SCALE_MAX = 7 };
+
+int CrBodyScaleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
