@@ -56,7 +56,7 @@
 #include "qv/ui/account/actedit.h"
 #include "qv/ui/char/chpregame.h"
 #include "qv/ui/char/chreconnect.h"
-#include "qv/ui/char/crcreate.h"
+#include "qv/ui/game/charcreate/charcreate.h"
 #include "qv/ui/game/controls/gmctlskimage.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmview.h"

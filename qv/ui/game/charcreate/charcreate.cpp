@@ -1,5 +1,5 @@
 // Character creation (its first page only: Cancel).
-#include "qv/ui/char/crcreate.h"
+#include "qv/ui/game/charcreate/charcreate.h"
 
 #include "qv/ui/uictlskin.h"
 
