@@ -136,6 +136,7 @@ private:
     };
 
     uint32_t& CurrentWord();
+    void StartRequest();
     void ApplyProfession(unsigned profession);
     void ApplySlotColor(unsigned slot);
     void SetProfessionMusic() const;

@@ -1,0 +1,228 @@
+// The state bar of character creation (see crstate.h).
+//
+// One button per creation state, side by side and centred in the bar.  The
+// current state's button carries its label on a plate; the others show a
+// mark (a filled one for the states already passed).  A click on a button
+// jumps to its state.  On every state or profession change the buttons are
+// told the current state, the bar is laid out again and the pre-game scene
+// gets the camera of the state.
+#include "qv/ui/game/charcreate/crstate.h"
+
+#include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+#include "engine/controls/ctlbtn.h"
+#include "engine/frame/framefont.h"
+#include "engine/frame/frameimage.h"
+#include "engine/frame/framemodel.h"
+#include "engine/frame/framerect.h"
+#include "engine/text/text.h"
+#include "qv/ui/char/chpregame.h"
+#include "qv/ui/game/charcreate/crcontext.h"
+#include "qv/ui/uiapi.h"
+#include "qv/ui/uictl.h"
+#include "qv/ui/uictlskin.h"
+
+namespace {
+
+enum : unsigned {
+    CR_STATE_LAYOUT_TYPES = 3,
+    CR_STATE_MSG_SET_CURRENT = 70,
+    CR_STATE_ART_MARKS = 144533,        // 4 images of 32 x 32
+    CR_STATE_ART_PLATE = 164424,
+    CR_STATE_IMAGE_OPEN = 2,
+    CR_STATE_IMAGE_PASSED = 1,
+    CR_STATE_SOUND_CLICK = 175328,
+    CR_STATE_CAMERA_OVERVIEW = 0,
+    CR_STATE_CAMERA_BODY = 1,
+    CR_STATE_CAMERA_FACE = 2,
+    CR_STATE_CAMERA_WHOLE = 3,
+};
+
+const unsigned s_crStateLabels[CREATE_STATES] = {348, 349, 351, 346, 347, 350};
+const float CR_STATE_MARK_WIDTH = 32.0f;
+const float CR_STATE_LABEL_WIDTH = 160.0f;
+const float CR_STATE_GAP = 4.0f;
+
+struct CrStateButtonParam {
+    uint32_t index;
+    uint32_t state;
+    uint32_t layoutType;
+};
+
+// A state button: a button of the game's skin whose label shows only while
+// its state is current.
+struct CrStateButton {
+    uint32_t state;
+    uint32_t current;
+};
+
+void CrStateButtonShow(unsigned id, const CrStateButton* button) {
+    if (button->state == button->current) {
+        CtlBtnSetCodedText(id, TextEncodeId(s_crStateLabels[button->state]));
+        FrameSendMessage(id, CTL_BTN_MSG_SET_IMAGE_INDEX, (uintptr_t)-1, 0);
+    } else {
+        FrameSendMessage(id, CTL_BTN_MSG_SET_TEXT, (uintptr_t)L"", 0);
+        FrameSendMessage(id, CTL_BTN_MSG_SET_IMAGE_INDEX,
+                         button->state < button->current ? CR_STATE_IMAGE_PASSED : CR_STATE_IMAGE_OPEN, 0);
+    }
+}
+
+int CrStateButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    CrStateButton* button = hdr->param ? static_cast<CrStateButton*>(*hdr->param) : nullptr;
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        FrameAnswerClassQuery(param1, UiCtlBtnProc);
+        return 0;
+    case FRAME_MSG_CREATE: {
+        const CrStateButtonParam* create = reinterpret_cast<const CrStateButtonParam*>(param1);
+        if (!create || !hdr->param)
+            return 0;
+        if (!(create->layoutType < CR_STATE_LAYOUT_TYPES)) {
+            AssertFail("createParam.layoutType < LAYOUT_TYPES", __FILE__, __LINE__);
+            return 0;
+        }
+        if (!(create->state < CREATE_STATES)) {
+            AssertFail("createParam.state < CREATE_STATES", __FILE__, __LINE__);
+            return 0;
+        }
+        button = new CrStateButton{create->state, CREATE_STATES};
+        *hdr->param = button;
+        FrameSetTextStyle(hdr->frameId, 8);
+        break;
+    }
+    case FRAME_MSG_DESTROY:
+        delete button;
+        if (hdr->param)
+            *hdr->param = nullptr;
+        break;
+    case CR_STATE_MSG_SET_CURRENT:
+        if (button) {
+            button->current = (uint32_t)param1;
+            CrStateButtonShow(hdr->frameId, button);
+        }
+        return 0;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+class CCrState : public CUiCtl {
+public:
+    void OnCreate(uintptr_t param) override;
+    void OnDestroy() override;
+    void OnChildNotify(uintptr_t param) override;
+    void OnResized(uintptr_t) override { Layout(); }
+    bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+
+private:
+    void Update();
+    void Layout();
+
+    CharCreateContext* m_context = nullptr;
+    HFrameImageList m_marks = nullptr;
+    bool m_shownLater = false;          // one of states 3, 4, 5 was shown
+};
+
+void CCrState::OnCreate(uintptr_t param) {
+    m_context = reinterpret_cast<CharCreateContext*>(param);
+    if (!m_context) {
+        AssertFail("msg.createParam", __FILE__, __LINE__);
+        return;
+    }
+    const unsigned id = m_frameId;
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(CR_STATE_ART_MARKS, path);
+    m_marks = FrameImageListCreate(0, 7, 26, Coord2u{32, 32}, Coord2u{64, 64}, path, 4);
+    for (unsigned i = 0; i < CREATE_STATES; ++i) {
+        CrStateButtonParam create = {i, i, 1};
+        if (unsigned button = FrameCreate(id, 0, i, CrStateButtonProc, &create, nullptr))
+            if (m_marks)
+                FrameSendMessage(button, CTL_BTN_MSG_SET_IMAGE_LIST, (uintptr_t)m_marks, 0);
+    }
+    FrameRegisterMessage(id, CR_MSG_STATE);
+    FrameRegisterMessage(id, CR_MSG_PROFESSION);
+    Update();
+}
+
+void CCrState::OnDestroy() {
+    if (m_marks)
+        HandleClose(m_marks);
+    m_marks = nullptr;
+}
+
+void CCrState::OnChildNotify(uintptr_t param) {
+    const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param);
+    if (!n || !m_context || n->childId >= CREATE_STATES)
+        return;
+    const bool mouse = n->notifyId == FRAME_NOTIFY_MOUSE && n->param1 == 0;
+    if (!mouse && n->notifyId != FRAME_NOTIFY_EX)
+        return;
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(CR_STATE_SOUND_CLICK, path);
+    UiPlaySound(path, false);
+    m_context->SetState(n->childId);
+}
+
+void CCrState::Update() {
+    const unsigned state = m_context->GetState();
+    if (state >= CREATE_STATES)
+        return;
+    for (unsigned i = 0; i < CREATE_STATES; ++i)
+        if (unsigned button = FrameGetChild(m_frameId, i))
+            FrameSendMessage(button, CR_STATE_MSG_SET_CURRENT, state, 0);
+    Layout();
+    unsigned camera;
+    if (state == CREATE_STATE_NAME)
+        camera = CR_STATE_CAMERA_WHOLE;
+    else if (state == CREATE_STATE_APPEARANCE)
+        camera = CR_STATE_CAMERA_FACE;
+    else if (state == CREATE_STATE_BODY)
+        camera = CR_STATE_CAMERA_BODY;
+    else
+        camera = m_shownLater ? CR_STATE_CAMERA_WHOLE : CR_STATE_CAMERA_OVERVIEW;
+    if (state >= CREATE_STATE_APPEARANCE)
+        m_shownLater = true;
+    if (unsigned scene = m_context->GetSceneFrame())
+        FrameSendMessage(scene, PREGAME_MSG_CAMERA_STATE, camera, 0);
+}
+
+void CCrState::Layout() {
+    if (!m_context)
+        return;
+    const unsigned state = m_context->GetState();
+    const FrameSizeF bar = FrameGetSize(m_frameId);
+    float widths[CREATE_STATES];
+    float total = 0;
+    for (unsigned i = 0; i < CREATE_STATES; ++i) {
+        widths[i] = i == state ? CR_STATE_LABEL_WIDTH : CR_STATE_MARK_WIDTH;
+        total += widths[i] + (i ? CR_STATE_GAP : 0);
+    }
+    float x = (bar.w - total) / 2;
+    for (unsigned i = 0; i < CREATE_STATES; ++i) {
+        if (unsigned button = FrameGetChild(m_frameId, i)) {
+            FramePointF at = {x, (bar.h - CR_STATE_MARK_WIDTH) / 2};
+            FrameSizeF size = {widths[i], CR_STATE_MARK_WIDTH};
+            FrameSetPlacement(button, &at, &size);
+        }
+        x += widths[i] + CR_STATE_GAP;
+    }
+}
+
+bool CCrState::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t, uintptr_t) {
+    if (!m_context)
+        return false;
+    if (hdr->msgId == CR_MSG_STATE || hdr->msgId == CR_MSG_PROFESSION) {
+        Update();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int CrStateProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    return UiCtlInstance<CCrState>(hdr, param1, param2);
+}
