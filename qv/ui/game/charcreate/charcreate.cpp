@@ -46,8 +46,12 @@
 #include "qv/ui/char/chpregame.h"
 #include "qv/ui/char/uicharselect.h"
 #include "qv/ui/dialog/dlgnetcancel.h"
+#include "qv/ui/game/charcreate/crappearance.h"
+#include "qv/ui/game/charcreate/crappearancedoll.h"
+#include "qv/ui/game/charcreate/crbodyscale.h"
 #include "qv/ui/game/charcreate/crchapter.h"
 #include "qv/ui/game/charcreate/crcontext.h"
+#include "qv/ui/game/charcreate/critemcolor.h"
 #include "qv/ui/game/charcreate/crname.h"
 #include "qv/ui/game/charcreate/crprofession.h"
 #include "qv/ui/game/charcreate/crsex.h"
@@ -99,12 +103,12 @@ struct CrCreateRow {
 // The pages of the appearance, body-scale, doll and colour rows are built
 // in their own modules of this folder; until then their rows stay empty.
 const CrCreateRow s_crCreateRows[CR_CHILDREN] = {
-    {L"Appearance", nullptr, 1u << 3, 0, false, true, 0},
-    {L"BodyScale", nullptr, 1u << 4, 0, false, true, 0},
+    {L"Appearance", CrAppearanceProc, 1u << 3, 0, false, true, 0},
+    {L"BodyScale", CrBodyScaleProc, 1u << 4, 0, false, true, 0},
     {L"CameraHelp", CrCameraHelpProc, 1u << 5, 0, false, true, 0},
     {L"Chapter", CrChapterProc, 1u << 0, 0, false, true, 0},
-    {L"Doll", nullptr, (1u << 3) | (1u << 4) | (1u << 5), 0, false, true, 0},
-    {L"ItemColor", nullptr, 1u << 4, 0, false, true, 0},
+    {L"Doll", CrAppearanceDollProc, (1u << 3) | (1u << 4) | (1u << 5), 0, false, true, 0},
+    {L"ItemColor", CrItemColorProc, 1u << 4, 0, false, true, 0},
     {L"Name", CrNameProc, 1u << 5, 0, true, true, 0},
     {L"Profession", CrProfessionProc, 1u << 1, 0, false, true, 0},
     {L"Sex", CrSexProc, 1u << 2, 0, true, true, 0},
