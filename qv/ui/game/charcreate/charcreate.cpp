@@ -148,6 +148,7 @@ public:
 private:
     unsigned Child(unsigned id) const { return FrameGetChild(m_frameId, id); }
     void ShowState(unsigned state);
+    unsigned CreateRow(unsigned row);
     void EnableControls(bool on);
     void ReadName();
     void SendCreate();
@@ -176,6 +177,7 @@ void CCrCreate::OnCreate(uintptr_t param) {
         return;
     m_context = new (block) CharCreateContext(create ? create->pregameFrame : 0);
     m_context->SetPvpMode(create && create->pvp);
+    CreateRow(CR_CHILD_DOLL);
     ShowState(m_context->GetState());
     for (unsigned msg : s_crCreateMessages)
         FrameRegisterMessage(id, msg);
@@ -204,29 +206,36 @@ void CCrCreate::ShowState(unsigned state) {
                 FrameShow(child, 0);
             continue;
         }
-        if (child) {
+        if (child)
             FrameShow(child, 1);
-        } else if (r.proc) {
-            unsigned styles = r.styles;
-            if (row == CR_CHILD_CREATE && !m_context->IsReady())
-                styles |= FRAME_STYLE_DISABLED;
-            child = FrameCreate(id, styles, row, r.proc, r.page ? m_context : nullptr, r.name);
-            if (!child)
-                continue;
-            if (r.focus)
-                FramePushClass(child, CtlDefDlgProc, 0);
-            FrameSetLayer(child, r.layer);
-            if (row == CR_CHILD_CREATE)
-                CtlBtnSetCodedText(child, TextEncodeId(CR_CREATE_STR_CREATE));
-            else if (row == CR_CHILD_TITLE)
-                CtlTextSetCodedText(child, TextEncodeId(CR_CREATE_STR_TITLE));
-        }
+        else
+            child = CreateRow(row);
         if (child && r.focus)
             FrameSetFocus(child);
     }
     if (unsigned title = Child(CR_CHILD_TITLE))
         CtlTextSetCodedText(title, TextEncodeId(s_crCreateStates[state].title));
     FrameApplyForm(id, s_crCreateStates[state].form);
+}
+
+unsigned CCrCreate::CreateRow(unsigned row) {
+    const CrCreateRow& r = s_crCreateRows[row];
+    if (!r.proc)
+        return 0;
+    unsigned styles = r.styles;
+    if (row == CR_CHILD_CREATE && !m_context->IsReady())
+        styles |= FRAME_STYLE_DISABLED;
+    const unsigned child = FrameCreate(m_frameId, styles, row, r.proc, r.page ? m_context : nullptr, r.name);
+    if (!child)
+        return 0;
+    if (r.focus)
+        FramePushClass(child, CtlDefDlgProc, 0);
+    FrameSetLayer(child, r.layer);
+    if (row == CR_CHILD_CREATE)
+        CtlBtnSetCodedText(child, TextEncodeId(CR_CREATE_STR_CREATE));
+    else if (row == CR_CHILD_TITLE)
+        CtlTextSetCodedText(child, TextEncodeId(CR_CREATE_STR_TITLE));
+    return child;
 }
 
 void CCrCreate::EnableControls(bool on) {

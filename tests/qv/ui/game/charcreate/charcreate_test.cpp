@@ -27,13 +27,14 @@ namespace {
 
 const uint32_t kCrGoneItem[1] = {0xDEAD};
 
-// The rows of the children table this frame creates by itself (the
-// appearance, body, doll and colour pages come with their modules).
+// The rows of the children table and the states that show them.
 struct CrRow {
     unsigned child;
     unsigned states;
 };
 const CrRow kCrRows[] = {
+    {CR_CHILD_APPEARANCE, 1u << 3},  {CR_CHILD_BODY_SCALE, 1u << 4}, {CR_CHILD_DOLL, 0x38},
+    {CR_CHILD_ITEM_COLOR, 1u << 4},
     {CR_CHILD_CAMERA_HELP, 1u << 5}, {CR_CHILD_CHAPTER, 1u << 0}, {CR_CHILD_NAME, 1u << 5},
     {CR_CHILD_PROFESSION, 1u << 1},  {CR_CHILD_SEX, 1u << 2},     {CR_CHILD_STATE, 0x3F},
     {CR_CHILD_CANCEL, 1u << 0},      {CR_CHILD_CREATE, 1u << 5},  {CR_CHILD_NEXT, 0x1F},

@@ -101,10 +101,10 @@ TEST_F(QvUiCrContext, SeededWordsFollowTheDrawOrder) {
                                CharDataAppearancePack(CHAR_SLOT_SEX, s);
                     ++nonZero;
                 }
-                if (profession == 0)
-                    continue;   // the word of "no profession" is never current
-                if (profession == fresh.GetProfession())
+                // The current profession's words of both sexes show.
+                if (profession == fresh.GetProfession()) {
                     EXPECT_EQ(expected, fresh.GetAppearanceForSex(s)) << race << " " << profession << " " << s;
+                }
             }
         }
     }

@@ -32,6 +32,7 @@
 #include "support/testcompdata.h"
 #include "support/testgamesrv.h"
 #include "support/testuidata.h"
+#include "tests/engine/event/eventtest.h"
 
 enum : unsigned {
     CR_TEST_MSG_PROFESSION = 0x67,      // the client's profession request
