@@ -66,6 +66,9 @@ TEST_F(QvUiCrContext, SeededWordsFollowTheDrawOrder) {
     EXPECT_EQ(sex, fresh.GetSex());
     unsigned nonZero = 0;
     for (unsigned race = 0; race < CHAR_CREATE_CHAPTERS; ++race) {
+        // The chapter change marks the race of the current word: that of
+        // "no profession" here, which is never checked.
+        fresh.SetProfessionFromServer(0);
         fresh.SetChapter(race + 1);
         for (unsigned profession = 0; profession < CHAR_PROFESSIONS; ++profession) {
             for (unsigned s = 0; s < CHAR_CREATE_SEXES; ++s) {
@@ -101,10 +104,10 @@ TEST_F(QvUiCrContext, SeededWordsFollowTheDrawOrder) {
                                CharDataAppearancePack(CHAR_SLOT_SEX, s);
                     ++nonZero;
                 }
-                // The current profession's words of both sexes show.
-                if (profession == fresh.GetProfession()) {
-                    EXPECT_EQ(expected, fresh.GetAppearanceForSex(s)) << race << " " << profession << " " << s;
-                }
+                if (profession == 0)
+                    continue;
+                fresh.SetProfessionFromServer(profession);
+                EXPECT_EQ(expected, fresh.GetAppearanceForSex(s)) << race << " " << profession << " " << s;
             }
         }
     }
@@ -264,6 +267,30 @@ TEST_F(QvUiCrContext, ChapterChangeAndSlotTables) {
     for (unsigned slot = 0; slot < EQUIPMENT_SLOTS; ++slot)
         EXPECT_EQ(itemSlots[slot], CharCreateContext::GetItemEquipSlot(slot)) << slot;
     EXPECT_EQ(0u, CharCreateContext::GetSlotItem(7));
+}
+
+// Choices to stored values: the choice itself in the first chapter and for
+// other properties; faces of later chapters count on past the earlier
+// chapters' faces; hair and skin go through the character tables.
+TEST(QvUiCrAppearanceValue, ChoicesMapByChapter) {
+    const unsigned p = 1, s = 1;
+    const unsigned faces0 = ConstCharGetAppearanceCount(CHAR_SLOT_FACE, 0, p, s);
+    const unsigned faces1 = ConstCharGetAppearanceCount(CHAR_SLOT_FACE, 1, p, s);
+    const struct {
+        unsigned property, choice, race, expected;
+    } cases[] = {
+        {CHAR_SLOT_FACE, 2, 0, 2},
+        {CHAR_SLOT_FACE, 2, 1, 2 + faces0},
+        {CHAR_SLOT_FACE, 2, 2, 2 + faces0 + faces1},
+        {CHAR_SLOT_HAIR_STYLE, 1, 0, 1},
+        {CHAR_SLOT_HAIR_STYLE, 1, 2, ConstCharMapHairStyle(1, 2, p, s)},
+        {CHAR_SLOT_HAIR_COLOR, 1, 1, ConstCharMapHairColor(1, 1, p)},
+        {CHAR_SLOT_SKIN_COLOR, 1, 2, ConstCharMapSkinColor(1, 2, p)},
+        {CHAR_SLOT_HEIGHT, 5, 2, 5},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(k.expected, CrAppearanceChoiceToValue(k.property, k.choice, k.race, s, p))
+            << k.property << " " << k.race;
 }
 
 }  // namespace
