@@ -22,6 +22,7 @@
 #include "net/gamelib/gcapi.h"
 #include "support/testcharlogin.h"
 #include "support/testsupport.h"
+#include "tests/qv/ui/codedrender.h"
 
 namespace {
 
@@ -341,6 +342,34 @@ TEST_F(QvUiCrCreate, ChapterCardsAndProfessionsPerChapter) {
                 allowed.push_back(p);
         EXPECT_EQ(k.professions, allowed) << k.chapter;
     }
+}
+
+// The character order: the new slot's byte goes before the first stored
+// byte of a name that sorts after the new one; stored bytes past the
+// account's characters are dropped.
+TEST(QvUiCrCharOrder, NewCharacterJoinsBeforeTheFirstLaterName) {
+    const wchar_t* names[] = {L"Alda", L"Cora"};
+    const struct {
+        std::vector<uint8_t> stored;
+        const wchar_t* name;
+        unsigned slot;
+        std::vector<uint8_t> expected;
+    } cases[] = {
+        {{2, 1}, L"Bree", 2, {2, 3, 1}},
+        {{2, 1}, L"Aaron", 2, {3, 2, 1}},
+        {{2, 1}, L"Zed", 4, {2, 1, 5}},
+        {{2, 1, 7, 8}, L"Bree", 2, {2, 3, 1}},
+        {{2}, L"Zed", 2, {2, 3}},
+        {{}, L"Bree", 0, {1}},
+    };
+    for (const auto& k : cases) {
+        uint8_t out[8] = {};
+        const unsigned n = CrCharOrderInsert(k.stored.data(), (unsigned)k.stored.size(), names, 2, k.name, k.slot,
+                                             out, sizeof(out));
+        EXPECT_EQ(k.expected, std::vector<uint8_t>(out, out + n)) << codedrender::Narrow(k.name);
+    }
+    uint8_t small[2];
+    EXPECT_EQ(2u, CrCharOrderInsert((const uint8_t*)"\x02\x01", 2, names, 2, L"Bree", 2, small, 2));
 }
 
 }  // namespace
