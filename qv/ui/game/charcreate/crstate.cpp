@@ -29,10 +29,6 @@ namespace {
 enum : unsigned {
     CR_STATE_LAYOUT_TYPES = 3,
     CR_STATE_MSG_SET_CURRENT = 70,
-    CR_STATE_ART_MARKS = 144533,        // 4 images of 32 x 32
-    CR_STATE_ART_PLATE = 164424,
-    CR_STATE_IMAGE_OPEN = 2,
-    CR_STATE_IMAGE_PASSED = 1,
     CR_STATE_SOUND_CLICK = 175328,
     CR_STATE_CAMERA_OVERVIEW = 0,
     CR_STATE_CAMERA_BODY = 1,
@@ -59,14 +55,9 @@ struct CrStateButton {
 };
 
 void CrStateButtonShow(unsigned id, const CrStateButton* button) {
-    if (button->state == button->current) {
+    // A button that stops being current is made anew (without a label).
+    if (button->state == button->current)
         CtlBtnSetCodedText(id, TextEncodeId(s_crStateLabels[button->state]));
-        FrameSendMessage(id, CTL_BTN_MSG_SET_IMAGE_INDEX, (uintptr_t)-1, 0);
-    } else {
-        FrameSendMessage(id, CTL_BTN_MSG_SET_TEXT, (uintptr_t)L"", 0);
-        FrameSendMessage(id, CTL_BTN_MSG_SET_IMAGE_INDEX,
-                         button->state < button->current ? CR_STATE_IMAGE_PASSED : CR_STATE_IMAGE_OPEN, 0);
-    }
 }
 
 int CrStateButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
@@ -113,7 +104,6 @@ int CrStateButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
 class CCrState : public CUiCtl {
 public:
     void OnCreate(uintptr_t param) override;
-    void OnDestroy() override;
     void OnChildNotify(uintptr_t param) override;
     void OnResized(uintptr_t) override { Layout(); }
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
@@ -123,8 +113,8 @@ private:
     void Layout();
 
     CharCreateContext* m_context = nullptr;
-    HFrameImageList m_marks = nullptr;
     bool m_shownLater = false;          // one of states 3, 4, 5 was shown
+    unsigned m_labelled = CREATE_STATES;    // the button that carries its label
 };
 
 void CCrState::OnCreate(uintptr_t param) {
@@ -134,24 +124,9 @@ void CCrState::OnCreate(uintptr_t param) {
         return;
     }
     const unsigned id = m_frameId;
-    wchar_t path[ARCHIVE_PATH_CHARS];
-    ArchiveFileIdToPath(CR_STATE_ART_MARKS, path);
-    m_marks = FrameImageListCreate(0, 7, 26, Coord2u{32, 32}, Coord2u{64, 64}, path, 4);
-    for (unsigned i = 0; i < CREATE_STATES; ++i) {
-        CrStateButtonParam create = {i, i, 1};
-        if (unsigned button = FrameCreate(id, 0, i, CrStateButtonProc, &create, nullptr))
-            if (m_marks)
-                FrameSendMessage(button, CTL_BTN_MSG_SET_IMAGE_LIST, (uintptr_t)m_marks, 0);
-    }
     FrameRegisterMessage(id, CR_MSG_STATE);
     FrameRegisterMessage(id, CR_MSG_PROFESSION);
     Update();
-}
-
-void CCrState::OnDestroy() {
-    if (m_marks)
-        HandleClose(m_marks);
-    m_marks = nullptr;
 }
 
 void CCrState::OnChildNotify(uintptr_t param) {
@@ -171,9 +146,20 @@ void CCrState::Update() {
     const unsigned state = m_context->GetState();
     if (state >= CREATE_STATES)
         return;
-    for (unsigned i = 0; i < CREATE_STATES; ++i)
-        if (unsigned button = FrameGetChild(m_frameId, i))
+    for (unsigned i = 0; i < CREATE_STATES; ++i) {
+        unsigned button = FrameGetChild(m_frameId, i);
+        if (button && i != state && i == m_labelled) {
+            FrameDestroy(button);
+            button = 0;
+        }
+        if (!button) {
+            CrStateButtonParam create = {i, i, 1};
+            button = FrameCreate(m_frameId, 0, i, CrStateButtonProc, &create, nullptr);
+        }
+        if (button)
             FrameSendMessage(button, CR_STATE_MSG_SET_CURRENT, state, 0);
+    }
+    m_labelled = state;
     Layout();
     unsigned camera;
     if (state == CREATE_STATE_NAME)

@@ -187,7 +187,11 @@ TEST_F(QvUiCrCreate, StatesShowTheirChildrenAtTheirForms) {
         Step();
         EXPECT_EQ(s - 1, Ctx()->GetState());
     }
-    EXPECT_EQ(3u, CrTestSceneHeard().back().second) << "back in state 0 after the later states";
+    uintptr_t camera = ~(uintptr_t)0;
+    for (const auto& h : CrTestSceneHeard())
+        if (h.first == PREGAME_MSG_CAMERA_STATE)
+            camera = h.second;
+    EXPECT_EQ(3u, camera) << "back in state 0 after the later states";
     EXPECT_FALSE(FrameIsShown(Child(CR_CHILD_PREV)));
     // The state bar's button jumps to its state.
     Click(FrameGetChild(Child(CR_CHILD_STATE), 2));

@@ -8,22 +8,50 @@
 #include "qv/const/constchar.h"
 #include "qv/const/constitemcolor.h"
 #include "qv/item/cli/itemcli.h"
+#include "qv/char/cli/charcliquery.h"
 #include "support/testsupport.h"
 
 namespace {
 
+// The creation frame's part for a context alone: the server's profession of
+// the creation character and the item messages reach the context.
+CharCreateContext* s_crFwdContext;
+
+int CrFwdProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    CharCreateContext* ctx = s_crFwdContext;
+    if (ctx && hdr->msgId == CHAR_UI_PROFESSION) {
+        const CharUiProfession* p = (const CharUiProfession*)param1;
+        if (p && p->agent == CharCliGetCharCreateValue())
+            ctx->SetProfessionFromServer(p->primary);
+        return 0;
+    }
+    if (ctx && hdr->msgId == ITEM_UI_ITEM_GONE && param1) {
+        ctx->OnItemRemoved(*(const uint32_t*)param1);
+        return 0;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
 class QvUiCrContext : public CrCreateTest {
 protected:
     void TearDown() override {
+        s_crFwdContext = nullptr;
         delete m_ctx;
         m_ctx = nullptr;
         CrCreateTest::TearDown();
     }
     // A context as the frame makes it (PvP mode set, state 0).
     void Make(bool pvp = false) {
+        if (!m_forwarder) {
+            m_forwarder = Create("Forwarder", CrFwdProc, {0, 0, 1, 1});
+            FrameRegisterMessage(m_forwarder, CHAR_UI_PROFESSION);
+            FrameRegisterMessage(m_forwarder, ITEM_UI_ITEM_GONE);
+        }
         m_ctx = new CharCreateContext(m_scene);
         m_ctx->SetPvpMode(pvp);
+        s_crFwdContext = m_ctx;
     }
+    unsigned m_forwarder = 0;
     // The profession requests the server saw (their profession words).
     std::vector<uint32_t> ProfessionRequests() {
         Sync();
@@ -208,7 +236,7 @@ TEST_F(QvUiCrContext, ColourRequestsAreSpacedAndDeferred) {
     Poll(500);
     EXPECT_EQ(0x10u, m_ctx->GetDeferredSlots()) << "the lowest slot first";
     EXPECT_EQ(dyes + 2, Count(CR_TEST_MSG_DYE));
-    EXPECT_EQ(2u, m_server.Last(CR_TEST_MSG_DYE).U32(4)) << "context slot 2 is item slot 3";
+    EXPECT_EQ(3u, m_server.Last(CR_TEST_MSG_DYE).U32(4)) << "context slot 2 is item slot 3";
     Poll(600);                              // still in flight: nothing
     EXPECT_EQ(dyes + 2, Count(CR_TEST_MSG_DYE));
     ItemLeft();
