@@ -27,8 +27,6 @@
 namespace {
 
 enum : unsigned {
-    CR_STATE_LAYOUT_TYPES = 3,
-    CR_STATE_MSG_SET_CURRENT = 70,
     CR_STATE_SOUND_CLICK = 175328,
     CR_STATE_CAMERA_OVERVIEW = 0,
     CR_STATE_CAMERA_BODY = 1,
@@ -40,66 +38,6 @@ const unsigned s_crStateLabels[CREATE_STATES] = {348, 349, 351, 346, 347, 350};
 const float CR_STATE_MARK_WIDTH = 32.0f;
 const float CR_STATE_LABEL_WIDTH = 160.0f;
 const float CR_STATE_GAP = 4.0f;
-
-struct CrStateButtonParam {
-    uint32_t index;
-    uint32_t state;
-    uint32_t layoutType;
-};
-
-// A state button: a button of the game's skin whose label shows only while
-// its state is current.
-struct CrStateButton {
-    uint32_t state;
-    uint32_t current;
-};
-
-void CrStateButtonShow(unsigned id, const CrStateButton* button) {
-    // A button that stops being current is made anew (without a label).
-    if (button->state == button->current)
-        CtlBtnSetCodedText(id, TextEncodeId(s_crStateLabels[button->state]));
-}
-
-int CrStateButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    CrStateButton* button = hdr->param ? static_cast<CrStateButton*>(*hdr->param) : nullptr;
-    switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY:
-        FrameAnswerClassQuery(param1, UiCtlBtnProc);
-        return 0;
-    case FRAME_MSG_CREATE: {
-        const CrStateButtonParam* create =
-            param1 ? *reinterpret_cast<const CrStateButtonParam* const*>(param1) : nullptr;
-        if (!create || !hdr->param)
-            return 0;
-        if (!(create->layoutType < CR_STATE_LAYOUT_TYPES)) {
-            AssertFail("createParam.layoutType < LAYOUT_TYPES", __FILE__, __LINE__);
-            return 0;
-        }
-        if (!(create->state < CREATE_STATES)) {
-            AssertFail("createParam.state < CREATE_STATES", __FILE__, __LINE__);
-            return 0;
-        }
-        button = new CrStateButton{create->state, CREATE_STATES};
-        *hdr->param = button;
-        FrameSetTextStyle(hdr->frameId, 8);
-        break;
-    }
-    case FRAME_MSG_DESTROY:
-        delete button;
-        if (hdr->param)
-            *hdr->param = nullptr;
-        break;
-    case CR_STATE_MSG_SET_CURRENT:
-        if (button) {
-            button->current = (uint32_t)param1;
-            CrStateButtonShow(hdr->frameId, button);
-        }
-        return 0;
-    default:
-        break;
-    }
-    return FrameDefProc(hdr, param1, param2);
-}
 
 class CCrState : public CUiCtl {
 public:
@@ -153,11 +91,12 @@ void CCrState::Update() {
             button = 0;
         }
         if (!button) {
-            CrStateButtonParam create = {i, i, 1};
-            button = FrameCreate(m_frameId, 0, i, CrStateButtonProc, &create, nullptr);
+            button = FrameCreate(m_frameId, 0, i, UiCtlBtnProc, nullptr, nullptr);
+            if (button)
+                FrameSetTextStyle(button, 8);
         }
-        if (button)
-            FrameSendMessage(button, CR_STATE_MSG_SET_CURRENT, state, 0);
+        if (button && i == state && m_labelled != state)
+            CtlBtnSetCodedText(button, TextEncodeId(s_crStateLabels[state]));
     }
     m_labelled = state;
     Layout();
