@@ -56,8 +56,7 @@
 #include "qv/ui/account/actdlgconciseskilltextoffer.h"
 #include "qv/ui/account/actedit.h"
 #include "qv/ui/char/chpregame.h"
-#include "qv/ui/char/chreconnect.h"
-#include "qv/ui/char/crcreate.h"
+#include "qv/ui/game/charcreate/charcreate.h"
 #include "qv/ui/game/controls/gmctlskimage.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmview.h"
@@ -70,6 +69,7 @@
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uilanguage.h"
+#include "qv/ui/uireconnect.h"
 #include "engine/dialog/dlgmsg.h"
 
 namespace {
@@ -367,7 +367,7 @@ unsigned CreateScreen(unsigned frame, unsigned child, unsigned styles, FRAMEPROC
 }
 
 void CreateReconnect(unsigned frame, unsigned child, unsigned countdown, unsigned text) {
-    UiReconnectParam param = {countdown, text};
+    UiReconnectParam param = {countdown, TextEncodeId(text)};
     CreateScreen(frame, child, STYLE_RECONNECT, UiReconnectProc, &param, 0);
 }
 

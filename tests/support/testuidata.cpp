@@ -134,6 +134,69 @@ const wchar_t CHARACTER_FORMS[] =
     L"EditAcct=272,694,130,30,B\r\n"
     L"Logout=8,732,140,28,LB\r\n";
 
+// Character creation: one form per creation state over the whole screen
+// (the state bar and title at the top, the page in the middle, the
+// navigation buttons at the bottom corners; the preview doll on the right
+// from the appearance state on), and the forms of its own pages.
+const wchar_t CHAR_CREATE_FORMS[] =
+    L"[CharCreate-StateChapterSelection]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"State=212,8,600,40,T\r\n"
+    L"StateTitle=312,56,400,32,T\r\n"
+    L"Chapter=112,120,800,480,LRTB\r\n"
+    L"StateCancel=16,712,140,36,LB\r\n"
+    L"StateNext=868,712,140,36,RB\r\n"
+    L"[CharCreate-StateProfession]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"State=212,8,600,40,T\r\n"
+    L"StateTitle=312,56,400,32,T\r\n"
+    L"Profession=62,120,900,520,LRTB\r\n"
+    L"StatePrev=16,712,140,36,LB\r\n"
+    L"StateNext=868,712,140,36,RB\r\n"
+    L"[CharCreate-StateSex]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"State=212,8,600,40,T\r\n"
+    L"StateTitle=312,56,400,32,T\r\n"
+    L"Sex=212,120,600,480,TB\r\n"
+    L"StatePrev=16,712,140,36,LB\r\n"
+    L"StateNext=868,712,140,36,RB\r\n"
+    L"[CharCreate-StateAppearance]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"State=212,8,600,40,T\r\n"
+    L"StateTitle=312,56,400,32,T\r\n"
+    L"Appearance=16,120,560,560,LTB\r\n"
+    L"Doll=624,120,384,560,RTB\r\n"
+    L"StatePrev=16,712,140,36,LB\r\n"
+    L"StateNext=868,712,140,36,RB\r\n"
+    L"[CharCreate-StateBody]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"State=212,8,600,40,T\r\n"
+    L"StateTitle=312,56,400,32,T\r\n"
+    L"BodyScale=16,120,400,560,LTB\r\n"
+    L"ItemColor=432,120,240,560,TB\r\n"
+    L"Doll=688,120,320,560,RTB\r\n"
+    L"StatePrev=16,712,140,36,LB\r\n"
+    L"StateNext=868,712,140,36,RB\r\n"
+    L"[CharCreate-StateName]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"State=212,8,600,40,T\r\n"
+    L"StateTitle=312,56,400,32,T\r\n"
+    L"CameraHelp=16,120,160,180,LT\r\n"
+    L"Name=312,500,400,180,B\r\n"
+    L"Doll=624,120,384,360,RT\r\n"
+    L"StatePrev=16,712,140,36,LB\r\n"
+    L"StateCreate=868,712,140,36,RB\r\n"
+    L"[CharCreate-CameraHelp]\r\n"
+    L"DefSize=160,180\r\n"
+    L"TxtHelp=0,0,160,40,LRT\r\n"
+    L"ImgHelp=48,48,64,128,T\r\n"
+    L"[CharCreate-Profession]\r\n"
+    L"DefSize=900,520\r\n"
+    L"Name=300,8,300,28,T\r\n"
+    L"[CharCreate-Chapter]\r\n"
+    L"DefSize=800,480\r\n"
+    L"Advertisement=200,380,400,90,B\r\n";
+
 // The game view: the heads-up elements by their frame names (the skill bar
 // at the bottom in the middle, the clock at the top right, the district
 // picker at the top left, the chat at the bottom left, the compass below
@@ -352,7 +415,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
         }
     }
     if (options.form)
-        files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + GAME_VIEW_FORMS);
+        files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + CHAR_CREATE_FORMS + GAME_VIEW_FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {
@@ -407,6 +470,10 @@ bool TestUiDataWrite(HArchive archive, const TestUiFiles& files) {
 
 const wchar_t* TestUiForms() {
     return FORMS;
+}
+
+const wchar_t* TestUiCharCreateForms() {
+    return CHAR_CREATE_FORMS;
 }
 
 std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,

@@ -53,6 +53,8 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options = TestUiDataOptions
 bool TestUiDataWrite(HArchive archive, const TestUiFiles& files);
 // The form file's text (profile text, without its byte-order mark).
 const wchar_t* TestUiForms();
+// The forms of the character-creation frame and its pages.
+const wchar_t* TestUiCharCreateForms();
 // A true-colour TGA with alpha, top row first: colour(x, y) gives each
 // pixel as 0xAARRGGBB.
 std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,
