@@ -17,6 +17,8 @@
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlslider.h"
 #include "engine/frame/framecontent.h"
+#include "engine/frame/framerect.h"
+#include "net/msg/msgconn.h"
 #include "qv/const/constitemcolor.h"
 #include "qv/download/dnapi.h"
 #include "qv/item/cli/itemcli.h"
@@ -220,7 +222,15 @@ TEST_F(QvCrPages, ItemColorEditorsPickAColourAndShowTheHeadgear) {
     const unsigned torso = FrameGetChild(m_page, 1);
     FrameNotify(FrameGetChild(torso, CR_ITEMCOLOR_EDIT_CHILD_COLORS), GM_CTL_COLOR_PICK_NOTIFY_CHOSEN, 3, 0);
     EXPECT_EQ(colors[3], m_crContext->GetSlotColor(1));
-    ASSERT_TRUE(m_session->RunUntil([&] { return m_server.Count(PAGES_MSG_DYE) >= 1; }));
+    // The context sends it from its poll (the creation frame polls it every
+    // frame), at most one colour request each 500 ms.
+    for (int i = 0; i < 80 && m_server.Count(PAGES_MSG_DYE) < 1; ++i) {
+        Step(16);
+        m_crContext->Poll();
+        MsgFlushQueueFlush(m_session->flushQueue);
+        m_session->RunUntil([] { return false; }, 5);
+    }
+    EXPECT_EQ(1u, m_server.Count(PAGES_MSG_DYE));
     EXPECT_FALSE(m_crContext->TestFlags(CR_CONTEXT_FLAG_SHOW_HEADGEAR));
 
     // A colour for the helmet also ticks "show headgear"; clearing the box
@@ -230,6 +240,15 @@ TEST_F(QvCrPages, ItemColorEditorsPickAColourAndShowTheHeadgear) {
     FrameNotify(FrameGetChild(head, CR_ITEMCOLOR_EDIT_CHILD_COLORS), GM_CTL_COLOR_PICK_NOTIFY_CHOSEN, 5, 0);
     EXPECT_EQ(colors[5], m_crContext->GetSlotColor(0));
     EXPECT_TRUE(m_crContext->TestFlags(CR_CONTEXT_FLAG_SHOW_HEADGEAR));
+    // The editors and the box placed as a form would place them.
+    for (unsigned s = 0; s < CR_ITEMCOLOR_EDITORS; ++s) {
+        const FramePointF at = {20.0f + 200.0f * s, 300.0f};
+        const FrameSizeF size = {180.0f, 120.0f};
+        FrameSetPlacement(FrameGetChild(m_page, s), &at, &size);
+    }
+    const FramePointF boxAt = {4.0f, 4.0f};
+    const FrameSizeF boxSize = {120.0f, 16.0f};
+    FrameSetPlacement(check, &boxAt, &boxSize);
     Step();
     Click(check);
     Step();
