@@ -87,9 +87,10 @@ void CUiReconnect::Build(const UiReconnectParam* param) {
         CtlBtnSetCodedText(yes, TextEncodeId(UI_RECONNECT_STR_YES));
     if (unsigned no = FrameCreate(id, RECONNECT_NO_STYLES, UI_RECONNECT_CHILD_NO, UiCtlBtnProc, nullptr, L"BtnNo"))
         CtlBtnSetCodedText(no, TextEncodeId(UI_RECONNECT_STR_NO));
-    if (unsigned text =
-            FrameCreate(id, RECONNECT_TEXT_STYLES, UI_RECONNECT_CHILD_TEXT, CtlTextMlProc, nullptr, L"TxtMessage"))
-        CtlTextMlSetCodedText(text, param->text ? param->text : L"");
+    const unsigned text =
+        FrameCreate(id, RECONNECT_TEXT_STYLES, UI_RECONNECT_CHILD_TEXT, CtlTextMlProc, nullptr, L"TxtMessage");
+    if (text && param->text)
+        CtlTextMlSetCodedText(text, param->text);
     CtlImageListImage icon = {s_imageList, RECONNECT_ICON_IMAGE};
     FrameCreate(id, 0, UI_RECONNECT_CHILD_ICON, CtlImageListProc, &icon, L"ImgIcon");
     if (param->countdown) {
@@ -150,9 +151,12 @@ int UiReconnectProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     case FRAME_MSG_CREATE: {
         void* const* slot = reinterpret_cast<void* const*>(param1);
         const UiReconnectParam* param = slot ? static_cast<const UiReconnectParam*>(*slot) : nullptr;
+        // Without a parameter the dialog still comes up, answerable and
+        // without a text, so that its creator's road goes on.
+        const UiReconnectParam empty = {0, nullptr};
         if (!param) {
             AssertFail("msg.createParam", __FILE__, __LINE__);
-            return 0;
+            param = &empty;
         }
         int result = CtlInstance<CUiReconnect>(hdr, param1, param2);
         if (hdr->param && *hdr->param)

@@ -9,6 +9,7 @@
 #include "base/rtl/array.h"
 #include "engine/controls/ctltext.h"
 #include "engine/frame/frameform.h"
+#include "engine/frame/framerect.h"
 #include "engine/text/text.h"
 #include "qv/ui/uireconnect.h"
 #include "support/screentest.h"
@@ -190,8 +191,28 @@ TEST_F(QvUiReconnectDialog, LongFrameEndsTheCountdownAndNoCountdownAnswersAtOnce
     EXPECT_EQ("Reconnect:6:0:0", Trace());
 }
 
-TEST_F(QvUiReconnectDialog, MissingCreateParameterIsRefused) {
-    AssertCapture capture;
-    EXPECT_EQ(0u, FrameCreate(m_dialog, 0, 9, UiReconnectProc, nullptr, nullptr));
-    EXPECT_TRUE(capture.saw("msg.createParam"));
+// A creator that passes no parameter is a caller's fault: asserted, and the
+// dialog still answers (no text, no countdown).
+TEST_F(QvUiReconnectDialog, MissingCreateParameterStillAnswers) {
+    unsigned dlg = 0;
+    {
+        AssertCapture capture;
+        dlg = Create("Reconnect", UiReconnectProc, RECONNECT_RECT, FRAME_STYLE_POPUP, nullptr);
+        EXPECT_TRUE(capture.saw("msg.createParam"));
+        for (const auto& e : capture.entries())
+            EXPECT_EQ("msg.createParam", e.expression) << e.path << ":" << e.line;
+    }
+    ASSERT_NE(0u, dlg);
+    Step();
+    EXPECT_EQ(0u, FrameGetChild(dlg, UI_RECONNECT_CHILD_TIMER));
+    const unsigned no = FrameGetChild(dlg, UI_RECONNECT_CHILD_NO);
+    ASSERT_NE(0u, no);
+    // No form was applied: place the button where a player can click it.
+    const FramePointF at = {10, 10};
+    const FrameSizeF size = {100, 30};
+    FrameSetPlacement(no, &at, &size);
+    Step();
+    Trace();
+    Click(no);
+    EXPECT_EQ("Reconnect:7:0:0", Trace());
 }

@@ -79,6 +79,7 @@ private:
     }
 
     unsigned m_slot = 0;
+    bool m_selecting = false;
     uint32_t m_colors[ITEMCOLOR_COLORS_MAX] = {};
     unsigned m_colorCount = 0;
 };
@@ -116,7 +117,9 @@ void CItemColorEdit::ShowItem(unsigned item) {
         return;
     const unsigned picker = FrameGetChild(id, CR_ITEMCOLOR_EDIT_CHILD_COLORS);
     unsigned value = 0;
-    if (item && ItemCliValidate(item))
+    // The colour value comes with the item's detail; without it the helmet
+    // counts as dyeable until the detail arrives.
+    if (item && ItemCliValidate(item) && ItemCliIsDetailHigh(item))
         value = ItemCliGetItemColorIndex(item);
     if (value == ITEMCOLOR_NO_DYE_A || value == ITEMCOLOR_NO_DYE_B) {
         FrameShow(picker, 0);
@@ -132,8 +135,13 @@ bool CItemColorEdit::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, ui
     case CR_ITEMCOLOR_EDIT_MSG_COLOR: {
         for (unsigned i = 0; i < m_colorCount; ++i)
             if (m_colors[i] == param1) {
-                if (unsigned picker = FrameGetChild(m_frameId, CR_ITEMCOLOR_EDIT_CHILD_COLORS))
+                if (unsigned picker = FrameGetChild(m_frameId, CR_ITEMCOLOR_EDIT_CHILD_COLORS)) {
+                    // The picker reports a selection made here like a
+                    // player's pick: it is not one.
+                    m_selecting = true;
                     FrameSendMessage(picker, GM_CTL_COLOR_PICK_MSG_SELECT, i, 0);
+                    m_selecting = false;
+                }
                 break;
             }
         return true;
@@ -165,12 +173,19 @@ void CItemColorEdit::OnChildNotify(uintptr_t param) {
         FrameNotify(id, CR_ITEMCOLOR_EDIT_NOTIFY_SHOW_HEAD, n->notifyId == CTL_BTN_NOTIFY_CHECKED ? 1 : 0, 0);
         return;
     }
-    if (n->childId == CR_ITEMCOLOR_EDIT_CHILD_COLORS && n->notifyId == GM_CTL_COLOR_PICK_NOTIFY_CHOSEN) {
+    if (n->childId == CR_ITEMCOLOR_EDIT_CHILD_COLORS && n->notifyId == GM_CTL_COLOR_PICK_NOTIFY_CHOSEN &&
+        !m_selecting) {
         FrameNotify(id, CR_ITEMCOLOR_EDIT_NOTIFY_PICKED, m_slot, n->param1);
-        // Dyeing the helmet shows it.
+        // Dyeing the helmet shows it.  Setting the box does not notify, so
+        // the page hears of it here: box and flag stay in step.
         if (m_slot == ITEMCOLOR_SLOT_HEAD)
-            if (unsigned check = FrameGetChild(id, CR_ITEMCOLOR_EDIT_CHILD_SHOW_HEAD))
+            if (unsigned check = FrameGetChild(id, CR_ITEMCOLOR_EDIT_CHILD_SHOW_HEAD)) {
+                int checked = 0;
+                FrameSendMessage(check, CTL_BTN_MSG_GET_CHECKED, 0, (uintptr_t)&checked);
                 FrameSendMessage(check, CTL_BTN_MSG_SET_CHECKED, 1, 0);
+                if (!checked)
+                    FrameNotify(id, CR_ITEMCOLOR_EDIT_NOTIFY_SHOW_HEAD, 1, 0);
+            }
     }
 }
 
@@ -294,7 +309,8 @@ bool CItemColorPage::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, ui
 
 void CItemColorPage::OnChildNotify(uintptr_t param) {
     const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param);
-    if (!n || !m_context || n->childId >= CR_ITEMCOLOR_EDITORS)
+    // Only the editors' own notifications (their children's pass by too).
+    if (!n || !m_context || n->childId >= CR_ITEMCOLOR_EDITORS || n->frameId != Editor(n->childId))
         return;
     if (n->notifyId != CR_ITEMCOLOR_EDIT_NOTIFY_SHOW_HEAD && n->notifyId != CR_ITEMCOLOR_EDIT_NOTIFY_PICKED)
         return;

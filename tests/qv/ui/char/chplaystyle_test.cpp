@@ -3,6 +3,7 @@
 // the card Next reports (-1 with neither), the restriction text that
 // hovering an unavailable card fades in (never for an available one),
 // activation, and Back; children at the rectangles of the page's form.
+#include <initializer_list>
 #include <vector>
 
 #include "engine/controls/ctlbtn.h"
@@ -133,8 +134,9 @@ TEST_F(QvUiPlayStyle, RestrictionTextsOnlyForUnavailableCards) {
     for (int i = 0; i < 40; ++i)
         Step();
     EXPECT_TRUE(SaveScreen(Screen(), "playstyle.bmp"));
-    // The other children where the form puts them.
-    for (unsigned k = 0; k < 4; ++k) {
+    // The other children where the form puts them (the carousel fills the
+    // page by its style).
+    for (unsigned k : {0u, 2u, 3u}) {
         const FrameRectF c = RectOf(Child(PLAYSTYLE_FORM[k].childId));
         EXPECT_NEAR(page.x0 + PLAYSTYLE_FORM[k].x, c.x0, 1.0f) << k;
         EXPECT_NEAR((float)PLAYSTYLE_FORM[k].width, c.x1 - c.x0, 1.0f) << k;
