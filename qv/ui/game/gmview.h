@@ -86,3 +86,5 @@ unsigned GmViewGetFlags();
 void GmViewGetCamera(MathVec3* eye, MathVec3* target, float* fov);
 // The pointer position as the pick takes it (-1..1 each way).
 MathVec2 GmViewGetPointer();
+// Sets and clears view flags (the key commands' held states).
+void GmViewChangeFlags(unsigned set, unsigned clear);
