@@ -75,8 +75,10 @@ bool StartMenuGame40000() {
 }
 
 bool StartMenuHasScore() {
+    // The entry's column may be 0: the cursor tells whether one was found.
     unsigned cursor = 0;
-    return CharCliGetScoreEntry(&cursor) != 0;
+    CharCliGetScoreEntry(&cursor);
+    return cursor != 0;
 }
 
 // The window-table row an item toggles, DLG_COUNT for the other actions.

@@ -122,6 +122,7 @@ enum : unsigned {
     KEYS_UI_TEMPLATE_SKILL = 0x100001B6,
     KEYS_UI_TEMPLATE_MANAGE = 0x100001B7,
     KEYS_UI_TEMPLATE_EQUIP = 0x100001B8,
+    KEYS_UI_SCREEN_EFFECT = 0x10000034,    // {kind, strength}
     KEYS_UI_SKILL_ECHO_FIRST = 0x10000024,
     KEYS_UI_SKILL_ECHO_LAST = 0x10000027,
 };
@@ -442,15 +443,19 @@ bool KeysGameMaster(unsigned view, unsigned key) {
                 LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmView: the developer text window is not built");
             return true;
         case 38: {
-            // Presets 1-8, then a fade out; the counter restarts at -1.
+            // Presets 1-8 at full strength, then a fade out (strength 0);
+            // the counter restarts at -1.
+            struct {
+                uint32_t kind;
+                float strength;
+            } effect = {0, 0.0f};
             if (s_keys.screenEffect >= 8) {
-                FrameBroadcastMessage(0x10000034, 0, 0);
                 s_keys.screenEffect = -1;
             } else {
                 ++s_keys.screenEffect;
-                const uint32_t preset = (uint32_t)(s_keys.screenEffect + 1);
-                FrameBroadcastMessage(0x10000034, preset, 0);
+                effect = {(uint32_t)(s_keys.screenEffect + 1), 1.0f};
             }
+            FrameBroadcastMessage(KEYS_UI_SCREEN_EFFECT, (uintptr_t)&effect, 0);
             return true;
         }
         case 39: MapPropsCycleDisplay(); return true;
