@@ -86,6 +86,8 @@
 #include "qv/ui/game/gmperson.h"
 #include "qv/ui/game/gmselect.h"
 #include "qv/ui/game/gmskillbar.h"
+#include "qv/ui/game/gmstartmenu.h"
+#include "qv/ui/game/gmviewkeys.h"
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/gmcinematiceffects.h"
 #include "qv/ui/game/gmlabel.h"
@@ -317,6 +319,7 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
     GmViewCreateChild(frame, GM_VIEW_CHILD_CLOCK, L"StClock", UiClockProc, 0x800, nullptr, 78872, 9);
     GmViewCreateQueue(frame, GM_VIEW_CHILD_NOTIFY_TEXT, L"NotifyText", 0, 51771);
     GmPerfCreate(frame);
+    GmStartMenuCreateHud(frame);
     (void)mission;
 }
 
@@ -504,10 +507,11 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     for (unsigned msg = AGENT_TEXT_MSG_FLOAT_CREATE; msg <= AGENT_TEXT_MSG_NAME_CHANGED; ++msg)
         if (msg < AGENT_TEXT_MSG_MODEL_TEXT_REMOVE + 1 || msg >= AGENT_TEXT_MSG_BALLOON_CREATE)
             FrameRegisterMessage(frame, msg);
-    GmWalkRegisterControls(frame);
     GmSelectRegister(frame);
     GmLayoutRegister(frame);
     GmPerfRegister(frame);
+    GmViewKeysRegister(frame);
+    GmViewKeysRegisterMessages(frame);
     FrameSetMouseFlags(frame, GM_VIEW_MOUSE_FLAGS, 0);
 
     // Step 8: the opening cinematic, the match display and the label.
@@ -529,6 +533,7 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
         s_view.flags |= GM_VIEW_FLAG_KIND_GROUP_A;
     if (PrefGetFlag(GM_VIEW_PREF_KIND_GROUP_B))
         s_view.flags |= GM_VIEW_FLAG_KIND_GROUP_B;
+    GmViewApplyAgentMasks();
     // Step 9: the cinematic overlay.
     if (unsigned bars = FrameCreate(frame, barsStyle, GM_VIEW_CHILD_CINEMATIC, GmCinematicEffectsProc, nullptr,
                                     L"Cinematic"))
@@ -830,6 +835,8 @@ bool GmViewGlobal(unsigned frame, unsigned msg, uintptr_t param1) {
     if (AgentTextOnUiMessage(frame, msg, param1) || GmSelectOnUiMessage(frame, msg, param1) ||
         GmPerfOnUiMessage(frame, msg, param1))
         return true;
+    if (GmViewKeysOnMessage(frame, msg, param1))
+        return true;
     switch (msg) {
         case UI_MSG_WINDOW_MOVED:
             if (param1)
@@ -981,6 +988,17 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             if (param1)
                 GmViewDrop(frame, (const FrameDragRecord*)param1);
             return 1;
+        case FRAME_MSG_KEY_DOWN:
+            if (GmViewKeyDown(frame, (const FrameKeyRecord*)param1))
+                return 1;
+            break;
+        case FRAME_MSG_KEY_UP:
+            GmViewKeyUp(frame, (const FrameKeyRecord*)param1);
+            return 1;
+        case FRAME_MSG_NOTIFY_CHILD:
+            if (GmStartMenuOnNotify(frame, (const FrameNotifyRecord*)param1))
+                return 1;
+            break;
         case FRAME_MSG_CUSTOM_RENDER:
             GmViewDraw(frame);
             return 1;
@@ -1042,4 +1060,8 @@ MathVec2 GmViewGetPointer() {
 
 unsigned GmViewGetLastTradeTime() {
     return s_view.lastTrade;
+}
+
+void GmViewChangeFlags(unsigned set, unsigned clear) {
+    s_view.flags = (s_view.flags & ~clear) | set;
 }

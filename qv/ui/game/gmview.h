@@ -89,3 +89,5 @@ MathVec2 GmViewGetPointer();
 // When the last trade was completed (TimeGetMs; 7500 ms before the view's
 // creation at first).
 unsigned GmViewGetLastTradeTime();
+// Sets and clears view flags (the key commands' held states).
+void GmViewChangeFlags(unsigned set, unsigned clear);
