@@ -960,9 +960,12 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 GmViewMouseDown(frame, rec, GmViewNormalise(hdr->styles, rec->x, rec->y));
             return 1;
         case FRAME_MSG_NOTIFY_CHILD:
-            if (const FrameNotifyRecord* n = (const FrameNotifyRecord*)param1)
+            if (const FrameNotifyRecord* n = (const FrameNotifyRecord*)param1) {
                 if (GmSelectOnNotify(frame, n->childId, n->notifyId, n->param1))
                     return 1;
+                if (GmStartMenuOnNotify(frame, n))
+                    return 1;
+            }
             break;
         case FRAME_MSG_BUTTON_UP:
             if (param1)
@@ -995,10 +998,6 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         case FRAME_MSG_KEY_UP:
             GmViewKeyUp(frame, (const FrameKeyRecord*)param1);
             return 1;
-        case FRAME_MSG_NOTIFY_CHILD:
-            if (GmStartMenuOnNotify(frame, (const FrameNotifyRecord*)param1))
-                return 1;
-            break;
         case FRAME_MSG_CUSTOM_RENDER:
             GmViewDraw(frame);
             return 1;

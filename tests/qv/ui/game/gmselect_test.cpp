@@ -20,6 +20,7 @@
 #include "qv/agentview/avview.h"
 #include "qv/char/cli/charclicmd.h"
 #include "qv/char/cli/charcliplayer.h"
+#include "qv/char/cli/charcliquery.h"
 #include "qv/char/cli/charclitextmsg.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/item/cli/itemclimsg.h"
