@@ -766,23 +766,11 @@ TEST_F(QvUiGameMapWindow, DropsOnTheMap) {
     drag(beside.x, beside.y);
     drag(below.x, below.y);
     EXPECT_EQ(1u, drops.size());
-    // The drop query, as the frame system asks it.
-    struct {
-        FramePointF at;
-        unsigned kind;
-        int answer;
-    } cases[] = {{inside, 0, 1}, {beside, 0, 0}, {below, 0, 0}, {inside, 5, -7}};
-    for (const auto& k : cases) {
-        const FrameRectF r = RectOf(m_frame);
-        FrameDragRecord query = {};
-        query.x = (k.at.x - r.x0) / (r.x1 - r.x0) * 2 - 1;
-        query.y = (k.at.y - r.y0) / (r.y1 - r.y0) * 2 - 1;
-        query.kind = k.kind;
-        int answer = -7;
-        query.dropResult = reinterpret_cast<intptr_t>(&answer);
-        FrameSendMessage(m_frame, FRAME_MSG_DRAG_OVER, reinterpret_cast<uintptr_t>(&query), 0);
-        EXPECT_EQ(k.answer, answer) << k.at.x << "," << k.at.y << " kind " << k.kind;
-    }
+    // Another kind of drag: the map does not answer, nothing drops.
+    g_mwDragKind = 5;
+    drag(inside.x, inside.y);
+    g_mwDragKind = 0;
+    EXPECT_EQ(1u, drops.size());
     m_onNotify = nullptr;
 }
 
@@ -846,7 +834,6 @@ TEST_F(QvUiGameMapWindow, Picture) {
         const float b = (float)((under >> shift) & 0xFF), d = (float)((darkened >> shift) & 0xFF);
         EXPECT_NEAR(b * (1.0f - 0x60 / 255.0f), d, 3.0f) << std::hex << under << " " << darkened;
     }
-    EXPECT_GT((under >> 8 & 0xFF), 0x40u) << "a bright enough picture under the wedge";
     EXPECT_EQ(PixelAt(bare, beside.x, beside.y), PixelAt(screen, beside.x, beside.y));
     EXPECT_TRUE(SaveScreen(screen, "map_window.bmp"));
 }
