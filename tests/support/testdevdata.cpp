@@ -17,6 +17,7 @@
 #include "qv/ui/game/map/gmmapctllocationtag.h"
 #include "qv/ui/game/map/gmmapinfo.h"
 #include "qv/ui/uiapi.h"
+#include "qv/ui/uictl.h"
 #include "support/testdevstage.h"
 #include "support/testfilesrv.h"
 #include "support/testmapwriter.h"
@@ -241,6 +242,9 @@ std::vector<TestDevArt> TestDevDataMapArt() {
         arts.push_back({desc->artFileId, w, h, layout->imageWidth, layout->imageHeight});
     }
     arts.push_back({GM_MAP_INFO_TABARD_ART, 32, 32, 32, 32});
+    // The body of the information window, an untitled game dialog (the
+    // interface data hold it too; theirs comes first in the set).
+    arts.push_back({UI_DLG_ART_BODY, 128, 128, 128, 128});
     return arts;
 }
 

@@ -99,8 +99,8 @@ float TestDevDataGroundHeight(unsigned i, unsigned j);
 // The skills of the development character's bar (eight of its profession).
 std::vector<uint32_t> TestDevDataSkills();
 
-// The map's location-tag art and the information window's tabard frame,
-// each art file in a colour of its own: a sheet's cells (the list's images,
+// The map's location-tag art, the information window's tabard frame and
+// its dialog body, each art file in a colour of its own: a sheet's cells (the list's images,
 // row by row) alternate between that colour and a lighter one, so a hovered
 // image shows apart.  The art's size and cell size follow the first image
 // list that names it.

@@ -25,6 +25,7 @@
 #include "engine/frame/framecache.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framecursor.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framenc.h"
 #include "engine/frame/framerect.h"
@@ -1287,7 +1288,15 @@ void GmMapWinCallout(CMapWindow* w, const FrameContentRecord* rec) {
     const void* geometry = geoset;
     HGrModel model = geoset ? GrModelCreate(1, &geometry, &material, nullptr, nullptr) : nullptr;
     if (model) {
-        GrModelSetFlags(model, GMMAPWIN_MODEL_FLAGS);
+        // A frame content model: the frame binds its transforms to it, and its
+        // own world transform is the identity (a new model's is all zero,
+        // which drew the callout nowhere).
+        GrModelSetUserValue(model, FRAME_MODEL_TAG);
+        GrModelSetFlags(model, FRAME_MODEL_FLAGS);
+        GrTransformPush(GR_TRANSFORM_WORLD);
+        GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+        GrModelStoreWorldTransform(model, 0);
+        GrTransformPop(GR_TRANSFORM_WORLD, 1);
         FrameSetContentModels(w->frameId, 1, &model, 0);
     }
     HandleCloseSafe(model);

@@ -24,6 +24,7 @@
 #include "qv/guild/cli/guildcli.h"
 #include "qv/ui/game/map/gmmapctllocationtag.h"
 #include "qv/ui/game/map/gmmapinfo.h"
+#include "qv/ui/uictl.h"
 #include "qv/ui/uictldistrict.h"
 #include "qv/ui/uigame.h"
 #include "tests/qv/ui/game/map/gmmaptest.h"
@@ -175,8 +176,8 @@ TEST_F(QvUiGmMapInfo, PortListSelectionAndTravel) {
     EXPECT_EQ(194u, Destination().mission);
     EXPECT_TRUE(FrameIsEnabled(Child(GM_MAP_INFO_CHILD_TRAVEL)));
 
-    // The item asks the list for the selection, as a click on it does.
-    FrameNotify(second, CTL_FRAMELIST_ITEM_NOTIFY_SELECT, 0, 0);
+    // A click on the second port selects it.
+    Click(CentreOf(second).x, CentreOf(second).y);
     Step();
     GmMapTravelDestination d = Destination();
     EXPECT_EQ(248u, d.mission);
@@ -186,11 +187,14 @@ TEST_F(QvUiGmMapInfo, PortListSelectionAndTravel) {
     EXPECT_EQ(territory, d.territory);
     EXPECT_EQ(ConstMissionGet(248)->descriptionTextId, DescriptionId());
 
-    // A port activated (its item's notification 8 with flag 1, as a double
-    // click raises it) travels there.
+    // A double click on a port travels there.
     m_notifications.clear();
-    FrameNotify(first, CTL_FRAMELIST_ITEM_NOTIFY_SELECT, 0, 0);
-    FrameNotify(first, 8, 1, 0);
+    const FramePointF at = CentreOf(first);
+    Click(at.x, at.y);
+    EXPECT_EQ(194u, Destination().mission);
+    EXPECT_FALSE(Raised(m_window, GM_MAP_INFO_NOTIFY_TRAVEL));
+    MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, at.x, at.y);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, at.x, at.y);
     Step();
     EXPECT_EQ(194u, Destination().mission);
     EXPECT_TRUE(Raised(m_window, GM_MAP_INFO_NOTIFY_TRAVEL));
@@ -218,19 +222,18 @@ TEST_F(QvUiGmMapInfo, HoldingAllianceOfAFactionPlace) {
     // No holder yet: text 693 before the description, no tabard.
     EXPECT_EQ(693u, DescriptionId());
     EXPECT_FALSE(FrameIsShown(Child(GM_MAP_INFO_CHILD_TABARD)));
-    // The guild client's location batch names the holder.
-    GuildLocationRecord holder = {};
-    holder.locationKey = place;
-    holder.value = 12;
-    holder.side = 1;
-    wcscpy(holder.guildName, L"Iron Pact");
-    wcscpy(holder.guildTag, L"IP");
-    holder.tabard.words[5] = 3;
-    // The guild client's operations of the location batch (messages 285 and
-    // 286); the batch's end broadcasts the change of the held maps.
-    GuildCliAddLocation(holder);
-    GuildCliEndLocations(1, 1);
-    ASSERT_NE(nullptr, GuildCliFindLocation(place));
+    // The server's location batch names the holder: a record (285), then
+    // the batch's end (286), which broadcasts the change of the held maps.
+    FencedRecord(TestRecord(285).U32(place).U32(12).U32(1).U32(0).Text(32, L"Iron Pact").Text(6, L"IP")
+                     .U32(0).U32(0).U32(0).U32(0).U32(0).U32(3).U32(0));
+    const GuildLocationRecord* holder = GuildCliFindLocation(place);
+    ASSERT_NE(nullptr, holder);
+    EXPECT_EQ(12u, holder->value);
+    EXPECT_STREQ(L"Iron Pact", holder->guildName);
+    EXPECT_STREQ(L"IP", holder->guildTag);
+    EXPECT_EQ(3u, holder->tabard.words[5]);
+    EXPECT_EQ(693u, DescriptionId());       // nothing shown before the batch ends
+    FencedRecord(TestRecord(286).U32(1).U32(1));
     Step();
     const std::vector<unsigned> ids = DescriptionIds();
     EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), 510u));     // the alliance's name and tag
@@ -258,6 +261,15 @@ TEST_F(QvUiGmMapInfo, PointerBesideTagsScreenshot) {
         Step();
     const std::vector<uint32_t> screen = Screen();
     SaveScreen(screen, "map_info.bmp");
+    // The window's body: the dialog art of the data set, at two corners.
+    const FrameRectF body = RectOf(m_window);
+    const uint32_t bodyColour = TestDevDataArtColour(UI_DLG_ART_BODY, 0);
+    for (const FramePointF& p : {FramePointF{body.x0 + 6, body.y0 + 6}, FramePointF{body.x1 - 6, body.y1 - 6}}) {
+        const uint32_t got = PixelAt(screen, p.x, p.y);
+        for (unsigned shift : {0u, 8u, 16u})
+            EXPECT_NEAR((int)(bodyColour >> shift & 0xFF), (int)(got >> shift & 0xFF), 6)
+                << p.x << "," << p.y << " " << std::hex << got;
+    }
     // Between the anchor and the window's lower left the pointer darkens the
     // background by 0x60 / 0xFF; below the pointer the background is bare.
     const FramePointF in = {(anchor.x + 600) / 2, (anchor.y + 430) / 2 + 20};

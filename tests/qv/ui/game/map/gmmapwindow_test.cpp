@@ -21,6 +21,7 @@
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "net/msg/msgconn.h"
+#include "qv/agentview/avapi.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/char/charclimsg.h"
 #include "qv/char/cli/charclibuff.h"
@@ -112,6 +113,8 @@ protected:
             AgentDestroyAll(true);
             delete m_session;
         }
+        if (m_views)
+            AgentViewShutdown();
         AgentMsgSetRecvHook(nullptr);
         CharCliSetRecvHook(nullptr);
         MapClose();
@@ -161,6 +164,21 @@ protected:
     }
     void HeroFlag(uint32_t agent, float x, float y) {
         DeliverRecord(TestRecord(0x66).U32(agent).U32(CharCliTestBits(x)).U32(CharCliTestBits(y)).U32(0));
+    }
+    // A resting player character at a world point, its view made (the
+    // agent views started on the first).
+    void EnterPlayer(uint32_t agent, uint32_t playerId, float x, float y) {
+        if (!m_views) {
+            AgentViewInitialize();
+            m_views = true;
+        }
+        auto b = CharCliTestBits;
+        Deliver({0x21, agent, CHAR_CLASS_PLAYER_BASE + playerId, QV_AGENTDEF_CHAR, AGENT_FLAG_PATHING, b(x), b(y), 0,
+                 b(1), b(0), 1, b(100), b(1), b(50), MW_TEAM, b(0), 0, 0, MW_START, 0, b(0), b(0), b(0), b(0), 0, 0,
+                 b(0), b(0), 0});
+        AgentUpdate(0);
+        AgentViewUpdate(0.0f);
+        ASSERT_TRUE(AgentViewIsAgentValid(agent)) << agent;
     }
     // Everything the client sent so far has reached the server.
     unsigned SentCount(unsigned msgId) {
@@ -236,7 +254,33 @@ protected:
     unsigned m_viewMission = MISSIONS;
     unsigned m_frame = 0;
     unsigned m_marks = 0;
+    bool m_views = false;
 };
+
+// What the map window broadcasts when an agent dot is clicked.
+std::vector<std::vector<uint32_t>> g_mwAgentClicks;
+int MwAgentClickProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY)
+        return 0;
+    if (hdr->frameId && hdr->msgId == FRAME_MSG_CREATE)
+        FrameRegisterMessage(hdr->frameId, GM_MAP_WINDOW_UI_AGENT_CLICK);
+    if (hdr->msgId == GM_MAP_WINDOW_UI_AGENT_CLICK && param1) {
+        const uint32_t* words = reinterpret_cast<const uint32_t*>(param1);
+        g_mwAgentClicks.push_back({words[0], words[1]});
+        return 1;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+// A drag source: a press starts a drag of the kind asked for.
+unsigned g_mwDragKind = 0;
+int MwDragSourceProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY)
+        return 0;
+    if (hdr->frameId && hdr->msgId == FRAME_MSG_BUTTON_DOWN)
+        FrameDragStart(hdr->frameId, 0, 0, g_mwDragKind, nullptr, 0);
+    return FrameDefProc(hdr, param1, param2);
+}
 
 }  // namespace
 
@@ -621,6 +665,115 @@ TEST_F(QvUiGameMapWindow, InsetKeepsZoomOne) {
     EXPECT_FLOAT_EQ(150.0f, w->anchor[1]);
 }
 
+// While observing: one dot per agent, 14 pixels at every zoom in the
+// agent's name colour (halved for the dimmed categories), the followed
+// agent ringed in yellow (21 pixels); a click on a dot broadcasts
+// 0x100000B1 {6, agent}, counts as used (no drag) and keeps the change of
+// the followed agent that it causes from re-centring the map.
+TEST_F(QvUiGameMapWindow, AgentDotsRingAndClicks) {
+    MapInfo(MISSION_MAP_GAME, m_viewMission, true);
+    ASSERT_TRUE(TestWriteArt(GM_MAP_FILE_AGENT_DOT, 64, 64, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+    ASSERT_TRUE(TestWriteArt(GM_MAP_FILE_AGENT_RING, 64, 64, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+    const float cx = (m_world.x0 + m_world.x1) / 2, cy = (m_world.y0 + m_world.y1) / 2;
+    EnterPlayer(30, 1, cx, cy);
+    EnterPlayer(31, 2, cx + 960, cy);       // ten map units to the right
+    ManagerSetFocus(30, 0);
+    Create("clicks", MwAgentClickProc, {0, 0, 10, 10});
+    // A window narrower than the map at zoom 3.5 (64 map units), so that the
+    // centre can follow an agent there.
+    CMapWindow* w = Open(0, {300, 250, 500, 450});
+    CMapAgentLayer* layer = Layer<CMapAgentLayer>(w);
+    ASSERT_NE(nullptr, layer);
+    w->arrowOpacity = 0;
+    Step();
+    ASSERT_EQ(2u, layer->m_agents.Count());
+    EXPECT_EQ(30u, layer->m_followed);
+    auto dotColour = [&](unsigned agent) {
+        for (unsigned i = 0; i < layer->m_agents.Count(); ++i)
+            if (layer->m_agents[i] == agent) {
+                const uint32_t c = AgentViewGetNameColor(agent, 0);
+                return (layer->m_kinds[i] & 1) ? (c & 0xFF000000u) | ((c >> 1) & 0x7F7F7Fu) : c;
+            }
+        return 0u;
+    };
+    auto yellow = [](uint32_t c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) < 100; };
+    for (int clicks : {0, 2}) {
+        if (clicks)
+            Wheel(clicks, RectOf(m_frame).x0 + 20, RectOf(m_frame).y0 + 20);
+        const float z = w->camera->GetZoom();
+        const std::vector<uint32_t> screen = Screen();
+        const FramePointF a = RootOfWorld(w, cx, cy), b = RootOfWorld(w, cx + 960, cy);
+        EXPECT_TRUE(MwNear(PixelAt(screen, b.x, b.y), dotColour(31))) << z << std::hex << " " << PixelAt(screen, b.x, b.y);
+        EXPECT_TRUE(MwNear(PixelAt(screen, b.x + 5, b.y - 5), dotColour(31))) << z;
+        EXPECT_FALSE(MwNear(PixelAt(screen, b.x + 9, b.y), dotColour(31))) << z;
+        EXPECT_FALSE(yellow(PixelAt(screen, b.x + 9, b.y))) << z;
+        EXPECT_TRUE(yellow(PixelAt(screen, a.x + 9, a.y))) << z << std::hex << " " << PixelAt(screen, a.x + 9, a.y);
+        EXPECT_FALSE(yellow(PixelAt(screen, a.x + 12, a.y))) << z;
+    }
+
+    g_mwAgentClicks.clear();
+    const FramePointF b = RootOfWorld(w, cx + 960, cy);
+    Click(b.x + 2, b.y);
+    EXPECT_FALSE(w->dragging);
+    ASSERT_EQ(1u, g_mwAgentClicks.size());
+    EXPECT_EQ(6u, g_mwAgentClicks[0][0]);
+    EXPECT_EQ(31u, g_mwAgentClicks[0][1]);
+    // The click's own change of the followed agent leaves the map; the
+    // next one re-centres it.
+    ManagerSetFocus(31, 0);
+    const MathVec2 target = w->camera->Target();
+    const MathVec2 follow = w->camera->Clamp(w->camera->WorldToMap({cx + 960, cy}));
+    ASSERT_GT(follow.x, target.x + 1);
+    FrameBroadcastMessage(0x10000022, 31, 0);
+    EXPECT_EQ(target.x, w->camera->Target().x);
+    FrameBroadcastMessage(0x10000022, 31, 0);
+    EXPECT_FLOAT_EQ(follow.x, w->camera->Target().x);
+    g_mwAgentClicks.clear();
+}
+
+// Something dragged over the map: the query answers 1 over the current
+// map's world rectangle and 0 beside it or for another kind of drag; a
+// drop on the map raises notification 6 with the world point, one beside
+// it nothing.
+TEST_F(QvUiGameMapWindow, DropsOnTheMap) {
+    MapInfo(MISSION_MAP_GAME, m_viewMission);
+    const unsigned source = Create("source", MwDragSourceProc, {930, 600, 1010, 680});
+    CMapWindow* w = Open();
+    // The map's lower right corner in the middle of the window.
+    w->camera->bounds = {0, 0, 100000, 100000};
+    w->camera->SetTarget(w->camera->WorldToMap({m_world.x1, m_world.y0}), true);
+    std::vector<MathVec2> drops;
+    m_onNotify = [&](const FrameNotifyRecord& n) {
+        if (n.frameId == m_frame && n.notifyId == GM_MAP_WINDOW_NOTIFY_DROP && n.param1)
+            drops.push_back(*reinterpret_cast<const MathVec2*>(n.param1));
+    };
+    auto drag = [&](float x, float y) {
+        const FramePointF from = CentreOf(source);
+        MouseMove(from.x, from.y);
+        MouseDown(0, from.x, from.y);
+        MouseMove((from.x + x) / 2, (from.y + y) / 2);
+        MouseMove(x, y);
+        MouseUp(0, x, y);
+        Step();
+    };
+    const FramePointF inside = RootOfWorld(w, m_world.x1 - 960, m_world.y0 + 960);
+    const FramePointF beside = RootOfWorld(w, m_world.x1 + 960, m_world.y0 + 960);
+    const FramePointF below = RootOfWorld(w, m_world.x1 - 960, m_world.y0 - 960);
+    drag(inside.x, inside.y);
+    ASSERT_EQ(1u, drops.size());
+    EXPECT_NEAR(m_world.x1 - 960, drops[0].x, 96.0f);
+    EXPECT_NEAR(m_world.y0 + 960, drops[0].y, 96.0f);
+    drag(beside.x, beside.y);
+    drag(below.x, below.y);
+    EXPECT_EQ(1u, drops.size());
+    // Another kind of drag: the map does not answer, nothing drops.
+    g_mwDragKind = 5;
+    drag(inside.x, inside.y);
+    g_mwDragKind = 0;
+    EXPECT_EQ(1u, drops.size());
+    m_onNotify = nullptr;
+}
+
 // The window in world-picture mode with a hero flag, markers and the
 // arrow, kept as "map_window.bmp".
 TEST_F(QvUiGameMapWindow, Picture) {
@@ -655,5 +808,32 @@ TEST_F(QvUiGameMapWindow, Picture) {
         const FramePointF p = RootOfWorld(w, cx + 2000, cy);
         return MwNear(PixelAt(screen, p.x, p.y), MwIconColour(1));
     });
+
+    // The world map's inset over the window's corner, its callout reaching
+    // to an anchor over the picture: inside the wedge the picture shows
+    // through darkened by 0x60 / 0xFF, beside it unchanged.  An anchor
+    // inside the inset draws no callout.
+    const FrameRectF insetRect = {740, 430, 1010, 740};
+    const unsigned inset = Create("inset", GmMapWindowProc, insetRect, GM_MAP_WINDOW_STYLE_INSET);
+    const FrameRectF placed = RectOf(inset);
+    const float dx = placed.x0 - insetRect.x0, dy = placed.y0 - insetRect.y0;   // the parent's origin
+    const float inside[2] = {875, 585}, anchor[2] = {500, 250};
+    FrameSendMessage(inset, GM_MAP_WINDOW_MSG_SET_ANCHOR, reinterpret_cast<uintptr_t>(inside), 0);
+    Step();
+    const std::vector<uint32_t> bare = Screen();
+    FrameSendMessage(inset, GM_MAP_WINDOW_MSG_SET_ANCHOR, reinterpret_cast<uintptr_t>(anchor), 0);
+    Step();
+    screen = Screen();
+    // The wedge under the inset's lower edge: the anchor and the edge's two
+    // ends (5 in from the left, 4 in from the right, 4 up from the bottom).
+    const FramePointF a = {anchor[0] + dx, anchor[1] + dy};
+    const FramePointF wedge = {(a.x + placed.x0 + 5 + placed.x1 - 4) / 3, (a.y + 2 * (placed.y0 + 4)) / 3};
+    const FramePointF beside = {850 + dx, 300 + dy};
+    const uint32_t under = PixelAt(bare, wedge.x, wedge.y), darkened = PixelAt(screen, wedge.x, wedge.y);
+    for (unsigned shift : {0u, 8u, 16u}) {
+        const float b = (float)((under >> shift) & 0xFF), d = (float)((darkened >> shift) & 0xFF);
+        EXPECT_NEAR(b * (1.0f - 0x60 / 255.0f), d, 3.0f) << std::hex << under << " " << darkened;
+    }
+    EXPECT_EQ(PixelAt(bare, beside.x, beside.y), PixelAt(screen, beside.x, beside.y));
     EXPECT_TRUE(SaveScreen(screen, "map_window.bmp"));
 }
