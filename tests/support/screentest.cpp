@@ -606,8 +606,12 @@ std::vector<uint32_t> ScreenTest::Screen() {
 
 uint32_t ScreenTest::PixelAt(const std::vector<uint32_t>& screen, float x, float y) const {
     // Row 0 is the top; pixel row r covers y from HEIGHT - r - 1 to HEIGHT - r.
+    // A point off the screen (or not a number) reads as 0.
+    if (!(x >= 0.0f && x < (float)WIDTH && y > 0.0f && y <= (float)HEIGHT))
+        return 0;
     POINT pt = {(LONG)floorf(x), (LONG)floorf((float)HEIGHT - y)};
-    if (screen.size() != (size_t)WIDTH * HEIGHT || pt.x < 0 || pt.x >= (LONG)WIDTH || pt.y < 0)
+    if (screen.size() != (size_t)WIDTH * HEIGHT || pt.x < 0 || pt.x >= (LONG)WIDTH || pt.y < 0 ||
+        pt.y >= (LONG)HEIGHT)
         return 0;
     return screen[pt.y * WIDTH + pt.x];
 }
