@@ -403,16 +403,16 @@ TEST_F(QvGmWindows, CloseAllSparesTheTradeWindow) {
 
 // At game-view creation the remembered windows come back: the minion
 // roster (remembered and reopened without a start-menu item); a row with a
-// start-menu item only while the item is enabled (none is, the start menu
-// not being built), its visible bit kept; a row not remembered never.
+// start-menu item while the item is enabled (the inventory's is), its
+// visible bit kept; a row not remembered never.
 TEST_F(QvGmWindows, RememberedWindowsReopen) {
     PrefSetWindowVisible(GMWIN_PREF_MINIONS, true);
     PrefSetWindowVisible(GMWIN_PREF_INVENTORY, true);
     PrefSetWindowVisible(GMWIN_PREF_TRADE, true);
     DialogReopenRemembered(m_view);
     EXPECT_NE(DialogGetFrame(m_view, DLG_PARTY_MINIONS), 0u);
-    EXPECT_EQ(DialogGetFrame(m_view, DLG_INVENTORY), 0u);
+    EXPECT_NE(DialogGetFrame(m_view, DLG_INVENTORY), 0u);
     EXPECT_EQ(DialogGetFrame(m_view, DLG_TRADE), 0u);
     EXPECT_TRUE(PrefGetWindowVisible(GMWIN_PREF_INVENTORY));
-    EXPECT_EQ(Log(), "create:46:0");
+    EXPECT_EQ(Log(), "create:35:0 create:46:0");
 }
