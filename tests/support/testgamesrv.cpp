@@ -20,6 +20,7 @@
 #include "net/gamelib/gctrans.h"
 #include "net/msg/msgchannel.h"
 #include "net/msg/msgconn.h"
+#include "qv/char/cli/charclicmd.h"
 
 // ---- Server --------------------------------------------------------------------------
 
@@ -153,6 +154,17 @@ bool TestGameSession::RunUntil(const std::function<bool()>& cond, unsigned timeo
             return false;
         Sleep(2);
     }
+}
+
+bool TestGameSession::SyncWithServer(const TestGameServer& server) {
+    enum : unsigned { MARK_MSG = 0x5F };
+    static uint32_t s_marks;
+    const unsigned before = server.Count(MARK_MSG);
+    CharCliSendMsg95(0xC0DE0000 + ++s_marks);
+    return RunUntil([&] {
+        MsgFlushQueueFlush(flushQueue);
+        return server.Count(MARK_MSG) > before;
+    });
 }
 
 bool TestGameSession::Destroyed() const {

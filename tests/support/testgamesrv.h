@@ -86,6 +86,10 @@ public:
     bool RunUntil(const std::function<bool()>& cond, unsigned timeoutMs = 10000);
     // No connection left, made or being made.
     bool Destroyed() const;
+    // Sends the server a mark (character message 95 with a value of its
+    // own) and runs, flushing the client's send queue, until the server
+    // has it: everything the client sent before has arrived.
+    bool SyncWithServer(const TestGameServer& server);
 
     // Results of the connect transactions, and the connection's codes
     // (31, 46, 162) with their data, as posted.

@@ -242,10 +242,13 @@ void StartListLayout(StartListState* s) {
     const unsigned view = bar ? FrameGetParentId(bar) : 0;
     // Which way it opens: from where the button's middle stands in the view.
     if (bar && view) {
-        const FrameRectF br = FrameGetRect(bar);
-        const FrameSizeF vs = FrameGetSize(view);
-        s->below = (br.y0 + br.y1) / 2 > vs.h / 2;
-        s->right = (br.x0 + br.x1) / 2 > vs.w / 2;
+        // The button's place in the view as laid out (a size query would
+        // give what the frames ask for, which the game view does not answer).
+        FramePointF at = {};
+        FrameSizeF size = {}, viewSize = {};
+        FrameGetViewport(bar, &at, &size, &viewSize, nullptr);
+        s->below = at.y + size.h / 2 > viewSize.h / 2;
+        s->right = at.x + size.w / 2 > viewSize.w / 2;
     }
     float width = GM_START_MENU_LIST_MIN_WIDTH, height = 0;
     TArray<unsigned> children;
@@ -273,10 +276,14 @@ void StartListLayout(StartListState* s) {
     const FrameRectF b = StartListBorder(s);
     const FrameSizeF outer = {width + b.x0 + b.x1, height + b.y0 + b.y1};
     if (bar) {
-        const FrameSizeF barSize = FrameGetSize(bar);
-        const FramePointF at = {s->right ? barSize.w - outer.w : 0.0f,
-                                s->below ? GM_START_MENU_LIST_OVERLAP - outer.h
-                                         : barSize.h - GM_START_MENU_LIST_OVERLAP};
+        // Placed against the button's own rectangle: a child's place counts
+        // from its parent's client origin, inside the button's insets.
+        FrameSizeF barSize = {};
+        FrameGetViewport(bar, nullptr, &barSize, nullptr, nullptr);
+        const FrameRectF insets = FrameGetClientRect(bar);
+        const FramePointF at = {(s->right ? barSize.w - outer.w : 0.0f) - insets.x0,
+                                (s->below ? GM_START_MENU_LIST_OVERLAP - outer.h
+                                          : barSize.h - GM_START_MENU_LIST_OVERLAP) - insets.y0};
         FrameSetPlacementEx(list, &at, &outer, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
     }
     s->laying = false;

@@ -242,8 +242,9 @@ unsigned GmStartMenuCreateIcon(unsigned item, unsigned view, unsigned code) {
     if (!StartMenuCheck(item))
         return 0;
     const unsigned icon = StartMenuNewIcon(item, view, code);
+    // The stored rectangle is the icon's whole placement, its size included.
     if (icon)
-        DialogPlaceFromPref(icon, START_MENU_TABLE[item].iconPref, 0);
+        DialogPlaceFromPref(icon, START_MENU_TABLE[item].iconPref, UI_DLG_STYLE_SIZE_WIDTH | UI_DLG_STYLE_SIZE_HEIGHT);
     return icon;
 }
 
@@ -278,7 +279,8 @@ unsigned GmStartMenuDropIcon(unsigned item, unsigned view, unsigned code, const 
     if (!icon)
         return 0;
     const FrameSizeF size = {GM_START_MENU_ICON_SIZE, GM_START_MENU_ICON_SIZE};
-    const FrameSizeF viewSize = FrameGetSize(view);
+    FrameSizeF viewSize = {};  // as laid out: the view answers no size query
+    FrameGetViewport(view, nullptr, &viewSize, nullptr, nullptr);
     const unsigned anchors = GmStartMenuDropAnchors(point.x, point.y, size.w, size.h, viewSize.w, viewSize.h);
     FrameSetPlacementEx(icon, &point, &size, anchors);
     FramePlacement placement = {};

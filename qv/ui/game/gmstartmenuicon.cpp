@@ -160,6 +160,10 @@ int GmStartMenuIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_QUERY:
             FrameAnswerClassQuery(param1, UiCtlBtnProc, START_ICON_CLASS_STYLES);
+            // The icon's own parameter is its item; the button below it
+            // takes a coded label, and an icon has none.
+            if (FrameClassQuery* query = (FrameClassQuery*)param1)
+                query->baseCreateParam = nullptr;
             return 0;
         case FRAME_MSG_CREATE:
             StartIconCreate(hdr, param1);

@@ -5,8 +5,10 @@
 // records what the client sends.
 //
 // The suites take the pointer (they run in the walking entry).
-// Disabled until they pass: the first run crashed in the list test and the
-// game-master test saw no chat request (to be looked into).
+// Three stay disabled until they pass: after the view is made again the
+// button's press opens no list (the end of the list test); the held
+// toggles (208, 137) change no flag on a key held down; the examined agent
+// of the game-master test is not valid in the agent views.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +54,7 @@ enum : uint32_t {
     SMT_TEAM = 0x6F776E74,
     SMT_START = 1000,
     SMT_STR_PLAIN = 8,
+    SMT_MSG_MOVE = 0x44,            // keyboard walking along a direction
     SMT_GROUND = 0x07E0,
     SMT_PREF_ICON_INVENTORY = 42,
     SMT_PREF_ICON_FRIENDS = 39,
@@ -228,6 +231,12 @@ protected:
     static bool Plain(const ConstMission& m) { return m.type != 4 && !(m.flags & 0xC0000) && m.data0 != 5; }
 
     unsigned List() { return GmStartMenuGetList(m_bar); }
+    // The open list overlaps the button's upper 15 units: the button is
+    // pressed in the strip below that.
+    void ClickBar() {
+        const FrameRectF r = RectOf(m_bar);
+        Click((r.x0 + r.x1) / 2, r.y0 + 3);
+    }
     // Drags from one point to another with the left button, in steps.
     void Drag(FramePointF from, FramePointF to) {
         MouseDown(0, from.x, from.y);
@@ -265,7 +274,7 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_ButtonListAndIcons) {
     MapKey(SCAN_C, 139);
     EnterPlayer();
     CreateView();
-    Click(m_bar);
+    ClickBar();
     ASSERT_TRUE(StepUntil([&] { return List() != 0; }, 10));
     const unsigned list = List();
     for (unsigned i = 0; i < 6; ++i)
@@ -295,8 +304,9 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_ButtonListAndIcons) {
         }
     }
     EXPECT_GE(width, 180.0f);
-    EXPECT_NEAR(barRect.y1 - 15, listRect.y0, 0.5f) << "the list overlaps the button by 15";
-    EXPECT_NEAR(barRect.x0, listRect.x0, 0.5f) << "left-aligned in the left half";
+    // (Rectangles snap outward to whole pixels.)
+    EXPECT_NEAR(barRect.y1 - 15, listRect.y0, 1.0f) << "the list overlaps the button by 15";
+    EXPECT_NEAR(barRect.x0, listRect.x0, 1.0f) << "left-aligned in the left half";
     const unsigned inventory = FrameGetChild(list, START_MENU_INVENTORY);
     ASSERT_NE(0u, inventory);
     EXPECT_NE(0u, FrameGetChild(inventory, GM_START_MENU_ITEM_CHILD_KEY)) << "a key is bound to the inventory";
@@ -313,20 +323,23 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_ButtonListAndIcons) {
     ASSERT_NE(0u, invIcon);
     PrefWindow pref = {};
     PrefGetWindow(SMT_PREF_ICON_INVENTORY, &pref);
-    EXPECT_EQ((uint32_t)(PREF_WINDOW_VISIBLE | PREF_WINDOW_PLACE_RIGHT | PREF_WINDOW_PLACE_TOP), pref.flags);
+    // The frame's anchors as the preference stores them (frame 0x2 as 0x4,
+    // 0x4 as 0x20, 0x8 as 0x10, 0x10 as 0x8): the upper right is the
+    // frame's right (0x8) and top (0x10).
+    EXPECT_EQ((uint32_t)(PREF_WINDOW_VISIBLE | 0x10 | 0x8), pref.flags);
     EXPECT_NEAR(900.0f, CentreOf(invIcon).x, 2.0f);
     EXPECT_NEAR(600.0f, CentreOf(invIcon).y, 2.0f);
-    Click(m_bar);
+    ClickBar();
     ASSERT_NE(0u, List());
     Step();
     Drag(CentreOf(FrameGetChild(List(), START_MENU_FRIENDS)), {60, 700});
     const unsigned friendsIcon = FrameGetChild(m_view, START_MENU_ICON_CODE_BASE + START_MENU_FRIENDS);
     ASSERT_NE(0u, friendsIcon);
     PrefGetWindow(SMT_PREF_ICON_FRIENDS, &pref);
-    EXPECT_EQ((uint32_t)(PREF_WINDOW_VISIBLE | PREF_WINDOW_PLACE_LEFT | PREF_WINDOW_PLACE_TOP), pref.flags);
+    EXPECT_EQ((uint32_t)(PREF_WINDOW_VISIBLE | 0x4 | 0x8), pref.flags) << "the frame's left and top";
 
     // The picture: the list open over the button, the two icons.
-    Click(m_bar);
+    ClickBar();
     ASSERT_NE(0u, List());
     for (unsigned i = 0; i < 4; ++i)
         Step();
@@ -337,7 +350,7 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_ButtonListAndIcons) {
     const uint32_t iconPixel = PixelAt(screen, c.x, c.y) | 0xFF000000u;
     EXPECT_TRUE(iconPixel == SmtIconColour(1 * 4) || iconPixel == SmtIconColour(1 * 4 + 1))
         << std::hex << iconPixel << " (the inventory's icon image 1)";
-    Click(m_bar);
+    ClickBar();
     EXPECT_EQ(0u, List());
 
     // A click on the icon toggles the inventory.
@@ -371,8 +384,8 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_ButtonListAndIcons) {
     EXPECT_NE(0u, FrameGetChild(m_view, START_MENU_ICON_CODE_BASE + START_MENU_INVENTORY));
 
     // Choosing an item in the list opens its window.
-    Click(m_bar);
-    ASSERT_NE(0u, List());
+    ClickBar();
+    ASSERT_TRUE(StepUntil([&] { return List() != 0; }, 10));
     Step();
     s_smtOpened.clear();
     Click(FrameGetChild(List(), START_MENU_ATTRIBUTES));
@@ -424,7 +437,7 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_KeyDispatchStages) {
     EXPECT_EQ(0u, FrameGetUserData(map)) << "fading out: the key opens it again";
 
     // Stage 7: walking takes its key (and the request reaches the server).
-    const unsigned moves = m_server.Messages().size();
+    const unsigned moves = m_server.Count(SMT_MSG_MOVE);
     KeyDown(SCAN_W);
     for (unsigned i = 0; i < 10; ++i)
         Step(32);
@@ -432,18 +445,23 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_KeyDispatchStages) {
     KeyUp(SCAN_W);
     Step();
     EXPECT_FALSE(GmWalkGetState()->keys[GM_WALK_KEY_FORWARD]);
-    EXPECT_GT(m_server.Messages().size(), moves);
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    EXPECT_GT(m_server.Count(SMT_MSG_MOVE), moves);
 
     // Held toggles.
     KeyDown(SCAN_Q);
+    Step();
     EXPECT_TRUE(GmViewGetFlags() & GM_VIEW_FLAG_ACTIONS_SUPPRESSED);
     KeyUp(SCAN_Q);
+    Step();
     EXPECT_FALSE(GmViewGetFlags() & GM_VIEW_FLAG_ACTIONS_SUPPRESSED);
     PrefSetFlag(89, 1);
     GmViewChangeFlags(GM_VIEW_FLAG_KIND_GROUP_A, 0);
     KeyDown(SCAN_D);
+    Step();
     EXPECT_FALSE(GmViewGetFlags() & GM_VIEW_FLAG_KIND_GROUP_A) << "137 hides the group while held";
     KeyUp(SCAN_D);
+    Step();
     EXPECT_TRUE(GmViewGetFlags() & GM_VIEW_FLAG_KIND_GROUP_A);
     PrefSetFlag(89, 0);
 }
@@ -456,21 +474,27 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_GameMasterCommandsAndExamine) {
     EnterPlayer();
     const uint32_t examined = 0x123456;
     EnterAgent(examined, 7, 200, 0);
+    PlayerRecord(7, examined, L"Examined");
     MissionCliGetContext()->playerFlags |= PLAYER_FLAG_GAME_MASTER;
     CreateView();
 
     Key(SCAN_C, SCREEN_CTRL);
     Step();
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
     EXPECT_EQ(0u, m_server.Count(COMM_MSG_CHAT)) << "Ctrl alone is no game-master command";
     Key(SCAN_C, SCREEN_CTRL | SCREEN_SHIFT);
-    ASSERT_TRUE(StepUntil([&] { return m_server.Count(COMM_MSG_CHAT) == 1; }, 100));
+    Step();
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    ASSERT_EQ(1u, m_server.Count(COMM_MSG_CHAT));
     EXPECT_EQ(std::wstring(L"/.write"), m_server.Last(COMM_MSG_CHAT).Text(8));
 
     ASSERT_TRUE(AgentViewIsAgentValid(examined));
     AgentViewSetManualTarget(examined);
     Step();
     FrameBroadcastMessage(GM_KEYS_UI_EXAMINE, 0, 0);
-    ASSERT_TRUE(StepUntil([&] { return m_server.Count(COMM_MSG_CHAT) == 2; }, 100));
+    Step();
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    ASSERT_EQ(2u, m_server.Count(COMM_MSG_CHAT));
     const TestLoginMsg examine = m_server.Last(COMM_MSG_CHAT);
     EXPECT_EQ(std::wstring(L"/.examine 1193046"), examine.Text(8));
     EXPECT_EQ(examined, examine.U32(4));
@@ -478,15 +502,15 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_GameMasterCommandsAndExamine) {
     // Not a game master: nothing.
     MissionCliGetContext()->playerFlags &= ~(uint32_t)PLAYER_FLAG_GAME_MASTER;
     FrameBroadcastMessage(GM_KEYS_UI_EXAMINE, 0, 0);
-    for (unsigned i = 0; i < 10; ++i)
-        Step();
+    Step();
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
     EXPECT_EQ(2u, m_server.Count(COMM_MSG_CHAT));
 }
 
 // Party targeting: entry n of the own party by its kind; cycling steps
 // over the list and skips entries without a view, and with none
 // acceptable nothing is chosen.
-TEST_F(QvUiGameWalkStartMenu, DISABLED_PartyTargetingAndCycling) {
+TEST_F(QvUiGameWalkStartMenu, PartyTargetingAndCycling) {
     SetMission(1, Plain);
     MapKey(SCAN_1, GM_KEY_TARGET_PARTY_0);
     MapKey(SCAN_S, 202);
