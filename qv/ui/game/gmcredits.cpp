@@ -23,7 +23,8 @@ enum : unsigned { GM_CREDITS_LIST_STYLE = 0x100 };
 
 class CGmCreditsRoll : public CCtlInstanceBase {
 public:
-    CGmCreditsRoll() {
+    // After construction: the frame's children talk to it as they are made.
+    void Start() {
         m_list = FrameCreate(m_frameId, GM_CREDITS_LIST_STYLE, GM_CREDITS_CHILD_LIST, CtlFrameListProc, nullptr,
                              L"CreditsList");
         if (m_list)
@@ -89,9 +90,14 @@ public:
 }  // namespace
 
 int GmCreditsRollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_CREATE)
-        return CtlInstance<CGmCreditsRoll>(hdr, param1, param2);
-    if (hdr->msgId == FRAME_MSG_CLIENT_CHANGED || hdr->msgId == FRAME_MSG_TICK) {
+    if (hdr->msgId == FRAME_MSG_CREATE) {
+        const int result = CtlInstance<CGmCreditsRoll>(hdr, param1, param2);
+        if (hdr->param && *hdr->param)
+            static_cast<CGmCreditsRoll*>(CtlInstanceGetBase(hdr))->Start();
+        return result;
+    }
+    // Placement may reach the frame while its object is being made.
+    if ((hdr->msgId == FRAME_MSG_CLIENT_CHANGED || hdr->msgId == FRAME_MSG_TICK) && hdr->param && *hdr->param) {
         if (CCtlInstanceBase* base = CtlInstanceGetBase(hdr)) {
             CGmCreditsRoll* roll = static_cast<CGmCreditsRoll*>(base);
             if (hdr->msgId == FRAME_MSG_TICK) {

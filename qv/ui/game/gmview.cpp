@@ -971,6 +971,8 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                     return 1;
                 if (GmStartMenuOnNotify(frame, n))
                     return 1;
+                if (GmViewMsgOnNotify(frame, n))
+                    return 1;
             }
             break;
         case FRAME_MSG_BUTTON_UP:
@@ -1067,6 +1069,10 @@ MathVec2 GmViewGetPointer() {
 
 unsigned GmViewGetLastTradeTime() {
     return s_view.lastTrade;
+}
+
+void GmViewNoteTrade() {
+    s_view.lastTrade = TimeGetMs();
 }
 
 void GmViewChangeFlags(unsigned set, unsigned clear) {

@@ -93,5 +93,7 @@ MathVec2 GmViewGetPointer();
 // When the last trade was completed (TimeGetMs; 7500 ms before the view's
 // creation at first).
 unsigned GmViewGetLastTradeTime();
+// A trade was completed now.
+void GmViewNoteTrade();
 // Sets and clears view flags (the key commands' held states).
 void GmViewChangeFlags(unsigned set, unsigned clear);

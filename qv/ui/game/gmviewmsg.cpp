@@ -62,6 +62,8 @@
 #include "qv/comm/commcli.h"
 #include "qv/const/constmission.h"
 #include "qv/const/constskill.h"
+#include "engine/controls/ctlsend.h"
+#include "engine/event/event.h"
 #include "qv/friend/friendapi.h"
 #include "qv/guild/cli/guildcli.h"
 #include "qv/item/cli/itemcli.h"
@@ -162,6 +164,9 @@ enum : unsigned {
     GM_MSG_UI_DECK_TOGGLE = 0x1000018D,
     GM_MSG_UI_ITEM_ICON = 0x1000017E,
     GM_MSG_NO_FORMULA = 1498,
+    GM_MSG_PREF_INV_AGGREGATE = 64,
+    GM_MSG_UI_OBSERVE_ANSWER = 0x10000178,
+    GM_MSG_UI_TRADE_AGENT = 0x100001A0,
     GM_MSG_SERVICE_NPC = 6,
     GM_MSG_SERVICE_BIG_FIRST = 8,
     GM_MSG_AGENT_LIMIT = 0x1000000,
@@ -1354,6 +1359,143 @@ void GmMsgOnAttributeEntry(unsigned, unsigned, uintptr_t p, uintptr_t) {
 }
 
 void GmMsgOnNothing(unsigned, unsigned, uintptr_t, uintptr_t) {}
+
+// ---- child notifications ----
+
+void GmMsgTradeButton(unsigned view, bool show) {
+    ControlSetShown(view, GM_VIEW_CODE_BTN_TRADE, show, SHOW_TYPE_OWN);
+}
+
+bool GmMsgNotifyTrade(unsigned view, unsigned notification) {
+    switch (notification) {
+        case 3: {
+            const unsigned target = AgentViewGetTarget();
+            const uint32_t player = target ? AgentViewGetPlayerId(target) : 0;
+            GmMsgTradeButton(view, player && player != MissionCliGetPlayerId() &&
+                                       AgentViewGetAllegiance(target) != GM_MSG_ALLEGIANCE_FOE);
+            return true;
+        }
+        case 6: GmViewNoteTrade(); return true;
+        case 7:
+            DialogShow(view, DLG_INVENTORY, true, nullptr);
+            FrameApplyForm(view, L"GmView-Trade");
+            GmMsgTradeButton(view, false);
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool GmViewMsgOnNotify(unsigned view, const FrameNotifyRecord* n) {
+    if (!n)
+        return false;
+    const unsigned code = n->childId, notification = n->notifyId;
+    if (code == DLG_TRADE + GM_VIEW_CODE_FIRST_WINDOW && GmMsgNotifyTrade(view, notification))
+        return true;
+    if (code >= GM_VIEW_CODE_FIRST_WINDOW && code <= GM_VIEW_CODE_LAST_WINDOW && notification == 1) {
+        DialogShow(view, code - GM_VIEW_CODE_FIRST_WINDOW, false, nullptr);
+        return true;
+    }
+    switch (code) {
+        case DLG_INVENTORY + GM_VIEW_CODE_FIRST_WINDOW:
+            switch (notification) {
+                case 7:
+                    PrefSetWindowVisible(GM_MSG_PREF_INV_AGGREGATE, false);
+                    if (unsigned aggregate = DialogGetFrame(view, DLG_INV_AGGREGATE))
+                        FrameDestroy(aggregate);
+                    return true;
+                case 8:
+                    if (n->param2)
+                        *(uint32_t*)n->param2 = DialogGetFrame(view, DLG_INV_AGGREGATE) ? 1 : 0;
+                    return true;
+                case 9: DialogToggle(view, DLG_INV_EQUIP_SET, nullptr); return true;
+                case 10:
+                    if (MissionCliGetMap() == GM_MSG_MAP_OUTPOST && CharCliIsControlledFlag11())
+                        DialogToggle(view, DLG_PVP_ITEM_CREATE, nullptr);
+                    return true;
+                default: return false;
+            }
+        case DLG_INV_AGGREGATE + GM_VIEW_CODE_FIRST_WINDOW:
+            if (notification == 2 || notification == 3) {
+                if (unsigned inventory = DialogGetFrame(view, DLG_INVENTORY))
+                    FrameSendMessage(inventory, notification == 2 ? 70 : 71, n->param1, n->param2);
+                return true;
+            }
+            return false;
+        case DLG_MAP_WINDOW + GM_VIEW_CODE_FIRST_WINDOW:
+            if (notification != 6)
+                return false;
+            if (unsigned compass = FrameGetChild(view, GM_VIEW_CODE_COMPASS))
+                FrameSendMessage(compass, 71, n->param1, 0);
+            return true;
+        case DLG_SELECT_MISSION + GM_VIEW_CODE_FIRST_WINDOW:
+            if (notification == 3 || notification == 6) {
+                if (unsigned party = FrameGetChild(view, GM_MSG_PARTY_FRAME)) {
+                    if (notification == 3)
+                        FrameSendMessage(party, 73, 0, 0);
+                    else
+                        FrameSendMessage(party, 71, n->param1, n->param2);
+                }
+                return true;
+            }
+            return false;
+        case GM_VIEW_CODE_OTHER_MODULE:
+            if (notification != 6)
+                return false;
+            if (PartyCliGetFlagBit6()) {
+                if (PartyCliGetFlagBit7())
+                    DialogShow(view, DLG_PARTY_BATTLE, true, nullptr);
+                if (unsigned status = FrameGetChild(view, GM_VIEW_CODE_MISSION_STATUS))
+                    if (unsigned item = CtlGetKeyValue72(status, 0))
+                        FrameSendMessage(item, 70, 1, 0);
+            }
+            return true;
+        case GM_VIEW_CODE_LEVEL_PROGRESS:
+            if (notification != 6)
+                return false;
+            DialogShow(view, DLG_DECK_BUILDER, true, nullptr);
+            return true;
+        case GM_VIEW_CODE_OBSERVE_QUESTION:
+            if (notification != 11)
+                return false;
+            FrameBroadcastMessage(GM_MSG_UI_OBSERVE_ANSWER, 0, 0);
+            return true;
+        case GM_VIEW_CODE_NOTIFY_TEXT:
+            if (notification != 11)
+                return false;
+            EventQuit();
+            return true;
+        case GM_VIEW_CODE_ITEM_USE_QUESTION1:
+        case GM_VIEW_CODE_ITEM_USE_QUESTION2:
+            if (notification == 11) {
+                if (code == GM_VIEW_CODE_ITEM_USE_QUESTION1)
+                    ItemCliSendCmd129();
+                else
+                    GmMsgNotBuilt("game message 128", code);
+                return true;
+            }
+            if (notification == 9) {
+                ItemCliSendCmd127();
+                return true;
+            }
+            return false;
+        case GM_VIEW_CODE_GOLD_SPLIT:
+            if (notification != 6)
+                return false;
+            CharCliSendMsg54((uint32_t)n->param1);
+            return true;
+        case GM_VIEW_CODE_BTN_TRADE:
+            if (notification != 6)
+                return false;
+            FrameBroadcastMessage(GM_MSG_UI_TRADE_AGENT, AgentViewGetTarget(), 0);
+            return true;
+        default:
+            return false;
+    }
+}
+
+namespace {
 
 // ---- the table ----
 

@@ -45,5 +45,9 @@ const GmViewScreenEffectRow* GmViewScreenEffectGet(unsigned kind);
 void GmViewMsgRegister(unsigned view);
 // True when the message is one of the table's (handled).
 bool GmViewMsgOnUiMessage(unsigned view, unsigned msg, uintptr_t param1, uintptr_t param2);
+struct FrameNotifyRecord;
+// Notifications of the game view's children (frame message 46); true when
+// handled.
+bool GmViewMsgOnNotify(unsigned view, const FrameNotifyRecord* n);
 // The NPC agent of the open NPC windows (0: none).
 unsigned GmViewMsgGetNpcAgent();

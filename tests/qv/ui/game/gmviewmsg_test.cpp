@@ -33,6 +33,7 @@
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charclitextmsg.h"
 #include "qv/comm/commcli.h"
 #include "qv/friend/friendapi.h"
@@ -325,8 +326,9 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
             break;
         case CHILD: EXPECT_NE(0u, Child(k.value)); break;
         case LOG:
-            if (k.log)
+            if (k.log) {
                 EXPECT_TRUE(log.Saw(k.log));
+            }
             break;
         case CHAT: break;
         case CAMERA: EXPECT_NE(0u, GmCamGetModeValue(k.value)); break;
@@ -530,8 +532,9 @@ TEST_F(QvUiGameMsg, TradeRequestsAndNames) {
     EXPECT_EQ((uintptr_t)own, s_gmmCreated[DLG_TRADE]);
     if (const wchar_t* alt = CharCliGetPlayerAltName(GMM_OTHER_PLAYER)) {
         SCOPED_TRACE(::testing::Message() << "second name " << std::string(alt, alt + wcslen(alt)));
-        if (wcschr(alt, L'('))
+        if (wcschr(alt, L'(')) {
             EXPECT_EQ(nullptr, FriendFindByName(alt));
+        }
     }
     {
         TestLogLines log;
