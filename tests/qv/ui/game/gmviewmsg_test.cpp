@@ -21,6 +21,7 @@
 
 #include "base/rtl/handle.h"
 #include "engine/agent/agentmsg.h"
+#include "net/msg/msgconn.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
 #include "engine/model/mdlapi.h"
@@ -32,6 +33,7 @@
 #include "qv/agentview/avcharview.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"
+#include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charclitextmsg.h"
@@ -241,7 +243,8 @@ protected:
 
 // One case per message of the table: the effect that shows it was handled.
 TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
-    static const wchar_t TEXT[] = L"\x0108\x0101";    // a small coded text
+    const std::wstring coded = TextEncodeId(1);
+    const wchar_t* const TEXT = coded.c_str();
     const uint32_t agentRecord[2] = {0, GMM_AGENT};
     const uint32_t words4[4] = {1, 2, 3, 4};
     const uint32_t zero4[4] = {0, 0, 0, 0};
@@ -250,7 +253,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
     const CharUiBitQuery skillPlace = {3, GMM_AGENT, 1};
     const CharUiNamedValue vote = {1, L"Vote"};
     const CommChatOutput error = {7, TEXT};
-    const uint32_t heroRemoved[4] = {1, GMM_AGENT, GMM_PLAYER, 77};
+    const uint32_t heroRemoved[4] = {1, GMM_AGENT, MissionCliGetPlayerId(), 77};
     const uint32_t pref21[2] = {21, 1};
     const uint32_t credits[1] = {1};
     const uint32_t templ0[2] = {0, 0};
@@ -385,7 +388,8 @@ TEST_F(QvUiGameMsg, TextsGoToTheirChannels) {
 
     // The NPC speech: queue 93 for kind 0, hidden in the layout: a chat line
     // of type 11 instead; shown: the agent-dialogue item (not built yet).
-    const CharUiNamedText speech = {GMM_AGENT, L"Speaker", L"\x0108\x0101", 0, 0};
+    const std::wstring coded = TextEncodeId(1);
+    const CharUiNamedText speech = {GMM_AGENT, L"Speaker", coded.c_str(), 0, 0};
     {
         TestLogLines log;
         Send(GM_VIEW_UI_NPC_SPEECH, &speech);
@@ -486,14 +490,19 @@ TEST_F(QvUiGameMsg, HintBoxStyleAndPlace) {
     box = Child(GM_VIEW_CODE_HINT_BOX);
     ASSERT_NE(0u, box);
     EXPECT_EQ(816u, FrameTestStyles(box, 0xFFFF));
-    EXPECT_NEAR(25, RectOf(box).x0 - view.x0, 0.5f);
-    EXPECT_NEAR(size.h - 198, RectOf(box).y0 - view.y0, 0.5f);
+    // Its place; style 816 makes it a modal pop-up, which the frame system
+    // shows centred on the screen whatever the placement says.
+    FramePlacement placed = {};
+    FrameGetPosition(box, &placed);
+    EXPECT_NEAR(25, placed.p[0], 0.5f);
+    EXPECT_NEAR(size.h - 198, placed.p[1], 0.5f);
 }
 
 // A cinematic holds the speech balloons back (0x10000017 unregistered)
 // and hides the heads-up codes; its end brings both back.
 TEST_F(QvUiGameMsg, CinematicHoldsBalloons) {
-    const AtMonologRecord balloon = {GMM_AGENT, L"\x0108\x0101", 0, 0};
+    const std::wstring coded = TextEncodeId(1);
+    const AtMonologRecord balloon = {GMM_AGENT, coded.c_str(), 0, 0};
     Send(0x10000075, nullptr);
     Send(AGENT_TEXT_MSG_BALLOON_CREATE, &balloon);
     Step();
@@ -530,12 +539,18 @@ TEST_F(QvUiGameMsg, TradeRequestsAndNames) {
     ASSERT_NE(0u, trade);
     EXPECT_NE(0u, DialogGetFrame(m_view, DLG_INVENTORY));
     EXPECT_EQ((uintptr_t)own, s_gmmCreated[DLG_TRADE]);
-    if (const wchar_t* alt = CharCliGetPlayerAltName(GMM_OTHER_PLAYER)) {
-        SCOPED_TRACE(::testing::Message() << "second name " << std::string(alt, alt + wcslen(alt)));
-        if (wcschr(alt, L'(')) {
-            EXPECT_EQ(nullptr, FriendFindByName(alt));
-        }
-    }
+    // The partner's name as a trade partner (kind 4), cut before "(".
+    const wchar_t* alt = CharCliGetPlayerAltName(GMM_OTHER_PLAYER);
+    ASSERT_NE(nullptr, alt);
+    const std::wstring cut = std::wstring(alt).substr(0, std::wstring(alt).find(L'('));
+    std::wstring remembered;
+    unsigned cursor = 0;
+    while (const FriendEntry* entry = FriendEnum(&cursor))
+        if (entry->category == 4)
+            remembered = entry->friendName;
+    EXPECT_EQ(std::wstring::npos, remembered.find(L'('));
+    EXPECT_FALSE(remembered.empty());
+    EXPECT_EQ(0u, cut.find(remembered.substr(0, 6))) << "alt name " << std::string(cut.begin(), cut.end());
     {
         TestLogLines log;
         const uint32_t again[2] = {1, GMM_OTHER_PLAYER};
@@ -544,9 +559,12 @@ TEST_F(QvUiGameMsg, TradeRequestsAndNames) {
         EXPECT_EQ(trade, DialogGetFrame(m_view, DLG_TRADE));
     }
     DialogShow(m_view, DLG_TRADE, false, nullptr);
-    const unsigned before = (unsigned)m_server.Messages().size();
+    ASSERT_EQ(GMM_AGENT, CharCliGetControlledAgent());
     FrameBroadcastMessage(0x100001A0, GMM_OTHER_AGENT, 0);
-    EXPECT_TRUE(m_session->RunUntil([&] { return m_server.Messages().size() > before; }));
+    EXPECT_TRUE(m_session->RunUntil([&] {
+        MsgFlushQueueFlush(m_session->flushQueue);
+        return m_server.Count(0x50) != 0;
+    }));
     {
         TestLogLines log;
         FrameBroadcastMessage(0x100001A0, 0x7FFFFF, 0);
