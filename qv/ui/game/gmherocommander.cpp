@@ -19,3 +19,15 @@ const GmHeroCommander* GmHeroCommanderEnum(unsigned* cursor) {
                 cursor ? *cursor : 0);
     return nullptr;
 }
+
+void GmHeroCommanderCreate(uint32_t heroId) {
+    LogMsg(LOG_SEVERITY_WARNING, "GmHeroCommanderCreate (%u): not built", heroId);
+}
+
+void GmHeroCommanderRemove(uint32_t heroId) {
+    LogMsg(LOG_SEVERITY_WARNING, "GmHeroCommanderRemove (%u): not built", heroId);
+}
+
+void GmHeroCommanderRebuild() {
+    LogMsg(LOG_SEVERITY_WARNING, "GmHeroCommanderRebuild: not built");
+}

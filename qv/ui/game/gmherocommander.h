@@ -12,3 +12,8 @@ const GmHeroCommander* GmHeroCommanderFind(uint32_t heroId);
 uint32_t GmHeroCommanderGetSlot(unsigned slot);
 // The commander at the cursor (advanced), null at the end.
 const GmHeroCommander* GmHeroCommanderEnum(unsigned* cursor);
+// Commander list changes.  Interims until the party window is built: they
+// log "not built" and change nothing.
+void GmHeroCommanderCreate(uint32_t heroId);
+void GmHeroCommanderRemove(uint32_t heroId);
+void GmHeroCommanderRebuild();

@@ -18,3 +18,7 @@ bool GmItemMove(unsigned item, unsigned quantity, unsigned bag, unsigned slot) {
     LogMsg(LOG_SEVERITY_WARNING, "GmItemMove (item %u, %u to bag %u slot %u): not built", item, quantity, bag, slot);
     return false;
 }
+
+void GmItemUseOnAgent(unsigned item, unsigned agent) {
+    LogMsg(LOG_SEVERITY_WARNING, "GmItemUseOnAgent (item %u, agent %u): not built", item, agent);
+}

@@ -13,3 +13,6 @@ bool GmItemEquipMaskHasWeapon(unsigned equipMask);
 // Moves a quantity of an item to a bag slot.  Interim until the item
 // windows are built: logs "not built" and answers false.
 bool GmItemMove(unsigned item, unsigned quantity, unsigned bag, unsigned slot);
+// Uses an item on an agent (a weapon dropped on a set, an item dropped on
+// a hero).  Interim until the item windows are built: logs "not built".
+void GmItemUseOnAgent(unsigned item, unsigned agent);

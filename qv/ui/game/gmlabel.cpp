@@ -12,3 +12,7 @@ unsigned GmLabelCreate(unsigned parentId, unsigned childId, const GmLabelParams*
 void GmLabelShowMissionState(unsigned frame) {
     LogMsg(LOG_SEVERITY_NOTE, "GmLabelShowMissionState (frame %u): not built", frame);
 }
+
+void GmLabelClearAll() {
+    LogMsg(LOG_SEVERITY_NOTE, "GmLabelClearAll: not built");
+}

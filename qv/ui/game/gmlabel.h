@@ -16,3 +16,5 @@ struct GmLabelParams {
 unsigned GmLabelCreate(unsigned parentId, unsigned childId, const GmLabelParams* params);
 // Shows the label of the current mission's state over the game view.
 void GmLabelShowMissionState(unsigned frame);
+// Removes every floating label (a cinematic starts).
+void GmLabelClearAll();

@@ -16,6 +16,8 @@
 
 #include <math.h>
 
+#include <initializer_list>
+
 #include "base/rtl/log.h"
 #include "base/rtl/rtltime.h"
 #include "engine/dialog/dlgmsg.h"

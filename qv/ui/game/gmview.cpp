@@ -88,6 +88,7 @@
 #include "qv/ui/game/gmskillbar.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmviewkeys.h"
+#include "qv/ui/game/gmviewmsg.h"
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/gmcinematiceffects.h"
 #include "qv/ui/game/gmlabel.h"
@@ -350,15 +351,7 @@ void GmViewHeroRemind(const ActiveHero* hero, const wchar_t* reminder) {
 
 void GmViewHeroReminders(const ConstMission* mission, unsigned mapKind) {
     for (unsigned i = 0; const ActiveHero* hero = CharCliEnumHeroes(i); ++i) {
-        // The hero's attributes come from the server; a hero it has not
-        // described yet has nothing to remind of.
-        if (AttribHasState(hero->agent)) {
-            const int32_t points = CharCliGetAttributePoints(hero->agent);
-            if (points > (int32_t)GM_VIEW_HERO_ATTRIBUTES_MIN && (uint32_t)points > CharCliGetAttributeInfo(hero->agent) / 2)
-                GmViewHeroRemind(hero, TextEncodeIdArgs(GM_VIEW_TEXT_HERO_ATTRIBUTES, TEXT_PARAM_NUM1, points,
-                                                        TEXT_PARAM_CODED1,
-                                                        GmViewKeyName(GM_VIEW_CONTROL_HERO_ATTRIBUTES), 0));
-        }
+        GmViewHeroAttributeReminder(hero);
         if (mapKind == GM_VIEW_MAP_EXPLORABLE) {
             bool empty = true;
             for (unsigned slot = CHAR_SKILL_HOTKEYS; slot-- > 0 && empty;) {
@@ -512,6 +505,7 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     GmPerfRegister(frame);
     GmViewKeysRegister(frame);
     GmViewKeysRegisterMessages(frame);
+    GmViewMsgRegister(frame);
     FrameSetMouseFlags(frame, GM_VIEW_MOUSE_FLAGS, 0);
 
     // Step 8: the opening cinematic, the match display and the label.
@@ -922,6 +916,18 @@ void GmViewTick(const FrameTimeStepRecord* rec) {
 
 }  // namespace
 
+void GmViewHeroAttributeReminder(const ActiveHero* hero) {
+    // The hero's attributes come from the server; a hero it has not
+    // described yet has nothing to remind of.
+    if (!hero || !AttribHasState(hero->agent))
+        return;
+    const int32_t points = CharCliGetAttributePoints(hero->agent);
+    if (points > (int32_t)GM_VIEW_HERO_ATTRIBUTES_MIN && (uint32_t)points > CharCliGetAttributeInfo(hero->agent) / 2)
+        GmViewHeroRemind(hero, TextEncodeIdArgs(GM_VIEW_TEXT_HERO_ATTRIBUTES, TEXT_PARAM_NUM1, points,
+                                                TEXT_PARAM_CODED1, GmViewKeyName(GM_VIEW_CONTROL_HERO_ATTRIBUTES),
+                                                0));
+}
+
 void GmViewPartyTagCreate(unsigned frame, uint32_t playerId) {
     if (frame && playerId && GmViewPartyTagsShownHere())
         GmViewPartyTagCreateShown(frame, playerId);
@@ -964,6 +970,8 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 if (GmSelectOnNotify(frame, n->childId, n->notifyId, n->param1))
                     return 1;
                 if (GmStartMenuOnNotify(frame, n))
+                    return 1;
+                if (GmViewMsgOnNotify(frame, n))
                     return 1;
             }
             break;
@@ -1026,6 +1034,8 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 return 1;
             if (hdr->msgId >= 0x10000000u && GmViewGlobal(frame, hdr->msgId, param1))
                 return 1;
+            if (hdr->msgId >= 0x10000000u && GmViewMsgOnUiMessage(frame, hdr->msgId, param1, param2))
+                return 1;
             break;
     }
     return FrameDefProc(hdr, param1, param2);
@@ -1059,6 +1069,10 @@ MathVec2 GmViewGetPointer() {
 
 unsigned GmViewGetLastTradeTime() {
     return s_view.lastTrade;
+}
+
+void GmViewNoteTrade() {
+    s_view.lastTrade = TimeGetMs();
 }
 
 void GmViewChangeFlags(unsigned set, unsigned clear) {

@@ -77,6 +77,10 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // (the party's member count, or the name of a player alone).
 void GmViewPartyTagCreate(unsigned frame, uint32_t playerId);
 
+struct ActiveHero;
+// Posts the hero's reminder of unspent attribute points when it has many.
+void GmViewHeroAttributeReminder(const ActiveHero* hero);
+
 // The frame size last reported by frame message 51 ({0, 0} without a view).
 void GmViewGetSize(float out[2]);
 // The game view's frame (0 when there is none).
@@ -89,5 +93,7 @@ MathVec2 GmViewGetPointer();
 // When the last trade was completed (TimeGetMs; 7500 ms before the view's
 // creation at first).
 unsigned GmViewGetLastTradeTime();
+// A trade was completed now.
+void GmViewNoteTrade();
 // Sets and clears view flags (the key commands' held states).
 void GmViewChangeFlags(unsigned set, unsigned clear);

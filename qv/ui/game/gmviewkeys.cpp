@@ -23,6 +23,7 @@
 #include "qv/ui/game/gmviewkeys.h"
 #include "qv/ui/game/gmselect.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <wchar.h>
 
