@@ -30,6 +30,7 @@
 #include "engine/frame/framefont.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
+#include "engine/frame/framerect.h"
 #include "engine/text/text.h"
 #include "qv/const/constchar.h"
 #include "qv/const/constmission.h"
@@ -56,7 +57,10 @@ enum : unsigned {
     GUILD_CREATE_TITLE_STYLES = 0x80000,
     GUILD_CREATE_TITLE_TEXT_STYLE = 8,
     GUILD_FACTION_NONE = 4,
-    GUILD_VALUE_D_NONE = 7,
+    // The window's size the first time (no placement stored yet): the
+    // navigation form's default size with room for the title bar.
+    GUILD_WINDOW_DEFAULT_WIDTH = 420,
+    GUILD_WINDOW_DEFAULT_HEIGHT = 410,
 };
 
 constexpr uint32_t GUILD_CREATE_TITLE_COLOR = 0xFFFFEAB8;
@@ -92,6 +96,7 @@ class CGuildWindow : public CUiCtl {
 public:
     void OnCreate(uintptr_t) override;
     void OnDestroy() override;
+    void OnSizeQuery(uintptr_t query) override;
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
 private:
@@ -107,6 +112,12 @@ void CGuildWindow::OnCreate(uintptr_t) {
 
 void CGuildWindow::OnDestroy() {
     GuildTransactionMgrDestroy();
+}
+
+void CGuildWindow::OnSizeQuery(uintptr_t param) {
+    const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param);
+    if (query && query->result)
+        *query->result = {(float)GUILD_WINDOW_DEFAULT_WIDTH, (float)GUILD_WINDOW_DEFAULT_HEIGHT};
 }
 
 void CGuildWindow::Rebuild() {

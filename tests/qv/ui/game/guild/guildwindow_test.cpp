@@ -348,7 +348,7 @@ TEST_F(QvUiGameWalkGuild, EmptyUntilCompleteThenPagesOnTheLastChosen) {
     EXPECT_EQ((int)GUILD_PAGE_ALLIANCE, CurrentPage(nav));
     Settle();
     EXPECT_EQ(L"Silver Owls [OWL]", DisplayText(FrameGetChild(nav, GUILD_NAV_CHILD_GUILD), false));
-    EXPECT_EQ(L"3/1200/7 Kind #5 Faction", DisplayText(FrameGetChild(nav, GUILD_NAV_CHILD_STATUS), true));
+    EXPECT_EQ(L"3/1,200/7 Kind #5 Faction", DisplayText(FrameGetChild(nav, GUILD_NAV_CHILD_STATUS), true));
     const unsigned travel = FrameGetChild(nav, GUILD_NAV_CHILD_TRAVEL);
     EXPECT_TRUE(FrameIsShown(travel));
     FrameRectF rect = RectOf(window);
@@ -393,6 +393,10 @@ TEST_F(QvUiGameWalkGuild, WithoutAGuild) {
 // Travel: to the own guild's hall with its identifier, once; out of the
 // hall from inside it; hidden on a map that forbids it and below status 40.
 TEST_F(QvUiGameWalkGuild, TravelButtonFollowsTheMapAndTheStatus) {
+    // The probe hears the travel; the Game frame, without a login here,
+    // does not carry it out.
+    FrameUnregisterMessage(m_game, GUILD_WIN_MSG_TRAVEL_HALL);
+    FrameUnregisterMessage(m_game, GUILD_WIN_MSG_LEAVE_HALL);
     unsigned window = OpenWindow();
     FeedGuild(true);
     unsigned travel = FrameGetChild(Nav(window), GUILD_NAV_CHILD_TRAVEL);
