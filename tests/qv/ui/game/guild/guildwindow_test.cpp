@@ -47,6 +47,7 @@
 #include "qv/ui/game/guild/guildcontext.h"
 #include "qv/ui/game/guild/guildtransaction.h"
 #include "qv/ui/game/guild/guildwindow.h"
+#include "qv/ui/uictl.h"
 #include "qv/ui/uierror.h"
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
@@ -162,6 +163,17 @@ protected:
         fwrite(text.data(), sizeof(wchar_t), text.size(), f);
         fclose(f);
         FrameLoadFormFile(forms.c_str());
+        // The development data set's art (the dialog body among it).
+        for (const TestDevArt& art : TestDevDataMapArt()) {
+            const uint32_t id = art.fileId;
+            ASSERT_TRUE(TestWriteCellArt(id, art.width, art.height, art.cellWidth, art.cellHeight,
+                                         [id](unsigned cell) { return TestDevDataArtColour(id, cell); }));
+        }
+        // The resizable titled window's body, title bar and close box.
+        for (uint32_t id : {(uint32_t)UI_DLG_ART_BODY_SIZE_BOTH, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE})
+            ASSERT_TRUE(TestWriteArt(id, 128, 128, [id](unsigned, unsigned) {
+                return id == UI_DLG_ART_BODY_SIZE_BOTH ? 0xFF303848u : 0xFF506080u;
+            }));
 
         ASSERT_TRUE(m_map.Load(AvTestMap::Flat));
         MapRect rect;
