@@ -509,6 +509,22 @@ TEST_F(QvUiGameWalkGuild, RequestsResultsAndRefusals) {
     EXPECT_EQ(GuildTestRender(TextEncodeIdArgs(1845, (unsigned)TEXT_PARAM_STR1, L"Silver Owls", 0u)),
               s_guildHeard.chat[1].second);
 
+    // A code without a text of its own: the generic text names the kind
+    // and the code.
+    TestRecord guest(294);
+    guest.Blob(16, GUILD_TEST_KEY).Text(32, L"Far Hall").Text(6, L"FAR").Text(20, L"Cora").U32(0).U32(0).U32(1);
+    DeliverRecord(guest);
+    const unsigned guestSlot = GuildCliFindInvite(GUILD_TEST_KEY, 1);
+    ASSERT_NE(0u, guestSlot);
+    const unsigned visit = GuildTransactionStart(TRANSACTION_ACCEPT_INVITE, guestSlot, L"Far Hall");
+    ASSERT_NE(0u, visit);
+    ASSERT_TRUE(Sent(190, 2));
+    Deliver({309, visit, 12});
+    EXPECT_EQ(GuildTestRender(TextEncodeIdArgs(GUILD_TRANSACTION_STR_GENERIC, (unsigned)TEXT_PARAM_CODED1,
+                                               TextEncodeId(593), (unsigned)(TEXT_PARAM_STR1 + 1), L"Far Hall",
+                                               (unsigned)TEXT_PARAM_NUM1, 12u, 0u)),
+              TakeErrorText());
+
     // The window closes with the kick pending; the next window's ids go on
     // from the same counter, and the late result completes nothing.
     DialogShow(m_view, DLG_GUILD, false, nullptr);
