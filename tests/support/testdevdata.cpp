@@ -227,6 +227,25 @@ const wchar_t MAP_INFO_FORMS[] =
     L"BtnTravel=204,252,100,28,RB\r\n"
     L"BtnCancel=308,252,100,28,RB\r\n";
 
+// The guild window's forms: the navigation frame and the frame without a
+// guild (for a player in a guild: the invitations page).
+const wchar_t GUILD_FORMS[] =
+    L"[GuildNav]\r\n"
+    L"DefSize=420,380\r\n"
+    L"TxtGuild=12,8,396,24,LRT\r\n"
+    L"TxtStatus=12,36,270,44,LRT\r\n"
+    L"BtnTravel=288,40,120,28,RT\r\n"
+    L"Pages=8,88,404,284,LRTB\r\n"
+    L"[GuildInviteIncoming-Guilded]\r\n"
+    L"DefSize=400,260\r\n"
+    L"InviteGuest=8,8,384,244,LRTB\r\n"
+    L"[GuildInviteIncoming-Unguilded]\r\n"
+    L"DefSize=400,320\r\n"
+    L"TxtCreateTitle=12,8,376,24,LRT\r\n"
+    L"TxtCreate=12,36,376,48,LRT\r\n"
+    L"InviteMember=8,92,384,110,LRT\r\n"
+    L"InviteGuest=8,208,384,104,LRTB\r\n";
+
 }  // namespace
 
 std::vector<TestDevArt> TestDevDataMapArt() {
@@ -256,6 +275,10 @@ uint32_t TestDevDataArtColour(uint32_t fileId, unsigned cell) {
 
 const wchar_t* TestDevDataMapInfoForms() {
     return MAP_INFO_FORMS;
+}
+
+const wchar_t* TestDevDataGuildForms() {
+    return GUILD_FORMS;
 }
 
 std::vector<uint32_t> TestDevDataSkills() {
@@ -341,13 +364,14 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     // and the character figures with the composite data that names them.
     TestUiFiles files = uiFiles;
     // The form file (UTF-16 with its byte-order mark) ends with the map
-    // information window's forms.
+    // information window's forms and the guild window's.
     auto form = files.find(UI_FORM_FILE);
     if (form != files.end())
-        for (const wchar_t* c = MAP_INFO_FORMS; *c; ++c) {
-            form->second.push_back((uint8_t)(*c & 0xFF));
-            form->second.push_back((uint8_t)(*c >> 8));
-        }
+        for (const wchar_t* forms : {MAP_INFO_FORMS, GUILD_FORMS})
+            for (const wchar_t* c = forms; *c; ++c) {
+                form->second.push_back((uint8_t)(*c & 0xFF));
+                form->second.push_back((uint8_t)(*c >> 8));
+            }
     for (const TestUiFiles& more : {TestDevStageFiles(), TestDevFigureFiles(), DevGameArt()})
         for (const auto& file : more)
             files.insert(file);

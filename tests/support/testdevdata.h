@@ -114,6 +114,10 @@ uint32_t TestDevDataArtColour(uint32_t fileId, unsigned cell);
 // "GmMapInfo-GuildHall", "GmMapInfo-UsingPortList"), profile text; the
 // set's form file ends with them.
 const wchar_t* TestDevDataMapInfoForms();
+// The forms of the guild window ("GuildNav", "GuildInviteIncoming-Guilded",
+// "GuildInviteIncoming-Unguilded"), profile text; the set's form file ends
+// with them, after the map information window's.
+const wchar_t* TestDevDataGuildForms();
 
 // The set of files (by archive file id); an empty set when the start-up
 // manifest has too few ids for them or a file id is below the base id it

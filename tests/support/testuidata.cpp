@@ -308,6 +308,9 @@ std::wstring Placeholders(unsigned id) {
         case 682: return L" %num1%.%num2% MB %num3% KB/s";
         case 686: return L" %num1%";               // files remaining
         case 1130: return L" %str1%:%str2%";       // minutes and seconds
+        case 4: return L" %num1%";                 // a number (the guild's status line)
+        case 510: return L" %str1% %str2%";        // guild name and tag
+        case 31242: return L" %num1% %num2% %num3% %str1% %str2% %str3%";  // the guild's status line
         default: return std::wstring();
     }
 }

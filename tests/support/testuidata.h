@@ -42,7 +42,9 @@ struct TestUiDataOptions {
                                           684, 685, 686, 1130, 1240, 1241, 1253, 1272,
                                           // the login screen's
                                           171, 172, 173, 174, 177, 1276, 1345, 33250, 47364,
-                                          82770, 89049, 89050, 89051, 89218};
+                                          82770, 89049, 89050, 89051, 89218,
+                                          // the guild window's
+                                          4, 510, 511, 512, 526, 527, 533, 534, 535, 536, 537, 31242};
     bool form = true;    // false: the form file is left out
     bool fonts = true;   // false: the glyph pages are left out
 };

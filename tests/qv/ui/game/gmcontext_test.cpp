@@ -80,7 +80,8 @@ TEST(QvGmContext, ResetValuesAndLogin) {
     AssertCapture capture;
     EXPECT_EQ(GmContextGet(), nullptr);
     GmContextReset();
-    EXPECT_EQ(capture.count(), 2u);
+    // The lookup's, the guild window context's and the reset's own.
+    EXPECT_EQ(capture.count(), 3u);
     EXPECT_TRUE(capture.saw("s_context"));
     GmContextDestroy();   // nothing left: no effect
 }
