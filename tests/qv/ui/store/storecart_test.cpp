@@ -15,6 +15,7 @@
 #include "net/gamelib/gcaccount.h"
 #include "qv/ui/store/storeapi.h"
 #include "qv/ui/store/storeshopcart.h"
+#include "qv/ui/store/storestart.h"
 #include "support/screentest.h"
 #include "support/testsupport.h"
 
@@ -416,4 +417,85 @@ TEST_F(QvStoreCart, RemappingBroadcastsEachReplacementThenTheEnd) {
     EXPECT_EQ(now, m_cart.entries[0].record->index);
     EXPECT_EQ(now, m_cart.primary);                 // the primary product follows
     EXPECT_EQ((unsigned)STORE_MSG_CART_REMAPPED, m_heard[1].msg);
+}
+
+// ---- shared controls ----
+
+namespace {
+
+class QvStoreControls : public QvStoreCart {};
+
+}  // namespace
+
+// The fly-to-cart animation ends as a square of the end height (not its
+// end width), then fades out and goes.
+TEST_F(QvStoreControls, FlyToCartEndsAsASquareOfTheEndHeight) {
+    StoreFlyRecord record = {1234, 100, 100, 200, 100, 500, 600, 80, 30};
+    const unsigned fly = Create("Fly", StoreFlyToCartProc, {100, 100, 300, 200}, 0, &record);
+    ASSERT_NE(0u, fly);
+    FrameRectF last = {};
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        Step(16);
+        gone = !FrameIsValid(fly);
+        if (!gone)
+            last = RectOf(fly);
+    }
+    EXPECT_TRUE(gone);
+    // The last placement is at a value just past 0.98: nearly the end
+    // square, far from the end width of 80.
+    EXPECT_NEAR(30.0f, last.x1 - last.x0, 4.0f);
+    EXPECT_NEAR(last.y1 - last.y0, last.x1 - last.x0, 3.0f);
+    FramePointF at;
+    FrameSizeF size;
+    StoreFlyToCartPlace(&record, 0.5f, &at, &size);
+    EXPECT_NEAR(300.0f, at.x, 0.5f);                    // cos(3 pi / 2) = 0
+    EXPECT_NEAR(350.0f, at.y, 0.5f);                    // sin(pi) = 0
+}
+
+// A disabled button ignores clicks; a pressed one tells its parent and
+// plays the click sound.
+TEST_F(QvStoreControls, ImageButtonClicksOnlyWhileEnabled) {
+    const unsigned parent = Create("Parent", FrameDefProc, {0, 0, 400, 200});
+    Record(parent);
+    const unsigned button = Create("Btn", StoreImageBtnProc, {10, 10, 150, 50}, STORE_BTN_STYLE_LIST4,
+                                   (void*)TextEncodeId(1), parent, 3);
+    ASSERT_NE(0u, button);
+    Trace();
+    FrameEnable(button, 0);
+    FrameSendMessage(button, STORE_BTN_MSG_CLICK, 0, 0);
+    EXPECT_EQ("", Trace());
+    FrameEnable(button, 1);
+    FrameSendMessage(button, STORE_BTN_MSG_CLICK, 0, 0);
+    EXPECT_EQ("Btn:6:0:0", Trace());
+    // The pulse starts and stops without a trace of its own.
+    FrameSendMessage(button, STORE_BTN_MSG_PULSE, 1, 0);
+    for (int i = 0; i < 30; ++i)
+        Step(50);
+    FrameSendMessage(button, STORE_BTN_MSG_PULSE, 0, 0);
+    Step();
+    EXPECT_EQ("", Trace());
+}
+
+// Art comes through the download manager and the default archive; once
+// loaded the product tiles hear its file id.
+TEST_F(QvStoreControls, ArtLoadedIsBroadcastOnce) {
+    const unsigned id = 0x7C005;
+    ASSERT_TRUE(TestWriteCellArt(id, 16, 16, 16, 16, [](unsigned) { return 0xFF00FF00u; }));
+    FrameRegisterMessage(m_recorder, STORE_MSG_ART_LOADED);
+    EXPECT_FALSE(StoreArtRequest(0, false));
+    bool loaded = false;
+    for (int i = 0; i < 200 && !loaded; ++i) {
+        loaded = StoreArtRequest(id, false);
+        Step(10);
+    }
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(StoreArtRequest(id, false));
+    unsigned heard = 0;
+    for (const StoreCartHeard& h : m_heard)
+        heard += h.msg == STORE_MSG_ART_LOADED && h.value == id ? 1 : 0;
+    EXPECT_EQ(1u, heard);
+    EXPECT_EQ(1u, StoreArtCount());
+    StoreArtReleaseAll();
+    EXPECT_EQ(0u, StoreArtCount());
 }
