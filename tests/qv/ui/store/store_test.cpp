@@ -405,7 +405,28 @@ TEST_F(QvStoreFlow, LeavingReturnsToThePregame) {
 // The store after the catalogue answer: backdrop with the start page's
 // colour where nothing covers, the top bar, an image button of every style
 // and a price text.
-TEST_F(QvStoreFlow, StartPageBackdropScreenshot) {
+namespace {
+
+// With the strings of the button and the price texts.
+class QvStoreScreen : public QvStoreFlow {
+protected:
+    QvStoreScreen() { m_stringsPerFile = 80000; }
+};
+
+}  // namespace
+
+TEST_F(QvStoreScreen, StartPageBackdropScreenshot) {
+    std::vector<std::wstring> strings(80000);
+    strings[1] = L"Buy";
+    strings[33142] = L"$%str1%";
+    strings[78936] = L"%str1% now %str2%";
+    SetStrings(0, strings);
+    // Each button list: four cells of 64 (normal, hover, pressed, glow).
+    const unsigned lists[5] = {200541, 200542, 200543, 200544, 200547};
+    for (unsigned i = 0; i < 5; ++i) {
+        const uint32_t base = 0xFF000000u | (0x40 + 0x30 * i) << 16 | 0x80 << 8 | (0xC0 - 0x20 * i);
+        ASSERT_TRUE(TestWriteCellArt(lists[i], 128, 128, 64, 64, [base](unsigned cell) { return base + cell * 8; }));
+    }
     ASSERT_TRUE(OpenToStartPage());
     const unsigned styles[] = {STORE_BTN_STYLE_LIST0, STORE_BTN_STYLE_LIST1, STORE_BTN_STYLE_LIST2,
                                STORE_BTN_STYLE_LIST3, STORE_BTN_STYLE_LIST4};
