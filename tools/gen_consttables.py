@@ -111,7 +111,8 @@ RULES (content the description leaves open)
   then 74000 + i; elements 75000 + i, kind 1 + i % 2, value 10 i; formulas
   1 + (i % 10) / 10, cost 100 (i % 50 + 1), 0, i % 4 + 1 ingredients {item
   key 0x4000 + (i + j) % 512, count j + 1}; starters 0x5000 + index and
-  second 0x5800 + index; store item i: category i % 7 (bytes 0), 0, texts
+  second 0x5800 + index; store item i: category 0 below 50, else 1,
+  maximum units 1 (19: 26, 58-60: 250, 61: 4, 87-89: 8), 0, 0, texts
   76000 + 3 i, + 1, 0, + 2, picture 0x7C000 + i, 0, value 100 + 25 i, file
   0x7D000 + i; promotions 77000 + 2 i, picture 0x7E000 + i, 77001 + 2 i.
   Emblems 64335 + 2 i; pattern variants 64405, 64407, then 65794 + 2 (i - 2).
@@ -1156,9 +1157,13 @@ def item_tables(src):
         [0 if i < 66 else 0x5800 + i for i in range(nstart)], 12))
     nstore = entries("store items")
     body += "extern const ConstStoreItem g_constStore[%u] = {\n" % nstore
+    # The store shows two categories; the first byte after the category is
+    # the product's maximum units (the store's purchase limits read it).
+    store_units = {19: 26, 58: 250, 59: 250, 60: 250, 61: 4, 87: 8, 88: 8, 89: 8}
     for i in range(nstore):
-        body += "    {%u,%u,{0,0,0},0,%u,%u,0,%u,0x%X,0,%u,0x%X},\n" % (
-            i, i % 7, 76000 + 3 * i, 76001 + 3 * i, 76002 + 3 * i, 0x7C000 + i, 100 + 25 * i, 0x7D000 + i)
+        body += "    {%u,%u,{%u,0,0},0,%u,%u,0,%u,0x%X,0,%u,0x%X},\n" % (
+            i, 0 if i < 50 else 1, store_units.get(i, 1), 76000 + 3 * i, 76001 + 3 * i, 76002 + 3 * i,
+            0x7C000 + i, 100 + 25 * i, 0x7D000 + i)
     body += "};\n"
     nprom = entries("account promotions")
     body += "extern const ConstAccountPromotion g_constAccountPromotion[%u] = {\n%s\n};\n" % (nprom, "\n".join(

@@ -529,9 +529,9 @@ void OpenStore(unsigned frame, const uint32_t* record) {
         FrameSetStateBit1000(pregame, false);
         FrameSendMessage(pregame, UI_PREGAME_MSG_SHOW, 0, 0);
     }
-    StoreCreateRecord param = {};
+    StoreOpenRequest param = {};
     if (record)
-        memcpy(param.words, record, sizeof(param.words));
+        memcpy(&param, record, sizeof(param));
     CreateScreen(frame, UI_GAME_CHILD_STORE, STYLE_STORE, StoreFrameProc, &param, 0);
 }
 

@@ -42,6 +42,9 @@ const unsigned s_registerOrder[] = {0, 1, 2, 3, 4, 5, 6, 8, 17, 7, 9, 10};
 
 unsigned s_chosen[LANGUAGE_USES];
 unsigned s_alternate[LANGUAGE_USES] = {LANGUAGE_NONE, LANGUAGE_NONE};
+// The languages UiLanguageApplyDefault replaced, until UiLanguageValidate
+// can give them back.
+unsigned s_replaced[LANGUAGE_USES] = {LANGUAGE_NONE, LANGUAGE_NONE};
 
 bool ValidateLanguage(unsigned language) { return language <= LANGUAGE_LAST; }
 
@@ -165,12 +168,30 @@ void UiLanguageApplyDefault() {
         AssertFail("ValidateLanguage(language)", __FILE__, __LINE__);
         return;
     }
-    if (language != s_chosen[LANGUAGE_USE_TEXT])
+    if (language != s_chosen[LANGUAGE_USE_TEXT]) {
+        if (s_replaced[LANGUAGE_USE_TEXT] == LANGUAGE_NONE)
+            s_replaced[LANGUAGE_USE_TEXT] = s_chosen[LANGUAGE_USE_TEXT];
         UiLanguageSet(language, LANGUAGE_USE_TEXT);
+    }
     unsigned text = s_chosen[LANGUAGE_USE_TEXT];
     unsigned audio = IsUsable(text, LANGUAGE_USE_AUDIO) ? text : LangResolveIndex(text);
-    if (audio != s_chosen[LANGUAGE_USE_AUDIO])
+    if (audio != s_chosen[LANGUAGE_USE_AUDIO]) {
+        if (s_replaced[LANGUAGE_USE_AUDIO] == LANGUAGE_NONE)
+            s_replaced[LANGUAGE_USE_AUDIO] = s_chosen[LANGUAGE_USE_AUDIO];
         UiLanguageSet(audio, LANGUAGE_USE_AUDIO);
+    }
+}
+
+void UiLanguageValidate() {
+    for (unsigned use = 0; use < LANGUAGE_USES; ++use) {
+        const unsigned language = s_replaced[use];
+        if (language == LANGUAGE_NONE || !ValidateLanguage(language))
+            continue;
+        if (!UiLanguageIsAvailable(language, use, nullptr))
+            continue;
+        s_replaced[use] = LANGUAGE_NONE;
+        UiLanguageSet(language, use);
+    }
 }
 
 void UiLanguageToggleAlternate(unsigned primaryLanguage, unsigned alternateLanguage, unsigned use) {

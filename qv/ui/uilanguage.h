@@ -29,7 +29,12 @@ bool UiLanguageIsAvailable(unsigned language, unsigned use, unsigned* reason);
 void UiLanguageSet(unsigned language, unsigned use);
 bool UiLanguageTrySet(unsigned language, unsigned use, unsigned* reason);
 unsigned UiLanguageGetDefault();
+// Applies the default language to text (and audio where the text
+// language is not usable for it), remembering the languages it replaced.
 void UiLanguageApplyDefault();
+// Gives back the languages UiLanguageApplyDefault replaced, each once it is
+// available again; the others stay remembered.
+void UiLanguageValidate();
 void UiLanguageToggleAlternate(unsigned primaryLanguage, unsigned alternateLanguage, unsigned use);
 void UiLanguageAlternateDefault();
 // Key action 187 pressed and released.

@@ -111,6 +111,59 @@ void TestLoginServer::ScriptWelcome(uint32_t challenge, uint32_t status) {
     });
 }
 
+// ---- Shop ----------------------------------------------------------------------------
+
+std::vector<TestShopItem> TestShopCatalogue(unsigned count) {
+    std::vector<TestShopItem> items(count);
+    for (unsigned i = 0; i < count; ++i) {
+        items[i].code = i + 1;
+        for (unsigned c = 0; c < 4; ++c) {
+            items[i].table1[c] = (float)i + 0.1f + c / 100.0f;
+            items[i].table2[c] = (float)i + 0.2f + c / 100.0f;
+            items[i].table3[c] = (float)i + 0.3f + c / 100.0f;
+        }
+    }
+    return items;
+}
+
+void TestLoginServer::ScriptShop(const TestShopScript& script) {
+    auto answer = [](TestLoginServer& s, uint32_t t, uint32_t error) { s.Send(TestRecord(3).U32(t).U32(error)); };
+    On(29, [script, answer](TestLoginServer& s, const TestLoginMsg& m) { answer(s, m.U32(4), script.openError); });
+    Rule catalogue = [script, answer](TestLoginServer& s, const TestLoginMsg& m) {
+        const uint32_t t = m.U32(4);
+        if (script.catalogueError) {
+            answer(s, t, script.catalogueError);
+            return;
+        }
+        for (const TestShopItem& item : script.items) {
+            // The vectors travel as tables 1, 3, 2.
+            s.Send(TestRecord(35).U32(t).U32(item.code).Blob(16, item.table1).Blob(16, item.table3)
+                       .Blob(16, item.table2).Text(16, L"item"));
+        }
+        s.Send(TestRecord(29).U32(t).U32(script.discount).U32(script.currency));
+    };
+    On(39, catalogue);
+    On(48, catalogue);
+    Rule account = [script, answer](TestLoginServer& s, const TestLoginMsg& m) {
+        s.Send(TestRecord(28).U32(m.U32(4)).U32(script.accountValue));
+        answer(s, m.U32(4), script.accountError);
+    };
+    On(31, account);
+    On(36, account);
+    Rule purchase = [script, answer](TestLoginServer& s, const TestLoginMsg& m) {
+        const uint32_t t = m.U32(4);
+        TestRecord figures(30);
+        figures.U32(t).U32(script.purchaseWord).U32(script.orderNumber).U32(script.purchaseCurrency);
+        for (float f : script.amounts)
+            figures.Blob(4, &f);
+        s.Send(figures);
+        answer(s, t, script.purchaseError);
+    };
+    On(54, purchase);
+    On(51, purchase);
+    On(45, [script, answer](TestLoginServer& s, const TestLoginMsg& m) { answer(s, m.U32(4), script.closeError); });
+}
+
 void TestLoginServer::SetRefusal(uint32_t code) {
     m_impl->core->SetRefusal(code);
 }

@@ -34,6 +34,32 @@ public:
     std::vector<uint8_t> bytes;
 };
 
+// One catalogue entry of the shop: the product code and its three price
+// vectors by currency (tables 1, 2 and 3 of the store).
+struct TestShopItem {
+    uint32_t code;
+    float table1[4], table2[4], table3[4];
+};
+
+// Scripted answers to every shop request (see TestLoginServer::ScriptShop).
+// Each answer ends with message 3 {transaction, error}.
+struct TestShopScript {
+    uint32_t openError = 0;                 // 29 (store open)
+    uint32_t catalogueError = 0;            // 39 and 48 (catalogue)
+    uint32_t currency = 1, discount = 0;    // message 29 of the catalogue's end
+    std::vector<TestShopItem> items;        // message 35 each (more than 128 ends it with error 10)
+    uint32_t accountError = 0;              // 31 (creation) and 36 (sign-in)
+    uint32_t accountValue = 0;              // their message 28
+    uint32_t purchaseError = 0;             // 54 (card), 51 (phone)
+    uint32_t purchaseWord = 0, purchaseCurrency = 1, orderNumber = 0;
+    float amounts[5] = {0, 0, 0, 0, 0};     // message 30 (the third is sent as it is)
+    uint32_t closeError = 0;                // 45 (store close)
+};
+
+// A catalogue of count items: product codes 1.. count, prices that tell
+// item and table apart (table t of item i in currency c: i + t / 10 + c / 100).
+std::vector<TestShopItem> TestShopCatalogue(unsigned count);
+
 class TestLoginServer {
 public:
     typedef std::function<void(TestLoginServer& server, const TestLoginMsg& msg)> Rule;
@@ -52,6 +78,8 @@ public:
     void On(unsigned msgId, Rule rule);
     // The usual opening: answer message 2 with the welcome {challenge, status}.
     void ScriptWelcome(uint32_t challenge = 0x1234567, uint32_t status = 0);
+    // Answers every shop request by the script; a later call replaces it.
+    void ScriptShop(const TestShopScript& script);
     // Refuse the key exchange of new connections with code (0: accept).
     void SetRefusal(uint32_t code);
     // Close new connections at once after accepting them.

@@ -138,6 +138,7 @@ TEST_F(QvUiGameFrame, StateIsAskedOfTheScreenThatExists) {
 }
 
 TEST_F(QvUiGameFrame, ScreenChangeReachesTheDownloadManagerOnTheSecondTick) {
+    AssertCapture noLoginServer;        // the store's open request finds no login server
     DownloadSetGameState(4);
     CreateGame();
     EXPECT_EQ(4u, DownloadGetGameState());
@@ -154,6 +155,8 @@ TEST_F(QvUiGameFrame, ScreenChangeReachesTheDownloadManagerOnTheSecondTick) {
     EXPECT_EQ(2u, DownloadGetGameState());
     Step();
     EXPECT_EQ(2u, DownloadGetGameState());
+    FrameDestroy(m_game);               // the store's close request, under the capture
+    m_game = 0;
 }
 
 TEST_F(QvUiGameFrame, EveryPlayRequestBecomesTheLastOne) {
