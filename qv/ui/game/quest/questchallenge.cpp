@@ -85,9 +85,15 @@ bool CQuestChallengeDetails::Refresh() {
     if (!(quest.flags & QUEST_FLAG_DESC_FILLED) || !CharCliGetChallengeInfo(m_code, &info))
         return false;
     // The client's detail record in order: description, task text, location, mission.
-    const wchar_t* description = info.rewardText ? info.rewardText : L"";
-    const wchar_t* tasks = info.rewardText2 ? info.rewardText2 : L"";
-    const wchar_t* location = info.objective ? info.objective : L"";
+    const wchar_t* description = QuestServerText(info.rewardText, m_code, "description");
+    const wchar_t* tasks = QuestServerText(info.rewardText2, m_code, "task text");
+    const wchar_t* location = QuestServerText(info.objective, m_code, "location");
+    if (!description)
+        description = L"";
+    if (!tasks)
+        tasks = L"";
+    if (!location)
+        location = L"";
     const uint32_t mission = info.value;
     if (unsigned line = Child(QUEST_CHALLENGE_CHILD_LOCATION)) {
         const bool haveMission = mission < MISSIONS;

@@ -89,7 +89,9 @@ bool CQuestChallengeEntry::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t para
         // The character client's record: the category first, then the name.
         CharChallengeOut quest = {L"", L"", 0};
         CharCliGetChallenge(m_code, &quest);
-        const wchar_t* name = quest.description ? quest.description : L"";
+        const wchar_t* name = QuestServerText(quest.description, m_code, "name");
+        if (!name)
+            name = TextEncodeId(QUEST_STR_NO_DESCRIPTION);
         const wchar_t* coded = name;
         if (quest.flags & QUEST_FLAG_NAME_FORMAT)
             coded = TextEncodeIdArgs(QUEST_STR_NAME_FORMAT, (unsigned)TEXT_PARAM_CODED1, name, 0u);

@@ -67,7 +67,10 @@ private:
     unsigned Child(unsigned code) const { return FrameGetChild(m_frameId, code); }
     QuestTag Selected() const;
     void Show(const QuestTag& tag, bool updateList);
-    void UpdateAbandon();
+    void UpdateAbandon() { UpdateAbandon(Selected()); }
+    // The list raises its selection before it records it: the tag shown
+    // is passed along while the notification runs.
+    void UpdateAbandon(const QuestTag& tag);
     void Layout(float width, float height);
     float m_width = 0, m_height = 0;
 };
@@ -158,14 +161,13 @@ void CQuestLog::Show(const QuestTag& tag, bool updateList) {
     else if (tag.questType == QUEST_TYPE_MISSION)
         content.proc = QuestMissionDetailsProc;
     FrameSendMessage(pane, CTL_VIEW_MSG_SET_PAGE, reinterpret_cast<uintptr_t>(&content), 0);
-    UpdateAbandon();
+    UpdateAbandon(tag);
 }
 
-void CQuestLog::UpdateAbandon() {
+void CQuestLog::UpdateAbandon(const QuestTag& tag) {
     const unsigned button = Child(QUEST_LOG_CHILD_ABANDON);
     if (!button)
         return;
-    const QuestTag tag = Selected();
     bool shown = false, enabled = false;
     unsigned tip = 0;
     if (tag.questType == QUEST_TYPE_CHALLENGE) {
@@ -246,7 +248,7 @@ void CQuestLog::OnChildNotify(uintptr_t record) {
                 if (!CharCliGetCurrentChallenge(&active, nullptr, nullptr) || active != tag.challengeCode)
                     CharCliSetActiveQuest(tag.challengeCode);
             }
-            UpdateAbandon();
+            UpdateAbandon(tag);
         }
         break;
     default:
@@ -407,6 +409,15 @@ bool QuestGroupStateGet(const std::wstring& codedTitle) {
     return at->second;
 }
 
+const wchar_t* QuestServerText(const wchar_t* coded, uint32_t quest, const char* field) {
+    if (!coded || !coded[0])
+        return nullptr;
+    if (TextValidateCoded(coded))
+        return coded;
+    LogMsg(LOG_SEVERITY_WARNING, "GmQuest: the %s of quest %u is not a coded text; not shown", field, quest);
+    return nullptr;
+}
+
 void QuestGroupStateSet(const std::wstring& codedTitle, bool open) { QuestLogGroupStates()[codedTitle] = open; }
 
 bool QuestGetCodes(const QuestTag& tag, uint32_t* sortCode, uint32_t* groupCode) {
@@ -454,7 +465,9 @@ std::wstring QuestGroupTitle(const QuestTag& tag, uint32_t sortCode) {
         CharChallengeOut quest = {L"", L"", 0};
         if (tag.questType == QUEST_TYPE_CHALLENGE)
             CharCliGetChallenge(tag.challengeCode, &quest);
-        const wchar_t* category = quest.name && quest.name[0] ? quest.name : TextEncodeId(QUEST_STR_NO_DESCRIPTION);
+        const wchar_t* category = QuestServerText(quest.name, tag.challengeCode, "category");
+        if (!category)
+            category = TextEncodeId(QUEST_STR_NO_DESCRIPTION);
         TextEncodeIdArgsToBuffer(&buffer, sortCode == 2 ? QUEST_STR_GROUP_CATEGORY_2 : QUEST_STR_GROUP_CATEGORY,
                                  (unsigned)TEXT_PARAM_CODED1, category, 0u);
         break;

@@ -146,6 +146,10 @@ uint32_t QuestEntryCode(const QuestTag& tag);
 // The tag of an entry code.
 QuestTag QuestTagOfEntryCode(uint32_t code);
 
+// A quest text from the server as a coded text: null when it is empty or
+// not a valid coded text (logged with the quest and the field's name).
+const wchar_t* QuestServerText(const wchar_t* coded, uint32_t quest, const char* field);
+
 // The program-wide open state of a group by its coded title (a record is
 // added, open, on the first look-up).
 bool QuestGroupStateGet(const std::wstring& codedTitle);

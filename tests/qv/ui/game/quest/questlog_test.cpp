@@ -12,9 +12,12 @@
 #include "base/rtl/array.h"
 #include "base/rtl/log.h"
 #include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctlsend.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/controls/ctlview.h"
 #include "engine/frame/framerect.h"
+#include "engine/text/text.h"
+#include "net/msg/msgconn.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/quest/questlog.h"
 #include "qv/ui/uictlsmall.h"
@@ -54,7 +57,13 @@ enum : uint32_t {
     QL_SEND_REQUEST = 0x13,
     QL_SEND_CLEAR = 0x14,
     QL_SEND_ACTIVE = 0x16,
+    // Texts of the test's quests (the server sends coded texts).
+    QL_TEXT = 1600,
+    QL_BETA = QL_TEXT, QL_ZED, QL_ALPHA, QL_GAMMA, QL_HUGE, QL_EPSILON, QL_PLAIN, QL_FIXED, QL_HERE, QL_LAST,
+    QL_HUNT, QL_CRAFTS, QL_BOUNTY, QL_HILL, QL_WOLVES, QL_GATE, QL_TASKS,
 };
+
+std::wstring QlCoded(unsigned id) { return id ? std::wstring(TextEncodeId(id)) : std::wstring(); }
 
 class QvUiGmQuest : public GmMapScreenTest {
 protected:
@@ -81,6 +90,11 @@ protected:
         strings[1126] = L"At %str1%";
         strings[1127] = L"At %str1% in %str2%";
         strings[1128] = L"Details";
+        const wchar_t* names[] = {L"Beta", L"Zed", L"Alpha", L"Gamma", L"Huge", L"Epsilon", L"Plain", L"Fixed",
+                                  L"Here", L"Last", L"Hunt", L"Crafts", L"Bounty", L"Hill", L"Wolves roam.",
+                                  L"Reach the gate", L"{s}Kill{sc}Done"};
+        for (unsigned i = 0; i < sizeof names / sizeof names[0]; ++i)
+            strings[QL_TEXT + i] = names[i];
         SetStrings(0, strings);
         m_mission = *MissionCliGetContext();
         MissionCliGetContext()->mapKind = MISSION_MAP_OUTPOST;
@@ -98,10 +112,19 @@ protected:
         Step();
     }
     // Quest records hold texts of up to seven characters.
-    void AddQuest(uint32_t id, uint32_t flags, const wchar_t* category, const wchar_t* name) {
-        Send(TestRecord(QL_MSG_ADD).U32(id).U32(flags).Text(8, category).Text(8, name).Text(8, L"Hill").U32(
-            MISSIONS));
+    void AddQuest(uint32_t id, uint32_t flags, unsigned category, unsigned name) {
+        AddQuestText(id, flags, category, QlCoded(name).c_str());
     }
+    void AddQuestText(uint32_t id, uint32_t flags, unsigned category, const wchar_t* name) {
+        Send(TestRecord(QL_MSG_ADD)
+                 .U32(id)
+                 .U32(flags)
+                 .Text(8, QlCoded(category).c_str())
+                 .Text(8, name)
+                 .Text(8, QlCoded(QL_HILL).c_str())
+                 .U32(MISSIONS));
+    }
+    void AddObjective(uint32_t key) { Send(TestRecord(QL_MSG_OBJECTIVE).U32(key).U32(1).Text(128, QlCoded(QL_GATE).c_str())); }
     void Open() {
         m_window = Create("quest", GmQuestProc, {300, 100, 700, 700});
         Record(m_window);
@@ -148,7 +171,10 @@ protected:
         return out;
     }
     bool RunUntilSent(unsigned id) {
-        return m_session->RunUntil([&] { return m_server.Has(id); });
+        return m_session->RunUntil([&] {
+            MsgFlushQueueFlush(m_session->flushQueue);
+            return m_server.Has(id);
+        });
     }
 
     MissionClientContext m_mission;
@@ -162,29 +188,39 @@ protected:
 // quest of a group drops the group; a closed group stays closed when the
 // window opens again.
 TEST_F(QvUiGmQuest, GroupsEntriesAndSelection) {
-    AddQuest(11, 0x20, L"", L"Beta");
-    AddQuest(12, 0x24, L"", L"Zed");
-    AddQuest(13, 0x40, L"Crafts", L"Alpha");
-    AddQuest(14, 0, L"Bounty", L"Gamma");
+    AddQuest(11, 0x20, 0, QL_BETA);
+    AddQuest(12, 0x24, 0, QL_ZED);
+    AddQuest(13, 0x40, QL_CRAFTS, QL_ALPHA);
+    AddQuest(14, 0, QL_BOUNTY, QL_GAMMA);
     LogQueue* log = LogQueueOpen(0);
-    AddQuest(0x7FFFFFFF, 0, L"Bounty", L"Huge");
-    Send(TestRecord(QL_MSG_OBJECTIVE).U32(5).U32(1).Text(128, L"Reach the gate"));
+    AddQuest(0x7FFFFFFF, 0, QL_BOUNTY, QL_HUGE);
+    AddObjective(5);
     Open();
 
-    const uint32_t crafts = StrHash(L"Crafts"), bounty = StrHash(L"Bounty");
+    const uint32_t crafts = StrHash(QlCoded(QL_CRAFTS).c_str()), bounty = StrHash(QlCoded(QL_BOUNTY).c_str());
     EXPECT_EQ((std::vector<unsigned>{0, 1, crafts, bounty}), Items(Groups()));
     EXPECT_EQ((std::vector<unsigned>{12 | QUEST_ENTRY_CODE_BIT, 11 | QUEST_ENTRY_CODE_BIT}), Items(Entries(1)));
     EXPECT_EQ((std::vector<unsigned>{14 | QUEST_ENTRY_CODE_BIT}), Items(Entries(bounty)));
     EXPECT_EQ((std::vector<unsigned>{0}), Items(Entries(0)));
-    bool refused = false;
+    // No quest is active: the window opened on the mission's objectives.
+    EXPECT_EQ(QUEST_TYPE_MISSION, Shown().questType);
+
+    // A name that is not a coded text is logged and shown as text 1.
+    AddQuestText(16, 0x20, 0, L"Bad");
+    Settle();
+    EXPECT_TRUE(Entry(1, 16));
+    bool refused = false, badName = false;
     int severity = 0;
-    while (const wchar_t* line = LogQueueRead(log, &severity))
+    while (const wchar_t* line = LogQueueRead(log, &severity)) {
         refused = refused || wcsstr(line, L"0x7FFFFFFF");
+        badName = badName || wcsstr(line, L"not a coded text");
+    }
     LogQueueClose(log);
     EXPECT_TRUE(refused) << "the out-of-range id is logged";
-
-    // The last quest added is the active one: the window opened on it.
-    EXPECT_EQ(QUEST_TYPE_CHALLENGE, Shown().questType);
+    EXPECT_TRUE(badName);
+    Send(TestRecord(QL_MSG_REMOVE).U32(16));
+    Settle();
+    ASSERT_TRUE(RunUntilSent(QL_SEND_ACTIVE)) << "the new quest was made active";
 
     m_server.ClearMessages();
     Click(Entry(crafts, 13));
@@ -199,7 +235,7 @@ TEST_F(QvUiGmQuest, GroupsEntriesAndSelection) {
     ASSERT_TRUE(RunUntilSent(QL_SEND_CLEAR));
 
     // A quest reported while another is selected becomes the selection.
-    AddQuest(15, 0x20, L"", L"Epsilon");
+    AddQuest(15, 0x20, 0, QL_EPSILON);
     Settle();
     EXPECT_EQ(15u, Shown().challengeCode);
     EXPECT_TRUE(Entry(1, 15));
@@ -210,18 +246,17 @@ TEST_F(QvUiGmQuest, GroupsEntriesAndSelection) {
     EXPECT_FALSE(Group(bounty));
     EXPECT_TRUE(Group(crafts));
 
-    // Close "Primary" with its header's box; it stays closed on reopening.
+    // Close "Primary" as a click on its header's label does; it stays
+    // closed when the window opens again.
     const unsigned header = FrameGetChild(Group(1), QUEST_GROUP_CHILD_HEADER);
-    Click(FrameGetChild(header, UI_CTL_GROUP_HEADER_CHILD_CHECK));
+    CtlSend70(FrameGetChild(header, UI_CTL_GROUP_HEADER_CHILD_CHECK));
     Settle();
     EXPECT_FALSE(FrameIsShown(Entries(1)));
     FrameDestroy(m_window);
     Open();
     EXPECT_FALSE(FrameIsShown(Entries(1)));
     EXPECT_TRUE(FrameIsShown(Entries(crafts)));
-    FrameSendMessage(header ? FrameGetChild(Group(1), QUEST_GROUP_CHILD_HEADER) : 0, UI_CTL_GROUP_HEADER_MSG_SET_OPEN,
-                     1, 0);
-    Click(FrameGetChild(FrameGetChild(Group(1), QUEST_GROUP_CHILD_HEADER), UI_CTL_GROUP_HEADER_CHILD_CHECK));
+    CtlSend70(FrameGetChild(FrameGetChild(Group(1), QUEST_GROUP_CHILD_HEADER), UI_CTL_GROUP_HEADER_CHILD_CHECK));
     Settle();
     SaveScreen(Screen(), "quest_log.bmp");
 }
@@ -232,10 +267,10 @@ TEST_F(QvUiGmQuest, GroupsEntriesAndSelection) {
 // outside an outpost opens nothing.  The confirmation sends 18; a quest
 // removed while its box is open closes the box without abandoning.
 TEST_F(QvUiGmQuest, AbandonStatesAndConfirmation) {
-    AddQuest(21, 0x20, L"", L"Plain");
-    AddQuest(22, 0x28, L"", L"Fixed");
-    AddQuest(23, 0x10, L"", L"Here");
-    Send(TestRecord(QL_MSG_OBJECTIVE).U32(5).U32(1).Text(128, L"Reach the gate"));
+    AddQuest(21, 0x20, 0, QL_PLAIN);
+    AddQuest(22, 0x28, 0, QL_FIXED);
+    AddQuest(23, 0x10, 0, QL_HERE);
+    AddObjective(5);
     Open();
     const unsigned abandon = Child(QUEST_LOG_CHILD_ABANDON);
     struct {
@@ -276,7 +311,7 @@ TEST_F(QvUiGmQuest, AbandonStatesAndConfirmation) {
 
     Click(Entry(1, 22));
     Settle();
-    AddQuest(24, 0x20, L"", L"Last");
+    AddQuest(24, 0x20, 0, QL_LAST);
     Settle();
     ASSERT_EQ(24u, Shown().challengeCode);
     Click(abandon);
@@ -296,9 +331,11 @@ TEST_F(QvUiGmQuest, AbandonStatesAndConfirmation) {
 // markers (the completed one struck through), the location line and the
 // description.
 TEST_F(QvUiGmQuest, DetailsArriveLate) {
-    AddQuest(31, 0x20, L"", L"Hunt");
+    AddQuest(31, 0x20, 0, QL_HUNT);
     m_server.ClearMessages();
     Open();
+    Click(Entry(1, 31));
+    Settle();
     ASSERT_EQ(31u, Shown().challengeCode);
     ASSERT_TRUE(RunUntilSent(QL_SEND_REQUEST));
     EXPECT_EQ((std::vector<uint32_t>{31}), Sent(QL_SEND_REQUEST));
@@ -306,7 +343,7 @@ TEST_F(QvUiGmQuest, DetailsArriveLate) {
     const unsigned tasks = FrameGetChild(page, QUEST_CHALLENGE_CHILD_TASKS);
     EXPECT_TRUE(CtlFrameListIsEmpty(tasks));
 
-    Send(TestRecord(QL_MSG_DETAILS).U32(31).Text(128, L"Wolves roam.").Text(128, L"{s}Kill{sc}Done"));
+    Send(TestRecord(QL_MSG_DETAILS).U32(31).Text(128, QlCoded(QL_WOLVES).c_str()).Text(128, QlCoded(QL_TASKS).c_str()));
     Settle();
     // Every line has item code 0: walk the list's children.
     std::vector<std::wstring> texts;
