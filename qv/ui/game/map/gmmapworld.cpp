@@ -646,8 +646,13 @@ void WorldMapMouseButton(CMapWorld* w, const FrameMouseRecord* r) {
 void WorldMapMouseMove(CMapWorld* w, const FrameMouseRecord* r) {
     const MathVec2 px = WorldMapMousePixels(w, r);
     if (isinf(w->lastMouse[0])) {
-        w->press[0] = w->lastMouse[0] = px.x;
-        w->press[1] = w->lastMouse[1] = px.y;
+        w->lastMouse[0] = px.x;
+        w->lastMouse[1] = px.y;
+        // A press before the first move keeps its own position.
+        if (isinf(w->press[0])) {
+            w->press[0] = px.x;
+            w->press[1] = px.y;
+        }
     }
     if (w->state == MAP_WORLD_STATE_DETAIL && (r->buttonState & FRAME_MOUSE_BUTTON0)) {
         const float dx = px.x - w->press[0], dy = px.y - w->press[1];
@@ -865,6 +870,9 @@ unsigned WorldMapCreateArrow(unsigned frame) {
     HandleCloseSafe(material);
     HandleCloseSafe(texture);
     if (arrow) {
+        // The arrow only shows where the character is: clicks go through it
+        // to the map.
+        FrameSetMouseFlags(arrow, 0, 0xFFFFFFFFu);
         FrameSetLayer(arrow, 1);
         const FramePointF pos = {0, 0};
         const FrameSizeF size = {GM_MAP_WORLD_ARROW_SIZE, GM_MAP_WORLD_ARROW_SIZE};

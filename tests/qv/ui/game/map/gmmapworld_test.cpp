@@ -28,6 +28,7 @@
 #include "qv/ui/game/map/gmmapview.h"
 #include "qv/ui/game/map/gmmapworld.h"
 #include "qv/ui/uigame.h"
+#include "net/msg/msgconn.h"
 #include "tests/qv/char/cli/charclitest.h"
 #include "tests/qv/ui/game/map/gmmaptest.h"
 
@@ -71,16 +72,17 @@ enum : uint32_t {
 
 // A mission of the world whose outpost rectangle lies well inside the
 // world's bounds, its point inside the rectangle.
-unsigned WmFindMission(unsigned world) {
+unsigned WmFindMission(unsigned world, uint32_t mx = 700, uint32_t my = 500) {
     const ConstWorld* w = ConstWorldGet(world);
     for (unsigned m = 1; m + 1 < MISSIONS; ++m) {
         const ConstMission* r = ConstMissionGet(m);
         const uint32_t* rect = r->mapRects;
-        if (r->world != world || r->type == 4 || (r->flags & 0x8010020) || !(rect[2] > rect[0]) ||
-            !(rect[3] > rect[1]))
+        const bool shows = r->type != 2 && r->type != 4 && r->type != 14 && r->type != 17 && r->type != 18;
+        if (r->world != world || !shows || (r->flags & 0x8010020) || !(rect[2] > rect[0]) || !(rect[3] > rect[1]) ||
+            !r->mapPosition[0] || !r->mapPosition[1])
             continue;
-        if (rect[0] >= w->offsetX + 700 && rect[1] >= w->offsetY + 500 && rect[2] + 700 <= w->offsetX + w->width &&
-            rect[3] + 500 <= w->offsetY + w->height)
+        if (rect[0] >= w->offsetX + mx && rect[1] >= w->offsetY + my && rect[2] + mx <= w->offsetX + w->width &&
+            rect[3] + my <= w->offsetY + w->height)
             return m;
     }
     return MISSIONS;
@@ -107,7 +109,8 @@ protected:
         if (HasFatalFailure())
             return;
         m_mission = *MissionCliGetContext();
-        m_game = Create("Game", UiGameProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+        // The state machine's screens stay out of the way: one unit square.
+        m_game = Create("Game", UiGameProc, {0, 0, 1, 1});
         ASSERT_TRUE(m_game);
         m_place = WmFindMission(WM_WORLD);
         ASSERT_LT(m_place, (unsigned)MISSIONS);
@@ -128,6 +131,8 @@ protected:
         MissionCliGetContext()->missionId = mission;
         MissionCliGetContext()->prevMissionId = mission;
         MissionCliGetContext()->mapKind = MISSION_MAP_OUTPOST;
+        // On a game server: travel goes out on the game connection.
+        MissionCliGetContext()->playerFlags |= PLAYER_FLAG_CONNECTED;
     }
     // The controlled character standing at the world point, its view made.
     void EnterPlayer(float x, float y) {
@@ -200,6 +205,28 @@ protected:
             found = found || wcsstr(line, part);
         return found;
     }
+    // A point of the frame (root units) over no child: the map itself.
+    FramePointF FreePoint() const {
+        for (float y = 200; y < HEIGHT - 200; y += 23)
+            for (float x = 200; x < WIDTH - 200; x += 31) {
+                bool free = true;
+                for (unsigned r = FrameGetRelation(m_frame, FRAME_REL_CHILD_FIRST, 0); r && free;
+                     r = FrameGetRelation(m_frame, FRAME_REL_CHILD_NEXT, r)) {
+                    const FrameRectF c = RectOf(r);
+                    free = !(x >= c.x0 - 4 && x < c.x1 + 4 && y >= c.y0 - 4 && y < c.y1 + 4);
+                }
+                if (free)
+                    return {x, y};
+            }
+        ADD_FAILURE() << "no free point";
+        return {10, 10};
+    }
+    bool RunUntilSent(unsigned id) {
+        return m_session->RunUntil([&] {
+            MsgFlushQueueFlush(m_session->flushQueue);
+            return m_server.Has(id);
+        });
+    }
     // Tags whose centre lies on the screen.
     std::vector<unsigned> TagsOnScreen() const {
         std::vector<unsigned> out;
@@ -231,7 +258,7 @@ TEST_F(QvUiGmMapWorld, ZoomAndFadeOnSteppedTime) {
     ASSERT_FALSE(Tags().empty());
     EXPECT_TRUE(AllTagsEnabled(true));
 
-    const FramePointF centre = CentreOf(m_frame);
+    const FramePointF centre = FreePoint();
     MouseDown(0, centre.x, centre.y);
     Step(100);
     EXPECT_EQ((unsigned)MAP_WORLD_STATE_DETAIL, w->state) << "not before 0.2 s";
@@ -258,7 +285,7 @@ TEST_F(QvUiGmMapWorld, ZoomAndFadeOnSteppedTime) {
     SaveScreen(Screen(), "world_map_overview.bmp");
 
     // Zoom in to a point left of the centre.
-    const FramePointF at = {centre.x - 200, centre.y + 100};
+    const FramePointF at = FreePoint();
     const float px = at.x - RectOf(m_frame).x0, py = at.y - RectOf(m_frame).y0;
     const MathVec2 target = {w->visible.x0 + px / w->width * (w->visible.x1 - w->visible.x0),
                              w->visible.y0 + (1 - py / w->height) * (w->visible.y1 - w->visible.y0)};
@@ -266,6 +293,10 @@ TEST_F(QvUiGmMapWorld, ZoomAndFadeOnSteppedTime) {
     ASSERT_EQ((unsigned)MAP_WORLD_STATE_ZOOM_IN, w->state);
     MouseUp(0, at.x, at.y);
     const unsigned someTag = Tags().front();
+    Step(60);
+    const float fading = FrameGetOpacity(Tag(someTag));
+    EXPECT_GT(fading, 0.05f);
+    EXPECT_LT(fading, 0.9f);
     Step(160);
     EXPECT_NEAR(0.0f, FrameGetOpacity(Tag(someTag)), 0.01f) << "faded out over 0.16 s";
     while (w->state == MAP_WORLD_STATE_ZOOM_IN) {
@@ -291,7 +322,7 @@ TEST_F(QvUiGmMapWorld, ShortMovePansAndSmallWorldsStay) {
     EnterPlayer(0, 0);
     const CMapWorld* w = Open(WM_WORLD);
     ASSERT_EQ((unsigned)MAP_WORLD_STATE_DETAIL, w->state);
-    const FramePointF c = CentreOf(m_frame);
+    const FramePointF c = FreePoint();
     const float cx = w->spring.current[0], cy = w->spring.current[1];
     MouseDown(0, c.x, c.y);
     MouseMove(c.x + 1, c.y);
@@ -301,20 +332,22 @@ TEST_F(QvUiGmMapWorld, ShortMovePansAndSmallWorldsStay) {
     MouseMove(c.x + 43, c.y - 20);
     Step(300);
     EXPECT_EQ((unsigned)MAP_WORLD_STATE_PAN, w->state) << "the timer was cancelled";
-    EXPECT_NEAR(cx - 43, w->spring.current[0], 1.5f);
+    // The pan follows from the move that started it (3 pixels in).
+    EXPECT_NEAR(cx - 40, w->spring.current[0], 1.5f);
     EXPECT_NEAR(cy - 20, w->spring.current[1], 1.5f);
     MouseUp(0, c.x + 43, c.y - 20);
     EXPECT_EQ((unsigned)MAP_WORLD_STATE_DETAIL, w->state);
 
     FrameDestroy(m_frame);
     Step();
-    const unsigned small = WmFindMission(WM_SMALL_WORLD);
+    const unsigned small = WmFindMission(WM_SMALL_WORLD, 0, 0);
     ASSERT_LT(small, (unsigned)MISSIONS);
     InMission(small);
     w = Open(WM_SMALL_WORLD);
     ASSERT_FALSE(w->large);
     EXPECT_EQ((unsigned)MAP_WORLD_STATE_DETAIL, w->state);
-    Click(c.x, c.y);
+    const FramePointF free = FreePoint();
+    Click(free.x, free.y);
     Step(300);
     EXPECT_EQ((unsigned)MAP_WORLD_STATE_DETAIL, w->state);
 }
@@ -399,11 +432,15 @@ TEST_F(QvUiGmMapWorld, TravelFromTagsAndDialogs) {
     EXPECT_NEAR(py < w->height / 2 ? p.y + 28 : p.y - (ir.y1 - ir.y0) - 28, ir.y0, 1.5f);
 
     m_notifications.clear();
+    m_server.ClearMessages();
     Click(FrameGetChild(info, GM_MAP_INFO_CHILD_TRAVEL));
     Step();
     const UiGameTravelRequest* travel = UiGameGetLastTravel();
     EXPECT_EQ((uint32_t)UI_TRAVEL_MAP, travel->kind);
     EXPECT_EQ(target, travel->mapId);
+    // The Game frame's request on the game connection.
+    ASSERT_TRUE(RunUntilSent(185));
+    EXPECT_EQ(target, m_server.Last(185).U32(4));
     EXPECT_FALSE(FrameIsValid(info));
     EXPECT_FALSE(Raised(m_frame, GM_MAP_WORLD_NOTIFY_CLOSE));
     Step(300);
@@ -463,7 +500,7 @@ TEST_F(QvUiGmMapWorld, QuestMarkerArrowInsetAndPicture) {
     // A quest at the character's feet, made current.
     auto b = CharCliTestBits;
     FencedRecord(TestRecord(80).U32(41).U32(0x20).Text(8, L"").Text(8, L"Quest").Text(8, L"").U32(MISSIONS));
-    FencedRecord(TestRecord(83).U32(41).U32(b(0)).U32(b(0)).U32(0).U32(0));
+    FencedRecord(TestRecord(83).U32(41).U32(b(0)).U32(b(0)).U32(0).U32(m_place));
     Step();
     EXPECT_TRUE(!isinf(w->view->m_markers[1].pos.x)) << "the marker of a quest of this mission";
     EXPECT_EQ(41, w->view->m_markerIndex);
