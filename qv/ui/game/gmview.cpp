@@ -973,6 +973,8 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                     return 1;
                 if (GmViewMsgOnNotify(frame, n))
                     return 1;
+                if (GmViewMissionMapOnNotify(frame, n->childId, n->notifyId))
+                    return 1;
             }
             break;
         case FRAME_MSG_BUTTON_UP:

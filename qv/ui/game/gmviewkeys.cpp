@@ -59,6 +59,7 @@
 #include "qv/ui/game/controls/gmskill.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmherocommander.h"
+#include "qv/ui/game/map/gmmapworld.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwalk.h"
@@ -129,6 +130,7 @@ enum : unsigned {
     KEYS_UI_SKILL_ECHO_LAST = 0x10000027,
 };
 const float KEYS_MAP_FADE = 0.3f;
+const unsigned KEYS_MAP_STYLES = 0xA0;
 const float KEYS_RAY_LENGTH = 25000.0f;
 
 // Mission map states (the frame's user value).
@@ -321,10 +323,14 @@ void KeysMissionMapOpen(unsigned view) {
         if (state == KEYS_MAP_FADING_IN || state == KEYS_MAP_SHOWN)
             return;
     } else {
-        // The world map's layer frame comes with the world map window.
-        LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__,
-                    "GmView: the mission map overlay (code 133) is not built");
-        return;
+        // The world map of the previous mission's world, faded in.
+        const unsigned previous = MissionCliGetPrevMissionId();
+        const uintptr_t world = previous < MISSIONS ? ConstMissionGet(previous)->world : 0;
+        map = FrameCreate(view, KEYS_MAP_STYLES, GM_VIEW_CODE_MISSION_MAP, GmMapWorldProc,
+                          reinterpret_cast<void*>(world), L"WorldMap");
+        if (!map)
+            return;
+        FrameSetOpacity(map, 0.0f);
     }
     FrameSetUserData(map, KEYS_MAP_FADING_IN);
     FrameFadeOpacity(map, 0.0f, 1.0f, KEYS_MAP_FADE, 0);
@@ -949,6 +955,16 @@ void GmViewMissionMapToggle(unsigned view) {
             AssertFail("No valid case for switch variable '\"\"'", __FILE__, __LINE__);
             break;
     }
+}
+
+bool GmViewMissionMapOnNotify(unsigned view, unsigned code, unsigned notification) {
+    if (code != GM_VIEW_CODE_MISSION_MAP)
+        return false;
+    if (notification == GM_MAP_WORLD_NOTIFY_CLOSE)
+        if (const unsigned map = FrameGetChild(view, code))
+            if (FrameGetUserData(map) != KEYS_MAP_FADING_OUT)
+                KeysMissionMapClose(view, map);
+    return true;
 }
 
 void GmViewPartyWindowToggle(unsigned view) {

@@ -58,6 +58,10 @@ void GmViewKeysRegister(unsigned view);
 // Frame messages 30 and 32; true when the key was taken.
 bool GmViewKeyDown(unsigned view, const FrameKeyRecord* key);
 void GmViewKeyUp(unsigned view, const FrameKeyRecord* key);
+// A notification of the game view's child: the world map's close button
+// (child 133, notification 6) fades the map out.  True when the child is
+// the world map.
+bool GmViewMissionMapOnNotify(unsigned view, unsigned code, unsigned notification);
 // The view's global messages of the key commands (reload, examine,
 // examine mode, the skill activity echo); true when handled.
 bool GmViewKeysOnMessage(unsigned view, unsigned msg, uintptr_t param1);

@@ -33,6 +33,7 @@
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/map/gmmapwindow.h"
+#include "qv/ui/game/quest/questlog.h"
 #include "qv/ui/uictl.h"
 
 namespace {
@@ -82,7 +83,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"PetCommanderHero5", 0x63, 0x20, 0, 100298, 256, 17, 100},
     {nullptr, L"PetCommanderHero6", 0x63, 0x20, 0, 100298, 257, 17, 101},
     {nullptr, L"PvpItemCreate", 0x59, 0x20, 0, 50515, 218, 17, 78},
-    {nullptr, L"Quest", 0x59, 0x20, 1, 1116, 142, 15, 79},
+    {GmQuestProc, L"Quest", 0x59, 0x20, 1, 1116, 142, 15, 79},
     {nullptr, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},
     {nullptr, L"ScoreChart", 0x59, 0x20, 1, 1151, 189, 16, 81},
     {nullptr, L"SelectMission", 0x59, 0x20, 0, 836, 298, 17, 83},

@@ -45,6 +45,10 @@
 #include "support/screentest.h"
 #include "support/testgamesrv.h"
 #include "support/testmapwriter.h"
+#include "engine/controls/ctlsend.h"
+#include "engine/frame/framecontent.h"
+#include "qv/ui/game/gmstartmenubase.h"
+#include "qv/ui/game/map/gmmapworld.h"
 #include "tests/qv/agentview/avmaptest.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/char/cli/charclitest.h"
@@ -504,4 +508,29 @@ TEST_F(QvUiGameWalkGmView, OpeningCinematicStartsCovered) {
         EXPECT_EQ(2u, ControlGetMask(m_view, code) & 2u) << code;
     EXPECT_FALSE(FrameIsShown(FrameGetChild(m_view, 101)));
     EXPECT_EQ(0u, ControlGetMask(m_view, 1)) << "the cinematic overlay stays";
+}
+
+// The mission map key opens the world map of the previous mission's world
+// as child 133, faded in over 0.3 s, after which it covers the view; its
+// close button fades it out again.
+TEST_F(QvUiGameWalkGmView, WorldMapOpensAndClosesOverTheView) {
+    MissionCliGetContext()->prevMissionId = MissionCliGetContext()->missionId;
+    EnterPlayer(0, 0);
+    CreateView();
+    Step();
+    GmViewMissionMapToggle(m_view);
+    const unsigned map = FrameGetChild(m_view, 133);
+    ASSERT_NE(0u, map);
+    ASSERT_NE(nullptr, GmMapWorldGet(map));
+    EXPECT_EQ(0u, FrameGetUserData(map)) << "fading in";
+    for (unsigned i = 0; i < 12; ++i)
+        Step(32);
+    EXPECT_EQ(2u, FrameGetUserData(map)) << "shown, covering the view";
+    EXPECT_NEAR(1.0f, FrameGetOpacity(map), 0.01f);
+    CtlSend70(FrameGetChild(map, GM_MAP_WORLD_CHILD_CLOSE));
+    Step();
+    EXPECT_EQ(1u, FrameGetUserData(map)) << "the close button fades it out";
+    for (unsigned i = 0; i < 12; ++i)
+        Step(32);
+    EXPECT_FALSE(FrameIsValid(map));
 }
