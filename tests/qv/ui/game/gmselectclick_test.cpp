@@ -58,7 +58,6 @@ enum : uint32_t {
     SELC_MSG_MOVE_TO = 0x45,
     SELC_MSG_SELECT_PLAYER = 75,
     SELC_MSG_DROP = 51,
-    SELC_MSG_MARK = 0x5F,
     SELC_PREF_GROUND_WALK = 23,     // preference flag: a click on the ground walks
 };
 const uint32_t SELC_BODY = 0xFFC08030u;
@@ -225,11 +224,7 @@ protected:
     }
     // How many of a message the server has, after everything sent reached it.
     unsigned Count(unsigned msgId) {
-        CharCliSendMsg95(0xC0DE0000 + ++m_marks);
-        EXPECT_TRUE(m_session->RunUntil([&] {
-            MsgFlushQueueFlush(m_session->flushQueue);
-            return m_server.Count(SELC_MSG_MARK) >= m_marks;
-        }));
+        EXPECT_TRUE(m_session->SyncWithServer(m_server));
         return m_server.Count(msgId);
     }
     void ClickAt(float x, float y) {
@@ -249,7 +244,6 @@ protected:
     unsigned m_groundWalk = 0;
     unsigned m_game = 0;
     unsigned m_view = 0;
-    unsigned m_marks = 0;
 };
 
 }  // namespace

@@ -56,7 +56,6 @@ enum : uint32_t {
     BAR_TEST_OTHER = 11,
     BAR_TEST_TEAM = 0x6F776E74,
     BAR_TEST_START = 1000,
-    BAR_MSG_MARK = 0x5F,
     BAR_MSG_USE = 0x4D,
     BAR_MSG_HERO_USE_ON_TARGET = 0x1F,
     BAR_MSG_HOTKEY_COMMAND = 0x1B,
@@ -254,13 +253,7 @@ protected:
         DeliverRecord(bar);
     }
     // Everything the client sent so far has reached the server.
-    void Sync() {
-        CharCliSendMsg95(0xC0DE0000 + ++m_marks);
-        ASSERT_TRUE(m_session->RunUntil([&] {
-            MsgFlushQueueFlush(m_session->flushQueue);
-            return m_server.Count(BAR_MSG_MARK) >= m_marks;
-        }));
-    }
+    void Sync() { ASSERT_TRUE(m_session->SyncWithServer(m_server)); }
     // The words after the id of the messages of an id sent since the last
     // call for that id (or the last Forget).
     std::vector<std::vector<uint32_t>> Sent(unsigned msgId, unsigned words) {
@@ -335,7 +328,6 @@ protected:
     TestGameServer m_server;
     TestGameSession* m_session = nullptr;
     bool m_started = false;
-    unsigned m_marks = 0;
     size_t m_read = 0;
     std::map<unsigned, size_t> m_readById;
     unsigned m_view = 0;

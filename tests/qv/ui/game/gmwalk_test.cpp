@@ -263,13 +263,7 @@ protected:
 
     // Everything the client sent so far has reached the server: a marker
     // sent after it arrived.
-    void Sync() {
-        CharCliSendMsg95(0xC0DE0000 + ++m_marks);
-        ASSERT_TRUE(m_session->RunUntil([&] {
-            MsgFlushQueueFlush(m_session->flushQueue);
-            return m_server.Count(WALK_MSG_MARK) >= m_marks;
-        }));
-    }
+    void Sync() { ASSERT_TRUE(m_session->SyncWithServer(m_server)); }
     // A step, then the messages it sent, stamped with the step's time.
     struct Sent {
         unsigned id, time;
@@ -319,7 +313,6 @@ protected:
     TestGameSession* m_session = nullptr;
     bool m_started = false;
     unsigned m_view = 0;
-    unsigned m_marks = 0;
     size_t m_read = 0;
     std::vector<Sent> m_sent;
 };
