@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "engine/frame/frame.h"
+#include "engine/frame/framerect.h"
 
 enum : unsigned {
     START_MENU_ITEMS = 17,                  // also "no item"
