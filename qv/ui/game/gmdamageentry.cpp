@@ -122,8 +122,11 @@ void DmgEntrySetContent(DmgEntry* e, const GmDamageEntryContent* content) {
         if (floater)
             FrameSetMouseFlags(floater, DMG_ENTRY_TIP_FLOATER_MOUSE, 0xFFFFFFFFu);
     }
-    CtlTextSetCodedText(FrameGetChild(e->frameId, GM_DAMAGE_ENTRY_CHILD_NAME),
-                        skill ? TextEncodeId(skill->nameTextId) : L"");
+    const unsigned name = FrameGetChild(e->frameId, GM_DAMAGE_ENTRY_CHILD_NAME);
+    if (skill)
+        CtlTextSetCodedText(name, TextEncodeId(skill->nameTextId));
+    else
+        CtlTextSetText(name, L"");
     DmgEntryShowCount(e);
     FrameRelayout(e->frameId);
 }

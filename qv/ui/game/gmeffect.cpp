@@ -93,6 +93,16 @@ unsigned EffMonGroupOfCode(unsigned code) {
     return GM_EFFECT_GROUP_UNSORTED;
 }
 
+void EffMonLayout(EffMon* m, float w, float h);
+
+// Lays the icons out again at the container's size (an icon came, went or
+// moved; the container's own size did not change).
+void EffMonRelayout(EffMon* m) {
+    FrameInvalidateRect(m->frameId);
+    const FrameRectF client = FrameGetClientRect(m->frameId);
+    EffMonLayout(m, client.x1 - client.x0, client.y1 - client.y0);
+}
+
 void EffMonActivate(EffMon* m, unsigned child) {
     bool newlySorted = false;
     unsigned group = FrameGetUserData(child);
@@ -103,20 +113,20 @@ void EffMonActivate(EffMon* m, unsigned child) {
     }
     unsigned q = 0;
     for (unsigned c = FrameGetRelation(m->frameId, FRAME_REL_CHILD_FIRST, 0); c;
-         c = FrameGetRelation(c, FRAME_REL_CHILD_NEXT, 0)) {
+         c = FrameGetRelation(m->frameId, FRAME_REL_CHILD_NEXT, c)) {
         if (c != child && FrameGetChildId(c) < EFFMON_CODE_TERM && FrameGetUserData(c) > group) {
             q = c;
             break;
         }
     }
-    const unsigned next = FrameGetRelation(child, FRAME_REL_CHILD_NEXT, 0);
+    const unsigned next = FrameGetRelation(m->frameId, FRAME_REL_CHILD_NEXT, child);
     if (next != q) {
         FrameSetSiblingOrder(child, 1, q);     // before q, or at the end
-        FrameInvalidateRect(m->frameId);
+        EffMonRelayout(m);
     } else if (!newlySorted) {
         return;
     } else {
-        FrameInvalidateRect(m->frameId);    // a new icon takes its place
+        EffMonRelayout(m);      // a new icon takes its place
     }
     FrameSendMessage(child, GM_EFFECT_ICON_MSG_ACTIVATE, 0, 0);
     FrameSetLayer(child, (int)m->layer++);
@@ -235,8 +245,8 @@ void EffMonLayout(EffMon* m, float w, float h) {
     unsigned inLine = 0;
     const FrameSizeF size = {s, s};
     for (unsigned c = FrameGetRelation(m->frameId, FRAME_REL_CHILD_FIRST, 0); c;
-         c = FrameGetRelation(c, FRAME_REL_CHILD_NEXT, 0)) {
-        if (FrameGetChildId(c) >= EFFMON_CODE_TERM)
+         c = FrameGetRelation(m->frameId, FRAME_REL_CHILD_NEXT, c)) {
+        if (FrameGetChildId(c) >= EFFMON_CODE_TERM || FrameIsDestroying(c))
             continue;
         const FramePointF at = {x, y};
         FrameSetPlacement(c, &at, &size);
@@ -277,7 +287,7 @@ void EffMonUpdatePlacement(EffMon* m) {
         return;
     m->placement = bits;
     for (unsigned c = FrameGetRelation(m->frameId, FRAME_REL_CHILD_FIRST, 0); c;
-         c = FrameGetRelation(c, FRAME_REL_CHILD_NEXT, 0))
+         c = FrameGetRelation(m->frameId, FRAME_REL_CHILD_NEXT, c))
         if (FrameGetChildId(c) < EFFMON_CODE_TERM)
             FrameSendMessage(c, GM_EFFECT_ICON_MSG_PLACEMENT, bits, 0);
     FrameInvalidateRect(m->frameId);
@@ -286,8 +296,8 @@ void EffMonUpdatePlacement(EffMon* m) {
 unsigned EffMonIconCount(const EffMon* m) {
     unsigned n = 0;
     for (unsigned c = FrameGetRelation(m->frameId, FRAME_REL_CHILD_FIRST, 0); c;
-         c = FrameGetRelation(c, FRAME_REL_CHILD_NEXT, 0))
-        if (FrameGetChildId(c) < EFFMON_CODE_TERM)
+         c = FrameGetRelation(m->frameId, FRAME_REL_CHILD_NEXT, c))
+        if (FrameGetChildId(c) < EFFMON_CODE_TERM && !FrameIsDestroying(c))
             ++n;
     return n;
 }
@@ -302,7 +312,7 @@ void EffMonChildNotify(EffMon* m, const FrameNotifyRecord* n) {
         EffMonActivate(m, child);
     else if (n->notifyId == GM_EFFECT_NOTIFY_REMOVE) {
         FrameDestroy(child);
-        FrameInvalidateRect(m->frameId);
+        EffMonRelayout(m);
     }
 }
 
@@ -384,9 +394,7 @@ int GmEffectMonitorProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
         if (const float* limit = reinterpret_cast<const float*>(param1)) {
             if (*limit != m->limit) {
                 m->limit = *limit;
-                FrameInvalidateRect(hdr->frameId);
-                const FrameSizeF size = FrameGetSize(hdr->frameId);
-                EffMonLayout(m, size.w, size.h);
+                EffMonRelayout(m);
             }
         }
         return 1;

@@ -101,6 +101,8 @@ unsigned SkMonNextFast(unsigned code) {
 
 // ---- agent child ----
 
+void SkMonAgentLayout(unsigned frameId, float w, float h);
+
 void SkMonAddBar(SkMonAgentState* s, unsigned code, uint32_t skill, float seconds) {
     const unsigned bar = FrameCreate(s->frameId, SKMON_BAR_STYLES, code, GmCtlSkillProgressProc, nullptr, nullptr);
     if (!bar)
@@ -115,6 +117,9 @@ void SkMonAddBar(SkMonAgentState* s, unsigned code, uint32_t skill, float second
     const float due = seconds > 0.0f && seconds < 3600.0f ? seconds : 0.0f;
     FrameSetTimer(s->frameId, code, due + GM_SKILL_MONITOR_LINGER_SECONDS);
     FrameSetLayer(bar, (int)++s->layer);
+    // Placed at once: the agent child's size does not change for it.
+    const FrameRectF client = FrameGetClientRect(s->frameId);
+    SkMonAgentLayout(s->frameId, client.x1 - client.x0, client.y1 - client.y0);
 }
 
 void SkMonAgentSkill(const FrameMsgHdr* hdr, unsigned msgId, uintptr_t param1) {
@@ -169,13 +174,11 @@ void SkMonAgentTimer(const FrameMsgHdr* hdr, const FrameTimerRecord* timer) {
     FrameFadeOpacity(bar, 1.0f, 0.0f, SKMON_BAR_FADE_OUT, FRAME_FADE_DESTROY);
 }
 
-void SkMonAgentLayout(const FrameMsgHdr* hdr, const FrameClientChangedRecord* r) {
-    if (!r)
-        return;
-    const float w = r->clientWidth, h = r->clientHeight, s = w < h ? w : h;
+void SkMonAgentLayout(unsigned frameId, float w, float h) {
+    const float s = w < h ? w : h;
     const FrameSizeF size = {w, h};
-    for (unsigned child = FrameGetRelation(hdr->frameId, FRAME_REL_CHILD_FIRST, 0); child;
-         child = FrameGetRelation(child, FRAME_REL_CHILD_NEXT, 0)) {
+    for (unsigned child = FrameGetRelation(frameId, FRAME_REL_CHILD_FIRST, 0); child;
+         child = FrameGetRelation(frameId, FRAME_REL_CHILD_NEXT, child)) {
         const unsigned code = FrameGetChildId(child);
         FramePointF at;
         if (code >= GM_SKILL_MONITOR_WARMUP_FIRST && code < GM_SKILL_MONITOR_WARMUP_TERM)
@@ -221,7 +224,8 @@ int SkMonAgentProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         SkMonAgentTimer(hdr, reinterpret_cast<const FrameTimerRecord*>(param1));
         break;
     case FRAME_MSG_CLIENT_CHANGED:
-        SkMonAgentLayout(hdr, reinterpret_cast<const FrameClientChangedRecord*>(param1));
+        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            SkMonAgentLayout(hdr->frameId, r->clientWidth, r->clientHeight);
         break;
     case FRAME_MSG_NOTIFY_CHILD: {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);

@@ -96,7 +96,7 @@ int GfxSelectProbe(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 
 class QvUiGameWalkEffects : public ScreenTest {
 protected:
-    QvUiGameWalkEffects() { m_stringsPerFile = 60000; }
+    QvUiGameWalkEffects() { m_stringsPerFile = 130000; }
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure())
@@ -116,6 +116,8 @@ protected:
         const unsigned skills[] = {m_group9, m_group4, m_groupA, m_groupB};
         for (unsigned i = 0; i < 4; ++i) {
             const ConstSkill* record = ConstSkillGet(skills[i]);
+            ASSERT_LT(record->nameTextId, m_stringsPerFile);
+            ASSERT_LT(record->descriptionTextId, m_stringsPerFile);
             strings[record->nameTextId] = L"Skill " + std::to_wstring(skills[i]);
             strings[record->descriptionTextId] = L"A test effect.";
             const uint32_t colour = GFX_COLOURS[i];
@@ -257,7 +259,7 @@ protected:
     std::vector<unsigned> Order(unsigned container) {
         std::vector<unsigned> codes;
         for (unsigned c = FrameGetRelation(container, FRAME_REL_CHILD_FIRST, 0); c;
-             c = FrameGetRelation(c, FRAME_REL_CHILD_NEXT, 0))
+             c = FrameGetRelation(container, FRAME_REL_CHILD_NEXT, c))
             codes.push_back(FrameGetChildId(c));
         return codes;
     }

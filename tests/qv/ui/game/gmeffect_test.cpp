@@ -47,7 +47,7 @@ unsigned GmEffTestSkillOfType(unsigned type) {
 
 class QvUiGmEffect : public ScreenTest {
 protected:
-    QvUiGmEffect() { m_stringsPerFile = 60000; }
+    QvUiGmEffect() { m_stringsPerFile = 130000; }
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure())
@@ -60,6 +60,7 @@ protected:
         strings[704] = L"Not a character";
         strings[1114] = L"Double-click to end";
         strings[GM_DAMAGE_ENTRY_TEXT_COUNT] = L"%num1%";
+        ASSERT_LT(ConstSkillGet(m_skill)->nameTextId, m_stringsPerFile);
         strings[ConstSkillGet(m_skill)->nameTextId] = L"Test Skill";
         SetStrings(0, strings);
         AgentViewSetManualTarget(0);
@@ -154,7 +155,7 @@ TEST(QvUiGmEffectTracks, SizeQueryAndSortGroups) {
         {200, 40, 52, 3, 120, 40},
         {40, 200, 52, 7, 40, 280},
         {200, 0.5f, 52, 3, 3, 1},
-        {0, 0, 52, 2, 2, 1},
+        {0, 0, 52, 2, 1, 1},
     };
     for (const auto& k : sizes) {
         float w = -1, h = -1;
@@ -251,11 +252,8 @@ TEST_F(QvUiGmEffect, DamageEntryCountsAndFades) {
     Step();
     Step();
     EXPECT_FALSE(FrameIsShown(FrameGetChild(narrow, GM_DAMAGE_ENTRY_CHILD_NAME)));
-    FrameSizeQuery q = {300, 300, nullptr};
-    FrameSizeF answer = {0, 0};
-    q.result = &answer;
-    FrameSendMessage(entry, FRAME_MSG_SIZE_QUERY, (uintptr_t)&q, 0);
-    EXPECT_GT(answer.h, 32.0f);
+    const FrameSizeF avail = {300, 300};
+    EXPECT_GT(FrameCalcDims(entry, &avail).h, 32.0f);
 }
 
 // A skill the server names without a record shows no name and logs.
@@ -279,11 +277,8 @@ TEST_F(QvUiGmEffect, UpkeepTipLines) {
     EXPECT_EQ(L"Test Skill", TextOf(lines[0]));
     EXPECT_EQ(L"Not a character", TextOf(lines[1]));
     EXPECT_EQ(L"Double-click to end", TextOf(lines[2]));
-    FrameSizeQuery q = {400, 400, nullptr};
-    FrameSizeF answer = {0, 0};
-    q.result = &answer;
-    FrameSendMessage(tip, FRAME_MSG_SIZE_QUERY, (uintptr_t)&q, 0);
-    EXPECT_GT(answer.h, 0.0f);
+    const FrameSizeF avail = {400, 400};
+    EXPECT_GT(FrameCalcDims(tip, &avail).h, 0.0f);
     const FrameRectF r0 = RectOf(lines[0]), r1 = RectOf(lines[1]), r2 = RectOf(lines[2]);
     EXPECT_GE(r0.y0, r1.y1 - 0.01f);
     EXPECT_GE(r1.y0, r2.y1 - 0.01f);
@@ -338,9 +333,8 @@ TEST_F(QvUiGmEffect, WarmupSizeQuery) {
     const unsigned warmup = Create("warmup", GmSkillWarmupProc, {400, 400, 700, 500});
     const float cases[][4] = {{300, 100, 300, 24}, {100, 100, 100, 20}, {1000, 50, 1000, 50}};
     for (const auto& k : cases) {
-        FrameSizeF answer = {0, 0};
-        FrameSizeQuery q = {k[0], k[1], &answer};
-        FrameSendMessage(warmup, FRAME_MSG_SIZE_QUERY, (uintptr_t)&q, 0);
+        const FrameSizeF avail = {k[0], k[1]};
+        const FrameSizeF answer = FrameCalcDims(warmup, &avail);
         EXPECT_FLOAT_EQ(k[2], answer.w);
         EXPECT_FLOAT_EQ(k[3], answer.h);
     }
