@@ -286,6 +286,17 @@ void UiIconShutdown() {
     s_skillIcons.Clear();
 }
 
+HGrTexture UiIconFind(unsigned itemId) {
+    if (!itemId) {
+        // The id comes with a server's item message.
+        LogMsg(LOG_SEVERITY_WARNING, "UiIconFind: no item named, nothing refreshed");
+        return nullptr;
+    }
+    // The item's look may have changed: its icon is made again.
+    s_itemIcons.Drop(itemId);
+    return s_itemIcons.Get(itemId);
+}
+
 void UiIconFlushItem(unsigned itemId) {
     s_itemIcons.Drop(itemId);
     FrameBroadcastMessage(UI_MSG_ITEM_ICON_DROPPED, itemId, 0);

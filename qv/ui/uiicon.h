@@ -81,6 +81,9 @@ HFrameImageList UiIconFrameCreate(HGrTexture texture, unsigned flags);
 // empty-skill texture and every cached icon go.
 void UiIconCreateSkillOverlays();
 void UiIconShutdown();
+// Refreshes an item's cached icon (dropped and made again) and returns it
+// (no new reference; null, logged, for item 0).
+HGrTexture UiIconFind(unsigned itemId);
 // Drops an item's cached icon and tells the windows (0x10000172), or only
 // drops it.
 void UiIconFlushItem(unsigned itemId);

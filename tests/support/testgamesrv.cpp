@@ -61,6 +61,13 @@ void TestGameServer::SendWords(const std::vector<uint32_t>& words) {
     m_core->Send(record);
 }
 
+void TestGameServer::SendTimedEffect(uint32_t agent, uint32_t skill, uint32_t key, uint32_t effectId,
+                                     float seconds) {
+    uint32_t bits;
+    memcpy(&bits, &seconds, sizeof(bits));
+    SendWords({0x42, agent, skill, key, effectId, bits});
+}
+
 // ---- Client session ------------------------------------------------------------------
 
 namespace {

@@ -45,6 +45,23 @@ public:
     void Send(const TestRecord& record) { m_core->Send(record.bytes); }
     void SendWords(const std::vector<uint32_t>& words);
     void SendRaw(const std::vector<uint8_t>& plain) { m_core->SendRaw(plain); }
+
+    // The character client's effect records, as the game server sends them:
+    // an effect cast by an agent (no time), a timed effect, its removal; a
+    // buff an agent maintains on another; an agent's morale (100 neutral)
+    // and pending value (0 none); the two mission-progress values.
+    void SendEffect(uint32_t agent, uint32_t caster, uint32_t skill, uint32_t key, uint32_t effectId) {
+        SendWords({0x41, agent, caster, skill, key, effectId});
+    }
+    void SendTimedEffect(uint32_t agent, uint32_t skill, uint32_t key, uint32_t effectId, float seconds);
+    void SendEffectRemove(uint32_t agent, uint32_t effectId) { SendWords({0x44, agent, effectId}); }
+    void SendBuff(uint32_t target, uint32_t agent, uint32_t skill, uint32_t value, uint32_t buffId) {
+        SendWords({0x3F, target, agent, skill, value, buffId});
+    }
+    void SendBuffRemove(uint32_t agent, uint32_t buffId) { SendWords({0x40, agent, buffId}); }
+    void SendMorale(uint32_t agent, uint32_t morale) { SendWords({0x9D, agent, morale}); }
+    void SendPending(uint32_t agent, uint32_t value) { SendWords({0x94, agent, value}); }
+    void SendEffectsValues(uint32_t a, uint32_t b) { SendWords({0xFD, a, b}); }
     void SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
         m_core->SendCutAndClose(record.bytes, wireBytes);
     }

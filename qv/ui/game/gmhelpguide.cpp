@@ -11,3 +11,6 @@ void HelpGuideShowMission(unsigned missionId, unsigned mapKind) {
     LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "HelpGuideShowMission (%u, %u): not built", missionId,
                 mapKind);
 }
+void HelpGuideShowSkill(unsigned skillId) {
+    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "HelpGuideShowSkill (%u): not built", skillId);
+}

@@ -7,3 +7,5 @@ void HelpGuideDestroy();
 void HelpGuideClear();
 // Brings a viewed mission's help entry to the front.
 void HelpGuideShowMission(unsigned missionId, unsigned mapKind);
+// Brings a used or shown skill's help entry to the front.
+void HelpGuideShowSkill(unsigned skillId);

@@ -80,12 +80,14 @@
 #include "qv/ui/game/agenttext/atparty.h"
 #include "qv/ui/game/controls/gmskilllistctx.h"
 #include "qv/ui/game/gmcam.h"
+#include "qv/ui/game/gmeffect.h"
 #include "qv/ui/game/gmhelpguide.h"
 #include "qv/ui/game/gmlayout.h"
 #include "qv/ui/game/gmperf.h"
 #include "qv/ui/game/gmperson.h"
 #include "qv/ui/game/gmselect.h"
 #include "qv/ui/game/gmskillbar.h"
+#include "qv/ui/game/gmskillmonitor.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmviewkeys.h"
 #include "qv/ui/game/gmviewmsg.h"
@@ -302,6 +304,14 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
         if (unsigned bar = GmViewCreateChild(frame, GM_VIEW_CHILD_SKILL_BAR, L"SkillBar", GmSkillBarProc, barStyle,
                                              nullptr, 745, 0))
             FrameSendMessage(bar, GM_SKILL_BAR_MSG_SET_AGENT, agent, 0);
+        // Effects, maintained effects and the controlled character's warm-up bars.
+        if (unsigned effects = GmViewCreateChild(frame, GM_EFFECT_HUD_CHILD_EFFECTS, L"Effects", GmEffectMonitorProc,
+                                                 GM_EFFECT_HUD_STYLES_EFFECTS, nullptr, 737, -2))
+            FrameSendMessage(effects, GM_EFFECT_MSG_SET_AGENT, agent, 0);
+        GmViewCreateChild(frame, GM_SKILL_WARMUP_HUD_CHILD, L"SkillWarmup", GmSkillWarmupProc, 0, nullptr, 747, 1);
+        if (unsigned upkeep = GmViewCreateChild(frame, GM_EFFECT_HUD_CHILD_UPKEEP, L"SkillUpkeep", GmEffectMonitorProc,
+                                                GM_EFFECT_HUD_STYLES_UPKEEP, nullptr, 748, 0))
+            FrameSendMessage(upkeep, GM_EFFECT_MSG_SET_AGENT, agent, 0);
         if (GmViewCreateChild(frame, GM_VIEW_CHILD_BTN_TRADE, L"BtnTrade", CtlTextBtnProc, 0x20000,
                               (void*)TextEncodeId(GM_VIEW_TRADE_TEXT), 39368, 0))
             ControlSetShown(frame, GM_VIEW_CHILD_BTN_TRADE, false, GM_VIEW_SHOW_OWN);
@@ -319,6 +329,7 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
     GmViewCreateChild(frame, GM_VIEW_CHILD_DNSTAT, L"DnStat", UiDnStatProc, 0, nullptr, 57883, 0);
     GmViewCreateChild(frame, GM_VIEW_CHILD_CLOCK, L"StClock", UiClockProc, 0x800, nullptr, 78872, 9);
     GmViewCreateQueue(frame, GM_VIEW_CHILD_NOTIFY_TEXT, L"NotifyText", 0, 51771);
+    GmViewCreateChild(frame, GM_SKILL_MONITOR_HUD_CHILD, L"SkillMonitor", GmSkillMonitorProc, 0, nullptr, 746, 1);
     GmPerfCreate(frame);
     GmStartMenuCreateHud(frame);
     (void)mission;

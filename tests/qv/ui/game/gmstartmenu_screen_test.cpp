@@ -31,6 +31,7 @@
 #include "qv/comm/commcli.h"
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmstartmenu.h"
