@@ -261,9 +261,12 @@ std::vector<TestDevArt> TestDevDataMapArt() {
         arts.push_back({desc->artFileId, w, h, layout->imageWidth, layout->imageHeight});
     }
     arts.push_back({GM_MAP_INFO_TABARD_ART, 32, 32, 32, 32});
-    // The body of the information window, an untitled game dialog (the
-    // interface data hold it too; theirs comes first in the set).
+    // The body of an untitled game dialog (the interface data hold it too;
+    // theirs comes first in the set), and the title bar and body of the
+    // information window: its dialog style sizes in width, so it is titled.
     arts.push_back({UI_DLG_ART_BODY, 128, 128, 128, 128});
+    arts.push_back({UI_DLG_ART_TITLE, 128, 32, 128, 32});
+    arts.push_back({UI_DLG_ART_BODY_SIZE_WIDTH, 128, 128, 128, 128});
     return arts;
 }
 

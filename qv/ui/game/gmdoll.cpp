@@ -466,6 +466,23 @@ void DollTurnLight(const MathVec3& horizontal, float turn, float tilt, MathVec3*
     *out = {h.x * cosf(tilt), h.y * cosf(tilt), -sinf(tilt)};
 }
 
+// Binds the background sphere to a camera of its own: the figure's far
+// plane (250 units) lies inside the sphere, so under the figure's camera
+// every wall of it would be cut away.
+void DollBindBackground(Doll* d) {
+    GrTransformPush(GR_TRANSFORM_PROJECTION);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    const MathVec3 bgEye = {0, DOLL_BG_EYE, 0}, origin = {0, 0, 0}, bgUp = {0, 0, -1};
+    GrTransformLookAt(GR_TRANSFORM_VIEW, &bgEye, &origin, &bgUp);
+    FrameSetCamera(d->frame, DOLL_FOV_WIDE, DOLL_BG_FAR, 0);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    GrModelStoreWorldTransform(d->background, 0);
+    GrModelBindTransforms(1, &d->background);
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+}
+
 void DollRender(Doll* d, float dt) {
     if (!d->model)
         return;
@@ -566,34 +583,21 @@ void DollRender(Doll* d, float dt) {
     GrDeviceSetHaze(nullptr, 0.0f, 0.0f);
     const unsigned black = 0xFF000000u;
     const bool background = d->background && !GrDeviceGetDebugMode(nullptr);
+    if (background)
+        DollBindBackground(d);
     if (d->styles & DOLL_STYLE_MULTIPASS) {
         GrDeviceClear(nullptr, DDI_CLEAR_DEPTH, &black);
         if (background) {
-            // The sphere with a camera of its own, drawn alone.
-            GrTransformPush(GR_TRANSFORM_PROJECTION);
-            GrTransformPush(GR_TRANSFORM_VIEW);
-            GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-            const MathVec3 bgEye = {0, DOLL_BG_EYE, 0}, origin = {0, 0, 0}, bgUp = {0, 0, -1};
-            GrTransformLookAt(GR_TRANSFORM_VIEW, &bgEye, &origin, &bgUp);
-            FrameSetCamera(d->frame, DOLL_FOV_WIDE, DOLL_BG_FAR, 0);
-            GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
-            GrModelStoreWorldTransform(d->background, 0);
-            GrModelBindTransforms(1, &d->background);
+            // The sphere drawn alone.
             GrDeviceRenderModels(nullptr, 1, &d->background, 0);
-            GrTransformPop(GR_TRANSFORM_VIEW, 1);
-            GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
             GrDeviceClear(nullptr, DDI_CLEAR_DEPTH, &black);
         }
         if (d->render.Count())
             GrDeviceRenderModels(nullptr, d->render.Count(), d->render.Ptr(), 0);
     } else {
         TArray<HGrModel> all(d->render.Count() + 1);
-        if (background) {
-            GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
-            GrModelStoreWorldTransform(d->background, 0);
-            GrModelBindTransforms(1, &d->background);
+        if (background)
             all.Add(d->background);
-        }
         all.Append(d->render.Ptr(), d->render.Count());
         GrDeviceClear(nullptr, DDI_CLEAR_DEPTH, &black);
         if (all.Count())

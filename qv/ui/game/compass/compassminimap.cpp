@@ -30,6 +30,7 @@
 #include "engine/gr/grbuild.h"
 #include "engine/gr/grimage.h"
 #include "engine/gr/grmodel.h"
+#include "engine/gr/grstage.h"
 #include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/mapquery.h"
@@ -237,7 +238,10 @@ void MinimapUploadTexture(CompassMinimap* m) {
     HGrTexture texture = GrTextureCreate(bits, GR_FORMAT_DXT1, Coord2u{COMPASS_MINIMAP_N, COMPASS_MINIMAP_N}, 1, 16);
     if (!texture)
         return;
-    const unsigned op = 7;
+    // The disc lies under everything else on its content layer: an opaque
+    // material sorts before the translucent strokes, agent dots and rings
+    // drawn on it (a blended one would sort after them and cover them).
+    const unsigned op = GR_TEXOP_LOAD;
     const uint32_t layerFlags = 3584;
     const int texArray = 0, texTransform = 0;
     HGrMaterial material = GrMaterialCreate(1, &texture, &op, &layerFlags, &texArray, &texTransform, 992, 0);

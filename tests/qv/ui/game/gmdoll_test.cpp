@@ -258,6 +258,10 @@ TEST_F(QvUiGmDoll, WheelZoomsInAFocusModeClamped) {
     EXPECT_NE(0u, Camera(doll).drawnModels);
     std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "doll.bmp"));
+    // The background sphere, seen with its own camera, fills the frame: a
+    // corner of the doll differs from the dialog beside it.
+    const uint32_t inside = PixelAt(screen, 316, 580), beside = PixelAt(screen, 300, 580);
+    EXPECT_NE(beside & 0xFFFFFF, inside & 0xFFFFFF) << std::hex << inside;
 }
 
 // With style 0x20000 the equipment is frozen: a slot set by a window

@@ -640,6 +640,10 @@ TEST_F(QvUiGameCompassScreen, Picture) {
     EXPECT_NEAR(cy - 30 - m_rec->disc.y0, at.y, 1.0f);
     EXPECT_GT(at.x, cx - 46);
     EXPECT_LT(at.x, cx - 2);
+    // The strokes lie over the disc: the own stroke's middle shows the
+    // stroke's white over the fallback pattern.
+    const uint32_t stroke = PixelAt(screen, X(at.x), Y(at.y + m_rec->disc.y0));
+    EXPECT_TRUE(CstClose(0xFFFFFFFFu, stroke, 40)) << std::hex << stroke;
     // The face: its turning ring and its fixed rim over the disc, clear
     // between them.
     EXPECT_TRUE(CstClose(CST_FACE_TURNING, PixelAt(screen, X(cx - 90), Y(cy)), 40))

@@ -247,11 +247,21 @@ TEST_F(QvUiItemIcon, FlagsCountsAndScreenshot) {
     GmCtlColorPickCreate pick = {colours, false, true, 9, 3, 1};
     Create("pick", GmCtlColorPickProc, {100, 300, 196, 340}, 0, &pick);
 
+    // The icons' images come from their model files' interface streams,
+    // which load a few frames later: the screenshot waits for them, inside
+    // the frames and on the frameless icon (below its mark).
+    const FramePointF images[] = {{126, 532}, {226, 532}, {426, 520}};
     std::vector<uint32_t> screen;
-    ASSERT_TRUE(StepUntil([&] {
+    EXPECT_TRUE(StepUntil([&] {
         screen = Screen();
-        return TestColourNear(PixelAt(screen, 101, 502), ItemIconCellColour(0), 24);
-    }, 30));
+        bool shown = TestColourNear(PixelAt(screen, 101, 502), ItemIconCellColour(0), 24);
+        for (const FramePointF& p : images)
+            shown = shown && TestColourNear(PixelAt(screen, p.x, p.y), ITEM_ICON_IMAGE, 24);
+        return shown;
+    }, 60));
+    for (const FramePointF& p : images)
+        EXPECT_TRUE(TestColourNear(PixelAt(screen, p.x, p.y), ITEM_ICON_IMAGE, 24))
+            << p.x << "," << p.y << " " << std::hex << PixelAt(screen, p.x, p.y);
     // The frame's lower-left rim is cell 0 of the frames art; the pushed one cell 3.
     EXPECT_TRUE(TestColourNear(PixelAt(screen, 101, 502), ItemIconCellColour(0), 24));
     EXPECT_TRUE(TestColourNear(PixelAt(screen, 301, 502), ItemIconCellColour(3), 24));

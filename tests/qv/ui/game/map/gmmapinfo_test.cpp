@@ -162,6 +162,10 @@ TEST_F(QvUiGmMapInfo, PortListSelectionAndTravel) {
     Replace(194)->nameTextId = 600;
     Replace(248)->nameTextId = 601;
     PutRecords();
+    std::vector<std::wstring> strings(602, L"");
+    strings[600] = L"North Quay";
+    strings[601] = L"South Quay";
+    SetStrings(0, strings);
     // Chapter 2's port (mission 194, world 2) unlocked; chapter 0's port
     // (248, world 3) follows it.
     Chapters(0x4);
@@ -176,8 +180,13 @@ TEST_F(QvUiGmMapInfo, PortListSelectionAndTravel) {
     EXPECT_EQ(194u, Destination().mission);
     EXPECT_TRUE(FrameIsEnabled(Child(GM_MAP_INFO_CHILD_TRAVEL)));
 
-    // The item asks the list for the selection, as a click on it does.
-    FrameNotify(second, CTL_FRAMELIST_ITEM_NOTIFY_SELECT, 0, 0);
+    // A click on the second port selects it (once the names have decoded
+    // and the items have their line's height).
+    ASSERT_TRUE(StepUntil([&] {
+        const FrameRectF a = RectOf(first), b = RectOf(second);
+        return a.y1 > a.y0 && b.y1 > b.y0;
+    }));
+    Click(CentreOf(second).x, CentreOf(second).y);
     Step();
     GmMapTravelDestination d = Destination();
     EXPECT_EQ(248u, d.mission);
@@ -187,11 +196,14 @@ TEST_F(QvUiGmMapInfo, PortListSelectionAndTravel) {
     EXPECT_EQ(territory, d.territory);
     EXPECT_EQ(ConstMissionGet(248)->descriptionTextId, DescriptionId());
 
-    // A port activated (its item's notification 8 with flag 1, as a double
-    // click raises it) travels there.
+    // A double click on a port travels there.
     m_notifications.clear();
-    FrameNotify(first, CTL_FRAMELIST_ITEM_NOTIFY_SELECT, 0, 0);
-    FrameNotify(first, 8, 1, 0);
+    const FramePointF at = CentreOf(first);
+    Click(at.x, at.y);
+    EXPECT_EQ(194u, Destination().mission);
+    EXPECT_FALSE(Raised(m_window, GM_MAP_INFO_NOTIFY_TRAVEL));
+    MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, at.x, at.y);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, at.x, at.y);
     Step();
     EXPECT_EQ(194u, Destination().mission);
     EXPECT_TRUE(Raised(m_window, GM_MAP_INFO_NOTIFY_TRAVEL));
@@ -258,6 +270,16 @@ TEST_F(QvUiGmMapInfo, PointerBesideTagsScreenshot) {
         Step();
     const std::vector<uint32_t> screen = Screen();
     SaveScreen(screen, "map_info.bmp");
+    // The window's body: the dialog art of the data set, at two corners
+    // below the title bar (the window sizes in width: a titled dialog).
+    const FrameRectF body = RectOf(m_window);
+    const uint32_t bodyColour = TestDevDataArtColour(UI_DLG_ART_BODY_SIZE_WIDTH, 0);
+    for (const FramePointF& p : {FramePointF{body.x0 + 6, body.y0 + 6}, FramePointF{body.x1 - 6, body.y1 - 26}}) {
+        const uint32_t got = PixelAt(screen, p.x, p.y);
+        for (unsigned shift : {0u, 8u, 16u})
+            EXPECT_NEAR((int)(bodyColour >> shift & 0xFF), (int)(got >> shift & 0xFF), 6)
+                << p.x << "," << p.y << " " << std::hex << got;
+    }
     // Between the anchor and the window's lower left the pointer darkens the
     // background by 0x60 / 0xFF; below the pointer the background is bare.
     const FramePointF in = {(anchor.x + 600) / 2, (anchor.y + 430) / 2 + 20};
