@@ -10,8 +10,14 @@ bash tools/deps.sh
 python3 tools/gen_consttables.py --check
 export CCACHE_BASEDIR="$root"
 jobs=$(nproc)
-cmake --preset win32 >/dev/null
-cmake --preset win64 >/dev/null
+# CI's build (CI=true) carries no debugging information and compiles the
+# benchmark programs without optimisation (nothing there reads the one or
+# runs the other); a developer's run keeps the preset's build, whose
+# benchmarks measure.
+ci_build=OFF
+[ "${CI:-}" = true ] && ci_build=ON
+cmake --preset win32 -DQV_CI_BUILD=$ci_build >/dev/null
+cmake --preset win64 -DQV_CI_BUILD=$ci_build >/dev/null
 # What the tests run (the test program with its stand-ins, the client) is
 # built first.  The rest (the benchmark programs, then the 32-bit build) is
 # built while the tests run, at the lowest priority: the tests spend most of

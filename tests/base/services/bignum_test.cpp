@@ -334,10 +334,10 @@ static const Val s_random100[] = {0x83ef27cc, 0xc6a3c537, 0x4adb7387, 0x00000003
 static const Val s_seedAfter100[] = {0x21623812, 0x7d3083ef, 0x1dc0c6a3, 0x6df94adb, 0x15745bf7};
 
 // Lines logged while it is open.
-class LogCapture {
+class BignumLogCapture {
 public:
-    LogCapture() : m_queue(LogQueueOpen(0)) {}
-    ~LogCapture() { LogQueueClose(m_queue); }
+    BignumLogCapture() : m_queue(LogQueueOpen(0)) {}
+    ~BignumLogCapture() { LogQueueClose(m_queue); }
     int Lines() {
         int severity;
         int lines = 0;
@@ -474,7 +474,7 @@ TEST(CryptBignum, Divide) {
 }
 
 TEST(CryptBignum, DivideByZeroFailsAndLogs) {
-    LogCapture log;
+    BignumLogCapture log;
     CBignum n(12345u), zero, q(7u), r(9u);
     EXPECT_FALSE(BignumDivide(n, zero, &r, &q));
     EXPECT_EQ(q.Count(), 0u);

@@ -23,7 +23,7 @@
 
 namespace {
 
-const FramePointF OUTSIDE = {900, 700};
+const FramePointF BTN_OUTSIDE = {900, 700};
 
 class CtlBtn : public ScreenTest {
 protected:
@@ -92,7 +92,7 @@ TEST_F(CtlBtn, PressMoveReleaseMatrix) {
         for (const char* s = k.steps; *s; ++s) {
             if (*s == 'o' || *s == 'i')
                 inside = *s == 'i';
-            FramePointF at = inside ? in : OUTSIDE;
+            FramePointF at = inside ? in : BTN_OUTSIDE;
             if (*s == 'd')
                 MouseDown(0, at.x, at.y);
             else if (*s == 'u')
@@ -105,7 +105,7 @@ TEST_F(CtlBtn, PressMoveReleaseMatrix) {
         }
         EXPECT_EQ(k.pushed, pushed);
         EXPECT_EQ(k.trace, trace);
-        MouseMove(OUTSIDE.x, OUTSIDE.y);
+        MouseMove(BTN_OUTSIDE.x, BTN_OUTSIDE.y);
         FrameDestroy(b);
         Step();
     }
@@ -312,7 +312,7 @@ TEST_F(CtlBtn, LookAndBlinkReadBack) {
     s = Screen();
     EXPECT_EQ(144u, Count(s, back, PRESSED));
     MouseUp(0, CentreOf(b).x, CentreOf(b).y);
-    MouseMove(OUTSIDE.x, OUTSIDE.y);
+    MouseMove(BTN_OUTSIDE.x, BTN_OUTSIDE.y);
 
     FrameEnable(b, 0);
     s = Screen();

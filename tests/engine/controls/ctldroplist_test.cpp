@@ -24,7 +24,7 @@ namespace {
 
 enum : unsigned { STR_ALPHA, STR_BETA, STR_BEST, STR_GAMMA, STR_DELTA, STR_EPSILON };
 
-std::string Narrow(const wchar_t* text) {
+std::string DropListNarrow(const wchar_t* text) {
     std::string out;
     for (; *text; ++text)
         out += *text < 128 ? (char)*text : '?';
@@ -88,7 +88,7 @@ protected:
         for (unsigned i = 0; i < CtlDropListGetCount(drop); ++i) {
             wchar_t text[32];
             CtlDropListGetItemText(drop, i, 32, text);
-            out += (i ? " " : "") + Narrow(text);
+            out += (i ? " " : "") + DropListNarrow(text);
         }
         return out;
     }
@@ -129,7 +129,7 @@ TEST_F(CtlDropList, ItemsDataAndSelection) {
     EXPECT_EQ(8u, CtlDropListGetItemData(drop, 3));
     wchar_t small[3];
     CtlDropListGetItemText(drop, 0, 3, small);
-    EXPECT_EQ("Ga", Narrow(small));     // cut and terminated
+    EXPECT_EQ("Ga", DropListNarrow(small));     // cut and terminated
 
     CtlDropListSetSelection(drop, (unsigned)-1);
     EXPECT_EQ(3u, CtlDropListGetSelection(drop));

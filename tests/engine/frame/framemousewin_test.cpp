@@ -32,11 +32,11 @@
 
 namespace {
 
-const int WIDTH = 900, HEIGHT = 600;
+const int MOUSEWIN_WIDTH = 900, MOUSEWIN_HEIGHT = 600;
 
 class DxFrameMouse : public GameWindowTest {
 protected:
-    DxFrameMouse() : GameWindowTest(WIDTH, HEIGHT) {}
+    DxFrameMouse() : GameWindowTest(MOUSEWIN_WIDTH, MOUSEWIN_HEIGHT) {}
 
     void SetUp() override {
         g_frameLog.clear();

@@ -31,7 +31,7 @@ const uint32_t INK = 0xFFFFFFFFu, OUTLINE = 0xFFFFFF00u;
 // colour's 0x48 and the outline's none.
 bool Ink(uint32_t pixel) { return (pixel & 0xFF) >= 0xF0; }
 
-void WriteFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+void ScreenshotWriteFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
     FILE* file = _wfopen(path.c_str(), L"wb");
     EXPECT_NE(nullptr, file);
     if (file) {
@@ -47,7 +47,7 @@ struct Tip {
 };
 Tip* s_tip;
 
-int TipProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+int ScreenshotTipProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (!hdr->frameId)
         return 0;
     if (hdr->msgId == FRAME_MSG_SIZE_QUERY) {
@@ -82,8 +82,8 @@ protected:
         for (unsigned c = 0x3000; c <= 0x30FF; ++c)
             cjk.Solid(1, 8, 10, 255);
         std::wstring latinPath = m_dir.file(L"latin.glyph"), cjkPath = m_dir.file(L"cjk.glyph");
-        WriteFile(latinPath, latin.Bytes());
-        WriteFile(cjkPath, cjk.Bytes());
+        ScreenshotWriteFile(latinPath, latin.Bytes());
+        ScreenshotWriteFile(cjkPath, cjk.Bytes());
         const wchar_t* names[2] = {latinPath.c_str(), cjkPath.c_str()};
         FrameFontRange ranges[2] = {{L'A', L'z'}, {0x3000, 0x30FF}};
         FrameFontExtents extents = {10, 12};
@@ -190,7 +190,7 @@ TEST_F(FrameScreenshotDevice, WindowWithTitleIconsTextAndTip) {
     Tip tip;
     tip.art = panel;
     s_tip = &tip;
-    FrameSetTip(row, 0, TipProc, nullptr, 0);
+    FrameSetTip(row, 0, ScreenshotTipProc, nullptr, 0);
     FrameTipSetOwner(FrameGetRecord(row));
     unsigned tipFrame = FrameGetChild(0, FRAME_TIP_CHILD_ID);
     ASSERT_NE(0u, tipFrame);

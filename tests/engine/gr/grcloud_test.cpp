@@ -25,7 +25,7 @@
 
 namespace {
 
-const float PI = 3.14159265f;
+const float CLOUD_PI = 3.14159265f;
 const float ZERO2[2] = {0, 0};
 const float ZERO3[3] = {0, 0, 0};
 
@@ -360,7 +360,7 @@ TEST_F(GrCloudTest, OneParticlesDrawsComeInOrder) {
     Emitter(c, d);
     for (unsigned seed = 1; seed <= 8; ++seed) {
         srand(seed);
-        float theta = 2 * PI * rand() / 32767.0f;
+        float theta = 2 * CLOUD_PI * rand() / 32767.0f;
         float r = 1 + rand() * 1.0f / 32767.0f;
         float radial = 0.5f + rand() * 1.0f / 32767.0f;
         float mass = 1 + rand() * 1.0f / 32767.0f;

@@ -11,8 +11,8 @@
 
 namespace {
 
-const unsigned WIDTH = 160;
-const unsigned HEIGHT = 120;
+const unsigned DEVDX9_WIDTH = 160;
+const unsigned DEVDX9_HEIGHT = 120;
 
 class GrDeviceDx9 : public GrTest {
 protected:
@@ -32,14 +32,14 @@ protected:
             m_devices.push_back(device);
         return device;
     }
-    // A windowed device of WIDTH x HEIGHT.
+    // A windowed device of DEVDX9_WIDTH x DEVDX9_HEIGHT.
     HGrDevice CreateWindowed() {
         HGrDevice device = Create();
         if (!device)
             return nullptr;
         GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, WIDTH);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, HEIGHT);
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, DEVDX9_WIDTH);
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, DEVDX9_HEIGHT);
         return device;
     }
     void Close(HGrDevice device) {
@@ -80,8 +80,8 @@ TEST_F(GrDeviceDx9, TheFirstDeviceIsTheDefaultAndAnEmptyFrameAppliesItsState) {
     EXPECT_TRUE(IsWindow(window));
     RECT client = {};
     GetClientRect(window, &client);
-    EXPECT_EQ((unsigned)client.right, WIDTH);
-    EXPECT_EQ((unsigned)client.bottom, HEIGHT);
+    EXPECT_EQ((unsigned)client.right, DEVDX9_WIDTH);
+    EXPECT_EQ((unsigned)client.bottom, DEVDX9_HEIGHT);
 }
 
 TEST_F(GrDeviceDx9, MetricsReadOutsideAFrameAreTheOnesTheBackEndApplied) {
@@ -94,17 +94,17 @@ TEST_F(GrDeviceDx9, MetricsReadOutsideAFrameAreTheOnesTheBackEndApplied) {
     EXPECT_EQ(ptr->m_pendingState, 0u);
     EXPECT_NE(GrDeviceGetMetric(device, GR_METRIC_WIDTH), 0u);
 
-    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, WIDTH);
-    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, HEIGHT);
-    EXPECT_EQ(GrDeviceGetMetric(device, GR_METRIC_HEIGHT), HEIGHT);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, DEVDX9_WIDTH);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, DEVDX9_HEIGHT);
+    EXPECT_EQ(GrDeviceGetMetric(device, GR_METRIC_HEIGHT), DEVDX9_HEIGHT);
     EXPECT_EQ(ptr->m_pendingState, 0u);
     EXPECT_EQ(GrDeviceGetMetric(device, GR_METRIC_TEXTURE_MAX_CX), 0u);
 
     // Inside a frame the stored value answers and nothing is sent.
     const unsigned black = 0;
     GrDeviceClear(device, DDI_CLEAR_COLOR, &black);
-    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, WIDTH * 2);
-    EXPECT_EQ(GrDeviceGetMetric(device, GR_METRIC_WIDTH), WIDTH * 2);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, DEVDX9_WIDTH * 2);
+    EXPECT_EQ(GrDeviceGetMetric(device, GR_METRIC_WIDTH), DEVDX9_WIDTH * 2);
     EXPECT_EQ(ptr->m_pendingState, (unsigned)GR_STATE_SIZE);
     EXPECT_EQ(GrRecordTypes(ptr, GR_QUEUE_RENDER), std::vector<unsigned>{DDI_CMD_CLEAR});
     EXPECT_TRUE(GrDeviceEndFrame(device));
@@ -119,11 +119,11 @@ TEST_F(GrDeviceDx9, ReadPixelsReturnsTheClearedFrameInTheCallersFormat) {
     const unsigned color = 0xFF2080C0;
     GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &color);
 
-    std::vector<uint32_t> argb(WIDTH * HEIGHT, 0x12345678);
-    ASSERT_TRUE(GrDeviceReadPixels(device, GR_FORMAT_ARGB_8888, Coord2u{WIDTH, HEIGHT}, argb.data()));
+    std::vector<uint32_t> argb(DEVDX9_WIDTH * DEVDX9_HEIGHT, 0x12345678);
+    ASSERT_TRUE(GrDeviceReadPixels(device, GR_FORMAT_ARGB_8888, Coord2u{DEVDX9_WIDTH, DEVDX9_HEIGHT}, argb.data()));
     EXPECT_FALSE(IGrDeviceResolve(device)->InSubFrame());
     EXPECT_EQ(argb[0] & 0xFFFFFF, color & 0xFFFFFF);
-    EXPECT_EQ(argb[WIDTH * HEIGHT - 1] & 0xFFFFFF, color & 0xFFFFFF);
+    EXPECT_EQ(argb[DEVDX9_WIDTH * DEVDX9_HEIGHT - 1] & 0xFFFFFF, color & 0xFFFFFF);
 
     // A smaller buffer in another format gets the overlapping rectangle.
     std::vector<uint16_t> rgb565(8 * 4, 0);
@@ -159,7 +159,7 @@ TEST_F(GrDeviceDx9, ASecondDeviceCopiesOnlyItsParent) {
     EXPECT_STREQ(childPtr->m_title, "First");
     EXPECT_NE(childPtr->m_title, IGrDeviceResolve(first)->m_title);
     EXPECT_EQ(childPtr->m_metric[GR_MODE_FULLSCREEN][GR_METRIC_REFRESH_RATE], 75u);
-    EXPECT_EQ(childPtr->m_metric[GR_MODE_WINDOWED][GR_METRIC_WIDTH], WIDTH);
+    EXPECT_EQ(childPtr->m_metric[GR_MODE_WINDOWED][GR_METRIC_WIDTH], DEVDX9_WIDTH);
 
     // The default device stays the first one; closing it leaves none.
     EXPECT_EQ(GrDeviceGetDefaultId(), IGrDeviceResolve(first)->m_id);

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct P {
+struct GeoP {
     float x, y, z;
 };
 struct GroupedVertex {
@@ -27,7 +27,7 @@ struct GroupedVertex {
 
 // A square over x, y in -1..1 at depth z, two triangles facing the origin
 // (or away from it).
-const P s_square[4] = {{-1, -1, 10}, {-1, 1, 10}, {1, 1, 10}, {1, -1, 10}};
+const GeoP s_square[4] = {{-1, -1, 10}, {-1, 1, 10}, {1, 1, 10}, {1, -1, 10}};
 uint16_t s_facing[6] = {0, 1, 2, 0, 2, 3};
 uint16_t s_away[6] = {0, 2, 1, 0, 3, 2};
 
@@ -48,9 +48,9 @@ protected:
         return h;
     }
     HGrGeoset Square(float z, const uint16_t* indices) {
-        P v[4];
+        GeoP v[4];
         memcpy(v, s_square, sizeof(v));
-        for (P& p : v)
+        for (GeoP& p : v)
             p.z = z;
         return Keep(GrGeosetCreate(4, GR_FVF_POSITION, v, 6, const_cast<uint16_t*>(indices), 0));
     }
@@ -77,14 +77,14 @@ TEST_F(GrGeo, DataFromFilesIsCheckedWithoutAssertions) {
 
     grouped[4].group = 2;                                                   // past the group count
     uint16_t pastVertices[3] = {0, 1, 5};
-    P flat[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    GeoP flat[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     EXPECT_EQ(GrGeosetCreateGroups(5, 0x3, grouped, 3, tri, 2, counts, 0, nullptr, 0), nullptr);
     EXPECT_EQ(GrGeosetCreate(5, 0x3, grouped, 3, pastVertices, 0), nullptr);
     EXPECT_EQ(GrGeosetCreateGroups(3, 0x1, flat, 3, tri, 2, nullptr, 0, nullptr, 0), nullptr);   // no group indices
     EXPECT_EQ(GrGeosetCreate(3, GR_FVF_NORMAL, flat, 3, tri, 0), nullptr);                       // no positions
     grouped[4].group = 1;
     EXPECT_EQ(GrGeosetCreateGroups(5, 0x3, grouped, 3, tri, 2, zeroCounts, 0, nullptr, 0), nullptr);
-    P notFinite[3] = {{0, 0, 0}, {NAN, 0, 0}, {0, INFINITY, 0}};
+    GeoP notFinite[3] = {{0, 0, 0}, {NAN, 0, 0}, {0, INFINITY, 0}};
     EXPECT_EQ(GrGeosetCreate(3, 0x1, notFinite, 3, tri, 0), nullptr);       // bounds would assert
     EXPECT_EQ(capture.count(), 0u);
 
@@ -106,7 +106,7 @@ TEST_F(GrGeo, DataFromFilesIsCheckedWithoutAssertions) {
 }
 
 TEST_F(GrGeo, TakeOverKeepsTheCallersBlocks) {
-    P* vertices = static_cast<P*>(ALLOC(sizeof(s_square), 0));
+    GeoP* vertices = static_cast<GeoP*>(ALLOC(sizeof(s_square), 0));
     uint16_t* indices = static_cast<uint16_t*>(ALLOC(sizeof(s_facing), 0));
     memcpy(vertices, s_square, sizeof(s_square));
     memcpy(indices, s_facing, sizeof(s_facing));
@@ -117,12 +117,12 @@ TEST_F(GrGeo, TakeOverKeepsTheCallersBlocks) {
     EXPECT_EQ(g->m_data->m_vertex.Ptr(), reinterpret_cast<uint8_t*>(vertices));
     EXPECT_EQ(g->m_data->m_index.Ptr(), indices);
 
-    HGrGeoset copied = Keep(GrGeosetCreate(4, GR_FVF_POSITION, const_cast<P*>(s_square), 6, s_facing, 0));
+    HGrGeoset copied = Keep(GrGeosetCreate(4, GR_FVF_POSITION, const_cast<GeoP*>(s_square), 6, s_facing, 0));
     EXPECT_NE(IGrGeosetResolve(copied)->m_data->m_index.Ptr(), s_facing);
 
     AssertCapture capture;
     void* tooSmall = ALLOC(2, 0);
-    EXPECT_EQ(GrGeosetCreate(4, GR_FVF_POSITION, const_cast<P*>(s_square), 100, tooSmall, GR_GEOSET_TAKE_INDICES),
+    EXPECT_EQ(GrGeosetCreate(4, GR_FVF_POSITION, const_cast<GeoP*>(s_square), 100, tooSmall, GR_GEOSET_TAKE_INDICES),
               nullptr);
     EXPECT_TRUE(capture.saw("m_alloc >= m_count"));
 }
@@ -263,7 +263,7 @@ TEST_F(GrGeo, PickingScenesKnownByConstruction) {
     }
 
     // A small triangle wholly inside the cone: its nearest corner.
-    P small[3] = {{0.1f, 0, 10}, {-0.1f, 0.1f, 12}, {-0.1f, -0.1f, 11}};
+    GeoP small[3] = {{0.1f, 0, 10}, {-0.1f, 0.1f, 12}, {-0.1f, -0.1f, 11}};
     uint16_t tri[3] = {0, 2, 1};
     HGrGeoset inCone = Keep(GrGeosetCreate(3, GR_FVF_POSITION, small, 3, tri, 0));
     float nearest = 100;
@@ -272,7 +272,7 @@ TEST_F(GrGeo, PickingScenesKnownByConstruction) {
 
     // An edge along the axis but outside the cylinder touches nothing: the
     // first contact is where the slanted edge enters, not the edge's start.
-    P edgeOn[3] = {{3, 0, 5}, {3, 0, 8}, {-3, 0.5f, 6.5f}};
+    GeoP edgeOn[3] = {{3, 0, 5}, {3, 0, 8}, {-3, 0.5f, 6.5f}};
     HGrGeoset slanted = Keep(GrGeosetCreate(3, GR_FVF_POSITION, edgeOn, 3, tri, 0));
     nearest = 100;
     EXPECT_EQ(GrGeosetIntersectCylinderNearest(slanted, &s_origin, &s_along, 1.0f, &nearest), 1);
@@ -299,7 +299,7 @@ TEST_F(GrGeo, PickingScenesKnownByConstruction) {
 
     // A ray along another axis.
     MathVec3 side = {-20, 0.5f, 0.5f}, alongX = {1, 0, 0};
-    P wall[4] = {{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}};
+    GeoP wall[4] = {{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}};
     uint16_t both[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
     HGrGeoset twoSided = Keep(GrGeosetCreate(4, GR_FVF_POSITION, wall, 12, both, 0));
     nearest = 100;

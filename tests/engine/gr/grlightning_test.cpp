@@ -17,7 +17,7 @@
 
 namespace {
 
-typedef GrLightning::Vertex V;
+typedef GrLightning::Vertex LightningV;
 
 class GrLightningTest : public GrTest {
 protected:
@@ -37,12 +37,12 @@ protected:
         return h;
     }
     // The eye at (0, 0, -10), the geometry at the origin.
-    void Output(GrLightning* l, std::vector<V>* v, std::vector<uint16_t>* i, unsigned flags = 0) {
+    void Output(GrLightning* l, std::vector<LightningV>* v, std::vector<uint16_t>* i, unsigned flags = 0) {
         GrMatrix world, view;
         GrMatrixIdentity(&world);
         GrMatrixIdentity(&view);
         view.m[2][3] = 10.0f;
-        v->assign(l->GetVertexCount(), V{});
+        v->assign(l->GetVertexCount(), LightningV{});
         i->assign(l->GetIndexCount(), 0);
         unsigned pretransformed = 7;
         l->OutputVertices((unsigned)v->size(), v->data(), l->GetVertexFvf(), (unsigned)i->size(), i->data(), &world,
@@ -283,7 +283,7 @@ TEST_F(GrLightningTest, RibbonsFaceTheEye) {
     ASSERT_EQ(l->m_bolts.Count(), 1u);
     l->m_bolts[0].age = 0.0f;
 
-    std::vector<V> v;
+    std::vector<LightningV> v;
     std::vector<uint16_t> i;
     Output(l, &v, &i);
     ASSERT_EQ(v.size(), 4u);
@@ -302,17 +302,17 @@ TEST_F(GrLightningTest, RibbonsFaceTheEye) {
     // Texture: length 10 over two steps of texture length 2.
     EXPECT_NEAR(v[1].u - v[0].u, 2.5f, 1e-5f);
     EXPECT_NEAR(v[3].u - v[0].u, 5.0f, 1e-5f);
-    for (const V& x : v)
+    for (const LightningV& x : v)
         EXPECT_EQ(x.color, 0xFF204060u);
 
     // The material's halving bit; and drawing twice gives the same bolt.
-    std::vector<V> half;
+    std::vector<LightningV> half;
     Output(l, &half, &i, 0x2000);
     EXPECT_EQ(half[0].color, 0x7F102030u);
-    std::vector<V> again;
+    std::vector<LightningV> again;
     srand(4);
     Output(l, &again, &i);
-    EXPECT_EQ(memcmp(again.data(), v.data(), v.size() * sizeof(V)), 0);
+    EXPECT_EQ(memcmp(again.data(), v.data(), v.size() * sizeof(LightningV)), 0);
     int next = rand();
     EXPECT_EQ(next, After(4, 0));
 
@@ -347,12 +347,12 @@ TEST_F(GrLightningTest, BoltsWithCoincidentEndsAreWrittenCollapsed) {
     l->m_bolts[1].start = {0, 0, 0};
     l->m_bolts[1].end = {0, 0, -5};
 
-    std::vector<V> v;
+    std::vector<LightningV> v;
     std::vector<uint16_t> i;
     Output(l, &v, &i);
     ASSERT_EQ(v.size(), 2u * 8u);
     ASSERT_EQ(i.size(), 2u * 18u);
-    for (const V& x : v) {
+    for (const LightningV& x : v) {
         EXPECT_TRUE(isfinite(x.x) && isfinite(x.y) && isfinite(x.z) && isfinite(x.u) && isfinite(x.v));
     }
     for (unsigned k = 0; k < 8; ++k) {

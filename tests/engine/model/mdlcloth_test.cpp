@@ -336,7 +336,7 @@ Expanded Parse(const std::vector<uint8_t>& e) {
 }
 
 // A 4 x 4 grid of vertices (row-major, 1 unit apart) cut into 18 triangles.
-TestMdlStoredCloth Grid(uint16_t lockCount) {
+TestMdlStoredCloth ClothGrid(uint16_t lockCount) {
     TestMdlStoredCloth c;
     for (unsigned y = 0; y < 4; ++y)
         for (unsigned x = 0; x < 4; ++x)
@@ -357,7 +357,7 @@ TestMdlStoredCloth Grid(uint16_t lockCount) {
 }  // namespace
 
 TEST(MdlClothExpand, ReducedGridKeepsEveryVertexInItsNewPlace) {
-    TestMdlStoredCloth c = Grid(4);
+    TestMdlStoredCloth c = ClothGrid(4);
     c.softLocks = {{9, 255}, {12, 51}};
     MdlLogLines log;
     AssertCapture asserts;
@@ -415,7 +415,7 @@ TEST(MdlClothExpand, ReducedGridKeepsEveryVertexInItsNewPlace) {
 }
 
 TEST(MdlClothExpand, UnlockedClothKeepsItsFullMesh) {
-    TestMdlStoredCloth c = Grid(0);
+    TestMdlStoredCloth c = ClothGrid(0);
     c.bend = 1;
     MdlLogLines log;
     bool ok = false;
@@ -432,7 +432,7 @@ TEST(MdlClothExpand, UnlockedClothKeepsItsFullMesh) {
 
 TEST(MdlClothExpand, ReducedMeshWithADetachedPartKeepsTheFullMesh) {
     // The grid and a triangle far from it that no locked vertex reaches.
-    TestMdlStoredCloth c = Grid(4);
+    TestMdlStoredCloth c = ClothGrid(4);
     c.positions.push_back(V(50, 50));
     c.positions.push_back(V(52, 50));
     c.positions.push_back(V(50, 52));

@@ -233,11 +233,11 @@ struct Part {
 
 // pops: the pop count of every bone (its parent is what the climb leaves on
 // top).
-struct Skel {
+struct CombineSkel {
     ModelSkeleton skel;
     std::vector<MdlBone> bones;
     std::vector<MdlAttachment> points;
-    explicit Skel(const std::vector<uint32_t>& pops, const std::vector<uint32_t>& attachBones = {}) {
+    explicit CombineSkel(const std::vector<uint32_t>& pops, const std::vector<uint32_t>& attachBones = {}) {
         skel.m_name = L"char.mdl";
         skel.m_skelSignature = SKEL_SIG;
         skel.m_visSignature = VIS_SIG;
@@ -255,7 +255,7 @@ struct Skel {
         skel.m_attachmentCount = (unsigned)points.size();
         skel.m_attachments = points.empty() ? nullptr : points.data();
     }
-    ~Skel() {
+    ~CombineSkel() {
         ModelSkeletonClearArrays(&skel);
         skel.m_name = L"";
     }
@@ -309,7 +309,7 @@ TEST(MdlCombine, CombosByMaterialAndTrack) {
         {L"armor\\chest.TGA", 2, 2, 1},
     };
     for (const Case& k : cases) {
-        Skel s({0});
+        CombineSkel s({0});
         Part a(L"a.mdl"), b(L"b.mdl");
         a.AddGeoset(a.AddMaterial(L"Armor\\Chest.tga"), Triangle(), TRI, {{0}});
         b.AddGeoset(b.AddMaterial(k.secondTexture), Triangle(0, 5), TRI, {{0}});
@@ -360,7 +360,7 @@ TEST(MdlCombine, BinaryMaterials) {
         {L"gear\\cloth.zmt", "shine", 3, 2},
     };
     for (const Case& k : cases) {
-        Skel s({0});
+        CombineSkel s({0});
         Part a(L"a.mdl"), b(L"b.mdl");
         a.AddGeoset(a.AddMaterial(L"plain.tga"), Triangle(), TRI, {{0}});
         a.AddGeoset(a.AddBinaryMaterial(L"gear\\metal.zmt", L"m.tga", "shine"), Triangle(), TRI, {{0}});
@@ -392,7 +392,7 @@ TEST(MdlCombine, SeamsWelded) {
         unsigned vertices;
     } cases[] = {{0.0f, 5}, {0.25f, 6}};
     for (const Case& k : cases) {
-        Skel s({0, 0, 0, 0, 0, 0});    // a chain of six bones
+        CombineSkel s({0, 0, 0, 0, 0, 0});    // a chain of six bones
         Part a(L"a.mdl"), b(L"b.mdl");
         const uint64_t key = 0x1122334455667788ull;
         a.AddGeoset(a.AddMaterial(L"skin.tga"), Triangle(0, 0), TRI, {{3}}, {{2, key}});
@@ -431,7 +431,7 @@ TEST(MdlCombine, BonesCutToUsed) {
         unsigned bones;
     } cases[] = {{{}, 0, 4}, {{4}, 0, 5}, {{4}, 0x10, 4}};
     for (const Case& k : cases) {
-        Skel s(pops, k.attach);
+        CombineSkel s(pops, k.attach);
         Part a(L"a.mdl");
         a.AddGeoset(a.AddMaterial(L"t.tga"), {{0, 0, 0, 0, 0, 0}, {1, 0, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 0}}, TRI,
                     {{2}, {3}});
@@ -466,7 +466,7 @@ TEST(MdlCombine, BonesCutToUsed) {
 // Parts the combination cannot use are left out with class flags 0; the
 // others still combine.
 TEST(MdlCombine, PartsLeftOut) {
-    Skel s({0, 0});
+    CombineSkel s({0, 0});
     Part good(L"good.mdl"), foreign(L"foreign.mdl"), badBone(L"bad.mdl"), blit(L"blit.mdl");
     good.AddGeoset(good.AddMaterial(L"g.tga"), Triangle(), TRI, {{0}});
     foreign.AddGeoset(foreign.AddMaterial(L"f.tga"), Triangle(), TRI, {{0}});
@@ -491,7 +491,7 @@ TEST(MdlCombine, PartsLeftOut) {
     EXPECT_EQ(1u, s.skel.m_boneCount);    // bone 1 was only the blit part's
 
     // With no part left, nothing is combined and the skeleton stays whole.
-    Skel whole({0, 0});
+    CombineSkel whole({0, 0});
     Target none;
     EXPECT_FALSE(MdlCombine(&none.geom, 1, parts + 1, &whole.skel, SLOTS_EMPTY, classFlags));
     EXPECT_EQ(0u, none.geom.m_geosetCount);
@@ -503,7 +503,7 @@ TEST(MdlCombine, PartsLeftOut) {
 // One geoset holds at most 65536 vertices (its indices are 16-bit): a part
 // that would pass that is left out of the combo instead of wrapping.
 TEST(MdlCombine, VertexLimit) {
-    Skel s({0});
+    CombineSkel s({0});
     Part a(L"a.mdl"), b(L"b.mdl");
     std::vector<Vert> many(40000, Vert{0, 0, 0, 0, 0, 0});
     std::vector<uint16_t> idx = {0, 1, 39999};
@@ -526,7 +526,7 @@ TEST(MdlCombine, VertexLimit) {
 TEST(MdlCombine, CloudsAndClothsFollowTheCombination) {
     // 0 root; 1 under 0 (used by nobody); 2 under 0; 3 under 2; 4 under 3;
     // 5 under 4, which carries the skeleton's attachment point.
-    Skel s({0, 0, 1, 0, 0, 0}, {5});
+    CombineSkel s({0, 0, 1, 0, 0, 0}, {5});
     Part a(L"a.mdl"), b(L"b.mdl");
     const unsigned skin = a.AddMaterial(L"skin.tga");
     a.AddCloud(skin, 4, 5, 7.0f);
@@ -592,7 +592,7 @@ TEST(MdlCombine, CloudsAndClothsFollowTheCombination) {
     EXPECT_EQ(0u, t.geom.m_visActions[1].actions[0].index);
 
     // A model filled with blit textures keeps only the emitter's point.
-    Skel s2({0, 0, 1, 0, 0, 0}, {5});
+    CombineSkel s2({0, 0, 1, 0, 0, 0}, {5});
     Target filled;
     filled.geom.m_geometryFlags = 0x10;
     const uint32_t slots[6] = {1, 1, 1, 1, 1, 1};
@@ -627,7 +627,7 @@ TEST(MdlCombine, BadCloudsAndClothsLeaveThePartOut) {
         {"cloth track", [](Part& p) { p.Show(1, 1, 4); }},
     };
     for (const Case& k : cases) {
-        Skel s({0, 0});
+        CombineSkel s({0, 0});
         Part good(L"good.mdl"), bad(L"bad.mdl");
         good.AddGeoset(good.AddMaterial(L"g.tga"), Triangle(), TRI, {{0}});
         const unsigned mtl = bad.AddMaterial(L"b.tga");

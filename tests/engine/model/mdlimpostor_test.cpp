@@ -29,10 +29,10 @@
 
 namespace {
 
-const unsigned W = 320, H = 160;
-const uint8_t TEXEL[3] = {0x20, 0xC0, 0xF0};      // blue, green, red
+const unsigned IMPOSTOR_W = 320, IMPOSTOR_H = 160;
+const uint8_t IMPOSTOR_TEXEL[3] = {0x20, 0xC0, 0xF0};      // blue, green, red
 const float DRAW_DISTANCE = 300;
-const unsigned CLEAR = 0xFF000000u;
+const unsigned IMPOSTOR_CLEAR = 0xFF000000u;
 
 bool Near(uint32_t pixel, uint8_t r, uint8_t g, uint8_t b, int tolerance = 16) {
     int dr = (int)((pixel >> 16) & 0xFF) - r, dg = (int)((pixel >> 8) & 0xFF) - g, db = (int)(pixel & 0xFF) - b;
@@ -48,8 +48,8 @@ protected:
         m_device = GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr);
         ASSERT_NE(nullptr, m_device);
         GrDeviceSetMode(m_device, GR_MODE_WINDOWED);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, W);
-        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, H);
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, IMPOSTOR_W);
+        GrDeviceSetModeMetric(m_device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, IMPOSTOR_H);
         ASSERT_TRUE(GrDeviceValidate(m_device));
         ModelImpostorsRestore();
         ModelHoldSyncTextures(true);
@@ -96,12 +96,12 @@ protected:
         return f;
     }
 
-    // The texture (8 x 8 texels of TEXEL, a BMP file) and the model file in
+    // The texture (8 x 8 texels of IMPOSTOR_TEXEL, a BMP file) and the model file in
     // the archive; returns the model's name.
     std::wstring PutModel(unsigned fileId, const TestMdlFile& file) {
         std::vector<uint8_t> texels(8 * 8 * 3);
         for (size_t i = 0; i < texels.size(); i += 3)
-            memcpy(&texels[i], TEXEL, 3);
+            memcpy(&texels[i], IMPOSTOR_TEXEL, 3);
         const void* levels[1] = {texels.data()};
         TArray<uint8_t> bmp;
         EXPECT_EQ(1, GrImageSaveMemory(&bmp, "bmp", levels, nullptr, GR_FORMAT_RGB_888, Coord2u{8, 8}, 1));
@@ -134,11 +134,11 @@ protected:
     // With m_postProcess the list goes through post-processing instead.
     std::vector<uint32_t> Frame(float seconds, unsigned drawFlags = 0, TArray<HGrModel>* out = nullptr) {
         if (!m_postProcess)
-            GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &CLEAR);
+            GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &IMPOSTOR_CLEAR);
         GrTransformPush(GR_TRANSFORM_PROJECTION);
         GrTransformPush(GR_TRANSFORM_VIEW);
         GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
-        GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 3.14159265f / 4, 5000.0f, (float)W / H,
+        GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, 3.14159265f / 4, 5000.0f, (float)IMPOSTOR_W / IMPOSTOR_H,
                                   GR_PERSPECTIVE_VERTICAL);
         // Toward the origin's vertical; from on it, along +y.
         float len = sqrtf(m_eye.x * m_eye.x + m_eye.y * m_eye.y);
@@ -154,13 +154,13 @@ protected:
         if (list.Count())
             GrModelBindTransforms(list.Count(), list.Ptr());
         if (m_postProcess)
-            PostProcRender(list.Count(), list.Ptr(), 0, nullptr, true, CLEAR);
+            PostProcRender(list.Count(), list.Ptr(), 0, nullptr, true, IMPOSTOR_CLEAR);
         else if (list.Count())
             GrDeviceRenderModels(m_device, list.Count(), list.Ptr(), 0);
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
-        std::vector<uint32_t> pixels(W * H, 0);
-        EXPECT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{W, H}, pixels.data()));
+        std::vector<uint32_t> pixels(IMPOSTOR_W * IMPOSTOR_H, 0);
+        EXPECT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{IMPOSTOR_W, IMPOSTOR_H}, pixels.data()));
         EXPECT_TRUE(GrDeviceEndFrame(m_device));
         if (out)
             out->Set(list.Ptr(), list.Count());
@@ -416,13 +416,13 @@ TEST_F(MdlImpostor, RowOfModelsAndPicturesAfterReset) {
 
     std::string path = TestBmpPath("impostors.bmp");
     if (!path.empty()) {
-        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), W, H));
+        EXPECT_TRUE(TestBmpWriteArgb(path, pixels.data(), IMPOSTOR_W, IMPOSTOR_H));
     }
 
     // The pictures show the model's texture colour.
     unsigned coloured = 0;
     for (uint32_t p : pixels)
-        coloured += Near(p, TEXEL[2], TEXEL[1], TEXEL[0], 40);
+        coloured += Near(p, IMPOSTOR_TEXEL[2], IMPOSTOR_TEXEL[1], IMPOSTOR_TEXEL[0], 40);
     EXPECT_GT(coloured, 200u);
 
     // Lose the device at present; the next frame resets it, and the next
@@ -437,7 +437,7 @@ TEST_F(MdlImpostor, RowOfModelsAndPicturesAfterReset) {
     std::vector<uint32_t> after = Frame(0);
     unsigned colouredAfter = 0;
     for (uint32_t p : after)
-        colouredAfter += Near(p, TEXEL[2], TEXEL[1], TEXEL[0], 40);
+        colouredAfter += Near(p, IMPOSTOR_TEXEL[2], IMPOSTOR_TEXEL[1], IMPOSTOR_TEXEL[0], 40);
     EXPECT_GT(colouredAfter, coloured / 2);
 }
 
@@ -511,7 +511,7 @@ TEST_F(MdlImpostor, PicturesTakeTheHaze) {
     ASSERT_TRUE(m_archive.available());
     Row();
     Frame(0);
-    const uint32_t texel = (uint32_t)TEXEL[2] << 16 | TEXEL[1] << 8 | TEXEL[0];
+    const uint32_t texel = (uint32_t)IMPOSTOR_TEXEL[2] << 16 | IMPOSTOR_TEXEL[1] << 8 | IMPOSTOR_TEXEL[0];
     ASSERT_GT(Count(Frame(2.0f), texel, 40), 200u);
     ASSERT_GT(ImpostorGetPictureCount(), 0u);
 
@@ -562,14 +562,14 @@ TEST_F(MdlImpostor, RowThroughBloomAndTint) {
 
     std::string path = TestBmpPath("postproc.bmp");
     if (!path.empty()) {
-        EXPECT_TRUE(TestBmpWriteArgb(path, shot.data(), W, H));
+        EXPECT_TRUE(TestBmpWriteArgb(path, shot.data(), IMPOSTOR_W, IMPOSTOR_H));
     }
     // Where the plain frame shows a cross the processed one still shows it
     // bright, and the bloom lights the dark ground around the crosses.
     unsigned crosses = 0, bright = 0, dark = 0, glowing = 0;
     for (size_t i = 0; i < plain.size(); ++i) {
         int red = (int)((shot[i] >> 16) & 0xFF);
-        if (Near(plain[i], TEXEL[2], TEXEL[1], TEXEL[0], 40)) {
+        if (Near(plain[i], IMPOSTOR_TEXEL[2], IMPOSTOR_TEXEL[1], IMPOSTOR_TEXEL[0], 40)) {
             ++crosses;
             bright += red > 0xC0;
         } else if (Near(plain[i], 0, 0, 0, 8)) {

@@ -48,7 +48,7 @@ const FrameRectF s_defaults[WINDOWS] = {
     {40, 520, 300, 660}, {60, 80, 340, 200}, {420, 40, 620, 100}, {0, 0, 10, 10}};
 const wchar_t* const s_titles[WINDOWS] = {L"Skill Bar", L"Clock", L"Mission", L"Missing"};
 
-unsigned s_state = UI_STATE_GAME;
+unsigned s_customizeState = UI_STATE_GAME;
 std::vector<unsigned> s_ended;     // frames that saw the customization end
 
 // Where the Game frame stands: the interface state, and the end of the
@@ -61,7 +61,7 @@ int GameStateProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         break;
     case UI_MSG_GET_STATE:
         if (param2)
-            *reinterpret_cast<uint32_t*>(param2) = s_state;
+            *reinterpret_cast<uint32_t*>(param2) = s_customizeState;
         return 0;
     case UI_MSG_CUSTOMIZE_ENDED:
         s_ended.push_back(hdr->frameId);
@@ -109,7 +109,7 @@ protected:
             PrefWindow placed = PlacedAt(s_defaults[k], true);
             PrefSetWindow(s_prefs[k], &placed);
         }
-        s_state = UI_STATE_GAME;
+        s_customizeState = UI_STATE_GAME;
         s_ended.clear();
         // The game view steps the world of a map.
         ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));

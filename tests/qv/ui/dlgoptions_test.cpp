@@ -413,7 +413,7 @@ struct OptionsArt {
     uint32_t colour;
 };
 
-const OptionsArt ARTS[] = {
+const OptionsArt OPTIONS_ARTS[] = {
     {UI_DLG_ART_BODY, 128, 128, 128, 128, 0x2A3448},
     {UI_DLG_ART_BODY_TITLED, 128, 128, 128, 128, 0x2A3448},
     {UI_DLG_ART_BODY_SIZE_BOTH, 128, 128, 128, 128, 0x2A3448},
@@ -441,7 +441,7 @@ const OptionsArt ARTS[] = {
 };
 
 void WriteOptionsArt() {
-    for (const OptionsArt& art : ARTS) {
+    for (const OptionsArt& art : OPTIONS_ARTS) {
         const bool written = TestWriteCellArt(art.id, art.w, art.h, art.cw, art.ch, [&](unsigned cell) {
             const unsigned lift = (cell % 6) * 18;
             uint32_t c = 0xFF000000u;

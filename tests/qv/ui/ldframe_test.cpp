@@ -33,7 +33,7 @@
 
 namespace {
 
-const unsigned MAP = 855;                   // region 24: picture 337357
+const unsigned LDFRAME_MAP = 855;                   // region 24: picture 337357
 const uint32_t PICTURE = 0xFF3080C0u;
 const uint32_t TITLE = 0xFF602020u;
 const unsigned DEP_FILE = 0x1003;
@@ -50,7 +50,7 @@ std::vector<uint8_t> Content(unsigned seed, unsigned bytes) {
     return v;
 }
 
-std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+std::vector<uint8_t> LdFrameWords(std::initializer_list<uint32_t> words) {
     std::vector<uint8_t> v;
     for (uint32_t w : words)
         for (int i = 0; i < 4; ++i)
@@ -73,7 +73,7 @@ protected:
         strings[685] = L"Download failed";
         strings[686] = L"%num1% files left";
         SetStrings(0, strings);
-        WriteArt(LdRegionPicture(ConstMissionGet(MAP)->region), 64, 64, PICTURE);
+        WriteArt(LdRegionPicture(ConstMissionGet(LDFRAME_MAP)->region), 64, 64, PICTURE);
         WriteArt(205453, 16, 16, TITLE);
         m_frameRate = GrDeviceGetModeMetric(nullptr, 2, GR_METRIC_FRAME_RATE_MAX);
     }
@@ -110,7 +110,7 @@ protected:
     }
     // The loading frame over the whole dialog.
     unsigned Open(unsigned waiting) {
-        m_param = LdFrameParam{MAP, 1, waiting};
+        m_param = LdFrameParam{LDFRAME_MAP, 1, waiting};
         m_frame = Create("loading", LdFrameProc, {0, 0, 1024, 768}, 0, &m_param);
         return m_frame;
     }
@@ -150,9 +150,9 @@ TEST_F(QvUiLoading, FollowsTheTrackerAndIsSavedHalfWay) {
         deps.push_back(0x4000 + 0x100 * n);
         deps.push_back(0);
     }
-    std::vector<uint8_t> depBytes = Words({0});
+    std::vector<uint8_t> depBytes = LdFrameWords({0});
     for (uint32_t w : deps) {
-        std::vector<uint8_t> b = Words({w});
+        std::vector<uint8_t> b = LdFrameWords({w});
         depBytes.insert(depBytes.end(), b.begin(), b.end());
     }
     Serve(srv, DEP_FILE, depBytes);
@@ -257,7 +257,7 @@ TEST_F(QvUiLoading, FollowsTheTrackerAndIsSavedHalfWay) {
 TEST_F(QvUiLoading, OnlyOneAtATimeAndRegionPictures) {
     ASSERT_TRUE(Open(0));
     AssertCapture capture;
-    LdFrameParam second = {MAP, 0, 0};
+    LdFrameParam second = {LDFRAME_MAP, 0, 0};
     unsigned again = Create("again", LdFrameProc, {0, 0, 100, 100}, 0, &second);
     EXPECT_TRUE(capture.saw("!count++"));
     EXPECT_EQ(capture.count(), 1u);

@@ -65,7 +65,7 @@ std::unique_ptr<TestLoginServer> UiDistrictTestServer(unsigned map, std::functio
 
 namespace {
 
-const unsigned MAP = 12;          // answered by the server
+const unsigned DISTRICT_MAP = 12;          // answered by the server
 const unsigned MAP_SILENT = 13;   // never answered
 
 // Catches the change requests the state machine would carry out.
@@ -121,8 +121,8 @@ protected:
         SetStrings(0, strings);
 
         // The login server counts 3 districts of language 0 and 7 of
-        // language 3 on MAP, and never answers for MAP_SILENT.
-        m_server = UiDistrictTestServer(MAP, [this] { ++m_queries; });
+        // language 3 on DISTRICT_MAP, and never answers for MAP_SILENT.
+        m_server = UiDistrictTestServer(DISTRICT_MAP, [this] { ++m_queries; });
         ASSERT_TRUE(GcStartup(6112));
         ASSERT_TRUE(StepUntil([] { return GcIsAuthConnected() == 0; }, 500, 20));
         DistrictCountsCreate();
@@ -209,7 +209,7 @@ protected:
 }  // namespace
 
 TEST_F(DISABLED_QvUiCtlDistrictBody, CountsAskedOnOpeningThenChosenByTheMouse) {
-    unsigned picker = Picker("picker", {100, 600, 250, 624}, {MAP, 0, 0, 0});
+    unsigned picker = Picker("picker", {100, 600, 250, 624}, {DISTRICT_MAP, 0, 0, 0});
     unsigned drop = DropOf(picker);
     ASSERT_NE(0u, drop);
     // No counts yet: exactly one numbered district, the international
@@ -244,7 +244,7 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, CountsAskedOnOpeningThenChosenByTheMouse) {
     // District 2, chosen by the mouse, goes to the owner.
     ASSERT_TRUE(ClickUntil(RowCentre(drop, 2), [this] { return !m_chosen.empty(); }));
     UiDistrict chosen = m_chosen.back();
-    EXPECT_EQ(MAP, chosen.mission);
+    EXPECT_EQ(DISTRICT_MAP, chosen.mission);
     EXPECT_EQ(0u, chosen.territory);
     EXPECT_EQ(0u, chosen.language);
     EXPECT_EQ(2u, chosen.instance);
@@ -256,7 +256,7 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, CountsAskedOnOpeningThenChosenByTheMouse) {
 }
 
 TEST_F(DISABLED_QvUiCtlDistrictBody, ChangeRequestedAndWaitsEnded) {
-    unsigned picker = Picker("picker", {100, 600, 250, 624}, {MAP, 0, 0, 1}, UI_DISTRICT_STYLE_REQUEST);
+    unsigned picker = Picker("picker", {100, 600, 250, 624}, {DISTRICT_MAP, 0, 0, 1}, UI_DISTRICT_STYLE_REQUEST);
     unsigned drop = DropOf(picker);
     ASSERT_TRUE(OpenByMouse(picker));
     // The international districts: the confirmation box asks first.
@@ -271,7 +271,7 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, ChangeRequestedAndWaitsEnded) {
     Step();
     ASSERT_TRUE(ClickUntil(CentreOf(yes), [] { return !s_requests.empty(); }));
     EXPECT_EQ(0xFFFFFFFEu, s_requests[0].territory);
-    EXPECT_EQ(MAP, s_requests[0].mission);
+    EXPECT_EQ(DISTRICT_MAP, s_requests[0].mission);
     EXPECT_EQ(0u, s_requests[0].instance);
     // Disabled until the state machine reports the play ended.
     EXPECT_FALSE(FrameIsEnabled(drop));
@@ -335,7 +335,7 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, ChangeRequestedAndWaitsEnded) {
 }
 
 TEST_F(DISABLED_QvUiCtlDistrictBody, SelectionDialogListsRegionsInOrder) {
-    unsigned picker = Picker("picker", {100, 600, 250, 624}, {MAP, 2, 3, 0});
+    unsigned picker = Picker("picker", {100, 600, 250, 624}, {DISTRICT_MAP, 2, 3, 0});
     unsigned drop = DropOf(picker);
     ASSERT_TRUE(OpenByMouse(picker));
     unsigned count = CtlDropListGetCount(drop);

@@ -54,21 +54,21 @@ const BoxArt EDIT_BOX_ARTS[] = {
 
 // Cell colours kept apart from each other, from the screen's clear colour,
 // from white and from the two text colours.
-uint32_t CellColour(unsigned k, unsigned cell) {
+uint32_t EditBoxCellColour(unsigned k, unsigned cell) {
     unsigned n = k * 131 + cell;
     unsigned r = 40 + (n * 37) % 150, g = 40 + (n * 71) % 150, b = 40 + (n * 113) % 150;
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
-unsigned ArtIndex(unsigned id) {
+unsigned EditBoxArtIndex(unsigned id) {
     for (unsigned k = 0; k < sizeof(EDIT_BOX_ARTS) / sizeof(EDIT_BOX_ARTS[0]); ++k)
         if (EDIT_BOX_ARTS[k].id == id)
             return k;
     return 0;
 }
 
-uint32_t Colour(unsigned id, unsigned cell = 0) {
-    return CellColour(ArtIndex(id), cell);
+uint32_t EditBoxColour(unsigned id, unsigned cell = 0) {
+    return EditBoxCellColour(EditBoxArtIndex(id), cell);
 }
 
 const uint32_t TEXT = 0xFFF0F0F0u, TEXT_DISABLED = 0xFFA0A0A0u;
@@ -152,12 +152,12 @@ protected:
 void EditBoxWriteArt() {
     for (unsigned k = 0; k < sizeof(EDIT_BOX_ARTS) / sizeof(EDIT_BOX_ARTS[0]); ++k) {
         const BoxArt& art = EDIT_BOX_ARTS[k];
-        TestWriteCellArt(art.id, art.w, art.h, art.cw, art.ch, [&](unsigned cell) { return CellColour(k, cell); });
+        TestWriteCellArt(art.id, art.w, art.h, art.cw, art.ch, [&](unsigned cell) { return EditBoxCellColour(k, cell); });
     }
 }
 
 uint32_t EditBoxArtColour(unsigned id, unsigned cell) {
-    return Colour(id, cell);
+    return EditBoxColour(id, cell);
 }
 
 unsigned EditBoxShowcase(unsigned parent, FrameRectF rect, const wchar_t* text) {
@@ -222,10 +222,10 @@ TEST_F(QvUiCtlEditBox, IndicatorImageByLanguageAndMode) {
     for (auto& k : shown) {
         SetImeState(k.lang, k.mode);
         if (k.image >= 0) {
-            EXPECT_TRUE(Shows(at.x, at.y, Colour(UI_EDITBOX_ART_IME_INDICATOR, k.image)))
+            EXPECT_TRUE(Shows(at.x, at.y, EditBoxColour(UI_EDITBOX_ART_IME_INDICATOR, k.image)))
                 << k.lang << " 0x" << std::hex << k.mode;
         } else {
-            EXPECT_TRUE(Shows(at.x, at.y, Colour(UI_EDITBOX_ART_FOCUSED)))
+            EXPECT_TRUE(Shows(at.x, at.y, EditBoxColour(UI_EDITBOX_ART_FOCUSED)))
                 << "no indicator for " << k.lang << " 0x" << std::hex << k.mode;
         }
     }
@@ -234,9 +234,9 @@ TEST_F(QvUiCtlEditBox, IndicatorImageByLanguageAndMode) {
     FrameSetFocus(other);
     Step();
     SetImeState(IME_LANG_CHT, 0x30000);
-    EXPECT_TRUE(Shows(at.x, at.y, Colour(UI_EDITBOX_ART_PLAIN)));
+    EXPECT_TRUE(Shows(at.x, at.y, EditBoxColour(UI_EDITBOX_ART_PLAIN)));
     const FramePointF otherAt = IndicatorAt(other);
-    EXPECT_TRUE(Shows(otherAt.x, otherAt.y, Colour(UI_EDITBOX_ART_IME_INDICATOR, 7)));
+    EXPECT_TRUE(Shows(otherAt.x, otherAt.y, EditBoxColour(UI_EDITBOX_ART_IME_INDICATOR, 7)));
     EXPECT_EQ(0u, asserts.count());
 }
 
@@ -264,13 +264,13 @@ TEST_F(QvUiCtlEditBox, FieldArtCaretAndText) {
     } arts[] = {{focused, UI_EDITBOX_ART_FOCUSED}, {plain, UI_EDITBOX_ART_PLAIN}, {disabled, UI_EDITBOX_ART_PLAIN}};
     for (auto& k : arts) {
         FrameRectF r = RectOf(k.frame);
-        EXPECT_TRUE(Shows(r.x1 - 3, (r.y0 + r.y1) / 2, Colour(k.art))) << NameOf(k.frame);
+        EXPECT_TRUE(Shows(r.x1 - 3, (r.y0 + r.y1) / 2, EditBoxColour(k.art))) << NameOf(k.frame);
     }
     // A read-only box keeps the plain art with the focus.
     FrameSendMessage(readOnly, CTL_EDIT_MSG_SET_READONLY, 1, 0);
     FrameSetFocus(readOnly);
     FrameRectF ro = RectOf(readOnly);
-    EXPECT_TRUE(Shows(ro.x1 - 3, (ro.y0 + ro.y1) / 2, Colour(UI_EDITBOX_ART_PLAIN)));
+    EXPECT_TRUE(Shows(ro.x1 - 3, (ro.y0 + ro.y1) / 2, EditBoxColour(UI_EDITBOX_ART_PLAIN)));
 
     // Enabled text in 0xF0F0F0, disabled in 0xA0A0A0.
     std::vector<uint32_t> screen = Screen();
@@ -409,7 +409,7 @@ TEST_F(QvUiCtlEditBox, InputMethodWindows) {
         return StepUntil([&] {
             std::vector<uint32_t> screen = Screen();
             FrameRectF w = RectOf(frame);
-            return TestColourNear(PixelAt(screen, w.x0 + 2, w.y0 + 2), Colour(UI_ART_PANEL_4), 12);
+            return TestColourNear(PixelAt(screen, w.x0 + 2, w.y0 + 2), EditBoxColour(UI_ART_PANEL_4), 12);
         }, 30);
     };
     EXPECT_TRUE(panelShown(window));
@@ -506,7 +506,7 @@ TEST_F(QvUiCtlEditBox, ScreenSavedAsCtlEditBox) {
     FrameRectF r = RectOf(edit), p = RectOf(password), t = RectOf(tip);
     // The indicator, the text right of it, and the tip at the password
     // box's right.
-    EXPECT_TRUE(TestColourNear(PixelAt(screen, at.x, at.y), Colour(UI_EDITBOX_ART_IME_INDICATOR, 7), 12));
+    EXPECT_TRUE(TestColourNear(PixelAt(screen, at.x, at.y), EditBoxColour(UI_EDITBOX_ART_IME_INDICATOR, 7), 12));
     bool bright = false;
     for (float x = at.x + 10; x < r.x1 - 6; x += 1)
         bright = bright || (PixelAt(screen, x, (r.y0 + r.y1) / 2) & 0xC0C0C0u) == 0xC0C0C0u;

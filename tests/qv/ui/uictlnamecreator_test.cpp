@@ -73,7 +73,7 @@ std::string MarksText() {
     return out;
 }
 
-std::string Words(const TArray<wchar_t>& words) {
+std::string NameCreatorWords(const TArray<wchar_t>& words) {
     std::wstring text(words.Ptr(), words.Ptr() + words.Count());
     text.push_back(0);
     return Render(text.c_str());
@@ -126,7 +126,7 @@ protected:
     static std::string TextOf(unsigned text) {
         TArray<wchar_t> words;
         FrameSendMessage(text, CTLTEXT_MSG_GET_STORED, 0, reinterpret_cast<uintptr_t>(&words));
-        return Words(words);
+        return NameCreatorWords(words);
     }
     // The shown rule lines in child order: "check" each, and their texts.
     static std::string ShownChecks(unsigned creator) {
@@ -152,7 +152,7 @@ protected:
     static std::string Status(unsigned creator) {
         TArray<wchar_t> words;
         CtlTextMlGetCodedText(Child(creator, UI_NAME_CREATOR_CHILD_STATUS), &words);
-        return Words(words);
+        return NameCreatorWords(words);
     }
     static bool Valid(unsigned creator) {
         uint32_t valid = 2;

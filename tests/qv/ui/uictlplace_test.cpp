@@ -32,11 +32,11 @@ namespace {
 // ---- hide-interface button ----
 
 // Sits above the button and keeps the last label it drew.
-std::wstring s_label;
+std::wstring s_placeLabel;
 int LabelProbe(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->msgId == CTL_BTN_MSG_DRAW_LABEL && param1) {
         const FrameTextRecord* text = reinterpret_cast<const FrameTextRecord*>(param1);
-        s_label = text->text ? text->text : L"";
+        s_placeLabel = text->text ? text->text : L"";
     }
     return FrameDefProc(hdr, param1, param2);
 }
@@ -51,7 +51,7 @@ protected:
         strings[1130] = L"%str1%:%str2%";
         strings[UI_HIDE_UI_STRING_LABEL] = L"Hide";
         SetStrings(0, strings);
-        s_label.clear();
+        s_placeLabel.clear();
         MouseMove(1000, 10);
     }
     void TearDown() override {
@@ -75,7 +75,7 @@ protected:
     std::wstring Label() {
         Screen();
         Screen();
-        return s_label;
+        return s_placeLabel;
     }
 };
 

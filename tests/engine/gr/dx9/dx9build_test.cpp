@@ -25,7 +25,7 @@ namespace {
 
 const unsigned BUILD_WIDTH = 256;
 const unsigned BUILD_HEIGHT = 128;
-const uint32_t BACKGROUND = 0xFF000000;
+const uint32_t BUILD_BACKGROUND = 0xFF000000;
 
 struct ScreenVertex {
     float x, y, z, w;
@@ -127,7 +127,7 @@ TEST_F(DxBuild, ShapesDrawAsTheirTrianglesCover) {
 
     IDirect3DDevice9* device = m_context->device;
     ASSERT_EQ(DDI_OK, Dx9BeginScene(m_context));
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BACKGROUND, 1.0f, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BUILD_BACKGROUND, 1.0f, 0);
     device->SetVertexShader(nullptr);
     device->SetPixelShader(nullptr);
     device->SetTexture(0, nullptr);
@@ -160,7 +160,7 @@ TEST_F(DxBuild, ShapesDrawAsTheirTrianglesCover) {
             }
             if (!certain)
                 continue;
-            const uint32_t expected = owner < 0 ? BACKGROUND : shapes[owner].color;
+            const uint32_t expected = owner < 0 ? BUILD_BACKGROUND : shapes[owner].color;
             if (owner >= 0)
                 ++checked[owner];
             if ((pixels[y * BUILD_WIDTH + x] & 0xFFFFFF) != (expected & 0xFFFFFF) && ++mismatches <= 5)
@@ -212,7 +212,7 @@ TEST_F(DxBuild, ShapeModelsThroughTheRendererLandWhereTheyCover) {
         for (unsigned w = 0; w < IGrCombinerGetWorldCount(&ptr->m_combiner); ++w)
             GrModelStoreWorldTransform(m, w);
     }
-    GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &BACKGROUND);
+    GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &BUILD_BACKGROUND);
     GrDeviceRenderModels(m_device, 3, models, 0);
     std::vector<uint32_t> pixels(BUILD_WIDTH * BUILD_HEIGHT, 0xDEADBEEF);
     ASSERT_TRUE(GrDeviceReadPixels(m_device, GR_FORMAT_ARGB_8888, Coord2u{BUILD_WIDTH, BUILD_HEIGHT}, pixels.data()));

@@ -20,7 +20,7 @@
 
 namespace {
 
-unsigned Bytes(unsigned format) {
+unsigned BltBytes(unsigned format) {
     return ImgFmtGetBitsPerPixel(format) / 8;
 }
 
@@ -34,7 +34,7 @@ uint32_t ConvertOne(unsigned dest, unsigned source, uint32_t value, const uint32
     ImgBltLevels(destLevels, destPalette, dest, nullptr, sourceLevels, sourcePalette, source, nullptr,
                  Coord2u{1, 1}, 1, 0, nullptr);
     uint32_t result = 0;
-    memcpy(&result, out, Bytes(dest));
+    memcpy(&result, out, BltBytes(dest));
     return result;
 }
 

@@ -64,17 +64,17 @@ std::vector<uint8_t> MakeBmp(const BmpFixture& f) {
     return v;
 }
 
-struct Decoded {
+struct BmpDecoded {
     bool ok = false;
     unsigned format = GR_FORMATS, levels = 0;
     Coord2u dims{0, 0};
     void** image = nullptr;
     uint32_t* palette = nullptr;
-    ~Decoded() { GrImageFree(image); }
+    ~BmpDecoded() { GrImageFree(image); }
     const uint8_t* Level() const { return static_cast<const uint8_t*>(image[0]); }
 };
 
-void Decode(const std::vector<uint8_t>& file, Decoded* d, bool wantPalette = false) {
+void BmpDecode(const std::vector<uint8_t>& file, BmpDecoded* d, bool wantPalette = false) {
     d->ok = GrImageDecode((unsigned)file.size(), file.data(), &d->image, wantPalette ? &d->palette : nullptr,
                           &d->format, &d->dims, &d->levels);
 }
@@ -86,8 +86,8 @@ TEST(GrImgBmp, DetectorFormatMapping) {
     f.height = 2;
     f.bitCount = 32;
     f.bits = {1, 2, 3, 4, 5, 6, 7, 8};
-    Decoded d;
-    Decode(MakeBmp(f), &d);
+    BmpDecoded d;
+    BmpDecode(MakeBmp(f), &d);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_RGB_888, d.format);
     const uint8_t want[6] = {5, 6, 7, 1, 2, 3};  // bottom-up rows
@@ -97,8 +97,8 @@ TEST(GrImgBmp, DetectorFormatMapping) {
     f.masks[0] = 0xFF0000;
     f.masks[1] = 0xFF00;
     f.masks[2] = 0xFF;
-    Decoded x;
-    Decode(MakeBmp(f), &x);
+    BmpDecoded x;
+    BmpDecode(MakeBmp(f), &x);
     ASSERT_TRUE(x.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_XRGB_8888, x.format);
     // 8-bit, compression 3, 256 colours, zero masks: P 8.
@@ -108,14 +108,14 @@ TEST(GrImgBmp, DetectorFormatMapping) {
     p.colorsUsed = 256;
     p.palette.assign(256, 0x00102030);
     p.bits = {9, 9, 0, 0, 9, 9, 0, 0};
-    Decoded pd;
-    Decode(MakeBmp(p), &pd, true);
+    BmpDecoded pd;
+    BmpDecode(MakeBmp(p), &pd, true);
     ASSERT_TRUE(pd.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_P_8, pd.format);
     EXPECT_EQ(0xFF102030u, pd.palette[9]);
     // Without asking for the palette the image becomes RGB 888.
-    Decoded pn;
-    Decode(MakeBmp(p), &pn);
+    BmpDecoded pn;
+    BmpDecode(MakeBmp(p), &pn);
     ASSERT_TRUE(pn.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_RGB_888, pn.format);
     EXPECT_EQ(0x30, pn.Level()[0]);
@@ -182,8 +182,8 @@ TEST(GrImgBmp, ShortFilesReadWithinTheirData) {
     s.bits = {1, 2, 0, 0};
     auto shortFile = MakeBmp(s);
     Put32(shortFile, 30, 3);
-    Decoded sd;
-    Decode(shortFile, &sd, true);
+    BmpDecoded sd;
+    BmpDecode(shortFile, &sd, true);
     ASSERT_TRUE(sd.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_P_8, sd.format);
     EXPECT_EQ(0xFF000000u, sd.palette[1]);
@@ -199,8 +199,8 @@ TEST(GrImgBmp, ShortFilesReadWithinTheirData) {
     f.height = 3;
     f.bits = {1, 2, 3, 4};  // one row of three; image size 0 passes the detector
     f.imageSize = 0;
-    Decoded d;
-    Decode(MakeBmp(f), &d);
+    BmpDecoded d;
+    BmpDecode(MakeBmp(f), &d);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_RGB_565, d.format);
     const uint8_t* level = d.Level();
@@ -265,8 +265,8 @@ TEST(GrImgBmp, WriterBytes) {
     EXPECT_EQ(0, GrImageSaveMemory(&out, "a.gif", any, nullptr, GR_FORMAT_RGB_888, Coord2u{1, 1}, 1));
     // Written files read back.
     ASSERT_EQ(1, GrImageSaveMemory(&out, "x.bmp", levels565, nullptr, GR_FORMAT_RGB_565, Coord2u{2, 2}, 1));
-    Decoded d;
-    Decode(std::vector<uint8_t>(out.Ptr(), out.Ptr() + out.Count()), &d);
+    BmpDecoded d;
+    BmpDecode(std::vector<uint8_t>(out.Ptr(), out.Ptr() + out.Count()), &d);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ((unsigned)GR_FORMAT_RGB_565, d.format);
     EXPECT_EQ(0, memcmp(px565, d.Level(), 8));
@@ -291,8 +291,8 @@ TEST(GrImgBmp, RleWriterKeepsTheSmallerForm) {
     EXPECT_EQ(1u, ImgFileLoad32(out.Ptr() + 30));
     EXPECT_EQ(1078u, ImgFileLoad32(out.Ptr() + 10));
     EXPECT_EQ(out.Count(), ImgFileLoad32(out.Ptr() + 2));
-    Decoded d;
-    Decode(std::vector<uint8_t>(out.Ptr(), out.Ptr() + out.Count()), &d, true);
+    BmpDecoded d;
+    BmpDecode(std::vector<uint8_t>(out.Ptr(), out.Ptr() + out.Count()), &d, true);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(0, memcmp(image.data(), d.Level(), 256));
     // Noise does not: a plain 8-bit file with its bits at 1080.
@@ -346,8 +346,8 @@ TEST(GrImgBmp, CeilingRefusesHugeImages) {
     for (const auto& c : cases)
         EXPECT_TRUE(imgtest::RefusedByCeiling(c.file)) << c.why;
     // Within the ceiling the same short RLE8 file reads: 255 past the end.
-    Decoded d;
-    Decode(rle(64, 64), &d, true);
+    BmpDecoded d;
+    BmpDecode(rle(64, 64), &d, true);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(255, d.Level()[64 * 64 - 1]);
 }
