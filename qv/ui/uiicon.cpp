@@ -306,13 +306,6 @@ void UiIconDropItem(unsigned itemId) {
     s_itemIcons.Drop(itemId);
 }
 
-HGrTexture UiIconFind(unsigned itemId) {
-    if (!itemId)
-        return nullptr;
-    s_itemIcons.Drop(itemId);
-    return NewReference(s_itemIcons.Get(itemId));
-}
-
 void UiIconDropPvpItem(unsigned pvpIndex, unsigned variant) {
     s_pvpIcons.Drop(pvpIndex * UI_ICON_PVP_VARIANTS + variant);
 }

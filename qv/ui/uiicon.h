@@ -88,9 +88,6 @@ HGrTexture UiIconFind(unsigned itemId);
 // drops it.
 void UiIconFlushItem(unsigned itemId);
 void UiIconDropItem(unsigned itemId);
-// Refreshes an item's cached icon (its look changed): the icon is made
-// again; a new reference to it (the caller closes it), null for item 0.
-HGrTexture UiIconFind(unsigned itemId);
 // Drops the cached icon of a PvP item's variant, or of an unlock (their
 // model file came after the icon was made without it).
 void UiIconDropPvpItem(unsigned pvpIndex, unsigned variant);

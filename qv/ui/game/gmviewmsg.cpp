@@ -932,8 +932,7 @@ void GmMsgOnItemIcon(unsigned, unsigned msg, uintptr_t p, uintptr_t) {
     const unsigned item = msg == 0x100000EF ? (w ? w[1] : 0) : (uint32_t)p;
     if (!item)
         return;
-    if (HGrTexture icon = UiIconFind(item))
-        HandleClose(icon);
+    UiIconFind(item);
 }
 void GmMsgOnIconFlush(unsigned, unsigned, uintptr_t p, uintptr_t) {
     UiIconFlushItem((unsigned)p);
