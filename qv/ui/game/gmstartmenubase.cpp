@@ -27,6 +27,7 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmstartmenuicon.h"
 #include "qv/ui/game/gmwindows.h"
+#include "qv/ui/uictl.h"
 
 namespace {
 

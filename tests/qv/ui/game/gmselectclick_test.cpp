@@ -26,6 +26,7 @@
 #include "qv/agentview/avselect.h"
 #include "qv/char/cli/charclicmd.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charclion.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
