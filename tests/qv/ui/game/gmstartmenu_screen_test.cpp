@@ -5,10 +5,8 @@
 // records what the client sends.
 //
 // The suites take the pointer (they run in the walking entry).
-// Three stay disabled until they pass: after the view is made again the
-// button's press opens no list (the end of the list test); the held
-// toggles (208, 137) change no flag on a key held down; the examined agent
-// of the game-master test is not valid in the agent views.
+// The list test stays disabled until it passes: after the view is made
+// again the button's press opens no list.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -399,7 +397,7 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_ButtonListAndIcons) {
 // opens the list; a key whose items are all disabled does nothing while
 // its window exists; while the mission map covers the view only the map's
 // key acts; walking takes its keys; held toggles restore on release.
-TEST_F(QvUiGameWalkStartMenu, DISABLED_KeyDispatchStages) {
+TEST_F(QvUiGameWalkStartMenu, KeyDispatchStages) {
     SetMission(0, Plain);
     MapKey(SCAN_X, GM_KEY_START_MENU);
     MapKey(SCAN_O, 182);            // the world map
@@ -436,6 +434,8 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_KeyDispatchStages) {
     EXPECT_TRUE(Opened(GM_VIEW_CODE_FIRST_WINDOW + DLG_ATTRIBUTES));
     Key(SCAN_E);
     EXPECT_EQ(0u, FrameGetUserData(map)) << "fading out: the key opens it again";
+    FrameDestroy(map);
+    Step();
 
     // Stage 7: walking takes its key (and the request reaches the server).
     const unsigned moves = m_server.Count(SMT_MSG_MOVE);
@@ -469,11 +469,11 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_KeyDispatchStages) {
 
 // A game master's commands need Ctrl and Shift exactly; examining a target
 // sends its whole id however many digits it has.
-TEST_F(QvUiGameWalkStartMenu, DISABLED_GameMasterCommandsAndExamine) {
+TEST_F(QvUiGameWalkStartMenu, GameMasterCommandsAndExamine) {
     SetMission(0, Plain);
     MapKey(SCAN_C, 41);             // "/.write"
     EnterPlayer();
-    const uint32_t examined = 0x123456;
+    const uint32_t examined = 0xFEDCB;      // seven digits, under the agents' id limit
     EnterAgent(examined, 7, 200, 0);
     PlayerRecord(7, examined, L"Examined");
     MissionCliGetContext()->playerFlags |= PLAYER_FLAG_GAME_MASTER;
@@ -497,7 +497,7 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_GameMasterCommandsAndExamine) {
     ASSERT_TRUE(m_session->SyncWithServer(m_server));
     ASSERT_EQ(2u, m_server.Count(COMM_MSG_CHAT));
     const TestLoginMsg examine = m_server.Last(COMM_MSG_CHAT);
-    EXPECT_EQ(std::wstring(L"/.examine 1193046"), examine.Text(8));
+    EXPECT_EQ(std::wstring(L"/.examine 1043915"), examine.Text(8));
     EXPECT_EQ(examined, examine.U32(4));
 
     // Not a game master: nothing.
