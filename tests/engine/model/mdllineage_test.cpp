@@ -15,7 +15,7 @@
 
 namespace {
 
-TestMdlSequence Seq(uint32_t id, uint8_t firstEvent = 0, uint8_t endEvent = 0, uint8_t lineage = 0) {
+TestMdlSequence LineageSeq(uint32_t id, uint8_t firstEvent = 0, uint8_t endEvent = 0, uint8_t lineage = 0) {
     TestMdlSequence s;
     s.id = id;
     s.start = (int32_t)id * 1000;
@@ -118,9 +118,9 @@ protected:
 TEST_F(MdlLineage, DepthFirstWithEarliestSkeletonWinning) {
     ASSERT_TRUE(m_archive.available());
     const unsigned a = 0x5A01, b = 0x5A02, c = 0x5A03;
-    TestMdlSkeleton skelA = Skeleton({Seq(7, 0, 1)}, {100});
-    Put(b, Skeleton({Seq(5, 0, 0, 1), Seq(7, 0, 1), Seq(9, 1, 3)}, {200, 210, 220}), {Name(c)});
-    Put(c, Skeleton({Seq(9), Seq(11), Seq(11)}), {});
+    TestMdlSkeleton skelA = Skeleton({LineageSeq(7, 0, 1)}, {100});
+    Put(b, Skeleton({LineageSeq(5, 0, 0, 1), LineageSeq(7, 0, 1), LineageSeq(9, 1, 3)}, {200, 210, 220}), {Name(c)});
+    Put(c, Skeleton({LineageSeq(9), LineageSeq(11), LineageSeq(11)}), {});
 
     Combination run;
     run.Run(Name(a), skelA, Stored({Name(b)}));
@@ -155,9 +155,9 @@ TEST_F(MdlLineage, DepthFirstWithEarliestSkeletonWinning) {
 TEST_F(MdlLineage, CycleEnds) {
     ASSERT_TRUE(m_archive.available());
     const unsigned a = 0x5A11, b = 0x5A12;
-    TestMdlSkeleton skelA = Skeleton({Seq(1)});
+    TestMdlSkeleton skelA = Skeleton({LineageSeq(1)});
     Put(a, skelA, {Name(b)});
-    Put(b, Skeleton({Seq(2)}), {Name(a), Name(b)});
+    Put(b, Skeleton({LineageSeq(2)}), {Name(a), Name(b)});
 
     MdlLogLines log;
     Combination run;
@@ -173,9 +173,9 @@ TEST_F(MdlLineage, CycleEnds) {
 TEST_F(MdlLineage, AtMost255Files) {
     ASSERT_TRUE(m_archive.available());
     const unsigned a = 0x6000;
-    TestMdlSkeleton skelA = Skeleton({Seq(1)});
+    TestMdlSkeleton skelA = Skeleton({LineageSeq(1)});
     for (unsigned i = 1; i <= 256; ++i)
-        Put(a + i, Skeleton({Seq(1 + i)}), {Name(a + i + 1)});
+        Put(a + i, Skeleton({LineageSeq(1 + i)}), {Name(a + i + 1)});
 
     MdlLogLines log;
     Combination run;
@@ -191,12 +191,12 @@ TEST_F(MdlLineage, AtMost255Files) {
 TEST_F(MdlLineage, SkippedFilesLeaveNoLineage) {
     ASSERT_TRUE(m_archive.available());
     const unsigned a = 0x5A21;
-    TestMdlSkeleton skelA = Skeleton({Seq(1)});
-    TestMdlSkeleton otherSig = Skeleton({Seq(2)});
+    TestMdlSkeleton skelA = Skeleton({LineageSeq(1)});
+    TestMdlSkeleton otherSig = Skeleton({LineageSeq(2)});
     otherSig.skeletonSig ^= 1;
-    TestMdlSkeleton otherBones = Skeleton({Seq(2)});
+    TestMdlSkeleton otherBones = Skeleton({LineageSeq(2)});
     otherBones.bones.push_back(TestMdlBone());
-    TestMdlSkeleton otherVis = Skeleton({Seq(2)});
+    TestMdlSkeleton otherVis = Skeleton({LineageSeq(2)});
     otherVis.visibilitySig ^= 1;
 
     struct Case {
@@ -205,7 +205,7 @@ TEST_F(MdlLineage, SkippedFilesLeaveNoLineage) {
         bool expanded;
         std::vector<const wchar_t*> lines;
     } cases[] = {
-        {"not expanded", Skeleton({Seq(2)}), false,
+        {"not expanded", Skeleton({LineageSeq(2)}), false,
          {L"MdlBloat: unable to find anim file 0x", L"MdlBloat: Parse error", L"failed to combine skeleton"}},
         {"skeleton signature", otherSig, true, {L"MdlBloat: Model signatures differ", L"failed to combine skeleton"}},
         {"bone count", otherBones, true, {L"MdlBloat: Animation counts differ", L"failed to combine skeleton"}},
@@ -231,8 +231,8 @@ TEST_F(MdlLineage, SkippedFilesLeaveNoLineage) {
 TEST_F(MdlLineage, DamagedListsAndNames) {
     ASSERT_TRUE(m_archive.available());
     const unsigned a = 0x5A41, b = 0x5A42;
-    TestMdlSkeleton skelA = Skeleton({Seq(1)});
-    Put(b, Skeleton({Seq(2)}), {});
+    TestMdlSkeleton skelA = Skeleton({LineageSeq(1)});
+    Put(b, Skeleton({LineageSeq(2)}), {});
 
     std::vector<uint8_t> list = LineageList({L"anim.mdl", Name(b), L"cut"}, 5);
     list.resize(list.size() - 3);   // the third name loses its terminator
@@ -255,8 +255,8 @@ TEST_F(MdlLineage, EventsPastOneByteAreLeftOut) {
         many[i] = i;
     for (unsigned i = 0; i < 100; ++i)
         more[i] = 1000 + i;
-    TestMdlSkeleton skelA = Skeleton({Seq(1, 0, 200)}, many);
-    Put(b, Skeleton({Seq(2, 0, 100), Seq(3, 0, 50)}, more), {});
+    TestMdlSkeleton skelA = Skeleton({LineageSeq(1, 0, 200)}, many);
+    Put(b, Skeleton({LineageSeq(2, 0, 100), LineageSeq(3, 0, 50)}, more), {});
 
     MdlLogLines log;
     Combination run;
@@ -279,10 +279,10 @@ TEST_F(MdlLineage, EventsPastOneByteAreLeftOut) {
 TEST_F(MdlLineage, DiskFilesRelativeToTheModel) {
     TempDir dir;
     ASSERT_TRUE(CreateDirectoryW((dir.path() + L"\\sub").c_str(), nullptr));
-    TestMdlSkeleton skelA = Skeleton({Seq(1)});
+    TestMdlSkeleton skelA = Skeleton({LineageSeq(1)});
     TestMdlFile walk;
     walk.hasGeometry = false;
-    walk.skeleton = Skeleton({Seq(2)});
+    walk.skeleton = Skeleton({LineageSeq(2)});
     walk.rawChunks[3005] = LineageList({L"..\\model.mdl", L"..\\sub\\WALK.mdl"}, 2);
     ASSERT_TRUE(TestMdlPutDisk(dir.file(L"sub\\walk.mdl"), walk.Bytes()));
 

@@ -27,6 +27,7 @@
 #include "net/gamelib/gcconn.h"
 #include "qv/main/maincli.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/char/chpregame.h"
 #include "qv/ui/store/storeapi.h"
@@ -99,6 +100,7 @@ protected:
         if (m_game && FrameIsValid(m_game))
             FrameDestroy(m_game);
         GcShutdown();
+        ParamSetFlag(PARAM_FLAG_FQDN, 0);   // the start turned it on
         m_server.reset();
         *MissionCliGetContext() = m_mission;
         InstallReset();
