@@ -306,6 +306,7 @@ TestDevFile TestDevDataMapFile() {
     TestMapFile map = TestMapFile::Minimal(MAP_STAGE_STRIP, path);
     TestTerrainStripped terrain;
     terrain.dims[0] = terrain.dims[1] = 64;
+    terrain.clearDarkTiles = true;      // no tile of the ground is dark
     terrain.heights.resize(64 * 64);
     for (unsigned j = 0; j < 64; ++j)
         for (unsigned i = 0; i < 64; ++i)
