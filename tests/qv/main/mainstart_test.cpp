@@ -979,13 +979,10 @@ protected:
 };
 
 // Not run yet: the road reaches the game view (the character in its gold
-// tunic at the centre, the other player beside it, the ground); the
-// creation road's game connection and the late skill icons' texture cache
-// are mended, but the picture still lacks the skill bar's slots (a dark box
-// at the bottom) and the compass, and the development map shows the water
-// through every eighth tile column of three terrain chunks
-// (QvDevMapScreen.DISABLED_GroundOfAllFourChunksUnderTheCamera reproduces
-// it); kept to be finished rather than lost.
+// tunic at the centre, the other player beside it, the ground of all four
+// terrain chunks), but the skill bar shows its plate without its eight
+// slots (a dark box at the bottom) and the compass is not drawn; kept to be
+// finished rather than lost.
 TEST_F(WholeStartGame, DISABLED_PlayEntersTheGameView) {
     unsigned maxRecv = 0;
     if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))
