@@ -71,7 +71,7 @@ TestDevLogin::~TestDevLogin() {
     m_portal.reset();
 }
 
-bool TestDevLogin::Login(const std::function<void()>& step) {
+bool TestDevLogin::Login(const std::function<void()>& step, unsigned gamePort) {
     const std::wstring copy = m_dir.file(L"RoRevodOrivoz.dll");
     if (!CopyFileW(DevLoginStandIn().c_str(), copy.c_str(), FALSE))
         return false;
@@ -81,7 +81,7 @@ bool TestDevLogin::Login(const std::function<void()>& step) {
     GcSetAuthServer(m_login->Address().c_str());
     GcAuthResetForTests();
     GcDisconnect();                     // no account data of an earlier test
-    if (!GcStartup(6112))
+    if (!GcStartup(gamePort))
         return false;
     m_started = true;
     const DWORD until = GetTickCount() + 20000;

@@ -21,9 +21,10 @@ public:
     TestDevLogin& operator=(const TestDevLogin&) = delete;
 
     // Starts the client API and logs the account in; step runs the test's
-    // event context once.  False when the login did not end with every
-    // character listed.
-    bool Login(const std::function<void()>& step);
+    // event context once; game connections go to gamePort (the client's
+    // file server port in a real start).  False when the login did not end
+    // with every character listed.
+    bool Login(const std::function<void()>& step, unsigned gamePort = 6112);
     TestLoginServer& Server() { return *m_login; }
     const TestDevAccount& Account() const { return m_account; }
     // Sends the account's features again (message 24, client event 26).

@@ -173,6 +173,28 @@ TestUiFiles DevGameArt() {
         return (cx < 8 || cy < 8 || cx >= 48 || cy >= 48) ? 0xFFC8A040u : 0x40C8A040u;
     });
     files[265559] = TestUiTga(64, 64, [](unsigned, unsigned) { return 0xFF404040u; });
+    // The compass: its face (143015 the fixed rim, 143016 the turning ring,
+    // 143017 the shade), the flag buttons' sheet (256681) and ring (256680),
+    // the marker sheet (256682), the minimap's fallback ground (9153) and
+    // the canvas's stroke, ping and flag art.
+    auto compassRing = [](float r0, float r1, uint32_t colour) {
+        return [=](unsigned x, unsigned y) {
+            const float dx = x - 31.5f, dy = y - 31.5f, r = sqrtf(dx * dx + dy * dy);
+            return r >= r0 && r < r1 ? colour : 0u;
+        };
+    };
+    files[143015] = TestUiTga(64, 64, compassRing(28, 31, 0xFFB0B8C0u));
+    files[143016] = TestUiTga(64, 64, compassRing(21, 24, 0xFFC8A040u));
+    files[143017] = TestUiTga(64, 64, [](unsigned, unsigned) { return 0xFF808080u; });
+    files[256680] = TestUiTga(16, 16, [](unsigned, unsigned) { return 0x00000000u; });
+    files[256681] = TestUiTga(256, 512, [](unsigned x, unsigned y) {
+        return ((x / 64 + y / 64) & 1) ? 0xFF6070A0u : 0xFF405080u;
+    });
+    files[256682] = TestUiTga(128, 64, [](unsigned x, unsigned y) { return 0xFF3030F0u + (y / 32 * 4 + x / 32) * 0x100; });
+    files[9153] = TestUiTga(8, 8, [](unsigned, unsigned) { return 0xFF507040u; });
+    for (unsigned id : {50465u, 50468u, 111829u, 111831u, 23867u})
+        files[id] = TestUiTga(16, 16, [](unsigned, unsigned) { return 0xFFFFFFFFu; });
+    files[49225] = TestUiTga(64, 64, compassRing(26, 31, 0xFFFFFFFFu));
     unsigned k = 0;
     for (uint32_t skill : TestDevDataSkills()) {
         const ConstSkill* record = ConstSkillGet(skill);
@@ -332,6 +354,7 @@ TestDevFile TestDevDataMapFile() {
     TestMapFile map = TestMapFile::Minimal(MAP_STAGE_STRIP, path);
     TestTerrainStripped terrain;
     terrain.dims[0] = terrain.dims[1] = 64;
+    terrain.clearDarkTiles = true;      // no tile of the ground is dark
     terrain.heights.resize(64 * 64);
     for (unsigned j = 0; j < 64; ++j)
         for (unsigned i = 0; i < 64; ++i)

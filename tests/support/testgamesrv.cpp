@@ -120,7 +120,21 @@ TestGameSession::TestGameSession(EventContext* context, unsigned port) : m_conte
     GcRouterInit();
 }
 
+TestGameSession::TestGameSession(EventContext* context, OnStartedApi) : m_context(context), m_ownsServices(false) {
+    s_session = this;
+    EventSetHandler(EVENT_POSTED, GameSessionPosted, 1);
+    flushQueue = MsgFlushQueueCreate(16);
+    GcGameSetFlushQueue(flushQueue);
+}
+
 TestGameSession::~TestGameSession() {
+    if (!m_ownsServices) {
+        EventRemoveHandler(EVENT_POSTED, GameSessionPosted);
+        GcGameSetFlushQueue(nullptr);
+        MsgFlushQueueDestroy(flushQueue);
+        s_session = nullptr;
+        return;
+    }
     GcRouterCloseAll();
     GcConnShutdown();
     GcRouterShutdown();

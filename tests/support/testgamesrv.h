@@ -91,6 +91,12 @@ public:
     // Sets up the game connection services on the context for a server's
     // port (the context must be current).
     TestGameSession(EventContext* context, unsigned port);
+    // On a client API that GcStartup started (an account logged in, its
+    // game port the server's): the session adds only its result handler and
+    // its flush queue; GcShutdown, which must come first, takes the
+    // connection and the services down.
+    struct OnStartedApi {};
+    TestGameSession(EventContext* context, OnStartedApi);
     ~TestGameSession();
 
     // Starts the connect transaction; returns its id.
@@ -119,4 +125,5 @@ public:
 
 private:
     EventContext* m_context;
+    bool m_ownsServices = true;
 };

@@ -273,13 +273,13 @@ std::vector<uint8_t> TestTerrainOrZero(const std::vector<uint8_t>& v, size_t n) 
 }
 
 void TestTerrainShadowRecords(std::vector<uint8_t>* out, size_t chunks,
-                              const std::vector<std::vector<uint8_t>>& data) {
+                              const std::vector<std::vector<uint8_t>>& data, bool clearDarkTiles = false) {
     for (size_t c = 0; c < chunks; ++c) {
         const std::vector<uint8_t> none;
         const std::vector<uint8_t>& d = c < data.size() ? data[c] : none;
         TestTerrainPutU32(out, (uint32_t)d.size());
         TestTerrainAppend(out, d);
-        out->insert(out->end(), 128, (uint8_t)c);
+        out->insert(out->end(), 128, clearDarkTiles ? (uint8_t)0 : (uint8_t)c);
     }
 }
 
@@ -308,7 +308,7 @@ std::vector<uint8_t> TestTerrainStripped::Bytes() const {
     out.push_back(3);
     TestTerrainAppend(&out, TestTerrainOrZero(variations, n / 4));
     out.push_back(7);
-    TestTerrainShadowRecords(&out, n / 1024, shadowData);
+    TestTerrainShadowRecords(&out, n / 1024, shadowData, clearDarkTiles);
     if (shiny) {
         out.push_back(3);
         out.push_back(0);

@@ -59,6 +59,10 @@ struct TestTerrainStripped {
     std::vector<uint8_t> tileAttributes = {0};
     std::vector<uint8_t> variations;    // chunk order; empty: all 0
     std::vector<std::vector<uint8_t>> shadowData;   // per chunk; missing: empty
+    // The dark-tile bits (128 bytes a chunk, a bit per tile) are every byte
+    // the chunk's index, a pattern the decoders' tests look for; a terrain
+    // to be seen clears them.
+    bool clearDarkTiles = false;
     bool shiny = false;
     std::vector<uint8_t> Bytes() const;
 };

@@ -895,25 +895,38 @@ unsigned GameDiffering(const Shot& shot, unsigned x0, unsigned y0, unsigned x1, 
     return differ;
 }
 
-// The game view on a picture: the skill bar's eight slots along the bottom
-// in the middle (each slot with its icon), the clock at the top right, and
-// the character's tunic (Aria Vell's gold) at the centre.  why says what is
-// missing.
+// The game view on a picture as it shows by default: the skill bar's eight
+// slots along the bottom in the middle (each slot with its icon), the
+// compass at the top right, ground over the lower half (the hills' greens,
+// no water showing through a terrain chunk) and the character's tunic (Aria
+// Vell's gold) at the centre.  The clock shows only with its preference
+// set, so it is not looked for.  why says what is missing.
 bool GameViewShown(const Shot& shot, std::wstring* why) {
     const uint32_t TUNIC = 0xC0A040;
     const unsigned w = shot.width, h = shot.height;
     if (w < 1024 || h < 768)
         return *why = L"no picture", false;
     // The form's 1024 x 768 places: the bar 460 x 58 centred 10 above the
-    // bottom, the clock 64 x 64 16 from the right, 12 from the top.
+    // bottom, the compass 148 x 148 12 from the right, 90 from the top.
     const unsigned barX = (w - 460) / 2, barY = h - 68;
     for (unsigned slot = 0; slot < 8; ++slot) {
         const unsigned x0 = barX + slot * 460 / 8 + 4, x1 = barX + (slot + 1) * 460 / 8 - 4;
         if (GameDiffering(shot, x0, barY + 4, x1, barY + 54) < (x1 - x0) * 10)
             return *why = L"skill bar slot " + std::to_wstring(slot) + L" empty", false;
     }
-    if (GameDiffering(shot, w - 80, 12, w - 16, 76) < 200)
-        return *why = L"no clock", false;
+    if (GameDiffering(shot, w - 160, 90, w - 12, 238) < 400)
+        return *why = L"no compass", false;
+    // The lower half beside the bar: the ground's greens.
+    unsigned ground = 0, count = 0;
+    for (unsigned y = h / 2 + 40; y < barY - 8; y += 4)
+        for (unsigned x = 0; x < w; x += 4, ++count) {
+            const uint32_t p = shot.At(x, y);
+            const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+            ground += g > 40 && g > r + 16 && g > b + 16;
+        }
+    if (ground * 100 < count * 90)
+        return *why = L"ground on " + std::to_wstring(ground * 100 / (count ? count : 1)) +
+                      L"% of the lower half", false;
     unsigned tunic = 0;
     for (unsigned y = h * 35 / 100; y < h * 65 / 100; ++y)
         for (unsigned x = w * 45 / 100; x < w * 55 / 100; ++x)
@@ -931,7 +944,7 @@ bool GameViewShown(const Shot& shot, std::wstring* why) {
 // finds Play on the picture of character select and clicks it, and waits
 // until the client's UI state is the game (the Game frame logs it when it
 // makes the game view).  The picture ("game_view.bmp") shows the skill
-// bar, the clock and the character at the centre; the server then moves
+// bar, the compass, the ground and the character at the centre; the server then moves
 // the character, and the next picture ("game_view_moved.bmp") shows the
 // camera following it: the character still at the centre, the world
 // around it moved.
@@ -966,10 +979,14 @@ protected:
 };
 
 // Not run yet: the road reaches the game view (the character in its gold
-// tunic, the other player beside it), but the skill bar's icons, files the
-// client fetches late from the file server, stay empty, and one of the
-// development map's four terrain chunks is not drawn (being chased); kept
-// to be finished rather than lost.
+// tunic at the centre, the other player beside it, the ground of all four
+// terrain chunks, the compass), but the skill bar's eight slots draw as
+// opaque black squares over the plate.  The slots are laid out (eight of
+// 57.5 x 57.5), hold the character's skills, and their icon files and the
+// border atlas are in the archive when drawn; the black stays with the
+// world's drawing switched off, so it lies in the icons' material (the
+// pixel program's textures read as zero) rather than in the world's
+// leftover device states.  Kept to be finished rather than lost.
 TEST_F(WholeStartGame, DISABLED_PlayEntersTheGameView) {
     unsigned maxRecv = 0;
     if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))

@@ -515,12 +515,21 @@ unsigned CrCharOrderInsert(const uint8_t* stored, unsigned storedCount, const wc
     unsigned k = 0;
     while (k < count && StrCmp(sortedNames[k], newName) <= 0)
         ++k;
+    // A byte of the new slot already stored comes from an earlier attempt
+    // (a retry after the server refused the name): it is left out, or the
+    // retry would list the slot twice and cut an older character off the
+    // end of the order.
+    const uint8_t own = (uint8_t)(newSlot + 1);
+    std::vector<uint8_t> kept;
+    for (unsigned i = 0; i < storedCount; ++i)
+        if (stored[i] != own)
+            kept.push_back(stored[i]);
     unsigned n = 0;
-    for (unsigned i = 0; i < k && i < storedCount && n < capacity; ++i)
-        out[n++] = stored[i];
+    for (unsigned i = 0; i < k && i < kept.size() && n < capacity; ++i)
+        out[n++] = kept[i];
     if (n < capacity)
-        out[n++] = (uint8_t)(newSlot + 1);
-    for (unsigned i = k; i < count && i < storedCount && n < capacity; ++i)
-        out[n++] = stored[i];
+        out[n++] = own;
+    for (unsigned i = k; i < count && i < kept.size() && n < capacity; ++i)
+        out[n++] = kept[i];
     return n;
 }

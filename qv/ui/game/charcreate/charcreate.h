@@ -66,8 +66,9 @@ static_assert(sizeof(CrCreatedRecord) == 128, "the Game frame reads the record b
 
 // The new character order string: `stored` (one byte per character, its slot
 // + 1, in display order), the names of the account's c characters sorted
-// ascending, the new name and its slot.  Writes at most `capacity` bytes
-// and returns the count.
+// ascending, the new name and its slot (a stored byte of that slot, left by
+// an earlier attempt, is not kept).  Writes at most `capacity` bytes and
+// returns the count.
 unsigned CrCharOrderInsert(const uint8_t* stored, unsigned storedCount, const wchar_t* const* sortedNames,
                            unsigned count, const wchar_t* newName, unsigned newSlot, uint8_t* out,
                            unsigned capacity);

@@ -4,7 +4,8 @@
 // its record to the end, and a trim walks from the front.  Loading only
 // creates the renderer's texture object for the file's pseudo-path; the
 // renderer fills it in when the file is (or becomes) present in the
-// archive, so a file still downloading is not a failure here.
+// archive, so a file still downloading is not a failure here (nor is it
+// converted: its texture keeps the file's own format and size).
 #include "qv/ui/game/controls/gmctltexcache.h"
 
 #include <new>
@@ -65,7 +66,10 @@ UiTextureRecord* TexCacheLoad(UiTextureCache* cache, unsigned fileId) {
     wchar_t path[4];
     ArchiveFileIdStreamToPath(fileId, 0, path);
     HGrTexture loaded = GrTextureCreateFromFile(path, TEX_CACHE_TEXTURE_FLAGS);
-    if (loaded && cache->conversion) {
+    // A conversion copies the file's image as it is now: a file still
+    // downloading keeps its own texture, which the renderer fills in when
+    // the file arrives (a copy would stay empty).
+    if (loaded && cache->conversion && ArchiveFileExists(nullptr, fileId, 0)) {
         const Coord2u dims = {cache->conversion->width, cache->conversion->height};
         HGrTexture converted = GrTextureCreateEmpty(cache->conversion->format, dims, 0, TEX_CACHE_TEXTURE_FLAGS);
         if (converted) {

@@ -116,8 +116,14 @@ protected:
         return answer;
     }
     // The login server of the development account with these characters
-    // (the play request goes to it).
+    // (the play request goes to it), for a fixture that connects the game
+    // session after the login: starting the client API ends any game
+    // connection made before it (its disconnect closes the game connection
+    // as a logout does), so the session connects on the started API, to
+    // the test game server as the game port.
     void Login(std::vector<TestDevCharacter> characters, uint32_t playError) {
+        ASSERT_TRUE(m_sessionAfterLogin);
+        ASSERT_EQ(nullptr, m_session);
         InstallReset();
         InstallInit(nullptr, GUID{});
         MainCliStartRecord record = {};
@@ -127,10 +133,19 @@ protected:
         if (playError)
             account.errors[10] = playError;
         m_login.reset(new TestDevLogin(account));
-        ASSERT_TRUE(m_login->Login([this] { Step(16); }));
+        ASSERT_TRUE(m_login->Login([this] { Step(16); }, m_server.Port()));
+        m_session = new TestGameSession(m_context->Get(), TestGameSession::OnStartedApi());
+        ASSERT_TRUE(m_session->Connect(m_server));
     }
 
     std::unique_ptr<TestDevLogin> m_login;
+};
+
+// Creation with the development account logged in: the game session
+// connects after the login (Login).
+class QvUiCrCreatePlay : public QvUiCrCreate {
+protected:
+    QvUiCrCreatePlay() { m_sessionAfterLogin = true; }
 };
 
 // Every state shows exactly its children, each at its form rectangle, with
@@ -214,11 +229,8 @@ TEST_F(QvUiCrCreate, StatesShowTheirChildrenAtTheirForms) {
 // 0x10000050 and the play request on the login server; its success gives
 // notification 8 with the record (the 100-byte summary cut to 64), and the
 // new character joins the stored order before the first later name.
-// Disabled: with the development login started in the test context the game
-// connection of the test game server is gone (its sends assert "mc") and
-// the name never validates; left for the whole-start test.
-TEST_F(QvUiCrCreate, DISABLED_CreateRefusedThenMadeAndPlayed) {
-    Login({TestDevCharacter(L"Alda Stone"), TestDevCharacter(L"Cora Reed")}, 0);
+TEST_F(QvUiCrCreatePlay, CreateRefusedThenMadeAndPlayed) {
+    ASSERT_NO_FATAL_FAILURE(Login({TestDevCharacter(L"Alda Stone"), TestDevCharacter(L"Cora Reed")}, 0));
     const uint8_t stored[2] = {2, 1};
     wchar_t text[PREF_STRING_CHARS];
     UiCharSelectSlotOrderWrite(stored, 2, text, PREF_STRING_CHARS);
@@ -275,31 +287,30 @@ TEST_F(QvUiCrCreate, DISABLED_CreateRefusedThenMadeAndPlayed) {
 
 // The play request's other results: 1 gives notification 6, others the
 // error dialog 18, whose closing gives notification 6.
-// Disabled for the same reason as the test above.
-TEST_F(QvUiCrCreate, DISABLED_PlayResultsOtherThanSuccess) {
-    const struct {
-        uint32_t error;
-        bool dialog;
-    } cases[] = {{1, false}, {7, true}};
-    for (const auto& k : cases) {
-        Login({TestDevCharacter(L"Alda Stone")}, k.error);
-        Open();
-        ToNamePage(L"bree vale");
-        Click(Child(CR_CHILD_CREATE));
-        ASSERT_TRUE(Until([&] { return Notified(6) || Child(CR_CHILD_PLAY_ERROR); }, 600)) << k.error;
-        EXPECT_EQ(k.dialog, Child(CR_CHILD_PLAY_ERROR) != 0) << k.error;
-        if (k.dialog) {
-            EXPECT_EQ(0u, Notified(6));
-            FrameNotify(Child(CR_CHILD_PLAY_ERROR), 6, 0, 0);
-        }
-        EXPECT_EQ(1u, Notified(6)) << k.error;
-        FrameDestroy(m_frame);
-        m_frame = 0;
-        Step();
-        m_notifications.clear();
-        m_login.reset();
+struct CrPlayResult {
+    uint32_t error;
+    bool dialog;
+};
+
+class QvUiCrCreatePlayResult : public QvUiCrCreatePlay, public testing::WithParamInterface<CrPlayResult> {};
+
+TEST_P(QvUiCrCreatePlayResult, NotifiesOrShowsTheError) {
+    const CrPlayResult k = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Login({TestDevCharacter(L"Alda Stone")}, k.error));
+    Open();
+    ToNamePage(L"bree vale");
+    Click(Child(CR_CHILD_CREATE));
+    ASSERT_TRUE(Until([&] { return Notified(6) || Child(CR_CHILD_PLAY_ERROR); }, 600)) << k.error;
+    EXPECT_EQ(k.dialog, Child(CR_CHILD_PLAY_ERROR) != 0) << k.error;
+    if (k.dialog) {
+        EXPECT_EQ(0u, Notified(6));
+        FrameNotify(Child(CR_CHILD_PLAY_ERROR), 6, 0, 0);
     }
+    EXPECT_EQ(1u, Notified(6)) << k.error;
 }
+
+INSTANTIATE_TEST_SUITE_P(Results, QvUiCrCreatePlayResult,
+                         testing::Values(CrPlayResult{1, false}, CrPlayResult{7, true}));
 
 // The chapter page: unowned chapters dimmed and disabled, the highest owned
 // chosen (chapter 1 with none); the profession page lists the professions
@@ -354,7 +365,8 @@ TEST_F(QvUiCrCreate, ChapterCardsAndProfessionsPerChapter) {
 
 // The character order: the new slot's byte goes before the first stored
 // byte of a name that sorts after the new one; stored bytes past the
-// account's characters are dropped.
+// account's characters are dropped; the byte an earlier attempt at the same
+// slot stored (a retry after a refusal) is not listed twice.
 TEST(QvUiCrCharOrder, NewCharacterJoinsBeforeTheFirstLaterName) {
     const wchar_t* names[] = {L"Alda", L"Cora"};
     const struct {
@@ -369,6 +381,8 @@ TEST(QvUiCrCharOrder, NewCharacterJoinsBeforeTheFirstLaterName) {
         {{2, 1, 7, 8}, L"Bree", 2, {2, 3, 1}},
         {{2}, L"Zed", 2, {2, 3}},
         {{}, L"Bree", 0, {1}},
+        {{2, 3, 1}, L"Bree", 2, {2, 3, 1}},
+        {{3, 2, 1}, L"Aaron", 2, {3, 2, 1}},
     };
     for (const auto& k : cases) {
         uint8_t out[8] = {};

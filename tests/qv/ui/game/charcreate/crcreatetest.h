@@ -111,8 +111,10 @@ protected:
             r.Blob(16, words).Text(20, msg.Text(4).c_str()).U32(77).Var(m_summaryBytes, 1024, summary.data());
             server.Send(r);
         });
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
+        if (!m_sessionAfterLogin) {
+            m_session = new TestGameSession(m_context->Get(), m_server.Port());
+            ASSERT_TRUE(m_session->Connect(m_server));
+        }
         m_recorder = Create("Recorder", CrTestRecorderProc, {0, 0, 1, 1});
         for (unsigned id : {CR_MSG_APPEARANCE, CR_MSG_SEX, CR_MSG_CHAPTER, CR_MSG_READY, CR_MSG_SLOT_ITEM,
                             CR_MSG_FLAGS, CR_MSG_PROFESSION, CR_MSG_STATE})
@@ -167,6 +169,9 @@ protected:
 
     TestGameServer m_server;
     TestGameSession* m_session = nullptr;
+    // A fixture that logs an account in first sets this in its constructor
+    // and connects the session on the started client API itself.
+    bool m_sessionAfterLogin = false;
     unsigned m_frame = 0, m_scene = 0, m_recorder = 0, m_marks = 0;
     bool m_answerProfession = true, m_answerCreate = true;
     unsigned m_summaryBytes = 8;

@@ -1,7 +1,7 @@
 // UI texture cache: one record and one texture per file id however many
 // references, handles the caller closes, preloads that keep the use order,
 // trims that free only unreferenced records oldest first, and a conversion
-// that applies to later loads only.
+// that applies to later loads of files present only.
 #include <vector>
 
 #include "base/rtl/handle.h"
@@ -115,6 +115,31 @@ TEST_F(QvUiTexCache, ConversionAppliesToLaterLoads) {
     HandleClose(after);
     TextureCacheRelease(m_cache, 7);
     TextureCacheRelease(m_cache, 8);
+}
+
+// A file still downloading when its texture is made under a conversion
+// (the skill bar's icons, fetched late): the texture is the file's own and
+// shows the file's image once it arrives, where a converted copy taken
+// before would have stayed empty.
+TEST_F(QvUiTexCache, FileStillDownloadingShowsOnceItArrives) {
+    const UiTextureConversion dxt = {GR_FORMAT_DXT1, 64, 64};
+    TextureCacheSetConversion(m_cache, &dxt);
+    HGrTexture late = nullptr;
+    TextureCacheAddRef(m_cache, 9, &late);
+    ASSERT_NE(late, nullptr);
+    Frames(3);
+    EXPECT_FALSE(IGrTextureIsReady(IGrTextureFromHandle(late)));
+    Arrive(9, GrTestSolidBmp(32, 32, 0x00C08040u));
+    ASSERT_TRUE(FramesUntilReady(late));
+    Coord2u dims = {0, 0};
+    unsigned levels = 0, flags = 0;
+    GrTestData(late)->GetDesc(&dims, &levels, &flags);
+    ASSERT_EQ(dims.x, 32u);
+    ASSERT_NE(GrTestData(late)->m_bits, nullptr);
+    EXPECT_EQ(GrTestPixel(late, 5, 5) & 0xFFFFFFu, 0xC08040u);
+    TextureCacheSetConversion(m_cache, nullptr);
+    HandleClose(late);
+    TextureCacheRelease(m_cache, 9);
 }
 
 }  // namespace
