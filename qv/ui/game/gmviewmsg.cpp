@@ -1316,10 +1316,10 @@ void GmMsgToggleFlag(unsigned flag) {
         GmViewChangeFlags(flag, 0);
 }
 
-void GmMsgOnPrefChanged(unsigned view, unsigned, uintptr_t p, uintptr_t) {
-    const uint32_t* w = GmMsgWords(p);
-    if (!w)
-        return;
+// The preferences broadcast a flag's change as (flag, value), not as a
+// record.
+void GmMsgOnPrefChanged(unsigned view, unsigned, uintptr_t flag, uintptr_t value) {
+    const uint32_t w[2] = {(uint32_t)flag, (uint32_t)value};
     static char s_gmMsgPrefTag;
     switch (w[0]) {
         case 17: AgentViewSetSelectHook(w[1] ? &s_gmMsgPrefTag : nullptr); break;

@@ -254,7 +254,6 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
     const CharUiNamedValue vote = {1, L"Vote"};
     const CommChatOutput error = {7, TEXT};
     const uint32_t heroRemoved[4] = {1, GMM_AGENT, MissionCliGetPlayerId(), 77};
-    const uint32_t pref21[2] = {21, 1};
     const uint32_t credits[1] = {1};
     const uint32_t templ0[2] = {0, 0};
     const uint32_t itemOnAgent[2] = {12, GMM_AGENT};
@@ -295,7 +294,6 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x10000128, &one, PREF, 73, nullptr},
         {0x1000012D, nullptr, LOG, 0, L"the redirect popup"},
         {0x10000135, search, LOG, 0, L"party search entry 99 unknown"},
-        {0x1000013F, pref21, FLAG, GM_VIEW_FLAG_CLICK_ONLY_SELECTS, nullptr},
         {0x10000144, TEXT, CHILD, GM_VIEW_CODE_HINT_BOX, nullptr},
         {0x10000150, words4, LOG, 0, L"the completion dialog"},
         {0x10000158, words4, CHILD, GM_VIEW_CODE_SCORE_SUMMARY, nullptr},
@@ -314,6 +312,16 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x100001B8, templ0, ROW, DLG_TEMPLATES_SAVE_SKILL, nullptr},
         {0x100001B9, templ0, ROW, DLG_TEMPLATES_CODE_SKILL, nullptr},
     };
+    // A preference flag's change comes from the preferences as (flag, value).
+    {
+        const unsigned before = GmViewGetFlags() & GM_VIEW_FLAG_CLICK_ONLY_SELECTS;
+        const unsigned saved = PrefGetFlag(21);
+        PrefSetFlag(21, saved ? 0 : 1);
+        Step();
+        EXPECT_NE(before, GmViewGetFlags() & GM_VIEW_FLAG_CLICK_ONLY_SELECTS) << "preference flag 21";
+        PrefSetFlag(21, saved);
+        Step();
+    }
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << "message 0x" << k.msg);
         if (k.effect == PREF)

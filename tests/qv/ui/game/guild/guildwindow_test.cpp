@@ -504,10 +504,12 @@ TEST_F(QvUiGameWalkGuild, RequestsResultsAndRefusals) {
     ASSERT_NE(0u, accept);
     ASSERT_TRUE(Sent(190, 1));
     EXPECT_EQ(accept, m_server.Last(190).U32(4));
+    // (The game view also tells of the invitation on the chat.)
+    const size_t heard = s_guildHeard.chat.size();
     Deliver({309, accept, 0});
-    ASSERT_EQ(2u, s_guildHeard.chat.size());
+    ASSERT_EQ(heard + 1, s_guildHeard.chat.size());
     EXPECT_EQ(GuildTestRender(TextEncodeIdArgs(1845, (unsigned)TEXT_PARAM_STR1, L"Silver Owls", 0u)),
-              s_guildHeard.chat[1].second);
+              s_guildHeard.chat.back().second);
 
     // A code without a text of its own: the generic text names the kind
     // and the code.
@@ -533,8 +535,9 @@ TEST_F(QvUiGameWalkGuild, RequestsResultsAndRefusals) {
     SetRank(GUILD_TEST_LEADER);
     const unsigned next = GuildTransactionStart(TRANSACTION_KICK_MEMBER, (uintptr_t)L"Dan", L"Dan");
     EXPECT_GT(next, accept);
+    const size_t heardBefore = s_guildHeard.chat.size();
     Deliver({309, kick, 0});
-    EXPECT_EQ(2u, s_guildHeard.chat.size());
+    EXPECT_EQ(heardBefore, s_guildHeard.chat.size()) << "the late result says nothing";
     EXPECT_EQ(1u, GuildTransactionPendingCount());
     EXPECT_EQ(demoteCount, m_server.Count(187));
 }
