@@ -42,6 +42,7 @@
 #include "tests/qv/agentview/avmaptest.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 #include "tests/support/testmdlwriter.h"
 
 namespace {
@@ -104,80 +105,23 @@ bool SelcIsBody(uint32_t p) {
     return r > 60 && r > g && g > b && r > 2 * b;
 }
 
-class QvUiGameWalkSelect : public ScreenTest {
+class QvUiGameWalkSelect : public GmViewScreenTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_mission = *MissionCliGetContext();
+    void PrepareArt() override {
+        m_start = SELC_START;
+        m_ground = SELC_GROUND;
         ASSERT_TRUE(TestWriteArt(SELC_BODY_TEXTURE, 8, 8, [](unsigned, unsigned) { return SELC_BODY; }));
         ASSERT_TRUE(TestMdlPutArchive(SELC_BODY_MODEL, 2, SelcBodyModel().Bytes()));
-        m_map.m_groundColour = SELC_GROUND;
-        ASSERT_TRUE(m_map.Load(AvTestMap::Flat));
-        MapRect rect;
-        MapGetRect(&rect);
-        AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
-        PrefInitialize();
+    }
+    void PreparePrefs() override {
         m_groundWalk = PrefGetFlag(SELC_PREF_GROUND_WALK);
         PrefSetFlag(SELC_PREF_GROUND_WALK, 1);
-        AvTestResetSelection();
-        ModelHoldSyncTextures(true);
-        AgentViewInitialize();
-        GmCamReset();
-        m_started = true;
-        AgentMsgSetRecvHook(SelcSeenHook);
-        CharCliSetRecvHook(SelcSeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, SELC_START});
-        m_game = Create("Game", UiGameProc, {0, 0, (float)WIDTH, (float)HEIGHT});
-        ASSERT_NE(0u, m_game);
     }
-    void TearDown() override {
-        if (m_game && FrameIsValid(m_game))
-            FrameDestroy(m_game);
-        GmWalkShutdown();
-        GmCamReset();
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
-        if (m_started) {
-            AgentViewSetManualTarget(0);
-            AgentViewSetCursorAgent(0);
-            AgentViewClearPick();
-            AgentViewShutdown();
-        }
-        ModelHoldSyncTextures(false);
-        MapClose();
-        PrefSetFlag(SELC_PREF_GROUND_WALK, m_groundWalk);
-        *MissionCliGetContext() = m_mission;
-        ScreenTest::TearDown();
-        ModelDataPurgeAll();
-    }
+    void RestorePrefs() override { PrefSetFlag(SELC_PREF_GROUND_WALK, m_groundWalk); }
 
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int SelcSeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
-    }
     // A character at (x, y) with the box for a body.
     void EnterChar(uint32_t agent, uint32_t playerId, float x, float y) {
-        auto w = CharCliTestBits;
-        Deliver({0x21, agent, CHAR_CLASS_PLAYER_BASE + playerId, QV_AGENTDEF_CHAR, AGENT_FLAG_PATHING, w(x), w(y), 0,
-                 w(1), w(0), 1, w(100), w(1), w(50), SELC_TEAM, w(0), 0, 0, SELC_START, 0, w(0), w(0), w(0), w(0),
-                 0, 0, w(0), w(0), 0});
+        EnterAgent(agent, playerId, x, y, SELC_TEAM);
         Step();
         IAgentView::CCharView* view = CharViewFind(agent);
         ASSERT_NE(nullptr, view);
@@ -194,11 +138,7 @@ protected:
         Deliver({0xF3, SELC_TEAM});
         EnterChar(SELC_AGENT, SELC_PLAYER, 0, 0);
         Deliver({0x23, SELC_AGENT, 1});
-        TestRecord player(0x59);
-        player.U32(SELC_PLAYER).U32(SELC_AGENT).U32(0).U32(0).U32(0).U32(0).Text(32, L"Chooser");
-        const unsigned seen = Seen();
-        m_server.Send(player);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
+        DeliverRecord(PlayerRecord(SELC_PLAYER, SELC_AGENT, L"Chooser"));
         CharCliOnAttribStateCreate(SELC_AGENT, 0, 0);
         EnterChar(SELC_OTHER_AGENT, SELC_OTHER_PLAYER, 150, 250);
         FrameBroadcastMessage(UI_MSG_GAME_VIEW_CREATE, 0, 0);
@@ -237,14 +177,7 @@ protected:
         Step(32);
     }
 
-    AvTestMap m_map;
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
-    MissionClientContext m_mission;
-    bool m_started = false;
     unsigned m_groundWalk = 0;
-    unsigned m_game = 0;
-    unsigned m_view = 0;
 };
 
 }  // namespace
