@@ -107,17 +107,17 @@ bool SelcIsBody(uint32_t p) {
 
 class QvUiGameWalkSelect : public GmViewScreenTest {
 protected:
-    void PrepareArt() override {
+    void BeforeWorld() override {
         m_start = SELC_START;
         m_ground = SELC_GROUND;
         ASSERT_TRUE(TestWriteArt(SELC_BODY_TEXTURE, 8, 8, [](unsigned, unsigned) { return SELC_BODY; }));
         ASSERT_TRUE(TestMdlPutArchive(SELC_BODY_MODEL, 2, SelcBodyModel().Bytes()));
     }
-    void PreparePrefs() override {
+    void OnPrefs() override {
         m_groundWalk = PrefGetFlag(SELC_PREF_GROUND_WALK);
         PrefSetFlag(SELC_PREF_GROUND_WALK, 1);
     }
-    void RestorePrefs() override { PrefSetFlag(SELC_PREF_GROUND_WALK, m_groundWalk); }
+    void AfterWorld() override { PrefSetFlag(SELC_PREF_GROUND_WALK, m_groundWalk); }
 
     // A character at (x, y) with the box for a body.
     void EnterChar(uint32_t agent, uint32_t playerId, float x, float y) {

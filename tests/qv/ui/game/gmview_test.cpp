@@ -117,7 +117,7 @@ bool GmvIsBody(uint32_t p) {
 class QvUiGameWalkGmView : public GmViewScreenTest {
 protected:
     using GmViewScreenTest::Deliver;
-    void PrepareArt() override {
+    void BeforeWorld() override {
         m_start = GMV_TEST_START;
         m_ground = GMV_GROUND;
         ASSERT_TRUE(TestWriteArt(GMV_BODY_TEXTURE, 8, 8, [](unsigned, unsigned) { return GMV_BODY; }));

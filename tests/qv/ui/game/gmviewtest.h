@@ -60,7 +60,8 @@ public:
         if (m_prefs)
             m_prefs();
         AvTestResetSelection();
-        ModelHoldSyncTextures(true);
+        if (m_syncTextures)
+            ModelHoldSyncTextures(true);
         AgentViewInitialize();
         GmCamReset();
         m_started = true;
@@ -85,7 +86,8 @@ public:
             AgentViewShutdown();
             m_started = false;
         }
-        ModelHoldSyncTextures(false);
+        if (m_syncTextures)
+            ModelHoldSyncTextures(false);
         MapClose();
     }
 
@@ -120,12 +122,13 @@ public:
     TestGameServer m_server;
     TestGameSession* m_session = nullptr;
     bool m_started = false;
+    bool m_syncTextures = true;        // textures load at once (set before Start())
     std::function<void()> m_prefs;   // run right after the preferences' initialisation
 };
 
 // A game-view screen test: the world of GmViewTestWorld and the Game frame
 // over the whole game window.  Derived fixtures set m_start / m_ground, and
-// put their art in the archive in PrepareArt().
+// add their own setup in the hooks below.
 class GmViewScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
@@ -133,11 +136,14 @@ protected:
         if (HasFatalFailure())
             return;
         m_mission = *MissionCliGetContext();
-        m_world.m_prefs = [this] { PreparePrefs(); };
-        PrepareArt();
+        m_world.m_prefs = [this] { OnPrefs(); };
+        BeforeWorld();
         if (HasFatalFailure())
             return;
         m_world.Start(m_context->Get(), m_start, m_ground);
+        if (HasFatalFailure())
+            return;
+        BeforeGame();
         if (HasFatalFailure())
             return;
         m_game = Create("Game", UiGameProc, {0, 0, (float)WIDTH, (float)HEIGHT});
@@ -146,20 +152,24 @@ protected:
     void TearDown() override {
         if (m_game && FrameIsValid(m_game))
             FrameDestroy(m_game);
+        AfterGame();
         GmWalkShutdown();
         GmCamReset();
         m_world.Stop();
-        RestorePrefs();
+        AfterWorld();
         *MissionCliGetContext() = m_mission;
         ScreenTest::TearDown();
         ModelDataPurgeAll();
     }
-    // The fixture's art, before the map loads.
-    virtual void PrepareArt() {}
-    // The fixture's preferences, right after their initialisation.
-    virtual void PreparePrefs() {}
-    // Preferences the fixture changed, put back after the map closed.
-    virtual void RestorePrefs() {}
+    // The fixture's own setup around the common one: its strings and art
+    // before the map loads, its preferences right after their
+    // initialisation, its probes before the Game frame is created; undone
+    // after the Game frame is gone and after the world stopped.
+    virtual void BeforeWorld() {}
+    virtual void OnPrefs() {}
+    virtual void BeforeGame() {}
+    virtual void AfterGame() {}
+    virtual void AfterWorld() {}
 
     static unsigned& Seen() { return GmViewTestWorld::Seen(); }
     void Deliver(const std::vector<uint32_t>& words) { m_world.Deliver(words); }
