@@ -65,20 +65,10 @@ public:
         AgentViewInitialize();
         GmCamReset();
         m_started = true;
-        AgentMsgSetRecvHook(SeenHook);
-        CharCliSetRecvHook(SeenHook);
-        m_session = new TestGameSession(context, m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, start});
+        Connect(context, start);
     }
     void Stop() {
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-            m_session = nullptr;
-        }
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
+        Disconnect();
         if (m_started) {
             AgentViewSetManualTarget(0);
             AgentViewSetCursorAgent(0);
@@ -89,6 +79,25 @@ public:
         if (m_syncTextures)
             ModelHoldSyncTextures(false);
         MapClose();
+    }
+
+    // The receive hooks and the session alone (for tests with a world of
+    // their own), the world's start at `start`.
+    void Connect(EventContext* context, uint32_t start) {
+        AgentMsgSetRecvHook(SeenHook);
+        CharCliSetRecvHook(SeenHook);
+        m_session = new TestGameSession(context, m_server.Port());
+        ASSERT_TRUE(m_session->Connect(m_server));
+        Deliver({0x20, start});
+    }
+    void Disconnect() {
+        if (m_session) {
+            AgentDestroyAll(true);
+            delete m_session;
+            m_session = nullptr;
+        }
+        AgentMsgSetRecvHook(nullptr);
+        CharCliSetRecvHook(nullptr);
     }
 
     // A message, waited for until the client has handled it.
