@@ -64,42 +64,6 @@ enum : uint32_t {
 };
 const uint32_t SELC_BODY = 0xFFC08030u;
 
-// A box 100 units high and 40 wide in the body colour.
-TestMdlFile SelcBodyModel() {
-    TestMdlFile f;
-    f.textures = {TestMdlArchivePath(SELC_BODY_TEXTURE)};
-    TestMdlLayeredMtl mtl;
-    mtl.layers.push_back(TestMdlLayer());
-    f.geometry.layered = {mtl};
-    TestMdlGeoset g;
-    g.texcoords.push_back({});
-    const float h = 20.0f, t = -100.0f;
-    const float faces[5][4][3] = {
-        {{-h, -h, 0}, {h, -h, 0}, {h, -h, t}, {-h, -h, t}}, {{h, -h, 0}, {h, h, 0}, {h, h, t}, {h, -h, t}},
-        {{h, h, 0}, {-h, h, 0}, {-h, h, t}, {h, h, t}},     {{-h, h, 0}, {-h, -h, 0}, {-h, -h, t}, {-h, h, t}},
-        {{-h, -h, t}, {h, -h, t}, {h, h, t}, {-h, h, t}},
-    };
-    for (unsigned fi = 0; fi < 5; ++fi) {
-        const uint16_t base = (uint16_t)g.positions.size();
-        for (unsigned k = 0; k < 4; ++k) {
-            TestVec3 p, n;
-            for (unsigned i = 0; i < 3; ++i) {
-                p.v[i] = faces[fi][k][i];
-                n.v[i] = i == 2 ? -1.0f : 0.0f;
-            }
-            g.positions.push_back(p);
-            g.normals.push_back(n);
-            g.texcoords[0].push_back({k == 1 || k == 2 ? 1.f : 0.f, k >= 2 ? 1.f : 0.f});
-        }
-        const uint16_t quad[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
-        for (uint16_t i : quad)
-            g.indices.push_back((uint16_t)(base + i));
-    }
-    f.geometry.geosets = {g};
-    f.skeleton.cylinders = {{0, 20, 100, 0}, {1, 20, 100, 0}, {2, 20, 100, 0}};
-    return f;
-}
-
 bool SelcIsBody(uint32_t p) {
     const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
     return r > 60 && r > g && g > b && r > 2 * b;
@@ -111,7 +75,7 @@ protected:
         m_start = SELC_START;
         m_ground = SELC_GROUND;
         ASSERT_TRUE(TestWriteArt(SELC_BODY_TEXTURE, 8, 8, [](unsigned, unsigned) { return SELC_BODY; }));
-        ASSERT_TRUE(TestMdlPutArchive(SELC_BODY_MODEL, 2, SelcBodyModel().Bytes()));
+        ASSERT_TRUE(TestMdlPutArchive(SELC_BODY_MODEL, 2, GmViewTestBoxModel(SELC_BODY_TEXTURE).Bytes()));
     }
     void OnPrefs() override {
         m_groundWalk = PrefGetFlag(SELC_PREF_GROUND_WALK);
@@ -123,14 +87,7 @@ protected:
     void EnterChar(uint32_t agent, uint32_t playerId, float x, float y) {
         EnterAgent(agent, playerId, x, y, SELC_TEAM);
         Step();
-        IAgentView::CCharView* view = CharViewFind(agent);
-        ASSERT_NE(nullptr, view);
-        const MathVec3 at = {x, y, 0};
-        HModel body = ModelCreate(TestMdlArchivePath(SELC_BODY_MODEL).c_str(), &at, MODEL_CREATE_NO_IMPOSTOR,
-                                  nullptr);
-        ASSERT_TRUE(body && ModelIsReady(body));
-        view->SetModel(body);
-        HandleClose(body);
+        GmViewTestPutBody(agent, SELC_BODY_MODEL, x, y);
     }
     // The player's character at the origin, another player's away from it,
     // and the game view, as the Game frame makes it, following the player.

@@ -68,42 +68,6 @@ enum : uint32_t {
 };
 const uint32_t GMV_BODY = 0xFFC08030u;
 
-// A box standing 100 units high, 40 wide, in the body colour.
-TestMdlFile GmvBodyModel() {
-    TestMdlFile f;
-    f.textures = {TestMdlArchivePath(GMV_BODY_TEXTURE)};
-    TestMdlLayeredMtl mtl;
-    mtl.layers.push_back(TestMdlLayer());
-    f.geometry.layered = {mtl};
-    TestMdlGeoset g;
-    g.texcoords.push_back({});
-    const float h = 20.0f, t = -100.0f;
-    const float faces[5][4][3] = {
-        {{-h, -h, 0}, {h, -h, 0}, {h, -h, t}, {-h, -h, t}}, {{h, -h, 0}, {h, h, 0}, {h, h, t}, {h, -h, t}},
-        {{h, h, 0}, {-h, h, 0}, {-h, h, t}, {h, h, t}},     {{-h, h, 0}, {-h, -h, 0}, {-h, -h, t}, {-h, h, t}},
-        {{-h, -h, t}, {h, -h, t}, {h, h, t}, {-h, h, t}},
-    };
-    for (unsigned fi = 0; fi < 5; ++fi) {
-        const uint16_t base = (uint16_t)g.positions.size();
-        for (unsigned k = 0; k < 4; ++k) {
-            TestVec3 p, n;
-            for (unsigned i = 0; i < 3; ++i) {
-                p.v[i] = faces[fi][k][i];
-                n.v[i] = i == 2 ? -1.0f : 0.0f;
-            }
-            g.positions.push_back(p);
-            g.normals.push_back(n);
-            g.texcoords[0].push_back({k == 1 || k == 2 ? 1.f : 0.f, k >= 2 ? 1.f : 0.f});
-        }
-        const uint16_t quad[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
-        for (uint16_t i : quad)
-            g.indices.push_back((uint16_t)(base + i));
-    }
-    f.geometry.geosets = {g};
-    f.skeleton.cylinders = {{0, 20, 100, 0}, {1, 20, 100, 0}, {2, 20, 100, 0}};
-    return f;
-}
-
 bool GmvIsGreen(uint32_t p) {
     const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
     return g > 60 && g > 2 * r && g > 2 * b;
@@ -121,7 +85,7 @@ protected:
         m_start = GMV_TEST_START;
         m_ground = GMV_GROUND;
         ASSERT_TRUE(TestWriteArt(GMV_BODY_TEXTURE, 8, 8, [](unsigned, unsigned) { return GMV_BODY; }));
-        ASSERT_TRUE(TestMdlPutArchive(GMV_BODY_MODEL, 2, GmvBodyModel().Bytes()));
+        ASSERT_TRUE(TestMdlPutArchive(GMV_BODY_MODEL, 2, GmViewTestBoxModel(GMV_BODY_TEXTURE).Bytes()));
     }
 
     // The player's character at (x, y), controlled, its view with the box
@@ -133,14 +97,7 @@ protected:
         DeliverRecord(PlayerRecord(GMV_TEST_PLAYER, GMV_TEST_AGENT, L"Viewer"));
         Step();
         ASSERT_TRUE(AgentViewIsAgentValid(GMV_TEST_AGENT));
-        IAgentView::CCharView* view = CharViewFind(GMV_TEST_AGENT);
-        ASSERT_NE(nullptr, view);
-        const MathVec3 at = {x, y, 0};
-        HModel body = ModelCreate(TestMdlArchivePath(GMV_BODY_MODEL).c_str(), &at, MODEL_CREATE_NO_IMPOSTOR,
-                                  nullptr);
-        ASSERT_TRUE(body && ModelIsReady(body));
-        view->SetModel(body);
-        HandleClose(body);
+        GmViewTestPutBody(GMV_TEST_AGENT, GMV_BODY_MODEL, x, y);
         // The server's attribute state of the character (its skill lists
         // read it).
         CharCliOnAttribStateCreate(GMV_TEST_AGENT, 0, 0);
@@ -150,14 +107,7 @@ protected:
     void EnterOther(uint32_t agent, uint32_t playerId, float x, float y) {
         EnterAgent(agent, playerId, x, y, GMV_TEST_TEAM);
         Step();
-        IAgentView::CCharView* view = CharViewFind(agent);
-        ASSERT_NE(nullptr, view);
-        const MathVec3 at = {x, y, 0};
-        HModel body = ModelCreate(TestMdlArchivePath(GMV_BODY_MODEL).c_str(), &at, MODEL_CREATE_NO_IMPOSTOR,
-                                  nullptr);
-        ASSERT_TRUE(body && ModelIsReady(body));
-        view->SetModel(body);
-        HandleClose(body);
+        GmViewTestPutBody(agent, GMV_BODY_MODEL, x, y);
     }
 
     // The Game frame creates the game view; the modules tell it whom the

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/handle.h"
 #include "engine/agent/agent.h"
 #include "engine/agent/agentmsg.h"
 #include "engine/frame/framesys.h"
@@ -20,6 +21,7 @@
 #include "engine/model/mdlload.h"
 #include "engine/model/mdltex.h"
 #include "qv/agentview/avapi.h"
+#include "qv/agentview/avcharview.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"
 #include "qv/char/cli/charcliint.h"
@@ -33,6 +35,56 @@
 #include "tests/qv/agentview/avmaptest.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/support/testmdlwriter.h"
+
+// A box standing 100 units high, 40 wide, of the texture `texture`
+// (a body for the characters' views).
+inline TestMdlFile GmViewTestBoxModel(uint32_t texture) {
+    TestMdlFile f;
+    f.textures = {TestMdlArchivePath(texture)};
+    TestMdlLayeredMtl mtl;
+    mtl.layers.push_back(TestMdlLayer());
+    f.geometry.layered = {mtl};
+    TestMdlGeoset g;
+    g.texcoords.push_back({});
+    const float h = 20.0f, t = -100.0f;
+    const float faces[5][4][3] = {
+        {{-h, -h, 0}, {h, -h, 0}, {h, -h, t}, {-h, -h, t}}, {{h, -h, 0}, {h, h, 0}, {h, h, t}, {h, -h, t}},
+        {{h, h, 0}, {-h, h, 0}, {-h, h, t}, {h, h, t}},     {{-h, h, 0}, {-h, -h, 0}, {-h, -h, t}, {-h, h, t}},
+        {{-h, -h, t}, {h, -h, t}, {h, h, t}, {-h, h, t}},
+    };
+    for (unsigned fi = 0; fi < 5; ++fi) {
+        const uint16_t base = (uint16_t)g.positions.size();
+        for (unsigned k = 0; k < 4; ++k) {
+            TestVec3 p, n;
+            for (unsigned i = 0; i < 3; ++i) {
+                p.v[i] = faces[fi][k][i];
+                n.v[i] = i == 2 ? -1.0f : 0.0f;
+            }
+            g.positions.push_back(p);
+            g.normals.push_back(n);
+            g.texcoords[0].push_back({k == 1 || k == 2 ? 1.f : 0.f, k >= 2 ? 1.f : 0.f});
+        }
+        const uint16_t quad[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+        for (uint16_t i : quad)
+            g.indices.push_back((uint16_t)(base + i));
+    }
+    f.geometry.geosets = {g};
+    f.skeleton.cylinders = {{0, 20, 100, 0}, {1, 20, 100, 0}, {2, 20, 100, 0}};
+    return f;
+}
+
+// The view of a character's agent at (x, y) takes the model `model` of the
+// archive for a body.
+inline void GmViewTestPutBody(uint32_t agent, uint32_t model, float x, float y) {
+    IAgentView::CCharView* view = CharViewFind(agent);
+    ASSERT_NE(nullptr, view);
+    const MathVec3 at = {x, y, 0};
+    HModel body = ModelCreate(TestMdlArchivePath(model).c_str(), &at, MODEL_CREATE_NO_IMPOSTOR, nullptr);
+    ASSERT_TRUE(body && ModelIsReady(body));
+    view->SetModel(body);
+    HandleClose(body);
+}
 
 // The world of a game-view test: Start() loads the map and the views and
 // connects the session, Stop() undoes it (safe after a failed Start()).
