@@ -48,6 +48,7 @@
 #include "tests/qv/agentview/avmaptest.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
 
@@ -95,15 +96,13 @@ int GfxSelectProbe(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
-class QvUiGameWalkEffects : public ScreenTest {
+class QvUiGameWalkEffects : public GmViewScreenTest {
 protected:
     QvUiGameWalkEffects() { m_stringsPerFile = 130000; }
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
+    void BeforeWorld() override {
+        m_start = GFX_START;
+        m_ground = 0;
         m_log = LogQueueOpen(0);
-        m_mission = *MissionCliGetContext();
         m_group9 = GfxSkillOfType(3);
         m_group4 = GfxSkillOfType(8);
         m_groupA = GfxSkillOfType(1);
@@ -129,66 +128,23 @@ protected:
         // The icons' border atlas in one opaque colour (this writer keeps no
         // alpha): a drawn icon shows it.
         ASSERT_TRUE(TestWriteArt(GFX_BORDER_ATLAS, 256, 256, [](unsigned, unsigned) { return GFX_ICON; }));
-        ASSERT_TRUE(m_map.Load(AvTestMap::Flat));
-        MapRect rect;
-        MapGetRect(&rect);
-        AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
-        PrefInitialize();
+    }
+    void OnPrefs() override {
         m_tipsOff = PrefGetFlag(GM_EFFECT_PREF_NO_TIPS);
+        m_tipsSaved = true;
         PrefSetFlag(GM_EFFECT_PREF_NO_TIPS, 0);
-        AvTestResetSelection();
-        ModelHoldSyncTextures(true);
-        AgentViewInitialize();
-        GmCamReset();
-        m_started = true;
-        AgentMsgSetRecvHook(SeenHook);
-        CharCliSetRecvHook(SeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, GFX_START});
-        m_game = Create("Game", UiGameProc, {0, 0, (float)WIDTH, (float)HEIGHT});
-        ASSERT_NE(0u, m_game);
+    }
+    void SetUp() override {
+        GmViewScreenTest::SetUp();
         s_gfxSelects.clear();
     }
-    void TearDown() override {
-        if (m_game && FrameIsValid(m_game))
-            FrameDestroy(m_game);
-        GmWalkShutdown();
-        GmCamReset();
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
-        if (m_started) {
-            AgentViewSetManualTarget(0);
-            AgentViewSetCursorAgent(0);
-            AgentViewClearPick();
-            AgentViewShutdown();
+    void AfterWorld() override {
+        if (m_tipsSaved)
             PrefSetFlag(GM_EFFECT_PREF_NO_TIPS, m_tipsOff);
-        }
-        ModelHoldSyncTextures(false);
-        MapClose();
-        *MissionCliGetContext() = m_mission;
         if (m_log)
             LogQueueClose(m_log);
-        ScreenTest::TearDown();
     }
 
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int SeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
-    }
     // Runs until the client has handled what the server sent.
     void Arrive(unsigned count = 1) {
         const unsigned seen = Seen();
@@ -213,21 +169,14 @@ protected:
     }
 
     void EnterChar(uint32_t agent, uint32_t player, float x, float y) {
-        auto w = CharCliTestBits;
-        Deliver({0x21, agent, CHAR_CLASS_PLAYER_BASE + player, QV_AGENTDEF_CHAR, AGENT_FLAG_PATHING, w(x), w(y), 0,
-                 w(1), w(0), 1, w(100), w(1), w(50), GFX_TEAM, w(0), 0, 0, GFX_START, 0, w(0), w(0), w(0), w(0), 0,
-                 0, w(0), w(0), 0});
+        EnterAgent(agent, player, x, y, GFX_TEAM);
     }
     // The player's character, controlled, and another character (the caster).
     void EnterPlayers() {
         Deliver({0xF3, GFX_TEAM});
         EnterChar(GFX_AGENT, GFX_PLAYER, 0, 0);
         Deliver({0x23, GFX_AGENT, 1});
-        TestRecord player(0x59);
-        player.U32(GFX_PLAYER).U32(GFX_AGENT).U32(0).U32(0).U32(0).U32(0).Text(32, L"Viewer");
-        const unsigned seen = Seen();
-        m_server.Send(player);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
+        DeliverRecord(PlayerRecord(GFX_PLAYER, GFX_AGENT, L"Viewer"));
         EnterChar(GFX_CASTER, GFX_CASTER_PLAYER, 300, 0);
         Step();
         ASSERT_TRUE(AgentViewIsAgentValid(GFX_AGENT));
@@ -285,14 +234,10 @@ protected:
             Step(50);
     }
 
-    AvTestMap m_map;
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
-    MissionClientContext m_mission;
     LogQueue* m_log = nullptr;
-    bool m_started = false;
     unsigned m_tipsOff = 0;
-    unsigned m_game = 0, m_view = 0, m_effects = 0, m_upkeep = 0;
+    bool m_tipsSaved = false;
+    unsigned m_effects = 0, m_upkeep = 0;
     unsigned m_group9 = 0, m_group4 = 0, m_groupA = 0, m_groupB = 0;
 };
 

@@ -42,6 +42,7 @@
 #include "tests/qv/agentview/avmaptest.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 #include "tests/support/testmdlwriter.h"
 
 namespace {
@@ -63,130 +64,30 @@ enum : uint32_t {
 };
 const uint32_t SELC_BODY = 0xFFC08030u;
 
-// A box 100 units high and 40 wide in the body colour.
-TestMdlFile SelcBodyModel() {
-    TestMdlFile f;
-    f.textures = {TestMdlArchivePath(SELC_BODY_TEXTURE)};
-    TestMdlLayeredMtl mtl;
-    mtl.layers.push_back(TestMdlLayer());
-    f.geometry.layered = {mtl};
-    TestMdlGeoset g;
-    g.texcoords.push_back({});
-    const float h = 20.0f, t = -100.0f;
-    const float faces[5][4][3] = {
-        {{-h, -h, 0}, {h, -h, 0}, {h, -h, t}, {-h, -h, t}}, {{h, -h, 0}, {h, h, 0}, {h, h, t}, {h, -h, t}},
-        {{h, h, 0}, {-h, h, 0}, {-h, h, t}, {h, h, t}},     {{-h, h, 0}, {-h, -h, 0}, {-h, -h, t}, {-h, h, t}},
-        {{-h, -h, t}, {h, -h, t}, {h, h, t}, {-h, h, t}},
-    };
-    for (unsigned fi = 0; fi < 5; ++fi) {
-        const uint16_t base = (uint16_t)g.positions.size();
-        for (unsigned k = 0; k < 4; ++k) {
-            TestVec3 p, n;
-            for (unsigned i = 0; i < 3; ++i) {
-                p.v[i] = faces[fi][k][i];
-                n.v[i] = i == 2 ? -1.0f : 0.0f;
-            }
-            g.positions.push_back(p);
-            g.normals.push_back(n);
-            g.texcoords[0].push_back({k == 1 || k == 2 ? 1.f : 0.f, k >= 2 ? 1.f : 0.f});
-        }
-        const uint16_t quad[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
-        for (uint16_t i : quad)
-            g.indices.push_back((uint16_t)(base + i));
-    }
-    f.geometry.geosets = {g};
-    f.skeleton.cylinders = {{0, 20, 100, 0}, {1, 20, 100, 0}, {2, 20, 100, 0}};
-    return f;
-}
-
 bool SelcIsBody(uint32_t p) {
     const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
     return r > 60 && r > g && g > b && r > 2 * b;
 }
 
-class QvUiGameWalkSelect : public ScreenTest {
+class QvUiGameWalkSelect : public GmViewScreenTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_mission = *MissionCliGetContext();
+    void BeforeWorld() override {
+        m_start = SELC_START;
+        m_ground = SELC_GROUND;
         ASSERT_TRUE(TestWriteArt(SELC_BODY_TEXTURE, 8, 8, [](unsigned, unsigned) { return SELC_BODY; }));
-        ASSERT_TRUE(TestMdlPutArchive(SELC_BODY_MODEL, 2, SelcBodyModel().Bytes()));
-        m_map.m_groundColour = SELC_GROUND;
-        ASSERT_TRUE(m_map.Load(AvTestMap::Flat));
-        MapRect rect;
-        MapGetRect(&rect);
-        AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
-        PrefInitialize();
+        ASSERT_TRUE(TestMdlPutArchive(SELC_BODY_MODEL, 2, GmViewTestBoxModel(SELC_BODY_TEXTURE).Bytes()));
+    }
+    void OnPrefs() override {
         m_groundWalk = PrefGetFlag(SELC_PREF_GROUND_WALK);
         PrefSetFlag(SELC_PREF_GROUND_WALK, 1);
-        AvTestResetSelection();
-        ModelHoldSyncTextures(true);
-        AgentViewInitialize();
-        GmCamReset();
-        m_started = true;
-        AgentMsgSetRecvHook(SelcSeenHook);
-        CharCliSetRecvHook(SelcSeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, SELC_START});
-        m_game = Create("Game", UiGameProc, {0, 0, (float)WIDTH, (float)HEIGHT});
-        ASSERT_NE(0u, m_game);
     }
-    void TearDown() override {
-        if (m_game && FrameIsValid(m_game))
-            FrameDestroy(m_game);
-        GmWalkShutdown();
-        GmCamReset();
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
-        if (m_started) {
-            AgentViewSetManualTarget(0);
-            AgentViewSetCursorAgent(0);
-            AgentViewClearPick();
-            AgentViewShutdown();
-        }
-        ModelHoldSyncTextures(false);
-        MapClose();
-        PrefSetFlag(SELC_PREF_GROUND_WALK, m_groundWalk);
-        *MissionCliGetContext() = m_mission;
-        ScreenTest::TearDown();
-        ModelDataPurgeAll();
-    }
+    void AfterWorld() override { PrefSetFlag(SELC_PREF_GROUND_WALK, m_groundWalk); }
 
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int SelcSeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
-    }
     // A character at (x, y) with the box for a body.
     void EnterChar(uint32_t agent, uint32_t playerId, float x, float y) {
-        auto w = CharCliTestBits;
-        Deliver({0x21, agent, CHAR_CLASS_PLAYER_BASE + playerId, QV_AGENTDEF_CHAR, AGENT_FLAG_PATHING, w(x), w(y), 0,
-                 w(1), w(0), 1, w(100), w(1), w(50), SELC_TEAM, w(0), 0, 0, SELC_START, 0, w(0), w(0), w(0), w(0),
-                 0, 0, w(0), w(0), 0});
+        EnterAgent(agent, playerId, x, y, SELC_TEAM);
         Step();
-        IAgentView::CCharView* view = CharViewFind(agent);
-        ASSERT_NE(nullptr, view);
-        const MathVec3 at = {x, y, 0};
-        HModel body = ModelCreate(TestMdlArchivePath(SELC_BODY_MODEL).c_str(), &at, MODEL_CREATE_NO_IMPOSTOR,
-                                  nullptr);
-        ASSERT_TRUE(body && ModelIsReady(body));
-        view->SetModel(body);
-        HandleClose(body);
+        GmViewTestPutBody(agent, SELC_BODY_MODEL, x, y);
     }
     // The player's character at the origin, another player's away from it,
     // and the game view, as the Game frame makes it, following the player.
@@ -194,11 +95,7 @@ protected:
         Deliver({0xF3, SELC_TEAM});
         EnterChar(SELC_AGENT, SELC_PLAYER, 0, 0);
         Deliver({0x23, SELC_AGENT, 1});
-        TestRecord player(0x59);
-        player.U32(SELC_PLAYER).U32(SELC_AGENT).U32(0).U32(0).U32(0).U32(0).Text(32, L"Chooser");
-        const unsigned seen = Seen();
-        m_server.Send(player);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
+        DeliverRecord(PlayerRecord(SELC_PLAYER, SELC_AGENT, L"Chooser"));
         CharCliOnAttribStateCreate(SELC_AGENT, 0, 0);
         EnterChar(SELC_OTHER_AGENT, SELC_OTHER_PLAYER, 150, 250);
         FrameBroadcastMessage(UI_MSG_GAME_VIEW_CREATE, 0, 0);
@@ -237,14 +134,7 @@ protected:
         Step(32);
     }
 
-    AvTestMap m_map;
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
-    MissionClientContext m_mission;
-    bool m_started = false;
     unsigned m_groundWalk = 0;
-    unsigned m_game = 0;
-    unsigned m_view = 0;
 };
 
 }  // namespace

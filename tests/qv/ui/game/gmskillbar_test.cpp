@@ -45,6 +45,7 @@
 #include "support/testgamesrv.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
 
@@ -170,11 +171,7 @@ protected:
         AvTestResetSelection();
         AvSelectInitialize();
         m_started = true;
-        AgentMsgSetRecvHook(BarTestSeenHook);
-        CharCliSetRecvHook(BarTestSeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, BAR_TEST_START});
+        m_net.Connect(m_context->Get(), BAR_TEST_START);
         m_savedRemap.resize(KEYS);
         FrameGetKeyRemapTable(KEYS, m_savedRemap.data());
         m_view = Create("view", BarTestViewProc, {0, 0, 1, 1});
@@ -182,12 +179,7 @@ protected:
     void TearDown() override {
         if (!m_savedRemap.empty())
             FrameSetKeyRemapTable(KEYS, m_savedRemap.data());
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
+        m_net.Disconnect();
         if (m_started)
             AvSelectShutdown();
         MapClose();
@@ -195,24 +187,9 @@ protected:
         ScreenTest::TearDown();
     }
 
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int BarTestSeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
-    }
-    void DeliverRecord(const TestRecord& record) {
-        const unsigned seen = Seen();
-        m_server.Send(record);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
-    }
+    static unsigned& Seen() { return GmViewTestWorld::Seen(); }
+    void Deliver(const std::vector<uint32_t>& words) { m_net.Deliver(words); }
+    void DeliverRecord(const TestRecord& record) { m_net.DeliverRecord(record); }
     // Message 415: the map kind and the mission.
     void MapInfo(uint32_t kind, uint32_t mission) {
         TestRecord r(415);
@@ -232,9 +209,7 @@ protected:
         Deliver({0xF3, BAR_TEST_TEAM});
         EnterChar(BAR_TEST_SELF, CHAR_CLASS_PLAYER_BASE + BAR_TEST_PLAYER);
         Deliver({0x23, BAR_TEST_SELF, 1});
-        TestRecord player(0x59);
-        player.U32(BAR_TEST_PLAYER).U32(BAR_TEST_SELF).U32(0).U32(0).U32(0).U32(0).Text(32, L"Player");
-        DeliverRecord(player);
+        DeliverRecord(GmViewTestWorld::PlayerRecord(BAR_TEST_PLAYER, BAR_TEST_SELF, L"Player"));
         ASSERT_EQ((uint32_t)BAR_TEST_SELF, CharCliAgentGetControlled());
         Deliver({0x73, BAR_TEST_HERO, 10, 0, 0, 0, 0, 0, 0});
         Deliver({0x72, BAR_TEST_HERO, BAR_TEST_HERO_AGENT, 0, 0});
@@ -325,8 +300,9 @@ protected:
     }
     unsigned m_list = 0;
 
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
+    GmViewTestWorld m_net;   // its session only: the map here is the default one
+    TestGameServer& m_server = m_net.m_server;
+    TestGameSession*& m_session = m_net.m_session;
     bool m_started = false;
     size_t m_read = 0;
     std::map<unsigned, size_t> m_readById;

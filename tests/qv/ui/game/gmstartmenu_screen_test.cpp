@@ -49,6 +49,7 @@
 #include "tests/qv/agentview/avmaptest.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
 
@@ -98,14 +99,13 @@ int SmtSelectProbe(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
-class QvUiGameWalkStartMenu : public ScreenTest {
+class QvUiGameWalkStartMenu : public GmViewScreenTest {
 protected:
     QvUiGameWalkStartMenu() { m_stringsPerFile = 2048; }
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_mission = *MissionCliGetContext();
+    void BeforeWorld() override {
+        m_start = SMT_START;
+        m_ground = SMT_GROUND;
+        m_world.m_syncTextures = false;
         std::vector<std::wstring> strings(m_stringsPerFile);
         strings[SMT_STR_PLAIN] = L"%str1%";
         const std::pair<unsigned, const wchar_t*> texts[] = {
@@ -119,91 +119,35 @@ protected:
             return y < 108 ? SMT_BAR_ART[y / 27] : 0xFF000000u;
         }));
         ASSERT_TRUE(TestWriteCellArt(GM_START_MENU_ICON_ART, 256, 256, 24, 24, SmtIconColour));
-        m_map.m_groundColour = SMT_GROUND;
-        ASSERT_TRUE(m_map.Load(AvTestMap::Flat));
-        MapRect rect;
-        MapGetRect(&rect);
-        AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
-        PrefInitialize();
+    }
+    void OnPrefs() override {
         for (unsigned pref = 35; pref <= 50; ++pref)
             PrefResetWindow(pref);
-        AvTestResetSelection();
-        AgentViewInitialize();
-        GmCamReset();
-        m_started = true;
+    }
+    void BeforeGame() override {
         for (unsigned row : s_smtRows)
             DialogSetTestProc(row, SmtWindowProc);
         s_smtOpened.clear();
         s_smtSelects.clear();
-        AgentMsgSetRecvHook(SeenHook);
-        CharCliSetRecvHook(SeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, SMT_START});
-        m_game = Create("Game", UiGameProc, {0, 0, (float)WIDTH, (float)HEIGHT});
-        ASSERT_NE(0u, m_game);
     }
-    void TearDown() override {
-        if (m_game && FrameIsValid(m_game))
-            FrameDestroy(m_game);
+    void AfterGame() override {
         for (unsigned row : s_smtRows)
             DialogSetTestProc(row, nullptr);
-        GmWalkShutdown();
-        GmCamReset();
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
-        if (m_started) {
-            AgentViewSetManualTarget(0);
-            AgentViewSetCursorAgent(0);
-            AgentViewClearPick();
-            AgentViewShutdown();
-        }
-        MapClose();
-        *MissionCliGetContext() = m_mission;
-        ScreenTest::TearDown();
     }
 
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int SeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
-    }
     void EnterAgent(uint32_t agent, uint32_t playerId, float x, float y) {
-        auto w = CharCliTestBits;
-        Deliver({0x21, agent, CHAR_CLASS_PLAYER_BASE + playerId, QV_AGENTDEF_CHAR, AGENT_FLAG_PATHING, w(x), w(y), 0,
-                 w(1), w(0), 1, w(100), w(1), w(50), SMT_TEAM, w(0), 0, 0, SMT_START, 0, w(0), w(0), w(0), w(0), 0,
-                 0, w(0), w(0), 0});
+        GmViewScreenTest::EnterAgent(agent, playerId, x, y, SMT_TEAM);
         Step();
     }
     void PlayerRecord(uint32_t playerId, uint32_t agent, const wchar_t* name) {
-        TestRecord player(0x59);
-        player.U32(playerId).U32(agent).U32(0).U32(0).U32(0).U32(0).Text(32, name);
-        const unsigned seen = Seen();
-        m_server.Send(player);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
+        DeliverRecord(GmViewScreenTest::PlayerRecord(playerId, agent, name));
         Step();
     }
     void EnterPlayer() {
         Deliver({0xF3, SMT_TEAM});
         EnterAgent(SMT_AGENT, SMT_PLAYER, 0, 0);
         Deliver({0x23, SMT_AGENT, 1});
-        TestRecord player(0x59);
-        player.U32(SMT_PLAYER).U32(SMT_AGENT).U32(0).U32(0).U32(0).U32(0).Text(32, L"Viewer");
-        const unsigned seen = Seen();
-        m_server.Send(player);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
+        DeliverRecord(GmViewScreenTest::PlayerRecord(SMT_PLAYER, SMT_AGENT, L"Viewer"));
         Step();
         ASSERT_TRUE(AgentViewIsAgentValid(SMT_AGENT));
     }
@@ -256,12 +200,7 @@ protected:
         return false;
     }
 
-    AvTestMap m_map;
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
-    MissionClientContext m_mission;
-    bool m_started = false;
-    unsigned m_game = 0, m_view = 0, m_bar = 0;
+    unsigned m_bar = 0;
 };
 
 }  // namespace

@@ -52,6 +52,7 @@
 #include "tests/qv/agentview/avmaptest.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 #include "tests/support/testmdlwriter.h"
 
 namespace {
@@ -67,42 +68,6 @@ enum : uint32_t {
 };
 const uint32_t GMV_BODY = 0xFFC08030u;
 
-// A box standing 100 units high, 40 wide, in the body colour.
-TestMdlFile GmvBodyModel() {
-    TestMdlFile f;
-    f.textures = {TestMdlArchivePath(GMV_BODY_TEXTURE)};
-    TestMdlLayeredMtl mtl;
-    mtl.layers.push_back(TestMdlLayer());
-    f.geometry.layered = {mtl};
-    TestMdlGeoset g;
-    g.texcoords.push_back({});
-    const float h = 20.0f, t = -100.0f;
-    const float faces[5][4][3] = {
-        {{-h, -h, 0}, {h, -h, 0}, {h, -h, t}, {-h, -h, t}}, {{h, -h, 0}, {h, h, 0}, {h, h, t}, {h, -h, t}},
-        {{h, h, 0}, {-h, h, 0}, {-h, h, t}, {h, h, t}},     {{-h, h, 0}, {-h, -h, 0}, {-h, -h, t}, {-h, h, t}},
-        {{-h, -h, t}, {h, -h, t}, {h, h, t}, {-h, h, t}},
-    };
-    for (unsigned fi = 0; fi < 5; ++fi) {
-        const uint16_t base = (uint16_t)g.positions.size();
-        for (unsigned k = 0; k < 4; ++k) {
-            TestVec3 p, n;
-            for (unsigned i = 0; i < 3; ++i) {
-                p.v[i] = faces[fi][k][i];
-                n.v[i] = i == 2 ? -1.0f : 0.0f;
-            }
-            g.positions.push_back(p);
-            g.normals.push_back(n);
-            g.texcoords[0].push_back({k == 1 || k == 2 ? 1.f : 0.f, k >= 2 ? 1.f : 0.f});
-        }
-        const uint16_t quad[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
-        for (uint16_t i : quad)
-            g.indices.push_back((uint16_t)(base + i));
-    }
-    f.geometry.geosets = {g};
-    f.skeleton.cylinders = {{0, 20, 100, 0}, {1, 20, 100, 0}, {2, 20, 100, 0}};
-    return f;
-}
-
 bool GmvIsGreen(uint32_t p) {
     const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
     return g > 60 && g > 2 * r && g > 2 * b;
@@ -113,96 +78,26 @@ bool GmvIsBody(uint32_t p) {
     return r > 60 && r > g && g > b && r > 2 * b;
 }
 
-class QvUiGameWalkGmView : public ScreenTest {
+class QvUiGameWalkGmView : public GmViewScreenTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_mission = *MissionCliGetContext();
+    using GmViewScreenTest::Deliver;
+    void BeforeWorld() override {
+        m_start = GMV_TEST_START;
+        m_ground = GMV_GROUND;
         ASSERT_TRUE(TestWriteArt(GMV_BODY_TEXTURE, 8, 8, [](unsigned, unsigned) { return GMV_BODY; }));
-        ASSERT_TRUE(TestMdlPutArchive(GMV_BODY_MODEL, 2, GmvBodyModel().Bytes()));
-        m_map.m_groundColour = GMV_GROUND;
-        ASSERT_TRUE(m_map.Load(AvTestMap::Flat));
-        MapRect rect;
-        MapGetRect(&rect);
-        AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
-        PrefInitialize();
-        AvTestResetSelection();
-        ModelHoldSyncTextures(true);
-        AgentViewInitialize();
-        GmCamReset();
-        m_started = true;
-        AgentMsgSetRecvHook(GmvSeenHook);
-        CharCliSetRecvHook(GmvSeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, GMV_TEST_START});
-        m_game = Create("Game", UiGameProc, {0, 0, (float)WIDTH, (float)HEIGHT});
-        ASSERT_NE(0u, m_game);
-    }
-    void TearDown() override {
-        if (m_game && FrameIsValid(m_game))
-            FrameDestroy(m_game);
-        GmWalkShutdown();
-        GmCamReset();
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
-        if (m_started) {
-            AgentViewSetManualTarget(0);
-            AgentViewSetCursorAgent(0);
-            AgentViewClearPick();
-            AgentViewShutdown();
-        }
-        ModelHoldSyncTextures(false);
-        MapClose();
-        *MissionCliGetContext() = m_mission;
-        ScreenTest::TearDown();
-        ModelDataPurgeAll();
-    }
-
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int GmvSeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
+        ASSERT_TRUE(TestMdlPutArchive(GMV_BODY_MODEL, 2, GmViewTestBoxModel(GMV_BODY_TEXTURE).Bytes()));
     }
 
     // The player's character at (x, y), controlled, its view with the box
     // for a body.
     void EnterPlayer(float x, float y) {
-        auto w = CharCliTestBits;
         Deliver({0xF3, GMV_TEST_TEAM});
-        Deliver({0x21, GMV_TEST_AGENT, CHAR_CLASS_PLAYER_BASE + GMV_TEST_PLAYER, QV_AGENTDEF_CHAR,
-                 AGENT_FLAG_PATHING, w(x), w(y), 0, w(1), w(0), 1, w(100), w(1), w(50), GMV_TEST_TEAM, w(0), 0, 0,
-                 GMV_TEST_START, 0, w(0), w(0), w(0), w(0), 0, 0, w(0), w(0), 0});
+        EnterAgent(GMV_TEST_AGENT, GMV_TEST_PLAYER, x, y, GMV_TEST_TEAM);
         Deliver({0x23, GMV_TEST_AGENT, 1});
-        TestRecord player(0x59);
-        player.U32(GMV_TEST_PLAYER).U32(GMV_TEST_AGENT).U32(0).U32(0).U32(0).U32(0).Text(32, L"Viewer");
-        const unsigned seen = Seen();
-        m_server.Send(player);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
+        DeliverRecord(PlayerRecord(GMV_TEST_PLAYER, GMV_TEST_AGENT, L"Viewer"));
         Step();
         ASSERT_TRUE(AgentViewIsAgentValid(GMV_TEST_AGENT));
-        IAgentView::CCharView* view = CharViewFind(GMV_TEST_AGENT);
-        ASSERT_NE(nullptr, view);
-        const MathVec3 at = {x, y, 0};
-        HModel body = ModelCreate(TestMdlArchivePath(GMV_BODY_MODEL).c_str(), &at, MODEL_CREATE_NO_IMPOSTOR,
-                                  nullptr);
-        ASSERT_TRUE(body && ModelIsReady(body));
-        view->SetModel(body);
-        HandleClose(body);
+        GmViewTestPutBody(GMV_TEST_AGENT, GMV_BODY_MODEL, x, y);
         // The server's attribute state of the character (its skill lists
         // read it).
         CharCliOnAttribStateCreate(GMV_TEST_AGENT, 0, 0);
@@ -210,19 +105,9 @@ protected:
 
     // Another player's character at (x, y), its view with the box.
     void EnterOther(uint32_t agent, uint32_t playerId, float x, float y) {
-        auto w = CharCliTestBits;
-        Deliver({0x21, agent, CHAR_CLASS_PLAYER_BASE + playerId, QV_AGENTDEF_CHAR, AGENT_FLAG_PATHING, w(x), w(y), 0,
-                 w(1), w(0), 1, w(100), w(1), w(50), GMV_TEST_TEAM, w(0), 0, 0, GMV_TEST_START, 0, w(0), w(0), w(0),
-                 w(0), 0, 0, w(0), w(0), 0});
+        EnterAgent(agent, playerId, x, y, GMV_TEST_TEAM);
         Step();
-        IAgentView::CCharView* view = CharViewFind(agent);
-        ASSERT_NE(nullptr, view);
-        const MathVec3 at = {x, y, 0};
-        HModel body = ModelCreate(TestMdlArchivePath(GMV_BODY_MODEL).c_str(), &at, MODEL_CREATE_NO_IMPOSTOR,
-                                  nullptr);
-        ASSERT_TRUE(body && ModelIsReady(body));
-        view->SetModel(body);
-        HandleClose(body);
+        GmViewTestPutBody(agent, GMV_BODY_MODEL, x, y);
     }
 
     // The Game frame creates the game view; the modules tell it whom the
@@ -264,13 +149,6 @@ protected:
         GmViewProc(&hdr, (uintptr_t)record, 0);
     }
 
-    AvTestMap m_map;
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
-    MissionClientContext m_mission;
-    bool m_started = false;
-    unsigned m_game = 0;
-    unsigned m_view = 0;
 };
 
 }  // namespace

@@ -55,6 +55,7 @@
 #include "tests/qv/agentview/avmaptest.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
 
@@ -131,27 +132,14 @@ bool GmmIsText(const std::wstring& coded, unsigned id) {
     return coded.size() >= head.size() && coded.compare(0, head.size() - 1, head, 0, head.size() - 1) == 0;
 }
 
-class QvUiGameMsg : public ScreenTest {
+class QvUiGameMsg : public GmViewScreenTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_mission = *MissionCliGetContext();
-        ASSERT_TRUE(m_map.Load(AvTestMap::Flat));
-        MapRect rect;
-        MapGetRect(&rect);
-        AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
-        PrefInitialize();
-        AvTestResetSelection();
-        AgentViewInitialize();
-        GmCamReset();
-        m_started = true;
-        AgentMsgSetRecvHook(SeenHook);
-        CharCliSetRecvHook(SeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, GMM_START});
+    void BeforeWorld() override {
+        m_start = GMM_START;
+        m_ground = 0;
+        m_world.m_syncTextures = false;
+    }
+    void BeforeGame() override {
         for (unsigned row = 0; row < DLG_COUNT; ++row)
             DialogSetTestProc(row, GmmWindowProc);
         s_gmmCreated.clear();
@@ -159,8 +147,11 @@ protected:
         s_gmmOtherMsgs.clear();
         s_gmmChat.clear();
         s_gmmLines.clear();
-        m_game = Create("Game", UiGameProc, {0, 0, (float)WIDTH, (float)HEIGHT});
-        ASSERT_NE(0u, m_game);
+    }
+    void SetUp() override {
+        GmViewScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_listener = Create("Listener", GmmListenerProc, {0, 0, 1, 1});
         FrameRegisterMessage(m_listener, COMM_MSG_CHAT_OUTPUT);
         FrameRegisterMessage(m_listener, GM_VIEW_UI_CHAT_LINE);
@@ -172,57 +163,19 @@ protected:
         FrameBroadcastMessage(GM_VIEW_UI_CAMERA_AGENT, GMM_AGENT, 0);
         Step();
     }
-    void TearDown() override {
-        if (m_game && FrameIsValid(m_game))
-            FrameDestroy(m_game);
+    void AfterGame() override {
         for (unsigned row = 0; row < DLG_COUNT; ++row)
             DialogSetTestProc(row, nullptr);
-        GmWalkShutdown();
-        GmCamReset();
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
-        if (m_started) {
-            AgentViewSetManualTarget(0);
-            AgentViewShutdown();
-        }
-        MapClose();
-        *MissionCliGetContext() = m_mission;
-        ScreenTest::TearDown();
-        ModelDataPurgeAll();
     }
 
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int SeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
-    }
     // A player's character (the first one is the controlled one).
     void EnterCharacter(uint32_t agent, uint32_t player, const wchar_t* name, float x, float y) {
-        auto w = CharCliTestBits;
         if (agent == GMM_AGENT)
             Deliver({0xF3, GMM_TEAM});
-        Deliver({0x21, agent, CHAR_CLASS_PLAYER_BASE + player, QV_AGENTDEF_CHAR, AGENT_FLAG_PATHING, w(x), w(y), 0,
-                 w(1), w(0), 1, w(100), w(1), w(50), GMM_TEAM, w(0), 0, 0, GMM_START, 0, w(0), w(0), w(0), w(0), 0, 0,
-                 w(0), w(0), 0});
+        EnterAgent(agent, player, x, y, GMM_TEAM);
         if (agent == GMM_AGENT)
             Deliver({0x23, agent, 1});
-        TestRecord record(0x59);
-        record.U32(player).U32(agent).U32(0).U32(0).U32(0).U32(0).Text(32, name);
-        const unsigned seen = Seen();
-        m_server.Send(record);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
+        DeliverRecord(PlayerRecord(player, agent, name));
         Step();
     }
     uintptr_t Send(unsigned msg, const void* param) {
@@ -231,12 +184,7 @@ protected:
     }
     unsigned Child(unsigned code) const { return FrameGetChild(m_view, code); }
 
-    AvTestMap m_map;
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
-    MissionClientContext m_mission;
-    bool m_started = false;
-    unsigned m_game = 0, m_view = 0, m_listener = 0;
+    unsigned m_listener = 0;
 };
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "tests/qv/agentview/avmaptest.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
 
@@ -174,11 +175,9 @@ protected:
         ModelHoldSyncTextures(true);
         AgentViewInitialize();
         m_started = true;
-        AgentMsgSetRecvHook(WalkTestSeenHook);
-        CharCliSetRecvHook(WalkTestSeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, WALK_TEST_START});
+        m_net.Connect(m_context->Get(), WALK_TEST_START);
+        if (HasFatalFailure())
+            return;
 
         // The movement keys.
         MapKey(SCAN_W, GM_WALK_CONTROL_FORWARD);
@@ -196,12 +195,7 @@ protected:
         GmWalkShutdown();
         if (m_view && FrameIsValid(m_view))
             FrameDestroy(m_view);
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
+        m_net.Disconnect();
         if (m_started) {
             AgentViewSetManualTarget(0);
             AgentViewClearPick();
@@ -212,34 +206,15 @@ protected:
         ScreenTest::TearDown();
     }
 
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int WalkTestSeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
-    }
+    void Deliver(const std::vector<uint32_t>& words) { m_net.Deliver(words); }
 
     // The player's character at (x, y) facing +x, walking at most speed
     // units a second, controlled; walking follows the player.
     void EnterPlayer(float x, float y, float speed) {
-        auto w = CharCliTestBits;
         Deliver({0xF3, WALK_TEST_TEAM});
-        Deliver({0x21, WALK_TEST_AGENT, CHAR_CLASS_PLAYER_BASE + WALK_TEST_PLAYER, QV_AGENTDEF_CHAR,
-                 AGENT_FLAG_PATHING, w(x), w(y), 0, w(1), w(0), 1, w(speed), w(1), w(50), WALK_TEST_TEAM, w(0), 0, 0,
-                 WALK_TEST_START, 0, w(0), w(0), w(0), w(0), 0, 0, w(0), w(0), 0});
+        m_net.EnterAgent(WALK_TEST_AGENT, WALK_TEST_PLAYER, x, y, WALK_TEST_TEAM, WALK_TEST_START, speed);
         Deliver({0x23, WALK_TEST_AGENT, 1});
-        TestRecord player(0x59);
-        player.U32(WALK_TEST_PLAYER).U32(WALK_TEST_AGENT).U32(0).U32(0).U32(0).U32(0).Text(32, L"Walker");
-        const unsigned seen = Seen();
-        m_server.Send(player);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
+        m_net.DeliverRecord(GmViewTestWorld::PlayerRecord(WALK_TEST_PLAYER, WALK_TEST_AGENT, L"Walker"));
         ASSERT_NE(nullptr, CharCliGetContext()->playerControlledChar);
         ASSERT_EQ((uint32_t)WALK_TEST_AGENT, CharCliGetPlayerAgentId(WALK_TEST_PLAYER));
         Step();
@@ -309,8 +284,9 @@ protected:
     }
 
     AvTestMap m_map;
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
+    GmViewTestWorld m_net;   // its session only: the map and views are set up here
+    TestGameServer& m_server = m_net.m_server;
+    TestGameSession*& m_session = m_net.m_session;
     bool m_started = false;
     unsigned m_view = 0;
     size_t m_read = 0;

@@ -58,6 +58,7 @@
 #include "tests/qv/agentview/avmaptest.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/ui/codedrender.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
 
@@ -112,14 +113,14 @@ std::string GuildTestRender(const wchar_t* coded) {
     return Render(coded);
 }
 
-class QvUiGameWalkGuild : public ScreenTest {
+class QvUiGameWalkGuild : public GmViewScreenTest {
 protected:
     QvUiGameWalkGuild() { m_stringsPerFile = 32768; }
 
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
+    void BeforeWorld() override {
+        m_start = GUILD_TEST_START;
+        m_ground = 0;
+        m_world.m_syncTextures = false;
         s_guildHeard = GuildTestHeard();
         // The guild window context comes with the interface's context,
         // which these tests do not make.
@@ -129,7 +130,6 @@ protected:
         }
         if (m_ownContext)
             GuildContextCreate();
-        m_mission = *MissionCliGetContext();
         std::vector<std::wstring> strings(m_stringsPerFile);
         const std::pair<unsigned, const wchar_t*> texts[] = {
             {GUILD_STR_NUMBER, L"#%num1%"},
@@ -174,24 +174,13 @@ protected:
             ASSERT_TRUE(TestWriteArt(id, 128, 128, [id](unsigned, unsigned) {
                 return id == UI_DLG_ART_BODY_SIZE_BOTH ? 0xFF303848u : 0xFF506080u;
             }));
-
-        ASSERT_TRUE(m_map.Load(AvTestMap::Flat));
-        MapRect rect;
-        MapGetRect(&rect);
-        AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
-        PrefInitialize();
-        AvTestResetSelection();
-        AgentViewInitialize();
-        GmCamReset();
-        m_started = true;
-        AgentMsgSetRecvHook(SeenHook);
-        CharCliSetRecvHook(SeenHook);
-        GuildCliSetRecvHook(SeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, GUILD_TEST_START});
-        m_game = Create("Game", UiGameProc, {0, 0, (float)WIDTH, (float)HEIGHT});
-        ASSERT_NE(0u, m_game);
+        // The guild client's messages count as handled too.
+        GuildCliSetRecvHook(GmViewTestWorld::SeenHook);
+    }
+    void SetUp() override {
+        GmViewScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
         FrameBroadcastMessage(UI_MSG_GAME_VIEW_CREATE, 0, 0);
         m_view = FrameGetChild(m_game, UI_GAME_CHILD_GAME_VIEW);
         ASSERT_NE(0u, m_view);
@@ -204,50 +193,16 @@ protected:
             ConstMissionSetTestRecord(m, nullptr);
         if (m_probe && FrameIsValid(m_probe))
             FrameDestroy(m_probe);
-        if (m_game && FrameIsValid(m_game))
-            FrameDestroy(m_game);
-        GmWalkShutdown();
-        GmCamReset();
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
+        GmViewScreenTest::TearDown();
+    }
+    void AfterWorld() override {
         GuildCliSetRecvHook(nullptr);
         GuildCliReset();
-        if (m_started) {
-            AgentViewSetManualTarget(0);
-            AgentViewSetCursorAgent(0);
-            AgentViewClearPick();
-            AgentViewShutdown();
-        }
-        MapClose();
         FormResetAll();
-        *MissionCliGetContext() = m_mission;
         if (m_ownContext)
             GuildContextDestroy();
-        ScreenTest::TearDown();
     }
 
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int SeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
-    }
-    void DeliverRecord(const TestRecord& record) {
-        const unsigned seen = Seen();
-        m_server.Send(record);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
-    }
     // Runs until the server has decoded a further request of an id.
     bool Sent(unsigned msgId, unsigned count) {
         return m_session->RunUntil([&] {
@@ -326,13 +281,6 @@ protected:
         MissionCliGetContext()->missionId = m;
     }
 
-    AvTestMap m_map;
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
-    MissionClientContext m_mission;
-    bool m_started = false;
-    unsigned m_game = 0;
-    unsigned m_view = 0;
     unsigned m_probe = 0;
     unsigned m_kindText = 0;
     unsigned m_factionText = 0;

@@ -22,6 +22,7 @@
 #include "support/screentest.h"
 #include "support/testdevdata.h"
 #include "support/testgamesrv.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 
 // The first mission of a world whose map type (and so display state) is
 // the one asked for; MISSIONS when the table has none.
@@ -53,39 +54,19 @@ protected:
         fclose(f);
         FrameLoadFormFile(forms.c_str());
         ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
-        AgentMsgSetRecvHook(SeenHook);
-        CharCliSetRecvHook(SeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, 1000});
+        m_net.Connect(m_context->Get(), 1000);
     }
     void TearDown() override {
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
+        m_net.Disconnect();
         MapClose();
         FormResetAll();
         for (unsigned m : m_replaced)
             ConstMissionSetTestRecord(m, nullptr);
         ScreenTest::TearDown();
     }
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int SeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
+    static unsigned& Seen() { return GmViewTestWorld::Seen(); }
     // A character message, waited for until the client has handled it.
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
-    }
+    void Deliver(const std::vector<uint32_t>& words) { m_net.Deliver(words); }
     // Another module's message, followed by a character message whose
     // arrival shows that it was handled.
     void Fenced(const std::vector<uint32_t>& words) {
@@ -107,8 +88,9 @@ protected:
             ConstMissionSetTestRecord(m_replaced[i], &m_records[i]);
     }
 
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
+    GmViewTestWorld m_net;   // its session only: the map here is the default one
+    TestGameServer& m_server = m_net.m_server;
+    TestGameSession*& m_session = m_net.m_session;
     std::deque<ConstMission> m_records;   // stable addresses
     std::vector<unsigned> m_replaced;
 };

@@ -35,6 +35,7 @@
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "support/screentest.h"
 #include "support/testgamesrv.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 #include "tests/engine/gr/grddstest.h"
 #include "tests/engine/gr/grtextest.h"
 #include "tests/engine/text/texttest.h"
@@ -95,11 +96,9 @@ protected:
         ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
         MapGetRect(&m_world);
         AgentSetWorldDims(AgentRect{m_world.x0, m_world.y0, m_world.x1, m_world.y1});
-        AgentMsgSetRecvHook(SeenHook);
-        CharCliSetRecvHook(SeenHook);
-        m_session = new TestGameSession(m_context->Get(), m_server.Port());
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, MW_START});
+        m_net.Connect(m_context->Get(), MW_START);
+        if (HasFatalFailure())
+            return;
         for (unsigned m = 1; m <= 40; ++m)
             ASSERT_TRUE(TestWriteArt(MW_ICON + m, 32, 32, [m](unsigned, unsigned) { return MwIconColour(m); }));
         m_viewMission = MwFindMission(false);
@@ -109,37 +108,17 @@ protected:
         if (m_frame && FrameIsValid(m_frame))
             FrameDestroy(m_frame);
         ManagerSetFocus(0, 0);
-        if (m_session) {
-            AgentDestroyAll(true);
-            delete m_session;
-        }
+        m_net.Disconnect();
         if (m_views)
             AgentViewShutdown();
-        AgentMsgSetRecvHook(nullptr);
-        CharCliSetRecvHook(nullptr);
         MapClose();
         GmContextDestroy();
         ScreenTest::TearDown();
     }
 
-    static unsigned& Seen() {
-        static unsigned seen;
-        return seen;
-    }
-    static int SeenHook(const void*, void*) {
-        ++Seen();
-        return 1;
-    }
-    void Deliver(const std::vector<uint32_t>& words) {
-        const unsigned seen = Seen();
-        m_server.SendWords(words);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; })) << "message " << words[0];
-    }
-    void DeliverRecord(const TestRecord& record) {
-        const unsigned seen = Seen();
-        m_server.Send(record);
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
-    }
+    static unsigned& Seen() { return GmViewTestWorld::Seen(); }
+    void Deliver(const std::vector<uint32_t>& words) { m_net.Deliver(words); }
+    void DeliverRecord(const TestRecord& record) { m_net.DeliverRecord(record); }
     // Message 415 (the mission, the map kind, observing), then a character
     // message after it so that both have been handled.
     void MapInfo(uint32_t kind, uint32_t mission, bool observer = false) {
@@ -248,8 +227,9 @@ protected:
         return true;
     }
 
-    TestGameServer m_server;
-    TestGameSession* m_session = nullptr;
+    GmViewTestWorld m_net;   // its session only: the map here is the default one
+    TestGameServer& m_server = m_net.m_server;
+    TestGameSession*& m_session = m_net.m_session;
     MapRect m_world = {};
     unsigned m_viewMission = MISSIONS;
     unsigned m_frame = 0;
