@@ -5,13 +5,6 @@
 // records what the client sends.
 //
 // The suites take the pointer (they run in the walking entry).
-// Disabled until they pass in their entry's run: alone, the key stages,
-// game-master commands and party targeting pass; after the other walking
-// suites the mission-map key, the examine request and the party cycling
-// find the state those suites left (the mission map, the world-map
-// window's game-UI context, another selection). The list test fails
-// alone too: after the view is made again the button's press opens no
-// list.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,6 +116,11 @@ protected:
     void OnPrefs() override {
         for (unsigned pref = 35; pref <= 50; ++pref)
             PrefResetWindow(pref);
+        // Windows left open by another test would come back with the view.
+        for (unsigned row = 0; row < DLG_COUNT; ++row)
+            if (const GmFloatingDialog* d = DialogGetRow(row))
+                if (d->prefWindow != GM_DLG_PREF_NONE)
+                    PrefResetWindow(d->prefWindow);
     }
     void BeforeGame() override {
         for (unsigned row : s_smtRows)
@@ -212,7 +210,7 @@ protected:
 // dragged out become icons anchored to the nearer edges, stored, and back
 // in the next game view; an icon dragged onto the button is removed for
 // good; clicking an icon and choosing an item open their windows.
-TEST_F(QvUiGameWalkStartMenu, DISABLED_ButtonListAndIcons) {
+TEST_F(QvUiGameWalkStartMenu, ButtonListAndIcons) {
     SetMission(0, Plain);
     MapKey(SCAN_C, 139);
     EnterPlayer();
@@ -300,6 +298,11 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_ButtonListAndIcons) {
     Click(invIcon);
     Step();
     EXPECT_TRUE(Opened(GM_VIEW_CODE_FIRST_WINDOW + DLG_INVENTORY));
+    // A second click closes it again: an open window would come back with
+    // the next game view, over the button.
+    Click(invIcon);
+    Step();
+    EXPECT_EQ(0u, FrameGetChild(m_view, GM_VIEW_CODE_FIRST_WINDOW + DLG_INVENTORY));
 
     // The next game view brings both back at their places.
     const FrameRectF invBefore = RectOf(invIcon);
@@ -341,7 +344,7 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_ButtonListAndIcons) {
 // opens the list; a key whose items are all disabled does nothing while
 // its window exists; while the mission map covers the view only the map's
 // key acts; walking takes its keys; held toggles restore on release.
-TEST_F(QvUiGameWalkStartMenu, DISABLED_KeyDispatchStages) {
+TEST_F(QvUiGameWalkStartMenu, KeyDispatchStages) {
     SetMission(0, Plain);
     MapKey(SCAN_X, GM_KEY_START_MENU);
     MapKey(SCAN_O, 182);            // the world map
@@ -378,6 +381,7 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_KeyDispatchStages) {
     EXPECT_TRUE(Opened(GM_VIEW_CODE_FIRST_WINDOW + DLG_ATTRIBUTES));
     Key(SCAN_E);
     EXPECT_EQ(0u, FrameGetUserData(map)) << "fading out: the key opens it again";
+    Key(SCAN_E);    // closed while fading in: its timer goes with it
     FrameDestroy(map);
     Step();
 
@@ -413,7 +417,7 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_KeyDispatchStages) {
 
 // A game master's commands need Ctrl and Shift exactly; examining a target
 // sends its whole id however many digits it has.
-TEST_F(QvUiGameWalkStartMenu, DISABLED_GameMasterCommandsAndExamine) {
+TEST_F(QvUiGameWalkStartMenu, GameMasterCommandsAndExamine) {
     SetMission(0, Plain);
     MapKey(SCAN_C, 41);             // "/.write"
     EnterPlayer();
@@ -455,7 +459,7 @@ TEST_F(QvUiGameWalkStartMenu, DISABLED_GameMasterCommandsAndExamine) {
 // Party targeting: entry n of the own party by its kind; cycling steps
 // over the list and skips entries without a view, and with none
 // acceptable nothing is chosen.
-TEST_F(QvUiGameWalkStartMenu, DISABLED_PartyTargetingAndCycling) {
+TEST_F(QvUiGameWalkStartMenu, PartyTargetingAndCycling) {
     SetMission(1, Plain);
     MapKey(SCAN_1, GM_KEY_TARGET_PARTY_0);
     MapKey(SCAN_S, 202);

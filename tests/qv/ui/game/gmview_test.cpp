@@ -386,6 +386,10 @@ TEST_F(QvUiGameWalkGmView, OpeningCinematicStartsCovered) {
         EXPECT_EQ(2u, ControlGetMask(m_view, code) & 2u) << code;
     EXPECT_FALSE(FrameIsShown(FrameGetChild(m_view, 101)));
     EXPECT_EQ(0u, ControlGetMask(m_view, 1)) << "the cinematic overlay stays";
+    // The next map loads without the cinematic, as the views of the tests
+    // that follow expect.
+    record.extra = 0;
+    FrameBroadcastMessage(MISSION_UI_MAP_LOAD, 0, (uintptr_t)&record);
 }
 
 // The mission map key opens the world map of the previous mission's world
