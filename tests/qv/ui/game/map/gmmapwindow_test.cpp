@@ -795,7 +795,10 @@ TEST_F(QvUiGameMapWindow, Picture) {
     // inside the inset draws no callout.
     const FrameRectF insetRect = {740, 430, 1010, 740};
     const unsigned inset = Create("inset", GmMapWindowProc, insetRect, GM_MAP_WINDOW_STYLE_INSET);
+    ASSERT_NE(0u, inset);
+    Step();     // laid out
     const FrameRectF placed = RectOf(inset);
+    ASSERT_LT(placed.x0, placed.x1);
     const float dx = placed.x0 - insetRect.x0, dy = placed.y0 - insetRect.y0;   // the parent's origin
     const float inside[2] = {875, 585}, anchor[2] = {500, 250};
     FrameSendMessage(inset, GM_MAP_WINDOW_MSG_SET_ANCHOR, reinterpret_cast<uintptr_t>(inside), 0);
@@ -810,6 +813,7 @@ TEST_F(QvUiGameMapWindow, Picture) {
     const FramePointF wedge = {(a.x + placed.x0 + 5 + placed.x1 - 4) / 3, (a.y + 2 * (placed.y0 + 4)) / 3};
     const FramePointF beside = {850 + dx, 300 + dy};
     const uint32_t under = PixelAt(bare, wedge.x, wedge.y), darkened = PixelAt(screen, wedge.x, wedge.y);
+    ASSERT_NE(0u, under & 0xFFFFFFu) << "the picture shows under the wedge";
     for (unsigned shift : {0u, 8u, 16u}) {
         const float b = (float)((under >> shift) & 0xFF), d = (float)((darkened >> shift) & 0xFF);
         EXPECT_NEAR(b * (1.0f - 0x60 / 255.0f), d, 3.0f) << std::hex << under << " " << darkened;
