@@ -427,9 +427,11 @@ void CStoreNavBar::OnChildNotify(uintptr_t param) {
             const bool has = n->param1 != 0;
             if (unsigned cart = FrameGetChild(m_frameId, STORE_NAVBAR_CHILD_CART))
                 FrameSendMessage(cart, STORE_BTN_MSG_PULSE, has ? 1 : 0, 0);
-            if (has)
-                if (unsigned checkout = FrameGetChild(m_frameId, STORE_NAVBAR_CHILD_CHECKOUT))
-                    FrameEnable(checkout, 1);
+            // Checkout only while it is possible: an entry of count 0
+            // keeps it off although the cart holds entries.
+            const CStoreShopCart* cart = StoreBrowseCart();
+            if (unsigned checkout = FrameGetChild(m_frameId, STORE_NAVBAR_CHILD_CHECKOUT))
+                FrameEnable(checkout, has && cart && StoreCartCanCheckout(cart) ? 1 : 0);
             SetListOpen(has);
         }
         break;
@@ -763,8 +765,9 @@ void CStoreCartEntry::OnResized(uintptr_t param) {
     const unsigned remove = Child(STORE_CART_ENTRY_CHILD_REMOVE), count = Child(STORE_CART_ENTRY_CHILD_COUNT);
     const unsigned name = Child(STORE_CART_ENTRY_CHILD_NAME), price = Child(STORE_CART_ENTRY_CHILD_PRICE);
     const FrameSizeF p = StoreBrowseNatural(price), b = StoreBrowseNatural(remove);
+    // The count field: its label, then room for two digits.
     FrameSizeF c = StoreBrowseNatural(count);
-    c.w = u + c.w + 40;
+    c.w = u + UiCtlQueryPair(count).a + 40;
     if (Compact()) {
         const float mid = (y0 + top) / 2;
         float right = x1;

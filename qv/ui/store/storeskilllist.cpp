@@ -69,6 +69,7 @@ enum : unsigned {
 
 const unsigned STORE_SKILL_ENUM_START = (unsigned)-1;   // the enumeration pre-increments
 
+StoreSkillEnumProc s_storeSkillEnum = CharCliEnumSkillsMatching;
 HFrameImageList s_storeSkillOverlays;
 unsigned s_storeSkillRowClassRefs;
 
@@ -142,7 +143,7 @@ void CStoreSkillList::AppendSkills(TArray<StoreSkillEntry>* group, unsigned enum
                                    unsigned profession) {
     unsigned cursor = STORE_SKILL_ENUM_START;
     uint32_t skill = 0;
-    while (CharCliEnumSkillsMatching(enumChapter, profession, &cursor, &skill)) {
+    while (s_storeSkillEnum(enumChapter, profession, &cursor, &skill)) {
         const ConstSkill* record = ConstSkillGet(skill);
         if (!record || (record->flags & STORE_SKILL_HIDDEN_FLAGS))
             continue;
@@ -467,6 +468,10 @@ void CStoreSkillRow::OnSizeQuery(uintptr_t param) {
 }
 
 }  // namespace
+
+void StoreSkillListSetEnumProc(StoreSkillEnumProc proc) {
+    s_storeSkillEnum = proc ? proc : CharCliEnumSkillsMatching;
+}
 
 bool StoreSkillListProductRow(unsigned product, StoreSkillProductRow* out) {
     static const struct {

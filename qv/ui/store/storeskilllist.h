@@ -37,6 +37,11 @@ bool StoreSkillListProductRow(unsigned product, StoreSkillProductRow* out);
 // The decode id of a skill name; false (logged) past the limits.
 bool StoreSkillDecodeId(unsigned chapter, unsigned profession, unsigned skillId, uint32_t* out);
 
+// How the list enumerates the skills of a (chapter, profession):
+// CharCliEnumSkillsMatching; tests put their own (null puts it back).
+typedef unsigned (*StoreSkillEnumProc)(unsigned chapter, unsigned profession, unsigned* cursor, uint32_t* skill);
+void StoreSkillListSetEnumProc(StoreSkillEnumProc proc);
+
 int StoreSkillListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int StoreSkillGroupHeaderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int StoreSkillRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
