@@ -301,7 +301,8 @@ void CStoreCategories::OnResized(uintptr_t param) {
         const unsigned tab = FrameGetChild(m_frameId, child);
         if (!tab)
             continue;
-        const float w = StoreBrowseNatural(tab, 0, r->clientHeight).w;
+        // An image button's natural width: its text beside the image square.
+        const float w = StoreBrowseNatural(FrameGetChild(tab, 0)).w + r->clientHeight;
         StoreBrowsePlace(tab, right - w, 0, w, r->clientHeight);
         right -= w + 50;
     }

@@ -476,6 +476,17 @@ const unsigned STORE_BROWSE_TEST_PRODUCT = 0;
 // tab, the product, its add button, the cart bar with the entry and the
 // Checkout button enabled.
 TEST_F(QvStorePages, StartPageToTheCartBar) {
+    // Art of the start page for the screenshot: the banner of kind 12 in
+    // bands, its sides, the tabs' panel and the store buttons.
+    ASSERT_TRUE(TestWriteCellArt(369093, 512, 128, 64, 128, [](unsigned cell) {
+        return 0xFF000000u | (0x30 + cell * 0x18) << 16 | 0x40 << 8 | (0xC0 - cell * 0x10);
+    }));
+    ASSERT_TRUE(TestWriteCellArt(296965, 64, 128, 64, 128, [](unsigned) { return 0xFF806020u; }));
+    ASSERT_TRUE(TestWriteCellArt(296979, 32, 32, 32, 32, [](unsigned) { return 0xFF5A2A20u; }));
+    for (unsigned file : {200541u, 200542u, 200543u, 200544u, 200547u})
+        ASSERT_TRUE(TestWriteCellArt(file, 128, 128, 64, 64, [](unsigned cell) {
+            return cell == 1 ? 0xFFE0C060u : 0xFF307050u;
+        }));
     ASSERT_TRUE(OpenToStartPage());
     Settle();
     const unsigned start = Page(STORE_CHILD_START_PAGE);
@@ -665,4 +676,27 @@ TEST_F(QvStorePages, SameProductDoesNotSwapTheViews) {
     Settle();
     EXPECT_NE(first, Details());
     EXPECT_NE(0u, Details());
+}
+
+// Tab 0 shows category 1, tab 1 category 0; the clicked tab stays pressed.
+TEST_F(QvStorePages, CategoryTabsShowTheirCategories) {
+    ASSERT_TRUE(OpenToStartPage());
+    FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, 0, 0);
+    Settle();
+    const unsigned tabs = Page(STORE_CHILD_CATEGORIES);
+    ASSERT_NE(0u, tabs);
+    const struct {
+        unsigned tab, category;
+    } cases[] = {{STORE_CATEGORIES_CHILD_TAB0, 1}, {STORE_CATEGORIES_CHILD_TAB1, 0}, {STORE_CATEGORIES_CHILD_TAB0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        const unsigned tab = FrameGetChild(tabs, c.tab);
+        ASSERT_TRUE(OnScreen(tab));
+        Click(tab);
+        Settle(10);
+        unsigned shown = 99;
+        FrameBroadcastMessage(STORE_MSG_GET_CATEGORY, 0, (uintptr_t)&shown);
+        EXPECT_EQ(c.category, shown);
+        EXPECT_TRUE(Shown(STORE_CHILD_STORE));
+    }
 }
