@@ -226,7 +226,7 @@ void CStorePage::OnChildNotify(uintptr_t param) {
     if (!added)
         return;
     FramePointF start = {0, 0};
-    FrameMapPoint(&start, n->frameId, &added->position, m_frameId);
+    FrameMapPoint(&start, 0, &added->position, m_frameId);
     float cart[4] = {0, 0, 0, 0};
     FrameNotify(m_frameId, 6, 0, (uintptr_t)cart);
     StoreFlyRecord fly = {};

@@ -357,7 +357,10 @@ void CStoreDetails::OnChildNotify(uintptr_t param) {
             break;
         StoreDetailsAdded added = {};
         added.artFileId = ConstStoreGet(m_product)->pictureFileId;
-        FrameGetViewport(Child(STORE_DETAILS_CHILD_DESCRIPTION), &added.position, &added.size, nullptr, nullptr);
+        // Where the description stands, in root units.
+        FramePointF corner = {0, 0};
+        FrameGetViewport(Child(STORE_DETAILS_CHILD_DESCRIPTION), &corner, &added.size, nullptr, nullptr);
+        FrameMapPoint(&added.position, m_frameId, &corner, 0);
         FrameNotify(m_frameId, 6, (uintptr_t)&added, 0);
         StoreCartAdd(cart, m_product);
         UpdateButtons();

@@ -31,7 +31,8 @@ enum : unsigned {
 };
 
 // Notification 6 of the details page when a unit goes into the cart: the
-// art of the fly-to-cart animation and where the description stands.
+// art of the fly-to-cart animation and where the description stands
+// (position in root units).
 struct StoreDetailsAdded {
     uint32_t artFileId;
     FramePointF position;

@@ -27,6 +27,7 @@
 #include "engine/controls/ctlview.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/frameint.h"
+#include "engine/frame/framemouse.h"
 #include "engine/frame/framemsg.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
@@ -525,7 +526,8 @@ TEST_F(QvStorePages, StartPageToTheCartBar) {
     Step();
     ASSERT_NE(nullptr, Cart());
     EXPECT_EQ(1u, StoreCartGetCount(Cart(), STORE_BROWSE_TEST_PRODUCT));
-    EXPECT_NE(0u, Page(STORE_CHILD_STORE) ? FrameGetChild(Page(STORE_CHILD_STORE), STORE_PAGE_CHILD_FLY) : 0u);
+    const unsigned fly = FrameGetChild(Page(STORE_CHILD_STORE), STORE_PAGE_CHILD_FLY);
+    EXPECT_NE(0u, fly) << "the product flies to the cart";
     EXPECT_NE(0u, CartEntry(STORE_BROWSE_TEST_PRODUCT));
     EXPECT_TRUE(FrameIsEnabled(checkout));
     // The product may be added once: the add button goes off, no reason
@@ -534,6 +536,7 @@ TEST_F(QvStorePages, StartPageToTheCartBar) {
     EXPECT_FALSE(FrameIsShown(FrameGetChild(details, STORE_DETAILS_CHILD_REASON)));
     Settle();
     EXPECT_GT(FrameGetOpacity(NavBarChild(STORE_NAVBAR_CHILD_LIST)), 0.5f) << "the list opened";
+    EXPECT_FALSE(FrameIsValid(fly)) << "the animation ends by fading out";
 
     // Checkout by the cart bar's button moves on to the Checkout page.
     ASSERT_TRUE(OnScreen(checkout));
@@ -693,10 +696,53 @@ TEST_F(QvStorePages, CategoryTabsShowTheirCategories) {
         const unsigned tab = FrameGetChild(tabs, c.tab);
         ASSERT_TRUE(OnScreen(tab));
         Click(tab);
-        Settle(10);
+        Settle(40);
         unsigned shown = 99;
         FrameBroadcastMessage(STORE_MSG_GET_CATEGORY, 0, (uintptr_t)&shown);
         EXPECT_EQ(c.category, shown);
         EXPECT_TRUE(Shown(STORE_CHILD_STORE));
+        // The product list lists no tile; its header names the category.
+        const unsigned view = FrameGetChild(FrameGetChild(Page(STORE_CHILD_STORE), STORE_PAGE_CHILD_LIST), 0);
+        ASSERT_NE(0u, view);
+        uint32_t empty = 0;
+        FrameSendMessage(view, CTL_FRAMELIST_MSG_IS_EMPTY, 0, (uintptr_t)&empty);
+        EXPECT_EQ(1u, empty);
+        TArray<wchar_t> stored;
+        FrameSendMessage(FrameGetChild(CtlViewGetHeader(view), 0), CTLTEXT_MSG_GET_STORED, 0, (uintptr_t)&stored);
+        ASSERT_NE(0u, stored.Count());
+        EXPECT_EQ(std::wstring(TextEncodeId(c.category ? 32944 : 32943)), std::wstring(stored.Ptr()));
     }
+}
+
+// The product tile (no list admits one today), by direct messages: a click
+// shows its category and product; the selection frame follows the shown
+// product.
+TEST_F(QvStorePages, ProductTileShowsItsProduct) {
+    ASSERT_TRUE(OpenToStartPage());
+    Settle(10);
+    const unsigned listener = Create("Listener", StoreBrowseTestListenerProc, {0, 0, 1, 1});
+    FrameRegisterMessage(listener, STORE_MSG_SHOW_PRODUCT);
+    s_storeBrowseShown.clear();
+    const unsigned tile = Create("Tile", StoreProductTileProc, {400, 300, 300, 200}, 0, (void*)(uintptr_t)1);
+    ASSERT_NE(0u, tile);
+    unsigned product = 0;
+    FrameSendMessage(tile, STORE_TILE_MSG_GET_PRODUCT, 0, (uintptr_t)&product);
+    EXPECT_EQ(1u, product);
+    FrameSendMessage(tile, STORE_TILE_MSG_SELECTED, 1, 0);
+    EXPECT_NE(0u, FrameGetChild(tile, 2));
+    FrameSendMessage(tile, STORE_TILE_MSG_SELECTED, 2, 0);
+    EXPECT_EQ(0u, FrameGetChild(tile, 2));
+    // A click as the frame system delivers it.
+    FrameMouseRecord mouse = {};
+    mouse.button = 0;
+    FrameSendInternal(FrameGetRecord(tile), FRAME_MSG_BUTTON_DOWN, (uintptr_t)&mouse, 0);
+    ASSERT_TRUE(Until([&] { return Shown(STORE_CHILD_STORE); }));
+    unsigned shown = 99;
+    FrameBroadcastMessage(STORE_MSG_GET_CATEGORY, 0, (uintptr_t)&shown);
+    EXPECT_EQ((unsigned)ConstStoreGet(1)->category, shown);
+    ASSERT_FALSE(s_storeBrowseShown.empty());
+    EXPECT_EQ(1u, s_storeBrowseShown.front());
+    EXPECT_NE(0u, FrameGetChild(tile, 2)) << "the broadcast selects the tile";
+    FrameDestroy(tile);
+    FrameDestroy(listener);
 }
