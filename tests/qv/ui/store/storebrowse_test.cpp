@@ -746,3 +746,51 @@ TEST_F(QvStorePages, ProductTileShowsItsProduct) {
     FrameDestroy(tile);
     FrameDestroy(listener);
 }
+
+// On sale (option flag 0x10): a cart entry halves the whole family (7-12,
+// 14, 17, 31-36, 63) with the full price struck through; the details page
+// halves product 63 only and shows the others at their table price.
+TEST_F(QvStorePages, SalePricesOfEntriesAndDetails) {
+    ASSERT_TRUE(OpenToStartPage(0x10));
+    FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, ConstStoreGet(7)->category, 0);
+    Step();
+    ASSERT_NE(nullptr, Cart());
+    const unsigned currency = Cart()->currency;
+    ASSERT_LT(currency, 4u);
+    auto coded = [](unsigned frameId) {
+        TArray<wchar_t> text;
+        FrameSendMessage(frameId, CTL_TEXTML_MSG_GET_CODED_TEXT, 0, (uintptr_t)&text);
+        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+    };
+    auto priceText = [&](unsigned product, bool halved, bool withList) {
+        StorePriceRecord record = {};
+        StoreGetPriceRow(product, record.prices);
+        record.currency = currency;
+        if (withList)
+            record.listPrice = record.prices[currency];
+        if (halved)
+            StoreGetHalfPriceRow(product, record.prices);
+        return std::wstring(StoreFormatPriceText(&record));
+    };
+    const struct {
+        unsigned product;
+        bool detailsHalved;
+    } cases[] = {{7, false}, {63, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product);
+        FrameBroadcastMessage(STORE_MSG_SHOW_PRODUCT, c.product, 0);
+        Settle(30);
+        const unsigned details = Details();
+        ASSERT_NE(0u, details);
+        ASSERT_EQ((unsigned)STORE_BLOCK_NONE, StoreCartGetAddBlock(Cart(), c.product));
+        EXPECT_EQ(priceText(c.product, c.detailsHalved, c.detailsHalved),
+                  coded(FrameGetChild(details, STORE_DETAILS_CHILD_PRICE)));
+        StoreCartAdd(Cart(), c.product);
+        Settle(10);
+        const unsigned entry = CartEntry(c.product);
+        ASSERT_NE(0u, entry);
+        EXPECT_EQ(priceText(c.product, true, true), coded(FrameGetChild(entry, STORE_CART_ENTRY_CHILD_PRICE)));
+        StoreCartRemove(Cart(), c.product);
+        Step();
+    }
+}
