@@ -286,8 +286,7 @@ void CStoreDetails::UpdateButtons() {
     // The phone offer admits no product: the phone button stays hidden.
     FrameShow(Child(STORE_DETAILS_CHILD_PHONE), 0);
     const unsigned reason = Child(STORE_DETAILS_CHILD_REASON);
-    const bool showReason = block != STORE_BLOCK_NONE && StoreCartGetCount(cart, m_product) == 0 &&
-                            StoreCartFindProduct(cart, m_product) == (unsigned)-1;
+    const bool showReason = block != STORE_BLOCK_NONE && StoreCartFindProduct(cart, m_product) == (unsigned)-1;
     if (showReason)
         FrameSendMessage(reason, CTLTEXT_MSG_SET_CODED_TEXT, (uintptr_t)StoreDetailsReasonText(block, m_product), 0);
     FrameShow(reason, showReason);
@@ -299,7 +298,8 @@ void CStoreDetails::Remapped() {
         return;
     const ConstStoreItem* shown = ConstStoreGet(m_product);
     const unsigned span = StoreGetCurrentSpan();
-    if (shown->data2 == span)
+    // A record of span 0 is part of every span: it stays.
+    if (StoreIsInSpan(shown, span))
         return;
     const ConstStoreCategory* cat = ConstStoreGetCategory(shown->category);
     if (!cat)
@@ -375,14 +375,11 @@ void CStoreDetails::OnChildNotify(uintptr_t param) {
             }
         break;
     case STORE_DETAILS_CHILD_SKILL_BUTTON:
-        if (n->notifyId == CTL_BTN_NOTIFY_CLICKED || n->notifyId == CTL_BTN_NOTIFY_CHECKED ||
-            n->notifyId == CTL_BTN_NOTIFY_UNCHECKED) {
-            if (n->notifyId == CTL_BTN_NOTIFY_CLICKED) {
-                const unsigned list = Child(STORE_DETAILS_CHILD_SKILL_LIST);
-                FrameShow(list, FrameIsShown(list) ? 0 : 1);
-                FrameRelayout(m_frameId);
-                StorePlaySound();
-            }
+        if (n->notifyId == CTL_BTN_NOTIFY_CLICKED) {
+            const unsigned list = Child(STORE_DETAILS_CHILD_SKILL_LIST);
+            FrameShow(list, FrameIsShown(list) ? 0 : 1);
+            FrameRelayout(m_frameId);
+            StorePlaySound();
         }
         break;
     case STORE_DETAILS_CHILD_SKILL_LIST:
@@ -764,9 +761,9 @@ void CStoreProductTile::OnSizeQuery(uintptr_t param) {
     const float w = query->availWidth > 0 ? query->availWidth : 270;
     const FrameSizeF p = PictureSize();
     const float scale = p.w > w && p.w > 0 ? w / p.w : 1;
-    *query->result = FrameSizeF{w, p.h * scale +
-                                       StoreDetailsNatural(FrameGetChild(m_frameId, STORE_DETAILS_TILE_CHILD_NAME), w).h +
-                                       StoreDetailsNatural(FrameGetChild(m_frameId, STORE_DETAILS_TILE_CHILD_DIVIDER)).h};
+    const float name = StoreDetailsNatural(FrameGetChild(m_frameId, STORE_DETAILS_TILE_CHILD_NAME), w).h;
+    const float divider = StoreDetailsNatural(FrameGetChild(m_frameId, STORE_DETAILS_TILE_CHILD_DIVIDER)).h;
+    *query->result = FrameSizeF{w, p.h * scale + name + divider};
 }
 
 bool CStoreProductTile::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {

@@ -691,8 +691,7 @@ public:
     void OnCreate(uintptr_t param) override {
         const uintptr_t category = param ? *reinterpret_cast<const uintptr_t*>(param) : 0;
         m_category = category < STORE_CATEGORIES ? (unsigned)category : 0;
-        if (unsigned more = StoreStartMarkup(m_frameId, STORE_START_STYLE_MORE, 0, STORE_START_TEXT_TAB_MORE, 1))
-            (void)more;
+        StoreStartMarkup(m_frameId, STORE_START_STYLE_MORE, 0, STORE_START_TEXT_TAB_MORE, 1);
         if (unsigned name = StoreStartMarkup(m_frameId, 0, 1,
                                              m_category ? STORE_START_TEXT_CATEGORY1 : STORE_START_TEXT_CATEGORY0,
                                              8)) {
@@ -728,8 +727,8 @@ public:
     void OnSizeQuery(uintptr_t param) override {
         const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param);
         if (query && query->result)
-            *query->result = FrameSizeF{query->availWidth,
-                                        FrameGetFontHeight(m_frameId) + StoreStartNatural(FrameGetChild(m_frameId, 1)).h};
+            *query->result = FrameSizeF{
+                query->availWidth, FrameGetFontHeight(m_frameId) + StoreStartNatural(FrameGetChild(m_frameId, 1)).h};
     }
 
 private:

@@ -433,7 +433,9 @@ protected:
         }
         return 0;
     }
-    unsigned NavBarChild(unsigned child) { return Page(STORE_CHILD_NAV_BAR) ? FrameGetChild(Page(STORE_CHILD_NAV_BAR), child) : 0; }
+    unsigned NavBarChild(unsigned child) {
+        return Page(STORE_CHILD_NAV_BAR) ? FrameGetChild(Page(STORE_CHILD_NAV_BAR), child) : 0;
+    }
     // The cart list's entries (frames of the frame list), by product.
     unsigned CartEntry(unsigned product) {
         const unsigned list = NavBarChild(STORE_NAVBAR_CHILD_LIST);
