@@ -124,9 +124,12 @@ void CrPickPlace(unsigned frameId, float x, float y, float w, float h) {
     FrameSetPlacement(frameId, &at, &size);
 }
 
-float CrPickClientHeight(unsigned frameId) {
-    const FrameRectF client = FrameGetClientRect(frameId);
-    return client.y1 - client.y0;
+// The client height of a child's parent (the picker's, for a head or the
+// ring).
+float CrPickParentHeight(unsigned childId) {
+    FrameSizeF parent = {0, 0};
+    FrameGetViewport(childId, nullptr, nullptr, &parent, nullptr);
+    return parent.h;
 }
 
 void CrPickPlayClick() {
@@ -166,10 +169,7 @@ void CrPickHeadRaise(unsigned frameId, CrPickHead* head, bool raised) {
 
 // The head at its cell, grown around the cell's middle by the springs.
 void CrPickHeadPlace(unsigned frameId, CrPickHead* head) {
-    const unsigned picker = FrameGetParentId(frameId);
-    if (!picker)
-        return;
-    const FramePointF cell = CrAppearancePickCellPos(head->index, CrPickClientHeight(picker));
+    const FramePointF cell = CrAppearancePickCellPos(head->index, CrPickParentHeight(frameId));
     const float off = head->offset.current;
     const float side = head->size.current;
     const FrameRectF rect = {cell.x - off, cell.y - off, cell.x - off + side, cell.y - off + side};
@@ -395,7 +395,7 @@ void CrPickPlaceRing(const CrPick* pick) {
     const unsigned c = CrPickCurrent(pick->context, pick->property);
     if (!ring || c >= n)
         return;
-    const FramePointF cell = CrAppearancePickCellPos(c, CrPickClientHeight(pick->frameId));
+    const FramePointF cell = CrAppearancePickCellPos(c, CrPickParentHeight(ring));
     CrPickPlace(ring, cell.x + CRPICK_RING_DX, cell.y + CRPICK_RING_DY, CRPICK_RING_SIZE, CRPICK_RING_SIZE);
 }
 
@@ -541,8 +541,9 @@ void CrPickCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     for (unsigned msg : messages)
         FrameRegisterMessage(id, msg);
     FrameApplyForm(id, L"CharCreate-AppearancePick");
-    if (unsigned first = CrPickCell(pick, 0))
-        FrameSendMessage(first, CR_PICK_HEAD_MSG_SELECTED, 1, 0);
+    // The head of the current value starts raised (not always the first:
+    // the page is made after the state change that would move it).
+    CrPickUpdate(pick, false);
     for (unsigned key = CRPICK_KEY_DOWN; key <= CRPICK_KEY_UP; ++key)
         FrameRegisterKey(id, key, CRPICK_KEY_FLAGS);
 }

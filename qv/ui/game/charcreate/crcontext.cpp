@@ -118,6 +118,14 @@ unsigned CrAppearanceChoiceCount(unsigned property, unsigned race, unsigned sex,
     default:
         break;
     }
+    // Chapters after the first map a choice through the chapter's table:
+    // choices beyond it have no value.
+    if (race > 0 && property != CHAR_SLOT_FACE && count) {
+        const unsigned mapped = ConstCharGetAppearanceCount(property, race, profession,
+                                                            property == CHAR_SLOT_HAIR_STYLE ? sex : 0);
+        if (count > mapped)
+            count = mapped;
+    }
     return count;
 }
 
