@@ -20,6 +20,7 @@
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
+#include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
@@ -62,8 +63,12 @@ void AuthCreate(unsigned frame) {
     GcGetAccountName(account, ACT_LOGIN_ACCOUNT_CHARS);
     account[ACT_LOGIN_ACCOUNT_CHARS - 1] = 0;
     wchar_t character[ACT_LOGIN_SECURITY_CHARS] = {};
+    // The controlled player's own name as the server gave it; without one
+    // the player's plain name (the display name is a coded text).
     const uint32_t player = MissionCliGetPlayerId();
-    const wchar_t* playerName = player ? CharCliGetPlayerName(player) : nullptr;
+    const wchar_t* playerName = player ? CharCliGetControlledName() : nullptr;
+    if (player && (!playerName || !playerName[0]))
+        playerName = CharCliGetPlayerAltName(player);
     const bool fromPlayer = ActDlgAuthSecurityName(playerName, character, ACT_LOGIN_SECURITY_CHARS);
     if (!fromPlayer) {
         const wchar_t* remembered = PrefGetString(PREF_STRING_SECURITY_CHARACTER_NAME);

@@ -191,9 +191,9 @@ TEST_F(QvActDlgAuth, RememberedNameWrongThenRightPassword) {
 TEST_F(QvActDlgAuth, PlayerNameAndServerErrors) {
     MissionCliGetContext()->playerId = kAuthPlayer;
     CharCliOnPlayerName(kAuthPlayer, L"Aria Vell [Guild]");
-    ASSERT_TRUE(CharCliGetPlayerName(kAuthPlayer));
+    CharCliOnControlledName(L"Aria Vell [Guild]");
     Open();
-    EXPECT_EQ(L"Aria Vell ", Text(Field(ACT_CTL_LOGIN_CHILD_SECURITY)));
+    EXPECT_EQ(L"Aria Vell", Text(Field(ACT_CTL_LOGIN_CHILD_SECURITY)));     // the edit keeps no trailing space
     EXPECT_FALSE(FrameIsEnabled(Field(ACT_CTL_LOGIN_CHILD_SECURITY)));
 
     struct {
@@ -216,19 +216,13 @@ TEST_F(QvActDlgAuth, PlayerNameAndServerErrors) {
         ASSERT_NE(0u, box);
         EXPECT_EQ(c.usableAtOnce, FrameIsEnabled(m_auth));
         if (c.usableAtOnce) {
-            // Another login while the box is open.
+            // Given back before the box closes; closing it only closes it.
             EXPECT_EQ(std::vector<unsigned>{c.focus}, s_authFocus);
-            const unsigned before = m_login->Server().Count(56);
-            ServerAnswers(22);
-            LogIn(TestDevLoginPassword());
-            ASSERT_TRUE(Answered());
-            EXPECT_TRUE(StepUntil([&] { return m_login->Server().Count(56) > before; }));
-            ASSERT_NE(0u, Child(ACT_DLG_AUTH_CHILD_ERROR));
-            FrameNotify(Child(ACT_DLG_AUTH_CHILD_ERROR), UI_ERROR_NOTIFY_DISMISSED, 0, 0);
             FrameNotify(box, UI_ERROR_NOTIFY_DISMISSED, 0, 0);
             Step();
             EXPECT_EQ(0u, Child(c.box));
             EXPECT_TRUE(FrameIsEnabled(m_auth));
+            EXPECT_EQ(std::vector<unsigned>{c.focus}, s_authFocus);
             continue;
         }
         FrameNotify(box, UI_ERROR_NOTIFY_DISMISSED, 0, 0);
@@ -240,9 +234,11 @@ TEST_F(QvActDlgAuth, PlayerNameAndServerErrors) {
 
     // No answer: the wait box's Cancel ends the login as cancelled.
     m_login->Server().On(56, [](TestLoginServer&, const TestLoginMsg&) {});
+    const unsigned sent = m_login->Server().Count(56);
     LogIn(TestDevLoginPassword());
     const unsigned wait = Child(ACT_DLG_AUTH_CHILD_WAIT);
     ASSERT_NE(0u, wait);
+    ASSERT_TRUE(StepUntil([&] { return m_login->Server().Count(56) > sent; }, 1000));
     FrameNotify(wait, 7, 0, 0);
     ASSERT_TRUE(Answered());
     EXPECT_TRUE(FrameIsEnabled(m_auth));

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/ctlbtn.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/frametext.h"
+#include "engine/text/text.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/account/actdlgconciseskilltextoffer.h"
 #include "support/screentest.h"
@@ -33,6 +35,7 @@ protected:
         const std::wstring words =
             L"Skill descriptions can be shown in a shorter form that leaves out the details of each rank. "
             L"Which form do you want to read from now on? You can change it in the options later.";
+        strings[8] = L"%str1%";
         strings[81865] = conciseButton;
         strings[81866] = L"Full";
         strings[81867] = words;
@@ -66,17 +69,19 @@ TEST_F(QvActOffer, PartsFromTheTopWithTheirGaps) {
     }
     // The texts span the client width; the examples show the skill's name
     // and description (more than the bare strings).
-    const FrameRectF client = FrameGetClientRect(m_offer);
-    EXPECT_NEAR(client.x1 - client.x0, RectOf(Child(ACT_OFFER_CHILD_FULL)).x1 - RectOf(Child(ACT_OFFER_CHILD_FULL)).x0,
-                0.5f);
+    FrameSizeF client = {0, 0};
+    FrameGetViewport(Child(ACT_OFFER_CHILD_FULL), nullptr, nullptr, &client, nullptr);
+    EXPECT_GT(client.w, 0.0f);
+    EXPECT_NEAR(client.w, RectOf(Child(ACT_OFFER_CHILD_FULL)).x1 - RectOf(Child(ACT_OFFER_CHILD_FULL)).x0, 0.5f);
 
     // The natural size: the texts measured at 400 with short buttons; a
     // button wider than 400 widens all by as much.
     const FrameSizeF none = {0, 0};
     const float narrow = FrameCalcDims(m_offer, &none).w;
-    FrameDestroy(m_offer);
-    Strings(std::wstring(L"Concise descriptions ") + std::wstring(60, L'W'));
-    Open();
+    const std::wstring wideText = std::wstring(L"Concise descriptions ") + std::wstring(60, L'W');
+    CtlBtnSetCodedText(Child(ACT_OFFER_CHILD_BTN_CONCISE), TextEncodeIdArgs(8, TEXT_PARAM_STR1, wideText.c_str(), 0));
+    StepUntil([] { return FrameTextPendingDecodes() == 0; });
+    Step();
     FrameSizeF limits = {0, 0};
     const float button = FrameCalcDims(Child(ACT_OFFER_CHILD_BTN_CONCISE), &limits).w;
     ASSERT_GT(button, 500.0f);
