@@ -206,6 +206,10 @@ const wchar_t CHAR_CREATE_FORMS[] =
     L"Advertisement=200,380,400,90,B\r\n"
     // An appearance picker: the label along its top (the heads and the
     // background are placed by the picker).
+    // The preview doll: its download strip along the bottom.
+    L"[CharCreate-Doll]\r\n"
+    L"DefSize=320,560\r\n"
+    L"Download=8,528,304,24,LRB\r\n"
     L"[CharCreate-AppearancePick]\r\n"
     L"DefSize=308,319\r\n"
     L"Label=8,2,292,22,LRT\r\n";

@@ -56,7 +56,7 @@ enum : unsigned {
     CRPICK_ART_TEX_OP = 7,
     CRPICK_HEAD_TIMER_FADE = 0,
     CRPICK_STATE_APPEARANCE = 3,
-    CRPICK_MSG_0x20000007 = 0x20000007,
+    CRPICK_MSG_CONTEXT_7 = 0x20000007,     // a context change that changes the candidates
 };
 
 const float CRPICK_SPRING_SECONDS = 0.075f;
@@ -227,9 +227,16 @@ void CrPickHeadFadeStep(unsigned frameId, CrPickHead* head, float elapsed) {
         head->fadePos = 1.0f;
     if (head->fadePos > 1.0f)
         head->fadePos = 1.0f;
-    FrameSetOpacity(frameId, head->fadeFrom + (head->fadeTo - head->fadeFrom) * head->fadePos);
-    if (head->fadePos < 1.0f && FrameIsValid(frameId))
+    // The figure is drawn by the doll, which takes the opacity itself.
+    const float opacity = head->fadeFrom + (head->fadeTo - head->fadeFrom) * head->fadePos;
+    FrameSetOpacity(frameId, opacity);
+    FrameSendMessage(frameId, GM_DOLL_MSG_SET_OPACITY, (uintptr_t)&opacity, 0);
+    if (!FrameIsValid(frameId))
+        return;
+    if (head->fadePos < 1.0f)
         FrameSetTimer(frameId, CRPICK_HEAD_TIMER_FADE, CRPICK_FADE_STEP);
+    else if (opacity <= 0.0f)
+        FrameShow(frameId, 0);      // faded out: a figure made meanwhile stays unseen
 }
 
 int CrPickHeadProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
@@ -537,7 +544,7 @@ void CrPickCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
         FrameSetMouseFlags(ring, 0, ~0u);
     }
     static const unsigned messages[] = {CR_MSG_APPEARANCE, CR_MSG_SEX, CR_MSG_CHAPTER,
-                                        CR_MSG_PROFESSION, CRPICK_MSG_0x20000007, CR_MSG_STATE};
+                                        CR_MSG_PROFESSION, CRPICK_MSG_CONTEXT_7, CR_MSG_STATE};
     for (unsigned msg : messages)
         FrameRegisterMessage(id, msg);
     FrameApplyForm(id, L"CharCreate-AppearancePick");
@@ -658,7 +665,7 @@ int CrAppearancePickProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
     case CR_MSG_SEX:
     case CR_MSG_CHAPTER:
     case CR_MSG_PROFESSION:
-    case CRPICK_MSG_0x20000007:
+    case CRPICK_MSG_CONTEXT_7:
         if (!pick)
             return 0;
         pick->refresh = true;

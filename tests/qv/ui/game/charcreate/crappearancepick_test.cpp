@@ -194,13 +194,17 @@ TEST_F(QvUiCrAppearancePick, HeadsRingKeysAndClicks) {
         Step();
         EXPECT_EQ(CrAppearancePickMove(action, from, n), Current(CHAR_SLOT_HAIR_STYLE)) << key << " from " << from;
     }
-    // Closed, the picker keeps the focus but not the keys.
+    // Closed, the picker keeps the focus but not the keys; its heads fade
+    // out and leave.
     FrameSendMessage(picker, CR_PICK_MSG_OPEN, 0, 0);
     const unsigned closed = Current(CHAR_SLOT_HAIR_STYLE);
     Key(SCAN_RIGHT);
     Key(SCAN_DOWN);
     Step();
     EXPECT_EQ(closed, Current(CHAR_SLOT_HAIR_STYLE));
+    Settle();
+    for (unsigned i = 0; i < n; ++i)
+        EXPECT_FALSE(FrameIsShown(Head(picker, i))) << i;
     FrameSendMessage(picker, CR_PICK_MSG_OPEN, 1, 0);
     Settle();
 

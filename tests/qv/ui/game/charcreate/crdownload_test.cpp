@@ -13,6 +13,9 @@
 
 namespace {
 
+const uint32_t kCrDownCell[8] = {0xFF102030u, 0xFF203040u, 0xFFE04020u, 0xFF20C040u,
+                                 0xFF2040E0u, 0xFFC0C020u, 0xFF20C0C0u, 0xFF808080u};
+
 class QvUiCrDownload : public ScreenTest {
 protected:
     void SetUp() override {
@@ -20,6 +23,8 @@ protected:
         std::vector<std::wstring> strings(700);
         strings[684] = L"Downloading";
         SetStrings(0, strings);
+        // The icons' art: eight cells of 32 x 32, cell k in its own colour.
+        TestWriteArt(122641, 128, 64, [](unsigned x, unsigned y) { return kCrDownCell[(y / 32) * 4 + x / 32]; });
         m_strip = Create("Strip", CrDownloadProc, {100, 100, 400, 24});
         StepUntil([] { return FrameTextPendingDecodes() == 0; });
         Step();
@@ -64,6 +69,9 @@ TEST_F(QvUiCrDownload, IconsComeGlideAndGo) {
     Wait(0.6f);
     EXPECT_NEAR(1.0f, Text(), 0.01f);
     EXPECT_NEAR(1.0f, FrameGetOpacity(torso), 0.01f);
+    // The torso's icon is image 2 of the art.
+    const FramePointF middle = CentreOf(torso);
+    EXPECT_EQ(kCrDownCell[2] & 0xFFFFFFu, PixelAt(Screen(), middle.x, middle.y) & 0xFFFFFFu);
 
     // Slot 7 joins 28 further on.
     FrameSendMessage(m_strip, CR_DOWNLOAD_MSG_LOADING, 7, 0);
