@@ -100,6 +100,10 @@ protected:
         }
         ASSERT_EQ((unsigned)CREATE_STATE_APPEARANCE, Ctx()->GetState());
         ASSERT_TRUE(Until([&] { return !Ctx()->IsNetRequestPending(); }));
+        // The pointer goes onto the hair-style picker's label: that picker
+        // is the open one whatever the pointer was over before.
+        const FramePointF style = CentreOf(FrameGetChild(Picker(CR_APPEARANCE_CHILD_HAIR_STYLE), CR_PICK_CHILD_LABEL));
+        MouseMove(style.x, style.y);
         Settle();
     }
     void TearDown() override {
