@@ -52,6 +52,10 @@ std::wstring DevLoginHash(const std::wstring& path) {
 
 }  // namespace
 
+const wchar_t* TestDevLoginPassword() {
+    return kDevLoginPassword;
+}
+
 TestDevLogin::TestDevLogin(const TestDevAccount& account) : m_account(account) {
     TestDevAccountSetPassword(&m_account, kDevLoginPassword);
     m_login.reset(new TestLoginServer);

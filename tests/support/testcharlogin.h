@@ -13,6 +13,9 @@
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"
 
+// The password TestDevLogin gives the account (for a test that types it).
+const wchar_t* TestDevLoginPassword();
+
 class TestDevLogin {
 public:
     explicit TestDevLogin(const TestDevAccount& account = TestDevAccount());

@@ -87,7 +87,15 @@ const wchar_t FORMS[] =
     L"[Motd]\r\n"
     L"DefSize=320,440\r\n"
     L"Announce=0,0,288,24,LT\r\n"
-    L"List=0,28,288,380,LT\r\n";
+    L"List=0,28,288,380,LT\r\n"
+    // The re-authentication dialog: the title over the credentials, the
+    // two buttons below them.
+    L"[ActDlgAuth]\r\n"
+    L"DefSize=320,300\r\n"
+    L"TxtTitle=10,8,300,24,LRT\r\n"
+    L"CtlLogin=20,40,280,210,LT\r\n"
+    L"BtnLogin=40,260,115,30,LT\r\n"
+    L"BtnCancel=165,260,115,30,LT\r\n";
 
 // The forms of the login sequence's dialogs: the agreement (its text over
 // the two buttons) and the change of e-mail address (labels left of their
@@ -164,8 +172,8 @@ const wchar_t CHAR_CREATE_FORMS[] =
     L"DefSize=1024,768\r\n"
     L"State=212,8,600,40,T\r\n"
     L"StateTitle=312,56,400,32,T\r\n"
-    L"Appearance=16,120,560,560,LTB\r\n"
-    L"Doll=624,120,384,560,RTB\r\n"
+    L"Appearance=16,120,660,560,LTB\r\n"
+    L"Doll=688,120,320,560,RTB\r\n"
     L"StatePrev=16,712,140,36,LB\r\n"
     L"StateNext=868,712,140,36,RB\r\n"
     L"[CharCreate-StateBody]\r\n"
@@ -195,7 +203,16 @@ const wchar_t CHAR_CREATE_FORMS[] =
     L"Name=300,8,300,28,T\r\n"
     L"[CharCreate-Chapter]\r\n"
     L"DefSize=800,480\r\n"
-    L"Advertisement=200,380,400,90,B\r\n";
+    L"Advertisement=200,380,400,90,B\r\n"
+    // An appearance picker: the label along its top (the heads and the
+    // background are placed by the picker).
+    // The preview doll: its download strip along the bottom.
+    L"[CharCreate-Doll]\r\n"
+    L"DefSize=320,560\r\n"
+    L"Download=8,528,304,24,LRB\r\n"
+    L"[CharCreate-AppearancePick]\r\n"
+    L"DefSize=308,319\r\n"
+    L"Label=8,2,292,22,LRT\r\n";
 
 // The game view: the heads-up elements by their frame names (the skill bar
 // at the bottom in the middle, the clock at the top right, the district
@@ -268,6 +285,21 @@ const NamedString s_named[] = {
     {89050, L"Name of a character of the account, if asked."},
     {89051, L"Remember account"},
     {89218, L"Account"},
+    // Re-authentication, the appearance pickers, the download strip and
+    // the offer of concise skill descriptions.
+    {343, L"Please log in again"},
+    {344, L"Log In"},
+    {345, L"Cancel"},
+    {415, L"Hair Style"},
+    {416, L"Hair Color"},
+    {417, L"Skin Color"},
+    {419, L"Face"},
+    {684, L"Downloading"},
+    {81865, L"Use concise descriptions"},
+    {81866, L"Keep full descriptions"},
+    {81867, L"Skill descriptions can be shown in a shorter form. Which do you prefer?"},
+    {81868, L"Concise: %str1%: %str2%"},
+    {81869, L"Full: %str1%: %str2%"},
 };
 
 // The name and display texts of the keys and key actions, each with the
@@ -457,6 +489,19 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
         const uint32_t hue = 0x204060u + 0x0A0602u * k;
         files[regionFiles[k]] = Tga(64, [hue](unsigned, unsigned y) { return y < 32 ? hue : (hue >> 1) & 0x7F7F7Fu; });
     }
+    // Character creation: the appearance pickers' head frame (a light rim
+    // round a dark middle), background and label banner, and the download
+    // strip's icons (eight cells of 32 x 32, each of its own hue).
+    files[164435] = Tga(64, [](unsigned x, unsigned y) {
+        return (x < 4 || y < 4 || x >= 60 || y >= 60) ? 0xC8B078u : 0x101418u;
+    });
+    files[164397] = Tga(64, [](unsigned, unsigned) { return 0xF0E0A0u; }, 16);     // the selection ring
+    files[164437] = Tga(128, [](unsigned, unsigned) { return 0x2A3440u; });
+    files[164439] = Tga(256, [](unsigned, unsigned y) { return y < 32 ? 0x604828u : 0x302414u; }, 64);
+    files[122641] = Tga(128, [](unsigned x, unsigned y) {
+        const unsigned cell = (y / 32) * 4 + x / 32;
+        return 0x303030u + 0x1C0810u * cell;
+    }, 64);
     return files;
 }
 

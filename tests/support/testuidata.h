@@ -44,7 +44,10 @@ struct TestUiDataOptions {
                                           171, 172, 173, 174, 177, 1276, 1345, 33250, 47364,
                                           82770, 89049, 89050, 89051, 89218,
                                           // the guild window's
-                                          4, 510, 511, 512, 526, 527, 533, 534, 535, 536, 537, 31242};
+                                          4, 510, 511, 512, 526, 527, 533, 534, 535, 536, 537, 31242,
+                                          // re-authentication, the appearance pickers, the offer
+                                          343, 344, 345, 415, 416, 417, 419,
+                                          81865, 81866, 81867, 81868, 81869};
     bool form = true;    // false: the form file is left out
     bool fonts = true;   // false: the glyph pages are left out
 };

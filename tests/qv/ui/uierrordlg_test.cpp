@@ -11,6 +11,7 @@
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
+#include "qv/pref/prapi.h"
 #include "qv/ui/account/actdlgauth.h"
 #include "qv/ui/codedrender.h"
 #include "qv/ui/dialog/dlgnetcancel.h"
@@ -42,6 +43,7 @@ protected:
     void SetUp() override {
         m_stringsPerFile = 2048;    // one string file up to the time-out's ids
         ScreenTest::SetUp();
+        PrefInitialize();           // the credentials dialog reads the remembered security name
         std::vector<std::wstring> strings(1420);
         strings[UI_ERROR_STR_OK] = L"OK";
         strings[UI_ERROR_STR_CANCEL] = L"Cancel";

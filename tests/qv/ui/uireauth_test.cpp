@@ -7,6 +7,7 @@
 
 #include "base/services/url.h"
 #include "engine/frame/framerect.h"
+#include "qv/pref/prapi.h"
 #include "qv/ui/account/actdlgauth.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uierror.h"
@@ -16,7 +17,14 @@
 
 namespace {
 
-class QvUiReauth : public ScreenTest {};
+// The credentials dialog reads the remembered security name.
+class QvUiReauth : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        PrefInitialize();
+    }
+};
 
 TEST_F(QvUiReauth, ButtonOpensOneDialogAndComesBackOnCancel) {
     SetStrings(0, std::vector<std::wstring>(500, L"text"));

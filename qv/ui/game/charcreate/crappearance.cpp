@@ -68,13 +68,14 @@ void CAppearance::OnCreate(uintptr_t param) {
 }
 
 void CAppearance::Column(unsigned lower, unsigned upper, bool left) const {
-    const FrameRectF client = FrameGetClientRect(m_frameId);
-    const FrameSizeF limits = {client.x1 - client.x0, client.y1 - client.y0};
     float y = APPEARANCE_BOTTOM;
     for (unsigned child : {lower, upper}) {
         const unsigned picker = Child(child);
         if (!picker)
             continue;
+        // The page's client size (FrameGetClientRect gives the insets).
+        FrameSizeF limits = {0, 0};
+        FrameGetViewport(picker, nullptr, nullptr, &limits, nullptr);
         FrameRelayout(picker);
         const FrameSizeF size = FrameCalcDims(picker, &limits);
         FramePointF at = {left ? APPEARANCE_SIDE : limits.w - APPEARANCE_SIDE - size.w, y};

@@ -100,6 +100,60 @@ unsigned CrAppearanceChoiceToValue(unsigned property, unsigned choice, unsigned 
     }
 }
 
+unsigned CrAppearanceChoiceCount(unsigned property, unsigned race, unsigned sex, unsigned profession) {
+    unsigned count = 0;
+    switch (property) {
+    case CHAR_SLOT_FACE:
+        CompositeDataGetFiles(sex ? CR_CONTEXT_KIND_FACE_1 : CR_CONTEXT_KIND_FACE_0, race, profession, &count);
+        break;
+    case CHAR_SLOT_HAIR_STYLE:
+        CompositeDataGetFiles(sex ? CR_CONTEXT_KIND_STYLE_1 : CR_CONTEXT_KIND_STYLE_0, race, profession, &count);
+        break;
+    case CHAR_SLOT_HAIR_COLOR:
+        ConstColorHairGet(race, sex, profession, &count);
+        break;
+    case CHAR_SLOT_SKIN_COLOR:
+        ConstColorSkinGet(race, sex, profession, &count);
+        break;
+    default:
+        break;
+    }
+    // Chapters after the first map a choice through the chapter's table:
+    // choices beyond it have no value.
+    if (race > 0 && property != CHAR_SLOT_FACE && count) {
+        const unsigned mapped = ConstCharGetAppearanceCount(property, race, profession,
+                                                            property == CHAR_SLOT_HAIR_STYLE ? sex : 0);
+        if (count > mapped)
+            count = mapped;
+    }
+    return count;
+}
+
+unsigned CrAppearanceValueToChoice(unsigned property, unsigned value, unsigned race, unsigned sex,
+                                   unsigned profession) {
+    if (race == 0)
+        return value;
+    switch (property) {
+    case CHAR_SLOT_FACE: {
+        unsigned before = ConstCharGetAppearanceCount(CHAR_SLOT_FACE, 0, profession, sex);
+        if (race > 1)
+            before += ConstCharGetAppearanceCount(CHAR_SLOT_FACE, 1, profession, sex);
+        return value >= before ? value - before : value;
+    }
+    case CHAR_SLOT_HAIR_STYLE:
+    case CHAR_SLOT_HAIR_COLOR:
+    case CHAR_SLOT_SKIN_COLOR: {
+        const unsigned count = CrAppearanceChoiceCount(property, race, sex, profession);
+        for (unsigned choice = 0; choice < count; ++choice)
+            if (CrAppearanceChoiceToValue(property, choice, race, sex, profession) == value)
+                return choice;
+        return value;
+    }
+    default:
+        return value;
+    }
+}
+
 // ---- creation ----
 
 CharCreateContext::CharCreateContext(unsigned sceneFrame)

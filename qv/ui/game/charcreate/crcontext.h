@@ -173,3 +173,13 @@ void CrContextEndNetRequest(CharCreateContext* context);
 // through the character tables; every other case stores the choice itself.
 unsigned CrAppearanceChoiceToValue(unsigned property, unsigned choice, unsigned race, unsigned sex,
                                    unsigned profession);
+// The reverse: the picker's choice of a stored value.  Face types count
+// back the faces of the earlier chapters; hair style, hair colour and skin
+// colour of later chapters are the choice whose value matches.  A value
+// that matches no choice is taken as the choice itself.
+unsigned CrAppearanceValueToChoice(unsigned property, unsigned value, unsigned race, unsigned sex,
+                                   unsigned profession);
+// How many choices a picker of the property offers for the character
+// (composite files of the face and hair style kinds, entries of the hair
+// and skin colour tables); 0 for the other properties.
+unsigned CrAppearanceChoiceCount(unsigned property, unsigned race, unsigned sex, unsigned profession);
