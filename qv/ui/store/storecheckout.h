@@ -22,6 +22,11 @@ inline uint32_t StoreCountryCodeWord(char first, char second) {
 // follow by display text, case-insensitively.
 int StoreCountrySortCompare(const wchar_t* text1, uint32_t code1, const wchar_t* text2, uint32_t code2);
 
-// Panels of the Checkout page.
+// Panels of the Checkout page: payment (class messages 70 reset, 71 write
+// into the StoreOrderRecord of param2, 72 options from the
+// GcStorePurchaseResult of param1), address (70 write into param2's
+// record) and totals (70 with the GcStoreFigures of param1).  Each raises
+// notification 6 with 1 while its fields are complete.
+int StoreCheckoutPaymentProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int StoreCheckoutAddressProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int StoreTotalsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
