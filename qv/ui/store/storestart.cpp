@@ -37,7 +37,13 @@
 #include "engine/text/textcoded.h"
 #include "qv/ui/store/storeapi.h"
 #include "qv/ui/store/storeshopcart.h"
+#include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctlview.h"
+#include "net/gamelib/gcapi.h"
+#include "qv/ui/store/storedetails.h"
 #include "qv/ui/uiapi.h"
+#include "qv/ui/uictl.h"
+#include "qv/ui/uictlskin.h"
 
 namespace {
 
@@ -589,10 +595,337 @@ void StoreFlyToCartPlace(const StoreFlyRecord* record, float a, FramePointF* at,
     at->y += sinf(2 * pi * a) * record->startHeight / 2;
 }
 
-// ---- start page (its content comes with the start page itself) ----
+// ---- start page ----
+
+namespace {
+
+enum : unsigned {
+    STORE_START_TEXT_TITLE = 73491,
+    STORE_START_TEXT_GREETING = 73493,
+    STORE_START_TEXT_TAB_MORE = 73492,
+    STORE_START_TEXT_CATEGORY0 = 73494,
+    STORE_START_TEXT_CATEGORY1 = 73495,
+    STORE_START_ART_PANEL = 296979,
+    STORE_START_TEXT_FLAGS = 64,
+    STORE_START_STYLE_VIEW = 0x20300,
+    STORE_START_STYLE_ROW = 0x300,
+    STORE_START_STYLE_MORE = 0x20300,
+    STORE_START_EX_FLAG_20000 = 0x20000,
+};
+
+void StoreStartPlace(unsigned frameId, float x, float y, float w, float h) {
+    if (!frameId)
+        return;
+    FramePointF at = {x, y};
+    FrameSizeF size = {w > 0 ? w : 0, h > 0 ? h : 0};
+    FrameSetPlacement(frameId, &at, &size);
+}
+
+FrameSizeF StoreStartNatural(unsigned frameId, float w = 0) {
+    if (!frameId)
+        return FrameSizeF{0, 0};
+    FrameSizeF limits = {w, 0};
+    return FrameCalcDims(frameId, &limits);
+}
+
+unsigned StoreStartMarkup(unsigned parent, unsigned styles, unsigned child, unsigned textId, unsigned textStyle) {
+    const unsigned text = FrameCreate(parent, styles, child, CtlTextMlProc, nullptr, nullptr);
+    if (!text)
+        return 0;
+    FrameSetTextStyle(text, (int)textStyle);
+    CtlTextMlSetCodedText(text, TextEncodeId(textId));
+    return text;
+}
+
+void StoreStartDrawPanelArt(unsigned frameId, const FrameContentRecord* record) {
+    if (!record || !(record->layerMask & 1))
+        return;
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    StoreStartArtPath(STORE_START_ART_PANEL, path);
+    FrameSetContentArt(frameId, &record->frameRect, path, Coord2u{32, 32}, FramePointF{0, 0}, FramePointF{32, 24},
+                       STORE_BLEND, STORE_ART_FLAGS, 0, nullptr);
+}
+
+uint64_t StoreStartAccountFlagsEx() {
+    StoreAccount account;
+    StoreAccountRead(&account);
+    return account.flagsEx;
+}
+
+// The panel under the title: the panel art and the hidden greeting.
+class CStoreStartPanel : public CUiCtl {
+public:
+    void OnCreate(uintptr_t) override {
+        if (unsigned text = StoreStartMarkup(m_frameId, FRAME_STYLE_HIDDEN, 0, STORE_START_TEXT_GREETING, 9)) {
+            CtlTextMlSetFontColor(text, STORE_TEXT_WHITE);
+            FrameSendMessage(text, CTL_TEXTML_MSG_TEXT_FLAGS, STORE_START_TEXT_FLAGS, 0);
+        }
+    }
+    void OnBuildContent(uintptr_t param) override {
+        StoreStartDrawPanelArt(m_frameId, reinterpret_cast<const FrameContentRecord*>(param));
+    }
+    void OnResized(uintptr_t param) override {
+        const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param);
+        if (!r)
+            return;
+        const unsigned text = FrameGetChild(m_frameId, 0);
+        const FrameSizeF t = StoreStartNatural(text, r->clientWidth);
+        const float line = FrameGetFontHeight(m_frameId);
+        StoreStartPlace(text, (r->clientWidth - t.w) / 2, r->clientHeight - line - t.h, t.w, t.h);
+    }
+    void OnSizeQuery(uintptr_t param) override {
+        const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param);
+        if (query && query->result)
+            *query->result = FrameSizeF{query->availWidth, FrameGetFontHeight(m_frameId) * 2};
+    }
+};
+
+int StoreStartPanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    return UiCtlInstance<CStoreStartPanel>(hdr, param1, param2);
+}
+
+// A category tab: the category's name and the "more" text; a click shows
+// the category.
+class CStoreCategoryTab : public CUiCtl {
+public:
+    void OnCreate(uintptr_t param) override {
+        const uintptr_t category = param ? *reinterpret_cast<const uintptr_t*>(param) : 0;
+        m_category = category < STORE_CATEGORIES ? (unsigned)category : 0;
+        if (unsigned more = StoreStartMarkup(m_frameId, STORE_START_STYLE_MORE, 0, STORE_START_TEXT_TAB_MORE, 1))
+            (void)more;
+        if (unsigned name = StoreStartMarkup(m_frameId, 0, 1,
+                                             m_category ? STORE_START_TEXT_CATEGORY1 : STORE_START_TEXT_CATEGORY0,
+                                             8)) {
+            CtlTextMlSetFontColor(name, STORE_TEXT_WHITE);
+            FrameSendMessage(name, CTL_TEXTML_MSG_TEXT_FLAGS, STORE_START_TEXT_FLAGS, 0);
+            FrameSetMouseFlags(name, 0, 0xFFFFFFFFu);
+        }
+    }
+    void OnBuildContent(uintptr_t param) override {
+        StoreStartDrawPanelArt(m_frameId, reinterpret_cast<const FrameContentRecord*>(param));
+    }
+    void OnMouseDown(uintptr_t param) override {
+        const FrameMouseRecord* mouse = reinterpret_cast<const FrameMouseRecord*>(param);
+        if (mouse && mouse->button == 0)
+            Show();
+    }
+    void OnChildNotify(uintptr_t param) override {
+        const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param);
+        if (n && n->notifyId == CTL_TEXTML_NOTIFY_ANCHOR_CLICK)
+            Show();
+    }
+    void OnResized(uintptr_t param) override {
+        const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param);
+        if (!r)
+            return;
+        const float u = FrameGetFontHeight(m_frameId) / 2;
+        const unsigned name = FrameGetChild(m_frameId, 1), more = FrameGetChild(m_frameId, 0);
+        const FrameSizeF n = StoreStartNatural(name), m = StoreStartNatural(more);
+        const float nx = (r->clientWidth - n.w) / 2, ny = r->clientHeight - u - n.h;
+        StoreStartPlace(name, nx, ny, n.w, n.h);
+        StoreStartPlace(more, nx + n.w + 50, ny + (n.h - m.h) / 2, m.w, m.h);
+    }
+    void OnSizeQuery(uintptr_t param) override {
+        const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param);
+        if (query && query->result)
+            *query->result = FrameSizeF{query->availWidth,
+                                        FrameGetFontHeight(m_frameId) + StoreStartNatural(FrameGetChild(m_frameId, 1)).h};
+    }
+
+private:
+    void Show() {
+        FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, m_category, 0);
+        StorePlaySound();
+    }
+    unsigned m_category = 0;
+};
+
+int StoreCategoryTabProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    return UiCtlInstance<CStoreCategoryTab>(hdr, param1, param2);
+}
+
+// Row of product tiles: each item after the previous one's width.
+void StoreStartRowLayout(const TArray<unsigned>* items, const FrameClientChangedRecord* record) {
+    if (!items || !record)
+        return;
+    float x = 0;
+    for (unsigned item : *items) {
+        const FrameSizeF s = StoreStartNatural(item);
+        StoreStartPlace(item, x, record->clientHeight - s.h, s.w, s.h);
+        x += s.w;
+    }
+}
+
+void StoreStartRowMeasure(const TArray<unsigned>* items, const FrameSizeQuery* query) {
+    if (!items || !query || !query->result)
+        return;
+    FrameSizeF size = {0, 0};
+    for (unsigned item : *items) {
+        const FrameSizeF s = StoreStartNatural(item);
+        size.w += s.w;
+        size.h = s.h > size.h ? s.h : size.h;
+    }
+    *query->result = size;
+}
+
+// A category column: its tab over the row of its products.
+class CStoreCategoryColumn : public CUiCtl {
+public:
+    void OnCreate(uintptr_t param) override {
+        const uintptr_t category = param ? *reinterpret_cast<const uintptr_t*>(param) : 0;
+        FrameCreate(m_frameId, 0, 0, StoreCategoryTabProc, (void*)category, nullptr);
+        const unsigned row = FrameCreate(m_frameId, STORE_START_STYLE_ROW, 1, CtlFrameListProc, nullptr, nullptr);
+        if (!row)
+            return;
+        FrameSendMessage(row, CTL_FRAMELIST_MSG_LAYOUT_HANDLER, (uintptr_t)StoreStartRowLayout, 0);
+        FrameSendMessage(row, CTL_FRAMELIST_MSG_MEASURE_HANDLER, (uintptr_t)StoreStartRowMeasure, 0);
+        const unsigned span = StoreGetCurrentSpan();
+        if (const ConstStoreCategory* cat = category < STORE_CATEGORIES ? ConstStoreGetCategory((unsigned)category)
+                                                                         : nullptr) {
+            unsigned code = 0;
+            for (const ConstStoreItem* const* p = cat->first; p && p != cat->end; ++p)
+                if (StoreIsInSpan(*p, span) && StoreProductListAdmits((*p)->index))
+                    CtlFrameListAddItem(row, 0, code++, StoreProductTileProc, (void*)(uintptr_t)(*p)->index);
+        }
+    }
+    void OnResized(uintptr_t param) override {
+        const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param);
+        if (!r)
+            return;
+        const unsigned tab = FrameGetChild(m_frameId, 0), row = FrameGetChild(m_frameId, 1);
+        const float th = StoreStartNatural(tab, r->clientWidth).h;
+        StoreStartPlace(tab, 0, r->clientHeight - th, r->clientWidth, th);
+        const FrameSizeF s = StoreStartNatural(row);
+        StoreStartPlace(row, (r->clientWidth - s.w) / 2, r->clientHeight - th - s.h, s.w, s.h);
+    }
+    void OnSizeQuery(uintptr_t param) override {
+        const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param);
+        if (!query || !query->result)
+            return;
+        const FrameSizeF t = StoreStartNatural(FrameGetChild(m_frameId, 0), query->availWidth);
+        const FrameSizeF s = StoreStartNatural(FrameGetChild(m_frameId, 1));
+        *query->result = FrameSizeF{query->availWidth > s.w ? query->availWidth : s.w, t.h + s.h};
+    }
+};
+
+int StoreCategoryColumnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    return UiCtlInstance<CStoreCategoryColumn>(hdr, param1, param2);
+}
+
+class CStoreStartPage : public CUiCtl {
+public:
+    void OnCreate(uintptr_t) override;
+    void OnResized(uintptr_t) override;
+    void OnSizeQuery(uintptr_t) override;
+    void OnChildNotify(uintptr_t) override;
+};
+
+void CStoreStartPage::OnCreate(uintptr_t) {
+    if (unsigned title = StoreStartMarkup(m_frameId, 0, STORE_START_CHILD_TITLE, STORE_START_TEXT_TITLE, 9)) {
+        CtlTextMlSetFontColor(title, STORE_TEXT_WHITE);
+        FrameSendMessage(title, CTL_TEXTML_MSG_TEXT_FLAGS, STORE_START_TEXT_FLAGS, 0);
+    }
+    FrameCreate(m_frameId, 0, STORE_START_CHILD_PANEL, StoreStartPanelProc, nullptr, nullptr);
+    unsigned options = 0;
+    CStoreShopCart* cart = nullptr;
+    FrameBroadcastMessage(STORE_MSG_GET_CART, 0, (uintptr_t)&cart);
+    if (cart)
+        options = cart->optionFlags;
+    const uintptr_t kind = StoreStartBannerKind(options, StoreStartAccountFlagsEx());
+    FrameCreate(m_frameId, 0, STORE_START_CHILD_BANNER, StoreBannerProc, (void*)kind, nullptr);
+    CtlViewCreate content = {0, CtlFrameListProc, nullptr};
+    if (unsigned view = FrameCreate(m_frameId, STORE_START_STYLE_VIEW, STORE_START_CHILD_CATEGORIES, UiCtlViewProc,
+                                    &content, nullptr))
+        for (uintptr_t category = 0; category < STORE_CATEGORIES; ++category)
+            CtlFrameListAddItem(view, 0, (unsigned)category, StoreCategoryColumnProc, (void*)category);
+}
+
+void CStoreStartPage::OnChildNotify(uintptr_t param) {
+    const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param);
+    if (!n || n->childId != STORE_START_CHILD_BANNER || n->notifyId != 6)
+        return;
+    CStoreShopCart* cart = nullptr;
+    FrameBroadcastMessage(STORE_MSG_GET_CART, 0, (uintptr_t)&cart);
+    const unsigned product = StoreStartFeaturedProduct(cart ? cart->optionFlags : 0, StoreStartAccountFlagsEx());
+    if (product >= STORE_PRODUCTS)
+        return;
+    FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, ConstStoreGet(product)->category, 0);
+    FrameBroadcastMessage(STORE_MSG_SHOW_PRODUCT, product, 0);
+}
+
+// Title, panel and banner from the top; the category view takes the rest
+// and overlaps the banner by 3.
+void CStoreStartPage::OnResized(uintptr_t param) {
+    const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param);
+    if (!r)
+        return;
+    const float u = FrameGetFontHeight(m_frameId) / 2;
+    const float w = r->clientWidth;
+    float top = r->clientHeight - u;
+    const unsigned title = FrameGetChild(m_frameId, STORE_START_CHILD_TITLE);
+    const FrameSizeF t = StoreStartNatural(title, w - 2 * u);
+    StoreStartPlace(title, u, top - t.h, t.w, t.h);
+    top -= t.h;
+    const unsigned panel = FrameGetChild(m_frameId, STORE_START_CHILD_PANEL);
+    const float ph = StoreStartNatural(panel, w).h;
+    StoreStartPlace(panel, 0, top - ph, w, ph);
+    top -= ph;
+    const unsigned banner = FrameGetChild(m_frameId, STORE_START_CHILD_BANNER);
+    const FrameSizeF b = StoreStartNatural(banner, w);
+    StoreStartPlace(banner, (w - b.w) / 2, top - b.h, b.w, b.h);
+    top -= b.h - 3;
+    StoreStartPlace(FrameGetChild(m_frameId, STORE_START_CHILD_CATEGORIES), 0, 0, w, top);
+}
+
+void CStoreStartPage::OnSizeQuery(uintptr_t param) {
+    const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param);
+    if (!query || !query->result)
+        return;
+    const float u = FrameGetFontHeight(m_frameId) / 2;
+    const float w = query->availWidth;
+    float h = u;
+    h += StoreStartNatural(FrameGetChild(m_frameId, STORE_START_CHILD_TITLE), w - 2 * u).h;
+    h += StoreStartNatural(FrameGetChild(m_frameId, STORE_START_CHILD_PANEL), w).h;
+    h += StoreStartNatural(FrameGetChild(m_frameId, STORE_START_CHILD_BANNER), w).h - 3;
+    h += StoreStartNatural(FrameGetChild(m_frameId, STORE_START_CHILD_CATEGORIES), w).h;
+    *query->result = FrameSizeF{w, h};
+}
+
+}  // namespace
+
+unsigned StoreStartBannerKind(unsigned options, uint64_t flagsEx) {
+    const bool lacks = !(flagsEx & STORE_START_EX_FLAG_20000);
+    const struct {
+        unsigned flag;
+        bool needsLack;
+        unsigned kind;
+    } order[] = {
+        {0x4, false, 1},     {0x8, false, 4},     {0x20, false, 7},    {0x40, false, 8},   {0x40000, false, 20},
+        {0x100, true, 10},   {0x80, false, 9},    {0x80000, false, 21}, {0x100, false, 10}, {0x200, false, 11},
+        {0x400, false, 12},  {0x4000, false, 16}, {0x8000, false, 17}, {0x10000, false, 18}, {0x20000, false, 19},
+    };
+    for (const auto& o : order)
+        if ((options & o.flag) && (!o.needsLack || lacks))
+            return o.kind;
+    return 12;
+}
+
+unsigned StoreStartFeaturedProduct(unsigned options, uint64_t flagsEx) {
+    const bool lacks = !(flagsEx & STORE_START_EX_FLAG_20000);
+    const struct {
+        unsigned flag;
+        bool needsLack;
+        unsigned product;
+    } order[] = {
+        {0x20, false, 73},  {0x8, false, 61},    {0x40, false, 76},  {0x40000, false, 95}, {0x100, true, 17},
+        {0x80, false, 79},  {0x80000, false, 98}, {0x200, false, 83}, {0x400, false, 87},   {0x20000, false, 92},
+    };
+    for (const auto& o : order)
+        if ((options & o.flag) && (!o.needsLack || lacks))
+            return o.product;
+    return STORE_PRODUCT_NONE;
+}
 
 int StoreStartPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_CREATE)
-        LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "Store: the start page is not built");
-    return FrameDefProc(hdr, param1, param2);
+    return UiCtlInstance<CStoreStartPage>(hdr, param1, param2);
 }

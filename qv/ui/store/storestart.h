@@ -49,3 +49,16 @@ int StoreFlyToCartProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
 // is the square already.
 void StoreFlyToCartPlace(const StoreFlyRecord* record, float a, FramePointF* at, FrameSizeF* size);
 HGrMaterial StoreArtMaterial(const wchar_t* fileName, bool tinted);
+
+// ---- start page ----
+enum : unsigned {
+    STORE_START_CHILD_BANNER = 0,
+    STORE_START_CHILD_PANEL = 1,
+    STORE_START_CHILD_CATEGORIES = 2,   // scrolling view of the category columns
+    STORE_START_CHILD_TITLE = 4,
+};
+// The featured-offer banner's kind by the store option flags and the
+// account's extended flags.
+unsigned StoreStartBannerKind(unsigned options, uint64_t flagsEx);
+// The product the banner shows when clicked; STORE_PRODUCT_NONE for none.
+unsigned StoreStartFeaturedProduct(unsigned options, uint64_t flagsEx);
