@@ -50,6 +50,7 @@
 #include "qv/const/constcountry.h"
 #include "qv/const/consttime.h"
 #include "qv/ui/store/storeapi.h"
+#include "qv/ui/store/storebrowse.h"
 #include "qv/ui/store/storeshopcart.h"
 #include "qv/ui/store/storestart.h"
 #include "qv/ui/uictl.h"
@@ -80,7 +81,7 @@ enum : unsigned {
     CHECKOUT_STYLE_HIDDEN = 0x1,
     CHECKOUT_STYLE_LABEL = 0x8300,
     CHECKOUT_STYLE_LIST = 0x1300,
-    CHECKOUT_STYLE_CART = 0x1300,
+    CHECKOUT_STYLE_CART = 0x300 | STORE_CART_LIST_STYLE_COMPACT,
     CHECKOUT_TEXT_STYLE_HEADING = 7,
     CHECKOUT_NOTIFY_REPORT = 6,
     CHECKOUT_NOTIFY_ENDED = 7,
@@ -89,9 +90,6 @@ enum : unsigned {
     CHECKOUT_MSG_WRITE = 71,
     CHECKOUT_MSG_OPTIONS = 72,
 };
-
-// The cart's entries with their counts and prices.
-const FRAMEPROC StoreCheckoutCartListProc = CtlFrameListProc;
 
 const float CHECKOUT_TOTALS_DELAY = 1.0f;
 const float CHECKOUT_IDLE_SECONDS = 600.0f;
@@ -1173,7 +1171,7 @@ CStoreShopCart* StoreCheckoutCart() {
 void CStoreCheckout::OnCreate(uintptr_t) {
     const unsigned pay =
         FrameCreate(m_frameId, CHECKOUT_STYLE_CHILD, CHECKOUT_CHILD_PAYMENT, StoreCheckoutPaymentProc, nullptr, nullptr);
-    FrameCreate(m_frameId, CHECKOUT_STYLE_CART, CHECKOUT_CHILD_CART, StoreCheckoutCartListProc, nullptr, nullptr);
+    FrameCreate(m_frameId, CHECKOUT_STYLE_CART, CHECKOUT_CHILD_CART, StoreCartListProc, nullptr, nullptr);
     const unsigned totals =
         FrameCreate(m_frameId, CHECKOUT_STYLE_CHILD, CHECKOUT_CHILD_TOTALS, StoreTotalsProc, nullptr, nullptr);
     const unsigned address =
