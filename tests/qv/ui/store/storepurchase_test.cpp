@@ -344,3 +344,44 @@ TEST_F(QvStorePurchase, WholePurchaseByClicksAndKeys) {
     ASSERT_TRUE(Until([&] { return Shown(STORE_CHILD_START_PAGE); }));
     EXPECT_EQ(0u, Cart()->entries.Count());
 }
+
+// The totals answer's errors: 34 repeats the request every second without
+// a message, any other shows the error box whose retry asks again; ten
+// minutes after the last panel report the checkout ends.
+TEST_F(QvStorePurchase, TotalsErrorsAndInactivity) {
+    TestShopScript script;
+    script.items = TestShopCatalogue(78);
+    script.totalsError = 34;
+    m_server->ScriptShop(script);
+    const uint32_t request[3] = {STORE_PURCHASE_TEST_OPEN_ARGUMENT, 0, 0};
+    FrameNotify(FrameGetChild(m_game, UI_GAME_CHILD_PREGAME), STORE_PURCHASE_TEST_NOTIFY_OPEN, (uintptr_t)request, 0);
+    ASSERT_TRUE(Until([this] { return Shown(STORE_CHILD_START_PAGE); }));
+    StoreCartAdd(Cart(), STORE_PURCHASE_TEST_PRODUCT);
+    Step();
+    FrameNotify(Page(STORE_CHILD_NAV_BAR), 70, 0, 0);
+    ASSERT_TRUE(Until([&] { return Shown(STORE_CHILD_CHECKOUT); }));
+    const unsigned page = Page(STORE_CHILD_CHECKOUT);
+    ASSERT_TRUE(Until([&] { return m_server->Count(43) >= 3; }));
+    EXPECT_EQ(0u, FrameGetChild(page, 6)) << "no message for error 34";
+
+    script.totalsError = 33;
+    m_server->ScriptShop(script);
+    ASSERT_TRUE(Until([&] { return FrameGetChild(page, 6) != 0; }));
+    const unsigned asked = m_server->Count(43);
+    Step(5000);
+    Sleep(200);
+    Step();
+    EXPECT_EQ(asked, m_server->Count(43)) << "no silent retry after another error";
+    script.totalsError = 0;
+    m_server->ScriptShop(script);
+    FrameNotify(FrameGetChild(page, 6), 7, 0, 0);       // the box's retry
+    EXPECT_TRUE(Until([&] { return m_server->Count(43) > asked; }));
+
+    // A report of a panel starts the inactivity timer.
+    FrameNotify(FrameGetChild(page, 2), 6, 0, 0);
+    Step(599000);
+    EXPECT_EQ(0u, Page(STORE_CHILD_CHECKOUT_ENDED));
+    Step(2000);
+    Step();
+    EXPECT_NE(0u, Page(STORE_CHILD_CHECKOUT_ENDED)) << "the store frame ends the checkout";
+}
