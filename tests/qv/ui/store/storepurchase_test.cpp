@@ -226,6 +226,9 @@ TEST_F(QvStorePurchase, WholePurchaseByClicksAndKeys) {
     for (const auto& t : texts)
         strings[t.id] = t.text;
     SetStrings(0, strings);
+    // The store's overlay art: clear, so that the pages show in the
+    // screenshots.
+    ASSERT_TRUE(TestWriteCellArt(200556, 256, 256, 256, 256, [](unsigned) { return 0x00000000u; }));
 
     const uint32_t request[3] = {STORE_PURCHASE_TEST_OPEN_ARGUMENT, 0, 0};
     FrameNotify(FrameGetChild(m_game, UI_GAME_CHILD_PREGAME), STORE_PURCHASE_TEST_NOTIFY_OPEN, (uintptr_t)request, 0);
