@@ -15,6 +15,7 @@
 #include "net/msg/msgconn.h"
 #include "net/msg/msgutil.h"
 #include "support/tcppeer.h"
+#include "support/testrsakey.h"
 #include "support/testsupport.h"
 
 const uint8_t kTestServerSecret[64] = {
@@ -72,6 +73,7 @@ struct TestLoginServer::Impl {
     TestMsgServerCore* core = nullptr;
     std::mutex lock;
     std::map<unsigned, Rule> rules;
+    std::string paymentBlock;               // under lock
 };
 
 TestLoginServer::TestLoginServer() : m_impl(new Impl), m_port(0) {
@@ -159,7 +161,29 @@ void TestLoginServer::ScriptShop(const TestShopScript& script) {
         s.Send(figures);
         answer(s, t, script.purchaseError);
     };
-    On(54, purchase);
+    On(54, [purchase](TestLoginServer& s, const TestLoginMsg& m) {
+        // {54, transaction, five values, the 256-byte block, texts...}
+        const unsigned blockOffset = 4 * 7;
+        std::string block = m.data.size() >= blockOffset + 256 ? TestRsaOaepDecrypt(m.At(blockOffset)) : "<invalid>";
+        {
+            std::lock_guard<std::mutex> guard(s.m_impl->lock);
+            s.m_impl->paymentBlock.swap(block);
+        }
+        purchase(s, m);
+    });
+    On(43, [script, answer](TestLoginServer& s, const TestLoginMsg& m) {
+        const uint32_t t = m.U32(4);
+        TestRecord figures(30);
+        figures.U32(t).U32(0).U32(0).U32(script.currency);
+        for (float f : script.amounts)
+            figures.Blob(4, &f);
+        s.Send(figures);
+        const unsigned count = (unsigned)script.optionKinds.size();
+        std::vector<uint32_t> values(script.optionValues);
+        values.resize(count, 0xFFFFFFFFu);
+        s.Send(TestRecord(31).U32(t).Var(count, 64, values.data(), 4).Var(count, 64, script.optionKinds.data(), 4));
+        answer(s, t, script.totalsError);
+    });
     On(51, purchase);
     On(45, [script, answer](TestLoginServer& s, const TestLoginMsg& m) { answer(s, m.U32(4), script.closeError); });
 }
@@ -188,6 +212,11 @@ void TestLoginServer::CloseConnection() {
 
 void TestLoginServer::SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
     m_impl->core->SendCutAndClose(record.bytes, wireBytes);
+}
+
+std::string TestLoginServer::LastPaymentBlock() const {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->paymentBlock;
 }
 
 std::vector<TestLoginMsg> TestLoginServer::Messages() const {

@@ -53,6 +53,10 @@ struct TestShopScript {
     uint32_t purchaseError = 0;             // 54 (card), 51 (phone)
     uint32_t purchaseWord = 0, purchaseCurrency = 1, orderNumber = 0;
     float amounts[5] = {0, 0, 0, 0, 0};     // message 30 (the third is sent as it is)
+    // The order's totals (43): message 30 with the amounts above, message
+    // 31 with the payment options {kinds, values}, then the end.
+    uint32_t totalsError = 0;
+    std::vector<uint32_t> optionKinds, optionValues;
     uint32_t closeError = 0;                // 45 (store close)
 };
 
@@ -107,6 +111,10 @@ public:
     // Connections whose key exchange ended.
     unsigned Encrypted() const;
     void ClearMessages();
+    // The encrypted block of the last payment (54) decrypted with the test
+    // key pair: "card number:security code" ("<invalid>" when it does not
+    // decrypt; empty before any payment).
+    std::string LastPaymentBlock() const;
 
     struct Impl;                        // the core and the rules
 
