@@ -12,6 +12,8 @@
 // still downloading, or missing, would otherwise draw as the renderer's
 // clear block, which a list's modulating op (the skill icons' idle and
 // state overlays) turns into an opaque black square over what lies below.
+// Art that is in the archive is read at once when an image is asked for
+// (as the renderer would when it first draws it), so it does not wait.
 #include "engine/frame/frameimage.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -306,6 +308,8 @@ HGrMaterial FrameImageListGetImage(HFrameImageList imgList, unsigned index, Fram
     }
     if (!list->CheckIndex(index))
         return nullptr;
+    if (list->m_waitForArt && list->m_layers[0].pages.Count() && list->m_layers[0].pages[0])
+        IGrTextureFinish(IGrTextureFromHandle(list->m_layers[0].pages[0]));
     HGrMaterial material = list->Material(list->Page(index));
     if (!material)
         return nullptr;
