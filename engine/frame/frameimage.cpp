@@ -7,6 +7,13 @@
 // never moves images.  A blit that reaches a page without a texture makes
 // an empty modifiable texture for it and drops the page's material, which
 // the next GetImage rebuilds from every layer's page texture.
+//
+// A list over an art file draws nothing until the art is loaded: a file
+// still downloading, or missing, would otherwise draw as the renderer's
+// clear block, which a list's modulating op (the skill icons' idle and
+// state overlays) turns into an opaque black square over what lies below.
+// Art that is in the archive is read at once when an image is asked for
+// (as the renderer would when it first draws it), so it does not wait.
 #include "engine/frame/frameimage.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
@@ -45,6 +52,7 @@ public:
     TArray<unsigned> m_freeIndices{PAGE_CHUNK};
     uint32_t m_materialFlags = 0;
     unsigned m_sortOrder = 0;
+    bool m_waitForArt = false;      // made over an art file
 
     unsigned PerRow() const { return m_pageDims.x / m_imgDims.x; }
     unsigned PerPage() const { return PerRow() * (m_pageDims.y / m_imgDims.y); }
@@ -139,7 +147,9 @@ HGrMaterial CFrameImageList::Material(unsigned page) {
             count = 1;
         }
         m_materials[page] = GrMaterialCreate(count, textures, ops, flags, nullptr, nullptr,
-                                             m_materialFlags | LIST_MATERIAL_FLAGS, m_sortOrder);
+                                             m_materialFlags | LIST_MATERIAL_FLAGS |
+                                                 (m_waitForArt ? GR_MATERIAL_WAIT_TEXTURES : 0u),
+                                             m_sortOrder);
     }
     return m_materials[page];
 }
@@ -213,6 +223,7 @@ HFrameImageList FrameImageListCreate(unsigned format, unsigned texOp, unsigned t
     CFrameImageList* list = new CFrameImageList;
     InitLayer(&list->m_layers[0], format, texOp, texFlags);
     list->m_layers[0].pages.Add(art);
+    list->m_waitForArt = true;
     list->m_imgDims = imgDims;
     list->m_pageDims = artDims;
     list->m_nextIndex = imageCount;
@@ -297,6 +308,8 @@ HGrMaterial FrameImageListGetImage(HFrameImageList imgList, unsigned index, Fram
     }
     if (!list->CheckIndex(index))
         return nullptr;
+    if (list->m_waitForArt && list->m_layers[0].pages.Count() && list->m_layers[0].pages[0])
+        IGrTextureFinish(IGrTextureFromHandle(list->m_layers[0].pages[0]));
     HGrMaterial material = list->Material(list->Page(index));
     if (!material)
         return nullptr;

@@ -195,6 +195,22 @@ TestUiFiles DevGameArt() {
     for (unsigned id : {50465u, 50468u, 111829u, 111831u, 23867u})
         files[id] = TestUiTga(16, 16, [](unsigned, unsigned) { return 0xFFFFFFFFu; });
     files[49225] = TestUiTga(64, 64, compassRing(26, 31, 0xFFFFFFFFu));
+    // Art the game view opens by ids of the start-up manifest: the pointer
+    // (8957: a white arrow with a dark edge, its tip at the hot spot 0, 0),
+    // the target ring (9089), the party tag's icon (9125) and the skill
+    // statistics' eleven 16 x 16 icons (9131).
+    files[8957] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
+        if (y >= 20 || x > y)
+            return 0x00000000u;
+        return (x == 0 || x == y || y == 19) ? 0xFF202020u : 0xFFF0F0F0u;
+    });
+    files[9089] = TestUiTga(64, 64, compassRing(26, 31, 0xFFE0C040u));
+    files[9125] = TestUiTga(16, 16, [](unsigned x, unsigned y) {
+        return (x < 2 || y < 2 || x >= 14 || y >= 14) ? 0xFFF0F0F0u : 0xFF4060C0u;
+    });
+    files[9131] = TestUiTga(128, 32, [](unsigned x, unsigned y) {
+        return 0xFF406080u + (y / 16 * 8 + x / 16) * 0x0C0A00u;
+    });
     unsigned k = 0;
     for (uint32_t skill : TestDevDataSkills()) {
         const ConstSkill* record = ConstSkillGet(skill);
@@ -401,34 +417,35 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     for (const TestUiFiles& more : {TestDevStageFiles(), TestDevFigureFiles(), DevGameArt()})
         for (const auto& file : more)
             files.insert(file);
+    // Each file is its own base: an id names its own file or nothing, so a
+    // file the set lacks reads as missing.  (A base id below a file's own
+    // would make the archive name the file's data by that id too, and a
+    // start-up base id dealt to an unrelated file made the art of that id
+    // read as the other file's bytes.)  The start-up download asks for the
+    // manifest's base ids: the set's files among them are fetched, and with
+    // them, as needs of the first of them, every other file of the set.
     unsigned count = 0;
     const uint32_t* manifest = ConstManifestGet(CONST_MANIFEST_STARTUP, &count);
-    unsigned next = 0;
-    PutWord(&set.depTable, 0);
+    const std::set<uint32_t> startup(manifest, manifest + count);
+    std::vector<TestDevFile> startFiles, needed;
     for (const auto& file : files) {
-        while (next < count && files.count(manifest[next]))
-            ++next;
-        if (next >= count) {
-            fprintf(stderr, "the start-up manifest has too few ids for %u files\n", (unsigned)files.size());
-            return TestDevDataSet();
-        }
-        // The archive links a file to its base as the range base..file: a
-        // file id below its base id never counts as stored, and the
-        // start-up download would wait for it for ever.
-        if (file.first < manifest[next]) {
-            fprintf(stderr, "file 0x%x is below its start-up base id 0x%x: it cannot be in the data set\n",
-                    (unsigned)file.first, (unsigned)manifest[next]);
-            return TestDevDataSet();
-        }
         TestDevFile dev;
-        dev.fileId = file.first;
-        dev.baseId = manifest[next++];
+        dev.fileId = dev.baseId = file.first;
         dev.data = file.second;
-        PutWord(&set.depTable, dev.fileId);
-        PutWord(&set.depTable, dev.baseId);
-        PutWord(&set.depTable, 0);
-        set.files.push_back(std::move(dev));
+        (startup.count(file.first) ? startFiles : needed).push_back(std::move(dev));
     }
+    if (startFiles.empty()) {
+        fprintf(stderr, "no file of the data set is a start-up file: the start would fetch none of them\n");
+        return TestDevDataSet();
+    }
+    for (const TestDevFile& file : needed)
+        startFiles.front().deps.push_back(file.baseId);
+    PutWord(&set.depTable, 0);
+    for (std::vector<TestDevFile>* group : {&needed, &startFiles})
+        for (TestDevFile& dev : *group) {
+            PutRecord(&set.depTable, dev);
+            set.files.push_back(std::move(dev));
+        }
     // The map comes when the game server names it, under its own base id,
     // its ground texture with it.
     for (TestDevFile (*make)() : {TestDevDataGroundFile, TestDevDataMapFile}) {

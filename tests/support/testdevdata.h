@@ -4,12 +4,13 @@
 // Its content is the interface data a start reads (testuidata.h), the
 // pre-game stage with its sound and music, and the character figures with
 // the composite data naming them (testdevstage.h).  Each of those files
-// keeps its archive file id, under which the start opens it, and is dealt
-// a base id of the start-up manifest in turn (the manifest's ids in
-// ascending order, skipping any id that is itself one of the files' ids), so
-// the start-up download fetches exactly these files.  The dependency table
-// (file id TEST_DEV_DEP_FILE) holds one record per file, without
-// dependencies.
+// keeps its archive file id, under which the start opens it, and that id
+// is its base id too: no other id names its data, so an id the set lacks
+// reads as missing.  The start-up download asks for the base ids of the
+// start-up manifest; the set's files with such ids (art the game view opens
+// by them) come that way, and the first of them names every other file of
+// the set as a need, so the start fetches them all.  The dependency table
+// (file id TEST_DEV_DEP_FILE) holds one record per file.
 //
 // For the game it holds the development map (TEST_DEV_MAP_FILE, the map
 // file of the development mission by the constant tables' rule 0x30000 +
@@ -119,9 +120,8 @@ const wchar_t* TestDevDataMapInfoForms();
 // with them, after the map information window's.
 const wchar_t* TestDevDataGuildForms();
 
-// The set of files (by archive file id); an empty set when the start-up
-// manifest has too few ids for them or a file id is below the base id it
-// would get (such a file, as archive file 10, comes another way).
+// The set of files (by archive file id); an empty set when none of them
+// has an id of the start-up manifest (the start would fetch none).
 TestDevDataSet TestDevDataBuild(const TestUiFiles& files);
 // The set written into folder (which exists); false when a file cannot be
 // written.

@@ -978,16 +978,7 @@ protected:
     }
 };
 
-// Not run yet: the road reaches the game view (the character in its gold
-// tunic at the centre, the other player beside it, the ground of all four
-// terrain chunks, the compass), but the skill bar's eight slots draw as
-// opaque black squares over the plate.  The slots are laid out (eight of
-// 57.5 x 57.5), hold the character's skills, and their icon files and the
-// border atlas are in the archive when drawn; the black stays with the
-// world's drawing switched off, so it lies in the icons' material (the
-// pixel program's textures read as zero) rather than in the world's
-// leftover device states.  Kept to be finished rather than lost.
-TEST_F(WholeStartGame, DISABLED_PlayEntersTheGameView) {
+TEST_F(WholeStartGame, PlayEntersTheGameView) {
     unsigned maxRecv = 0;
     if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))
         MsgChannelRelease(channel);

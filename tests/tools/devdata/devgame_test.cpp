@@ -31,7 +31,9 @@
 #include "engine/map/mapquery.h"
 #include "engine/map/terrain/terrain.h"
 #include "net/filecli/fcapi.h"
+#include "net/filecli/fcdep.h"
 #include "net/filecli/fcsrv.h"
+#include "qv/const/constmanifest.h"
 #include "qv/download/dnapi.h"
 #include "qv/char/cli/charcliattrib.h"
 #include "qv/char/cli/charcliint.h"
@@ -250,4 +252,59 @@ TEST(QvDevGameRoad, DataSetIdsApartAndNeedsPresent) {
             EXPECT_EQ(1u, baseIds.count(need)) << std::hex << f.fileId << " needs " << need;
     }
     EXPECT_TRUE(mapSeen);
+}
+
+// An id names one file's data or nothing: every file is stored under its
+// own id as its base (the map and its ground under the base ids their
+// manifest names, one below their own), so an id the set lacks reads as
+// missing rather than as another file's bytes.  The start-up download,
+// resolved by the file client's own table, fetches every other file of the
+// set; a start-up id the set lacks resolves to nothing.  The game view's
+// art with start-up ids (pointer, target ring, party icon, skill
+// statistics) is in the set as its own files.
+TEST(QvDevGameRoad, EachIdNamesItsOwnFileOrNothing) {
+    const TestDevDataSet set = TestDevDataBuild(TestUiDataBuild());
+    ASSERT_FALSE(set.files.empty());
+    std::set<uint32_t> fileIds, named;
+    for (const TestDevFile& f : set.files) {
+        fileIds.insert(f.fileId);
+        named.insert(f.baseId);
+        if (f.fileId == TEST_DEV_MAP_FILE || f.fileId == TEST_DEV_GROUND_FILE)
+            EXPECT_EQ(f.fileId - 1, f.baseId) << std::hex << f.fileId;
+        else
+            EXPECT_EQ(f.fileId, f.baseId) << std::hex << f.fileId;
+    }
+    for (uint32_t base : {(uint32_t)TEST_DEV_MAP_BASE, (uint32_t)TEST_DEV_GROUND_BASE})
+        EXPECT_EQ(0u, fileIds.count(base)) << std::hex << base;
+    for (uint32_t art : {8957u, 9089u, 9125u, 9131u})
+        EXPECT_EQ(1u, fileIds.count(art)) << art;
+
+    unsigned count = 0;
+    const uint32_t* manifest = ConstManifestGet(CONST_MANIFEST_STARTUP, &count);
+    FcDepClear();
+    ASSERT_EQ((unsigned)FCDEP_OK, FcDepLoad((unsigned)set.depTable.size(),
+                                           reinterpret_cast<const uint32_t*>(set.depTable.data())));
+    TArray<FcDepPair> pairs;
+    uint32_t absent = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        pairs.Add(FcDepPair{0, manifest[i]});
+        if (!absent && !fileIds.count(manifest[i]))
+            absent = manifest[i];
+    }
+    FcDepScratch* scratch = nullptr;
+    EXPECT_TRUE(FcDepResolve(&pairs, &scratch, false));
+    std::set<uint32_t> fetched;
+    for (const FcDepPair& p : pairs)
+        fetched.insert(p.fileId);
+    std::set<uint32_t> startup = fileIds;
+    startup.erase(TEST_DEV_MAP_FILE);
+    startup.erase(TEST_DEV_GROUND_FILE);
+    EXPECT_EQ(startup, fetched);
+    ASSERT_NE(0u, absent);
+    TArray<FcDepPair> missing;
+    missing.Add(FcDepPair{0, absent});
+    FcDepResolve(&missing, &scratch, false);
+    EXPECT_EQ(0u, missing.Count()) << std::hex << absent;
+    FcDepFree(scratch);
+    FcDepClear();
 }

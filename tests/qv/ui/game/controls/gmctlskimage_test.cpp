@@ -703,6 +703,44 @@ TEST_F(QvUiSkillImage, IconsOnTheDeviceMatchBothFormulas) {
     EXPECT_TRUE(Has(failed, 13));
 }
 
+// The idle overlay modulates the icon (twice the product) with its art.
+// Without the art (not yet downloaded, or not in the data at all) it draws
+// nothing: the icon shows as it is rather than as a black square.  Once
+// the art arrives, the overlay shows over the icon.
+TEST_F(QvUiSkillImage, IdleOverlayWithoutItsArtLeavesTheIcon) {
+    const unsigned skill = SkImgFind([](const ConstSkill& s) {
+        return s.type == 2 && !(s.flags & SKILL_FLAG_ELITE) && s.profession != 10 && !s.data3;
+    });
+    ASSERT_NE(skill, 0u);
+    WriteIcon(skill, SKIMG_ICON_COLOURS[0]);
+    const unsigned idleArt = 143776;
+    ASSERT_TRUE(FileArchiveDelete(nullptr, idleArt));
+    const unsigned icon = Icon({300, 300, 356, 356}, skill);
+    FrameSendMessage(icon, GM_CTL_SKILL_IMAGE_MSG_SET_IDLE_OVERLAY, 1, 0);
+    ASSERT_TRUE(Has(icon, 11));
+    // Inside the border's rim, clear of the provided-link mark.
+    const FramePointF at = {300 + 28 - 8, 300 + 28 - 8};
+    const SkImgRgb plain = SkImgShaderFormula(SKIMG_ICON_COLOURS[0], SkImgCacheConverts() ? 1.0f : SKIMG_ICON_ALPHA / 255.0f,
+                                              SkImgCellColour(SKIMG_CELLS[6][0], SKIMG_CELLS[6][1]),
+                                              SKIMG_INNER_ALPHA / 255.0f, false);
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(StepUntil([&] {
+        screen = Screen();
+        return (PixelAt(screen, at.x, at.y) & 0xFFFFFF) != (CLEAR & 0xFFFFFF);
+    }, 100, 50));
+    for (int i = 0; i < 10; ++i)
+        Step(50);
+    screen = Screen();
+    EXPECT_TRUE(SkImgPixelNear(PixelAt(screen, at.x, at.y), plain)) << "without its art";
+    // The art (0x8080FF, see SetUp) arrives: blue doubles, red and green stay.
+    ASSERT_TRUE(SkImgWrite(idleArt, 64, 64, [](unsigned, unsigned) { return 0xFF8080FFu; }));
+    const SkImgRgb lit = {plain.r * 2 * 0x80 / 255.0f, plain.g * 2 * 0x80 / 255.0f, fminf(1.0f, plain.b * 2)};
+    EXPECT_TRUE(StepUntil([&] {
+        screen = Screen();
+        return SkImgPixelNear(PixelAt(screen, at.x, at.y), lit);
+    }, 100, 50)) << SkImgPixelNear(PixelAt(screen, at.x, at.y), lit).message();
+}
+
 TEST_F(QvUiSkillImage, RechargePiesOverAnIcon) {
     const unsigned skill = SkImgFind([](const ConstSkill& s) { return s.type == 2 && !s.data3; });
     WriteIcon(skill, 0xFFFFFFu);
