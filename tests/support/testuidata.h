@@ -55,6 +55,8 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options = TestUiDataOptions
 bool TestUiDataWrite(HArchive archive, const TestUiFiles& files);
 // The form file's text (profile text, without its byte-order mark).
 const wchar_t* TestUiForms();
+// The forms of the account creation and edit wizards and their pages.
+const wchar_t* TestUiAccountWizardForms();
 // The forms of the character-creation frame and its pages.
 const wchar_t* TestUiCharCreateForms();
 // A true-colour TGA with alpha, top row first: colour(x, y) gives each

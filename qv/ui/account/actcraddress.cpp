@@ -144,9 +144,12 @@ void CCrAddress::Validate() {
     const unsigned selected = list ? CtlDropListGetSelection(list) : CTL_DROPLIST_INDEX_NULL;
     valid = valid && selected != CTL_DROPLIST_INDEX_NULL &&
             CtlDropListGetItemData(list, selected) != StoreCountryCodePack("__");
+    // The report is decided first: the mark's own notifications, raised
+    // while its image changes, clear the change flag.
+    const unsigned report = valid && m_changed ? ACT_PAGE_NOTIFY_VALID : ACT_PAGE_NOTIFY_INVALID;
     if (unsigned mark = Child(ACT_ADDRESS_CHILD_MARK))
         CtlImageListSetImage(mark, s_addressImages, valid ? ACT_MARK_VALID : ACT_MARK_ERROR);
-    FrameNotify(m_frameId, valid && m_changed ? ACT_PAGE_NOTIFY_VALID : ACT_PAGE_NOTIFY_INVALID, 0, 0);
+    FrameNotify(m_frameId, report, 0, 0);
 }
 
 void CCrAddress::Write(const ActAddressRecord* record) {
