@@ -1018,12 +1018,21 @@ void UiGameLogout(unsigned frame) {
     UiGameShowPregame(frame);
 }
 
+// The account wizards stand in for the login screen while they are open;
+// their notification 6 shows it again.
+static void UiGameHideLoginForWizard(unsigned frame) {
+    if (unsigned pregame = GameChild(frame, UI_GAME_CHILD_PREGAME))
+        FrameSendMessage(pregame, UI_PREGAME_MSG_SHOW, 0, 0);
+}
+
 void UiGameCreateAccountWizard(unsigned frame, unsigned styles, const void* record) {
+    UiGameHideLoginForWizard(frame);
     DestroyChild(frame, UI_GAME_CHILD_ACCOUNT_CREATE);
     FrameCreate(frame, styles, UI_GAME_CHILD_ACCOUNT_CREATE, ActCreateProc, (void*)record, nullptr);
 }
 
 void UiGameCreateAccountEdit(unsigned frame, unsigned styles) {
+    UiGameHideLoginForWizard(frame);
     DestroyChild(frame, UI_GAME_CHILD_ACCOUNT_EDIT);
     FrameCreate(frame, styles, UI_GAME_CHILD_ACCOUNT_EDIT, ActEditProc, nullptr, nullptr);
 }

@@ -11,6 +11,7 @@
 
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlimglist.h"
+#include "engine/controls/ctlpage.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/controls/ctlview.h"
@@ -43,10 +45,20 @@
 #include "qv/ui/account/actedcontent.h"
 #include "qv/ui/account/actedit.h"
 #include "qv/ui/store/storecheckout.h"
+#include "qv/main/maincli.h"
+#include "qv/param/param.h"
+#include "qv/ui/account/actctlloginlegacy.h"
+#include "qv/ui/account/actdlglogin.h"
+#include "qv/ui/account/actfrlogin.h"
+#include "qv/ui/char/chpregame.h"
 #include "qv/ui/uiapi.h"
+#include "qv/ui/uigame.h"
 #include "qv/ui/uierror.h"
 #include "qv/ui/uiinterfacestate.h"
+#include "base/os/win32/install/osinstall.h"
 #include "support/screentest.h"
+#include "support/testloginsrv.h"
+#include "support/testportal.h"
 #include "support/testsupport.h"
 #include "support/testuidata.h"
 
@@ -358,6 +370,7 @@ protected:
 }  // namespace
 
 TEST_F(QvActWizardScreen, CreationWalksThePagesAndSendsTheTypedAccount) {
+    SetAllStrings();
     WizardLog log;
     int32_t territory = -1;
     const int32_t* territoryAddress = &territory;
@@ -797,4 +810,136 @@ TEST_F(QvActWizardScreen, ContentPageListsTheAccountsContent) {
     Trace();
     FrameNotify(FrameGetChild(content, ACT_CONTENT_CHILD_STORE), CTL_TEXTML_NOTIFY_ANCHOR_CLICK, 0, 0);
     EXPECT_EQ("edit:7:0:0", Trace());
+}
+
+// ---- the create-account road of the login screen ----
+
+namespace {
+
+// The login screen on the Game frame with the client API started: the
+// portal stand-in as its portal library and the test login server as its
+// login server.
+class QvActCreateRoad : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        PrefInitialize();
+        InstallReset();
+        InstallInit(nullptr, GUID{});
+        std::wstring forms = m_dir.file(L"forms.txt");
+        std::wstring text =
+            std::wstring(1, (wchar_t)0xFEFF) + TestUiForms() + TestUiAccountWizardForms();
+        HANDLE f = CreateFileW(forms.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD wrote = 0;
+        WriteFile(f, text.data(), (DWORD)(text.size() * sizeof(wchar_t)), &wrote, nullptr);
+        CloseHandle(f);
+        FrameLoadFormFile(forms.c_str());
+        ASSERT_TRUE(TestWriteCellArt(ACT_MARK_ART, 64, 64, 32, 32, [](unsigned cell) { return MARK_COLOURS[cell]; }));
+        std::vector<std::wstring> strings(m_stringsPerFile);
+        for (unsigned i = 0; i < strings.size(); ++i)
+            strings[i] = L"Text " + std::to_wstring(i);
+        SetStrings(0, strings);
+        m_server.reset(new TestLoginServer);
+        m_server->ScriptWelcome();
+        ASSERT_TRUE(TestPortalTrustStandIn(m_portal.path()));
+        GcSetAuthServer(m_server->Address().c_str());
+        ASSERT_TRUE(GcStartup(6112));
+        TestPortalTakeCalls();
+        MainCliStartRecord record = {};
+        UiSetStartRecord(&record);
+    }
+    void TearDown() override {
+        if (m_game && FrameIsValid(m_game))
+            FrameDestroy(m_game);
+        FormResetAll();
+        GcShutdown();
+        ParamSetFlag(PARAM_FLAG_FQDN, 0);   // the start turned it on
+        TestPortalForget();
+        GcSetAuthServer(L"");
+        m_server.reset();
+        InstallReset();
+        ScreenTest::TearDown();
+    }
+    unsigned LoginDialog() const {
+        const unsigned pregame = FrameGetChild(m_game, UI_GAME_CHILD_PREGAME);
+        const unsigned login = pregame ? FrameGetChild(pregame, PREGAME_CHILD_LOGIN) : 0;
+        return login ? FrameGetChild(login, ACT_FR_LOGIN_CHILD_LOGIN) : 0;
+    }
+    void TypeInto(unsigned edit, const wchar_t* text) {
+        Click(edit);
+        Step();
+        FrameSetFocus(edit);
+        Key(SCAN_END);
+        Type(text);
+        Step();
+    }
+
+    TempDir m_portal;
+    std::unique_ptr<TestLoginServer> m_server;
+    unsigned m_game = 0;
+};
+
+}  // namespace
+
+TEST_F(QvActCreateRoad, ANewPlayerCreatesAnAccountFromTheLoginScreenAndLogsIn) {
+    WizardLog log;
+    m_server->ScriptAccountAnswer(3, 0);
+    m_game = Create("Game", UiGameProc, {0, 0, WIDTH, HEIGHT});
+    Step();
+    unsigned dialog = LoginDialog();
+    ASSERT_NE(0u, dialog);
+    // The login screen's create button opens the wizard over it.
+    Click(FrameGetChild(dialog, ACT_DLG_LOGIN_CHILD_BTN_CREATE));
+    Step();
+    const unsigned wizard = FrameGetChild(m_game, UI_GAME_CHILD_ACCOUNT_CREATE);
+    ASSERT_NE(0u, wizard);
+    const unsigned loginFrame = FrameGetChild(FrameGetChild(m_game, UI_GAME_CHILD_PREGAME), PREGAME_CHILD_LOGIN);
+    EXPECT_FALSE(FrameIsShown(loginFrame));
+    Step();
+    Click(FrameGetChild(FrameGetChild(wizard, ACT_CREATE_CHILD_LOGIN), ACT_CREATE_LOGIN_CHILD_CREATE));
+    Step();
+    Click(FrameGetChild(wizard, ACT_CREATE_CHILD_NEXT));
+    Step();
+    const unsigned page = FrameGetChild(wizard, ACT_CREATE_CHILD_EMAIL);
+    ASSERT_NE(0u, page);
+    TypeInto(FrameGetChild(page, ACT_CR_EMAIL_CHILD_EMAIL), L"Fresh.Player@Example.com");
+    TypeInto(FrameGetChild(page, ACT_CR_EMAIL_CHILD_EMAIL_VERIFY), L"Fresh.Player@Example.com");
+    TypeInto(FrameGetChild(page, ACT_CR_EMAIL_CHILD_PASSWORD), L"Gl4ss-Bridge");
+    TypeInto(FrameGetChild(page, ACT_CR_EMAIL_CHILD_PASSWORD_VERIFY), L"Gl4ss-Bridge");
+    const unsigned create = FrameGetChild(wizard, ACT_CREATE_CHILD_CREATE);
+    ASSERT_TRUE(FrameIsEnabled(create));
+    Click(create);
+    // The login server gets the new account (its name in lower case, the
+    // password only as a digest) and answers 0: the confirmation.
+    unsigned confirm = 0;
+    EXPECT_TRUE(StepUntil([&] { return (confirm = FrameGetChild(wizard, ACT_CREATE_CHILD_CONFIRM)) != 0; }, 600));
+    ASSERT_TRUE(m_server->Has(3));
+    const TestLoginMsg sent = m_server->Last(3);
+    EXPECT_EQ(L"fresh.player@example.com", sent.Text(8));
+    ASSERT_NE(0u, confirm);
+    EXPECT_EQ(0u, FrameGetChild(wizard, ACT_CREATE_CHILD_WAIT));
+    // Its OK closes the wizard and gives the login back.
+    FrameNotify(confirm, 6, 0, 0);
+    EXPECT_TRUE(StepUntil([&] { return !FrameIsValid(wizard); }, 60));
+    EXPECT_EQ((unsigned)UI_STATE_PREGAME_LOGIN, UiGetState());
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(FrameGetChild(m_game, UI_GAME_CHILD_PREGAME), PREGAME_CHILD_LOGIN)));
+
+    // Now the login, typed as the new player does, goes to the portal.
+    dialog = LoginDialog();
+    ASSERT_NE(0u, dialog);
+    // The login control is the page of the credentials' page control.
+    unsigned credentials = 0;
+    FrameSendMessage(FrameGetChild(FrameGetChild(dialog, ACT_DLG_LOGIN_CHILD_CREDENTIALS), 0), CTL_PAGE_MSG_FRAME, 0,
+                     (uintptr_t)&credentials);
+    ASSERT_NE(0u, credentials);
+    TypeInto(FrameGetChild(credentials, ACT_CTL_LOGIN_CHILD_ACCOUNT), L"fresh.player@example.com");
+    TypeInto(FrameGetChild(credentials, ACT_CTL_LOGIN_CHILD_PASSWORD), L"Gl4ss-Bridge");
+    Click(FrameGetChild(dialog, ACT_DLG_LOGIN_CHILD_BTN_LOGIN));
+    std::wstring calls;
+    EXPECT_TRUE(StepUntil([&] {
+        calls += TestPortalTakeCalls();
+        return calls.find(L"PortalLogin(") != std::wstring::npos;
+    }, 300));
+    EXPECT_NE(std::wstring::npos, calls.find(L"PortalLogin(fresh.player@example.com,***")) << calls;
+    EXPECT_FALSE(log.Saw(L"Gl4ss-Bridge"));
 }
