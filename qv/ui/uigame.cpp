@@ -285,6 +285,7 @@ enum : unsigned {
     TEXT_ACCOUNT_ERROR = 1260,
     TEXT_LANGUAGE_REJECTED = 1382,
     URL_ACCOUNT_EDIT = 48,
+    URL_ACCOUNT_CREATE = 26,
 
     ERROR_KIND_CONNECT = 29,
     ERROR_KIND_LEFT = 31,
@@ -573,9 +574,17 @@ void GameOnNotify(unsigned frame, const FrameNotifyRecord* n) {
                 FrameSendMessage(pregame, UI_PREGAME_MSG_REFRESH, 0, 0);
             }
             break;
-        case 506:
+        case 506: {
+            // In the simplified-Chinese text language on an install of one
+            // of its networks, accounts are made on the web site.
+            const int installed = InstallIsInitialized() ? InstallGetTerritory() : -1;
+            if (ActCreateOnWebSite(TextGetLanguage(), installed)) {
+                UiOpenUrl(URL_ACCOUNT_CREATE);
+                break;
+            }
             UiGameCreateAccountWizard(frame, 0, (const void*)n->param1);
             break;
+        }
         case 507:
             UiGameCreateAccountEdit(frame, 0);
             break;

@@ -346,6 +346,10 @@ int ActCreateLoginProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
     return UiCtlInstance<CActCreateLogin>(hdr, param1, param2);
 }
 
+bool ActCreateOnWebSite(unsigned textLanguage, int installedTerritory) {
+    return textLanguage == 7 && (installedTerritory == 5 || installedTerritory == 6);
+}
+
 unsigned ActCreateGetState(unsigned frameId) {
     uint32_t state = 0;
     if (frameId && FrameHasClass(frameId, ActCreateProc))

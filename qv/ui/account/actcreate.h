@@ -41,6 +41,11 @@ enum : unsigned {
     ACT_CREATE_NOTIFY_CLOSED = 6,
 };
 
+// Whether the shell opens the account web page (URL 26) instead of the
+// wizard: the simplified-Chinese text language (7) on an install of one of
+// its networks (territory 5 or 6).
+bool ActCreateOnWebSite(unsigned textLanguage, int installedTerritory);
+
 int ActCreateProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // The first page ("Login", form "ActCreate-CreateLogin").
 int ActCreateLoginProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -97,6 +97,16 @@ TEST(QvActWizardRules, EmailPageFieldRules) {
     EXPECT_FALSE(valid[0]);
 }
 
+TEST(QvActWizardRules, SimplifiedChineseNetworksMakeAccountsOnTheWebSite) {
+    struct {
+        unsigned language;
+        int installed;
+        bool web;
+    } cases[] = {{7, 5, true}, {7, 6, true}, {7, 3, false}, {7, -1, false}, {0, 5, false}, {6, 6, false}};
+    for (auto& c : cases)
+        EXPECT_EQ(c.web, ActCreateOnWebSite(c.language, c.installed)) << c.language << " " << c.installed;
+}
+
 TEST(QvActWizardRules, BackgroundByParityAndBits) {
     struct {
         unsigned p, art;
