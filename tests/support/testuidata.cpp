@@ -414,6 +414,12 @@ std::wstring Placeholders(unsigned id) {
         case 4: return L" %num1%";                 // a number (the guild's status line)
         case 510: return L" %str1% %str2%";        // guild name and tag
         case 31242: return L" %num1% %num2% %num3% %str1% %str2% %str3%";  // the guild's status line
+        // The account wizards: a chapter's name, counts, addresses.
+        case 91: case 92: case 110: case 111: case 118: return L" %str1%";
+        case 120: return L" %num1% %str1%";
+        case 297: return L" %num1%";
+        case 314: return L" %str1% %str2%";
+        case 341: return L" %str1%";
         default: return std::wstring();
     }
 }
