@@ -285,6 +285,7 @@ enum : unsigned {
     TEXT_ACCOUNT_ERROR = 1260,
     TEXT_LANGUAGE_REJECTED = 1382,
     URL_ACCOUNT_EDIT = 48,
+    URL_ACCOUNT_CREATE = 26,
 
     ERROR_KIND_CONNECT = 29,
     ERROR_KIND_LEFT = 31,
@@ -573,9 +574,17 @@ void GameOnNotify(unsigned frame, const FrameNotifyRecord* n) {
                 FrameSendMessage(pregame, UI_PREGAME_MSG_REFRESH, 0, 0);
             }
             break;
-        case 506:
+        case 506: {
+            // In the simplified-Chinese text language on an install of one
+            // of its networks, accounts are made on the web site.
+            const int installed = InstallIsInitialized() ? InstallGetTerritory() : -1;
+            if (ActCreateOnWebSite(TextGetLanguage(), installed)) {
+                UiOpenUrl(URL_ACCOUNT_CREATE);
+                break;
+            }
             UiGameCreateAccountWizard(frame, 0, (const void*)n->param1);
             break;
+        }
         case 507:
             UiGameCreateAccountEdit(frame, 0);
             break;
@@ -1018,12 +1027,21 @@ void UiGameLogout(unsigned frame) {
     UiGameShowPregame(frame);
 }
 
+// The account wizards stand in for the login screen while they are open;
+// their notification 6 shows it again.
+static void UiGameHideLoginForWizard(unsigned frame) {
+    if (unsigned pregame = GameChild(frame, UI_GAME_CHILD_PREGAME))
+        FrameSendMessage(pregame, UI_PREGAME_MSG_SHOW, 0, 0);
+}
+
 void UiGameCreateAccountWizard(unsigned frame, unsigned styles, const void* record) {
+    UiGameHideLoginForWizard(frame);
     DestroyChild(frame, UI_GAME_CHILD_ACCOUNT_CREATE);
     FrameCreate(frame, styles, UI_GAME_CHILD_ACCOUNT_CREATE, ActCreateProc, (void*)record, nullptr);
 }
 
 void UiGameCreateAccountEdit(unsigned frame, unsigned styles) {
+    UiGameHideLoginForWizard(frame);
     DestroyChild(frame, UI_GAME_CHILD_ACCOUNT_EDIT);
     FrameCreate(frame, styles, UI_GAME_CHILD_ACCOUNT_EDIT, ActEditProc, nullptr, nullptr);
 }

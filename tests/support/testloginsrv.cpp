@@ -188,6 +188,17 @@ void TestLoginServer::ScriptShop(const TestShopScript& script) {
     On(45, [script, answer](TestLoginServer& s, const TestLoginMsg& m) { answer(s, m.U32(4), script.closeError); });
 }
 
+void TestLoginServer::ScriptAccountAnswer(unsigned msgId, uint32_t error, const wchar_t* text) {
+    const std::wstring answerText = text ? text : L"";
+    const bool withText = text != nullptr;
+    On(msgId, [error, answerText, withText](TestLoginServer& s, const TestLoginMsg& m) {
+        const uint32_t t = m.U32(4);
+        if (withText)
+            s.Send(TestRecord(4).U32(t).Text(2048, answerText.c_str()));
+        s.Send(TestRecord(3).U32(t).U32(error));
+    });
+}
+
 void TestLoginServer::SetRefusal(uint32_t code) {
     m_impl->core->SetRefusal(code);
 }

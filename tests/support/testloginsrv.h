@@ -84,6 +84,11 @@ public:
     void ScriptWelcome(uint32_t challenge = 0x1234567, uint32_t status = 0);
     // Answers every shop request by the script; a later call replaces it.
     void ScriptShop(const TestShopScript& script);
+    // Answers an account request (message 3 creation, 5 e-mail change, 24
+    // password reset, 25 password change) with error: the text first as
+    // message 4 when given, then the answer {transaction, error}.  A later
+    // call for the same message replaces it.
+    void ScriptAccountAnswer(unsigned msgId, uint32_t error, const wchar_t* text = nullptr);
     // Refuse the key exchange of new connections with code (0: accept).
     void SetRefusal(uint32_t code);
     // Close new connections at once after accepting them.

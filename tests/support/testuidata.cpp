@@ -241,6 +241,109 @@ const wchar_t GAME_VIEW_FORMS[] =
     L"DefSize=1024,768\r\n"
     L"Dialog=312,184,400,400\r\n";
 
+// The account wizards over the whole Game frame: the bottom bar and the
+// navigation buttons at the bottom corners, the title at the top, the page
+// in the middle; the pages' own forms place their labels left of their
+// fields, each field's mark right of it and its error text below it.
+const wchar_t ACCOUNT_WIZARD_FORMS[] =
+    L"[ActCreate-Base]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"BottomBar=0,704,1024,64,LB\r\n"
+    L"TopBarText=312,16,400,32,T\r\n"
+    L"Login=262,110,500,440\r\n"
+    L"Email=232,90,560,560\r\n"
+    L"BtnCancel=24,724,120,32,LB\r\n"
+    L"BtnPrev=24,724,120,32,LB\r\n"
+    L"BtnNext=880,724,120,32,RB\r\n"
+    L"BtnCreate=880,724,120,32,RB\r\n"
+    L"[ActCreate-CreateLogin]\r\n"
+    L"DefSize=480,420\r\n"
+    L"ImgBanner=0,0,480,64,LRT\r\n"
+    L"Header=10,80,460,30,LRT\r\n"
+    L"BorderCreate=10,130,460,200,LRT\r\n"
+    L"BtnCreate=140,350,200,32,T\r\n"
+    L"[ActCrEmail]\r\n"
+    L"DefSize=540,540\r\n"
+    L"EmailPolicyText=10,10,520,24,LRT\r\n"
+    L"EmailExplain=10,36,520,40,LRT\r\n"
+    L"Border=0,84,540,440,LRT\r\n"
+    L"EmailText=20,100,180,24,LT\r\n"
+    L"EmailEdit=210,100,260,26,LT\r\n"
+    L"ErrorEmailImg=480,97,32,32,LT\r\n"
+    L"ErrorEmail=210,130,300,20,LT\r\n"
+    L"EmailVerifyText=20,200,180,24,LT\r\n"
+    L"EmailVerifyEdit=210,200,260,26,LT\r\n"
+    L"ErrorEmailVerifyImg=480,197,32,32,LT\r\n"
+    L"ErrorEmailVerify=210,230,300,20,LT\r\n"
+    L"PasswordText=20,300,180,24,LT\r\n"
+    L"PasswordEdit=210,300,260,26,LT\r\n"
+    L"ErrorPasswordImg=480,297,32,32,LT\r\n"
+    L"ErrorPassword=210,330,300,20,LT\r\n"
+    L"PasswordVerifyText=20,400,180,24,LT\r\n"
+    L"PasswordVerifyEdit=210,400,260,26,LT\r\n"
+    L"ErrorPasswordVerifyImg=480,397,32,32,LT\r\n"
+    L"ErrorPasswordVerify=210,430,300,20,LT\r\n"
+    L"[ActEdit-Base]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"BottomBar=0,704,1024,64,LB\r\n"
+    L"TopBarText=312,16,400,32,T\r\n"
+    L"BtnChange=880,724,120,32,RB\r\n"
+    L"BtnNext=880,724,120,32,RB\r\n"
+    L"BtnReset=880,724,120,32,RB\r\n"
+    L"AccountEditWeb=262,120,500,400\r\n"
+    L"Email=262,120,500,400\r\n"
+    L"Password=262,120,500,400\r\n"
+    L"PasswordReset=262,120,500,400\r\n"
+    L"Address=232,90,560,560\r\n"
+    L"Content=212,80,600,600\r\n"
+    L"[ActEdit-TypeDefault]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"TypeExplainText=262,110,500,100\r\n"
+    L"TypeAccountNameBtn=362,240,300,32\r\n"
+    L"TypePasswordBtn=362,290,300,32\r\n"
+    L"TypeAddressBtn=362,340,300,32\r\n"
+    L"LumoraExplain=262,400,500,60\r\n"
+    L"[ActEdit-TypeVantri]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"TypeExplainText=262,110,500,100\r\n"
+    L"TypePasswordBtn=362,290,300,32\r\n"
+    L"TypeAddressBtn=362,340,300,32\r\n"
+    L"LumoraExplain=262,400,500,60\r\n"
+    L"[ActEdit-TypeLumora]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"TypeExplainText=262,110,500,100\r\n"
+    L"TypePasswordBtn=362,290,300,32\r\n"
+    L"TypeAddressBtn=362,340,300,32\r\n"
+    L"LumoraExplain=262,400,500,60\r\n"
+    L"[ActCrAddress]\r\n"
+    L"DefSize=540,540\r\n"
+    L"AddressExplainText=10,10,520,40,LRT\r\n"
+    L"Border=0,56,540,470,LRT\r\n"
+    L"NameFirstText=20,70,180,24,LT\r\n"
+    L"NameFirstEdit=210,70,260,26,LT\r\n"
+    L"NameLastText=20,110,180,24,LT\r\n"
+    L"NameLastEdit=210,110,260,26,LT\r\n"
+    L"Address1Text=20,150,180,24,LT\r\n"
+    L"Address1Edit=210,150,260,26,LT\r\n"
+    L"Address2Text=20,190,180,24,LT\r\n"
+    L"Address2Edit=210,190,260,26,LT\r\n"
+    L"CityText=20,230,180,24,LT\r\n"
+    L"CityEdit=210,230,260,26,LT\r\n"
+    L"PostalText=20,270,180,24,LT\r\n"
+    L"PostalEdit=210,270,260,26,LT\r\n"
+    L"CountryText=20,310,180,24,LT\r\n"
+    L"CountryDroplist=210,310,260,26,LT\r\n"
+    L"ErrorAddress=20,370,400,24,LT\r\n"
+    L"ErrorAddressImg=480,366,32,32,LT\r\n"
+    L"[ActEdContent]\r\n"
+    L"DefSize=580,580\r\n"
+    L"TextMajor=10,10,560,24,LRT\r\n"
+    L"ListMajor=10,40,560,200,LRT\r\n"
+    L"TextMinor=10,250,560,24,LRT\r\n"
+    L"ListMinor=10,280,560,220,LRT\r\n"
+    L"TextStore=10,510,560,40,LRT\r\n"
+    L"ChinaBilling=10,510,560,40,LRT\r\n";
+
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
@@ -343,6 +446,12 @@ std::wstring Placeholders(unsigned id) {
         case 4: return L" %num1%";                 // a number (the guild's status line)
         case 510: return L" %str1% %str2%";        // guild name and tag
         case 31242: return L" %num1% %num2% %num3% %str1% %str2% %str3%";  // the guild's status line
+        // The account wizards: a chapter's name, counts, addresses.
+        case 91: case 92: case 110: case 111: case 118: return L" %str1%";
+        case 120: return L" %num1% %str1%";
+        case 297: return L" %num1%";
+        case 314: return L" %str1% %str2%";
+        case 341: return L" %str1%";
         default: return std::wstring();
     }
 }
@@ -450,7 +559,8 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
         }
     }
     if (options.form)
-        files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + CHAR_CREATE_FORMS + GAME_VIEW_FORMS);
+        files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + CHAR_CREATE_FORMS + GAME_VIEW_FORMS +
+                                    ACCOUNT_WIZARD_FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {
@@ -502,6 +612,16 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
         const unsigned cell = (y / 32) * 4 + x / 32;
         return 0x303030u + 0x1C0810u * cell;
     }, 64);
+    // The account wizards: the field marks (four 32 x 32 images: grey,
+    // green for valid, blue, red for an error), the two page backgrounds
+    // and the first page's banner.
+    files[157942] = Tga(64, [](unsigned x, unsigned y) {
+        static const uint32_t cells[4] = {0x808080u, 0x20C040u, 0x2040C0u, 0xD02020u};
+        return cells[(y / 32) * 2 + x / 32];
+    });
+    files[191398] = Tga(64, [](unsigned, unsigned) { return 0x304050u; });
+    files[191400] = Tga(64, [](unsigned, unsigned) { return 0x403050u; });
+    files[192400] = Tga(512, [](unsigned, unsigned y) { return y < 32 ? 0xC09030u : 0x806020u; }, 64);
     return files;
 }
 
@@ -518,6 +638,10 @@ bool TestUiDataWrite(HArchive archive, const TestUiFiles& files) {
 
 const wchar_t* TestUiForms() {
     return FORMS;
+}
+
+const wchar_t* TestUiAccountWizardForms() {
+    return ACCOUNT_WIZARD_FORMS;
 }
 
 const wchar_t* TestUiCharCreateForms() {

@@ -47,7 +47,12 @@ struct TestUiDataOptions {
                                           4, 510, 511, 512, 526, 527, 533, 534, 535, 536, 537, 31242,
                                           // re-authentication, the appearance pickers, the offer
                                           343, 344, 345, 415, 416, 417, 419,
-                                          81865, 81866, 81867, 81868, 81869};
+                                          81865, 81866, 81867, 81868, 81869,
+                                          // the account wizards' (titles, pages, buttons, lists)
+                                          27, 28, 31, 33, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
+                                          55, 56, 57, 76, 78, 79, 80, 91, 92, 110, 111, 118, 120, 123, 124,
+                                          125, 126, 127, 129, 136, 137, 138, 140, 146, 147, 148, 149, 150,
+                                          151, 152, 153, 154, 160, 162, 297, 298, 314, 323, 339, 341, 447};
     bool form = true;    // false: the form file is left out
     bool fonts = true;   // false: the glyph pages are left out
 };
@@ -58,6 +63,8 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options = TestUiDataOptions
 bool TestUiDataWrite(HArchive archive, const TestUiFiles& files);
 // The form file's text (profile text, without its byte-order mark).
 const wchar_t* TestUiForms();
+// The forms of the account creation and edit wizards and their pages.
+const wchar_t* TestUiAccountWizardForms();
 // The forms of the character-creation frame and its pages.
 const wchar_t* TestUiCharCreateForms();
 // A true-colour TGA with alpha, top row first: colour(x, y) gives each
