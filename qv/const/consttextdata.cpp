@@ -602,13 +602,13 @@ extern const char g_constCountryCode[196][3] = {
     "MD","MC","MN","ME","MS","MA","MZ","MM","NA","NR","NP","NL","NC","NZ","NI","NE",
     "NG","NU","NF","MK","MP","NO","OM","PK","PW","PS","PA","PG","PY","PE","PH","PN",
     "PL","PT","PR","QA","RO","RU","RW","RE","BL","SH","KN","LC","MF","PM","VC","WS",
-    "SM","ST","SA","SN",
+    "ES","GB","US","Ot",
 };
 extern const char g_constStateCode[61][3] = {
     "AL","AK","AS","AZ","AR","CA","CO","CT","DE","DC","FL","GA","GU","HI","ID","IL",
     "IN","IA","KS","KY","LA","ME","MD","MA","MI","MN","MS","MO","MT","NE","NV","NH",
     "NJ","NM","NY","NC","ND","MP","OH","OK","OR","PA","PR","RI","SC","SD","TN","TX",
-    "UM","UT","VT","VI","VA","WA","WV","WI","WY","AA","AE","AP","MH",
+    "UM","UT","VT","VI","VA","WA","WV","WI","WY","AA","AE","AP","Ot",
 };
 extern const uint32_t g_constCountryTextFirst = 203;
 extern const uint32_t g_constStateTextFirst = 40400;

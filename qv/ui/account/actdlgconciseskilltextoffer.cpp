@@ -7,6 +7,8 @@
 // measured at that width.
 #include "qv/ui/account/actdlgconciseskilltextoffer.h"
 
+#include <initializer_list>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "engine/controls/ctl.h"

@@ -704,14 +704,7 @@ TEST_F(QvActWizardScreen, AddressPageListsCountriesAndReportsChangesOnly) {
         return true;
     }));
     // The no-country item, the priority codes in their order, then by name.
-    // (The constant table lists only some of them: those it has, in this
-    // order.)
-    std::vector<std::string> first = {"__"};
-    for (const char* code : {"CA", "FR", "DE", "IT", "ES", "GB", "US"})
-        for (unsigned i = 0; ConstCountryGetCode(i); ++i)
-            if (!strcmp(code, ConstCountryGetCode(i)))
-                first.push_back(code);
-    ASSERT_GE(first.size(), 5u);
+    const std::vector<std::string> first = {"__", "CA", "FR", "DE", "IT", "ES", "GB", "US"};
     for (unsigned i = 0; i < first.size(); ++i) {
         char code[3];
         StoreCountryCodeUnpack(CtlDropListGetItemData(list, i), code);

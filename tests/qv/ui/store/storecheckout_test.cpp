@@ -423,11 +423,9 @@ TEST_F(QvStoreCheckout, AddressValidationAndRecord) {
         Set(addr, 1, c.line2);
         Set(addr, 2, L"Paris");
         Set(addr, 5, L"75001");
-        // The landed country and state tables lack "US", "Ot" and others:
-        // an entry of its own stands in for a missing one.
         for (const auto& listCode : {std::make_pair(9u, c.country), std::make_pair(10u, c.state)})
-            if (listCode.second && FindData(addr, listCode.first, listCode.second) == ~0u)
-                CtlDropListAddItem(Child(addr, listCode.first), TextEncodeId(1), listCode.second);
+            if (listCode.second)
+                ASSERT_NE(~0u, FindData(addr, listCode.first, listCode.second)) << "listed";
         Choose(addr, 9, FindData(addr, 9, c.country));
         EXPECT_EQ(c.country == US, FrameIsShown(Child(addr, 10)));
         EXPECT_EQ(c.country == US, FrameIsShown(Child(addr, 8)));
