@@ -4,9 +4,16 @@
 // only the gold it shows, and a drag of carried gold from an icon.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include "engine/controls/ctledit.h"
+#include "engine/controls/ctlscroll.h"
+
 #include "engine/frame/framecursor.h"
 #include "engine/frame/framemouse.h"
 #include "qv/ui/game/gmgold.h"
+#include "qv/ui/game/gmgoldedit.h"
+#include "qv/ui/game/gmtipitem.h"
 #include "tests/qv/ui/game/gmitemuitest.h"
 
 namespace {
@@ -72,8 +79,9 @@ TEST_F(QvUiGmGold, PlatinumAndGoldParts) {
         EXPECT_EQ(c.gold, shown.second);
         const unsigned unit = FrameGetChild(display, GM_GOLD_CHILD_UNIT);
         EXPECT_EQ((c.styles & GM_GOLD_STYLE_UNIT) != 0, unit != 0);
-        if (unit)
+        if (unit) {
             EXPECT_TRUE(StepUntil([&] { return TextOf(unit) == L"gold"; }));
+        }
         // The size holds every shown part: wider with the platinum part.
         const FrameSizeF size = FrameCalcDims(display, nullptr);
         EXPECT_GE(size.w, (shown.first.empty() ? 32.0f : 68.0f)) << size.w;
@@ -172,6 +180,204 @@ TEST_F(QvUiGmGold, DragFromAnIcon) {
         MouseUp(0, p.x, p.y);
     }
     EXPECT_EQ("", Trace());
+}
+
+// ---- the gold editor ----
+
+class QvUiGmGoldEdit : public GmItemUiTest {
+protected:
+    unsigned Editor(unsigned styles = 0) {
+        return Create("edit", GmGoldEditProc, {100, 300, 170, 24}, styles);
+    }
+    static uint32_t Value(unsigned editor) {
+        uint32_t value = 0;
+        FrameSendMessage(editor, GM_GOLD_EDIT_MSG_GET_VALUE, (uintptr_t)&value, 0);
+        return value;
+    }
+    static uint32_t Max(unsigned editor) {
+        uint32_t value = 0;
+        FrameSendMessage(editor, GM_GOLD_EDIT_MSG_GET_MAX, (uintptr_t)&value, 0);
+        return value;
+    }
+    static std::wstring EditText(unsigned editor, unsigned child) {
+        wchar_t text[16] = {};
+        CtlEditGetText(FrameGetChild(editor, child), 16, text);
+        return text;
+    }
+    // What the player typing into an edit looks like to the editor: the
+    // edit's new text, then its change notification.
+    static void TypeInto(unsigned editor, unsigned child, const wchar_t* text) {
+        const unsigned edit = FrameGetChild(editor, child);
+        CtlEditSetText(edit, text);
+        FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, 0);
+    }
+    static void Spin(unsigned editor, unsigned child, bool up) {
+        FrameNotify(FrameGetChild(editor, child), up ? CTL_SCROLL_NOTIFY_LINE_BACK : CTL_SCROLL_NOTIFY_LINE_FWD, 0, 0);
+    }
+};
+
+// The form places the six children; the edits show the value's parts.
+TEST_F(QvUiGmGoldEdit, FormAndParts) {
+    const unsigned editor = Editor();
+    Step();
+    Step();
+    const struct {
+        unsigned child;
+        float width;
+    } placed[] = {
+        {GM_GOLD_EDIT_CHILD_PLATINUM, 48}, {GM_GOLD_EDIT_CHILD_PLATINUM_SPIN, 14}, {GM_GOLD_EDIT_CHILD_PLATINUM_ICON, 24},
+        {GM_GOLD_EDIT_CHILD_GOLD, 42},     {GM_GOLD_EDIT_CHILD_GOLD_SPIN, 14},     {GM_GOLD_EDIT_CHILD_GOLD_ICON, 24},
+    };
+    float left = 0;
+    for (const auto& p : placed) {
+        const FrameRectF r = RectOf(FrameGetChild(editor, p.child));
+        EXPECT_FLOAT_EQ(p.width, r.x1 - r.x0) << p.child;
+        EXPECT_GE(r.x0, left) << p.child;    // left to right in that order
+        left = r.x0;
+    }
+    FrameSendMessage(editor, GM_GOLD_EDIT_MSG_SET_MAX, 5000, 0);
+    FrameSendMessage(editor, GM_GOLD_EDIT_MSG_SET_VALUE, 1500, 0);
+    EXPECT_EQ(L"1", EditText(editor, GM_GOLD_EDIT_CHILD_PLATINUM));
+    EXPECT_EQ(L"500", EditText(editor, GM_GOLD_EDIT_CHILD_GOLD));
+    EXPECT_EQ("edit:7:5000:0 edit:6:1500:0", Trace());
+}
+
+// A typed number is taken only when the amount it makes lies within the
+// range; otherwise both edits show the old value again.
+TEST_F(QvUiGmGoldEdit, TypingTakesOnlyAllowedAmounts) {
+    struct {
+        uint32_t value, maximum, minimum;
+        unsigned child;
+        const wchar_t* typed;
+        uint32_t after;
+        const wchar_t *platinum, *gold;
+    } cases[] = {
+        {1500, 3000, 0, GM_GOLD_EDIT_CHILD_PLATINUM, L"2", 2500, L"2", L"500"},
+        {1500, 2000, 0, GM_GOLD_EDIT_CHILD_PLATINUM, L"2", 1500, L"1", L"500"},
+        {1500, 3000, 0, GM_GOLD_EDIT_CHILD_GOLD, L"999", 1999, L"1", L"999"},
+        {1500, 3000, 1200, GM_GOLD_EDIT_CHILD_PLATINUM, L"0", 1500, L"1", L"500"},
+        {1500, 3000, 0, GM_GOLD_EDIT_CHILD_PLATINUM, L"", 500, L"0", L"500"},
+        {1500, 99999999, 0, GM_GOLD_EDIT_CHILD_PLATINUM, L"4294968", 1500, L"1", L"500"},   // past 32 bits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " typed " << std::string(c.typed, c.typed + wcslen(c.typed)));
+        const unsigned editor = Editor();
+        FrameSendMessage(editor, GM_GOLD_EDIT_MSG_SET_MAX, c.maximum, 0);
+        FrameSendMessage(editor, GM_GOLD_EDIT_MSG_SET_MIN, c.minimum, 0);
+        FrameSendMessage(editor, GM_GOLD_EDIT_MSG_SET_VALUE, c.value, 0);
+        Trace();
+        TypeInto(editor, c.child, c.typed);
+        EXPECT_EQ(c.after, Value(editor));
+        EXPECT_EQ(c.platinum, EditText(editor, GM_GOLD_EDIT_CHILD_PLATINUM));
+        EXPECT_EQ(c.gold, EditText(editor, GM_GOLD_EDIT_CHILD_GOLD));
+        EXPECT_EQ(c.after != c.value ? "edit:6:" + std::to_string(c.after) + ":0" : std::string(), Trace());
+        FrameDestroy(editor);
+    }
+}
+
+TEST_F(QvUiGmGoldEdit, SpinningStepsWithinTheRange) {
+    const unsigned editor = Editor();
+    FrameSendMessage(editor, GM_GOLD_EDIT_MSG_SET_MAX, 5000, 0);
+    FrameSendMessage(editor, GM_GOLD_EDIT_MSG_SET_VALUE, 700, 0);
+    struct {
+        unsigned child;
+        bool up;
+        uint32_t after;
+    } steps[] = {
+        {GM_GOLD_EDIT_CHILD_PLATINUM_SPIN, false, 700},    // below 0: unchanged
+        {GM_GOLD_EDIT_CHILD_PLATINUM_SPIN, true, 1700},
+        {GM_GOLD_EDIT_CHILD_GOLD_SPIN, true, 1701},
+        {GM_GOLD_EDIT_CHILD_GOLD_SPIN, false, 1700},
+        {GM_GOLD_EDIT_CHILD_PLATINUM_SPIN, true, 2700},
+        {GM_GOLD_EDIT_CHILD_PLATINUM_SPIN, true, 3700},
+        {GM_GOLD_EDIT_CHILD_PLATINUM_SPIN, true, 4700},
+        {GM_GOLD_EDIT_CHILD_PLATINUM_SPIN, true, 5000},    // clamped to the maximum
+    };
+    for (const auto& step : steps) {
+        Spin(editor, step.child, step.up);
+        EXPECT_EQ(step.after, Value(editor));
+    }
+    EXPECT_EQ(L"5", EditText(editor, GM_GOLD_EDIT_CHILD_PLATINUM));
+    EXPECT_EQ(L"0", EditText(editor, GM_GOLD_EDIT_CHILD_GOLD));
+    // Up past 32 bits gives the maximum.
+    FrameSendMessage(editor, GM_GOLD_EDIT_MSG_SET_MAX, 0xFFFFFFFFu, 0);
+    FrameSendMessage(editor, GM_GOLD_EDIT_MSG_SET_VALUE, 0xFFFFFFFFu - 10, 0);
+    Spin(editor, GM_GOLD_EDIT_CHILD_PLATINUM_SPIN, true);
+    EXPECT_EQ(0xFFFFFFFFu, Value(editor));
+}
+
+// With a follow style the maximum follows the player's gold: a spending
+// editor whose value passes lowered carried gold drops to it and raises 6
+// then 7, and 8 when the new maximum is below the minimum.
+TEST_F(QvUiGmGoldEdit, MaximumFollowsTheGold) {
+    Gold(5000, 999000);
+    const unsigned deposit = Editor(GM_GOLD_EDIT_STYLE_DEPOSIT);
+    EXPECT_EQ(1000u, Max(deposit));
+    FrameDestroy(deposit);
+    Gold(99999, 500);
+    const unsigned withdraw = Editor(GM_GOLD_EDIT_STYLE_WITHDRAW);
+    EXPECT_EQ(1u, Max(withdraw));
+    FrameDestroy(withdraw);
+
+    Gold(5000, 0);
+    const unsigned spend = Editor(GM_GOLD_EDIT_STYLE_SPEND);
+    EXPECT_EQ(5000u, Max(spend));
+    FrameSendMessage(spend, GM_GOLD_EDIT_MSG_SET_VALUE_MAX, 0, 0);
+    EXPECT_EQ(5000u, Value(spend));
+    Trace();
+    Gold(3000, 0);
+    EXPECT_EQ(3000u, Value(spend));
+    EXPECT_EQ("edit:6:3000:0 edit:7:3000:0", Trace());
+    FrameSendMessage(spend, GM_GOLD_EDIT_MSG_SET_MIN, 2000, 0);
+    Gold(1000, 0);
+    EXPECT_EQ(2000u, Value(spend));
+    EXPECT_EQ("edit:6:2000:0 edit:7:1000:0 edit:8:0:0", Trace());
+    // No longer following: the gold changes, the maximum stays.
+    FrameSendMessage(spend, GM_GOLD_EDIT_MSG_FOLLOW, 0, 0);
+    Gold(4000, 0);
+    EXPECT_EQ(1000u, Max(spend));
+    EXPECT_EQ("", Trace());
+}
+
+// ---- the picture ----
+
+// Gold displays (the middle one red: more than the player carries), the
+// gold editor and an item tip open, saved as gold_tip.bmp.
+TEST_F(QvUiGmGold, Screenshot) {
+    Gold(12345, 400000);
+    const unsigned carried = Create("carried", GmGoldProc, {40, 640, 240, 32}, GM_GOLD_STYLE_CARRIED | GM_GOLD_STYLE_LEFT);
+    const unsigned price = Create("price", GmGoldProc, {40, 590, 240, 32}, GM_GOLD_STYLE_AFFORD | GM_GOLD_STYLE_LEFT);
+    FrameSendMessage(price, GM_GOLD_MSG_SET_AMOUNT, 25500, 0);
+    const unsigned stored = Create("stored", GmGoldProc, {40, 540, 240, 32}, GM_GOLD_STYLE_STORED | GM_GOLD_STYLE_LEFT);
+    const unsigned editor = Create("edit", GmGoldEditProc, {40, 480, 170, 24}, GM_GOLD_EDIT_STYLE_SPEND);
+    FrameSendMessage(editor, GM_GOLD_EDIT_MSG_SET_VALUE, 2750, 0);
+    const std::wstring name = Coded(TextEncodeId(5000));
+    Item([&] { m_server.SendItemDetail(70, 2, 7, name.c_str()); });
+    GmTipItemStackCreate record = {70, 5, 0xFF};
+    const unsigned tip = Create("tip", GmTipItemStackProc, {420, 480, 300, 120}, 0, &record);
+    EXPECT_TRUE(StepUntil([&] {
+        return !TextOf(FrameGetChild(carried, GM_GOLD_CHILD_GOLD)).empty() &&
+               !TextOf(FrameGetChild(stored, GM_GOLD_CHILD_GOLD)).empty() &&
+               !MlTextOf(FrameGetChild(tip, GM_TIP_ITEM_CHILD_BODY2)).empty();
+    }));
+    for (int i = 0; i < 5; ++i)
+        Step();
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(SaveScreen(screen, "gold_tip.bmp"));
+    // The price's figures are red, the carried gold's are not.
+    const FrameRectF red = RectOf(FrameGetChild(price, GM_GOLD_CHILD_PLATINUM));
+    bool sawRed = false;
+    for (float x = red.x0; x < red.x1 && !sawRed; x += 1)
+        for (float y = red.y0; y < red.y1 && !sawRed; y += 1) {
+            const uint32_t p = PixelAt(screen, x + 0.5f, y + 0.5f);
+            sawRed = ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x80;
+        }
+    EXPECT_TRUE(sawRed);
+    // The gold icon shows the gold half of the art.
+    const FramePointF coin = CentreOf(FrameGetChild(carried, GM_GOLD_CHILD_GOLD_ICON));
+    const uint32_t c = PixelAt(screen, coin.x, coin.y);
+    EXPECT_GT((c >> 16) & 0xFF, 0xA0u) << std::hex << c;
+    EXPECT_LT(c & 0xFF, 0x60u) << std::hex << c;
 }
 
 }  // namespace
