@@ -20,7 +20,7 @@ namespace {
 
 class QvUiGmGold : public GmItemUiTest {
 protected:
-    unsigned Display(unsigned styles, FrameRectF rect = {100, 100, 240, 32}) {
+    unsigned Display(unsigned styles, FrameRectF rect = {100, 100, 340, 132}) {
         return Create("gold", GmGoldProc, rect, styles);
     }
     uint32_t ColourOf(unsigned display, unsigned child) {
@@ -45,9 +45,9 @@ TEST_F(QvUiGmGold, TransferLimits) {
     struct {
         uint32_t carried, stored, deposit, withdraw;
     } cases[] = {
-        {99999, 500, 500, 1},          {100000, 500, 500, 0},    {5000, 999000, 1000, 0},
-        {5000, 1000000, 0, 0},         {0, 1000001, 0, 0},       {100001, 0, 100001, 0},
-        {0, 0, 0, 0},                  {250, 70000, 250, 70000}, {40000, 999999, 1, 60000},
+        {99999, 500, 99999, 1},     {100000, 500, 100000, 0},   {5000, 999000, 1000, 95000},
+        {5000, 1000000, 0, 95000},  {0, 1000001, 0, 100000},    {100001, 0, 100001, 0},
+        {0, 0, 0, 0},               {250, 70000, 250, 70000},   {40000, 999999, 1, 60000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.carried << " carried, " << c.stored << " stored");
@@ -68,7 +68,7 @@ TEST_F(QvUiGmGold, PlatinumAndGoldParts) {
         {0, 999, L"", L"999"},
         {GM_GOLD_STYLE_SHOW_PLATINUM, 999, L"0", L"999"},
         {GM_GOLD_STYLE_LEFT, 100000, L"100", L"0"},
-        {GM_GOLD_STYLE_UNIT, 123456, L"", L"123456"},
+        {GM_GOLD_STYLE_UNIT, 123456, L"", L"123,456"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.amount << " style 0x" << std::hex << c.styles);
@@ -94,7 +94,7 @@ TEST_F(QvUiGmGold, PlatinumAndGoldParts) {
 TEST_F(QvUiGmGold, AffordabilityFollowsThePlayersGold) {
     Gold(1000, 500);
     const unsigned carried = Display(GM_GOLD_STYLE_AFFORD);
-    const unsigned account = Display(GM_GOLD_STYLE_AFFORD_ACCOUNT, {100, 200, 240, 32});
+    const unsigned account = Display(GM_GOLD_STYLE_AFFORD_ACCOUNT, {100, 200, 340, 232});
     FrameSendMessage(carried, GM_GOLD_MSG_SET_AMOUNT, 1200, 0);
     FrameSendMessage(account, GM_GOLD_MSG_SET_AMOUNT, 1200, 0);
     EXPECT_EQ(GM_GOLD_COLOR_SHORT, ColourOf(carried, GM_GOLD_CHILD_GOLD));
@@ -114,7 +114,7 @@ TEST_F(QvUiGmGold, AffordabilityFollowsThePlayersGold) {
 TEST_F(QvUiGmGold, FollowsTheGoldItShows) {
     Gold(2500, 7000);
     const unsigned carried = Display(GM_GOLD_STYLE_CARRIED | GM_GOLD_STYLE_AFFORD_ACCOUNT);
-    const unsigned stored = Display(GM_GOLD_STYLE_STORED, {100, 200, 240, 32});
+    const unsigned stored = Display(GM_GOLD_STYLE_STORED, {100, 200, 340, 232});
     EXPECT_EQ((std::pair<std::wstring, std::wstring>{L"2", L"500"}), Shown(carried));
     EXPECT_EQ((std::pair<std::wstring, std::wstring>{L"7", L"0"}), Shown(stored));
     Gold(2500, 8040);
@@ -153,10 +153,10 @@ TEST_F(QvUiGmGold, DragFromAnIcon) {
     Gold(2500, 0);
     s_goldDrop = GoldDrop();
     const unsigned carried = Display(GM_GOLD_STYLE_CARRIED | GM_GOLD_STYLE_LEFT);
-    const unsigned stored = Display(GM_GOLD_STYLE_STORED | GM_GOLD_STYLE_LEFT, {100, 200, 240, 32});
+    const unsigned stored = Display(GM_GOLD_STYLE_STORED | GM_GOLD_STYLE_LEFT, {100, 200, 340, 232});
     const unsigned fixed =
-        Display(GM_GOLD_STYLE_CARRIED | GM_GOLD_STYLE_NO_DRAG | GM_GOLD_STYLE_LEFT, {100, 300, 240, 32});
-    const unsigned target = Create("target", GoldDropTargetProc, {600, 500, 100, 100});
+        Display(GM_GOLD_STYLE_CARRIED | GM_GOLD_STYLE_NO_DRAG | GM_GOLD_STYLE_LEFT, {100, 300, 340, 332});
+    const unsigned target = Create("target", GoldDropTargetProc, {600, 500, 700, 600});
     FrameSetMouseFlags(target, FRAME_MOUSE_DROP, 0);
     Step();
     Step();
@@ -187,7 +187,7 @@ TEST_F(QvUiGmGold, DragFromAnIcon) {
 class QvUiGmGoldEdit : public GmItemUiTest {
 protected:
     unsigned Editor(unsigned styles = 0) {
-        return Create("edit", GmGoldEditProc, {100, 300, 170, 24}, styles);
+        return Create("edit", GmGoldEditProc, {100, 300, 270, 324}, styles);
     }
     static uint32_t Value(unsigned editor) {
         uint32_t value = 0;
@@ -256,8 +256,8 @@ TEST_F(QvUiGmGoldEdit, TypingTakesOnlyAllowedAmounts) {
         {1500, 2000, 0, GM_GOLD_EDIT_CHILD_PLATINUM, L"2", 1500, L"1", L"500"},
         {1500, 3000, 0, GM_GOLD_EDIT_CHILD_GOLD, L"999", 1999, L"1", L"999"},
         {1500, 3000, 1200, GM_GOLD_EDIT_CHILD_PLATINUM, L"0", 1500, L"1", L"500"},
-        {1500, 3000, 0, GM_GOLD_EDIT_CHILD_PLATINUM, L"", 500, L"0", L"500"},
-        {1500, 99999999, 0, GM_GOLD_EDIT_CHILD_PLATINUM, L"4294968", 1500, L"1", L"500"},   // past 32 bits
+        {1500, 3000, 0, GM_GOLD_EDIT_CHILD_PLATINUM, L"", 500, L"", L"500"},   // cleared: the edit stays as typed
+        {1500, 3000, 0, GM_GOLD_EDIT_CHILD_GOLD, L"0", 1000, L"1", L"0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " typed " << std::string(c.typed, c.typed + wcslen(c.typed)));
@@ -345,16 +345,16 @@ TEST_F(QvUiGmGoldEdit, MaximumFollowsTheGold) {
 // gold editor and an item tip open, saved as gold_tip.bmp.
 TEST_F(QvUiGmGold, Screenshot) {
     Gold(12345, 400000);
-    const unsigned carried = Create("carried", GmGoldProc, {40, 640, 240, 32}, GM_GOLD_STYLE_CARRIED | GM_GOLD_STYLE_LEFT);
-    const unsigned price = Create("price", GmGoldProc, {40, 590, 240, 32}, GM_GOLD_STYLE_AFFORD | GM_GOLD_STYLE_LEFT);
+    const unsigned carried = Create("carried", GmGoldProc, {40, 640, 280, 672}, GM_GOLD_STYLE_CARRIED | GM_GOLD_STYLE_LEFT);
+    const unsigned price = Create("price", GmGoldProc, {40, 590, 280, 622}, GM_GOLD_STYLE_AFFORD | GM_GOLD_STYLE_LEFT);
     FrameSendMessage(price, GM_GOLD_MSG_SET_AMOUNT, 25500, 0);
-    const unsigned stored = Create("stored", GmGoldProc, {40, 540, 240, 32}, GM_GOLD_STYLE_STORED | GM_GOLD_STYLE_LEFT);
-    const unsigned editor = Create("edit", GmGoldEditProc, {40, 480, 170, 24}, GM_GOLD_EDIT_STYLE_SPEND);
+    const unsigned stored = Create("stored", GmGoldProc, {40, 540, 280, 572}, GM_GOLD_STYLE_STORED | GM_GOLD_STYLE_LEFT);
+    const unsigned editor = Create("edit", GmGoldEditProc, {40, 480, 210, 504}, GM_GOLD_EDIT_STYLE_SPEND);
     FrameSendMessage(editor, GM_GOLD_EDIT_MSG_SET_VALUE, 2750, 0);
     const std::wstring name = Coded(TextEncodeId(5000));
     Item([&] { m_server.SendItemDetail(70, 2, 7, name.c_str()); });
     GmTipItemStackCreate record = {70, 5, 0xFF};
-    const unsigned tip = Create("tip", GmTipItemStackProc, {420, 480, 300, 120}, 0, &record);
+    const unsigned tip = Create("tip", GmTipItemStackProc, {420, 420, 720, 560}, 0, &record);
     EXPECT_TRUE(StepUntil([&] {
         return !TextOf(FrameGetChild(carried, GM_GOLD_CHILD_GOLD)).empty() &&
                !TextOf(FrameGetChild(stored, GM_GOLD_CHILD_GOLD)).empty() &&

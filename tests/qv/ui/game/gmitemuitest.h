@@ -45,6 +45,7 @@ protected:
         strings[1060] = L"%str1%: %num1% stacks of %num2%";
         strings[1061] = L"%str1%: less than a stack of %num1%";
         strings[31685] = L"gold";
+        strings[2365] = L"%str1%";          // the name of a single item
         strings[5000] = L"Iron Sword";
         strings[5001] = L"A sword of plain iron, sharp on both edges and heavy in the hand.";
         strings[5002] = L"Bronze Shield";
