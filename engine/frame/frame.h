@@ -227,6 +227,10 @@ int FrameEnable(unsigned frameId, int enable);
 bool FrameIsEnabled(unsigned frameId);
 bool FrameTestStateFlags(unsigned frameId);
 bool FrameIsVisible(unsigned frameId);
+// Whether the keyboard focus may go to the frame: it is valid and neither
+// it nor an ancestor is hidden, transparent or outside its clip (state bits
+// 0x20202).  Never asserts.
+bool FrameCanTakeFocus(unsigned frameId);
 bool FrameIsDestroying(unsigned frameId);
 bool FrameHasFocus(unsigned frameId);
 bool FrameIsMouseOver(unsigned frameId);

@@ -402,6 +402,11 @@ bool FrameIsVisible(unsigned frameId) {
     return frame && FrameStateIsVisible(frame);
 }
 
+bool FrameCanTakeFocus(unsigned frameId) {
+    Frame* frame = frameId ? FrameFind(frameId) : nullptr;
+    return frame && FrameStateIsVisible(frame);
+}
+
 bool FrameIsDestroying(unsigned frameId) {
     return TestState(frameId, FRAME_STATE_DESTROYING);
 }

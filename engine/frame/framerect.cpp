@@ -149,6 +149,8 @@ void FrameRectConstruct(Frame* frame) {
     part->m_frameRect = FrameRectF{0, 0, 0, 0};
     part->m_maxSize[0] = part->m_maxSize[1] = 0;
     part->m_minSize[0] = part->m_minSize[1] = 0;
+    part->m_defSize[0] = part->m_defSize[1] = 0;
+    part->m_extentA[0] = part->m_extentA[1] = 0;
     part->m_childOffset[0] = part->m_childOffset[1] = 0;
     FrameRectQueue(frame, false);
 }
@@ -361,7 +363,9 @@ void FrameSetSize(unsigned frameId, const FrameSizeF* size) {
     FrameRectQueue(frame, false);
 }
 
-static void StorePair(unsigned frameId, const FrameSizeI* size, bool minimum) {
+enum FrameRectPair { RECT_PAIR_MIN, RECT_PAIR_MAX, RECT_PAIR_DEF, RECT_PAIR_EXTENT_A };
+
+static void StorePair(unsigned frameId, const FrameSizeI* size, FrameRectPair which) {
     Frame* frame = Lookup(frameId);
     if (!frame)
         return;
@@ -369,7 +373,11 @@ static void StorePair(unsigned frameId, const FrameSizeI* size, bool minimum) {
         AssertFail("size", __FILE__, __LINE__);
         return;
     }
-    int16_t* pair = minimum ? frame->m_rect.m_minSize : frame->m_rect.m_maxSize;
+    FrameRectPart& part = frame->m_rect;
+    int16_t* pair = which == RECT_PAIR_MIN   ? part.m_minSize
+                    : which == RECT_PAIR_MAX ? part.m_maxSize
+                    : which == RECT_PAIR_DEF ? part.m_defSize
+                                             : part.m_extentA;
     int16_t w = (int16_t)(uint16_t)(unsigned)size->w, h = (int16_t)(uint16_t)(unsigned)size->h;
     if (pair[0] == w && pair[1] == h)
         return;
@@ -378,8 +386,29 @@ static void StorePair(unsigned frameId, const FrameSizeI* size, bool minimum) {
     FrameRectQueue(frame, false);
 }
 
-void FrameSetMinSize(unsigned frameId, const FrameSizeI* size) { StorePair(frameId, size, true); }
-void FrameSetMaxSize(unsigned frameId, const FrameSizeI* size) { StorePair(frameId, size, false); }
+void FrameSetMinSize(unsigned frameId, const FrameSizeI* size) { StorePair(frameId, size, RECT_PAIR_MIN); }
+void FrameSetMaxSize(unsigned frameId, const FrameSizeI* size) { StorePair(frameId, size, RECT_PAIR_MAX); }
+void FrameSetDefSize(unsigned frameId, const FrameSizeI* size) { StorePair(frameId, size, RECT_PAIR_DEF); }
+void FrameSetExtentA(unsigned frameId, const FrameSizeI* size) { StorePair(frameId, size, RECT_PAIR_EXTENT_A); }
+
+static FrameSizeI DefSize(const Frame* frame) {
+    const uint16_t* own = reinterpret_cast<const uint16_t*>(frame->m_rect.m_defSize);
+    FormPair form = FormGetDefSize(frame);
+    return FrameSizeI{own[0] ? own[0] : form.x, own[1] ? own[1] : form.y};
+}
+
+FrameSizeI FrameGetDefSize(unsigned frameId) {
+    Frame* frame = Lookup(frameId);
+    return frame ? DefSize(frame) : FrameSizeI{0, 0};
+}
+
+FrameSizeI FrameGetExtentA(unsigned frameId) {
+    Frame* frame = Lookup(frameId);
+    if (!frame)
+        return FrameSizeI{0, 0};
+    const uint16_t* pair = reinterpret_cast<const uint16_t*>(frame->m_rect.m_extentA);
+    return FrameSizeI{pair[0], pair[1]};
+}
 
 static FrameSizeI MinSize(const Frame* frame) {
     const int16_t* own = frame->m_rect.m_minSize;
@@ -439,11 +468,11 @@ static FrameSizeF CalcDims(Frame* frame, FrameSizeF limits) {
     if (Gone(frameId, frame))
         return FrameSizeF{0, 0};
     if (result.w == 0.0f || result.h == 0.0f) {
-        FormPair def = FormGetDefSize(frame);
+        FrameSizeI def = DefSize(frame);
         if (result.w == 0.0f)
-            result.w = RectMin(avail.w, (float)def.x);
+            result.w = RectMin(avail.w, (float)def.w);
         if (result.h == 0.0f)
-            result.h = RectMin(avail.h, (float)def.y);
+            result.h = RectMin(avail.h, (float)def.h);
     }
     if (result.w == 0.0f || result.h == 0.0f) {
         FrameSizeF items = FrameLayoutMeasureItems(frame, avail);

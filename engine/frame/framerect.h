@@ -82,6 +82,8 @@ struct FrameRectPart {
     int16_t m_maxSize[2];
     int16_t m_minSize[2];
     int16_t m_childOffset[2];
+    int16_t m_defSize[2];           // 0: the form's DefSize
+    int16_t m_extentA[2];
 };
 
 // Zeroes the part, sets placement flags 1 and queues the frame.
@@ -102,6 +104,16 @@ void FrameSetSize(unsigned frameId, const FrameSizeF* size);
 void FrameSetMinSize(unsigned frameId, const FrameSizeI* size);
 void FrameSetMaxSize(unsigned frameId, const FrameSizeI* size);
 FrameSizeI FrameGetMinSize(unsigned frameId);
+// The frame's own default size (low 16 bits of each value; 0 keeps the
+// form's "DefSize" for that value); a change lays the frame out again.
+void FrameSetDefSize(unsigned frameId, const FrameSizeI* size);
+// The size the layout falls back on when the frame's procedure answers
+// none: the own default size where set, else the form's.
+FrameSizeI FrameGetDefSize(unsigned frameId);
+// The pair of size values kept beside the default size (low 16 bits of
+// each value).
+void FrameSetExtentA(unsigned frameId, const FrameSizeI* size);
+FrameSizeI FrameGetExtentA(unsigned frameId);
 void FrameSetChildOffset(unsigned frameId, const FramePointF* offset);
 FrameSizeF FrameCalcDims(unsigned frameId, const FrameSizeF* limits);
 FrameSizeF FrameGetSize(unsigned frameId);

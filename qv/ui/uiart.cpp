@@ -10,6 +10,7 @@
 #include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
+#include "qv/ui/uictlskin.h"
 
 namespace {
 
@@ -112,5 +113,31 @@ int UiArtToggleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         default:
             break;
     }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+// ---- framed panel and inset ----
+// Both draw with the panel skin (its art by the class flags the header
+// carries), so a panel, an inset and a skinned panel always look alike.
+
+int UiArtPanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        return 0;
+    case FRAME_MSG_CONTENT:
+        return UiCtlPanelProc(hdr, param1, param2);
+    case FRAME_MSG_CLIENT_INSETS:
+        if (FrameRectF* insets = reinterpret_cast<FrameRectF*>(param2))
+            *insets = FrameRectF{UI_ART_PANEL_INSETS_LEFT, UI_ART_PANEL_INSETS_BOTTOM, UI_ART_PANEL_INSETS_RIGHT,
+                                 UI_ART_PANEL_INSETS_TOP};
+        return 1;
+    default:
+        return FrameDefProc(hdr, param1, param2);
+    }
+}
+
+int UiArtInsetProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_CONTENT)
+        return UiCtlPanelProc(hdr, param1, param2);
     return FrameDefProc(hdr, param1, param2);
 }

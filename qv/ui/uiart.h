@@ -1,5 +1,6 @@
 // Small art helpers of the game windows: the band art, selection and
-// highlight frames, the corner mark beside a text and the toggle button.
+// highlight frames, the corner mark beside a text, the toggle button and
+// the framed panel and inset classes.
 #pragma once
 #include <stdint.h>
 
@@ -29,3 +30,17 @@ int UiArtCornerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // A 32 x 16 image button: image 2 disabled, 1 under the mouse, checked or
 // pressed, else 0.
 int UiArtToggleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The framed panel: a class that draws the panel art over the whole frame
+// on content layer 0 and keeps its children inside the frame by the
+// insets {left 8, bottom 14, right 16, top 10}.  Windows name it as the
+// base class of a list or push it on a frame.
+enum : unsigned { UI_ART_PANEL_INSETS_LEFT = 8, UI_ART_PANEL_INSETS_BOTTOM = 14,
+                  UI_ART_PANEL_INSETS_RIGHT = 16, UI_ART_PANEL_INSETS_TOP = 10 };
+int UiArtPanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The framed inset: pushed on a frame (FramePushClass) it draws a frame of
+// the UI art under the frame's own content, leaving the client area as it
+// is.  The pushed parameter selects the art as the panel skin's class
+// flags do (UI_CTL_PANEL_..., uictlskin.h): 0 the plain panel, 4 and 8 its
+// other looks, 0x20 at half opacity (36 = look 4 at half opacity), 1 the
+// overlay.
+int UiArtInsetProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

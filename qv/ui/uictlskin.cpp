@@ -386,6 +386,14 @@ int UiCtlScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     }
 }
 
+int UiCtlSpinProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
+        FrameAnswerClassQuery(param1, UiCtlScrollProc, CTL_SCROLL_STYLE_ARROWS_ONLY);
+        return 0;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
 int UiCtlSliderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:

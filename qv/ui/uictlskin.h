@@ -70,6 +70,11 @@ int UiCtlExpandBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
 int UiMsgBoxProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The game's spinner arrows: the scroll bar's look in its arrows-only form
+// (the style is added on creation, so the arrows never stretch).  The down
+// arrow raises notification 6, the up arrow 7; message 79 takes a pointer
+// to the pair {first, step} (the bar's range).
+int UiCtlSpinProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlSliderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlTitleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlDropListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -603,6 +603,63 @@ int UiCtlTipCheckProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
     }
 }
 
+// ---- tip button ----
+
+int UiCtlTipButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    const unsigned id = hdr->frameId;
+    const unsigned button = id ? FrameGetChild(id, UI_CTL_TIP_BUTTON_CHILD_BUTTON) : 0;
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        FrameAnswerClassQuery(param1, UiCtlTipProc);
+        return 0;
+    case FRAME_MSG_CREATE: {
+        void* label = param1 ? *reinterpret_cast<void* const*>(param1) : nullptr;
+        FrameCreate(id, (hdr->styles & ~0xFFFu) | 0x280, UI_CTL_TIP_BUTTON_CHILD_BUTTON, UiCtlBtnProc, label,
+                    L"Button");
+        return 0;
+    }
+    case FRAME_MSG_ENABLED:
+        if (button)
+            FrameEnable(button, param1 ? 1 : 0);
+        return FrameDefProc(hdr, param1, param2);
+    case FRAME_MSG_NOTIFY_CHILD: {
+        const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
+        if (n && n->childId == UI_CTL_TIP_BUTTON_CHILD_BUTTON && n->notifyId == CTL_BTN_NOTIFY_CLICKED)
+            FrameNotify(id, UI_CTL_TIP_BUTTON_NOTIFY_CLICK, 0, 0);
+        return 0;
+    }
+    case FRAME_MSG_SIZE_QUERY: {
+        const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1);
+        if (query && query->result && button) {
+            const FrameSizeF proposal = {query->availWidth, query->availHeight};
+            *query->result = FrameCalcDims(button, &proposal);
+        }
+        return 1;
+    }
+    default:
+        if (hdr->msgId >= FRAME_MSG_EX)
+            return button ? FrameSendMessage(button, hdr->msgId, param1, param2) : 0;
+        return FrameDefProc(hdr, param1, param2);
+    }
+}
+
+// ---- header text ----
+
+int UiCtlHeaderTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        FrameAnswerClassQuery(param1, CtlTextProc);
+        return 0;
+    case FRAME_MSG_CREATE: {
+        const int result = FrameDefProc(hdr, param1, param2);
+        FrameSetTextStyle(hdr->frameId, UI_CTL_HEADER_TEXT_STYLE);
+        return result;
+    }
+    default:
+        return FrameDefProc(hdr, param1, param2);
+    }
+}
+
 // ---- group header ----
 
 void UiCtlGroupHeader::OnCreate(uintptr_t createParam) {

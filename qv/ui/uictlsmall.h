@@ -75,6 +75,23 @@ int UiCtlBulletProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 enum : unsigned { UI_CTL_TIP_CHECK_CHILD_BOX = 0 };
 int UiCtlTipCheckProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
+// ---- tip button ----
+// A frame with the tool-tip look holding one game button (child 0) whose
+// coded label is the create parameter; the button takes the frame's style
+// bits above 0xFFF.  A click of the button is raised again from this frame
+// as notification 6; messages from 70 up go to the button.
+enum : unsigned {
+    UI_CTL_TIP_BUTTON_CHILD_BUTTON = 0,
+    UI_CTL_TIP_BUTTON_NOTIFY_CLICK = 6,
+};
+int UiCtlTipButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+
+// ---- header text ----
+// A text control (CtlTextProc, create parameter the coded text) in the
+// header text style 8.
+enum : unsigned { UI_CTL_HEADER_TEXT_STYLE = 8 };
+int UiCtlHeaderTextProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+
 // ---- group header ----
 // Create parameter: a pointer to the coded group name.
 enum : unsigned {

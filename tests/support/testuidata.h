@@ -67,6 +67,8 @@ const wchar_t* TestUiForms();
 const wchar_t* TestUiAccountWizardForms();
 // The forms of the character-creation frame and its pages.
 const wchar_t* TestUiCharCreateForms();
+// The gold editor's form ("GmGoldEdit").
+const wchar_t* TestUiGoldForms();
 // A true-colour TGA with alpha, top row first: colour(x, y) gives each
 // pixel as 0xAARRGGBB.
 std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,

@@ -251,7 +251,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x10000196, nullptr, ROW, DLG_HELP_GUIDE, nullptr},
         {0x10000197, (const void*)77, LOG, 0, L"hero 77 has no commander"},
         {0x10000198, (const void*)77, LOG, 0, L"hero 77 has no commander"},
-        {0x1000019D, itemOnAgent, LOG, 0, L"GmItemUseOnAgent (item 12, agent 5): not built"},
+        {0x1000019D, itemOnAgent, LOG, 0, nullptr},   // used on the controlled character: message 55 below
         {0x100001A8, nullptr, ROW, DLG_PARTY_SEARCH, nullptr},
         {0x100001AD, agentRecord, LOG, 0, L"unknown, ignored"},
         {0x100001B4, (const void*)9, LOG, 0, L"template window 9 out of range"},
@@ -301,6 +301,13 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
     EXPECT_EQ((uintptr_t)words4, s_gmmCreated[DLG_INV_ACCOUNT]);
     EXPECT_EQ((uintptr_t)words4, s_gmmMsg70[DLG_AUTO_TOURN]);
     EXPECT_EQ(GMM_AGENT, GmViewMsgGetNpcAgent());
+
+    // The item used on the controlled character went to the server.
+    EXPECT_TRUE(m_session->RunUntil([&] {
+        MsgFlushQueueFlush(m_session->flushQueue);
+        return m_server.Count(0x37) != 0;
+    }));
+    EXPECT_EQ(12u, m_server.Last(0x37).U32(4));
 
     // The ends of what the table started.
     FrameBroadcastMessage(0x10000079, 0, 0);
