@@ -156,7 +156,13 @@ bool UiUrlIsWiki(const char* url) {
 
 // ---- sounds ----
 
+static UiPlaySoundHook s_uiPlaySoundHook;
+
+void UiSetPlaySoundHook(UiPlaySoundHook hook) { s_uiPlaySoundHook = hook; }
+
 HSound UiPlaySound(const wchar_t* name, bool unique) {
+    if (s_uiPlaySoundHook)
+        s_uiPlaySoundHook(name, unique);
     return SoundPlay(name, unique ? UI_SOUND_FLAGS | SND_FLAG_UNIQUE : UI_SOUND_FLAGS);
 }
 

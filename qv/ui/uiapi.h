@@ -36,6 +36,10 @@ bool UiUrlIsWiki(const char* url);
 // the result is null); unique keeps a second copy from starting while one
 // plays.
 HSound UiPlaySound(const wchar_t* name, bool unique);
+// Sees every interface sound request before it is played (null: none);
+// tests check the requests here, since the plays keep no handle.
+typedef void (*UiPlaySoundHook)(const wchar_t* name, bool unique);
+void UiSetPlaySoundHook(UiPlaySoundHook hook);
 
 // Anchor flags (those of FrameSetPlacementEx) of a rectangle inside its
 // parent: the nearer edge on each axis (2 left or 8 right, 4 bottom or 16

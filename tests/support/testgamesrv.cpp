@@ -101,6 +101,22 @@ void TestGameServer::SendWords(const std::vector<uint32_t>& words) {
     m_core->Send(record);
 }
 
+void TestGameServer::SendItemDefine(uint32_t item, uint32_t type, uint32_t flags, uint32_t value) {
+    TestRecord r(354);
+    r.U32(item).U32(0x1234).U32(type).U32(0).U32(0).U32(0).U32(0).U32(flags).U32(value);
+    Send(r);
+}
+
+void TestGameServer::SendItemDetail(uint32_t item, uint32_t type, uint32_t quantity, const wchar_t* nameCodes,
+                                    uint32_t flags, uint32_t kind, uint32_t value) {
+    TestRecord r(357);
+    r.U32(item).U32(0x1234).U32(type).U32(0).U32(0).U32(0).U32(0).U32(flags).U32(value);
+    r.U32(kind).U32(quantity).Text(64, nameCodes ? nameCodes : L"");
+    const std::vector<uint32_t> codes(64, 0);
+    r.U32(0).Blob(64 * 4, codes.data());
+    Send(r);
+}
+
 void TestGameServer::SendTimedEffect(uint32_t agent, uint32_t skill, uint32_t key, uint32_t effectId,
                                      float seconds) {
     uint32_t bits;

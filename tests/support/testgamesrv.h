@@ -86,6 +86,27 @@ public:
     void SendMorale(uint32_t agent, uint32_t morale) { SendWords({0x9D, agent, morale}); }
     void SendPending(uint32_t agent, uint32_t value) { SendWords({0x94, agent, value}); }
     void SendEffectsValues(uint32_t a, uint32_t b) { SendWords({0xFD, a, b}); }
+    // The item client's item, bag and gold messages: an inventory (327,
+    // the player's own unless notLocal), a bag (322) of a type at a bag
+    // slot, optionally made from a bag item; an item defined (354) or
+    // defined with its detail (357: kind, quantity and the coded name,
+    // no item codes); an item placed at a slot of a bag (321); gold
+    // carried or stored added (323, 324) or taken (338, 339).
+    void SendInventory(uint32_t inventory, uint32_t notLocal = 0) { SendWords({327, inventory, notLocal}); }
+    void SendBag(uint32_t inventory, uint32_t type, uint32_t bagSlot, uint32_t bagId, uint32_t size,
+                 uint32_t item = 0) {
+        SendWords({322, inventory, type, bagSlot, bagId, size, item});
+    }
+    void SendItemDefine(uint32_t item, uint32_t type, uint32_t flags = 0, uint32_t value = 10);
+    void SendItemDetail(uint32_t item, uint32_t type, uint32_t quantity, const wchar_t* nameCodes = L"",
+                        uint32_t flags = 0, uint32_t kind = 0, uint32_t value = 10);
+    void SendItemPlace(uint32_t inventory, uint32_t item, uint32_t bagId, uint32_t slot) {
+        SendWords({321, inventory, item, bagId, slot});
+    }
+    void SendGoldAdd(uint32_t inventory, uint32_t amount) { SendWords({323, inventory, amount}); }
+    void SendGoldStorageAdd(uint32_t inventory, uint32_t amount) { SendWords({324, inventory, amount}); }
+    void SendGoldTake(uint32_t inventory, uint32_t amount) { SendWords({338, inventory, amount}); }
+    void SendGoldStorageTake(uint32_t inventory, uint32_t amount) { SendWords({339, inventory, amount}); }
     void SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
         m_core->SendCutAndClose(record.bytes, wireBytes);
     }

@@ -224,6 +224,23 @@ const wchar_t GAME_VIEW_FORMS[] =
     L"DefSize=1024,768\r\n"
     L"Dialog=312,184,400,400\r\n";
 
+// The gold editor: platinum edit, its spinner and icon, then the gold
+// edit, its spinner and icon, in one row 24 high.
+const wchar_t GOLD_FORMS[] =
+    L"[GmGoldEdit]\r\n"
+    L"DefSize=170,24\r\n"
+    L"EditPlat=0,0,48,24,LT\r\n"
+    L"SpinPlat=48,0,14,24,LT\r\n"
+    L"IconPlat=62,0,24,24,LT\r\n"
+    L"EditGold=88,0,42,24,LT\r\n"
+    L"SpinGold=130,0,14,24,LT\r\n"
+    L"IconGold=146,0,24,24,LT\r\n";
+
+// The gold icons (file 122674, 64 x 32): a silver platinum coin on the
+// left, a gold coin on the right, each a disc on a clear ground.
+const unsigned GOLD_ART = 122674;
+const unsigned GOLD_CURSOR_ART = 134684;
+
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
@@ -418,7 +435,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
         }
     }
     if (options.form)
-        files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + CHAR_CREATE_FORMS + GAME_VIEW_FORMS);
+        files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + CHAR_CREATE_FORMS + GAME_VIEW_FORMS + GOLD_FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {
@@ -457,6 +474,19 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
         const uint32_t hue = 0x204060u + 0x0A0602u * k;
         files[regionFiles[k]] = Tga(64, [hue](unsigned, unsigned y) { return y < 32 ? hue : (hue >> 1) & 0x7F7F7Fu; });
     }
+    files[GOLD_ART] = Tga(
+        64,
+        [](unsigned x, unsigned y) {
+            const int dx = (int)(x % 32) - 16, dy = (int)y - 16;
+            if (dx * dx + dy * dy > 14 * 14)
+                return 0x00000000u;
+            return x < 32 ? 0xFFC0C8D0u : 0xFFE0B020u;
+        },
+        32, true);
+    // The gold drag cursor: a small gold square on a clear ground.
+    files[GOLD_CURSOR_ART] = Tga(
+        32, [](unsigned x, unsigned y) { return (x >= 4 && x < 20 && y >= 8 && y < 24) ? 0xFFE0B020u : 0u; }, 32,
+        true);
     return files;
 }
 
@@ -482,4 +512,8 @@ const wchar_t* TestUiCharCreateForms() {
 std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,
                                const std::function<uint32_t(unsigned x, unsigned y)>& colour) {
     return Tga(width, colour, height, true);
+}
+
+const wchar_t* TestUiGoldForms() {
+    return GOLD_FORMS;
 }

@@ -57,6 +57,8 @@ bool TestUiDataWrite(HArchive archive, const TestUiFiles& files);
 const wchar_t* TestUiForms();
 // The forms of the character-creation frame and its pages.
 const wchar_t* TestUiCharCreateForms();
+// The gold editor's form ("GmGoldEdit").
+const wchar_t* TestUiGoldForms();
 // A true-colour TGA with alpha, top row first: colour(x, y) gives each
 // pixel as 0xAARRGGBB.
 std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,
