@@ -7,9 +7,10 @@
 // notification 6: a page that sets the maximum or the value hears nothing
 // back.
 //
-// The typed text is the player's: a text that does not start with a digit
-// (a sign included) reads as 0, so it never wraps round to a huge number,
-// and a step of 0 is refused, so the clamp never divides by zero.
+// The edit is numeric (it takes digits only); a text without digits reads
+// as 0, a number past 32 bits as the largest value, and the clamp keeps
+// either within the bounds.  A step of 0 is refused, so the clamp never
+// divides by zero.
 #include "qv/ui/game/vendor/vnquantity.h"
 
 #include <stdio.h>
@@ -35,16 +36,6 @@ enum : unsigned {
     // Digits, and the terminator the edit counts.
     VNQUANTITY_BUFFER_CHARS = VN_QUANTITY_EDIT_CHARS + 1,
 };
-
-// The typed text as a number; 0 unless it starts with a digit (after
-// blanks).
-uint32_t VnQuantityParse(const wchar_t* text) {
-    while (*text == L' ' || *text == L'\t')
-        ++text;
-    if (*text < L'0' || *text > L'9')
-        return 0;
-    return StrToUnsignedW(text, nullptr, 10);
-}
 
 class VnQuantity : public CUiCtl {
 public:
@@ -120,7 +111,7 @@ void VnQuantity::OnChildNotify(uintptr_t record) {
         case CTL_EDIT_NOTIFY_CHANGED: {
             wchar_t text[VNQUANTITY_BUFFER_CHARS] = {};
             CtlEditGetText(n->frameId, VNQUANTITY_BUFFER_CHARS, text);
-            if (Store(VnQuantityParse(text)))
+            if (Store(StrToUnsignedW(text, nullptr, 10)))
                 FrameNotify(m_frameId, VN_QUANTITY_NOTIFY_CHANGED, m_value, 0);
             break;
         }
