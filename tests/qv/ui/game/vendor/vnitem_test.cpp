@@ -33,6 +33,9 @@
 #include "qv/ui/game/controls/gmctlitemimage.h"
 #include "qv/ui/game/controls/gmctlselection.h"
 #include "qv/ui/game/vendor/vnitem.h"
+#include "qv/ui/uiart.h"
+#include "qv/ui/uictleditbox.h"
+#include "qv/ui/uictlskin.h"
 #include "qv/ui/game/vendor/vnquantity.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
@@ -117,6 +120,20 @@ protected:
         fwrite(text.data(), sizeof(wchar_t), text.size(), f);
         fclose(f);
         FrameLoadFormFile(forms.c_str());
+        // The art of the picture: the highlights behind the rows, the edit
+        // box and the spinner's arrows.
+        for (uint32_t id : {(uint32_t)UI_ART_HIGHLIGHT_FILE, (uint32_t)UI_ART_SELECTED_FILE,
+                            (uint32_t)UI_ART_SELECTED_HIGHLIGHT_FILE, (uint32_t)UI_EDITBOX_ART_PLAIN,
+                            (uint32_t)UI_EDITBOX_ART_FOCUSED})
+            ASSERT_TRUE(TestWriteArt(id, 32, 32, [id](unsigned x, unsigned y) {
+                const bool edge = x < 3 || y < 3 || x > 28 || y > 28;
+                return id == UI_ART_SELECTED_FILE || id == UI_ART_SELECTED_HIGHLIGHT_FILE
+                           ? (edge ? 0xFFE0C060u : 0x40E0C060u)
+                       : id == UI_ART_HIGHLIGHT_FILE ? (edge ? 0xFF8090A0u : 0x208090A0u)
+                                                     : (edge ? 0xFF607080u : 0xFF202830u);
+            }));
+        ASSERT_TRUE(TestWriteCellArt(UI_ART_SCROLL_ARROWS_V, 64, 16, 16, 16,
+                                     [](unsigned cell) { return cell % 2 ? 0xFFA0A8B0u : 0xFFD0D8E0u; }));
         ItemCliSetRecvHook(CountHook);
         m_session = new TestGameSession(m_context->Get(), m_server.Port());
         ASSERT_TRUE(m_session->Connect(m_server));
