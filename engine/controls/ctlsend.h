@@ -21,6 +21,7 @@ struct CtlPairArg {
 
 // frame: param1 0, param2 0.
 void CtlSend70(unsigned frameId);
+void CtlSend72(unsigned frameId);
 void CtlSend73(unsigned frameId);
 void CtlSend79(unsigned frameId);
 void CtlSend80(unsigned frameId);
@@ -28,6 +29,8 @@ void CtlSend86(unsigned frameId);
 
 // frame, value: param1 the value.
 void CtlSetValue71(unsigned frameId, uintptr_t value);
+void CtlSetValue72(unsigned frameId, uintptr_t value);
+void CtlSetValue73(unsigned frameId, uintptr_t value);
 void CtlSetValue74(unsigned frameId, uintptr_t value);
 void CtlSetValue75(unsigned frameId, uintptr_t value);
 void CtlSetValue76(unsigned frameId, uintptr_t value);

@@ -55,6 +55,46 @@ void TestGameServer::On(unsigned msgId, Rule rule) {
     m_rules->rules[msgId] = rule;
 }
 
+// ---- merchant scripts ----
+
+enum : unsigned {
+    TEST_GAME_LIST16_BYTES = 64,
+    TEST_GAME_SERVICE_TEXT_CHARS = 122,
+    TEST_GAME_TRANSACT = 0x51,
+    TEST_GAME_TRANSACT_COUNTS = 0x54,
+};
+
+void TestGameServer::SendListPiece(const std::vector<uint32_t>& values) {
+    Send(TestRecord(0x84).Var((unsigned)values.size(), TEST_GAME_LIST16_BYTES, values.data(), 4));
+}
+
+void TestGameServer::SendServiceList(uint32_t kind, const wchar_t* text) {
+    Send(TestRecord(0xC6).U32(kind).Text(TEST_GAME_SERVICE_TEXT_CHARS, text));
+}
+
+void TestGameServer::SendServiceData(uint32_t kind, uint32_t value, const std::vector<uint32_t>& values) {
+    Send(TestRecord(0xC8).U32(kind).U32(value).Var((unsigned)values.size(), TEST_GAME_LIST16_BYTES, values.data(), 4));
+}
+
+void TestGameServer::SendServiceFactor(uint32_t kind, float factor) {
+    uint32_t bits;
+    memcpy(&bits, &factor, sizeof(bits));
+    SendWords({0xCB, kind, bits});
+}
+
+void TestGameServer::ScriptTransactionAnswers(uint32_t code) {
+    // Both requests carry the kind right after the id.
+    const Rule answer = [code](TestGameServer& server, const TestLoginMsg& msg) {
+        const uint32_t kind = msg.U32(4);
+        if (code)
+            server.SendTransactionFailed(kind, code);
+        else
+            server.SendTransactionDone(kind);
+    };
+    On(TEST_GAME_TRANSACT, answer);
+    On(TEST_GAME_TRANSACT_COUNTS, answer);
+}
+
 void TestGameServer::SendWords(const std::vector<uint32_t>& words) {
     std::vector<uint8_t> record(words.size() * 4);
     memcpy(record.data(), words.data(), record.size());

@@ -40,6 +40,30 @@ public:
     // later rule for the same id replaces it.
     void On(unsigned msgId, Rule rule);
 
+    // ---- merchant scripts ----
+    // The merchant agent named (0xC5); a piece of the accumulated list
+    // (0x84, at most 16 values); a service announced (0xC4 with a value,
+    // 0xC6 with a text and the list sent before, 0xC8 with a value and up
+    // to 16 values, 0xC9 with two values, 0xCA with one, 0xCB with a factor
+    // and the list sent before, 0xCC with the list sent before, 0xCE with
+    // three values); a transaction's answers, failed (0xC7 {kind, code})
+    // and done (0xCD {kind}).
+    void SendMerchantAgent(uint32_t agent) { SendWords({0xC5, agent}); }
+    void SendListPiece(const std::vector<uint32_t>& values);
+    void SendServiceOpen(uint32_t kind, uint32_t value) { SendWords({0xC4, kind, value}); }
+    void SendServiceList(uint32_t kind, const wchar_t* text);
+    void SendServiceData(uint32_t kind, uint32_t value, const std::vector<uint32_t>& values);
+    void SendServicePair(uint32_t kind, uint32_t a, uint32_t b) { SendWords({0xC9, kind, a, b}); }
+    void SendServiceByte(uint32_t kind, uint32_t b) { SendWords({0xCA, kind, b}); }
+    void SendServiceFactor(uint32_t kind, float factor);
+    void SendServiceFlagged(uint32_t kind) { SendWords({0xCC, kind}); }
+    void SendServiceTyped(uint32_t kind, uint32_t v, uint32_t w, uint32_t x) { SendWords({0xCE, kind, v, w, x}); }
+    void SendTransactionFailed(uint32_t kind, uint32_t code) { SendWords({0xC7, kind, code}); }
+    void SendTransactionDone(uint32_t kind) { SendWords({0xCD, kind}); }
+    // Answers every transaction the client sends (81, and 84 with counts)
+    // for its kind: failed with the code, or done when the code is 0.
+    void ScriptTransactionAnswers(uint32_t code);
+
     // Queued on the newest connection; everything queued before the server
     // thread's next step leaves in one send.
     void Send(const TestRecord& record) { m_core->Send(record.bytes); }

@@ -355,6 +355,35 @@ const wchar_t GOLD_FORMS[] =
     L"SpinGold=130,0,14,24,LT\r\n"
     L"IconGold=146,0,24,24,LT\r\n";
 
+// The merchant window: the window's place in the game view, normal (at the
+// right) and large (in the middle), the item entry as a list row (picture,
+// name, highlight over the whole row) and as the detail panel (a larger
+// picture and the description under the name), and the quantity edit
+// (label, edit, spinner arrows in one row).
+const wchar_t VENDOR_FORMS[] =
+    L"[GmView-Vendor]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Vendor=604,120,400,480,RT\r\n"
+    L"[GmView-Vendor-Big]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Vendor=212,64,600,620,T\r\n"
+    L"[VnItem]\r\n"
+    L"DefSize=280,40\r\n"
+    L"ImgItem=4,4,32,32,LT\r\n"
+    L"TxtName=44,4,232,32,LRT\r\n"
+    L"Selection=0,0,280,40,LRTB\r\n"
+    L"[VnItem-Detail]\r\n"
+    L"DefSize=320,200\r\n"
+    L"ImgItem=8,8,48,48,LT\r\n"
+    L"TxtName=64,8,248,48,LRT\r\n"
+    L"Selection=0,0,320,200,LRTB\r\n"
+    L"TxtDesc=8,64,304,128,LRTB\r\n"
+    L"[VnQuantity]\r\n"
+    L"DefSize=200,28\r\n"
+    L"TxtLabel=0,4,80,20,LT\r\n"
+    L"Edit=84,2,92,24,LRT\r\n"
+    L"Spinner=180,0,16,28,RT\r\n";
+
 // The gold icons (file 122674, 64 x 32): a silver platinum coin on the
 // left, a gold coin on the right, each a disc on a clear ground.
 const unsigned GOLD_ART = 122674;
@@ -576,7 +605,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     }
     if (options.form)
         files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + CHAR_CREATE_FORMS + GAME_VIEW_FORMS +
-                                    ACCOUNT_WIZARD_FORMS + GOLD_FORMS);
+                                    ACCOUNT_WIZARD_FORMS + GOLD_FORMS + VENDOR_FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {
@@ -684,4 +713,8 @@ std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,
 
 const wchar_t* TestUiGoldForms() {
     return GOLD_FORMS;
+}
+
+const wchar_t* TestUiVendorForms() {
+    return VENDOR_FORMS;
 }

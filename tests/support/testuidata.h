@@ -69,6 +69,9 @@ const wchar_t* TestUiAccountWizardForms();
 const wchar_t* TestUiCharCreateForms();
 // The gold editor's form ("GmGoldEdit").
 const wchar_t* TestUiGoldForms();
+// The merchant window's forms ("GmView-Vendor", "GmView-Vendor-Big",
+// "VnItem", "VnItem-Detail", "VnQuantity").
+const wchar_t* TestUiVendorForms();
 // A true-colour TGA with alpha, top row first: colour(x, y) gives each
 // pixel as 0xAARRGGBB.
 std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,

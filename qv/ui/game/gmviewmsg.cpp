@@ -89,6 +89,7 @@
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/score/scoresummary.h"
 #include "qv/ui/game/vendor/vnbag.h"
+#include "qv/ui/game/vendor/vnframe.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictldistrict.h"
@@ -169,6 +170,7 @@ enum : unsigned {
     GM_MSG_UI_TRADE_AGENT = 0x100001A0,
     GM_MSG_SERVICE_NPC = 6,
     GM_MSG_SERVICE_BIG_FIRST = 8,
+    GM_MSG_VENDOR_BIG_DLG_FLAG = 4,     // the dialog class flag of a large merchant window
     GM_MSG_AGENT_LIMIT = 0x1000000,
 };
 
@@ -387,11 +389,18 @@ void GmMsgOnMerchant(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     const CharMerchantOpenRecord* rec = (const CharMerchantOpenRecord*)p;
     if (!rec)
         return;
+    // A service without a page opens no window.
+    if (!VnGetPageDesc(rec->service)) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmMsgOnMerchant: service %u has no page, ignored", rec->service);
+        return;
+    }
     const bool npc = rec->service == GM_MSG_SERVICE_NPC;
     const unsigned dialog = npc ? DLG_VENDOR_NPC_INTERACT : DLG_VENDOR;
     if (rec->sourceValid) {
+        // A new interaction: the window of the row starts afresh.
         s_gmMsg.npcAgent = rec->sourceAgent;
         DialogCloseNpcInteract(view);
+        DialogShow(view, dialog, false, nullptr);
     }
     const bool big = rec->service - GM_MSG_SERVICE_BIG_FIRST < 2;
     unsigned window = DialogGetFrame(view, dialog);
@@ -411,6 +420,7 @@ void GmMsgOnMerchant(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     FrameSetUserData(window, big ? 1 : 0);
     if (big) {
         FrameApplyForm(view, L"GmView-Vendor-Big");
+        FrameSetSubclassFlags(window, UiCtlDlgProc, GM_MSG_VENDOR_BIG_DLG_FLAG, 0);
     } else {
         FrameApplyForm(view, L"GmView-Vendor");
         DialogPlaceFromPref(window, GM_DLG_PREF_VENDOR, DialogGetRow(dialog) ? DialogGetRow(dialog)->dialogStyle : 0);

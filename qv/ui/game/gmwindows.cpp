@@ -34,6 +34,7 @@
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/game/quest/questlog.h"
+#include "qv/ui/game/vendor/vnframe.h"
 #include "qv/ui/uictl.h"
 
 namespace {
@@ -98,8 +99,8 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"TempltSaveEquip", 0x59, 0x20, 0, 50530, 212, 17, 88},
     {nullptr, L"TempltSaveSkill", 0x59, 0x20, 0, 50531, 213, 17, 89},
     {nullptr, L"DlgTrade", 0x41, 0x20, 0, 100298, 298, 17, 90},
-    {nullptr, L"Vendor", 0x59, 0x20, 0, 100298, 298, 17, 102},
-    {nullptr, L"NPCInteract", 0x41, 0x20, 0, 100298, 298, 17, 102},
+    {GmVendorProc, L"Vendor", 0x59, 0x20, 0, 100298, 298, 17, 102},
+    {GmVendorProc, L"NPCInteract", 0x41, 0x20, 0, 100298, 298, 17, 102},
     {nullptr, L"Vote", 0x0, 0x30, 0, 100298, 298, 17, 102},
 };
 

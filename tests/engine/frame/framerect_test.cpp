@@ -317,3 +317,37 @@ TEST_F(FrameRect, BufferSizeChangeIsBroadcastOnce) {
     EXPECT_EQ("A:69", FrameLogTake());
     FrameUnregisterMessage(a, FRAME_MSG_BUFFER_SIZE);
 }
+
+// A frame's own default size stands in for a size its procedure does not
+// answer, value by value (0 keeps the form's, here none); the extent pair
+// beside it is kept as given.  The focus test walks the ancestors and
+// never asserts on a stale id.
+TEST_F(FrameRect, OwnDefaultSizeExtentAndFocusTest) {
+    unsigned parent = Make("P");
+    unsigned child = Make("C", parent);
+    EXPECT_FLOAT_EQ(0, FrameGetSize(child).w);
+    const FrameSizeI def = {120, 0};
+    FrameSetDefSize(child, &def);
+    FrameSizeF dims = FrameGetSize(child);
+    EXPECT_FLOAT_EQ(120, dims.w);
+    EXPECT_FLOAT_EQ(0, dims.h);
+    const FrameSizeI both = {120, 45};
+    FrameSetDefSize(child, &both);
+    EXPECT_FLOAT_EQ(45, FrameGetSize(child).h);
+    EXPECT_EQ(120, FrameGetDefSize(child).w);
+    const FrameSizeI extent = {400, 600};
+    FrameSetExtentA(child, &extent);
+    EXPECT_EQ(400, FrameGetExtentA(child).w);
+    EXPECT_EQ(600, FrameGetExtentA(child).h);
+
+    EXPECT_TRUE(FrameCanTakeFocus(child));
+    FrameShow(parent, 0);
+    EXPECT_FALSE(FrameCanTakeFocus(child));
+    FrameShow(parent, 1);
+    EXPECT_TRUE(FrameCanTakeFocus(child));
+    AssertCapture asserts;
+    FrameDestroy(child);
+    EXPECT_FALSE(FrameCanTakeFocus(child));
+    EXPECT_FALSE(FrameCanTakeFocus(0));
+    EXPECT_EQ(0u, asserts.count());
+}

@@ -17,6 +17,7 @@
 #include "base/rtl/array.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlimglist.h"
+#include "engine/controls/ctlscroll.h"
 #include "engine/controls/ctlsend.h"
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framecontent.h"
@@ -26,6 +27,7 @@
 #include "engine/frame/framemsg.h"
 #include "engine/frame/framenc.h"
 #include "engine/text/text.h"
+#include "qv/ui/uiart.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uictlsmall.h"
@@ -737,4 +739,40 @@ TEST_F(QvUiCtlSmall, Picture) {
     StepUntil([] { return false; }, 10);
     std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "ctl_small.bmp"));
+}
+
+// ---- tip button, header text, framed panel and inset, spinner ----
+
+// The tip button holds a game button whose click it raises as its own 6;
+// the header text is a text control in style 8; the framed panel draws the
+// panel art and keeps its children inside {8, 14, 16, 10}; the inset draws
+// the same art under a frame it is pushed on and changes no insets; the
+// spinner is the scroll bar in its arrows-only form.
+TEST_F(QvUiCtlSmall, TipButtonHeaderTextPanelInsetAndSpinner) {
+    const unsigned tip = Create("tipbtn", UiCtlTipButtonProc, {100, 100, 260, 136}, 0x20000,
+                                const_cast<wchar_t*>(TextEncodeId(1)));
+    const unsigned button = FrameGetChild(tip, UI_CTL_TIP_BUTTON_CHILD_BUTTON);
+    ASSERT_NE(0u, button);
+    EXPECT_TRUE(FrameHasClass(button, UiCtlBtnProc));
+    Step();
+    Trace();
+    Click(button);
+    EXPECT_NE(std::string::npos, Trace().find("tipbtn:6:"));
+
+    const unsigned header = Create("header", UiCtlHeaderTextProc, {100, 200, 260, 230}, 0,
+                                   const_cast<wchar_t*>(TextEncodeId(1)));
+    EXPECT_TRUE(FrameHasClass(header, CtlTextProc));
+    EXPECT_EQ((int)UI_CTL_HEADER_TEXT_STYLE, FrameGetRecord(header)->m_textStyle);
+
+    const unsigned panel = Create("panel", UiArtPanelProc, {400, 100, 600, 300});
+    EXPECT_TRUE(SameRect({8, 14, 16, 10}, Insets(panel)));
+    const unsigned inset = Create("inset", SmallReachProc, {700, 100, 900, 300});
+    FramePushClass(inset, UiArtInsetProc, 0);
+    EXPECT_TRUE(SameRect({0, 0, 0, 0}, Insets(inset)));
+    EXPECT_TRUE(Shows(500, 200, SmallColour(UI_ART_PANEL)));
+    EXPECT_TRUE(Shows(800, 200, SmallColour(UI_ART_PANEL)));
+
+    const unsigned spin = Create("spin", UiCtlSpinProc, {300, 400, 316, 430});
+    EXPECT_NE(0u, FrameTestStyles(spin, CTL_SCROLL_STYLE_ARROWS_ONLY));
+    EXPECT_TRUE(FrameHasClass(spin, UiCtlScrollProc));
 }

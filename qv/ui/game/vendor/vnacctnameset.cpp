@@ -1,10 +1,12 @@
-// Name comparison of the account name lists.
+// Name comparison of the account name lists, and the interim of the
+// account name page.
 #include "qv/ui/game/vendor/vnacctnameset.h"
 
 #include <wchar.h>
 
 #include "base/rtl/array.h"
 #include "engine/frame/frame.h"
+#include "qv/ui/game/vendor/vnframe.h"
 
 namespace {
 
@@ -21,4 +23,8 @@ int VnAcctNameSortFunc(unsigned rowA, unsigned rowB) {
     RowName(rowA, &a);
     RowName(rowB, &b);
     return wcscmp(a.Ptr(), b.Ptr()) > 0 ? 1 : 0;
+}
+
+int VnAcctNameSetProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    return VnPageInterim("VnAcctNameSetProc", hdr, param1, param2);
 }

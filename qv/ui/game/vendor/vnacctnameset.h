@@ -1,7 +1,10 @@
-// The account name page of the merchant window.  So far the name
-// comparison its list shares with the login's game-account choice.
+// The account name page of the merchant window (service 0, the account's
+// name).  So far the name comparison its list shares with the login's
+// game-account choice, and the page procedure's interim.
 #pragma once
 #include <stdint.h>
+
+#include "engine/frame/frame.h"
 
 enum : unsigned {
     // Asked of a name row: param2 a TArray<wchar_t>* that receives the name.
@@ -13,3 +16,7 @@ enum : unsigned {
 // after rowB's.  Whole names are compared, case-sensitively, so a name
 // never ties with a longer name it begins.
 int VnAcctNameSortFunc(unsigned rowA, unsigned rowB);
+
+// Page frame procedure (create parameter: the service record).  Interim
+// until the page is built: logs "not built" and makes no page.
+int VnAcctNameSetProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

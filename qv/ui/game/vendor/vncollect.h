@@ -1,0 +1,10 @@
+// The collector page of the merchant window (service
+// CHAR_TRANSACTION_COLLECT): one reward item for a number of trophies.
+#pragma once
+#include <stdint.h>
+
+#include "engine/frame/frame.h"
+
+// Page frame procedure (create parameter: the service record).  Interim
+// until the page is built: logs "not built" and makes no page.
+int VnCollectPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

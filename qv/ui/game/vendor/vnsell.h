@@ -1,0 +1,10 @@
+// The sell page of the merchant window (service CHAR_TRANSACTION_SELL):
+// the player's own items, sold in a chosen quantity for their value.
+#pragma once
+#include <stdint.h>
+
+#include "engine/frame/frame.h"
+
+// Page frame procedure (create parameter: the service record).  Interim
+// until the page is built: logs "not built" and makes no page.
+int VnSellPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -1,0 +1,10 @@
+// The trader sell page of the merchant window (service
+// CHAR_TRANSACTION_TRADE_SELL): the player's items at quoted prices.
+#pragma once
+#include <stdint.h>
+
+#include "engine/frame/frame.h"
+
+// Page frame procedure (create parameter: the service record).  Interim
+// until the page is built: logs "not built" and makes no page.
+int VnTradeSellPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
