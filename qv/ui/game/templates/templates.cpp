@@ -15,7 +15,12 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
+#include "engine/controls/ctlbtn.h"
+#include "engine/controls/ctledit.h"
+#include "engine/controls/ctltext.h"
+#include "engine/frame/framerect.h"
 #include "engine/text/text.h"
+#include "qv/comm/commcli.h"
 #include "qv/account/cli/accttemplate.h"
 #include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charcliattrib.h"
@@ -33,6 +38,9 @@
 #include "qv/item/cli/itemclireq.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmitemhelpers.h"
+#include "qv/ui/game/templates/templatesint.h"
+#include "qv/ui/uictl.h"
+#include "qv/ui/uictlskin.h"
 
 namespace {
 
@@ -374,4 +382,84 @@ int TemplatesLoad(unsigned templateId, AccountTemplateDataSkill* skill, AccountT
     if (error)
         *error = ACCOUNT_TEMPLATE_ERROR_DATA;
     return 0;
+}
+
+// ---- window parts (templatesint.h) ----
+
+
+unsigned TemplatesButton(unsigned parent, unsigned styles, unsigned child, unsigned textId) {
+    const unsigned id = FrameCreate(parent, styles, child, UiCtlBtnProc, nullptr, nullptr);
+    if (id)
+        CtlBtnSetCodedText(id, TextEncodeId(textId));
+    return id;
+}
+
+unsigned TemplatesWarningLine(unsigned parent, unsigned child, const wchar_t* codedText) {
+    if (const unsigned old = FrameGetChild(parent, child))
+        return old;
+    const unsigned line = FrameCreate(parent, 0x24080, child, CtlTextProc, nullptr, L"TxtWarning");
+    if (!line)
+        return 0;
+    FramePushClass(line, UiCtlTipProc, 0);
+    FrameSetMouseFlags(line, 0x11, 0);
+    FrameSetLayer(line, 1);
+    CtlTextSetColor(line, TEMPLATES_COLOR_WARNING);
+    CtlTextSetCodedText(line, codedText);
+    return line;
+}
+
+void TemplatesPostChat(const wchar_t* codedText) {
+    if (codedText)
+        CommCliPostCodedText(TEMPLATES_CHAT_CHANNEL, codedText);
+}
+
+std::wstring TemplatesEditText(unsigned edit, unsigned limit) {
+    if (!edit)
+        return std::wstring();
+    std::wstring buffer(limit + 1, L'\0');
+    CtlEditGetText(edit, limit + 1, &buffer[0]);
+    buffer.resize(wcslen(buffer.c_str()));
+    return buffer;
+}
+
+float TemplatesWidthAt(unsigned frame, float width) {
+    if (!frame || !FrameIsShown(frame))
+        return 0;
+    const FrameSizeF limits = {width, 0};
+    return FrameCalcDims(frame, &limits).w;
+}
+
+float TemplatesHeightAt(unsigned frame, float width) {
+    if (!frame || !FrameIsShown(frame))
+        return 0;
+    const FrameSizeF limits = {width, 0};
+    return FrameCalcDims(frame, &limits).h;
+}
+
+bool TemplatesJoinName(const wchar_t* folder, const wchar_t* name, std::wstring* out) {
+    out->clear();
+    if (!folder || !name || !*name || wcschr(name, L':') || wcschr(name, L'/'))
+        return false;
+    std::wstring typed = name;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = typed.find(L'\\', start);
+        std::wstring part = typed.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        while (!part.empty() && (unsigned)part.back() <= 0x20)
+            part.pop_back();
+        while (!part.empty() && (unsigned)part.front() <= 0x20)
+            part.erase(part.begin());
+        // Dots alone ("." and ".." above all) name no file of their own.
+        if (part.find_first_not_of(L'.') == std::wstring::npos)
+            return false;
+        if (end == std::wstring::npos)
+            break;
+        start = end + 1;
+    }
+    *out = std::wstring(folder) + typed;
+    if (out->size() >= TEMPLATES_PATH_CHARS) {
+        out->clear();
+        return false;
+    }
+    return true;
 }

@@ -1,0 +1,26 @@
+// What the template windows share inside this folder: their buttons, the
+// red warning line shown when a hero went away, and the chat report.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+
+#include "engine/frame/frame.h"
+
+// A button of the client's look with a coded text id.
+unsigned TemplatesButton(unsigned parent, unsigned styles, unsigned child, unsigned textId);
+// The warning line (text control with the tip look, red, over the window's
+// content): created once as the child.
+unsigned TemplatesWarningLine(unsigned parent, unsigned child, const wchar_t* codedText);
+// The relative path of a typed name in a folder of the list (a path that
+// begins and ends with a backslash).  False when the name would leave the
+// folder or is no name: empty, a component that is empty or dots alone ("." and ".."), a
+// drive (":"), a forward slash, or a result longer than a store path.
+bool TemplatesJoinName(const wchar_t* folder, const wchar_t* name, std::wstring* out);
+// A coded text posted to the chat log's template channel.
+void TemplatesPostChat(const wchar_t* codedText);
+// An edit's text (at most limit characters).
+std::wstring TemplatesEditText(unsigned edit, unsigned limit);
+// Width and height of a child laid out at a width; 0 when absent or hidden.
+float TemplatesWidthAt(unsigned frame, float width);
+float TemplatesHeightAt(unsigned frame, float width);
