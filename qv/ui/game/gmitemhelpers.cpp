@@ -9,12 +9,6 @@ unsigned GmItemGetAgentInventory(unsigned agentId) {
     return 0;
 }
 
-bool GmItemEquipMaskHasArmor(uint32_t equipMask) {
-    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmItemEquipMaskHasArmor (mask 0x%X): not built",
-                (unsigned)equipMask);
-    return false;
-}
-
 bool GmItemEquipMaskHasWeapon(unsigned equipMask) {
     LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmItemEquipMaskHasWeapon (mask 0x%X): not built", equipMask);
     return false;

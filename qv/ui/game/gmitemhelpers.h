@@ -1,16 +1,10 @@
 // Item helpers of the game interface: what the item windows and the skill
 // icons ask about the items of an agent.
 #pragma once
-#include <stdint.h>
 
 // The inventory of an agent (not 0): the player's own for the controlled
 // character, else the agent's (heroes); 0 when none.
 unsigned GmItemGetAgentInventory(unsigned agentId);
-
-// Whether an equipment mask (bit i = equipment slot i) holds an armour
-// slot (bits 2-8).  Interim until the item functions are built: logs "not
-// built" and answers false.
-bool GmItemEquipMaskHasArmor(uint32_t equipMask);
 
 // Whether an equipment mask (bit i = equipment slot i) holds a weapon-set
 // slot.  Interim until the item windows are built: logs and answers false.
