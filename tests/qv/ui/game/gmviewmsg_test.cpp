@@ -251,7 +251,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x10000196, nullptr, ROW, DLG_HELP_GUIDE, nullptr},
         {0x10000197, (const void*)77, LOG, 0, L"hero 77 has no commander"},
         {0x10000198, (const void*)77, LOG, 0, L"hero 77 has no commander"},
-        {0x1000019D, itemOnAgent, LOG, 0, L"GmItemUseOnAgent (item 12, agent 5): not built"},
+        {0x1000019D, itemOnAgent, LOG, 0, L"agent 5 is neither the controlled character nor a hero; item 12"},
         {0x100001A8, nullptr, ROW, DLG_PARTY_SEARCH, nullptr},
         {0x100001AD, agentRecord, LOG, 0, L"unknown, ignored"},
         {0x100001B4, (const void*)9, LOG, 0, L"template window 9 out of range"},
