@@ -456,10 +456,24 @@ bool TemplatesJoinName(const wchar_t* folder, const wchar_t* name, std::wstring*
             break;
         start = end + 1;
     }
-    *out = std::wstring(folder) + typed;
+    *out = TemplatesStorePath(folder) + typed;
     if (out->size() >= TEMPLATES_PATH_CHARS) {
         out->clear();
         return false;
     }
     return true;
+}
+
+std::wstring TemplatesStorePath(const wchar_t* folder) {
+    if (!folder)
+        return std::wstring();
+    while (*folder == L'\\')
+        ++folder;
+    return folder;
+}
+
+bool TemplatesDirectlyUnder(const wchar_t* name, const std::wstring& storeFolder) {
+    if (!name || wcsncmp(name, storeFolder.c_str(), storeFolder.size()) != 0)
+        return false;
+    return !wcschr(name + storeFolder.size(), L'\\');
 }

@@ -33,6 +33,7 @@
 #include "base/rtl/file.h"
 #include "qv/account/cli/accttemplate.h"
 #include "qv/ui/game/templates/templates.h"
+#include "qv/ui/game/templates/templatesint.h"
 #include "qv/ui/uiart.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlborder.h"
@@ -200,11 +201,13 @@ void TListFill(TListState* s) {
     CtlSend70(list);
     if (s->path.size() > 1)
         TListAdd(s, list, true, 0);
+    const std::wstring filter = TemplatesStorePath(s->path.c_str());
     unsigned dir = 0;
-    while (AcctCliTemplateFindDir(s->type, s->path.c_str(), &dir) && dir)
-        TListAdd(s, list, true, dir);
+    while (AcctCliTemplateFindDir(s->type, filter.c_str(), &dir) && dir)
+        if (TemplatesDirectlyUnder(AcctCliGetTemplateDirName(dir), filter))
+            TListAdd(s, list, true, dir);
     unsigned file = 0;
-    while (AcctCliTemplateFindFile(s->type, s->path.c_str(), &file) && file)
+    while (AcctCliTemplateFindFile(s->type, filter.c_str(), &file) && file)
         TListAdd(s, list, false, file);
     if (hadSelection && CtlFrameListGetItemFrameId(list, selected))
         CtlFrameListSelectItem(list, selected);
@@ -664,9 +667,10 @@ int TemplatesListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         if (s && s->type < ACCOUNT_TEMPLATE_TYPES && AcctCliTemplateGetType((unsigned)param1) == s->type) {
             // Only templates directly under the current path belong here.
             const wchar_t* leaf = AcctCliGetTemplateName((unsigned)param1);
+            const std::wstring filter = TemplatesStorePath(s->path.c_str());
             unsigned file = 0;
             bool here = false;
-            while (!here && AcctCliTemplateFindFile(s->type, s->path.c_str(), &file) && file)
+            while (!here && AcctCliTemplateFindFile(s->type, filter.c_str(), &file) && file)
                 here = file == (unsigned)param1;
             if (leaf && here)
                 if (const unsigned list = TListItems(s))

@@ -133,7 +133,7 @@ const wchar_t* TSaveLeaf(const wchar_t* path) {
 
 void TSaveNameChanged(TSaveState* s) {
     std::wstring name = TSaveName(s);
-    const std::wstring path = TSavePath(s);
+    const std::wstring path = TemplatesStorePath(TSavePath(s).c_str());
     const unsigned nameField = TSaveChild(s, TEMPLATES_SAVE_CHILD_NAME);
     if (!name.empty() && name.back() == L'\\') {
         name.pop_back();
@@ -144,6 +144,8 @@ void TSaveNameChanged(TSaveState* s) {
                 AssertFail("searchName", __FILE__, __LINE__);
                 continue;
             }
+            if (!TemplatesDirectlyUnder(dirName, path))
+                continue;
             if (StrCmpI(TSaveLeaf(dirName), name.c_str()) == 0)
                 found = dir;
         }
@@ -180,7 +182,7 @@ void TSaveSave(TSaveState* s) {
     if (!TemplatesJoinName(path.c_str(), name.c_str(), &joined)) {
         LogMsg(LOG_SEVERITY_WARNING, "TemplatesSave: the name is no usable template name, refused");
         result = ACCOUNT_TEMPLATE_ERROR_NAME;
-        joined = path + name;
+        joined = TemplatesStorePath(path.c_str()) + name;
     } else if (s->type == ACCOUNT_TEMPLATE_TYPE_SKILL) {
         saved = AcctCliTemplateSaveSkill(ACCOUNT_TEMPLATE_STORE_LOCAL, joined.c_str(), &s->skill, &result);
     } else {
