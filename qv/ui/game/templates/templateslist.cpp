@@ -74,6 +74,11 @@ struct TListState {
     std::wstring path;
     uint32_t agent;
     unsigned type;
+    // The item selected when a rebuild began, by kind and text: the store
+    // hands out new ids on every rescan, so the code alone cannot find it.
+    bool keepSelection;
+    bool keepFolder;
+    std::wstring keepText;
 };
 
 struct TListItemCreate {
@@ -209,13 +214,30 @@ void TListFill(TListState* s) {
     unsigned file = 0;
     while (AcctCliTemplateFindFile(s->type, filter.c_str(), &file) && file)
         TListAdd(s, list, false, file);
-    if (hadSelection && CtlFrameListGetItemFrameId(list, selected))
+    if (s->keepSelection) {
+        s->keepSelection = false;
+        for (unsigned item = FrameGetRelation(list, FRAME_REL_CHILD_FIRST, 0); item;
+             item = FrameGetRelation(list, FRAME_REL_CHILD_NEXT, item))
+            if (TListItemIsFolder(item) == s->keepFolder && TListItemText(item) == s->keepText) {
+                CtlFrameListSelectItem(list, FrameGetChildId(item));
+                break;
+            }
+    } else if (hadSelection && CtlFrameListGetItemFrameId(list, selected)) {
         CtlFrameListSelectItem(list, selected);
+    }
 }
 
 void TListRebuild(TListState* s) {
     if (s->type >= ACCOUNT_TEMPLATE_TYPES)
         return;
+    unsigned selected = 0;
+    const unsigned list = TListItems(s);
+    if (list && CtlFrameListGetSelection(list, &selected)) {
+        const unsigned item = CtlFrameListGetItemFrameId(list, selected);
+        s->keepSelection = item != 0;
+        s->keepFolder = TListItemIsFolder(item);
+        s->keepText = TListItemText(item);
+    }
     AcctCliTemplateReload(s->type);
     AcctCliTemplateRescan(s->type);
     TListUpdatePath(s);
@@ -281,13 +303,13 @@ void TListSetAgent(TListState* s, uint32_t agent) {
     s->agent = agent;
     const unsigned list = TListItems(s);
     for (unsigned item = list ? FrameGetRelation(list, FRAME_REL_CHILD_FIRST, 0) : 0; item;
-         item = FrameGetRelation(item, FRAME_REL_CHILD_NEXT, 0))
+         item = FrameGetRelation(list, FRAME_REL_CHILD_NEXT, item))
         if (FrameHasClass(item, TListItemProc))
             FrameSendMessage(item, TLIST_ITEM_MSG_SET_AGENT, agent, 0);
 }
 
 void TListCreate(const FrameMsgHdr* hdr) {
-    TListState* s = new TListState{hdr->frameId, L"\\", 0, TEMPLATES_TYPE_NONE};
+    TListState* s = new TListState{hdr->frameId, L"\\", 0, TEMPLATES_TYPE_NONE, false, false, {}};
     *hdr->param = s;
     if (unsigned line = FrameCreate(hdr->frameId, TLIST_PATH_STYLES, TEMPLATES_LIST_CHILD_PATH, CtlTextProc, nullptr,
                                     L"TxtPath"))
@@ -360,7 +382,8 @@ TListItem* TListItemGet(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<TListItem*>(*hdr->param) : nullptr;
 }
 
-void TListItemCheck(TListItem* it) {
+// notify: the item is in the list already (not while it is being added).
+void TListItemCheck(TListItem* it, bool notify) {
     bool error = false;
     if (it->agent) {
         AccountTemplateDataSkill skill = {};
@@ -378,7 +401,8 @@ void TListItemCheck(TListItem* it) {
         return;
     it->errorDetected = error;
     FrameInvalidate(it->frame);
-    FrameNotify(it->frame, TLIST_ITEM_NOTIFY_RESORT, 0, 0);
+    if (notify)
+        FrameNotify(it->frame, TLIST_ITEM_NOTIFY_RESORT, 0, 0);
 }
 
 void TListItemSetTip(TListItem* it) {
@@ -450,7 +474,7 @@ int TListItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         it = new TListItem{hdr->frameId, c->folder, false, c->id, c->agent, false};
         *hdr->param = it;
         if (!it->folder) {
-            TListItemCheck(it);
+            TListItemCheck(it, false);
             TListItemSetTip(it);
             FrameRegisterMessage(hdr->frameId, ACCT_UI_TEMPLATE_CHANGED);
             FrameRegisterMessage(hdr->frameId, TEMPLATES_UI_PROFESSION_BITS);
@@ -530,7 +554,7 @@ int TListItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case TLIST_ITEM_MSG_SET_AGENT:
         if (it && !it->folder) {
             it->agent = (uint32_t)param1;
-            TListItemCheck(it);
+            TListItemCheck(it, true);
             TListItemSetTip(it);
         }
         return 0;
@@ -540,11 +564,11 @@ int TListItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         return 0;
     case ACCT_UI_TEMPLATE_CHANGED:
         if (it && !it->folder && (uint32_t)param1 == it->id)
-            TListItemCheck(it);
+            TListItemCheck(it, true);
         return 0;
     case TEMPLATES_UI_PROFESSION_BITS:
         if (it && !it->folder && param1 && it->agent && *reinterpret_cast<const uint32_t*>(param1) == it->agent)
-            TListItemCheck(it);
+            TListItemCheck(it, true);
         return 0;
     default:
         break;

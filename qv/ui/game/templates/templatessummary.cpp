@@ -621,7 +621,8 @@ int TemplatesSummaryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
         }
         return 0;
     case TEMPLATES_SUMMARY_MSG_SET_TEMPLATE:
-        if (s && s->templateId != (unsigned)param1) {
+        // 0 also empties a summary fed a record directly (its id is 0).
+        if (s && (s->templateId != (unsigned)param1 || (!param1 && s->type != TEMPLATES_TYPE_NONE))) {
             s->templateId = (unsigned)param1;
             if (!s->templateId)
                 TSumSetType(s, TEMPLATES_TYPE_NONE);

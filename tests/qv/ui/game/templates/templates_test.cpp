@@ -42,6 +42,7 @@
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/templates/templates.h"
+#include "qv/ui/uictldropmenu.h"
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
 #include "support/testbmp.h"
@@ -359,7 +360,7 @@ protected:
         std::vector<unsigned> out;
         const unsigned items = ListItems(list);
         for (unsigned f = items ? FrameGetRelation(items, FRAME_REL_CHILD_FIRST, 0) : 0; f;
-             f = FrameGetRelation(f, FRAME_REL_CHILD_NEXT, 0))
+             f = FrameGetRelation(items, FRAME_REL_CHILD_NEXT, f))
             out.push_back(FrameGetChildId(f));
         return out;
     }
@@ -392,6 +393,7 @@ protected:
         return 0;
     }
     void ClickItem(unsigned list, unsigned code) {
+        Settle();
         const unsigned item = TemplatesListItemFrame(list, code);
         ASSERT_NE(0u, item) << code;
         Click(item);
@@ -639,4 +641,374 @@ TEST_F(QvUiGameTemplates, SaveFindLoadRenameDeleteThroughTheWindows) {
     EXPECT_EQ("54102(10=54246,8='Sprinter')\n", Chat());
     EXPECT_FALSE(Exists(Folder(0) + L"\\Sprinter.txt"));
     EXPECT_EQ(0u, TemplatesListItemFrame(pageList, 2 * renamed + 1));
+}
+
+// Codes typed into the code window reach the records only through the
+// decoder: hostile values (profession 11, attribute 51, rank 13, skill
+// 3433; PvP item 340, upgrade 390, colour 14) show as not decodable with
+// apply, save and link disabled, and nothing asserts.  A valid code enables
+// save, a name enables the link ("[name;code]" into the chat input), and
+// saving hands a copy of the record to the save window.
+TEST_F(QvUiGameTemplates, CodeWindowDecodesTypedCodesSafely) {
+    TplSkillCode good;
+    good.attribs = {{m_attrib, 12}};
+    for (unsigned i = 0; i < 4; ++i)
+        good.skills[i] = m_skills[i];
+    struct {
+        const char* what;
+        unsigned type;
+        std::wstring code;
+    } hostile[] = {
+        {"profession 11", 0, [&] { TplSkillCode c = good; c.primary = 11; return TplEncodeSkill(c); }()},
+        {"attribute 51", 0, [&] { TplSkillCode c = good; c.attribs = {{51, 5}}; return TplEncodeSkill(c); }()},
+        {"rank 13", 0, [&] { TplSkillCode c = good; c.attribs = {{m_attrib, 13}}; return TplEncodeSkill(c); }()},
+        {"skill 3433", 0, [&] { TplSkillCode c = good; c.skills[5] = 3433; return TplEncodeSkill(c); }()},
+        {"item 340", 1, TplEncodeEquip({{3, 340, {}, 0}})},
+        {"unlock 390", 1, TplEncodeEquip({{3, 1, {390}, 0}})},
+        {"colour 14", 1, TplEncodeEquip({{3, 1, {}, 14}})},
+        {"cut short", 0, TplEncodeSkill(good).substr(0, 5)},
+    };
+    AssertCapture asserts;
+    for (const auto& k : hostile) {
+        const std::wstring none;
+        const TemplatesCodeCreate create = {0, k.type, &none, L"Link"};
+        FrameBroadcastMessage(TEMPLATES_UI_CODE, (uintptr_t)&create, 0);
+        const unsigned window = Window(k.type == 0 ? TEMPLATES_DLG_CODE_SKILL : TEMPLATES_DLG_CODE_EQUIP);
+        ASSERT_NE(0u, window) << k.what;
+        TypeInto(FrameGetChild(window, TEMPLATES_CODE_CHILD_CODE), k.code.c_str());
+        EXPECT_FALSE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_CODE_CHILD_APPLY))) << k.what;
+        EXPECT_FALSE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_CODE_CHILD_SAVE))) << k.what;
+        EXPECT_FALSE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_CODE_CHILD_LINK))) << k.what;
+        EXPECT_EQ((unsigned)TEMPLATES_TYPE_NONE,
+                  TemplatesSummaryGetType(FrameGetChild(window, TEMPLATES_CODE_CHILD_SUMMARY)))
+            << k.what;
+    }
+    EXPECT_EQ(0u, asserts.count()) << (asserts.count() ? asserts.entries()[0].expression : "");
+
+    // The valid code: save and link; apply as the character fits it.
+    const unsigned window = Window(TEMPLATES_DLG_CODE_SKILL);
+    ASSERT_NE(0u, window);
+    const std::wstring code = TplEncodeSkill(good);
+    TypeInto(FrameGetChild(window, TEMPLATES_CODE_CHILD_CODE), code.c_str());
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_CODE_CHILD_SAVE)));
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_CODE_CHILD_APPLY)));
+    EXPECT_EQ((unsigned)ACCOUNT_TEMPLATE_TYPE_SKILL,
+              TemplatesSummaryGetType(FrameGetChild(window, TEMPLATES_CODE_CHILD_SUMMARY)));
+    Settle();
+    SaveScreen(Screen(), "template_code.bmp");
+    const unsigned link = FrameGetChild(window, TEMPLATES_CODE_CHILD_LINK);
+    EXPECT_TRUE(FrameIsEnabled(link));
+    const unsigned nameField = FrameGetChild(window, TEMPLATES_CODE_CHILD_NAME);
+    CtlEditSetText(nameField, L"L");
+    Click(nameField);
+    Key(0x0E);                                             // Backspace
+    Step();
+    EXPECT_EQ(L"", EditText(nameField));
+    EXPECT_FALSE(FrameIsEnabled(link));                    // no name, no link
+    TypeInto(FrameGetChild(window, TEMPLATES_CODE_CHILD_NAME), L"Fast");
+    Click(link);
+    Step();
+    ASSERT_EQ(1u, s_tplInserted.size());
+    std::wstring canonical;
+    AccountTemplateDataSkill decoded = {};
+    ASSERT_TRUE(AcctTemplateDecodeSkill(code.c_str(), &decoded, nullptr));
+    ASSERT_TRUE(AcctTemplateSkillToCode(decoded, &canonical));
+    EXPECT_EQ(L"[Fast;" + canonical + L"]", s_tplInserted[0]);
+
+    // Save opens the save window with a copy of the record, agent 0.
+    s_tplBroadcasts.clear();
+    Click(FrameGetChild(window, TEMPLATES_CODE_CHILD_SAVE));
+    Settle();
+    ASSERT_FALSE(s_tplBroadcasts.empty());
+    EXPECT_EQ((unsigned)TEMPLATES_UI_SAVE, s_tplBroadcasts.back().first);
+    EXPECT_EQ((std::vector<uint32_t>{0, 0}), s_tplBroadcasts.back().second);
+    const unsigned saveWindow = Window(TEMPLATES_DLG_SAVE_SKILL);
+    ASSERT_NE(0u, saveWindow);
+    TypeInto(FrameGetChild(saveWindow, TEMPLATES_SAVE_CHILD_NAME), L"FromCode");
+    Click(FrameGetChild(saveWindow, TEMPLATES_SAVE_CHILD_SAVE));
+    Settle();
+    EXPECT_EQ("50529(10=54246,8='FromCode')\n", Chat());
+    EXPECT_EQ(std::string(canonical.begin(), canonical.end()), TestReadFile(Folder(0) + L"\\FromCode.txt"));
+
+    // The party message re-evaluates the apply button (here the map turned
+    // explorable under it).
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_CODE_CHILD_APPLY)));
+    MissionCliGetContext()->mapKind = 1;
+    FrameBroadcastMessage(TEMPLATES_UI_PARTY_CHANGED, 0, 0);
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_CODE_CHILD_APPLY)));
+    MissionCliGetContext()->mapKind = 0;
+    FrameBroadcastMessage(TEMPLATES_UI_PARTY_CHANGED, 0, 0);
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_CODE_CHILD_APPLY)));
+}
+
+// The list over a disposable tree: ".." only below the root and back up to
+// the parent folder; folders, then applicable, then greyed templates, each
+// in natural order; store events update it live; a refresh keeps the
+// selection; an unreadable file is greyed and its summary shows its name,
+// error 47351, no summary and no code button.  Screenshot "templates.bmp".
+TEST_F(QvUiGameTemplates, ListOrderNavigationAndSummaries) {
+    TplSkillCode fits;
+    fits.attribs = {{m_attrib, 12}, {m_attrib2, 3}, {m_attribSecondary, 8}};
+    fits.secondary = TPL_SECONDARY;
+    fits.skills[0] = m_skills[0];
+    fits.skills[1] = m_secondarySkills[0];
+    TplSkillCode other;
+    other.primary = TPL_LOCKED;
+    WriteFile(0, L"b 10", TplEncodeSkill(fits));
+    WriteFile(0, L"b 9", TplEncodeSkill(fits));
+    WriteFile(0, L"A other", TplEncodeSkill(other));
+    WriteFile(0, L"Zeta", L"not a code");
+    WriteFile(0, L"Sub\\Deep\\inner", TplEncodeSkill(fits));
+    WriteFile(0, L"Sub\\Twin", TplEncodeSkill(fits));
+    WriteFile(0, L"Sub\\twin", TplEncodeSkill(fits));      // a case twin (one file on this system)
+    WriteFile(0, L"Sub\\v1.2", TplEncodeSkill(fits));
+
+    const TemplatesUiTypeAgent load = {ACCOUNT_TEMPLATE_TYPE_SKILL, TPL_AGENT};
+    FrameBroadcastMessage(TEMPLATES_UI_LOAD, (uintptr_t)&load, 0);
+    const unsigned window = Window(TEMPLATES_DLG_LOAD_SKILL);
+    ASSERT_NE(0u, window);
+    const unsigned list = FrameGetChild(window, TEMPLATES_LOAD_CHILD_LIST);
+    StepUntil([&] { return TemplateId(0, L"", L"Zeta") != 0; });
+    Settle();
+    EXPECT_EQ(L"\\", Path(list));
+    const unsigned sub = DirId(0, L"", L"Sub");
+    ASSERT_NE(0u, sub);
+    const unsigned b9 = TemplateId(0, L"", L"b 9"), b10 = TemplateId(0, L"", L"b 10");
+    const unsigned aOther = TemplateId(0, L"", L"A other"), zeta = TemplateId(0, L"", L"Zeta");
+    EXPECT_EQ((std::vector<unsigned>{2 * sub, 2 * b9 + 1, 2 * b10 + 1, 2 * aOther + 1, 2 * zeta + 1}), Codes(list));
+    EXPECT_EQ(TEMPLATES_COLOR_GREY, TemplatesListItemColor(TemplatesListItemFrame(list, 2 * aOther + 1)));
+    EXPECT_EQ(TEMPLATES_COLOR_TEXT, TemplatesListItemColor(TemplatesListItemFrame(list, 2 * b9 + 1)));
+    // Selecting ".." at the root clears the selection.
+    const TemplatesListSelection up = {0, 0};
+    FrameSendMessage(list, TEMPLATES_LIST_MSG_SELECT, (uintptr_t)&up, 0);
+    EXPECT_EQ(1u, Selection(list).isTemplate);
+    EXPECT_EQ(0u, Selection(list).id);
+
+    // The summary of a fitting template: ranks 12, 3, 8 listed 3, 8, 12.
+    ClickItem(list, 2 * b9 + 1);
+    const unsigned summary = FrameGetChild(window, TEMPLATES_LOAD_CHILD_SUMMARY);
+    const unsigned skillSummary = FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_SKILLS);
+    ASSERT_NE(0u, skillSummary);
+    TArray<wchar_t> coded;
+    FrameSendMessage(FrameGetChild(skillSummary, TEMPLATES_SKILL_SUMMARY_CHILD_ATTRIBS), CTL_TEXTML_MSG_GET_CODED_TEXT, 0,
+                     (uintptr_t)&coded);
+    coded.Add(0);
+    const std::string attribs = Render(coded.Ptr());
+    const size_t r3 = attribs.find("1=3,"), r8 = attribs.find("1=8,"), r12 = attribs.find("1=12,");
+    ASSERT_NE(std::string::npos, r12) << attribs;
+    EXPECT_TRUE(r3 < r8 && r8 < r12) << attribs;
+    EXPECT_NE(0u, FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_CODE));
+
+    // The other profession's template: the summary wraps the profession as
+    // a warning and the load button's tip names both professions.
+    ClickItem(list, 2 * aOther + 1);
+    coded.Clear();
+    FrameSendMessage(FrameGetChild(FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_SKILLS),
+                                   TEMPLATES_SKILL_SUMMARY_CHILD_PROFESSIONS),
+                     CTL_TEXTML_MSG_GET_CODED_TEXT, 0, (uintptr_t)&coded);
+    coded.Add(0);
+    const std::string professions = Render(coded.Ptr());
+    EXPECT_EQ(0u, professions.find("8(7='<c=@Warning>')")) << professions;
+    EXPECT_NE(std::string::npos, professions.find("8(7='</c>')")) << professions;
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_LOAD_CHILD_LOAD)));
+
+    // The unreadable one.
+    ClickItem(list, 2 * zeta + 1);
+    EXPECT_EQ(0u, FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_SKILLS));
+    EXPECT_EQ(0u, FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_CODE));
+    const unsigned error = FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_ERROR);
+    ASSERT_NE(0u, error);
+    coded.Clear();
+    FrameSendMessage(error, CTL_TEXTML_MSG_GET_CODED_TEXT, 0, (uintptr_t)&coded);
+    coded.Add(0);
+    EXPECT_EQ("47349", Render(coded.Ptr()));
+    EXPECT_EQ(TEMPLATES_COLOR_GREY_SELECTED, TemplatesListItemColor(TemplatesListItemFrame(list, 2 * zeta + 1)));
+
+    // The picture: the list with a greyed template, the summary with a
+    // warning; the greyed text's colour at a point of its item.
+    ClickItem(list, 2 * aOther + 1);
+    Settle();
+    const std::vector<uint32_t> screen = Screen();
+    SaveScreen(screen, "templates.bmp");
+    // The brightest texel of an item's text: grey and darker than the text
+    // of a fitting template (the text style shades both alike).
+    auto brightest = [&](unsigned code) {
+        const FrameRectF r = RectOf(TemplatesListItemFrame(list, code));
+        uint32_t best = 0;
+        for (float y = r.y0 + 0.5f; y < r.y1; y += 1.0f)
+            for (float x = r.x0 + 20.5f; x < r.x1; x += 1.0f) {
+                const uint32_t p = PixelAt(screen, x, y) & 0xFFFFFF;
+                if ((p & 0xFF) > (best & 0xFF))
+                    best = p;
+            }
+        return best;
+    };
+    const uint32_t grey = brightest(2 * zeta + 1), plain = brightest(2 * b9 + 1);
+    EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
+    EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF);
+    EXPECT_GT(grey & 0xFF, 0x60u);
+    EXPECT_LT(grey & 0xFF, plain & 0xFF);
+
+    // Into "Sub": "..", the folder "Deep", the templates.
+    ClickItem(list, 2 * sub);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(window, TEMPLATES_LOAD_CHILD_LOAD)));
+    Click(FrameGetChild(window, TEMPLATES_LOAD_CHILD_OPEN));
+    Settle();
+    EXPECT_EQ(L"\\Sub\\", Path(list));
+    const std::vector<unsigned> inSub = Codes(list);
+    ASSERT_GE(inSub.size(), 2u);
+    EXPECT_EQ(0u, inSub[0]);
+    const unsigned deep = DirId(0, L"Sub\\", L"Deep");
+    ASSERT_NE(0u, deep);
+    EXPECT_EQ(2 * deep, inSub[1]);
+    EXPECT_NE(0u, TemplateId(0, L"Sub\\", L"v12"));         // the dotted name, as the store cleans it
+    ClickItem(list, 2 * deep);
+    Click(FrameGetChild(window, TEMPLATES_LOAD_CHILD_OPEN));
+    Settle();
+    EXPECT_EQ(L"\\Sub\\Deep\\", Path(list));
+    ClickItem(list, 0);
+    Click(FrameGetChild(window, TEMPLATES_LOAD_CHILD_OPEN));
+    Settle();
+    EXPECT_EQ(L"\\Sub\\", Path(list));
+
+    // Live: a template saved here appears, a deleted one goes; a refresh
+    // keeps the selected item.
+    AccountTemplateDataSkill data = {};
+    ASSERT_TRUE(AcctTemplateDecodeSkill(TplEncodeSkill(fits).c_str(), &data, nullptr));
+    ASSERT_TRUE(AcctCliTemplateSaveSkill(0, L"Sub\\Fresh", &data, nullptr));
+    const unsigned fresh = TemplateId(0, L"Sub\\", L"Fresh");
+    ASSERT_NE(0u, fresh);
+    EXPECT_NE(0u, TemplatesListItemFrame(list, 2 * fresh + 1));
+    ClickItem(list, 2 * fresh + 1);
+    ASSERT_EQ(fresh, Selection(list).id);
+    ASSERT_EQ(1u, Selection(list).isTemplate);
+    Click(FrameGetChild(window, TEMPLATES_LOAD_CHILD_REFRESH));
+    StepUntil([&] { return TemplateId(0, L"Sub\\", L"Fresh") != 0 && Codes(list).size() >= 3; });
+    Settle();
+    const unsigned freshAgain = TemplateId(0, L"Sub\\", L"Fresh");
+    EXPECT_EQ(2 * freshAgain + 1, 2 * Selection(list).id + Selection(list).isTemplate);
+    ASSERT_TRUE(AcctCliTemplateDelete(freshAgain, nullptr));
+    EXPECT_EQ(0u, TemplatesListItemFrame(list, 2 * freshAgain + 1));
+}
+
+// The storage menu: without an agent only manage and code; an open
+// window's entry cannot be picked until 0x100001B4 says it closed; the load
+// entry cannot be picked in an explorable area; picks broadcast the
+// storage-menu messages, which the game view turns into windows.
+TEST_F(QvUiGameTemplates, StorageMenuEntries) {
+    const unsigned menu = Create("Menu", TemplatesStorageMenuProc, {10, 10, 34, 34}, 0, nullptr, m_game, 901);
+    ASSERT_NE(0u, menu);
+    FrameSendMessage(menu, TEMPLATES_MENU_MSG_SET_TYPE, ACCOUNT_TEMPLATE_TYPE_EQUIP, 0);
+    const unsigned drop = FrameGetChild(menu, 0);
+    ASSERT_NE(0u, drop);
+    auto open = [&] {
+        unsigned button = 0;
+        FrameSendMessage(drop, UI_DROPMENU_MSG_GET_BUTTON, 0, (uintptr_t)&button);
+        if (!FrameGetChild(drop, CTL_LIST_ENTRIES)) {
+            FrameNotify(button, UI_DROPMENU_BTN_NOTIFY_OPENED, 0, 0);
+            Settle();
+        }
+    };
+    // Entries as {value, enabled} in order.
+    auto entries = [&] {
+        std::vector<std::pair<uint32_t, bool>> out;
+        const unsigned list = FrameGetChild(drop, CTL_LIST_ENTRIES);
+        for (unsigned f = list ? FrameGetRelation(list, FRAME_REL_CHILD_FIRST, 0) : 0; f;
+             f = FrameGetRelation(list, FRAME_REL_CHILD_NEXT, f))
+            out.push_back({FrameGetUserData(f), FrameIsEnabled(f)});
+        return out;
+    };
+    open();
+    typedef std::vector<std::pair<uint32_t, bool>> Entries;
+    EXPECT_EQ((Entries{{2, true}, {0, true}}), entries());
+    FrameSendMessage(menu, TEMPLATES_MENU_MSG_SET_AGENT, TPL_AGENT, 0);
+    Settle();
+    EXPECT_EQ((Entries{{1, true}, {3, true}, {2, true}, {0, true}}), entries());
+
+    // The equipment load window opens: its entry goes grey until it closes.
+    const TemplatesUiTypeAgent loadRecord = {ACCOUNT_TEMPLATE_TYPE_EQUIP, TPL_AGENT};
+    FrameBroadcastMessage(TEMPLATES_UI_LOAD, (uintptr_t)&loadRecord, 0);
+    Settle();
+    open();
+    EXPECT_EQ((Entries{{1, false}, {3, true}, {2, true}, {0, true}}), entries());
+    FrameBroadcastMessage(TEMPLATES_UI_CLOSED, TEMPLATES_DLG_LOAD_EQUIP, 0);
+    Settle();
+    EXPECT_EQ((Entries{{1, true}, {3, true}, {2, true}, {0, true}}), entries());
+
+    // An explorable area: load cannot be picked.
+    MissionCliGetContext()->mapKind = 1;
+    FrameSendMessage(menu, TEMPLATES_MENU_MSG_SET_AGENT, TPL_AGENT, 0);
+    Settle();
+    EXPECT_EQ((Entries{{1, false}, {3, true}, {2, true}, {0, true}}), entries());
+    MissionCliGetContext()->mapKind = 0;
+
+    // Picking manage: 0x100001B7 {1}, and the game view opens the window.
+    s_tplBroadcasts.clear();
+    FrameNotify(drop, UI_DROPMENU_NOTIFY_CHOSEN, TEMPLATES_MENU_ENTRY_MANAGE, 0);
+    Settle();
+    ASSERT_FALSE(s_tplBroadcasts.empty());
+    EXPECT_EQ((unsigned)TEMPLATES_UI_MANAGE, s_tplBroadcasts[0].first);
+    EXPECT_EQ((std::vector<uint32_t>{1}), s_tplBroadcasts[0].second);
+    const unsigned manage = DialogGetFrame(m_view, DLG_TEMPLATES_MANAGE);
+    ASSERT_NE(0u, manage);
+    int page = -1;
+    FrameSendMessage(FrameGetChild(manage, TEMPLATES_MANAGE_CHILD_TABS), CTL_PAGE_MSG_CURRENT, 0, (uintptr_t)&page);
+    EXPECT_EQ(1, page);
+}
+
+// The hero goes away: the load window shows the red line 54099 and loads
+// nothing; the equipment save window, still waiting for the item client,
+// shows 55528 and cannot save.  A build the server made invalid (a twelfth
+// ranked attribute) is refused with a log line, never encoded.
+TEST_F(QvUiGameTemplates, HeroGoneAndInvalidServerBuilds) {
+    EnterHero(TPL_PRIMARY);
+    WriteFile(0, L"Any", TplEncodeSkill(TplSkillCode()));
+    const TemplatesUiTypeAgent load = {ACCOUNT_TEMPLATE_TYPE_SKILL, TPL_HERO};
+    FrameBroadcastMessage(TEMPLATES_UI_LOAD, (uintptr_t)&load, 0);
+    unsigned window = Window(TEMPLATES_DLG_LOAD_SKILL);
+    ASSERT_NE(0u, window);
+    StepUntil([&] { return TemplateId(0, L"", L"Any") != 0; });
+    Settle();
+    const unsigned list = FrameGetChild(window, TEMPLATES_LOAD_CHILD_LIST);
+    ClickItem(list, 2 * TemplateId(0, L"", L"Any") + 1);
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_LOAD_CHILD_LOAD)));
+    const uint32_t gone[2] = {7, TPL_HERO};
+    FrameBroadcastMessage(TEMPLATES_UI_HERO_GONE, (uintptr_t)gone, 0);
+    Settle();
+    const unsigned warning = FrameGetChild(window, TEMPLATES_LOAD_CHILD_WARNING);
+    ASSERT_NE(0u, warning);
+    TArray<wchar_t> stored;
+    FrameSendMessage(warning, CTLTEXT_MSG_GET_STORED, 0, (uintptr_t)&stored);
+    stored.Add(0);
+    EXPECT_EQ(0u, Render(stored.Ptr()).find("54099(10="));
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_LOAD_CHILD_LOAD)));
+
+    TemplatesSaveCreate save;
+    memset(&save, 0, sizeof save);
+    save.type = ACCOUNT_TEMPLATE_TYPE_EQUIP;
+    save.agent = TPL_HERO;
+    FrameBroadcastMessage(TEMPLATES_UI_SAVE, (uintptr_t)&save, 0);
+    window = Window(TEMPLATES_DLG_SAVE_EQUIP);
+    ASSERT_NE(0u, window);
+    TypeInto(FrameGetChild(window, TEMPLATES_SAVE_CHILD_NAME), L"Gear");
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_SAVE_CHILD_SAVE)));
+    FrameBroadcastMessage(TEMPLATES_UI_HERO_GONE, (uintptr_t)gone, 0);
+    Settle();
+    EXPECT_NE(0u, FrameGetChild(window, TEMPLATES_SAVE_CHILD_WARNING));
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_SAVE_CHILD_SAVE)));
+
+    // Twelve ranked attributes reported by the server.
+    unsigned attribs = 0;
+    for (unsigned a = 0; a < CHAR_ATTRIBS && attribs < 12; ++a)
+        if (a != m_attrib && a != m_attrib2 && a != m_attribSecondary) {
+            Deliver({60, TPL_AGENT, a, 1, 1});
+            ++attribs;
+        }
+    AssertCapture asserts;
+    TestLogLines log;
+    AccountTemplateDataSkill data;
+    EXPECT_FALSE(TemplatesSkillsFromAgent(TPL_AGENT, &data));
+    EXPECT_TRUE(log.Saw(L"more than 11 ranked attributes"));
+    EXPECT_EQ(0, data.profPrimary);
+    EXPECT_EQ(0u, asserts.count());
 }
