@@ -686,6 +686,7 @@ TEST_F(QvUiGameTemplates, CodeWindowDecodesTypedCodesSafely) {
     EXPECT_EQ(0u, asserts.count()) << (asserts.count() ? asserts.entries()[0].expression : "");
 
     // The valid code: save and link; apply as the character fits it.
+    DialogShow(m_view, DLG_TEMPLATES_CODE_EQUIP, false, nullptr);
     const unsigned window = Window(TEMPLATES_DLG_CODE_SKILL);
     ASSERT_NE(0u, window);
     const std::wstring code = TplEncodeSkill(good);
@@ -1011,4 +1012,24 @@ TEST_F(QvUiGameTemplates, HeroGoneAndInvalidServerBuilds) {
     EXPECT_TRUE(log.Saw(L"more than 11 ranked attributes"));
     EXPECT_EQ(0, data.profPrimary);
     EXPECT_EQ(0u, asserts.count());
+}
+
+// In a tool tip an equipment summary is at least 400 units wide, whatever
+// width it is offered; a skill summary takes its natural width.
+TEST_F(QvUiGameTemplates, TipSummaryWidths) {
+    const unsigned tip = Create("Tip", TemplatesSummaryProc, {10, 10, 210, 210}, TEMPLATES_SUMMARY_STYLE_TIP, nullptr,
+                                m_game, 902);
+    ASSERT_NE(0u, tip);
+    AccountTemplateDataEquip equip = {};
+    equip.itemCount = 1;
+    equip.item[0] = {3, 1, 0, {0, 0, 0}, 0};
+    FrameSendMessage(tip, TEMPLATES_SUMMARY_MSG_SET_EQUIP, (uintptr_t)&equip, 0);
+    const FrameSizeF narrow = {150, 0};
+    EXPECT_GE(FrameCalcDims(tip, &narrow).w, 400.0f);
+    const AccountTemplateDataSkill skill = Build();
+    FrameSendMessage(tip, TEMPLATES_SUMMARY_MSG_SET_SKILL, (uintptr_t)&skill, 0);
+    const FrameSizeF wide = {1000, 0};
+    const FrameSizeF size = FrameCalcDims(tip, &wide);
+    EXPECT_GE(size.w, 8 * 32.0f);
+    EXPECT_LT(size.w, 1000.0f);
 }
