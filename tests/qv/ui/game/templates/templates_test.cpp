@@ -42,6 +42,7 @@
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/templates/templates.h"
+#include "qv/ui/game/templates/templatesint.h"
 #include "qv/ui/uictldropmenu.h"
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
@@ -1032,4 +1033,66 @@ TEST_F(QvUiGameTemplates, TipSummaryWidths) {
     const FrameSizeF size = FrameCalcDims(tip, &wide);
     EXPECT_GE(size.w, 8 * 32.0f);
     EXPECT_LT(size.w, 1000.0f);
+}
+
+// Records built from server data pass the code rules before any encoder
+// sees them: out-of-range fields are refused quietly (the encoders would
+// assert), and a record the writer accepts but the rules refuse (an
+// attribute of a third profession) is refused too.
+TEST(QvUiGameTemplatesRecords, ServerRecordsMeetTheCodeRules) {
+    const unsigned attrib = TplAttribOf(TPL_PRIMARY, true);
+    const std::vector<unsigned> skills = TplSkillsOf(TPL_PRIMARY, 1);
+    ASSERT_LT(attrib, (unsigned)CHAR_ATTRIBS);
+    ASSERT_EQ(1u, skills.size());
+    AccountTemplateDataSkill good = {};
+    good.profPrimary = TPL_PRIMARY;
+    good.attribCount = 1;
+    good.attrib[0] = (int32_t)attrib;
+    good.attribValue[0] = 12;
+    good.skill[0] = (int32_t)skills[0];
+    struct {
+        const char* what;
+        void (*change)(AccountTemplateDataSkill*);
+    } cases[] = {
+        {"profession 11", [](AccountTemplateDataSkill* d) { d->profPrimary = 11; }},
+        {"twelve attributes", [](AccountTemplateDataSkill* d) { d->attribCount = 12; }},
+        {"attribute 51", [](AccountTemplateDataSkill* d) { d->attrib[0] = 51; }},
+        {"rank 13", [](AccountTemplateDataSkill* d) { d->attribValue[0] = 13; }},
+        {"skill 3433", [](AccountTemplateDataSkill* d) { d->skill[1] = 3433; }},
+        {"another profession's attribute",
+         [](AccountTemplateDataSkill* d) { d->attrib[0] = (int32_t)TplAttribOf(TPL_LOCKED, false); }},
+    };
+    AssertCapture asserts;
+    EXPECT_TRUE(AcctTemplateSkillIsValid(good));
+    for (const auto& k : cases) {
+        AccountTemplateDataSkill d = good;
+        k.change(&d);
+        EXPECT_FALSE(AcctTemplateSkillIsValid(d)) << k.what;
+    }
+    AccountTemplateDataEquip equip = {};
+    equip.itemCount = 1;
+    equip.item[0] = {3, 1, 1, {2, 0, 0}, 0};
+    EXPECT_TRUE(AcctTemplateEquipIsValid(equip));
+    const AccountTemplateItem bad[] = {
+        {9, 1, 0, {0, 0, 0}, 0},    // slot
+        {3, 340, 0, {0, 0, 0}, 0},  // PvP item
+        {3, 1, 4, {0, 0, 0}, 0},    // upgrades
+        {3, 1, 1, {390, 0, 0}, 0},  // upgrade id
+        {3, 1, 0, {0, 0, 0}, 14},   // colour
+    };
+    for (const AccountTemplateItem& item : bad) {
+        AccountTemplateDataEquip d = equip;
+        d.item[0] = item;
+        EXPECT_FALSE(AcctTemplateEquipIsValid(d)) << item.equipSlot << " " << item.pvpItemIndex;
+    }
+    equip.itemCount = 8;
+    EXPECT_FALSE(AcctTemplateEquipIsValid(equip));
+    EXPECT_EQ(0u, asserts.count());
+
+    // Typed names: inside the type's folder or refused.
+    std::wstring out;
+    EXPECT_TRUE(TemplatesJoinName(L"\\Sub\\", L"Deep\\x", &out));
+    EXPECT_EQ(L"Sub\\Deep\\x", out);
+    for (const wchar_t* hostile : {L"..\\..\\x", L"C:\\x", L"\\x", L"a\\..\\x", L"a/b", L"x\\", L". \\x", L""})
+        EXPECT_FALSE(TemplatesJoinName(L"\\", hostile, &out)) << codedrender::Narrow(hostile);
 }
