@@ -864,8 +864,11 @@ TEST_F(QvUiGameTemplates, ListOrderNavigationAndSummaries) {
     ASSERT_NE(0u, deep);
     EXPECT_EQ(2 * deep, inSub[1]);
     EXPECT_NE(0u, TemplateId(0, L"Sub\\", L"v12"));         // the dotted name, as the store cleans it
+    // "Deep" by a double click.
     ClickItem(list, 2 * deep);
-    Click(FrameGetChild(window, TEMPLATES_LOAD_CHILD_OPEN));
+    const FramePointF deepAt = CentreOf(TemplatesListItemFrame(list, 2 * deep));
+    MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, deepAt.x, deepAt.y);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, deepAt.x, deepAt.y);
     Settle();
     EXPECT_EQ(L"\\Sub\\Deep\\", Path(list));
     ClickItem(list, 0);
