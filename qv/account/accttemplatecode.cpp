@@ -414,3 +414,63 @@ void AcctTemplateClearUnusedSecondary(AccountTemplateDataSkill* data) {
     if (!AcctTemplateUsesSecondary(*data))
         data->profSecondary = 0;
 }
+
+// ---- records from elsewhere ------------------------------------------------------------
+
+namespace {
+
+// The ranges the writers assert on, checked quietly.
+bool TemplateSkillFits(const AccountTemplateDataSkill& data) {
+    if (data.profPrimary < 0 || data.profPrimary >= (int32_t)CHAR_PROFESSIONS || data.profSecondary < 0 ||
+        data.profSecondary >= (int32_t)CHAR_PROFESSIONS || data.attribCount < 0 ||
+        data.attribCount >= (int32_t)ACCOUNT_TEMPLATE_ATTRIBS)
+        return false;
+    for (int32_t i = 0; i < data.attribCount; ++i)
+        if (data.attrib[i] < 0 || data.attrib[i] >= (int32_t)CHAR_ATTRIBS || data.attribValue[i] < 0 ||
+            data.attribValue[i] > 12)
+            return false;
+    for (unsigned i = 0; i < ACCOUNT_TEMPLATE_SKILLS; ++i)
+        if (data.skill[i] < 0 || data.skill[i] >= (int32_t)SKILLS)
+            return false;
+    return true;
+}
+
+bool TemplateEquipFits(const AccountTemplateDataEquip& data) {
+    if (data.itemCount > ACCOUNT_TEMPLATE_ITEMS)
+        return false;
+    for (unsigned i = 0; i < data.itemCount; ++i) {
+        const AccountTemplateItem& item = data.item[i];
+        if (item.equipSlot >= 8 || item.pvpItemIndex >= ITEM_PVP_ITEM_COUNT ||
+            item.unlockCount > ACCOUNT_TEMPLATE_UNLOCKS || item.option >= 16)
+            return false;
+        for (unsigned j = 0; j < item.unlockCount; ++j)
+            if (item.unlockId[j] >= ITEM_PVP_UNLOCK_COUNT)
+                return false;
+    }
+    return true;
+}
+
+template <class Data, class Writer, class Reader>
+bool TemplateRoundTrip(const Data& data, Writer write, Reader read) {
+    TArray<uint8_t> bytes;
+    CBitWriter writer;
+    writer.Init(&bytes);
+    if (!write(&writer, data))
+        return false;
+    writer.Flush();
+    CBitReader reader;
+    reader.InitArray(bytes);
+    Data back;
+    memset(&back, 0, sizeof back);
+    return bytes.Count() && read(&back, &reader);
+}
+
+}  // namespace
+
+bool AcctTemplateSkillIsValid(const AccountTemplateDataSkill& data) {
+    return TemplateSkillFits(data) && TemplateRoundTrip(data, TemplateSkillEncode, TemplateSkillRead);
+}
+
+bool AcctTemplateEquipIsValid(const AccountTemplateDataEquip& data) {
+    return TemplateEquipFits(data) && TemplateRoundTrip(data, TemplateEquipWrite, TemplateEquipRead);
+}

@@ -83,6 +83,12 @@ unsigned AcctCliTemplateIsCode(const wchar_t* templateCode);
 int AcctTemplateUsesSecondary(const AccountTemplateDataSkill& data);
 // Clears the secondary profession unless the template uses it.
 void AcctTemplateClearUnusedSecondary(AccountTemplateDataSkill* data);
+// Whether a record built elsewhere (from what the game server reported) is
+// a template by the same rules as a decoded code: it is encoded and read
+// back.  Never asserts: a record the encoder would refuse is simply not
+// valid.
+bool AcctTemplateSkillIsValid(const AccountTemplateDataSkill& data);
+bool AcctTemplateEquipIsValid(const AccountTemplateDataEquip& data);
 
 // ---- building blocks ----
 

@@ -197,6 +197,8 @@ unsigned PartyCliIsMembershipLocked();
 unsigned PartyCliTestClientWord();
 unsigned PartyCliTestStateWord();
 unsigned PartyCliGetPartyMemberCount(unsigned party);
+// The player shares a party with another player.
+bool PartyCliHasParty();
 unsigned PartyCliGetPartyList2Count(unsigned party);
 unsigned PartyCliGetPartyList3Count(unsigned party);
 unsigned PartyCliGetTeamAgentCount(unsigned party);

@@ -204,6 +204,7 @@ unsigned PartyCliGetPartyMemberCount(unsigned party) {
     const Party* p = PartyCliLookup(party);
     return p ? p->members.Count() : 0;
 }
+bool PartyCliHasParty() { return PartyCliGetPartyMemberCount(0) > 1; }
 unsigned PartyCliGetPartyList2Count(unsigned party) {
     const Party* p = PartyCliLookup(party);
     return p ? p->henchmen.Count() : 0;

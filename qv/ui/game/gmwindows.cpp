@@ -35,6 +35,7 @@
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/game/quest/questlog.h"
 #include "qv/ui/game/vendor/vnframe.h"
+#include "qv/ui/game/templates/templates.h"
 #include "qv/ui/uictl.h"
 
 namespace {
@@ -91,13 +92,13 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"DlgSkillCapture", 0x59, 0x20, 0, 860, 298, 17, 102},
     {nullptr, L"DlgSkillPlace", 0x1, 0x20, 0, 100298, 298, 17, 102},
     {nullptr, L"SkillTome", 0x59, 0x20, 0, 100298, 298, 17, 84},
-    {nullptr, L"TempltCodeEquip", 0x41, 0x20, 0, 50525, 209, 17, 102},
-    {nullptr, L"TempltCodeSkill", 0x41, 0x20, 0, 50526, 210, 17, 102},
-    {nullptr, L"TempltLoadEquip", 0x59, 0x20, 0, 50525, 209, 17, 85},
-    {nullptr, L"TempltLoadSkill", 0x59, 0x20, 0, 50526, 210, 17, 85},
-    {nullptr, L"TempltManage", 0x59, 0x20, 0, 54203, 211, 17, 87},
-    {nullptr, L"TempltSaveEquip", 0x59, 0x20, 0, 50530, 212, 17, 88},
-    {nullptr, L"TempltSaveSkill", 0x59, 0x20, 0, 50531, 213, 17, 89},
+    {TemplatesCodeProc, L"TempltCodeEquip", 0x41, 0x20, 0, 50525, 209, 17, 102},
+    {TemplatesCodeProc, L"TempltCodeSkill", 0x41, 0x20, 0, 50526, 210, 17, 102},
+    {TemplatesLoadProc, L"TempltLoadEquip", 0x59, 0x20, 0, 50525, 209, 17, 85},
+    {TemplatesLoadProc, L"TempltLoadSkill", 0x59, 0x20, 0, 50526, 210, 17, 85},
+    {TemplatesManageProc, L"TempltManage", 0x59, 0x20, 0, 54203, 211, 17, 87},
+    {TemplatesSaveProc, L"TempltSaveEquip", 0x59, 0x20, 0, 50530, 212, 17, 88},
+    {TemplatesSaveProc, L"TempltSaveSkill", 0x59, 0x20, 0, 50531, 213, 17, 89},
     {nullptr, L"DlgTrade", 0x41, 0x20, 0, 100298, 298, 17, 90},
     {GmVendorProc, L"Vendor", 0x59, 0x20, 0, 100298, 298, 17, 102},
     {GmVendorProc, L"NPCInteract", 0x41, 0x20, 0, 100298, 298, 17, 102},
