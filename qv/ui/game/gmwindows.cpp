@@ -34,8 +34,8 @@
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/game/quest/questlog.h"
-#include "qv/ui/game/vendor/vnframe.h"
 #include "qv/ui/game/templates/templates.h"
+#include "qv/ui/game/vendor/vnframe.h"
 #include "qv/ui/uictl.h"
 
 namespace {
