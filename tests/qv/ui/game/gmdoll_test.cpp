@@ -15,6 +15,7 @@
 #include "engine/frame/framemouse.h"
 #include "engine/model/mdlapi.h"
 #include "engine/model/mdldraw.h"
+#include "engine/model/mdlmtl.h"
 #include "qv/char/chardata.h"
 #include "qv/composite/composite.h"
 #include "qv/item/cli/itemcli.h"
@@ -79,7 +80,9 @@ protected:
         TestMdlFile body;
         body.hasSkeleton = false;
         body.textures = {TestMdlArchivePath(0x2001)};
+        // An opaque material (sort code 2), as a body's is.
         TestMdlLayeredMtl mtl;
+        mtl.sortCode = 2;
         mtl.layers.push_back(TestMdlLayer());
         body.geometry.layered = {mtl};
         body.geometry.geosets = {Body()};
@@ -143,25 +146,31 @@ protected:
     static uint32_t Appearance() {
         return CharDataAppearancePack(CHAR_SLOT_PROFESSION, 1) | CharDataAppearancePack(CHAR_SLOT_SEX, 0);
     }
-    // One frame with the composites rebuilt.  The fixture's composite
-    // blit textures never finish painting, so the built model's materials
-    // are taken as ready: it is drawn once built.
+    // One frame as a scene runs it: composites, the model clock, the frames.
     void Frame(unsigned ms = 16) {
         CompositeUpdate();
-        for (unsigned doll : m_dolls) {
-            GmDollCamera c = {};
-            if (GmDollGetCamera(doll, &c) && c.model && ModelIsReady(c.model))
-                ModelResolve(c.model)->m_state2 |= MODEL_STATE2_MTLS_READY;
-        }
+        ModelSystemUpdate((float)ms / 1000.0f);
         Step(ms);
+    }
+    // Frames until the figure is drawn whole: its texture files loaded
+    // (the texture loader reads a file over several frames) and its
+    // fade-in over.  False when that never happens within 240 frames.
+    bool FigureShown(unsigned doll) {
+        for (unsigned i = 0; i < 240; ++i) {
+            const GmDollCamera c = Camera(doll);
+            if (c.model && ModelMaterialsReady(c.model) &&
+                (ModelResolve(c.model)->m_state2 & MODEL_STATE2_MTLS_READY) &&
+                !(ModelResolve(c.model)->m_state2 & MODEL_STATE2_FADE_PENDING))
+                return true;
+            Frame();
+        }
+        return false;
     }
     unsigned Doll(unsigned styles = 0) {
         const unsigned doll = Create("doll", GmDollProc, {312, 184, 712, 584}, styles);
         FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, Appearance(), 0);
-        m_dolls.push_back(doll);
         return doll;
     }
-    std::vector<unsigned> m_dolls;
     static GmDollCamera Camera(unsigned doll) {
         GmDollCamera c = {};
         EXPECT_TRUE(GmDollGetCamera(doll, &c));
@@ -207,11 +216,11 @@ TEST_F(QvUiGmDoll, DragTurnsAtOnce) {
 
 // In focus mode 0 the wheel zooms from the whole figure (0) to the focus
 // point (1) in steps of 0.002 a wheel unit, clamped at both ends; outside
-// a focus mode the wheel does nothing.
+// a focus mode the wheel does nothing.  The doll draws in the multi-pass
+// style: the sphere alone, the depth cleared, then the figure.
 TEST_F(QvUiGmDoll, WheelZoomsInAFocusModeClamped) {
-    const unsigned doll = Doll(DOLL_STYLE_BACKGROUND);
-    for (int i = 0; i < 3; ++i)
-        Frame();
+    const unsigned doll = Doll(DOLL_STYLE_BACKGROUND | DOLL_STYLE_MULTIPASS);
+    ASSERT_TRUE(FigureShown(doll));
     FrameMouseRecord wheel = {};
     wheel.button = 100;
     DollTestCall(doll, FRAME_MSG_WHEEL, &wheel);
@@ -262,6 +271,12 @@ TEST_F(QvUiGmDoll, WheelZoomsInAFocusModeClamped) {
     // corner of the doll differs from the dialog beside it.
     const uint32_t inside = PixelAt(screen, 316, 580), beside = PixelAt(screen, 300, 580);
     EXPECT_NE(beside & 0xFFFFFF, inside & 0xFFFFFF) << std::hex << inside;
+    // The figure stands at the doll's centre: its red body, lit, in front
+    // of the blue and grey stripes of the sphere.
+    const uint32_t figure = PixelAt(screen, 512, 384);
+    const unsigned red = figure >> 16 & 0xFF, green = figure >> 8 & 0xFF, blue = figure & 0xFF;
+    EXPECT_GT(red, 2 * green) << std::hex << figure;
+    EXPECT_GT(red, 2 * blue) << std::hex << figure;
 }
 
 // With style 0x20000 the equipment is frozen: a slot set by a window
