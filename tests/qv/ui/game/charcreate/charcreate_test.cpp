@@ -12,6 +12,7 @@
 
 #include "base/os/win32/install/osinstall.h"
 #include "base/rtl/array.h"
+#include "engine/gr/grdev.h"
 #include "qv/main/maincli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/char/uicharselect.h"
@@ -465,4 +466,44 @@ TEST_F(QvUiCrCreate, StateBarMarksAndLabelPlate) {
     Step();
     EXPECT_GT(RectOf(FrameGetChild(bar, 0)).x1 - RectOf(FrameGetChild(bar, 0)).x0, 32.5f);
     EXPECT_NEAR(32.0f, RectOf(FrameGetChild(bar, 3)).x1 - RectOf(FrameGetChild(bar, 3)).x0, 0.5f);
+}
+
+// The sex page draws each sex's figure into its card's render target when
+// the device has render targets (the test device has): once the carousel
+// has settled, each half of the page shows a card with the cleared target
+// (black) around a lit figure; without targets the cards show pictures.
+TEST_F(QvUiCrCreate, SexCardsShowTheFiguresThroughRenderTargets) {
+    const bool targets = (GrDeviceGetMetric(nullptr, GR_METRIC_CAPS) & 0x80000) != 0;
+    Open();
+    Answered();
+    Next();
+    Next();
+    ASSERT_EQ((unsigned)CREATE_STATE_SEX, Ctx()->GetState());
+    for (int i = 0; i < 120; ++i)
+        Step();
+    const std::vector<uint32_t> screen = Screen();
+    SaveScreen(screen, "char_create_sex.bmp");
+    const FrameRectF page = RectOf(Child(CR_CHILD_SEX));
+    const float mid = (page.x0 + page.x1) / 2;
+    for (int half = 0; half < 2; ++half) {
+        unsigned dark = 0, lit = 0, other = 0;
+        for (float y = page.y0; y < page.y1; y += 2)
+            for (float x = half ? mid : page.x0; x < (half ? page.x1 : mid); x += 2) {
+                const uint32_t p = PixelAt(screen, x, y) & 0xFFFFFF;
+                const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (p == (CLEAR & 0xFFFFFF))
+                    continue;
+                if (r < 16 && g < 16 && b < 16)
+                    ++dark;
+                else if (r > 128 && g > 128 && b > 128)
+                    ++lit;
+                else
+                    ++other;
+            }
+        EXPECT_GT(lit, 200u) << "card " << half;
+        if (targets)
+            EXPECT_GT(dark, 50u) << "card " << half << ": the target's cleared background";
+        else
+            EXPECT_GT(lit + other, 200u) << "card " << half;
+    }
 }
