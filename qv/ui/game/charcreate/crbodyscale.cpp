@@ -8,6 +8,7 @@
 #include "qv/ui/game/charcreate/crbodyscale.h"
 
 #include <math.h>
+#include <string.h>
 
 #include "base/rtl/file.h"
 #include "engine/controls/ctlslider.h"
@@ -15,7 +16,9 @@
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/frameform.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framerect.h"
+#include "engine/frame/framesys.h"
 #include "engine/text/text.h"
 #include "qv/ui/char/chpregame.h"
 #include "qv/ui/game/charcreate/crcontext.h"
@@ -43,6 +46,69 @@ const float BODY_MARKER_LEFT = 32.0f;
 const float BODY_MARKER_RISE = 16.0f;
 const float BODY_LABEL_RISE = 130.0f;
 const float BODY_LABEL_LEFT = 144.0f;
+const float BODY_THUMB_SWAY = 0.011021f;     // texture widths
+const float BODY_THUMB_RATE = 5.737337f;     // radians a second
+enum : unsigned { BODY_THUMB_BLEND = 7 };
+// The sway repeats every 2 pi / rate seconds; the clock wraps there so it
+// keeps its precision.
+const float BODY_THUMB_PERIOD = 6.2831853f / BODY_THUMB_RATE;
+
+// The slider of the page: the game's slider whose thumb art sways along
+// its first texture axis (the page sends the shift every rendered frame).
+struct BodySliderState {
+    float shift = 0.0f;         // texture shift, in widths of the thumb art
+    unsigned thumbLayer = 0;    // content layer the thumb was drawn on
+};
+
+int BodySliderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    BodySliderState* state = hdr->param ? static_cast<BodySliderState*>(*hdr->param) : nullptr;
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        FrameAnswerClassQuery(param1, UiCtlSliderProc);
+        return 0;
+    case FRAME_MSG_CREATE:
+        if (hdr->param)
+            *hdr->param = new BodySliderState();
+        return FrameDefProc(hdr, param1, param2);
+    case FRAME_MSG_DESTROY:
+        if (state) {
+            delete state;
+            *hdr->param = nullptr;
+        }
+        return FrameDefProc(hdr, param1, param2);
+    case FRAME_MSG_DRAW_ELEMENT: {
+        const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
+        if (!state || !element || element->element != CTL_SLIDER_ELEMENT_THUMB)
+            return FrameDefProc(hdr, param1, param2);
+        state->thumbLayer = element->layer;
+        wchar_t path[ARCHIVE_PATH_CHARS];
+        ArchiveFileIdToPath(FrameIsEnabled(hdr->frameId) ? UI_ART_SLIDER_THUMB : UI_ART_SLIDER_THUMB_DISABLED, path);
+        const float art = CR_BODY_THUMB_ART;
+        FrameSetContentArt(hdr->frameId, &element->rect, path, Coord2u{CR_BODY_THUMB_ART, CR_BODY_THUMB_ART},
+                           FramePointF{state->shift * art, 0}, FramePointF{art, art}, BODY_THUMB_BLEND, 0,
+                           element->layer, reinterpret_cast<HGrModel*>(element->model));
+        return 1;
+    }
+    case CR_BODY_SLIDER_MSG_SHIFT:
+        if (state) {
+            float shift;
+            const uint32_t bits = (uint32_t)param1;
+            memcpy(&shift, &bits, sizeof(shift));
+            if (shift != state->shift) {
+                state->shift = shift;
+                if (state->thumbLayer)
+                    FrameInvalidateLayers(hdr->frameId, 1u << state->thumbLayer);
+            }
+        }
+        return 0;
+    case CR_BODY_SLIDER_MSG_GET_SHIFT:
+        if (state && param2)
+            *reinterpret_cast<float*>(param2) = state->shift;
+        return 0;
+    default:
+        return FrameDefProc(hdr, param1, param2);
+    }
+}
 
 int BodyMarkerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
@@ -72,6 +138,7 @@ private:
 
     CharCreateContext* m_context = nullptr;
     float m_lastTop = 0.0f;
+    float m_seconds = 0.0f;     // rendered time, for the thumb's sway
     bool m_fadingOut = false;
 };
 
@@ -92,7 +159,7 @@ void CBodyScale::OnCreate(uintptr_t param) {
     }
     CtlSliderRange range = {CR_BODY_SCALE_MIN, CR_BODY_SCALE_MAX};
     if (unsigned slider =
-            FrameCreate(id, BODY_SLIDER_STYLES, CR_BODY_CHILD_SLIDER, UiCtlSliderProc, &range, L"ScaleSlider"))
+            FrameCreate(id, BODY_SLIDER_STYLES, CR_BODY_CHILD_SLIDER, BodySliderProc, &range, L"ScaleSlider"))
         CtlSliderSetRange(slider, &range);
     if (unsigned marker = FrameCreate(id, 0, CR_BODY_CHILD_MARKER, BodyMarkerProc, nullptr, L"SliderMarker"))
         FrameSetMouseFlags(marker, 0, 0xFFFFFFFFu);
@@ -149,10 +216,17 @@ void CBodyScale::Place(float bottom, float top) {
     }
 }
 
-void CBodyScale::OnRender(uintptr_t) {
+void CBodyScale::OnRender(uintptr_t param) {
     if (!m_context)
         return;
     const unsigned slider = Child(CR_BODY_CHILD_SLIDER);
+    if (const FrameRenderRecord* record = reinterpret_cast<const FrameRenderRecord*>(param))
+        m_seconds = fmodf(m_seconds + record->elapsed, BODY_THUMB_PERIOD);
+    const float shift = BODY_THUMB_SWAY * sinf(BODY_THUMB_RATE * m_seconds);
+    uint32_t bits;
+    memcpy(&bits, &shift, sizeof(bits));
+    if (slider)
+        FrameSendMessage(slider, CR_BODY_SLIDER_MSG_SHIFT, bits, 0);
     float extent[2] = {0.0f, 0.0f};
     FrameSendMessage(m_context->GetSceneFrame(), PREGAME_MSG_CREATION_EXTENT, 0, (uintptr_t)extent);
     const float bottom = extent[0], top = extent[1];

@@ -13,6 +13,15 @@ enum : unsigned {
     CR_BODY_CHILD_MARKER = 2,
     CR_BODY_SOUND_SCALE = 175332,
     CR_BODY_STR_LABEL = 418,
+    CR_BODY_THUMB_ART = 32,             // the thumb art's side
+};
+
+// Messages of the page's slider (beside the slider's own): the thumb art's
+// texture shift along its first axis, in widths of the art, as float bits
+// in param1; and the shift now (param2 float*).
+enum : unsigned {
+    CR_BODY_SLIDER_MSG_SHIFT = 90,
+    CR_BODY_SLIDER_MSG_GET_SHIFT = 91,
 };
 
 enum : int { CR_BODY_SCALE_MIN = -8, CR_BODY_SCALE_MAX = 7 };

@@ -508,6 +508,15 @@ unsigned CharCreateContext::GetSlotItem(unsigned slot) {
 }
 
 void CharCreateContext::OnItemAdded(unsigned item) {
+    // The item client announces a replacement's new id whether or not the
+    // server defined it; an id the item table does not hold fills no slot
+    // (looking up its equipment slot would assert) but still answers the
+    // request.
+    if (!ItemCliValidate(item)) {
+        LogMsg(LOG_SEVERITY_WARNING, "CharCreateContext: invalid item id %u added", item);
+        CrContextEndNetRequest(this);
+        return;
+    }
     unsigned itemSlot = ItemCliGetItemEquipSlot(item);
     if (itemSlot != ITEM_EQUIP_SLOTS) {
         for (unsigned slot = 0; slot < EQUIPMENT_SLOTS; ++slot) {

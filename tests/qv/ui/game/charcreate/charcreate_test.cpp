@@ -12,11 +12,13 @@
 
 #include "base/os/win32/install/osinstall.h"
 #include "base/rtl/array.h"
+#include "engine/gr/grdev.h"
 #include "qv/main/maincli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/char/uicharselect.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uicardselect.h"
+#include "qv/ui/game/charcreate/crstate.h"
 #include "qv/ui/uictlnamecreator.h"
 #include "qv/item/cli/itemcli.h"
 #include "net/gamelib/gcapi.h"
@@ -395,3 +397,113 @@ TEST(QvUiCrCharOrder, NewCharacterJoinsBeforeTheFirstLaterName) {
 }
 
 }  // namespace
+
+// The server replaces an item by one it never defined (message 353 with a
+// new id only): the item client announces the id, the context logs it and
+// fills no slot instead of asserting on the lookup, and the colour request
+// it answers ends, so Create is not held back for good.
+TEST_F(QvUiCrCreate, UnknownItemFromTheServerIsLoggedAndEndsTheRequest) {
+    Open();
+    Answered();
+    Ctx()->SetSlotColor(1, Ctx()->GetSlotColor(1) == 2 ? 3 : 2);
+    ASSERT_TRUE(Until([&] { return Ctx()->IsNetRequestPending(); }));
+    TestLogLines log;
+    m_server.SendWords({353, 0xBEEF, 0});
+    ASSERT_TRUE(Until([&] { return !Ctx()->IsNetRequestPending(); }));
+    EXPECT_TRUE(log.Saw(L"invalid item id 48879 added"));
+    for (unsigned slot = 0; slot < EQUIPMENT_SLOTS; ++slot)
+        EXPECT_NE(0xBEEFu, CharCreateContext::GetSlotItem(slot)) << slot;
+}
+
+// The state bar draws its own buttons: a mark for every state that is not
+// current (image 2 of the marks, image 1 over it for a passed state) and,
+// for the current one, its label on a plate sized to the label; the
+// buttons sit side by side, centred in the bar, and a press jumps to the
+// button's state.
+TEST_F(QvUiCrCreate, StateBarMarksAndLabelPlate) {
+    const uint32_t passed = 0xFFE02020u, open = 0xFF20E020u, plate = 0xFF2040E0u;
+    ASSERT_TRUE(TestWriteCellArt(CR_STATE_ART_MARKS, CR_STATE_MARKS_ART_W, CR_STATE_MARKS_ART_H, 32, 32,
+                                 [&](unsigned cell) { return cell == 1 ? passed : cell == 2 ? open : 0xFF000000u; }));
+    ASSERT_TRUE(TestWriteArt(CR_STATE_ART_PLATE, CR_STATE_PLATE_ART_W, CR_STATE_PLATE_ART_H,
+                             [&](unsigned, unsigned) { return plate; }));
+    Open();
+    Answered();
+    Ctx()->SetState(CREATE_STATE_APPEARANCE);
+    for (int i = 0; i < 5; ++i)
+        Step();
+    const unsigned bar = Child(CR_CHILD_STATE);
+    FrameRectF r[CREATE_STATES];
+    for (unsigned s = 0; s < CREATE_STATES; ++s) {
+        ASSERT_NE(0u, FrameGetChild(bar, s)) << s;
+        r[s] = RectOf(FrameGetChild(bar, s));
+    }
+    // Side by side, centred; the marks 32 wide, the plate wider.
+    const FrameRectF b = RectOf(bar);
+    EXPECT_NEAR((b.x0 + b.x1) / 2, (r[0].x0 + r[CREATE_STATES - 1].x1) / 2, 1.0f);
+    for (unsigned s = 0; s < CREATE_STATES; ++s) {
+        if (s) {
+            EXPECT_GT(r[s].x0, r[s - 1].x1 - 0.5f) << s;
+        }
+        if (s == CREATE_STATE_APPEARANCE)
+            EXPECT_GT(r[s].x1 - r[s].x0, 32.5f);
+        else
+            EXPECT_NEAR(32.0f, r[s].x1 - r[s].x0, 0.5f) << s;
+    }
+    const std::vector<uint32_t> screen = Screen();
+    SaveScreen(screen, "char_create_state_bar.bmp");
+    for (unsigned s = 0; s < CREATE_STATES; ++s) {
+        const uint32_t want = s < CREATE_STATE_APPEARANCE ? passed : s == CREATE_STATE_APPEARANCE ? plate : open;
+        // Off the label's middle, on the art.
+        const float x = s == CREATE_STATE_APPEARANCE ? r[s].x0 + 4 : (r[s].x0 + r[s].x1) / 2;
+        const uint32_t got = PixelAt(screen, x, (r[s].y0 + r[s].y1) / 2);
+        EXPECT_EQ(want & 0xFFFFFF, got & 0xFFFFFF) << "state " << s << std::hex << " got " << got;
+    }
+    // A press on the first mark goes back to state 0; its button is now
+    // the wide one.
+    Click(FrameGetChild(bar, 0));
+    Step();
+    EXPECT_EQ(0u, Ctx()->GetState());
+    Step();
+    EXPECT_GT(RectOf(FrameGetChild(bar, 0)).x1 - RectOf(FrameGetChild(bar, 0)).x0, 32.5f);
+    EXPECT_NEAR(32.0f, RectOf(FrameGetChild(bar, 3)).x1 - RectOf(FrameGetChild(bar, 3)).x0, 0.5f);
+}
+
+// The sex page draws each sex's figure into its card's render target when
+// the device has render targets (the test device has): once the carousel
+// has settled, each half of the page shows a card with the cleared target
+// (black) around a lit figure; without targets the cards show pictures.
+TEST_F(QvUiCrCreate, SexCardsShowTheFiguresThroughRenderTargets) {
+    const bool targets = (GrDeviceGetMetric(nullptr, GR_METRIC_CAPS) & 0x80000) != 0;
+    Open();
+    Answered();
+    Next();
+    Next();
+    ASSERT_EQ((unsigned)CREATE_STATE_SEX, Ctx()->GetState());
+    for (int i = 0; i < 120; ++i)
+        Step();
+    const std::vector<uint32_t> screen = Screen();
+    SaveScreen(screen, "char_create_sex.bmp");
+    const FrameRectF page = RectOf(Child(CR_CHILD_SEX));
+    const float mid = (page.x0 + page.x1) / 2;
+    for (int half = 0; half < 2; ++half) {
+        unsigned dark = 0, lit = 0, other = 0;
+        for (float y = page.y0; y < page.y1; y += 2)
+            for (float x = half ? mid : page.x0; x < (half ? page.x1 : mid); x += 2) {
+                const uint32_t p = PixelAt(screen, x, y) & 0xFFFFFF;
+                const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (p == (CLEAR & 0xFFFFFF))
+                    continue;
+                if (r < 16 && g < 16 && b < 16)
+                    ++dark;
+                else if (r > 128 && g > 128 && b > 128)
+                    ++lit;
+                else
+                    ++other;
+            }
+        EXPECT_GT(lit, 200u) << "card " << half;
+        if (targets)
+            EXPECT_GT(dark, 50u) << "card " << half << ": the target's cleared background";
+        else
+            EXPECT_GT(lit + other, 200u) << "card " << half;
+    }
+}

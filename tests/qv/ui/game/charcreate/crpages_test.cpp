@@ -9,6 +9,7 @@
 //   the head editor bright; a picked colour goes to the context (a dye
 //   request to the server) and shows the headgear; the check box hides it.
 // - The body-scale page: the slider follows the height and sets it.
+#include <math.h>
 #include <string.h>
 
 #include <functional>
@@ -281,4 +282,33 @@ TEST_F(QvCrPages, BodyScaleSliderFollowsAndSetsTheHeight) {
     const float h = page.y1 - page.y0;
     EXPECT_NEAR(page.y0 + h / 4 - 48, r.y0, 1.0f);
     EXPECT_NEAR(h / 2 + 32, r.y1 - r.y0, 1.0f);
+}
+
+// The body-scale slider's thumb art sways along its first texture axis
+// (0.011021 x sin(5.737337 t) art widths) while the thumb stays at its
+// value's place: the sway is in the art, not the thumb.
+TEST_F(QvCrPages, BodyScaleThumbArtSwaysInPlace) {
+    m_crContext->SetState(CREATE_STATE_BODY);
+    ASSERT_NE(0u, Open(CrBodyScaleProc, 1, "BodyScale"));
+    const unsigned slider = FrameGetChild(m_page, CR_BODY_CHILD_SLIDER);
+    ASSERT_NE(0u, slider);
+    for (int i = 0; i < 5; ++i)
+        Step();
+    const int32_t value = CtlSliderGetValue(slider);
+    const FrameRectF place = RectOf(slider);
+    float low = 1.0f, high = -1.0f;
+    for (int i = 0; i < 80; ++i) {      // 1.3 s: more than one sway (1.1 s)
+        Step(16);
+        float shift = 0.0f;
+        FrameSendMessage(slider, CR_BODY_SLIDER_MSG_GET_SHIFT, 0, (uintptr_t)&shift);
+        ASSERT_LE(fabsf(shift), 0.011021f + 1e-6f) << i;
+        low = shift < low ? shift : low;
+        high = shift > high ? shift : high;
+    }
+    EXPECT_LT(low, -0.009f);
+    EXPECT_GT(high, 0.009f);
+    EXPECT_EQ(value, CtlSliderGetValue(slider));
+    const FrameRectF now = RectOf(slider);
+    EXPECT_NEAR(place.y0, now.y0, 0.5f);
+    EXPECT_NEAR(place.y1, now.y1, 0.5f);
 }
