@@ -3,7 +3,7 @@
 // menu's "World map" item (the world map has no key in the default key
 // map) opens the map over the view.  The picture ("world_map_whole.bmp")
 // shows the map over the whole view (no ground, no character, no skill
-// bar) with a location tag in its art's colour.
+// bar) with a location tag in its art's colour and the character's arrow.
 //
 // The test shares the folder's batch with mainstart_test.cpp, whose
 // WholeStartGame fixture and picture helpers it uses (a test suite has one
@@ -63,10 +63,10 @@ std::vector<LONG> MapStartMenuRows(const Shot& before, const Shot& open) {
 }
 
 // The world map over the view: the game view's ground no longer shows on
-// the lower half, nor the character's tunic at the centre, and some pixels
+// the lower half, nor the character's tunic at the centre; some pixels
 // carry the colour of a location tag's art (the development data set
-// paints each tag sheet in a colour of its own).  why says what is
-// missing.
+// paints each tag sheet in a colour of its own) and the character's arrow
+// stands at the centre.  why says what is missing.
 bool MapWorldShown(const Shot& shot, std::wstring* why) {
     const unsigned w = shot.width, h = shot.height;
     if (w < 1024 || h < 768)
@@ -102,6 +102,14 @@ bool MapWorldShown(const Shot& shot, std::wstring* why) {
                 }
     if (tag < 40)
         return *why = L"no location tag (" + std::to_wstring(tag) + L" pixels)", false;
+    // The character's arrow (its art white in the data set) where the
+    // character stands: the map opens centred on it.
+    unsigned arrow = 0;
+    for (unsigned y = h * 40 / 100; y < h * 60 / 100; ++y)
+        for (unsigned x = w * 40 / 100; x < w * 60 / 100; ++x)
+            arrow += TestColourNear(shot.At(x, y), 0xFFFFFF, 8);
+    if (arrow < 100)
+        return *why = L"no arrow at the centre", false;
     return true;
 }
 
