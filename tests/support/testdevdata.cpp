@@ -13,9 +13,11 @@
 #include "engine/map/services/msprogress.h"
 #include "qv/composite/composite.h"
 #include "qv/const/constmanifest.h"
+#include "qv/const/constmission.h"
 #include "qv/const/constskill.h"
 #include "qv/ui/game/map/gmmapctllocationtag.h"
 #include "qv/ui/game/map/gmmapinfo.h"
+#include "qv/ui/game/map/gmmapview.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "support/testdevstage.h"
@@ -221,6 +223,22 @@ TestUiFiles DevGameArt() {
             return (x < 4 || y < 4 || x >= 60 || y >= 60) ? 0xFFE0E0E0u : hue;
         });
         ++k;
+    }
+    // The world map of the development mission's world: its parchment
+    // tiles (a warm paper with a darker rim, so the tiles show apart) over
+    // the map's background (a dark brown).  The satellite and detail pages
+    // stay out: the character has explored nothing, so the parchment is
+    // what the map shows.
+    {
+        const unsigned world = ConstMissionGet(TEST_DEV_MISSION)->world;
+        const ConstWorld* record = ConstWorldGet(world);
+        for (unsigned y = 0; y < record->parchmentCY; ++y)
+            for (unsigned x = 0; x < record->parchmentCX; ++x)
+                if (const unsigned id = ExtractArchiveFileId(ConstWorldMapGetParchmentFile(world, {x, y}), nullptr))
+                    files[id] = TestUiTga(64, 64, [](unsigned px, unsigned py) {
+                        return (px < 2 || py < 2 || px >= 62 || py >= 62) ? 0xFFA08860u : 0xFFD8C090u;
+                    });
+        files[MAP_VIEW_FILE_BACKGROUND] = TestUiTga(16, 16, [](unsigned, unsigned) { return 0xFF302010u; });
     }
     for (const TestDevArt& art : TestDevDataMapArt()) {
         const TestDevArt a = art;

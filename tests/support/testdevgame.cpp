@@ -28,6 +28,7 @@ enum : uint32_t {
     DEV_MSG_TELEPORT = 0x2D,
     DEV_MSG_PLAYER_ADD = 0x59,
     DEV_MSG_SKILL_BAR = 0xDB,
+    DEV_MSG_MAP_OPENED = 0x9A,      // {mission, 0}: a map the character may travel to
     DEV_MSG_TEAM_TOKEN = 0xF3,
     DEV_MSG_MANIFEST_PHASE = 414,
     DEV_MSG_MANIFEST = 412,
@@ -145,6 +146,11 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         // The character's attribute state (points to spend, points in all),
         // which the game view reads when it is made.
         s.Send(DevWords({DEV_MSG_ATTRIB_STATE, TEST_DEV_AGENT, 0, DEV_ATTRIB_POINTS}));
+        // The maps the character has opened (one 0x9A each): the
+        // development mission and its neighbours on the world map, whose
+        // location tags the map shows.
+        for (uint32_t mission : {TEST_DEV_MISSION - 1, (uint32_t)TEST_DEV_MISSION, TEST_DEV_MISSION + 1})
+            s.Send(DevWords({DEV_MSG_MAP_OPENED, mission, 0}));
         // Control of the character (1), then the map view (2): the client
         // creates the game view, whose skill bar shows the controlled
         // character's skills.

@@ -15,8 +15,9 @@
 //       loads the map as it reads it), then 404 ready and the world: the
 //       time (0x20), the team token (0xF3), the two players (0x59) and
 //       their agents (0x21), the character's skill bar (0xDB), its
-//       attribute state (0x38) and control of the character with the
-//       map view (0x23, 3)
+//       attribute state (0x38), the maps it has opened (0x9A: the
+//       development mission and its two neighbours, whose tags the world
+//       map shows) and control of the character with the map view (0x23, 3)
 //
 // The development map, its mission and the skill icons are files of the
 // development data set (testdevdata.h).

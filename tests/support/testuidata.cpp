@@ -497,6 +497,7 @@ std::wstring Placeholders(unsigned id) {
         case 297: return L" %num1%";
         case 314: return L" %str1% %str2%";
         case 341: return L" %str1%";
+        case 688: return L" %str1%";            // the world map's caption: the area's name
         default: return std::wstring();
     }
 }

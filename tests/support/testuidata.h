@@ -52,7 +52,11 @@ struct TestUiDataOptions {
                                           27, 28, 31, 33, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
                                           55, 56, 57, 76, 78, 79, 80, 91, 92, 110, 111, 118, 120, 123, 124,
                                           125, 126, 127, 129, 136, 137, 138, 140, 146, 147, 148, 149, 150,
-                                          151, 152, 153, 154, 160, 162, 297, 298, 314, 323, 339, 341, 447};
+                                          151, 152, 153, 154, 160, 162, 297, 298, 314, 323, 339, 341, 447,
+                                          // the start menu's items, the world map's caption and
+                                          // buttons, the development mission's name
+                                          843, 844, 846, 847, 848, 849, 850, 851, 852, 853, 854, 855, 856,
+                                          1151, 40, 688, 689, 698, 699, 130044};
     bool form = true;    // false: the form file is left out
     bool fonts = true;   // false: the glyph pages are left out
 };
