@@ -978,18 +978,62 @@ protected:
         }
         return seen;
     }
+    static void InitChannels() {
+        unsigned maxRecv = 0;
+        if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))
+            MsgChannelRelease(channel);
+        else
+            GcAuthInit();
+        if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_GAME, nullptr, &maxRecv))
+            MsgChannelRelease(channel);
+        else
+            GcGameInit();
+    }
+    // Starts the built client against the login and portal servers, logs in
+    // by typing and presses Play at character select.
+    void StartAndPlay(TestLoginServer& login, TestPortalServer& portal, POINT* play) {
+        m_program = m_dir.file(L"Qv.exe");
+        ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), m_program.c_str(), FALSE));
+        m_key.Register(m_program);
+        ChildOptions options = Options(m_program);
+        options.args.insert(options.args.end(),
+                            {L"-authsrv", login.Address(), L"-portal", portal.Address(), L"-nosound"});
+        std::wstring dll = m_dir.file(L"RoRevodOrivoz.dll");
+        ASSERT_TRUE(CopyFileW(BuildFile(L"tests\\RoRevodOrivoz.dll").c_str(), dll.c_str(), FALSE));
+        options.environment.push_back(L"QV_PORTAL_SHA256=" + HashOf(dll));
+        m_client.reset(new ChildProcess("Qv.exe", options));
+        ASSERT_TRUE(WaitUntil([&] { return (m_window = FindProgramWindow(GAME_CLASS, 0, m_program)) != nullptr; },
+                              START_MS));
+        ASSERT_TRUE(WaitUntil([&] { return login.Has(2); }, START_MS));
+        // The login screen takes keys once the message of the day is in.
+        Shot picture;
+        EXPECT_TRUE(ShotUntil(
+            [](const Shot& s) { return TestColourNear(s.At(s.width / 20, s.height / 2), 0x283848, 24); }, 60000,
+            &picture))
+            << "no message of the day";
+        SetForegroundWindow(m_window);
+        TypeTo(m_window, kTestDevAccountName);
+        PostKeyTo(m_window, VK_TAB);
+        TypeTo(m_window, kTypedPassword);
+        PostKeyTo(m_window, VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return login.Count(56) == 1; }, 60000)) << "accepted " << portal.Accepted();
+
+        // Character select with its cards; the camera settles on the figure.
+        std::wstring why;
+        ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why); }, 90000, &picture))
+            << std::string(why.begin(), why.end());
+        Sleep(3000);
+        ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why); }, 30000, &picture));
+        ASSERT_TRUE(FindPlayButton(picture, play)) << "no Play label at the bottom";
+        DeleteFileW((ScreensFolder() + L"\\" + picture.name).c_str());
+        PointTo(m_window, play->x, play->y);
+        Press(m_window, play->x, play->y, true);
+        Press(m_window, play->x, play->y, false);
+    }
 };
 
 TEST_F(WholeStartGame, PlayEntersTheGameView) {
-    unsigned maxRecv = 0;
-    if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))
-        MsgChannelRelease(channel);
-    else
-        GcAuthInit();
-    if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_GAME, nullptr, &maxRecv))
-        MsgChannelRelease(channel);
-    else
-        GcGameInit();
+    InitChannels();
     // The client reaches its game servers on its file server's port: the
     // game server shares it, on a loopback address of its own.
     TestDevGameServer game(TestDevGameWorld(), GAME_HOST, m_server->Port());
@@ -1003,44 +1047,10 @@ TEST_F(WholeStartGame, PlayEntersTheGameView) {
     ASSERT_TRUE(login.Port() && portal.Port());
     TestDevAccountServe(&login, &portal, account);
 
-    m_program = m_dir.file(L"Qv.exe");
-    ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), m_program.c_str(), FALSE));
-    m_key.Register(m_program);
-    ChildOptions options = Options(m_program);
-    options.args.insert(options.args.end(),
-                        {L"-authsrv", login.Address(), L"-portal", portal.Address(), L"-nosound"});
-    std::wstring dll = m_dir.file(L"RoRevodOrivoz.dll");
-    ASSERT_TRUE(CopyFileW(BuildFile(L"tests\\RoRevodOrivoz.dll").c_str(), dll.c_str(), FALSE));
-    options.environment.push_back(L"QV_PORTAL_SHA256=" + HashOf(dll));
-    m_client.reset(new ChildProcess("Qv.exe", options));
-    ASSERT_TRUE(WaitUntil([&] { return (m_window = FindProgramWindow(GAME_CLASS, 0, m_program)) != nullptr; },
-                          START_MS));
-    ASSERT_TRUE(WaitUntil([&] { return login.Has(2); }, START_MS));
-    // The login screen takes keys once the message of the day is in.
-    Shot picture;
-    EXPECT_TRUE(ShotUntil(
-        [](const Shot& s) { return TestColourNear(s.At(s.width / 20, s.height / 2), 0x283848, 24); }, 60000,
-        &picture))
-        << "no message of the day";
-    SetForegroundWindow(m_window);
-    TypeTo(m_window, kTestDevAccountName);
-    PostKeyTo(m_window, VK_TAB);
-    TypeTo(m_window, kTypedPassword);
-    PostKeyTo(m_window, VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return login.Count(56) == 1; }, 60000)) << "accepted " << portal.Accepted();
-
-    // Character select with its cards; the camera settles on the figure.
-    std::wstring why;
-    ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why); }, 90000, &picture))
-        << std::string(why.begin(), why.end());
-    Sleep(3000);
-    ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why); }, 30000, &picture));
     POINT play = {};
-    ASSERT_TRUE(FindPlayButton(picture, &play)) << "no Play label at the bottom";
-    DeleteFileW((ScreensFolder() + L"\\" + picture.name).c_str());
-    PointTo(m_window, play.x, play.y);
-    Press(m_window, play.x, play.y, true);
-    Press(m_window, play.x, play.y, false);
+    ASSERT_NO_FATAL_FAILURE(StartAndPlay(login, portal, &play));
+    Shot picture;
+    std::wstring why;
 
     // The login server names the game server; the client enters the map and
     // the world, and the Game frame makes the game view.
@@ -1184,15 +1194,7 @@ bool MapWorldShown(const Shot& shot, std::wstring* why) {
 }  // namespace
 
 TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
-    unsigned maxRecv = 0;
-    if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))
-        MsgChannelRelease(channel);
-    else
-        GcAuthInit();
-    if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_GAME, nullptr, &maxRecv))
-        MsgChannelRelease(channel);
-    else
-        GcGameInit();
+    InitChannels();
     TestDevGameServer game(TestDevGameWorld(), GAME_HOST, m_server->Port());
     ASSERT_TRUE(game.Port()) << "127.0.0.250:" << m_server->Port() << " is taken";
     TestDevAccount account;
@@ -1204,40 +1206,10 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
     ASSERT_TRUE(login.Port() && portal.Port());
     TestDevAccountServe(&login, &portal, account);
 
-    m_program = m_dir.file(L"Qv.exe");
-    ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), m_program.c_str(), FALSE));
-    m_key.Register(m_program);
-    ChildOptions options = Options(m_program);
-    options.args.insert(options.args.end(), {L"-authsrv", login.Address(), L"-portal", portal.Address(), L"-nosound"});
-    std::wstring dll = m_dir.file(L"RoRevodOrivoz.dll");
-    ASSERT_TRUE(CopyFileW(BuildFile(L"tests\\RoRevodOrivoz.dll").c_str(), dll.c_str(), FALSE));
-    options.environment.push_back(L"QV_PORTAL_SHA256=" + HashOf(dll));
-    m_client.reset(new ChildProcess("Qv.exe", options));
-    ASSERT_TRUE(WaitUntil([&] { return (m_window = FindProgramWindow(GAME_CLASS, 0, m_program)) != nullptr; },
-                          START_MS));
-    ASSERT_TRUE(WaitUntil([&] { return login.Has(2); }, START_MS));
-    Shot picture;
-    EXPECT_TRUE(ShotUntil(
-        [](const Shot& s) { return TestColourNear(s.At(s.width / 20, s.height / 2), 0x283848, 24); }, 60000,
-        &picture))
-        << "no message of the day";
-    SetForegroundWindow(m_window);
-    TypeTo(m_window, kTestDevAccountName);
-    PostKeyTo(m_window, VK_TAB);
-    TypeTo(m_window, kTypedPassword);
-    PostKeyTo(m_window, VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return login.Count(56) == 1; }, 60000)) << "accepted " << portal.Accepted();
-    std::wstring why;
-    ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why); }, 90000, &picture))
-        << std::string(why.begin(), why.end());
-    Sleep(3000);
-    ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why); }, 30000, &picture));
     POINT play = {};
-    ASSERT_TRUE(FindPlayButton(picture, &play)) << "no Play label at the bottom";
-    DeleteFileW((ScreensFolder() + L"\\" + picture.name).c_str());
-    PointTo(m_window, play.x, play.y);
-    Press(m_window, play.x, play.y, true);
-    Press(m_window, play.x, play.y, false);
+    ASSERT_NO_FATAL_FAILURE(StartAndPlay(login, portal, &play));
+    Shot picture;
+    std::wstring why;
     ASSERT_TRUE(WaitUntil([&] { return game.WorldsSent() == 1; }, START_MS)) << "entered " << game.Entered();
     ASSERT_TRUE(Logged(L"UiGame: game view made, UI state 8", START_MS));
     ASSERT_TRUE(ShotUntil([&](const Shot& s) { return GameViewShown(s, &why); }, 90000, &picture))
