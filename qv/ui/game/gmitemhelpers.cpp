@@ -67,8 +67,10 @@ unsigned GmItemGetAgentInventory(unsigned agentId) {
         AssertFail("agentId", __FILE__, __LINE__);
         return 0;
     }
+    // The game view asks before the server has made the character's
+    // inventory: none yet.
     if (agentId == CharCliGetControlledAgent())
-        return ItemCliGetLocalInventoryId();
+        return ItemCliHasLocalInventory() ? ItemCliGetLocalInventoryId() : 0;
     const ActiveHero* hero = CharCliFindHeroByAgent(agentId);
     return hero ? hero->inventoryId : 0;
 }
