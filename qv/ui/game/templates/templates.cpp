@@ -257,16 +257,16 @@ bool TemplatesEquipmentFromRecord(unsigned inventoryId, AccountTemplateDataEquip
         return false;
     }
     memset(data, 0, sizeof *data);
-    ItemCliEquipSpec spec = {};
-    if (!ItemCliGetInventoryExtra(inventoryId, &spec)) {
+    ItemCliEquipSpec equipment = {};
+    if (!ItemCliGetInventoryExtra(inventoryId, &equipment)) {
         LogMsg(LOG_SEVERITY_WARNING, "TemplatesEquipmentFromRecord (inventory %u): the record is not filled",
                inventoryId);
         return false;
     }
-    const unsigned entries = spec.count < ITEM_EQUIP_SPEC_ENTRIES ? spec.count : ITEM_EQUIP_SPEC_ENTRIES;
+    const unsigned entries = equipment.count < ITEM_EQUIP_SPEC_ENTRIES ? equipment.count : ITEM_EQUIP_SPEC_ENTRIES;
     bool refused = false;
     for (unsigned i = 0; i < entries; ++i) {
-        const uint32_t* e = spec.entries[i];
+        const uint32_t* e = equipment.entries[i];
         if (e[0] >= TEMPLATES_SLOT_SKIPPED_FIRST)
             continue;
         if (data->itemCount >= ACCOUNT_TEMPLATE_ITEMS) {
