@@ -585,24 +585,19 @@ void DollRender(Doll* d, float dt) {
     const bool background = d->background && !GrDeviceGetDebugMode(nullptr);
     if (background)
         DollBindBackground(d);
-    if (d->styles & DOLL_STYLE_MULTIPASS) {
-        GrDeviceClear(nullptr, DDI_CLEAR_DEPTH, &black);
-        if (background) {
-            // The sphere drawn alone.
-            GrDeviceRenderModels(nullptr, 1, &d->background, 0);
+    // The sphere goes first, in a call of its own, in both styles.  Its
+    // material blends over the frame (it fades in), and the renderer draws
+    // every blending material after the opaque ones whatever its sort order,
+    // so submitted with the figure it was laid over it.  It neither tests
+    // nor writes depth, so the figure's depth is unchanged by it.
+    GrDeviceClear(nullptr, DDI_CLEAR_DEPTH, &black);
+    if (background) {
+        GrDeviceRenderModels(nullptr, 1, &d->background, 0);
+        if (d->styles & DOLL_STYLE_MULTIPASS)
             GrDeviceClear(nullptr, DDI_CLEAR_DEPTH, &black);
-        }
-        if (d->render.Count())
-            GrDeviceRenderModels(nullptr, d->render.Count(), d->render.Ptr(), 0);
-    } else {
-        TArray<HGrModel> all(d->render.Count() + 1);
-        if (background)
-            all.Add(d->background);
-        all.Append(d->render.Ptr(), d->render.Count());
-        GrDeviceClear(nullptr, DDI_CLEAR_DEPTH, &black);
-        if (all.Count())
-            GrDeviceRenderModels(nullptr, all.Count(), all.Ptr(), 0);
     }
+    if (d->render.Count())
+        GrDeviceRenderModels(nullptr, d->render.Count(), d->render.Ptr(), 0);
     GrDevicePopFog(nullptr);
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);

@@ -331,3 +331,15 @@ TEST_F(QvUiGmDoll, GivenCompositeKeepsOnlyWeaponSlots) {
         HandleClose(model);
     HandleClose(given);
 }
+
+// In the single-pass style the sphere fades in over the frame as a blending
+// material; the figure still stands in front of it.
+TEST_F(QvUiGmDoll, SinglePassSphereStaysBehindTheFigure) {
+    const unsigned doll = Doll(DOLL_STYLE_BACKGROUND);
+    ASSERT_TRUE(FigureShown(doll));
+    Frame();
+    const uint32_t figure = PixelAt(Screen(), 512, 384);
+    const unsigned red = figure >> 16 & 0xFF, green = figure >> 8 & 0xFF, blue = figure & 0xFF;
+    EXPECT_GT(red, 2 * green) << std::hex << figure;
+    EXPECT_GT(red, 2 * blue) << std::hex << figure;
+}
