@@ -48,6 +48,7 @@
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"
+#include "qv/trade/cli/tradecli.h"
 #include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charcliattrib.h"
 #include "qv/char/cli/charclibuff.h"
@@ -177,7 +178,6 @@ enum : unsigned {
 // View flags this file reads or changes (the rest are gmview.h's and
 // gmviewkeys.h's).
 enum : unsigned {
-    GM_MSG_FLAG_TARGET_EXAMINED = 0x1,
     GM_MSG_FLAG_HOVER_TARGET = 0x2,
     GM_MSG_FLAG_NO_GROUND_WALK = 0x400,
     GM_MSG_FLAG_CLICK_ONLY_SELECTS = 0x80,
@@ -728,8 +728,14 @@ void GmMsgOnTargetChanged(unsigned view, unsigned, uintptr_t p, uintptr_t) {
                           AgentViewGetAllegiance(agent) == GM_MSG_ALLEGIANCE_FOE || busy;
         ControlSetShown(view, GM_VIEW_CODE_BTN_TRADE, !hide, SHOW_TYPE_OWN);
     }
-    if (w[1])
-        GmViewChangeFlags(0, GM_MSG_FLAG_TARGET_EXAMINED);
+    // A new shown target is also the hovered one until the pointer moves.
+    if (w[1]) {
+        GmViewChangeFlags(0, GM_VIEW_FLAG_POINTER_MOVED);
+        if (!agent || AgentViewIsAgentValid(agent))
+            AgentViewSetCursorAgent(agent);
+        else
+            LogMsg(LOG_SEVERITY_WARNING, "GmView: target %u has no view, not hovered", agent);
+    }
     if (w[5])
         GmCamSetLookAgent(0);
     if ((GmViewGetFlags() & GM_VIEW_FLAG_EXAMINE) && agent && MissionCliIsGameMaster())
@@ -1053,7 +1059,9 @@ void GmMsgOnTradeWithAgent(unsigned view, unsigned, uintptr_t p, uintptr_t) {
         FrameSendMessage(trade, GM_MSG_WINDOW_OPEN, 0, 0);
         return;
     }
+    // Another partner: the open trade ends before the new request.
     FrameClose(trade);
+    TradeCliLeave();
     CharCliSendMsg80(agent);
 }
 

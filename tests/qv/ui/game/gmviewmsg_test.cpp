@@ -535,6 +535,24 @@ TEST_F(QvUiGameMsg, TradeRequestsAndNames) {
     }
 }
 
+// A target change that moved the shown target makes it the hovered agent
+// too; a target without a view is logged and leaves the hover alone.
+TEST_F(QvUiGameMsg, ShownTargetBecomesTheHoveredAgent) {
+    EnterCharacter(GMM_OTHER_AGENT, GMM_OTHER_PLAYER, L"Trader (Guest)", 100, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    const uint32_t quiet[6] = {GMM_OTHER_AGENT, 0, 0, 0, 0, 0};
+    FrameBroadcastMessage(0x10000020, (uintptr_t)quiet, 0);
+    EXPECT_NE(GMM_OTHER_AGENT, AgentViewGetCursorAgent());
+    const uint32_t moved[6] = {GMM_OTHER_AGENT, 1, 0, 0, 0, 0};
+    FrameBroadcastMessage(0x10000020, (uintptr_t)moved, 0);
+    EXPECT_EQ(GMM_OTHER_AGENT, AgentViewGetCursorAgent());
+    TestLogLines log;
+    const uint32_t unknown[6] = {0x7FFFFF, 1, 0, 0, 0, 0};
+    FrameBroadcastMessage(0x10000020, (uintptr_t)unknown, 0);
+    EXPECT_TRUE(log.Saw(L"has no view, not hovered"));
+    EXPECT_EQ(GMM_OTHER_AGENT, AgentViewGetCursorAgent());
+}
+
 // Records the modules must carry, missing or unknown: logged and ignored.
 TEST_F(QvUiGameMsg, MissingRecordsAreRefused) {
     struct {
