@@ -127,26 +127,29 @@ void GmSelectCountAttackClick(unsigned frame) {
     s_selectHintClicks = 0.0f;
 }
 
-// The drop question: yes drops the item kept as the box's user value.
-void GmSelectAskDrop(unsigned frame, uint32_t item, unsigned textId) {
-    if (unsigned old = FrameGetChild(frame, GM_VIEW_CODE_ITEM_DROP_QUESTION))
+}  // namespace
+
+// A yes-or-no question about an item, named in the text: the box keeps the
+// item as its user value; its notifications 11 (yes) and 9 (no) go to the
+// view's child handling under `code`.
+unsigned GmViewAskAboutItem(unsigned frame, unsigned code, uint32_t styles, uint32_t item, unsigned textId) {
+    if (unsigned old = FrameGetChild(frame, code))
         FrameDestroy(old);
     // The name needs the item's detail, which the server may not have sent.
     const wchar_t* name = ItemCliIsDetailHigh(item) ? ItemCliGetItemDetail(item, 0, 0) : nullptr;
     const wchar_t* text = TextEncodeIdArgs(textId, TEXT_PARAM_CODED1, name ? name : TextEncodeId(0), 0);
-    const unsigned box = FrameCreate(frame, GM_SELECT_QUESTION_STYLE, GM_VIEW_CODE_ITEM_DROP_QUESTION, UiMsgBoxProc,
-                                     (void*)text, L"DropQuestion");
+    const unsigned box = FrameCreate(frame, styles, code, UiMsgBoxProc, (void*)text, L"ItemQuestion");
     if (!box) {
-        LogMsg(LOG_SEVERITY_WARNING, "GmViewDropItem: the question for item %u was not created", item);
-        return;
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: the question %u about item %u was not created", code, item);
+        return 0;
     }
     FramePushClass(box, UiCtlDlgProc, 0);
     FrameSendMessage(box, DLG_MSG_MSG_LABEL_6, (uintptr_t)TextEncodeId(GM_SELECT_TEXT_YES), 0);
     FrameSendMessage(box, DLG_MSG_MSG_LABEL_4, (uintptr_t)TextEncodeId(GM_SELECT_TEXT_NO), 0);
     FrameSetUserData(box, item);
+    return box;
 }
 
-}  // namespace
 
 void GmViewMouseDown(unsigned frame, const FrameMouseRecord* rec, const MathVec2& point) {
     if (!rec)
@@ -252,11 +255,13 @@ void GmViewDropItem(uint32_t item) {
     }
     const unsigned trade = FrameGetChild(frame, GM_SELECT_CODE_TRADE);
     if (trade && FrameSendMessage(trade, GM_SELECT_TRADE_MSG_BUSY, 0, 0) != 0) {
-        GmSelectAskDrop(frame, item, GM_SELECT_TEXT_DROP_TRADE_BUSY);
+        GmViewAskAboutItem(frame, GM_VIEW_CODE_ITEM_DROP_QUESTION, GM_SELECT_QUESTION_STYLE, item,
+                           GM_SELECT_TEXT_DROP_TRADE_BUSY);
         return;
     }
     if (TimeGetMs() - GmViewGetLastTradeTime() < GM_SELECT_RECENT_TRADE_MS) {
-        GmSelectAskDrop(frame, item, GM_SELECT_TEXT_DROP_TRADE_RECENT);
+        GmViewAskAboutItem(frame, GM_VIEW_CODE_ITEM_DROP_QUESTION, GM_SELECT_QUESTION_STYLE, item,
+                           GM_SELECT_TEXT_DROP_TRADE_RECENT);
         return;
     }
     CharCliSendMsg51(item);

@@ -86,3 +86,8 @@ void GmSelectReset();
 void GmSelectTick(float seconds);
 // Tests: the click counter of the hint.
 float GmSelectGetHintClicks();
+
+// Asks a yes-or-no question about an item (coded text `textId` with the
+// item's name) as the frame's child `code`, replacing one already there;
+// the box keeps the item as its user value.  0 when it was not created.
+unsigned GmViewAskAboutItem(unsigned frame, unsigned code, uint32_t styles, uint32_t item, unsigned textId);

@@ -49,6 +49,7 @@
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"
 #include "qv/trade/cli/tradecli.h"
+#include "qv/ui/game/gmselect.h"
 #include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charcliattrib.h"
 #include "qv/char/cli/charclibuff.h"
@@ -166,6 +167,11 @@ enum : unsigned {
     GM_MSG_UI_DECK_TOGGLE = 0x1000018D,
     GM_MSG_UI_ITEM_ICON = 0x1000017E,
     GM_MSG_NO_FORMULA = 1498,
+    GM_MSG_ITEM_USE_QUESTION_STYLE = 0x254030,
+    GM_MSG_TEXT_ITEM_NOT_USABLE = 2516,
+    GM_MSG_TEXT_ITEM_USE_ASK = 31618,
+    GM_MSG_TEXT_ITEM_USE_ASK_BOUND = 44178,
+    GM_MSG_ITEM_USE_MODE_DIRECT = 3,
     GM_MSG_PREF_INV_AGGREGATE = 64,
     GM_MSG_UI_OBSERVE_ANSWER = 0x10000178,
     GM_MSG_UI_TRADE_AGENT = 0x100001A0,
@@ -187,6 +193,7 @@ enum : unsigned {
 struct GmMsgState {
     unsigned npcAgent;
     uint32_t itemUseItem, itemUseMode;      // 0x10000100
+    uint32_t itemUseRecord[5];              // 0x100000FB's record, kept for the upgrade window
     uint32_t upgrade[4];                    // A, B, C, D: 0x100001A1, 0x10000106, 0x10000107
     uint32_t deckParam;                     // 0x1000018D's create parameter
     bool balloonsOff;                       // 0x10000017 unregistered (cinematic)
@@ -962,6 +969,46 @@ void GmMsgOnItemUseMode(unsigned, unsigned, uintptr_t p, uintptr_t) {
         s_gmMsg.itemUseMode = w[1];
     }
 }
+// Whether and how an item is used (0x100000FB {item, ...}), by its data
+// flags and the use mode the server gave with 0x10000100.
+void GmMsgOnItemUseQuestion(unsigned view, unsigned, uintptr_t p, uintptr_t) {
+    const uint32_t* w = GmMsgWords(p);
+    if (!w || !ItemCliValidate(w[0])) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: item use question for item %u that is not known, ignored", w ? w[0] : 0);
+        return;
+    }
+    const uint32_t item = w[0];
+    const uint32_t flags = ItemCliGetData(item).flags;
+    const bool direct = ItemCliGetItemFormula(item) != GM_MSG_NO_FORMULA && !(flags & 0x1100);
+    const bool notDirect = (flags & 0x4110000) != 0;
+    if (!direct && !notDirect) {
+        CommCliPostCodedText(GM_MSG_COMM_PARTY, TextEncodeId(GM_MSG_TEXT_ITEM_NOT_USABLE));
+        ItemCliSendCmd127();
+        return;
+    }
+    const uint32_t modeItem = s_gmMsg.itemUseMode;
+    const unsigned mode = modeItem && ItemCliValidate(modeItem) ? ItemCliGetItemMod606(modeItem) : 0;
+    if (mode == GM_MSG_ITEM_USE_MODE_DIRECT) {
+        if (!(flags & 0x420000))
+            ItemCliSendCmd129();
+        else
+            GmViewAskAboutItem(view, GM_VIEW_CODE_ITEM_USE_QUESTION1, GM_MSG_ITEM_USE_QUESTION_STYLE, item,
+                               GM_MSG_TEXT_ITEM_USE_ASK);
+        return;
+    }
+    if (!direct || (flags & (0x4110000 | 0x800000 | 0x420000))) {
+        if (flags & 0x800000) {
+            GmViewAskAboutItem(view, GM_VIEW_CODE_ITEM_USE_QUESTION2, GM_MSG_ITEM_USE_QUESTION_STYLE, item,
+                               GM_MSG_TEXT_ITEM_USE_ASK_BOUND);
+        } else {
+            for (unsigned i = 0; i < 5; ++i)
+                s_gmMsg.itemUseRecord[i] = w[i];
+            DialogShow(view, DLG_INV_UPGRADE, true, s_gmMsg.itemUseRecord);
+        }
+        return;
+    }
+    ItemCliSendCmd129();
+}
 void GmMsgOnItemUsed(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     const unsigned item = (unsigned)p;
     if (!PrefGetFlag(GM_MSG_PREF_ITEM_USED) || !item || !ItemCliValidate(item))
@@ -1489,7 +1536,7 @@ bool GmViewMsgOnNotify(unsigned view, const FrameNotifyRecord* n) {
                 if (code == GM_VIEW_CODE_ITEM_USE_QUESTION1)
                     ItemCliSendCmd129();
                 else
-                    GmMsgNotBuilt("game message 128", code);
+                    ItemCliSendMsg128();
                 return true;
             }
             if (notification == 9) {
@@ -1579,6 +1626,7 @@ const GmMsgRow s_gmMsgRows[] = {
     {0x100000F2, 0x100000F2, GmMsgOnBook, true},
     {0x100000F4, 0x100000F4, GmMsgOnItemUsed, true},
     {0x100000F7, 0x100000F7, GmMsgOnItemIcon, true},
+    {0x100000FB, 0x100000FB, GmMsgOnItemUseQuestion, true},
     {0x100000FC, 0x100000FC, GmMsgOnSalvageGone, true},
     {0x100000FE, 0x100000FF, GmMsgOnItemMsg128, true},
     {0x10000100, 0x10000100, GmMsgOnItemUseMode, true},

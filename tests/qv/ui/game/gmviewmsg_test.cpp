@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/rtl/handle.h"
+#include "engine/dialog/dlgmsg.h"
 #include "engine/agent/agentmsg.h"
 #include "net/msg/msgconn.h"
 #include "engine/frame/framerect.h"
@@ -29,6 +30,7 @@
 #include "engine/services/postproc/postprocmanager.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avcharview.h"
 #include "qv/agentview/avmanager.h"
@@ -551,6 +553,49 @@ TEST_F(QvUiGameMsg, ShownTargetBecomesTheHoveredAgent) {
     FrameBroadcastMessage(0x10000020, (uintptr_t)unknown, 0);
     EXPECT_TRUE(log.Saw(L"has no view, not hovered"));
     EXPECT_EQ(GMM_OTHER_AGENT, AgentViewGetCursorAgent());
+}
+
+// The item use question by the item's data flags (no formula, use mode
+// not 3): neither usable nor barred is refused with text 2516 on channel 7
+// and command 127; barred from direct use opens the upgrade window with the
+// record; barred and flagged 0x800000 asks first, and yes sends game
+// message 128.  An unknown item is logged and ignored.
+TEST_F(QvUiGameMsg, ItemUseQuestionByFlags) {
+    m_server.SendItemDefine(501, 2, 0);
+    m_server.SendItemDefine(502, 2, 0x10000);
+    m_server.SendItemDefine(503, 2, 0x810000);
+    ASSERT_TRUE(m_session->RunUntil([&] { return ItemCliValidate(503); }));
+    auto sent = [&](uint32_t msg, unsigned count) {
+        return m_session->RunUntil([&] {
+            MsgFlushQueueFlush(m_session->flushQueue);
+            return m_server.Count(msg) >= count;
+        });
+    };
+    s_gmmChat.clear();
+    const uint32_t plain[5] = {501, 0, 0, 0, 0};
+    FrameBroadcastMessage(0x100000FB, (uintptr_t)plain, 0);
+    ASSERT_EQ(1u, s_gmmChat.size());
+    EXPECT_EQ(7u, s_gmmChat[0].channel);
+    EXPECT_TRUE(GmmIsText(s_gmmChat[0].text, 2516));
+    EXPECT_TRUE(sent(127, 1));
+
+    const uint32_t barred[5] = {502, 1, 2, 3, 4};
+    FrameBroadcastMessage(0x100000FB, (uintptr_t)barred, 0);
+    EXPECT_NE(0u, s_gmmCreated[DLG_INV_UPGRADE]);
+
+    const uint32_t bound[5] = {503, 0, 0, 0, 0};
+    FrameBroadcastMessage(0x100000FB, (uintptr_t)bound, 0);
+    const unsigned box = FrameGetChild(m_view, GM_VIEW_CODE_ITEM_USE_QUESTION2);
+    ASSERT_NE(0u, box);
+    EXPECT_EQ(503u, FrameGetUserData(box));
+    FrameNotify(box, DLG_MSG_NOTIFY_BTN_6, 0, 0);
+    EXPECT_TRUE(sent(128, 1));
+    FrameDestroy(box);
+
+    TestLogLines log;
+    const uint32_t unknown[5] = {999, 0, 0, 0, 0};
+    FrameBroadcastMessage(0x100000FB, (uintptr_t)unknown, 0);
+    EXPECT_TRUE(log.Saw(L"that is not known, ignored"));
 }
 
 // Records the modules must carry, missing or unknown: logged and ignored.
