@@ -427,7 +427,7 @@ void GmMsgOnMerchant(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     FrameSetUserData(window, big ? 1 : 0);
     if (big) {
         FrameApplyForm(view, L"GmView-Vendor-Big");
-        FrameSetSubclassFlags(window, UiCtlDlgProc, GM_MSG_VENDOR_BIG_DLG_FLAG, 0);
+        FrameSetSubclassFlags(window, UiCtlDlgProc, GM_MSG_VENDOR_BIG_DLG_FLAG, ~CLASS_FLAG_DISPATCHABLE);
     } else {
         FrameApplyForm(view, L"GmView-Vendor");
         DialogPlaceFromPref(window, GM_DLG_PREF_VENDOR, DialogGetRow(dialog) ? DialogGetRow(dialog)->dialogStyle : 0);

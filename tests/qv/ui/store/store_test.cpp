@@ -326,6 +326,73 @@ TEST_F(QvStoreFlow, SignInOnTheWayToTheCheckout) {
     EXPECT_FALSE(Shown(STORE_CHILD_CHECKOUT));
 }
 
+// The state graph as a table of events, each followed by the page that
+// shows and, for the pages that need a next link, whether their forward
+// button is enabled.  Return links are inherited (cancel from the sign-in
+// page goes back to the category, not to the choice), pages are faded, not
+// destroyed, and a forward button is enabled only while a next link exists
+// (back on the sign-in page, the form's last answer still holds).
+TEST_F(QvStoreFlow, StateGraphAsATableOfEvents) {
+    TestShopScript script;
+    script.items = TestShopCatalogue(10);
+    script.openError = 176;
+    Script(script);
+    ASSERT_TRUE(OpenToStartPage());
+    enum { CATEGORY, NOTIFY, ADD };
+    const int NONE = -1;
+    const struct {
+        int event;
+        unsigned child, id;
+        uintptr_t param;
+        unsigned shown;
+        int button;             // a forward button that needs a next link, or NONE
+        bool enabled;
+    } events[] = {
+        {CATEGORY, 0, 0, 1, STORE_CHILD_STORE, NONE, false},
+        {ADD, 0, 0, 0, STORE_CHILD_STORE, NONE, false},
+        {NOTIFY, STORE_CHILD_NAV_BAR, 70, 0, STORE_CHILD_LINK_EXISTING, STORE_CHILD_BTN_NEXT, false},
+        {NOTIFY, STORE_CHILD_LINK_EXISTING, 7, 0, STORE_CHILD_LINK_EXISTING, STORE_CHILD_BTN_NEXT, true},
+        {NOTIFY, STORE_CHILD_LINK_EXISTING, 6, 0, STORE_CHILD_LINK_EXISTING, STORE_CHILD_LOGIN_NEXT, false},
+        {NOTIFY, STORE_CHILD_LINK_EXISTING, 6, 1, STORE_CHILD_LINK_EXISTING, STORE_CHILD_LOGIN_NEXT, true},
+        {NOTIFY, STORE_CHILD_LINK_EXISTING, 7, 0, STORE_CHILD_LINK_EXISTING, STORE_CHILD_BTN_NEXT, true},
+        {NOTIFY, STORE_CHILD_LINK_EXISTING, 7, 1, STORE_CHILD_LINK_EXISTING, STORE_CHILD_LOGIN_NEXT, true},
+        {NOTIFY, STORE_CHILD_BTN_CANCEL, 6, 0, STORE_CHILD_STORE, NONE, false},
+        {NOTIFY, STORE_CHILD_BTN_SHOP_PREV, 6, 0, STORE_CHILD_START_PAGE, NONE, false},
+        {CATEGORY, 0, 0, 0, STORE_CHILD_STORE, NONE, false},
+        {NOTIFY, STORE_CHILD_LOGO, 6, 0, STORE_CHILD_START_PAGE, NONE, false},
+    };
+    unsigned row = 0;
+    for (const auto& e : events) {
+        SCOPED_TRACE(::testing::Message() << "event " << row++);
+        switch (e.event) {
+        case CATEGORY:
+            FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, e.param, 0);
+            Step();
+            break;
+        case ADD:
+            ASSERT_NE(nullptr, Cart());
+            StoreCartAdd(Cart(), 0);
+            Step();
+            break;
+        default:
+            Notify(e.child, e.id, e.param);
+            break;
+        }
+        EXPECT_TRUE(Shown(e.shown));
+        for (unsigned other : {STORE_CHILD_START_PAGE, STORE_CHILD_STORE, STORE_CHILD_LINK_EXISTING})
+            if (other != e.shown) {
+                EXPECT_FALSE(Shown(other)) << "page " << other;
+            }
+        if (e.button != NONE) {
+            ASSERT_NE(0u, Page((unsigned)e.button));
+            EXPECT_EQ(e.enabled, FrameIsEnabled(Page((unsigned)e.button)) != 0) << "button " << e.button;
+        }
+    }
+    // Every page that showed is still there, faded.
+    for (unsigned page : {STORE_CHILD_START_PAGE, STORE_CHILD_STORE, STORE_CHILD_LINK_EXISTING})
+        EXPECT_NE(0u, Page(page)) << page;
+}
+
 // A linked account goes straight to the checkout; the purchase answer
 // moves to the confirmation and tells the pages.  An answer whose currency
 // is 4 or more still reports the outcome, logged.

@@ -423,9 +423,11 @@ TEST_F(QvStoreCheckout, AddressValidationAndRecord) {
         Set(addr, 1, c.line2);
         Set(addr, 2, L"Paris");
         Set(addr, 5, L"75001");
-        for (const auto& listCode : {std::make_pair(9u, c.country), std::make_pair(10u, c.state)})
-            if (listCode.second)
+        for (const auto& listCode : {std::make_pair(9u, c.country), std::make_pair(10u, c.state)}) {
+            if (listCode.second) {
                 ASSERT_NE(~0u, FindData(addr, listCode.first, listCode.second)) << "listed";
+            }
+        }
         Choose(addr, 9, FindData(addr, 9, c.country));
         EXPECT_EQ(c.country == US, FrameIsShown(Child(addr, 10)));
         EXPECT_EQ(c.country == US, FrameIsShown(Child(addr, 8)));
