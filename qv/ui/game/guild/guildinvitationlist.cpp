@@ -69,8 +69,8 @@ enum : unsigned {
     GUILD_STR_DECLINE = 529,
     GUILD_STR_INVITER = 522,            // {7: inviter, 11: date}
     GUILD_STR_PLUS = 8,                 // {7: "+"}
-    GUILD_STR_YES = 25,
-    GUILD_STR_NO = 26,
+    GUILD_INVITE_STR_YES = 25,
+    GUILD_INVITE_STR_NO = 26,
 };
 
 constexpr float GUILD_INVITE_TIMER_SECONDS = 30.0f;
@@ -480,8 +480,8 @@ void CGuildInviteEdit::Invite() {
     if (!box)
         return;
     FramePushClass(box, UiCtlDlgProc, 0);
-    DlgMsgSetButtonText(box, DLG_MSG_CHILD_BTN_6, TextEncodeId(GUILD_STR_YES));
-    DlgMsgSetButtonText(box, DLG_MSG_CHILD_BTN_4, TextEncodeId(GUILD_STR_NO));
+    DlgMsgSetButtonText(box, DLG_MSG_CHILD_BTN_6, TextEncodeId(GUILD_INVITE_STR_YES));
+    DlgMsgSetButtonText(box, DLG_MSG_CHILD_BTN_4, TextEncodeId(GUILD_INVITE_STR_NO));
 }
 
 void CGuildInviteEdit::Send() {
