@@ -808,6 +808,9 @@ public:
     void OnCreate(uintptr_t param) override;
     void OnMouseDown(uintptr_t param) override;
     void OnMouseOver(uintptr_t param) override;
+    void OnSizeQuery(uintptr_t query) override {
+        GuildEntryMeasure(m_frameId, reinterpret_cast<const FrameSizeQuery*>(query), 40.0f);
+    }
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
 private:

@@ -17,6 +17,19 @@ const unsigned s_guildCategoryOrder[] = {GUILD_CATEGORY_CHILD_HEADER, GUILD_CATE
                                          GUILD_CATEGORY_CHILD_EDITOR, GUILD_CATEGORY_CHILD_LIST};
 
 constexpr float GUILD_CATEGORY_GAP = 2.0f;
+constexpr float GUILD_CATEGORY_HEADER_HEIGHT = 22.0f;
+constexpr float GUILD_CATEGORY_NOTE_HEIGHT = 18.0f;
+
+// A part's height: the header and a note take at least a line.
+float GuildCategoryPartHeight(unsigned child, unsigned code, float width) {
+    const FrameSizeF limits = {width, 0.0f};
+    float h = FrameCalcDims(child, &limits).h;
+    if (code == GUILD_CATEGORY_CHILD_HEADER && h < GUILD_CATEGORY_HEADER_HEIGHT)
+        h = GUILD_CATEGORY_HEADER_HEIGHT;
+    if (code == GUILD_CATEGORY_CHILD_NOTE && h < GUILD_CATEGORY_NOTE_HEIGHT)
+        h = GUILD_CATEGORY_NOTE_HEIGHT;
+    return h;
+}
 
 }  // namespace
 
@@ -26,13 +39,20 @@ int GuildCategorySortByUserValue(unsigned itemA, unsigned itemB) {
 
 unsigned GuildCategoryListCreate(unsigned parent) {
     CtlViewCreate list = {0, CtlFrameListSelectableProc, nullptr};
-    const unsigned view =
-        FrameCreate(parent, GUILD_CATEGORY_VIEW_STYLES, GUILD_CATEGORY_LIST_CHILD_VIEW, UiCtlViewProc, &list, nullptr);
+    const unsigned view = FrameCreate(parent, GUILD_CATEGORY_VIEW_STYLES | FRAME_STYLE_FILL_PARENT,
+                                      GUILD_CATEGORY_LIST_CHILD_VIEW, UiCtlViewProc, &list, nullptr);
     if (!view)
         return 0;
     FramePushClass(view, UiCtlPanelProc, 0);
     CtlFrameListSetSortFunc(view, GuildCategorySortByUserValue);
     return view;
+}
+
+void GuildEntryMeasure(unsigned frameId, const FrameSizeQuery* query, float height) {
+    if (!query || !query->result)
+        return;
+    const FrameSizeI def = FrameGetDefSize(frameId);
+    *query->result = {query->availWidth, def.h > 0 ? (float)def.h : height};
 }
 
 void GuildCategoryMeasure(unsigned frameId, const FrameSizeQuery* query) {
@@ -43,8 +63,7 @@ void GuildCategoryMeasure(unsigned frameId, const FrameSizeQuery* query) {
         const unsigned child = FrameGetChild(frameId, code);
         if (!child || !FrameIsShown(child))
             continue;
-        const FrameSizeF limits = {query->availWidth, 0.0f};
-        result.h += FrameCalcDims(child, &limits).h + GUILD_CATEGORY_GAP;
+        result.h += GuildCategoryPartHeight(child, code, query->availWidth) + GUILD_CATEGORY_GAP;
     }
     *query->result = result;
 }
@@ -58,8 +77,7 @@ void GuildCategoryLayout(unsigned frameId, const FrameClientChangedRecord* recor
         const unsigned child = FrameGetChild(frameId, code);
         if (!child || !FrameIsShown(child))
             continue;
-        const FrameSizeF limits = {width, 0.0f};
-        const float h = FrameCalcDims(child, &limits).h;
+        const float h = GuildCategoryPartHeight(child, code, width);
         top -= h;
         const FramePointF pos = {0.0f, top};
         const FrameSizeF size = {width, std::max(0.0f, h)};

@@ -32,6 +32,10 @@ int GuildCategorySortByUserValue(unsigned itemA, unsigned itemB);
 // The category list's view with its selectable list of categories.
 unsigned GuildCategoryListCreate(unsigned parent);
 
+// An entry of a category's list answers its size query: the list's width
+// and the height of its form (height when it has none).
+void GuildEntryMeasure(unsigned frameId, const FrameSizeQuery* query, float height);
+
 // A category's children stacked from the top in the order header, note,
 // editor, list; hidden and absent ones take no room.
 void GuildCategoryMeasure(unsigned frameId, const FrameSizeQuery* query);

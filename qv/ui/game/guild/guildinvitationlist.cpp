@@ -32,6 +32,7 @@
 #include "engine/frame/framefont.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
+#include "engine/frame/framerect.h"
 #include "engine/text/text.h"
 #include "qv/const/consttime.h"
 #include "qv/guild/cli/guildcli.h"
@@ -74,6 +75,9 @@ enum : unsigned {
 };
 
 constexpr float GUILD_INVITE_TIMER_SECONDS = 30.0f;
+constexpr float GUILD_INVEDIT_BUTTON_WIDTH = 28.0f;
+constexpr float GUILD_INVEDIT_GOLD_WIDTH = 80.0f;
+constexpr float GUILD_INVEDIT_GAP = 4.0f;
 constexpr uint32_t GUILD_INVITE_COLOR = 0xFFF0F0F0;
 constexpr uint32_t GUILD_INVITE_COLOR_SELECTED = 0xFFFFEAB8;
 
@@ -321,6 +325,9 @@ public:
     void OnMouseDown(uintptr_t param) override;
     void OnMouseOver(uintptr_t param) override;
     void OnTimer(uintptr_t) override;
+    void OnSizeQuery(uintptr_t query) override {
+        GuildEntryMeasure(m_frameId, reinterpret_cast<const FrameSizeQuery*>(query), 40.0f);
+    }
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
 private:
@@ -412,6 +419,10 @@ class CGuildInviteEdit : public CUiCtl {
 public:
     void OnCreate(uintptr_t param) override;
     void OnChildNotify(uintptr_t record) override;
+    void OnSizeQuery(uintptr_t query) override {
+        GuildEntryMeasure(m_frameId, reinterpret_cast<const FrameSizeQuery*>(query), 28.0f);
+    }
+    void OnResized(uintptr_t record) override;
 
 private:
     unsigned Child(unsigned code) const { return FrameGetChild(m_frameId, code); }
@@ -447,6 +458,28 @@ void CGuildInviteEdit::OnCreate(uintptr_t param) {
         FrameApplyForm(id, GUILD_FORM_INVEDIT_NO_GOLD);
     }
     FrameSetMouseFlags(id, 0, ~0u);
+}
+
+// The edit takes the width the gold display and the button leave.
+void CGuildInviteEdit::OnResized(uintptr_t record) {
+    const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(record);
+    if (!r)
+        return;
+    const float h = r->clientHeight;
+    auto place = [](unsigned frame, float x, float w, float height) {
+        if (!frame)
+            return;
+        const FramePointF pos = {x, 0.0f};
+        const FrameSizeF size = {w > 0 ? w : 0, height};
+        FrameSetPlacementEx(frame, &pos, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+    };
+    float right = r->clientWidth - GUILD_INVEDIT_BUTTON_WIDTH;
+    place(Child(GUILD_INVITE_EDIT_CHILD_BUTTON), right, GUILD_INVEDIT_BUTTON_WIDTH, h);
+    if (unsigned gold = Child(GUILD_INVITE_EDIT_CHILD_GOLD)) {
+        right -= GUILD_INVEDIT_GOLD_WIDTH + GUILD_INVEDIT_GAP;
+        place(gold, right, GUILD_INVEDIT_GOLD_WIDTH, h);
+    }
+    place(Child(GUILD_INVITE_EDIT_CHILD_EDIT), 0.0f, right - GUILD_INVEDIT_GAP, h);
 }
 
 void CGuildInviteEdit::Invite() {

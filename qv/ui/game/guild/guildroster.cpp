@@ -718,6 +718,9 @@ public:
     void OnCreate(uintptr_t param) override;
     void OnChildNotify(uintptr_t record) override;
     void OnMouseDown(uintptr_t param) override;
+    void OnSizeQuery(uintptr_t query) override {
+        GuildEntryMeasure(m_frameId, reinterpret_cast<const FrameSizeQuery*>(query), 22.0f);
+    }
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
 private:
@@ -747,18 +750,18 @@ void CGuildMemberEntry::OnCreate(uintptr_t param) {
     }
     const unsigned id = m_frameId;
     if (unsigned name = FrameCreate(id, GUILD_MEMBER_TEXT_STYLES, GUILD_MEMBER_CHILD_NAME, CtlTextProc, nullptr,
-                                    nullptr)) {
+                                    L"TxtName")) {
         if (m->rank != GUILD_RANK_INVITED)
             CtlTextSetColor(name, GUILD_MEMBER_COLOR_ONLINE);
         CtlSetValue75(name, GUILD_MEMBER_TEXT_FLAGS);
     }
     if (m->rank != GUILD_RANK_INVITED)
         if (unsigned status = FrameCreate(id, GUILD_MEMBER_TEXT_STYLES, GUILD_MEMBER_CHILD_STATUS, CtlTextProc, nullptr,
-                                          nullptr))
+                                          L"TxtStatus"))
             CtlSetValue75(status, GUILD_MEMBER_TEXT_FLAGS);
     const UiDropMenuCreate menu = {UiCtlDropMenuButtonProc, const_cast<uint32_t*>(&s_guildMemberMenuValue)};
     FrameCreate(id, GUILD_MEMBER_MENU_STYLES, GUILD_MEMBER_CHILD_MENU, UiCtlDropMenuProc,
-                const_cast<UiDropMenuCreate*>(&menu), nullptr);
+                const_cast<UiDropMenuCreate*>(&menu), L"BtnMenu");
     const uint32_t memberId = m->slot;
     FrameSetTip(id, 0, GuildMemberTipProc, &memberId, sizeof(memberId));
     m_memberId = m->slot;
