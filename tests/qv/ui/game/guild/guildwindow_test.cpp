@@ -57,6 +57,7 @@
 #include "qv/ui/game/guild/guildhistory.h"
 #include "qv/ui/game/guild/guildinvitationlist.h"
 #include "qv/ui/game/guild/guildroster.h"
+#include "qv/ui/uictldropmenu.h"
 #include "qv/ui/uictlsmall.h"
 #include "qv/ui/game/guild/guildtransaction.h"
 #include "qv/ui/game/guild/guildwindow.h"
@@ -1088,6 +1089,15 @@ TEST_F(QvUiGameWalkGuild, AllianceCategoriesButtonsAndOneTransaction) {
     EXPECT_EQ((std::vector<unsigned>{3, 2, 4}), Codes(FrameGetChild(allied, GUILD_CATEGORY_CHILD_LIST)));
     EXPECT_NE(0u, CtlFrameListGetItemFrameId(view, 1));
 
+    // The first alliance invitation brings the invitation list; its last
+    // one's leaving takes it away.
+    EXPECT_EQ(0u, FrameGetChild(page, GUILD_ALLIANCE_CHILD_INVITES));
+    Invitation(L"Grand Union", 0x55, GUILD_INVITE_TYPE_ALLIANCE, 0);
+    EXPECT_NE(0u, FrameGetChild(page, GUILD_ALLIANCE_CHILD_INVITES));
+    const uint8_t unionKey[16] = {0x55};
+    DeliverRecord(TestRecord(295).Blob(16, unionKey).U32(0));
+    EXPECT_EQ(0u, FrameGetChild(page, GUILD_ALLIANCE_CHILD_INVITES));
+
     // An entry of a guild without name and tag: the title alone.
     const GuildAllianceRecord nameless = {77, 0, 2, {7}};
     const GuildAllianceRecord* param = &nameless;
@@ -1178,4 +1188,101 @@ TEST_F(QvUiGameWalkGuild, StatusPageMessageOfTheDayAndHistory) {
     EXPECT_FALSE(FrameIsEnabled(cancel));
     EXPECT_FALSE(FrameIsShown(editBtn));
     EXPECT_EQ(L"Changed", text());
+}
+
+// The member menu by rank: the leader alone may disband, with a second
+// member not (641); on a member the leader may whisper, promote, kick and
+// pass the leadership, an officer not pass it; a kick is confirmed before
+// its request (decoded with the member's name).  A member of rank 3 has no
+// invited and guest categories; promoted, both appear empty with their
+// notes and the invitation editor; an offline officer's menu is closed to
+// an officer.
+TEST_F(QvUiGameWalkGuild, RosterMenusAndCategoriesByRank) {
+    MissionCliSetPlayerText(L"Lea");
+    AddMember(L"Lea", 5, 1, 0);
+    const unsigned roster = OpenPage(GUILD_PAGE_ROSTER, GuildRosterProc);
+    ASSERT_NE(0u, roster);
+    const unsigned view = FrameGetChild(FrameGetChild(roster, GUILD_ROSTER_CHILD_MEMBERS),
+                                        GUILD_CATEGORY_LIST_CHILD_VIEW);
+    auto entryOf = [&](const wchar_t* name) -> unsigned {
+        unsigned cursor = 0;
+        for (const GuildMember* m = GuildCliEnumMembers(&cursor); m; m = GuildCliEnumMembers(&cursor))
+            if (!wcscmp(m->displayName, name))
+                if (unsigned category = CtlFrameListGetItemFrameId(view, m->rank))
+                    return CtlFrameListGetItemFrameId(FrameGetChild(category, GUILD_CATEGORY_CHILD_LIST), m->slot);
+        return 0;
+    };
+    // The menu's entries as (action, enabled), opened as a click opens it.
+    auto menuOf = [&](unsigned entry) {
+        std::vector<std::pair<unsigned, bool>> items;
+        const unsigned menu = FrameGetChild(entry, GUILD_MEMBER_CHILD_MENU);
+        if (unsigned open = FrameGetChild(menu, CTL_LIST_ENTRIES))
+            FrameDestroy(open);
+        FrameNotify(FrameGetChild(menu, CTL_DROPMENU_BUTTON), UI_DROPMENU_BTN_NOTIFY_OPENED, 0, 0);
+        const unsigned list = FrameGetChild(menu, CTL_LIST_ENTRIES);
+        if (!list)
+            return items;
+        for (unsigned c = FrameGetRelation(list, FRAME_REL_CHILD_FIRST, 0); c;
+             c = FrameGetRelation(list, FRAME_REL_CHILD_NEXT, c))
+            if (FrameGetUserData(c))
+                items.push_back({FrameGetUserData(c), FrameIsEnabled(c)});
+        FrameDestroy(list);
+        Step();     // the closed menu's button unlocks at the next time step
+        return items;
+    };
+    typedef std::vector<std::pair<unsigned, bool>> Items;
+    ASSERT_NE(0u, entryOf(L"Lea"));
+    EXPECT_EQ((Items{{TRANSACTION_DISBAND, true}}), menuOf(entryOf(L"Lea")));
+    AddMember(L"Bob", 3, 1, 0);
+    EXPECT_EQ((Items{{TRANSACTION_DISBAND, false}}), menuOf(entryOf(L"Lea")));
+    const unsigned bob = entryOf(L"Bob");
+    ASSERT_NE(0u, bob);
+    EXPECT_EQ((Items{{19, true}, {TRANSACTION_PROMOTE, true}, {TRANSACTION_KICK_MEMBER, true},
+                     {TRANSACTION_PASS_LEADERSHIP, true}}),
+              menuOf(bob));
+
+    // Kick, confirmed.
+    FrameNotify(FrameGetChild(bob, GUILD_MEMBER_CHILD_MENU), UI_DROPMENU_NOTIFY_CHOSEN, TRANSACTION_KICK_MEMBER, 0);
+    const unsigned box = FrameGetChild(bob, GUILD_MEMBER_CHILD_CONFIRM);
+    ASSERT_NE(0u, box);
+    EXPECT_EQ(0x294030u, FrameTestStyles(box, 0x294030u));
+    const unsigned kicks = m_server.Count(194);
+    Settle();
+    Click(FrameGetChild(box, DLG_MSG_CHILD_BTN_6));
+    Step();
+    ASSERT_TRUE(Sent(194, kicks + 1));
+    EXPECT_EQ(L"Bob", m_server.Last(194).Text(8));
+
+    // An officer: no passing of the leadership; an offline officer's menu
+    // closed.
+    SetRank(4);
+    EXPECT_EQ((Items{{19, true}, {TRANSACTION_PROMOTE, true}, {TRANSACTION_KICK_MEMBER, true}}), menuOf(bob));
+    AddMember(L"Ola", 4, 0, 60);
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(entryOf(L"Ola"), GUILD_MEMBER_CHILD_MENU)));
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(bob, GUILD_MEMBER_CHILD_MENU)));
+
+    // Rank 3: no invited and guest categories; 4 again: both, with the
+    // membership editor in the invited one.
+    SetRank(3);
+    EXPECT_EQ(0u, CtlFrameListGetItemFrameId(view, 1));
+    EXPECT_EQ(0u, CtlFrameListGetItemFrameId(view, 2));
+    SetRank(4);
+    const unsigned invited = CtlFrameListGetItemFrameId(view, 1);
+    ASSERT_NE(0u, invited);
+    EXPECT_NE(0u, CtlFrameListGetItemFrameId(view, 2));
+    EXPECT_TRUE(FrameHasClass(FrameGetChild(invited, GUILD_CATEGORY_CHILD_EDITOR), GuildInviteEditProc));
+    EXPECT_NE(0u, FrameGetChild(invited, GUILD_CATEGORY_CHILD_NOTE));
+
+    // Server data the roster cannot place: logged and skipped.
+    GuildMember odd = {};
+    odd.rank = 9;
+    odd.slot = 999;
+    const unsigned list = FrameGetChild(roster, GUILD_ROSTER_CHILD_MEMBERS);
+    {
+        AssertCapture capture;
+        FrameSendMessage(list, GUILD_MEMBER_LIST_MSG_UPDATE, (uintptr_t)&odd, 0);
+        FrameSendMessage(list, GUILD_MEMBER_LIST_MSG_ADD, (uintptr_t)&odd, 0);
+        FrameSendMessage(list, GUILD_MEMBER_LIST_MSG_REMOVE, 12345, 0);
+        EXPECT_TRUE(capture.entries().empty());
+    }
 }
