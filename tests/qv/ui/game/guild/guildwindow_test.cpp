@@ -821,6 +821,11 @@ TEST_F(QvUiGameWalkGuild, InvitationListsAcceptDeclineAndCountDown) {
         Step(30000);
     Settle();
     EXPECT_EQ(L"1 h", DisplayText(time, false));
+
+    // On a map that forbids hall travel the guest list offers no Accept.
+    PutPlayerOn(101, 0, GUILD_MAP_KIND_NO_HALL_TRAVEL);
+    SetRank(0);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(guests, GUILD_INVITE_LIST_CHILD_ACCEPT)));
 }
 
 // The editor of alliance invitations (the leader's, in the invited
@@ -1272,6 +1277,16 @@ TEST_F(QvUiGameWalkGuild, RosterMenusAndCategoriesByRank) {
     EXPECT_NE(0u, CtlFrameListGetItemFrameId(view, 2));
     EXPECT_TRUE(FrameHasClass(FrameGetChild(invited, GUILD_CATEGORY_CHILD_EDITOR), GuildInviteEditProc));
     EXPECT_NE(0u, FrameGetChild(invited, GUILD_CATEGORY_CHILD_NOTE));
+
+    // The times of offline members are refreshed every 60 seconds.
+    AddMember(L"Zoe", 3, 0, 59);
+    const unsigned zoe = FrameGetChild(entryOf(L"Zoe"), GUILD_MEMBER_CHILD_STATUS);
+    Settle();
+    const std::wstring before = DisplayText(zoe, false);
+    EXPECT_EQ(L"59 ", before.substr(0, 3));
+    Step(61000);
+    Settle();
+    EXPECT_EQ(L"1 ", DisplayText(zoe, false).substr(0, 2)) << "an hour now";
 
     // Server data the roster cannot place: logged and skipped.
     GuildMember odd = {};
