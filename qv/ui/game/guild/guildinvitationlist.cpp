@@ -491,7 +491,8 @@ void CGuildInviteEdit::Invite() {
             FrameDestroy(old);
     wchar_t name[GUILD_NAME_CHARS + 1] = {};
     CtlEditGetText(Child(GUILD_INVITE_EDIT_CHILD_EDIT), def->maxChars + 1, name);
-    const uint32_t carried = ItemCliGetGold();
+    // Without the character's inventory (not yet sent) nothing is carried.
+    const uint32_t carried = ItemCliHasLocalInventory() ? ItemCliGetGold() : 0;
     if (carried < def->goldCost) {
         const wchar_t* missing = ItemCliFormatGold(def->goldCost - carried, 0);
         UiErrorCreateTextFrame(m_frameId, GUILD_INVITE_EDIT_CHILD_ERROR,
