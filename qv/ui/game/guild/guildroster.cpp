@@ -23,6 +23,9 @@
 #include <wchar.h>
 
 #include "base/os/win32/ostimeconv.h"
+#include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/rtltime.h"
 #include "engine/controls/ctlframelist.h"
@@ -31,6 +34,8 @@
 #include "engine/dialog/dlgmsg.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/frameform.h"
+#include "engine/frame/frameimage.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/frametip.h"
 #include "engine/text/text.h"
@@ -108,6 +113,81 @@ enum : unsigned {
 };
 
 constexpr float GUILD_ROSTER_TIME_SECONDS = 60.0f;
+
+// The member entries' menu buttons draw from one image list, made with the
+// first entry and released with the last: cell 0 enabled, cell 2 disabled.
+enum : unsigned {
+    GUILD_MEMBER_MENU_ART = 151338,         // 64 x 32: cells of 32 x 16
+    GUILD_MEMBER_MENU_WIDTH = 32,
+    GUILD_MEMBER_MENU_HEIGHT = 16,
+    GUILD_MEMBER_MENU_FORMAT = 19,
+    GUILD_MEMBER_MENU_TEX_OP = 7,
+    GUILD_MEMBER_MENU_TEX_FLAGS = 18,
+    GUILD_MEMBER_MENU_CELLS = 3,
+    GUILD_MEMBER_MENU_CELL_ENABLED = 0,
+    GUILD_MEMBER_MENU_CELL_DISABLED = 2,
+};
+HFrameImageList s_backgroundImageList;
+unsigned s_guildMemberEntryCount;
+
+void GuildMemberImagesAcquire() {
+    if (s_guildMemberEntryCount++)
+        return;
+    if (s_backgroundImageList) {
+        AssertFail("!s_backgroundImageList", __FILE__, __LINE__);
+        return;
+    }
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(GUILD_MEMBER_MENU_ART, path);
+    s_backgroundImageList = FrameImageListCreate(
+        GUILD_MEMBER_MENU_FORMAT, GUILD_MEMBER_MENU_TEX_OP, GUILD_MEMBER_MENU_TEX_FLAGS,
+        Coord2u{GUILD_MEMBER_MENU_WIDTH, GUILD_MEMBER_MENU_HEIGHT},
+        Coord2u{2 * GUILD_MEMBER_MENU_WIDTH, 2 * GUILD_MEMBER_MENU_HEIGHT}, path, GUILD_MEMBER_MENU_CELLS);
+    if (!s_backgroundImageList)
+        LogMsg(LOG_SEVERITY_WARNING, "GuildRoster: no image list from art %u; the menu buttons draw nothing",
+               (unsigned)GUILD_MEMBER_MENU_ART);
+}
+
+void GuildMemberImagesRelease() {
+    if (!s_guildMemberEntryCount || --s_guildMemberEntryCount)
+        return;
+    if (s_backgroundImageList)
+        HandleClose(s_backgroundImageList);
+    s_backgroundImageList = nullptr;
+}
+
+// The menu button of a member entry: the drop menu's button in the image
+// list's cells.
+int GuildMemberMenuButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        FrameAnswerClassQuery(param1, UiCtlDropMenuButtonProc);
+        return 0;
+    case FRAME_MSG_SIZE_QUERY: {
+        const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1);
+        if (query && query->result)
+            *query->result = {(float)GUILD_MEMBER_MENU_WIDTH, (float)GUILD_MEMBER_MENU_HEIGHT};
+        return 1;
+    }
+    case FRAME_MSG_ENABLED:
+        FrameInvalidate(hdr->frameId);
+        break;
+    case FRAME_MSG_DRAW_ELEMENT: {
+        const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
+        if (element && (element->element == UiCtlDropMenuButton::ELEMENT_OPEN_BACK ||
+                        element->element == UiCtlDropMenuButton::ELEMENT_CLOSED_BACK) &&
+            s_backgroundImageList)
+            FrameAddContentModel(hdr->frameId, &element->rect, s_backgroundImageList,
+                                 FrameIsEnabled(hdr->frameId) ? (unsigned)GUILD_MEMBER_MENU_CELL_ENABLED
+                                                              : (unsigned)GUILD_MEMBER_MENU_CELL_DISABLED,
+                                 element->layer, reinterpret_cast<HGrModel*>(element->model));
+        return 1;
+    }
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
 constexpr float GUILD_MEMBER_TIP_SECONDS = 30.0f;
 
 const wchar_t GUILD_FORM_ROSTER[] = L"GuildRoster";
@@ -716,6 +796,7 @@ bool CGuildMemberCategory::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t para
 class CGuildMemberEntry : public CUiCtl {
 public:
     void OnCreate(uintptr_t param) override;
+    void OnDestroy() override { GuildMemberImagesRelease(); }
     void OnChildNotify(uintptr_t record) override;
     void OnMouseDown(uintptr_t param) override;
     void OnSizeQuery(uintptr_t query) override {
@@ -743,6 +824,7 @@ private:
 const uint32_t s_guildMemberMenuValue = 0;
 
 void CGuildMemberEntry::OnCreate(uintptr_t param) {
+    GuildMemberImagesAcquire();
     const GuildMember* m = reinterpret_cast<const GuildMember*>(GuildCreateParam(param));
     if (!m) {
         LogMsg(LOG_SEVERITY_WARNING, "GuildRoster: a member entry without its member");
@@ -759,7 +841,7 @@ void CGuildMemberEntry::OnCreate(uintptr_t param) {
         if (unsigned status = FrameCreate(id, GUILD_MEMBER_TEXT_STYLES, GUILD_MEMBER_CHILD_STATUS, CtlTextProc, nullptr,
                                           L"TxtStatus"))
             CtlSetValue75(status, GUILD_MEMBER_TEXT_FLAGS);
-    const UiDropMenuCreate menu = {UiCtlDropMenuButtonProc, const_cast<uint32_t*>(&s_guildMemberMenuValue)};
+    const UiDropMenuCreate menu = {GuildMemberMenuButtonProc, const_cast<uint32_t*>(&s_guildMemberMenuValue)};
     FrameCreate(id, GUILD_MEMBER_MENU_STYLES, GUILD_MEMBER_CHILD_MENU, UiCtlDropMenuProc,
                 const_cast<UiDropMenuCreate*>(&menu), L"BtnMenu");
     const uint32_t memberId = m->slot;

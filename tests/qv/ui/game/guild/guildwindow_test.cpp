@@ -89,6 +89,8 @@ enum : uint32_t {
     GUILD_TEST_LEADER = 5,
     GUILD_TEST_EVENT_TEXT = 39000,
     GUILD_TEST_INVENTORY = 7,
+    GUILD_TEST_MENU_ENABLED = 0xFF22CC22,
+    GUILD_TEST_MENU_DISABLED = 0xFF2222CC,
 };
 const uint8_t GUILD_TEST_KEY[16] = {0x47, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0x55};
 
@@ -198,6 +200,10 @@ protected:
             ASSERT_TRUE(TestWriteCellArt(id, art.width, art.height, art.cellWidth, art.cellHeight,
                                          [id](unsigned cell) { return TestDevDataArtColour(id, cell); }));
         }
+        // The member menu button's cells: 0 enabled, 2 disabled.
+        ASSERT_TRUE(TestWriteCellArt(151338, 64, 32, 32, 16, [](unsigned cell) {
+            return cell == 0 ? GUILD_TEST_MENU_ENABLED : cell == 2 ? GUILD_TEST_MENU_DISABLED : 0xFF000000u;
+        }));
         // The resizable titled window's body, title bar and close box.
         for (uint32_t id : {(uint32_t)UI_DLG_ART_BODY_SIZE_BOTH, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE})
             ASSERT_TRUE(TestWriteArt(id, 128, 128, [id](unsigned, unsigned) {
@@ -1265,6 +1271,11 @@ TEST_F(QvUiGameWalkGuild, RosterMenusAndCategoriesByRank) {
     AddMember(L"Ola", 4, 0, 60);
     EXPECT_FALSE(FrameIsEnabled(FrameGetChild(entryOf(L"Ola"), GUILD_MEMBER_CHILD_MENU)));
     EXPECT_TRUE(FrameIsEnabled(FrameGetChild(bob, GUILD_MEMBER_CHILD_MENU)));
+    // The buttons draw the image list's cells by their state.
+    Settle();
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(HasColour(screen, FrameGetChild(bob, GUILD_MEMBER_CHILD_MENU), GUILD_TEST_MENU_ENABLED));
+    EXPECT_TRUE(HasColour(screen, FrameGetChild(entryOf(L"Ola"), GUILD_MEMBER_CHILD_MENU), GUILD_TEST_MENU_DISABLED));
 
     // Rank 3: no invited and guest categories; 4 again: both, with the
     // membership editor in the invited one.
