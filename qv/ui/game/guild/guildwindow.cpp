@@ -147,9 +147,9 @@ bool CGuildWindow::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uint
 
 // ---- the navigation frame ----
 
-// The map kind word: word 1 of the current map's mission record, or of the
-// previous map's while the player observes.
-uint32_t GuildNavMapKind() {
+}  // namespace
+
+uint32_t GuildWindowMapKind() {
     if (MissionCliIsObserver()) {
         const uint32_t previous = MissionCliGetPrevMissionId();
         if (previous < MISSIONS)
@@ -158,11 +158,11 @@ uint32_t GuildNavMapKind() {
     return MissionCliGetCurrentMapWord1();
 }
 
-// In the guild hall with the own guild's flag bit 2 clear: the button
-// leaves the hall.
-bool GuildNavLeavesHall() {
+bool GuildWindowLeavesHall() {
     return MissionCliGetCurrentMapWord3() == GUILD_HALL_MAP_TYPE && !GuildCliIsGuildFlag2(0);
 }
+
+namespace {
 
 class CGuildNav : public CUiCtl {
 public:
@@ -183,7 +183,7 @@ void CGuildNav::OnCreate(uintptr_t) {
     if (unsigned travel = FrameCreate(id, GUILD_NAV_TRAVEL_STYLES, GUILD_NAV_CHILD_TRAVEL, UiCtlBtnProc, nullptr,
                                       L"BtnTravel")) {
         FrameSetLayer(travel, GUILD_NAV_TRAVEL_LAYER);
-        CtlBtnSetCodedText(travel, TextEncodeId(GuildNavLeavesHall() ? GUILD_STR_LEAVE_HALL : GUILD_STR_TRAVEL_HALL));
+        CtlBtnSetCodedText(travel, TextEncodeId(GuildWindowLeavesHall() ? GUILD_STR_LEAVE_HALL : GUILD_STR_TRAVEL_HALL));
     }
     if (unsigned status = FrameCreate(id, 0, GUILD_NAV_CHILD_STATUS, CtlTextMlProc, nullptr, L"TxtStatus"))
         FrameSetMouseFlags(status, 0, ~0u);
@@ -206,7 +206,7 @@ void CGuildNav::OnCreate(uintptr_t) {
 }
 
 void CGuildNav::ShowTravel(uint32_t status) {
-    const bool shown = GuildNavMapKind() != GUILD_MAP_KIND_NO_HALL_TRAVEL && status >= GUILD_STATUS_HALL;
+    const bool shown = GuildWindowMapKind() != GUILD_MAP_KIND_NO_HALL_TRAVEL && status >= GUILD_STATUS_HALL;
     FrameShow(Child(GUILD_NAV_CHILD_TRAVEL), shown);
 }
 
@@ -247,7 +247,7 @@ void CGuildNav::OnChildNotify(uintptr_t record) {
         return;
     }
     if (n->childId == GUILD_NAV_CHILD_TRAVEL && n->notifyId == FRAME_NOTIFY_EX) {
-        if (GuildNavLeavesHall())
+        if (GuildWindowLeavesHall())
             FrameBroadcastMessage(GUILD_WIN_MSG_LEAVE_HALL, 0, 0);
         else
             FrameBroadcastMessage(GUILD_WIN_MSG_TRAVEL_HALL, reinterpret_cast<uintptr_t>(GuildCliGetContextRecord()),

@@ -63,6 +63,17 @@ enum : unsigned {
     GUILD_WIN_MSG_VALUE_B = 0x100000DB,
     GUILD_WIN_MSG_VALUE_C = 0x100000DC,
     GUILD_WIN_MSG_TRANSACTION = 0x100000DD, // {transaction id, result code}
+    GUILD_WIN_MSG_ALLIANCE_EMPTIED = 0x100000C8,
+    GUILD_WIN_MSG_RANK = 0x100000CD,        // {the player's new rank}
+    GUILD_WIN_MSG_HISTORY = 0x100000D1,     // {history event}
+    GUILD_WIN_MSG_INVITE_ADDED = 0x100000D3,    // {invitation}
+    GUILD_WIN_MSG_INVITE_DROPPED = 0x100000D4,  // {invitation index}
+    GUILD_WIN_MSG_MEMBER_ADDED = 0x100000D6,    // {member}
+    GUILD_WIN_MSG_MEMBER_REMOVED = 0x100000D7,  // {member id}
+    GUILD_WIN_MSG_MEMBER_UPDATED = 0x100000D8,  // {member, previous update time, previous online status}
+    GUILD_WIN_MSG_MOTD = 0x100000DA,        // {text, author}
+    // Sent: whisper to a member {character name}.
+    GUILD_WIN_MSG_WHISPER = 0x10000090,
     GUILD_WIN_MSG_REFRESHED = 0x100000DE,
     // Sent: travel to a guild's hall {16-byte guild identifier}, leave the
     // guild hall {}.
@@ -75,6 +86,13 @@ enum : unsigned {
     GUILD_MAP_KIND_NO_HALL_TRAVEL = 1,      // mission record word 1 that forbids hall travel
     GUILD_STATUS_HALL = 40,                 // guild status from which a guild has a hall
 };
+
+// The map kind word: word 1 of the current map's mission record, or of the
+// previous map's while the player observes.
+uint32_t GuildWindowMapKind();
+// In a guild hall (map type 4) with the own guild's flag bit 2 clear: hall
+// travel leaves the hall.
+bool GuildWindowLeavesHall();
 
 int GmGuildProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int GuildNavProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -44,7 +44,21 @@
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwalk.h"
 #include "qv/ui/game/gmwindows.h"
+#include "engine/controls/ctledit.h"
+#include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctlview.h"
+#include "engine/text/textcoded.h"
+#include "qv/item/cli/itemcli.h"
+#include "qv/item/cli/itemclimsg.h"
+#include "qv/item/cli/itemname.h"
+#include "qv/ui/game/guild/guildalliance.h"
+#include "qv/ui/game/guild/guildcategory.h"
 #include "qv/ui/game/guild/guildcontext.h"
+#include "qv/ui/game/guild/guildhistory.h"
+#include "qv/ui/game/guild/guildinvitationlist.h"
+#include "qv/ui/game/guild/guildroster.h"
+#include "qv/ui/uictldropmenu.h"
+#include "qv/ui/uictlsmall.h"
 #include "qv/ui/game/guild/guildtransaction.h"
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/uictl.h"
@@ -73,6 +87,10 @@ enum : uint32_t {
     GUILD_TEST_FACTION = 1,
     GUILD_TEST_POINTS = 1200,
     GUILD_TEST_LEADER = 5,
+    GUILD_TEST_EVENT_TEXT = 39000,
+    GUILD_TEST_INVENTORY = 7,
+    GUILD_TEST_MENU_ENABLED = 0xFF22CC22,
+    GUILD_TEST_MENU_DISABLED = 0xFF2222CC,
 };
 const uint8_t GUILD_TEST_KEY[16] = {0x47, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0x55};
 
@@ -115,7 +133,7 @@ std::string GuildTestRender(const wchar_t* coded) {
 
 class QvUiGameWalkGuild : public GmViewScreenTest {
 protected:
-    QvUiGameWalkGuild() { m_stringsPerFile = 32768; }
+    QvUiGameWalkGuild() { m_stringsPerFile = 40000; }
 
     void BeforeWorld() override {
         m_start = GUILD_TEST_START;
@@ -146,6 +164,19 @@ protected:
             {GUILD_STR_NONE, L"none"},
             {GUILD_STR_STATUS_LINE, L"%num1%/%num2%/%num3% %str1% %str2% %str3%"},
             {1344, L"Guild"},
+            // The pages.
+            {18, L"Edit"}, {23, L"Submit"}, {24, L"Cancel"}, {25, L"Yes"}, {26, L"No"},
+            {491, L"Away"}, {492, L"Busy"}, {493, L"Offline"}, {494, L"Online"},
+            {504, L"Leading"}, {505, L"Allied"}, {506, L"Invited guilds"}, {507, L"Remove"}, {508, L"Travel"},
+            {509, L"Cancel invitation"}, {517, L"Alliance invitations"}, {518, L"Visit"}, {519, L"%num1% h"},
+            {520, L"%num1% min"}, {522, L"by %str1% %str2%"}, {523, L"Invite %str2% for %str1%?"},
+            {528, L"Accept"}, {529, L"Decline"}, {530, L"Guest invitations"}, {565, L"Leave alliance"},
+            {577, L"History"}, {578, L"Editing"}, {579, L"by %str1%"}, {580, L"Message of the day"},
+            {612, L"Remove %str1%?"}, {1635, L"%num1% %str1% ago"}, {27727, L"Membership invitations"},
+            {28231, L"%str1% short to invite %str2%"}, {31279, L"%str1%: %str2%"}, {33692, L"%str1% (%num1%)"},
+            {34456, L"%num1% points"}, {35880, L"%str1% (%num1%/%num2%)"}, {35881, L"Invited"},
+            {36692, L"Guests"}, {36696, L"Members"}, {36697, L"Leader"}, {36699, L"Officers"},
+            {GUILD_TEST_EVENT_TEXT, L"Founded"}, {1630, L"%num4%"},
         };
         for (const auto& t : texts)
             strings[t.first] = t.second;
@@ -169,6 +200,10 @@ protected:
             ASSERT_TRUE(TestWriteCellArt(id, art.width, art.height, art.cellWidth, art.cellHeight,
                                          [id](unsigned cell) { return TestDevDataArtColour(id, cell); }));
         }
+        // The member menu button's cells: 0 enabled, 2 disabled.
+        ASSERT_TRUE(TestWriteCellArt(151338, 64, 32, 32, 16, [](unsigned cell) {
+            return cell == 0 ? GUILD_TEST_MENU_ENABLED : cell == 2 ? GUILD_TEST_MENU_DISABLED : 0xFF000000u;
+        }));
         // The resizable titled window's body, title bar and close box.
         for (uint32_t id : {(uint32_t)UI_DLG_ART_BODY_SIZE_BOTH, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE})
             ASSERT_TRUE(TestWriteArt(id, 128, 128, [id](unsigned, unsigned) {
@@ -186,6 +221,9 @@ protected:
         ASSERT_NE(0u, m_view);
         m_probe = FrameCreate(m_game, FRAME_STYLE_HIDDEN, 900, GuildTestProbe, nullptr, L"GuildProbe");
         ASSERT_NE(0u, m_probe);
+        // The character's inventory (the gold displays read it).
+        ItemCliSetRecvHook(GmViewTestWorld::SeenHook);
+        Deliver({327, GUILD_TEST_INVENTORY, 0});
     }
 
     void TearDown() override {
@@ -196,6 +234,7 @@ protected:
         GmViewScreenTest::TearDown();
     }
     void AfterWorld() override {
+        ItemCliSetRecvHook(nullptr);
         GuildCliSetRecvHook(nullptr);
         GuildCliReset();
         FormResetAll();
@@ -279,6 +318,126 @@ protected:
         m_replaced.push_back(m);
         ConstMissionSetTestRecord(m, &m_records.back());
         MissionCliGetContext()->missionId = m;
+    }
+
+    // The first frame of a class under a frame, depth first.
+    static unsigned Find(unsigned root, FRAMEPROC proc) {
+        for (unsigned c = FrameGetRelation(root, FRAME_REL_CHILD_FIRST, 0); c;
+             c = FrameGetRelation(root, FRAME_REL_CHILD_NEXT, c)) {
+            if (FrameHasClass(c, proc))
+                return c;
+            if (unsigned found = Find(c, proc))
+                return found;
+        }
+        return 0;
+    }
+    // The item codes of a frame list (or of the view holding one), in order.
+    static std::vector<unsigned> Codes(unsigned list) {
+        std::vector<unsigned> codes;
+        unsigned frame = 0, code = 0;
+        CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_FIRST, 0, &frame, &code);
+        while (frame) {
+            codes.push_back(code);
+            const unsigned previous = code;
+            frame = 0;
+            CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_AFTER, previous, &frame, &code);
+        }
+        return codes;
+    }
+    static std::wstring HeaderText(unsigned category) {
+        TArray<wchar_t> text;
+        FrameSendMessage(FrameGetChild(category, GUILD_CATEGORY_CHILD_HEADER), UI_CTL_GROUP_HEADER_MSG_GET_NAME, 0,
+                         (uintptr_t)&text);
+        return text.Count() ? std::wstring(text.Ptr(), wcsnlen(text.Ptr(), text.Count())) : std::wstring();
+    }
+    // The page of the navigation frame opened on `page`, the guild fed.
+    unsigned OpenPage(unsigned page, FRAMEPROC proc) {
+        GuildContextGet()->lastPage = page;
+        const unsigned window = OpenWindow();
+        FeedGuild(true);
+        const unsigned nav = Nav(window);
+        return nav ? Find(nav, proc) : 0;
+    }
+    // A member as message 298 brings it: rank, online status, minutes
+    // offline (0: not known), title.
+    void AddMember(const wchar_t* name, uint32_t rank, uint32_t online, uint32_t minutesOffline,
+                   const wchar_t* title = L"") {
+        TestRecord m(298);
+        m.Text(20, name).Text(20, name).Text(20, L"Third").Text(64, title).U32(0).U32(minutesOffline);
+        m.U32(0x01000A00).U32(online).U32(rank);
+        DeliverRecord(m);
+    }
+    // Members updated: values (minutes offline, online status) or rank,
+    // then named by message 301.
+    void UpdateValues(const wchar_t* name, uint32_t minutesOffline, uint32_t online) {
+        Deliver({303, minutesOffline, online});
+        DeliverRecord(TestRecord(301).Text(20, name));
+    }
+    void UpdateRank(const wchar_t* name, uint32_t rank) {
+        Deliver({304, rank});
+        DeliverRecord(TestRecord(301).Text(20, name));
+    }
+    std::vector<std::wstring> MemberNames(unsigned category) {
+        std::vector<std::wstring> names;
+        for (unsigned code : Codes(FrameGetChild(category, GUILD_CATEGORY_CHILD_LIST))) {
+            const GuildMember* m = GuildCliGetMember(code);
+            names.push_back(m ? m->displayName : L"?");
+        }
+        return names;
+    }
+    // A guild of the guild table (message 291).
+    void StoreGuild(uint32_t index, uint8_t keyByte, const wchar_t* name, const wchar_t* tag, uint32_t status) {
+        uint8_t key[16] = {keyByte};
+        TestRecord guild(291);
+        guild.U32(index).Blob(16, key).Text(32, name).Text(6, tag).U32(status);
+        for (uint32_t w : {1u, 2u, 3u, 4u, 5u, 6u, 7u})
+            guild.U32(w);
+        guild.U32(GUILD_TEST_FACTION).U32(100 * index).U32(0);
+        DeliverRecord(guild);
+    }
+    void AllianceEntry(uint32_t index, uint8_t keyByte, uint32_t standing) {
+        uint8_t key[16] = {keyByte};
+        if (index == GUILD_TEST_INDEX)
+            memcpy(key, GUILD_TEST_KEY, 16);
+        TestRecord entry(281);
+        entry.U32(index).Blob(16, key).U32(standing).U32(0x01000A00);
+        DeliverRecord(entry);
+    }
+    void Invitation(const wchar_t* guild, uint8_t keyByte, uint32_t kind, uint32_t minutesElapsed) {
+        uint8_t key[16] = {keyByte};
+        TestRecord invite(294);
+        invite.Blob(16, key).Text(32, guild).Text(6, L"TAG").Text(20, L"Cora").U32(minutesElapsed).U32(0).U32(kind);
+        DeliverRecord(invite);
+    }
+    // The carried gold (the inventory made first).
+    void CarryGold(uint32_t amount) {
+        const uint32_t carried = ItemCliGetGold();
+        if (amount > carried)
+            Deliver({323, GUILD_TEST_INVENTORY, amount - carried});
+        else if (amount < carried)
+            Deliver({338, GUILD_TEST_INVENTORY, carried - amount});
+    }
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16}) {
+            const int d = (int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF);
+            if (d < -9 || d > 9)
+                return false;
+        }
+        return true;
+    }
+    // Whether any pixel of the middle half of a frame's rectangle has that
+    // colour (within the steps of the glyphs' 4-bit channels).
+    bool HasColour(const std::vector<uint32_t>& screen, unsigned frame, uint32_t colour) const {
+        FrameRectF r = RectOf(frame);
+        const float quarter = (r.y1 - r.y0) / 4;
+        r.y0 += quarter;
+        r.y1 -= quarter;
+        const float sx = m_root.w / (float)m_width, sy = m_root.h / (float)m_height;
+        for (float y = r.y0; y < r.y1; y += sy)
+            for (float x = r.x0; x < r.x1; x += sx)
+                if (Near(PixelAt(screen, x, y), colour))
+                    return true;
+        return false;
     }
 
     unsigned m_probe = 0;
@@ -572,4 +731,584 @@ TEST(QvUiGameGuildTransaction, ContextLifeCycle) {
     GuildContextDestroy();
     if (had)
         GuildContextCreate();
+}
+
+// ---- the pages ----
+
+// A guest invitation's remaining time: whole hours rounded up from an hour
+// on, else minutes; none after eight hours.
+TEST(QvUiGameGuildInvitation, GuestTimeLeft) {
+    const struct {
+        uint32_t elapsed;
+        unsigned hours, minutes;
+    } cases[] = {{470, 0, 10}, {5, 8, 0}, {420, 1, 0}, {421, 0, 59}, {480, 0, 0}, {900, 0, 0}, {0, 8, 0}};
+    for (const auto& k : cases) {
+        unsigned hours = ~0u, minutes = ~0u;
+        GuildInviteGuestTime(k.elapsed, &hours, &minutes);
+        EXPECT_EQ(k.hours, hours) << k.elapsed;
+        EXPECT_EQ(k.minutes, minutes) << k.elapsed;
+    }
+    const GuildInviteDef* alliance = GuildInviteGetDef(GUILD_INVITE_TYPE_ALLIANCE);
+    ASSERT_NE(nullptr, alliance);
+    EXPECT_EQ(1000u, alliance->goldCost);
+    EXPECT_EQ(32u, alliance->maxChars);
+    EXPECT_EQ(20u, GuildInviteGetDef(GUILD_INVITE_TYPE_GUEST)->maxChars);
+    AssertCapture capture;
+    EXPECT_EQ(nullptr, GuildInviteGetDef(3));
+    EXPECT_TRUE(capture.saw("(unsigned)inviteType < arrsize(s_inviteDef)"));
+}
+
+// Without a guild: the membership invitations accept and decline through
+// their transactions (the requests decoded); an accept that succeeded keeps
+// Accept disabled, a failed decline frees the buttons again; a guest
+// invitation counts down its time, refreshed every 30 seconds, and offers
+// no Decline.
+TEST_F(QvUiGameWalkGuild, InvitationListsAcceptDeclineAndCountDown) {
+    const unsigned window = OpenWindow();
+    Deliver({287});
+    const unsigned content = Content(window);
+    ASSERT_NE(0u, content);
+    Invitation(L"Silver Owls", 1, GUILD_INVITE_TYPE_MEMBER, 0);
+    Invitation(L"Gold Bears", 2, GUILD_INVITE_TYPE_MEMBER, 0);
+    Invitation(L"Far Hall", 3, GUILD_INVITE_TYPE_GUEST, 419);
+    const uint8_t owlKey[16] = {1}, bearKey[16] = {2}, hallKey[16] = {3};
+    const unsigned owls = GuildCliFindInvite(owlKey, 2), bears = GuildCliFindInvite(bearKey, 2);
+    const unsigned hall = GuildCliFindInvite(hallKey, 1);
+    ASSERT_TRUE(owls && bears && hall);
+
+    const unsigned members = FrameGetChild(content, GUILD_INCOMING_CHILD_INVITE_MEMBER);
+    const unsigned list = FrameGetChild(members, GUILD_INVITE_LIST_CHILD_LIST);
+    const unsigned accept = FrameGetChild(members, GUILD_INVITE_LIST_CHILD_ACCEPT);
+    const unsigned decline = FrameGetChild(members, GUILD_INVITE_LIST_CHILD_DECLINE);
+    EXPECT_EQ((std::vector<unsigned>{owls, bears}), Codes(list));
+    Settle();
+    EXPECT_TRUE(FrameIsShown(accept));
+    EXPECT_TRUE(FrameIsShown(decline));
+    // The first invitation comes selected.
+    unsigned selected = 0;
+    EXPECT_TRUE(CtlFrameListGetSelection(list, &selected));
+    EXPECT_EQ(owls, selected);
+    ASSERT_TRUE(FrameIsEnabled(accept));
+    Click(accept);
+    Step();
+    ASSERT_TRUE(Sent(190, 1));
+    const unsigned acceptId = m_server.Last(190).U32(4);
+    EXPECT_NE(0u, acceptId);
+    EXPECT_FALSE(FrameIsEnabled(accept));
+    EXPECT_FALSE(FrameIsEnabled(decline)) << "its transaction is pending";
+    Deliver({309, acceptId, 0});
+    CtlFrameListSelectItem(list, bears);
+    Step();
+    EXPECT_FALSE(FrameIsEnabled(accept)) << "an accepted invitation keeps Accept disabled";
+    ASSERT_TRUE(FrameIsEnabled(decline));
+    Click(decline);
+    Step();
+    ASSERT_TRUE(Sent(191, 1));
+    const unsigned declineId = m_server.Last(191).U32(4);
+    EXPECT_FALSE(FrameIsEnabled(decline));
+    Deliver({309, declineId, 12});
+    EXPECT_TRUE(FrameIsEnabled(decline)) << "a failure frees the invitation's buttons";
+    EXPECT_FALSE(TakeErrorText().empty());
+    // The server drops the invitation: its entry goes.
+    DeliverRecord(TestRecord(295).Blob(16, bearKey).U32(2));
+    EXPECT_EQ((std::vector<unsigned>{owls}), Codes(list));
+
+    // The guest invitation: 61 minutes left show as 2 hours; a minute
+    // later, at the next refresh, 1 hour.
+    const unsigned guests = FrameGetChild(content, GUILD_INCOMING_CHILD_INVITE_GUEST);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(guests, GUILD_INVITE_LIST_CHILD_DECLINE)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(guests, GUILD_INVITE_LIST_CHILD_ACCEPT)));
+    const unsigned entry = CtlFrameListGetItemFrameId(FrameGetChild(guests, GUILD_INVITE_LIST_CHILD_LIST), hall);
+    ASSERT_NE(0u, entry);
+    const unsigned time = FrameGetChild(entry, GUILD_INVITE_CHILD_TIME);
+    Settle();
+    EXPECT_EQ(L"2 h", DisplayText(time, false));
+    for (int i = 0; i < 3; ++i)
+        Step(30000);
+    Settle();
+    EXPECT_EQ(L"1 h", DisplayText(time, false));
+
+    // On a map that forbids hall travel the guest list offers no Accept.
+    PutPlayerOn(101, 0, GUILD_MAP_KIND_NO_HALL_TRAVEL);
+    SetRank(0);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(guests, GUILD_INVITE_LIST_CHILD_ACCEPT)));
+}
+
+// The editor of alliance invitations (the leader's, in the invited
+// category): 900 gold carried for a cost of 1000 shows the short-gold text
+// with the 100 missing and sends nothing; with 1000 the confirmation box
+// asks, and Yes sends the invitation and empties the edit.  An empty edit
+// keeps the button disabled.
+TEST_F(QvUiGameWalkGuild, InvitationEditorChecksGoldAndConfirms) {
+    const unsigned page = OpenPage(GUILD_PAGE_ALLIANCE, GuildAllianceProc);
+    ASSERT_NE(0u, page);
+    const unsigned editor = Find(page, GuildInviteEditProc);
+    ASSERT_NE(0u, editor);
+    const unsigned edit = FrameGetChild(editor, GUILD_INVITE_EDIT_CHILD_EDIT);
+    const unsigned button = FrameGetChild(editor, GUILD_INVITE_EDIT_CHILD_BUTTON);
+    EXPECT_NE(0u, FrameGetChild(editor, GUILD_INVITE_EDIT_CHILD_GOLD));
+    EXPECT_FALSE(FrameIsEnabled(button));
+    CarryGold(900);
+    Settle();
+    Click(edit);
+    Type(L"Far Hall");
+    Step();
+    ASSERT_TRUE(FrameIsEnabled(button));
+    const unsigned sent = m_server.Count(189);
+    Click(button);
+    Step();
+    const unsigned error = FrameGetChild(editor, GUILD_INVITE_EDIT_CHILD_ERROR);
+    ASSERT_NE(0u, error);
+    TArray<wchar_t> coded;
+    const unsigned text = FrameGetChild(FrameGetChild(error, 0), DLG_MSG_CHILD_TEXT);
+    FrameSendMessage(text, CTL_TEXTML_MSG_GET_CODED_TEXT, 0, (uintptr_t)&coded);
+    if (!coded.Count())
+        FrameSendMessage(text, CTLTEXT_MSG_GET_STORED, 0, (uintptr_t)&coded);
+    coded.Add(0);
+    EXPECT_EQ(Render(TextEncodeIdArgs(28231, (unsigned)TEXT_PARAM_CODED1, ItemCliFormatGold(100, 0),
+                                      (unsigned)(TEXT_PARAM_STR1 + 1), L"Far Hall", 0u)),
+              Render(coded.Ptr()));
+    EXPECT_EQ(0u, FrameGetChild(editor, GUILD_INVITE_EDIT_CHILD_CONFIRM));
+    FrameDestroy(error);
+
+    CarryGold(1000);
+    Click(button);
+    Step();
+    EXPECT_EQ(0u, FrameGetChild(editor, GUILD_INVITE_EDIT_CHILD_ERROR));
+    const unsigned box = FrameGetChild(editor, GUILD_INVITE_EDIT_CHILD_CONFIRM);
+    ASSERT_NE(0u, box);
+    EXPECT_EQ(0x254030u, FrameTestStyles(box, 0x254030u));
+    EXPECT_EQ(sent, m_server.Count(189)) << "nothing before the confirmation";
+    Settle();
+    Click(FrameGetChild(box, DLG_MSG_CHILD_BTN_6));
+    Step();
+    ASSERT_TRUE(Sent(189, sent + 1));
+    EXPECT_EQ(L"Far Hall", m_server.Last(189).Text(8));
+    wchar_t left[40] = {};
+    CtlEditGetText(edit, 40, left);
+    EXPECT_STREQ(L"", left);
+    EXPECT_FALSE(FrameIsEnabled(button));
+}
+
+// The roster: categories by rank with counts (none for the leader), the
+// invited and guest categories for a leader even when empty; online
+// members by name, then offline ones by time (3 hours before 5 hours
+// before 2 days), the unknown time last; an update in place re-places the
+// member and counts it without a new entry; a changed rank moves it; a
+// collapsed category stays so in the next window.  Online and offline
+// colours at the names' pixels: screenshot "guild_roster.bmp".
+TEST_F(QvUiGameWalkGuild, RosterCategoriesOrderAndUpdates) {
+    AddMember(L"Lea", 5, 1, 0);
+    AddMember(L"Eve", 3, 0, 0);
+    AddMember(L"Dee", 3, 0, 2880);
+    AddMember(L"Bob", 3, 1, 0);
+    AddMember(L"Gus", 3, 0, 300);
+    AddMember(L"Cid", 3, 0, 180);
+    AddMember(L"Ann", 3, 2, 0);
+    AddMember(L"Ofi", 4, 0, 60);
+    const unsigned roster = OpenPage(GUILD_PAGE_ROSTER, GuildRosterProc);
+    ASSERT_NE(0u, roster);
+    const unsigned view = FrameGetChild(FrameGetChild(roster, GUILD_ROSTER_CHILD_MEMBERS),
+                                        GUILD_CATEGORY_LIST_CHILD_VIEW);
+    EXPECT_EQ((std::vector<unsigned>{5, 4, 3, 1, 2}), Codes(view)) << "leader, officers, members, invited, guests";
+    const unsigned members = CtlFrameListGetItemFrameId(view, 3);
+    EXPECT_EQ((std::vector<std::wstring>{L"Ann", L"Bob", L"Cid", L"Gus", L"Dee", L"Eve"}), MemberNames(members));
+    Settle();
+    EXPECT_EQ(L"Members (2/6)", HeaderText(members));
+    EXPECT_EQ(L"Leader", HeaderText(CtlFrameListGetItemFrameId(view, 5)));
+    EXPECT_EQ(L"Invited", HeaderText(CtlFrameListGetItemFrameId(view, 1)));
+
+    const GuildMember* eve = nullptr;
+    unsigned cursor = 0;
+    for (const GuildMember* m = GuildCliEnumMembers(&cursor); m; m = GuildCliEnumMembers(&cursor))
+        if (!wcscmp(m->displayName, L"Eve"))
+            eve = m;
+    ASSERT_NE(nullptr, eve);
+    const unsigned eveEntry = CtlFrameListGetItemFrameId(FrameGetChild(members, GUILD_CATEGORY_CHILD_LIST), eve->slot);
+    ASSERT_NE(0u, eveEntry);
+    UpdateValues(L"Eve", 0, 1);
+    EXPECT_EQ((std::vector<std::wstring>{L"Ann", L"Bob", L"Eve", L"Cid", L"Gus", L"Dee"}), MemberNames(members));
+    EXPECT_EQ(eveEntry, CtlFrameListGetItemFrameId(FrameGetChild(members, GUILD_CATEGORY_CHILD_LIST), eve->slot))
+        << "updated in place";
+    Settle();
+    EXPECT_EQ(L"Members (3/6)", HeaderText(members));
+    UpdateValues(L"Ann", 30, 0);
+    EXPECT_EQ((std::vector<std::wstring>{L"Bob", L"Eve", L"Ann", L"Cid", L"Gus", L"Dee"}), MemberNames(members));
+    UpdateRank(L"Cid", 4);
+    const unsigned officers = CtlFrameListGetItemFrameId(view, 4);
+    EXPECT_EQ((std::vector<std::wstring>{L"Ofi", L"Cid"}), MemberNames(officers)) << "an hour before 3 hours";
+    Settle();
+    EXPECT_EQ(L"Members (2/5)", HeaderText(members));
+    EXPECT_EQ(L"Officers (0/2)", HeaderText(officers));
+
+    // The colours: online names and statuses light, offline ones grey.
+    const std::vector<uint32_t> screen = Screen();
+    SaveScreen(screen, "guild_roster.bmp");
+    const unsigned bobEntry = CtlFrameListGetItemFrameId(FrameGetChild(members, GUILD_CATEGORY_CHILD_LIST),
+                                                         Codes(FrameGetChild(members, GUILD_CATEGORY_CHILD_LIST))[0]);
+    const unsigned deeEntry = CtlFrameListGetItemFrameId(FrameGetChild(members, GUILD_CATEGORY_CHILD_LIST),
+                                                         Codes(FrameGetChild(members, GUILD_CATEGORY_CHILD_LIST))[4]);
+    EXPECT_TRUE(HasColour(screen, FrameGetChild(bobEntry, GUILD_MEMBER_CHILD_NAME), GUILD_MEMBER_COLOR_ONLINE));
+    EXPECT_TRUE(HasColour(screen, FrameGetChild(deeEntry, GUILD_MEMBER_CHILD_NAME), GUILD_MEMBER_COLOR_OFFLINE));
+    EXPECT_FALSE(HasColour(screen, FrameGetChild(deeEntry, GUILD_MEMBER_CHILD_NAME), GUILD_MEMBER_COLOR_ONLINE));
+
+    // Collapsed: kept in the context, collapsed again in the next window.
+    FrameNotify(FrameGetChild(members, GUILD_CATEGORY_CHILD_HEADER), UI_CTL_GROUP_HEADER_NOTIFY_OPEN, 0, 0);
+    EXPECT_EQ(1u << 3, GuildContextGet()->collapsedMemberCategories);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(members, GUILD_CATEGORY_CHILD_LIST)));
+    DialogShow(m_view, DLG_GUILD, false, nullptr);
+    const unsigned again = Find(Nav(OpenWindow()), GuildRosterProc);
+    ASSERT_NE(0u, again);
+    const unsigned collapsed = CtlFrameListGetItemFrameId(
+        FrameGetChild(FrameGetChild(again, GUILD_ROSTER_CHILD_MEMBERS), GUILD_CATEGORY_LIST_CHILD_VIEW), 3);
+    ASSERT_NE(0u, collapsed);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(collapsed, GUILD_CATEGORY_CHILD_LIST)));
+
+    // A member leaves: the count drops; the last officer's leaving takes
+    // the category with it.
+    DeliverRecord(TestRecord(299).Text(20, L"Cid"));
+    DeliverRecord(TestRecord(299).Text(20, L"Ofi"));
+    const unsigned view2 = FrameGetChild(FrameGetChild(again, GUILD_ROSTER_CHILD_MEMBERS),
+                                         GUILD_CATEGORY_LIST_CHILD_VIEW);
+    EXPECT_EQ((std::vector<unsigned>{5, 3, 1, 2}), Codes(view2));
+}
+
+// The member order itself, times split by unit before count.
+TEST(QvUiGameGuildRoster, MemberOrder) {
+    auto member = [](const wchar_t* name, uint32_t online, uint32_t minutes) {
+        GuildMember m = {};
+        wcsncpy(m.displayName, name, GUILD_MEMBER_NAME_CHARS - 1);
+        m.valueG = online;
+        m.valueE = minutes;
+        m.timeStamp = 1000;
+        return m;
+    };
+    const GuildMember on1 = member(L"Bea", 1, 0), on2 = member(L"Abe", 3, 0);
+    const GuildMember h3 = member(L"Zed", 0, 180), h5 = member(L"Amy", 0, 300), d2 = member(L"Al", 0, 2880);
+    const GuildMember unknownA = member(L"Ann", 0, 0), unknownB = member(L"Bo", 0, 0);
+    const struct {
+        const GuildMember *a, *b;
+        bool after;
+    } cases[] = {
+        {&on1, &on2, true},       {&on2, &on1, false},     {&h3, &on1, true},  {&on1, &h3, false},
+        {&h3, &d2, false},        {&d2, &h3, true},        {&h5, &h3, true},   {&h3, &h5, false},
+        {&unknownA, &d2, true},   {&d2, &unknownA, false}, {&unknownB, &unknownA, true},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(k.after, GuildMemberAfter(k.a, k.b, 1000)) << k.a->displayName << " / " << k.b->displayName;
+}
+
+// The member tool tip: a title that is a sound coded text shows; one that
+// is not shows nothing.
+TEST_F(QvUiGameWalkGuild, MemberTipShowsOnlySoundTitles) {
+    const wchar_t* sound = TextEncodeId(GUILD_TEST_EVENT_TEXT);
+    const wchar_t broken[] = {0x0001, 0xFFFF, 0};
+    ASSERT_TRUE(TextValidateCoded(sound));
+    ASSERT_FALSE(TextValidateCoded(broken));
+    AddMember(L"Tia", 3, 1, 0, sound);
+    AddMember(L"Rex", 3, 0, 90, broken);
+    OpenPage(GUILD_PAGE_ROSTER, GuildRosterProc);
+    unsigned cursor = 0;
+    for (const GuildMember* m = GuildCliEnumMembers(&cursor); m; m = GuildCliEnumMembers(&cursor)) {
+        const uint32_t id = m->slot;
+        const uint32_t* param = &id;
+        const unsigned tip = FrameCreate(m_game, 0, 950, GuildMemberTipProc, const_cast<uint32_t*>(param), nullptr);
+        ASSERT_NE(0u, tip);
+        const bool tia = !wcscmp(m->displayName, L"Tia");
+        EXPECT_EQ(tia, FrameIsShown(FrameGetChild(tip, 4))) << "title of " << (tia ? "Tia" : "Rex");
+        Settle();
+        if (tia) {
+            EXPECT_EQ(L"Founded", DisplayText(FrameGetChild(tip, 4), false));
+        }
+        FrameDestroy(tip);
+    }
+}
+
+// The alliance page: categories by standing (leader, allied, invited),
+// guilds by name; the buttons follow the selection (the truth table's
+// rows for the leader of the leading guild); one transaction at a time;
+// an entry for a guild without a name shows its title without them.
+// Screenshot "guild_alliance.bmp".
+TEST_F(QvUiGameWalkGuild, AllianceCategoriesButtonsAndOneTransaction) {
+    StoreGuild(2, 0x22, L"Blue Jays", L"JAY", 30);
+    StoreGuild(3, 0x33, L"Amber Foxes", L"FOX", 45);
+    StoreGuild(4, 0x44, L"Crimson Elk", L"ELK", 45);
+    const unsigned page = OpenPage(GUILD_PAGE_ALLIANCE, GuildAllianceProc);
+    ASSERT_NE(0u, page);
+    AllianceEntry(GUILD_TEST_INDEX, 0, 3);
+    AllianceEntry(2, 0x22, 2);
+    AllianceEntry(3, 0x33, 2);
+    AllianceEntry(4, 0x44, 1);
+    ASSERT_TRUE(GuildCliIsLeader());
+    const unsigned view = FrameGetChild(FrameGetChild(page, GUILD_ALLIANCE_CHILD_LIST), GUILD_CATEGORY_LIST_CHILD_VIEW);
+    EXPECT_EQ((std::vector<unsigned>{3, 2, 1}), Codes(view));
+    const unsigned allied = CtlFrameListGetItemFrameId(view, 2);
+    EXPECT_EQ((std::vector<unsigned>{3, 2}), Codes(FrameGetChild(allied, GUILD_CATEGORY_CHILD_LIST)));
+    Settle();
+    EXPECT_EQ(L"Allied (2)", HeaderText(allied));
+    SaveScreen(Screen(), "guild_alliance.bmp");
+
+    auto select = [&](unsigned standing, unsigned guild) {
+        const unsigned list = FrameGetChild(CtlFrameListGetItemFrameId(view, standing), GUILD_CATEGORY_CHILD_LIST);
+        ASSERT_NE(0u, CtlFrameListGetItemFrameId(list, guild));
+        CtlFrameListSelectItem(list, guild);
+        Step();
+    };
+    auto state = [&](unsigned code) {
+        const unsigned b = FrameGetChild(page, code);
+        return !b ? std::string("-") : !FrameIsShown(b) ? std::string("hidden")
+                                                        : FrameIsEnabled(b) ? "enabled" : "disabled";
+    };
+    // Own guild, leading the alliance: leaving shown but disabled.
+    select(3, GUILD_TEST_INDEX);
+    EXPECT_EQ("disabled", state(GUILD_ALLIANCE_CHILD_LEAVE));
+    EXPECT_EQ("hidden", state(GUILD_ALLIANCE_CHILD_REMOVE));
+    EXPECT_EQ("hidden", state(GUILD_ALLIANCE_CHILD_CANCEL));
+    // An allied guild below status 40: removable, no travel.
+    select(2, 2);
+    EXPECT_EQ("enabled", state(GUILD_ALLIANCE_CHILD_REMOVE));
+    EXPECT_EQ("hidden", state(GUILD_ALLIANCE_CHILD_LEAVE));
+    EXPECT_EQ("disabled", state(GUILD_ALLIANCE_CHILD_TRAVEL));
+    // An invited guild: its invitation can be cancelled, no travel.
+    select(1, 4);
+    EXPECT_EQ("enabled", state(GUILD_ALLIANCE_CHILD_CANCEL));
+    EXPECT_EQ("hidden", state(GUILD_ALLIANCE_CHILD_REMOVE));
+    EXPECT_EQ("disabled", state(GUILD_ALLIANCE_CHILD_TRAVEL));
+    // An allied guild with a hall: travel; removing it asks, then sends;
+    // while pending the buttons wait.
+    select(2, 3);
+    EXPECT_EQ("enabled", state(GUILD_ALLIANCE_CHILD_TRAVEL));
+    Click(FrameGetChild(page, GUILD_ALLIANCE_CHILD_REMOVE));
+    Step();
+    const unsigned box = FrameGetChild(page, GUILD_ALLIANCE_CHILD_CONFIRM);
+    ASSERT_NE(0u, box);
+    Settle();
+    Click(FrameGetChild(box, DLG_MSG_CHILD_BTN_6));
+    Step();
+    ASSERT_TRUE(Sent(193, 1));
+    EXPECT_EQ(3u, m_server.Last(193).U32(8));
+    const unsigned id = m_server.Last(193).U32(4);
+    EXPECT_EQ("disabled", state(GUILD_ALLIANCE_CHILD_REMOVE));
+    EXPECT_EQ("disabled", state(GUILD_ALLIANCE_CHILD_TRAVEL));
+    Deliver({309, id, 13});
+    TakeErrorText();
+    EXPECT_EQ("enabled", state(GUILD_ALLIANCE_CHILD_REMOVE));
+
+    // Crimson Elk joins: from invited to allied; the invited category stays
+    // (the player leads the leading guild).
+    AllianceEntry(4, 0x44, 2);
+    EXPECT_EQ((std::vector<unsigned>{3, 2, 4}), Codes(FrameGetChild(allied, GUILD_CATEGORY_CHILD_LIST)));
+    EXPECT_NE(0u, CtlFrameListGetItemFrameId(view, 1));
+
+    // The first alliance invitation brings the invitation list; its last
+    // one's leaving takes it away.
+    EXPECT_EQ(0u, FrameGetChild(page, GUILD_ALLIANCE_CHILD_INVITES));
+    Invitation(L"Grand Union", 0x55, GUILD_INVITE_TYPE_ALLIANCE, 0);
+    EXPECT_NE(0u, FrameGetChild(page, GUILD_ALLIANCE_CHILD_INVITES));
+    const uint8_t unionKey[16] = {0x55};
+    DeliverRecord(TestRecord(295).Blob(16, unionKey).U32(0));
+    EXPECT_EQ(0u, FrameGetChild(page, GUILD_ALLIANCE_CHILD_INVITES));
+
+    // An entry of a guild without name and tag: the title alone.
+    const GuildAllianceRecord nameless = {77, 0, 2, {7}};
+    const GuildAllianceRecord* param = &nameless;
+    const unsigned entry =
+        FrameCreate(m_game, 0, 951, GuildAllianceMemberProc, const_cast<GuildAllianceRecord*>(param), nullptr);
+    ASSERT_NE(0u, entry);
+    TArray<wchar_t> stored;
+    FrameSendMessage(FrameGetChild(entry, GUILD_ALLIANCE_MEMBER_CHILD_TITLE), CTLTEXT_MSG_GET_STORED, 0,
+                     (uintptr_t)&stored);
+    stored.Add(0);
+    EXPECT_EQ(Render(TextEncodeId(GUILD_STR_GUILD_NAME)), Render(stored.Ptr()));
+    FrameDestroy(entry);
+}
+
+// The status page: a member (rank 3) sees no edit buttons; promoted, the
+// buttons appear; an update arriving while editing is not shown, Cancel
+// shows it; Submit sends request 198 with id 0; a demotion below 4 ends
+// the editing.  The history lists events as text 31279, newest first;
+// an event text that is not a sound coded text is not shown.
+TEST_F(QvUiGameWalkGuild, StatusPageMessageOfTheDayAndHistory) {
+    DeliverRecord(TestRecord(290).U32(0x01000A00).Text(64, TextEncodeId(GUILD_TEST_EVENT_TEXT)));
+    const wchar_t broken[] = {0x0001, 0xFFFF, 0};
+    DeliverRecord(TestRecord(290).U32(0x01000A01).Text(64, broken));
+    DeliverRecord(TestRecord(306).Text(256, L"Welcome").Text(20, L"Lea"));
+    GuildContextGet()->lastPage = GUILD_PAGE_STATUS;
+    const unsigned window = OpenWindow();
+    FeedGuild(false);
+    SetRank(3);
+    Deliver({287});
+    const unsigned motd = Find(Nav(window), GuildMotdProc);
+    const unsigned history = Find(Nav(window), GuildHistoryProc);
+    ASSERT_TRUE(motd && history);
+    const unsigned edit = FrameGetChild(motd, GUILD_MOTD_CHILD_MESSAGE);
+    auto text = [edit] {
+        wchar_t buffer[300] = {};
+        CtlEditGetText(edit, 300, buffer);
+        return std::wstring(buffer);
+    };
+    EXPECT_EQ(L"Welcome", text());
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(motd, GUILD_MOTD_CHILD_EDIT)));
+    Settle();
+    EXPECT_EQ(L"by Lea", DisplayText(FrameGetChild(motd, GUILD_MOTD_CHILD_AUTHOR), false));
+
+    // History: one event shown, the broken one not.
+    const unsigned events = FrameGetChild(history, GUILD_HISTORY_CHILD_EVENTS);
+    const std::vector<unsigned> items = Codes(events);
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ(L"1,907: Founded", DisplayText(CtlFrameListGetItemFrameId(events, items[0]), false));
+    DeliverRecord(TestRecord(290).U32(0x01000A02).Text(64, TextEncodeId(GUILD_TEST_EVENT_TEXT)));
+    EXPECT_EQ(2u, Codes(events).size());
+    EXPECT_EQ(items[0] + 1, Codes(events)[0]) << "newest first";
+
+    // Promoted: the buttons.
+    SetRank(4);
+    const unsigned editBtn = FrameGetChild(motd, GUILD_MOTD_CHILD_EDIT);
+    const unsigned submit = FrameGetChild(motd, GUILD_MOTD_CHILD_SUBMIT);
+    const unsigned cancel = FrameGetChild(motd, GUILD_MOTD_CHILD_CANCEL);
+    EXPECT_TRUE(FrameIsShown(editBtn));
+    EXPECT_TRUE(FrameIsEnabled(editBtn));
+    EXPECT_FALSE(FrameIsEnabled(submit));
+    Settle();
+    Click(editBtn);
+    Step();
+    EXPECT_TRUE(FrameIsEnabled(cancel));
+    DeliverRecord(TestRecord(306).Text(256, L"Changed").Text(20, L"Lea"));
+    EXPECT_EQ(L"Welcome", text()) << "not shown while editing";
+    Click(cancel);
+    Step();
+    EXPECT_EQ(L"Changed", text());
+    EXPECT_TRUE(FrameIsEnabled(editBtn));
+
+    Click(editBtn);
+    Step();
+    CtlEditSetText(edit, L"Raid at eight");
+    Click(submit);
+    Step();
+    ASSERT_TRUE(Sent(198, 1));
+    EXPECT_EQ(0u, m_server.Last(198).U32(4)) << "sent with transaction id 0";
+    EXPECT_EQ(L"Raid at eight", m_server.Last(198).Text(8));
+    EXPECT_FALSE(FrameIsEnabled(cancel));
+    EXPECT_EQ(L"Raid at eight", text());
+
+    // Demoted while editing: the editing ends, the stored message shows.
+    Click(editBtn);
+    Step();
+    CtlEditSetText(edit, L"half typed");
+    SetRank(3);
+    EXPECT_FALSE(FrameIsEnabled(cancel));
+    EXPECT_FALSE(FrameIsShown(editBtn));
+    EXPECT_EQ(L"Changed", text());
+}
+
+// The member menu by rank: the leader alone may disband, with a second
+// member not (641); on a member the leader may whisper, promote, kick and
+// pass the leadership, an officer not pass it; a kick is confirmed before
+// its request (decoded with the member's name).  A member of rank 3 has no
+// invited and guest categories; promoted, both appear empty with their
+// notes and the invitation editor; an offline officer's menu is closed to
+// an officer.
+TEST_F(QvUiGameWalkGuild, RosterMenusAndCategoriesByRank) {
+    MissionCliSetPlayerText(L"Lea");
+    AddMember(L"Lea", 5, 1, 0);
+    const unsigned roster = OpenPage(GUILD_PAGE_ROSTER, GuildRosterProc);
+    ASSERT_NE(0u, roster);
+    const unsigned view = FrameGetChild(FrameGetChild(roster, GUILD_ROSTER_CHILD_MEMBERS),
+                                        GUILD_CATEGORY_LIST_CHILD_VIEW);
+    auto entryOf = [&](const wchar_t* name) -> unsigned {
+        unsigned cursor = 0;
+        for (const GuildMember* m = GuildCliEnumMembers(&cursor); m; m = GuildCliEnumMembers(&cursor))
+            if (!wcscmp(m->displayName, name))
+                if (unsigned category = CtlFrameListGetItemFrameId(view, m->rank))
+                    return CtlFrameListGetItemFrameId(FrameGetChild(category, GUILD_CATEGORY_CHILD_LIST), m->slot);
+        return 0;
+    };
+    // The menu's entries as (action, enabled), opened as a click opens it.
+    auto menuOf = [&](unsigned entry) {
+        std::vector<std::pair<unsigned, bool>> items;
+        const unsigned menu = FrameGetChild(entry, GUILD_MEMBER_CHILD_MENU);
+        if (unsigned open = FrameGetChild(menu, CTL_LIST_ENTRIES))
+            FrameDestroy(open);
+        FrameNotify(FrameGetChild(menu, CTL_DROPMENU_BUTTON), UI_DROPMENU_BTN_NOTIFY_OPENED, 0, 0);
+        const unsigned list = FrameGetChild(menu, CTL_LIST_ENTRIES);
+        if (!list)
+            return items;
+        for (unsigned c = FrameGetRelation(list, FRAME_REL_CHILD_FIRST, 0); c;
+             c = FrameGetRelation(list, FRAME_REL_CHILD_NEXT, c))
+            if (FrameGetUserData(c))
+                items.push_back({FrameGetUserData(c), FrameIsEnabled(c)});
+        FrameDestroy(list);
+        Step();     // the closed menu's button unlocks at the next time step
+        return items;
+    };
+    typedef std::vector<std::pair<unsigned, bool>> Items;
+    ASSERT_NE(0u, entryOf(L"Lea"));
+    EXPECT_EQ((Items{{TRANSACTION_DISBAND, true}}), menuOf(entryOf(L"Lea")));
+    AddMember(L"Bob", 3, 1, 0);
+    EXPECT_EQ((Items{{TRANSACTION_DISBAND, false}}), menuOf(entryOf(L"Lea")));
+    const unsigned bob = entryOf(L"Bob");
+    ASSERT_NE(0u, bob);
+    EXPECT_EQ((Items{{19, true}, {TRANSACTION_PROMOTE, true}, {TRANSACTION_KICK_MEMBER, true},
+                     {TRANSACTION_PASS_LEADERSHIP, true}}),
+              menuOf(bob));
+
+    // Kick, confirmed.
+    FrameNotify(FrameGetChild(bob, GUILD_MEMBER_CHILD_MENU), UI_DROPMENU_NOTIFY_CHOSEN, TRANSACTION_KICK_MEMBER, 0);
+    const unsigned box = FrameGetChild(bob, GUILD_MEMBER_CHILD_CONFIRM);
+    ASSERT_NE(0u, box);
+    EXPECT_EQ(0x294030u, FrameTestStyles(box, 0x294030u));
+    const unsigned kicks = m_server.Count(194);
+    Settle();
+    Click(FrameGetChild(box, DLG_MSG_CHILD_BTN_6));
+    Step();
+    ASSERT_TRUE(Sent(194, kicks + 1));
+    EXPECT_EQ(L"Bob", m_server.Last(194).Text(8));
+
+    // An officer: no passing of the leadership; an offline officer's menu
+    // closed.
+    SetRank(4);
+    EXPECT_EQ((Items{{19, true}, {TRANSACTION_PROMOTE, true}, {TRANSACTION_KICK_MEMBER, true}}), menuOf(bob));
+    AddMember(L"Ola", 4, 0, 60);
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(entryOf(L"Ola"), GUILD_MEMBER_CHILD_MENU)));
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(bob, GUILD_MEMBER_CHILD_MENU)));
+    // The buttons draw the image list's cells by their state.
+    Settle();
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(HasColour(screen, FrameGetChild(bob, GUILD_MEMBER_CHILD_MENU), GUILD_TEST_MENU_ENABLED));
+    EXPECT_TRUE(HasColour(screen, FrameGetChild(entryOf(L"Ola"), GUILD_MEMBER_CHILD_MENU), GUILD_TEST_MENU_DISABLED));
+
+    // Rank 3: no invited and guest categories; 4 again: both, with the
+    // membership editor in the invited one.
+    SetRank(3);
+    EXPECT_EQ(0u, CtlFrameListGetItemFrameId(view, 1));
+    EXPECT_EQ(0u, CtlFrameListGetItemFrameId(view, 2));
+    SetRank(4);
+    const unsigned invited = CtlFrameListGetItemFrameId(view, 1);
+    ASSERT_NE(0u, invited);
+    EXPECT_NE(0u, CtlFrameListGetItemFrameId(view, 2));
+    EXPECT_TRUE(FrameHasClass(FrameGetChild(invited, GUILD_CATEGORY_CHILD_EDITOR), GuildInviteEditProc));
+    EXPECT_NE(0u, FrameGetChild(invited, GUILD_CATEGORY_CHILD_NOTE));
+
+    // The times of offline members are refreshed every 60 seconds.
+    AddMember(L"Zoe", 3, 0, 59);
+    const unsigned zoe = FrameGetChild(entryOf(L"Zoe"), GUILD_MEMBER_CHILD_STATUS);
+    Settle();
+    const std::wstring before = DisplayText(zoe, false);
+    EXPECT_EQ(L"59 ", before.substr(0, 3));
+    Step(61000);
+    Settle();
+    EXPECT_EQ(L"1 ", DisplayText(zoe, false).substr(0, 2)) << "an hour now";
+
+    // Server data the roster cannot place: logged and skipped.
+    GuildMember odd = {};
+    odd.rank = 9;
+    odd.slot = 999;
+    const unsigned list = FrameGetChild(roster, GUILD_ROSTER_CHILD_MEMBERS);
+    {
+        AssertCapture capture;
+        FrameSendMessage(list, GUILD_MEMBER_LIST_MSG_UPDATE, (uintptr_t)&odd, 0);
+        FrameSendMessage(list, GUILD_MEMBER_LIST_MSG_ADD, (uintptr_t)&odd, 0);
+        FrameSendMessage(list, GUILD_MEMBER_LIST_MSG_REMOVE, 12345, 0);
+        EXPECT_TRUE(capture.entries().empty());
+    }
 }
