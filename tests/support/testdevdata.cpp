@@ -241,8 +241,11 @@ TestUiFiles DevGameArt() {
         ++k;
     }
     // The world map of the development mission's world: its parchment
-    // tiles (a warm paper with a darker rim, so the tiles show apart) over
-    // the map's background (a dark brown).  The satellite and detail pages
+    // tiles (a warm paper with a faint grain) over the map's background (a
+    // dark brown).  The map stretches each 64-texel tile over a tile of the
+    // world's own size (512 texels), so a texel covers eight of the
+    // world's: the tiles carry no rim of their own, which stretched showed
+    // as a dark band a tile's width apart.  The satellite and detail pages
     // stay out: the character has explored nothing, so the parchment is
     // what the map shows.
     {
@@ -252,7 +255,7 @@ TestUiFiles DevGameArt() {
             for (unsigned x = 0; x < record->parchmentCX; ++x)
                 if (const unsigned id = ExtractArchiveFileId(ConstWorldMapGetParchmentFile(world, {x, y}), nullptr))
                     files[id] = TestUiTga(64, 64, [](unsigned px, unsigned py) {
-                        return (px < 2 || py < 2 || px >= 62 || py >= 62) ? 0xFFA08860u : 0xFFD8C090u;
+                        return 0xFF000000u | (TEST_DEV_PARCHMENT + 0x010101u * DevGroundNoise(px, py));
                     });
         files[MAP_VIEW_FILE_BACKGROUND] = TestUiTga(16, 16, [](unsigned, unsigned) { return 0xFF302010u; });
     }

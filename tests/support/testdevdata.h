@@ -99,6 +99,9 @@ constexpr float TEST_DEV_OTHER_X = 300.0f, TEST_DEV_OTHER_Y = 200.0f;
 // The sky ramp's two ends (0xRRGGBB) and the standing stones' ring.
 constexpr uint32_t TEST_DEV_SKY_ZENITH = 0x2858B0, TEST_DEV_SKY_HORIZON = 0xA8C8E8;
 constexpr float TEST_DEV_PROP_RING = 700.0f;
+// The world map's parchment (0xRRGGBB; its grain adds up to 3 to each
+// channel).
+constexpr uint32_t TEST_DEV_PARCHMENT = 0xD8C090;
 // The tool tips' body colour (0xAARRGGBB) in the set's tip art.
 constexpr uint32_t TEST_DEV_TIP_BODY = 0xF0283040u;
 

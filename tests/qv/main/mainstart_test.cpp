@@ -1226,11 +1226,16 @@ std::vector<LONG> MapStartMenuRows(const Shot& before, const Shot& open) {
     return rows;
 }
 
-// The world map over the view: the game view's ground no longer shows on
-// the lower half, nor the character's tunic at the centre; some pixels
-// carry the colour of a location tag's art (the development data set
-// paints each tag sheet in a colour of its own) and the character's arrow
-// stands at the centre.  why says what is missing.
+// The world map over the view, its fade-in (0.3 s) done: the game view's
+// ground no longer shows on the lower half, nor the character's tunic at
+// the centre; the map is opaque: the parchment's colour is the same over
+// the view's sky (the top tenth) as over its ground (the bottom fifth),
+// and no column of the parchment is darker than the rest (the median
+// colours of the picture's columns within 12 of the picture's); at least
+// a tag's worth of pixels (1000) carry the colour of a location tag's art
+// (the development data set paints each tag sheet in a colour of its own)
+// and the character's arrow stands at the centre.  why says what is
+// missing.
 bool MapWorldShown(const Shot& shot, std::wstring* why) {
     const unsigned w = shot.width, h = shot.height;
     if (w < 1024 || h < 768)
@@ -1251,6 +1256,37 @@ bool MapWorldShown(const Shot& shot, std::wstring* why) {
             tunic += TestColourNear(shot.At(x, y), 0xC0A040, 24);
     if (tunic >= 200)
         return *why = L"the character shows through", false;
+    // The median colour of a set of samples, channel by channel.
+    auto median = [](std::vector<uint32_t> samples) {
+        uint32_t out = 0;
+        for (unsigned shift = 0; shift < 24; shift += 8) {
+            std::vector<unsigned> c;
+            for (uint32_t p : samples)
+                c.push_back(p >> shift & 0xFF);
+            std::nth_element(c.begin(), c.begin() + c.size() / 2, c.end());
+            out |= (uint32_t)c[c.size() / 2] << shift;
+        }
+        return out;
+    };
+    std::vector<uint32_t> top, bottom, all;
+    for (unsigned x = 0; x < w; x += 8) {
+        for (unsigned y = h / 40; y < h / 10; y += 8)
+            top.push_back(shot.At(x, y));
+        for (unsigned y = h * 4 / 5; y < h - h / 40; y += 8)
+            bottom.push_back(shot.At(x, y));
+    }
+    all = top;
+    all.insert(all.end(), bottom.begin(), bottom.end());
+    const uint32_t paper = median(all);
+    if (!TestColourNear(median(top), median(bottom), 6))
+        return *why = L"the map is see-through: its colour over the sky and over the ground differ", false;
+    for (unsigned x = 0; x < w; x += 4) {
+        std::vector<uint32_t> column;
+        for (unsigned y = h / 40; y < h - h / 40; y += 16)
+            column.push_back(shot.At(x, y));
+        if (!TestColourNear(median(column), paper, 12))
+            return *why = L"the parchment's column " + std::to_wstring(x) + L" is off its colour", false;
+    }
     std::vector<uint32_t> tagColours;
     for (unsigned list = 0; list < LOCATION_IMAGE_LISTS; ++list)
         if (const GmMapTagListDesc* desc = GmMapTagGetListDesc(list))
@@ -1264,7 +1300,7 @@ bool MapWorldShown(const Shot& shot, std::wstring* why) {
                     ++tag;
                     break;
                 }
-    if (tag < 40)
+    if (tag < 1000)
         return *why = L"no location tag (" + std::to_wstring(tag) + L" pixels)", false;
     // The character's arrow (its art white in the data set) where the
     // character stands: the map opens centred on it.
