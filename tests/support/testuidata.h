@@ -56,14 +56,7 @@ struct TestUiDataOptions {
                                           // the start menu's items, the world map's caption and
                                           // buttons, the development mission's name
                                           843, 844, 846, 847, 848, 849, 850, 851, 852, 853, 854, 855, 856,
-                                          1151, 40, 688, 689, 698, 699, 130044,
-                                          // the development character's skills (testdevdata.h):
-                                          // name, concise and full description of each, for
-                                          // the skill tip over the bar
-                                          110048, 110049, 110050, 110081, 110082, 110083, 110114,
-                                          110115, 110116, 110147, 110148, 110149, 110180, 110181,
-                                          110182, 110213, 110214, 110215, 110246, 110247, 110248,
-                                          110279, 110280, 110281};
+                                          1151, 40, 688, 689, 698, 699, 130044};
     bool form = true;    // false: the form file is left out
     bool fonts = true;   // false: the glyph pages are left out
 };
