@@ -462,7 +462,8 @@ TestDevFile TestDevDataMapFile() {
         TestPropStripped stone;
         stone.pos[0] = TEST_DEV_SPAWN_X + TEST_DEV_PROP_RING * cosf(a);
         stone.pos[1] = TEST_DEV_SPAWN_Y + TEST_DEV_PROP_RING * sinf(a);
-        const unsigned i = (unsigned)((stone.pos[0] + 3072.0f) / 96.0f), j = (unsigned)((stone.pos[1] + 3072.0f) / 96.0f);
+        const unsigned i = (unsigned)((stone.pos[0] + 3072.0f) / 96.0f);
+        const unsigned j = (unsigned)((stone.pos[1] + 3072.0f) / 96.0f);
         float low = TestDevDataGroundHeight(i, j);
         for (unsigned c = 1; c < 4; ++c)
             low = std::max(low, TestDevDataGroundHeight(i + (c & 1), j + (c >> 1)));
