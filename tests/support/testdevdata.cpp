@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <set>
 
 #include "base/compress/cmpapi.h"
@@ -21,6 +22,7 @@
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "support/testdevstage.h"
+#include "support/testenvwriter.h"
 #include "support/testfilesrv.h"
 #include "support/testmapwriter.h"
 #include "support/testmdlwriter.h"
@@ -111,14 +113,20 @@ uint32_t DevMapCrc(const uint8_t* bytes, size_t n) {
 // The path checksum the client's bloat of a map makes: the CRCs of the
 // bloated path layer's planes (sub-chunk 8) and obstacles (13) combined.
 // The map is bloated with an empty list of terrain textures (the path
-// planes do not depend on them, and no texture is opened).  *ok false when
-// the bloat fails.
+// planes do not depend on them, and no texture is opened), and without its
+// props: the standing stones' model has no collision data, so they add no
+// obstacle, and a bloat with props reads their model files from the
+// archive, which the client has by then and a test need not.  *ok false
+// when the bloat fails.
 uint32_t DevMapPathChecksum(const TestMapFile& map, const wchar_t* openName, bool* ok) {
     *ok = false;
     TestMapFile plain = map;
     for (auto& chunk : plain.chunks)
-        if (chunk.first == TestMapChunkId(MAP_LAYER_TERRAIN, MAP_STAGE_STRIP, 1))
+        if (chunk.first == TestMapChunkId(MAP_LAYER_TERRAIN, MAP_STAGE_STRIP, 1) ||
+            chunk.first == TestMapChunkId(MAP_LAYER_PROPS, MAP_STAGE_STRIP, 1))
             chunk.second = TestMapDeps({});
+        else if (chunk.first == TestMapChunkId(MAP_LAYER_PROPS, MAP_STAGE_STRIP))
+            chunk.second = TestPropsLayer().StrippedBytes();
     const std::vector<uint8_t> stored = plain.Bytes();
     TArray<uint8_t> bloated;
     MsProgress progress;
@@ -175,6 +183,14 @@ TestUiFiles DevGameArt() {
         return (cx < 8 || cy < 8 || cx >= 48 || cy >= 48) ? 0xFFC8A040u : 0x40C8A040u;
     });
     files[265559] = TestUiTga(64, 64, [](unsigned, unsigned) { return 0xFF404040u; });
+    // The tool tips' body (UI_TIP_ART_BODY, and UI_TIP_ART_BODY_BAND for a
+    // tip with a colour band): a near-opaque dark plate with a light rim,
+    // 32 x 32 as the tip frame lays it out.  Without it a tip, the skill
+    // tip over the bar's slots among them, showed its texts on nothing.
+    for (unsigned id : {(unsigned)UI_TIP_ART_BODY, (unsigned)UI_TIP_ART_BODY_BAND})
+        files[id] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
+            return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFA0A8B0u : TEST_DEV_TIP_BODY;
+        });
     // The compass: its face (143015 the fixed rim, 143016 the turning ring,
     // 143017 the shade), the flag buttons' sheet (256681) and ring (256680),
     // the marker sheet (256682), the minimap's fallback ground (9153) and
@@ -225,8 +241,11 @@ TestUiFiles DevGameArt() {
         ++k;
     }
     // The world map of the development mission's world: its parchment
-    // tiles (a warm paper with a darker rim, so the tiles show apart) over
-    // the map's background (a dark brown).  The satellite and detail pages
+    // tiles (a warm paper with a faint grain) over the map's background (a
+    // dark brown).  The map stretches each 64-texel tile over a tile of the
+    // world's own size (512 texels), so a texel covers eight of the
+    // world's: the tiles carry no rim of their own, which stretched showed
+    // as a dark band a tile's width apart.  The satellite and detail pages
     // stay out: the character has explored nothing, so the parchment is
     // what the map shows.
     {
@@ -236,7 +255,7 @@ TestUiFiles DevGameArt() {
             for (unsigned x = 0; x < record->parchmentCX; ++x)
                 if (const unsigned id = ExtractArchiveFileId(ConstWorldMapGetParchmentFile(world, {x, y}), nullptr))
                     files[id] = TestUiTga(64, 64, [](unsigned px, unsigned py) {
-                        return (px < 2 || py < 2 || px >= 62 || py >= 62) ? 0xFFA08860u : 0xFFD8C090u;
+                        return 0xFF000000u | (TEST_DEV_PARCHMENT + 0x010101u * DevGroundNoise(px, py));
                     });
         files[MAP_VIEW_FILE_BACKGROUND] = TestUiTga(16, 16, [](unsigned, unsigned) { return 0xFF302010u; });
     }
@@ -446,6 +465,46 @@ TestDevFile TestDevDataGroundFile() {
     return file;
 }
 
+TestDevFile TestDevDataSkyFile() {
+    TestDevFile file;
+    file.fileId = file.baseId = TEST_DEV_SKY_FILE;
+    // Row 0 the crown, row 63 the rim: each channel straight from the
+    // zenith's to the horizon's.
+    file.data = TestUiTga(16, 64, [](unsigned, unsigned y) {
+        uint32_t c = 0xFF000000u;
+        for (unsigned shift = 0; shift < 24; shift += 8) {
+            const int z = (int)(TEST_DEV_SKY_ZENITH >> shift & 0xFF), h = (int)(TEST_DEV_SKY_HORIZON >> shift & 0xFF);
+            c |= (uint32_t)(z + (h - z) * (int)y / 63) << shift;
+        }
+        return c;
+    });
+    return file;
+}
+
+std::vector<uint8_t> TestDevDataEnvironment() {
+    TestEnvLayer env;
+    const uint8_t fogBgr[3] = {(uint8_t)TEST_DEV_SKY_HORIZON, (uint8_t)(TEST_DEV_SKY_HORIZON >> 8),
+                               (uint8_t)(TEST_DEV_SKY_HORIZON >> 16)};
+    env.clouds[0].texture = 0xFFFF;
+    env.tints[0].scale = 255;
+    env.tints[0].bgr[0] = env.tints[0].bgr[1] = env.tints[0].bgr[2] = 255;
+    memcpy(env.fogs[0].bgr, fogBgr, 3);
+    env.fogs[0].start = 2000;
+    env.fogs[0].end = 6000;
+    env.fogs[0].hazeNear = env.fogs[0].hazeFar = -1000;
+    // The defaults of a map without the layer: diffuse (b, g, r) 255, 200,
+    // 200 at 0.7, ambient 128, 255, 255 at 0.8.
+    env.lights[0] = {{255, 200, 200}, 179, {128, 255, 255}, 205};
+    env.skies[0].value0 = 255;
+    env.skies[0].tex0 = 0;
+    env.waters[0].colour0[0] = 0xD0, env.waters[0].colour0[1] = 0xB0, env.waters[0].colour0[2] = 0x80;
+    env.waters[0].colour0[3] = 0xC0;
+    env.waters[0].colour1[0] = env.waters[0].colour1[1] = env.waters[0].colour1[2] = 0x80;
+    env.waters[0].colour1[3] = 0x60;
+    env.sunAngle = 32;
+    return env.Bytes();
+}
+
 TestDevFile TestDevDataMapFile() {
     wchar_t path[ARCHIVE_PATH_CHARS] = {};
     ArchiveFileIdToPath(TEST_DEV_MAP_FILE, path);
@@ -462,10 +521,30 @@ TestDevFile TestDevDataMapFile() {
             terrain.heights[j * 64 + i] = (int32_t)TestDevDataGroundHeight(i, j);
     map.Add(MAP_LAYER_TERRAIN, MAP_STAGE_STRIP, terrain.Bytes());
     map.Add(MAP_LAYER_TERRAIN, MAP_STAGE_STRIP, TestMapDeps({ground}), 1);
-    // No props; the path bloat builds on the props layer all the same.
+    // The standing stones around the arrival point, each on the lowest
+    // ground vertex around its spot (z grows downward), sunk a little.
     TestPropsLayer props;
+    for (unsigned k = 0; k < 12; ++k) {
+        const float a = 3.14159265f * (float)k / 6.0f;
+        TestPropStripped stone;
+        stone.pos[0] = TEST_DEV_SPAWN_X + TEST_DEV_PROP_RING * cosf(a);
+        stone.pos[1] = TEST_DEV_SPAWN_Y + TEST_DEV_PROP_RING * sinf(a);
+        const unsigned i = (unsigned)((stone.pos[0] + 3072.0f) / 96.0f);
+        const unsigned j = (unsigned)((stone.pos[1] + 3072.0f) / 96.0f);
+        float low = TestDevDataGroundHeight(i, j);
+        for (unsigned c = 1; c < 4; ++c)
+            low = std::max(low, TestDevDataGroundHeight(i + (c & 1), j + (c >> 1)));
+        stone.pos[2] = low + 16.0f;
+        stone.angles[2] = (uint8_t)(k * 8);
+        props.stripped.push_back(stone);
+    }
     map.Add(MAP_LAYER_PROPS, MAP_STAGE_STRIP, props.StrippedBytes());
-    map.Add(MAP_LAYER_PROPS, MAP_STAGE_STRIP, TestMapDeps({}), 1);
+    map.Add(MAP_LAYER_PROPS, MAP_STAGE_STRIP, TestMapDeps({TestMdlArchivePath(TEST_DEV_PROP_MODEL)}), 1);
+    // The sky, fog and light.
+    wchar_t sky[ARCHIVE_PATH_CHARS] = {};
+    ArchiveFileIdToPath(TEST_DEV_SKY_FILE, sky);
+    map.Add(MAP_LAYER_ENVIRONMENT, MAP_STAGE_STRIP, TestDevDataEnvironment());
+    map.Add(MAP_LAYER_ENVIRONMENT, MAP_STAGE_STRIP, TestMapDeps({sky}), 1);
     // The ground's walkable plane, flooded from the players' spots.
     TestPathLayer pathLayer;
     pathLayer.starts = {TEST_DEV_SPAWN_X, TEST_DEV_SPAWN_Y, TEST_DEV_OTHER_X, TEST_DEV_OTHER_Y};
@@ -481,8 +560,21 @@ TestDevFile TestDevDataMapFile() {
     file.fileId = TEST_DEV_MAP_FILE;
     file.baseId = TEST_DEV_MAP_BASE;
     file.data = map.Bytes();
-    file.deps = {TEST_DEV_GROUND_BASE};
+    file.deps = {TEST_DEV_GROUND_BASE, TEST_DEV_SKY_FILE, TEST_DEV_PROP_MODEL, TEST_DEV_PROP_SHAFT_TEXTURE,
+                 TEST_DEV_PROP_CAP_TEXTURE};
     return file;
+}
+
+std::vector<TestDevFile> TestDevDataMapFiles() {
+    std::vector<TestDevFile> game = {TestDevDataGroundFile(), TestDevDataSkyFile()};
+    for (const auto& prop : TestDevPropFiles()) {
+        TestDevFile dev;
+        dev.fileId = dev.baseId = prop.first;
+        dev.data = prop.second;
+        game.push_back(std::move(dev));
+    }
+    game.push_back(TestDevDataMapFile());
+    return game;
 }
 
 TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
@@ -532,11 +624,12 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
             set.files.push_back(std::move(dev));
         }
     // The map comes when the game server names it, under its own base id,
-    // its ground texture with it.
-    for (TestDevFile (*make)() : {TestDevDataGroundFile, TestDevDataMapFile}) {
-        TestDevFile game = make();
-        PutRecord(&set.depTable, game);
-        set.files.push_back(std::move(game));
+    // its ground texture, sky ramp and props with it.
+    for (TestDevFile& dev : TestDevDataMapFiles()) {
+        if (files.count(dev.fileId))
+            fprintf(stderr, "the map's file 0x%x has the id of an interface file\n", dev.fileId);
+        PutRecord(&set.depTable, dev);
+        set.files.push_back(std::move(dev));
     }
     return set;
 }

@@ -36,8 +36,24 @@
 // greens, so that movement over the ground shows.  The path layer starts
 // at the spots where the game server puts the two players (testdevgame.h),
 // the whole ground is one walkable plane, and its stored checksum is the
-// one the client's bloat of the map makes (the path data are in step).  No environment layer: the
-// map has the default sky and light.
+// one the client's bloat of the map makes (the path data are in step).
+//
+// Its environment layer (TestDevDataEnvironment) is one map-wide record:
+// a sky whose colour ramp (TEST_DEV_SKY_FILE, 16 x 64 texels) runs from
+// TEST_DEV_SKY_ZENITH at the top row (the dome's crown) to
+// TEST_DEV_SKY_HORIZON at the bottom row (its rim), no clouds, no upper
+// layer and no sun sprite; the fog takes the horizon's colour (so the far
+// ground melts into the sky) from 2000 to 6000 units, well past the
+// ground under the camera; the light, the sun's angle (45 degrees) and
+// the water are the client's defaults for a map without the layer.
+//
+// Its props are a ring of twelve standing stones (TEST_DEV_PROP_MODEL,
+// testdevstage.h) TEST_DEV_PROP_RING units from the arrival point, one
+// every 30 degrees from the +x axis, so some stand in view whichever way
+// the camera looks; each stands on the lowest of the four ground vertices
+// around its spot, sunk 16 units.  The map's record in the dependency
+// table names the ramp, the stone model and its textures beside the
+// ground texture, so the map's download fetches them first.
 //
 // On disk (tools/devdata: DevData.exe writes it, DevFileSrv.exe serves it)
 // the set is a folder with "deps.bin", the dependency table, and one file
@@ -69,6 +85,9 @@ enum : uint32_t {
     // base id just below its own, as the map's.
     TEST_DEV_GROUND_FILE = 0x30401,
     TEST_DEV_GROUND_BASE = TEST_DEV_GROUND_FILE - 1,
+    // The sky's colour ramp (each of the map's further files is its own
+    // base, as the interface files are).
+    TEST_DEV_SKY_FILE = 0x30403,
     TEST_DEV_DISTRICT = 1,
     TEST_DEV_PROFESSION = 5,        // the first character's (Aria Vell)
 };
@@ -77,6 +96,14 @@ enum : uint32_t {
 // named player (testdevgame.h): the path layer's start points.
 constexpr float TEST_DEV_SPAWN_X = 0.0f, TEST_DEV_SPAWN_Y = 0.0f;
 constexpr float TEST_DEV_OTHER_X = 300.0f, TEST_DEV_OTHER_Y = 200.0f;
+// The sky ramp's two ends (0xRRGGBB) and the standing stones' ring.
+constexpr uint32_t TEST_DEV_SKY_ZENITH = 0x2858B0, TEST_DEV_SKY_HORIZON = 0xA8C8E8;
+constexpr float TEST_DEV_PROP_RING = 700.0f;
+// The world map's parchment (0xRRGGBB; its grain adds up to 3 to each
+// channel).
+constexpr uint32_t TEST_DEV_PARCHMENT = 0xD8C090;
+// The tool tips' body colour (0xAARRGGBB) in the set's tip art.
+constexpr uint32_t TEST_DEV_TIP_BODY = 0xF0283040u;
 
 struct TestDevFile {
     uint32_t fileId = 0;
@@ -95,6 +122,14 @@ struct TestDevDataSet {
 TestDevFile TestDevDataMapFile();
 // The development map's ground texture (a plain DDS file, DXT3).
 TestDevFile TestDevDataGroundFile();
+// The sky's colour ramp (a TGA file) and the map's environment layer
+// (Stripped, as the map keeps it; it names the ramp as dependency 0).
+TestDevFile TestDevDataSkyFile();
+std::vector<uint8_t> TestDevDataEnvironment();
+// The map and every file its record needs (ground texture, sky ramp, the
+// stones' model and textures), the map last: what a test writes into an
+// archive to load the map (its bloat reads the stones' model).
+std::vector<TestDevFile> TestDevDataMapFiles();
 // The altitude (z) of terrain vertex (i, j) of the development map.
 float TestDevDataGroundHeight(unsigned i, unsigned j);
 // The skills of the development character's bar (eight of its profession).

@@ -754,3 +754,33 @@ bool TestDevFilesPutArchive(const TestUiFiles& files) {
             return false;
     return true;
 }
+
+// ---- the development map's props -------------------------------------------------------------
+
+namespace {
+
+uint32_t DevPropShaft(unsigned x, unsigned y) {
+    return DevShade(TEST_DEV_PROP_RED, (int)(DevHash(x, y) % 13) - 6);
+}
+
+uint32_t DevPropCap(unsigned x, unsigned y) {
+    return DevShade(0xC8C0B0, (int)(DevHash(x, y) % 17) - 8);
+}
+
+std::vector<uint8_t> DevPropStone() {
+    DevModel d;
+    d.radius = 200;
+    DevBox(d.Mesh(TEST_DEV_PROP_SHAFT_TEXTURE), -24, -24, -280, 24, 24, 0, 48);
+    DevBox(d.Mesh(TEST_DEV_PROP_CAP_TEXTURE), -28, -28, -320, 28, 28, -280, 56);
+    return d.Bytes();
+}
+
+}  // namespace
+
+TestUiFiles TestDevPropFiles() {
+    TestUiFiles files;
+    files[TEST_DEV_PROP_SHAFT_TEXTURE] = DevBmp(64, DevPropShaft);
+    files[TEST_DEV_PROP_CAP_TEXTURE] = DevBmp(64, DevPropCap);
+    files[TEST_DEV_PROP_MODEL] = DevPropStone();
+    return files;
+}

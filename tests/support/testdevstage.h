@@ -43,3 +43,20 @@ std::vector<uint8_t> TestDevToneStream(const std::vector<std::pair<unsigned, uns
 // Writes files into stream 0 of the default archive, as the download
 // stores them; false when one cannot be written.
 bool TestDevFilesPutArchive(const TestUiFiles& files);
+
+// ---- the development map's props ----
+// Standing stones for the development map (testdevdata.h places them
+// around the arrival point): one model, a square stone 48 wide and 320
+// high above its base (z 0 down to -320), its shaft painted a strong red
+// (0xC02818 with a little grain) and its top 40 units a pale stone cap,
+// so a picture tells a prop from the ground, the sky and the characters.
+// One bone, one still sequence, a bounding cylinder of radius 200; no
+// collision data (the ground stays one walkable plane).
+enum : unsigned {
+    TEST_DEV_PROP_MODEL = 0x30406,
+    TEST_DEV_PROP_SHAFT_TEXTURE = 0x30407,
+    TEST_DEV_PROP_CAP_TEXTURE = 0x30408,
+};
+constexpr uint32_t TEST_DEV_PROP_RED = 0xC02818;
+// The prop model (stored form) and its two textures (BMP files).
+TestUiFiles TestDevPropFiles();

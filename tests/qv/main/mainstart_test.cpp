@@ -938,6 +938,79 @@ bool GameViewShown(const Shot& shot, std::wstring* why) {
     return true;
 }
 
+// ---- the development map's sky and props ----
+// The sky above the horizon on a picture of the game view: the band from
+// 3% to 20% of the height across the left three quarters (the compass and
+// the title-bar buttons stand at the right) is the sky ramp's blue on at
+// least three samples in four (the standing stones rise into it), and the
+// ramp lightens towards the horizon: the band's lowest row is lighter
+// than its top row where both show sky.  why says what is missing.
+bool GameSkyShown(const Shot& shot, std::wstring* why) {
+    const unsigned w = shot.width, h = shot.height;
+    const unsigned y0 = h * 3 / 100, y1 = h * 20 / 100;
+    unsigned blue = 0, count = 0;
+    for (unsigned y = y0; y < y1; y += 4)
+        for (unsigned x = w / 8; x < w * 3 / 4; x += 4, ++count) {
+            const uint32_t p = shot.At(x, y);
+            const int r = p >> 16 & 0xFF, b = p & 0xFF;
+            blue += b > 100 && b > r + 30;
+        }
+    if (blue * 4 < count * 3)
+        return *why = L"sky blue on " + std::to_wstring(blue * 100 / (count ? count : 1)) + L"% of the top band",
+               false;
+    unsigned light0 = 0, light1 = 0, both = 0;
+    for (unsigned x = w / 8; x < w * 3 / 4; x += 4) {
+        const uint32_t p0 = shot.At(x, y0), p1 = shot.At(x, y1);
+        if ((p0 & 0xFF) > (p0 >> 16 & 0xFF) + 30 && (p1 & 0xFF) > (p1 >> 16 & 0xFF) + 30) {
+            light0 += (p0 >> 16 & 0xFF) + (p0 >> 8 & 0xFF) + (p0 & 0xFF);
+            light1 += (p1 >> 16 & 0xFF) + (p1 >> 8 & 0xFF) + (p1 & 0xFF);
+            ++both;
+        }
+    }
+    if (!both || light1 <= light0 + 6 * both)
+        return *why = L"the sky does not lighten towards the horizon", false;
+    return true;
+}
+
+// A standing stone of the development map on a picture: its shaft's red
+// (red at least twice green and blue) on at least 150 pixels above the
+// bottom fifth (the skill bar's slots below hold reds of their own).
+bool GameStoneShown(const Shot& shot, std::wstring* why) {
+    unsigned red = 0;
+    for (unsigned y = 0; y < shot.height * 4 / 5; ++y)
+        for (unsigned x = 0; x < shot.width; ++x) {
+            const uint32_t p = shot.At(x, y);
+            const unsigned r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+            red += r > 90 && r > 2 * g && r > 2 * b;
+        }
+    if (red < 150)
+        return *why = L"no standing stone (" + std::to_wstring(red) + L" red pixels)", false;
+    return true;
+}
+
+// Texts just above the skill bar stand on a tool tip's plate: the pointer
+// left over a slot after Play opens the slot's skill tip, whose texts (its
+// stats: the constant tables' skill names and descriptions lie past the
+// string files and show empty) must show on the tip body's colour, not as
+// a row of bare glyphs over the ground.  Checked in the 120 rows above the
+// bar across its width: with light text pixels there, at least 300 pixels
+// of the tip body.
+bool GameTipTextOnPlate(const Shot& shot, std::wstring* why) {
+    const unsigned w = shot.width, h = shot.height, barX = (w - 460) / 2, barY = h - 68;
+    unsigned text = 0, plate = 0;
+    for (unsigned y = barY - 120; y < barY - 2; ++y)
+        for (unsigned x = barX; x < barX + 460; ++x) {
+            const uint32_t p = shot.At(x, y);
+            text += GameTextPixel(p);
+            plate += TestColourNear(p, TEST_DEV_TIP_BODY & 0xFFFFFF, 20);
+        }
+    if (text && plate < 300)
+        return *why = std::to_wstring(text) + L" text pixels above the skill bar on " + std::to_wstring(plate) +
+                      L" pixels of a tip's plate",
+               false;
+    return true;
+}
+
 }  // namespace
 
 // The road on to the game: the development game server runs in this
@@ -1079,6 +1152,20 @@ TEST_F(WholeStartGame, PlayEntersTheGameView) {
     Sleep(3000);
     ASSERT_TRUE(ShotUntil([&](const Shot& s) { return GameViewShown(s, &why); }, 30000, &picture))
         << std::string(why.begin(), why.end());
+    // The development map's sky above the horizon and a standing stone in
+    // view (the stones' model may come a moment after the ground).
+    std::wstring skyWhy, stoneWhy;
+    const bool world = GameSkyShown(picture, &skyWhy) && GameStoneShown(picture, &stoneWhy);
+    if (!world)
+        ShotUntil(
+            [&](const Shot& s) {
+                return GameViewShown(s, &why) && GameSkyShown(s, &skyWhy) && GameStoneShown(s, &stoneWhy);
+            },
+            20000, &picture);
+    EXPECT_TRUE(GameSkyShown(picture, &skyWhy)) << std::string(skyWhy.begin(), skyWhy.end());
+    EXPECT_TRUE(GameStoneShown(picture, &stoneWhy)) << std::string(stoneWhy.begin(), stoneWhy.end());
+    std::wstring tipWhy;
+    EXPECT_TRUE(GameTipTextOnPlate(picture, &tipWhy)) << std::string(tipWhy.begin(), tipWhy.end());
     const Shot first = picture;
     KeepShot(first.name, "game_view.bmp");
 
@@ -1140,11 +1227,16 @@ std::vector<LONG> MapStartMenuRows(const Shot& before, const Shot& open) {
     return rows;
 }
 
-// The world map over the view: the game view's ground no longer shows on
-// the lower half, nor the character's tunic at the centre; some pixels
-// carry the colour of a location tag's art (the development data set
-// paints each tag sheet in a colour of its own) and the character's arrow
-// stands at the centre.  why says what is missing.
+// The world map over the view, its fade-in (0.3 s) done: the game view's
+// ground no longer shows on the lower half, nor the character's tunic at
+// the centre; the map is opaque: the parchment's colour is the same over
+// the view's sky (the top tenth) as over its ground (the bottom fifth),
+// and no column of the parchment is darker than the rest (the median
+// colours of the picture's columns within 12 of the picture's); at least
+// a tag's worth of pixels (1000) carry the colour of a location tag's art
+// (the development data set paints each tag sheet in a colour of its own)
+// and the character's arrow stands at the centre.  why says what is
+// missing.
 bool MapWorldShown(const Shot& shot, std::wstring* why) {
     const unsigned w = shot.width, h = shot.height;
     if (w < 1024 || h < 768)
@@ -1165,6 +1257,37 @@ bool MapWorldShown(const Shot& shot, std::wstring* why) {
             tunic += TestColourNear(shot.At(x, y), 0xC0A040, 24);
     if (tunic >= 200)
         return *why = L"the character shows through", false;
+    // The median colour of a set of samples, channel by channel.
+    auto median = [](std::vector<uint32_t> samples) {
+        uint32_t out = 0;
+        for (unsigned shift = 0; shift < 24; shift += 8) {
+            std::vector<unsigned> c;
+            for (uint32_t p : samples)
+                c.push_back(p >> shift & 0xFF);
+            std::nth_element(c.begin(), c.begin() + c.size() / 2, c.end());
+            out |= (uint32_t)c[c.size() / 2] << shift;
+        }
+        return out;
+    };
+    std::vector<uint32_t> top, bottom, all;
+    for (unsigned x = 0; x < w; x += 8) {
+        for (unsigned y = h / 40; y < h / 10; y += 8)
+            top.push_back(shot.At(x, y));
+        for (unsigned y = h * 4 / 5; y < h - h / 40; y += 8)
+            bottom.push_back(shot.At(x, y));
+    }
+    all = top;
+    all.insert(all.end(), bottom.begin(), bottom.end());
+    const uint32_t paper = median(all);
+    if (!TestColourNear(median(top), median(bottom), 6))
+        return *why = L"the map is see-through: its colour over the sky and over the ground differ", false;
+    for (unsigned x = 0; x < w; x += 4) {
+        std::vector<uint32_t> column;
+        for (unsigned y = h / 40; y < h - h / 40; y += 16)
+            column.push_back(shot.At(x, y));
+        if (!TestColourNear(median(column), paper, 12))
+            return *why = L"the parchment's column " + std::to_wstring(x) + L" is off its colour", false;
+    }
     std::vector<uint32_t> tagColours;
     for (unsigned list = 0; list < LOCATION_IMAGE_LISTS; ++list)
         if (const GmMapTagListDesc* desc = GmMapTagGetListDesc(list))
@@ -1178,7 +1301,7 @@ bool MapWorldShown(const Shot& shot, std::wstring* why) {
                     ++tag;
                     break;
                 }
-    if (tag < 40)
+    if (tag < 1000)
         return *why = L"no location tag (" + std::to_wstring(tag) + L" pixels)", false;
     // The character's arrow (its art white in the data set) where the
     // character stands: the map opens centred on it.

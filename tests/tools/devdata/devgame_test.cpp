@@ -45,6 +45,7 @@
 #include "support/testdevaccount.h"
 #include "support/testdevdata.h"
 #include "support/testdevgame.h"
+#include "support/testdevstage.h"
 #include "support/testfilesrv.h"
 #include "tests/engine/frame/frametest.h"
 #include "tests/net/gamelib/loginfixture.h"
@@ -235,7 +236,7 @@ TEST(QvDevGameRoad, PlayReachesTheDevelopmentMapAndItsWorld) {
 // The file client resolves a file's needs by base id and refuses a table
 // with a base id twice: every file has an id of its own and a base id of
 // its own at or below it, and every base id a record needs is one of the
-// set's; the map needs its ground texture.
+// set's; the map needs its ground texture, sky ramp and props.
 TEST(QvDevGameRoad, DataSetIdsApartAndNeedsPresent) {
     const TestDevDataSet set = TestDevDataBuild(TestUiDataBuild());
     ASSERT_FALSE(set.files.empty());
@@ -247,7 +248,10 @@ TEST(QvDevGameRoad, DataSetIdsApartAndNeedsPresent) {
     }
     bool mapSeen = false;
     for (const TestDevFile& f : set.files) {
-        mapSeen = mapSeen || (f.fileId == TEST_DEV_MAP_FILE && f.deps == std::vector<uint32_t>{TEST_DEV_GROUND_BASE});
+        mapSeen = mapSeen || (f.fileId == TEST_DEV_MAP_FILE &&
+                              f.deps == std::vector<uint32_t>{TEST_DEV_GROUND_BASE, TEST_DEV_SKY_FILE,
+                                                              TEST_DEV_PROP_MODEL, TEST_DEV_PROP_SHAFT_TEXTURE,
+                                                              TEST_DEV_PROP_CAP_TEXTURE});
         for (uint32_t need : f.deps)
             EXPECT_EQ(1u, baseIds.count(need)) << std::hex << f.fileId << " needs " << need;
     }
@@ -297,8 +301,8 @@ TEST(QvDevGameRoad, EachIdNamesItsOwnFileOrNothing) {
     for (const FcDepPair& p : pairs)
         fetched.insert(p.fileId);
     std::set<uint32_t> startup = fileIds;
-    startup.erase(TEST_DEV_MAP_FILE);
-    startup.erase(TEST_DEV_GROUND_FILE);
+    for (const TestDevFile& f : TestDevDataMapFiles())
+        startup.erase(f.fileId);
     EXPECT_EQ(startup, fetched);
     ASSERT_NE(0u, absent);
     TArray<FcDepPair> missing;

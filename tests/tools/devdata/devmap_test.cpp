@@ -3,12 +3,17 @@
 // chunks (the spawn at (0, 0) is where they meet).
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdio.h>
+#include <wchar.h>
 
 #include <string>
 
 #include "engine/map/map.h"
+#include "engine/map/environment/env.h"
 #include "engine/map/mapdata.h"
+#include "engine/map/mapquery.h"
+#include "engine/map/props/props.h"
 #include "engine/map/terrain/terrain.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
@@ -19,7 +24,9 @@
 TEST(QvDevMap, GroundHeightsOverAllFourChunks) {
     TestDefaultArchive archive;
     ASSERT_TRUE(archive.available());
-    for (const TestDevFile& f : {TestDevDataMapFile(), TestDevDataGroundFile()}) {
+    // The map with the files its record needs (its bloat reads the props'
+    // model from the archive).
+    for (const TestDevFile& f : TestDevDataMapFiles()) {
         HFile file = FileOpenDefaultArchive(f.fileId, FILE_OPEN_WRITE, nullptr);
         ASSERT_NE(nullptr, file);
         FileWrite(file, f.data.data(), (unsigned)f.data.size());
@@ -50,5 +57,32 @@ TEST(QvDevMap, GroundHeightsOverAllFourChunks) {
         }
     for (unsigned c = 0; c < 4; ++c)
         EXPECT_EQ(0u, wrong[c]) << "chunk " << c << " " << first;
+
+    // The environment names the sky ramp, its fog is the horizon's colour;
+    // the twelve stones stand on the ring, their bases at or below the
+    // ground there; the path data stay in step with the stored checksum
+    // (the stones add no obstacle).
+    const Map* map = MapGetCurrent();
+    ASSERT_NE(nullptr, map->environment);
+    wchar_t sky[ARCHIVE_PATH_CHARS] = {};
+    ArchiveFileIdToPath(TEST_DEV_SKY_FILE, sky);
+    const EnvSettings& env = map->environment->envGlobal.settings;
+    ASSERT_NE(nullptr, env.skyTexture0);
+    EXPECT_EQ(0, wcscmp(sky, env.skyTexture0));
+    EXPECT_EQ(TEST_DEV_SKY_HORIZON, (uint32_t)env.fogColor[2] << 16 | env.fogColor[1] << 8 | env.fogColor[0]);
+    EXPECT_EQ(2000.0f, env.fogStart);
+    EXPECT_EQ(nullptr, env.sunTexture);
+    ASSERT_NE(nullptr, map->props);
+    ASSERT_EQ(12u, PropsGetCount(map->props));
+    for (unsigned k = 0; k < 12; ++k) {
+        const MathVec3 at = map->props->propArray[k]->position;
+        EXPECT_NEAR(TEST_DEV_PROP_RING, hypotf(at.x - TEST_DEV_SPAWN_X, at.y - TEST_DEV_SPAWN_Y), 0.5f) << k;
+        const MathCircle spot = {at.x, at.y, 1.0f};
+        float ground = 0;
+        MathVec3 up = {0, 0, 0};
+        EXPECT_TRUE(TerrainQueryAltitude(terrain, &spot, &ground, &up)) << k;
+        EXPECT_GE(at.z, ground) << k << ": the stone floats";
+    }
+    EXPECT_TRUE(MapPathIsDataInSync());
     MapClose();
 }

@@ -36,7 +36,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(m_archive.available());
-        for (const TestDevFile& f : {TestDevDataMapFile(), TestDevDataGroundFile()}) {
+        for (const TestDevFile& f : TestDevDataMapFiles()) {
             HFile file = FileOpenDefaultArchive(f.fileId, FILE_OPEN_WRITE, nullptr);
             ASSERT_NE(nullptr, file);
             FileWrite(file, f.data.data(), (unsigned)f.data.size());
