@@ -26,6 +26,7 @@
 #include "qv/ui/game/gmcontext.h"
 #include "qv/ui/game/gmpartyframe.h"
 #include "qv/ui/game/gmpartyutil.h"
+#include "qv/ui/game/gmwindows.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictllook.h"
 #include "qv/ui/uictlskin.h"
@@ -193,7 +194,7 @@ protected:
         GmContextDestroy();
     }
     void AfterWorld() override {
-        ChatEditResetState(false);
+        ChatEditResetState(true);
         FormResetAll();
     }
     void OpenView() {
@@ -279,6 +280,10 @@ TEST_F(QvUiGmPartyWindow, ContentBySituation) {
         if (k.content != PT_FRAME_CHILD_FORMATION) {
             EXPECT_EQ(k.observing ? 1 : 0, placement);
         }
+        // The observed party opened the map window: closed again, so that it
+        // is not remembered open for the tests after.
+        if (k.observing)
+            DialogShow(m_view, DLG_MAP_WINDOW, false, nullptr);
         // Only outside outposts has the window a close box.
         if (!k.observing) {
             ClickCloseBox();
