@@ -166,6 +166,11 @@ TEST_F(QvUiGmChatWindow, StatesFormsAndLimits) {
     EXPECT_LT(name.x1, message.x0 + 1.0f);
     EXPECT_TRUE(FrameHasFocus(Child(GM_CHAT_CHILD_EDIT_MESSAGE)));
 
+    // A name clicked in the log starts a whisper to it.
+    FrameNotify(Child(GM_CHAT_CHILD_LOG), 6, (uintptr_t)L"Ole Dahl (3)", 0);
+    Step();
+    EXPECT_EQ(L"Ole Dahl", Text(GM_CHAT_CHILD_EDIT_NAME));
+
     // Clicking a tab selects it and leaves the whisper form.
     Click(FrameGetChild(Child(GM_CHAT_CHILD_TABS), ~0u));
     Step();

@@ -156,6 +156,7 @@ protected:
 
     void BeforeWorld() override {
         std::vector<std::wstring> strings(m_stringsPerFile);
+        strings[3] = L"Someone";
         strings[1207] = L"Party";
         strings[52068] = L"Party %num1%/%num2%";
         for (unsigned id : {722u, 723u, 725u, 726u, 727u, 16194u, 716u, 717u, 718u, 720u, 721u, 27504u})
@@ -280,10 +281,18 @@ TEST_F(QvUiGmPartyWindow, ContentBySituation) {
         if (k.content != PT_FRAME_CHILD_FORMATION) {
             EXPECT_EQ(k.observing ? 1 : 0, placement);
         }
-        // The observed party opened the map window: closed again, so that it
-        // is not remembered open for the tests after.
-        if (k.observing)
+        if (k.observing) {
+            // The panel shows a party: the window keeps it and is named for it
+            // (a party without a record is named by string 3).
+            const unsigned observe = FrameGetChild(Window(), PT_FRAME_CHILD_OBSERVE);
+            FrameNotify(observe, 6, PTT_OTHER_PARTY, 0);
+            Step();
+            EXPECT_EQ((unsigned)PTT_OTHER_PARTY, FrameGetUserData(observe));
+            EXPECT_EQ(L"Someone", Title());
+            // The observed party opened the map window: closed again, so that
+            // it is not remembered open for the tests after.
             DialogShow(m_view, DLG_MAP_WINDOW, false, nullptr);
+        }
         // Only outside outposts has the window a close box.
         if (!k.observing) {
             ClickCloseBox();
