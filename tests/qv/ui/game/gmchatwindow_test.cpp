@@ -14,7 +14,9 @@
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlpage.h"
+#include "engine/frame/framecontent.h"
 #include "engine/frame/frameform.h"
+#include "engine/frame/frametext.h"
 #include "engine/frame/framekey.h"
 #include "engine/text/text.h"
 #include "qv/chat/ctchatlog.h"
@@ -26,6 +28,16 @@
 #include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
+
+// The label a tab button draws (message 79), kept by frame.
+std::wstring s_chwLabel;
+int ChwLabelProbe(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == CTL_BTN_MSG_DRAW_LABEL && param1)
+        if (const FrameTextRecord* r = reinterpret_cast<const FrameTextRecord*>(param1))
+            if (r->text)
+                s_chwLabel = r->text;
+    return FrameDefProc(hdr, param1, param2);
+}
 
 enum : unsigned {
     CHW_SCAN_2 = 0x03,
@@ -245,6 +257,17 @@ TEST_F(QvUiGmChatWindow, TabsByGuildAndObserverState) {
         EXPECT_EQ((unsigned)k.after, PrefGetValue(GM_CHAT_PREF_VALUE_TAB));
         EXPECT_TRUE(Shown(GM_CHAT_CHILD_TABS));
     }
+    // While observing the team tab shows its observer title.
+    MissionCliGetContext()->playerFlags = PLAYER_FLAG_OBSERVER;
+    FrameBroadcastMessage(GM_CHAT_UI_GUILD_JOINED, 0, 0);
+    Step();
+    const unsigned tab3 = FrameGetChild(Child(GM_CHAT_CHILD_TABS), ~3u);
+    ASSERT_NE(0u, tab3);
+    s_chwLabel.clear();
+    FramePushClass(tab3, ChwLabelProbe, 0);
+    FrameInvalidate(tab3);
+    StepUntil([] { return !s_chwLabel.empty(); });
+    EXPECT_EQ(L"Tab 724", s_chwLabel);
     MissionCliGetContext()->playerFlags = 0;
 }
 
