@@ -20,7 +20,10 @@
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/chat/ctedit.h"
+#include "qv/const/constcolor.h"
 #include "qv/const/constmission.h"
+#include "qv/mission/cli/missionclimsg.h"
+#include "qv/mission/cli/missionteam.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/ui/game/gmchatint.h"
 #include "qv/ui/game/gmcontext.h"
@@ -41,6 +44,7 @@ enum : unsigned {
     PTT_MISSION = 5,
     PTT_OWN_PARTY = 4,
     PTT_OTHER_PARTY = 7,
+    PTT_TEAM_PARTY = 9,
     PTT_PARTY_CHANGED = 0x10000112,
     PTT_PARTY_OBSERVED = 0x10000129,
     PTT_PARTY_FLAG_OBSERVED = 0x100,
@@ -150,6 +154,14 @@ TEST(QvUiGmPartyUtil, PartySizes) {
 
 namespace {
 
+// The tints the party window is sent.
+std::vector<uint32_t> s_pttTints;
+int PttTintProbe(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == UI_CTL_MSG_SET_BAND_COLOR && param1)
+        s_pttTints.push_back(*reinterpret_cast<const uint32_t*>(param1));
+    return FrameDefProc(hdr, param1, param2);
+}
+
 class QvUiGmPartyWindow : public GmViewScreenTest {
 protected:
     QvUiGmPartyWindow() { m_stringsPerFile = 52224; }
@@ -157,6 +169,7 @@ protected:
     void BeforeWorld() override {
         std::vector<std::wstring> strings(m_stringsPerFile);
         strings[3] = L"Someone";
+        strings[2656] = L"%str1%";
         strings[1207] = L"Party";
         strings[52068] = L"Party %num1%/%num2%";
         for (unsigned id : {722u, 723u, 725u, 726u, 727u, 16194u, 716u, 717u, 718u, 720u, 721u, 27504u})
@@ -282,13 +295,26 @@ TEST_F(QvUiGmPartyWindow, ContentBySituation) {
             EXPECT_EQ(k.observing ? 1 : 0, placement);
         }
         if (k.observing) {
-            // The panel shows a party: the window keeps it and is named for it
-            // (a party without a record is named by string 3).
+            // The panel shows a party: the window keeps it, is named for it
+            // (a party without a record is named by string 3) and tinted in
+            // its team colour at alpha 0xBE (none without a record).
             const unsigned observe = FrameGetChild(Window(), PT_FRAME_CHILD_OBSERVE);
+            s_pttTints.clear();
+            FramePushClass(Window(), PttTintProbe, 0);
             FrameNotify(observe, 6, PTT_OTHER_PARTY, 0);
             Step();
             EXPECT_EQ((unsigned)PTT_OTHER_PARTY, FrameGetUserData(observe));
             EXPECT_EQ(L"Someone", Title());
+            TestRecord team(435);
+            team.U32(PTT_TEAM_PARTY).U32(0x77).U32(0).U32(2).U32(0).Text(20, L"Red");
+            EXPECT_EQ(1, MissionCliRecv435(team.bytes.data(), nullptr));
+            FrameNotify(observe, 6, PTT_TEAM_PARTY, 0);
+            Step();
+            EXPECT_EQ(L"Red", Title());
+            uint32_t red = 0;
+            ConstColorGetTeamArgb(&red, 2);
+            EXPECT_EQ((std::vector<uint32_t>{0, (red & 0xFFFFFFu) | 0xBE000000u}), s_pttTints);
+            MsnTeamClear(MissionCliGetContext());
             // The observed party opened the map window: closed again, so that
             // it is not remembered open for the tests after.
             DialogShow(m_view, DLG_MAP_WINDOW, false, nullptr);
