@@ -158,7 +158,12 @@ protected:
         Step();
     }
     bool Sent(unsigned id) {
-        return m_session->RunUntil([&] { return m_server.Has(id); }, 3000);
+        return m_session->RunUntil(
+            [&] {
+                MsgFlushQueueFlush(m_session->flushQueue);
+                return m_server.Has(id);
+            },
+            3000);
     }
     bool Logged(const wchar_t* text) {
         bool found = false;
@@ -360,6 +365,44 @@ TEST_F(QvUiGameWalkEffects, ClickSelectsTheCaster) {
     EXPECT_EQ(GFX_CASTER, s_gfxSelects[0].second);
     EXPECT_EQ(6u, s_gfxSelects[0].first);
     EXPECT_FALSE(m_server.Has(37)) << "no announce without the key";
+}
+
+// With the announce key held, clicks on the icons go to the server: an
+// effect announces its skill (37 {agent, skill}), the pending value its
+// action (38 {action, agent}), a maintained buff on another agent the buff
+// (36 {agent, buff}); a double click on the buff ends it (48 {buff}).
+TEST_F(QvUiGameWalkEffects, AnnounceKeyClicksReachTheServer) {
+    EnterPlayers();
+    CreateView();
+    RaiseEffects();
+    Server([&](TestGameServer& s) { s.SendEffect(GFX_AGENT, GFX_CASTER, m_groupA, 0, 12); });
+    Server([&](TestGameServer& s) { s.SendPending(GFX_AGENT, 3); });
+    Server([&](TestGameServer& s) { s.SendBuff(GFX_CASTER, GFX_AGENT, m_group9, 0, 21); });
+    StepMs(600);
+    const unsigned pending = FrameGetChild(m_effects, GM_EFFECT_CHILD_PENDING);
+    const unsigned buff = FrameGetChild(m_upkeep, GM_EFFECT_CHILD_UPKEEP_FIRST + 21);
+    ASSERT_NE(0u, pending);
+    ASSERT_NE(0u, buff);
+    MapKey(SCAN_X, CHAT_KEY_ANNOUNCE);
+    KeyDown(SCAN_X);
+    Click(Icon(m_groupA));
+    Click(pending);
+    Click(buff);
+    KeyUp(SCAN_X);
+    Step();
+    ASSERT_TRUE(Sent(37));
+    EXPECT_EQ(GFX_AGENT, m_server.Last(37).U32(4));
+    EXPECT_EQ(m_groupA, m_server.Last(37).U32(8));
+    ASSERT_TRUE(Sent(38));
+    EXPECT_EQ(GFX_AGENT, m_server.Last(38).U32(8));
+    ASSERT_TRUE(Sent(36));
+    EXPECT_EQ(21u, m_server.Last(36).U32(8));
+    EXPECT_FALSE(m_server.Has(48));
+    const FramePointF at = CentreOf(buff);
+    MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, at.x, at.y);
+    MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, at.x, at.y);
+    ASSERT_TRUE(Sent(48));
+    EXPECT_EQ(21u, m_server.Last(48).U32(4));
 }
 
 // Warm-up bars for the controlled character from 1.5 s of activation on;
