@@ -467,7 +467,11 @@ int StorePhoneNumberPanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     case FRAME_MSG_SIZE_QUERY: {
         const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1);
         if (query && query->result) {
-            *query->result = FrameSizeF{STORE_PHONE_PANEL_WIDTH, STORE_PHONE_PANEL_HEIGHT};
+            // 575 x 406 with the panel art's insets.
+            const FrameRectF insets = FrameGetClientRect(hdr->frameId);     // the inset amounts
+            const float w = STORE_PHONE_PANEL_WIDTH - insets.x0 - insets.x1;
+            const float h = STORE_PHONE_PANEL_HEIGHT - insets.y0 - insets.y1;
+            *query->result = FrameSizeF{w > 1 ? w : 1, h > 1 ? h : 1};
             return 1;
         }
         break;
@@ -485,6 +489,7 @@ public:
     MathSpring2 m_springs[PHONE_SPRINGS] = {};
     unsigned m_currentItem = PHONE_SHOP_ITEMS;
     unsigned m_option = PHONE_OPTION_NONE;
+    bool m_waiting = false;         // a details request is out
 
     unsigned Child(unsigned child) const { return FrameGetChild(m_frameId, child); }
     void Create();
@@ -578,6 +583,7 @@ void CStorePhonePayment::Choose(unsigned option) {
         return;
     }
     GcStoreRequest22(m_currentItem, option == PHONE_OPTION_0 ? 1 : 0);
+    m_waiting = true;
     FrameEnable(m_frameId, 0);
     if (unsigned old = Child(STORE_PHONE_CHILD_WAIT))
         FrameDestroy(old);
@@ -616,6 +622,7 @@ void CStorePhonePayment::Answer(const FramePostedRecord* event) {
         if (!answer.error)
             answer.error = GC_ERROR_SHOP_ITEMS;
     }
+    m_waiting = false;
     FrameEnable(m_frameId, 1);
     if (unsigned box = Child(STORE_PHONE_CHILD_WAIT))
         FrameDestroy(box);
@@ -675,6 +682,12 @@ int StorePhonePaymentProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
             CtlInstanceGet<CStorePhonePayment>(hdr)->Create();
         return result;
     }
+    case FRAME_MSG_ENABLED:
+        // The store frame enables the page it shows; while the details
+        // request is out the page stays disabled.
+        if (param1 && hdr->param && *hdr->param && CtlInstanceGet<CStorePhonePayment>(hdr)->m_waiting)
+            FrameEnable(hdr->frameId, 0);
+        break;
     case FRAME_MSG_RENDER:
         if (hdr->param && *hdr->param) {
             const FrameRenderRecord* rec = reinterpret_cast<const FrameRenderRecord*>(param1);
