@@ -216,6 +216,7 @@ struct StoreCreateRow {
     unsigned kind;
     unsigned frames[4];
     unsigned count;
+    bool lists;                 // frames[1] on are drop lists
 };
 
 FrameSizeF StoreCreateNatural(unsigned frame, float width) {
@@ -236,9 +237,10 @@ bool StoreCreateRowShown(const StoreCreateRow& row) {
 }
 
 // Places the rows from top downwards (when place) and answers the height
-// they take with their gaps.
+// they take with their gaps.  Drop lists are listHeight tall: a list's own
+// answer measures every entry's text, which its height never depends on.
 float StoreCreateArrange(unsigned frameId, const StoreCreateRow* rows, unsigned count, float width, float top,
-                         bool place) {
+                         bool place, float listHeight = 0) {
     const float u = FrameGetFontHeight(frameId) / 2;
     float column = 0;
     for (unsigned r = 0; r < count; ++r) {
@@ -301,7 +303,8 @@ float StoreCreateArrange(unsigned frameId, const StoreCreateRow* rows, unsigned 
         float height = 0;
         for (unsigned i = 0; i < row.count; ++i)
             if (row.frames[i] && FrameIsShown(row.frames[i])) {
-                const float h = StoreCreateNatural(row.frames[i], w[i] > 0 ? w[i] : 0).h;
+                const float h = row.lists && i > 0 ? listHeight
+                                                   : StoreCreateNatural(row.frames[i], w[i] > 0 ? w[i] : 0).h;
                 height = h > height ? h : height;
             }
         if (place)
@@ -608,33 +611,36 @@ bool CStoreCreateNew::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t, uintptr_
 float CStoreCreateNew::Arrange(float width, float height, bool place) {
     auto c = [this](unsigned child) { return Child(child); };
     const StoreCreateRow fields[] = {
-        {CREATE_ROW_ACROSS, {c(STORE_NEW_CHILD_HEADING)}, 1},
-        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_NAME1)}, 1},
-        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_NAME2)}, 1},
-        {CREATE_ROW_ACROSS, {c(STORE_NEW_CHILD_TEXT)}, 1},
+        {CREATE_ROW_ACROSS, {c(STORE_NEW_CHILD_HEADING)}, 1, false},
+        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_NAME1)}, 1, false},
+        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_NAME2)}, 1, false},
+        {CREATE_ROW_ACROSS, {c(STORE_NEW_CHILD_TEXT)}, 1, false},
         {CREATE_ROW_LABELLED,
          {c(STORE_NEW_CHILD_BIRTH_LABEL), c(STORE_NEW_CHILD_MONTH), c(STORE_NEW_CHILD_DAY), c(STORE_NEW_CHILD_YEAR)},
-         4},
+         4, true},
         {CREATE_ROW_LABELLED,
          {c(STORE_NEW_CHILD_OPTION_LABEL), c(STORE_NEW_CHILD_OPTION1), c(STORE_NEW_CHILD_OPTION2)},
-         3},
-        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_ADDRESS1)}, 1},
-        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_ADDRESS2)}, 1},
-        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_CITY)}, 1},
-        {CREATE_ROW_LABELLED, {c(STORE_NEW_CHILD_COUNTRY_LABEL), c(STORE_NEW_CHILD_COUNTRY)}, 2},
-        {CREATE_ROW_LABELLED, {c(STORE_NEW_CHILD_STATE_LABEL), c(STORE_NEW_CHILD_STATE)}, 2},
-        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_POSTAL)}, 1},
-        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_OTHER_STATE)}, 1},
-        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_PHONE)}, 1},
-        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_FURTHER_NAME)}, 1},
+         3, false},
+        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_ADDRESS1)}, 1, false},
+        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_ADDRESS2)}, 1, false},
+        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_CITY)}, 1, false},
+        {CREATE_ROW_LABELLED, {c(STORE_NEW_CHILD_COUNTRY_LABEL), c(STORE_NEW_CHILD_COUNTRY)}, 2, true},
+        {CREATE_ROW_LABELLED, {c(STORE_NEW_CHILD_STATE_LABEL), c(STORE_NEW_CHILD_STATE)}, 2, true},
+        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_POSTAL)}, 1, false},
+        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_OTHER_STATE)}, 1, false},
+        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_PHONE)}, 1, false},
+        {CREATE_ROW_EDIT, {c(STORE_NEW_CHILD_FURTHER_NAME)}, 1, false},
     };
     const unsigned first = STORE_NEW_CHILD_INDICATOR;
     const StoreCreateRow indicators[] = {
-        {CREATE_ROW_HALVES, {c(first + 0), c(first + 3)}, 2},
-        {CREATE_ROW_HALVES, {c(first + 1), c(first + 4)}, 2},
-        {CREATE_ROW_HALVES, {c(first + 2)}, 1},
+        {CREATE_ROW_HALVES, {c(first + 0), c(first + 3)}, 2, false},
+        {CREATE_ROW_HALVES, {c(first + 1), c(first + 4)}, 2, false},
+        {CREATE_ROW_HALVES, {c(first + 2)}, 1, false},
     };
-    const float used = StoreCreateArrange(m_frameId, fields, sizeof(fields) / sizeof(fields[0]), width, height, place);
+    // The month list has the fewest entries to measure.
+    const float listHeight = StoreCreateNatural(c(STORE_NEW_CHILD_MONTH), 0).h;
+    const float used =
+        StoreCreateArrange(m_frameId, fields, sizeof(fields) / sizeof(fields[0]), width, height, place, listHeight);
     if (place)
         StoreCreatePlace(c(STORE_NEW_CHILD_BACKDROP), 0, height, width, used);
     return used + StoreCreateArrange(m_frameId, indicators, sizeof(indicators) / sizeof(indicators[0]), width,
@@ -777,20 +783,20 @@ bool CStoreCreateLogin::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t, uintpt
 float CStoreCreateLogin::Arrange(float width, float height, bool place) {
     auto c = [this](unsigned child) { return Child(child); };
     const StoreCreateRow fields[] = {
-        {CREATE_ROW_ACROSS, {c(8)}, 1},
-        {CREATE_ROW_EDIT, {c(STORE_LOGIN_CHILD_ACCOUNT)}, 1},
-        {CREATE_ROW_EDIT, {c(STORE_LOGIN_CHILD_PASSWORD)}, 1},
-        {CREATE_ROW_EDIT, {c(STORE_LOGIN_CHILD_REPEAT)}, 1},
-        {CREATE_ROW_ACROSS, {c(9)}, 1},
-        {CREATE_ROW_EDIT, {c(STORE_LOGIN_CHILD_TEXT5), c(10)}, 2},
-        {CREATE_ROW_EDIT, {c(STORE_LOGIN_CHILD_TEXT6), c(7)}, 2},
-        {CREATE_ROW_ACROSS, {c(STORE_LOGIN_CHILD_CHECK)}, 1},
+        {CREATE_ROW_ACROSS, {c(8)}, 1, false},
+        {CREATE_ROW_EDIT, {c(STORE_LOGIN_CHILD_ACCOUNT)}, 1, false},
+        {CREATE_ROW_EDIT, {c(STORE_LOGIN_CHILD_PASSWORD)}, 1, false},
+        {CREATE_ROW_EDIT, {c(STORE_LOGIN_CHILD_REPEAT)}, 1, false},
+        {CREATE_ROW_ACROSS, {c(9)}, 1, false},
+        {CREATE_ROW_EDIT, {c(STORE_LOGIN_CHILD_TEXT5), c(10)}, 2, false},
+        {CREATE_ROW_EDIT, {c(STORE_LOGIN_CHILD_TEXT6), c(7)}, 2, false},
+        {CREATE_ROW_ACROSS, {c(STORE_LOGIN_CHILD_CHECK)}, 1, false},
     };
     const unsigned first = STORE_LOGIN_CHILD_INDICATOR;
     const StoreCreateRow indicators[] = {
-        {CREATE_ROW_ACROSS, {c(first + 0)}, 1},
-        {CREATE_ROW_ACROSS, {c(first + 1)}, 1},
-        {CREATE_ROW_ACROSS, {c(first + 2)}, 1},
+        {CREATE_ROW_ACROSS, {c(first + 0)}, 1, false},
+        {CREATE_ROW_ACROSS, {c(first + 1)}, 1, false},
+        {CREATE_ROW_ACROSS, {c(first + 2)}, 1, false},
     };
     const float used = StoreCreateArrange(m_frameId, fields, sizeof(fields) / sizeof(fields[0]), width, height, place);
     if (place)
