@@ -101,6 +101,7 @@ protected:
             {36301, L"Password"}, {36302, L"Question and answer"}, {31, L"Submit"}, {77599, L"Call %str1%"},
             {63437, L"<a=1>Rates</a>"}, {68152, L"<a=1>Terms</a>"}, {63436, L"<a=1>Help</a>"},
             {63046, L"Charged to your telephone bill"}, {78153, L"Enter your number"}, {41250, L"Please wait"},
+            {33142, L"$%str1%"},
         };
         for (const auto& t : texts)
             strings[t.id] = t.text;
