@@ -378,6 +378,31 @@ TEST_F(QvStoreCreatePages, NewPageRulesIndicatorsAndRecord) {
     EXPECT_STREQ(L"FR", other.countryCode);
 }
 
+// A language change rebuilds the country list: a chosen country is chosen
+// again (the list without its "__" entry); with none chosen the list keeps
+// "__" selected rather than showing a country the address rule does not
+// count.
+TEST_F(QvStoreCreatePages, LanguageChangeKeepsTheChosenCountry) {
+    std::vector<std::wstring> strings(80000);
+    strings[79] = L"(aucun)";
+    for (unsigned i = 0; i < 196; ++i)
+        strings[203 + i] = L"Pays " + std::to_wstring(i);
+    SetStrings(1, strings);
+    const unsigned page = Create("new", StoreCreateNewProc, {0, 0, 1024, 768}, 0x300);
+    Step();
+    const unsigned countries = Child(page, 1);
+    SetLanguage(1);
+    Step();
+    ASSERT_EQ(197u, CtlDropListGetCount(countries));
+    EXPECT_EQ(StoreCountryCodePack("__"), CtlDropListGetItemData(countries, CtlDropListGetSelection(countries)));
+
+    ChooseCode(countries, "FR");
+    SetLanguage(0);
+    Step();
+    EXPECT_EQ(196u, CtlDropListGetCount(countries));
+    EXPECT_EQ(StoreCountryCodePack("FR"), CtlDropListGetItemData(countries, CtlDropListGetSelection(countries)));
+}
+
 // CreateLogin's rules: the account name, the password (the repeat compared
 // exactly) and the two texts; while the page is disabled neither the
 // indicators nor the store frame hear of a change.
