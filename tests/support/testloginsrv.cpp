@@ -186,6 +186,14 @@ void TestLoginServer::ScriptShop(const TestShopScript& script) {
     });
     On(51, purchase);
     On(45, [script, answer](TestLoginServer& s, const TestLoginMsg& m) { answer(s, m.U32(4), script.closeError); });
+    // Phone payment details.
+    On(52, [script, answer](TestLoginServer& s, const TestLoginMsg& m) {
+        const uint32_t t = m.U32(4);
+        s.Send(TestRecord(36).U32(t).U32(script.phoneCurrency).Blob(4, &script.phoneAmount)
+                   .Text(4, script.phoneCountry.c_str()).Text(20, script.phoneTextA.c_str())
+                   .Text(16, script.phoneTextB.c_str()));
+        answer(s, t, script.phoneError);
+    });
 }
 
 void TestLoginServer::ScriptAccountAnswer(unsigned msgId, uint32_t error, const wchar_t* text) {

@@ -58,6 +58,11 @@ struct TestShopScript {
     uint32_t totalsError = 0;
     std::vector<uint32_t> optionKinds, optionValues;
     uint32_t closeError = 0;                // 45 (store close)
+    // Phone payment details (52): message 36 {currency, amount, country,
+    // details text A (20), details text B (16)}, then the end.
+    uint32_t phoneError = 0, phoneCurrency = 1;
+    float phoneAmount = 0;
+    std::wstring phoneCountry = L"GB", phoneTextA = L"0800 555 0100", phoneTextB = L"";
 };
 
 // A catalogue of count items: product codes 1.. count, prices that tell
