@@ -195,8 +195,10 @@ int GmCharActionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_QUERY: {
             const FrameClassQuery* query = reinterpret_cast<const FrameClassQuery*>(param1);
-            const unsigned extra = (query && query->parentId == 0) ? CHAR_ACTION_TOP_STYLE : 0;
+            const unsigned extra = (query && query->parentId == 0) ? (unsigned)CHAR_ACTION_TOP_STYLE : 0u;
             FrameAnswerClassQuery(param1, UiCtlBtnProc, CHAR_ACTION_CLASS_STYLES | extra);
+            if (FrameClassQuery* q = reinterpret_cast<FrameClassQuery*>(param1))
+                q->baseCreateParam = nullptr;   // the button has no label
             return 0;
         }
         case FRAME_MSG_CREATE: {
@@ -211,7 +213,8 @@ int GmCharActionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
                 break;
             s->frameId = hdr->frameId;
             s->hovered = CHAR_ACTION_NONE;
-            if (const GmCharActionCreate* create = reinterpret_cast<const GmCharActionCreate*>(param1)) {
+            if (const GmCharActionCreate* create =
+                    param1 ? *reinterpret_cast<const GmCharActionCreate* const*>(param1) : nullptr) {
                 s->mask = create->mask;
                 if (create->name)
                     StrCopy(s->name, create->name, GM_CHAR_ACTION_NAME_CHARS);
@@ -273,7 +276,8 @@ int GmCharActionItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
                 AssertFail("!obj", __FILE__, __LINE__);
                 break;
             }
-            const CharActionItemCreate* create = reinterpret_cast<const CharActionItemCreate*>(param1);
+            const CharActionItemCreate* create =
+                param1 ? *reinterpret_cast<const CharActionItemCreate* const*>(param1) : nullptr;
             if (!create || create->action >= CHAR_ACTIONS) {
                 AssertFail("createParam.action < CHAR_ACTIONS", __FILE__, __LINE__);
                 break;

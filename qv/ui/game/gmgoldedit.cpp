@@ -14,6 +14,7 @@
 #include "qv/ui/game/gmgoldedit.h"
 
 #include <stdio.h>
+#include <initializer_list>
 #include <wchar.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"

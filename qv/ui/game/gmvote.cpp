@@ -271,7 +271,7 @@ int GmVoteProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 AssertFail("!obj", __FILE__, __LINE__);
                 break;
             }
-            VoteCreate(hdr, reinterpret_cast<const CharUiNamedValue*>(param1));
+            VoteCreate(hdr, param1 ? *reinterpret_cast<const CharUiNamedValue* const*>(param1) : nullptr);
             break;
         case FRAME_MSG_DESTROY:
             if (VoteState* s = VoteGet(hdr)) {
