@@ -100,6 +100,8 @@ void CharActionHover(CharActionState* s, unsigned action) {
             FrameSendMessage(entry, GM_CHAR_ACTION_ITEM_MSG_HOVER, 1, 0);
 }
 
+void CharActionPlaceMenu(const CharActionState* s);
+
 void CharActionOpen(CharActionState* s) {
     if (!(s->mask & ((1u << CHAR_ACTIONS) - 1)))
         return;
@@ -115,6 +117,18 @@ void CharActionOpen(CharActionState* s) {
         CtlFrameListAddItem(menu, 0, action, GmCharActionItemProc, &create);
     }
     s->hovered = CHAR_ACTION_NONE;
+    CharActionPlaceMenu(s);
+}
+
+// The menu hangs below the button with its own size.
+void CharActionPlaceMenu(const CharActionState* s) {
+    const unsigned menu = CharActionMenu(s);
+    if (!menu)
+        return;
+    const FrameSizeF limits = {100000.0f, 100000.0f};
+    const FrameSizeF size = FrameCalcDims(menu, &limits);
+    const FramePointF at = {0, -size.h};
+    FrameSetPlacement(menu, &at, &size);
 }
 
 void CharActionChoose(CharActionState* s, unsigned action) {
@@ -138,7 +152,10 @@ void CharActionButtonDown(CharActionState* s, const FrameMouseRecord* m) {
 }
 
 void CharActionMouseMove(CharActionState* s, const FrameMouseRecord* m) {
-    if (!(m->flag & 1) || !CharActionMenu(s))
+    // Moves reach the button with the left button held while it keeps the
+    // mouse (its captured buttons).
+    const bool held = (m->flag & 1) || (m->buttonState & 1);
+    if (!held || !CharActionMenu(s))
         return;
     const float dx = m->x - s->press.x, dy = m->y - s->press.y;
     if (!s->moved && dx * dx + dy * dy < GM_CHAR_ACTION_DRAG_UNITS * GM_CHAR_ACTION_DRAG_UNITS)
@@ -254,12 +271,7 @@ int GmCharActionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             break;
         case FRAME_MSG_CLIENT_CHANGED:
             if (CharActionState* s = CharActionGet(hdr))
-                if (unsigned menu = CharActionMenu(s)) {
-                    const FrameSizeF limits = {100000.0f, 100000.0f};
-                    const FrameSizeF size = FrameCalcDims(menu, &limits);
-                    const FramePointF at = {0, -size.h};
-                    FrameSetPlacement(menu, &at, &size);
-                }
+                CharActionPlaceMenu(s);
             break;
         default:
             break;

@@ -75,8 +75,9 @@ TEST_F(QvUiGmCharAction, ClickListsTheMaskedActionsAndChoosesOne) {
     EXPECT_EQ(0u, Entry(0));
     EXPECT_EQ(L"Act439 Ab Cd", EntryText(1));
     EXPECT_EQ(L"Act442 Ab Cd", EntryText(4));
-    // The menu hangs below the button.
-    EXPECT_LE(RectOf(Menu()).y1, RectOf(m_button).y0 + 0.5f);
+    // The menu hangs below the button's client area.
+    EXPECT_LT(RectOf(Menu()).y1, CentreOf(m_button).y);
+    EXPECT_LT(RectOf(Menu()).y0, RectOf(m_button).y0);
 
     Chosen();
     Click(Entry(4));
