@@ -68,6 +68,8 @@ struct GmChatTab {
     wchar_t designator;         // the channel's first character
 };
 extern const GmChatTab GM_CHAT_TABS[CHAT_TABS];
+// The row of a tab (page code), null for another value.
+const GmChatTab* GmChatTabRow(int tab);
 
 // A channel (comm type) as the window and the log show it.
 struct GmChatChannel {
@@ -90,6 +92,9 @@ struct GmChat {
     uint32_t m_failureFlags;    // character check of the input text
     bool m_inGuild;
 };
+
+// The filter bar ("Filters"): six check buttons that show or hide channels.
+int GmChatFiltersProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
 // The only writer of m_state and m_tab (see gmchat.cpp).
 void GmChatSetState(GmChat* chat, int state, int tab);

@@ -12,6 +12,7 @@
 // display's parent the drop result (notification 6).
 #include "qv/ui/game/gmgold.h"
 
+#include <initializer_list>
 #include <wchar.h>
 
 #include <initializer_list>

@@ -13,6 +13,7 @@
 // changed, then 7, then 8 when the maximum fell below the minimum.
 #include "qv/ui/game/gmgoldedit.h"
 
+#include <initializer_list>
 #include <stdio.h>
 #include <initializer_list>
 #include <wchar.h>

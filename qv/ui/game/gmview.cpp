@@ -80,6 +80,7 @@
 #include "qv/ui/game/agenttext/atparty.h"
 #include "qv/ui/game/controls/gmskilllistctx.h"
 #include "qv/ui/game/gmcam.h"
+#include "qv/ui/game/gmchat.h"
 #include "qv/ui/game/gmeffect.h"
 #include "qv/ui/game/gmhelpguide.h"
 #include "qv/ui/game/gmlayout.h"
@@ -147,6 +148,7 @@ enum : unsigned {
     GM_VIEW_CONTROL_HERO_EQUIPMENT = 139,
     GM_VIEW_HERO_ATTRIBUTES_MIN = 9,    // unspent points above this (and above half) are worth a word
     GM_VIEW_TRADE_TEXT = 1094,
+    GM_VIEW_CHAT_TITLE = 845,
     GM_VIEW_LAST_TRADE_START = 7500,
     GM_VIEW_MSG_SET_AGENT = 70,
     GM_VIEW_MSG_SET_SKILL_AGENT = 71,
@@ -317,6 +319,7 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
             ControlSetShown(frame, GM_VIEW_CHILD_BTN_TRADE, false, GM_VIEW_SHOW_OWN);
     }
     GmViewCreateQueue(frame, GM_VIEW_CHILD_BLURB, L"Blurb", 0, 733);
+    GmViewCreateChild(frame, GM_VIEW_CHILD_CHAT, L"Chat", GmChatProc, 0, nullptr, GM_VIEW_CHAT_TITLE, 0);
     const int32_t district = MissionCliGetDistrictNumber();
     if (mapKind == GM_VIEW_MAP_OUTPOST && district != 0) {
         if (unsigned picker = GmViewCreateChild(frame, GM_VIEW_CHILD_DISTRICT, L"District", UiCtlDistrictProc,

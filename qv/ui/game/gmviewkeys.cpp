@@ -59,6 +59,7 @@
 #include "qv/ui/game/controls/gmskill.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmherocommander.h"
+#include "qv/ui/game/gmpartyframe.h"
 #include "qv/ui/game/map/gmmapworld.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmview.h"
@@ -96,6 +97,7 @@ enum : unsigned {
     KEYS_MISSION_START_TYPE = 1,
     // Children and their messages.
     KEYS_CHILD_PARTY = 89,
+    KEYS_PARTY_STYLES = 0x20,
     KEYS_CHILD_SPAWNED = 134,
     KEYS_CHILD_OBSERVE_QUESTION = 87,
     KEYS_CHILD_SOUND_DEV = 16,
@@ -359,16 +361,7 @@ bool KeysMissionMapCovers(unsigned view) {
 // ---- the party window ----
 
 void KeysPartyOpen(unsigned view) {
-    const bool observing = KeysObserving();
-    const bool hasParty = observing ? PartyCliIsFlag8Set() != 0 : PartyCliGetOwnPartyId() != 0;
-    if (!hasParty)
-        return;
-    if (unsigned party = FrameGetChild(view, KEYS_CHILD_PARTY)) {
-        FrameActivatePopup(party);
-        return;
-    }
-    // The party frame comes with the party window.
-    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmView: the party frame (code 89) is not built");
+    GmViewPartyFrameOpen(view);
 }
 
 // ---- game-master commands ----
@@ -1005,4 +998,27 @@ void GmViewObserveQuestion(unsigned view) {
     FramePushClass(box, UiCtlDlgProc, 0);
     DlgMsgSetButtonText(box, DLG_MSG_CHILD_BTN_6, TextEncodeId(KEYS_QUESTION_YES));
     DlgMsgSetButtonText(box, DLG_MSG_CHILD_BTN_4, TextEncodeId(KEYS_QUESTION_NO));
+}
+
+void GmViewPartyFrameOpen(unsigned view) {
+    const bool observing = KeysObserving();
+    const bool hasParty = observing ? PartyCliIsFlag8Set() != 0 : PartyCliGetOwnPartyId() != 0;
+    if (!hasParty)
+        return;
+    if (unsigned party = FrameGetChild(view, KEYS_CHILD_PARTY)) {
+        FrameActivatePopup(party);
+        return;
+    }
+    const unsigned party = FrameCreate(view, KEYS_PARTY_STYLES, KEYS_CHILD_PARTY, PtFrameProc, nullptr, L"Party");
+    if (!party) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: the party window was not created");
+        return;
+    }
+    if (ControlGetMask(view, KEYS_CHILD_PARTY))
+        FrameShow(party, 0);
+    if (DialogGetFrame(view, DLG_SELECT_MISSION))
+        FrameSendMessage(party, PT_FRAME_MSG_SELECTION_OPEN, 1, 0);
+    FrameApplyForm(view, L"GmView-Party");
+    // The height is the window's own (it fits its panel).
+    DialogPlaceFromPref(party, GM_DLG_PREF_PARTY, UI_DLG_STYLE_SIZE_WIDTH);
 }

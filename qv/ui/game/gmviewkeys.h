@@ -67,6 +67,10 @@ bool GmViewMissionMapOnNotify(unsigned view, unsigned code, unsigned notificatio
 bool GmViewKeysOnMessage(unsigned view, unsigned msg, uintptr_t param1);
 // Registers the key commands' global messages (at creation).
 void GmViewKeysRegisterMessages(unsigned view);
+// Opens the party window (child 89) when the player has a party
+// (observing: the party client's observed-party flag); an open one is
+// raised.
+void GmViewPartyFrameOpen(unsigned view);
 
 // The foe mask of target picking: 0x2008 in maps of kind 1, else 0x2000001.
 unsigned GmViewFoeMask();

@@ -1059,10 +1059,10 @@ void GmMsgOnTradeWithAgent(unsigned view, unsigned, uintptr_t p, uintptr_t) {
 
 // ---- party ----
 
-void GmMsgPartyFrameReopen(unsigned view, unsigned msg) {
+void GmMsgPartyFrameReopen(unsigned view, unsigned) {
     if (unsigned party = FrameGetChild(view, GM_MSG_PARTY_FRAME))
         FrameDestroy(party);
-    GmMsgNotBuilt("the party frame", msg);
+    GmViewPartyFrameOpen(view);
 }
 
 void GmMsgOnPartyChanged(unsigned view, unsigned msg, uintptr_t p, uintptr_t) {
