@@ -614,7 +614,7 @@ void ChatLogOnFromPlayer(ChatLogState* s, const CharUiCodedFromPlayer* r) {
     ChatLogAddLine(s, r->kind, line, TimeGetFileTime(), false);
 }
 
-void ChatLogCreate(const FrameMsgHdr* hdr) {
+void ChatLogFrameCreate(const FrameMsgHdr* hdr) {
     ChatLogState* s = new (std::nothrow) ChatLogState();
     if (!s)
         return;
@@ -793,7 +793,7 @@ int GmChatLogProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 AssertFail("!obj", __FILE__, __LINE__);
                 break;
             }
-            ChatLogCreate(hdr);
+            ChatLogFrameCreate(hdr);
             break;
         case FRAME_MSG_DESTROY:
             if (ChatLogState* s = ChatLogGet(hdr)) {
@@ -827,7 +827,8 @@ int GmChatLogProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             break;
         case FRAME_MSG_TIMER:
             if (ChatLogState* s = ChatLogGet(hdr)) {
-                ChatLogExpire(s, (unsigned)param1);
+                if (const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1))
+                    ChatLogExpire(s, t->code);
                 return 1;
             }
             break;
