@@ -384,6 +384,30 @@ const wchar_t VENDOR_FORMS[] =
     L"Edit=84,2,92,24,LRT\r\n"
     L"Spinner=180,0,16,28,RT\r\n";
 
+// The chat window's forms (its base form and the two input forms of its
+// open states) and the party window's place on the game view.  The chat
+// lays out top-down: the log, the state button beside the tab bar, the
+// filter bar, the input line at the bottom.
+const wchar_t CHAT_PARTY_FORMS[] =
+    L"[GmChat]\r\n"
+    L"DefSize=420,170\r\n"
+    L"Log=0,0,420,86,LRTB\r\n"
+    L"BtnStateSwitch=0,88,28,26,LB\r\n"
+    L"Tabs=32,88,388,26,LRB\r\n"
+    L"Filters=0,116,420,24,LRB\r\n"
+    L"EditMessage=0,142,420,28,LRB\r\n"
+    L"EditName=0,142,124,28,LB\r\n"
+    L"[GmChat-MessageOnly]\r\n"
+    L"DefSize=420,170\r\n"
+    L"EditMessage=0,142,420,28,LRB\r\n"
+    L"[GmChat-NameAndMessage]\r\n"
+    L"DefSize=420,170\r\n"
+    L"EditName=0,142,124,28,LB\r\n"
+    L"EditMessage=128,142,292,28,LRB\r\n"
+    L"[GmView-Party]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Party=12,80,240,220,LT\r\n";
+
 // The gold icons (file 122674, 64 x 32): a silver platinum coin on the
 // left, a gold coin on the right, each a disc on a clear ground.
 const unsigned GOLD_ART = 122674;
@@ -606,7 +630,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     }
     if (options.form)
         files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + CHAR_CREATE_FORMS + GAME_VIEW_FORMS +
-                                    ACCOUNT_WIZARD_FORMS + GOLD_FORMS + VENDOR_FORMS);
+                                    ACCOUNT_WIZARD_FORMS + GOLD_FORMS + VENDOR_FORMS + CHAT_PARTY_FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {
@@ -718,4 +742,8 @@ const wchar_t* TestUiGoldForms() {
 
 const wchar_t* TestUiVendorForms() {
     return VENDOR_FORMS;
+}
+
+const wchar_t* TestUiChatPartyForms() {
+    return CHAT_PARTY_FORMS;
 }
