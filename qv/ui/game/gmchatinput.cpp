@@ -82,8 +82,8 @@ enum : unsigned {
     CHAT_KEY_ESCAPE = 9,
     CHAT_KEY_ENTER = 20,
     CHAT_KEY_TAB = 22,
-    CHAT_KEY_UP = 28,
-    CHAT_KEY_DOWN = 31,
+    CHAT_KEY_HISTORY_OLDER = 28,       // the frame system's Down
+    CHAT_KEY_HISTORY_NEWER = 31,       // the frame system's Up
     CHAT_KEY_KEYPAD_ENTER = 105,
 };
 
@@ -297,9 +297,21 @@ void ChatInputDropFocus(GmChat* chat) {
         GmChatSetState(chat, CHAT_STATE_COLLAPSED, chat->m_tab);
 }
 
+// Text put into the message line by the window (the edit raises no change
+// for it): the edit store follows and the check runs, as for typing.
+void ChatInputSetMessage(GmChat* chat, const wchar_t* text) {
+    const unsigned edit = ChatInputMessage(chat);
+    if (!edit)
+        return;
+    CtlEditSetText(edit, text);
+    wchar_t now[CHAT_INPUT_BUFFER];
+    ChatInputGetText(edit, now);
+    ChatEditSetMessage(now, FrameHasFocus(edit) ? 1u : 0u);
+    GmChatUpdateTextCheck(chat, chat->m_tab);
+}
+
 void ChatInputClear(GmChat* chat) {
-    if (unsigned edit = ChatInputMessage(chat))
-        CtlEditSetText(edit, L"");
+    ChatInputSetMessage(chat, L"");
     ChatEditHistoryReset();
     ChatInputDropFocus(chat);
 }
@@ -307,13 +319,12 @@ void ChatInputClear(GmChat* chat) {
 void ChatInputHistory(GmChat* chat, const wchar_t* text) {
     if (!text)
         return;
+    ChatInputSetMessage(chat, text);
     if (unsigned edit = ChatInputMessage(chat)) {
-        CtlEditSetText(edit, text);
         const unsigned length = StrLen(text);
         const CtlPairArg caret = {length, length};
         FrameSendMessage(edit, CTL_EDIT_MSG_SET_SELECTION, (uintptr_t)&caret, 0);
     }
-    GmChatUpdateTextCheck(chat, chat->m_tab);
 }
 
 // A tab hot key typed into an empty line selects the tab; the all-keys
@@ -350,10 +361,10 @@ void ChatInputMessageKey(GmChat* chat, unsigned edit, const FrameKeyRecord* key)
             if (unsigned name = ChatInputName(chat))
                 FrameSetFocus(name);
             break;
-        case CHAT_KEY_UP:
+        case CHAT_KEY_HISTORY_OLDER:
             ChatInputHistory(chat, ChatEditHistoryOlder());
             break;
-        case CHAT_KEY_DOWN:
+        case CHAT_KEY_HISTORY_NEWER:
             ChatInputHistory(chat, ChatEditHistoryNewer());
             break;
         default:
@@ -532,9 +543,8 @@ void GmChatInsertText(GmChat* chat, const wchar_t* text) {
     wchar_t joined[CHAT_INPUT_INSERT_MAX + 1];
     StrCopy(joined, current, CHAT_INPUT_INSERT_MAX + 1);
     StrCopy(joined + have, text, CHAT_INPUT_INSERT_MAX + 1 - have);
-    CtlEditSetText(edit, joined);
     GmChatUpdateMessageLimit(chat);
-    GmChatUpdateTextCheck(chat, chat->m_tab);
+    ChatInputSetMessage(chat, joined);
 }
 
 bool GmChatInputOnNotify(GmChat* chat, const FrameNotifyRecord* n) {
