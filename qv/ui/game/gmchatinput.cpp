@@ -414,6 +414,8 @@ uint32_t ChatInputColor(const GmChat* chat) {
 
 // ---- the class on the edit lines ----
 
+void ChatInputPlaceTip(unsigned frameId, float width, float height);
+
 void ChatInputSetWarning(unsigned frameId, unsigned textId) {
     unsigned tip = FrameGetChild(frameId, CHAT_INPUT_TIP_CHILD);
     if (textId == GM_CHAT_TEXT_NONE) {
@@ -428,7 +430,8 @@ void ChatInputSetWarning(unsigned frameId, unsigned textId) {
         FramePushClass(tip, UiCtlTipProc, 0);
     }
     CtlTextMlSetCodedText(tip, TextEncodeId(textId));
-    FrameInvalidateRect(frameId);
+    const FrameSizeF size = FrameGetSize(frameId);
+    ChatInputPlaceTip(frameId, size.w, size.h);
 }
 
 // The tip lies beside the line towards the middle of the screen.
@@ -438,10 +441,11 @@ void ChatInputPlaceTip(unsigned frameId, float width, float height) {
         return;
     const FrameSizeF limits = {(float)CHAT_INPUT_TIP_WIDTH, 100000.0f};
     const FrameSizeF size = FrameCalcDims(tip, &limits);
-    const FrameRectF rect = FrameGetRect(frameId);
+    const FramePointF middle = {width / 2, height / 2};
+    FramePointF centre = {0, 0};
+    FrameMapPoint(&centre, frameId, &middle, 0);
     const FrameSizeF root = FrameGetRootSize();
-    const float cx = (rect.x0 + rect.x1) / 2, cy = (rect.y0 + rect.y1) / 2;
-    const FramePointF at = {cx < root.w / 2 ? width : -size.w, cy > root.h / 2 ? -size.h : height};
+    const FramePointF at = {centre.x < root.w / 2 ? width : -size.w, centre.y > root.h / 2 ? -size.h : height};
     FrameSetPlacement(tip, &at, &size);
 }
 
@@ -478,6 +482,18 @@ int GmChatInputProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
                 ChatInputPlaceTip(hdr->frameId, r->clientWidth, r->clientHeight);
             break;
+        case FRAME_MSG_NOTIFY_CHILD: {
+            // The tip's text arrived: it takes its size.
+            const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
+            if (n && n->childId == CHAT_INPUT_TIP_CHILD) {
+                if (n->notifyId == CTL_TEXTML_NOTIFY_DECODED) {
+                    const FrameSizeF size = FrameGetSize(hdr->frameId);
+                    ChatInputPlaceTip(hdr->frameId, size.w, size.h);
+                }
+                return 1;
+            }
+            break;
+        }
         default:
             break;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/controls/ctledit.h"
+#include "engine/controls/ctlpage.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/frame/frameform.h"
 #include "engine/text/text.h"
@@ -73,7 +74,7 @@ int ChiListener(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 
 class QvUiGmChatInput : public GmViewScreenTest {
 protected:
-    QvUiGmChatInput() { m_stringsPerFile = 17408; }
+    QvUiGmChatInput() { m_stringsPerFile = 100300; }
 
     void BeforeWorld() override {
         std::vector<std::wstring> strings(m_stringsPerFile);
@@ -81,6 +82,15 @@ protected:
             strings[id] = L"Tab " + std::to_wstring(id);
         strings[714] = L"Not in this territory";
         strings[715] = L"Invalid character";
+        strings[8] = L"%str1%";
+        strings[1643] = L"<a=1>%str1%</a>: <quote>%str2%";
+        strings[75647] = L"Equip";
+        strings[75648] = L"Skill";
+        strings[100270] = L"<c=%str1%>[%str2%]</c>";
+        strings[100275] = L"%str1%:%str2%";
+        strings[1634] = L"%str1%:%str2% %str3%";
+        for (unsigned id : {718u, 717u, 720u, 721u, 27504u, 716u})
+            strings[id] = L"F" + std::to_wstring(id);
         SetStrings(0, strings);
         const std::wstring forms = m_dir.file(L"chatforms.txt");
         const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) +
@@ -401,4 +411,64 @@ TEST_F(QvUiGmChatInput, EscapeClearsAndCollapsesFromTyping) {
     FrameSendMessage(m_chat, GM_CHAT_MSG_IS_COLLAPSED, 0, (uintptr_t)&collapsed);
     EXPECT_EQ(1, collapsed);
     EXPECT_FALSE(FrameHasFocus(Message()));
+}
+
+// A tab hot key typed into the empty message line selects its tab, and the
+// character the key makes is swallowed; in a line with text it is typed.
+TEST_F(QvUiGmChatInput, TabHotKeyInAnEmptyLine) {
+    OpenView();
+    FrameSetFocus(Message());
+    Step();
+    KeyDown(SCAN_SHIFT);
+    KeyDown(0x04);              // '3' with Shift: '#'
+    Step();
+    KeyUp(0x04);
+    KeyUp(SCAN_SHIFT);
+    Step();
+    int tab = -1;
+    FrameSendMessage(Child(GM_CHAT_CHILD_TABS), CTL_PAGE_MSG_CURRENT, 0, (uintptr_t)&tab);
+    EXPECT_EQ(3, tab);
+    EXPECT_EQ(L"", Text(GM_CHAT_CHILD_EDIT_MESSAGE));
+    Char(L'a');
+    Step();
+    EXPECT_EQ(L"a", Text(GM_CHAT_CHILD_EDIT_MESSAGE));
+}
+
+// "chat.bmp": state 1 with its tabs and filter bar, lines of three
+// channels in their colours with time stamps, one holding a template
+// link, and the warning tip on the input line.
+TEST_F(QvUiGmChatInput, Screenshot) {
+    PrefSetFlag(86, 1);
+    OpenView();
+    const struct {
+        unsigned comm;
+        const wchar_t* name;
+        const wchar_t* text;
+    } lines[] = {
+        {3, L"Mara", L"anyone for the north gate?"},
+        {9, L"Tolle", L"guild hall at eight"},
+        {0, L"Ann", L"my build [Runner;OQAAAAAAAAAAAAAA] works"},
+        {11, L"Cole", L"wait here"},
+    };
+    for (const auto& l : lines) {
+        const std::wstring coded = TextEncodeIdArgs(8, (unsigned)TEXT_PARAM_STR1, l.text, 0u);
+        const CharUiCodedFromName r = {l.comm, coded.c_str(), l.name, L""};
+        FrameBroadcastMessage(CHAR_UI_CODED_FROM_NAME, (uintptr_t)&r, 0);
+        Step();
+    }
+    FrameSetFocus(Message());
+    FrameBroadcastMessage(GM_CHAT_UI_INSERT_TEXT, (uintptr_t)L"bad \xE000 char", 0);
+    for (int i = 0; i < 4; ++i)
+        Step();
+    EXPECT_NE(0u, FrameGetChild(Message(), CHI_TIP_CHILD));
+    // Beside the line towards the middle of the screen: right of it and
+    // above it for a line in the lower left.
+    const FrameRectF tip = RectOf(FrameGetChild(Message(), CHI_TIP_CHILD));
+    const FrameRectF line = RectOf(Message());
+    // (the line's client area lies a few units inside its rectangle)
+    EXPECT_NEAR(line.x1, tip.x0, 8.0f);
+    EXPECT_NEAR(line.y1, tip.y0, 8.0f);
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(SaveScreen(screen, "chat.bmp"));
+    PrefSetFlag(86, 0);
 }
