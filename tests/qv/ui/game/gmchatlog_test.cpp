@@ -376,3 +376,51 @@ TEST_F(QvUiGmChatLog, CommType7AndUnknownCommTypesAreDropped) {
     Step();
     EXPECT_EQ(0u, Count());
 }
+
+// A coded sender name (0x1000007F) is player text too.
+TEST_F(QvUiGmChatLog, CodedSenderNamesAreQuoted) {
+    OpenLog();
+    const std::wstring name = TextEncodeIdArgs(8, (unsigned)TEXT_PARAM_STR1, L"<a=9>Z", 0u);
+    const std::wstring text = TextEncodeIdArgs(8, (unsigned)TEXT_PARAM_STR1, L"yo", 0u);
+    const CharUiCodedFromAgent r = {0, text.c_str(), name.c_str(), 5, 0};
+    FrameBroadcastMessage(CHAR_UI_CODED_FROM_AGENT, (uintptr_t)&r, 0);
+    Step();
+    Step();
+    EXPECT_EQ(L"<a=1><quote=6><a=9>Z</a>: <quote=2>yo", TextOf(Newest()));
+}
+
+// A new filter level (0x1000013D) decodes every line again, so the filter
+// runs again.
+TEST_F(QvUiGmChatLog, FilterLevelChangeFiltersAgain) {
+    OpenLog();
+    Say(0, L"Ann", L"say rot");
+    EXPECT_EQ(L"<a=1><quote=3>Ann</a>: <quote=7>say rot", TextOf(Newest()));
+    LogWriteFilter(L"rot=Censor\r\n");
+    ChatFilterReset();
+    FrameBroadcastMessage(GM_CHAT_LOG_UI_FILTER_LEVEL, PrefGetChatFilterLevel(), 0);
+    Step();
+    Step();
+    EXPECT_EQ(L"<a=1><quote=3>Ann</a>: <quote=7>say ---", TextOf(Newest()));
+}
+
+// The clock of a time stamp follows the user's time format as Wine reads
+// it from the locale: 24-hour without a marker, else with am / pm.
+TEST_F(QvUiGmChatLog, TimeStampsFollowTheLocaleTimeFormat) {
+    wchar_t saved[80] = {};
+    ASSERT_TRUE(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT, saved, 80));
+    PrefSetFlag(LOG_FLAG_TIME, 1);
+    OpenLog();
+    struct {
+        const wchar_t* format;
+        bool marker;
+    } cases[] = {{L"HH:mm:ss", false}, {L"h:mm:ss tt", true}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT, c.format));
+        Post(0, L"tick");
+        Step();
+        const std::wstring text = TextOf(Newest());
+        const bool marker = text.find(L" am]") != std::wstring::npos || text.find(L" pm]") != std::wstring::npos;
+        EXPECT_EQ(c.marker, marker) << std::wstring(c.format) << " -> " << text;
+    }
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT, saved);
+}
