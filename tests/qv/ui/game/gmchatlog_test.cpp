@@ -424,3 +424,36 @@ TEST_F(QvUiGmChatLog, TimeStampsFollowTheLocaleTimeFormat) {
     }
     SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT, saved);
 }
+
+// A reader who scrolled up in the active log keeps the lines in view where
+// they are, when new lines come and when the oldest line is reused; at the
+// end the log follows the newest line.
+TEST_F(QvUiGmChatLog, ScrolledUpReaderKeepsThePlace) {
+    OpenLog();
+    FrameSendMessage(m_log, GM_CHAT_LOG_MSG_ACTIVE, 1, 0);
+    for (unsigned i = 0; i < 512; ++i) {
+        const CommChatOutput out = {0, TextEncodeIdArgs(8, (unsigned)TEXT_PARAM_STR1,
+                                                        std::to_wstring(i).c_str(), 0u)};
+        FrameBroadcastMessage(COMM_MSG_CHAT_OUTPUT, (uintptr_t)&out, 0);
+        if (i % 64 == 0)
+            Step();
+    }
+    Step();
+    Step();
+    const unsigned view = FrameGetChild(m_log, 0);
+    CtlViewScrollInfo info = {};
+    CtlViewGetScrollInfo3(view, &info);
+    ASSERT_GT(info.max, info.size);
+    EXPECT_GE(info.pos, info.max - info.size - 1) << "following the newest";
+    // Scroll to the middle, note a visible line's place.
+    CtlViewSetScrollValue3(view, (info.max - info.size) / 2);
+    Step();
+    Step();
+    const unsigned watched = LineAt(256);
+    const FrameRectF before = RectOf(watched);
+    Post(0, L"recycles the oldest");
+    Step();
+    EXPECT_EQ(512u, Count());
+    const FrameRectF after = RectOf(watched);
+    EXPECT_NEAR(before.y0, after.y0, 1.0f);
+}
