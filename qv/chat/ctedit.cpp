@@ -152,6 +152,11 @@ void ChatEditSetWhisperName(const wchar_t* text, unsigned hadFocus) {
     StoreFragment(State().whisperName, text, hadFocus);
 }
 
+bool ChatEditHasFragments() {
+    const ChatEditState& s = State();
+    return s.message.text.Count() && s.whisperName.text.Count();
+}
+
 unsigned ChatEditGetMessage(TArray<wchar_t>* text, unsigned* hadFocus) {
     return CopyFragment(State().message, text, hadFocus, "s_fragmentMessage.Count()");
 }

@@ -25,6 +25,9 @@ void ChatEditDisable();
 // The fragments: a copy of the text and whether it had the focus.
 void ChatEditSetMessage(const wchar_t* text, unsigned hadFocus);
 void ChatEditSetWhisperName(const wchar_t* text, unsigned hadFocus);
+// Whether the fragments hold a text (from the chat start at login to the
+// shutdown); reading them before asserts.
+bool ChatEditHasFragments();
 // Copies a fragment (terminator included) into the caller's array and
 // returns its focus flag.
 unsigned ChatEditGetMessage(TArray<wchar_t>* text, unsigned* hadFocus);

@@ -428,11 +428,16 @@ void GmChatCreate(const FrameMsgHdr* hdr) {
         FrameSendMessage(name, CTL_EDIT_MSG_SET_PLACEHOLDER, (uintptr_t)TextEncodeId(GM_CHAT_TEXT_HINT_NAME), 0);
     }
 
-    // 3. What the player was typing when the last window went.
-    GmChatRestoreFragment(message, true);
-    if (!GmChatRestoreFragment(name, false) && name)
-        if (const wchar_t* last = ChatEditGetLastWhisperName())
-            CtlEditSetText(name, last);
+    // 3. What the player was typing when the last window went.  Before the
+    // chat starts (or after it stopped) the store holds nothing to read.
+    if (ChatEditHasFragments()) {
+        GmChatRestoreFragment(message, true);
+        if (!GmChatRestoreFragment(name, false) && name)
+            if (const wchar_t* last = ChatEditGetLastWhisperName())
+                CtlEditSetText(name, last);
+    } else {
+        LogMsg(LOG_SEVERITY_WARNING, "Chat: the edit-line store is not started; the lines start empty");
+    }
 
     // 4. The tab bar, the panel and the class that follows the state.
     GmChatBuildTabs(chat);

@@ -81,10 +81,10 @@ unsigned PtGetSearchOrder(unsigned index) {
 int PtFindSearchOrder(unsigned value) {
     for (unsigned index = 0;; ++index) {
         const unsigned order = PtGetSearchOrder(index);
-        if (order == value)
-            return (int)index;
         if (order == PT_SEARCH_ORDER_END)
             return -1;
+        if (order == value)
+            return (int)index;
     }
 }
 

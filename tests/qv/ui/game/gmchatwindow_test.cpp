@@ -4,7 +4,8 @@
 // states show the children and forms they stand for; the tabs follow the
 // guild and observer state (a table); the tab hot keys and the command key
 // reach it through the frame system's key remap, and the character a hot
-// key makes is dropped, never typed, while the next one is typed.
+// key makes is dropped, never typed, while the next one is typed.  A
+// window built before the chat client's edit store started has empty lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,7 +64,7 @@ protected:
         MissionCliGetContext()->playerFlags = 0;
     }
     void AfterWorld() override {
-        ChatEditResetState(false);
+        ChatEditResetState(true);
         FormResetAll();
     }
     // The game view with its heads-up display (the chat among it).
@@ -164,6 +165,11 @@ TEST_F(QvUiGmChatWindow, StatesFormsAndLimits) {
     const FrameRectF message = RectOf(Child(GM_CHAT_CHILD_EDIT_MESSAGE));
     EXPECT_LT(name.x1, message.x0 + 1.0f);
     EXPECT_TRUE(FrameHasFocus(Child(GM_CHAT_CHILD_EDIT_MESSAGE)));
+
+    // A name clicked in the log starts a whisper to it.
+    FrameNotify(Child(GM_CHAT_CHILD_LOG), 6, (uintptr_t)L"Ole Dahl (3)", 0);
+    Step();
+    EXPECT_EQ(L"Ole Dahl", Text(GM_CHAT_CHILD_EDIT_NAME));
 
     // Clicking a tab selects it and leaves the whisper form.
     Click(FrameGetChild(Child(GM_CHAT_CHILD_TABS), ~0u));
@@ -338,4 +344,15 @@ TEST_F(QvUiGmChatWindow, RestoresUnsentTextAndTab) {
             EXPECT_TRUE(FrameHasFocus(Child(GM_CHAT_CHILD_EDIT_MESSAGE)));
         }
     }
+}
+
+// Before the chat starts at login (or after it stopped) the edit store
+// holds nothing: the window comes up with empty lines, without an
+// assertion.
+TEST_F(QvUiGmChatWindow, StoreNotStartedLeavesLinesEmpty) {
+    ChatEditResetState(true);
+    OpenView();
+    ExpectShows(1, 3);
+    EXPECT_EQ(L"", Text(GM_CHAT_CHILD_EDIT_MESSAGE));
+    EXPECT_EQ(L"", Text(GM_CHAT_CHILD_EDIT_NAME));
 }

@@ -18,6 +18,7 @@
 #include "engine/controls/ctltextml.h"
 #include "engine/frame/frameform.h"
 #include "engine/text/text.h"
+#include "tests/engine/event/eventtest.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/item/cli/itemclimsg.h"
 #include "qv/ui/game/gmgold.h"
