@@ -218,6 +218,12 @@ TEST_F(QvUiGmChatInput, TypedTextsGoOutComposedForTheirTab) {
         EXPECT_EQ(std::wstring(k.sent), LastSent());
         EXPECT_EQ(0u, m_world.m_server.Last(CHI_MSG_CHAT).U32(4)) << "no target";
         EXPECT_EQ(L"", Text(GM_CHAT_CHILD_EDIT_MESSAGE));
+        // The edit store follows the cleared line, so a new chat window
+        // does not bring the sent text back.
+        TArray<wchar_t> stored;
+        unsigned focus = 0;
+        ChatEditGetMessage(&stored, &focus);
+        EXPECT_EQ(std::wstring(L""), stored.Count() ? stored.Ptr() : L"");
     }
 }
 
