@@ -56,6 +56,7 @@
 #include "engine/frame/framerect.h"
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
+#include "engine/text/textcoded.h"
 #include "qv/account/accttemplatecode.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avselect.h"
@@ -193,21 +194,32 @@ const wchar_t* ChatLogLiteral(const wchar_t* text) {
     return TextEncodeIdArgs(CHAT_TEXT_LITERAL, (unsigned)TEXT_PARAM_STR1, text, 0u);
 }
 
-// A name as it enters a line template: between the name marks.  A plain
-// name loses any mark characters of its own.
-std::wstring ChatLogMarkedCoded(const wchar_t* codedName) {
-    std::wstring out = ChatLogLiteral(L"\xFDD0");
-    out = TextConcatCoded(out.c_str(), codedName ? codedName : TextEncodeId(CHAT_TEXT_EMPTY));
-    out = TextConcatCoded(out.c_str(), ChatLogLiteral(L"\xFDD1"));
-    return out;
-}
-
 std::wstring ChatLogPlainName(const wchar_t* name) {
     std::wstring out;
     for (const wchar_t* p = name ? name : L""; *p; ++p)
         if (*p != CHAT_LOG_NAME_OPEN && *p != CHAT_LOG_NAME_CLOSE)
             out += *p;
     return out;
+}
+
+// A name as it enters a line template: between the name marks.  A coded
+// name is nested as it is; a name that is no coded string (senders give
+// plain names too) goes in as a literal without mark characters.
+std::wstring ChatLogMarkedCoded(const wchar_t* name) {
+    if (!name || !TextValidateCoded(name))
+        return ChatLogLiteral((L"\xFDD0" + ChatLogPlainName(name) + L"\xFDD1").c_str());
+    std::wstring out = ChatLogLiteral(L"\xFDD0");
+    out = TextConcatCoded(out.c_str(), name);
+    out = TextConcatCoded(out.c_str(), ChatLogLiteral(L"\xFDD1"));
+    return out;
+}
+
+// A line text from a broadcast must be a well-formed coded string.
+bool ChatLogValidText(const wchar_t* text) {
+    if (text && TextValidateCoded(text))
+        return true;
+    LogMsg(LOG_SEVERITY_WARNING, "Chat log: a malformed line text dropped");
+    return false;
 }
 
 // ---- post-processing of a decoded line ----
@@ -550,7 +562,7 @@ void ChatLogRewrite(const ChatLogState* s) {
         if (!text)
             break;
         const unsigned line = CtlFrameListGetItemFrameId(list, (firstCode + k) % CHAT_LOG_SIZE);
-        if (!line || !ChatLogKnownCommType(channel, "a stored line"))
+        if (!line || !ChatLogKnownCommType(channel, "a stored line") || !ChatLogValidText(text))
             continue;
         const ChatLineText record = {text, channel, time};
         FrameSendMessage(line, CHAT_LINE_MSG_SET_TEXT, (uintptr_t)&record, 0);
@@ -569,13 +581,15 @@ void ChatLogRequestDisclaimers(const ChatLogState* s) {
 // ---- the chat broadcasts ----
 
 void ChatLogOnOutput(ChatLogState* s, const CommChatOutput* r) {
-    if (!r || !ChatLogKnownCommType(r->commType, "a text") || !ChatIsNotCommType7(r->commType))
+    if (!r || !ChatLogKnownCommType(r->commType, "a text") || !ChatIsNotCommType7(r->commType) ||
+        !ChatLogValidText(r->codedText))
         return;
     ChatLogAddLine(s, r->commType, r->codedText, TimeGetFileTime(), false);
 }
 
 void ChatLogOnFromAgent(ChatLogState* s, const CharUiCodedFromAgent* r) {
-    if (!r || !ChatLogKnownCommType(r->kind, "a text") || !ChatIsNotCommType7(r->kind) || !r->text)
+    if (!r || !ChatLogKnownCommType(r->kind, "a text") || !ChatIsNotCommType7(r->kind) ||
+        !ChatLogValidText(r->text))
         return;
     const std::wstring name = ChatLogMarkedCoded(r->shortText);
     const wchar_t* line = TextEncodeIdArgs(CHAT_TEXT_LINE, (unsigned)TEXT_PARAM_CODED1, name.c_str(),
@@ -584,7 +598,8 @@ void ChatLogOnFromAgent(ChatLogState* s, const CharUiCodedFromAgent* r) {
 }
 
 void ChatLogOnFromName(ChatLogState* s, const CharUiCodedFromName* r) {
-    if (!r || !ChatLogKnownCommType(r->kind, "a text") || !ChatIsNotCommType7(r->kind) || !r->text)
+    if (!r || !ChatLogKnownCommType(r->kind, "a text") || !ChatIsNotCommType7(r->kind) ||
+        !ChatLogValidText(r->text))
         return;
     const std::wstring sender = L"\xFDD0" + ChatLogPlainName(r->name) + L"\xFDD1";
     std::wstring name;
@@ -601,7 +616,8 @@ void ChatLogOnFromName(ChatLogState* s, const CharUiCodedFromName* r) {
 }
 
 void ChatLogOnFromPlayer(ChatLogState* s, const CharUiCodedFromPlayer* r) {
-    if (!r || !ChatLogKnownCommType(r->kind, "a text") || !ChatIsNotCommType7(r->kind) || !r->text)
+    if (!r || !ChatLogKnownCommType(r->kind, "a text") || !ChatIsNotCommType7(r->kind) ||
+        !ChatLogValidText(r->text))
         return;
     unsigned templ = CHAT_TEXT_LINE;
     if (r->kind == CHAT_COMM_GUILD && MissionCliIsObserver())
@@ -633,7 +649,8 @@ void ChatLogFrameCreate(const FrameMsgHdr* hdr) {
         const wchar_t* text = ChatLogGetEntry(&position, &channel, &time);
         if (!text)
             break;
-        ChatLogAddLine(s, channel, text, time, true);
+        if (ChatLogValidText(text))
+            ChatLogAddLine(s, channel, text, time, true);
     }
     ChatLogRequestDisclaimers(s);
     FrameRegisterMessage(s->frameId, FRAME_MSG_LANGUAGE);

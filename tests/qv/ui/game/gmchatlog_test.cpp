@@ -387,6 +387,17 @@ TEST_F(QvUiGmChatLog, CodedSenderNamesAreQuoted) {
     Step();
     Step();
     EXPECT_EQ(L"<a=1><quote=6><a=9>Z</a>: <quote=2>yo", TextOf(Newest()));
+    // A plain name (no coded string) is taken as the name itself; a
+    // malformed text is dropped.
+    const CharUiCodedFromAgent plain = {0, text.c_str(), L"</a>Bo", 5, 0};
+    FrameBroadcastMessage(CHAR_UI_CODED_FROM_AGENT, (uintptr_t)&plain, 0);
+    Step();
+    Step();
+    EXPECT_EQ(L"<a=1><quote=6></a>Bo</a>: <quote=2>yo", TextOf(Newest()));
+    const CharUiCodedFromAgent bad = {0, L"plain", name.c_str(), 5, 0};
+    FrameBroadcastMessage(CHAR_UI_CODED_FROM_AGENT, (uintptr_t)&bad, 0);
+    Step();
+    EXPECT_EQ(2u, Count());
 }
 
 // A new filter level (0x1000013D) decodes every line again, so the filter
