@@ -37,6 +37,7 @@ enum : unsigned {
     CHI_UI_VOTE = 0x1000006D,
     CHI_UI_TOGGLE_EXAMINE = 0x10000092,
     CHI_TIP_CHILD = 0x1000000,
+    CHI_VOTE_WINDOW = 56 + 18,
 };
 
 // The UI messages the input line posts or broadcasts, as heard.
@@ -288,6 +289,11 @@ TEST_F(QvUiGmChatInput, LocalCommandsRunInsteadOfSending) {
             ASSERT_EQ(1u, heard.size());
             EXPECT_EQ(0u, heard[0].find(k.heard)) << heard[0];
             EXPECT_EQ(before, SentCount());
+            if (heard[0].find("vote:") == 0) {
+                // The game view opens the vote window (row 56, child 74).
+                Step();
+                EXPECT_NE(0u, FrameGetChild(m_view, CHI_VOTE_WINDOW));
+            }
         } else {
             EXPECT_TRUE(heard.empty()) << heard[0];
             ASSERT_TRUE(Sent(before));
