@@ -16,6 +16,8 @@
 #include "qv/const/constmanifest.h"
 #include "qv/const/constmission.h"
 #include "qv/const/constskill.h"
+#include "qv/ui/game/gmchatlog.h"
+#include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/map/gmmapctllocationtag.h"
 #include "qv/ui/game/map/gmmapinfo.h"
 #include "qv/ui/game/map/gmmapview.h"
@@ -409,6 +411,11 @@ std::vector<TestDevArt> TestDevDataMapArt() {
     arts.push_back({UI_DLG_ART_BODY, 128, 128, 128, 128});
     arts.push_back({UI_DLG_ART_TITLE, 128, 32, 128, 32});
     arts.push_back({UI_DLG_ART_BODY_SIZE_WIDTH, 128, 128, 128, 128});
+    // The chat window's state button (two 40 x 32 images in 64 x 64 art)
+    // and its tab buttons.
+    arts.push_back({GM_CHAT_STATE_ART, 64, 64, 32, 32});
+    arts.push_back({GM_CHAT_TAB_ART, 32, 32, 32, 32});
+    arts.push_back({GM_VOTE_ART, 256, 64, 64, 64});
     return arts;
 }
 

@@ -15,6 +15,8 @@
 #include <initializer_list>
 #include <wchar.h>
 
+#include <initializer_list>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"

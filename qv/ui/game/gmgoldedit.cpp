@@ -15,6 +15,7 @@
 
 #include <initializer_list>
 #include <stdio.h>
+#include <initializer_list>
 #include <wchar.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"

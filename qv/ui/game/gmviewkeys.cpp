@@ -30,6 +30,7 @@
 #include "base/rtl/log.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/frame/framecontent.h"
+#include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
 #include "engine/gr/grcloth.h"
 #include "engine/gr/grtrans.h"

@@ -31,6 +31,7 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmstartmenu.h"
+#include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/game/quest/questlog.h"
@@ -102,7 +103,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"DlgTrade", 0x41, 0x20, 0, 100298, 298, 17, 90},
     {GmVendorProc, L"Vendor", 0x59, 0x20, 0, 100298, 298, 17, 102},
     {GmVendorProc, L"NPCInteract", 0x41, 0x20, 0, 100298, 298, 17, 102},
-    {nullptr, L"Vote", 0x0, 0x30, 0, 100298, 298, 17, 102},
+    {GmVoteProc, L"Vote", 0x0, 0x30, 0, 100298, 298, 17, 102},
 };
 
 const unsigned s_templateToDialogMap[DLG_TEMPLATE_DIALOGS] = {

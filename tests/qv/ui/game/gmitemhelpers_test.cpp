@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/file.h"
 #include "net/const/itemtype.h"
 #include "qv/char/cli/charclibuff.h"
 #include "qv/item/cli/itemcli.h"

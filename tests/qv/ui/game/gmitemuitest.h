@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/rtl/array.h"
+#include "tests/engine/event/eventtest.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/frame/frameform.h"
