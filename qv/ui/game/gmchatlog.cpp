@@ -1072,7 +1072,10 @@ int GmChatTabButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
                 const FrameRectF rect = {0, 0, r->width, r->height};
                 FrameSetContentArt(hdr->frameId, &rect, path, Coord2u{32, 32}, FramePointF{0, 0},
                                    FramePointF{32, 32}, 7, 0, 7, nullptr);
-                return 1;
+                // The button below draws the other layers (the label).
+                FrameContentRecord rest = *r;
+                rest.layerMask &= ~1u;
+                return rest.layerMask ? FrameDefProc(hdr, (uintptr_t)&rest, param2) : 1;
             }
             break;
         }
