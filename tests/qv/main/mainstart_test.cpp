@@ -1086,3 +1086,6 @@ TEST_F(WholeStartGame, PlayEntersTheGameView) {
     // No assertion on the way: no crash report beside the program.
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(m_dir.file(L"Orvellis.log").c_str()));
 }
+
+// The game view taking the player's input.
+#include "tests/qv/main/mainstartwalk.inc"
