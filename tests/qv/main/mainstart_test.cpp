@@ -1099,7 +1099,6 @@ TEST_F(WholeStartGame, PlayEntersTheGameView) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(m_dir.file(L"Orvellis.log").c_str()));
 }
 
-<<<<<<< HEAD
 // ---- on from the game view: the world map ----
 // The road of PlayEntersTheGameView up to the game view, then the start
 // menu's "World map" item (the world map has no key in the default key
@@ -1259,7 +1258,6 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
     m_client.reset();
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(m_dir.file(L"Orvellis.log").c_str()));
 }
-=======
+
 // The game view taking the player's input.
 #include "tests/qv/main/mainstartwalk.inc"
->>>>>>> h/WSG8
