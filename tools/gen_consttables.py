@@ -876,10 +876,17 @@ KEY_RULE = """\
 //   action display text  100600 + action - 128
 //   action name text     100800 + action - 128  (from action 138)
 // and codes without a key (44-47, 58-64, 116) share text 80956.  The default
-// map binds Tab (9), the cursor block and F-keys (20-43), the digits (48-57),
-// the letters and the numeric pad (65-105) to action 128 + code; Print
-// Screen (16) to the screenshot action 174; other codes keep their own code.
+// map binds Escape (9), the cursor block and F-keys (20-43), the digits
+// (48-57), the letters and the numeric pad (65-105) to action 128 + code;
+// Print Screen (16) to the screenshot action 174; other codes keep their own
+// code.  The movement and targeting actions whose own codes have no key
+// (172, 173: codes 44, 45) or sit on keys left unbound (145-147: the grave
+// accent, Backspace and Delete) go where a player looks for them: move
+// forward (173) on W and Up, move backward (172) on S and Down, strafe left
+// (145) on Q, strafe right (146) on E, the nearest foe (147) on Tab; those
+// keys' own actions (209, 211, 197, 215, 159, 156, 150) keep no default key.
 """
+KEY_PLAYER_BINDINGS = {87: 173, 31: 173, 83: 172, 28: 172, 81: 145, 69: 146, 22: 147}
 
 
 def text_tables(src):
@@ -995,6 +1002,9 @@ def text_tables(src):
     bound = lambda c: c == 9 or 20 <= c <= 43 or 48 <= c <= 57 or 65 <= c <= 105
     bindings = [key_first + c if bound(c) else c for c in range(ncodes)]
     bindings[16] = 174
+    for code, action in KEY_PLAYER_BINDINGS.items():
+        need(bound(code) and key_first <= action < key_term, "player binding %u" % code)
+        bindings[code] = action
     body += "\n" + KEY_RULE
     body += "extern const ConstKeyInfo g_constKeyInfo[%u] = {\n" % nkeys
     body += "\n".join("    " + ",".join("{%u,%u}" % x for x in info[j:j + 8]) + "," for j in range(0, nkeys, 8))

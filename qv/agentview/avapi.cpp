@@ -907,8 +907,11 @@ unsigned AgentViewGetAllegiance(unsigned agentId) {
 }
 
 uint32_t AgentViewGetFlags(unsigned agentId) {
+    // The character's status word (CHAR_STATUS_DEAD 0x10, the highlight bit
+    // 31...) with or without a view; the view's own drawing flags are
+    // another word, in which dead is 0x8.
     if (IAgentView* view = ManagerFindCharAgent(agentId))
-        return CharViewGetCharFlags(view);
+        return CharViewGetStatus(view);
     return CharDataGetStatus(agentId);
 }
 

@@ -678,6 +678,13 @@ uint32_t CharViewGetCharFlags(IAgentView* view) {
     return v ? v->m_charFlags : 0;
 }
 
+uint32_t CharViewGetStatus(IAgentView* view) {
+    IAgentView::CCharView* v = CharViewCast(view);
+    if (!v)
+        return 0;
+    return v->m_data ? v->m_data->status : v->m_dataVisible.status;
+}
+
 void CharViewSetFocus(IAgentView* view, bool on) {
     if (IAgentView::CCharView* v = CharViewCast(view))
         v->SetFocus(on);

@@ -396,6 +396,9 @@ uint32_t CharViewGetNameColor(IAgentView* view, unsigned flag);
 uint32_t CharViewGetPlayerId(IAgentView* view);
 unsigned CharViewGetAllegiance(IAgentView* view);
 uint32_t CharViewGetCharFlags(IAgentView* view);
+// The character's status word (CHAR_STATUS_DEAD...): the view's record of
+// it, before its effects have shown it.
+uint32_t CharViewGetStatus(IAgentView* view);
 void CharViewSetFocus(IAgentView* view, bool on);
 // The global sequence list has waited too long (past 30 s of the clock,
 // its head more than 5 s old); the null view's flush.

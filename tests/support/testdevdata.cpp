@@ -17,6 +17,8 @@
 #include "qv/const/constmission.h"
 #include "qv/const/constskill.h"
 #include "qv/ui/game/gmchatlog.h"
+#include "qv/ui/game/gmstartmenu.h"
+#include "qv/ui/game/gmstartmenuicon.h"
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/map/gmmapctllocationtag.h"
 #include "qv/ui/game/map/gmmapinfo.h"
@@ -225,6 +227,26 @@ TestUiFiles DevGameArt() {
         return (x == 0 || x == y || y == 19) ? 0xFF202020u : 0xFFF0F0F0u;
     });
     files[9089] = TestUiTga(64, 64, compassRing(26, 31, 0xFFE0C040u));
+    // The dashed ring of the selection (9091): the target ring in eight
+    // dashes.
+    files[9091] = TestUiTga(64, 64, [](unsigned x, unsigned y) {
+        const float dx = x - 31.5f, dy = y - 31.5f, r = sqrtf(dx * dx + dy * dy);
+        const bool dash = ((unsigned)((atan2f(dy, dx) + 3.1415927f) * 8 / 3.1415927f) & 1) == 0;
+        return r >= 26 && r < 31 && dash ? 0xFFE0C040u : 0u;
+    });
+    // The start menu: the button's art (four 128 x 27 images, plain, hovered,
+    // checked, checked and hovered: a dark slate with a lighter face when
+    // hovered), the list's item icons (24 x 24 cells of 256 x 256).
+    files[GM_START_MENU_BAR_ART] = TestUiTga(128, 128, [](unsigned, unsigned y) {
+        static const uint32_t faces[4] = {0xFF405068u, 0xFF586880u, 0xFF304058u, 0xFF485870u};
+        return y < 108 ? ((y % 27 < 2 || y % 27 >= 25) ? 0xFFC0A050u : faces[y / 27]) : 0u;
+    });
+    files[GM_START_MENU_ICON_ART] = TestUiTga(256, 256, [](unsigned x, unsigned y) {
+        const unsigned cell = y / 24 * 10 + x / 24, cx = x % 24, cy = y % 24;
+        if (cx < 2 || cy < 2 || cx >= 22 || cy >= 22)
+            return 0xFFE0E0E0u;
+        return 0xFF000000u | (0x40 + cell * 37 % 160) << 16 | (0x60 + cell * 53 % 150) << 8 | (0x80 + cell * 29 % 120);
+    });
     files[9125] = TestUiTga(16, 16, [](unsigned x, unsigned y) {
         return (x < 2 || y < 2 || x >= 14 || y >= 14) ? 0xFFF0F0F0u : 0xFF4060C0u;
     });

@@ -36,6 +36,11 @@ enum : uint32_t {
     DEV_MSG_MAP_INFO = 415,
     DEV_MSG_WORLD_READY = 404,
     DEV_MSG_MAP_ENTRY = 426,
+    DEV_MSG_PARTY_BEGIN = 472,      // a party's description: begins, a member, ends
+    DEV_MSG_PARTY_MEMBER = 465,
+    DEV_MSG_PARTY_END = 473,
+    DEV_MSG_PARTY_OWN = 440,        // the party is the character's, led by it
+    DEV_PARTY = 1,
     DEV_AGENT_DEF_CHAR = 1,
     DEV_CLASS_PLAYER_BASE = 0x30000000,
     DEV_AGENT_FLAG_PATHING = 0x1,
@@ -135,6 +140,13 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         s.Send(DevPlayer(TEST_DEV_PLAYER_ID, TEST_DEV_AGENT, w.appearance, w.name));
         s.Send(DevPlayer(TEST_DEV_OTHER_PLAYER_ID, TEST_DEV_OTHER_AGENT,
                          TestCharAppearance(2, 0, 0, 1, 1, 2, 8, 3), w.otherName));
+        if (w.party) {
+            s.Send(DevWords({DEV_MSG_PARTY_BEGIN, DEV_PARTY}));
+            s.Send(DevWords({DEV_MSG_PARTY_MEMBER, DEV_PARTY, TEST_DEV_PLAYER_ID, 0}));
+            s.Send(DevWords({DEV_MSG_PARTY_MEMBER, DEV_PARTY, TEST_DEV_OTHER_PLAYER_ID, 0}));
+            s.Send(DevWords({DEV_MSG_PARTY_END, DEV_PARTY}));
+            s.Send(DevWords({DEV_MSG_PARTY_OWN, DEV_PARTY, 1}));
+        }
         s.Send(DevEnter(TEST_DEV_AGENT, TEST_DEV_PLAYER_ID, w.x, w.y));
         s.Send(DevEnter(TEST_DEV_OTHER_AGENT, TEST_DEV_OTHER_PLAYER_ID, w.otherX, w.otherY));
         std::vector<uint32_t> values(w.skills.size(), 0);

@@ -18,6 +18,9 @@
 //       attribute state (0x38), the maps it has opened (0x9A: the
 //       development mission and its two neighbours, whose tags the world
 //       map shows) and control of the character with the map view (0x23, 3)
+//   with party set, before the agents: a party of the two players, the
+//       character's own (472, 465 twice, 473, 440), so selecting the other
+//       player is reported to the server
 //
 // The development map, its mission and the skill icons are files of the
 // development data set (testdevdata.h).
@@ -45,6 +48,7 @@ struct TestDevGameWorld {
     std::wstring otherName = L"Tamsin Greave";  // the other named agent
     float otherX = TEST_DEV_OTHER_X, otherY = TEST_DEV_OTHER_Y;
     std::vector<uint32_t> skills;               // empty: TestDevDataSkills()
+    bool party = false;                         // both players in the character's party
 };
 
 class TestDevGameServer {

@@ -43,7 +43,10 @@ int main() {
     // The game protocol's tables of every client module, which the server
     // speaks the other way round.
     GcGameInit();
-    TestDevGameServer game(TestDevGameWorld(), DEV_GAME_HOST, (unsigned)port);
+    // The other player is in the character's party: clicking it selects it.
+    TestDevGameWorld world;
+    world.party = true;
+    TestDevGameServer game(world, DEV_GAME_HOST, (unsigned)port);
     if (!game.Port()) {
         fprintf(stderr, "cannot listen on 127.0.0.2:%lu\n", port);
         return 1;

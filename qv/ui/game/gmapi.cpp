@@ -22,7 +22,7 @@
 
 namespace {
 
-const uint32_t GMAPI_AGENT_VIEW_FLAG_KNOWN = 0x10;
+const uint32_t GMAPI_AGENT_VIEW_FLAG_DEAD = 0x10;    // the character's status word: dead
 const unsigned GMAPI_MISSION_ACCOUNT_BITS = 38;   // the mission with its own rule
 const uint32_t GMAPI_ACCOUNT_BITS = 0x100000 | 0x200000 | 0x400000;
 const unsigned GMAPI_STATE_LOCKED = 10;
@@ -48,8 +48,11 @@ bool GmApiAccountBitsIn(const void* set) {
     return words && words->Count() > 3 && ((*words)[3] & GMAPI_ACCOUNT_BITS) == GMAPI_ACCOUNT_BITS;
 }
 
-bool GmApiIsKnown(uint32_t agent) {
-    return agent && (AgentViewGetFlags(agent) & GMAPI_AGENT_VIEW_FLAG_KNOWN) != 0;
+// The selection of another party member goes to the server only while the
+// local character is dead (the server then shows that member's view); a
+// living character's selection stays the client's own.
+bool GmApiIsDead(uint32_t agent) {
+    return agent && (AgentViewGetFlags(agent) & GMAPI_AGENT_VIEW_FLAG_DEAD) != 0;
 }
 
 }  // namespace
@@ -132,7 +135,7 @@ bool GmMaySendPlayerSelect(uint32_t player) {
         return false;
     if (player == local)
         return true;
-    if (!GmApiIsKnown(CharCliGetPlayerAgentId(local)))
+    if (!GmApiIsDead(CharCliGetPlayerAgentId(local)))
         return false;
     return PartyCliFindPartyMember(PartyCliGetOwnPartyId(), player, nullptr) != 0;
 }
@@ -149,7 +152,7 @@ bool GmMaySendAgentSelect(uint32_t agent) {
         return false;
     if (agent == controlled)
         return true;
-    if (!GmApiIsKnown(controlled))
+    if (!GmApiIsDead(controlled))
         return false;
     const uint32_t party = PartyCliGetOwnPartyId();
     return PartyCliFindInPartyList2(party, agent, nullptr) != 0 || PartyCliFindInPartyList3(party, agent, nullptr) != 0;

@@ -45,7 +45,9 @@ uint32_t GmAgentStatusLabelColor(uint32_t flags, unsigned frameStyles);
 // nothing without a child 2.
 void GmAgentStatusUpdateLabelColor(unsigned barFrame, uint32_t flags);
 
-// Whether selecting a player is reported (game message 75).
+// Whether selecting a player is reported (game message 75): always for an
+// observer and for the local player, for a member of the own party only
+// while the local character is dead.
 bool GmMaySendPlayerSelect(uint32_t player);
 // Whether selecting an agent is reported (game message 73).
 bool GmMaySendAgentSelect(uint32_t agent);

@@ -467,8 +467,6 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     UiIconCreateSkillOverlays();
     AgentTextStartup();
     GmCamSetAgent(CharCliGetControlledAgent());
-    if (!observing)
-        GmWalkSetPlayer(MissionCliGetPlayerId());
     GmCamReset();
     GmCamSetMode(GM_CAM_MODE_OBSERVE, observing);
     GmCamSetMode(GM_CAM_MODE_OBSERVE_OVERVIEW, observing && PrefGetFlag(GM_VIEW_PREF_OBSERVE_OVERVIEW));
@@ -479,6 +477,13 @@ void GmViewCreate(unsigned frame, uintptr_t createParam) {
     SkillListContextRefresh();
     GmWalkShutdown();
     GmWalkSetDoubleTap(PrefGetFlag(GM_VIEW_PREF_DOUBLE_TAP) != 0);
+    // Walking gets the local player after its reset, not before it: the
+    // reset clears the player, and the character client's word that the
+    // character is controlled (0x10000021) comes before the map view that
+    // makes this frame, so nothing would give the player back and the
+    // keys and ground clicks of a real start would send nothing.
+    if (!observing)
+        GmWalkSetPlayer(MissionCliGetPlayerId());
     if (!PrefGetFlag(GM_VIEW_PREF_GROUND_WALK))
         s_view.flags |= GM_VIEW_FLAG_NO_GROUND_WALK;
     if (!PrefGetFlag(GM_VIEW_PREF_CLICK_INTERACTS))

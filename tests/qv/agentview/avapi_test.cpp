@@ -467,6 +467,8 @@ TEST_F(QvAvApi, SummaryFlagsTellTheInterfaceWithoutAView) {
     AgentViewSetSummaryFlags(v, 0x1000);
     AgentViewSetSummaryFlagsNotify(v, 0x1002);
     EXPECT_EQ(0x1002u, m_view->m_data->status);
+    // The interface reads the status word, not the view's drawing flags.
+    EXPECT_EQ(0x1002u, AgentViewGetFlags(v));
     ASSERT_EQ(2u, m_view->m_effectQueue.Count());
     EXPECT_EQ(17u, m_view->m_effectQueue.Head()->code);
     EXPECT_EQ(18u, m_view->m_effectQueue.Tail()->code);

@@ -26,7 +26,10 @@ TEST(QvConstTables, DefaultKeyMapBindsEachKeyToItsOwnActionOrLeavesItFree) {
         ++bound;
         EXPECT_GE(map[key], (uint32_t)CONST_KEY_FIRST) << key;
         EXPECT_LT(map[key], (uint32_t)CONST_KEY_TERM) << key;
-        EXPECT_TRUE(actions.insert(map[key]).second) << "action shared: " << map[key];
+        // Only the two walking directions have a second key (the arrows).
+        if (!actions.insert(map[key]).second) {
+            EXPECT_TRUE(map[key] == 172 || map[key] == 173) << "action shared: " << map[key];
+        }
     }
     // Modifiers stay free; Escape, Enter, F1, the digits and the letters
     // are bound.
@@ -36,6 +39,14 @@ TEST(QvConstTables, DefaultKeyMapBindsEachKeyToItsOwnActionOrLeavesItFree) {
         EXPECT_NE(map[key], key) << key;
     // Print Screen takes the screenshot action.
     EXPECT_EQ(map[16], 174u);
+    // Walking, strafing and the nearest foe on the keys a player looks for
+    // them: W/Up forward, S/Down backward, Q/E strafe, Tab the nearest foe;
+    // turning stays on F3/F4.
+    const struct {
+        unsigned key, action;
+    } player[] = {{'W', 173}, {31, 173}, {'S', 172}, {28, 172}, {'Q', 145}, {'E', 146}, {22, 147}, {34, 162}, {35, 163}};
+    for (const auto& p : player)
+        EXPECT_EQ(p.action, map[p.key]) << "key " << p.key;
     EXPECT_EQ(bound, 1u + 24u + 10u + 41u + 1u);
 }
 

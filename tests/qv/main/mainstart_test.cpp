@@ -1381,3 +1381,6 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
     m_client.reset();
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(m_dir.file(L"Orvellis.log").c_str()));
 }
+
+// The game view taking the player's input.
+#include "tests/qv/main/mainstartwalk.inc"

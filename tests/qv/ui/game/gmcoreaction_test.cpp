@@ -37,7 +37,10 @@ class CoreActionView : public IAgentView::CCharView {
 public:
     CoreActionView(unsigned agentId, unsigned allegiance, uint32_t playerId, uint32_t flags)
         : CCharView(agentId, 0x20000000u | 4000u, allegiance, playerId) {
-        m_charFlags = flags;
+        // flags: the character's status word (0x10 dead).
+        if (m_data)
+            m_data->status = flags;
+        m_dataVisible.status = flags;
     }
 };
 
