@@ -251,7 +251,9 @@ void VnBuyPage::Buy() {
         LogMsg(LOG_SEVERITY_WARNING, "VnBuyPageProc: good %u has no price, nothing sent", item);
         return;
     }
-    m_protocol.Transact(total, 0, nullptr, nullptr, 0, 1, &item, &quantity);
+    const uint32_t result = m_protocol.Transact(total, 0, nullptr, nullptr, 0, 1, &item, &quantity);
+    if (result != 0)
+        LogMsg(LOG_SEVERITY_WARNING, "VnBuyPageProc: the purchase of %u x %u was not sent (%u)", quantity, item, result);
 }
 
 void VnBuyPage::ListNotify(const FrameNotifyRecord* n) {

@@ -258,7 +258,9 @@ void VnSellPage::Sell() {
         LogMsg(LOG_SEVERITY_WARNING, "VnSellPageProc: item %u has no price, nothing sent", item);
         return;
     }
-    m_protocol.Transact(0, 1, &item, &quantity, total, 0, nullptr, nullptr);
+    const uint32_t result = m_protocol.Transact(0, 1, &item, &quantity, total, 0, nullptr, nullptr);
+    if (result != 0)
+        LogMsg(LOG_SEVERITY_WARNING, "VnSellPageProc: the sale of %u x %u was not sent (%u)", quantity, item, result);
 }
 
 void VnSellPage::OnChildNotify(uintptr_t record) {
