@@ -116,7 +116,11 @@ protected:
         FrameLoadFormFile(forms.c_str());
         // The art of the data set the pages show, as the development data
         // set has it.
-        const TestUiFiles files = TestUiDataBuild();
+        TestUiDataOptions art;
+        art.languages.clear();
+        art.form = false;
+        art.fonts = false;
+        const TestUiFiles files = TestUiDataBuild(art);
         for (unsigned id : {(unsigned)VN_BAG_ART, (unsigned)VN_BAG_ART_HOVER, (unsigned)GM_GOLD_ART,
                             (unsigned)UI_DLG_ART_BODY, (unsigned)UI_DLG_ART_BODY_TITLED})
             ASSERT_TRUE(WriteDataFile(id, files.at(id)));
