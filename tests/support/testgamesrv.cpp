@@ -7,6 +7,7 @@
 
 #include <string.h>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,90 @@ void TestGameServer::ScriptTransactionAnswers(uint32_t code) {
             server.SendTransactionFailed(kind, code);
         else
             server.SendTransactionDone(kind);
+    };
+    On(TEST_GAME_TRANSACT, answer);
+    On(TEST_GAME_TRANSACT_COUNTS, answer);
+}
+
+// ---- merchant sales ----
+// The records as unpacked: 81 {id, kind, gold given, count, 16 ids, gold
+// received, count, 16 ids}; 84 the same with a count and 16 bytes of
+// quantities after each id list.
+
+TestGameServer::Transaction TestGameServer::DecodeTransaction(const TestLoginMsg& msg) {
+    Transaction t;
+    t.msgId = msg.id;
+    t.kind = msg.U32(4);
+    t.goldGiven = msg.U32(8);
+    const bool counts = msg.id == TEST_GAME_TRANSACT_COUNTS;
+    const unsigned give = msg.U32(12) < 16 ? msg.U32(12) : 16;
+    for (unsigned i = 0; i < give; ++i)
+        t.giveIds.push_back(msg.U32(16 + 4 * i));
+    unsigned at = 80;
+    if (counts) {
+        for (unsigned i = 0; i < give; ++i)
+            t.giveCounts.push_back(msg.data.size() > at + 4 + i ? msg.data[at + 4 + i] : 0);
+        at += 20;
+    }
+    t.goldReceived = msg.U32(at);
+    const unsigned recv = msg.U32(at + 4) < 16 ? msg.U32(at + 4) : 16;
+    for (unsigned i = 0; i < recv; ++i)
+        t.recvIds.push_back(msg.U32(at + 8 + 4 * i));
+    if (counts)
+        for (unsigned i = 0; i < recv; ++i)
+            t.recvCounts.push_back(msg.data.size() > at + 76 + i ? msg.data[at + 76 + i] : 0);
+    return t;
+}
+
+void TestGameServer::ScriptMerchantSales(uint32_t inventory, uint32_t bagId, uint32_t firstSlot,
+                                         uint32_t firstNewItem, const std::vector<MerchantGood>& goods,
+                                         const std::vector<uint32_t>& stackItems,
+                                         const std::vector<uint32_t>& stacks) {
+    struct State {
+        uint32_t nextItem, nextSlot;
+        std::map<uint32_t, MerchantGood> goods;
+        std::map<uint32_t, uint32_t> stacks;
+    };
+    auto state = std::make_shared<State>();
+    state->nextItem = firstNewItem;
+    state->nextSlot = firstSlot;
+    for (const MerchantGood& g : goods)
+        state->goods[g.id] = g;
+    for (size_t i = 0; i < stackItems.size() && i < stacks.size(); ++i)
+        state->stacks[stackItems[i]] = stacks[i];
+    const Rule answer = [state, inventory, bagId](TestGameServer& server, const TestLoginMsg& msg) {
+        const Transaction t = DecodeTransaction(msg);
+        server.SendTransactionDone(t.kind);
+        if (t.kind == 1) {
+            for (size_t i = 0; i < t.recvIds.size(); ++i) {
+                auto good = state->goods.find(t.recvIds[i]);
+                if (good == state->goods.end())
+                    continue;
+                const uint32_t count = i < t.recvCounts.size() ? t.recvCounts[i] : 1;
+                const uint32_t item = state->nextItem++;
+                server.SendItemDetail(item, good->second.type, count, good->second.nameCodes.c_str(),
+                                      good->second.flags, 0, good->second.value);
+                server.SendItemPlace(inventory, item, bagId, state->nextSlot++);
+                state->stacks[item] = count;
+            }
+            if (t.goldGiven)
+                server.SendGoldTake(inventory, t.goldGiven);
+        } else if (t.kind == 11) {
+            for (size_t i = 0; i < t.giveIds.size(); ++i) {
+                const uint32_t item = t.giveIds[i];
+                const uint32_t stack = state->stacks.count(item) ? state->stacks[item] : 1;
+                const uint32_t count = i < t.giveCounts.size() ? t.giveCounts[i] : stack;
+                if (count >= stack) {
+                    server.SendItemRemove(inventory, item);
+                    state->stacks.erase(item);
+                } else {
+                    server.SendItemQuantity(item, stack - count);
+                    state->stacks[item] = stack - count;
+                }
+            }
+            if (t.goldReceived)
+                server.SendGoldAdd(inventory, t.goldReceived);
+        }
     };
     On(TEST_GAME_TRANSACT, answer);
     On(TEST_GAME_TRANSACT_COUNTS, answer);

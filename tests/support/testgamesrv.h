@@ -107,6 +107,44 @@ public:
     void SendGoldStorageAdd(uint32_t inventory, uint32_t amount) { SendWords({324, inventory, amount}); }
     void SendGoldTake(uint32_t inventory, uint32_t amount) { SendWords({338, inventory, amount}); }
     void SendGoldStorageTake(uint32_t inventory, uint32_t amount) { SendWords({339, inventory, amount}); }
+    // ---- merchant sales (the buy and sell pages) ----
+    // A transaction as the client sent it: 81 carries no counts (every
+    // given item goes whole), 84 carries them.
+    struct Transaction {
+        uint32_t msgId = 0;
+        uint32_t kind = 0;
+        uint32_t goldGiven = 0;
+        std::vector<uint32_t> giveIds, giveCounts;      // counts empty for 81
+        uint32_t goldReceived = 0;
+        std::vector<uint32_t> recvIds, recvCounts;      // counts empty for 81
+    };
+    static Transaction DecodeTransaction(const TestLoginMsg& msg);
+    // A good the script's merchant hands over: its item data and name.
+    struct MerchantGood {
+        uint32_t id;
+        uint32_t type;
+        uint32_t value;
+        uint32_t flags;
+        std::wstring nameCodes;
+    };
+    // Answers purchases (kind 1) and sales (kind 11) as a merchant does,
+    // 0xCD first: a purchase defines each good received as a new item (ids
+    // from firstNewItem on, the count as its quantity), places it in bag
+    // bagId of the inventory (slots from firstSlot on) and takes the gold
+    // given; a sale removes each item given whole (336) or lowers its stack
+    // (316, from the stacks told) and adds the gold received.
+    void ScriptMerchantSales(uint32_t inventory, uint32_t bagId, uint32_t firstSlot, uint32_t firstNewItem,
+                             const std::vector<MerchantGood>& goods, const std::vector<uint32_t>& stackItems,
+                             const std::vector<uint32_t>& stacks);
+    // Item messages the sales use: an item's stack (316), an item out of
+    // its inventory (336), a bag made from a bag item in a carried slot
+    // (329) and a bag removed (337).
+    void SendItemQuantity(uint32_t item, uint32_t quantity) { SendWords({316, item, quantity}); }
+    void SendItemRemove(uint32_t inventory, uint32_t item) { SendWords({336, inventory, item}); }
+    void SendBagEquip(uint32_t inventory, uint32_t bagSlot, uint32_t bagId, uint32_t size, uint32_t item) {
+        SendWords({329, inventory, bagSlot, bagId, size, item});
+    }
+    void SendBagRemove(uint32_t inventory, uint32_t bagId) { SendWords({337, inventory, bagId}); }
     void SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
         m_core->SendCutAndClose(record.bytes, wireBytes);
     }

@@ -407,11 +407,69 @@ const wchar_t CHAT_PARTY_FORMS[] =
     L"[GmView-Party]\r\n"
     L"DefSize=1024,768\r\n"
     L"Party=12,80,240,220,LT\r\n";
+// The merchant's buy and sell pages and the player inventory view: help
+// text on top, the goods or the player's bag groups in a panel, the detail
+// of the selection (picture, name, description, quantity edit and price)
+// under it, the gold carried and the buttons at the bottom.
+const wchar_t VENDOR_PAGE_FORMS[] =
+    L"[VnBuy]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"ListItems=8,28,356,150,LRT\r\n"
+    L"Detail=8,182,356,150,LRT\r\n"
+    L"TxtGold=8,342,64,24,LB\r\n"
+    L"GoldInv=76,340,104,28,LB\r\n"
+    L"BtnBuy=188,374,84,28,RB\r\n"
+    L"BtnExit=280,374,84,28,RB\r\n"
+    L"[VnBuy-Item]\r\n"
+    L"DefSize=332,40\r\n"
+    L"ImgItem=4,4,32,32,LT\r\n"
+    L"TxtName=44,4,172,32,LRT\r\n"
+    L"Gold=220,6,108,28,RT\r\n"
+    L"Selection=0,0,332,40,LRTB\r\n"
+    L"[VnBuy-Item-Detail]\r\n"
+    L"DefSize=356,150\r\n"
+    L"ImgItem=8,8,48,48,LT\r\n"
+    L"TxtName=64,8,284,48,LRT\r\n"
+    L"TxtDesc=8,60,340,48,LRT\r\n"
+    L"QuantityEdit=8,114,200,28,LT\r\n"
+    L"Gold=212,114,136,28,RT\r\n"
+    L"Selection=0,0,356,150,LRTB\r\n"
+    L"[VnSell]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"PlayerInventory=8,28,356,220,LRT\r\n"
+    L"ItemDetail=8,252,356,118,LRT\r\n"
+    L"BtnSell=188,374,84,28,RB\r\n"
+    L"BtnExit=280,374,84,28,RB\r\n"
+    L"[VnSell-Item]\r\n"
+    L"DefSize=332,40\r\n"
+    L"ImgItem=4,4,32,32,LT\r\n"
+    L"TxtName=44,4,146,32,LRT\r\n"
+    L"TxtQuantity=192,10,52,20,RT\r\n"
+    L"Gold=248,6,80,28,RT\r\n"
+    L"Selection=0,0,332,40,LRTB\r\n"
+    L"[VnSell-Item-Detail]\r\n"
+    L"DefSize=356,118\r\n"
+    L"ImgItem=8,8,48,48,LT\r\n"
+    L"TxtName=64,8,284,48,LRT\r\n"
+    L"TxtDesc=8,60,340,20,LRT\r\n"
+    L"QuantityEdit=8,86,200,28,LT\r\n"
+    L"Gold=212,86,136,28,RT\r\n"
+    L"Selection=0,0,356,118,LRTB\r\n"
+    L"[VnPlayerInventory]\r\n"
+    L"DefSize=356,220\r\n"
+    L"TxtGold=4,4,60,24,LT\r\n"
+    L"GoldInv=68,2,140,28,LT\r\n"
+    L"BagSelect=4,34,192,32,LT\r\n"
+    L"ListItems=0,70,356,150,LRTB\r\n";
 
 // The gold icons (file 122674, 64 x 32): a silver platinum coin on the
 // left, a gold coin on the right, each a disc on a clear ground.
 const unsigned GOLD_ART = 122674;
 const unsigned GOLD_CURSOR_ART = 134684;
+const unsigned VENDOR_BAG_ART = 116978;
+const unsigned VENDOR_BAG_HOVER_ART = 134700;
 
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
@@ -630,7 +688,8 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     }
     if (options.form)
         files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + CHAR_CREATE_FORMS + GAME_VIEW_FORMS +
-                                    ACCOUNT_WIZARD_FORMS + GOLD_FORMS + VENDOR_FORMS + CHAT_PARTY_FORMS);
+                                    ACCOUNT_WIZARD_FORMS + GOLD_FORMS + VENDOR_FORMS + CHAT_PARTY_FORMS +
+                                    VENDOR_PAGE_FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {
@@ -705,6 +764,36 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     files[GOLD_CURSOR_ART] = Tga(
         32, [](unsigned x, unsigned y) { return (x >= 4 && x < 20 && y >= 8 && y < 24) ? 0xFFE0B020u : 0u; }, 32,
         true);
+    // The merchant's bag buttons (file 116978, 256 x 128, cells of 32 x 32
+    // across: four per bag, bag 0 brown, 1 green, 2 blue, 3 purple, the
+    // equipped items gold; in each, plain, disabled (grey), checked and
+    // checked while pressed, lighter each), with a dark rim; the hover
+    // overlay (file 134700) a thin light frame.
+    files[VENDOR_BAG_ART] = Tga(
+        256,
+        [](unsigned x, unsigned y) {
+            const unsigned cell = (y / 32) * 8 + x / 32, cx = x % 32, cy = y % 32;
+            if (cell >= 20)
+                return 0x00000000u;
+            if (cx < 2 || cy < 2 || cx >= 30 || cy >= 30)
+                return 0xFF181410u;
+            static const uint32_t hues[5] = {0x805030u, 0x408040u, 0x405890u, 0x704880u, 0xB09030u};
+            const unsigned state = cell % 4;
+            if (state == 1)
+                return 0xFF505050u;
+            const uint32_t hue = hues[cell / 4];
+            const unsigned lift = state == 0 ? 0 : state == 2 ? 0x30 : 0x48;
+            uint32_t out = 0xFF000000u;
+            for (unsigned shift = 0; shift < 24; shift += 8) {
+                const unsigned c = ((hue >> shift) & 0xFF) + lift;
+                out |= (c > 0xFF ? 0xFFu : c) << shift;
+            }
+            return out;
+        },
+        128, true);
+    files[VENDOR_BAG_HOVER_ART] = Tga(
+        32, [](unsigned x, unsigned y) { return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xC0F0F0E0u : 0u; }, 32,
+        true);
     return files;
 }
 
@@ -746,4 +835,6 @@ const wchar_t* TestUiVendorForms() {
 
 const wchar_t* TestUiChatPartyForms() {
     return CHAT_PARTY_FORMS;
+const wchar_t* TestUiVendorPageForms() {
+    return VENDOR_PAGE_FORMS;
 }

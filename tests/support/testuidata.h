@@ -79,6 +79,9 @@ const wchar_t* TestUiVendorForms();
 // The chat window's forms ("GmChat", "GmChat-MessageOnly",
 // "GmChat-NameAndMessage") and the party window's place ("GmView-Party").
 const wchar_t* TestUiChatPartyForms();
+// The merchant pages' forms ("VnBuy", "VnBuy-Item", "VnBuy-Item-Detail",
+// "VnSell", "VnSell-Item", "VnSell-Item-Detail", "VnPlayerInventory").
+const wchar_t* TestUiVendorPageForms();
 // A true-colour TGA with alpha, top row first: colour(x, y) gives each
 // pixel as 0xAARRGGBB.
 std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,
