@@ -14,6 +14,8 @@
 
 #include <wchar.h>
 
+#include <initializer_list>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"

@@ -16,6 +16,8 @@
 #include <stdio.h>
 #include <wchar.h>
 
+#include <initializer_list>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
