@@ -76,6 +76,9 @@ const wchar_t* TestUiGoldForms();
 // The merchant window's forms ("GmView-Vendor", "GmView-Vendor-Big",
 // "VnItem", "VnItem-Detail", "VnQuantity").
 const wchar_t* TestUiVendorForms();
+// The trade window's places ("GmView-Trade", "GmView-Trade-Prompt") and the
+// split dialogs' forms ("GmItemSplit", "GmGoldSplit").
+const wchar_t* TestUiTradeForms();
 // A true-colour TGA with alpha, top row first: colour(x, y) gives each
 // pixel as 0xAARRGGBB.
 std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,
