@@ -58,7 +58,6 @@ public:
     void OnCreate(uintptr_t) override;
     void OnTimer(uintptr_t record) override;
     void OnMouseDown(uintptr_t record) override;
-    void OnCloseQuery(uintptr_t) override;
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
     unsigned List() const { return FrameGetChild(m_frameId, GM_BLURB_CHILD_LIST); }
@@ -163,11 +162,6 @@ void GmBlurb::OnMouseDown(uintptr_t record) {
         Dismiss();
 }
 
-void GmBlurb::OnCloseQuery(uintptr_t) {
-    // The queue owns the frame: a close only takes the notice away.
-    Dismiss();
-}
-
 bool GmBlurb::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
         case UI_FRAME_QUEUE_ITEM_MSG_SHOWN:
@@ -267,7 +261,8 @@ int GmBlurbProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     }
     if (hdr->msgId == FRAME_MSG_CLOSE_QUERY && hdr->frameId) {
         // The close is vetoed: answered here, never passed on.
-        UiCtlInstance<GmBlurb>(hdr, param1, param2);
+        if (hdr->param && *hdr->param)
+            static_cast<GmBlurb*>(static_cast<CUiCtl*>(*hdr->param))->Dismiss();
         return 0;
     }
     return UiCtlInstance<GmBlurb>(hdr, param1, param2);
