@@ -489,6 +489,8 @@ void SlotStartDrag(CartSlotState* s) {
     if (!item || FrameGetGlobalCounter())
         return;
     GmCtlItemCreate create = {CART_SLOT_FLAGS, 0, item, GM_CTL_ITEM_TYPE_ITEM};
+    // A drag frame another source left behind would refuse this drag its own.
+    FrameDragDestroyFrame();
     const unsigned ghost =
         FrameDragCreateFrame(0, GmCtlItemImageProc, &create, CART_DRAG_W, CART_DRAG_H, CART_DRAG_X, CART_DRAG_Y);
     if (ghost)
@@ -524,7 +526,9 @@ int SlotHandle(CartSlotState* s, const FrameMsgHdr* hdr, uintptr_t param1) {
         }
         case FRAME_MSG_DRAG_END: {
             const FrameDragRecord* drag = reinterpret_cast<const FrameDragRecord*>(param1);
+            FrameCursorRefresh();
             FrameReleaseCursor(slot);
+            FrameDragDestroyFrame();
             SlotFlags(s, 0, CART_SLOT_FLAG_DRAGGED);
             const bool outside = (drag && drag->dropResult == CART_DROP_OUTSIDE) || FrameDragDroppedOnNothing();
             s->bits &= ~(CART_SLOT_DRAGGING | CART_SLOT_PRESSED);
@@ -654,6 +658,8 @@ int GmTradeCartSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
         if (!s) {
             s = new (std::nothrow) CartSlotState{hdr->frameId, {0, 0}, 0, CART_SLOT_FLAGS};
             *hdr->param = s;
+            // A slot is a drop target as well as a drag source.
+            FrameSetMouseFlags(hdr->frameId, FRAME_MOUSE_DROP, 0);
         }
     } else if (hdr->msgId == FRAME_MSG_DESTROY) {
         delete s;

@@ -11,6 +11,8 @@
 #include "qv/ui/game/gmgoldedit.h"
 #include "qv/ui/game/gmgoldsplit.h"
 #include "qv/ui/game/gmitemsplit.h"
+#include "qv/pref/prapi.h"
+#include "tests/engine/event/eventtest.h"
 #include "tests/qv/ui/game/gmitemuitest.h"
 
 namespace {
@@ -22,6 +24,7 @@ protected:
         GmItemUiTest::SetUp();
         if (HasFatalFailure())
             return;
+        PrefInitialize();
         std::wstring forms = m_dir.file(L"tradeforms.txt");
         std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiTradeForms();
         HANDLE f = CreateFileW(forms.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -32,7 +35,10 @@ protected:
         Item([&] { m_server.SendBag(INV, ITEM_BAG_TYPE_BASIC, 0, BAG, 10); });
         Item([&] { m_server.SendItemDetail(STACK, 2, 20); });
         Item([&] { m_server.SendItemPlace(INV, STACK, BAG, 0); });
-        Record(m_dialog);
+    }
+    void TearDown() override {
+        GmItemUiTest::TearDown();
+        PrefShutdown();
     }
     unsigned Split(uint32_t item = STACK) {
         m_create = {item, TextEncodeId(806), TextEncodeId(807)};
