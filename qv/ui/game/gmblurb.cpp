@@ -261,6 +261,8 @@ int GmBlurbProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     }
     if (hdr->msgId == FRAME_MSG_CLOSE_QUERY && hdr->frameId) {
         // The close is vetoed: answered here, never passed on.
+        if (int* veto = reinterpret_cast<int*>(param2))
+            *veto = 1;
         if (hdr->param && *hdr->param)
             static_cast<GmBlurb*>(static_cast<CUiCtl*>(*hdr->param))->Dismiss();
         return 0;

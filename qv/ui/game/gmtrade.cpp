@@ -419,6 +419,7 @@ void GmTrade::CheckAccept() {
     const TradeOfferItem* items = nullptr;
     TradeCliGetOffer2(nullptr, &count, &items);
     TextWordArray listA, listB;
+    bool anyA = false, anyB = false;
     for (unsigned i = 0; i < count && items; ++i) {
         const uint32_t item = items[i].itemId;
         if (!ItemCliValidate(item))
@@ -428,23 +429,26 @@ void GmTrade::CheckAccept() {
                                                                                          : nullptr;
         if (!list)
             continue;
+        (list == &listA ? anyA : anyB) = true;
+        if (!list->Count())
+            TextEncodeIdToBuffer(list, 1);
         if (const wchar_t* name = ItemCliGetItemDetail(item, 1, 0))
             TextAppendCodedToBuffer(list, name);
         if (i + 1 < count)
             TextAppendIdToBuffer(list, TEXT_SEPARATOR);
     }
-    if (!listA.Count() && !listB.Count()) {
+    if (!anyA && !anyB) {
         Sent(TradeCliCancel(), TRADE_TRANSACT_ACCEPT, "the acceptance");
         return;
     }
     TextWordArray text;
     TextEncodeIdToBuffer(&text, 1);
-    if (listA.Count()) {
+    if (anyA) {
         TextAppendIdArgsToBuffer(&text, TEXT_CONFIRM_CUSTOM, TEXT_PARAM_CODED1, listA.Ptr(), 0);
         TextAppendIdToBuffer(&text, TEXT_SEPARATOR);
         TextAppendIdToBuffer(&text, TEXT_SEPARATOR);
     }
-    if (listB.Count()) {
+    if (anyB) {
         TextAppendIdArgsToBuffer(&text, TEXT_CONFIRM_EXTRA, TEXT_PARAM_CODED1, listB.Ptr(), 0);
         TextAppendIdToBuffer(&text, TEXT_SEPARATOR);
         TextAppendIdToBuffer(&text, TEXT_SEPARATOR);
@@ -782,6 +786,8 @@ int GmDlgTradeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         case FRAME_MSG_CLOSE_QUERY:
             // The window never lets itself be closed: it asks to leave the
             // trade and goes on the answer.
+            if (int* veto = reinterpret_cast<int*>(param2))
+                *veto = 1;
             if (trade)
                 trade->CloseQuery();
             return 0;
