@@ -692,6 +692,10 @@ void GmTrade::Place(bool measure, float w, float h, FrameSizeF* occupied) {
         const unsigned child = shown(code);
         if (!child)
             return;
+        if (height <= 0 && (flags & FRAME_MARGINS_TAKE_HEIGHT)) {
+            const FrameSizeF limits = {rect.x1 - rect.x0, rect.y1 - rect.y0};
+            height = FrameCalcDims(child, &limits).h;
+        }
         FrameMarginsParams params = {};
         if (width > 0) {
             params.inputMask |= 0x1;
@@ -735,7 +739,10 @@ void GmTrade::Place(bool measure, float w, float h, FrameSizeF* occupied) {
     }
     put(GM_TRADE_CHILD_PARTNER_MODIFYING, 0x130, 0, 0);
     if (const unsigned cart = shown(GM_TRADE_CHILD_CART_PARTNER)) {
+        const FrameSizeF limits = {rect.x1 - rect.x0, rect.y1 - rect.y0};
         FrameMarginsParams params = {};
+        params.inputMask = 0x8;
+        params.height = FrameCalcDims(cart, &limits).h;
         if (measure) {
             FrameSetMarginsOccupied(cart, 0x114, &rect, occupied, &params);
         } else {

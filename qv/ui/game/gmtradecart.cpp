@@ -340,8 +340,12 @@ void CartSize(const CartState* c, const FrameSizeQuery* q) {
     FrameSizeF list = {GM_TRADE_CART_SLOT_W * GM_TRADE_CART_SLOTS, GM_TRADE_CART_SLOT_H};
     FrameSizeF caption = {0, 0};
     if (unsigned id = FrameGetChild(c->frameId, GM_TRADE_CART_CHILD_CAPTION)) {
-        const FrameSizeF limits = {list.w, q->availHeight};
+        // The caption takes the lines its names need, at most three.
+        const float most = 3.0f * FrameGetFontHeight(id);
+        const FrameSizeF limits = {list.w, most};
         caption = FrameCalcDims(id, &limits);
+        if (caption.h > most)
+            caption.h = most;
     }
     *q->result = FrameSizeF{list.w + 2 * half, caption.h + list.h + 3 * half};
 }

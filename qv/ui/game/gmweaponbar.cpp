@@ -210,7 +210,6 @@ void WeaponTileTransforms(WeaponTileState* t, float w, float h) {
     const MathVec3 offset = {(1.0f - t->highlight) * w / 2.0f, (1.0f - t->highlight) * h / 2.0f, 0.0f};
     GrTransformScaleTranslate(GR_TRANSFORM_WORLD, &scale, &offset);
     GrModelStoreWorldTransform(t->model, 0);
-    GrModelStoreWorldTransform(t->model, 1);
     GrTransformPop(GR_TRANSFORM_WORLD, 1);
     // Texture: the background's left half, its right half, the key's cell
     // and the icons unchanged.
