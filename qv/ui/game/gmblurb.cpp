@@ -139,8 +139,10 @@ void GmBlurb::OnCreate(uintptr_t) {
     while (CharCliEnumValueTexts(&cursor, &line))
         AddLine(line.value, line.text);
     FrameSetOpacity(id, 0.0f);
+    // The queue learns of the item only after its creation: with nothing to
+    // show, the blurb asks to go at once after it.
     if (BlurbListEmpty(List()))
-        Ask(UI_FRAME_QUEUE_NOTIFY_DEQUEUE_HIDE);
+        FrameSetTimer(id, GM_BLURB_TIMER_EMPTY, 0.0f);
 }
 
 void GmBlurb::OnTimer(uintptr_t record) {
@@ -153,6 +155,8 @@ void GmBlurb::OnTimer(uintptr_t record) {
         Ask(UI_FRAME_QUEUE_NOTIFY_DEQUEUE);
     } else if (timer->code == GM_BLURB_TIMER_GONE) {
         Ask(UI_FRAME_QUEUE_NOTIFY_HIDE);
+    } else if (timer->code == GM_BLURB_TIMER_EMPTY && BlurbListEmpty(List())) {
+        Dismiss();
     }
 }
 

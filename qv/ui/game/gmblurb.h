@@ -16,6 +16,7 @@ enum : unsigned {
     GM_BLURB_LINE_FLAG_RESTART = 0x2,   // the line starts a fresh list
     GM_BLURB_TIMER_STAY = 0,
     GM_BLURB_TIMER_GONE = 1,
+    GM_BLURB_TIMER_EMPTY = 2,           // nothing to show after the creation
     GM_BLURB_SOUND = 144773,
     GM_BLURB_MAX_WIDTH = 500,
     GM_BLURB_LINE_MSG_BULLET = 70,      // param1 show the bullet
