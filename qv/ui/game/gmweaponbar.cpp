@@ -90,7 +90,11 @@ struct WeaponTileState {
     bool animating;
 };
 
+// The server makes the player's inventory after the heads-up display may
+// be up: until then there are no sets to read (set 0, empty).
 unsigned WeaponCurrentSet() {
+    if (!ItemCliHasLocalInventory())
+        return 0;
     const unsigned set = ItemCliGetActiveEquipSet();
     return set < GM_WEAPON_BAR_SETS ? set : 0;
 }
@@ -248,9 +252,15 @@ void WeaponTileTip(WeaponTileState* t) {
     }
 }
 
+void WeaponSetItems(unsigned index, ItemCliEquipSet* set) {
+    *set = {};
+    if (ItemCliHasLocalInventory())
+        ItemCliGetEquipSetItems(index, set);
+}
+
 void WeaponTileReadItems(WeaponTileState* t) {
     ItemCliEquipSet set = {};
-    ItemCliGetEquipSetItems(t->set, &set);
+    WeaponSetItems(t->set, &set);
     t->items[0] = set.primary;
     t->items[1] = set.secondary;
 }
@@ -364,7 +374,7 @@ void WeaponBarSwitch(WeaponBarState* b, unsigned set) {
     }
     if (ChatIsAnnounceKeyDown()) {
         ItemCliEquipSet items = {};
-        ItemCliGetEquipSetItems(set, &items);
+        WeaponSetItems(set, &items);
         if (items.primary || items.secondary)
             CharCliSendWeaponSet(CharCliGetControlledAgent(), items.primary, items.secondary);
     }
@@ -535,7 +545,11 @@ int GmWeaponBarProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         case FRAME_MSG_SIZE_QUERY:
             if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1)) {
                 if (q->result) {
-                    const GmWeaponBarLayout l = GmWeaponBarComputeLayout(q->availWidth, q->availHeight);
+                    GmWeaponBarLayout l = GmWeaponBarComputeLayout(q->availWidth, q->availHeight);
+                    // Asked without a placement of its own (the whole view
+                    // offered), the bar keeps its tiles at their drawn size.
+                    if (l.tile > GM_WEAPON_TILE_SIZE)
+                        l.tile = GM_WEAPON_TILE_SIZE;
                     q->result->w = ((float)l.columns - WEAPON_OVERLAP * (float)(l.columns - 1)) * l.tile;
                     q->result->h = ((float)l.rows - WEAPON_OVERLAP * (float)(l.rows - 1)) * l.tile;
                     return 0;
