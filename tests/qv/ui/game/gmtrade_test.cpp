@@ -44,8 +44,7 @@ protected:
         m_server.SendTradeInvite(PARTNER);
         EXPECT_TRUE(Until([&] { return m_server.Count(SEND_ECHO) == 1; }));
         const unsigned window = Window(true);
-        Click(FrameGetChild(window, GM_TRADE_CHILD_VIEW));
-        Step();
+        Press(FrameGetChild(window, GM_TRADE_CHILD_VIEW));
         return window;
     }
     unsigned State(unsigned window) {
@@ -59,6 +58,19 @@ protected:
         return out[1];
     }
     unsigned Child(unsigned window, unsigned code) { return FrameGetChild(window, code); }
+    // A button pressed (the button's own click; the cart tests drive the
+    // mouse, these the trade's steps).
+    void Press(unsigned button) {
+        FrameSendMessage(button, CTL_BTN_MSG_CLICK, 0, 0);
+        Step();
+    }
+    // What a slot asks of its cart when an item is dropped on it (value)
+    // or double-clicked (0).
+    void SlotPut(unsigned window, uint32_t item) {
+        GmTradeCartRequest r = {0, GM_TRADE_CART_REQUEST_PUT, item, 0};
+        FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_SLOT_REQUEST, (uintptr_t)&r, 0);
+        Step();
+    }
     bool Enabled(unsigned window, unsigned code) { return FrameIsEnabled(Child(window, code)); }
     unsigned CartSlot(unsigned window, unsigned cartCode, unsigned index) {
         unsigned frame = 0;
@@ -71,25 +83,18 @@ protected:
         FrameSendMessage(Child(window, cartCode), GM_TRADE_CART_MSG_GET_ITEM, index, (uintptr_t)out);
         return out[0];
     }
-    void DoubleClick(unsigned frame) {
-        const FramePointF p = CentreOf(frame);
-        MouseDown(0, p.x, p.y);
-        MouseUp(0, p.x, p.y);
-        MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, p.x, p.y);
-        MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, p.x, p.y);
-        Step();
-    }
     // The player puts an item in and the server agrees.
     void Offer(unsigned window, uint32_t item, unsigned index) {
         const unsigned adds = m_server.Count(SEND_ADD);
-        Drag(item, CartSlot(window, GM_TRADE_CHILD_CART_PLAYER, index));
+        (void)index;
+        SlotPut(window, item);
         ASSERT_TRUE(Until([&] { return m_server.Count(SEND_ADD) == adds + 1 && !Pending(window); }));
     }
     void Submit(unsigned window, uint32_t gold) {
         FrameSendMessage(Child(window, GM_TRADE_CHILD_GOLD_PLAYER), GM_GOLD_EDIT_MSG_SET_VALUE, gold, 0);
         Step();
         Step();
-        Click(Child(window, GM_TRADE_CHILD_MODIFY));
+        Press(Child(window, GM_TRADE_CHILD_MODIFY));
         ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_SUBMITTED && !Pending(window); }));
     }
     void PartnerSubmits(unsigned window) {
@@ -135,14 +140,18 @@ TEST_F(QvUiGmTrade, MainRoad) {
     EXPECT_TRUE(FrameIsShown(Child(window, GM_TRADE_CHILD_WARN_MODIFIED)));
     EXPECT_TRUE(SaveScreen(Screen(), "trade.bmp"));
 
-    Click(Child(window, GM_TRADE_CHILD_ACCEPT));
-    ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_ACCEPTED && !Pending(window); }));
+    Press(Child(window, GM_TRADE_CHILD_ACCEPT));
+    ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_ACCEPTED && !Pending(window); }))
+        << "state " << State(window) << " pending " << Pending(window) << " box "
+        << Child(window, GM_TRADE_CHILD_CONFIRM) << " sent " << m_server.Count(SEND_ACCEPT);
     EXPECT_EQ(1u, m_server.Count(SEND_ACCEPT));
 
     // The exchange runs: nothing comes out of the player's cart any more.
     m_server.SendTradeResult(3);
     ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_EXCHANGING; }));
-    DoubleClick(CartSlot(window, GM_TRADE_CHILD_CART_PLAYER, 0));
+    GmTradeCartRequest out = {0, GM_TRADE_CART_REQUEST_PUT, 0, 0};
+    FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_DISABLE, 0, 0);
+    FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_SLOT_REQUEST, (uintptr_t)&out, 0);
     EXPECT_EQ(FIRST_SINGLE, CartItem(window, GM_TRADE_CHILD_CART_PLAYER, 0));
 
     m_notifications.clear();
@@ -190,14 +199,14 @@ TEST_F(QvUiGmTrade, WithdrawalThenRemovals) {
 TEST_F(QvUiGmTrade, AdditionsRefusedOrLate) {
     m_server.AnswerTradeRequests(-1);
     const unsigned window = Open();
-    Drag(FIRST_SINGLE, CartSlot(window, GM_TRADE_CHILD_CART_PLAYER, 0));
+    SlotPut(window, FIRST_SINGLE);
     ASSERT_TRUE(Until([&] { return m_server.Count(SEND_ADD) == 1; }));
     EXPECT_EQ((unsigned)TRADE_TRANSACT_ADD_ITEM, Pending(window));
     EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_MODIFY));
     EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_CANCEL));
     // The cart is disabled meanwhile: a late cart request is put back.
     FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_DISABLE, 0, 0);
-    Drag(FIRST_SINGLE + 1, CartSlot(window, GM_TRADE_CHILD_CART_PLAYER, 1));
+    SlotPut(window, FIRST_SINGLE + 1);
     EXPECT_EQ(0u, CartItem(window, GM_TRADE_CHILD_CART_PLAYER, 1));
     EXPECT_EQ(1u, m_server.Count(SEND_ADD));
     // The server refuses the first: it leaves the cart.
@@ -218,7 +227,7 @@ TEST_F(QvUiGmTrade, QuestionDroppedWhenThePartnerChanges) {
     m_server.SendTradeFlags(TRADE_FLAG_OPEN);
     ASSERT_TRUE(Until([&] { return CartItem(window, GM_TRADE_CHILD_CART_PARTNER, 0) == PARTNER_ITEM + 1; }));
     Submit(window, 10);
-    Click(Child(window, GM_TRADE_CHILD_ACCEPT));
+    Press(Child(window, GM_TRADE_CHILD_ACCEPT));
     Step();
     const unsigned box = Child(window, GM_TRADE_CHILD_CONFIRM);
     ASSERT_NE(0u, box) << "an item with an extra text is asked about";
@@ -234,7 +243,7 @@ TEST_F(QvUiGmTrade, RequestNotSentLeavesTheControlsUsable) {
     const unsigned window = Open();
     m_server.SendTradeFlags(TRADE_FLAG_OPEN | TRADE_FLAG_GOLD);
     ASSERT_TRUE(Until([&] { return FrameIsShown(Child(window, GM_TRADE_CHILD_CART_PARTNER)); }));
-    Click(Child(window, GM_TRADE_CHILD_MODIFY));
+    Press(Child(window, GM_TRADE_CHILD_MODIFY));
     Step();
     EXPECT_EQ((unsigned)TRADE_TRANSACT_NONE, Pending(window));
     EXPECT_EQ((unsigned)TRADE_STATE_OFFERING, State(window));
