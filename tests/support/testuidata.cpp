@@ -864,8 +864,12 @@ const wchar_t* TestUiVendorForms() {
 
 const wchar_t* TestUiChatPartyForms() {
     return CHAT_PARTY_FORMS;
+}
+
 const wchar_t* TestUiVendorPageForms() {
     return VENDOR_PAGE_FORMS;
+}
+
 const wchar_t* TestUiTradeForms() {
     return TRADE_FORMS;
 }
