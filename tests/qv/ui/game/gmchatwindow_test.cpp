@@ -193,6 +193,7 @@ TEST_F(QvUiGmChatWindow, StatesFormsAndLimits) {
 // The filter buttons show the channels whose hide flag is clear; clicking
 // one sets its channel's flag, clicking again clears it.
 TEST_F(QvUiGmChatWindow, FilterButtonsWriteHideFlags) {
+    PrefSetFlag(ChatGetCommTypeFilterFlag(3), 0);
     PrefSetFlag(ChatGetCommTypeFilterFlag(9), 1);
     OpenView();
     const unsigned filters = Child(GM_CHAT_CHILD_FILTERS);
@@ -209,6 +210,11 @@ TEST_F(QvUiGmChatWindow, FilterButtonsWriteHideFlags) {
     EXPECT_NEAR(cell, first.x1 - first.x0, 1.0f);
     EXPECT_NEAR(5 * cell, last.x0 - first.x0, 1.0f);
     const unsigned flag3 = ChatGetCommTypeFilterFlag(3);
+    // The pointer comes to the button before pressing it, as a hand does
+    // (a pointer left elsewhere by an earlier test is not over it yet).
+    const FramePointF at = CentreOf(FrameGetChild(filters, 0));
+    MouseMove(at.x, at.y);
+    Step();
     Click(FrameGetChild(filters, 0));
     Step();
     EXPECT_EQ(1u, PrefGetFlag(flag3));

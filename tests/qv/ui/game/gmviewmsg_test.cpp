@@ -50,6 +50,7 @@
 #include "qv/ui/game/gmviewmsg.h"
 #include "qv/ui/game/gmwalk.h"
 #include "qv/ui/game/gmwindows.h"
+#include "qv/ui/game/vendor/vnbag.h"
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
 #include "support/testgamesrv.h"
@@ -236,7 +237,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x100000A4, &npcText, ROW, DLG_NPC_INTERACT, nullptr},
         {0x100000BC, words4, CHILD, GM_VIEW_CODE_UNLOCK_BLURB, nullptr},
         {0x100000BE, words4, LOG, 0, L"the unlock-notice item"},
-        {0x100000E1, words4, LOG, 0, L"VnBagPrefFlag (bag 2): not built"},
+        {0x100000E1, words4, LOG, 0, nullptr},      // bag 2 placed: its preference flag below
         {0x100000F2, words4, CHILD, GM_VIEW_CODE_BOOK, nullptr},
         {0x10000107, nullptr, ROW, DLG_INV_UPGRADE, nullptr},
         {0x10000112, zero4, LOG, 0, L"GmHeroCommanderRebuild: not built"},
@@ -272,6 +273,9 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         PrefSetFlag(21, saved);
         Step();
     }
+    const unsigned bagFlag = VnBagPrefFlag(2);
+    const unsigned bagShown = PrefGetFlag(bagFlag);
+    PrefSetFlag(bagFlag, 0);
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << "message 0x" << k.msg);
         if (k.effect == PREF)
@@ -297,6 +301,8 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         case FLAG: EXPECT_NE(flags & k.value, GmViewGetFlags() & k.value); break;
         }
     }
+    EXPECT_EQ(1u, PrefGetFlag(bagFlag)) << "the placed bag shows in the inventory";
+    PrefSetFlag(bagFlag, bagShown);
     // Rows that pass the message's record on: the vote record, the feat
     // board's second message, the auto-tournament's class message 70.
     EXPECT_EQ((uintptr_t)&vote, s_gmmCreated[DLG_VOTE]);
