@@ -38,7 +38,7 @@ namespace {
 enum : unsigned { WINDOWS = 4, PLACE_BASE = 135, STR_PLAIN = 8, MISSION_STATUS = 10 };
 // Indices in the player's layout: the skill bar and the clock, which the
 // view makes; the mission status, always visible, which the test makes in
-// its place; the chat, listed but not made.
+// its place; the chat, listed, which the test takes away.
 const unsigned s_index[WINDOWS] = {16, 4, MISSION_STATUS, 1};
 const uint32_t s_codes[WINDOWS] = {101, 15, 85, 12};
 const uint32_t s_prefs[WINDOWS] = {20, 6, 15, 4};
@@ -141,6 +141,10 @@ protected:
             FramePushClass(window, UiCtlPanelProc, 0);
             FrameSetTitle(window, TextEncodeIdArgs(STR_PLAIN, TEXT_PARAM_STR1, s_titles[k], 0));
         }
+        // The chat is listed and the view makes it; the test takes it away
+        // to have a listed element that is not there.
+        if (const unsigned chat = Window(3))
+            FrameDestroy(chat);
         ASSERT_FALSE(Window(3));
         Step();
         Step();
