@@ -30,6 +30,7 @@
 #include "engine/services/postproc/postprocmanager.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
+#include "qv/account/cli/acctcli.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avcharview.h"
@@ -209,6 +210,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
     const uint32_t templ0[2] = {0, 0};
     const uint32_t itemOnAgent[2] = {12, GMM_AGENT};
     const uint32_t search[1] = {99};
+    const AccountUiUnlockSet unlockItem = {1, L"Item", nullptr, 0};
 
     enum Effect { ROW, CHILD, LOG, CHAT, CAMERA, PREF, FLAG };
     struct Case {
@@ -236,7 +238,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x100000A3, &skillPlace, ROW, DLG_SKILL_PLACE, nullptr},
         {0x100000A4, &npcText, ROW, DLG_NPC_INTERACT, nullptr},
         {0x100000BC, words4, CHILD, GM_VIEW_CODE_UNLOCK_BLURB, nullptr},
-        {0x100000BE, words4, LOG, 0, L"the unlock-notice item"},
+        {0x100000BE, &unlockItem, CHILD, GM_VIEW_CODE_UNLOCK_BLURB, nullptr},
         {0x100000E1, words4, LOG, 0, nullptr},      // bag 2 placed: its preference flag below
         {0x100000F2, words4, CHILD, GM_VIEW_CODE_BOOK, nullptr},
         {0x10000107, nullptr, ROW, DLG_INV_UPGRADE, nullptr},
