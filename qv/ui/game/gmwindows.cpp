@@ -30,6 +30,7 @@
 #include "qv/const/constkey.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/gmselectmission.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
@@ -89,7 +90,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmQuestProc, L"Quest", 0x59, 0x20, 1, 1116, 142, 15, 79},
     {nullptr, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},
     {nullptr, L"ScoreChart", 0x59, 0x20, 1, 1151, 189, 16, 81},
-    {nullptr, L"SelectMission", 0x59, 0x20, 0, 836, 298, 17, 83},
+    {GmSelectMissionProc, L"SelectMission", 0x59, 0x20, 0, 836, 298, 17, 83},
     {nullptr, L"DlgSkillCapture", 0x59, 0x20, 0, 860, 298, 17, 102},
     {nullptr, L"DlgSkillPlace", 0x1, 0x20, 0, 100298, 298, 17, 102},
     {nullptr, L"SkillTome", 0x59, 0x20, 0, 100298, 298, 17, 84},
