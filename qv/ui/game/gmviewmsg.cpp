@@ -85,6 +85,7 @@
 #include "qv/ui/game/gmlabel.h"
 #include "qv/ui/game/gmmatch.h"
 #include "qv/ui/game/gmperson.h"
+#include "qv/ui/game/gmpromotion.h"
 #include "qv/ui/game/gmunlockblurb.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmviewkeys.h"
@@ -917,14 +918,14 @@ void GmMsgOnScoreSummary(unsigned view, unsigned, uintptr_t p, uintptr_t) {
 
 void GmMsgOnHintBox(unsigned view, unsigned msg, uintptr_t p, uintptr_t) {
     const unsigned kind = msg - GM_VIEW_UI_HINT_BOX_FIRST;
+    GmPromotionParam param = {kind, reinterpret_cast<const uint32_t*>(p)};
+    if (!GmPromotionCanShow(&param))
+        return;
     const unsigned old = FrameGetChild(view, GM_VIEW_CODE_HINT_BOX);
     if (old)
         FrameDestroy(old);
-    static uintptr_t s_gmMsgHintParam[2];
-    s_gmMsgHintParam[0] = kind;
-    s_gmMsgHintParam[1] = p;
     const unsigned box = FrameCreate(view, kind == 0 ? GM_MSG_HINT_BOX_STYLE_0 : GM_MSG_HINT_BOX_STYLE,
-                                     GM_VIEW_CODE_HINT_BOX, UiCtlHintProc, s_gmMsgHintParam, L"HintBox");
+                                     GM_VIEW_CODE_HINT_BOX, GmPromotionProc, &param, L"HintBox");
     if (!box)
         return;
     FrameSetMouseFlags(box, GM_MSG_HINT_BOX_MOUSE, 0);
