@@ -84,7 +84,7 @@ struct MatchCard {
 };
 
 template <class T>
-T* StateOf(const FrameMsgHdr* hdr) {
+T* MatchStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
 }
 
@@ -266,7 +266,7 @@ bool GmMatchCreate(unsigned parent) {
 int GmMatchProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (!hdr->frameId || !hdr->param)
         return FrameDefProc(hdr, param1, param2);
-    Match* m = StateOf<Match>(hdr);
+    Match* m = MatchStateOf<Match>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
         MatchCreate(hdr, param1 ? *reinterpret_cast<const TArray<uint32_t>* const*>(param1) : nullptr);
@@ -301,7 +301,7 @@ int GmMatchTeamProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     }
     if (!hdr->frameId || !hdr->param)
         return FrameDefProc(hdr, param1, param2);
-    MatchCard* c = StateOf<MatchCard>(hdr);
+    MatchCard* c = MatchStateOf<MatchCard>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
         CardCreate(hdr, param1 ? *reinterpret_cast<const MatchCardParam* const*>(param1) : nullptr);

@@ -69,12 +69,12 @@ Promotion* PromotionGet(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<Promotion*>(*hdr->param) : nullptr;
 }
 
-std::wstring Coded(const wchar_t* text) {
+std::wstring PromoCoded(const wchar_t* text) {
     return text ? std::wstring(text) : std::wstring();
 }
 
 // The appended texts of types 1 and 2 (features other than 78).
-void AppendTail(TextWordArray* text, const Promotion* p, const std::wstring& second) {
+void PromoAppendTail(TextWordArray* text, const Promotion* p, const std::wstring& second) {
     TextAppendIdArgsToBuffer(text, PROMO_TEXT_SECOND, (unsigned)TEXT_PARAM_CODED1, second.c_str(), 0u);
     if (p->feature == PROMO_FEATURE_TWO_PAGES)
         TextAppendIdArgsToBuffer(text, PROMO_TEXT_NUMBER_79, (unsigned)TEXT_PARAM_NUM1,
@@ -86,11 +86,11 @@ void AppendTail(TextWordArray* text, const Promotion* p, const std::wstring& sec
         TextAppendIdToBuffer(text, PROMO_TEXT_PLAIN_LINK);
 }
 
-void Refresh(Promotion* p, float elapsed) {
+void PromoRefresh(Promotion* p, float elapsed) {
     p->remaining = p->remaining > elapsed ? p->remaining - elapsed : 0.0f;
     const unsigned type = ConstAccountGetPromotionType(p->promotion);
-    const std::wstring first = Coded(TextEncodeId(ConstAccountGetPromotionField(p->promotion, p->feature)));
-    const std::wstring second = Coded(TextEncodeId(ConstAccountGetPromotionValue(p->promotion, p->feature)));
+    const std::wstring first = PromoCoded(TextEncodeId(ConstAccountGetPromotionField(p->promotion, p->feature)));
+    const std::wstring second = PromoCoded(TextEncodeId(ConstAccountGetPromotionValue(p->promotion, p->feature)));
     const unsigned seconds = (unsigned)(p->remaining + 0.5f);
     TextWordArray text;
     switch (p->type) {
@@ -106,19 +106,19 @@ void Refresh(Promotion* p, float elapsed) {
                                      ConstAccountGetPromotionPicture(p->feature), 0u);
         break;
     case 1: {
-        const std::wstring date = Coded(ConstTimeFormatDate(TimeSecondsToFileTime(p->expiry)));
-        const std::wstring left = Coded(ConstTimeFormatHoursMinutes(seconds));
+        const std::wstring date = PromoCoded(ConstTimeFormatDate(TimeSecondsToFileTime(p->expiry)));
+        const std::wstring left = PromoCoded(ConstTimeFormatHoursMinutes(seconds));
         TextEncodeIdArgsToBuffer(&text, ConstAccountGetFieldTextA(p->feature), (unsigned)TEXT_PARAM_NUM1, type,
                                  (unsigned)TEXT_PARAM_CODED1, first.c_str(), (unsigned)TEXT_PARAM_CODED1 + 1,
                                  date.c_str(), (unsigned)TEXT_PARAM_CODED1 + 2, left.c_str(), 0u);
         if (p->feature != PROMO_FEATURE_NO_APPEND)
-            AppendTail(&text, p, second);
+            PromoAppendTail(&text, p, second);
         break;
     }
     default: {
         const std::wstring left =
-            p->remaining < 60.0f ? Coded(ConstTimeFormatElapsedUnit(ConstElapsedDesc{TIME_UNIT_SECONDS, seconds}))
-                                 : Coded(ConstTimeFormatHoursMinutes(seconds));
+            p->remaining < 60.0f ? PromoCoded(ConstTimeFormatElapsedUnit(ConstElapsedDesc{TIME_UNIT_SECONDS, seconds}))
+                                 : PromoCoded(ConstTimeFormatHoursMinutes(seconds));
         if (p->shortForm) {
             TextEncodeIdArgsToBuffer(&text, PROMO_TEXT_SHORT, (unsigned)TEXT_PARAM_NUM1, type,
                                      (unsigned)TEXT_PARAM_CODED1, first.c_str(), (unsigned)TEXT_PARAM_CODED1 + 1,
@@ -128,7 +128,7 @@ void Refresh(Promotion* p, float elapsed) {
                                      (unsigned)TEXT_PARAM_CODED1, first.c_str(), (unsigned)TEXT_PARAM_CODED1 + 1,
                                      left.c_str(), 0u);
             if (p->feature != PROMO_FEATURE_NO_APPEND)
-                AppendTail(&text, p, second);
+                PromoAppendTail(&text, p, second);
         }
         break;
     }
@@ -145,7 +145,7 @@ void Refresh(Promotion* p, float elapsed) {
         FrameKillTimer(p->frameId, GM_PROMOTION_TIMER);
 }
 
-void Create(const FrameMsgHdr* hdr, const GmPromotionParam* param) {
+void PromoCreate(const FrameMsgHdr* hdr, const GmPromotionParam* param) {
     if (!param || !param->data || !GmPromotionCanShow(param))
         return;
     Promotion* p = new (std::nothrow) Promotion{hdr->frameId, 0, GM_PROMOTION_NO_FEATURE, ACCOUNT_PROMOTIONS, 0.0f,
@@ -164,11 +164,11 @@ void Create(const FrameMsgHdr* hdr, const GmPromotionParam* param) {
         p->shortForm = param->data[2] != 0;
     }
     FrameCreate(hdr->frameId, PROMO_TEXT_STYLE, GM_PROMOTION_CHILD_TEXT, CtlTextMlProc, nullptr, L"Text");
-    Refresh(p, 0.0f);
+    PromoRefresh(p, 0.0f);
     FrameRelayout(hdr->frameId);
 }
 
-void OnLink(Promotion* p) {
+void PromoOnLink(Promotion* p) {
     if (p->feature == PROMO_FEATURE_TWO_PAGES) {
         for (const char* page : PROMO_PAGES_79)
             UiOpenUrlText(page);
@@ -232,7 +232,7 @@ int GmPromotionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             AssertFail("!obj", __FILE__, __LINE__);
             break;
         }
-        Create(hdr, param1 ? *reinterpret_cast<const GmPromotionParam* const*>(param1) : nullptr);
+        PromoCreate(hdr, param1 ? *reinterpret_cast<const GmPromotionParam* const*>(param1) : nullptr);
         break;
     case FRAME_MSG_DESTROY:
         delete p;
@@ -241,7 +241,7 @@ int GmPromotionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     case FRAME_MSG_NOTIFY_CHILD: {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
         if (p && n && n->childId == GM_PROMOTION_CHILD_TEXT && n->notifyId == CTL_TEXTML_NOTIFY_ANCHOR_CLICK) {
-            OnLink(p);
+            PromoOnLink(p);
             return 1;
         }
         break;
@@ -249,7 +249,7 @@ int GmPromotionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     case FRAME_MSG_TIMER: {
         const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1);
         if (p && t && t->code == GM_PROMOTION_TIMER)
-            Refresh(p, t->elapsed);
+            PromoRefresh(p, t->elapsed);
         return 1;
     }
     case FRAME_MSG_CLIENT_CHANGED:

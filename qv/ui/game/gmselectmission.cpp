@@ -71,11 +71,11 @@ struct SelectMissionFoe {
 };
 
 template <class T>
-T* StateOf(const FrameMsgHdr* hdr) {
+T* SmStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
 }
 
-void Place(unsigned parent, unsigned child, float x, float y, float w, float h) {
+void SmPlace(unsigned parent, unsigned child, float x, float y, float w, float h) {
     if (unsigned frame = FrameGetChild(parent, child)) {
         const FramePointF at = {x, y};
         const FrameSizeF size = {w > 0 ? w : 0, h > 0 ? h : 0};
@@ -83,7 +83,7 @@ void Place(unsigned parent, unsigned child, float x, float y, float w, float h) 
     }
 }
 
-FrameSizeF Measure(unsigned parent, unsigned child, float width) {
+FrameSizeF SmMeasure(unsigned parent, unsigned child, float width) {
     const unsigned frame = FrameGetChild(parent, child);
     if (!frame)
         return FrameSizeF{0, 0};
@@ -91,14 +91,14 @@ FrameSizeF Measure(unsigned parent, unsigned child, float width) {
     return FrameCalcDims(frame, &limits);
 }
 
-unsigned CreateText(unsigned parent, unsigned child, unsigned style, const wchar_t* coded, const wchar_t* name) {
+unsigned SmCreateText(unsigned parent, unsigned child, unsigned style, const wchar_t* coded, const wchar_t* name) {
     const unsigned text = FrameCreate(parent, style, child, CtlTextProc, const_cast<wchar_t*>(coded), name);
     if (text)
         FrameSetTextStyle(text, SM_NAME_TEXT_STYLE);
     return text;
 }
 
-unsigned CreateMarkup(unsigned parent, unsigned child, const wchar_t* coded, const wchar_t* name) {
+unsigned SmCreateMarkup(unsigned parent, unsigned child, const wchar_t* coded, const wchar_t* name) {
     CtlViewCreate content = {0, CtlTextMlProc, nullptr};
     const unsigned view = FrameCreate(parent, SM_ITEM_TEXT_STYLE, child, UiCtlViewProc, &content, name);
     if (view && coded)
@@ -108,15 +108,15 @@ unsigned CreateMarkup(unsigned parent, unsigned child, const wchar_t* coded, con
 
 // ---- the mission item ----
 
-void ClearMouse(unsigned frameId) {
+void SmClearMouse(unsigned frameId) {
     for (unsigned child = FrameGetRelation(frameId, FRAME_REL_CHILD_FIRST, 0); child;
          child = FrameGetRelation(frameId, FRAME_REL_CHILD_NEXT, child)) {
         FrameSetMouseFlags(child, 0, ~0u);
-        ClearMouse(child);
+        SmClearMouse(child);
     }
 }
 
-void ItemCreate(const FrameMsgHdr* hdr, uint32_t mission) {
+void SmItemCreate(const FrameMsgHdr* hdr, uint32_t mission) {
     const unsigned id = hdr->frameId;
     const bool random = mission == GM_SELECT_MISSION_RANDOM;
     if (!random && mission >= MISSIONS) {
@@ -127,34 +127,34 @@ void ItemCreate(const FrameMsgHdr* hdr, uint32_t mission) {
     if (unsigned highlight =
             FrameCreate(id, SM_ITEM_STYLE, GM_SELECT_MISSION_ITEM_HIGHLIGHT, GmCtlSelectionProc, nullptr, L"Select"))
         FrameSetLayer(highlight, -1);
-    CreateMarkup(id, GM_SELECT_MISSION_ITEM_DESCRIPTION,
+    SmCreateMarkup(id, GM_SELECT_MISSION_ITEM_DESCRIPTION,
                  TextEncodeId(random ? SM_TEXT_RANDOM_DESCRIPTION : row->descriptionTextId), L"Description");
-    CreateText(id, GM_SELECT_MISSION_ITEM_NAME, SM_ITEM_NAME_STYLE,
+    SmCreateText(id, GM_SELECT_MISSION_ITEM_NAME, SM_ITEM_NAME_STYLE,
                TextEncodeId(random ? SM_TEXT_RANDOM_NAME : row->nameTextId), L"Name");
     FrameCreate(id, SM_ITEM_STYLE, GM_SELECT_MISSION_ITEM_THUMBNAIL, UiMissionImageProc, (void*)(uintptr_t)mission,
                 L"Thumbnail");
     // The item takes the mouse: no child, nor the frames inside them.
-    ClearMouse(id);
+    SmClearMouse(id);
 }
 
-void ItemLayout(unsigned id, float width, float height) {
-    Place(id, GM_SELECT_MISSION_ITEM_HIGHLIGHT, 0, 0, width, height);
-    Place(id, GM_SELECT_MISSION_ITEM_THUMBNAIL, 0, 0, height, height);
+void SmItemLayout(unsigned id, float width, float height) {
+    SmPlace(id, GM_SELECT_MISSION_ITEM_HIGHLIGHT, 0, 0, width, height);
+    SmPlace(id, GM_SELECT_MISSION_ITEM_THUMBNAIL, 0, 0, height, height);
     const float f = FrameGetFontHeight(id);
     const float s = ceilf(f / 2);
     const float left = height + s;
     const float w = width - left;
     float top = height - s;
-    const FrameSizeF name = Measure(id, GM_SELECT_MISSION_ITEM_NAME, w);
+    const FrameSizeF name = SmMeasure(id, GM_SELECT_MISSION_ITEM_NAME, w);
     top -= name.h;
-    Place(id, GM_SELECT_MISSION_ITEM_NAME, left, top, w, name.h);
+    SmPlace(id, GM_SELECT_MISSION_ITEM_NAME, left, top, w, name.h);
     top -= f;
-    Place(id, GM_SELECT_MISSION_ITEM_DESCRIPTION, left, f, w, top - f);
+    SmPlace(id, GM_SELECT_MISSION_ITEM_DESCRIPTION, left, f, w, top - f);
 }
 
 // ---- the foe panel ----
 
-void FoeShowDescription(SelectMissionFoe* p, unsigned index) {
+void SmFoeShowDescription(SelectMissionFoe* p, unsigned index) {
     const unsigned description = FrameGetChild(p->frameId, GM_SELECT_MISSION_FOE_DESCRIPTION);
     if (!description)
         return;
@@ -169,7 +169,7 @@ void FoeShowDescription(SelectMissionFoe* p, unsigned index) {
     CtlTextMlSetCodedText(description, TextEncodeId(p->options[index - 1].descriptionText));
 }
 
-void FoeCreate(const FrameMsgHdr* hdr, const TArray<GmSelectMissionFoe>* options) {
+void SmFoeCreate(const FrameMsgHdr* hdr, const TArray<GmSelectMissionFoe>* options) {
     if (!options) {
         AssertFail("msg.createParam", __FILE__, __LINE__);
         return;
@@ -194,13 +194,13 @@ void FoeCreate(const FrameMsgHdr* hdr, const TArray<GmSelectMissionFoe>* options
         }
         FrameSendMessage(list, CTL_DROPLIST_MSG_SELECT, 0, 0);
     }
-    CreateMarkup(id, GM_SELECT_MISSION_FOE_DESCRIPTION, nullptr, L"Description");
-    CreateText(id, GM_SELECT_MISSION_FOE_LABEL, SM_ITEM_NAME_STYLE, TextEncodeId(SM_TEXT_FOE_LABEL), L"Label");
-    CreateText(id, GM_SELECT_MISSION_FOE_MISSION, SM_ITEM_NAME_STYLE, TextEncodeId(SM_TEXT_RANDOM_NAME), L"Mission");
-    FoeShowDescription(p, 0);
+    SmCreateMarkup(id, GM_SELECT_MISSION_FOE_DESCRIPTION, nullptr, L"Description");
+    SmCreateText(id, GM_SELECT_MISSION_FOE_LABEL, SM_ITEM_NAME_STYLE, TextEncodeId(SM_TEXT_FOE_LABEL), L"Label");
+    SmCreateText(id, GM_SELECT_MISSION_FOE_MISSION, SM_ITEM_NAME_STYLE, TextEncodeId(SM_TEXT_RANDOM_NAME), L"Mission");
+    SmFoeShowDescription(p, 0);
 }
 
-uint32_t FoeSelectedValue(SelectMissionFoe* p) {
+uint32_t SmFoeSelectedValue(SelectMissionFoe* p) {
     uint32_t index = 0;
     if (unsigned list = FrameGetChild(p->frameId, GM_SELECT_MISSION_FOE_LIST))
         FrameSendMessage(list, CTL_DROPLIST_MSG_GET_SELECTION, (uintptr_t)&index, 0);
@@ -209,29 +209,29 @@ uint32_t FoeSelectedValue(SelectMissionFoe* p) {
     return p->options[index - 1].value;
 }
 
-void FoeLayout(unsigned id, float width, float height) {
+void SmFoeLayout(unsigned id, float width, float height) {
     const float f = FrameGetFontHeight(id);
     const float s = ceilf(f / 2);
     const float left = s, w = width - 2 * s;
     float top = height - f;
-    const FrameSizeF mission = Measure(id, GM_SELECT_MISSION_FOE_MISSION, w);
+    const FrameSizeF mission = SmMeasure(id, GM_SELECT_MISSION_FOE_MISSION, w);
     top -= mission.h;
-    Place(id, GM_SELECT_MISSION_FOE_MISSION, left, top, w, mission.h);
+    SmPlace(id, GM_SELECT_MISSION_FOE_MISSION, left, top, w, mission.h);
     top -= s;
-    const FrameSizeF list = Measure(id, GM_SELECT_MISSION_FOE_LIST, w);
-    const FrameSizeF label = Measure(id, GM_SELECT_MISSION_FOE_LABEL, w);
+    const FrameSizeF list = SmMeasure(id, GM_SELECT_MISSION_FOE_LIST, w);
+    const FrameSizeF label = SmMeasure(id, GM_SELECT_MISSION_FOE_LABEL, w);
     const float row = list.h > label.h ? list.h : label.h;
     top -= row;
-    Place(id, GM_SELECT_MISSION_FOE_LABEL, left + s, top + (row - label.h) / 2, label.w, label.h);
+    SmPlace(id, GM_SELECT_MISSION_FOE_LABEL, left + s, top + (row - label.h) / 2, label.w, label.h);
     const float listLeft = left + s + label.w + s;
-    Place(id, GM_SELECT_MISSION_FOE_LIST, listLeft, top, width - s - listLeft, row);
+    SmPlace(id, GM_SELECT_MISSION_FOE_LIST, listLeft, top, width - s - listLeft, row);
     top -= s;
-    Place(id, GM_SELECT_MISSION_FOE_DESCRIPTION, left, s, w, top - s);
+    SmPlace(id, GM_SELECT_MISSION_FOE_DESCRIPTION, left, s, w, top - s);
 }
 
 // ---- the window ----
 
-void WindowCreate(const FrameMsgHdr* hdr, const GmSelectMissionParam* param) {
+void SmWindowCreate(const FrameMsgHdr* hdr, const GmSelectMissionParam* param) {
     if (!param) {
         AssertFail("msg.createParam", __FILE__, __LINE__);
         return;
@@ -272,7 +272,7 @@ void WindowCreate(const FrameMsgHdr* hdr, const GmSelectMissionParam* param) {
                 const_cast<TArray<GmSelectMissionFoe>*>(&param->foes), L"Foe");
 }
 
-void WindowAccept(SelectMission* w) {
+void SmWindowAccept(SelectMission* w) {
     const unsigned id = w->frameId;
     CtlFrameListSelection selection = {0, 0};
     if (unsigned list = FrameGetChild(id, GM_SELECT_MISSION_CHILD_LIST))
@@ -292,11 +292,11 @@ void WindowAccept(SelectMission* w) {
         FrameDestroy(id);
 }
 
-void WindowNotify(SelectMission* w, const FrameNotifyRecord* n) {
+void SmWindowNotify(SelectMission* w, const FrameNotifyRecord* n) {
     switch (n->childId) {
     case GM_SELECT_MISSION_CHILD_ACCEPT:
         if (n->notifyId == CTL_BTN_NOTIFY_CLICKED)
-            WindowAccept(w);
+            SmWindowAccept(w);
         break;
     case GM_SELECT_MISSION_CHILD_CANCEL:
         if (n->notifyId == CTL_BTN_NOTIFY_CLICKED)
@@ -306,7 +306,7 @@ void WindowNotify(SelectMission* w, const FrameNotifyRecord* n) {
         if (n->notifyId == CTL_FRAMELIST_NOTIFY_ITEM) {
             const FrameNotifyRecord* item = reinterpret_cast<const FrameNotifyRecord*>(n->param1);
             if (item && item->notifyId == SM_NOTIFY_ACTIVATE)
-                WindowAccept(w);
+                SmWindowAccept(w);
         } else if (n->notifyId == CTL_FRAMELIST_NOTIFY_SELECTED) {
             if (unsigned foe = FrameGetChild(w->frameId, GM_SELECT_MISSION_CHILD_FOE))
                 FrameSendMessage(foe, GM_SELECT_MISSION_FOE_MSG_SET_MISSION, n->param1, 0);
@@ -317,16 +317,16 @@ void WindowNotify(SelectMission* w, const FrameNotifyRecord* n) {
     }
 }
 
-void WindowLayout(unsigned id, float width, float height) {
+void SmWindowLayout(unsigned id, float width, float height) {
     const float f = FrameGetFontHeight(id);
-    const FrameSizeF accept = Measure(id, GM_SELECT_MISSION_CHILD_ACCEPT, width);
-    const FrameSizeF cancel = Measure(id, GM_SELECT_MISSION_CHILD_CANCEL, width);
-    Place(id, GM_SELECT_MISSION_CHILD_CANCEL, width - cancel.w, 0, cancel.w, cancel.h);
-    Place(id, GM_SELECT_MISSION_CHILD_ACCEPT, width - cancel.w - f / 2 - accept.w, 0, accept.w, accept.h);
+    const FrameSizeF accept = SmMeasure(id, GM_SELECT_MISSION_CHILD_ACCEPT, width);
+    const FrameSizeF cancel = SmMeasure(id, GM_SELECT_MISSION_CHILD_CANCEL, width);
+    SmPlace(id, GM_SELECT_MISSION_CHILD_CANCEL, width - cancel.w, 0, cancel.w, cancel.h);
+    SmPlace(id, GM_SELECT_MISSION_CHILD_ACCEPT, width - cancel.w - f / 2 - accept.w, 0, accept.w, accept.h);
     const float bottom = (accept.h > cancel.h ? accept.h : cancel.h) + f / 2;
     const float foeWidth = width / 3 > SM_FOE_WIDTH ? width / 3 : (float)SM_FOE_WIDTH;
-    Place(id, GM_SELECT_MISSION_CHILD_LIST, 0, bottom, width - foeWidth - f / 2, height - bottom);
-    Place(id, GM_SELECT_MISSION_CHILD_FOE, width - foeWidth, bottom, foeWidth, height - bottom);
+    SmPlace(id, GM_SELECT_MISSION_CHILD_LIST, 0, bottom, width - foeWidth - f / 2, height - bottom);
+    SmPlace(id, GM_SELECT_MISSION_CHILD_FOE, width - foeWidth, bottom, foeWidth, height - bottom);
 }
 
 }  // namespace
@@ -334,14 +334,14 @@ void WindowLayout(unsigned id, float width, float height) {
 int GmSelectMissionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (!hdr->frameId || !hdr->param)
         return FrameDefProc(hdr, param1, param2);
-    SelectMission* w = StateOf<SelectMission>(hdr);
+    SelectMission* w = SmStateOf<SelectMission>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
         if (w) {
             AssertFail("!*hdr.param", __FILE__, __LINE__);
             break;
         }
-        WindowCreate(hdr, param1 ? *reinterpret_cast<const GmSelectMissionParam* const*>(param1) : nullptr);
+        SmWindowCreate(hdr, param1 ? *reinterpret_cast<const GmSelectMissionParam* const*>(param1) : nullptr);
         break;
     case FRAME_MSG_DESTROY:
         delete w;
@@ -350,13 +350,13 @@ int GmSelectMissionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
     case FRAME_MSG_NOTIFY_CHILD:
         if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
             if (w) {
-                WindowNotify(w, n);
+                SmWindowNotify(w, n);
                 return 1;
             }
         break;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            WindowLayout(hdr->frameId, r->clientWidth, r->clientHeight);
+            SmWindowLayout(hdr->frameId, r->clientWidth, r->clientHeight);
         return 1;
     default:
         break;
@@ -370,7 +370,7 @@ int GmSelectMissionItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
     const unsigned id = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        ItemCreate(hdr, param1 ? (uint32_t) * reinterpret_cast<const uintptr_t*>(param1) : 0);
+        SmItemCreate(hdr, param1 ? (uint32_t) * reinterpret_cast<const uintptr_t*>(param1) : 0);
         break;
     case FRAME_MSG_BUTTON_DOWN: {
         const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1);
@@ -393,7 +393,7 @@ int GmSelectMissionItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
         return 1;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            ItemLayout(id, r->clientWidth, r->clientHeight);
+            SmItemLayout(id, r->clientWidth, r->clientHeight);
         return 1;
     case FRAME_MSG_SIZE_QUERY: {
         const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
@@ -412,10 +412,10 @@ int GmSelectMissionItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
 int GmSelectMissionFoeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (!hdr->frameId || !hdr->param)
         return FrameDefProc(hdr, param1, param2);
-    SelectMissionFoe* p = StateOf<SelectMissionFoe>(hdr);
+    SelectMissionFoe* p = SmStateOf<SelectMissionFoe>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        FoeCreate(hdr, param1 ? *reinterpret_cast<const TArray<GmSelectMissionFoe>* const*>(param1) : nullptr);
+        SmFoeCreate(hdr, param1 ? *reinterpret_cast<const TArray<GmSelectMissionFoe>* const*>(param1) : nullptr);
         break;
     case FRAME_MSG_DESTROY:
         delete p;
@@ -424,7 +424,7 @@ int GmSelectMissionFoeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
     case FRAME_MSG_NOTIFY_CHILD: {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
         if (p && n && n->childId == GM_SELECT_MISSION_FOE_LIST && n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED) {
-            FoeShowDescription(p, (unsigned)n->param1);
+            SmFoeShowDescription(p, (unsigned)n->param1);
             return 1;
         }
         break;
@@ -436,7 +436,7 @@ int GmSelectMissionFoeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
             return 0;
         }
         if (p)
-            *out = FoeSelectedValue(p);
+            *out = SmFoeSelectedValue(p);
         return 1;
     }
     case GM_SELECT_MISSION_FOE_MSG_SET_MISSION: {
@@ -453,7 +453,7 @@ int GmSelectMissionFoeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
     }
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            FoeLayout(hdr->frameId, r->clientWidth, r->clientHeight);
+            SmFoeLayout(hdr->frameId, r->clientWidth, r->clientHeight);
         return 1;
     case FRAME_MSG_SIZE_QUERY: {
         const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
