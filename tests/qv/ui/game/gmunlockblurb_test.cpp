@@ -3,7 +3,8 @@
 // activation and the decoded description have come (whichever is last),
 // the chat line at each start, the fade-out at the timer with the next
 // notice following, a skill id beyond the table shown without an image
-// (logged), and a left double click taking a notice away at once.
+// (logged), a left double click taking a notice away at once, and a hero
+// notice showing the figure composed from its model file.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,9 +19,12 @@
 #include "qv/const/constmission.h"
 #include "qv/const/constskill.h"
 #include "qv/ui/game/gmunlockblurb.h"
+#include "qv/const/constchar.h"
+#include "qv/ui/game/gmdoll.h"
 #include "qv/ui/uiframequeue.h"
 #include "support/screentest.h"
 #include "support/testsupport.h"
+#include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
 
@@ -35,7 +39,8 @@ int ChatProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
-const unsigned MISSION_A = 1, MISSION_B = 2;
+const unsigned MISSION_A = 1, MISSION_B = 2, HERO = 1;
+const unsigned HERO_TEXTURE = 0x7611, HERO_MODEL = 0x7612;
 
 class QvUiGmUnlock : public ScreenTest {
 protected:
@@ -45,6 +50,9 @@ protected:
             for (unsigned id : {ConstMissionGet(mission)->nameTextId, ConstMissionGet(mission)->descriptionTextId})
                 if (id >= m_stringsPerFile)
                     m_stringsPerFile = id + 1;
+        for (unsigned id : {ConstHeroGet(HERO)->textIds[0], ConstHeroGet(HERO)->textIds[1], 55786u})
+            if (id >= m_stringsPerFile)
+                m_stringsPerFile = id + 1;
     }
     void SetUp() override {
         ScreenTest::SetUp();
@@ -64,6 +72,10 @@ protected:
         strings[b->nameTextId] = L"The Short Road";
         strings[b->descriptionTextId] = L"Brief.";                    // 6 s
         strings[50] = L"A shield";
+        strings[55785] = L"New hero";
+        strings[55786] = L"Hero unlocked: %str1%";
+        strings[ConstHeroGet(HERO)->textIds[0]] = L"Tahlen";
+        strings[ConstHeroGet(HERO)->textIds[1]] = L"A ranger of the northern marches.";
         SetStrings(0, strings);
         s_chatTypes.clear();
         const unsigned probe = Create("probe", ChatProbeProc, {0, 0, 1, 1});
@@ -197,4 +209,20 @@ TEST_F(QvUiGmUnlock, LeftDoubleClickRemovesTheNotice) {
     Step();
     EXPECT_FALSE(FrameIsValid(first));
     EXPECT_EQ(second, UiFrameQueueGetActive());
+}
+
+// A hero notice composes the figure from the record's model file into its
+// doll and starts like any other notice.
+TEST_F(QvUiGmUnlock, HeroNoticeShowsTheFigure) {
+    ASSERT_TRUE(TestWriteArt(HERO_TEXTURE, 8, 8, [](unsigned, unsigned) { return 0xFF80A0C0u; }));
+    ASSERT_TRUE(TestMdlPutArchive(HERO_MODEL, 2, GmViewTestBoxModel(HERO_TEXTURE).Bytes()));
+    const AccountUiFlagSet hero = {HERO, 0, HERO_MODEL, 0};
+    const unsigned notice = Enqueue(GM_UNLOCK_TYPE_HERO, &hero);
+    ASSERT_NE(0u, notice);
+    const unsigned doll = FrameGetChild(notice, GM_UNLOCK_CHILD_DOLL);
+    ASSERT_NE(0u, doll);
+    GmDollCamera camera = {};
+    EXPECT_TRUE(StepUntil([&] { return GmDollGetCamera(doll, &camera) && camera.hasModel; }, 200, 50));
+    EXPECT_TRUE(StepUntil([&] { return s_chatTypes.size() == 1; }, 200, 50));
+    EXPECT_EQ((unsigned)GM_UNLOCK_TYPE_HERO, FrameGetUserData(FrameGetChild(notice, GM_UNLOCK_CHILD_NAME)));
 }
