@@ -17,6 +17,7 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "qv/ui/game/autotourn/atncontext.h"
+#include "qv/ui/game/autotourn/atnviewparties.h"
 #include "qv/ui/game/controls/gmskilllistctx.h"
 #include "qv/ui/game/gmhelpguide.h"
 #include "qv/ui/game/gmperson.h"
@@ -27,7 +28,6 @@ namespace {
 
 GmContext* s_context;
 
-const GmTypeIndex s_autoTournPartySort[] = {{1, 0}, {0, 1}};
 const GmTypeIndex s_skillListFilterRarity[] = {{2, 2}, {0, 0}, {1, 1}};
 const GmTypeIndex s_skillListSortMethod[] = {{0, 0}, {1, 1}, {2, 2}, {3, 7},
                                              {4, 3}, {5, 4}, {6, 5}, {7, 6}};
@@ -131,7 +131,9 @@ bool GmGetTypeIndexList(unsigned prefId, const GmTypeIndex** table, unsigned* si
     *table = nullptr;
     *size = 0;
     switch (prefId) {
-        case 0: return Answer(s_autoTournPartySort, table, size);
+        case 0:
+            AtnGetDefaultList(0, table, size);
+            return true;
         case 16: return Answer(s_skillListFilterRarity, table, size);
         case 17: return Answer(s_skillListSortMethod, table, size);
         case 18: return Answer(s_skillListViewMode, table, size);

@@ -95,6 +95,7 @@
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/gmcinematiceffects.h"
 #include "qv/ui/game/gmlabel.h"
+#include "qv/ui/game/gmlevelprogress.h"
 #include "qv/ui/game/gmmatch.h"
 #include "qv/ui/game/gmwalk.h"
 #include "qv/ui/uiaccountfeaturehelpers.h"
@@ -311,6 +312,8 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
                                                  GM_EFFECT_HUD_STYLES_EFFECTS, nullptr, 737, -2))
             FrameSendMessage(effects, GM_EFFECT_MSG_SET_AGENT, agent, 0);
         GmViewCreateChild(frame, GM_SKILL_WARMUP_HUD_CHILD, L"SkillWarmup", GmSkillWarmupProc, 0, nullptr, 747, 1);
+        GmViewCreateChild(frame, GM_VIEW_CODE_LEVEL_PROGRESS, L"LevelProgress", GmLevelProgressProc, 0, nullptr, 0,
+                          0);
         if (unsigned upkeep = GmViewCreateChild(frame, GM_EFFECT_HUD_CHILD_UPKEEP, L"SkillUpkeep", GmEffectMonitorProc,
                                                 GM_EFFECT_HUD_STYLES_UPKEEP, nullptr, 748, 0))
             FrameSendMessage(upkeep, GM_EFFECT_MSG_SET_AGENT, agent, 0);

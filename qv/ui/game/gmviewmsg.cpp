@@ -85,6 +85,8 @@
 #include "qv/ui/game/gmlabel.h"
 #include "qv/ui/game/gmmatch.h"
 #include "qv/ui/game/gmperson.h"
+#include "qv/ui/game/gmpromotion.h"
+#include "qv/ui/game/gmunlockblurb.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmviewkeys.h"
 #include "qv/ui/game/gmwalk.h"
@@ -842,16 +844,23 @@ void GmMsgOnNotify(unsigned view, unsigned msg, uintptr_t, uintptr_t) {
 
 void GmMsgOnUnlockNotice(unsigned view, unsigned msg, uintptr_t p, uintptr_t) {
     const uint32_t* w = GmMsgWords(p);
-    if (msg == 0x100000C0 && (!w || !w[1]))
+    if (!w || (msg == 0x100000C0 && !w[1]))
         return;
-    if (!FrameGetChild(view, GM_VIEW_CODE_UNLOCK_BLURB)) {
-        UiFrameQueueParam queue = {1};
-        if (!FrameCreate(view, GM_MSG_UNLOCK_STYLE, GM_VIEW_CODE_UNLOCK_BLURB, UiFrameQueueProc, &queue,
-                         L"UnlockBlurb"))
+    unsigned queue = FrameGetChild(view, GM_VIEW_CODE_UNLOCK_BLURB);
+    if (!queue) {
+        UiFrameQueueParam param = {1};
+        queue = FrameCreate(view, GM_MSG_UNLOCK_STYLE, GM_VIEW_CODE_UNLOCK_BLURB, UiFrameQueueProc, &param,
+                            L"UnlockBlurb");
+        if (!queue)
             return;
         FrameApplyForm(view, L"GmView-Popup");
     }
-    GmMsgNotBuilt("the unlock-notice item", msg);
+    const uint32_t type = msg == 0x100000BC   ? GM_UNLOCK_TYPE_HERO
+                          : msg == 0x100000BE ? GM_UNLOCK_TYPE_ITEM
+                          : msg == 0x100000C0 ? GM_UNLOCK_TYPE_MISSION
+                                              : GM_UNLOCK_TYPE_SKILL;
+    GmUnlock unlock = {type, w};
+    UiFrameQueueEnqueue(queue, 0, 0, GmUnlockBlurbProc, &unlock);
 }
 
 void GmMsgOnDistrict(unsigned view, unsigned, uintptr_t p, uintptr_t) {
@@ -909,14 +918,14 @@ void GmMsgOnScoreSummary(unsigned view, unsigned, uintptr_t p, uintptr_t) {
 
 void GmMsgOnHintBox(unsigned view, unsigned msg, uintptr_t p, uintptr_t) {
     const unsigned kind = msg - GM_VIEW_UI_HINT_BOX_FIRST;
+    GmPromotionParam param = {kind, reinterpret_cast<const uint32_t*>(p)};
+    if (!GmPromotionCanShow(&param))
+        return;
     const unsigned old = FrameGetChild(view, GM_VIEW_CODE_HINT_BOX);
     if (old)
         FrameDestroy(old);
-    static uintptr_t s_gmMsgHintParam[2];
-    s_gmMsgHintParam[0] = kind;
-    s_gmMsgHintParam[1] = p;
     const unsigned box = FrameCreate(view, kind == 0 ? GM_MSG_HINT_BOX_STYLE_0 : GM_MSG_HINT_BOX_STYLE,
-                                     GM_VIEW_CODE_HINT_BOX, UiCtlHintProc, s_gmMsgHintParam, L"HintBox");
+                                     GM_VIEW_CODE_HINT_BOX, GmPromotionProc, &param, L"HintBox");
     if (!box)
         return;
     FrameSetMouseFlags(box, GM_MSG_HINT_BOX_MOUSE, 0);

@@ -30,6 +30,8 @@
 #include "qv/const/constkey.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/feat/featboard.h"
+#include "qv/ui/game/gmselectmission.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
@@ -57,7 +59,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"AutoTourn", 0x59, 0x20, 0, 100298, 298, 17, 55},
     {nullptr, L"DeckBuilder", 0x59, 0x20, 1, 100298, 143, 2, 56},
     {nullptr, L"Dye", 0x59, 0x20, 0, 56399, 298, 17, 57},
-    {nullptr, L"FeatBoard", 0x59, 0x20, 0, 100298, 298, 17, 102},
+    {GmFeatBoardProc, L"FeatBoard", 0x59, 0x20, 0, 100298, 298, 17, 102},
     {nullptr, L"Friends", 0x59, 0x20, 1, 1343, 185, 4, 58},
     {GmGuildProc, L"Guild", 0x59, 0x20, 1, 1344, 186, 5, 59},
     {nullptr, L"HairStyle", 0x41, 0x20, 0, 84433, 298, 17, 60},
@@ -89,7 +91,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmQuestProc, L"Quest", 0x59, 0x20, 1, 1116, 142, 15, 79},
     {nullptr, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},
     {nullptr, L"ScoreChart", 0x59, 0x20, 1, 1151, 189, 16, 81},
-    {nullptr, L"SelectMission", 0x59, 0x20, 0, 836, 298, 17, 83},
+    {GmSelectMissionProc, L"SelectMission", 0x59, 0x20, 0, 836, 298, 17, 83},
     {nullptr, L"DlgSkillCapture", 0x59, 0x20, 0, 860, 298, 17, 102},
     {nullptr, L"DlgSkillPlace", 0x1, 0x20, 0, 100298, 298, 17, 102},
     {nullptr, L"SkillTome", 0x59, 0x20, 0, 100298, 298, 17, 84},

@@ -80,8 +80,9 @@ TEST(QvGmContext, ResetValuesAndLogin) {
     AssertCapture capture;
     EXPECT_EQ(GmContextGet(), nullptr);
     GmContextReset();
-    // The lookup's, the guild window context's and the reset's own.
-    EXPECT_EQ(capture.count(), 3u);
+    // The lookup's, the tournament and guild window contexts' and the
+    // reset's own.
+    EXPECT_EQ(capture.count(), 4u);
     EXPECT_TRUE(capture.saw("s_context"));
     GmContextDestroy();   // nothing left: no effect
 }

@@ -30,6 +30,7 @@
 #include "engine/services/postproc/postprocmanager.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
+#include "qv/account/cli/acctcli.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avcharview.h"
@@ -58,6 +59,7 @@
 #include "tests/qv/agentview/avmaptest.h"
 #include "tests/qv/agentview/avtest.h"
 #include "tests/qv/char/cli/charclitest.h"
+#include "tests/qv/ui/game/gmpromotiontest.h"
 #include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
@@ -209,6 +211,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
     const uint32_t templ0[2] = {0, 0};
     const uint32_t itemOnAgent[2] = {12, GMM_AGENT};
     const uint32_t search[1] = {99};
+    const AccountUiUnlockSet unlockItem = {1, L"Item", nullptr, 0};
 
     enum Effect { ROW, CHILD, LOG, CHAT, CAMERA, PREF, FLAG };
     struct Case {
@@ -236,7 +239,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x100000A3, &skillPlace, ROW, DLG_SKILL_PLACE, nullptr},
         {0x100000A4, &npcText, ROW, DLG_NPC_INTERACT, nullptr},
         {0x100000BC, words4, CHILD, GM_VIEW_CODE_UNLOCK_BLURB, nullptr},
-        {0x100000BE, words4, LOG, 0, L"the unlock-notice item"},
+        {0x100000BE, &unlockItem, CHILD, GM_VIEW_CODE_UNLOCK_BLURB, nullptr},
         {0x100000E1, words4, LOG, 0, nullptr},      // bag 2 placed: its preference flag below
         {0x100000F2, words4, CHILD, GM_VIEW_CODE_BOOK, nullptr},
         {0x10000107, nullptr, ROW, DLG_INV_UPGRADE, nullptr},
@@ -245,7 +248,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x10000128, &one, PREF, 73, nullptr},
         {0x1000012D, nullptr, LOG, 0, L"the redirect popup"},
         {0x10000135, search, LOG, 0, L"party search entry 99 unknown"},
-        {0x10000144, TEXT, CHILD, GM_VIEW_CODE_HINT_BOX, nullptr},
+        {0x10000144, words4, CHILD, GM_VIEW_CODE_HINT_BOX, nullptr},
         {0x10000150, words4, LOG, 0, L"the completion dialog"},
         {0x10000158, words4, CHILD, GM_VIEW_CODE_SCORE_SUMMARY, nullptr},
         {0x10000187, words4, ROW, DLG_AUTO_TOURN, nullptr},
@@ -273,6 +276,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         PrefSetFlag(21, saved);
         Step();
     }
+    GmPromotionTestFeatures({80});      // the promotion window needs a feature
     const unsigned bagFlag = VnBagPrefFlag(2);
     const unsigned bagShown = PrefGetFlag(bagFlag);
     PrefSetFlag(bagFlag, 0);
@@ -303,6 +307,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
     }
     EXPECT_EQ(1u, PrefGetFlag(bagFlag)) << "the placed bag shows in the inventory";
     PrefSetFlag(bagFlag, bagShown);
+    GmPromotionTestFeatures({});
     // Rows that pass the message's record on: the vote record, the feat
     // board's second message, the auto-tournament's class message 70.
     EXPECT_EQ((uintptr_t)&vote, s_gmmCreated[DLG_VOTE]);
@@ -441,10 +446,12 @@ TEST_F(QvUiGameMsg, ScreenEffectTargets) {
 }
 
 // Hint box: style 800 centred (350 x 128) for kind 0, 816 at (25, h - 198)
-// for the others; a box replaces the one before.
+// for the others; a box replaces the one before.  The box is the promotion
+// window, which needs one of the account features it announces.
 TEST_F(QvUiGameMsg, HintBoxStyleAndPlace) {
-    const uint32_t text = 0;
-    Send(GM_VIEW_UI_HINT_BOX_FIRST, &text);
+    GmPromotionTestFeatures({80});
+    const uint32_t text[3] = {0, 0, 0};
+    Send(GM_VIEW_UI_HINT_BOX_FIRST, text);
     Step();
     unsigned box = Child(GM_VIEW_CODE_HINT_BOX);
     ASSERT_NE(0u, box);
@@ -455,7 +462,7 @@ TEST_F(QvUiGameMsg, HintBoxStyleAndPlace) {
     EXPECT_NEAR((size.w - 350) / 2, RectOf(box).x0 - view.x0, 0.5f);
     EXPECT_NEAR((size.h - 128) / 2, RectOf(box).y0 - view.y0, 0.5f);
 
-    Send(GM_VIEW_UI_HINT_BOX_FIRST + 2, &text);
+    Send(GM_VIEW_UI_HINT_BOX_FIRST + 2, text);
     Step();
     EXPECT_FALSE(FrameIsValid(box));
     box = Child(GM_VIEW_CODE_HINT_BOX);
@@ -467,6 +474,7 @@ TEST_F(QvUiGameMsg, HintBoxStyleAndPlace) {
     FrameGetPosition(box, &placed);
     EXPECT_NEAR(25, placed.p[0], 0.5f);
     EXPECT_NEAR(size.h - 198, placed.p[1], 0.5f);
+    GmPromotionTestFeatures({});
 }
 
 // A cinematic holds the speech balloons back (0x10000017 unregistered)
