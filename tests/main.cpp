@@ -93,6 +93,19 @@ class KeptDeviceListener : public testing::EmptyTestEventListener {
     void OnTestSuiteEnd(const testing::TestSuite&) override { GameWindowTestReleaseDevice(); }
 };
 
+// Tests that take long are named on the output, which CTest keeps in its
+// log for passing entries too: tools/test.sh lists them after the run, so a
+// slow run on another machine shows where its time went.
+class SlowTestListener : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo& info) override {
+        const long long ms = (long long)info.result()->elapsed_time();
+        if (ms < 20000)
+            return;
+        printf("slow test: %s.%s (%lld ms)\n", info.test_suite_name(), info.name(), ms);
+        fflush(stdout);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +126,7 @@ int main(int argc, char** argv) {
     testing::UnitTest::GetInstance()->listeners().Append(new HeapCheckListener);
     testing::UnitTest::GetInstance()->listeners().Append(new GameChannelListener);
     testing::UnitTest::GetInstance()->listeners().Append(new KeptDeviceListener);
+    testing::UnitTest::GetInstance()->listeners().Append(new SlowTestListener);
     int result = RUN_ALL_TESTS();
     return result ? result : s_heapDamaged ? 1 : 0;
 }

@@ -34,6 +34,9 @@ trap 'kill $rest 2>/dev/null || true; wine_env_stop' EXIT
 wine_env_start "$build" xvfb
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
+# The tests that took 20 s or more (the test program names them on its
+# output, which CTest's log keeps for every entry).
+grep -h "^slow test: " "$build/Testing/Temporary/LastTest.log" 2>/dev/null | sort -t'(' -k2 -n -r | head -n 40 || true
 rest_status=0
 wait $rest || rest_status=$?
 if [ "$rest_status" -ne 0 ]; then
