@@ -382,9 +382,11 @@ void CharCliSendGuildRegister(uint32_t value, const wchar_t* name, const wchar_t
         CharMsgSendGuildRegister(value, name, tag);
 }
 
-void CharCliSendIfAlive(uint32_t value) {
-    if (CmdAlive())
-        CharMsgSendGuarded(value);
+bool CharCliSendIfAlive(uint32_t value) {
+    if (!CmdAlive())
+        return false;
+    CharMsgSendGuarded(value);
+    return true;
 }
 
 void CharCliSendSkillPlace(uint32_t value) {

@@ -106,6 +106,7 @@ protected:
         strings[VNP_TEXT_BAG] = L"Leather Bag";
         strings[VNP_TEXT_ARROWS] = L"Arrows";
         strings[VNP_TEXT_STONE] = L"Whetstone";
+        MoreStrings(strings);
         SetStrings(0, strings);
         const std::wstring forms = m_dir.file(L"vendorpageforms.txt");
         const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiVendorForms() + TestUiVendorPageForms();
@@ -131,6 +132,8 @@ protected:
         Sounds().clear();
         UiSetPlaySoundHook(SoundHook);
     }
+    // The strings of a page's own tests, added to the fixture's.
+    virtual void MoreStrings(std::vector<std::wstring>&) {}
     void BeforeGame() override { ItemCliSetRecvHook(GmViewTestWorld::SeenHook); }
     void SetUp() override {
         GmViewScreenTest::SetUp();
