@@ -69,6 +69,40 @@ void TestGameServer::SendListPiece(const std::vector<uint32_t>& values) {
     Send(TestRecord(0x84).Var((unsigned)values.size(), TEST_GAME_LIST16_BYTES, values.data(), 4));
 }
 
+void TestGameServer::SendListPiece2(const std::vector<uint32_t>& values) {
+    Send(TestRecord(0xFA).Var((unsigned)values.size(), TEST_GAME_LIST16_BYTES, values.data(), 4));
+}
+
+void TestGameServer::SendTraderPrices(uint32_t kind, const std::vector<uint32_t>& items,
+                                      const std::vector<uint32_t>& prices) {
+    for (size_t at = 0; at < items.size(); at += 16) {
+        const size_t n = items.size() - at < 16 ? items.size() - at : 16;
+        SendListPiece(std::vector<uint32_t>(items.begin() + at, items.begin() + at + n));
+    }
+    for (size_t at = 0; at < prices.size(); at += 16) {
+        const size_t n = prices.size() - at < 16 ? prices.size() - at : 16;
+        SendListPiece2(std::vector<uint32_t>(prices.begin() + at, prices.begin() + at + n));
+    }
+    SendWords({0x86, kind});
+}
+
+// 83 as unpacked: {id, kind, price-list flag, gold given, count, 16 ids,
+// gold received, count, 16 ids}.
+TestGameServer::QuoteRequest TestGameServer::DecodeQuoteRequest(const TestLoginMsg& msg) {
+    QuoteRequest q;
+    q.kind = msg.U32(4);
+    q.priceList = msg.U32(8);
+    q.goldGiven = msg.U32(12);
+    const unsigned give = msg.U32(16) < 16 ? msg.U32(16) : 16;
+    for (unsigned i = 0; i < give; ++i)
+        q.giveIds.push_back(msg.U32(20 + 4 * i));
+    q.goldReceived = msg.U32(84);
+    const unsigned recv = msg.U32(88) < 16 ? msg.U32(88) : 16;
+    for (unsigned i = 0; i < recv; ++i)
+        q.recvIds.push_back(msg.U32(92 + 4 * i));
+    return q;
+}
+
 void TestGameServer::SendServiceList(uint32_t kind, const wchar_t* text) {
     Send(TestRecord(0xC6).U32(kind).Text(TEST_GAME_SERVICE_TEXT_CHARS, text));
 }

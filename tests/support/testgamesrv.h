@@ -60,6 +60,23 @@ public:
     void SendServiceTyped(uint32_t kind, uint32_t v, uint32_t w, uint32_t x) { SendWords({0xCE, kind, v, w, x}); }
     void SendTransactionFailed(uint32_t kind, uint32_t code) { SendWords({0xC7, kind, code}); }
     void SendTransactionDone(uint32_t kind) { SendWords({0xCD, kind}); }
+    // The second accumulated list (0xFA, at most 16 values); a trader's
+    // price list closed with both lists sent before (0x86 {kind}: the items,
+    // then their prices); a trader's quote (0xF8 {item, price}).
+    void SendListPiece2(const std::vector<uint32_t>& values);
+    void SendTraderPrices(uint32_t kind, const std::vector<uint32_t>& items, const std::vector<uint32_t>& prices);
+    void SendTraderQuote(uint32_t item, uint32_t price) { SendWords({0xF8, item, price}); }
+    // A quote request as the client sent it (83) and the learn or listing
+    // request (66, one word).
+    struct QuoteRequest {
+        uint32_t kind = 0;
+        uint32_t priceList = 0;
+        uint32_t goldGiven = 0;
+        std::vector<uint32_t> giveIds;
+        uint32_t goldReceived = 0;
+        std::vector<uint32_t> recvIds;
+    };
+    static QuoteRequest DecodeQuoteRequest(const TestLoginMsg& msg);
     // Answers every transaction the client sends (81, and 84 with counts)
     // for its kind: failed with the code, or done when the code is 0.
     void ScriptTransactionAnswers(uint32_t code);

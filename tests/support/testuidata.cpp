@@ -463,6 +463,78 @@ const wchar_t VENDOR_PAGE_FORMS[] =
     L"TxtCost=8,310,356,48,LRB\r\n"
     L"BtnAccept=188,374,84,28,RB\r\n"
     L"BtnCancel=280,374,84,28,RB\r\n"
+    L"[VnTradeBuy]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"profBtn10=8,28,32,32,LT\r\n"
+    L"profBtn0=42,28,32,32,LT\r\n"
+    L"profBtn1=76,28,32,32,LT\r\n"
+    L"profBtn2=110,28,32,32,LT\r\n"
+    L"profBtn3=144,28,32,32,LT\r\n"
+    L"profBtn4=178,28,32,32,LT\r\n"
+    L"profBtn5=212,28,32,32,LT\r\n"
+    L"profBtn6=246,28,32,32,LT\r\n"
+    L"profBtn7=280,28,32,32,LT\r\n"
+    L"profBtn8=314,28,32,32,LT\r\n"
+    L"profBtn9=8,62,32,32,LT\r\n"
+    L"ListItems=8,98,356,130,LRT\r\n"
+    L"QuoteBackground=8,232,356,134,LRT\r\n"
+    L"TxtHelpQuote=16,240,340,20,LRT\r\n"
+    L"ItemDetail=8,232,356,134,LRT\r\n"
+    L"TxtGoldLabel=8,376,64,24,LB\r\n"
+    L"GoldInv=76,374,104,28,LB\r\n"
+    L"BtnRequestQuote=188,340,84,28,RB\r\n"
+    L"BtnBuy=188,374,84,28,RB\r\n"
+    L"BtnExit=280,374,84,28,RB\r\n"
+    L"[VnTradeBuy-Item]\r\n"
+    L"DefSize=332,40\r\n"
+    L"ImgItem=4,4,32,32,LT\r\n"
+    L"TxtName=44,4,150,32,LRT\r\n"
+    L"TxtGoldLabel=196,10,40,20,RT\r\n"
+    L"TxtGoldUnknown=240,10,88,20,RT\r\n"
+    L"Gold=240,6,88,28,RT\r\n"
+    L"Selection=0,0,332,40,LRTB\r\n"
+    L"[VnTradeBuy-Item-Detail]\r\n"
+    L"DefSize=356,134\r\n"
+    L"ImgItem=8,8,48,48,LT\r\n"
+    L"TxtName=64,8,284,48,LRT\r\n"
+    L"TxtDesc=8,60,340,36,LRT\r\n"
+    L"Gold=212,100,136,28,RT\r\n"
+    L"Selection=0,0,356,134,LRTB\r\n"
+    L"[VnTradeSell]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"PlayerInventory=8,28,356,200,LRT\r\n"
+    L"QuoteBackground=8,232,356,100,LRT\r\n"
+    L"TxtHelpQuote=16,240,340,20,LRT\r\n"
+    L"ItemDetail=8,232,356,100,LRT\r\n"
+    L"BtnRequestQuote=96,374,84,28,RB\r\n"
+    L"BtnSell=188,374,84,28,RB\r\n"
+    L"BtnExit=280,374,84,28,RB\r\n"
+    L"[VnTradeSell-Item]\r\n"
+    L"DefSize=332,40\r\n"
+    L"ImgItem=4,4,32,32,LT\r\n"
+    L"TxtName=44,4,120,32,LRT\r\n"
+    L"TxtQuantity=166,10,40,20,RT\r\n"
+    L"TxtGoldLabel=208,10,36,20,RT\r\n"
+    L"TxtGoldUnknown=248,10,80,20,RT\r\n"
+    L"Gold=248,6,80,28,RT\r\n"
+    L"Selection=0,0,332,40,LRTB\r\n"
+    L"[VnTradeSell-Item-NonStackable]\r\n"
+    L"DefSize=332,40\r\n"
+    L"ImgItem=4,4,32,32,LT\r\n"
+    L"TxtName=44,4,160,32,LRT\r\n"
+    L"TxtGoldLabel=208,10,36,20,RT\r\n"
+    L"TxtGoldUnknown=248,10,80,20,RT\r\n"
+    L"Gold=248,6,80,28,RT\r\n"
+    L"Selection=0,0,332,40,LRTB\r\n"
+    L"[VnTradeSell-Item-Detail]\r\n"
+    L"DefSize=356,100\r\n"
+    L"ImgItem=8,8,48,48,LT\r\n"
+    L"TxtName=64,8,284,48,LRT\r\n"
+    L"TxtDesc=8,60,200,32,LRT\r\n"
+    L"Gold=212,64,136,28,RT\r\n"
+    L"Selection=0,0,356,100,LRTB\r\n"
     L"[VnPlayerInventory]\r\n"
     L"DefSize=356,220\r\n"
     L"TxtGold=4,4,60,24,LT\r\n"
@@ -476,6 +548,9 @@ const unsigned GOLD_ART = 122674;
 const unsigned GOLD_CURSOR_ART = 134684;
 const unsigned VENDOR_BAG_ART = 116978;
 const unsigned VENDOR_BAG_HOVER_ART = 134700;
+const unsigned VENDOR_PROF_ART = 152638;
+const unsigned VENDOR_PROF_HIGHLIGHT_ART = 152639;
+const unsigned VENDOR_PROF_CHECK_ART = 152641;
 
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
@@ -797,6 +872,31 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
             return out;
         },
         128, true);
+    // The merchants' profession buttons (file 152638, 256 x 128, 22 cells
+    // of 32 x 32 across: plain and pressed per profession, a hue per pair,
+    // the pressed one lighter, with a dark rim); the check mark (152641) a
+    // light tick square in the lower right corner, the hover mark (152639)
+    // a thin light frame.
+    files[VENDOR_PROF_ART] = Tga(
+        256,
+        [](unsigned x, unsigned y) {
+            const unsigned cell = (y / 32) * 8 + x / 32, cx = x % 32, cy = y % 32;
+            if (cell >= 22)
+                return 0x00000000u;
+            if (cx < 2 || cy < 2 || cx >= 30 || cy >= 30)
+                return 0xFF181410u;
+            const unsigned pair = cell / 2, lift = cell % 2 ? 0x40 : 0;
+            const unsigned r = 0x40 + (pair * 0x53) % 0x80 + lift, g = 0x40 + (pair * 0x29) % 0x80 + lift,
+                           b = 0x40 + (pair * 0x71) % 0x80 + lift;
+            return 0xFF000000u | r << 16 | g << 8 | b;
+        },
+        128, true);
+    files[VENDOR_PROF_CHECK_ART] = Tga(
+        32, [](unsigned x, unsigned y) { return (x >= 20 && x < 30 && y >= 20 && y < 30) ? 0xFFF0F0F0u : 0u; }, 32,
+        true);
+    files[VENDOR_PROF_HIGHLIGHT_ART] = Tga(
+        32, [](unsigned x, unsigned y) { return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFFFFFC0u : 0u; }, 32,
+        true);
     files[VENDOR_BAG_HOVER_ART] = Tga(
         32, [](unsigned x, unsigned y) { return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xC0F0F0E0u : 0u; }, 32,
         true);

@@ -555,10 +555,12 @@ uint32_t CharCliSendTransaction(uint32_t service, uint32_t value, unsigned giveC
     return 0;
 }
 
-void CharCliSendTransactQuote(uint32_t service, uint32_t flag, uint32_t value, unsigned giveCount,
+bool CharCliSendTransactQuote(uint32_t service, uint32_t flag, uint32_t value, unsigned giveCount,
                               const uint32_t* giveIds, uint32_t value2, unsigned recvCount, const uint32_t* recvIds) {
-    if (CmdAlive())
-        CharMsgSendTransactQuote(service, flag, value, giveCount, giveIds, value2, recvCount, recvIds);
+    if (!CmdAlive())
+        return false;
+    CharMsgSendTransactQuote(service, flag, value, giveCount, giveIds, value2, recvCount, recvIds);
+    return true;
 }
 
 // ---- message handlers ----
