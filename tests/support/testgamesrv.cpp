@@ -227,9 +227,10 @@ void TestGameServer::SendItemDefine(uint32_t item, uint32_t type, uint32_t flags
 }
 
 void TestGameServer::SendItemDetail(uint32_t item, uint32_t type, uint32_t quantity, const wchar_t* nameCodes,
-                                    uint32_t flags, uint32_t kind, uint32_t value) {
+                                    uint32_t flags, uint32_t kind, uint32_t value, uint32_t formulaPlusOne,
+                                    uint32_t formulaCount) {
     TestRecord r(357);
-    r.U32(item).U32(0x1234).U32(type).U32(0).U32(0).U32(0).U32(0).U32(flags).U32(value);
+    r.U32(item).U32(0x1234).U32(type).U32(0).U32(0).U32(formulaPlusOne).U32(formulaCount).U32(flags).U32(value);
     r.U32(kind).U32(quantity).Text(64, nameCodes ? nameCodes : L"");
     const std::vector<uint32_t> codes(64, 0);
     r.U32(0).Blob(64 * 4, codes.data());

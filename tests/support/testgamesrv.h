@@ -115,8 +115,10 @@ public:
         SendWords({322, inventory, type, bagSlot, bagId, size, item});
     }
     void SendItemDefine(uint32_t item, uint32_t type, uint32_t flags = 0, uint32_t value = 10);
+    // With a formula (index + 1, 0 none) and its count for crafted goods.
     void SendItemDetail(uint32_t item, uint32_t type, uint32_t quantity, const wchar_t* nameCodes = L"",
-                        uint32_t flags = 0, uint32_t kind = 0, uint32_t value = 10);
+                        uint32_t flags = 0, uint32_t kind = 0, uint32_t value = 10, uint32_t formulaPlusOne = 0,
+                        uint32_t formulaCount = 0);
     void SendItemPlace(uint32_t inventory, uint32_t item, uint32_t bagId, uint32_t slot) {
         SendWords({321, inventory, item, bagId, slot});
     }

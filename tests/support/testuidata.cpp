@@ -535,6 +535,33 @@ const wchar_t VENDOR_PAGE_FORMS[] =
     L"TxtDesc=8,60,200,32,LRT\r\n"
     L"Gold=212,64,136,28,RT\r\n"
     L"Selection=0,0,356,100,LRTB\r\n"
+    L"[VnCraft]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"ListItems=8,28,356,160,LRT\r\n"
+    L"Detail=8,192,356,170,LRT\r\n"
+    L"TxtGold=8,376,64,24,LB\r\n"
+    L"GoldInv=76,374,104,28,LB\r\n"
+    L"BtnCraft=188,374,84,28,RB\r\n"
+    L"BtnExit=280,374,84,28,RB\r\n"
+    L"[VnCraft-Item]\r\n"
+    L"DefSize=332,44\r\n"
+    L"ImgItem=4,6,32,32,LT\r\n"
+    L"TxtName=44,2,140,20,LRT\r\n"
+    L"Formula=44,22,220,20,LRT\r\n"
+    L"SkillPoint=184,2,52,20,RT\r\n"
+    L"Gold=240,2,88,28,RT\r\n"
+    L"Selection=0,0,332,44,LRTB\r\n"
+    L"[VnCraft-Item-Detail]\r\n"
+    L"DefSize=356,170\r\n"
+    L"ImgItem=8,8,48,48,LT\r\n"
+    L"TxtName=64,8,284,40,LRT\r\n"
+    L"TxtDesc=8,60,340,40,LRT\r\n"
+    L"Formula=8,104,340,20,LRT\r\n"
+    L"QuantityEdit=8,134,200,28,LT\r\n"
+    L"SkillPoint=212,138,52,20,RT\r\n"
+    L"Gold=268,134,80,28,RT\r\n"
+    L"Selection=0,0,356,170,LRTB\r\n"
     L"[VnPlayerInventory]\r\n"
     L"DefSize=356,220\r\n"
     L"TxtGold=4,4,60,24,LT\r\n"
@@ -551,6 +578,8 @@ const unsigned VENDOR_BAG_HOVER_ART = 134700;
 const unsigned VENDOR_PROF_ART = 152638;
 const unsigned VENDOR_PROF_HIGHLIGHT_ART = 152639;
 const unsigned VENDOR_PROF_CHECK_ART = 152641;
+const unsigned VENDOR_ELEMENT_ART = 143027;
+const unsigned VENDOR_SKILL_POINT_ART = 329774;
 
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
@@ -891,6 +920,29 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
             return 0xFF000000u | r << 16 | g << 8 | b;
         },
         128, true);
+    // The crafter's material pictures (file 143027, 128 x 128, 41 cells of
+    // 16 x 16 across, a hue per element) and the skill point icon (329774,
+    // 16 x 16, a white star-like diamond on blue).
+    files[VENDOR_ELEMENT_ART] = Tga(
+        128,
+        [](unsigned x, unsigned y) {
+            const unsigned cell = (y / 16) * 8 + x / 16, cx = x % 16, cy = y % 16;
+            if (cell >= 41)
+                return 0x00000000u;
+            if (cx < 1 || cy < 1 || cx >= 15 || cy >= 15)
+                return 0xFF101010u;
+            const unsigned r = 0x40 + (cell * 0x35) % 0xC0, g = 0x40 + (cell * 0x5B) % 0xC0,
+                           b = 0x40 + (cell * 0x27) % 0xC0;
+            return 0xFF000000u | r << 16 | g << 8 | b;
+        },
+        128, true);
+    files[VENDOR_SKILL_POINT_ART] = Tga(
+        16,
+        [](unsigned x, unsigned y) {
+            const int dx = (int)x - 8, dy = (int)y - 8;
+            return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) < 6 ? 0xFFFFFFFFu : 0xFF2040A0u;
+        },
+        16, true);
     files[VENDOR_PROF_CHECK_ART] = Tga(
         32, [](unsigned x, unsigned y) { return (x >= 20 && x < 30 && y >= 20 && y < 30) ? 0xFFF0F0F0u : 0u; }, 32,
         true);

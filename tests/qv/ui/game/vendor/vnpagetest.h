@@ -36,6 +36,7 @@
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/vendor/vnbag.h"
 #include "qv/ui/game/vendor/vnbuy.h"
+#include "qv/ui/game/vendor/vncraft.h"
 #include "qv/ui/game/vendor/vnframe.h"
 #include "qv/ui/game/vendor/vnitem.h"
 #include "qv/ui/game/vendor/vnplayerinventory.h"
@@ -125,7 +126,8 @@ protected:
         const TestUiFiles files = TestUiDataBuild(art);
         for (unsigned id : {(unsigned)VN_BAG_ART, (unsigned)VN_BAG_ART_HOVER, (unsigned)GM_GOLD_ART,
                             (unsigned)VN_PROF_BUTTON_ART, (unsigned)VN_PROF_BUTTON_ART_CHECK,
-                            (unsigned)VN_PROF_BUTTON_ART_HIGHLIGHT,
+                            (unsigned)VN_PROF_BUTTON_ART_HIGHLIGHT, (unsigned)VN_CRAFT_ELEMENT_ART,
+                            (unsigned)VN_CRAFT_SKILL_POINT_ART,
                             (unsigned)UI_DLG_ART_BODY, (unsigned)UI_DLG_ART_BODY_TITLED})
             ASSERT_TRUE(WriteDataFile(id, files.at(id)));
         for (uint32_t id : {(uint32_t)UI_DLG_ART_BODY_SIZE_BOTH, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE})
