@@ -103,6 +103,14 @@ TestGameServer::QuoteRequest TestGameServer::DecodeQuoteRequest(const TestLoginM
     return q;
 }
 
+void TestGameServer::SendUnlockItemList(const std::vector<uint32_t>& items) {
+    for (size_t at = 0; at < items.size(); at += 16) {
+        const size_t n = items.size() - at < 16 ? items.size() - at : 16;
+        SendListPiece(std::vector<uint32_t>(items.begin() + at, items.begin() + at + n));
+    }
+    SendWords({0x85, 15});
+}
+
 void TestGameServer::SendServiceList(uint32_t kind, const wchar_t* text) {
     Send(TestRecord(0xC6).U32(kind).Text(TEST_GAME_SERVICE_TEXT_CHARS, text));
 }
@@ -228,12 +236,15 @@ void TestGameServer::SendItemDefine(uint32_t item, uint32_t type, uint32_t flags
 
 void TestGameServer::SendItemDetail(uint32_t item, uint32_t type, uint32_t quantity, const wchar_t* nameCodes,
                                     uint32_t flags, uint32_t kind, uint32_t value, uint32_t formulaPlusOne,
-                                    uint32_t formulaCount) {
+                                    uint32_t formulaCount, const std::vector<uint32_t>& itemCodes) {
     TestRecord r(357);
     r.U32(item).U32(0x1234).U32(type).U32(0).U32(0).U32(formulaPlusOne).U32(formulaCount).U32(flags).U32(value);
     r.U32(kind).U32(quantity).Text(64, nameCodes ? nameCodes : L"");
-    const std::vector<uint32_t> codes(64, 0);
-    r.U32(0).Blob(64 * 4, codes.data());
+    std::vector<uint32_t> codes(64, 0);
+    const size_t n = itemCodes.size() < 64 ? itemCodes.size() : 64;
+    for (size_t i = 0; i < n; ++i)
+        codes[i] = itemCodes[i];
+    r.U32((uint32_t)n).Blob(64 * 4, codes.data());
     Send(r);
 }
 

@@ -115,10 +115,16 @@ public:
         SendWords({322, inventory, type, bagSlot, bagId, size, item});
     }
     void SendItemDefine(uint32_t item, uint32_t type, uint32_t flags = 0, uint32_t value = 10);
-    // With a formula (index + 1, 0 none) and its count for crafted goods.
+    // With a formula (index + 1, 0 none) and its count for crafted goods,
+    // and item codes (at most 64: identifier << 20 | value << 8, or
+    // identifier << 20 | an 18-bit argument).
     void SendItemDetail(uint32_t item, uint32_t type, uint32_t quantity, const wchar_t* nameCodes = L"",
                         uint32_t flags = 0, uint32_t kind = 0, uint32_t value = 10, uint32_t formulaPlusOne = 0,
-                        uint32_t formulaCount = 0);
+                        uint32_t formulaCount = 0, const std::vector<uint32_t>& itemCodes = {});
+    // The unlockable components of a type (pieces of 0x84, then 0x85
+    // {15}), and a component replaced by its unlocked form (0xCF).
+    void SendUnlockItemList(const std::vector<uint32_t>& items);
+    void SendItemReplaced(uint32_t oldItem, uint32_t newItem) { SendWords({0xCF, oldItem, newItem}); }
     void SendItemPlace(uint32_t inventory, uint32_t item, uint32_t bagId, uint32_t slot) {
         SendWords({321, inventory, item, bagId, slot});
     }

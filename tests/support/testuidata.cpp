@@ -572,6 +572,52 @@ const wchar_t VENDOR_PAGE_FORMS[] =
     L"TxtMissing=8,340,356,24,LRB\r\n"
     L"BtnCollect=164,374,100,28,RB\r\n"
     L"BtnExit=264,374,100,28,RB\r\n"
+    L"[VnUnlockItem]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"Points=8,26,356,18,LRT\r\n"
+    L"BtnType0=8,46,28,28,LT\r\n"
+    L"BtnType1=37,46,28,28,LT\r\n"
+    L"BtnType2=66,46,28,28,LT\r\n"
+    L"BtnType3=95,46,28,28,LT\r\n"
+    L"BtnType4=124,46,28,28,LT\r\n"
+    L"BtnType5=153,46,28,28,LT\r\n"
+    L"BtnType6=182,46,28,28,LT\r\n"
+    L"BtnType7=211,46,28,28,LT\r\n"
+    L"BtnType8=240,46,28,28,LT\r\n"
+    L"BtnType9=269,46,28,28,LT\r\n"
+    L"BtnType10=298,46,28,28,LT\r\n"
+    L"BtnType11=327,46,28,28,LT\r\n"
+    L"ListGroups=8,78,356,150,LRT\r\n"
+    L"Summary=8,230,356,28,LRT\r\n"
+    L"Detail=8,260,356,82,LRT\r\n"
+    L"Price=8,346,200,20,LT\r\n"
+    L"BtnUnlock=164,374,100,28,RB\r\n"
+    L"BtnClose=264,374,100,28,RB\r\n"
+    L"[VnUnlockItem-Item]\r\n"
+    L"DefSize=332,36\r\n"
+    L"ImgItem=4,2,32,32,LT\r\n"
+    L"TxtName=44,2,284,32,LRT\r\n"
+    L"Selection=0,0,332,36,LRTB\r\n"
+    L"[VnUnlockItem-Item-Unlocked]\r\n"
+    L"DefSize=332,36\r\n"
+    L"ImgItem=4,2,32,32,LT\r\n"
+    L"TxtName=44,2,200,32,LRT\r\n"
+    L"TxtTag=248,8,80,20,RT\r\n"
+    L"Selection=0,0,332,36,LRTB\r\n"
+    L"[VnUnlockItem-Item-Detail]\r\n"
+    L"DefSize=356,82\r\n"
+    L"ImgItem=8,8,40,40,LT\r\n"
+    L"TxtName=56,8,292,36,LRT\r\n"
+    L"TxtDesc=8,50,340,28,LRT\r\n"
+    L"Selection=0,0,356,82,LRTB\r\n"
+    L"[VnUnlockItem-Item-Unlocked-Detail]\r\n"
+    L"DefSize=356,82\r\n"
+    L"ImgItem=8,8,40,40,LT\r\n"
+    L"TxtName=56,8,200,36,LRT\r\n"
+    L"TxtTag=264,14,84,20,RT\r\n"
+    L"TxtDesc=8,50,340,28,LRT\r\n"
+    L"Selection=0,0,356,82,LRTB\r\n"
     L"[VnPlayerInventory]\r\n"
     L"DefSize=356,220\r\n"
     L"TxtGold=4,4,60,24,LT\r\n"
@@ -589,6 +635,8 @@ const unsigned VENDOR_PROF_ART = 152638;
 const unsigned VENDOR_PROF_HIGHLIGHT_ART = 152639;
 const unsigned VENDOR_PROF_CHECK_ART = 152641;
 const unsigned VENDOR_ELEMENT_ART = 143027;
+const unsigned VENDOR_TYPE_ART = 152635;
+const unsigned VENDOR_TYPE_HIGHLIGHT_ART = 152636;
 const unsigned VENDOR_SKILL_POINT_ART = 329774;
 
 std::vector<uint8_t> Bytes(const std::string& s) {
@@ -953,6 +1001,26 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
             return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) < 6 ? 0xFFFFFFFFu : 0xFF2040A0u;
         },
         16, true);
+    // The item unlock page's type buttons (file 152635, 256 x 128, 24 cells
+    // of 32 x 32, plain and pressed per type, a hue per pair, with a dark
+    // rim; 152636 the hover frame).
+    files[VENDOR_TYPE_ART] = Tga(
+        256,
+        [](unsigned x, unsigned y) {
+            const unsigned cell = (y / 32) * 8 + x / 32, cx = x % 32, cy = y % 32;
+            if (cell >= 24)
+                return 0x00000000u;
+            if (cx < 2 || cy < 2 || cx >= 30 || cy >= 30)
+                return 0xFF181410u;
+            const unsigned pair = cell / 2, lift = cell % 2 ? 0x40 : 0;
+            const unsigned r = 0x30 + (pair * 0x47) % 0x90 + lift, g = 0x30 + (pair * 0x1D) % 0x90 + lift,
+                           b = 0x30 + (pair * 0x65) % 0x90 + lift;
+            return 0xFF000000u | r << 16 | g << 8 | b;
+        },
+        128, true);
+    files[VENDOR_TYPE_HIGHLIGHT_ART] = Tga(
+        32, [](unsigned x, unsigned y) { return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFC0FFC0u : 0u; }, 32,
+        true);
     files[VENDOR_PROF_CHECK_ART] = Tga(
         32, [](unsigned x, unsigned y) { return (x >= 20 && x < 30 && y >= 20 && y < 30) ? 0xFFF0F0F0u : 0u; }, 32,
         true);

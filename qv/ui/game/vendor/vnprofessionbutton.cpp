@@ -34,25 +34,18 @@ enum : unsigned {
     VNPROF_ART_HEIGHT = 128,
 };
 
-// Picture of each profession 0-11 (11: none).
-const unsigned s_vnProfPictures[] = {20, 0, 2, 10, 8, 4, 6, 12, 14, 18, 16, 20};
-
-HFrameImageList s_vnProfBackground = nullptr;
-HFrameImageList s_vnProfCheck = nullptr;
-HFrameImageList s_vnProfHighlight = nullptr;
-
-HFrameImageList VnProfMakeList(unsigned fileId, unsigned format, unsigned texOp, unsigned texFlags, unsigned artW,
-                               unsigned artH, unsigned images) {
+HFrameImageList VnPicMakeList(unsigned fileId, unsigned format, unsigned texOp, unsigned texFlags, unsigned artW,
+                              unsigned artH, unsigned images) {
     wchar_t path[ARCHIVE_PATH_CHARS];
     ArchiveFileIdToPath(fileId, path);
     HFrameImageList list = FrameImageListCreate(format, texOp, texFlags, Coord2u{VN_PROF_BUTTON_SIZE, VN_PROF_BUTTON_SIZE},
                                                 Coord2u{artW, artH}, path, images);
     if (!list)
-        LogMsg(LOG_SEVERITY_WARNING, "VnProfessionButtonProc: no image list from art %u", fileId);
+        LogMsg(LOG_SEVERITY_WARNING, "picture button: no image list from art %u", fileId);
     return list;
 }
 
-void VnProfRelease(HFrameImageList* list, const char* name) {
+void VnPicRelease(HFrameImageList* list, const char* name) {
     if (!*list) {
         AssertFail(name, __FILE__, __LINE__);
         return;
@@ -61,43 +54,41 @@ void VnProfRelease(HFrameImageList* list, const char* name) {
     *list = nullptr;
 }
 
-uint32_t VnProfStored(const FrameMsgHdr* hdr) {
-    return (uint32_t)reinterpret_cast<uintptr_t>(*hdr->param);
+unsigned VnPicStored(const FrameMsgHdr* hdr) {
+    return (unsigned)reinterpret_cast<uintptr_t>(*hdr->param);
 }
 
-void VnProfDraw(const FrameMsgHdr* hdr, const FrameElementRecord* element) {
+void VnPicDraw(const VnPictureButtonClass* cls, const FrameMsgHdr* hdr, const FrameElementRecord* element) {
     const unsigned frameId = hdr->frameId;
     unsigned picture = 0;
-    VnProfessionButtonPicture(VnProfStored(hdr), &picture);
+    cls->picture(VnPicStored(hdr), &picture);
     int checked = 0, pushed = 0;
     FrameSendMessage(frameId, CTL_BTN_MSG_GET_CHECKED, 0, reinterpret_cast<uintptr_t>(&checked));
     FrameSendMessage(frameId, CTL_BTN_MSG_GET_PUSHED, 0, reinterpret_cast<uintptr_t>(&pushed));
-    if (s_vnProfBackground)
-        FrameAddContentModel(frameId, &element->rect, s_vnProfBackground, picture + (pushed ? 1 : 0), 0, nullptr);
-    if (checked && s_vnProfCheck)
-        FrameAddContentModel(frameId, &element->rect, s_vnProfCheck, 0, 1, nullptr);
-    if (FrameIsMouseOver(frameId) && s_vnProfHighlight)
-        FrameAddContentModel(frameId, &element->rect, s_vnProfHighlight, 0, 2, nullptr);
+    if (cls->background)
+        FrameAddContentModel(frameId, &element->rect, cls->background, picture + (pushed ? 1 : 0), 0, nullptr);
+    if (checked && cls->check)
+        FrameAddContentModel(frameId, &element->rect, cls->check, 0, 1, nullptr);
+    if (FrameIsMouseOver(frameId) && cls->highlight)
+        FrameAddContentModel(frameId, &element->rect, cls->highlight, 0, 2, nullptr);
 }
 
-void VnProfSet(const FrameMsgHdr* hdr, uintptr_t profession) {
-    unsigned picture = 0;
-    if (!VnProfessionButtonPicture((unsigned)profession, &picture)) {
-        LogMsg(LOG_SEVERITY_WARNING, "VnProfessionButtonProc: profession %u is no profession, refused",
-               (unsigned)profession);
+// The profession button's picture and tip.
+const unsigned s_vnProfPictures[] = {20, 0, 2, 10, 8, 4, 6, 12, 14, 18, 16, 20};
+
+void VnProfTip(unsigned button, unsigned profession) {
+    const wchar_t* name = profession < CHAR_PROFESSIONS ? TextEncodeId(ConstCharGetProfessionName(profession)) : nullptr;
+    if (!name) {
+        FrameClearTip(button);
         return;
     }
-    *hdr->param = reinterpret_cast<void*>(profession);
-    const wchar_t* name = profession < CHAR_PROFESSIONS ? TextEncodeId(ConstCharGetProfessionName((unsigned)profession))
-                                                        : nullptr;
-    if (name) {
-        FrameSetTip(hdr->frameId, 0, UiTipTextProc, name, (StrLen(name) + 1) * sizeof(wchar_t));
-        FrameSetTipPlacement(hdr->frameId, VNPROF_TIP_OWNER_PLACE, VNPROF_TIP_PLACE, 0, 0);
-    } else {
-        FrameClearTip(hdr->frameId);
-    }
-    FrameInvalidate(hdr->frameId);
+    FrameSetTip(button, 0, UiTipTextProc, name, (StrLen(name) + 1) * sizeof(wchar_t));
+    FrameSetTipPlacement(button, VNPROF_TIP_OWNER_PLACE, VNPROF_TIP_PLACE, 0, 0);
 }
+
+VnPictureButtonClass s_vnProfClass = {VN_PROF_BUTTON_ART,  VN_PROF_BUTTON_ART_CHECK, VN_PROF_BUTTON_ART_HIGHLIGHT,
+                                      VN_PROF_BUTTON_PICTURES, VN_PROF_BUTTON_NONE, VnProfessionButtonPicture,
+                                      VnProfTip, "profession", nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -118,36 +109,39 @@ uint32_t VnProfessionButtonGet(unsigned button) {
 }
 
 int VnProfessionButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    return VnPictureButtonProc(&s_vnProfClass, hdr, param1, param2);
+}
+
+int VnPictureButtonProc(VnPictureButtonClass* cls, const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
         FrameAnswerClassQuery(param1, CtlBtnProc, 0);
         return 0;
     case FRAME_MSG_CLASS_REGISTERED:
-        if (s_vnProfBackground || s_vnProfCheck || s_vnProfHighlight) {
-            AssertFail(s_vnProfBackground ? "!sm_backgroundImageList"
-                       : s_vnProfCheck    ? "!sm_checkImageList"
-                                          : "!sm_highlightImageList",
+        if (cls->background || cls->check || cls->highlight) {
+            AssertFail(cls->background ? "!sm_backgroundImageList"
+                       : cls->check    ? "!sm_checkImageList"
+                                       : "!sm_highlightImageList",
                        __FILE__, __LINE__);
             break;
         }
-        s_vnProfBackground = VnProfMakeList(VN_PROF_BUTTON_ART, 0, 7, 18, VNPROF_ART_WIDTH, VNPROF_ART_HEIGHT,
-                                            VN_PROF_BUTTON_PICTURES);
-        s_vnProfCheck = VnProfMakeList(VN_PROF_BUTTON_ART_CHECK, 17, 7, 18, VN_PROF_BUTTON_SIZE, VN_PROF_BUTTON_SIZE, 1);
-        s_vnProfHighlight = VnProfMakeList(VN_PROF_BUTTON_ART_HIGHLIGHT, 21, 14, 0x100000, VN_PROF_BUTTON_SIZE,
-                                           VN_PROF_BUTTON_SIZE, 1);
+        cls->background = VnPicMakeList(cls->backgroundArt, 0, 7, 18, VNPROF_ART_WIDTH, VNPROF_ART_HEIGHT, cls->pictures);
+        cls->check = VnPicMakeList(cls->checkArt, 17, 7, 18, VN_PROF_BUTTON_SIZE, VN_PROF_BUTTON_SIZE, 1);
+        cls->highlight =
+            VnPicMakeList(cls->highlightArt, 21, 14, 0x100000, VN_PROF_BUTTON_SIZE, VN_PROF_BUTTON_SIZE, 1);
         break;
     case FRAME_MSG_CLASS_RELEASED:
-        VnProfRelease(&s_vnProfBackground, "sm_backgroundImageList");
-        VnProfRelease(&s_vnProfCheck, "sm_checkImageList");
-        VnProfRelease(&s_vnProfHighlight, "sm_highlightImageList");
+        VnPicRelease(&cls->background, "sm_backgroundImageList");
+        VnPicRelease(&cls->check, "sm_checkImageList");
+        VnPicRelease(&cls->highlight, "sm_highlightImageList");
         break;
     case FRAME_MSG_CREATE:
-        *hdr->param = reinterpret_cast<void*>((uintptr_t)VN_PROF_BUTTON_NONE);
+        *hdr->param = reinterpret_cast<void*>((uintptr_t)cls->noKey);
         break;
     case FRAME_MSG_DRAW_ELEMENT: {
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
         if (element && element->element == CTL_BTN_ELEMENT_BACKGROUND) {
-            VnProfDraw(hdr, element);
+            VnPicDraw(cls, hdr, element);
             return 1;
         }
         break;
@@ -167,13 +161,22 @@ int VnProfessionButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
     }
     case VN_PROF_BUTTON_MSG_GET:
         if (uint32_t* out = reinterpret_cast<uint32_t*>(param2))
-            *out = VnProfStored(hdr);
+            *out = VnPicStored(hdr);
         else
-            AssertFail("profession", __FILE__, __LINE__);
+            AssertFail(cls->keyName, __FILE__, __LINE__);
         return 0;
-    case VN_PROF_BUTTON_MSG_SET:
-        VnProfSet(hdr, param1);
+    case VN_PROF_BUTTON_MSG_SET: {
+        unsigned picture = 0;
+        if (!cls->picture((unsigned)param1, &picture)) {
+            LogMsg(LOG_SEVERITY_WARNING, "picture button: %s %u past the table, refused", cls->keyName,
+                   (unsigned)param1);
+            return 0;
+        }
+        *hdr->param = reinterpret_cast<void*>(param1);
+        cls->tip(hdr->frameId, (unsigned)param1);
+        FrameInvalidate(hdr->frameId);
         return 0;
+    }
     default:
         break;
     }

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "engine/frame/frame.h"
+#include "engine/frame/frameimage.h"
 
 enum : unsigned {
     VN_PROF_BUTTON_STYLES = 0x40100,        // radio
@@ -35,3 +36,17 @@ int VnProfessionButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
 
 // The profession of a button (VN_PROF_BUTTON_NONE when it is missing).
 uint32_t VnProfessionButtonGet(unsigned button);
+
+// ---- the picture button both button kinds are ----
+// A class of picture buttons keyed by a number: its art, its image lists
+// (made on the class's first use, closed on its release), the key's
+// picture and tip.
+struct VnPictureButtonClass {
+    unsigned backgroundArt, checkArt, highlightArt, pictures;
+    unsigned noKey;                                     // the key before message 82
+    bool (*picture)(unsigned key, unsigned* picture);   // false: the key is refused
+    void (*tip)(unsigned button, unsigned key);
+    const char* keyName;                                // of the message 81 assertion
+    HFrameImageList background, check, highlight;
+};
+int VnPictureButtonProc(VnPictureButtonClass* cls, const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -43,6 +43,7 @@
 #include "qv/ui/game/vendor/vnprofessionbutton.h"
 #include "qv/ui/game/vendor/vnquantity.h"
 #include "qv/ui/game/vendor/vnsell.h"
+#include "qv/ui/game/vendor/vnunlockitem.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uigame.h"
@@ -127,7 +128,8 @@ protected:
         for (unsigned id : {(unsigned)VN_BAG_ART, (unsigned)VN_BAG_ART_HOVER, (unsigned)GM_GOLD_ART,
                             (unsigned)VN_PROF_BUTTON_ART, (unsigned)VN_PROF_BUTTON_ART_CHECK,
                             (unsigned)VN_PROF_BUTTON_ART_HIGHLIGHT, (unsigned)VN_CRAFT_ELEMENT_ART,
-                            (unsigned)VN_CRAFT_SKILL_POINT_ART,
+                            (unsigned)VN_CRAFT_SKILL_POINT_ART, (unsigned)VN_UITEM_TYPE_ART,
+                            (unsigned)VN_UITEM_TYPE_ART_HIGHLIGHT,
                             (unsigned)UI_DLG_ART_BODY, (unsigned)UI_DLG_ART_BODY_TITLED})
             ASSERT_TRUE(WriteDataFile(id, files.at(id)));
         for (uint32_t id : {(uint32_t)UI_DLG_ART_BODY_SIZE_BOTH, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE})
