@@ -111,6 +111,18 @@ void TestGameServer::SendUnlockItemList(const std::vector<uint32_t>& items) {
     SendWords({0x85, 15});
 }
 
+void TestGameServer::SendUnlockSkillList(const std::vector<uint32_t>& unlocked, const std::vector<uint32_t>& locked) {
+    for (size_t at = 0; at < unlocked.size(); at += 16) {
+        const size_t n = unlocked.size() - at < 16 ? unlocked.size() - at : 16;
+        SendListPiece(std::vector<uint32_t>(unlocked.begin() + at, unlocked.begin() + at + n));
+    }
+    for (size_t at = 0; at < locked.size(); at += 16) {
+        const size_t n = locked.size() - at < 16 ? locked.size() - at : 16;
+        SendListPiece2(std::vector<uint32_t>(locked.begin() + at, locked.begin() + at + n));
+    }
+    SendWords({0xE2, 16});
+}
+
 void TestGameServer::SendServiceList(uint32_t kind, const wchar_t* text) {
     Send(TestRecord(0xC6).U32(kind).Text(TEST_GAME_SERVICE_TEXT_CHARS, text));
 }

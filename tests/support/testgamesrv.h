@@ -125,6 +125,9 @@ public:
     // {15}), and a component replaced by its unlocked form (0xCF).
     void SendUnlockItemList(const std::vector<uint32_t>& items);
     void SendItemReplaced(uint32_t oldItem, uint32_t newItem) { SendWords({0xCF, oldItem, newItem}); }
+    // A profession's skills for the skill unlock page: the unlocked ones
+    // (0x84 pieces), the locked ones (0xFA pieces), then 0xE2 {16}.
+    void SendUnlockSkillList(const std::vector<uint32_t>& unlocked, const std::vector<uint32_t>& locked);
     void SendItemPlace(uint32_t inventory, uint32_t item, uint32_t bagId, uint32_t slot) {
         SendWords({321, inventory, item, bagId, slot});
     }
