@@ -342,11 +342,11 @@ TEST_F(QvUiVendorWindow, MainRoadPagesByAnnouncementOrder) {
 TEST_F(QvUiVendorWindow, InterimsAndServicesWithoutPagesMakeNothing) {
     {
         TestLogLines log;
-        Announce({CHAR_TRANSACTION_CRAFT});
+        Announce({CHAR_MERCHANT_HERO_UNLOCK});
         const unsigned window = Window();
         ASSERT_NE(0u, window);
         EXPECT_TRUE(PageFrames(window).empty());
-        EXPECT_TRUE(log.Saw(L"VnCraftPageProc: not built"));
+        EXPECT_TRUE(log.Saw(L"VnUnlockHeroProc: not built"));
         DialogShow(m_view, DLG_VENDOR, false, nullptr);
     }
     {
