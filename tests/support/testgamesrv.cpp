@@ -123,6 +123,19 @@ void TestGameServer::SendUnlockSkillList(const std::vector<uint32_t>& unlocked, 
     SendWords({0xE2, 16});
 }
 
+// 0x78 as unpacked: {id, byte, count, 32 x {hero, profession, A, B,
+// unlocked}}.
+void TestGameServer::SendHeroOffer(const std::vector<HeroOffer>& heroes) {
+    TestRecord r(0x78);
+    const size_t n = heroes.size() < 32 ? heroes.size() : 32;
+    r.U32(14).U32((uint32_t)n);
+    for (size_t i = 0; i < 32; ++i) {
+        const HeroOffer h = i < n ? heroes[i] : HeroOffer{0, 0, 0, 0, 0};
+        r.U32(h.hero).U32(h.profession).U32(h.modelA).U32(h.modelB).U32(h.unlocked);
+    }
+    Send(r);
+}
+
 void TestGameServer::SendServiceList(uint32_t kind, const wchar_t* text) {
     Send(TestRecord(0xC6).U32(kind).Text(TEST_GAME_SERVICE_TEXT_CHARS, text));
 }

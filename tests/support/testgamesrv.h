@@ -125,6 +125,12 @@ public:
     // {15}), and a component replaced by its unlocked form (0xCF).
     void SendUnlockItemList(const std::vector<uint32_t>& items);
     void SendItemReplaced(uint32_t oldItem, uint32_t newItem) { SendWords({0xCF, oldItem, newItem}); }
+    // The heroes a merchant offers (0x78, at most 32): {hero, profession,
+    // model value A, model value B, unlocked}.
+    struct HeroOffer {
+        uint32_t hero, profession, modelA, modelB, unlocked;
+    };
+    void SendHeroOffer(const std::vector<HeroOffer>& heroes);
     // A profession's skills for the skill unlock page: the unlocked ones
     // (0x84 pieces), the locked ones (0xFA pieces), then 0xE2 {16}.
     void SendUnlockSkillList(const std::vector<uint32_t>& unlocked, const std::vector<uint32_t>& locked);
