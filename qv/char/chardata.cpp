@@ -116,6 +116,10 @@ uint32_t CharDataGetStepValue(unsigned index) {
     return s_stepValues[index < CHAR_STEP_VALUES ? index : CHAR_STEP_VALUES - 1];
 }
 
+uint32_t CharDataGetLevelValue(unsigned index) {
+    return CharDataGetStepValue(index);
+}
+
 // ---- value pools ----
 
 void CharPoolInit(CharPool* pool) {

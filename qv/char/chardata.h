@@ -56,6 +56,10 @@ void CharDataExperienceGetSkillRange(uint32_t experience, uint32_t* current, uin
 // ---- step table ----
 // Entry index of the 21-step price table; above 20 the last (1000).
 uint32_t CharDataGetStepValue(unsigned index);
+// The same table as the character client reads it: the skill trainer's
+// gold price of the next skill, indexed by the skill points gained but
+// unspent.
+uint32_t CharDataGetLevelValue(unsigned index);
 
 // ---- value pools ----
 // A pool's value was true at time (milliseconds of the agent clock) and

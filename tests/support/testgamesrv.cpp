@@ -69,6 +69,73 @@ void TestGameServer::SendListPiece(const std::vector<uint32_t>& values) {
     Send(TestRecord(0x84).Var((unsigned)values.size(), TEST_GAME_LIST16_BYTES, values.data(), 4));
 }
 
+void TestGameServer::SendListPiece2(const std::vector<uint32_t>& values) {
+    Send(TestRecord(0xFA).Var((unsigned)values.size(), TEST_GAME_LIST16_BYTES, values.data(), 4));
+}
+
+void TestGameServer::SendTraderPrices(uint32_t kind, const std::vector<uint32_t>& items,
+                                      const std::vector<uint32_t>& prices) {
+    for (size_t at = 0; at < items.size(); at += 16) {
+        const size_t n = items.size() - at < 16 ? items.size() - at : 16;
+        SendListPiece(std::vector<uint32_t>(items.begin() + at, items.begin() + at + n));
+    }
+    for (size_t at = 0; at < prices.size(); at += 16) {
+        const size_t n = prices.size() - at < 16 ? prices.size() - at : 16;
+        SendListPiece2(std::vector<uint32_t>(prices.begin() + at, prices.begin() + at + n));
+    }
+    SendWords({0x86, kind});
+}
+
+// 83 as unpacked: {id, kind, price-list flag, gold given, count, 16 ids,
+// gold received, count, 16 ids}.
+TestGameServer::QuoteRequest TestGameServer::DecodeQuoteRequest(const TestLoginMsg& msg) {
+    QuoteRequest q;
+    q.kind = msg.U32(4);
+    q.priceList = msg.U32(8);
+    q.goldGiven = msg.U32(12);
+    const unsigned give = msg.U32(16) < 16 ? msg.U32(16) : 16;
+    for (unsigned i = 0; i < give; ++i)
+        q.giveIds.push_back(msg.U32(20 + 4 * i));
+    q.goldReceived = msg.U32(84);
+    const unsigned recv = msg.U32(88) < 16 ? msg.U32(88) : 16;
+    for (unsigned i = 0; i < recv; ++i)
+        q.recvIds.push_back(msg.U32(92 + 4 * i));
+    return q;
+}
+
+void TestGameServer::SendUnlockItemList(const std::vector<uint32_t>& items) {
+    for (size_t at = 0; at < items.size(); at += 16) {
+        const size_t n = items.size() - at < 16 ? items.size() - at : 16;
+        SendListPiece(std::vector<uint32_t>(items.begin() + at, items.begin() + at + n));
+    }
+    SendWords({0x85, 15});
+}
+
+void TestGameServer::SendUnlockSkillList(const std::vector<uint32_t>& unlocked, const std::vector<uint32_t>& locked) {
+    for (size_t at = 0; at < unlocked.size(); at += 16) {
+        const size_t n = unlocked.size() - at < 16 ? unlocked.size() - at : 16;
+        SendListPiece(std::vector<uint32_t>(unlocked.begin() + at, unlocked.begin() + at + n));
+    }
+    for (size_t at = 0; at < locked.size(); at += 16) {
+        const size_t n = locked.size() - at < 16 ? locked.size() - at : 16;
+        SendListPiece2(std::vector<uint32_t>(locked.begin() + at, locked.begin() + at + n));
+    }
+    SendWords({0xE2, 16});
+}
+
+// 0x78 as unpacked: {id, byte, count, 32 x {hero, profession, A, B,
+// unlocked}}.
+void TestGameServer::SendHeroOffer(const std::vector<HeroOffer>& heroes) {
+    TestRecord r(0x78);
+    const size_t n = heroes.size() < 32 ? heroes.size() : 32;
+    r.U32(14).U32((uint32_t)n);
+    for (size_t i = 0; i < 32; ++i) {
+        const HeroOffer h = i < n ? heroes[i] : HeroOffer{0, 0, 0, 0, 0};
+        r.U32(h.hero).U32(h.profession).U32(h.modelA).U32(h.modelB).U32(h.unlocked);
+    }
+    Send(r);
+}
+
 void TestGameServer::SendServiceList(uint32_t kind, const wchar_t* text) {
     Send(TestRecord(0xC6).U32(kind).Text(TEST_GAME_SERVICE_TEXT_CHARS, text));
 }
@@ -193,12 +260,16 @@ void TestGameServer::SendItemDefine(uint32_t item, uint32_t type, uint32_t flags
 }
 
 void TestGameServer::SendItemDetail(uint32_t item, uint32_t type, uint32_t quantity, const wchar_t* nameCodes,
-                                    uint32_t flags, uint32_t kind, uint32_t value) {
+                                    uint32_t flags, uint32_t kind, uint32_t value, uint32_t formulaPlusOne,
+                                    uint32_t formulaCount, const std::vector<uint32_t>& itemCodes) {
     TestRecord r(357);
-    r.U32(item).U32(0x1234).U32(type).U32(0).U32(0).U32(0).U32(0).U32(flags).U32(value);
+    r.U32(item).U32(0x1234).U32(type).U32(0).U32(0).U32(formulaPlusOne).U32(formulaCount).U32(flags).U32(value);
     r.U32(kind).U32(quantity).Text(64, nameCodes ? nameCodes : L"");
-    const std::vector<uint32_t> codes(64, 0);
-    r.U32(0).Blob(64 * 4, codes.data());
+    std::vector<uint32_t> codes(64, 0);
+    const size_t n = itemCodes.size() < 64 ? itemCodes.size() : 64;
+    for (size_t i = 0; i < n; ++i)
+        codes[i] = itemCodes[i];
+    r.U32((uint32_t)n).Blob(64 * 4, codes.data());
     Send(r);
 }
 

@@ -60,6 +60,23 @@ public:
     void SendServiceTyped(uint32_t kind, uint32_t v, uint32_t w, uint32_t x) { SendWords({0xCE, kind, v, w, x}); }
     void SendTransactionFailed(uint32_t kind, uint32_t code) { SendWords({0xC7, kind, code}); }
     void SendTransactionDone(uint32_t kind) { SendWords({0xCD, kind}); }
+    // The second accumulated list (0xFA, at most 16 values); a trader's
+    // price list closed with both lists sent before (0x86 {kind}: the items,
+    // then their prices); a trader's quote (0xF8 {item, price}).
+    void SendListPiece2(const std::vector<uint32_t>& values);
+    void SendTraderPrices(uint32_t kind, const std::vector<uint32_t>& items, const std::vector<uint32_t>& prices);
+    void SendTraderQuote(uint32_t item, uint32_t price) { SendWords({0xF8, item, price}); }
+    // A quote request as the client sent it (83) and the learn or listing
+    // request (66, one word).
+    struct QuoteRequest {
+        uint32_t kind = 0;
+        uint32_t priceList = 0;
+        uint32_t goldGiven = 0;
+        std::vector<uint32_t> giveIds;
+        uint32_t goldReceived = 0;
+        std::vector<uint32_t> recvIds;
+    };
+    static QuoteRequest DecodeQuoteRequest(const TestLoginMsg& msg);
     // Answers every transaction the client sends (81, and 84 with counts)
     // for its kind: failed with the code, or done when the code is 0.
     void ScriptTransactionAnswers(uint32_t code);
@@ -98,8 +115,25 @@ public:
         SendWords({322, inventory, type, bagSlot, bagId, size, item});
     }
     void SendItemDefine(uint32_t item, uint32_t type, uint32_t flags = 0, uint32_t value = 10);
+    // With a formula (index + 1, 0 none) and its count for crafted goods,
+    // and item codes (at most 64: identifier << 20 | value << 8, or
+    // identifier << 20 | an 18-bit argument).
     void SendItemDetail(uint32_t item, uint32_t type, uint32_t quantity, const wchar_t* nameCodes = L"",
-                        uint32_t flags = 0, uint32_t kind = 0, uint32_t value = 10);
+                        uint32_t flags = 0, uint32_t kind = 0, uint32_t value = 10, uint32_t formulaPlusOne = 0,
+                        uint32_t formulaCount = 0, const std::vector<uint32_t>& itemCodes = {});
+    // The unlockable components of a type (pieces of 0x84, then 0x85
+    // {15}), and a component replaced by its unlocked form (0xCF).
+    void SendUnlockItemList(const std::vector<uint32_t>& items);
+    void SendItemReplaced(uint32_t oldItem, uint32_t newItem) { SendWords({0xCF, oldItem, newItem}); }
+    // The heroes a merchant offers (0x78, at most 32): {hero, profession,
+    // model value A, model value B, unlocked}.
+    struct HeroOffer {
+        uint32_t hero, profession, modelA, modelB, unlocked;
+    };
+    void SendHeroOffer(const std::vector<HeroOffer>& heroes);
+    // A profession's skills for the skill unlock page: the unlocked ones
+    // (0x84 pieces), the locked ones (0xFA pieces), then 0xE2 {16}.
+    void SendUnlockSkillList(const std::vector<uint32_t>& unlocked, const std::vector<uint32_t>& locked);
     void SendItemPlace(uint32_t inventory, uint32_t item, uint32_t bagId, uint32_t slot) {
         SendWords({321, inventory, item, bagId, slot});
     }

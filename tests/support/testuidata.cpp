@@ -457,6 +457,194 @@ const wchar_t VENDOR_PAGE_FORMS[] =
     L"QuantityEdit=8,86,200,28,LT\r\n"
     L"Gold=212,86,136,28,RT\r\n"
     L"Selection=0,0,356,118,LRTB\r\n"
+    L"[VnLearnSkill]\r\n"
+    L"DefSize=372,410\r\n"
+    L"ListStock=8,4,356,300,LRTB\r\n"
+    L"TxtCost=8,310,356,48,LRB\r\n"
+    L"BtnAccept=188,374,84,28,RB\r\n"
+    L"BtnCancel=280,374,84,28,RB\r\n"
+    L"[VnTradeBuy]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"profBtn10=8,28,32,32,LT\r\n"
+    L"profBtn0=42,28,32,32,LT\r\n"
+    L"profBtn1=76,28,32,32,LT\r\n"
+    L"profBtn2=110,28,32,32,LT\r\n"
+    L"profBtn3=144,28,32,32,LT\r\n"
+    L"profBtn4=178,28,32,32,LT\r\n"
+    L"profBtn5=212,28,32,32,LT\r\n"
+    L"profBtn6=246,28,32,32,LT\r\n"
+    L"profBtn7=280,28,32,32,LT\r\n"
+    L"profBtn8=314,28,32,32,LT\r\n"
+    L"profBtn9=8,62,32,32,LT\r\n"
+    L"ListItems=8,98,356,130,LRT\r\n"
+    L"QuoteBackground=8,232,356,134,LRT\r\n"
+    L"TxtHelpQuote=16,240,340,20,LRT\r\n"
+    L"ItemDetail=8,232,356,134,LRT\r\n"
+    L"TxtGoldLabel=8,376,64,24,LB\r\n"
+    L"GoldInv=76,374,104,28,LB\r\n"
+    L"BtnRequestQuote=188,340,84,28,RB\r\n"
+    L"BtnBuy=188,374,84,28,RB\r\n"
+    L"BtnExit=280,374,84,28,RB\r\n"
+    L"[VnTradeBuy-Item]\r\n"
+    L"DefSize=332,40\r\n"
+    L"ImgItem=4,4,32,32,LT\r\n"
+    L"TxtName=44,4,150,32,LRT\r\n"
+    L"TxtGoldLabel=196,10,40,20,RT\r\n"
+    L"TxtGoldUnknown=240,10,88,20,RT\r\n"
+    L"Gold=240,6,88,28,RT\r\n"
+    L"Selection=0,0,332,40,LRTB\r\n"
+    L"[VnTradeBuy-Item-Detail]\r\n"
+    L"DefSize=356,134\r\n"
+    L"ImgItem=8,8,48,48,LT\r\n"
+    L"TxtName=64,8,284,48,LRT\r\n"
+    L"TxtDesc=8,60,340,36,LRT\r\n"
+    L"Gold=212,100,136,28,RT\r\n"
+    L"Selection=0,0,356,134,LRTB\r\n"
+    L"[VnTradeSell]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"PlayerInventory=8,28,356,200,LRT\r\n"
+    L"QuoteBackground=8,232,356,100,LRT\r\n"
+    L"TxtHelpQuote=16,240,340,20,LRT\r\n"
+    L"ItemDetail=8,232,356,100,LRT\r\n"
+    L"BtnRequestQuote=96,374,84,28,RB\r\n"
+    L"BtnSell=188,374,84,28,RB\r\n"
+    L"BtnExit=280,374,84,28,RB\r\n"
+    L"[VnTradeSell-Item]\r\n"
+    L"DefSize=332,40\r\n"
+    L"ImgItem=4,4,32,32,LT\r\n"
+    L"TxtName=44,4,120,32,LRT\r\n"
+    L"TxtQuantity=166,10,40,20,RT\r\n"
+    L"TxtGoldLabel=208,10,36,20,RT\r\n"
+    L"TxtGoldUnknown=248,10,80,20,RT\r\n"
+    L"Gold=248,6,80,28,RT\r\n"
+    L"Selection=0,0,332,40,LRTB\r\n"
+    L"[VnTradeSell-Item-NonStackable]\r\n"
+    L"DefSize=332,40\r\n"
+    L"ImgItem=4,4,32,32,LT\r\n"
+    L"TxtName=44,4,160,32,LRT\r\n"
+    L"TxtGoldLabel=208,10,36,20,RT\r\n"
+    L"TxtGoldUnknown=248,10,80,20,RT\r\n"
+    L"Gold=248,6,80,28,RT\r\n"
+    L"Selection=0,0,332,40,LRTB\r\n"
+    L"[VnTradeSell-Item-Detail]\r\n"
+    L"DefSize=356,100\r\n"
+    L"ImgItem=8,8,48,48,LT\r\n"
+    L"TxtName=64,8,284,48,LRT\r\n"
+    L"TxtDesc=8,60,200,32,LRT\r\n"
+    L"Gold=212,64,136,28,RT\r\n"
+    L"Selection=0,0,356,100,LRTB\r\n"
+    L"[VnCraft]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"ListItems=8,28,356,160,LRT\r\n"
+    L"Detail=8,192,356,170,LRT\r\n"
+    L"TxtGold=8,376,64,24,LB\r\n"
+    L"GoldInv=76,374,104,28,LB\r\n"
+    L"BtnCraft=188,374,84,28,RB\r\n"
+    L"BtnExit=280,374,84,28,RB\r\n"
+    L"[VnCraft-Item]\r\n"
+    L"DefSize=332,44\r\n"
+    L"ImgItem=4,6,32,32,LT\r\n"
+    L"TxtName=44,2,140,20,LRT\r\n"
+    L"Formula=44,22,220,20,LRT\r\n"
+    L"SkillPoint=184,2,52,20,RT\r\n"
+    L"Gold=240,2,88,28,RT\r\n"
+    L"Selection=0,0,332,44,LRTB\r\n"
+    L"[VnCraft-Item-Detail]\r\n"
+    L"DefSize=356,170\r\n"
+    L"ImgItem=8,8,48,48,LT\r\n"
+    L"TxtName=64,8,284,40,LRT\r\n"
+    L"TxtDesc=8,60,340,40,LRT\r\n"
+    L"Formula=8,104,340,20,LRT\r\n"
+    L"QuantityEdit=8,134,200,28,LT\r\n"
+    L"SkillPoint=212,138,52,20,RT\r\n"
+    L"Gold=268,134,80,28,RT\r\n"
+    L"Selection=0,0,356,170,LRTB\r\n"
+    L"[VnCollect]\r\n"
+    L"DefSize=372,410\r\n"
+    L"ImgTrophy=8,4,32,32,LT\r\n"
+    L"TxtNeeded=44,4,60,32,LT\r\n"
+    L"TxtCollector=8,40,356,40,LRT\r\n"
+    L"ListItems=8,84,356,140,LRT\r\n"
+    L"Detail=8,228,356,104,LRT\r\n"
+    L"TxtMissing=8,340,356,24,LRB\r\n"
+    L"BtnCollect=164,374,100,28,RB\r\n"
+    L"BtnExit=264,374,100,28,RB\r\n"
+    L"[VnUnlockItem]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"Points=8,26,356,18,LRT\r\n"
+    L"BtnType0=8,46,28,28,LT\r\n"
+    L"BtnType1=37,46,28,28,LT\r\n"
+    L"BtnType2=66,46,28,28,LT\r\n"
+    L"BtnType3=95,46,28,28,LT\r\n"
+    L"BtnType4=124,46,28,28,LT\r\n"
+    L"BtnType5=153,46,28,28,LT\r\n"
+    L"BtnType6=182,46,28,28,LT\r\n"
+    L"BtnType7=211,46,28,28,LT\r\n"
+    L"BtnType8=240,46,28,28,LT\r\n"
+    L"BtnType9=269,46,28,28,LT\r\n"
+    L"BtnType10=298,46,28,28,LT\r\n"
+    L"BtnType11=327,46,28,28,LT\r\n"
+    L"ListGroups=8,78,356,150,LRT\r\n"
+    L"Summary=8,230,356,28,LRT\r\n"
+    L"Detail=8,260,356,82,LRT\r\n"
+    L"Price=8,346,200,20,LT\r\n"
+    L"BtnUnlock=164,374,100,28,RB\r\n"
+    L"BtnClose=264,374,100,28,RB\r\n"
+    L"[VnUnlockItem-Item]\r\n"
+    L"DefSize=332,36\r\n"
+    L"ImgItem=4,2,32,32,LT\r\n"
+    L"TxtName=44,2,284,32,LRT\r\n"
+    L"Selection=0,0,332,36,LRTB\r\n"
+    L"[VnUnlockItem-Item-Unlocked]\r\n"
+    L"DefSize=332,36\r\n"
+    L"ImgItem=4,2,32,32,LT\r\n"
+    L"TxtName=44,2,200,32,LRT\r\n"
+    L"TxtTag=248,8,80,20,RT\r\n"
+    L"Selection=0,0,332,36,LRTB\r\n"
+    L"[VnUnlockItem-Item-Detail]\r\n"
+    L"DefSize=356,82\r\n"
+    L"ImgItem=8,8,40,40,LT\r\n"
+    L"TxtName=56,8,292,36,LRT\r\n"
+    L"TxtDesc=8,50,340,28,LRT\r\n"
+    L"Selection=0,0,356,82,LRTB\r\n"
+    L"[VnUnlockItem-Item-Unlocked-Detail]\r\n"
+    L"DefSize=356,82\r\n"
+    L"ImgItem=8,8,40,40,LT\r\n"
+    L"TxtName=56,8,200,36,LRT\r\n"
+    L"TxtTag=264,14,84,20,RT\r\n"
+    L"TxtDesc=8,50,340,28,LRT\r\n"
+    L"Selection=0,0,356,82,LRTB\r\n"
+    L"[VnUnlockSkill]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"Points=8,26,356,18,LRT\r\n"
+    L"profBtn0=8,46,32,32,LT\r\n"
+    L"profBtn1=42,46,32,32,LT\r\n"
+    L"profBtn2=76,46,32,32,LT\r\n"
+    L"profBtn3=110,46,32,32,LT\r\n"
+    L"profBtn4=144,46,32,32,LT\r\n"
+    L"profBtn5=178,46,32,32,LT\r\n"
+    L"profBtn6=212,46,32,32,LT\r\n"
+    L"profBtn7=246,46,32,32,LT\r\n"
+    L"profBtn8=280,46,32,32,LT\r\n"
+    L"profBtn9=314,46,32,32,LT\r\n"
+    L"ListSkills=8,82,356,220,LRT\r\n"
+    L"Summary=8,306,356,28,LRT\r\n"
+    L"Price=8,346,200,20,LT\r\n"
+    L"BtnUnlock=164,374,100,28,RB\r\n"
+    L"BtnClose=264,374,100,28,RB\r\n"
+    L"[VnUnlockHero]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,36,LRT\r\n"
+    L"TxtPoints=8,44,356,20,LRT\r\n"
+    L"Heroes=8,68,356,270,LRT\r\n"
+    L"TxtSelection=8,344,356,20,LRT\r\n"
+    L"BtnUnlock=164,374,100,28,RB\r\n"
+    L"BtnClose=264,374,100,28,RB\r\n"
     L"[VnPlayerInventory]\r\n"
     L"DefSize=356,220\r\n"
     L"TxtGold=4,4,60,24,LT\r\n"
@@ -470,6 +658,13 @@ const unsigned GOLD_ART = 122674;
 const unsigned GOLD_CURSOR_ART = 134684;
 const unsigned VENDOR_BAG_ART = 116978;
 const unsigned VENDOR_BAG_HOVER_ART = 134700;
+const unsigned VENDOR_PROF_ART = 152638;
+const unsigned VENDOR_PROF_HIGHLIGHT_ART = 152639;
+const unsigned VENDOR_PROF_CHECK_ART = 152641;
+const unsigned VENDOR_ELEMENT_ART = 143027;
+const unsigned VENDOR_TYPE_ART = 152635;
+const unsigned VENDOR_TYPE_HIGHLIGHT_ART = 152636;
+const unsigned VENDOR_SKILL_POINT_ART = 329774;
 
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
@@ -791,6 +986,74 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
             return out;
         },
         128, true);
+    // The merchants' profession buttons (file 152638, 256 x 128, 22 cells
+    // of 32 x 32 across: plain and pressed per profession, a hue per pair,
+    // the pressed one lighter, with a dark rim); the check mark (152641) a
+    // light tick square in the lower right corner, the hover mark (152639)
+    // a thin light frame.
+    files[VENDOR_PROF_ART] = Tga(
+        256,
+        [](unsigned x, unsigned y) {
+            const unsigned cell = (y / 32) * 8 + x / 32, cx = x % 32, cy = y % 32;
+            if (cell >= 22)
+                return 0x00000000u;
+            if (cx < 2 || cy < 2 || cx >= 30 || cy >= 30)
+                return 0xFF181410u;
+            const unsigned pair = cell / 2, lift = cell % 2 ? 0x40 : 0;
+            const unsigned r = 0x40 + (pair * 0x53) % 0x80 + lift, g = 0x40 + (pair * 0x29) % 0x80 + lift,
+                           b = 0x40 + (pair * 0x71) % 0x80 + lift;
+            return 0xFF000000u | r << 16 | g << 8 | b;
+        },
+        128, true);
+    // The crafter's material pictures (file 143027, 128 x 128, 41 cells of
+    // 16 x 16 across, a hue per element) and the skill point icon (329774,
+    // 16 x 16, a white star-like diamond on blue).
+    files[VENDOR_ELEMENT_ART] = Tga(
+        128,
+        [](unsigned x, unsigned y) {
+            const unsigned cell = (y / 16) * 8 + x / 16, cx = x % 16, cy = y % 16;
+            if (cell >= 41)
+                return 0x00000000u;
+            if (cx < 1 || cy < 1 || cx >= 15 || cy >= 15)
+                return 0xFF101010u;
+            const unsigned r = 0x40 + (cell * 0x35) % 0xC0, g = 0x40 + (cell * 0x5B) % 0xC0,
+                           b = 0x40 + (cell * 0x27) % 0xC0;
+            return 0xFF000000u | r << 16 | g << 8 | b;
+        },
+        128, true);
+    files[VENDOR_SKILL_POINT_ART] = Tga(
+        16,
+        [](unsigned x, unsigned y) {
+            const int dx = (int)x - 8, dy = (int)y - 8;
+            return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) < 6 ? 0xFFFFFFFFu : 0xFF2040A0u;
+        },
+        16, true);
+    // The item unlock page's type buttons (file 152635, 256 x 128, 24 cells
+    // of 32 x 32, plain and pressed per type, a hue per pair, with a dark
+    // rim; 152636 the hover frame).
+    files[VENDOR_TYPE_ART] = Tga(
+        256,
+        [](unsigned x, unsigned y) {
+            const unsigned cell = (y / 32) * 8 + x / 32, cx = x % 32, cy = y % 32;
+            if (cell >= 24)
+                return 0x00000000u;
+            if (cx < 2 || cy < 2 || cx >= 30 || cy >= 30)
+                return 0xFF181410u;
+            const unsigned pair = cell / 2, lift = cell % 2 ? 0x40 : 0;
+            const unsigned r = 0x30 + (pair * 0x47) % 0x90 + lift, g = 0x30 + (pair * 0x1D) % 0x90 + lift,
+                           b = 0x30 + (pair * 0x65) % 0x90 + lift;
+            return 0xFF000000u | r << 16 | g << 8 | b;
+        },
+        128, true);
+    files[VENDOR_TYPE_HIGHLIGHT_ART] = Tga(
+        32, [](unsigned x, unsigned y) { return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFC0FFC0u : 0u; }, 32,
+        true);
+    files[VENDOR_PROF_CHECK_ART] = Tga(
+        32, [](unsigned x, unsigned y) { return (x >= 20 && x < 30 && y >= 20 && y < 30) ? 0xFFF0F0F0u : 0u; }, 32,
+        true);
+    files[VENDOR_PROF_HIGHLIGHT_ART] = Tga(
+        32, [](unsigned x, unsigned y) { return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFFFFFC0u : 0u; }, 32,
+        true);
     files[VENDOR_BAG_HOVER_ART] = Tga(
         32, [](unsigned x, unsigned y) { return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xC0F0F0E0u : 0u; }, 32,
         true);

@@ -80,7 +80,8 @@ const wchar_t* TestUiVendorForms();
 // "GmChat-NameAndMessage") and the party window's place ("GmView-Party").
 const wchar_t* TestUiChatPartyForms();
 // The merchant pages' forms ("VnBuy", "VnBuy-Item", "VnBuy-Item-Detail",
-// "VnSell", "VnSell-Item", "VnSell-Item-Detail", "VnPlayerInventory").
+// "VnSell", "VnSell-Item", "VnSell-Item-Detail", "VnPlayerInventory", "VnLearnSkill" and
+// the other pages of the merchant window).
 const wchar_t* TestUiVendorPageForms();
 // A true-colour TGA with alpha, top row first: colour(x, y) gives each
 // pixel as 0xAARRGGBB.

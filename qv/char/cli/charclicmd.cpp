@@ -382,9 +382,11 @@ void CharCliSendGuildRegister(uint32_t value, const wchar_t* name, const wchar_t
         CharMsgSendGuildRegister(value, name, tag);
 }
 
-void CharCliSendIfAlive(uint32_t value) {
-    if (CmdAlive())
-        CharMsgSendGuarded(value);
+bool CharCliSendIfAlive(uint32_t value) {
+    if (!CmdAlive())
+        return false;
+    CharMsgSendGuarded(value);
+    return true;
 }
 
 void CharCliSendSkillPlace(uint32_t value) {
@@ -553,10 +555,12 @@ uint32_t CharCliSendTransaction(uint32_t service, uint32_t value, unsigned giveC
     return 0;
 }
 
-void CharCliSendTransactQuote(uint32_t service, uint32_t flag, uint32_t value, unsigned giveCount,
+bool CharCliSendTransactQuote(uint32_t service, uint32_t flag, uint32_t value, unsigned giveCount,
                               const uint32_t* giveIds, uint32_t value2, unsigned recvCount, const uint32_t* recvIds) {
-    if (CmdAlive())
-        CharMsgSendTransactQuote(service, flag, value, giveCount, giveIds, value2, recvCount, recvIds);
+    if (!CmdAlive())
+        return false;
+    CharMsgSendTransactQuote(service, flag, value, giveCount, giveIds, value2, recvCount, recvIds);
+    return true;
 }
 
 // ---- message handlers ----

@@ -74,7 +74,8 @@ void CharCliSendItemPair(uint32_t agent, uint32_t item);
 void CharCliSendWeaponSlot(uint32_t slot);
 void CharCliSendGuildAdjust(uint32_t value, uint32_t value2, uint32_t value3);
 void CharCliSendGuildRegister(uint32_t value, const wchar_t* name, const wchar_t* tag);
-void CharCliSendIfAlive(uint32_t value);
+// Sent only while the controlled character lives; true when it went out.
+bool CharCliSendIfAlive(uint32_t value);
 void CharCliSendSkillPlace(uint32_t value);
 void CharCliSendTemplateApply(uint32_t agent, uint32_t value);
 void CharCliSendMsg73(uint32_t agent);
@@ -107,7 +108,8 @@ void CharCliSendGuildTabard(uint32_t value, const uint32_t* tabard);
 uint32_t CharCliSendTransaction(uint32_t service, uint32_t value, unsigned giveCount, const uint32_t* giveIds,
                                 const uint32_t* giveQuantities, uint32_t value2, unsigned recvCount,
                                 const uint32_t* recvIds, const uint32_t* recvQuantities);
-void CharCliSendTransactQuote(uint32_t service, uint32_t flag, uint32_t value, unsigned giveCount,
+// Sent only while the controlled character lives; true when it went out.
+bool CharCliSendTransactQuote(uint32_t service, uint32_t flag, uint32_t value, unsigned giveCount,
                               const uint32_t* giveIds, uint32_t value2, unsigned recvCount, const uint32_t* recvIds);
 
 // Actions of the controlled character that stop it before they go out.

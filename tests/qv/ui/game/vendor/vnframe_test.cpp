@@ -342,11 +342,11 @@ TEST_F(QvUiVendorWindow, MainRoadPagesByAnnouncementOrder) {
 TEST_F(QvUiVendorWindow, InterimsAndServicesWithoutPagesMakeNothing) {
     {
         TestLogLines log;
-        Announce({CHAR_TRANSACTION_CRAFT});
+        Announce({CHAR_TRANSACTION_GUILD_ADD_SERVICE});
         const unsigned window = Window();
         ASSERT_NE(0u, window);
         EXPECT_TRUE(PageFrames(window).empty());
-        EXPECT_TRUE(log.Saw(L"VnCraftPageProc: not built"));
+        EXPECT_TRUE(log.Saw(L"VnGuildAddServiceProc: not built"));
         DialogShow(m_view, DLG_VENDOR, false, nullptr);
     }
     {

@@ -36,11 +36,14 @@
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/vendor/vnbag.h"
 #include "qv/ui/game/vendor/vnbuy.h"
+#include "qv/ui/game/vendor/vncraft.h"
 #include "qv/ui/game/vendor/vnframe.h"
 #include "qv/ui/game/vendor/vnitem.h"
 #include "qv/ui/game/vendor/vnplayerinventory.h"
+#include "qv/ui/game/vendor/vnprofessionbutton.h"
 #include "qv/ui/game/vendor/vnquantity.h"
 #include "qv/ui/game/vendor/vnsell.h"
+#include "qv/ui/game/vendor/vnunlockitem.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uigame.h"
@@ -106,6 +109,7 @@ protected:
         strings[VNP_TEXT_BAG] = L"Leather Bag";
         strings[VNP_TEXT_ARROWS] = L"Arrows";
         strings[VNP_TEXT_STONE] = L"Whetstone";
+        MoreStrings(strings);
         SetStrings(0, strings);
         const std::wstring forms = m_dir.file(L"vendorpageforms.txt");
         const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiVendorForms() + TestUiVendorPageForms();
@@ -122,6 +126,10 @@ protected:
         art.fonts = false;
         const TestUiFiles files = TestUiDataBuild(art);
         for (unsigned id : {(unsigned)VN_BAG_ART, (unsigned)VN_BAG_ART_HOVER, (unsigned)GM_GOLD_ART,
+                            (unsigned)VN_PROF_BUTTON_ART, (unsigned)VN_PROF_BUTTON_ART_CHECK,
+                            (unsigned)VN_PROF_BUTTON_ART_HIGHLIGHT, (unsigned)VN_CRAFT_ELEMENT_ART,
+                            (unsigned)VN_CRAFT_SKILL_POINT_ART, (unsigned)VN_UITEM_TYPE_ART,
+                            (unsigned)VN_UITEM_TYPE_ART_HIGHLIGHT,
                             (unsigned)UI_DLG_ART_BODY, (unsigned)UI_DLG_ART_BODY_TITLED})
             ASSERT_TRUE(WriteDataFile(id, files.at(id)));
         for (uint32_t id : {(uint32_t)UI_DLG_ART_BODY_SIZE_BOTH, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE})
@@ -131,6 +139,8 @@ protected:
         Sounds().clear();
         UiSetPlaySoundHook(SoundHook);
     }
+    // The strings of a page's own tests, added to the fixture's.
+    virtual void MoreStrings(std::vector<std::wstring>&) {}
     void BeforeGame() override { ItemCliSetRecvHook(GmViewTestWorld::SeenHook); }
     void SetUp() override {
         GmViewScreenTest::SetUp();
