@@ -11,7 +11,12 @@
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctltext.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+#include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
+#include "engine/frame/frameimage.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/frametip.h"
 #include "engine/text/text.h"
@@ -111,6 +116,67 @@ enum : unsigned {
     VIEW_SELECTOR_WIDTH = 160,
 };
 
+// ---- the order button's art ----
+
+enum : unsigned {
+    ORDER_ART_ICONS = 293024,           // 128 x 32
+    ORDER_ART_BACKGROUND = 293022,      // 64 x 64
+    ORDER_ART_HIGHLIGHT = 152636,       // 32 x 32
+};
+
+HFrameImageList s_iconImageList;
+HFrameImageList s_backgroundImageList;
+HFrameImageList s_highlightImageList;
+
+HFrameImageList OrderImageList(const char* absent, HFrameImageList existing, unsigned format, unsigned texOp,
+                               unsigned texFlags, unsigned cell, Coord2u art, unsigned file, unsigned count) {
+    if (existing) {
+        AssertFail(absent, __FILE__, __LINE__);
+        return existing;
+    }
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(file, path);
+    return FrameImageListCreate(format, texOp, texFlags, Coord2u{cell, cell}, art, path, count);
+}
+
+void OrderCloseList(HFrameImageList* list) {
+    if (*list)
+        HandleClose(*list);
+    *list = nullptr;
+}
+
+void OrderDrawElement(unsigned id, const FrameElementRecord* element) {
+    HFrameImageList list = nullptr;
+    unsigned cell = 0;
+    switch (element->element) {
+    case UiCtlDropMenuButton::ELEMENT_OPEN_BACK:
+        list = s_backgroundImageList;
+        cell = 2;
+        break;
+    case UiCtlDropMenuButton::ELEMENT_CLOSED_BACK:
+        list = s_backgroundImageList;
+        cell = 1;
+        break;
+    case UiCtlDropMenuButton::ELEMENT_HIGHLIGHT:
+        list = s_highlightImageList;
+        break;
+    case UiCtlDropMenuButton::ELEMENT_OPEN_VALUE:
+    case UiCtlDropMenuButton::ELEMENT_CLOSED_VALUE:
+        if (element->state > 1)
+            return;
+        list = s_iconImageList;
+        cell = (element->state == 0 ? 2 : 0) + (element->element == UiCtlDropMenuButton::ELEMENT_OPEN_VALUE);
+        break;
+    default:
+        return;
+    }
+    if (!list) {
+        AssertFail("imageList", __FILE__, __LINE__);
+        return;
+    }
+    FrameAddContentModel(id, &element->rect, list, cell, element->layer, reinterpret_cast<HGrModel*>(element->model));
+}
+
 struct PartyView {
     uint32_t instanceCount;
     uint32_t instanceId;
@@ -139,7 +205,7 @@ void ViewCreate(const FrameMsgHdr* hdr) {
         FrameSetTextStyle(heading, 8);
     FrameCreate(id, VIEW_SELECTOR_STYLE, ATN_VIEW_CHILD_INSTANCES, UiCtlDropListProc, nullptr, L"Instances");
     static const uint32_t s_buttonValue = ATN_ORDER_MATCHES;
-    UiDropMenuCreate order = {UiCtlDropMenuButtonProc, const_cast<uint32_t*>(&s_buttonValue)};
+    UiDropMenuCreate order = {AtnOrderButtonProc, const_cast<uint32_t*>(&s_buttonValue)};
     FrameCreate(id, VIEW_SELECTOR_STYLE, ATN_VIEW_CHILD_ORDER, UiCtlDropMenuProc, &order, L"Order");
     if (unsigned back = FrameCreate(id, VIEW_BUTTON_STYLE, ATN_VIEW_CHILD_BACK, UiCtlBtnProc, nullptr, L"Back"))
         CtlBtnSetCodedText(back, TextEncodeId(VIEW_TEXT_BACK));
@@ -269,11 +335,14 @@ void ViewNotify(unsigned id, const FrameNotifyRecord* n) {
     case ATN_VIEW_CHILD_ORDER:
         if (n->notifyId == UI_DROPMENU_NOTIFY_FILL) {
             if (unsigned menu = FrameGetChild(id, ATN_VIEW_CHILD_ORDER)) {
-                const UiDropMenuEntry plain = {ATN_ORDER_PLAIN, {nullptr, nullptr, nullptr,
-                                                                 TextEncodeId(VIEW_TEXT_ORDER_PLAIN)}};
+                static const uint32_t s_values[2] = {ATN_ORDER_MATCHES, ATN_ORDER_PLAIN};
+                const UiDropMenuEntry plain = {ATN_ORDER_PLAIN,
+                                               {nullptr, AtnOrderButtonProc, const_cast<uint32_t*>(&s_values[1]),
+                                                TextEncodeId(VIEW_TEXT_ORDER_PLAIN)}};
                 FrameSendMessage(menu, UI_DROPMENU_MSG_ADD, (uintptr_t)&plain, 0);
-                const UiDropMenuEntry matches = {ATN_ORDER_MATCHES, {nullptr, nullptr, nullptr,
-                                                                     TextEncodeId(VIEW_TEXT_ORDER_MATCHES)}};
+                const UiDropMenuEntry matches = {ATN_ORDER_MATCHES,
+                                                 {nullptr, AtnOrderButtonProc, const_cast<uint32_t*>(&s_values[0]),
+                                                  TextEncodeId(VIEW_TEXT_ORDER_MATCHES)}};
                 FrameSendMessage(menu, UI_DROPMENU_MSG_ADD, (uintptr_t)&matches, 0);
             }
         } else if (n->notifyId == UI_DROPMENU_NOTIFY_CHOSEN) {
@@ -357,4 +426,44 @@ int AtnViewPartiesProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         break;
     }
     return FrameDefProc(hdr, param1, param2);
+}
+
+int AtnOrderButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        FrameAnswerClassQuery(param1, UiCtlDropMenuButtonProc);
+        return 0;
+    case FRAME_MSG_CLASS_REGISTERED:
+        s_iconImageList = OrderImageList("!s_iconImageList", s_iconImageList, 19, 7, 18, 24, Coord2u{128, 32},
+                                         ORDER_ART_ICONS, 4);
+        s_backgroundImageList = OrderImageList("!s_backgroundImageList", s_backgroundImageList, 19, 7, 18, 24,
+                                               Coord2u{64, 64}, ORDER_ART_BACKGROUND, 3);
+        s_highlightImageList = OrderImageList("!s_highlightImageList", s_highlightImageList, 21, 14, 0x100000, 32,
+                                              Coord2u{32, 32}, ORDER_ART_HIGHLIGHT, 1);
+        break;
+    case FRAME_MSG_CLASS_RELEASED:
+        OrderCloseList(&s_iconImageList);
+        OrderCloseList(&s_backgroundImageList);
+        OrderCloseList(&s_highlightImageList);
+        break;
+    case FRAME_MSG_SIZE_QUERY: {
+        const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1);
+        if (query && query->result)
+            *query->result = {(float)UI_DROPMENU_BTN_SIZE_MAX, (float)UI_DROPMENU_BTN_SIZE_MAX};
+        return 1;
+    }
+    case FRAME_MSG_DRAW_ELEMENT:
+        if (const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1)) {
+            OrderDrawElement(hdr->frameId, element);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+bool AtnOrderArtLoaded() {
+    return s_iconImageList && s_backgroundImageList && s_highlightImageList;
 }

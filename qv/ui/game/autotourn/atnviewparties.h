@@ -71,6 +71,11 @@ struct AtnRowRecord {
     const MsnTournMatch* party;
 };
 
+// The order button's face (a drop-menu button class): background, highlight
+// and the order's icon from three image lists shared by every such button,
+// made when the first is created and released with the last.
+int AtnOrderButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+bool AtnOrderArtLoaded();
 int AtnViewPartiesProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int AtnPartyListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int AtnPartyHeaderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

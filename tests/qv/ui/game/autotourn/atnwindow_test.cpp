@@ -367,6 +367,9 @@ TEST_F(QvUiGmAutoTourn, PartyCategoriesRowsOrderAndCollapse) {
     EXPECT_EQ((R{{L"Ann", 0}, {L"Bo", 1}, {L"Dee", 2}, {L"Eve", 3}, {L"Cyd", 4}, {L"Fay", 4}, {L"Gus", 4}}),
               Rows(1));
     EXPECT_EQ(0u, CtlFrameListGetItemFrameId(PartyView(), 2));
+    // State 1 with instances: the order button is shown, its art loaded.
+    EXPECT_TRUE(FrameIsShown(Child({ATN_CHILD_PARTIES, ATN_VIEW_CHILD_ORDER})));
+    EXPECT_TRUE(AtnOrderArtLoaded());
     const unsigned ann = CtlFrameListGetItemFrameId(
         FrameGetChild(CtlFrameListGetItemFrameId(PartyView(), 1), ATN_CAT_CHILD_LIST), 0);
     TArray<wchar_t> values;
@@ -404,9 +407,31 @@ TEST_F(QvUiGmAutoTourn, PartyCategoriesRowsOrderAndCollapse) {
                 {AtnMakeParty(L"Ann", 0xFFFF, 1), AtnMakeParty(L"Bo", 0xFFFF, 2, 1, 0), AtnMakeParty(L"Cyd", 0xFFFF, 3)});
     EXPECT_EQ((R{{L"Ann", 4}, {L"Cyd", 4}}), Rows(1));
     EXPECT_EQ((R{{L"Ann", 4}, {L"Bo", 4}, {L"Cyd", 4}}), Rows(2));
+    // Sign-up (period 1, state 0): one plain category without heading, no
+    // order button, the instances as sign-up texts.
+    cup.period = 1;
+    Msn([&] { m_server.SendTournament(cup, true); });
+    ShowParties(CUP, 2, {AtnMakeParty(L"Ann", 0xFFFF, 1)});
+    EXPECT_EQ((R{{L"Ann", 4}}), Rows(0));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(CtlFrameListGetItemFrameId(PartyView(), 0), ATN_CAT_CHILD_HEADER)));
+    EXPECT_FALSE(FrameIsShown(Child({ATN_CHILD_PARTIES, ATN_VIEW_CHILD_ORDER})));
+    wchar_t item[64] = {};
+    CtlDropListGetItemText(Child({ATN_CHILD_PARTIES, ATN_VIEW_CHILD_INSTANCES}), 1, 64, item);
+    EXPECT_EQ(std::wstring(L"Sign-up 2"), std::wstring(item));
+    // No parties: the list gives way to the sign-up text.
+    ShowParties(CUP, 2, {});
+    EXPECT_FALSE(FrameIsShown(PartyView()));
+    TArray<wchar_t> empty;
+    CtlTextMlGetText(Child({ATN_CHILD_PARTIES, ATN_VIEW_CHILD_LIST, ATN_PLIST_CHILD_EMPTY}), &empty);
+    ASSERT_TRUE(empty.Count());
+    EXPECT_EQ(std::wstring(L"No sign-ups yet"), std::wstring(empty.Ptr()));
 }
 
 TEST_F(QvUiGmAutoTourn, Screenshot) {
+    // The order button's art: a grey background and a gold icon.
+    ASSERT_TRUE(TestWriteCellArt(293022, 64, 64, 24, 24, [](unsigned) { return 0xFF606870u; }));
+    ASSERT_TRUE(TestWriteCellArt(293024, 128, 32, 24, 24, [](unsigned) { return 0xFFE0B020u; }));
+    ASSERT_TRUE(TestWriteCellArt(152636, 32, 32, 32, 32, [](unsigned) { return 0x40FFFFFFu; }));
     Open();
     FramePushClass(m_window, UiCtlDlgProc, 0);
     FrameNotify(Child({ATN_CHILD_LIST_PANEL}), ATN_PANEL_NOTIFY_VIEW, CUP, 0);
