@@ -326,12 +326,15 @@ int GmAutoTournProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         delete w;
         *hdr->param = nullptr;
         break;
-    case ATN_MSG_SHOW_TOURNAMENT:
-        if (w && param1) {
+    case ATN_MSG_SHOW_TOURNAMENT: {
+        // The game view passes on 0x10000187's pointer to the tournament id.
+        const uint32_t* t = reinterpret_cast<const uint32_t*>(param1);
+        if (w && t && *t) {
             WinChild(w, ATN_CHILD_PARTIES, ATN_VIEW_MSG_BACK_SHOWN, 0);
-            WinShowTournament(w, (uint32_t)param1, 0);
+            WinShowTournament(w, *t, 0);
         }
         return 1;
+    }
     case MSN_TOURN_UI_ENTRIES:
         if (w && w->mode == ATN_MODE_LIST)
             WinChild(w, ATN_CHILD_LIST_PANEL, ATN_PANEL_MSG_MARK);
@@ -352,7 +355,7 @@ int GmAutoTournProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         return 1;
     }
     case ATN_MSG_SHOWN_QUERY:
-        if (uint32_t* shown = reinterpret_cast<uint32_t*>(param1))
+        if (uint32_t* shown = reinterpret_cast<uint32_t*>(param2))
             *shown = 1;
         else
             AssertFail("isShown", __FILE__, __LINE__);

@@ -18,7 +18,7 @@ enum : unsigned {
     ATN_TEXT_NONE = 100298,
     ATN_TYPES = 2,
     ATN_PERIODS = 6,
-    ATN_MSG_SHOWN_QUERY = 0x10000186,   // {out: shown}
+    ATN_MSG_SHOWN_QUERY = 0x10000186,   // param2 uint32_t*: set to 1 while a window exists
     ATN_MSG_SHOWN = 0x10000188,         // {1} created, {0} destroyed
     ATN_REQUEST_SECONDS = 5,
     ATN_TIMER = 0,
@@ -26,7 +26,7 @@ enum : unsigned {
     // The window.
     ATN_CHILD_PARTIES = 0,
     ATN_CHILD_LIST_PANEL = 1,
-    ATN_MSG_SHOW_TOURNAMENT = 70,       // {tournament id}: its party view, no back button
+    ATN_MSG_SHOW_TOURNAMENT = 70,       // param1 const uint32_t* tournament id: its party view, no back button
     ATN_MODE_PARTIES = 0,
     ATN_MODE_LIST = 1,
     ATN_MODE_NONE = 2,

@@ -261,7 +261,7 @@ TEST_F(QvUiGmAutoTourn, ListOrderSelectionAndBroadcasts) {
     Open();
     EXPECT_EQ(1u, Atns_shownBroadcasts[1]);
     uint32_t shown = 0;
-    FrameBroadcastMessage(ATN_MSG_SHOWN_QUERY, (uintptr_t)&shown, 0);
+    FrameBroadcastMessage(ATN_MSG_SHOWN_QUERY, 0, (uintptr_t)&shown);
     EXPECT_EQ(1u, shown);
     const MsnTournament* brawl = static_cast<const MsnTournament*>(MissionCliGetTourn(BRAWL));
     const MsnTournament* open = static_cast<const MsnTournament*>(MissionCliGetTourn(OPEN));
@@ -336,7 +336,8 @@ TEST_F(QvUiGmAutoTourn, ChoosingInstancesAndTheRequestTimer) {
     Step();
     EXPECT_EQ(2u, AtnContextGetInstance(CUP));
     // Without an entry of the player: instance 1; opened directly, no back.
-    FrameSendMessage(m_window, ATN_MSG_SHOW_TOURNAMENT, BRAWL, 0);
+    const uint32_t brawl = BRAWL;
+    FrameSendMessage(m_window, ATN_MSG_SHOW_TOURNAMENT, (uintptr_t)&brawl, 0);
     Step();
     EXPECT_EQ(1u, AtnContextGetInstance(BRAWL));
     EXPECT_FALSE(FrameIsShown(Child({ATN_CHILD_PARTIES, ATN_VIEW_CHILD_BACK})));
