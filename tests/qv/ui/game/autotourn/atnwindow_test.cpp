@@ -445,3 +445,20 @@ TEST_F(QvUiGmAutoTourn, Screenshot) {
         Step();
     EXPECT_TRUE(SaveScreen(Screen(), "tournaments.bmp"));
 }
+
+// A click selects an entry (and its detail); a double click views it.
+TEST_F(QvUiGmAutoTourn, DoubleClickViewsTheTournament) {
+    Open();
+    const unsigned cup = CtlFrameListGetItemFrameId(Entries(), CUP);
+    ASSERT_NE(0u, cup);
+    Click(cup);
+    Step();
+    CtlFrameListSelection selection = {0, 0};
+    FrameSendMessage(Entries(), CTL_FRAMELIST_MSG_GET_SELECTION, 0, (uintptr_t)&selection);
+    EXPECT_EQ((uint32_t)CUP, selection.code);
+    const FramePointF at = CentreOf(cup);
+    MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, at.x, at.y);
+    MouseUp(0, at.x, at.y);
+    EXPECT_TRUE(StepUntil([&] { return FrameIsShown(View()); }));
+    EXPECT_EQ(2u, AtnContextGetInstance(CUP));
+}
