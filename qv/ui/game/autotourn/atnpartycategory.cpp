@@ -155,8 +155,8 @@ void PcRowSet(unsigned id, Row* r, const AtnRowRecord* rec) {
                    TextEncodeIdArgs(ROW_TEXT_SCORE, (unsigned)TEXT_PARAM_NUM1, v[5], (unsigned)TEXT_PARAM_STR1, fifth,
                                     0u),
                    color);
-        PcRowSetText(id, ATN_ROW_CHILD_STATUS, TextEncodeId(AtnPartyStatusText(MissionCliTournPartyGetStatusCode(party))),
-                   color);
+        const unsigned status = AtnPartyStatusText(MissionCliTournPartyGetStatusCode(party));
+        PcRowSetText(id, ATN_ROW_CHILD_STATUS, TextEncodeId(status), color);
     }
     FrameInvalidate(id);
 }

@@ -101,7 +101,8 @@ void TdDetailRedraw(unsigned id, uint32_t tournId) {
         return;
     const uint32_t count = MissionCliTournGetCount(t);
     if (count)
-        TdSetMarkup(id, ATN_DETAIL_CHILD_COUNT, TextEncodeIdArgs(DETAIL_TEXT_COUNT, (unsigned)TEXT_PARAM_NUM1, count, 0u));
+        TdSetMarkup(id, ATN_DETAIL_CHILD_COUNT,
+                    TextEncodeIdArgs(DETAIL_TEXT_COUNT, (unsigned)TEXT_PARAM_NUM1, count, 0u));
     else
         FrameShow(FrameGetChild(id, ATN_DETAIL_CHILD_COUNT), 0);
     const std::wstring ticket = TextEncodeId(ConstTournamentGetTicketName(MissionCliTournGetTicketType(t)));

@@ -201,7 +201,8 @@ void ViewSend(unsigned id, unsigned child, unsigned msg, uintptr_t p1 = 0, uintp
 void ViewCreate(const FrameMsgHdr* hdr) {
     *hdr->param = new (std::nothrow) PartyView{0, 0, 0, 0, ATN_ORDER_MATCHES};
     const unsigned id = hdr->frameId;
-    if (unsigned heading = FrameCreate(id, VIEW_HEADING_STYLE, ATN_VIEW_CHILD_HEADING, CtlTextProc, nullptr, L"Heading"))
+    if (unsigned heading =
+            FrameCreate(id, VIEW_HEADING_STYLE, ATN_VIEW_CHILD_HEADING, CtlTextProc, nullptr, L"Heading"))
         FrameSetTextStyle(heading, 8);
     FrameCreate(id, VIEW_SELECTOR_STYLE, ATN_VIEW_CHILD_INSTANCES, UiCtlDropListProc, nullptr, L"Instances");
     static const uint32_t s_buttonValue = ATN_ORDER_MATCHES;

@@ -376,6 +376,11 @@ TEST_F(QvUiGmAutoTourn, PartyCategoriesRowsOrderAndCollapse) {
     TArray<wchar_t> values;
     CtlTextGetText(FrameGetChild(ann, ATN_ROW_CHILD_VALUES), &values);
     EXPECT_EQ(std::wstring(L"23-11-12"), std::wstring(values.Ptr()));     // set B in state 1
+    TArray<wchar_t> score, status;
+    CtlTextGetText(FrameGetChild(ann, ATN_ROW_CHILD_SCORE), &score);
+    EXPECT_EQ(std::wstring(L"15.014"), std::wstring(score.Ptr()));        // the fifth as %03u
+    CtlTextGetText(FrameGetChild(ann, ATN_ROW_CHILD_STATUS), &status);
+    EXPECT_EQ(std::wstring(L"Waiting"), std::wstring(status.Ptr()));
     // Order 1: plain, stored, its tip.
     FrameNotify(Child({ATN_CHILD_PARTIES, ATN_VIEW_CHILD_ORDER}), UI_DROPMENU_NOTIFY_CHOSEN, ATN_ORDER_PLAIN, 0);
     Step();
@@ -405,7 +410,8 @@ TEST_F(QvUiGmAutoTourn, PartyCategoriesRowsOrderAndCollapse) {
     cup.instances = 3;
     Msn([&] { m_server.SendTournament(cup, true); });
     ShowParties(CUP, 2,
-                {AtnMakeParty(L"Ann", 0xFFFF, 1), AtnMakeParty(L"Bo", 0xFFFF, 2, 1, 0), AtnMakeParty(L"Cyd", 0xFFFF, 3)});
+                {AtnMakeParty(L"Ann", 0xFFFF, 1), AtnMakeParty(L"Bo", 0xFFFF, 2, 1, 0),
+                 AtnMakeParty(L"Cyd", 0xFFFF, 3)});
     EXPECT_EQ((R{{L"Ann", 4}, {L"Cyd", 4}}), Rows(1));
     EXPECT_EQ((R{{L"Ann", 4}, {L"Bo", 4}, {L"Cyd", 4}}), Rows(2));
     // Sign-up (period 1, state 0): one plain category without heading, no
