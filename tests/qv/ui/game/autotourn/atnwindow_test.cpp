@@ -22,6 +22,7 @@
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/controls/ctlview.h"
+#include "engine/frame/frameform.h"
 #include "engine/frame/frametip.h"
 #include "engine/text/text.h"
 #include "qv/mission/cli/missioncli.h"
@@ -180,6 +181,7 @@ protected:
         MissionCliSetRecvHook(nullptr);
         MsnTournClear(MissionCliGetContext());
         PrefShutdown();
+        FormResetAll();
         ScreenTest::TearDown();
     }
     // Mission client messages, waited for until the client has handled n.
@@ -439,6 +441,13 @@ TEST_F(QvUiGmAutoTourn, Screenshot) {
     ASSERT_TRUE(TestWriteCellArt(293022, 64, 64, 24, 24, [](unsigned) { return 0xFF606870u; }));
     ASSERT_TRUE(TestWriteCellArt(293024, 128, 32, 24, 24, [](unsigned) { return 0xFFE0B020u; }));
     ASSERT_TRUE(TestWriteCellArt(152636, 32, 32, 32, 32, [](unsigned) { return 0x40FFFFFFu; }));
+    // The group header's form: the open box at the left, the name beside.
+    const FrameFormControl header[] = {
+        {UI_CTL_GROUP_HEADER_CHILD_CHECK, 2, 2, 16, 16, CTL_SPEC_LEFT | CTL_SPEC_TOP, 16, 16},
+        {UI_CTL_GROUP_HEADER_CHILD_NAME, 22, 0, 178, 20, CTL_SPEC_LEFT | CTL_SPEC_TOP | CTL_SPEC_RIGHT, 20, 20},
+    };
+    const int32_t headerSize[2] = {200, 20};
+    FormRegister(L"UiCtlGroupHeader", headerSize, 2, header);
     Open();
     FramePushClass(m_window, UiCtlDlgProc, 0);
     FrameNotify(Child({ATN_CHILD_LIST_PANEL}), ATN_PANEL_NOTIFY_VIEW, CUP, 0);
