@@ -253,6 +253,41 @@ void TestGameServer::SendWords(const std::vector<uint32_t>& words) {
     m_core->Send(record);
 }
 
+void TestGameServer::SendTournament(const Tournament& t, bool replace) {
+    TestRecord r(replace ? 378 : 375);
+    // Values 1-23: 1 id, 2 type, 3 name, 4 name format, 5 elapsed, 6 and 7
+    // the second and third time, 8 the next event; 9 period, 10 ticket
+    // type, 11 and 13 the numbers; 14-18 limit, progress, instances,
+    // tickets, count; 23 the state.
+    r.U32(t.id).U32(t.type).U32(t.nameText).U32(t.nameFormat).U32(t.elapsed).U32(t.secondAfter).U32(t.thirdAfter);
+    r.U32(t.nextEvent).U32(t.period).U32(t.ticketType).U32(t.numbers[0]).U32(0).U32(t.numbers[1]);
+    r.U32(t.limit).U32(t.progress).U32(t.instances).U32(t.tickets).U32(t.count);
+    r.U32(0).U32(0).U32(0).U32(0).U32(t.state);
+    Send(r);
+}
+
+void TestGameServer::SendTournEntry(uint32_t key, uint32_t instance, uint32_t value, const wchar_t* name,
+                                    bool update) {
+    TestRecord r(update ? 381 : 379);
+    r.U32(key).U32(instance).U32(value).Text(64, name);
+    Send(r);
+}
+
+void TestGameServer::SendTournParties(uint32_t id, uint32_t instance, const std::vector<TournParty>& parties,
+                                      uint32_t value) {
+    for (const TournParty& p : parties) {
+        TestRecord r(382);
+        r.U32(p.number).Text(64, p.name.c_str()).Text(6, p.secondName.c_str()).U32(p.opponent);
+        for (uint32_t v : p.a)
+            r.U32(v);
+        for (uint32_t v : p.b)
+            r.U32(v);
+        r.U32(p.count).U32(p.flag).U32(0).U32(p.statusCode);
+        Send(r);
+    }
+    SendWords({383, id, instance, value});
+}
+
 void TestGameServer::SendItemDefine(uint32_t item, uint32_t type, uint32_t flags, uint32_t value) {
     TestRecord r(354);
     r.U32(item).U32(0x1234).U32(type).U32(0).U32(0).U32(0).U32(0).U32(flags).U32(value);

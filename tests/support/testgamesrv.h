@@ -179,6 +179,43 @@ public:
         SendWords({329, inventory, bagSlot, bagId, size, item});
     }
     void SendBagRemove(uint32_t inventory, uint32_t bagId) { SendWords({337, inventory, bagId}); }
+    // ---- automated tournaments (the mission client's 373-383) ----
+    // A tournament as message 375 carries it, by the fields the tournament
+    // window reads (missionobserve.h names which value is which).
+    struct Tournament {
+        uint32_t id = 1;
+        uint32_t type = 0;
+        uint32_t nameText = 0;
+        uint32_t nameFormat = 100298;
+        uint32_t elapsed = 0;                   // seconds since the start
+        uint32_t secondAfter = 0, thirdAfter = 0;   // seconds after the start
+        uint32_t nextEvent = 0;
+        uint32_t period = 0;
+        uint32_t ticketType = 0;
+        uint32_t numbers[2] = {0, 0};
+        uint32_t limit = 0, progress = 0, instances = 0, tickets = 0, count = 0;
+        uint32_t state = 0;
+    };
+    // A party of an instance as message 382 carries it.
+    struct TournParty {
+        uint32_t number = 0;
+        std::wstring name, secondName;
+        uint32_t opponent = 0xFFFF;             // none
+        uint32_t a[6] = {0, 0, 0, 0, 0, 0};
+        uint32_t b[6] = {0, 0, 0, 0, 0, 0};
+        uint32_t count = 0, flag = 1, statusCode = 1;
+    };
+    void SendTournBatchBegin() { SendWords({373}); }
+    void SendTournBatchEnd() { SendWords({374}); }
+    // 375, or 378 when it replaces the tournament of its id.
+    void SendTournament(const Tournament& t, bool replace = false);
+    void SendTournRemove(uint32_t id) { SendWords({376, id}); }
+    // 379 (or 381 updating the key's first entry): the player's entry.
+    void SendTournEntry(uint32_t key, uint32_t instance, uint32_t value, const wchar_t* name, bool update = false);
+    // The parties of an instance: one 382 each, then 383.
+    void SendTournParties(uint32_t id, uint32_t instance, const std::vector<TournParty>& parties,
+                          uint32_t value = 0);
+
     void SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
         m_core->SendCutAndClose(record.bytes, wireBytes);
     }

@@ -228,6 +228,67 @@ uint32_t MissionCliTournValue(const MsnTournament* tourn, unsigned n) {
     return tourn->values[index];
 }
 
+uint32_t MissionCliTournGetType(const MsnTournament* tourn) {
+    return MissionCliTournValue(tourn, 2);
+}
+uint32_t MissionCliTournGetNameText(const MsnTournament* tourn) {
+    return MissionCliTournValue(tourn, 3);
+}
+uint32_t MissionCliTournGetNameFormat(const MsnTournament* tourn) {
+    return MissionCliTournValue(tourn, 4);
+}
+uint64_t MissionCliTournGetSecondTime(const MsnTournament* tourn) {
+    return tourn ? tourn->startTime + MissionCliTournValue(tourn, 6) : 0;
+}
+uint64_t MissionCliTournGetThirdTime(const MsnTournament* tourn) {
+    return tourn ? tourn->startTime + MissionCliTournValue(tourn, 7) : 0;
+}
+uint32_t MissionCliTournGetPeriod(const MsnTournament* tourn) {
+    return MissionCliTournValue(tourn, 9);
+}
+uint32_t MissionCliTournGetTicketType(const MsnTournament* tourn) {
+    return MissionCliTournValue(tourn, 10);
+}
+uint32_t MissionCliTournGetNumber(const MsnTournament* tourn, unsigned which) {
+    return MissionCliTournValue(tourn, which ? 13 : 11);
+}
+uint32_t MissionCliTournGetLimit(const MsnTournament* tourn) {
+    return MissionCliTournValue(tourn, 14);
+}
+uint32_t MissionCliTournGetProgress(const MsnTournament* tourn) {
+    return MissionCliTournValue(tourn, 15);
+}
+uint32_t MissionCliTournGetInstanceCount(const MsnTournament* tourn) {
+    return MissionCliTournValue(tourn, 16);
+}
+uint32_t MissionCliTournGetTicketCount(const MsnTournament* tourn) {
+    return MissionCliTournValue(tourn, 17);
+}
+uint32_t MissionCliTournGetCount(const MsnTournament* tourn) {
+    return MissionCliTournValue(tourn, 18);
+}
+
+uint32_t MissionCliTournPartyGetNumber(const MsnTournMatch* party) {
+    return party ? (uint32_t)party->values[0] : 0;
+}
+int32_t MissionCliTournPartyGetOpponent(const MsnTournMatch* party) {
+    return party ? party->values[3] : -1;
+}
+uint32_t MissionCliTournPartyGetValue(const MsnTournMatch* party, bool b, unsigned n) {
+    if (!party || n >= MSN_TOURN_PARTY_VALUES)
+        return 0;
+    return (uint32_t)party->values[(b ? 10 : 4) + n];
+}
+uint32_t MissionCliTournPartyGetCount(const MsnTournMatch* party) {
+    return party ? (uint32_t)party->values[16] : 0;
+}
+uint32_t MissionCliTournPartyGetFlag(const MsnTournMatch* party) {
+    return party ? (uint32_t)party->values[17] : 0;
+}
+uint32_t MissionCliTournPartyGetStatusCode(const MsnTournMatch* party) {
+    return party ? (uint32_t)party->values[19] : 0;
+}
+
 // ---- observing ----
 
 int MissionCliRecv419(const void* msg, void* user) {
@@ -533,6 +594,20 @@ const MsnTournMatch* MissionCliGetTournamentEntry(unsigned id, unsigned roundInd
 unsigned MissionCliGetTournamentValue(unsigned id, unsigned roundIndex) {
     Round* round = CurrentRound(id, roundIndex);
     return round ? (unsigned)round->matches.size() : 0;
+}
+
+unsigned MissionCliGetTournInstance(unsigned id) {
+    TournState& s = Tourns();
+    const Entry* e = FirstEntry(s, id);
+    if (!e)
+        return 0;
+    const Tourn* tourn = FindIn(s.tables[s.current], id);
+    const uint32_t count = tourn ? MissionCliTournGetInstanceCount(&tourn->record) : 0;
+    if (e->type > count) {
+        LogMsg(LOG_SEVERITY_WARNING, "MissionCli: tournament %u entry names instance %u of %u", id, e->type, count);
+        return 0;
+    }
+    return e->type;
 }
 
 unsigned MissionCliSelectTournament(unsigned id, unsigned roundIndex) {

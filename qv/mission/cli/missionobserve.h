@@ -60,6 +60,44 @@ struct MsnTournament {
 // tournament.
 uint32_t MissionCliTournValue(const MsnTournament* tourn, unsigned n);
 
+// What the tournament window reads of a tournament, by message value:
+// 2 (u8) the type, 3 (u32) the name text, 4 (u32) the name format (100298
+// none); 6 and 7 (u32) the second and third time as seconds after the
+// start time (as value 8 counts to the next event), so that all three are
+// seconds since 2001-01-01 like the start time; 9 (u8) the period, 10 (u8)
+// the ticket type; 11 and 13 (u8) the two numbers; 14-18 (u16) the limit,
+// the progress, the instance count, the ticket count and the count shown
+// with its own text.  The small counters take the u16 values, type,
+// period and ticket type the u8 ones; 12, 19-23 are not shown.
+uint32_t MissionCliTournGetType(const MsnTournament* tourn);
+uint32_t MissionCliTournGetNameText(const MsnTournament* tourn);
+uint32_t MissionCliTournGetNameFormat(const MsnTournament* tourn);
+uint64_t MissionCliTournGetSecondTime(const MsnTournament* tourn);
+uint64_t MissionCliTournGetThirdTime(const MsnTournament* tourn);
+uint32_t MissionCliTournGetPeriod(const MsnTournament* tourn);
+uint32_t MissionCliTournGetTicketType(const MsnTournament* tourn);
+uint32_t MissionCliTournGetNumber(const MsnTournament* tourn, unsigned which);  // 0: value 11, 1: value 13
+uint32_t MissionCliTournGetLimit(const MsnTournament* tourn);
+uint32_t MissionCliTournGetProgress(const MsnTournament* tourn);
+uint32_t MissionCliTournGetInstanceCount(const MsnTournament* tourn);
+uint32_t MissionCliTournGetTicketCount(const MsnTournament* tourn);
+uint32_t MissionCliTournGetCount(const MsnTournament* tourn);
+
+// What the party view reads of a party (a match record, message 382's
+// values by index from 0): 0 (u16) the party's number; texts 1 and 2 the
+// name and the second name; 3 (u16) the opponent's index (-1 none);
+// 4-9 (u8 x 4, u16, u16) value set A and 10-15 (the same types) value set
+// B, first to sixth; 16 (u32) the count; 17 (u32) the flag; 19 (u8) the
+// status code; 18 is not shown.
+enum : unsigned { MSN_TOURN_PARTY_VALUES = 6 };
+uint32_t MissionCliTournPartyGetNumber(const MsnTournMatch* party);
+int32_t MissionCliTournPartyGetOpponent(const MsnTournMatch* party);
+// Value n (0-5) of set A (b false) or B.
+uint32_t MissionCliTournPartyGetValue(const MsnTournMatch* party, bool b, unsigned n);
+uint32_t MissionCliTournPartyGetCount(const MsnTournMatch* party);
+uint32_t MissionCliTournPartyGetFlag(const MsnTournMatch* party);
+uint32_t MissionCliTournPartyGetStatusCode(const MsnTournMatch* party);
+
 // Observing.
 void MissionCliRequestObserveList();
 unsigned MissionCliGetObserveCount();
@@ -73,6 +111,10 @@ const MsnTournament* MissionCliEnumTournaments(unsigned* cursor);
 unsigned MissionCliGetTournamentCount();
 const MsnTournMatch* MissionCliGetTournamentEntry(unsigned id, unsigned round, unsigned n);
 unsigned MissionCliGetTournamentValue(unsigned id, unsigned round);
+// The instance the player's party appears in: the type field of the first
+// entry (message 379) whose key is the tournament, 0 without one or when
+// it is beyond the tournament's instance count (logged).
+unsigned MissionCliGetTournInstance(unsigned id);
 // Asks for a round's matches (158); a request within 2000 ms of the last is
 // refused and answers the milliseconds since, else 0.
 unsigned MissionCliSelectTournament(unsigned id, unsigned round);

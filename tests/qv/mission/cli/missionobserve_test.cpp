@@ -7,6 +7,7 @@
 // what is not there (logged, never asserted).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -282,4 +283,88 @@ TEST_F(QvMissionObserve, AnnouncementChoices) {
         s_msnObserveHeard.clear();
         Words({380, 5, 0});
     }
+}
+
+// What the tournament window reads of a tournament and a party, by the
+// fields the test server fills; the player's instance from its entry (0
+// without one, or beyond the instance count).
+TEST_F(QvMissionObserve, TournamentFieldsAndPlayerInstance) {
+    TestGameServer::Tournament t;
+    t.id = 12;
+    t.type = 1;
+    t.nameText = 501;
+    t.nameFormat = 502;
+    t.secondAfter = 600;
+    t.thirdAfter = 900;
+    t.period = 4;
+    t.ticketType = 6;
+    t.numbers[0] = 3;
+    t.numbers[1] = 5;
+    t.limit = 16;
+    t.progress = 9;
+    t.instances = 3;
+    t.tickets = 2;
+    t.count = 40;
+    const auto wait = [&](unsigned n, const std::function<void()>& send) {
+        const unsigned seen = s_msnObserveSeen;
+        send();
+        ASSERT_TRUE(m_session->RunUntil([&] { return s_msnObserveSeen >= seen + n; }));
+    };
+    wait(1, [&] { m_server.SendTournament(t); });
+    const MsnTournament* r = static_cast<const MsnTournament*>(MissionCliGetTourn(12));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(1u, MissionCliTournGetType(r));
+    EXPECT_EQ(501u, MissionCliTournGetNameText(r));
+    EXPECT_EQ(502u, MissionCliTournGetNameFormat(r));
+    EXPECT_EQ(r->startTime + 600, MissionCliTournGetSecondTime(r));
+    EXPECT_EQ(r->startTime + 900, MissionCliTournGetThirdTime(r));
+    EXPECT_EQ(4u, MissionCliTournGetPeriod(r));
+    EXPECT_EQ(6u, MissionCliTournGetTicketType(r));
+    EXPECT_EQ(3u, MissionCliTournGetNumber(r, 0));
+    EXPECT_EQ(5u, MissionCliTournGetNumber(r, 1));
+    EXPECT_EQ(16u, MissionCliTournGetLimit(r));
+    EXPECT_EQ(9u, MissionCliTournGetProgress(r));
+    EXPECT_EQ(3u, MissionCliTournGetInstanceCount(r));
+    EXPECT_EQ(2u, MissionCliTournGetTicketCount(r));
+    EXPECT_EQ(40u, MissionCliTournGetCount(r));
+
+    TestGameServer::TournParty p;
+    p.number = 7;
+    p.name = L"Ardent Few";
+    p.secondName = L"AF";
+    p.opponent = 1;
+    for (unsigned i = 0; i < 6; ++i) {
+        p.a[i] = i + 1;
+        p.b[i] = 100 + i;
+    }
+    p.count = 4;
+    p.flag = 0;
+    p.statusCode = 12;
+    TestGameServer::TournParty q;
+    q.name = L"Lone";
+    wait(3, [&] { m_server.SendTournParties(12, 2, {p, q}); });
+    ASSERT_EQ(2u, MissionCliGetTournamentValue(12, 2));
+    const MsnTournMatch* m = MissionCliGetTournamentEntry(12, 2, 0);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(std::wstring(L"Ardent Few"), std::wstring(m->text1));
+    EXPECT_EQ(std::wstring(L"AF"), std::wstring(m->text2));
+    EXPECT_EQ(7u, MissionCliTournPartyGetNumber(m));
+    EXPECT_EQ(1, MissionCliTournPartyGetOpponent(m));
+    for (unsigned i = 0; i < 6; ++i) {
+        EXPECT_EQ(i + 1, MissionCliTournPartyGetValue(m, false, i)) << i;
+        EXPECT_EQ(100 + i, MissionCliTournPartyGetValue(m, true, i)) << i;
+    }
+    EXPECT_EQ(0u, MissionCliTournPartyGetValue(m, false, 6));
+    EXPECT_EQ(4u, MissionCliTournPartyGetCount(m));
+    EXPECT_EQ(0u, MissionCliTournPartyGetFlag(m));
+    EXPECT_EQ(12u, MissionCliTournPartyGetStatusCode(m));
+    EXPECT_EQ(-1, MissionCliTournPartyGetOpponent(MissionCliGetTournamentEntry(12, 2, 1)));    // 0xFFFF: none
+
+    EXPECT_EQ(0u, MissionCliGetTournInstance(12));
+    wait(1, [&] { m_server.SendTournEntry(12, 2, 1, L"Ardent Few"); });
+    EXPECT_EQ(2u, MissionCliGetTournInstance(12));
+    TestLogLines log;
+    wait(1, [&] { m_server.SendTournEntry(12, 9, 1, L"Ardent Few", true); });
+    EXPECT_EQ(0u, MissionCliGetTournInstance(12));
+    EXPECT_TRUE(log.Saw(L"names instance 9 of 3"));
 }
