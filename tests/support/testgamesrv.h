@@ -145,6 +145,22 @@ public:
         SendWords({329, inventory, bagSlot, bagId, size, item});
     }
     void SendBagRemove(uint32_t inventory, uint32_t bagId) { SendWords({337, inventory, bagId}); }
+    // ---- dialogue texts (the character client's text handlers) ----
+    // An answer option (0x7E {type, text of 128, value, extra}); a piece of
+    // an agent's dialogue text (0x80, 122 characters) and its end naming
+    // the speaker (0x81), which opens the interaction; a named line
+    // (0x9F {agent, name of 32, queue selector, text of 122}), a balloon.
+    void SendDialogOption(uint32_t type, const wchar_t* text, uint32_t value, uint32_t extra) {
+        Send(TestRecord(0x7E).U32(type).Text(128, text).U32(value).U32(extra));
+    }
+    void SendDialogTextPart(const wchar_t* text) { Send(TestRecord(0x80).Text(122, text)); }
+    void SendDialogTextEnd(uint32_t agent) { SendWords({0x81, agent}); }
+    void SendNamedText(uint32_t agent, const wchar_t* name, uint32_t selector, const wchar_t* text) {
+        Send(TestRecord(0x9F).U32(agent).Text(32, name).U32(selector).Text(122, text));
+    }
+    // The dialogue answers the client sends: 66 (a character's) and 90 (a
+    // gadget's) carry the answer value as their one word.
+    static uint32_t DialogAnswer(const TestLoginMsg& msg) { return msg.U32(4); }
     void SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
         m_core->SendCutAndClose(record.bytes, wireBytes);
     }
