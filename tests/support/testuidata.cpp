@@ -384,6 +384,28 @@ const wchar_t VENDOR_FORMS[] =
     L"Edit=84,2,92,24,LRT\r\n"
     L"Spinner=180,0,16,28,RT\r\n";
 
+// The mercenary roster's forms: its place as a game-view window, its
+// children (the slot row across the top, the preview below it at the
+// left, the texts and the chatter spinner at the right, the buttons along
+// the bottom) and the slot row inside the picker.
+const wchar_t MERCENARY_FORMS[] =
+    L"[GmView-Dialog]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"MercenaryRoster=162,84,700,600\r\n"
+    L"[GmView-MercenaryRoster]\r\n"
+    L"DefSize=700,560\r\n"
+    L"RosterPicker=8,8,684,90,LRT\r\n"
+    L"Preview=8,106,300,400,LT\r\n"
+    L"InfoText=320,106,372,60,LRT\r\n"
+    L"SpinnerChatter=320,176,32,28,LT\r\n"
+    L"CostText=360,176,332,60,LRT\r\n"
+    L"Random=320,250,160,28,LT\r\n"
+    L"Apply=452,520,120,32,RB\r\n"
+    L"Cancel=572,520,120,32,RB\r\n"
+    L"[GmView-StylistOptions]\r\n"
+    L"DefSize=684,90\r\n"
+    L"Icons=0,0,684,90,LRTB\r\n";
+
 // The chat window's forms (its base form and the two input forms of its
 // open states) and the party window's place on the game view.  The chat
 // lays out top-down: the log, the state button beside the tab bar, the
@@ -831,6 +853,10 @@ const wchar_t* TestUiGoldForms() {
 
 const wchar_t* TestUiVendorForms() {
     return VENDOR_FORMS;
+}
+
+const wchar_t* TestUiMercenaryForms() {
+    return MERCENARY_FORMS;
 }
 
 const wchar_t* TestUiChatPartyForms() {

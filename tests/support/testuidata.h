@@ -76,6 +76,9 @@ const wchar_t* TestUiGoldForms();
 // The merchant window's forms ("GmView-Vendor", "GmView-Vendor-Big",
 // "VnItem", "VnItem-Detail", "VnQuantity").
 const wchar_t* TestUiVendorForms();
+// The mercenary roster's forms ("GmView-Dialog" with its place,
+// "GmView-MercenaryRoster", "GmView-StylistOptions").
+const wchar_t* TestUiMercenaryForms();
 // The chat window's forms ("GmChat", "GmChat-MessageOnly",
 // "GmChat-NameAndMessage") and the party window's place ("GmView-Party").
 const wchar_t* TestUiChatPartyForms();

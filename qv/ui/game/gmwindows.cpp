@@ -30,6 +30,7 @@
 #include "qv/const/constkey.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/gmmercenaryroster.h"
 #include "qv/ui/game/gmnpc.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmvote.h"
@@ -72,7 +73,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"InvEquipSet", 0x41, 0x20, 0, 1161, 298, 17, 102},
     {nullptr, L"InvUpgrade", 0x41, 0x30, 0, 39909, 298, 17, 91},
     {GmMapWindowProc, L"MapWindow", 0x59, 0x20, 1, 100298, 182, 9, 66},
-    {nullptr, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
+    {GmMercenaryRosterProc, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
     {GmNpcInteractProc, L"NPCInteract", 0x1, 0x20, 0, 100298, 298, 17, 102},
     {nullptr, L"ObserveSelect", 0x59, 0x20, 1, 827, 194, 10, 68},
     {nullptr, L"PartyBattle", 0x59, 0x20, 0, 100298, 298, 17, 71},
