@@ -100,6 +100,18 @@ public:
     void SendItemDefine(uint32_t item, uint32_t type, uint32_t flags = 0, uint32_t value = 10);
     void SendItemDetail(uint32_t item, uint32_t type, uint32_t quantity, const wchar_t* nameCodes = L"",
                         uint32_t flags = 0, uint32_t kind = 0, uint32_t value = 10);
+    // An item defined with its detail carrying a colour word (item code
+    // 590 with the colours as its argument): a dye of type 10 when
+    // type is left so, its stack of quantity; dyeColor the item data's
+    // 16-bit colour word, flags its data flags.
+    void SendItemColors(uint32_t item, uint32_t colors, uint32_t quantity, uint32_t type = 10, uint32_t flags = 0,
+                        uint32_t dyeColor = 0);
+    // The dye request the client sent (113 {item, count, up to 4 dyes}).
+    struct DyeRequest {
+        uint32_t item = 0;
+        std::vector<uint32_t> dyes;
+    };
+    static DyeRequest DecodeDyeRequest(const TestLoginMsg& msg);
     void SendItemPlace(uint32_t inventory, uint32_t item, uint32_t bagId, uint32_t slot) {
         SendWords({321, inventory, item, bagId, slot});
     }

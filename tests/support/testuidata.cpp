@@ -406,6 +406,24 @@ const wchar_t MERCENARY_FORMS[] =
     L"DefSize=684,90\r\n"
     L"Icons=0,0,684,90,LRTB\r\n";
 
+// The dye window's forms: its place as a game-view window and its
+// children (the four slots in a row, the preview below them, the warning
+// line and the buttons at the bottom).
+const wchar_t DYE_FORMS[] =
+    L"[GmView-Dialog]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Dye=312,84,400,600\r\n"
+    L"[GmView-Dye]\r\n"
+    L"DefSize=400,560\r\n"
+    L"Dye1=40,12,64,64,LT\r\n"
+    L"Dye2=124,12,64,64,LT\r\n"
+    L"Dye3=208,12,64,64,LT\r\n"
+    L"Dye4=292,12,64,64,LT\r\n"
+    L"Preview=40,90,316,360,LRT\r\n"
+    L"MixWarning=12,460,376,40,LRB\r\n"
+    L"Apply=148,512,120,32,RB\r\n"
+    L"Cancel=272,512,120,32,RB\r\n";
+
 // The chat window's forms (its base form and the two input forms of its
 // open states) and the party window's place on the game view.  The chat
 // lays out top-down: the log, the state button beside the tab bar, the
@@ -853,6 +871,10 @@ const wchar_t* TestUiGoldForms() {
 
 const wchar_t* TestUiVendorForms() {
     return VENDOR_FORMS;
+}
+
+const wchar_t* TestUiDyeForms() {
+    return DYE_FORMS;
 }
 
 const wchar_t* TestUiMercenaryForms() {

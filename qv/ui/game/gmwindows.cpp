@@ -30,6 +30,7 @@
 #include "qv/const/constkey.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/gmdye.h"
 #include "qv/ui/game/gmmercenaryroster.h"
 #include "qv/ui/game/gmnpc.h"
 #include "qv/ui/game/gmstartmenu.h"
@@ -58,7 +59,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"Attributes", 0x59, 0x20, 1, 706, 138, 1, 54},
     {nullptr, L"AutoTourn", 0x59, 0x20, 0, 100298, 298, 17, 55},
     {nullptr, L"DeckBuilder", 0x59, 0x20, 1, 100298, 143, 2, 56},
-    {nullptr, L"Dye", 0x59, 0x20, 0, 56399, 298, 17, 57},
+    {GmDyeProc, L"Dye", 0x59, 0x20, 0, 56399, 298, 17, 57},
     {nullptr, L"FeatBoard", 0x59, 0x20, 0, 100298, 298, 17, 102},
     {nullptr, L"Friends", 0x59, 0x20, 1, 1343, 185, 4, 58},
     {GmGuildProc, L"Guild", 0x59, 0x20, 1, 1344, 186, 5, 59},
