@@ -26,6 +26,7 @@
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "net/msg/msgconn.h"
+#include "qv/char/cli/charcliquery.h"
 #include "qv/char/cli/charclitextmsg.h"
 #include "qv/ui/game/controls/gmctlskimage.h"
 #include "qv/ui/game/gmagentdialogue.h"
