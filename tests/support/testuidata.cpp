@@ -424,6 +424,38 @@ const wchar_t DYE_FORMS[] =
     L"Apply=148,512,120,32,RB\r\n"
     L"Cancel=272,512,120,32,RB\r\n";
 
+// The stylist's forms: its place as a game-view window and its children
+// (the preview at the left, the four option panels and their labels at
+// the right, the height slider and the check boxes below them, the texts
+// and the buttons along the bottom).
+const wchar_t HAIR_FORMS[] =
+    L"[GmView-Dialog]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"HairStyle=62,34,900,700\r\n"
+    L"[GmView-Hair]\r\n"
+    L"DefSize=900,660\r\n"
+    L"Preview=8,8,300,460,LT\r\n"
+    L"StyleLabel=320,8,200,20,LT\r\n"
+    L"HairStylePicker=320,30,572,90,LRT\r\n"
+    L"ColorLabel=320,126,200,20,LT\r\n"
+    L"HairColorPicker=320,148,572,90,LRT\r\n"
+    L"FaceLabel=320,244,200,20,LT\r\n"
+    L"FacePicker=320,266,572,90,LRT\r\n"
+    L"SkinColorLabel=320,362,200,20,LT\r\n"
+    L"SkinColorPicker=320,384,572,90,LRT\r\n"
+    L"ScaleLabel=320,480,200,20,LT\r\n"
+    L"SizeSlider=320,502,300,24,LT\r\n"
+    L"CheckboxGender=640,502,120,24,LT\r\n"
+    L"CheckboxHelm=770,502,120,24,LT\r\n"
+    L"InfoText=8,540,600,40,LRB\r\n"
+    L"CostText=8,584,600,30,LRB\r\n"
+    L"Random=8,620,120,32,LB\r\n"
+    L"Apply=648,620,120,32,RB\r\n"
+    L"Cancel=772,620,120,32,RB\r\n"
+    L"[GmView-StylistOptions]\r\n"
+    L"DefSize=572,90\r\n"
+    L"Icons=0,0,572,90,LRTB\r\n";
+
 // The chat window's forms (its base form and the two input forms of its
 // open states) and the party window's place on the game view.  The chat
 // lays out top-down: the log, the state button beside the tab bar, the
@@ -871,6 +903,10 @@ const wchar_t* TestUiGoldForms() {
 
 const wchar_t* TestUiVendorForms() {
     return VENDOR_FORMS;
+}
+
+const wchar_t* TestUiHairForms() {
+    return HAIR_FORMS;
 }
 
 const wchar_t* TestUiDyeForms() {

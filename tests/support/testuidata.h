@@ -76,6 +76,9 @@ const wchar_t* TestUiGoldForms();
 // The merchant window's forms ("GmView-Vendor", "GmView-Vendor-Big",
 // "VnItem", "VnItem-Detail", "VnQuantity").
 const wchar_t* TestUiVendorForms();
+// The stylist's forms ("GmView-Dialog" with its place, "GmView-Hair",
+// "GmView-StylistOptions").
+const wchar_t* TestUiHairForms();
 // The dye window's forms ("GmView-Dialog" with its place, "GmView-Dye").
 const wchar_t* TestUiDyeForms();
 // The mercenary roster's forms ("GmView-Dialog" with its place,

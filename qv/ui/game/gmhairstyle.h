@@ -11,6 +11,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "engine/frame/frame.h"
+
 enum : unsigned {
     GM_HAIR_KIND_STYLE = 101,           // account entries: uses of a style change
     GM_HAIR_KIND_SEX = 102,             // ... of a change that may include the sex
@@ -71,3 +73,43 @@ unsigned GmHairStyleApplyText(bool sexChange, unsigned remaining101, unsigned re
 // without choices keeps its value.  draw gives the next random number.
 GmHairStyleParts GmHairStyleRandom(uint32_t current, bool sexToggle, const GmHairStyleParts& chosen,
                                    unsigned (*draw)());
+
+// ---- the window ----
+
+enum : unsigned {
+    GM_HAIR_CHILD_APPLY = 0,
+    GM_HAIR_CHILD_CANCEL = 1,
+    GM_HAIR_CHILD_RANDOM = 3,
+    GM_HAIR_CHILD_PREVIEW = 4,
+    GM_HAIR_CHILD_INFO = 10,
+    GM_HAIR_CHILD_COST = 11,
+    GM_HAIR_CHILD_GENDER = 12,
+    GM_HAIR_CHILD_HELM = 13,
+    GM_HAIR_CHILD_STYLE_PICKER = 14,    // slot 2
+    GM_HAIR_CHILD_COLOR_PICKER = 15,    // slot 1
+    GM_HAIR_CHILD_FACE_PICKER = 16,     // slot 0
+    GM_HAIR_CHILD_SKIN_PICKER = 17,     // slot 7
+    GM_HAIR_CHILD_SLIDER = 18,
+    GM_HAIR_CHILD_BOX = 19,             // the confirmation or notice, made on demand
+    GM_HAIR_PANEL_MSG_BASE = 84,        // param1 the base appearance
+    GM_HAIR_PANEL_MSG_SELECT = 85,      // param1 the index
+    GM_HAIR_PANEL_MSG_HIGHEST = 86,     // param1 the highest index (-1: no tiles)
+    GM_HAIR_PANEL_MSG_SLOT = 87,        // param1 the appearance slot
+    GM_HAIR_PANEL_MSG_REFRESH = 88,
+    GM_HAIR_PANEL_NOTIFY_TILE = 8,      // param1 the tile's index
+    GM_HAIR_TILE_MSG_SELECTED = 84,
+    GM_HAIR_MSG_STATE = 92,             // window: param2 GmHairStyleState* (tests)
+    GM_HAIR_PANEL_MSG_TILES = 93,       // panel: param2 unsigned* the tile count (tests)
+};
+
+struct GmHairStyleState {
+    uint32_t current;       // the character's word when the window opened
+    GmHairStyleParts chosen;
+    GmHairStyleParts limits;
+    bool sexToggle;
+};
+
+int GmHairStyleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+int GmHairStyleOptionTileProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+int GmHairStylePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
