@@ -205,7 +205,10 @@ TEST_F(QvUiGmMercenaryRoster, SlotCountIsTheAccountValuesCappedAtEight) {
     SelectSlot(9);                              // past the slots: ignored
     EXPECT_EQ(7, State().selected);
     EXPECT_EQ(0u, capture.count());
+    EXPECT_EQ(28u, ConstCharGetMercenaryHeroId(0));
     EXPECT_EQ(35u, ConstCharGetMercenaryHeroId(7));
+    EXPECT_EQ(38u, ConstCharGetMercenaryHeroId(8));     // only a caller's fault reaches this
+    EXPECT_TRUE(capture.saw("id < 8"));
 }
 
 // "Random" hires the current character into the empty slot with the
