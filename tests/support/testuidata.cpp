@@ -384,14 +384,19 @@ const wchar_t VENDOR_FORMS[] =
     L"Edit=84,2,92,24,LRT\r\n"
     L"Spinner=180,0,16,28,RT\r\n";
 
-// The mercenary roster's forms: its place as a game-view window, its
-// children (the slot row across the top, the preview below it at the
-// left, the texts and the chatter spinner at the right, the buttons along
-// the bottom) and the slot row inside the picker.
-const wchar_t MERCENARY_FORMS[] =
+// Where the game view places the dye window, the stylist and the
+// mercenary roster ("GmView-Dialog").
+const wchar_t STYLE_WINDOW_PLACES[] =
     L"[GmView-Dialog]\r\n"
     L"DefSize=1024,768\r\n"
-    L"MercenaryRoster=162,84,700,600\r\n"
+    L"Dye=312,84,400,600\r\n"
+    L"HairStyle=62,34,900,700\r\n"
+    L"MercenaryRoster=162,84,700,600\r\n";
+
+// The mercenary roster's forms: its children (the slot row across the
+// top, the preview below it at the left, the texts and the chatter spinner
+// at the right, the buttons along the bottom).
+const wchar_t MERCENARY_FORMS[] =
     L"[GmView-MercenaryRoster]\r\n"
     L"DefSize=700,560\r\n"
     L"RosterPicker=8,8,684,90,LRT\r\n"
@@ -401,18 +406,11 @@ const wchar_t MERCENARY_FORMS[] =
     L"CostText=360,176,332,60,LRT\r\n"
     L"Random=320,250,160,28,LT\r\n"
     L"Apply=452,520,120,32,RB\r\n"
-    L"Cancel=572,520,120,32,RB\r\n"
-    L"[GmView-StylistOptions]\r\n"
-    L"DefSize=684,90\r\n"
-    L"Icons=0,0,684,90,LRTB\r\n";
+    L"Cancel=572,520,120,32,RB\r\n";
 
-// The dye window's forms: its place as a game-view window and its
-// children (the four slots in a row, the preview below them, the warning
-// line and the buttons at the bottom).
+// The dye window's forms: its children (the four slots in a row, the
+// preview below them, the warning line and the buttons at the bottom).
 const wchar_t DYE_FORMS[] =
-    L"[GmView-Dialog]\r\n"
-    L"DefSize=1024,768\r\n"
-    L"Dye=312,84,400,600\r\n"
     L"[GmView-Dye]\r\n"
     L"DefSize=400,560\r\n"
     L"Dye1=40,12,64,64,LT\r\n"
@@ -424,14 +422,11 @@ const wchar_t DYE_FORMS[] =
     L"Apply=148,512,120,32,RB\r\n"
     L"Cancel=272,512,120,32,RB\r\n";
 
-// The stylist's forms: its place as a game-view window and its children
-// (the preview at the left, the four option panels and their labels at
-// the right, the height slider and the check boxes below them, the texts
-// and the buttons along the bottom).
+// The stylist's forms: its children (the preview at the left, the four
+// option panels and their labels at the right, the height slider and the
+// check boxes below them, the texts and the buttons along the bottom) and
+// the row of tiles inside an option panel or the roster's slot picker.
 const wchar_t HAIR_FORMS[] =
-    L"[GmView-Dialog]\r\n"
-    L"DefSize=1024,768\r\n"
-    L"HairStyle=62,34,900,700\r\n"
     L"[GmView-Hair]\r\n"
     L"DefSize=900,660\r\n"
     L"Preview=8,8,300,460,LT\r\n"
@@ -905,16 +900,13 @@ const wchar_t* TestUiVendorForms() {
     return VENDOR_FORMS;
 }
 
-const wchar_t* TestUiHairForms() {
-    return HAIR_FORMS;
+const wchar_t* TestUiStyleWindowForms() {
+    static const std::wstring forms = std::wstring(DYE_FORMS) + HAIR_FORMS + MERCENARY_FORMS;
+    return forms.c_str();
 }
 
-const wchar_t* TestUiDyeForms() {
-    return DYE_FORMS;
-}
-
-const wchar_t* TestUiMercenaryForms() {
-    return MERCENARY_FORMS;
+const wchar_t* TestUiStyleWindowPlaces() {
+    return STYLE_WINDOW_PLACES;
 }
 
 const wchar_t* TestUiChatPartyForms() {

@@ -66,7 +66,7 @@ protected:
         strings[56453] = L"Several dyes of one colour make no mix.";
         SetStrings(0, strings);
         const std::wstring forms = m_dir.file(L"dyeforms.txt");
-        const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiDyeForms();
+        const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiStyleWindowPlaces() + TestUiStyleWindowForms();
         FILE* f = _wfopen(forms.c_str(), L"wb");
         ASSERT_TRUE(f);
         fwrite(text.data(), sizeof(wchar_t), text.size(), f);

@@ -181,7 +181,7 @@ protected:
         strings[87741] = L"You have no uses left.";
         SetStrings(0, strings);
         const std::wstring forms = m_dir.file(L"hairforms.txt");
-        const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiHairForms();
+        const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiStyleWindowPlaces() + TestUiStyleWindowForms();
         FILE* f = _wfopen(forms.c_str(), L"wb");
         ASSERT_TRUE(f);
         fwrite(text.data(), sizeof(wchar_t), text.size(), f);

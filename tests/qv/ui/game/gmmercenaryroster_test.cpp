@@ -58,7 +58,7 @@ protected:
         strings[93734] = L"Hire this character.";
         SetStrings(0, strings);
         const std::wstring forms = m_dir.file(L"mercforms.txt");
-        const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiMercenaryForms();
+        const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiStyleWindowPlaces() + TestUiStyleWindowForms();
         FILE* f = _wfopen(forms.c_str(), L"wb");
         ASSERT_TRUE(f);
         fwrite(text.data(), sizeof(wchar_t), text.size(), f);
