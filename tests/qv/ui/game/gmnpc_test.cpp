@@ -430,6 +430,15 @@ TEST_F(QvUiGmNpc, BalloonFromTheServerStaysFiveSecondsAndGoesToTheChat) {
     EXPECT_EQ(1u, s_npcLines[0].flag);
     ASSERT_EQ(1u, s_npcSounds.size());
     EXPECT_EQ(NpcPath(GM_AGENT_DIALOGUE_SOUND), s_npcSounds[0]);
+    // The speaker's figure as a portrait of 70 x 70 (queue 93: at the right).
+    EXPECT_TRUE(Info(balloon).hasPortrait);
+    const unsigned portrait = FrameGetChild(balloon, GM_AGENT_DIALOGUE_CHILD_PORTRAIT);
+    ASSERT_NE(0u, portrait);
+    ASSERT_TRUE(StepUntil([&] { return RectOf(portrait).x1 > RectOf(portrait).x0; }));
+    const FrameRectF rect = RectOf(portrait);
+    EXPECT_NEAR(70.0f, rect.x1 - rect.x0, 0.5f);
+    EXPECT_NEAR(70.0f, rect.y1 - rect.y0, 0.5f);
+    EXPECT_GT(RectOf(portrait).x0, RectOf(FrameGetChild(balloon, GM_AGENT_DIALOGUE_CHILD_TEXT)).x0);
     StepSeconds(4.5f);
     EXPECT_FALSE(Info(balloon).fading);
     StepSeconds(1.0f);
