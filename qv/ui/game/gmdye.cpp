@@ -164,20 +164,8 @@ unsigned PreviewItemSlot(uint32_t item) {
 }
 
 void PreviewDress(DyePreviewState* s) {
-    const unsigned doll = PreviewDoll(s->frameId);
-    if (!doll)
-        return;
-    const unsigned own = PreviewItemSlot(s->item);
-    const uint32_t word = CharCliGetContextWord();
-    const unsigned inventory = ItemCliGetItemInventoryId(s->item);
-    for (uint32_t slot = 0; slot < DYE_EQUIP_SLOTS; ++slot) {
-        if (slot == own || (slot == 7 && !(word & DYE_CONTEXT_SHOW_7)) || (slot == 8 && !(word & DYE_CONTEXT_SHOW_8)))
-            continue;
-        unsigned shown = 0;
-        const unsigned equipped = inventory ? ItemCliGetEquippedItem(inventory, slot, &shown) : 0;
-        const GmDollSlot record = {shown ? equipped : 0u, slot, 0};
-        FrameSendMessage(doll, GM_DOLL_MSG_SET_SLOT, (uintptr_t)&record, 0);
-    }
+    if (unsigned doll = PreviewDoll(s->frameId))
+        GmDyeDressDoll(doll, PreviewItemSlot(s->item), 0);
 }
 
 void PreviewShowItem(DyePreviewState* s) {
@@ -452,6 +440,21 @@ uint32_t GmDyeMixBackground(uint32_t mix) {
     uint8_t out[3];
     ColorAverageRgb(rgbCount, rgb, out);
     return 0xFF000000u | ((uint32_t)out[0] << 16) | ((uint32_t)out[1] << 8) | out[2];
+}
+
+void GmDyeDressDoll(unsigned doll, unsigned skipSlot, uint32_t emptySlots) {
+    if (!doll)
+        return;
+    const uint32_t word = CharCliGetContextWord();
+    const unsigned inventory = ItemCliHasLocalInventory() ? ItemCliGetLocalInventoryId() : 0;
+    for (uint32_t slot = 0; slot < DYE_EQUIP_SLOTS; ++slot) {
+        if (slot == skipSlot || (slot == 7 && !(word & DYE_CONTEXT_SHOW_7)) || (slot == 8 && !(word & DYE_CONTEXT_SHOW_8)))
+            continue;
+        unsigned shown = 0;
+        const unsigned equipped = inventory ? ItemCliGetEquippedItem(inventory, slot, &shown) : 0;
+        const GmDollSlot record = {shown && !(emptySlots & (1u << slot)) ? equipped : 0u, slot, 0};
+        FrameSendMessage(doll, GM_DOLL_MSG_SET_SLOT, (uintptr_t)&record, 0);
+    }
 }
 
 bool GmDyeCanUse(uint32_t itemId) {

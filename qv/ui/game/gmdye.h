@@ -58,6 +58,10 @@ unsigned GmDyeWarning(const uint32_t colors[GM_DYE_SLOTS], bool hasItem, bool it
 // 0xFF808080 for 0.  Nibbles that name no item colour (14 and 15) count
 // as no colour.
 uint32_t GmDyeMixBackground(uint32_t mix);
+// Dresses a doll with the player's equipped items in use, slots 0-8 but
+// skipSlot (slot 7 only with character context bit 0x20, slot 8 only with
+// 0x80); the slots of emptySlots (bit per slot) get none.
+void GmDyeDressDoll(unsigned doll, unsigned skipSlot, uint32_t emptySlots);
 // Whether an item may be dyed: not 0, not flagged 0x200, not a dye, held
 // by the controlled character.
 bool GmDyeCanUse(uint32_t itemId);

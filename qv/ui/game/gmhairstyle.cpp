@@ -29,7 +29,9 @@
 #include "qv/composite/composite.h"
 #include "qv/const/constchar.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/ui/game/gmdoll.h"
+#include "qv/ui/game/gmdye.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uiart.h"
 #include "qv/ui/uictl.h"
@@ -386,6 +388,16 @@ void HairPreviewRefresh(HairPreviewState* s) {
     const unsigned doll = FrameGetChild(s->frameId, 0);
     if (!doll)
         return;
+    // Dressed as the dye preview dresses; without the helm the slots of
+    // the head pieces (item types 45 and 16) stay empty.
+    uint32_t empty = 0;
+    if (!s->helm)
+        for (unsigned type : {45u, 16u}) {
+            const unsigned slot = ItemCliGetTypeEquipSlot(type);
+            if (slot < 32)
+                empty |= 1u << slot;
+        }
+    GmDyeDressDoll(doll, 32, empty);
     const uint32_t word = GmHairStyleComposeAppearance(s->current, (unsigned)s->parts.hairStyle,
                                                        (unsigned)s->parts.hairColor, (unsigned)s->parts.skinColor,
                                                        (unsigned)s->parts.face, (unsigned)s->parts.height, s->sexToggle);
