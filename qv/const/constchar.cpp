@@ -280,3 +280,11 @@ unsigned ConstCharDateWindowA() {
 unsigned ConstCharDateWindowB() {
     return g_constCharWeekB[WeekNumber() % CONST_ARRSIZE(g_constCharWeekB)];
 }
+
+unsigned ConstCharGetMercenaryHeroId(unsigned slot) {
+    if (!(slot < CONST_CHAR_MERCENARY_SLOTS)) {
+        AssertFail("id < 8", __FILE__, __LINE__);
+        return CONST_CHAR_MERCENARY_FIRST_HERO + 10;
+    }
+    return CONST_CHAR_MERCENARY_FIRST_HERO + slot;
+}

@@ -43,6 +43,11 @@ struct ConstHero {
     uint32_t textIds[3];
 };
 
+// The hero id of mercenary slot 0-7 (28-35); asserts "id < 8" for any
+// other slot and answers the id it would have (38) all the same.
+enum : unsigned { CONST_CHAR_MERCENARY_SLOTS = 8, CONST_CHAR_MERCENARY_FIRST_HERO = 28 };
+unsigned ConstCharGetMercenaryHeroId(unsigned slot);
+
 unsigned ConstCharGetProfessionName(unsigned profession);
 unsigned ConstCharGetProfessionText(unsigned profession);
 unsigned ConstCharGetProfessionAbbrev(unsigned profession);

@@ -214,6 +214,31 @@ TestUiFiles DevGameArt() {
     });
     files[256682] = TestUiTga(128, 64, [](unsigned x, unsigned y) { return 0xFF3030F0u + (y / 32 * 4 + x / 32) * 0x100; });
     files[9153] = TestUiTga(8, 8, [](unsigned, unsigned) { return 0xFF507040u; });
+    // The NPC window's option icons (144536: 26 cells of 32 x 32, 144537:
+    // 22 cells of 16 x 16, each cell a colour of its own, the odd ones
+    // lighter for the hovered look) and option plates (134696 plain, 134698
+    // hovered), and the portrait frames of the roster and stylist tiles
+    // (144524 plain, 257163 selected).
+    files[144536] = TestUiTga(256, 128, [](unsigned x, unsigned y) {
+        const unsigned cell = y / 32 * 8 + x / 32;
+        return 0xFF203040u + (cell / 2) * 0x00080C10u + (cell & 1) * 0x00303030u;
+    });
+    files[144537] = TestUiTga(128, 64, [](unsigned x, unsigned y) {
+        const unsigned cell = y / 16 * 8 + x / 16;
+        return 0xFF402030u + (cell / 2) * 0x00100C08u + (cell & 1) * 0x00303030u;
+    });
+    files[134696] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
+        return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFF807050u : 0xC0302820u;
+    });
+    files[134698] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
+        return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFE0C060u : 0xE0504030u;
+    });
+    files[144524] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
+        return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFF8090A0u : 0u;
+    });
+    files[257163] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
+        return (x < 3 || y < 3 || x >= 29 || y >= 29) ? 0xFFF0D050u : 0u;
+    });
     for (unsigned id : {50465u, 50468u, 111829u, 111831u, 23867u})
         files[id] = TestUiTga(16, 16, [](unsigned, unsigned) { return 0xFFFFFFFFu; });
     files[49225] = TestUiTga(64, 64, compassRing(26, 31, 0xFFFFFFFFu));
@@ -612,10 +637,11 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     // and the character figures with the composite data that names them.
     TestUiFiles files = uiFiles;
     // The form file (UTF-16 with its byte-order mark) ends with the map
-    // information window's forms and the guild window's.
+    // information window's forms, the guild window's and those of the dye
+    // window, the stylist and the mercenary roster.
     auto form = files.find(UI_FORM_FILE);
     if (form != files.end())
-        for (const wchar_t* forms : {MAP_INFO_FORMS, GUILD_FORMS})
+        for (const wchar_t* forms : {MAP_INFO_FORMS, GUILD_FORMS, TestUiStyleWindowForms()})
             for (const wchar_t* c = forms; *c; ++c) {
                 form->second.push_back((uint8_t)(*c & 0xFF));
                 form->second.push_back((uint8_t)(*c >> 8));

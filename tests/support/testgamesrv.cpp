@@ -308,6 +308,26 @@ void TestGameServer::SendItemDetail(uint32_t item, uint32_t type, uint32_t quant
     Send(r);
 }
 
+void TestGameServer::SendItemColors(uint32_t item, uint32_t colors, uint32_t quantity, uint32_t type, uint32_t flags,
+                                    uint32_t dyeColor) {
+    TestRecord r(357);
+    r.U32(item).U32(0x1234).U32(type).U32(0).U32(dyeColor).U32(0).U32(0).U32(flags).U32(10);
+    r.U32(0).U32(quantity).Text(64, L"");
+    std::vector<uint32_t> codes(64, 0);
+    codes[0] = (590u << 20) | (colors & 0x3FFFF);
+    r.U32(1).Blob(64 * 4, codes.data());
+    Send(r);
+}
+
+TestGameServer::DyeRequest TestGameServer::DecodeDyeRequest(const TestLoginMsg& msg) {
+    DyeRequest request;
+    request.item = msg.U32(4);
+    const uint32_t count = msg.U32(8) < 4 ? msg.U32(8) : 4;
+    for (uint32_t i = 0; i < count; ++i)
+        request.dyes.push_back(msg.U32(12 + 4 * i));
+    return request;
+}
+
 void TestGameServer::SendTimedEffect(uint32_t agent, uint32_t skill, uint32_t key, uint32_t effectId,
                                      float seconds) {
     uint32_t bits;

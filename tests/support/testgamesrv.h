@@ -134,6 +134,18 @@ public:
     // A profession's skills for the skill unlock page: the unlocked ones
     // (0x84 pieces), the locked ones (0xFA pieces), then 0xE2 {16}.
     void SendUnlockSkillList(const std::vector<uint32_t>& unlocked, const std::vector<uint32_t>& locked);
+    // An item defined with its detail carrying a colour word (item code
+    // 590 with the colours as its argument): a dye of type 10 when
+    // type is left so, its stack of quantity; dyeColor the item data's
+    // 16-bit colour word, flags its data flags.
+    void SendItemColors(uint32_t item, uint32_t colors, uint32_t quantity, uint32_t type = 10, uint32_t flags = 0,
+                        uint32_t dyeColor = 0);
+    // The dye request the client sent (113 {item, count, up to 4 dyes}).
+    struct DyeRequest {
+        uint32_t item = 0;
+        std::vector<uint32_t> dyes;
+    };
+    static DyeRequest DecodeDyeRequest(const TestLoginMsg& msg);
     void SendItemPlace(uint32_t inventory, uint32_t item, uint32_t bagId, uint32_t slot) {
         SendWords({321, inventory, item, bagId, slot});
     }
@@ -216,6 +228,22 @@ public:
     void SendTournParties(uint32_t id, uint32_t instance, const std::vector<TournParty>& parties,
                           uint32_t value = 0);
 
+    // ---- dialogue texts (the character client's text handlers) ----
+    // An answer option (0x7E {type, text of 128, value, extra}); a piece of
+    // an agent's dialogue text (0x80, 122 characters) and its end naming
+    // the speaker (0x81), which opens the interaction; a named line
+    // (0x9F {agent, name of 32, queue selector, text of 122}), a balloon.
+    void SendDialogOption(uint32_t type, const wchar_t* text, uint32_t value, uint32_t extra) {
+        Send(TestRecord(0x7E).U32(type).Text(128, text).U32(value).U32(extra));
+    }
+    void SendDialogTextPart(const wchar_t* text) { Send(TestRecord(0x80).Text(122, text)); }
+    void SendDialogTextEnd(uint32_t agent) { SendWords({0x81, agent}); }
+    void SendNamedText(uint32_t agent, const wchar_t* name, uint32_t selector, const wchar_t* text) {
+        Send(TestRecord(0x9F).U32(agent).Text(32, name).U32(selector).Text(122, text));
+    }
+    // The dialogue answers the client sends: 66 (a character's) and 90 (a
+    // gadget's) carry the answer value as their one word.
+    static uint32_t DialogAnswer(const TestLoginMsg& msg) { return msg.U32(4); }
     void SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
         m_core->SendCutAndClose(record.bytes, wireBytes);
     }

@@ -384,6 +384,73 @@ const wchar_t VENDOR_FORMS[] =
     L"Edit=84,2,92,24,LRT\r\n"
     L"Spinner=180,0,16,28,RT\r\n";
 
+// Where the game view places the dye window, the stylist and the
+// mercenary roster ("GmView-Dialog").
+const wchar_t STYLE_WINDOW_PLACES[] =
+    L"[GmView-Dialog]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Dye=312,84,400,600\r\n"
+    L"HairStyle=62,34,900,700\r\n"
+    L"MercenaryRoster=162,84,700,600\r\n";
+
+// The mercenary roster's forms: its children (the slot row across the
+// top, the preview below it at the left, the texts and the chatter spinner
+// at the right, the buttons along the bottom).
+const wchar_t MERCENARY_FORMS[] =
+    L"[GmView-MercenaryRoster]\r\n"
+    L"DefSize=700,560\r\n"
+    L"RosterPicker=8,8,684,90,LRT\r\n"
+    L"Preview=8,106,300,400,LT\r\n"
+    L"InfoText=320,106,372,60,LRT\r\n"
+    L"SpinnerChatter=320,176,32,28,LT\r\n"
+    L"CostText=360,176,332,60,LRT\r\n"
+    L"Random=320,250,160,28,LT\r\n"
+    L"Apply=452,520,120,32,RB\r\n"
+    L"Cancel=572,520,120,32,RB\r\n";
+
+// The dye window's forms: its children (the four slots in a row, the
+// preview below them, the warning line and the buttons at the bottom).
+const wchar_t DYE_FORMS[] =
+    L"[GmView-Dye]\r\n"
+    L"DefSize=400,560\r\n"
+    L"Dye1=40,12,64,64,LT\r\n"
+    L"Dye2=124,12,64,64,LT\r\n"
+    L"Dye3=208,12,64,64,LT\r\n"
+    L"Dye4=292,12,64,64,LT\r\n"
+    L"Preview=40,90,316,360,LRT\r\n"
+    L"MixWarning=12,460,376,40,LRB\r\n"
+    L"Apply=148,512,120,32,RB\r\n"
+    L"Cancel=272,512,120,32,RB\r\n";
+
+// The stylist's forms: its children (the preview at the left, the four
+// option panels and their labels at the right, the height slider and the
+// check boxes below them, the texts and the buttons along the bottom) and
+// the row of tiles inside an option panel or the roster's slot picker.
+const wchar_t HAIR_FORMS[] =
+    L"[GmView-Hair]\r\n"
+    L"DefSize=900,660\r\n"
+    L"Preview=8,8,300,460,LT\r\n"
+    L"StyleLabel=320,8,200,20,LT\r\n"
+    L"HairStylePicker=320,30,572,90,LRT\r\n"
+    L"ColorLabel=320,126,200,20,LT\r\n"
+    L"HairColorPicker=320,148,572,90,LRT\r\n"
+    L"FaceLabel=320,244,200,20,LT\r\n"
+    L"FacePicker=320,266,572,90,LRT\r\n"
+    L"SkinColorLabel=320,362,200,20,LT\r\n"
+    L"SkinColorPicker=320,384,572,90,LRT\r\n"
+    L"ScaleLabel=320,480,200,20,LT\r\n"
+    L"SizeSlider=320,502,300,24,LT\r\n"
+    L"CheckboxGender=640,502,120,24,LT\r\n"
+    L"CheckboxHelm=770,502,120,24,LT\r\n"
+    L"InfoText=8,540,600,40,LRB\r\n"
+    L"CostText=8,584,600,30,LRB\r\n"
+    L"Random=8,620,120,32,LB\r\n"
+    L"Apply=648,620,120,32,RB\r\n"
+    L"Cancel=772,620,120,32,RB\r\n"
+    L"[GmView-StylistOptions]\r\n"
+    L"DefSize=572,90\r\n"
+    L"Icons=0,0,572,90,LRTB\r\n";
+
 // The chat window's forms (its base form and the two input forms of its
 // open states) and the party window's place on the game view.  The chat
 // lays out top-down: the log, the state button beside the tab bar, the
@@ -1094,6 +1161,15 @@ const wchar_t* TestUiGoldForms() {
 
 const wchar_t* TestUiVendorForms() {
     return VENDOR_FORMS;
+}
+
+const wchar_t* TestUiStyleWindowForms() {
+    static const std::wstring forms = std::wstring(DYE_FORMS) + HAIR_FORMS + MERCENARY_FORMS;
+    return forms.c_str();
+}
+
+const wchar_t* TestUiStyleWindowPlaces() {
+    return STYLE_WINDOW_PLACES;
 }
 
 const wchar_t* TestUiChatPartyForms() {

@@ -76,6 +76,12 @@ const wchar_t* TestUiGoldForms();
 // The merchant window's forms ("GmView-Vendor", "GmView-Vendor-Big",
 // "VnItem", "VnItem-Detail", "VnQuantity").
 const wchar_t* TestUiVendorForms();
+// The forms of the dye window, the stylist and the mercenary roster
+// ("GmView-Dye", "GmView-Hair", "GmView-StylistOptions",
+// "GmView-MercenaryRoster"; part of the development data set) and their
+// places as game-view windows ("GmView-Dialog").
+const wchar_t* TestUiStyleWindowForms();
+const wchar_t* TestUiStyleWindowPlaces();
 // The chat window's forms ("GmChat", "GmChat-MessageOnly",
 // "GmChat-NameAndMessage") and the party window's place ("GmView-Party").
 const wchar_t* TestUiChatPartyForms();

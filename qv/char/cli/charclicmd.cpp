@@ -431,9 +431,11 @@ void CharCliSendItemAction4(uint32_t agent, uint32_t value, uint32_t value2, uin
     CharMsgSendItemCommand4(agent, value, value2, value3);
 }
 
-void CharCliSendMsg90(uint32_t value) {
-    if (CmdAlive())
-        CharMsgSendDialogChoice(value);
+bool CharCliSendMsg90(uint32_t value) {
+    if (!CmdAlive())
+        return false;
+    CharMsgSendDialogChoice(value);
+    return true;
 }
 
 void CharCliSendMsg92(uint32_t value) { CharMsgSendMerchantValue(value); }

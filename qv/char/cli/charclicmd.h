@@ -74,7 +74,7 @@ void CharCliSendItemPair(uint32_t agent, uint32_t item);
 void CharCliSendWeaponSlot(uint32_t slot);
 void CharCliSendGuildAdjust(uint32_t value, uint32_t value2, uint32_t value3);
 void CharCliSendGuildRegister(uint32_t value, const wchar_t* name, const wchar_t* tag);
-// Sent only while the controlled character lives; true when it went out.
+// Game message 66; false (nothing sent) without a controlled, living character.
 bool CharCliSendIfAlive(uint32_t value);
 void CharCliSendSkillPlace(uint32_t value);
 void CharCliSendTemplateApply(uint32_t agent, uint32_t value);
@@ -88,7 +88,8 @@ void CharCliSendTransactCommand(uint32_t value);
 void CharCliSendAccountNameText(uint32_t value, const wchar_t* text);
 void CharCliSendItemAction3(uint32_t value, uint32_t value2, uint32_t value3);
 void CharCliSendItemAction4(uint32_t agent, uint32_t value, uint32_t value2, uint32_t value3);
-void CharCliSendMsg90(uint32_t value);
+// Game message 90; false (nothing sent) without a controlled, living character.
+bool CharCliSendMsg90(uint32_t value);
 void CharCliSendMsg92(uint32_t value);
 void CharCliSendTwoValues(uint32_t value, uint32_t value2);
 void CharCliSendMsg95(uint32_t value);

@@ -90,6 +90,7 @@
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmviewkeys.h"
 #include "qv/ui/game/gmwalk.h"
+#include "qv/ui/game/gmagentdialogue.h"
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/score/scoresummary.h"
 #include "qv/ui/game/vendor/vnbag.h"
@@ -445,13 +446,14 @@ void GmMsgOnMerchant(unsigned view, unsigned, uintptr_t p, uintptr_t) {
 
 // ---- chat texts ----
 
-void GmMsgOnNpcSpeech(unsigned view, unsigned msg, uintptr_t p, uintptr_t) {
+void GmMsgOnNpcSpeech(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     const CharUiNamedText* rec = (const CharUiNamedText*)p;
     if (!rec)
         return;
     const unsigned code = rec->kind == 0 ? GM_VIEW_CODE_NPC_DIALOGUE2 : GM_VIEW_CODE_NPC_DIALOGUE1;
     if (!GmMsgLayoutHidden(view, code)) {
-        GmMsgNotBuilt("the agent-dialogue item", msg);
+        const GmAgentDialogueRecord balloon = {rec->agent, rec->name, rec->text, rec->zero, rec->kind};
+        GmAgentDialogueAdd(view, &balloon);
         return;
     }
     const CharUiCodedFromAgent line = {GM_MSG_COMM_HERO, rec->text, rec->name, rec->agent, 0};

@@ -33,6 +33,10 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/feat/featboard.h"
 #include "qv/ui/game/gmselectmission.h"
+#include "qv/ui/game/gmdye.h"
+#include "qv/ui/game/gmhairstyle.h"
+#include "qv/ui/game/gmmercenaryroster.h"
+#include "qv/ui/game/gmnpc.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
@@ -59,11 +63,11 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"Attributes", 0x59, 0x20, 1, 706, 138, 1, 54},
     {GmAutoTournProc, L"AutoTourn", 0x59, 0x20, 0, 100298, 298, 17, 55},
     {nullptr, L"DeckBuilder", 0x59, 0x20, 1, 100298, 143, 2, 56},
-    {nullptr, L"Dye", 0x59, 0x20, 0, 56399, 298, 17, 57},
+    {GmDyeProc, L"Dye", 0x59, 0x20, 0, 56399, 298, 17, 57},
     {GmFeatBoardProc, L"FeatBoard", 0x59, 0x20, 0, 100298, 298, 17, 102},
     {nullptr, L"Friends", 0x59, 0x20, 1, 1343, 185, 4, 58},
     {GmGuildProc, L"Guild", 0x59, 0x20, 1, 1344, 186, 5, 59},
-    {nullptr, L"HairStyle", 0x41, 0x20, 0, 84433, 298, 17, 60},
+    {GmHairStyleProc, L"HairStyle", 0x41, 0x20, 0, 84433, 298, 17, 60},
     {nullptr, L"HelpGuide", 0x59, 0x20, 1, 69097, 228, 6, 61},
     {nullptr, L"Inventory", 0x41, 0x20, 1, 100298, 139, 7, 62},
     {nullptr, L"InvAccount", 0x41, 0x20, 0, 795, 298, 17, 63},
@@ -74,8 +78,8 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"InvEquipSet", 0x41, 0x20, 0, 1161, 298, 17, 102},
     {nullptr, L"InvUpgrade", 0x41, 0x30, 0, 39909, 298, 17, 91},
     {GmMapWindowProc, L"MapWindow", 0x59, 0x20, 1, 100298, 182, 9, 66},
-    {nullptr, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
-    {nullptr, L"NPCInteract", 0x1, 0x20, 0, 100298, 298, 17, 102},
+    {GmMercenaryRosterProc, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
+    {GmNpcInteractProc, L"NPCInteract", 0x1, 0x20, 0, 100298, 298, 17, 102},
     {nullptr, L"ObserveSelect", 0x59, 0x20, 1, 827, 194, 10, 68},
     {nullptr, L"PartyBattle", 0x59, 0x20, 0, 100298, 298, 17, 71},
     {nullptr, L"PartyMinions", 0x59, 0x20, 3, 88052, 253, 17, 93},

@@ -46,6 +46,7 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/agenttext/atbase.h"
 #include "qv/ui/game/agenttext/atmonolog.h"
+#include "qv/ui/game/gmagentdialogue.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmviewmsg.h"
@@ -363,14 +364,18 @@ TEST_F(QvUiGameMsg, TextsGoToTheirChannels) {
     }
 
     // The NPC speech: queue 93 for kind 0, hidden in the layout: a chat line
-    // of type 11 instead; shown: the agent-dialogue item (not built yet).
+    // of type 11 instead; shown: a dialogue balloon in the queue.
     const std::wstring coded = TextEncodeId(1);
     const CharUiNamedText speech = {GMM_AGENT, L"Speaker", coded.c_str(), 0, 0};
     {
-        TestLogLines log;
         Send(GM_VIEW_UI_NPC_SPEECH, &speech);
-        EXPECT_TRUE(log.Saw(L"the agent-dialogue item"));
-        EXPECT_TRUE(s_gmmLines.empty());
+        const unsigned queue = Child(GM_VIEW_CODE_NPC_DIALOGUE2);
+        ASSERT_NE(0u, queue);
+        const unsigned balloon = FrameGetRelation(queue, FRAME_REL_CHILD_FIRST, 0);
+        ASSERT_NE(0u, balloon);
+        EXPECT_TRUE(FrameHasClass(balloon, GmAgentDialogueProc));
+        FrameDestroy(balloon);
+        s_gmmLines.clear();
     }
     ControlSetShown(m_view, GM_VIEW_CODE_NPC_DIALOGUE2, false, SHOW_TYPE_LAYOUT);
     Send(GM_VIEW_UI_NPC_SPEECH, &speech);

@@ -1,0 +1,115 @@
+// The stylist ("HairStyle", row 15 of the window table): the rules of the
+// window's choices.  The player changes the controlled character's face,
+// hair style, hair colour, skin colour and height, and optionally its sex,
+// at the cost of one of the account's remaining uses of kind 101 or 102;
+// the new appearance word goes to the game server (message 92).
+//
+// These are the window's rules, built and tested on their own: reading the
+// parts of an appearance word, composing a word from chosen parts, the
+// highest index of every part, the wrap of a choice, the colour tile
+// substitution, the cost kind and texts, and the random draw.
+#pragma once
+#include <stdint.h>
+
+#include "engine/frame/frame.h"
+
+enum : unsigned {
+    GM_HAIR_KIND_STYLE = 101,           // account entries: uses of a style change
+    GM_HAIR_KIND_SEX = 102,             // ... of a change that may include the sex
+    GM_HAIR_TEXT_COST = 87541,
+    GM_HAIR_TEXT_COST_SEX = 87542,
+    GM_HAIR_TEXT_CONFIRM = 87543,
+    GM_HAIR_TEXT_CONFIRM_SEX = 87544,
+    GM_HAIR_TEXT_NO_USES = 87741,
+    GM_HAIR_TEXT_NONE = 0,              // no cost line
+    GM_HAIR_HEIGHT_MAX = 15,
+    GM_HAIR_SOUND = 144759,
+};
+
+// The parts of an appearance word as the window counts them (the height
+// is the stored value + 8, modulo 16).
+struct GmHairStyleParts {
+    int face;
+    int hairColor;
+    int hairStyle;
+    int skinColor;
+    int height;
+};
+GmHairStyleParts GmHairStyleReadParts(uint32_t appearance);
+uint32_t GmHairStyleProfession(uint32_t appearance);
+uint32_t GmHairStyleSex(uint32_t appearance);
+
+// The current word with the chosen parts put in place: the hair style
+// below 64, colours and face below 32, the height (stored as height - 8)
+// at most 15; with the sex toggle the sex inverted.  A value out of its
+// range leaves its slot unchanged.
+uint32_t GmHairStyleComposeAppearance(uint32_t current, unsigned hairStyle, unsigned hairColor, unsigned skinColor,
+                                      unsigned face, unsigned height, bool sexToggle);
+
+// The highest index of every part for the word's profession and the sex
+// it will have; -1 where the tables offer no choice (profession 0, 11 or
+// more, or a missing row), which the window never divides by nor turns
+// into tiles.
+GmHairStyleParts GmHairStyleGetLimits(uint32_t current, bool sexToggle);
+// A choice set to v: one past the highest index wraps to 0, a larger one
+// becomes the highest; without a choice (highest -1) it stays old.
+int GmHairStyleLimit(int v, int highest, int old);
+
+// The hair colour tile's appearance: a hair style that would hide the
+// colour is replaced by one that shows it.
+uint32_t GmHairStyleAdjustForColorTile(uint32_t appearance);
+
+// The kind a change uses: 102 with the sex, or without a use of 101 left.
+unsigned GmHairStyleCostKind(bool sexChange, unsigned remaining101);
+// The cost line of a change (GM_HAIR_TEXT_NONE when nothing changed).
+unsigned GmHairStyleCostText(bool changed, bool sexChange, unsigned remaining101, unsigned remaining102);
+// The question Apply asks: the confirmation of the kind when a use of it
+// remains (or the mission's player flag allows it), else the notice that
+// none remains.
+unsigned GmHairStyleApplyText(bool sexChange, unsigned remaining101, unsigned remaining102, bool playerFlag);
+
+// New face, hair colour, hair style and skin colour drawn (in that order)
+// for the word's profession and sex; height and sex never change; a part
+// without choices keeps its value.  draw gives the next random number.
+GmHairStyleParts GmHairStyleRandom(uint32_t current, bool sexToggle, const GmHairStyleParts& chosen,
+                                   unsigned (*draw)());
+
+// ---- the window ----
+
+enum : unsigned {
+    GM_HAIR_CHILD_APPLY = 0,
+    GM_HAIR_CHILD_CANCEL = 1,
+    GM_HAIR_CHILD_RANDOM = 3,
+    GM_HAIR_CHILD_PREVIEW = 4,
+    GM_HAIR_CHILD_INFO = 10,
+    GM_HAIR_CHILD_COST = 11,
+    GM_HAIR_CHILD_GENDER = 12,
+    GM_HAIR_CHILD_HELM = 13,
+    GM_HAIR_CHILD_STYLE_PICKER = 14,    // slot 2
+    GM_HAIR_CHILD_COLOR_PICKER = 15,    // slot 1
+    GM_HAIR_CHILD_FACE_PICKER = 16,     // slot 0
+    GM_HAIR_CHILD_SKIN_PICKER = 17,     // slot 7
+    GM_HAIR_CHILD_SLIDER = 18,
+    GM_HAIR_CHILD_BOX = 19,             // the confirmation or notice, made on demand
+    GM_HAIR_PANEL_MSG_BASE = 84,        // param1 the base appearance
+    GM_HAIR_PANEL_MSG_SELECT = 85,      // param1 the index
+    GM_HAIR_PANEL_MSG_HIGHEST = 86,     // param1 the highest index (-1: no tiles)
+    GM_HAIR_PANEL_MSG_SLOT = 87,        // param1 the appearance slot
+    GM_HAIR_PANEL_MSG_REFRESH = 88,
+    GM_HAIR_PANEL_NOTIFY_TILE = 8,      // param1 the tile's index
+    GM_HAIR_TILE_MSG_SELECTED = 84,
+    GM_HAIR_MSG_STATE = 92,             // window: param2 GmHairStyleState* (tests)
+    GM_HAIR_PANEL_MSG_TILES = 93,       // panel: param2 unsigned* the tile count (tests)
+};
+
+struct GmHairStyleState {
+    uint32_t current;       // the character's word when the window opened
+    GmHairStyleParts chosen;
+    GmHairStyleParts limits;
+    bool sexToggle;
+};
+
+int GmHairStyleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+int GmHairStyleOptionTileProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+int GmHairStylePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

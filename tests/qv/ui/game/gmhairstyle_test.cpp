@@ -1,0 +1,348 @@
+// The stylist's rules: the parts of an appearance word and the word
+// composed back from them, the wrap of a choice, the limits for a
+// profession the tables do not know (no choice, no division by zero), the
+// colour tile substitution, the cost kind and texts, and the random draw,
+// which never touches height or sex.
+#include <gtest/gtest.h>
+
+#include "qv/char/chardata.h"
+#include "qv/ui/game/gmhairstyle.h"
+#include "support/testsupport.h"
+
+namespace {
+
+const uint32_t HAIR_WORD = 0x2143B125;
+
+unsigned s_hairDraws;
+unsigned HairDraw() {
+    return s_hairDraws += 7;
+}
+
+}  // namespace
+
+TEST(QvUiGmHairStyleRules, PartsOfAWordAndTheWordComposedBack) {
+    const GmHairStyleParts parts = GmHairStyleReadParts(HAIR_WORD);
+    EXPECT_EQ(7, parts.face);
+    EXPECT_EQ(12, parts.hairColor);
+    EXPECT_EQ(33, parts.hairStyle);
+    EXPECT_EQ(9, parts.skinColor);
+    EXPECT_EQ(10, parts.height);
+    EXPECT_EQ(4u, GmHairStyleProfession(HAIR_WORD));
+    EXPECT_EQ(1u, GmHairStyleSex(HAIR_WORD));
+
+    // The same parts give the same word; height 3 is stored as 11.
+    EXPECT_EQ(HAIR_WORD, GmHairStyleComposeAppearance(HAIR_WORD, 33, 12, 9, 7, 10, false));
+    const uint32_t shorter = GmHairStyleComposeAppearance(HAIR_WORD, 33, 12, 9, 7, 3, false);
+    EXPECT_EQ(11u, CharDataAppearanceGet(CHAR_SLOT_HEIGHT, shorter));
+    EXPECT_EQ(3, GmHairStyleReadParts(shorter).height);
+    // Out of range: the slot stays; the sex toggle inverts the sex only.
+    EXPECT_EQ(HAIR_WORD, GmHairStyleComposeAppearance(HAIR_WORD, 64, 32, 32, 32, 16, false));
+    const uint32_t other = GmHairStyleComposeAppearance(HAIR_WORD, 64, 32, 32, 32, 16, true);
+    EXPECT_EQ(0u, GmHairStyleSex(other));
+    EXPECT_EQ(HAIR_WORD & ~CharDataAppearancePack(CHAR_SLOT_SEX, 1), other);
+}
+
+TEST(QvUiGmHairStyleRules, ChoicesWrapAndUnknownProfessionsOfferNone) {
+    struct {
+        int v, highest, old, result;
+    } cases[] = {{5, 9, 2, 5}, {10, 9, 2, 0}, {11, 9, 2, 9}, {40, 9, 2, 9}, {-1, 9, 2, 0}, {3, -1, 2, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.result, GmHairStyleLimit(c.v, c.highest, c.old)) << c.v << " of " << c.highest;
+
+    // Profession 0 and 15 (the server's word): no choice anywhere, no
+    // assertion of the tables, the height alone stays free.
+    AssertCapture capture;
+    for (uint32_t profession : {0u, 11u, 15u}) {
+        const uint32_t word = (HAIR_WORD & ~CharDataAppearancePack(CHAR_SLOT_PROFESSION, 0xFFFFFFFFu)) |
+                              CharDataAppearancePack(CHAR_SLOT_PROFESSION, profession);
+        const GmHairStyleParts limits = GmHairStyleGetLimits(word, false);
+        EXPECT_EQ(-1, limits.face) << profession;
+        EXPECT_EQ(-1, limits.hairColor) << profession;
+        EXPECT_EQ(-1, limits.hairStyle) << profession;
+        EXPECT_EQ(-1, limits.skinColor) << profession;
+        EXPECT_EQ(15, limits.height);
+        const GmHairStyleParts chosen = GmHairStyleReadParts(word);
+        const GmHairStyleParts drawn = GmHairStyleRandom(word, false, chosen, HairDraw);
+        EXPECT_EQ(chosen.face, drawn.face);
+        EXPECT_EQ(chosen.hairStyle, drawn.hairStyle);
+    }
+    EXPECT_EQ(0u, capture.count());
+    const GmHairStyleParts known = GmHairStyleGetLimits(HAIR_WORD, false);
+    EXPECT_GE(known.hairStyle, 0);
+}
+
+TEST(QvUiGmHairStyleRules, RandomNeverChangesHeightOrSex) {
+    const GmHairStyleParts chosen = GmHairStyleReadParts(HAIR_WORD);
+    for (int round = 0; round < 20; ++round) {
+        const GmHairStyleParts drawn = GmHairStyleRandom(HAIR_WORD, round & 1, chosen, HairDraw);
+        EXPECT_EQ(chosen.height, drawn.height);
+        const GmHairStyleParts limits = GmHairStyleGetLimits(HAIR_WORD, round & 1);
+        EXPECT_LE(drawn.hairStyle, limits.hairStyle < 0 ? chosen.hairStyle : 63);
+        const uint32_t word = GmHairStyleComposeAppearance(HAIR_WORD, drawn.hairStyle, drawn.hairColor,
+                                                           drawn.skinColor, drawn.face, drawn.height, false);
+        EXPECT_EQ(GmHairStyleSex(HAIR_WORD), GmHairStyleSex(word));
+        EXPECT_EQ(CharDataAppearanceGet(CHAR_SLOT_HEIGHT, HAIR_WORD), CharDataAppearanceGet(CHAR_SLOT_HEIGHT, word));
+    }
+}
+
+TEST(QvUiGmHairStyleRules, ColourTilesAndCosts) {
+    auto word = [](uint32_t profession, uint32_t sex, uint32_t style) {
+        return CharDataAppearancePack(CHAR_SLOT_PROFESSION, profession) | CharDataAppearancePack(CHAR_SLOT_SEX, sex) |
+               CharDataAppearancePack(CHAR_SLOT_HAIR_STYLE, style) | CharDataAppearancePack(CHAR_SLOT_HAIR_COLOR, 5);
+    };
+    struct {
+        uint32_t profession, sex, style, shown;
+    } tiles[] = {{4, 0, 19, 15}, {3, 0, 8, 3}, {3, 1, 4, 3}, {3, 1, 5, 5}, {1, 1, 20, 10}, {9, 0, 3, 2}, {9, 1, 3, 3}};
+    for (const auto& t : tiles)
+        EXPECT_EQ(word(t.profession, t.sex, t.shown), GmHairStyleAdjustForColorTile(word(t.profession, t.sex, t.style)))
+            << t.profession << "/" << t.sex << "/" << t.style;
+
+    struct {
+        bool changed, sex;
+        unsigned r101, r102, kind, cost, apply;
+        bool flag;
+    } costs[] = {
+        {false, false, 1, 1, 101, GM_HAIR_TEXT_NONE, GM_HAIR_TEXT_CONFIRM, false},
+        {true, false, 1, 1, 101, GM_HAIR_TEXT_COST, GM_HAIR_TEXT_CONFIRM, false},
+        {true, true, 1, 1, 102, GM_HAIR_TEXT_COST_SEX, GM_HAIR_TEXT_CONFIRM_SEX, false},
+        {true, false, 0, 1, 102, GM_HAIR_TEXT_COST_SEX, GM_HAIR_TEXT_CONFIRM_SEX, false},
+        {true, false, 0, 0, 102, GM_HAIR_TEXT_COST, GM_HAIR_TEXT_NO_USES, false},
+        {true, true, 5, 0, 102, GM_HAIR_TEXT_COST_SEX, GM_HAIR_TEXT_NO_USES, false},
+        {true, true, 5, 0, 102, GM_HAIR_TEXT_COST_SEX, GM_HAIR_TEXT_CONFIRM_SEX, true},
+    };
+    for (const auto& c : costs) {
+        EXPECT_EQ(c.kind, GmHairStyleCostKind(c.sex, c.r101));
+        EXPECT_EQ(c.cost, GmHairStyleCostText(c.changed, c.sex, c.r101, c.r102));
+        EXPECT_EQ(c.apply, GmHairStyleApplyText(c.sex, c.r101, c.r102, c.flag));
+    }
+}
+
+// ---- the window, under the real game view ----
+// The controlled character of the test world has no figure of its own, so
+// its appearance word is 0 (profession 0): no part offers a choice (the
+// panels make no tiles, "Random" divides by nothing), the height alone
+// can change.  The account's uses (entries 101 and 102) come from the test
+// game server; Apply asks, and the confirmed change goes out as message 92
+// with the composed word, with its sound; "stylist.bmp".
+
+#include <string>
+#include <vector>
+
+#include "engine/controls/ctlbtn.h"
+#include "engine/controls/ctlslider.h"
+#include "engine/controls/ctltextml.h"
+#include "engine/dialog/dlgmsg.h"
+#include "engine/frame/frameform.h"
+#include "engine/text/text.h"
+#include "net/msg/msgconn.h"
+#include "qv/account/cli/acctcli.h"
+#include "qv/ui/game/gmview.h"
+#include "qv/ui/game/gmwindows.h"
+#include "qv/ui/uiapi.h"
+#include "qv/ui/uictl.h"
+#include "qv/ui/uigame.h"
+#include "support/testuidata.h"
+#include "tests/qv/ui/game/gmviewtest.h"
+
+namespace {
+
+std::vector<std::wstring> s_hairSounds;
+void HairSoundHook(const wchar_t* name, bool) {
+    s_hairSounds.push_back(name ? name : L"");
+}
+
+class QvUiGmHairStyle : public GmViewScreenTest {
+protected:
+    QvUiGmHairStyle() { m_stringsPerFile = 90000; }
+
+    void BeforeWorld() override {
+        m_ground = 0;
+        std::vector<std::wstring> strings(m_stringsPerFile);
+        strings[23] = L"OK";
+        strings[24] = L"Cancel";
+        strings[25] = L"Yes";
+        strings[26] = L"No";
+        strings[34] = L"Random";
+        strings[84433] = L"Stylist";
+        strings[84434] = L"Style";
+        strings[84435] = L"Colour";
+        strings[84436] = L"Face";
+        strings[84437] = L"Skin";
+        strings[84438] = L"Height";
+        strings[84439] = L"Other sex";
+        strings[84440] = L"Show helm";
+        strings[87540] = L"Uses left: %num1% and %num2%.";
+        strings[87541] = L"This uses one style change.";
+        strings[87542] = L"This uses one full change.";
+        strings[87543] = L"Use a style change?";
+        strings[87544] = L"Use a full change?";
+        strings[87739] = L"No uses left.";
+        strings[87740] = L"Apply";
+        strings[87741] = L"You have no uses left.";
+        SetStrings(0, strings);
+        const std::wstring forms = m_dir.file(L"hairforms.txt");
+        const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiStyleWindowPlaces() + TestUiStyleWindowForms();
+        FILE* f = _wfopen(forms.c_str(), L"wb");
+        ASSERT_TRUE(f);
+        fwrite(text.data(), sizeof(wchar_t), text.size(), f);
+        fclose(f);
+        FrameLoadFormFile(forms.c_str());
+        for (uint32_t id : {(uint32_t)UI_DLG_ART_BODY_SIZE_BOTH, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE})
+            ASSERT_TRUE(TestWriteArt(id, 128, 128, [id](unsigned, unsigned) {
+                return id == UI_DLG_ART_BODY_SIZE_BOTH ? 0xFF303848u : 0xFF506080u;
+            }));
+        s_hairSounds.clear();
+        UiSetPlaySoundHook(HairSoundHook);
+    }
+    void AfterWorld() override {
+        UiSetPlaySoundHook(nullptr);
+        FormResetAll();
+    }
+    void SetUp() override {
+        GmViewScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        FrameBroadcastMessage(UI_MSG_GAME_VIEW_CREATE, 0, 0);
+        m_view = FrameGetChild(m_game, UI_GAME_CHILD_GAME_VIEW);
+        ASSERT_NE(0u, m_view);
+        Deliver({0xF3, 1});
+        EnterAgent(40, 3, 0, 0, 1);
+        Deliver({0x23, 40, 1});
+        DeliverRecord(PlayerRecord(3, 40, L"Wanderer"));
+    }
+    void Uses(uint32_t kind, uint32_t count) {
+        m_server.SendWords({16, kind, count, 0});
+        ASSERT_TRUE(m_session->RunUntil([&] { return AcctCliGetUnlockRemaining(kind) == count; }));
+    }
+    void Open() {
+        m_window = DialogShow(m_view, DLG_HAIR_STYLE, true, nullptr);
+        ASSERT_NE(0u, m_window);
+        Step();
+        Step();
+    }
+    unsigned Child(unsigned id) const { return FrameGetChild(m_window, id); }
+    GmHairStyleState State() const {
+        GmHairStyleState state = {};
+        FrameSendMessage(m_window, GM_HAIR_MSG_STATE, 0, (uintptr_t)&state);
+        return state;
+    }
+    std::wstring Coded(unsigned frame) const {
+        TArray<wchar_t> coded;
+        CtlTextMlGetCodedText(frame, &coded);
+        return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
+    }
+    void Height(int value) {
+        FrameNotify(Child(GM_HAIR_CHILD_SLIDER), CTL_SLIDER_NOTIFY_RELEASED, (uintptr_t)value, 0);
+        Step();
+    }
+    void ClickAt(unsigned frame) {
+        ASSERT_NE(0u, frame);
+        const FramePointF at = CentreOf(frame);
+        MouseMove(at.x, at.y);
+        Step();
+        Click(frame);
+        Step();
+    }
+    unsigned BoxText() const {
+        const unsigned box = Child(GM_HAIR_CHILD_BOX);
+        const std::wstring coded = box ? Coded(FrameGetChild(box, DLG_MSG_CHILD_TEXT)) : L"";
+        for (unsigned id : {87543u, 87544u, 87741u})
+            if (!coded.empty() && coded.find(TextEncodeId(id)) == 0)
+                return id;
+        return 0;
+    }
+
+    unsigned m_window = 0;
+};
+
+}  // namespace
+
+// Opening shows the current word with "Apply" disabled and no cost line;
+// the height moved to its own value changes nothing, another value enables
+// "Apply" and shows cost 87541; the sex toggle shows 87542.
+TEST_F(QvUiGmHairStyle, OpensUnchangedAndFollowsTheHeightAndTheSex) {
+    Uses(GM_HAIR_KIND_STYLE, 2);
+    Uses(GM_HAIR_KIND_SEX, 1);
+    Open();
+    const GmHairStyleState state = State();
+    const GmHairStyleParts now = GmHairStyleReadParts(state.current);
+    EXPECT_EQ(now.height, state.chosen.height);
+    EXPECT_FALSE(FrameIsEnabled(Child(GM_HAIR_CHILD_APPLY)));
+    EXPECT_FALSE(FrameIsShown(Child(GM_HAIR_CHILD_COST)));
+    // A word without a known profession: no tiles anywhere.
+    for (unsigned panel : {14u, 15u, 16u, 17u}) {
+        unsigned tiles = 99;
+        FrameSendMessage(Child(panel), GM_HAIR_PANEL_MSG_TILES, 0, (uintptr_t)&tiles);
+        EXPECT_EQ(0u, tiles) << panel;
+    }
+    Height(now.height);
+    EXPECT_FALSE(FrameIsEnabled(Child(GM_HAIR_CHILD_APPLY)));
+    Height((now.height + 3) % 16);
+    EXPECT_TRUE(FrameIsEnabled(Child(GM_HAIR_CHILD_APPLY)));
+    EXPECT_TRUE(FrameIsShown(Child(GM_HAIR_CHILD_COST)));
+    EXPECT_EQ(0u, Coded(Child(GM_HAIR_CHILD_COST)).find(TextEncodeId(GM_HAIR_TEXT_COST)));
+    Height(now.height);
+    EXPECT_FALSE(FrameIsEnabled(Child(GM_HAIR_CHILD_APPLY)));
+
+    ClickAt(Child(GM_HAIR_CHILD_GENDER));
+    EXPECT_TRUE(State().sexToggle);
+    EXPECT_TRUE(FrameIsEnabled(Child(GM_HAIR_CHILD_APPLY)));
+    EXPECT_EQ(0u, Coded(Child(GM_HAIR_CHILD_COST)).find(TextEncodeId(GM_HAIR_TEXT_COST_SEX)));
+
+    // "Random" with no choices: nothing moves, the height least of all.
+    const GmHairStyleParts before = State().chosen;
+    ClickAt(Child(GM_HAIR_CHILD_RANDOM));
+    EXPECT_EQ(before.face, State().chosen.face);
+    EXPECT_EQ(before.height, State().chosen.height);
+    EXPECT_TRUE(State().sexToggle);
+}
+
+// A confirmed change goes out as message 92 with the composed word.
+TEST_F(QvUiGmHairStyle, ConfirmedApplySendsTheWord) {
+    Uses(GM_HAIR_KIND_STYLE, 1);
+    Open();
+    const GmHairStyleState state = State();
+    const int height = (state.chosen.height + 5) % 16;
+    Height(height);
+    ClickAt(Child(GM_HAIR_CHILD_APPLY));
+    ASSERT_EQ(87543u, BoxText());
+    ClickAt(FrameGetChild(Child(GM_HAIR_CHILD_BOX), DLG_MSG_CHILD_BTN_6));
+    EXPECT_FALSE(FrameIsValid(m_window));
+    ASSERT_TRUE(m_session->RunUntil([&] {
+        MsgFlushQueueFlush(m_session->flushQueue);
+        return m_server.Has(92);
+    }));
+    const GmHairStyleParts c = state.chosen;
+    EXPECT_EQ(GmHairStyleComposeAppearance(state.current, (unsigned)c.hairStyle, (unsigned)c.hairColor,
+                                           (unsigned)c.skinColor, (unsigned)c.face, (unsigned)height, false),
+              m_server.Last(92).U32(4));
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(GM_HAIR_SOUND, path);
+    ASSERT_EQ(1u, s_hairSounds.size());
+    EXPECT_EQ(path, s_hairSounds[0]);
+}
+
+// Without uses of the kind, Apply only tells so; with the sex it asks 87544.
+TEST_F(QvUiGmHairStyle, WithoutUsesApplyOnlyTellsSo) {
+    Uses(GM_HAIR_KIND_SEX, 1);
+    Open();
+    Height((State().chosen.height + 1) % 16);
+    EXPECT_EQ(0u, Coded(Child(GM_HAIR_CHILD_COST)).find(TextEncodeId(GM_HAIR_TEXT_COST_SEX)));
+    ClickAt(Child(GM_HAIR_CHILD_APPLY));
+    EXPECT_EQ(87544u, BoxText());
+    FrameDestroy(Child(GM_HAIR_CHILD_BOX));
+    Uses(GM_HAIR_KIND_SEX, 0);
+    ClickAt(Child(GM_HAIR_CHILD_APPLY));
+    EXPECT_EQ(87741u, BoxText());
+    ClickAt(FrameGetChild(Child(GM_HAIR_CHILD_BOX), DLG_MSG_CHILD_BTN_5));
+    EXPECT_TRUE(FrameIsValid(m_window));
+    EXPECT_FALSE(m_server.Has(92));
+}
+
+TEST_F(QvUiGmHairStyle, Screenshot) {
+    Uses(GM_HAIR_KIND_STYLE, 3);
+    Open();
+    Height((State().chosen.height + 2) % 16);
+    Step();
+    EXPECT_TRUE(SaveScreen(Screen(), "stylist.bmp"));
+}
