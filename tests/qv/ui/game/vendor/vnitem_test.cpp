@@ -251,13 +251,15 @@ TEST_F(QvUiVendorItem, RowsAndDetailShowTheItem) {
 
     FrameSendMessage(shield, VN_ITEM_MSG_SELECT, 0, 0);
     EXPECT_EQ(2u, SelectionState(shield) & 2);
-    MouseMove(CentreOf(sword).x, CentreOf(sword).y);
-    Step();
-    EXPECT_EQ(1u, SelectionState(sword) & 1);
+    // The pointer comes onto the row from outside it: a move that does not
+    // change the pointer's place starts no hover.
     MouseMove(CentreOf(detail).x, CentreOf(detail).y);
     Step();
+    MouseMove(CentreOf(sword).x, CentreOf(sword).y);
+    EXPECT_TRUE(StepUntil([&] { return (SelectionState(sword) & 1) != 0; })) << "no hover on the row";
+    MouseMove(CentreOf(detail).x, CentreOf(detail).y);
+    EXPECT_TRUE(StepUntil([&] { return (SelectionState(sword) & 1) == 0; })) << "the row kept its hover";
     EXPECT_EQ(0u, SelectionState(detail) & 1);
-    EXPECT_EQ(0u, SelectionState(sword) & 1);
     SaveScreen(Screen(), "vendor_item.bmp");
     FrameSendMessage(shield, VN_ITEM_MSG_DESELECT, 0, 0);
     EXPECT_EQ(0u, SelectionState(shield) & 2);
