@@ -83,6 +83,34 @@ public:
 
     // Queued on the newest connection; everything queued before the server
     // thread's next step leaves in one send.
+    // ---- trade partner scripts ----
+    // The second player of a trade, as the trade server speaks for it: an
+    // invitation (trade message 0, which the client echoes) or a trade the
+    // player asked for opened (5); the result of the player's pending
+    // request (1: 0 done, 1 refused, 2 trade over, 3 exchange running); the
+    // partner's status (2 with status 0 and a count); the flags word, which
+    // tells that the partner submitted (3); an item of the partner's offer
+    // (4); a notice about the partner (6); the partner's offer withdrawn (7)
+    // or emptied (8); the exchange complete (9).  AnswerTradeRequests makes
+    // the server answer each of the client's trade requests (sends 1-7)
+    // with a result code, or, with -1, leaves them unanswered.
+    void SendTradeInvite(uint32_t partner) { SendWords({0, partner}); }
+    void SendTradeOpened(uint32_t partner) { SendWords({5, partner}); }
+    void SendTradeResult(uint32_t code) { SendWords({1, code}); }
+    void SendTradeStatus(uint32_t count) { SendWords({2, 0, count}); }
+    void SendTradeFlags(uint32_t flags) { SendWords({3, flags}); }
+    void SendTradePartnerItem(uint32_t item, uint32_t quantity) { SendWords({4, item, quantity}); }
+    void SendTradeNotice() { SendWords({6}); }
+    void SendTradePartnerWithdrew() { SendWords({7}); }
+    void SendTradePartnerCleared() { SendWords({8}); }
+    void SendTradeComplete() { SendWords({9}); }
+    void AnswerTradeRequests(int code) {
+        for (unsigned id = 1; id <= 7; ++id)
+            On(id, code < 0 ? Rule() : Rule([code](TestGameServer& server, const TestLoginMsg&) {
+                server.SendTradeResult((uint32_t)code);
+            }));
+    }
+
     void Send(const TestRecord& record) { m_core->Send(record.bytes); }
     void SendWords(const std::vector<uint32_t>& words);
     void SendRaw(const std::vector<uint8_t>& plain) { m_core->SendRaw(plain); }

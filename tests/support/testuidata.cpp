@@ -231,6 +231,9 @@ const wchar_t GAME_VIEW_FORMS[] =
     L"Effects=282,640,460,40,B\r\n"
     L"StartMenuBar=12,732,80,28,LB\r\n"
     L"DnStat=12,44,220,20,LT\r\n"
+    L"WeaponBar=762,690,200,50,RB\r\n"
+    L"Bundle=462,600,100,32,B\r\n"
+    L"Blurb=312,120,400,200,T\r\n"
     L"[GmView-Windowed]\r\n"
     L"DefSize=1024,768\r\n"
     L"SkillBar=282,700,460,58,B\r\n"
@@ -718,6 +721,32 @@ const wchar_t VENDOR_PAGE_FORMS[] =
     L"GoldInv=68,2,140,28,LT\r\n"
     L"BagSelect=4,34,192,32,LT\r\n"
     L"ListItems=0,70,356,150,LRTB\r\n";
+// The trade window's place in the game view (the trading view at the left,
+// the invitation prompt in the middle) and the split dialogs: the prompt
+// across the top, the amount and its spinner or the gold editor with the
+// maximum button in the middle row, OK and Cancel at the bottom corners.
+const wchar_t TRADE_FORMS[] =
+    L"[GmView-Trade]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"DlgTrade=12,100,400,560,LT\r\n"
+    L"[GmView-Trade-Prompt]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"DlgTrade=362,300,300,150,T\r\n"
+    L"[GmItemSplit]\r\n"
+    L"DefSize=260,120\r\n"
+    L"TxtPrompt=10,8,240,24,LRT\r\n"
+    L"EditValue=10,40,110,24,LT\r\n"
+    L"Spinner=122,40,16,24,LT\r\n"
+    L"BtnMax=146,40,104,24,RT\r\n"
+    L"BtnOk=10,84,110,28,LB\r\n"
+    L"BtnCancel=140,84,110,28,RB\r\n"
+    L"[GmGoldSplit]\r\n"
+    L"DefSize=280,120\r\n"
+    L"TxtPrompt=10,8,260,24,LRT\r\n"
+    L"GoldEdit=10,40,170,24,LT\r\n"
+    L"BtnMax=186,40,84,24,RT\r\n"
+    L"BtnOk=10,84,120,28,LB\r\n"
+    L"BtnCancel=150,84,120,28,RB\r\n";
 
 // The gold icons (file 122674, 64 x 32): a silver platinum coin on the
 // left, a gold coin on the right, each a disc on a clear ground.
@@ -951,7 +980,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     if (options.form)
         files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + CHAR_CREATE_FORMS + GAME_VIEW_FORMS +
                                     ACCOUNT_WIZARD_FORMS + GOLD_FORMS + VENDOR_FORMS + CHAT_PARTY_FORMS +
-                                    VENDOR_PAGE_FORMS);
+                                    VENDOR_PAGE_FORMS + TRADE_FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {
@@ -1178,4 +1207,8 @@ const wchar_t* TestUiChatPartyForms() {
 
 const wchar_t* TestUiVendorPageForms() {
     return VENDOR_PAGE_FORMS;
+}
+
+const wchar_t* TestUiTradeForms() {
+    return TRADE_FORMS;
 }

@@ -89,6 +89,9 @@ const wchar_t* TestUiChatPartyForms();
 // "VnSell", "VnSell-Item", "VnSell-Item-Detail", "VnPlayerInventory", "VnLearnSkill" and
 // the other pages of the merchant window).
 const wchar_t* TestUiVendorPageForms();
+// The trade window's places ("GmView-Trade", "GmView-Trade-Prompt") and the
+// split dialogs' forms ("GmItemSplit", "GmGoldSplit").
+const wchar_t* TestUiTradeForms();
 // A true-colour TGA with alpha, top row first: colour(x, y) gives each
 // pixel as 0xAARRGGBB.
 std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,

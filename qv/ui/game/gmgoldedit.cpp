@@ -18,6 +18,8 @@
 #include <initializer_list>
 #include <wchar.h>
 
+#include <initializer_list>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"

@@ -40,6 +40,7 @@
 #include "qv/ui/game/gmchat.h"
 #include "qv/ui/game/gmcoreaction.h"
 #include "qv/ui/game/gmitemhelpers.h"
+#include "qv/ui/game/gmitemsplit.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwalk.h"
 #include "qv/ui/game/gmwindows.h"
@@ -67,6 +68,7 @@ enum : unsigned {
     GM_SELECT_ACTION_GENERAL = 0,                   // agent action of a known agent with flag 0x10
     GM_SELECT_ACTION_GENERAL_OTHER = 10,
     GM_SELECT_QUESTION_STYLE = 0x94000,             // yes and no, icon 0
+    GM_SELECT_SPLIT_STYLES = 48,
     GM_SELECT_TRADE_MSG_BUSY = 71,                  // asks the trade window whether it is busy
     GM_SELECT_CODE_TRADE = DLG_TRADE + GM_VIEW_CODE_FIRST_WINDOW,
 };
@@ -239,6 +241,21 @@ void GmViewInteract(unsigned agent, unsigned mode, unsigned selectFlags) {
     GmCoreActionPerformWorldAction(action, agent, chat);
 }
 
+unsigned GmViewOpenItemSplit(unsigned frame, unsigned code, uint32_t item, unsigned buttonText, unsigned promptText) {
+    // One split dialog of a kind at a time: a new one replaces the old.
+    if (unsigned old = FrameGetChild(frame, code))
+        FrameDestroy(old);
+    const GmItemSplitCreate create = {item, TextEncodeId(buttonText), TextEncodeId(promptText)};
+    const unsigned dialog = FrameCreate(frame, GM_SELECT_SPLIT_STYLES, code, GmItemSplitProc, (void*)&create,
+                                        code == GM_VIEW_CODE_ITEM_SPLIT_DROP ? L"ItemSplitDrop" : L"ItemSplitMove");
+    if (!dialog) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: the split dialog for item %u was not created", item);
+        return 0;
+    }
+    FramePushClass(dialog, UiCtlDlgProc, 0);
+    return dialog;
+}
+
 void GmViewDropItem(uint32_t item) {
     const unsigned frame = GmViewGetFrame();
     if (!frame)
@@ -249,8 +266,8 @@ void GmViewDropItem(uint32_t item) {
         return;
     }
     if (ItemCliGetItemQuantity(item) > 1) {
-        // The item split dialog comes with the item windows.
-        LogMsg(LOG_SEVERITY_WARNING, "GmViewDropItem: the split dialog for item %u is not built", item);
+        GmViewOpenItemSplit(frame, GM_VIEW_CODE_ITEM_SPLIT_DROP, item, GM_SELECT_TEXT_SPLIT_DROP_TITLE,
+                            GM_SELECT_TEXT_SPLIT_DROP_PROMPT);
         return;
     }
     const unsigned trade = FrameGetChild(frame, GM_SELECT_CODE_TRADE);
@@ -275,8 +292,14 @@ void GmViewMoveItem(const GmViewItemMoveRecord* record) {
         return;
     }
     if (record->split) {
-        // The item split dialog comes with the item windows.
-        LogMsg(LOG_SEVERITY_WARNING, "GmViewMoveItem: the split dialog for item %u is not built", record->item);
+        const unsigned frame = GmViewGetFrame();
+        if (!frame)
+            return;
+        if (unsigned dialog = GmViewOpenItemSplit(frame, GM_VIEW_CODE_ITEM_SPLIT_MOVE, record->item,
+                                                  GM_SELECT_TEXT_SPLIT_MOVE_TITLE, GM_SELECT_TEXT_SPLIT_MOVE_PROMPT)) {
+            const GmItemSplitPlace place = {record->bag, record->slot};
+            FrameSendMessage(dialog, GM_ITEM_SPLIT_MSG_SET_PLACE, (uintptr_t)&place, 0);
+        }
         return;
     }
     GmItemMove(record->item, ItemCliGetItemQuantity(record->item), record->bag, record->slot);

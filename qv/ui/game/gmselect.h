@@ -70,6 +70,9 @@ void GmViewSelectAgent(unsigned agent, uint32_t player, unsigned selectFlags);
 void GmViewInteract(unsigned agent, unsigned mode, unsigned selectFlags);
 // The question before an item dropped on the world goes.
 void GmViewDropItem(uint32_t item);
+// Opens the stack split dialog of the drop (code 106) or the move (107) as
+// a child of the game view; its frame, 0 (logged) when not made.
+unsigned GmViewOpenItemSplit(unsigned frame, unsigned code, uint32_t item, unsigned buttonText, unsigned promptText);
 // Moves an item to a bag slot, asking for the count first with the split
 // flag.
 void GmViewMoveItem(const GmViewItemMoveRecord* record);

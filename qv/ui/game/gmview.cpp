@@ -79,9 +79,12 @@
 #include "qv/ui/game/agenttext/atname.h"
 #include "qv/ui/game/agenttext/atparty.h"
 #include "qv/ui/game/controls/gmskilllistctx.h"
+#include "qv/ui/game/gmblurb.h"
+#include "qv/ui/game/gmbundle.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmchat.h"
 #include "qv/ui/game/gmeffect.h"
+#include "qv/ui/game/gmgoldsplit.h"
 #include "qv/ui/game/gmhelpguide.h"
 #include "qv/ui/game/gmlayout.h"
 #include "qv/ui/game/gmperf.h"
@@ -92,6 +95,7 @@
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmviewkeys.h"
 #include "qv/ui/game/gmviewmsg.h"
+#include "qv/ui/game/gmweaponbar.h"
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/gmcinematiceffects.h"
 #include "qv/ui/game/gmlabel.h"
@@ -102,6 +106,7 @@
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictldistrict.h"
 #include "qv/ui/uiframequeue.h"
+#include "qv/ui/uiplacementcontainer.h"
 #include "qv/ui/uiicon.h"
 #include "qv/ui/uipage.h"
 #include "qv/ui/uiscreen.h"
@@ -110,6 +115,10 @@ namespace {
 
 enum : unsigned {
     GM_VIEW_MAP_OUTPOST = 0,            // map kind 0: towns and outposts
+    GM_VIEW_MISSION_TYPE_NO_WEAPON_BAR = 5,
+    GM_VIEW_SPLIT_STYLES = 48,
+    GM_VIEW_TEXT_GOLD_SPLIT_PROMPT = 809,
+    GM_VIEW_TEXT_GOLD_SPLIT_BUTTON = 808,   // no weapon-set bar in explorable maps of this type
     GM_VIEW_MAP_EXPLORABLE = 1,         // map kind 1: missions and explorable areas
     GM_VIEW_CLASS_FLAG = 0x40,
     GM_VIEW_MOUSE_FLAGS = 0x2F,
@@ -300,6 +309,7 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
     if (!observing) {
         GmViewCreateQueue(frame, GM_VIEW_CHILD_NPC_DIALOGUE_1, L"NpcDialogue1", 3, 731);
         GmViewCreateQueue(frame, GM_VIEW_CHILD_NPC_DIALOGUE_2, L"NpcDialogue2", 3, 732);
+        GmViewCreateChild(frame, GM_VIEW_CODE_BUNDLE, L"Bundle", GmBundleProc, 0, nullptr, 734, 2);
         GmViewCreateChild(frame, GM_VIEW_CHILD_COMPASS, L"Compass", GmCompassProc, 0, nullptr, 735, -1);
         GmViewCreateQueue(frame, GM_VIEW_CHILD_HINT, L"Hint", 2, 741);
         const unsigned barStyle =
@@ -320,8 +330,13 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
         if (GmViewCreateChild(frame, GM_VIEW_CHILD_BTN_TRADE, L"BtnTrade", CtlTextBtnProc, 0x20000,
                               (void*)TextEncodeId(GM_VIEW_TRADE_TEXT), 39368, 0))
             ControlSetShown(frame, GM_VIEW_CHILD_BTN_TRADE, false, GM_VIEW_SHOW_OWN);
+        if (!(mapKind == GM_VIEW_MAP_EXPLORABLE && mission && mission->type == GM_VIEW_MISSION_TYPE_NO_WEAPON_BAR))
+            GmViewCreateChild(frame, GM_VIEW_CODE_WEAPON_BAR, L"WeaponBar", GmWeaponBarProc, 0, nullptr, 752, 0);
     }
-    GmViewCreateQueue(frame, GM_VIEW_CHILD_BLURB, L"Blurb", 0, 733);
+    if (unsigned blurb = GmViewCreateQueue(frame, GM_VIEW_CHILD_BLURB, L"Blurb", 0, 733)) {
+        const UiPlacementItemParam item = {0, 0, GmBlurbProc, nullptr};
+        FrameSendMessage(blurb, UI_FRAME_QUEUE_MSG_ENQUEUE, (uintptr_t)&item, 0);
+    }
     GmViewCreateChild(frame, GM_VIEW_CHILD_CHAT, L"Chat", GmChatProc, 0, nullptr, GM_VIEW_CHAT_TITLE, 0);
     const int32_t district = MissionCliGetDistrictNumber();
     if (mapKind == GM_VIEW_MAP_OUTPOST && district != 0) {
@@ -797,6 +812,23 @@ void GmViewDragQuery(unsigned styles, const FrameDragRecord* rec) {
     }
 }
 
+// Dropping carried gold on the world: more than 1 gold asks how much.
+static void GmViewDropGold(unsigned frame) {
+    if (ItemCliGetGold() <= 1) {
+        CharCliSendMsg54(1);
+        return;
+    }
+    if (unsigned old = FrameGetChild(frame, GM_VIEW_CODE_GOLD_SPLIT))
+        FrameDestroy(old);
+    const GmGoldSplitCreate create = {TextEncodeId(GM_VIEW_TEXT_GOLD_SPLIT_PROMPT),
+                                      TextEncodeId(GM_VIEW_TEXT_GOLD_SPLIT_BUTTON)};
+    if (unsigned dialog = FrameCreate(frame, GM_VIEW_SPLIT_STYLES, GM_VIEW_CODE_GOLD_SPLIT, GmGoldSplitProc,
+                                      (void*)&create, L"GoldSplit"))
+        FramePushClass(dialog, UiCtlDlgProc, 0);
+    else
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: the gold split dialog was not created");
+}
+
 void GmViewDrop(unsigned frame, const FrameDragRecord* rec) {
     const int* dropKind = (const int*)rec->dropResult;
     const int drop = dropKind ? *dropKind : 0;
@@ -807,7 +839,7 @@ void GmViewDrop(unsigned frame, const FrameDragRecord* rec) {
             break;
         case GM_VIEW_DRAG_GOLD:
             if (drop == 5)
-                LogMsg(LOG_SEVERITY_WARNING, "GmView: dropping gold is not built");
+                GmViewDropGold(frame);
             break;
         case GM_VIEW_DRAG_ITEM:
         case GM_VIEW_DRAG_BAG_ITEM:

@@ -82,6 +82,7 @@
 #include "qv/ui/game/gmcredits.h"
 #include "qv/ui/game/gmherocommander.h"
 #include "qv/ui/game/gmitemhelpers.h"
+#include "qv/ui/game/gmitemsplit.h"
 #include "qv/ui/game/gmlabel.h"
 #include "qv/ui/game/gmmatch.h"
 #include "qv/ui/game/gmperson.h"
@@ -1555,6 +1556,22 @@ bool GmViewMsgOnNotify(unsigned view, const FrameNotifyRecord* n) {
                 return true;
             }
             return false;
+        case GM_VIEW_CODE_ITEM_SPLIT_DROP:
+            if (notification != GM_ITEM_SPLIT_NOTIFY_ANSWER)
+                return false;
+            // The server may have taken the stack while the dialog was open.
+            if (ItemCliValidate((uint32_t)n->param1))
+                CharCliSendMsg51OnGame((uint32_t)n->param1, (uint32_t)n->param2);
+            return true;
+        case GM_VIEW_CODE_ITEM_SPLIT_MOVE: {
+            if (notification != GM_ITEM_SPLIT_NOTIFY_ANSWER)
+                return false;
+            GmItemSplitPlace place = {};
+            FrameSendMessage(n->frameId, GM_ITEM_SPLIT_MSG_GET_PLACE, (uintptr_t)&place, 0);
+            if (ItemCliValidate((uint32_t)n->param1))
+                GmItemMove((uint32_t)n->param1, (uint32_t)n->param2, place.bag, place.slot);
+            return true;
+        }
         case GM_VIEW_CODE_GOLD_SPLIT:
             if (notification != 6)
                 return false;

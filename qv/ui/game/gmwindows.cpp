@@ -38,6 +38,7 @@
 #include "qv/ui/game/gmmercenaryroster.h"
 #include "qv/ui/game/gmnpc.h"
 #include "qv/ui/game/gmstartmenu.h"
+#include "qv/ui/game/gmtrade.h"
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/map/gmmapwindow.h"
@@ -107,7 +108,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {TemplatesManageProc, L"TempltManage", 0x59, 0x20, 0, 54203, 211, 17, 87},
     {TemplatesSaveProc, L"TempltSaveEquip", 0x59, 0x20, 0, 50530, 212, 17, 88},
     {TemplatesSaveProc, L"TempltSaveSkill", 0x59, 0x20, 0, 50531, 213, 17, 89},
-    {nullptr, L"DlgTrade", 0x41, 0x20, 0, 100298, 298, 17, 90},
+    {GmDlgTradeProc, L"DlgTrade", 0x41, 0x20, 0, 100298, 298, 17, 90},
     {GmVendorProc, L"Vendor", 0x59, 0x20, 0, 100298, 298, 17, 102},
     {GmVendorProc, L"NPCInteract", 0x41, 0x20, 0, 100298, 298, 17, 102},
     {GmVoteProc, L"Vote", 0x0, 0x30, 0, 100298, 298, 17, 102},

@@ -16,6 +16,7 @@
 #include "qv/item/cli/itemclimsg.h"
 #include "qv/ui/game/gmitemhelpers.h"
 #include "qv/ui/uiapi.h"
+#include "base/rtl/file.h"
 #include "support/testsupport.h"
 #include "tests/qv/char/cli/charclitest.h"
 

@@ -23,6 +23,7 @@
 #include "qv/item/cli/itemclimsg.h"
 #include "qv/ui/game/gmgold.h"
 #include "support/screentest.h"
+#include "tests/engine/event/eventtest.h"
 #include "support/testgamesrv.h"
 #include "support/testuidata.h"
 

@@ -1,0 +1,277 @@
+// Player trade window over the trade client and the test game server
+// playing the partner: the main road from the invitation to the completed
+// exchange (with "trade.bmp" of the trading view), one request at a time,
+// a submitted offer withdrawn before its item is removed, refused and
+// late additions, the acceptance question dropped when the partner
+// changes the offer, a request the trade client does not send, and closing
+// with and without an open trade.
+#include <gtest/gtest.h>
+
+#include "engine/controls/ctlbtn.h"
+#include "engine/dialog/dlgmsg.h"
+#include "net/msg/msgconn.h"
+#include "qv/trade/cli/tradecli.h"
+#include "qv/ui/game/gmgoldedit.h"
+#include "qv/ui/game/gmtrade.h"
+#include "qv/ui/game/gmtradecart.h"
+#include "qv/ui/uictl.h"
+#include "tests/qv/ui/game/gmtradetest.h"
+
+namespace {
+
+class QvUiGmTrade : public GmTradeUiTest {
+protected:
+    enum : unsigned { SEND_ECHO = 0, SEND_LEAVE = 1, SEND_ADD = 2, SEND_GOLD = 3, SEND_UNACCEPT = 4,
+                      SEND_REMOVE = 5, SEND_UNSUBMIT = 6, SEND_ACCEPT = 7 };
+
+    // Runs the client (flushing what it sends) until cond holds.
+    bool Until(const std::function<bool()>& cond) {
+        return m_session->RunUntil([&] {
+            MsgFlushQueueFlush(m_session->flushQueue);
+            Step(1);
+            return cond();
+        });
+    }
+    unsigned Window(bool invited) {
+        m_create = {invited ? 1u : 0u, PARTNER};
+        const unsigned window = Create("trade", GmDlgTradeProc, {20, 60, 460, 700}, 0, &m_create);
+        FramePushClass(window, UiCtlDlgProc, 0);
+        Step();
+        return window;
+    }
+    // An open trade the partner invited to, its trading view shown.
+    unsigned Open() {
+        m_server.SendTradeInvite(PARTNER);
+        EXPECT_TRUE(Until([&] { return m_server.Count(SEND_ECHO) == 1; }));
+        const unsigned window = Window(true);
+        Press(FrameGetChild(window, GM_TRADE_CHILD_VIEW));
+        return window;
+    }
+    unsigned State(unsigned window) {
+        uint32_t out[2] = {};
+        FrameSendMessage(window, GM_TRADE_MSG_GET_STATE, 0, (uintptr_t)out);
+        return out[0];
+    }
+    unsigned Pending(unsigned window) {
+        uint32_t out[2] = {};
+        FrameSendMessage(window, GM_TRADE_MSG_GET_STATE, 0, (uintptr_t)out);
+        return out[1];
+    }
+    unsigned Child(unsigned window, unsigned code) { return FrameGetChild(window, code); }
+    // A button pressed (the button's own click; the cart tests drive the
+    // mouse, these the trade's steps).
+    void Press(unsigned button) {
+        FrameSendMessage(button, CTL_BTN_MSG_CLICK, 0, 0);
+        Step();
+    }
+    // What a slot asks of its cart when an item is dropped on it (value)
+    // or double-clicked (0).
+    void SlotPut(unsigned window, uint32_t item) {
+        GmTradeCartRequest r = {0, GM_TRADE_CART_REQUEST_PUT, item, 0};
+        FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_SLOT_REQUEST, (uintptr_t)&r, 0);
+        Step();
+    }
+    bool Enabled(unsigned window, unsigned code) { return FrameIsEnabled(Child(window, code)); }
+    unsigned CartSlot(unsigned window, unsigned cartCode, unsigned index) {
+        unsigned frame = 0;
+        FrameSendMessage(FrameGetChild(Child(window, cartCode), GM_TRADE_CART_CHILD_LIST), 75, index,
+                         (uintptr_t)&frame);
+        return frame;
+    }
+    uint32_t CartItem(unsigned window, unsigned cartCode, unsigned index) {
+        uint32_t out[2] = {};
+        FrameSendMessage(Child(window, cartCode), GM_TRADE_CART_MSG_GET_ITEM, index, (uintptr_t)out);
+        return out[0];
+    }
+    // The player puts an item in and the server agrees.
+    void Offer(unsigned window, uint32_t item, unsigned index) {
+        const unsigned adds = m_server.Count(SEND_ADD);
+        (void)index;
+        SlotPut(window, item);
+        ASSERT_TRUE(Until([&] { return m_server.Count(SEND_ADD) == adds + 1 && !Pending(window); }));
+    }
+    void Submit(unsigned window, uint32_t gold) {
+        FrameSendMessage(Child(window, GM_TRADE_CHILD_GOLD_PLAYER), GM_GOLD_EDIT_MSG_SET_VALUE, gold, 0);
+        Step();
+        Step();
+        Press(Child(window, GM_TRADE_CHILD_MODIFY));
+        ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_SUBMITTED && !Pending(window); }));
+    }
+    void PartnerSubmits(unsigned window) {
+        m_server.SendTradePartnerItem(PARTNER_ITEM, 1);
+        m_server.SendTradeStatus(1);
+        m_server.SendTradeFlags(TRADE_FLAG_OPEN);
+        ASSERT_TRUE(Until([&] { return CartItem(window, GM_TRADE_CHILD_CART_PARTNER, 0) == PARTNER_ITEM; }));
+    }
+    std::vector<unsigned> Sends() {
+        std::vector<unsigned> ids;
+        for (const auto& m : m_server.Messages())
+            if (m.id >= SEND_LEAVE && m.id <= SEND_ACCEPT)
+                ids.push_back(m.id);
+        return ids;
+    }
+
+    GmTradeCreate m_create = {};
+};
+
+TEST_F(QvUiGmTrade, MainRoad) {
+    Gold(5000, 0);
+    m_server.AnswerTradeRequests(0);
+    m_notifications.clear();
+    const unsigned window = Open();
+    EXPECT_EQ(1u, Heard(window, GM_TRADE_NOTIFY_VIEW).size());
+    EXPECT_EQ((unsigned)TRADE_STATE_OFFERING, State(window));
+    EXPECT_FALSE(FrameIsShown(Child(window, GM_TRADE_CHILD_CART_PARTNER)));
+
+    PartnerSubmits(window);
+    EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_ACCEPT)) << "the player has not submitted";
+    Offer(window, FIRST_SINGLE, 0);
+    EXPECT_EQ(FIRST_SINGLE, CartItem(window, GM_TRADE_CHILD_CART_PLAYER, 0));
+    Submit(window, 1200);
+    EXPECT_EQ(1200u, m_server.Last(SEND_GOLD).U32(4));
+    EXPECT_TRUE(Enabled(window, GM_TRADE_CHILD_ACCEPT));
+    EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_GOLD_PLAYER));
+
+    // The partner changes the offer: its later offers carry the warning.
+    m_server.SendTradePartnerWithdrew();
+    ASSERT_TRUE(Until([&] { return !FrameIsShown(Child(window, GM_TRADE_CHILD_CART_PARTNER)); }));
+    EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_ACCEPT));
+    PartnerSubmits(window);
+    EXPECT_TRUE(FrameIsShown(Child(window, GM_TRADE_CHILD_WARN_MODIFIED)));
+    EXPECT_TRUE(SaveScreen(Screen(), "trade.bmp"));
+
+    Press(Child(window, GM_TRADE_CHILD_ACCEPT));
+    ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_ACCEPTED && !Pending(window); }))
+        << "state " << State(window) << " pending " << Pending(window) << " box "
+        << Child(window, GM_TRADE_CHILD_CONFIRM) << " sent " << m_server.Count(SEND_ACCEPT);
+    EXPECT_EQ(1u, m_server.Count(SEND_ACCEPT));
+
+    // The exchange runs: nothing comes out of the player's cart any more.
+    m_server.SendTradeResult(3);
+    ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_EXCHANGING; }));
+    GmTradeCartRequest out = {0, GM_TRADE_CART_REQUEST_PUT, 0, 0};
+    FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_DISABLE, 0, 0);
+    FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_SLOT_REQUEST, (uintptr_t)&out, 0);
+    EXPECT_EQ(FIRST_SINGLE, CartItem(window, GM_TRADE_CHILD_CART_PLAYER, 0));
+
+    m_notifications.clear();
+    m_server.SendTradeComplete();
+    ASSERT_TRUE(Until([&] { return !FrameIsValid(window); }));
+    EXPECT_TRUE(Played(GM_TRADE_SOUND_DONE));
+    unsigned tradeLines = 0;
+    for (const auto& line : s_chat)
+        tradeLines += line.first == GM_TRADE_CHAT_TYPE;
+    EXPECT_EQ(2u, tradeLines) << "the partner's and the player's offers";
+    EXPECT_EQ((std::vector<unsigned>{SEND_ADD, SEND_GOLD, SEND_ACCEPT}), Sends());
+}
+
+// Items that leave the player's bags while the offer is submitted: the
+// offer is withdrawn first, then the items are removed one request at a
+// time, in the order they went.
+TEST_F(QvUiGmTrade, WithdrawalThenRemovals) {
+    Gold(5000, 0);
+    m_server.AnswerTradeRequests(0);
+    const unsigned window = Open();
+    Offer(window, FIRST_SINGLE, 0);
+    Offer(window, FIRST_SINGLE + 1, 1);
+    Submit(window, 100);
+    m_server.AnswerTradeRequests(-1);
+    m_server.ClearMessages();
+    Item([&] { m_server.SendWords({336, INV, FIRST_SINGLE}); });
+    Item([&] { m_server.SendWords({336, INV, FIRST_SINGLE + 1}); });
+    for (unsigned answered = 0; answered < 3; ++answered) {
+        ASSERT_TRUE(Until([&] { return Sends().size() == answered + 1; })) << answered;
+        m_server.SendTradeResult(0);
+    }
+    ASSERT_TRUE(Until([&] { return !Pending(window); }));
+    EXPECT_EQ((std::vector<unsigned>{SEND_UNSUBMIT, SEND_REMOVE, SEND_REMOVE}), Sends());
+    std::vector<uint32_t> removed;
+    for (const auto& m : m_server.Messages())
+        if (m.id == SEND_REMOVE)
+            removed.push_back(m.U32(4));
+    EXPECT_EQ((std::vector<uint32_t>{FIRST_SINGLE, FIRST_SINGLE + 1}), removed);
+    EXPECT_EQ((unsigned)TRADE_STATE_OFFERING, State(window));
+    EXPECT_TRUE(Enabled(window, GM_TRADE_CHILD_MODIFY));
+}
+
+// One request at a time: a drop while a request waits goes straight back,
+// and a refused addition takes the item back out.
+TEST_F(QvUiGmTrade, AdditionsRefusedOrLate) {
+    m_server.AnswerTradeRequests(-1);
+    const unsigned window = Open();
+    SlotPut(window, FIRST_SINGLE);
+    ASSERT_TRUE(Until([&] { return m_server.Count(SEND_ADD) == 1; }));
+    EXPECT_EQ((unsigned)TRADE_TRANSACT_ADD_ITEM, Pending(window));
+    EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_MODIFY));
+    EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_CANCEL));
+    // The cart is disabled meanwhile: a late cart request is put back.
+    FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_DISABLE, 0, 0);
+    SlotPut(window, FIRST_SINGLE + 1);
+    EXPECT_EQ(0u, CartItem(window, GM_TRADE_CHILD_CART_PLAYER, 1));
+    EXPECT_EQ(1u, m_server.Count(SEND_ADD));
+    // The server refuses the first: it leaves the cart.
+    m_server.SendTradeResult(1);
+    ASSERT_TRUE(Until([&] { return !Pending(window); }));
+    EXPECT_EQ(0u, CartItem(window, GM_TRADE_CHILD_CART_PLAYER, 0));
+    EXPECT_TRUE(Enabled(window, GM_TRADE_CHILD_MODIFY));
+}
+
+// The acceptance question goes when the partner changes the offer, so the
+// changed offer is never accepted unseen.
+TEST_F(QvUiGmTrade, QuestionDroppedWhenThePartnerChanges) {
+    Item([&] { m_server.SendItemDetail(PARTNER_ITEM + 1, 2, 1, L"", 0x40000000); });
+    Gold(5000, 0);
+    m_server.AnswerTradeRequests(0);
+    const unsigned window = Open();
+    m_server.SendTradePartnerItem(PARTNER_ITEM + 1, 1);
+    m_server.SendTradeFlags(TRADE_FLAG_OPEN);
+    ASSERT_TRUE(Until([&] { return CartItem(window, GM_TRADE_CHILD_CART_PARTNER, 0) == PARTNER_ITEM + 1; }));
+    Submit(window, 10);
+    Press(Child(window, GM_TRADE_CHILD_ACCEPT));
+    Step();
+    const unsigned box = Child(window, GM_TRADE_CHILD_CONFIRM);
+    ASSERT_NE(0u, box) << "an item with an extra text is asked about";
+    m_server.SendTradePartnerWithdrew();
+    ASSERT_TRUE(Until([&] { return !FrameIsValid(box); }));
+    EXPECT_EQ(0u, m_server.Count(SEND_ACCEPT));
+    EXPECT_EQ((unsigned)TRADE_STATE_SUBMITTED, State(window));
+}
+
+// A request the trade client does not send leaves nothing pending: here
+// the server's flags word says a gold offer is out already.
+TEST_F(QvUiGmTrade, RequestNotSentLeavesTheControlsUsable) {
+    const unsigned window = Open();
+    m_server.SendTradeFlags(TRADE_FLAG_OPEN | TRADE_FLAG_GOLD);
+    ASSERT_TRUE(Until([&] { return FrameIsShown(Child(window, GM_TRADE_CHILD_CART_PARTNER)); }));
+    Press(Child(window, GM_TRADE_CHILD_MODIFY));
+    Step();
+    EXPECT_EQ((unsigned)TRADE_TRANSACT_NONE, Pending(window));
+    EXPECT_EQ((unsigned)TRADE_STATE_OFFERING, State(window));
+    EXPECT_TRUE(Enabled(window, GM_TRADE_CHILD_MODIFY));
+    EXPECT_TRUE(Enabled(window, GM_TRADE_CHILD_CANCEL));
+    EXPECT_EQ(0u, m_server.Count(SEND_GOLD));
+}
+
+TEST_F(QvUiGmTrade, ClosingWithAndWithoutATrade) {
+    // No trade open: the close goes at once (no answer would come).
+    const unsigned lone = Window(false);
+    FrameClose(lone);
+    Step();
+    EXPECT_FALSE(FrameIsValid(lone));
+    EXPECT_TRUE(Played(GM_TRADE_SOUND_CLOSED));
+
+    // In the prompt of an open trade the close sends the leave request and
+    // the window stays until the answer.
+    m_server.AnswerTradeRequests(-1);
+    m_server.SendTradeInvite(PARTNER);
+    ASSERT_TRUE(Until([&] { return m_server.Count(SEND_ECHO) == 1; }));
+    const unsigned window = Window(true);
+    FrameClose(window);
+    ASSERT_TRUE(Until([&] { return m_server.Count(SEND_LEAVE) == 1; }));
+    EXPECT_TRUE(FrameIsValid(window));
+    EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_VIEW));
+    m_server.SendTradeResult(0);
+    ASSERT_TRUE(Until([&] { return !FrameIsValid(window); }));
+}
+
+}  // namespace
