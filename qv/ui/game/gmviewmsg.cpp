@@ -616,10 +616,11 @@ void GmMsgOnGuildMember(unsigned, unsigned, uintptr_t p, uintptr_t) {
     const wchar_t* own = CharCliGetPlayerAltName(MissionCliGetPlayerId());
     if (own && !StrCmp(member->name, own))
         return;
+    const wchar_t* memberName = member->displayName[0] ? member->displayName : member->name;
     if (w[2] == 0 && member->valueF)
-        PersonNoteGuildMemberType1(member, member->name);
+        PersonNoteGuildMemberType1(memberName, member->name);
     else if (w[2] != 0 && !member->valueF)
-        PersonNoteGuildMember(member, member->name);
+        PersonNoteGuildMember(memberName, member->name);
 }
 
 void GmMsgOnPlayerJoined(unsigned, unsigned, uintptr_t p, uintptr_t) {
