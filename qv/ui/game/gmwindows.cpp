@@ -30,6 +30,7 @@
 #include "qv/const/constkey.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/gmhelpguide.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
@@ -61,7 +62,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"Friends", 0x59, 0x20, 1, 1343, 185, 4, 58},
     {GmGuildProc, L"Guild", 0x59, 0x20, 1, 1344, 186, 5, 59},
     {nullptr, L"HairStyle", 0x41, 0x20, 0, 84433, 298, 17, 60},
-    {nullptr, L"HelpGuide", 0x59, 0x20, 1, 69097, 228, 6, 61},
+    {GmHelpGuideProc, L"HelpGuide", 0x59, 0x20, 1, 69097, 228, 6, 61},
     {nullptr, L"Inventory", 0x41, 0x20, 1, 100298, 139, 7, 62},
     {nullptr, L"InvAccount", 0x41, 0x20, 0, 795, 298, 17, 63},
     {nullptr, L"InvAggregate", 0x59, 0x20, 1, 843, 184, 0, 64},
