@@ -23,6 +23,7 @@
 #include "engine/controls/ctltextsel.h"
 #include "engine/controls/ctlview.h"
 #include "engine/frame/framerect.h"
+#include "engine/frame/framefont.h"
 #include "engine/frame/framesys.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"

@@ -30,6 +30,7 @@
 #include "qv/const/constkey.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/gmannouncement.h"
 #include "qv/ui/game/gmhelpguide.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmvote.h"
@@ -53,7 +54,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"AgentCommander4", 0x63, 0x20, 1, 100298, 295, 17, 95},
     {nullptr, L"AgentCommander5", 0x63, 0x20, 1, 100298, 296, 17, 96},
     {nullptr, L"AgentCommander6", 0x63, 0x20, 1, 100298, 297, 17, 97},
-    {nullptr, L"Announcement", 0x59, 0x20, 0, 823, 298, 17, 102},
+    {GmAnnouncementProc, L"Announcement", 0x59, 0x20, 0, 823, 298, 17, 102},
     {nullptr, L"Attributes", 0x59, 0x20, 1, 706, 138, 1, 54},
     {nullptr, L"AutoTourn", 0x59, 0x20, 0, 100298, 298, 17, 55},
     {nullptr, L"DeckBuilder", 0x59, 0x20, 1, 100298, 143, 2, 56},
