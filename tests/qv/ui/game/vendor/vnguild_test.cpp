@@ -1,0 +1,127 @@
+// The guild service page in the merchant window of the real game view,
+// announced by the test game server (0xC9 {5, offered, owned}): mask bits
+// 1, 3 and 12 list services 1, 3 and 12 (12 with icon 13) and bits 15-31
+// are ignored; an owned service shows the owned mark and keeps Buy
+// disabled with its tip; too little gold disables it with the tip naming
+// the missing amount; Buy sends 59 {service, price}, decoded on the server; the
+// done answer marks the service owned and posts text 1834 to chat type 10,
+// an error answer shows its text and frees the page.  Writes
+// "vendor_guild.bmp".
+#include "tests/qv/ui/game/vendor/vnpagetest.h"
+
+#include "engine/frame/frametip.h"
+#include "qv/comm/commcli.h"
+#include "qv/ui/game/vendor/vnguildaddservice.h"
+
+namespace {
+
+std::vector<std::pair<unsigned, std::wstring>> s_vngChat;
+
+int VngChatProbe(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->frameId && hdr->msgId == FRAME_MSG_CREATE)
+        FrameRegisterMessage(hdr->frameId, COMM_MSG_CHAT_OUTPUT);
+    if (hdr->msgId == COMM_MSG_CHAT_OUTPUT)
+        if (const CommChatOutput* out = (const CommChatOutput*)param1)
+            s_vngChat.push_back({out->commType, out->codedText ? out->codedText : L""});
+    return FrameDefProc(hdr, param1, param2);
+}
+
+class QvUiVendorGuild : public VnPageScreenTest {
+protected:
+    void Open(uint32_t offered, uint32_t owned) {
+        Deliver({0xC5, VNP_MERCHANT});
+        Deliver({0xC9, CHAR_TRANSACTION_GUILD_ADD_SERVICE, offered, owned});
+        Step();
+        Step();
+    }
+    std::vector<unsigned> Listed(unsigned page) {
+        std::vector<unsigned> codes;
+        const unsigned list = VnGuildServiceList(page);
+        unsigned frame = 0, code = 0;
+        CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_FIRST, 0, &frame, &code);
+        while (frame) {
+            codes.push_back(code);
+            frame = 0;
+            CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_AFTER, code, &frame, &code);
+        }
+        return codes;
+    }
+    unsigned Entry(unsigned page, unsigned service) {
+        return CtlFrameListGetItemFrameId(VnGuildServiceList(page), service);
+    }
+};
+
+}  // namespace
+
+TEST_F(QvUiVendorGuild, ServicesOwnedGoldBuyAndDone) {
+    Create("chat", VngChatProbe, {0, 0, 1, 1});
+    s_vngChat.clear();
+    const uint32_t price1 = VnGuildServicePrice(1);
+    ASSERT_GT(price1, 0u);
+    Gold(price1 > 10 ? price1 - 10 : 0);
+    Open((1u << 1) | (1u << 3) | (1u << 12) | (1u << 20), 1u << 3);
+    const unsigned page = Page(0);
+    ASSERT_NE(0u, page);
+    EXPECT_EQ((std::vector<unsigned>{1, 3, 12}), Listed(page)) << "bits 15-31 name no service";
+    EXPECT_EQ(13, VnGuildServiceIcon(12));
+    EXPECT_EQ(986u, VnGuildServiceNameText(1));
+    EXPECT_EQ(79113u, VnGuildServiceDescriptionText(12));
+    const unsigned buy = FrameGetChild(page, VN_GUILD_SVC_CHILD_BUY);
+    ASSERT_NE(0u, buy);
+    EXPECT_FALSE(FrameIsEnabled(buy)) << "nothing selected";
+
+    // The owned service: owned mark instead of the price, Buy disabled.
+    const unsigned owned = Entry(page, 3);
+    ASSERT_NE(0u, owned);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(owned, VN_GUILD_ENTRY_CHILD_OWNED)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(owned, VN_GUILD_ENTRY_CHILD_PRICE)));
+    CtlFrameListSelectItem(VnGuildServiceList(page), 3);
+    Step();
+    EXPECT_FALSE(FrameIsEnabled(buy));
+    EXPECT_TRUE(FrameHasTip(buy)) << "text 984 says it is owned";
+
+    // Too little gold: disabled, the tip names what is missing.
+    CtlFrameListSelectItem(VnGuildServiceList(page), 1);
+    Step();
+    EXPECT_FALSE(FrameIsEnabled(buy));
+    EXPECT_TRUE(FrameHasTip(buy)) << "text 983 names the missing gold";
+    Gold(price1);
+    Step();
+    EXPECT_TRUE(FrameIsEnabled(buy)) << "gold equal to the price";
+    EXPECT_FALSE(FrameHasTip(buy));
+
+    // Buy: 59 {service, price}; pending until the answer.
+    FrameSendMessage(buy, CTL_BTN_MSG_CLICK, 0, 0);
+    ASSERT_TRUE(m_session->RunUntil([&] {
+        MsgFlushQueueFlush(m_session->flushQueue);
+        return m_server.Count(0x3B) == 1;
+    }));
+    const TestLoginMsg sent = m_server.Last(0x3B);
+    EXPECT_EQ(price1, sent.U32(4));
+    EXPECT_EQ(1u, sent.U32(8));
+    EXPECT_FALSE(FrameIsEnabled(buy)) << "pending";
+    FrameSendMessage(buy, CTL_BTN_MSG_CLICK, 0, 0);
+
+    // An error answer: its text, nothing pending.
+    Deliver({0xC7, CHAR_TRANSACTION_GUILD_ADD_SERVICE, 3});
+    Step();
+    EXPECT_NE(0u, FrameGetChild(page, VN_GUILD_SVC_CHILD_ERROR));
+    EXPECT_TRUE(FrameIsEnabled(buy));
+
+    // Again, then done: owned, text 1834 on chat type 10.
+    FrameSendMessage(buy, CTL_BTN_MSG_CLICK, 0, 0);
+    ASSERT_TRUE(m_session->RunUntil([&] {
+        MsgFlushQueueFlush(m_session->flushQueue);
+        return m_server.Count(0x3B) == 2;
+    }));
+    Deliver({0xCD, CHAR_TRANSACTION_GUILD_ADD_SERVICE});
+    Step();
+    const unsigned bought = Entry(page, 1);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(bought, VN_GUILD_ENTRY_CHILD_OWNED)));
+    bool posted = false;
+    for (const auto& line : s_vngChat)
+        posted |= line.first == VN_GUILD_SVC_CHAT && HasText(line.second, VN_GUILD_SVC_TEXT_DONE);
+    EXPECT_TRUE(posted);
+    EXPECT_FALSE(FrameIsEnabled(buy)) << "owned now";
+    SaveScreen(Screen(), "vendor_guild.bmp");
+}
