@@ -10,8 +10,15 @@
 #include "tests/qv/ui/game/vendor/vnpagetest.h"
 
 #include "engine/frame/frametip.h"
+#include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charclion.h"
+#include "qv/char/cli/charclipool.h"
 #include "qv/comm/commcli.h"
+#include "qv/guild/cli/guildcli.h"
+#include "qv/char/cli/charcliplayer.h"
+#include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/vendor/vnguildaddservice.h"
+#include "qv/ui/game/vendor/vnguildadjustfaction.h"
 
 namespace {
 
@@ -124,4 +131,125 @@ TEST_F(QvUiVendorGuild, ServicesOwnedGoldBuyAndDone) {
     EXPECT_TRUE(posted);
     EXPECT_FALSE(FrameIsEnabled(buy)) << "owned now";
     SaveScreen(Screen(), "vendor_guild.bmp");
+}
+
+// ---- the guild faction page ----
+
+namespace {
+
+class QvUiVendorFaction : public QvUiVendorGuild {
+protected:
+    void SetUp() override {
+        QvUiVendorGuild::SetUp();
+        if (HasFatalFailure())
+            return;
+        GuildRecordIn guild = {};
+        guild.key[0] = 9;
+        guild.name = L"Iron Fist";
+        guild.tag = L"IF";
+        guild.status = 20;
+        guild.faction = 0;
+        guild.factionPoints = 123;
+        ASSERT_TRUE(GuildCliStoreGuild(5, guild, false));
+        ASSERT_TRUE(GuildCliSetOwnGuild(5, guild.key, 1));
+        // The mission's own player carries the character's name.
+        // The server names the mission's own player (message 415).
+        if (MissionCliGetPlayerId() != VNP_PLAYER) {
+            m_server.SendWords({415, VNP_PLAYER, MissionCliGetMissionId(), MissionCliGetMap(),
+                                (uint32_t)MissionCliGetDistrictNumber(), MissionCliGetDistrictRegion(), 0});
+            ASSERT_TRUE(m_session->RunUntil([&] { return MissionCliGetPlayerId() == VNP_PLAYER; }));
+        }
+        // The character's own name as the server gives it, with a tag the
+        // page cuts off.
+        CharCliOnControlledName(L"Buyer [IF]");
+        const wchar_t* name = CharCliGetPlayerName(MissionCliGetPlayerId());
+        ASSERT_TRUE(name && !wcscmp(name, L"Buyer [IF]"));
+    }
+    void TearDown() override {
+        CharCliOnControlledName(L"");
+        GuildCliReset();
+        QvUiVendorGuild::TearDown();
+    }
+    void Points(uint32_t faction0, uint32_t faction1) {
+        CharCliGetContext()->stat[1].statPublished = faction0;
+        CharCliGetContext()->stat[3].statPublished = faction1;
+        FrameBroadcastMessage(CHAR_UI_STAT_CHANGED, 1, 0);
+        Step();
+    }
+    void OpenFaction(uint32_t faction) {
+        Deliver({0xC5, VNP_MERCHANT});
+        Deliver({0xCA, CHAR_TRANSACTION_GUILD_ADJUST_FACTION, faction});
+        Step();
+        StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+        Step();
+    }
+    // Faction pages open in the window of row 55.
+    unsigned FactionPage() const {
+        const unsigned window = DialogGetFrame(m_view, DLG_VENDOR_NPC_INTERACT);
+        const unsigned pages = window ? FrameGetChild(window, VN_FRAME_CHILD_PAGES) : 0;
+        unsigned page = 0;
+        if (pages)
+            FrameSendMessage(pages, CTL_PAGE_MSG_FRAME, 0, (uintptr_t)&page);
+        return page;
+    }
+    void TypeName(unsigned page, const wchar_t* text) {
+        const unsigned edit =
+            FrameGetChild(FrameGetChild(page, VN_FACTION_CHILD_CONFIRM), VN_FACTION_CONFIRM_CHILD_EDIT);
+        ASSERT_NE(0u, edit);
+        Click(edit);
+        Step();
+        Key(SCAN_END);
+        for (unsigned i = 0; i < 24; ++i)
+            Key(SCAN_BACKSPACE);
+        Type(text);
+        Step();
+    }
+};
+
+}  // namespace
+
+TEST_F(QvUiVendorFaction, RetypeTheNameExactlyToDonate) {
+    Points(5000, 10);
+    OpenFaction(0);
+    const unsigned page = FactionPage();
+    ASSERT_NE(0u, page);
+    const unsigned box = FrameGetChild(page, VN_FACTION_CHILD_CONFIRM);
+    const unsigned donate = FrameGetChild(page, VN_FACTION_CHILD_DONATE);
+    ASSERT_TRUE(box && donate);
+    EXPECT_TRUE(FrameIsShown(box)) << "5000 points of the guild's faction";
+    EXPECT_EQ(1011u, VnGuildFactionDescription(0));
+    EXPECT_FALSE(FrameIsEnabled(donate));
+    TypeName(page, L"Buye");
+    EXPECT_FALSE(FrameIsEnabled(donate)) << "a part of the name does not match";
+    TypeName(page, L"Buyer");
+    EXPECT_TRUE(FrameIsEnabled(donate));
+    FrameSendMessage(donate, CTL_BTN_MSG_CLICK, 0, 0);
+    ASSERT_TRUE(m_session->RunUntil([&] {
+        MsgFlushQueueFlush(m_session->flushQueue);
+        return m_server.Count(0x3C) == 1;
+    }));
+    const TestLoginMsg sent = m_server.Last(0x3C);
+    EXPECT_EQ(0u, sent.U32(4));
+    EXPECT_EQ(0u, sent.U32(8));
+    EXPECT_EQ(5000u, sent.U32(12));
+    EXPECT_FALSE(FrameIsEnabled(donate)) << "issued";
+    Deliver({0xCD, CHAR_TRANSACTION_GUILD_ADJUST_FACTION});
+    Step();
+    EXPECT_TRUE(FrameIsEnabled(donate)) << "answered: free again";
+
+    Points(4999, 10);
+    EXPECT_FALSE(FrameIsShown(box)) << "4999 points are not enough";
+    EXPECT_EQ(1016u, VnGuildFactionDescription(0));
+    Points(10, 4999);
+    EXPECT_EQ(1013u, VnGuildFactionDescription(0)) << "leans to the other faction";
+}
+
+TEST_F(QvUiVendorFaction, AnUnknownFactionOffersNothing) {
+    Points(9000, 0);
+    OpenFaction(7);
+    const unsigned page = FactionPage();
+    ASSERT_NE(0u, page);
+    EXPECT_EQ(0u, FrameGetChild(page, VN_FACTION_CHILD_CONFIRM));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(page, VN_FACTION_CHILD_DONATE)));
+    EXPECT_EQ(0u, VnGuildFactionDescription(7));
 }
