@@ -48,9 +48,14 @@ void PersonNoteAdd(unsigned type, bool guild, const wchar_t* name, const wchar_t
         AssertFail(guild ? "guildMemberName" : "friendName", __FILE__, __LINE__);
         return;
     }
-    // An empty character name cannot key a notice.
-    if (!characterName || !*characterName) {
+    if (!characterName) {
         AssertFail("characterName", __FILE__, __LINE__);
+        return;
+    }
+    // The names come from the friend and guild clients (the server): an
+    // empty character name cannot key a notice and is dropped.
+    if (!*characterName) {
+        LogMsg(LOG_SEVERITY_WARNING, "PersonNote: a notice without a character name, dropped");
         return;
     }
     PersonNote* note = PersonFindOrCreate(type, characterName);
