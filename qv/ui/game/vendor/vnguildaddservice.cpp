@@ -87,15 +87,15 @@ struct VnGuildSvcPage {
     VnPageTransaction transaction;
 };
 
-VnGuildSvcPage* PageGet(const FrameMsgHdr* hdr) {
+VnGuildSvcPage* SvcPageGet(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<VnGuildSvcPage*>(*hdr->param) : nullptr;
 }
 
-bool Owned(const VnGuildSvcPage* p, unsigned service) {
+bool SvcOwned(const VnGuildSvcPage* p, unsigned service) {
     return service < GUILD_SERVICES && ((p->owned >> service) & 1);
 }
 
-unsigned Selection(const VnGuildSvcPage* p) {
+unsigned SvcSelection(const VnGuildSvcPage* p) {
     unsigned code = GUILD_SERVICES;
     const unsigned list = VnGuildServiceList(p->frameId);
     if (!list || !CtlFrameListGetSelection(list, &code))
@@ -103,7 +103,7 @@ unsigned Selection(const VnGuildSvcPage* p) {
     return code < GUILD_SERVICES ? code : (unsigned)GUILD_SERVICES;
 }
 
-void SetTip(unsigned button, const wchar_t* coded) {
+void SvcSetTip(unsigned button, const wchar_t* coded) {
     if (!coded) {
         FrameClearTip(button);
         return;
@@ -111,19 +111,19 @@ void SetTip(unsigned button, const wchar_t* coded) {
     FrameSetTip(button, 0, UiTipTextProc, coded, (StrLen(coded) + 1) * sizeof(wchar_t));
 }
 
-void UpdateBuy(VnGuildSvcPage* p) {
+void SvcUpdateBuy(VnGuildSvcPage* p) {
     const unsigned buy = FrameGetChild(p->frameId, VN_GUILD_SVC_CHILD_BUY);
     if (!buy)
         return;
-    const unsigned s = Selection(p);
+    const unsigned s = SvcSelection(p);
     if (p->pendingService != GUILD_SERVICES || s == GUILD_SERVICES) {
         FrameEnable(buy, false);
-        SetTip(buy, nullptr);
+        SvcSetTip(buy, nullptr);
         return;
     }
-    if (Owned(p, s)) {
+    if (SvcOwned(p, s)) {
         FrameEnable(buy, false);
-        SetTip(buy, TextEncodeIdArgs(SVC_TEXT_TIP_OWNED, TEXT_PARAM_CODED1,
+        SvcSetTip(buy, TextEncodeIdArgs(SVC_TEXT_TIP_OWNED, TEXT_PARAM_CODED1,
                                      TextEncodeId(VnGuildServiceNameText(s)), 0));
         return;
     }
@@ -131,56 +131,56 @@ void UpdateBuy(VnGuildSvcPage* p) {
     if (gold < price) {
         FrameEnable(buy, false);
         const wchar_t* name = TextEncodeId(VnGuildServiceNameText(s));
-        SetTip(buy, TextEncodeIdArgs(SVC_TEXT_TIP_GOLD, TEXT_PARAM_CODED1, name, TEXT_PARAM_CODED1 + 1,
+        SvcSetTip(buy, TextEncodeIdArgs(SVC_TEXT_TIP_GOLD, TEXT_PARAM_CODED1, name, TEXT_PARAM_CODED1 + 1,
                                      ItemCliFormatGold(price - gold, 0), 0));
         return;
     }
     FrameEnable(buy, true);
-    SetTip(buy, nullptr);
+    SvcSetTip(buy, nullptr);
 }
 
-void UpdateDetail(VnGuildSvcPage* p) {
-    const unsigned s = Selection(p);
+void SvcUpdateDetail(VnGuildSvcPage* p) {
+    const unsigned s = SvcSelection(p);
     if (s == GUILD_SERVICES)
         return;
     const unsigned detail = FrameGetChild(p->frameId, VN_GUILD_SVC_CHILD_DETAIL);
     FrameSendMessage(detail, VN_GUILD_ENTRY_MSG_SET_SERVICE, s, 0);
-    FrameSendMessage(detail, VN_GUILD_ENTRY_MSG_SET_OWNED, Owned(p, s) ? 1 : 0, 0);
+    FrameSendMessage(detail, VN_GUILD_ENTRY_MSG_SET_OWNED, SvcOwned(p, s) ? 1 : 0, 0);
 }
 
 // The controlled character alive: a request can go out.
-bool CanSend() {
+bool SvcCanSend() {
     const CharClientBase* character = CharCliGetContext()->playerControlledChar;
     return character && !(character->m_status & CHAR_STATUS_DEAD);
 }
 
-void Buy(VnGuildSvcPage* p) {
-    const unsigned s = Selection(p);
-    if (p->pendingService != GUILD_SERVICES || s == GUILD_SERVICES || Owned(p, s) ||
+void SvcBuy(VnGuildSvcPage* p) {
+    const unsigned s = SvcSelection(p);
+    if (p->pendingService != GUILD_SERVICES || s == GUILD_SERVICES || SvcOwned(p, s) ||
         VnGuildServicePrice(s) > ItemCliGetGold()) {
         // The Buy button is disabled in all these states.
         LogMsg(LOG_SEVERITY_WARNING, "VnGuildAddService: service %u cannot be bought now", s);
         return;
     }
-    if (!CanSend()) {
+    if (!SvcCanSend()) {
         LogMsg(LOG_SEVERITY_WARNING, "VnGuildAddService: no living character to buy service %u", s);
         return;
     }
     const uint32_t price = VnGuildServicePrice(s);
     p->pendingService = s;
     p->transaction.MarkIssued();
-    UpdateBuy(p);
+    SvcUpdateBuy(p);
     CharCliSendGiveItems(s, price, 0, nullptr);
 }
 
-unsigned MakeButton(unsigned page, unsigned child, unsigned text, const wchar_t* name) {
+unsigned SvcMakeButton(unsigned page, unsigned child, unsigned text, const wchar_t* name) {
     const unsigned button = FrameCreate(page, SVC_BUTTON_STYLES, child, UiCtlBtnProc, nullptr, name);
     if (button)
         CtlBtnSetCodedText(button, TextEncodeId(text));
     return button;
 }
 
-void PageCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
+void SvcPageCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     const VnServiceRecord* record = param1 ? *reinterpret_cast<const VnServiceRecord* const*>(param1) : nullptr;
     VnGuildSvcPage* p = new VnGuildSvcPage{hdr->frameId, 0, GUILD_SERVICES, {}};
     *hdr->param = p;
@@ -195,9 +195,9 @@ void PageCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     }
     FrameCreate(hdr->frameId, SVC_TEXT_STYLES, VN_GUILD_SVC_CHILD_TEXT, CtlTextProc,
                 const_cast<wchar_t*>(TextEncodeId(SVC_TEXT_HEADER)), L"TxtHeader");
-    if (const unsigned buy = MakeButton(hdr->frameId, VN_GUILD_SVC_CHILD_BUY, SVC_TEXT_BUY, L"BtnBuy"))
+    if (const unsigned buy = SvcMakeButton(hdr->frameId, VN_GUILD_SVC_CHILD_BUY, SVC_TEXT_BUY, L"BtnBuy"))
         FrameSetTipPlacement(buy, 8, 1, 0, 0);
-    MakeButton(hdr->frameId, VN_GUILD_SVC_CHILD_CLOSE, SVC_TEXT_CLOSE, L"BtnClose");
+    SvcMakeButton(hdr->frameId, VN_GUILD_SVC_CHILD_CLOSE, SVC_TEXT_CLOSE, L"BtnClose");
     CtlViewCreate content = {SVC_LIST_STYLES, CtlFrameListSelectableProc, nullptr};
     if (const unsigned view = FrameCreate(hdr->frameId, SVC_VIEW_STYLES, VN_GUILD_SVC_CHILD_LIST, UiCtlViewProc,
                                           &content, L"List"))
@@ -211,12 +211,12 @@ void PageCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
         VnGuildServiceEntryCreate entry = {s, (p->owned >> s) & 1};
         CtlFrameListAddItem(list, 0, s, VnGuildServiceEntryProc, &entry);
     }
-    UpdateBuy(p);
-    UpdateDetail(p);
+    SvcUpdateBuy(p);
+    SvcUpdateDetail(p);
     FrameRegisterMessage(hdr->frameId, ITEM_UI_GOLD);
 }
 
-void PageDone(VnGuildSvcPage* p) {
+void SvcPageDone(VnGuildSvcPage* p) {
     const unsigned s = p->pendingService;
     if (const unsigned entry = CtlFrameListGetItemFrameId(VnGuildServiceList(p->frameId), s))
         FrameSendMessage(entry, VN_GUILD_ENTRY_MSG_SET_OWNED, 1, 0);
@@ -225,12 +225,12 @@ void PageDone(VnGuildSvcPage* p) {
     if (s < GUILD_SERVICES)
         p->owned |= 1u << s;
     p->pendingService = GUILD_SERVICES;
-    if (Selection(p) == s)
-        UpdateDetail(p);
-    UpdateBuy(p);
+    if (SvcSelection(p) == s)
+        SvcUpdateDetail(p);
+    SvcUpdateBuy(p);
 }
 
-void PageLayout(unsigned page, float w, float h) {
+void SvcPageLayout(unsigned page, float w, float h) {
     auto place = [](unsigned child, float x, float y, float cw, float ch) {
         if (!child)
             return;
@@ -262,7 +262,7 @@ void PageLayout(unsigned page, float w, float h) {
 
 // ---- the service entry ----
 
-void EntryShowService(unsigned entry, unsigned s) {
+void SvcEntryShowService(unsigned entry, unsigned s) {
     if (FrameGetUserData(entry) == s)
         return;
     FrameSetUserData(entry, s);
@@ -287,7 +287,7 @@ void EntryShowService(unsigned entry, unsigned s) {
     FrameRelayout(entry);
 }
 
-void EntrySetOwned(unsigned entry, bool owned) {
+void SvcEntrySetOwned(unsigned entry, bool owned) {
     const unsigned mark = FrameGetChild(entry, VN_GUILD_ENTRY_CHILD_OWNED);
     if (!mark || (FrameIsShown(mark) != 0) == owned)
         return;
@@ -296,7 +296,7 @@ void EntrySetOwned(unsigned entry, bool owned) {
     FrameRelayout(entry);
 }
 
-void EntryCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
+void SvcEntryCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     const unsigned id = hdr->frameId;
     const bool detail = FrameTestStyles(id, VN_GUILD_ENTRY_STYLE_DETAIL) != 0;
     FrameSetUserData(id, GUILD_SERVICES);
@@ -334,12 +334,12 @@ void EntryCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     const VnGuildServiceEntryCreate* create =
         param1 ? *reinterpret_cast<const VnGuildServiceEntryCreate* const*>(param1) : nullptr;
     if (create) {
-        EntrySetOwned(id, create->owned != 0);
-        EntryShowService(id, create->service);
+        SvcEntrySetOwned(id, create->owned != 0);
+        SvcEntryShowService(id, create->service);
     }
 }
 
-void EntryLayout(unsigned entry, float w, float h) {
+void SvcEntryLayout(unsigned entry, float w, float h) {
     const bool detail = FrameTestStyles(entry, VN_GUILD_ENTRY_STYLE_DETAIL) != 0;
     const float icon = detail ? 64.0f : 24.0f;
     auto place = [](unsigned child, float x, float y, float cw, float ch) {
@@ -403,14 +403,14 @@ unsigned VnGuildServiceList(unsigned page) {
 int VnGuildAddServiceProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (!hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
-    VnGuildSvcPage* p = PageGet(hdr);
+    VnGuildSvcPage* p = SvcPageGet(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
         if (*hdr->param) {
             AssertFail("!obj", __FILE__, __LINE__);
             break;
         }
-        PageCreate(hdr, param1);
+        SvcPageCreate(hdr, param1);
         break;
     case FRAME_MSG_DESTROY:
         delete p;
@@ -419,14 +419,14 @@ int VnGuildAddServiceProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             if (r->clientWidth > 0 && r->clientHeight > 0)
-                PageLayout(hdr->frameId, r->clientWidth, r->clientHeight);
+                SvcPageLayout(hdr->frameId, r->clientWidth, r->clientHeight);
         break;
     case FRAME_MSG_NOTIFY_CHILD: {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
         if (!n || !p)
             break;
         if (n->childId == VN_GUILD_SVC_CHILD_BUY && n->notifyId == CTL_BTN_NOTIFY_CLICKED)
-            Buy(p);
+            SvcBuy(p);
         else if (n->childId == VN_GUILD_SVC_CHILD_CLOSE && n->notifyId == CTL_BTN_NOTIFY_CLICKED)
             FrameNotify(hdr->frameId, VN_PAGE_NOTIFY_EXIT, 0, 0);
         else if (n->childId == VN_GUILD_SVC_CHILD_LIST) {
@@ -434,8 +434,8 @@ int VnGuildAddServiceProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
                 reinterpret_cast<const FrameNotifyRecord*>(n->param1)->notifyId == SVC_ITEM_NOTIFY_DOUBLE)
                 FrameSendMessage(FrameGetChild(hdr->frameId, VN_GUILD_SVC_CHILD_BUY), CTL_BTN_MSG_CLICK, 0, 0);
             else if (n->notifyId == CTL_FRAMELIST_NOTIFY_SELECTED || n->notifyId == CTL_FRAMELIST_NOTIFY_DESELECTED) {
-                UpdateBuy(p);
-                UpdateDetail(p);
+                SvcUpdateBuy(p);
+                SvcUpdateDetail(p);
             }
         }
         break;
@@ -446,15 +446,15 @@ int VnGuildAddServiceProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
             const VnPageTransaction::Answer answer = p->transaction.OnMessage(hdr->msgId, param1);
             if (answer == VnPageTransaction::ANSWER_FAILED) {
                 p->pendingService = GUILD_SERVICES;
-                UpdateBuy(p);
+                SvcUpdateBuy(p);
             } else if (answer == VnPageTransaction::ANSWER_DONE) {
-                PageDone(p);
+                SvcPageDone(p);
             }
         }
         return 0;
     case ITEM_UI_GOLD:
         if (p)
-            UpdateBuy(p);
+            SvcUpdateBuy(p);
         return 0;
     default:
         break;
@@ -467,7 +467,7 @@ int VnGuildServiceEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        EntryCreate(hdr, param1);
+        SvcEntryCreate(hdr, param1);
         break;
     case FRAME_MSG_DESTROY:
         if (s_iconUsers && --s_iconUsers == 0 && s_iconImageList) {
@@ -485,7 +485,7 @@ int VnGuildServiceEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             if (r->clientWidth > 0 && r->clientHeight > 0)
-                EntryLayout(hdr->frameId, r->clientWidth, r->clientHeight);
+                SvcEntryLayout(hdr->frameId, r->clientWidth, r->clientHeight);
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
@@ -509,10 +509,10 @@ int VnGuildServiceEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
         return 1;
     }
     case VN_GUILD_ENTRY_MSG_SET_OWNED:
-        EntrySetOwned(hdr->frameId, param1 != 0);
+        SvcEntrySetOwned(hdr->frameId, param1 != 0);
         return 1;
     case VN_GUILD_ENTRY_MSG_SET_SERVICE:
-        EntryShowService(hdr->frameId, (unsigned)param1);
+        SvcEntryShowService(hdr->frameId, (unsigned)param1);
         return 1;
     case FRAME_MSG_BUTTON_DOWN:
         // The left button asks the list for the selection; a double click

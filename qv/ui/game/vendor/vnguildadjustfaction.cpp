@@ -80,11 +80,11 @@ const FactionRow s_factions[2] = {
     {3, 1, 1018, 31190, 31191, 31192, 31193, 31194, 31195, 1022, 1019},
 };
 
-const FactionRow* Row(unsigned faction) {
+const FactionRow* FacRow(unsigned faction) {
     return faction < 2 ? &s_factions[faction] : nullptr;
 }
 
-struct Facts {
+struct FacFacts {
     uint32_t points;
     unsigned lean;
     bool inGuild;
@@ -92,8 +92,8 @@ struct Facts {
     const wchar_t* guildName;
 };
 
-Facts Read(const FactionRow& row) {
-    Facts f = {};
+FacFacts FacRead(const FactionRow& row) {
+    FacFacts f = {};
     f.points = CharCliGetStat(row.stat);
     const uint32_t a = CharCliGetStat(1), b = CharCliGetStat(3);
     f.lean = a > b ? 0 : b > a ? 1u : (unsigned)FAC_LEAN_EVEN;
@@ -107,15 +107,15 @@ Facts Read(const FactionRow& row) {
     return f;
 }
 
-bool GuildOfFaction(const Facts& f, unsigned faction) {
+bool FacGuildOfFaction(const FacFacts& f, unsigned faction) {
     return f.inGuild && (f.lean == FAC_LEAN_EVEN || f.lean == faction) && f.guildFaction == faction;
 }
 
-bool CanAdjust(const Facts& f, unsigned faction) {
-    return GuildOfFaction(f, faction) && f.points > VN_FACTION_POINTS - 1;
+bool FacCanAdjust(const FacFacts& f, unsigned faction) {
+    return FacGuildOfFaction(f, faction) && f.points > VN_FACTION_POINTS - 1;
 }
 
-unsigned Description(const FactionRow& row, const Facts& f, unsigned faction) {
+unsigned FacDescription(const FactionRow& row, const FacFacts& f, unsigned faction) {
     if (f.lean != FAC_LEAN_EVEN && f.lean != faction)
         return row.leansOther;
     if (!f.inGuild)
@@ -134,87 +134,87 @@ struct FactionPage {
     VnPageTransaction transaction;
 };
 
-FactionPage* PageGet(const FrameMsgHdr* hdr) {
+FactionPage* FacPageGet(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<FactionPage*>(*hdr->param) : nullptr;
 }
 
-void ShowChanged(unsigned frame, bool show) {
+void FacShowChanged(unsigned frame, bool show) {
     if (frame && (FrameIsShown(frame) != 0) != show) {
         FrameShow(frame, show);
         FrameRelayout(FrameGetParentId(frame));
     }
 }
 
-void Refresh(FactionPage* p) {
-    const FactionRow* row = Row(p->faction);
+void FacRefresh(FactionPage* p) {
+    const FactionRow* row = FacRow(p->faction);
     const unsigned id = p->frameId;
     if (!row) {
-        ShowChanged(FrameGetChild(id, VN_FACTION_CHILD_TITLE), false);
-        ShowChanged(FrameGetChild(id, VN_FACTION_CHILD_CONFIRM), false);
-        ShowChanged(FrameGetChild(id, VN_FACTION_CHILD_DONATE), false);
+        FacShowChanged(FrameGetChild(id, VN_FACTION_CHILD_TITLE), false);
+        FacShowChanged(FrameGetChild(id, VN_FACTION_CHILD_CONFIRM), false);
+        FacShowChanged(FrameGetChild(id, VN_FACTION_CHILD_DONATE), false);
         return;
     }
-    const Facts f = Read(*row);
-    ShowChanged(FrameGetChild(id, VN_FACTION_CHILD_TITLE), GuildOfFaction(f, p->faction));
-    const unsigned text = Description(*row, f, p->faction);
+    const FacFacts f = FacRead(*row);
+    FacShowChanged(FrameGetChild(id, VN_FACTION_CHILD_TITLE), FacGuildOfFaction(f, p->faction));
+    const unsigned text = FacDescription(*row, f, p->faction);
     CtlTextMlSetCodedText(FrameGetChild(id, VN_FACTION_CHILD_DESCRIPTION),
                           TextEncodeIdArgs(text, TEXT_PARAM_NUM1, f.guildCount, TEXT_PARAM_NUM1 + 1, f.points,
                                            TEXT_PARAM_NUM1 + 2, (uint32_t)VN_FACTION_POINTS, TEXT_PARAM_STR1,
                                            p->playerName.c_str(), TEXT_PARAM_STR1 + 1, f.guildName, 0));
-    const bool can = CanAdjust(f, p->faction);
+    const bool can = FacCanAdjust(f, p->faction);
     const unsigned box = FrameGetChild(id, VN_FACTION_CHILD_CONFIRM);
-    ShowChanged(box, can);
+    FacShowChanged(box, can);
     if (box)
         FrameEnable(box, can && !(p->flags & FAC_FLAG_ISSUED));
     const unsigned donate = FrameGetChild(id, VN_FACTION_CHILD_DONATE);
-    ShowChanged(donate, can);
+    FacShowChanged(donate, can);
     if (donate)
         FrameEnable(donate, can && (p->flags & 3) == FAC_FLAG_MATCH);
 }
 
-bool CanSend() {
+bool FacCanSend() {
     const CharClientBase* character = CharCliGetContext()->playerControlledChar;
     return character && !(character->m_status & CHAR_STATUS_DEAD);
 }
 
-void Donate(FactionPage* p) {
-    const FactionRow* row = Row(p->faction);
-    if (!row || (p->flags & 3) != FAC_FLAG_MATCH || !CanAdjust(Read(*row), p->faction)) {
+void FacDonate(FactionPage* p) {
+    const FactionRow* row = FacRow(p->faction);
+    if (!row || (p->flags & 3) != FAC_FLAG_MATCH || !FacCanAdjust(FacRead(*row), p->faction)) {
         LogMsg(LOG_SEVERITY_WARNING, "VnGuildAdjustFaction: no donation now");
         return;
     }
-    if (!CanSend()) {
+    if (!FacCanSend()) {
         LogMsg(LOG_SEVERITY_WARNING, "VnGuildAdjustFaction: no living character to donate");
         return;
     }
     p->flags |= FAC_FLAG_ISSUED;
     p->transaction.MarkIssued();
-    Refresh(p);
+    FacRefresh(p);
     CharCliSendGuildAdjust(0, p->faction, VN_FACTION_POINTS);
 }
 
-void Named(FactionPage* p, const wchar_t* decoded) {
+void FacNamed(FactionPage* p, const wchar_t* decoded) {
     wchar_t name[VN_FACTION_NAME_CHARS + 1] = {};
     ChatCopyUntilBracket(name, decoded ? decoded : L"", VN_FACTION_NAME_CHARS);
     p->playerName = name;
     p->named = true;
-    Refresh(p);
+    FacRefresh(p);
     const unsigned box = FrameGetChild(p->frameId, VN_FACTION_CHILD_CONFIRM);
     FrameSendMessage(box, FAC_BOX_MSG_PROMPT, (uintptr_t)p->playerName.c_str(), 0);
     uint32_t match = 0;
     FrameSendMessage(box, FAC_BOX_MSG_MATCH, 0, (uintptr_t)&match);
     p->flags = match ? (p->flags | FAC_FLAG_MATCH) : (p->flags & ~FAC_FLAG_MATCH);
-    Refresh(p);
+    FacRefresh(p);
 }
 
-unsigned Button(unsigned page, unsigned child, unsigned text, const wchar_t* name) {
+unsigned FacButton(unsigned page, unsigned child, unsigned text, const wchar_t* name) {
     const unsigned button = FrameCreate(page, FAC_BUTTON_STYLES, child, UiCtlBtnProc, nullptr, name);
     if (button)
         CtlBtnSetCodedText(button, TextEncodeId(text));
     return button;
 }
 
-void PageCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
+void FacPageCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     const VnServiceRecord* record = param1 ? *reinterpret_cast<const VnServiceRecord* const*>(param1) : nullptr;
     FactionPage* p = new FactionPage{hdr->frameId, L"", false, VN_FACTION_NONE, 0, {}};
     *hdr->param = p;
@@ -222,7 +222,7 @@ void PageCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     if (!p->transaction.Begin(id, record, CHAR_TRANSACTION_GUILD_ADJUST_FACTION, VN_FACTION_CHILD_ERROR, 0))
         return;
     p->faction = record->pair.a;
-    const FactionRow* row = Row(p->faction);
+    const FactionRow* row = FacRow(p->faction);
     if (!row)
         LogMsg(LOG_SEVERITY_WARNING, "VnGuildAdjustFaction: faction %u from the server has no adjustment",
                p->faction);
@@ -241,24 +241,24 @@ void PageCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
         if (const unsigned box = FrameCreate(id, FAC_BOX_STYLES, VN_FACTION_CHILD_CONFIRM, VnGuildFactionConfirmProc,
                                              &faction, L"Confirm"))
             FramePushClass(box, UiArtInsetProc, 4);
-    if (const unsigned donate = Button(id, VN_FACTION_CHILD_DONATE, FAC_TEXT_DONATE, L"BtnDonate"))
+    if (const unsigned donate = FacButton(id, VN_FACTION_CHILD_DONATE, FAC_TEXT_DONATE, L"BtnDonate"))
         FrameEnable(donate, false);
-    Button(id, VN_FACTION_CHILD_CLOSE, FAC_TEXT_CLOSE, L"BtnClose");
+    FacButton(id, VN_FACTION_CHILD_CLOSE, FAC_TEXT_CLOSE, L"BtnClose");
     if (row) {
         // The player's name is plain text: it is taken as it stands.
         const wchar_t* name = CharCliGetPlayerName(MissionCliGetPlayerId());
         if (name)
-            Named(p, name);
+            FacNamed(p, name);
         else
             LogMsg(LOG_SEVERITY_WARNING, "VnGuildAdjustFaction: the player has no name yet");
     }
-    Refresh(p);
+    FacRefresh(p);
     for (unsigned msg : {(unsigned)CHAR_UI_STAT_CHANGED, (unsigned)FAC_UI_GUILD_A, (unsigned)FAC_UI_GUILD_B,
                          (unsigned)FAC_UI_GUILD_C})
         FrameRegisterMessage(id, msg);
 }
 
-void PageLayout(unsigned page, float w, float h) {
+void FacPageLayout(unsigned page, float w, float h) {
     auto place = [](unsigned child, float x, float y, float cw, float ch) {
         const FramePointF at = {x, y};
         const FrameSizeF size = {std::max(0.0f, cw), std::max(0.0f, ch)};
@@ -288,17 +288,17 @@ struct ConfirmBox {
     unsigned faction;
 };
 
-bool TypedMatches(unsigned box, const wchar_t* name) {
+bool FacTypedMatches(unsigned box, const wchar_t* name) {
     wchar_t typed[VN_FACTION_NAME_CHARS + 1] = {};
     CtlEditGetText(FrameGetChild(box, VN_FACTION_CONFIRM_CHILD_EDIT), VN_FACTION_NAME_CHARS + 1, typed);
     return name && name[0] && !StrCmp(typed, name, VN_FACTION_NAME_CHARS);
 }
 
-void BoxCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
+void FacBoxCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     const unsigned* faction = param1 ? *reinterpret_cast<const unsigned* const*>(param1) : nullptr;
     ConfirmBox* b = new ConfirmBox{hdr->frameId, faction ? *faction : (unsigned)VN_FACTION_NONE};
     *hdr->param = b;
-    const FactionRow* row = Row(b->faction);
+    const FactionRow* row = FacRow(b->faction);
     if (const unsigned header = FrameCreate(hdr->frameId, FAC_TEXT_STYLES, VN_FACTION_CONFIRM_CHILD_HEADER,
                                             CtlTextMlProc, nullptr, nullptr)) {
         FrameSetMouseFlags(header, 0, 0xFFFFFFFFu);
@@ -317,7 +317,7 @@ void BoxCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     }
 }
 
-void BoxLayout(unsigned box, float w, float h) {
+void FacBoxLayout(unsigned box, float w, float h) {
     float top = h;
     const FrameSizeF limits = {w, 0};
     for (unsigned code : {(unsigned)VN_FACTION_CONFIRM_CHILD_HEADER, (unsigned)VN_FACTION_CONFIRM_CHILD_PROMPT,
@@ -337,21 +337,21 @@ void BoxLayout(unsigned box, float w, float h) {
 }  // namespace
 
 unsigned VnGuildFactionDescription(unsigned faction) {
-    const FactionRow* row = Row(faction);
-    return row ? Description(*row, Read(*row), faction) : 0;
+    const FactionRow* row = FacRow(faction);
+    return row ? FacDescription(*row, FacRead(*row), faction) : 0;
 }
 
 int VnGuildAdjustFactionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (!hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
-    FactionPage* p = PageGet(hdr);
+    FactionPage* p = FacPageGet(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
         if (*hdr->param) {
             AssertFail("!obj", __FILE__, __LINE__);
             break;
         }
-        PageCreate(hdr, param1);
+        FacPageCreate(hdr, param1);
         break;
     case FRAME_MSG_DESTROY:
         delete p;
@@ -360,20 +360,20 @@ int VnGuildAdjustFactionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             if (r->clientWidth > 0 && r->clientHeight > 0)
-                PageLayout(hdr->frameId, r->clientWidth, r->clientHeight);
+                FacPageLayout(hdr->frameId, r->clientWidth, r->clientHeight);
         break;
     case FRAME_MSG_NOTIFY_CHILD: {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
         if (!n || !p)
             break;
         if (n->childId == VN_FACTION_CHILD_DONATE && n->notifyId == CTL_BTN_NOTIFY_CLICKED) {
-            Donate(p);
+            FacDonate(p);
         } else if (n->childId == VN_FACTION_CHILD_CLOSE && n->notifyId == CTL_BTN_NOTIFY_CLICKED) {
             FrameNotify(hdr->frameId, VN_PAGE_NOTIFY_EXIT, 0, 0);
         } else if (n->childId == VN_FACTION_CHILD_CONFIRM) {
             if (n->notifyId == FAC_BOX_NOTIFY_MATCH) {
                 p->flags = n->param1 ? (p->flags | FAC_FLAG_MATCH) : (p->flags & ~FAC_FLAG_MATCH);
-                Refresh(p);
+                FacRefresh(p);
             } else if (n->notifyId == FAC_BOX_NOTIFY_CONFIRMED) {
                 FrameSendMessage(FrameGetChild(hdr->frameId, VN_FACTION_CHILD_DONATE), CTL_BTN_MSG_CLICK, 0, 0);
             } else if (n->notifyId == FAC_BOX_NOTIFY_NAME && n->param2) {
@@ -387,7 +387,7 @@ int VnGuildAdjustFactionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t
         if (p && (p->flags & FAC_FLAG_ISSUED) &&
             p->transaction.OnMessage(hdr->msgId, param1) != VnPageTransaction::ANSWER_NONE) {
             p->flags &= ~FAC_FLAG_ISSUED;
-            Refresh(p);
+            FacRefresh(p);
         }
         return 0;
     case CHAR_UI_STAT_CHANGED:
@@ -395,7 +395,7 @@ int VnGuildAdjustFactionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t
     case FAC_UI_GUILD_B:
     case FAC_UI_GUILD_C:
         if (p)
-            Refresh(p);
+            FacRefresh(p);
         return 0;
     default:
         break;
@@ -409,7 +409,7 @@ int VnGuildFactionConfirmProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     ConfirmBox* b = hdr->param ? static_cast<ConfirmBox*>(*hdr->param) : nullptr;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        BoxCreate(hdr, param1);
+        FacBoxCreate(hdr, param1);
         break;
     case FRAME_MSG_DESTROY:
         delete b;
@@ -421,7 +421,7 @@ int VnGuildFactionConfirmProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             if (r->clientWidth > 0 && r->clientHeight > 0)
-                BoxLayout(hdr->frameId, r->clientWidth, r->clientHeight);
+                FacBoxLayout(hdr->frameId, r->clientWidth, r->clientHeight);
         break;
     case FAC_BOX_MSG_MATCH:
         if (param2)
@@ -430,7 +430,7 @@ int VnGuildFactionConfirmProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
         return 1;
     case FAC_BOX_MSG_PROMPT: {
         const wchar_t* name = reinterpret_cast<const wchar_t*>(param1);
-        const FactionRow* row = b ? Row(b->faction) : nullptr;
+        const FactionRow* row = b ? FacRow(b->faction) : nullptr;
         if (!name || !row)
             return 1;
         const uint32_t guild = GuildCliGetOwnGuildIndex();
@@ -439,7 +439,7 @@ int VnGuildFactionConfirmProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
                               TextEncodeIdArgs(row->confirmPrompt, TEXT_PARAM_STR1, name, TEXT_PARAM_STR1 + 1,
                                                guildName ? guildName : L"", 0));
         FrameSetUserData(FrameGetChild(hdr->frameId, VN_FACTION_CONFIRM_CHILD_EDIT),
-                         TypedMatches(hdr->frameId, name) ? 1 : 0);
+                         FacTypedMatches(hdr->frameId, name) ? 1 : 0);
         return 1;
     }
     case FRAME_MSG_NOTIFY_CHILD: {
@@ -451,7 +451,7 @@ int VnGuildFactionConfirmProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
             const wchar_t* name = nullptr;
             FrameNotify(hdr->frameId, FAC_BOX_NOTIFY_NAME, 0, (uintptr_t)&name);
             if (name) {
-                const unsigned match = TypedMatches(hdr->frameId, name) ? 1 : 0;
+                const unsigned match = FacTypedMatches(hdr->frameId, name) ? 1 : 0;
                 if (match != FrameGetUserData(edit)) {
                     FrameSetUserData(edit, match);
                     FrameNotify(hdr->frameId, FAC_BOX_NOTIFY_MATCH, match, 0);

@@ -6,8 +6,10 @@
 // the missing amount; Buy sends 59 {service, price}, decoded on the server; the
 // done answer marks the service owned and posts text 1834 to chat type 10,
 // an error answer shows its text and frees the page.  Writes
-// "vendor_guild.bmp".
+// "vendor_guild.bmp".  Then the faction and account name pages.
 #include "tests/qv/ui/game/vendor/vnpagetest.h"
+
+#include <algorithm>
 
 #include "engine/frame/frametip.h"
 #include "qv/char/cli/charcliint.h"
@@ -17,6 +19,8 @@
 #include "qv/guild/cli/guildcli.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/mission/cli/missioncli.h"
+#include "net/gamelib/gcapi.h"
+#include "qv/ui/game/vendor/vnacctnameset.h"
 #include "qv/ui/game/vendor/vnguildaddservice.h"
 #include "qv/ui/game/vendor/vnguildadjustfaction.h"
 
@@ -252,4 +256,128 @@ TEST_F(QvUiVendorFaction, AnUnknownFactionOffersNothing) {
     EXPECT_EQ(0u, FrameGetChild(page, VN_FACTION_CHILD_CONFIRM));
     EXPECT_FALSE(FrameIsShown(FrameGetChild(page, VN_FACTION_CHILD_DONATE)));
     EXPECT_EQ(0u, VnGuildFactionDescription(7));
+}
+
+// ---- the account name page ----
+// The played character's name is listed without its tag; "Anna" is not
+// the current "Ann" (whole names compared), so Accept opens the dialog,
+// whose OK waits for the name typed exactly; 85 {0, "Anna"} is decoded on
+// the server; done posts text 58769 and closes the window.  The current
+// name's entry shows text 63278 and keeps Accept disabled.
+
+namespace {
+
+class QvUiVendorAcctName : public QvUiVendorGuild {
+protected:
+    void SetUp() override {
+        QvUiVendorGuild::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (MissionCliGetPlayerId() != VNP_PLAYER) {
+            m_server.SendWords({415, VNP_PLAYER, MissionCliGetMissionId(), MissionCliGetMap(),
+                                (uint32_t)MissionCliGetDistrictNumber(), MissionCliGetDistrictRegion(), 0});
+            ASSERT_TRUE(m_session->RunUntil([&] { return MissionCliGetPlayerId() == VNP_PLAYER; }));
+        }
+        // The played character's name carries a tag the page cuts off.
+        DeliverRecord(PlayerRecord(VNP_PLAYER, VNP_AGENT, L"Anna [IF]"));
+    }
+    void OpenAcct(const wchar_t* current) {
+        CharCliOnAcctNameDataCreate(current, 0, 0, 0, 0, 0, 0);
+        Deliver({0xC5, VNP_MERCHANT});
+        Deliver({0xC4, CHAR_MERCHANT_NAME_CHANGE, 0});
+        Step();
+        Step();
+    }
+    std::vector<std::wstring> Names(unsigned page) {
+        std::vector<std::wstring> names;
+        const unsigned list = VnAcctNameList(page);
+        unsigned frame = 0, code = 0;
+        CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_FIRST, 0, &frame, &code);
+        while (frame) {
+            names.push_back(TextOf(FrameGetChild(frame, VN_ACCT_ENTRY_CHILD_NAME)));
+            frame = 0;
+            CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_AFTER, code, &frame, &code);
+        }
+        return names;
+    }
+    // The dialog gives its edit the keyboard focus.
+    void TypeInto(unsigned edit, const wchar_t* text) {
+        FrameSetFocus(edit);
+        Step();
+        Key(SCAN_END);
+        for (unsigned i = 0; i < 24; ++i)
+            Key(SCAN_BACKSPACE);
+        Type(text);
+        Step();
+    }
+};
+
+}  // namespace
+
+TEST_F(QvUiVendorAcctName, PlayedNameRetypedAndSent) {
+    Create("chat", VngChatProbe, {0, 0, 1, 1});
+    s_vngChat.clear();
+    OpenAcct(L"Ann");
+    const unsigned page = Page(0);
+    ASSERT_NE(0u, page);
+    GcCharSummary summary;
+    unsigned summaries = 0;
+    while (GcGetCharSummaryAt(summaries, &summary))
+        ++summaries;
+    const auto names = Names(page);
+    ASSERT_FALSE(names.empty());
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), L"Anna")) << "the played name without its tag";
+    const unsigned accept = FrameGetChild(page, VN_ACCT_CHILD_ACCEPT);
+    CtlFrameListSelectItem(VnAcctNameList(page), summaries);
+    Step();
+    EXPECT_TRUE(FrameIsEnabled(accept)) << "\"Anna\" is not the current \"Ann\"";
+
+    FrameSendMessage(accept, CTL_BTN_MSG_CLICK, 0, 0);
+    Step();
+    const unsigned dialog = FrameGetChild(page, VN_ACCT_CHILD_CONFIRM);
+    ASSERT_NE(0u, dialog);
+    EXPECT_FALSE(FrameIsEnabled(accept)) << "confirming";
+    const unsigned ok = FrameGetChild(dialog, VN_ACCT_CONFIRM_CHILD_OK);
+    const unsigned edit = FrameGetChild(dialog, VN_ACCT_CONFIRM_CHILD_EDIT);
+    ASSERT_TRUE(ok && edit);
+    {
+        const FrameRectF e = RectOf(edit), c = RectOf(FrameGetChild(dialog, VN_ACCT_CONFIRM_CHILD_CANCEL));
+        EXPECT_TRUE(e.y0 >= c.y1 || e.y1 <= c.y0) << "the edit stands clear of the buttons";
+    }
+    TypeInto(edit, L"Ann");
+    EXPECT_FALSE(FrameIsEnabled(ok)) << "a part of the name";
+    TypeInto(edit, L"Anna");
+    EXPECT_TRUE(FrameIsEnabled(ok));
+    FrameSendMessage(ok, CTL_BTN_MSG_CLICK, 0, 0);
+    EXPECT_TRUE(StepUntil([&] { return FrameGetChild(page, VN_ACCT_CHILD_CONFIRM) == 0; }));
+    ASSERT_TRUE(m_session->RunUntil([&] {
+        MsgFlushQueueFlush(m_session->flushQueue);
+        return m_server.Count(0x55) == 1;
+    }));
+    const TestLoginMsg sent = m_server.Last(0x55);
+    EXPECT_EQ(0u, sent.U32(4));
+    EXPECT_EQ(L"Anna", sent.Text(8));
+    Deliver({0xCD, CHAR_MERCHANT_NAME_CHANGE});
+    Step();
+    bool posted = false;
+    for (const auto& line : s_vngChat)
+        posted |= line.first == 10 && HasText(line.second, VN_ACCT_TEXT_DONE);
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(StepUntil([&] { return Window() == 0 || !FrameIsShown(Window()); })) << "done closes the window";
+}
+
+TEST_F(QvUiVendorAcctName, TheCurrentNameKeepsAcceptDisabled) {
+    OpenAcct(L"Anna");
+    const unsigned page = Page(0);
+    ASSERT_NE(0u, page);
+    GcCharSummary summary;
+    unsigned summaries = 0;
+    while (GcGetCharSummaryAt(summaries, &summary))
+        ++summaries;
+    const unsigned entry = CtlFrameListGetItemFrameId(VnAcctNameList(page), summaries);
+    ASSERT_NE(0u, entry);
+    EXPECT_NE(0u, FrameGetChild(entry, VN_ACCT_ENTRY_CHILD_CURRENT)) << "text 63278";
+    CtlFrameListSelectItem(VnAcctNameList(page), summaries);
+    Step();
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, VN_ACCT_CHILD_ACCEPT)));
 }
