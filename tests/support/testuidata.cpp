@@ -477,7 +477,7 @@ const wchar_t CHAT_PARTY_FORMS[] =
     L"[GmView-Party]\r\n"
     L"DefSize=1024,768\r\n"
     L"Party=12,80,240,220,LT\r\n";
-// The merchant's buy and sell pages and the player inventory view: help
+// The merchant's buy, sell and customize pages and the player inventory view: help
 // text on top, the goods or the player's bag groups in a panel, the detail
 // of the selection (picture, name, description, quantity edit and price)
 // under it, the gold carried and the buttons at the bottom.
@@ -715,6 +715,26 @@ const wchar_t VENDOR_PAGE_FORMS[] =
     L"TxtSelection=8,344,356,20,LRT\r\n"
     L"BtnUnlock=164,374,100,28,RB\r\n"
     L"BtnClose=264,374,100,28,RB\r\n"
+    L"[VnCustomize]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"PlayerInventory=8,28,356,220,LRT\r\n"
+    L"ItemDetail=8,252,356,118,LRT\r\n"
+    L"BtnCustomize=188,374,84,28,RB\r\n"
+    L"BtnExit=280,374,84,28,RB\r\n"
+    L"[VnCustomize-Item]\r\n"
+    L"DefSize=332,40\r\n"
+    L"ImgItem=4,4,32,32,LT\r\n"
+    L"TxtName=44,4,176,32,LRT\r\n"
+    L"TxtCustomized=224,10,104,20,RT\r\n"
+    L"Selection=0,0,332,40,LRTB\r\n"
+    L"[VnCustomize-Item-Detail]\r\n"
+    L"DefSize=356,118\r\n"
+    L"ImgItem=8,8,48,48,LT\r\n"
+    L"TxtName=64,8,284,48,LRT\r\n"
+    L"TxtDesc=8,60,340,20,LRT\r\n"
+    L"Gold=212,86,136,28,RT\r\n"
+    L"Selection=0,0,356,118,LRTB\r\n"
     L"[VnPlayerInventory]\r\n"
     L"DefSize=356,220\r\n"
     L"TxtGold=4,4,60,24,LT\r\n"

@@ -34,6 +34,7 @@
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/framelayout.h"
+#include "engine/frame/framenc.h"
 #include "engine/frame/framerect.h"
 #include "engine/text/text.h"
 #include "qv/char/cli/charcliplayer.h"

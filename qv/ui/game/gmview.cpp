@@ -85,6 +85,7 @@
 #include "qv/ui/game/gmchat.h"
 #include "qv/ui/game/gmeffect.h"
 #include "qv/ui/game/gmgoldsplit.h"
+#include "qv/ui/game/gmdmgmonitor.h"
 #include "qv/ui/game/gmhelpguide.h"
 #include "qv/ui/game/gmlayout.h"
 #include "qv/ui/game/gmperf.h"
@@ -351,6 +352,8 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
     GmViewCreateChild(frame, GM_VIEW_CHILD_CLOCK, L"StClock", UiClockProc, 0x800, nullptr, 78872, 9);
     GmViewCreateQueue(frame, GM_VIEW_CHILD_NOTIFY_TEXT, L"NotifyText", 0, 51771);
     GmViewCreateChild(frame, GM_SKILL_MONITOR_HUD_CHILD, L"SkillMonitor", GmSkillMonitorProc, 0, nullptr, 746, 1);
+    GmViewCreateChild(frame, GM_DMG_MONITOR_HUD_CHILD, L"DamageMonitor", GmDmgMonitorProc, 0, nullptr,
+                      GM_DMG_MONITOR_TITLE, 1);
     GmPerfCreate(frame);
     GmStartMenuCreateHud(frame);
     (void)mission;

@@ -83,7 +83,9 @@
 #include "qv/ui/game/gmherocommander.h"
 #include "qv/ui/game/gmitemhelpers.h"
 #include "qv/ui/game/gmitemsplit.h"
+#include "qv/ui/game/gmhint.h"
 #include "qv/ui/game/gmlabel.h"
+#include "qv/ui/game/gmnotifytext.h"
 #include "qv/ui/game/gmmatch.h"
 #include "qv/ui/game/gmperson.h"
 #include "qv/ui/game/gmpromotion.h"
@@ -621,10 +623,11 @@ void GmMsgOnGuildMember(unsigned, unsigned, uintptr_t p, uintptr_t) {
     const wchar_t* own = CharCliGetPlayerAltName(MissionCliGetPlayerId());
     if (own && !StrCmp(member->name, own))
         return;
+    const wchar_t* memberName = member->displayName[0] ? member->displayName : member->name;
     if (w[2] == 0 && member->valueF)
-        PersonNoteGuildMemberType1(member, member->name);
+        PersonNoteGuildMemberType1(memberName, member->name);
     else if (w[2] != 0 && !member->valueF)
-        PersonNoteGuildMember(member, member->name);
+        PersonNoteGuildMember(memberName, member->name);
 }
 
 void GmMsgOnPlayerJoined(unsigned, unsigned, uintptr_t p, uintptr_t) {
@@ -840,9 +843,17 @@ void GmMsgOnCredits(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     FrameSendMessage(roll, GM_CREDITS_MSG_FILL, w ? w[0] : 0, 0);
 }
 
-void GmMsgOnNotify(unsigned view, unsigned msg, uintptr_t, uintptr_t) {
-    if (FrameGetChild(view, GM_VIEW_CODE_NOTIFY_TEXT))
-        GmMsgNotBuilt("the notify item", msg);
+// The text comes from the server: an empty one is logged, not queued.
+void GmMsgOnNotify(unsigned view, unsigned, uintptr_t p, uintptr_t) {
+    const wchar_t* text = (const wchar_t*)p;
+    const unsigned queue = FrameGetChild(view, GM_VIEW_CODE_NOTIFY_TEXT);
+    if (!queue)
+        return;
+    if (!text || !text[0]) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: a notify text without text, ignored");
+        return;
+    }
+    UiFrameQueueEnqueue(queue, 0, 0, GmNotifyTextProc, (void*)text);
 }
 
 void GmMsgOnUnlockNotice(unsigned view, unsigned msg, uintptr_t p, uintptr_t) {
@@ -874,7 +885,7 @@ void GmMsgOnDistrict(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     }
 }
 
-void GmMsgOnHint(unsigned view, unsigned msg, uintptr_t p, uintptr_t) {
+void GmMsgOnHint(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     const CharUiHint* hint = (const CharUiHint*)p;
     const unsigned queue = FrameGetChild(view, GM_VIEW_CODE_HINT);
     if (!hint || !queue || GmMsgLayoutHidden(view, GM_VIEW_CODE_HINT))
@@ -882,7 +893,7 @@ void GmMsgOnHint(unsigned view, unsigned msg, uintptr_t p, uintptr_t) {
     unsigned item = 0;
     FrameSendMessage(queue, GM_MSG_QUEUE_TAKES, hint->hintId, (uintptr_t)&item);
     if (!item)
-        GmMsgNotBuilt("the hint item", msg);
+        UiFrameQueueEnqueue(queue, 0, hint->hintId, GmHintProc, (void*)hint);
 }
 
 void GmMsgOnHintRemove(unsigned view, unsigned, uintptr_t p, uintptr_t) {

@@ -37,6 +37,8 @@
 #include "qv/ui/game/gmhairstyle.h"
 #include "qv/ui/game/gmmercenaryroster.h"
 #include "qv/ui/game/gmnpc.h"
+#include "qv/ui/game/gmannouncement.h"
+#include "qv/ui/game/gmhelpguide.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmtrade.h"
 #include "qv/ui/game/gmvote.h"
@@ -60,7 +62,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"AgentCommander4", 0x63, 0x20, 1, 100298, 295, 17, 95},
     {nullptr, L"AgentCommander5", 0x63, 0x20, 1, 100298, 296, 17, 96},
     {nullptr, L"AgentCommander6", 0x63, 0x20, 1, 100298, 297, 17, 97},
-    {nullptr, L"Announcement", 0x59, 0x20, 0, 823, 298, 17, 102},
+    {GmAnnouncementProc, L"Announcement", 0x59, 0x20, 0, 823, 298, 17, 102},
     {nullptr, L"Attributes", 0x59, 0x20, 1, 706, 138, 1, 54},
     {GmAutoTournProc, L"AutoTourn", 0x59, 0x20, 0, 100298, 298, 17, 55},
     {nullptr, L"DeckBuilder", 0x59, 0x20, 1, 100298, 143, 2, 56},
@@ -69,7 +71,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"Friends", 0x59, 0x20, 1, 1343, 185, 4, 58},
     {GmGuildProc, L"Guild", 0x59, 0x20, 1, 1344, 186, 5, 59},
     {GmHairStyleProc, L"HairStyle", 0x41, 0x20, 0, 84433, 298, 17, 60},
-    {nullptr, L"HelpGuide", 0x59, 0x20, 1, 69097, 228, 6, 61},
+    {GmHelpGuideProc, L"HelpGuide", 0x59, 0x20, 1, 69097, 228, 6, 61},
     {nullptr, L"Inventory", 0x41, 0x20, 1, 100298, 139, 7, 62},
     {nullptr, L"InvAccount", 0x41, 0x20, 0, 795, 298, 17, 63},
     {nullptr, L"InvAggregate", 0x59, 0x20, 1, 843, 184, 0, 64},

@@ -227,8 +227,8 @@ TEST_F(QvUiGameCinematic, ScriptDrivesBarsTextsAndFades) {
 }
 
 // A start without a parameter (message 259) shows the opaque black screen
-// at once; the skip disabled by the server's flag stays disabled.  The
-// title label is a later window: none is made.
+// at once with the title label over it; the skip disabled by the server's
+// flag stays disabled.
 TEST_F(QvUiGameCinematic, StartWithoutParameterShowsTheBlackScreen) {
     MakeOverlay();
     std::vector<uint32_t> start = CineTestMsg(259, {1});
@@ -236,7 +236,7 @@ TEST_F(QvUiGameCinematic, StartWithoutParameterShowsTheBlackScreen) {
     const unsigned fade = Child(GM_CINE_CHILD_FADE);
     ASSERT_NE(0u, fade);
     EXPECT_EQ(1.0f, FrameGetOpacity(fade));
-    EXPECT_EQ(0u, Child(GM_CINE_CHILD_LABEL));
+    EXPECT_NE(0u, Child(GM_CINE_CHILD_LABEL));
     ASSERT_NE(0u, Child(GM_CINE_CHILD_BUTTON_SKIP));
     EXPECT_FALSE(FrameIsEnabled(Child(GM_CINE_CHILD_BUTTON_SKIP)));
     const std::vector<uint32_t> screen = Screen();

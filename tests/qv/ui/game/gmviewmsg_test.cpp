@@ -51,6 +51,7 @@
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmviewmsg.h"
 #include "qv/ui/game/gmwalk.h"
+#include "qv/ui/game/gmperson.h"
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/vendor/vnbag.h"
 #include "qv/ui/uigame.h"
@@ -236,7 +237,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x1000007E, &error, CHILD, GM_VIEW_CODE_ERROR_TEXT, nullptr},
         {0x1000008B, nullptr, CAMERA, GM_CAM_MODE_DEATH, nullptr},
         {0x10000097, credits, CHILD, GM_VIEW_CODE_CREDITS, nullptr},
-        {0x100000A0, TEXT, LOG, 0, L"the notify item"},
+        {0x100000A0, TEXT, CHILD, GM_VIEW_CODE_NOTIFY_TEXT, nullptr},
         {0x100000A3, &skillPlace, ROW, DLG_SKILL_PLACE, nullptr},
         {0x100000A4, &npcText, ROW, DLG_NPC_INTERACT, nullptr},
         {0x100000BC, words4, CHILD, GM_VIEW_CODE_UNLOCK_BLURB, nullptr},
@@ -646,8 +647,16 @@ TEST_F(QvUiGameMsg, MissingRecordsAreRefused) {
     FriendEntry entry = {};
     entry.category = 1;
     entry.status = 0;
+    wcscpy(entry.friendName, L"Pal");
+    wcscpy(entry.characterName, L"Ann");
     const FriendChange change = {&entry, 1, 1};
-    TestLogLines log;
+    PersonContextDestroy();     // a store of the test's own
+    PersonContextCreate();
     Send(0x10000089, &change);
-    EXPECT_TRUE(log.Saw(L"PersonNoteFriend: not built"));
+    PersonNotice notice = {};
+    bool noted = false;
+    for (unsigned i = 0; PersonGetNotice(i, &notice); ++i)
+        noted |= !wcscmp(notice.characterName, L"Ann") && !wcscmp(notice.friendName, L"Pal");
+    EXPECT_TRUE(noted);
+    PersonContextDestroy();
 }
