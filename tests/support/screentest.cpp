@@ -65,11 +65,23 @@ const WPARAM TEST_MOVE_MARK = 0x8000;
 HHOOK s_moveHook;
 HWND s_moveWindow;
 
+// The system's own report that the pointer left the window goes the same
+// way: it follows the real pointer, which the display server may not have
+// moved yet or which another program's window may cover, and it would take
+// the hover away from under the test's pointer.  A test that means the
+// pointer to leave says so (MouseLeave).
+const WPARAM TEST_LEAVE_MARK = 0x7E57;
+
 LRESULT CALLBACK OnlyTheTestsMoves(int code, WPARAM wParam, LPARAM lParam) {
     MSG* msg = reinterpret_cast<MSG*>(lParam);
     if (code == HC_ACTION && msg && msg->message == WM_MOUSEMOVE && msg->hwnd == s_moveWindow) {
         if (msg->wParam & TEST_MOVE_MARK)
             msg->wParam &= ~TEST_MOVE_MARK;
+        else
+            msg->message = WM_NULL;
+    } else if (code == HC_ACTION && msg && msg->message == WM_MOUSELEAVE && msg->hwnd == s_moveWindow) {
+        if (msg->wParam == TEST_LEAVE_MARK)
+            msg->wParam = 0;
         else
             msg->message = WM_NULL;
     }
@@ -478,6 +490,11 @@ void GameWindowTest::PostMouse(UINT message, float x, float y, WPARAM wParam) {
 
 void GameWindowTest::MouseMove(float x, float y) {
     PostMouse(WM_MOUSEMOVE, x, y, m_held);
+}
+
+void GameWindowTest::MouseLeave() {
+    PostMessageW(m_window, WM_MOUSELEAVE, TEST_LEAVE_MARK, 0);
+    Step();
 }
 
 void GameWindowTest::MouseDownMsg(UINT message, WPARAM bit, float x, float y) {

@@ -96,6 +96,9 @@ protected:
     // there first (the window tracks the pointer's leaving); each steps.
     void PostMouse(UINT message, float x, float y, WPARAM wParam = 0);
     void MouseMove(float x, float y);
+    // The pointer leaves the game window (the system's own report of it
+    // does not reach the window while a test runs).
+    void MouseLeave();
     void MouseDown(unsigned button, float x, float y);     // 0 left, 1 right, 2 middle
     void MouseUp(unsigned button, float x, float y);
     // A button message of the caller's (double clicks): the held bit goes

@@ -240,8 +240,7 @@ TEST_F(DxFrameMouse, EachButtonIsCapturedByTheFrameThatTookItsPress) {
     EXPECT_EQ("b:44:1", Only({44}));
 
     // The pointer leaving the window takes the mouse focus away.
-    PostMessageW(m_window, WM_MOUSELEAVE, 0, 0);
-    Step();
+    MouseLeave();
     EXPECT_EQ("b:35:0", Only({35}));
     EXPECT_EQ(0u, FrameGetMouseFrame());
     // Something under the old point changing does not bring the focus

@@ -41,6 +41,7 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcam.h"
+#include "qv/ui/game/gmperson.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwalk.h"
 #include "qv/ui/game/gmwindows.h"
@@ -140,14 +141,17 @@ protected:
         m_ground = 0;
         m_world.m_syncTextures = false;
         s_guildHeard = GuildTestHeard();
-        // The guild window context comes with the interface's context,
-        // which these tests do not make.
+        // The guild window context and the person notes' store (which the
+        // member messages feed) come with the interface's context, which
+        // these tests do not make.
         {
             AssertCapture capture;
             m_ownContext = GuildContextGet() == nullptr;
         }
-        if (m_ownContext)
+        if (m_ownContext) {
             GuildContextCreate();
+            PersonContextCreate();
+        }
         std::vector<std::wstring> strings(m_stringsPerFile);
         const std::pair<unsigned, const wchar_t*> texts[] = {
             {GUILD_STR_NUMBER, L"#%num1%"},
@@ -238,8 +242,10 @@ protected:
         GuildCliSetRecvHook(nullptr);
         GuildCliReset();
         FormResetAll();
-        if (m_ownContext)
+        if (m_ownContext) {
             GuildContextDestroy();
+            PersonContextDestroy();
+        }
     }
 
     // Runs until the server has decoded a further request of an id.

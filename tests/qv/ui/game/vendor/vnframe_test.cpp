@@ -342,11 +342,11 @@ TEST_F(QvUiVendorWindow, MainRoadPagesByAnnouncementOrder) {
 TEST_F(QvUiVendorWindow, InterimsAndServicesWithoutPagesMakeNothing) {
     {
         TestLogLines log;
-        Announce({CHAR_TRANSACTION_GUILD_ADD_SERVICE});
+        Announce({CHAR_TRANSACTION_GUILD_TABARD});
         const unsigned window = Window();
         ASSERT_NE(0u, window);
         EXPECT_TRUE(PageFrames(window).empty());
-        EXPECT_TRUE(log.Saw(L"VnGuildAddServiceProc: not built"));
+        EXPECT_TRUE(log.Saw(L"VnGuildTabardProc: not built"));
         DialogShow(m_view, DLG_VENDOR, false, nullptr);
     }
     {
