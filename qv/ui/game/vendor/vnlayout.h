@@ -17,6 +17,15 @@ enum : unsigned {
     VN_LAYOUT_GAP = 4,
 };
 
+// The client size a frame has now (FrameGetSize answers the size the frame
+// asks for, not the one it was given).
+inline FrameSizeF VnClientSize(unsigned frameId) {
+    FrameSizeF size = {0, 0};
+    FrameGetViewport(frameId, nullptr, &size, nullptr, nullptr);
+    const FrameRectF insets = FrameGetClientRect(frameId);
+    return FrameSizeF{std::max(0.0f, size.w - insets.x0 - insets.x1), std::max(0.0f, size.h - insets.y0 - insets.y1)};
+}
+
 class VnColumn {
 public:
     VnColumn(unsigned page, float width, float height)
@@ -71,21 +80,34 @@ public:
         m_bottom += VN_LAYOUT_BUTTON_HEIGHT + VN_LAYOUT_GAP;
     }
 
-    // A row of children side by side below the top, as tall as the tallest.
+    // A row of children side by side below the top, as tall as the tallest;
+    // when the row is wider than the column, every child gets an equal
+    // share of the width (and as much height).
     void AddRow(unsigned firstId, unsigned lastId, float minimum) {
-        float tallest = 0;
+        const FrameSizeF limits = {0, 0};
+        float wanted = 0, tallest = 0;
+        unsigned count = 0;
         for (unsigned id = firstId; id <= lastId; ++id)
             if (const unsigned child = Child(id)) {
-                const FrameSizeF limits = {0, 0};
-                tallest = std::max(tallest, std::max(minimum, FrameCalcDims(child, &limits).h));
+                const FrameSizeF dims = FrameCalcDims(child, &limits);
+                wanted += dims.w > 0 ? dims.w : minimum;
+                tallest = std::max(tallest, std::max(minimum, dims.h));
+                ++count;
             }
+        if (!count)
+            return;
+        const float gaps = (float)(count - 1), share = (Inner() - gaps) / (float)count;
+        const bool squeezed = wanted + gaps > Inner();
+        if (squeezed)
+            tallest = std::min(tallest, std::max(0.0f, share));
         float x = VN_LAYOUT_MARGIN;
         for (unsigned id = firstId; id <= lastId; ++id)
             if (const unsigned child = Child(id)) {
-                const FrameSizeF limits = {0, 0};
                 const FrameSizeF dims = FrameCalcDims(child, &limits);
-                const float w = dims.w > 0 ? dims.w : minimum, h = std::max(minimum, dims.h);
-                Place(child, x, m_height - m_top - tallest, w, h);
+                float w = dims.w > 0 ? dims.w : minimum, h = std::max(minimum, dims.h);
+                if (squeezed)
+                    w = h = std::max(0.0f, share);
+                Place(child, x, m_height - m_top - tallest, w, std::min(h, tallest));
                 x += w + 1;
             }
         m_top += tallest + VN_LAYOUT_GAP;

@@ -222,7 +222,7 @@ void VnUnlockItemGroup::OnCreate(uintptr_t createParam) {
 }
 
 void VnUnlockItemGroup::Layout() {
-    const FrameSizeF size = FrameGetSize(m_frameId);
+    const FrameSizeF size = VnClientSize(m_frameId);
     const unsigned header = FrameGetChild(m_frameId, VN_UITEM_GROUP_CHILD_HEADER);
     const float top = header ? (float)VNUI_HEADER_HEIGHT : 0.0f;
     if (header) {
@@ -423,7 +423,7 @@ void VnUnlockItemPage::OnResized(uintptr_t record) {
 }
 
 void VnUnlockItemPage::Relayout() {
-    const FrameSizeF size = FrameGetSize(m_frameId);
+    const FrameSizeF size = VnClientSize(m_frameId);
     Layout(size.w, size.h);
 }
 

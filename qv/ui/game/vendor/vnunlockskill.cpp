@@ -327,7 +327,7 @@ bool VnUnlockSkillPage::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1,
             Unlocked(*reinterpret_cast<const uint32_t*>(param1));
         return true;
     case ACCT_UI_FEATURE: {
-        const FrameSizeF size = FrameGetSize(m_frameId);
+        const FrameSizeF size = VnClientSize(m_frameId);
         Layout(size.w, size.h);
         UpdateUnlock();
         return true;

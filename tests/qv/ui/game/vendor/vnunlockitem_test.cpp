@@ -12,6 +12,7 @@
 #include "tests/qv/ui/game/vendor/vnpagetest.h"
 
 #include "qv/char/cli/charcliquery.h"
+#include "qv/const/constchar.h"
 #include "qv/ui/game/vendor/vnaccountfeaturessummary.h"
 #include "qv/ui/game/vendor/vnrewardpoints.h"
 #include "qv/ui/uiaccountfeaturehelpers.h"
@@ -44,6 +45,8 @@ protected:
         strings[1074] = L"%num1% free %str1%";
         strings[1075] = L"%num1% unlock points";
         strings[1076] = L"Unlocked";
+        strings[ConstCharGetProfessionName(1)] = L"Smithing";
+        strings[ConstCharGetProfessionName(3)] = L"Tailoring";
     }
     void Component(uint32_t item, unsigned nameId, uint32_t target, uint32_t price, uint32_t profession) {
         const std::wstring name = TextEncodeId(nameId);
