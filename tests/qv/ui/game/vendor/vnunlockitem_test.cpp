@@ -249,3 +249,48 @@ TEST_F(QvUiVendorUnlockItem, FreeUnlocksAndRefusedItems) {
     EXPECT_FALSE(FrameIsShown(FrameGetChild(page, VN_UITEM_CHILD_PRICE)));
     EXPECT_FALSE(FrameIsEnabled(unlock));
 }
+
+// The groups keep 60 of height: as the window gets shorter the summary
+// (shown while the account holds free unlocks) goes first, then the
+// detail; the groups then take their places.
+TEST_F(QvUiVendorUnlockItem, ShortWindowHidesSummaryThenDetail) {
+    Component(VNU_A, VNP_TEXT_SWORD, 0, 500, 1);
+    Deliver({0xB8, VNP_AGENT, 1, 0, 0});
+    UnlockPoints(600);
+    TestRecord r(16);
+    r.U32(4).U32(1).U32(0);
+    m_server.Send(r);
+    ASSERT_TRUE(m_session->RunUntil([&] { return UiAccountFeatureCount(2) == 1; }));
+    OpenUnlocker();
+    const unsigned page = Page(0);
+    ASSERT_TRUE(page);
+    List({VNU_A});
+    Choose(page, 1, VNU_A);
+    const unsigned summary = FrameGetChild(page, VN_UITEM_CHILD_SUMMARY);
+    const unsigned detail = FrameGetChild(page, VN_UITEM_CHILD_DETAIL);
+    const unsigned groups = FrameGetChild(page, VN_UITEM_CHILD_LIST);
+    ResizeWindow(420, 700);
+    EXPECT_TRUE(FrameIsShown(summary));
+    EXPECT_TRUE(FrameIsShown(detail));
+    EXPECT_GE(HeightOf(groups), 60.0f);
+    float lowestSummary = 0, lowestDetail = 0;
+    for (float h = 700; h >= 150; h -= 10) {
+        ResizeWindow(420, h);
+        const bool withSummary = FrameIsShown(summary), withDetail = FrameIsShown(detail);
+        EXPECT_TRUE(withDetail || !withSummary) << h;
+        if (withDetail) {
+            EXPECT_GE(HeightOf(groups), 60.0f) << h;
+            lowestDetail = h;
+        }
+        if (withSummary)
+            lowestSummary = h;
+    }
+    EXPECT_GT(lowestSummary, 0.0f);
+    EXPECT_GT(lowestDetail, 0.0f);
+    EXPECT_LT(lowestDetail, lowestSummary);
+    EXPECT_FALSE(FrameIsShown(detail));
+    EXPECT_GT(HeightOf(groups), 0.0f);
+    ResizeWindow(420, 700);
+    EXPECT_TRUE(FrameIsShown(summary));
+    EXPECT_TRUE(FrameIsShown(detail));
+}
