@@ -85,9 +85,11 @@ protected:
     static unsigned Entry(unsigned page, unsigned group, uint32_t item) {
         return CtlFrameListGetItemFrameId(GroupList(page, group), item);
     }
-    // Chooses a component as a click on it would.
+    // Chooses a component by clicking on its entry.
     void Choose(unsigned page, unsigned group, uint32_t item) {
-        CtlFrameListSelectItem(GroupList(page, group), item);
+        const unsigned entry = Entry(page, group, item);
+        ASSERT_TRUE(entry);
+        Click(entry);
         Step();
     }
     static std::vector<uint32_t> Codes(unsigned list) {
