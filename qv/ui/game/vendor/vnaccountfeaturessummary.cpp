@@ -15,6 +15,7 @@
 #include "engine/frame/framerect.h"
 #include "engine/text/text.h"
 #include "qv/account/cli/acctcli.h"
+#include "qv/ui/game/vendor/vnlayout.h"
 #include "qv/ui/game/vendor/vnrewardpoints.h"
 #include "qv/ui/uiaccountfeaturehelpers.h"
 #include "qv/ui/uictl.h"
@@ -77,7 +78,7 @@ void VnAccountFeaturesSummary::OnSizeQuery(uintptr_t query) {
 }
 
 void VnAccountFeaturesSummary::OnResized(uintptr_t) {
-    const FrameSizeF size = FrameGetSize(m_frameId);
+    const FrameSizeF size = VnClientSize(m_frameId);
     const FramePointF at = {0, 0};
     FrameSetPlacement(FrameGetChild(m_frameId, VN_SUMMARY_CHILD_TEXT), &at, &size);
 }

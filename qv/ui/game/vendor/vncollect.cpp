@@ -25,7 +25,6 @@
 #include "engine/controls/ctltextml.h"
 #include "engine/controls/ctlview.h"
 #include "engine/frame/framecontent.h"
-#include "engine/frame/frameform.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/item/cli/itemcli.h"
@@ -33,6 +32,7 @@
 #include "qv/ui/game/controls/gmctlitemimage.h"
 #include "qv/ui/game/vendor/vnframe.h"
 #include "qv/ui/game/vendor/vnitem.h"
+#include "qv/ui/game/vendor/vnlayout.h"
 #include "qv/ui/uiart.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
@@ -53,6 +53,10 @@ enum : unsigned {
     VNCOLL_NEEDED_TEXT_STYLE = 9,
     VNCOLL_MISSING_TEXT_STYLE = 2,
     VNCOLL_IMAGE_FLAGS = 2,
+    VNCOLL_SAMPLE_SIZE = 32,
+    VNCOLL_LINE_HEIGHT = 18,
+    VNCOLL_DETAIL_HEIGHT = 104,
+    VNCOLL_LIST_MIN_HEIGHT = 90,
 
     VNCOLL_TEXT_NUMBER = 4,
     VNCOLL_TEXT_MISSING = 969,
@@ -71,10 +75,12 @@ class VnCollectPage : public CUiCtl {
 public:
     void OnCreate(uintptr_t createParam) override;
     void OnChildNotify(uintptr_t record) override;
+    void OnResized(uintptr_t record) override;
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
     unsigned Child(unsigned childId) const { return FrameGetChild(m_frameId, childId); }
     unsigned List() const;
+    void Layout(float width, float height);
     bool Matches(uint32_t item) const;
     void ScanTrophies();
     void UpdateCount();
@@ -166,7 +172,6 @@ void VnCollectPage::OnCreate(uintptr_t createParam) {
             CtlFrameListAddItem(list, VNCOLL_ROW_STYLES, item, VnItemProc, &info);
         }
     }
-    FrameApplyForm(id, L"VnCollect");
     ScanTrophies();
     if (m_sample) {
         FrameRegisterMessage(id, ITEM_UI_ITEM_PLACED);
@@ -174,6 +179,32 @@ void VnCollectPage::OnCreate(uintptr_t createParam) {
         FrameRegisterMessage(id, ITEM_UI_ITEM_CHANGED);
         FrameRegisterMessage(id, UI_MSG_ITEM_ICON_DROPPED);
     }
+}
+
+void VnCollectPage::OnResized(uintptr_t record) {
+    if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(record))
+        Layout(r->clientWidth, r->clientHeight);
+}
+
+void VnCollectPage::Layout(float width, float height) {
+    VnColumn column(m_frameId, width, height);
+    // The sample's picture with the number needed beside it.
+    if (const unsigned sample = Child(VN_COLLECT_CHILD_SAMPLE)) {
+        const float y = height - column.Top() - VNCOLL_SAMPLE_SIZE;
+        VnColumn::Place(sample, VN_LAYOUT_MARGIN, y, VNCOLL_SAMPLE_SIZE, VNCOLL_SAMPLE_SIZE);
+        VnColumn::Place(Child(VN_COLLECT_CHILD_NEEDED), VN_LAYOUT_MARGIN + VNCOLL_SAMPLE_SIZE + VN_LAYOUT_GAP, y,
+                        column.Inner() - VNCOLL_SAMPLE_SIZE - VN_LAYOUT_GAP, VNCOLL_SAMPLE_SIZE);
+        column.AddTop(VN_COLLECT_CHILD_SAMPLE, VNCOLL_SAMPLE_SIZE);
+    }
+    column.AddTop(VN_COLLECT_CHILD_TEXT, column.Wanted(VN_COLLECT_CHILD_TEXT, VNCOLL_LINE_HEIGHT));
+    column.AddButtons(VN_COLLECT_CHILD_EXIT, VN_COLLECT_CHILD_COLLECT);
+    column.AddBottom(VN_COLLECT_CHILD_MISSING, VNCOLL_LINE_HEIGHT);
+    // The detail gives way to the list when the list would get too short.
+    const bool detail = column.Left() - VNCOLL_DETAIL_HEIGHT - VN_LAYOUT_GAP >= VNCOLL_LIST_MIN_HEIGHT;
+    FrameShow(Child(VN_COLLECT_CHILD_DETAIL), detail);
+    if (detail)
+        column.AddBottom(VN_COLLECT_CHILD_DETAIL, VNCOLL_DETAIL_HEIGHT);
+    column.Fill(VN_COLLECT_CHILD_LIST);
 }
 
 void VnCollectPage::ScanTrophies() {

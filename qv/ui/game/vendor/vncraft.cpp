@@ -19,6 +19,7 @@
 // page is refused with a log line.
 #include "qv/ui/game/vendor/vncraft.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/rtl/file.h"
@@ -27,15 +28,19 @@
 #include "base/rtl/str.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctlimg.h"
 #include "engine/controls/ctlimglist.h"
 #include "engine/controls/ctlsend.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/controls/ctlview.h"
+#include "engine/frame/framefont.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/frameimage.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/frametip.h"
+#include "engine/gr/grmat.h"
+#include "engine/gr/grtex.h"
 #include "engine/text/text.h"
 #include "qv/char/cli/charclipool.h"
 #include "qv/char/cli/charcliquery.h"
@@ -90,13 +95,17 @@ enum : unsigned {
     VNCRAFT_CELL_WIDTH = 52,
     VNCRAFT_CELL_HEIGHT = 20,
     VNCRAFT_ICON = 16,
+    VNCRAFT_DETAIL_HEIGHT = 155,
+    VNCRAFT_POINT_TEXTURE_FLAGS = 0x30,
+    VNCRAFT_POINT_LAYER_OP = 7,
+    VNCRAFT_POINT_LAYER_FLAGS = 18,
+    VNCRAFT_POINT_MATERIAL_FLAGS = 992,
     VNCRAFT_ELEMENT_CELLS = 41,
     VNCRAFT_BAGS = 5,
 };
 
 const ConstItemFormula* (*s_vnCraftFormulaSource)(unsigned) = nullptr;
 HFrameImageList s_elementImageList = nullptr;
-HFrameImageList s_skillPointImageList = nullptr;
 
 const ConstItemFormula* VnCraftFormulaRecord(unsigned formula) {
     if (s_vnCraftFormulaSource)
@@ -276,10 +285,23 @@ void VnCraftSkillPoint::OnCreate(uintptr_t) {
     const unsigned id = m_frameId;
     if (unsigned text = FrameCreate(id, 0x300, VN_CRAFT_SKILL_POINT_CHILD_TEXT, CtlTextMlProc, nullptr, L"Text"))
         CtlTextMlSetFontColor(text, VNCRAFT_POINT_COLOR);
-    if (!s_skillPointImageList)
-        s_skillPointImageList = VnCraftMakeList(VN_CRAFT_SKILL_POINT_ART, VNCRAFT_ICON, 1);
-    CtlImageListImage image = {s_skillPointImageList, 0};
-    FrameCreate(id, 0x300, VN_CRAFT_SKILL_POINT_CHILD_IMAGE, CtlImageListProc, &image, L"Icon");
+    // The icon: a one-layer material over the texture of the art file.
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(VN_CRAFT_SKILL_POINT_ART, path);
+    HGrTexture texture = GrTextureCreateFromFile(path, VNCRAFT_POINT_TEXTURE_FLAGS);
+    const unsigned op = VNCRAFT_POINT_LAYER_OP;
+    const uint32_t layerFlags = VNCRAFT_POINT_LAYER_FLAGS;
+    HGrMaterial material =
+        texture ? GrMaterialCreate(1, &texture, &op, &layerFlags, nullptr, nullptr, VNCRAFT_POINT_MATERIAL_FLAGS, 0)
+                : nullptr;
+    if (!material)
+        LogMsg(LOG_SEVERITY_WARNING, "VnCraft: no skill point icon from art %u", (unsigned)VN_CRAFT_SKILL_POINT_ART);
+    CtlImgImage image = {texture, {1, 1}, {0, 0}, {VNCRAFT_ICON, VNCRAFT_ICON}, material};
+    FrameCreate(id, 0x300, VN_CRAFT_SKILL_POINT_CHILD_IMAGE, CtlImgProc, &image, L"Icon");
+    if (material)
+        HandleClose(material);
+    if (texture)
+        HandleClose(texture);
     const FramePointF text = {0, 0};
     const FrameSizeF textSize = {VNCRAFT_CELL_WIDTH - VNCRAFT_ICON - 2, VNCRAFT_CELL_HEIGHT};
     FrameSetPlacement(FrameGetChild(id, VN_CRAFT_SKILL_POINT_CHILD_TEXT), &text, &textSize);
@@ -308,6 +330,7 @@ public:
     void Refresh(bool itemChanged) override;
     void OnCreate(uintptr_t createParam) override;
     void OnChildNotify(uintptr_t record) override;
+    void OnSizeQuery(uintptr_t query) override;
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
     void UpdateAvailability(bool reset);
@@ -316,6 +339,25 @@ public:
 
     bool m_craftable = false;
 };
+
+// The detail panel is 155 high; a row is four half lines high, or its
+// name and a half line above and below when the name is taller.
+void VnCraftItem::OnSizeQuery(uintptr_t query) {
+    const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(query);
+    if (!q || !q->result)
+        return;
+    if (IsDetail()) {
+        *q->result = FrameSizeF{q->availWidth, (float)VNCRAFT_DETAIL_HEIGHT};
+        return;
+    }
+    const float half = FrameGetFontHeight(m_frameId) / 2;
+    float name = 0;
+    if (const unsigned text = FrameGetChild(m_frameId, VN_ITEM_CHILD_NAME)) {
+        const FrameSizeF limits = {q->availWidth, 0};
+        name = FrameCalcDims(text, &limits).h;
+    }
+    *q->result = FrameSizeF{q->availWidth, std::max(4 * half, name + 2 * half)};
+}
 
 void VnCraftItem::OnCreate(uintptr_t createParam) {
     const unsigned id = m_frameId;
@@ -770,9 +812,5 @@ int VnCraftElementProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
 }
 
 int VnCraftSkillPointProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_CLASS_RELEASED && s_skillPointImageList) {
-        HandleClose(s_skillPointImageList);
-        s_skillPointImageList = nullptr;
-    }
     return UiCtlInstance<VnCraftSkillPoint>(hdr, param1, param2);
 }

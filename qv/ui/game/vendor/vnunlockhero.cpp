@@ -18,7 +18,6 @@
 #include "engine/controls/ctlsend.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
-#include "engine/frame/frameform.h"
 #include "engine/text/text.h"
 #include "qv/char/charclimsg.h"
 #include "qv/char/cli/charclicmd.h"
@@ -27,6 +26,7 @@
 #include "qv/char/cli/charcliquery.h"
 #include "qv/const/constchar.h"
 #include "qv/ui/game/vendor/vnframe.h"
+#include "qv/ui/game/vendor/vnlayout.h"
 #include "qv/ui/game/vendor/vnunlockherolist.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
@@ -38,6 +38,7 @@ enum : unsigned {
     VNUH_BTN_STYLES = 0x20100,
     VNUH_POINTS_COLOR = 0xFFFFEAB8,
     VNUH_STAT_POINTS = 11,
+    VNUH_LINE_HEIGHT = 18,
     VNUH_SOUND_DONE = 144759,
     VNUH_TEXT_HELP = 54517,
     VNUH_TEXT_POINTS = 1070,
@@ -51,6 +52,7 @@ class VnUnlockHero : public CUiCtl {
 public:
     void OnCreate(uintptr_t createParam) override;
     void OnChildNotify(uintptr_t record) override;
+    void OnResized(uintptr_t record) override;
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
     unsigned Child(unsigned childId) const { return FrameGetChild(m_frameId, childId); }
@@ -107,12 +109,27 @@ void VnUnlockHero::OnCreate(uintptr_t createParam) {
     if (unsigned close = FrameCreate(id, VNUH_BTN_STYLES, VN_UHERO_CHILD_CLOSE, UiCtlBtnProc, nullptr, L"BtnClose"))
         CtlBtnSetCodedText(close, TextEncodeId(VNUH_TEXT_CLOSE));
     FrameCreate(id, 0, VN_UHERO_CHILD_LIST, VnUnlockHeroListProc, nullptr, L"Heroes");
-    FrameApplyForm(id, L"VnUnlockHero");
     UpdatePoints();
     UpdateSelection();
     UpdateUnlock();
     FrameRegisterMessage(id, CHAR_UI_STAT_CHANGED);
     FrameRegisterMessage(id, CHAR_UI_HERO_UNLOCK_LIST);
+}
+
+// From the top: the text and a line of space, the points and a line; from
+// the bottom: the buttons and, half a line above them, the selection text;
+// the hero list takes the rest.
+void VnUnlockHero::OnResized(uintptr_t record) {
+    const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(record);
+    if (!r)
+        return;
+    VnColumn column(m_frameId, r->clientWidth, r->clientHeight);
+    const float line = VNUH_LINE_HEIGHT;
+    column.AddTop(VN_UHERO_CHILD_TEXT, column.Wanted(VN_UHERO_CHILD_TEXT, line), line);
+    column.AddTop(VN_UHERO_CHILD_POINTS, column.Wanted(VN_UHERO_CHILD_POINTS, line), line);
+    column.AddButtons(VN_UHERO_CHILD_CLOSE, VN_UHERO_CHILD_UNLOCK);
+    column.AddBottom(VN_UHERO_CHILD_SELECTION, column.Wanted(VN_UHERO_CHILD_SELECTION, line), line / 2);
+    column.Fill(VN_UHERO_CHILD_LIST);
 }
 
 void VnUnlockHero::UpdatePoints() {

@@ -18,6 +18,7 @@
 #include "qv/composite/composite.h"
 #include "qv/const/constchar.h"
 #include "qv/ui/game/gmdoll.h"
+#include "qv/ui/game/vendor/vnlayout.h"
 #include "qv/ui/game/vendor/vnunlockheroentry.h"
 #include "qv/ui/uiart.h"
 #include "qv/ui/uictl.h"
@@ -72,7 +73,7 @@ void VnUnlockHeroDetail::OnSizeQuery(uintptr_t query) {
 }
 
 void VnUnlockHeroDetail::OnResized(uintptr_t) {
-    const FrameSizeF size = FrameGetSize(m_frameId);
+    const FrameSizeF size = VnClientSize(m_frameId);
     const float dollW = size.h < size.w / 3 ? size.h : size.w / 3;
     const FramePointF dollAt = {0, 0};
     const FrameSizeF dollSize = {dollW, size.h};
@@ -161,7 +162,7 @@ void VnUnlockHeroList::OnCreate(uintptr_t) {
 }
 
 void VnUnlockHeroList::OnResized(uintptr_t) {
-    const FrameSizeF size = FrameGetSize(m_frameId);
+    const FrameSizeF size = VnClientSize(m_frameId);
     const unsigned detail = FrameGetChild(m_frameId, VN_UHERO_LIST_CHILD_DETAIL);
     const FrameSizeF limits = {size.w, 0};
     const float wanted = detail ? FrameCalcDims(detail, &limits).h : 0;

@@ -50,6 +50,7 @@
 #include "qv/ui/game/vendor/vnaccountfeaturessummary.h"
 #include "qv/ui/game/vendor/vnframe.h"
 #include "qv/ui/game/vendor/vnitem.h"
+#include "qv/ui/game/vendor/vnlayout.h"
 #include "qv/ui/game/vendor/vnprofessionbutton.h"
 #include "qv/ui/game/vendor/vnrewardpoints.h"
 #include "qv/ui/game/vendor/vntradebuy.h"
@@ -77,6 +78,9 @@ enum : unsigned {
     VNUI_INSET_FLAGS = 8,
     VNUI_NAME_COLOR = 0xFFF0F0F0,
     VNUI_HEADER_HEIGHT = 24,
+    VNUI_LINE_HEIGHT = 18,
+    VNUI_DETAIL_HEIGHT = 82,
+    VNUI_LIST_MIN_HEIGHT = 60,
     VNUI_TIP_FLAGS = 95,
 
     VNUI_TEXT_UNLOCK = 1072,
@@ -218,7 +222,7 @@ void VnUnlockItemGroup::OnCreate(uintptr_t createParam) {
 }
 
 void VnUnlockItemGroup::Layout() {
-    const FrameSizeF size = FrameGetSize(m_frameId);
+    const FrameSizeF size = VnClientSize(m_frameId);
     const unsigned header = FrameGetChild(m_frameId, VN_UITEM_GROUP_CHILD_HEADER);
     const float top = header ? (float)VNUI_HEADER_HEIGHT : 0.0f;
     if (header) {
@@ -340,6 +344,9 @@ class VnUnlockItemPage : public CUiCtl {
 public:
     void OnCreate(uintptr_t createParam) override;
     void OnChildNotify(uintptr_t record) override;
+    void OnResized(uintptr_t record) override;
+    void Layout(float width, float height);
+    void Relayout();
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
     unsigned Child(unsigned childId) const { return FrameGetChild(m_frameId, childId); }
@@ -404,11 +411,51 @@ void VnUnlockItemPage::OnCreate(uintptr_t createParam) {
                 FrameSendMessage(button, CTL_BTN_MSG_SET_CHECKED, 1, 0);
         }
     }
-    FrameApplyForm(id, L"VnUnlockItem");
     UpdateUnlock();
     FrameRegisterMessage(id, ACCT_UI_FEATURE);
     FrameRegisterMessage(id, CHAR_UI_STAT_CHANGED);
     FrameRegisterMessage(id, CHAR_UI_UNLOCK_ITEM_LIST);
+}
+
+void VnUnlockItemPage::OnResized(uintptr_t record) {
+    if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(record))
+        Layout(r->clientWidth, r->clientHeight);
+}
+
+void VnUnlockItemPage::Relayout() {
+    const FrameSizeF size = VnClientSize(m_frameId);
+    Layout(size.w, size.h);
+}
+
+// From the top: the text, the points, the type buttons; from the bottom:
+// the buttons, the price, the detail entry and the summary (only while the
+// account holds free unlocks); the groups take the rest.  When the groups
+// would get less than 60, the summary goes first, then the detail.
+void VnUnlockItemPage::Layout(float width, float height) {
+    VnColumn column(m_frameId, width, height);
+    column.AddTop(VN_UITEM_CHILD_TEXT, column.Wanted(VN_UITEM_CHILD_TEXT, VNUI_LINE_HEIGHT));
+    column.AddTop(VN_UITEM_CHILD_POINTS, column.Wanted(VN_UITEM_CHILD_POINTS, VNUI_LINE_HEIGHT));
+    column.AddRow(VN_UITEM_CHILD_TYPE_FIRST, VN_UITEM_CHILD_TYPE_LAST, VN_PROF_BUTTON_SIZE);
+    column.AddButtons(VN_UITEM_CHILD_CLOSE, VN_UITEM_CHILD_UNLOCK);
+    column.AddBottom(VN_UITEM_CHILD_PRICE, column.Wanted(VN_UITEM_CHILD_PRICE, VNUI_LINE_HEIGHT));
+    const unsigned summary = Child(VN_UITEM_CHILD_SUMMARY);
+    bool depleted = true;
+    if (summary)
+        FrameSendMessage(summary, VN_SUMMARY_MSG_DEPLETED, 0, reinterpret_cast<uintptr_t>(&depleted));
+    const float summaryHeight = depleted ? 0.0f : column.Wanted(VN_UITEM_CHILD_SUMMARY, VNUI_LINE_HEIGHT) + VN_LAYOUT_GAP;
+    const float detailHeight = VNUI_DETAIL_HEIGHT + VN_LAYOUT_GAP;
+    bool showSummary = !depleted, showDetail = true;
+    if (showSummary && column.Left() - summaryHeight - detailHeight < VNUI_LIST_MIN_HEIGHT)
+        showSummary = false;
+    if (column.Left() - detailHeight < VNUI_LIST_MIN_HEIGHT)
+        showDetail = false;
+    if (showDetail)
+        column.AddBottom(VN_UITEM_CHILD_DETAIL, VNUI_DETAIL_HEIGHT);
+    if (showSummary)
+        column.AddBottom(VN_UITEM_CHILD_SUMMARY, summaryHeight - VN_LAYOUT_GAP);
+    FrameShow(Child(VN_UITEM_CHILD_DETAIL), showDetail && SelectedItem() != 0);
+    FrameShow(summary, showSummary);
+    column.Fill(VN_UITEM_CHILD_LIST);
 }
 
 void VnUnlockItemPage::ChooseType(unsigned type) {
@@ -472,9 +519,8 @@ void VnUnlockItemPage::Select(uint32_t item) {
     if (unsigned detail = Child(VN_UITEM_CHILD_DETAIL)) {
         const VnItemInfo info = {item};
         FrameSendMessage(detail, VN_ITEM_MSG_SET_ITEM, reinterpret_cast<uintptr_t>(&info), 0);
-        FrameShow(detail, 1);
     }
-    FrameRelayout(m_frameId);
+    Relayout();
     UpdateUnlock();
 }
 
@@ -483,10 +529,9 @@ void VnUnlockItemPage::ClearDetail() {
     const unsigned display = Child(VN_UITEM_CHILD_PRICE);
     FrameSendMessage(display, VN_REWARD_POINTS_MSG_KIND, VN_PRICE_NONE, 0);
     FrameShow(display, 0);
-    if (unsigned detail = Child(VN_UITEM_CHILD_DETAIL)) {
+    if (unsigned detail = Child(VN_UITEM_CHILD_DETAIL))
         FrameSendMessage(detail, VN_ITEM_MSG_FORGET, 0, 0);
-        FrameShow(detail, 0);
-    }
+    Relayout();
     UpdateUnlock();
 }
 
@@ -573,7 +618,7 @@ bool VnUnlockItemPage::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, 
         ComponentList(reinterpret_cast<const CharUiIdList*>(param1));
         return true;
     case ACCT_UI_FEATURE:
-        FrameRelayout(m_frameId);
+        Relayout();
         UpdateUnlock();
         return true;
     case CHAR_UI_STAT_CHANGED:

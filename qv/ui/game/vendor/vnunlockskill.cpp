@@ -21,7 +21,6 @@
 #include "base/rtl/str.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctltextml.h"
-#include "engine/frame/frameform.h"
 #include "engine/text/text.h"
 #include "qv/account/cli/acctcli.h"
 #include "qv/char/cli/charcli.h"
@@ -35,6 +34,7 @@
 #include "qv/ui/game/controls/gmctlskilllist.h"
 #include "qv/ui/game/vendor/vnaccountfeaturessummary.h"
 #include "qv/ui/game/vendor/vnframe.h"
+#include "qv/ui/game/vendor/vnlayout.h"
 #include "qv/ui/game/vendor/vnlearnskill.h"
 #include "qv/ui/game/vendor/vnprofessionbutton.h"
 #include "qv/ui/game/vendor/vnrewardpoints.h"
@@ -52,6 +52,8 @@ enum : unsigned {
     VNUS_PRICE_STYLES = 0x1100 | FRAME_STYLE_HIDDEN,
     VNUS_TEXT_STYLES = 0x100,
     VNUS_INSET_FLAGS = 8,
+    VNUS_LINE_HEIGHT = 18,
+    VNUS_LIST_MIN_HEIGHT = 250,
     VNUS_LIST_PREF_TYPE = 4,
     VNUS_PLAYER_PROFESSION_WORD = 5,
 
@@ -68,6 +70,8 @@ class VnUnlockSkillPage : public CUiCtl {
 public:
     void OnCreate(uintptr_t createParam) override;
     void OnChildNotify(uintptr_t record) override;
+    void OnResized(uintptr_t record) override;
+    void Layout(float width, float height);
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
     unsigned Child(unsigned childId) const { return FrameGetChild(m_frameId, childId); }
@@ -128,13 +132,40 @@ void VnUnlockSkillPage::OnCreate(uintptr_t createParam) {
     for (unsigned child = VN_USKILL_CHILD_PROF_FIRST; child <= VN_USKILL_CHILD_PROF_LAST; ++child)
         if (VnUnlockSkillButtonProfession(child - VN_USKILL_CHILD_PROF_FIRST) == profession)
             FrameSendMessage(Child(child), CTL_BTN_MSG_SET_CHECKED, 1, 0);
-    FrameApplyForm(id, L"VnUnlockSkill");
     UpdateUnlock();
     SetHeader(profession);
     FrameRegisterMessage(id, ACCT_UI_FEATURE);
     FrameRegisterMessage(id, CHAR_UI_STAT_CHANGED);
     FrameRegisterMessage(id, CHAR_UI_UNLOCK_SKILL_LIST);
     FrameRegisterMessage(id, ACCT_UI_SKILL_UNLOCKED);
+}
+
+void VnUnlockSkillPage::OnResized(uintptr_t record) {
+    if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(record))
+        Layout(r->clientWidth, r->clientHeight);
+}
+
+// From the top: the text, the points, the profession buttons; from the
+// bottom: the buttons, the price and the summary (only while the account
+// holds free unlocks, and only while the skill list keeps 250); the skill
+// list takes the rest.
+void VnUnlockSkillPage::Layout(float width, float height) {
+    VnColumn column(m_frameId, width, height);
+    column.AddTop(VN_USKILL_CHILD_TEXT, column.Wanted(VN_USKILL_CHILD_TEXT, VNUS_LINE_HEIGHT));
+    column.AddTop(VN_USKILL_CHILD_POINTS, column.Wanted(VN_USKILL_CHILD_POINTS, VNUS_LINE_HEIGHT));
+    column.AddRow(VN_USKILL_CHILD_PROF_FIRST, VN_USKILL_CHILD_PROF_LAST, VN_PROF_BUTTON_SIZE);
+    column.AddButtons(VN_USKILL_CHILD_CLOSE, VN_USKILL_CHILD_UNLOCK);
+    column.AddBottom(VN_USKILL_CHILD_PRICE, column.Wanted(VN_USKILL_CHILD_PRICE, VNUS_LINE_HEIGHT));
+    const unsigned summary = Child(VN_USKILL_CHILD_SUMMARY);
+    bool depleted = true;
+    if (summary)
+        FrameSendMessage(summary, VN_SUMMARY_MSG_DEPLETED, 0, reinterpret_cast<uintptr_t>(&depleted));
+    const float summaryHeight = depleted ? 0.0f : column.Wanted(VN_USKILL_CHILD_SUMMARY, VNUS_LINE_HEIGHT);
+    const bool showSummary = !depleted && column.Left() - summaryHeight - VN_LAYOUT_GAP >= VNUS_LIST_MIN_HEIGHT;
+    if (showSummary)
+        column.AddBottom(VN_USKILL_CHILD_SUMMARY, summaryHeight);
+    FrameShow(summary, showSummary);
+    column.Fill(VN_USKILL_CHILD_LIST);
 }
 
 void VnUnlockSkillPage::SetHeader(unsigned profession) {
@@ -295,10 +326,12 @@ bool VnUnlockSkillPage::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1,
         if (param1)
             Unlocked(*reinterpret_cast<const uint32_t*>(param1));
         return true;
-    case ACCT_UI_FEATURE:
-        FrameRelayout(m_frameId);
+    case ACCT_UI_FEATURE: {
+        const FrameSizeF size = VnClientSize(m_frameId);
+        Layout(size.w, size.h);
         UpdateUnlock();
         return true;
+    }
     case CHAR_UI_STAT_CHANGED:
         if (param1 == VN_UNLOCK_STAT_POINTS)
             UpdateUnlock();

@@ -172,3 +172,31 @@ TEST_F(QvUiVendorCollect, NoSampleAndABadText) {
     EXPECT_TRUE(t.giveIds.empty());
     EXPECT_EQ(std::vector<uint32_t>{VNCO_REWARD_A}, t.recvIds);
 }
+
+// The rewards keep 90 of height: the detail panel (104 high) gives way to
+// the list in a short window and comes back in a tall one.
+TEST_F(QvUiVendorCollect, ShortWindowHidesTheDetail) {
+    Kinded(VNCO_REWARD_A, 1, 1, VNP_TEXT_SWORD);
+    OpenCollector(0, {VNCO_REWARD_A}, TextEncodeId(5010));
+    const unsigned page = Page(0);
+    ASSERT_TRUE(page);
+    const unsigned detail = FrameGetChild(page, VN_COLLECT_CHILD_DETAIL);
+    const unsigned list = FrameGetChild(page, VN_COLLECT_CHILD_LIST);
+    ResizeWindow(420, 600);
+    EXPECT_TRUE(FrameIsShown(detail));
+    EXPECT_GE(HeightOf(list), 90.0f);
+    EXPECT_NEAR(104.0f, HeightOf(detail), 0.5f);
+    bool hidden = false;
+    for (float h = 600; h >= 200; h -= 10) {
+        ResizeWindow(420, h);
+        if (FrameIsShown(detail)) {
+            EXPECT_GE(HeightOf(list), 90.0f) << h;
+        } else {
+            hidden = true;
+            EXPECT_LT(HeightOf(list), 90.0f + 104.0f + 8.0f) << h;
+        }
+    }
+    EXPECT_TRUE(hidden);
+    ResizeWindow(420, 600);
+    EXPECT_TRUE(FrameIsShown(detail));
+}

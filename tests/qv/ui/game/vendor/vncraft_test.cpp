@@ -8,6 +8,11 @@
 // 16 stacks shows 976.  Writes "vendor_craft.bmp".
 #include "tests/qv/ui/game/vendor/vnpagetest.h"
 
+#include <algorithm>
+
+#include "engine/controls/ctlimg.h"
+#include "engine/frame/framefont.h"
+
 #include "qv/char/cli/charcliquery.h"
 #include "qv/const/constitem.h"
 #include "qv/ui/game/vendor/vnelementcache.h"
@@ -209,7 +214,18 @@ TEST_F(QvUiVendorCraft, MainRoadCraftTwo) {
     EXPECT_EQ(L"8", Decoded(FrameGetChild(Cell(detail, 0), VN_CRAFT_ELEMENT_CHILD_TEXT)));
     EXPECT_EQ(L"12", Decoded(FrameGetChild(Cell(detail, 1), VN_CRAFT_ELEMENT_CHILD_TEXT)));
     EXPECT_FALSE(FrameIsShown(Cell(detail, 2)));
-    EXPECT_TRUE(FrameIsShown(FrameGetChild(detail, VN_CRAFT_ITEM_CHILD_SKILL_POINT)));
+    const unsigned points = FrameGetChild(detail, VN_CRAFT_ITEM_CHILD_SKILL_POINT);
+    EXPECT_TRUE(FrameIsShown(points));
+    EXPECT_TRUE(FrameHasClass(FrameGetChild(points, VN_CRAFT_SKILL_POINT_CHILD_IMAGE), CtlImgProc));
+    // The entries' own sizes: the detail 155 high, a row at least four
+    // half lines and its name with a half line above and below.
+    const FrameSizeF limits = {300, 0};
+    EXPECT_FLOAT_EQ(155.0f, FrameCalcDims(detail, &limits).h);
+    const unsigned row = Row(page, VNC_BLADE);
+    const float half = FrameGetFontHeight(row) / 2;
+    const float name = FrameCalcDims(FrameGetChild(row, VN_ITEM_CHILD_NAME), &limits).h;
+    EXPECT_GT(half, 0.0f);
+    EXPECT_FLOAT_EQ(std::max(4 * half, name + 2 * half), FrameCalcDims(row, &limits).h);
 
     Click(craft);
     ASSERT_TRUE(Sent(1));

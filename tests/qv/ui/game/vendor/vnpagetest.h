@@ -239,6 +239,18 @@ protected:
         Click(FrameGetChild(pages, ~(unsigned)code));
         Step();
     }
+    // Gives the merchant window a size (its bottom left kept at 20, 20) and
+    // lays it out.
+    void ResizeWindow(float w, float h) {
+        const FramePointF at = {20, 20};
+        const FrameSizeF size = {w, h};
+        FrameSetPlacementEx(Window(), &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+        Step();
+    }
+    static float HeightOf(unsigned frameId) {
+        const FrameRectF r = RectOf(frameId);
+        return r.y1 - r.y0;
+    }
     static unsigned ListOf(unsigned page, unsigned childId) {
         const unsigned view = FrameGetChild(page, childId);
         return view ? CtlViewGetPage(view) : 0;

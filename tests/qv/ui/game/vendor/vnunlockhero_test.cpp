@@ -77,16 +77,23 @@ TEST_F(QvUiVendorUnlockHero, MainRoadUnlockAHero) {
 
     const unsigned unlock = FrameGetChild(page, VN_UHERO_CHILD_UNLOCK);
     const unsigned selection = FrameGetChild(page, VN_UHERO_CHILD_SELECTION);
-    CtlFrameListSelectItem(list, 7);
+    Click(entry7);
     Step();
     EXPECT_EQ((uint32_t)VN_UHERO_COLOR_UNLOCKED, ColorOf(selection));
     EXPECT_FALSE(FrameIsEnabled(unlock));
-    CtlFrameListSelectItem(list, 5);
+    Click(entry5);
     Step();
     EXPECT_EQ((uint32_t)VN_UHERO_COLOR_SHORT, ColorOf(selection));
     EXPECT_FALSE(FrameIsEnabled(unlock));
     const unsigned detail = FrameGetChild(FrameGetChild(page, VN_UHERO_CHILD_LIST), VN_UHERO_LIST_CHILD_DETAIL);
     EXPECT_TRUE(FrameIsShown(FrameGetChild(detail, VN_UHERO_DETAIL_CHILD_DOLL)));
+    // The detail keeps to at most half of the list control: a short window
+    // hides it, a tall one shows it again.
+    ResizeWindow(420, 300);
+    EXPECT_FALSE(FrameIsShown(detail));
+    ResizeWindow(420, 720);
+    EXPECT_TRUE(FrameIsShown(detail));
+    EXPECT_LE(HeightOf(detail), HeightOf(FrameGetChild(page, VN_UHERO_CHILD_LIST)) / 2);
 
     UnlockPoints(price);
     EXPECT_EQ((uint32_t)VN_UHERO_COLOR, ColorOf(selection));

@@ -12,6 +12,7 @@
 #include "tests/qv/ui/game/vendor/vnpagetest.h"
 
 #include "qv/char/cli/charcliquery.h"
+#include "qv/const/constchar.h"
 #include "qv/ui/game/vendor/vnaccountfeaturessummary.h"
 #include "qv/ui/game/vendor/vnrewardpoints.h"
 #include "qv/ui/uiaccountfeaturehelpers.h"
@@ -44,6 +45,8 @@ protected:
         strings[1074] = L"%num1% free %str1%";
         strings[1075] = L"%num1% unlock points";
         strings[1076] = L"Unlocked";
+        strings[ConstCharGetProfessionName(1)] = L"Smithing";
+        strings[ConstCharGetProfessionName(3)] = L"Tailoring";
     }
     void Component(uint32_t item, unsigned nameId, uint32_t target, uint32_t price, uint32_t profession) {
         const std::wstring name = TextEncodeId(nameId);
@@ -82,9 +85,11 @@ protected:
     static unsigned Entry(unsigned page, unsigned group, uint32_t item) {
         return CtlFrameListGetItemFrameId(GroupList(page, group), item);
     }
-    // Chooses a component as a click on it would.
+    // Chooses a component by clicking on its entry.
     void Choose(unsigned page, unsigned group, uint32_t item) {
-        CtlFrameListSelectItem(GroupList(page, group), item);
+        const unsigned entry = Entry(page, group, item);
+        ASSERT_TRUE(entry);
+        Click(entry);
         Step();
     }
     static std::vector<uint32_t> Codes(unsigned list) {
@@ -245,4 +250,49 @@ TEST_F(QvUiVendorUnlockItem, FreeUnlocksAndRefusedItems) {
     EXPECT_TRUE(log.Saw(L"targets item type 7, no price"));
     EXPECT_FALSE(FrameIsShown(FrameGetChild(page, VN_UITEM_CHILD_PRICE)));
     EXPECT_FALSE(FrameIsEnabled(unlock));
+}
+
+// The groups keep 60 of height: as the window gets shorter the summary
+// (shown while the account holds free unlocks) goes first, then the
+// detail; the groups then take their places.
+TEST_F(QvUiVendorUnlockItem, ShortWindowHidesSummaryThenDetail) {
+    Component(VNU_A, VNP_TEXT_SWORD, 0, 500, 1);
+    Deliver({0xB8, VNP_AGENT, 1, 0, 0});
+    UnlockPoints(600);
+    TestRecord r(16);
+    r.U32(4).U32(1).U32(0);
+    m_server.Send(r);
+    ASSERT_TRUE(m_session->RunUntil([&] { return UiAccountFeatureCount(2) == 1; }));
+    OpenUnlocker();
+    const unsigned page = Page(0);
+    ASSERT_TRUE(page);
+    List({VNU_A});
+    Choose(page, 1, VNU_A);
+    const unsigned summary = FrameGetChild(page, VN_UITEM_CHILD_SUMMARY);
+    const unsigned detail = FrameGetChild(page, VN_UITEM_CHILD_DETAIL);
+    const unsigned groups = FrameGetChild(page, VN_UITEM_CHILD_LIST);
+    ResizeWindow(420, 700);
+    EXPECT_TRUE(FrameIsShown(summary));
+    EXPECT_TRUE(FrameIsShown(detail));
+    EXPECT_GE(HeightOf(groups), 60.0f);
+    float lowestSummary = 0, lowestDetail = 0;
+    for (float h = 700; h >= 150; h -= 10) {
+        ResizeWindow(420, h);
+        const bool withSummary = FrameIsShown(summary), withDetail = FrameIsShown(detail);
+        EXPECT_TRUE(withDetail || !withSummary) << h;
+        if (withDetail) {
+            EXPECT_GE(HeightOf(groups), 60.0f) << h;
+            lowestDetail = h;
+        }
+        if (withSummary)
+            lowestSummary = h;
+    }
+    EXPECT_GT(lowestSummary, 0.0f);
+    EXPECT_GT(lowestDetail, 0.0f);
+    EXPECT_LT(lowestDetail, lowestSummary);
+    EXPECT_FALSE(FrameIsShown(detail));
+    EXPECT_GT(HeightOf(groups), 0.0f);
+    ResizeWindow(420, 700);
+    EXPECT_TRUE(FrameIsShown(summary));
+    EXPECT_TRUE(FrameIsShown(detail));
 }

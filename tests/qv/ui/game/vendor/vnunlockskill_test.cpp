@@ -12,6 +12,7 @@
 #include "qv/ui/game/vendor/vnlearnskill.h"
 #include "qv/ui/game/vendor/vnrewardpoints.h"
 #include "qv/ui/game/vendor/vnunlockskill.h"
+#include "qv/ui/uiaccountfeaturehelpers.h"
 
 namespace {
 
@@ -156,4 +157,36 @@ TEST_F(QvUiVendorUnlockSkill, MainRoadUnlockASkill) {
     }));
     EXPECT_FALSE(FrameIsEnabled(unlock));
     EXPECT_FALSE(FrameIsShown(price));
+}
+
+// The skill list keeps 250 of height: the summary (shown while the account
+// holds free unlocks) disappears when the window gets shorter and comes
+// back when it grows.
+TEST_F(QvUiVendorUnlockSkill, ShortWindowHidesSummary) {
+    TestRecord r(16);
+    r.U32(4).U32(1).U32(0);
+    m_server.Send(r);
+    ASSERT_TRUE(m_session->RunUntil([&] { return UiAccountFeatureCount(2) == 1; }));
+    Deliver({0xC5, VNP_MERCHANT});
+    Deliver({0xC4, CHAR_TRANSACTION_UNLOCK_SKILL, 0});
+    Step();
+    const unsigned page = Page(0);
+    ASSERT_TRUE(page);
+    const unsigned summary = FrameGetChild(page, VN_USKILL_CHILD_SUMMARY);
+    const unsigned list = FrameGetChild(page, VN_USKILL_CHILD_LIST);
+    ResizeWindow(420, 720);
+    EXPECT_TRUE(FrameIsShown(summary));
+    EXPECT_GE(HeightOf(list), 250.0f);
+    bool hidden = false;
+    for (float h = 720; h >= 300; h -= 10) {
+        ResizeWindow(420, h);
+        if (FrameIsShown(summary))
+            EXPECT_GE(HeightOf(list), 250.0f) << h;
+        else
+            hidden = true;
+    }
+    EXPECT_TRUE(hidden);
+    EXPECT_FALSE(FrameIsShown(summary));
+    ResizeWindow(420, 720);
+    EXPECT_TRUE(FrameIsShown(summary));
 }
