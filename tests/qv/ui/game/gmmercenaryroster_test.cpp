@@ -18,6 +18,7 @@
 #include "net/msg/msgconn.h"
 #include "qv/account/cli/acctcli.h"
 #include "qv/const/constchar.h"
+#include "qv/ui/game/gmdoll.h"
 #include "qv/ui/game/gmmercenaryroster.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwindows.h"
@@ -297,4 +298,28 @@ TEST_F(QvUiGmMercenaryRoster, CharacterThatIsAMercenaryCannotHireAgain) {
     EXPECT_FALSE(FrameIsEnabled(Child(GM_MERC_CHILD_RANDOM)));
     EXPECT_FALSE(FrameIsShown(Child(GM_MERC_CHILD_COST)));
     EXPECT_FALSE(FrameIsEnabled(Child(GM_MERC_CHILD_APPLY)));
+}
+
+// The icons stand in one row of the picker's frame list, each a doll
+// itself showing its slot's mercenary; a click on an icon selects its slot.
+TEST_F(QvUiGmMercenaryRoster, IconsStandInOneRowAndAClickSelects) {
+    AccountValue(119, 3);
+    Hero(28, 0, L"");
+    Hero(29, MERC_APPEARANCE, L"Ab Cd");
+    Hero(30, 0, L"");
+    Open();
+    const unsigned row = FrameGetChild(Child(GM_MERC_CHILD_PICKER), 0);
+    ASSERT_EQ(3u, Icons());
+    const FrameRectF first = RectOf(FrameGetChild(row, 0)), second = RectOf(FrameGetChild(row, 1));
+    EXPECT_NEAR(84.0f, first.x1 - first.x0, 0.5f);
+    EXPECT_NEAR(88.0f, second.x0 - first.x0, 0.5f);
+    EXPECT_NEAR(first.y0, second.y0, 0.5f);
+    GmDollCamera doll = {};
+    ASSERT_TRUE(GmDollGetCamera(FrameGetChild(row, 1), &doll));
+    const FramePointF at = CentreOf(FrameGetChild(row, 2));
+    MouseMove(at.x, at.y);
+    Step();
+    Click(at.x, at.y);
+    Step();
+    EXPECT_EQ(2, State().selected);
 }
