@@ -29,6 +29,7 @@
 #include "base/services/color.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctltext.h"
+#include "engine/frame/framecursor.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
@@ -75,6 +76,9 @@ enum : unsigned {
     DYE_CONTEXT_SHOW_7 = 0x20,
     DYE_CONTEXT_SHOW_8 = 0x80,
 };
+
+const float DYE_DRAG_WIDTH = 52.0f;     // the dragged dye's picture
+const float DYE_DRAG_HEIGHT = 64.0f;
 
 // The nibbles of a colour word from the lowest up to the highest non-zero
 // one; returns their count (at most 4 for a 16-bit word, 8 for 32 bits).
@@ -567,11 +571,26 @@ int GmDyeSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         if (const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1)) {
             if (s && s->dye && m->button == 0) {
                 const uint32_t dye = s->dye;
+                // The dye's icon follows the cursor, held at its centre (a
+                // picture another source left behind would refuse it).
+                if (!FrameGetGlobalCounter())
+                    FrameDragDestroyFrame();
+                if (unsigned image = FrameDragCreateFrame(0, GmCtlItemImageProc, nullptr, DYE_DRAG_WIDTH,
+                                                          DYE_DRAG_HEIGHT, DYE_DRAG_WIDTH / 2, DYE_DRAG_HEIGHT / 2)) {
+                    const GmCtlItemSet set = {0, dye, 0};
+                    FrameSendMessage(image, GM_CTL_ITEM_MSG_SET_ITEM, (uintptr_t)&set, 0);
+                    FrameSendMessage(image, GM_CTL_ITEM_MSG_SET_FLAGS, DYE_ICON_STYLE, 0);
+                }
                 FrameDragStart(hdr->frameId, 0, 0, GM_DYE_DRAG_KIND_DYE, (void*)(uintptr_t)dye, 0);
                 SlotSet(s, 0, true);
                 return 1;
             }
         }
+        break;
+    case FRAME_MSG_DRAG_END:
+        // The drag's pictures replaced the cursor: show the frame's own again.
+        FrameCursorRefresh();
+        FrameDragDestroyFrame();
         break;
     case FRAME_MSG_CLIENT_CHANGED:
         DyePlaceFill(FrameGetChild(hdr->frameId, DYE_SLOT_CHILD_ICON),
