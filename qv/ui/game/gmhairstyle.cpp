@@ -286,6 +286,7 @@ enum : unsigned {
     HAIR_PREVIEW_MSG_SKIN = 90,
     HAIR_PREVIEW_MSG_HELM = 91,
     HAIR_MAX_TILES = 64,
+    HAIR_PREVIEW_MOUSE_FLAGS = 9,
     HAIR_ITEM_UI_EQUIP_A = 0x100000ED,  // the player's equipment changed
     HAIR_ITEM_UI_EQUIP_B = 0x100000F0,
     HAIR_VIEW_STYLE = CTL_VIEW_STYLE_BOTTOM_ALIGN | CTL_VIEW_STYLE_SCROLL_ON_BOTTOM,
@@ -464,9 +465,7 @@ struct HairPreviewState {
 };
 
 void HairPreviewRefresh(HairPreviewState* s, bool fading) {
-    const unsigned doll = FrameGetChild(s->frameId, 0);
-    if (!doll)
-        return;
+    const unsigned doll = s->frameId;     // the preview is a doll itself
     // Dressed as the dye preview dresses; without the helm the slots of
     // the head pieces (item types 45 and 16) stay empty.
     uint32_t empty = 0;
@@ -891,7 +890,7 @@ int GmHairStyleOptionTileProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
         if (s && s->selected != (param1 != 0)) {
             s->selected = param1 != 0;
             HairDollColour(hdr->frameId, s->selected ? HAIR_TILE_COLOUR_SELECTED : HAIR_TILE_COLOUR);
-            FrameInvalidateRect(hdr->frameId);
+            FrameInvalidateLayers(hdr->frameId, GM_HAIR_TILE_LAYER_MASK);
         }
         return 1;
     case FRAME_MSG_CONTENT:
@@ -932,12 +931,12 @@ int GmHairStylePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
             s->current = HairCurrentWord();
             s->parts = GmHairStyleReadParts(s->current);
             FramePushClass(hdr->frameId, UiArtInsetProc, 1);
-            if (unsigned doll = FrameCreate(hdr->frameId, DOLL_STYLE_BACKGROUND, 0, GmDollProc, nullptr, L"Doll")) {
-                HairDollColour(doll, HAIR_PREVIEW_BACKGROUND);
-                const GmDollMode mode = {1, 1, 3};
-                FrameSendMessage(doll, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
-                FrameSendMessage(doll, GM_DOLL_MSG_SET_FOCUS, 3, 1);
-            }
+            FramePushClass(hdr->frameId, GmDollProc, 0);
+            FrameSetMouseFlags(hdr->frameId, HAIR_PREVIEW_MOUSE_FLAGS, ~(unsigned)HAIR_PREVIEW_MOUSE_FLAGS);
+            HairDollColour(hdr->frameId, HAIR_PREVIEW_BACKGROUND);
+            const GmDollMode mode = {1, 1, 3};
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_FOCUS, 3, 1);
             FrameRegisterMessage(hdr->frameId, HAIR_ITEM_UI_EQUIP_A);
             FrameRegisterMessage(hdr->frameId, HAIR_ITEM_UI_EQUIP_B);
             HairPreviewRefresh(s, true);
@@ -981,12 +980,9 @@ int GmHairStylePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
     case FRAME_MSG_TIMER:
         if (const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1)) {
             if (s && t->code == GM_HAIR_FADE_TIMER && GmHairStyleFadeStep(hdr->frameId, &s->fade, t->elapsed))
-                HairSetOpacity(FrameGetChild(hdr->frameId, 0), s->fade.Value());
+                HairSetOpacity(hdr->frameId, s->fade.Value());
             return 1;
         }
-        break;
-    case FRAME_MSG_CLIENT_CHANGED:
-        HairPlaceFill(FrameGetChild(hdr->frameId, 0), reinterpret_cast<const FrameClientChangedRecord*>(param1));
         break;
     default:
         break;

@@ -130,6 +130,7 @@ enum : unsigned {
     GM_HAIR_ART_TILE_SELECTED = 257163,
     GM_HAIR_TILE_LAYER = 9,
     GM_HAIR_TILE_LAYER_SELECTED = 8,
+    GM_HAIR_TILE_LAYER_MASK = (1u << 8) | (1u << 9),   // redrawn when the selection changes
     GM_HAIR_FADE_TIMER = 0,
 };
 

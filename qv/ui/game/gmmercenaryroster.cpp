@@ -27,6 +27,7 @@
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
+#include "engine/frame/framecontent.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/framemouse.h"
@@ -183,10 +184,6 @@ void MercSetOpacity(unsigned doll, float opacity) {
         FrameSendMessage(doll, GM_DOLL_MSG_SET_OPACITY, (uintptr_t)&opacity, 0);
 }
 
-// A frame's doll: its child 0.
-unsigned MercDoll(unsigned frame) {
-    return frame ? FrameGetChild(frame, 0) : 0;
-}
 
 void MercPlaceFill(unsigned child, float width, float height) {
     if (!child)
@@ -220,9 +217,7 @@ void MercDressFromPlayer(unsigned doll) {
 }
 
 void MercPreviewShow(MercPreviewState* s) {
-    const unsigned doll = MercDoll(s->frameId);
-    if (!doll)
-        return;
+    const unsigned doll = s->frameId;     // the preview is a doll itself
     FrameSendMessage(doll, GM_DOLL_MSG_SET_COMPOSITE, 0, 0);
     if (const HeroData* hero = MercHero(s->slot)) {
         FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, hero->appearance, 0);
@@ -707,7 +702,7 @@ int GmMercenaryRosterIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
         if (s && s->selected != (param1 != 0)) {
             s->selected = param1 != 0;
             MercSendColour(hdr->frameId, s->selected ? MERC_ICON_COLOUR_SELECTED : MERC_ICON_COLOUR);
-            FrameInvalidateRect(hdr->frameId);
+            FrameInvalidateLayers(hdr->frameId, GM_HAIR_TILE_LAYER_MASK);
         }
         return 1;
     case FRAME_MSG_CONTENT:
@@ -746,12 +741,11 @@ int GmMercenaryRosterPreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
             *hdr->param = s;
             s->frameId = hdr->frameId;
             FramePushClass(hdr->frameId, UiArtInsetProc, 0);
-            if (unsigned doll = FrameCreate(hdr->frameId, DOLL_STYLE_BACKGROUND, 0, GmDollProc, nullptr, L"Doll")) {
-                MercSendColour(doll, MERC_PREVIEW_BACKGROUND);
-                const GmDollMode mode = {1, 1, 6};
-                FrameSendMessage(doll, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
-                FrameSendMessage(doll, GM_DOLL_MSG_SET_FOCUS, 6, 1);
-            }
+            FramePushClass(hdr->frameId, GmDollProc, 0);
+            MercSendColour(hdr->frameId, MERC_PREVIEW_BACKGROUND);
+            const GmDollMode mode = {1, 1, 6};
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_FOCUS, 6, 1);
             FrameRegisterMessage(hdr->frameId, MERC_ITEM_UI_EQUIP_A);
             FrameRegisterMessage(hdr->frameId, MERC_ITEM_UI_EQUIP_B);
             MercPreviewShow(s);
@@ -778,13 +772,9 @@ int GmMercenaryRosterPreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
     case FRAME_MSG_TIMER:
         if (const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1)) {
             if (s && t->code == GM_HAIR_FADE_TIMER && GmHairStyleFadeStep(hdr->frameId, &s->fade, t->elapsed))
-                MercSetOpacity(MercDoll(hdr->frameId), s->fade.Value());
+                MercSetOpacity(hdr->frameId, s->fade.Value());
             return 1;
         }
-        break;
-    case FRAME_MSG_CLIENT_CHANGED:
-        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            MercPlaceFill(MercDoll(hdr->frameId), r->clientWidth, r->clientHeight);
         break;
     default:
         break;

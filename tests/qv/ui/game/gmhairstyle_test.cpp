@@ -192,6 +192,13 @@ protected:
             ASSERT_TRUE(TestWriteArt(id, 128, 128, [id](unsigned, unsigned) {
                 return id == UI_DLG_ART_BODY_SIZE_BOTH ? 0xFF303848u : 0xFF506080u;
             }));
+        // The tile frames: a plain grey-blue edge and a selected gold one.
+        ASSERT_TRUE(TestWriteArt(GM_HAIR_ART_TILE, 32, 32, [](unsigned x, unsigned y) {
+            return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFF8090A0u : 0u;
+        }));
+        ASSERT_TRUE(TestWriteArt(GM_HAIR_ART_TILE_SELECTED, 32, 32, [](unsigned x, unsigned y) {
+            return (x < 3 || y < 3 || x >= 29 || y >= 29) ? 0xFFF0D050u : 0u;
+        }));
         s_hairSounds.clear();
         UiSetPlaySoundHook(HairSoundHook);
     }
@@ -420,5 +427,14 @@ TEST_F(QvUiGmHairStyle, PanelScrollsTheSelectionIntoViewAndFadesIn) {
     Step(100);
     FrameSendMessage(panel, GM_HAIR_MSG_OPACITY, 0, (uintptr_t)&opacity);
     EXPECT_EQ(1.0f, opacity);
+
+    // Each tile's frame art lies over its figure.
+    const std::vector<uint32_t> screen = Screen();
+    const FrameRectF tile = RectOf(FrameGetChild(page, 2));
+    EXPECT_EQ(0xFF8090A0u, PixelAt(screen, tile.x0 + 0.5f, (tile.y0 + tile.y1) / 2)) << tile.x0 << "," << tile.y0;
+    // The selected tile's frame is the grown one, not the plain frame.
+    const FrameRectF selected = RectOf(FrameGetChild(page, 1));
+    EXPECT_NE(0xFF8090A0u, PixelAt(screen, selected.x0 + 0.5f, (selected.y0 + selected.y1) / 2));
+    EXPECT_TRUE(SaveScreen(screen, "stylist_tiles.bmp"));
     FrameDestroy(panel);
 }
