@@ -204,7 +204,8 @@ void GmHairStyleRowLayout(const TArray<unsigned>* items, const FrameClientChange
         return;
     const float size = HAIR_ROW_TILE;
     for (unsigned i = 0; i < items->Count(); ++i) {
-        const FramePointF at = {i * (size + HAIR_ROW_GAP), record->clientHeight > size ? record->clientHeight - size : 0};
+        const float top = record->clientHeight > size ? record->clientHeight - size : 0;
+        const FramePointF at = {i * (size + HAIR_ROW_GAP), top};
         const FrameSizeF dims = {size, size};
         FrameSetPlacement((*items)[i], &at, &dims);
     }
@@ -270,7 +271,6 @@ enum : unsigned {
     HAIR_BUTTON_STYLE = 0x20000,
     HAIR_DOLL_STYLE = 0x1040,
     HAIR_TILE_SIZE = 84,
-    HAIR_TILE_GAP = 4,
     HAIR_TILE_COLOUR = 0xFF100060,
     HAIR_TILE_COLOUR_SELECTED = 0xFFF0D050,
     HAIR_PREVIEW_BACKGROUND = 0xFF808080,
