@@ -29,6 +29,7 @@
 #include "base/services/color.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctltext.h"
+#include "engine/frame/framecursor.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
@@ -69,12 +70,13 @@ enum : unsigned {
     DYE_TIP_ANCHOR = 12,
     DYE_TIP_MODE = 3,
     DYE_NO_COLOUR = 0xFF808080,
-    DYE_SLOT_CHILD_ICON = 0,
-    DYE_PREVIEW_CHILD_DOLL = 0,
     DYE_EQUIP_SLOTS = 9,
     DYE_CONTEXT_SHOW_7 = 0x20,
     DYE_CONTEXT_SHOW_8 = 0x80,
 };
+
+const float DYE_DRAG_WIDTH = 52.0f;     // the dragged dye's picture
+const float DYE_DRAG_HEIGHT = 64.0f;
 
 // The nibbles of a colour word from the lowest up to the highest non-zero
 // one; returns their count (at most 4 for a 16-bit word, 8 for 32 bits).
@@ -102,8 +104,8 @@ struct DyeSlotState {
 };
 
 void SlotShow(DyeSlotState* s) {
-    const unsigned icon = FrameGetChild(s->frameId, DYE_SLOT_CHILD_ICON);
-    if (icon) {
+    // The slot is an item icon itself (the icon class pushed onto it).
+    if (const unsigned icon = s->frameId) {
         const GmCtlItemSet set = {0, s->dye, 0};
         FrameSendMessage(icon, GM_CTL_ITEM_MSG_SET_ITEM, (uintptr_t)&set, 0);
         FrameSendMessage(icon, GM_CTL_ITEM_MSG_SET_FLAGS, s->iconStyle, 0);
@@ -155,8 +157,9 @@ struct DyePreviewState {
     uint32_t background;
 };
 
+// The preview is a doll itself (the doll class pushed onto it).
 unsigned PreviewDoll(unsigned preview) {
-    return FrameGetChild(preview, DYE_PREVIEW_CHILD_DOLL);
+    return preview;
 }
 
 unsigned PreviewItemSlot(uint32_t item) {
@@ -352,14 +355,6 @@ uint32_t DyeRemovedItem(uintptr_t param1) {
     return record ? record[1] : 0;
 }
 
-void DyePlaceFill(unsigned child, const FrameClientChangedRecord* r) {
-    if (!child || !r)
-        return;
-    const FramePointF at = {0, 0};
-    const FrameSizeF size = {r->clientWidth, r->clientHeight};
-    FrameSetPlacement(child, &at, &size);
-}
-
 }  // namespace
 
 uint32_t GmDyeColorHistogram(uint32_t colors) {
@@ -514,9 +509,7 @@ int GmDyeSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             s->frameId = hdr->frameId;
             s->iconStyle = DYE_ICON_STYLE;
             s->dye = DyeCreateWord(param1);
-            if (unsigned icon = FrameCreate(hdr->frameId, 0, DYE_SLOT_CHILD_ICON, GmCtlItemImageProc, nullptr,
-                                            L"Icon"))
-                FrameSetMouseFlags(icon, 0, 0xFFFFFFFFu);
+            FramePushClass(hdr->frameId, GmCtlItemImageProc, 0);
             SlotShow(s);
             FrameSetMouseFlags(hdr->frameId, DYE_SLOT_MOUSE_FLAGS, ~(unsigned)DYE_SLOT_MOUSE_FLAGS);
             FrameRegisterMessage(hdr->frameId, ITEM_UI_ITEM_REMOVED);
@@ -567,15 +560,26 @@ int GmDyeSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         if (const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1)) {
             if (s && s->dye && m->button == 0) {
                 const uint32_t dye = s->dye;
+                // The dye's icon follows the cursor, held at its centre (a
+                // picture another source left behind would refuse it).
+                if (!FrameGetGlobalCounter())
+                    FrameDragDestroyFrame();
+                if (unsigned image = FrameDragCreateFrame(0, GmCtlItemImageProc, nullptr, DYE_DRAG_WIDTH,
+                                                          DYE_DRAG_HEIGHT, DYE_DRAG_WIDTH / 2, DYE_DRAG_HEIGHT / 2)) {
+                    const GmCtlItemSet set = {0, dye, 0};
+                    FrameSendMessage(image, GM_CTL_ITEM_MSG_SET_ITEM, (uintptr_t)&set, 0);
+                    FrameSendMessage(image, GM_CTL_ITEM_MSG_SET_FLAGS, DYE_ICON_STYLE, 0);
+                }
                 FrameDragStart(hdr->frameId, 0, 0, GM_DYE_DRAG_KIND_DYE, (void*)(uintptr_t)dye, 0);
                 SlotSet(s, 0, true);
                 return 1;
             }
         }
         break;
-    case FRAME_MSG_CLIENT_CHANGED:
-        DyePlaceFill(FrameGetChild(hdr->frameId, DYE_SLOT_CHILD_ICON),
-                     reinterpret_cast<const FrameClientChangedRecord*>(param1));
+    case FRAME_MSG_DRAG_END:
+        // The drag's pictures replaced the cursor: show the frame's own again.
+        FrameCursorRefresh();
+        FrameDragDestroyFrame();
         break;
     default:
         break;
@@ -596,13 +600,10 @@ int GmDyePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             s->item = DyeCreateWord(param1);
             s->background = DYE_NO_COLOUR;
             FramePushClass(hdr->frameId, UiArtInsetProc, 1);
-            if (unsigned doll = FrameCreate(hdr->frameId, DOLL_STYLE_BACKGROUND, DYE_PREVIEW_CHILD_DOLL, GmDollProc,
-                                            nullptr, L"Doll")) {
-                CompositeSummary summary = {};
-                CompositeGetSummary(nullptr, &summary);
-                FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, summary.appearance, 0);
-                FrameSetMouseFlags(doll, 0, 0xFFFFFFFFu);
-            }
+            FramePushClass(hdr->frameId, GmDollProc, 0);
+            CompositeSummary summary = {};
+            CompositeGetSummary(nullptr, &summary);
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_APPEARANCE, summary.appearance, 0);
             PreviewDress(s);
             PreviewShowItem(s);
             FrameSetMouseFlags(hdr->frameId, DYE_PREVIEW_MOUSE_FLAGS, ~(unsigned)DYE_PREVIEW_MOUSE_FLAGS);
@@ -645,9 +646,6 @@ int GmDyePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
         }
         break;
     }
-    case FRAME_MSG_CLIENT_CHANGED:
-        DyePlaceFill(PreviewDoll(hdr->frameId), reinterpret_cast<const FrameClientChangedRecord*>(param1));
-        break;
     default:
         break;
     }

@@ -13,12 +13,17 @@
 #include "base/rtl/file.h"
 #include "base/rtl/log.h"
 #include "base/rtl/random.h"
+#include "base/rtl/array.h"
 #include "engine/controls/ctlbtn.h"
+#include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctlview.h"
 #include "engine/controls/ctlslider.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/frame/frameform.h"
+#include "engine/frame/framecontent.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "engine/text/text.h"
@@ -185,6 +190,69 @@ GmHairStyleParts GmHairStyleRandom(uint32_t current, bool sexToggle, const GmHai
     return parts;
 }
 
+// ---- the row of tiles, the tile frame and the fade ----
+
+namespace {
+const float HAIR_ROW_TILE = 84.0f;
+const float HAIR_ROW_GAP = 4.0f;
+const float HAIR_FADE_STEP = 1.0f / 60.0f;
+const float HAIR_FRAME_GROW = 4.0f;
+}  // namespace
+
+void GmHairStyleRowLayout(const TArray<unsigned>* items, const FrameClientChangedRecord* record) {
+    if (!items || !record)
+        return;
+    const float size = HAIR_ROW_TILE;
+    for (unsigned i = 0; i < items->Count(); ++i) {
+        const float top = record->clientHeight > size ? record->clientHeight - size : 0;
+        const FramePointF at = {i * (size + HAIR_ROW_GAP), top};
+        const FrameSizeF dims = {size, size};
+        FrameSetPlacement((*items)[i], &at, &dims);
+    }
+}
+
+void GmHairStyleRowMeasure(const TArray<unsigned>* items, const FrameSizeQuery* query) {
+    if (!query || !query->result)
+        return;
+    const unsigned n = items ? items->Count() : 0;
+    *query->result = FrameSizeF{n ? n * (HAIR_ROW_TILE + HAIR_ROW_GAP) - HAIR_ROW_GAP : 0.0f, HAIR_ROW_TILE};
+}
+
+void GmHairStyleDrawTileFrame(unsigned frameId, const FrameContentRecord* record, bool selected) {
+    if (!record)
+        return;
+    const unsigned layer = selected ? GM_HAIR_TILE_LAYER_SELECTED : GM_HAIR_TILE_LAYER;
+    if (!(record->layerMask & (1u << layer)))
+        return;
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(selected ? GM_HAIR_ART_TILE_SELECTED : GM_HAIR_ART_TILE, path);
+    const float grow = selected ? HAIR_FRAME_GROW : 0.0f;
+    const FrameRectF rect = {-grow, -grow, record->width + grow, record->height + grow};
+    FrameAddContentArt(frameId, &rect, path, Coord2u{32, 32}, 0, 0, layer, nullptr);
+}
+
+void GmHairStyleFadeStart(unsigned frameId, GmHairStyleFade* fade) {
+    if (!fade)
+        return;
+    fade->elapsed = 0;
+    fade->running = true;
+    FrameSetTimer(frameId, GM_HAIR_FADE_TIMER, HAIR_FADE_STEP);
+}
+
+bool GmHairStyleFadeStep(unsigned frameId, GmHairStyleFade* fade, float step) {
+    if (!fade || !fade->running)
+        return false;
+    fade->elapsed += step > 0 ? step : HAIR_FADE_STEP;
+    if (fade->elapsed >= fade->duration) {
+        fade->elapsed = fade->duration;
+        fade->running = false;
+        FrameKillTimer(frameId, GM_HAIR_FADE_TIMER);
+        return true;
+    }
+    FrameSetTimer(frameId, GM_HAIR_FADE_TIMER, HAIR_FADE_STEP);
+    return true;
+}
+
 // ---- the window ----
 //
 // The window keeps the character's word as it was at opening, the chosen
@@ -203,7 +271,6 @@ enum : unsigned {
     HAIR_BUTTON_STYLE = 0x20000,
     HAIR_DOLL_STYLE = 0x1040,
     HAIR_TILE_SIZE = 84,
-    HAIR_TILE_GAP = 4,
     HAIR_TILE_COLOUR = 0xFF100060,
     HAIR_TILE_COLOUR_SELECTED = 0xFFF0D050,
     HAIR_PREVIEW_BACKGROUND = 0xFF808080,
@@ -219,6 +286,10 @@ enum : unsigned {
     HAIR_PREVIEW_MSG_SKIN = 90,
     HAIR_PREVIEW_MSG_HELM = 91,
     HAIR_MAX_TILES = 64,
+    HAIR_PREVIEW_MOUSE_FLAGS = 9,
+    HAIR_ITEM_UI_EQUIP_A = 0x100000ED,  // the player's equipment changed
+    HAIR_ITEM_UI_EQUIP_B = 0x100000F0,
+    HAIR_VIEW_STYLE = CTL_VIEW_STYLE_BOTTOM_ALIGN | CTL_VIEW_STYLE_SCROLL_ON_BOTTOM,
 };
 
 uint32_t HairCurrentWord() {
@@ -241,6 +312,11 @@ void HairDollAppearance(unsigned doll, uint32_t word) {
         return;
     }
     FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, word, 0);
+}
+
+void HairSetOpacity(unsigned doll, float opacity) {
+    if (doll)
+        FrameSendMessage(doll, GM_DOLL_MSG_SET_OPACITY, (uintptr_t)&opacity, 0);
 }
 
 void HairPlaceFill(unsigned child, const FrameClientChangedRecord* r) {
@@ -282,6 +358,7 @@ struct HairPanelState {
     uint32_t base;
     unsigned slot;
     int highest;
+    GmHairStyleFade fade;
 };
 
 struct HairTileState {
@@ -290,8 +367,16 @@ struct HairTileState {
     bool selected;
 };
 
-unsigned HairPanelRow(unsigned panel) {
+// The panel's scrolling view and the frame list that is its page.
+unsigned HairPanelView(unsigned panel) {
     return FrameGetChild(panel, 0);
+}
+
+unsigned HairPanelRow(unsigned panel) {
+    unsigned page = 0;
+    if (unsigned view = HairPanelView(panel))
+        FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, 0, (uintptr_t)&page);
+    return page;
 }
 
 uint32_t HairTileAppearance(const HairPanelState* s, unsigned index) {
@@ -306,12 +391,34 @@ void HairPanelRefresh(HairPanelState* s) {
     const unsigned row = HairPanelRow(s->frameId);
     for (unsigned tile = row ? FrameGetRelation(row, FRAME_REL_CHILD_FIRST, 0) : 0; tile;
          tile = FrameGetRelation(row, FRAME_REL_CHILD_NEXT, tile)) {
-        const unsigned doll = FrameGetChild(tile, 0);
-        if (!doll)
-            continue;
-        HairDollAppearance(doll, HairTileAppearance(s, FrameGetChildId(tile)));
-        FrameSendMessage(doll, GM_DOLL_MSG_SET_FOCUS, 3, 1);
+        HairDollAppearance(tile, HairTileAppearance(s, FrameGetChildId(tile)));
+        FrameSendMessage(tile, GM_DOLL_MSG_SET_FOCUS, 3, 1);
+        HairSetOpacity(tile, 0);
     }
+    GmHairStyleFadeStart(s->frameId, &s->fade);
+}
+
+void HairPanelFade(HairPanelState* s) {
+    const unsigned row = HairPanelRow(s->frameId);
+    for (unsigned tile = row ? FrameGetRelation(row, FRAME_REL_CHILD_FIRST, 0) : 0; tile;
+         tile = FrameGetRelation(row, FRAME_REL_CHILD_NEXT, tile))
+        HairSetOpacity(tile, s->fade.Value());
+}
+
+// Message 88: the selected tile goes to the left edge of the view.
+void HairPanelScroll(HairPanelState* s) {
+    const unsigned view = HairPanelView(s->frameId);
+    const unsigned row = HairPanelRow(s->frameId);
+    const unsigned tile = row && s->selected >= 0 ? FrameGetChild(row, (unsigned)s->selected) : 0;
+    const unsigned content = view ? FrameGetChild(view, CTL_VIEW_CHILD_CONTENT) : 0;
+    if (!tile || !content)
+        return;
+    const FramePointF corner = {0, 0};
+    FramePointF at = {0, 0};
+    FrameMapPoint(&at, tile, &corner, content);
+    CtlViewScrollInfo info = {};
+    FrameSendMessage(view, CTL_VIEW_MSG_HSCROLL_INFO, 0, (uintptr_t)&info);
+    FrameSendMessage(view, CTL_VIEW_MSG_SET_HPOS, (uintptr_t)(intptr_t)(info.pos + (int)at.x), 0);
 }
 
 void HairPanelRebuild(HairPanelState* s, int highest) {
@@ -326,9 +433,9 @@ void HairPanelRebuild(HairPanelState* s, int highest) {
     const unsigned row = HairPanelRow(s->frameId);
     if (!row)
         return;
-    FrameDestroyChildren(row);
+    FrameSendMessage(row, CTL_FRAMELIST_MSG_CLEAR, 0, 0);
     for (int i = 0; i <= highest; ++i)
-        FrameCreate(row, HAIR_DOLL_STYLE, (unsigned)i, GmHairStyleOptionTileProc, (void*)(uintptr_t)i, L"Tile");
+        CtlFrameListAddItem(row, HAIR_DOLL_STYLE, (unsigned)i, GmHairStyleOptionTileProc, (void*)(uintptr_t)i);
     if (s->selected > highest)
         s->selected = -1;
     FrameRelayout(row);
@@ -346,34 +453,6 @@ void HairPanelSelect(HairPanelState* s, int index) {
             FrameSendMessage(tile, GM_HAIR_TILE_MSG_SELECTED, 1, 0);
 }
 
-int HairRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    switch (hdr->msgId) {
-    case FRAME_MSG_NOTIFY_CHILD:
-        if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
-            if (n->notifyId == GM_HAIR_PANEL_NOTIFY_TILE)
-                FrameNotify(hdr->frameId, GM_HAIR_PANEL_NOTIFY_TILE, n->param1, 0);
-            return 1;
-        }
-        break;
-    case FRAME_MSG_CLIENT_CHANGED:
-        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
-            float x = 0;
-            const float size = r->clientHeight < HAIR_TILE_SIZE ? r->clientHeight : (float)HAIR_TILE_SIZE;
-            for (unsigned c = FrameGetRelation(hdr->frameId, FRAME_REL_CHILD_FIRST, 0); c;
-                 c = FrameGetRelation(hdr->frameId, FRAME_REL_CHILD_NEXT, c)) {
-                const FramePointF at = {x, r->clientHeight - size};
-                const FrameSizeF dims = {size, size};
-                FrameSetPlacement(c, &at, &dims);
-                x += size + HAIR_TILE_GAP;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    return FrameDefProc(hdr, param1, param2);
-}
-
 // ---- preview ----
 
 struct HairPreviewState {
@@ -382,12 +461,11 @@ struct HairPreviewState {
     GmHairStyleParts parts;
     bool sexToggle;
     bool helm;
+    GmHairStyleFade fade;
 };
 
-void HairPreviewRefresh(HairPreviewState* s) {
-    const unsigned doll = FrameGetChild(s->frameId, 0);
-    if (!doll)
-        return;
+void HairPreviewRefresh(HairPreviewState* s, bool fading) {
+    const unsigned doll = s->frameId;     // the preview is a doll itself
     // Dressed as the dye preview dresses; without the helm the slots of
     // the head pieces (item types 45 and 16) stay empty.
     uint32_t empty = 0;
@@ -402,6 +480,10 @@ void HairPreviewRefresh(HairPreviewState* s) {
                                                        (unsigned)s->parts.hairColor, (unsigned)s->parts.skinColor,
                                                        (unsigned)s->parts.face, (unsigned)s->parts.height, s->sexToggle);
     HairDollAppearance(doll, word);
+    if (fading) {
+        HairSetOpacity(doll, 0);
+        GmHairStyleFadeStart(s->frameId, &s->fade);
+    }
 }
 
 // ---- window ----
@@ -700,7 +782,14 @@ int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
             s->frameId = hdr->frameId;
             s->selected = -1;
             s->highest = -1;
-            FrameCreate(hdr->frameId, 0, 0, HairRowProc, nullptr, L"Icons");
+            // The tiles stand in one row of a frame list, the page of a
+            // view that scrolls it sideways.
+            CtlViewCreate page = {0, CtlFrameListProc, nullptr};
+            FrameCreate(hdr->frameId, HAIR_VIEW_STYLE, 0, UiCtlViewProc, &page, L"Icons");
+            if (unsigned row = HairPanelRow(hdr->frameId)) {
+                FrameSendMessage(row, CTL_FRAMELIST_MSG_LAYOUT_HANDLER, (uintptr_t)GmHairStyleRowLayout, 0);
+                FrameSendMessage(row, CTL_FRAMELIST_MSG_MEASURE_HANDLER, (uintptr_t)GmHairStyleRowMeasure, 0);
+            }
             FrameApplyForm(hdr->frameId, L"GmView-StylistOptions");
         }
         break;
@@ -726,9 +815,24 @@ int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
             s->slot = (unsigned)param1;
         return 1;
     case GM_HAIR_PANEL_MSG_REFRESH:
-        if (s)
+        if (s) {
             HairPanelRefresh(s);
+            HairPanelScroll(s);
+        }
         return 1;
+    case GM_HAIR_MSG_OPACITY:
+        if (s && param2) {
+            *reinterpret_cast<float*>(param2) = s->fade.Value();
+            return 1;
+        }
+        return 0;
+    case FRAME_MSG_TIMER:
+        if (const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1)) {
+            if (s && t->code == GM_HAIR_FADE_TIMER && GmHairStyleFadeStep(hdr->frameId, &s->fade, t->elapsed))
+                HairPanelFade(s);
+            return 1;
+        }
+        break;
     case GM_HAIR_PANEL_MSG_TILES:
         if (s && param2) {
             *reinterpret_cast<unsigned*>(param2) = s->highest < 0 ? 0u : (unsigned)s->highest + 1;
@@ -737,18 +841,23 @@ int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
         return 0;
     case FRAME_MSG_NOTIFY_CHILD:
         if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
-            if (s && n->notifyId == GM_HAIR_PANEL_NOTIFY_TILE) {
-                if ((int)n->param1 > s->highest) {
+            // A tile's notification comes out of the list (and its view)
+            // as the list's item notification.
+            const FrameNotifyRecord* item = n->notifyId == CTL_FRAMELIST_NOTIFY_ITEM
+                                                ? reinterpret_cast<const FrameNotifyRecord*>(n->param1)
+                                                : nullptr;
+            if (s && item && item->notifyId == GM_HAIR_PANEL_NOTIFY_TILE) {
+                if ((int)item->param1 > s->highest) {
                     AssertFail("index <= m_iconCount", __FILE__, __LINE__);
                     return 1;
                 }
-                FrameNotify(hdr->frameId, GM_HAIR_PANEL_NOTIFY_TILE, n->param1, 0);
+                FrameNotify(hdr->frameId, GM_HAIR_PANEL_NOTIFY_TILE, item->param1, 0);
             }
             return 1;
         }
         break;
     case FRAME_MSG_CLIENT_CHANGED:
-        HairPlaceFill(HairPanelRow(hdr->frameId), reinterpret_cast<const FrameClientChangedRecord*>(param1));
+        HairPlaceFill(HairPanelView(hdr->frameId), reinterpret_cast<const FrameClientChangedRecord*>(param1));
         break;
     default:
         break;
@@ -767,12 +876,11 @@ int GmHairStyleOptionTileProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
             *hdr->param = s;
             s->frameId = hdr->frameId;
             s->index = param1 ? (unsigned)*reinterpret_cast<const uintptr_t*>(param1) : 0;
-            if (unsigned doll = FrameCreate(hdr->frameId, DOLL_STYLE_BACKGROUND, 0, GmDollProc, nullptr, L"Doll")) {
-                const GmDollMode mode = {0, 0, DOLL_FOCUS_NONE};
-                FrameSendMessage(doll, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
-                FrameSetMouseFlags(doll, 0, 0xFFFFFFFFu);
-                HairDollColour(doll, HAIR_TILE_COLOUR);
-            }
+            // The tile is a doll itself: its frame art draws over the figure.
+            FramePushClass(hdr->frameId, GmDollProc, 0);
+            const GmDollMode mode = {0, 0, DOLL_FOCUS_NONE};
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
+            HairDollColour(hdr->frameId, HAIR_TILE_COLOUR);
         }
         break;
     case FRAME_MSG_DESTROY:
@@ -781,10 +889,13 @@ int GmHairStyleOptionTileProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     case GM_HAIR_TILE_MSG_SELECTED:
         if (s && s->selected != (param1 != 0)) {
             s->selected = param1 != 0;
-            if (unsigned doll = FrameGetChild(hdr->frameId, 0))
-                HairDollColour(doll, s->selected ? HAIR_TILE_COLOUR_SELECTED : HAIR_TILE_COLOUR);
-            FrameInvalidateRect(hdr->frameId);
+            HairDollColour(hdr->frameId, s->selected ? HAIR_TILE_COLOUR_SELECTED : HAIR_TILE_COLOUR);
+            FrameInvalidateLayers(hdr->frameId, GM_HAIR_TILE_LAYER_MASK);
         }
+        return 1;
+    case FRAME_MSG_CONTENT:
+        if (s && param1)
+            GmHairStyleDrawTileFrame(hdr->frameId, reinterpret_cast<const FrameContentRecord*>(param1), s->selected);
         return 1;
     case FRAME_MSG_BUTTON_DOWN:
         if (const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1)) {
@@ -792,9 +903,6 @@ int GmHairStyleOptionTileProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
                 FrameNotify(hdr->frameId, GM_HAIR_PANEL_NOTIFY_TILE, s->index, 0);
             return 1;
         }
-        break;
-    case FRAME_MSG_CLIENT_CHANGED:
-        HairPlaceFill(FrameGetChild(hdr->frameId, 0), reinterpret_cast<const FrameClientChangedRecord*>(param1));
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1)) {
@@ -823,13 +931,15 @@ int GmHairStylePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
             s->current = HairCurrentWord();
             s->parts = GmHairStyleReadParts(s->current);
             FramePushClass(hdr->frameId, UiArtInsetProc, 1);
-            if (unsigned doll = FrameCreate(hdr->frameId, DOLL_STYLE_BACKGROUND, 0, GmDollProc, nullptr, L"Doll")) {
-                HairDollColour(doll, HAIR_PREVIEW_BACKGROUND);
-                const GmDollMode mode = {1, 1, 3};
-                FrameSendMessage(doll, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
-                FrameSendMessage(doll, GM_DOLL_MSG_SET_FOCUS, 3, 1);
-            }
-            HairPreviewRefresh(s);
+            FramePushClass(hdr->frameId, GmDollProc, 0);
+            FrameSetMouseFlags(hdr->frameId, HAIR_PREVIEW_MOUSE_FLAGS, ~(unsigned)HAIR_PREVIEW_MOUSE_FLAGS);
+            HairDollColour(hdr->frameId, HAIR_PREVIEW_BACKGROUND);
+            const GmDollMode mode = {1, 1, 3};
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_FOCUS, 3, 1);
+            FrameRegisterMessage(hdr->frameId, HAIR_ITEM_UI_EQUIP_A);
+            FrameRegisterMessage(hdr->frameId, HAIR_ITEM_UI_EQUIP_B);
+            HairPreviewRefresh(s, true);
         }
         break;
     case FRAME_MSG_DESTROY:
@@ -853,11 +963,26 @@ int GmHairStylePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
             case HAIR_PREVIEW_MSG_SKIN: s->parts.skinColor = v; break;
             default: s->helm = v != 0; break;
             }
-            HairPreviewRefresh(s);
+            HairPreviewRefresh(s, hdr->msgId != HAIR_PREVIEW_MSG_HEIGHT);
         }
         return 1;
-    case FRAME_MSG_CLIENT_CHANGED:
-        HairPlaceFill(FrameGetChild(hdr->frameId, 0), reinterpret_cast<const FrameClientChangedRecord*>(param1));
+    case HAIR_ITEM_UI_EQUIP_A:
+    case HAIR_ITEM_UI_EQUIP_B:
+        if (s)
+            HairPreviewRefresh(s, true);
+        break;
+    case GM_HAIR_MSG_OPACITY:
+        if (s && param2) {
+            *reinterpret_cast<float*>(param2) = s->fade.Value();
+            return 1;
+        }
+        return 0;
+    case FRAME_MSG_TIMER:
+        if (const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1)) {
+            if (s && t->code == GM_HAIR_FADE_TIMER && GmHairStyleFadeStep(hdr->frameId, &s->fade, t->elapsed))
+                HairSetOpacity(hdr->frameId, s->fade.Value());
+            return 1;
+        }
         break;
     default:
         break;

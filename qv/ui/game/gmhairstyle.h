@@ -13,6 +13,12 @@
 
 #include "engine/frame/frame.h"
 
+template <class T>
+class TArray;
+struct FrameClientChangedRecord;
+struct FrameSizeQuery;
+struct FrameContentRecord;
+
 enum : unsigned {
     GM_HAIR_KIND_STYLE = 101,           // account entries: uses of a style change
     GM_HAIR_KIND_SEX = 102,             // ... of a change that may include the sex
@@ -100,6 +106,7 @@ enum : unsigned {
     GM_HAIR_TILE_MSG_SELECTED = 84,
     GM_HAIR_MSG_STATE = 92,             // window: param2 GmHairStyleState* (tests)
     GM_HAIR_PANEL_MSG_TILES = 93,       // panel: param2 unsigned* the tile count (tests)
+    GM_HAIR_MSG_OPACITY = 94,           // panel, tile or preview: param2 float* the fade's value (tests)
 };
 
 struct GmHairStyleState {
@@ -108,6 +115,37 @@ struct GmHairStyleState {
     GmHairStyleParts limits;
     bool sexToggle;
 };
+
+// ---- shared with the mercenary roster ----
+
+// The row of tiles: frame list handlers that stand the tiles (84 by 84)
+// side by side from the left, 4 apart, along the top edge.
+void GmHairStyleRowLayout(const TArray<unsigned>* items, const FrameClientChangedRecord* record);
+void GmHairStyleRowMeasure(const TArray<unsigned>* items, const FrameSizeQuery* query);
+// A tile's frame art (answer to frame message 8): art 144524 over the tile
+// (layer 9), or selected art 257163 grown by 4 on every side (layer 8).
+void GmHairStyleDrawTileFrame(unsigned frameId, const FrameContentRecord* record, bool selected);
+enum : unsigned {
+    GM_HAIR_ART_TILE = 144524,
+    GM_HAIR_ART_TILE_SELECTED = 257163,
+    GM_HAIR_TILE_LAYER = 9,
+    GM_HAIR_TILE_LAYER_SELECTED = 8,
+    GM_HAIR_TILE_LAYER_MASK = (1u << 8) | (1u << 9),   // redrawn when the selection changes
+    GM_HAIR_FADE_TIMER = 0,
+};
+
+// A doll's fade in: opacity from 0 to 1 over 1 s, stepped by frame timer
+// 0 of its owner at 1/60 s (the timer's elapsed time, message 55).
+struct GmHairStyleFade {
+    float duration = 1.0f;
+    float elapsed = 0.0f;
+    bool running = false;
+    float Value() const { return elapsed >= duration ? 1.0f : elapsed / duration; }
+};
+void GmHairStyleFadeStart(unsigned frameId, GmHairStyleFade* fade);
+// Advances the fade by the timer's step; true when the value moved (the
+// timer is set again until the duration is reached).
+bool GmHairStyleFadeStep(unsigned frameId, GmHairStyleFade* fade, float step);
 
 int GmHairStyleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

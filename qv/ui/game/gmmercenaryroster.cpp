@@ -24,8 +24,10 @@
 #include "engine/controls/ctl.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctledit.h"
+#include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
+#include "engine/frame/framecontent.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/framemouse.h"
@@ -40,7 +42,10 @@
 #include "qv/composite/composite.h"
 #include "qv/const/constchar.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/char/cli/charcliquery.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/ui/game/gmdoll.h"
+#include "qv/ui/game/gmhairstyle.h"
 #include "qv/ui/uiart.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
@@ -142,7 +147,6 @@ enum : unsigned {
     MERC_DIALOG_TEXT_STYLE = 8,
     MERC_DIALOG_NAME_CHARS = 64,
     MERC_ICON_SIZE = 84,
-    MERC_ICON_GAP = 4,
     MERC_ICON_COLOUR = 0xFF100060,
     MERC_ICON_COLOUR_SELECTED = 0xFFF0D050,
     MERC_PREVIEW_BACKGROUND = 0xFF808080,
@@ -152,12 +156,11 @@ enum : unsigned {
     MERC_SPIN_NOTIFY_UP = 7,
     MERC_ITEM_UI_EQUIP_A = 0x100000ED,  // the player's equipment changed
     MERC_ITEM_UI_EQUIP_B = 0x100000F0,
-    MERC_FADE_TIMER = 0,
+    MERC_CONTEXT_SHOW_7 = 0x10,         // the character's word: slot 7 shown
+    MERC_CONTEXT_SHOW_8 = 0x40,         // ... slot 8 shown
     MERC_ICONS_CHILD = 0,
 };
 
-const float MERC_FADE_STEP = 0.01666f;
-const float MERC_FADE_SECONDS = 1.0f;
 
 const unsigned s_mercChatterTexts[GM_MERC_CHATTERS] = {
     93735, 93751, 93767, 93783, 93799, 93815, 93831, 93847, 93863, 93879, 93927, 93943, 93895, 93911,
@@ -181,10 +184,6 @@ void MercSetOpacity(unsigned doll, float opacity) {
         FrameSendMessage(doll, GM_DOLL_MSG_SET_OPACITY, (uintptr_t)&opacity, 0);
 }
 
-// A frame's doll: its child 0.
-unsigned MercDoll(unsigned frame) {
-    return frame ? FrameGetChild(frame, 0) : 0;
-}
 
 void MercPlaceFill(unsigned child, float width, float height) {
     if (!child)
@@ -194,46 +193,31 @@ void MercPlaceFill(unsigned child, float width, float height) {
     FrameSetPlacement(child, &at, &size);
 }
 
-// A fade of a doll's opacity from 0 to 1 over 1 s, stepped by a frame timer.
-struct MercFade {
-    float elapsed = 0;
-    bool running = false;
-    float Value() const { return elapsed >= MERC_FADE_SECONDS ? 1.0f : elapsed / MERC_FADE_SECONDS; }
-};
-
-void MercFadeStart(unsigned frame, MercFade* fade) {
-    fade->elapsed = 0;
-    fade->running = true;
-    FrameSetTimer(frame, MERC_FADE_TIMER, MERC_FADE_STEP);
-}
-
-// Advances the fade; true while it goes on.
-bool MercFadeStep(unsigned frame, MercFade* fade, float step) {
-    if (!fade->running)
-        return false;
-    fade->elapsed += step > 0 ? step : MERC_FADE_STEP;
-    if (fade->elapsed >= MERC_FADE_SECONDS) {
-        fade->elapsed = MERC_FADE_SECONDS;
-        fade->running = false;
-        FrameKillTimer(frame, MERC_FADE_TIMER);
-        return true;
-    }
-    FrameSetTimer(frame, MERC_FADE_TIMER, MERC_FADE_STEP);
-    return true;
-}
-
 // ---- preview ----
 
 struct MercPreviewState {
     unsigned frameId;
     unsigned slot;
-    MercFade fade;
+    GmHairStyleFade fade;
 };
 
+// The current character's equipped items in use, weapons (slots 0 and 1)
+// left out; slots 7 and 8 only as the character's word shows them.
+void MercDressFromPlayer(unsigned doll) {
+    const uint32_t word = CharCliGetContextWord();
+    const unsigned inventory = ItemCliHasLocalInventory() ? ItemCliGetLocalInventoryId() : 0;
+    for (uint32_t slot = 2; slot < DOLL_EQUIP_SLOTS; ++slot) {
+        if ((slot == 7 && !(word & MERC_CONTEXT_SHOW_7)) || (slot == 8 && !(word & MERC_CONTEXT_SHOW_8)))
+            continue;
+        unsigned shown = 0;
+        const unsigned equipped = inventory ? ItemCliGetEquippedItem(inventory, slot, &shown) : 0;
+        const GmDollSlot record = {shown ? equipped : 0u, slot, 0};
+        FrameSendMessage(doll, GM_DOLL_MSG_SET_SLOT, (uintptr_t)&record, 0);
+    }
+}
+
 void MercPreviewShow(MercPreviewState* s) {
-    const unsigned doll = MercDoll(s->frameId);
-    if (!doll)
-        return;
+    const unsigned doll = s->frameId;     // the preview is a doll itself
     FrameSendMessage(doll, GM_DOLL_MSG_SET_COMPOSITE, 0, 0);
     if (const HeroData* hero = MercHero(s->slot)) {
         FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, hero->appearance, 0);
@@ -252,9 +236,10 @@ void MercPreviewShow(MercPreviewState* s) {
         CompositeSummary summary = {};
         CompositeGetSummary(nullptr, &summary);
         FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, summary.appearance, 0);
+        MercDressFromPlayer(doll);
     }
     MercSetOpacity(doll, 0);
-    MercFadeStart(s->frameId, &s->fade);
+    GmHairStyleFadeStart(s->frameId, &s->fade);
 }
 
 // ---- picker and icons ----
@@ -263,7 +248,7 @@ struct MercPickerState {
     unsigned frameId;
     unsigned selected;
     unsigned iconCount;
-    MercFade fade;
+    GmHairStyleFade fade;
 };
 
 struct MercIconState {
@@ -279,7 +264,7 @@ unsigned MercPickerIcons(unsigned picker) {
 void MercPickerRefresh(MercPickerState* s) {
     const unsigned icons = MercPickerIcons(s->frameId);
     for (unsigned i = 0; i < s->iconCount && i < CONST_CHAR_MERCENARY_SLOTS; ++i) {
-        const unsigned doll = MercDoll(FrameGetChild(icons, i));
+        const unsigned doll = FrameGetChild(icons, i);
         if (!doll)
             continue;
         const HeroData* hero = MercHero(i);
@@ -297,13 +282,13 @@ void MercPickerRefresh(MercPickerState* s) {
             MercSetOpacity(doll, 0);
         }
     }
-    MercFadeStart(s->frameId, &s->fade);
+    GmHairStyleFadeStart(s->frameId, &s->fade);
 }
 
 void MercPickerFadeApply(MercPickerState* s) {
     const unsigned icons = MercPickerIcons(s->frameId);
     for (unsigned i = 0; i < s->iconCount && i < CONST_CHAR_MERCENARY_SLOTS; ++i)
-        MercSetOpacity(MercDoll(FrameGetChild(icons, i)), MercHero(i) ? s->fade.Value() : 0.0f);
+        MercSetOpacity(FrameGetChild(icons, i), MercHero(i) ? s->fade.Value() : 0.0f);
 }
 
 void MercPickerSetCount(MercPickerState* s, unsigned count) {
@@ -314,10 +299,10 @@ void MercPickerSetCount(MercPickerState* s, unsigned count) {
     const unsigned icons = MercPickerIcons(s->frameId);
     if (!icons)
         return;
-    FrameDestroyChildren(icons);
+    FrameSendMessage(icons, CTL_FRAMELIST_MSG_CLEAR, 0, 0);
     s->iconCount = count;
     for (unsigned i = 0; i < count; ++i)
-        FrameCreate(icons, MERC_DOLL_STYLE, i, GmMercenaryRosterIconProc, (void*)(uintptr_t)i, L"Icon");
+        CtlFrameListAddItem(icons, MERC_DOLL_STYLE, i, GmMercenaryRosterIconProc, (void*)(uintptr_t)i);
     FrameRelayout(icons);
     MercPickerRefresh(s);
 }
@@ -329,47 +314,6 @@ void MercPickerSelect(MercPickerState* s, unsigned slot) {
     s->selected = slot;
     if (unsigned icon = FrameGetChild(icons, slot))
         FrameSendMessage(icon, GM_MERC_MSG_ICON_SELECTED, 1, 0);
-}
-
-// The icons' row: side by side from the left, each at its preferred size.
-int MercIconRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    switch (hdr->msgId) {
-    case FRAME_MSG_NOTIFY_CHILD:
-        if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
-            if (n->notifyId == GM_MERC_NOTIFY_SLOT)
-                FrameNotify(hdr->frameId, GM_MERC_NOTIFY_SLOT, n->param1, 0);
-            return 1;
-        }
-        break;
-    case FRAME_MSG_CLIENT_CHANGED:
-        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
-            float x = 0;
-            for (unsigned c = FrameGetRelation(hdr->frameId, FRAME_REL_CHILD_FIRST, 0); c;
-                 c = FrameGetRelation(hdr->frameId, FRAME_REL_CHILD_NEXT, c)) {
-                const FramePointF at = {x, r->clientHeight > MERC_ICON_SIZE ? r->clientHeight - MERC_ICON_SIZE : 0};
-                const FrameSizeF size = {MERC_ICON_SIZE, MERC_ICON_SIZE};
-                FrameSetPlacement(c, &at, &size);
-                x += MERC_ICON_SIZE + MERC_ICON_GAP;
-            }
-        }
-        break;
-    case FRAME_MSG_SIZE_QUERY:
-        if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1)) {
-            if (q->result) {
-                unsigned count = 0;
-                for (unsigned c = FrameGetRelation(hdr->frameId, FRAME_REL_CHILD_FIRST, 0); c;
-                     c = FrameGetRelation(hdr->frameId, FRAME_REL_CHILD_NEXT, c))
-                    ++count;
-                *q->result = {count ? count * (MERC_ICON_SIZE + MERC_ICON_GAP) - MERC_ICON_GAP : 0.0f,
-                              (float)MERC_ICON_SIZE};
-                return 1;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    return FrameDefProc(hdr, param1, param2);
 }
 
 // ---- window ----
@@ -678,7 +622,11 @@ int GmMercenaryRosterPickerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintpt
                 break;
             *hdr->param = s;
             s->frameId = hdr->frameId;
-            FrameCreate(hdr->frameId, 0, MERC_ICONS_CHILD, MercIconRowProc, nullptr, L"Icons");
+            // The icons: a frame list in the stylist's one row.
+            if (unsigned icons = FrameCreate(hdr->frameId, 0, MERC_ICONS_CHILD, CtlFrameListProc, nullptr, L"Icons")) {
+                FrameSendMessage(icons, CTL_FRAMELIST_MSG_LAYOUT_HANDLER, (uintptr_t)GmHairStyleRowLayout, 0);
+                FrameSendMessage(icons, CTL_FRAMELIST_MSG_MEASURE_HANDLER, (uintptr_t)GmHairStyleRowMeasure, 0);
+            }
             FrameApplyForm(hdr->frameId, L"GmView-StylistOptions");
         }
         break;
@@ -699,19 +647,22 @@ int GmMercenaryRosterPickerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintpt
         return 1;
     case FRAME_MSG_TIMER:
         if (const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1)) {
-            if (s && t->code == MERC_FADE_TIMER && MercFadeStep(hdr->frameId, &s->fade, t->elapsed))
+            if (s && t->code == GM_HAIR_FADE_TIMER && GmHairStyleFadeStep(hdr->frameId, &s->fade, t->elapsed))
                 MercPickerFadeApply(s);
             return 1;
         }
         break;
     case FRAME_MSG_NOTIFY_CHILD:
         if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
-            if (s && n->notifyId == GM_MERC_NOTIFY_SLOT) {
-                if (n->param1 >= s->iconCount) {
+            const FrameNotifyRecord* item = n->notifyId == CTL_FRAMELIST_NOTIFY_ITEM
+                                                ? reinterpret_cast<const FrameNotifyRecord*>(n->param1)
+                                                : nullptr;
+            if (s && item && item->notifyId == GM_MERC_NOTIFY_SLOT) {
+                if (item->param1 >= s->iconCount) {
                     AssertFail("index <= m_iconCount", __FILE__, __LINE__);
                     return 1;
                 }
-                FrameNotify(hdr->frameId, GM_MERC_NOTIFY_SLOT, n->param1, 0);
+                FrameNotify(hdr->frameId, GM_MERC_NOTIFY_SLOT, item->param1, 0);
             }
             return 1;
         }
@@ -737,12 +688,11 @@ int GmMercenaryRosterIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
             *hdr->param = s;
             s->frameId = hdr->frameId;
             s->index = param1 ? (unsigned)*reinterpret_cast<const uintptr_t*>(param1) : 0;
-            if (unsigned doll = FrameCreate(hdr->frameId, DOLL_STYLE_BACKGROUND, 0, GmDollProc, nullptr, L"Doll")) {
-                const GmDollMode mode = {0, 0, 0};
-                FrameSendMessage(doll, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
-                FrameSetMouseFlags(doll, 0, 0xFFFFFFFFu);
-                MercSendColour(doll, MERC_ICON_COLOUR);
-            }
+            // The icon is a doll itself: its frame art draws over the figure.
+            FramePushClass(hdr->frameId, GmDollProc, 0);
+            const GmDollMode mode = {0, 0, 0};
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
+            MercSendColour(hdr->frameId, MERC_ICON_COLOUR);
         }
         break;
     case FRAME_MSG_DESTROY:
@@ -751,10 +701,13 @@ int GmMercenaryRosterIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     case GM_MERC_MSG_ICON_SELECTED:
         if (s && s->selected != (param1 != 0)) {
             s->selected = param1 != 0;
-            if (unsigned doll = MercDoll(hdr->frameId))
-                MercSendColour(doll, s->selected ? MERC_ICON_COLOUR_SELECTED : MERC_ICON_COLOUR);
-            FrameInvalidateRect(hdr->frameId);
+            MercSendColour(hdr->frameId, s->selected ? MERC_ICON_COLOUR_SELECTED : MERC_ICON_COLOUR);
+            FrameInvalidateLayers(hdr->frameId, GM_HAIR_TILE_LAYER_MASK);
         }
+        return 1;
+    case FRAME_MSG_CONTENT:
+        if (s && param1)
+            GmHairStyleDrawTileFrame(hdr->frameId, reinterpret_cast<const FrameContentRecord*>(param1), s->selected);
         return 1;
     case FRAME_MSG_BUTTON_DOWN:
         if (const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1)) {
@@ -762,10 +715,6 @@ int GmMercenaryRosterIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
                 FrameNotify(hdr->frameId, GM_MERC_NOTIFY_SLOT, s->index, 0);
             return 1;
         }
-        break;
-    case FRAME_MSG_CLIENT_CHANGED:
-        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            MercPlaceFill(MercDoll(hdr->frameId), r->clientWidth, r->clientHeight);
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1)) {
@@ -792,12 +741,11 @@ int GmMercenaryRosterPreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
             *hdr->param = s;
             s->frameId = hdr->frameId;
             FramePushClass(hdr->frameId, UiArtInsetProc, 0);
-            if (unsigned doll = FrameCreate(hdr->frameId, DOLL_STYLE_BACKGROUND, 0, GmDollProc, nullptr, L"Doll")) {
-                MercSendColour(doll, MERC_PREVIEW_BACKGROUND);
-                const GmDollMode mode = {1, 1, 6};
-                FrameSendMessage(doll, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
-                FrameSendMessage(doll, GM_DOLL_MSG_SET_FOCUS, 6, 1);
-            }
+            FramePushClass(hdr->frameId, GmDollProc, 0);
+            MercSendColour(hdr->frameId, MERC_PREVIEW_BACKGROUND);
+            const GmDollMode mode = {1, 1, 6};
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_FOCUS, 6, 1);
             FrameRegisterMessage(hdr->frameId, MERC_ITEM_UI_EQUIP_A);
             FrameRegisterMessage(hdr->frameId, MERC_ITEM_UI_EQUIP_B);
             MercPreviewShow(s);
@@ -823,14 +771,10 @@ int GmMercenaryRosterPreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
         break;
     case FRAME_MSG_TIMER:
         if (const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1)) {
-            if (s && t->code == MERC_FADE_TIMER && MercFadeStep(hdr->frameId, &s->fade, t->elapsed))
-                MercSetOpacity(MercDoll(hdr->frameId), s->fade.Value());
+            if (s && t->code == GM_HAIR_FADE_TIMER && GmHairStyleFadeStep(hdr->frameId, &s->fade, t->elapsed))
+                MercSetOpacity(hdr->frameId, s->fade.Value());
             return 1;
         }
-        break;
-    case FRAME_MSG_CLIENT_CHANGED:
-        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            MercPlaceFill(MercDoll(hdr->frameId), r->clientWidth, r->clientHeight);
         break;
     default:
         break;

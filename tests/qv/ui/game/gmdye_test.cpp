@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/rtl/file.h"
+#include "engine/frame/framecursor.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
 #include "net/msg/msgconn.h"
@@ -249,6 +250,29 @@ TEST_F(QvUiGmDye, SlotsWarningsAndApply) {
     ArchiveFileIdToPath(GM_DYE_SOUND, path);
     ASSERT_EQ(1u, s_dyeSounds.size());
     EXPECT_EQ(path, s_dyeSounds[0]);
+}
+
+// A dye pressed in its slot is dragged out with its picture under the
+// pointer; let go over another slot it lands there.
+TEST_F(QvUiGmDye, DyeDraggedFromSlotToSlotWithItsPicture) {
+    Open(DYE_BLUE, DYE_ITEM);
+    const FramePointF from = CentreOf(FrameGetChild(m_window, GM_DYE_CHILD_SLOT_FIRST));
+    const FramePointF to = CentreOf(FrameGetChild(m_window, GM_DYE_CHILD_SLOT_FIRST + 2));
+    MouseMove(from.x, from.y);
+    Step();
+    MouseDown(0, from.x, from.y);
+    Step();
+    EXPECT_EQ(0u, State().dyes[0]);
+    EXPECT_NE(nullptr, FrameCursorGetDragFrame());
+    MouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+    Step();
+    MouseMove(to.x, to.y);
+    Step();
+    MouseUp(0, to.x, to.y);
+    Step();
+    EXPECT_EQ(nullptr, FrameCursorGetDragFrame());
+    EXPECT_EQ(DYE_BLUE, State().dyes[2]);
+    EXPECT_EQ(0x5u, State().mix);
 }
 
 // Without an item the window warns and cannot apply; the background of

@@ -131,6 +131,7 @@ TEST(QvUiGmHairStyleRules, ColourTilesAndCosts) {
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlslider.h"
 #include "engine/controls/ctltextml.h"
+#include "engine/controls/ctlview.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/frame/frameform.h"
 #include "engine/text/text.h"
@@ -191,6 +192,13 @@ protected:
             ASSERT_TRUE(TestWriteArt(id, 128, 128, [id](unsigned, unsigned) {
                 return id == UI_DLG_ART_BODY_SIZE_BOTH ? 0xFF303848u : 0xFF506080u;
             }));
+        // The tile frames: a plain grey-blue edge and a selected gold one.
+        ASSERT_TRUE(TestWriteArt(GM_HAIR_ART_TILE, 32, 32, [](unsigned x, unsigned y) {
+            return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFF8090A0u : 0u;
+        }));
+        ASSERT_TRUE(TestWriteArt(GM_HAIR_ART_TILE_SELECTED, 32, 32, [](unsigned x, unsigned y) {
+            return (x < 3 || y < 3 || x >= 29 || y >= 29) ? 0xFFF0D050u : 0u;
+        }));
         s_hairSounds.clear();
         UiSetPlaySoundHook(HairSoundHook);
     }
@@ -345,4 +353,88 @@ TEST_F(QvUiGmHairStyle, Screenshot) {
     Height((State().chosen.height + 2) % 16);
     Step();
     EXPECT_TRUE(SaveScreen(Screen(), "stylist.bmp"));
+}
+
+// An option panel on its own (the test character's word offers no tiles):
+// ten hair style tiles of profession 1 in a view narrower than the row.
+// Message 88 scrolls the selected tile to the left edge of the view; every
+// refresh fades the tiles in over a second of stepped time.
+TEST_F(QvUiGmHairStyle, PanelScrollsTheSelectionIntoViewAndFadesIn) {
+    const unsigned panel = Create("Panel", GmHairStyleOptionsProc, {100, 100, 420, 230}, 0, nullptr);
+    ASSERT_NE(0u, panel);
+    FrameSendMessage(panel, GM_HAIR_PANEL_MSG_SLOT, CHAR_SLOT_HAIR_STYLE, 0);
+    FrameSendMessage(panel, GM_HAIR_PANEL_MSG_BASE, CharDataAppearancePack(CHAR_SLOT_PROFESSION, 1), 0);
+    FrameSendMessage(panel, GM_HAIR_PANEL_MSG_HIGHEST, 9, 0);
+    Step();
+    Step();
+    unsigned tiles = 0;
+    FrameSendMessage(panel, GM_HAIR_PANEL_MSG_TILES, 0, (uintptr_t)&tiles);
+    ASSERT_EQ(10u, tiles);
+    const unsigned view = FrameGetChild(panel, 0);
+    unsigned page = 0;
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, 0, (uintptr_t)&page);
+    ASSERT_NE(0u, page);
+    auto scroll = [&] {
+        CtlViewScrollInfo info = {};
+        FrameSendMessage(view, CTL_VIEW_MSG_HSCROLL_INFO, 0, (uintptr_t)&info);
+        return info;
+    };
+    auto leftOf = [&](unsigned index) {
+        const FramePointF corner = {0, 0};
+        FramePointF at = {0, 0};
+        FrameMapPoint(&at, FrameGetChild(page, index), &corner, FrameGetChild(view, CTL_VIEW_CHILD_CONTENT));
+        return at.x;
+    };
+    EXPECT_GT(scroll().max, 0);
+    EXPECT_EQ(0, scroll().pos);
+
+    FrameSendMessage(panel, GM_HAIR_PANEL_MSG_SELECT, 4, 0);
+    FrameSendMessage(panel, GM_HAIR_PANEL_MSG_REFRESH, 0, 0);
+    Step();
+    EXPECT_GT(scroll().pos, 0);
+    EXPECT_NEAR(0.0f, leftOf(4), 1.0f);
+    FrameSendMessage(panel, GM_HAIR_PANEL_MSG_SELECT, 0, 0);
+    FrameSendMessage(panel, GM_HAIR_PANEL_MSG_REFRESH, 0, 0);
+    Step();
+    EXPECT_EQ(0, scroll().pos);
+
+    // A tile's notification comes out of the frame list and the view, and
+    // out of the panel with its index (the roster's test clicks its icons).
+    Record(FrameGetParentId(panel));
+    FrameNotify(FrameGetChild(page, 1), GM_HAIR_PANEL_NOTIFY_TILE, 1, 0);
+    bool clicked = false;
+    for (const Notification& n : m_notifications)
+        clicked |= n.frameId == panel && n.notifyId == GM_HAIR_PANEL_NOTIFY_TILE && n.value1 == 1;
+    EXPECT_TRUE(clicked);
+
+    FrameSendMessage(panel, GM_HAIR_PANEL_MSG_SELECT, 1, 0);
+    FrameSendMessage(panel, GM_HAIR_PANEL_MSG_REFRESH, 0, 0);
+    float opacity = -1;
+    FrameSendMessage(panel, GM_HAIR_MSG_OPACITY, 0, (uintptr_t)&opacity);
+    EXPECT_EQ(0.0f, opacity);
+    // The fade rises with stepped time, never falls, and ends at 1.
+    float last = opacity;
+    bool between = false;
+    for (int i = 0; i < 100 && opacity < 1.0f; ++i) {
+        Step(16);
+        FrameSendMessage(panel, GM_HAIR_MSG_OPACITY, 0, (uintptr_t)&opacity);
+        EXPECT_GE(opacity, last);
+        between |= opacity > 0.0f && opacity < 1.0f;
+        last = opacity;
+    }
+    EXPECT_TRUE(between);
+    EXPECT_EQ(1.0f, opacity);
+    Step(100);
+    FrameSendMessage(panel, GM_HAIR_MSG_OPACITY, 0, (uintptr_t)&opacity);
+    EXPECT_EQ(1.0f, opacity);
+
+    // Each tile's frame art lies over its figure.
+    const std::vector<uint32_t> screen = Screen();
+    const FrameRectF tile = RectOf(FrameGetChild(page, 2));
+    EXPECT_EQ(0xFF8090A0u, PixelAt(screen, tile.x0 + 0.5f, (tile.y0 + tile.y1) / 2)) << tile.x0 << "," << tile.y0;
+    // The selected tile's frame is the grown one, not the plain frame.
+    const FrameRectF selected = RectOf(FrameGetChild(page, 1));
+    EXPECT_NE(0xFF8090A0u, PixelAt(screen, selected.x0 + 0.5f, (selected.y0 + selected.y1) / 2));
+    EXPECT_TRUE(SaveScreen(screen, "stylist_tiles.bmp"));
+    FrameDestroy(panel);
 }

@@ -18,6 +18,9 @@
 #include "net/msg/msgconn.h"
 #include "qv/account/cli/acctcli.h"
 #include "qv/const/constchar.h"
+#include "qv/item/cli/itemcli.h"
+#include "qv/item/cli/itemclimsg.h"
+#include "qv/ui/game/gmdoll.h"
 #include "qv/ui/game/gmmercenaryroster.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwindows.h"
@@ -297,4 +300,62 @@ TEST_F(QvUiGmMercenaryRoster, CharacterThatIsAMercenaryCannotHireAgain) {
     EXPECT_FALSE(FrameIsEnabled(Child(GM_MERC_CHILD_RANDOM)));
     EXPECT_FALSE(FrameIsShown(Child(GM_MERC_CHILD_COST)));
     EXPECT_FALSE(FrameIsEnabled(Child(GM_MERC_CHILD_APPLY)));
+}
+
+// The icons stand in one row of the picker's frame list, each a doll
+// itself showing its slot's mercenary; a click on an icon selects its slot.
+TEST_F(QvUiGmMercenaryRoster, IconsStandInOneRowAndAClickSelects) {
+    AccountValue(119, 3);
+    Hero(28, 0, L"");
+    Hero(29, MERC_APPEARANCE, L"Ab Cd");
+    Hero(30, 0, L"");
+    Open();
+    const unsigned row = FrameGetChild(Child(GM_MERC_CHILD_PICKER), 0);
+    ASSERT_EQ(3u, Icons());
+    const FrameRectF first = RectOf(FrameGetChild(row, 0)), second = RectOf(FrameGetChild(row, 1));
+    EXPECT_NEAR(84.0f, first.x1 - first.x0, 0.5f);
+    EXPECT_NEAR(88.0f, second.x0 - first.x0, 0.5f);
+    EXPECT_NEAR(first.y0, second.y0, 0.5f);
+    GmDollCamera doll = {};
+    ASSERT_TRUE(GmDollGetCamera(FrameGetChild(row, 1), &doll));
+    const FramePointF at = CentreOf(FrameGetChild(row, 2));
+    MouseMove(at.x, at.y);
+    Step();
+    Click(at.x, at.y);
+    Step();
+    EXPECT_EQ(2, State().selected);
+}
+
+// An empty slot shows the current character dressed in its equipped items
+// (the weapons left out); a mercenary's slot shows its own equipment.
+TEST_F(QvUiGmMercenaryRoster, EmptySlotPreviewWearsTheCharacterItemsButNoWeapons) {
+    enum : uint32_t { INV = 7, EQUIP_BAG = 200, WEAPON = 120, ARMOUR = 121 };
+    ItemCliSetRecvHook(GmViewTestWorld::SeenHook);
+    auto item = [&](const std::function<void()>& send) {
+        const unsigned seen = Seen();
+        send();
+        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
+    };
+    item([&] { m_server.SendInventory(INV); });
+    item([&] { m_server.SendBag(INV, ITEM_BAG_TYPE_EQUIP, 0, EQUIP_BAG, 9); });
+    item([&] { m_server.SendItemColors(WEAPON, 0, 1, 2); });
+    item([&] { m_server.SendItemColors(ARMOUR, 0, 1, 2); });
+    item([&] { m_server.SendItemPlace(INV, WEAPON, EQUIP_BAG, 0); });
+    item([&] { m_server.SendItemPlace(INV, ARMOUR, EQUIP_BAG, 3); });
+    unsigned shown = 0;
+    ASSERT_EQ((unsigned)ARMOUR, ItemCliGetEquippedItem(INV, 3, &shown));
+    ASSERT_NE(0u, shown);
+
+    AccountValue(119, 2);
+    Hero(28, 0, L"");
+    Hero(29, MERC_APPEARANCE, L"Ab Cd");
+    Open();
+    GmDollCamera doll = {};
+    ASSERT_TRUE(GmDollGetCamera(Child(GM_MERC_CHILD_PREVIEW), &doll));
+    EXPECT_EQ((uint32_t)ARMOUR, doll.equipItems[3]);
+    EXPECT_EQ(0u, doll.equipItems[0]);
+    SelectSlot(1);
+    ASSERT_TRUE(GmDollGetCamera(Child(GM_MERC_CHILD_PREVIEW), &doll));
+    EXPECT_EQ(0u, doll.equipItems[3]);
+    ItemCliSetRecvHook(nullptr);
 }
