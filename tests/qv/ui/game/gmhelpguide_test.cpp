@@ -19,7 +19,9 @@
 #include "engine/frame/framesys.h"
 #include "qv/const/constmission.h"
 #include "qv/const/constskill.h"
+#include "qv/char/cli/charclion.h"
 #include "qv/guild/cli/guildcli.h"
+#include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmhelpguide.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictlsmall.h"
@@ -169,6 +171,29 @@ TEST_F(QvUiGmHelpGuide, GroupsFollowTheStore) {
     const auto guilds = Links(window, HELP_GROUP_GUILDS);
     ASSERT_EQ(1u, guilds.size());
     EXPECT_EQ(L"Iron Fist", guilds[0]);
+}
+
+// The quests group lists the current mission only while the character
+// holds keyed texts; a keyed text arriving refills the group.
+TEST_F(QvUiGmHelpGuide, QuestsShowTheMissionWithKeyedTexts) {
+    ConstMission outpost = *ConstMissionGet(1);
+    outpost.type = 0;
+    outpost.nameTextId = 3;
+    ConstMissionSetTestRecord(1, &outpost);
+    m_testMissions = {1};
+    MissionClientContext* mission = MissionCliGetContext();
+    const uint32_t missionId = mission->missionId, mapKind = mission->mapKind;
+    mission->missionId = 1;
+    mission->mapKind = MISSION_MAP_OUTPOST;
+    CharCliOnMapReset();
+    const unsigned window = Window();
+    EXPECT_TRUE(Links(window, HELP_GROUP_QUESTS).empty()) << "no keyed texts: no mission";
+    CharCliOnKeyedTextAdd(5, 0, L"note");
+    Step();
+    EXPECT_EQ(std::vector<std::wstring>{L"Unknown (Outpost)"}, Links(window, HELP_GROUP_QUESTS));
+    CharCliOnMapReset();
+    mission->missionId = missionId;
+    mission->mapKind = mapKind;
 }
 
 TEST_F(QvUiGmHelpGuide, ClosedGroupStaysClosedAndSearchOpensItsUrl) {
