@@ -171,6 +171,26 @@ TEST_F(QvUiGmHelpGuide, GroupsFollowTheStore) {
     const auto guilds = Links(window, HELP_GROUP_GUILDS);
     ASSERT_EQ(1u, guilds.size());
     EXPECT_EQ(L"Iron Fist", guilds[0]);
+
+    // The own guild (also the inviting one) and an allied guild: each once,
+    // sorted by name.
+    const struct {
+        unsigned index;
+        const wchar_t* name;
+    } known[] = {{1, L"Iron Fist"}, {2, L"Amber Hold"}};
+    for (const auto& k : known) {
+        GuildRecordIn in = {};
+        in.key[0] = (uint8_t)(0x10 + k.index);
+        in.name = k.name;
+        in.tag = L"T";
+        in.status = 20;
+        ASSERT_TRUE(GuildCliStoreGuild(k.index, in, false));
+    }
+    uint8_t own[16] = {0x11}, ally[16] = {0x12};
+    ASSERT_TRUE(GuildCliSetOwnGuild(1, own, 5));
+    ASSERT_TRUE(GuildCliAllianceAdd(2, ally, 2, 0));
+    Step();
+    EXPECT_EQ((std::vector<std::wstring>{L"Amber Hold", L"Iron Fist"}), Links(window, HELP_GROUP_GUILDS));
 }
 
 // The quests group lists the current mission only while the character
