@@ -78,9 +78,12 @@ void DmgEntryShowCount(DmgEntry* e) {
                         TextEncodeIdArgs(GM_DAMAGE_ENTRY_TEXT_COUNT, TEXT_PARAM_NUM1, e->count, 0));
 }
 
+// FrameGetRect gives the clip rectangle the entry inherits (the screen for
+// an unclipped one): the entry's own width comes from its viewport.
 bool DmgEntryOnRight(unsigned frameId) {
-    const FrameRectF r = FrameGetRect(frameId);
-    FramePointF right = {r.x1 - r.x0, 0.0f}, mapped = {0, 0};
+    FrameSizeF size = {0, 0};
+    FrameGetViewport(frameId, nullptr, &size, nullptr, nullptr);
+    FramePointF right = {size.w, 0.0f}, mapped = {0, 0};
     FrameMapPoint(&mapped, frameId, &right, 0);
     return mapped.x > FrameGetRootSize().w * 0.75f;
 }

@@ -355,8 +355,11 @@ void HelpGroupFill(HelpGroup* g) {
             CharCliGetChallenge(quest, &out);
             HelpGroupAdd(g, TextEncodeIdArgs(HELP_TEXT_GUILD, TEXT_PARAM_STR1, out.name ? out.name : L"", 0), UI_CTL_WEBLINK_MSG_SET_CHALLENGE, quest);
         }
+        // The current mission joins the quests while the character holds
+        // keyed texts.
+        unsigned entries = 0;
         const unsigned mission = MissionCliGetMissionId();
-        if (mission && mission < MISSIONS)
+        if (CharCliEnumKeyedTexts(&entries) != 0xFFFFFFFFu && mission && mission < MISSIONS)
             HelpGroupAddMission(g, mission, MissionCliGetMap() ? 1 : 0);
         break;
     }

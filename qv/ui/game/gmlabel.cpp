@@ -21,6 +21,7 @@
 #include "engine/frame/framesys.h"
 #include "engine/text/text.h"
 #include "qv/const/constmission.h"
+#include "qv/guild/cli/guildcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmapi.h"
 
@@ -32,6 +33,8 @@ enum : unsigned {
     LABEL_UPPER_OWN_STYLE = 8,
     LABEL_UPPER_STYLE = 9,
     LABEL_FADE_IMMEDIATE = 4,       // FRAME_FADE_FROM_SOURCE
+    LABEL_TEXT_GUILD = 510,         // a guild's name and tag
+    LABEL_TEXT_HELD = 33061,        // the state text, then the holder
 };
 const float LABEL_GAP = 12.0f;
 const float LABEL_DEFAULT_SHOW = 4.0f;
@@ -200,12 +203,35 @@ void GmLabelShowMissionState(unsigned frame) {
     record.text = TextEncodeId(mission->nameTextId);
     record.upperStyle = LABEL_UPPER_STYLE;
     if (state == 4) {
-        // The guild hall's owner comes with the guild records of the
-        // world map, which the guild client does not keep yet.
-        LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmLabel: the guild hall's owner is not built");
+        // A guild hall: the name and tag of the guild the server flagged.
+        // The flag comes from the server: a hall without one, or with an
+        // unknown guild, shows no upper text.
+        const unsigned guildId = GuildCliGetFlaggedGuildIndex();
+        const wchar_t* name = guildId ? GuildCliGetGuildName(guildId) : nullptr;
+        const wchar_t* tag = guildId ? GuildCliGetTag(guildId) : nullptr;
+        if (name && tag) {
+            record.upperText = TextEncodeIdArgs(LABEL_TEXT_GUILD, TEXT_PARAM_STR1, name, TEXT_PARAM_STR1 + 1, tag, 0);
+            record.upperStyle = LABEL_UPPER_OWN_STYLE;
+        } else {
+            LogMsg(LOG_SEVERITY_WARNING, "GmLabel: mission %u is a guild hall without a known guild (%u)", missionId,
+                   guildId);
+        }
     } else if (const unsigned upper = GmLabelStateText(state)) {
         record.upperText = TextEncodeId(upper);
     }
+    // A map a guild holds: the holder's name and tag after the state text.
+    if (mission->data10[0])
+        if (const GuildLocationRecord* holder = GuildCliFindLocation(missionId)) {
+            // A state without a text of its own shows the holder alone.
+            const wchar_t* held =
+                record.upperText ? TextEncodeIdArgs(LABEL_TEXT_HELD, TEXT_PARAM_CODED1, record.upperText, 0) : nullptr;
+            record.upperText =
+                held ? TextAppendIdArgs(held, LABEL_TEXT_GUILD, TEXT_PARAM_STR1, holder->guildName,
+                                        TEXT_PARAM_STR1 + 1, holder->guildTag, 0)
+                     : TextEncodeIdArgs(LABEL_TEXT_GUILD, TEXT_PARAM_STR1, holder->guildName, TEXT_PARAM_STR1 + 1,
+                                        holder->guildTag, 0);
+            record.upperStyle = LABEL_UPPER_OWN_STYLE;
+        }
     record.color = 0;
     record.delaySeconds = LABEL_MAP_DELAY;
     record.showSeconds = LABEL_MAP_SHOW;

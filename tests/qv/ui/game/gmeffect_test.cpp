@@ -256,6 +256,31 @@ TEST_F(QvUiGmEffect, DamageEntryCountsAndFades) {
     EXPECT_GT(FrameCalcDims(entry, &avail).h, 32.0f);
 }
 
+// The icon stands at the entry's right edge only when that edge lies
+// beyond three quarters of the screen's width (the entry's own width, not
+// the clip rectangle it inherits).
+TEST_F(QvUiGmEffect, DamageEntryIconSide) {
+    GmDamageEntryContent content = {7, m_skill};
+    const struct {
+        FrameRectF rect;
+        bool right;
+    } cases[] = {
+        {{100, 300, 500, 340}, false},
+        {{360, 250, 760, 290}, false},
+        {{600, 200, 1000, 240}, true},
+    };
+    for (const auto& c : cases) {
+        const unsigned entry = Create("entry", GmDamageEntryProc, c.rect, 0, &content);
+        ASSERT_NE(0u, entry);
+        Step();
+        Step();
+        const FrameRectF e = RectOf(entry), icon = RectOf(FrameGetChild(entry, GM_DAMAGE_ENTRY_CHILD_ICON));
+        const bool atRight = icon.x0 - e.x0 > (e.x1 - e.x0) / 2;
+        EXPECT_EQ(c.right, atRight) << c.rect.x0 << ".." << c.rect.x1;
+        FrameDestroy(entry);
+    }
+}
+
 // A skill the server names without a record shows no name and logs.
 TEST_F(QvUiGmEffect, DamageEntryOfAnUnknownSkill) {
     GmDamageEntryContent content = {7, 0x7FFFFFFF};

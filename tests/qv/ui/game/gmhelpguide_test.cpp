@@ -19,7 +19,9 @@
 #include "engine/frame/framesys.h"
 #include "qv/const/constmission.h"
 #include "qv/const/constskill.h"
+#include "qv/char/cli/charclion.h"
 #include "qv/guild/cli/guildcli.h"
+#include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmhelpguide.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictlsmall.h"
@@ -169,6 +171,49 @@ TEST_F(QvUiGmHelpGuide, GroupsFollowTheStore) {
     const auto guilds = Links(window, HELP_GROUP_GUILDS);
     ASSERT_EQ(1u, guilds.size());
     EXPECT_EQ(L"Iron Fist", guilds[0]);
+
+    // The own guild (also the inviting one) and an allied guild: each once,
+    // sorted by name.
+    const struct {
+        unsigned index;
+        const wchar_t* name;
+    } known[] = {{1, L"Iron Fist"}, {2, L"Amber Hold"}};
+    for (const auto& k : known) {
+        GuildRecordIn in = {};
+        in.key[0] = (uint8_t)(0x10 + k.index);
+        in.name = k.name;
+        in.tag = L"T";
+        in.status = 20;
+        ASSERT_TRUE(GuildCliStoreGuild(k.index, in, false));
+    }
+    uint8_t own[16] = {0x11}, ally[16] = {0x12};
+    ASSERT_TRUE(GuildCliSetOwnGuild(1, own, 5));
+    ASSERT_TRUE(GuildCliAllianceAdd(2, ally, 2, 0));
+    Step();
+    EXPECT_EQ((std::vector<std::wstring>{L"Amber Hold", L"Iron Fist"}), Links(window, HELP_GROUP_GUILDS));
+}
+
+// The quests group lists the current mission only while the character
+// holds keyed texts; a keyed text arriving refills the group.
+TEST_F(QvUiGmHelpGuide, QuestsShowTheMissionWithKeyedTexts) {
+    ConstMission outpost = *ConstMissionGet(1);
+    outpost.type = 0;
+    outpost.nameTextId = 3;
+    ConstMissionSetTestRecord(1, &outpost);
+    m_testMissions = {1};
+    MissionClientContext* mission = MissionCliGetContext();
+    const uint32_t missionId = mission->missionId, mapKind = mission->mapKind;
+    mission->missionId = 1;
+    mission->mapKind = MISSION_MAP_OUTPOST;
+    CharCliOnMapReset();
+    const unsigned window = Window();
+    EXPECT_TRUE(Links(window, HELP_GROUP_QUESTS).empty()) << "no keyed texts: no mission";
+    CharCliOnKeyedTextAdd(5, 0, L"note");
+    Step();
+    EXPECT_EQ(std::vector<std::wstring>{L"Unknown (Outpost)"}, Links(window, HELP_GROUP_QUESTS));
+    CharCliOnMapReset();
+    mission->missionId = missionId;
+    mission->mapKind = mapKind;
 }
 
 TEST_F(QvUiGmHelpGuide, ClosedGroupStaysClosedAndSearchOpensItsUrl) {

@@ -35,6 +35,13 @@ enum : unsigned { HINT_TEST_ART = 175901 };
 
 std::vector<unsigned> s_hintShown;
 
+bool HintNear(uint32_t a, uint32_t b) {
+    for (unsigned shift = 0; shift < 24; shift += 8)
+        if (abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > 24)
+            return false;
+    return true;
+}
+
 int HintShownProbe(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     if (hdr->frameId && hdr->msgId == FRAME_MSG_CREATE)
         FrameRegisterMessage(hdr->frameId, GM_HINT_UI_SHOWN);
@@ -60,8 +67,10 @@ protected:
         SetStrings(0, strings);
         s_hintShown.clear();
         Create("probe", HintShownProbe, {0, 0, 1, 1});
-        ASSERT_TRUE(TestWriteArt(HINT_TEST_ART, 96, 96, [](unsigned x, unsigned y) {
-            return ((x / 12 + y / 12) & 1) ? 0xFFE0C040u : 0xFF4080E0u;
+        // Textures are powers of two: the art is a 128 x 128 checker,
+        // shown at 96 x 96.
+        ASSERT_TRUE(TestWriteArt(HINT_TEST_ART, 128, 128, [](unsigned x, unsigned y) {
+            return ((x / 16 + y / 16) & 1) ? 0xFFE0C040u : 0xFF4080E0u;
         }));
     }
     void TearDown() override {
@@ -130,6 +139,20 @@ TEST_F(QvUiGmHint, HintTimesPicturesAndSides) {
     EXPECT_NEAR(96.0f, lp.x1 - lp.x0, 0.5f);
     EXPECT_LT(lp.x0 - lh.x0, (lh.x1 - lh.x0) / 2) << "picture at the left edge";
     EXPECT_GT(rp.x0 - rh.x0, (rh.x1 - rh.x0) / 2) << "picture at the right edge";
+
+    // The picture is drawn: the art's two checker colours show inside it.
+    FrameSendMessage(left, UI_FRAME_QUEUE_ITEM_MSG_SHOWN, 0, 0);
+    ASSERT_TRUE(StepUntil([&] { return FrameGetOpacity(left) > 0.99f; }));
+    const std::vector<uint32_t> screen = Screen();
+    unsigned blue = 0, gold = 0;
+    for (float y = lp.y0 + 2; y < lp.y1 - 2; y += 4)
+        for (float x = lp.x0 + 2; x < lp.x1 - 2; x += 4) {
+            const uint32_t p = PixelAt(screen, x, y);
+            blue += HintNear(p, 0xFF4080E0u);
+            gold += HintNear(p, 0xFFE0C040u);
+        }
+    EXPECT_GT(blue, 100u) << "the picture's blue squares";
+    EXPECT_GT(gold, 100u) << "the picture's gold squares";
 }
 
 TEST_F(QvUiGmHint, NotifyTextStaysItsTime) {
@@ -232,3 +255,4 @@ TEST_F(QvUiGmHint, AnnouncementAndHudPicture) {
     SaveScreen(Screen(), "hud_notes.bmp");
     HelpGuideDestroy();
 }
+
