@@ -70,10 +70,6 @@ bool VnBuyItemUnitPrice(uint32_t itemId, float factor, uint32_t* unit) {
     return VnBuyUnitPrice(factor, ItemCliGetData(itemId).value, unit);
 }
 
-uint32_t VnBuyGoldCarried() {
-    return ItemCliHasLocalInventory() ? ItemCliGetGold() : 0;
-}
-
 // ---- the entry ----
 
 class VnBuyItem : public VnItemEntry {
@@ -104,7 +100,7 @@ uint32_t VnBuyItem::SetupQuantity(bool itemChanged) {
     uint32_t unit = 0;
     const bool priced = VnBuyItemUnitPrice(m_itemId, AskFactor(), &unit);
     const uint32_t limit =
-        priced ? VnBuyQuantityLimit(VnBuyGoldCarried(), unit, ItemCliGetData(m_itemId).flags) : 1;
+        priced ? VnBuyQuantityLimit(VnGoldCarried(), unit, ItemCliGetData(m_itemId).flags) : 1;
     CtlSetValue72(edit, limit);
     FrameShow(edit, limit > 1);
     if (itemChanged) {
@@ -118,7 +114,7 @@ void VnBuyItem::UpdatePrice(bool force, uint32_t quantity) {
     uint32_t unit = 0, total = 0;
     const bool priced = m_itemId && VnBuyItemUnitPrice(m_itemId, AskFactor(), &unit) &&
                         VnPriceTotal(unit, quantity, &total);
-    const bool affordable = priced && VnBuyGoldCarried() >= total;
+    const bool affordable = priced && VnGoldCarried() >= total;
     if (IsDetail() && (force || affordable != m_affordable)) {
         m_affordable = affordable;
         FrameNotify(m_frameId, VN_BUY_ITEM_NOTIFY_AFFORDABLE, affordable, 0);

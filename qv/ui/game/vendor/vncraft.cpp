@@ -113,10 +113,6 @@ const ConstItemFormula* VnCraftFormulaRecord(unsigned formula) {
     return formula < ITEM_FORMULAS ? ConstItemGetFormula(formula) : nullptr;
 }
 
-uint32_t VnCraftGold() {
-    return ItemCliHasLocalInventory() ? ItemCliGetGold() : 0;
-}
-
 uint32_t VnMul(uint32_t a, uint32_t b) {
     const uint64_t wide = (uint64_t)a * b;
     return wide > UINT32_MAX ? UINT32_MAX : (uint32_t)wide;
@@ -418,7 +414,7 @@ void VnCraftItem::UpdateAvailability(bool reset) {
     const ConstItemFormula* formula = VnCraftItemFormula(m_itemId, &count);
     const uint32_t flags = ItemCliValidate(m_itemId) ? ItemCliGetData(m_itemId).flags : 0;
     const uint32_t most =
-        formula ? VnCraftAvailable(formula, count, VnCraftGold(), CharCliGetStat(VNCRAFT_STAT_SKILL_POINTS), flags) : 0;
+        formula ? VnCraftAvailable(formula, count, VnGoldCarried(), CharCliGetStat(VNCRAFT_STAT_SKILL_POINTS), flags) : 0;
     uint32_t pieces = 1;
     if (IsDetail()) {
         if (unsigned edit = FrameGetChild(m_frameId, VN_CRAFT_ITEM_CHILD_QUANTITY)) {

@@ -62,7 +62,7 @@ public:
 };
 
 void VnCustomizeItem::UpdateAffordable() {
-    const uint32_t affordable = m_itemId && ItemCliGetGold() >= m_price && VnCustSingle(m_itemId) ? 1 : 0;
+    const uint32_t affordable = m_itemId && VnGoldCarried() >= m_price && VnCustSingle(m_itemId) ? 1 : 0;
     if (affordable == m_affordable)
         return;
     m_affordable = affordable;
@@ -172,7 +172,7 @@ void VnCustomizePage::Selected(const VnItemInfo* info) {
         // The entry raises notification 9 only on a change: take its state.
         FrameEnable(Child(VN_CUSTOMIZE_CHILD_CUSTOMIZE), !m_protocol.IsPending() &&
                                                              VnCustSingle(m_selectedItemId) &&
-                                                             ItemCliGetGold() >= m_price);
+                                                             VnGoldCarried() >= m_price);
         return;
     }
     if (detail) {

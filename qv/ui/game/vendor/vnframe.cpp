@@ -31,6 +31,7 @@
 #include "engine/frame/framerect.h"
 #include "engine/text/text.h"
 #include "qv/char/cli/charclicmd.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/ui/game/vendor/vnacctnameset.h"
 #include "qv/ui/game/vendor/vnbuy.h"
 #include "qv/ui/game/vendor/vncollect.h"
@@ -208,6 +209,10 @@ void VnFrameSetTestPageProc(uint32_t kind, FRAMEPROC proc) {
 
 int GmVendorProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return UiCtlInstance<VnFrame>(hdr, param1, param2);
+}
+
+uint32_t VnGoldCarried() {
+    return ItemCliHasLocalInventory() ? ItemCliGetGold() : 0;
 }
 
 // ---- interim pages ----

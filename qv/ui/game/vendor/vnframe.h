@@ -78,6 +78,9 @@ int GmVendorProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // yet (their class names VnPageInterimProc as the base) log "not built"
 // when asked and make none.
 bool VnPageIsBuilt(FRAMEPROC proc);
+// The gold the player carries, 0 while the player's inventory is not there
+// yet (the item client asserts on it).
+uint32_t VnGoldCarried();
 // Base class of the interim page procedures: logs "<name>: not built".
 int VnPageInterim(const char* name, const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int VnPageInterimProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

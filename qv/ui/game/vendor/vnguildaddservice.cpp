@@ -127,7 +127,7 @@ void SvcUpdateBuy(VnGuildSvcPage* p) {
                                      TextEncodeId(VnGuildServiceNameText(s)), 0));
         return;
     }
-    const uint32_t price = VnGuildServicePrice(s), gold = ItemCliGetGold();
+    const uint32_t price = VnGuildServicePrice(s), gold = VnGoldCarried();
     if (gold < price) {
         FrameEnable(buy, false);
         const wchar_t* name = TextEncodeId(VnGuildServiceNameText(s));
@@ -157,7 +157,7 @@ bool SvcCanSend() {
 void SvcBuy(VnGuildSvcPage* p) {
     const unsigned s = SvcSelection(p);
     if (p->pendingService != GUILD_SERVICES || s == GUILD_SERVICES || SvcOwned(p, s) ||
-        VnGuildServicePrice(s) > ItemCliGetGold()) {
+        VnGuildServicePrice(s) > VnGoldCarried()) {
         // The Buy button is disabled in all these states.
         LogMsg(LOG_SEVERITY_WARNING, "VnGuildAddService: service %u cannot be bought now", s);
         return;

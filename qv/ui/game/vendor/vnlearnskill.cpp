@@ -78,10 +78,6 @@ uint32_t VnLearnLinked(uint32_t skill) {
     return linked && linked < SKILLS ? linked : (uint32_t)SKILLS;
 }
 
-uint32_t VnLearnGoldCarried() {
-    return ItemCliHasLocalInventory() ? ItemCliGetGold() : 0;
-}
-
 // A skill id the server named: a skill record's, or logged and refused.
 bool VnLearnValidSkill(uint32_t skill, const char* what) {
     if (skill && skill < SKILLS)
@@ -193,7 +189,7 @@ void VnLearnSkillPage::Update() {
     const uint32_t unspent = CharCliGetStat(VN_LEARN_STAT_SKILL_POINTS);
     const uint32_t cost = VnLearnSkillCost(unspent, CharCliGetStat(VN_LEARN_STAT_SKILL_POINTS_TOTAL));
     const bool enable = selection.skillId && !m_transactionSkillId && !(selection.flags & 1) &&
-                        VnLearnGoldCarried() >= cost && unspent != 0;
+                        VnGoldCarried() >= cost && unspent != 0;
     FrameEnable(Child(VN_LEARN_CHILD_ACCEPT), enable);
     if (unsigned text = Child(VN_LEARN_CHILD_COST)) {
         TextWordArray price;
@@ -330,7 +326,7 @@ bool VnFormatSkillCost(TextWordArray* buffer, uint32_t gold, uint32_t skillPoint
         TextAppendIdToBuffer(buffer, VNLEARN_TEXT_SEPARATOR);
         pays = !shortPoints;
     }
-    const bool shortGold = VnLearnGoldCarried() < gold;
+    const bool shortGold = VnGoldCarried() < gold;
     if (shortGold && warn)
         VnAppendLiteral(buffer, L"<c=@Warning>");
     TextAppendCodedToBuffer(buffer, ItemCliFormatGold(gold, 1));

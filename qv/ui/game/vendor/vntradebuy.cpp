@@ -75,10 +75,6 @@ enum : unsigned {
 const unsigned s_vnTradeProfessions[VN_TBUY_CHILD_PROF_LAST - VN_TBUY_CHILD_PROF_FIRST + 1] = {1, 2, 3, 4,  5, 6,
                                                                                                  7, 8, 10, 9, 0};
 
-uint32_t VnTradeGoldCarried() {
-    return ItemCliHasLocalInventory() ? ItemCliGetGold() : 0;
-}
-
 // ---- the entry ----
 
 class VnTradeBuyItem : public VnItemEntry {
@@ -316,7 +312,7 @@ void VnTradeBuyPage::RequestQuote() {
 }
 
 void VnTradeBuyPage::UpdateBuy() {
-    FrameEnable(Child(VN_TBUY_CHILD_BUY), VnTradeGoldCarried() >= m_quotePrice);
+    FrameEnable(Child(VN_TBUY_CHILD_BUY), VnGoldCarried() >= m_quotePrice);
 }
 
 void VnTradeBuyPage::Quote(const CharUiMerchantValue* quote) {

@@ -429,12 +429,20 @@ TEST_F(QvUiGmHairStyle, PanelScrollsTheSelectionIntoViewAndFadesIn) {
     EXPECT_EQ(1.0f, opacity);
 
     // Each tile's frame art lies over its figure.
+    // The frame's edge is looked for in the tile's first columns: where a
+    // pixel's centre falls on the edge depends on the device's rounding.
     const std::vector<uint32_t> screen = Screen();
+    auto frameEdge = [&](const FrameRectF& r) {
+        for (float dx : {0.5f, 1.5f, 2.5f})
+            if (PixelAt(screen, r.x0 + dx, (r.y0 + r.y1) / 2) == 0xFF8090A0u)
+                return true;
+        return false;
+    };
     const FrameRectF tile = RectOf(FrameGetChild(page, 2));
-    EXPECT_EQ(0xFF8090A0u, PixelAt(screen, tile.x0 + 0.5f, (tile.y0 + tile.y1) / 2)) << tile.x0 << "," << tile.y0;
+    EXPECT_TRUE(frameEdge(tile)) << tile.x0 << "," << tile.y0;
     // The selected tile's frame is the grown one, not the plain frame.
     const FrameRectF selected = RectOf(FrameGetChild(page, 1));
-    EXPECT_NE(0xFF8090A0u, PixelAt(screen, selected.x0 + 0.5f, (selected.y0 + selected.y1) / 2));
+    EXPECT_FALSE(frameEdge(selected));
     EXPECT_TRUE(SaveScreen(screen, "stylist_tiles.bmp"));
     FrameDestroy(panel);
 }
