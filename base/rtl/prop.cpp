@@ -31,6 +31,7 @@ struct DefaultContextCleanup {
             if (!proc || !s_defaultContext.slots[slot])
                 continue;
             proc(s_defaultContext.slots[slot]);
+            s_defaultContext.slots[slot] = 0;
             // No destroy procedure runs twice at exit.
             s_destroyProcs[slot] = nullptr;
         }
@@ -81,10 +82,19 @@ void PropContextDestroy(PropContext* context) {
 
     PropContext* previous = t_context;
     t_context = context;
-    for (unsigned slot = PROP_SLOTS; slot-- > 0;) {
-        PropDestroyProc proc = s_destroyProcs[slot];
-        if (proc && context->slots[slot])
-            proc(context->slots[slot]);
+    // A destroyed slot is emptied at once: a later slot's destroy procedure
+    // that reaches the module (its get-or-create accessor) must not be
+    // handed the freed record.  A record made again that way is destroyed
+    // in a second pass, so it neither leaks nor outlives the context.
+    for (unsigned pass = 0; pass < 2; ++pass) {
+        for (unsigned slot = PROP_SLOTS; slot-- > 0;) {
+            PropDestroyProc proc = s_destroyProcs[slot];
+            const uintptr_t value = context->slots[slot];
+            if (!proc || !value)
+                continue;
+            proc(value);
+            context->slots[slot] = 0;
+        }
     }
     // Destroying the thread's own context leaves it on the default one.
     t_context = (previous == context) ? nullptr : previous;

@@ -356,10 +356,18 @@ void CartContent(const CartState* c, const FrameContentRecord* record) {
     const unsigned list = CartList(c);
     if (!list)
         return;
-    // The slot area below the caption, in the cart's own units.
-    const FrameRectF cart = FrameGetRect(c->frameId), slots = FrameGetRect(list);
-    const FrameRectF area = {record->frameRect.x0, record->frameRect.y0,
-                             record->frameRect.x1, record->frameRect.y0 + (slots.y1 - cart.y0)};
+    // The slot area below the caption, in the cart's own units: from the
+    // cart's bottom edge to the top of the slot list (its placement within
+    // the cart; a frame's clip rectangle would reach past the cart).
+    FramePointF listPos = {0, 0};
+    FrameSizeF listSize = {0, 0};
+    FrameGetViewport(list, &listPos, &listSize, nullptr, nullptr);
+    float top = listPos.y + listSize.h;
+    if (top > record->frameRect.y1)
+        top = record->frameRect.y1;
+    if (top <= record->frameRect.y0)
+        return;
+    const FrameRectF area = {record->frameRect.x0, record->frameRect.y0, record->frameRect.x1, top};
     const uint32_t colour = CART_DISABLED_COLOR;
     if (HGrMaterial solid = GrMaterialCreateSolidEx(&colour, CART_DISABLED_MATERIAL, 0)) {
         const FramePointF texSize = {1, 1}, texPos = {0, 0};

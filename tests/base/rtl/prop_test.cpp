@@ -14,6 +14,8 @@ bool s_record;
 std::string s_calls;
 uintptr_t s_slot4Value;
 uintptr_t s_slot23SawSlot4;
+uintptr_t s_slot4SawSlot23;
+bool s_slot4Remakes23;
 
 uintptr_t Slot4Create() {
     if (s_record)
@@ -21,8 +23,14 @@ uintptr_t Slot4Create() {
     return s_record ? s_slot4Value : 0;
 }
 void Slot4Destroy(uintptr_t value) {
-    if (s_record)
-        s_calls += "d4:" + std::to_string(value) + " ";
+    if (!s_record)
+        return;
+    s_calls += "d4:" + std::to_string(value) + " ";
+    // What a module's get-or-create accessor sees of a slot destroyed
+    // before this one, and such an accessor making its record again.
+    s_slot4SawSlot23 = PropGet(23);
+    if (s_slot4Remakes23 && !s_slot4SawSlot23)
+        PropSet(23, 0x77);
 }
 uintptr_t Slot23Create() {
     if (!s_record)
@@ -45,8 +53,13 @@ struct Recording {
         s_calls.clear();
         s_slot4Value = slot4Value;
         s_slot23SawSlot4 = 0;
+        s_slot4SawSlot23 = 0;
+        s_slot4Remakes23 = false;
     }
-    ~Recording() { s_record = false; }
+    ~Recording() {
+        s_record = false;
+        s_slot4Remakes23 = false;
+    }
 };
 
 }  // namespace
@@ -128,4 +141,24 @@ TEST(RtlProp, ProgramIdentity) {
     EXPECT_STREQ(ProductGetPrefix(), L"Qv");
     EXPECT_STREQ(ProductGetName(), L"Halcyra");
     EXPECT_EQ(AppGetBuild(), 37060u);
+}
+
+// A slot destroyed earlier reads empty in a later slot's destroy procedure
+// (not the freed record), and a record made again meanwhile is destroyed
+// too, once.
+TEST(RtlProp, DestroyedSlotsReadEmptyAndRemadeOnesGo) {
+    Recording rec(44);
+    PropContext* context = PropContextCreate(0);
+    ASSERT_TRUE(context);
+    s_calls.clear();
+    PropContextDestroy(context);
+    EXPECT_EQ(s_calls, "d23:8995 d4:44 ");
+    EXPECT_EQ(s_slot4SawSlot23, 0u);
+
+    context = PropContextCreate(0);
+    ASSERT_TRUE(context);
+    s_calls.clear();
+    s_slot4Remakes23 = true;
+    PropContextDestroy(context);
+    EXPECT_EQ(s_calls, "d23:8995 d4:44 d23:119 ");
 }

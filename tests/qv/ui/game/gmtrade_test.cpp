@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/controls/ctlbtn.h"
+#include "engine/controls/ctltext.h"
 #include "engine/dialog/dlgmsg.h"
 #include "net/msg/msgconn.h"
 #include "qv/trade/cli/tradecli.h"
+#include "qv/ui/game/gmgold.h"
 #include "qv/ui/game/gmgoldedit.h"
 #include "qv/ui/game/gmtrade.h"
 #include "qv/ui/game/gmtradecart.h"
@@ -58,18 +60,40 @@ protected:
         return out[1];
     }
     unsigned Child(unsigned window, unsigned code) { return FrameGetChild(window, code); }
-    // A button pressed (the button's own click; the cart tests drive the
-    // mouse, these the trade's steps).
+    // A button pressed as a user would: the pointer comes onto it from
+    // outside the window, then a click.
     void Press(unsigned button) {
-        FrameSendMessage(button, CTL_BTN_MSG_CLICK, 0, 0);
+        ASSERT_NE(0u, button);
+        const FramePointF p = CentreOf(button);
+        MouseMove(5.0f, p.y);
+        MouseMove(p.x, p.y);
+        Click(button);
         Step();
     }
-    // What a slot asks of its cart when an item is dropped on it (value)
-    // or double-clicked (0).
+    // The player drags an item from the bags onto the first free slot of
+    // the own cart.
     void SlotPut(unsigned window, uint32_t item) {
-        GmTradeCartRequest r = {0, GM_TRADE_CART_REQUEST_PUT, item, 0};
-        FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_SLOT_REQUEST, (uintptr_t)&r, 0);
+        unsigned free = 0;
+        for (unsigned i = 0; i < GM_TRADE_CART_SLOTS && !free; ++i)
+            if (!CartItem(window, GM_TRADE_CHILD_CART_PLAYER, i))
+                free = CartSlot(window, GM_TRADE_CHILD_CART_PLAYER, i);
+        ASSERT_NE(0u, free);
+        Drag(item, free);
+    }
+    // A double click on a slot of the own cart (taking its item out).
+    void DoubleClickSlot(unsigned window, unsigned index) {
+        const FramePointF p = CentreOf(CartSlot(window, GM_TRADE_CHILD_CART_PLAYER, index));
+        MouseDown(0, p.x, p.y);
+        MouseUp(0, p.x, p.y);
+        MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, p.x, p.y);
+        MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, p.x, p.y);
         Step();
+    }
+    // The amount a gold display shows once its text is decoded.
+    uint32_t GoldShown(unsigned display) {
+        TArray<wchar_t> text;
+        CtlTextGetText(FrameGetChild(display, GM_GOLD_CHILD_GOLD), &text);
+        return text.Count() ? (uint32_t)wcstoul(text.Ptr(), nullptr, 10) : 0;
     }
     bool Enabled(unsigned window, unsigned code) { return FrameIsEnabled(Child(window, code)); }
     unsigned CartSlot(unsigned window, unsigned cartCode, unsigned index) {
@@ -90,15 +114,27 @@ protected:
         SlotPut(window, item);
         ASSERT_TRUE(Until([&] { return m_server.Count(SEND_ADD) == adds + 1 && !Pending(window); }));
     }
+    // The player types the gold into the editor and presses the button.
     void Submit(unsigned window, uint32_t gold) {
-        FrameSendMessage(Child(window, GM_TRADE_CHILD_GOLD_PLAYER), GM_GOLD_EDIT_MSG_SET_VALUE, gold, 0);
-        Step();
-        Step();
+        const unsigned editor = Child(window, GM_TRADE_CHILD_GOLD_PLAYER);
+        const std::pair<unsigned, uint32_t> parts[] = {{GM_GOLD_EDIT_CHILD_PLATINUM, gold / 1000},
+                                                       {GM_GOLD_EDIT_CHILD_GOLD, gold % 1000}};
+        for (const auto& part : parts) {
+            Click(FrameGetChild(editor, part.first));
+            for (unsigned i = 0; i < 6; ++i)
+                Key(SCAN_BACKSPACE);
+            Type(std::to_wstring(part.second).c_str());
+            Step();
+        }
+        uint32_t typed = 0;
+        FrameSendMessage(Child(window, GM_TRADE_CHILD_GOLD_PLAYER), GM_GOLD_EDIT_MSG_GET_VALUE, (uintptr_t)&typed, 0);
+        ASSERT_EQ(gold, typed);
         Press(Child(window, GM_TRADE_CHILD_MODIFY));
         ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_SUBMITTED && !Pending(window); }));
     }
     void PartnerSubmits(unsigned window) {
         m_server.SendTradePartnerItem(PARTNER_ITEM, 1);
+        m_server.SendTradePartnerGold(PARTNER_GOLD);
         m_server.SendTradeStatus(1);
         m_server.SendTradeFlags(TRADE_FLAG_OPEN);
         ASSERT_TRUE(Until([&] { return CartItem(window, GM_TRADE_CHILD_CART_PARTNER, 0) == PARTNER_ITEM; }));
@@ -111,6 +147,7 @@ protected:
         return ids;
     }
 
+    enum : uint32_t { PARTNER_GOLD = 250 };
     GmTradeCreate m_create = {};
 };
 
@@ -125,6 +162,9 @@ TEST_F(QvUiGmTrade, MainRoad) {
 
     PartnerSubmits(window);
     EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_ACCEPT)) << "the player has not submitted";
+    const unsigned partnerGold = Child(window, GM_TRADE_CHILD_GOLD_PARTNER);
+    EXPECT_TRUE(Until([&] { return GoldShown(partnerGold) == PARTNER_GOLD; }))
+        << "the partner's gold shows: " << GoldShown(partnerGold);
     Offer(window, FIRST_SINGLE, 0);
     EXPECT_EQ(FIRST_SINGLE, CartItem(window, GM_TRADE_CHILD_CART_PLAYER, 0));
     Submit(window, 1200);
@@ -138,8 +178,17 @@ TEST_F(QvUiGmTrade, MainRoad) {
     EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_ACCEPT));
     PartnerSubmits(window);
     EXPECT_TRUE(FrameIsShown(Child(window, GM_TRADE_CHILD_WARN_MODIFIED)));
-    EXPECT_TRUE(SaveScreen(Screen(), "trade.bmp"));
-
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(SaveScreen(screen, "trade.bmp"));
+    // The submitted cart's cover lies over its slots only, not over what
+    // is above the cart.
+    const FramePointF emptySlot = CentreOf(CartSlot(window, GM_TRADE_CHILD_CART_PLAYER, 3));
+    const FrameRectF cartRect = RectOf(Child(window, GM_TRADE_CHILD_CART_PLAYER));
+    const FrameRectF partnerText = RectOf(Child(window, GM_TRADE_CHILD_PARTNER_OFFER));
+    EXPECT_NE(PixelAt(screen, emptySlot.x, emptySlot.y), PixelAt(screen, emptySlot.x, cartRect.y1 + 4))
+        << "the cover reaches above the player's cart";
+    EXPECT_NE(PixelAt(screen, emptySlot.x, emptySlot.y), PixelAt(screen, emptySlot.x, partnerText.y1 + 4))
+        << "the cover reaches above the window";
     Press(Child(window, GM_TRADE_CHILD_ACCEPT));
     ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_ACCEPTED && !Pending(window); }))
         << "state " << State(window) << " pending " << Pending(window) << " box "
@@ -149,9 +198,7 @@ TEST_F(QvUiGmTrade, MainRoad) {
     // The exchange runs: nothing comes out of the player's cart any more.
     m_server.SendTradeResult(3);
     ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_EXCHANGING; }));
-    GmTradeCartRequest out = {0, GM_TRADE_CART_REQUEST_PUT, 0, 0};
-    FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_DISABLE, 0, 0);
-    FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_SLOT_REQUEST, (uintptr_t)&out, 0);
+    DoubleClickSlot(window, 0);
     EXPECT_EQ(FIRST_SINGLE, CartItem(window, GM_TRADE_CHILD_CART_PLAYER, 0));
 
     m_notifications.clear();
@@ -204,8 +251,7 @@ TEST_F(QvUiGmTrade, AdditionsRefusedOrLate) {
     EXPECT_EQ((unsigned)TRADE_TRANSACT_ADD_ITEM, Pending(window));
     EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_MODIFY));
     EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_CANCEL));
-    // The cart is disabled meanwhile: a late cart request is put back.
-    FrameSendMessage(Child(window, GM_TRADE_CHILD_CART_PLAYER), GM_TRADE_CART_MSG_DISABLE, 0, 0);
+    // The cart is disabled meanwhile: a drop does not come in.
     SlotPut(window, FIRST_SINGLE + 1);
     EXPECT_EQ(0u, CartItem(window, GM_TRADE_CHILD_CART_PLAYER, 1));
     EXPECT_EQ(1u, m_server.Count(SEND_ADD));
@@ -255,8 +301,7 @@ TEST_F(QvUiGmTrade, RequestNotSentLeavesTheControlsUsable) {
 TEST_F(QvUiGmTrade, ClosingWithAndWithoutATrade) {
     // No trade open: the close goes at once (no answer would come).
     const unsigned lone = Window(false);
-    FrameClose(lone);
-    Step();
+    Press(Child(lone, GM_TRADE_CHILD_CANCEL));
     EXPECT_FALSE(FrameIsValid(lone));
     EXPECT_TRUE(Played(GM_TRADE_SOUND_CLOSED));
 
@@ -266,7 +311,7 @@ TEST_F(QvUiGmTrade, ClosingWithAndWithoutATrade) {
     m_server.SendTradeInvite(PARTNER);
     ASSERT_TRUE(Until([&] { return m_server.Count(SEND_ECHO) == 1; }));
     const unsigned window = Window(true);
-    FrameClose(window);
+    Press(Child(window, GM_TRADE_CHILD_DECLINE));
     ASSERT_TRUE(Until([&] { return m_server.Count(SEND_LEAVE) == 1; }));
     EXPECT_TRUE(FrameIsValid(window));
     EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_VIEW));

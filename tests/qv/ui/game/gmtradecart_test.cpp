@@ -37,11 +37,6 @@ protected:
         }
         return items;
     }
-    // An item put in as a slot asks for it after a drop.
-    void Put(uint32_t item) {
-        GmTradeCartRequest r = {0, GM_TRADE_CART_REQUEST_PUT, item, 0};
-        FrameSendMessage(m_cart, GM_TRADE_CART_MSG_SLOT_REQUEST, (uintptr_t)&r, 0);
-    }
     unsigned m_cart = 0;
 };
 
@@ -95,7 +90,7 @@ TEST_F(QvUiGmTradeCart, LateStackCountAddsNothing) {
 
 TEST_F(QvUiGmTradeCart, SevenSlotsAndClosingTheGap) {
     for (uint32_t i = 0; i < 8; ++i)
-        Put(FIRST_SINGLE + i);
+        Drag(FIRST_SINGLE + i, Slot(i < GM_TRADE_CART_SLOTS ? i : GM_TRADE_CART_SLOTS - 1));
     std::vector<uint32_t> seven;
     for (uint32_t i = 0; i < 7; ++i)
         seven.push_back(FIRST_SINGLE + i);
@@ -127,7 +122,7 @@ TEST_F(QvUiGmTradeCart, SevenSlotsAndClosingTheGap) {
 
 TEST_F(QvUiGmTradeCart, FrozenKeepsAndClearGoesLastFirst) {
     for (uint32_t i = 0; i < 3; ++i)
-        Put(FIRST_SINGLE + i);
+        Drag(FIRST_SINGLE + i, Slot(i));
     FrameSendMessage(m_cart, GM_TRADE_CART_MSG_FREEZE, 1, 0);
     m_notifications.clear();
     FrameSendMessage(m_cart, GM_TRADE_CART_MSG_CLEAR, 0, 0);
@@ -141,7 +136,7 @@ TEST_F(QvUiGmTradeCart, FrozenKeepsAndClearGoesLastFirst) {
     EXPECT_EQ(FIRST_SINGLE + 2, removed[0].first);
     EXPECT_EQ(FIRST_SINGLE, removed[2].first);
     for (uint32_t i = 1; i < 8; ++i)
-        Put(FIRST_SINGLE + i);
+        Drag(FIRST_SINGLE + i, Slot(i - 1));
     EXPECT_EQ(7u, Items().size()) << "an emptied cart takes seven again";
 }
 
