@@ -88,8 +88,7 @@ public:
     // invitation (trade message 0, which the client echoes) or a trade the
     // player asked for opened (5); the result of the player's pending
     // request (1: 0 done, 1 refused, 2 trade over, 3 exchange running); the
-    // partner's status (2 with status 0 and a count) and the gold of its
-    // offer (2 with status 1 and the amount); the flags word, which
+    // partner's status (2 with status 0 and a count); the flags word, which
     // tells that the partner submitted (3); an item of the partner's offer
     // (4); a notice about the partner (6); the partner's offer withdrawn (7)
     // or emptied (8); the exchange complete (9).  AnswerTradeRequests makes
@@ -99,7 +98,6 @@ public:
     void SendTradeOpened(uint32_t partner) { SendWords({5, partner}); }
     void SendTradeResult(uint32_t code) { SendWords({1, code}); }
     void SendTradeStatus(uint32_t count) { SendWords({2, 0, count}); }
-    void SendTradePartnerGold(uint32_t gold) { SendWords({2, 1, gold}); }
     void SendTradeFlags(uint32_t flags) { SendWords({3, flags}); }
     void SendTradePartnerItem(uint32_t item, uint32_t quantity) { SendWords({4, item, quantity}); }
     void SendTradeNotice() { SendWords({6}); }

@@ -7,7 +7,7 @@
 // tradeclimsg.cpp) applies or drops what was asked and frees the slot for
 // the next request.  The own offer changes only on a result, so it always
 // shows what the server has agreed to; the partner's offer follows the
-// server's messages 2 (its gold), 4, 7 and 8.
+// server's messages 4, 7 and 8.
 //
 // The state bits guard the order of the trade's steps: TRADE_FLAG_GOLD
 // between a gold offer and its accept, TRADE_FLAG_CANCEL between message 7

@@ -33,7 +33,6 @@ enum : uint32_t {
 enum : unsigned {
     TRADE_QUANTITY_MAX = 255,     // the messages carry a quantity in one byte
     TRADE_STATUS_OFFER_COUNT = 0,
-    TRADE_STATUS_PARTNER_GOLD = 1,      // the gold of the partner's offer
 };
 
 // Global UI messages of the trade client.  Those with a record pass a

@@ -4,7 +4,7 @@
 // Each handler reads its unpacked record, applies it to the trade context and
 // tells the trade window through a global UI message.  The result of a
 // request (message 1) counts only while a trade is open; a code the client
-// does not know and a status of message 2 it does not know are
+// does not know and a status other than the offer count (message 2) are
 // logged and the message ignored.  Every handler returns 1: no trade message
 // drops the connection.
 #include "qv/trade/cli/tradeclimsg.h"
@@ -154,18 +154,10 @@ int TradeCliRecv1(const void* msg, void* user) {
     return 1;
 }
 
-// Message 2: a value about the partner's offer.  Status 0 is the partner's
-// offer count (the window's status line); status 1 is the gold the partner
-// offers, which joins the partner offer (messages 7 and 8 clear it with the
-// items) and shows when the partner submits.
 int TradeCliRecv2(const void* msg, void* user) {
-    TradeClientContext* context = TradeMsgBegin(msg, user);
+    TradeMsgBegin(msg, user);
     MsgReader r(msg);
     const uint32_t status = r.U32(), count = r.U32();
-    if (status == TRADE_STATUS_PARTNER_GOLD) {
-        context->partnerOffer.gold = count;
-        return 1;
-    }
     if (status != TRADE_STATUS_OFFER_COUNT) {
         LogMsg(LOG_SEVERITY_WARNING, "Trade message 2: status %u (count %u) is not the offer count; ignored",
                status, count);

@@ -321,14 +321,10 @@ TEST_F(QvTradeCli, PartnerOfferAndServerState) {
     EXPECT_EQ(TradeHeard({{TRADE_UI_OFFER_COUNT, {2}}}), Take());
     {
         TestLogLines log;
-        Words({2, 2, 2});
-        EXPECT_TRUE(log.Saw(L"status 2 (count 2) is not the offer count"));
+        Words({2, 1, 2});
+        EXPECT_TRUE(log.Saw(L"status 1 (count 2) is not the offer count"));
     }
     EXPECT_TRUE(Take().empty());
-    // Status 1 is the partner's gold: it joins the partner offer quietly.
-    Words({2, 1, 1500});
-    EXPECT_TRUE(Take().empty());
-    EXPECT_EQ(std::vector<uint32_t>({1500, 21, 5, 22, 250}), TradeOfferWords(false));
     Words({6});
     EXPECT_EQ(TradeHeard({{TRADE_UI_MSG6, {}}}), Take());
     // Message 7 empties the partner offer and ends the player's change.

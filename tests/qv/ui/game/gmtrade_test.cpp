@@ -89,12 +89,6 @@ protected:
         MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, p.x, p.y);
         Step();
     }
-    // The amount a gold display shows once its text is decoded.
-    uint32_t GoldShown(unsigned display) {
-        TArray<wchar_t> text;
-        CtlTextGetText(FrameGetChild(display, GM_GOLD_CHILD_GOLD), &text);
-        return text.Count() ? (uint32_t)wcstoul(text.Ptr(), nullptr, 10) : 0;
-    }
     bool Enabled(unsigned window, unsigned code) { return FrameIsEnabled(Child(window, code)); }
     unsigned CartSlot(unsigned window, unsigned cartCode, unsigned index) {
         unsigned frame = 0;
@@ -134,7 +128,6 @@ protected:
     }
     void PartnerSubmits(unsigned window) {
         m_server.SendTradePartnerItem(PARTNER_ITEM, 1);
-        m_server.SendTradePartnerGold(PARTNER_GOLD);
         m_server.SendTradeStatus(1);
         m_server.SendTradeFlags(TRADE_FLAG_OPEN);
         ASSERT_TRUE(Until([&] { return CartItem(window, GM_TRADE_CHILD_CART_PARTNER, 0) == PARTNER_ITEM; }));
@@ -147,7 +140,6 @@ protected:
         return ids;
     }
 
-    enum : uint32_t { PARTNER_GOLD = 250 };
     GmTradeCreate m_create = {};
 };
 
@@ -162,9 +154,6 @@ TEST_F(QvUiGmTrade, MainRoad) {
 
     PartnerSubmits(window);
     EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_ACCEPT)) << "the player has not submitted";
-    const unsigned partnerGold = Child(window, GM_TRADE_CHILD_GOLD_PARTNER);
-    EXPECT_TRUE(Until([&] { return GoldShown(partnerGold) == PARTNER_GOLD; }))
-        << "the partner's gold shows: " << GoldShown(partnerGold);
     Offer(window, FIRST_SINGLE, 0);
     EXPECT_EQ(FIRST_SINGLE, CartItem(window, GM_TRADE_CHILD_CART_PLAYER, 0));
     Submit(window, 1200);
