@@ -147,6 +147,38 @@ void GmHairStyleFadeStart(unsigned frameId, GmHairStyleFade* fade);
 // timer is set again until the duration is reached).
 bool GmHairStyleFadeStep(unsigned frameId, GmHairStyleFade* fade, float step);
 
+// A window's state behind its frame's parameter word.
+template <typename T>
+T* GmHairStyleStateOf(const FrameMsgHdr* hdr) {
+    return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
+}
+// True when a state may be made at creation (none there yet).
+bool GmHairStyleCreateCheck(const FrameMsgHdr* hdr);
+template <typename T>
+void GmHairStyleDestroyState(const FrameMsgHdr* hdr) {
+    if (T* s = GmHairStyleStateOf<T>(hdr)) {
+        delete s;
+        *hdr->param = nullptr;
+    }
+}
+
+// A doll's background colour (0xAARRGGBB).
+void GmHairStyleDollColour(unsigned doll, uint32_t argb);
+
+// The doll tile of a row (the stylist's option tile, the roster's icon):
+// a doll with the tile frame art that shows its selection and tells its
+// owner of a left click.  The kind names what differs between the rows.
+struct GmHairStyleTileKind {
+    unsigned focus;             // the doll's focus
+    uint32_t colour;            // background, and selected
+    uint32_t colourSelected;
+    unsigned selectMsg;         // param1 nonzero: selected
+    unsigned notifyId;          // param1 the tile's index
+    unsigned size;              // width and height
+};
+int GmHairStyleTileProcess(const GmHairStyleTileKind& kind, const FrameMsgHdr* hdr, uintptr_t param1,
+                           uintptr_t param2);
+
 int GmHairStyleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int GmHairStyleOptionTileProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
