@@ -231,11 +231,11 @@ void GmHairStyleDrawTileFrame(unsigned frameId, const FrameContentRecord* record
     FrameAddContentArt(frameId, &rect, path, Coord2u{32, 32}, 0, 0, layer, nullptr);
 }
 
-bool GmHairStyleCreateCheck(const FrameMsgHdr* hdr) {
+bool GmHairStyleCreateCheck(const FrameMsgHdr* hdr, const char* expression, const char* sourcePath, int line) {
     if (!hdr->param)
         return false;
     if (*hdr->param) {
-        AssertFail("!obj", __FILE__, __LINE__);
+        AssertFail(expression, sourcePath, line);
         return false;
     }
     return true;

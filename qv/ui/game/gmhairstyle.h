@@ -152,8 +152,10 @@ template <typename T>
 T* GmHairStyleStateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
 }
-// True when a state may be made at creation (none there yet).
-bool GmHairStyleCreateCheck(const FrameMsgHdr* hdr);
+// True when a state may be made at creation; one already there fails the
+// assertion (expression text, and the caller's file and line).
+bool GmHairStyleCreateCheck(const FrameMsgHdr* hdr, const char* expression = "!obj",
+                            const char* sourcePath = __builtin_FILE(), int line = __builtin_LINE());
 template <typename T>
 void GmHairStyleDestroyState(const FrameMsgHdr* hdr) {
     if (T* s = GmHairStyleStateOf<T>(hdr)) {
