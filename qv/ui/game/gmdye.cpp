@@ -479,12 +479,7 @@ int GmDyeSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     DyeSlotState* s = GmHairStyleStateOf<DyeSlotState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (GmHairStyleCreateCheck(hdr)) {
-            s = new (std::nothrow) DyeSlotState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<DyeSlotState>(hdr)) != nullptr) {
             s->iconStyle = DYE_ICON_STYLE;
             s->dye = DyeCreateWord(param1);
             FramePushClass(hdr->frameId, GmCtlItemImageProc, 0);
@@ -569,12 +564,7 @@ int GmDyePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     DyePreviewState* s = GmHairStyleStateOf<DyePreviewState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (GmHairStyleCreateCheck(hdr)) {
-            s = new (std::nothrow) DyePreviewState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<DyePreviewState>(hdr)) != nullptr) {
             s->item = DyeCreateWord(param1);
             s->background = DYE_NO_COLOUR;
             FramePushClass(hdr->frameId, UiArtInsetProc, 1);

@@ -761,12 +761,7 @@ int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
     HairPanelState* s = GmHairStyleStateOf<HairPanelState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (GmHairStyleCreateCheck(hdr)) {
-            s = new (std::nothrow) HairPanelState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<HairPanelState>(hdr)) != nullptr) {
             s->selected = -1;
             s->highest = -1;
             // The tiles stand in one row of a frame list, the page of a
@@ -865,12 +860,7 @@ int GmHairStyleTileProcess(const GmHairStyleTileKind& kind, const FrameMsgHdr* h
     }
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (GmHairStyleCreateCheck(hdr)) {
-            s = new (std::nothrow) HairTileState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<HairTileState>(hdr)) != nullptr) {
             s->index = param1 ? (unsigned)*reinterpret_cast<const uintptr_t*>(param1) : 0;
             // The tile is a doll itself: its frame art draws over the figure.
             FramePushClass(hdr->frameId, GmDollProc, 0);
@@ -917,12 +907,7 @@ int GmHairStylePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
     HairPreviewState* s = GmHairStyleStateOf<HairPreviewState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (GmHairStyleCreateCheck(hdr)) {
-            s = new (std::nothrow) HairPreviewState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<HairPreviewState>(hdr)) != nullptr) {
             s->current = HairCurrentWord();
             s->parts = GmHairStyleReadParts(s->current);
             FramePushClass(hdr->frameId, UiArtInsetProc, 1);

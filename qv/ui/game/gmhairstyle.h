@@ -11,6 +11,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <new>
+
 #include "engine/frame/frame.h"
 
 template <class T>
@@ -156,6 +158,21 @@ T* GmHairStyleStateOf(const FrameMsgHdr* hdr) {
 // assertion (expression text, and the caller's file and line).
 bool GmHairStyleCreateCheck(const FrameMsgHdr* hdr, const char* expression = "!obj",
                             const char* sourcePath = __builtin_FILE(), int line = __builtin_LINE());
+// A new state (value-initialised, its frameId set) put behind the frame's
+// parameter word at creation; null when one is there already or memory
+// runs out.
+template <typename T>
+T* GmHairStyleCreateState(const FrameMsgHdr* hdr, const char* sourcePath = __builtin_FILE(),
+                          int line = __builtin_LINE()) {
+    if (!GmHairStyleCreateCheck(hdr, "!obj", sourcePath, line))
+        return nullptr;
+    T* s = new (std::nothrow) T();
+    if (!s)
+        return nullptr;
+    *hdr->param = s;
+    s->frameId = hdr->frameId;
+    return s;
+}
 template <typename T>
 void GmHairStyleDestroyState(const FrameMsgHdr* hdr) {
     if (T* s = GmHairStyleStateOf<T>(hdr)) {

@@ -581,12 +581,7 @@ int GmMercenaryRosterPickerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintpt
     MercPickerState* s = GmHairStyleStateOf<MercPickerState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (GmHairStyleCreateCheck(hdr)) {
-            s = new (std::nothrow) MercPickerState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<MercPickerState>(hdr)) != nullptr) {
             // The icons: a frame list in the stylist's one row.
             if (unsigned icons = FrameCreate(hdr->frameId, 0, MERC_ICONS_CHILD, CtlFrameListProc, nullptr, L"Icons")) {
                 FrameSendMessage(icons, CTL_FRAMELIST_MSG_LAYOUT_HANDLER, (uintptr_t)GmHairStyleRowLayout, 0);
@@ -652,12 +647,7 @@ int GmMercenaryRosterPreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
     MercPreviewState* s = GmHairStyleStateOf<MercPreviewState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (GmHairStyleCreateCheck(hdr)) {
-            s = new (std::nothrow) MercPreviewState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<MercPreviewState>(hdr)) != nullptr) {
             FramePushClass(hdr->frameId, UiArtInsetProc, 0);
             FramePushClass(hdr->frameId, GmDollProc, 0);
             GmHairStyleDollColour(hdr->frameId, MERC_PREVIEW_BACKGROUND);
