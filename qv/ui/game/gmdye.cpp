@@ -416,12 +416,17 @@ uint32_t GmDyeMixBackground(uint32_t mix) {
 }
 
 void GmDyeDressDoll(unsigned doll, unsigned skipSlot, uint32_t emptySlots) {
+    GmDyeDressDollFrom(doll, 0, skipSlot, emptySlots, DYE_CONTEXT_SHOW_7, DYE_CONTEXT_SHOW_8);
+}
+
+void GmDyeDressDollFrom(unsigned doll, unsigned firstSlot, unsigned skipSlot, uint32_t emptySlots, uint32_t show7,
+                        uint32_t show8) {
     if (!doll)
         return;
     const uint32_t word = CharCliGetContextWord();
     const unsigned inventory = ItemCliHasLocalInventory() ? ItemCliGetLocalInventoryId() : 0;
-    for (uint32_t slot = 0; slot < DYE_EQUIP_SLOTS; ++slot) {
-        if (slot == skipSlot || (slot == 7 && !(word & DYE_CONTEXT_SHOW_7)) || (slot == 8 && !(word & DYE_CONTEXT_SHOW_8)))
+    for (uint32_t slot = firstSlot; slot < DYE_EQUIP_SLOTS; ++slot) {
+        if (slot == skipSlot || (slot == 7 && !(word & show7)) || (slot == 8 && !(word & show8)))
             continue;
         unsigned shown = 0;
         const unsigned equipped = inventory ? ItemCliGetEquippedItem(inventory, slot, &shown) : 0;

@@ -45,6 +45,7 @@
 #include "qv/char/cli/charcliquery.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/ui/game/gmdoll.h"
+#include "qv/ui/game/gmdye.h"
 #include "qv/ui/game/gmhairstyle.h"
 #include "qv/ui/uiart.h"
 #include "qv/ui/uictl.h"
@@ -198,19 +199,6 @@ struct MercPreviewState {
 
 // The current character's equipped items in use, weapons (slots 0 and 1)
 // left out; slots 7 and 8 only as the character's word shows them.
-void MercDressFromPlayer(unsigned doll) {
-    const uint32_t word = CharCliGetContextWord();
-    const unsigned inventory = ItemCliHasLocalInventory() ? ItemCliGetLocalInventoryId() : 0;
-    for (uint32_t slot = 2; slot < DOLL_EQUIP_SLOTS; ++slot) {
-        if ((slot == 7 && !(word & MERC_CONTEXT_SHOW_7)) || (slot == 8 && !(word & MERC_CONTEXT_SHOW_8)))
-            continue;
-        unsigned shown = 0;
-        const unsigned equipped = inventory ? ItemCliGetEquippedItem(inventory, slot, &shown) : 0;
-        const GmDollSlot record = {shown ? equipped : 0u, slot, 0};
-        FrameSendMessage(doll, GM_DOLL_MSG_SET_SLOT, (uintptr_t)&record, 0);
-    }
-}
-
 void MercPreviewShow(MercPreviewState* s) {
     const unsigned doll = s->frameId;     // the preview is a doll itself
     FrameSendMessage(doll, GM_DOLL_MSG_SET_COMPOSITE, 0, 0);
@@ -231,7 +219,8 @@ void MercPreviewShow(MercPreviewState* s) {
         CompositeSummary summary = {};
         CompositeGetSummary(nullptr, &summary);
         FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, summary.appearance, 0);
-        MercDressFromPlayer(doll);
+        // The player's items in use from slot 2, none skipped or emptied.
+        GmDyeDressDollFrom(doll, 2, DOLL_EQUIP_SLOTS, 0, MERC_CONTEXT_SHOW_7, MERC_CONTEXT_SHOW_8);
     }
     MercSetOpacity(doll, 0);
     GmHairStyleFadeStart(s->frameId, &s->fade);
