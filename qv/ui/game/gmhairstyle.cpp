@@ -246,6 +246,11 @@ void GmHairStyleDollColour(unsigned doll, uint32_t argb) {
     FrameSendMessage(doll, GM_DOLL_MSG_SET_BACKGROUND_COLOR, (uintptr_t)&colour, 0);
 }
 
+void GmHairStyleDollOpacity(unsigned doll, float opacity) {
+    if (doll)
+        FrameSendMessage(doll, GM_DOLL_MSG_SET_OPACITY, (uintptr_t)&opacity, 0);
+}
+
 void GmHairStyleFadeStart(unsigned frameId, GmHairStyleFade* fade) {
     if (!fade)
         return;
@@ -324,11 +329,6 @@ void HairDollAppearance(unsigned doll, uint32_t word) {
     FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, word, 0);
 }
 
-void HairSetOpacity(unsigned doll, float opacity) {
-    if (doll)
-        FrameSendMessage(doll, GM_DOLL_MSG_SET_OPACITY, (uintptr_t)&opacity, 0);
-}
-
 void HairPlaceFill(unsigned child, const FrameClientChangedRecord* r) {
     if (!child || !r)
         return;
@@ -380,7 +380,7 @@ void HairPanelRefresh(HairPanelState* s) {
          tile = FrameGetRelation(row, FRAME_REL_CHILD_NEXT, tile)) {
         HairDollAppearance(tile, HairTileAppearance(s, FrameGetChildId(tile)));
         FrameSendMessage(tile, GM_DOLL_MSG_SET_FOCUS, 3, 1);
-        HairSetOpacity(tile, 0);
+        GmHairStyleDollOpacity(tile, 0);
     }
     GmHairStyleFadeStart(s->frameId, &s->fade);
 }
@@ -389,7 +389,7 @@ void HairPanelFade(HairPanelState* s) {
     const unsigned row = HairPanelRow(s->frameId);
     for (unsigned tile = row ? FrameGetRelation(row, FRAME_REL_CHILD_FIRST, 0) : 0; tile;
          tile = FrameGetRelation(row, FRAME_REL_CHILD_NEXT, tile))
-        HairSetOpacity(tile, s->fade.Value());
+        GmHairStyleDollOpacity(tile, s->fade.Value());
 }
 
 // Message 88: the selected tile goes to the left edge of the view.
@@ -468,7 +468,7 @@ void HairPreviewRefresh(HairPreviewState* s, bool fading) {
                                                        (unsigned)s->parts.face, (unsigned)s->parts.height, s->sexToggle);
     HairDollAppearance(doll, word);
     if (fading) {
-        HairSetOpacity(doll, 0);
+        GmHairStyleDollOpacity(doll, 0);
         GmHairStyleFadeStart(s->frameId, &s->fade);
     }
 }
@@ -960,7 +960,7 @@ int GmHairStylePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
     case FRAME_MSG_TIMER:
         if (const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1)) {
             if (s && t->code == GM_HAIR_FADE_TIMER && GmHairStyleFadeStep(hdr->frameId, &s->fade, t->elapsed))
-                HairSetOpacity(hdr->frameId, s->fade.Value());
+                GmHairStyleDollOpacity(hdr->frameId, s->fade.Value());
             return 1;
         }
         break;

@@ -183,6 +183,8 @@ void GmHairStyleDestroyState(const FrameMsgHdr* hdr) {
 
 // A doll's background colour (0xAARRGGBB).
 void GmHairStyleDollColour(unsigned doll, uint32_t argb);
+// A doll's opacity (no doll, 0: nothing).
+void GmHairStyleDollOpacity(unsigned doll, float opacity);
 
 // The doll tile of a row (the stylist's option tile, the roster's icon):
 // a doll with the tile frame art that shows its selection and tells its

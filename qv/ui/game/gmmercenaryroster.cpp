@@ -175,11 +175,6 @@ const HeroData* MercHero(unsigned slot) {
     return hero && hero->appearance ? hero : nullptr;
 }
 
-void MercSetOpacity(unsigned doll, float opacity) {
-    if (doll)
-        FrameSendMessage(doll, GM_DOLL_MSG_SET_OPACITY, (uintptr_t)&opacity, 0);
-}
-
 
 void MercPlaceFill(unsigned child, float width, float height) {
     if (!child)
@@ -222,7 +217,7 @@ void MercPreviewShow(MercPreviewState* s) {
         // The player's items in use from slot 2, none skipped or emptied.
         GmDyeDressDollFrom(doll, 2, DOLL_EQUIP_SLOTS, 0, MERC_CONTEXT_SHOW_7, MERC_CONTEXT_SHOW_8);
     }
-    MercSetOpacity(doll, 0);
+    GmHairStyleDollOpacity(doll, 0);
     GmHairStyleFadeStart(s->frameId, &s->fade);
 }
 
@@ -254,10 +249,10 @@ void MercPickerRefresh(MercPickerState* s) {
                 const GmDollItem item = {hero->equip[e] & 0xFFFF, hero->equip[e] >> 16, hero->colors[e]};
                 FrameSendMessage(doll, GM_DOLL_MSG_SET_ITEM, (uintptr_t)&item, 0);
             }
-            MercSetOpacity(doll, 0);
+            GmHairStyleDollOpacity(doll, 0);
             FrameSendMessage(doll, GM_DOLL_MSG_SET_FOCUS, 0, 1);
         } else {
-            MercSetOpacity(doll, 0);
+            GmHairStyleDollOpacity(doll, 0);
         }
     }
     GmHairStyleFadeStart(s->frameId, &s->fade);
@@ -266,7 +261,7 @@ void MercPickerRefresh(MercPickerState* s) {
 void MercPickerFadeApply(MercPickerState* s) {
     const unsigned icons = MercPickerIcons(s->frameId);
     for (unsigned i = 0; i < s->iconCount && i < CONST_CHAR_MERCENARY_SLOTS; ++i)
-        MercSetOpacity(FrameGetChild(icons, i), MercHero(i) ? s->fade.Value() : 0.0f);
+        GmHairStyleDollOpacity(FrameGetChild(icons, i), MercHero(i) ? s->fade.Value() : 0.0f);
 }
 
 void MercPickerSetCount(MercPickerState* s, unsigned count) {
@@ -669,7 +664,7 @@ int GmMercenaryRosterPreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
     case FRAME_MSG_TIMER:
         if (const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1)) {
             if (s && t->code == GM_HAIR_FADE_TIMER && GmHairStyleFadeStep(hdr->frameId, &s->fade, t->elapsed))
-                MercSetOpacity(hdr->frameId, s->fade.Value());
+                GmHairStyleDollOpacity(hdr->frameId, s->fade.Value());
             return 1;
         }
         break;
