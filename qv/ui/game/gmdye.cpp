@@ -43,6 +43,7 @@
 #include "qv/item/cli/itemclireq.h"
 #include "qv/ui/game/controls/gmctlitemimage.h"
 #include "qv/ui/game/gmdoll.h"
+#include "qv/ui/game/gmhairstyle.h"
 #include "qv/ui/game/gmitemhelpers.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uiart.h"
@@ -323,29 +324,6 @@ void WindowNotify(DyeWindowState* s, const FrameNotifyRecord* n) {
     }
 }
 
-template <typename T>
-T* DyeStateOf(const FrameMsgHdr* hdr) {
-    return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
-}
-
-bool DyeCreateCheck(const FrameMsgHdr* hdr) {
-    if (!hdr->param)
-        return false;
-    if (*hdr->param) {
-        AssertFail("!obj", __FILE__, __LINE__);
-        return false;
-    }
-    return true;
-}
-
-template <typename T>
-void DyeDestroyState(const FrameMsgHdr* hdr) {
-    if (T* s = DyeStateOf<T>(hdr)) {
-        delete s;
-        *hdr->param = nullptr;
-    }
-}
-
 uint32_t DyeCreateWord(uintptr_t param1) {
     return param1 ? (uint32_t)*reinterpret_cast<const uintptr_t*>(param1) : 0;
 }
@@ -438,12 +416,17 @@ uint32_t GmDyeMixBackground(uint32_t mix) {
 }
 
 void GmDyeDressDoll(unsigned doll, unsigned skipSlot, uint32_t emptySlots) {
+    GmDyeDressDollFrom(doll, 0, skipSlot, emptySlots, DYE_CONTEXT_SHOW_7, DYE_CONTEXT_SHOW_8);
+}
+
+void GmDyeDressDollFrom(unsigned doll, unsigned firstSlot, unsigned skipSlot, uint32_t emptySlots, uint32_t show7,
+                        uint32_t show8) {
     if (!doll)
         return;
     const uint32_t word = CharCliGetContextWord();
     const unsigned inventory = ItemCliHasLocalInventory() ? ItemCliGetLocalInventoryId() : 0;
-    for (uint32_t slot = 0; slot < DYE_EQUIP_SLOTS; ++slot) {
-        if (slot == skipSlot || (slot == 7 && !(word & DYE_CONTEXT_SHOW_7)) || (slot == 8 && !(word & DYE_CONTEXT_SHOW_8)))
+    for (uint32_t slot = firstSlot; slot < DYE_EQUIP_SLOTS; ++slot) {
+        if (slot == skipSlot || (slot == 7 && !(word & show7)) || (slot == 8 && !(word & show8)))
             continue;
         unsigned shown = 0;
         const unsigned equipped = inventory ? ItemCliGetEquippedItem(inventory, slot, &shown) : 0;
@@ -463,14 +446,14 @@ bool GmDyeCanUse(uint32_t itemId) {
 }
 
 int GmDyeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    DyeWindowState* s = DyeStateOf<DyeWindowState>(hdr);
+    DyeWindowState* s = GmHairStyleStateOf<DyeWindowState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (DyeCreateCheck(hdr))
+        if (GmHairStyleCreateCheck(hdr))
             WindowCreate(hdr, param1 ? *reinterpret_cast<const GmDyeCreate* const*>(param1) : nullptr);
         break;
     case FRAME_MSG_DESTROY:
-        DyeDestroyState<DyeWindowState>(hdr);
+        GmHairStyleDestroyState<DyeWindowState>(hdr);
         break;
     case FRAME_MSG_NOTIFY_CHILD:
         if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
@@ -498,15 +481,10 @@ int GmDyeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 }
 
 int GmDyeSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    DyeSlotState* s = DyeStateOf<DyeSlotState>(hdr);
+    DyeSlotState* s = GmHairStyleStateOf<DyeSlotState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (DyeCreateCheck(hdr)) {
-            s = new (std::nothrow) DyeSlotState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<DyeSlotState>(hdr)) != nullptr) {
             s->iconStyle = DYE_ICON_STYLE;
             s->dye = DyeCreateWord(param1);
             FramePushClass(hdr->frameId, GmCtlItemImageProc, 0);
@@ -516,7 +494,7 @@ int GmDyeSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         }
         break;
     case FRAME_MSG_DESTROY:
-        DyeDestroyState<DyeSlotState>(hdr);
+        GmHairStyleDestroyState<DyeSlotState>(hdr);
         break;
     case GM_DYE_SLOT_MSG_EMPTY:
         if (s)
@@ -588,15 +566,10 @@ int GmDyeSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 }
 
 int GmDyePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    DyePreviewState* s = DyeStateOf<DyePreviewState>(hdr);
+    DyePreviewState* s = GmHairStyleStateOf<DyePreviewState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (DyeCreateCheck(hdr)) {
-            s = new (std::nothrow) DyePreviewState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<DyePreviewState>(hdr)) != nullptr) {
             s->item = DyeCreateWord(param1);
             s->background = DYE_NO_COLOUR;
             FramePushClass(hdr->frameId, UiArtInsetProc, 1);
@@ -611,7 +584,7 @@ int GmDyePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
         }
         break;
     case FRAME_MSG_DESTROY:
-        DyeDestroyState<DyePreviewState>(hdr);
+        GmHairStyleDestroyState<DyePreviewState>(hdr);
         break;
     case GM_DYE_PREVIEW_MSG_MIX:
         if (s)

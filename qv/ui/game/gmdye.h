@@ -62,6 +62,10 @@ uint32_t GmDyeMixBackground(uint32_t mix);
 // skipSlot (slot 7 only with character context bit 0x20, slot 8 only with
 // 0x80); the slots of emptySlots (bit per slot) get none.
 void GmDyeDressDoll(unsigned doll, unsigned skipSlot, uint32_t emptySlots);
+// The same from slot firstSlot, with the context bits that show slots 7
+// and 8 given (the mercenary roster's preview reads its own).
+void GmDyeDressDollFrom(unsigned doll, unsigned firstSlot, unsigned skipSlot, uint32_t emptySlots, uint32_t show7,
+                        uint32_t show8);
 // Whether an item may be dyed: not 0, not flagged 0x200, not a dye, held
 // by the controlled character.
 bool GmDyeCanUse(uint32_t itemId);

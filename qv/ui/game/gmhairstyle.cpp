@@ -231,6 +231,26 @@ void GmHairStyleDrawTileFrame(unsigned frameId, const FrameContentRecord* record
     FrameAddContentArt(frameId, &rect, path, Coord2u{32, 32}, 0, 0, layer, nullptr);
 }
 
+bool GmHairStyleCreateCheck(const FrameMsgHdr* hdr, const char* expression, const char* sourcePath, int line) {
+    if (!hdr->param)
+        return false;
+    if (*hdr->param) {
+        AssertFail(expression, sourcePath, line);
+        return false;
+    }
+    return true;
+}
+
+void GmHairStyleDollColour(unsigned doll, uint32_t argb) {
+    const GmDollColor colour = {(uint8_t)(argb >> 16), (uint8_t)(argb >> 8), (uint8_t)argb, (uint8_t)(argb >> 24), 0};
+    FrameSendMessage(doll, GM_DOLL_MSG_SET_BACKGROUND_COLOR, (uintptr_t)&colour, 0);
+}
+
+void GmHairStyleDollOpacity(unsigned doll, float opacity) {
+    if (doll)
+        FrameSendMessage(doll, GM_DOLL_MSG_SET_OPACITY, (uintptr_t)&opacity, 0);
+}
+
 void GmHairStyleFadeStart(unsigned frameId, GmHairStyleFade* fade) {
     if (!fade)
         return;
@@ -298,11 +318,6 @@ uint32_t HairCurrentWord() {
     return summary.appearance;
 }
 
-void HairDollColour(unsigned doll, uint32_t argb) {
-    const GmDollColor colour = {(uint8_t)(argb >> 16), (uint8_t)(argb >> 8), (uint8_t)argb, (uint8_t)(argb >> 24), 0};
-    FrameSendMessage(doll, GM_DOLL_MSG_SET_BACKGROUND_COLOR, (uintptr_t)&colour, 0);
-}
-
 // A doll gets a word only with a profession the tables know: the word is
 // the server's, and the figure of an unknown one cannot be built.
 void HairDollAppearance(unsigned doll, uint32_t word) {
@@ -314,40 +329,12 @@ void HairDollAppearance(unsigned doll, uint32_t word) {
     FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, word, 0);
 }
 
-void HairSetOpacity(unsigned doll, float opacity) {
-    if (doll)
-        FrameSendMessage(doll, GM_DOLL_MSG_SET_OPACITY, (uintptr_t)&opacity, 0);
-}
-
 void HairPlaceFill(unsigned child, const FrameClientChangedRecord* r) {
     if (!child || !r)
         return;
     const FramePointF at = {0, 0};
     const FrameSizeF size = {r->clientWidth, r->clientHeight};
     FrameSetPlacement(child, &at, &size);
-}
-
-template <typename T>
-T* HairStateOf(const FrameMsgHdr* hdr) {
-    return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
-}
-
-bool HairCreateCheck(const FrameMsgHdr* hdr) {
-    if (!hdr->param)
-        return false;
-    if (*hdr->param) {
-        AssertFail("!obj", __FILE__, __LINE__);
-        return false;
-    }
-    return true;
-}
-
-template <typename T>
-void HairDestroyState(const FrameMsgHdr* hdr) {
-    if (T* s = HairStateOf<T>(hdr)) {
-        delete s;
-        *hdr->param = nullptr;
-    }
 }
 
 // ---- option panel and tiles ----
@@ -393,7 +380,7 @@ void HairPanelRefresh(HairPanelState* s) {
          tile = FrameGetRelation(row, FRAME_REL_CHILD_NEXT, tile)) {
         HairDollAppearance(tile, HairTileAppearance(s, FrameGetChildId(tile)));
         FrameSendMessage(tile, GM_DOLL_MSG_SET_FOCUS, 3, 1);
-        HairSetOpacity(tile, 0);
+        GmHairStyleDollOpacity(tile, 0);
     }
     GmHairStyleFadeStart(s->frameId, &s->fade);
 }
@@ -402,7 +389,7 @@ void HairPanelFade(HairPanelState* s) {
     const unsigned row = HairPanelRow(s->frameId);
     for (unsigned tile = row ? FrameGetRelation(row, FRAME_REL_CHILD_FIRST, 0) : 0; tile;
          tile = FrameGetRelation(row, FRAME_REL_CHILD_NEXT, tile))
-        HairSetOpacity(tile, s->fade.Value());
+        GmHairStyleDollOpacity(tile, s->fade.Value());
 }
 
 // Message 88: the selected tile goes to the left edge of the view.
@@ -481,7 +468,7 @@ void HairPreviewRefresh(HairPreviewState* s, bool fading) {
                                                        (unsigned)s->parts.face, (unsigned)s->parts.height, s->sexToggle);
     HairDollAppearance(doll, word);
     if (fading) {
-        HairSetOpacity(doll, 0);
+        GmHairStyleDollOpacity(doll, 0);
         GmHairStyleFadeStart(s->frameId, &s->fade);
     }
 }
@@ -741,14 +728,14 @@ void HairNotify(HairWindowState* s, const FrameNotifyRecord* n) {
 }  // namespace
 
 int GmHairStyleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    HairWindowState* s = HairStateOf<HairWindowState>(hdr);
+    HairWindowState* s = GmHairStyleStateOf<HairWindowState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (HairCreateCheck(hdr))
+        if (GmHairStyleCreateCheck(hdr))
             HairCreate(hdr);
         break;
     case FRAME_MSG_DESTROY:
-        HairDestroyState<HairWindowState>(hdr);
+        GmHairStyleDestroyState<HairWindowState>(hdr);
         break;
     case FRAME_MSG_NOTIFY_CHILD:
         if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
@@ -771,15 +758,10 @@ int GmHairStyleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
 }
 
 int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    HairPanelState* s = HairStateOf<HairPanelState>(hdr);
+    HairPanelState* s = GmHairStyleStateOf<HairPanelState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (HairCreateCheck(hdr)) {
-            s = new (std::nothrow) HairPanelState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<HairPanelState>(hdr)) != nullptr) {
             s->selected = -1;
             s->highest = -1;
             // The tiles stand in one row of a frame list, the page of a
@@ -794,7 +776,7 @@ int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
         }
         break;
     case FRAME_MSG_DESTROY:
-        HairDestroyState<HairPanelState>(hdr);
+        GmHairStyleDestroyState<HairPanelState>(hdr);
         break;
     case GM_HAIR_PANEL_MSG_BASE:
         if (s) {
@@ -865,34 +847,31 @@ int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
     return FrameDefProc(hdr, param1, param2);
 }
 
-int GmHairStyleOptionTileProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    HairTileState* s = HairStateOf<HairTileState>(hdr);
-    switch (hdr->msgId) {
-    case FRAME_MSG_CREATE:
-        if (HairCreateCheck(hdr)) {
-            s = new (std::nothrow) HairTileState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
-            s->index = param1 ? (unsigned)*reinterpret_cast<const uintptr_t*>(param1) : 0;
-            // The tile is a doll itself: its frame art draws over the figure.
-            FramePushClass(hdr->frameId, GmDollProc, 0);
-            const GmDollMode mode = {0, 0, DOLL_FOCUS_NONE};
-            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
-            HairDollColour(hdr->frameId, HAIR_TILE_COLOUR);
-        }
-        break;
-    case FRAME_MSG_DESTROY:
-        HairDestroyState<HairTileState>(hdr);
-        break;
-    case GM_HAIR_TILE_MSG_SELECTED:
+int GmHairStyleTileProcess(const GmHairStyleTileKind& kind, const FrameMsgHdr* hdr, uintptr_t param1,
+                           uintptr_t param2) {
+    HairTileState* s = GmHairStyleStateOf<HairTileState>(hdr);
+    if (hdr->msgId == kind.selectMsg) {
         if (s && s->selected != (param1 != 0)) {
             s->selected = param1 != 0;
-            HairDollColour(hdr->frameId, s->selected ? HAIR_TILE_COLOUR_SELECTED : HAIR_TILE_COLOUR);
+            GmHairStyleDollColour(hdr->frameId, s->selected ? kind.colourSelected : kind.colour);
             FrameInvalidateLayers(hdr->frameId, GM_HAIR_TILE_LAYER_MASK);
         }
         return 1;
+    }
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        if ((s = GmHairStyleCreateState<HairTileState>(hdr)) != nullptr) {
+            s->index = param1 ? (unsigned)*reinterpret_cast<const uintptr_t*>(param1) : 0;
+            // The tile is a doll itself: its frame art draws over the figure.
+            FramePushClass(hdr->frameId, GmDollProc, 0);
+            const GmDollMode mode = {0, 0, kind.focus};
+            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
+            GmHairStyleDollColour(hdr->frameId, kind.colour);
+        }
+        break;
+    case FRAME_MSG_DESTROY:
+        GmHairStyleDestroyState<HairTileState>(hdr);
+        break;
     case FRAME_MSG_CONTENT:
         if (s && param1)
             GmHairStyleDrawTileFrame(hdr->frameId, reinterpret_cast<const FrameContentRecord*>(param1), s->selected);
@@ -900,14 +879,14 @@ int GmHairStyleOptionTileProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     case FRAME_MSG_BUTTON_DOWN:
         if (const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1)) {
             if (s && m->button == 0)
-                FrameNotify(hdr->frameId, GM_HAIR_PANEL_NOTIFY_TILE, s->index, 0);
+                FrameNotify(hdr->frameId, kind.notifyId, s->index, 0);
             return 1;
         }
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1)) {
             if (q->result) {
-                *q->result = {(float)HAIR_TILE_SIZE, (float)HAIR_TILE_SIZE};
+                *q->result = {(float)kind.size, (float)kind.size};
                 return 1;
             }
         }
@@ -918,22 +897,23 @@ int GmHairStyleOptionTileProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     return FrameDefProc(hdr, param1, param2);
 }
 
+int GmHairStyleOptionTileProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    static const GmHairStyleTileKind kind = {DOLL_FOCUS_NONE, HAIR_TILE_COLOUR, HAIR_TILE_COLOUR_SELECTED,
+                                             GM_HAIR_TILE_MSG_SELECTED, GM_HAIR_PANEL_NOTIFY_TILE, HAIR_TILE_SIZE};
+    return GmHairStyleTileProcess(kind, hdr, param1, param2);
+}
+
 int GmHairStylePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    HairPreviewState* s = HairStateOf<HairPreviewState>(hdr);
+    HairPreviewState* s = GmHairStyleStateOf<HairPreviewState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (HairCreateCheck(hdr)) {
-            s = new (std::nothrow) HairPreviewState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<HairPreviewState>(hdr)) != nullptr) {
             s->current = HairCurrentWord();
             s->parts = GmHairStyleReadParts(s->current);
             FramePushClass(hdr->frameId, UiArtInsetProc, 1);
             FramePushClass(hdr->frameId, GmDollProc, 0);
             FrameSetMouseFlags(hdr->frameId, HAIR_PREVIEW_MOUSE_FLAGS, ~(unsigned)HAIR_PREVIEW_MOUSE_FLAGS);
-            HairDollColour(hdr->frameId, HAIR_PREVIEW_BACKGROUND);
+            GmHairStyleDollColour(hdr->frameId, HAIR_PREVIEW_BACKGROUND);
             const GmDollMode mode = {1, 1, 3};
             FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
             FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_FOCUS, 3, 1);
@@ -943,7 +923,7 @@ int GmHairStylePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
         }
         break;
     case FRAME_MSG_DESTROY:
-        HairDestroyState<HairPreviewState>(hdr);
+        GmHairStyleDestroyState<HairPreviewState>(hdr);
         break;
     case HAIR_PREVIEW_MSG_FACE:
     case HAIR_PREVIEW_MSG_SEX:
@@ -980,7 +960,7 @@ int GmHairStylePreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
     case FRAME_MSG_TIMER:
         if (const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1)) {
             if (s && t->code == GM_HAIR_FADE_TIMER && GmHairStyleFadeStep(hdr->frameId, &s->fade, t->elapsed))
-                HairSetOpacity(hdr->frameId, s->fade.Value());
+                GmHairStyleDollOpacity(hdr->frameId, s->fade.Value());
             return 1;
         }
         break;

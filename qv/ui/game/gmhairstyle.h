@@ -11,6 +11,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <new>
+
 #include "engine/frame/frame.h"
 
 template <class T>
@@ -146,6 +148,57 @@ void GmHairStyleFadeStart(unsigned frameId, GmHairStyleFade* fade);
 // Advances the fade by the timer's step; true when the value moved (the
 // timer is set again until the duration is reached).
 bool GmHairStyleFadeStep(unsigned frameId, GmHairStyleFade* fade, float step);
+
+// A window's state behind its frame's parameter word.
+template <typename T>
+T* GmHairStyleStateOf(const FrameMsgHdr* hdr) {
+    return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
+}
+// True when a state may be made at creation; one already there fails the
+// assertion (expression text, and the caller's file and line).
+bool GmHairStyleCreateCheck(const FrameMsgHdr* hdr, const char* expression = "!obj",
+                            const char* sourcePath = __builtin_FILE(), int line = __builtin_LINE());
+// A new state (value-initialised, its frameId set) put behind the frame's
+// parameter word at creation; null when one is there already or memory
+// runs out.
+template <typename T>
+T* GmHairStyleCreateState(const FrameMsgHdr* hdr, const char* sourcePath = __builtin_FILE(),
+                          int line = __builtin_LINE()) {
+    if (!GmHairStyleCreateCheck(hdr, "!obj", sourcePath, line))
+        return nullptr;
+    T* s = new (std::nothrow) T();
+    if (!s)
+        return nullptr;
+    *hdr->param = s;
+    s->frameId = hdr->frameId;
+    return s;
+}
+template <typename T>
+void GmHairStyleDestroyState(const FrameMsgHdr* hdr) {
+    if (T* s = GmHairStyleStateOf<T>(hdr)) {
+        delete s;
+        *hdr->param = nullptr;
+    }
+}
+
+// A doll's background colour (0xAARRGGBB).
+void GmHairStyleDollColour(unsigned doll, uint32_t argb);
+// A doll's opacity (no doll, 0: nothing).
+void GmHairStyleDollOpacity(unsigned doll, float opacity);
+
+// The doll tile of a row (the stylist's option tile, the roster's icon):
+// a doll with the tile frame art that shows its selection and tells its
+// owner of a left click.  The kind names what differs between the rows.
+struct GmHairStyleTileKind {
+    unsigned focus;             // the doll's focus
+    uint32_t colour;            // background, and selected
+    uint32_t colourSelected;
+    unsigned selectMsg;         // param1 nonzero: selected
+    unsigned notifyId;          // param1 the tile's index
+    unsigned size;              // width and height
+};
+int GmHairStyleTileProcess(const GmHairStyleTileKind& kind, const FrameMsgHdr* hdr, uintptr_t param1,
+                           uintptr_t param2);
 
 int GmHairStyleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int GmHairStyleOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -45,6 +45,7 @@
 #include "qv/char/cli/charcliquery.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/ui/game/gmdoll.h"
+#include "qv/ui/game/gmdye.h"
 #include "qv/ui/game/gmhairstyle.h"
 #include "qv/ui/uiart.h"
 #include "qv/ui/uictl.h"
@@ -174,16 +175,6 @@ const HeroData* MercHero(unsigned slot) {
     return hero && hero->appearance ? hero : nullptr;
 }
 
-void MercSendColour(unsigned doll, uint32_t argb) {
-    const GmDollColor colour = {(uint8_t)(argb >> 16), (uint8_t)(argb >> 8), (uint8_t)argb, (uint8_t)(argb >> 24), 0};
-    FrameSendMessage(doll, GM_DOLL_MSG_SET_BACKGROUND_COLOR, (uintptr_t)&colour, 0);
-}
-
-void MercSetOpacity(unsigned doll, float opacity) {
-    if (doll)
-        FrameSendMessage(doll, GM_DOLL_MSG_SET_OPACITY, (uintptr_t)&opacity, 0);
-}
-
 
 void MercPlaceFill(unsigned child, float width, float height) {
     if (!child)
@@ -203,19 +194,6 @@ struct MercPreviewState {
 
 // The current character's equipped items in use, weapons (slots 0 and 1)
 // left out; slots 7 and 8 only as the character's word shows them.
-void MercDressFromPlayer(unsigned doll) {
-    const uint32_t word = CharCliGetContextWord();
-    const unsigned inventory = ItemCliHasLocalInventory() ? ItemCliGetLocalInventoryId() : 0;
-    for (uint32_t slot = 2; slot < DOLL_EQUIP_SLOTS; ++slot) {
-        if ((slot == 7 && !(word & MERC_CONTEXT_SHOW_7)) || (slot == 8 && !(word & MERC_CONTEXT_SHOW_8)))
-            continue;
-        unsigned shown = 0;
-        const unsigned equipped = inventory ? ItemCliGetEquippedItem(inventory, slot, &shown) : 0;
-        const GmDollSlot record = {shown ? equipped : 0u, slot, 0};
-        FrameSendMessage(doll, GM_DOLL_MSG_SET_SLOT, (uintptr_t)&record, 0);
-    }
-}
-
 void MercPreviewShow(MercPreviewState* s) {
     const unsigned doll = s->frameId;     // the preview is a doll itself
     FrameSendMessage(doll, GM_DOLL_MSG_SET_COMPOSITE, 0, 0);
@@ -236,9 +214,10 @@ void MercPreviewShow(MercPreviewState* s) {
         CompositeSummary summary = {};
         CompositeGetSummary(nullptr, &summary);
         FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, summary.appearance, 0);
-        MercDressFromPlayer(doll);
+        // The player's items in use from slot 2, none skipped or emptied.
+        GmDyeDressDollFrom(doll, 2, DOLL_EQUIP_SLOTS, 0, MERC_CONTEXT_SHOW_7, MERC_CONTEXT_SHOW_8);
     }
-    MercSetOpacity(doll, 0);
+    GmHairStyleDollOpacity(doll, 0);
     GmHairStyleFadeStart(s->frameId, &s->fade);
 }
 
@@ -249,12 +228,6 @@ struct MercPickerState {
     unsigned selected;
     unsigned iconCount;
     GmHairStyleFade fade;
-};
-
-struct MercIconState {
-    unsigned frameId;
-    unsigned index;
-    bool selected;
 };
 
 unsigned MercPickerIcons(unsigned picker) {
@@ -276,10 +249,10 @@ void MercPickerRefresh(MercPickerState* s) {
                 const GmDollItem item = {hero->equip[e] & 0xFFFF, hero->equip[e] >> 16, hero->colors[e]};
                 FrameSendMessage(doll, GM_DOLL_MSG_SET_ITEM, (uintptr_t)&item, 0);
             }
-            MercSetOpacity(doll, 0);
+            GmHairStyleDollOpacity(doll, 0);
             FrameSendMessage(doll, GM_DOLL_MSG_SET_FOCUS, 0, 1);
         } else {
-            MercSetOpacity(doll, 0);
+            GmHairStyleDollOpacity(doll, 0);
         }
     }
     GmHairStyleFadeStart(s->frameId, &s->fade);
@@ -288,7 +261,7 @@ void MercPickerRefresh(MercPickerState* s) {
 void MercPickerFadeApply(MercPickerState* s) {
     const unsigned icons = MercPickerIcons(s->frameId);
     for (unsigned i = 0; i < s->iconCount && i < CONST_CHAR_MERCENARY_SLOTS; ++i)
-        MercSetOpacity(FrameGetChild(icons, i), MercHero(i) ? s->fade.Value() : 0.0f);
+        GmHairStyleDollOpacity(FrameGetChild(icons, i), MercHero(i) ? s->fade.Value() : 0.0f);
 }
 
 void MercPickerSetCount(MercPickerState* s, unsigned count) {
@@ -533,30 +506,6 @@ void NameDialogLayout(unsigned id, const FrameClientChangedRecord* record) {
     NameDialogPlace(accept, w - 2 * bw, 0, bw, NameDialogHeight(accept, bw));
 }
 
-template <typename T>
-T* MercStateOf(const FrameMsgHdr* hdr) {
-    return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
-}
-
-template <typename T>
-bool MercCreateCheck(const FrameMsgHdr* hdr) {
-    if (!hdr->param)
-        return false;
-    if (*hdr->param) {
-        AssertFail("!obj", __FILE__, __LINE__);
-        return false;
-    }
-    return true;
-}
-
-template <typename T>
-void MercDestroyState(const FrameMsgHdr* hdr) {
-    if (T* s = MercStateOf<T>(hdr)) {
-        delete s;
-        *hdr->param = nullptr;
-    }
-}
-
 }  // namespace
 
 unsigned GmMercenaryRosterSlotCount() {
@@ -583,14 +532,14 @@ unsigned GmMercenaryRosterChatterText(int chatter) {
 }
 
 int GmMercenaryRosterProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    MercRosterState* s = MercStateOf<MercRosterState>(hdr);
+    MercRosterState* s = GmHairStyleStateOf<MercRosterState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (MercCreateCheck<MercRosterState>(hdr))
+        if (GmHairStyleCreateCheck(hdr))
             MercCreate(hdr);
         break;
     case FRAME_MSG_DESTROY:
-        MercDestroyState<MercRosterState>(hdr);
+        GmHairStyleDestroyState<MercRosterState>(hdr);
         break;
     case FRAME_MSG_NOTIFY_CHILD:
         if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
@@ -613,15 +562,10 @@ int GmMercenaryRosterProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
 }
 
 int GmMercenaryRosterPickerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    MercPickerState* s = MercStateOf<MercPickerState>(hdr);
+    MercPickerState* s = GmHairStyleStateOf<MercPickerState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (MercCreateCheck<MercPickerState>(hdr)) {
-            s = new (std::nothrow) MercPickerState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<MercPickerState>(hdr)) != nullptr) {
             // The icons: a frame list in the stylist's one row.
             if (unsigned icons = FrameCreate(hdr->frameId, 0, MERC_ICONS_CHILD, CtlFrameListProc, nullptr, L"Icons")) {
                 FrameSendMessage(icons, CTL_FRAMELIST_MSG_LAYOUT_HANDLER, (uintptr_t)GmHairStyleRowLayout, 0);
@@ -631,7 +575,7 @@ int GmMercenaryRosterPickerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintpt
         }
         break;
     case FRAME_MSG_DESTROY:
-        MercDestroyState<MercPickerState>(hdr);
+        GmHairStyleDestroyState<MercPickerState>(hdr);
         break;
     case GM_MERC_MSG_ICON_COUNT:
         if (s)
@@ -678,71 +622,19 @@ int GmMercenaryRosterPickerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintpt
 }
 
 int GmMercenaryRosterIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    MercIconState* s = MercStateOf<MercIconState>(hdr);
-    switch (hdr->msgId) {
-    case FRAME_MSG_CREATE:
-        if (MercCreateCheck<MercIconState>(hdr)) {
-            s = new (std::nothrow) MercIconState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
-            s->index = param1 ? (unsigned)*reinterpret_cast<const uintptr_t*>(param1) : 0;
-            // The icon is a doll itself: its frame art draws over the figure.
-            FramePushClass(hdr->frameId, GmDollProc, 0);
-            const GmDollMode mode = {0, 0, 0};
-            FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
-            MercSendColour(hdr->frameId, MERC_ICON_COLOUR);
-        }
-        break;
-    case FRAME_MSG_DESTROY:
-        MercDestroyState<MercIconState>(hdr);
-        break;
-    case GM_MERC_MSG_ICON_SELECTED:
-        if (s && s->selected != (param1 != 0)) {
-            s->selected = param1 != 0;
-            MercSendColour(hdr->frameId, s->selected ? MERC_ICON_COLOUR_SELECTED : MERC_ICON_COLOUR);
-            FrameInvalidateLayers(hdr->frameId, GM_HAIR_TILE_LAYER_MASK);
-        }
-        return 1;
-    case FRAME_MSG_CONTENT:
-        if (s && param1)
-            GmHairStyleDrawTileFrame(hdr->frameId, reinterpret_cast<const FrameContentRecord*>(param1), s->selected);
-        return 1;
-    case FRAME_MSG_BUTTON_DOWN:
-        if (const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1)) {
-            if (s && m->button == 0)
-                FrameNotify(hdr->frameId, GM_MERC_NOTIFY_SLOT, s->index, 0);
-            return 1;
-        }
-        break;
-    case FRAME_MSG_SIZE_QUERY:
-        if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1)) {
-            if (q->result) {
-                *q->result = {(float)MERC_ICON_SIZE, (float)MERC_ICON_SIZE};
-                return 1;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    return FrameDefProc(hdr, param1, param2);
+    static const GmHairStyleTileKind kind = {0, MERC_ICON_COLOUR, MERC_ICON_COLOUR_SELECTED,
+                                             GM_MERC_MSG_ICON_SELECTED, GM_MERC_NOTIFY_SLOT, MERC_ICON_SIZE};
+    return GmHairStyleTileProcess(kind, hdr, param1, param2);
 }
 
 int GmMercenaryRosterPreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    MercPreviewState* s = MercStateOf<MercPreviewState>(hdr);
+    MercPreviewState* s = GmHairStyleStateOf<MercPreviewState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (MercCreateCheck<MercPreviewState>(hdr)) {
-            s = new (std::nothrow) MercPreviewState();
-            if (!s)
-                break;
-            *hdr->param = s;
-            s->frameId = hdr->frameId;
+        if ((s = GmHairStyleCreateState<MercPreviewState>(hdr)) != nullptr) {
             FramePushClass(hdr->frameId, UiArtInsetProc, 0);
             FramePushClass(hdr->frameId, GmDollProc, 0);
-            MercSendColour(hdr->frameId, MERC_PREVIEW_BACKGROUND);
+            GmHairStyleDollColour(hdr->frameId, MERC_PREVIEW_BACKGROUND);
             const GmDollMode mode = {1, 1, 6};
             FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
             FrameSendMessage(hdr->frameId, GM_DOLL_MSG_SET_FOCUS, 6, 1);
@@ -752,7 +644,7 @@ int GmMercenaryRosterPreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
         }
         break;
     case FRAME_MSG_DESTROY:
-        MercDestroyState<MercPreviewState>(hdr);
+        GmHairStyleDestroyState<MercPreviewState>(hdr);
         break;
     case GM_MERC_MSG_SELECT:
         if (s) {
@@ -772,7 +664,7 @@ int GmMercenaryRosterPreviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
     case FRAME_MSG_TIMER:
         if (const FrameTimerRecord* t = reinterpret_cast<const FrameTimerRecord*>(param1)) {
             if (s && t->code == GM_HAIR_FADE_TIMER && GmHairStyleFadeStep(hdr->frameId, &s->fade, t->elapsed))
-                MercSetOpacity(hdr->frameId, s->fade.Value());
+                GmHairStyleDollOpacity(hdr->frameId, s->fade.Value());
             return 1;
         }
         break;
@@ -788,14 +680,14 @@ int GmNameDialogProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
         FrameAnswerClassQuery(param1, CtlDefDlgProc);
         return 0;
     case FRAME_MSG_CREATE:
-        if (MercCreateCheck<std::wstring>(hdr))
+        if (GmHairStyleCreateCheck(hdr))
             NameDialogCreate(hdr, param1);
         break;
     case FRAME_MSG_DESTROY:
-        MercDestroyState<std::wstring>(hdr);
+        GmHairStyleDestroyState<std::wstring>(hdr);
         break;
     case FRAME_MSG_NOTIFY_CHILD: {
-        const std::wstring* name = MercStateOf<std::wstring>(hdr);
+        const std::wstring* name = GmHairStyleStateOf<std::wstring>(hdr);
         if (name && GmNameDialogNotify(hdr->frameId, reinterpret_cast<const FrameNotifyRecord*>(param1),
                                        name->c_str()))
             return 0;

@@ -48,6 +48,7 @@
 #include "qv/gadget/cli/gadgetcli.h"
 #include "qv/ui/game/controls/gmctlskimage.h"
 #include "qv/ui/game/controls/gmtipskill.h"
+#include "qv/ui/game/gmhairstyle.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uiroot.h"
@@ -476,30 +477,6 @@ void WindowSize(unsigned window, const FrameSizeQuery* query) {
 }
 
 template <typename T>
-T* NpcStateOf(const FrameMsgHdr* hdr) {
-    return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
-}
-
-template <typename T>
-bool NpcStateCreateCheck(const FrameMsgHdr* hdr) {
-    if (!hdr->param)
-        return false;
-    if (*hdr->param) {
-        AssertFail("!*hdr.param", __FILE__, __LINE__);
-        return false;
-    }
-    return true;
-}
-
-template <typename T>
-void NpcStateDestroy(const FrameMsgHdr* hdr) {
-    if (T* s = NpcStateOf<T>(hdr)) {
-        delete s;
-        *hdr->param = nullptr;
-    }
-}
-
-template <typename T>
 const T* NpcCreateParam(uintptr_t param1) {
     return param1 ? *reinterpret_cast<const T* const*>(param1) : nullptr;
 }
@@ -546,14 +523,14 @@ int GmNpcInteractProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
 }
 
 int GmNpcDialogueProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    NpcContentState* s = NpcStateOf<NpcContentState>(hdr);
+    NpcContentState* s = GmHairStyleStateOf<NpcContentState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        if (NpcStateCreateCheck<NpcContentState>(hdr))
+        if (GmHairStyleCreateCheck(hdr, "!*hdr.param"))
             ContentCreate(hdr, NpcCreateParam<CharUiDialogEnd>(param1));
         break;
     case FRAME_MSG_DESTROY:
-        NpcStateDestroy<NpcContentState>(hdr);
+        GmHairStyleDestroyState<NpcContentState>(hdr);
         break;
     case CHAR_UI_DIALOG_TEXT:
         if (s)
@@ -600,7 +577,7 @@ int GmNpcDialogueProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
 }
 
 int GmNpcOptionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    NpcOptionState* s = NpcStateOf<NpcOptionState>(hdr);
+    NpcOptionState* s = GmHairStyleStateOf<NpcOptionState>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_REGISTERED: {
         wchar_t path[ARCHIVE_PATH_CHARS];
@@ -618,11 +595,11 @@ int GmNpcOptionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         }
         break;
     case FRAME_MSG_CREATE:
-        if (NpcStateCreateCheck<NpcOptionState>(hdr))
+        if (GmHairStyleCreateCheck(hdr, "!*hdr.param"))
             OptionCreate(hdr, NpcCreateParam<CharDialogTextRecord>(param1));
         break;
     case FRAME_MSG_DESTROY:
-        NpcStateDestroy<NpcOptionState>(hdr);
+        GmHairStyleDestroyState<NpcOptionState>(hdr);
         break;
     case FRAME_MSG_CONTENT:
         if (s && param1)

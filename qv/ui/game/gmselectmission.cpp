@@ -372,15 +372,10 @@ int GmSelectMissionItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
     case FRAME_MSG_CREATE:
         SmItemCreate(hdr, param1 ? (uint32_t) * reinterpret_cast<const uintptr_t*>(param1) : 0);
         break;
-    case FRAME_MSG_BUTTON_DOWN: {
-        const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1);
-        if (!m || m->button != 0)
-            break;
-        FrameNotify(id, SM_NOTIFY_SELECT, 0, 0);
-        if (FrameIsValid(id) && (m->flag & 1))
-            FrameNotify(id, SM_NOTIFY_ACTIVATE, 0, 0);
-        return 1;
-    }
+    case FRAME_MSG_BUTTON_DOWN:
+        if (GmCtlSelectionRowButtonDown(id, param1, SM_NOTIFY_SELECT, SM_NOTIFY_ACTIVATE))
+            return 1;
+        break;
     case FRAME_MSG_MOUSE_OVER:
         if (unsigned highlight = FrameGetChild(id, GM_SELECT_MISSION_ITEM_HIGHLIGHT))
             FrameSendMessage(highlight, GM_CTL_SELECTION_MSG_HOVER, param1, 0);
@@ -395,14 +390,10 @@ int GmSelectMissionItemProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             SmItemLayout(id, r->clientWidth, r->clientHeight);
         return 1;
-    case FRAME_MSG_SIZE_QUERY: {
-        const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
-        if (!q || !q->result)
-            break;
-        q->result->w = q->availWidth;
-        q->result->h = SM_ITEM_HEIGHT;
-        return 1;
-    }
+    case FRAME_MSG_SIZE_QUERY:
+        if (GmCtlSelectionRowSize(param1, SM_ITEM_HEIGHT))
+            return 1;
+        break;
     default:
         break;
     }
@@ -455,14 +446,10 @@ int GmSelectMissionFoeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             SmFoeLayout(hdr->frameId, r->clientWidth, r->clientHeight);
         return 1;
-    case FRAME_MSG_SIZE_QUERY: {
-        const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
-        if (!q || !q->result)
-            break;
-        q->result->w = q->availWidth;
-        q->result->h = SM_FOE_HEIGHT;
-        return 1;
-    }
+    case FRAME_MSG_SIZE_QUERY:
+        if (GmCtlSelectionRowSize(param1, SM_FOE_HEIGHT))
+            return 1;
+        break;
     default:
         break;
     }

@@ -19,6 +19,7 @@
 #include "qv/mission/cli/missionobserve.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/autotourn/atnmain.h"
+#include "qv/ui/game/controls/gmctlselection.h"
 #include "qv/ui/game/autotourn/atnviewparties.h"
 #include "qv/ui/uictlsmall.h"
 
@@ -304,14 +305,10 @@ int AtnPartyRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             if (r)
                 PcRowLayout(id, r, rec->clientWidth, rec->clientHeight);
         return 1;
-    case FRAME_MSG_SIZE_QUERY: {
-        const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
-        if (!q || !q->result)
-            break;
-        q->result->w = q->availWidth;
-        q->result->h = ATN_ROW_HEIGHT;
-        return 1;
-    }
+    case FRAME_MSG_SIZE_QUERY:
+        if (GmCtlSelectionRowSize(param1, ATN_ROW_HEIGHT))
+            return 1;
+        break;
     default:
         break;
     }

@@ -14,6 +14,7 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionobserve.h"
 #include "qv/ui/game/autotourn/atnmain.h"
+#include "qv/ui/game/controls/gmctlselection.h"
 #include "qv/ui/game/autotourn/atnviewparties.h"
 #include "qv/ui/uictlborder.h"
 #include "qv/ui/uictlskin.h"
@@ -231,14 +232,10 @@ int AtnPartyHeaderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
             AtnPartyColumns(id, r->clientWidth, r->clientHeight, 4, s_children);
         }
         return 1;
-    case FRAME_MSG_SIZE_QUERY: {
-        const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
-        if (!q || !q->result)
-            break;
-        q->result->w = q->availWidth;
-        q->result->h = FrameGetFontHeight(id) + 6;
-        return 1;
-    }
+    case FRAME_MSG_SIZE_QUERY:
+        if (GmCtlSelectionRowSize(param1, FrameGetFontHeight(id) + 6))
+            return 1;
+        break;
     default:
         break;
     }

@@ -387,15 +387,10 @@ int AtnTournEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
     case CTL_FRAMELIST_ITEM_MSG_SELECTED:
         TlEntryColor(id, hdr->msgId == CTL_FRAMELIST_ITEM_MSG_SELECTED);
         return 1;
-    case FRAME_MSG_BUTTON_DOWN: {
-        const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1);
-        if (!m || m->button != 0)
-            break;
-        FrameNotify(id, ATN_ENTRY_NOTIFY_SELECT, 0, 0);
-        if (FrameIsValid(id) && (m->flag & 1))
-            FrameNotify(id, ATN_ENTRY_NOTIFY_ACTIVATE, 0, 0);
-        return 1;
-    }
+    case FRAME_MSG_BUTTON_DOWN:
+        if (GmCtlSelectionRowButtonDown(id, param1, ATN_ENTRY_NOTIFY_SELECT, ATN_ENTRY_NOTIFY_ACTIVATE))
+            return 1;
+        break;
     case FRAME_MSG_MOUSE_OVER:
         if (unsigned selection = FrameGetChild(id, ATN_ENTRY_CHILD_SELECTION))
             FrameSendMessage(selection, GM_CTL_SELECTION_MSG_HOVER, param1, 0);
@@ -404,14 +399,10 @@ int AtnTournEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             TlEntryLayout(id, r->clientWidth, r->clientHeight);
         return 1;
-    case FRAME_MSG_SIZE_QUERY: {
-        const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
-        if (!q || !q->result)
-            break;
-        q->result->w = q->availWidth;
-        q->result->h = ATN_ENTRY_HEIGHT;
-        return 1;
-    }
+    case FRAME_MSG_SIZE_QUERY:
+        if (GmCtlSelectionRowSize(param1, ATN_ENTRY_HEIGHT))
+            return 1;
+        break;
     default:
         break;
     }

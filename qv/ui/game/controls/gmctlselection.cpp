@@ -3,6 +3,8 @@
 #include "qv/ui/game/controls/gmctlselection.h"
 
 #include "engine/frame/framecontent.h"
+#include "engine/frame/framemouse.h"
+#include "engine/frame/framerect.h"
 #include "qv/ui/uiart.h"
 
 namespace {
@@ -52,4 +54,23 @@ int GmCtlSelectionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         break;
     }
     return FrameDefProc(hdr, param1, param2);
+}
+
+bool GmCtlSelectionRowButtonDown(unsigned row, uintptr_t param1, unsigned notifySelect, unsigned notifyActivate) {
+    const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1);
+    if (!m || m->button != 0)
+        return false;
+    FrameNotify(row, notifySelect, 0, 0);
+    if (FrameIsValid(row) && (m->flag & 1))
+        FrameNotify(row, notifyActivate, 0, 0);
+    return true;
+}
+
+bool GmCtlSelectionRowSize(uintptr_t param1, float height) {
+    const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
+    if (!q || !q->result)
+        return false;
+    q->result->w = q->availWidth;
+    q->result->h = height;
+    return true;
 }

@@ -15,3 +15,11 @@ enum : unsigned {
 };
 
 int GmCtlSelectionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+
+// The answers of a list row that carries the highlight.
+// A left button press notifies notifySelect, then notifyActivate on a
+// double click while the row still stands; false for any other press.
+bool GmCtlSelectionRowButtonDown(unsigned row, uintptr_t param1, unsigned notifySelect, unsigned notifyActivate);
+// A size query (param1): the available width by height; false without a
+// query or a result to fill.
+bool GmCtlSelectionRowSize(uintptr_t param1, float height);
