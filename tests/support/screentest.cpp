@@ -14,6 +14,7 @@
 #include "engine/event/eventint.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
+#include "engine/frame/frameform.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/framekey.h"
 #include "engine/frame/framemouse.h"
@@ -22,6 +23,7 @@
 #include "engine/gr/grdev.h"
 #include "engine/gr/grint.h"
 #include "engine/text/text.h"
+#include "qv/ui/uictl.h"
 #include "support/testbmp.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/engine/gr/fnt/glyphwriter.h"
@@ -663,4 +665,25 @@ bool TestWriteCellArt(unsigned fileId, unsigned w, unsigned h, unsigned cw, unsi
     return TestWriteArt(fileId, w, h, [&](unsigned x, unsigned y) {
         return x / cw < across && y / ch < down ? colour((y / ch) * across + x / cw) : 0xFF000000u;
     });
+}
+
+bool TestLoadForms(const std::wstring& path, const std::wstring& text) {
+    const std::wstring file = std::wstring(1, (wchar_t)0xFEFF) + text;
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f)
+        return false;
+    const bool written = fwrite(file.data(), sizeof(wchar_t), file.size(), f) == file.size();
+    fclose(f);
+    if (written)
+        FrameLoadFormFile(path.c_str());
+    return written;
+}
+
+bool TestUiWriteDialogArt() {
+    for (uint32_t id : {(uint32_t)UI_DLG_ART_BODY_SIZE_BOTH, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE})
+        if (!TestWriteArt(id, 128, 128, [id](unsigned, unsigned) {
+                return id == UI_DLG_ART_BODY_SIZE_BOTH ? 0xFF303848u : 0xFF506080u;
+            }))
+            return false;
+    return true;
 }

@@ -254,3 +254,9 @@ bool TestWriteCellArt(unsigned fileId, unsigned w, unsigned h, unsigned cw, unsi
 // The same with a colour of its own for every texel.
 bool TestWriteArt(unsigned fileId, unsigned w, unsigned h,
                   const std::function<uint32_t(unsigned x, unsigned y)>& texel);
+// Writes a form text to path (UTF-16 after its byte-order mark) and loads
+// it into the frame system; false when the file cannot be written.
+bool TestLoadForms(const std::wstring& path, const std::wstring& text);
+// The interface's dialog frame art (body, title, close button) in plain
+// colours.
+bool TestUiWriteDialogArt();

@@ -181,17 +181,9 @@ protected:
         strings[87740] = L"Apply";
         strings[87741] = L"You have no uses left.";
         SetStrings(0, strings);
-        const std::wstring forms = m_dir.file(L"hairforms.txt");
-        const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiStyleWindowPlaces() + TestUiStyleWindowForms();
-        FILE* f = _wfopen(forms.c_str(), L"wb");
-        ASSERT_TRUE(f);
-        fwrite(text.data(), sizeof(wchar_t), text.size(), f);
-        fclose(f);
-        FrameLoadFormFile(forms.c_str());
-        for (uint32_t id : {(uint32_t)UI_DLG_ART_BODY_SIZE_BOTH, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE})
-            ASSERT_TRUE(TestWriteArt(id, 128, 128, [id](unsigned, unsigned) {
-                return id == UI_DLG_ART_BODY_SIZE_BOTH ? 0xFF303848u : 0xFF506080u;
-            }));
+        ASSERT_TRUE(TestLoadForms(m_dir.file(L"hairforms.txt"),
+                                  std::wstring(TestUiStyleWindowPlaces()) + TestUiStyleWindowForms()));
+        ASSERT_TRUE(TestUiWriteDialogArt());
         // The tile frames: a plain grey-blue edge and a selected gold one.
         ASSERT_TRUE(TestWriteArt(GM_HAIR_ART_TILE, 32, 32, [](unsigned x, unsigned y) {
             return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFF8090A0u : 0u;

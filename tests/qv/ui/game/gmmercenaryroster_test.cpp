@@ -60,17 +60,9 @@ protected:
         strings[93733] = L"This character already is a mercenary.";
         strings[93734] = L"Hire this character.";
         SetStrings(0, strings);
-        const std::wstring forms = m_dir.file(L"mercforms.txt");
-        const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiStyleWindowPlaces() + TestUiStyleWindowForms();
-        FILE* f = _wfopen(forms.c_str(), L"wb");
-        ASSERT_TRUE(f);
-        fwrite(text.data(), sizeof(wchar_t), text.size(), f);
-        fclose(f);
-        FrameLoadFormFile(forms.c_str());
-        for (uint32_t id : {(uint32_t)UI_DLG_ART_BODY_SIZE_BOTH, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE})
-            ASSERT_TRUE(TestWriteArt(id, 128, 128, [id](unsigned, unsigned) {
-                return id == UI_DLG_ART_BODY_SIZE_BOTH ? 0xFF303848u : 0xFF506080u;
-            }));
+        ASSERT_TRUE(TestLoadForms(m_dir.file(L"mercforms.txt"),
+                                  std::wstring(TestUiStyleWindowPlaces()) + TestUiStyleWindowForms()));
+        ASSERT_TRUE(TestUiWriteDialogArt());
     }
     void AfterWorld() override { FormResetAll(); }
     void SetUp() override {

@@ -120,17 +120,8 @@ protected:
         strings[NPC_TEXT_FORTY] = L"0123456789012345678901234567890123456789";
         strings[NPC_TEXT_SHORT] = L"Hold!";
         SetStrings(0, strings);
-        const std::wstring forms = m_dir.file(L"npcforms.txt");
-        const std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + NPC_FORMS;
-        FILE* f = _wfopen(forms.c_str(), L"wb");
-        ASSERT_TRUE(f);
-        fwrite(text.data(), sizeof(wchar_t), text.size(), f);
-        fclose(f);
-        FrameLoadFormFile(forms.c_str());
-        for (uint32_t id : {(uint32_t)UI_DLG_ART_BODY_SIZE_BOTH, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE})
-            ASSERT_TRUE(TestWriteArt(id, 128, 128, [id](unsigned, unsigned) {
-                return id == UI_DLG_ART_BODY_SIZE_BOTH ? 0xFF303848u : 0xFF506080u;
-            }));
+        ASSERT_TRUE(TestLoadForms(m_dir.file(L"npcforms.txt"), NPC_FORMS));
+        ASSERT_TRUE(TestUiWriteDialogArt());
         // The option icons (a colour per cell) and the option backgrounds.
         ASSERT_TRUE(TestWriteArt(GM_NPC_ART_ICONS_LARGE, 256, 128, [](unsigned x, unsigned y) {
             return 0xFF000000u | ((x / 32) * 0x1F0000u) | ((y / 32) * 0x3Fu);

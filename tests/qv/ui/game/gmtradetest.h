@@ -27,13 +27,7 @@ protected:
         if (HasFatalFailure())
             return;
         PrefInitialize();
-        std::wstring forms = m_dir.file(L"tradeforms.txt");
-        std::wstring text = std::wstring(1, (wchar_t)0xFEFF) + TestUiTradeForms();
-        HANDLE f = CreateFileW(forms.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD wrote = 0;
-        WriteFile(f, text.data(), (DWORD)(text.size() * sizeof(wchar_t)), &wrote, nullptr);
-        CloseHandle(f);
-        FrameLoadFormFile(forms.c_str());
+        ASSERT_TRUE(TestLoadForms(m_dir.file(L"tradeforms.txt"), TestUiTradeForms()));
         Item([&] { m_server.SendBag(INV, ITEM_BAG_TYPE_BASIC, 0, BAG, 20); });
         Item([&] { m_server.SendBag(INV, ITEM_BAG_TYPE_STORAGE, 8, STORAGE, 5); });
         Item([&] { m_server.SendItemDetail(STACK, 2, 20); });
