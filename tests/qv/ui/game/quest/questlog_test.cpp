@@ -277,13 +277,19 @@ TEST_F(QvUiGmQuest, AbandonStatesAndConfirmation) {
         uint32_t group, quest;
         bool shown, enabled;
     } cases[] = {{1, 21, true, true}, {1, 22, true, false}, {0, 23, false, false}, {0, 0, false, false}};
+    // The pointer comes onto each entry before its click, as a user's does.
     for (const auto& c : cases) {
-        Click(c.quest ? Entry(c.group, c.quest) : CtlFrameListGetItemFrameId(Entries(0), 0));
+        const unsigned entry = c.quest ? Entry(c.group, c.quest) : CtlFrameListGetItemFrameId(Entries(0), 0);
+        MouseMove(CentreOf(entry).x, CentreOf(entry).y);
+        Step();
+        Click(entry);
         Settle();
         EXPECT_EQ(c.shown, FrameIsShown(abandon)) << c.quest;
         EXPECT_EQ(c.enabled, FrameIsEnabled(abandon)) << c.quest;
     }
 
+    MouseMove(CentreOf(Entry(1, 21)).x, CentreOf(Entry(1, 21)).y);
+    Step();
     Click(Entry(1, 21));
     Settle();
     ASSERT_TRUE(FrameIsEnabled(abandon));
