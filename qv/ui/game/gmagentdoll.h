@@ -1,8 +1,83 @@
 // Agent doll and the agent name and profession label.
+//
+// The agent doll shows one agent (the player's character, a hero, a pet,
+// any character) as a posed figure through the game view's 3-D doll
+// (gmdoll.h) in its current equipment and cape, with hover and selection
+// highlights, and takes gold and items dropped on it.  Its own messages
+// start at 84, after the 3-D doll's.
 #pragma once
 #include <stdint.h>
 
 #include "engine/frame/frame.h"
+
+// Styles of the agent doll.
+enum : unsigned {
+    AGENT_DOLL_STYLE_ENABLE_BACKGROUND = 0x1000,    // coloured background of the figure
+    AGENT_DOLL_STYLE_FRAMED = 0x2000,               // inset frame behind the figure
+    AGENT_DOLL_STYLE_TOOLTIP = 0x4000,              // the figure's tool tip is the agent's name
+};
+
+// Children of the agent doll.
+enum : unsigned {
+    AGENT_DOLL_CHILD_BACKGROUND = 0,
+    AGENT_DOLL_CHILD_FIGURE = 1,
+    AGENT_DOLL_CHILD_HIGHLIGHT = 2,
+};
+
+// Messages of the agent doll.
+enum : unsigned {
+    DOLL_MSG_EX = 84,
+    AGENT_DOLL_MSG_SET_AGENT = 84,          // param1 agent id (0 none)
+    AGENT_DOLL_MSG_SET_BACKGROUND = 85,     // param1 const AgentDollBackground*
+    AGENT_DOLL_MSG_SET_HOVER = 86,          // param1 flag
+    AGENT_DOLL_MSG_SET_SELECTED = 87,       // param1 flag
+    AGENT_DOLL_MSG_SET_VIEW = 88,           // param1 const GmDollMode*
+    AGENT_DOLL_MSG_SET_TABARD = 89,         // param1 const uint32_t[7] or null
+    AGENT_DOLL_MSG_SET_POSE = 90,           // param1 const AgentDollPose*
+    AGENT_DOLL_MSG_STATE = 0x7F01,          // param2 AgentDollState* (read by tests and windows)
+    AGENT_DOLL_NOTIFY_CLICK = 8,            // param1 the figure's click parameter
+    AGENT_DOLL_NOTIFY_HOVER = 9,            // param1 the hover parameter, param2 0
+};
+
+// Drag kinds the doll takes and its answers.
+enum : unsigned {
+    AGENT_DOLL_DRAG_GOLD = 4,
+    AGENT_DOLL_DRAG_ITEM = 5,
+    AGENT_DOLL_DROP_GOLD = 5,
+    AGENT_DOLL_DROP_ITEM = 6,
+};
+
+// Global messages of the doll.
+enum : unsigned {
+    AGENT_DOLL_UI_ITEM_ON_AGENT = 0x1000019D,   // {item, agent}: an item dropped on a doll
+};
+
+struct AgentDollBackground {
+    uint32_t color;     // ARGB
+    uint32_t flag;      // snap at once
+};
+struct AgentDollPose {
+    uint32_t focus;
+    uint32_t snap;
+};
+struct AgentDollItemOnAgent {
+    uint32_t item;
+    uint32_t agent;
+};
+struct AgentDollState {
+    unsigned agent;
+    bool hasTabard;
+    unsigned highlight;         // 1 hover, 2 selected
+    uint32_t displayFlags;      // the last flags given to the figure
+    uint32_t appearance;        // the appearance word shown (0: a model or none)
+};
+
+int GmAgentDollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+
+// The display flags of the figure for the controlled character's display
+// word on a map of this kind and flags; a tabard shown in place of the
+// agent's own cape clears bit 0 and sets bits 2 and 3.
+uint32_t GmAgentDollDisplayFlags(uint32_t displayWord, uint32_t mapKind, uint32_t mapFlags, bool tabard);
 
 // Messages of the agent name label.
 enum : unsigned {
