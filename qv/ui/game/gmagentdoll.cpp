@@ -64,6 +64,7 @@ struct AgentDollData {
     unsigned highlight;
     uint32_t displayFlags;
     uint32_t appearance;
+    FrameSizeF size;        // the client size of the last layout
 };
 
 AgentDollData* DollOf(const FrameMsgHdr* hdr) {
@@ -182,6 +183,8 @@ unsigned DollHighlight(AgentDollData* s) {
     if (!overlay) {
         overlay = FrameCreate(s->frameId, 0x80, AGENT_DOLL_CHILD_HIGHLIGHT, FrameDefProc, nullptr, L"Highlight");
         FrameSetMouseFlags(overlay, 0, 0xFFFFFFFFu);
+        const FramePointF at = {0, 0};
+        FrameSetPlacement(overlay, &at, &s->size);
     }
     return overlay;
 }
@@ -236,8 +239,9 @@ void DollCreate(const FrameMsgHdr* hdr) {
         FrameRegisterMessage(hdr->frameId, m);
 }
 
-void DollLayout(AgentDollData* s) {
-    const FrameSizeF size = FrameGetSize(s->frameId);
+void DollLayout(AgentDollData* s, float width, float height) {
+    const FrameSizeF size = {width, height};
+    s->size = size;
     const FramePointF at = {0, 0};
     for (unsigned child : {AGENT_DOLL_CHILD_BACKGROUND, AGENT_DOLL_CHILD_FIGURE, AGENT_DOLL_CHILD_HIGHLIGHT})
         if (const unsigned frame = FrameGetChild(s->frameId, child))
@@ -271,8 +275,9 @@ int GmAgentDollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         *hdr->param = nullptr;
         break;
     case FRAME_MSG_CLIENT_CHANGED:
-        if (s)
-            DollLayout(s);
+        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            if (s)
+                DollLayout(s, r->clientWidth, r->clientHeight);
         break;
     case AGENT_DOLL_MSG_SET_AGENT:
         if (s)
@@ -399,7 +404,7 @@ int GmAgentDollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
             if (s && n->childId == AGENT_DOLL_CHILD_FIGURE) {
                 if (n->notifyId == GM_DOLL_NOTIFY_MOUSE_BUTTON) {
-                    FrameNotify(s->frameId, AGENT_DOLL_NOTIFY_CLICK, n->param1, 0);
+                    FrameNotify(s->frameId, AGENT_DOLL_NOTIFY_CLICK, n->param1, n->param2);
                     return 1;
                 }
                 if (n->notifyId == GM_DOLL_NOTIFY_MOUSE_OVER) {

@@ -35,7 +35,7 @@ enum : unsigned {
     AGENT_DOLL_MSG_SET_TABARD = 89,         // param1 const uint32_t[7] or null
     AGENT_DOLL_MSG_SET_POSE = 90,           // param1 const AgentDollPose*
     AGENT_DOLL_MSG_STATE = 0x7F01,          // param2 AgentDollState* (read by tests and windows)
-    AGENT_DOLL_NOTIFY_CLICK = 8,            // param1 the figure's click parameter
+    AGENT_DOLL_NOTIFY_CLICK = 8,            // param1 the FrameMouseRecord*, param2 the mouse message
     AGENT_DOLL_NOTIFY_HOVER = 9,            // param1 the hover parameter, param2 0
 };
 
