@@ -1,5 +1,9 @@
 // Agent doll and the agent name and profession label.
 //
+// The label (at the end of the file) is two mark-up text lines, the
+// profession and the name, refilled from the agent view and the character
+// client whenever the agent's view or records change, unless frozen.
+//
 // The agent doll is a thin frame around the game view's 3-D doll (child 1):
 // it turns an agent id into what the 3-D doll needs (an appearance, the
 // equipped items in effect, a cape and the display flags) and re-reads them
@@ -35,6 +39,12 @@
 #include "qv/ui/game/gmgold.h"
 #include "qv/ui/game/gmitemhelpers.h"
 #include "qv/ui/uiart.h"
+#include "engine/controls/ctltextml.h"
+#include "engine/text/text.h"
+#include "engine/text/textcoded.h"
+#include "qv/agentview/avapi.h"
+#include "qv/char/cli/charcliplayer.h"
+#include "qv/const/constchar.h"
 
 namespace {
 
@@ -420,20 +430,230 @@ int GmAgentDollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     return FrameDefProc(hdr, param1, param2);
 }
 
+// ---- profession text and name label ----
+
+namespace {
+
+enum : unsigned {
+    NAME_TEXT_EMPTY = 1,
+    NAME_TEXT_LEVEL = 705,
+    NAME_TEXT_PRIMARY = 825,
+    NAME_TEXT_BOTH = 826,
+    NAME_LINE_STYLE = 0x2300,
+    NAME_LINE_FORMAT = 16,
+    NAME_LINE_GAP = 6,
+    UI_AGENT_RECORD_A = 0x10000014,
+    UI_AGENT_RECORD_B = 0x1000001D,
+    UI_AGENT_NAME = 0x1000001E,
+};
+
+struct NameLabel {
+    unsigned frameId;
+    unsigned agent;
+    unsigned player;
+    bool frozen;
+};
+
+NameLabel* LabelOf(const FrameMsgHdr* hdr) {
+    return hdr->param ? static_cast<NameLabel*>(*hdr->param) : nullptr;
+}
+
+void LabelSetLine(const NameLabel* s, unsigned child, const wchar_t* coded) {
+    if (const unsigned line = FrameGetChild(s->frameId, child))
+        CtlTextMlSetCodedText(line, coded);
+}
+
+void LabelClear(NameLabel* s) {
+    LabelSetLine(s, GM_AGENT_NAME_CHILD_NAME, TextEncodeId(NAME_TEXT_EMPTY));
+    LabelSetLine(s, GM_AGENT_NAME_CHILD_PROFESSION, TextEncodeId(NAME_TEXT_EMPTY));
+}
+
+void LabelFill(NameLabel* s, unsigned styles) {
+    if (s->frozen)
+        return;
+    const bool anyAgent = (styles & GM_AGENT_NAME_STYLE_ANY_AGENT) != 0;
+    const bool character = s->agent && (AgentViewIsPlayerCharacter(s->agent) || CharCliGetAgentHero(s->agent) ||
+                                         CharCliGetAgentClassId(s->agent));
+    const wchar_t* name = nullptr;
+    if (s->player)
+        name = CharCliGetPlayerName(s->player);
+    else if (s->agent && (character || anyAgent))
+        name = CharCliGetAgentName(s->agent);
+    // A name that is not a well-formed coded text (from the server) is
+    // left out; an empty one leaves the line as it was.
+    if (name && *name && TextValidateCoded(name))
+        LabelSetLine(s, GM_AGENT_NAME_CHILD_NAME, name);
+    else if (name && *name)
+        LogMsg(LOG_SEVERITY_WARNING, "GmAgentName: agent %u has a malformed name, left out", s->agent);
+    const bool withLevel = !(styles & GM_AGENT_NAME_STYLE_NO_LEVEL);
+    if (s->agent && (s->player || character || anyAgent))
+        LabelSetLine(s, GM_AGENT_NAME_CHILD_PROFESSION, GmAgentFormatProfession(s->agent, withLevel).c_str());
+    else
+        LabelSetLine(s, GM_AGENT_NAME_CHILD_PROFESSION, TextEncodeId(NAME_TEXT_EMPTY));
+}
+
+void LabelSetAgent(NameLabel* s, unsigned agent, unsigned player, unsigned styles) {
+    s->agent = agent;
+    s->player = player;
+    LabelClear(s);
+    LabelFill(s, styles);
+}
+
+FrameSizeF LabelLineSize(unsigned line, float w, float h) {
+    const FrameSizeF limits = {w, h};
+    return line ? FrameCalcDims(line, &limits) : FrameSizeF{0, 0};
+}
+
+void LabelLayout(NameLabel* s, float width, float height) {
+    const unsigned profession = FrameGetChild(s->frameId, GM_AGENT_NAME_CHILD_PROFESSION);
+    const unsigned name = FrameGetChild(s->frameId, GM_AGENT_NAME_CHILD_NAME);
+    float x = 0;
+    const float lineHeight = height;
+    if (profession) {
+        const FrameSizeF size = LabelLineSize(profession, width, lineHeight);
+        const FramePointF at = {x, -1};
+        const FrameSizeF placed = {size.w, lineHeight};
+        FrameSetPlacement(profession, &at, &placed);
+        x += size.w + NAME_LINE_GAP;
+    }
+    if (name) {
+        const FramePointF at = {x, -1};
+        const FrameSizeF placed = {width > x ? width - x : 0, lineHeight};
+        FrameSetPlacement(name, &at, &placed);
+    }
+}
+
+void LabelCreate(const FrameMsgHdr* hdr) {
+    NameLabel* s = new (std::nothrow) NameLabel();
+    if (!s)
+        return;
+    *hdr->param = s;
+    s->frameId = hdr->frameId;
+    for (unsigned child : {(unsigned)GM_AGENT_NAME_CHILD_PROFESSION, (unsigned)GM_AGENT_NAME_CHILD_NAME}) {
+        if (child == GM_AGENT_NAME_CHILD_NAME && (hdr->styles & GM_AGENT_NAME_STYLE_NO_NAME))
+            continue;
+        const unsigned line = FrameCreate(hdr->frameId, NAME_LINE_STYLE, child, CtlTextMlProc, nullptr,
+                                          child ? L"Profession" : L"Name");
+        FrameSendMessage(line, CTL_TEXTML_MSG_TEXT_FLAGS, NAME_LINE_FORMAT, 0);
+        FrameSetMouseFlags(line, 0, 0xFFFFFFFFu);
+    }
+    if (hdr->styles & GM_AGENT_NAME_STYLE_DIM)
+        FrameSetOpacity(hdr->frameId, 0.5f);
+    FrameSetMouseFlags(hdr->frameId, 0, 0xFFFFFFFFu);
+    FrameRegisterMessage(hdr->frameId, UI_VIEW_MADE);
+    FrameRegisterMessage(hdr->frameId, UI_AGENT_RECORD_A);
+    FrameRegisterMessage(hdr->frameId, UI_AGENT_RECORD_B);
+    if (!(hdr->styles & GM_AGENT_NAME_STYLE_NO_NAME))
+        FrameRegisterMessage(hdr->frameId, UI_AGENT_NAME);
+    LabelClear(s);
+}
+
+}  // namespace
+
+std::wstring GmFormatProfessions(unsigned primary, unsigned secondary, int level) {
+    const bool hasLevel = level >= 0;
+    if (primary && secondary) {
+        const std::wstring first = TextEncodeId(ConstCharGetProfessionAbbrev(primary));
+        const std::wstring second = TextEncodeId(ConstCharGetProfessionAbbrev(secondary));
+        return hasLevel ? TextEncodeIdArgs(NAME_TEXT_BOTH, (unsigned)TEXT_PARAM_CODED1, first.c_str(),
+                                           (unsigned)TEXT_PARAM_CODED1 + 1, second.c_str(),
+                                           (unsigned)TEXT_PARAM_NUM1, (unsigned)level, 0u)
+                        : TextEncodeIdArgs(NAME_TEXT_BOTH, (unsigned)TEXT_PARAM_CODED1, first.c_str(),
+                                           (unsigned)TEXT_PARAM_CODED1 + 1, second.c_str(), 0u);
+    }
+    if (primary) {
+        const std::wstring first = TextEncodeId(ConstCharGetProfessionAbbrev(primary));
+        return hasLevel ? TextEncodeIdArgs(NAME_TEXT_PRIMARY, (unsigned)TEXT_PARAM_CODED1, first.c_str(),
+                                           (unsigned)TEXT_PARAM_NUM1, (unsigned)level, 0u)
+                        : TextEncodeIdArgs(NAME_TEXT_PRIMARY, (unsigned)TEXT_PARAM_CODED1, first.c_str(), 0u);
+    }
+    return hasLevel ? TextEncodeIdArgs(NAME_TEXT_LEVEL, (unsigned)TEXT_PARAM_NUM1, (unsigned)level, 0u)
+                    : TextEncodeId(NAME_TEXT_EMPTY);
+}
+
+std::wstring GmAgentFormatProfession(unsigned agent, bool withLevel) {
+    unsigned primary = 0, secondary = 0;
+    AgentViewGetProfessions(agent, &primary, &secondary);
+    const unsigned level = withLevel ? AgentViewGetLevel(agent) : 255u;
+    return GmFormatProfessions(primary, secondary, level == 255u ? -1 : (int)level);
+}
+
 int GmAgentNameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    NameLabel* s = LabelOf(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "Agent name label not built");
-        FrameShow(hdr->frameId, 0);
+        LabelCreate(hdr);
+        break;
+    case FRAME_MSG_DESTROY:
+        delete s;
+        if (hdr->param)
+            *hdr->param = nullptr;
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            if (s)
+                LabelLayout(s, r->clientWidth, r->clientHeight);
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1)) {
-            if (query->result) {
-                *query->result = FrameSizeF{0, 0};
+            if (s && query->result) {
+                const FrameSizeF p = LabelLineSize(FrameGetChild(s->frameId, GM_AGENT_NAME_CHILD_PROFESSION),
+                                                   query->availWidth, query->availHeight);
+                const FrameSizeF n = LabelLineSize(FrameGetChild(s->frameId, GM_AGENT_NAME_CHILD_NAME),
+                                                   query->availWidth, query->availHeight);
+                *query->result = FrameSizeF{p.w + n.w + NAME_LINE_GAP, p.h > n.h ? p.h : n.h};
                 return 1;
             }
         }
         break;
+    case GM_AGENT_NAME_MSG_AGENT:
+        if (s)
+            LabelSetAgent(s, (unsigned)param1, 0, hdr->styles);
+        return 1;
+    case GM_AGENT_NAME_MSG_PLAYER:
+        if (s)
+            LabelSetAgent(s, CharCliGetPlayerAgentId((uint32_t)param1), (unsigned)param1, hdr->styles);
+        return 1;
+    case GM_AGENT_NAME_MSG_COLOR:
+        if (s)
+            for (unsigned child : {(unsigned)GM_AGENT_NAME_CHILD_NAME, (unsigned)GM_AGENT_NAME_CHILD_PROFESSION})
+                if (const unsigned line = FrameGetChild(s->frameId, child))
+                    FrameSendMessage(line, CTL_TEXTML_MSG_TEXT_COLOR, param1, 0);
+        return 1;
+    case GM_AGENT_NAME_MSG_FREEZE:
+        if (s)
+            s->frozen = param1 == 0;
+        return 1;
+    case GM_AGENT_NAME_MSG_FORMAT:
+        if (s)
+            for (unsigned child : {(unsigned)GM_AGENT_NAME_CHILD_NAME, (unsigned)GM_AGENT_NAME_CHILD_PROFESSION})
+                if (const unsigned line = FrameGetChild(s->frameId, child))
+                    FrameSendMessage(line, CTL_TEXTML_MSG_TEXT_FLAGS, param1, 0);
+        return 1;
+    case GM_AGENT_NAME_MSG_NAME:
+        if (s && param1) {
+            const wchar_t* coded = reinterpret_cast<const wchar_t*>(param1);
+            if (TextValidateCoded(coded))
+                LabelSetLine(s, GM_AGENT_NAME_CHILD_NAME, coded);
+        }
+        return 1;
+    case GM_AGENT_NAME_MSG_PROFESSION:
+        if (s && param1) {
+            const GmProfessionRecord* r = reinterpret_cast<const GmProfessionRecord*>(param1);
+            LabelSetLine(s, GM_AGENT_NAME_CHILD_PROFESSION,
+                         GmFormatProfessions(r->primary, r->secondary, r->level).c_str());
+        }
+        return 1;
+    case UI_VIEW_MADE:
+        if (s && s->agent && param1 == s->agent)
+            LabelFill(s, hdr->styles);
+        return 1;
+    case UI_AGENT_RECORD_A:
+    case UI_AGENT_RECORD_B:
+    case UI_AGENT_NAME:
+        if (s && s->agent && param1 && *reinterpret_cast<const uint32_t*>(param1) == s->agent)
+            LabelFill(s, hdr->styles);
+        return 1;
     default:
         break;
     }

@@ -8,6 +8,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <string>
+
 #include "engine/frame/frame.h"
 
 // Styles of the agent doll.
@@ -86,8 +88,29 @@ enum : unsigned {
     GM_AGENT_NAME_MSG_FREEZE = 72,      // param1 0 freezes
     GM_AGENT_NAME_MSG_FORMAT = 73,      // param1 format flags of both lines
     GM_AGENT_NAME_MSG_PLAYER = 74,      // param1 player id
+    GM_AGENT_NAME_MSG_NAME = 75,        // param1 coded name text
+    GM_AGENT_NAME_MSG_PROFESSION = 76,  // param1 const GmProfessionRecord*
+    GM_AGENT_NAME_CHILD_NAME = 0,
+    GM_AGENT_NAME_CHILD_PROFESSION = 1,
+    GM_AGENT_NAME_STYLE_NO_LEVEL = 0x1000,
+    GM_AGENT_NAME_STYLE_NO_NAME = 0x2000,
+    GM_AGENT_NAME_STYLE_DIM = 0x4000,
+    GM_AGENT_NAME_STYLE_ANY_AGENT = 0x8000,
 };
 
-// The agent name and profession label.  Not built yet: the label logs so
-// once and shows nothing (no size, hidden).
+struct GmProfessionRecord {
+    uint32_t primary, secondary;
+    int32_t level;          // -1: none
+};
+
+// The agent name and profession label: the profession line, then the name
+// line (unless GM_AGENT_NAME_STYLE_NO_NAME), filled from the agent or the
+// player and refilled when the agent's view or records change.
 int GmAgentNameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+
+// The coded profession text: "primary/secondary level" forms, text 1 (empty)
+// for none; a level of -1 shows no level.
+std::wstring GmFormatProfessions(unsigned primary, unsigned secondary, int level);
+// The same for an agent's professions (and level, when asked) as its view
+// shows them.
+std::wstring GmAgentFormatProfession(unsigned agent, bool withLevel);

@@ -4,13 +4,17 @@
 // stored gold of the drops.  Proves the drop rules (gold only on the own
 // doll while gold can be withdrawn; armour refused on a hero, a weapon
 // taken and announced with 0x1000019D), the appearance sources, the
-// weapons of a hero taken from its inventory, and the display flags per
-// map kind.
+// weapons of a hero taken from its inventory, the display flags per map
+// kind, the profession text forms and the name label.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "base/rtl/array.h"
+#include "engine/controls/ctltextml.h"
 #include "engine/frame/framemouse.h"
+#include "engine/text/text.h"
+#include "qv/char/cli/charcliplayer.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/item/cli/itemclimsg.h"
 #include "qv/ui/game/gmagentdoll.h"
@@ -258,3 +262,59 @@ TEST(QvUiGmAgentDollFlags, DisplayFlagsPerMapKind) {
 }
 
 }  // namespace
+
+namespace {
+
+std::wstring CodedOf(unsigned frame) {
+    TArray<wchar_t> coded;
+    CtlTextMlGetCodedText(frame, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
+}
+
+TEST(QvUiGmAgentDollFlags, ProfessionTextForms) {
+    struct {
+        unsigned primary, secondary;
+        int level;
+        unsigned text;
+    } cases[] = {
+        {1, 2, 20, 826}, {1, 2, -1, 826}, {3, 0, 5, 825}, {3, 0, -1, 825}, {0, 0, 5, 705}, {0, 0, -1, 1},
+    };
+    for (auto& k : cases) {
+        const std::wstring coded = GmFormatProfessions(k.primary, k.secondary, k.level);
+        EXPECT_EQ(0u, coded.find(TextEncodeId(k.text))) << k.primary << " " << k.secondary << " " << k.level;
+    }
+    EXPECT_NE(GmFormatProfessions(1, 2, 20), GmFormatProfessions(1, 2, -1));
+    EXPECT_NE(GmFormatProfessions(1, 2, 20), GmFormatProfessions(2, 1, 20));
+}
+
+}  // namespace
+
+// The label of a player shows the player's name and the agent's
+// profession; frozen, a new agent still clears both lines but nothing
+// refills them; a name set by hand still shows.
+TEST_F(QvUiGmAgentDoll, NameLabelOfAPlayerAndFrozen) {
+    DeliverRecord(PlayerRecord(DOLL_PLAYER, DOLL_SELF, L"Wanderer"));
+    const unsigned label = Create("Label", GmAgentNameProc, {100, 400, 400, 420});
+    ASSERT_NE(0u, label);
+    const unsigned name = FrameGetChild(label, GM_AGENT_NAME_CHILD_NAME);
+    const unsigned profession = FrameGetChild(label, GM_AGENT_NAME_CHILD_PROFESSION);
+    ASSERT_NE(0u, name);
+    ASSERT_NE(0u, profession);
+    EXPECT_EQ(std::wstring(TextEncodeId(1)), CodedOf(name));
+    FrameSendMessage(label, GM_AGENT_NAME_MSG_PLAYER, DOLL_PLAYER, 0);
+    EXPECT_EQ(std::wstring(CharCliGetPlayerName(DOLL_PLAYER)), CodedOf(name));
+    EXPECT_EQ(GmAgentFormatProfession(DOLL_SELF, true), CodedOf(profession));
+
+    FrameSendMessage(label, GM_AGENT_NAME_MSG_FREEZE, 0, 0);
+    FrameSendMessage(label, GM_AGENT_NAME_MSG_AGENT, DOLL_STRANGER, 0);
+    EXPECT_EQ(std::wstring(TextEncodeId(1)), CodedOf(name));
+    EXPECT_EQ(std::wstring(TextEncodeId(1)), CodedOf(profession));
+    const std::wstring given = TextEncodeId(5000);
+    FrameSendMessage(label, GM_AGENT_NAME_MSG_NAME, (uintptr_t)given.c_str(), 0);
+    EXPECT_EQ(given, CodedOf(name));
+
+    // Without the name line only the profession line exists.
+    const unsigned bare = Create("Bare", GmAgentNameProc, {100, 430, 400, 450}, GM_AGENT_NAME_STYLE_NO_NAME);
+    EXPECT_EQ(0u, FrameGetChild(bare, GM_AGENT_NAME_CHILD_NAME));
+    EXPECT_NE(0u, FrameGetChild(bare, GM_AGENT_NAME_CHILD_PROFESSION));
+}
