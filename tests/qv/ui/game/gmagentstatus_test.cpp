@@ -8,6 +8,7 @@
 
 #include "qv/agentview/avchardata.h"
 #include "qv/ui/game/gmagentstatus.h"
+#include "engine/controls/ctlprogress.h"
 
 namespace {
 
@@ -47,6 +48,162 @@ TEST(QvUiGmAgentStatusFill, BarFills) {
         EXPECT_EQ(k.arrows, f.arrows);
         EXPECT_LE(f.fill, f.reachable);
     }
+}
+
+}  // namespace
+
+// ---- the status bar over the real game connection ----
+
+#include <vector>
+
+#include "qv/agentview/avapi.h"
+#include "qv/agentview/avselect.h"
+#include "qv/mission/cli/missioncli.h"
+#include "qv/ui/game/gmselect.h"
+#include "support/testsupport.h"
+#include "tests/qv/ui/game/gmviewtest.h"
+
+namespace {
+
+enum : uint32_t {
+    STATUS_START = 1000,
+    STATUS_TEAM = 1,
+    STATUS_PLAYER = 3,
+    STATUS_SELF = 40,
+    STATUS_OTHER = 41,
+};
+
+std::vector<UiMsgGameSelect> s_selects;
+
+int StatusProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_CREATE)
+        FrameRegisterMessage(hdr->frameId, GM_VIEW_UI_SELECT_AGENT);
+    if (hdr->msgId == GM_VIEW_UI_SELECT_AGENT && param1) {
+        s_selects.push_back(*reinterpret_cast<const UiMsgGameSelect*>(param1));
+        return 1;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+class QvUiGmAgentStatus : public GmViewScreenTest {
+protected:
+    void BeforeWorld() override {
+        m_start = STATUS_START;
+        m_ground = 0;
+    }
+    void SetUp() override {
+        GmViewScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        FrameDestroy(m_game);       // the bars stand alone
+        m_game = 0;
+        s_selects.clear();
+        Deliver({0xF3, STATUS_TEAM});
+        EnterAgent(STATUS_SELF, STATUS_PLAYER, 0, 0, STATUS_TEAM);
+        Deliver({0x23, STATUS_SELF, 1});
+        EnterAgent(STATUS_OTHER, STATUS_PLAYER + 1, 50, 0, STATUS_TEAM);
+        m_box = Create("Box", FrameDefProc, {0, 0, 800, 600});
+        Record(m_box);
+        Create("Probe", StatusProbeProc, {0, 0, 1, 1});
+    }
+    unsigned Bar(unsigned styles, uint32_t agent, float y = 100) {
+        const unsigned bar = Create("Bar", GmAgentStatusProc, {100, y, 300, y + 34}, styles, &agent, m_box);
+        EXPECT_NE(0u, bar);
+        Step();
+        return bar;
+    }
+    static GmAgentStatusState State(unsigned bar) {
+        GmAgentStatusState state = {};
+        FrameSendMessage(bar, AGENT_STATUS_MSG_STATE, 0, (uintptr_t)&state);
+        return state;
+    }
+    unsigned m_box = 0;
+};
+
+TEST_F(QvUiGmAgentStatus, ShownFlagBlanksAndGreys) {
+    const unsigned bar = Bar(AGENT_STATUS_STYLE_SHOW_HEALTH | AGENT_STATUS_STYLE_SHOW_ENERGY | 0x1000, STATUS_SELF);
+    EXPECT_EQ(STATUS_SELF, State(bar).agent);
+    EXPECT_NE(0u, FrameGetChild(bar, AGENT_STATUS_CHILD_HEALTH));
+    EXPECT_NE(0u, FrameGetChild(bar, AGENT_STATUS_CHILD_ENERGY));
+    EXPECT_NE(0u, FrameGetChild(bar, AGENT_STATUS_CHILD_NAME));
+    EXPECT_EQ(3u, State(bar).energySkin);
+    EXPECT_EQ(AGENT_STATUS_COLOR_DEFAULT, State(bar).nameColor);
+    FrameSendMessage(bar, AGENT_STATUS_MSG_SHOWN, 0, 0);
+    EXPECT_EQ(2u, State(bar).healthSkin);
+    EXPECT_EQ(2u, State(bar).energySkin);
+    EXPECT_EQ(AGENT_STATUS_COLOR_HIDDEN, State(bar).nameColor);
+    unsigned curr = 1;
+    FrameSendMessage(FrameGetChild(bar, AGENT_STATUS_CHILD_HEALTH), CTL_PROGRESS_MSG_GET_CURR, 0, (uintptr_t)&curr);
+    EXPECT_EQ(0u, curr);
+    // A new agent shows again.
+    FrameSendMessage(bar, AGENT_STATUS_MSG_SET_AGENT, STATUS_OTHER, 0);
+    EXPECT_EQ(0u, State(bar).flags & AGENT_STATUS_FLAG_HIDDEN);
+    EXPECT_EQ(3u, State(bar).energySkin);
+    // Without any agent: the unknown skin, or a full bar with the style.
+    FrameSendMessage(bar, AGENT_STATUS_MSG_SET_AGENT, 0, 0);
+    EXPECT_EQ(8u, State(bar).healthSkin);
+    const unsigned full = Bar(AGENT_STATUS_STYLE_SHOW_HEALTH | AGENT_STATUS_STYLE_ALWAYS_FULL, 0, 200);
+    EXPECT_EQ(5u, State(full).healthSkin);
+    FrameSendMessage(FrameGetChild(full, AGENT_STATUS_CHILD_HEALTH), CTL_PROGRESS_MSG_GET_CURR, 0, (uintptr_t)&curr);
+    EXPECT_EQ(2048u, curr);
+}
+
+// Selecting another agent leaves a bar's highlight in a town and clears it
+// in a game map; a bar selected in a town tells its parent.
+TEST_F(QvUiGmAgentStatus, SelectionRuleByMapKind) {
+    for (unsigned kind : {0u, 1u}) {
+        MissionCliGetContext()->mapKind = kind;
+        const unsigned bar = Bar(AGENT_STATUS_STYLE_SHOW_HEALTH | AGENT_STATUS_STYLE_HIGHLIGHT, STATUS_OTHER);
+        Trace();
+        AgentViewSetManualTarget(STATUS_OTHER);
+        Step();
+        EXPECT_TRUE(State(bar).flags & AGENT_STATUS_FLAG_SELECTED) << kind;
+        EXPECT_EQ(AGENT_STATUS_COLOR_SELECTED, State(bar).nameColor);
+        EXPECT_EQ(kind == 0 ? "Bar:6:1:0" : "", Trace()) << kind;
+        AgentViewSetManualTarget(STATUS_SELF);
+        Step();
+        EXPECT_EQ(kind == 0, (State(bar).flags & AGENT_STATUS_FLAG_SELECTED) != 0) << kind;
+        AgentViewSetManualTarget(0);
+        FrameDestroy(bar);
+        Trace();
+    }
+}
+
+// A click selects without interacting (double click: select and interact
+// on full bars); a compact bar never interacts.
+TEST_F(QvUiGmAgentStatus, ClickSelects) {
+    MissionCliGetContext()->mapKind = 1;
+    const unsigned full = Bar(AGENT_STATUS_STYLE_SHOW_HEALTH, STATUS_OTHER, 100);
+    const unsigned compact = Bar(AGENT_STATUS_STYLE_SHOW_HEALTH | AGENT_STATUS_STYLE_COMPACT, STATUS_OTHER, 200);
+    for (unsigned bar : {full, compact}) {
+        const FramePointF at = CentreOf(bar);
+        MouseMove(at.x, at.y);
+        Step();
+        MouseDown(0, at.x, at.y);
+        MouseUp(0, at.x, at.y);
+        Step();
+    }
+    ASSERT_EQ(2u, s_selects.size());
+    EXPECT_EQ(6u, s_selects[0].flags);
+    EXPECT_EQ(STATUS_OTHER, s_selects[0].id);
+    EXPECT_EQ(6u, s_selects[1].flags);
+}
+
+TEST(QvUiGmAgentStatusFill, NameColourPriority) {
+    struct {
+        unsigned flags;
+        bool highlight;
+        uint32_t color;
+    } cases[] = {
+        {0, true, AGENT_STATUS_COLOR_DEFAULT},
+        {AGENT_STATUS_FLAG_SELECTED, false, AGENT_STATUS_COLOR_DEFAULT},
+        {AGENT_STATUS_FLAG_SELECTED, true, AGENT_STATUS_COLOR_SELECTED},
+        {AGENT_STATUS_FLAG_SELECTED | AGENT_STATUS_FLAG_VIEW_GONE, true, AGENT_STATUS_COLOR_VIEW_GONE},
+        {AGENT_STATUS_FLAG_DEAD | AGENT_STATUS_FLAG_VIEW_GONE, true, AGENT_STATUS_COLOR_DEAD},
+        {AGENT_STATUS_FLAG_DEAD | AGENT_STATUS_FLAG_HIDDEN, true, AGENT_STATUS_COLOR_HIDDEN},
+    };
+    for (auto& k : cases)
+        EXPECT_EQ(k.color, GmAgentStatusNameColor(k.flags, k.highlight)) << std::hex << k.flags;
 }
 
 }  // namespace
