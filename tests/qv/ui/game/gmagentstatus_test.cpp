@@ -61,6 +61,7 @@ TEST(QvUiGmAgentStatusFill, BarFills) {
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmselect.h"
 #include "support/testsupport.h"
+#include "qv/ui/uictl.h"
 #include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
@@ -90,6 +91,9 @@ protected:
     void BeforeWorld() override {
         m_start = STATUS_START;
         m_ground = 0;
+        // The target's tip, plain and banded.
+        for (unsigned art : {(unsigned)UI_TIP_ART_BODY, (unsigned)UI_TIP_ART_BODY_BAND})
+            ASSERT_TRUE(TestWriteCellArt(art, 32, 32, 32, 32, [](unsigned) { return 0xFF202020u; }));
     }
     void SetUp() override {
         GmViewScreenTest::SetUp();
@@ -204,6 +208,51 @@ TEST(QvUiGmAgentStatusFill, NameColourPriority) {
     };
     for (auto& k : cases)
         EXPECT_EQ(k.color, GmAgentStatusNameColor(k.flags, k.highlight)) << std::hex << k.flags;
+}
+
+}  // namespace
+
+// ---- the target frame ----
+
+#include "engine/controls/ctlbtn.h"
+#include "qv/ui/game/gmagentselection.h"
+
+namespace {
+
+// The target frame follows the manual target: bar, tip and clear button
+// show with it and hide without it; the clear button drops it; the frame
+// is as tall as a fifth of its width at most.
+TEST_F(QvUiGmAgentStatus, TargetFrameFollowsTheManualTarget) {
+    const unsigned frame = Create("Target", GmTargetProc, {300, 300, 600, 360}, 0, nullptr, m_box);
+    ASSERT_NE(0u, frame);
+    Step();
+    const unsigned bar = FrameGetChild(frame, GM_TARGET_CHILD_BAR);
+    const unsigned clear = FrameGetChild(frame, GM_TARGET_CHILD_CLEAR);
+    ASSERT_NE(0u, bar);
+    EXPECT_FALSE(FrameIsShown(bar));
+    EXPECT_FALSE(FrameIsShown(clear));
+    AgentViewSetManualTarget(STATUS_OTHER);
+    Step();
+    EXPECT_TRUE(FrameIsShown(bar));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(frame, GM_TARGET_CHILD_TIP)));
+    EXPECT_TRUE(FrameIsShown(clear));
+    EXPECT_EQ(STATUS_OTHER, State(bar).agent);
+    const FrameNotifyRecord click = {clear, GM_TARGET_CHILD_CLEAR, CTL_BTN_NOTIFY_CLICKED, 0, 0};
+    FrameMsgHdr hdr = {frame, FRAME_MSG_NOTIFY_CHILD, nullptr, 0, 0, 0};
+    GmTargetProc(&hdr, (uintptr_t)&click, 0);
+    Step();
+    EXPECT_EQ(0u, AgentViewGetManualTarget());
+    EXPECT_FALSE(FrameIsShown(bar));
+
+    const FrameSizeF limits = {300, 200};
+    const FrameSizeF size = FrameCalcDims(frame, &limits);
+    EXPECT_FLOAT_EQ(300, size.w);
+    EXPECT_FLOAT_EQ(60, size.h);
+    const FrameSizeF low = {300, 40};
+    EXPECT_FLOAT_EQ(40, FrameCalcDims(frame, &low).h);
+    // The tip shows no colour in a town.
+    MissionCliGetContext()->mapKind = 0;
+    EXPECT_EQ(0u, GmTargetTipColor(STATUS_OTHER));
 }
 
 }  // namespace
