@@ -72,9 +72,7 @@ void TargetLayout(unsigned frame, float width, float height) {
 }
 
 void TargetCreate(unsigned frame) {
-    const unsigned bar = FrameCreate(frame, GM_TARGET_BAR_STYLE, GM_TARGET_CHILD_BAR, GmAgentStatusProc, nullptr,
-                                     L"Bar");
-    (void)bar;
+    FrameCreate(frame, GM_TARGET_BAR_STYLE, GM_TARGET_CHILD_BAR, GmAgentStatusProc, nullptr, L"Bar");
     const unsigned tip = FrameCreate(frame, TARGET_TIP_STYLE, GM_TARGET_CHILD_TIP, FrameDefProc, nullptr, L"Tip");
     FramePushClass(tip, UiCtlTipProc, 0);
     FrameSetMouseFlags(tip, 0, 0xFFFFFFFFu);
