@@ -45,10 +45,20 @@
 
 namespace {
 
+// Docks a child in what is left of rect; a window sized smaller than its
+// content leaves an empty rectangle rather than an inverted one.
+void PtbDock(unsigned child, unsigned flags, FrameRectF* rect, FrameMarginsParams* params) {
+    if (rect->x1 < rect->x0)
+        rect->x1 = rect->x0;
+    if (rect->y1 < rect->y0)
+        rect->y0 = rect->y1;
+    FrameSetMargins(child, flags, rect, params);
+}
+
+
 enum : unsigned {
     PTB_STYLE_ADD = 0x20000,
     PTB_SKIN_FLAGS = 3,
-    PTB_HERO_REMOVE_ALL = 38,
     PTB_TIP_NONE = 100298,
     PTB_TIP_LEAVE = 39942,
     PTB_TIP_NOTIFY = 79355,
@@ -212,7 +222,7 @@ void PtbAct(PtPartyButton* b) {
         break;
     case PARTY_BUTTON_LEAVE:
         PartyCliRequestLeave();
-        CharCliSendHeroRemove(PTB_HERO_REMOVE_ALL);
+        CharCliSendHeroRemove(CHAR_HERO_ALL);
         break;
     case PARTY_BUTTON_NOTIFY:
         FrameBroadcastMessage(PT_MSG_NOTIFY_BUTTON, 0, 0);
@@ -317,7 +327,7 @@ int PtPartyButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
             AssertFail("!*hdr.param", __FILE__, __LINE__);
             return 0;
         }
-        const unsigned type = PtbTypeOf(reinterpret_cast<const void*>(param1));
+        const unsigned type = PtbTypeOf(param1 ? *reinterpret_cast<void* const*>(param1) : nullptr);
         if (type >= PARTY_BUTTON_TYPES) {
             AssertFail("m_type < PARTY_BUTTON_TYPES", __FILE__, __LINE__);
             return 0;
@@ -424,7 +434,7 @@ int PtModeGroupProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
             for (unsigned child : {(unsigned)PT_MODE_GROUP_CHILD_OFF, (unsigned)PT_MODE_GROUP_CHILD_ON,
                                    (unsigned)PT_MODE_GROUP_CHILD_TEXT})
                 if (const unsigned f = FrameGetChild(frame, child))
-                    FrameSetMargins(f, PTB_GROUP_FLAGS, &rect, nullptr);
+                    PtbDock(f, PTB_GROUP_FLAGS, &rect, nullptr);
         }
         return 0;
     case FRAME_MSG_SIZE_QUERY:
@@ -468,7 +478,8 @@ int PtModeButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             AssertFail("!*hdr.param", __FILE__, __LINE__);
             return 0;
         }
-        const unsigned value = param1 ? *reinterpret_cast<const unsigned*>(param1) : 0;
+        const unsigned* valueParam = param1 ? *reinterpret_cast<const unsigned* const*>(param1) : nullptr;
+        const unsigned value = valueParam ? *valueParam : 0;
         m = new (std::nothrow) PtModeButton{hdr->frameId, value ? 1u : 0u};
         if (!m)
             return 0;

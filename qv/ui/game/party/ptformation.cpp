@@ -50,6 +50,17 @@
 
 namespace {
 
+// Docks a child in what is left of rect; a window sized smaller than its
+// content leaves an empty rectangle rather than an inverted one.
+void FormDock(unsigned child, unsigned flags, FrameRectF* rect, FrameMarginsParams* params) {
+    if (rect->x1 < rect->x0)
+        rect->x1 = rect->x0;
+    if (rect->y1 < rect->y0)
+        rect->y0 = rect->y1;
+    FrameSetMargins(child, flags, rect, params);
+}
+
+
 enum : unsigned {
     FORM_STATE_WAITING = 0x1,
     FORM_STATE_REQUEST = 0x2,
@@ -333,23 +344,23 @@ void FormLayout(PtFormation* f, float w, float h) {
     const unsigned mode = FrameGetChild(f->frameId, PT_FORMATION_CHILD_MODE);
     if (mode && FrameIsShown(mode)) {
         FrameMarginsOffset(half, FRAME_MARGINS_TOP, &rect);
-        FrameSetMargins(mode, 0x114, &rect, nullptr);
+        FormDock(mode, 0x114, &rect, nullptr);
     }
     const unsigned join = FrameGetChild(f->frameId, PT_FORMATION_CHILD_JOIN);
     if (join && FrameIsShown(join)) {
         FrameMarginsOffset(half, FRAME_MARGINS_BOTTOM, &rect);
-        FrameSetMargins(join, 0x105, &rect, nullptr);
+        FormDock(join, 0x105, &rect, nullptr);
         if (const unsigned divider = FrameGetChild(f->frameId, PT_FORMATION_CHILD_DIVIDER)) {
             FrameMarginsOffset(half, FRAME_MARGINS_BOTTOM, &rect);
-            FrameSetMargins(divider, 0x121, &rect, nullptr);
+            FormDock(divider, 0x121, &rect, nullptr);
         }
     }
     for (unsigned child : FORM_BUTTONS)
         if (const unsigned button = FrameGetChild(f->frameId, child))
             if (FrameIsShown(button))
-                FrameSetMargins(button, 0x103, &rect, nullptr);
+                FormDock(button, 0x103, &rect, nullptr);
     if (const unsigned invite = FrameGetChild(f->frameId, PT_FORMATION_CHILD_INVITE))
-        FrameSetMargins(invite, 0x60, &rect, nullptr);
+        FormDock(invite, 0x60, &rect, nullptr);
 }
 
 void FormMeasure(PtFormation* f, const FrameSizeQuery* q) {
@@ -739,13 +750,13 @@ void InviteLayout(PtInvitePanel* p, float w, float h) {
                 band = editHeight;
         }
         FrameRectF bandRect = {rect.x0, rect.y1 - band, rect.x1, rect.y1};
-        FrameSetMargins(button, 0x85, &bandRect, nullptr);
+        FormDock(button, 0x85, &bandRect, nullptr);
         if (edit && FrameIsShown(edit))
-            FrameSetMargins(edit, 0x21, &bandRect, nullptr);
+            FormDock(edit, 0x21, &bandRect, nullptr);
         rect.y1 -= band + 2;
     }
     if (const unsigned view = FrameGetChild(p->frameId, PT_INVITE_CHILD_VIEW))
-        FrameSetMargins(view, 0x60, &rect, nullptr);
+        FormDock(view, 0x60, &rect, nullptr);
 }
 
 void InviteMeasure(PtInvitePanel* p, const FrameSizeQuery* q) {

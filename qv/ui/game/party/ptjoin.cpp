@@ -19,6 +19,17 @@
 
 namespace {
 
+// Docks a child in what is left of rect; a window sized smaller than its
+// content leaves an empty rectangle rather than an inverted one.
+void JoinDock(unsigned child, unsigned flags, FrameRectF* rect, FrameMarginsParams* params) {
+    if (rect->x1 < rect->x0)
+        rect->x1 = rect->x0;
+    if (rect->y1 < rect->y0)
+        rect->y0 = rect->y1;
+    FrameSetMargins(child, flags, rect, params);
+}
+
+
 enum : unsigned {
     JOIN_VIEW_STYLES = 0x20200,
     JOIN_BUTTON_STYLES = 0x20300,
@@ -126,9 +137,9 @@ void JoinLayout(unsigned frame, float w, float h) {
     for (unsigned child : {(unsigned)PT_JOIN_CHILD_DECLINE, (unsigned)PT_JOIN_CHILD_ACCEPT})
         if (const unsigned button = FrameGetChild(frame, child))
             if (FrameIsShown(button))
-                FrameSetMargins(button, 0x103, &rect, &params);
+                JoinDock(button, 0x103, &rect, &params);
     if (const unsigned view = FrameGetChild(frame, PT_JOIN_CHILD_VIEW))
-        FrameSetMargins(view, 0x60, &rect, nullptr);
+        JoinDock(view, 0x60, &rect, nullptr);
 }
 
 void JoinMeasure(unsigned frame, const FrameSizeQuery* q) {

@@ -47,6 +47,17 @@
 
 namespace {
 
+// Docks a child in what is left of rect; a window sized smaller than its
+// content leaves an empty rectangle rather than an inverted one.
+void RosterDock(unsigned child, unsigned flags, FrameRectF* rect, FrameMarginsParams* params) {
+    if (rect->x1 < rect->x0)
+        rect->x1 = rect->x0;
+    if (rect->y1 < rect->y0)
+        rect->y0 = rect->y1;
+    FrameSetMargins(child, flags, rect, params);
+}
+
+
 enum : unsigned {
     ROSTER_LIST_STYLES = 0x300,
     ROSTER_HEADER_STYLES = 0x2300,
@@ -329,7 +340,8 @@ void RosterCreateHeader(PtRoster* r, unsigned child, unsigned textId) {
         return;
     }
     if (const unsigned header =
-            FrameCreate(r->frameId, ROSTER_HEADER_STYLES, child, UiCtlGroupHeaderProc, &coded, nullptr)) {
+            FrameCreate(r->frameId, ROSTER_HEADER_STYLES, child, UiCtlGroupHeaderProc,
+                        const_cast<wchar_t*>(coded), nullptr)) {
         FrameSendMessage(header, UI_CTL_GROUP_HEADER_MSG_SET_OPEN, 1, 0);
         FrameShow(header, 0);
     }
@@ -479,14 +491,14 @@ void RosterStack(PtRoster* r, float width, float height) {
         FrameMarginsParams params = {};
         params.inputMask = 0x1;
         params.width = width - ROSTER_NAME_INSET;
-        FrameSetMargins(name, FRAME_MARGINS_TOP | FRAME_MARGINS_LEFT | FRAME_MARGINS_TAKE_HEIGHT, &rect, &params);
+        RosterDock(name, FRAME_MARGINS_TOP | FRAME_MARGINS_LEFT | FRAME_MARGINS_TAKE_HEIGHT, &rect, &params);
         FrameMarginsOffset(ROSTER_NAME_GAP, FRAME_MARGINS_TOP, &rect);
     }
     for (unsigned child : ROSTER_STACK) {
         const unsigned frame = FrameGetChild(r->frameId, child);
         if (!frame || !FrameIsShown(frame))
             continue;
-        FrameSetMargins(frame, ROSTER_DOCK, &rect, nullptr);
+        RosterDock(frame, ROSTER_DOCK, &rect, nullptr);
     }
 }
 
@@ -598,7 +610,8 @@ int PtRosterProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             return 0;
         r->frameId = hdr->frameId;
         *hdr->param = r;
-        RosterCreate(r, reinterpret_cast<const uint32_t*>(param1));
+        // The create parameter points to the party id.
+        RosterCreate(r, param1 ? *reinterpret_cast<const uint32_t* const*>(param1) : nullptr);
         return 0;
     }
     case FRAME_MSG_DESTROY:
