@@ -269,6 +269,8 @@ void RosterRemoveCounted(PtRoster* r, uint32_t memberType, unsigned code) {
 }
 
 void RosterAddMinion(PtRoster* r, uint32_t agentId, void* record) {
+    if (!PtTeamAgentRowIsBuilt())
+        return;
     const uint32_t* display = CharCliGetMonsterDisplay(agentId);
     const uint32_t flags = display ? display[ROSTER_MINION_FLAG_WORD] : 0;
     if (FrameTestStyles(r->frameId, ROSTER_STYLE_MARKED_MINIONS) && !(flags & ROSTER_MINION_MARKED))
@@ -291,8 +293,6 @@ void RosterAddMinion(PtRoster* r, uint32_t agentId, void* record) {
         LogMsg(LOG_SEVERITY_WARNING, "Party: roster already lists minion %u", agentId);
         return;
     }
-    if (!PtTeamAgentRowIsBuilt())
-        return;
     if (const unsigned row = CtlFrameListAddItem(list, RosterRowStyle(r), agentId, PtTeamAgentRowProc, record))
         FrameEnable(row, FrameIsEnabled(r->frameId));
     if (const unsigned header = FrameGetChild(r->frameId, headerId))
