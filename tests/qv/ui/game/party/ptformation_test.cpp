@@ -11,7 +11,8 @@
 // the button held until its answer, the confirmation below the wanted size
 // and the two boxes' starts, the battle outpost's 160 and 161), invitations
 // (a typed name, a player target, the one-second throttle and a new
-// target), and what hides while the player does not lead.  The picture
+// target), what hides while the player does not lead, and the join
+// panel's answers held without a selected invitation.  The picture
 // "party_formation.bmp" shows the window in an outpost.
 #include <gtest/gtest.h>
 
@@ -484,12 +485,27 @@ TEST_F(QvUiGmPartyFormation, NotLeadingHidesStartAndInvite) {
     int placement = -1;
     FrameSendMessage(Window(), PT_FRAME_MSG_PLACEMENT, 0, (uintptr_t)&placement);
     EXPECT_EQ(2, placement);
-    // Leading again brings them back.
+    // The join panel waits hidden for an invitation; its answers are the
+    // leader's.
+    const unsigned join = Child(PT_FORMATION_CHILD_JOIN);
+    ASSERT_NE(0u, join);
+    EXPECT_FALSE(FrameIsShown(join));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(join, PT_JOIN_CHILD_ACCEPT)));
+    // Leading again brings them back; the answers stay disabled with no
+    // invitation selected, and pressing one sends nothing.
     PartyCliGetContext()->client.flags |= PARTY_FLAG_LEADER;
     FrameBroadcastMessage(0x10000120, 0, 0);
     EXPECT_TRUE(FrameIsShown(Child(PT_FORMATION_CHILD_START)));
     EXPECT_TRUE(FrameIsShown(InviteChild(PT_INVITE_CHILD_BUTTON)));
     EXPECT_TRUE(FrameIsShown(InviteChild(PT_INVITE_CHILD_EDIT)));
+    for (unsigned child : {(unsigned)PT_JOIN_CHILD_ACCEPT, (unsigned)PT_JOIN_CHILD_DECLINE}) {
+        const unsigned button = FrameGetChild(join, child);
+        EXPECT_TRUE(FrameIsShown(button));
+        EXPECT_FALSE(FrameIsEnabled(button));
+        FrameNotify(button, CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    }
+    EXPECT_EQ(0u, Sent(164));
+    EXPECT_EQ(0u, m_server.Count(166));
 }
 
 // The picture: the outpost party window with its start button, invite
