@@ -435,6 +435,12 @@ TEST_F(QvUiGmHairStyle, PanelScrollsTheSelectionIntoViewAndFadesIn) {
     // The selected tile's frame is the grown one, not the plain frame.
     const FrameRectF selected = RectOf(FrameGetChild(page, 1));
     EXPECT_FALSE(frameEdge(selected));
+    // ... drawn past the tile, on its top and right sides (the left one lies
+    // beyond the view's edge where message 88 put the tile).
+    auto grown = [&](float x, float y) { return PixelAt(screen, x, y) == 0xFFF0D050u; };
+    EXPECT_TRUE(grown((selected.x0 + selected.x1) / 2, selected.y1 + 2.5f)) << "top side";
+    EXPECT_TRUE(grown(selected.x1 + 2.5f, (selected.y0 + selected.y1) / 2)) << "right side";
+    EXPECT_TRUE(grown((selected.x0 + selected.x1) / 2, selected.y0 - 2.5f)) << "bottom side";
     EXPECT_TRUE(SaveScreen(screen, "stylist_tiles.bmp"));
     FrameDestroy(panel);
 }
