@@ -10,6 +10,7 @@
 #include "base/os/win32/exe/exeheap.h"
 #include "base/os/win32/osinput.h"
 #include "base/rtl/handle.h"
+#include "base/services/url.h"
 #include "engine/controls/ctl.h"
 #include "engine/event/eventint.h"
 #include "engine/frame/framecontent.h"
@@ -157,6 +158,9 @@ GameWindowTest::~GameWindowTest() {}
 
 void GameWindowTest::SetUp() {
     EventOsResetInput();
+    // The client's start-up names the address language before any window
+    // exists; web links in tips and windows build their addresses with it.
+    UrlSetLanguage(0);
     m_context.reset(new EventTestContext(m_now));
     (*m_context)->m_flags |= CONTEXT_FLAG_OS;
 
