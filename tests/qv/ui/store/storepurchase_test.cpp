@@ -417,3 +417,56 @@ TEST_F(QvStorePurchase, TotalsErrorsAndInactivity) {
     Step();
     EXPECT_NE(0u, Page(STORE_CHILD_CHECKOUT_ENDED)) << "the store frame ends the checkout";
 }
+
+// The totals are asked for one second (of the frame time the test steps)
+// after the last change of the cart: a change within the second starts the
+// wait again, so two changes 0.9 s apart make one request, 1 s after the
+// second.
+TEST_F(QvStorePurchase, TotalsWaitOneSecondAfterTheLastCartChange) {
+    // What the server has seen once the network had its time (real time;
+    // the steps pump the client but the frame time stands still).
+    auto served = [this]() {
+        for (unsigned waited = 0; waited < 300; waited += 10) {
+            Step(0);
+            Sleep(10);
+        }
+        return m_server->Count(43);
+    };
+    const uint32_t request[3] = {STORE_PURCHASE_TEST_OPEN_ARGUMENT, 0, 0};
+    FrameNotify(FrameGetChild(m_game, UI_GAME_CHILD_PREGAME), STORE_PURCHASE_TEST_NOTIFY_OPEN, (uintptr_t)request, 0);
+    ASSERT_TRUE(Until([this] { return Shown(STORE_CHILD_START_PAGE); }));
+    StoreCartAdd(Cart(), STORE_PURCHASE_TEST_PRODUCT);
+    Step();
+    FrameNotify(Page(STORE_CHILD_NAV_BAR), 70, 0, 0);
+    ASSERT_TRUE(Shown(STORE_CHILD_CHECKOUT));
+    // The page asks at once when created, but the cart bar's checkout sends
+    // it the cart's message 71 right after: the first request comes 1 s
+    // after the opening.
+    Step(1);
+    Step(900);
+    EXPECT_EQ(0u, served()) << "0.9 s after the opening";
+    Step(150);
+    Step(1);
+    EXPECT_EQ(1u, served()) << "1 s after the opening";
+
+    // Two changes 0.9 s apart: a second product in, then out again.
+    unsigned other = 1;
+    while (other < STORE_PRODUCTS && !StoreCartGetBuyableCount(Cart(), other, false))
+        ++other;
+    ASSERT_LT(other, (unsigned)STORE_PRODUCTS);
+    StoreCartAdd(Cart(), other);
+    Step(1);
+    ASSERT_EQ(1u, StoreCartGetCount(Cart(), other));
+    Step(900);
+    EXPECT_EQ(1u, served()) << "0.9 s after the first change";
+    StoreCartRemove(Cart(), other);
+    Step(1);
+    Step(900);
+    EXPECT_EQ(1u, served()) << "0.9 s after the second change (1.8 s after the first)";
+    Step(150);
+    Step(1);
+    EXPECT_EQ(2u, served()) << "1 s after the second change: one request for both";
+    Step(2000);
+    Step(1);
+    EXPECT_EQ(2u, served()) << "no request without a change";
+}
