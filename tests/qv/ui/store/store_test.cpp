@@ -6,8 +6,9 @@
 // sign-in and purchase roads with their secrets, the safe forms of the
 // catalogue and purchase answers, and leaving.
 //
-// No screen specified so far raises the pre-game's notification 10 that
-// opens the store; the tests raise it on the pre-game frame.
+// No specified screen raises the pre-game's notification 10 that opens the
+// store (character select never raises the 12 the pre-game relays as 10):
+// the tests raise it on the pre-game frame.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -446,6 +447,42 @@ TEST_F(QvStoreFlow, PurchaseToTheConfirmation) {
         }
         Close();
     }
+}
+
+// The music changes only with a shown product of a group: not on opening,
+// not on a category, not on the start page (which keeps its own look), and
+// a product of no group leaves it as it was.
+TEST_F(QvStoreFlow, MusicFollowsTheShownProductsGroup) {
+    SoundSetMusicState(0, 0);
+    ASSERT_TRUE(OpenToStartPage());
+    EXPECT_EQ(0, SoundGetMusicState());
+    FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, 1, 0);
+    Step();
+    EXPECT_EQ(0, SoundGetMusicState()) << "a category alone";
+    const struct {
+        unsigned product;
+        uint32_t flags;     // 0: unchanged
+    } shown[] = {{0, 0xa916dedau}, {7, 0x41bdbc26u}, {14, 0x6838b489u}, {16, 0xf1145736u}, {20, 0}};
+    uint32_t last = 0;
+    for (const auto& c : shown) {
+        SCOPED_TRACE(c.product);
+        FrameBroadcastMessage(STORE_MSG_SHOW_PRODUCT, c.product, 0);
+        Step();
+        if (c.flags)
+            last = c.flags;
+        EXPECT_EQ(last ? 4 : 0, SoundGetMusicState());
+        EXPECT_EQ(last, (uint32_t)SoundGetMusicFlags());
+    }
+    // Back on the start page the shown product's music is not chosen again.
+    SoundSetMusicState(0, 0);
+    FrameBroadcastMessage(STORE_MSG_SHOW_PRODUCT, 7, 0);
+    Notify(STORE_CHILD_LOGO, 6);
+    ASSERT_TRUE(Shown(STORE_CHILD_START_PAGE));
+    SoundSetMusicState(0, 0);
+    FrameBroadcastMessage(STORE_MSG_SHOW_PRODUCT, 7, 0);
+    Step();
+    EXPECT_EQ(0, SoundGetMusicState()) << "the start page";
+    Close();
 }
 
 // Leaving: the cart bar's exit with an empty cart, the global leave
