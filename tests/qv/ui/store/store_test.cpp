@@ -6,7 +6,7 @@
 // sign-in and purchase roads with their secrets, the safe forms of the
 // catalogue and purchase answers, and leaving.
 //
-// No specified screen raises the pre-game's notification 10 that opens the
+// No screen of the client raises the pre-game's notification 10 that opens the
 // store (character select never raises the 12 the pre-game relays as 10):
 // the tests raise it on the pre-game frame.
 #include <winsock2.h>
