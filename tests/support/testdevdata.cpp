@@ -466,6 +466,73 @@ std::vector<TestDevArt> TestDevDataMapArt() {
     return arts;
 }
 
+std::vector<TestDevStoreArt> TestDevDataStoreArt() {
+    const TestDevArtKind CELLS = TestDevArtKind::Cells, PANEL = TestDevArtKind::Panel;
+    return {
+        // The image buttons' lists, one per style: four 64 x 64 images
+        // (normal, hovered, pressed, glow).
+        {{200541, 128, 128, 64, 64}, CELLS},
+        {{200542, 128, 128, 64, 64}, CELLS},
+        {{200543, 128, 128, 64, 64}, CELLS},
+        {{200544, 128, 128, 64, 64}, CELLS},
+        {{200547, 128, 128, 64, 64}, CELLS},
+        // The panels (plain, drop-down), the start page's tiles, the hover
+        // frame and the label behind a price.
+        {{200552, 128, 128, 128, 128}, PANEL},
+        {{200554, 128, 128, 128, 128}, PANEL},
+        {{296979, 32, 32, 32, 32}, PANEL},
+        {{296963, 32, 32, 32, 32}, PANEL},
+        {{366331, 128, 128, 128, 128}, PANEL},
+        // The logo, the top bar, the category tabs (four 64 x 64 tabs) and
+        // the divider.
+        {{134737, 512, 128, 512, 128}, CELLS},
+        {{200563, 256, 8, 256, 8}, CELLS},
+        {{200548, 256, 64, 64, 64}, CELLS},
+        {{200559, 16, 16, 16, 16}, CELLS},
+        // The pictures of the checkout, the account link and the phone
+        // payment, the banner's side and the card badge.
+        {{200550, 128, 32, 128, 32}, CELLS},
+        {{296977, 64, 64, 64, 64}, CELLS},
+        {{296965, 64, 64, 64, 64}, CELLS},
+        {{200561, 256, 128, 256, 128}, CELLS},
+        {{329735, 128, 64, 128, 64}, CELLS},
+        {{329737, 128, 64, 128, 64}, CELLS},
+        {{329739, 128, 64, 128, 64}, CELLS},
+        // The skill list's icon overlays (56 x 56 cells) and the requirement
+        // box's four 32 x 32 images.
+        {{104946, 256, 128, 56, 56}, CELLS},
+        {{157942, 64, 64, 32, 32}, CELLS},
+        // The overlay over every page but the start page.
+        {{200556, 256, 256, 256, 256}, TestDevArtKind::Overlay},
+    };
+}
+
+uint32_t TestDevDataStoreTexel(const TestDevStoreArt& art, unsigned x, unsigned y) {
+    const TestDevArt& a = art.art;
+    switch (art.kind) {
+    case TestDevArtKind::Panel: {
+        const unsigned rim = a.width >= 64 ? 4 : 2;
+        if (x < rim || y < rim || x >= a.width - rim || y >= a.height - rim)
+            return TestDevDataArtColour(a.fileId, 1);
+        return (TestDevDataArtColour(a.fileId, 0) & 0xFFFFFF) | (uint32_t)TEST_DEV_STORE_PANEL_ALPHA << 24;
+    }
+    case TestDevArtKind::Overlay:
+        return (x < 2 || y < 2 || x >= a.width - 2 || y >= a.height - 2) ? 0x60000000u : 0u;
+    default:
+        return TestDevDataArtColour(a.fileId, (y / a.cellHeight) * (a.width / a.cellWidth) + x / a.cellWidth);
+    }
+}
+
+TestUiFiles TestDevDataStoreFiles() {
+    TestUiFiles files = TestDevStoreModelFiles();
+    for (const TestDevStoreArt& art : TestDevDataStoreArt()) {
+        const TestDevStoreArt a = art;
+        files[a.art.fileId] =
+            TestUiTga(a.art.width, a.art.height, [a](unsigned x, unsigned y) { return TestDevDataStoreTexel(a, x, y); });
+    }
+    return files;
+}
+
 uint32_t TestDevDataArtColour(uint32_t fileId, unsigned cell) {
     const uint32_t hue = (fileId * 2654435761u >> 8) & 0xFFFFFF;
     const uint32_t base = 0xFF000000u | (hue & 0x7F7F7F) | 0x202020u;
@@ -646,7 +713,7 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
                 form->second.push_back((uint8_t)(*c & 0xFF));
                 form->second.push_back((uint8_t)(*c >> 8));
             }
-    for (const TestUiFiles& more : {TestDevStageFiles(), TestDevFigureFiles(), DevGameArt()})
+    for (const TestUiFiles& more : {TestDevStageFiles(), TestDevFigureFiles(), DevGameArt(), TestDevDataStoreFiles()})
         for (const auto& file : more)
             files.insert(file);
     // Each file is its own base: an id names its own file or nothing, so a

@@ -146,6 +146,26 @@ struct TestDevArt {
 };
 std::vector<TestDevArt> TestDevDataMapArt();
 uint32_t TestDevDataArtColour(uint32_t fileId, unsigned cell);
+// The in-game store's art: every art file its pages and controls load
+// (the product pictures aside), at the size its loader cuts it.  Cells:
+// each cell (row by row) alternating between the file's colour and a
+// lighter one (TestDevDataArtColour), so that a button's hovered and
+// pressed images show apart.  Panel: a rim (4 texels, 2 in art under 64
+// wide) in the lighter colour round a body of the file's colour at alpha
+// TEST_DEV_STORE_PANEL_ALPHA, so the backdrop shows through the pages.
+// Overlay: clear with a faint dark rim of 2 texels (it is stretched over
+// the store's pages).
+enum class TestDevArtKind { Cells, Panel, Overlay };
+struct TestDevStoreArt {
+    TestDevArt art;
+    TestDevArtKind kind;
+};
+constexpr unsigned TEST_DEV_STORE_PANEL_ALPHA = 0xB0;
+std::vector<TestDevStoreArt> TestDevDataStoreArt();
+uint32_t TestDevDataStoreTexel(const TestDevStoreArt& art, unsigned x, unsigned y);
+// The store's art, its five backdrop models with their textures and its
+// click sound (testdevstage.h) by archive file id; part of the set.
+TestUiFiles TestDevDataStoreFiles();
 // The forms of the map information window ("GmMapInfo",
 // "GmMapInfo-GuildHall", "GmMapInfo-UsingPortList"), profile text; the
 // set's form file ends with them.

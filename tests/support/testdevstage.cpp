@@ -209,6 +209,8 @@ struct DevModel {
     std::vector<unsigned> textures;         // material i shows texture i
     std::deque<DevMesh> meshes;             // references stay valid as meshes are added
     int blitSlot = -1;                       // >= 0: the materials show that blit slot (over their texture)
+    uint8_t stageOp = 0;                     // the layers' stored operation (4: blended by alpha)
+    uint16_t layerFlags = 0;                 // the layers' stored flags (0x802: alpha times the model colour's)
     float radius = 1500;                     // bounding cylinder
     std::vector<TestMdlAttachment> points;
 
@@ -231,6 +233,8 @@ std::vector<uint8_t> DevModel::Bytes() const {
         TestMdlLayeredMtl mtl;
         TestMdlLayer layer;
         layer.texIndex = (uint8_t)i;
+        layer.stageOp = stageOp;
+        layer.flags = layerFlags;
         if (blitSlot >= 0)
             layer.slot = (uint8_t)blitSlot;
         mtl.layers.push_back(layer);
@@ -782,5 +786,98 @@ TestUiFiles TestDevPropFiles() {
     files[TEST_DEV_PROP_SHAFT_TEXTURE] = DevBmp(64, DevPropShaft);
     files[TEST_DEV_PROP_CAP_TEXTURE] = DevBmp(64, DevPropCap);
     files[TEST_DEV_PROP_MODEL] = DevPropStone();
+    return files;
+}
+
+// ---- the store's backdrop models -------------------------------------------------------------
+
+namespace {
+
+// The store draws its backdrop models at the origin and looks at them from
+// (-60, 0, 0) along +x with -z up: each model stands in the plane x =
+// DEV_STORE_DEPTH facing the camera, y across the picture, z down it.
+const float DEV_STORE_DEPTH = 240;
+
+// A quad in the backdrop plane from (y0, z0) to (y1, z1), the texture once
+// over it.
+void DevStoreQuad(DevMesh& m, float y0, float z0, float y1, float z1) {
+    const float x = DEV_STORE_DEPTH;
+    const uint16_t a = m.Vertex(x, y0, z0, -1, 0, 0, 0, 0), b = m.Vertex(x, y1, z0, -1, 0, 0, 1, 0);
+    const uint16_t c = m.Vertex(x, y1, z1, -1, 0, 0, 1, 1), d = m.Vertex(x, y0, z1, -1, 0, 0, 0, 1);
+    m.Quad(a, b, c, d);
+}
+
+// A ring in the backdrop plane around (cy, cz) from radius r0 to r1.
+void DevStoreRing(DevMesh& m, float cy, float cz, float r0, float r1, unsigned sides) {
+    const float x = DEV_STORE_DEPTH;
+    uint16_t prev[2] = {0, 0};
+    for (unsigned i = 0; i <= sides; ++i) {
+        const float a = 2 * DEV_PI * (float)i / (float)sides, s = sinf(a), c = cosf(a);
+        const float u = (float)i / (float)sides;
+        const uint16_t in = m.Vertex(x, cy + r0 * c, cz + r0 * s, -1, 0, 0, u, 0);
+        const uint16_t out = m.Vertex(x, cy + r1 * c, cz + r1 * s, -1, 0, 0, u, 1);
+        if (i)
+            m.Quad(prev[0], prev[1], out, in);
+        prev[0] = in, prev[1] = out;
+    }
+}
+
+// A backdrop texture: a light band across the middle of a colour, grain
+// noise, so the shapes read as lit panels.
+uint32_t DevStoreTexel(uint32_t rgb, unsigned x, unsigned y) {
+    const int band = y >= 24 && y < 40 ? 40 : 0;
+    return DevShade(rgb, band + (int)(DevHash(x, y) % 13) - 6);
+}
+
+std::vector<uint8_t> DevStoreBackdrop(unsigned layer) {
+    DevModel d;
+    d.radius = 600;
+    // The store fades its backdrops by the model's alpha: blended by alpha,
+    // the alpha the model's colour.
+    d.stageOp = 4;
+    d.layerFlags = 0x802;
+    DevMesh& m = d.Mesh(TEST_DEV_STORE_BACKDROP_TEXTURE + layer);
+    switch (layer) {
+    case 0:     // two pillars at the sides, a ring in the middle
+        DevStoreQuad(m, -205, -120, -175, 120);
+        DevStoreQuad(m, 175, -120, 205, 120);
+        DevStoreRing(m, 0, 0, 70, 100, 32);
+        break;
+    case 1:     // five bars across
+        for (int k = -2; k <= 2; ++k)
+            DevStoreQuad(m, -220, k * 60.0f - 10, 220, k * 60.0f + 10);
+        break;
+    case 2:     // seven pillars
+        for (int k = -3; k <= 3; ++k)
+            DevStoreQuad(m, k * 60.0f - 10, -150, k * 60.0f + 10, 150);
+        break;
+    case 3:     // three rings about the middle
+        for (float r : {40.0f, 85.0f, 130.0f})
+            DevStoreRing(m, 0, 0, r, r + 12, 40);
+        break;
+    default:    // a checker of squares
+        for (int i = -3; i <= 3; ++i)
+            for (int j = -2; j <= 2; ++j)
+                if ((i + j) % 2 == 0)
+                    DevStoreQuad(m, i * 60.0f - 22, j * 60.0f - 22, i * 60.0f + 22, j * 60.0f + 22);
+        break;
+    }
+    return d.Bytes();
+}
+
+}  // namespace
+
+const unsigned kTestDevStoreBackdrops[5] = {193159, 193156, 296983, 272066, 200569};
+
+TestUiFiles TestDevStoreModelFiles() {
+    TestUiFiles files;
+    for (unsigned layer = 0; layer < 5; ++layer) {
+        const uint32_t rgb = kTestDevStoreBackdropColours[layer];
+        files[TEST_DEV_STORE_BACKDROP_TEXTURE + layer] =
+            DevBmp(64, [rgb](unsigned x, unsigned y) { return DevStoreTexel(rgb, x, y); });
+        files[kTestDevStoreBackdrops[layer]] = DevStoreBackdrop(layer);
+    }
+    // The click: two short high notes (lines 26 and 30, about 1 and 1.2 kHz).
+    files[TEST_DEV_STORE_CLICK] = TestDevToneStream({{26, 2}, {30, 2}});
     return files;
 }

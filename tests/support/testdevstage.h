@@ -60,3 +60,32 @@ enum : unsigned {
 constexpr uint32_t TEST_DEV_PROP_RED = 0xC02818;
 // The prop model (stored form) and its two textures (BMP files).
 TestUiFiles TestDevPropFiles();
+
+// ---- the store's backdrop ----
+// The five backdrop models of the in-game store (layers 0-4 of the store
+// state backdrop table), each a flat pattern in the plane 300 units in
+// front of the store's camera (x = 240, facing it; y across, z down).  The
+// store's 75-degree field spans +-230 units across there and +-172 down
+// (on a 4:3 picture), so every pattern stays within +-220 across and +-150
+// down and a rim of the picture stays clear:
+//   0 two pillars at y = +-190 (30 wide, z +-120) and a ring of radius 70
+//     to 100 round the middle;
+//   1 five bars across (y +-220, 20 high, every 60 units down);
+//   2 seven pillars (20 wide, z +-150, every 60 units across);
+//   3 three rings of width 12 at radii 40, 85 and 130;
+//   4 a checker of 44-unit squares every 60 units.
+// Each is one bone, one still sequence, one geoset in both windings and one
+// material blended by alpha, its alpha the model colour's (the store fades
+// the models by it); one texture (TEST_DEV_STORE_BACKDROP_TEXTURE + layer, a
+// 64 x 64 BMP of the layer's colour with a lighter band across the middle
+// and a little grain).
+// The store's click (TEST_DEV_STORE_CLICK) is a tone stream of two short
+// notes.
+enum : unsigned {
+    TEST_DEV_STORE_BACKDROP_TEXTURE = 0x53000,   // + layer
+    TEST_DEV_STORE_CLICK = 175330,
+};
+extern const unsigned kTestDevStoreBackdrops[5];
+constexpr uint32_t kTestDevStoreBackdropColours[5] = {0xE0B040, 0x40C0B0, 0xC060D0, 0x60A0F0, 0xF08060};
+// The models, their textures and the click by archive file id.
+TestUiFiles TestDevStoreModelFiles();

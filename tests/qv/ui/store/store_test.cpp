@@ -6,8 +6,9 @@
 // sign-in and purchase roads with their secrets, the safe forms of the
 // catalogue and purchase answers, and leaving.
 //
-// No screen specified so far raises the pre-game's notification 10 that
-// opens the store; the tests raise it on the pre-game frame.
+// No screen of the client raises the pre-game's notification 10 that opens the
+// store (character select never raises the 12 the pre-game relays as 10):
+// the tests raise it on the pre-game frame.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -19,6 +20,7 @@
 #include "base/os/win32/install/osinstall.h"
 #include "base/rtl/log.h"
 #include "engine/frame/framecontent.h"
+#include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
 #include "engine/sound/sound.h"
 #include "net/gamelib/gcaccount.h"
@@ -30,19 +32,25 @@
 #include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/char/chpregame.h"
+#include "qv/ui/game/gmstorebackdrop.h"
 #include "qv/ui/store/storeapi.h"
 #include "qv/ui/store/storeshopcart.h"
 #include "qv/ui/store/storestart.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uigame.h"
+#include "qv/ui/uipage.h"
 #include "support/screentest.h"
 #include "support/testbmp.h"
+#include "support/testdevdata.h"
+#include "support/testdevstage.h"
 #include "support/testloginsrv.h"
 
 namespace {
 
 const uint32_t STORE_TEST_OPEN_ARGUMENT = 0x5150;
 const unsigned STORE_TEST_NOTIFY_OPEN = 10;
+// Where model 0's pillars show on the screen (pixels from the side).
+const unsigned STORE_SCREEN_PILLAR_X = 90;
 
 // The sign-in page's part in the test: it writes a name and a password
 // into the buffer of class message 71.
@@ -441,6 +449,42 @@ TEST_F(QvStoreFlow, PurchaseToTheConfirmation) {
     }
 }
 
+// The music changes only with a shown product of a group: not on opening,
+// not on a category, not on the start page (which keeps its own look), and
+// a product of no group leaves it as it was.
+TEST_F(QvStoreFlow, MusicFollowsTheShownProductsGroup) {
+    SoundSetMusicState(0, 0);
+    ASSERT_TRUE(OpenToStartPage());
+    EXPECT_EQ(0, SoundGetMusicState());
+    FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, 1, 0);
+    Step();
+    EXPECT_EQ(0, SoundGetMusicState()) << "a category alone";
+    const struct {
+        unsigned product;
+        uint32_t flags;     // 0: unchanged
+    } shown[] = {{0, 0xa916dedau}, {7, 0x41bdbc26u}, {14, 0x6838b489u}, {16, 0xf1145736u}, {20, 0}};
+    uint32_t last = 0;
+    for (const auto& c : shown) {
+        SCOPED_TRACE(c.product);
+        FrameBroadcastMessage(STORE_MSG_SHOW_PRODUCT, c.product, 0);
+        Step();
+        if (c.flags)
+            last = c.flags;
+        EXPECT_EQ(last ? 4 : 0, SoundGetMusicState());
+        EXPECT_EQ(last, (uint32_t)SoundGetMusicFlags());
+    }
+    // Back on the start page the shown product's music is not chosen again.
+    SoundSetMusicState(0, 0);
+    FrameBroadcastMessage(STORE_MSG_SHOW_PRODUCT, 7, 0);
+    Notify(STORE_CHILD_LOGO, 6);
+    ASSERT_TRUE(Shown(STORE_CHILD_START_PAGE));
+    SoundSetMusicState(0, 0);
+    FrameBroadcastMessage(STORE_MSG_SHOW_PRODUCT, 7, 0);
+    Step();
+    EXPECT_EQ(0, SoundGetMusicState()) << "the start page";
+    Close();
+}
+
 // Leaving: the cart bar's exit with an empty cart, the global leave
 // message, and the network-wait box's cancel: the store fades out and
 // goes, and the pre-game's login shows again.
@@ -471,15 +515,40 @@ TEST_F(QvStoreFlow, LeavingReturnsToThePregame) {
     }
 }
 
-// The store after the catalogue answer: backdrop with the start page's
-// colour where nothing covers, the top bar, an image button of every style
-// and a price text.
+// The store after the catalogue answer, with the development data set's
+// store files (backdrop models, art, click): the backdrop models over the
+// start page's colour, the top bar, the start page, the cart bar, an image
+// button of every style and a price text, and the logo.  The start page's
+// pages leave the logo out (it shows in every other state); the test puts
+// one on the store frame as it puts the buttons and the price.
 namespace {
 
 // With the strings of the button and the price texts.
 class QvStoreScreen : public QvStoreFlow {
 protected:
     QvStoreScreen() { m_stringsPerFile = 80000; }
+
+    // The pages where the store's forms would put them (the test archive
+    // holds no forms): the top bar across the top, the cart bar at its
+    // right, the start page in the middle, leaving the backdrop's sides
+    // and the bottom rim free.
+    void PlacePages() {
+        const float w = (float)WIDTH, h = (float)HEIGHT;
+        auto place = [&](unsigned frame, float x, float y, float pw, float ph) {
+            if (frame) {
+                const FramePointF at = {x, y};
+                const FrameSizeF size = {pw, ph};
+                FrameSetPlacementEx(frame, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+            }
+        };
+        place(Page(STORE_CHILD_TOP_BAR), 0, h - 44, w, 8);
+        if (const unsigned bar = Page(STORE_CHILD_NAV_BAR)) {
+            const FrameSizeF limits = {0, 0};
+            const float bw = FrameCalcDims(bar, &limits).w;
+            place(bar, w - 10 - bw, h - 36, bw, 32);
+        }
+        place(Page(STORE_CHILD_START_PAGE), 160, 150, w - 320, h - 300);
+    }
 };
 
 }  // namespace
@@ -487,31 +556,53 @@ protected:
 TEST_F(QvStoreScreen, StartPageBackdropScreenshot) {
     std::vector<std::wstring> strings(80000);
     strings[1] = L"Buy";
+    strings[33141] = L"STORE";
     strings[33142] = L"$%str1%";
     strings[78936] = L"%str1% now %str2%";
     SetStrings(0, strings);
-    // Each button list: four cells of 64 (normal, hover, pressed, glow).
-    const unsigned lists[5] = {200541, 200542, 200543, 200544, 200547};
-    for (unsigned i = 0; i < 5; ++i) {
-        const uint32_t base = 0xFF000000u | (0x40 + 0x30 * i) << 16 | 0x80 << 8 | (0xC0 - 0x20 * i);
-        ASSERT_TRUE(TestWriteCellArt(lists[i], 128, 128, 64, 64, [base](unsigned cell) { return base + cell * 8; }));
-    }
+    ASSERT_TRUE(TestDevFilesPutArchive(TestDevDataStoreFiles()));
     ASSERT_TRUE(OpenToStartPage());
+    // The start state's backdrop: model 0 and the colour (77, 37, 26).
+    ASSERT_EQ(8u, (unsigned)STORE_STATE_START_PAGE);
+    EXPECT_EQ(0u, s_storeStateBackdrops[STORE_STATE_START_PAGE].layer);
     const unsigned styles[] = {STORE_BTN_STYLE_LIST0, STORE_BTN_STYLE_LIST1, STORE_BTN_STYLE_LIST2,
                                STORE_BTN_STYLE_LIST3, STORE_BTN_STYLE_LIST4};
     for (unsigned i = 0; i < 5; ++i) {
-        Create("Button", StoreImageBtnProc, {40.0f + 130 * i, 40, 160.0f + 130 * i, 80}, styles[i],
+        Create("Button", StoreImageBtnProc, {160.0f + 130 * i, 50, 280.0f + 130 * i, 90}, styles[i],
                (void*)TextEncodeId(1), Store(), 40 + i);
     }
     StorePriceRecord price = {{1, 4.99f, 3, 4}, 1, 9.99f};
-    Create("Price", StorePriceTextProc, {40, 100, 300, 130}, 0, &price, Store(), 50);
-    // Let the colour spring settle on the start page's colour.
-    for (int i = 0; i < 120; ++i)
+    Create("Price", StorePriceTextProc, {160, 100, 420, 130}, 0, &price, Store(), 50);
+    const unsigned logo = Create("Logo", UiPageLogoProc, {10, (float)HEIGHT - 120, 266, (float)HEIGHT - 56}, 0,
+                                 nullptr, Store(), 51);
+    // Let the colour spring and the models' opacities settle.
+    for (int i = 0; i < 120; ++i) {
+        PlacePages();
         Step(50);
+    }
     std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "store_backdrop.bmp"));
-    // Blue 77, green 37, red 26 where no model and no page covers.
-    const uint32_t expected = 0xFF000000u | 26u << 16 | 37u << 8 | 77u;
-    EXPECT_TRUE(TestColourNear(PixelAt(screen, 1010, 300), expected, 3))
-        << std::hex << PixelAt(screen, 1010, 300);
+    auto similar = [](uint32_t a, uint32_t b, int tolerance) { return TestColourNear(a, b, tolerance); };
+    // Blue 77, green 37, red 26 where no model and no page covers: the
+    // bottom rim.
+    const uint32_t clear = 0xFF000000u | 26u << 16 | 37u << 8 | 77u;
+    EXPECT_TRUE(similar(PixelAt(screen, 1010, 20), clear, 3)) << std::hex << PixelAt(screen, 1010, 20);
+    EXPECT_TRUE(similar(PixelAt(screen, 10, 20), clear, 3)) << std::hex << PixelAt(screen, 10, 20);
+    // Model 0's pillars beside the start page: lighter than the clear
+    // colour, towards the model's gold.
+    for (float x : {(float)STORE_SCREEN_PILLAR_X, (float)WIDTH - STORE_SCREEN_PILLAR_X}) {
+        const uint32_t p = PixelAt(screen, x, HEIGHT / 2.0f);
+        EXPECT_FALSE(similar(p, clear, 20)) << "a pillar at " << x << ": " << std::hex << p;
+        EXPECT_GT((p >> 16) & 0xFF, 26u + 20) << std::hex << p;
+    }
+    // The logo's art at its corner, the top bar's along the top.
+    const FrameRectF lr = RectOf(logo);
+    EXPECT_TRUE(similar(PixelAt(screen, lr.x0 + 3, lr.y0 + 3), TestDevDataArtColour(134737, 0), 8))
+        << std::hex << PixelAt(screen, lr.x0 + 3, lr.y0 + 3);
+    const FrameRectF tr = RectOf(Page(STORE_CHILD_TOP_BAR));
+    EXPECT_TRUE(similar(PixelAt(screen, 600, (tr.y0 + tr.y1) / 2), TestDevDataArtColour(200563, 0), 8))
+        << std::hex << PixelAt(screen, 600, (tr.y0 + tr.y1) / 2);
+    // The first button's normal image.
+    EXPECT_TRUE(similar(PixelAt(screen, 165, 55), TestDevDataArtColour(200541, 0), 8))
+        << std::hex << PixelAt(screen, 165, 55);
 }

@@ -51,6 +51,8 @@
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
 #include "support/testbmp.h"
+#include "support/testdevdata.h"
+#include "support/testdevstage.h"
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"
 
@@ -479,8 +481,11 @@ const unsigned STORE_BROWSE_TEST_PRODUCT = 0;
 // tab, the product, its add button, the cart bar with the entry and the
 // Checkout button enabled.
 TEST_F(QvStorePages, StartPageToTheCartBar) {
-    // Art of the start page for the screenshot: the banner of kind 12 in
-    // bands, its sides, the tabs' panel and the store buttons.
+    // The development data set's store files (backdrop models, panels,
+    // logo, top bar, click), then art of the start page for the
+    // screenshot: the banner of kind 12 in bands, its sides, the tabs'
+    // panel and the store buttons.
+    ASSERT_TRUE(TestDevFilesPutArchive(TestDevDataStoreFiles()));
     ASSERT_TRUE(TestWriteCellArt(369093, 512, 128, 64, 128, [](unsigned cell) {
         return 0xFF000000u | (0x30 + cell * 0x18) << 16 | 0x40 << 8 | (0xC0 - cell * 0x10);
     }));

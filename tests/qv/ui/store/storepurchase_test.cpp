@@ -45,6 +45,8 @@
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
 #include "support/testbmp.h"
+#include "support/testdevdata.h"
+#include "support/testdevstage.h"
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"
 
@@ -205,7 +207,12 @@ std::string StorePurchaseWide(const wchar_t* text) {
 
 TEST_F(QvStorePurchase, WholePurchaseByClicksAndKeys) {
     std::vector<std::wstring> strings(80000);
+    strings[4] = L"%num1%";
     strings[8] = L"%str1%";
+    // The cart entry's name, count label and remove button.
+    strings[ConstStoreGet(STORE_PURCHASE_TEST_PRODUCT)->textId1] = L"Starter Pack";
+    strings[34888] = L"Count";
+    strings[40824] = L"Remove";
     strings[79] = L"(choose)";
     for (unsigned i = 0; i < 196; ++i)
         strings[203 + i] = L"Country " + std::to_wstring(i);
@@ -226,9 +233,9 @@ TEST_F(QvStorePurchase, WholePurchaseByClicksAndKeys) {
     for (const auto& t : texts)
         strings[t.id] = t.text;
     SetStrings(0, strings);
-    // The store's overlay art: clear, so that the pages show in the
-    // screenshots.
-    ASSERT_TRUE(TestWriteCellArt(200556, 256, 256, 256, 256, [](unsigned) { return 0x00000000u; }));
+    // The development data set's store files: backdrop models, panels and
+    // the other art, the click.
+    ASSERT_TRUE(TestDevFilesPutArchive(TestDevDataStoreFiles()));
 
     const uint32_t request[3] = {STORE_PURCHASE_TEST_OPEN_ARGUMENT, 0, 0};
     FrameNotify(FrameGetChild(m_game, UI_GAME_CHILD_PREGAME), STORE_PURCHASE_TEST_NOTIFY_OPEN, (uintptr_t)request, 0);
@@ -306,7 +313,29 @@ TEST_F(QvStorePurchase, WholePurchaseByClicksAndKeys) {
     EXPECT_TRUE(Inside(rp, area) && Inside(ra, area) && Inside(rt, area)) << "inside the page";
     // Within the payment panel the start-date row lies below the expiry row.
     EXPECT_LT(RectOf(FrameGetChild(pay, 13)).y1, RectOf(FrameGetChild(pay, 11)).y0 + 0.5f);
-    ASSERT_TRUE(SaveScreen(Screen(), "store_checkout.bmp"));
+    // The compact cart list: one row, the product's, with its name, count
+    // and price, inside the list above the note.
+    const unsigned view = FrameGetChild(FrameGetChild(page, 0), STORE_CART_LIST_CHILD_VIEW);
+    const unsigned rows = view ? CtlViewGetPage(view) : 0;
+    ASSERT_NE(0u, rows);
+    const unsigned row = FrameGetRelation(rows, FRAME_REL_CHILD_FIRST, 0);
+    ASSERT_NE(0u, row);
+    EXPECT_EQ(0u, FrameGetRelation(rows, FRAME_REL_CHILD_NEXT, row)) << "one row";
+    EXPECT_TRUE(Inside(RectOf(row), rc));
+    TArray<wchar_t> rowName;
+    CtlTextGetText(FrameGetChild(row, STORE_CART_ENTRY_CHILD_NAME), &rowName);
+    EXPECT_STREQ(L"Starter Pack", rowName.Ptr());
+    wchar_t rowCount[8] = L"?";
+    CtlEditGetText(FrameGetChild(FrameGetChild(row, STORE_CART_ENTRY_CHILD_COUNT), 0), 8, rowCount);
+    EXPECT_STREQ(L"1", rowCount);
+    const std::vector<uint32_t> checkoutScreen = Screen();
+    // The name's glyphs (the test font's solid white blocks) show in the row.
+    const FrameRectF nameRect = RectOf(FrameGetChild(row, STORE_CART_ENTRY_CHILD_NAME));
+    unsigned lit = 0;
+    for (float x = nameRect.x0 + 1; x < nameRect.x1 - 1; x += 1)
+        lit += (PixelAt(checkoutScreen, x, (nameRect.y0 + nameRect.y1) / 2) & 0xFFFFFF) > 0xC0C0C0 ? 1 : 0;
+    EXPECT_GT(lit, 20u) << "the name is drawn";
+    ASSERT_TRUE(SaveScreen(checkoutScreen, "store_checkout.bmp"));
 
     // CheckoutNext: the card purchase, its secrets only inside the block.
     m_server->ClearMessages();
@@ -387,4 +416,57 @@ TEST_F(QvStorePurchase, TotalsErrorsAndInactivity) {
     Step(2000);
     Step();
     EXPECT_NE(0u, Page(STORE_CHILD_CHECKOUT_ENDED)) << "the store frame ends the checkout";
+}
+
+// The totals are asked for one second (of the frame time the test steps)
+// after the last change of the cart: a change within the second starts the
+// wait again, so two changes 0.9 s apart make one request, 1 s after the
+// second.
+TEST_F(QvStorePurchase, TotalsWaitOneSecondAfterTheLastCartChange) {
+    // What the server has seen once the network had its time (real time;
+    // the steps pump the client but the frame time stands still).
+    auto served = [this]() {
+        for (unsigned waited = 0; waited < 300; waited += 10) {
+            Step(0);
+            Sleep(10);
+        }
+        return m_server->Count(43);
+    };
+    const uint32_t request[3] = {STORE_PURCHASE_TEST_OPEN_ARGUMENT, 0, 0};
+    FrameNotify(FrameGetChild(m_game, UI_GAME_CHILD_PREGAME), STORE_PURCHASE_TEST_NOTIFY_OPEN, (uintptr_t)request, 0);
+    ASSERT_TRUE(Until([this] { return Shown(STORE_CHILD_START_PAGE); }));
+    StoreCartAdd(Cart(), STORE_PURCHASE_TEST_PRODUCT);
+    Step();
+    FrameNotify(Page(STORE_CHILD_NAV_BAR), 70, 0, 0);
+    ASSERT_TRUE(Shown(STORE_CHILD_CHECKOUT));
+    // The page asks at once when created, but the cart bar's checkout sends
+    // it the cart's message 71 right after: the first request comes 1 s
+    // after the opening.
+    Step(1);
+    Step(900);
+    EXPECT_EQ(0u, served()) << "0.9 s after the opening";
+    Step(150);
+    Step(1);
+    EXPECT_EQ(1u, served()) << "1 s after the opening";
+
+    // Two changes 0.9 s apart: a second product in, then out again.
+    unsigned other = 1;
+    while (other < STORE_PRODUCTS && !StoreCartGetBuyableCount(Cart(), other, false))
+        ++other;
+    ASSERT_LT(other, (unsigned)STORE_PRODUCTS);
+    StoreCartAdd(Cart(), other);
+    Step(1);
+    ASSERT_EQ(1u, StoreCartGetCount(Cart(), other));
+    Step(900);
+    EXPECT_EQ(1u, served()) << "0.9 s after the first change";
+    StoreCartRemove(Cart(), other);
+    Step(1);
+    Step(900);
+    EXPECT_EQ(1u, served()) << "0.9 s after the second change (1.8 s after the first)";
+    Step(150);
+    Step(1);
+    EXPECT_EQ(2u, served()) << "1 s after the second change: one request for both";
+    Step(2000);
+    Step(1);
+    EXPECT_EQ(2u, served()) << "no request without a change";
 }
