@@ -1384,3 +1384,4 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
 
 // The game view taking the player's input.
 #include "tests/qv/main/mainstartwalk.inc"
+#include "tests/qv/main/mainstarttrade.inc"
