@@ -458,6 +458,9 @@ std::vector<TestDevArt> TestDevDataMapArt() {
     arts.push_back({UI_DLG_ART_BODY, 128, 128, 128, 128});
     arts.push_back({UI_DLG_ART_TITLE, 128, 32, 128, 32});
     arts.push_back({UI_DLG_ART_BODY_SIZE_WIDTH, 128, 128, 128, 128});
+    // The body of a titled dialog that sizes both ways (the merchant
+    // window).
+    arts.push_back({UI_DLG_ART_BODY_SIZE_BOTH, 128, 128, 128, 128});
     // The chat window's state button (two 40 x 32 images in 64 x 64 art)
     // and its tab buttons.
     arts.push_back({GM_CHAT_STATE_ART, 64, 64, 32, 32});

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/rtl/rtltime.h"
+#include "engine/text/text.h"
 #include "support/testcharsummary.h"
 
 namespace {
@@ -47,7 +48,25 @@ enum : uint32_t {
     DEV_TEAM = 0x6F776E74,
     DEV_START_TIME = 1000,
     DEV_ATTRIB_POINTS = 200,
+    DEV_MSG_ACTION_ON_AGENT = 0x3A,     // client: interact with an agent
+    DEV_BAG_TYPE_BASIC = 1,
+    DEV_BAG_TYPE_EQUIP = 2,
+    DEV_EQUIP_SLOTS = 9,
+    DEV_ITEM_TYPE_WEAPON = 2,
+    DEV_ITEM_STACKS = 0x80000,          // a good bought by the stack
+    DEV_SERVICE_BUY = 1,
+    DEV_SERVICE_SELL = 11,
+    // Trade messages of the client: the echo of an invitation, the item
+    // added, the gold offered, the acceptance.
+    DEV_TRADE_ECHO = 0,
+    DEV_TRADE_ADD = 2,
+    DEV_TRADE_GOLD = 3,
+    DEV_TRADE_ACCEPT = 7,               // the Accept button's request
+    DEV_TRADE_OPEN = 1,                 // the flags word: the partner submitted
+    DEV_TRADE_RUNNING = 3,              // result: the exchange runs
 };
+
+const float DEV_MERCHANT_FACTOR = 1.5f;
 
 uint32_t DevBits(float f) {
     uint32_t w;
@@ -93,6 +112,10 @@ std::vector<uint8_t> DevManifest(uint32_t id) {
 
 struct TestDevGameServer::Impl {
     TestDevGameWorld world;
+    // The trade of the moment: what the player offered.
+    std::mutex tradeLock;
+    uint32_t tradeGold = 0;
+    std::vector<uint32_t> tradeItems;
     std::atomic<unsigned> entered{0};
     std::atomic<unsigned> worlds{0};
     std::atomic<bool> stop{false};
@@ -102,6 +125,80 @@ struct TestDevGameServer::Impl {
 std::vector<uint32_t> TestDevGameOpenedMaps() {
     return {TEST_DEV_MISSION - 3, TEST_DEV_MISSION + 1, TEST_DEV_MISSION + 5};
 }
+
+namespace {
+
+// The character's inventory, bags and gold, and the merchant's goods.
+void DevInventory(TestGameServer& s, TestDevGameServer::Impl* impl) {
+    s.SendInventory(TEST_DEV_INVENTORY);
+    s.SendItemDetail(TEST_DEV_BAG_ITEM, 0, 1, L"", 0, 0, 5);
+    s.SendBag(TEST_DEV_INVENTORY, DEV_BAG_TYPE_BASIC, 0, TEST_DEV_BAG, TEST_DEV_BAG_SIZE, TEST_DEV_BAG_ITEM);
+    s.SendBag(TEST_DEV_INVENTORY, DEV_BAG_TYPE_EQUIP, 0, TEST_DEV_EQUIP_BAG, DEV_EQUIP_SLOTS);
+    if (impl->world.gold)
+        s.SendGoldAdd(TEST_DEV_INVENTORY, impl->world.gold);
+    if (impl->world.merchant) {
+        s.SendItemDetail(TEST_DEV_GOOD_SWORD, DEV_ITEM_TYPE_WEAPON, 1, TextEncodeId(TEST_DEV_TEXT_SWORD), 0, 0,
+                         TEST_DEV_GOOD_VALUE);
+        s.SendItemDetail(TEST_DEV_GOOD_ARROWS, DEV_ITEM_TYPE_WEAPON, 1, TextEncodeId(TEST_DEV_TEXT_ARROWS),
+                         DEV_ITEM_STACKS, 0, TEST_DEV_GOOD_VALUE);
+    }
+}
+
+// Purchases and sales answered as a merchant does, the new items from slot
+// 0 of the bag on.
+void DevMerchant(TestGameServer& s) {
+    s.ScriptMerchantSales(TEST_DEV_INVENTORY, TEST_DEV_BAG, 0, TEST_DEV_NEW_ITEMS,
+                          {{TEST_DEV_GOOD_SWORD, DEV_ITEM_TYPE_WEAPON, TEST_DEV_GOOD_VALUE, 0,
+                            TextEncodeId(TEST_DEV_TEXT_SWORD)},
+                           {TEST_DEV_GOOD_ARROWS, DEV_ITEM_TYPE_WEAPON, TEST_DEV_GOOD_VALUE, DEV_ITEM_STACKS,
+                            TextEncodeId(TEST_DEV_TEXT_ARROWS)}},
+                          {}, {});
+}
+
+// The other player's side of a trade.
+void DevTrader(TestGameServer& s, TestDevGameServer::Impl* impl) {
+    // Every request is done; the player's offer is remembered for the
+    // exchange.
+    s.AnswerTradeRequests(0);
+    s.On(DEV_TRADE_ADD, [impl](TestGameServer& server, const TestLoginMsg& msg) {
+        {
+            std::lock_guard<std::mutex> hold(impl->tradeLock);
+            impl->tradeItems.push_back(msg.U32(4));
+        }
+        server.SendTradeResult(0);
+    });
+    s.On(DEV_TRADE_GOLD, [impl](TestGameServer& server, const TestLoginMsg& msg) {
+        {
+            std::lock_guard<std::mutex> hold(impl->tradeLock);
+            impl->tradeGold = msg.U32(4);
+        }
+        server.SendTradeResult(0);
+    });
+    // The invitation echoed: she offers her item and submits.
+    s.On(DEV_TRADE_ECHO, [](TestGameServer& server, const TestLoginMsg&) {
+        server.SendTradePartnerItem(TEST_DEV_PARTNER_ITEM, 1);
+        server.SendTradeStatus(1);
+        server.SendTradeFlags(DEV_TRADE_OPEN);
+    });
+    // The acceptance: the exchange runs and completes; the items and the
+    // gold move.
+    s.On(DEV_TRADE_ACCEPT, [impl](TestGameServer& server, const TestLoginMsg&) {
+        server.SendTradeResult(0);
+        server.SendTradeResult(DEV_TRADE_RUNNING);
+        server.SendTradeComplete();
+        std::lock_guard<std::mutex> hold(impl->tradeLock);
+        for (uint32_t item : impl->tradeItems)
+            server.SendItemRemove(TEST_DEV_INVENTORY, item);
+        server.SendItemPlace(TEST_DEV_INVENTORY, TEST_DEV_PARTNER_ITEM, TEST_DEV_BAG, TEST_DEV_BAG_SIZE - 1);
+        if (impl->tradeGold)
+            server.SendGoldTake(TEST_DEV_INVENTORY, impl->tradeGold);
+        server.SendGoldAdd(TEST_DEV_INVENTORY, TEST_DEV_PARTNER_GOLD);
+        impl->tradeGold = 0;
+        impl->tradeItems.clear();
+    });
+}
+
+}  // namespace
 
 TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t host, unsigned port)
     : m_server(host, port), m_impl(new Impl) {
@@ -144,6 +241,9 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         s.Send(DevPlayer(TEST_DEV_PLAYER_ID, TEST_DEV_AGENT, w.appearance, w.name));
         s.Send(DevPlayer(TEST_DEV_OTHER_PLAYER_ID, TEST_DEV_OTHER_AGENT,
                          TestCharAppearance(2, 0, 0, 1, 1, 2, 8, 3), w.otherName));
+        if (w.merchant)
+            s.Send(DevPlayer(TEST_DEV_MERCHANT_PLAYER_ID, TEST_DEV_MERCHANT_AGENT,
+                             TestCharAppearance(4, 1, 0, 2, 2, 1, 6, 2), L"Oswin Hale"));
         if (w.party) {
             s.Send(DevWords({DEV_MSG_PARTY_BEGIN, DEV_PARTY}));
             s.Send(DevWords({DEV_MSG_PARTY_MEMBER, DEV_PARTY, TEST_DEV_PLAYER_ID, 0}));
@@ -153,6 +253,11 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         }
         s.Send(DevEnter(TEST_DEV_AGENT, TEST_DEV_PLAYER_ID, w.x, w.y));
         s.Send(DevEnter(TEST_DEV_OTHER_AGENT, TEST_DEV_OTHER_PLAYER_ID, w.otherX, w.otherY));
+        if (w.merchant)
+            s.Send(DevEnter(TEST_DEV_MERCHANT_AGENT, TEST_DEV_MERCHANT_PLAYER_ID, TEST_DEV_MERCHANT_X,
+                            TEST_DEV_MERCHANT_Y));
+        if (w.merchant || w.trader)
+            DevInventory(s, impl);
         std::vector<uint32_t> values(w.skills.size(), 0);
         s.Send(TestRecord(DEV_MSG_SKILL_BAR)
                    .U32(TEST_DEV_AGENT)
@@ -172,6 +277,30 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         s.Send(DevWords({DEV_MSG_SERVER_VALUE, TEST_DEV_AGENT, 1}));
         s.Send(DevWords({DEV_MSG_SERVER_VALUE, TEST_DEV_AGENT, 2}));
         ++impl->worlds;
+    });
+
+    if (m_impl->world.merchant)
+        DevMerchant(m_server);
+    if (m_impl->world.trader)
+        DevTrader(m_server, impl);
+    // Interacting with the merchant opens its pages; with the other player
+    // brings her invitation.
+    m_server.On(DEV_MSG_ACTION_ON_AGENT, [impl](TestGameServer& s, const TestLoginMsg& msg) {
+        const uint32_t agent = msg.U32(4);
+        if (agent == TEST_DEV_MERCHANT_AGENT && impl->world.merchant) {
+            s.SendMerchantAgent(TEST_DEV_MERCHANT_AGENT);
+            s.SendListPiece({TEST_DEV_GOOD_SWORD, TEST_DEV_GOOD_ARROWS});
+            s.SendServiceFactor(DEV_SERVICE_BUY, DEV_MERCHANT_FACTOR);
+            s.SendServiceOpen(DEV_SERVICE_SELL, 0);
+        } else if (agent == TEST_DEV_OTHER_AGENT && impl->world.trader) {
+            {
+                std::lock_guard<std::mutex> hold(impl->tradeLock);
+                impl->tradeGold = 0;
+                impl->tradeItems.clear();
+            }
+            s.SendItemDetail(TEST_DEV_PARTNER_ITEM, DEV_ITEM_TYPE_WEAPON, 1, TextEncodeId(TEST_DEV_TEXT_RING));
+            s.SendTradeInvite(TEST_DEV_OTHER_PLAYER_ID);
+        }
     });
 
     // The server speaks first once a connection is encrypted: the map

@@ -21,6 +21,22 @@
 //   with party set, before the agents: a party of the two players, the
 //       character's own (472, 465 twice, 473, 440), so selecting the other
 //       player is reported to the server
+//   with merchant or trader set, before control: the character's
+//       inventory (327), its bags (322: a bag in carried slot 0, the
+//       equipment) and its gold (323)
+//   with merchant set: a merchant (a third figure, in a purple tunic) beside
+//       the arrival point, its goods defined (357); interacting with it
+//       (0x3A naming its agent) names it (0xC5), lists the goods (0x84),
+//       opens the buy page (0xCB, factor 1.5) and the sell page (0xC4, kind
+//       11); purchases and sales (81, 84) are answered as a merchant does
+//       (0xCD, the items placed in the bag, the gold taken or added)
+//   with trader set: interacting with the other player (0x3A naming her
+//       agent) brings her invitation to trade (trade message 0); once the
+//       client echoes it she offers an item and submits (4, 2, 3); every
+//       request of the player is done (1 {0}); the player's acceptance is
+//       followed by the exchange (1 {3}), its end (9), her item placed in
+//       the bag, the player's offered items taken out and the gold moved
+//       (the player's offer taken, hers added)
 //
 // The development map, its mission and the skill icons are files of the
 // development data set (testdevdata.h).
@@ -38,7 +54,34 @@ enum : uint32_t {
     TEST_DEV_AGENT = 10,
     TEST_DEV_OTHER_PLAYER_ID = 2,
     TEST_DEV_OTHER_AGENT = 20,
+    TEST_DEV_MERCHANT_PLAYER_ID = 3,
+    TEST_DEV_MERCHANT_AGENT = 30,
+    // The character's inventory, its bag of carried slot 0 (and the bag
+    // item it is made of) and its equipment bag.
+    TEST_DEV_INVENTORY = 1,
+    TEST_DEV_BAG = 100,
+    TEST_DEV_BAG_ITEM = 300,
+    TEST_DEV_BAG_SIZE = 20,
+    TEST_DEV_EQUIP_BAG = 101,
+    // The merchant's goods (value 10 each: 30 gold apiece at factor 1.5),
+    // the items a purchase hands over (from slot 0 of the bag on), the
+    // partner's item of a trade and the gold she gives with it.
+    TEST_DEV_GOOD_SWORD = 500,
+    TEST_DEV_GOOD_ARROWS = 501,
+    TEST_DEV_GOOD_VALUE = 10,
+    TEST_DEV_NEW_ITEMS = 900,
+    TEST_DEV_PARTNER_ITEM = 700,
+    TEST_DEV_PARTNER_GOLD = 250,
+    // Names of the goods and the partner's item (texts of the development
+    // data set).
+    TEST_DEV_TEXT_SWORD = 5000,
+    TEST_DEV_TEXT_ARROWS = 5004,
+    TEST_DEV_TEXT_RING = 5006,
 };
+
+// Where the merchant stands: ahead of the character like the other player,
+// on the other side.
+constexpr float TEST_DEV_MERCHANT_X = 300.0f, TEST_DEV_MERCHANT_Y = -200.0f;
 
 // The named figures and the character's skill bar.
 struct TestDevGameWorld {
@@ -49,6 +92,9 @@ struct TestDevGameWorld {
     float otherX = TEST_DEV_OTHER_X, otherY = TEST_DEV_OTHER_Y;
     std::vector<uint32_t> skills;               // empty: TestDevDataSkills()
     bool party = false;                         // both players in the character's party
+    bool merchant = false;                      // a merchant beside the arrival point
+    bool trader = false;                        // the other player invites to trade
+    uint32_t gold = 1000;                       // carried, with merchant or trader
 };
 
 // The maps the character has opened: missions of the development

@@ -841,6 +841,40 @@ const NamedString s_named[] = {
     {81867, L"Skill descriptions can be shown in a shorter form. Which do you prefer?"},
     {81868, L"Concise: %str1%: %str2%"},
     {81869, L"Full: %str1%: %str2%"},
+    // The merchant window's buy and sell pages, the development merchant's
+    // goods and the trading player's item (testdevgame.h), an item's name
+    // in its colour.
+    {25, L"Yes"},
+    {26, L"No"},
+    {964, L"Buy"},
+    {965, L"Choose a good and how many."},
+    {967, L"Leave"},
+    {1043, L"Gold:"},
+    {1045, L"Sell"},
+    {1046, L"Choose an item to sell."},
+    {1083, L"You cannot afford that."},
+    {1084, L"The merchant refused."},
+    {2365, L"%str1%"},
+    {5000, L"Iron Sword"},
+    {5004, L"Arrows"},
+    {5006, L"Silver Ring"},
+    // The trade window: the invitation, the trading view, its buttons and
+    // the chat lines of a completed trade.
+    {19, L"Decline"},
+    {35, L"Accept"},
+    {1099, L"Trade with %str1%"},
+    {1100, L"%str1% gave: %str2%"},
+    {1101, L"You gave %str1%: %str2%"},
+    {1102, L"Withdraw"},
+    {1104, L"%str1% offers:"},
+    {1105, L"%str1% changed the offer."},
+    {1106, L"Your offer:"},
+    {1107, L"Submit"},
+    {1108, L"%str1% invites you to trade."},
+    {1109, L"View"},
+    {1113, L"The trade was closed."},
+    {40466, L"Changed!"},
+    {73528, L"%str1% is preparing an offer."},
 };
 
 // The name and display texts of the keys and key actions, each with the

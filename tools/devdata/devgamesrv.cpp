@@ -44,8 +44,13 @@ int main() {
     // speaks the other way round.
     GcGameInit();
     // The other player is in the character's party: clicking it selects it.
+    // A merchant stands beside the arrival point, and the other player
+    // invites to trade when the character interacts with her (a double
+    // click, or the interact key on her).
     TestDevGameWorld world;
     world.party = true;
+    world.merchant = true;
+    world.trader = true;
     TestDevGameServer game(world, DEV_GAME_HOST, (unsigned)port);
     if (!game.Port()) {
         fprintf(stderr, "cannot listen on 127.0.0.2:%lu\n", port);

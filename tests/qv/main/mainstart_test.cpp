@@ -1393,3 +1393,5 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
 
 // The game view taking the player's input.
 #include "tests/qv/main/mainstartwalk.inc"
+// The merchant beside the arrival point and the trade with the other player.
+#include "tests/qv/main/mainstarttrade.inc"

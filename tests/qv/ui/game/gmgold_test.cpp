@@ -14,6 +14,15 @@
 #include "qv/ui/game/gmgold.h"
 #include "qv/ui/game/gmgoldedit.h"
 #include "qv/ui/game/gmtipitem.h"
+#include "qv/ui/game/controls/gmctlselection.h"
+#include "qv/ui/game/vendor/vnitem.h"
+#include "qv/ui/game/vendor/vnquantity.h"
+#include "qv/pref/prapi.h"
+#include "qv/ui/uiart.h"
+#include "qv/ui/uictleditbox.h"
+#include "engine/frame/frameform.h"
+#include "engine/frame/frametext.h"
+#include "support/testuidata.h"
 #include "tests/qv/ui/game/gmitemuitest.h"
 
 namespace {
@@ -342,8 +351,34 @@ TEST_F(QvUiGmGoldEdit, MaximumFollowsTheGold) {
 // ---- the picture ----
 
 // Gold displays (the middle one red: more than the player carries), the
-// gold editor and an item tip open, saved as gold_tip.bmp.
+// gold editor, an item tip open, and above them two merchant item entries
+// (one selected) and the detail form with its quantity edit, saved as
+// gold_item.bmp.
 TEST_F(QvUiGmGold, Screenshot) {
+    PrefInitialize();   // the item picture reads the rarity colour flag
+    struct PrefScope {
+        ~PrefScope() { PrefShutdown(); }
+    } prefScope;
+    const std::wstring forms = m_dir.file(L"vendorforms.txt");
+    const std::wstring formText = std::wstring(1, (wchar_t)0xFEFF) + TestUiVendorForms();
+    FILE* f = _wfopen(forms.c_str(), L"wb");
+    ASSERT_TRUE(f);
+    fwrite(formText.data(), sizeof(wchar_t), formText.size(), f);
+    fclose(f);
+    FrameLoadFormFile(forms.c_str());
+    struct FormScope {
+        ~FormScope() { FormResetAll(); }
+    } formScope;
+    for (uint32_t id : {(uint32_t)UI_ART_HIGHLIGHT_FILE, (uint32_t)UI_ART_SELECTED_FILE,
+                        (uint32_t)UI_ART_SELECTED_HIGHLIGHT_FILE, (uint32_t)UI_EDITBOX_ART_PLAIN,
+                        (uint32_t)UI_EDITBOX_ART_FOCUSED})
+        ASSERT_TRUE(TestWriteArt(id, 32, 32, [id](unsigned x, unsigned y) {
+            const bool edge = x < 3 || y < 3 || x > 28 || y > 28;
+            return id == UI_ART_SELECTED_FILE || id == UI_ART_SELECTED_HIGHLIGHT_FILE
+                       ? (edge ? 0xFFE0C060u : 0x40E0C060u)
+                   : id == UI_ART_HIGHLIGHT_FILE ? (edge ? 0xFF8090A0u : 0x208090A0u)
+                                                 : (edge ? 0xFF607080u : 0xFF202830u);
+        }));
     Gold(12345, 400000);
     const unsigned carried = Create("carried", GmGoldProc, {40, 640, 280, 672}, GM_GOLD_STYLE_CARRIED | GM_GOLD_STYLE_LEFT);
     const unsigned price = Create("price", GmGoldProc, {40, 590, 280, 622}, GM_GOLD_STYLE_AFFORD | GM_GOLD_STYLE_LEFT);
@@ -355,6 +390,24 @@ TEST_F(QvUiGmGold, Screenshot) {
     Item([&] { m_server.SendItemDetail(70, 2, 7, name.c_str()); });
     GmTipItemStackCreate record = {70, 5, 0xFF};
     const unsigned tip = Create("tip", GmTipItemStackProc, {420, 420, 720, 560}, 0, &record);
+    // The merchant's entries: two rows, the second selected, and the detail
+    // of the first with its quantity edit.
+    enum : uint32_t { SWORD = 40, SHIELD = 41 };
+    for (const auto& good : {std::make_pair(SWORD, 5000u), std::make_pair(SHIELD, 5002u)}) {
+        const std::wstring goodName = Coded(TextEncodeId(good.second));
+        Item([&] { m_server.SendItemDetail(good.first, 2, 1, goodName.c_str()); });
+    }
+    VnItemInfo swordInfo = {SWORD}, shieldInfo = {SHIELD};
+    const unsigned sword = Create("sword", VnItemProc, {40, 60, 320, 100}, VN_ITEM_STYLE_FORM, &swordInfo);
+    const unsigned shield = Create("shield", VnItemProc, {40, 104, 320, 144}, VN_ITEM_STYLE_FORM, &shieldInfo);
+    const unsigned detail = Create("detail", VnItemProc, {360, 60, 680, 260},
+                                   VN_ITEM_STYLE_FORM | VN_ITEM_STYLE_DETAIL, &swordInfo);
+    const VnQuantityCreate edit = {5, 12, 10};
+    const unsigned quantity = Create("quantity", VnQuantityProc, {360, 268, 560, 296}, 0, (void*)&edit);
+    ASSERT_TRUE(sword && shield && detail && quantity);
+    FrameSendMessage(shield, VN_ITEM_MSG_SELECT, 0, 0);
+    EXPECT_EQ(2u, (unsigned)FrameSendMessage(FrameGetChild(shield, VN_ITEM_CHILD_SELECTION),
+                                             GM_CTL_SELECTION_MSG_GET_STATE, 0, 0) & 2);
     EXPECT_TRUE(StepUntil([&] {
         return !TextOf(FrameGetChild(carried, GM_GOLD_CHILD_GOLD)).empty() &&
                !TextOf(FrameGetChild(stored, GM_GOLD_CHILD_GOLD)).empty() &&
@@ -362,8 +415,10 @@ TEST_F(QvUiGmGold, Screenshot) {
     }));
     for (int i = 0; i < 5; ++i)
         Step();
+    EXPECT_TRUE(StepUntil([&] { return FrameTextPendingDecodes() == 0; }));
+    Step();
     const std::vector<uint32_t> screen = Screen();
-    EXPECT_TRUE(SaveScreen(screen, "gold_tip.bmp"));
+    EXPECT_TRUE(SaveScreen(screen, "gold_item.bmp"));
     // The price's figures are red, the carried gold's are not.
     const FrameRectF red = RectOf(FrameGetChild(price, GM_GOLD_CHILD_PLATINUM));
     bool sawRed = false;
