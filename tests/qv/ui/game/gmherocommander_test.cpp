@@ -46,6 +46,9 @@ protected:
         if (HasFatalFailure())
             return;
         s_hcHeard.clear();
+        m_ownPrefs = !PrefIsInitialized();
+        if (m_ownPrefs)
+            PrefInitialize();
         GmContextCreate();
         m_savedPlayer = MissionCliGetContext()->playerId;
         MissionCliGetContext()->playerId = kPlayer;
@@ -69,6 +72,8 @@ protected:
         PartyCliReset();
         MissionCliGetContext()->playerId = m_savedPlayer;
         GmContextDestroy();
+        if (m_ownPrefs)
+            PrefShutdown();
         FrameDestroy(m_root);
         FrameReleasePendingIds();
         s_hcHeard.clear();
@@ -112,6 +117,7 @@ protected:
     }
 
     unsigned m_root = 0;
+    bool m_ownPrefs = false;
     uint32_t m_savedPlayer = 0;
     bool m_savedVisible[GM_CONTEXT_HERO_COMMANDER_SLOTS] = {};
 };
