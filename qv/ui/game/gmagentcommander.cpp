@@ -474,7 +474,6 @@ int GmAgentCommanderAiButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
             break;
         b = new (std::nothrow) AiButton{hdr->frameId, 0, 0};
         *hdr->param = b;
-        FrameSetMouseFlags(hdr->frameId, 0, ~0u);
         FrameRegisterMessage(hdr->frameId, CHAR_UI_HERO_AI_MODE);
         if (b)
             AiSetTip(b);
@@ -542,7 +541,6 @@ int GmAgentCommanderTargetButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, u
             break;
         t = new (std::nothrow) TargetButton{hdr->frameId, 0};
         *hdr->param = t;
-        FrameSetMouseFlags(hdr->frameId, 0, ~0u);
         for (unsigned msg : {(unsigned)AV_UI_VIEW_CREATED, (unsigned)AV_UI_TARGETS_CHANGED,
                              (unsigned)CHAR_UI_BUNDLE_TAKEN, (unsigned)CHAR_UI_BUNDLE_DROPPED,
                              (unsigned)CHAR_UI_HERO_PAIR})

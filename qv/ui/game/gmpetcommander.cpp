@@ -411,7 +411,6 @@ int GmPetCommanderButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t
         }
         b = new (std::nothrow) PetButton{hdr->frameId, (uint32_t)mode, 0, 0, 0};
         *hdr->param = b;
-        FrameSetMouseFlags(hdr->frameId, 0, ~0u);
         if (b && mode == 0)
             FrameRegisterMessage(hdr->frameId, AV_UI_TARGETS_CHANGED);
         break;
