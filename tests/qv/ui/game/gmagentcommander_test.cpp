@@ -205,7 +205,7 @@ TEST_F(QvUiGmAgentCommander, OpensOnceAiButtonsAndTargetRelease) {
     const unsigned target = FrameGetChild(window, GM_AGENT_COMMANDER_CHILD_TARGET);
     ASSERT_NE(0u, target);
     EXPECT_FALSE(FrameIsEnabled(target)) << "no target, no lock, no bundle";
-    HeroSetPair(ACMD_AGENT_B, ACMD_AGENT_A);
+    Deliver({0x63, ACMD_AGENT_B, ACMD_AGENT_A});     // the server's lock report
     Step();
     EXPECT_TRUE(FrameIsEnabled(target));
     Click(target);

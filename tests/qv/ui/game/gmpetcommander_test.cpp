@@ -1,6 +1,8 @@
 // The pet commander window over the client's real game connection: the
 // test game server enters the controlled character, a pet and a foe, and
-// receives what the buttons send (23 AI mode, 24 the locked target).
+// receives what the buttons send (23 AI mode, 24 the locked target); it
+// also sends the pet (0xB3), its mode and target reports (0x62, 0x63) and
+// its release (0xB4).
 // Character views of the test's own carry the allegiances.
 // the attack button locks onto the target and a second click
 // releases the lock and sends the last reported mode again; mode reports
@@ -102,8 +104,9 @@ protected:
         const uint32_t words[5] = {};
         HeroDataAdd(kHeroId, 10, values, 0, 0, words, words, L"Hero");
         HeroActivate(kHeroId, kHero, 0, 1);
-        const std::wstring petName = TextEncodeId(9);     // names come coded
-        PetAdd(kPet, kSelf, petName.c_str(), 0, 0, 1);
+        AddPet();
+        CharPetInfo info = {};
+        ASSERT_TRUE(CharCliLookupAgentRecord(kPet, &info));
         m_root = FrameCreateRoot();
         const unsigned recorder = FrameCreate(m_root, 0, 0, CmdRecorder, nullptr, L"CmdRecorder");
         for (unsigned msg : CMD_HEARD)
@@ -134,6 +137,13 @@ protected:
         r.U32(kPlayer).U32(721).U32(kind).U32(1).U32(0).U32(0);
         m_server.Send(r);
         TeamToken(kTeam);       // a character message after it: handled in order
+    }
+    // The pet (0xB3 {agent, owner, name, values, AI mode 1}); names come
+    // coded.
+    void AddPet() {
+        TestRecord pet(0xB3);
+        pet.U32(kPet).U32(kSelf).Text(32, TextEncodeId(9)).U32(0).U32(0).U32(1);
+        DeliverRecord(pet);
     }
     void Target(uint32_t agent) { AgentViewSetManualTarget(agent); }
 
@@ -221,8 +231,7 @@ TEST_F(QvUiGmPetCommander, PetAttackLocksAndReleases) {
     EXPECT_EQ((int)kFoe, AskWindow(attack, GM_PET_COMMANDER_NOTIFY_TARGET));
 
     // The server reports mode 2 while locked: not taken over.
-    const CharUiPetValue report = {kPet, 2};
-    FrameBroadcastMessage(CHAR_UI_PET_AI_MODE, (uintptr_t)&report, 0);
+    Deliver({0x62, kPet, 2});
     EXPECT_EQ(1, AskWindow(attack, GM_PET_COMMANDER_NOTIFY_MODE, 0));
 
     // Again with the same target: released, the last reported mode again.
@@ -231,7 +240,7 @@ TEST_F(QvUiGmPetCommander, PetAttackLocksAndReleases) {
     EXPECT_EQ(0, AskWindow(attack, GM_PET_COMMANDER_NOTIFY_TARGET));
 
     // Unlocked, a report is taken; a lock then cleared by mode 2.
-    FrameBroadcastMessage(CHAR_UI_PET_AI_MODE, (uintptr_t)&report, 0);
+    Deliver({0x62, kPet, 2});
     EXPECT_EQ(2, AskWindow(attack, GM_PET_COMMANDER_NOTIFY_MODE, 1));
     Click(attack);
     EXPECT_EQ((std::vector<Sent>{{24, kPet, kFoe}, {23, kPet, 0}}), SentSince(2));
@@ -243,7 +252,7 @@ TEST_F(QvUiGmPetCommander, PetAttackLocksAndReleases) {
     // server's lock enables it.
     Target(kFriend);
     EXPECT_FALSE(FrameIsEnabled(attack));
-    PetSetPair(kPet, kFoe);
+    Deliver({0x63, kPet, kFoe});
     EXPECT_EQ((int)kFoe, AskWindow(attack, GM_PET_COMMANDER_NOTIFY_TARGET));
     Target(0);
     EXPECT_TRUE(FrameIsEnabled(attack));
@@ -270,11 +279,12 @@ TEST_F(QvUiGmPetCommander, PetWindowOpenQueryAndClosedOnEveryDestruction) {
     const uint32_t other = kFoe;
     FrameBroadcastMessage(CHAR_UI_PET_REMOVE, other, 0);
     EXPECT_TRUE(FrameIsValid(window));
-    FrameBroadcastMessage(CHAR_UI_PET_REMOVE, kPet, 0);
+    Deliver({0xB4, kPet});
     FrameReleasePendingIds();
     EXPECT_FALSE(FrameIsValid(window));
     EXPECT_EQ(1u, Heard(GM_PET_COMMANDER_UI_CLOSED, kPet));
 
+    AddPet();
     window = OpenPet();
     ASSERT_NE(0u, window);
     FrameDestroy(window);
