@@ -7,7 +7,8 @@
 // their mode; the target button releases a lock with 24 {hero, 0} and is
 // disabled with text 56288 in a town; the window answers the open query,
 // retitles when the hero's roster position changes and announces its close
-// (0x10000181).  The screenshot "commander.bmp" shows the window.
+// (0x10000181); a rebuild reopens the windows remembered open.  The
+// screenshot "commander.bmp" shows the window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,7 @@
 #include "qv/char/cli/charclibuff.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/party/cli/partycli.h"
+#include "qv/pref/prapi.h"
 #include "qv/ui/game/gmagentcommander.h"
 #include "qv/ui/game/gmcontext.h"
 #include "qv/ui/game/gmherocommander.h"
@@ -242,4 +244,22 @@ TEST_F(QvUiGmAgentCommander, Screenshot) {
     // The button of the hero's current mode (1) shows its selected image.
     const FramePointF centre = CentreOf(FrameGetChild(window, GM_AGENT_COMMANDER_CHILD_BUTTON0 + 1));
     EXPECT_EQ(0xFF208020u, PixelAt(screen, centre.x, centre.y) | 0xFF000000u);
+}
+
+// A rebuild of the commanders after a party change reopens, through the
+// game view, the windows whose preference says open (hero B's slot 1,
+// preference 52) and no other.
+TEST_F(QvUiGmAgentCommander, RebuildReopensRememberedWindows) {
+    PrefSetWindowVisible(51, false);
+    PrefSetWindowVisible(52, true);
+    GmHeroCommanderRebuild();
+    Step();
+    Step();
+    EXPECT_EQ(0u, DialogGetFrame(m_view, 0));
+    const unsigned window = DialogGetFrame(m_view, 1);
+    ASSERT_NE(0u, window);
+    EXPECT_EQ(1u, Heard(GM_AGENT_COMMANDER_UI_OPENED, ACMD_AGENT_B));
+    FrameClose(window);
+    Step();
+    EXPECT_FALSE(PrefGetWindowVisible(52)) << "closed by the player: not reopened";
 }
