@@ -32,7 +32,7 @@ void TipContent(const FrameMsgHdr* hdr, const FrameContentRecord* record) {
         if (texture) {
             const unsigned op = 7;
             const uint32_t flags = 18;
-            HGrMaterial material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 0, 0x3E0);
+            HGrMaterial material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 0x3E0, 0);
             HandleClose(texture);
             if (material) {
                 FrameRectF band = {r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2};

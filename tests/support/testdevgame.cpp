@@ -99,6 +99,10 @@ struct TestDevGameServer::Impl {
     std::thread watcher;
 };
 
+std::vector<uint32_t> TestDevGameOpenedMaps() {
+    return {TEST_DEV_MISSION - 3, TEST_DEV_MISSION + 1, TEST_DEV_MISSION + 5};
+}
+
 TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t host, unsigned port)
     : m_server(host, port), m_impl(new Impl) {
     m_host = host ? host : 0x7F000001;
@@ -158,10 +162,9 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         // The character's attribute state (points to spend, points in all),
         // which the game view reads when it is made.
         s.Send(DevWords({DEV_MSG_ATTRIB_STATE, TEST_DEV_AGENT, 0, DEV_ATTRIB_POINTS}));
-        // The maps the character has opened (one 0x9A each): the
-        // development mission and its neighbours on the world map, whose
-        // location tags the map shows.
-        for (uint32_t mission : {TEST_DEV_MISSION - 1, (uint32_t)TEST_DEV_MISSION, TEST_DEV_MISSION + 1})
+        // The maps the character has opened (one 0x9A each), whose
+        // location tags the world map shows.
+        for (uint32_t mission : TestDevGameOpenedMaps())
             s.Send(DevWords({DEV_MSG_MAP_OPENED, mission, 0}));
         // Control of the character (1), then the map view (2): the client
         // creates the game view, whose skill bar shows the controlled

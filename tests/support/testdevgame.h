@@ -15,9 +15,9 @@
 //       loads the map as it reads it), then 404 ready and the world: the
 //       time (0x20), the team token (0xF3), the two players (0x59) and
 //       their agents (0x21), the character's skill bar (0xDB), its
-//       attribute state (0x38), the maps it has opened (0x9A: the
-//       development mission and its two neighbours, whose tags the world
-//       map shows) and control of the character with the map view (0x23, 3)
+//       attribute state (0x38), the maps it has opened (0x9A:
+//       TestDevGameOpenedMaps, whose tags the world map shows) and control
+//       of the character with the map view (0x23, 3)
 //   with party set, before the agents: a party of the two players, the
 //       character's own (472, 465 twice, 473, 440), so selecting the other
 //       player is reported to the server
@@ -50,6 +50,16 @@ struct TestDevGameWorld {
     std::vector<uint32_t> skills;               // empty: TestDevDataSkills()
     bool party = false;                         // both players in the character's party
 };
+
+// The maps the character has opened: missions of the development
+// mission's world near it on the world map (19, 23 and 27: map types 19, 1
+// and 5).  Only missions whose type the location tags draw with art of
+// their own: the development mission's type (0) and its lower neighbour's
+// (21) have none, and an opened map of such a type shows the tags'
+// fallback square, which no real realm's data leads to; a guild hall
+// (type 4) shows only to its guild.  The character's arrow marks the
+// development mission itself.
+std::vector<uint32_t> TestDevGameOpenedMaps();
 
 class TestDevGameServer {
 public:

@@ -32,6 +32,7 @@
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlsend.h"
 #include "engine/controls/ctltextml.h"
+#include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/framekey.h"
 #include "engine/frame/framerect.h"

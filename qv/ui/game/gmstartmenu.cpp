@@ -431,6 +431,9 @@ void StartItemMove(StartItemState* s, const FrameMouseRecord* m) {
 void StartItemDragEnd(StartItemState* s, const FrameDragRecord* rec) {
     s->dragging = false;
     s->pressed = false;
+    // The icon that followed the pointer goes with the drag: left behind it
+    // would stay on the screen over the view.
+    FrameDragDestroyFrame();
     if (rec->kind != GM_START_MENU_DRAG_ITEM || (int)rec->dropResult != (int)GM_START_MENU_DRAG_ITEM)
         return;
     // The icon's lower-left corner where the pointer let it go, in the
@@ -502,6 +505,12 @@ int GmStartMenuBarProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         return FrameDefProc(hdr, param1, param2);
     switch (hdr->msgId) {
         case FRAME_MSG_DRAW_ELEMENT:
+            return 1;
+        case FRAME_MSG_CLIENT_INSETS:
+            // No face is drawn, so none of its border: the art and the
+            // label lay out over the whole button.
+            if (FrameRectF* insets = (FrameRectF*)param2)
+                *insets = FrameRectF{0, 0, 0, 0};
             return 1;
         case FRAME_MSG_CONTENT:
             if (param1)

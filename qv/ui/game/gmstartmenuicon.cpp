@@ -140,6 +140,8 @@ void StartIconMove(StartIconState* s, const FrameMouseRecord* m) {
 void StartIconDragEnd(StartIconState* s, const FrameDragRecord* rec) {
     s->dragging = false;
     s->pressed = false;
+    // The picture that followed the pointer goes with the drag.
+    FrameDragDestroyFrame();
     if (rec->kind != GM_START_MENU_DRAG_ICON)
         return;
     const int result = (int)rec->dropResult;
@@ -184,6 +186,11 @@ int GmStartMenuIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
     switch (hdr->msgId) {
         case FRAME_MSG_DRAW_ELEMENT:
             // The icon is its own picture: no button face under it.
+            return 1;
+        case FRAME_MSG_CLIENT_INSETS:
+            // Nor the face's border: the picture fills the icon.
+            if (FrameRectF* insets = (FrameRectF*)param2)
+                *insets = FrameRectF{0, 0, 0, 0};
             return 1;
         case FRAME_MSG_CONTENT:
             if (param1)

@@ -1234,9 +1234,9 @@ std::vector<LONG> MapStartMenuRows(const Shot& before, const Shot& open) {
 // and no column of the parchment is darker than the rest (the median
 // colours of the picture's columns within 12 of the picture's); at least
 // a tag's worth of pixels (1000) carry the colour of a location tag's art
-// (the development data set paints each tag sheet in a colour of its own)
-// and the character's arrow stands at the centre.  why says what is
-// missing.
+// (the development data set paints each tag sheet in a colour of its own),
+// no tag is the fallback square and the character's arrow stands at the
+// centre.  why says what is missing.
 bool MapWorldShown(const Shot& shot, std::wstring* why) {
     const unsigned w = shot.width, h = shot.height;
     if (w < 1024 || h < 768)
@@ -1303,6 +1303,15 @@ bool MapWorldShown(const Shot& shot, std::wstring* why) {
                 }
     if (tag < 1000)
         return *why = L"no location tag (" + std::to_wstring(tag) + L" pixels)", false;
+    // No tag shows the fallback square (magenta, or purple when hovered):
+    // every opened map's type has art of its own.
+    unsigned fallback = 0;
+    for (unsigned y = 0; y < h; y += 2)
+        for (unsigned x = 0; x < w; x += 2)
+            fallback += TestColourNear(shot.At(x, y), 0xFF00FF, 8) || TestColourNear(shot.At(x, y), 0xB000B0, 8);
+    if (fallback >= 50)
+        return *why = L"a location tag shows the fallback square (" + std::to_wstring(fallback * 4) + L" pixels)",
+               false;
     // The character's arrow (its art white in the data set) where the
     // character stands: the map opens centred on it.
     unsigned arrow = 0;

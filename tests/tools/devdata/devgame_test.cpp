@@ -39,9 +39,13 @@
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charcliskill.h"
+#include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/param/param.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/map/gmmapctllocationtag.h"
+#include "qv/ui/game/map/gmmaphelpers.h"
+#include "qv/ui/game/map/gmmapworld.h"
 #include "support/testdevaccount.h"
 #include "support/testdevdata.h"
 #include "support/testdevgame.h"
@@ -214,6 +218,20 @@ TEST_F(DISABLED_QvDevGameRoadBody, PlayReachesTheDevelopmentMapAndItsWorld) {
     EXPECT_TRUE(AttribHasState(TEST_DEV_AGENT));
     EXPECT_EQ((uint32_t)TEST_DEV_OTHER_AGENT, CharCliGetPlayerAgentId(TEST_DEV_OTHER_PLAYER_ID));
     EXPECT_STREQ(L"Tamsin Greave", CharCliGetPlayerAltName(TEST_DEV_OTHER_PLAYER_ID));
+    // The opened maps are shown on the world map, each tag with art of
+    // its own (no fallback square), in the development mission's world.
+    ASSERT_TRUE(Run([&] {
+        return GmMapGetMissionAccess(TestDevGameOpenedMaps().back(), nullptr) & GM_MAP_ACCESS_SHOW;
+    })) << "the opened maps did not arrive: " << Log();
+    for (uint32_t mission : TestDevGameOpenedMaps()) {
+        EXPECT_TRUE(GmMapWorldTagWanted(mission, false, false)) << "mission " << mission;
+        EXPECT_EQ(ConstMissionGet(TEST_DEV_MISSION)->world, ConstMissionGet(mission)->world) << "mission " << mission;
+        TArray<GmMapImageToken> set;
+        GmMapTagBuildImageSet(mission, false, false, &set);
+        EXPECT_NE(0u, set.Count()) << "mission " << mission;
+        for (const GmMapImageToken& token : set)
+            EXPECT_EQ((uint32_t)IMAGE_TOKEN_TYPE_LIST_IMAGE, token.imageTokenType) << "mission " << mission;
+    }
     const std::vector<uint32_t> skills = TestDevDataSkills();
     for (unsigned slot = 0; slot < 8; ++slot) {
         uint32_t skill = 0, copy = 0;

@@ -13,6 +13,7 @@
 #include "base/rtl/handle.h"
 #include "engine/agent/agentmsg.h"
 #include "engine/controls/ctltext.h"
+#include "engine/frame/framecursor.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framesys.h"
 #include "engine/map/map.h"
@@ -36,6 +37,7 @@
 #include "qv/ui/game/gmviewkeys.h"
 #include "qv/ui/game/gmwalk.h"
 #include "qv/ui/game/gmwindows.h"
+#include "qv/ui/uictlskin.h"
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
 #include "support/testgamesrv.h"
@@ -58,6 +60,7 @@ enum : uint32_t {
     SMT_PREF_ICON_FRIENDS = 39,
 };
 const uint32_t SMT_BAR_ART[4] = {0xFF2060C0u, 0xFF3070D0u, 0xFF1040A0u, 0xFF4080E0u};
+const uint32_t SMT_LIST_BACKDROP = 0xFF604830u;
 
 uint32_t SmtIconColour(unsigned cell) {
     return 0xFF000000u | (0x40 + (cell * 37) % 0xC0) << 16 | (0x30 + (cell * 53) % 0xC0) << 8 | 0x20;
@@ -112,6 +115,7 @@ protected:
             return y < 108 ? SMT_BAR_ART[y / 27] : 0xFF000000u;
         }));
         ASSERT_TRUE(TestWriteCellArt(GM_START_MENU_ICON_ART, 256, 256, 24, 24, SmtIconColour));
+        ASSERT_TRUE(TestWriteArt(UI_ART_PANEL, 32, 32, [](unsigned, unsigned) { return SMT_LIST_BACKDROP; }));
     }
     void OnPrefs() override {
         for (unsigned pref = 35; pref <= 50; ++pref)
@@ -287,10 +291,30 @@ TEST_F(QvUiGameWalkStartMenu, ButtonListAndIcons) {
     MouseMove(CentreOf(FrameGetChild(List(), START_MENU_QUEST)).x, CentreOf(FrameGetChild(List(), START_MENU_QUEST)).y);
     const std::vector<uint32_t> screen = Screen();
     SaveScreen(screen, "start_menu.bmp");
-    const FramePointF c = CentreOf(invIcon);
-    const uint32_t iconPixel = PixelAt(screen, c.x, c.y) | 0xFF000000u;
-    EXPECT_TRUE(iconPixel == SmtIconColour(1 * 4) || iconPixel == SmtIconColour(1 * 4 + 1))
-        << std::hex << iconPixel << " (the inventory's icon image 1)";
+    // The pictures cover their frames: the button's face (checked while the
+    // list is open) beside its label, the list's backdrop right of the
+    // labels, and each icon to within a unit of its corners (the button
+    // control's face insets left them a few pixels in the middle).
+    auto isIcon = [&](uint32_t pixel, unsigned image) {
+        pixel |= 0xFF000000u;
+        return pixel == SmtIconColour(image * 4) || pixel == SmtIconColour(image * 4 + 1);
+    };
+    const FrameRectF inv = RectOf(invIcon);
+    for (const FramePointF& p : {CentreOf(invIcon), FramePointF{inv.x0 + 1.5f, inv.y0 + 1.5f},
+                                 FramePointF{inv.x1 - 1.5f, inv.y1 - 1.5f}})
+        EXPECT_TRUE(isIcon(PixelAt(screen, p.x, p.y), 1))
+            << std::hex << PixelAt(screen, p.x, p.y) << " at " << std::dec << p.x << ", " << p.y
+            << " (the inventory's icon image 1)";
+    const FrameRectF listIcon = RectOf(FrameGetChild(FrameGetChild(List(), START_MENU_QUEST), GM_START_MENU_ITEM_CHILD_ICON));
+    EXPECT_NEAR(21.0f, listIcon.x1 - listIcon.x0, 1.0f);
+    EXPECT_TRUE(isIcon(PixelAt(screen, listIcon.x0 + 1.5f, listIcon.y0 + 1.5f), 5)) << "the quests' icon in the list";
+    // (The open list covers the button's upper 15 units.)
+    const uint32_t face = PixelAt(screen, RectOf(m_bar).x0 + 3, RectOf(m_bar).y0 + 2.5f) | 0xFF000000u;
+    EXPECT_TRUE(face == SMT_BAR_ART[2] || face == SMT_BAR_ART[3]) << std::hex << face << " (the checked face)";
+    const FrameRectF open = RectOf(List());
+    EXPECT_EQ(SMT_LIST_BACKDROP, PixelAt(screen, open.x1 - 4, (open.y0 + open.y1) / 2) | 0xFF000000u)
+        << "the list's backdrop";
+    EXPECT_EQ(0u, FrameGetChild(0, FRAME_CURSOR_DRAG_CHILD_ID)) << "the dragged picture goes with the drag";
     ClickBar();
     EXPECT_EQ(0u, List());
 
