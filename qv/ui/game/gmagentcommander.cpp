@@ -39,6 +39,9 @@
 #include "qv/char/cli/charcliquery.h"
 #include "qv/item/cli/itemname.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/ui/game/gmagentdoll.h"
+#include "qv/ui/game/gmagentstatus.h"
+#include "qv/ui/game/gmdoll.h"
 #include "qv/ui/game/gmeffect.h"
 #include "qv/ui/game/gmherocommander.h"
 #include "qv/ui/game/gmskillbar.h"
@@ -162,7 +165,7 @@ void Send(unsigned id, unsigned child, unsigned msg, uintptr_t p1 = 0, uintptr_t
 void WindowTitle(const CommanderWindow* w) {
     if (!w->agent)
         return;
-    const std::wstring profession = TextEncodeId(1);
+    const std::wstring profession = GmAgentFormatProfession(w->agent, true);
     const std::wstring name = NameOf(w->agent);
     const ActiveHero* hero = CharCliFindHeroByAgent(w->agent);
     const GmHeroCommander* commander = hero ? GmHeroCommanderFind(hero->hero) : nullptr;
@@ -388,13 +391,25 @@ bool GmAgentCommanderIsAttackable(uint32_t agent) {
     return allegiance == 2 || allegiance == 3;
 }
 
-void GmAgentCommanderCreateDoll(unsigned, unsigned, unsigned) {
+void GmAgentCommanderCreateDoll(unsigned window, unsigned child, unsigned style) {
+    if (unsigned doll = FrameCreate(window, style, child, GmAgentDollProc, nullptr, L"Doll")) {
+        const GmDollMode mode = {0, 0, 14};
+        FrameSendMessage(doll, AGENT_DOLL_MSG_SET_VIEW, (uintptr_t)&mode, 0);
+    }
 }
 
-void GmAgentCommanderCreateStatusBar(unsigned, unsigned, unsigned) {
+void GmAgentCommanderCreateStatusBar(unsigned window, unsigned child, unsigned style) {
+    FrameCreate(window, style, child, GmAgentStatusProc, nullptr,
+                (style & AGENT_STATUS_STYLE_SHOW_ENERGY) ? L"StatEnergy" : L"StatHealth");
 }
 
-void GmAgentCommanderDollShow(unsigned, unsigned, uint32_t) {
+void GmAgentCommanderDollShow(unsigned window, unsigned child, uint32_t agent) {
+    const unsigned doll = FrameGetChild(window, child);
+    if (!doll)
+        return;
+    FrameSendMessage(doll, AGENT_DOLL_MSG_SET_AGENT, agent, 0);
+    const AgentDollPose pose = {3, 1};
+    FrameSendMessage(doll, AGENT_DOLL_MSG_SET_POSE, (uintptr_t)&pose, 0);
 }
 
 void GmAgentCommanderPlaceEffects(unsigned window, unsigned first, float firstLimit, unsigned second,

@@ -24,10 +24,13 @@
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmagentcommander.h"
+#include "qv/ui/game/gmagentdoll.h"
+#include "qv/ui/game/gmagentstatus.h"
 #include "qv/ui/game/gmcontext.h"
 #include "qv/ui/game/gmherocommander.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwindows.h"
+#include "qv/ui/uictlprogress.h"
 #include "qv/ui/uigame.h"
 #include "support/testsupport.h"
 #include "support/testuidata.h"
@@ -92,6 +95,9 @@ protected:
         ASSERT_TRUE(TestWriteArt(GM_AGENT_COMMANDER_ART_HIGHLIGHT, 32, 32, [](unsigned, unsigned) {
             return 0x40FFFFFFu;
         }));
+        // The status bars' frame (their fills would also paint the heads-up
+        // bars along the screen's bottom).
+        ASSERT_TRUE(TestWriteCellArt(UI_ART_PROGRESS_STAT_FRAME, 16, 16, 16, 16, [](unsigned) { return 0xFF808080u; }));
     }
     void BeforeGame() override {
         GmContextCreate();
@@ -241,6 +247,15 @@ TEST_F(QvUiGmAgentCommander, Screenshot) {
         Step();
     const std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "commander.bmp"));
+    // The doll and both bars show the hero.
+    AgentDollState doll = {};
+    FrameSendMessage(FrameGetChild(window, GM_AGENT_COMMANDER_CHILD_DOLL), AGENT_DOLL_MSG_STATE, 0, (uintptr_t)&doll);
+    EXPECT_EQ((unsigned)ACMD_AGENT_B, doll.agent);
+    for (unsigned child : {(unsigned)GM_AGENT_COMMANDER_CHILD_ENERGY, (unsigned)GM_AGENT_COMMANDER_CHILD_HEALTH}) {
+        GmAgentStatusState bar = {};
+        FrameSendMessage(FrameGetChild(window, child), AGENT_STATUS_MSG_STATE, 0, (uintptr_t)&bar);
+        EXPECT_EQ((unsigned)ACMD_AGENT_B, bar.agent) << "child " << child;
+    }
     // The button of the hero's current mode (1) shows its selected image.
     const FramePointF centre = CentreOf(FrameGetChild(window, GM_AGENT_COMMANDER_CHILD_BUTTON0 + 1));
     EXPECT_EQ(0xFF208020u, PixelAt(screen, centre.x, centre.y) | 0xFF000000u);
