@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/services/url.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framenc.h"
 #include "engine/frame/frametip.h"
@@ -100,6 +101,7 @@ protected:
         ASSERT_TRUE(TestWriteCellArt(UI_ART_PROGRESS_STAT_FRAME, 16, 16, 16, 16, [](unsigned) { return 0xFF808080u; }));
     }
     void BeforeGame() override {
+        UrlSetLanguage(0);      // a help guide remembered open builds its addresses
         GmContextCreate();
         s_acmdHeard.clear();
     }
