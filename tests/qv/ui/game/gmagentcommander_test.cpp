@@ -215,7 +215,10 @@ TEST_F(QvUiGmAgentCommander, OpensOnceAiButtonsAndTargetRelease) {
     const unsigned target = FrameGetChild(window, GM_AGENT_COMMANDER_CHILD_TARGET);
     ASSERT_NE(0u, target);
     EXPECT_FALSE(FrameIsEnabled(target)) << "no target, no lock, no bundle";
-    Deliver({0x63, ACMD_AGENT_B, ACMD_AGENT_A});     // the server's lock report
+    // The server reports the lock.
+    const unsigned seen = Seen();
+    m_server.SendLockedTarget(ACMD_AGENT_B, ACMD_AGENT_A);
+    ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
     Step();
     EXPECT_TRUE(FrameIsEnabled(target));
     Click(target);

@@ -141,9 +141,15 @@ protected:
     // The pet (0xB3 {agent, owner, name, values, AI mode 1}); names come
     // coded.
     void AddPet() {
-        TestRecord pet(0xB3);
-        pet.U32(kPet).U32(kSelf).Text(32, TextEncodeId(9)).U32(0).U32(0).U32(1);
-        DeliverRecord(pet);
+        Handled([&] { m_server.SendPet(kPet, kSelf, TextEncodeId(9), 1); });
+    }
+    // Runs what makes the server send one character message and waits
+    // until the client has handled it.
+    template <class F>
+    void Handled(F send) {
+        const unsigned seen = Seen();
+        send();
+        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
     }
     void Target(uint32_t agent) { AgentViewSetManualTarget(agent); }
 
@@ -231,7 +237,7 @@ TEST_F(QvUiGmPetCommander, PetAttackLocksAndReleases) {
     EXPECT_EQ((int)kFoe, AskWindow(attack, GM_PET_COMMANDER_NOTIFY_TARGET));
 
     // The server reports mode 2 while locked: not taken over.
-    Deliver({0x62, kPet, 2});
+    Handled([&] { m_server.SendAiMode(kPet, 2); });
     EXPECT_EQ(1, AskWindow(attack, GM_PET_COMMANDER_NOTIFY_MODE, 0));
 
     // Again with the same target: released, the last reported mode again.
@@ -240,7 +246,7 @@ TEST_F(QvUiGmPetCommander, PetAttackLocksAndReleases) {
     EXPECT_EQ(0, AskWindow(attack, GM_PET_COMMANDER_NOTIFY_TARGET));
 
     // Unlocked, a report is taken; a lock then cleared by mode 2.
-    Deliver({0x62, kPet, 2});
+    Handled([&] { m_server.SendAiMode(kPet, 2); });
     EXPECT_EQ(2, AskWindow(attack, GM_PET_COMMANDER_NOTIFY_MODE, 1));
     Click(attack);
     EXPECT_EQ((std::vector<Sent>{{24, kPet, kFoe}, {23, kPet, 0}}), SentSince(2));
@@ -252,7 +258,7 @@ TEST_F(QvUiGmPetCommander, PetAttackLocksAndReleases) {
     // server's lock enables it.
     Target(kFriend);
     EXPECT_FALSE(FrameIsEnabled(attack));
-    Deliver({0x63, kPet, kFoe});
+    Handled([&] { m_server.SendLockedTarget(kPet, kFoe); });
     EXPECT_EQ((int)kFoe, AskWindow(attack, GM_PET_COMMANDER_NOTIFY_TARGET));
     Target(0);
     EXPECT_TRUE(FrameIsEnabled(attack));
@@ -279,7 +285,7 @@ TEST_F(QvUiGmPetCommander, PetWindowOpenQueryAndClosedOnEveryDestruction) {
     const uint32_t other = kFoe;
     FrameBroadcastMessage(CHAR_UI_PET_REMOVE, other, 0);
     EXPECT_TRUE(FrameIsValid(window));
-    Deliver({0xB4, kPet});
+    Handled([&] { m_server.SendPetRelease(kPet); });
     FrameReleasePendingIds();
     EXPECT_FALSE(FrameIsValid(window));
     EXPECT_EQ(1u, Heard(GM_PET_COMMANDER_UI_CLOSED, kPet));
