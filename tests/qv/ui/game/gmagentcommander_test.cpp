@@ -261,9 +261,13 @@ TEST_F(QvUiGmAgentCommander, Screenshot) {
         FrameSendMessage(FrameGetChild(window, child), AGENT_STATUS_MSG_STATE, 0, (uintptr_t)&bar);
         EXPECT_EQ((unsigned)ACMD_AGENT_B, bar.agent) << "child " << child;
     }
-    // The button of the hero's current mode (1) shows its selected image.
-    const FramePointF centre = CentreOf(FrameGetChild(window, GM_AGENT_COMMANDER_CHILD_BUTTON0 + 1));
-    EXPECT_EQ(0xFF208020u, PixelAt(screen, centre.x, centre.y) | 0xFF000000u);
+    // Image mode x 2 + selected: the hero's current mode (1) shows image 3,
+    // the others images 0 and 4.
+    const uint32_t shown[3] = {0xFFE04040u, 0xFF208020u, 0xFF4040E0u};
+    for (unsigned mode = 0; mode < 3; ++mode) {
+        const FramePointF centre = CentreOf(FrameGetChild(window, GM_AGENT_COMMANDER_CHILD_BUTTON0 + mode));
+        EXPECT_EQ(shown[mode], PixelAt(screen, centre.x, centre.y) | 0xFF000000u) << "mode " << mode;
+    }
 }
 
 // A rebuild of the commanders after a party change reopens, through the
