@@ -88,9 +88,10 @@ ChallengeRecord* CmdChallengeFind(uint32_t challenge) {
     return nullptr;
 }
 
-bool CmdHeroValid(uint32_t hero) {
-    // Hero ids are below CHAR_HERO_LIMIT for removal as for addition.
-    if (hero >= CHAR_HERO_LIMIT) {
+// Hero ids are below CHAR_HERO_LIMIT; a removal may also name
+// CHAR_HERO_ALL, every hero of the party at once.
+bool CmdHeroValid(uint32_t hero, bool orAll = false) {
+    if (hero >= CHAR_HERO_LIMIT && !(orAll && hero == CHAR_HERO_ALL)) {
         AssertFail("hero < HEROES", __FILE__, __LINE__);
         return false;
     }
@@ -187,7 +188,7 @@ uint32_t CharCliSendHeroAdd(uint32_t hero) {
 }
 
 uint32_t CharCliSendHeroRemove(uint32_t hero) {
-    if (!CmdHeroValid(hero))
+    if (!CmdHeroValid(hero, true))
         return CHAR_CMD_NO_CHARACTER;
     const uint32_t mapKind = MissionCliGetMap();
     if (mapKind != CMD_MAP_OUTPOST)

@@ -13,6 +13,7 @@ enum : unsigned {
     CHAR_VOTES = 6,
     CHAR_HERO_UNUSED = 0,
     CHAR_HERO_LIMIT = 38,                  // hero ids are below it
+    CHAR_HERO_ALL = 38,                    // CharCliSendHeroRemove: every hero of the party
     CHAR_UI_QUEST_CLEARED = 0x1000004B,
     CHAR_UI_QUEST_ACTIVE = 0x1000004C,     // CharUiQuestActive
     // Answered by guarded commands when no character is controlled or it

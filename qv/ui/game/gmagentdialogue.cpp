@@ -14,8 +14,9 @@
 // itself once faded.  A double click destroys it at once.
 //
 // The portrait (child 2) is a doll of the speaker, made when the balloon
-// first shows and only when the speaker has character models; its opacity
-// follows the balloon's on every tick.
+// first shows and only when the speaker has character models: its
+// appearance word and its five equipment entries; its opacity follows the
+// balloon's on every tick.
 #include "qv/ui/game/gmagentdialogue.h"
 
 #include <new>
@@ -53,6 +54,8 @@ enum : unsigned {
     DLG_DOLL_STYLE_PLAYER = 0x28000,
     DLG_DOLL_STYLE_OTHER = 0x8000,
     DLG_INSET_LOOK = 1,
+    DLG_EQUIPMENT_ENTRIES = 5,          // the agent's equipment entries (agent values 14 and 15)
+    DLG_EQUIPMENT_DYE_NONE = 43,        // the dye of an entry whose word names none
     DLG_POSE_FOCUS = 3,
     DLG_WAIT_LIMIT = 4,                 // seconds a line keeps while others wait
 };
@@ -99,6 +102,21 @@ float DialogueShownSeconds(const DialogueState* s) {
     return s->shown ? (float)(TimeGetMs() - s->startMs) / 1000.0f : 0.0f;
 }
 
+// The speaker's five equipment entries (agent values 14 and 15), as its
+// view dresses its own figure: the low half of the first word is the
+// model part, the high half the dye (43 when 0), the second word the
+// colour.  The speaker has a view, so the character client has its entry.
+void DialogueDressPortrait(unsigned doll, uint32_t speaker) {
+    for (unsigned group = 0; group < DLG_EQUIPMENT_ENTRIES; ++group) {
+        const uint32_t part = CharCliGetAgentEntryValueA(speaker, group);
+        if (!part)
+            continue;
+        const GmDollItem item = {part & 0xFFFF, part > 0xFFFF ? part >> 16 : DLG_EQUIPMENT_DYE_NONE,
+                                 CharCliGetAgentEntryValueB(speaker, group)};
+        FrameSendMessage(doll, GM_DOLL_MSG_SET_ITEM, (uintptr_t)&item, 0);
+    }
+}
+
 void DialogueEnsurePortrait(DialogueState* s) {
     if (s->portraitTried)
         return;
@@ -117,9 +135,10 @@ void DialogueEnsurePortrait(DialogueState* s) {
     FramePushClass(doll, UiArtInsetProc, DLG_INSET_LOOK);
     const GmDollMode mode = {0, 0, DOLL_FOCUS_NONE};
     FrameSendMessage(doll, GM_DOLL_MSG_SET_MODE, (uintptr_t)&mode, 0);
-    if (const uint32_t appearance = CharCliGetPlayerAppearance(s->speaker))
+    if (const uint32_t appearance = CharCliGetPlayerAppearance(s->speaker)) {
         FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, appearance, 0);
-    else
+        DialogueDressPortrait(doll, s->speaker);
+    } else
         LogMsg(LOG_SEVERITY_NOTE, "GmAgentDialogue: agent %u has no appearance entry, the portrait stays empty",
                s->speaker);
     FrameSendMessage(doll, GM_DOLL_MSG_SET_FOCUS, DLG_POSE_FOCUS, 1);

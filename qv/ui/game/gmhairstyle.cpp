@@ -202,9 +202,11 @@ const float HAIR_FRAME_GROW = 4.0f;
 void GmHairStyleRowLayout(const TArray<unsigned>* items, const FrameClientChangedRecord* record) {
     if (!items || !record)
         return;
+    // The row leaves the grown frame of a selected tile room above and below.
     const float size = HAIR_ROW_TILE;
     for (unsigned i = 0; i < items->Count(); ++i) {
-        const float top = record->clientHeight > size ? record->clientHeight - size : 0;
+        const float room = size + HAIR_FRAME_GROW;
+        const float top = record->clientHeight > room ? record->clientHeight - room : 0;
         const FramePointF at = {i * (size + HAIR_ROW_GAP), top};
         const FrameSizeF dims = {size, size};
         FrameSetPlacement((*items)[i], &at, &dims);
@@ -215,14 +217,15 @@ void GmHairStyleRowMeasure(const TArray<unsigned>* items, const FrameSizeQuery* 
     if (!query || !query->result)
         return;
     const unsigned n = items ? items->Count() : 0;
-    *query->result = FrameSizeF{n ? n * (HAIR_ROW_TILE + HAIR_ROW_GAP) - HAIR_ROW_GAP : 0.0f, HAIR_ROW_TILE};
+    *query->result =
+        FrameSizeF{n ? n * (HAIR_ROW_TILE + HAIR_ROW_GAP) - HAIR_ROW_GAP : 0.0f, HAIR_ROW_TILE + 2 * HAIR_FRAME_GROW};
 }
 
 void GmHairStyleDrawTileFrame(unsigned frameId, const FrameContentRecord* record, bool selected) {
     if (!record)
         return;
-    const unsigned layer = selected ? GM_HAIR_TILE_LAYER_SELECTED : GM_HAIR_TILE_LAYER;
-    if (!(record->layerMask & (1u << layer)))
+    const unsigned layer = GM_HAIR_TILE_LAYER;
+    if (!(record->layerMask & GM_HAIR_TILE_LAYER_MASK))
         return;
     wchar_t path[ARCHIVE_PATH_CHARS];
     ArchiveFileIdToPath(selected ? GM_HAIR_ART_TILE_SELECTED : GM_HAIR_ART_TILE, path);

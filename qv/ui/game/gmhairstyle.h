@@ -124,15 +124,17 @@ struct GmHairStyleState {
 // side by side from the left, 4 apart, along the top edge.
 void GmHairStyleRowLayout(const TArray<unsigned>* items, const FrameClientChangedRecord* record);
 void GmHairStyleRowMeasure(const TArray<unsigned>* items, const FrameSizeQuery* query);
-// A tile's frame art (answer to frame message 8): art 144524 over the tile
-// (layer 9), or selected art 257163 grown by 4 on every side (layer 8).
+// A tile's frame art (answer to frame message 8): art 144524 over the tile,
+// or selected art 257163 grown by 4 on every side.  Both draw on layer 9,
+// which the frame group clips to the parent's clip rectangle: the tiles
+// clip their own client layers (style 0x40, for the figure), so a grown
+// frame on a client layer (4-8) would be cut away whole.
 void GmHairStyleDrawTileFrame(unsigned frameId, const FrameContentRecord* record, bool selected);
 enum : unsigned {
     GM_HAIR_ART_TILE = 144524,
     GM_HAIR_ART_TILE_SELECTED = 257163,
     GM_HAIR_TILE_LAYER = 9,
-    GM_HAIR_TILE_LAYER_SELECTED = 8,
-    GM_HAIR_TILE_LAYER_MASK = (1u << 8) | (1u << 9),   // redrawn when the selection changes
+    GM_HAIR_TILE_LAYER_MASK = 1u << GM_HAIR_TILE_LAYER,   // redrawn when the selection changes
     GM_HAIR_FADE_TIMER = 0,
 };
 

@@ -29,10 +29,10 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionteam.h"
 #include "qv/party/cli/partycli.h"
-#include "qv/ui/game/gmpartyformation.h"
 #include "qv/ui/game/gmpartyobserve.h"
-#include "qv/ui/game/gmpartyroster.h"
 #include "qv/ui/game/gmpartyutil.h"
+#include "qv/ui/game/party/ptformation.h"
+#include "qv/ui/game/party/ptroster.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
 
@@ -135,7 +135,7 @@ bool PtFrameOnNotify(unsigned frame, const FrameNotifyRecord* n) {
             return false;
         {
             int changed = 0;
-            FrameSendMessage(n->frameId, PT_ROSTER_MSG_LAYOUT_CHANGED, 0, (uintptr_t)&changed);
+            FrameSendMessage(n->frameId, PT_ROSTER_MSG_CHANGED, 0, (uintptr_t)&changed);
             if (changed)
                 PtFrameFit(frame);
         }

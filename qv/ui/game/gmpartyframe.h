@@ -32,7 +32,6 @@ enum : unsigned {
     PT_FORMATION_MSG_SELECTION_OPEN = 73,
     PT_OBSERVE_MSG_HEADER = 70,         // param2 = float*
     PT_OBSERVE_MSG_SHOW_PARTY = 71,     // param1 = party id
-    PT_ROSTER_MSG_LAYOUT_CHANGED = 71,  // param2 = int*: 1 when relaid since last asked
 
     // Notifications of the party window to the game view.
     PT_FRAME_NOTIFY_CLOSE = 6,          // param1 = the close record

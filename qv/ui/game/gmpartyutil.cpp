@@ -6,7 +6,9 @@
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
+#include "base/rtl/array.h"
 #include "net/gamelib/gcapi.h"
+#include "qv/agentview/avapi.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
@@ -139,12 +141,23 @@ bool PtIsTerritory2() {
     return GcGetTerritory() == PT_UTIL_TERRITORY_2;
 }
 
-bool PtCanInviteAgent(unsigned, unsigned* playerId) {
-    // Comes with the formation panel.
-    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "Party: PtCanInviteAgent is not built");
-    if (playerId)
-        *playerId = 0;
+// A player already in a party the own party has invited.
+static bool PtIsInvitedPlayer(unsigned playerId) {
+    TArray<uint32_t> invited;
+    PartyCliCollectOutgoingInvites(&invited);
+    for (uint32_t party : invited)
+        if (PartyCliFindPartyMember(party, playerId, nullptr))
+            return true;
     return false;
+}
+
+bool PtCanInviteAgent(unsigned agentId, unsigned* playerId) {
+    const unsigned player = AgentViewGetPlayerId(agentId);
+    if (playerId)
+        *playerId = player;
+    if (player)
+        return !PartyCliFindPartyMember(0, player, nullptr) && !PtIsInvitedPlayer(player);
+    return AgentViewIsCharFlag4(agentId) && !PartyCliFindInPartyList2(0, agentId, nullptr);
 }
 
 const wchar_t* PtGetPartyNameText(unsigned partyId) {

@@ -79,6 +79,8 @@
 #include "qv/ui/game/agenttext/atname.h"
 #include "qv/ui/game/agenttext/atparty.h"
 #include "qv/ui/game/controls/gmskilllistctx.h"
+#include "qv/ui/game/gmagentselection.h"
+#include "qv/ui/game/gmagentstatus.h"
 #include "qv/ui/game/gmblurb.h"
 #include "qv/ui/game/gmbundle.h"
 #include "qv/ui/game/gmcam.h"
@@ -328,6 +330,19 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
         if (unsigned upkeep = GmViewCreateChild(frame, GM_EFFECT_HUD_CHILD_UPKEEP, L"SkillUpkeep", GmEffectMonitorProc,
                                                 GM_EFFECT_HUD_STYLES_UPKEEP, nullptr, 748, 0))
             FrameSendMessage(upkeep, GM_EFFECT_MSG_SET_AGENT, agent, 0);
+        // The controlled character's energy and health bars.
+        struct StatBar {
+            unsigned code;
+            const wchar_t* name;
+            unsigned style;
+            unsigned title;
+        };
+        static const StatBar kStatBars[] = {{GM_VIEW_CHILD_STAT_ENERGY, L"StatEnergy", 0x92000, 738},
+                                            {GM_VIEW_CHILD_STAT_HEALTH, L"StatHealth", 0xA2000, 740}};
+        for (const StatBar& stat : kStatBars)
+            if (unsigned bar = GmViewCreateChild(frame, stat.code, stat.name, GmAgentStatusProc, stat.style, nullptr,
+                                                 stat.title, 1))
+                FrameSendMessage(bar, AGENT_STATUS_MSG_SET_AGENT, agent, 0);
         if (GmViewCreateChild(frame, GM_VIEW_CHILD_BTN_TRADE, L"BtnTrade", CtlTextBtnProc, 0x20000,
                               (void*)TextEncodeId(GM_VIEW_TRADE_TEXT), 39368, 0))
             ControlSetShown(frame, GM_VIEW_CHILD_BTN_TRADE, false, GM_VIEW_SHOW_OWN);
@@ -352,6 +367,7 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
     GmViewCreateChild(frame, GM_VIEW_CHILD_CLOCK, L"StClock", UiClockProc, 0x800, nullptr, 78872, 9);
     GmViewCreateQueue(frame, GM_VIEW_CHILD_NOTIFY_TEXT, L"NotifyText", 0, 51771);
     GmViewCreateChild(frame, GM_SKILL_MONITOR_HUD_CHILD, L"SkillMonitor", GmSkillMonitorProc, 0, nullptr, 746, 1);
+    GmViewCreateChild(frame, GM_VIEW_CHILD_TARGET, L"Target", GmTargetProc, 0, nullptr, 750, 0);
     GmViewCreateChild(frame, GM_DMG_MONITOR_HUD_CHILD, L"DamageMonitor", GmDmgMonitorProc, 0, nullptr,
                       GM_DMG_MONITOR_TITLE, 1);
     GmPerfCreate(frame);

@@ -25,6 +25,9 @@ enum : unsigned {
     GM_VIEW_CHILD_NOTIFY_TEXT = 96,
     GM_VIEW_CHILD_SCORE_SUMMARY = 100,
     GM_VIEW_CHILD_SKILL_BAR = 101,
+    GM_VIEW_CHILD_STAT_ENERGY = 108,
+    GM_VIEW_CHILD_STAT_HEALTH = 109,
+    GM_VIEW_CHILD_TARGET = 111,
     GM_VIEW_CHILD_BTN_TRADE = 112,
     GM_VIEW_CHILD_MISSION_MAP = 133,
     GM_VIEW_CONTROL_TERM = 134,         // codes below are heads-up elements and windows

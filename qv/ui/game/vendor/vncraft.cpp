@@ -50,6 +50,7 @@
 #include "qv/ui/game/vendor/vnelementcache.h"
 #include "qv/ui/game/vendor/vnframe.h"
 #include "qv/ui/game/vendor/vnitem.h"
+#include "qv/ui/game/vendor/vnlayout.h"
 #include "qv/ui/game/vendor/vnquantity.h"
 #include "qv/ui/uiart.h"
 #include "qv/ui/uictl.h"
@@ -204,11 +205,11 @@ bool VnCraftElement::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, ui
 class VnCraftFormula : public CUiCtl {
 public:
     void OnCreate(uintptr_t) override;
-    void OnMoved(uintptr_t) override { Layout(); }
+    void OnResized(uintptr_t record) override;
     void OnSizeQuery(uintptr_t query) override;
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
     void Show(const VnCraftFormulaShow* show);
-    void Layout();
+    void Layout(FrameSizeF size);
     unsigned m_shown = 0;
 };
 
@@ -241,11 +242,17 @@ void VnCraftFormula::Show(const VnCraftFormulaShow* show) {
             FrameShow(cell, 0);
         }
     }
-    Layout();
+    Layout(VnClientSize(m_frameId));
 }
 
-void VnCraftFormula::Layout() {
-    const FrameSizeF size = FrameGetSize(m_frameId);
+void VnCraftFormula::OnResized(uintptr_t record) {
+    if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(record))
+        Layout({r->clientWidth, r->clientHeight});
+}
+
+// The cells stand from the list's right edge leftwards in the width the
+// list was given (its asked-for size is only the shown cells' sum).
+void VnCraftFormula::Layout(FrameSizeF size) {
     float x = size.w;
     for (unsigned k = 0; k < m_shown; ++k) {
         x -= VNCRAFT_CELL_WIDTH;

@@ -85,10 +85,13 @@ TEST_F(QvCharCliCmd, MapKindGuardsAndReturnCodes) {
     MissionCliGetContext()->mapKind = 2;
     EXPECT_EQ(2u, CharCliSendMsg51(9));
 
-    // Hero 38 is no hero, for removal as for addition; hero 0 is none.
+    // Removing hero 38 removes every hero; 38 is no hero to add, 39 none to
+    // remove; hero 0 is none.
     MissionCliGetContext()->mapKind = 0;
+    EXPECT_TRUE(CmdSent(L"0x22", [] { EXPECT_EQ(0u, CharCliSendHeroRemove(38)); }));
     AssertCapture asserts;
-    EXPECT_FALSE(CmdSent(L"0x22", [] { EXPECT_NE(0u, CharCliSendHeroRemove(38)); }));
+    EXPECT_FALSE(CmdSent(L"0x22", [] { EXPECT_NE(0u, CharCliSendHeroRemove(39)); }));
+    EXPECT_FALSE(CmdSent(L"0x21", [] { EXPECT_NE(0u, CharCliSendHeroAdd(38)); }));
     EXPECT_FALSE(CmdSent(L"0x21", [] { EXPECT_NE(0u, CharCliSendHeroAdd(0)); }));
     EXPECT_TRUE(asserts.saw("hero < HEROES"));
     EXPECT_TRUE(asserts.saw("hero != HERO_UNUSED"));

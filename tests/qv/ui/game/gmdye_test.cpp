@@ -15,6 +15,8 @@
 #include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
 #include "net/msg/msgconn.h"
+#include "qv/char/chardata.h"
+#include "qv/composite/composite.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/item/cli/itemclimsg.h"
 #include "qv/ui/game/gmdye.h"
@@ -23,6 +25,7 @@
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uigame.h"
+#include "support/testdevstage.h"
 #include "support/testsupport.h"
 #include "support/testuidata.h"
 #include "tests/qv/ui/game/gmviewtest.h"
@@ -71,10 +74,17 @@ protected:
         ASSERT_TRUE(TestUiWriteDialogArt());
         s_dyeSounds.clear();
         UiSetPlaySoundHook(DyeSoundHook);
+        // The development figures, so that the character has a composite
+        // figure for the preview doll to dress.
+        const TestUiFiles figures = TestDevFigureFiles();
+        ASSERT_TRUE(TestDevFilesPutArchive(figures));
+        const std::vector<uint8_t>& composites = figures.at(COMPOSITE_DATA_FILE_ID);
+        ASSERT_TRUE(CompositeParseData(composites.data(), (unsigned)composites.size()));
     }
     void AfterWorld() override {
         UiSetPlaySoundHook(nullptr);
         FormResetAll();
+        CompositeParseData(nullptr, 0);
     }
     void SetUp() override {
         GmViewScreenTest::SetUp();
@@ -86,7 +96,7 @@ protected:
         Deliver({0xF3, DYE_TEAM});
         EnterAgent(DYE_AGENT, DYE_PLAYER, 0, 0, DYE_TEAM);
         Deliver({0x23, DYE_AGENT, 1});
-        DeliverRecord(PlayerRecord(DYE_PLAYER, DYE_AGENT, L"Wanderer"));
+        DeliverRecord(PlayerRecord(DYE_PLAYER, DYE_AGENT, L"Wanderer", DyeAppearance()));
         ItemCliSetRecvHook(GmViewTestWorld::SeenHook);
         Item([&] { m_server.SendInventory(DYE_INV); });
         Item([&] { m_server.SendBag(DYE_INV, 1, 0, DYE_BAG, 10); });
@@ -102,6 +112,12 @@ protected:
     void TearDown() override {
         ItemCliSetRecvHook(nullptr);
         GmViewScreenTest::TearDown();
+    }
+    // A man of profession 1 with face, hair and skin of the figures.
+    static uint32_t DyeAppearance() {
+        return CharDataAppearancePack(CHAR_SLOT_PROFESSION, 1) | CharDataAppearancePack(CHAR_SLOT_FACE, 1) |
+               CharDataAppearancePack(CHAR_SLOT_HAIR_STYLE, 1) | CharDataAppearancePack(CHAR_SLOT_HAIR_COLOR, 2) |
+               CharDataAppearancePack(CHAR_SLOT_SKIN_COLOR, 3) | CharDataAppearancePack(CHAR_SLOT_HEIGHT, 8);
     }
     void Item(const std::function<void()>& send) {
         const unsigned seen = Seen();
@@ -289,5 +305,16 @@ TEST_F(QvUiGmDye, Screenshot) {
     Drop(GM_DYE_CHILD_SLOT_FIRST + 1, DYE_BLUE);
     Step();
     Step();
-    EXPECT_TRUE(SaveScreen(Screen(), "dye.bmp"));
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(SaveScreen(screen, "dye.bmp"));
+    // The preview doll shows the character's figure: coloured pixels (its
+    // tunic and skin, red well above blue) in the middle of the preview.
+    const FrameRectF preview = RectOf(FrameGetChild(m_window, GM_DYE_CHILD_PREVIEW));
+    unsigned figure = 0;
+    for (float y = preview.y0; y < preview.y1; y += 2)
+        for (float x = preview.x0; x < preview.x1; x += 2) {
+            const uint32_t p = PixelAt(screen, x, y);
+            figure += ((p >> 16) & 0xFF) > (p & 0xFF) + 40;
+        }
+    EXPECT_GT(figure, 200u) << "the doll's figure";
 }

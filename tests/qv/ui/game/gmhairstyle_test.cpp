@@ -118,12 +118,13 @@ TEST(QvUiGmHairStyleRules, ColourTilesAndCosts) {
 }
 
 // ---- the window, under the real game view ----
-// The controlled character of the test world has no figure of its own, so
+// The controlled character of the rule tests has no figure of its own, so
 // its appearance word is 0 (profession 0): no part offers a choice (the
 // panels make no tiles, "Random" divides by nothing), the height alone
 // can change.  The account's uses (entries 101 and 102) come from the test
 // game server; Apply asks, and the confirmed change goes out as message 92
-// with the composed word, with its sound; "stylist.bmp".
+// with the composed word, with its sound.  The screenshot's character has
+// a composite figure of the development figures: "stylist.bmp".
 
 #include <string>
 #include <vector>
@@ -137,11 +138,14 @@ TEST(QvUiGmHairStyleRules, ColourTilesAndCosts) {
 #include "engine/text/text.h"
 #include "net/msg/msgconn.h"
 #include "qv/account/cli/acctcli.h"
+#include "qv/composite/composite.h"
+#include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uigame.h"
+#include "support/testdevstage.h"
 #include "support/testuidata.h"
 #include "tests/qv/ui/game/gmviewtest.h"
 
@@ -193,10 +197,20 @@ protected:
         }));
         s_hairSounds.clear();
         UiSetPlaySoundHook(HairSoundHook);
+        if (m_appearance) {
+            // The development figures: the character's appearance word
+            // becomes a composite figure for the dolls.
+            const TestUiFiles figures = TestDevFigureFiles();
+            ASSERT_TRUE(TestDevFilesPutArchive(figures));
+            const std::vector<uint8_t>& composites = figures.at(COMPOSITE_DATA_FILE_ID);
+            ASSERT_TRUE(CompositeParseData(composites.data(), (unsigned)composites.size()));
+        }
     }
     void AfterWorld() override {
         UiSetPlaySoundHook(nullptr);
         FormResetAll();
+        if (m_appearance)
+            CompositeParseData(nullptr, 0);
     }
     void SetUp() override {
         GmViewScreenTest::SetUp();
@@ -206,9 +220,23 @@ protected:
         m_view = FrameGetChild(m_game, UI_GAME_CHILD_GAME_VIEW);
         ASSERT_NE(0u, m_view);
         Deliver({0xF3, 1});
+        // The player record comes first: the agent's view builds its figure
+        // from the record's appearance word when the agent enters.
+        if (m_appearance) {
+            MissionCliGetContext()->playerId = 3;   // the player's own agent: the controlled figure
+            DeliverRecord(PlayerRecord(3, 40, L"Wanderer", m_appearance));
+        }
         EnterAgent(40, 3, 0, 0, 1);
         Deliver({0x23, 40, 1});
-        DeliverRecord(PlayerRecord(3, 40, L"Wanderer"));
+        if (!m_appearance)
+            DeliverRecord(PlayerRecord(3, 40, L"Wanderer"));
+        if (m_appearance) {
+            // The agent's view made the character's composite.
+            ASSERT_TRUE(StepUntil([] {
+                CompositeSummary summary = {};
+                return CompositeGetSummary(nullptr, &summary) != 0;
+            })) << "the character's figure";
+        }
     }
     void Uses(uint32_t kind, uint32_t count) {
         m_server.SendWords({16, kind, count, 0});
@@ -253,6 +281,17 @@ protected:
     }
 
     unsigned m_window = 0;
+    uint32_t m_appearance = 0;   // the character's word; 0: no figure
+};
+
+// The same window for a character with a figure: a man of profession 1.
+class QvUiGmHairStyleFigure : public QvUiGmHairStyle {
+protected:
+    QvUiGmHairStyleFigure() {
+        m_appearance = CharDataAppearancePack(CHAR_SLOT_PROFESSION, 1) | CharDataAppearancePack(CHAR_SLOT_FACE, 1) |
+                       CharDataAppearancePack(CHAR_SLOT_HAIR_STYLE, 1) | CharDataAppearancePack(CHAR_SLOT_HAIR_COLOR, 2) |
+                       CharDataAppearancePack(CHAR_SLOT_SKIN_COLOR, 3) | CharDataAppearancePack(CHAR_SLOT_HEIGHT, 8);
+    }
 };
 
 }  // namespace
@@ -339,12 +378,16 @@ TEST_F(QvUiGmHairStyle, WithoutUsesApplyOnlyTellsSo) {
     EXPECT_FALSE(m_server.Has(92));
 }
 
-TEST_F(QvUiGmHairStyle, Screenshot) {
+// A character with a composite figure: the panels offer its choices as
+// tiles, the selected one in its grown frame; "stylist.bmp".
+TEST_F(QvUiGmHairStyleFigure, Screenshot) {
     Uses(GM_HAIR_KIND_STYLE, 3);
     Open();
     Height((State().chosen.height + 2) % 16);
-    Step();
-    EXPECT_TRUE(SaveScreen(Screen(), "stylist.bmp"));
+    for (int i = 0; i < 80; ++i)
+        Step(16);   // the tiles' and the preview's fades
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(SaveScreen(screen, "stylist.bmp"));
 }
 
 // An option panel on its own (the test character's word offers no tiles):
@@ -435,6 +478,12 @@ TEST_F(QvUiGmHairStyle, PanelScrollsTheSelectionIntoViewAndFadesIn) {
     // The selected tile's frame is the grown one, not the plain frame.
     const FrameRectF selected = RectOf(FrameGetChild(page, 1));
     EXPECT_FALSE(frameEdge(selected));
+    // ... drawn past the tile, on its top and right sides (the left one lies
+    // beyond the view's edge where message 88 put the tile).
+    auto grown = [&](float x, float y) { return PixelAt(screen, x, y) == 0xFFF0D050u; };
+    EXPECT_TRUE(grown((selected.x0 + selected.x1) / 2, selected.y1 + 2.5f)) << "top side";
+    EXPECT_TRUE(grown(selected.x1 + 2.5f, (selected.y0 + selected.y1) / 2)) << "right side";
+    EXPECT_TRUE(grown((selected.x0 + selected.x1) / 2, selected.y0 - 2.5f)) << "bottom side";
     EXPECT_TRUE(SaveScreen(screen, "stylist_tiles.bmp"));
     FrameDestroy(panel);
 }

@@ -27,11 +27,13 @@
 #include "qv/ui/game/gmlabel.h"
 #include "qv/ui/game/gmnotifytext.h"
 #include "qv/ui/uiframequeue.h"
+#include "qv/ui/uigame.h"
 #include "support/screentest.h"
 
 namespace {
 
 enum : unsigned { HINT_TEST_ART = 175901 };
+const uint32_t HINT_SKILL_COLOURS[2] = {0xFFD03030u, 0xFF30B050u};
 
 std::vector<unsigned> s_hintShown;
 
@@ -64,6 +66,19 @@ protected:
         strings[1002] = L"Entering";
         strings[1003] = L"A town of the north";
         strings[1004] = L"Chapter one";
+        // Two skills of the damage monitor with names and icons of their
+        // own: an entry shows the skill's picture and name.
+        m_skills.clear();
+        for (unsigned s = 1; s < SKILLS && m_skills.size() < 2; ++s)
+            if (const ConstSkill* record = ConstSkillGet(s))
+                if (record->nameTextId && record->nameTextId < m_stringsPerFile) {
+                    strings[record->nameTextId] = m_skills.empty() ? L"Searing Flame" : L"Stone Fist";
+                    const uint32_t colour = HINT_SKILL_COLOURS[m_skills.size()];
+                    ASSERT_TRUE(TestWriteArt(UiSkillGetArtFileId(s), 64, 64,
+                                             [colour](unsigned, unsigned) { return colour; }));
+                    m_skills.push_back(s);
+                }
+        ASSERT_EQ(2u, m_skills.size());
         SetStrings(0, strings);
         s_hintShown.clear();
         Create("probe", HintShownProbe, {0, 0, 1, 1});
@@ -89,6 +104,7 @@ protected:
             Step(50);
     }
     UiFrameQueueParam m_queueParam = {2};
+    std::vector<unsigned> m_skills;
     std::deque<std::wstring> m_texts;   // coded texts stay where they are
 };
 
@@ -233,10 +249,7 @@ TEST_F(QvUiGmHint, AnnouncementAndHudPicture) {
 
     HelpGuideDestroy();
     HelpGuideCreate();
-    std::vector<unsigned> skills;
-    for (unsigned s = 1; s < SKILLS && skills.size() < 2; ++s)
-        if (ConstSkillGet(s) && ConstSkillGet(s)->nameTextId)
-            skills.push_back(s);
+    const std::vector<unsigned>& skills = m_skills;
     const unsigned monitor = Create("monitor", GmDmgMonitorProc, {40, 300, 340, 500});
     Step();
     for (unsigned hit : {10u, 12u, 8u})
@@ -252,7 +265,28 @@ TEST_F(QvUiGmHint, AnnouncementAndHudPicture) {
     GmDmgMonitorRow row = {};
     ASSERT_TRUE(GmDmgMonitorGetRow(monitor, 0, &row));
     EXPECT_EQ(30u, row.amount);
-    SaveScreen(Screen(), "hud_notes.bmp");
+    const std::vector<uint32_t> screen = Screen();
+    SaveScreen(screen, "hud_notes.bmp");
+
+    // Each row shows its skill's icon in the skill's colour and its name
+    // beside it (the test font draws a box per glyph in the text colour).
+    for (unsigned i = 0; i < 2; ++i) {
+        ASSERT_TRUE(GmDmgMonitorGetRow(monitor, i, &row));
+        const FrameRectF icon = RectOf(FrameGetChild(row.frameId, GM_DAMAGE_ENTRY_CHILD_ICON));
+        EXPECT_NEAR(32.0f, icon.x1 - icon.x0, 0.5f);
+        unsigned iconPixels = 0;
+        for (float y = icon.y0 + 4; y < icon.y1 - 4; y += 2)
+            for (float x = icon.x0 + 4; x < icon.x1 - 4; x += 2)
+                iconPixels += HintNear(PixelAt(screen, x, y), HINT_SKILL_COLOURS[i]);
+        EXPECT_GT(iconPixels, 100u) << "row " << i << ": the skill's icon";
+        const FrameRectF name = RectOf(FrameGetChild(row.frameId, GM_DAMAGE_ENTRY_CHILD_NAME));
+        EXPECT_GT(name.x1 - name.x0, 40.0f) << "row " << i << ": the skill's name";
+        unsigned namePixels = 0;
+        for (float y = name.y0; y < name.y1; y += 1)
+            for (float x = name.x0; x < name.x1; x += 1)
+                namePixels += !HintNear(PixelAt(screen, x, y), CLEAR);
+        EXPECT_GT(namePixels, 50u) << "row " << i << ": the name is drawn";
+    }
     HelpGuideDestroy();
 }
 

@@ -172,10 +172,11 @@ public:
                  w(1), w(0), 1, w(speed), w(1), w(50), team, w(0), 0, 0, start, 0, w(0), w(0), w(0), w(0), 0, 0,
                  w(0), w(0), 0});
     }
-    // The player record (0x59) naming the player's agent.
-    static TestRecord PlayerRecord(uint32_t playerId, uint32_t agent, const wchar_t* name) {
+    // The player record (0x59) naming the player's agent, with the
+    // character's appearance word (0: no figure).
+    static TestRecord PlayerRecord(uint32_t playerId, uint32_t agent, const wchar_t* name, uint32_t appearance = 0) {
         TestRecord player(0x59);
-        player.U32(playerId).U32(agent).U32(0).U32(0).U32(0).U32(0).Text(32, name);
+        player.U32(playerId).U32(agent).U32(appearance).U32(0).U32(0).U32(0).Text(32, name);
         return player;
     }
 
@@ -238,8 +239,8 @@ protected:
     void EnterAgent(uint32_t agent, uint32_t playerId, float x, float y, uint32_t team, float speed = 100) {
         m_world.EnterAgent(agent, playerId, x, y, team, m_start, speed);
     }
-    static TestRecord PlayerRecord(uint32_t playerId, uint32_t agent, const wchar_t* name) {
-        return GmViewTestWorld::PlayerRecord(playerId, agent, name);
+    static TestRecord PlayerRecord(uint32_t playerId, uint32_t agent, const wchar_t* name, uint32_t appearance = 0) {
+        return GmViewTestWorld::PlayerRecord(playerId, agent, name, appearance);
     }
 
     uint32_t m_start = 1000;

@@ -248,6 +248,16 @@ TEST_F(QvUiVendorCraft, MainRoadCraftTwo) {
     EXPECT_EQ(0xFFFFEAB8u, ColorOf(FrameGetChild(Cell(Row(page, VNC_BLADE), 0), VN_CRAFT_ELEMENT_CHILD_TEXT)));
     Decoded(FrameGetChild(page, VN_CRAFT_CHILD_HELP));
     EXPECT_TRUE(SaveScreen(Screen(), "vendor_craft.bmp"));
+    // The shown cells stand from the material list's right edge leftwards,
+    // vertically centred, in the width the list was given.
+    for (unsigned entry : {Row(page, VNC_BLADE), detail}) {
+        const FrameRectF list = RectOf(FrameGetChild(entry, VN_CRAFT_ITEM_CHILD_FORMULA));
+        const FrameRectF first = RectOf(Cell(entry, 0)), second = RectOf(Cell(entry, 1));
+        EXPECT_FLOAT_EQ(list.x1, first.x1);
+        EXPECT_FLOAT_EQ(first.x0, second.x1);
+        EXPECT_GT(second.x0, list.x0);
+        EXPECT_FLOAT_EQ((list.y0 + list.y1) / 2, (first.y0 + first.y1) / 2);
+    }
 }
 
 // A craft needing 17 stacks of 1 shows text 976 and sends nothing; a

@@ -39,6 +39,26 @@ int VngChatProbe(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 
 class QvUiVendorGuild : public VnPageScreenTest {
 protected:
+    QvUiVendorGuild() { m_stringsPerFile = 80000; }   // the names of services 12-14 lie past 79000
+    // The page's texts and every service's name and description.
+    void MoreStrings(std::vector<std::wstring>& strings) override {
+        strings[981] = L"Owned";
+        strings[982] = L"Buy";
+        strings[983] = L"%str1% costs %str2% more than you carry.";
+        strings[984] = L"Your guild has %str1% already.";
+        strings[985] = L"Services for your guild";
+        strings[1834] = L"Your guild bought a service.";
+        static const wchar_t* const names[] = {L"Guild Hall",  L"Banner",      L"Cape Trim",  L"Emblem",
+                                               L"Storage",     L"Merchant",    L"Trader",     L"Armorer",
+                                               L"Weaponsmith", L"Emissary",    L"Scribe",     L"Crafter",
+                                               L"Chronicler",  L"Guild Vault"};
+        for (unsigned service = 1; service < GUILD_SERVICES; ++service) {
+            const unsigned name = VnGuildServiceNameText(service);
+            ASSERT_LT(name + 1, strings.size());
+            strings[name] = names[service - 1];
+            strings[name + 1] = L"A service of the guild hall.";
+        }
+    }
     void Open(uint32_t offered, uint32_t owned) {
         Deliver({0xC5, VNP_MERCHANT});
         Deliver({0xC9, CHAR_TRANSACTION_GUILD_ADD_SERVICE, offered, owned});
@@ -118,6 +138,14 @@ TEST_F(QvUiVendorGuild, ServicesOwnedGoldBuyAndDone) {
     Step();
     EXPECT_NE(0u, FrameGetChild(page, VN_GUILD_SVC_CHILD_ERROR));
     EXPECT_TRUE(FrameIsEnabled(buy));
+    // The player dismisses the error box with its button.
+    const unsigned box = FrameGetChild(FrameGetChild(page, VN_GUILD_SVC_CHILD_ERROR), 0);
+    const unsigned ok = FrameGetChild(box, DLG_MSG_CHILD_BTN_5) ? FrameGetChild(box, DLG_MSG_CHILD_BTN_5)
+                                                                 : FrameGetChild(box, DLG_MSG_CHILD_BTN_2);
+    ASSERT_NE(0u, ok);
+    Click(ok);
+    Step();
+    EXPECT_EQ(0u, FrameGetChild(page, VN_GUILD_SVC_CHILD_ERROR));
 
     // Again, then done: owned, text 1834 on chat type 10.
     FrameSendMessage(buy, CTL_BTN_MSG_CLICK, 0, 0);
