@@ -159,6 +159,17 @@ public:
         uint32_t hero, profession, modelA, modelB, unlocked;
     };
     void SendHeroOffer(const std::vector<HeroOffer>& heroes);
+    // Heroes and pets of the character client: a pet with its owner, coded
+    // name and AI mode (0xB3), its release (0xB4); a hero's or pet's AI mode
+    // (0x62) and the target it is locked onto (0x63, 0 none).
+    void SendPet(uint32_t pet, uint32_t owner, const wchar_t* codedName, uint32_t aiMode) {
+        TestRecord record(0xB3);
+        record.U32(pet).U32(owner).Text(32, codedName).U32(0).U32(0).U32(aiMode);
+        Send(record);
+    }
+    void SendPetRelease(uint32_t pet) { SendWords({0xB4, pet}); }
+    void SendAiMode(uint32_t agent, uint32_t aiMode) { SendWords({0x62, agent, aiMode}); }
+    void SendLockedTarget(uint32_t agent, uint32_t target) { SendWords({0x63, agent, target}); }
     // A profession's skills for the skill unlock page: the unlocked ones
     // (0x84 pieces), the locked ones (0xFA pieces), then 0xE2 {16}.
     void SendUnlockSkillList(const std::vector<uint32_t>& unlocked, const std::vector<uint32_t>& locked);

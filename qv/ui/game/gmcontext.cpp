@@ -112,6 +112,10 @@ GmContext* GmContextGet() {
     return s_context;
 }
 
+GmContext* GmContextPeek() {
+    return s_context;
+}
+
 GmHeroCommander* GmContextFindHeroCommander(uint32_t heroId) {
     if (!s_context)
         return nullptr;

@@ -23,7 +23,7 @@ enum : unsigned {
 // hero id.
 struct GmHeroCommander {
     uint32_t rosterIndex;   // position among the local player's heroes, -1 unknown
-    uint32_t slot;          // commander slot 0-6 (= row of the commander's window)
+    uint32_t slotIndex;     // commander slot 0-6 (= row of the commander's window)
     uint32_t heroId;
 };
 
@@ -51,6 +51,9 @@ void GmContextDestroy();
 void GmContextReset();
 // The context; asserts "s_context" (and returns null) when there is none.
 GmContext* GmContextGet();
+// The context or null, without the assertion (readers that also run
+// before the UI context exists).
+GmContext* GmContextPeek();
 
 // The hero-commander entry of a hero (binary search), or null.
 GmHeroCommander* GmContextFindHeroCommander(uint32_t heroId);

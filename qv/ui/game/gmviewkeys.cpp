@@ -243,7 +243,7 @@ void KeysHeroPetCommander(unsigned slot) {
     KeysPetCommander([slot](uint32_t owner) {
         const ActiveHero* hero = owner ? CharCliFindHeroByAgent(owner) : nullptr;
         const GmHeroCommander* commander = hero ? GmHeroCommanderFind(hero->hero) : nullptr;
-        return commander && commander->slot == slot;
+        return commander && commander->slotIndex == slot;
     });
 }
 
@@ -546,8 +546,8 @@ bool KeysCommand(unsigned view, unsigned key, unsigned modifiers) {
     }
     if ((key >= 220 && key <= 222) || (key >= 294 && key <= 297)) {
         const unsigned slot = key <= 222 ? key - 220 : key - 294 + 3;
-        if (const uint32_t hero = GmHeroCommanderGetSlot(slot))
-            FrameBroadcastMessage(GM_KEYS_UI_HERO_COMMANDER, hero, 0);
+        if (const GmHeroCommander* commander = GmHeroCommanderGetSlot(slot))
+            FrameBroadcastMessage(GM_KEYS_UI_HERO_COMMANDER, commander->heroId, 0);
         return true;
     }
     if ((key >= 224 && key <= 226) || (key >= 254 && key <= 257)) {

@@ -1229,8 +1229,8 @@ const GmHeroCommander* GmMsgCommander(uint32_t hero, bool quiet) {
             LogMsg(LOG_SEVERITY_WARNING, "GmView: hero %u has no commander, ignored", hero);
         return nullptr;
     }
-    if (commander->slot >= DLG_AGENT_COMMANDERS) {
-        LogMsg(LOG_SEVERITY_WARNING, "GmView: commander slot %u of hero %u out of range, ignored", commander->slot,
+    if (commander->slotIndex >= DLG_AGENT_COMMANDERS) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: commander slot %u of hero %u out of range, ignored", commander->slotIndex,
                hero);
         return nullptr;
     }
@@ -1243,13 +1243,13 @@ void GmMsgCommanderOpen(unsigned view, const GmHeroCommander* commander, uint32_
         LogMsg(LOG_SEVERITY_WARNING, "GmView: hero %u has no agent, commander not opened", heroId);
         return;
     }
-    if (unsigned window = DialogShow(view, commander->slot, true, nullptr))
+    if (unsigned window = DialogShow(view, commander->slotIndex, true, nullptr))
         FrameSendMessage(window, GM_MSG_WINDOW_OPEN, hero->agent, 0);
 }
 
 void GmMsgOnCommanderClosed(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     if (const GmHeroCommander* commander = GmMsgCommander((uint32_t)p, false))
-        if (unsigned window = FrameGetChild(view, commander->slot + GM_VIEW_CODE_FIRST_WINDOW))
+        if (unsigned window = FrameGetChild(view, commander->slotIndex + GM_VIEW_CODE_FIRST_WINDOW))
             FrameClose(window);
 }
 void GmMsgOnCommanderOpened(unsigned view, unsigned, uintptr_t p, uintptr_t) {
@@ -1260,7 +1260,7 @@ void GmMsgOnCommanderToggled(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     const GmHeroCommander* commander = GmMsgCommander((uint32_t)p, true);
     if (!commander)
         return;
-    if (unsigned window = FrameGetChild(view, commander->slot + GM_VIEW_CODE_FIRST_WINDOW))
+    if (unsigned window = FrameGetChild(view, commander->slotIndex + GM_VIEW_CODE_FIRST_WINDOW))
         FrameClose(window);
     else
         GmMsgCommanderOpen(view, commander, (uint32_t)p);
@@ -1275,7 +1275,7 @@ unsigned GmMsgPetRow(const CharPetInfo* pet) {
     for (unsigned i = 0; const ActiveHero* hero = CharCliEnumHeroes(i); ++i)
         if (hero->agent == pet->owner) {
             if (const GmHeroCommander* commander = GmMsgCommander(hero->hero, false))
-                return DLG_PET_COMMANDER_HERO0 + commander->slot;
+                return DLG_PET_COMMANDER_HERO0 + commander->slotIndex;
             return DLG_COUNT;
         }
     LogMsg(LOG_SEVERITY_WARNING, "GmView: owner %u of pet %u is no hero of the player", pet->owner, pet->agent);

@@ -37,8 +37,10 @@
 #include "qv/ui/game/gmhairstyle.h"
 #include "qv/ui/game/gmmercenaryroster.h"
 #include "qv/ui/game/gmnpc.h"
+#include "qv/ui/game/gmagentcommander.h"
 #include "qv/ui/game/gmannouncement.h"
 #include "qv/ui/game/gmhelpguide.h"
+#include "qv/ui/game/gmpetcommander.h"
 #include "qv/ui/game/gmstartmenu.h"
 #include "qv/ui/game/gmtrade.h"
 #include "qv/ui/game/gmvote.h"
@@ -55,13 +57,13 @@ namespace {
 // style, frame style, persistence, title, key control, start-menu item,
 // window preference.  Procedures of windows not built yet are null.
 const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
-    {nullptr, L"AgentCommander0", 0x63, 0x20, 1, 100298, 220, 17, 51},
-    {nullptr, L"AgentCommander1", 0x63, 0x20, 1, 100298, 221, 17, 52},
-    {nullptr, L"AgentCommander2", 0x63, 0x20, 1, 100298, 222, 17, 53},
-    {nullptr, L"AgentCommander3", 0x63, 0x20, 1, 100298, 294, 17, 94},
-    {nullptr, L"AgentCommander4", 0x63, 0x20, 1, 100298, 295, 17, 95},
-    {nullptr, L"AgentCommander5", 0x63, 0x20, 1, 100298, 296, 17, 96},
-    {nullptr, L"AgentCommander6", 0x63, 0x20, 1, 100298, 297, 17, 97},
+    {GmAgentCommanderProc, L"AgentCommander0", 0x63, 0x20, 1, 100298, 220, 17, 51},
+    {GmAgentCommanderProc, L"AgentCommander1", 0x63, 0x20, 1, 100298, 221, 17, 52},
+    {GmAgentCommanderProc, L"AgentCommander2", 0x63, 0x20, 1, 100298, 222, 17, 53},
+    {GmAgentCommanderProc, L"AgentCommander3", 0x63, 0x20, 1, 100298, 294, 17, 94},
+    {GmAgentCommanderProc, L"AgentCommander4", 0x63, 0x20, 1, 100298, 295, 17, 95},
+    {GmAgentCommanderProc, L"AgentCommander5", 0x63, 0x20, 1, 100298, 296, 17, 96},
+    {GmAgentCommanderProc, L"AgentCommander6", 0x63, 0x20, 1, 100298, 297, 17, 97},
     {GmAnnouncementProc, L"Announcement", 0x59, 0x20, 0, 823, 298, 17, 102},
     {nullptr, L"Attributes", 0x59, 0x20, 1, 706, 138, 1, 54},
     {GmAutoTournProc, L"AutoTourn", 0x59, 0x20, 0, 100298, 298, 17, 55},
@@ -87,14 +89,14 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"PartyBattle", 0x59, 0x20, 0, 100298, 298, 17, 71},
     {nullptr, L"PartyMinions", 0x59, 0x20, 3, 88052, 253, 17, 93},
     {nullptr, L"PartySearch", 0x59, 0x20, 1, 52266, 191, 14, 73},
-    {nullptr, L"PetCommanderPlayer", 0x63, 0x20, 0, 100298, 223, 17, 74},
-    {nullptr, L"PetCommanderHero0", 0x63, 0x20, 0, 100298, 224, 17, 75},
-    {nullptr, L"PetCommanderHero1", 0x63, 0x20, 0, 100298, 225, 17, 76},
-    {nullptr, L"PetCommanderHero2", 0x63, 0x20, 0, 100298, 226, 17, 77},
-    {nullptr, L"PetCommanderHero3", 0x63, 0x20, 0, 100298, 254, 17, 98},
-    {nullptr, L"PetCommanderHero4", 0x63, 0x20, 0, 100298, 255, 17, 99},
-    {nullptr, L"PetCommanderHero5", 0x63, 0x20, 0, 100298, 256, 17, 100},
-    {nullptr, L"PetCommanderHero6", 0x63, 0x20, 0, 100298, 257, 17, 101},
+    {GmPetCommanderProc, L"PetCommanderPlayer", 0x63, 0x20, 0, 100298, 223, 17, 74},
+    {GmPetCommanderProc, L"PetCommanderHero0", 0x63, 0x20, 0, 100298, 224, 17, 75},
+    {GmPetCommanderProc, L"PetCommanderHero1", 0x63, 0x20, 0, 100298, 225, 17, 76},
+    {GmPetCommanderProc, L"PetCommanderHero2", 0x63, 0x20, 0, 100298, 226, 17, 77},
+    {GmPetCommanderProc, L"PetCommanderHero3", 0x63, 0x20, 0, 100298, 254, 17, 98},
+    {GmPetCommanderProc, L"PetCommanderHero4", 0x63, 0x20, 0, 100298, 255, 17, 99},
+    {GmPetCommanderProc, L"PetCommanderHero5", 0x63, 0x20, 0, 100298, 256, 17, 100},
+    {GmPetCommanderProc, L"PetCommanderHero6", 0x63, 0x20, 0, 100298, 257, 17, 101},
     {nullptr, L"PvpItemCreate", 0x59, 0x20, 0, 50515, 218, 17, 78},
     {GmQuestProc, L"Quest", 0x59, 0x20, 1, 1116, 142, 15, 79},
     {nullptr, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},

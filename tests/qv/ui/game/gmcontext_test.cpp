@@ -52,7 +52,7 @@ TEST(QvGmContext, ResetValuesAndLogin) {
     context->heroCommanderSlot[6] = 4711;
     for (uint32_t hero : {5u, 9u, 4711u, 8000u})
         context->heroCommanders.Add(GmHeroCommander{0xFFFFFFFFu, hero % 7, hero});
-    EXPECT_EQ(GmContextFindHeroCommander(4711)->slot, 4711u % 7);
+    EXPECT_EQ(GmContextFindHeroCommander(4711)->slotIndex, 4711u % 7);
     EXPECT_EQ(GmContextFindHeroCommander(5)->heroId, 5u);
     EXPECT_EQ(GmContextFindHeroCommander(8000)->heroId, 8000u);
     EXPECT_EQ(GmContextFindHeroCommander(6), nullptr);

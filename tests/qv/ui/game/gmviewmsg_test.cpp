@@ -49,6 +49,7 @@
 #include "qv/ui/game/gmagentdialogue.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmview.h"
+#include "qv/ui/game/gmcontext.h"
 #include "qv/ui/game/gmviewmsg.h"
 #include "qv/ui/game/gmwalk.h"
 #include "qv/ui/game/gmperson.h"
@@ -154,6 +155,7 @@ protected:
         s_gmmOtherMsgs.clear();
         s_gmmChat.clear();
         s_gmmLines.clear();
+        GmContextCreate();      // the hero commanders follow the party
     }
     void SetUp() override {
         GmViewScreenTest::SetUp();
@@ -173,6 +175,7 @@ protected:
     void AfterGame() override {
         for (unsigned row = 0; row < DLG_COUNT; ++row)
             DialogSetTestProc(row, nullptr);
+        GmContextDestroy();
     }
 
     // A player's character (the first one is the controlled one).
@@ -245,8 +248,8 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x100000E1, words4, LOG, 0, nullptr},      // bag 2 placed: its preference flag below
         {0x100000F2, words4, CHILD, GM_VIEW_CODE_BOOK, nullptr},
         {0x10000107, nullptr, ROW, DLG_INV_UPGRADE, nullptr},
-        {0x10000112, zero4, LOG, 0, L"GmHeroCommanderRebuild: not built"},
-        {0x1000011D, heroRemoved, LOG, 0, L"GmHeroCommanderRemove (77): not built"},
+        {0x10000112, zero4, LOG, 0, nullptr},     // no hero of the player: the commanders stay empty
+        {0x1000011D, heroRemoved, LOG, 0, L"hero 77 has no commander"},  // via 0x10000197
         {0x10000128, &one, PREF, 73, nullptr},
         {0x1000012D, nullptr, LOG, 0, L"the redirect popup"},
         {0x10000135, search, LOG, 0, L"party search entry 99 unknown"},
