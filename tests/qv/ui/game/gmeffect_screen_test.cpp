@@ -452,6 +452,8 @@ TEST_F(QvUiGameWalkEffects, HudPicture) {
     const unsigned entry = Create("entry", GmDamageEntryProc, {700, 100, 1000, 140}, 0, &content);
     FrameSendMessage(entry, GM_DAMAGE_ENTRY_MSG_REPEAT, 0, 0);
     StepMs(800);
+    // The icons' layout is read before a tip opens over the row.
+    const std::vector<uint32_t> laidOut = Screen();
     // The tip of the group-4 icon under the pointer.
     const FramePointF over = CentreOf(Icon(m_group4));
     MouseMove(over.x, over.y);
@@ -464,12 +466,11 @@ TEST_F(QvUiGameWalkEffects, HudPicture) {
     SaveScreen(screen, "hud_effects.bmp");
 
     // Icons at their layout: morale, then the four skill effects, 40 units
-    // apart from the container's lower left corner (the last one popping),
-    // nothing after them.
+    // apart from the container's lower left corner, nothing after them.
     const FrameRectF box = RectOf(m_effects);
     for (unsigned slot = 1; slot < 5; ++slot) {
-        const uint32_t p = PixelAt(screen, box.x0 + 40.0f * (float)slot + 20.0f, box.y0 + 20.0f);
+        const uint32_t p = PixelAt(laidOut, box.x0 + 40.0f * (float)slot + 20.0f, box.y0 + 20.0f);
         EXPECT_FALSE(GfxNear(p, 0xFF000000u)) << slot << std::hex << " " << p;
     }
-    EXPECT_TRUE(GfxNear(PixelAt(screen, box.x1 + 100.0f, box.y0 + 20.0f), 0xFF000000u));
+    EXPECT_TRUE(GfxNear(PixelAt(laidOut, box.x1 + 100.0f, box.y0 + 20.0f), 0xFF000000u));
 }
