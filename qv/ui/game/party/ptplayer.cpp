@@ -1,17 +1,524 @@
-// The roster row of one player of a party, with the rows of its heroes.
-// Not built yet: the procedure logs "not built" and shows nothing, and the
-// roster asks PtPlayerRowIsBuilt before it makes a row.
+// The player row of the party roster.
+//
+// A row is made by the roster with the party client's member entry and
+// lives as long as the roster lists that player.  It keeps the agents of
+// its player's heroes in the order they joined (m_heroAgentId, the used
+// slots first); each hero has a row of its own as child agent id + 4, and
+// a hero leaving moves the later heroes up one slot and tells each its new
+// slot, which its commander button shows as its number.  The row follows
+// the party client's messages: heroes joining and leaving, the player's
+// called target (the assist button shows while there is one; the most
+// recent call in the party is drawn as the latest), the player's active
+// flag, and the player's mark, which the local player's mark menu sets or
+// clears with game message 183, sent only when the mark changes.
+//
+// Heroes come from the server, so the row checks what it is told: a hero
+// beyond the seventh of one player is logged and left out, an agent id
+// whose child code would wrap onto the row's own children 0-3 is refused,
+// and a hero that leaves without a row is logged.
 #include "qv/ui/game/party/ptplayer.h"
 
+#include <initializer_list>
+#include <new>
+
+#include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
+#include "engine/frame/framelayout.h"
+#include "engine/frame/framerect.h"
+#include "engine/text/text.h"
+#include "qv/agentview/avapi.h"
+#include "qv/agentview/avselect.h"
+#include "qv/char/cli/charcliobj.h"
+#include "qv/char/cli/charcliplayer.h"
+#include "qv/mission/cli/missioncli.h"
+#include "qv/party/cli/partycli.h"
+#include "qv/ui/game/gmagentstatus.h"
+#include "qv/ui/game/gmpartyutil.h"
+#include "qv/ui/game/party/ptassistbutton.h"
+#include "qv/ui/game/party/ptbuttons.h"
+#include "qv/ui/game/party/pthero.h"
+#include "qv/ui/game/party/ptroster.h"
+#include "qv/ui/uictldropmenu.h"
+
+namespace {
+
+enum : unsigned {
+    PLAYER_CHILD_STYLES = 0x300,
+    PLAYER_ASSIST_STYLES = 0x20,
+    PLAYER_MOUSE_FLAGS = 0x11,
+    PLAYER_FLAG_ACTIVE = 0x1,
+    PLAYER_FLAG_MARK = 0x2,
+    PLAYER_TEXT_MARK_SET = 65933,
+    PLAYER_TEXT_MARK_CLEAR = 68603,
+    PLAYER_MSG_HERO_LIST = 0x10000039,
+    PLAYER_MSG_HERO_ADDED = 0x1000011C,
+    PLAYER_MSG_HERO_REMOVED = 0x1000011D,
+    PLAYER_MSG_ACTIVE = 0x10000122,
+    PLAYER_MSG_INACTIVE = 0x10000124,
+    PLAYER_DOCK_MENU = FRAME_MARGINS_TOP | FRAME_MARGINS_LEFT | FRAME_MARGINS_TAKE_WIDTH,
+    PLAYER_DOCK_ROW = FRAME_MARGINS_TOP | FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_TAKE_HEIGHT,
+};
+
+struct PtPlayerRow {
+    unsigned frameId;
+    uint32_t partyId;
+    uint32_t playerId;
+    uint32_t m_heroAgentId[PT_PLAYER_HEROES];
+    uint32_t selectedHero;
+    uint32_t calledTarget;
+};
+
+unsigned PlayerRowChild(const PtPlayerRow* r, unsigned id) {
+    return FrameGetChild(r->frameId, id);
+}
+
+void PlayerRowDock(unsigned child, unsigned flags, FrameRectF* rect) {
+    if (rect->x1 < rect->x0)
+        rect->x1 = rect->x0;
+    if (rect->y1 < rect->y0)
+        rect->y0 = rect->y1;
+    FrameSetMargins(child, flags, rect, nullptr);
+}
+
+bool PlayerRowIsLocal(const PtPlayerRow* r) {
+    return r->playerId == MissionCliGetPlayerId();
+}
+
+// The mark of the local player in the own party (bit 1 of its flags).
+bool PlayerRowLocalMarkSet() {
+    unsigned position = 0;
+    if (!PartyCliFindPartyMember(0, MissionCliGetPlayerId(), &position))
+        return false;
+    const PartyMember* member = PartyCliGetPartyMember(0, position);
+    return member && (member->flags & PLAYER_FLAG_MARK);
+}
+
+// ---- heroes ----
+
+// A hero joined: {party, const PartyHero*}.
+void PlayerRowAddHero(PtPlayerRow* r, const uintptr_t* record) {
+    const PartyHero* hero = reinterpret_cast<const PartyHero*>(record[1]);
+    if (!hero) {
+        AssertFail("addMsg.hero", __FILE__, __LINE__);
+        return;
+    }
+    if ((uint32_t)record[0] != r->partyId || hero->ownerPlayerId != r->playerId)
+        return;
+    unsigned slot = 0;
+    while (slot < PT_PLAYER_HEROES && r->m_heroAgentId[slot])
+        ++slot;
+    if (slot >= PT_PLAYER_HEROES) {
+        LogMsg(LOG_SEVERITY_WARNING, "Party: player %u has more than %u heroes; hero %u left out", r->playerId,
+               (unsigned)PT_PLAYER_HEROES, hero->agentId);
+        return;
+    }
+    const uint32_t childCode = hero->agentId + PT_PLAYER_HERO_CHILD_BASE;
+    if (childCode < PT_PLAYER_HERO_CHILD_BASE || FrameGetChild(r->frameId, childCode)) {
+        LogMsg(LOG_SEVERITY_WARNING, "Party: hero agent %u of player %u cannot have a row", hero->agentId,
+               r->playerId);
+        return;
+    }
+    const unsigned style = (FrameTestStyles(r->frameId, ROSTER_STYLE_ROW_MASK) & ROSTER_STYLE_ROW_MASK) |
+                           PLAYER_CHILD_STYLES;
+    const unsigned row = FrameCreate(r->frameId, style, childCode, PtHeroRowProc, (void*)record, nullptr);
+    if (!row)
+        return;
+    r->m_heroAgentId[slot] = hero->agentId;
+    FrameEnable(row, FrameIsEnabled(r->frameId));
+    FrameSendMessage(row, PT_HERO_MSG_SLOT, slot, 0);
+    FrameRelayout(r->frameId);
+}
+
+// A hero left: {party, hero agent id, value, value C} (32-bit words).  The
+// row looks for the agent among its own heroes.
+void PlayerRowRemoveHero(PtPlayerRow* r, const uint32_t* record) {
+    if (record[0] != r->partyId)
+        return;
+    const uint32_t agent = record[1];
+    unsigned slot = 0;
+    while (slot < PT_PLAYER_HEROES && r->m_heroAgentId[slot] != agent)
+        ++slot;
+    if (slot >= PT_PLAYER_HEROES || !agent)
+        return;     // another player's hero
+    if (r->selectedHero == agent) {
+        r->selectedHero = 0;
+        const PtSelection s = {MEMBER_TYPE_HERO, 0, PtEncodeHeroId(r->playerId, agent)};
+        FrameNotify(r->frameId, PT_ROW_NOTIFY_SELECT, (uintptr_t)&s, 0);
+    }
+    if (const unsigned row = FrameGetChild(r->frameId, agent + PT_PLAYER_HERO_CHILD_BASE))
+        FrameDestroy(row);
+    else
+        LogMsg(LOG_SEVERITY_WARNING, "Party: hero %u of player %u has no row", agent, r->playerId);
+    for (unsigned n = slot; n + 1 < PT_PLAYER_HEROES; ++n) {
+        r->m_heroAgentId[n] = r->m_heroAgentId[n + 1];
+        if (r->m_heroAgentId[n])
+            if (const unsigned moved = FrameGetChild(r->frameId, r->m_heroAgentId[n] + PT_PLAYER_HERO_CHILD_BASE))
+                FrameSendMessage(moved, PT_HERO_MSG_SLOT, n, 0);
+    }
+    r->m_heroAgentId[PT_PLAYER_HEROES - 1] = 0;
+    FrameRelayout(r->frameId);
+}
+
+// ---- the call ----
+
+void PlayerRowSetLatest(const PtPlayerRow* r, bool latest) {
+    if (const unsigned assist = PlayerRowChild(r, PT_PLAYER_CHILD_ASSIST))
+        FrameSendMessage(assist, PT_ASSIST_MSG_SET_LATEST, latest ? 1 : 0, 0);
+}
+
+void PlayerRowOnCall(PtPlayerRow* r, const uint32_t* record) {
+    const uint32_t caller = record[0], agent = record[1], cleared = record[2];
+    const unsigned assist = PlayerRowChild(r, PT_PLAYER_CHILD_ASSIST);
+    if (cleared == r->playerId) {
+        r->calledTarget = 0;
+        FrameShow(assist, 0);
+    } else if (caller == r->playerId) {
+        r->calledTarget = agent;
+        if (agent)
+            FrameShow(assist, 1);
+        PlayerRowSetLatest(r, true);
+    } else if (caller) {
+        PlayerRowSetLatest(r, false);
+    }
+}
+
+// ---- mark menu ----
+
+void PlayerRowFillMarkMenu(const PtPlayerRow* r) {
+    static const uint32_t items[2] = {PT_PLAYER_MARK_SET, PT_PLAYER_MARK_CLEAR};
+    const unsigned menu = PlayerRowChild(r, PT_PLAYER_CHILD_MARK_MENU);
+    for (unsigned n = 0; n < 2; ++n) {
+        const UiDropMenuEntry entry = {
+            items[n],
+            {nullptr, PtMemberMarkButtonProc, (void*)&items[n],
+             TextEncodeId(n == 0 ? PLAYER_TEXT_MARK_SET : PLAYER_TEXT_MARK_CLEAR)}};
+        FrameSendMessage(menu, UI_DROPMENU_MSG_ADD, (uintptr_t)&entry, 0);
+    }
+}
+
+void PlayerRowOnMarkChosen(uintptr_t item) {
+    const bool set = PlayerRowLocalMarkSet();
+    switch (item) {
+    case PT_PLAYER_MARK_SET:
+        if (!set)
+            PartyCliSetLeaderOption(1);
+        break;
+    case PT_PLAYER_MARK_CLEAR:
+        if (set)
+            PartyCliSetLeaderOption(0);
+        break;
+    default:
+        AssertFail("No valid case for switch variable 'item'", __FILE__, __LINE__);
+        break;
+    }
+}
+
+// ---- creation, layout ----
+
+void PlayerRowCreate(PtPlayerRow* r, const uintptr_t* record) {
+    const PartyMember* member = reinterpret_cast<const PartyMember*>(record[1]);
+    r->partyId = (uint32_t)record[0];
+    r->playerId = member->playerId;
+    const bool outpost = MissionCliGetMap() == MISSION_MAP_OUTPOST;
+    if (CharCliGetPlayerAgentId(r->playerId) == CharCliGetControlledAgent() && PlayerRowIsLocal(r) && outpost &&
+        !MissionCliIsObserver()) {
+        static const uint32_t buttonValue = 0;
+        UiDropMenuCreate create = {PtMemberMarkButtonProc, (void*)&buttonValue};
+        FrameCreate(r->frameId, PLAYER_CHILD_STYLES, PT_PLAYER_CHILD_MARK_MENU, UiCtlDropMenuProc, &create,
+                    L"Mark");
+    }
+    if (const unsigned assist =
+            FrameCreate(r->frameId, PLAYER_ASSIST_STYLES, PT_PLAYER_CHILD_ASSIST, PtAssistButtonProc, nullptr,
+                        L"Assist"))
+        FrameShow(assist, 0);
+    const unsigned status = FrameCreate(r->frameId, PtGetRowStatusStyles(r->frameId) | PLAYER_CHILD_STYLES,
+                                        PT_PLAYER_CHILD_STATUS, PtAgentStatusProc, nullptr, L"Status");
+    FrameSendMessage(status, AGENT_STATUS_MSG_SET_PLAYER, r->playerId, 0);
+    if (!(member->flags & PLAYER_FLAG_ACTIVE))
+        FrameSendMessage(status, AGENT_STATUS_MSG_SHOWN, 0, 0);
+    if (member->value) {
+        r->calledTarget = member->value;
+        FrameShow(PlayerRowChild(r, PT_PLAYER_CHILD_ASSIST), 1);
+        const PartyMember* latest = PartyCliGetOrderedMember(0);
+        PlayerRowSetLatest(r, latest && latest->playerId == r->playerId);
+    }
+    for (unsigned n = 0, count = PartyCliGetPartyList3Count(r->partyId); n < count; ++n) {
+        const PartyHero* hero = PartyCliGetPartyList3Entry(r->partyId, n);
+        if (!hero) {
+            AssertFail("addMsg.hero", __FILE__, __LINE__);
+            continue;
+        }
+        const uintptr_t add[2] = {r->partyId, (uintptr_t)hero};
+        PlayerRowAddHero(r, add);
+    }
+    for (unsigned id : {(unsigned)PLAYER_MSG_HERO_LIST, (unsigned)PLAYER_MSG_HERO_ADDED,
+                        (unsigned)PLAYER_MSG_HERO_REMOVED, (unsigned)PT_PLAYER_MSG_CALL, (unsigned)PLAYER_MSG_ACTIVE,
+                        (unsigned)PLAYER_MSG_INACTIVE})
+        FrameRegisterMessage(r->frameId, id);
+}
+
+float PlayerRowMenuWidth(const PtPlayerRow* r) {
+    const unsigned menu = PlayerRowChild(r, PT_PLAYER_CHILD_MARK_MENU);
+    if (!menu || !FrameIsShown(menu))
+        return 0;
+    const FrameSizeF none = {0, 0};
+    return FrameCalcDims(menu, &none).w;
+}
+
+void PlayerRowLayout(const PtPlayerRow* r, float width, float height) {
+    FrameRectF rect = {0, 0, width, height};
+    const float menuWidth = PlayerRowMenuWidth(r);
+    FrameRectF top = rect;
+    if (const unsigned menu = PlayerRowChild(r, PT_PLAYER_CHILD_MARK_MENU))
+        if (FrameIsShown(menu))
+            PlayerRowDock(menu, PLAYER_DOCK_MENU, &top);
+    const unsigned status = PlayerRowChild(r, PT_PLAYER_CHILD_STATUS);
+    const FrameSizeF limits = {width - menuWidth, 0};
+    const float statusHeight = status ? FrameCalcDims(status, &limits).h : 0;
+    if (status)
+        PlayerRowDock(status, PLAYER_DOCK_ROW, &top);
+    if (const unsigned assist = PlayerRowChild(r, PT_PLAYER_CHILD_ASSIST)) {
+        const FrameSizeF none = {0, 0};
+        const FrameSizeF size = FrameCalcDims(assist, &none);
+        int right = 0;
+        FrameSendMessage(assist, PT_ASSIST_MSG_GET_RIGHT, 0, (uintptr_t)&right);
+        const float centre = height - statusHeight / 2;
+        const FramePointF at = {right ? width : -size.w - menuWidth, centre - size.h / 2};
+        FrameSetPlacement(assist, &at, &size);
+    }
+    FrameMarginsOffset(statusHeight, FRAME_MARGINS_TOP, &rect);
+    for (unsigned slot = 0; slot < PT_PLAYER_HEROES && r->m_heroAgentId[slot]; ++slot)
+        if (const unsigned hero = FrameGetChild(r->frameId, r->m_heroAgentId[slot] + PT_PLAYER_HERO_CHILD_BASE))
+            PlayerRowDock(hero, PLAYER_DOCK_ROW, &rect);
+    if (const unsigned add = PlayerRowChild(r, PT_PLAYER_CHILD_HERO_ADD))
+        if (FrameIsShown(add))
+            PlayerRowDock(add, PLAYER_DOCK_ROW, &rect);
+}
+
+void PlayerRowMeasure(const PtPlayerRow* r, const FrameSizeQuery* q) {
+    if (!q || !q->result)
+        return;
+    const float menuWidth = PlayerRowMenuWidth(r);
+    const FrameSizeF statusLimits = {q->availWidth - menuWidth, 0};
+    const FrameSizeF limits = {q->availWidth, 0};
+    float height = 0;
+    if (const unsigned status = PlayerRowChild(r, PT_PLAYER_CHILD_STATUS))
+        height += FrameCalcDims(status, &statusLimits).h;
+    for (unsigned slot = 0; slot < PT_PLAYER_HEROES && r->m_heroAgentId[slot]; ++slot)
+        if (const unsigned hero = FrameGetChild(r->frameId, r->m_heroAgentId[slot] + PT_PLAYER_HERO_CHILD_BASE))
+            height += FrameCalcDims(hero, &limits).h;
+    if (const unsigned add = PlayerRowChild(r, PT_PLAYER_CHILD_HERO_ADD))
+        if (FrameIsShown(add))
+            height += FrameCalcDims(add, &limits).h;
+    q->result->w = q->availWidth;
+    q->result->h = height;
+}
+
+// The assist button sits on the side of the row away from the screen's
+// nearer edge.
+void PlayerRowOnPlaced(const PtPlayerRow* r) {
+    const unsigned assist = PlayerRowChild(r, PT_PLAYER_CHILD_ASSIST);
+    if (!assist)
+        return;
+    const FrameSizeF size = FrameGetSize(r->frameId);
+    const FramePointF centre = {size.w / 2, size.h / 2};
+    FramePointF root = {};
+    FrameMapPoint(&root, r->frameId, &centre, 0);
+    const bool right = root.x <= FrameGetRootSize().w / 2;
+    int was = 0;
+    FrameSendMessage(assist, PT_ASSIST_MSG_GET_RIGHT, 0, (uintptr_t)&was);
+    if ((was != 0) != right) {
+        FrameSendMessage(assist, PT_ASSIST_MSG_SET_RIGHT, right ? 1 : 0, 0);
+        FrameRelayout(r->frameId);
+    }
+}
+
+void PlayerRowOnSelection(PtPlayerRow* r, const PtSelection* s) {
+    if (!s)
+        return;
+    if (s->memberType == MEMBER_TYPE_PLAYER && s->id == r->playerId) {
+        FrameSendMessage(PlayerRowChild(r, PT_PLAYER_CHILD_STATUS), AGENT_STATUS_MSG_SELECTED, s->selected, 0);
+        return;
+    }
+    if (s->memberType != MEMBER_TYPE_HERO)
+        return;
+    unsigned player = 0, hero = 0;
+    PtDecodeHeroId(s->id, &player, &hero);
+    if (player != r->playerId)
+        return;
+    r->selectedHero = s->selected == 1 ? hero : 0;
+    if (const unsigned row = FrameGetChild(r->frameId, hero + PT_PLAYER_HERO_CHILD_BASE))
+        FrameSendMessage(row, PT_ROW_MSG_SELECTION, (uintptr_t)s, 0);
+}
+
+bool PlayerRowOnNotify(PtPlayerRow* r, const FrameNotifyRecord* n) {
+    if (!n)
+        return false;
+    switch (n->childId) {
+    case PT_PLAYER_CHILD_STATUS:
+        if (n->notifyId == AGENT_STATUS_NOTIFY_SELECTED) {
+            const PtSelection s = {MEMBER_TYPE_PLAYER, (uint32_t)n->param1, r->playerId};
+            FrameNotify(r->frameId, PT_ROW_NOTIFY_SELECT, (uintptr_t)&s, 0);
+            return true;
+        }
+        return false;
+    case PT_PLAYER_CHILD_MARK_MENU:
+        if (n->notifyId == UI_DROPMENU_NOTIFY_FILL) {
+            PlayerRowFillMarkMenu(r);
+            return true;
+        }
+        if (n->notifyId == UI_DROPMENU_NOTIFY_CHOSEN) {
+            PlayerRowOnMarkChosen(n->param1);
+            return true;
+        }
+        return false;
+    case PT_PLAYER_CHILD_ASSIST:
+        if (n->notifyId == 6 && r->calledTarget && AgentViewIsAgentValid(r->calledTarget))
+            AgentViewSetManualTarget(r->calledTarget);
+        return n->notifyId == 6;
+    case PT_PLAYER_CHILD_HERO_ADD:
+        return false;
+    default:
+        if (n->notifyId == PT_ROW_NOTIFY_SELECT) {
+            FrameNotify(r->frameId, PT_ROW_NOTIFY_SELECT, n->param1, 0);
+            return true;
+        }
+        return false;
+    }
+}
+
+void PlayerRowEnable(const PtPlayerRow* r, bool enabled) {
+    FrameSetMouseFlags(r->frameId, enabled ? (unsigned)PLAYER_MOUSE_FLAGS : 0u, enabled ? 0 : ~0u);
+    if (const unsigned status = PlayerRowChild(r, PT_PLAYER_CHILD_STATUS))
+        FrameEnable(status, enabled);
+}
+
+// Party client messages; the member records are {party, PartyMember*}.
+void PlayerRowOnMessage(PtPlayerRow* r, unsigned msgId, uintptr_t param1) {
+    if (!param1)
+        return;
+    switch (msgId) {
+    case PLAYER_MSG_HERO_ADDED:
+        PlayerRowAddHero(r, reinterpret_cast<const uintptr_t*>(param1));
+        break;
+    case PLAYER_MSG_HERO_REMOVED:
+        PlayerRowRemoveHero(r, reinterpret_cast<const uint32_t*>(param1));
+        break;
+    case PT_PLAYER_MSG_CALL:
+        PlayerRowOnCall(r, reinterpret_cast<const uint32_t*>(param1));
+        break;
+    case PLAYER_MSG_ACTIVE:
+    case PLAYER_MSG_INACTIVE: {
+        const uintptr_t* record = reinterpret_cast<const uintptr_t*>(param1);
+        const PartyMember* member = reinterpret_cast<const PartyMember*>(record[1]);
+        if ((uint32_t)record[0] != r->partyId || !member || member->playerId != r->playerId)
+            break;
+        const unsigned status = PlayerRowChild(r, PT_PLAYER_CHILD_STATUS);
+        if (msgId == PLAYER_MSG_ACTIVE) {
+            FrameSendMessage(status, AGENT_STATUS_MSG_SET_PLAYER, r->playerId, 0);
+        } else {
+            FrameSendMessage(status, AGENT_STATUS_MSG_SHOWN, 0, 0);
+            FrameShow(PlayerRowChild(r, PT_PLAYER_CHILD_ASSIST), 0);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace
 
 int PtPlayerRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_CREATE)
-        LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "Party: PtPlayerRowProc is not built");
+    PtPlayerRow* r = hdr->param ? static_cast<PtPlayerRow*>(*hdr->param) : nullptr;
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+        if (!hdr->param || *hdr->param) {
+            AssertFail("!*hdr.param", __FILE__, __LINE__);
+            return 0;
+        }
+        const uintptr_t* record = param1 ? *reinterpret_cast<const uintptr_t* const*>(param1) : nullptr;
+        if (!record) {
+            AssertFail("msg.createParam", __FILE__, __LINE__);
+            return 0;
+        }
+        if (!record[1]) {
+            AssertFail("uiMsg.member", __FILE__, __LINE__);
+            return 0;
+        }
+        r = new (std::nothrow) PtPlayerRow{};
+        if (!r)
+            return 0;
+        r->frameId = hdr->frameId;
+        *hdr->param = r;
+        PlayerRowCreate(r, record);
+        return 0;
+    }
+    case FRAME_MSG_DESTROY:
+        delete r;
+        if (hdr->param)
+            *hdr->param = nullptr;
+        break;
+    case FRAME_MSG_ENABLED:
+        if (r)
+            PlayerRowEnable(r, param1 != 0);
+        break;
+    case PT_ROW_MSG_SELECTION:
+        if (r)
+            PlayerRowOnSelection(r, reinterpret_cast<const PtSelection*>(param1));
+        return 0;
+    case PT_PLAYER_MSG_GET_HERO:
+        if (uint32_t* out = reinterpret_cast<uint32_t*>(param2))
+            *out = r && param1 < PT_PLAYER_HEROES ? r->m_heroAgentId[param1] : 0;
+        return 0;
+    case FRAME_MSG_NOTIFY_CHILD:
+        if (r && PlayerRowOnNotify(r, reinterpret_cast<const FrameNotifyRecord*>(param1)))
+            return 0;
+        break;
+    case FRAME_MSG_PLACED:
+        if (r)
+            PlayerRowOnPlaced(r);
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            if (r)
+                PlayerRowLayout(r, c->clientWidth, c->clientHeight);
+        break;
+    case FRAME_MSG_SIZE_QUERY:
+        if (r) {
+            PlayerRowMeasure(r, reinterpret_cast<const FrameSizeQuery*>(param1));
+            return 0;
+        }
+        break;
+    default:
+        if (r && hdr->msgId >= 0x10000000u) {
+            PlayerRowOnMessage(r, hdr->msgId, param1);
+            return 0;
+        }
+        break;
+    }
     return FrameDefProc(hdr, param1, param2);
 }
 
-bool PtPlayerRowIsBuilt() {
-    LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "Party: PtPlayerRowProc is not built");
-    return false;
+// ---- row status bar ----
+
+int PtAgentStatusProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        FrameAnswerClassQuery(param1, GmAgentStatusProc);
+        return 0;
+    case FRAME_MSG_SIZE_QUERY: {
+        const int result = FrameDefProc(hdr, param1, param2);
+        const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
+        if (q && q->result) {
+            if (FrameGetPixelSize() > 1.0f)
+                q->result->h += 4;
+            q->result->h = FrameSnapToPixel(q->result->h);
+        }
+        return result;
+    }
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
 }

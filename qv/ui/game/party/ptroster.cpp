@@ -16,8 +16,7 @@
 // rather than asserted: a duplicate row is ignored, removing a row that is
 // not there changes no counter, an invitation without a party id is
 // dropped, and a selection whose row is missing is not sent; each is a log
-// line.  A row kind whose control does not exist yet makes no row, and then
-// no counter moves.
+// line.
 #include "qv/ui/game/party/ptroster.h"
 
 #include <initializer_list>
@@ -187,20 +186,6 @@ void RosterClearSelection(PtRoster* r) {
     FrameNotify(r->frameId, PT_ROSTER_NOTIFY_SELECTION, (uintptr_t)&r->selection, 0);
 }
 
-bool RosterRowBuilt(uint32_t memberType) {
-    switch (memberType) {
-    case MEMBER_TYPE_PLAYER:
-        return PtPlayerRowIsBuilt();
-    case MEMBER_TYPE_HENCHMAN:
-        return PtHenchmanRowIsBuilt();
-    case MEMBER_TYPE_INVITE_IN:
-    case MEMBER_TYPE_INVITE_OUT:
-        return PtInviteRowIsBuilt();
-    default:
-        return false;
-    }
-}
-
 FRAMEPROC RosterRowProc(uint32_t memberType) {
     switch (memberType) {
     case MEMBER_TYPE_PLAYER:
@@ -223,8 +208,6 @@ void RosterAddCounted(PtRoster* r, uint32_t memberType, unsigned code, unsigned 
         LogMsg(LOG_SEVERITY_WARNING, "Party: roster already lists %u (type %u)", code, memberType);
         return;
     }
-    if (!RosterRowBuilt(memberType))
-        return;
     const unsigned row = CtlFrameListAddItem(list, rowStyle, code, RosterRowProc(memberType), createParam);
     if (!row)
         return;
@@ -269,8 +252,6 @@ void RosterRemoveCounted(PtRoster* r, uint32_t memberType, unsigned code) {
 }
 
 void RosterAddMinion(PtRoster* r, uint32_t agentId, void* record) {
-    if (!PtTeamAgentRowIsBuilt())
-        return;
     const uint32_t* display = CharCliGetMonsterDisplay(agentId);
     const uint32_t flags = display ? display[ROSTER_MINION_FLAG_WORD] : 0;
     if (FrameTestStyles(r->frameId, ROSTER_STYLE_MARKED_MINIONS) && !(flags & ROSTER_MINION_MARKED))
@@ -375,15 +356,14 @@ void RosterCreate(PtRoster* r, const uint32_t* partyId) {
             RosterCreateList(r, PT_ROSTER_CHILD_INVITES_IN);
             PartyCliCollectIncomingInvites(&parties);
             for (uint32_t party : parties)
-                RosterAddCounted(r, MEMBER_TYPE_INVITE_IN, party, ROSTER_STYLE_INCOMING_INVITES_ONLY,
-                                 (void*)(uintptr_t)party);
+                RosterAddCounted(r, MEMBER_TYPE_INVITE_IN, party, ROSTER_STYLE_INCOMING_INVITES_ONLY, &party);
             RosterAutoSelect(r);
             FrameRegisterMessage(r->frameId, PT_INVITE_RECEIVED);
         } else {
             RosterCreateList(r, PT_ROSTER_CHILD_INVITES_OUT);
             PartyCliCollectOutgoingInvites(&parties);
             for (uint32_t party : parties)
-                RosterAddCounted(r, MEMBER_TYPE_INVITE_OUT, party, 0, (void*)(uintptr_t)party);
+                RosterAddCounted(r, MEMBER_TYPE_INVITE_OUT, party, 0, &party);
             FrameRegisterMessage(r->frameId, PT_INVITE_SENT);
         }
         FrameRegisterMessage(r->frameId, PT_INVITE_ENDED);
@@ -533,9 +513,9 @@ bool RosterOnPartyMessage(PtRoster* r, unsigned msgId, uintptr_t param1) {
         }
         if (msgId == PT_INVITE_RECEIVED)
             RosterAddCounted(r, MEMBER_TYPE_INVITE_IN, *party, ROSTER_STYLE_INCOMING_INVITES_ONLY,
-                             (void*)(uintptr_t)*party);
+                             const_cast<uint32_t*>(party));
         else
-            RosterAddCounted(r, MEMBER_TYPE_INVITE_OUT, *party, 0, (void*)(uintptr_t)*party);
+            RosterAddCounted(r, MEMBER_TYPE_INVITE_OUT, *party, 0, const_cast<uint32_t*>(party));
         return true;
     }
     case PT_INVITE_ENDED: {
