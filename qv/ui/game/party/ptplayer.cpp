@@ -44,7 +44,11 @@ namespace {
 
 enum : unsigned {
     PLAYER_CHILD_STYLES = 0x300,
-    PLAYER_ASSIST_STYLES = 0x20,
+    // The assist button lies beside the row, outside it: an overlay, so
+    // that it is not clipped by the row yet never takes the popup
+    // activation from the window (a hidden popup would, and the window's
+    // close box would then miss its click).
+    PLAYER_ASSIST_STYLES = FRAME_STYLE_OVERLAY | FRAME_STYLE_HIDDEN,
     PLAYER_MOUSE_FLAGS = 0x11,
     PLAYER_FLAG_ACTIVE = 0x1,
     PLAYER_FLAG_MARK = 0x2,

@@ -155,34 +155,44 @@ void RosterSelect(PtRoster* r, const PtSelection& s) {
 }
 
 // Invites-only rosters keep one invitation selected: the one after the
-// selected, else the one before, else the first.
-bool RosterAutoSelect(PtRoster* r) {
-    if (!RosterInvitesOnly(r)) {
-        AssertFail("FrameTestStyles(ThisFrame(), ROSTER_STYLE_INCOMING_INVITES_ONLY)", __FILE__, __LINE__);
-        return false;
-    }
+// selected, else the one before, else the first.  The neighbours are looked
+// up while the selected row is still listed.
+unsigned RosterNextInvite(PtRoster* r) {
     const unsigned list = FrameGetChild(r->frameId, PT_ROSTER_CHILD_INVITES_IN);
     if (!list)
-        return false;
+        return 0;
     unsigned frame = 0, code = 0;
-    if (r->selection.memberType == MEMBER_TYPE_INVITE_IN && r->selection.selected) {
+    if (r->selection.memberType == MEMBER_TYPE_INVITE_IN && r->selection.selected &&
+        CtlFrameListGetItemFrameId(list, r->selection.id)) {
         CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_AFTER, r->selection.id, &frame, &code);
         if (!frame)
             CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_BEFORE, r->selection.id, &frame, &code);
     } else {
         CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_FIRST, 0, &frame, &code);
     }
-    if (!frame || !code)
+    return frame ? code : 0;
+}
+
+bool RosterAutoSelect(PtRoster* r) {
+    if (!RosterInvitesOnly(r)) {
+        AssertFail("FrameTestStyles(ThisFrame(), ROSTER_STYLE_INCOMING_INVITES_ONLY)", __FILE__, __LINE__);
+        return false;
+    }
+    const unsigned code = RosterNextInvite(r);
+    if (!code)
         return false;
     RosterSelect(r, PtSelection{MEMBER_TYPE_INVITE_IN, 1, code});
     return true;
 }
 
-// The selection's row is going away.
-void RosterClearSelection(PtRoster* r) {
-    if (r->selection.memberType == MEMBER_TYPE_INVITE_IN && RosterInvitesOnly(r) && RosterAutoSelect(r))
-        return;
+// The selection's row has gone: an invites-only roster selects the
+// neighbour found before the removal (next), else the selection is zeroed.
+void RosterClearSelection(PtRoster* r, unsigned next) {
     r->selection = PtSelection{};
+    if (next) {
+        RosterSelect(r, PtSelection{MEMBER_TYPE_INVITE_IN, 1, next});
+        return;
+    }
     FrameNotify(r->frameId, PT_ROSTER_NOTIFY_SELECTION, (uintptr_t)&r->selection, 0);
 }
 
@@ -243,11 +253,13 @@ void RosterRemoveCounted(PtRoster* r, uint32_t memberType, unsigned code) {
         LogMsg(LOG_SEVERITY_WARNING, "Party: roster has no row %u (type %u) to remove", code, memberType);
         return;
     }
-    FrameSendMessage(list, CTL_FRAMELIST_MSG_REMOVE, code, 0);
     const bool selectedRow = r->selection.memberType == memberType && r->selection.id == code;
+    const unsigned next =
+        selectedRow && memberType == MEMBER_TYPE_INVITE_IN && RosterInvitesOnly(r) ? RosterNextInvite(r) : 0;
+    FrameSendMessage(list, CTL_FRAMELIST_MSG_REMOVE, code, 0);
     RosterUncount(r, memberType, 1);
     if (selectedRow)
-        RosterClearSelection(r);
+        RosterClearSelection(r, next);
     RosterMarkChanged(r);
 }
 
