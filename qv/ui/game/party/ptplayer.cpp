@@ -28,10 +28,17 @@
 #include "engine/text/text.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avselect.h"
+#include "engine/controls/ctldroplist.h"
+#include "qv/char/cli/charclibuff.h"
+#include "qv/char/cli/charclicmd.h"
+#include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliobj.h"
+#include "qv/const/constchar.h"
+#include "qv/const/constmission.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/party/cli/partycli.h"
+#include "qv/ui/game/gmagentdoll.h"
 #include "qv/ui/game/gmagentstatus.h"
 #include "qv/ui/game/gmpartyutil.h"
 #include "qv/ui/game/party/ptassistbutton.h"
@@ -39,6 +46,7 @@
 #include "qv/ui/game/party/pthero.h"
 #include "qv/ui/game/party/ptroster.h"
 #include "qv/ui/uictldropmenu.h"
+#include "qv/ui/uictlskin.h"
 
 namespace {
 
@@ -59,6 +67,7 @@ enum : unsigned {
     PLAYER_MSG_HERO_REMOVED = 0x1000011D,
     PLAYER_MSG_ACTIVE = 0x10000122,
     PLAYER_MSG_INACTIVE = 0x10000124,
+    PLAYER_MSG_LOCK = 0x10000128,
     PLAYER_DOCK_MENU = FRAME_MARGINS_TOP | FRAME_MARGINS_LEFT | FRAME_MARGINS_TAKE_WIDTH,
     PLAYER_DOCK_ROW = FRAME_MARGINS_TOP | FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_TAKE_HEIGHT,
 };
@@ -217,6 +226,29 @@ void PlayerRowOnMarkChosen(uintptr_t item) {
     }
 }
 
+// ---- hero-add list ----
+
+// The list exists on the local player's own row in an outpost whose map
+// allows adding heroes, while the player owns any.
+void PlayerRowUpdateHeroAdd(PtPlayerRow* r) {
+    if (!PlayerRowIsLocal(r) || MissionCliGetMap() != MISSION_MAP_OUTPOST)
+        return;
+    const ConstMission* map = ConstMissionGet(MissionCliGetContext()->missionId);
+    if (map && (map->flags & PT_PLAYER_MAP_NO_HEROES))
+        return;
+    const bool owns = CharCliEnumHeroes2(0) != nullptr;
+    const unsigned list = PlayerRowChild(r, PT_PLAYER_CHILD_HERO_ADD);
+    if (owns && !list) {
+        FrameCreate(r->frameId, PLAYER_CHILD_STYLES, PT_PLAYER_CHILD_HERO_ADD, PtHeroAddProc, nullptr, L"HeroAdd");
+        FrameRegisterMessage(r->frameId, PLAYER_MSG_LOCK);
+        FrameRelayout(r->frameId);
+    } else if (!owns && list) {
+        FrameDestroy(list);
+        FrameUnregisterMessage(r->frameId, PLAYER_MSG_LOCK);
+        FrameRelayout(r->frameId);
+    }
+}
+
 // ---- creation, layout ----
 
 void PlayerRowCreate(PtPlayerRow* r, const uintptr_t* record) {
@@ -255,6 +287,7 @@ void PlayerRowCreate(PtPlayerRow* r, const uintptr_t* record) {
         const uintptr_t add[2] = {r->partyId, (uintptr_t)hero};
         PlayerRowAddHero(r, add);
     }
+    PlayerRowUpdateHeroAdd(r);
     for (unsigned id : {(unsigned)PLAYER_MSG_HERO_LIST, (unsigned)PLAYER_MSG_HERO_ADDED,
                         (unsigned)PLAYER_MSG_HERO_REMOVED, (unsigned)PT_PLAYER_MSG_CALL, (unsigned)PLAYER_MSG_ACTIVE,
                         (unsigned)PLAYER_MSG_INACTIVE})
@@ -399,9 +432,19 @@ void PlayerRowEnable(const PtPlayerRow* r, bool enabled) {
 
 // Party client messages; the member records are {party, PartyMember*}.
 void PlayerRowOnMessage(PtPlayerRow* r, unsigned msgId, uintptr_t param1) {
-    if (!param1)
+    if (!param1 && msgId != PLAYER_MSG_HERO_LIST)
         return;
     switch (msgId) {
+    case PLAYER_MSG_HERO_LIST:
+        PlayerRowUpdateHeroAdd(r);
+        break;
+    case PLAYER_MSG_LOCK:
+        if (const unsigned list = PlayerRowChild(r, PT_PLAYER_CHILD_HERO_ADD)) {
+            FrameShow(list, *reinterpret_cast<const uint32_t*>(param1) ? 0 : 1);
+            FrameRelayout(r->frameId);
+            FrameInvalidateRect(r->frameId);
+        }
+        break;
     case PLAYER_MSG_HERO_ADDED:
         PlayerRowAddHero(r, reinterpret_cast<const uintptr_t*>(param1));
         break;
@@ -522,6 +565,130 @@ int PtAgentStatusProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         return result;
     }
     default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+// ---- hero-add list ----
+
+namespace {
+
+enum : unsigned {
+    HERO_ADD_LIST_STYLES = 0x2300,
+    HERO_ADD_TEXT_FIRST = 50539,
+    HERO_ADD_TEXT_ITEM = 1222,
+    HERO_ADD_PROFESSIONS = 10,
+    HERO_ADD_MAX_HEROES = 7,
+    HERO_ADD_DISABLED = 0x1,
+    HERO_ADD_INDENT = 20,
+};
+
+const float HERO_ADD_LIST_HEIGHT = 150.0f;
+
+const unsigned HERO_ADD_MESSAGES[] = {0x10000038, 0x10000039, 0x1000003B, 0x1000003C, 0x1000003D};
+
+void HeroAddFill(unsigned frameId) {
+    const unsigned list = FrameGetChild(frameId, 0);
+    if (!list)
+        return;
+    FrameSendMessage(list, CTL_DROPLIST_MSG_CLEAR, 0, 0);
+    CtlDropListAddItem(list, TextEncodeId(HERO_ADD_TEXT_FIRST), 0);
+    FrameSendMessage(list, CTL_DROPLIST_MSG_SELECT, 0, 0);
+    for (unsigned profession = 1; profession <= HERO_ADD_PROFESSIONS; ++profession) {
+        for (unsigned n = 0; const HeroData* hero = CharCliEnumHeroes2(n); ++n) {
+            if (hero->agent || hero->values[0] != profession)
+                continue;
+            const std::wstring professions = GmFormatProfessions(hero->values[0], hero->values[1], (int)hero->level);
+            const ConstHero* constant = ConstHeroGet(hero->hero);
+            const wchar_t* text =
+                hero->name[0] ? TextEncodeIdArgs(HERO_ADD_TEXT_ITEM, TEXT_PARAM_CODED1, professions.c_str(),
+                                                 TEXT_PARAM_STR1 + 1, hero->name, 0)
+                              : TextEncodeIdArgs(HERO_ADD_TEXT_ITEM, TEXT_PARAM_CODED1, professions.c_str(),
+                                                 TEXT_PARAM_CODED1 + 1,
+                                                 TextEncodeId(constant ? constant->textIds[0] : 1u), 0);
+            if (hero->flags & HERO_ADD_DISABLED)
+                CtlDropListAddDisabledItem(list, text, hero->hero);
+            else
+                CtlDropListAddItem(list, text, hero->hero);
+        }
+    }
+}
+
+void HeroAddUpdateVisibility(unsigned frameId) {
+    const ConstMission* mission = ConstMissionGet(MissionCliGetContext()->missionId);
+    const unsigned limit = PtGetMissionPartyLimit();
+    unsigned heroLimit = CharCliGetHeroPoolCount();
+    if (heroLimit > HERO_ADD_MAX_HEROES)
+        heroLimit = HERO_ADD_MAX_HEROES;
+    const bool shown = mission && PtGetPartySize(0) < limit && CharCliGetHeroCount() < heroLimit;
+    if (FrameIsShown(frameId) != shown) {
+        FrameShow(frameId, shown ? 1 : 0);
+        FrameInvalidateRect(frameId);
+        FrameRelayout(FrameGetParentId(frameId));
+    }
+}
+
+}  // namespace
+
+int PtHeroAddProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+        const unsigned list =
+            FrameCreate(hdr->frameId, HERO_ADD_LIST_STYLES, 0, UiCtlDropListProc, nullptr, L"Heroes");
+        const float height = HERO_ADD_LIST_HEIGHT;
+        FrameSendMessage(list, CTL_DROPLIST_MSG_MAX_HEIGHT, (uintptr_t)&height, 0);
+        HeroAddFill(hdr->frameId);
+        HeroAddUpdateVisibility(hdr->frameId);
+        for (unsigned id : HERO_ADD_MESSAGES)
+            FrameRegisterMessage(hdr->frameId, id);
+        PtRegisterPartyMessages(hdr->frameId);
+        return 0;
+    }
+    case 0x10000038:
+    case 0x10000039:
+    case 0x1000003B:
+        HeroAddFill(hdr->frameId);
+        HeroAddUpdateVisibility(hdr->frameId);
+        return 0;
+    case 0x1000003C:
+    case 0x1000003D:
+        HeroAddFill(hdr->frameId);
+        return 0;
+    case FRAME_MSG_NOTIFY_CHILD:
+        if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
+            if (n->childId == 0 && n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED) {
+                const uint32_t hero = CtlDropListGetItemData(FrameGetChild(hdr->frameId, 0), (unsigned)n->param1);
+                if (hero)
+                    CharCliSendHeroAdd(hero);
+                return 0;
+            }
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            if (const unsigned list = FrameGetChild(hdr->frameId, 0)) {
+                FrameRectF rect = {HERO_ADD_INDENT, 0, c->clientWidth, c->clientHeight};
+                if (rect.x1 < rect.x0)
+                    rect.x1 = rect.x0;
+                FrameSetMargins(list, FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_FILL_HEIGHT, &rect, nullptr);
+            }
+        break;
+    case FRAME_MSG_SIZE_QUERY:
+        if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
+            if (q->result) {
+                const unsigned list = FrameGetChild(hdr->frameId, 0);
+                const FrameSizeF limits = {q->availWidth > HERO_ADD_INDENT ? q->availWidth - HERO_ADD_INDENT : 0, 0};
+                *q->result = FrameSizeF{q->availWidth, list ? FrameCalcDims(list, &limits).h : 0};
+                return 0;
+            }
+        break;
+    default:
+        if (PtIsPartyMessage(hdr->msgId)) {
+            const uint32_t* words = reinterpret_cast<const uint32_t*>(param1);
+            if (words && words[0] == 0)
+                HeroAddUpdateVisibility(hdr->frameId);
+            return 0;
+        }
         break;
     }
     return FrameDefProc(hdr, param1, param2);

@@ -21,9 +21,15 @@ enum : unsigned {
     PT_PLAYER_MARK_CLEAR = 2,
     PT_PLAYER_MSG_CALL = 0x10000113,    // {caller, called agent, cleared player}
     PT_PLAYER_MSG_GET_HERO = 84,        // param1 slot; param2 uint32_t*: hero agent id (0 = free)
+    PT_PLAYER_MAP_NO_HEROES = 0x4000000,    // mission flag: no heroes added here
 };
 
 // Create parameter: {party id, const PartyMember*} (pointer-sized words).
 int PtPlayerRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The hero-add list of the local player's row in an outpost: a drop list
+// whose first item (50539) adds nothing, then the player's idle heroes by
+// primary profession; choosing one sends game message 33.  It shows while
+// the party has room and fewer heroes than min(pool, 7).
+int PtHeroAddProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // Create parameter (optional): pointer to the agent id.
 int PtAgentStatusProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctltext.h"
 #include "engine/frame/frameform.h"
@@ -492,4 +493,49 @@ TEST_F(QvUiGmPartyRows, InvitationCountTipAndPress) {
     Click(row);
     FrameSendMessage(roster, PT_ROSTER_MSG_GET_SELECTION, 0, (uintptr_t)&s);
     EXPECT_EQ(1u, s.selected);
+}
+
+// The hero-add list of the own row in an outpost: the first item adds
+// nothing, then the idle heroes of the pool by primary profession;
+// choosing one sends 33 with its hero id.  It shows with one place left
+// and 6 heroes of a pool of 10, and hides at 7 heroes even with room.
+TEST_F(QvUiGmPartyRows, HeroAddListByPoolAndRoom) {
+    PrtMission mission(MISSION_MAP_OUTPOST);
+    const uint32_t equip[5] = {}, colors[5] = {};
+    const unsigned professions[10] = {3, 1, 2, 3, 1, 4, 5, 6, 2, 1};
+    for (unsigned n = 0; n < 10; ++n) {
+        const uint32_t values[5] = {professions[n], 0, 0, 0, 0};
+        HeroDataAdd(1 + n, 20, values, 0, 0, equip, colors, L"");
+    }
+    // Heroes 5-10 are in the party (active); 1-4 idle.
+    std::vector<std::pair<unsigned, unsigned>> partyHeroes;
+    for (unsigned n = 4; n < 10; ++n) {
+        HeroActivate(1 + n, 50 + n, 0, 0);
+        partyHeroes.push_back({PRT_LOCAL_PLAYER, 50 + n});
+    }
+    MakeOwnParty(1, partyHeroes);
+    const unsigned roster = MakeRoster(0);
+    const unsigned own = Row(roster, PT_ROSTER_CHILD_PLAYERS, PRT_LOCAL_PLAYER);
+    const unsigned add = FrameGetChild(own, PT_PLAYER_CHILD_HERO_ADD);
+    ASSERT_NE(0u, add);
+    EXPECT_TRUE(FrameIsShown(add));     // 7 of 8, 6 heroes of 10
+    const unsigned list = FrameGetChild(add, 0);
+    ASSERT_EQ(5u, CtlDropListGetCount(list));
+    // By profession, pool order within one: hero 2 (1), hero 3 (2), heroes 1 and 4 (3).
+    std::vector<uint32_t> data;
+    for (unsigned n = 0; n < 5; ++n)
+        data.push_back(CtlDropListGetItemData(list, n));
+    EXPECT_EQ((std::vector<uint32_t>{0, 2, 3, 1, 4}), data);
+    FrameNotify(list, CTL_DROPLIST_NOTIFY_SELECTED, 0, 0);
+    EXPECT_EQ(0u, Sent(33));
+    FrameNotify(list, CTL_DROPLIST_NOTIFY_SELECTED, 2, 0);
+    ASSERT_EQ(1u, Sent(33));
+    EXPECT_EQ(3u, m_server.Last(33).U32(4));
+
+    // Room for two more but a seventh hero: hidden.
+    mission.m_record.partyMax = 10;
+    ConstMissionSetTestRecord(PRT_MISSION, &mission.m_record);
+    HeroActivate(1, 49, 0, 0);
+    PartyCliAddHero(PRT_OWN_PARTY, PRT_LOCAL_PLAYER, 49, 1, 0);
+    EXPECT_FALSE(FrameIsShown(add));
 }
