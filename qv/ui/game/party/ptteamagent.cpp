@@ -17,6 +17,7 @@
 #include "engine/frame/framerect.h"
 #include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charclipet.h"
+#include "qv/ui/game/gmagentstatus.h"
 #include "qv/ui/game/gmpartyutil.h"
 #include "qv/ui/game/party/ptagentcommanderbtn.h"
 #include "qv/ui/game/party/ptplayer.h"
@@ -148,6 +149,13 @@ int PtTeamAgentRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         if (t && param1 == t->agentId)
             if (unsigned* out = reinterpret_cast<unsigned*>(param2))
                 *out = t->number;
+        return 0;
+    case PT_ROW_MSG_SELECTION:
+        // The minion roster window tells its rows their selection.
+        if (const PtSelection* sel = reinterpret_cast<const PtSelection*>(param1))
+            if (t && sel->id == t->agentId)
+                FrameSendMessage(FrameGetChild(t->frameId, PT_TEAM_AGENT_CHILD_STATUS), AGENT_STATUS_MSG_SELECTED,
+                                 sel->selected, 0);
         return 0;
     case PT_TEAM_AGENT_CLOSED:
     case PT_TEAM_AGENT_OPENED:

@@ -18,6 +18,7 @@
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctltext.h"
+#include "engine/controls/ctlview.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/frametip.h"
@@ -28,10 +29,12 @@
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/party/cli/partycli.h"
+#include "qv/ui/game/gmagentstatus.h"
 #include "qv/ui/game/gmcontext.h"
 #include "qv/ui/game/gmpartyutil.h"
 #include "qv/ui/game/party/ptassistbutton.h"
 #include "qv/ui/game/party/ptbuttons.h"
+#include "qv/ui/game/party/ptminionroster.h"
 #include "qv/ui/game/party/pthenchman.h"
 #include "qv/ui/game/party/pthero.h"
 #include "qv/ui/game/party/ptpartyentry.h"
@@ -538,4 +541,81 @@ TEST_F(QvUiGmPartyRows, HeroAddListByPoolAndRoom) {
     HeroActivate(1, 49, 0, 0);
     PartyCliAddHero(PRT_OWN_PARTY, PRT_LOCAL_PLAYER, 49, 1, 0);
     EXPECT_FALSE(FrameIsShown(add));
+}
+
+// ---- minion roster window ----
+
+// Minions by display flags: 0x100 in list 1, 0x4000 in list 2, neither
+// not at all; a minion whose flags changed since it was added is still
+// found when it goes; the last of a group hides its header; a new
+// selection deselects the old row; the window is never below 200 x 50.
+TEST_F(QvUiGmPartyRows, MinionRosterByFlags) {
+    PrtMission mission(MISSION_MAP_GAME);
+    MakeOwnParty(1);
+    std::vector<MonsterClass>& classes = CharCliGetContext()->monsterClasses;
+    const size_t savedClasses = classes.size();
+    const uint32_t flagsOf[3] = {0x100, 0x4000, 0x8};
+    const unsigned firstClass = (unsigned)classes.size();
+    classes.resize(savedClasses + 3);
+    for (unsigned n = 0; n < 3; ++n)
+        classes[firstClass + n].record[4] = flagsOf[n];
+    m_pets = {700, 701, 702, 703};
+    m_displays = CharCliGetContext()->npcDisplayArray.Count();
+    for (unsigned n = 0; n < 4; ++n)
+        CharCliGetContext()->npcDisplayArray.Add({700 + n, 0, 0x20000000u | (firstClass + (n == 3 ? 0 : n))});
+
+    const unsigned window = Create("Minions", GmPartyMinionsProc, {300, 100, 600, 400});
+    const unsigned view = FrameGetChild(window, PT_MINIONS_CHILD_VIEW);
+    ASSERT_NE(0u, view);
+    unsigned list = 0;
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, 0, (uintptr_t)&list);
+    ASSERT_TRUE(FrameHasClass(list, PtMinionListProc));
+    const FrameSizeI def = FrameGetDefSize(window);
+    EXPECT_EQ(200, def.w);
+    EXPECT_EQ(50, def.h);
+
+    for (unsigned agent = 700; agent < 704; ++agent)
+        PartyCliAddTeamAgent(0, agent);
+    EXPECT_NE(0u, Row(list, PT_MINION_LIST_CHILD_MINIONS, 700));
+    EXPECT_NE(0u, Row(list, PT_MINION_LIST_CHILD_MINIONS, 703));
+    EXPECT_NE(0u, Row(list, PT_MINION_LIST_CHILD_SPIRITS, 701));
+    EXPECT_EQ(0u, Row(list, PT_MINION_LIST_CHILD_MINIONS, 702));
+    EXPECT_EQ(0u, Row(list, PT_MINION_LIST_CHILD_SPIRITS, 702));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(list, PT_MINION_LIST_CHILD_SPIRITS_HEADER)));
+
+    // Selection: 700, then 703 deselects 700's bar.
+    auto selected = [&](unsigned agent) {
+        GmAgentStatusState state = {};
+        FrameSendMessage(FrameGetChild(Row(list, PT_MINION_LIST_CHILD_MINIONS, agent), 0), AGENT_STATUS_MSG_STATE, 0,
+                         (uintptr_t)&state);
+        return (state.flags & AGENT_STATUS_FLAG_SELECTED) != 0;
+    };
+    for (unsigned agent : {700u, 703u}) {
+        PtSelection pick = {MEMBER_TYPE_HENCHMAN, 1, agent};
+        const FrameNotifyRecord row = {0, agent, PT_ROW_NOTIFY_SELECT, (uintptr_t)&pick, 0};
+        FrameNotify(FrameGetChild(list, PT_MINION_LIST_CHILD_MINIONS), CTL_FRAMELIST_NOTIFY_ITEM, (uintptr_t)&row, 0);
+        FrameSendMessage(FrameGetChild(Row(list, PT_MINION_LIST_CHILD_MINIONS, agent), 0), AGENT_STATUS_MSG_SELECTED,
+                         1, 0);
+    }
+    PtSelection s = {};
+    FrameSendMessage(list, PT_ROSTER_MSG_GET_SELECTION, 0, (uintptr_t)&s);
+    EXPECT_EQ(703u, s.id);
+    EXPECT_FALSE(selected(700));
+    EXPECT_TRUE(selected(703));
+
+    // The spirit's flags change to 0x100 before it goes: still removed.
+    classes[firstClass + 1].record[4] = 0x100;
+    PartyCliRemoveTeamAgent(0, 701);
+    EXPECT_EQ(0u, Row(list, PT_MINION_LIST_CHILD_SPIRITS, 701));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(list, PT_MINION_LIST_CHILD_SPIRITS_HEADER)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(list, PT_MINION_LIST_CHILD_MINIONS_HEADER)));
+    for (unsigned agent : {700u, 703u, 702u})
+        PartyCliRemoveTeamAgent(0, agent);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(list, PT_MINION_LIST_CHILD_MINIONS_HEADER)));
+    Step();
+    const FrameRectF r = RectOf(window);
+    EXPECT_GE(r.x1 - r.x0, 200.0f);
+    EXPECT_GE(r.y1 - r.y0, 50.0f);
+    FrameDestroy(window);
+    classes.resize(savedClasses);
 }
