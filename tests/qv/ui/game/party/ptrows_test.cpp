@@ -33,6 +33,7 @@
 #include "qv/ui/game/gmcontext.h"
 #include "qv/ui/game/gmpartyutil.h"
 #include "qv/ui/game/party/ptassistbutton.h"
+#include "qv/ui/game/party/ptagentcommanderbtn.h"
 #include "qv/ui/game/party/ptbuttons.h"
 #include "qv/ui/game/party/ptminionroster.h"
 #include "qv/ui/game/party/pthenchman.h"
@@ -41,7 +42,10 @@
 #include "qv/ui/game/party/ptplayer.h"
 #include "qv/ui/game/party/ptroster.h"
 #include "qv/ui/game/party/ptteamagent.h"
+#include "qv/ui/uictl.h"
 #include "qv/ui/uictldropmenu.h"
+#include "qv/ui/uictlskin.h"
+#include "qv/ui/uigame.h"
 #include "support/testuidata.h"
 #include "tests/qv/ui/game/gmviewtest.h"
 
@@ -128,8 +132,17 @@ protected:
         const std::wstring forms = m_dir.file(L"rowforms.txt");
         ASSERT_TRUE(TestLoadForms(forms, L"[GmView]\r\nDefSize=1024,768\r\n" + std::wstring(TestUiChatPartyForms())));
         for (uint32_t id : {(uint32_t)PT_ART_INVITE_BUTTONS, (uint32_t)PT_ART_BUTTON_HIGHLIGHT,
-                            (uint32_t)PT_ART_MARK_BACKGROUND, (uint32_t)PT_ASSIST_ART_ICONS, 229442u, 134700u})
-            ASSERT_TRUE(TestWriteArt(id, 64, 64, [](unsigned x, unsigned y) {
+                            (uint32_t)PT_ART_MARK_BACKGROUND, (uint32_t)PT_ASSIST_ART_ICONS,
+                            (uint32_t)PT_COMMANDER_ART_BUTTON, (uint32_t)UI_DLG_ART_BODY_SIZE_BOTH,
+                            (uint32_t)UI_DLG_ART_BODY_TITLED, (uint32_t)UI_DLG_ART_TITLE, (uint32_t)UI_DLG_ART_CLOSE,
+                            (uint32_t)UI_ART_PANEL_4})
+            ASSERT_TRUE(TestWriteArt(id, 64, 64, [id](unsigned x, unsigned y) {
+                if (id == PT_COMMANDER_ART_BUTTON)
+                    return 0xFFE0C020u;
+                if (id == UI_DLG_ART_BODY_SIZE_BOTH || id == UI_DLG_ART_BODY_TITLED)
+                    return 0xFF303848u;
+                if (id == UI_ART_PANEL_4)
+                    return 0xC0203040u;
                 return ((x / 8 + y / 8) & 1) ? 0xFF8090A0u : 0xFF506080u;
             }));
     }
@@ -618,4 +631,46 @@ TEST_F(QvUiGmPartyRows, MinionRosterByFlags) {
     EXPECT_GE(r.y1 - r.y0, 50.0f);
     FrameDestroy(window);
     classes.resize(savedClasses);
+}
+
+// ---- picture ----
+
+// The party window on a game map: the player's row with its two heroes
+// (commander buttons), the other player, a henchman and a pet with its
+// commander button.  The picture is "party_roster.bmp".
+TEST_F(QvUiGmPartyRows, ScreenshotRosterOnGameMap) {
+    PrtMission mission(MISSION_MAP_GAME);
+    FrameBroadcastMessage(UI_MSG_GAME_VIEW_CREATE, 0, 0);
+    m_view = FrameGetChild(m_game, UI_GAME_CHILD_GAME_VIEW);
+    ASSERT_NE(0u, m_view);
+    Step();
+    const uint32_t values[5] = {}, equip[5] = {}, colors[5] = {};
+    HeroDataAdd(20, 10, values, 0, 0, equip, colors, L"");
+    HeroActivate(20, 50, 0, 0);
+    PetAdd(600, PRT_LOCAL_PLAYER, L"Pet", 0, 0, 0);
+    m_pets = {600};
+    m_displays = CharCliGetContext()->npcDisplayArray.Count();
+    CharCliGetContext()->npcDisplayArray.Add({600, 0, 0x20000000u | 0x7000u});
+    MakeOwnParty(2, {{PRT_LOCAL_PLAYER, 50}, {PRT_LOCAL_PLAYER, 51}}, 1);
+    const uint32_t record[1] = {0};
+    FrameBroadcastMessage(PRT_PARTY_CHANGED, (uintptr_t)record, 0);
+    Step();
+    PartyCliAddTeamAgent(0, 600);
+    const unsigned window = FrameGetChild(m_view, 89);
+    ASSERT_NE(0u, window);
+    for (int i = 0; i < 6; ++i)
+        Step();
+    unsigned roster = 0;
+    FrameSendMessage(FrameGetChild(window, 0), CTL_VIEW_MSG_GET_PAGE, 0, (uintptr_t)&roster);
+    ASSERT_TRUE(FrameHasClass(roster, PtRosterProc));
+    const unsigned own = Row(roster, PT_ROSTER_CHILD_PLAYERS, PRT_LOCAL_PLAYER);
+    const unsigned button = FrameGetChild(FrameGetChild(own, 54), PT_HERO_CHILD_COMMANDER);
+    ASSERT_NE(0u, button);
+    EXPECT_NE(0u, Row(roster, PT_ROSTER_CHILD_HENCHMEN, 300));
+    EXPECT_NE(0u, Row(roster, PT_ROSTER_CHILD_PETS, 600));
+    const std::vector<uint32_t> screen = Screen();
+    // The commander button draws its art (solid in the picture's colour).
+    const FramePointF centre = CentreOf(button);
+    EXPECT_EQ(0xFFE0C020u, PixelAt(screen, centre.x - 6, centre.y - 6) | 0xFF000000u);
+    EXPECT_TRUE(SaveScreen(screen, "party_roster.bmp"));
 }
