@@ -674,3 +674,29 @@ TEST_F(QvUiGmPartyRows, ScreenshotRosterOnGameMap) {
     EXPECT_EQ(0xFFE0C020u, PixelAt(screen, centre.x - 6, centre.y - 6) | 0xFF000000u);
     EXPECT_TRUE(SaveScreen(screen, "party_roster.bmp"));
 }
+
+// The real road: heroes joining and leaving come from the test game server
+// through the party client; the third hero is renumbered when the second
+// leaves, and a hero of another player makes no row in this one.
+TEST_F(QvUiGmPartyRows, HeroesFromTheServer) {
+    PrtMission mission(MISSION_MAP_GAME);
+    MakeOwnParty(2);
+    const unsigned roster = MakeRoster(0);
+    const unsigned row = Row(roster, PT_ROSTER_CHILD_PLAYERS, PRT_LOCAL_PLAYER);
+    ASSERT_NE(0u, row);
+    for (unsigned agent : {50u, 51u, 52u})
+        m_server.SendPartyHero(PRT_OWN_PARTY, PRT_LOCAL_PLAYER, agent, agent - 40);
+    m_server.SendPartyHero(PRT_OWN_PARTY, PRT_LOCAL_PLAYER + 1, 60, 30);
+    ASSERT_TRUE(m_session->RunUntil([&] { return FrameGetChild(row, 56) != 0; }));
+    EXPECT_EQ(0u, FrameGetChild(row, 64));
+    int slot = -1;
+    FrameSendMessage(FrameGetChild(row, 56), PT_HERO_MSG_GET_SLOT, 0, (uintptr_t)&slot);
+    EXPECT_EQ(2, slot);
+    m_server.SendPartyHeroRemove(PRT_OWN_PARTY, 51);
+    ASSERT_TRUE(m_session->RunUntil([&] { return FrameGetChild(row, 55) == 0; }));
+    FrameSendMessage(FrameGetChild(row, 56), PT_HERO_MSG_GET_SLOT, 0, (uintptr_t)&slot);
+    EXPECT_EQ(1, slot);
+    // A player joins through the server: a row of its own.
+    m_server.SendPartyMember(PRT_OWN_PARTY, 150, 1);
+    ASSERT_TRUE(m_session->RunUntil([&] { return Row(roster, PT_ROSTER_CHILD_PLAYERS, 150) != 0; }));
+}
