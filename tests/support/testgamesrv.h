@@ -256,6 +256,19 @@ public:
         uint32_t b[6] = {0, 0, 0, 0, 0, 0};
         uint32_t count = 0, flag = 1, statusCode = 1;
     };
+    // ---- party scripts ----
+    // A party's member joined (465 {party, player, flags}) and left
+    // (466-469 flags are not sent here); a hero joined (456 {party, owner,
+    // agent, value C (the hero id), value D}) and left (457 {party, value,
+    // agent}).
+    void SendPartyMember(uint32_t party, uint32_t player, uint32_t flags) { SendWords({465, party, player, flags}); }
+    void SendPartyHero(uint32_t party, uint32_t owner, uint32_t agent, uint32_t heroId, uint32_t valueD = 0) {
+        SendWords({456, party, owner, agent, heroId, valueD});
+    }
+    void SendPartyHeroRemove(uint32_t party, uint32_t agent, uint32_t value = 0) {
+        SendWords({457, party, value, agent});
+    }
+
     void SendTournBatchBegin() { SendWords({373}); }
     void SendTournBatchEnd() { SendWords({374}); }
     // 375, or 378 when it replaces the tournament of its id.

@@ -476,7 +476,16 @@ const wchar_t CHAT_PARTY_FORMS[] =
     L"EditMessage=128,142,292,28,LRB\r\n"
     L"[GmView-Party]\r\n"
     L"DefSize=1024,768\r\n"
-    L"Party=12,80,240,220,LT\r\n";
+    L"Party=12,80,240,220,LT\r\n"
+    L"[PartyEntry]\r\n"
+    L"DefSize=200,24\r\n"
+    L"Selection=0,0,200,24,LRTB\r\n"
+    L"NameProf=4,2,150,20,LRT\r\n"
+    L"TxtCount=158,2,38,20,RT\r\n"
+    L"[PartyEntry-NoCount]\r\n"
+    L"DefSize=200,24\r\n"
+    L"Selection=0,0,200,24,LRTB\r\n"
+    L"NameProf=4,2,192,20,LRT\r\n";
 // The merchant's buy, sell and customize pages and the player inventory view: help
 // text on top, the goods or the player's bag groups in a panel, the detail
 // of the selection (picture, name, description, quantity edit and price)

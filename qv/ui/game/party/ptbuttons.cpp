@@ -40,6 +40,7 @@
 #include "qv/party/cli/partycli.h"
 #include "qv/ui/game/gmpartyutil.h"
 #include "qv/ui/game/party/ptroster.h"
+#include "qv/ui/uictldropmenu.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uitip.h"
 
@@ -587,6 +588,118 @@ int PtInviteButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         return 0;
     case FRAME_MSG_SIZE_QUERY:
         PtbAnswerSize(param1, PTB_INVITE_SIZE, PTB_INVITE_SIZE);
+        return 0;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+// ---- mark button ----
+
+namespace {
+
+enum : unsigned {
+    MARK_MSG_MEMBER_FLAGS = 0x10000127,     // {party, PartyMember*}
+    MARK_FLAG = 0x2,
+    MARK_IMAGE_SET = 19,
+    MARK_IMAGE_CLEAR = 20,
+    MARK_TEXT_SET = 65933,
+    MARK_TEXT_CLEAR = 68603,
+};
+
+const float MARK_SIZE = 23.0f;
+
+HFrameImageList s_markButtonImageList;
+HFrameImageList s_markHighlightImageList;
+HFrameImageList s_markBackgroundImageList;
+
+bool MarkIsSet() {
+    unsigned position = 0;
+    if (!PartyCliFindPartyMember(0, MissionCliGetPlayerId(), &position))
+        return false;
+    const PartyMember* member = PartyCliGetPartyMember(0, position);
+    return member && (member->flags & MARK_FLAG);
+}
+
+// Draws one element of the menu button or of a menu item's icon; false
+// when the element is not one of the mark's.
+bool MarkDrawElement(unsigned frame, const FrameElementRecord* e) {
+    HFrameImageList list = nullptr;
+    unsigned image = 0;
+    switch (e->element) {
+    case UiCtlDropMenuButton::ELEMENT_OPEN_BACK:
+    case UiCtlDropMenuButton::ELEMENT_CLOSED_BACK:
+        if (e->state != 0)
+            return true;
+        list = s_markBackgroundImageList;
+        image = !FrameIsEnabled(frame) ? 0 : e->element == UiCtlDropMenuButton::ELEMENT_OPEN_BACK ? 2 : 1;
+        break;
+    case UiCtlDropMenuButton::ELEMENT_HIGHLIGHT:
+        list = s_markHighlightImageList;
+        break;
+    case UiCtlDropMenuButton::ELEMENT_OPEN_VALUE:
+    case UiCtlDropMenuButton::ELEMENT_CLOSED_VALUE:
+        list = s_markButtonImageList;
+        if (e->state == 0) {
+            const bool set = MarkIsSet();
+            image = set ? MARK_IMAGE_SET : MARK_IMAGE_CLEAR;
+            PtbSetTextTip(frame, set ? MARK_TEXT_SET : MARK_TEXT_CLEAR);
+        } else if (e->state == 1 || e->state == 2) {
+            image = e->state == 1 ? MARK_IMAGE_SET : MARK_IMAGE_CLEAR;
+        } else {
+            AssertFail("offset != (unsigned)-1", __FILE__, __LINE__);
+            return true;
+        }
+        break;
+    default:
+        return false;
+    }
+    if (list)
+        FrameAddContentModel(frame, &e->rect, list, image, e->layer, reinterpret_cast<HGrModel*>(e->model));
+    return true;
+}
+
+}  // namespace
+
+int PtMemberMarkButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        FrameAnswerClassQuery(param1, UiCtlDropMenuButtonProc);
+        return 0;
+    case FRAME_MSG_CLASS_REGISTERED:
+        s_markHighlightImageList = PtbMakeList("!sm_highlightImageList", s_markHighlightImageList, 21, 14, 0x100000,
+                                               Coord2u{32, 32}, Coord2u{32, 32}, PT_ART_BUTTON_HIGHLIGHT, 1);
+        s_markButtonImageList = PtbMakeList("!sm_buttonImageList", s_markButtonImageList, 2, 7, 18, Coord2u{22, 22},
+                                            Coord2u{256, 64}, PT_ART_INVITE_BUTTONS, 21);
+        s_markBackgroundImageList =
+            PtbMakeList("!sm_backgroundImageList", s_markBackgroundImageList, 19, 7, 18, Coord2u{24, 24},
+                        Coord2u{64, 64}, PT_ART_MARK_BACKGROUND, 3);
+        return 0;
+    case FRAME_MSG_CLASS_RELEASED:
+        PtbCloseList(&s_markHighlightImageList);
+        PtbCloseList(&s_markButtonImageList);
+        PtbCloseList(&s_markBackgroundImageList);
+        return 0;
+    case FRAME_MSG_CREATE: {
+        const int result = FrameDefProc(hdr, param1, param2);
+        FrameRegisterMessage(hdr->frameId, MARK_MSG_MEMBER_FLAGS);
+        return result;
+    }
+    case MARK_MSG_MEMBER_FLAGS: {
+        const uintptr_t* record = reinterpret_cast<const uintptr_t*>(param1);
+        const PartyMember* member = record ? reinterpret_cast<const PartyMember*>(record[1]) : nullptr;
+        if (member && member->playerId == MissionCliGetPlayerId())
+            FrameInvalidateRect(hdr->frameId);
+        return 0;
+    }
+    case FRAME_MSG_DRAW_ELEMENT:
+        if (const FrameElementRecord* e = reinterpret_cast<const FrameElementRecord*>(param1))
+            if (MarkDrawElement(hdr->frameId, e))
+                return 1;
+        break;
+    case FRAME_MSG_SIZE_QUERY:
+        PtbAnswerSize(param1, MARK_SIZE, MARK_SIZE);
         return 0;
     default:
         break;

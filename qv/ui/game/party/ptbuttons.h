@@ -1,6 +1,7 @@
 // The party window's small buttons: the four party buttons (remove, leave,
 // the game view's notice button and search), the party mode group (two
-// toggle buttons and a label) and the invite button of the invite panel.
+// toggle buttons and a label), the invite button of the invite panel and
+// the mark button of the own player row's menu.
 #pragma once
 #include <stdint.h>
 
@@ -35,6 +36,7 @@ enum : unsigned {
     PT_ART_MODE_BUTTONS = 293027,       // 128 x 64, six 22 x 22 images
     PT_ART_BUTTON_HIGHLIGHT = 152636,   // 32 x 32
     PT_ART_INVITE_BUTTONS = 301079,     // 256 x 64, 21 images of 22 x 22
+    PT_ART_MARK_BACKGROUND = 293022,    // 64 x 64, three 24 x 24 images
 };
 
 // Create parameter: the type (PARTY_BUTTON_*).
@@ -45,3 +47,7 @@ int PtModeGroupProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // Create parameter: the value (0 or 1) the button sets.
 int PtModeButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int PtInviteButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The mark button of the own player row's menu (the menu's button, and the
+// icon of its two items): draws the local player's mark, set or clear.
+// Create parameter: pointer to the item (0 the button, 1 set, 2 clear).
+int PtMemberMarkButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -16,8 +16,7 @@
 // rather than asserted: a duplicate row is ignored, removing a row that is
 // not there changes no counter, an invitation without a party id is
 // dropped, and a selection whose row is missing is not sent; each is a log
-// line.  A row kind whose control does not exist yet makes no row, and then
-// no counter moves.
+// line.
 #include "qv/ui/game/party/ptroster.h"
 
 #include <initializer_list>
@@ -156,49 +155,45 @@ void RosterSelect(PtRoster* r, const PtSelection& s) {
 }
 
 // Invites-only rosters keep one invitation selected: the one after the
-// selected, else the one before, else the first.
-bool RosterAutoSelect(PtRoster* r) {
-    if (!RosterInvitesOnly(r)) {
-        AssertFail("FrameTestStyles(ThisFrame(), ROSTER_STYLE_INCOMING_INVITES_ONLY)", __FILE__, __LINE__);
-        return false;
-    }
+// selected, else the one before, else the first.  The neighbours are looked
+// up while the selected row is still listed.
+unsigned RosterNextInvite(PtRoster* r) {
     const unsigned list = FrameGetChild(r->frameId, PT_ROSTER_CHILD_INVITES_IN);
     if (!list)
-        return false;
+        return 0;
     unsigned frame = 0, code = 0;
-    if (r->selection.memberType == MEMBER_TYPE_INVITE_IN && r->selection.selected) {
+    if (r->selection.memberType == MEMBER_TYPE_INVITE_IN && r->selection.selected &&
+        CtlFrameListGetItemFrameId(list, r->selection.id)) {
         CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_AFTER, r->selection.id, &frame, &code);
         if (!frame)
             CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_BEFORE, r->selection.id, &frame, &code);
     } else {
         CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_FIRST, 0, &frame, &code);
     }
-    if (!frame || !code)
+    return frame ? code : 0;
+}
+
+bool RosterAutoSelect(PtRoster* r) {
+    if (!RosterInvitesOnly(r)) {
+        AssertFail("FrameTestStyles(ThisFrame(), ROSTER_STYLE_INCOMING_INVITES_ONLY)", __FILE__, __LINE__);
+        return false;
+    }
+    const unsigned code = RosterNextInvite(r);
+    if (!code)
         return false;
     RosterSelect(r, PtSelection{MEMBER_TYPE_INVITE_IN, 1, code});
     return true;
 }
 
-// The selection's row is going away.
-void RosterClearSelection(PtRoster* r) {
-    if (r->selection.memberType == MEMBER_TYPE_INVITE_IN && RosterInvitesOnly(r) && RosterAutoSelect(r))
-        return;
+// The selection's row has gone: an invites-only roster selects the
+// neighbour found before the removal (next), else the selection is zeroed.
+void RosterClearSelection(PtRoster* r, unsigned next) {
     r->selection = PtSelection{};
-    FrameNotify(r->frameId, PT_ROSTER_NOTIFY_SELECTION, (uintptr_t)&r->selection, 0);
-}
-
-bool RosterRowBuilt(uint32_t memberType) {
-    switch (memberType) {
-    case MEMBER_TYPE_PLAYER:
-        return PtPlayerRowIsBuilt();
-    case MEMBER_TYPE_HENCHMAN:
-        return PtHenchmanRowIsBuilt();
-    case MEMBER_TYPE_INVITE_IN:
-    case MEMBER_TYPE_INVITE_OUT:
-        return PtInviteRowIsBuilt();
-    default:
-        return false;
+    if (next) {
+        RosterSelect(r, PtSelection{MEMBER_TYPE_INVITE_IN, 1, next});
+        return;
     }
+    FrameNotify(r->frameId, PT_ROSTER_NOTIFY_SELECTION, (uintptr_t)&r->selection, 0);
 }
 
 FRAMEPROC RosterRowProc(uint32_t memberType) {
@@ -223,8 +218,6 @@ void RosterAddCounted(PtRoster* r, uint32_t memberType, unsigned code, unsigned 
         LogMsg(LOG_SEVERITY_WARNING, "Party: roster already lists %u (type %u)", code, memberType);
         return;
     }
-    if (!RosterRowBuilt(memberType))
-        return;
     const unsigned row = CtlFrameListAddItem(list, rowStyle, code, RosterRowProc(memberType), createParam);
     if (!row)
         return;
@@ -260,17 +253,17 @@ void RosterRemoveCounted(PtRoster* r, uint32_t memberType, unsigned code) {
         LogMsg(LOG_SEVERITY_WARNING, "Party: roster has no row %u (type %u) to remove", code, memberType);
         return;
     }
-    FrameSendMessage(list, CTL_FRAMELIST_MSG_REMOVE, code, 0);
     const bool selectedRow = r->selection.memberType == memberType && r->selection.id == code;
+    const unsigned next =
+        selectedRow && memberType == MEMBER_TYPE_INVITE_IN && RosterInvitesOnly(r) ? RosterNextInvite(r) : 0;
+    FrameSendMessage(list, CTL_FRAMELIST_MSG_REMOVE, code, 0);
     RosterUncount(r, memberType, 1);
     if (selectedRow)
-        RosterClearSelection(r);
+        RosterClearSelection(r, next);
     RosterMarkChanged(r);
 }
 
 void RosterAddMinion(PtRoster* r, uint32_t agentId, void* record) {
-    if (!PtTeamAgentRowIsBuilt())
-        return;
     const uint32_t* display = CharCliGetMonsterDisplay(agentId);
     const uint32_t flags = display ? display[ROSTER_MINION_FLAG_WORD] : 0;
     if (FrameTestStyles(r->frameId, ROSTER_STYLE_MARKED_MINIONS) && !(flags & ROSTER_MINION_MARKED))
@@ -375,15 +368,14 @@ void RosterCreate(PtRoster* r, const uint32_t* partyId) {
             RosterCreateList(r, PT_ROSTER_CHILD_INVITES_IN);
             PartyCliCollectIncomingInvites(&parties);
             for (uint32_t party : parties)
-                RosterAddCounted(r, MEMBER_TYPE_INVITE_IN, party, ROSTER_STYLE_INCOMING_INVITES_ONLY,
-                                 (void*)(uintptr_t)party);
+                RosterAddCounted(r, MEMBER_TYPE_INVITE_IN, party, ROSTER_STYLE_INCOMING_INVITES_ONLY, &party);
             RosterAutoSelect(r);
             FrameRegisterMessage(r->frameId, PT_INVITE_RECEIVED);
         } else {
             RosterCreateList(r, PT_ROSTER_CHILD_INVITES_OUT);
             PartyCliCollectOutgoingInvites(&parties);
             for (uint32_t party : parties)
-                RosterAddCounted(r, MEMBER_TYPE_INVITE_OUT, party, 0, (void*)(uintptr_t)party);
+                RosterAddCounted(r, MEMBER_TYPE_INVITE_OUT, party, 0, &party);
             FrameRegisterMessage(r->frameId, PT_INVITE_SENT);
         }
         FrameRegisterMessage(r->frameId, PT_INVITE_ENDED);
@@ -533,9 +525,9 @@ bool RosterOnPartyMessage(PtRoster* r, unsigned msgId, uintptr_t param1) {
         }
         if (msgId == PT_INVITE_RECEIVED)
             RosterAddCounted(r, MEMBER_TYPE_INVITE_IN, *party, ROSTER_STYLE_INCOMING_INVITES_ONLY,
-                             (void*)(uintptr_t)*party);
+                             const_cast<uint32_t*>(party));
         else
-            RosterAddCounted(r, MEMBER_TYPE_INVITE_OUT, *party, 0, (void*)(uintptr_t)*party);
+            RosterAddCounted(r, MEMBER_TYPE_INVITE_OUT, *party, 0, const_cast<uint32_t*>(party));
         return true;
     }
     case PT_INVITE_ENDED: {

@@ -2,8 +2,8 @@
 // real party client, whose requests reach the test game server.
 // The roster: what the server tells it is checked, not asserted (a player
 // removed that is not listed, an invitation without a party, a selection
-// whose row is missing), the header toggles mark the layout changed; the
-// rows themselves come later, so no counter moves.
+// whose row is missing), the header toggles mark the layout changed (the
+// rows themselves are tested in ptrows_test.cpp).
 // The party buttons: the remove button's rules and tips (a table), leave
 // sends 170 and takes every hero out (34 with 38), search raises
 // 0x100001A8, the mode buttons send 163; the assist button's icon.
