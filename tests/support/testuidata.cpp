@@ -22,6 +22,7 @@
 #include "tests/engine/gr/fnt/glyphwriter.h"
 #include "tests/engine/text/stringfile.h"
 #include "tests/qv/ui/codedrender.h"
+#include "tests/support/testdevdata.h"
 #include "tests/support/testmdlwriter.h"
 
 namespace {
@@ -895,7 +896,7 @@ std::wstring Placeholders(unsigned id) {
     }
 }
 
-std::vector<uint8_t> StringFile(unsigned firstId, unsigned count) {
+std::vector<uint8_t> StringFile(unsigned firstId, unsigned count, const std::map<unsigned, std::wstring>& texts) {
     std::vector<StringRecord> records;
     for (unsigned i = 0; i < count; ++i) {
         StringRecord r;
@@ -909,6 +910,11 @@ std::vector<uint8_t> StringFile(unsigned firstId, unsigned count) {
         if (records.size() <= index)
             records.resize(index + 1);
         records[index].text = named.text;
+    }
+    for (auto it = texts.lower_bound(firstId); it != texts.end() && it->first < firstId + 1024; ++it) {
+        if (records.size() <= it->first - firstId)
+            records.resize(it->first - firstId + 1);
+        records[it->first - firstId].text = it->second;
     }
     return Bytes(stringfile::File(records));
 }
@@ -983,6 +989,7 @@ std::vector<uint8_t> ModelEffects() {
 
 TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     TestUiFiles files;
+    const std::map<unsigned, std::wstring> texts = options.gameTexts ? TestDevDataTexts() : std::map<unsigned, std::wstring>();
     for (unsigned language : options.languages) {
         for (unsigned k = 0; k < CONST_TEXT_FILES; ++k) {
             unsigned id = ConstTextGetFileIdNumber(language, k);
@@ -993,8 +1000,11 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
             for (const auto& key : KeyTexts())
                 if (key.first / 1024 == k && key.first % 1024 + 1 > count)
                     count = key.first % 1024 + 1;
+            for (const auto& text : texts)
+                if (text.first / 1024 == k && text.first % 1024 + 1 > count)
+                    count = text.first % 1024 + 1;
             if (id)
-                files[id] = StringFile(k * 1024, count);
+                files[id] = StringFile(k * 1024, count, texts);
         }
     }
     if (options.form)
