@@ -34,8 +34,8 @@ RULES (content the description leaves open)
   15, 20, 30, 45 or 60 s by i % 10; the first effect i % 2077 for every
   third skill, the other effects 2077 (none); art file ids (words 35 and 36)
   0x40000 + i and, for i % 7 == 3, the alternative art 0x50000 + i (else
-  0); texts: the free text ids (below) 3 i, 3 i + 1 and 3 i + 2 (name,
-  concise description, description).
+  0); texts: free text ids number 3 i, 3 i + 1 and 3 i + 2 (counted from
+  0; see Free text ids below): name, concise description, description.
 - Skills 3400..3424 are the interface's fixture skills: the rule above
   with the fields that SKILL_FIXTURES names replaced (the skill texts'
   prefixes, qualifiers and attack pairs, scaled values, costs and
@@ -47,7 +47,7 @@ RULES (content the description leaves open)
   lists in world order up to each list's count; missions 0 and 876 belong
   to no list (world 6); these and the sealed-deck maps are never a stored
   location (flag 0x400).  Map type i % 22, region 1 + i % 26, map file
-  0x30000 + i, thumbnail 0x38000 + i, texts: the free text ids (below)
+  0x30000 + i, thumbnail 0x38000 + i, texts: free text ids number
   3 x 3433 + 2 i and + 1 (name, description); parties
   up to 8 (12 for type 4), at least 1 (4 for the first sealed-deck map);
   levels 1..20 (20..20 for type 5 of worlds 2 and 4; up to 10 in world 1,
@@ -64,10 +64,11 @@ RULES (content the description leaves open)
   two numbers at most 1024 apart ("a-b", "a..b", "a to b", "a through b",
   "a, ..., b"), or within the 64 ids from a number the pieces add
   something to ("1179 + f"); and when another rule here gives it
-  (attribute, title, hero, item, store, promotion, feat, emblem, pattern,
-  country and state texts) or it is a secure string (string file 88).
-  Only numbers are read, whatever they count: the set is wider than the
-  description's text ids, never narrower.
+  (attribute, title, hero, time name, country, state, item, store,
+  promotion, account feature, observer, ticket, feat, emblem and pattern
+  texts) or it is a secure string (string file 88).  Every number counts,
+  whatever it stands for, so the set is wider than the description's text
+  ids.  With the present description the texts take ids 12289 to 24562.
 - World-map tiles: file 0x60000 + 0x1000 world + 0x400 kind + tile.
 - Sealed deck: a profession's non-elite skills in id order give its fixed
   skills, then its main list, then forced lists A and B; its elite skills in
