@@ -989,7 +989,9 @@ std::vector<uint8_t> ModelEffects() {
 
 TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     TestUiFiles files;
-    const std::map<unsigned, std::wstring> texts = options.gameTexts ? TestDevDataTexts() : std::map<unsigned, std::wstring>();
+    std::map<unsigned, std::wstring> texts;
+    if (options.gameTexts)
+        texts = TestDevDataTexts();
     for (unsigned language : options.languages) {
         for (unsigned k = 0; k < CONST_TEXT_FILES; ++k) {
             unsigned id = ConstTextGetFileIdNumber(language, k);
