@@ -34,7 +34,8 @@ RULES (content the description leaves open)
   15, 20, 30, 45 or 60 s by i % 10; the first effect i % 2077 for every
   third skill, the other effects 2077 (none); art file ids (words 35 and 36)
   0x40000 + i and, for i % 7 == 3, the alternative art 0x50000 + i (else
-  0); texts 110000 + 3 i, + 1, + 2.
+  0); texts: free text ids number 3 i, 3 i + 1 and 3 i + 2 (counted from
+  0; see Free text ids below): name, concise description, description.
 - Skills 3400..3424 are the interface's fixture skills: the rule above
   with the fields that SKILL_FIXTURES names replaced (the skill texts'
   prefixes, qualifiers and attack pairs, scaled values, costs and
@@ -46,11 +47,28 @@ RULES (content the description leaves open)
   lists in world order up to each list's count; missions 0 and 876 belong
   to no list (world 6); these and the sealed-deck maps are never a stored
   location (flag 0x400).  Map type i % 22, region 1 + i % 26, map file
-  0x30000 + i, thumbnail 0x38000 + i, texts 130000 + 2 i and + 1; parties
+  0x30000 + i, thumbnail 0x38000 + i, texts: free text ids number
+  3 x 3433 + 2 i and + 1 (name, description); parties
   up to 8 (12 for type 4), at least 1 (4 for the first sealed-deck map);
   levels 1..20 (20..20 for type 5 of worlds 2 and 4; up to 10 in world 1,
   15 for type 7); position (97 i mod width, 61 i mod height) of its world's
   map, one rectangle of 64 pixels around it.
+- Free text ids (the skills' and missions' texts, 3 x 3433 + 2 x 877 =
+  12053 ids): the ids from FREE_TEXT_FIRST (12288, the first id of string
+  file 12) upward, in increasing order, that nothing else names: every
+  id must lie below 100298 (the string count: the client registers 99
+  string files of 1024 strings) and the run stops when too few are left.
+  An id is named when a piece of the description in the source's folder
+  (every "*.md" there) writes it as a number (decimal, hexadecimal or with
+  thousands commas), when it lies in a range the pieces write between
+  two numbers at most 1024 apart ("a-b", "a..b", "a to b", "a through b",
+  "a, ..., b"), or within the 64 ids from a number the pieces add
+  something to ("1179 + f"); and when another rule here gives it
+  (attribute, title, hero, time name, country, state, item, store,
+  promotion, account feature, observer, ticket, feat, emblem and pattern
+  texts) or it is a secure string (string file 88).  Every number counts,
+  whatever it stands for, so the set is wider than the description's text
+  ids.  With the present description the texts take ids 12289 to 24562.
 - World-map tiles: file 0x60000 + 0x1000 world + 0x400 kind + tile.
 - Sealed deck: a profession's non-elite skills in id order give its fixed
   skills, then its main list, then forced lists A and B; its elite skills in
@@ -288,6 +306,48 @@ def source_file(comment, includes, body):
     return head + inc + "\n" + body.rstrip() + "\n"
 
 
+# ---- free text ids -----------------------------------------------------------
+
+# The string count: text ids run below it, and the id itself means none.
+TEXT_NONE = 100298
+# Where the skills' and missions' texts begin (see RULES: free text ids).
+FREE_TEXT_FIRST = 12288
+# A range the pieces write spans at most this many ids (wider ones are
+# sizes and values, not texts); a number the pieces add something to names
+# the ids up to this far after it.
+NAMED_RANGE_SPAN = 1024
+NAMED_OFFSET_SPAN = 64
+
+
+def named_text_ids(text):
+    """The ids below TEXT_NONE that the pieces' text names (see RULES)."""
+    named = set()
+    for m in re.finditer(r"0[xX][0-9A-Fa-f]+|\d{1,3}(?:,\d{3})+(?!\d)|\d+", text):
+        word = m.group(0)
+        values = [int(word, 16)] if word[:2] in ("0x", "0X") else [int(word.replace(",", ""))] + \
+            [int(v) for v in word.split(",")]
+        named.update(v for v in values if v < TEXT_NONE)
+    for m in re.finditer(r"(?<![\w.])(\d+)\s*(?:-|\u2013|\.\.\.?|\u2026|\bto\b|\bthrough\b|,\s*(?:\.\.\.|\u2026)\s*,)"
+                         r"\s*(\d+)(?!\w)", text):
+        a, b = int(m.group(1)), int(m.group(2))
+        if a < b < TEXT_NONE and b - a <= NAMED_RANGE_SPAN:
+            named.update(range(a, b + 1))
+    for m in re.finditer(r"(?<![\w.])(0[xX][0-9A-Fa-f]+|\d+)\s*\+", text):
+        word = m.group(1)
+        a = int(word, 16) if word[:2] in ("0x", "0X") else int(word)
+        if a < TEXT_NONE:
+            named.update(range(a, min(a + NAMED_OFFSET_SPAN, TEXT_NONE)))
+    return named
+
+
+def free_text_ids(pieces, ledger, n):
+    """The first n free text ids from FREE_TEXT_FIRST (see RULES)."""
+    taken = named_text_ids(pieces) | ledger
+    free = [i for i in range(FREE_TEXT_FIRST, TEXT_NONE) if i not in taken][:n]
+    need(len(free) == n, "only %d free text ids from %d, %d wanted" % (len(free), FREE_TEXT_FIRST, n))
+    return free
+
+
 # ---- 17.136 skills, missions, worlds ---------------------------------------
 
 # Fixture skills (see RULES): id -> fields replaced in the rule's record.
@@ -322,13 +382,14 @@ SKILL_FIXTURES = {
 }
 
 
-def skill_tables(src, attribs_by_prof):
+def skill_tables(src, attribs_by_prof, text_ids):
     p = "17.136"
     energy = ints(src.after(p, r"Energy steps \(`s_energyTable`, 19 u32, indexed by the energy cost index\): "))
     count(energy, 19, "energy steps")
     skills_n = ints(src.after(p, r"Skill record \(`s_skill`, "))[0]
     need(skills_n == 3433, "skill count")
     need(max(SKILL_FIXTURES) < skills_n, "fixture skills")
+    need(len(text_ids) == 3 * skills_n, "skill texts")
     none_effect = 2077
     lines = []
     for i in range(skills_n):
@@ -354,7 +415,7 @@ def skill_tables(src, attribs_by_prof):
                          r["adrenaline"], flt(r["activation"]), flt(0.75), r["pair1"][0], r["pair1"][1],
                          r["recharge"], i % 8, r["pair2"][0], r["pair2"][1], r["pair3"][0], r["pair3"][1],
                          ",".join(str(e) for e in effects), 0x40000 + i, 0x50000 + i if i % 7 == 3 else 0,
-                         110000 + 3 * i, 110001 + 3 * i, 110002 + 3 * i))
+                         text_ids[3 * i], text_ids[3 * i + 1], text_ids[3 * i + 2]))
     body = "extern const uint32_t g_constEnergy[19] = {%s};\n\n" % ",".join(u(v) for v in energy)
     body += "extern const ConstSkill g_constSkill[%u] = {\n" % skills_n + "\n".join(lines) + "\n};\n"
     return body
@@ -391,10 +452,11 @@ def parse_world_rows(src):
     return [rows[i] for i in range(9)]
 
 
-def mission_tables(src):
+def mission_tables(src, text_ids):
     p = "17.136"
     missions_n = ints(src.after(p, r"Mission client record \(`s_missionClientData`, "))[0]
     need(missions_n == 877, "mission count")
+    need(len(text_ids) == 2 * missions_n, "mission texts")
     chapters = parse_chapter_rows(src)
     world_counts = count(ints(src.after(p, r"\(`s_worldMissions`, 6 entries\).*counts ")), 6, "world lists")
     worlds = parse_world_rows(src)
@@ -453,7 +515,7 @@ def mission_tables(src):
         flags = 0x400 if i in sealed or i not in owner else 0
         rows.append("    {%u,%u,%u,%u,0x%X,0x%X,1,%u,%u,1,{0,0},%u,%u,1440,877,{%u,%u},{%s},0x%X,{0,0},%u,%u}," % (
             i % 6, world, 1 + i % 26, typ, flags, 0x30000 + i, party_max, party_min, lmin, lmax, x, y, rect,
-            0x38000 + i, 130000 + 2 * i, 130001 + 2 * i))
+            0x38000 + i, text_ids[2 * i], text_ids[2 * i + 1]))
     body = "extern const ConstMission g_constMission[%u] = {\n" % missions_n + "\n".join(rows) + "\n};\n\n"
     for i in range(6):
         body += "static const uint32_t s_world%u[%u] = {\n%s\n};\n" % (i, len(lists[i]), rows_of(lists[i]))
@@ -584,7 +646,7 @@ def stored_values(counts, total, shared_override=None):
     return values, nxt
 
 
-def char_tables(src):
+def char_tables(src, ledger):
     p = "17.137"
     body = ""
     prof = {}
@@ -630,6 +692,7 @@ def char_tables(src):
         else:
             name, desc = 100165 + 2 * a, 100166 + 2 * a
         need(a != 50 or (100165 + 100, 100166 + 100) == (name, desc), "attribute text rule meets row 50")
+        ledger.update((name, desc))
         body += "    {%u,%u,%u,%u,%u},\n" % (aprof[a], a, name, desc, 1 if a in primary else 0)
     body += "};\n"
     by_prof = {}
@@ -642,6 +705,7 @@ def char_tables(src):
     need(len(tv) == 4, "title texts")
     titles = [tv[0], tv[1], tv[2]] + [27524 + round((t - 2) * (tv[3] - 27524) / 45) for t in range(3, 47)] + [tv[3]]
     count(titles, 48, "titles")
+    ledger.update(titles)
     body += "\nextern const ConstTitle g_constTitle[48] = {\n" + "".join(
         "    {%u,%u},\n" % (t, v) for t, v in enumerate(titles)) + "};\n"
     ht = src.after(p, r"Hero record \(`s_heroClientData`, ")
@@ -651,6 +715,7 @@ def char_tables(src):
     hfile = ints(re.search(r"archive file id \((\d+)", ht).group(1))[0]
     body += "extern const ConstHero g_constHero[38] = {\n    {0,0,0,100298,100298,100298},\n"
     for h in range(1, hn):
+        ledger.update((96000 + 3 * h, 96001 + 3 * h, 96002 + 3 * h))
         body += "    {%u,%u,%u,%u,%u,%u},\n" % (h, hvals[h % len(hvals)], hfile, 96000 + 3 * h, 96001 + 3 * h,
                                             96002 + 3 * h)
     body += "};\n"
@@ -889,7 +954,7 @@ KEY_RULE = """\
 KEY_PLAYER_BINDINGS = {87: 173, 31: 173, 83: 172, 28: 172, 81: 145, 69: 146, 22: 147}
 
 
-def text_tables(src):
+def text_tables(src, ledger):
     p = "17.139"
     body = ""
     # String files.
@@ -911,6 +976,7 @@ def text_tables(src):
     words = [0] * ((nstrings + 31) // 32)
     for sid in range(88 * 1024, 89 * 1024):
         words[sid // 32] |= 1 << (sid % 32)
+        ledger.add(sid)
     body += "extern const uint32_t g_constSecureStrings[%u] = {\n%s\n};\n" % (len(words), rows_of(words, 24))
 
     # Glyph ranges and fonts.
@@ -1031,6 +1097,8 @@ def text_tables(src):
     body += "extern const uint32_t g_constMonthLong[13] = {100298,%s};\n" % ",".join(str(long_[0] + i) for i in range(12))
     body += "extern const uint32_t g_constWeekday[7] = {%s};\n" % ",".join(str(wd[0] + i) for i in range(7))
     body += "extern const uint32_t g_constTimeUnit[7] = {%s};\n" % ",".join(str(un[0] + i) for i in range(7))
+    for first, n in ((short[0], 12), (long_[0], 12), (wd[0], 7), (un[0], 7)):
+        ledger.update(range(first, first + n))
 
     # Countries and states.
     cs = src.line(p, r"^Countries \(196\) and US states")
@@ -1072,6 +1140,8 @@ def text_tables(src):
                       for j in range(0, nstates, 16)) + "\n};\n"
     body += "extern const uint32_t g_constCountryTextFirst = %u;\nextern const uint32_t g_constStateTextFirst = %u;\n" % (
         ctext[0], stext[0])
+    ledger.update(range(ctext[0], ctext[0] + ncountries))
+    ledger.update(range(stext[0], stext[0] + nstates))
     return body
 
 
@@ -1114,7 +1184,7 @@ def textemb_tables(src):
 
 # ---- 17.140 items, store and others ---------------------------------------
 
-def item_tables(src):
+def item_tables(src, ledger):
     p = "17.140"
     t = {r["table"]: r for r in src.table(p, ["table", "entries", "record (in order)"])}
     body = ""
@@ -1127,16 +1197,19 @@ def item_tables(src):
         [0x24B00000 | (i % 16) << 8 for i in range(npvp)], 8))
     body += "extern const ConstItemPvp g_constItemPvp[%u] = {\n" % npvp
     for i in range(npvp):
+        ledger.add(70000 + i)
         body += "    {0x%X,%u,%u,0x%X,%u,%u,0x%X,1,s_pvpCodes+%u},\n" % (
             0x2000 + i, 70000 + i, i % 46, 0x70000 + i, i % 12, 0, 0x24E00000 | i % 14, i)
     body += "};\n"
     body += "static const uint32_t s_unlockValues[%u] = {\n%s\n};\n" % (nunlock, rows_of(list(range(nunlock))))
     body += "extern const ConstItemPvpUnlock g_constItemPvpUnlock[%u] = {\n" % nunlock
     for i in range(nunlock):
+        ledger.add(71000 + i)
         body += "    {0x%X,%u,%u,0x%X,%u,0,%u,%u,1,s_unlockValues+%u},\n" % (
             0x3000 + i, 71000 + i, i % 4, 0x78000 + i, i & 0xFFFFFFFF, i % 12, i, i)
     body += "};\n"
     nattr = entries("item attribute texts")
+    ledger.update(72000 + i for i in range(nattr))
     body += "extern const uint32_t g_constItemAttributeText[%u] = {\n%s\n};\n" % (nattr, rows_of(
         [72000 + i for i in range(nattr)]))
     nbooks = entries("item books")
@@ -1147,14 +1220,17 @@ def item_tables(src):
         codes += [0x28700000 | i << 8 | j for j in range(i % 5 + 1)]
     body += "static const uint32_t s_bookCodes[%u] = {\n%s\n};\n" % (len(codes), rows_of(codes, 8))
     body += "extern const ConstItemBook g_constItemBook[%u] = {\n" % nbooks
+    ledger.update(73000 + i for i in range(nbooks))
     body += "".join("    {%u,0,0,%u,0,s_bookCodes+%u,s_bookCodes+%u},\n" % (i, 73000 + i, a, b)
                     for i, (a, b) in enumerate(offs)) + "};\n"
     ndesc = entries("item description texts")
     dfirst = ints(t["item description texts"]["record (in order)"])
     need(len(dfirst) == 4 and dfirst[0] == 32, "description texts")
     descs = dfirst[1:] + [74000 + i for i in range(3, ndesc)]
+    ledger.update(descs)
     body += "extern const uint32_t g_constItemDescriptionText[%u] = {\n%s\n};\n" % (ndesc, rows_of(descs))
     nel = entries("item elements (materials)")
+    ledger.update(75000 + i for i in range(nel))
     body += "extern const ConstItemElement g_constItemElement[%u] = {\n%s\n};\n" % (nel, "\n".join(
         "    {%u,%u,%u}," % (75000 + i, 1 + i % 2, 10 * i) for i in range(nel)))
     nform = entries("crafting formulas")
@@ -1183,11 +1259,13 @@ def item_tables(src):
     # the product's maximum units (the store's purchase limits read it).
     store_units = {19: 26, 58: 250, 59: 250, 60: 250, 61: 4, 87: 8, 88: 8, 89: 8}
     for i in range(nstore):
+        ledger.update((76000 + 3 * i, 76001 + 3 * i, 76002 + 3 * i))
         body += "    {%u,%u,{%u,0,0},0,%u,%u,0,%u,0x%X,0,%u,0x%X},\n" % (
             i, 0 if i < 50 else 1, store_units.get(i, 1), 76000 + 3 * i, 76001 + 3 * i, 76002 + 3 * i,
             0x7C000 + i, 100 + 25 * i, 0x7D000 + i)
     body += "};\n"
     nprom = entries("account promotions")
+    ledger.update(77000 + i for i in range(2 * nprom))
     body += "extern const ConstAccountPromotion g_constAccountPromotion[%u] = {\n%s\n};\n" % (nprom, "\n".join(
         "    {%u,0x%X,%u}," % (77000 + 2 * i, 0x7E000 + i, 77001 + 2 * i) for i in range(nprom)))
     nfeat = entries("account feature texts")
@@ -1197,6 +1275,7 @@ def item_tables(src):
         for f in ints(m.group(1)):
             feat[f] = int(m.group(2))
     need(feat[1] == 2073 and feat[36] == 78987 and "all others 100298" in ft, "account features")
+    ledger.update(feat)
     body += "extern const uint32_t g_constAccountFeature[%u] = {\n%s\n};\n" % (nfeat, rows_of(feat))
     obs = count(ints(t["observer category names"]["record (in order)"]), entries("observer category names"),
                 "observer names")
@@ -1207,12 +1286,14 @@ def item_tables(src):
     texts = list(range(int(m.group(1)), int(m.group(2)) + 1)) + ints(m.group(3))
     count(texts, 24, "observer texts 1..24")
     hi = count(ints(m.group(4)), 3, "observer texts 100..102")
+    ledger.update(obs + texts + hi)
     body += "extern const uint32_t g_constObserveText[25] = {100298,%s};\n" % ",".join(map(str, texts))
     body += "extern const uint32_t g_constObserveTextHigh[3] = {%s};\n" % ",".join(map(str, hi))
     tk = t["tournament ticket names"]["record (in order)"]
     m = re.match(r"(\d+), (\d+), then (\d+) to (\d+)$", tk)
     tickets = [int(m.group(1)), int(m.group(2))] + list(range(int(m.group(3)), int(m.group(4)) + 1))
     count(tickets, entries("tournament ticket names"), "ticket names")
+    ledger.update(tickets)
     body += "extern const uint32_t g_constTicketName[%u] = {%s};\n" % (len(tickets), ",".join(map(str, tickets)))
     gs = ints(t["guild services"]["record (in order)"].split(":", 1)[1])
     count(gs, entries("guild services"), "guild services")
@@ -1220,6 +1301,7 @@ def item_tables(src):
     nem = entries("guild emblems")
     e0 = ints(t["guild emblems"]["record (in order)"])
     need(e0[1:] == [64335, 64337], "emblem ids")
+    ledger.update(64335 + 2 * i for i in range(nem))
     body += "extern const uint32_t g_constGuildEmblem[%u] = {\n%s\n};\n" % (nem, rows_of([64335 + 2 * i for i in range(nem)]))
     pt = t["tabard patterns"]
     npat = ints(pt["entries"])
@@ -1230,6 +1312,7 @@ def item_tables(src):
     need(variants[:3] == [64405, 64407, 65794], "variants")
     body += "extern const ConstGuildPattern g_constGuildPattern[%u] = {%s};\n" % (npat[0], ",".join(
         "{%u,%u}" % x for x in pairs))
+    ledger.update(variants)
     body += "extern const uint32_t g_constGuildPatternVariant[%u] = {\n%s\n};\n" % (npat[1], rows_of(variants))
     glows = [int(v, 16) for v in re.findall(r"0x[0-9A-F]+", t["glows"]["record (in order)"].split(": ", 1)[1])]
     count(glows, entries("glows"), "glows")
@@ -1252,6 +1335,7 @@ def item_tables(src):
     nfe = entries("feats")
     body += "extern const ConstFeat g_constFeat[%u] = {%s};\n" % (nfe, ",".join(
         "{%u,%u,%u,%u}" % (i, i, 78000 + i, (10, 50, 100)[i % 3]) for i in range(nfe)))
+    ledger.update(78000 + i for i in range(nfe))
     nsnd = 64
     body += "extern const ConstSoundEffect g_constSoundEffect[%u] = {\n%s\n};\n" % (nsnd, "\n".join(
         "    " + ",".join("{%u,0x%X}" % (0 if i == 22 else 4, 0x736E6400 + i) for i in range(j, j + 8)) + "," for j in range(0, nsnd, 8)))
@@ -1307,14 +1391,20 @@ def party_texts(src):
 
 # ---- main ---------------------------------------------------------------------
 
-def generate(text):
+def generate(text, pieces):
     src = Source(text)
     outputs = {}
-    char_body, by_prof, _ = char_tables(src)
-    skill_body = skill_tables(src, by_prof)
+    # The text ids the other rules give: the skills' and missions' texts
+    # take none of them.
+    ledger = set()
+    char_body, by_prof, _ = char_tables(src, ledger)
+    text_body = text_tables(src, ledger)
+    item_body = item_tables(src, ledger)
+    texts = free_text_ids(pieces, ledger, 3 * 3433 + 2 * 877)
+    skill_body = skill_tables(src, by_prof, texts[:3 * 3433])
     prof = [0 if i < 11 else i % 11 for i in range(3433)]
     elite = [prof[i] != 0 and (i // 11) % 8 == 0 for i in range(3433)]
-    mission_body, _ = mission_tables(src)
+    mission_body, _ = mission_tables(src, texts[3 * 3433:])
     deck_body = sealed_deck_body(src, prof, elite)
     inc = ["qv/const/constdata.h"]
     outputs["qv/const/constskilldata.cpp"] = source_file("Skill records and energy steps.", inc, skill_body)
@@ -1327,11 +1417,11 @@ def generate(text):
         "Item colours, dye fields, guild and team colours, composite textures.", inc, color_tables(src))
     outputs["qv/const/consttextdata.cpp"] = source_file(
         "String files, secure strings, fonts, text styles, keys, time names, countries and states.", inc,
-        text_tables(src))
+        text_body)
     outputs["qv/const/consttextembdata.cpp"] = source_file("Embedded texts in eleven variants.", inc,
                                                             textemb_tables(src))
     outputs["qv/const/constitemdata.cpp"] = source_file("Item, store, account and other tables.", inc,
-                                                         item_tables(src))
+                                                         item_body)
     outputs["net/const/itemtyperows.inc"] = item_type_rows(src)
     outputs["qv/party/cli/partyclitext.inc"] = party_texts(src)
     return outputs
@@ -1350,11 +1440,20 @@ def main():
         return 2
     with open(args.source, encoding="utf-8") as f:
         text = f.read()
+    # Every piece of the description beside the source (the overview and
+    # the other pieces), which the free text ids keep clear of.
+    pieces = ""
+    folder = os.path.dirname(os.path.abspath(args.source))
+    names = sorted(n for n in os.listdir(folder) if n.endswith(".md"))
+    for name in names:
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            pieces += f.read() + "\n"
     try:
-        outputs = generate(text)
+        need(len(names) > 1, "%s holds no other piece of the description" % folder)
+        outputs = generate(text, pieces)
         # The output depends on nothing but its inputs: a second run writes
         # the same bytes.
-        if args.check and generate(text) != outputs:
+        if args.check and generate(text, pieces) != outputs:
             raise GenError("two runs wrote different sources")
     except GenError as e:
         print("gen_consttables: %s" % e, file=sys.stderr)

@@ -558,6 +558,31 @@ std::vector<uint32_t> TestDevDataSkills() {
     return skills;
 }
 
+std::vector<uint32_t> TestDevDataMissions() {
+    std::vector<uint32_t> missions;
+    for (uint32_t m = TEST_DEV_MISSION - 3; m <= TEST_DEV_MISSION + 5; ++m)
+        missions.push_back(m);
+    return missions;
+}
+
+std::map<unsigned, std::wstring> TestDevDataTexts() {
+    std::map<unsigned, std::wstring> texts;
+    for (uint32_t skill : TestDevDataSkills()) {
+        const ConstSkill* record = ConstSkillGet(skill);
+        const std::wstring id = std::to_wstring(skill);
+        texts[record->nameTextId] = L"Skill " + id;
+        texts[record->conciseTextId] = L"Skill " + id + L", in short.";
+        texts[record->descriptionTextId] = L"What skill " + id + L" does.";
+    }
+    for (uint32_t mission : TestDevDataMissions()) {
+        const ConstMission* record = ConstMissionGet(mission);
+        const std::wstring id = std::to_wstring(mission);
+        texts[record->nameTextId] = L"Mission " + id;
+        texts[record->descriptionTextId] = L"Where mission " + id + L" leads.";
+    }
+    return texts;
+}
+
 float TestDevDataGroundHeight(unsigned i, unsigned j) {
     const double turn = 2.0 * 3.14159265358979323846 / 32.0;
     const long k = lround(3.0 * sin(turn * i) + 3.0 * cos(turn * j));

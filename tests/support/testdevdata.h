@@ -61,6 +61,7 @@
 #pragma once
 #include <stdint.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,17 @@ std::vector<TestDevFile> TestDevDataMapFiles();
 float TestDevDataGroundHeight(unsigned i, unsigned j);
 // The skills of the development character's bar (eight of its profession).
 std::vector<uint32_t> TestDevDataSkills();
+// The development missions: the development mission and its neighbours
+// on its world's map, TEST_DEV_MISSION - 3 .. TEST_DEV_MISSION + 5 (the maps
+// the character has opened, TestDevGameOpenedMaps, are among them).
+std::vector<uint32_t> TestDevDataMissions();
+// The set's wording of the development character's skills and of the
+// development missions, by the constant tables' text ids: skill s reads
+// "Skill <s>", its concise description "Skill <s>, in short." and its
+// description "What skill <s> does."; mission m reads "Mission <m>", its
+// description "Where mission <m> leads.".  The interface data's string files
+// hold them (TestUiDataOptions::gameTexts).
+std::map<unsigned, std::wstring> TestDevDataTexts();
 
 // The map's location-tag art, the information window's tabard frame and
 // its dialog body, each art file in a colour of its own: a sheet's cells (the list's images,

@@ -22,6 +22,7 @@
 #include "tests/engine/gr/fnt/glyphwriter.h"
 #include "tests/engine/text/stringfile.h"
 #include "tests/qv/ui/codedrender.h"
+#include "tests/support/testdevdata.h"
 #include "tests/support/testmdlwriter.h"
 
 namespace {
@@ -938,7 +939,7 @@ std::wstring Placeholders(unsigned id) {
     }
 }
 
-std::vector<uint8_t> StringFile(unsigned firstId, unsigned count) {
+std::vector<uint8_t> StringFile(unsigned firstId, unsigned count, const std::map<unsigned, std::wstring>& texts) {
     std::vector<StringRecord> records;
     for (unsigned i = 0; i < count; ++i) {
         StringRecord r;
@@ -952,6 +953,11 @@ std::vector<uint8_t> StringFile(unsigned firstId, unsigned count) {
         if (records.size() <= index)
             records.resize(index + 1);
         records[index].text = named.text;
+    }
+    for (auto it = texts.lower_bound(firstId); it != texts.end() && it->first < firstId + 1024; ++it) {
+        if (records.size() <= it->first - firstId)
+            records.resize(it->first - firstId + 1);
+        records[it->first - firstId].text = it->second;
     }
     return Bytes(stringfile::File(records));
 }
@@ -1026,6 +1032,9 @@ std::vector<uint8_t> ModelEffects() {
 
 TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     TestUiFiles files;
+    std::map<unsigned, std::wstring> texts;
+    if (options.gameTexts)
+        texts = TestDevDataTexts();
     for (unsigned language : options.languages) {
         for (unsigned k = 0; k < CONST_TEXT_FILES; ++k) {
             unsigned id = ConstTextGetFileIdNumber(language, k);
@@ -1036,8 +1045,11 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
             for (const auto& key : KeyTexts())
                 if (key.first / 1024 == k && key.first % 1024 + 1 > count)
                     count = key.first % 1024 + 1;
+            for (const auto& text : texts)
+                if (text.first / 1024 == k && text.first % 1024 + 1 > count)
+                    count = text.first % 1024 + 1;
             if (id)
-                files[id] = StringFile(k * 1024, count);
+                files[id] = StringFile(k * 1024, count, texts);
         }
     }
     if (options.form)

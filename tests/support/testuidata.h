@@ -54,9 +54,13 @@ struct TestUiDataOptions {
                                           125, 126, 127, 129, 136, 137, 138, 140, 146, 147, 148, 149, 150,
                                           151, 152, 153, 154, 160, 162, 297, 298, 314, 323, 339, 341, 447,
                                           // the start menu's items, the world map's caption and
-                                          // buttons, the development mission's name
+                                          // buttons
                                           843, 844, 846, 847, 848, 849, 850, 851, 852, 853, 854, 855, 856,
-                                          1151, 40, 688, 689, 698, 699, 130044};
+                                          1151, 40, 688, 689, 698, 699};
+    // The names and descriptions of the development character's skills and
+    // of the development missions (TestDevDataTexts, testdevdata.h), with
+    // their own wording; a file is written up to the highest of its ids.
+    bool gameTexts = true;
     bool form = true;    // false: the form file is left out
     bool fonts = true;   // false: the glyph pages are left out
 };

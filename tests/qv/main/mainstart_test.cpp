@@ -990,8 +990,7 @@ bool GameStoneShown(const Shot& shot, std::wstring* why) {
 
 // Texts just above the skill bar stand on a tool tip's plate: the pointer
 // left over a slot after Play opens the slot's skill tip, whose texts (its
-// stats: the constant tables' skill names and descriptions lie past the
-// string files and show empty) must show on the tip body's colour, not as
+// name, stats and description) must show on the tip body's colour, not as
 // a row of bare glyphs over the ground.  Checked in the 120 rows above the
 // bar across its width: with light text pixels there, at least 300 pixels
 // of the tip body.

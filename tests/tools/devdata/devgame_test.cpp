@@ -19,6 +19,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charcliskill.h"
 #include "qv/const/constmission.h"
+#include "qv/const/constskill.h"
+#include "qv/const/consttext.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/param/param.h"
 #include "qv/pref/prapi.h"
@@ -249,6 +252,65 @@ CHILD_SCENARIO(QvDevGameRoadRun) {
 
 TEST(QvDevGameRoad, PlayReachesTheDevelopmentMapAndItsWorld) {
     ExpectChildSuitesPassed("QvDevGameRoadRun", "[  PASSED  ] 1 test");
+}
+
+namespace {
+
+// The text of string id in the set's string files of language 0: the
+// record's raw UTF-16 payload, walked from the file's first record; empty
+// when the file or record is not there or is packed.
+std::wstring DevStringText(const TestUiFiles& files, unsigned id) {
+    const auto file = files.find(ConstTextGetFileIdNumber(0, id / 1024));
+    if (file == files.end())
+        return std::wstring();
+    const std::vector<uint8_t>& d = file->second;
+    size_t at = 0;
+    for (unsigned index = 0; at + 6 <= d.size(); ++index) {
+        const unsigned bytes = d[at] | d[at + 1] << 8;
+        if (bytes < 6 || at + bytes > d.size())
+            return std::wstring();
+        if (index == id % 1024) {
+            if (d[at + 4] != 16 || d[at + 2] || d[at + 3])
+                return std::wstring();
+            std::wstring text;
+            for (size_t k = at + 6; k + 1 < at + bytes; k += 2)
+                text += (wchar_t)(d[k] | d[k + 1] << 8);
+            return text;
+        }
+        at += bytes;
+    }
+    return std::wstring();
+}
+
+}  // namespace
+
+// The set's string files name the development character's skills and the
+// development missions (among them every map the character has opened) at
+// the constant tables' text ids, in string files every language registers.
+TEST(QvDevGameRoad, DataSetNamesTheSkillsAndMissions) {
+    const TestUiFiles files = TestUiDataBuild();
+    const std::vector<uint32_t> missions = TestDevDataMissions();
+    for (uint32_t mission : TestDevGameOpenedMaps())
+        EXPECT_NE(missions.end(), std::find(missions.begin(), missions.end(), mission)) << "mission " << mission;
+    EXPECT_NE(missions.end(), std::find(missions.begin(), missions.end(), (uint32_t)TEST_DEV_MISSION));
+    for (uint32_t skill : TestDevDataSkills()) {
+        const ConstSkill* record = ConstSkillGet(skill);
+        const std::wstring id = std::to_wstring(skill);
+        EXPECT_EQ(L"Skill " + id, DevStringText(files, record->nameTextId));
+        EXPECT_EQ(L"Skill " + id + L", in short.", DevStringText(files, record->conciseTextId));
+        EXPECT_EQ(L"What skill " + id + L" does.", DevStringText(files, record->descriptionTextId));
+    }
+    for (uint32_t mission : missions) {
+        const ConstMission* record = ConstMissionGet(mission);
+        const std::wstring id = std::to_wstring(mission);
+        EXPECT_EQ(L"Mission " + id, DevStringText(files, record->nameTextId));
+        EXPECT_EQ(L"Where mission " + id + L" leads.", DevStringText(files, record->descriptionTextId));
+    }
+    // Without the game texts the ids read as the rest of their file.
+    TestUiDataOptions plain;
+    plain.gameTexts = false;
+    EXPECT_NE(L"Skill " + std::to_wstring(TestDevDataSkills()[0]),
+              DevStringText(TestUiDataBuild(plain), ConstSkillGet(TestDevDataSkills()[0])->nameTextId));
 }
 
 // The file client resolves a file's needs by base id and refuses a table

@@ -4,7 +4,9 @@
 // energy, second cost, sacrifice, upkeep, each at least 35 wide; a tip
 // narrower than 200 takes the description's width at 200; the picture
 // "skill_tip.bmp" shows a card and three tips, the skill icon and the stat
-// icons checked at their centres.
+// icons checked at their centres.  The development data set's wording
+// names the development character's skills: their tips show the name
+// ("skill_tip_named.bmp").
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -22,6 +24,7 @@
 #include "qv/ui/uictl.h"
 #include "qv/ui/uigame.h"
 #include "support/screentest.h"
+#include "support/testdevdata.h"
 
 namespace {
 
@@ -75,6 +78,10 @@ protected:
         };
         for (const auto& t : texts)
             strings[t.id] = t.text;
+        // The development data set's skill and mission texts, at the
+        // constant tables' ids.
+        for (const auto& t : TestDevDataTexts())
+            strings[t.first] = t.second;
         for (unsigned skill : {3415u, 3416u, 3417u}) {
             const ConstSkill* record = ConstSkillGet(skill);
             strings[record->nameTextId] = L"Skill " + std::to_wstring(skill);
@@ -187,4 +194,27 @@ TEST_F(QvUiGmSkillScreen, CardAndToolTips) {
     // The card's skill icon, drawn where the card places it.
     const FramePointF c = CentreOf(FrameGetChild(card, GM_CTL_SKILL_CARD_CHILD_ICON));
     EXPECT_TRUE(GmScreenNear(GM_SCREEN_ICON, PixelAt(screen, c.x, c.y))) << std::hex << PixelAt(screen, c.x, c.y);
+}
+
+// A tip of the development character's first skill shows the name the
+// development data set gives it, in the tip's name line; a skill without a
+// string there shows none (the name line stays the tip's plate).
+TEST_F(QvUiGmSkillScreen, DevelopmentSkillTipShowsItsName) {
+    const unsigned named = Tip("named", TestDevDataSkills()[0], 40, 300);
+    const unsigned unnamed = Tip("unnamed", 3418, 500, 300);
+    for (int i = 0; i < 10; ++i)
+        Step();
+    const std::vector<uint32_t> screen = Screen();
+    ASSERT_EQ((size_t)WIDTH * HEIGHT, screen.size());
+    EXPECT_TRUE(SaveScreen(screen, "skill_tip_named.bmp"));
+    auto inked = [&](unsigned tip) {
+        const FrameRectF r = RectOf(FrameGetChild(tip, GM_TIP_SKILL_CHILD_NAME));
+        unsigned n = 0;
+        for (float y = r.y0; y < r.y1; ++y)
+            for (float x = r.x0; x < r.x1; ++x)
+                n += !GmScreenNear(GM_SCREEN_TIP_BODY, PixelAt(screen, x, y));
+        return n;
+    };
+    EXPECT_GT(inked(named), 20u);
+    EXPECT_EQ(0u, inked(unnamed));
 }
