@@ -341,3 +341,4 @@ int GmInventoryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
     }
     return FrameDefProc(hdr, param1, param2);
 }
+

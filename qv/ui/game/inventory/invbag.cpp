@@ -470,7 +470,10 @@ int GmInvBagProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             AssertFail("!obj", __FILE__, __LINE__);
             return 0;
         }
-        p = new (std::nothrow) PageRecord{(unsigned)(uintptr_t)param1, hdr->frameId, {}};
+        // param1 points at the create parameter, the bag slot itself.
+        p = new (std::nothrow) PageRecord{
+            param1 ? (unsigned)(uintptr_t)*reinterpret_cast<void* const*>(param1) : (unsigned)ITEM_BAG_SLOTS,
+            hdr->frameId, {}};
         if (!p)
             return 0;
         if (p->bagSlot >= ITEM_BAG_SLOTS) {
@@ -526,3 +529,4 @@ int GmInvBagProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     }
     return FrameDefProc(hdr, param1, param2);
 }
+
