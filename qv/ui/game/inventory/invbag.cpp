@@ -51,7 +51,7 @@ enum : unsigned {
     PAGE_PREF_BROADCAST = 0x1000013F,
     PAGE_PREF_SLOT_DISPLAY = 88,
     PAGE_EQUIP_SET_FLAG = 0x20,
-    PAGE_TILE_LAYER = 5,                // the content flag word's bit 0x20
+    PAGE_TILE_LAYER = 0,
     PAGE_USE_SPECIAL = 0x1000000,
     USE_TEXTURE_FLAGS = 4,
     USE_DYE_TEXTURE_FLAGS = 0x44,
@@ -325,7 +325,7 @@ void PageSlotNotify(PageRecord* p, const FrameNotifyRecord* n) {
 }
 
 void PageDrawTiles(unsigned frameId, const FrameContentRecord* record) {
-    if (!record || !(record->layerMask & INV_BAG_CONTENT_TILED) || FrameTestStyles(frameId, INV_BAG_STYLE_STACKED))
+    if (!record || !(record->layerMask & 1u) || FrameTestStyles(frameId, INV_BAG_STYLE_STACKED))
         return;
     wchar_t path[ARCHIVE_PATH_CHARS];
     ArchiveFileIdToPath(INV_BAG_ART_TILE, path);

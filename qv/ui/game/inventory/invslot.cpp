@@ -493,14 +493,15 @@ bool Handle(SlotRecord* s, const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
         if (const FrameDragRecord* drag = reinterpret_cast<const FrameDragRecord*>(param1))
             Drop(s, drag);
         return true;
-    case FRAME_MSG_TIMER:
-        if (param1 != SLOT_HOVER_TIMER)
+    case FRAME_MSG_TIMER: {
+        const FrameTimerRecord* timer = reinterpret_cast<const FrameTimerRecord*>(param1);
+        if (!timer || timer->code != SLOT_HOVER_TIMER)
             return false;
-        FrameKillTimer(s->frameId, SLOT_HOVER_TIMER);
         if (HoldsBag4(s->item) && Exists(s->candidate) && !ItemCliCanUse(s->candidate))
             return true;
         FrameNotify(s->frameId, INV_SLOT_NOTIFY_HOVER, s->item, 0);
         return true;
+    }
     case INV_SLOT_MSG_USE:
         StartUse(s, (unsigned)param1, reinterpret_cast<HGrTexture>(param2));
         return true;
