@@ -166,6 +166,18 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         // location tags the world map shows.
         for (uint32_t mission : TestDevGameOpenedMaps())
             s.Send(DevWords({DEV_MSG_MAP_OPENED, mission, 0}));
+        // The character's own inventory: a 20-slot bag and a 12-slot bag,
+        // and a few items in the first (the inventory window's bag bar and
+        // open page show them).
+        s.SendInventory(TEST_DEV_INVENTORY);
+        s.SendItemDetail(TEST_DEV_BAG_ITEM, 3, 1);
+        s.SendItemDetail(TEST_DEV_BAG_ITEM + 1, 3, 1);
+        s.SendBag(TEST_DEV_INVENTORY, 1, 0, TEST_DEV_BAG_ID, 20, TEST_DEV_BAG_ITEM);
+        s.SendBag(TEST_DEV_INVENTORY, 1, 1, TEST_DEV_BAG_ID + 1, 12, TEST_DEV_BAG_ITEM + 1);
+        for (uint32_t i = 0; i < TEST_DEV_BAG_ITEMS; ++i) {
+            s.SendItemDetail(TEST_DEV_FIRST_ITEM + i, i % 2 ? 11 : 2, 1 + i);
+            s.SendItemPlace(TEST_DEV_INVENTORY, TEST_DEV_FIRST_ITEM + i, TEST_DEV_BAG_ID, i * 3);
+        }
         // Control of the character (1), then the map view (2): the client
         // creates the game view, whose skill bar shows the controlled
         // character's skills.

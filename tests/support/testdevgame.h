@@ -16,7 +16,8 @@
 //       time (0x20), the team token (0xF3), the two players (0x59) and
 //       their agents (0x21), the character's skill bar (0xDB), its
 //       attribute state (0x38), the maps it has opened (0x9A:
-//       TestDevGameOpenedMaps, whose tags the world map shows) and control
+//       TestDevGameOpenedMaps, whose tags the world map shows), the
+//       inventory (327, 357, 322, 321: two bags, items in the first) and control
 //       of the character with the map view (0x23, 3)
 //   with party set, before the agents: a party of the two players, the
 //       character's own (472, 465 twice, 473, 440), so selecting the other
@@ -38,6 +39,11 @@ enum : uint32_t {
     TEST_DEV_AGENT = 10,
     TEST_DEV_OTHER_PLAYER_ID = 2,
     TEST_DEV_OTHER_AGENT = 20,
+    TEST_DEV_INVENTORY = 30,            // the character's inventory
+    TEST_DEV_BAG_ID = 31,               // bags of bag slots 0 and 1: ids 31, 32
+    TEST_DEV_BAG_ITEM = 200,            // their bag items: 200, 201
+    TEST_DEV_FIRST_ITEM = 210,          // items in bag 0, at slots 0, 3, 6, ...
+    TEST_DEV_BAG_ITEMS = 4,
 };
 
 // The named figures and the character's skill bar.

@@ -1236,8 +1236,9 @@ bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsign
     for (unsigned file : {157726u, 157728u})
         if (!writeCells(file, 260, 256, 52, 64, [file](unsigned cell) { return TestUiInventoryColour(file, cell); }))
             return false;
-    // The trash, the page tile and every cursor and use picture.
-    for (unsigned file : {122676u, 134698u, 134684u, 9075u, 8957u, 89820u, 9085u, 111825u, 265534u, 152353u, 9079u})
+    // The trash and every cursor and use picture (the page tile is the
+    // panel art the skins already have).
+    for (unsigned file : {122676u, 134684u, 9075u, 8957u, 89820u, 9085u, 111825u, 265534u, 152353u, 9079u})
         if (!writeCells(file, 32, 32, 32, 32, [file](unsigned) { return TestUiInventoryColour(file, 0); }))
             return false;
     return true;

@@ -163,8 +163,13 @@ void GmInvBagsDrop(unsigned position, uint32_t item, bool split) {
             return;
         }
     } else if (ItemCliGetItemEquipSlot(item) != ITEM_EQUIP_SLOTS) {
-        GmItemSendForAgent(GmItemGetInventoryAgent(ItemCliGetItemInventoryId(item)), ItemCliGetItemEquipSlot(item), p,
-                           INV_BAG_ANY_SLOT);
+        const unsigned inventory = ItemCliGetItemInventoryId(item);
+        const unsigned agent = inventory ? GmItemGetInventoryAgent(inventory) : 0;
+        if (!agent) {
+            LogMsg(LOG_SEVERITY_WARNING, "GmInvBags: equipped item %u has no agent; not moved", item);
+            return;
+        }
+        GmItemSendForAgent(agent, ItemCliGetItemEquipSlot(item), p, INV_BAG_ANY_SLOT);
         return;
     }
     const uint32_t words[4] = {item, p, INV_BAG_ANY_SLOT, split && ItemCliGetItemQuantity(item) >= 2 ? 1u : 0u};

@@ -54,6 +54,11 @@ enum : uint32_t {
     STONE = 103,            // type 11: cannot be used; a stack of 5
     KIT = 104,              // type 29
     GEM = 105,              // type 11, placed by a test
+    KIT_NO_TOOL = 106,      // a kit used by double click, without its tool value
+    KIT_TOOL_1 = 107,       // a kit used by double click, tool 1
+    DATA_USE_SPECIAL = 0x1000000,
+    BAG_VALUE_REQUEST = 123,
+    ITEM_CODE_TOOL_1 = (606u << 20) | (1u << 8),
     TRASH_REQUEST = 112,
     EQUIP_BAG_REQUEST = 114,
 };
@@ -112,6 +117,7 @@ protected:
                                                                      L"Inventory=600,40,400,700\r\n"));
         ASSERT_TRUE(TestUiWriteDialogArt());
         ASSERT_TRUE(TestUiWriteInventoryArt(InvWriteCells));
+        ASSERT_TRUE(TestWriteCellArt(134698, 32, 32, 32, 32, [](unsigned) { return TestUiInventoryColour(134698, 0); }));
         s_invSounds.clear();
         s_invSeen.clear();
         UiSetPlaySoundHook(InvSoundHook);
@@ -147,8 +153,10 @@ protected:
         Item([&] { m_server.SendItemDetail(SHIELD, 2, 1); });
         Item([&] { m_server.SendItemDetail(STONE, 11, 5); });
         Item([&] { m_server.SendItemDetail(KIT, 29, 1); });
+        Item([&] { m_server.SendItemDetail(KIT_NO_TOOL, 29, 1, L"", DATA_USE_SPECIAL); });
+        Item([&] { m_server.SendItemDetail(KIT_TOOL_1, 29, 1, L"", DATA_USE_SPECIAL, 0, 10, 0, 0, {ITEM_CODE_TOOL_1}); });
         uint32_t slot = 0;
-        for (uint32_t item : {SWORD, SHIELD, STONE, KIT, LOOSE_BAG})
+        for (uint32_t item : {SWORD, SHIELD, STONE, KIT, LOOSE_BAG, KIT_NO_TOOL, KIT_TOOL_1})
             Item([&] { m_server.SendItemPlace(INV_ID, item, BAG0, slot++); });
         m_invProbe = Create("Probe", InvProbeProc, {0, 0, 1, 1});
         ASSERT_EQ(BAG0_ITEM, ItemCliGetBagSlotItem(0));
@@ -326,7 +334,7 @@ TEST_F(QvUiGmInventory, BarOpensAndClosesBagsAndRemembersThem) {
     ASSERT_EQ(20u, count);
     EXPECT_EQ(SWORD, items[0]);
     EXPECT_EQ(LOOSE_BAG, items[4]);
-    EXPECT_EQ(0u, items[5]);
+    EXPECT_EQ(0u, items[7]);
     Click(BarSlot(0));
     ASSERT_TRUE(StepUntil([&] { return OpenBag() == INV_BAG_NONE; }));
     EXPECT_EQ(0u, Page(0));
@@ -497,6 +505,39 @@ TEST_F(QvUiGmInventory, DoubleClickUsesOrOpens) {
     s_invSeen.clear();
     FrameNotify(PageSlot(0, 12), INV_SLOT_NOTIFY_DOUBLE_CLICK, 0, 0);
     EXPECT_TRUE(s_invSeen.empty());
+    // A kit without its tool value (server data) is logged and not used;
+    // a kit of tool 1 starts its use: a drag of kind 13 from its slot,
+    // with the kit's sound.
+    s_invSounds.clear();
+    FrameNotify(PageSlot(0, 5), INV_SLOT_NOTIFY_DOUBLE_CLICK, 0, 0);
+    Step();
+    EXPECT_FALSE(State(PageSlot(0, 5)).flags & INV_SLOT_DRAGGED);
+    EXPECT_TRUE(s_invSounds.empty());
+    FrameNotify(PageSlot(0, 6), INV_SLOT_NOTIFY_DOUBLE_CLICK, 0, 0);
+    Step();
+    EXPECT_TRUE(State(PageSlot(0, 6)).flags & INV_SLOT_DRAGGED);
+    EXPECT_EQ(1u, s_invSounds.size());
+    FrameDragCancel();
+    ASSERT_TRUE(StepUntil([&] { return !(State(PageSlot(0, 6)).flags & INV_SLOT_DRAGGED); }));
+}
+
+TEST_F(QvUiGmInventory, BagBarDrops) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    // A placed bag on an empty position moves there (123 {bag slot, position}).
+    GmInvBagsDrop(2, BAG1_ITEM, false);
+    ASSERT_TRUE(SentToServer(BAG_VALUE_REQUEST));
+    EXPECT_EQ((std::vector<uint32_t>{BAG_VALUE_REQUEST, 1, 2}), Words(BAG_VALUE_REQUEST));
+    // A bag that is not placed goes to an empty position (114 {bag, position + 1}).
+    GmInvBagsDrop(3, LOOSE_BAG, false);
+    ASSERT_TRUE(SentToServer(EQUIP_BAG_REQUEST));
+    EXPECT_EQ((std::vector<uint32_t>{EQUIP_BAG_REQUEST, LOOSE_BAG, 4}), Words(EQUIP_BAG_REQUEST));
+    // Anything else moves into that bag at any slot; the split flag only
+    // for a stack of 2 or more.
+    GmInvBagsDrop(1, SWORD, true);
+    GmInvBagsDrop(0, STONE, true);
+    ASSERT_EQ(2u, s_invSeen.size());
+    EXPECT_EQ((std::vector<uint32_t>{SWORD, 1, 255, 0}), s_invSeen[0].words);
+    EXPECT_EQ((std::vector<uint32_t>{STONE, 0, 255, 1}), s_invSeen[1].words);
 }
 
 }  // namespace
