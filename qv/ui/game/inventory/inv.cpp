@@ -94,6 +94,8 @@ void InvSelect(InvRecord* w, unsigned b) {
         FrameShow(page, 1);
     else if (!FrameCreate(w->frameId, INV_PAGE_STYLES, b, GmInvBagProc, (void*)(uintptr_t)b, nullptr))
         LogMsg(LOG_SEVERITY_WARNING, "GmInventory: the page of bag slot %u was not created", b);
+    // Once more with the page: a window sized by its contents grows by it.
+    InvRelayout(w);
     FrameNotify(w->frameId, INV_NOTIFY_OPENED, b, 0);
     PrefSetValue(INV_PREF_OPEN_BAG, b + 1);
 }

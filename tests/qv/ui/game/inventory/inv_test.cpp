@@ -112,9 +112,7 @@ protected:
         strings[849] = L"Inventory";
         strings[51772] = L"%str1% of %str2%";
         SetStrings(0, strings);
-        ASSERT_TRUE(TestLoadForms(m_dir.file(L"invforms.txt"), std::wstring(TestUiInventoryForms()) +
-                                                                     L"[GmView-Dialog]\r\nDefSize=1024,768\r\n"
-                                                                     L"Inventory=600,40,400,700\r\n"));
+        ASSERT_TRUE(TestLoadForms(m_dir.file(L"invforms.txt"), TestUiInventoryForms()));
         ASSERT_TRUE(TestUiWriteDialogArt());
         ASSERT_TRUE(TestUiWriteInventoryArt(InvWriteCells));
         ASSERT_TRUE(TestWriteCellArt(134698, 32, 32, 32, 32, [](unsigned) { return TestUiInventoryColour(134698, 0); }));
@@ -315,8 +313,12 @@ TEST_F(QvUiGmInventory, BarOpensAndClosesBagsAndRemembersThem) {
     // preference.
     MouseMove(CentreOf(BarSlot(1)).x, CentreOf(BarSlot(1)).y);
     Step();
+    const FrameSizeF closed = FrameGetSize(m_window);
     Click(BarSlot(1));
     ASSERT_TRUE(StepUntil([&] { return OpenBag() == 1; }));
+    Step();
+    // The window sizes itself: the page, its gap and its title bar on top.
+    EXPECT_FLOAT_EQ(closed.h + 8 + 156 + 20, FrameGetSize(m_window).h);
     ASSERT_NE(0u, Page(1));
     EXPECT_EQ(2u, PrefGetValue(INV_PREF_OPEN_BAG));
     EXPECT_EQ((unsigned)INV_SLOT_KIND_OPEN, State(BarSlot(1)).kind);
