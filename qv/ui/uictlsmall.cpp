@@ -363,6 +363,7 @@ enum : unsigned {
     SECTION_TEXT_STYLE = 1,
     SECTION_TEXT_EFFECTS = 0x40,
     SECTION_TITLE_LAYER = 3,
+    TITLED_PANEL_KEY_FLAGS = 22,        // the section's text flags, right-aligned
 };
 const float STAT_GAP = 5;
 const float STAT_VALUE_MIN_WIDTH = 23;
@@ -998,6 +999,36 @@ int UiCtlStatSectionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
     case FRAME_MSG_CLIENT_INSETS:
         if (FrameRectF* insets = reinterpret_cast<FrameRectF*>(param2))
             *insets = {0, 0, 0, 20};
+        return 1;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+int UiTitledPanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CONTENT: {
+        const FrameContentRecord* record = reinterpret_cast<const FrameContentRecord*>(param1);
+        if (!record || !(record->layerMask & 0x8))
+            break;
+        const FrameRectF& r = record->frameRect;
+        const FrameRectF band = {r.x0 + 4, r.y1 - 20, r.x1 - 4, r.y1};
+        if (band.x0 >= band.x1)
+            break;
+        const wchar_t* title = FrameGetTitle(hdr->frameId);
+        if (title && *title)
+            FrameSetText(hdr->frameId, title, ~0u, &band, SECTION_TEXT_FLAGS, SECTION_TEXT_STYLE,
+                         SECTION_TEXT_EFFECTS, COLOR_SECTION_TITLE, nullptr, nullptr, SECTION_TITLE_LAYER);
+        const wchar_t* hotkey = FrameGetHotkey(hdr->frameId);
+        if (hotkey && *hotkey)
+            FrameSetText(hdr->frameId, hotkey, ~0u, &band, TITLED_PANEL_KEY_FLAGS, SECTION_TEXT_STYLE,
+                         SECTION_TEXT_EFFECTS, COLOR_SECTION_TITLE, nullptr, nullptr, SECTION_TITLE_LAYER);
+        break;
+    }
+    case FRAME_MSG_CLIENT_INSETS:
+        if (FrameRectF* insets = reinterpret_cast<FrameRectF*>(param2))
+            insets->y1 += 20;
         return 1;
     default:
         break;

@@ -161,4 +161,8 @@ int UiCtlStatProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlStatValueProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlStatValuePanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlStatSectionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The title-bar class of bag pages: 20 units reserved at the top, where the
+// frame's title (FrameSetTitle) shows on the left and its hot key
+// (FrameSetHotkey) on the right.
+int UiTitledPanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlStatPlusBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

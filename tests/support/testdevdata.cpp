@@ -187,6 +187,15 @@ TestUiFiles DevGameArt() {
         return (cx < 8 || cy < 8 || cx >= 48 || cy >= 48) ? 0xFFC8A040u : 0x40C8A040u;
     });
     files[265559] = TestUiTga(64, 64, [](unsigned, unsigned) { return 0xFF404040u; });
+    // The inventory window's art: each file a solid colour per cell.
+    TestUiWriteInventoryArt([&files](unsigned file, unsigned w, unsigned h, unsigned cw, unsigned ch,
+                                     const std::function<uint32_t(unsigned)>& colour) {
+        const unsigned perRow = w / cw;
+        files[file] = TestUiTga(w, h, [&](unsigned x, unsigned y) {
+            return x / cw < perRow ? colour((y / ch) * perRow + x / cw) : 0u;
+        });
+        return true;
+    });
     // The tool tips' body (UI_TIP_ART_BODY, and UI_TIP_ART_BODY_BAND for a
     // tip with a colour band): a near-opaque dark plate with a light rim,
     // 32 x 32 as the tip frame lays it out.  Without it a tip, the skill
@@ -732,11 +741,11 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     // and the character figures with the composite data that names them.
     TestUiFiles files = uiFiles;
     // The form file (UTF-16 with its byte-order mark) ends with the map
-    // information window's forms, the guild window's and those of the dye
-    // window, the stylist and the mercenary roster.
+    // information window's forms, the guild window's, those of the dye
+    // window, the stylist and the mercenary roster, and the inventory's bag bar.
     auto form = files.find(UI_FORM_FILE);
     if (form != files.end())
-        for (const wchar_t* forms : {MAP_INFO_FORMS, GUILD_FORMS, TestUiStyleWindowForms()})
+        for (const wchar_t* forms : {MAP_INFO_FORMS, GUILD_FORMS, TestUiStyleWindowForms(), TestUiInventoryForms()})
             for (const wchar_t* c = forms; *c; ++c) {
                 form->second.push_back((uint8_t)(*c & 0xFF));
                 form->second.push_back((uint8_t)(*c >> 8));

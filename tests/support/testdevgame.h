@@ -16,7 +16,8 @@
 //       time (0x20), the team token (0xF3), the two players (0x59) and
 //       their agents (0x21), the character's skill bar (0xDB), its
 //       attribute state (0x38), the maps it has opened (0x9A:
-//       TestDevGameOpenedMaps, whose tags the world map shows) and control
+//       TestDevGameOpenedMaps, whose tags the world map shows), the
+//       inventory (327, 357, 322, 321: two bags, items in the first) and control
 //       of the character with the map view (0x23, 3)
 //   with party set, before the agents: a party of the two players, the
 //       character's own (472, 465 twice, 473, 440), so selecting the other
@@ -63,6 +64,13 @@ enum : uint32_t {
     TEST_DEV_BAG_ITEM = 300,
     TEST_DEV_BAG_SIZE = 20,
     TEST_DEV_EQUIP_BAG = 101,
+    // A second bag (carried slot 1, 12 slots) with a few items, which the
+    // inventory window's bag bar and pages show.
+    TEST_DEV_BAG_2 = 102,
+    TEST_DEV_BAG_2_ITEM = 301,
+    TEST_DEV_BAG_2_SIZE = 12,
+    TEST_DEV_FIRST_ITEM = 210,          // items in the second bag, at slots 0, 3, 6, ...
+    TEST_DEV_BAG_ITEMS = 4,
     // The merchant's goods (value 10 each: 30 gold apiece at factor 1.5),
     // the items a purchase hands over (from slot 0 of the bag on), the
     // partner's item of a trade and the gold she gives with it.

@@ -778,6 +778,18 @@ const wchar_t TRADE_FORMS[] =
     L"BtnOk=10,84,120,28,LB\r\n"
     L"BtnCancel=150,84,120,28,RB\r\n";
 
+// The inventory window's bag bar: the five bag slots in a row, the trash
+// at the right; and the window's place in the game view.
+const wchar_t INVENTORY_FORMS[] =
+    L"[Inventory-Bags]\r\n"
+    L"DefSize=250,56\r\n"
+    L"Slot1=4,4,39,48,LT\r\n"
+    L"Slot2=45,4,39,48,LT\r\n"
+    L"Slot3=86,4,39,48,LT\r\n"
+    L"Slot4=127,4,39,48,LT\r\n"
+    L"Slot5=168,4,39,48,LT\r\n"
+    L"Trash=212,12,32,32,LT\r\n";
+
 // The gold icons (file 122674, 64 x 32): a silver platinum coin on the
 // left, a gold coin on the right, each a disc on a clear ground.
 const unsigned GOLD_ART = 122674;
@@ -1261,6 +1273,30 @@ std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,
 
 const wchar_t* TestUiGoldForms() {
     return GOLD_FORMS;
+}
+
+const wchar_t* TestUiInventoryForms() {
+    return INVENTORY_FORMS;
+}
+
+uint32_t TestUiInventoryColour(unsigned fileId, unsigned cell) {
+    // Distinct solid colours: the file id spread over the channels, the
+    // cell in the blue channel.
+    return 0xFF000000u | ((fileId * 2654435761u) & 0xF0F000u) | ((cell * 12u) & 0xFFu);
+}
+
+bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsigned, unsigned, unsigned,
+                                                      const std::function<uint32_t(unsigned)>&)>& writeCells) {
+    // The slot backgrounds: 20 cells of 52 x 64 in a 260 x 256 picture.
+    for (unsigned file : {157726u, 157728u})
+        if (!writeCells(file, 260, 256, 52, 64, [file](unsigned cell) { return TestUiInventoryColour(file, cell); }))
+            return false;
+    // The trash and every cursor and use picture (the page tile is the
+    // panel art the skins already have).
+    for (unsigned file : {122676u, 134684u, 9075u, 8957u, 89820u, 9085u, 111825u, 265534u, 152353u, 9079u})
+        if (!writeCells(file, 32, 32, 32, 32, [file](unsigned) { return TestUiInventoryColour(file, 0); }))
+            return false;
+    return true;
 }
 
 const wchar_t* TestUiVendorForms() {

@@ -77,6 +77,14 @@ const wchar_t* TestUiAccountWizardForms();
 const wchar_t* TestUiCharCreateForms();
 // The gold editor's form ("GmGoldEdit").
 const wchar_t* TestUiGoldForms();
+// The inventory window's form "Inventory-Bags"; its art (slot backgrounds
+// 157726 and 157728 in 20 cells, the trash, the cursors and use
+// pictures), each file a distinct solid colour per cell, written with
+// the writer given (the screen harness's TestWriteCellArt, or an archive's).
+const wchar_t* TestUiInventoryForms();
+uint32_t TestUiInventoryColour(unsigned fileId, unsigned cell);
+bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsigned, unsigned, unsigned,
+                                                      const std::function<uint32_t(unsigned)>&)>& writeCells);
 // The merchant window's forms ("GmView-Vendor", "GmView-Vendor-Big",
 // "VnItem", "VnItem-Detail", "VnQuantity").
 const wchar_t* TestUiVendorForms();

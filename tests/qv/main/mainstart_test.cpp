@@ -39,6 +39,7 @@
 #include "support/testportal.h"
 #include "support/testloginsrv.h"
 #include "support/testsupport.h"
+#include "support/testuidata.h"
 #include "tests/qv/main/maintest.h"
 
 namespace {
