@@ -198,4 +198,13 @@ TEST_F(QvUiGmAttribList, TipSectionsByStyle) {
     if (GmAttribMayLower()) {
         EXPECT_EQ(dec, GmTipCharAttribText(AGENT, 2, GM_TIP_ATTRIB_DECREASE));
     }
+    // The tip frame holds the text and is at most 400 wide.
+    GmAttribParam param = {AGENT, 2};
+    const unsigned tip = Create("Tip", GmTipCharAttribProc, {100, 100, 900, 300}, GM_TIP_ATTRIB_RANK, &param);
+    ASSERT_NE(0u, tip);
+    Step();
+    EXPECT_NE(0u, FrameGetChild(tip, GM_TIP_ATTRIB_CHILD_TEXT));
+    const FrameSizeF limits = {900, 0};
+    EXPECT_LE(FrameCalcDims(tip, &limits).w, 400.0f);
+    FrameDestroy(tip);
 }
