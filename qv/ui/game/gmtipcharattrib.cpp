@@ -43,7 +43,9 @@ struct AttribTip {
 
 void TipRebuild(const AttribTip* t) {
     if (const unsigned text = FrameGetChild(t->frameId, GM_TIP_ATTRIB_CHILD_TEXT)) {
-        const std::wstring coded = GmTipCharAttribText(t->param.agent, t->param.attrib, FrameTestStyles(t->frameId, GM_TIP_ATTRIB_RANK | GM_TIP_ATTRIB_DECREASE | GM_TIP_ATTRIB_INCREASE));
+        const unsigned sections = FrameTestStyles(t->frameId, GM_TIP_ATTRIB_RANK | GM_TIP_ATTRIB_DECREASE |
+                                                                  GM_TIP_ATTRIB_INCREASE);
+        const std::wstring coded = GmTipCharAttribText(t->param.agent, t->param.attrib, sections);
         CtlTextMlSetCodedText(text, coded.c_str());
         FrameRelayout(t->frameId);
     }
