@@ -17,6 +17,7 @@
 //
 // A row whose window procedure is not in the program yet opens nothing:
 // DialogShow logs "not built" and answers 0.
+#include "qv/ui/game/attributes/attribframe.h"
 #include "qv/ui/game/autotourn/atnmain.h"
 #include "qv/ui/game/gmwindows.h"
 
@@ -67,7 +68,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmAgentCommanderProc, L"AgentCommander5", 0x63, 0x20, 1, 100298, 296, 17, 96},
     {GmAgentCommanderProc, L"AgentCommander6", 0x63, 0x20, 1, 100298, 297, 17, 97},
     {GmAnnouncementProc, L"Announcement", 0x59, 0x20, 0, 823, 298, 17, 102},
-    {nullptr, L"Attributes", 0x59, 0x20, 1, 706, 138, 1, 54},
+    {GmAttributesProc, L"Attributes", 0x59, 0x20, 1, 706, 138, 1, 54},
     {GmAutoTournProc, L"AutoTourn", 0x59, 0x20, 0, 100298, 298, 17, 55},
     {nullptr, L"DeckBuilder", 0x59, 0x20, 1, 100298, 143, 2, 56},
     {GmDyeProc, L"Dye", 0x59, 0x20, 0, 56399, 298, 17, 57},
