@@ -740,7 +740,42 @@ const wchar_t VENDOR_PAGE_FORMS[] =
     L"TxtGold=4,4,60,24,LT\r\n"
     L"GoldInv=68,2,140,28,LT\r\n"
     L"BagSelect=4,34,192,32,LT\r\n"
-    L"ListItems=0,70,356,150,LRTB\r\n";
+    L"ListItems=0,70,356,150,LRTB\r\n"
+    // The tabard designers and the tabard page: the doll on the left, the
+    // designers stacked on the right, the buttons along the bottom.
+    L"[VnGuildTabardColor]\r\n"
+    L"DefSize=220,150\r\n"
+    L"BtnBackground=4,4,68,24,LT\r\n"
+    L"BtnEmblem=76,4,68,24,LT\r\n"
+    L"BtnPattern=148,4,68,24,LT\r\n"
+    L"ColorPick=4,32,212,88,LRT\r\n"
+    L"Brightness=4,124,212,22,LRT\r\n"
+    L"[VnGuildTabardEmblem]\r\n"
+    L"DefSize=220,150\r\n"
+    L"Emblems=0,0,220,150,LRTB\r\n"
+    L"[VnGuldTabardPattern]\r\n"
+    L"DefSize=220,30\r\n"
+    L"BtnLeftLarge=4,4,21,21,LT\r\n"
+    L"BtnLeft=28,4,21,21,LT\r\n"
+    L"TxtPattern=52,4,116,21,LRT\r\n"
+    L"BtnRight=171,4,21,21,RT\r\n"
+    L"BtnRightLarge=195,4,21,21,RT\r\n"
+    L"[VnGuildTabard-Empty]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,8,356,100,LRT\r\n"
+    L"BtnCancel=280,374,84,28,RB\r\n"
+    L"[VnGuildTabard-Full]\r\n"
+    L"DefSize=372,410\r\n"
+    L"TxtHelp=8,4,356,20,LRT\r\n"
+    L"Doll=8,28,130,300,LTB\r\n"
+    L"BtnZoom=8,330,21,21,LB\r\n"
+    L"ColorPicker=144,28,220,150,RT\r\n"
+    L"PatternPicker=144,182,220,30,RT\r\n"
+    L"EmblemPicker=144,216,220,150,RTB\r\n"
+    L"Gold=8,374,104,28,LB\r\n"
+    L"BtnRandom=116,374,76,28,RB\r\n"
+    L"BtnAccept=196,374,80,28,RB\r\n"
+    L"BtnCancel=280,374,84,28,RB\r\n";
 // The trade window's place in the game view (the trading view at the left,
 // the invitation prompt in the middle) and the split dialogs: the prompt
 // across the top, the amount and its spinner or the gold editor with the
