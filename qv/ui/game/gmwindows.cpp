@@ -44,6 +44,7 @@
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/map/gmmapwindow.h"
+#include "qv/ui/game/pvpitem/pvpitemcreate.h"
 #include "qv/ui/game/quest/questlog.h"
 #include "qv/ui/game/templates/templates.h"
 #include "qv/ui/game/vendor/vnframe.h"
@@ -95,7 +96,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"PetCommanderHero4", 0x63, 0x20, 0, 100298, 255, 17, 99},
     {nullptr, L"PetCommanderHero5", 0x63, 0x20, 0, 100298, 256, 17, 100},
     {nullptr, L"PetCommanderHero6", 0x63, 0x20, 0, 100298, 257, 17, 101},
-    {nullptr, L"PvpItemCreate", 0x59, 0x20, 0, 50515, 218, 17, 78},
+    {GmPvpItemCreateProc, L"PvpItemCreate", 0x59, 0x20, 0, 50515, 218, 17, 78},
     {GmQuestProc, L"Quest", 0x59, 0x20, 1, 1116, 142, 15, 79},
     {nullptr, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},
     {nullptr, L"ScoreChart", 0x59, 0x20, 1, 1151, 189, 16, 81},
