@@ -775,7 +775,29 @@ const wchar_t VENDOR_PAGE_FORMS[] =
     L"Gold=8,374,104,28,LB\r\n"
     L"BtnRandom=116,374,76,28,RB\r\n"
     L"BtnAccept=196,374,80,28,RB\r\n"
-    L"BtnCancel=280,374,84,28,RB\r\n";
+    L"BtnCancel=280,374,84,28,RB\r\n"
+    // The observer window's game card and entries.
+    L"[ObGameCard]\r\n"
+    L"DefSize=360,120\r\n"
+    L"TxtTeam1=8,8,150,24,LT\r\n"
+    L"TxtVersus=160,8,40,24,LRT\r\n"
+    L"TxtTeam2=202,8,150,24,RT\r\n"
+    L"TabardTeam1=8,34,48,48,LT\r\n"
+    L"TabardTeam2=304,34,48,48,RT\r\n"
+    L"ImgMission=156,34,48,48,LRT\r\n"
+    L"TxtMission=8,86,260,24,LRT\r\n"
+    L"TxtTime=270,86,82,24,RT\r\n"
+    L"[ObGameEntry]\r\n"
+    L"DefSize=340,40\r\n"
+    L"Icon=8,8,24,24,LT\r\n"
+    L"TxtTitle=40,8,292,24,LRT\r\n"
+    L"Select=0,0,340,40,LRTB\r\n"
+    L"[ObGameEntry-SpecialEvent]\r\n"
+    L"DefSize=340,40\r\n"
+    L"Icon=8,8,24,24,LT\r\n"
+    L"TxtEvent=40,2,292,18,LRT\r\n"
+    L"TxtTitle=40,20,292,18,LRT\r\n"
+    L"Select=0,0,340,40,LRTB\r\n";
 // The trade window's place in the game view (the trading view at the left,
 // the invitation prompt in the middle) and the split dialogs: the prompt
 // across the top, the amount and its spinner or the gold editor with the

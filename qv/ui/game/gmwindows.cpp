@@ -44,6 +44,7 @@
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/map/gmmapwindow.h"
+#include "qv/ui/game/observe/obgameselect.h"
 #include "qv/ui/game/pvpitem/pvpitemcreate.h"
 #include "qv/ui/game/quest/questlog.h"
 #include "qv/ui/game/templates/templates.h"
@@ -84,7 +85,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmMapWindowProc, L"MapWindow", 0x59, 0x20, 1, 100298, 182, 9, 66},
     {GmMercenaryRosterProc, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
     {GmNpcInteractProc, L"NPCInteract", 0x1, 0x20, 0, 100298, 298, 17, 102},
-    {nullptr, L"ObserveSelect", 0x59, 0x20, 1, 827, 194, 10, 68},
+    {GmObserveSelectProc, L"ObserveSelect", 0x59, 0x20, 1, 827, 194, 10, 68},
     {nullptr, L"PartyBattle", 0x59, 0x20, 0, 100298, 298, 17, 71},
     {nullptr, L"PartyMinions", 0x59, 0x20, 3, 88052, 253, 17, 93},
     {nullptr, L"PartySearch", 0x59, 0x20, 1, 52266, 191, 14, 73},
