@@ -22,8 +22,12 @@
 #include "engine/frame/framesys.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
+#include "engine/frame/framecontent.h"
+#include "qv/char/cli/charclicmd.h"
 #include "qv/mission/cli/missionobserve.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/gmcam.h"
+#include "qv/ui/uictlplace.h"
 #include "qv/ui/game/observe/obgamelist.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uireconnect.h"
@@ -489,6 +493,85 @@ int ObAutoObserveProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
             if (q->result) {
                 *q->result = FrameSizeF{q->availWidth, LineHeight(FrameGetChild(id, OB_AUTO_CHILD_CHECK), q->availWidth)};
+                return 1;
+            }
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+// ---- the heads-up element "ObserveAuto" ----
+
+namespace {
+
+enum : unsigned {
+    HUD_CHECK_STYLES = 0x8300,
+    HUD_HIDE_STYLES = 0x300,
+    HUD_TEXT_CAMERA = 828,
+    HUD_PANEL_PARAM = 4,
+    HUD_WIDTH = 130,
+};
+const float HUD_OPACITY = 0.7f;
+
+void HudSetCamera(unsigned on) {
+    CharCliSendSimpleCommand(on);
+    GmCamSetMode(OB_HUD_CAMERA_MODE, on);
+    PrefSetFlag(OB_PREF_FLAG_AUTO_CAMERA, on);
+}
+
+}  // namespace
+
+int GmObserveAutoProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (!hdr->frameId)
+        return FrameDefProc(hdr, param1, param2);
+    const unsigned id = hdr->frameId;
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+        FramePushClass(id, UiCtlPanelProc, HUD_PANEL_PARAM);
+        FrameSetOpacity(id, HUD_OPACITY);
+        if (const unsigned check =
+                FrameCreate(id, HUD_CHECK_STYLES, OB_HUD_CHILD_CAMERA, UiCtlBtnProc, nullptr, L"CheckCamera")) {
+            CtlBtnSetCodedText(check, TextEncodeId(HUD_TEXT_CAMERA));
+            const bool on = GmCamGetModeValue(OB_HUD_CAMERA_MODE) != 0 && PrefGetFlag(OB_PREF_FLAG_AUTO_CAMERA);
+            FrameSendMessage(check, CTL_BTN_MSG_SET_CHECKED, on ? 1 : 0, 0);
+        }
+        if (const unsigned hide =
+                FrameCreate(id, HUD_HIDE_STYLES, OB_HUD_CHILD_HIDE_UI, UiCtlHideUiProc, nullptr, L"HideUi"))
+            FrameSendMessage(hide, CTL_BTN_MSG_SET_CHECKED, PrefGetFlag(OB_PREF_FLAG_HIDE_UI) ? 1 : 0, 0);
+        break;
+    }
+    case FRAME_MSG_NOTIFY_CHILD: {
+        const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
+        if (!n || (n->notifyId != CTL_BTN_NOTIFY_CHECKED && n->notifyId != CTL_BTN_NOTIFY_UNCHECKED))
+            break;
+        const unsigned on = n->notifyId == CTL_BTN_NOTIFY_CHECKED ? 1 : 0;
+        if (n->childId == OB_HUD_CHILD_CAMERA)
+            HudSetCamera(on);
+        else if (n->childId == OB_HUD_CHILD_HIDE_UI)
+            PrefSetFlag(OB_PREF_FLAG_HIDE_UI, on);
+        break;
+    }
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            if (r->clientWidth > 0 && r->clientHeight > 0) {
+                float top = r->clientHeight;
+                for (unsigned child : {(unsigned)OB_HUD_CHILD_CAMERA, (unsigned)OB_HUD_CHILD_HIDE_UI}) {
+                    const unsigned f = FrameGetChild(id, child);
+                    const float lh = LineHeight(f, r->clientWidth);
+                    Place(f, 0, top - lh, r->clientWidth, lh);
+                    top -= lh;
+                }
+            }
+        break;
+    case FRAME_MSG_SIZE_QUERY:
+        if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
+            if (q->result) {
+                float h = 0;
+                for (unsigned child : {(unsigned)OB_HUD_CHILD_CAMERA, (unsigned)OB_HUD_CHILD_HIDE_UI})
+                    h += LineHeight(FrameGetChild(id, child), (float)HUD_WIDTH);
+                *q->result = FrameSizeF{(float)HUD_WIDTH, h};
                 return 1;
             }
         break;

@@ -46,6 +46,19 @@ struct ObSelectState {
     uint32_t selected;
 };
 
+// The observer heads-up element "ObserveAuto" (game view child 86): the
+// automatic camera switch (camera mode 8, game message 35, preference flag
+// 24) and the hide-interface control (preference flag 25).
+enum : unsigned {
+    OB_HUD_CHILD_CAMERA = 0,
+    OB_HUD_CHILD_HIDE_UI = 1,
+    OB_HUD_CAMERA_MODE = 8,
+    OB_PREF_FLAG_AUTO_CAMERA = 24,
+    OB_PREF_FLAG_HIDE_UI = 25,
+    OB_CMD_AUTO_CAMERA = 35,
+};
+int GmObserveAutoProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+
 // The in-game window "ObserveSelect" (row 26 of the window table).
 int GmObserveSelectProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // The auto-observe switch and its countdown.
