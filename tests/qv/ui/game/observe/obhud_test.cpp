@@ -3,13 +3,18 @@
 // with the state, decoded on the server, preference flag 24) and keeps the
 // interface switch in flag 25; the strip of observed teams shows at most
 // one roster per 220 units (a strip 500 wide: 3 rosters of 166.67) and
-// stays hidden while no observed team has a party.
+// stays hidden while no observed team has a party; a team button of a
+// party without a colour takes colour 7 and, without an emblem, a face of
+// one layer made on the real device; the observe panel without teams
+// shows no roster.
 #include "tests/qv/ui/game/vendor/vnpagetest.h"
 
 #include "qv/char/cli/charcliobserver.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/observe/obgameselect.h"
+#include "qv/ui/game/gmpartyobserve.h"
+#include "qv/ui/game/party/ptobservebutton.h"
 #include "qv/ui/game/party/ptobservedpartieshud.h"
 
 namespace {
@@ -71,4 +76,20 @@ TEST_F(QvUiObserveHud, CameraSwitchAndEmptyStrip) {
     FrameBroadcastMessage(CHAR_UI_OBSERVED_TEAMS, (uintptr_t)&none, 0);
     Step();
     EXPECT_FALSE(FrameIsShown(strip));
+}
+
+TEST_F(QvUiObserveHud, TeamButtonFaceAndEmptyPanel) {
+    const unsigned button = Create("teamButton", PtObserveButtonProc, {20, 20, 52, 52}, 0x850000);
+    ASSERT_NE(0u, button);
+    FrameSendMessage(button, PT_OBSERVE_BUTTON_MSG_TEAM, 12345, 0);
+    PtObserveButtonState st = {};
+    FrameSendMessage(button, PT_OBSERVE_BUTTON_MSG_STATE, 0, (uintptr_t)&st);
+    EXPECT_EQ((uint32_t)PT_OBSERVE_NO_COLOR, st.colorId) << "colour 0 stands for 7";
+    EXPECT_EQ(1u, st.layers) << "no emblem: one layer";
+    Step();
+    const unsigned panel = Create("observePanel", PtObserveProc, {100, 100, 400, 400});
+    ASSERT_NE(0u, panel);
+    EXPECT_NE(0u, FrameGetChild(panel, PT_OBSERVE_CHILD_SWITCH));
+    EXPECT_EQ(0u, FrameGetChild(panel, PT_OBSERVE_CHILD_VIEW));
+    Step();
 }
