@@ -2,6 +2,8 @@
 // (testgamesrv.h).
 #include "support/testgamesrv.h"
 
+#include <algorithm>
+
 #include <winsock2.h>
 #include <windows.h>
 
@@ -54,6 +56,29 @@ TestGameServer::~TestGameServer() {
 void TestGameServer::On(unsigned msgId, Rule rule) {
     std::lock_guard<std::mutex> guard(m_rules->lock);
     m_rules->rules[msgId] = rule;
+}
+
+// ---- observable games ----
+
+void TestGameServer::SendObserveList(const std::vector<ObservedGame>& games) {
+    for (const ObservedGame& g : games) {
+        TestRecord r(419);
+        r.U32(g.key).U32(g.mission).U32(g.minutes).U32(g.kind).U32(g.subKind).U32(0);
+        r.U32((uint32_t)std::min<size_t>(g.teams.size(), 2));
+        for (unsigned i = 0; i < 2; ++i) {
+            const ObservedTeam team = i < g.teams.size() ? g.teams[i] : ObservedTeam();
+            r.U32(team.hasTabard ? 2u : 0u).U32(team.color);
+            for (unsigned w = 0; w < 7; ++w)
+                r.U32(team.tabard[w]);
+            r.Text(48, team.name.c_str());
+        }
+        Send(r);
+    }
+    SendWords({420});
+}
+
+void TestGameServer::ScriptObserveList(const std::vector<ObservedGame>& games) {
+    On(151, [games](TestGameServer& server, const TestLoginMsg&) { server.SendObserveList(games); });
 }
 
 // ---- merchant scripts ----

@@ -230,6 +230,25 @@ public:
         SendWords({329, inventory, bagSlot, bagId, size, item});
     }
     void SendBagRemove(uint32_t inventory, uint32_t bagId) { SendWords({337, inventory, bagId}); }
+    // ---- observable games (the mission client's 419 and 420) ----
+    struct ObservedTeam {
+        uint32_t color = 1;                     // team colour id (0: none)
+        bool hasTabard = false;
+        uint32_t tabard[7] = {0, 0, 0, 0, 0, 0, 0};
+        std::wstring name;
+    };
+    struct ObservedGame {
+        uint32_t key = 1;
+        uint32_t mission = 0;
+        uint32_t minutes = 0;
+        uint32_t kind = 1;
+        uint32_t subKind = 0;
+        std::vector<ObservedTeam> teams;        // 1 or 2
+    };
+    // The observe table now: one 419 per game, then 420.
+    void SendObserveList(const std::vector<ObservedGame>& games);
+    // Answers every list request (151) with the table.
+    void ScriptObserveList(const std::vector<ObservedGame>& games);
     // ---- automated tournaments (the mission client's 373-383) ----
     // A tournament as message 375 carries it, by the fields the tournament
     // window reads (missionobserve.h names which value is which).

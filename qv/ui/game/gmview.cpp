@@ -105,6 +105,8 @@
 #include "qv/ui/game/gmlevelprogress.h"
 #include "qv/ui/game/gmmatch.h"
 #include "qv/ui/game/gmwalk.h"
+#include "qv/ui/game/observe/obgameselect.h"
+#include "qv/ui/game/party/ptobservedpartieshud.h"
 #include "qv/ui/uiaccountfeaturehelpers.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictldistrict.h"
@@ -348,6 +350,12 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
             ControlSetShown(frame, GM_VIEW_CHILD_BTN_TRADE, false, GM_VIEW_SHOW_OWN);
         if (!(mapKind == GM_VIEW_MAP_EXPLORABLE && mission && mission->type == GM_VIEW_MISSION_TYPE_NO_WEAPON_BAR))
             GmViewCreateChild(frame, GM_VIEW_CODE_WEAPON_BAR, L"WeaponBar", GmWeaponBarProc, 0, nullptr, 752, 0);
+    } else {
+        // The observer's heads-up display: camera and interface switches,
+        // and the strip of the observed teams' rosters.
+        GmViewCreateChild(frame, GM_VIEW_CODE_OBSERVE_AUTO, L"ObserveAuto", GmObserveAutoProc, 0, nullptr, 743, 0);
+        GmViewCreateChild(frame, GM_VIEW_CODE_OBSERVED_PARTIES, L"ObservedPartiesHud", GmObservedPartiesHudProc, 0,
+                          nullptr, 744, -3);
     }
     if (unsigned blurb = GmViewCreateQueue(frame, GM_VIEW_CHILD_BLURB, L"Blurb", 0, 733)) {
         const UiPlacementItemParam item = {0, 0, GmBlurbProc, nullptr};

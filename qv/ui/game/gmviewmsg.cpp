@@ -95,6 +95,7 @@
 #include "qv/ui/game/gmwalk.h"
 #include "qv/ui/game/gmagentdialogue.h"
 #include "qv/ui/game/gmwindows.h"
+#include "qv/ui/game/party/ptredirect.h"
 #include "qv/ui/game/score/scoresummary.h"
 #include "qv/ui/game/vendor/vnbag.h"
 #include "qv/ui/game/vendor/vnframe.h"
@@ -1213,10 +1214,15 @@ void GmMsgOnPartyBattleShow(unsigned view, unsigned, uintptr_t p, uintptr_t) {
         DialogShow(view, DLG_PARTY_BATTLE, p != 0, nullptr);
 }
 
-void GmMsgOnRedirect(unsigned view, unsigned msg, uintptr_t, uintptr_t) {
+void GmMsgOnRedirect(unsigned view, unsigned, uintptr_t, uintptr_t) {
     if (unsigned old = FrameGetChild(view, GM_VIEW_CODE_REDIRECT))
         FrameDestroy(old);
-    GmMsgNotBuilt("the redirect popup", msg);
+    const unsigned popup = FrameCreate(view, 0, GM_VIEW_CODE_REDIRECT, PtRedirectProc, nullptr, L"DlgRedirect");
+    if (!popup)
+        return;
+    FramePushClass(popup, UiCtlTipProc, 0);
+    FrameSetLayer(popup, 2);
+    FrameApplyForm(view, L"GmView-Popup");
 }
 
 // ---- commanders ----

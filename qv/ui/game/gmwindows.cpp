@@ -48,7 +48,9 @@
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/inventory/inv.h"
 #include "qv/ui/game/map/gmmapwindow.h"
+#include "qv/ui/game/observe/obgameselect.h"
 #include "qv/ui/game/party/ptminionroster.h"
+#include "qv/ui/game/pvpitem/pvpitemcreate.h"
 #include "qv/ui/game/quest/questlog.h"
 #include "qv/ui/game/templates/templates.h"
 #include "qv/ui/game/vendor/vnframe.h"
@@ -88,7 +90,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmMapWindowProc, L"MapWindow", 0x59, 0x20, 1, 100298, 182, 9, 66},
     {GmMercenaryRosterProc, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
     {GmNpcInteractProc, L"NPCInteract", 0x1, 0x20, 0, 100298, 298, 17, 102},
-    {nullptr, L"ObserveSelect", 0x59, 0x20, 1, 827, 194, 10, 68},
+    {GmObserveSelectProc, L"ObserveSelect", 0x59, 0x20, 1, 827, 194, 10, 68},
     {nullptr, L"PartyBattle", 0x59, 0x20, 0, 100298, 298, 17, 71},
     {GmPartyMinionsProc, L"PartyMinions", 0x59, 0x20, 3, 88052, 253, 17, 93},
     {nullptr, L"PartySearch", 0x59, 0x20, 1, 52266, 191, 14, 73},
@@ -100,7 +102,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmPetCommanderProc, L"PetCommanderHero4", 0x63, 0x20, 0, 100298, 255, 17, 99},
     {GmPetCommanderProc, L"PetCommanderHero5", 0x63, 0x20, 0, 100298, 256, 17, 100},
     {GmPetCommanderProc, L"PetCommanderHero6", 0x63, 0x20, 0, 100298, 257, 17, 101},
-    {nullptr, L"PvpItemCreate", 0x59, 0x20, 0, 50515, 218, 17, 78},
+    {GmPvpItemCreateProc, L"PvpItemCreate", 0x59, 0x20, 0, 50515, 218, 17, 78},
     {GmQuestProc, L"Quest", 0x59, 0x20, 1, 1116, 142, 15, 79},
     {nullptr, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},
     {nullptr, L"ScoreChart", 0x59, 0x20, 1, 1151, 189, 16, 81},

@@ -80,9 +80,9 @@ TEST(QvGmContext, ResetValuesAndLogin) {
     AssertCapture capture;
     EXPECT_EQ(GmContextGet(), nullptr);
     GmContextReset();
-    // The lookup's, the tournament and guild window contexts' and the
-    // reset's own.
-    EXPECT_EQ(capture.count(), 4u);
+    // The lookup's, the tournament, guild window and observer contexts'
+    // and the reset's own.
+    EXPECT_EQ(capture.count(), 5u);
     EXPECT_TRUE(capture.saw("s_context"));
     GmContextDestroy();   // nothing left: no effect
 }

@@ -251,7 +251,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x10000112, zero4, LOG, 0, nullptr},     // no hero of the player: the commanders stay empty
         {0x1000011D, heroRemoved, LOG, 0, L"hero 77 has no commander"},  // via 0x10000197
         {0x10000128, &one, PREF, 73, nullptr},
-        {0x1000012D, nullptr, LOG, 0, L"the redirect popup"},
+        {0x1000012D, nullptr, CHILD, GM_VIEW_CODE_REDIRECT, nullptr},
         {0x10000135, search, LOG, 0, L"party search entry 99 unknown"},
         {0x10000144, words4, CHILD, GM_VIEW_CODE_HINT_BOX, nullptr},
         {0x10000150, words4, LOG, 0, L"the completion dialog"},
