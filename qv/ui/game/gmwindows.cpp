@@ -47,6 +47,7 @@
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/game/party/ptminionroster.h"
+#include "qv/ui/game/party/ptsearch.h"
 #include "qv/ui/game/quest/questlog.h"
 #include "qv/ui/game/templates/templates.h"
 #include "qv/ui/game/vendor/vnframe.h"
@@ -89,7 +90,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"ObserveSelect", 0x59, 0x20, 1, 827, 194, 10, 68},
     {nullptr, L"PartyBattle", 0x59, 0x20, 0, 100298, 298, 17, 71},
     {GmPartyMinionsProc, L"PartyMinions", 0x59, 0x20, 3, 88052, 253, 17, 93},
-    {nullptr, L"PartySearch", 0x59, 0x20, 1, 52266, 191, 14, 73},
+    {GmPartySearchProc, L"PartySearch", 0x59, 0x20, 1, 52266, 191, 14, 73},
     {GmPetCommanderProc, L"PetCommanderPlayer", 0x63, 0x20, 0, 100298, 223, 17, 74},
     {GmPetCommanderProc, L"PetCommanderHero0", 0x63, 0x20, 0, 100298, 224, 17, 75},
     {GmPetCommanderProc, L"PetCommanderHero1", 0x63, 0x20, 0, 100298, 225, 17, 76},
