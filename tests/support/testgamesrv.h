@@ -283,6 +283,14 @@ public:
                  .U32(e.level).U32(e.sortKey));
     }
     void SendSearchOwn(uint32_t entry) { SendWords({484, entry}); }
+    // Party battles: the selection opens (447), a battle offered (441 {id,
+    // type, name, value, number, tournament}), every battle cleared (442).
+    void SendBattleSelectOpen() { SendWords({447}); }
+    void SendBattle(uint32_t id, uint32_t type, const wchar_t* name = L"", uint32_t number = 0,
+                    uint32_t tournament = 0) {
+        Send(TestRecord(441).U32(id).U32(type).Text(32, name).U32(0).U32(number).U32(tournament));
+    }
+    void SendBattlesCleared() { SendWords({442}); }
     void SendSearchRequest(uint32_t from, uint32_t to) { SendWords({481, from, to}); }
     void SendSearchRequestEnd(uint32_t from, uint32_t to) { SendWords({482, from, to}); }
     void SendSearchRemove(uint32_t entry) { SendWords({485, entry}); }

@@ -46,6 +46,7 @@
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/map/gmmapwindow.h"
+#include "qv/ui/game/party/ptbattleguide.h"
 #include "qv/ui/game/party/ptminionroster.h"
 #include "qv/ui/game/party/ptsearch.h"
 #include "qv/ui/game/quest/questlog.h"
@@ -88,7 +89,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmMercenaryRosterProc, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
     {GmNpcInteractProc, L"NPCInteract", 0x1, 0x20, 0, 100298, 298, 17, 102},
     {nullptr, L"ObserveSelect", 0x59, 0x20, 1, 827, 194, 10, 68},
-    {nullptr, L"PartyBattle", 0x59, 0x20, 0, 100298, 298, 17, 71},
+    {GmPartyBattleProc, L"PartyBattle", 0x59, 0x20, 0, 100298, 298, 17, 71},
     {GmPartyMinionsProc, L"PartyMinions", 0x59, 0x20, 3, 88052, 253, 17, 93},
     {GmPartySearchProc, L"PartySearch", 0x59, 0x20, 1, 52266, 191, 14, 73},
     {GmPetCommanderProc, L"PetCommanderPlayer", 0x63, 0x20, 0, 100298, 223, 17, 74},

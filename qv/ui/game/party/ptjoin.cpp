@@ -7,6 +7,8 @@
 // leader only; after either both wait for the next selection.
 #include "qv/ui/game/party/ptjoin.h"
 
+#include <initializer_list>
+
 #include "base/rtl/log.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlview.h"

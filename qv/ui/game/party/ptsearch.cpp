@@ -15,6 +15,7 @@
 // change; anything else posts.  Nothing is sent when the window closes.
 #include "qv/ui/game/party/ptsearch.h"
 
+#include <initializer_list>
 #include <new>
 #include <string.h>
 #include <wchar.h>

@@ -8,6 +8,7 @@
 // and henchman messages of the own party only.
 #include "qv/ui/game/party/ptsearch.h"
 
+#include <initializer_list>
 #include <new>
 #include <string>
 

@@ -15,6 +15,7 @@
 // mark-up.  A category number above 4 is logged and the entry left out.
 #include "qv/ui/game/party/ptsearch.h"
 
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <wchar.h>

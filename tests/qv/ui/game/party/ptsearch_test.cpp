@@ -29,6 +29,7 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcontext.h"
 #include "qv/ui/game/gmpartyutil.h"
+#include "qv/ui/game/party/ptbattleguide.h"
 #include "qv/ui/game/party/ptsearch.h"
 #include "qv/ui/uictl.h"
 #include "support/testuidata.h"
@@ -359,4 +360,65 @@ TEST_F(QvUiGmPartySearch, HeroAndHenchmanLists) {
     FrameBroadcastMessage(CHAR_UI_LISTED_AGENT_REMOVED, (uintptr_t)&gone, 0);
     FrameBroadcastMessage(CHAR_UI_LISTED_AGENT_REMOVED, (uintptr_t)&unknown, 0);
     EXPECT_EQ((std::vector<unsigned>{300, 305}), Codes(henchmen, true));
+}
+
+// ---- battle guide ----
+
+// Battles by sort code (type 10 first, as code 0; ties by id), types 8 and
+// 9 left out; join rules per type (type 10 disabled, type 3 only with a
+// typed name, which is remembered); the selection survives a new list;
+// join sends 172 and closes; the close box sends 161.
+TEST_F(QvUiGmPartySearch, BattleGuideOrderRulesAndJoin) {
+    m_record.type = 4;
+    ConstMissionSetTestRecord(PSR_MISSION, &m_record);
+    MakeOwnParty();
+    m_server.SendBattleSelectOpen();
+    m_server.SendBattle(10, 0);
+    m_server.SendBattle(11, 3);
+    m_server.SendBattle(12, 10);
+    m_server.SendBattle(13, 8);
+    m_server.SendBattle(14, 0);
+    ASSERT_TRUE(m_session->RunUntil([] { return PartyCliFindBattle(14) != nullptr; }));
+    m_window = Create("Battle", GmPartyBattleProc, {100, 60, 700, 560});
+    Step();
+    const unsigned list = FrameGetChild(m_window, PT_BATTLE_CHILD_LIST);
+    EXPECT_EQ((std::vector<unsigned>{12, 10, 14, 11}), Codes(list, true));
+    const unsigned join = FrameGetChild(m_window, PT_BATTLE_CHILD_JOIN);
+    const unsigned name = FrameGetChild(m_window, PT_BATTLE_CHILD_NAME);
+    EXPECT_FALSE(FrameIsEnabled(join));         // nothing selected
+    CtlFrameListSelectItem(list, 12);
+    EXPECT_FALSE(FrameIsEnabled(join));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(m_window, PT_BATTLE_CHILD_INFO)));
+    CtlFrameListSelectItem(list, 11);
+    EXPECT_TRUE(FrameIsShown(name));
+    EXPECT_FALSE(FrameIsEnabled(join));
+    FrameSendMessage(name, CTL_EDIT_MSG_SET_TEXT, (uintptr_t)L"Red", 0);
+    FrameNotify(name, CTL_EDIT_NOTIFY_CHANGED, 0, 0);
+    EXPECT_TRUE(FrameIsEnabled(join));
+    // A new list keeps the selection.
+    m_server.SendBattle(16, 5);
+    ASSERT_TRUE(m_session->RunUntil([&] { return CtlFrameListGetItemFrameId(list, 16) != 0; }));
+    unsigned selected = 0;
+    ASSERT_TRUE(CtlFrameListGetSelection(list, &selected));
+    EXPECT_EQ(11u, selected);
+    FrameNotify(join, CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    ASSERT_EQ(1u, Sent(172));
+    EXPECT_EQ(11u, m_server.Last(172).U32(4));
+    EXPECT_EQ(std::wstring(L"Red"), m_server.Last(172).Text(8));
+    EXPECT_FALSE(FrameIsValid(m_window));
+
+    // Reopened: the type and the name come back; the close box cancels.
+    m_window = Create("Battle", GmPartyBattleProc, {100, 60, 700, 560});
+    Step();
+    ASSERT_TRUE(CtlFrameListGetSelection(FrameGetChild(m_window, PT_BATTLE_CHILD_LIST), &selected));
+    EXPECT_EQ(11u, selected);
+    wchar_t text[33] = {};
+    FrameSendMessage(FrameGetChild(m_window, PT_BATTLE_CHILD_NAME), CTL_EDIT_MSG_GET_TEXT, 33, (uintptr_t)text);
+    EXPECT_EQ(std::wstring(L"Red"), text);
+    // The join is answered: the selection stands again.
+    PartyCliGetContext()->client.flags = PARTY_FLAG_LEADER | PARTY_FLAG_BATTLE_SELECT;
+    const unsigned cancels = Sent(161);
+    FrameClose(m_window);
+    Step();
+    EXPECT_EQ(cancels + 1, Sent(161));
 }
