@@ -34,6 +34,7 @@
 #include "qv/ui/game/feat/featboard.h"
 #include "qv/ui/game/gmselectmission.h"
 #include "qv/ui/game/gmdye.h"
+#include "qv/ui/game/gmfriends.h"
 #include "qv/ui/game/gmhairstyle.h"
 #include "qv/ui/game/gmmercenaryroster.h"
 #include "qv/ui/game/gmnpc.h"
@@ -73,7 +74,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"DeckBuilder", 0x59, 0x20, 1, 100298, 143, 2, 56},
     {GmDyeProc, L"Dye", 0x59, 0x20, 0, 56399, 298, 17, 57},
     {GmFeatBoardProc, L"FeatBoard", 0x59, 0x20, 0, 100298, 298, 17, 102},
-    {nullptr, L"Friends", 0x59, 0x20, 1, 1343, 185, 4, 58},
+    {GmFriendsProc, L"Friends", 0x59, 0x20, 1, 1343, 185, 4, 58},
     {GmGuildProc, L"Guild", 0x59, 0x20, 1, 1344, 186, 5, 59},
     {GmHairStyleProc, L"HairStyle", 0x41, 0x20, 0, 84433, 298, 17, 60},
     {GmHelpGuideProc, L"HelpGuide", 0x59, 0x20, 1, 69097, 228, 6, 61},
