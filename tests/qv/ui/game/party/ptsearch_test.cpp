@@ -422,3 +422,18 @@ TEST_F(QvUiGmPartySearch, BattleGuideOrderRulesAndJoin) {
     Step();
     EXPECT_EQ(cancels + 1, Sent(161));
 }
+
+// The picture: the parties page with two categories, a request pending.
+TEST_F(QvUiGmPartySearch, ScreenshotPartySearch) {
+    MakeOwnParty();
+    Board({Entry(1, 1, 3, PSR_REGION, 1, L"Farming <b>run</b>"), Entry(2, 1, 2, PSR_REGION, 2, L"Hard mode"),
+           Entry(3, 2, 4, PSR_REGION, 3, L"Trade")});
+    m_server.SendSearchRequest(2, 1);
+    ASSERT_NE(0u, Open(PT_SEARCH_LIST_PARTIES));
+    for (int i = 0; i < 4; ++i)
+        Step();
+    const unsigned row = CtlFrameListGetItemFrameId(CategoryList(1), 1);
+    ASSERT_NE(0u, row);
+    EXPECT_TRUE(FrameIsVisible(row));
+    EXPECT_TRUE(SaveScreen(Screen(), "party_search.bmp"));
+}
