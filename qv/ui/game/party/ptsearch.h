@@ -58,6 +58,7 @@ enum : unsigned {
     PT_SEARCH_CATEGORY_CHILD_HEADER = 0,
     PT_SEARCH_CATEGORY_CHILD_LIST = 1,
     // Children of a board entry and of a hero or henchman entry.
+    PT_SEARCH_ENTRY_CHILD_ICON = 0,        // the request icon, hidden without a request
     PT_SEARCH_ENTRY_CHILD_LEADER = 1,
     PT_SEARCH_ENTRY_CHILD_SIZE = 3,
     PT_SEARCH_ENTRY_CHILD_DISTRICT = 4,

@@ -21,9 +21,13 @@
 #include <wchar.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "engine/controls/ctlimglist.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctltext.h"
+#include "engine/frame/frameimage.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "engine/text/text.h"
@@ -97,6 +101,10 @@ unsigned Requests(unsigned entryId) {
 
 // ---- board entry ----
 
+// The request icons, shared by every board entry: incoming, outgoing, both.
+HFrameImageList s_imageList;
+
+
 struct SearchParty {
     unsigned frameId;
     uint32_t searchId;
@@ -123,7 +131,17 @@ void EntryRefreshSize(const SearchParty* e, const PartySearchEntry* entry) {
                                          TEXT_PARAM_NUM1 + 2, entry->valueI, 0));
 }
 
+void EntryIcon(const SearchParty* e) {
+    const unsigned icon = FrameGetChild(e->frameId, PT_SEARCH_ENTRY_CHILD_ICON);
+    if (!icon)
+        return;
+    if (e->requests && s_imageList)
+        CtlImageListSetImage(icon, s_imageList, (int)e->requests - 1);
+    FrameShow(icon, e->requests != 0);
+}
+
 void EntryRefresh(SearchParty* e) {
+    EntryIcon(e);
     const PartySearchEntry* entry = PartyCliGetSearchEntry(e->searchId);
     if (!entry) {
         LogMsg(LOG_SEVERITY_WARNING, "PartySearch: board entry %u is gone", e->searchId);
@@ -167,6 +185,9 @@ void EntryLayout(const SearchParty* e, float width, float height) {
     const float widths[] = {200, 50, 60};
     const unsigned children[] = {PT_SEARCH_ENTRY_CHILD_LEADER, PT_SEARCH_ENTRY_CHILD_SIZE,
                                  PT_SEARCH_ENTRY_CHILD_DISTRICT};
+    const FramePointF iconAt = {4, 2};
+    const FrameSizeF iconSize = {32, 16};
+    FrameSetPlacement(FrameGetChild(e->frameId, PT_SEARCH_ENTRY_CHILD_ICON), &iconAt, &iconSize);
     float x = 4 + 32 + 2;
     for (unsigned n = 0; n < 3; ++n) {
         const float w = x + widths[n] > width ? (width > x ? width - x : 0) : widths[n];
@@ -441,6 +462,18 @@ bool PtSearchPartyCompare(const PartySearchEntry* a, const PartySearchEntry* b) 
 int PtSearchPartyProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     SearchParty* e = hdr->param ? static_cast<SearchParty*>(*hdr->param) : nullptr;
     switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_REGISTERED:
+        if (!s_imageList) {
+            wchar_t path[ARCHIVE_PATH_CHARS];
+            ArchiveFileIdToPath(PT_SEARCH_ART_REQUEST_ICONS, path);
+            s_imageList = FrameImageListCreate(2, 7, 0, Coord2u{32, 16}, Coord2u{128, 16}, path, 3);
+        }
+        return 0;
+    case FRAME_MSG_CLASS_RELEASED:
+        if (s_imageList)
+            HandleClose(s_imageList);
+        s_imageList = nullptr;
+        return 0;
     case FRAME_MSG_CREATE: {
         if (!hdr->param)
             return 0;
@@ -449,6 +482,11 @@ int PtSearchPartyProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         if (!e)
             return 0;
         *hdr->param = e;
+        if (const unsigned icon =
+                FrameCreate(hdr->frameId, 0x300, PT_SEARCH_ENTRY_CHILD_ICON, CtlImageListProc, nullptr, nullptr)) {
+            FrameSetMouseFlags(icon, 0, ~0u);
+            FrameShow(icon, 0);
+        }
         FrameCreate(hdr->frameId, 0x80300, PT_SEARCH_ENTRY_CHILD_LEADER, CtlTextProc, nullptr, nullptr);
         for (unsigned child : {PT_SEARCH_ENTRY_CHILD_SIZE, PT_SEARCH_ENTRY_CHILD_DISTRICT,
                                PT_SEARCH_ENTRY_CHILD_DESCRIPTION})

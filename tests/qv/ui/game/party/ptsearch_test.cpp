@@ -55,6 +55,10 @@ protected:
         SetStrings(0, strings);
         const std::wstring forms = m_dir.file(L"searchforms.txt");
         ASSERT_TRUE(TestLoadForms(forms, L"[GmView]\r\nDefSize=1024,768\r\n" + std::wstring(TestUiChatPartyForms())));
+        // The request icons: incoming green, outgoing blue, both yellow.
+        ASSERT_TRUE(TestWriteArt(PT_SEARCH_ART_REQUEST_ICONS, 128, 16, [](unsigned x, unsigned) {
+            return x < 32 ? 0xFF20C040u : x < 64 ? 0xFF2060E0u : 0xFFE0C020u;
+        }));
     }
     void BeforeGame() override {
         GmContextCreate();
@@ -192,6 +196,8 @@ TEST_F(QvUiGmPartySearch, BoardByCategoryFilterAndOrder) {
     FrameSendMessage(CtlFrameListGetItemFrameId(CategoryList(1), 3), PT_SEARCH_ENTRY_MSG_REQUESTS, 0,
                      (uintptr_t)&requests);
     EXPECT_EQ(1u, requests);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(CtlFrameListGetItemFrameId(CategoryList(1), 3), PT_SEARCH_ENTRY_CHILD_ICON)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(CtlFrameListGetItemFrameId(CategoryList(1), 2), PT_SEARCH_ENTRY_CHILD_ICON)));
     // The request ends: hidden again.
     m_server.SendSearchRequestEnd(3, 6);
     ASSERT_TRUE(m_session->RunUntil([&] { return Codes(CategoryList(1)).size() == 2; }));
@@ -428,7 +434,9 @@ TEST_F(QvUiGmPartySearch, ScreenshotPartySearch) {
     MakeOwnParty();
     Board({Entry(1, 1, 3, PSR_REGION, 1, L"Farming <b>run</b>"), Entry(2, 1, 2, PSR_REGION, 2, L"Hard mode"),
            Entry(3, 2, 4, PSR_REGION, 3, L"Trade")});
+    Own(1);
     m_server.SendSearchRequest(2, 1);
+    ASSERT_TRUE(m_session->RunUntil([] { return PartyCliSearchTest(2) != 0; }));
     ASSERT_NE(0u, Open(PT_SEARCH_LIST_PARTIES));
     for (int i = 0; i < 4; ++i)
         Step();
