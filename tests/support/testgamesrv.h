@@ -287,6 +287,34 @@ public:
     void SendPartyHeroRemove(uint32_t party, uint32_t agent, uint32_t value = 0) {
         SendWords({457, party, value, agent});
     }
+    // Party search board: an entry (added or replaced), the own entry, a
+    // request from one entry to another and its end, an entry's removal,
+    // its size and category changes.
+    struct SearchEntry {
+        uint32_t id, district, region, size, second, category, flags;
+        const wchar_t* description;
+        const wchar_t* leader;
+        uint32_t primary, secondary, level, sortKey;
+    };
+    void SendSearchEntry(const SearchEntry& e) {
+        Send(TestRecord(483).U32(e.id).U32(e.district).U32(e.region).U32(e.size).U32(e.second).U32(e.category)
+                 .U32(e.flags).Text(32, e.description).Text(20, e.leader).U32(e.primary).U32(e.secondary)
+                 .U32(e.level).U32(e.sortKey));
+    }
+    void SendSearchOwn(uint32_t entry) { SendWords({484, entry}); }
+    // Party battles: the selection opens (447), a battle offered (441 {id,
+    // type, name, value, number, tournament}), every battle cleared (442).
+    void SendBattleSelectOpen() { SendWords({447}); }
+    void SendBattle(uint32_t id, uint32_t type, const wchar_t* name = L"", uint32_t number = 0,
+                    uint32_t tournament = 0) {
+        Send(TestRecord(441).U32(id).U32(type).Text(32, name).U32(0).U32(number).U32(tournament));
+    }
+    void SendBattlesCleared() { SendWords({442}); }
+    void SendSearchRequest(uint32_t from, uint32_t to) { SendWords({481, from, to}); }
+    void SendSearchRequestEnd(uint32_t from, uint32_t to) { SendWords({482, from, to}); }
+    void SendSearchRemove(uint32_t entry) { SendWords({485, entry}); }
+    void SendSearchSize(uint32_t entry, uint32_t size, uint32_t second) { SendWords({486, entry, size, second}); }
+    void SendSearchType(uint32_t entry, uint32_t category, uint32_t flags) { SendWords({488, entry, category, flags}); }
 
     void SendTournBatchBegin() { SendWords({373}); }
     void SendTournBatchEnd() { SendWords({374}); }

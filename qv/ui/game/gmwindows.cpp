@@ -35,6 +35,7 @@
 #include "qv/ui/game/feat/featboard.h"
 #include "qv/ui/game/gmselectmission.h"
 #include "qv/ui/game/gmdye.h"
+#include "qv/ui/game/gmfriends.h"
 #include "qv/ui/game/gmhairstyle.h"
 #include "qv/ui/game/gmmercenaryroster.h"
 #include "qv/ui/game/gmnpc.h"
@@ -49,7 +50,9 @@
 #include "qv/ui/game/inventory/inv.h"
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/game/observe/obgameselect.h"
+#include "qv/ui/game/party/ptbattleguide.h"
 #include "qv/ui/game/party/ptminionroster.h"
+#include "qv/ui/game/party/ptsearch.h"
 #include "qv/ui/game/pvpitem/pvpitemcreate.h"
 #include "qv/ui/game/quest/questlog.h"
 #include "qv/ui/game/templates/templates.h"
@@ -75,7 +78,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {nullptr, L"DeckBuilder", 0x59, 0x20, 1, 100298, 143, 2, 56},
     {GmDyeProc, L"Dye", 0x59, 0x20, 0, 56399, 298, 17, 57},
     {GmFeatBoardProc, L"FeatBoard", 0x59, 0x20, 0, 100298, 298, 17, 102},
-    {nullptr, L"Friends", 0x59, 0x20, 1, 1343, 185, 4, 58},
+    {GmFriendsProc, L"Friends", 0x59, 0x20, 1, 1343, 185, 4, 58},
     {GmGuildProc, L"Guild", 0x59, 0x20, 1, 1344, 186, 5, 59},
     {GmHairStyleProc, L"HairStyle", 0x41, 0x20, 0, 84433, 298, 17, 60},
     {GmHelpGuideProc, L"HelpGuide", 0x59, 0x20, 1, 69097, 228, 6, 61},
@@ -91,9 +94,9 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmMercenaryRosterProc, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
     {GmNpcInteractProc, L"NPCInteract", 0x1, 0x20, 0, 100298, 298, 17, 102},
     {GmObserveSelectProc, L"ObserveSelect", 0x59, 0x20, 1, 827, 194, 10, 68},
-    {nullptr, L"PartyBattle", 0x59, 0x20, 0, 100298, 298, 17, 71},
+    {GmPartyBattleProc, L"PartyBattle", 0x59, 0x20, 0, 100298, 298, 17, 71},
     {GmPartyMinionsProc, L"PartyMinions", 0x59, 0x20, 3, 88052, 253, 17, 93},
-    {nullptr, L"PartySearch", 0x59, 0x20, 1, 52266, 191, 14, 73},
+    {GmPartySearchProc, L"PartySearch", 0x59, 0x20, 1, 52266, 191, 14, 73},
     {GmPetCommanderProc, L"PetCommanderPlayer", 0x63, 0x20, 0, 100298, 223, 17, 74},
     {GmPetCommanderProc, L"PetCommanderHero0", 0x63, 0x20, 0, 100298, 224, 17, 75},
     {GmPetCommanderProc, L"PetCommanderHero1", 0x63, 0x20, 0, 100298, 225, 17, 76},

@@ -325,6 +325,8 @@ TEST_F(QvUiGmPartyFormation, LeaveSearchModeAndAssist) {
     FrameSendMessage(button, PT_BUTTON_MSG_ACT, 0, 0);
     EXPECT_EQ(std::vector<unsigned>{PT_MSG_SEARCH_TOGGLE}, s_pftHeard);
     EXPECT_EQ(52266u, PtPartyButtonGetTip(button));
+    // The toggle opened the party search window over the panel: close it.
+    FrameSendMessage(button, PT_BUTTON_MSG_ACT, 0, 0);
     FrameDestroy(button);
     FrameDestroy(probe);
 

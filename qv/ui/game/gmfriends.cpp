@@ -1,0 +1,604 @@
+// The friends window.
+//
+// The list container holds the own-status header and five groups; every
+// entry of the friend table lives in the group its category and status
+// give (category 1 splits into online, group 0, and offline, group 1), so
+// a status change moves it, and within a group entries sort by friend
+// name without regard to case.  Groups 0 and 2 carry add fields for the
+// friends and ignore lists; each is usable while its list is below its
+// limit (100 friends, 20 ignored).  The limit is checked again whenever
+// the fields are enabled again, so a full list's field stays disabled and
+// no request past the limit goes out.  A group's expanded state is
+// process-wide and outlives the window.
+//
+// The window shows the list while the player is logged in to the login
+// server, else the re-authentication frame; posted code 43 switches.
+#include "qv/ui/game/gmfriends.h"
+
+#include <initializer_list>
+#include <new>
+#include <wchar.h>
+
+#include "base/rtl/log.h"
+#include "base/rtl/str.h"
+#include "engine/controls/ctldroplist.h"
+#include "engine/controls/ctledit.h"
+#include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctltext.h"
+#include "engine/frame/framemouse.h"
+#include "engine/frame/framerect.h"
+#include "engine/frame/framesys.h"
+#include "engine/text/text.h"
+#include "net/gamelib/gcapi.h"
+#include "net/gamelib/namerule.h"
+#include "qv/char/cli/charcliplayer.h"
+#include "qv/friend/friendapi.h"
+#include "qv/mission/cli/missioncli.h"
+#include "qv/ui/game/gmcharaction.h"
+#include "qv/ui/uictlskin.h"
+#include "qv/ui/uictlsmall.h"
+#include "qv/ui/uireauth.h"
+
+namespace {
+namespace friends_window {
+
+enum : unsigned {
+    MSG_WHISPER = 0x10000090,
+    GROUP_MSG_ADD = 70,
+    GROUP_MSG_LIMIT = 71,
+    GROUP_MSG_REMOVE = 72,
+    GROUP_MSG_RESET = 73,
+    GROUP_NOTIFY_ADD = 6,                   // value 1: the entered name
+    FLAG_ACTIONS = 0x3F,
+    FLAG_ADD_FRIEND = 0x40,
+    FLAG_ADD_IGNORE = 0x80,
+    TEXT_STATUS_LABEL = 490,
+    TEXT_HINT_FRIEND = 497,
+    TEXT_HINT_IGNORE = 498,
+    TEXT_NAME_PAIR = 489,
+    TEXT_PLAIN = 8,
+    TEXT_STATUS_AWAY = 496,
+    TEXT_STATUS_BUSY = 495,
+    ROW_HEIGHT = 22,
+    COLOR_ONLINE = 0xFFFFEAB8,
+    COLOR_OFFLINE = 0xFFA0A0A0,
+    COLOR_OTHER = 0xFFF0F0F0,
+};
+
+const struct {
+    unsigned flags, title;
+} GROUPS[GM_FRIENDS_GROUPS] = {{0x6D, 486}, {0x2C, 487}, {0xB2, 488}, {0x0B, 59771}, {0x0B, 59772}};
+const unsigned STATUS_TEXTS[FRIEND_STATUSES] = {494, 491, 492, 493};
+const unsigned ROW_STATUS[FRIEND_STATUSES] = {1, 3, 2, 0};
+const unsigned STATUS_ROW[FRIEND_STATUSES] = {3, 0, 2, 1};
+
+unsigned s_instanceCount;
+uint32_t s_expanded = 0x1F;
+
+// ---- entry ----
+
+struct FriendRow {
+    unsigned frameId;
+    unsigned group;
+    uint32_t friendId;
+};
+
+void RowFill(const FriendRow* r) {
+    const FriendEntry* e = FriendGetEntry(r->friendId);
+    if (!e)
+        return;
+    const bool withCharacter = r->group == 0 || r->group >= 3;
+    const wchar_t* text =
+        withCharacter && e->characterName[0] && wcscmp(e->characterName, e->friendName) != 0
+            ? TextEncodeIdArgs(TEXT_NAME_PAIR, TEXT_PARAM_STR1, e->friendName, TEXT_PARAM_STR1 + 1, e->characterName, 0)
+            : TextEncodeIdArgs(TEXT_PLAIN, TEXT_PARAM_STR1, e->friendName, 0);
+    const unsigned name = FrameGetChild(r->frameId, GM_FRIENDS_ENTRY_CHILD_NAME);
+    CtlTextSetCodedText(name, text);
+    CtlTextSetColor(name, r->group == 0 ? COLOR_ONLINE : r->group == 1 ? COLOR_OFFLINE : COLOR_OTHER);
+    const unsigned status = FrameGetChild(r->frameId, GM_FRIENDS_ENTRY_CHILD_STATUS);
+    const unsigned statusText = e->status == 2 ? (unsigned)TEXT_STATUS_AWAY : e->status == 3 ? (unsigned)TEXT_STATUS_BUSY : 0u;
+    if (statusText)
+        CtlTextSetCodedText(status, TextEncodeId(statusText));
+    FrameShow(status, statusText != 0);
+}
+
+// ---- group ----
+
+struct FriendGroup {
+    unsigned frameId;
+    unsigned group;
+};
+
+unsigned Entries(const FriendGroup* g) {
+    return FrameGetChild(g->frameId, GM_FRIENDS_GROUP_CHILD_ENTRIES);
+}
+
+int CompareNames(unsigned itemA, unsigned itemB) {
+    const FriendEntry* a = FriendGetEntry(FrameGetChildId(itemA));
+    const FriendEntry* b = FriendGetEntry(FrameGetChildId(itemB));
+    return a && b && StrCmpI(a->friendName, b->friendName) > 0 ? 1 : 0;
+}
+
+void GroupShowItems(const FriendGroup* g) {
+    const bool expanded = (s_expanded >> g->group) & 1;
+    for (unsigned child : {GM_FRIENDS_GROUP_CHILD_ADD_FRIEND, GM_FRIENDS_GROUP_CHILD_ADD_IGNORE,
+                           GM_FRIENDS_GROUP_CHILD_ENTRIES})
+        if (const unsigned frame = FrameGetChild(g->frameId, child))
+            FrameShow(frame, expanded && FrameIsEnabled(frame));
+    FrameRelayout(g->frameId);
+}
+
+void GroupShowSelf(const FriendGroup* g) {
+    bool shown = !CtlFrameListIsEmpty(Entries(g));
+    for (unsigned child : {GM_FRIENDS_GROUP_CHILD_ADD_FRIEND, GM_FRIENDS_GROUP_CHILD_ADD_IGNORE})
+        if (const unsigned frame = FrameGetChild(g->frameId, child))
+            shown = shown || FrameIsEnabled(frame);
+    FrameShow(g->frameId, shown);
+    FrameRelayout(FrameGetParentId(g->frameId));
+}
+
+void GroupAction(const FriendGroup* g, uint32_t friendId, unsigned action) {
+    if (action >= CHAR_ACTIONS || !((GROUPS[g->group].flags >> action) & 1))
+        return;
+    const FriendEntry* e = FriendGetEntry(friendId);
+    if (!e) {
+        LogMsg(LOG_SEVERITY_WARNING, "Friends: action %u on a missing entry %u", action, friendId);
+        return;
+    }
+    switch (action) {
+    case 0: FrameBroadcastMessage(MSG_WHISPER, (uintptr_t)e->characterName, 0); break;
+    case 1: FriendSetCategory(friendId, 1); break;
+    case 3: FriendSetCategory(friendId, 2); break;
+    case 2:
+    case 4: FriendRemove(friendId); break;
+    default:
+        LogMsg(LOG_SEVERITY_WARNING, "Friends: renaming is not built");
+        break;
+    }
+}
+
+void GroupCreate(FriendGroup* g) {
+    const unsigned id = g->frameId;
+    if (const unsigned header = FrameCreate(id, 0x300, GM_FRIENDS_GROUP_CHILD_HEADER, UiCtlGroupHeaderProc,
+                                            const_cast<wchar_t*>(TextEncodeId(GROUPS[g->group].title)), nullptr))
+        FrameSendMessage(header, UI_CTL_GROUP_HEADER_MSG_SET_OPEN, (s_expanded >> g->group) & 1, 0);
+    const struct {
+        unsigned flag, child, hint;
+    } adds[] = {{FLAG_ADD_FRIEND, GM_FRIENDS_GROUP_CHILD_ADD_FRIEND, TEXT_HINT_FRIEND},
+                {FLAG_ADD_IGNORE, GM_FRIENDS_GROUP_CHILD_ADD_IGNORE, TEXT_HINT_IGNORE}};
+    for (const auto& a : adds)
+        if (GROUPS[g->group].flags & a.flag)
+            if (const unsigned edit = FrameCreate(id, 0x100, a.child, UiCtlEditProc, nullptr, nullptr)) {
+                FrameSendMessage(edit, CTL_EDIT_MSG_SET_MAX_CHARS, FRIEND_NAME_CHARS + 1, 0);
+                FrameSendMessage(edit, CTL_EDIT_MSG_SET_PLACEHOLDER, (uintptr_t)TextEncodeId(a.hint), 0);
+            }
+    if (const unsigned list = FrameCreate(id, 0x300, GM_FRIENDS_GROUP_CHILD_ENTRIES, CtlFrameListProc, nullptr,
+                                          nullptr))
+        CtlFrameListSetSortFunc(list, CompareNames);
+    GroupShowItems(g);
+}
+
+void GroupEntered(const FriendGroup* g, unsigned child) {
+    const unsigned edit = FrameGetChild(g->frameId, child);
+    wchar_t name[FRIEND_NAME_CHARS + 1] = {};
+    FrameSendMessage(edit, CTL_EDIT_MSG_GET_TEXT, FRIEND_NAME_CHARS + 1, (uintptr_t)name);
+    if (!name[0])
+        return;
+    GameNameNormalize(name);
+    FrameEnable(edit, false);
+    FrameNotify(g->frameId, GROUP_NOTIFY_ADD, (uintptr_t)name, 0);
+}
+
+void StackChildren(unsigned frameId, const unsigned* children, unsigned count, float width) {
+    float y = 0;
+    for (unsigned n = 0; n < count; ++n) {
+        const unsigned frame = FrameGetChild(frameId, children[n]);
+        if (!frame || !FrameIsShown(frame))
+            continue;
+        const FrameSizeF limits = {width, 0};
+        const FrameSizeF size = {width, FrameCalcDims(frame, &limits).h};
+        const FramePointF at = {0, y};
+        FrameSetPlacement(frame, &at, &size);
+        y += size.h;
+    }
+}
+
+float StackHeight(unsigned frameId, const unsigned* children, unsigned count, float width) {
+    float h = 0;
+    for (unsigned n = 0; n < count; ++n) {
+        const unsigned frame = FrameGetChild(frameId, children[n]);
+        const FrameSizeF limits = {width, 0};
+        if (frame && FrameIsShown(frame))
+            h += FrameCalcDims(frame, &limits).h;
+    }
+    return h;
+}
+
+const unsigned GROUP_STACK[] = {GM_FRIENDS_GROUP_CHILD_HEADER, GM_FRIENDS_GROUP_CHILD_ADD_FRIEND,
+                                GM_FRIENDS_GROUP_CHILD_ADD_IGNORE, GM_FRIENDS_GROUP_CHILD_ENTRIES};
+const unsigned LIST_STACK[] = {GM_FRIENDS_LIST_CHILD_STATUS, 2, 3, 4, 5, 6};
+
+// ---- list container ----
+
+unsigned GroupFrame(unsigned listFrame, unsigned group) {
+    return FrameGetChild(listFrame, GM_FRIENDS_GROUP_CODE_FIRST + group);
+}
+
+void Place(unsigned listFrame, const FriendEntry* e) {
+    const int group = GmFriendsGroupOf(e->category, e->status);
+    if (group < 0)
+        return;
+    FrameSendMessage(GroupFrame(listFrame, (unsigned)group), GROUP_MSG_ADD, (uintptr_t)e, 0);
+}
+
+void RemoveEverywhere(unsigned listFrame, uint32_t friendId) {
+    for (unsigned group = 0; group < GM_FRIENDS_GROUPS; ++group)
+        FrameSendMessage(GroupFrame(listFrame, group), GROUP_MSG_REMOVE, friendId, 0);
+}
+
+// The limits, then the add fields enabled again (cleared when asked): a
+// full list's field stays disabled.
+void Limits(unsigned listFrame, bool clear) {
+    const bool friendsRoom = FriendGetCategoryCount(1) < GM_FRIENDS_FRIEND_LIMIT;
+    const bool ignoreRoom = FriendGetCategoryCount(2) < GM_FRIENDS_IGNORE_LIMIT;
+    for (unsigned group = 0; group < GM_FRIENDS_GROUPS; ++group) {
+        const unsigned flags = GROUPS[group].flags;
+        if (!(flags & (FLAG_ADD_FRIEND | FLAG_ADD_IGNORE)))
+            continue;
+        const unsigned frame = GroupFrame(listFrame, group);
+        FrameSendMessage(frame, GROUP_MSG_RESET, clear ? 1 : 0, 0);
+        const bool room = (flags & FLAG_ADD_FRIEND) ? friendsRoom : ignoreRoom;
+        FrameSendMessage(frame, GROUP_MSG_LIMIT, room ? 1 : 0, 0);
+    }
+}
+
+void ListCreate(unsigned frameId) {
+    FrameCreate(frameId, 0x300, GM_FRIENDS_LIST_CHILD_STATUS, GmFriendsStatusProc, nullptr, L"Status");
+    for (unsigned group = 0; group < GM_FRIENDS_GROUPS; ++group)
+        FrameCreate(frameId, 0x300, GM_FRIENDS_GROUP_CODE_FIRST + group, GmFriendsGroupProc,
+                    (void*)(uintptr_t)group, nullptr);
+    unsigned cursor = 0;
+    while (const FriendEntry* e = FriendEnum(&cursor))
+        Place(frameId, e);
+    Limits(frameId, false);
+    for (unsigned msg = FRIEND_UI_ADDED; msg <= FRIEND_UI_CHANGED; ++msg)
+        if (msg != FRIEND_UI_RENAMED)
+            FrameRegisterMessage(frameId, msg);
+}
+
+void WindowContent(unsigned frameId) {
+    if (GcIsLoggedIn())
+        FrameCreate(frameId, 0x80, GM_FRIENDS_CHILD_LIST, GmFriendsListProc, nullptr, L"List");
+    else
+        FrameCreate(frameId, 0x80, GM_FRIENDS_CHILD_REAUTH, UiReauthProc, nullptr, L"Reauth");
+    FrameRelayout(frameId);
+}
+
+void FillArea(unsigned frameId, const FrameClientChangedRecord* c) {
+    for (unsigned child : {GM_FRIENDS_CHILD_LIST, GM_FRIENDS_CHILD_REAUTH})
+        if (const unsigned frame = FrameGetChild(frameId, child)) {
+            const FramePointF at = {0, 0};
+            const FrameSizeF size = {c->clientWidth, c->clientHeight};
+            FrameSetPlacement(frame, &at, &size);
+        }
+}
+
+}  // namespace friends_window
+}  // namespace
+using namespace friends_window;
+
+int GmFriendsGroupOf(unsigned category, unsigned status) {
+    switch (category) {
+    case 1: return status >= 1 && status <= 3 ? 0 : 1;
+    case 2: return 2;
+    case 3: return 3;
+    case 4: return 4;
+    case FRIEND_CATEGORY_NONE: return -1;
+    default:
+        LogMsg(LOG_SEVERITY_WARNING, "Friends: category %u is unknown", category);
+        return -1;
+    }
+}
+
+unsigned GmFriendsStatusRow(unsigned status) {
+    return status < FRIEND_STATUSES ? STATUS_ROW[status] : 0;
+}
+
+unsigned GmFriendsRowStatus(unsigned row) {
+    return row < FRIEND_STATUSES ? ROW_STATUS[row] : (unsigned)FRIEND_STATUS_ONLINE;
+}
+
+int GmFriendEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    FriendRow* r = hdr->param ? static_cast<FriendRow*>(*hdr->param) : nullptr;
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+        const FriendEntry* e = param1 ? *reinterpret_cast<const FriendEntry* const*>(param1) : nullptr;
+        if (!hdr->param || !e)
+            return 0;
+        const int group = GmFriendsGroupOf(e->category, e->status);
+        r = new (std::nothrow) FriendRow{hdr->frameId, group < 0 ? 0u : (unsigned)group, e->friendId};
+        if (!r)
+            return 0;
+        *hdr->param = r;
+        GmCharActionCreate actions = {GROUPS[r->group].flags & FLAG_ACTIONS, e->friendName};
+        FrameCreate(hdr->frameId, 0x300, GM_FRIENDS_ENTRY_CHILD_ACTIONS, GmCharActionProc, &actions, nullptr);
+        FrameSetMouseFlags(FrameCreate(hdr->frameId, 0x300, GM_FRIENDS_ENTRY_CHILD_NAME, CtlTextProc, nullptr,
+                                       nullptr),
+                           0, ~0u);
+        if (const unsigned status =
+                FrameCreate(hdr->frameId, 0x300, GM_FRIENDS_ENTRY_CHILD_STATUS, CtlTextProc, nullptr, nullptr)) {
+            FrameSetMouseFlags(status, 0, ~0u);
+            CtlTextSetColor(status, COLOR_OTHER);
+        }
+        RowFill(r);
+        return 0;
+    }
+    case FRAME_MSG_DESTROY:
+        delete r;
+        if (hdr->param)
+            *hdr->param = nullptr;
+        break;
+    case FRAME_MSG_BUTTON_DOWN:
+        if (const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1))
+            if (r && m->button == FRAME_MOUSE_BUTTON0 && (GROUPS[r->group].flags & 1))
+                FrameNotify(hdr->frameId, GM_FRIENDS_ENTRY_NOTIFY_ACTION, 0, 0);
+        return 0;
+    case FRAME_MSG_NOTIFY_CHILD:
+        if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
+            if (n->childId == GM_FRIENDS_ENTRY_CHILD_ACTIONS && n->notifyId == GM_CHAR_ACTION_NOTIFY_CHOSEN) {
+                FrameNotify(hdr->frameId, GM_FRIENDS_ENTRY_NOTIFY_ACTION, n->param1, 0);
+                return 0;
+            }
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
+            const FramePointF buttonAt = {0, 2}, nameAt = {22, 2}, statusAt = {c->clientWidth - 80, 2};
+            const FrameSizeF buttonSize = {18, 18}, nameSize = {c->clientWidth > 104 ? c->clientWidth - 104 : 0, 18},
+                             statusSize = {80, 18};
+            FrameSetPlacement(FrameGetChild(hdr->frameId, GM_FRIENDS_ENTRY_CHILD_ACTIONS), &buttonAt, &buttonSize);
+            FrameSetPlacement(FrameGetChild(hdr->frameId, GM_FRIENDS_ENTRY_CHILD_NAME), &nameAt, &nameSize);
+            FrameSetPlacement(FrameGetChild(hdr->frameId, GM_FRIENDS_ENTRY_CHILD_STATUS), &statusAt, &statusSize);
+        }
+        break;
+    case FRAME_MSG_SIZE_QUERY:
+        if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
+            if (q->result) {
+                *q->result = FrameSizeF{q->availWidth, (float)ROW_HEIGHT};
+                return 0;
+            }
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+int GmFriendsGroupProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    FriendGroup* g = hdr->param ? static_cast<FriendGroup*>(*hdr->param) : nullptr;
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+        if (!hdr->param)
+            return 0;
+        const unsigned group = (unsigned)(param1 ? *reinterpret_cast<const uintptr_t*>(param1) : 0);
+        g = new (std::nothrow) FriendGroup{hdr->frameId, group < GM_FRIENDS_GROUPS ? group : 0u};
+        if (!g)
+            return 0;
+        *hdr->param = g;
+        GroupCreate(g);
+        GroupShowSelf(g);
+        return 0;
+    }
+    case FRAME_MSG_DESTROY:
+        delete g;
+        if (hdr->param)
+            *hdr->param = nullptr;
+        break;
+    case GROUP_MSG_ADD:
+        if (g && param1) {
+            const FriendEntry* e = reinterpret_cast<const FriendEntry*>(param1);
+            if (!CtlFrameListGetItemFrameId(Entries(g), e->friendId))
+                CtlFrameListAddItem(Entries(g), 0, e->friendId, GmFriendEntryProc, (void*)e);
+            GroupShowSelf(g);
+        }
+        return 0;
+    case GROUP_MSG_LIMIT:
+        if (g) {
+            for (unsigned child : {GM_FRIENDS_GROUP_CHILD_ADD_FRIEND, GM_FRIENDS_GROUP_CHILD_ADD_IGNORE})
+                if (const unsigned edit = FrameGetChild(g->frameId, child))
+                    FrameEnable(edit, param1 != 0);
+            GroupShowItems(g);
+            GroupShowSelf(g);
+        }
+        return 0;
+    case GROUP_MSG_REMOVE:
+        if (g) {
+            if (CtlFrameListGetItemFrameId(Entries(g), (unsigned)param1))
+                FrameSendMessage(Entries(g), CTL_FRAMELIST_MSG_REMOVE, param1, 0);
+            GroupShowSelf(g);
+        }
+        return 0;
+    case GROUP_MSG_RESET:
+        if (g)
+            for (unsigned child : {GM_FRIENDS_GROUP_CHILD_ADD_FRIEND, GM_FRIENDS_GROUP_CHILD_ADD_IGNORE})
+                if (const unsigned edit = FrameGetChild(g->frameId, child)) {
+                    FrameEnable(edit, true);
+                    if (param1)
+                        FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (uintptr_t)L"", 0);
+                }
+        return 0;
+    case FRAME_MSG_NOTIFY_CHILD:
+        if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
+            if (!g)
+                break;
+            if (n->childId == GM_FRIENDS_GROUP_CHILD_HEADER && n->notifyId == UI_CTL_GROUP_HEADER_NOTIFY_OPEN) {
+                s_expanded = n->param1 ? s_expanded | (1u << g->group) : s_expanded & ~(1u << g->group);
+                // The limit is checked again, so a full list's field stays disabled.
+                const bool room = (GROUPS[g->group].flags & FLAG_ADD_IGNORE)
+                                      ? FriendGetCategoryCount(2) < GM_FRIENDS_IGNORE_LIMIT
+                                      : FriendGetCategoryCount(1) < GM_FRIENDS_FRIEND_LIMIT;
+                for (unsigned child : {GM_FRIENDS_GROUP_CHILD_ADD_FRIEND, GM_FRIENDS_GROUP_CHILD_ADD_IGNORE})
+                    if (const unsigned edit = FrameGetChild(g->frameId, child))
+                        FrameEnable(edit, room);
+                GroupShowItems(g);
+                return 0;
+            }
+            if ((n->childId == GM_FRIENDS_GROUP_CHILD_ADD_FRIEND || n->childId == GM_FRIENDS_GROUP_CHILD_ADD_IGNORE) &&
+                n->notifyId == CTL_EDIT_NOTIFY_ENTER) {
+                GroupEntered(g, n->childId);
+                return 0;
+            }
+            if (n->childId == GM_FRIENDS_GROUP_CHILD_ENTRIES && n->notifyId == CTL_FRAMELIST_NOTIFY_ITEM && n->param1) {
+                const FrameNotifyRecord* inner = reinterpret_cast<const FrameNotifyRecord*>(n->param1);
+                if (inner->notifyId == GM_FRIENDS_ENTRY_NOTIFY_ACTION)
+                    GroupAction(g, FrameGetChildId(inner->frameId), (unsigned)inner->param1);
+                return 0;
+            }
+        }
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            StackChildren(hdr->frameId, GROUP_STACK, 4, c->clientWidth);
+        break;
+    case FRAME_MSG_SIZE_QUERY:
+        if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
+            if (q->result) {
+                *q->result = FrameSizeF{q->availWidth, StackHeight(hdr->frameId, GROUP_STACK, 4, q->availWidth)};
+                return 0;
+            }
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+int GmFriendsStatusProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+        if (const unsigned name = FrameCreate(hdr->frameId, 0xA0000, 0, CtlTextProc, nullptr, L"CharName")) {
+            const wchar_t* own = CharCliGetPlayerName(MissionCliGetContext()->playerId);
+            CtlTextSetText(name, own ? own : L"");
+            CtlTextSetColor(name, COLOR_ONLINE);
+        }
+        if (const unsigned label = FrameCreate(hdr->frameId, 0xA0000, 1, CtlTextProc, nullptr, L"StatusLabel"))
+            CtlTextSetCodedText(label, TextEncodeId(TEXT_STATUS_LABEL));
+        if (const unsigned list =
+                FrameCreate(hdr->frameId, 0x100, GM_FRIENDS_STATUS_CHILD_LIST, UiCtlDropListProc, nullptr,
+                            L"StatusList")) {
+            for (unsigned row = 0; row < FRIEND_STATUSES; ++row)
+                CtlDropListAddItem(list, TextEncodeId(STATUS_TEXTS[row]), ROW_STATUS[row]);
+            const unsigned status = FriendGetStatusValue();
+            if (status < FRIEND_STATUSES)
+                CtlDropListSetSelection(list, STATUS_ROW[status]);
+        }
+        return 0;
+    }
+    case FRAME_MSG_NOTIFY_CHILD:
+        if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
+            if (n->childId == GM_FRIENDS_STATUS_CHILD_LIST && n->notifyId == CTL_DROPLIST_NOTIFY_SELECTED) {
+                if (n->param1 < FRIEND_STATUSES)
+                    FriendSetPlayerStatus(ROW_STATUS[n->param1]);
+                return 0;
+            }
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
+            const float third = c->clientWidth / 3;
+            for (unsigned child = 0; child < 3; ++child) {
+                const FramePointF at = {third * child, 0};
+                const FrameSizeF size = {third, c->clientHeight};
+                FrameSetPlacement(FrameGetChild(hdr->frameId, child), &at, &size);
+            }
+        }
+        break;
+    case FRAME_MSG_SIZE_QUERY:
+        if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
+            if (q->result) {
+                *q->result = FrameSizeF{q->availWidth, 24.0f};
+                return 0;
+            }
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+int GmFriendsListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        ListCreate(hdr->frameId);
+        return 0;
+    case FRIEND_UI_ADDED:
+        if (param1)
+            Place(hdr->frameId, reinterpret_cast<const FriendEntry*>(param1));
+        Limits(hdr->frameId, true);
+        return 0;
+    case FRIEND_UI_ADD_FAILED:
+        Limits(hdr->frameId, false);
+        return 0;
+    case FRIEND_UI_REMOVED:
+        if (param1)
+            RemoveEverywhere(hdr->frameId, *reinterpret_cast<const uint32_t*>(param1));
+        Limits(hdr->frameId, true);
+        return 0;
+    case FRIEND_UI_CHANGED:
+        if (const FriendChange* change = reinterpret_cast<const FriendChange*>(param1))
+            if (change->entry) {
+                RemoveEverywhere(hdr->frameId, change->entry->friendId);
+                Place(hdr->frameId, change->entry);
+            }
+        Limits(hdr->frameId, true);
+        return 0;
+    case FRAME_MSG_NOTIFY_CHILD:
+        if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
+            const unsigned group = n->childId - GM_FRIENDS_GROUP_CODE_FIRST;
+            if (group < GM_FRIENDS_GROUPS && n->notifyId == GROUP_NOTIFY_ADD && n->param1) {
+                static const unsigned categories[GM_FRIENDS_GROUPS] = {1, 1, 2, 3, 4};
+                const wchar_t* name = reinterpret_cast<const wchar_t*>(n->param1);
+                if (const FriendEntry* existing = FriendFindByName(name))
+                    FriendSetCategory(existing->friendId, categories[group]);
+                else
+                    FriendAddByName(name, name, categories[group]);
+                return 0;
+            }
+        }
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            StackChildren(hdr->frameId, LIST_STACK, 6, c->clientWidth);
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+int GmFriendsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        if (s_instanceCount++)
+            LogMsg(LOG_SEVERITY_WARNING, "Friends: a second window is open");
+        WindowContent(hdr->frameId);
+        FrameRegisterMessage(hdr->frameId, FRAME_MSG_CLIENT_EVENT);
+        return 0;
+    case FRAME_MSG_DESTROY:
+        if (s_instanceCount)
+            --s_instanceCount;
+        break;
+    case FRAME_MSG_CLIENT_EVENT:
+        if (const FramePostedRecord* posted = reinterpret_cast<const FramePostedRecord*>(param1))
+            if (posted->code == GM_FRIENDS_CONN_STATE_CODE) {
+                FrameDestroyChildren(hdr->frameId);
+                WindowContent(hdr->frameId);
+            }
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            FillArea(hdr->frameId, c);
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}

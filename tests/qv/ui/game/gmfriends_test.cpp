@@ -1,0 +1,141 @@
+// The friends window on the real friend client, fed by the login
+// connection's friend events: entries placed by category and status (a
+// friend going offline moves from group 0 to group 1, in name order), the
+// status list's rows, the ignore list's limit (still enforced after a
+// header click) and the re-authentication frame while not logged in.
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <vector>
+#include <wchar.h>
+
+#include "engine/controls/ctldroplist.h"
+#include "engine/controls/ctlframelist.h"
+#include "engine/event/event.h"
+#include "net/gamelib/gcapi.h"
+#include "net/gamelib/gcauth.h"
+#include "qv/friend/friendapi.h"
+#include "qv/ui/game/gmfriends.h"
+#include "qv/ui/uictlsmall.h"
+#include "tests/qv/ui/game/gmviewtest.h"
+
+namespace {
+
+class QvUiGmFriends : public GmViewScreenTest {
+protected:
+    void BeforeGame() override {
+        FriendStart();
+    }
+    void AfterGame() override {
+        for (unsigned frame : {m_window, m_list})
+            if (frame && FrameIsValid(frame))
+                FrameDestroy(frame);
+        FriendTableReset();
+    }
+    template <class T>
+    void Post(unsigned code, const T& record) {
+        ASSERT_EQ(1u, EventPost(m_context->Get(), 0, code, &record, sizeof(record)));
+    }
+    void ServerEntry(unsigned category, const wchar_t* name, uint8_t guidByte) {
+        GcFriendResult r = {};
+        r.value = category;
+        memset(r.friendId, guidByte, sizeof(r.friendId));
+        wcsncpy(r.friendName, name, 19);
+        wcsncpy(r.charName, name, 19);
+        Post(GC_CODE_FRIEND, r);
+    }
+    void Presence(const wchar_t* name, uint32_t status) {
+        GcAuthNotice44 r = {};
+        wcsncpy(r.name1, name, 19);
+        wcsncpy(r.name2, name, 19);
+        r.value = status;
+        Post(GC_CODE_AUTH_NOTICE_44, r);
+    }
+    unsigned Group(unsigned group) {
+        return FrameGetChild(m_list, GM_FRIENDS_GROUP_CODE_FIRST + group);
+    }
+    std::vector<std::wstring> Names(unsigned group) {
+        std::vector<std::wstring> names;
+        const unsigned list = FrameGetChild(Group(group), GM_FRIENDS_GROUP_CHILD_ENTRIES);
+        unsigned item = 0, code = 0;
+        CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_FIRST, 0, &item, &code);
+        while (item) {
+            if (const FriendEntry* e = FriendGetEntry(code))
+                names.push_back(e->friendName);
+            const unsigned at = code;
+            item = 0;
+            CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_AFTER, at, &item, &code);
+        }
+        return names;
+    }
+    unsigned m_window = 0;
+    unsigned m_list = 0;
+};
+
+}  // namespace
+
+TEST_F(QvUiGmFriends, GroupsStatusLimitsAndLogin) {
+    const unsigned rows[4] = {GmFriendsStatusRow(0), GmFriendsStatusRow(1), GmFriendsStatusRow(2),
+                              GmFriendsStatusRow(3)};
+    EXPECT_EQ((std::vector<unsigned>{3, 0, 2, 1}), std::vector<unsigned>(rows, rows + 4));
+    for (unsigned row = 0; row < 4; ++row)
+        EXPECT_EQ(row, GmFriendsStatusRow(GmFriendsRowStatus(row)));
+    EXPECT_EQ(-1, GmFriendsGroupOf(0, 1));
+    EXPECT_EQ(-1, GmFriendsGroupOf(9, 1));      // unknown: logged, not placed
+
+    FriendAddByName(L"Zed", L"Zed", 4);
+    FriendAddByName(L"amy", L"amy", 4);
+    FriendAddByName(L"Bob", L"Bob", 4);
+    ServerEntry(1, L"Fay", 5);
+    ServerEntry(1, L"Cal", 6);
+    Step();
+    m_window = Create("Friends", GmFriendsProc, {100, 60, 500, 700});
+    Step();
+    // The harness has no login-server session: the window shows the
+    // re-authentication frame, and keeps it when code 43 reports no login.
+    ASSERT_FALSE(GcIsLoggedIn());
+    EXPECT_NE(0u, FrameGetChild(m_window, GM_FRIENDS_CHILD_REAUTH));
+    EXPECT_EQ(0u, FrameGetChild(m_window, GM_FRIENDS_CHILD_LIST));
+    const uint32_t loggedOut = 0;
+    ASSERT_EQ(1u, EventPost(m_context->Get(), 0, GM_FRIENDS_CONN_STATE_CODE, &loggedOut, sizeof(loggedOut)));
+    Step();
+    EXPECT_NE(0u, FrameGetChild(m_window, GM_FRIENDS_CHILD_REAUTH));
+    // The list itself, as the window shows it once logged in.
+    m_list = Create("FriendsList", GmFriendsListProc, {520, 60, 900, 700});
+    Step();
+    EXPECT_EQ((std::vector<std::wstring>{L"amy", L"Bob", L"Zed"}), Names(4));
+    EXPECT_EQ((std::vector<std::wstring>{L"Cal", L"Fay"}), Names(1));     // status unknown: offline
+    Presence(L"Fay", 1);
+    Step();
+    EXPECT_EQ((std::vector<std::wstring>{L"Fay"}), Names(0));
+    EXPECT_EQ((std::vector<std::wstring>{L"Cal"}), Names(1));
+    Presence(L"Fay", 0);
+    Step();
+    EXPECT_TRUE(Names(0).empty());
+    EXPECT_EQ((std::vector<std::wstring>{L"Cal", L"Fay"}), Names(1));
+    EXPECT_FALSE(FrameIsShown(Group(3)));   // no entries, no add field
+    EXPECT_TRUE(FrameIsShown(Group(0)));    // its add field keeps it
+
+    // Twenty ignored: the add field is disabled, and stays so across a
+    // collapse and an expand of its group.
+    for (unsigned n = 0; n < GM_FRIENDS_IGNORE_LIMIT; ++n) {
+        wchar_t name[20];
+        swprintf(name, 20, L"Ig%02u", n);
+        ServerEntry(2, name, (uint8_t)(20 + n));
+    }
+    Step();
+    const unsigned add = FrameGetChild(Group(2), GM_FRIENDS_GROUP_CHILD_ADD_IGNORE);
+    ASSERT_NE(0u, add);
+    EXPECT_FALSE(FrameIsEnabled(add));
+    const unsigned header = FrameGetChild(Group(2), GM_FRIENDS_GROUP_CHILD_HEADER);
+    FrameNotify(header, UI_CTL_GROUP_HEADER_NOTIFY_OPEN, 0, 0);
+    FrameNotify(header, UI_CTL_GROUP_HEADER_NOTIFY_OPEN, 1, 0);
+    EXPECT_FALSE(FrameIsEnabled(add));
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(Group(0), GM_FRIENDS_GROUP_CHILD_ADD_FRIEND)));
+
+    // Own status from the drop list: row 1 is status 3.
+    const unsigned status =
+        FrameGetChild(FrameGetChild(m_list, GM_FRIENDS_LIST_CHILD_STATUS), GM_FRIENDS_STATUS_CHILD_LIST);
+    FrameNotify(status, CTL_DROPLIST_NOTIFY_SELECTED, 1, 0);
+    EXPECT_EQ(3u, FriendGetStatusValue());
+}
