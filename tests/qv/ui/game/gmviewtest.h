@@ -212,6 +212,10 @@ protected:
         ASSERT_NE(0u, m_game);
     }
     void TearDown() override {
+        // The Game frame's clean-up reports the character's summary to the
+        // login server from the map it was in; these tests logged into none,
+        // so the frame goes from no map.
+        MissionCliGetContext()->missionId = 0xFFFFFFFFu;
         if (m_game && FrameIsValid(m_game))
             FrameDestroy(m_game);
         AfterGame();
