@@ -385,3 +385,111 @@ TEST_F(QvUiGmAgentStatus, TargetClearButtonImages) {
 }
 
 }  // namespace
+
+// ---- compact bars fed by the server, announced with the key ----
+
+#include <functional>
+
+#include "net/msg/msgconn.h"
+#include "qv/ui/game/gmchat.h"
+
+namespace {
+
+class QvUiGmAgentStatusWire : public QvUiGmAgentStatus {
+protected:
+    // Steps until the bar's state passes the check (the view plays the
+    // server's changes as effects).
+    bool StepUntil(unsigned bar, const std::function<bool(const GmAgentStatusState&)>& ok) {
+        for (unsigned i = 0; i < 200; ++i) {
+            if (ok(State(bar)))
+                return true;
+            Step();
+        }
+        return ok(State(bar));
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> Announced() {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const TestLoginMsg& m : m_server.Messages())
+            if (m.id == 38)
+                out.push_back({m.U32(4), m.U32(8)});
+        return out;
+    }
+    bool SentCount(unsigned id, unsigned count) {
+        return m_session->RunUntil(
+            [&] {
+                MsgFlushQueueFlush(m_session->flushQueue);
+                return m_server.Count(id) >= count;
+            },
+            3000);
+    }
+};
+
+// Stats from the server reach a running compact bar: health of 480 at 0.75
+// shows 360; energy 0.004 of 25 shows 0; health 0.001 of 480 shows 1.  (The
+// fill arithmetic itself, 0.5 of 0.75, the arrows and the 0.8 scale, is
+// the table of BarFills.)
+TEST_F(QvUiGmAgentStatusWire, CompactBarsShowTheServersStats) {
+    MissionCliGetContext()->mapKind = 1;
+    auto w = CharCliTestBits;
+    // Health: maximum (42) and value (34); energy: maximum (41) and value
+    // (33).
+    Deliver({0xA0, 42, STATUS_OTHER, 480});
+    Deliver({0xA3, 34, STATUS_OTHER, w(0.75f)});
+    Deliver({0xA0, 41, STATUS_OTHER, 25});
+    Deliver({0xA3, 33, STATUS_OTHER, w(0.004f)});
+    const unsigned both = AGENT_STATUS_STYLE_SHOW_HEALTH | AGENT_STATUS_STYLE_SHOW_ENERGY | AGENT_STATUS_STYLE_COMPACT;
+    const unsigned bar = Bar(both, STATUS_OTHER);
+    ASSERT_TRUE(StepUntil(bar, [](const GmAgentStatusState& s) { return s.health.number == 360; }))
+        << State(bar).health.number;
+    GmAgentStatusState s = State(bar);
+    EXPECT_EQ(1536u, s.health.fill);
+    EXPECT_EQ(1536u, s.health.reachable);
+    EXPECT_EQ(5u, s.healthSkin);
+    unsigned curr = 0;
+    FrameSendMessage(FrameGetChild(bar, AGENT_STATUS_CHILD_HEALTH), CTL_PROGRESS_MSG_GET_CURR, 0, (uintptr_t)&curr);
+    EXPECT_EQ(1536u, curr);
+    EXPECT_TRUE(s.energy.hasNumber);
+    EXPECT_EQ(0u, s.energy.number);
+    EXPECT_EQ(8u, s.energy.fill);
+    EXPECT_EQ(3u, s.energySkin);
+
+    Deliver({0xA3, 34, STATUS_OTHER, w(0.001f)});
+    ASSERT_TRUE(StepUntil(bar, [](const GmAgentStatusState& s) { return s.health.number == 1; }))
+        << State(bar).health.number;
+    EXPECT_EQ(2u, State(bar).health.fill);
+}
+
+// With the announce key held (mapped through the key remap) a click on a
+// compact bar announces health (5) then energy (1); for a dead agent one
+// announcement of kind 0.  Without the key nothing is announced.
+TEST_F(QvUiGmAgentStatusWire, AnnounceKeyClickReachesTheServer) {
+    MissionCliGetContext()->mapKind = 1;
+    const unsigned both = AGENT_STATUS_STYLE_SHOW_HEALTH | AGENT_STATUS_STYLE_SHOW_ENERGY | AGENT_STATUS_STYLE_COMPACT;
+    const unsigned bar = Bar(both, STATUS_OTHER);
+    Click(bar);
+    Step();
+    MapKey(SCAN_X, CHAT_KEY_ANNOUNCE);
+    KeyDown(SCAN_X);
+    Step();
+    Click(bar);
+    KeyUp(SCAN_X);
+    Step();
+    ASSERT_TRUE(SentCount(38, 2));
+    using Pair = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ((std::vector<Pair>{{5, STATUS_OTHER}, {1, STATUS_OTHER}}), Announced());
+
+    Deliver({0xF2, STATUS_OTHER, 0x10});
+    for (unsigned i = 0; i < 200 && !(AgentViewGetFlags(STATUS_OTHER) & 0x10); ++i)
+        Step();
+    ASSERT_TRUE(AgentViewGetFlags(STATUS_OTHER) & 0x10);
+    KeyDown(SCAN_X);
+    Step();
+    Click(bar);
+    KeyUp(SCAN_X);
+    Step();
+    ASSERT_TRUE(SentCount(38, 3));
+    EXPECT_EQ((Pair{0, STATUS_OTHER}), Announced().back());
+    EXPECT_EQ(3u, Announced().size());
+}
+
+}  // namespace
