@@ -21,6 +21,7 @@
 #include "engine/text/text.h"
 #include "net/msg/msgconn.h"
 #include "qv/char/cli/charclibuff.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
@@ -287,3 +288,33 @@ TEST_F(QvUiGmAgentCommander, RebuildReopensRememberedWindows) {
     Step();
     EXPECT_FALSE(PrefGetWindowVisible(52)) << "closed by the player: not reopened";
 }
+
+namespace {
+
+// A hero carrying a bundle: the target button is enabled for it and drops
+// it (25 with the hero); once the hands are empty the button goes back to
+// needing a target.
+TEST_F(QvUiGmAgentCommander, TargetButtonDropsTheBundle) {
+    const unsigned window = Open();
+    ASSERT_NE(0u, window);
+    const unsigned target = FrameGetChild(window, GM_AGENT_COMMANDER_CHILD_TARGET);
+    ASSERT_NE(0u, target);
+    EXPECT_FALSE(FrameIsEnabled(target));
+    // Item 700 of the item client, a bundle; the hero takes it in its hands.
+    m_server.Send(TestRecord(354).U32(700).U32(0x1234).U32(6).U32(0).U32(0).U32(0).U32(0).U32(0).U32(1));
+    ASSERT_TRUE(m_session->RunUntil([] { return ItemCliValidate(700); }));
+    Deliver({0x6D, ACMD_AGENT_B, 700, 2});
+    Step();
+    EXPECT_TRUE(FrameIsEnabled(target));
+    Click(target);
+    Step();
+    const auto drops = Sent(25, 1);
+    ASSERT_EQ(1u, drops.size());
+    EXPECT_EQ(ACMD_AGENT_B, drops[0].first);
+    EXPECT_TRUE(Sent(24, 0).empty()) << "a bundle is dropped, no target is sent";
+    Deliver({0x6F, ACMD_AGENT_B, 0, 0});
+    Step();
+    EXPECT_FALSE(FrameIsEnabled(target));
+}
+
+}  // namespace
