@@ -21,8 +21,10 @@
 #include <new>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/file.h"
 #include "base/rtl/log.h"
 #include "engine/frame/framecontent.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "qv/char/chardata.h"
@@ -188,10 +190,54 @@ void DollSetAgent(AgentDollData* s, unsigned agent) {
     DollRefreshAppearance(s);
 }
 
+// The highlight overlay: the selected art on content layer 0 and the hover
+// art on the highlight layer 5, each 4 units beyond the doll on every side.
+// Its state word (the frame's own parameter) holds the doll's hover (1) and
+// selected (2) bits.
+int DollHighlightProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        if (hdr->param)
+            *hdr->param = nullptr;
+        break;
+    case AGENT_DOLL_HIGHLIGHT_MSG_SET:
+        if (hdr->param) {
+            *hdr->param = reinterpret_cast<void*>(param1);
+            FrameInvalidate(hdr->frameId);
+        }
+        return 1;
+    case AGENT_DOLL_HIGHLIGHT_MSG_GET:
+        return hdr->param ? (int)reinterpret_cast<uintptr_t>(*hdr->param) : 0;
+    case FRAME_MSG_CONTENT:
+        if (const FrameContentRecord* r = reinterpret_cast<const FrameContentRecord*>(param1)) {
+            const uintptr_t bits = hdr->param ? reinterpret_cast<uintptr_t>(*hdr->param) : 0;
+            const float grow = AGENT_DOLL_HIGHLIGHT_GROW;
+            const FrameRectF rect = {-grow, -grow, r->width + grow, r->height + grow};
+            wchar_t path[ARCHIVE_PATH_CHARS];
+            if ((bits & 2) && (r->layerMask & 1)) {
+                ArchiveFileIdToPath(AGENT_DOLL_ART_SELECTED, path);
+                FrameAddContentArt(hdr->frameId, &rect, path, Coord2u{32, 32}, 0, 0, 0, nullptr);
+            }
+            if ((bits & 1) && (r->layerMask & (1u << AGENT_DOLL_HOVER_LAYER))) {
+                ArchiveFileIdToPath(AGENT_DOLL_ART_HOVER, path);
+                FrameAddContentArt(hdr->frameId, &rect, path, Coord2u{32, 32}, 0, 0, AGENT_DOLL_HOVER_LAYER,
+                                   nullptr);
+            }
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
 unsigned DollHighlight(AgentDollData* s) {
     unsigned overlay = FrameGetChild(s->frameId, AGENT_DOLL_CHILD_HIGHLIGHT);
     if (!overlay) {
-        overlay = FrameCreate(s->frameId, 0x80, AGENT_DOLL_CHILD_HIGHLIGHT, FrameDefProc, nullptr, L"Highlight");
+        overlay = FrameCreate(s->frameId, 0x80, AGENT_DOLL_CHILD_HIGHLIGHT, DollHighlightProc, nullptr,
+                              L"Highlight");
+        FrameSetLayer(overlay, 2);
         FrameSetMouseFlags(overlay, 0, 0xFFFFFFFFu);
         const FramePointF at = {0, 0};
         FrameSetPlacement(overlay, &at, &s->size);
@@ -203,7 +249,7 @@ void DollSetHighlight(AgentDollData* s, unsigned bit, bool on) {
     const unsigned before = s->highlight;
     s->highlight = on ? (s->highlight | bit) : (s->highlight & ~bit);
     if (before != s->highlight) {
-        DollHighlight(s);
+        FrameSendMessage(DollHighlight(s), AGENT_DOLL_HIGHLIGHT_MSG_SET, s->highlight, 0);
         FrameInvalidate(s->frameId);
     }
 }

@@ -223,8 +223,13 @@ TEST_F(QvUiGmAgentDoll, AppearanceAndHeroWeapons) {
     FrameSendMessage(hero, AGENT_DOLL_MSG_SET_HOVER, 1, 0);
     EXPECT_NE(0u, FrameGetChild(hero, AGENT_DOLL_CHILD_HIGHLIGHT));
     EXPECT_EQ(3u, State(hero).highlight);
+    const unsigned overlay = FrameGetChild(hero, AGENT_DOLL_CHILD_HIGHLIGHT);
+    EXPECT_EQ(3, FrameSendMessage(overlay, AGENT_DOLL_HIGHLIGHT_MSG_GET, 0, 0));
+    Step();     // both frames drawn (257163 and 265544 of the development data)
     FrameSendMessage(hero, AGENT_DOLL_MSG_SET_HOVER, 0, 0);
     EXPECT_EQ(2u, State(hero).highlight);
+    EXPECT_EQ(2, FrameSendMessage(overlay, AGENT_DOLL_HIGHLIGHT_MSG_GET, 0, 0));
+    Step();
 }
 
 TEST_F(QvUiGmAgentDoll, TabardCapeOverridesDisplayFlags) {
