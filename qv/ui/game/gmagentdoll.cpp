@@ -19,6 +19,7 @@
 #include <string.h>
 
 #include <new>
+#include <string>
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/file.h"
@@ -27,6 +28,7 @@
 #include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
+#include "engine/frame/frametip.h"
 #include "qv/char/chardata.h"
 #include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charclibuff.h"
@@ -34,13 +36,18 @@
 #include "qv/char/cli/charcliquery.h"
 #include "qv/composite/composite.h"
 #include "qv/guild/cli/guildcli.h"
+#include "qv/agentview/avmanager.h"
 #include "qv/agentview/avmap.h"
+#include "qv/agentview/avview.h"
+#include "qv/gadget/cli/gadgetcli.h"
+#include "qv/item/cli/itemname.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmdoll.h"
 #include "qv/ui/game/gmgold.h"
 #include "qv/ui/game/gmitemhelpers.h"
 #include "qv/ui/uiart.h"
+#include "qv/ui/uitip.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
@@ -66,6 +73,8 @@ enum : unsigned {
     UI_ITEM_UNEQUIPPED = 0x100000F0,
     MAP_FLAG_HIDE_HEADGEAR = 0x40000,
     MAP_FLAG_HIDE_OVERRIDE = 0x40000000,
+    DOLL_TIP_OWNER_PLACEMENT = 4,
+    DOLL_TIP_PLACEMENT = 2,
 };
 
 struct AgentDollData {
@@ -177,6 +186,19 @@ void DollRefreshAppearance(AgentDollData* s) {
     DollSendItems(s, ownEntry);
 }
 
+// The figure's tool tip: the agent's name (a name that is not well-formed
+// coded text leaves the figure without a tip).
+void DollSetNameTip(const AgentDollData* s, unsigned figure) {
+    const wchar_t* name = CharCliGetAgentName(s->agent);
+    if (!name || !*name || !TextValidateCoded(name)) {
+        FrameClearTip(figure);
+        return;
+    }
+    const std::wstring tip = name;
+    FrameSetTip(figure, 0, UiTipTextProc, tip.c_str(), (unsigned)((tip.size() + 1) * sizeof(wchar_t)));
+    FrameSetTipPlacement(figure, DOLL_TIP_OWNER_PLACEMENT, DOLL_TIP_PLACEMENT, 0, 0);
+}
+
 void DollSetAgent(AgentDollData* s, unsigned agent) {
     if (agent == s->agent)
         return;
@@ -185,9 +207,12 @@ void DollSetAgent(AgentDollData* s, unsigned agent) {
     FrameShow(figure, agent ? 1 : 0);
     if (!agent) {
         s->appearance = 0;
+        FrameClearTip(figure);
         return;
     }
     DollRefreshAppearance(s);
+    if (FrameTestStyles(s->frameId, AGENT_DOLL_STYLE_TOOLTIP))
+        DollSetNameTip(s, figure);
 }
 
 // The highlight overlay: the selected art on content layer 0 and the hover
@@ -482,6 +507,7 @@ namespace {
 
 enum : unsigned {
     NAME_TEXT_EMPTY = 1,
+    LABEL_ITEM_NAME_FLAGS = 255,
     NAME_TEXT_LEVEL = 705,
     NAME_TEXT_PRIMARY = 825,
     NAME_TEXT_BOTH = 826,
@@ -514,6 +540,14 @@ void LabelClear(NameLabel* s) {
     LabelSetLine(s, GM_AGENT_NAME_CHILD_PROFESSION, TextEncodeId(NAME_TEXT_EMPTY));
 }
 
+// The name of the item a view stands for; none while the item client does
+// not hold the item's details (the view can come first).
+const wchar_t* LabelItemName(unsigned item) {
+    if (!item || !ItemCliValidate(item) || !ItemCliIsDetailHigh(item))
+        return nullptr;
+    return ItemCliGetItemDetail(item, LABEL_ITEM_NAME_FLAGS, 0);
+}
+
 void LabelFill(NameLabel* s, unsigned styles) {
     if (s->frozen)
         return;
@@ -525,6 +559,10 @@ void LabelFill(NameLabel* s, unsigned styles) {
         name = CharCliGetPlayerName(s->player);
     else if (s->agent && (character || anyAgent))
         name = CharCliGetAgentName(s->agent);
+    else if (s->agent && AgentViewGetType(s->agent) == AGENT_VIEW_TYPE_GADGET)
+        name = GadgetCliGetGadgetName(s->agent);
+    else if (s->agent && AgentViewGetType(s->agent) == AGENT_VIEW_TYPE_ITEM)
+        name = LabelItemName(AgentViewGetAssignedItem(s->agent));
     // A name that is not a well-formed coded text (from the server) is
     // left out; an empty one leaves the line as it was.
     if (name && *name && TextValidateCoded(name))
