@@ -97,9 +97,19 @@ protected:
         ASSERT_TRUE(TestWriteArt(GM_AGENT_COMMANDER_ART_HIGHLIGHT, 32, 32, [](unsigned, unsigned) {
             return 0x40FFFFFFu;
         }));
-        // The status bars' frame (their fills would also paint the heads-up
-        // bars along the screen's bottom).
+        // The status bars' frame and fills (health red, energy blue, the
+        // rest grey).  A fill's look is its filled part (columns 0-4) and
+        // its empty part (the rest): a look solid all across paints every
+        // bar whole, blank ones included (so the heads-up bars of the game
+        // view, children 108 and 109, showed as a band along the screen's
+        // bottom); the empty part here is clear.  The picture also hides
+        // the heads-up bars.
         ASSERT_TRUE(TestWriteCellArt(UI_ART_PROGRESS_STAT_FRAME, 16, 16, 16, 16, [](unsigned) { return 0xFF808080u; }));
+        for (unsigned i = 0; i <= 10; ++i) {
+            const uint32_t colour = i == 5 ? 0xFFD03030u : i == 3 ? 0xFF3050D0u : 0xFF909090u;
+            ASSERT_TRUE(TestWriteArt(UI_ART_PROGRESS_STAT_FILL_FIRST + i, 16, 16,
+                                     [=](unsigned x, unsigned) { return x < 5 ? colour : 0u; }));
+        }
     }
     void BeforeGame() override {
         UrlSetLanguage(0);      // a help guide remembered open builds its addresses
@@ -249,6 +259,9 @@ TEST_F(QvUiGmAgentCommander, OpensOnceAiButtonsAndTargetRelease) {
 TEST_F(QvUiGmAgentCommander, Screenshot) {
     const unsigned window = Open();
     ASSERT_NE(0u, window);
+    for (unsigned hud : {(unsigned)GM_VIEW_CHILD_STAT_ENERGY, (unsigned)GM_VIEW_CHILD_STAT_HEALTH})
+        if (const unsigned bar = FrameGetChild(m_view, hud))
+            FrameShow(bar, 0);
     for (int i = 0; i < 4; ++i)
         Step();
     const std::vector<uint32_t> screen = Screen();
