@@ -248,6 +248,10 @@ TestUiFiles DevGameArt() {
     files[257163] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
         return (x < 3 || y < 3 || x >= 29 || y >= 29) ? 0xFFF0D050u : 0u;
     });
+    // The doll's hover frame (its selected frame is 257163).
+    files[265544] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
+        return (x < 3 || y < 3 || x >= 29 || y >= 29) ? 0xFF70B0F0u : 0u;
+    });
     for (unsigned id : {50465u, 50468u, 111829u, 111831u, 23867u})
         files[id] = TestUiTga(16, 16, [](unsigned, unsigned) { return 0xFFFFFFFFu; });
     files[49225] = TestUiTga(64, 64, compassRing(26, 31, 0xFFFFFFFFu));

@@ -37,6 +37,7 @@
 #include "qv/char/cli/charclicmd.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliquery.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/item/cli/itemname.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmagentdoll.h"
@@ -328,7 +329,10 @@ void TargetTip(const TargetButton* t) {
     unsigned text;
     if (const uint32_t bundle = CharCliGetAgentActionValue(t->agent)) {
         text = CMD_TIP_BUNDLE;
-        const wchar_t* item = ItemCliGetItemDetail(bundle, 0, 0);
+        // The bundle's name only once the item client holds its details
+        // (the hands may report it first).
+        const wchar_t* item =
+            ItemCliValidate(bundle) && ItemCliIsDetailHigh(bundle) ? ItemCliGetItemDetail(bundle, 0, 0) : nullptr;
         second = item && item[0] ? item : TextEncodeId(CMD_TEXT_NO_NAME);
     } else if (MissionCliGetMap() == CMD_MAP_TOWN) {
         text = GM_AGENT_COMMANDER_TIP_TOWN;

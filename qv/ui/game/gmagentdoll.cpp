@@ -19,12 +19,16 @@
 #include <string.h>
 
 #include <new>
+#include <string>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/file.h"
 #include "base/rtl/log.h"
 #include "engine/frame/framecontent.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
+#include "engine/frame/frametip.h"
 #include "qv/char/chardata.h"
 #include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charclibuff.h"
@@ -32,13 +36,18 @@
 #include "qv/char/cli/charcliquery.h"
 #include "qv/composite/composite.h"
 #include "qv/guild/cli/guildcli.h"
+#include "qv/agentview/avmanager.h"
 #include "qv/agentview/avmap.h"
+#include "qv/agentview/avview.h"
+#include "qv/gadget/cli/gadgetcli.h"
+#include "qv/item/cli/itemname.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmdoll.h"
 #include "qv/ui/game/gmgold.h"
 #include "qv/ui/game/gmitemhelpers.h"
 #include "qv/ui/uiart.h"
+#include "qv/ui/uitip.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
@@ -64,6 +73,8 @@ enum : unsigned {
     UI_ITEM_UNEQUIPPED = 0x100000F0,
     MAP_FLAG_HIDE_HEADGEAR = 0x40000,
     MAP_FLAG_HIDE_OVERRIDE = 0x40000000,
+    DOLL_TIP_OWNER_PLACEMENT = 4,
+    DOLL_TIP_PLACEMENT = 2,
 };
 
 struct AgentDollData {
@@ -175,6 +186,19 @@ void DollRefreshAppearance(AgentDollData* s) {
     DollSendItems(s, ownEntry);
 }
 
+// The figure's tool tip: the agent's name (a name that is not well-formed
+// coded text leaves the figure without a tip).
+void DollSetNameTip(const AgentDollData* s, unsigned figure) {
+    const wchar_t* name = CharCliGetAgentName(s->agent);
+    if (!name || !*name || !TextValidateCoded(name)) {
+        FrameClearTip(figure);
+        return;
+    }
+    const std::wstring tip = name;
+    FrameSetTip(figure, 0, UiTipTextProc, tip.c_str(), (unsigned)((tip.size() + 1) * sizeof(wchar_t)));
+    FrameSetTipPlacement(figure, DOLL_TIP_OWNER_PLACEMENT, DOLL_TIP_PLACEMENT, 0, 0);
+}
+
 void DollSetAgent(AgentDollData* s, unsigned agent) {
     if (agent == s->agent)
         return;
@@ -183,15 +207,62 @@ void DollSetAgent(AgentDollData* s, unsigned agent) {
     FrameShow(figure, agent ? 1 : 0);
     if (!agent) {
         s->appearance = 0;
+        FrameClearTip(figure);
         return;
     }
     DollRefreshAppearance(s);
+    if (FrameTestStyles(s->frameId, AGENT_DOLL_STYLE_TOOLTIP))
+        DollSetNameTip(s, figure);
+}
+
+// The highlight overlay: the selected art on content layer 0 and the hover
+// art on the highlight layer 5, each 4 units beyond the doll on every side.
+// Its state word (the frame's own parameter) holds the doll's hover (1) and
+// selected (2) bits.
+int DollHighlightProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        if (hdr->param)
+            *hdr->param = nullptr;
+        break;
+    case AGENT_DOLL_HIGHLIGHT_MSG_SET:
+        if (hdr->param) {
+            *hdr->param = reinterpret_cast<void*>(param1);
+            FrameInvalidate(hdr->frameId);
+        }
+        return 1;
+    case AGENT_DOLL_HIGHLIGHT_MSG_GET:
+        return hdr->param ? (int)reinterpret_cast<uintptr_t>(*hdr->param) : 0;
+    case FRAME_MSG_CONTENT:
+        if (const FrameContentRecord* r = reinterpret_cast<const FrameContentRecord*>(param1)) {
+            const uintptr_t bits = hdr->param ? reinterpret_cast<uintptr_t>(*hdr->param) : 0;
+            const float grow = AGENT_DOLL_HIGHLIGHT_GROW;
+            const FrameRectF rect = {-grow, -grow, r->width + grow, r->height + grow};
+            wchar_t path[ARCHIVE_PATH_CHARS];
+            if ((bits & 2) && (r->layerMask & 1)) {
+                ArchiveFileIdToPath(AGENT_DOLL_ART_SELECTED, path);
+                FrameAddContentArt(hdr->frameId, &rect, path, Coord2u{32, 32}, 0, 0, 0, nullptr);
+            }
+            if ((bits & 1) && (r->layerMask & (1u << AGENT_DOLL_HOVER_LAYER))) {
+                ArchiveFileIdToPath(AGENT_DOLL_ART_HOVER, path);
+                FrameAddContentArt(hdr->frameId, &rect, path, Coord2u{32, 32}, 0, 0, AGENT_DOLL_HOVER_LAYER,
+                                   nullptr);
+            }
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
 }
 
 unsigned DollHighlight(AgentDollData* s) {
     unsigned overlay = FrameGetChild(s->frameId, AGENT_DOLL_CHILD_HIGHLIGHT);
     if (!overlay) {
-        overlay = FrameCreate(s->frameId, 0x80, AGENT_DOLL_CHILD_HIGHLIGHT, FrameDefProc, nullptr, L"Highlight");
+        overlay = FrameCreate(s->frameId, 0x80, AGENT_DOLL_CHILD_HIGHLIGHT, DollHighlightProc, nullptr,
+                              L"Highlight");
+        FrameSetLayer(overlay, 2);
         FrameSetMouseFlags(overlay, 0, 0xFFFFFFFFu);
         const FramePointF at = {0, 0};
         FrameSetPlacement(overlay, &at, &s->size);
@@ -203,7 +274,7 @@ void DollSetHighlight(AgentDollData* s, unsigned bit, bool on) {
     const unsigned before = s->highlight;
     s->highlight = on ? (s->highlight | bit) : (s->highlight & ~bit);
     if (before != s->highlight) {
-        DollHighlight(s);
+        FrameSendMessage(DollHighlight(s), AGENT_DOLL_HIGHLIGHT_MSG_SET, s->highlight, 0);
         FrameInvalidate(s->frameId);
     }
 }
@@ -436,6 +507,7 @@ namespace {
 
 enum : unsigned {
     NAME_TEXT_EMPTY = 1,
+    LABEL_ITEM_NAME_FLAGS = 255,
     NAME_TEXT_LEVEL = 705,
     NAME_TEXT_PRIMARY = 825,
     NAME_TEXT_BOTH = 826,
@@ -468,6 +540,14 @@ void LabelClear(NameLabel* s) {
     LabelSetLine(s, GM_AGENT_NAME_CHILD_PROFESSION, TextEncodeId(NAME_TEXT_EMPTY));
 }
 
+// The name of the item a view stands for; none while the item client does
+// not hold the item's details (the view can come first).
+const wchar_t* LabelItemName(unsigned item) {
+    if (!item || !ItemCliValidate(item) || !ItemCliIsDetailHigh(item))
+        return nullptr;
+    return ItemCliGetItemDetail(item, LABEL_ITEM_NAME_FLAGS, 0);
+}
+
 void LabelFill(NameLabel* s, unsigned styles) {
     if (s->frozen)
         return;
@@ -479,6 +559,10 @@ void LabelFill(NameLabel* s, unsigned styles) {
         name = CharCliGetPlayerName(s->player);
     else if (s->agent && (character || anyAgent))
         name = CharCliGetAgentName(s->agent);
+    else if (s->agent && AgentViewGetType(s->agent) == AGENT_VIEW_TYPE_GADGET)
+        name = GadgetCliGetGadgetName(s->agent);
+    else if (s->agent && AgentViewGetType(s->agent) == AGENT_VIEW_TYPE_ITEM)
+        name = LabelItemName(AgentViewGetAssignedItem(s->agent));
     // A name that is not a well-formed coded text (from the server) is
     // left out; an empty one leaves the line as it was.
     if (name && *name && TextValidateCoded(name))

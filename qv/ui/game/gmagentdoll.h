@@ -33,6 +33,13 @@ enum : unsigned {
     AGENT_DOLL_MSG_SET_BACKGROUND = 85,     // param1 const AgentDollBackground*
     AGENT_DOLL_MSG_SET_HOVER = 86,          // param1 flag
     AGENT_DOLL_MSG_SET_SELECTED = 87,       // param1 flag
+    // The highlight overlay (child 2): its bits (1 hover, 2 selected) and art.
+    AGENT_DOLL_HIGHLIGHT_MSG_SET = 70,      // param1 bits
+    AGENT_DOLL_HIGHLIGHT_MSG_GET = 71,      // returns the bits
+    AGENT_DOLL_ART_SELECTED = 257163,
+    AGENT_DOLL_ART_HOVER = 265544,
+    AGENT_DOLL_HOVER_LAYER = 5,
+    AGENT_DOLL_HIGHLIGHT_GROW = 4,
     AGENT_DOLL_MSG_SET_VIEW = 88,           // param1 const GmDollMode*
     AGENT_DOLL_MSG_SET_TABARD = 89,         // param1 const uint32_t[7] or null
     AGENT_DOLL_MSG_SET_POSE = 90,           // param1 const AgentDollPose*

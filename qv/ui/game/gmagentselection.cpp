@@ -8,14 +8,21 @@
 
 #include <algorithm>
 
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
+
+#include "engine/agent/agent.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/frame/framecontent.h"
+#include "engine/frame/frameimage.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avmap.h"
 #include "qv/agentview/avselect.h"
+#include "qv/const/constfx.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmagentstatus.h"
 #include "qv/ui/uictl.h"
@@ -31,6 +38,8 @@ enum : unsigned {
     TARGET_MAP_FLAG_HIDE_ENEMIES = 0x20000,
     TARGET_ALLEGIANCE_ALLY = 3,
 };
+HFrameImageList s_clearImageList;
+
 const float TARGET_FADE_FROM = 0.65f;
 const float TARGET_FADE_SECONDS = 0.25f;
 
@@ -76,7 +85,7 @@ void TargetCreate(unsigned frame) {
     const unsigned tip = FrameCreate(frame, TARGET_TIP_STYLE, GM_TARGET_CHILD_TIP, FrameDefProc, nullptr, L"Tip");
     FramePushClass(tip, UiCtlTipProc, 0);
     FrameSetMouseFlags(tip, 0, 0xFFFFFFFFu);
-    const unsigned clear = FrameCreate(frame, TARGET_CLEAR_STYLE, GM_TARGET_CHILD_CLEAR, CtlBtnProc, nullptr,
+    const unsigned clear = FrameCreate(frame, TARGET_CLEAR_STYLE, GM_TARGET_CHILD_CLEAR, GmTargetClearProc, nullptr,
                                        L"Clear");
     FrameSetLayer(clear, 1);
     FrameSetMouseFlags(frame, 0, 0xFFFFFFFFu);
@@ -86,11 +95,62 @@ void TargetCreate(unsigned frame) {
 
 }  // namespace
 
+int GmTargetClearProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_REGISTERED: {
+        wchar_t path[ARCHIVE_PATH_CHARS];
+        ArchiveFileIdToPath(GM_TARGET_CLEAR_ART, path);
+        s_clearImageList = FrameImageListCreate(0, 7, 18, Coord2u{TARGET_CLEAR_SIZE, TARGET_CLEAR_SIZE},
+                                                Coord2u{64, TARGET_CLEAR_SIZE}, path, 3);
+        break;
+    }
+    case FRAME_MSG_CLASS_RELEASED:
+        if (s_clearImageList)
+            HandleClose(s_clearImageList);
+        s_clearImageList = nullptr;
+        break;
+    case FRAME_MSG_CONTENT:
+        if (const FrameContentRecord* r = reinterpret_cast<const FrameContentRecord*>(param1)) {
+            if ((r->layerMask & 1) && s_clearImageList)
+                FrameAddContentModel(hdr->frameId, &r->frameRect, s_clearImageList, GmTargetClearImage(hdr->frameId),
+                                     0, nullptr);
+            return 1;
+        }
+        break;
+    case FRAME_MSG_MOUSE_OVER:
+        FrameInvalidate(hdr->frameId);
+        break;
+    case FRAME_MSG_CLIENT_INSETS:
+        if (param2)
+            *reinterpret_cast<FrameRectF*>(param2) = FrameRectF{0, 0, 0, 0};
+        return 1;
+    case FRAME_MSG_SIZE_QUERY:
+        if (const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1))
+            if (query->result) {
+                *query->result = {(float)TARGET_CLEAR_SIZE, (float)TARGET_CLEAR_SIZE};
+                return 1;
+            }
+        break;
+    default:
+        break;
+    }
+    return CtlBtnProc(hdr, param1, param2);
+}
+
+unsigned GmTargetClearImage(unsigned button) {
+    int pushed = 0;
+    FrameSendMessage(button, CTL_BTN_MSG_GET_PUSHED, 0, (uintptr_t)&pushed);
+    return pushed ? 2 : FrameIsMouseOver(button) ? 1 : 0;
+}
+
 uint32_t GmTargetTipColor(unsigned target) {
     if (!target || MissionCliGetContext()->mapKind == 0 || !ManagerFindCharAgent(target))
         return 0;
     if ((AvMapGetMissionFlags() & TARGET_MAP_FLAG_HIDE_ENEMIES) &&
         AgentViewGetAllegiance(target) != TARGET_ALLEGIANCE_ALLY)
+        return 0;
+    // An agent of no team (the none codes: scenery, props) gets no colour.
+    if (ConstIsNoneCode(AgentGetTeamToken(target)))
         return 0;
     return (AgentViewGetNameColor(target, 0) & 0x00FFFFFFu) | ((uint32_t)GM_TARGET_TIP_ALPHA << 24);
 }

@@ -27,6 +27,13 @@
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmagentdoll.h"
+#include "qv/ui/game/gmagentstatusdot.h"
+#include "qv/ui/game/gmcoreaction.h"
+#include "qv/party/cli/partycli.h"
+#include "engine/controls/ctlimglist.h"
+#include "engine/frame/frameimage.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "qv/ui/game/gmchat.h"
 #include "qv/ui/game/gmselect.h"
 #include "qv/ui/uictlprogress.h"
@@ -102,7 +109,19 @@ enum : unsigned {
     ANNOUNCE_DEAD = 0,
     ANNOUNCE_ENERGY = 1,
     ANNOUNCE_HEALTH = 5,
+    STATUS_CHILD_ACTION = 0,
+    STATUS_CHILD_INDICATOR = 1,
+    STATUS_CHILD_DOTS = 5,
+    STATUS_STYLE_ACTION = 0x4000,
+    STATUS_CHILD_STYLE = 0x100,
+    STATUS_INDICATOR_ART = 301080,
+    STATUS_INDICATOR_SIDE = 24,
+    STATUS_INDICATOR_IMAGE = 1,
+    STATUS_MEMBER_MARK = 0x2,
+    UI_MEMBER_FLAGS = 0x10000127,
 };
+
+HFrameImageList s_indicatorImageList;
 
 struct StatusState {
     unsigned frameId;
@@ -111,6 +130,7 @@ struct StatusState {
     unsigned player;
     unsigned flags;
     unsigned healthSkin, energySkin;
+    GmAgentStatusFill health, energy;
 };
 
 StatusState* StatusOf(const FrameMsgHdr* hdr) {
@@ -142,10 +162,16 @@ void StatusSendBar(StatusState* s, unsigned child, const GmAgentStatusFill& f, u
     FrameSendMessage(bar, UI_CTL_PROGRESS_STAT_MSG_RATE_ARROWS, blank ? 0 : (uintptr_t)(intptr_t)f.arrows, 0);
     FrameSendMessage(bar, UI_CTL_PROGRESS_STAT_MSG_SET_COLOR_ID, blank ? (unsigned)STATUS_COLOR_NEUTRAL : color, 0);
     FrameSendMessage(bar, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN, skin, 0);
-    if (child == AGENT_STATUS_CHILD_HEALTH)
+    GmAgentStatusFill shown = f;
+    if (blank)
+        shown = GmAgentStatusFill{0, AGENT_STATUS_PROGRESS_MAX, false, 0, 0};
+    if (child == AGENT_STATUS_CHILD_HEALTH) {
         s->healthSkin = skin;
-    else
+        s->health = shown;
+    } else {
         s->energySkin = skin;
+        s->energy = shown;
+    }
 }
 
 bool StatusKnown(unsigned agent) {
@@ -228,6 +254,30 @@ void StatusApplySelection(StatusState* s) {
         FrameNotify(s->frameId, AGENT_STATUS_NOTIFY_SELECTED, 1, 0);
 }
 
+// The party indicator (child 1) of a player bar: only for another player
+// of the own party in a town while not observing; shown while the
+// member's mark is set.
+void StatusUpdateIndicator(StatusState* s) {
+    unsigned position = 0;
+    const bool wanted = s->player && s->player != MissionCliGetPlayerId() && StatusInTown() &&
+                        !MissionCliIsObserver() && PartyCliFindPartyMember(0, s->player, &position);
+    unsigned indicator = FrameGetChild(s->frameId, STATUS_CHILD_INDICATOR);
+    if (!wanted) {
+        if (indicator) {
+            FrameDestroy(indicator);
+            FrameUnregisterMessage(s->frameId, UI_MEMBER_FLAGS);
+        }
+        return;
+    }
+    if (!indicator) {
+        CtlImageListImage image = {s_indicatorImageList, STATUS_INDICATOR_IMAGE};
+        indicator = FrameCreate(s->frameId, 0, STATUS_CHILD_INDICATOR, CtlImageListProc, &image, L"Indicator");
+        FrameRegisterMessage(s->frameId, UI_MEMBER_FLAGS);
+    }
+    const PartyMember* member = PartyCliGetPartyMember(0, position);
+    FrameShow(indicator, member && (member->flags & STATUS_MEMBER_MARK) ? 1 : 0);
+}
+
 void StatusSetAgent(StatusState* s, unsigned agent, unsigned player) {
     if (agent != s->agent)
         for (unsigned child : {(unsigned)AGENT_STATUS_CHILD_HEALTH, (unsigned)AGENT_STATUS_CHILD_ENERGY})
@@ -252,6 +302,14 @@ void StatusSetAgent(StatusState* s, unsigned agent, unsigned player) {
         else
             FrameSendMessage(label, GM_AGENT_NAME_MSG_AGENT, agent, 0);
     }
+    if (const unsigned action = FrameGetChild(s->frameId, STATUS_CHILD_ACTION))
+        FrameSendMessage(action, GM_CORE_ACTION_MSG_SET_AGENT, agent && AgentViewIsKnown(agent) ? agent : 0, 0);
+    if (const unsigned dots = FrameGetChild(s->frameId, STATUS_CHILD_DOTS))
+    {
+        FrameSendMessage(dots, GM_AGENT_DOT_MSG_SET_AGENT, agent, 0);
+        FrameShow(dots, 1);
+    }
+    StatusUpdateIndicator(s);
     FrameSetMouseFlags(s->frameId, FRAME_MOUSE_FLAGS_INITIAL, 0);
     StatusApplySelection(s);
     StatusRefreshBars(s);
@@ -265,6 +323,8 @@ void StatusSetShown(StatusState* s, bool shown) {
     s->flags = shown ? (s->flags & ~AGENT_STATUS_FLAG_HIDDEN) : (s->flags | AGENT_STATUS_FLAG_HIDDEN);
     if (const unsigned label = FrameGetChild(s->frameId, AGENT_STATUS_CHILD_NAME))
         FrameSendMessage(label, GM_AGENT_NAME_MSG_FREEZE, shown ? 1 : 0, 0);
+    if (const unsigned dots = FrameGetChild(s->frameId, STATUS_CHILD_DOTS))
+        FrameShow(dots, shown ? 1 : 0);
     if (shown || StatusInTown())
         FrameSetMouseFlags(s->frameId, FRAME_MOUSE_FLAGS_INITIAL, 0);
     else
@@ -317,6 +377,10 @@ void StatusCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
         FrameSendMessage(bar, CTL_PROGRESS_MSG_SET_MAX, AGENT_STATUS_PROGRESS_MAX, 0);
         FrameSetLayer(bar, -1);
     }
+    if (hdr->styles & STATUS_STYLE_ACTION)
+        FrameCreate(hdr->frameId, STATUS_CHILD_STYLE, STATUS_CHILD_ACTION, GmCoreActionProc, nullptr, L"Action");
+    if (!(hdr->styles & (AGENT_STATUS_STYLE_COMPACT | AGENT_STATUS_STYLE_NO_DOTS)))
+        FrameCreate(hdr->frameId, STATUS_CHILD_STYLE, STATUS_CHILD_DOTS, GmAgentStatusDotProc, nullptr, L"Dots");
     if (!(hdr->styles & AGENT_STATUS_STYLE_COMPACT)) {
         const unsigned labelStyle =
             (hdr->styles & AGENT_STATUS_STYLE_NO_DOTS) ? STATUS_LABEL_STYLE_NO_DOTS : STATUS_LABEL_STYLE;
@@ -337,26 +401,58 @@ void StatusCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
 void StatusLayout(StatusState* s, float width, float height) {
     if (width <= 0 || height <= 0)
         return;
+    float left = 0, right = width;
+    if (const unsigned action = FrameGetChild(s->frameId, STATUS_CHILD_ACTION)) {
+        const FrameSizeF limits = {height, height};
+        const FrameSizeF want = FrameCalcDims(action, &limits);
+        const float w = std::min(want.w > 0 ? want.w : height, width);
+        const FramePointF at = {0, 0};
+        const FrameSizeF size = {w, height};
+        FrameSetPlacement(action, &at, &size);
+        left = std::min(width, w + 3);
+    }
+    const float barWidth = right - left;
     const unsigned health = FrameGetChild(s->frameId, AGENT_STATUS_CHILD_HEALTH);
     const unsigned energy = FrameGetChild(s->frameId, AGENT_STATUS_CHILD_ENERGY);
     if (health && energy) {
-        const FramePointF e = {0, 0}, h = {0, STATUS_ENERGY_STRIP};
-        const FrameSizeF es = {width, STATUS_ENERGY_STRIP};
-        const FrameSizeF hs = {width, height > STATUS_ENERGY_STRIP ? height - STATUS_ENERGY_STRIP : 0};
+        const FramePointF e = {left, 0}, h = {left, STATUS_ENERGY_STRIP};
+        const FrameSizeF es = {barWidth, STATUS_ENERGY_STRIP};
+        const FrameSizeF hs = {barWidth, height > STATUS_ENERGY_STRIP ? height - STATUS_ENERGY_STRIP : 0};
         FrameSetPlacement(energy, &e, &es);
         FrameSetPlacement(health, &h, &hs);
     } else if (const unsigned bar = health ? health : energy) {
-        const FramePointF at = {0, 0};
-        const FrameSizeF size = {width, height};
+        const FramePointF at = {left, 0};
+        const FrameSizeF size = {barWidth, height};
         FrameSetPlacement(bar, &at, &size);
     }
+    const float y = health && energy ? (float)STATUS_ENERGY_STRIP : 0.0f;
+    const float h = height - y;
+    left += 3;
+    right -= 4;
+    if (const unsigned indicator = FrameGetChild(s->frameId, STATUS_CHILD_INDICATOR)) {
+        const float side = std::min((float)STATUS_INDICATOR_SIDE, h);
+        const FramePointF at = {left, y + (h - side) / 2};
+        const FrameSizeF size = {side, side};
+        FrameSetPlacement(indicator, &at, &size);
+        left += side;
+    }
+    if (const unsigned dots = FrameGetChild(s->frameId, STATUS_CHILD_DOTS)) {
+        if (FrameIsShown(dots)) {
+            const FrameSizeF limits = {right > left ? right - left : 0, h};
+            const float w = std::min(FrameCalcDims(dots, &limits).w, limits.w);
+            const FramePointF at = {right - w, y};
+            const FrameSizeF size = {w, h};
+            FrameSetPlacement(dots, &at, &size);
+            right -= w + 4;
+        }
+    }
     if (const unsigned label = FrameGetChild(s->frameId, AGENT_STATUS_CHILD_NAME)) {
-        const float y = health && energy ? (float)STATUS_ENERGY_STRIP : 0.0f;
-        const float x = 3 + (((s->styles & AGENT_STATUS_STYLE_ALWAYS_FULL) || (s->agent && AgentViewIsPlayerCharacter(s->agent)))
-                                 ? 2.0f
-                                 : 0.0f);
+        const float x = left + (((s->styles & AGENT_STATUS_STYLE_ALWAYS_FULL) ||
+                                 (s->agent && AgentViewIsPlayerCharacter(s->agent)))
+                                    ? 2.0f
+                                    : 0.0f);
         const FramePointF at = {x, y};
-        const FrameSizeF size = {width > x + 4 ? width - x - 4 : 0, height - y};
+        const FrameSizeF size = {right > x ? right - x : 0, h};
         FrameSetPlacement(label, &at, &size);
     }
 }
@@ -378,6 +474,17 @@ uint32_t GmAgentStatusNameColor(unsigned flags, bool highlight) {
 int GmAgentStatusProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     StatusState* s = StatusOf(hdr);
     switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_REGISTERED: {
+        wchar_t path[ARCHIVE_PATH_CHARS];
+        ArchiveFileIdToPath(STATUS_INDICATOR_ART, path);
+        s_indicatorImageList = FrameImageListCreate(2, 7, 18, Coord2u{32, 32}, Coord2u{128, 32}, path, 3);
+        break;
+    }
+    case FRAME_MSG_CLASS_RELEASED:
+        if (s_indicatorImageList)
+            HandleClose(s_indicatorImageList);
+        s_indicatorImageList = nullptr;
+        break;
     case FRAME_MSG_CREATE:
         StatusCreate(hdr, param1);
         break;
@@ -459,6 +566,8 @@ int GmAgentStatusProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
             out->nameColor = GmAgentStatusNameColor(s->flags, (s->styles & AGENT_STATUS_STYLE_HIGHLIGHT) != 0);
             out->healthSkin = s->healthSkin;
             out->energySkin = s->energySkin;
+            out->health = s->health;
+            out->energy = s->energy;
             return 1;
         }
         return 0;
@@ -483,6 +592,12 @@ int GmAgentStatusProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
     case AV_UI_TARGETS_CHANGED:
         if (s)
             StatusApplySelection(s);
+        return 1;
+    case UI_MEMBER_FLAGS:
+        if (s && s->player) {
+            StatusUpdateIndicator(s);
+            FrameRelayout(s->frameId);
+        }
         return 1;
     default:
         break;

@@ -2,10 +2,9 @@
 // (uictlprogress.h), used by the heads-up, the commander windows, the
 // party entries and the target frame.
 //
-// Built so far: the bars, the name label, the shown flag, the selection
-// and name colours, the click (select, and announce on compact bars), the
-// size and layout.  Not yet: the condition dots (child 5), the core-action
-// child (0) and the party indicator (1).
+// Children: 0 the core-action menu (style 0x4000), 1 the party indicator
+// (another member of the own party, in a town), 2 the name label, 3 and 4
+// the health and energy bars, 5 the condition dots (gmagentstatusdot.h).
 #pragma once
 #include <stdint.h>
 
@@ -75,6 +74,7 @@ struct GmAgentStatusState {
     unsigned flags;             // AGENT_STATUS_FLAG_*
     uint32_t nameColor;
     unsigned healthSkin, energySkin;
+    GmAgentStatusFill health, energy;   // what the bars were last given
 };
 
 // The status bar; the create parameter (optional) points to the agent id.

@@ -21,6 +21,7 @@
 #include "engine/text/text.h"
 #include "net/msg/msgconn.h"
 #include "qv/char/cli/charclibuff.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
@@ -96,9 +97,19 @@ protected:
         ASSERT_TRUE(TestWriteArt(GM_AGENT_COMMANDER_ART_HIGHLIGHT, 32, 32, [](unsigned, unsigned) {
             return 0x40FFFFFFu;
         }));
-        // The status bars' frame (their fills would also paint the heads-up
-        // bars along the screen's bottom).
+        // The status bars' frame and fills (health red, energy blue, the
+        // rest grey).  A fill's look is its filled part (columns 0-4) and
+        // its empty part (the rest): a look solid all across paints every
+        // bar whole, blank ones included (so the heads-up bars of the game
+        // view, children 108 and 109, showed as a band along the screen's
+        // bottom); the empty part here is clear.  The picture also hides
+        // the heads-up bars.
         ASSERT_TRUE(TestWriteCellArt(UI_ART_PROGRESS_STAT_FRAME, 16, 16, 16, 16, [](unsigned) { return 0xFF808080u; }));
+        for (unsigned i = 0; i <= 10; ++i) {
+            const uint32_t colour = i == 5 ? 0xFFD03030u : i == 3 ? 0xFF3050D0u : 0xFF909090u;
+            ASSERT_TRUE(TestWriteArt(UI_ART_PROGRESS_STAT_FILL_FIRST + i, 16, 16,
+                                     [=](unsigned x, unsigned) { return x < 5 ? colour : 0u; }));
+        }
     }
     void BeforeGame() override {
         UrlSetLanguage(0);      // a help guide remembered open builds its addresses
@@ -248,6 +259,9 @@ TEST_F(QvUiGmAgentCommander, OpensOnceAiButtonsAndTargetRelease) {
 TEST_F(QvUiGmAgentCommander, Screenshot) {
     const unsigned window = Open();
     ASSERT_NE(0u, window);
+    for (unsigned hud : {(unsigned)GM_VIEW_CHILD_STAT_ENERGY, (unsigned)GM_VIEW_CHILD_STAT_HEALTH})
+        if (const unsigned bar = FrameGetChild(m_view, hud))
+            FrameShow(bar, 0);
     for (int i = 0; i < 4; ++i)
         Step();
     const std::vector<uint32_t> screen = Screen();
@@ -287,3 +301,33 @@ TEST_F(QvUiGmAgentCommander, RebuildReopensRememberedWindows) {
     Step();
     EXPECT_FALSE(PrefGetWindowVisible(52)) << "closed by the player: not reopened";
 }
+
+namespace {
+
+// A hero carrying a bundle: the target button is enabled for it and drops
+// it (25 with the hero); once the hands are empty the button goes back to
+// needing a target.
+TEST_F(QvUiGmAgentCommander, TargetButtonDropsTheBundle) {
+    const unsigned window = Open();
+    ASSERT_NE(0u, window);
+    const unsigned target = FrameGetChild(window, GM_AGENT_COMMANDER_CHILD_TARGET);
+    ASSERT_NE(0u, target);
+    EXPECT_FALSE(FrameIsEnabled(target));
+    // Item 700 of the item client, a bundle; the hero takes it in its hands.
+    m_server.Send(TestRecord(354).U32(700).U32(0x1234).U32(6).U32(0).U32(0).U32(0).U32(0).U32(0).U32(1));
+    ASSERT_TRUE(m_session->RunUntil([] { return ItemCliValidate(700); }));
+    Deliver({0x6D, ACMD_AGENT_B, 700, 2});
+    Step();
+    EXPECT_TRUE(FrameIsEnabled(target));
+    Click(target);
+    Step();
+    const auto drops = Sent(25, 1);
+    ASSERT_EQ(1u, drops.size());
+    EXPECT_EQ(ACMD_AGENT_B, drops[0].first);
+    EXPECT_TRUE(Sent(24, 0).empty()) << "a bundle is dropped, no target is sent";
+    Deliver({0x6F, ACMD_AGENT_B, 0, 0});
+    Step();
+    EXPECT_FALSE(FrameIsEnabled(target));
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 // kind, the profession text forms and the name label.
 #include <gtest/gtest.h>
 
+#include "engine/frame/frametip.h"
+
 #include <vector>
 
 #include "base/rtl/array.h"
@@ -223,8 +225,26 @@ TEST_F(QvUiGmAgentDoll, AppearanceAndHeroWeapons) {
     FrameSendMessage(hero, AGENT_DOLL_MSG_SET_HOVER, 1, 0);
     EXPECT_NE(0u, FrameGetChild(hero, AGENT_DOLL_CHILD_HIGHLIGHT));
     EXPECT_EQ(3u, State(hero).highlight);
+    const unsigned overlay = FrameGetChild(hero, AGENT_DOLL_CHILD_HIGHLIGHT);
+    EXPECT_EQ(3, FrameSendMessage(overlay, AGENT_DOLL_HIGHLIGHT_MSG_GET, 0, 0));
+    Step();     // both frames drawn (257163 and 265544 of the development data)
     FrameSendMessage(hero, AGENT_DOLL_MSG_SET_HOVER, 0, 0);
     EXPECT_EQ(2u, State(hero).highlight);
+    EXPECT_EQ(2, FrameSendMessage(overlay, AGENT_DOLL_HIGHLIGHT_MSG_GET, 0, 0));
+    Step();
+}
+
+// Style 0x4000: the figure's tip is the agent's name; without an agent the
+// tip goes; without the style there is none.
+TEST_F(QvUiGmAgentDoll, NameTipWithTheStyle) {
+    const unsigned plain = Doll(DOLL_HERO_AGENT);
+    EXPECT_FALSE(FrameHasTip(FrameGetChild(plain, AGENT_DOLL_CHILD_FIGURE)));
+    const unsigned doll = Doll(DOLL_HERO_AGENT, AGENT_DOLL_STYLE_TOOLTIP);
+    const unsigned figure = FrameGetChild(doll, AGENT_DOLL_CHILD_FIGURE);
+    ASSERT_NE(0u, figure);
+    EXPECT_TRUE(FrameHasTip(figure));
+    FrameSendMessage(doll, AGENT_DOLL_MSG_SET_AGENT, 0, 0);
+    EXPECT_FALSE(FrameHasTip(figure));
 }
 
 TEST_F(QvUiGmAgentDoll, TabardCapeOverridesDisplayFlags) {

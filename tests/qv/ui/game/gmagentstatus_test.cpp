@@ -256,3 +256,240 @@ TEST_F(QvUiGmAgentStatus, TargetFrameFollowsTheManualTarget) {
 }
 
 }  // namespace
+
+// ---- condition dots, core-action child ----
+
+#include "engine/controls/ctlimglist.h"
+#include "qv/agentview/avchardata.h"
+#include "qv/ui/game/gmagentstatusdot.h"
+
+namespace {
+
+// Combo states 1-3 have images 0-2; 0 and anything from 4 up show none
+// (a state from the wire never asserts).
+TEST(QvUiGmAgentStatusFill, ComboImages) {
+    const struct {
+        unsigned state;
+        int image;
+    } cases[] = {{0, -1}, {1, 0}, {2, 1}, {3, 2}, {4, -1}, {255, -1}};
+    for (auto& k : cases)
+        EXPECT_EQ(k.image, GmAgentStatusComboImage(k.state)) << k.state;
+}
+
+// The dots follow the agent's view flags (only changes under the mask),
+// the combo image follows the agent's combo state and hides for another
+// agent's, and message 71 with 0 hides the row.
+TEST_F(QvUiGmAgentStatus, ConditionDotsFollowTheView) {
+    const unsigned bar = Bar(AGENT_STATUS_STYLE_SHOW_HEALTH, STATUS_OTHER);
+    const unsigned dots = FrameGetChild(bar, 5);
+    ASSERT_NE(0u, dots);
+    EXPECT_EQ(0u, FrameGetChild(Bar(AGENT_STATUS_STYLE_SHOW_HEALTH | AGENT_STATUS_STYLE_NO_DOTS, STATUS_OTHER, 200), 5));
+    auto shown = [&] {
+        std::string out;
+        for (unsigned child = 0; child <= GM_AGENT_DOTS; ++child)
+            out += FrameIsShown(FrameGetChild(dots, child)) ? '1' : '0';
+        return out;
+    };
+    EXPECT_EQ("00000", shown());
+    const AvCharStatusMessage status = {STATUS_OTHER, 0x80 | 0x8000 | 0x4, GM_AGENT_DOT_STATUS_MASK};
+    FrameBroadcastMessage(AV_UI_CHAR_STATUS, (uintptr_t)&status, 0);
+    EXPECT_EQ("01001", shown());
+    const AvCharStatusMessage outside = {STATUS_OTHER, 0x2, 0x4};      // no bit of the mask changed
+    FrameBroadcastMessage(AV_UI_CHAR_STATUS, (uintptr_t)&outside, 0);
+    EXPECT_EQ("01001", shown());
+    const AvCharStatusMessage other = {STATUS_SELF, 0x2, 0x2};
+    FrameBroadcastMessage(AV_UI_CHAR_STATUS, (uintptr_t)&other, 0);
+    EXPECT_EQ("01001", shown());
+    // The row is as wide as its shown dots.
+    Step();
+    const FrameSizeF limits = {200, 30};
+    EXPECT_FLOAT_EQ(32, FrameCalcDims(dots, &limits).w);
+
+    int32_t index = -1;
+    FrameBroadcastMessage(AV_UI_CHAR_COMBO, STATUS_OTHER, 3);
+    EXPECT_EQ('1', shown()[0]);
+    FrameSendMessage(FrameGetChild(dots, GM_AGENT_DOT_CHILD_COMBO), CTL_IMGLIST_MSG_GET_INDEX, 0, (uintptr_t)&index);
+    EXPECT_EQ(2, index);
+    FrameBroadcastMessage(AV_UI_CHAR_COMBO, STATUS_OTHER, GM_AGENT_DOT_COMBO_STATES);
+    EXPECT_EQ('0', shown()[0]);
+    FrameBroadcastMessage(AV_UI_CHAR_COMBO, STATUS_OTHER, 1);
+    EXPECT_EQ('1', shown()[0]);
+    FrameBroadcastMessage(AV_UI_CHAR_COMBO, STATUS_SELF, 2);
+    EXPECT_EQ('0', shown()[0]);
+
+    FrameSendMessage(bar, AGENT_STATUS_MSG_SHOWN, 0, 0);
+    EXPECT_FALSE(FrameIsShown(dots));
+    FrameSendMessage(bar, AGENT_STATUS_MSG_SET_AGENT, STATUS_SELF, 0);
+    EXPECT_TRUE(FrameIsShown(dots));
+}
+
+// Style 0x4000 gives the bar the core-action menu as child 0, left of the
+// bars; compact bars have neither dots nor a name.
+TEST_F(QvUiGmAgentStatus, CoreActionChild) {
+    const unsigned bar = Bar(AGENT_STATUS_STYLE_SHOW_HEALTH | 0x4000, STATUS_OTHER);
+    const unsigned action = FrameGetChild(bar, 0);
+    ASSERT_NE(0u, action);
+    Step();
+    const FrameRectF a = RectOf(action), h = RectOf(FrameGetChild(bar, AGENT_STATUS_CHILD_HEALTH));
+    EXPECT_LE(a.x1, h.x0);
+    EXPECT_GT(a.x1, a.x0);
+    const unsigned compact = Bar(AGENT_STATUS_STYLE_SHOW_HEALTH | AGENT_STATUS_STYLE_COMPACT, STATUS_OTHER, 200);
+    EXPECT_EQ(0u, FrameGetChild(compact, 0));
+    EXPECT_EQ(0u, FrameGetChild(compact, 5));
+    EXPECT_EQ(0u, FrameGetChild(compact, AGENT_STATUS_CHILD_NAME));
+}
+
+}  // namespace
+
+namespace {
+
+// In a game map the tip takes the target's name colour at half alpha; a
+// target of no team (a none code as its team) gets none.
+TEST_F(QvUiGmAgentStatus, TargetTipColourByTeam) {
+    const uint32_t noTeam = 42, cnon = 0x6E6F6E63;
+    EnterAgent(noTeam, STATUS_PLAYER + 2, 80, 0, cnon);
+    MissionCliGetContext()->mapKind = 1;
+    const uint32_t color = GmTargetTipColor(STATUS_OTHER);
+    EXPECT_EQ(0x80u, color >> 24);
+    EXPECT_EQ(AgentViewGetNameColor(STATUS_OTHER, 0) & 0xFFFFFFu, color & 0xFFFFFFu);
+    EXPECT_EQ(0u, GmTargetTipColor(noTeam));
+}
+
+}  // namespace
+
+namespace {
+
+// The clear button draws its own images: 0 at rest, 1 under the mouse, 2
+// while pushed; a release over it drops the manual target.
+TEST_F(QvUiGmAgentStatus, TargetClearButtonImages) {
+    const unsigned frame = Create("Target", GmTargetProc, {300, 300, 600, 360}, 0, nullptr, m_box);
+    ASSERT_NE(0u, frame);
+    AgentViewSetManualTarget(STATUS_OTHER);
+    Step();
+    const unsigned clear = FrameGetChild(frame, GM_TARGET_CHILD_CLEAR);
+    ASSERT_TRUE(FrameIsShown(clear));
+    EXPECT_EQ(0u, GmTargetClearImage(clear));
+    const FrameSizeF limits = {100, 100};
+    EXPECT_FLOAT_EQ(16, FrameCalcDims(clear, &limits).w);
+    const FramePointF at = CentreOf(clear);
+    MouseMove(at.x, at.y);
+    Step();
+    EXPECT_EQ(1u, GmTargetClearImage(clear));
+    MouseDown(0, at.x, at.y);
+    Step();
+    EXPECT_EQ(2u, GmTargetClearImage(clear));
+    MouseUp(0, at.x, at.y);
+    Step();
+    EXPECT_EQ(0u, AgentViewGetManualTarget());
+    EXPECT_FALSE(FrameIsShown(clear));
+}
+
+}  // namespace
+
+// ---- compact bars fed by the server, announced with the key ----
+
+#include <functional>
+
+#include "net/msg/msgconn.h"
+#include "qv/ui/game/gmchat.h"
+
+namespace {
+
+class QvUiGmAgentStatusWire : public QvUiGmAgentStatus {
+protected:
+    // Steps until the bar's state passes the check (the view plays the
+    // server's changes as effects).
+    bool StepUntil(unsigned bar, const std::function<bool(const GmAgentStatusState&)>& ok) {
+        for (unsigned i = 0; i < 200; ++i) {
+            if (ok(State(bar)))
+                return true;
+            Step();
+        }
+        return ok(State(bar));
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> Announced() {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const TestLoginMsg& m : m_server.Messages())
+            if (m.id == 38)
+                out.push_back({m.U32(4), m.U32(8)});
+        return out;
+    }
+    bool SentCount(unsigned id, unsigned count) {
+        return m_session->RunUntil(
+            [&] {
+                MsgFlushQueueFlush(m_session->flushQueue);
+                return m_server.Count(id) >= count;
+            },
+            3000);
+    }
+};
+
+// Stats from the server reach a running compact bar: health of 480 at 0.75
+// shows 360; energy 0.004 of 25 shows 0; health 0.001 of 480 shows 1.  (The
+// fill arithmetic itself, 0.5 of 0.75, the arrows and the 0.8 scale, is
+// the table of BarFills.)
+TEST_F(QvUiGmAgentStatusWire, CompactBarsShowTheServersStats) {
+    MissionCliGetContext()->mapKind = 1;
+    auto w = CharCliTestBits;
+    // Health: maximum (42) and value (34); energy: maximum (41) and value
+    // (33).
+    Deliver({0xA0, 42, STATUS_OTHER, 480});
+    Deliver({0xA3, 34, STATUS_OTHER, w(0.75f)});
+    Deliver({0xA0, 41, STATUS_OTHER, 25});
+    Deliver({0xA3, 33, STATUS_OTHER, w(0.004f)});
+    const unsigned both = AGENT_STATUS_STYLE_SHOW_HEALTH | AGENT_STATUS_STYLE_SHOW_ENERGY | AGENT_STATUS_STYLE_COMPACT;
+    const unsigned bar = Bar(both, STATUS_OTHER);
+    ASSERT_TRUE(StepUntil(bar, [](const GmAgentStatusState& s) { return s.health.number == 360; }))
+        << State(bar).health.number;
+    GmAgentStatusState s = State(bar);
+    EXPECT_EQ(1536u, s.health.fill);
+    EXPECT_EQ(1536u, s.health.reachable);
+    EXPECT_EQ(5u, s.healthSkin);
+    unsigned curr = 0;
+    FrameSendMessage(FrameGetChild(bar, AGENT_STATUS_CHILD_HEALTH), CTL_PROGRESS_MSG_GET_CURR, 0, (uintptr_t)&curr);
+    EXPECT_EQ(1536u, curr);
+    EXPECT_TRUE(s.energy.hasNumber);
+    EXPECT_EQ(0u, s.energy.number);
+    EXPECT_EQ(8u, s.energy.fill);
+    EXPECT_EQ(3u, s.energySkin);
+
+    Deliver({0xA3, 34, STATUS_OTHER, w(0.001f)});
+    ASSERT_TRUE(StepUntil(bar, [](const GmAgentStatusState& s) { return s.health.number == 1; }))
+        << State(bar).health.number;
+    EXPECT_EQ(2u, State(bar).health.fill);
+}
+
+// With the announce key held (mapped through the key remap) a click on a
+// compact bar announces health (5) then energy (1); for a dead agent one
+// announcement of kind 0.  Without the key nothing is announced.
+TEST_F(QvUiGmAgentStatusWire, AnnounceKeyClickReachesTheServer) {
+    MissionCliGetContext()->mapKind = 1;
+    const unsigned both = AGENT_STATUS_STYLE_SHOW_HEALTH | AGENT_STATUS_STYLE_SHOW_ENERGY | AGENT_STATUS_STYLE_COMPACT;
+    const unsigned bar = Bar(both, STATUS_OTHER);
+    Click(bar);
+    Step();
+    MapKey(SCAN_X, CHAT_KEY_ANNOUNCE);
+    KeyDown(SCAN_X);
+    Step();
+    Click(bar);
+    KeyUp(SCAN_X);
+    Step();
+    ASSERT_TRUE(SentCount(38, 2));
+    using Pair = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ((std::vector<Pair>{{5, STATUS_OTHER}, {1, STATUS_OTHER}}), Announced());
+
+    Deliver({0xF2, STATUS_OTHER, 0x10});
+    for (unsigned i = 0; i < 200 && !(AgentViewGetFlags(STATUS_OTHER) & 0x10); ++i)
+        Step();
+    ASSERT_TRUE(AgentViewGetFlags(STATUS_OTHER) & 0x10);
+    KeyDown(SCAN_X);
+    Step();
+    Click(bar);
+    KeyUp(SCAN_X);
+    Step();
+    ASSERT_TRUE(SentCount(38, 3));
+    EXPECT_EQ((Pair{0, STATUS_OTHER}), Announced().back());
+    EXPECT_EQ(3u, Announced().size());
+}
+
+}  // namespace
