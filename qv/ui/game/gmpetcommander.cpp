@@ -166,7 +166,7 @@ void Place(unsigned id, unsigned child, float x, float y, float w, float h) {
     FrameSetPlacement(frame, &at, &size);
 }
 
-void WindowLayout(unsigned id, float width, float height) {
+void PetWindowLayout(unsigned id, float width, float height) {
     if (!(width > 0) || !(height > 0))
         return;
     float left = 3, bottom = 0, top = height;
@@ -367,7 +367,7 @@ int GmPetCommanderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         break;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            WindowLayout(hdr->frameId, r->clientWidth, r->clientHeight);
+            PetWindowLayout(hdr->frameId, r->clientWidth, r->clientHeight);
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1)) {
