@@ -86,7 +86,7 @@ bool BookOpen(unsigned frameId, unsigned itemId, bool open, unsigned soundFileId
         return false;
     // The book number and the page mask come from the server: a book the
     // tables do not hold is refused here, never passed on to them.
-    const unsigned book = ItemCliGetModifierA(itemId);
+    const unsigned book = ItemCliValidate(itemId) ? ItemCliGetModifierA(itemId) : ITEM_BOOKS;
     if (book >= ITEM_BOOKS) {
         LogMsg(LOG_SEVERITY_WARNING, "Book: item %u carries no book", itemId);
         return false;

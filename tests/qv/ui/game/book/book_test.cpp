@@ -123,6 +123,10 @@ TEST_F(QvUiBook, ServerBookDataNeverReachTheAssertions) {
     Use(NO_BOOK_ITEM);
     EXPECT_FALSE(Open());
     m_window = 0;
+    // An item the item client does not hold: the same.
+    Use(12345);
+    EXPECT_FALSE(Open());
+    m_window = 0;
     // Bits beyond the book's four pages are cut before they are counted.
     Book(BOOK_ITEM, BOOK, 0x3FFFF);     // every bit the 18-bit argument holds
     Use(BOOK_ITEM);
@@ -203,6 +207,17 @@ TEST_F(QvUiBook, ClosingAndReopening) {
     FrameBroadcastMessage(ITEM_UI_313, (uintptr_t)none, 0);
     Step();
     EXPECT_FALSE(Open());
+
+    // With a sound: played at the controlled character (none here), then closed.
+    m_window = 0;
+    Use(BOOK_ITEM);
+    ASSERT_TRUE(Open());
+    AssertCapture asserts;
+    const uint32_t sound[1] = {332789};
+    FrameBroadcastMessage(ITEM_UI_313, (uintptr_t)sound, 0);
+    Step();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(0u, asserts.count());
 }
 
 TEST_F(QvUiBook, ABookChangeReShowsItInPlace) {
