@@ -69,3 +69,8 @@ const wchar_t* BookGetPageTitle(const BookPageInfo* info);
 unsigned BookGetLooseItem(unsigned page);
 const wchar_t* BookGetItemName();
 int BookFindPageOfItem(unsigned itemId);
+
+// One critically damped step of a value following its target over the
+// smoothing time (seconds); with snap, the value takes the target once
+// within 1 of it.  Nothing moves while the value equals its target.
+void BookSmoothStep(float* x, float* v, float target, float smoothTime, float dt, bool snap);

@@ -2,6 +2,8 @@
 // (page 0 the table of contents, pages 1..n the book's page definitions).
 #include "qv/ui/game/book/bkcontext.h"
 
+#include <math.h>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "engine/text/text.h"
 #include "qv/item/cli/itemcli.h"
@@ -87,4 +89,18 @@ int BookFindPageOfItem(unsigned itemId) {
             return (int)def.page + 1;
     }
     return -1;
+}
+
+void BookSmoothStep(float* x, float* v, float target, float smoothTime, float dt, bool snap) {
+    if (*x == target || !(smoothTime > 0))
+        return;
+    const float w = 2.0f / smoothTime;
+    const float k = w * dt;
+    const float e = 1.0f / (1.0f + k + 0.5f * k * k + 0.16666667f * k * k * k);
+    const float d = *x - target;
+    const float g = dt * (*v + w * d);
+    *x = target + e * (d + g);
+    *v = e * (*v - w * g);
+    if (snap && fabsf(*x - target) < 1.0f)
+        *x = target;
 }

@@ -6,7 +6,8 @@
 // page - 1}; the window closing when its book is used again, when the book
 // item leaves the inventory and on 0x100000F1; a change of the book
 // re-showing it in place; the art manager loading only the open type's
-// art files.
+// art files; the board of page icons closing the whole window; the
+// critically damped smoothing step.
 #include <gtest/gtest.h>
 
 #include "base/rtl/handle.h"
@@ -236,6 +237,22 @@ TEST_F(QvUiBook, ABookChangeReShowsItInPlace) {
     EXPECT_TRUE(Open());
 }
 
+TEST_F(QvUiBook, TheBoardsCloseBoxClosesTheWindow) {
+    Use(BOOK_ITEM);
+    ASSERT_NE(0u, Present());
+    EXPECT_TRUE(BookArtIsLoaded(10));
+    // The board of page icons in place of the book's presentation.
+    FrameDestroy(Present());
+    const unsigned board =
+        FrameCreate(m_window, BOOK_PRESENT_STYLE, BOOK_CHILD_PRESENT, BookIconsProc, nullptr, nullptr);
+    ASSERT_NE(0u, board);
+    for (unsigned art = 0; art < ART_FILES; ++art)
+        EXPECT_FALSE(BookArtIsLoaded(art)) << "the board has no art: " << art;
+    FrameClose(board);
+    Step();
+    EXPECT_FALSE(Open());
+}
+
 TEST_F(QvUiBook, OnlyTheOpenTypesArtIsLoaded) {
     for (unsigned art = 0; art < ART_FILES; ++art) {
         const BookArtSize size = BookArtGetSize(art);
@@ -266,6 +283,31 @@ TEST_F(QvUiBook, OnlyTheOpenTypesArtIsLoaded) {
         EXPECT_EQ((size_t)(ART_FILES - __builtin_popcount(c.loaded)), asserts.count());
     }
     BookArtRelease();
+}
+
+}  // namespace
+
+namespace {
+
+// The turn's smoothing (T 0.15) from 512 to 0 at 60 steps a second, and
+// the panel's (T 1.0, no snap) that never jumps to its target.
+TEST(QvUiBookSmooth, CriticallyDampedSteps) {
+    float x = 512, v = 0;
+    const float expected[] = {501.1263f, 474.2693f, 438.2278f};
+    for (float want : expected) {
+        BookSmoothStep(&x, &v, 0, 0.15f, 1.0f / 60, true);
+        EXPECT_NEAR(want, x, 0.001f);
+    }
+    x = 0.5f, v = 0;
+    BookSmoothStep(&x, &v, 0, 0.15f, 1.0f / 60, true);
+    EXPECT_EQ(0.0f, x) << "within 1 of the target: snapped";
+    x = 0.5f, v = 0;
+    BookSmoothStep(&x, &v, 0, 1.0f, 1.0f / 60, false);
+    EXPECT_GT(x, 0.0f);
+    x = 3, v = 5;
+    BookSmoothStep(&x, &v, 3, 0.15f, 1.0f / 60, true);
+    EXPECT_EQ(3.0f, x);
+    EXPECT_EQ(5.0f, v) << "at the target nothing moves";
 }
 
 }  // namespace
