@@ -190,14 +190,12 @@ TEST_F(QvUiBook, ClosingAndReopening) {
     // Another item leaving its slot keeps the window; the book item closes it.
     m_window = 0;
     Use(BOOK_ITEM);
-    const unsigned present = Present();
     Item([&] { m_server.SendItemRemove(INV, LOOSE_PAGE); });
     Step();
     ASSERT_TRUE(Open());
     Item([&] { m_server.SendItemRemove(INV, BOOK_ITEM); });
     Step();
     EXPECT_FALSE(Open());
-    (void)present;
 
     // 0x100000F1 without a sound closes the window.
     m_window = 0;
