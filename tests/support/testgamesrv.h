@@ -185,6 +185,29 @@ public:
         std::vector<uint32_t> dyes;
     };
     static DyeRequest DecodeDyeRequest(const TestLoginMsg& msg);
+    // A book's page request the client sent: 110 {book item, page, bag id,
+    // slot} (the page and slot a byte each, slot 0xFF = -1) or 109 {book
+    // item, loose page item, page}.
+    struct BookPageRequest {
+        uint32_t book = 0;
+        uint32_t looseItem = 0;     // 109 only
+        uint32_t page = 0;
+        uint32_t bagId = 0;         // 110 only
+        int32_t slot = 0;           // 110 only
+    };
+    static BookPageRequest DecodeBookPageRequest(const TestLoginMsg& msg) {
+        BookPageRequest r;
+        r.book = msg.U32(4);
+        if (msg.id == 109) {
+            r.looseItem = msg.U32(8);
+            r.page = msg.U32(12);
+        } else {
+            r.page = msg.U32(8);
+            r.bagId = msg.U32(12);
+            r.slot = msg.U32(16) == 0xFF ? -1 : (int32_t)msg.U32(16);
+        }
+        return r;
+    }
     void SendItemPlace(uint32_t inventory, uint32_t item, uint32_t bagId, uint32_t slot) {
         SendWords({321, inventory, item, bagId, slot});
     }

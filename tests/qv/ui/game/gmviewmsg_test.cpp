@@ -246,7 +246,7 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x100000BC, words4, CHILD, GM_VIEW_CODE_UNLOCK_BLURB, nullptr},
         {0x100000BE, &unlockItem, CHILD, GM_VIEW_CODE_UNLOCK_BLURB, nullptr},
         {0x100000E1, words4, LOG, 0, nullptr},      // bag 2 placed: its preference flag below
-        {0x100000F2, words4, CHILD, GM_VIEW_CODE_BOOK, nullptr},
+        {0x100000F2, words4, LOG, 0, L"carries no book"},     // item 1 unknown: no window
         {0x10000107, nullptr, ROW, DLG_INV_UPGRADE, nullptr},
         {0x10000112, zero4, LOG, 0, nullptr},     // no hero of the player: the commanders stay empty
         {0x1000011D, heroRemoved, LOG, 0, L"hero 77 has no commander"},  // via 0x10000197
