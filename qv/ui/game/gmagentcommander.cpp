@@ -78,8 +78,7 @@ enum : unsigned {
 
 const unsigned CMD_AI_TIPS[CHAR_AI_MODES] = {44156, 44157, 44158};
 
-HFrameImageList s_aiImageList;
-HFrameImageList s_aiHighlightImageList;
+GmAgentCommanderAiArt s_aiArt;
 HFrameImageList s_targetImageList;
 HFrameImageList s_targetHighlightImageList;
 
@@ -142,13 +141,14 @@ FrameRectF Centred(const FrameRectF& r) {
     return FrameRectF{cx - h, cy - h, cx + h, cy + h};
 }
 
-void DrawImage(unsigned frameId, const FrameContentRecord* r, HFrameImageList list, unsigned image,
-               HFrameImageList highlight) {
-    const FrameRectF square = Centred(r->frameRect);
-    if ((r->layerMask & 1) && list)
-        FrameAddContentModel(frameId, &square, list, image, 0, nullptr);
+// Image `image` of `list` on layer 0 (none when negative) and the highlight
+// on its layer while the mouse is over the button.
+void DrawImage(unsigned frameId, const FrameContentRecord* r, const FrameRectF& rect, HFrameImageList list,
+               int image, HFrameImageList highlight) {
+    if ((r->layerMask & 1) && image >= 0 && list)
+        FrameAddContentModel(frameId, &rect, list, (unsigned)image, 0, nullptr);
     if ((r->layerMask & (1u << CMD_HIGHLIGHT_LAYER)) && FrameIsMouseOver(frameId) && highlight)
-        FrameAddContentModel(frameId, &square, highlight, 0, CMD_HIGHLIGHT_LAYER, nullptr);
+        FrameAddContentModel(frameId, &rect, highlight, 0, CMD_HIGHLIGHT_LAYER, nullptr);
 }
 
 bool IsMouseRelease(uintptr_t p1) {
@@ -299,7 +299,7 @@ void AiSetTip(AiButton* b) {
 void AiDraw(AiButton* b, const FrameContentRecord* r) {
     const ActiveHero* hero = b->agent ? CharCliFindHeroByAgent(b->agent) : nullptr;
     const unsigned selected = hero && hero->aiMode == b->aiMode ? 1 : 0;
-    DrawImage(b->frameId, r, s_aiImageList, selected + 2 * b->aiMode, s_aiHighlightImageList);
+    GmAgentCommanderAiArtDraw(s_aiArt, b->frameId, r, Centred(r->frameRect), (int)(selected + 2 * b->aiMode));
 }
 
 // ---- target button ----
@@ -362,7 +362,7 @@ void TargetDraw(TargetButton* t, const FrameContentRecord* r) {
         const ActiveHero* hero = TargetHero(t);
         image = CharCliGetAgentActionValue(t->agent) ? 3 : hero && hero->pairValue ? 1 : 0;
     }
-    DrawImage(t->frameId, r, s_targetImageList, image, s_targetHighlightImageList);
+    DrawImage(t->frameId, r, Centred(r->frameRect), s_targetImageList, (int)image, s_targetHighlightImageList);
 }
 
 void TargetClick(TargetButton* t) {
@@ -387,6 +387,21 @@ void TargetClick(TargetButton* t) {
 }  // namespace
 
 // ---- shared helpers ----
+
+void GmAgentCommanderAiArtOpen(GmAgentCommanderAiArt* art, unsigned modesFile, unsigned highlightFile) {
+    art->modes = ImageList(modesFile, 2, 7, 18, Coord2u{128, 64}, 2 * CHAR_AI_MODES);
+    art->highlight = ImageList(highlightFile, 21, 14, 0x100000, Coord2u{32, 32}, 1);
+}
+
+void GmAgentCommanderAiArtClose(GmAgentCommanderAiArt* art) {
+    CloseList(&art->modes);
+    CloseList(&art->highlight);
+}
+
+void GmAgentCommanderAiArtDraw(const GmAgentCommanderAiArt& art, unsigned frameId, const FrameContentRecord* r,
+                               const FrameRectF& rect, int image) {
+    DrawImage(frameId, r, rect, art.modes, image, art.highlight);
+}
 
 bool GmAgentCommanderIsAttackable(uint32_t agent) {
     if (!agent || !AgentIsActive(agent) || AgentViewGetType(agent) != AGENT_VIEW_TYPE_CHAR)
@@ -481,12 +496,10 @@ int GmAgentCommanderAiButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
     AiButton* b = StateOf<AiButton>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_REGISTERED:
-        s_aiImageList = ImageList(GM_AGENT_COMMANDER_ART_AI, 2, 7, 18, Coord2u{128, 64}, 6);
-        s_aiHighlightImageList = ImageList(GM_AGENT_COMMANDER_ART_HIGHLIGHT, 21, 14, 0x100000, Coord2u{32, 32}, 1);
+        GmAgentCommanderAiArtOpen(&s_aiArt, GM_AGENT_COMMANDER_ART_AI, GM_AGENT_COMMANDER_ART_HIGHLIGHT);
         break;
     case FRAME_MSG_CLASS_RELEASED:
-        CloseList(&s_aiImageList);
-        CloseList(&s_aiHighlightImageList);
+        GmAgentCommanderAiArtClose(&s_aiArt);
         break;
     case FRAME_MSG_CREATE:
         if (!hdr->param)

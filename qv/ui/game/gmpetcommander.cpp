@@ -47,7 +47,6 @@ namespace {
 enum : unsigned {
     PET_BUTTONS = 3,
     PET_IMAGE_SIDE = 32,
-    PET_HIGHLIGHT_LAYER = 5,
     PET_BUTTON_STYLE = 0x100,
     PET_DOLL_STYLE = 0x2000,
     PET_EFFECTS_STYLE = 0x4100,
@@ -66,8 +65,7 @@ enum : unsigned {
 const unsigned PET_MODE_TIPS[PET_BUTTONS] = {58774, 58775, 58776};
 const unsigned AI_MODE_ICONS[PET_BUTTONS] = {0, 1, 2};
 
-HFrameImageList s_buttonImageList;
-HFrameImageList s_highlightImageList;
+GmAgentCommanderAiArt s_buttonArt;
 
 struct PetWindow {
     unsigned frameId;
@@ -86,19 +84,6 @@ struct PetButton {
 template <class T>
 T* StateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
-}
-
-HFrameImageList ImageList(unsigned file, unsigned format, unsigned texOp, unsigned texFlags, Coord2u art,
-                          unsigned count) {
-    wchar_t path[ARCHIVE_PATH_CHARS];
-    ArchiveFileIdToPath(file, path);
-    return FrameImageListCreate(format, texOp, texFlags, Coord2u{PET_IMAGE_SIDE, PET_IMAGE_SIDE}, art, path, count);
-}
-
-void CloseList(HFrameImageList* list) {
-    if (*list)
-        HandleClose(*list);
-    *list = nullptr;
 }
 
 // ---- the window ----
@@ -303,18 +288,15 @@ void ButtonEnable(PetButton* b) {
 }
 
 void ButtonDraw(PetButton* b, const FrameContentRecord* r) {
+    int image = -1;
     if (r->layerMask & 1) {
         const int shown = Ask(b->frameId, GM_PET_COMMANDER_NOTIFY_MODE, 1);
-        if ((unsigned)shown >= CHAR_AI_MODES) {
+        if ((unsigned)shown >= CHAR_AI_MODES)
             AssertFail("petAiMode != CHAR_AI_MODES", __FILE__, __LINE__);
-        } else if (s_buttonImageList) {
-            const unsigned selected = (unsigned)shown == b->aiMode ? 1 : 0;
-            FrameAddContentModel(b->frameId, &r->clientRect, s_buttonImageList,
-                                 selected + 2 * AI_MODE_ICONS[b->aiMode], 0, nullptr);
-        }
+        else
+            image = ((unsigned)shown == b->aiMode ? 1 : 0) + 2 * (int)AI_MODE_ICONS[b->aiMode];
     }
-    if ((r->layerMask & (1u << PET_HIGHLIGHT_LAYER)) && FrameIsMouseOver(b->frameId) && s_highlightImageList)
-        FrameAddContentModel(b->frameId, &r->clientRect, s_highlightImageList, 0, PET_HIGHLIGHT_LAYER, nullptr);
+    GmAgentCommanderAiArtDraw(s_buttonArt, b->frameId, r, r->clientRect, image);
     ButtonTip(b);
 }
 
@@ -394,12 +376,10 @@ int GmPetCommanderButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t
     PetButton* b = StateOf<PetButton>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_REGISTERED:
-        s_buttonImageList = ImageList(GM_PET_COMMANDER_ART_BUTTONS, 2, 7, 18, Coord2u{128, 64}, 6);
-        s_highlightImageList = ImageList(GM_PET_COMMANDER_ART_HIGHLIGHT, 21, 14, 0x100000, Coord2u{32, 32}, 1);
+        GmAgentCommanderAiArtOpen(&s_buttonArt, GM_PET_COMMANDER_ART_BUTTONS, GM_PET_COMMANDER_ART_HIGHLIGHT);
         break;
     case FRAME_MSG_CLASS_RELEASED:
-        CloseList(&s_buttonImageList);
-        CloseList(&s_highlightImageList);
+        GmAgentCommanderAiArtClose(&s_buttonArt);
         break;
     case FRAME_MSG_CREATE: {
         if (!hdr->param)
