@@ -178,7 +178,7 @@ void MinionMeasure(const PtMinionList* m, const FrameSizeQuery* q) {
     if (!q || !q->result)
         return;
     const float height =
-        PtRosterStackHeight(m->frameId, MINION_STACK, sizeof MINION_STACK / sizeof MINION_STACK[0], q->availWidth);
+        UiCtlGroupStackHeight(m->frameId, MINION_STACK, sizeof MINION_STACK / sizeof MINION_STACK[0], q->availWidth);
     *q->result = FrameSizeF{q->availWidth, height};
 }
 

@@ -497,7 +497,8 @@ void RosterMeasure(PtRoster* r, const FrameSizeQuery* q) {
         const FrameSizeF nameLimits = {q->availWidth - ROSTER_NAME_INSET, 0};
         height += FrameCalcDims(name, &nameLimits).h + ROSTER_NAME_GAP;
     }
-    height += PtRosterStackHeight(r->frameId, ROSTER_STACK, sizeof ROSTER_STACK / sizeof ROSTER_STACK[0], q->availWidth);
+    height +=
+        UiCtlGroupStackHeight(r->frameId, ROSTER_STACK, sizeof ROSTER_STACK / sizeof ROSTER_STACK[0], q->availWidth);
     q->result->w = q->availWidth;
     q->result->h = height;
 }
@@ -586,17 +587,6 @@ void PtRosterStack(unsigned frameId, const unsigned* children, size_t count, Fra
             continue;
         RosterDock(frame, ROSTER_DOCK, rect, nullptr);
     }
-}
-
-float PtRosterStackHeight(unsigned frameId, const unsigned* children, size_t count, float width) {
-    const FrameSizeF limits = {width, 0};
-    float height = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned frame = FrameGetChild(frameId, children[i]);
-        if (frame && FrameIsShown(frame))
-            height += FrameCalcDims(frame, &limits).h;
-    }
-    return height;
 }
 
 bool PtRosterAnswerQuery(unsigned msgId, uintptr_t param2, const PtSelection* selection, bool* changed) {

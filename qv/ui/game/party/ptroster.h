@@ -81,8 +81,6 @@ int PtRosterProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // Docks the shown children among `children` from the top of `rect` down,
 // each at full width and its own height.
 void PtRosterStack(unsigned frameId, const unsigned* children, size_t count, FrameRectF* rect);
-// The height of the shown children among `children` at width `width`.
-float PtRosterStackHeight(unsigned frameId, const unsigned* children, size_t count, float width);
 // Answers PT_ROSTER_MSG_GET_SELECTION and PT_ROSTER_MSG_CHANGED for a
 // roster (selection and changed null before it has state); false for any
 // other message.
