@@ -223,35 +223,25 @@ void WindowSetAgent(CommanderWindow* w, uint32_t agent) {
     FrameBroadcastMessage(GM_AGENT_COMMANDER_UI_OPENED, agent, 0);
 }
 
-// Places a child with its bottom left corner at (x, y).
-void Place(unsigned id, unsigned child, float x, float y, float w, float h) {
-    const unsigned frame = FrameGetChild(id, child);
-    if (!frame)
-        return;
-    const FramePointF at = {x, y};
-    const FrameSizeF size = {w > 0 ? w : 0, h > 0 ? h : 0};
-    FrameSetPlacement(frame, &at, &size);
-}
-
 void WindowLayout(unsigned id, float width, float height) {
     if (!(width > 0) || !(height > 0))
         return;
     // The target button in the bottom left corner, the skill bar beside it.
     float left = 0;
     const float a = CMD_IMAGE_SIDE;
-    Place(id, GM_AGENT_COMMANDER_CHILD_TARGET, left, 0, a, a);
+    GmAgentCommanderPlace(id, GM_AGENT_COMMANDER_CHILD_TARGET, left, 0, a, a);
     left += a + 2;
     float b = 0;
     if (unsigned bar = FrameGetChild(id, GM_AGENT_COMMANDER_CHILD_SKILL_BAR)) {
         const FrameSizeF limits = {fmaxf(0, width - left), 0};
         b = FrameCalcDims(bar, &limits).h;
-        Place(id, GM_AGENT_COMMANDER_CHILD_SKILL_BAR, left, 0, width - left, b);
+        GmAgentCommanderPlace(id, GM_AGENT_COMMANDER_CHILD_SKILL_BAR, left, 0, width - left, b);
     }
     // Above them: the doll, the AI-mode buttons from the right, the bars.
     float bottom = fmaxf(a, b) + 3, top = height, right = width;
     left = 3;
     const float doll = fmaxf(0, top - bottom);
-    Place(id, GM_AGENT_COMMANDER_CHILD_DOLL, left, top - doll, doll, doll);
+    GmAgentCommanderPlace(id, GM_AGENT_COMMANDER_CHILD_DOLL, left, top - doll, doll, doll);
     left += doll;
     bottom += 2;
     top -= 2;
@@ -259,13 +249,13 @@ void WindowLayout(unsigned id, float width, float height) {
     for (unsigned n = 0; n < CHAR_AI_MODES; ++n) {
         const unsigned button = GM_AGENT_COMMANDER_CHILD_BUTTON0 + (CHAR_AI_MODES - 1 - n);
         right -= side;
-        Place(id, button, right, top - side, side, side);
+        GmAgentCommanderPlace(id, button, right, top - side, side, side);
     }
     left += 4;
     right -= 2;
     const float half = fmaxf(0, top - bottom) / 2;
-    Place(id, GM_AGENT_COMMANDER_CHILD_HEALTH, left, bottom + half, right - left, half);
-    Place(id, GM_AGENT_COMMANDER_CHILD_ENERGY, left, bottom, right - left, half);
+    GmAgentCommanderPlace(id, GM_AGENT_COMMANDER_CHILD_HEALTH, left, bottom + half, right - left, half);
+    GmAgentCommanderPlace(id, GM_AGENT_COMMANDER_CHILD_ENERGY, left, bottom, right - left, half);
     GmAgentCommanderPlaceEffects(id, GM_AGENT_COMMANDER_CHILD_UPKEEP, fminf(b, 26), GM_AGENT_COMMANDER_CHILD_EFFECTS,
                                  b);
 }
@@ -420,6 +410,15 @@ void GmAgentCommanderCreateDoll(unsigned window, unsigned child, unsigned style)
 void GmAgentCommanderCreateStatusBar(unsigned window, unsigned child, unsigned style) {
     FrameCreate(window, style, child, GmAgentStatusProc, nullptr,
                 (style & AGENT_STATUS_STYLE_SHOW_ENERGY) ? L"StatEnergy" : L"StatHealth");
+}
+
+void GmAgentCommanderPlace(unsigned window, unsigned child, float x, float y, float w, float h) {
+    const unsigned frame = FrameGetChild(window, child);
+    if (!frame)
+        return;
+    const FramePointF at = {x, y};
+    const FrameSizeF size = {w > 0 ? w : 0, h > 0 ? h : 0};
+    FrameSetPlacement(frame, &at, &size);
 }
 
 void GmAgentCommanderDollShow(unsigned window, unsigned child, uint32_t agent) {

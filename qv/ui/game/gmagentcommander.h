@@ -68,6 +68,9 @@ bool GmAgentCommanderIsAttackable(uint32_t agent);
 // commander window.
 void GmAgentCommanderCreateDoll(unsigned window, unsigned child, unsigned style);
 void GmAgentCommanderCreateStatusBar(unsigned window, unsigned child, unsigned style);
+// Places child `child` of a commander window with its bottom left corner
+// at (x, y); a negative size counts as 0.  Nothing without the child.
+void GmAgentCommanderPlace(unsigned window, unsigned child, float x, float y, float w, float h);
 // The doll shows the agent (84, then the pose 90 {3, 1}).
 void GmAgentCommanderDollShow(unsigned window, unsigned child, uint32_t agent);
 // Effects monitors below the window's bottom edge, outside it: the first

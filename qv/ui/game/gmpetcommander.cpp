@@ -141,32 +141,22 @@ void WindowCreate(const FrameMsgHdr* hdr, const CharPetInfo* create) {
     FrameBroadcastMessage(GM_PET_COMMANDER_UI_OPENED, w->pet, 0);
 }
 
-// Places a child at (x, y) (y the bottom edge) with a size.
-void Place(unsigned id, unsigned child, float x, float y, float w, float h) {
-    const unsigned frame = FrameGetChild(id, child);
-    if (!frame)
-        return;
-    const FramePointF at = {x, y};
-    const FrameSizeF size = {w > 0 ? w : 0, h > 0 ? h : 0};
-    FrameSetPlacement(frame, &at, &size);
-}
-
 void PetWindowLayout(unsigned id, float width, float height) {
     if (!(width > 0) || !(height > 0))
         return;
     float left = 3, bottom = 0, top = height;
     // The doll: a square of the full height in the top left corner.
     const float doll = top - bottom;
-    Place(id, GM_PET_COMMANDER_CHILD_DOLL, left, top - doll, doll, doll);
+    GmAgentCommanderPlace(id, GM_PET_COMMANDER_CHILD_DOLL, left, top - doll, doll, doll);
     left += doll;
     const float besideDoll = left;
     bottom += 2;
     top -= 2;
     const float side = fmaxf(0, top - bottom - 20);
     for (unsigned b = 0; b < PET_BUTTONS; ++b)
-        Place(id, GM_PET_COMMANDER_CHILD_BUTTON0 + b, left + b * side, top - side, side, side);
+        GmAgentCommanderPlace(id, GM_PET_COMMANDER_CHILD_BUTTON0 + b, left + b * side, top - side, side, side);
     top -= side + 2;
-    Place(id, GM_PET_COMMANDER_CHILD_HEALTH, besideDoll, bottom, width - besideDoll, top - bottom);
+    GmAgentCommanderPlace(id, GM_PET_COMMANDER_CHILD_HEALTH, besideDoll, bottom, width - besideDoll, top - bottom);
     GmAgentCommanderPlaceEffects(id, GM_PET_COMMANDER_CHILD_UPKEEP, 26, GM_PET_COMMANDER_CHILD_EFFECTS, 26);
 }
 
