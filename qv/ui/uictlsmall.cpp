@@ -757,6 +757,31 @@ bool UiCtlGroupHeader::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, 
     }
 }
 
+void UiCtlGroupStack(unsigned frameId, const unsigned* children, size_t count, float width) {
+    const FrameSizeF limits = {width, 0};
+    float y = 0;
+    for (size_t n = 0; n < count; ++n) {
+        const unsigned frame = FrameGetChild(frameId, children[n]);
+        if (!frame || !FrameIsShown(frame))
+            continue;
+        const FrameSizeF size = {width, FrameCalcDims(frame, &limits).h};
+        const FramePointF at = {0, y};
+        FrameSetPlacement(frame, &at, &size);
+        y += size.h;
+    }
+}
+
+float UiCtlGroupStackHeight(unsigned frameId, const unsigned* children, size_t count, float width) {
+    const FrameSizeF limits = {width, 0};
+    float height = 0;
+    for (size_t n = 0; n < count; ++n) {
+        const unsigned frame = FrameGetChild(frameId, children[n]);
+        if (frame && FrameIsShown(frame))
+            height += FrameCalcDims(frame, &limits).h;
+    }
+    return height;
+}
+
 int UiCtlGroupHeaderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return UiCtlInstance<UiCtlGroupHeader>(hdr, param1, param2);
 }

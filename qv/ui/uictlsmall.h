@@ -10,6 +10,7 @@
 // upwards and rectangles are {x0, y0, x1, y1}; insets are {left, bottom,
 // right, top}.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "engine/frame/frame.h"
@@ -120,6 +121,11 @@ public:
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 };
 int UiCtlGroupHeaderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// A group's header and content (or any column of children) stacked: the
+// shown children among `children` placed from the top down, each at width
+// `width` and its own height; and the height they take at that width.
+void UiCtlGroupStack(unsigned frameId, const unsigned* children, size_t count, float width);
+float UiCtlGroupStackHeight(unsigned frameId, const unsigned* children, size_t count, float width);
 
 // ---- shy text ----
 // A text that fades while the mouse is over a watched sibling.

@@ -78,8 +78,7 @@ enum : unsigned {
 
 const unsigned CMD_AI_TIPS[CHAR_AI_MODES] = {44156, 44157, 44158};
 
-HFrameImageList s_aiImageList;
-HFrameImageList s_aiHighlightImageList;
+GmAgentCommanderAiArt s_aiArt;
 HFrameImageList s_targetImageList;
 HFrameImageList s_targetHighlightImageList;
 
@@ -142,13 +141,14 @@ FrameRectF Centred(const FrameRectF& r) {
     return FrameRectF{cx - h, cy - h, cx + h, cy + h};
 }
 
-void DrawImage(unsigned frameId, const FrameContentRecord* r, HFrameImageList list, unsigned image,
-               HFrameImageList highlight) {
-    const FrameRectF square = Centred(r->frameRect);
-    if ((r->layerMask & 1) && list)
-        FrameAddContentModel(frameId, &square, list, image, 0, nullptr);
+// Image `image` of `list` on layer 0 (none when negative) and the highlight
+// on its layer while the mouse is over the button.
+void DrawImage(unsigned frameId, const FrameContentRecord* r, const FrameRectF& rect, HFrameImageList list,
+               int image, HFrameImageList highlight) {
+    if ((r->layerMask & 1) && image >= 0 && list)
+        FrameAddContentModel(frameId, &rect, list, (unsigned)image, 0, nullptr);
     if ((r->layerMask & (1u << CMD_HIGHLIGHT_LAYER)) && FrameIsMouseOver(frameId) && highlight)
-        FrameAddContentModel(frameId, &square, highlight, 0, CMD_HIGHLIGHT_LAYER, nullptr);
+        FrameAddContentModel(frameId, &rect, highlight, 0, CMD_HIGHLIGHT_LAYER, nullptr);
 }
 
 bool IsMouseRelease(uintptr_t p1) {
@@ -223,35 +223,25 @@ void WindowSetAgent(CommanderWindow* w, uint32_t agent) {
     FrameBroadcastMessage(GM_AGENT_COMMANDER_UI_OPENED, agent, 0);
 }
 
-// Places a child with its bottom left corner at (x, y).
-void Place(unsigned id, unsigned child, float x, float y, float w, float h) {
-    const unsigned frame = FrameGetChild(id, child);
-    if (!frame)
-        return;
-    const FramePointF at = {x, y};
-    const FrameSizeF size = {w > 0 ? w : 0, h > 0 ? h : 0};
-    FrameSetPlacement(frame, &at, &size);
-}
-
 void WindowLayout(unsigned id, float width, float height) {
     if (!(width > 0) || !(height > 0))
         return;
     // The target button in the bottom left corner, the skill bar beside it.
     float left = 0;
     const float a = CMD_IMAGE_SIDE;
-    Place(id, GM_AGENT_COMMANDER_CHILD_TARGET, left, 0, a, a);
+    GmAgentCommanderPlace(id, GM_AGENT_COMMANDER_CHILD_TARGET, left, 0, a, a);
     left += a + 2;
     float b = 0;
     if (unsigned bar = FrameGetChild(id, GM_AGENT_COMMANDER_CHILD_SKILL_BAR)) {
         const FrameSizeF limits = {fmaxf(0, width - left), 0};
         b = FrameCalcDims(bar, &limits).h;
-        Place(id, GM_AGENT_COMMANDER_CHILD_SKILL_BAR, left, 0, width - left, b);
+        GmAgentCommanderPlace(id, GM_AGENT_COMMANDER_CHILD_SKILL_BAR, left, 0, width - left, b);
     }
     // Above them: the doll, the AI-mode buttons from the right, the bars.
     float bottom = fmaxf(a, b) + 3, top = height, right = width;
     left = 3;
     const float doll = fmaxf(0, top - bottom);
-    Place(id, GM_AGENT_COMMANDER_CHILD_DOLL, left, top - doll, doll, doll);
+    GmAgentCommanderPlace(id, GM_AGENT_COMMANDER_CHILD_DOLL, left, top - doll, doll, doll);
     left += doll;
     bottom += 2;
     top -= 2;
@@ -259,13 +249,13 @@ void WindowLayout(unsigned id, float width, float height) {
     for (unsigned n = 0; n < CHAR_AI_MODES; ++n) {
         const unsigned button = GM_AGENT_COMMANDER_CHILD_BUTTON0 + (CHAR_AI_MODES - 1 - n);
         right -= side;
-        Place(id, button, right, top - side, side, side);
+        GmAgentCommanderPlace(id, button, right, top - side, side, side);
     }
     left += 4;
     right -= 2;
     const float half = fmaxf(0, top - bottom) / 2;
-    Place(id, GM_AGENT_COMMANDER_CHILD_HEALTH, left, bottom + half, right - left, half);
-    Place(id, GM_AGENT_COMMANDER_CHILD_ENERGY, left, bottom, right - left, half);
+    GmAgentCommanderPlace(id, GM_AGENT_COMMANDER_CHILD_HEALTH, left, bottom + half, right - left, half);
+    GmAgentCommanderPlace(id, GM_AGENT_COMMANDER_CHILD_ENERGY, left, bottom, right - left, half);
     GmAgentCommanderPlaceEffects(id, GM_AGENT_COMMANDER_CHILD_UPKEEP, fminf(b, 26), GM_AGENT_COMMANDER_CHILD_EFFECTS,
                                  b);
 }
@@ -299,7 +289,7 @@ void AiSetTip(AiButton* b) {
 void AiDraw(AiButton* b, const FrameContentRecord* r) {
     const ActiveHero* hero = b->agent ? CharCliFindHeroByAgent(b->agent) : nullptr;
     const unsigned selected = hero && hero->aiMode == b->aiMode ? 1 : 0;
-    DrawImage(b->frameId, r, s_aiImageList, selected + 2 * b->aiMode, s_aiHighlightImageList);
+    GmAgentCommanderAiArtDraw(s_aiArt, b->frameId, r, Centred(r->frameRect), (int)(selected + 2 * b->aiMode));
 }
 
 // ---- target button ----
@@ -362,7 +352,7 @@ void TargetDraw(TargetButton* t, const FrameContentRecord* r) {
         const ActiveHero* hero = TargetHero(t);
         image = CharCliGetAgentActionValue(t->agent) ? 3 : hero && hero->pairValue ? 1 : 0;
     }
-    DrawImage(t->frameId, r, s_targetImageList, image, s_targetHighlightImageList);
+    DrawImage(t->frameId, r, Centred(r->frameRect), s_targetImageList, (int)image, s_targetHighlightImageList);
 }
 
 void TargetClick(TargetButton* t) {
@@ -388,6 +378,21 @@ void TargetClick(TargetButton* t) {
 
 // ---- shared helpers ----
 
+void GmAgentCommanderAiArtOpen(GmAgentCommanderAiArt* art, unsigned modesFile, unsigned highlightFile) {
+    art->modes = ImageList(modesFile, 2, 7, 18, Coord2u{128, 64}, 2 * CHAR_AI_MODES);
+    art->highlight = ImageList(highlightFile, 21, 14, 0x100000, Coord2u{32, 32}, 1);
+}
+
+void GmAgentCommanderAiArtClose(GmAgentCommanderAiArt* art) {
+    CloseList(&art->modes);
+    CloseList(&art->highlight);
+}
+
+void GmAgentCommanderAiArtDraw(const GmAgentCommanderAiArt& art, unsigned frameId, const FrameContentRecord* r,
+                               const FrameRectF& rect, int image) {
+    DrawImage(frameId, r, rect, art.modes, image, art.highlight);
+}
+
 bool GmAgentCommanderIsAttackable(uint32_t agent) {
     if (!agent || !AgentIsActive(agent) || AgentViewGetType(agent) != AGENT_VIEW_TYPE_CHAR)
         return false;
@@ -405,6 +410,15 @@ void GmAgentCommanderCreateDoll(unsigned window, unsigned child, unsigned style)
 void GmAgentCommanderCreateStatusBar(unsigned window, unsigned child, unsigned style) {
     FrameCreate(window, style, child, GmAgentStatusProc, nullptr,
                 (style & AGENT_STATUS_STYLE_SHOW_ENERGY) ? L"StatEnergy" : L"StatHealth");
+}
+
+void GmAgentCommanderPlace(unsigned window, unsigned child, float x, float y, float w, float h) {
+    const unsigned frame = FrameGetChild(window, child);
+    if (!frame)
+        return;
+    const FramePointF at = {x, y};
+    const FrameSizeF size = {w > 0 ? w : 0, h > 0 ? h : 0};
+    FrameSetPlacement(frame, &at, &size);
 }
 
 void GmAgentCommanderDollShow(unsigned window, unsigned child, uint32_t agent) {
@@ -481,12 +495,10 @@ int GmAgentCommanderAiButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
     AiButton* b = StateOf<AiButton>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_REGISTERED:
-        s_aiImageList = ImageList(GM_AGENT_COMMANDER_ART_AI, 2, 7, 18, Coord2u{128, 64}, 6);
-        s_aiHighlightImageList = ImageList(GM_AGENT_COMMANDER_ART_HIGHLIGHT, 21, 14, 0x100000, Coord2u{32, 32}, 1);
+        GmAgentCommanderAiArtOpen(&s_aiArt, GM_AGENT_COMMANDER_ART_AI, GM_AGENT_COMMANDER_ART_HIGHLIGHT);
         break;
     case FRAME_MSG_CLASS_RELEASED:
-        CloseList(&s_aiImageList);
-        CloseList(&s_aiHighlightImageList);
+        GmAgentCommanderAiArtClose(&s_aiArt);
         break;
     case FRAME_MSG_CREATE:
         if (!hdr->param)

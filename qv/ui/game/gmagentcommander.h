@@ -8,6 +8,8 @@
 #include <stdint.h>
 
 #include "engine/frame/frame.h"
+#include "engine/frame/framecontent.h"
+#include "engine/frame/frameimage.h"
 
 enum : unsigned {
     // Children.
@@ -45,6 +47,20 @@ int GmAgentCommanderAiButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintp
 int GmAgentCommanderTargetButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
 // ---- shared with the pet commander ----
+
+// The art of an AI-mode button: the mode images (two a mode, the second the
+// selected look) and the mouse-over highlight, loaded when a button class
+// registers and closed when it is released.
+struct GmAgentCommanderAiArt {
+    HFrameImageList modes;
+    HFrameImageList highlight;
+};
+void GmAgentCommanderAiArtOpen(GmAgentCommanderAiArt* art, unsigned modesFile, unsigned highlightFile);
+void GmAgentCommanderAiArtClose(GmAgentCommanderAiArt* art);
+// Draws image `image` of the mode images on layer 0 (none when negative) and
+// the highlight on the highlight layer while the mouse is over the button.
+void GmAgentCommanderAiArtDraw(const GmAgentCommanderAiArt& art, unsigned frameId, const FrameContentRecord* r,
+                               const FrameRectF& rect, int image);
 // The player's current target counts as attackable: an active agent with a
 // character view of allegiance 2 or 3.
 bool GmAgentCommanderIsAttackable(uint32_t agent);
@@ -52,6 +68,9 @@ bool GmAgentCommanderIsAttackable(uint32_t agent);
 // commander window.
 void GmAgentCommanderCreateDoll(unsigned window, unsigned child, unsigned style);
 void GmAgentCommanderCreateStatusBar(unsigned window, unsigned child, unsigned style);
+// Places child `child` of a commander window with its bottom left corner
+// at (x, y); a negative size counts as 0.  Nothing without the child.
+void GmAgentCommanderPlace(unsigned window, unsigned child, float x, float y, float w, float h);
 // The doll shows the agent (84, then the pose 90 {3, 1}).
 void GmAgentCommanderDollShow(unsigned window, unsigned child, uint32_t agent);
 // Effects monitors below the window's bottom edge, outside it: the first

@@ -189,31 +189,6 @@ void GroupEntered(const FriendGroup* g, unsigned child) {
     FrameNotify(g->frameId, GROUP_NOTIFY_ADD, (uintptr_t)name, 0);
 }
 
-void StackChildren(unsigned frameId, const unsigned* children, unsigned count, float width) {
-    float y = 0;
-    for (unsigned n = 0; n < count; ++n) {
-        const unsigned frame = FrameGetChild(frameId, children[n]);
-        if (!frame || !FrameIsShown(frame))
-            continue;
-        const FrameSizeF limits = {width, 0};
-        const FrameSizeF size = {width, FrameCalcDims(frame, &limits).h};
-        const FramePointF at = {0, y};
-        FrameSetPlacement(frame, &at, &size);
-        y += size.h;
-    }
-}
-
-float StackHeight(unsigned frameId, const unsigned* children, unsigned count, float width) {
-    float h = 0;
-    for (unsigned n = 0; n < count; ++n) {
-        const unsigned frame = FrameGetChild(frameId, children[n]);
-        const FrameSizeF limits = {width, 0};
-        if (frame && FrameIsShown(frame))
-            h += FrameCalcDims(frame, &limits).h;
-    }
-    return h;
-}
-
 const unsigned GROUP_STACK[] = {GM_FRIENDS_GROUP_CHILD_HEADER, GM_FRIENDS_GROUP_CHILD_ADD_FRIEND,
                                 GM_FRIENDS_GROUP_CHILD_ADD_IGNORE, GM_FRIENDS_GROUP_CHILD_ENTRIES};
 const unsigned LIST_STACK[] = {GM_FRIENDS_LIST_CHILD_STATUS, 2, 3, 4, 5, 6};
@@ -457,12 +432,13 @@ int GmFriendsGroupProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         break;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            StackChildren(hdr->frameId, GROUP_STACK, 4, c->clientWidth);
+            UiCtlGroupStack(hdr->frameId, GROUP_STACK, 4, c->clientWidth);
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
             if (q->result) {
-                *q->result = FrameSizeF{q->availWidth, StackHeight(hdr->frameId, GROUP_STACK, 4, q->availWidth)};
+                const float height = UiCtlGroupStackHeight(hdr->frameId, GROUP_STACK, 4, q->availWidth);
+                *q->result = FrameSizeF{q->availWidth, height};
                 return 0;
             }
         break;
@@ -566,7 +542,7 @@ int GmFriendsListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         break;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            StackChildren(hdr->frameId, LIST_STACK, 6, c->clientWidth);
+            UiCtlGroupStack(hdr->frameId, LIST_STACK, 6, c->clientWidth);
         break;
     default:
         break;

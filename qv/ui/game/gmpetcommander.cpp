@@ -47,7 +47,6 @@ namespace {
 enum : unsigned {
     PET_BUTTONS = 3,
     PET_IMAGE_SIDE = 32,
-    PET_HIGHLIGHT_LAYER = 5,
     PET_BUTTON_STYLE = 0x100,
     PET_DOLL_STYLE = 0x2000,
     PET_EFFECTS_STYLE = 0x4100,
@@ -66,8 +65,7 @@ enum : unsigned {
 const unsigned PET_MODE_TIPS[PET_BUTTONS] = {58774, 58775, 58776};
 const unsigned AI_MODE_ICONS[PET_BUTTONS] = {0, 1, 2};
 
-HFrameImageList s_buttonImageList;
-HFrameImageList s_highlightImageList;
+GmAgentCommanderAiArt s_buttonArt;
 
 struct PetWindow {
     unsigned frameId;
@@ -86,19 +84,6 @@ struct PetButton {
 template <class T>
 T* StateOf(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
-}
-
-HFrameImageList ImageList(unsigned file, unsigned format, unsigned texOp, unsigned texFlags, Coord2u art,
-                          unsigned count) {
-    wchar_t path[ARCHIVE_PATH_CHARS];
-    ArchiveFileIdToPath(file, path);
-    return FrameImageListCreate(format, texOp, texFlags, Coord2u{PET_IMAGE_SIDE, PET_IMAGE_SIDE}, art, path, count);
-}
-
-void CloseList(HFrameImageList* list) {
-    if (*list)
-        HandleClose(*list);
-    *list = nullptr;
 }
 
 // ---- the window ----
@@ -156,32 +141,22 @@ void WindowCreate(const FrameMsgHdr* hdr, const CharPetInfo* create) {
     FrameBroadcastMessage(GM_PET_COMMANDER_UI_OPENED, w->pet, 0);
 }
 
-// Places a child at (x, y) (y the bottom edge) with a size.
-void Place(unsigned id, unsigned child, float x, float y, float w, float h) {
-    const unsigned frame = FrameGetChild(id, child);
-    if (!frame)
-        return;
-    const FramePointF at = {x, y};
-    const FrameSizeF size = {w > 0 ? w : 0, h > 0 ? h : 0};
-    FrameSetPlacement(frame, &at, &size);
-}
-
 void PetWindowLayout(unsigned id, float width, float height) {
     if (!(width > 0) || !(height > 0))
         return;
     float left = 3, bottom = 0, top = height;
     // The doll: a square of the full height in the top left corner.
     const float doll = top - bottom;
-    Place(id, GM_PET_COMMANDER_CHILD_DOLL, left, top - doll, doll, doll);
+    GmAgentCommanderPlace(id, GM_PET_COMMANDER_CHILD_DOLL, left, top - doll, doll, doll);
     left += doll;
     const float besideDoll = left;
     bottom += 2;
     top -= 2;
     const float side = fmaxf(0, top - bottom - 20);
     for (unsigned b = 0; b < PET_BUTTONS; ++b)
-        Place(id, GM_PET_COMMANDER_CHILD_BUTTON0 + b, left + b * side, top - side, side, side);
+        GmAgentCommanderPlace(id, GM_PET_COMMANDER_CHILD_BUTTON0 + b, left + b * side, top - side, side, side);
     top -= side + 2;
-    Place(id, GM_PET_COMMANDER_CHILD_HEALTH, besideDoll, bottom, width - besideDoll, top - bottom);
+    GmAgentCommanderPlace(id, GM_PET_COMMANDER_CHILD_HEALTH, besideDoll, bottom, width - besideDoll, top - bottom);
     GmAgentCommanderPlaceEffects(id, GM_PET_COMMANDER_CHILD_UPKEEP, 26, GM_PET_COMMANDER_CHILD_EFFECTS, 26);
 }
 
@@ -303,18 +278,15 @@ void ButtonEnable(PetButton* b) {
 }
 
 void ButtonDraw(PetButton* b, const FrameContentRecord* r) {
+    int image = -1;
     if (r->layerMask & 1) {
         const int shown = Ask(b->frameId, GM_PET_COMMANDER_NOTIFY_MODE, 1);
-        if ((unsigned)shown >= CHAR_AI_MODES) {
+        if ((unsigned)shown >= CHAR_AI_MODES)
             AssertFail("petAiMode != CHAR_AI_MODES", __FILE__, __LINE__);
-        } else if (s_buttonImageList) {
-            const unsigned selected = (unsigned)shown == b->aiMode ? 1 : 0;
-            FrameAddContentModel(b->frameId, &r->clientRect, s_buttonImageList,
-                                 selected + 2 * AI_MODE_ICONS[b->aiMode], 0, nullptr);
-        }
+        else
+            image = ((unsigned)shown == b->aiMode ? 1 : 0) + 2 * (int)AI_MODE_ICONS[b->aiMode];
     }
-    if ((r->layerMask & (1u << PET_HIGHLIGHT_LAYER)) && FrameIsMouseOver(b->frameId) && s_highlightImageList)
-        FrameAddContentModel(b->frameId, &r->clientRect, s_highlightImageList, 0, PET_HIGHLIGHT_LAYER, nullptr);
+    GmAgentCommanderAiArtDraw(s_buttonArt, b->frameId, r, r->clientRect, image);
     ButtonTip(b);
 }
 
@@ -394,12 +366,10 @@ int GmPetCommanderButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t
     PetButton* b = StateOf<PetButton>(hdr);
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_REGISTERED:
-        s_buttonImageList = ImageList(GM_PET_COMMANDER_ART_BUTTONS, 2, 7, 18, Coord2u{128, 64}, 6);
-        s_highlightImageList = ImageList(GM_PET_COMMANDER_ART_HIGHLIGHT, 21, 14, 0x100000, Coord2u{32, 32}, 1);
+        GmAgentCommanderAiArtOpen(&s_buttonArt, GM_PET_COMMANDER_ART_BUTTONS, GM_PET_COMMANDER_ART_HIGHLIGHT);
         break;
     case FRAME_MSG_CLASS_RELEASED:
-        CloseList(&s_buttonImageList);
-        CloseList(&s_highlightImageList);
+        GmAgentCommanderAiArtClose(&s_buttonArt);
         break;
     case FRAME_MSG_CREATE: {
         if (!hdr->param)

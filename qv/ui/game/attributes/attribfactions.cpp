@@ -118,17 +118,6 @@ void FactionRefresh(const FactionRow* r) {
                      0);
 }
 
-void FactionSetDivider(unsigned id, bool last) {
-    const unsigned divider = FrameGetChild(id, GM_ATTRIB_FACTION_CHILD_DIVIDER);
-    if (last && divider) {
-        FrameDestroy(divider);
-    } else if (!last && !divider) {
-        if (const unsigned d =
-                FrameCreate(id, 0, GM_ATTRIB_FACTION_CHILD_DIVIDER, UiCtlSeparatorProc, nullptr, L"Divider"))
-            FrameSetOpacity(d, 0.5f);
-    }
-}
-
 void FactionCreate(const FrameMsgHdr* hdr, unsigned faction) {
     if (*hdr->param) {
         AssertFail("!obj", __FILE__, __LINE__);
@@ -171,7 +160,7 @@ void FactionCreate(const FrameMsgHdr* hdr, unsigned faction) {
     FactionTipParam tip = {{FactionTipFactory}, faction};
     FrameSetTip(id, 0, UiTipFactoryProc, &tip, sizeof(tip));
     FrameSetTipPlacement(id, 10, 3, 0, 0);
-    FactionSetDivider(id, false);
+    GmAttribRowSetDivider(id, GM_ATTRIB_FACTION_CHILD_DIVIDER, false);
     FactionRefresh(r);
     FrameRegisterMessage(id, CHAR_UI_STAT_CHANGED);
     for (unsigned msg : s_factionMessages)
@@ -247,6 +236,16 @@ void GmAttribArrangeRows(unsigned list) {
     }
 }
 
+void GmAttribRowSetDivider(unsigned row, unsigned child, bool last) {
+    const unsigned divider = FrameGetChild(row, child);
+    if (last && divider) {
+        FrameDestroy(divider);
+    } else if (!last && !divider) {
+        if (const unsigned d = FrameCreate(row, 0, child, UiCtlSeparatorProc, nullptr, L"Divider"))
+            FrameSetOpacity(d, 0.5f);
+    }
+}
+
 namespace {
 
 void FactionsArrange(unsigned page) {
@@ -312,7 +311,7 @@ int GmAttribFactionRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t p
     case GM_ATTRIB_ROW_MSG_FLAGS:
         if (r) {
             r->flags = (unsigned)param1;
-            FactionSetDivider(r->frameId, (r->flags & GM_ATTRIB_ROW_LAST) != 0);
+            GmAttribRowSetDivider(r->frameId, GM_ATTRIB_FACTION_CHILD_DIVIDER, (r->flags & GM_ATTRIB_ROW_LAST) != 0);
             FrameRelayout(r->frameId);
         }
         return 1;

@@ -50,6 +50,9 @@ int GmAttribTitleOrder(unsigned trackA, unsigned trackB);
 unsigned GmAttribPageList(unsigned page);
 // Tells every shown row of the list whether it is the first or the last.
 void GmAttribArrangeRows(unsigned list);
+// A row's divider (its child `child`, a half-opaque separator): made for
+// every row but the last, destroyed on the last.
+void GmAttribRowSetDivider(unsigned row, unsigned child, bool last);
 
 int GmAttribFactionRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int GmAttribTitleRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

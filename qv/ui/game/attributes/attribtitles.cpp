@@ -163,16 +163,6 @@ IUiTipContent* TitleTipFactory(const UiTipCreateParam* param) {
 
 
 
-void RowSetDivider(unsigned id, bool last) {
-    const unsigned divider = FrameGetChild(id, GM_ATTRIB_TITLE_CHILD_DIVIDER);
-    if (last && divider) {
-        FrameDestroy(divider);
-    } else if (!last && !divider) {
-        if (const unsigned d = FrameCreate(id, 0, GM_ATTRIB_TITLE_CHILD_DIVIDER, UiCtlSeparatorProc, nullptr, L"Divider"))
-            FrameSetOpacity(d, 0.5f);
-    }
-}
-
 void RowRefresh(const TitleRow* r) {
     const unsigned id = r->frameId;
     const TitleEntry* e = EntryOf(r->track);
@@ -240,7 +230,7 @@ void RowCreate(const FrameMsgHdr* hdr, unsigned track) {
     TitleTipParam tip = {{TitleTipFactory}, track};
     FrameSetTip(id, 0, UiTipFactoryProc, &tip, sizeof(tip));
     FrameSetTipPlacement(id, 10, 3, 32, 0);
-    RowSetDivider(id, false);
+    GmAttribRowSetDivider(id, GM_ATTRIB_TITLE_CHILD_DIVIDER, false);
     RowRefresh(r);
     FrameRegisterMessage(id, CHAR_UI_PLAYER_TITLE);
     FrameRegisterMessage(id, CHAR_UI_TITLE);
@@ -389,7 +379,7 @@ int GmAttribTitleRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
     case GM_ATTRIB_ROW_MSG_FLAGS:
         if (r) {
             r->flags = (unsigned)param1;
-            RowSetDivider(r->frameId, (r->flags & GM_ATTRIB_ROW_LAST) != 0);
+            GmAttribRowSetDivider(r->frameId, GM_ATTRIB_TITLE_CHILD_DIVIDER, (r->flags & GM_ATTRIB_ROW_LAST) != 0);
             FrameRelayout(r->frameId);
         }
         return 1;

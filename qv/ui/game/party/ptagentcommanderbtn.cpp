@@ -104,3 +104,16 @@ int PtCommanderButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
 void PtCommanderButtonSetNumber(unsigned frameId, unsigned number) {
     CtlBtnSetCodedText(frameId, TextEncodeIdArgs(PT_COMMANDER_TEXT_NUMBER, TEXT_PARAM_NUM1, number, 0));
 }
+
+bool PtCommanderButtonOnToggle(const FrameNotifyRecord* n, unsigned buttonChild, unsigned openMsg, unsigned closeMsg,
+                               uintptr_t subject) {
+    if (!n || n->childId != buttonChild ||
+        (n->notifyId != CTL_BTN_NOTIFY_CHECKED && n->notifyId != CTL_BTN_NOTIFY_UNCHECKED))
+        return false;
+    FrameBroadcastMessage(n->notifyId == CTL_BTN_NOTIFY_CHECKED ? openMsg : closeMsg, subject, 0);
+    return true;
+}
+
+void PtCommanderButtonShowOpen(unsigned row, unsigned buttonChild, bool open) {
+    FrameSendMessage(FrameGetChild(row, buttonChild), CTL_BTN_MSG_SET_CHECKED, open ? 1 : 0, 0);
+}

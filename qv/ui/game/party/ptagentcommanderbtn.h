@@ -15,3 +15,11 @@ enum : unsigned {
 int PtCommanderButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // Sets the button's label to its agent's number.
 void PtCommanderButtonSetNumber(unsigned frameId, unsigned number);
+// A row's answer to its commander button's notification `n`: checking the
+// button broadcasts `openMsg`, clearing it `closeMsg`, each with `subject`.
+// False when `n` is not a toggle of the row's child `buttonChild`.
+bool PtCommanderButtonOnToggle(const FrameNotifyRecord* n, unsigned buttonChild, unsigned openMsg, unsigned closeMsg,
+                               uintptr_t subject);
+// Shows on the row's commander button (child `buttonChild`) whether the
+// commander window is open.
+void PtCommanderButtonShowOpen(unsigned row, unsigned buttonChild, bool open);

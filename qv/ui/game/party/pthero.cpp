@@ -103,13 +103,8 @@ bool HeroOnNotify(const PtHeroRow* h, const FrameNotifyRecord* n) {
         FrameNotify(h->frameId, PT_ROW_NOTIFY_SELECT, (uintptr_t)&s, 0);
         return true;
     }
-    if (n->childId == PT_HERO_CHILD_COMMANDER &&
-        (n->notifyId == CTL_BTN_NOTIFY_CHECKED || n->notifyId == CTL_BTN_NOTIFY_UNCHECKED)) {
-        FrameBroadcastMessage(n->notifyId == CTL_BTN_NOTIFY_CHECKED ? PT_HERO_COMMANDER_OPEN : PT_HERO_COMMANDER_CLOSE,
-                              h->heroId, 0);
-        return true;
-    }
-    return false;
+    return PtCommanderButtonOnToggle(n, PT_HERO_CHILD_COMMANDER, PT_HERO_COMMANDER_OPEN, PT_HERO_COMMANDER_CLOSE,
+                                     h->heroId);
 }
 
 }  // namespace
@@ -164,8 +159,7 @@ int PtHeroRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case PT_HERO_COMMANDER_OPENED:
     case PT_HERO_COMMANDER_CLOSED:
         if (h && param1 == h->heroAgentId)
-            FrameSendMessage(FrameGetChild(h->frameId, PT_HERO_CHILD_COMMANDER), CTL_BTN_MSG_SET_CHECKED,
-                             hdr->msgId == PT_HERO_COMMANDER_OPENED ? 1 : 0, 0);
+            PtCommanderButtonShowOpen(h->frameId, PT_HERO_CHILD_COMMANDER, hdr->msgId == PT_HERO_COMMANDER_OPENED);
         return 0;
     case FRAME_MSG_ENABLED:
         if (h) {

@@ -44,7 +44,6 @@ enum : unsigned {
     MINION_FLAG_MARKED = 0x400,
     MINION_NOTIFY_RELAID = 0x7FFFFFFF,
     MINION_ROW_MASK = 0x7FFF,
-    MINION_DOCK = FRAME_MARGINS_TOP | FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_TAKE_HEIGHT,
 };
 
 struct PtMinionList {
@@ -172,26 +171,14 @@ const unsigned MINION_STACK[] = {PT_MINION_LIST_CHILD_MINIONS_HEADER, PT_MINION_
 
 void MinionStack(const PtMinionList* m, float width, float height) {
     FrameRectF rect = {0, 0, width, height};
-    for (unsigned child : MINION_STACK) {
-        const unsigned frame = FrameGetChild(m->frameId, child);
-        if (!frame || !FrameIsShown(frame))
-            continue;
-        if (rect.y1 < rect.y0)
-            rect.y0 = rect.y1;
-        FrameSetMargins(frame, MINION_DOCK, &rect, nullptr);
-    }
+    PtRosterStack(m->frameId, MINION_STACK, sizeof MINION_STACK / sizeof MINION_STACK[0], &rect);
 }
 
 void MinionMeasure(const PtMinionList* m, const FrameSizeQuery* q) {
     if (!q || !q->result)
         return;
-    const FrameSizeF limits = {q->availWidth, 0};
-    float height = 0;
-    for (unsigned child : MINION_STACK) {
-        const unsigned frame = FrameGetChild(m->frameId, child);
-        if (frame && FrameIsShown(frame))
-            height += FrameCalcDims(frame, &limits).h;
-    }
+    const float height =
+        UiCtlGroupStackHeight(m->frameId, MINION_STACK, sizeof MINION_STACK / sizeof MINION_STACK[0], q->availWidth);
     *q->result = FrameSizeF{q->availWidth, height};
 }
 
@@ -284,23 +271,9 @@ int PtMinionListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             return 0;
         }
         break;
-    case PT_ROSTER_MSG_GET_SELECTION: {
-        PtSelection* out = reinterpret_cast<PtSelection*>(param2);
-        if (!out) {
-            AssertFail("selection", __FILE__, __LINE__);
-            return 0;
-        }
-        *out = m ? m->selection : PtSelection{};
-        return 0;
-    }
-    case PT_ROSTER_MSG_CHANGED:
-        if (int* out = reinterpret_cast<int*>(param2)) {
-            *out = m && m->changed ? 1 : 0;
-            if (m)
-                m->changed = false;
-        }
-        return 0;
     default:
+        if (PtRosterAnswerQuery(hdr->msgId, param2, m ? &m->selection : nullptr, m ? &m->changed : nullptr))
+            return 0;
         break;
     }
     return FrameDefProc(hdr, param1, param2);

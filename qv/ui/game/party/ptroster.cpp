@@ -486,28 +486,19 @@ void RosterStack(PtRoster* r, float width, float height) {
         RosterDock(name, FRAME_MARGINS_TOP | FRAME_MARGINS_LEFT | FRAME_MARGINS_TAKE_HEIGHT, &rect, &params);
         FrameMarginsOffset(ROSTER_NAME_GAP, FRAME_MARGINS_TOP, &rect);
     }
-    for (unsigned child : ROSTER_STACK) {
-        const unsigned frame = FrameGetChild(r->frameId, child);
-        if (!frame || !FrameIsShown(frame))
-            continue;
-        RosterDock(frame, ROSTER_DOCK, &rect, nullptr);
-    }
+    PtRosterStack(r->frameId, ROSTER_STACK, sizeof ROSTER_STACK / sizeof ROSTER_STACK[0], &rect);
 }
 
 void RosterMeasure(PtRoster* r, const FrameSizeQuery* q) {
     if (!q || !q->result)
         return;
     float height = 0;
-    const FrameSizeF limits = {q->availWidth, 0};
     if (const unsigned name = FrameGetChild(r->frameId, PT_ROSTER_CHILD_NAME)) {
         const FrameSizeF nameLimits = {q->availWidth - ROSTER_NAME_INSET, 0};
         height += FrameCalcDims(name, &nameLimits).h + ROSTER_NAME_GAP;
     }
-    for (unsigned child : ROSTER_STACK) {
-        const unsigned frame = FrameGetChild(r->frameId, child);
-        if (frame && FrameIsShown(frame))
-            height += FrameCalcDims(frame, &limits).h;
-    }
+    height +=
+        UiCtlGroupStackHeight(r->frameId, ROSTER_STACK, sizeof ROSTER_STACK / sizeof ROSTER_STACK[0], q->availWidth);
     q->result->w = q->availWidth;
     q->result->h = height;
 }
@@ -589,6 +580,35 @@ bool RosterOnPartyMessage(PtRoster* r, unsigned msgId, uintptr_t param1) {
 
 }  // namespace
 
+void PtRosterStack(unsigned frameId, const unsigned* children, size_t count, FrameRectF* rect) {
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned frame = FrameGetChild(frameId, children[i]);
+        if (!frame || !FrameIsShown(frame))
+            continue;
+        RosterDock(frame, ROSTER_DOCK, rect, nullptr);
+    }
+}
+
+bool PtRosterAnswerQuery(unsigned msgId, uintptr_t param2, const PtSelection* selection, bool* changed) {
+    switch (msgId) {
+    case PT_ROSTER_MSG_GET_SELECTION:
+        if (PtSelection* out = reinterpret_cast<PtSelection*>(param2))
+            *out = selection ? *selection : PtSelection{};
+        else
+            AssertFail("selection", __FILE__, __LINE__);
+        return true;
+    case PT_ROSTER_MSG_CHANGED:
+        if (int* out = reinterpret_cast<int*>(param2)) {
+            *out = changed && *changed ? 1 : 0;
+            if (changed)
+                *changed = false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 int PtRosterProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     PtRoster* r = hdr->param ? static_cast<PtRoster*>(*hdr->param) : nullptr;
     switch (hdr->msgId) {
@@ -630,23 +650,9 @@ int PtRosterProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             return 0;
         }
         break;
-    case PT_ROSTER_MSG_GET_SELECTION: {
-        PtSelection* out = reinterpret_cast<PtSelection*>(param2);
-        if (!out) {
-            AssertFail("selection", __FILE__, __LINE__);
-            return 0;
-        }
-        *out = r ? r->selection : PtSelection{};
-        return 0;
-    }
-    case PT_ROSTER_MSG_CHANGED:
-        if (int* out = reinterpret_cast<int*>(param2)) {
-            *out = r && r->changed ? 1 : 0;
-            if (r)
-                r->changed = false;
-        }
-        return 0;
     default:
+        if (PtRosterAnswerQuery(hdr->msgId, param2, r ? &r->selection : nullptr, r ? &r->changed : nullptr))
+            return 0;
         if (r && hdr->msgId >= 0x10000000u && RosterOnPartyMessage(r, hdr->msgId, param1))
             return 0;
         break;

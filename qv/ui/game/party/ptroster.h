@@ -5,6 +5,7 @@
 // scrolling view: on a game map for the own party, in an outpost inside the
 // invite panel (all members) and the join panel (incoming invitations only).
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "engine/frame/frame.h"
@@ -74,3 +75,13 @@ enum : unsigned {
 
 // Create parameter: a pointer to the party id (0 or null = the own party).
 int PtRosterProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+
+// ---- shared with the minion roster ----
+
+// Docks the shown children among `children` from the top of `rect` down,
+// each at full width and its own height.
+void PtRosterStack(unsigned frameId, const unsigned* children, size_t count, FrameRectF* rect);
+// Answers PT_ROSTER_MSG_GET_SELECTION and PT_ROSTER_MSG_CHANGED for a
+// roster (selection and changed null before it has state); false for any
+// other message.
+bool PtRosterAnswerQuery(unsigned msgId, uintptr_t param2, const PtSelection* selection, bool* changed);

@@ -280,30 +280,7 @@ void CategoryCreate(SearchCategory* c) {
     FrameShow(list, expanded ? 1 : 0);
 }
 
-void CategoryStack(const SearchCategory* c, float width) {
-    float y = 0;
-    for (unsigned child : {PT_SEARCH_CATEGORY_CHILD_HEADER, PT_SEARCH_CATEGORY_CHILD_LIST}) {
-        const unsigned frame = FrameGetChild(c->frameId, child);
-        if (!frame || !FrameIsShown(frame))
-            continue;
-        const FrameSizeF limits = {width, 0};
-        const FrameSizeF size = {width, FrameCalcDims(frame, &limits).h};
-        const FramePointF at = {0, y};
-        FrameSetPlacement(frame, &at, &size);
-        y += size.h;
-    }
-}
-
-float CategoryHeight(const SearchCategory* c, float width) {
-    float h = 0;
-    for (unsigned child : {PT_SEARCH_CATEGORY_CHILD_HEADER, PT_SEARCH_CATEGORY_CHILD_LIST}) {
-        const unsigned frame = FrameGetChild(c->frameId, child);
-        const FrameSizeF limits = {width, 0};
-        if (frame && FrameIsShown(frame))
-            h += FrameCalcDims(frame, &limits).h;
-    }
-    return h;
-}
+const unsigned CATEGORY_STACK[] = {PT_SEARCH_CATEGORY_CHILD_HEADER, PT_SEARCH_CATEGORY_CHILD_LIST};
 
 // ---- parties list ----
 
@@ -671,12 +648,13 @@ int PtSearchPartyCategoryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             if (c)
-                CategoryStack(c, r->clientWidth);
+                UiCtlGroupStack(c->frameId, CATEGORY_STACK, 2, r->clientWidth);
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
             if (q->result && c) {
-                *q->result = FrameSizeF{q->availWidth, CategoryHeight(c, q->availWidth)};
+                const float height = UiCtlGroupStackHeight(c->frameId, CATEGORY_STACK, 2, q->availWidth);
+                *q->result = FrameSizeF{q->availWidth, height};
                 return 0;
             }
         break;

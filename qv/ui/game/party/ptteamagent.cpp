@@ -160,8 +160,7 @@ int PtTeamAgentRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
     case PT_TEAM_AGENT_CLOSED:
     case PT_TEAM_AGENT_OPENED:
         if (t && param1 == t->agentId)
-            FrameSendMessage(FrameGetChild(t->frameId, PT_TEAM_AGENT_CHILD_COMMANDER), CTL_BTN_MSG_SET_CHECKED,
-                             hdr->msgId == PT_TEAM_AGENT_OPENED ? 1 : 0, 0);
+            PtCommanderButtonShowOpen(t->frameId, PT_TEAM_AGENT_CHILD_COMMANDER, hdr->msgId == PT_TEAM_AGENT_OPENED);
         return 0;
     case FRAME_MSG_ENABLED:
         if (t) {
@@ -170,13 +169,10 @@ int PtTeamAgentRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         }
         break;
     case FRAME_MSG_NOTIFY_CHILD:
-        if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
-            if (t && n->childId == PT_TEAM_AGENT_CHILD_COMMANDER &&
-                (n->notifyId == CTL_BTN_NOTIFY_CHECKED || n->notifyId == CTL_BTN_NOTIFY_UNCHECKED)) {
-                FrameBroadcastMessage(n->notifyId == CTL_BTN_NOTIFY_CHECKED ? PT_TEAM_AGENT_OPEN : PT_TEAM_AGENT_CLOSE,
-                                      t->agentId, 0);
-                return 0;
-            }
+        if (t && PtCommanderButtonOnToggle(reinterpret_cast<const FrameNotifyRecord*>(param1),
+                                           PT_TEAM_AGENT_CHILD_COMMANDER, PT_TEAM_AGENT_OPEN, PT_TEAM_AGENT_CLOSE,
+                                           t->agentId))
+            return 0;
         break;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
