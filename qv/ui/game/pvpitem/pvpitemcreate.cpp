@@ -194,11 +194,11 @@ void PageRefresh(PageState* s) {
     const unsigned itemList = FrameGetChild(s->frameId, PVP_PAGE_CHILD_ITEMS);
     FrameSendMessage(itemList, PVP_ITEM_LIST_MSG_SET_SUBJECT, (uintptr_t)&items, 0);
     const unsigned inventory = GmItemGetAgentInventory(s->agent);
-    ItemCliEquipSpec spec = {};
-    const bool valid = inventory && ItemCliGetInventoryExtra(inventory, &spec);
+    ItemCliEquipSpec equipRecord = {};
+    const bool valid = inventory && ItemCliGetInventoryExtra(inventory, &equipRecord);
     const uint32_t* found = nullptr;
-    for (unsigned e = 0; valid && e < std::min<uint32_t>(spec.count, ITEM_EQUIP_SPEC_ENTRIES); ++e) {
-        const uint32_t* entry = spec.entries[e];
+    for (unsigned e = 0; valid && e < std::min<uint32_t>(equipRecord.count, ITEM_EQUIP_SPEC_ENTRIES); ++e) {
+        const uint32_t* entry = equipRecord.entries[e];
         if (entry[SPEC_SLOT] != slot)
             continue;
         if (entry[SPEC_INDEX] >= ITEM_PVP_ITEM_COUNT) {

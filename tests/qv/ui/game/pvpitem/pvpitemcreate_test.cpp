@@ -33,13 +33,13 @@ protected:
         return DialogGetFrame(m_view, DLG_PVP_ITEM_CREATE);
     }
     void SendSpec(uint32_t inventory) {
-        TestRecord spec(352);
+        TestRecord equipRecord(352);
         // One entry (slot 0, the equipped item, no upgrades), the struct's
         // room for seven filled with zeros.
-        spec.U32(inventory).U32(1);
+        equipRecord.U32(inventory).U32(1);
         for (unsigned w = 0; w < 7 * 7; ++w)
-            spec.U32(0);
-        DeliverRecord(spec);
+            equipRecord.U32(0);
+        DeliverRecord(equipRecord);
         Step();
     }
     bool SentCount(unsigned id, unsigned count) {
