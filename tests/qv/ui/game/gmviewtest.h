@@ -109,6 +109,13 @@ public:
         MapGetRect(&rect);
         AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
         PrefInitialize();
+        // The preferences live as long as the process: every test starts
+        // from the account's and the windows' defaults, whatever the tests
+        // before it left (a window left open would open again over this
+        // test's view).
+        PrefResetAccount();
+        for (unsigned window = 0; window < PREF_WINDOWS; ++window)
+            PrefResetWindow(window);
         if (m_prefs)
             m_prefs();
         AvTestResetSelection();
