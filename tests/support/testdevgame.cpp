@@ -134,14 +134,6 @@ void DevInventory(TestGameServer& s, TestDevGameServer::Impl* impl) {
     s.SendItemDetail(TEST_DEV_BAG_ITEM, 0, 1, L"", 0, 0, 5);
     s.SendBag(TEST_DEV_INVENTORY, DEV_BAG_TYPE_BASIC, 0, TEST_DEV_BAG, TEST_DEV_BAG_SIZE, TEST_DEV_BAG_ITEM);
     s.SendBag(TEST_DEV_INVENTORY, DEV_BAG_TYPE_EQUIP, 0, TEST_DEV_EQUIP_BAG, DEV_EQUIP_SLOTS);
-    // The second bag and a few items in it (the inventory window's bag bar
-    // and open page show them).
-    s.SendItemDetail(TEST_DEV_BAG_2_ITEM, 3, 1);
-    s.SendBag(TEST_DEV_INVENTORY, DEV_BAG_TYPE_BASIC, 1, TEST_DEV_BAG_2, TEST_DEV_BAG_2_SIZE, TEST_DEV_BAG_2_ITEM);
-    for (uint32_t i = 0; i < TEST_DEV_BAG_ITEMS; ++i) {
-        s.SendItemDetail(TEST_DEV_FIRST_ITEM + i, i % 2 ? 11 : 2, 1 + i);
-        s.SendItemPlace(TEST_DEV_INVENTORY, TEST_DEV_FIRST_ITEM + i, TEST_DEV_BAG_2, i * 3);
-    }
     if (impl->world.gold)
         s.SendGoldAdd(TEST_DEV_INVENTORY, impl->world.gold);
     if (impl->world.merchant) {

@@ -64,13 +64,6 @@ enum : uint32_t {
     TEST_DEV_BAG_ITEM = 300,
     TEST_DEV_BAG_SIZE = 20,
     TEST_DEV_EQUIP_BAG = 101,
-    // A second bag (carried slot 1, 12 slots) with a few items, which the
-    // inventory window's bag bar and pages show.
-    TEST_DEV_BAG_2 = 102,
-    TEST_DEV_BAG_2_ITEM = 301,
-    TEST_DEV_BAG_2_SIZE = 12,
-    TEST_DEV_FIRST_ITEM = 210,          // items in the second bag, at slots 0, 3, 6, ...
-    TEST_DEV_BAG_ITEMS = 4,
     // The merchant's goods (value 10 each: 30 gold apiece at factor 1.5),
     // the items a purchase hands over (from slot 0 of the bag on), the
     // partner's item of a trade and the gold she gives with it.

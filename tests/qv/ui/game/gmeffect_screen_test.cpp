@@ -472,5 +472,8 @@ TEST_F(QvUiGameWalkEffects, HudPicture) {
         const uint32_t p = PixelAt(laidOut, box.x0 + 40.0f * (float)slot + 20.0f, box.y0 + 20.0f);
         EXPECT_FALSE(GfxNear(p, 0xFF000000u)) << slot << std::hex << " " << p;
     }
-    EXPECT_TRUE(GfxNear(PixelAt(laidOut, box.x1 + 100.0f, box.y0 + 20.0f), 0xFF000000u));
+    // Past the container only what lies under it shows (the same colour
+    // as further on).
+    EXPECT_TRUE(GfxNear(PixelAt(laidOut, box.x1 + 100.0f, box.y0 + 20.0f),
+                        PixelAt(laidOut, box.x1 + 200.0f, box.y0 + 20.0f)));
 }
