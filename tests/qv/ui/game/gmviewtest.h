@@ -110,10 +110,8 @@ public:
         AgentSetWorldDims(AgentRect{rect.x0, rect.y0, rect.x1, rect.y1});
         PrefInitialize();
         // The preferences live as long as the process: every test starts
-        // from the account's and the windows' defaults, whatever the tests
-        // before it left (a window left open would open again over this
-        // test's view).
-        PrefResetAccount();
+        // from the windows' defaults, whatever the tests before it left (a
+        // window left open would open again over this test's view).
         for (unsigned window = 0; window < PREF_WINDOWS; ++window)
             PrefResetWindow(window);
         if (m_prefs)
