@@ -151,8 +151,8 @@ enum : unsigned {
     GM_MSG_BOOK_STYLE = 0x20,
     GM_MSG_SCORE_STYLE = 0x100,
     GM_MSG_UNLOCK_STYLE = 0x1000,
-    GM_MSG_HINT_BOX_STYLE_0 = 800,
-    GM_MSG_HINT_BOX_STYLE = 816,
+    GM_MSG_HINT_BOX_STYLE_0 = 816,
+    GM_MSG_HINT_BOX_STYLE = 800,
     GM_MSG_HINT_BOX_MOUSE = 17,
     GM_MSG_QUEUE_TAKES = 77,
     GM_MSG_QUEUE_REMOVE = 74,
@@ -939,6 +939,9 @@ void GmMsgOnHintBox(unsigned view, unsigned msg, uintptr_t p, uintptr_t) {
     const unsigned old = FrameGetChild(view, GM_VIEW_CODE_HINT_BOX);
     if (old)
         FrameDestroy(old);
+    // Kind 0 is a centred modal box (the frame system centres a modal pop-up,
+    // which is where it is placed anyway); the others stand in the lower left
+    // corner, which only a box that is not modal keeps.
     const unsigned box = FrameCreate(view, kind == 0 ? GM_MSG_HINT_BOX_STYLE_0 : GM_MSG_HINT_BOX_STYLE,
                                      GM_VIEW_CODE_HINT_BOX, GmPromotionProc, &param, L"HintBox");
     if (!box)

@@ -454,9 +454,10 @@ TEST_F(QvUiGameMsg, ScreenEffectTargets) {
         PostProcShutdown();
 }
 
-// Hint box: style 800 centred (350 x 128) for kind 0, 816 at (25, h - 198)
-// for the others; a box replaces the one before.  The box is the promotion
-// window, which needs one of the account features it announces.
+// Hint box: kind 0 a modal box (style 816) in the middle, the
+// others style 800 at (25, h - 198), where they show; a box replaces the
+// one before.  The box is the promotion window, which needs one of the
+// account features it announces.
 TEST_F(QvUiGameMsg, HintBoxStyleAndPlace) {
     GmPromotionTestFeatures({80});
     const uint32_t text[3] = {0, 0, 0};
@@ -464,25 +465,25 @@ TEST_F(QvUiGameMsg, HintBoxStyleAndPlace) {
     Step();
     unsigned box = Child(GM_VIEW_CODE_HINT_BOX);
     ASSERT_NE(0u, box);
-    EXPECT_EQ(800u, FrameTestStyles(box, 0xFFFF));
+    EXPECT_EQ(816u, FrameTestStyles(box, 0xFFFF));
     FrameSizeF size = {0, 0};
     FrameGetViewport(m_view, nullptr, &size, nullptr, nullptr);
+    // Placed at the centre of a 350 x 128 box; the frame system centres a
+    // modal box by its own size: either way its centre is the view's.
     const FrameRectF view = RectOf(m_view);
-    EXPECT_NEAR((size.w - 350) / 2, RectOf(box).x0 - view.x0, 0.5f);
-    EXPECT_NEAR((size.h - 128) / 2, RectOf(box).y0 - view.y0, 0.5f);
+    const FrameRectF at = RectOf(box);
+    EXPECT_NEAR(size.w / 2, (at.x0 + at.x1) / 2 - view.x0, 0.5f);
+    EXPECT_NEAR(size.h / 2, (at.y0 + at.y1) / 2 - view.y0, 0.5f);
 
     Send(GM_VIEW_UI_HINT_BOX_FIRST + 2, text);
     Step();
     EXPECT_FALSE(FrameIsValid(box));
     box = Child(GM_VIEW_CODE_HINT_BOX);
     ASSERT_NE(0u, box);
-    EXPECT_EQ(816u, FrameTestStyles(box, 0xFFFF));
-    // Its place; style 816 makes it a modal pop-up, which the frame system
-    // shows centred on the screen whatever the placement says.
-    FramePlacement placed = {};
-    FrameGetPosition(box, &placed);
-    EXPECT_NEAR(25, placed.p[0], 0.5f);
-    EXPECT_NEAR(size.h - 198, placed.p[1], 0.5f);
+    EXPECT_EQ(800u, FrameTestStyles(box, 0xFFFF));
+    // Not modal, so its place is where it shows.
+    EXPECT_NEAR(25, RectOf(box).x0 - view.x0, 0.5f);
+    EXPECT_NEAR(size.h - 198, RectOf(box).y0 - view.y0, 0.5f);
     GmPromotionTestFeatures({});
 }
 
