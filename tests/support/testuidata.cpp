@@ -216,7 +216,7 @@ const wchar_t CHAR_CREATE_FORMS[] =
     L"Label=8,2,292,22,LRT\r\n";
 
 // The game view: the heads-up elements by their frame names (the skill bar
-// at the bottom in the middle, the clock at the top right, the district
+// at the bottom in the middle with the health and energy bars just above it, the clock at the top right, the district
 // picker at the top left, the chat at the bottom left, the compass below
 // the clock, the target frame at the top in the middle), and the forms of
 // its windowed and full-screen modes and of its dialog windows.
@@ -224,6 +224,14 @@ const wchar_t GAME_VIEW_FORMS[] =
     L"[GmView]\r\n"
     L"DefSize=1024,768\r\n"
     L"SkillBar=282,700,460,58,B\r\n"
+    L"StatHealth=282,682,226,14,B\r\n"
+    L"StatEnergy=516,682,226,14,B\r\n"
+    L"LevelProgress=362,56,300,24,T\r\n"
+    L"SkillWarmup=412,560,200,20,B\r\n"
+    L"SkillUpkeep=762,640,200,40,RB\r\n"
+    L"SkillMonitor=12,300,240,200,LB\r\n"
+    L"DamageMonitor=772,300,240,200,RB\r\n"
+    L"NotifyText=262,200,500,60,T\r\n"
     L"StClock=944,12,64,64,RT\r\n"
     L"District=12,12,220,24,LT\r\n"
     L"Chat=12,520,420,170,LB\r\n"
@@ -238,9 +246,25 @@ const wchar_t GAME_VIEW_FORMS[] =
     L"[GmView-Windowed]\r\n"
     L"DefSize=1024,768\r\n"
     L"SkillBar=282,700,460,58,B\r\n"
+    L"StatHealth=282,682,226,14,B\r\n"
+    L"StatEnergy=516,682,226,14,B\r\n"
+    L"LevelProgress=362,56,300,24,T\r\n"
+    L"SkillWarmup=412,560,200,20,B\r\n"
+    L"SkillUpkeep=762,640,200,40,RB\r\n"
+    L"SkillMonitor=12,300,240,200,LB\r\n"
+    L"DamageMonitor=772,300,240,200,RB\r\n"
+    L"NotifyText=262,200,500,60,T\r\n"
     L"[GmView-FullScreen]\r\n"
     L"DefSize=1024,768\r\n"
     L"SkillBar=282,700,460,58,B\r\n"
+    L"StatHealth=282,682,226,14,B\r\n"
+    L"StatEnergy=516,682,226,14,B\r\n"
+    L"LevelProgress=362,56,300,24,T\r\n"
+    L"SkillWarmup=412,560,200,20,B\r\n"
+    L"SkillUpkeep=762,640,200,40,RB\r\n"
+    L"SkillMonitor=12,300,240,200,LB\r\n"
+    L"DamageMonitor=772,300,240,200,RB\r\n"
+    L"NotifyText=262,200,500,60,T\r\n"
     L"[GmView-Dialog]\r\n"
     L"DefSize=1024,768\r\n"
     L"Dialog=312,184,400,400\r\n";

@@ -995,6 +995,18 @@ bool GameStoneShown(const Shot& shot, std::wstring* why) {
 // a row of bare glyphs over the ground.  Checked in the 120 rows above the
 // bar across its width: with light text pixels there, at least 300 pixels
 // of the tip body.
+// Pixels of a tip's plate in the 120 rows above the skill bar.
+unsigned GameTipPlate(const Shot& shot) {
+    if (shot.width < 460 || shot.height < 200)
+        return 0;
+    const unsigned w = shot.width, h = shot.height, barX = (w - 460) / 2, barY = h - 68;
+    unsigned plate = 0;
+    for (unsigned y = barY - 120; y < barY - 2; ++y)
+        for (unsigned x = barX; x < barX + 460; ++x)
+            plate += TestColourNear(shot.At(x, y), TEST_DEV_TIP_BODY & 0xFFFFFF, 20);
+    return plate;
+}
+
 bool GameTipTextOnPlate(const Shot& shot, std::wstring* why) {
     const unsigned w = shot.width, h = shot.height, barX = (w - 460) / 2, barY = h - 68;
     unsigned text = 0, plate = 0;
@@ -1168,6 +1180,23 @@ TEST_F(WholeStartGame, PlayEntersTheGameView) {
     EXPECT_TRUE(GameTipTextOnPlate(picture, &tipWhy)) << std::string(tipWhy.begin(), tipWhy.end());
     const Shot first = picture;
     KeepShot(first.name, "game_view.bmp");
+
+    // The pointer rests on the first skill-bar slot: the slot's skill tip
+    // opens above the bar, its texts on the tip's plate (the bar's own dark
+    // border gives some hundred pixels of the plate's colour).
+    {
+        const int barX = (int)(picture.width - 460) / 2, barY = (int)picture.height - 68;
+        PointTo(m_window, barX + 10, barY + 20);
+        PointTo(m_window, barX + 28, barY + 29);
+        Shot tip;
+        const bool shown = ShotUntil([&](const Shot& s) { return GameTipPlate(s) >= 3000; }, 30000, &tip);
+        EXPECT_TRUE(shown) << "no skill tip over the bar: " << GameTipPlate(tip) << " pixels of its plate";
+        if (shown) {
+            EXPECT_TRUE(GameTipTextOnPlate(tip, &tipWhy)) << std::string(tipWhy.begin(), tipWhy.end());
+            KeepShot(tip.name, "skill_tip_whole.bmp");
+        }
+        PointTo(m_window, (int)picture.width / 2, 40);
+    }
 
     // The server moves the character; the camera follows it.
     game.MoveCharacter(GAME_MOVED_X, GAME_MOVED_Y);

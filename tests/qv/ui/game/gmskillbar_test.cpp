@@ -784,3 +784,25 @@ TEST_F(QvUiGmSkillBar, HeroesDeckBuilderAndServerData) {
         EXPECT_EQ(0u, asserts.count());
     }
 }
+
+// The pointer resting on a slot opens the slot's skill tip (the tip frame,
+// the root's child FRAME_TIP_CHILD_ID) above the bar; moving away closes it.
+TEST_F(QvUiGmSkillBar, RestingPointerOpensTheSlotsTip) {
+    MapInfo(MISSION_MAP_OUTPOST, 100);
+    EnterPlayer();
+    Bar(BAR_TEST_SELF, {3418, 3417});
+    const unsigned bar = MakeBar("bar", {312, 40, 712, 90}, SKILL_BAR_STYLE_SINGLE_ROW, BAR_TEST_SELF);
+    Step();
+    ASSERT_TRUE(FrameHasTip(FrameGetChild(bar, 0)));
+    unsigned tip = 0;
+    for (int i = 0; i < 3 && !tip; ++i) {           // the pointer is shared with other test programs
+        MouseMove(SlotAt(bar, 0).x, SlotAt(bar, 0).y);
+        StepUntil([&] { return (tip = FrameGetChild(0, FRAME_TIP_CHILD_ID)) != 0; }, 20);
+    }
+    EXPECT_NE(0u, tip) << "no tip over the slot";
+    if (tip) {
+        EXPECT_GE(RectOf(tip).y0, RectOf(bar).y1) << "the tip stands above the bar";
+    }
+    MouseMove(600, 500);
+    EXPECT_TRUE(StepUntil([] { return FrameGetChild(0, FRAME_TIP_CHILD_ID) == 0; }, 20));
+}
