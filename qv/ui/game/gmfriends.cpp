@@ -13,6 +13,12 @@
 //
 // The window shows the list while the player is logged in to the login
 // server, else the re-authentication frame; posted code 43 switches.
+//
+// Renaming an entry opens a small modal dialog over its group: the old name
+// read-only, the new one checked as it is typed (characters the chat-text
+// check rejects or the chat filter changes are marked and named in a
+// warning, and the name cannot be confirmed), and the login server's
+// answer closes it or shows why it failed.
 #include "qv/ui/game/gmfriends.h"
 
 #include <initializer_list>
@@ -21,20 +27,27 @@
 
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
+#include "engine/controls/ctl.h"
+#include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctltext.h"
+#include "engine/frame/framefont.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
 #include "engine/text/text.h"
+#include "net/const/constfilter.h"
+#include "net/gamelib/chattext.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/namerule.h"
 #include "qv/char/cli/charcliplayer.h"
+#include "qv/comm/commcli.h"
 #include "qv/friend/friendapi.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmcharaction.h"
+#include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uictlsmall.h"
 #include "qv/ui/uireauth.h"
@@ -63,6 +76,20 @@ enum : unsigned {
     COLOR_ONLINE = 0xFFFFEAB8,
     COLOR_OFFLINE = 0xFFA0A0A0,
     COLOR_OTHER = 0xFFF0F0F0,
+    RENAME_STYLE = 0x30,
+    RENAME_TEXT_RENAME = 445,
+    RENAME_TEXT_CANCEL = 444,
+    RENAME_TEXT_OLD = 87531,
+    RENAME_TEXT_NEW = 87532,
+    RENAME_TEXT_INVALID = 715,
+    RENAME_TEXT_FILTERED = 1275,
+    RENAME_WARNING_COLOR = 0xFFFC423B,
+    RENAME_FIELD_WIDTH = 250,
+    RENAME_FIELD_GAP = 10,
+    RENAME_WARNING_GAP = 4,
+    RENAME_WARNING_GAP_HIDDEN = 15,
+    RENAME_BUTTON_WIDTH = 110,
+    RENAME_BUTTON_GAP = 5,
 };
 
 const struct {
@@ -152,7 +179,11 @@ void GroupAction(const FriendGroup* g, uint32_t friendId, unsigned action) {
     case 2:
     case 4: FriendRemove(friendId); break;
     default:
-        LogMsg(LOG_SEVERITY_WARNING, "Friends: renaming is not built");
+        if (const unsigned old = FrameGetChild(g->frameId, GM_FRIENDS_GROUP_CHILD_RENAME))
+            FrameDestroy(old);
+        if (const unsigned dialog = FrameCreate(g->frameId, RENAME_STYLE, GM_FRIENDS_GROUP_CHILD_RENAME,
+                                                GmFriendRenameProc, const_cast<FriendEntry*>(e), L"FriendRename"))
+            FramePushClass(dialog, UiCtlDlgProc, 0);
         break;
     }
 }
@@ -256,6 +287,174 @@ void FillArea(unsigned frameId, const FrameClientChangedRecord* c) {
             const FrameSizeF size = {c->clientWidth, c->clientHeight};
             FrameSetPlacement(frame, &at, &size);
         }
+}
+
+
+// ---- rename dialog ----
+
+struct FriendRenameState {
+    unsigned frameId;
+    wchar_t oldName[FRIEND_NAME_CHARS];
+    uint8_t guid[16];
+    bool filteredWarning;       // the warning shown says the filter changed the name
+};
+
+float RenameChildHeight(unsigned child, float width) {
+    if (!child || !FrameIsShown(child))
+        return 0;
+    const FrameSizeF limits = {width, 0};
+    return FrameCalcDims(child, &limits).h;
+}
+
+// The column of the two labels and fields, the warning, then the buttons'
+// row, from the top; the height it takes.
+float RenameLayout(unsigned id, float top, bool place) {
+    float y = top;
+    auto put = [&](unsigned child, float x, float w, float h) {
+        if (place && child) {
+            const FramePointF at = {x, y - h};
+            const FrameSizeF size = {w, h};
+            FrameSetPlacement(child, &at, &size);
+        }
+    };
+    for (unsigned child : {GM_FRIEND_RENAME_CHILD_OLD_LABEL, GM_FRIEND_RENAME_CHILD_OLD_NAME,
+                           GM_FRIEND_RENAME_CHILD_NEW_LABEL, GM_FRIEND_RENAME_CHILD_NEW_NAME}) {
+        const unsigned frame = FrameGetChild(id, child);
+        const float h = RenameChildHeight(frame, RENAME_FIELD_WIDTH);
+        put(frame, 0, RENAME_FIELD_WIDTH, h);
+        y -= h;
+        if (child == GM_FRIEND_RENAME_CHILD_OLD_NAME)
+            y -= RENAME_FIELD_GAP;
+    }
+    const unsigned warning = FrameGetChild(id, GM_FRIEND_RENAME_CHILD_WARNING);
+    if (warning && FrameIsShown(warning)) {
+        y -= RENAME_WARNING_GAP;
+        const float h = RenameChildHeight(warning, RENAME_FIELD_WIDTH);
+        put(warning, 0, RENAME_FIELD_WIDTH, h);
+        y -= h + RENAME_WARNING_GAP;
+    } else {
+        y -= RENAME_WARNING_GAP_HIDDEN;
+    }
+    const unsigned rename = FrameGetChild(id, GM_FRIEND_RENAME_CHILD_RENAME);
+    const unsigned cancel = FrameGetChild(id, GM_FRIEND_RENAME_CHILD_CANCEL);
+    const float hr = RenameChildHeight(rename, RENAME_BUTTON_WIDTH), hc = RenameChildHeight(cancel, RENAME_BUTTON_WIDTH);
+    const float h = hr > hc ? hr : hc;
+    const float left = (RENAME_FIELD_WIDTH - 2 * RENAME_BUTTON_WIDTH - RENAME_BUTTON_GAP) / 2.0f;
+    put(rename, left, RENAME_BUTTON_WIDTH, h);
+    put(cancel, left + RENAME_BUTTON_WIDTH + RENAME_BUTTON_GAP, RENAME_BUTTON_WIDTH, h);
+    y -= h;
+    return top - y;
+}
+
+void RenameWarning(FriendRenameState* r, unsigned textId, const wchar_t* name) {
+    const unsigned warning = FrameGetChild(r->frameId, GM_FRIEND_RENAME_CHILD_WARNING);
+    if (textId)
+        CtlTextSetCodedText(warning, TextEncodeIdArgs(textId, TEXT_PARAM_STR1, name, 0));
+    FrameShow(warning, textId != 0);
+    FrameRelayout(r->frameId);
+}
+
+void RenameCreate(FriendRenameState* r, const FriendEntry* e) {
+    const unsigned id = r->frameId;
+    wcsncpy(r->oldName, e->friendName, FRIEND_NAME_CHARS - 1);
+    memcpy(r->guid, e->guid, sizeof(r->guid));
+    if (const unsigned rename =
+            FrameCreate(id, 0x224000, GM_FRIEND_RENAME_CHILD_RENAME, UiCtlBtnProc, nullptr, L"Rename")) {
+        CtlBtnSetCodedText(rename, TextEncodeId(RENAME_TEXT_RENAME));
+        FrameEnable(rename, false);
+    }
+    if (const unsigned cancel =
+            FrameCreate(id, 0x222000, GM_FRIEND_RENAME_CHILD_CANCEL, UiCtlBtnProc, nullptr, L"Cancel"))
+        CtlBtnSetCodedText(cancel, TextEncodeId(RENAME_TEXT_CANCEL));
+    if (const unsigned label = FrameCreate(id, 0, GM_FRIEND_RENAME_CHILD_OLD_LABEL, CtlTextProc, nullptr, nullptr))
+        CtlTextSetCodedText(label, TextEncodeId(RENAME_TEXT_OLD));
+    if (const unsigned old =
+            FrameCreate(id, 0x200000, GM_FRIEND_RENAME_CHILD_OLD_NAME, UiCtlEditProc, nullptr, L"OldName")) {
+        FrameSendMessage(old, CTL_EDIT_MSG_SET_TEXT, (uintptr_t)r->oldName, 0);
+        FrameSendMessage(old, CTL_EDIT_MSG_SET_READONLY, 1, 0);
+    }
+    if (const unsigned label = FrameCreate(id, 0, GM_FRIEND_RENAME_CHILD_NEW_LABEL, CtlTextProc, nullptr, nullptr))
+        CtlTextSetCodedText(label, TextEncodeId(RENAME_TEXT_NEW));
+    const unsigned edit =
+        FrameCreate(id, 0x220000, GM_FRIEND_RENAME_CHILD_NEW_NAME, UiCtlEditProc, nullptr, L"NewName");
+    if (const unsigned warning =
+            FrameCreate(id, 0x300, GM_FRIEND_RENAME_CHILD_WARNING, CtlTextProc, nullptr, L"Warning")) {
+        CtlTextSetColor(warning, RENAME_WARNING_COLOR);
+        FrameShow(warning, false);
+    }
+    if (edit) {
+        FrameSendMessage(edit, CTL_EDIT_MSG_SET_MAX_CHARS, FRIEND_NAME_CHARS + 1, 0);
+        FrameSetFocus(edit);
+    }
+    FrameRegisterMessage(id, FRIEND_UI_RENAMED);
+}
+
+// The new name as typed: marks where the chat-text check or the chat
+// filter would change it, a warning naming why, and the rename button
+// usable only for a non-empty name that neither changes.
+void RenameChecked(FriendRenameState* r) {
+    const unsigned edit = FrameGetChild(r->frameId, GM_FRIEND_RENAME_CHILD_NEW_NAME);
+    wchar_t name[FRIEND_NAME_CHARS + 1] = {};
+    FrameSendMessage(edit, CTL_EDIT_MSG_GET_TEXT, FRIEND_NAME_CHARS + 1, (uintptr_t)name);
+    wchar_t copy[FRIEND_NAME_CHARS + 1] = {};
+    unsigned failures = 0;
+    ChatTextValidate(copy, name, FRIEND_NAME_CHARS, GcGetTerritory(), true, &failures);
+    ConstFilterChatApply(copy, 1);
+    const unsigned count = (unsigned)wcslen(name), copied = (unsigned)wcslen(copy);
+    uint32_t marks[FRIEND_NAME_CHARS + 1] = {};
+    bool differs = false;
+    for (unsigned i = 0; i < count; ++i) {
+        marks[i] = (i >= copied || copy[i] != name[i]) ? 1u : 0u;
+        differs = differs || marks[i];
+    }
+    differs = differs || copied != count;
+    const CtlEditMarks record = {differs ? count : 0u, differs ? marks : nullptr};
+    FrameSendMessage(edit, CTL_EDIT_MSG_SET_MARKS, (uintptr_t)&record, 0);
+    const unsigned rename = FrameGetChild(r->frameId, GM_FRIEND_RENAME_CHILD_RENAME);
+    const unsigned warning = FrameGetChild(r->frameId, GM_FRIEND_RENAME_CHILD_WARNING);
+    if (!differs) {
+        if (FrameIsShown(warning))
+            RenameWarning(r, 0, nullptr);
+        FrameEnable(rename, name[0] != 0);
+        return;
+    }
+    FrameEnable(rename, false);
+    // A warning already shown for a rejected character stays as it is.
+    if (FrameIsShown(warning) && !r->filteredWarning && failures)
+        return;
+    r->filteredWarning = failures == 0;
+    RenameWarning(r, failures ? (unsigned)RENAME_TEXT_INVALID : (unsigned)RENAME_TEXT_FILTERED, name);
+}
+
+void RenameConfirmed(FriendRenameState* r) {
+    const FriendEntry* e = FriendFindByRecord(r->guid);
+    if (!e) {
+        LogMsg(LOG_SEVERITY_WARNING, "Friends: the entry to rename is gone");
+        return;
+    }
+    const unsigned edit = FrameGetChild(r->frameId, GM_FRIEND_RENAME_CHILD_NEW_NAME);
+    wchar_t name[FRIEND_NAME_CHARS + 1] = {};
+    FrameSendMessage(edit, CTL_EDIT_MSG_GET_TEXT, FRIEND_NAME_CHARS + 1, (uintptr_t)name);
+    for (unsigned child : {GM_FRIEND_RENAME_CHILD_NEW_NAME, GM_FRIEND_RENAME_CHILD_CANCEL,
+                           GM_FRIEND_RENAME_CHILD_RENAME})
+        FrameEnable(FrameGetChild(r->frameId, child), false);
+    FriendRename(e->friendId, name);
+}
+
+void RenameAnswered(FriendRenameState* r, const uintptr_t* record) {
+    const wchar_t* name = reinterpret_cast<const wchar_t*>(record[0]);
+    const unsigned error = (unsigned)record[1];
+    if (!error) {
+        FrameDestroy(r->frameId);
+        return;
+    }
+    FrameEnable(FrameGetChild(r->frameId, GM_FRIEND_RENAME_CHILD_NEW_NAME), true);
+    FrameEnable(FrameGetChild(r->frameId, GM_FRIEND_RENAME_CHILD_CANCEL), true);
+    r->filteredWarning = false;
+    const unsigned textId = CommGetResultTextId(error);
+    if (!textId)
+        LogMsg(LOG_SEVERITY_WARNING, "Friends: renaming failed with error %u, which has no text", error);
+    RenameWarning(r, textId, name ? name : L"");
 }
 
 }  // namespace friends_window
@@ -572,6 +771,67 @@ int GmFriendsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             FillArea(hdr->frameId, c);
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+int GmFriendRenameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    FriendRenameState* r = hdr->param ? static_cast<FriendRenameState*>(*hdr->param) : nullptr;
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        FrameAnswerClassQuery(param1, CtlDefDlgProc);
+        return 0;
+    case FRAME_MSG_CREATE: {
+        const FriendEntry* e = param1 ? *reinterpret_cast<const FriendEntry* const*>(param1) : nullptr;
+        if (!hdr->param || !e)
+            return 0;
+        r = new (std::nothrow) FriendRenameState{hdr->frameId, {}, {}, false};
+        if (!r)
+            return 0;
+        *hdr->param = r;
+        RenameCreate(r, e);
+        return 0;
+    }
+    case FRAME_MSG_DESTROY:
+        delete r;
+        if (hdr->param)
+            *hdr->param = nullptr;
+        break;
+    case FRIEND_UI_RENAMED:
+        if (r && param1)
+            RenameAnswered(r, reinterpret_cast<const uintptr_t*>(param1));
+        return 0;
+    case FRAME_MSG_NOTIFY_CHILD:
+        if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
+            if (!r)
+                break;
+            if (n->childId == GM_FRIEND_RENAME_CHILD_NEW_NAME && n->notifyId == CTL_EDIT_NOTIFY_CHANGED) {
+                RenameChecked(r);
+                return 0;
+            }
+            if (n->childId == GM_FRIEND_RENAME_CHILD_RENAME && n->notifyId == CTL_BTN_NOTIFY_CLICKED) {
+                RenameConfirmed(r);
+                return 0;
+            }
+            if (n->childId == GM_FRIEND_RENAME_CHILD_CANCEL && n->notifyId == CTL_BTN_NOTIFY_CLICKED) {
+                FrameDestroy(hdr->frameId);
+                return 0;
+            }
+        }
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            RenameLayout(hdr->frameId, c->clientHeight, true);
+        return 0;
+    case FRAME_MSG_SIZE_QUERY:
+        if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
+            if (q->result) {
+                *q->result = FrameSizeF{(float)RENAME_FIELD_WIDTH, RenameLayout(hdr->frameId, 0, false)};
+                return 0;
+            }
         break;
     default:
         break;

@@ -18,6 +18,14 @@ enum : unsigned {
     GM_FRIENDS_GROUP_CHILD_ADD_IGNORE = 2,
     GM_FRIENDS_GROUP_CHILD_ENTRIES = 3,
     GM_FRIENDS_GROUP_CHILD_HEADER = 4,
+    GM_FRIENDS_GROUP_CHILD_RENAME = 5,      // the rename dialog, over its group
+    GM_FRIEND_RENAME_CHILD_RENAME = 0,      // enabled for a name that passes its checks
+    GM_FRIEND_RENAME_CHILD_CANCEL = 1,
+    GM_FRIEND_RENAME_CHILD_OLD_LABEL = 2,
+    GM_FRIEND_RENAME_CHILD_OLD_NAME = 3,    // read-only
+    GM_FRIEND_RENAME_CHILD_NEW_LABEL = 4,
+    GM_FRIEND_RENAME_CHILD_NEW_NAME = 5,
+    GM_FRIEND_RENAME_CHILD_WARNING = 6,
     GM_FRIENDS_ENTRY_CHILD_ACTIONS = 0,
     GM_FRIENDS_ENTRY_CHILD_NAME = 1,
     GM_FRIENDS_ENTRY_CHILD_STATUS = 2,
@@ -32,6 +40,8 @@ int GmFriendsListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
 int GmFriendsStatusProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int GmFriendsGroupProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int GmFriendEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The rename dialog of an entry (create parameter: the entry).
+int GmFriendRenameProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // The group of an entry by category and status; -1 for category 0 or an
 // unknown category.
 int GmFriendsGroupOf(unsigned category, unsigned status);

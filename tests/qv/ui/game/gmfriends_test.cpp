@@ -10,6 +10,7 @@
 #include <wchar.h>
 
 #include "engine/controls/ctldroplist.h"
+#include "engine/controls/ctledit.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/event/event.h"
 #include "net/gamelib/gcapi.h"
@@ -17,6 +18,7 @@
 #include "qv/friend/friendapi.h"
 #include "qv/ui/game/gmfriends.h"
 #include "qv/ui/uictlsmall.h"
+#include "support/testsupport.h"
 #include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
@@ -138,4 +140,96 @@ TEST_F(QvUiGmFriends, GroupsStatusLimitsAndLogin) {
         FrameGetChild(FrameGetChild(m_list, GM_FRIENDS_LIST_CHILD_STATUS), GM_FRIENDS_STATUS_CHILD_LIST);
     FrameNotify(status, CTL_DROPLIST_NOTIFY_SELECTED, 1, 0);
     EXPECT_EQ(3u, FriendGetStatusValue());
+}
+
+// Renaming an entry: the dialog over its group shows the old name
+// read-only; a typed name that passes the chat-text check and the chat
+// filter enables Rename, one the filter changes disables it and names the
+// problem; the
+// login server's answer to the request: an error keeps the dialog open
+// with the error's text, success closes it and the entry carries the new
+// name.  An entry gone before the confirmation is not
+// asked about.
+TEST_F(QvUiGmFriends, RenameDialogChecksAndTheServersAnswer) {
+    ServerEntry(1, L"Gil", 9);
+    Step();
+    m_list = Create("FriendsList", GmFriendsListProc, {520, 60, 900, 700});
+    Step();
+    const FriendEntry* gil = FriendFindByName(L"Gil");
+    ASSERT_NE(nullptr, gil);
+    const uint32_t gilId = gil->friendId;
+    const unsigned entries = FrameGetChild(Group(1), GM_FRIENDS_GROUP_CHILD_ENTRIES);
+    const unsigned entry = CtlFrameListGetItemFrameId(entries, gilId);
+    ASSERT_NE(0u, entry);
+    FrameNotify(entry, GM_FRIENDS_ENTRY_NOTIFY_ACTION, 5, 0);
+    Step();
+    const unsigned dialog = FrameGetChild(Group(1), GM_FRIENDS_GROUP_CHILD_RENAME);
+    ASSERT_NE(0u, dialog);
+    auto child = [&](unsigned code) { return FrameGetChild(dialog, code); };
+    auto text = [&](unsigned code) {
+        wchar_t buffer[32] = {};
+        CtlEditGetText(child(code), 32, buffer);
+        return std::wstring(buffer);
+    };
+    EXPECT_EQ(L"Gil", text(GM_FRIEND_RENAME_CHILD_OLD_NAME));
+    EXPECT_FALSE(FrameIsEnabled(child(GM_FRIEND_RENAME_CHILD_RENAME)));
+
+    Type(L"Gilbert");
+    Step();
+    EXPECT_EQ(L"Gilbert", text(GM_FRIEND_RENAME_CHILD_NEW_NAME));
+    EXPECT_TRUE(FrameIsEnabled(child(GM_FRIEND_RENAME_CHILD_RENAME)));
+    EXPECT_FALSE(FrameIsShown(child(GM_FRIEND_RENAME_CHILD_WARNING)));
+
+    // A name the chat filter changes: refused, named in the warning.
+    FrameSendMessage(child(GM_FRIEND_RENAME_CHILD_NEW_NAME), CTL_EDIT_MSG_SET_TEXT, (uintptr_t)L"wetback", 0);
+    FrameNotify(child(GM_FRIEND_RENAME_CHILD_NEW_NAME), CTL_EDIT_NOTIFY_CHANGED, 0, 0);
+    Step();
+    EXPECT_FALSE(FrameIsEnabled(child(GM_FRIEND_RENAME_CHILD_RENAME)));
+    EXPECT_TRUE(FrameIsShown(child(GM_FRIEND_RENAME_CHILD_WARNING)));
+    for (int i = 0; i < 4; ++i)
+        Step();
+    EXPECT_TRUE(SaveScreen(Screen(), "friend_rename.bmp"));
+    // The modal dialog stands in the middle of the screen.
+    EXPECT_NEAR(WIDTH / 2.0f, (RectOf(dialog).x0 + RectOf(dialog).x1) / 2, 1.0f);
+    EXPECT_NEAR(HEIGHT / 2.0f, (RectOf(dialog).y0 + RectOf(dialog).y1) / 2, 1.0f);
+    FrameSendMessage(child(GM_FRIEND_RENAME_CHILD_NEW_NAME), CTL_EDIT_MSG_SET_TEXT, (uintptr_t)L"Gilbert", 0);
+    FrameNotify(child(GM_FRIEND_RENAME_CHILD_NEW_NAME), CTL_EDIT_NOTIFY_CHANGED, 0, 0);
+    Step();
+    EXPECT_TRUE(FrameIsEnabled(child(GM_FRIEND_RENAME_CHILD_RENAME)));
+    EXPECT_FALSE(FrameIsShown(child(GM_FRIEND_RENAME_CHILD_WARNING)));
+
+    // The login server's answers (the harness has no login session to send
+    // the request on).
+    GcFriendRenameResult answer = {};
+    answer.error = 36;
+    memset(answer.friendId, 9, sizeof(answer.friendId));
+    wcscpy(answer.name, L"Gilbert");
+    Post(GC_CODE_FRIEND_RENAME, answer);
+    Step();
+    ASSERT_TRUE(FrameIsValid(dialog)) << "an error keeps the dialog";
+    EXPECT_TRUE(FrameIsShown(child(GM_FRIEND_RENAME_CHILD_WARNING)));
+    EXPECT_TRUE(FrameIsEnabled(child(GM_FRIEND_RENAME_CHILD_NEW_NAME)));
+    EXPECT_TRUE(FrameIsEnabled(child(GM_FRIEND_RENAME_CHILD_CANCEL)));
+
+    answer.error = 0;
+    Post(GC_CODE_FRIEND_RENAME, answer);
+    Step();
+    EXPECT_FALSE(FrameIsValid(dialog));
+    ASSERT_NE(nullptr, FriendGetEntry(gilId));
+    EXPECT_STREQ(L"Gilbert", FriendGetEntry(gilId)->friendName);
+
+    // The entry goes while its dialog is open: Rename asks nothing.
+    FrameNotify(CtlFrameListGetItemFrameId(entries, gilId), GM_FRIENDS_ENTRY_NOTIFY_ACTION, 5, 0);
+    Step();
+    const unsigned second = FrameGetChild(Group(1), GM_FRIENDS_GROUP_CHILD_RENAME);
+    ASSERT_NE(0u, second);
+    Type(L"Gus");
+    Step();
+    FriendTableReset();
+    Step();
+    TestLogLines log;
+    Click(FrameGetChild(second, GM_FRIEND_RENAME_CHILD_RENAME));
+    Step();
+    EXPECT_TRUE(log.Saw(L"the entry to rename is gone"));
+    FrameDestroy(second);
 }
