@@ -323,6 +323,9 @@ TEST_F(QvUiGmChatInput, DeveloperCommandsWithThePlayerFlag) {
     const unsigned before = SentCount();
     TypeAndSend(L"/.ToggleExamine");
     EXPECT_EQ(std::vector<std::string>{"toggleexamine"}, Heard());
+    // ".chatDump" writes the log's file: handled here, nothing sent.
+    TypeAndSend(L"/.chatDump");
+    EXPECT_EQ(before, SentCount());
     // ".examine" without a manual target is not handled: sent.
     TypeAndSend(L"/.examine");
     ASSERT_TRUE(Sent(before));
@@ -483,4 +486,25 @@ TEST_F(QvUiGmChatInput, Screenshot) {
     const std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "chat.bmp"));
     PrefSetFlag(86, 0);
+}
+
+// The line's text takes its tab's colour (asked of the chat frame by the
+// edit's notification 12); a command or a text the check refuses is white.
+TEST_F(QvUiGmChatInput, TypedTextTakesItsTabsColour) {
+    OpenView();
+    const uint32_t colours[CHAT_TABS] = {0xFFFFFFFFu, 0xFFFFC060u, 0xFF00FF60u,
+                                         0xFF80C0FFu, 0xFFFFC0C4u, 0xFFE0E0E0u};
+    auto colourOf = [&](const wchar_t* text) {
+        CtlEditSetText(Message(), text);
+        uint32_t colour = 0;
+        FrameNotify(Message(), 12, (uintptr_t)&colour, 0);
+        return colour;
+    };
+    for (int tab = 0; tab < (int)CHAT_TABS; ++tab) {
+        SCOPED_TRACE(tab);
+        SelectTab(tab, L"Ab");
+        EXPECT_EQ(colours[tab], colourOf(L"hi"));
+        EXPECT_EQ(0xFFFFFFFFu, colourOf(L"/who"));
+    }
+    CtlEditSetText(Message(), L"");
 }
