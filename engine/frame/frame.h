@@ -24,6 +24,7 @@ enum : unsigned {
     FRAME_MSG_CREATED = 10,
     FRAME_MSG_DESTROY = 11,
     FRAME_MSG_ENABLED = 12,
+    FRAME_MSG_OPACITY = 33,             // &v (f32), to frames with state 0x400
     FRAME_MSG_NOTIFY_CHILD = 46,
     FRAME_MSG_NOTIFY_SELF = 47,
     FRAME_MSG_SHOWN = 50,

@@ -372,7 +372,7 @@ static void ApplyOpacity(Frame* frame, float v) {
         return;
     FrameContent* content = &frame->m_content;
     if (frame->state.Test(FRAME_STATE_OWN_OPACITY)) {
-        FrameSendInternal(frame, 33, (uintptr_t)&v, 0);
+        FrameSendInternal(frame, FRAME_MSG_OPACITY, (uintptr_t)&v, 0);
         if (FrameFind(id) != frame)
             return;
     } else {
@@ -427,6 +427,11 @@ void FrameSetOpacity(unsigned frameId, float opacity) {
 float FrameGetOpacity(unsigned frameId) {
     Frame* frame = FrameLookup(frameId);
     return frame ? frame->m_content.m_opacity : 0.0f;
+}
+
+float FrameGetEffectiveOpacity(unsigned frameId) {
+    Frame* frame = FrameLookup(frameId);
+    return frame ? FrameContentEffectiveOpacity(frame) : 0.0f;
 }
 
 void FrameFadeOpacity(unsigned frameId, float source, float target, float seconds, unsigned flags) {

@@ -106,6 +106,10 @@ unsigned FrameContentRebuildingLayers();
 // Opacity and fades.
 void FrameSetOpacity(unsigned frameId, float opacity);
 float FrameGetOpacity(unsigned frameId);
+// The opacity its models are drawn at (FrameContentEffectiveOpacity): what
+// a frame that applies opacity itself (state 0x400) starts from, as message
+// 33 tells it only of changes.
+float FrameGetEffectiveOpacity(unsigned frameId);
 void FrameFadeOpacity(unsigned frameId, float source, float target, float seconds, unsigned flags);
 // The product of the opacities up to the nearest popup, overlay or the root.
 float FrameContentEffectiveOpacity(const Frame* frame);

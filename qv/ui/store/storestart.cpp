@@ -65,6 +65,10 @@ enum : unsigned {
     STORE_BTN_GLOW_LAYER = 2,
     STORE_BLEND = 7,
     STORE_ART_FLAGS = 18,
+    // The model's colour and alpha both reach the button's art: the
+    // disabled tint and the glow's pulse (layer flags 0 would draw the
+    // images as they stand, whatever the model says).
+    STORE_BTN_LIST_FLAGS = 26,
     STORE_PANEL_LAYER = 0,
     STORE_HOVER_LAYER = 5,
     STORE_HOVER_FLAG = 0x20,
@@ -106,24 +110,44 @@ unsigned StoreBtnListOfStyle(unsigned styles) {
 
 // ---- image button ----
 
+// The button applies its opacity itself (frame state 0x400, message 33):
+// the frame system would give every model, the glow too, the frame's alpha
+// at each fade step, wiping the pulse while a page fades.  The image is
+// drawn at the opacity (times the disabled tint's alpha), the glow at the
+// pulse value times the opacity, in a layer of its own above the image (in
+// the image's layer, one draw of the same art, it never showed).
 class CStoreImageBtn : public CCtlInstanceBase {
 public:
     MathSpring pulse = {0.5f, 0, 1, 0};
     bool pulseOn = false;
     bool pressed = false;
+    float opacity = 1.0f;
+    unsigned imageAlpha = 255;
+    HGrModel image = nullptr;
     HGrModel glow = nullptr;
 
-    ~CStoreImageBtn() override { CloseGlow(); }
+    ~CStoreImageBtn() override {
+        CloseImage();
+        CloseGlow();
+    }
+    void CloseImage() {
+        if (image)
+            HandleClose(image);
+        image = nullptr;
+    }
     void CloseGlow() {
         if (glow)
             HandleClose(glow);
         glow = nullptr;
     }
     void SetAlpha() {
+        if (image)
+            GrModelSetAlpha(image, StoreAlpha(imageAlpha / 255.0f * opacity));
         if (glow)
-            GrModelSetAlpha(glow, (unsigned)(StoreClamp01(pulse.current) * 255.0f));
+            GrModelSetAlpha(glow, StoreAlpha(StoreClamp01(pulse.current) * opacity));
     }
     static float StoreClamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+    static unsigned StoreAlpha(float v) { return (unsigned)lroundf(StoreClamp01(v) * 255.0f); }
 };
 
 void StoreBtnSetTextColour(unsigned frameId) {
@@ -148,7 +172,12 @@ void StoreBtnPress(const FrameMsgHdr* hdr, CStoreImageBtn* btn) {
 void StoreBtnDraw(const FrameMsgHdr* hdr, CStoreImageBtn* btn, const FrameContentRecord* record) {
     const unsigned list = StoreBtnListOfStyle(hdr->styles);
     HFrameImageList images = s_storeBtnLists[list];
-    btn->CloseGlow();
+    const bool drawImage = (record->layerMask & (1u << STORE_BTN_IMAGE_LAYER)) != 0;
+    const bool drawGlow = (record->layerMask & (1u << STORE_BTN_GLOW_LAYER)) != 0;
+    if (drawImage)
+        btn->CloseImage();
+    if (drawGlow)
+        btn->CloseGlow();
     if (!images)
         return;
     const bool enabled = FrameIsEnabled(hdr->frameId);
@@ -166,20 +195,18 @@ void StoreBtnDraw(const FrameMsgHdr* hdr, CStoreImageBtn* btn, const FrameConten
         square.x0 = r.x1 - side;
     }
     square.y1 = r.y0 + side;
-    HGrModel model = nullptr;
-    FrameAddContentModel(hdr->frameId, &square, images, index, STORE_BTN_IMAGE_LAYER, &model);
-    if (model) {
-        if (!enabled) {
+    if (drawImage) {
+        FrameAddContentModel(hdr->frameId, &square, images, index, STORE_BTN_IMAGE_LAYER, &btn->image);
+        btn->imageAlpha = 255;
+        if (btn->image && !enabled) {
             const uint32_t tint = STORE_TINT_DISABLED;
-            GrModelSetColor(model, &tint);
+            GrModelSetColor(btn->image, &tint);
+            btn->imageAlpha = tint >> 24;
         }
-        HandleClose(model);
     }
-    if (btn->pulseOn) {
-        FrameAddContentModel(hdr->frameId, &square, images, STORE_BTN_IMAGE_GLOW, STORE_BTN_IMAGE_LAYER,
-                             &btn->glow);
-        btn->SetAlpha();
-    }
+    if (drawGlow && btn->pulseOn)
+        FrameAddContentModel(hdr->frameId, &square, images, STORE_BTN_IMAGE_GLOW, STORE_BTN_GLOW_LAYER, &btn->glow);
+    btn->SetAlpha();
 }
 
 // ---- fly-to-cart ----
@@ -309,7 +336,8 @@ int StoreImageBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
                 wchar_t path[ARCHIVE_PATH_CHARS];
                 StoreStartArtPath(s_storeBtnArt[i], path);
                 s_storeBtnLists[i] =
-                    FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, STORE_BLEND, 0,
+                    FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT, STORE_BLEND,
+                                         STORE_BTN_LIST_FLAGS,
                                          Coord2u{64, 64}, Coord2u{128, 128}, path, 4);
             }
         }
@@ -325,6 +353,9 @@ int StoreImageBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         return FrameDefProc(hdr, param1, param2);
     case FRAME_MSG_CREATE: {
         int result = CtlInstance<CStoreImageBtn>(hdr, param1, param2);
+        FrameSetStateBit0400(hdr->frameId, true);
+        if (hdr->param && *hdr->param)
+            CtlInstanceGet<CStoreImageBtn>(hdr)->opacity = FrameGetEffectiveOpacity(hdr->frameId);
         const wchar_t* text = param1 ? *reinterpret_cast<const wchar_t* const*>(param1) : nullptr;
         const unsigned child = FrameCreate(hdr->frameId, FRAME_STYLE_FILL_PARENT, 0, CtlTextProc, (void*)text,
                                            nullptr);
@@ -339,7 +370,7 @@ int StoreImageBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
     case FRAME_MSG_CONTENT: {
         const FrameContentRecord* record = reinterpret_cast<const FrameContentRecord*>(param1);
         CStoreImageBtn* btn = hdr->param && *hdr->param ? CtlInstanceGet<CStoreImageBtn>(hdr) : nullptr;
-        if (btn && record && (record->layerMask & (1u << STORE_BTN_IMAGE_LAYER)))
+        if (btn && record && (record->layerMask & (1u << STORE_BTN_IMAGE_LAYER | 1u << STORE_BTN_GLOW_LAYER)))
             StoreBtnDraw(hdr, btn, record);
         return FrameDefProc(hdr, param1, param2);
     }
@@ -349,6 +380,13 @@ int StoreImageBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
             StoreBtnPress(hdr, CtlInstanceGet<CStoreImageBtn>(hdr));
         return FrameDefProc(hdr, param1, param2);
     }
+    case FRAME_MSG_OPACITY:
+        if (param1 && hdr->param && *hdr->param) {
+            CStoreImageBtn* btn = CtlInstanceGet<CStoreImageBtn>(hdr);
+            btn->opacity = *reinterpret_cast<const float*>(param1);
+            btn->SetAlpha();
+        }
+        return 0;
     case FRAME_MSG_ENABLED:
     case FRAME_MSG_MOUSE_OVER:
         StoreBtnSetTextColour(hdr->frameId);

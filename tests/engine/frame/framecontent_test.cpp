@@ -1,5 +1,6 @@
 // Content layers: rebuilding, opacity, fades, the darkener and the caret.
 #include <string>
+#include <vector>
 
 #include "base/rtl/prop.h"
 #include "engine/frame/framecache.h"
@@ -85,6 +86,44 @@ TEST_F(FrameContentTest, OpacityMultipliesDownTheTree) {
     EXPECT_EQ(1u, count);
     FrameSetOpacity(p, 1.0f);
     EXPECT_FALSE(FrameGetRecord(p)->state.Test(FRAME_STATE_TRANSPARENT));
+}
+
+// A frame with state 0x400 hears its effective opacity as message 33 and
+// keeps the alphas it gave its models; its children still follow.  The
+// effective opacity is the product up to the nearest popup.
+TEST_F(FrameContentTest, FrameApplyingItsOwnOpacityHearsMessage33) {
+    unsigned p = Drawn("P", 0, {10, 10, 110, 110}, {0});
+    unsigned k = Drawn("K", p, {10, 10, 110, 110}, {0});
+    unsigned c = Drawn("C", k, {10, 10, 110, 110}, {0});
+    FrameContentUpdate(0.0f);
+    FrameSetStateBit0400(k, true);
+    std::vector<float> heard;
+    auto draw = Script("K")->handler;
+    Script("K")->handler = [&heard, draw](const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, int* result) {
+        if (hdr->msgId == FRAME_MSG_OPACITY) {
+            heard.push_back(*reinterpret_cast<const float*>(param1));
+            return true;
+        }
+        return draw(hdr, param1, param2, result);
+    };
+    GrModelSetAlpha(FrameGetRecord(k)->m_content.m_models[0][0], 200);
+    FrameSetOpacity(p, 0.5f);
+    EXPECT_EQ(std::vector<float>{0.5f}, heard);
+    EXPECT_EQ(200u, Alpha(k, 0)) << "the frame's own alpha stays";
+    EXPECT_EQ(128u, Alpha(c, 0)) << "its child still follows";
+    EXPECT_FLOAT_EQ(0.5f, FrameGetEffectiveOpacity(k));
+    // A rebuilt model is left as the frame draws it.
+    FrameInvalidate(k);
+    FrameContentUpdate(0.0f);
+    EXPECT_EQ(255u, Alpha(k, 0));
+    FrameSetOpacity(k, 0.5f);
+    EXPECT_FLOAT_EQ(0.25f, heard.back());
+    EXPECT_FLOAT_EQ(0.25f, FrameGetEffectiveOpacity(c));
+
+    unsigned popup = Drawn("Popup", p, {10, 10, 110, 110}, {0}, FRAME_STYLE_POPUP);
+    unsigned inner = Drawn("Inner", popup, {10, 10, 110, 110}, {0});
+    FrameSetOpacity(popup, 0.8f);
+    EXPECT_FLOAT_EQ(0.8f, FrameGetEffectiveOpacity(inner));
 }
 
 TEST_F(FrameContentTest, FadesResumeApplyAndDestroy) {

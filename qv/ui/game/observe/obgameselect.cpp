@@ -27,6 +27,7 @@
 #include "qv/mission/cli/missionobserve.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcam.h"
+#include "qv/ui/uictllook.h"
 #include "qv/ui/uictlplace.h"
 #include "qv/ui/game/observe/obgamelist.h"
 #include "qv/ui/uictlskin.h"
@@ -513,7 +514,6 @@ enum : unsigned {
     HUD_PANEL_PARAM = 4,
     HUD_WIDTH = 130,
 };
-const float HUD_OPACITY = 0.7f;
 
 void HudSetCamera(unsigned on) {
     CharCliSendSimpleCommand(on);
@@ -529,8 +529,10 @@ int GmObserveAutoProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
     const unsigned id = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
+        // The panel background, then the fading panel's class: 70 %
+        // opacity, full while the mouse is over the element.
         FramePushClass(id, UiCtlPanelProc, HUD_PANEL_PARAM);
-        FrameSetOpacity(id, HUD_OPACITY);
+        FramePushClass(id, UiCtlFadePanelProc, 0);
         if (const unsigned check =
                 FrameCreate(id, HUD_CHECK_STYLES, OB_HUD_CHILD_CAMERA, UiCtlBtnProc, nullptr, L"CheckCamera")) {
             CtlBtnSetCodedText(check, TextEncodeId(HUD_TEXT_CAMERA));

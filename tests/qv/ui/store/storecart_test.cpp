@@ -5,11 +5,13 @@
 // (a recorder frame copies each broadcast record while it is raised).
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/os/win32/exe/exeheap.h"
+#include "engine/frame/framecontent.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "net/gamelib/gcaccount.h"
@@ -498,4 +500,79 @@ TEST_F(QvStoreControls, ArtLoadedIsBroadcastOnce) {
     EXPECT_EQ(1u, StoreArtCount());
     StoreArtReleaseAll();
     EXPECT_EQ(0u, StoreArtCount());
+}
+
+// The glow of a pulsing button on the device: white art (image 3) in a layer
+// above the red image, its alpha the pulse times the button's opacity.  The
+// green channel of the button's pixel is the glow: it rises to the pulse's
+// top and falls to its bottom, at full opacity, under a half-opaque parent
+// (half as bright) and while the parent fades (the fade never lends the glow
+// the frame's alpha); a disabled button's image is tinted darker.
+// "store_glow.bmp": the button at the top of its pulse.
+TEST_F(QvStoreControls, GlowPulsesAboveTheImage) {
+    const uint32_t cells[4] = {0xFF800000u, 0xFF008000u, 0xFF000080u, 0xFFFFFFFFu};
+    ASSERT_TRUE(TestWriteCellArt(200547, 128, 128, 64, 64, [&](unsigned cell) { return cells[cell & 3]; }));
+    MouseMove(900, 700);
+    const struct {
+        const char* name;
+        float opacity, fadeTo;      // the parent's; fadeTo < 0: no fade
+        unsigned topMin, topMax, bottomMax;
+    } cases[] = {
+        {"opaque", 1.0f, -1.0f, 215, 255, 40},
+        {"half-opaque parent", 0.5f, -1.0f, 95, 140, 30},
+        {"fading parent", 0.6f, 0.7f, 100, 190, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned parent = Create("Parent", FrameDefProc, {0, 0, 400, 200});
+        const unsigned button = Create("Btn", StoreImageBtnProc, {10, 10, 150, 50}, STORE_BTN_STYLE_LIST4,
+                                       (void*)TextEncodeId(1), parent, 3);
+        ASSERT_NE(0u, button);
+        FrameSetOpacity(parent, c.opacity);
+        if (c.fadeTo >= 0)
+            FrameFadeOpacity(parent, c.opacity, c.fadeTo, 30.0f, 0);
+        FrameSendMessage(button, STORE_BTN_MSG_PULSE, 1, 0);
+        // One rise and one fall of the pulse (about 0.9 s each at 50 ms).
+        std::vector<unsigned> green;
+        std::vector<uint32_t> brightest;
+        unsigned top = 0, bottom = 255;
+        bool fell = false;
+        for (int i = 0; i < 60; ++i) {
+            Step(50);
+            const std::vector<uint32_t> screen = Screen();
+            const uint32_t pixel = PixelAt(screen, 30, 30);
+            green.push_back(pixel >> 8 & 0xFF);
+            if (green.back() > top) {
+                top = green.back();
+                brightest = screen;
+            }
+            fell = fell || (top >= c.topMin && green.back() + 60 < top);
+            if (fell)
+                bottom = std::min(bottom, green.back());
+        }
+        EXPECT_GE(top, c.topMin);
+        EXPECT_LE(top, c.topMax);
+        EXPECT_TRUE(fell) << "the glow falls again";
+        EXPECT_LE(bottom, c.bottomMax);
+        if (c.opacity == 1.0f) {
+            EXPECT_TRUE(SaveScreen(brightest, "store_glow.bmp"));
+        }
+        FrameDestroy(parent);
+        Step();
+    }
+
+    // Off: no glow; disabled: the tint darkens the red image (and lets the
+    // clear colour through).
+    const unsigned button = Create("Btn", StoreImageBtnProc, {10, 10, 150, 50}, STORE_BTN_STYLE_LIST4,
+                                   (void*)TextEncodeId(1), 0, 3);
+    FrameSendMessage(button, STORE_BTN_MSG_PULSE, 1, 0);
+    for (int i = 0; i < 14; ++i)
+        Step(50);
+    FrameSendMessage(button, STORE_BTN_MSG_PULSE, 0, 0);
+    const uint32_t plain = PixelAt(Screen(), 30, 30);
+    EXPECT_EQ(0xFF800000u, plain);
+    FrameEnable(button, 0);
+    const uint32_t disabled = PixelAt(Screen(), 30, 30);
+    EXPECT_LT(disabled >> 16 & 0xFF, 0x60u);
+    EXPECT_LT(disabled >> 8 & 0xFF, 0x20u);
 }

@@ -6,9 +6,11 @@
 // stays hidden while no observed team has a party; a team button of a
 // party without a colour takes colour 7 and, without an emblem, a face of
 // one layer made on the real device; the observe panel without teams
-// shows no roster.
+// shows no roster; "ObserveAuto" shows at 70 % opacity and at full
+// opacity while the mouse is over it.
 #include "tests/qv/ui/game/vendor/vnpagetest.h"
 
+#include "engine/frame/framecontent.h"
 #include "qv/char/cli/charcliobserver.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcam.h"
@@ -16,6 +18,7 @@
 #include "qv/ui/game/gmpartyobserve.h"
 #include "qv/ui/game/party/ptobservebutton.h"
 #include "qv/ui/game/party/ptobservedpartieshud.h"
+#include "qv/ui/uictllook.h"
 
 namespace {
 
@@ -76,6 +79,29 @@ TEST_F(QvUiObserveHud, CameraSwitchAndEmptyStrip) {
     FrameBroadcastMessage(CHAR_UI_OBSERVED_TEAMS, (uintptr_t)&none, 0);
     Step();
     EXPECT_FALSE(FrameIsShown(strip));
+}
+
+// "ObserveAuto" carries the fading panel's class: 70 % opacity, full while
+// the mouse is over the element or one of its switches; moving from one
+// switch to the other starts no fade.
+TEST_F(QvUiObserveHud, AutoElementFadesWithTheMouse) {
+    // In the game view, which lies over the test's dialog.
+    const unsigned hud = Create("observeAuto", GmObserveAutoProc, {20, 20, 220, 120}, 0, nullptr, m_view);
+    ASSERT_NE(0u, hud);
+    EXPECT_TRUE(FrameHasClass(hud, UiCtlFadePanelProc));
+    EXPECT_FLOAT_EQ(0.7f, FrameGetOpacity(hud));
+    Step();
+    const FramePointF camera = CentreOf(FrameGetChild(hud, OB_HUD_CHILD_CAMERA));
+    const FramePointF hide = CentreOf(FrameGetChild(hud, OB_HUD_CHILD_HIDE_UI));
+    MouseMove(camera.x, camera.y);
+    EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(hud) >= 1.0f; }, 60)) << "faded in";
+    MouseMove(hide.x, hide.y);
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        EXPECT_FLOAT_EQ(1.0f, FrameGetOpacity(hud));
+    }
+    MouseMove(900, 700);
+    EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(hud) <= 0.7f + 1e-4f; }, 60)) << "faded out";
 }
 
 TEST_F(QvUiObserveHud, TeamButtonFaceAndEmptyPanel) {
