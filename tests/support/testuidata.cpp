@@ -1348,6 +1348,12 @@ bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsign
     for (unsigned file : {157726u, 157728u})
         if (!writeCells(file, 260, 256, 52, 64, [file](unsigned cell) { return TestUiInventoryColour(file, cell); }))
             return false;
+    // The salvage window's pictures (three of 64 x 64) and its entries'
+    // (a grid of 64 x 64 cells, image 3 the materials).
+    if (!writeCells(144535, 256, 64, 64, 64, [](unsigned cell) { return TestUiInventoryColour(144535, cell); }))
+        return false;
+    if (!writeCells(175137, 256, 256, 64, 64, [](unsigned cell) { return TestUiInventoryColour(175137, cell); }))
+        return false;
     // The trash and every cursor and use picture (the page tile is the
     // panel art the skins already have).
     for (unsigned file : {122676u, 134684u, 9075u, 8957u, 89820u, 9085u, 111825u, 265534u, 152353u, 9079u})

@@ -48,6 +48,7 @@
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/inventory/inv.h"
+#include "qv/ui/game/inventory/invsalvage.h"
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/game/observe/obgameselect.h"
 #include "qv/ui/game/party/ptbattleguide.h"
@@ -107,7 +108,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmPetCommanderProc, L"PetCommanderHero6", 0x63, 0x20, 0, 100298, 257, 17, 101},
     {GmPvpItemCreateProc, L"PvpItemCreate", 0x59, 0x20, 0, 50515, 218, 17, 78},
     {GmQuestProc, L"Quest", 0x59, 0x20, 1, 1116, 142, 15, 79},
-    {nullptr, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},
+    {GmSalvageProc, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},
     {nullptr, L"ScoreChart", 0x59, 0x20, 1, 1151, 189, 16, 81},
     {GmSelectMissionProc, L"SelectMission", 0x59, 0x20, 0, 836, 298, 17, 83},
     {nullptr, L"DlgSkillCapture", 0x59, 0x20, 0, 860, 298, 17, 102},

@@ -1,0 +1,370 @@
+// The inventory's smaller windows under the real game view, with the item
+// client fed by the test game server, which decodes what they answer:
+// the salvage window (its chance rule as a table; options, the materials
+// entry and its confirmation, a close, a kit of tool value 6, a stack,
+// the kit's removal, each ending in exactly one of 127, 129 and 130;
+// "salvage.bmp").
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/rtl/array.h"
+#include "engine/controls/ctlbtn.h"
+#include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctltextml.h"
+#include "engine/dialog/dlgmsg.h"
+#include "engine/frame/frameform.h"
+#include "engine/frame/framerect.h"
+#include "net/msg/msgconn.h"
+#include "qv/char/cli/charcliint.h"
+#include "qv/char/cli/charclion.h"
+#include "qv/item/cli/itemcli.h"
+#include "qv/item/cli/itemclimsg.h"
+#include "engine/text/text.h"
+#include "qv/pref/prapi.h"
+#include "qv/ui/game/gmview.h"
+#include "qv/ui/game/gmwindows.h"
+#include "qv/ui/game/inventory/invsalvage.h"
+#include "qv/ui/game/inventory/invslot.h"
+#include "qv/ui/uiapi.h"
+#include "qv/ui/uigame.h"
+#include "support/testsupport.h"
+#include "support/testuidata.h"
+#include "tests/qv/ui/game/gmviewtest.h"
+
+namespace {
+
+enum : uint32_t {
+    IW_START = 1000,
+    IW_TEAM = 1,
+    IW_PLAYER = 3,
+    IW_AGENT = 40,
+    IW_INV = 7,
+    IW_BAG0 = 20,
+    IW_BAG0_ITEM = 90,
+    IW_SWORD = 201,         // salvaged: a formula, two upgrade components
+    IW_RUNE_A = 202,
+    IW_RUNE_B = 203,
+    IW_KIT = 204,           // tool value 1
+    IW_KIT6 = 205,          // tool value 6
+    IW_PLAIN = 206,         // flags 0x1100: no materials
+    IW_STACK = 207,         // a stack of 3 with a formula
+    IW_SELF = 208,          // flag 0x80000: its materials entry shows itself
+    IW_FORMULA = 5,
+    IW_TRACK_TIER = 4,
+};
+
+constexpr uint32_t IwToolCode(uint32_t value) {
+    return (606u << 20) | (value << 8);
+}
+
+std::vector<std::pair<unsigned, std::vector<uint32_t>>> s_iwSeen;
+
+int IwProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        FrameRegisterMessage(hdr->frameId, 0x10000100);
+        break;
+    case 0x10000100: {
+        const uint32_t* w = reinterpret_cast<const uint32_t*>(param1);
+        s_iwSeen.push_back({hdr->msgId, w ? std::vector<uint32_t>(w, w + 2) : std::vector<uint32_t>()});
+        return 0;
+    }
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+std::wstring IwText(unsigned frameId) {
+    TArray<wchar_t> text;
+    CtlTextMlGetText(frameId, &text);
+    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+}
+
+class QvUiGmInvWindows : public GmViewScreenTest {
+protected:
+    QvUiGmInvWindows() { m_stringsPerFile = 60000; }
+
+    void BeforeWorld() override {
+        m_start = IW_START;
+        m_ground = 0;
+        std::vector<std::wstring> strings(m_stringsPerFile);
+        strings[1] = L"";
+        strings[24] = L"Cancel";
+        strings[25] = L"Yes";
+        strings[26] = L"No";
+        strings[38526] = L"Salvage";
+        strings[38527] = L"Choose what to keep";
+        strings[38528] = L"Chance %num1%";
+        strings[52136] = L"Materials only";
+        strings[50580] = L"One of a stack";
+        strings[51162] = L"Only materials";
+        strings[44177] = L"The upgrades are lost. Go on?";
+        strings[44176] = L"Materials";
+        SetStrings(0, strings);
+        ASSERT_TRUE(TestLoadForms(m_dir.file(L"invforms.txt"), TestUiInventoryForms()));
+        ASSERT_TRUE(TestUiWriteDialogArt());
+        ASSERT_TRUE(TestUiWriteInventoryArt([](unsigned file, unsigned w, unsigned h, unsigned cw, unsigned ch,
+                                               const std::function<uint32_t(unsigned)>& colour) {
+            return TestWriteCellArt(file, w, h, cw, ch, colour);
+        }));
+        s_iwSeen.clear();
+    }
+    void AfterWorld() override { FormResetAll(); }
+    void SetUp() override {
+        GmViewScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        FrameBroadcastMessage(UI_MSG_GAME_VIEW_CREATE, 0, 0);
+        m_view = FrameGetChild(m_game, UI_GAME_CHILD_GAME_VIEW);
+        ASSERT_NE(0u, m_view);
+        Deliver({0xF3, IW_TEAM});
+        EnterAgent(IW_AGENT, IW_PLAYER, 0, 0, IW_TEAM);
+        Deliver({0x23, IW_AGENT, 1});
+        DeliverRecord(PlayerRecord(IW_PLAYER, IW_AGENT, L"Wanderer"));
+        ItemCliSetRecvHook(GmViewTestWorld::SeenHook);
+        Item([&] { m_server.SendInventory(IW_INV); });
+        Item([&] { m_server.SendItemDetail(IW_BAG0_ITEM, INV_ITEM_TYPE_BAG, 1); });
+        Item([&] { m_server.SendBag(IW_INV, 1, 0, IW_BAG0, 20, IW_BAG0_ITEM); });
+        Item([&] { m_server.SendItemDetail(IW_SWORD, 2, 1, L"", 0, 0, 10, IW_FORMULA + 1, 1); });
+        Item([&] { m_server.SendItemDetail(IW_RUNE_A, 8, 1); });
+        Item([&] { m_server.SendItemDetail(IW_RUNE_B, 8, 1); });
+        Item([&] { m_server.SendItemDetail(IW_KIT, 29, 1, L"", 0, 0, 10, 0, 0, {IwToolCode(1)}); });
+        Item([&] { m_server.SendItemDetail(IW_KIT6, 29, 1, L"", 0, 0, 10, 0, 0, {IwToolCode(6)}); });
+        Item([&] { m_server.SendItemDetail(IW_PLAIN, 2, 1, L"", 0x1100, 0, 10, IW_FORMULA + 1, 1); });
+        Item([&] { m_server.SendItemDetail(IW_STACK, 11, 3, L"", 0, 0, 10, IW_FORMULA + 1, 1); });
+        Item([&] { m_server.SendItemDetail(IW_SELF, 2, 1, L"", 0x80000, 0, 10, IW_FORMULA + 1, 1); });
+        uint32_t slot = 0;
+        for (uint32_t item : {IW_SWORD, IW_KIT, IW_KIT6, IW_PLAIN, IW_STACK, IW_SELF})
+            Item([&] { m_server.SendItemPlace(IW_INV, item, IW_BAG0, slot++); });
+        m_probe = Create("Probe", IwProbeProc, {0, 0, 1, 1});
+        CharClientContext* c = CharCliGetContext();
+        c->titles.clear();
+        c->titleTiers.clear();
+    }
+    void TearDown() override {
+        ItemCliSetRecvHook(nullptr);
+        CharClientContext* c = CharCliGetContext();
+        c->titles.clear();
+        c->titleTiers.clear();
+        GmViewScreenTest::TearDown();
+    }
+    void Item(const std::function<void()>& send) {
+        const unsigned seen = GmViewTestWorld::Seen();
+        send();
+        ASSERT_TRUE(m_session->RunUntil([&] { return GmViewTestWorld::Seen() > seen; }));
+    }
+    // Title track with points and its current tier's rank.
+    static void Title(uint32_t track, uint32_t tier, uint32_t rank) {
+        const uint32_t record[8] = {0, 100, tier, 0, 0, 0xFFFFFFFFu, 0, 0};
+        const std::wstring name = TextEncodeId(900);
+        CharCliOnTitleSet(track, record, name.c_str(), name.c_str());
+        const uint32_t pair[2] = {0, rank};
+        CharCliOnTitleTierSet(tier, pair, name.c_str());
+    }
+    // Everything the client sent has reached the server; its answers.
+    std::vector<TestGameServer::ItemAnswer> Answers() {
+        EXPECT_TRUE(m_session->SyncWithServer(m_server));
+        return m_server.ItemAnswers();
+    }
+    unsigned OpenSalvage(uint32_t first, uint32_t a, uint32_t b, uint32_t c, uint32_t salvaged, uint32_t kit) {
+        m_salvageRecord = {first, {a, b, c}, salvaged, kit};
+        m_window = DialogShow(m_view, DLG_SALVAGE, true, &m_salvageRecord);
+        Step();
+        Step();
+        return m_window;
+    }
+    GmSalvageState SalvageState() const {
+        GmSalvageState s = {};
+        EXPECT_TRUE(GmSalvageGetState(m_window, &s));
+        return s;
+    }
+    unsigned Child(unsigned code) const { return FrameGetChild(m_window, code); }
+    unsigned Entry(unsigned code) const {
+        return CtlFrameListGetItemFrameId(Child(SALVAGE_CHILD_LIST), code);
+    }
+    void ClickFrame(unsigned frame) {
+        const FramePointF at = CentreOf(frame);
+        MouseMove(at.x, at.y);
+        Step();
+        Click(frame);
+        Step();
+    }
+
+    GmSalvageCreate m_salvageRecord = {};
+    unsigned m_window = 0;
+    unsigned m_probe = 0;
+};
+
+TEST(QvUiGmSalvageRules, ChanceTakesThreeARankInSinglePrecision) {
+    struct { unsigned ranks, tool, want; } cases[] = {
+        {0, 1, 50}, {1, 1, 47}, {2, 1, 44}, {3, 1, 41}, {5, 1, 35}, {10, 1, 20},
+        {13, 1, 11}, {16, 1, 2}, {17, 1, 0}, {40, 1, 0},     // never below 0
+        {0, 6, 0}, {2, 6, 0},                   // a kit of tool value 6
+        {0, 10, 50},                            // a kit without its tool value
+    };
+    for (auto& k : cases)
+        EXPECT_EQ(k.want, GmSalvageChance(k.ranks, k.tool)) << k.ranks << " ranks, tool " << k.tool;
+    // The factor in double precision would lose a percent at 13 ranks.
+    volatile double factor = 0.03;
+    EXPECT_EQ(10u, (unsigned)((0.5 - factor * 13) * 100));
+}
+
+TEST_F(QvUiGmInvWindows, SalvageOptionsChanceAndMaterialsAfterConfirmation) {
+    Title(SALVAGE_TITLE_TRACK_A, IW_TRACK_TIER, 1);
+    Title(SALVAGE_TITLE_TRACK_B, IW_TRACK_TIER + 1, 1);
+    ASSERT_NE(0u, OpenSalvage(IW_SWORD, IW_RUNE_A, 0, IW_RUNE_B, IW_SWORD, IW_KIT));
+    // Entries 0 and 2 for the options, 3 for the materials; the first
+    // option chosen, its chance two ranks down.
+    ASSERT_NE(0u, Entry(0));
+    EXPECT_EQ(0u, Entry(1));
+    ASSERT_NE(0u, Entry(2));
+    ASSERT_NE(0u, Entry(SALVAGE_ENTRY_MATERIALS));
+    GmSalvageState s = SalvageState();
+    EXPECT_EQ(0u, s.chosen);
+    EXPECT_TRUE(s.materialsEntry);
+    EXPECT_FALSE(s.stack);
+    EXPECT_EQ(44u, s.chance);
+    EXPECT_EQ(L"Chance 44", IwText(Child(SALVAGE_CHILD_CHANCE)));
+    EXPECT_EQ(L"Choose what to keep", IwText(Child(SALVAGE_CHILD_MESSAGE)));
+    EXPECT_FALSE(FrameIsShown(Child(SALVAGE_CHILD_MATERIALS)));
+    // Entries are at least 2g + 48 high and stacked in the list.
+    const FrameRectF e0 = RectOf(Entry(0)), e3 = RectOf(Entry(SALVAGE_ENTRY_MATERIALS));
+    EXPECT_GE(e0.y1 - e0.y0, 48.0f);
+    EXPECT_NE(e0.y0, e3.y0);
+
+    // A click on the materials entry chooses it: the picture, its text.
+    ClickFrame(Entry(SALVAGE_ENTRY_MATERIALS));
+    ASSERT_TRUE(StepUntil([&] { return SalvageState().chosen == SALVAGE_ENTRY_MATERIALS; }));
+    EXPECT_TRUE(FrameIsShown(Child(SALVAGE_CHILD_MATERIALS)));
+    EXPECT_EQ(L"Materials only", IwText(Child(SALVAGE_CHILD_CHANCE)));
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(SaveScreen(screen, "salvage.bmp"));
+
+    // Salvage asks first, since upgrades would be lost; "no" sends nothing
+    // and gives the window back.
+    ClickFrame(Child(SALVAGE_CHILD_SALVAGE));
+    ASSERT_TRUE(StepUntil([&] { return Child(SALVAGE_CHILD_CONFIRM) != 0; }));
+    EXPECT_FALSE(FrameIsEnabled(m_window));
+    ClickFrame(FrameGetChild(Child(SALVAGE_CHILD_CONFIRM), DLG_MSG_CHILD_BTN_4));
+    ASSERT_TRUE(StepUntil([&] { return Child(SALVAGE_CHILD_CONFIRM) == 0; }));
+    EXPECT_TRUE(FrameIsEnabled(m_window));
+    EXPECT_TRUE(Answers().empty());
+    // "Yes": the materials (129) alone, the window gone, the end broadcast.
+    const unsigned window = m_window;
+    ClickFrame(Child(SALVAGE_CHILD_SALVAGE));
+    ASSERT_TRUE(StepUntil([&] { return Child(SALVAGE_CHILD_CONFIRM) != 0; }));
+    ClickFrame(FrameGetChild(Child(SALVAGE_CHILD_CONFIRM), DLG_MSG_CHILD_BTN_6));
+    ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
+    const auto answers = Answers();
+    ASSERT_EQ(1u, answers.size());
+    EXPECT_EQ(129u, answers[0].msgId);
+    EXPECT_TRUE(answers[0].wellFormed);
+    ASSERT_EQ(1u, s_iwSeen.size());
+    EXPECT_EQ((std::vector<uint32_t>{0, 0}), s_iwSeen[0].second);
+}
+
+TEST_F(QvUiGmInvWindows, SalvageEndsWithExactlyOneAnswer) {
+    // An option: 130 {its index} alone.
+    ASSERT_NE(0u, OpenSalvage(IW_SWORD, 0, IW_RUNE_A, IW_RUNE_B, IW_SWORD, IW_KIT));
+    EXPECT_EQ(1u, SalvageState().chosen);
+    EXPECT_EQ(50u, SalvageState().chance);
+    ClickFrame(Entry(2));
+    ASSERT_TRUE(StepUntil([&] { return SalvageState().chosen == 2; }));
+    unsigned window = m_window;
+    ClickFrame(Child(SALVAGE_CHILD_SALVAGE));
+    ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
+    auto answers = Answers();
+    ASSERT_EQ(1u, answers.size());
+    EXPECT_EQ(130u, answers[0].msgId);
+    EXPECT_EQ(2u, answers[0].option);
+    EXPECT_TRUE(answers[0].wellFormed);
+
+    // A close is a cancel: 127 alone.
+    m_server.ClearMessages();
+    ASSERT_NE(0u, OpenSalvage(IW_SWORD, IW_RUNE_A, 0, 0, IW_SWORD, IW_KIT));
+    window = m_window;
+    FrameClose(window);
+    ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
+    answers = Answers();
+    ASSERT_EQ(1u, answers.size());
+    EXPECT_EQ(127u, answers[0].msgId);
+
+    // The cancel button, the same.
+    m_server.ClearMessages();
+    ASSERT_NE(0u, OpenSalvage(IW_SWORD, IW_RUNE_A, 0, 0, IW_SWORD, IW_KIT));
+    window = m_window;
+    ClickFrame(Child(SALVAGE_CHILD_CANCEL));
+    ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
+    answers = Answers();
+    ASSERT_EQ(1u, answers.size());
+    EXPECT_EQ(127u, answers[0].msgId);
+
+    // The kit leaves the inventory: the window goes and sends nothing.
+    m_server.ClearMessages();
+    ASSERT_NE(0u, OpenSalvage(IW_SWORD, IW_RUNE_A, 0, 0, IW_SWORD, IW_KIT));
+    window = m_window;
+    Item([&] { m_server.SendItemRemove(IW_INV, IW_RUNE_B); });
+    EXPECT_TRUE(FrameIsValid(window));
+    Item([&] { m_server.SendItemRemove(IW_INV, IW_KIT); });
+    ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
+    EXPECT_TRUE(Answers().empty());
+}
+
+TEST_F(QvUiGmInvWindows, SalvageWithoutOptionsKitSixAndStacks) {
+    // No options and a first item flagged 0x1100: an empty list, text
+    // 51162, and salvage sends 129 at once.
+    ASSERT_NE(0u, OpenSalvage(IW_PLAIN, 0, 0, 0, IW_PLAIN, IW_KIT));
+    EXPECT_TRUE(CtlFrameListIsEmpty(Child(SALVAGE_CHILD_LIST)));
+    EXPECT_FALSE(SalvageState().materialsEntry);
+    EXPECT_EQ(L"Only materials", IwText(Child(SALVAGE_CHILD_MESSAGE)));
+    unsigned window = m_window;
+    ClickFrame(Child(SALVAGE_CHILD_SALVAGE));
+    ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
+    auto answers = Answers();
+    ASSERT_EQ(1u, answers.size());
+    EXPECT_EQ(129u, answers[0].msgId);
+
+    // A kit of tool value 6: chance 0, no materials entry, even with ranks.
+    m_server.ClearMessages();
+    Title(SALVAGE_TITLE_TRACK_A, IW_TRACK_TIER, 2);
+    ASSERT_NE(0u, OpenSalvage(IW_SWORD, IW_RUNE_A, 0, 0, IW_SWORD, IW_KIT6));
+    EXPECT_EQ(0u, SalvageState().chance);
+    EXPECT_FALSE(SalvageState().materialsEntry);
+    EXPECT_EQ(0u, Entry(SALVAGE_ENTRY_MATERIALS));
+    EXPECT_EQ(L"Chance 0", IwText(Child(SALVAGE_CHILD_CHANCE)));
+    DialogShow(m_view, DLG_SALVAGE, false, nullptr);
+    Step();
+
+    // An item whose materials are itself: its entry shows the item.
+    ASSERT_NE(0u, OpenSalvage(IW_SELF, 0, 0, 0, IW_SELF, IW_KIT));
+    ASSERT_NE(0u, Entry(SALVAGE_ENTRY_MATERIALS));
+    EXPECT_NE(0u, FrameGetChild(Entry(SALVAGE_ENTRY_MATERIALS), SALVAGE_ENTRY_CHILD_IMAGE));
+    EXPECT_EQ(0u, FrameGetChild(Entry(SALVAGE_ENTRY_MATERIALS), SALVAGE_ENTRY_CHILD_DESCRIPTION));
+    DialogShow(m_view, DLG_SALVAGE, false, nullptr);
+    Step();
+    s_iwSeen.clear();
+    m_server.ClearMessages();
+
+    // A stack: text 50580; its materials leave the window open and
+    // disabled; nothing more is sent, and no end broadcast follows.
+    ASSERT_NE(0u, OpenSalvage(IW_STACK, 0, 0, 0, IW_STACK, IW_KIT));
+    EXPECT_TRUE(SalvageState().stack);
+    EXPECT_EQ(L"One of a stack", IwText(Child(SALVAGE_CHILD_MESSAGE)));
+    window = m_window;
+    ClickFrame(Child(SALVAGE_CHILD_SALVAGE));
+    answers = Answers();
+    ASSERT_EQ(1u, answers.size());
+    EXPECT_EQ(129u, answers[0].msgId);
+    EXPECT_TRUE(FrameIsValid(window));
+    EXPECT_FALSE(FrameIsEnabled(window));
+    FrameSendMessage(Child(SALVAGE_CHILD_SALVAGE), CTL_BTN_MSG_CLICK, 0, 0);
+    FrameClose(window);
+    ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
+    EXPECT_EQ(1u, Answers().size());
+    EXPECT_TRUE(s_iwSeen.empty());
+}
+
+}  // namespace
