@@ -845,7 +845,10 @@ const wchar_t INVENTORY_FORMS[] =
     L"Slot3=86,4,39,48,LT\r\n"
     L"Slot4=127,4,39,48,LT\r\n"
     L"Slot5=168,4,39,48,LT\r\n"
-    L"Trash=212,12,32,32,LT\r\n";
+    L"Trash=212,12,32,32,LT\r\n"
+    L"[Inventory-Aux]\r\n"
+    L"DefSize=162,130\r\n"
+    L"AcceptAll=0,106,162,24,LRB\r\n";
 
 // The gold icons (file 122674, 64 x 32): a silver platinum coin on the
 // left, a gold coin on the right, each a disc on a clear ground.

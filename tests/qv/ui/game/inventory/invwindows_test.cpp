@@ -3,7 +3,10 @@
 // the salvage window (its chance rule as a table; options, the materials
 // entry and its confirmation, a close, a kit of tool value 6, a stack,
 // the kit's removal, each ending in exactly one of 127, 129 and 130;
-// "salvage.bmp").
+// "salvage.bmp"); the auxiliary window (its slots, "AcceptAll" and
+// request 122, closing with its last item); the upgrade window (exactly
+// one of 136 and 137); the aggregate window (titled pages or one grid by
+// preference 87, bags 0-3 only).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,10 +24,13 @@
 #include "qv/char/cli/charclion.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/item/cli/itemclimsg.h"
+#include "qv/item/cli/itemname.h"
 #include "engine/text/text.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwindows.h"
+#include "qv/ui/game/inventory/invaux.h"
+#include "qv/ui/game/inventory/invbag.h"
 #include "qv/ui/game/inventory/invsalvage.h"
 #include "qv/ui/game/inventory/invslot.h"
 #include "qv/ui/uiapi.h"
@@ -53,6 +59,17 @@ enum : uint32_t {
     IW_SELF = 208,          // flag 0x80000: its materials entry shows itself
     IW_FORMULA = 5,
     IW_TRACK_TIER = 4,
+    IW_BAG1 = 21,
+    IW_BAG1_ITEM = 91,
+    IW_BAG4 = 24,
+    IW_BAG4_ITEM = 94,
+    IW_AUX_BAG = 26,
+    IW_AUX_A = 211,
+    IW_AUX_B = 212,
+    IW_AUX_C = 213,
+    IW_NAME_SWORD = 910,
+    IW_NAME_RUNE = 911,
+    IW_NAME_RUNE_B = 912,
 };
 
 constexpr uint32_t IwToolCode(uint32_t value) {
@@ -83,6 +100,12 @@ std::wstring IwText(unsigned frameId) {
     return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
 }
 
+std::wstring IwCoded(unsigned frameId) {
+    TArray<wchar_t> text;
+    CtlTextMlGetCodedText(frameId, &text);
+    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+}
+
 class QvUiGmInvWindows : public GmViewScreenTest {
 protected:
     QvUiGmInvWindows() { m_stringsPerFile = 60000; }
@@ -103,6 +126,12 @@ protected:
         strings[51162] = L"Only materials";
         strings[44177] = L"The upgrades are lost. Go on?";
         strings[44176] = L"Materials";
+        strings[803] = L"Take all";
+        strings[39909] = L"Accept";
+        strings[52391] = L"Put %str2% into %str1%?";
+        strings[IW_NAME_SWORD] = L"Sword";
+        strings[IW_NAME_RUNE] = L"Rune";
+        strings[IW_NAME_RUNE_B] = L"Gem";
         SetStrings(0, strings);
         ASSERT_TRUE(TestLoadForms(m_dir.file(L"invforms.txt"), TestUiInventoryForms()));
         ASSERT_TRUE(TestUiWriteDialogArt());
@@ -129,8 +158,9 @@ protected:
         Item([&] { m_server.SendItemDetail(IW_BAG0_ITEM, INV_ITEM_TYPE_BAG, 1); });
         Item([&] { m_server.SendBag(IW_INV, 1, 0, IW_BAG0, 20, IW_BAG0_ITEM); });
         Item([&] { m_server.SendItemDetail(IW_SWORD, 2, 1, L"", 0, 0, 10, IW_FORMULA + 1, 1); });
-        Item([&] { m_server.SendItemDetail(IW_RUNE_A, 8, 1); });
-        Item([&] { m_server.SendItemDetail(IW_RUNE_B, 8, 1); });
+        const std::wstring rune = TextEncodeId(IW_NAME_RUNE), gem = TextEncodeId(IW_NAME_RUNE_B);
+        Item([&] { m_server.SendItemDetail(IW_RUNE_A, 8, 1, rune.c_str()); });
+        Item([&] { m_server.SendItemDetail(IW_RUNE_B, 8, 1, gem.c_str()); });
         Item([&] { m_server.SendItemDetail(IW_KIT, 29, 1, L"", 0, 0, 10, 0, 0, {IwToolCode(1)}); });
         Item([&] { m_server.SendItemDetail(IW_KIT6, 29, 1, L"", 0, 0, 10, 0, 0, {IwToolCode(6)}); });
         Item([&] { m_server.SendItemDetail(IW_PLAIN, 2, 1, L"", 0x1100, 0, 10, IW_FORMULA + 1, 1); });
@@ -365,6 +395,170 @@ TEST_F(QvUiGmInvWindows, SalvageWithoutOptionsKitSixAndStacks) {
     ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
     EXPECT_EQ(1u, Answers().size());
     EXPECT_TRUE(s_iwSeen.empty());
+}
+
+// ---- auxiliary window ----
+
+TEST_F(QvUiGmInvWindows, AuxiliaryTakesItemsOutAndClosesWhenEmpty) {
+    Item([&] { m_server.SendBag(IW_INV, 3, INV_AUX_BAG_SLOT, IW_AUX_BAG, 8); });
+    // An empty bag: "AcceptAll" sends nothing.
+    unsigned window = DialogShow(m_view, DLG_INV_AUXILIARY, true, nullptr);
+    ASSERT_NE(0u, window);
+    Step();
+    FrameSendMessage(FrameGetChild(window, INV_AUX_CHILD_ACCEPT_ALL), CTL_BTN_MSG_CLICK, 0, 0);
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    EXPECT_FALSE(m_server.Has(122));
+    DialogShow(m_view, DLG_INV_AUXILIARY, false, nullptr);
+    Step();
+
+    uint32_t slot = 0;
+    for (uint32_t item : {IW_AUX_A, IW_AUX_B, IW_AUX_C}) {
+        Item([&] { m_server.SendItemDetail(item, 11, 1); });
+        Item([&] { m_server.SendItemPlace(IW_INV, item, IW_AUX_BAG, slot++); });
+    }
+    window = DialogShow(m_view, DLG_INV_AUXILIARY, true, nullptr);
+    ASSERT_NE(0u, window);
+    Step();
+    Step();
+    auto state = [&](unsigned i) {
+        GmInvSlotState st = {};
+        EXPECT_TRUE(GmInvSlotGetState(FrameGetChild(window, INV_AUX_CHILD_SLOT_FIRST + i), &st)) << i;
+        return st;
+    };
+    const uint32_t want[4] = {IW_AUX_A, IW_AUX_B, IW_AUX_C, 0};
+    for (unsigned i = 0; i < 4; ++i) {
+        EXPECT_EQ(want[i], state(i).item) << i;
+        EXPECT_EQ((uint32_t)INV_AUX_SLOT_FLAGS, state(i).flags) << i;
+    }
+    ASSERT_NE(0u, FrameGetChild(window, INV_AUX_CHILD_SLOT_FIRST + 7));
+    // Rows of four 41 apart, the next row 50 lower; the button below them.
+    const FrameRectF r0 = RectOf(FrameGetChild(window, 1)), r1 = RectOf(FrameGetChild(window, 2)),
+                     r4 = RectOf(FrameGetChild(window, 5)), all = RectOf(FrameGetChild(window, 0));
+    EXPECT_NEAR(41.0f, r1.x0 - r0.x0, 0.01f);
+    EXPECT_NEAR(39.0f, r0.x1 - r0.x0, 0.01f);
+    EXPECT_NEAR(48.0f, fabsf(r0.y1 - r0.y0), 0.01f);
+    EXPECT_NEAR(50.0f, fabsf(r4.y0 - r0.y0), 0.01f);
+    EXPECT_EQ(r0.x0, r4.x0);
+    EXPECT_GT(fabsf(all.y0 - r0.y0), fabsf(r4.y0 - r0.y0));
+
+    // "AcceptAll" (the window lies under the game's bars at the screen's
+    // foot: the button is clicked by its message): request 122 for the bag
+    // of slot 6.
+    FrameSendMessage(FrameGetChild(window, INV_AUX_CHILD_ACCEPT_ALL), CTL_BTN_MSG_CLICK, 0, 0);
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    ASSERT_TRUE(m_server.Has(122));
+    EXPECT_EQ(IW_AUX_BAG, m_server.Last(122).U32(4));
+    // Items leave one by one: their slots empty; the last closes the window.
+    Item([&] { m_server.SendItemRemove(IW_INV, IW_AUX_B); });
+    EXPECT_TRUE(FrameIsValid(window));
+    EXPECT_EQ(0u, state(1).item);
+    EXPECT_EQ(IW_AUX_A, state(0).item);
+    unsigned left = 0;
+    FrameSendMessage(window, INV_AUX_MSG_STATE, (uintptr_t)&left, 0);
+    EXPECT_EQ(2u, left);
+    // A removed record of another bag slot changes nothing.
+    const uint32_t other[4] = {IW_INV, IW_AUX_A, 0, 0};
+    FrameBroadcastMessage(ITEM_UI_ITEM_REMOVED, (uintptr_t)other, 0);
+    EXPECT_EQ(IW_AUX_A, state(0).item);
+    Item([&] { m_server.SendItemRemove(IW_INV, IW_AUX_A); });
+    EXPECT_TRUE(FrameIsValid(window));
+    Item([&] { m_server.SendItemRemove(IW_INV, IW_AUX_C); });
+    ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
+}
+
+// ---- upgrade window ----
+
+TEST_F(QvUiGmInvWindows, UpgradeEndsWithExactlyOneOf136And137) {
+    const std::wstring sword = TextEncodeId(IW_NAME_SWORD);
+    Item([&] { m_server.SendItemDetail(IW_SWORD, 2, 1, sword.c_str(), 0, 0, 10, IW_FORMULA + 1, 1); });
+    const uint32_t record[4] = {IW_SWORD, 0, IW_RUNE_A, IW_RUNE_B};
+    struct { const char* how; unsigned want; } cases[] = {{"cancel", 136}, {"close", 136}, {"accept", 137},
+                                                          {"gone", 0}};
+    for (auto& k : cases) {
+        m_server.ClearMessages();
+        const unsigned window = DialogShow(m_view, DLG_INV_UPGRADE, true, (void*)record);
+        ASSERT_NE(0u, window) << k.how;
+        Step();
+        Step();
+        ASSERT_NE(0u, FrameGetChild(window, INV_UPGRADE_CHILD_IMAGE));
+        // The fourth item's name first, the first item's second; the offered
+        // item's name beside its picture (compared as coded texts).
+        const std::wstring fourth = ItemCliGetItemDetail(IW_RUNE_B, 1, 0);
+        const std::wstring first = ItemCliGetItemDetail(IW_SWORD, 65, 0);
+        ASSERT_NE(fourth, first);
+        EXPECT_EQ(std::wstring(TextEncodeIdArgs(INV_UPGRADE_TEXT_MESSAGE, 10u, fourth.c_str(), 11u, first.c_str(), 0u)),
+                  IwCoded(FrameGetChild(window, INV_UPGRADE_CHILD_MESSAGE)));
+        EXPECT_EQ(std::wstring(ItemCliGetItemDetail(IW_RUNE_A, 65, 0)),
+                  IwCoded(FrameGetChild(window, INV_UPGRADE_CHILD_NAME)));
+        // The buttons at the top right, the item picture 52 x 64 below them.
+        const FrameRectF cancel = RectOf(FrameGetChild(window, INV_UPGRADE_CHILD_CANCEL)),
+                         accept = RectOf(FrameGetChild(window, INV_UPGRADE_CHILD_ACCEPT)),
+                         image = RectOf(FrameGetChild(window, INV_UPGRADE_CHILD_IMAGE));
+        EXPECT_LT(accept.x1, cancel.x0 + 0.01f);
+        EXPECT_NEAR(52.0f, image.x1 - image.x0, 0.01f);
+        EXPECT_NEAR(64.0f, fabsf(image.y1 - image.y0), 0.01f);
+        const std::string how = k.how;
+        if (how == "cancel")
+            ClickFrame(FrameGetChild(window, INV_UPGRADE_CHILD_CANCEL));
+        else if (how == "close")
+            FrameClose(window);
+        else if (how == "accept")
+            ClickFrame(FrameGetChild(window, INV_UPGRADE_CHILD_ACCEPT));
+        else
+            DialogShow(m_view, DLG_INV_UPGRADE, false, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); })) << k.how;
+        const auto answers = Answers();
+        if (!k.want) {
+            EXPECT_TRUE(answers.empty()) << k.how;
+            continue;
+        }
+        ASSERT_EQ(1u, answers.size()) << k.how;
+        EXPECT_EQ(k.want, answers[0].msgId) << k.how;
+        EXPECT_TRUE(answers[0].wellFormed) << k.how;
+    }
+}
+
+// ---- aggregate window ----
+
+TEST_F(QvUiGmInvWindows, AggregatePagesOrOneGridByPreference) {
+    for (uint32_t bag : {IW_BAG1_ITEM, IW_BAG4_ITEM})
+        Item([&] { m_server.SendItemDetail(bag, INV_ITEM_TYPE_BAG, 1); });
+    Item([&] { m_server.SendBag(IW_INV, 1, 1, IW_BAG1, 12, IW_BAG1_ITEM); });
+    Item([&] { m_server.SendBag(IW_INV, 1, 4, IW_BAG4, 5, IW_BAG4_ITEM); });
+    PrefSetFlag(INV_AGGREGATE_PREF_MERGED, 0);
+    const unsigned window = DialogShow(m_view, DLG_INV_AGGREGATE, true, nullptr);
+    ASSERT_NE(0u, window);
+    Step();
+    Step();
+    const unsigned view = FrameGetChild(window, INV_AGGREGATE_CHILD_VIEW);
+    ASSERT_NE(0u, view);
+    auto page = [&](unsigned bagSlot) { return CtlFrameListGetItemFrameId(view, bagSlot); };
+    // Bags 0 and 1 as titled pages, 4 apart, bag 0 lowest; no page for the
+    // empty slots 2 and 3 nor for bag slot 4.
+    ASSERT_NE(0u, page(0));
+    ASSERT_NE(0u, page(1));
+    for (unsigned b : {2u, 3u, 4u})
+        EXPECT_EQ(0u, page(b)) << b;
+    EXPECT_FALSE(FrameTestStyles(page(0), INV_BAG_STYLE_STACKED));
+    EXPECT_TRUE(FrameTestStyles(page(0), INV_BAG_STYLE_WIDE));
+    FrameRectF r0 = RectOf(page(0)), r1 = RectOf(page(1));
+    EXPECT_NEAR(4.0f, r1.y0 - r0.y1, 0.01f);
+    EXPECT_EQ(r0.x0, r1.x0);
+
+    // The merged view: one grid, the pages abutting.
+    PrefSetFlag(INV_AGGREGATE_PREF_MERGED, 1);
+    ASSERT_TRUE(StepUntil([&] { return page(0) && FrameTestStyles(page(0), INV_BAG_STYLE_STACKED); }));
+    Step();
+    ASSERT_NE(0u, page(1));
+    EXPECT_TRUE(FrameTestStyles(page(1), INV_BAG_STYLE_NO_TITLE));
+    r0 = RectOf(page(0)), r1 = RectOf(page(1));
+    EXPECT_NEAR(0.0f, r1.y0 - r0.y1, 0.01f);
+    // A bag removed from slot 1 leaves the list.
+    Item([&] { m_server.SendBagRemove(IW_INV, IW_BAG1); });
+    ASSERT_TRUE(StepUntil([&] { return page(1) == 0; }));
+    EXPECT_NE(0u, page(0));
+    PrefSetFlag(INV_AGGREGATE_PREF_MERGED, 0);
+    DialogShow(m_view, DLG_INV_AGGREGATE, false, nullptr);
 }
 
 }  // namespace
