@@ -545,6 +545,16 @@ TEST_F(QvUiGmInvWindows, AggregatePagesOrOneGridByPreference) {
     EXPECT_NEAR(4.0f, r1.y0 - r0.y1, 0.01f);
     EXPECT_EQ(r0.x0, r1.x0);
 
+    // Bag 0 grows: its page rebuilds itself and asks for the list again,
+    // which comes on the window's next tick with every page new.
+    const unsigned before = page(0);
+    const float height0 = r0.y1 - r0.y0;
+    Item([&] { m_server.SendWords({332, IW_INV, IW_BAG0, 40}); });
+    ASSERT_TRUE(StepUntil([&] { return page(0) && page(0) != before; }));
+    Step();
+    EXPECT_GT(RectOf(page(0)).y1 - RectOf(page(0)).y0, height0);
+    EXPECT_NEAR(4.0f, RectOf(page(1)).y0 - RectOf(page(0)).y1, 0.01f);
+
     // The merged view: one grid, the pages abutting.
     PrefSetFlag(INV_AGGREGATE_PREF_MERGED, 1);
     ASSERT_TRUE(StepUntil([&] { return page(0) && FrameTestStyles(page(0), INV_BAG_STYLE_STACKED); }));
