@@ -126,6 +126,9 @@ protected:
         strings[51162] = L"Only materials";
         strings[44177] = L"The upgrades are lost. Go on?";
         strings[44176] = L"Materials";
+        // The item names' colour wrappers.
+        for (unsigned id : {2363u, 2364u, 2366u, 2368u, 2370u, 2371u, 56261u})
+            strings[id] = L"%str1%";
         strings[803] = L"Take all";
         strings[39909] = L"Accept";
         strings[52391] = L"Put %str2% into %str1%?";
