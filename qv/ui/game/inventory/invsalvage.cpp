@@ -81,7 +81,7 @@ enum : unsigned {
     SV_SLOT_APPEARANCE_SLOT = 6,
     SV_ENTRY_SELECTED_BACKGROUND = 13,
     SV_ENTRY_BACK_LAYER = 0,
-    SV_ENTRY_HIGHLIGHT_LAYER = 1,
+    SV_ENTRY_HIGHLIGHT_LAYER = 0,       // drawn over the background, in the same layer
 };
 
 constexpr float SV_BUTTON_MIN_W = 100.0f, SV_PICTURE = 32.0f, SV_ENTRY_PICTURE_W = 39.0f, SV_ENTRY_PICTURE_H = 48.0f;

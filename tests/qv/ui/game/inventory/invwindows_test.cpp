@@ -263,6 +263,16 @@ TEST_F(QvUiGmInvWindows, SalvageOptionsChanceAndMaterialsAfterConfirmation) {
     EXPECT_EQ(L"Chance 44", IwText(Child(SALVAGE_CHILD_CHANCE)));
     EXPECT_EQ(L"Choose what to keep", IwText(Child(SALVAGE_CHILD_MESSAGE)));
     EXPECT_FALSE(FrameIsShown(Child(SALVAGE_CHILD_MATERIALS)));
+    // An option's entry: the item's picture, its name and description; the
+    // materials entry without an item of its own: the entry art and text.
+    const wchar_t* name = nullptr;
+    const wchar_t* description = nullptr;
+    ItemCliGetItemName2(IW_RUNE_B, 1, 0, &name, &description);
+    ASSERT_NE(nullptr, name);
+    EXPECT_EQ(std::wstring(name), IwCoded(FrameGetChild(Entry(2), SALVAGE_ENTRY_CHILD_NAME)));
+    EXPECT_NE(0u, FrameGetChild(Entry(2), SALVAGE_ENTRY_CHILD_DESCRIPTION));
+    EXPECT_EQ(L"Materials", IwText(FrameGetChild(Entry(SALVAGE_ENTRY_MATERIALS), SALVAGE_ENTRY_CHILD_NAME)));
+    EXPECT_EQ(0u, FrameGetChild(Entry(SALVAGE_ENTRY_MATERIALS), SALVAGE_ENTRY_CHILD_DESCRIPTION));
     // Entries are at least 2g + 48 high and stacked in the list.
     const FrameRectF e0 = RectOf(Entry(0)), e3 = RectOf(Entry(SALVAGE_ENTRY_MATERIALS));
     EXPECT_GE(e0.y1 - e0.y0, 48.0f);
