@@ -32,8 +32,8 @@ enum : unsigned {
 };
 
 struct AuxRecord {
-    unsigned count;
-    unsigned frameId;
+    unsigned m_count;
+    unsigned m_frameId;
     std::vector<uint32_t> m_slotItem;
 };
 
@@ -62,8 +62,8 @@ void AuxCreate(const FrameMsgHdr* hdr) {
         return;
     *hdr->param = a;
     const unsigned id = hdr->frameId;
-    a->frameId = id;
-    a->count = ItemCliHasLocalInventory() ? ItemCliCountBagItems(INV_AUX_BAG_SLOT) : 0;
+    a->m_frameId = id;
+    a->m_count = ItemCliHasLocalInventory() ? ItemCliCountBagItems(INV_AUX_BAG_SLOT) : 0;
     AuxEnumerate(a);
     for (unsigned i = 0; i < a->m_slotItem.size(); ++i) {
         const unsigned slot = FrameCreate(id, 0, INV_AUX_CHILD_SLOT_FIRST + i, GmInvSlotProc, nullptr, nullptr);
@@ -90,13 +90,13 @@ void AuxItemRemoved(AuxRecord* a, const uint32_t* w) {
         if (!a->m_slotItem[i] || a->m_slotItem[i] != w[1])
             continue;
         a->m_slotItem[i] = 0;
-        if (unsigned slot = FrameGetChild(a->frameId, INV_AUX_CHILD_SLOT_FIRST + i))
+        if (unsigned slot = FrameGetChild(a->m_frameId, INV_AUX_CHILD_SLOT_FIRST + i))
             FrameSendMessage(slot, INV_SLOT_MSG_ITEM, 0, 0);
-        if (a->count)
-            --a->count;
+        if (a->m_count)
+            --a->m_count;
     }
-    if (!a->count)
-        FrameDestroy(a->frameId);
+    if (!a->m_count)
+        FrameDestroy(a->m_frameId);
 }
 
 constexpr float AUX_WIDTH = INV_PITCH_X * (INV_AUX_COLUMNS - 1) + INV_SLOT_W;
@@ -108,21 +108,21 @@ float AuxRowsHeight(const AuxRecord* a) {
 }
 
 FrameSizeF AuxButtonSize(const AuxRecord* a) {
-    const unsigned all = FrameGetChild(a->frameId, INV_AUX_CHILD_ACCEPT_ALL);
+    const unsigned all = FrameGetChild(a->m_frameId, INV_AUX_CHILD_ACCEPT_ALL);
     const FrameSizeF limits = {AUX_WIDTH, 0};
     return all ? FrameCalcDims(all, &limits) : FrameSizeF{0, 0};
 }
 
 void AuxLayout(AuxRecord* a, float width, float height) {
     // "AcceptAll" along the bottom, the slots from the top.
-    if (unsigned all = FrameGetChild(a->frameId, INV_AUX_CHILD_ACCEPT_ALL)) {
+    if (unsigned all = FrameGetChild(a->m_frameId, INV_AUX_CHILD_ACCEPT_ALL)) {
         const FramePointF at = {0, 0};
         const FrameSizeF size = {width, AuxButtonSize(a).h};
         FrameSetPlacement(all, &at, &size);
     }
     const FrameSizeF size = {INV_SLOT_W, INV_SLOT_H};
     for (unsigned i = 0; i < a->m_slotItem.size(); ++i)
-        if (unsigned slot = FrameGetChild(a->frameId, INV_AUX_CHILD_SLOT_FIRST + i)) {
+        if (unsigned slot = FrameGetChild(a->m_frameId, INV_AUX_CHILD_SLOT_FIRST + i)) {
             const FramePointF at = GmInvAuxSlotPosition(i, height);
             FrameSetPlacement(slot, &at, &size);
         }
@@ -151,7 +151,7 @@ int GmInvAuxiliaryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
     case FRAME_MSG_NOTIFY_CHILD: {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
         if (a && n && n->childId == INV_AUX_CHILD_ACCEPT_ALL && n->notifyId == CTL_BTN_NOTIFY_CLICKED) {
-            if (a->count)
+            if (a->m_count)
                 ItemCliSendMsg122(INV_AUX_BAG_SLOT);
             return 1;
         }
@@ -164,7 +164,7 @@ int GmInvAuxiliaryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
     case INV_AUX_MSG_STATE:
         if (unsigned* out = reinterpret_cast<unsigned*>(param1))
             if (a)
-                *out = a->count;
+                *out = a->m_count;
         return 0;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
