@@ -344,6 +344,24 @@ void TestGameServer::SendItemColors(uint32_t item, uint32_t colors, uint32_t qua
     Send(r);
 }
 
+std::vector<TestGameServer::ItemAnswer> TestGameServer::ItemAnswers() const {
+    std::vector<ItemAnswer> answers;
+    for (const TestLoginMsg& msg : Messages()) {
+        if (msg.id != 127 && msg.id != 129 && msg.id != 130 && msg.id != 136 && msg.id != 137)
+            continue;
+        ItemAnswer answer;
+        answer.msgId = msg.id;
+        if (msg.id == 130) {
+            answer.wellFormed = msg.data.size() == 8 && msg.U32(4) < 3;
+            answer.option = msg.data.size() >= 8 ? msg.U32(4) : 0;
+        } else {
+            answer.wellFormed = msg.data.size() == 4;
+        }
+        answers.push_back(answer);
+    }
+    return answers;
+}
+
 TestGameServer::DyeRequest TestGameServer::DecodeDyeRequest(const TestLoginMsg& msg) {
     DyeRequest request;
     request.item = msg.U32(4);

@@ -208,6 +208,17 @@ public:
         }
         return r;
     }
+    // The item windows' closing answers, in the order the client sent
+    // them: the salvage window's 127 (cancel), 129 (the materials) and 130
+    // {option index} and the upgrade window's 136 (declined) and 137
+    // (accepted).  A record whose size is not its message's (no fields;
+    // 130 one word below 3) is answered with wellFormed false.
+    struct ItemAnswer {
+        unsigned msgId = 0;
+        uint32_t option = 0;        // 130 only
+        bool wellFormed = true;
+    };
+    std::vector<ItemAnswer> ItemAnswers() const;
     void SendItemPlace(uint32_t inventory, uint32_t item, uint32_t bagId, uint32_t slot) {
         SendWords({321, inventory, item, bagId, slot});
     }

@@ -869,7 +869,10 @@ const wchar_t INVENTORY_FORMS[] =
     L"Slot3=86,4,39,48,LT\r\n"
     L"Slot4=127,4,39,48,LT\r\n"
     L"Slot5=168,4,39,48,LT\r\n"
-    L"Trash=212,12,32,32,LT\r\n";
+    L"Trash=212,12,32,32,LT\r\n"
+    L"[Inventory-Aux]\r\n"
+    L"DefSize=162,130\r\n"
+    L"AcceptAll=0,106,162,24,LRB\r\n";
 
 // The gold icons (file 122674, 64 x 32): a silver platinum coin on the
 // left, a gold coin on the right, each a disc on a clear ground.
@@ -1372,6 +1375,12 @@ bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsign
     for (unsigned file : {157726u, 157728u})
         if (!writeCells(file, 260, 256, 52, 64, [file](unsigned cell) { return TestUiInventoryColour(file, cell); }))
             return false;
+    // The salvage window's pictures (three of 64 x 64) and its entries'
+    // (a grid of 64 x 64 cells, image 3 the materials).
+    if (!writeCells(144535, 256, 64, 64, 64, [](unsigned cell) { return TestUiInventoryColour(144535, cell); }))
+        return false;
+    if (!writeCells(175137, 256, 256, 64, 64, [](unsigned cell) { return TestUiInventoryColour(175137, cell); }))
+        return false;
     // The trash and every cursor and use picture (the page tile is the
     // panel art the skins already have).
     for (unsigned file : {122676u, 134684u, 9075u, 8957u, 89820u, 9085u, 111825u, 265534u, 152353u, 9079u})

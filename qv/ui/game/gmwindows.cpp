@@ -48,6 +48,8 @@
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/inventory/inv.h"
+#include "qv/ui/game/inventory/invaux.h"
+#include "qv/ui/game/inventory/invsalvage.h"
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/game/observe/obgameselect.h"
 #include "qv/ui/game/party/ptbattleguide.h"
@@ -84,12 +86,12 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmHelpGuideProc, L"HelpGuide", 0x59, 0x20, 1, 69097, 228, 6, 61},
     {GmInventoryProc, L"Inventory", 0x41, 0x20, 1, 100298, 139, 7, 62},
     {nullptr, L"InvAccount", 0x41, 0x20, 0, 795, 298, 17, 63},
-    {nullptr, L"InvAggregate", 0x59, 0x20, 1, 843, 184, 0, 64},
+    {GmInvAggregateProc, L"InvAggregate", 0x59, 0x20, 1, 843, 184, 0, 64},
     // Frame style 0 and persistence 0x20 (a bit that is never read): the
     // auxiliary inventory is neither a popup nor remembered.
-    {nullptr, L"InvAuxiliary", 0x41, 0, 0x20, 802, 298, 17, 65},
+    {GmInvAuxiliaryProc, L"InvAuxiliary", 0x41, 0, 0x20, 802, 298, 17, 65},
     {nullptr, L"InvEquipSet", 0x41, 0x20, 0, 1161, 298, 17, 102},
-    {nullptr, L"InvUpgrade", 0x41, 0x30, 0, 39909, 298, 17, 91},
+    {GmInvUpgradeProc, L"InvUpgrade", 0x41, 0x30, 0, 39909, 298, 17, 91},
     {GmMapWindowProc, L"MapWindow", 0x59, 0x20, 1, 100298, 182, 9, 66},
     {GmMercenaryRosterProc, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
     {GmNpcInteractProc, L"NPCInteract", 0x1, 0x20, 0, 100298, 298, 17, 102},
@@ -107,7 +109,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmPetCommanderProc, L"PetCommanderHero6", 0x63, 0x20, 0, 100298, 257, 17, 101},
     {GmPvpItemCreateProc, L"PvpItemCreate", 0x59, 0x20, 0, 50515, 218, 17, 78},
     {GmQuestProc, L"Quest", 0x59, 0x20, 1, 1116, 142, 15, 79},
-    {nullptr, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},
+    {GmSalvageProc, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},
     {nullptr, L"ScoreChart", 0x59, 0x20, 1, 1151, 189, 16, 81},
     {GmSelectMissionProc, L"SelectMission", 0x59, 0x20, 0, 836, 298, 17, 83},
     {nullptr, L"DlgSkillCapture", 0x59, 0x20, 0, 860, 298, 17, 102},

@@ -377,7 +377,8 @@ bool PageHandle(PageRecord* p, const FrameMsgHdr* hdr, uintptr_t param1) {
         }
         return true;
     case PAGE_PREF_BROADCAST:
-        if (w && w[0] == PAGE_PREF_SLOT_DISPLAY)
+        // The flag preferences' broadcast carries the flag's number itself.
+        if ((unsigned)param1 == PAGE_PREF_SLOT_DISPLAY)
             for (unsigned i = 0; i < p->m_slotItem.size(); ++i)
                 FrameInvalidate(PageSlot(p, i));
         return true;
