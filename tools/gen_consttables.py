@@ -948,10 +948,11 @@ KEY_RULE = """\
 // (172, 173: codes 44, 45) or sit on keys left unbound (145-147: the grave
 // accent, Backspace and Delete) go where a player looks for them: move
 // forward (173) on W and Up, move backward (172) on S and Down, strafe left
-// (145) on Q, strafe right (146) on E, the nearest foe (147) on Tab; those
-// keys' own actions (209, 211, 197, 215, 159, 156, 150) keep no default key.
+// (145) on Q, strafe right (146) on E, the nearest foe (147) on Tab, and the
+// inventory (139, whose own code 11 has no key) on I; those keys' own
+// actions (209, 211, 197, 215, 159, 156, 150, 201) keep no default key.
 """
-KEY_PLAYER_BINDINGS = {87: 173, 31: 173, 83: 172, 28: 172, 81: 145, 69: 146, 22: 147}
+KEY_PLAYER_BINDINGS = {87: 173, 31: 173, 83: 172, 28: 172, 81: 145, 69: 146, 22: 147, 73: 139}
 
 
 def text_tables(src, ledger):

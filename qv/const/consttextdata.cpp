@@ -539,8 +539,9 @@ extern const ConstTextStyleRecord g_constTextStyle[15] = {
 // (172, 173: codes 44, 45) or sit on keys left unbound (145-147: the grave
 // accent, Backspace and Delete) go where a player looks for them: move
 // forward (173) on W and Up, move backward (172) on S and Down, strafe left
-// (145) on Q, strafe right (146) on E, the nearest foe (147) on Tab; those
-// keys' own actions (209, 211, 197, 215, 159, 156, 150) keep no default key.
+// (145) on Q, strafe right (146) on E, the nearest foe (147) on Tab, and the
+// inventory (139, whose own code 11 has no key) on I; those keys' own
+// actions (209, 211, 197, 215, 159, 156, 150, 201) keep no default key.
 extern const ConstKeyInfo g_constKeyInfo[170] = {
     {100600,1418},{100601,1422},{100601,1422},{100601,1422},{100601,1422},{100605,1436},{100606,1438},{100607,1440},
     {100608,1442},{100609,1476},{100610,100810},{100611,100811},{100612,100812},{100613,100813},{100614,100814},{100615,100815},
@@ -581,7 +582,7 @@ extern const uint32_t g_constKeyDefaultBindings[117] = {
     174,17,18,19,148,149,147,151,152,153,154,155,172,157,158,173,
     160,161,162,163,164,165,166,167,168,169,170,171,44,45,46,47,
     176,177,178,179,180,181,182,183,184,185,58,59,60,61,62,63,
-    64,193,194,195,196,146,198,199,200,201,202,203,204,205,206,207,
+    64,193,194,195,196,146,198,199,200,139,202,203,204,205,206,207,
     208,145,210,172,212,213,214,173,216,217,218,219,220,221,222,223,
     224,225,226,227,228,229,230,231,232,233,106,107,108,109,110,111,
     112,113,114,115,116,

@@ -52,11 +52,11 @@ TEST(QvConstTables, DefaultKeyMapBindsEachKeyToItsOwnActionOrLeavesItFree) {
     // Print Screen takes the screenshot action.
     EXPECT_EQ(map[16], 174u);
     // Walking, strafing and the nearest foe on the keys a player looks for
-    // them: W/Up forward, S/Down backward, Q/E strafe, Tab the nearest foe;
-    // turning stays on F3/F4.
+    // them: W/Up forward, S/Down backward, Q/E strafe, Tab the nearest foe,
+    // I the inventory; turning stays on F3/F4.
     const struct {
         unsigned key, action;
-    } player[] = {{'W', 173}, {31, 173}, {'S', 172}, {28, 172}, {'Q', 145}, {'E', 146}, {22, 147}, {34, 162}, {35, 163}};
+    } player[] = {{'W', 173}, {31, 173}, {'S', 172}, {28, 172}, {'Q', 145}, {'E', 146}, {22, 147}, {'I', 139}, {34, 162}, {35, 163}};
     for (const auto& p : player)
         EXPECT_EQ(p.action, map[p.key]) << "key " << p.key;
     EXPECT_EQ(bound, 1u + 24u + 10u + 41u + 1u);
