@@ -155,6 +155,7 @@ protected:
         Deliver({0xF3, SKD_TEAM});
         EnterAgent(SKD_AGENT, SKD_PLAYER, 0, 0, SKD_TEAM);
         Deliver({0x23, SKD_AGENT, 1});
+        MissionCliGetContext()->playerId = SKD_PLAYER;      // the map's own player (restored by the fixture)
         Player(SKD_PRIMARY, SKD_SECONDARY);
         m_answersSeen = 0;
         Step();
@@ -304,6 +305,7 @@ TEST_F(QvUiGmSkillCapture, OfferListsBossesAndSkillsAndCaptureSendsTheChoice) {
     EXPECT_EQ(0u, Copies(list, SKILLS + 7));
     EXPECT_EQ(L"Choose a skill to capture.", Decoded(Child(GM_SKILL_CAPTURE_CHILD_SUMMARY), true));
     EXPECT_EQ(L"Defeated:", Decoded(Child(GM_SKILL_CAPTURE_CHILD_HEADING), true));
+    EXPECT_EQ(L"Profession 1/Profession 2 skills", Decoded(FrameGetChild(list, GM_CTL_SKILL_LIST_CHILD_CAPTION), false));
 
     const unsigned capture = Child(GM_SKILL_CAPTURE_CHILD_CAPTURE);
     Select(list, m_known);
@@ -382,6 +384,12 @@ TEST_F(QvUiGmSkillCapture, SummaryAndButtonFollowWhatCanBeCaptured) {
                 Select(list, skill);
         EXPECT_FALSE(FrameIsEnabled(Child(GM_SKILL_CAPTURE_CHILD_CAPTURE)));
     }
+    // Without a secondary profession the caption names the primary alone.
+    Player(SKD_PRIMARY, 0);
+    ASSERT_NE(0u, Offer({SKD_BOSS1}, {m_a}));
+    EXPECT_EQ(L"Profession 1 skills",
+              Decoded(FrameGetChild(Child(GM_SKILL_CAPTURE_CHILD_LIST), GM_CTL_SKILL_LIST_CHILD_CAPTION), false));
+    // Each new offer replaced the one before without answering it.
     EXPECT_EQ("", Show(Answers()));
 }
 
@@ -511,6 +519,22 @@ TEST_F(QvUiGmSkillPlace, NotOwnedFormAndEveryCloseSendsNone) {
     }
 }
 
+// A skill id past the skill table shows no skill; the dialog still
+// answers with the slot chosen.
+TEST_F(QvUiGmSkillPlace, SkillPastTheTableShowsNoneAndStillAnswers) {
+    Deliver({0x82, SKD_AGENT, SKILLS + 3});
+    Step();
+    const unsigned window = Window(DLG_SKILL_PLACE);
+    ASSERT_NE(0u, window);
+    Size(window, 300, 150, 420, 400);
+    Click(Slot(7));
+    Step();
+    Click(Child(GM_SKILL_PLACE_CHILD_EQUIP));
+    Step();
+    EXPECT_FALSE(FrameIsValid(window));
+    EXPECT_EQ("67:7", Show(Answers()));
+}
+
 // The bar changes while the dialog is open: the slot icons follow it.
 TEST_F(QvUiGmSkillPlace, BarChangeUpdatesTheSlots) {
     ASSERT_NE(0u, Open(true));
@@ -564,6 +588,7 @@ TEST_F(QvUiGmSkillTome, ListsTheProfessionsSkillsAndUsesTheTome) {
     const unsigned window = Open(SKD_TOME, SKD_SECONDARY, 0);
     ASSERT_NE(0u, window);
     const unsigned list = Child(GM_SKILL_TOME_CHILD_LIST);
+    EXPECT_EQ(L"Profession 2 skills", Decoded(FrameGetChild(list, GM_CTL_SKILL_LIST_CHILD_CAPTION), false));
     EXPECT_EQ(1u, Copies(list, m_plain1));
     EXPECT_EQ(1u, Copies(list, m_plain2));
     EXPECT_EQ(1u, Copies(list, m_known));
@@ -588,6 +613,7 @@ TEST_F(QvUiGmSkillTome, ListsTheProfessionsSkillsAndUsesTheTome) {
 TEST_F(QvUiGmSkillTome, EliteTomeListsEliteSkillsOnly) {
     ASSERT_NE(0u, Open(SKD_TOME, SKD_SECONDARY, 1));
     const unsigned list = Child(GM_SKILL_TOME_CHILD_LIST);
+    EXPECT_EQ(L"Elite Profession 2 skills", Decoded(FrameGetChild(list, GM_CTL_SKILL_LIST_CHILD_CAPTION), false));
     EXPECT_EQ(1u, Copies(list, m_elite));
     EXPECT_EQ(0u, Copies(list, m_plain1));
     // Unlocked skills change: the list follows.
