@@ -218,6 +218,12 @@ protected:
         return out;
     }
 
+    // A button pressed as its click message does it (the slot icons take
+    // real clicks); a disabled button ignores it.
+    void Press(unsigned button) {
+        if (FrameIsEnabled(button))
+            FrameSendMessage(button, CTL_BTN_MSG_CLICK, 0, 0);
+    }
     unsigned Window(unsigned dialog) const { return DialogGetFrame(m_view, dialog); }
     void Size(unsigned window, float x, float y, float w, float h) {
         const FramePointF at = {x, y};
@@ -314,7 +320,7 @@ TEST_F(QvUiGmSkillCapture, OfferListsBossesAndSkillsAndCaptureSendsTheChoice) {
     Select(list, m_b);
     EXPECT_EQ(0u, Selected(list).flags);
     EXPECT_TRUE(FrameIsEnabled(capture));
-    Click(capture);
+    Press(capture);
     Step();
     EXPECT_EQ(0u, Window(DLG_SKILL_CAPTURE));
     EXPECT_EQ("98:" + std::to_string(m_b), Show(Answers()));
@@ -347,7 +353,7 @@ TEST_F(QvUiGmSkillCapture, EveryCloseRefusesExactlyOnce) {
         std::function<void(unsigned window)> close;
         std::string sent;
     } cases[] = {
-        {"refusal button", [&](unsigned) { Click(Child(GM_SKILL_CAPTURE_CHILD_REFUSE)); }, "97:0"},
+        {"refusal button", [&](unsigned) { Press(Child(GM_SKILL_CAPTURE_CHILD_REFUSE)); }, "97:0"},
         {"close box", [&](unsigned window) { FrameClose(window); }, "97:0"},
         {"every window closed", [&](unsigned) { DialogCloseAll(m_view); }, "97:0"},
         {"offer ended by the server", [&](unsigned) { Deliver({0xD6}); }, ""},
@@ -482,7 +488,7 @@ TEST_F(QvUiGmSkillPlace, EquipSendsTheChosenSlot) {
     Step();
     EXPECT_EQ(0u, FrameGetChild(Slot(3), GM_CTL_SKILL_IMAGE_CHILD_OVERLAY_5));
     EXPECT_NE(0u, FrameGetChild(Slot(5), GM_CTL_SKILL_IMAGE_CHILD_OVERLAY_5));
-    Click(equip);
+    Press(equip);
     Step();
     EXPECT_FALSE(FrameIsValid(window));
     EXPECT_EQ("67:5", Show(Answers()));
@@ -496,7 +502,7 @@ TEST_F(QvUiGmSkillPlace, NotOwnedFormAndEveryCloseSendsNone) {
         std::function<void(unsigned window)> close;
     } cases[] = {
         {"close box", [&](unsigned window) { FrameClose(window); }},
-        {"cancel button", [&](unsigned) { Click(Child(GM_SKILL_PLACE_CHILD_CANCEL)); }},
+        {"cancel button", [&](unsigned) { Press(Child(GM_SKILL_PLACE_CHILD_CANCEL)); }},
         {"every window closed", [&](unsigned) { DialogCloseAll(m_view); }},
     };
     for (const auto& k : cases) {
@@ -529,7 +535,7 @@ TEST_F(QvUiGmSkillPlace, SkillPastTheTableShowsNoneAndStillAnswers) {
     Size(window, 300, 150, 420, 400);
     Click(Slot(7));
     Step();
-    Click(Child(GM_SKILL_PLACE_CHILD_EQUIP));
+    Press(Child(GM_SKILL_PLACE_CHILD_EQUIP));
     Step();
     EXPECT_FALSE(FrameIsValid(window));
     EXPECT_EQ("67:7", Show(Answers()));
@@ -604,7 +610,7 @@ TEST_F(QvUiGmSkillTome, ListsTheProfessionsSkillsAndUsesTheTome) {
     Deliver({0xDD, m_plain1, 1});
     Step();
     EXPECT_EQ(m_plain2, Selected(list).skillId);
-    Click(use);
+    Press(use);
     Step();
     EXPECT_FALSE(FrameIsValid(window));
     EXPECT_EQ("116:" + std::to_string(SKD_TOME) + "," + std::to_string(m_plain2), Show(Answers()));
@@ -623,7 +629,7 @@ TEST_F(QvUiGmSkillTome, EliteTomeListsEliteSkillsOnly) {
     FrameSendMessage(list, GM_CTL_SKILL_LIST_MSG_IS_EMPTY, 0, (uintptr_t)&empty);
     EXPECT_TRUE(empty);
     EXPECT_FALSE(FrameIsEnabled(Child(GM_SKILL_TOME_CHILD_USE)));
-    Click(Child(GM_SKILL_TOME_CHILD_CLOSE));
+    Press(Child(GM_SKILL_TOME_CHILD_CLOSE));
     Step();
     EXPECT_EQ(0u, Window(DLG_SKILL_TOME));
     EXPECT_EQ("", Show(Answers()));
@@ -683,6 +689,7 @@ TEST_F(QvUiGmSkillPlace, Screenshot) {
     // The pointer over slot 2 (a skill of the bar): its icon is drawn a
     // tenth larger on each side, over what lay around it, and a point near
     // its edge shows another texel; the neighbouring slot stays as it was.
+    MouseMove(5, 5);
     const FramePointF centre = CentreOf(Slot(2));
     const FrameRectF slot = RectOf(Slot(2)), other = RectOf(Slot(0));
     const float dx = (slot.x1 - slot.x0) * 0.08f;
