@@ -2,12 +2,11 @@
 // (testgamesrv.h).
 #include "support/testgamesrv.h"
 
-#include <algorithm>
-
 #include <winsock2.h>
 #include <windows.h>
 
 #include <string.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -485,6 +484,42 @@ bool TestGameSession::RunUntil(const std::function<bool()>& cond, unsigned timeo
             return false;
         Sleep(2);
     }
+}
+
+// ---- skill dialogs ----
+
+void TestGameServer::SendSkillCaptureOffer(const std::vector<uint32_t>& bosses, const std::vector<uint32_t>& skills) {
+    for (size_t at = 0; at < bosses.size(); at += 16)
+        SendListPiece2(std::vector<uint32_t>(bosses.begin() + at, bosses.begin() + std::min(bosses.size(), at + 16)));
+    for (size_t at = 0; at < skills.size(); at += 16)
+        SendListPiece(std::vector<uint32_t>(skills.begin() + at, skills.begin() + std::min(skills.size(), at + 16)));
+    SendWords({0xD5});
+}
+
+void TestGameServer::SendOwnedSkills(const std::vector<uint32_t>& skills) {
+    enum : unsigned { OWNED_WORDS = 128 };
+    std::vector<uint32_t> words;
+    for (uint32_t skill : skills) {
+        if (skill / 32 >= OWNED_WORDS)
+            continue;
+        if (words.size() <= skill / 32)
+            words.resize(skill / 32 + 1, 0);
+        words[skill / 32] |= 1u << (skill % 32);
+    }
+    Send(TestRecord(0xDC).Var((unsigned)words.size(), OWNED_WORDS * 4, words.data(), 4));
+}
+
+std::vector<TestGameServer::SkillAnswer> TestGameServer::SkillAnswers() const {
+    std::vector<SkillAnswer> out;
+    for (const TestLoginMsg& m : Messages()) {
+        if (m.id == SKILL_CAPTURE_REFUSE)
+            out.push_back({m.id, 0, 0});
+        else if (m.id == SKILL_CAPTURE || m.id == SKILL_PLACE)
+            out.push_back({m.id, m.U32(4), 0});
+        else if (m.id == SKILL_TOME_USE)
+            out.push_back({m.id, m.U32(4), m.U32(8)});
+    }
+    return out;
 }
 
 bool TestGameSession::SyncWithServer(const TestGameServer& server) {

@@ -377,6 +377,32 @@ public:
     // The dialogue answers the client sends: 66 (a character's) and 90 (a
     // gadget's) carry the answer value as their one word.
     static uint32_t DialogAnswer(const TestLoginMsg& msg) { return msg.U32(4); }
+    // ---- skill dialogs: capture offers, skills to place, tomes ----
+    // A capture offer: the bosses (0xFA pieces), the skills (0x84 pieces),
+    // then 0xD5; the offer's end (0xD6).  A skill given to place on the
+    // bar (0x82 {agent, skill}).  A tome used (item message 344 {item,
+    // profession, elite flag}).  The character's owned-skill bits (0xDC),
+    // copies of a skill added (0xDD) and an agent's professions (0xB8).
+    void SendSkillCaptureOffer(const std::vector<uint32_t>& bosses, const std::vector<uint32_t>& skills);
+    void SendSkillCaptureEnd() { SendWords({0xD6}); }
+    void SendSkillToPlace(uint32_t agent, uint32_t skill) { SendWords({0x82, agent, skill}); }
+    void SendSkillTome(uint32_t item, uint32_t profession, uint32_t elite) { SendWords({344, item, profession, elite}); }
+    void SendOwnedSkills(const std::vector<uint32_t>& skills);
+    void SendSkillCopiesAdd(uint32_t skill, uint32_t copies) { SendWords({0xDD, skill, copies}); }
+    void SendProfessions(uint32_t agent, uint32_t primary, uint32_t secondary) {
+        SendWords({0xB8, agent, primary, secondary, 0});
+    }
+    // What the skill dialogs sent, in order: the capture refused (97, no
+    // value), a skill captured (98 {skill}), a slot chosen for the placed
+    // skill (67 {hot key, 0xFFFFFFFF none}) and a tome used (116 {item,
+    // skill}: value the item, value2 the skill).
+    enum : unsigned { SKILL_CAPTURE_REFUSE = 0x61, SKILL_CAPTURE = 0x62, SKILL_PLACE = 0x43, SKILL_TOME_USE = 116 };
+    struct SkillAnswer {
+        unsigned msgId;
+        uint32_t value, value2;
+    };
+    std::vector<SkillAnswer> SkillAnswers() const;
+
     void SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
         m_core->SendCutAndClose(record.bytes, wireBytes);
     }

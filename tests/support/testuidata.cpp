@@ -412,6 +412,47 @@ const wchar_t VENDOR_FORMS[] =
     L"Edit=84,2,92,24,LRT\r\n"
     L"Spinner=180,0,16,28,RT\r\n";
 
+// The skill place dialog, for an owned skill and for one that is not (no
+// "later" line): the title, the texts and the skill's card from the top,
+// the eight slot icons in a bordered row with room above them for the new
+// skill's icon, the buttons at the bottom right.
+const wchar_t SKILL_PLACE_FORMS[] =
+    L"[GmSkillPlace]\r\n"
+    L"DefSize=420,400\r\n"
+    L"TxtTitle=10,8,400,24,LRT\r\n"
+    L"TxtLearned=10,36,400,20,LRT\r\n"
+    L"SkillInfo=10,60,400,150,LRT\r\n"
+    L"TxtNoRoom=10,218,400,20,LRT\r\n"
+    L"IconBorder=10,294,400,56,LT\r\n"
+    L"SkillIcon1=18,300,44,44,LT\r\n"
+    L"SkillIcon2=67,300,44,44,LT\r\n"
+    L"SkillIcon3=116,300,44,44,LT\r\n"
+    L"SkillIcon4=165,300,44,44,LT\r\n"
+    L"SkillIcon5=214,300,44,44,LT\r\n"
+    L"SkillIcon6=263,300,44,44,LT\r\n"
+    L"SkillIcon7=312,300,44,44,LT\r\n"
+    L"SkillIcon8=361,300,44,44,LT\r\n"
+    L"TxtLater=10,352,400,18,LRT\r\n"
+    L"BtnEquip=190,370,110,26,RB\r\n"
+    L"BtnCancel=304,370,110,26,RB\r\n"
+    L"[GmSkillPlace-NotOwned]\r\n"
+    L"DefSize=420,400\r\n"
+    L"TxtTitle=10,8,400,24,LRT\r\n"
+    L"TxtLearned=10,36,400,20,LRT\r\n"
+    L"SkillInfo=10,60,400,150,LRT\r\n"
+    L"TxtNoRoom=10,218,400,20,LRT\r\n"
+    L"IconBorder=10,294,400,56,LT\r\n"
+    L"SkillIcon1=18,300,44,44,LT\r\n"
+    L"SkillIcon2=67,300,44,44,LT\r\n"
+    L"SkillIcon3=116,300,44,44,LT\r\n"
+    L"SkillIcon4=165,300,44,44,LT\r\n"
+    L"SkillIcon5=214,300,44,44,LT\r\n"
+    L"SkillIcon6=263,300,44,44,LT\r\n"
+    L"SkillIcon7=312,300,44,44,LT\r\n"
+    L"SkillIcon8=361,300,44,44,LT\r\n"
+    L"BtnEquip=190,370,110,26,RB\r\n"
+    L"BtnCancel=304,370,110,26,RB\r\n";
+
 // Where the game view places the dye window, the stylist and the
 // mercenary roster ("GmView-Dialog").
 const wchar_t STYLE_WINDOW_PLACES[] =
@@ -1151,7 +1192,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     if (options.form)
         files[UI_FORM_FILE] = Utf16(std::wstring(FORMS) + ACCOUNT_DIALOG_FORMS + CHARACTER_FORMS + CHAR_CREATE_FORMS + GAME_VIEW_FORMS +
                                     ACCOUNT_WIZARD_FORMS + GOLD_FORMS + VENDOR_FORMS + CHAT_PARTY_FORMS +
-                                    VENDOR_PAGE_FORMS + TRADE_FORMS);
+                                    VENDOR_PAGE_FORMS + TRADE_FORMS + SKILL_PLACE_FORMS);
     if (options.fonts) {
         const ConstFontRange* ranges = ConstFontGetTable();
         for (unsigned i = 0; i < CONST_FONTS; ++i) {
@@ -1408,6 +1449,10 @@ const wchar_t* TestUiChatPartyForms() {
 
 const wchar_t* TestUiVendorPageForms() {
     return VENDOR_PAGE_FORMS;
+}
+
+const wchar_t* TestUiSkillPlaceForms() {
+    return SKILL_PLACE_FORMS;
 }
 
 const wchar_t* TestUiTradeForms() {

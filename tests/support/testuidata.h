@@ -104,6 +104,8 @@ const wchar_t* TestUiVendorPageForms();
 // The trade window's places ("GmView-Trade", "GmView-Trade-Prompt") and the
 // split dialogs' forms ("GmItemSplit", "GmGoldSplit").
 const wchar_t* TestUiTradeForms();
+// The skill place dialog's forms ("GmSkillPlace", "GmSkillPlace-NotOwned").
+const wchar_t* TestUiSkillPlaceForms();
 // A true-colour TGA with alpha, top row first: colour(x, y) gives each
 // pixel as 0xAARRGGBB.
 std::vector<uint8_t> TestUiTga(unsigned width, unsigned height,

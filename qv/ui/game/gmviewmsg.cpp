@@ -62,6 +62,7 @@
 #include "qv/char/cli/charclitextmsg.h"
 #include "qv/chat/ctchatlog.h"
 #include "qv/comm/commcli.h"
+#include "qv/const/constchar.h"
 #include "qv/const/constmission.h"
 #include "qv/const/constskill.h"
 #include "engine/controls/ctlsend.h"
@@ -331,6 +332,16 @@ void GmMsgOnItemIcons(unsigned, unsigned, uintptr_t, uintptr_t) {
     FrameBroadcastMessage(GM_MSG_UI_ITEM_ICON, 1, 0);
 }
 void GmMsgOnSkillCapture(unsigned view, unsigned, uintptr_t p, uintptr_t) {
+    // An offer naming no boss cannot be shown; the server still waits for
+    // an answer, so it is refused at once.
+    const CharUiListPairs* offer = (const CharUiListPairs*)p;
+    if (!offer || !offer->count2 || !offer->values2) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: a skill capture offer without bosses, refused");
+        if (unsigned old = DialogGetFrame(view, DLG_SKILL_CAPTURE))
+            FrameDestroy(old);
+        CharCliSendMsg97();
+        return;
+    }
     GmMsgReopen(view, DLG_SKILL_CAPTURE, (void*)p);
 }
 void GmMsgOnVote(unsigned view, unsigned, uintptr_t p, uintptr_t) {
@@ -1054,7 +1065,12 @@ void GmMsgOnSkillTome(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     const uint32_t* w = GmMsgWords(p);
     if (unsigned old = DialogGetFrame(view, DLG_SKILL_TOME))
         FrameDestroy(old);
-    if (!w || !ItemCliValidate(w[0]))
+    if (!w || !w[0] || w[1] >= CHAR_PROFESSIONS) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: tome item %u of profession %u opens no skill tome", w ? w[0] : 0,
+               w ? w[1] : 0);
+        return;
+    }
+    if (!ItemCliValidate(w[0]))
         return;
     static uint32_t s_gmMsgTome[3];
     s_gmMsgTome[0] = w[0], s_gmMsgTome[1] = w[1], s_gmMsgTome[2] = w[2];

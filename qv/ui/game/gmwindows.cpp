@@ -34,6 +34,9 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/feat/featboard.h"
 #include "qv/ui/game/gmselectmission.h"
+#include "qv/ui/game/gmskilltome.h"
+#include "qv/ui/game/gmdlgskillcapture.h"
+#include "qv/ui/game/gmdlgskillplace.h"
 #include "qv/ui/game/gmdye.h"
 #include "qv/ui/game/gmfriends.h"
 #include "qv/ui/game/gmhairstyle.h"
@@ -112,9 +115,9 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmSalvageProc, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},
     {nullptr, L"ScoreChart", 0x59, 0x20, 1, 1151, 189, 16, 81},
     {GmSelectMissionProc, L"SelectMission", 0x59, 0x20, 0, 836, 298, 17, 83},
-    {nullptr, L"DlgSkillCapture", 0x59, 0x20, 0, 860, 298, 17, 102},
-    {nullptr, L"DlgSkillPlace", 0x1, 0x20, 0, 100298, 298, 17, 102},
-    {nullptr, L"SkillTome", 0x59, 0x20, 0, 100298, 298, 17, 84},
+    {GmDlgSkillCaptureProc, L"DlgSkillCapture", 0x59, 0x20, 0, 860, 298, 17, 102},
+    {GmDlgSkillPlaceProc, L"DlgSkillPlace", 0x1, 0x20, 0, 100298, 298, 17, 102},
+    {GmSkillTomeProc, L"SkillTome", 0x59, 0x20, 0, 100298, 298, 17, 84},
     {TemplatesCodeProc, L"TempltCodeEquip", 0x41, 0x20, 0, 50525, 209, 17, 102},
     {TemplatesCodeProc, L"TempltCodeSkill", 0x41, 0x20, 0, 50526, 210, 17, 102},
     {TemplatesLoadProc, L"TempltLoadEquip", 0x59, 0x20, 0, 50525, 209, 17, 85},
