@@ -54,6 +54,7 @@ enum : unsigned {
     SCAN_C = 0x2E,
     SCAN_X = 0x2D,
     SCAN_O = 0x18,
+    SCAN_I = 0x17,
     SCAN_HOME = 0x47 | 0x100,   // 0x100: extended key
     SCAN_UP = 0x48 | 0x100,
     SCAN_PAGE_UP = 0x49 | 0x100,

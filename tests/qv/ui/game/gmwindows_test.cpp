@@ -370,12 +370,13 @@ TEST_F(QvGmWindows, TitleAndKeyLabel) {
     }, 50));
     const wchar_t* hotkey = FrameGetHotkey(attributes);
     EXPECT_STREQ(hotkey ? hotkey : L"(null)", L"Q");
-    // The inventory has no title; its key is not bound.
+    // The inventory has no title; its key is I by default.
     const unsigned inventory = DialogShow(m_view, DLG_INVENTORY, true, nullptr);
     Step();
-    const wchar_t* none = FrameGetHotkey(inventory);
-    EXPECT_TRUE(!none || !*none);
+    const wchar_t* byDefault = FrameGetHotkey(inventory);
+    EXPECT_STREQ(byDefault ? byDefault : L"(null)", L"I");
 
+    MapKey(SCAN_I, 'I');                    // its own code: bound to nothing
     MapKey(SCAN_Q, GMWIN_KEY_INVENTORY);
     DialogRefreshTitles(m_view);
     ASSERT_TRUE(StepUntil([&] {
