@@ -40,6 +40,7 @@
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/controls/ctlview.h"
+#include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/frameimage.h"
 #include "engine/frame/framelayout.h"
