@@ -171,7 +171,15 @@ void DeckSetAgent(DeckWindow* w, uint32_t agent) {
 
 // ---- layout ----
 
+// A rectangle squeezed past its edges (a window smaller than its content)
+// is placed as an empty one at its remaining edge.
+void DeckClamp(FrameRectF* r) {
+    r->x1 = std::max(r->x0, r->x1);
+    r->y1 = std::max(r->y0, r->y1);
+}
+
 void DeckPlace(unsigned frame, unsigned flags, FrameRectF* rect) {
+    DeckClamp(rect);
     FrameMarginsParams params = {};
     FrameSetMargins(frame, flags, rect, &params);
 }
@@ -345,8 +353,13 @@ int GmDeckBuilderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
 namespace {
 
 void PanelHeading(const DeckAttribPanel* a) {
+    // An agent the server gave no attributes yet shows no figures (the
+    // character client asserts on such an agent).
+    const bool figures = a->agent && AttribHasState(a->agent);
+    if (a->agent && !figures)
+        LogMsg(LOG_SEVERITY_NOTE, "Deck builder: agent %u has no attribute state yet", a->agent);
     const wchar_t* heading =
-        a->agent ? TextEncodeIdArgs(GM_DECK_TEXT_ATTRIB_HEADING, (unsigned)TEXT_PARAM_NUM1,
+        figures ? TextEncodeIdArgs(GM_DECK_TEXT_ATTRIB_HEADING, (unsigned)TEXT_PARAM_NUM1,
                                     (unsigned)CharCliGetAttributePoints(a->agent), (unsigned)TEXT_PARAM_NUM1 + 1,
                                     (unsigned)CharCliGetAttributeInfo(a->agent), 0u)
                  : TextEncodeId(DECK_TEXT_NONE);
@@ -361,6 +374,7 @@ void PanelLayout(const DeckAttribPanel* a, float width, float height, FrameSizeF
     const unsigned headerFlags = FRAME_MARGINS_TOP | FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_TAKE_HEIGHT;
     const unsigned listFlags = FRAME_MARGINS_TOP | FRAME_MARGINS_LEFT | FRAME_MARGINS_TAKE_HEIGHT;
     FrameMarginsParams p = {};
+    DeckClamp(&r);
     if (header) {
         if (occupied)
             FrameSetMarginsOccupied(header, headerFlags, &r, occupied, &p);
@@ -369,6 +383,7 @@ void PanelLayout(const DeckAttribPanel* a, float width, float height, FrameSizeF
     }
     if (list && FrameIsShown(list)) {
         FrameMarginsParams q = {};
+        DeckClamp(&r);
         if (occupied)
             FrameSetMarginsOccupied(list, listFlags, &r, occupied, &q);
         else
@@ -387,7 +402,7 @@ void PanelCreate(const FrameMsgHdr* hdr) {
         FrameShow(list, open != 0);
     const wchar_t* name = TextEncodeId(DECK_TEXT_NONE);
     if (unsigned header = FrameCreate(id, DECK_ATTRIB_HEADER_STYLE, GM_DECK_ATTRIB_CHILD_HEADER, UiCtlGroupHeaderProc,
-                                      (void*)&name, L"Header"))
+                                      (void*)name, L"Header"))
         FrameSendMessage(header, UI_CTL_GROUP_HEADER_MSG_SET_OPEN, open, 0);
     PanelHeading(a);
     FrameRegisterMessage(id, CHAR_UI_ATTRIB_POINTS);

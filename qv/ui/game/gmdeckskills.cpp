@@ -100,6 +100,7 @@ enum : unsigned {
 };
 
 const float MODE_BUTTON_WIDTH = 64.0f;
+const float OVERVIEW_MEASURE_HEIGHT = 1.0e6f;
 const float MODE_BUTTON_HEIGHT = 12.0f;
 const float MODE_BUTTON_DROP = 5.0f;
 
@@ -328,7 +329,15 @@ void AddOne(const SkillArea* s, unsigned skill, const char* source) {
 
 // ---- layout ----
 
+// A rectangle squeezed past its edges (a window smaller than its content)
+// is placed as an empty one at its remaining edge.
+void DeckSkillsClamp(FrameRectF* r) {
+    r->x1 = std::max(r->x0, r->x1);
+    r->y1 = std::max(r->y0, r->y1);
+}
+
 void Place(unsigned frame, unsigned flags, FrameRectF* rect, FrameMarginsParams* out = nullptr) {
+    DeckSkillsClamp(rect);
     FrameMarginsParams params = {};
     FrameSetMargins(frame, flags, rect, &params);
     if (out)
@@ -511,18 +520,20 @@ int GmDeckBuilderSkillAreaProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr
     }
     if (!s || !hdr->frameId)
         return FrameDefProc(hdr, param1, param2);
-    const uint32_t first = param1 ? *reinterpret_cast<const uint32_t*>(param1) : 0;
+    // The first word of the records the character and account clients
+    // broadcast (only read for those messages).
+    auto first = [param1]() { return param1 ? *reinterpret_cast<const uint32_t*>(param1) : 0u; };
     switch (hdr->msgId) {
     case CHAR_UI_PROFESSION:
-        if (param1 && first == s->agent && IsHero(s->agent))
+        if (param1 && first() == s->agent && IsHero(s->agent))
             FillList(s);
         return 1;
     case CHAR_UI_SKILL_COPY_ADD:
         if (param1 && s->agent && s->agent == CharCliGetControlledAgent())
-            AddOne(s, first, "a new skill copy");
+            AddOne(s, first(), "a new skill copy");
         return 1;
     case CHAR_UI_SKILL_BAR:
-        if (param1 && first == s->agent && MissionCliIsCurrentMapType5())
+        if (param1 && first() == s->agent && MissionCliIsCurrentMapType5())
             FillList(s);
         return 1;
     case CHAR_UI_SKILL_OWNED:
@@ -532,7 +543,7 @@ int GmDeckBuilderSkillAreaProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr
     case CHAR_UI_SKILL_COPY_REMOVE:
         if (param1 && s->agent && s->agent == CharCliGetControlledAgent()) {
             if (unsigned list = Child(s->frameId, GM_DECK_SKILLS_CHILD_LIST))
-                FrameSendMessage(list, GM_CTL_SKILL_LIST_MSG_REMOVE, GmDeckSkillAlternate(first), 0);
+                FrameSendMessage(list, GM_CTL_SKILL_LIST_MSG_REMOVE, GmDeckSkillAlternate(first()), 0);
             UpdateEmptyNote(s);
         }
         return 1;
@@ -545,7 +556,7 @@ int GmDeckBuilderSkillAreaProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr
         return 1;
     case ACCT_UI_SKILL_UNLOCKED:
         if (param1 && IsHero(s->agent))
-            AddOne(s, first, "the account's unlocks");
+            AddOne(s, first(), "the account's unlocks");
         return 1;
     case ACCT_UI_SKILLS_REPLACED:
         if (IsHero(s->agent))
@@ -632,16 +643,17 @@ void OverviewLayout(const SkillOverview* o, float width, float height, FrameSize
         FrameMarginsParams tp = {};
         const unsigned icon = Child(o->frameId, k), text = Child(o->frameId, GM_DECK_OVERVIEW_CHILD_TEXT + k);
         FrameSizeF scratch = {0, 0};
+        DeckSkillsClamp(&r);
         if (occupied) {
             if (icon)
                 FrameSetMarginsOccupied(icon, iconFlags, &r, &scratch, &ip);
-            r.x0 += f / 4;
+            r.x0 = std::min(r.x0 + f / 4, r.x1);
             if (text)
                 FrameSetMarginsOccupied(text, textFlags, &r, &scratch, &tp);
         } else {
             if (icon)
                 FrameSetMargins(icon, iconFlags, &r, &ip);
-            r.x0 += f / 4;
+            r.x0 = std::min(r.x0 + f / 4, r.x1);
             if (text)
                 FrameSetMargins(text, textFlags, &r, &tp);
         }
@@ -697,8 +709,9 @@ int GmDeckBuilderSkillOverviewProc(const FrameMsgHdr* hdr, uintptr_t param1, uin
     case FRAME_MSG_SIZE_QUERY:
         if (o && param1) {
             const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
+            // Measured without a height limit: the rows take what they need.
             FrameSizeF occupied = {0, 0};
-            OverviewLayout(o, q->availWidth, q->availHeight, &occupied);
+            OverviewLayout(o, q->availWidth, OVERVIEW_MEASURE_HEIGHT, &occupied);
             if (q->result)
                 *q->result = FrameSizeF{q->availWidth, occupied.h};
             return 1;
