@@ -189,8 +189,13 @@ void ShowMode(const SkillArea* s) {
         FrameShow(f, edit);
     if (empty)
         FrameShow(empty, edit);
-    if (unsigned f = Child(id, GM_DECK_SKILLS_CHILD_LIST))
+    if (unsigned f = Child(id, GM_DECK_SKILLS_CHILD_LIST)) {
+        const bool was = FrameIsShown(f);
         FrameShow(f, edit && !empty);
+        // A list shown again lays its groups out for its present size.
+        if (!was && FrameIsShown(f))
+            FrameRelayout(f);
+    }
     if (unsigned f = Child(id, GM_DECK_SKILLS_CHILD_MODE))
         FrameShow(f, 1);
 }

@@ -23,6 +23,7 @@
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlsend.h"
 #include "engine/controls/ctlview.h"
+#include "engine/frame/framecursor.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framenc.h"
@@ -155,6 +156,10 @@ protected:
     // Edit mode, and the window at a fixed place of the screen.
     void OnPrefs() override {
         PrefSetFlag(GM_DECK_PREF_FLAG_EDIT, 1);
+        // Large icons grouped by profession: the groups start open (the
+        // attribute groups open only where the character has points).
+        PrefSetValue(PREF_VALUE_SKILL_LIST_VIEW_MODE, SKILL_LIST_VIEW_LARGE);
+        PrefSetValue(PREF_VALUE_SKILL_LIST_SORT_METHOD, SKILL_LIST_SORT_PROFESSION);
         PrefWindow place = {PREF_WINDOW_PLACE_LEFT | PREF_WINDOW_PLACE_BOTTOM, 150, 20, 750, 740};
         PrefSetWindow(DECK_PREF_WINDOW, &place);
     }
@@ -180,6 +185,7 @@ protected:
         Server([&] { m_server.SendProfessions(DECK_SELF, DECK_SELF_PRIMARY, 0); });
         Server([&] { m_server.SendProfessionBits(DECK_SELF, (1u << 2) | (1u << 3)); });
         Server([&] { m_server.SendAttribState(DECK_SELF, 7, 120); });
+        Server([&] { m_server.SendSkillBar(DECK_SELF, {}); });
         Server([&] { m_server.SendHeroData(DECK_HERO, 10); });
         Server([&] { m_server.SendHeroActivate(DECK_HERO, DECK_HERO_AGENT); });
         ASSERT_NE(nullptr, CharCliFindHeroByAgent(DECK_HERO_AGENT));
@@ -289,6 +295,13 @@ protected:
             CtlFrameListGetRelativeItem(groups, CTL_FRAMELIST_REL_AFTER, code, &item, &code);
         }
         return 0;
+    }
+    // The centre of the part of a list entry that the list's view shows.
+    FramePointF VisibleCentre(unsigned entry) const {
+        const FrameRectF e = RectOf(entry);
+        const FrameRectF v = RectOf(FrameGetChild(List(), GM_CTL_SKILL_LIST_CHILD_GROUPS));
+        const FrameRectF r = {std::max(e.x0, v.x0), std::max(e.y0, v.y0), std::min(e.x1, v.x1), std::min(e.y1, v.y1)};
+        return FramePointF{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
     }
     // What the client sent of an id since the last call for it.
     std::vector<TestLoginMsg> Sent(unsigned msgId) {
@@ -597,13 +610,13 @@ TEST_F(QvUiGmDeckBuilder, RememberedSelectionAndModes) {
 TEST_F(QvUiGmDeckBuilder, DragsFromTheListAndOffTheBar) {
     const uint32_t a = DeckFindSkill([](const ConstSkill& k) { return k.profession == DECK_SELF_PRIMARY && DeckPlain(k); });
     ASSERT_NE(0u, a);
-    Server([&] { m_server.SendSkillCopies(a, 1); });
+    Server([&] { m_server.SendSkillCopiesAdded(a, 1); });
     Open(DECK_SELF);
     for (int i = 0; i < 10; ++i)
         Step();
     ASSERT_NE(0u, EntryOf(a));
     Forget();
-    DragByMouse(CentreOf(EntryOf(a)), CentreOf(FrameGetChild(Bar(), 3)));
+    DragByMouse(VisibleCentre(EntryOf(a)), CentreOf(FrameGetChild(Bar(), 3)));
     std::vector<TestLoginMsg> set = Sent(DECK_MSG_BAR_SET);
     ASSERT_EQ(1u, set.size());
     EXPECT_EQ(DECK_SELF, TestGameServer::DecodeHotKeySkill(set[0]).agent);
@@ -614,8 +627,9 @@ TEST_F(QvUiGmDeckBuilder, DragsFromTheListAndOffTheBar) {
     Server([&] { m_server.SendSkillBar(DECK_SELF, {0, 0, 0, a, 0, 0, 0, 0}); });
     Step();
     Forget();
-    const FrameRectF window = RectOf(Child(GM_DECK_CHILD_SEPARATOR));
-    DragByMouse(CentreOf(FrameGetChild(Bar(), 3)), FramePointF{(window.x0 + window.x1) / 2, window.y0 - 1});
+    // The 3 units between the roster and the separator are the window's own.
+    const FrameRectF separator = RectOf(Child(GM_DECK_CHILD_SEPARATOR));
+    DragByMouse(CentreOf(FrameGetChild(Bar(), 3)), FramePointF{(separator.x0 + separator.x1) / 2, separator.y1 + 1.5f});
     set = Sent(DECK_MSG_BAR_SET);
     ASSERT_EQ(1u, set.size());
     EXPECT_EQ(3u, TestGameServer::DecodeHotKeySkill(set[0]).hotKey);
