@@ -366,29 +366,32 @@ void PanelHeading(const DeckAttribPanel* a) {
     DeckSend(a->frameId, GM_DECK_ATTRIB_CHILD_HEADER, UI_CTL_GROUP_HEADER_MSG_SET_NAME, (uintptr_t)heading);
 }
 
-// Places the header and the shown list; with `occupied` only measures.
+// Places the header and the shown list, each at the height it asks for
+// at the panel's width; with `occupied` only measures.
 void PanelLayout(const DeckAttribPanel* a, float width, float height, FrameSizeF* occupied) {
     FrameRectF r = {0, 0, width, height};
     const unsigned header = FrameGetChild(a->frameId, GM_DECK_ATTRIB_CHILD_HEADER);
     const unsigned list = FrameGetChild(a->frameId, GM_DECK_ATTRIB_CHILD_LIST);
     const unsigned headerFlags = FRAME_MARGINS_TOP | FRAME_MARGINS_FILL_WIDTH | FRAME_MARGINS_TAKE_HEIGHT;
     const unsigned listFlags = FRAME_MARGINS_TOP | FRAME_MARGINS_LEFT | FRAME_MARGINS_TAKE_HEIGHT;
-    FrameMarginsParams p = {};
-    DeckClamp(&r);
-    if (header) {
-        if (occupied)
-            FrameSetMarginsOccupied(header, headerFlags, &r, occupied, &p);
-        else
-            FrameSetMargins(header, headerFlags, &r, &p);
-    }
-    if (list && FrameIsShown(list)) {
-        FrameMarginsParams q = {};
+    auto place = [&](unsigned frame, unsigned flags, bool fillWidth) {
+        const FrameSizeF limits = {width, 0};
+        const FrameSizeF natural = FrameCalcDims(frame, &limits);
+        FrameMarginsParams p = {};
+        p.inputMask = fillWidth ? 0x8u : 0x9u;
+        p.width = std::min(natural.w > 0 ? natural.w : width, width);
+        // A control without a size of its own takes one line of its text.
+        p.height = std::max(natural.h, FrameGetFontHeight(frame));
         DeckClamp(&r);
         if (occupied)
-            FrameSetMarginsOccupied(list, listFlags, &r, occupied, &q);
+            FrameSetMarginsOccupied(frame, flags, &r, occupied, &p);
         else
-            FrameSetMargins(list, listFlags, &r, &q);
-    }
+            FrameSetMargins(frame, flags, &r, &p);
+    };
+    if (header)
+        place(header, headerFlags, true);
+    if (list && FrameIsShown(list))
+        place(list, listFlags, false);
 }
 
 void PanelCreate(const FrameMsgHdr* hdr) {

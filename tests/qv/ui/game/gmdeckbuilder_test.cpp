@@ -54,6 +54,7 @@
 #include "qv/ui/game/gmposseroster.h"
 #include "qv/ui/game/gmskillbar.h"
 #include "qv/ui/game/gmwindows.h"
+#include "qv/ui/uictlsmall.h"
 #include "qv/ui/uigame.h"
 #include "support/testsupport.h"
 #include "support/testuidata.h"
@@ -145,6 +146,9 @@ protected:
         strings[82871] = L"A sealed deck is in use.";
         for (unsigned p = 1; p < 11; ++p)
             strings[ConstCharGetProfessionName(p)] = L"Prof" + std::to_wstring(p);
+        for (unsigned s = 1; s < SKILLS; ++s)
+            if (ConstSkillGet(s)->nameTextId < strings.size() && strings[ConstSkillGet(s)->nameTextId].empty())
+                strings[ConstSkillGet(s)->nameTextId] = L"Skill " + std::to_wstring(s);
         SetStrings(0, strings);
         ASSERT_TRUE(TestLoadForms(m_dir.file(L"deckforms.txt"),
                                   std::wstring(TestUiStyleWindowPlaces()) + TestUiStyleWindowForms()));
@@ -371,6 +375,39 @@ TEST_F(QvUiGmDeckBuilder, OpensForTheHeroAndTellsTheBars) {
     ASSERT_NE(0u, m_deck);
     EXPECT_NE(0u, RosterAgent());
     EXPECT_EQ(RosterAgent(), g_deckDarken.back());
+}
+
+// The attribute panel: shown under preference 11 (which clears the unspent
+// points reminder, flag 49), its heading the free points and the second
+// figure of the agent, following the server; the header's toggle is the
+// preference.
+TEST_F(QvUiGmDeckBuilder, AttributePanel) {
+    auto heading = [&]() {
+        TArray<wchar_t> text;
+        FrameSendMessage(FrameGetChild(Child(GM_DECK_CHILD_ATTRIBS), GM_DECK_ATTRIB_CHILD_HEADER),
+                         UI_CTL_GROUP_HEADER_MSG_GET_NAME, 0, (uintptr_t)&text);
+        return std::wstring(text.Count() ? text.Ptr() : L"");
+    };
+    PrefSetFlag(GM_DECK_PREF_FLAG_ATTRIBS, 0);
+    PrefSetFlag(GM_DECK_PREF_FLAG_POINTS_REMINDER, 1);
+    Open(DECK_SELF);
+    const unsigned panel = Child(GM_DECK_CHILD_ATTRIBS);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(panel, GM_DECK_ATTRIB_CHILD_LIST)));
+    EXPECT_EQ(0u, PrefGetFlag(GM_DECK_PREF_FLAG_POINTS_REMINDER));     // the panel is shown
+    ASSERT_TRUE(StepUntil([&] { return !heading().empty(); }));
+    EXPECT_EQ(L"Attributes (7 points, 120)", heading());
+    Server([&] { m_server.SendAttribPoints(DECK_SELF, 3); });
+    ASSERT_TRUE(StepUntil([&] { return heading() == L"Attributes (3 points, 120)"; })) << heading();
+    // The header opened: the preference, then the list.
+    FrameNotify(FrameGetChild(panel, GM_DECK_ATTRIB_CHILD_HEADER), UI_CTL_GROUP_HEADER_NOTIFY_OPEN, 1, 0);
+    Step();
+    EXPECT_EQ(1u, PrefGetFlag(GM_DECK_PREF_FLAG_ATTRIBS));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(panel, GM_DECK_ATTRIB_CHILD_LIST)));
+    Close();
+    // A hero without an attribute state yet: heading "?", no assertion.
+    Open(DECK_HERO_AGENT);
+    ASSERT_TRUE(StepUntil([&] { return heading() == L"?"; })) << heading();
+    Close();
 }
 
 // The secondary-profession list by a table of cases; a choice asks the
@@ -649,11 +686,16 @@ TEST_F(QvUiGmDeckBuilder, DragsFromTheListAndOffTheBar) {
 // Edit mode with the list above the bar: the children at their layout
 // rectangles, and the picture.
 TEST_F(QvUiGmDeckBuilder, Screenshot) {
+    std::vector<uint32_t> skills;
     for (uint32_t s = 0, n = 0; n < 6; ++n) {
         s = DeckFindSkill([](const ConstSkill& k) { return k.profession == DECK_SELF_PRIMARY && DeckPlain(k); }, s);
         ASSERT_NE(0u, s);
         Server([&] { m_server.SendSkillCopies(s, 1); });
+        skills.push_back(s);
     }
+    Server([&] { m_server.SendSkillBar(DECK_SELF, {skills[0], skills[1], 0, skills[2]}); });
+    // The detail rows, whose names show without the skills' art.
+    PrefSetValue(PREF_VALUE_SKILL_LIST_VIEW_MODE, SKILL_LIST_VIEW_DETAIL);
     Open(DECK_SELF);
     for (int i = 0; i < 20; ++i)
         Step();
