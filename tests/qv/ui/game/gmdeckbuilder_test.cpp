@@ -22,6 +22,7 @@
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlsend.h"
+#include "engine/controls/ctltextml.h"
 #include "engine/controls/ctlview.h"
 #include "engine/frame/framecursor.h"
 #include "engine/frame/frameform.h"
@@ -639,6 +640,46 @@ TEST_F(QvUiGmDeckBuilder, RememberedSelectionAndModes) {
     EXPECT_TRUE(FrameIsShown(List()));
     EXPECT_FALSE(FrameIsShown(FrameGetChild(Area(), GM_DECK_SKILLS_CHILD_OVERVIEW)));
     Close();
+}
+
+// A child that asks for the edited agent while the window goes.
+uint32_t g_deckAskedWhileClosing = 0xFFFFFFFFu;
+int DeckAskOnDestroyProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->frameId && hdr->msgId == FRAME_MSG_DESTROY) {
+        uint32_t agent = 0;
+        FrameBroadcastMessage(GM_SKILL_BAR_UI_DARKEN_QUERY, 0, (uintptr_t)&agent);
+        g_deckAskedWhileClosing = agent;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+// The overview rows: a bar skill's name and description, an empty slot's
+// note; the agent query during the window's destruction stays unanswered
+// (logged, never asserted).
+TEST_F(QvUiGmDeckBuilder, OverviewRowsAndTheQueryWhileClosing) {
+    const uint32_t a = DeckFindSkill([](const ConstSkill& k) { return k.profession == DECK_SELF_PRIMARY && DeckPlain(k); });
+    ASSERT_NE(0u, a);
+    Server([&] { m_server.SendSkillBar(DECK_SELF, {a}); });
+    PrefSetFlag(GM_DECK_PREF_FLAG_EDIT, 0);
+    Open(DECK_SELF);
+    const unsigned page = CtlViewGetPage(FrameGetChild(Area(), GM_DECK_SKILLS_CHILD_OVERVIEW));
+    ASSERT_NE(0u, page);
+    auto row = [&](unsigned k) {
+        TArray<wchar_t> text;
+        CtlTextMlGetText(FrameGetChild(page, GM_DECK_OVERVIEW_CHILD_TEXT + k), &text);
+        return std::wstring(text.Count() ? text.Ptr() : L"");
+    };
+    ASSERT_TRUE(StepUntil([&] { return !row(0).empty() && !row(1).empty(); }));
+    EXPECT_NE(std::wstring::npos, row(0).find(L"Skill " + std::to_wstring(a))) << row(0);
+    EXPECT_NE(std::wstring::npos, row(1).find(L"Empty slot.")) << row(1);
+    // Asked while the window is destroyed: no answer.
+    ASSERT_NE(0u, Create("asker", DeckAskOnDestroyProc, {0, 0, 1, 1}, 0, nullptr, m_deck, 99));
+    TestLogLines log;
+    g_deckAskedWhileClosing = 0xFFFFFFFFu;
+    Close();
+    EXPECT_EQ(0u, g_deckAskedWhileClosing);
+    EXPECT_TRUE(log.Saw(L"not answered"));
+    PrefSetFlag(GM_DECK_PREF_FLAG_EDIT, 1);
 }
 
 // Drags by mouse: a list skill onto the bar asks the server to place it;
