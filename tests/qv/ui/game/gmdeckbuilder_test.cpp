@@ -606,6 +606,19 @@ TEST_F(QvUiGmDeckBuilder, SealedDeckPools) {
     Step();
     EXPECT_EQ(1u, Copies(foreign));
     Close();
+    // The other sealed-deck maps read the preferences too; a map next to
+    // them does not (the character's copies, here none: the empty note).
+    for (uint32_t mission : {823u, 836u, 822u}) {
+        MissionCliGetContext()->missionId = mission;
+        g_deckChat.clear();
+        Open(DECK_SELF);
+        const bool sealed = mission != 822;
+        EXPECT_EQ(sealed, !g_deckChat.empty()) << mission;
+        EXPECT_EQ(!sealed, Empty()) << mission;
+        if (sealed)
+            check(expected(1234, 5, false), "other sealed map");
+        Close();
+    }
     PrefSetValue(PREF_VALUE_SEALED_SEED, 0);
     PrefSetValue(PREF_VALUE_SEALED_COUNT, 0);
 }
