@@ -472,11 +472,11 @@ TEST_F(QvUiGmDeckBuilder, ListFillRules) {
     const uint32_t limit = DeckFindSkill([](const ConstSkill& k) {
         return k.profession == DECK_HERO_PRIMARY && k.title == SKILL_TITLE_NONE && (k.flags & 0x80000u);
     });
-    const uint32_t special = DeckFindSkill([](const ConstSkill& k) {
+    const uint32_t unlisted = DeckFindSkill([](const ConstSkill& k) {
         return k.title == SKILL_TITLE_NONE && (k.flags & 0x2000000u) && !(k.flags & 0x80000u);
     });
     const uint32_t foreign = DeckFindSkill([](const ConstSkill& k) { return k.profession == 5 && DeckPlain(k); });
-    ASSERT_TRUE(own && heroSkill && common && title && limit && special && foreign);
+    ASSERT_TRUE(own && heroSkill && common && title && limit && unlisted && foreign);
     // The character: one entry per copy.
     Server([&] { m_server.SendSkillCopies(own, 2); });
     Server([&] { m_server.SendSkillCopies(common, 1); });
@@ -491,14 +491,14 @@ TEST_F(QvUiGmDeckBuilder, ListFillRules) {
     Close();
     // A hero: the unlocked skills of its professions, no title skills and
     // none of the two flags; ids past the table are skipped.
-    for (uint32_t s : {heroSkill, common, title, limit, special, foreign, (uint32_t)SKILLS + 10})
+    for (uint32_t s : {heroSkill, common, title, limit, unlisted, foreign, (uint32_t)SKILLS + 10})
         Unlock(s);
     FrameBroadcastMessage(ACCT_UI_SKILLS_REPLACED, 0, 0);
     TestLogLines log;
     Open(DECK_HERO_AGENT);
     EXPECT_EQ(1u, Copies(heroSkill));
     EXPECT_EQ(1u, Copies(common));
-    for (uint32_t s : {title, limit, special, foreign, own})
+    for (uint32_t s : {title, limit, unlisted, foreign, own})
         EXPECT_EQ(0u, Copies(s)) << s;
     EXPECT_TRUE(log.Saw(L"past the skill table"));
     // A skill unlocked while the window is open is added unfiltered.
