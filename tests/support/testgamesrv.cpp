@@ -544,3 +544,14 @@ std::vector<unsigned> TestGameSession::Closes() const {
             out.push_back(*(const uint32_t*)p.second.data());
     return out;
 }
+
+// ---- builds (deck builder) ----
+
+void TestGameServer::SendSkillBar(uint32_t agent, const std::vector<uint32_t>& skills) {
+    uint32_t s[8] = {}, c[8] = {};
+    for (size_t i = 0; i < skills.size() && i < 8; ++i)
+        s[i] = skills[i];
+    TestRecord bar(0xDB);
+    bar.U32(agent).Var(8, 32, s, 4).Var(8, 32, c, 4).U32(1);
+    Send(bar);
+}

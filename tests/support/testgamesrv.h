@@ -381,17 +381,13 @@ public:
     // A capture offer: the bosses (0xFA pieces), the skills (0x84 pieces),
     // then 0xD5; the offer's end (0xD6).  A skill given to place on the
     // bar (0x82 {agent, skill}).  A tome used (item message 344 {item,
-    // profession, elite flag}).  The character's owned-skill bits (0xDC),
-    // copies of a skill added (0xDD) and an agent's professions (0xB8).
+    // profession, elite flag}).  The character's owned-skill bits (0xDC);
+    // copies and professions: below, with the builds.
     void SendSkillCaptureOffer(const std::vector<uint32_t>& bosses, const std::vector<uint32_t>& skills);
     void SendSkillCaptureEnd() { SendWords({0xD6}); }
     void SendSkillToPlace(uint32_t agent, uint32_t skill) { SendWords({0x82, agent, skill}); }
     void SendSkillTome(uint32_t item, uint32_t profession, uint32_t elite) { SendWords({344, item, profession, elite}); }
     void SendOwnedSkills(const std::vector<uint32_t>& skills);
-    void SendSkillCopiesAdd(uint32_t skill, uint32_t copies) { SendWords({0xDD, skill, copies}); }
-    void SendProfessions(uint32_t agent, uint32_t primary, uint32_t secondary) {
-        SendWords({0xB8, agent, primary, secondary, 0});
-    }
     // What the skill dialogs sent, in order: the capture refused (97, no
     // value), a skill captured (98 {skill}), a slot chosen for the placed
     // skill (67 {hot key, 0xFFFFFFFF none}) and a tome used (116 {item,
@@ -402,6 +398,54 @@ public:
         uint32_t value, value2;
     };
     std::vector<SkillAnswer> SkillAnswers() const;
+
+    // ---- builds (deck builder) ----
+    // An agent's professions (0xB8 {agent, primary, secondary, value}) and
+    // the secondary professions it may take (0xB7 {agent, bits}).
+    void SendProfessions(uint32_t agent, uint32_t primary, uint32_t secondary) {
+        SendWords({0xB8, agent, primary, secondary, 0});
+    }
+    void SendProfessionBits(uint32_t agent, uint32_t bits) { SendWords({0xB7, agent, bits}); }
+    // An agent's attribute state (0x38 {agent, points, total}), then its
+    // free points (0x39) and its second figure (0x3A).
+    void SendAttribState(uint32_t agent, uint32_t points, uint32_t total) {
+        SendWords({0x38, agent, points, total});
+    }
+    void SendAttribPoints(uint32_t agent, uint32_t points) { SendWords({0x39, agent, points}); }
+    void SendAttribTotal(uint32_t agent, uint32_t total) { SendWords({0x3A, agent, total}); }
+    // The controlled character's copies of a skill, set quietly (0xDE
+    // {skill, copies}) or added while the windows are open (0xDD).
+    void SendSkillCopies(uint32_t skill, uint32_t copies) { SendWords({0xDE, skill, copies}); }
+    void SendSkillCopiesAdded(uint32_t skill, uint32_t copies) { SendWords({0xDD, skill, copies}); }
+    // A hero of the player (0x73 {hero, level, ...}) put on an agent
+    // (0x72 {hero, agent, inventory, AI mode}).
+    void SendHeroData(uint32_t hero, uint32_t level) { SendWords({0x73, hero, level, 0, 0, 0, 0, 0, 0}); }
+    void SendHeroActivate(uint32_t hero, uint32_t agent) { SendWords({0x72, hero, agent, 0, 0}); }
+    // An agent's skill bar (0xDB {agent, 8 skills, 8 copies, create}).
+    void SendSkillBar(uint32_t agent, const std::vector<uint32_t>& skills);
+    // What the deck builder asks: a secondary profession (72 {agent,
+    // profession}) and a bar slot's skill (0x63 {agent, hot key, skill,
+    // copy}).
+    struct SecondaryProfessionRequest {
+        uint32_t agent = 0, profession = 0;
+    };
+    static SecondaryProfessionRequest DecodeSecondaryProfession(const TestLoginMsg& msg) {
+        SecondaryProfessionRequest r;
+        r.agent = msg.U32(4);
+        r.profession = msg.U32(8);
+        return r;
+    }
+    struct HotKeySkillRequest {
+        uint32_t agent = 0, hotKey = 0, skill = 0, copy = 0;
+    };
+    static HotKeySkillRequest DecodeHotKeySkill(const TestLoginMsg& msg) {
+        HotKeySkillRequest r;
+        r.agent = msg.U32(4);
+        r.hotKey = msg.U32(8);
+        r.skill = msg.U32(12);
+        r.copy = msg.U32(16);
+        return r;
+    }
 
     void SendCutAndClose(const TestRecord& record, unsigned wireBytes) {
         m_core->SendCutAndClose(record.bytes, wireBytes);

@@ -74,6 +74,7 @@ enum : unsigned {
     SKILL_BAR_HINT_BASE = 6,                // hint target of hot key 0
     SKILL_BAR_AGENT_ACTION_ANNOUNCE = 9,
     SKILL_BAR_DRAG_ACCEPT = 3,
+    SKILL_BAR_DRAG_REMOVE = 5,              // a target's answer: take the skill off the bar
     SKILL_BAR_ICON_STYLES = 0x2080,
     SKILL_BAR_DARKEN_STYLES = 0x80,
     SKILL_BAR_DARKEN_COLOR = 0xA0000000u,
@@ -517,9 +518,12 @@ void GmSkillSlotDragFeedback(const GmSkillSlotState* slot, const FrameDragRecord
 void GmSkillSlotDragEnd(const GmSkillSlotState* slot, const FrameDragRecord* record) {
     if (!record || record->kind != MOUSE_OP_DRAG_SKILL)
         return;
-    // Dropped where nothing takes drops: the skill comes off the bar.  A
+    // Dropped where nothing takes drops, or on a frame that answered 5
+    // (the deck builder's window): the skill comes off the bar.  A
     // cancelled drag and a drop some frame refused keep it.
-    if (FrameDragDroppedOnNothing() && !record->dropResult && slot->agentId)
+    const bool remove = record->dropResult == SKILL_BAR_DRAG_REMOVE ||
+                        (FrameDragDroppedOnNothing() && !record->dropResult);
+    if (remove && slot->agentId)
         CharCliSetHotKeySkill(slot->agentId, slot->hotKey, 0, 0);
     // The icon that followed the cursor goes with the drag (left behind, it
     // would stay on screen and refuse the next drag its frame).

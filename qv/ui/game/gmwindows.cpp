@@ -37,6 +37,7 @@
 #include "qv/ui/game/gmskilltome.h"
 #include "qv/ui/game/gmdlgskillcapture.h"
 #include "qv/ui/game/gmdlgskillplace.h"
+#include "qv/ui/game/gmdeckbuilder.h"
 #include "qv/ui/game/gmdye.h"
 #include "qv/ui/game/gmfriends.h"
 #include "qv/ui/game/gmhairstyle.h"
@@ -80,7 +81,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmAnnouncementProc, L"Announcement", 0x59, 0x20, 0, 823, 298, 17, 102},
     {GmAttributesProc, L"Attributes", 0x59, 0x20, 1, 706, 138, 1, 54},
     {GmAutoTournProc, L"AutoTourn", 0x59, 0x20, 0, 100298, 298, 17, 55},
-    {nullptr, L"DeckBuilder", 0x59, 0x20, 1, 100298, 143, 2, 56},
+    {GmDeckBuilderProc, L"DeckBuilder", 0x59, 0x20, 1, 100298, 143, 2, 56},
     {GmDyeProc, L"Dye", 0x59, 0x20, 0, 56399, 298, 17, 57},
     {GmFeatBoardProc, L"FeatBoard", 0x59, 0x20, 0, 100298, 298, 17, 102},
     {GmFriendsProc, L"Friends", 0x59, 0x20, 1, 1343, 185, 4, 58},

@@ -837,6 +837,9 @@ int GmCtlSkillListEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t 
             SkillEntryMark(e, GM_CTL_SELECTION_MSG_HOVER, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_8, param1 != 0);
         break;
     case FRAME_MSG_DRAG_END:
+        // The icon that followed the pointer goes with the drag: left
+        // behind it would take the next press meant for the frame under it.
+        FrameDragDestroyFrame();
         FrameCursorRefresh();
         break;
     case FRAME_MSG_BUTTON_DOWN:
