@@ -48,6 +48,7 @@
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/inventory/inv.h"
+#include "qv/ui/game/inventory/invequipset.h"
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/game/observe/obgameselect.h"
 #include "qv/ui/game/party/ptbattleguide.h"
@@ -88,7 +89,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     // Frame style 0 and persistence 0x20 (a bit that is never read): the
     // auxiliary inventory is neither a popup nor remembered.
     {nullptr, L"InvAuxiliary", 0x41, 0, 0x20, 802, 298, 17, 65},
-    {nullptr, L"InvEquipSet", 0x41, 0x20, 0, 1161, 298, 17, 102},
+    {GmInvEquipSetProc, L"InvEquipSet", 0x41, 0x20, 0, 1161, 298, 17, 102},
     {nullptr, L"InvUpgrade", 0x41, 0x30, 0, 39909, 298, 17, 91},
     {GmMapWindowProc, L"MapWindow", 0x59, 0x20, 1, 100298, 182, 9, 66},
     {GmMercenaryRosterProc, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
