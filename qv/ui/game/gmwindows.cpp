@@ -48,6 +48,7 @@
 #include "qv/ui/game/gmvote.h"
 #include "qv/ui/game/guild/guildwindow.h"
 #include "qv/ui/game/inventory/inv.h"
+#include "qv/ui/game/inventory/invaccount.h"
 #include "qv/ui/game/inventory/invequipset.h"
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/game/observe/obgameselect.h"
@@ -84,7 +85,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmHairStyleProc, L"HairStyle", 0x41, 0x20, 0, 84433, 298, 17, 60},
     {GmHelpGuideProc, L"HelpGuide", 0x59, 0x20, 1, 69097, 228, 6, 61},
     {GmInventoryProc, L"Inventory", 0x41, 0x20, 1, 100298, 139, 7, 62},
-    {nullptr, L"InvAccount", 0x41, 0x20, 0, 795, 298, 17, 63},
+    {GmInvAccountProc, L"InvAccount", 0x41, 0x20, 0, 795, 298, 17, 63},
     {nullptr, L"InvAggregate", 0x59, 0x20, 1, 843, 184, 0, 64},
     // Frame style 0 and persistence 0x20 (a bit that is never read): the
     // auxiliary inventory is neither a popup nor remembered.

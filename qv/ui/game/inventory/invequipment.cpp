@@ -27,6 +27,7 @@
 #include "engine/gr/grmat.h"
 #include "engine/gr/grtex.h"
 #include "engine/text/text.h"
+#include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/guild/cli/guildcli.h"
