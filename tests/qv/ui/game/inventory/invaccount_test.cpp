@@ -30,6 +30,7 @@
 #include "qv/item/cli/itemclimsg.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/gmgold.h"
 #include "qv/ui/game/gmgoldsplit.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmwindows.h"
@@ -322,6 +323,16 @@ TEST_F(QvUiGmInvAccount, GoldMovesWithinTheLimitsAtConfirmation) {
     sent = GoldRequests();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ((std::vector<uint32_t>{ACCT_GOLD_REQUEST, 500, 700}), sent[0]);
+    // (The dialogs close themselves from their own buttons.)
+    FrameDestroy(out);
+    Step();
+    // Stored gold dragged from the display and accepted elsewhere (the
+    // inventory window) is a withdrawal; a drag nobody took is not.
+    const unsigned display = Button(INV_ACCOUNT_CHILD_GOLD);
+    FrameNotify(display, GM_GOLD_NOTIFY_DRAG_END, 0, 0);
+    EXPECT_EQ(0u, FrameGetChild(m_window, INV_ACCOUNT_CHILD_WITHDRAW_DIALOG));
+    FrameNotify(display, GM_GOLD_NOTIFY_DRAG_END, INV_DROP_GOLD, 0);
+    EXPECT_NE(0u, FrameGetChild(m_window, INV_ACCOUNT_CHILD_WITHDRAW_DIALOG));
     // Full storage: no deposit, and a carried gold drag is refused; at
     // 100,000 carried no withdrawal.
     Gold(0, 999000);
@@ -380,6 +391,11 @@ TEST_F(QvUiGmInvAccount, MaterialPaneSlotsAndStores) {
     EXPECT_EQ(5u, GmInvAccountTabDropResult(INV_ACCOUNT_TAB_MATERIAL, INV_DRAG_ITEM, ACCT_WOOD));
     EXPECT_EQ(5u, GmInvAccountTabDropResult(3, INV_DRAG_ITEM, ACCT_SWORD));
     EXPECT_EQ(0u, GmInvAccountTabDropResult(3, INV_DRAG_GOLD, 0));
+    // A record past the materials (the bag grew meanwhile) is not
+    // indexed: the pane enumerates the bag again.
+    const uint32_t past[4] = {ACCT_INV, ACCT_SWORD, 5, 60};
+    FrameBroadcastMessage(ITEM_UI_ITEM_PLACED, (uintptr_t)past, 0);
+    EXPECT_EQ(ACCT_WOOD, GmInvElementBagGetItem(pane, ACCT_MATERIAL));
     // Records of the material bag touch one material.
     Item([&] { m_server.SendItemRemove(ACCT_INV, ACCT_WOOD); });
     Step();
