@@ -14,6 +14,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -419,6 +420,17 @@ TEST_F(QvUiGmInvAccount, DragHoversOverATabAndDropsOnIt) {
     EXPECT_NEAR(39.0f, r0.x1 - r0.x0, 0.01f);
     const FrameRectF tab = RectOf(Tab(2));
     EXPECT_NEAR(43.0f, tab.x1 - tab.x0, 0.01f);
+    // The buttons at least 120 wide, the withdraw button above the
+    // deposit button, the gold display 24 high at the bottom.
+    const FrameRectF deposit = RectOf(Button(INV_ACCOUNT_CHILD_DEPOSIT)),
+                     withdraw = RectOf(Button(INV_ACCOUNT_CHILD_WITHDRAW)),
+                     gold = RectOf(Button(INV_ACCOUNT_CHILD_GOLD));
+    EXPECT_GE(deposit.x1 - deposit.x0, 120.0f);
+    EXPECT_GE(withdraw.x1 - withdraw.x0, 120.0f);
+    EXPECT_NEAR(24.0f, fabsf(gold.y1 - gold.y0), 0.01f);
+    // (Root units grow upward.)
+    EXPECT_GT(std::min(withdraw.y0, withdraw.y1), std::min(deposit.y0, deposit.y1));
+    EXPECT_GT(std::min(deposit.y0, deposit.y1), std::min(gold.y0, gold.y1));
     const std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "storage.bmp"));
     // The page's tile shows between two slots.

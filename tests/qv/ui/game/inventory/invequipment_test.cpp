@@ -264,6 +264,10 @@ TEST_F(QvUiGmInvEquipment, PlayerAndHeroEquipment) {
     const std::vector<unsigned> playerOnly = {1, 13, 15, 18, 10, 11, 19, 20};
     for (unsigned code : playerOnly)
         EXPECT_TRUE(FrameIsShown(Child(code))) << code;
+    // Without the controlled player's flag 11 there is no PvP item button;
+    // the template menu is there.
+    EXPECT_EQ(0u, Child(INV_EQUIP_CHILD_PVP_ITEM));
+    EXPECT_NE(0u, Child(INV_EQUIP_CHILD_SAVE_LOAD));
     // No guild: the cape shows kind 17 and no cape control.
     EXPECT_EQ((unsigned)INV_EQUIP_KIND_NO_CAPE, State(Child(INV_EQUIP_CHILD_CAPE)).kind);
     EXPECT_FALSE(FrameIsShown(Child(INV_EQUIP_CHILD_VIS_FIRST)));
