@@ -25,6 +25,7 @@
 #include "engine/frame/framerect.h"
 #include "engine/frame/frametip.h"
 #include "engine/gr/grtex.h"
+#include "engine/gr/img/imgblt.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/item/cli/itemcli.h"
@@ -40,14 +41,12 @@ enum : unsigned {
     ELEMENT_LIST_OP = 7,
     ELEMENT_LIST_FLAGS = 384,
     ELEMENT_ICON = 16,
-    ELEMENT_ATLAS_W = 128,
-    ELEMENT_ATLAS_H = 128,
     ELEMENT_COUNT_STYLES = 0x28000,
     ELEMENT_PRESSED = 0x1,
     ELEMENT_DRAGGING = 0x4,
     ELEMENT_DRAGGED = 0x1000,
     ELEMENT_TIP_FLAGS = 8,
-    ELEMENT_ICON_LAYER = 2,
+    ELEMENT_ICON_LAYER = 0,
     ELEMENT_DRAG_FRAME_FLAGS = 42,
 };
 
@@ -74,26 +73,38 @@ ElementSlot* ElementGet(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<ElementSlot*>(*hdr->param) : nullptr;
 }
 
-HFrameImageList ElementAdjustedList(HFrameImageList plain, float brightness, float contrast) {
+HGrTexture ElementArtTexture(unsigned file) {
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(file, path);
+    HGrTexture texture = GrTextureCreateFromFile(path, GR_TEXTURE_BLIT_SOURCE | GR_TEXTURE_NO_MIPMAPS);
+    if (!texture)
+        LogMsg(LOG_SEVERITY_WARNING, "GmInvElementSlot: the material art %u is missing", file);
+    return texture;
+}
+
+// One look of the icons: each icon of the atlas drawn over the same cell
+// of the material backgrounds, then adjusted (brightness 1 and contrast 1
+// leave it as it is).
+HFrameImageList ElementMakeList(HGrTexture atlas, HGrTexture back, float brightness, float contrast) {
     HFrameImageList list = FrameImageListCreateFromTexture(ELEMENT_LIST_FORMAT, ELEMENT_LIST_OP, ELEMENT_LIST_FLAGS,
-                                                           Coord2u{ELEMENT_ICON, ELEMENT_ICON}, 0);
+                                                           Coord2u{ELEMENT_ICON, ELEMENT_ICON}, INV_ELEMENT_ICONS);
     if (!list)
         return nullptr;
     for (unsigned i = 0; i < INV_ELEMENT_ICONS; ++i) {
         const unsigned image = FrameImageListAllocImage(list);
-        FramePointF dims, pos;
-        HGrTexture source = FrameImageListGetDims(plain, i, &dims, &pos);
-        if (!source)
-            continue;
-        HGrTexture copy = GrTextureCreateEmpty(GR_FORMAT_DXT3, Coord2u{ELEMENT_ICON, ELEMENT_ICON}, 0,
+        HGrTexture icon = GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, Coord2u{ELEMENT_ICON, ELEMENT_ICON}, 0,
                                                GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_NO_MIPMAPS);
-        if (copy) {
-            GrTextureBlt(copy, Coord2u{0, 0}, source, 0);
-            GrTextureAdjustColors(copy, brightness - 1.0f, contrast, 0.0f, 1.0f, 1.0f);
-            FrameImageListDraw(list, image, copy, Coord2u{0, 0}, 0, 0);
-            HandleClose(copy);
-        }
-        HandleClose(source);
+        if (!icon)
+            continue;
+        const unsigned x = (i % 8) * ELEMENT_ICON, y = (i / 8) * ELEMENT_ICON;
+        const Rect2u cell = {x, y, x + ELEMENT_ICON, y + ELEMENT_ICON};
+        if (back)
+            GrTextureBltTexture(icon, Coord2u{0, 0}, back, cell, 0, 0);
+        GrTextureBltTexture(icon, Coord2u{0, 0}, atlas, cell, 0, back ? (unsigned)GR_BLT_BLEND : 0u);
+        if (brightness != 1.0f || contrast != 1.0f)
+            GrTextureAdjustColors(icon, brightness - 1.0f, contrast, 0.0f, 1.0f, 1.0f);
+        FrameImageListDraw(list, image, icon, Coord2u{0, 0}, 0, 0);
+        HandleClose(icon);
     }
     return list;
 }
@@ -101,17 +112,16 @@ HFrameImageList ElementAdjustedList(HFrameImageList plain, float brightness, flo
 void ElementArtAcquire() {
     if (s_elementUsers++)
         return;
-    wchar_t path[ARCHIVE_PATH_CHARS];
-    ArchiveFileIdToPath(INV_ELEMENT_ART_ATLAS, path);
-    s_elementLists[LOOK_PLAIN] =
-        FrameImageListCreate(ELEMENT_LIST_FORMAT, ELEMENT_LIST_OP, ELEMENT_LIST_FLAGS, Coord2u{ELEMENT_ICON, ELEMENT_ICON},
-                             Coord2u{ELEMENT_ATLAS_W, ELEMENT_ATLAS_H}, path, INV_ELEMENT_ICONS);
-    if (!s_elementLists[LOOK_PLAIN]) {
-        LogMsg(LOG_SEVERITY_WARNING, "GmInvElementSlot: the material art %u is missing", (unsigned)INV_ELEMENT_ART_ATLAS);
+    HGrTexture atlas = ElementArtTexture(INV_ELEMENT_ART_ATLAS);
+    if (!atlas)
         return;
-    }
-    s_elementLists[LOOK_DIM] = ElementAdjustedList(s_elementLists[LOOK_PLAIN], 0.3f, 0.8f);
-    s_elementLists[LOOK_BRIGHT] = ElementAdjustedList(s_elementLists[LOOK_PLAIN], 1.0f, 1.25f);
+    HGrTexture back = ElementArtTexture(INV_ELEMENT_ART_BACK);
+    s_elementLists[LOOK_PLAIN] = ElementMakeList(atlas, back, 1.0f, 1.0f);
+    s_elementLists[LOOK_DIM] = ElementMakeList(atlas, back, 0.3f, 0.8f);
+    s_elementLists[LOOK_BRIGHT] = ElementMakeList(atlas, back, 1.0f, 1.25f);
+    HandleClose(atlas);
+    if (back)
+        HandleClose(back);
 }
 
 void ElementArtRelease() {
@@ -175,8 +185,9 @@ void ElementDraw(const ElementSlot* s, const FrameContentRecord* r) {
     const HFrameImageList list = s_elementLists[look] ? s_elementLists[look] : s_elementLists[LOOK_PLAIN];
     if (!list || s->element >= INV_ELEMENT_ICONS)
         return;
-    const float side = r->height;
-    const FrameRectF rect = {r->width - side, 0, r->width, side};
+    const FrameRectF& f = r->frameRect;
+    const float side = f.y1 - f.y0;
+    const FrameRectF rect = {f.x1 - side, f.y0, f.x1, f.y1};
     FrameAddContentModel(s->frameId, &rect, list, s->element, ELEMENT_ICON_LAYER, nullptr);
 }
 
