@@ -2,9 +2,9 @@
 //
 // The slot shows its material's count as text and the material's icon at
 // its right end: brightened while highlighted, plain when the storage
-// holds some, dimmed when it holds none.  The three icon lists are shared
-// by all material slots, made with the first slot and released with the
-// last.  The brightness and contrast pairs of the icon looks (0.3 / 0.8
+// holds some, dimmed when it holds none.  The three looks (each the whole
+// icon atlas over the material backgrounds, as one material) are shared by
+// all material slots, made with the first slot and released with the last.  The brightness and contrast pairs of the icon looks (0.3 / 0.8
 // dimmed, 1 / 1.25 brightened) take 1 as the unchanged brightness; the
 // renderer's adjustment takes 0, so they are passed less one.
 #include "qv/ui/game/inventory/invelementslot.h"
@@ -19,13 +19,10 @@
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framecursor.h"
-#include "engine/frame/frameimage.h"
 #include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/frametip.h"
-#include "engine/gr/grtex.h"
-#include "engine/gr/img/imgblt.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/item/cli/itemcli.h"
@@ -37,9 +34,8 @@
 namespace {
 
 enum : unsigned {
-    ELEMENT_LIST_FORMAT = 19,
-    ELEMENT_LIST_OP = 7,
-    ELEMENT_LIST_FLAGS = 384,
+    ELEMENT_ART_OP = 7,
+    ELEMENT_ATLAS = 128,
     ELEMENT_ICON = 16,
     ELEMENT_COUNT_STYLES = 0x28000,
     ELEMENT_PRESSED = 0x1,
@@ -54,8 +50,6 @@ constexpr float ELEMENT_DRAG_START_SQ = 9.0f;
 constexpr uint32_t ELEMENT_COLOR_HIGHLIGHT = 0xFFFFFFFF, ELEMENT_COLOR_SOME = 0xFFFFEAB8,
                    ELEMENT_COLOR_NONE = 0xFFA0A0A0;
 
-enum ElementLook { LOOK_PLAIN, LOOK_DIM, LOOK_BRIGHT, LOOKS };
-HFrameImageList s_elementLists[LOOKS];
 unsigned s_elementUsers;
 
 struct ElementSlot {
@@ -73,65 +67,15 @@ ElementSlot* ElementGet(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<ElementSlot*>(*hdr->param) : nullptr;
 }
 
-HGrTexture ElementArtTexture(unsigned file) {
-    wchar_t path[ARCHIVE_PATH_CHARS];
-    ArchiveFileIdToPath(file, path);
-    HGrTexture texture = GrTextureCreateFromFile(path, GR_TEXTURE_BLIT_SOURCE | GR_TEXTURE_NO_MIPMAPS);
-    if (!texture)
-        LogMsg(LOG_SEVERITY_WARNING, "GmInvElementSlot: the material art %u is missing", file);
-    return texture;
-}
-
-// One look of the icons: each icon of the atlas drawn over the same cell
-// of the material backgrounds, then adjusted (brightness 1 and contrast 1
-// leave it as it is).
-HFrameImageList ElementMakeList(HGrTexture atlas, HGrTexture back, float brightness, float contrast) {
-    HFrameImageList list = FrameImageListCreateFromTexture(ELEMENT_LIST_FORMAT, ELEMENT_LIST_OP, ELEMENT_LIST_FLAGS,
-                                                           Coord2u{ELEMENT_ICON, ELEMENT_ICON}, INV_ELEMENT_ICONS);
-    if (!list)
-        return nullptr;
-    for (unsigned i = 0; i < INV_ELEMENT_ICONS; ++i) {
-        const unsigned image = FrameImageListAllocImage(list);
-        HGrTexture icon = GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, Coord2u{ELEMENT_ICON, ELEMENT_ICON}, 0,
-                                               GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_NO_MIPMAPS);
-        if (!icon)
-            continue;
-        const unsigned x = (i % 8) * ELEMENT_ICON, y = (i / 8) * ELEMENT_ICON;
-        const Rect2u cell = {x, y, x + ELEMENT_ICON, y + ELEMENT_ICON};
-        if (back)
-            GrTextureBltTexture(icon, Coord2u{0, 0}, back, cell, 0, 0);
-        GrTextureBltTexture(icon, Coord2u{0, 0}, atlas, cell, 0, back ? (unsigned)GR_BLT_BLEND : 0u);
-        if (brightness != 1.0f || contrast != 1.0f)
-            GrTextureAdjustColors(icon, brightness - 1.0f, contrast, 0.0f, 1.0f, 1.0f);
-        FrameImageListDraw(list, image, icon, Coord2u{0, 0}, 0, 0);
-        HandleClose(icon);
-    }
-    return list;
-}
-
+// The art is drawn straight from its files (the renderer loads them once):
+// the material's background cell, then its icon cell over it.
 void ElementArtAcquire() {
-    if (s_elementUsers++)
-        return;
-    HGrTexture atlas = ElementArtTexture(INV_ELEMENT_ART_ATLAS);
-    if (!atlas)
-        return;
-    HGrTexture back = ElementArtTexture(INV_ELEMENT_ART_BACK);
-    s_elementLists[LOOK_PLAIN] = ElementMakeList(atlas, back, 1.0f, 1.0f);
-    s_elementLists[LOOK_DIM] = ElementMakeList(atlas, back, 0.3f, 0.8f);
-    s_elementLists[LOOK_BRIGHT] = ElementMakeList(atlas, back, 1.0f, 1.25f);
-    HandleClose(atlas);
-    if (back)
-        HandleClose(back);
+    ++s_elementUsers;
 }
 
 void ElementArtRelease() {
-    if (!s_elementUsers || --s_elementUsers)
-        return;
-    for (HFrameImageList& list : s_elementLists)
-        if (list) {
-            HandleClose(list);
-            list = nullptr;
-        }
+    if (s_elementUsers)
+        --s_elementUsers;
 }
 
 bool ElementExists(uint32_t item) {
@@ -179,16 +123,20 @@ void ElementSetItem(ElementSlot* s, uint32_t item) {
 }
 
 void ElementDraw(const ElementSlot* s, const FrameContentRecord* r) {
-    if (!r || !(r->layerMask & (1u << ELEMENT_ICON_LAYER)))
-        return;
-    const ElementLook look = s->highlight ? LOOK_BRIGHT : ElementQuantity(s) ? LOOK_PLAIN : LOOK_DIM;
-    const HFrameImageList list = s_elementLists[look] ? s_elementLists[look] : s_elementLists[LOOK_PLAIN];
-    if (!list || s->element >= INV_ELEMENT_ICONS)
+    if (!r || !(r->layerMask & (1u << ELEMENT_ICON_LAYER)) || s->element >= INV_ELEMENT_ICONS)
         return;
     const FrameRectF& f = r->frameRect;
     const float side = f.y1 - f.y0;
     const FrameRectF rect = {f.x1 - side, f.y0, f.x1, f.y1};
-    FrameAddContentModel(s->frameId, &rect, list, s->element, ELEMENT_ICON_LAYER, nullptr);
+    const FramePointF cell = {(float)((s->element % 8) * ELEMENT_ICON), (float)((s->element / 8) * ELEMENT_ICON)};
+    const FramePointF size = {(float)ELEMENT_ICON, (float)ELEMENT_ICON};
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(INV_ELEMENT_ART_BACK, path);
+    FrameSetContentArt(s->frameId, &rect, path, Coord2u{ELEMENT_ATLAS, ELEMENT_ATLAS}, cell, size, ELEMENT_ART_OP, 0,
+                       ELEMENT_ICON_LAYER, nullptr);
+    ArchiveFileIdToPath(INV_ELEMENT_ART_ATLAS, path);
+    FrameSetContentArt(s->frameId, &rect, path, Coord2u{ELEMENT_ATLAS, ELEMENT_ATLAS}, cell, size, ELEMENT_ART_OP, 0,
+                       ELEMENT_ICON_LAYER, nullptr);
 }
 
 void ElementLayout(const ElementSlot* s, const FrameClientChangedRecord* r) {
@@ -305,7 +253,7 @@ bool GmInvElementSlotGetState(unsigned frameId, GmInvElementSlotState* out) {
 }
 
 bool GmInvElementSlotHasArt() {
-    return s_elementLists[LOOK_PLAIN] != nullptr;
+    return s_elementUsers != 0;
 }
 
 int GmInvElementSlotProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {

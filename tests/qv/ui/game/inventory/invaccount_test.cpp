@@ -372,6 +372,13 @@ TEST_F(QvUiGmInvAccount, MaterialPaneSlotsAndStores) {
     ASSERT_TRUE(GmInvElementSlotGetState(FrameGetChild(pane, 1), &state));
     EXPECT_EQ(0xFFA0A0A0u, state.countColor);
     EXPECT_TRUE(GmInvElementSlotHasArt());
+    // The icons at the slots' right ends: each material's atlas cell.
+    const std::vector<uint32_t> screen = Screen();
+    for (unsigned m : {0u, (unsigned)ACCT_MATERIAL, 37u}) {
+        const FrameRectF r = RectOf(FrameGetChild(pane, m + 1));
+        EXPECT_EQ(TestUiInventoryColour(INV_ELEMENT_ART_ATLAS, m) & 0xFFFFFF,
+                  PixelAt(screen, r.x1 - 8, (r.y0 + r.y1) / 2) & 0xFFFFFF) << m;
+    }
     // A material item is taken by the pane, a plain one refused; a
     // highlighted slot's count is white.
     EXPECT_EQ((unsigned)INV_DROP_MOVE, GmInvElementBagDropResult(INV_DRAG_ITEM, ACCT_WOOD));
