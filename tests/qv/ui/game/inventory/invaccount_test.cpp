@@ -440,6 +440,14 @@ TEST_F(QvUiGmInvAccount, DragHoversOverATabAndDropsOnIt) {
     EXPECT_GT(std::min(deposit.y0, deposit.y1), std::min(gold.y0, gold.y1));
     const std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "storage.bmp"));
+    // The tab icons: tab 1's icon 1; the locked tab 5 (icon 9) at half
+    // opacity.
+    const FrameRectF t1 = RectOf(Tab(1)), t5 = RectOf(Tab(5));
+    EXPECT_EQ(TestUiInventoryColour(INV_ACCOUNT_ART_TAB_ICONS, 1) & 0xFFFFFF,
+              PixelAt(screen, t1.x0 + 20, (t1.y0 + t1.y1) / 2 + 2) & 0xFFFFFF);
+    const uint32_t locked = PixelAt(screen, t5.x0 + 20, (t5.y0 + t5.y1) / 2 + 2) & 0xFFFFFF;
+    EXPECT_NE(TestUiInventoryColour(INV_ACCOUNT_ART_TAB_ICONS, 9) & 0xFFFFFF, locked);
+    EXPECT_NE(0u, locked);
     // The page's tile shows between two slots.
     const FramePointF between = {(r0.x1 + r1.x0) / 2, (r0.y0 + r0.y1) / 2};
     EXPECT_EQ(TestUiInventoryColour(134698, 0) & 0xFFFFFF, PixelAt(screen, between.x, between.y) & 0xFFFFFF);
