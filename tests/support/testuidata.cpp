@@ -911,6 +911,38 @@ const wchar_t INVENTORY_FORMS[] =
     L"Slot4=127,4,39,48,LT\r\n"
     L"Slot5=168,4,39,48,LT\r\n"
     L"Trash=212,12,32,32,LT\r\n"
+    // The equipment panel: armour on the left, hands, costume and cape on
+    // the right, the doll between them; below, the visibility controls and
+    // the template menu, the two buttons and the gold.
+    L"[Inventory-Equipment]\r\n"
+    L"DefSize=250,352\r\n"
+    L"Background=0,0,250,262,LT\r\n"
+    L"Doll=47,4,156,256,LT\r\n"
+    L"Helm=4,4,39,48,LT\r\n"
+    L"ChestArmor=4,56,39,48,LT\r\n"
+    L"Gloves=4,108,39,48,LT\r\n"
+    L"LegArmor=4,160,39,48,LT\r\n"
+    L"Boots=4,212,39,48,LT\r\n"
+    L"PrimaryHand=207,4,39,48,LT\r\n"
+    L"SecondaryHand=207,56,39,48,LT\r\n"
+    L"Costume1=207,108,39,48,LT\r\n"
+    L"Costume2=207,160,39,48,LT\r\n"
+    L"Cape=207,212,39,48,LT\r\n"
+    L"VisCape=57,266,24,24,LT\r\n"
+    L"VisHelm=85,266,24,24,LT\r\n"
+    L"VisCostume1=113,266,24,24,LT\r\n"
+    L"VisCostume2=141,266,24,24,LT\r\n"
+    L"SaveLoad=169,266,24,24,LT\r\n"
+    L"ConfigEquipSets=4,296,118,26,LT\r\n"
+    L"PvpItem=128,296,118,26,LT\r\n"
+    L"Gold=4,326,242,24,LT\r\n"
+    L"[Inventory-EquipSet]\r\n"
+    L"DefSize=240,150\r\n"
+    L"Text=10,8,220,36,LRT\r\n"
+    L"CheckF1=10,48,220,22,LT\r\n"
+    L"CheckF2=10,72,220,22,LT\r\n"
+    L"CheckF3=10,96,220,22,LT\r\n"
+    L"CheckF4=10,120,220,22,LT\r\n"
     L"[Inventory-Aux]\r\n"
     L"DefSize=162,130\r\n"
     L"AcceptAll=0,106,162,24,LRB\r\n";
@@ -1426,6 +1458,18 @@ bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsign
     // panel art the skins already have).
     for (unsigned file : {122676u, 134684u, 9075u, 8957u, 89820u, 9085u, 111825u, 265534u, 152353u, 9079u})
         if (!writeCells(file, 32, 32, 32, 32, [file](unsigned) { return TestUiInventoryColour(file, 0); }))
+            return false;
+    // The equipment panel's backgrounds (player 134757, hero 229440), the
+    // visibility icons (157730: 8 of 24 x 24) and backgrounds (157732: 2),
+    // the storage tab icons (277149: 18 of 32 x 32) and the material atlas
+    // (199313: 38 of 16 x 16): a colour per cell.
+    struct { unsigned file, w, h, cell; } more[] = {
+        {134757, 256, 256, 256}, {229440, 256, 256, 256}, {157730, 128, 64, 24},
+        {157732, 64, 32, 24},    {277149, 256, 256, 32},  {199313, 128, 128, 16},
+    };
+    for (auto& m : more)
+        if (!writeCells(m.file, m.w, m.h, m.cell, m.cell,
+                        [&m](unsigned cell) { return TestUiInventoryColour(m.file, cell); }))
             return false;
     return true;
 }

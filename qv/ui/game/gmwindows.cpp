@@ -54,6 +54,8 @@
 #include "qv/ui/game/inventory/inv.h"
 #include "qv/ui/game/inventory/invaux.h"
 #include "qv/ui/game/inventory/invsalvage.h"
+#include "qv/ui/game/inventory/invaccount.h"
+#include "qv/ui/game/inventory/invequipset.h"
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/game/observe/obgameselect.h"
 #include "qv/ui/game/party/ptbattleguide.h"
@@ -89,12 +91,12 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmHairStyleProc, L"HairStyle", 0x41, 0x20, 0, 84433, 298, 17, 60},
     {GmHelpGuideProc, L"HelpGuide", 0x59, 0x20, 1, 69097, 228, 6, 61},
     {GmInventoryProc, L"Inventory", 0x41, 0x20, 1, 100298, 139, 7, 62},
-    {nullptr, L"InvAccount", 0x41, 0x20, 0, 795, 298, 17, 63},
+    {GmInvAccountProc, L"InvAccount", 0x41, 0x20, 0, 795, 298, 17, 63},
     {GmInvAggregateProc, L"InvAggregate", 0x59, 0x20, 1, 843, 184, 0, 64},
     // Frame style 0 and persistence 0x20 (a bit that is never read): the
     // auxiliary inventory is neither a popup nor remembered.
     {GmInvAuxiliaryProc, L"InvAuxiliary", 0x41, 0, 0x20, 802, 298, 17, 65},
-    {nullptr, L"InvEquipSet", 0x41, 0x20, 0, 1161, 298, 17, 102},
+    {GmInvEquipSetProc, L"InvEquipSet", 0x41, 0x20, 0, 1161, 298, 17, 102},
     {GmInvUpgradeProc, L"InvUpgrade", 0x41, 0x30, 0, 39909, 298, 17, 91},
     {GmMapWindowProc, L"MapWindow", 0x59, 0x20, 1, 100298, 182, 9, 66},
     {GmMercenaryRosterProc, L"MercenaryRoster", 0x41, 0x20, 0, 93655, 298, 17, 102},
