@@ -7,6 +7,8 @@
 // past the carried bags have no position and are left alone.
 #include "qv/ui/game/inventory/invbags.h"
 
+#include <initializer_list>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
 #include "engine/frame/frameform.h"

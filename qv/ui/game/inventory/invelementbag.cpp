@@ -11,6 +11,8 @@
 // number.  An item without a material (41) has no slot and is refused.
 #include "qv/ui/game/inventory/invelementbag.h"
 
+#include <initializer_list>
+
 #include <new>
 
 #include "base/os/win32/exe/errdump/ederror.h"

@@ -28,6 +28,7 @@
 #include "qv/item/cli/itemcli.h"
 #include "qv/ui/game/controls/gmctlitemimage.h"
 #include "qv/ui/game/gmtipitem.h"
+#include "qv/ui/game/inventory/invbag.h"
 #include "qv/ui/game/inventory/invelementbag.h"
 #include "qv/ui/game/inventory/invslot.h"
 
