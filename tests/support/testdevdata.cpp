@@ -196,6 +196,15 @@ TestUiFiles DevGameArt() {
         });
         return true;
     });
+    // The mission heads-up art (score box icons).
+    TestUiWriteMissionHudArt([&files](unsigned file, unsigned w, unsigned h, unsigned cw, unsigned ch,
+                                      const std::function<uint32_t(unsigned)>& colour) {
+        const unsigned perRow = w / cw;
+        files[file] = TestUiTga(w, h, [&](unsigned x, unsigned y) {
+            return x / cw < perRow && y / ch < h / ch ? colour((y / ch) * perRow + x / cw) : 0u;
+        });
+        return true;
+    });
     // The tool tips' body (UI_TIP_ART_BODY, and UI_TIP_ART_BODY_BAND for a
     // tip with a colour band): a near-opaque dark plate with a light rim,
     // 32 x 32 as the tip frame lays it out.  Without it a tip, the skill

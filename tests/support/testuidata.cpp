@@ -1356,6 +1356,16 @@ bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsign
     return true;
 }
 
+uint32_t TestUiMissionHudColour(unsigned cell) {
+    // Light colours, so that a team tint shows: the cell in red and blue.
+    return 0xFF000000u | (0x80u + cell * 7u) << 16 | 0xC000u | (0x80u + cell * 5u);
+}
+
+bool TestUiWriteMissionHudArt(const std::function<bool(unsigned, unsigned, unsigned, unsigned, unsigned,
+                                                       const std::function<uint32_t(unsigned)>&)>& writeCells) {
+    return writeCells(332780, 512, 128, 52, 52, [](unsigned cell) { return TestUiMissionHudColour(cell); });
+}
+
 const wchar_t* TestUiVendorForms() {
     return VENDOR_FORMS;
 }
