@@ -66,6 +66,7 @@ const float BOX_GAP = 4.0f;
 const float CELL_W = 150.0f;
 const float CELL_H = 100.0f;
 const float CELL_GAP = 8.0f;
+const float BOX_UNLIMITED = 100000.0f;         // the frame system's "no limit"
 const float ICON = (float)SCORE_BOX_ICON_SIZE;
 
 HFrameImageList s_iconImageList;
@@ -443,7 +444,7 @@ int ScoreBoxProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
             if (!q || !q->result || !s)
                 break;
-            const float w = q->availWidth > 0 ? q->availWidth : CELL_W;
+            const float w = q->availWidth > 0 && q->availWidth < BOX_UNLIMITED ? q->availWidth : CELL_W;
             *q->result = {w, BoxStack(s, w, 0, false)};
             return 1;
         }

@@ -33,6 +33,7 @@ enum : unsigned {
 
 const float SUMMARY_FLASH_MIN = 24.0f;
 const float SUMMARY_FLASH_INSET = 12.0f;
+const float SUMMARY_UNLIMITED = 100000.0f;     // the frame system's "no limit"
 
 struct ScoreSummary {
     unsigned frameId = 0;
@@ -199,7 +200,9 @@ int ScoreSummaryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1);
             if (!q || !q->result || !s)
                 break;
-            *q->result = {q->availWidth, SummaryLayout(s, q->availWidth, 0, false)};
+            // The offered width (none offered: the frame's default size).
+            const float w = q->availWidth < SUMMARY_UNLIMITED ? q->availWidth : 0.0f;
+            *q->result = {w, SummaryLayout(s, w > 0 ? w : SUMMARY_UNLIMITED, 0, false)};
             return 1;
         }
         default:
