@@ -55,6 +55,14 @@ unsigned SummaryText(unsigned parent, unsigned code, unsigned style, int textSty
     return text;
 }
 
+// An empty text clears the control (an empty coded text is not a text).
+void SummarySetText(unsigned text, const wchar_t* coded) {
+    if (coded[0])
+        CtlTextSetCodedText(text, coded);
+    else
+        CtlTextSetText(text, L"");
+}
+
 void SummaryDestroyChild(unsigned parent, unsigned code) {
     if (unsigned child = FrameGetChild(parent, code))
         FrameDestroy(child);
@@ -99,7 +107,7 @@ void SummaryUpdate(ScoreSummary* s, const CharUiViewTexts* r, bool creating) {
                      {SCORE_SUMMARY_CHILD_B, SUMMARY_STYLE_B, r->b, b, L"TextB"}};
         for (const auto& side : sides)
             if (unsigned text = SummaryText(id, side.code, side.style, SUMMARY_TEAM_TEXT_STYLE, side.name)) {
-                CtlTextSetCodedText(text, side.text);
+                SummarySetText(text, side.text);
                 if (side.colorId) {
                     uint32_t light = 0;
                     CtlTextSetColor(text, ConstColorGetTeamArgbLight(&light, side.colorId));
@@ -112,7 +120,7 @@ void SummaryUpdate(ScoreSummary* s, const CharUiViewTexts* r, bool creating) {
         if (unsigned text =
                 SummaryText(id, SCORE_SUMMARY_CHILD_NEUTRAL, SUMMARY_STYLE_NEUTRAL, SUMMARY_NEUTRAL_TEXT_STYLE,
                             L"TextNeutral")) {
-            CtlTextSetCodedText(text, a);
+            SummarySetText(text, a);
             CtlTextSetColor(text, SCORE_SUMMARY_NEUTRAL_COLOR);
         }
     }
