@@ -103,6 +103,7 @@
 #include "qv/ui/game/gmcinematiceffects.h"
 #include "qv/ui/game/gmlabel.h"
 #include "qv/ui/game/gmlevelprogress.h"
+#include "qv/ui/game/gmmissionprogress.h"
 #include "qv/ui/game/gmmissionstatus.h"
 #include "qv/ui/game/gmmatch.h"
 #include "qv/ui/game/gmwalk.h"
@@ -166,6 +167,7 @@ enum : unsigned {
     GM_VIEW_TRADE_TEXT = 1094,
     GM_VIEW_CHAT_TITLE = 845,
     GM_VIEW_MISSION_STATUS_TITLE = 59866,
+    GM_VIEW_MISSION_PROGRESS_TITLE = 742,
     GM_VIEW_LAST_TRADE_START = 7500,
     GM_VIEW_MSG_SET_AGENT = 70,
     GM_VIEW_MSG_SET_SKILL_AGENT = 71,
@@ -331,6 +333,8 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
         GmViewCreateChild(frame, GM_SKILL_WARMUP_HUD_CHILD, L"SkillWarmup", GmSkillWarmupProc, 0, nullptr, 747, 1);
         GmViewCreateChild(frame, GM_VIEW_CODE_LEVEL_PROGRESS, L"LevelProgress", GmLevelProgressProc, 0, nullptr, 0,
                           0);
+        GmViewCreateChild(frame, GM_VIEW_CODE_MISSION_PROGRESS, L"MissionProgress", GmMissionProgressProc, 0, nullptr,
+                          GM_VIEW_MISSION_PROGRESS_TITLE, 0);
         if (unsigned upkeep = GmViewCreateChild(frame, GM_EFFECT_HUD_CHILD_UPKEEP, L"SkillUpkeep", GmEffectMonitorProc,
                                                 GM_EFFECT_HUD_STYLES_UPKEEP, nullptr, 748, 0))
             FrameSendMessage(upkeep, GM_EFFECT_MSG_SET_AGENT, agent, 0);
