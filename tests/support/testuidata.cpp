@@ -1366,6 +1366,21 @@ bool TestUiWriteMissionHudArt(const std::function<bool(unsigned, unsigned, unsig
     return writeCells(332780, 512, 128, 52, 52, [](unsigned cell) { return TestUiMissionHudColour(cell); });
 }
 
+const wchar_t* TestUiScoreChartForms() {
+    return L"[ScoreChart]\r\n"
+           L"DefSize=544,320\r\n"
+           L"ScoreDroplist=8,4,180,24,LT\r\n"
+           L"History=0,34,544,266,LRTB\r\n"
+           L"Scrollbar=0,302,544,16,LRB\r\n";
+}
+
+std::vector<uint8_t> TestUiScoreChartGlyphs() {
+    GlyphWriter w;
+    for (unsigned ch = 40; ch < 63; ++ch)
+        w.Solid(1, ch == ':' ? 1 : 4, 5, 255);
+    return w.Bytes();
+}
+
 const wchar_t* TestUiVendorForms() {
     return VENDOR_FORMS;
 }

@@ -91,6 +91,11 @@ bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsign
 uint32_t TestUiMissionHudColour(unsigned cell);
 bool TestUiWriteMissionHudArt(const std::function<bool(unsigned, unsigned, unsigned, unsigned, unsigned,
                                                        const std::function<uint32_t(unsigned)>&)>& writeCells);
+// The score chart's form ("ScoreChart": the drop list above the graph,
+// the scroll bar below it) and its label glyphs (file 111770: '(' to '>',
+// solid cells 7 high).
+const wchar_t* TestUiScoreChartForms();
+std::vector<uint8_t> TestUiScoreChartGlyphs();
 // The merchant window's forms ("GmView-Vendor", "GmView-Vendor-Big",
 // "VnItem", "VnItem-Detail", "VnQuantity").
 const wchar_t* TestUiVendorForms();
