@@ -31,6 +31,7 @@
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "base/rtl/mathutil.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/frame/framecache.h"
 #include "engine/frame/framecontent.h"
@@ -43,6 +44,7 @@
 #include "engine/gr/grtrans.h"
 #include "engine/model/mdlapi.h"
 #include "engine/model/mdldraw.h"
+#include "engine/model/mdlplace.h"
 #include "engine/model/mdlseq.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
@@ -325,6 +327,15 @@ void Render(QuestComplete* q, const FrameCustomRenderRecord* record) {
     GrDeviceClear(nullptr, DDI_CLEAR_DEPTH, nullptr);
     if (q->light)
         GrLightEnable(q->light);
+    // The model system's view (level of detail, facing) from the camera's
+    // unprojected origin and direction, kept only for this drawing.
+    MathVec3 origin, farPoint, direction;
+    GrTransformUnprojectPoint(&origin, 0, 0, 0);
+    GrTransformUnprojectPoint(&farPoint, 0, 0, 1);
+    const MathVec3 d = {farPoint.x - origin.x, farPoint.y - origin.y, farPoint.z - origin.z};
+    MathVec3Normalize(&direction, &d);
+    ModelViewPushCopy();
+    ModelViewSet(&origin, &direction);
     GrTransformPush(GR_TRANSFORM_WORLD);
     GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
     q->models.Truncate(0);
@@ -332,6 +343,7 @@ void Render(QuestComplete* q, const FrameCustomRenderRecord* record) {
     if (q->models.Count())
         GrModelBindTransforms(q->models.Count(), q->models.Ptr());
     GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    ModelViewPop();
     GrDevicePushFog(nullptr);
     const unsigned noColor = 0;
     GrDeviceSetFog(nullptr, &noColor, 0.0f, 0.0f);

@@ -208,6 +208,13 @@ TEST_F(QvUiMissionProgress, MissionFourSixtySevenMovesSmoothly) {
 }
 
 TEST_F(QvUiMissionProgress, Picture) {
+    // The meter's and the tip look's art in plain colours.
+    ASSERT_TRUE(TestWriteCellArt(198581, 16, 16, 16, 16, [](unsigned) { return 0xFF303030u; }));
+    ASSERT_TRUE(TestWriteCellArt(198582, 16, 16, 16, 16, [](unsigned) { return 0xFFFFFFFFu; }));
+    ASSERT_TRUE(TestWriteCellArt(198583, 16, 16, 16, 16, [](unsigned) { return 0xFFA0A0A0u; }));
+    ASSERT_TRUE(TestWriteArt(143005, 32, 32, [](unsigned x, unsigned y) {
+        return x < 2 || y < 2 || x >= 30 || y >= 30 ? 0xFFA0A8B0u : 0xE0303840u;
+    }));
     const unsigned status = Create("Status", GmMissionStatusProc, {212, 300, 812, 760});
     m_element = Create("Progress", GmMissionProgressProc, {700, 120, 1000, 260});
     Step();
