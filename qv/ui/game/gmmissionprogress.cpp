@@ -32,6 +32,7 @@
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
 #include "engine/frame/frametip.h"
+#include "engine/text/textcoded.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionclock.h"
 #include "qv/ui/uictl.h"
@@ -174,13 +175,18 @@ bool ItemRefresh(ProgressItem* it, bool creating) {
             FrameDestroy(it->frameId);
         return false;
     }
+    // The server's texts: malformed ones are left out.
+    const bool content = entry.text1 && entry.text1[0] && TextValidateCoded(entry.text1);
+    const bool tip = entry.text2 && entry.text2[0] && TextValidateCoded(entry.text2);
+    if ((entry.text1 && entry.text1[0] && !content) || (entry.text2 && entry.text2[0] && !tip))
+        LogMsg(LOG_SEVERITY_WARNING, "MissionProgress: entry %u has a malformed text, left out", it->entryId);
     if (unsigned text = FrameGetChild(it->frameId, MISSION_PROGRESS_ITEM_CHILD_TEXT)) {
-        if (entry.text1 && entry.text1[0])
+        if (content)
             CtlTextSetCodedText(text, entry.text1);
         else
             CtlTextSetText(text, L"");
     }
-    if (entry.text2 && entry.text2[0])
+    if (tip)
         FrameSetTip(it->frameId, 0, UiTipTextProc, entry.text2,
                     (unsigned)((wcslen(entry.text2) + 1) * sizeof(wchar_t)));
     FrameRelayout(it->frameId);

@@ -205,8 +205,11 @@ void PanelUpdate(StatusPanel* p, const MissionStatusPanelRecord* r) {
         ASSERT_MSG(p->timerType != TIMER_TYPE_COUNT_DOWN || p->value > 0, "m_timeSec > 0");
         StatusText(id, MISSION_STATUS_PANEL_CHILD_CLOCK, STATUS_CLOCK_STYLE, L"Clock");
     }
-    // 3. The text.
-    if (r->text && r->text[0]) {
+    // 3. The text (the server's: a malformed one is left out).
+    const bool wellFormed = r->text && r->text[0] && TextValidateCoded(r->text);
+    if (r->text && r->text[0] && !wellFormed)
+        LogMsg(LOG_SEVERITY_WARNING, "MissionStatus: malformed panel text, left out");
+    if (wellFormed) {
         if (unsigned text = StatusText(id, MISSION_STATUS_PANEL_CHILD_TEXT, STATUS_TEXT_STYLE, L"Text"))
             CtlTextSetCodedText(text, r->text);
     } else {

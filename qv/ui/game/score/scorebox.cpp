@@ -33,6 +33,7 @@
 #include "engine/frame/frameimage.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grtex.h"
+#include "engine/text/textcoded.h"
 #include "qv/const/constcolor.h"
 #include "qv/const/consttime.h"
 #include "qv/mission/cli/missionteam.h"
@@ -89,11 +90,21 @@ T* BoxGet(const FrameMsgHdr* hdr) {
     return hdr->param ? static_cast<T*>(*hdr->param) : nullptr;
 }
 
+// A text of the server: one that is not a well-formed coded text counts
+// as none (logged).
+const wchar_t* BoxText(const wchar_t* coded, unsigned boxId) {
+    if (coded[0] && !TextValidateCoded(coded)) {
+        LogMsg(LOG_SEVERITY_WARNING, "ScoreBox %u: malformed text, left out", boxId);
+        return L"";
+    }
+    return coded;
+}
+
 unsigned BoxSeconds(unsigned boxId) {
     return MissionCliGetScoreEntryTime(boxId) / 1000;
 }
 
-unsigned BoxText(unsigned parent, unsigned code, unsigned style, const wchar_t* name, bool* created) {
+unsigned BoxTextChild(unsigned parent, unsigned code, unsigned style, const wchar_t* name, bool* created) {
     if (unsigned text = FrameGetChild(parent, code))
         return text;
     const unsigned text = FrameCreate(parent, style, code, CtlTextProc, nullptr, name);
@@ -156,6 +167,8 @@ void BoxUpdate(ScoreBox* s, const MsnScoreSet* set, bool flashAllowed) {
     }
     const MsnScoreMsg& v = *set->values;
     const unsigned id = s->frameId;
+    const wchar_t* topText = BoxText(v.text1, s->boxId);
+    const wchar_t* labelText = BoxText(v.text2, s->boxId);
     // 1. The look.
     const bool tip = (v.flags & SCORE_BOX_FLAG_TIP_LOOK) != 0;
     if (tip && !s->tipIndex)
@@ -167,7 +180,7 @@ void BoxUpdate(ScoreBox* s, const MsnScoreSet* set, bool flashAllowed) {
     // 2. The team timer.
     FrameKillTimer(id, BOX_TIMER);
     if (v.flags & SCORE_BOX_FLAG_TIMER) {
-        if (unsigned timer = BoxText(id, SCORE_BOX_CHILD_TIMER, BOX_TIMER_STYLE, L"Timer", nullptr)) {
+        if (unsigned timer = BoxTextChild(id, SCORE_BOX_CHILD_TIMER, BOX_TIMER_STYLE, L"Timer", nullptr)) {
             s->seconds = BoxSeconds(s->boxId);
             CtlTextSetCodedText(timer, ConstTimeFormatClock(s->seconds));
         }
@@ -176,12 +189,12 @@ void BoxUpdate(ScoreBox* s, const MsnScoreSet* set, bool flashAllowed) {
         BoxDestroyChild(id, SCORE_BOX_CHILD_TIMER);
     }
     // 3. The label, flashed when its coded text changed.
-    if (v.text2[0]) {
+    if (labelText[0]) {
         bool changed = false;
-        if (unsigned label = BoxText(id, SCORE_BOX_CHILD_LABEL, BOX_LABEL_STYLE, L"Label", &changed)) {
-            changed = changed || s->label != v.text2;
-            s->label = v.text2;
-            CtlTextSetCodedText(label, v.text2);
+        if (unsigned label = BoxTextChild(id, SCORE_BOX_CHILD_LABEL, BOX_LABEL_STYLE, L"Label", &changed)) {
+            changed = changed || s->label != labelText;
+            s->label = labelText;
+            CtlTextSetCodedText(label, labelText);
             CtlTextSetColor(label, v.value2);
             FrameSetTextStyle(label, (v.flags & SCORE_BOX_FLAG_LABEL_STYLE) ? (int)BOX_LABEL_STYLE_ALT : 0);
             if (flashAllowed && changed)
@@ -194,9 +207,9 @@ void BoxUpdate(ScoreBox* s, const MsnScoreSet* set, bool flashAllowed) {
     // 4. The icon.
     BoxSetIcon(s, v);
     // 5. The top text.
-    if (v.text1[0]) {
-        if (unsigned top = BoxText(id, SCORE_BOX_CHILD_TOP, BOX_TOP_STYLE, L"Top", nullptr)) {
-            CtlTextSetCodedText(top, v.text1);
+    if (topText[0]) {
+        if (unsigned top = BoxTextChild(id, SCORE_BOX_CHILD_TOP, BOX_TOP_STYLE, L"Top", nullptr)) {
+            CtlTextSetCodedText(top, topText);
             CtlTextSetColor(top, v.value1);
         }
     } else {

@@ -15,6 +15,7 @@
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/framerect.h"
+#include "engine/text/textcoded.h"
 #include "qv/char/cli/charclitextmsg.h"
 #include "qv/const/constcolor.h"
 #include "qv/ui/game/compass/compass.h"
@@ -40,7 +41,13 @@ struct ScoreSummary {
     std::wstring textA, textB;
 };
 
+// A text of the server: none, or one that is not a well-formed coded text
+// (logged), counts as empty.
 const wchar_t* SummaryStr(const wchar_t* t) {
+    if (t && t[0] && !TextValidateCoded(t)) {
+        LogMsg(LOG_SEVERITY_WARNING, "ScoreSummary: malformed text, left out");
+        return L"";
+    }
     return t ? t : L"";
 }
 

@@ -208,6 +208,17 @@ TEST_F(QvUiMissionStatus, ButtonsAnswerWithTheirMessages) {
     const unsigned wait = Panel(MISSION_STATUS_CHILD_PARTY_WAIT);
     ASSERT_NE(0u, wait);
     EXPECT_EQ(0u, FrameGetChild(wait, MISSION_STATUS_PANEL_CHILD_CLOCK)) << "no countdown, no clock";
+    {
+        // A text that is not a coded text: the panel without it (logged).
+        TestLogLines log;
+        Redirect(L"plain", 0, 0);
+        Step();
+        ASSERT_NE(0u, Panel(MISSION_STATUS_CHILD_REDIRECT));
+        EXPECT_EQ(0u, FrameGetChild(Panel(MISSION_STATUS_CHILD_REDIRECT), MISSION_STATUS_PANEL_CHILD_TEXT));
+        EXPECT_TRUE(log.Saw(L"malformed panel text"));
+        Redirect(L"", 0, 0);
+        Step();
+    }
     Click(FrameGetChild(wait, MISSION_STATUS_PANEL_CHILD_BTN_READY));
     Step();
     Click(FrameGetChild(wait, MISSION_STATUS_PANEL_CHILD_BTN_TOURN));

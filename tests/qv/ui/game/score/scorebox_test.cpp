@@ -183,6 +183,13 @@ TEST_F(QvUiScoreBoxes, OutOfRangeIdsAreLoggedAndIgnored) {
     Step();
     ASSERT_NE(0u, Box(5));
     EXPECT_EQ(0u, FrameGetChild(Box(5), SCORE_BOX_CHILD_ICON));
+    // A label that is not a coded text (plain characters from the server)
+    // is logged and left out, never decoded.
+    Score(4, 0, L"", L"plain", 3);
+    Step();
+    ASSERT_NE(0u, Box(4));
+    EXPECT_EQ(0u, FrameGetChild(Box(4), SCORE_BOX_CHILD_LABEL));
+    EXPECT_TRUE(log.Saw(L"malformed text"));
 }
 
 // The team timer: 3599 s in the minutes form, 3600 s in the hours form,
