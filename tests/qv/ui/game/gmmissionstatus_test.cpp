@@ -15,6 +15,7 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionclock.h"
 #include "qv/mission/cli/missionteam.h"
+#include "qv/const/constmission.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/ui/game/gmmissionstatus.h"
 #include "qv/ui/game/score/scorebox.h"
@@ -55,6 +56,8 @@ protected:
         strings[700] = L"Waiting for the next round";
         strings[701] = L"You will be sent to the outpost";
         strings[702] = L"Mission time";
+        strings[3] = L"someone";
+        strings[59834] = L"Waiting for %str1%";
         strings[31895] = L"%str1%:%str2%:%str3%";
         strings[31896] = L"%str2%:%str3%";
         SetStrings(0, strings);
@@ -243,4 +246,61 @@ TEST_F(QvUiMissionStatus, ButtonsAnswerWithTheirMessages) {
     Step();
     EXPECT_FALSE(FrameIsEnabled(leave));
     FrameDestroy(listener);
+}
+
+// The game-clock panel has the leave button only in an outpost whose
+// mission is not of type 4, for the leader of a party in its waiting state.
+TEST_F(QvUiMissionStatus, ClockPanelLeaveButtonOnlyInAnOutpost) {
+    unsigned typeFour = MISSIONS, other = MISSIONS;
+    for (unsigned m = 0; m < MISSIONS && (typeFour == MISSIONS || other == MISSIONS); ++m)
+        (ConstMissionGet(m)->type == 4 ? typeFour : other) = m;
+    ASSERT_LT(other, (unsigned)MISSIONS);
+    Open();
+    PartyCliGetContext()->client.state = 1;
+    PartyCliGetContext()->client.flags |= PARTY_FLAG_LEADER;
+    const struct {
+        uint32_t mapKind;
+        unsigned mission;
+        bool leave;
+    } cases[] = {{0, other, true}, {MISSION_MAP_GAME, other, false}, {0, typeFour, false}, {0, MISSIONS, false}};
+    for (const auto& k : cases) {
+        if (k.mission == MISSIONS && &k != &cases[3])
+            continue;
+        MissionCliGetContext()->mapKind = k.mapKind;
+        MissionCliGetContext()->missionId = k.mission;
+        Clock();
+        Step();
+        const unsigned clock = Panel(MISSION_STATUS_CHILD_CLOCK);
+        ASSERT_NE(0u, clock);
+        EXPECT_EQ(k.leave, FrameGetChild(clock, MISSION_STATUS_PANEL_CHILD_BTN_LEAVE) != 0)
+            << "map kind " << k.mapKind << " mission " << k.mission;
+    }
+    MissionCliGetContext()->missionId = 0;
+}
+
+// The leader notice: the party leader's name in panel 1 (text 3 without
+// one); value 0 removes it; a leader sees none.
+TEST_F(QvUiMissionStatus, LeaderNoticeNamesThePartyLeader) {
+    Open();
+    ASSERT_TRUE(PartyCliBeginParty(5));
+    PartyCliAddMember(5, 77, 0);
+    ASSERT_TRUE(PartyCliEndParty(5));
+    ASSERT_TRUE(PartyCliSetOwnParty(5, 0));
+    const uint32_t on[1] = {1}, off[1] = {0};
+    FrameBroadcastMessage(MISSION_STATUS_UI_PARTY_SELECTION, (uintptr_t)on, 0);
+    Step();
+    Step();
+    const unsigned panel = Panel(MISSION_STATUS_CHILD_REDIRECT);
+    ASSERT_NE(0u, panel);
+    const std::wstring text = StatusShown(FrameGetChild(panel, MISSION_STATUS_PANEL_CHILD_TEXT));
+    EXPECT_EQ(0u, text.find(L"Waiting for ")) << std::string(text.begin(), text.end());
+    EXPECT_FALSE(FrameIsShown(Boxes()));
+    FrameBroadcastMessage(MISSION_STATUS_UI_PARTY_SELECTION, (uintptr_t)off, 0);
+    Step();
+    EXPECT_EQ(0u, Panel(MISSION_STATUS_CHILD_REDIRECT));
+    EXPECT_TRUE(FrameIsShown(Boxes()));
+    PartyCliGetContext()->client.flags |= PARTY_FLAG_LEADER;
+    FrameBroadcastMessage(MISSION_STATUS_UI_PARTY_SELECTION, (uintptr_t)on, 0);
+    Step();
+    EXPECT_EQ(0u, Panel(MISSION_STATUS_CHILD_REDIRECT));
 }
