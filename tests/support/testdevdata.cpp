@@ -196,6 +196,17 @@ TestUiFiles DevGameArt() {
         });
         return true;
     });
+    // The score chart's label glyphs.
+    files[111770] = TestUiScoreChartGlyphs();
+    // The mission heads-up art (score box icons).
+    TestUiWriteMissionHudArt([&files](unsigned file, unsigned w, unsigned h, unsigned cw, unsigned ch,
+                                      const std::function<uint32_t(unsigned)>& colour) {
+        const unsigned perRow = w / cw;
+        files[file] = TestUiTga(w, h, [&](unsigned x, unsigned y) {
+            return x / cw < perRow && y / ch < h / ch ? colour((y / ch) * perRow + x / cw) : 0u;
+        });
+        return true;
+    });
     // The tool tips' body (UI_TIP_ART_BODY, and UI_TIP_ART_BODY_BAND for a
     // tip with a colour band): a near-opaque dark plate with a light rim,
     // 32 x 32 as the tip frame lays it out.  Without it a tip, the skill
@@ -746,10 +757,12 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     TestUiFiles files = uiFiles;
     // The form file (UTF-16 with its byte-order mark) ends with the map
     // information window's forms, the guild window's, those of the dye
-    // window, the stylist and the mercenary roster, and the inventory's bag bar.
+    // window, the stylist and the mercenary roster, the inventory's bag bar
+    // and the score chart.
     auto form = files.find(UI_FORM_FILE);
     if (form != files.end())
-        for (const wchar_t* forms : {MAP_INFO_FORMS, GUILD_FORMS, TestUiStyleWindowForms(), TestUiInventoryForms()})
+        for (const wchar_t* forms : {MAP_INFO_FORMS, GUILD_FORMS, TestUiStyleWindowForms(), TestUiInventoryForms(),
+                                     TestUiScoreChartForms()})
             for (const wchar_t* c = forms; *c; ++c) {
                 form->second.push_back((uint8_t)(*c & 0xFF));
                 form->second.push_back((uint8_t)(*c >> 8));

@@ -1474,6 +1474,31 @@ bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsign
     return true;
 }
 
+uint32_t TestUiMissionHudColour(unsigned cell) {
+    // Light colours, so that a team tint shows: the cell in red and blue.
+    return 0xFF000000u | (0x80u + cell * 7u) << 16 | 0xC000u | (0x80u + cell * 5u);
+}
+
+bool TestUiWriteMissionHudArt(const std::function<bool(unsigned, unsigned, unsigned, unsigned, unsigned,
+                                                       const std::function<uint32_t(unsigned)>&)>& writeCells) {
+    return writeCells(332780, 512, 128, 52, 52, [](unsigned cell) { return TestUiMissionHudColour(cell); });
+}
+
+const wchar_t* TestUiScoreChartForms() {
+    return L"[ScoreChart]\r\n"
+           L"DefSize=544,320\r\n"
+           L"ScoreDroplist=8,4,180,24,LT\r\n"
+           L"History=0,34,544,266,LRTB\r\n"
+           L"Scrollbar=0,302,544,16,LRB\r\n";
+}
+
+std::vector<uint8_t> TestUiScoreChartGlyphs() {
+    GlyphWriter w;
+    for (unsigned ch = 40; ch < 63; ++ch)
+        w.Solid(1, ch == ':' ? 1 : 4, 5, 255);
+    return w.Bytes();
+}
+
 const wchar_t* TestUiVendorForms() {
     return VENDOR_FORMS;
 }

@@ -85,6 +85,17 @@ const wchar_t* TestUiInventoryForms();
 uint32_t TestUiInventoryColour(unsigned fileId, unsigned cell);
 bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsigned, unsigned, unsigned,
                                                       const std::function<uint32_t(unsigned)>&)>& writeCells);
+// The mission heads-up art: the score boxes' icons (332780, 18 cells of
+// 52 x 52 on a 512 x 128 page), each cell a distinct light colour, written
+// with the writer given (as TestUiWriteInventoryArt).
+uint32_t TestUiMissionHudColour(unsigned cell);
+bool TestUiWriteMissionHudArt(const std::function<bool(unsigned, unsigned, unsigned, unsigned, unsigned,
+                                                       const std::function<uint32_t(unsigned)>&)>& writeCells);
+// The score chart's form ("ScoreChart": the drop list above the graph,
+// the scroll bar below it) and its label glyphs (file 111770: '(' to '>',
+// solid cells 7 high).
+const wchar_t* TestUiScoreChartForms();
+std::vector<uint8_t> TestUiScoreChartGlyphs();
 // The merchant window's forms ("GmView-Vendor", "GmView-Vendor-Big",
 // "VnItem", "VnItem-Detail", "VnQuantity").
 const wchar_t* TestUiVendorForms();

@@ -103,6 +103,8 @@
 #include "qv/ui/game/gmcinematiceffects.h"
 #include "qv/ui/game/gmlabel.h"
 #include "qv/ui/game/gmlevelprogress.h"
+#include "qv/ui/game/gmmissionprogress.h"
+#include "qv/ui/game/gmmissionstatus.h"
 #include "qv/ui/game/gmmatch.h"
 #include "qv/ui/game/gmwalk.h"
 #include "qv/ui/game/observe/obgameselect.h"
@@ -164,6 +166,8 @@ enum : unsigned {
     GM_VIEW_HERO_ATTRIBUTES_MIN = 9,    // unspent points above this (and above half) are worth a word
     GM_VIEW_TRADE_TEXT = 1094,
     GM_VIEW_CHAT_TITLE = 845,
+    GM_VIEW_MISSION_STATUS_TITLE = 59866,
+    GM_VIEW_MISSION_PROGRESS_TITLE = 742,
     GM_VIEW_LAST_TRADE_START = 7500,
     GM_VIEW_MSG_SET_AGENT = 70,
     GM_VIEW_MSG_SET_SKILL_AGENT = 71,
@@ -329,6 +333,8 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
         GmViewCreateChild(frame, GM_SKILL_WARMUP_HUD_CHILD, L"SkillWarmup", GmSkillWarmupProc, 0, nullptr, 747, 1);
         GmViewCreateChild(frame, GM_VIEW_CODE_LEVEL_PROGRESS, L"LevelProgress", GmLevelProgressProc, 0, nullptr, 0,
                           0);
+        GmViewCreateChild(frame, GM_VIEW_CODE_MISSION_PROGRESS, L"MissionProgress", GmMissionProgressProc, 0, nullptr,
+                          GM_VIEW_MISSION_PROGRESS_TITLE, 0);
         if (unsigned upkeep = GmViewCreateChild(frame, GM_EFFECT_HUD_CHILD_UPKEEP, L"SkillUpkeep", GmEffectMonitorProc,
                                                 GM_EFFECT_HUD_STYLES_UPKEEP, nullptr, 748, 0))
             FrameSendMessage(upkeep, GM_EFFECT_MSG_SET_AGENT, agent, 0);
@@ -373,6 +379,10 @@ void GmViewCreateHud(unsigned frame, const ConstMission* mission, unsigned mapKi
     }
     GmViewCreateChild(frame, GM_VIEW_CHILD_DNSTAT, L"DnStat", UiDnStatProc, 0, nullptr, 57883, 0);
     GmViewCreateChild(frame, GM_VIEW_CHILD_CLOCK, L"StClock", UiClockProc, 0x800, nullptr, 78872, 9);
+    // The mission status: a placement container whose item 0 is the element.
+    if (unsigned status = GmViewCreateChild(frame, GM_VIEW_CODE_MISSION_STATUS, L"MissionStatus", UiPlacementProc, 0,
+                                            nullptr, GM_VIEW_MISSION_STATUS_TITLE, 4))
+        UiPlacementAddItem(status, 0, 0, GmMissionStatusProc, nullptr);
     GmViewCreateQueue(frame, GM_VIEW_CHILD_NOTIFY_TEXT, L"NotifyText", 0, 51771);
     GmViewCreateChild(frame, GM_SKILL_MONITOR_HUD_CHILD, L"SkillMonitor", GmSkillMonitorProc, 0, nullptr, 746, 1);
     GmViewCreateChild(frame, GM_VIEW_CHILD_TARGET, L"Target", GmTargetProc, 0, nullptr, 750, 0);

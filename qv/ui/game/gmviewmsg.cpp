@@ -19,9 +19,7 @@
 // here, and what does not fit is logged and ignored rather than asserted.
 //
 // Windows and items whose procedures come with later parts of the
-// interface (the party frame, the redirect popup, the agent-dialogue, hint,
-// notify and unlock-notice items, the completion dialog) log that they are
-// not built and leave the view as it was.
+// interface log that they are not built and leave the view as it was.
 #include "qv/ui/game/gmviewmsg.h"
 
 #include <math.h>
@@ -97,6 +95,7 @@
 #include "qv/ui/game/gmagentdialogue.h"
 #include "qv/ui/game/gmwindows.h"
 #include "qv/ui/game/party/ptredirect.h"
+#include "qv/ui/game/gmquestcomplete.h"
 #include "qv/ui/game/score/scoresummary.h"
 #include "qv/ui/game/vendor/vnbag.h"
 #include "qv/ui/game/vendor/vnframe.h"
@@ -258,10 +257,6 @@ void GmMsgPlayUiSound(unsigned fileId) {
     wchar_t path[8];
     ArchiveFileIdToPath(fileId, path);
     UiPlaySound(path, false);
-}
-
-void GmMsgNotBuilt(const char* what, unsigned msg) {
-    LogMsg(LOG_SEVERITY_WARNING, "GmView: %s (message 0x%08X) is not built", what, msg);
 }
 
 // Reopens a window: the old one goes, the row opens again with param.
@@ -927,9 +922,17 @@ void GmMsgOnBook(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     FrameSendMessage(book, BOOK_MSG_OPEN, p, 0);
 }
 
-void GmMsgOnCompletion(unsigned view, unsigned msg, uintptr_t, uintptr_t) {
-    if (!FrameGetChild(view, GM_VIEW_CODE_COMPLETION))
-        GmMsgNotBuilt("the completion dialog", msg);
+// The first completion message creates the dialog and hands it the
+// message; afterwards the dialog hears the messages itself.
+void GmMsgOnCompletion(unsigned view, unsigned msg, uintptr_t p, uintptr_t) {
+    if (FrameGetChild(view, GM_VIEW_CODE_COMPLETION))
+        return;
+    const unsigned dialog = FrameCreate(view, QUEST_COMPLETE_STYLE, GM_VIEW_CODE_COMPLETION, GmQuestCompleteProc,
+                                        nullptr, L"QuestComplete");
+    if (!dialog)
+        return;
+    FrameSetLayer(dialog, QUEST_COMPLETE_LAYER);
+    FrameSendMessage(dialog, msg, p, 0);
 }
 
 void GmMsgOnScoreSummary(unsigned view, unsigned, uintptr_t p, uintptr_t) {

@@ -63,6 +63,7 @@
 #include "qv/ui/game/party/ptsearch.h"
 #include "qv/ui/game/pvpitem/pvpitemcreate.h"
 #include "qv/ui/game/quest/questlog.h"
+#include "qv/ui/game/score/scorechart.h"
 #include "qv/ui/game/templates/templates.h"
 #include "qv/ui/game/vendor/vnframe.h"
 #include "qv/ui/uictl.h"
@@ -116,7 +117,7 @@ const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmPvpItemCreateProc, L"PvpItemCreate", 0x59, 0x20, 0, 50515, 218, 17, 78},
     {GmQuestProc, L"Quest", 0x59, 0x20, 1, 1116, 142, 15, 79},
     {GmSalvageProc, L"Salvage", 0x41, 0x30, 0, 38526, 298, 17, 80},
-    {nullptr, L"ScoreChart", 0x59, 0x20, 1, 1151, 189, 16, 81},
+    {GmScoreChartProc, L"ScoreChart", 0x59, 0x20, 1, 1151, 189, 16, 81},
     {GmSelectMissionProc, L"SelectMission", 0x59, 0x20, 0, 836, 298, 17, 83},
     {GmDlgSkillCaptureProc, L"DlgSkillCapture", 0x59, 0x20, 0, 860, 298, 17, 102},
     {GmDlgSkillPlaceProc, L"DlgSkillPlace", 0x1, 0x20, 0, 100298, 298, 17, 102},

@@ -170,7 +170,8 @@ int GmCompassQuestEffectProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t
                 break;
             *hdr->param = q;
             q->frameId = hdr->frameId;
-            if (const float* size = reinterpret_cast<const float*>(param1))
+            // param1 points at the create parameter, a pointer to the size.
+            if (const float* size = param1 ? *reinterpret_cast<const float* const*>(param1) : nullptr)
                 q->size = *size;
             HGrMaterial material = CompassMaterial(TARGETS_BURST_TEXTURE, 16, 4, 410, 992, 11, -1);
             for (HGrModel& model : q->models)

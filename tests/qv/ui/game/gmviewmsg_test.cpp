@@ -39,6 +39,7 @@
 #include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
+#include "qv/char/cli/charclichallenge.h"
 #include "qv/char/cli/charclitextmsg.h"
 #include "qv/comm/commcli.h"
 #include "qv/friend/friendapi.h"
@@ -205,6 +206,8 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
     const wchar_t* const TEXT = coded.c_str();
     const uint32_t agentRecord[2] = {0, GMM_AGENT};
     const uint32_t words4[4] = {1, 2, 3, 4};
+    const CharUiViewTexts scores = {1, L"", 2, L"", 0};
+    const CharUiCompletion completion = {nullptr, 0, nullptr, 0, 0};
     const uint32_t zero4[4] = {0, 0, 0, 0};
     const uint32_t one = 1;
     const CharUiDialogEnd npcText = {1, GMM_AGENT, TEXT};
@@ -254,8 +257,8 @@ TEST_F(QvUiGameMsg, EveryMessageOfTheTableHasItsEffect) {
         {0x1000012D, nullptr, CHILD, GM_VIEW_CODE_REDIRECT, nullptr},
         {0x10000135, search, LOG, 0, L"party search entry 99 unknown"},
         {0x10000144, words4, CHILD, GM_VIEW_CODE_HINT_BOX, nullptr},
-        {0x10000150, words4, LOG, 0, L"the completion dialog"},
-        {0x10000158, words4, CHILD, GM_VIEW_CODE_SCORE_SUMMARY, nullptr},
+        {0x10000150, &completion, CHILD, GM_VIEW_CODE_COMPLETION, nullptr},
+        {0x10000158, &scores, CHILD, GM_VIEW_CODE_SCORE_SUMMARY, nullptr},
         {0x10000187, words4, ROW, DLG_AUTO_TOURN, nullptr},
         {0x1000018D, nullptr, ROW, DLG_DECK_BUILDER, nullptr},
         {0x10000190, words4, ROW, DLG_DYE, nullptr},
