@@ -14,9 +14,6 @@
 // CONTROL_DIRECTLY_MAPPED_TERM, one bit per reason to hide; a child is
 // shown exactly when its byte is 0.  There is one game view at a time, so
 // one set of masks, bound to the game view that cleared it last.
-//
-// A row whose window procedure is not in the program yet opens nothing:
-// DialogShow logs "not built" and answers 0.
 #include "qv/ui/game/attributes/attribframe.h"
 #include "qv/ui/game/autotourn/atnmain.h"
 #include "qv/ui/game/gmwindows.h"
@@ -72,7 +69,7 @@ namespace {
 
 // The rows, transcribed field by field: procedure, frame name, dialog
 // style, frame style, persistence, title, key control, start-menu item,
-// window preference.  Procedures of windows not built yet are null.
+// window preference.
 const GmFloatingDialog s_floatingDialogs[DLG_COUNT] = {
     {GmAgentCommanderProc, L"AgentCommander0", 0x63, 0x20, 1, 100298, 220, 17, 51},
     {GmAgentCommanderProc, L"AgentCommander1", 0x63, 0x20, 1, 100298, 221, 17, 52},
@@ -220,10 +217,6 @@ unsigned DialogShow(unsigned frame, unsigned dialog, bool show, void* createPara
         return 0;
     const GmFloatingDialog& row = s_floatingDialogs[dialog];
     const FRAMEPROC proc = GmWindowsProcOf(dialog);
-    if (show && !proc) {
-        LogMsg(LOG_SEVERITY_WARNING, "DialogShow: the window %ls (row %u) is not built", row.frameName, dialog);
-        return 0;
-    }
     if ((row.persistence & GM_DLG_PERSIST_REMEMBER) && row.prefWindow != GM_DLG_PREF_NONE)
         PrefSetWindowVisible(row.prefWindow, show);
     const unsigned code = dialog + GM_VIEW_CODE_FIRST_WINDOW;

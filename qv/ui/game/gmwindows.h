@@ -9,9 +9,6 @@
 // number space and each has a visibility mask byte: one bit per reason to
 // hide (SHOW_TYPES); a child is shown exactly when its byte is 0.  The
 // game view clears the masks when it is created (ControlMasksClear).
-//
-// A row whose window procedure is not in the program yet opens nothing: its
-// DialogShow logs "not built" and returns 0.
 #pragma once
 #include <stdint.h>
 
@@ -152,7 +149,7 @@ enum : unsigned {
 };
 
 struct GmFloatingDialog {
-    FRAMEPROC frameProc;            // null while the window is not built
+    FRAMEPROC frameProc;
     const wchar_t* frameName;
     uint32_t dialogStyle;           // UiCtlDlgProc style
     uint32_t frameStyle;            // FrameCreate styles

@@ -185,13 +185,8 @@ TEST_F(QvGmWindows, OpenRaiseRecreateAndClose) {
     EXPECT_NE(DialogGetFrame(m_view, DLG_INVENTORY), 0u);
 }
 
-// A row whose window is not built opens nothing and keeps its preference;
-// dialog numbers and template dialogs beyond their tables assert.
-TEST_F(QvGmWindows, RowsWithoutTheirWindowAndBadNumbers) {
-    PrefSetWindowVisible(56, false);
-    EXPECT_EQ(DialogShow(m_view, DLG_DECK_BUILDER, true, nullptr), 0u);
-    EXPECT_EQ(FrameGetChild(m_view, DLG_DECK_BUILDER + 18), 0u);
-    EXPECT_FALSE(PrefGetWindowVisible(56));
+// Dialog numbers and template dialogs beyond their tables assert.
+TEST_F(QvGmWindows, BadNumbersAssert) {
     for (unsigned k = 0; k < DLG_TEMPLATE_DIALOGS; ++k)
         EXPECT_EQ(DialogFromTemplate(k), DLG_TEMPLATES_CODE_EQUIP + k);
     AssertCapture capture;
