@@ -130,11 +130,7 @@ protected:
         ItemCliSetRecvHook(nullptr);
         GmViewScreenTest::TearDown();
     }
-    void Item(const std::function<void()>& send) {
-        const unsigned seen = Seen();
-        send();
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
-    }
+    void Item(const std::function<void()>& send) { DeliverSent(send); }
     unsigned Doll(unsigned agent, unsigned styles = 0) {
         const float x = 100 + 100 * (float)m_dolls++;
         const unsigned doll = Create("Doll", GmAgentDollProc, {x, 100, x + 90, 235}, styles);

@@ -218,11 +218,7 @@ protected:
     }
 
     // A message of the server's, waited for until the client handled it.
-    void Server(const std::function<void()>& send) {
-        const unsigned seen = Seen();
-        send();
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
-    }
+    void Server(const std::function<void()>& send) { DeliverSent(send); }
     void Unlock(uint32_t skill) {
         BitArraySet(&AcctCliGetContext()->unlockedSkills, skill);
         m_unlocked.push_back(skill);

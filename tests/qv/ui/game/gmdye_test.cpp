@@ -119,11 +119,7 @@ protected:
                CharDataAppearancePack(CHAR_SLOT_HAIR_STYLE, 1) | CharDataAppearancePack(CHAR_SLOT_HAIR_COLOR, 2) |
                CharDataAppearancePack(CHAR_SLOT_SKIN_COLOR, 3) | CharDataAppearancePack(CHAR_SLOT_HEIGHT, 8);
     }
-    void Item(const std::function<void()>& send) {
-        const unsigned seen = Seen();
-        send();
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
-    }
+    void Item(const std::function<void()>& send) { DeliverSent(send); }
     void Open(uint32_t dye, uint32_t item) {
         const GmDyeCreate create = {dye, item};
         m_window = DialogShow(m_view, DLG_DYE, true, (void*)&create);

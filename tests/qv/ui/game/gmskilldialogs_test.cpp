@@ -173,11 +173,7 @@ protected:
             .U32(secondary).U32(0).U32(0).Text(32, L"Kestrel Dawn");
         DeliverRecord(player);
     }
-    void Item(const std::function<void()>& send) {
-        const unsigned seen = Seen();
-        send();
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
-    }
+    void Item(const std::function<void()>& send) { DeliverSent(send); }
     // The skill art of the skills shown (solid colours of their own).
     void SkillArt(const std::vector<uint32_t>& skills) {
         for (uint32_t skill : skills)

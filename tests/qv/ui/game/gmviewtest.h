@@ -168,6 +168,13 @@ public:
         m_server.Send(record);
         ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
     }
+    // What `send` has the server send, waited for until the client has
+    // handled one more message.
+    void DeliverSent(const std::function<void()>& send) {
+        const unsigned seen = Seen();
+        send();
+        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
+    }
     // A character's agent (message 0x21) of player `playerId` at (x, y) on
     // `team`, walking at most `speed` units a second.
     void EnterAgent(uint32_t agent, uint32_t playerId, float x, float y, uint32_t team, uint32_t start,
@@ -245,6 +252,7 @@ protected:
     static unsigned& Seen() { return GmViewTestWorld::Seen(); }
     void Deliver(const std::vector<uint32_t>& words) { m_world.Deliver(words); }
     void DeliverRecord(const TestRecord& record) { m_world.DeliverRecord(record); }
+    void DeliverSent(const std::function<void()>& send) { m_world.DeliverSent(send); }
     void EnterAgent(uint32_t agent, uint32_t playerId, float x, float y, uint32_t team, float speed = 100) {
         m_world.EnterAgent(agent, playerId, x, y, team, m_start, speed);
     }

@@ -163,11 +163,7 @@ protected:
         ItemCliSetRecvHook(nullptr);
         GmViewScreenTest::TearDown();
     }
-    void Item(const std::function<void()>& send) {
-        const unsigned seen = Seen();
-        send();
-        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
-    }
+    void Item(const std::function<void()>& send) { DeliverSent(send); }
     static unsigned& Seen() { return GmViewTestWorld::Seen(); }
     void Open() {
         m_window = DialogShow(m_view, DLG_INVENTORY, true, nullptr);

@@ -146,11 +146,7 @@ protected:
         MissionCliResetComputedValues();
         GmViewScreenTest::TearDown();
     }
-    void Item(const std::function<void()>& send) {
-        const unsigned seen = GmViewTestWorld::Seen();
-        send();
-        ASSERT_TRUE(m_session->RunUntil([&] { return GmViewTestWorld::Seen() > seen; }));
-    }
+    void Item(const std::function<void()>& send) { DeliverSent(send); }
     void StorageBags() {
         for (uint32_t i = 0; i < 6; ++i)
             Item([&] { m_server.SendBag(ACCT_INV, ITEM_BAG_TYPE_STORAGE, 7 + i, ACCT_STORE_FIRST + i, 20); });

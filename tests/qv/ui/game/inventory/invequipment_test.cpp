@@ -166,11 +166,7 @@ protected:
         GuildCliReset();
         GmViewScreenTest::TearDown();
     }
-    void Item(const std::function<void()>& send) {
-        const unsigned seen = GmViewTestWorld::Seen();
-        send();
-        ASSERT_TRUE(m_session->RunUntil([&] { return GmViewTestWorld::Seen() > seen; }));
-    }
+    void Item(const std::function<void()>& send) { DeliverSent(send); }
     void Open() {
         m_window = DialogShow(m_view, DLG_INVENTORY, true, nullptr);
         ASSERT_NE(0u, m_window);

@@ -184,11 +184,7 @@ protected:
         c->titleTiers.clear();
         GmViewScreenTest::TearDown();
     }
-    void Item(const std::function<void()>& send) {
-        const unsigned seen = GmViewTestWorld::Seen();
-        send();
-        ASSERT_TRUE(m_session->RunUntil([&] { return GmViewTestWorld::Seen() > seen; }));
-    }
+    void Item(const std::function<void()>& send) { DeliverSent(send); }
     // Title track with points and its current tier's rank.
     static void Title(uint32_t track, uint32_t tier, uint32_t rank) {
         const uint32_t record[8] = {0, 100, tier, 0, 0, 0xFFFFFFFFu, 0, 0};
