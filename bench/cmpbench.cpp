@@ -1,7 +1,9 @@
 // Compression benchmark: speed and ratio of the block compression format on
 // a generated corpus (text, binary records, a mix), beside zlib's deflate
 // (level 6) and inflate on the same data, and the ratios of the two, in
-// processor time.  Prints its figures; not a test.
+// processor time.  The decoder runs in the widest form the processor has
+// (printed), and once more without BMI2, the form for older processors.
+// Prints its figures; not a test.
 #include <windows.h>
 
 #include <stdint.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "base/compress/cmpapi.h"
+#include "base/compress/cmpdict.h"
 
 #if CMP_BENCH_ZLIB
 #include <zlib.h>
@@ -233,18 +236,30 @@ int main() {
         {"mix", MakeMix(size, 3)},
     };
     printf("corpus: %u MB each\n", (unsigned)(size / (1024 * 1024)));
+    const unsigned level = CmpDictLimitDecoder(~0u);
+    printf("decoder: %s\n", level ? "BMI2" : "plain (no BMI2)");
     printf("%-14s %-16s %9s %11s %8s\n", "data", "codec", "comp MB/s", "decomp MB/s", "ratio");
     bool ok = true;
     for (const Corpus& c : corpora) {
         Figures f = BenchCmp(c.data, nullptr);
         ok &= f.ok;
         Print(c.name, "Cmp", f);
+        Figures plain;
+        if (level) {  // the form for processors without BMI2
+            CmpDictLimitDecoder(0);
+            plain = BenchCmp(c.data, nullptr);
+            CmpDictLimitDecoder(level);
+            ok &= plain.ok;
+            Print(c.name, "Cmp, no BMI2", plain);
+        }
 #if CMP_BENCH_ZLIB
         Figures z = BenchZlib(c.data);
         ok &= z.ok;
         Print(c.name, "zlib deflate-6", z);
         printf("%-14s %-16s %8.2fx %10.2fx %8.3f\n", c.name, "Cmp / zlib", f.compressMBs / z.compressMBs,
                f.decompressMBs / z.decompressMBs, f.ratio / z.ratio);
+        if (level)
+            printf("%-14s %-16s %9s %10.2fx\n", c.name, "no BMI2 / zlib", "", plain.decompressMBs / z.decompressMBs);
 #endif
     }
 

@@ -2,6 +2,7 @@
 // and the decoder of the coded form.
 #include "base/compress/cmpdict.h"
 
+#include <cpuid.h>
 #include <string.h>
 
 #include <array>
@@ -759,10 +760,13 @@ inline uint32_t FastValue(uint32_t e, uint64_t bits, uint32_t valueMask) {
     return ((e >> 16) & valueMask) + extra;
 }
 
-}  // namespace
-
-bool CmpDictDecompress(uint8_t* out, unsigned outBytes, const uint8_t* data, unsigned dataBytes,
-                       const uint8_t* old, unsigned oldBytes) {
+// The decoder's body, compiled twice: for the processors the build aims at,
+// and with BMI2, whose shifts by a register count (SHLX, SHRX) take one
+// instruction of one cycle without the count register, on the chain from
+// one symbol's bits to the next one's lookup.  The same code: both read
+// every stream alike.
+__attribute__((always_inline)) inline bool DictDecode(uint8_t* out, unsigned outBytes, const uint8_t* data,
+                                                      unsigned dataBytes, const uint8_t* old, unsigned oldBytes) {
     CmpBitReader reader(data, dataBytes);
     unsigned method = reader.Read(4);
     if (method != CMP_METHOD_PLAIN && method != CMP_METHOD_DELTA)
@@ -931,4 +935,55 @@ bool CmpDictDecompress(uint8_t* out, unsigned outBytes, const uint8_t* data, uns
             return false;
     }
     return !reader.Overrun();
+}
+
+bool DictDecodePlain(uint8_t* out, unsigned outBytes, const uint8_t* data, unsigned dataBytes, const uint8_t* old,
+                     unsigned oldBytes) {
+    return DictDecode(out, outBytes, data, dataBytes, old, oldBytes);
+}
+
+__attribute__((target("bmi2"))) bool DictDecodeBmi2(uint8_t* out, unsigned outBytes, const uint8_t* data,
+                                                    unsigned dataBytes, const uint8_t* old, unsigned oldBytes) {
+    return DictDecode(out, outBytes, data, dataBytes, old, oldBytes);
+}
+
+bool DictHasBmi2() {
+    unsigned a, b, c, d;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_BMI2) != 0;
+}
+
+typedef bool (*DictDecoder)(uint8_t* out, unsigned outBytes, const uint8_t* data, unsigned dataBytes,
+                            const uint8_t* old, unsigned oldBytes);
+
+const DictDecoder s_dictDecoders[2] = {DictDecodePlain, DictDecodeBmi2};
+
+bool DictDecodeChoose(uint8_t* out, unsigned outBytes, const uint8_t* data, unsigned dataBytes, const uint8_t* old,
+                      unsigned oldBytes);
+std::atomic<DictDecoder> s_dictDecoder{DictDecodeChoose};
+
+unsigned DictTopLevel() {
+    static const unsigned level = DictHasBmi2() ? 1 : 0;
+    return level;
+}
+
+// The decoder in use starts as the chooser, so that a stream decoded before
+// this file's static initialisation still finds one.
+bool DictDecodeChoose(uint8_t* out, unsigned outBytes, const uint8_t* data, unsigned dataBytes, const uint8_t* old,
+                      unsigned oldBytes) {
+    const DictDecoder decoder = s_dictDecoders[DictTopLevel()];
+    s_dictDecoder.store(decoder, std::memory_order_relaxed);
+    return decoder(out, outBytes, data, dataBytes, old, oldBytes);
+}
+
+}  // namespace
+
+unsigned CmpDictLimitDecoder(unsigned level) {
+    level = level < DictTopLevel() ? level : DictTopLevel();
+    s_dictDecoder.store(s_dictDecoders[level], std::memory_order_relaxed);
+    return level;
+}
+
+bool CmpDictDecompress(uint8_t* out, unsigned outBytes, const uint8_t* data, unsigned dataBytes,
+                       const uint8_t* old, unsigned oldBytes) {
+    return s_dictDecoder.load(std::memory_order_relaxed)(out, outBytes, data, dataBytes, old, oldBytes);
 }

@@ -50,3 +50,8 @@ unsigned CmpDictCompressDelta(uint8_t* out, unsigned capacityBytes, const uint8_
 // for data that cannot be decoded.
 bool CmpDictDecompress(uint8_t* out, unsigned outBytes, const uint8_t* data, unsigned dataBytes,
                        const uint8_t* old, unsigned oldBytes);
+
+// The decoder runs in the widest form the processor has: 1 with BMI2's
+// shifts, 0 without (both read every stream alike).  Limits it to at most
+// level (for tests and benchmarks) and returns the form now in use.
+unsigned CmpDictLimitDecoder(unsigned level);

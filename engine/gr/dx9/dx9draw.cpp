@@ -15,7 +15,8 @@
 // per run.  Per item the steps are, in order: textures, lights, vertex
 // shader, light constants, colour-write mask, texture factor, model colour,
 // fog and antialiasing, depth states, haze, transforms, pixel constants,
-// time, texture-coordinate and bump matrices, stream and draw call.
+// time, texture-coordinate and bump matrices, stream, the changed vertex
+// registers (dx9drawconst.cpp keeps them until then) and draw call.
 //
 // Everything sent is compared first with the cached draw state, which starts
 // as the state of a fresh device and is reset with the device.  A driver
@@ -408,6 +409,7 @@ bool DrawItem(Dx9Context* context, const Dx9DrawItem& item, PassContext* pc) {
         return true;
     unsigned firstVertex = 0, vertexTotal = 0;
     Dx9BufferGetRange(item.vertexRange, &firstVertex, &vertexTotal);
+    Dx9FlushVertexConstants(context);
     HRESULT hr;
     if (!item.indexRange) {
         hr = device->DrawPrimitive(D3DPT_TRIANGLELIST, firstVertex, item.vertexCount / 3);

@@ -57,12 +57,20 @@ struct Dx9ConstState {
 };
 
 // ---- the caches ----
-// One vertex register: sent only when it differs from the cached value.
+// A cached vertex register that changes is stored in the cache and marked;
+// the marked ones go to the device together at the flush before the next
+// draw call (Dx9FlushVertexConstants), a few calls in place of one per
+// register or matrix: the world matrix, the combined matrix and the light
+// registers of an item otherwise cost a Direct3D call each.
+// One vertex register: marked only when it differs from the cached value;
+// a register past the cache is sent at once.
 void Dx9SetVertexConstant(Dx9Context* context, unsigned reg, const float value[4]);
 // The registers of a register word (register in the low 16 bits, count in
-// the high 16 bits, 0 counting as 1): compared as a whole and all sent on
-// any change; registers past the cache are always sent.
+// the high 16 bits, 0 counting as 1): compared as a whole and all marked on
+// any change; a run that reaches past the cache is sent at once.
 void Dx9SetVertexConstants(Dx9Context* context, uint32_t registerWord, const float* values);
+// Sends the marked vertex registers, in runs: before every draw call.
+void Dx9FlushVertexConstants(Dx9Context* context);
 // One pixel register: sent only when it differs (a NaN is always sent);
 // registers past the cache are always sent.
 void Dx9SetPixelConstant(Dx9Context* context, unsigned reg, const float value[4]);

@@ -210,6 +210,7 @@ struct Dx9Context {
     uint32_t stageValues[7][32];
     float psConstants[8][4];       // the shader constants the device holds
     float vsConstants[53][4];
+    uint64_t vsPending;            // cached vertex registers changed since last sent (bit per register)
     Dx9ConstState drawConst;       // the camera and lights of the draw constants (dx9drawconst.cpp)
     // Buffers (dx9buffer.cpp): the allocator and the per-geoset caches
     // indexed by geoset id.

@@ -11,6 +11,7 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "engine/gr/dx9/dx9buffer.h"
+#include "engine/gr/dx9/dx9drawconst.h"
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/dx9/dx9shader.h"
 #include "engine/gr/dx9/dx9tex.h"
@@ -452,6 +453,7 @@ void Dx9PerfDisplayDraw(Dx9Context* context) {
     if (!display->current || display->current >= display->views.Count() || !display->views[display->current])
         return;
     Dx9ShaderSetPlainStates(context);
+    Dx9FlushVertexConstants(context);
     ViewDraw(context, display->views[display->current]);
     Dx9DrawForgetVertexFormat(context);
 }

@@ -324,6 +324,7 @@ void Dx9ShaderResetStates(Dx9Context* context) {
     DX9_ASSERT_RESULT(hr);
     hr = device->SetVertexShaderConstantF(0, &context->vsConstants[0][0], 53);
     DX9_ASSERT_RESULT(hr);
+    context->vsPending = 0;
 }
 
 void Dx9ShaderSetPlainStates(Dx9Context* context) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/compress/cmpapi.h"
+#include "base/compress/cmpdict.h"
 #include "base/compress/cmphuff.h"
 #include "base/compress/cmpio.h"
 #include "base/rtl/log.h"
@@ -648,6 +649,52 @@ TEST(CmpDecode, RandomInputNeverCrashes) {
         CmpDecompress(back.data(), (unsigned)text.size(), bad.data(), (unsigned)bad.size(), nullptr, 0);
         ASSERT_EQ(0x5C, back.back());
     }
+}
+
+TEST(CmpDecode, EveryDecoderFormReadsAlike) {
+    // The decoder runs in the widest form the processor has; the others
+    // must read every stream, good or damaged, to the same result.
+    const unsigned top = CmpDictLimitDecoder(~0u);
+    Rng rng(31);
+    Bytes old = MakeMix(60000, 40);
+    std::vector<Bytes> sources = {MakeText(70000, 41), MakeBinary(70000, 42), MakeMix(70000, 43), MakeRuns(9000, 44)};
+    Bytes edited = old;
+    for (int i = 0; i < 200; ++i)
+        edited[rng.Below((uint32_t)edited.size())] ^= 0x33;
+    std::vector<Bytes> packed;
+    for (const Bytes& src : sources)
+        packed.push_back(Compress(src));
+    packed.push_back(Compress(edited, &old));
+    sources.push_back(edited);
+    LogWatch log;
+    for (size_t k = 0; k < packed.size(); ++k) {
+        for (int i = 0; i < 60; ++i) {
+            Bytes bad = packed[k];
+            if (i)  // the stream as written, then with a flipped bit
+                bad[rng.Below((uint32_t)bad.size())] ^= (uint8_t)(1 << rng.Below(8));
+            Bytes first;
+            bool firstOk = false;
+            for (unsigned level = 0; level <= top; ++level) {
+                SCOPED_TRACE("stream " + std::to_string(k) + " try " + std::to_string(i) + " form " + std::to_string(level));
+                ASSERT_EQ(level, CmpDictLimitDecoder(level));
+                Bytes back(sources[k].size(), 0xA5);
+                const bool ok = CmpDecompress(back.data(), (unsigned)back.size(), bad.data(), (unsigned)bad.size(),
+                                              old.data(), (unsigned)old.size());
+                if (i == 0) {
+                    EXPECT_TRUE(ok);
+                    EXPECT_TRUE(back == sources[k]);
+                }
+                if (level == 0) {
+                    first = back;
+                    firstOk = ok;
+                } else {
+                    EXPECT_EQ(firstOk, ok);
+                    EXPECT_TRUE(first == back);
+                }
+            }
+        }
+    }
+    CmpDictLimitDecoder(top);
 }
 
 //---------------------------------------------------------------------------

@@ -164,6 +164,7 @@ TEST_F(DxDrawConst, CameraIsFetchedOncePerFrustumIdAndSentOnlyOnChange) {
         unsigned sent = g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT];
         unsigned planes = g_dx9Proxy.calls[DX9P_SET_CLIP_PLANE];
         Dx9DrawSetTransforms(m_context, &record, 0, regs.word);
+        Dx9FlushVertexConstants(m_context);  // as before a draw
         EXPECT_EQ(fetches + k.fetches, m_context->drawConst.cameraFetches);
         EXPECT_EQ(k.constantsSent, g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT] != sent);
         EXPECT_EQ(k.constantsSent ? 1u : 0u, g_dx9Proxy.calls[DX9P_SET_CLIP_PLANE] - planes);
@@ -335,8 +336,10 @@ TEST_F(DxDrawConst, BonesAreBoundedByTheDeviceRegisters) {
     Dx9DrawSetTransforms(m_context, &record, 0, regs.word);
     EXPECT_EQ(1.0f, Vs(0)[3]);
     EXPECT_EQ(1.0f, Vs(0)[0]);
+    Dx9FlushVertexConstants(m_context);
     g_dx9Proxy.lastVsConstantCount = 0;
     Dx9DrawSetTransforms(m_context, &record, 1, regs.word);
+    Dx9FlushVertexConstants(m_context);
     EXPECT_EQ(0.0f, Vs(0)[3]);
     EXPECT_EQ(0u, g_dx9Proxy.lastVsConstantReg);
     EXPECT_EQ(3u, g_dx9Proxy.lastVsConstantCount);
@@ -409,10 +412,12 @@ TEST_F(DxDrawConst, CachesSendAConstantOnce) {
              Dx9SetVertexConstants(c, Dx9ConstRegWord(20, 4), m);
          }, 1, 0},
     };
+    // Cached vertex registers are sent at the flush before a draw.
     for (auto& k : cases) {
         for (unsigned round = 0; round < 3; ++round) {
             unsigned vs = g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT], ps = g_dx9Proxy.calls[DX9P_SET_PS_CONSTANT];
             k.set(m_context);
+            Dx9FlushVertexConstants(m_context);
             EXPECT_EQ(round ? 0u : k.vsCalls, g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT] - vs) << k.what;
             EXPECT_EQ(round ? 0u : k.psCalls, g_dx9Proxy.calls[DX9P_SET_PS_CONSTANT] - ps) << k.what;
         }
@@ -420,7 +425,9 @@ TEST_F(DxDrawConst, CachesSendAConstantOnce) {
 
     unsigned vs = g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT];
     Dx9SetVertexConstant(m_context, 10, b);          // one component differs
+    Dx9FlushVertexConstants(m_context);
     Dx9SetVertexConstant(m_context, 10, a);
+    Dx9FlushVertexConstants(m_context);
     EXPECT_EQ(vs + 2, g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT]);
     // Past the cache: always sent.  A run from c51 covers the cache's last
     // two registers and two beyond: sent each time, the cached part kept.
@@ -437,6 +444,49 @@ TEST_F(DxDrawConst, CachesSendAConstantOnce) {
     Dx9SetPixelConstant(m_context, 2, withNan);
     Dx9SetPixelConstant(m_context, 2, withNan);
     EXPECT_EQ(ps + 2, g_dx9Proxy.calls[DX9P_SET_PS_CONSTANT]);
+}
+
+TEST_F(DxDrawConst, ChangedVertexRegistersAreSentInRunsBeforeADraw) {
+    // Registers changed between two draws go out at the flush, in runs;
+    // a gap of up to two unchanged registers joins two runs (sent again
+    // with the value the device holds), a wider one does not.
+    const float zero[4] = {0, 0, 0, 0};
+    for (unsigned r = 0; r < DX9_VS_CACHED_REGISTERS; ++r)
+        Dx9SetVertexConstant(m_context, r, zero);
+    Dx9FlushVertexConstants(m_context);
+    struct {
+        const char* what;
+        unsigned regs[4];
+        unsigned regCount;
+        unsigned calls, lastReg, lastCount;
+    } cases[] = {
+        {"one", {7}, 1, 1, 7, 1},
+        {"neighbours", {8, 9}, 2, 1, 8, 2},
+        {"gap of one", {0, 2}, 2, 1, 0, 3},
+        {"gap of two", {10, 13}, 2, 1, 10, 4},
+        {"gap of three", {20, 24}, 2, 2, 24, 1},
+        {"the last cached register", {50, 52}, 2, 1, 50, 3},
+    };
+    for (auto& k : cases) {
+        for (unsigned round = 0; round < 2; ++round) {
+            const float value[4] = {(float)round + 1, 2, 3, 4};
+            unsigned vs = g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT];
+            for (unsigned i = 0; i < k.regCount; ++i)
+                Dx9SetVertexConstant(m_context, k.regs[i], value);
+            EXPECT_EQ(vs, g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT]) << k.what;
+            Dx9FlushVertexConstants(m_context);
+            EXPECT_EQ(vs + k.calls, g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT]) << k.what;
+            EXPECT_EQ(k.lastReg, g_dx9Proxy.lastVsConstantReg) << k.what;
+            EXPECT_EQ(k.lastCount, g_dx9Proxy.lastVsConstantCount) << k.what;
+            // The device holds what the cache holds, the gap's registers too.
+            float held[DX9_VS_CACHED_REGISTERS][4];
+            ASSERT_EQ(D3D_OK, m_context->device->GetVertexShaderConstantF(0, &held[0][0], DX9_VS_CACHED_REGISTERS));
+            EXPECT_EQ(0, memcmp(held, m_context->vsConstants, sizeof(held))) << k.what;
+            vs = g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT];
+            Dx9FlushVertexConstants(m_context);
+            EXPECT_EQ(vs, g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT]) << k.what;
+        }
+    }
 }
 
 TEST_F(DxDrawConst, BumpMatricesWithinRangeBecomeStageStates) {

@@ -10,6 +10,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/dx9ddi.h"
+#include "engine/gr/dx9/dx9drawconst.h"
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/dx9/dx9proxy.h"
 #include "engine/gr/dx9/dx9shader.h"
@@ -341,11 +342,13 @@ TEST_F(DxShaderMat, VertexSetupAndConstants) {
     GrSubmodelConstant overrides[] = {{tint, {1, 2, 3, 4}}};
     unsigned before = g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT];
     ASSERT_TRUE(Dx9ShaderSetupVertex(m_context, id, 0, 0, D3DFVF_XYZ, 0, 0, overrides, 1, builtins));
+    Dx9FlushVertexConstants(m_context);  // as before a draw
     EXPECT_EQ(before + 1, g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT]);
     EXPECT_EQ(4.0f, m_context->vsConstants[10][3]);
     EXPECT_EQ(0u | 4u << 16, builtins[5]);
     EXPECT_EQ(0xFFFFFFFFu, builtins[3]);
     ASSERT_TRUE(Dx9ShaderSetupVertex(m_context, id, 0, 0, D3DFVF_XYZ, 0, 0, overrides, 1, builtins));
+    Dx9FlushVertexConstants(m_context);
     EXPECT_EQ(before + 1, g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT]);
 
     // Without one (or with only others), the device's constant.
