@@ -1,0 +1,36 @@
+// Book window: the pages that list other pages - the table of contents of
+// the two-page book with its entries, and the icon grid of the icon board.
+#pragma once
+#include <stdint.h>
+
+#include "engine/frame/frame.h"
+
+enum : unsigned {
+    BOOK_TOC_TEXT_LEADER = 8,
+    BOOK_ICON_GRID_PER_ROW = 3,
+    BOOK_DRAG_PAGE = 1,                 // drag kind: {book item, page - 1}
+    BOOK_ENTRY_CHILD_ICON = 0,
+    BOOK_ENTRY_CHILD_TITLE = 1,
+    BOOK_ENTRY_CHILD_LEADER = 2,
+    BOOK_ENTRY_CHILD_NUMBER = 3,
+    BOOK_TOC_CHILD_LIST = 2,
+    // Notifications of an entry and of a contents page: param1 the page.
+    BOOK_TOC_NOTIFY_PUT_IN = 6,
+    BOOK_TOC_NOTIFY_TURN = 7,
+};
+
+// The dotted leader's literal parameter.
+extern const wchar_t BOOK_TOC_LEADER[];
+
+int BookContentsPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+int BookContentsEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The contents page's frame list (0 when none).
+unsigned BookContentsGetList(unsigned page);
+// The icon kind and state a contents entry gives its icon button for a
+// page (kind 3 present, 2 or 4 carried, 5 nothing).
+void BookContentsEntryIcon(unsigned page, unsigned* kind, unsigned* state, bool* enabled);
+
+int BookIconGridProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+int BookIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The grid's size for a book of pageCount window pages and items of w x h.
+void BookIconGridMeasure(unsigned pageCount, float w, float h, float* width, float* height);

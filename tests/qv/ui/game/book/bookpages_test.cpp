@@ -1,0 +1,504 @@
+// The two-page book and its table of contents.  The turn's rules on their
+// own (hit order, completing or falling back on release, the sounds, the
+// jumps of four or more spreads, the sheets keeping their spreads, the
+// contents ranges), then the book in the window over the item client fed
+// by the test game server: the contents pages' entries by the page's state,
+// a corner click and a drag turning real sheets with their holders clipped
+// (the picture "book_turn.bmp" mid-turn), the contents button and a title
+// link turning back and forth, and the put-in buttons sending game message
+// 109.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "base/rtl/file.h"
+#include "engine/controls/ctlframelist.h"
+#include "engine/frame/framerect.h"
+#include "qv/item/cli/itemcli.h"
+#include "qv/pref/prapi.h"
+#include "qv/ui/game/book/bkart.h"
+#include "qv/ui/game/book/bkbook.h"
+#include "qv/ui/game/book/bkcontext.h"
+#include "qv/ui/game/book/bkmain.h"
+#include "qv/ui/game/book/bkpage.h"
+#include "qv/ui/game/book/bktoc.h"
+#include "qv/ui/uiapi.h"
+#include "support/testsupport.h"
+#include "tests/qv/ui/game/gmitemuitest.h"
+
+namespace {
+
+std::vector<std::wstring>& Sounds() {
+    static std::vector<std::wstring> sounds;
+    return sounds;
+}
+
+void SoundHook(const wchar_t* name, bool) {
+    Sounds().push_back(name);
+}
+
+std::wstring SoundName(unsigned fileId) {
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(fileId, path);
+    return path;
+}
+
+unsigned Count(unsigned fileId) {
+    unsigned n = 0;
+    for (const std::wstring& s : Sounds())
+        n += s == SoundName(fileId);
+    return n;
+}
+
+// A turn at rest on spread front of a book of count spreads.
+BookTurn Resting(unsigned count, int front) {
+    BookTurn t;
+    t.m_pageCount = count;
+    t.m_pageFront = t.m_pageTarget = front;
+    return t;
+}
+
+// Steps at 60 a second until the turn rests (bounded).
+void Settle(BookTurn* t) {
+    for (unsigned i = 0; i < 2000 && (t->m_pageFront != t->m_pageTarget || t->x != t->target); ++i)
+        BookTurnStep(t, 1.0f / 60);
+}
+
+class QvUiBookTurn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Sounds().clear();
+        UiSetPlaySoundHook(SoundHook);
+    }
+    void TearDown() override { UiSetPlaySoundHook(nullptr); }
+    AssertCapture m_asserts;
+};
+
+TEST_F(QvUiBookTurn, ElementsInHitOrder) {
+    const struct {
+        float x, y;
+        unsigned element;
+    } cases[] = {
+        {0, 0, 0},   {63.9f, 63.9f, 0}, {64, 10, 4},   {448, 0, 1},   {511, 63, 1},  {10, 386, 2},
+        {10, 385, 4}, {500, 449, 3},    {256, 200, 5}, {255.9f, 200, 4}, {512, 10, PAGE_ELEMENTS},
+        {10, 450, PAGE_ELEMENTS},       {-1, 10, PAGE_ELEMENTS},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.element, BookPageElementAt(c.x, c.y)) << c.x << ", " << c.y;
+}
+
+TEST_F(QvUiBookTurn, ReleaseCompletesOrFallsBack) {
+    // {front, press, release, ms held} -> target spread, sound.
+    const struct {
+        int front;
+        float px, py, rx, ry;
+        unsigned ms;
+        int target;
+        unsigned sound;
+    } cases[] = {
+        {2, 480, 20, 470, 30, 200, 3, BOOK_SOUND_TURN},         // a click on the lower-right corner
+        {2, 480, 20, 470, 30, 1000, 3, BOOK_SOUND_TURN_SLOW},   // held 1000 ms
+        {2, 480, 420, 500, 440, 10, 3, BOOK_SOUND_TURN},        // upper-right corner
+        {2, 480, 20, 480, 200, 10, 2, BOOK_SOUND_TURN_SLOW},    // pressed on the corner, released off it
+        {2, 400, 200, 340, 200, 100, 2, BOOK_SOUND_TURN_SLOW},  // right half: forward needs x < 332.8
+        {2, 400, 200, 300, 200, 100, 3, BOOK_SOUND_TURN},
+        {2, 400, 200, 332.7f, 200, 100, 3, BOOK_SOUND_TURN},
+        {2, 100, 200, 179, 200, 100, 2, BOOK_SOUND_TURN_SLOW},  // left half: backward needs x > 179.2
+        {2, 100, 200, 180, 200, 100, 1, BOOK_SOUND_TURN},
+        {2, 20, 20, 30, 10, 100, 1, BOOK_SOUND_TURN},           // a click on the lower-left corner
+        {2, 100, 200, 600, 200, 100, 1, BOOK_SOUND_TURN},       // released outside the spread
+    };
+    for (const auto& c : cases) {
+        Sounds().clear();
+        BookTurn t = Resting(5, c.front);
+        ASSERT_TRUE(BookTurnPress(&t, c.px, c.py, 1000));
+        EXPECT_EQ(BookPageElementAt(c.px, c.py), t.grabbed);
+        EXPECT_EQ(c.px, t.target);
+        BookTurnMove(&t, c.rx);
+        BookTurnRelease(&t, c.rx, c.ry, 1000 + c.ms);
+        EXPECT_EQ(c.target, t.m_pageTarget) << c.px << " -> " << c.rx;
+        EXPECT_EQ((unsigned)PAGE_ELEMENTS, t.grabbed);
+        ASSERT_EQ(1u, Sounds().size());
+        EXPECT_EQ(SoundName(c.sound), Sounds()[0]) << c.px << " -> " << c.rx;
+        Settle(&t);
+        EXPECT_EQ(c.target, t.m_pageFront);
+        if (c.target != c.front) {
+            EXPECT_EQ(-1, t.turningPage);
+        }
+    }
+    EXPECT_EQ(0u, m_asserts.count());
+}
+
+TEST_F(QvUiBookTurn, NoTurnBeyondTheEndsOrDuringATurn) {
+    BookTurn t = Resting(5, 4);
+    EXPECT_FALSE(BookTurnPress(&t, 480, 20, 0)) << "forward on the last spread";
+    EXPECT_TRUE(BookTurnPress(&t, 20, 20, 0));
+    t = Resting(5, 0);
+    EXPECT_FALSE(BookTurnPress(&t, 100, 200, 0)) << "backward on spread 0";
+    EXPECT_FALSE(BookTurnPress(&t, 600, 200, 0)) << "outside every element";
+    BookTurnTo(&t, 2, false);
+    EXPECT_FALSE(BookTurnPress(&t, 480, 20, 0)) << "a programmed turn is running";
+    // A drag follows the mouse, clamped to the spread.
+    t = Resting(5, 1);
+    ASSERT_TRUE(BookTurnPress(&t, 400, 200, 0));
+    BookTurnMove(&t, -30);
+    EXPECT_EQ(0.0f, t.target);
+    BookTurnMove(&t, 900);
+    EXPECT_EQ(512.0f, t.target);
+    EXPECT_EQ(0u, m_asserts.count());
+}
+
+TEST_F(QvUiBookTurn, ProgrammedTurnsAndJumps) {
+    // The contents button on spread 12: at once to spread 3, then three
+    // animated steps with the long-turn sound only.
+    BookTurn t = Resting(13, 12);
+    BookTurnToNear(&t, 0);
+    EXPECT_EQ(3, t.m_pageFront);
+    EXPECT_EQ(0, t.m_pageTarget);
+    EXPECT_EQ(2, t.turningPage);
+    EXPECT_EQ((unsigned)BOOK_TURN_BACKWARD, t.direction);
+    ASSERT_EQ(1u, Sounds().size());
+    EXPECT_EQ(1u, Count(BOOK_SOUND_TURN_LONG));
+    std::vector<int> turning;
+    for (unsigned i = 0; i < 2000 && t.m_pageFront != t.m_pageTarget; ++i) {
+        if (turning.empty() || turning.back() != t.turningPage)
+            turning.push_back(t.turningPage);
+        BookTurnStep(&t, 1.0f / 60);
+    }
+    EXPECT_EQ(0, t.m_pageFront);
+    EXPECT_EQ((std::vector<int>{2, 1, 0}), turning);
+    EXPECT_EQ(-1, t.turningPage);
+    EXPECT_EQ(1u, Sounds().size()) << "no step sounds on a long turn";
+
+    // Spread 2 to 0: the turn sound at the start and when the second
+    // sheet starts.
+    Sounds().clear();
+    t = Resting(13, 2);
+    BookTurnToNear(&t, 0);
+    EXPECT_EQ(2, t.m_pageFront);
+    EXPECT_EQ(1u, Count(BOOK_SOUND_TURN));
+    Settle(&t);
+    EXPECT_EQ(0, t.m_pageFront);
+    EXPECT_EQ(2u, Count(BOOK_SOUND_TURN));
+    EXPECT_EQ(2u, Sounds().size());
+
+    // Forward by four: lands on 5 at once, animates 5 -> 8.
+    Sounds().clear();
+    t = Resting(13, 4);
+    BookTurnToNear(&t, 8);
+    EXPECT_EQ(5, t.m_pageFront);
+    EXPECT_EQ(512.0f, t.x);
+    EXPECT_EQ(0.0f, t.target);
+    Settle(&t);
+    EXPECT_EQ(8, t.m_pageFront);
+    EXPECT_EQ(1u, Count(BOOK_SOUND_TURN_LONG));
+    EXPECT_EQ(1u, Sounds().size());
+
+    // A page at or beyond the count is refused.
+    t = Resting(5, 1);
+    BookTurnTo(&t, 5, false);
+    EXPECT_TRUE(m_asserts.saw("pageIndex < m_pageCount"));
+    EXPECT_EQ(1, t.m_pageTarget);
+}
+
+TEST_F(QvUiBookTurn, SheetsKeepTheirSpreads) {
+    const struct {
+        int sheets[2];
+        int turning, front;
+        unsigned a, b;
+    } cases[] = {
+        {{-1, -1}, -1, 0, 0, 1},    // nothing shown yet
+        {{0, 1}, -1, 1, 0, 1},      // the back sheet already shows the front spread
+        {{0, 1}, 2, 1, 0, 1},
+        {{2, 1}, 2, 1, 0, 1},       // the front sheet keeps the turning spread
+        {{1, 2}, 2, 1, 1, 0},
+        {{3, 3}, 3, 3, 0, 1},       // never the same sheet twice
+        {{5, 6}, 1, 2, 0, 1},
+    };
+    for (const auto& c : cases) {
+        unsigned a = 9, b = 9;
+        BookTurnAssignSheets(c.sheets, c.turning, c.front, &a, &b);
+        EXPECT_EQ(c.a, a) << c.sheets[0] << "," << c.sheets[1] << " " << c.turning << "/" << c.front;
+        EXPECT_EQ(c.b, b);
+    }
+    EXPECT_EQ(0u, m_asserts.count());
+}
+
+TEST_F(QvUiBookTurn, ContentsRangesAndIconImages) {
+    const struct {
+        unsigned count;
+        BookTocDef left, right;
+    } cases[] = {
+        {7, {1, 7, 0}, {7, 7, 1}},      // a 6-page book: the right page shows the introduction
+        {19, {1, 10, 0}, {10, 19, 1}},  // 18 pages
+        {25, {1, 10, 0}, {10, 19, 1}},  // at most nine a side
+        {1, {1, 1, 0}, {1, 1, 1}},
+        {10, {1, 10, 0}, {10, 10, 1}},
+    };
+    for (const auto& c : cases) {
+        const BookTocDef l = BookTocRange(c.count, 0), r = BookTocRange(c.count, 1);
+        EXPECT_EQ(c.left.min, l.min) << c.count;
+        EXPECT_EQ(c.left.max, l.max) << c.count;
+        EXPECT_EQ(0u, l.side);
+        EXPECT_EQ(c.right.min, r.min) << c.count;
+        EXPECT_EQ(c.right.max, r.max) << c.count;
+        EXPECT_EQ(1u, r.side);
+    }
+    // The icon button's image: state + 3 x kind; kind 5 draws nothing.
+    EXPECT_EQ(-1, BookIconButtonImage(BOOK_ICONBTN_STATE_MOUSE, 5, false, false, false));
+    EXPECT_EQ(13, BookIconButtonImage(1, 4, false, false, false));
+    EXPECT_EQ(13, BookIconButtonImage(BOOK_ICONBTN_STATE_MOUSE, 4, false, false, true));
+    EXPECT_EQ(14, BookIconButtonImage(BOOK_ICONBTN_STATE_MOUSE, 4, true, false, true));
+    EXPECT_EQ(9, BookIconButtonImage(0, 3, true, false, false));
+}
+
+// ---- the book in the window ----
+
+uint32_t PagesCode(uint32_t id, uint32_t argument) {
+    return id << 20 | argument;
+}
+
+class QvUiBookPages : public GmItemUiTest {
+protected:
+    enum : uint32_t {
+        BAG = 900,
+        BOOK_ITEM = 80,
+        LOOSE_PAGE = 82,
+        BOOK = 3,   // four pages in the development tables
+        ITEM_TYPE_BOOK = 43,
+    };
+    void SetUp() override {
+        GmItemUiTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Sounds().clear();
+        UiSetPlaySoundHook(SoundHook);
+        PrefInitialize();
+        const uint32_t colours[ART_FILES] = {0xFF806040, 0xFF604020, 0xFF909090, 0xFFE8D8B0, 0xFFE0D0A0,
+                                             0xFF905030, 0xFFF0E0C0, 0xFFD0C0A0, 0x80302010, 0x80201008,
+                                             0xFFC0A060};
+        for (unsigned art = 0; art < ART_FILES; ++art) {
+            const BookArtSize size = BookArtGetSize(art);
+            const uint32_t c = colours[art];
+            ASSERT_TRUE(TestWriteCellArt(BookArtGetFileId(art), size.w, size.h, size.w, size.h,
+                                         [c](unsigned) { return c; }));
+        }
+        // The fold shading: from the page's colour to a darker one across
+        // the strip (the first strip darkens to the right, the second to
+        // the left).
+        for (unsigned art : {8u, 9u}) {
+            const BookArtSize size = BookArtGetSize(art);
+            ASSERT_TRUE(TestWriteArt(BookArtGetFileId(art), size.w, size.h, [&](unsigned x, unsigned) {
+                const unsigned t = art == 8 ? x : size.w - 1 - x;
+                const unsigned r = 0xF0 - t * 0x60 / size.w, g = 0xE0 - t * 0x60 / size.w,
+                               b = 0xC0 - t * 0x60 / size.w;
+                return 0xFF000000u | r << 16 | g << 8 | b;
+            }));
+        }
+        ASSERT_TRUE(TestWriteCellArt(329767, 64, 128, 64, 32, [](unsigned) { return 0xFF802020u; }));
+        ASSERT_TRUE(TestWriteCellArt(332772, 64, 128, 64, 32, [](unsigned) { return 0xFF205080u; }));
+        ASSERT_TRUE(TestWriteCellArt(329741, 256, 64, 32, 32, [](unsigned) { return 0xFF30A030u; }));
+        Item([&] { m_server.SendBag(INV, ITEM_BAG_TYPE_BASIC, 0, BAG, 10); });
+        // Page 1 in the book; the loose item of page 3 carried.
+        Item([&] {
+            m_server.SendItemDetail(BOOK_ITEM, ITEM_TYPE_BOOK, 1, L"", 0, 0, 10, 0, 0,
+                                    {PagesCode(647, BOOK), PagesCode(648, 0x1)});
+        });
+        Item([&] { m_server.SendItemDetail(LOOSE_PAGE, 2, 1, L"", 0, PageKind(2)); });
+        Item([&] { m_server.SendItemPlace(INV, LOOSE_PAGE, BAG, 3); });
+        Item([&] { m_server.SendItemPlace(INV, BOOK_ITEM, BAG, 0); });
+        // Page texts: the title and body of page 1, the title of page 3.
+        PageTexts(0, TextEncodeId(5000), L"", TextEncodeId(5001));
+        PageTexts(2, TextEncodeId(5002), L"", L"");
+    }
+    void TearDown() override {
+        UiSetPlaySoundHook(nullptr);
+        GmItemUiTest::TearDown();
+        PrefShutdown();
+    }
+    void PageTexts(uint32_t entry, const wchar_t* title, const wchar_t* missing, const wchar_t* body) {
+        const std::wstring t = title, m = missing, b = body;
+        Item([&] { m_server.Send(TestRecord(315).U32(BOOK).U32(entry).Text(8, t.c_str()).Text(8, m.c_str())
+                                     .Text(8, b.c_str()).Text(8, L"")); });
+    }
+    static uint32_t PageKind(unsigned page) { return ConstItemGetBook(BOOK)->first[page]; }
+    void Open() {
+        m_window = Create("book", BookMainProc, {200, 100, 712, 550});
+        const uint32_t words[2] = {BOOK_ITEM, 0};
+        FrameSendMessage(m_window, BOOK_MSG_OPEN, (uintptr_t)words, 0);
+        Step();
+        Step();
+    }
+    unsigned Book() { return FrameGetChild(m_window, BOOK_CHILD_PRESENT); }
+    const BookTurn* Turn() { return BookPagesGetTurn(Book()); }
+    // A point of the spread in root units.
+    FramePointF At(float x, float y) {
+        const FrameRectF r = RectOf(Book());
+        return {r.x0 + x, r.y0 + y};
+    }
+    // The sheet that shows a spread: the back sheet (the open spread) or
+    // the front one.
+    unsigned SheetOf(int spread, bool back) {
+        for (unsigned i = 0; i < 2; ++i) {
+            const unsigned sheet = FrameGetChild(Book(), i);
+            if (BookSheetGetSpread(sheet) == spread && (back ? spread == Turn()->m_pageFront
+                                                              : spread == Turn()->turningPage))
+                return sheet;
+        }
+        return 0;
+    }
+    unsigned Page(unsigned sheet, unsigned holder) {
+        const unsigned h = FrameGetChild(sheet, holder);
+        return h ? FrameGetChild(h, 0) : 0;
+    }
+    bool Settled() {
+        const BookTurn* t = Turn();
+        return t && t->m_pageFront == t->m_pageTarget && t->x == t->target && t->grabbed == PAGE_ELEMENTS;
+    }
+    unsigned m_window = 0;
+};
+
+TEST_F(QvUiBookPages, ContentsListThePagesByTheirState) {
+    Open();
+    ASSERT_TRUE(FrameHasClass(Book(), BookPagesProc));
+    ASSERT_NE(nullptr, Turn());
+    EXPECT_EQ(0, Turn()->m_pageFront);
+    EXPECT_EQ(5u, Turn()->m_pageCount);
+    const unsigned sheet = SheetOf(0, true);
+    ASSERT_NE(0u, sheet);
+    const unsigned left = Page(sheet, 4), right = Page(sheet, 5);
+    ASSERT_NE(0u, left);
+    ASSERT_NE(0u, right);
+    // The left page lists pages 1..4; the right page's range {5, 5} is empty.
+    const unsigned list = BookContentsGetList(left);
+    ASSERT_NE(0u, list);
+    const struct {
+        unsigned page;
+        unsigned kind;
+        bool enabled;
+        const wchar_t* title;
+    } cases[] = {
+        {1, 3, false, L"Iron Sword"},   // present
+        {2, 5, false, nullptr},         // missing, no loose page carried, no title
+        {3, 4, true, L"Bronze Shield"}, // missing, its loose page carried
+        {4, 5, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const unsigned entry = CtlFrameListGetItemFrameId(list, c.page);
+        ASSERT_NE(0u, entry) << c.page;
+        unsigned kind, state;
+        bool enabled;
+        BookContentsEntryIcon(c.page, &kind, &state, &enabled);
+        EXPECT_EQ(c.kind, kind) << c.page;
+        EXPECT_EQ(c.enabled, enabled) << c.page;
+        EXPECT_EQ(c.enabled, FrameIsEnabled(FrameGetChild(entry, BOOK_ENTRY_CHILD_ICON))) << c.page;
+        const unsigned link = FrameGetChild(entry, BOOK_ENTRY_CHILD_TITLE);
+        EXPECT_EQ(c.title != nullptr, FrameIsShown(link)) << c.page;
+        EXPECT_EQ(std::to_wstring(c.page), TextOf(FrameGetChild(entry, BOOK_ENTRY_CHILD_NUMBER)));
+    }
+    EXPECT_EQ(0u, CtlFrameListGetItemFrameId(list, 5));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(right, BOOK_TOC_CHILD_LIST)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(right, 3))) << "the introduction instead of a list";
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(right, 1))) << "no picture: file id 0";
+}
+
+TEST_F(QvUiBookPages, ACornerClickAndADragTurnTheSheets) {
+    Open();
+    ASSERT_NE(nullptr, Turn());
+    // A click on the lower-right corner turns to spread 1.
+    FramePointF p = At(490, 20);
+    Click(p.x, p.y);
+    EXPECT_EQ(1u, Count(BOOK_SOUND_TURN));
+    ASSERT_TRUE(StepUntil([&] { return Settled(); }));
+    EXPECT_EQ(1, Turn()->m_pageFront);
+    const unsigned sheet = SheetOf(1, true);
+    ASSERT_NE(0u, sheet);
+    const unsigned right = Page(sheet, 1);
+    ASSERT_NE(0u, right);
+    EXPECT_EQ(L"Iron Sword", TextOf(FrameGetChild(right, 5)));
+    EXPECT_EQ(L"1", TextOf(FrameGetChild(right, 7))) << "the page number";
+
+    // A drag from the right half: mid-turn the front sheet's holders are
+    // clipped around the fold; released past 332.8 the turn completes.
+    p = At(400, 200);
+    MouseDown(0, p.x, p.y);
+    EXPECT_EQ(5u, Turn()->grabbed) << "the right half";
+    EXPECT_EQ(2, Turn()->turningPage);
+    p = At(150, 200);
+    MouseMove(p.x, p.y);
+    EXPECT_EQ(150.0f, Turn()->target);
+    ASSERT_TRUE(StepUntil([&] { return Turn()->x < 160; }));
+    const unsigned front = SheetOf(2, false);
+    ASSERT_NE(0u, front);
+    const unsigned holderL = FrameGetChild(front, 0), holderR = FrameGetChild(front, 1);
+    const FrameRectF l = RectOf(holderL), r = RectOf(holderR), spread = RectOf(Book());
+    const float c = (512 - Turn()->x) / 2;
+    EXPECT_NEAR(c, l.x1 - l.x0, 1.0f);
+    EXPECT_NEAR(c, r.x1 - r.x0, 1.0f);
+    EXPECT_NEAR(Turn()->x, l.x0 - spread.x0, 1.0f) << "the turning left page starts at x";
+    EXPECT_NEAR(Turn()->x + c, r.x0 - spread.x0, 1.0f) << "the right page starts at the fold";
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(front, 2)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(front, 3)));
+    SaveScreen(Screen(), "book_turn.bmp");
+    MouseUp(0, p.x, p.y);
+    ASSERT_TRUE(StepUntil([&] { return Settled(); }));
+    EXPECT_EQ(2, Turn()->m_pageFront);
+    // Spread 2 is missing without a loose page: the note, no put-in button.
+    const unsigned back = SheetOf(2, true);
+    const unsigned missing = Page(back, 1);
+    ASSERT_NE(0u, missing);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(missing, 6)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(missing, 0)));
+
+    // Dragged from the left half and released at 150: it falls back.
+    p = At(100, 200);
+    MouseDown(0, p.x, p.y);
+    p = At(150, 200);
+    MouseMove(p.x, p.y);
+    MouseUp(0, p.x, p.y);
+    ASSERT_TRUE(StepUntil([&] { return Settled(); }));
+    EXPECT_EQ(2, Turn()->m_pageFront);
+    EXPECT_GE(Count(BOOK_SOUND_TURN_SLOW), 1u);
+}
+
+TEST_F(QvUiBookPages, ContentsLinksAndPutInButtons) {
+    Open();
+    const unsigned sheet = SheetOf(0, true);
+    const unsigned list = BookContentsGetList(Page(sheet, 4));
+    ASSERT_NE(0u, list);
+    // The title link of page 3 turns to it.
+    const unsigned entry = CtlFrameListGetItemFrameId(list, 3);
+    ASSERT_NE(0u, entry);
+    Click(FrameGetChild(entry, BOOK_ENTRY_CHILD_TITLE));
+    ASSERT_TRUE(StepUntil([&] { return Settled() && Turn()->m_pageFront == 3; }));
+    // The right page of spread 3: missing with its loose page carried.
+    const unsigned right = Page(SheetOf(3, true), 1);
+    ASSERT_NE(0u, right);
+    const unsigned putIn = FrameGetChild(right, 0);
+    ASSERT_TRUE(FrameIsShown(putIn));
+    m_server.ClearMessages();
+    Click(putIn);
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    ASSERT_TRUE(m_server.Has(109));
+    TestGameServer::BookPageRequest req = TestGameServer::DecodeBookPageRequest(m_server.Last(109));
+    EXPECT_EQ((uint32_t)BOOK_ITEM, req.book);
+    EXPECT_EQ((uint32_t)LOOSE_PAGE, req.looseItem);
+    EXPECT_EQ(2u, req.page);
+
+    // The contents button turns back to spread 0.
+    Click(FrameGetChild(Book(), 3));
+    ASSERT_TRUE(StepUntil([&] { return Settled() && Turn()->m_pageFront == 0; }));
+
+    // The icon button of page 3's entry puts the page in as well.
+    m_server.ClearMessages();
+    const unsigned list2 = BookContentsGetList(Page(SheetOf(0, true), 4));
+    const unsigned icon = FrameGetChild(CtlFrameListGetItemFrameId(list2, 3), BOOK_ENTRY_CHILD_ICON);
+    Click(icon);
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    ASSERT_TRUE(m_server.Has(109));
+    EXPECT_EQ(2u, TestGameServer::DecodeBookPageRequest(m_server.Last(109)).page);
+}
+
+}  // namespace
