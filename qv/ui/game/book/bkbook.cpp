@@ -2,7 +2,14 @@
 // is created and answers the window's open, change and inventory messages.
 #include "qv/ui/game/book/bkbook.h"
 
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "engine/controls/ctlimg.h"
+#include "engine/frame/framemouse.h"
+#include "engine/gr/grmat.h"
+#include "engine/gr/grtex.h"
+#include "qv/ui/game/book/bkpage.h"
 #include "engine/frame/framenc.h"
 #include "engine/frame/framerect.h"
 #include "qv/ui/game/book/bkart.h"
@@ -48,32 +55,105 @@ int BookModelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
+namespace {
+
+enum : unsigned {
+    ICONS_CHILD_IMAGE = 0,
+    ICONS_IMAGE_FILE = 332773,
+    ICONS_STYLE = 768,
+    ICONS_DROP_ACCEPT = 3,
+};
+
+void IconsCreate(unsigned id) {
+    if (unsigned image = FrameCreate(id, ICONS_STYLE, ICONS_CHILD_IMAGE, CtlImgProc, nullptr, nullptr)) {
+        wchar_t path[ARCHIVE_PATH_CHARS];
+        ArchiveFileIdToPath(ICONS_IMAGE_FILE, path);
+        if (HGrTexture texture = GrTextureCreateFromFile(path, 48)) {
+            const unsigned ops[1] = {7};
+            const uint32_t flags[1] = {18};
+            CtlImgImage img = {};
+            img.texSize = {1, 0.5f};
+            img.imageSize = {256, 256};
+            img.material = GrMaterialCreate(1, &texture, ops, flags, nullptr, nullptr, 992, 0);
+            FrameSendMessage(image, CTL_IMG_MSG_SET_IMAGE, (uintptr_t)&img, 0);
+            if (img.material)
+                HandleClose(img.material);
+            HandleClose(texture);
+        }
+    }
+    FrameCreate(id, ICONS_STYLE, BOOK_ICONS_CHILD_GRID, BookIconGridProc, nullptr, nullptr);
+}
+
+// The page an item dragged over the board fills while it is missing (0:
+// none); with missingOnly clear, any page the item fills.
+unsigned IconsDropPage(const FrameDragRecord* d, bool missingOnly) {
+    if (!d || d->kind != BOOK_DRAG_ITEM)
+        return 0;
+    const int page = BookFindPageOfItem((unsigned)(uintptr_t)d->data);
+    if (page <= 0)
+        return 0;
+    if (missingOnly) {
+        BookPageInfo info;
+        BookGetPageInfo((unsigned)page, &info);
+        if (info.present)
+            return 0;
+    }
+    return (unsigned)page;
+}
+
+}  // namespace
+
 int BookIconsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     int result = 0;
     if (PresentCommon(2, hdr, param1, &result))
         return result;
+    const unsigned id = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        LogMsg(LOG_SEVERITY_WARNING, "BookIconsProc: the icon grid is not built");
-        FramePushClass(hdr->frameId, UiCtlDlgProc, BOOK_ICONS_DIALOG_FLAGS);
-        FrameSetMouseFlags(hdr->frameId, 8, 0);
+        FramePushClass(id, UiCtlDlgProc, BOOK_ICONS_DIALOG_FLAGS);
+        FrameSetMouseFlags(id, 8, 0);
+        IconsCreate(id);
         break;
     case FRAME_MSG_CLOSE_QUERY:
         // The dialog's close box closes the whole window, not the board.
-        if (hdr->frameId) {
+        if (id) {
             if (int* veto = reinterpret_cast<int*>(param2))
                 *veto = 1;
-            FrameNotify(hdr->frameId, BOOK_NOTIFY_CLOSE, 0, 0);
+            FrameNotify(id, BOOK_NOTIFY_CLOSE, 0, 0);
             return 0;
         }
         break;
+    case FRAME_MSG_DRAG_OVER:
+        if (const FrameDragRecord* d = reinterpret_cast<const FrameDragRecord*>(param1))
+            if (int* answer = reinterpret_cast<int*>(d->dropResult))
+                *answer = IconsDropPage(d, true) ? (int)ICONS_DROP_ACCEPT : 0;
+        return 1;
+    case FRAME_MSG_DROP:
+        if (const unsigned page = IconsDropPage(reinterpret_cast<const FrameDragRecord*>(param1), false))
+            FrameNotify(id, BOOK_NOTIFY_PUT_IN, page, 0);
+        return 1;
     case BOOK_MSG_PRESENT_OPEN:
         if (const wchar_t* name = BookGetItemName())
-            FrameSetTitle(hdr->frameId, name);
-        return 1;
+            FrameSetTitle(id, name);
+        // fall through
     case BOOK_MSG_PRESENT_CHANGED:
     case BOOK_MSG_PRESENT_INVENTORY:
+        if (unsigned grid = FrameGetChild(id, BOOK_ICONS_CHILD_GRID)) {
+            FrameEnable(grid, 1);
+            FrameSendMessage(grid, BOOK_MSG_PRESENT_OPEN, 0, 0);
+        }
         return 1;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
+            BookPlace(id, ICONS_CHILD_IMAGE, 0, 0, r->clientWidth, r->clientHeight);
+            if (unsigned grid = FrameGetChild(id, BOOK_ICONS_CHILD_GRID)) {
+                const FrameSizeF limits = {r->clientWidth, r->clientHeight};
+                const FrameSizeF size = FrameCalcDims(grid, &limits);
+                const FramePointF at = {(r->clientWidth - size.w) / 2, (r->clientHeight - size.h) / 2};
+                FrameSetPlacement(grid, &at, &size);
+            }
+        }
+        break;
     default:
         break;
     }

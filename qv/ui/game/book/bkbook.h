@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "engine/frame/frame.h"
+#include "engine/frame/framerect.h"
 
 enum : unsigned {
     BOOK_PRESENT_STYLE = 512,
@@ -85,3 +86,34 @@ int BookFoldShadeProcB(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
 int BookSheetGetSpread(unsigned sheet);
 // The book's turn state (tests; null for a frame that is no two-page book).
 const BookTurn* BookPagesGetTurn(unsigned frameId);
+
+// ---- board of page icons (type 2) ----
+
+enum : unsigned {
+    BOOK_ICON_GRID_PER_ROW = 3,
+    BOOK_DRAG_PAGE = 1,             // drag kind of a page: {book item, page - 1}
+    BOOK_DRAG_ITEM = 5,
+    BOOK_DRAG_PAGE_BYTES = 8,
+    BOOK_ICON_SIZE = 64,
+    BOOK_ICON_CHILD_PICTURE = 3,
+    BOOK_ICONS_CHILD_GRID = 1,
+};
+
+// The payload of a page dragged out of the board.
+struct BookPageDrag {
+    uint32_t bookItem;
+    uint32_t pageIndex;     // window page - 1
+};
+static_assert(sizeof(BookPageDrag) == BOOK_DRAG_PAGE_BYTES, "page drag payload");
+
+int BookIconGridProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+int BookIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The grid's size for a book of pageCount window pages and items of w x h.
+FrameSizeF BookIconGridMeasure(unsigned pageCount, float w, float h);
+// Where item i of the grid lies for items of w x h in a list of the height.
+FramePointF BookIconGridPosition(unsigned i, float w, float h, float listHeight);
+// Starts dragging a page out of the board from an icon frame (false when
+// the page is not in the book or may not be taken out).
+bool BookIconStartDrag(unsigned iconFrame, unsigned page);
+// The page an icon of the board shows (0 for a frame that is none).
+unsigned BookIconGetPage(unsigned iconFrame);

@@ -7,8 +7,6 @@
 
 enum : unsigned {
     BOOK_TOC_TEXT_LEADER = 8,
-    BOOK_ICON_GRID_PER_ROW = 3,
-    BOOK_DRAG_PAGE = 1,                 // drag kind: {book item, page - 1}
     BOOK_ENTRY_CHILD_ICON = 0,
     BOOK_ENTRY_CHILD_TITLE = 1,
     BOOK_ENTRY_CHILD_LEADER = 2,
@@ -30,7 +28,3 @@ unsigned BookContentsGetList(unsigned page);
 // page (kind 3 present, 2 or 4 carried, 5 nothing).
 void BookContentsEntryIcon(unsigned page, unsigned* kind, unsigned* state, bool* enabled);
 
-int BookIconGridProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
-int BookIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
-// The grid's size for a book of pageCount window pages and items of w x h.
-void BookIconGridMeasure(unsigned pageCount, float w, float h, float* width, float* height);

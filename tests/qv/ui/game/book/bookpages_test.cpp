@@ -15,6 +15,8 @@
 
 #include "base/rtl/file.h"
 #include "engine/controls/ctlframelist.h"
+#include "engine/frame/framecontent.h"
+#include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/pref/prapi.h"
@@ -499,6 +501,130 @@ TEST_F(QvUiBookPages, ContentsLinksAndPutInButtons) {
     ASSERT_TRUE(m_session->SyncWithServer(m_server));
     ASSERT_TRUE(m_server.Has(109));
     EXPECT_EQ(2u, TestGameServer::DecodeBookPageRequest(m_server.Last(109)).page);
+}
+
+}  // namespace
+
+namespace {
+
+// The board of page icons: three to a row from the top, as many rows as the
+// pages need.
+TEST(QvUiBookIconGrid, RowsOfThree) {
+    const struct {
+        unsigned count;
+        float w, h;
+    } cases[] = {
+        {7, 192, 128},  // six pages: two rows of three
+        {8, 192, 192},  // seven: three rows, the last with one icon
+        {2, 192, 64},
+        {1, 192, 0},    // no page
+    };
+    for (const auto& c : cases) {
+        const FrameSizeF s = BookIconGridMeasure(c.count, 64, 64);
+        EXPECT_EQ(c.w, s.w) << c.count;
+        EXPECT_EQ(c.h, s.h) << c.count;
+    }
+    const struct {
+        unsigned i;
+        float x, y;
+    } places[] = {{0, 0, 128}, {2, 128, 128}, {3, 0, 64}, {6, 0, 0}};
+    for (const auto& p : places) {
+        const FramePointF at = BookIconGridPosition(p.i, 64, 64, 192);
+        EXPECT_EQ(p.x, at.x) << p.i;
+        EXPECT_EQ(p.y, at.y) << p.i;
+    }
+}
+
+class QvUiBookIcons : public QvUiBookPages {
+protected:
+    // The board in place of the book's presentation.
+    unsigned Board() {
+        Open();
+        FrameDestroy(Book());
+        const unsigned board =
+            FrameCreate(m_window, BOOK_PRESENT_STYLE, BOOK_CHILD_PRESENT, BookIconsProc, nullptr, nullptr);
+        FrameSendMessage(board, BOOK_MSG_PRESENT_OPEN, 0, 0);
+        Step();
+        Step();
+        return board;
+    }
+    unsigned Icon(unsigned board, unsigned page) {
+        const unsigned grid = FrameGetChild(board, BOOK_ICONS_CHILD_GRID);
+        return grid ? CtlFrameListGetItemFrameId(FrameGetChild(grid, 0), page) : 0;
+    }
+};
+
+TEST_F(QvUiBookIcons, OneIconPerPageDimmedWhileMissing) {
+    const unsigned board = Board();
+    ASSERT_NE(0u, board);
+    for (unsigned page = 1; page <= 4; ++page) {
+        const unsigned icon = Icon(board, page);
+        ASSERT_NE(0u, icon) << page;
+        EXPECT_EQ(page, BookIconGetPage(icon));
+        EXPECT_EQ(page == 1 ? 1.0f : 0.5f, FrameGetOpacity(icon)) << page;
+    }
+    EXPECT_EQ(0u, Icon(board, 5));
+    EXPECT_EQ(0u, Icon(board, 0)) << "no icon for the contents";
+    // Two rows: pages 1-3 on the upper one, page 4 below page 1.
+    const FrameRectF a = RectOf(Icon(board, 1)), b = RectOf(Icon(board, 3)), c = RectOf(Icon(board, 4));
+    EXPECT_NEAR(a.y0, b.y0, 0.5f);
+    EXPECT_NEAR(a.x0 + 128, b.x0, 0.5f);
+    EXPECT_NEAR(a.x0, c.x0, 0.5f);
+    EXPECT_NEAR(a.y0 - 64, c.y0, 0.5f);
+    // A rebuild keeps one icon per page.
+    FrameSendMessage(board, BOOK_MSG_PRESENT_INVENTORY, 0, 0);
+    Step();
+    EXPECT_NE(0u, Icon(board, 4));
+    EXPECT_EQ(0u, Icon(board, 5));
+}
+
+TEST_F(QvUiBookIcons, PagesLeaveOnlyWhenTheyMay) {
+    const unsigned board = Board();
+    // The development tables carry no removable page: a press and a move
+    // of more than 3 units start no drag.
+    const FramePointF p = CentreOf(Icon(board, 1));
+    MouseDown(0, p.x, p.y);
+    MouseMove(p.x + 10, p.y + 10);
+    EXPECT_EQ(0u, FrameGetGlobalCounter());
+    MouseUp(0, p.x + 10, p.y + 10);
+    EXPECT_FALSE(BookIconStartDrag(Icon(board, 1), 1));
+    EXPECT_FALSE(BookIconStartDrag(Icon(board, 3), 3)) << "a missing page";
+    EXPECT_FALSE(BookIconStartDrag(Icon(board, 1), 0)) << "the contents";
+    EXPECT_EQ(0u, FrameGetGlobalCounter());
+    // The payload a page drag carries.
+    const BookPageDrag drag = {BOOK_ITEM, 2};
+    EXPECT_EQ(8u, sizeof(drag));
+    EXPECT_EQ((uint32_t)BOOK_ITEM, drag.bookItem);
+}
+
+TEST_F(QvUiBookIcons, ALoosePageDroppedOnTheBoardIsPutIn) {
+    const unsigned board = Board();
+    // An item dragged from a frame standing in for the inventory and let
+    // go over the board, with the pointer.
+    const unsigned source = Create("Source", FrameDefProc, {900, 700, 960, 760});
+    auto drop = [&](uint32_t item) {
+        const FramePointF from = CentreOf(source), to = CentreOf(board);
+        MouseMove(from.x, from.y);
+        MouseDown(0, from.x, from.y);
+        FrameDragStart(source, 0, 0, BOOK_DRAG_ITEM, (void*)(uintptr_t)item, 0);
+        MouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+        MouseMove(to.x, to.y);
+        MouseUp(0, to.x, to.y);
+        Step();
+    };
+    // An item that fills no page is refused: nothing is sent.
+    m_server.ClearMessages();
+    drop(BOOK_ITEM);
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    EXPECT_FALSE(m_server.Has(109));
+    // The loose page of missing page 3 is put in: game message 109.
+    drop(LOOSE_PAGE);
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    ASSERT_TRUE(m_server.Has(109));
+    const TestGameServer::BookPageRequest r = TestGameServer::DecodeBookPageRequest(m_server.Last(109));
+    EXPECT_EQ((uint32_t)BOOK_ITEM, r.book);
+    EXPECT_EQ((uint32_t)LOOSE_PAGE, r.looseItem);
+    EXPECT_EQ(2u, r.page);
 }
 
 }  // namespace
