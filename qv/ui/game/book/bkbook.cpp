@@ -46,15 +46,6 @@ bool PresentCommon(unsigned type, const FrameMsgHdr* hdr, uintptr_t param1, int*
 
 }  // namespace
 
-int BookModelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    int result = 0;
-    if (hdr->msgId == FRAME_MSG_CREATE)
-        LogMsg(LOG_SEVERITY_WARNING, "BookModelProc: the model panel is not built");
-    if (PresentCommon(1, hdr, param1, &result))
-        return result;
-    return FrameDefProc(hdr, param1, param2);
-}
-
 namespace {
 
 enum : unsigned {

@@ -117,3 +117,27 @@ FramePointF BookIconGridPosition(unsigned i, float w, float h, float listHeight)
 bool BookIconStartDrag(unsigned iconFrame, unsigned page);
 // The page an icon of the board shows (0 for a frame that is none).
 unsigned BookIconGetPage(unsigned iconFrame);
+
+// ---- page panel over a model (type 1) ----
+
+enum : unsigned {
+    BOOK_MODEL_FILE = 329762,
+    BOOK_MODEL_SEQUENCE_CLOSE = 0x30502BC2,
+    BOOK_MODEL_SEQUENCE_FLAGS = 4,
+    BOOK_MODEL_CHILD_CLOSE = 0,
+    BOOK_MODEL_CHILD_MODEL = 1,
+    BOOK_MODEL_CHILD_LIST = 2,
+    BOOK_MODEL_CHILD_VIEW = 3,
+    BOOK_MODEL_CHILD_STRIP = 4,
+};
+
+// The panel's state (tests; null for a frame that is no model panel).
+struct BookModelState {
+    float s, target, velocity;
+    bool open;
+    unsigned shownPage;
+    uint32_t hover;     // BOOK_HOVER_NONE (0xFFFFFFFF): no item held
+};
+bool BookModelGetState(unsigned frameId, BookModelState* out);
+// The model book's page view (content of the panel's child 3).
+int BookModelPageProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -106,6 +106,18 @@ float BookMeasureChild(unsigned frameId, unsigned childId, float width, float* w
     return s.h;
 }
 
+float BookMeasureButton(unsigned frameId, unsigned childId, float width, float* w) {
+    float bw = 0;
+    float bh = BookMeasureChild(frameId, childId, width, &bw);
+    const unsigned f = FrameGetChild(frameId, childId);
+    if (f && FrameIsShown(f)) {
+        bw = bw > 1 ? bw : 120;
+        bh = bh > 1 ? bh : 24;
+    }
+    *w = bw;
+    return bh;
+}
+
 void BookViewNoMouse(unsigned view) {
     for (unsigned f : {view, FrameGetChild(view, CTL_VIEW_CHILD_CONTENT), CtlViewGetPage(view)})
         if (f)

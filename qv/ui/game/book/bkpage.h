@@ -73,5 +73,8 @@ void BookSetText(unsigned frameId, const wchar_t* coded);
 // Clears the mouse flags of a view, its clipping frame and its page, so
 // that a press on them reaches the book.
 void BookViewNoMouse(unsigned view);
+// The size of a game button of the page (its text's when it asks for one,
+// else a standard button's); the height is returned.
+float BookMeasureButton(unsigned frameId, unsigned childId, float width, float* w);
 // Places a child at (x, y) with the size (nothing when it does not exist).
 void BookPlace(unsigned frameId, unsigned childId, float x, float y, float w, float h);

@@ -30,6 +30,7 @@
 #include "engine/controls/ctlinstance.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framecursor.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"

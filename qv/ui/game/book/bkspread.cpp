@@ -144,7 +144,7 @@ void LeftLayout(unsigned id, const FrameClientChangedRecord* r) {
     float bottom = 0;
     for (unsigned child : {LEFT_CHILD_TAKE_OUT, LEFT_CHILD_ACTION}) {
         float bw = 0;
-        const float bh = BookMeasureChild(id, child, w, &bw);
+        const float bh = BookMeasureButton(id, child, w, &bw);
         if (bh > 0) {
             BookPlace(id, child, (w - bw) / 2, bottom, bw, bh);
             bottom += bh;

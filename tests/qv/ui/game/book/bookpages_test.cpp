@@ -15,6 +15,7 @@
 
 #include "base/rtl/file.h"
 #include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctlview.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
@@ -248,6 +249,10 @@ TEST_F(QvUiBookTurn, ContentsRangesAndIconImages) {
         EXPECT_EQ(c.right.max, r.max) << c.count;
         EXPECT_EQ(1u, r.side);
     }
+    // The dotted leader: 32 times " .".
+    EXPECT_EQ(std::wstring(64, L' ').size(), std::wstring(BOOK_TOC_LEADER).size());
+    for (unsigned i = 0; i < 64; ++i)
+        EXPECT_EQ(i % 2 ? L'.' : L' ', BOOK_TOC_LEADER[i]);
     // The icon button's image: state + 3 x kind; kind 5 draws nothing.
     EXPECT_EQ(-1, BookIconButtonImage(BOOK_ICONBTN_STATE_MOUSE, 5, false, false, false));
     EXPECT_EQ(13, BookIconButtonImage(1, 4, false, false, false));
@@ -625,6 +630,168 @@ TEST_F(QvUiBookIcons, ALoosePageDroppedOnTheBoardIsPutIn) {
     EXPECT_EQ((uint32_t)BOOK_ITEM, r.book);
     EXPECT_EQ((uint32_t)LOOSE_PAGE, r.looseItem);
     EXPECT_EQ(2u, r.page);
+}
+
+}  // namespace
+
+// ---- the page panel over a model ----
+
+#include "tests/qv/ui/game/gmviewtest.h"
+
+namespace {
+
+class QvUiBookPanel : public QvUiBookPages {
+protected:
+    enum : uint32_t { MODEL_TEXTURE = 329900 };
+    // The panel in place of the book's presentation, for a book of type 1
+    // (the development tables hold none: the context is set as such a
+    // book's would be).
+    unsigned Panel() {
+        EXPECT_TRUE(TestWriteCellArt(MODEL_TEXTURE, 64, 64, 64, 64, [](unsigned) { return 0xFF6A3A20u; }));
+        TestMdlFile model = GmViewTestBoxModel(MODEL_TEXTURE);
+        model.skeleton.sequences[0].id = BOOK_MODEL_SEQUENCE_CLOSE;
+        // A small closed book before the camera, left of the panel.
+        for (TestVec3& p : model.geometry.geosets[0].positions) {
+            p.v[0] = p.v[0] * 0.3f + 14;
+            p.v[1] *= 0.3f;
+            p.v[2] = p.v[2] * 0.15f + 8;
+        }
+        EXPECT_TRUE(TestMdlPutArchive(BOOK_MODEL_FILE, 2, model.Bytes()));
+        Open();
+        BookContextGet()->bookType = 1;
+        FrameDestroy(Book());
+        const unsigned panel =
+            FrameCreate(m_window, BOOK_PRESENT_STYLE, BOOK_CHILD_PRESENT, BookModelProc, nullptr, nullptr);
+        FrameSendMessage(panel, BOOK_MSG_PRESENT_OPEN, 0, 0);
+        Step();
+        Step();
+        return panel;
+    }
+    BookModelState State(unsigned panel) {
+        BookModelState s = {};
+        EXPECT_TRUE(BookModelGetState(panel, &s));
+        return s;
+    }
+    unsigned Content(unsigned panel, unsigned child) {
+        const unsigned holder = FrameGetChild(panel, child);
+        return holder ? FrameGetChild(holder, 0) : 0;
+    }
+    // The book item's page mask as the server changes it.
+    void Mask(uint32_t mask) {
+        Item([&] {
+            m_server.SendItemDetail(BOOK_ITEM, ITEM_TYPE_BOOK, 1, L"", 0, 0, 10, 0, 0,
+                                    {PagesCode(647, BOOK), PagesCode(648, mask)});
+        });
+        Step();
+    }
+};
+
+TEST_F(QvUiBookPanel, ShowsTheHighestPageOverTheModel) {
+    AssertCapture asserts;
+    const unsigned panel = Panel();
+    ASSERT_NE(0u, panel);
+    const BookModelState s = State(panel);
+    EXPECT_EQ(1.0f, s.s);
+    EXPECT_TRUE(s.open);
+    EXPECT_EQ(1u, s.shownPage) << "the highest page in the book";
+    EXPECT_EQ(BOOK_HOVER_NONE, s.hover);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(panel, BOOK_MODEL_CHILD_VIEW)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(panel, BOOK_MODEL_CHILD_LIST)));
+    const unsigned view = Content(panel, BOOK_MODEL_CHILD_VIEW);
+    EXPECT_EQ(L"Iron Sword", TextOf(FrameGetChild(view, 4)));
+    // Open: the holder spans three quarters of the width beside the strip.
+    const FrameRectF frame = RectOf(panel), holder = RectOf(FrameGetChild(panel, BOOK_MODEL_CHILD_VIEW));
+    EXPECT_NEAR(0.75f * 512, holder.x1 - holder.x0, 1.0f);
+    EXPECT_NEAR(0.25f * 512 + 0.25f * 512 - 0.5f, holder.x0 - frame.x0, 1.0f);
+    ASSERT_TRUE(StepUntil([&] { return FrameGetOpacity(panel) >= 1.0f; }));
+    SaveScreen(Screen(), "book_panel.bmp");
+    EXPECT_EQ(0u, asserts.count()) << (asserts.count() ? asserts.entries()[0].expression : "");
+}
+
+TEST_F(QvUiBookPanel, TakingThePageOutClosesAndReopensThePanel) {
+    const unsigned panel = Panel();
+    const unsigned view = Content(panel, BOOK_MODEL_CHILD_VIEW);
+    ASSERT_NE(0u, view);
+    m_server.ClearMessages();
+    Click(FrameGetChild(view, 0));
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    ASSERT_TRUE(m_server.Has(110));
+    EXPECT_EQ(0u, TestGameServer::DecodeBookPageRequest(m_server.Last(110)).page);
+    BookModelState s = State(panel);
+    EXPECT_FALSE(s.open);
+    EXPECT_EQ(0.0f, s.target);
+    EXPECT_EQ(0u, s.shownPage);
+    // The spring (T 1.0, no snap) closes the panel; while the book still
+    // holds the page the panel stays closed.
+    const float before = s.s;
+    Step();
+    EXPECT_LT(State(panel).s, before);
+    EXPECT_GT(State(panel).s, 0.0f);
+    ASSERT_TRUE(StepUntil([&] { return State(panel).s < 0.09f; }, 600));
+    EXPECT_FALSE(State(panel).open);
+    // The server takes the page out (the window re-opens the book without
+    // the open flag: a book of the same type gets message 71): the panel
+    // reopens from 0.1 with the page list.
+    BookContextGet()->bookDef.pageMask = 0;
+    FrameSendMessage(panel, BOOK_MSG_PRESENT_CHANGED, 0, 0);
+    ASSERT_TRUE(StepUntil([&] { return State(panel).open; }));
+    s = State(panel);
+    EXPECT_EQ(1.0f, s.target);
+    EXPECT_LT(s.s, 0.2f);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(panel, BOOK_MODEL_CHILD_LIST)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(panel, BOOK_MODEL_CHILD_VIEW)));
+}
+
+TEST_F(QvUiBookPanel, ADroppedLoosePageFiltersTheListAndIsPutIn) {
+    Mask(0);
+    const unsigned panel = Panel();
+    const unsigned list = Content(panel, BOOK_MODEL_CHILD_LIST);
+    ASSERT_NE(0u, list);
+    ASSERT_TRUE(FrameIsShown(FrameGetChild(panel, BOOK_MODEL_CHILD_LIST)));
+    const unsigned items = CtlViewGetPage(FrameGetChild(list, BOOK_LIST_CHILD_VIEW));
+    ASSERT_NE(0u, items);
+    EXPECT_TRUE(CtlFrameListIsEmpty(items)) << "no item held: no page listed";
+    // The loose page of page 3 dropped on the panel: the list shows page 3.
+    const unsigned source = Create("Source", FrameDefProc, {900, 700, 960, 760});
+    const FramePointF from = CentreOf(source), to = CentreOf(panel);
+    MouseMove(from.x, from.y);
+    MouseDown(0, from.x, from.y);
+    FrameDragStart(source, 0, 0, BOOK_DRAG_ITEM, (void*)(uintptr_t)LOOSE_PAGE, 0);
+    MouseMove(to.x, to.y);
+    MouseUp(0, to.x, to.y);
+    Step();
+    EXPECT_EQ((uint32_t)LOOSE_PAGE, State(panel).hover);
+    EXPECT_NE(0u, CtlFrameListGetItemFrameId(items, 3));
+    EXPECT_EQ(0u, CtlFrameListGetItemFrameId(items, 1));
+    EXPECT_EQ(0u, CtlFrameListGetItemFrameId(items, 2));
+    // Its put-in button sends 109 and closes the panel on the page.
+    m_server.ClearMessages();
+    Click(FrameGetChild(CtlFrameListGetItemFrameId(items, 3), BOOK_ENTRY_CHILD_ICON));
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    ASSERT_TRUE(m_server.Has(109));
+    EXPECT_EQ(2u, TestGameServer::DecodeBookPageRequest(m_server.Last(109)).page);
+    EXPECT_FALSE(State(panel).open);
+    EXPECT_EQ(3u, State(panel).shownPage);
+    // The item leaving the inventory drops the filter.
+    Item([&] { m_server.SendItemRemove(INV, LOOSE_PAGE); });
+    Step();
+    EXPECT_EQ(BOOK_HOVER_NONE, State(panel).hover);
+}
+
+// The board and the panel: the list's range {1, 9} cut at the book's pages.
+TEST_F(QvUiBookPanel, PageListRanges) {
+    Open();
+    const BookTocDef def = {1, 9, 1};
+    unsigned pages[32], count = 0, last = 0;
+    BookPageListPages(&def, 0, pages, &count, &last);
+    EXPECT_EQ(4u, count) << "every page of a four-page book";
+    EXPECT_EQ(4u, last);
+    BookPageListPages(&def, BOOK_HOVER_NONE, pages, &count, &last);
+    EXPECT_EQ(0u, count);
+    EXPECT_EQ(1u, last) << "an empty result still gives the icon the range's first page";
+    BookPageListPages(&def, LOOSE_PAGE, pages, &count, &last);
+    ASSERT_EQ(1u, count);
+    EXPECT_EQ(3u, pages[0]);
 }
 
 }  // namespace
