@@ -411,6 +411,25 @@ TEST_F(QvUiBookPages, ContentsListThePagesByTheirState) {
     EXPECT_FALSE(FrameIsShown(FrameGetChild(right, 1))) << "no picture: file id 0";
 }
 
+TEST_F(QvUiBookPages, MalformedPageTextsShowNothing) {
+    // Page texts come from the server: ones that are not well-formed coded
+    // strings are hidden (logged), never handed to the decoder.
+    PageTexts(0, L"\x0001\x0002", L"", L"\x0003");
+    AssertCapture asserts;
+    Open();
+    const unsigned list = BookContentsGetList(Page(SheetOf(0, true), 4));
+    ASSERT_NE(0u, list);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(CtlFrameListGetItemFrameId(list, 1), BOOK_ENTRY_CHILD_TITLE)));
+    const FramePointF p = At(490, 20);
+    Click(p.x, p.y);
+    ASSERT_TRUE(StepUntil([&] { return Settled() && Turn()->m_pageFront == 1; }));
+    const unsigned right = Page(SheetOf(1, true), 1);
+    ASSERT_NE(0u, right);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(right, 5))) << "no title";
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(right, 3))) << "no body";
+    EXPECT_EQ(0u, asserts.count()) << (asserts.count() ? asserts.entries()[0].expression : "");
+}
+
 TEST_F(QvUiBookPages, ACornerClickAndADragTurnTheSheets) {
     Open();
     ASSERT_NE(nullptr, Turn());
@@ -663,7 +682,8 @@ protected:
         const unsigned panel =
             FrameCreate(m_window, BOOK_PRESENT_STYLE, BOOK_CHILD_PRESENT, BookModelProc, nullptr, nullptr);
         FrameSendMessage(panel, BOOK_MSG_PRESENT_OPEN, 0, 0);
-        Step();
+        // Faded in and laid out.
+        EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(panel) >= 1.0f; }));
         Step();
         return panel;
     }
@@ -713,7 +733,9 @@ TEST_F(QvUiBookPanel, TakingThePageOutClosesAndReopensThePanel) {
     const unsigned view = Content(panel, BOOK_MODEL_CHILD_VIEW);
     ASSERT_NE(0u, view);
     m_server.ClearMessages();
-    Click(FrameGetChild(view, 0));
+    const unsigned button = FrameGetChild(view, 0);
+    ASSERT_TRUE(StepUntil([&] { return RectOf(button).x1 > RectOf(button).x0 && FrameIsEnabled(button); }));
+    Click(button);
     ASSERT_TRUE(m_session->SyncWithServer(m_server));
     ASSERT_TRUE(m_server.Has(110));
     EXPECT_EQ(0u, TestGameServer::DecodeBookPageRequest(m_server.Last(110)).page);
