@@ -5,7 +5,12 @@
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlimg.h"
+#include "engine/controls/ctltextml.h"
+#include "engine/controls/ctlview.h"
+#include "engine/frame/framecontent.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grtex.h"
@@ -151,12 +156,97 @@ int BookIconsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
+namespace {
+
+enum : unsigned {
+    SINGLE_CHILD_CLOSE = 0,
+    SINGLE_CHILD_SHEET = 1,
+    SHEET_CHILD_VIEW = 0,
+    SHEET_ART = 7,
+};
+
+// The single sheet's page: art 7 over its rectangle and the first page's
+// body in a view inset 80 at the top and bottom and 30 at the sides.
+int BookSingleSheetProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    const unsigned id = hdr->frameId;
+    if (!id)
+        return FrameDefProc(hdr, param1, param2);
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        FrameSetMouseFlags(id, 0, 0xFFFFFFFFu);
+        if (const unsigned view = FrameCreate(id, 0x20100, SHEET_CHILD_VIEW, BookView, nullptr, nullptr))
+            CtlViewCreateContent(view, 12, CtlTextMlProc, nullptr);
+        break;
+    case FRAME_MSG_CONTENT:
+        if (const FrameContentRecord* r = reinterpret_cast<const FrameContentRecord*>(param1))
+            if ((r->layerMask & 1) && BookArtIsLoaded(SHEET_ART))
+                if (HGrMaterial m = BookArtGetMaterial(SHEET_ART)) {
+                    const FramePointF size = {400.0f / 512, 500.0f / 512}, pos = {0, 0};
+                    FrameSetContentModel(id, &r->frameRect, m, &size, &pos, 0, nullptr);
+                    HandleClose(m);
+                }
+        return 1;
+    case BOOK_PAGE_MSG_SET:
+        if (const unsigned view = FrameGetChild(id, SHEET_CHILD_VIEW)) {
+            BookPageInfo info;
+            BookGetPageInfo((unsigned)param1, &info);
+            const bool has = BookCodedOk(info.texts[2]);
+            if (has)
+                if (const unsigned text = CtlViewGetPage(view))
+                    CtlTextMlSetCodedText(text, info.texts[2]);
+            FrameShow(view, has);
+        }
+        return 1;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
+            BookPlace(id, SHEET_CHILD_VIEW, 30, 80, r->clientWidth - 60, r->clientHeight - 160);
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+}  // namespace
+
 int BookSingleProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     int result = 0;
-    if (hdr->msgId == FRAME_MSG_CREATE)
-        LogMsg(LOG_SEVERITY_WARNING, "BookSingleProc: the sheet page is not built");
     if (PresentCommon(3, hdr, param1, &result))
         return result;
+    const unsigned id = hdr->frameId;
+    if (!id)
+        return FrameDefProc(hdr, param1, param2);
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        if (const unsigned close =
+                FrameCreate(id, BOOK_BUTTON_STYLE_CLOSE, SINGLE_CHILD_CLOSE, BookButtonProc, nullptr, nullptr))
+            FrameSetLayer(close, 0);
+        if (const unsigned sheet = FrameCreate(id, 0, SINGLE_CHILD_SHEET, BookSingleSheetProc, nullptr, nullptr))
+            FrameSetLayer(sheet, 1);
+        break;
+    case BOOK_MSG_PRESENT_OPEN:
+    case BOOK_MSG_PRESENT_CHANGED:
+        if (const unsigned sheet = FrameGetChild(id, SINGLE_CHILD_SHEET))
+            FrameSendMessage(sheet, BOOK_PAGE_MSG_SET, 1, 0);
+        return 1;
+    case BOOK_MSG_PRESENT_INVENTORY:
+        return 1;
+    case FRAME_MSG_NOTIFY_CHILD:
+        if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1)) {
+            if (n->childId == SINGLE_CHILD_CLOSE && n->notifyId == CTL_BTN_NOTIFY_CLICKED)
+                FrameNotify(id, BOOK_NOTIFY_CLOSE, 0, 0);
+            return 1;
+        }
+        break;
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
+            BookPlace(id, SINGLE_CHILD_CLOSE, 391, 450, 64, 36);
+            BookPlace(id, SINGLE_CHILD_SHEET, 0, 0, r->clientWidth, r->clientHeight);
+        }
+        break;
+    default:
+        break;
+    }
     return FrameDefProc(hdr, param1, param2);
 }
 

@@ -817,3 +817,34 @@ TEST_F(QvUiBookPanel, PageListRanges) {
 }
 
 }  // namespace
+
+namespace {
+
+class QvUiBookSingle : public QvUiBookPages {};
+
+// The single sheet shows the book's first page and closes the window from
+// its close button.
+TEST_F(QvUiBookSingle, ShowsTheFirstPageAndCloses) {
+    Open();
+    FrameDestroy(Book());
+    const unsigned sheet =
+        FrameCreate(m_window, BOOK_PRESENT_STYLE, BOOK_CHILD_PRESENT, BookSingleProc, nullptr, nullptr);
+    ASSERT_NE(0u, sheet);
+    EXPECT_TRUE(BookArtIsLoaded(7));
+    FrameSendMessage(sheet, BOOK_MSG_PRESENT_OPEN, 0, 0);
+    Step();
+    const unsigned view = FrameGetChild(FrameGetChild(sheet, 1), 0);
+    ASSERT_NE(0u, view);
+    EXPECT_TRUE(FrameIsShown(view));
+    TArray<wchar_t> text;
+    CtlTextMlGetText(CtlViewGetPage(view), &text);
+    const std::wstring body(text.Ptr() ? text.Ptr() : L"", text.Count());
+    EXPECT_NE(std::wstring::npos, body.find(L"A sword of plain iron")) << "page 1's body";
+    const unsigned close = FrameGetChild(sheet, 0);
+    ASSERT_TRUE(StepUntil([&] { return RectOf(close).x1 > RectOf(close).x0; }));
+    Click(close);
+    Step();
+    EXPECT_FALSE(FrameIsValid(m_window));
+}
+
+}  // namespace
