@@ -360,6 +360,14 @@ protected:
         const unsigned h = FrameGetChild(sheet, holder);
         return h ? FrameGetChild(h, 0) : 0;
     }
+    // A click on a button with the pointer moved onto it first (a button
+    // takes a press once the pointer is over it).
+    void Press(unsigned frame) {
+        const FramePointF c = CentreOf(frame);
+        MouseMove(c.x + 2, c.y + 2);
+        MouseMove(c.x, c.y);
+        Click(c.x, c.y);
+    }
     bool Settled() {
         const BookTurn* t = Turn();
         return t && t->m_pageFront == t->m_pageTarget && t->x == t->target && t->grabbed == PAGE_ELEMENTS;
@@ -497,7 +505,7 @@ TEST_F(QvUiBookPages, ContentsLinksAndPutInButtons) {
     // The title link of page 3 turns to it.
     const unsigned entry = CtlFrameListGetItemFrameId(list, 3);
     ASSERT_NE(0u, entry);
-    Click(FrameGetChild(entry, BOOK_ENTRY_CHILD_TITLE));
+    Press(FrameGetChild(entry, BOOK_ENTRY_CHILD_TITLE));
     ASSERT_TRUE(StepUntil([&] { return Settled() && Turn()->m_pageFront == 3; }));
     // The right page of spread 3: missing with its loose page carried.
     const unsigned right = Page(SheetOf(3, true), 1);
@@ -505,7 +513,7 @@ TEST_F(QvUiBookPages, ContentsLinksAndPutInButtons) {
     const unsigned putIn = FrameGetChild(right, 0);
     ASSERT_TRUE(FrameIsShown(putIn));
     m_server.ClearMessages();
-    Click(putIn);
+    Press(putIn);
     ASSERT_TRUE(m_session->SyncWithServer(m_server));
     ASSERT_TRUE(m_server.Has(109));
     TestGameServer::BookPageRequest req = TestGameServer::DecodeBookPageRequest(m_server.Last(109));
@@ -514,14 +522,14 @@ TEST_F(QvUiBookPages, ContentsLinksAndPutInButtons) {
     EXPECT_EQ(2u, req.page);
 
     // The contents button turns back to spread 0.
-    Click(FrameGetChild(Book(), 3));
+    Press(FrameGetChild(Book(), 3));
     ASSERT_TRUE(StepUntil([&] { return Settled() && Turn()->m_pageFront == 0; }));
 
     // The icon button of page 3's entry puts the page in as well.
     m_server.ClearMessages();
     const unsigned list2 = BookContentsGetList(Page(SheetOf(0, true), 4));
     const unsigned icon = FrameGetChild(CtlFrameListGetItemFrameId(list2, 3), BOOK_ENTRY_CHILD_ICON);
-    Click(icon);
+    Press(icon);
     ASSERT_TRUE(m_session->SyncWithServer(m_server));
     ASSERT_TRUE(m_server.Has(109));
     EXPECT_EQ(2u, TestGameServer::DecodeBookPageRequest(m_server.Last(109)).page);
@@ -735,7 +743,7 @@ TEST_F(QvUiBookPanel, TakingThePageOutClosesAndReopensThePanel) {
     m_server.ClearMessages();
     const unsigned button = FrameGetChild(view, 0);
     ASSERT_TRUE(StepUntil([&] { return RectOf(button).x1 > RectOf(button).x0 && FrameIsEnabled(button); }));
-    Click(button);
+    Press(button);
     ASSERT_TRUE(m_session->SyncWithServer(m_server));
     ASSERT_TRUE(m_server.Has(110));
     EXPECT_EQ(0u, TestGameServer::DecodeBookPageRequest(m_server.Last(110)).page);
@@ -788,7 +796,7 @@ TEST_F(QvUiBookPanel, ADroppedLoosePageFiltersTheListAndIsPutIn) {
     EXPECT_EQ(0u, CtlFrameListGetItemFrameId(items, 2));
     // Its put-in button sends 109 and closes the panel on the page.
     m_server.ClearMessages();
-    Click(FrameGetChild(CtlFrameListGetItemFrameId(items, 3), BOOK_ENTRY_CHILD_ICON));
+    Press(FrameGetChild(CtlFrameListGetItemFrameId(items, 3), BOOK_ENTRY_CHILD_ICON));
     ASSERT_TRUE(m_session->SyncWithServer(m_server));
     ASSERT_TRUE(m_server.Has(109));
     EXPECT_EQ(2u, TestGameServer::DecodeBookPageRequest(m_server.Last(109)).page);
@@ -842,7 +850,7 @@ TEST_F(QvUiBookSingle, ShowsTheFirstPageAndCloses) {
     EXPECT_NE(std::wstring::npos, body.find(L"A sword of plain iron")) << "page 1's body";
     const unsigned close = FrameGetChild(sheet, 0);
     ASSERT_TRUE(StepUntil([&] { return RectOf(close).x1 > RectOf(close).x0; }));
-    Click(close);
+    Press(close);
     Step();
     EXPECT_FALSE(FrameIsValid(m_window));
 }
