@@ -18,16 +18,19 @@
 #include "base/rtl/log.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlimg.h"
+#include "engine/controls/ctlscroll.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/controls/ctlview.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
+#include "engine/frame/frameimage.h"
 #include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grtex.h"
+#include "engine/gr/img/imgfmt.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/composite/composite.h"
@@ -320,11 +323,97 @@ int BookTextBody(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 }
 
 int BookView(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
         FrameAnswerClassQuery(param1, CtlViewProc);
         return 0;
+    case CTL_VIEW_MSG_SCROLL_SKIN:
+        if (param2)
+            *reinterpret_cast<FRAMEPROC*>(param2) = BookScrollProc;
+        return 1;
+    default:
+        return FrameDefProc(hdr, param1, param2);
     }
-    return FrameDefProc(hdr, param1, param2);
+}
+
+namespace {
+
+enum : unsigned {
+    BOOK_SCROLL_ARROWS_ART = 329770,        // 64 x 16: four arrows of 16 x 16
+    BOOK_SCROLL_TRACK_ART = 329771,
+    BOOK_SCROLL_THUMB_ART = 329772,         // added over the track
+    BOOK_SCROLL_BLEND = 7,
+    BOOK_SCROLL_ADD_BLEND = 14,
+    BOOK_SCROLL_ADD_FLAGS = 0x100000,
+};
+
+HFrameImageList s_bookScrollArrows;
+
+}  // namespace
+
+int BookScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_QUERY:
+        FrameAnswerClassQuery(param1, CtlScrollProc);
+        return 0;
+    case FRAME_MSG_CLASS_REGISTERED:
+        if (!s_bookScrollArrows) {
+            wchar_t path[ARCHIVE_PATH_CHARS];
+            ArchiveFileIdToPath(BOOK_SCROLL_ARROWS_ART, path);
+            s_bookScrollArrows = FrameImageListCreate(IMG_FMT_COLOR | IMG_FMT_ALPHA | IMG_FMT_ALPHA_MULTIBIT,
+                                                      BOOK_SCROLL_BLEND, 0, Coord2u{16, 16}, Coord2u{64, 16}, path, 4);
+            if (!s_bookScrollArrows)
+                LogMsg(LOG_SEVERITY_WARNING, "Book: no scroll arrows from art %u", (unsigned)BOOK_SCROLL_ARROWS_ART);
+        }
+        return 0;
+    case FRAME_MSG_CLASS_RELEASED:
+        if (s_bookScrollArrows)
+            HandleClose(s_bookScrollArrows);
+        s_bookScrollArrows = nullptr;
+        return 0;
+    case FRAME_MSG_DRAW_ELEMENT: {
+        const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
+        if (!element)
+            return 1;
+        unsigned pressed = CTL_SCROLL_HIT_NONE;
+        FrameSendMessage(hdr->frameId, CTL_SCROLL_MSG_GET_ELEMENT, 0, reinterpret_cast<uintptr_t>(&pressed));
+        wchar_t path[ARCHIVE_PATH_CHARS];
+        switch (element->element) {
+        case CTL_SCROLL_ELEMENT_END_ARROW:
+        case CTL_SCROLL_ELEMENT_START_ARROW: {
+            const bool end = element->element == CTL_SCROLL_ELEMENT_END_ARROW;
+            const unsigned image = end ? (pressed == CTL_SCROLL_HIT_END_ARROW ? 3 : 1)
+                                       : (pressed == CTL_SCROLL_HIT_START_ARROW ? 2 : 0);
+            if (s_bookScrollArrows)
+                FrameAddContentModel(hdr->frameId, &element->rect, s_bookScrollArrows, image, element->layer,
+                                     nullptr);
+            break;
+        }
+        case CTL_SCROLL_ELEMENT_TRACK:
+            ArchiveFileIdToPath(BOOK_SCROLL_TRACK_ART, path);
+            FrameSetContentArt(hdr->frameId, &element->rect, path, Coord2u{16, 16}, FramePointF{0, 0},
+                               FramePointF{16, 16}, BOOK_SCROLL_BLEND, 0, element->layer, nullptr);
+            break;
+        case CTL_SCROLL_ELEMENT_THUMB:
+            ArchiveFileIdToPath(BOOK_SCROLL_THUMB_ART, path);
+            FrameSetContentArt(hdr->frameId, &element->rect, path, Coord2u{16, 16}, FramePointF{0, 0},
+                               FramePointF{16, 16}, BOOK_SCROLL_ADD_BLEND, BOOK_SCROLL_ADD_FLAGS, element->layer,
+                               nullptr);
+            break;
+        default:
+            break;
+        }
+        return 1;
+    }
+    case CTL_SCROLL_MSG_METRICS:
+        if (float* metrics = reinterpret_cast<float*>(param1)) {
+            metrics[0] = 16;
+            metrics[1] = 16;
+        }
+        return 1;
+    default:
+        return FrameDefProc(hdr, param1, param2);
+    }
 }
 
 // ---- picture ----

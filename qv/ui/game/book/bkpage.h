@@ -55,6 +55,9 @@ int BookTextHeading(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int BookTextSmall(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int BookTextBody(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int BookView(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The book's scroll bar: its own arrows (art 329770), track (329771) and
+// thumb (329772, added), 16 units thick.
+int BookScrollProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int BookButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int BookIconButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // The image BookIconButtonProc draws for a state and kind (-1: none).

@@ -28,6 +28,7 @@
 #include "qv/ui/game/book/bkpage.h"
 #include "qv/ui/game/book/bktoc.h"
 #include "qv/ui/uiapi.h"
+#include "support/testbmp.h"
 #include "support/testsupport.h"
 #include "tests/qv/ui/game/gmitemuitest.h"
 
@@ -855,4 +856,44 @@ TEST_F(QvUiBookSingle, ShowsTheFirstPageAndCloses) {
     EXPECT_FALSE(FrameIsValid(m_window));
 }
 
+
+// A tall page in a book view: the view's scroll bar is the book's, its
+// track and thumb drawn from the book's own art.
+int BookScrollTallPage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_SIZE_QUERY)
+        if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
+            if (q->result) {
+                *q->result = FrameSizeF{q->availWidth, 2000};
+                return 1;
+            }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+TEST_F(QvUiBookSingle, ViewsScrollWithTheBooksBar) {
+    const uint32_t TRACK = 0xFF20C040u, THUMB = 0xFF3060E0u;
+    ASSERT_TRUE(TestWriteArt(329770, 64, 16, [](unsigned x, unsigned) { return 0xFF808000u | (x / 16) * 0x40; }));
+    ASSERT_TRUE(TestWriteArt(329771, 16, 16, [&](unsigned, unsigned) { return TRACK; }));
+    ASSERT_TRUE(TestWriteArt(329772, 16, 16, [&](unsigned, unsigned) { return THUMB; }));
+    const unsigned view = Create("BookView", BookView, {100, 100, 300, 400}, 0x20100);
+    FRAMEPROC skin = nullptr;
+    FrameSendMessage(view, CTL_VIEW_MSG_SCROLL_SKIN, 0, (uintptr_t)&skin);
+    EXPECT_EQ(&BookScrollProc, skin);
+    CtlViewCreateContent(view, 0, BookScrollTallPage, nullptr);
+    for (int i = 0; i < 6; ++i)
+        Step();
+    const std::vector<uint32_t> screen = Screen();
+    SaveScreen(screen, "book_scroll.bmp");
+    // The bar's column at the view's right edge: the track's colour below
+    // the thumb, which sits at the top of the track.
+    unsigned track = 0, other = 0;
+    for (float y = 140; y < 360; y += 4) {
+        const uint32_t p = PixelAt(screen, 292, y);
+        if (TestColourNear(p & 0xFFFFFF, TRACK & 0xFFFFFF, 24))
+            ++track;
+        else
+            ++other;
+    }
+    EXPECT_GT(track, 20u) << other << " samples of other colours";
+    FrameDestroy(view);
+}
 }  // namespace
