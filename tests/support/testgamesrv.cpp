@@ -361,6 +361,42 @@ std::vector<TestGameServer::ItemAnswer> TestGameServer::ItemAnswers() const {
     return answers;
 }
 
+void TestGameServer::SendEquipRecord(uint32_t inventory, uint32_t count, const std::vector<EquipEntry>& entries) {
+    TestRecord record(352);
+    record.U32(inventory).U32(count);
+    for (size_t e = 0; e < 7; ++e) {
+        const EquipEntry entry = e < entries.size() ? entries[e] : EquipEntry();
+        record.U32(entry.slot).U32(entry.pvpItem).U32(entry.unlockCount);
+        for (uint32_t u : entry.unlocks)
+            record.U32(u);
+        record.U32(entry.color);
+    }
+    Send(record);
+}
+
+void TestGameServer::ScriptEquipRecords(const std::vector<std::pair<uint32_t, std::vector<EquipEntry>>>& records) {
+    On(140, [records](TestGameServer& server, const TestLoginMsg& msg) {
+        for (const auto& r : records)
+            if (r.first == msg.U32(4))
+                server.SendEquipRecord(r.first, (uint32_t)r.second.size(), r.second);
+    });
+}
+
+TestGameServer::PvpItemRequest TestGameServer::DecodePvpItemRequest(const TestLoginMsg& msg) {
+    PvpItemRequest r;
+    r.inventory = msg.U32(4);
+    r.pvpItem = msg.U32(8);
+    const uint32_t count = msg.U32(12) < 4 ? msg.U32(12) : 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* id = msg.At(16 + 2 * i);
+        r.unlocks.push_back(id ? (uint32_t)(id[0] | id[1] << 8) : 0xFFFFFFFFu);
+    }
+    r.color = msg.U32(24);
+    r.slot = msg.U32(28);
+    r.value = msg.U32(32);
+    return r;
+}
+
 TestGameServer::DyeRequest TestGameServer::DecodeDyeRequest(const TestLoginMsg& msg) {
     DyeRequest request;
     request.item = msg.U32(4);

@@ -226,6 +226,28 @@ public:
     void SendGoldStorageAdd(uint32_t inventory, uint32_t amount) { SendWords({324, inventory, amount}); }
     void SendGoldTake(uint32_t inventory, uint32_t amount) { SendWords({338, inventory, amount}); }
     void SendGoldStorageTake(uint32_t inventory, uint32_t amount) { SendWords({339, inventory, amount}); }
+    // ---- equipment records and PvP items (build templates, PvP creation) ----
+    // An inventory's equipment record (352 {inventory, count, seven entries
+    // of {slot, PvP item, upgrade count, three upgrade ids, colour}}): the
+    // count goes as given, so a record may claim more entries than it
+    // holds; entries past the seventh are not sent, missing ones are zeros.
+    struct EquipEntry {
+        uint32_t slot = 0, pvpItem = 0, unlockCount = 0;
+        uint32_t unlocks[3] = {0, 0, 0};
+        uint32_t color = 0;
+    };
+    void SendEquipRecord(uint32_t inventory, uint32_t count, const std::vector<EquipEntry>& entries);
+    // Answers each request for an inventory's record (140 {inventory}) with
+    // that inventory's entries; an inventory not listed gets no answer.
+    void ScriptEquipRecords(const std::vector<std::pair<uint32_t, std::vector<EquipEntry>>>& records);
+    // A PvP item request as the client sent it (141 {inventory, PvP item,
+    // upgrade count and up to four 16-bit ids, colour, slot, value}).
+    struct PvpItemRequest {
+        uint32_t inventory = 0, pvpItem = 0;
+        std::vector<uint32_t> unlocks;
+        uint32_t color = 0, slot = 0, value = 0;
+    };
+    static PvpItemRequest DecodePvpItemRequest(const TestLoginMsg& msg);
     // ---- merchant sales (the buy and sell pages) ----
     // A transaction as the client sent it: 81 carries no counts (every
     // given item goes whole), 84 carries them.

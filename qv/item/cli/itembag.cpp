@@ -851,6 +851,11 @@ void ItemCliListInventoryItems(unsigned inventoryId, unsigned max, uint32_t* out
 }
 
 unsigned ItemCliGetEquippedItem(unsigned inventoryId, unsigned equipSlot, unsigned* outShown) {
+    // Callers that only want the item (the build templates, the game view's
+    // hero check) pass no out value.
+    unsigned shown = 0;
+    if (!outShown)
+        outShown = &shown;
     *outShown = 0;
     CInventory* inventory = Named(inventoryId);
     if (!inventory)

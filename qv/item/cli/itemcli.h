@@ -190,6 +190,7 @@ unsigned ItemCliGetBagSize(unsigned bagSlot);
 void ItemCliEnumBag(unsigned bagSlot, uint32_t* outIds, unsigned maxIds, unsigned* outCount);
 unsigned ItemCliGetNextItem(unsigned kindId, unsigned prevItemId);
 void ItemCliListInventoryItems(unsigned inventoryId, unsigned max, uint32_t* outIds, unsigned* outCount);
+// outShown (may be null): whether the item shows on the figure.
 unsigned ItemCliGetEquippedItem(unsigned inventoryId, unsigned equipSlot, unsigned* outShown);
 // The inventory's equipment record: a count and seven entries of
 // {equipment slot, PvP item index, unlock count, three unlock ids, colour}.

@@ -267,7 +267,9 @@ bool TemplatesEquipmentFromRecord(unsigned inventoryId, AccountTemplateDataEquip
     bool refused = false;
     for (unsigned i = 0; i < entries; ++i) {
         const uint32_t* e = equipment.entries[i];
-        if (e[0] >= TEMPLATES_SLOT_SKIPPED_FIRST)
+        // Slots 7 and 8 never belong to a template; a slot past them is
+        // copied, so the validity rules refuse the record.
+        if (e[0] == TEMPLATES_SLOT_SKIPPED_FIRST || e[0] == TEMPLATES_SLOT_SKIPPED_FIRST + 1)
             continue;
         if (data->itemCount >= ACCOUNT_TEMPLATE_ITEMS) {
             refused = true;

@@ -6,7 +6,8 @@
 // broadcasts 0x100001B9 (not in channels 3 and 12); lines expire after
 // 18.5 s and fade over 2.5 s, replayed lines start expired, hide flags act
 // at once, time stamps rewrite every line; the ring of 512 lines reuses the
-// oldest; a comm type of 15 or more is dropped.
+// oldest; a comm type of 15 or more is dropped.  On the game-view world, a
+// double click on a sender's name targets the sender's agent.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -31,6 +32,8 @@
 #include "qv/ui/game/templates/templates.h"
 #include "support/screentest.h"
 #include "support/testgamesrv.h"
+#include "support/testsupport.h"
+#include "tests/qv/ui/codedrender.h"
 #include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
@@ -467,4 +470,131 @@ TEST_F(QvUiGmChatLog, ScrolledUpReaderKeepsThePlace) {
     EXPECT_EQ(512u, Count());
     const FrameRectF after = RectOf(watched);
     EXPECT_NEAR(before.y0, after.y0, 1.0f);
+}
+
+namespace {
+
+enum : uint32_t {
+    SENDER_TEAM = 0x6F776E74,
+    SENDER_AGENT = 30,
+    SENDER_PLAYER = 5,
+    GHOST_AGENT = 77,           // named by a player record, never entered
+    GHOST_PLAYER = 6,
+};
+
+// The chat log over the game-view world: other players' agents enter
+// through the test game server and their lines arrive as the server sends
+// them, so a click on a sender's name meets the real character client and
+// agent views.
+class QvUiGmChatLogSender : public GmViewScreenTest {
+protected:
+    QvUiGmChatLogSender() { m_stringsPerFile = 40000; }
+    void BeforeWorld() override {
+        std::vector<std::wstring> strings(m_stringsPerFile);
+        strings[1] = L"";
+        strings[8] = L"%str1%";
+        strings[1643] = L"<a=1>%str1%</a>: <quote>%str2%";
+        strings[2067] = L"%str1% [%str2%]";
+        SetStrings(0, strings);
+        ChatFilterReset();
+        ChatLogCreate();
+    }
+    void AfterWorld() override { ChatLogDestroy(); }
+    void SetUp() override {
+        GmViewScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Deliver({0xF3, SENDER_TEAM});
+        EnterAgent(SENDER_AGENT, SENDER_PLAYER, 200, 100, SENDER_TEAM);
+        DeliverRecord(PlayerRecord(SENDER_PLAYER, SENDER_AGENT, L"Tamsin"));
+        DeliverRecord(PlayerRecord(GHOST_PLAYER, GHOST_AGENT, L"Ghost"));
+        m_log = Create("Log", GmChatLogProc, {20, 100, 620, 500});
+        ASSERT_NE(0u, m_log);
+        Step();
+    }
+    void TearDown() override {
+        if (m_log && FrameIsValid(m_log))
+            FrameDestroy(m_log);
+        GmViewScreenTest::TearDown();
+    }
+    // A line from a name, as the server sends it.
+    void Say(const wchar_t* name, const wchar_t* tag) {
+        const std::wstring coded = TextEncodeIdArgs(8, (unsigned)TEXT_PARAM_STR1, L"hello", 0u);
+        DeliverRecord(TestRecord(LOG_CHAR_TEXT).Text(122, coded.c_str()));
+        DeliverRecord(TestRecord(LOG_CHAR_FROM_NAME).U32(0).Text(32, name).Text(6, tag));
+        Step();
+        Step();
+    }
+    // The newest line's sender anchor (the first anchor of its text).
+    unsigned SenderAnchor() {
+        unsigned line = 0, code = 0;
+        CtlFrameListGetRelativeItem(CtlViewGetPage(FrameGetChild(m_log, 0)), CTL_FRAMELIST_REL_LAST, 0, &line, &code);
+        const unsigned ml = line ? FrameGetChild(line, 0) : 0;
+        for (unsigned c = ml ? FrameGetRelation(ml, FRAME_REL_CHILD_FIRST, 0) : 0; c;
+             c = FrameGetRelation(ml, FRAME_REL_CHILD_NEXT, c))
+            if (FrameGetChildId(c) == CTL_TEXTML_CHILD_ANCHOR)
+                return c;
+        return 0;
+    }
+    // A double click on the name: its second press carries the non-zero
+    // second value.
+    void DoubleClick(unsigned frame) {
+        const FramePointF at = CentreOf(frame);
+        MouseDownMsg(WM_LBUTTONDOWN, MK_LBUTTON, at.x, at.y);
+        MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, at.x, at.y);
+        MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, at.x, at.y);
+        MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, at.x, at.y);
+        Step();
+    }
+    bool NameNotified() const {
+        for (const Notification& n : m_notifications)
+            if (n.frameId == m_log && n.notifyId == FRAME_NOTIFY_EX)
+                return true;
+        return false;
+    }
+
+    unsigned m_log = 0;
+};
+
+}  // namespace
+
+// A double click on a sender's name targets that player's agent when the
+// character client knows the player and the agent has a valid view (a
+// guild tag after the name is no part of it); a player whose agent never
+// entered, or a name nobody has, targets nothing.  A single click only
+// starts a whisper (the log's notification with the name).
+TEST_F(QvUiGmChatLogSender, DoubleClickOnTheSenderTargetsTheAgent) {
+    ASSERT_TRUE(AgentViewIsAgentValid(SENDER_AGENT));
+    ASSERT_FALSE(AgentViewIsAgentValid(GHOST_AGENT));
+    const struct {
+        const wchar_t* name;
+        const wchar_t* tag;
+        uint32_t target;
+    } cases[] = {
+        {L"Tamsin", L"", SENDER_AGENT},
+        {L"Tamsin", L"OWL", SENDER_AGENT},
+        {L"Ghost", L"", 0},
+        {L"Nobody", L"", 0},
+    };
+    for (const auto& k : cases) {
+        AgentViewSetManualTarget(0);
+        Say(k.name, k.tag);
+        const unsigned anchor = SenderAnchor();
+        ASSERT_NE(0u, anchor) << codedrender::Narrow(k.name);
+        AssertCapture asserts;
+        DoubleClick(anchor);
+        EXPECT_EQ(k.target, AgentViewGetManualTarget()) << codedrender::Narrow(k.name) << " " << codedrender::Narrow(k.tag);
+        EXPECT_EQ(0u, asserts.count()) << codedrender::Narrow(k.name);
+    }
+
+    // One click: the whisper's notification, no target.
+    AgentViewSetManualTarget(0);
+    Say(L"Tamsin", L"");
+    const unsigned anchor = SenderAnchor();
+    ASSERT_NE(0u, anchor);
+    m_notifications.clear();
+    Click(anchor);
+    Step();
+    EXPECT_TRUE(NameNotified());
+    EXPECT_EQ(0u, AgentViewGetManualTarget());
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "qv/const/consttime.h"
+#include "base/rtl/rtltime.h"
 #include "engine/agent/agentmsg.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlpage.h"
@@ -1028,6 +1030,43 @@ TEST_F(QvUiGameWalkGuild, MemberTipShowsOnlySoundTitles) {
         }
         FrameDestroy(tip);
     }
+}
+
+// The member tool tip writes its time again every 30 s of its own, and
+// not in between: the member went offline a minute before arriving; the
+// tip made 31 s later shows a minute, still a minute 29 s later (when two
+// have passed), and two minutes once its 30 s are up; a further minute
+// later it shows three (stepped time).
+TEST_F(QvUiGameWalkGuild, MemberTipRefreshesEvery30Seconds) {
+    AddMember(L"Rex", 3, 0, 1);
+    ASSERT_NE(0u, OpenPage(GUILD_PAGE_ROSTER, GuildRosterProc));
+    unsigned cursor = 0;
+    const GuildMember* rex = GuildCliEnumMembers(&cursor);
+    ASSERT_NE(nullptr, rex);
+    const uint32_t id = rex->slot;
+    const unsigned since = TimeGetMs() - rex->timeStamp;
+    ASSERT_LT(since, 1000u) << "the member's time stamp is the stepped time";
+    Step(31000 - since);
+    const unsigned tip = FrameCreate(m_game, 0, 950, GuildMemberTipProc, const_cast<uint32_t*>(&id), nullptr);
+    ASSERT_NE(0u, tip);
+    auto shown = [&] {
+        TArray<wchar_t> stored;
+        FrameSendMessage(FrameGetChild(tip, 5), CTLTEXT_MSG_GET_STORED, 0, (uintptr_t)&stored);
+        stored.Add(0);
+        return Render(stored.Ptr());
+    };
+    auto minutes = [](unsigned n) { return Render(ConstTimeFormatElapsedSecs(60 * n)); };
+    const std::string first = shown();
+    EXPECT_NE(std::string::npos, first.find(minutes(1))) << first;
+    Step(29000);
+    EXPECT_EQ(first, shown()) << "no refresh before 30 s";
+    Step(1500);
+    EXPECT_NE(std::string::npos, shown().find(minutes(2))) << shown();
+    Step(30000);
+    EXPECT_NE(std::string::npos, shown().find(minutes(2))) << shown();
+    Step(30000);
+    EXPECT_NE(std::string::npos, shown().find(minutes(3))) << shown();
+    FrameDestroy(tip);
 }
 
 // The alliance page: categories by standing (leader, allied, invited),

@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@
 #include "qv/comm/commcli.h"
 #include "qv/const/constattrib.h"
 #include "qv/const/constitempvp.h"
+#include "qv/const/constmission.h"
+#include "qv/const/constsealeddeck.h"
+#include "qv/item/cli/itemcli.h"
+#include "qv/item/cli/itemclimsg.h"
+#include "qv/ui/game/controls/gmctlskimage.h"
 #include "qv/const/constskill.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmview.h"
@@ -63,6 +69,15 @@ enum : uint32_t {
     TPL_PRIMARY = 5,
     TPL_SECONDARY = 4,     // the profession of skill 411, which a bar's 3068 is stored as
     TPL_LOCKED = 6,
+    // Inventories: the character's and the stand-in hero's, each with its
+    // equipment bag; the hero's number among the player's heroes.
+    TPL_INV_OWN = 7,
+    TPL_INV_HERO = 8,
+    TPL_BAG_OWN = 101,
+    TPL_BAG_HERO = 201,
+    TPL_HERO_ID = 3,
+    TPL_ITEM_FLAG_PVP = 0x10000000,
+    TPL_ITEM_CODE_PVP = 630,        // item code whose argument is the PvP item
 };
 
 // ---- the code format, written from its description ----
@@ -199,6 +214,15 @@ int TplProbe(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
+// The skill a summary's icon was last given.
+uint32_t s_tplIconSkill = 0;
+
+int TplIconRecorder(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->frameId && hdr->msgId == GM_CTL_SKILL_IMAGE_MSG_SET_SKILL)
+        s_tplIconSkill = (uint32_t)param1;
+    return FrameDefProc(hdr, param1, param2);
+}
+
 class QvUiGameTemplates : public GmViewScreenTest {
 protected:
     QvUiGameTemplates() { m_stringsPerFile = 65536; }
@@ -220,7 +244,11 @@ protected:
         m_mapKind = MissionCliGetContext()->mapKind;
         MissionCliGetContext()->mapKind = 0;
     }
-    void AfterWorld() override { RemoveTree(); }
+    void BeforeGame() override { ItemCliSetRecvHook(GmViewTestWorld::SeenHook); }
+    void AfterWorld() override {
+        ItemCliSetRecvHook(nullptr);
+        RemoveTree();
+    }
 
     void SetUp() override {
         GmViewScreenTest::SetUp();
@@ -326,6 +354,57 @@ protected:
         DeliverRecord(PlayerRecord(TPL_HERO_PLAYER, TPL_HERO, L"Helper"));
         Deliver({184, TPL_HERO, primary, 0, 0});
         Step();
+    }
+    // An item message, waited for until the item client has handled it.
+    void Item(const std::function<void()>& send) {
+        const unsigned seen = Seen();
+        send();
+        ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
+    }
+    // The character's inventory and the stand-in hero made a hero of the
+    // player (hero data, then its activation naming its inventory), each
+    // inventory with its equipment bag.
+    void MakeInventories() {
+        Deliver({327, TPL_INV_OWN, 0});
+        Deliver({322, TPL_INV_OWN, ITEM_BAG_TYPE_EQUIP, 0, TPL_BAG_OWN, 9, 0});
+        Deliver({0x73, TPL_HERO_ID, 20, 0, 0, 0, 0, 0, 0});
+        Deliver({0x72, TPL_HERO_ID, TPL_HERO, TPL_INV_HERO, 0});
+        Deliver({327, TPL_INV_HERO, 1});
+        Deliver({322, TPL_INV_HERO, ITEM_BAG_TYPE_EQUIP, 0, TPL_BAG_HERO, 9, 0});
+    }
+    // An item in an equipment slot: made as PvP item pvpItem, or ordinary
+    // (pvpItem 0).
+    void Equip(uint32_t inventory, uint32_t bag, uint32_t item, uint32_t slot, uint32_t pvpItem) {
+        std::vector<uint32_t> codes;
+        if (pvpItem)
+            codes.push_back(TPL_ITEM_CODE_PVP << 20 | pvpItem);
+        Item([&] {
+            m_server.SendItemDetail(item, 2, 1, L"", pvpItem ? (uint32_t)TPL_ITEM_FLAG_PVP : 0u, 0, 10, 0, 0, codes);
+        });
+        Item([&] { m_server.SendItemPlace(inventory, item, bag, slot); });
+    }
+    // The controlled player's record again, entry flag 11 set or clear.
+    void PlayerFlag11(bool set) {
+        const uint32_t f = set ? 0x800u : 0u;
+        TestRecord player(0x59);
+        player.U32(TPL_PLAYER).U32(TPL_AGENT).U32(0).U32(f).U32(f).U32(f).Text(32, L"Viewer");
+        DeliverRecord(player);
+    }
+    // The PvP item requests (141) the server decoded, in order.
+    std::vector<TestGameServer::PvpItemRequest> PvpRequests() const {
+        std::vector<TestGameServer::PvpItemRequest> out;
+        for (const TestLoginMsg& msg : m_server.Messages())
+            if (msg.id == 141)
+                out.push_back(TestGameServer::DecodePvpItemRequest(msg));
+        return out;
+    }
+    // PvP items and upgrades of the constant tables (not the first).
+    static std::vector<unsigned> PvpItems(unsigned count) {
+        std::vector<unsigned> out;
+        for (unsigned i = 1; i < ITEM_PVP_ITEM_COUNT && out.size() < count; ++i)
+            if (ConstItemPvpGet(i)->key)
+                out.push_back(i);
+        return out;
     }
     bool Sent(unsigned msgId, unsigned count) {
         return m_session->RunUntil([&] {
@@ -1098,4 +1177,237 @@ TEST(QvUiGameTemplatesRecords, ServerRecordsMeetTheCodeRules) {
     EXPECT_EQ(L"Sub\\Deep\\x", out);
     for (const wchar_t* hostile : {L"..\\..\\x", L"C:\\x", L"\\x", L"a\\..\\x", L"a/b", L"x\\", L". \\x", L""})
         EXPECT_FALSE(TemplatesJoinName(L"\\", hostile, &out)) << codedrender::Narrow(hostile);
+}
+
+// An equipment template applied through the load window, as the server
+// sees it: one PvP item request (141) per entry that applies.  For a hero
+// every entry goes out as it stands except one whose slot holds an item
+// not made as a PvP item; for the controlled character (only with entry
+// flag 11) an entry without a PvP item takes the index of the PvP item in
+// its slot, and one with an empty slot is left out.
+TEST_F(QvUiGameTemplates, EquipmentAppliedThroughTheServer) {
+    EnterHero(TPL_PRIMARY);
+    MakeInventories();
+    const std::vector<unsigned> items = PvpItems(3);
+    ASSERT_EQ(3u, items.size());
+    const unsigned p1 = items[0], p2 = items[1], p3 = items[2];
+    for (const auto& own : {std::make_pair(TPL_INV_OWN, TPL_BAG_OWN), std::make_pair(TPL_INV_HERO, TPL_BAG_HERO)}) {
+        const uint32_t base = own.first * 100;
+        Equip(own.first, own.second, base + 1, 1, 0);      // an ordinary item in slot 1
+        Equip(own.first, own.second, base + 4, 4, p3);     // a PvP item in slot 4
+    }
+    WriteFile(ACCOUNT_TEMPLATE_TYPE_EQUIP, L"Gear",
+              TplEncodeEquip({{0, p1, {5, 7}, 3}, {1, p2, {}, 0}, {3, 0, {}, 0}, {4, 0, {}, 0}}));
+
+    // Loads the template onto an agent through the load window; false
+    // when the window's load button cannot be pressed.
+    auto load = [&](uint32_t agent) {
+        const TemplatesUiTypeAgent record = {ACCOUNT_TEMPLATE_TYPE_EQUIP, agent};
+        FrameBroadcastMessage(TEMPLATES_UI_LOAD, (uintptr_t)&record, 0);
+        const unsigned window = Window(TEMPLATES_DLG_LOAD_EQUIP);
+        EXPECT_NE(0u, window);
+        if (!window)
+            return false;
+        StepUntil([&] { return TemplateId(ACCOUNT_TEMPLATE_TYPE_EQUIP, L"", L"Gear") != 0; });
+        Settle();
+        const unsigned list = FrameGetChild(window, TEMPLATES_LOAD_CHILD_LIST);
+        ClickItem(list, 2 * TemplateId(ACCOUNT_TEMPLATE_TYPE_EQUIP, L"", L"Gear") + 1);
+        const unsigned button = FrameGetChild(window, TEMPLATES_LOAD_CHILD_LOAD);
+        const bool enabled = FrameIsEnabled(button);
+        if (enabled)
+            Click(button);
+        Settle();
+        if (DialogGetFrame(m_view, DialogFromTemplate(TEMPLATES_DLG_LOAD_EQUIP)))
+            DialogShow(m_view, DialogFromTemplate(TEMPLATES_DLG_LOAD_EQUIP), false, nullptr);
+        Settle();
+        return enabled;
+    };
+    struct Expected {
+        uint32_t pvpItem;
+        std::vector<uint32_t> unlocks;
+        uint32_t color, slot;
+    };
+    auto check = [&](const char* what, uint32_t inventory, const std::vector<Expected>& expected) {
+        const std::vector<TestGameServer::PvpItemRequest> sent = PvpRequests();
+        ASSERT_EQ(expected.size(), sent.size()) << what;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(inventory, sent[i].inventory) << what << " " << i;
+            EXPECT_EQ(expected[i].pvpItem, sent[i].pvpItem) << what << " " << i;
+            EXPECT_EQ(expected[i].unlocks, sent[i].unlocks) << what << " " << i;
+            EXPECT_EQ(expected[i].color, sent[i].color) << what << " " << i;
+            EXPECT_EQ(expected[i].slot, sent[i].slot) << what << " " << i;
+            EXPECT_EQ(255u, sent[i].value) << what << " " << i;
+        }
+    };
+
+    // The controlled character without entry flag 11: nothing to load.
+    PlayerFlag11(false);
+    m_server.ClearMessages();
+    EXPECT_FALSE(load(TPL_AGENT));
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    EXPECT_EQ(0u, m_server.Count(141));
+
+    // The hero: three requests, in the template's order.
+    m_server.ClearMessages();
+    EXPECT_TRUE(load(TPL_HERO));
+    ASSERT_TRUE(Sent(141, 3));
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    check("hero", TPL_INV_HERO, {{p1, {5, 7}, 3, 0}, {0, {}, 0, 3}, {0, {}, 0, 4}});
+
+    // The controlled character with the flag: slot 4's own PvP item.
+    PlayerFlag11(true);
+    ASSERT_TRUE(CharCliIsControlledFlag11());
+    m_server.ClearMessages();
+    EXPECT_TRUE(load(TPL_AGENT));
+    ASSERT_TRUE(Sent(141, 2));
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
+    check("controlled", TPL_INV_OWN, {{p1, {5, 7}, 3, 0}, {p3, {}, 0, 4}});
+}
+
+// Message 352 end to end: the code window for a hero's equipment asks the
+// server for the hero's record (140) and stays empty until the record
+// arrives; then it shows the code of every entry but slot 7's.  The save
+// window, answered by the server's script, saves that build by a typed
+// name.  Records the server made wrong are refused with a log line and
+// never reach an encoder.
+TEST_F(QvUiGameTemplates, EquipmentRecordFromTheServer) {
+    EnterHero(TPL_PRIMARY);
+    MakeInventories();
+    const std::vector<unsigned> items = PvpItems(2);
+    ASSERT_EQ(2u, items.size());
+    std::vector<TestGameServer::EquipEntry> entries(3);
+    entries[0].slot = 0, entries[0].pvpItem = items[0], entries[0].unlockCount = 2;
+    entries[0].unlocks[0] = 5, entries[0].unlocks[1] = 9, entries[0].color = 4;
+    entries[1].slot = 7, entries[1].pvpItem = items[1];     // never part of a template
+    entries[2].slot = 1, entries[2].pvpItem = items[1], entries[2].color = 2;
+    auto expectBuild = [&](const AccountTemplateDataEquip& d, const char* what) {
+        ASSERT_EQ(2u, d.itemCount) << what;
+        EXPECT_EQ(0u, d.item[0].equipSlot) << what;
+        EXPECT_EQ(items[0], d.item[0].pvpItemIndex) << what;
+        EXPECT_EQ(2u, d.item[0].unlockCount) << what;
+        EXPECT_EQ(5u, d.item[0].unlockId[0]) << what;
+        EXPECT_EQ(9u, d.item[0].unlockId[1]) << what;
+        EXPECT_EQ(4u, d.item[0].option) << what;
+        EXPECT_EQ(1u, d.item[1].equipSlot) << what;
+        EXPECT_EQ(items[1], d.item[1].pvpItemIndex) << what;
+        EXPECT_EQ(2u, d.item[1].option) << what;
+    };
+
+    // The code window: empty until the record.
+    m_server.ClearMessages();
+    const std::wstring none;
+    const TemplatesCodeCreate create = {TPL_HERO, ACCOUNT_TEMPLATE_TYPE_EQUIP, &none, nullptr};
+    FrameBroadcastMessage(TEMPLATES_UI_CODE, (uintptr_t)&create, 0);
+    unsigned window = Window(TEMPLATES_DLG_CODE_EQUIP);
+    ASSERT_NE(0u, window);
+    ASSERT_TRUE(Sent(140, 1));
+    EXPECT_EQ(TPL_INV_HERO, m_server.Last(140).U32(4));
+    const unsigned codeEdit = FrameGetChild(window, TEMPLATES_CODE_CHILD_CODE);
+    EXPECT_EQ(L"", EditText(codeEdit));
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_CODE_CHILD_SAVE)));
+    Item([&] { m_server.SendEquipRecord(TPL_INV_HERO, 3, entries); });
+    Settle();
+    const std::wstring code = EditText(codeEdit);
+    ASSERT_FALSE(code.empty());
+    AccountTemplateDataEquip shown = {};
+    ASSERT_TRUE(AcctTemplateDecodeEquip(code.c_str(), &shown, nullptr));
+    expectBuild(shown, "code window");
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(window, TEMPLATES_CODE_CHILD_SAVE)));
+    FrameDestroy(window);
+    Settle();
+
+    // The save window, the record answered by the server's script.
+    m_server.ScriptEquipRecords({{TPL_INV_HERO, entries}});
+    m_server.ClearMessages();
+    TemplatesSaveCreate save;
+    memset(&save, 0, sizeof save);
+    save.type = ACCOUNT_TEMPLATE_TYPE_EQUIP;
+    save.agent = TPL_HERO;
+    FrameBroadcastMessage(TEMPLATES_UI_SAVE, (uintptr_t)&save, 0);
+    window = Window(TEMPLATES_DLG_SAVE_EQUIP);
+    ASSERT_NE(0u, window);
+    TypeInto(FrameGetChild(window, TEMPLATES_SAVE_CHILD_NAME), L"Kit");
+    const unsigned saveButton = FrameGetChild(window, TEMPLATES_SAVE_CHILD_SAVE);
+    ASSERT_TRUE(Sent(140, 1));
+    ASSERT_TRUE(m_session->RunUntil([&] { return FrameIsEnabled(saveButton); }));
+    Click(saveButton);
+    Settle();
+    const std::wstring file = Folder(ACCOUNT_TEMPLATE_TYPE_EQUIP) + L"\\Kit.txt";
+    ASSERT_TRUE(Exists(file));
+    const std::string stored = TestReadFile(file);
+    AccountTemplateDataEquip saved = {};
+    ASSERT_TRUE(AcctTemplateDecodeEquip(std::wstring(stored.begin(), stored.end()).c_str(), &saved, nullptr));
+    expectBuild(saved, "saved file");
+
+    // Wrong records: an unlock count past three (the item client refuses
+    // the message), a PvP item, an upgrade, a slot or a colour out of
+    // range.  (A count past the seven entries cannot cross the wire: the
+    // message's structure holds seven.)
+    struct {
+        const char* what;
+        uint32_t count;
+        void (*change)(TestGameServer::EquipEntry*);
+        const wchar_t* logged;
+    } cases[] = {
+        {"four upgrades", 1, [](TestGameServer::EquipEntry* e) { e->unlockCount = 4; }, L"not filled"},
+        {"PvP item 340", 1, [](TestGameServer::EquipEntry* e) { e->pvpItem = 340; }, L"no valid template"},
+        {"upgrade 390", 1, [](TestGameServer::EquipEntry* e) { e->unlocks[0] = 390; }, L"no valid template"},
+        {"slot 9", 1, [](TestGameServer::EquipEntry* e) { e->slot = 9; }, L"no valid template"},
+        {"colour 16", 1, [](TestGameServer::EquipEntry* e) { e->color = 16; }, L"no valid template"},
+    };
+    for (const auto& k : cases) {
+        std::vector<TestGameServer::EquipEntry> wrong(1, entries[0]);
+        wrong[0].unlockCount = 1;
+        k.change(&wrong[0]);
+        ItemCliResetInventoryExtra(TPL_INV_HERO);
+        AssertCapture asserts;
+        TestLogLines log;
+        Item([&] { m_server.SendEquipRecord(TPL_INV_HERO, k.count, wrong); });
+        AccountTemplateDataEquip d;
+        EXPECT_FALSE(TemplatesEquipmentFromRecord(TPL_INV_HERO, &d)) << k.what;
+        EXPECT_TRUE(log.Saw(k.logged)) << k.what;
+        EXPECT_EQ(0u, d.itemCount) << k.what;
+        EXPECT_EQ(0u, asserts.count()) << k.what;
+    }
+}
+
+// A stored 411 shows as skill 3068 in a sealed-deck map whose mission
+// substitutes skills (796, of map type 4); a sealed-deck map without
+// substitution (823) and a map that substitutes but deals no sealed decks
+// show 411 as it is.
+TEST_F(QvUiGameTemplates, SealedDeckMapsShow3068ForStored411) {
+    unsigned substitutingElsewhere = MISSIONS;
+    for (unsigned m = 1; m < MISSIONS && substitutingElsewhere == MISSIONS; ++m)
+        if (!ConstMapIsSealedDeck(m) && ConstMissionGet(m)->type == 4)
+            substitutingElsewhere = m;
+    ASSERT_LT(substitutingElsewhere, (unsigned)MISSIONS);
+    ASSERT_TRUE(ConstMapIsSealedDeck(796));
+    ASSERT_EQ(4u, ConstMissionGet(796)->type);
+    ASSERT_TRUE(ConstMapIsSealedDeck(823));
+    ASSERT_EQ(0u, ConstMissionGet(823)->flags & 0x40000);
+    ASSERT_NE(4u, ConstMissionGet(823)->type);
+    const struct {
+        unsigned mission;
+        uint32_t shown;
+    } cases[] = {{796, TEMPLATES_SKILL_SEALED}, {823, TEMPLATES_SKILL_SEALED_STORED},
+                 {substitutingElsewhere, TEMPLATES_SKILL_SEALED_STORED}};
+    for (const auto& k : cases) {
+        MissionCliGetContext()->missionId = k.mission;
+        const unsigned summary =
+            Create("Summary", TemplatesSummaryProc, {10, 10, 330, 200}, 0, nullptr, m_game, 903);
+        ASSERT_NE(0u, summary);
+        AccountTemplateDataSkill record = Build();
+        record.skill[3] = 0;
+        FrameSendMessage(summary, TEMPLATES_SUMMARY_MSG_SET_SKILL, (uintptr_t)&record, 0);
+        const unsigned skills = FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_SKILLS);
+        ASSERT_NE(0u, skills);
+        const unsigned icon = FrameGetChild(skills, 3);
+        ASSERT_NE(0u, icon);
+        s_tplIconSkill = 0xFFFFFFFFu;
+        FramePushClass(icon, TplIconRecorder, 0);
+        record.skill[3] = TEMPLATES_SKILL_SEALED_STORED;
+        FrameSendMessage(summary, TEMPLATES_SUMMARY_MSG_SET_SKILL, (uintptr_t)&record, 0);
+        EXPECT_EQ(k.shown, s_tplIconSkill) << "mission " << k.mission;
+        FrameDestroy(summary);
+    }
 }
