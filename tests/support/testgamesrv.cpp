@@ -80,6 +80,19 @@ void TestGameServer::ScriptObserveList(const std::vector<ObservedGame>& games) {
     On(151, [games](TestGameServer& server, const TestLoginMsg&) { server.SendObserveList(games); });
 }
 
+// ---- an observed game map ----
+
+void TestGameServer::SendGameTeams(const std::vector<GameTeam>& teams) {
+    for (const GameTeam& t : teams)
+        Send(TestRecord(435).U32(t.party).U32(t.token).U32(0).U32(t.color).U32(7).Text(20, t.name.c_str()));
+    for (const GameTeam& t : teams) {
+        SendWords({472, t.party});
+        for (uint32_t player : t.players)
+            SendPartyMember(t.party, player, 0);
+        SendWords({473, t.party});
+    }
+}
+
 // ---- merchant scripts ----
 
 enum : unsigned {
