@@ -209,7 +209,13 @@ TEST_F(QvUiObserveHud, ObservedTeamsStripAndPanel) {
 
     // The observe panel: a button per team of the game map and the list
     // button; the first team's roster shows; a click on another team's
-    // button shows that team.
+    // button shows that team.  The buttons' frames: a light border on a
+    // clear face (six 32 x 32 images), the highlight a faint wash.
+    ASSERT_TRUE(TestWriteArt(PT_OBSERVE_BUTTON_ART, 128, 64, [](unsigned x, unsigned y) {
+        const unsigned u = x % 32, v = y % 32;
+        return (u < 2 || u > 29 || v < 2 || v > 29) ? 0xFFD0D0D0u : 0x00000000u;
+    }));
+    ASSERT_TRUE(TestWriteArt(PT_OBSERVE_BUTTON_HIGHLIGHT_ART, 32, 32, [](unsigned, unsigned) { return 0x40FFFFFFu; }));
     const unsigned panel = Create("observePanel", PtObserveProc, {600, 200, 900, 700}, 0, nullptr, m_view);
     ASSERT_NE(0u, panel);
     Step();
