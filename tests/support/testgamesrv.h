@@ -283,6 +283,15 @@ public:
     void SendObserveList(const std::vector<ObservedGame>& games);
     // Answers every list request (151) with the table.
     void ScriptObserveList(const std::vector<ObservedGame>& games);
+    // ---- PvP equipment (the item client's 141) ----
+    // A request to make a PvP item: {inventory, PvP item index, count, the
+    // count's 16-bit unlock ids, colour, equipment slot, value}.
+    struct PvpItemRequest {
+        uint32_t inventory = 0, pvpIndex = 0;
+        std::vector<uint32_t> unlocks;
+        uint32_t color = 0, slot = 0, value = 0;
+    };
+    static PvpItemRequest DecodePvpItemRequest(const TestLoginMsg& msg);
     // ---- an observed game map (the mission client's 415 and 435, the
     // party client's 472, 465 and 473) ----
     // The map information of an observer: a game map (map kind 1) of the
