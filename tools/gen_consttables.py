@@ -126,8 +126,13 @@ RULES (content the description leaves open)
 - Item tables: PvP item i: key 0x2000 + i, name 70000 + i, type i % 46,
   model file 0x70000 + i, profession i % 12 (11 = any), item flags 0, code 0x24E00000 | i % 14, one further code
   0x24B00000 | (i % 16) << 8.  Unlock u: key 0x3000 + u, name 71000 + u,
-  kind u % 4, model 0x78000 + u, bytes u, flags 0, profession u % 12, unlock
-  id u, one value u.  Attribute texts 72000 + i; books: index, 0, 0, 73000
+  the item type it applies to (word 2) UNLOCK_TYPES[(u / 3) % 6] (the
+  upgrade types of the PvP lists' applicability table), chapter (word 3)
+  (u / 18) % 6 (every chapter the chapter masks name, each with every type
+  and kind), kind mask (word 4) 0x10000, 0x100000 or 0x4000000 by u % 3
+  (the three upgrade lists), flags 0, profession 11 (any) but (u / 4) % 11
+  for u % 4 == 0, sort key (unlock id) u, one value u.  The record carries no model file: its words are
+  taken by what the PvP lists read.  Attribute texts 72000 + i; books: index, 0, 0, 73000
   + i, 0, a list of i % 5 + 1 item codes; descriptions 55112, 55763, 55759,
   then 74000 + i; elements 75000 + i, kind 1 + i % 2, value 10 i; formulas
   1 + (i % 10) / 10, cost 100 (i % 50 + 1), 0, i % 4 + 1 ingredients {item
@@ -1185,6 +1190,12 @@ def textemb_tables(src):
 
 # ---- 17.140 items, store and others ---------------------------------------
 
+# Upgrade types of the PvP lists' applicability table and the kind masks of
+# their three upgrade lists (see the unlock rule in RULES).
+UNLOCK_TYPES = (37, 38, 39, 40, 41, 0)
+UNLOCK_KINDS = (0x10000, 0x100000, 0x4000000)
+
+
 def item_tables(src, ledger):
     p = "17.140"
     t = {r["table"]: r for r in src.table(p, ["table", "entries", "record (in order)"])}
@@ -1206,8 +1217,9 @@ def item_tables(src, ledger):
     body += "extern const ConstItemPvpUnlock g_constItemPvpUnlock[%u] = {\n" % nunlock
     for i in range(nunlock):
         ledger.add(71000 + i)
-        body += "    {0x%X,%u,%u,0x%X,%u,0,%u,%u,1,s_unlockValues+%u},\n" % (
-            0x3000 + i, 71000 + i, i % 4, 0x78000 + i, i & 0xFFFFFFFF, i % 12, i, i)
+        body += "    {0x%X,%u,%u,%u,0x%X,0,%u,%u,1,s_unlockValues+%u},\n" % (
+            0x3000 + i, 71000 + i, UNLOCK_TYPES[(i // 3) % 6], (i // 18) % 6, UNLOCK_KINDS[i % 3],
+            (i // 4) % 11 if i % 4 == 0 else 11, i, i)
     body += "};\n"
     nattr = entries("item attribute texts")
     ledger.update(72000 + i for i in range(nattr))

@@ -24,9 +24,9 @@ struct ConstItemPvp {
 struct ConstItemPvpUnlock {
     uint32_t key;
     uint32_t nameTextId;
-    uint32_t kind;
-    uint32_t fileId;             // the item's model
-    uint32_t bytes;              // four bytes
+    uint32_t kind;               // the item type the upgrade applies to
+    uint32_t chapter;            // the chapter whose bit the account needs
+    uint32_t bytes;              // four bytes: the upgrade's kind mask
     uint32_t itemFlags;
     uint32_t profession;         // ITEM_PVP_PROFESSION_ANY = any
     uint32_t unlockId;

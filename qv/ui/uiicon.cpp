@@ -121,13 +121,12 @@ public:
 class CUnlockIconCache : public UiIconCache {
 public:
     CUnlockIconCache() : UiIconCache(UI_ICON_UNLOCK_MAX) {}
+    // The unlock record's words hold what the PvP lists filter by (type,
+    // chapter, kind mask); it names no model file, so an unlock has no
+    // picture of its own and the icon control draws its frame alone.
     HGrTexture Load(unsigned index) override {
-        const ConstItemPvpUnlock* unlock = ConstItemPvpGetUnlock(index);
-        if (!unlock) {
-            LogMsg(LOG_SEVERITY_WARNING, "UiIcon: no PvP unlock %u", index);
-            return nullptr;
-        }
-        return CompositeLoadFileTexture(unlock->fileId, unlock->itemFlags);
+        LogMsg(LOG_SEVERITY_NOTE, "UiIcon: PvP unlock %u has no picture", index);
+        return nullptr;
     }
 };
 

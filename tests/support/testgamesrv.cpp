@@ -80,6 +80,38 @@ void TestGameServer::ScriptObserveList(const std::vector<ObservedGame>& games) {
     On(151, [games](TestGameServer& server, const TestLoginMsg&) { server.SendObserveList(games); });
 }
 
+// ---- PvP equipment ----
+
+TestGameServer::PvpItemRequest TestGameServer::DecodePvpItemRequest(const TestLoginMsg& msg) {
+    // The unpacked record: the count's ids two bytes each in the slots
+    // from offset 16 (room for four), then colour, slot and value.
+    PvpItemRequest r;
+    r.inventory = msg.U32(4);
+    r.pvpIndex = msg.U32(8);
+    const unsigned count = msg.U32(12) < 4 ? msg.U32(12) : 4;
+    for (unsigned i = 0; i < count; ++i) {
+        const uint8_t* id = msg.At(16 + 2 * i);
+        r.unlocks.push_back(id ? (uint32_t)(id[0] | id[1] << 8) : 0xFFFFFFFFu);
+    }
+    r.color = msg.U32(24);
+    r.slot = msg.U32(28);
+    r.value = msg.U32(32);
+    return r;
+}
+
+// ---- an observed game map ----
+
+void TestGameServer::SendGameTeams(const std::vector<GameTeam>& teams) {
+    for (const GameTeam& t : teams)
+        Send(TestRecord(435).U32(t.party).U32(t.token).U32(0).U32(t.color).U32(7).Text(20, t.name.c_str()));
+    for (const GameTeam& t : teams) {
+        SendWords({472, t.party});
+        for (uint32_t player : t.players)
+            SendPartyMember(t.party, player, 0);
+        SendWords({473, t.party});
+    }
+}
+
 // ---- merchant scripts ----
 
 enum : unsigned {

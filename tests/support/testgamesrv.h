@@ -305,6 +305,31 @@ public:
     void SendObserveList(const std::vector<ObservedGame>& games);
     // Answers every list request (151) with the table.
     void ScriptObserveList(const std::vector<ObservedGame>& games);
+    // ---- PvP equipment (the item client's 141) ----
+    // A request to make a PvP item: {inventory, PvP item index, count, the
+    // count's 16-bit unlock ids, colour, equipment slot, value}.
+    struct PvpItemRequest {
+        uint32_t inventory = 0, pvpIndex = 0;
+        std::vector<uint32_t> unlocks;
+        uint32_t color = 0, slot = 0, value = 0;
+    };
+    static PvpItemRequest DecodePvpItemRequest(const TestLoginMsg& msg);
+    // ---- an observed game map (the mission client's 415 and 435, the
+    // party client's 472, 465 and 473) ----
+    // The map information of an observer: a game map (map kind 1) of the
+    // mission, district 1, the observer flag set (415).
+    void SendObserverMap(uint32_t player, uint32_t mission) { SendWords({415, player, mission, 1, 1, 0, 1}); }
+    struct GameTeam {
+        uint32_t party = 0;
+        uint32_t token = 0;
+        uint32_t color = 0;                     // team colour id (0: none, shown as 7)
+        std::wstring name;
+        std::vector<uint32_t> players;          // the party's members
+    };
+    // Every team of the game map (435 {party, token, flags 0, colour,
+    // value 7, name}), then each party's description (472, 465 per
+    // member, 473).
+    void SendGameTeams(const std::vector<GameTeam>& teams);
     // ---- automated tournaments (the mission client's 373-383) ----
     // A tournament as message 375 carries it, by the fields the tournament
     // window reads (missionobserve.h names which value is which).

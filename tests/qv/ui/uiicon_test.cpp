@@ -14,6 +14,7 @@
 #include "engine/frame/framecontent.h"
 #include "engine/gr/grbuild.h"
 #include "engine/gr/grtex.h"
+#include "qv/const/constitempvp.h"
 #include "qv/ui/uiart.h"
 #include "qv/ui/uicharmodel.h"
 #include "qv/ui/uiicon.h"
@@ -156,6 +157,20 @@ TEST_F(QvUiIcon, FlushingAnItemIconTellsTheWindowsAndLoadsItAnew) {
     AssertCapture asserts;
     EXPECT_EQ(nullptr, UiIconGetItemIcon(0));
     EXPECT_TRUE(asserts.saw("itemId"));
+}
+
+// An unlock record's words hold its type, chapter and kind mask and name no
+// picture: an unlock has no icon texture, and no small chapter number is
+// taken for an archive file (file 3 is the machine profile).
+TEST_F(QvUiIcon, UnlocksHaveNoPictureOfTheirOwn) {
+    unsigned index = 1;
+    while (index < ITEM_PVP_UNLOCK_COUNT && ConstItemPvpGetUnlock(index)->chapter != 3)
+        ++index;
+    ASSERT_LT(index, (unsigned)ITEM_PVP_UNLOCK_COUNT);
+    AssertCapture asserts;
+    EXPECT_EQ(nullptr, UiIconGetUnlockIcon(index));
+    EXPECT_EQ(nullptr, UiIconGetUnlockIcon(index)) << "cached as none";
+    EXPECT_EQ(0u, asserts.count());
 }
 
 TEST_F(QvUiIcon, EqualTabardsShareOneIdAndFreedIdsComeBackLastFirst) {

@@ -177,8 +177,9 @@ uint32_t ItemImageModelFile(uint32_t itemId, uint32_t type) {
         }
         case GM_CTL_ITEM_TYPE_PVP:
             return itemId < ITEM_PVP_ITEM_COUNT ? ConstItemPvpGet(itemId)->fileId : 0;
-        case GM_CTL_ITEM_TYPE_UNLOCK:
-            return itemId < ITEM_PVP_UNLOCK_COUNT ? ConstItemPvpGetUnlock(itemId)->fileId : 0;
+        // An unlock record names no model file (its words hold what the
+        // PvP lists filter by), so there is nothing to fetch.
+        case GM_CTL_ITEM_TYPE_UNLOCK: return 0;
         default: return 0;
     }
 }

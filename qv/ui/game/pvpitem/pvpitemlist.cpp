@@ -117,7 +117,7 @@ bool ChapterIn(uint32_t chapter, uint32_t mask) {
 uint32_t ItemChapter(const ConstItemPvp* r) { return r->itemFlags; }
 uint32_t ItemKind(const ConstItemPvp* r) { return r->itemCode; }
 uint32_t UpgradeType(const ConstItemPvpUnlock* r) { return r->kind; }
-uint32_t UpgradeChapter(const ConstItemPvpUnlock* r) { return r->fileId; }
+uint32_t UpgradeChapter(const ConstItemPvpUnlock* r) { return r->chapter; }
 uint32_t UpgradeKindMask(const ConstItemPvpUnlock* r) { return r->bytes; }
 uint32_t UpgradeFlags(const ConstItemPvpUnlock* r) { return r->itemFlags; }
 uint32_t UpgradeSortKey(const ConstItemPvpUnlock* r) { return r->unlockId; }

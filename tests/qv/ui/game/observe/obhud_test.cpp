@@ -7,11 +7,20 @@
 // party without a colour takes colour 7 and, without an emblem, a face of
 // one layer made on the real device; the observe panel without teams
 // shows no roster; "ObserveAuto" shows at 70 % opacity and at full
-// opacity while the mouse is over it.
+// opacity while the mouse is over it.  On a game map the test server
+// announces (an observer's map, three teams with their parties' players in
+// the world): the strip shows the observed teams' rosters in the
+// character client's order, keeps them while the mouse rests on it and
+// applies the next list after it left; the observe panel has a button per
+// team, the first team's roster shown, and a click on another team's
+// button shows that team.  Writes "observed_parties.bmp".
 #include "tests/qv/ui/game/vendor/vnpagetest.h"
 
 #include "engine/frame/framecontent.h"
 #include "qv/char/cli/charcliobserver.h"
+#include "qv/mission/cli/missioncli.h"
+#include "qv/mission/cli/missionteam.h"
+#include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/observe/obgameselect.h"
@@ -24,7 +33,49 @@ namespace {
 
 class QvUiObserveHud : public VnPageScreenTest {
 protected:
-    void MoreStrings(std::vector<std::wstring>& strings) override { strings[828] = L"Automatic camera"; }
+    void MoreStrings(std::vector<std::wstring>& strings) override {
+        strings[828] = L"Automatic camera";
+        strings[1234] = L"Teams";
+        strings[2656] = L"%str1%";
+    }
+    // An observer on a game map of three teams: the parties 21-23 (team
+    // tokens 11-13), their players 11-16 in the world with agents 61-66.
+    // Team 11 stands at the arrival point, team 12 near it, team 13 far.
+    void ObservedGame() {
+        m_server.SendObserverMap(VNP_PLAYER, 1);
+        struct {
+            uint32_t player, team;
+            float x;
+            const wchar_t* name;
+        } players[] = {{11, 11, 0, L"Ansel Brand"},  {12, 11, 50, L"Brisa Colt"},   {13, 12, 100, L"Corin Dale"},
+                       {14, 12, 150, L"Dara Ewing"},  {15, 12, 200, L"Edric Fell"},  {16, 13, 2500, L"Fenna Gale"}};
+        for (const auto& p : players) {
+            DeliverRecord(PlayerRecord(p.player, 50 + p.player, p.name));
+            EnterAgent(50 + p.player, p.player, p.x, 0, p.team);
+        }
+        m_server.SendGameTeams({{21, 11, 0, L"Red Hawks", {11, 12}},
+                                {22, 12, 3, L"Blue Oxen", {13, 14, 15}},
+                                {23, 13, 5, L"Grey Owls", {16}}});
+        ASSERT_TRUE(m_session->RunUntil([] {
+            const MsnTeamTable* teams = MissionCliGetGamePartyTable();
+            return MissionCliGetMap() == MISSION_MAP_GAME && teams && teams->m_count == 3 &&
+                   PartyCliGetPartyMemberCount(23) == 1;
+        })) << "the observed game announced";
+        ASSERT_TRUE(MissionCliIsObserver());
+    }
+    static std::vector<uint32_t> StripParties(unsigned strip) {
+        std::vector<uint32_t> parties;
+        FrameSendMessage(strip, PT_OBSERVED_STRIP_MSG_PARTIES, 0, (uintptr_t)&parties);
+        return parties;
+    }
+    static unsigned ShownRosters(unsigned strip) {
+        unsigned shown = 0;
+        for (uint32_t party = 21; party <= 23; ++party) {
+            const unsigned roster = FrameGetChild(strip, PT_OBSERVED_ROSTER_CHILD_BASE + party);
+            shown += roster && FrameIsShown(roster);
+        }
+        return shown;
+    }
 };
 
 }  // namespace
@@ -118,4 +169,82 @@ TEST_F(QvUiObserveHud, TeamButtonFaceAndEmptyPanel) {
     EXPECT_NE(0u, FrameGetChild(panel, PT_OBSERVE_CHILD_SWITCH));
     EXPECT_EQ(0u, FrameGetChild(panel, PT_OBSERVE_CHILD_VIEW));
     Step();
+}
+
+TEST_F(QvUiObserveHud, ObservedTeamsStripAndPanel) {
+    ObservedGame();
+    if (HasFatalFailure())
+        return;
+    // The server names the observed character: the teams are ranked
+    // around it (its own first, then by how many stand near).
+    Deliver({0xAD, 61, 0});
+
+    const unsigned hud = Create("observedParties", GmObservedPartiesHudProc, {20, 400, 520, 700}, 0, nullptr, m_view);
+    ASSERT_NE(0u, hud);
+    FrameBroadcastMessage(PT_UI_OBSERVED_MARKED, 0, 0);
+    const unsigned strip = FrameGetChild(hud, PT_OBSERVED_HUD_CHILD_STRIP);
+    ASSERT_NE(0u, strip);
+    Step();
+    EXPECT_TRUE(FrameIsShown(strip));
+    EXPECT_EQ((std::vector<uint32_t>{21, 22, 23}), StripParties(strip)) << "token 1 has no team: skipped";
+    EXPECT_EQ(3u, ShownRosters(strip));
+    const FrameRectF first = RectOf(FrameGetChild(strip, PT_OBSERVED_ROSTER_CHILD_BASE + 21));
+    const FrameRectF second = RectOf(FrameGetChild(strip, PT_OBSERVED_ROSTER_CHILD_BASE + 22));
+    EXPECT_LT(first.x0, second.x0) << "in the client's order, left to right";
+    EXPECT_GT(first.y1 - first.y0, 0.0f);
+
+    // While the mouse rests on the strip a new ranking is not shown; the
+    // next one after the mouse left is.
+    const FramePointF over = CentreOf(strip);
+    MouseMove(over.x, over.y);
+    Step();
+    Deliver({0xAD, 66, 0});
+    Step();
+    EXPECT_EQ((std::vector<uint32_t>{21, 22, 23}), StripParties(strip)) << "kept under the mouse";
+    MouseMove(1200, 20);
+    Step();
+    Deliver({0xAD, 66, 0});
+    Step();
+    EXPECT_EQ((std::vector<uint32_t>{23, 22, 21}), StripParties(strip)) << "applied after the mouse left";
+
+    // The observe panel: a button per team of the game map and the list
+    // button; the first team's roster shows; a click on another team's
+    // button shows that team.  The buttons' frames: a light border on a
+    // clear face (six 32 x 32 images), the highlight a faint wash.
+    ASSERT_TRUE(TestWriteArt(PT_OBSERVE_BUTTON_ART, 128, 64, [](unsigned x, unsigned y) {
+        const unsigned u = x % 32, v = y % 32;
+        return (u < 2 || u > 29 || v < 2 || v > 29) ? 0xFFD0D0D0u : 0x00000000u;
+    }));
+    ASSERT_TRUE(TestWriteArt(PT_OBSERVE_BUTTON_HIGHLIGHT_ART, 32, 32, [](unsigned, unsigned) { return 0x40FFFFFFu; }));
+    const unsigned panel = Create("observePanel", PtObserveProc, {600, 200, 900, 700}, 0, nullptr, m_view);
+    ASSERT_NE(0u, panel);
+    Step();
+    const unsigned sw = FrameGetChild(panel, PT_OBSERVE_CHILD_SWITCH);
+    ASSERT_NE(0u, sw);
+    EXPECT_NE(0u, FrameGetChild(sw, PT_OBSERVE_SWITCH_CHILD_LIST));
+    uint32_t current = 0;
+    FrameSendMessage(sw, PT_OBSERVE_SWITCH_MSG_CURRENT, 0, (uintptr_t)&current);
+    ASSERT_NE(0u, current);
+    EXPECT_EQ(current, FrameGetUserData(panel)) << "the current team is shown";
+    EXPECT_NE(0u, FrameGetChild(panel, PT_OBSERVE_CHILD_VIEW));
+    struct {
+        uint32_t party, color;
+    } buttons[] = {{21, PT_OBSERVE_NO_COLOR}, {22, 3}, {23, 5}};
+    for (const auto& b : buttons) {
+        const unsigned button = FrameGetChild(sw, b.party + 1);
+        ASSERT_NE(0u, button) << b.party;
+        PtObserveButtonState st = {};
+        FrameSendMessage(button, PT_OBSERVE_BUTTON_MSG_STATE, 0, (uintptr_t)&st);
+        EXPECT_EQ(b.color, st.colorId) << b.party;
+        EXPECT_EQ(1u, st.layers) << "no emblem: one layer";
+    }
+    const uint32_t other = current == 22 ? 23 : 22;
+    Click(FrameGetChild(sw, other + 1));
+    Step();
+    FrameSendMessage(sw, PT_OBSERVE_SWITCH_MSG_CURRENT, 0, (uintptr_t)&current);
+    EXPECT_EQ(other, current);
+    EXPECT_EQ(other, FrameGetUserData(panel));
+    MouseMove(1200, 20);
+    Step();
+    SaveScreen(Screen(), "observed_parties.bmp");
 }

@@ -7,7 +7,10 @@
 // first shown entry and notifies; without the chapters' bits only entry 0
 // is left; a subject with slot 9 or profession 11 is refused and the list
 // stays; an upgrade list for which nothing applies stays empty without
-// entry 0; the unlock test follows the account's bit set.
+// entry 0; the unlock test follows the account's bit set.  The unlock
+// table itself: every chapter and kind has upgrades for a sword, and an
+// upgrade list shows them after entry 0, owned before locked, a locked one
+// unselectable, one chapter's bit listing that chapter's alone.
 #include "tests/qv/ui/game/vendor/vnpagetest.h"
 
 #include "base/rtl/bitarray.h"
@@ -196,4 +199,68 @@ TEST_F(QvUiPvpItemList, ItemsEntryZeroFallbackChaptersAndEmptyUpgrades) {
     BitArraySet(&AcctCliGetContext()->unlocks.owned, 200);
     EXPECT_FALSE(PvpItemUnlockIsLocked(200));
     EXPECT_TRUE(PvpItemUnlockIsLocked(201));
+}
+
+TEST_F(QvUiPvpItemList, UpgradeListsOfTheTableShowUpgrades) {
+    // The unlock table spreads its upgrades over the chapters the masks
+    // name: every chapter and every kind has upgrades for a sword (type 5).
+    const unsigned kinds[] = {PVP_ITEM_UPGRADE_KIND_A, PVP_ITEM_UPGRADE_KIND_B, PVP_ITEM_UPGRADE_KIND_C};
+    const unsigned profession = 3;
+    const PvpItemListSubject sword = {VNP_AGENT, 0, 5, profession, PvpItemCategorySlot(0)};
+    for (unsigned chapter = 0; chapter < 6; ++chapter)
+        for (unsigned kind : kinds) {
+            unsigned n = 0;
+            for (unsigned index = 1; index < ITEM_PVP_UNLOCK_COUNT; ++index)
+                n += PvpItemListAccepts(PVP_ITEM_LIST_MODE_UPGRADES, index, kind, sword, 1u << chapter);
+            EXPECT_LT(0u, n) << "chapter " << chapter << " kind " << std::hex << kind;
+        }
+
+    // A list of the first kind in the game view: entry 0 (no upgrade) and
+    // the accepted upgrades; with one owned, it sorts before the locked
+    // ones, and a locked one cannot be selected.
+    SetChapters(0x3Fu);
+    std::vector<unsigned> accepted;
+    for (unsigned index = 1; index < ITEM_PVP_UNLOCK_COUNT; ++index)
+        if (PvpItemListAccepts(PVP_ITEM_LIST_MODE_UPGRADES, index, PVP_ITEM_UPGRADE_KIND_A, sword, 0x3Fu))
+            accepted.push_back(index);
+    ASSERT_LE(3u, accepted.size());
+    const unsigned owned = accepted[2];
+    BitArraySet(&AcctCliGetContext()->unlocks.owned, owned);
+
+    const unsigned parent = Create("pvpparent", PvpListParent, {20, 20, 420, 520});
+    PvpItemListCreate create = {VNP_AGENT, PVP_ITEM_UPGRADE_KIND_A, PVP_ITEM_LIST_MODE_UPGRADES};
+    const unsigned list = FrameCreate(parent, 0, 0, PvpItemListProc, &create, L"Upgrades");
+    ASSERT_NE(0u, list);
+    const FramePointF at = {0, 0};
+    const FrameSizeF size = {400, 500};
+    FrameSetPlacementEx(list, &at, &size, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+    FrameSendMessage(list, PVP_ITEM_LIST_MSG_SET_SUBJECT, (uintptr_t)&sword, 0);
+    Step();
+    uint32_t has = 0;
+    FrameSendMessage(list, PVP_ITEM_LIST_MSG_HAS_ENTRIES, 0, (uintptr_t)&has);
+    EXPECT_EQ(1u, has);
+    const std::vector<unsigned> codes = Codes(list);
+    ASSERT_EQ(accepted.size() + 1, codes.size());
+    EXPECT_EQ(0u, codes[0]) << "no upgrade first";
+    EXPECT_EQ(owned, codes[1]) << "the owned upgrade before the locked ones";
+    for (size_t i = 2; i + 1 < codes.size(); ++i)
+        EXPECT_LT(ConstItemPvpGetUnlock(codes[i])->unlockId, ConstItemPvpGetUnlock(codes[i + 1])->unlockId)
+            << "locked ones by sort key";
+    FrameSendMessage(list, PVP_ITEM_LIST_MSG_SELECT, owned, 0);
+    EXPECT_EQ((int)owned, Selected(list));
+    s_pvpNotified.clear();
+    FrameSendMessage(list, PVP_ITEM_LIST_MSG_SELECT, codes[2], 0);
+    EXPECT_NE((int)codes[2], Selected(list)) << "a locked upgrade is not selected";
+    EXPECT_EQ(1u, s_pvpNotified.size()) << "the fallback is notified";
+
+    // One chapter's bit alone lists that chapter's upgrades only.
+    SetChapters(1u << 2);
+    PvpItemListSubject other = sword;
+    other.agent = VNP_AGENT + 1000;
+    FrameSendMessage(list, PVP_ITEM_LIST_MSG_SET_SUBJECT, (uintptr_t)&other, 0);
+    FrameSendMessage(list, PVP_ITEM_LIST_MSG_SET_SUBJECT, (uintptr_t)&sword, 0);
+    const std::vector<unsigned> chapter2 = Codes(list);
+    ASSERT_LT(1u, chapter2.size());
+    for (size_t i = 1; i < chapter2.size(); ++i)
+        EXPECT_EQ(2u, ConstItemPvpGetUnlock(chapter2[i])->chapter) << chapter2[i];
 }
