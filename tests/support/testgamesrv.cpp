@@ -414,21 +414,6 @@ void TestGameServer::ScriptEquipRecords(const std::vector<std::pair<uint32_t, st
     });
 }
 
-TestGameServer::PvpItemRequest TestGameServer::DecodePvpItemRequest(const TestLoginMsg& msg) {
-    PvpItemRequest r;
-    r.inventory = msg.U32(4);
-    r.pvpItem = msg.U32(8);
-    const uint32_t count = msg.U32(12) < 4 ? msg.U32(12) : 4;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* id = msg.At(16 + 2 * i);
-        r.unlocks.push_back(id ? (uint32_t)(id[0] | id[1] << 8) : 0xFFFFFFFFu);
-    }
-    r.color = msg.U32(24);
-    r.slot = msg.U32(28);
-    r.value = msg.U32(32);
-    return r;
-}
-
 TestGameServer::DyeRequest TestGameServer::DecodeDyeRequest(const TestLoginMsg& msg) {
     DyeRequest request;
     request.item = msg.U32(4);

@@ -240,14 +240,7 @@ public:
     // Answers each request for an inventory's record (140 {inventory}) with
     // that inventory's entries; an inventory not listed gets no answer.
     void ScriptEquipRecords(const std::vector<std::pair<uint32_t, std::vector<EquipEntry>>>& records);
-    // A PvP item request as the client sent it (141 {inventory, PvP item,
-    // upgrade count and up to four 16-bit ids, colour, slot, value}).
-    struct PvpItemRequest {
-        uint32_t inventory = 0, pvpItem = 0;
-        std::vector<uint32_t> unlocks;
-        uint32_t color = 0, slot = 0, value = 0;
-    };
-    static PvpItemRequest DecodePvpItemRequest(const TestLoginMsg& msg);
+    // PvP item requests (141): DecodePvpItemRequest, below.
     // ---- merchant sales (the buy and sell pages) ----
     // A transaction as the client sent it: 81 carries no counts (every
     // given item goes whole), 84 carries them.

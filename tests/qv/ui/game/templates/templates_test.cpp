@@ -1232,7 +1232,7 @@ TEST_F(QvUiGameTemplates, EquipmentAppliedThroughTheServer) {
         ASSERT_EQ(expected.size(), sent.size()) << what;
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(inventory, sent[i].inventory) << what << " " << i;
-            EXPECT_EQ(expected[i].pvpItem, sent[i].pvpItem) << what << " " << i;
+            EXPECT_EQ(expected[i].pvpItem, sent[i].pvpIndex) << what << " " << i;
             EXPECT_EQ(expected[i].unlocks, sent[i].unlocks) << what << " " << i;
             EXPECT_EQ(expected[i].color, sent[i].color) << what << " " << i;
             EXPECT_EQ(expected[i].slot, sent[i].slot) << what << " " << i;
