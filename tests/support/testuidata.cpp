@@ -551,7 +551,11 @@ const wchar_t CHAT_PARTY_FORMS[] =
     L"[PartyEntry-NoCount]\r\n"
     L"DefSize=200,24\r\n"
     L"Selection=0,0,200,24,LRTB\r\n"
-    L"NameProf=4,2,192,20,LRT\r\n";
+    L"NameProf=4,2,192,20,LRT\r\n"
+    L"[UiCtlGroupHeader]\r\n"
+    L"DefSize=240,22\r\n"
+    L"CheckOpen=2,3,16,16,LT\r\n"
+    L"TxtName=22,1,216,20,LRT\r\n";
 // The merchant's buy, sell and customize pages and the player inventory view: help
 // text on top, the goods or the player's bag groups in a panel, the detail
 // of the selection (picture, name, description, quantity edit and price)

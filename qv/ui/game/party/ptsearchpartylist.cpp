@@ -648,7 +648,7 @@ int PtSearchPartyCategoryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             if (c)
-                UiCtlGroupStack(c->frameId, CATEGORY_STACK, 2, r->clientWidth);
+                UiCtlGroupStack(c->frameId, CATEGORY_STACK, 2, r->clientWidth, r->clientHeight);
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
