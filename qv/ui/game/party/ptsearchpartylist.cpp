@@ -27,6 +27,8 @@
 #include "engine/controls/ctlimglist.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctltext.h"
+#include "engine/controls/ctlview.h"
+#include "engine/frame/framefont.h"
 #include "engine/frame/frameimage.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
@@ -37,6 +39,7 @@
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmagentdoll.h"
 #include "qv/ui/game/gmpartyutil.h"
+#include "qv/ui/uictlskin.h"
 #include "qv/ui/uictlsmall.h"
 
 namespace {
@@ -92,6 +95,13 @@ enum : unsigned {
 };
 
 const unsigned SIZE_TEXTS[3] = {52271, 52272, 52273};
+
+// The header row: text style 3, the columns' titles over the entries'.
+enum : unsigned { HEADER_TEXT_STYLE = 3, HEADER_INDENT = 38 };
+const struct {
+    unsigned text, style;
+    float width;
+} HEADER_COLUMNS[4] = {{47766, 0x82300, 200}, {47767, 0x84300, 50}, {47768, 0x84300, 60}, {47769, 0x82300, 0}};
 const unsigned SIZE_TEXTS_SECOND[3] = {57788, 57790, 57792};
 
 unsigned Requests(unsigned entryId) {
@@ -338,8 +348,13 @@ void ListRemove(SearchPartyList* l, unsigned entryId) {
 }
 
 void ListCreate(SearchPartyList* l) {
-    const unsigned categories =
-        FrameCreate(l->frameId, 0x300, PT_SEARCH_PARTIES_CHILD_CATEGORIES, CtlFrameListProc, nullptr, nullptr);
+    FrameCreate(l->frameId, 0x300, PT_SEARCH_PARTIES_CHILD_HEADER, PtSearchPartyListHeaderProc, nullptr, L"Header");
+    // The categories scroll in the game's view (its bar on the right);
+    // frame-list messages sent to the view reach its content list.
+    CtlViewCreate content = {0x300, CtlFrameListProc, nullptr};
+    const unsigned categories = FrameCreate(l->frameId,
+                                            0x300 | CTL_VIEW_STYLE_RIGHT_ALIGN | CTL_VIEW_STYLE_SCROLL_ON_RIGHT,
+                                            PT_SEARCH_PARTIES_CHILD_CATEGORIES, UiCtlViewProc, &content, L"Parties");
     for (unsigned n = 0; n < PT_SEARCH_CATEGORIES; ++n) {
         const unsigned category = PtGetSearchOrder(n);
         CtlFrameListAddItem(categories, 0, category, PtSearchPartyCategoryProc, (void*)(uintptr_t)category);
@@ -664,6 +679,55 @@ int PtSearchPartyCategoryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     return FrameDefProc(hdr, param1, param2);
 }
 
+int PtSearchPartyListHeaderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+        const unsigned id = hdr->frameId;
+        FrameSetTextStyle(id, HEADER_TEXT_STYLE);
+        if (const unsigned bar = FrameCreate(id, 0x300, PT_SEARCH_HEADER_CHILD_BAR, FrameDefProc, nullptr, L"Bar")) {
+            FramePushClass(bar, UiCtlPanelProc, 0);
+            FrameSetLayer(bar, -1);
+            FrameSetMouseFlags(bar, 0, ~0u);
+        }
+        for (unsigned n = 0; n < 4; ++n)
+            if (const unsigned text = FrameCreate(id, HEADER_COLUMNS[n].style, PT_SEARCH_HEADER_CHILD_LEADER + n,
+                                                  CtlTextProc, nullptr, nullptr)) {
+                CtlTextSetCodedText(text, TextEncodeId(HEADER_COLUMNS[n].text));
+                FrameSetMouseFlags(text, 0, ~0u);
+            }
+        return 0;
+    }
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
+            const FramePointF barAt = {0, 0};
+            const FrameSizeF barSize = {r->clientWidth, r->clientHeight};
+            FrameSetPlacement(FrameGetChild(hdr->frameId, PT_SEARCH_HEADER_CHILD_BAR), &barAt, &barSize);
+            // The columns of the entries: after the icon's indent, 200, 50,
+            // 60 and the rest, 2 apart, cut short where the row is narrower.
+            float x = HEADER_INDENT;
+            for (unsigned n = 0; n < 4; ++n) {
+                const float room = r->clientWidth > x ? r->clientWidth - x : 0;
+                const float w = n < 3 && HEADER_COLUMNS[n].width < room ? HEADER_COLUMNS[n].width : room;
+                const FramePointF at = {x, 0};
+                const FrameSizeF size = {w, r->clientHeight};
+                FrameSetPlacement(FrameGetChild(hdr->frameId, PT_SEARCH_HEADER_CHILD_LEADER + n), &at, &size);
+                x += w + 2;
+            }
+        }
+        break;
+    case FRAME_MSG_SIZE_QUERY:
+        if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
+            if (q->result) {
+                *q->result = FrameSizeF{q->availWidth, FrameGetFontHeight(hdr->frameId) + 6};
+                return 0;
+            }
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
 int PtSearchPartyListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     SearchPartyList* l = hdr->param ? static_cast<SearchPartyList*>(*hdr->param) : nullptr;
     switch (hdr->msgId) {
@@ -734,8 +798,17 @@ int PtSearchPartyListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             if (l) {
+                // The header row across the top, the categories' view under it.
+                const unsigned header = FrameGetChild(l->frameId, PT_SEARCH_PARTIES_CHILD_HEADER);
+                const FrameSizeF limits = {r->clientWidth, 0};
+                float headerHeight = header ? FrameCalcDims(header, &limits).h : 0;
+                if (headerHeight > r->clientHeight)
+                    headerHeight = r->clientHeight;
+                const FramePointF headerAt = {0, r->clientHeight - headerHeight};
+                const FrameSizeF headerSize = {r->clientWidth, headerHeight};
+                FrameSetPlacement(header, &headerAt, &headerSize);
                 const FramePointF at = {0, 0};
-                const FrameSizeF size = {r->clientWidth, r->clientHeight};
+                const FrameSizeF size = {r->clientWidth, r->clientHeight - headerHeight};
                 FrameSetPlacement(ListCategories(l), &at, &size);
             }
         break;

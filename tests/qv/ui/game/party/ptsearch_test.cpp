@@ -17,6 +17,7 @@
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlpage.h"
+#include "engine/controls/ctlview.h"
 #include "engine/frame/frameform.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/char/cli/charclibuff.h"
@@ -32,6 +33,7 @@
 #include "qv/ui/game/party/ptbattleguide.h"
 #include "qv/ui/game/party/ptsearch.h"
 #include "qv/ui/uictl.h"
+#include "qv/ui/uictlsmall.h"
 #include "support/testuidata.h"
 #include "tests/qv/ui/game/gmviewtest.h"
 
@@ -52,6 +54,16 @@ protected:
     void BeforeWorld() override {
         std::vector<std::wstring> strings(80000);
         strings[1222] = L"%str1%%str2%";
+        // The parties page's words, for its picture.
+        const struct {
+            unsigned id;
+            const wchar_t* text;
+        } words[] = {{47766, L"Leader"}, {47767, L"Size"}, {47768, L"District"}, {47769, L"Description"},
+                     {52271, L"%num1%/%num2%"}, {52272, L"%num1%/%num2%"}, {52273, L"%num1%/%num2%"},
+                     {52269, L"D%num1%"}, {52270, L"D%num1%"}, {57736, L"%str1%"}, {8, L"%str1%"},
+                     {57784, L"Hard"}, {57785, L"Trade"}, {57884, L"%str1% %num1%"}};
+        for (const auto& w : words)
+            strings[w.id] = w.text;
         SetStrings(0, strings);
         const std::wstring forms = m_dir.file(L"searchforms.txt");
         ASSERT_TRUE(TestLoadForms(forms, L"[GmView]\r\nDefSize=1024,768\r\n" + std::wstring(TestUiChatPartyForms())));
@@ -444,4 +456,49 @@ TEST_F(QvUiGmPartySearch, ScreenshotPartySearch) {
     ASSERT_NE(0u, row);
     EXPECT_TRUE(FrameIsVisible(row));
     EXPECT_TRUE(SaveScreen(Screen(), "party_search.bmp"));
+}
+
+// The parties page's header row names the entries' columns over them, and
+// a board longer than the page scrolls in its view; a collapsed category
+// gives its room back.
+TEST_F(QvUiGmPartySearch, HeaderRowOverColumnsAndScrolling) {
+    MakeOwnParty();
+    std::vector<TestGameServer::SearchEntry> entries;
+    for (uint32_t id = 1; id <= 40; ++id)
+        entries.push_back(Entry(id, 1, 1, PSR_REGION, id));
+    Board(entries);
+    ASSERT_NE(0u, Open(PT_SEARCH_LIST_PARTIES));
+    for (int i = 0; i < 4; ++i)
+        Step();
+    const unsigned page = Page(PT_SEARCH_LIST_PARTIES);
+    const unsigned header = FrameGetChild(page, PT_SEARCH_PARTIES_CHILD_HEADER);
+    const unsigned view = FrameGetChild(page, PT_SEARCH_PARTIES_CHILD_CATEGORIES);
+    ASSERT_NE(0u, header);
+    EXPECT_GE(RectOf(header).y0, RectOf(view).y1 - 0.5f) << "the header stands over the view";
+    const unsigned row = CtlFrameListGetItemFrameId(CategoryList(1), 1);
+    ASSERT_NE(0u, row);
+    const unsigned rowChildren[4] = {PT_SEARCH_ENTRY_CHILD_LEADER, PT_SEARCH_ENTRY_CHILD_SIZE,
+                                     PT_SEARCH_ENTRY_CHILD_DISTRICT, PT_SEARCH_ENTRY_CHILD_DESCRIPTION};
+    for (unsigned n = 0; n < 4; ++n) {
+        const FrameRectF title = RectOf(FrameGetChild(header, PT_SEARCH_HEADER_CHILD_LEADER + n));
+        const FrameRectF column = RectOf(FrameGetChild(row, rowChildren[n]));
+        EXPECT_NEAR(column.x0, title.x0, 1.0f) << n;
+        if (n < 3) {
+            EXPECT_NEAR(column.x1, title.x1, 1.0f) << n;
+        }
+    }
+    CtlViewScrollInfo bar = {};
+    CtlViewGetScrollInfo3(view, &bar);
+    EXPECT_GT(bar.max - bar.min, 0) << "40 rows scroll";
+    // Collapsed, the category's rows go and the bar with them.
+    const unsigned category = CtlFrameListGetItemFrameId(view, 1);
+    FrameNotify(FrameGetChild(category, PT_SEARCH_CATEGORY_CHILD_HEADER), UI_CTL_GROUP_HEADER_NOTIFY_OPEN, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        Step();
+    EXPECT_FALSE(FrameIsShown(CategoryList(1)));
+    EXPECT_EQ(1u, PrefGetFlag(PtSearchCategoryPrefFlag(1)));
+    CtlViewGetScrollInfo3(view, &bar);
+    EXPECT_LE(bar.max - bar.min, 0);
+    FrameNotify(FrameGetChild(category, PT_SEARCH_CATEGORY_CHILD_HEADER), UI_CTL_GROUP_HEADER_NOTIFY_OPEN, 1, 0);
+    EXPECT_EQ(0u, PrefGetFlag(PtSearchCategoryPrefFlag(1)));
 }
