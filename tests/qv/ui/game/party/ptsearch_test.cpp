@@ -12,13 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/array.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlpage.h"
+#include "engine/controls/ctltext.h"
 #include "engine/controls/ctlview.h"
 #include "engine/frame/frameform.h"
+#include "engine/frame/frametip.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliagentmsg.h"
@@ -61,7 +64,9 @@ protected:
         } words[] = {{47766, L"Leader"}, {47767, L"Size"}, {47768, L"District"}, {47769, L"Description"},
                      {52271, L"%num1%/%num2%"}, {52272, L"%num1%/%num2%"}, {52273, L"%num1%/%num2%"},
                      {52269, L"D%num1%"}, {52270, L"D%num1%"}, {57736, L"%str1%"}, {8, L"%str1%"},
-                     {57784, L"Hard"}, {57785, L"Trade"}, {57884, L"%str1% %num1%"}};
+                     {57784, L"Hard"}, {57785, L"Trade"}, {57884, L"%str1% %num1%"},
+                     {57770, L"%str1% asks you"}, {57771, L"You asked %str1%"}, {57772, L"Both asked"},
+                     {57778, L"Size %str1%"}, {57776, L"District %str1%"}, {57775, L"'%str1%'"}};
         for (const auto& w : words)
             strings[w.id] = w.text;
         SetStrings(0, strings);
@@ -501,4 +506,52 @@ TEST_F(QvUiGmPartySearch, HeaderRowOverColumnsAndScrolling) {
     EXPECT_LE(bar.max - bar.min, 0);
     FrameNotify(FrameGetChild(category, PT_SEARCH_CATEGORY_CHILD_HEADER), UI_CTL_GROUP_HEADER_NOTIFY_OPEN, 1, 0);
     EXPECT_EQ(0u, PrefGetFlag(PtSearchCategoryPrefFlag(1)));
+}
+
+// Resting on an entry opens its tool tip, built by the entry's procedure:
+// the leader, the request line naming who asked, then size, district and
+// the description quoted; no request, no request line.
+TEST_F(QvUiGmPartySearch, EntryToolTip) {
+    MakeOwnParty();
+    Board({Entry(1, 1, 3, PSR_REGION, 1, L"Farming"), Entry(2, 1, 2, PSR_REGION, 2, L"Hard <b>mode</b>"),
+           Entry(3, 2, 4, PSR_REGION, 3, L"")});
+    Own(1);
+    m_server.SendSearchRequest(2, 1);
+    ASSERT_TRUE(m_session->RunUntil([] { return PartyCliSearchTest(2) != 0; }));
+    ASSERT_NE(0u, Open(PT_SEARCH_LIST_PARTIES));
+    Step();
+    auto tipOver = [&](unsigned row) {
+        unsigned tip = 0;
+        MouseMove(CentreOf(m_window).x, CentreOf(m_window).y);
+        for (int i = 0; i < 3 && !tip; ++i) {
+            MouseMove(CentreOf(row).x, CentreOf(row).y);
+            StepUntil([&] { return (tip = FrameGetChild(0, FRAME_TIP_CHILD_ID)) != 0; }, 40);
+        }
+        return tip;
+    };
+    auto text = [](unsigned frame) {
+        TArray<wchar_t> t;
+        CtlTextGetText(frame, &t);
+        return t.Count() ? std::wstring(t.Ptr()) : std::wstring();
+    };
+    const unsigned row2 = CtlFrameListGetItemFrameId(CategoryList(1), 2);
+    ASSERT_TRUE(FrameHasTip(row2));
+    const unsigned tip = tipOver(row2);
+    ASSERT_NE(0u, tip) << "no tip over the entry";
+    const unsigned line = FrameGetChild(tip, 2);
+    ASSERT_TRUE(StepUntil([&] { return !text(line).empty() && !text(FrameGetChild(tip, 5)).empty(); }));
+    EXPECT_TRUE(FrameIsShown(line));
+    EXPECT_EQ(L"Leader asks you", text(line));
+    EXPECT_EQ(L"Size 2/8", text(FrameGetChild(tip, PT_SEARCH_ENTRY_CHILD_SIZE)));
+    EXPECT_EQ(L"'Hard <b>mode</b>'", text(FrameGetChild(tip, PT_SEARCH_ENTRY_CHILD_DESCRIPTION)));
+    EXPECT_EQ(0u, FrameGetChild(tip, PT_SEARCH_ENTRY_CHILD_ICON));
+    const FrameRectF leader = RectOf(FrameGetChild(tip, PT_SEARCH_ENTRY_CHILD_LEADER));
+    EXPECT_LE(leader.x1 - leader.x0, 400.5f);
+    EXPECT_TRUE(SaveScreen(Screen(), "party_search_tip.bmp"));
+
+    const unsigned other = tipOver(CtlFrameListGetItemFrameId(CategoryList(2), 3));
+    ASSERT_NE(0u, other);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(other, 2)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(other, PT_SEARCH_ENTRY_CHILD_DESCRIPTION)));
+    MouseLeave();
 }
