@@ -20,6 +20,7 @@
 #include "engine/controls/ctlpage.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctlview.h"
+#include "engine/dialog/dlgmsg.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/frametip.h"
 #include "net/gamelib/gcapi.h"
@@ -29,6 +30,7 @@
 #include "qv/char/cli/charclion.h"
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/mission/cli/missionobserve.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcontext.h"
@@ -51,6 +53,8 @@ enum : unsigned {
     PSR_DISTRICT = 3,
 };
 
+const uint32_t BATTLE_ICON_COLOURS[4] = {0xFFC02020u, 0xFF20C020u, 0xFF2020C0u, 0xFFC0C020u};
+
 class QvUiGmPartySearch : public GmViewScreenTest {
 protected:
     QvUiGmPartySearch() { m_stringsPerFile = 80000; }
@@ -66,7 +70,8 @@ protected:
                      {52269, L"D%num1%"}, {52270, L"D%num1%"}, {57736, L"%str1%"}, {8, L"%str1%"},
                      {57784, L"Hard"}, {57785, L"Trade"}, {57884, L"%str1% %num1%"},
                      {57770, L"%str1% asks you"}, {57771, L"You asked %str1%"}, {57772, L"Both asked"},
-                     {57778, L"Size %str1%"}, {57776, L"District %str1%"}, {57775, L"'%str1%'"}};
+                     {57778, L"Size %str1%"}, {57776, L"District %str1%"}, {57775, L"'%str1%'"},
+                     {59807, L"Battle of %str1%"}, {59797, L"%str1% cup"}, {5003, L"Spring"}};
         for (const auto& w : words)
             strings[w.id] = w.text;
         SetStrings(0, strings);
@@ -76,6 +81,9 @@ protected:
         ASSERT_TRUE(TestWriteArt(PT_SEARCH_ART_REQUEST_ICONS, 128, 16, [](unsigned x, unsigned) {
             return x < 32 ? 0xFF20C040u : x < 64 ? 0xFF2060E0u : 0xFFE0C020u;
         }));
+        // The battle guide's four row icons, a colour each.
+        ASSERT_TRUE(TestWriteCellArt(PT_BATTLE_ART_ICONS, 128, 128, 64, 64,
+                                     [](unsigned cell) { return BATTLE_ICON_COLOURS[cell & 3]; }));
     }
     void BeforeGame() override {
         GmContextCreate();
@@ -101,6 +109,7 @@ protected:
         CharCliGetContext()->heroPool.Clear();
         CharCliGetContext()->listedAgents.Clear();
         ConstMissionSetTestRecord(PSR_MISSION, nullptr);
+        MsnTournClear(MissionCliGetContext());
         GcSetTerritoryValue(m_territory);
         PrefSetFlag(PT_SEARCH_PREF_ALL_LANGUAGES, m_allLanguages);
         GmContextDestroy();
@@ -554,4 +563,88 @@ TEST_F(QvUiGmPartySearch, EntryToolTip) {
     EXPECT_FALSE(FrameIsShown(FrameGetChild(other, 2)));
     EXPECT_FALSE(FrameIsShown(FrameGetChild(other, PT_SEARCH_ENTRY_CHILD_DESCRIPTION)));
     MouseLeave();
+}
+
+// Battle rows carry their kind's icon (type 0 the second picture, 10 the
+// third, tournaments the fourth).  A tournament battle asks first: the
+// question names the tournament and nothing goes out until it is
+// confirmed, which joins with an empty name and closes; a new battle list
+// without the tournament's battle takes the question away.
+TEST_F(QvUiGmPartySearch, BattleGuideIconsAndTournamentConfirmation) {
+    enum : uint32_t { CUP = 9 };
+    m_record.type = 4;
+    ConstMissionSetTestRecord(PSR_MISSION, &m_record);
+    MakeOwnParty();
+    TestGameServer::Tournament cup;
+    cup.id = CUP;
+    cup.type = 1;
+    cup.nameText = 5003;
+    m_server.SendTournBatchBegin();
+    m_server.SendTournament(cup);
+    m_server.SendTournEntry(CUP, 1, 1, L"Ours");     // the party takes part: its battle is listed
+    m_server.SendTournBatchEnd();
+    m_server.SendBattleSelectOpen();
+    m_server.SendBattle(20, 7, L"", 0, CUP);
+    m_server.SendBattle(21, 0);
+    m_server.SendBattle(22, 10);
+    m_server.SendBattle(23, 2, L"Reds");
+    ASSERT_TRUE(m_session->RunUntil(
+        [] { return PartyCliFindBattle(22) != nullptr && MissionCliGetTournType(CUP) != 0; }));
+    m_window = Create("Battle", GmPartyBattleProc, {100, 60, 700, 560});
+    for (int i = 0; i < 4; ++i)
+        Step();
+    const unsigned list = FrameGetChild(m_window, PT_BATTLE_CHILD_LIST);
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(SaveScreen(screen, "battle_guide.bmp"));
+    const struct {
+        uint32_t battle;
+        unsigned icon;
+    } icons[] = {{20, 3}, {21, 1}, {22, 2}, {23, 0}};
+    for (const auto& k : icons) {
+        const unsigned icon = FrameGetChild(CtlFrameListGetItemFrameId(list, k.battle), PT_BATTLE_ROW_CHILD_ICON);
+        ASSERT_NE(0u, icon) << k.battle;
+        EXPECT_TRUE(FrameIsVisible(icon)) << k.battle;
+        EXPECT_EQ(BATTLE_ICON_COLOURS[k.icon] & 0xFFFFFF, PixelAt(screen, CentreOf(icon).x, CentreOf(icon).y) & 0xFFFFFF)
+            << k.battle;
+    }
+    // The battle's name and the tournament's name in the titles.
+    auto title = [&](uint32_t battle) {
+        TArray<wchar_t> t;
+        CtlTextGetText(FrameGetChild(CtlFrameListGetItemFrameId(list, battle), PT_BATTLE_ROW_CHILD_TITLE), &t);
+        return t.Count() ? std::wstring(t.Ptr()) : std::wstring();
+    };
+    EXPECT_EQ(L"Battle of Reds", title(23));
+    EXPECT_EQ(L"Spring cup", title(20));
+
+    const unsigned join = FrameGetChild(m_window, PT_BATTLE_CHILD_JOIN);
+    CtlFrameListSelectItem(list, 20);
+    ASSERT_TRUE(FrameIsEnabled(join));
+    FrameNotify(join, CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    unsigned box = FrameGetChild(m_window, PT_BATTLE_CHILD_CONFIRM);
+    ASSERT_NE(0u, box);
+    EXPECT_EQ((uintptr_t)CUP, FrameGetUserData(box));
+    EXPECT_EQ(0u, Sent(172)) << "nothing goes out before the answer";
+    // A second press replaces the question rather than stacking another.
+    FrameNotify(join, CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    EXPECT_FALSE(FrameIsValid(box));
+    box = FrameGetChild(m_window, PT_BATTLE_CHILD_CONFIRM);
+    ASSERT_NE(0u, box);
+    FrameNotify(box, DLG_MSG_NOTIFY_BTN_6, 0, 0);
+    ASSERT_EQ(1u, Sent(172));
+    EXPECT_EQ(20u, m_server.Last(172).U32(4));
+    EXPECT_EQ(std::wstring(), m_server.Last(172).Text(8));
+    EXPECT_FALSE(FrameIsValid(m_window));
+
+    // Asked again; the battle goes before the answer: so does the question.
+    m_window = Create("Battle", GmPartyBattleProc, {100, 60, 700, 560});
+    Step();
+    CtlFrameListSelectItem(FrameGetChild(m_window, PT_BATTLE_CHILD_LIST), 20);
+    FrameNotify(FrameGetChild(m_window, PT_BATTLE_CHILD_JOIN), CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    box = FrameGetChild(m_window, PT_BATTLE_CHILD_CONFIRM);
+    ASSERT_NE(0u, box);
+    m_server.SendBattlesCleared();
+    m_server.SendBattle(21, 0);
+    ASSERT_TRUE(m_session->RunUntil([&] { return !FrameIsValid(box); }));
+    EXPECT_TRUE(FrameIsValid(m_window));
+    EXPECT_EQ(1u, Sent(172));
 }
