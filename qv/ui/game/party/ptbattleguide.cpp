@@ -63,6 +63,7 @@ enum : unsigned {
     BUTTON_STYLE = 0x20100,
     EDIT_STYLE = 0x2C100,
     ROW_NOTIFY_PRESS = 7,
+    ROW_NOTIFY_DOUBLE = 8,
     ICON_SIZE = 64,
     ICON_INDICES = 4,
     ROW_HEIGHT = 40,
@@ -395,7 +396,13 @@ void OnNotify(unsigned frameId, const FrameNotifyRecord* n) {
         }
         break;
     case PT_BATTLE_CHILD_LIST:
-        if (n->notifyId == CTL_FRAMELIST_NOTIFY_SELECTED || n->notifyId == CTL_FRAMELIST_NOTIFY_DESELECTED) {
+        if (n->notifyId == CTL_FRAMELIST_NOTIFY_ITEM) {
+            // A row's double click presses the join button.
+            const FrameNotifyRecord* inner = reinterpret_cast<const FrameNotifyRecord*>(n->param1);
+            if (inner && inner->notifyId == ROW_NOTIFY_DOUBLE &&
+                FrameIsEnabled(FrameGetChild(frameId, PT_BATTLE_CHILD_JOIN)))
+                Join(frameId);
+        } else if (n->notifyId == CTL_FRAMELIST_NOTIFY_SELECTED || n->notifyId == CTL_FRAMELIST_NOTIFY_DESELECTED) {
             if (GmContext* context = GmContextGet()) {
                 const PartyBattle* battle = Selected(frameId);
                 context->partyBattleType = battle ? battle->type : (uint32_t)PT_BATTLE_TYPE_NONE;
@@ -520,9 +527,8 @@ int PtBattleRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
                          hdr->msgId == CTL_FRAMELIST_ITEM_MSG_SELECTED ? 1 : 0, 0);
         return 0;
     case FRAME_MSG_BUTTON_DOWN:
-        if (const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1))
-            if (m->button == FRAME_MOUSE_BUTTON0)
-                FrameNotify(hdr->frameId, ROW_NOTIFY_PRESS, 0, 0);
+        // A left press selects; a double click (the press's flag) joins.
+        GmCtlSelectionRowButtonDown(hdr->frameId, param1, ROW_NOTIFY_PRESS, ROW_NOTIFY_DOUBLE);
         return 0;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {

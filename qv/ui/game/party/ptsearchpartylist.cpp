@@ -38,6 +38,7 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/controls/gmctlselection.h"
 #include "qv/ui/game/gmagentdoll.h"
 #include "qv/ui/game/gmpartyutil.h"
 #include "qv/ui/uictl.h"
@@ -614,9 +615,8 @@ int PtSearchPartyProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
                      : 0;
         return 0;
     case FRAME_MSG_BUTTON_DOWN:
-        if (const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1))
-            if (m->button == FRAME_MOUSE_BUTTON0)
-                FrameNotify(hdr->frameId, ENTRY_NOTIFY_PRESS, 0, 0);
+        // A left press selects; a double click (the press's flag) activates.
+        GmCtlSelectionRowButtonDown(hdr->frameId, param1, ENTRY_NOTIFY_PRESS, ENTRY_NOTIFY_DOUBLE);
         return 0;
     case FRAME_MSG_PLACED:
         if (e && !e->tip) {

@@ -648,3 +648,52 @@ TEST_F(QvUiGmPartySearch, BattleGuideIconsAndTournamentConfirmation) {
     EXPECT_TRUE(FrameIsValid(m_window));
     EXPECT_EQ(1u, Sent(172));
 }
+
+// A double click on a list's entry presses the list's main button: a hero
+// is added, a party is asked (posting the own entry with it as target), a
+// battle is joined.  The frame system reports the double click as the
+// press's flag.
+TEST_F(QvUiGmPartySearch, DoubleClicksPressTheMainButton) {
+    auto doubleClick = [&](unsigned frame) {
+        const FramePointF at = CentreOf(frame);
+        MouseMove(at.x, at.y);
+        GameWindowTest::Click(at.x, at.y);
+        MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, at.x, at.y);
+        MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, at.x, at.y);
+    };
+    const uint32_t equip[5] = {}, colors[5] = {}, values[5] = {2, 0, 0, 0, 0};
+    HeroDataAdd(1, 20, values, 0, 0, equip, colors, L"");
+    MakeOwnParty();
+    Board({Entry(1, 1, 2), Entry(2, 1, 3)});
+    ASSERT_NE(0u, Open(PT_SEARCH_LIST_HEROES));
+    MouseMove(CentreOf(m_window).x, CentreOf(m_window).y);   // the pointer comes into the window
+    const unsigned heroes = FrameGetChild(Page(PT_SEARCH_LIST_HEROES), 0);
+    doubleClick(CtlFrameListGetItemFrameId(heroes, 1));
+    ASSERT_EQ(1u, Sent(33));
+
+    FrameNotify(FrameGetChild(FrameGetChild(m_window, PT_SEARCH_CHILD_PAGES), ~(unsigned)PT_SEARCH_LIST_PARTIES),
+                CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    Step();
+    doubleClick(CtlFrameListGetItemFrameId(CategoryList(1), 2));
+
+    ASSERT_EQ(1u, Sent(178));
+    EXPECT_EQ(2u, m_server.Last(178).U32(72));
+    FrameDestroy(m_window);
+
+    m_record.type = 4;
+    ConstMissionSetTestRecord(PSR_MISSION, &m_record);
+    m_server.SendBattleSelectOpen();
+    m_server.SendBattle(30, 0);
+    m_server.SendBattle(31, 10);
+    ASSERT_TRUE(m_session->RunUntil([] { return PartyCliFindBattle(31) != nullptr; }));
+    m_window = Create("Battle", GmPartyBattleProc, {100, 60, 700, 560});
+    Step();
+    const unsigned list = FrameGetChild(m_window, PT_BATTLE_CHILD_LIST);
+    doubleClick(CtlFrameListGetItemFrameId(list, 31));     // type 10: join stays disabled
+    EXPECT_EQ(0u, Sent(172));
+    ASSERT_TRUE(FrameIsValid(m_window));
+    doubleClick(CtlFrameListGetItemFrameId(list, 30));
+    ASSERT_EQ(1u, Sent(172));
+    EXPECT_EQ(30u, m_server.Last(172).U32(4));
+    EXPECT_FALSE(FrameIsValid(m_window));
+}
