@@ -78,7 +78,8 @@ void MemberName(const SearchMember* m) {
             LogMsg(LOG_SEVERITY_WARNING, "PartySearch: hero %u has no record", m->code);
             return;
         }
-        const std::wstring professions = GmFormatProfessions(hero->values[0], hero->values[1], (int)hero->level);
+        const std::wstring professions = GmFormatProfessions(
+            hero->values[HERO_VALUE_PRIMARY], hero->values[HERO_VALUE_SECONDARY], (int)hero->level);
         const ConstHero* constant = ConstHeroGet(hero->hero);
         CtlTextSetCodedText(label, hero->name[0]
                                        ? TextEncodeIdArgs(TEXT_NAME, TEXT_PARAM_CODED1, professions.c_str(),
@@ -271,7 +272,7 @@ int PtSearchHeroListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
         const unsigned list = FrameCreate(hdr->frameId, 0x300, LIST_CHILD, CtlFrameListSelectableProc, nullptr, nullptr);
         for (unsigned profession = 1; profession <= HERO_PROFESSIONS; ++profession)
             for (unsigned n = 0; const HeroData* hero = CharCliEnumHeroes2(n); ++n)
-                if (hero->values[0] == profession)
+                if (hero->values[HERO_VALUE_PRIMARY] == profession)
                     CtlFrameListAddItem(list, 0, hero->hero, PtSearchHeroProc, (void*)(uintptr_t)hero->hero);
         HeroMarks(hdr->frameId);
         for (unsigned msg : {MSG_HERO_JOINED, MSG_HERO_LEFT, MSG_HERO_ADDED, MSG_PARTY_CHANGED})

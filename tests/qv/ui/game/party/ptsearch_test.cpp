@@ -697,3 +697,22 @@ TEST_F(QvUiGmPartySearch, DoubleClicksPressTheMainButton) {
     EXPECT_EQ(30u, m_server.Last(172).U32(4));
     EXPECT_FALSE(FrameIsValid(m_window));
 }
+
+// Heroes from the server (0x73 {hero, level, primary, secondary, ...}):
+// the two bytes after the level are the pool record's professions, by
+// which the heroes page and the hero-add list order them.
+TEST_F(QvUiGmPartySearch, HeroProfessionsFromTheServer) {
+    const struct {
+        uint32_t hero, primary, secondary;
+    } heroes[] = {{4, 6, 2}, {5, 1, 3}, {6, 0, 0}, {7, 3, 0}};
+    for (const auto& h : heroes)
+        Deliver({0x73, h.hero, 15, h.primary, h.secondary, 0, 0, 0, 0});
+    for (const auto& h : heroes) {
+        const HeroData* data = CharCliFindHeroById(h.hero);
+        ASSERT_NE(nullptr, data) << h.hero;
+        EXPECT_EQ(h.primary, data->values[HERO_VALUE_PRIMARY]) << h.hero;
+        EXPECT_EQ(h.secondary, data->values[HERO_VALUE_SECONDARY]) << h.hero;
+    }
+    ASSERT_NE(0u, Open(PT_SEARCH_LIST_HEROES));
+    EXPECT_EQ((std::vector<unsigned>{5, 7, 4}), Codes(FrameGetChild(Page(PT_SEARCH_LIST_HEROES), 0), true));
+}
