@@ -37,7 +37,7 @@ protected:
     QvUiGmFriends() { m_stringsPerFile = 4096; }
     void BeforeWorld() override {
         ASSERT_TRUE(TestLoadForms(m_dir.file(L"friendsforms.txt"),
-                                  L"[GmView]\r\nDefSize=1024,768\r\n" + std::wstring(TestUiChatPartyForms())));
+                                  L"[GmView]\r\nDefSize=1024,768\r\n" + std::wstring(TestUiChatPartyForms()) + TestUiGroupHeaderForm()));
     }
     void AfterWorld() override { FormResetAll(); }
     void BeforeGame() override {

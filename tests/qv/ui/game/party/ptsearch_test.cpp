@@ -76,7 +76,7 @@ protected:
             strings[w.id] = w.text;
         SetStrings(0, strings);
         const std::wstring forms = m_dir.file(L"searchforms.txt");
-        ASSERT_TRUE(TestLoadForms(forms, L"[GmView]\r\nDefSize=1024,768\r\n" + std::wstring(TestUiChatPartyForms())));
+        ASSERT_TRUE(TestLoadForms(forms, L"[GmView]\r\nDefSize=1024,768\r\n" + std::wstring(TestUiChatPartyForms()) + TestUiGroupHeaderForm()));
         // The request icons: incoming green, outgoing blue, both yellow.
         ASSERT_TRUE(TestWriteArt(PT_SEARCH_ART_REQUEST_ICONS, 128, 16, [](unsigned x, unsigned) {
             return x < 32 ? 0xFF20C040u : x < 64 ? 0xFF2060E0u : 0xFFE0C020u;
