@@ -9,6 +9,10 @@
 // chosen.  Tournament battles (type 7) ask first; the question goes when
 // the battle list changes and no battle of its tournament is left.
 //
+// Each row shows its kind's icon (one of four pictures of one art, shared
+// by the rows), the title over the description and the selection
+// highlight; a double click on a row presses the join button.
+//
 // Battle types the tables do not know are logged and shown with a plain
 // row and a disabled join button rather than trusted.
 #include "qv/ui/game/party/ptbattleguide.h"

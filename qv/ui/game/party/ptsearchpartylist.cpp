@@ -8,7 +8,12 @@
 // outgoing, incoming, none), then by the board's sort key.  With territory
 // 2 and preference 43 clear, parties of another language stay hidden until
 // a request passes between them and the player; a category with nothing
-// shown hides altogether.
+// shown hides altogether.  A header row names the entries' columns over
+// the categories, which scroll in the game's view.  Each entry carries a
+// tool tip built by the entry's own procedure (style 0x1000): the leader,
+// a line naming a pending request, then size, district and description.
+// A press selects an entry, a double click (the press's flag) asks the
+// window to press its main button.
 //
 // Descriptions are other players' text: they are run through the chat
 // filter and shown as a literal parameter of a plain text, never as
