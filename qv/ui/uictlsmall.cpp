@@ -757,17 +757,19 @@ bool UiCtlGroupHeader::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, 
     }
 }
 
-void UiCtlGroupStack(unsigned frameId, const unsigned* children, size_t count, float width) {
+void UiCtlGroupStack(unsigned frameId, const unsigned* children, size_t count, float width, float height) {
     const FrameSizeF limits = {width, 0};
-    float y = 0;
+    // Frame positions count up from the bottom edge: the first child goes
+    // at the top.
+    float top = height;
     for (size_t n = 0; n < count; ++n) {
         const unsigned frame = FrameGetChild(frameId, children[n]);
         if (!frame || !FrameIsShown(frame))
             continue;
         const FrameSizeF size = {width, FrameCalcDims(frame, &limits).h};
-        const FramePointF at = {0, y};
+        top -= size.h;
+        const FramePointF at = {0, top};
         FrameSetPlacement(frame, &at, &size);
-        y += size.h;
     }
 }
 

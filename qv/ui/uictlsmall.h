@@ -122,9 +122,10 @@ public:
 };
 int UiCtlGroupHeaderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // A group's header and content (or any column of children) stacked: the
-// shown children among `children` placed from the top down, each at width
-// `width` and its own height; and the height they take at that width.
-void UiCtlGroupStack(unsigned frameId, const unsigned* children, size_t count, float width);
+// shown children among `children` placed from the top (`height`, the
+// client height) down, each at width `width` and its own height; and the
+// height they take at that width.
+void UiCtlGroupStack(unsigned frameId, const unsigned* children, size_t count, float width, float height);
 float UiCtlGroupStackHeight(unsigned frameId, const unsigned* children, size_t count, float width);
 
 // ---- shy text ----

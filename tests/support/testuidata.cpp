@@ -552,6 +552,13 @@ const wchar_t CHAT_PARTY_FORMS[] =
     L"DefSize=200,24\r\n"
     L"Selection=0,0,200,24,LRTB\r\n"
     L"NameProf=4,2,192,20,LRT\r\n";
+// The game's collapsible group header: its open box and its name on one
+// line (without the form a header measures no height).
+const wchar_t GROUP_HEADER_FORM[] =
+    L"[UiCtlGroupHeader]\r\n"
+    L"DefSize=240,22\r\n"
+    L"CheckOpen=2,3,16,16,LT\r\n"
+    L"TxtName=22,1,216,20,LRT\r\n";
 // The merchant's buy, sell and customize pages and the player inventory view: help
 // text on top, the goods or the player's bag groups in a panel, the detail
 // of the selection (picture, name, description, quantity edit and price)
@@ -1514,6 +1521,10 @@ const wchar_t* TestUiStyleWindowPlaces() {
 
 const wchar_t* TestUiChatPartyForms() {
     return CHAT_PARTY_FORMS;
+}
+
+const wchar_t* TestUiGroupHeaderForm() {
+    return GROUP_HEADER_FORM;
 }
 
 const wchar_t* TestUiVendorPageForms() {

@@ -108,6 +108,9 @@ const wchar_t* TestUiStyleWindowPlaces();
 // The chat window's forms ("GmChat", "GmChat-MessageOnly",
 // "GmChat-NameAndMessage") and the party window's place ("GmView-Party").
 const wchar_t* TestUiChatPartyForms();
+// The form of the game's group header ("UiCtlGroupHeader"), for the
+// screens that stack groups (friends, party search).
+const wchar_t* TestUiGroupHeaderForm();
 // The merchant pages' forms ("VnBuy", "VnBuy-Item", "VnBuy-Item-Detail",
 // "VnSell", "VnSell-Item", "VnSell-Item-Detail", "VnPlayerInventory", "VnLearnSkill" and
 // the other pages of the merchant window).

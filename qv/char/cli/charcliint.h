@@ -253,11 +253,15 @@ struct ActiveHero {
     CharPosition commandPoint;    // x and y +infinity: no point
     uint32_t pairValue;
 };
+// A hero's pool record holds, after its id and level, the primary and the
+// secondary profession: the first two of its five values, as the hero
+// message carries them (two bytes after the level).
+enum : unsigned { HERO_VALUE_PRIMARY = 0, HERO_VALUE_SECONDARY = 1 };
 struct HeroData {
     uint32_t hero;
     uint32_t agent;               // 0 while not active
     uint32_t level;
-    uint32_t values[5];
+    uint32_t values[5];           // HERO_VALUE_PRIMARY, HERO_VALUE_SECONDARY, ...
     uint32_t flags;               // bit 0: disabled
     uint32_t appearance;          // packed appearance word; 0: the hero's own look
     uint32_t equip[5];            // equipment slots 2 to 6

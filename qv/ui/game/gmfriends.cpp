@@ -11,6 +11,12 @@
 // no request past the limit goes out.  A group's expanded state is
 // process-wide and outlives the window.
 //
+// An entry of the online, and of the two local, groups names the
+// character beside the friend name when they differ and the map the
+// friend is in; a map id the mission table does not hold is logged and
+// left out.  Where a click on a row whispers (the online group) the name
+// is enabled and lights up while the mouse is over its row.
+//
 // The window shows the list while the player is logged in to the login
 // server, else the re-authentication frame; posted code 43 switches.
 //
@@ -44,6 +50,7 @@
 #include "net/gamelib/namerule.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/comm/commcli.h"
+#include "qv/const/constmission.h"
 #include "qv/friend/friendapi.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/game/gmcharaction.h"
@@ -72,10 +79,13 @@ enum : unsigned {
     TEXT_PLAIN = 8,
     TEXT_STATUS_AWAY = 496,
     TEXT_STATUS_BUSY = 495,
+    TEXT_MAP_SUFFIX = 2067,
     ROW_HEIGHT = 22,
+    NAME_STYLE = 0xA0300,                   // centred vertically, one line
     COLOR_ONLINE = 0xFFFFEAB8,
     COLOR_OFFLINE = 0xFFA0A0A0,
     COLOR_OTHER = 0xFFF0F0F0,
+    COLOR_HOVER = 0xFFFFF5DF,
     RENAME_STYLE = 0x30,
     RENAME_TEXT_RENAME = 445,
     RENAME_TEXT_CANCEL = 444,
@@ -108,7 +118,35 @@ struct FriendRow {
     unsigned frameId;
     unsigned group;
     uint32_t friendId;
+    bool hovered;
 };
+
+// The name's colour by group; an enabled name (a group whose rows whisper
+// on a click) lights up while the mouse is over its row.
+void RowColour(const FriendRow* r) {
+    const unsigned name = FrameGetChild(r->frameId, GM_FRIENDS_ENTRY_CHILD_NAME);
+    if (!name)
+        return;
+    const uint32_t colour = r->hovered && FrameIsEnabled(name) ? (uint32_t)COLOR_HOVER
+                            : r->group == 0                    ? (uint32_t)COLOR_ONLINE
+                            : r->group == 1                    ? (uint32_t)COLOR_OFFLINE
+                                                               : (uint32_t)COLOR_OTHER;
+    CtlTextSetColor(name, colour);
+}
+
+// The map a friend is in, after the name: the map's name text as the
+// nested second parameter of the suffix text.  A map id the mission table
+// does not hold comes from the login server and is logged, not looked up.
+const wchar_t* RowMapSuffix(const wchar_t* text, const FriendEntry* e) {
+    if (!e->mapId)
+        return text;
+    if (e->mapId >= MISSIONS) {
+        LogMsg(LOG_SEVERITY_WARNING, "Friends: entry %u is in map %u, which is unknown", e->friendId, e->mapId);
+        return text;
+    }
+    return TextAppendIdArgs(text, TEXT_MAP_SUFFIX, TEXT_PARAM_STR1, L"", TEXT_PARAM_CODED1 + 1,
+                            TextEncodeId(ConstMissionGet(e->mapId)->nameTextId), 0);
+}
 
 void RowFill(const FriendRow* r) {
     const FriendEntry* e = FriendGetEntry(r->friendId);
@@ -119,9 +157,11 @@ void RowFill(const FriendRow* r) {
         withCharacter && e->characterName[0] && wcscmp(e->characterName, e->friendName) != 0
             ? TextEncodeIdArgs(TEXT_NAME_PAIR, TEXT_PARAM_STR1, e->friendName, TEXT_PARAM_STR1 + 1, e->characterName, 0)
             : TextEncodeIdArgs(TEXT_PLAIN, TEXT_PARAM_STR1, e->friendName, 0);
+    if (withCharacter)
+        text = RowMapSuffix(text, e);
     const unsigned name = FrameGetChild(r->frameId, GM_FRIENDS_ENTRY_CHILD_NAME);
     CtlTextSetCodedText(name, text);
-    CtlTextSetColor(name, r->group == 0 ? COLOR_ONLINE : r->group == 1 ? COLOR_OFFLINE : COLOR_OTHER);
+    RowColour(r);
     const unsigned status = FrameGetChild(r->frameId, GM_FRIENDS_ENTRY_CHILD_STATUS);
     const unsigned statusText = e->status == 2 ? (unsigned)TEXT_STATUS_AWAY : e->status == 3 ? (unsigned)TEXT_STATUS_BUSY : 0u;
     if (statusText)
@@ -490,13 +530,15 @@ int GmFriendEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         if (!hdr->param || !e)
             return 0;
         const int group = GmFriendsGroupOf(e->category, e->status);
-        r = new (std::nothrow) FriendRow{hdr->frameId, group < 0 ? 0u : (unsigned)group, e->friendId};
+        r = new (std::nothrow) FriendRow{hdr->frameId, group < 0 ? 0u : (unsigned)group, e->friendId, false};
         if (!r)
             return 0;
         *hdr->param = r;
         GmCharActionCreate actions = {GROUPS[r->group].flags & FLAG_ACTIONS, e->friendName};
         FrameCreate(hdr->frameId, 0x300, GM_FRIENDS_ENTRY_CHILD_ACTIONS, GmCharActionProc, &actions, nullptr);
-        FrameSetMouseFlags(FrameCreate(hdr->frameId, 0x300, GM_FRIENDS_ENTRY_CHILD_NAME, CtlTextProc, nullptr,
+        // The name is enabled where a click on the row acts (bit 0).
+        const unsigned nameStyle = NAME_STYLE | ((GROUPS[r->group].flags & 1) ? 0u : (unsigned)FRAME_STYLE_DISABLED);
+        FrameSetMouseFlags(FrameCreate(hdr->frameId, nameStyle, GM_FRIENDS_ENTRY_CHILD_NAME, CtlTextProc, nullptr,
                                        nullptr),
                            0, ~0u);
         if (const unsigned status =
@@ -517,6 +559,12 @@ int GmFriendEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
             if (r && m->button == FRAME_MOUSE_BUTTON0 && (GROUPS[r->group].flags & 1))
                 FrameNotify(hdr->frameId, GM_FRIENDS_ENTRY_NOTIFY_ACTION, 0, 0);
         return 0;
+    case FRAME_MSG_MOUSE_OVER:
+        if (r) {
+            r->hovered = param1 != 0;
+            RowColour(r);
+        }
+        break;
     case FRAME_MSG_NOTIFY_CHILD:
         if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
             if (n->childId == GM_FRIENDS_ENTRY_CHILD_ACTIONS && n->notifyId == GM_CHAR_ACTION_NOTIFY_CHOSEN) {
@@ -631,7 +679,7 @@ int GmFriendsGroupProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
         break;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            UiCtlGroupStack(hdr->frameId, GROUP_STACK, 4, c->clientWidth);
+            UiCtlGroupStack(hdr->frameId, GROUP_STACK, 4, c->clientWidth, c->clientHeight);
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
@@ -741,7 +789,7 @@ int GmFriendsListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
         break;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            UiCtlGroupStack(hdr->frameId, LIST_STACK, 6, c->clientWidth);
+            UiCtlGroupStack(hdr->frameId, LIST_STACK, 6, c->clientWidth, c->clientHeight);
         break;
     default:
         break;

@@ -9,6 +9,10 @@
 // chosen.  Tournament battles (type 7) ask first; the question goes when
 // the battle list changes and no battle of its tournament is left.
 //
+// Each row shows its kind's icon (one of four pictures of one art, shared
+// by the rows), the title over the description and the selection
+// highlight; a double click on a row presses the join button.
+//
 // Battle types the tables do not know are logged and shown with a plain
 // row and a disabled join button rather than trusted.
 #include "qv/ui/game/party/ptbattleguide.h"
@@ -20,11 +24,15 @@
 
 #include "base/rtl/log.h"
 #include "base/rtl/array.h"
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctlimglist.h"
 #include "engine/controls/ctltext.h"
+#include "engine/frame/frameimage.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framenc.h"
 #include "engine/frame/framerect.h"
@@ -33,6 +41,7 @@
 #include "qv/const/constobserve.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/party/cli/partycli.h"
+#include "qv/ui/game/controls/gmctlselection.h"
 #include "qv/ui/game/gmcontext.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
@@ -58,6 +67,9 @@ enum : unsigned {
     BUTTON_STYLE = 0x20100,
     EDIT_STYLE = 0x2C100,
     ROW_NOTIFY_PRESS = 7,
+    ROW_NOTIFY_DOUBLE = 8,
+    ICON_SIZE = 64,
+    ICON_INDICES = 4,
     ROW_HEIGHT = 40,
     ROW_HEIGHT_BAND = 24,
     TEXT_CANCEL = 24,
@@ -77,8 +89,6 @@ enum : unsigned {
     TOURN_WORD_C = 17,
     TOURN_WORD_B = 18,
     TOURN_WORD_TICKET = 19,
-    PARAM_NAME = 7,
-    PARAM_TOURNAMENT = 10,
 };
 
 const unsigned SORT_CODES[8] = {2, 3, 5, 4, 7, 6, 0, 1};
@@ -128,6 +138,9 @@ struct BattleRow {
     unsigned icon;
 };
 
+// The rows' icons, shared by every row: four 64 x 64 pictures of one art.
+HFrameImageList sm_iconImageList;
+
 void RowFill(BattleRow* r) {
     const PartyBattle* battle = PartyCliFindBattle(r->battleId);
     if (!battle)
@@ -145,12 +158,12 @@ void RowFill(BattleRow* r) {
     const wchar_t* codedDesc = nullptr;
     switch (battle->type) {
     case 2:
-        codedTitle = TextEncodeIdArgs(title, TEXT_PARAM_STR1 + PARAM_NAME - 1, battle->name, 0);
-        codedDesc = TextEncodeIdArgs(desc, TEXT_PARAM_STR1 + PARAM_NAME - 1, battle->name, 0);
+        codedTitle = TextEncodeIdArgs(title, TEXT_PARAM_STR1, battle->name, 0);
+        codedDesc = TextEncodeIdArgs(desc, TEXT_PARAM_STR1, battle->name, 0);
         break;
     case 4:
-        codedTitle = TextEncodeIdArgs(title, TEXT_PARAM_STR1 + PARAM_NAME - 1, battle->name, 0);
-        codedDesc = TextEncodeIdArgs(desc, TEXT_PARAM_STR1 + PARAM_NAME - 1, battle->name, TEXT_PARAM_NUM1,
+        codedTitle = TextEncodeIdArgs(title, TEXT_PARAM_STR1, battle->name, 0);
+        codedDesc = TextEncodeIdArgs(desc, TEXT_PARAM_STR1, battle->name, TEXT_PARAM_NUM1,
                                      battle->valueF, 0);
         break;
     case 6:
@@ -161,10 +174,10 @@ void RowFill(BattleRow* r) {
             return;
         }
         const wchar_t* name = TextEncodeId(tourn[TOURN_WORD_NAME]);
-        codedTitle = TextEncodeIdArgs(title, TEXT_PARAM_CODED1 + PARAM_TOURNAMENT - 1, name, 0);
+        codedTitle = TextEncodeIdArgs(title, TEXT_PARAM_CODED1, name, 0);
         codedDesc = battle->type == 6
                         ? TextEncodeIdArgs(desc, TEXT_PARAM_NUM1, tourn[TOURN_WORD_B],
-                                           TEXT_PARAM_CODED1 + PARAM_TOURNAMENT - 1,
+                                           TEXT_PARAM_CODED1,
                                            TextEncodeId(ConstTournamentGetTicketName(tourn[TOURN_WORD_TICKET])),
                                            TEXT_PARAM_NUM1 + 1, tourn[TOURN_WORD_C], 0)
                         : TextEncodeId(desc);
@@ -177,6 +190,11 @@ void RowFill(BattleRow* r) {
     }
     CtlTextSetCodedText(FrameGetChild(r->frameId, PT_BATTLE_ROW_CHILD_TITLE), codedTitle);
     CtlTextSetCodedText(FrameGetChild(r->frameId, PT_BATTLE_ROW_CHILD_DESCRIPTION), codedDesc);
+    if (const unsigned icon = FrameGetChild(r->frameId, PT_BATTLE_ROW_CHILD_ICON)) {
+        if (sm_iconImageList)
+            CtlImageListSetImage(icon, sm_iconImageList, (int)r->icon);
+        FrameShow(icon, sm_iconImageList != nullptr);
+    }
 }
 
 // ---- the window ----
@@ -252,7 +270,7 @@ void Confirm(unsigned frameId, const PartyBattle* battle) {
     const uint32_t* tourn = Tournament(battle);
     const wchar_t* text =
         TextEncodeIdArgs(SecondOutpost() ? TEXT_CONFIRM_SECOND : TEXT_CONFIRM_FIRST,
-                         TEXT_PARAM_CODED1 + PARAM_TOURNAMENT - 1, TextEncodeId(tourn ? tourn[TOURN_WORD_NAME] : 1), 0);
+                         TEXT_PARAM_CODED1, TextEncodeId(tourn ? tourn[TOURN_WORD_NAME] : 1), 0);
     const unsigned box = FrameCreate(frameId, CONFIRM_STYLES, PT_BATTLE_CHILD_CONFIRM, UiMsgBoxProc, (void*)text,
                                      L"Confirm");
     if (!box)
@@ -382,7 +400,13 @@ void OnNotify(unsigned frameId, const FrameNotifyRecord* n) {
         }
         break;
     case PT_BATTLE_CHILD_LIST:
-        if (n->notifyId == CTL_FRAMELIST_NOTIFY_SELECTED || n->notifyId == CTL_FRAMELIST_NOTIFY_DESELECTED) {
+        if (n->notifyId == CTL_FRAMELIST_NOTIFY_ITEM) {
+            // A row's double click presses the join button.
+            const FrameNotifyRecord* inner = reinterpret_cast<const FrameNotifyRecord*>(n->param1);
+            if (inner && inner->notifyId == ROW_NOTIFY_DOUBLE &&
+                FrameIsEnabled(FrameGetChild(frameId, PT_BATTLE_CHILD_JOIN)))
+                Join(frameId);
+        } else if (n->notifyId == CTL_FRAMELIST_NOTIFY_SELECTED || n->notifyId == CTL_FRAMELIST_NOTIFY_DESELECTED) {
             if (GmContext* context = GmContextGet()) {
                 const PartyBattle* battle = Selected(frameId);
                 context->partyBattleType = battle ? battle->type : (uint32_t)PT_BATTLE_TYPE_NONE;
@@ -458,6 +482,16 @@ int PtBattleRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         if (!r)
             return 0;
         *hdr->param = r;
+        if (const unsigned icon =
+                FrameCreate(hdr->frameId, 0x300, PT_BATTLE_ROW_CHILD_ICON, CtlImageListProc, nullptr, L"Icon")) {
+            FrameSetMouseFlags(icon, 0, ~0u);
+            FrameShow(icon, 0);
+        }
+        if (const unsigned highlight = FrameCreate(hdr->frameId, 0x300, PT_BATTLE_ROW_CHILD_HIGHLIGHT,
+                                                   GmCtlSelectionProc, nullptr, L"Selection")) {
+            FrameSetLayer(highlight, -1);
+            FrameSetMouseFlags(highlight, 0, ~0u);
+        }
         for (unsigned child : {PT_BATTLE_ROW_CHILD_DESCRIPTION, PT_BATTLE_ROW_CHILD_TITLE})
             FrameSetMouseFlags(FrameCreate(hdr->frameId, child == PT_BATTLE_ROW_CHILD_TITLE ? 0x80300u : 0x300u,
                                            child, CtlTextProc, nullptr, nullptr),
@@ -474,20 +508,46 @@ int PtBattleRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) 
         if (unsigned* out = reinterpret_cast<unsigned*>(param2))
             *out = r ? r->icon : 0;
         return 0;
+    case FRAME_MSG_CLASS_REGISTERED:
+        if (!sm_iconImageList) {
+            wchar_t path[ARCHIVE_PATH_CHARS];
+            ArchiveFileIdToPath(PT_BATTLE_ART_ICONS, path);
+            sm_iconImageList = FrameImageListCreate(19, 7, 18, Coord2u{ICON_SIZE, ICON_SIZE}, Coord2u{128, 128},
+                                                    path, ICON_INDICES);
+        }
+        return 0;
+    case FRAME_MSG_CLASS_RELEASED:
+        if (sm_iconImageList)
+            HandleClose(sm_iconImageList);
+        sm_iconImageList = nullptr;
+        return 0;
+    case FRAME_MSG_MOUSE_OVER:
+        FrameSendMessage(FrameGetChild(hdr->frameId, PT_BATTLE_ROW_CHILD_HIGHLIGHT), GM_CTL_SELECTION_MSG_HOVER,
+                         param1, 0);
+        break;
     case CTL_FRAMELIST_ITEM_MSG_DESELECTED:
     case CTL_FRAMELIST_ITEM_MSG_SELECTED:
-        FrameInvalidateRect(hdr->frameId);
+        FrameSendMessage(FrameGetChild(hdr->frameId, PT_BATTLE_ROW_CHILD_HIGHLIGHT), GM_CTL_SELECTION_MSG_SELECTED,
+                         hdr->msgId == CTL_FRAMELIST_ITEM_MSG_SELECTED ? 1 : 0, 0);
         return 0;
     case FRAME_MSG_BUTTON_DOWN:
-        if (const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1))
-            if (m->button == FRAME_MOUSE_BUTTON0)
-                FrameNotify(hdr->frameId, ROW_NOTIFY_PRESS, 0, 0);
+        // A left press selects; a double click (the press's flag) joins.
+        GmCtlSelectionRowButtonDown(hdr->frameId, param1, ROW_NOTIFY_PRESS, ROW_NOTIFY_DOUBLE);
         return 0;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
-            const FramePointF titleAt = {72, 2}, descAt = {72, 20};
+            // The highlight under the whole row, the icon at its left.
+            const float icon = (float)ICON_SIZE, iconTop = c->clientHeight - icon - 4;
+            const FramePointF rowAt = {0, 0}, iconAt = {2, iconTop > 0 ? iconTop : 0};
+            const FrameSizeF rowSize = {c->clientWidth, c->clientHeight}, iconSize = {icon, icon};
+            FrameSetPlacement(FrameGetChild(hdr->frameId, PT_BATTLE_ROW_CHILD_HIGHLIGHT), &rowAt, &rowSize);
+            FrameSetPlacement(FrameGetChild(hdr->frameId, PT_BATTLE_ROW_CHILD_ICON), &iconAt, &iconSize);
+            // Right of the icon, the title at the top and the description
+            // under it (positions count up from the bottom edge).
+            const float textTop = c->clientHeight > 20 ? c->clientHeight - 20 : 0;
+            const FramePointF titleAt = {72, textTop}, descAt = {72, 2};
             const FrameSizeF titleSize = {c->clientWidth > 72 ? c->clientWidth - 72 : 0, 18},
-                             descSize = {titleSize.w, c->clientHeight > 22 ? c->clientHeight - 22 : 0};
+                             descSize = {titleSize.w, textTop > 4 ? textTop - 4 : 0};
             FrameSetPlacement(FrameGetChild(hdr->frameId, PT_BATTLE_ROW_CHILD_TITLE), &titleAt, &titleSize);
             FrameSetPlacement(FrameGetChild(hdr->frameId, PT_BATTLE_ROW_CHILD_DESCRIPTION), &descAt, &descSize);
         }

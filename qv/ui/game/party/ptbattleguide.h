@@ -15,6 +15,8 @@ enum : unsigned {
     PT_BATTLE_CHILD_NAME = 4,
     PT_BATTLE_CHILD_LIST = 5,
     PT_BATTLE_CHILD_LABEL = 6,
+    PT_BATTLE_ROW_CHILD_ICON = 0,
+    PT_BATTLE_ROW_CHILD_HIGHLIGHT = 1,
     PT_BATTLE_ROW_CHILD_DESCRIPTION = 2,
     PT_BATTLE_ROW_CHILD_TITLE = 3,
     PT_BATTLE_ROW_MSG_ICON = 0x7F10,    // param2 unsigned*: the row's icon index

@@ -597,9 +597,10 @@ void HeroAddFill(unsigned frameId) {
     FrameSendMessage(list, CTL_DROPLIST_MSG_SELECT, 0, 0);
     for (unsigned profession = 1; profession <= HERO_ADD_PROFESSIONS; ++profession) {
         for (unsigned n = 0; const HeroData* hero = CharCliEnumHeroes2(n); ++n) {
-            if (hero->agent || hero->values[0] != profession)
+            if (hero->agent || hero->values[HERO_VALUE_PRIMARY] != profession)
                 continue;
-            const std::wstring professions = GmFormatProfessions(hero->values[0], hero->values[1], (int)hero->level);
+            const std::wstring professions = GmFormatProfessions(
+                hero->values[HERO_VALUE_PRIMARY], hero->values[HERO_VALUE_SECONDARY], (int)hero->level);
             const ConstHero* constant = ConstHeroGet(hero->hero);
             const wchar_t* text =
                 hero->name[0] ? TextEncodeIdArgs(HERO_ADD_TEXT_ITEM, TEXT_PARAM_CODED1, professions.c_str(),

@@ -53,8 +53,11 @@ enum : unsigned {
     PT_SEARCH_LIST_NOTIFY_ACTIVATE = 6,
     PT_SEARCH_LIST_NOTIFY_SELECT = 7,      // value 1: the item code, 0 when cleared
 
-    // Children of the parties list and of a category.
-    PT_SEARCH_PARTIES_CHILD_CATEGORIES = 1,
+    // Children of the parties list, its header row and a category.
+    PT_SEARCH_PARTIES_CHILD_HEADER = 0,
+    PT_SEARCH_PARTIES_CHILD_CATEGORIES = 1,    // the scrolling view of the categories
+    PT_SEARCH_HEADER_CHILD_BAR = 0,
+    PT_SEARCH_HEADER_CHILD_LEADER = 1,         // then size 2, district 3, description 4
     PT_SEARCH_CATEGORY_CHILD_HEADER = 0,
     PT_SEARCH_CATEGORY_CHILD_LIST = 1,
     // Children of a board entry and of a hero or henchman entry.
@@ -83,6 +86,8 @@ int GmPartySearchProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
 // The own entry's description edit and category drop list.
 int PtSearchDescriptionProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int PtSearchPartyListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The column header row over the parties list.
+int PtSearchPartyListHeaderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int PtSearchPartyCategoryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int PtSearchPartyProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int PtSearchHeroListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);

@@ -23,6 +23,7 @@
 #include "qv/char/cli/charcliquery.h"
 #include "qv/const/constchar.h"
 #include "qv/party/cli/partycli.h"
+#include "qv/ui/game/controls/gmctlselection.h"
 #include "qv/ui/game/gmagentdoll.h"
 #include "qv/ui/game/gmpartyutil.h"
 
@@ -41,6 +42,7 @@ enum : unsigned {
     MEMBER_MSG_SELECT = 71,
     MEMBER_MSG_IN_PARTY = 73,
     MEMBER_NOTIFY_PRESS = 7,
+    MEMBER_NOTIFY_DOUBLE = 8,
     MEMBER_HEIGHT = 24,
     LIST_CHILD = 0,
 
@@ -76,7 +78,8 @@ void MemberName(const SearchMember* m) {
             LogMsg(LOG_SEVERITY_WARNING, "PartySearch: hero %u has no record", m->code);
             return;
         }
-        const std::wstring professions = GmFormatProfessions(hero->values[0], hero->values[1], (int)hero->level);
+        const std::wstring professions = GmFormatProfessions(
+            hero->values[HERO_VALUE_PRIMARY], hero->values[HERO_VALUE_SECONDARY], (int)hero->level);
         const ConstHero* constant = ConstHeroGet(hero->hero);
         CtlTextSetCodedText(label, hero->name[0]
                                        ? TextEncodeIdArgs(TEXT_NAME, TEXT_PARAM_CODED1, professions.c_str(),
@@ -142,9 +145,8 @@ int MemberProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, bool 
             *out = m ? m->flags : 0;
         return 0;
     case FRAME_MSG_BUTTON_DOWN:
-        if (const FrameMouseRecord* r = reinterpret_cast<const FrameMouseRecord*>(param1))
-            if (r->button == FRAME_MOUSE_BUTTON0)
-                FrameNotify(hdr->frameId, MEMBER_NOTIFY_PRESS, 0, 0);
+        // A left press selects; a double click (the press's flag) activates.
+        GmCtlSelectionRowButtonDown(hdr->frameId, param1, MEMBER_NOTIFY_PRESS, MEMBER_NOTIFY_DOUBLE);
         return 0;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
@@ -212,12 +214,16 @@ void HenchmanMarks(unsigned frameId) {
 }
 
 // The list's notifications passed on to the page: a selection as 7 with
-// the item code (0 when cleared).
+// the item code (0 when cleared), an entry's double click as 6.
 bool PassOn(const FrameMsgHdr* hdr, uintptr_t param1) {
     const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
     if (!n || n->childId != LIST_CHILD)
         return false;
-    if (n->notifyId == CTL_FRAMELIST_NOTIFY_SELECTED)
+    if (n->notifyId == CTL_FRAMELIST_NOTIFY_ITEM) {
+        const FrameNotifyRecord* inner = reinterpret_cast<const FrameNotifyRecord*>(n->param1);
+        if (inner && inner->notifyId == MEMBER_NOTIFY_DOUBLE)
+            FrameNotify(hdr->frameId, PT_SEARCH_LIST_NOTIFY_ACTIVATE, 0, 0);
+    } else if (n->notifyId == CTL_FRAMELIST_NOTIFY_SELECTED)
         FrameNotify(hdr->frameId, PT_SEARCH_LIST_NOTIFY_SELECT, n->param1, 0);
     else if (n->notifyId == CTL_FRAMELIST_NOTIFY_DESELECTED)
         FrameNotify(hdr->frameId, PT_SEARCH_LIST_NOTIFY_SELECT, 0, 0);
@@ -266,7 +272,7 @@ int PtSearchHeroListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t par
         const unsigned list = FrameCreate(hdr->frameId, 0x300, LIST_CHILD, CtlFrameListSelectableProc, nullptr, nullptr);
         for (unsigned profession = 1; profession <= HERO_PROFESSIONS; ++profession)
             for (unsigned n = 0; const HeroData* hero = CharCliEnumHeroes2(n); ++n)
-                if (hero->values[0] == profession)
+                if (hero->values[HERO_VALUE_PRIMARY] == profession)
                     CtlFrameListAddItem(list, 0, hero->hero, PtSearchHeroProc, (void*)(uintptr_t)hero->hero);
         HeroMarks(hdr->frameId);
         for (unsigned msg : {MSG_HERO_JOINED, MSG_HERO_LEFT, MSG_HERO_ADDED, MSG_PARTY_CHANGED})

@@ -8,7 +8,12 @@
 // outgoing, incoming, none), then by the board's sort key.  With territory
 // 2 and preference 43 clear, parties of another language stay hidden until
 // a request passes between them and the player; a category with nothing
-// shown hides altogether.
+// shown hides altogether.  A header row names the entries' columns over
+// the categories, which scroll in the game's view.  Each entry carries a
+// tool tip built by the entry's own procedure (style 0x1000): the leader,
+// a line naming a pending request, then size, district and description.
+// A press selects an entry, a double click (the press's flag) asks the
+// window to press its main button.
 //
 // Descriptions are other players' text: they are run through the chat
 // filter and shown as a literal parameter of a plain text, never as
@@ -27,16 +32,22 @@
 #include "engine/controls/ctlimglist.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctltext.h"
+#include "engine/controls/ctlview.h"
+#include "engine/frame/framefont.h"
 #include "engine/frame/frameimage.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
+#include "engine/frame/frametip.h"
 #include "engine/text/text.h"
 #include "qv/chat/ctfilter.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/controls/gmctlselection.h"
 #include "qv/ui/game/gmagentdoll.h"
 #include "qv/ui/game/gmpartyutil.h"
+#include "qv/ui/uictl.h"
+#include "qv/ui/uictlskin.h"
 #include "qv/ui/uictlsmall.h"
 
 namespace {
@@ -77,6 +88,16 @@ enum : unsigned {
 
     TEXT_LEADER = 1222,
     TEXT_DESCRIPTION = 57736,
+    TEXT_TIP_DESCRIPTION = 57775,
+    TEXT_TIP_SIZE = 57778,
+    TEXT_TIP_DISTRICT = 57776,
+    TEXT_TIP_INCOMING = 57770,
+    TEXT_TIP_OUTGOING = 57771,
+    TEXT_TIP_BOTH = 57772,
+    ENTRY_STYLE_TIP = 0x1000,               // the entry's tool tip
+    ENTRY_CHILD_TIP_REQUESTS = 2,           // the tool tip's request line
+    TIP_WIDTH = 400,
+    TIP_TEXT_STYLE = 8,
     TEXT_DISTRICT_SAME_T2 = 57762,
     TEXT_DISTRICT_SAME = 52270,
     TEXT_DISTRICT_T2 = 57761,
@@ -92,7 +113,15 @@ enum : unsigned {
 };
 
 const unsigned SIZE_TEXTS[3] = {52271, 52272, 52273};
+
+// The header row: text style 3, the columns' titles over the entries'.
+enum : unsigned { HEADER_TEXT_STYLE = 3, HEADER_INDENT = 38 };
+const struct {
+    unsigned text, style;
+    float width;
+} HEADER_COLUMNS[4] = {{47766, 0x82300, 200}, {47767, 0x84300, 50}, {47768, 0x84300, 60}, {47769, 0x82300, 0}};
 const unsigned SIZE_TEXTS_SECOND[3] = {57788, 57790, 57792};
+const unsigned SIZE_TEXTS_SECOND_TIP[3] = {57787, 57789, 57791};
 
 unsigned Requests(unsigned entryId) {
     return (PartyCliSearchTest(entryId) ? REQUEST_INCOMING : 0u) |
@@ -110,9 +139,12 @@ struct SearchParty {
     uint32_t searchId;
     unsigned requests;
     bool selected;
+    bool tip;                   // the tool-tip variant: no icon, no highlight, no colours
 };
 
 void EntryColour(const SearchParty* e) {
+    if (e->tip)
+        return;
     const bool own = e->searchId == PartyCliGetOwnSearchEntryId();
     const uint32_t colour = own ? (e->selected ? COLOR_OWN_SELECTED : COLOR_OWN)
                                 : (e->selected ? COLOR_OTHER_SELECTED : COLOR_OTHER);
@@ -125,14 +157,36 @@ void EntryRefreshSize(const SearchParty* e, const PartySearchEntry* entry) {
     const unsigned limit = PtGetMissionPartyLimit();
     const unsigned sum = PtGetPartySizeNoHenchmen(0) + entry->valueH;
     const unsigned fit = e->searchId == PartyCliGetOwnSearchEntryId() || sum < limit ? 0 : sum == limit ? 1 : 2;
-    const unsigned text = entry->valueI ? SIZE_TEXTS_SECOND[fit] : SIZE_TEXTS[fit];
-    CtlTextSetCodedText(FrameGetChild(e->frameId, PT_SEARCH_ENTRY_CHILD_SIZE),
-                        TextEncodeIdArgs(text, TEXT_PARAM_NUM1, entry->valueH, TEXT_PARAM_NUM1 + 1, limit,
-                                         TEXT_PARAM_NUM1 + 2, entry->valueI, 0));
+    const unsigned text = !entry->valueI ? SIZE_TEXTS[fit] : e->tip ? SIZE_TEXTS_SECOND_TIP[fit] : SIZE_TEXTS_SECOND[fit];
+    const wchar_t* coded = TextEncodeIdArgs(text, TEXT_PARAM_NUM1, entry->valueH, TEXT_PARAM_NUM1 + 1, limit,
+                                            TEXT_PARAM_NUM1 + 2, entry->valueI, 0);
+    if (e->tip)
+        coded = TextEncodeIdArgs(TEXT_TIP_SIZE, TEXT_PARAM_CODED1, coded, 0);
+    CtlTextSetCodedText(FrameGetChild(e->frameId, PT_SEARCH_ENTRY_CHILD_SIZE), coded);
+}
+
+// The tool tip's line naming a request between the player and this party.
+void EntryTipRequests(const SearchParty* e, const PartySearchEntry* entry) {
+    const unsigned line = FrameGetChild(e->frameId, ENTRY_CHILD_TIP_REQUESTS);
+    if (!line)
+        return;
+    const unsigned text = e->requests == REQUEST_INCOMING   ? (unsigned)TEXT_TIP_INCOMING
+                          : e->requests == REQUEST_OUTGOING ? (unsigned)TEXT_TIP_OUTGOING
+                          : e->requests                     ? (unsigned)TEXT_TIP_BOTH
+                                                            : 0u;
+    if (text)
+        CtlTextSetCodedText(line, TextEncodeIdArgs(text, TEXT_PARAM_STR1, entry->name, 0));
+    FrameShow(line, text != 0);
+}
+
+// The list entry's tool tip: the same procedure builds it from the entry id.
+void EntryAttachTip(const SearchParty* e) {
+    if (!e->tip)
+        FrameSetTip(e->frameId, ENTRY_STYLE_TIP, PtSearchPartyProc, &e->searchId, sizeof(e->searchId));
 }
 
 void EntryIcon(const SearchParty* e) {
-    const unsigned icon = FrameGetChild(e->frameId, PT_SEARCH_ENTRY_CHILD_ICON);
+    const unsigned icon = e->tip ? 0u : FrameGetChild(e->frameId, PT_SEARCH_ENTRY_CHILD_ICON);
     if (!icon)
         return;
     if (e->requests && s_imageList)
@@ -158,8 +212,11 @@ void EntryRefresh(SearchParty* e) {
                       entry->districtRegion == MissionCliGetDistrictRegion();
     const unsigned districtText = same ? (t2 ? TEXT_DISTRICT_SAME_T2 : TEXT_DISTRICT_SAME)
                                        : (t2 ? TEXT_DISTRICT_T2 : TEXT_DISTRICT);
-    CtlTextSetCodedText(FrameGetChild(e->frameId, PT_SEARCH_ENTRY_CHILD_DISTRICT),
-                        TextEncodeIdArgs(districtText, TEXT_PARAM_NUM1, entry->districtNumber, 0));
+    const wchar_t* district = TextEncodeIdArgs(districtText, TEXT_PARAM_NUM1, entry->districtNumber, 0);
+    if (e->tip)
+        district = TextEncodeIdArgs(TEXT_TIP_DISTRICT, TEXT_PARAM_CODED1, district, 0);
+    CtlTextSetCodedText(FrameGetChild(e->frameId, PT_SEARCH_ENTRY_CHILD_DISTRICT), district);
+    EntryTipRequests(e, entry);
     // Another player's words: filtered, then a literal parameter of a
     // plain text, so nothing in them is read as mark-up.
     wchar_t description[PARTY_SEARCH_TEXT_CHARS + 1] = {};
@@ -170,8 +227,9 @@ void EntryRefresh(SearchParty* e) {
     if (description[0] || flagged) {
         const unsigned outer = own ? (flagged ? TEXT_OWN_FLAGGED : TEXT_PLAIN)
                                    : (flagged ? TEXT_OTHER_FLAGGED + (PartyCliGetFlagBit4() ? 1 : 0) : TEXT_PLAIN);
-        const wchar_t* inner =
-            description[0] ? TextEncodeIdArgs(TEXT_DESCRIPTION, TEXT_PARAM_STR1, description, 0) : nullptr;
+        const wchar_t* inner = description[0] ? TextEncodeIdArgs(e->tip ? TEXT_TIP_DESCRIPTION : TEXT_DESCRIPTION,
+                                                                 TEXT_PARAM_STR1, description, 0)
+                                              : nullptr;
         CtlTextSetCodedText(descFrame, inner ? TextEncodeIdArgs(outer, TEXT_PARAM_CODED1, inner, 0)
                                              : TextEncodeId(outer));
         FrameShow(descFrame, 1);
@@ -179,6 +237,48 @@ void EntryRefresh(SearchParty* e) {
         FrameShow(descFrame, 0);
     }
     EntryColour(e);
+    EntryAttachTip(e);
+}
+
+// The tool tip's lines from the top: the leader, the request line when
+// there is one, a line's space, then size, district and description.
+const unsigned TIP_STACK[] = {PT_SEARCH_ENTRY_CHILD_LEADER, ENTRY_CHILD_TIP_REQUESTS, 0,
+                              PT_SEARCH_ENTRY_CHILD_SIZE, PT_SEARCH_ENTRY_CHILD_DISTRICT,
+                              PT_SEARCH_ENTRY_CHILD_DESCRIPTION};
+
+float TipLayout(unsigned frameId, float width, float top, bool place) {
+    const FrameSizeF limits = {width, 0};
+    float y = top;
+    for (unsigned child : TIP_STACK) {
+        if (!child) {
+            y -= FrameGetFontHeight(frameId);
+            continue;
+        }
+        const unsigned frame = FrameGetChild(frameId, child);
+        if (!frame || !FrameIsShown(frame))
+            continue;
+        const float h = FrameCalcDims(frame, &limits).h;
+        y -= h;
+        if (place) {
+            const FramePointF at = {0, y};
+            const FrameSizeF size = {width, h};
+            FrameSetPlacement(frame, &at, &size);
+        }
+    }
+    return top - y;
+}
+
+void TipCreate(SearchParty* e) {
+    const unsigned id = e->frameId;
+    if (const unsigned leader = FrameCreate(id, 0x300, PT_SEARCH_ENTRY_CHILD_LEADER, CtlTextProc, nullptr, nullptr))
+        FrameSetTextStyle(leader, TIP_TEXT_STYLE);
+    if (const unsigned line = FrameCreate(id, 0x300, ENTRY_CHILD_TIP_REQUESTS, CtlTextProc, nullptr, nullptr))
+        FrameShow(line, 0);
+    FrameCreate(id, 0x2300, PT_SEARCH_ENTRY_CHILD_SIZE, CtlTextProc, nullptr, nullptr);
+    FrameCreate(id, 0x2300, PT_SEARCH_ENTRY_CHILD_DISTRICT, CtlTextProc, nullptr, nullptr);
+    FrameCreate(id, 0x300, PT_SEARCH_ENTRY_CHILD_DESCRIPTION, CtlTextProc, nullptr, nullptr);
+    EntryRefresh(e);
+    FramePushClass(id, UiCtlTipProc, 0);
 }
 
 void EntryLayout(const SearchParty* e, float width, float height) {
@@ -338,8 +438,13 @@ void ListRemove(SearchPartyList* l, unsigned entryId) {
 }
 
 void ListCreate(SearchPartyList* l) {
-    const unsigned categories =
-        FrameCreate(l->frameId, 0x300, PT_SEARCH_PARTIES_CHILD_CATEGORIES, CtlFrameListProc, nullptr, nullptr);
+    FrameCreate(l->frameId, 0x300, PT_SEARCH_PARTIES_CHILD_HEADER, PtSearchPartyListHeaderProc, nullptr, L"Header");
+    // The categories scroll in the game's view (its bar on the right);
+    // frame-list messages sent to the view reach its content list.
+    CtlViewCreate content = {0x300, CtlFrameListProc, nullptr};
+    const unsigned categories = FrameCreate(l->frameId,
+                                            0x300 | CTL_VIEW_STYLE_RIGHT_ALIGN | CTL_VIEW_STYLE_SCROLL_ON_RIGHT,
+                                            PT_SEARCH_PARTIES_CHILD_CATEGORIES, UiCtlViewProc, &content, L"Parties");
     for (unsigned n = 0; n < PT_SEARCH_CATEGORIES; ++n) {
         const unsigned category = PtGetSearchOrder(n);
         CtlFrameListAddItem(categories, 0, category, PtSearchPartyCategoryProc, (void*)(uintptr_t)category);
@@ -454,11 +559,21 @@ int PtSearchPartyProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
     case FRAME_MSG_CREATE: {
         if (!hdr->param)
             return 0;
-        const uint32_t searchId = (uint32_t)reinterpret_cast<uintptr_t>(param1 ? *(void**)param1 : nullptr);
-        e = new (std::nothrow) SearchParty{hdr->frameId, searchId, Requests(searchId), false};
+        // A list entry is given the entry id itself, its tool tip a copy of
+        // the 4-byte id.
+        const bool tip = (hdr->styles & ENTRY_STYLE_TIP) != 0;
+        const void* raw = param1 ? *reinterpret_cast<void* const*>(param1) : nullptr;
+        const uint32_t searchId =
+            tip ? (raw ? *static_cast<const uint32_t*>(raw) : 0u) : (uint32_t)reinterpret_cast<uintptr_t>(raw);
+        e = new (std::nothrow)
+            SearchParty{hdr->frameId, searchId, Requests(searchId), false, (hdr->styles & ENTRY_STYLE_TIP) != 0};
         if (!e)
             return 0;
         *hdr->param = e;
+        if (e->tip) {
+            TipCreate(e);
+            return 0;
+        }
         if (const unsigned icon =
                 FrameCreate(hdr->frameId, 0x300, PT_SEARCH_ENTRY_CHILD_ICON, CtlImageListProc, nullptr, nullptr)) {
             FrameSetMouseFlags(icon, 0, ~0u);
@@ -505,18 +620,37 @@ int PtSearchPartyProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2
                      : 0;
         return 0;
     case FRAME_MSG_BUTTON_DOWN:
-        if (const FrameMouseRecord* m = reinterpret_cast<const FrameMouseRecord*>(param1))
-            if (m->button == FRAME_MOUSE_BUTTON0)
-                FrameNotify(hdr->frameId, ENTRY_NOTIFY_PRESS, 0, 0);
+        // A left press selects; a double click (the press's flag) activates.
+        GmCtlSelectionRowButtonDown(hdr->frameId, param1, ENTRY_NOTIFY_PRESS, ENTRY_NOTIFY_DOUBLE);
         return 0;
+    case FRAME_MSG_PLACED:
+        if (e && !e->tip) {
+            // The tip opens away from the nearer screen edge.
+            const FrameRectF rect = FrameGetRect(hdr->frameId);
+            const FrameSizeF root = FrameGetRootSize();
+            if ((rect.x0 + rect.x1) / 2 > root.w / 2)
+                FrameSetTipPlacement(hdr->frameId, 3, 12, 0, 0);
+            else
+                FrameSetTipPlacement(hdr->frameId, 5, 10, 0, 0);
+        }
+        break;
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* c = reinterpret_cast<const FrameClientChangedRecord*>(param1))
-            if (e)
-                EntryLayout(e, c->clientWidth, c->clientHeight);
+            if (e) {
+                if (e->tip)
+                    TipLayout(hdr->frameId, c->clientWidth, c->clientHeight, true);
+                else
+                    EntryLayout(e, c->clientWidth, c->clientHeight);
+            }
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
             if (q->result) {
+                if (e && e->tip) {
+                    const float width = q->availWidth > 0 && q->availWidth < (float)TIP_WIDTH ? q->availWidth : (float)TIP_WIDTH;
+                    *q->result = FrameSizeF{width, TipLayout(hdr->frameId, width, 0, false)};
+                    return 0;
+                }
                 *q->result = FrameSizeF{q->availWidth, (float)ENTRY_HEIGHT};
                 return 0;
             }
@@ -648,13 +782,62 @@ int PtSearchPartyCategoryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             if (c)
-                UiCtlGroupStack(c->frameId, CATEGORY_STACK, 2, r->clientWidth);
+                UiCtlGroupStack(c->frameId, CATEGORY_STACK, 2, r->clientWidth, r->clientHeight);
         break;
     case FRAME_MSG_SIZE_QUERY:
         if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
             if (q->result && c) {
                 const float height = UiCtlGroupStackHeight(c->frameId, CATEGORY_STACK, 2, q->availWidth);
                 *q->result = FrameSizeF{q->availWidth, height};
+                return 0;
+            }
+        break;
+    default:
+        break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+int PtSearchPartyListHeaderProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+        const unsigned id = hdr->frameId;
+        FrameSetTextStyle(id, HEADER_TEXT_STYLE);
+        if (const unsigned bar = FrameCreate(id, 0x300, PT_SEARCH_HEADER_CHILD_BAR, FrameDefProc, nullptr, L"Bar")) {
+            FramePushClass(bar, UiCtlPanelProc, 0);
+            FrameSetLayer(bar, -1);
+            FrameSetMouseFlags(bar, 0, ~0u);
+        }
+        for (unsigned n = 0; n < 4; ++n)
+            if (const unsigned text = FrameCreate(id, HEADER_COLUMNS[n].style, PT_SEARCH_HEADER_CHILD_LEADER + n,
+                                                  CtlTextProc, nullptr, nullptr)) {
+                CtlTextSetCodedText(text, TextEncodeId(HEADER_COLUMNS[n].text));
+                FrameSetMouseFlags(text, 0, ~0u);
+            }
+        return 0;
+    }
+    case FRAME_MSG_CLIENT_CHANGED:
+        if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1)) {
+            const FramePointF barAt = {0, 0};
+            const FrameSizeF barSize = {r->clientWidth, r->clientHeight};
+            FrameSetPlacement(FrameGetChild(hdr->frameId, PT_SEARCH_HEADER_CHILD_BAR), &barAt, &barSize);
+            // The columns of the entries: after the icon's indent, 200, 50,
+            // 60 and the rest, 2 apart, cut short where the row is narrower.
+            float x = HEADER_INDENT;
+            for (unsigned n = 0; n < 4; ++n) {
+                const float room = r->clientWidth > x ? r->clientWidth - x : 0;
+                const float w = n < 3 && HEADER_COLUMNS[n].width < room ? HEADER_COLUMNS[n].width : room;
+                const FramePointF at = {x, 0};
+                const FrameSizeF size = {w, r->clientHeight};
+                FrameSetPlacement(FrameGetChild(hdr->frameId, PT_SEARCH_HEADER_CHILD_LEADER + n), &at, &size);
+                x += w + 2;
+            }
+        }
+        break;
+    case FRAME_MSG_SIZE_QUERY:
+        if (const FrameSizeQuery* q = reinterpret_cast<const FrameSizeQuery*>(param1))
+            if (q->result) {
+                *q->result = FrameSizeF{q->availWidth, FrameGetFontHeight(hdr->frameId) + 6};
                 return 0;
             }
         break;
@@ -734,8 +917,17 @@ int PtSearchPartyListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t pa
     case FRAME_MSG_CLIENT_CHANGED:
         if (const FrameClientChangedRecord* r = reinterpret_cast<const FrameClientChangedRecord*>(param1))
             if (l) {
+                // The header row across the top, the categories' view under it.
+                const unsigned header = FrameGetChild(l->frameId, PT_SEARCH_PARTIES_CHILD_HEADER);
+                const FrameSizeF limits = {r->clientWidth, 0};
+                float headerHeight = header ? FrameCalcDims(header, &limits).h : 0;
+                if (headerHeight > r->clientHeight)
+                    headerHeight = r->clientHeight;
+                const FramePointF headerAt = {0, r->clientHeight - headerHeight};
+                const FrameSizeF headerSize = {r->clientWidth, headerHeight};
+                FrameSetPlacement(header, &headerAt, &headerSize);
                 const FramePointF at = {0, 0};
-                const FrameSizeF size = {r->clientWidth, r->clientHeight};
+                const FrameSizeF size = {r->clientWidth, r->clientHeight - headerHeight};
                 FrameSetPlacement(ListCategories(l), &at, &size);
             }
         break;

@@ -2,7 +2,9 @@
 // connection's friend events: entries placed by category and status (a
 // friend going offline moves from group 0 to group 1, in name order), the
 // status list's rows, the ignore list's limit (still enforced after a
-// header click) and the re-authentication frame while not logged in.
+// header click) and the re-authentication frame while not logged in; the
+// name texts with the character name and the map, and the hover colour of
+// the names a click acts on ("friends.bmp").
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -15,16 +17,29 @@
 #include "engine/event/event.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcauth.h"
+#include "base/rtl/array.h"
+#include "engine/controls/ctltext.h"
+#include "qv/const/constmission.h"
 #include "qv/friend/friendapi.h"
 #include "qv/ui/game/gmfriends.h"
 #include "qv/ui/uictlsmall.h"
+#include "engine/frame/frameform.h"
 #include "support/testsupport.h"
+#include "support/testuidata.h"
 #include "tests/qv/ui/game/gmviewtest.h"
 
 namespace {
 
+enum : unsigned { FRIENDS_HARBOUR = 12, FRIENDS_HARBOUR_NAME = 900 };
+
 class QvUiGmFriends : public GmViewScreenTest {
 protected:
+    QvUiGmFriends() { m_stringsPerFile = 4096; }
+    void BeforeWorld() override {
+        ASSERT_TRUE(TestLoadForms(m_dir.file(L"friendsforms.txt"),
+                                  L"[GmView]\r\nDefSize=1024,768\r\n" + std::wstring(TestUiChatPartyForms()) + TestUiGroupHeaderForm()));
+    }
+    void AfterWorld() override { FormResetAll(); }
     void BeforeGame() override {
         FriendStart();
     }
@@ -33,6 +48,7 @@ protected:
             if (frame && FrameIsValid(frame))
                 FrameDestroy(frame);
         FriendTableReset();
+        ConstMissionSetTestRecord(FRIENDS_HARBOUR, nullptr);
     }
     template <class T>
     void Post(unsigned code, const T& record) {
@@ -46,12 +62,35 @@ protected:
         wcsncpy(r.charName, name, 19);
         Post(GC_CODE_FRIEND, r);
     }
-    void Presence(const wchar_t* name, uint32_t status) {
+    void Presence(const wchar_t* name, uint32_t status, const wchar_t* character = nullptr) {
         GcAuthNotice44 r = {};
         wcsncpy(r.name1, name, 19);
-        wcsncpy(r.name2, name, 19);
+        wcsncpy(r.name2, character ? character : name, 19);
         r.value = status;
         Post(GC_CODE_AUTH_NOTICE_44, r);
+    }
+    // The login server names the map a friend is in.
+    void InMap(const wchar_t* name, uint32_t mapId) {
+        GcFriendNotice r = {};
+        wcsncpy(r.name, name, 19);
+        r.values[0] = mapId;
+        Post(GC_CODE_FRIEND_NOTICE_A, r);
+    }
+    unsigned EntryFrame(unsigned group, const wchar_t* name) {
+        const FriendEntry* e = FriendFindByName(name);
+        return e ? CtlFrameListGetItemFrameId(FrameGetChild(Group(group), GM_FRIENDS_GROUP_CHILD_ENTRIES), e->friendId)
+                 : 0;
+    }
+    std::wstring NameText(unsigned entry) {
+        TArray<wchar_t> text;
+        CtlTextGetText(FrameGetChild(entry, GM_FRIENDS_ENTRY_CHILD_NAME), &text);
+        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+    }
+    uint32_t NameColour(unsigned entry) {
+        uint32_t colour = 0;
+        FrameSendMessage(FrameGetChild(entry, GM_FRIENDS_ENTRY_CHILD_NAME), CTLTEXT_MSG_GET_COLOR, 0,
+                         (uintptr_t)&colour);
+        return colour;
     }
     unsigned Group(unsigned group) {
         return FrameGetChild(m_list, GM_FRIENDS_GROUP_CODE_FIRST + group);
@@ -232,4 +271,65 @@ TEST_F(QvUiGmFriends, RenameDialogChecksAndTheServersAnswer) {
     Step();
     EXPECT_TRUE(log.Saw(L"the entry to rename is gone"));
     FrameDestroy(second);
+}
+
+// Name texts: the character name beside the friend name where they differ
+// (groups 0, 3 and 4), the map's name after it; an offline friend's map is
+// not named, nor is a map the mission table does not hold (logged).  The
+// name of an online friend, which a click whispers to, lights up under the
+// mouse; an offline friend's does not.
+TEST_F(QvUiGmFriends, NamesWithMapAndHover) {
+    enum : unsigned { HARBOUR = FRIENDS_HARBOUR, HARBOUR_NAME = FRIENDS_HARBOUR_NAME };
+    std::vector<std::wstring> strings(4096);
+    strings[8] = L"%str1%";
+    strings[489] = L"%str1% (%str2%)";
+    strings[2067] = L"%str1% - %str2%";
+    strings[HARBOUR_NAME] = L"Harbour";
+    strings[486] = L"Online";
+    strings[487] = L"Offline";
+    strings[488] = L"Ignored";
+    strings[490] = L"Status:";
+    strings[494] = L"Online";
+    SetStrings(0, strings);
+    ConstMission harbour = *ConstMissionGet(0);
+    harbour.nameTextId = HARBOUR_NAME;
+    ConstMissionSetTestRecord(HARBOUR, &harbour);
+
+    ServerEntry(1, L"Fay", 5);
+    ServerEntry(1, L"Cal", 6);
+    ServerEntry(1, L"Dee", 7);
+    FriendAddByName(L"Ned", L"Ned", 4);
+    Step();
+    Presence(L"Fay", 1, L"Faye Light");
+    Presence(L"Dee", 1);
+    Step();
+    InMap(L"Fay", HARBOUR);
+    InMap(L"Cal", HARBOUR);
+    InMap(L"Ned", HARBOUR);
+    TestLogLines log;
+    InMap(L"Dee", 5000);
+    Step();
+    m_list = Create("FriendsList", GmFriendsListProc, {520, 60, 900, 700});
+    const unsigned fay = EntryFrame(0, L"Fay"), cal = EntryFrame(1, L"Cal"), dee = EntryFrame(0, L"Dee"),
+                   ned = EntryFrame(4, L"Ned");
+    ASSERT_TRUE(fay && cal && dee && ned);
+    ASSERT_TRUE(StepUntil([&] { return !NameText(fay).empty() && !NameText(cal).empty(); }));
+    EXPECT_EQ(L"Fay (Faye Light) - Harbour", NameText(fay));
+    EXPECT_EQ(L"Cal", NameText(cal));
+    EXPECT_EQ(L"Ned - Harbour", NameText(ned));
+    EXPECT_EQ(L"Dee", NameText(dee));
+    EXPECT_TRUE(log.Saw(L"is in map 5000, which is unknown"));
+
+    EXPECT_EQ(0xFFFFEAB8u, NameColour(fay));
+    EXPECT_EQ(0xFFA0A0A0u, NameColour(cal));
+    // The pointer comes into the window, then onto the rows.
+    MouseMove(CentreOf(m_list).x, CentreOf(m_list).y);
+    MouseMove(CentreOf(fay).x, CentreOf(fay).y);
+    EXPECT_TRUE(StepUntil([&] { return NameColour(fay) == 0xFFFFF5DFu; })) << FrameGetMouseFrame();
+    EXPECT_TRUE(SaveScreen(Screen(), "friends.bmp"));
+    MouseMove(CentreOf(cal).x, CentreOf(cal).y);
+    EXPECT_TRUE(StepUntil([&] { return FrameGetMouseFrame() == cal; }));
+    EXPECT_EQ(0xFFFFEAB8u, NameColour(fay));
+    EXPECT_EQ(0xFFA0A0A0u, NameColour(cal));
+    MouseLeave();
 }

@@ -12,12 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/array.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlpage.h"
+#include "engine/controls/ctltext.h"
+#include "engine/controls/ctlview.h"
+#include "engine/dialog/dlgmsg.h"
 #include "engine/frame/frameform.h"
+#include "engine/frame/frametip.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/char/cli/charclibuff.h"
 #include "qv/char/cli/charcliagentmsg.h"
@@ -25,6 +30,7 @@
 #include "qv/char/cli/charclion.h"
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/mission/cli/missionobserve.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcontext.h"
@@ -32,6 +38,7 @@
 #include "qv/ui/game/party/ptbattleguide.h"
 #include "qv/ui/game/party/ptsearch.h"
 #include "qv/ui/uictl.h"
+#include "qv/ui/uictlsmall.h"
 #include "support/testuidata.h"
 #include "tests/qv/ui/game/gmviewtest.h"
 
@@ -46,19 +53,37 @@ enum : unsigned {
     PSR_DISTRICT = 3,
 };
 
+const uint32_t BATTLE_ICON_COLOURS[4] = {0xFFC02020u, 0xFF20C020u, 0xFF2020C0u, 0xFFC0C020u};
+
 class QvUiGmPartySearch : public GmViewScreenTest {
 protected:
     QvUiGmPartySearch() { m_stringsPerFile = 80000; }
     void BeforeWorld() override {
         std::vector<std::wstring> strings(80000);
         strings[1222] = L"%str1%%str2%";
+        // The parties page's words, for its picture.
+        const struct {
+            unsigned id;
+            const wchar_t* text;
+        } words[] = {{47766, L"Leader"}, {47767, L"Size"}, {47768, L"District"}, {47769, L"Description"},
+                     {52271, L"%num1%/%num2%"}, {52272, L"%num1%/%num2%"}, {52273, L"%num1%/%num2%"},
+                     {52269, L"D%num1%"}, {52270, L"D%num1%"}, {57736, L"%str1%"}, {8, L"%str1%"},
+                     {57784, L"Hard"}, {57785, L"Trade"}, {57884, L"%str1% %num1%"},
+                     {57770, L"%str1% asks you"}, {57771, L"You asked %str1%"}, {57772, L"Both asked"},
+                     {57778, L"Size %str1%"}, {57776, L"District %str1%"}, {57775, L"'%str1%'"},
+                     {59807, L"Battle of %str1%"}, {59797, L"%str1% cup"}, {5003, L"Spring"}};
+        for (const auto& w : words)
+            strings[w.id] = w.text;
         SetStrings(0, strings);
         const std::wstring forms = m_dir.file(L"searchforms.txt");
-        ASSERT_TRUE(TestLoadForms(forms, L"[GmView]\r\nDefSize=1024,768\r\n" + std::wstring(TestUiChatPartyForms())));
+        ASSERT_TRUE(TestLoadForms(forms, L"[GmView]\r\nDefSize=1024,768\r\n" + std::wstring(TestUiChatPartyForms()) + TestUiGroupHeaderForm()));
         // The request icons: incoming green, outgoing blue, both yellow.
         ASSERT_TRUE(TestWriteArt(PT_SEARCH_ART_REQUEST_ICONS, 128, 16, [](unsigned x, unsigned) {
             return x < 32 ? 0xFF20C040u : x < 64 ? 0xFF2060E0u : 0xFFE0C020u;
         }));
+        // The battle guide's four row icons, a colour each.
+        ASSERT_TRUE(TestWriteCellArt(PT_BATTLE_ART_ICONS, 128, 128, 64, 64,
+                                     [](unsigned cell) { return BATTLE_ICON_COLOURS[cell & 3]; }));
     }
     void BeforeGame() override {
         GmContextCreate();
@@ -84,6 +109,7 @@ protected:
         CharCliGetContext()->heroPool.Clear();
         CharCliGetContext()->listedAgents.Clear();
         ConstMissionSetTestRecord(PSR_MISSION, nullptr);
+        MsnTournClear(MissionCliGetContext());
         GcSetTerritoryValue(m_territory);
         PrefSetFlag(PT_SEARCH_PREF_ALL_LANGUAGES, m_allLanguages);
         GmContextDestroy();
@@ -444,4 +470,249 @@ TEST_F(QvUiGmPartySearch, ScreenshotPartySearch) {
     ASSERT_NE(0u, row);
     EXPECT_TRUE(FrameIsVisible(row));
     EXPECT_TRUE(SaveScreen(Screen(), "party_search.bmp"));
+}
+
+// The parties page's header row names the entries' columns over them, and
+// a board longer than the page scrolls in its view; a collapsed category
+// gives its room back.
+TEST_F(QvUiGmPartySearch, HeaderRowOverColumnsAndScrolling) {
+    MakeOwnParty();
+    std::vector<TestGameServer::SearchEntry> entries;
+    for (uint32_t id = 1; id <= 40; ++id)
+        entries.push_back(Entry(id, 1, 1, PSR_REGION, id));
+    Board(entries);
+    ASSERT_NE(0u, Open(PT_SEARCH_LIST_PARTIES));
+    for (int i = 0; i < 4; ++i)
+        Step();
+    const unsigned page = Page(PT_SEARCH_LIST_PARTIES);
+    const unsigned header = FrameGetChild(page, PT_SEARCH_PARTIES_CHILD_HEADER);
+    const unsigned view = FrameGetChild(page, PT_SEARCH_PARTIES_CHILD_CATEGORIES);
+    ASSERT_NE(0u, header);
+    EXPECT_GE(RectOf(header).y0, RectOf(view).y1 - 0.5f) << "the header stands over the view";
+    const unsigned row = CtlFrameListGetItemFrameId(CategoryList(1), 1);
+    ASSERT_NE(0u, row);
+    const unsigned rowChildren[4] = {PT_SEARCH_ENTRY_CHILD_LEADER, PT_SEARCH_ENTRY_CHILD_SIZE,
+                                     PT_SEARCH_ENTRY_CHILD_DISTRICT, PT_SEARCH_ENTRY_CHILD_DESCRIPTION};
+    for (unsigned n = 0; n < 4; ++n) {
+        const FrameRectF title = RectOf(FrameGetChild(header, PT_SEARCH_HEADER_CHILD_LEADER + n));
+        const FrameRectF column = RectOf(FrameGetChild(row, rowChildren[n]));
+        EXPECT_NEAR(column.x0, title.x0, 1.0f) << n;
+        if (n < 3) {
+            EXPECT_NEAR(column.x1, title.x1, 1.0f) << n;
+        }
+    }
+    CtlViewScrollInfo bar = {};
+    CtlViewGetScrollInfo3(view, &bar);
+    EXPECT_GT(bar.max - bar.min, 0) << "40 rows scroll";
+    // Collapsed, the category's rows go and the bar with them.
+    const unsigned category = CtlFrameListGetItemFrameId(view, 1);
+    FrameNotify(FrameGetChild(category, PT_SEARCH_CATEGORY_CHILD_HEADER), UI_CTL_GROUP_HEADER_NOTIFY_OPEN, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        Step();
+    EXPECT_FALSE(FrameIsShown(CategoryList(1)));
+    EXPECT_EQ(1u, PrefGetFlag(PtSearchCategoryPrefFlag(1)));
+    CtlViewGetScrollInfo3(view, &bar);
+    EXPECT_LE(bar.max - bar.min, 0);
+    FrameNotify(FrameGetChild(category, PT_SEARCH_CATEGORY_CHILD_HEADER), UI_CTL_GROUP_HEADER_NOTIFY_OPEN, 1, 0);
+    EXPECT_EQ(0u, PrefGetFlag(PtSearchCategoryPrefFlag(1)));
+}
+
+// Resting on an entry opens its tool tip, built by the entry's procedure:
+// the leader, the request line naming who asked, then size, district and
+// the description quoted; no request, no request line.
+TEST_F(QvUiGmPartySearch, EntryToolTip) {
+    MakeOwnParty();
+    Board({Entry(1, 1, 3, PSR_REGION, 1, L"Farming"), Entry(2, 1, 2, PSR_REGION, 2, L"Hard <b>mode</b>"),
+           Entry(3, 2, 4, PSR_REGION, 3, L"")});
+    Own(1);
+    m_server.SendSearchRequest(2, 1);
+    ASSERT_TRUE(m_session->RunUntil([] { return PartyCliSearchTest(2) != 0; }));
+    ASSERT_NE(0u, Open(PT_SEARCH_LIST_PARTIES));
+    Step();
+    auto tipOver = [&](unsigned row) {
+        unsigned tip = 0;
+        MouseMove(CentreOf(m_window).x, CentreOf(m_window).y);
+        for (int i = 0; i < 3 && !tip; ++i) {
+            MouseMove(CentreOf(row).x, CentreOf(row).y);
+            StepUntil([&] { return (tip = FrameGetChild(0, FRAME_TIP_CHILD_ID)) != 0; }, 40);
+        }
+        return tip;
+    };
+    auto text = [](unsigned frame) {
+        TArray<wchar_t> t;
+        CtlTextGetText(frame, &t);
+        return t.Count() ? std::wstring(t.Ptr()) : std::wstring();
+    };
+    const unsigned row2 = CtlFrameListGetItemFrameId(CategoryList(1), 2);
+    ASSERT_TRUE(FrameHasTip(row2));
+    const unsigned tip = tipOver(row2);
+    ASSERT_NE(0u, tip) << "no tip over the entry";
+    const unsigned line = FrameGetChild(tip, 2);
+    ASSERT_TRUE(StepUntil([&] { return !text(line).empty() && !text(FrameGetChild(tip, 5)).empty(); }));
+    EXPECT_TRUE(FrameIsShown(line));
+    EXPECT_EQ(L"Leader asks you", text(line));
+    EXPECT_EQ(L"Size 2/8", text(FrameGetChild(tip, PT_SEARCH_ENTRY_CHILD_SIZE)));
+    EXPECT_EQ(L"'Hard <b>mode</b>'", text(FrameGetChild(tip, PT_SEARCH_ENTRY_CHILD_DESCRIPTION)));
+    EXPECT_EQ(0u, FrameGetChild(tip, PT_SEARCH_ENTRY_CHILD_ICON));
+    const FrameRectF leader = RectOf(FrameGetChild(tip, PT_SEARCH_ENTRY_CHILD_LEADER));
+    EXPECT_LE(leader.x1 - leader.x0, 400.5f);
+    EXPECT_TRUE(SaveScreen(Screen(), "party_search_tip.bmp"));
+
+    const unsigned other = tipOver(CtlFrameListGetItemFrameId(CategoryList(2), 3));
+    ASSERT_NE(0u, other);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(other, 2)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(other, PT_SEARCH_ENTRY_CHILD_DESCRIPTION)));
+    MouseLeave();
+}
+
+// Battle rows carry their kind's icon (type 0 the second picture, 10 the
+// third, tournaments the fourth).  A tournament battle asks first: the
+// question names the tournament and nothing goes out until it is
+// confirmed, which joins with an empty name and closes; a new battle list
+// without the tournament's battle takes the question away.
+TEST_F(QvUiGmPartySearch, BattleGuideIconsAndTournamentConfirmation) {
+    enum : uint32_t { CUP = 9 };
+    m_record.type = 4;
+    ConstMissionSetTestRecord(PSR_MISSION, &m_record);
+    MakeOwnParty();
+    TestGameServer::Tournament cup;
+    cup.id = CUP;
+    cup.type = 1;
+    cup.nameText = 5003;
+    m_server.SendTournBatchBegin();
+    m_server.SendTournament(cup);
+    m_server.SendTournEntry(CUP, 1, 1, L"Ours");     // the party takes part: its battle is listed
+    m_server.SendTournBatchEnd();
+    m_server.SendBattleSelectOpen();
+    m_server.SendBattle(20, 7, L"", 0, CUP);
+    m_server.SendBattle(21, 0);
+    m_server.SendBattle(22, 10);
+    m_server.SendBattle(23, 2, L"Reds");
+    ASSERT_TRUE(m_session->RunUntil(
+        [] { return PartyCliFindBattle(22) != nullptr && MissionCliGetTournType(CUP) != 0; }));
+    m_window = Create("Battle", GmPartyBattleProc, {100, 60, 700, 560});
+    for (int i = 0; i < 4; ++i)
+        Step();
+    const unsigned list = FrameGetChild(m_window, PT_BATTLE_CHILD_LIST);
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(SaveScreen(screen, "battle_guide.bmp"));
+    const struct {
+        uint32_t battle;
+        unsigned icon;
+    } icons[] = {{20, 3}, {21, 1}, {22, 2}, {23, 0}};
+    for (const auto& k : icons) {
+        const unsigned icon = FrameGetChild(CtlFrameListGetItemFrameId(list, k.battle), PT_BATTLE_ROW_CHILD_ICON);
+        ASSERT_NE(0u, icon) << k.battle;
+        EXPECT_TRUE(FrameIsVisible(icon)) << k.battle;
+        EXPECT_EQ(BATTLE_ICON_COLOURS[k.icon] & 0xFFFFFF, PixelAt(screen, CentreOf(icon).x, CentreOf(icon).y) & 0xFFFFFF)
+            << k.battle;
+    }
+    // The battle's name and the tournament's name in the titles.
+    auto title = [&](uint32_t battle) {
+        TArray<wchar_t> t;
+        CtlTextGetText(FrameGetChild(CtlFrameListGetItemFrameId(list, battle), PT_BATTLE_ROW_CHILD_TITLE), &t);
+        return t.Count() ? std::wstring(t.Ptr()) : std::wstring();
+    };
+    EXPECT_EQ(L"Battle of Reds", title(23));
+    EXPECT_EQ(L"Spring cup", title(20));
+
+    const unsigned join = FrameGetChild(m_window, PT_BATTLE_CHILD_JOIN);
+    CtlFrameListSelectItem(list, 20);
+    ASSERT_TRUE(FrameIsEnabled(join));
+    FrameNotify(join, CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    unsigned box = FrameGetChild(m_window, PT_BATTLE_CHILD_CONFIRM);
+    ASSERT_NE(0u, box);
+    EXPECT_EQ((uintptr_t)CUP, FrameGetUserData(box));
+    EXPECT_EQ(0u, Sent(172)) << "nothing goes out before the answer";
+    // A second press replaces the question rather than stacking another.
+    FrameNotify(join, CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    EXPECT_FALSE(FrameIsValid(box));
+    box = FrameGetChild(m_window, PT_BATTLE_CHILD_CONFIRM);
+    ASSERT_NE(0u, box);
+    FrameNotify(box, DLG_MSG_NOTIFY_BTN_6, 0, 0);
+    ASSERT_EQ(1u, Sent(172));
+    EXPECT_EQ(20u, m_server.Last(172).U32(4));
+    EXPECT_EQ(std::wstring(), m_server.Last(172).Text(8));
+    EXPECT_FALSE(FrameIsValid(m_window));
+
+    // Asked again; the battle goes before the answer: so does the question.
+    m_window = Create("Battle", GmPartyBattleProc, {100, 60, 700, 560});
+    Step();
+    CtlFrameListSelectItem(FrameGetChild(m_window, PT_BATTLE_CHILD_LIST), 20);
+    FrameNotify(FrameGetChild(m_window, PT_BATTLE_CHILD_JOIN), CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    box = FrameGetChild(m_window, PT_BATTLE_CHILD_CONFIRM);
+    ASSERT_NE(0u, box);
+    m_server.SendBattlesCleared();
+    m_server.SendBattle(21, 0);
+    ASSERT_TRUE(m_session->RunUntil([&] { return !FrameIsValid(box); }));
+    EXPECT_TRUE(FrameIsValid(m_window));
+    EXPECT_EQ(1u, Sent(172));
+}
+
+// A double click on a list's entry presses the list's main button: a hero
+// is added, a party is asked (posting the own entry with it as target), a
+// battle is joined.  The frame system reports the double click as the
+// press's flag.
+TEST_F(QvUiGmPartySearch, DoubleClicksPressTheMainButton) {
+    auto doubleClick = [&](unsigned frame) {
+        const FramePointF at = CentreOf(frame);
+        MouseMove(at.x, at.y);
+        GameWindowTest::Click(at.x, at.y);
+        MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, at.x, at.y);
+        MouseUpMsg(WM_LBUTTONUP, MK_LBUTTON, at.x, at.y);
+    };
+    const uint32_t equip[5] = {}, colors[5] = {}, values[5] = {2, 0, 0, 0, 0};
+    HeroDataAdd(1, 20, values, 0, 0, equip, colors, L"");
+    MakeOwnParty();
+    Board({Entry(1, 1, 2), Entry(2, 1, 3)});
+    ASSERT_NE(0u, Open(PT_SEARCH_LIST_HEROES));
+    MouseMove(CentreOf(m_window).x, CentreOf(m_window).y);   // the pointer comes into the window
+    const unsigned heroes = FrameGetChild(Page(PT_SEARCH_LIST_HEROES), 0);
+    doubleClick(CtlFrameListGetItemFrameId(heroes, 1));
+    ASSERT_EQ(1u, Sent(33));
+
+    FrameNotify(FrameGetChild(FrameGetChild(m_window, PT_SEARCH_CHILD_PAGES), ~(unsigned)PT_SEARCH_LIST_PARTIES),
+                CTL_BTN_NOTIFY_CLICKED, 0, 0);
+    Step();
+    doubleClick(CtlFrameListGetItemFrameId(CategoryList(1), 2));
+
+    ASSERT_EQ(1u, Sent(178));
+    EXPECT_EQ(2u, m_server.Last(178).U32(72));
+    FrameDestroy(m_window);
+
+    m_record.type = 4;
+    ConstMissionSetTestRecord(PSR_MISSION, &m_record);
+    m_server.SendBattleSelectOpen();
+    m_server.SendBattle(30, 0);
+    m_server.SendBattle(31, 10);
+    ASSERT_TRUE(m_session->RunUntil([] { return PartyCliFindBattle(31) != nullptr; }));
+    m_window = Create("Battle", GmPartyBattleProc, {100, 60, 700, 560});
+    Step();
+    const unsigned list = FrameGetChild(m_window, PT_BATTLE_CHILD_LIST);
+    doubleClick(CtlFrameListGetItemFrameId(list, 31));     // type 10: join stays disabled
+    EXPECT_EQ(0u, Sent(172));
+    ASSERT_TRUE(FrameIsValid(m_window));
+    doubleClick(CtlFrameListGetItemFrameId(list, 30));
+    ASSERT_EQ(1u, Sent(172));
+    EXPECT_EQ(30u, m_server.Last(172).U32(4));
+    EXPECT_FALSE(FrameIsValid(m_window));
+}
+
+// Heroes from the server (0x73 {hero, level, primary, secondary, ...}):
+// the two bytes after the level are the pool record's professions, by
+// which the heroes page and the hero-add list order them.
+TEST_F(QvUiGmPartySearch, HeroProfessionsFromTheServer) {
+    const struct {
+        uint32_t hero, primary, secondary;
+    } heroes[] = {{4, 6, 2}, {5, 1, 3}, {6, 0, 0}, {7, 3, 0}};
+    for (const auto& h : heroes)
+        Deliver({0x73, h.hero, 15, h.primary, h.secondary, 0, 0, 0, 0});
+    for (const auto& h : heroes) {
+        const HeroData* data = CharCliFindHeroById(h.hero);
+        ASSERT_NE(nullptr, data) << h.hero;
+        EXPECT_EQ(h.primary, data->values[HERO_VALUE_PRIMARY]) << h.hero;
+        EXPECT_EQ(h.secondary, data->values[HERO_VALUE_SECONDARY]) << h.hero;
+    }
+    ASSERT_NE(0u, Open(PT_SEARCH_LIST_HEROES));
+    EXPECT_EQ((std::vector<unsigned>{5, 7, 4}), Codes(FrameGetChild(Page(PT_SEARCH_LIST_HEROES), 0), true));
 }
