@@ -27,7 +27,6 @@
 #include "engine/frame/frameform.h"
 #include "engine/frame/framefont.h"
 #include "engine/frame/frameimage.h"
-#include "engine/frame/framekey.h"
 #include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"

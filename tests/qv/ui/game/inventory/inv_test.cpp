@@ -478,11 +478,12 @@ TEST_F(QvUiGmInventory, MouseDragMovesAnItemAndHoverKeepsTheSourcePage) {
     for (const auto& k : backs) {
         const FramePointF c = CentreOf(BarSlot(k.position));
         const uint32_t seen = PixelAt(screen, c.x, c.y) & 0xFFFFFF;
-        if (k.kind >= 0)
+        if (k.kind >= 0) {
             EXPECT_EQ(TestUiInventoryColour(157728, (unsigned)k.kind) & 0xFFFFFF, seen) << k.position;
-        else
+        } else {
             for (unsigned kind = 0; kind < 20; ++kind)
                 EXPECT_NE(TestUiInventoryColour(157728, kind) & 0xFFFFFF, seen) << k.position << " " << kind;
+        }
     }
     // The page's tile shows between the slots, not at their centres.
     const FramePointF between = {(r0.x1 + r1.x0) / 2, (r0.y0 + r0.y1) / 2};
@@ -612,10 +613,11 @@ TEST_F(QvUiGmInventory, DoubleClickUsesOrOpens) {
             return picture.size() == 32 * 32 && picture[4 * 32 + 4] == pointer && picture[24 * 32 + 24] == badge &&
                    picture[24 * 32 + 4] == k.lowerLeft;
         })) << k.what;
-        if (picture.size() == 32 * 32)
+        if (picture.size() == 32 * 32) {
             EXPECT_EQ(std::vector<uint32_t>({pointer, badge, k.lowerLeft}),
                       std::vector<uint32_t>({picture[4 * 32 + 4], picture[24 * 32 + 24], picture[24 * 32 + 4]}))
                 << k.what;
+        }
     }
     FrameDragCancel();
     ASSERT_TRUE(StepUntil([&] { return !(State(PageSlot(0, 6)).flags & INV_SLOT_DRAGGED); }));
