@@ -4,7 +4,9 @@
 // by the free points and the map; ranks take their colour from base and
 // effective rank (a negative rank shown as 0, below); a click goes to the
 // client, which applies it at once, and the list redraws from the client's
-// broadcasts; the tip's sections follow its styles.
+// broadcasts; the tip's sections follow its styles; on the device each
+// button shows its state's image and its label in the state's colour,
+// centred on the image with the state's offset ("attribute_list.bmp").
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -6,7 +6,8 @@
 // record or their totals, first and last flags, bars of available against
 // maximum); the titles page (one row per non-empty track, the title order,
 // the check box hidden below the display tier, requests 95 {track} and
-// 96 sent to the game server); "attributes.bmp".
+// 96 sent to the game server); "attributes.bmp" in the dialog frame the
+// window table gives the window (body and title art checked).
 #include <gtest/gtest.h>
 
 #include <string>
