@@ -1451,9 +1451,16 @@ uint32_t TestUiInventoryColour(unsigned fileId, unsigned cell) {
 
 bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsigned, unsigned, unsigned,
                                                       const std::function<uint32_t(unsigned)>&)>& writeCells) {
-    // The slot backgrounds: 20 cells of 52 x 64 in a 260 x 256 picture.
+    // The slot backgrounds: 20 cells of 52 x 64 on a page the image list
+    // takes as 260 x 256.  The renderer takes only sides that are powers
+    // of two, so the picture is 256 x 256 and the page's 260 units span
+    // its width: texel column X holds the cell under page unit
+    // (X + 0.5) x 260 / 256 (written as cells one texel wide).
     for (unsigned file : {157726u, 157728u})
-        if (!writeCells(file, 260, 256, 52, 64, [file](unsigned cell) { return TestUiInventoryColour(file, cell); }))
+        if (!writeCells(file, 256, 256, 1, 64, [file](unsigned cell) {
+                const unsigned column = (2 * (cell % 256) + 1) * 260 / 512 / 52, row = cell / 256;
+                return TestUiInventoryColour(file, row * 5 + column);
+            }))
             return false;
     // The salvage window's pictures (three of 64 x 64) and its entries'
     // (a grid of 64 x 64 cells, image 3 the materials).
@@ -1461,10 +1468,18 @@ bool TestUiWriteInventoryArt(const std::function<bool(unsigned, unsigned, unsign
         return false;
     if (!writeCells(175137, 256, 256, 64, 64, [](unsigned cell) { return TestUiInventoryColour(175137, cell); }))
         return false;
-    // The trash and every cursor and use picture (the page tile is the
-    // panel art the skins already have).
-    for (unsigned file : {122676u, 134684u, 9075u, 8957u, 89820u, 9085u, 111825u, 265534u, 152353u, 9079u})
+    // The trash and every cursor picture (the page tile is the panel art
+    // the skins already have).
+    for (unsigned file : {122676u, 134684u, 9075u, 8957u, 9085u, 111825u, 265534u})
         if (!writeCells(file, 32, 32, 32, 32, [file](unsigned) { return TestUiInventoryColour(file, 0); }))
+            return false;
+    // The pictures laid over a pointer, clear elsewhere so that the pointer
+    // shows around them: the refusal mark in the lower left quarter, the
+    // pictures of a use in the lower right one.
+    const struct { unsigned file, cell; } layers[] = {{89820, 2}, {152353, 3}, {9079, 3}};
+    for (const auto& l : layers)
+        if (!writeCells(l.file, 32, 32, 16, 16,
+                        [&l](unsigned cell) { return cell == l.cell ? TestUiInventoryColour(l.file, 0) : 0u; }))
             return false;
     // The equipment panel's backgrounds (player 134757, hero 229440), the
     // visibility icons (157730: 8 of 24 x 24) and backgrounds (157732: 2),

@@ -78,7 +78,8 @@ const wchar_t* TestUiCharCreateForms();
 // The gold editor's form ("GmGoldEdit").
 const wchar_t* TestUiGoldForms();
 // The inventory window's form "Inventory-Bags"; its art (slot backgrounds
-// 157726 and 157728 in 20 cells, the trash, the cursors and use
+// 157726 and 157728 in 20 cells of the 260 x 256 page, on a 256 x 256
+// picture, the trash, the cursors and use
 // pictures), each file a distinct solid colour per cell, written with
 // the writer given (the screen harness's TestWriteCellArt, or an archive's).
 const wchar_t* TestUiInventoryForms();

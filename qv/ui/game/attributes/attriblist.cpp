@@ -25,9 +25,12 @@
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctlview.h"
 #include "engine/frame/frameform.h"
+#include "engine/frame/framefont.h"
 #include "engine/frame/frameimage.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
+#include "engine/frame/frametext.h"
 #include "engine/frame/frametip.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
@@ -54,6 +57,7 @@ enum : unsigned {
     MAP_FLAG_NO_RAISE = 0x40000,
     ITEM_FORM_WIDTH = 240,
     ITEM_FORM_HEIGHT = 32,
+    BTN_SQUARE = 32,
 };
 
 const uint32_t ITEM_NAME_COLOR = 0xFFFFEAB8u;
@@ -92,7 +96,6 @@ protected:
                          (uintptr_t)TextEncodeIdArgs(TEXT_NUMBER, (unsigned)TEXT_PARAM_NUM1,
                                                      (unsigned)(amount > 0 ? amount : 0), 0u),
                          0);
-        FrameSendMessage(button, CTL_BTN_MSG_SET_IMAGE_INDEX, GmAttribBtnImage(Art(), !enabled, false, false), 0);
     }
     void SetTip(unsigned flags, float offsetX) {
         const GmAttribParam p = {m_agent, m_attrib};
@@ -197,6 +200,49 @@ int AttribBtnProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
+// The art index of a button frame: the kind of button it belongs to.
+unsigned BtnArt(unsigned button) {
+    return FrameHasClass(FrameGetParentId(button), GmAttribBtnIncProc) ? ART_INCREASE : ART_DECREASE;
+}
+
+bool BtnPushed(unsigned button) {
+    int pushed = 0;
+    FrameSendMessage(button, CTL_BTN_MSG_GET_PUSHED, 0, (uintptr_t)&pushed);
+    return pushed != 0;
+}
+
+// Message 1, the background: the state's image as a 32 x 32 square
+// centred in the button (in place of the button's own plain background).
+// The button redraws itself whenever its state changes.
+void BtnDrawImage(unsigned button, const FrameElementRecord* element) {
+    if (!s_btnImages)
+        return;
+    const FrameRectF& r = element->rect;
+    const float cx = (r.x0 + r.x1) * 0.5f, cy = (r.y0 + r.y1) * 0.5f;
+    const FrameRectF square = {cx - BTN_SQUARE * 0.5f, cy - BTN_SQUARE * 0.5f, cx + BTN_SQUARE * 0.5f,
+                               cy + BTN_SQUARE * 0.5f};
+    const unsigned image = GmAttribBtnImage(BtnArt(button), !FrameIsEnabled(button), BtnPushed(button),
+                                            FrameIsMouseOver(button) || FrameHasFocus(button));
+    FrameAddContentModel(button, &square, s_btnImages, image, element->layer,
+                         reinterpret_cast<HGrModel*>(element->model));
+}
+
+// Message 79: the label centred in the 32 x 32 square centred in the
+// button (the button's label rectangle spans its client area, whose
+// insets are even), moved by the state's offset, in the state's colour.
+// The blink phase hides it.
+void BtnDrawLabel(unsigned button, const FrameTextRecord* text) {
+    if (!text || !text->text || !text->rect || (text->value2 & 1))
+        return;
+    const GmAttribBtnLabel label = GmAttribBtnLabelOf(BtnArt(button), !FrameIsEnabled(button), BtnPushed(button),
+                                                      FrameIsMouseOver(button), FrameHasFocus(button));
+    const float cx = text->rect->x1 * 0.5f + label.dx, cy = (text->rect->y0 + text->rect->y1) * 0.5f + label.dy;
+    const FrameRectF square = {cx - BTN_SQUARE * 0.5f, cy - BTN_SQUARE * 0.5f, cx + BTN_SQUARE * 0.5f,
+                               cy + BTN_SQUARE * 0.5f};
+    FrameSetText(button, text->text, ~0u, &square, FRAME_TEXT_CENTER | FRAME_TEXT_VCENTER, FRAME_TEXT_STYLE_DEFAULT,
+                 text->style, label.color, nullptr, nullptr, FRAME_TEXT_LAYER);
+}
+
 // ---- rank ----
 
 struct AttribLevel {
@@ -257,6 +303,23 @@ uint32_t GmAttribRankColor(int32_t base, int32_t effective) {
 unsigned GmAttribBtnImage(unsigned art, bool disabled, bool pushed, bool hover) {
     const unsigned state = disabled ? 3 : pushed ? 2 : hover ? 1 : 0;
     return art * 4 + state;
+}
+
+// The decrease label sits 1 pixel up (2 when disabled) and 1 more to the
+// left when disabled or under the mouse; the increase label 2 up, 3 when
+// pushed, one more when disabled.
+GmAttribBtnLabel GmAttribBtnLabelOf(unsigned art, bool disabled, bool pushed, bool hover, bool focus) {
+    GmAttribBtnLabel label = {disabled ? GM_ATTRIB_LABEL_DISABLED
+                              : hover || focus ? GM_ATTRIB_LABEL_HOVER
+                                               : GM_ATTRIB_LABEL_NORMAL,
+                              0.0f, 0.0f};
+    if (art == ART_DECREASE) {
+        label.dy = disabled ? 2.0f : 1.0f;
+        label.dx = disabled || hover ? -1.0f : 0.0f;
+    } else {
+        label.dy = 2.0f + (pushed ? 1.0f : 0.0f) + (disabled ? 1.0f : 0.0f);
+    }
+    return label;
 }
 
 unsigned GmAttribListGetList(unsigned listFrame) {
@@ -383,10 +446,24 @@ int GmAttribBtnIncProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
 
 // The art class of the buttons: the class image list of the eight images
 // (made on message 5, released on 6); the image follows the button's
-// state (disabled, pushed, under the mouse) and its art index, which is
-// the kind of the button frame it belongs to.
+// state (disabled, pushed, under the mouse or focused) and its art index,
+// which is the kind of the button frame it belongs to.  The label is
+// drawn here too, in the state's colour, centred on the image square with
+// the small offsets that keep it on the art's face.
 int GmAttribBtnArtProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
+    case FRAME_MSG_DRAW_ELEMENT: {
+        const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
+        if (hdr->frameId && element && element->element == CTL_BTN_ELEMENT_BACKGROUND) {
+            BtnDrawImage(hdr->frameId, element);
+            return 1;
+        }
+        break;
+    }
+    case CTL_BTN_MSG_DRAW_LABEL:
+        if (hdr->frameId)
+            BtnDrawLabel(hdr->frameId, reinterpret_cast<const FrameTextRecord*>(param1));
+        return 1;
     case FRAME_MSG_CLASS_REGISTERED:
         if (!s_btnImagesRefs++) {
             if (s_btnImages)
@@ -405,30 +482,7 @@ int GmAttribBtnArtProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
     default:
         break;
     }
-    const int result = FrameDefProc(hdr, param1, param2);
-    if (!hdr->frameId)
-        return result;
-    switch (hdr->msgId) {
-    case FRAME_MSG_CREATE:
-        if (s_btnImages)
-            FrameSendMessage(hdr->frameId, CTL_BTN_MSG_SET_IMAGE_LIST, (uintptr_t)s_btnImages, 0);
-        break;
-    case FRAME_MSG_ENABLED:
-    case FRAME_MSG_MOUSE_OVER:
-    case FRAME_MSG_BUTTON_DOWN:
-    case FRAME_MSG_BUTTON_UP: {
-        int pushed = 0;
-        FrameSendMessage(hdr->frameId, CTL_BTN_MSG_GET_PUSHED, 0, (uintptr_t)&pushed);
-        const unsigned art = FrameHasClass(FrameGetParentId(hdr->frameId), GmAttribBtnIncProc) ? ART_INCREASE : ART_DECREASE;
-        const unsigned image = GmAttribBtnImage(art, !FrameIsEnabled(hdr->frameId),
-                                                pushed != 0, FrameIsMouseOver(hdr->frameId));
-        FrameSendMessage(hdr->frameId, CTL_BTN_MSG_SET_IMAGE_INDEX, image, 0);
-        break;
-    }
-    default:
-        break;
-    }
-    return result;
+    return FrameDefProc(hdr, param1, param2);
 }
 
 int GmAttribLevelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {

@@ -33,6 +33,21 @@ uint32_t GmAttribRankColor(int32_t base, int32_t effective);
 // A button's image: art index (0 decrease, 1 increase) x 4 + state (3
 // disabled, 2 pushed, 1 under the mouse or focused, else 0).
 unsigned GmAttribBtnImage(unsigned art, bool disabled, bool pushed, bool hover);
+// A button's label (message 79): its colour, and its offset in pixels
+// from the centre of the 32 x 32 image square (x to the right, y up).
+struct GmAttribBtnLabel {
+    uint32_t color;
+    float dx, dy;
+};
+enum : uint32_t {
+    GM_ATTRIB_LABEL_DISABLED = 0xFFA0A0A0u,
+    GM_ATTRIB_LABEL_HOVER = 0xFFFFF5DFu,    // under the mouse or with the focus
+    GM_ATTRIB_LABEL_NORMAL = 0xFFF0F0F0u,
+};
+// The label of a button of art index art: hover is the mouse over it,
+// focus the keyboard focus on it (the colour takes both, the offset only
+// the mouse).
+GmAttribBtnLabel GmAttribBtnLabelOf(unsigned art, bool disabled, bool pushed, bool hover, bool focus);
 // The frame list inside the list's view.
 unsigned GmAttribListGetList(unsigned listFrame);
 

@@ -4,9 +4,13 @@
 // by the free points and the map; ranks take their colour from base and
 // effective rank (a negative rank shown as 0, below); a click goes to the
 // client, which applies it at once, and the list redraws from the client's
-// broadcasts; the tip's sections follow its styles.
+// broadcasts; the tip's sections follow its styles; on the device each
+// button shows its state's image and its label in the state's colour,
+// centred on the image with the state's offset ("attribute_list.bmp").
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -52,11 +56,15 @@ protected:
         const int32_t bases[3] = {0, 3, 12};
         const int32_t values[3] = {0, 5, -2};
         AttribSetAll(AGENT, 3, attribs, bases, values);
+        m_savedMapKind = MissionCliGetContext()->mapKind;
+        m_savedMissionFlags = MissionCliGetContext()->flags;
     }
     void TearDown() override {
         if (m_list && FrameIsValid(m_list))
             FrameDestroy(m_list);
         AttribStateRemove(AGENT);
+        MissionCliGetContext()->mapKind = m_savedMapKind;
+        MissionCliGetContext()->flags = m_savedMissionFlags;
         FormResetAll();
         ScreenTest::TearDown();
     }
@@ -88,6 +96,7 @@ protected:
         FrameBroadcastMessage(CHAR_UI_ATTRIB_ENTRY, (uintptr_t)&record, 0);
     }
     unsigned m_list = 0;
+    uint32_t m_savedMapKind = 0, m_savedMissionFlags = 0;
 };
 
 }  // namespace
@@ -109,6 +118,31 @@ TEST(QvUiGmAttribListRules, RankColoursAndButtonImages) {
                   {1, false, true, false, 6},  {1, true, false, false, 7}};
     for (const auto& k : images)
         EXPECT_EQ(k.image, GmAttribBtnImage(k.art, k.disabled, k.pushed, k.hover)) << k.art;
+}
+
+TEST(QvUiGmAttribListRules, ButtonLabelColoursAndOffsets) {
+    const uint32_t N = GM_ATTRIB_LABEL_NORMAL, H = GM_ATTRIB_LABEL_HOVER, D = GM_ATTRIB_LABEL_DISABLED;
+    const struct {
+        unsigned art;
+        bool disabled, pushed, hover, focus;
+        uint32_t color;
+        float dx, dy;
+    } cases[] = {
+        {0, false, false, false, false, N, 0, 1},  {0, false, false, true, false, H, -1, 1},
+        {0, false, false, false, true, H, 0, 1},   {0, false, true, true, false, H, -1, 1},
+        {0, true, false, false, false, D, -1, 2},  {0, true, false, true, true, D, -1, 2},
+        {1, false, false, false, false, N, 0, 2},  {1, false, false, true, false, H, 0, 2},
+        {1, false, true, true, false, H, 0, 3},    {1, false, false, false, true, H, 0, 2},
+        {1, true, false, false, false, D, 0, 3},   {1, true, true, false, false, D, 0, 4},
+    };
+    for (const auto& k : cases) {
+        const GmAttribBtnLabel l = GmAttribBtnLabelOf(k.art, k.disabled, k.pushed, k.hover, k.focus);
+        const std::string what = std::to_string(k.art) + (k.disabled ? " disabled" : "") + (k.pushed ? " pushed" : "") +
+                                 (k.hover ? " hover" : "") + (k.focus ? " focus" : "");
+        EXPECT_EQ(k.color, l.color) << what;
+        EXPECT_EQ(k.dx, l.dx) << what;
+        EXPECT_EQ(k.dy, l.dy) << what;
+    }
 }
 
 TEST_F(QvUiGmAttribList, ItemsButtonsAndRanks) {
@@ -207,4 +241,145 @@ TEST_F(QvUiGmAttribList, TipSectionsByStyle) {
     const FrameSizeF limits = {900, 0};
     EXPECT_LE(FrameCalcDims(tip, &limits).w, 400.0f);
     FrameDestroy(tip);
+}
+
+namespace {
+
+// The button art: cell i (image i) in a colour of its own, far from the
+// label colours.
+uint32_t ArtCell(unsigned image) { return 0xFF203000u + image * 0x00081010u; }
+
+// Glyphs reach the screen with four bits a channel: the nearest step of 17.
+uint32_t OnScreen(uint32_t colour) {
+    uint32_t out = 0xFF000000u;
+    for (int shift : {0, 8, 16})
+        out |= (((colour >> shift & 0xFF) + 8) / 17 * 17) << shift;
+    return out;
+}
+
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+        const int d = (int)(a >> shift & 0xFF) - (int)(b >> shift & 0xFF);
+        if (d < -2 || d > 2)
+            return false;
+    }
+    return true;
+}
+
+struct LabelSpot {
+    bool found;
+    float dx, dy;   // the label's centre from the button's, in pixels (y up)
+};
+
+}  // namespace
+
+// The buttons on the device: the image of the state in the middle of the
+// button, the label in the state's colour, centred on the square with the
+// state's offset (the glyph sits in its cell the same way for every label,
+// so offsets are compared with the decrease label at rest).
+TEST_F(QvUiGmAttribList, ButtonArtAndLabelsOnScreen) {
+    ASSERT_TRUE(TestWriteCellArt(GM_ATTRIB_ART_BUTTONS, 128, 64, 32, 32, ArtCell));
+    AttribSetPointsAvail(AGENT, 3);
+    MissionCliGetContext()->mapKind = 0;
+    MissionCliGetContext()->flags = 0;
+    Open();
+    Entry(1, 0, 0, 0, 2);          // no decrease; raise for 2
+    Entry(2, 3, 3, 3, 1);          // lower for 3, raise for 1
+    Entry(3, 9, -2, 9, 4);         // raise for 4 of 3 free: disabled
+    Step();
+    for (uint32_t a : {1u, 2u, 3u})
+        ASSERT_NE(0u, Item(a)) << a;
+    MouseMove(10, 10);
+    auto spot = [&](const std::vector<uint32_t>& screen, unsigned button, uint32_t colour) {
+        const FrameRectF r = RectOf(button);
+        LabelSpot out = {false, 0, 0};
+        int c0 = 1 << 20, c1 = -1, r0 = 1 << 20, r1 = -1;
+        const int cx0 = (int)floorf(r.x0) - 4, cx1 = (int)ceilf(r.x1) + 4;
+        const int ry0 = HEIGHT - (int)ceilf(r.y1) - 4, ry1 = HEIGHT - (int)floorf(r.y0) + 4;
+        for (int row = ry0; row < ry1; ++row)
+            for (int col = cx0; col < cx1; ++col)
+                if (row >= 0 && row < (int)HEIGHT && col >= 0 && col < (int)WIDTH &&
+                    Near(screen[row * WIDTH + col], OnScreen(colour))) {
+                    c0 = std::min(c0, col);
+                    c1 = std::max(c1, col);
+                    r0 = std::min(r0, row);
+                    r1 = std::max(r1, row);
+                }
+        if (c1 < 0)
+            return out;
+        out.found = true;
+        out.dx = (c0 + c1 + 1) * 0.5f - (r.x0 + r.x1) * 0.5f;
+        out.dy = (HEIGHT - (r0 + r1 + 1) * 0.5f) - (r.y0 + r.y1) * 0.5f;
+        return out;
+    };
+    // The image under the label's reach: 3 pixels in from the corner.
+    auto image = [&](const std::vector<uint32_t>& screen, unsigned button) {
+        const FrameRectF r = RectOf(button);
+        return PixelAt(screen, r.x0 + 3.5f, r.y0 + 3.5f);
+    };
+    const unsigned dec2 = Button(2, GM_ATTRIB_ITEM_CHILD_DEC), inc2 = Button(2, GM_ATTRIB_ITEM_CHILD_INC);
+    const unsigned dec3 = Button(3, GM_ATTRIB_ITEM_CHILD_DEC), inc3 = Button(3, GM_ATTRIB_ITEM_CHILD_INC);
+    std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(SaveScreen(screen, "attribute_list.bmp"));
+    EXPECT_PRED2(Near, ArtCell(0), image(screen, dec2));
+    EXPECT_PRED2(Near, ArtCell(4), image(screen, inc2));
+    EXPECT_PRED2(Near, ArtCell(7), image(screen, inc3));
+    const LabelSpot rest = spot(screen, dec2, GM_ATTRIB_LABEL_NORMAL);
+    ASSERT_TRUE(rest.found);
+    // The glyph's place in its cell, the same for every label.
+    const float bx = rest.dx - 0, by = rest.dy - 1;
+    EXPECT_LE(fabsf(bx), 2.0f);
+    EXPECT_LE(fabsf(by), 3.0f);
+    const struct {
+        const char* what;
+        unsigned button;
+        uint32_t colour;
+        float dx, dy;
+    } still[] = {
+        {"decrease 9", dec3, GM_ATTRIB_LABEL_NORMAL, 0, 1},
+        {"increase 1", inc2, GM_ATTRIB_LABEL_NORMAL, 0, 2},
+        {"increase 4 disabled", inc3, GM_ATTRIB_LABEL_DISABLED, 0, 3},
+    };
+    for (const auto& k : still) {
+        const LabelSpot s = spot(screen, k.button, k.colour);
+        ASSERT_TRUE(s.found) << k.what;
+        EXPECT_EQ(bx + k.dx, s.dx) << k.what;
+        EXPECT_EQ(by + k.dy, s.dy) << k.what;
+    }
+    // Under the mouse: the hover image and colour, one pixel to the left.
+    const FramePointF c = CentreOf(dec2);
+    MouseMove(c.x, c.y);
+    screen = Screen();
+    EXPECT_PRED2(Near, ArtCell(1), image(screen, dec2));
+    LabelSpot s = spot(screen, dec2, GM_ATTRIB_LABEL_HOVER);
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(bx - 1, s.dx);
+    EXPECT_EQ(by + 1, s.dy);
+    EXPECT_FALSE(spot(screen, dec2, GM_ATTRIB_LABEL_NORMAL).found);
+    // Pushed: the increase label one pixel higher.
+    const FramePointF ci = CentreOf(inc2);
+    MouseMove(ci.x, ci.y);
+    MouseDown(0, ci.x, ci.y);
+    screen = Screen();
+    EXPECT_PRED2(Near, ArtCell(6), image(screen, inc2));
+    s = spot(screen, inc2, GM_ATTRIB_LABEL_HOVER);
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(bx, s.dx);
+    EXPECT_EQ(by + 3, s.dy);
+    MouseMove(10, 10);
+    MouseUp(0, 10, 10);
+    EXPECT_EQ(3, CharCliGetAttribute(AGENT, 2)->baseValue);     // released outside: no click
+    // In a map where lowering is refused: the decrease disabled, 2 up and
+    // 1 to the left.
+    FrameDestroy(m_list);
+    m_list = 0;
+    MissionCliGetContext()->mapKind = 1;
+    Open();
+    ASSERT_FALSE(GmAttribMayLower());
+    screen = Screen();
+    EXPECT_PRED2(Near, ArtCell(3), image(screen, Button(2, GM_ATTRIB_ITEM_CHILD_DEC)));
+    s = spot(screen, Button(2, GM_ATTRIB_ITEM_CHILD_DEC), GM_ATTRIB_LABEL_DISABLED);
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(bx - 1, s.dx);
+    EXPECT_EQ(by + 2, s.dy);
 }

@@ -6,7 +6,8 @@
 // record or their totals, first and last flags, bars of available against
 // maximum); the titles page (one row per non-empty track, the title order,
 // the check box hidden below the display tier, requests 95 {track} and
-// 96 sent to the game server); "attributes.bmp".
+// 96 sent to the game server); "attributes.bmp" in the dialog frame the
+// window table gives the window (body and title art checked).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/controls/ctlpage.h"
 #include "engine/controls/ctlprogress.h"
 #include "engine/controls/ctltext.h"
+#include "engine/frame/framenc.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "net/msg/msgconn.h"
@@ -29,9 +31,11 @@
 #include "qv/char/cli/charclipool.h"
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/pref/prapi.h"
 #include "qv/ui/game/attributes/attribfactions.h"
 #include "qv/ui/game/attributes/attribframe.h"
 #include "qv/ui/game/gmcharstat.h"
+#include "qv/ui/game/gmwindows.h"
 #include "qv/ui/uictl.h"
 #include "support/screentest.h"
 #include "support/testgamesrv.h"
@@ -74,6 +78,7 @@ protected:
         std::vector<std::wstring> strings(m_stringsPerFile);
         strings[3] = L"?";
         strings[4] = L"%num1%";
+        strings[706] = L"Attributes";
         strings[768] = L"Level";
         strings[772] = L"Points";
         strings[776] = L"%num1% XP";
@@ -403,9 +408,22 @@ TEST_F(QvUiGmAttributes, Screenshot) {
     SetStat(13, 7);
     SetStat(14, 12);
     ASSERT_TRUE(TestUiWriteDialogArt());
-    Open();
-    FramePushClass(m_window, UiCtlDlgProc, 0);
+    PrefInitialize();       // the closable frame asks the escape preference
+    // The dialog frame as the game view's window table gives it, right
+    // after creation: titled, closable and sizable both ways (the art the
+    // fixture writes).
+    const GmFloatingDialog* row = DialogGetRow(DLG_ATTRIBUTES);
+    ASSERT_NE(nullptr, row);
+    m_window = Create("Attributes", GmAttributesProc, {100, 60, 460, 560});
+    ASSERT_NE(0u, m_window);
+    FramePushClass(m_window, UiCtlDlgProc, row->dialogStyle);
+    FrameSetTitle(m_window, TextEncodeId(row->titleTextId));
     for (int i = 0; i < 10; ++i)
         Step();
-    EXPECT_TRUE(SaveScreen(Screen(), "attributes.bmp"));
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_TRUE(SaveScreen(screen, "attributes.bmp"));
+    // The body art inside the frame, the title band along its top.
+    const FrameRectF r = RectOf(m_window);
+    EXPECT_EQ(0xFF303848u, PixelAt(screen, r.x0 + 4.5f, r.y0 + 4.5f));
+    EXPECT_EQ(0xFF506080u, PixelAt(screen, (r.x0 + r.x1) * 0.5f, r.y1 + 6.5f));
 }

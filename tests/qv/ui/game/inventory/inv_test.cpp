@@ -7,13 +7,20 @@
 // page's end that re-enumerates), a real mouse drag from a page slot to
 // another with the move broadcast seen by a probe frame, a drag hovering
 // over another bag that keeps its source page alive until it ends, the
-// trash's confirmation and its request, and "inventory.bmp".
+// trash's confirmation and its request, and "inventory.bmp" (slot
+// backgrounds checked at the bar's slot centres); a kit's use drags with
+// the pointer, its picture and the refusal mark in one cursor.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "engine/dialog/dlgmsg.h"
+#include "engine/frame/framecursor.h"
+#include "engine/gr/grdev.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
@@ -92,9 +99,55 @@ void InvSoundHook(const wchar_t* name, bool) {
     s_invSounds.push_back(name ? name : L"");
 }
 
+// The inventory's art into the test archive: opaque pictures as the
+// harness writes them, those with clear cells (the use badges) as a TGA,
+// which keeps their alpha.
 bool InvWriteCells(unsigned file, unsigned w, unsigned h, unsigned cw, unsigned ch,
                 const std::function<uint32_t(unsigned)>& colour) {
-    return TestWriteCellArt(file, w, h, cw, ch, colour);
+    const unsigned across = w / cw, down = h / ch;
+    bool opaque = true;
+    for (unsigned cell = 0; cell < across * down; ++cell)
+        opaque = opaque && (colour(cell) >> 24) == 0xFF;
+    if (opaque)
+        return TestWriteCellArt(file, w, h, cw, ch, colour);
+    const std::vector<uint8_t> tga =
+        TestUiTga(w, h, [&](unsigned x, unsigned y) { return colour((y / ch) * across + x / cw); });
+    HFile out = FileOpenDefaultArchive(file, FILE_OPEN_WRITE, nullptr);
+    if (!out)
+        return false;
+    FileWrite(out, tga.data(), (unsigned)tga.size());
+    HandleClose(out);
+    return true;
+}
+
+// The picture of the game window's cursor as the system shows it (RGB,
+// top row first), or nothing when there is none.
+std::vector<uint32_t> InvWindowCursor() {
+    CURSORINFO ci = {};
+    ci.cbSize = sizeof(ci);
+    ICONINFO info = {};
+    if (!GetCursorInfo(&ci) || !ci.hCursor || !GetIconInfo(ci.hCursor, &info))
+        return {};
+    std::vector<uint32_t> color(32 * 32);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = 32;
+    bmi.bmiHeader.biHeight = -32;           // top-down
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    HDC dc = GetDC(nullptr);
+    const bool read = info.hbmColor && GetDIBits(dc, info.hbmColor, 0, 32, color.data(), &bmi, DIB_RGB_COLORS) == 32;
+    ReleaseDC(nullptr, dc);
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    if (!read)
+        return {};
+    for (uint32_t& c : color)
+        c &= 0xFFFFFF;
+    return color;
 }
 
 class QvUiGmInventory : public GmViewScreenTest {
@@ -407,10 +460,27 @@ TEST_F(QvUiGmInventory, MouseDragMovesAnItemAndHoverKeepsTheSourcePage) {
     EXPECT_EQ(SWORD, State(PageSlot(0, 7)).candidate);
     // The picture: the bar, the open bag, a slot highlighted under the drag.
     const std::vector<uint32_t> screen = Screen();
-    // The trash shows its art (the slot backgrounds' 260 x 256 art has sides
-    // that are not powers of two, which the renderer refuses: not checked).
+    EXPECT_TRUE(SaveScreen(screen, "inventory.bmp"));
+    // The trash shows its art.
     const FramePointF trash = CentreOf(FrameGetChild(Bar(), INV_BAGS_CHILD_TRASH));
     EXPECT_EQ(TestUiInventoryColour(122676, 0) & 0xFFFFFF, PixelAt(screen, trash.x, trash.y) & 0xFFFFFF);
+    // The bar's slot backgrounds (art 157728: appearance slot 6 is 0): the
+    // open bag's kind 13 under its bag, an empty position's own kind (11
+    // for 2 and 3); a position holding a bag that is not open draws none.
+    const struct {
+        unsigned position;
+        int kind;
+    } backs[] = {{0, 13}, {1, -1}, {2, 11}, {3, 11}, {4, -1}};
+    for (const auto& k : backs) {
+        const FramePointF c = CentreOf(BarSlot(k.position));
+        const uint32_t seen = PixelAt(screen, c.x, c.y) & 0xFFFFFF;
+        if (k.kind >= 0) {
+            EXPECT_EQ(TestUiInventoryColour(157728, (unsigned)k.kind) & 0xFFFFFF, seen) << k.position;
+        } else {
+            for (unsigned kind = 0; kind < 20; ++kind)
+                EXPECT_NE(TestUiInventoryColour(157728, kind) & 0xFFFFFF, seen) << k.position << " " << kind;
+        }
+    }
     // The page's tile shows between the slots, not at their centres.
     const FramePointF between = {(r0.x1 + r1.x0) / 2, (r0.y0 + r0.y1) / 2};
     EXPECT_EQ(TestUiInventoryColour(134698, 0) & 0xFFFFFF, PixelAt(screen, between.x, between.y) & 0xFFFFFF);
@@ -515,6 +585,36 @@ TEST_F(QvUiGmInventory, DoubleClickUsesOrOpens) {
     Step();
     EXPECT_TRUE(State(PageSlot(0, 6)).flags & INV_SLOT_DRAGGED);
     EXPECT_EQ(1u, s_invSounds.size());
+    // The drag's cursor is the pointer of file 9085 with the kit's picture
+    // laid over it, and the refusal mark over both where the slot refuses
+    // (the window cursor read back, on a device that shows the picture).
+    unsigned adapterFlags = 0;
+    if (!GrDeviceGetAdapterInfo(0, 0, 0, nullptr, &adapterFlags, nullptr) || !(adapterFlags & 0x40)) {
+        FrameDragCancel();
+        GTEST_SKIP() << "adapter without the hardware-device flag: the cursor picture is not read back";
+    }
+    const uint32_t pointer = TestUiInventoryColour(9085, 0) & 0xFFFFFF, badge = TestUiInventoryColour(152353, 0) & 0xFFFFFF,
+                   mark = TestUiInventoryColour(89820, 0) & 0xFFFFFF;
+    const struct {
+        const char* what;
+        unsigned slot;
+        uint32_t lowerLeft;
+    } spots[] = {{"over the sword: taken", 0, pointer}, {"over an empty slot: refused", 12, mark}};
+    for (const auto& k : spots) {
+        const FramePointF at = CentreOf(PageSlot(0, k.slot));
+        MouseMove(at.x, at.y);
+        std::vector<uint32_t> picture;
+        EXPECT_TRUE(StepUntil([&] {
+            picture = InvWindowCursor();
+            return picture.size() == 32 * 32 && picture[4 * 32 + 4] == pointer && picture[24 * 32 + 24] == badge &&
+                   picture[24 * 32 + 4] == k.lowerLeft;
+        })) << k.what;
+        if (picture.size() == 32 * 32) {
+            EXPECT_EQ(std::vector<uint32_t>({pointer, badge, k.lowerLeft}),
+                      std::vector<uint32_t>({picture[4 * 32 + 4], picture[24 * 32 + 24], picture[24 * 32 + 4]}))
+                << k.what;
+        }
+    }
     FrameDragCancel();
     ASSERT_TRUE(StepUntil([&] { return !(State(PageSlot(0, 6)).flags & INV_SLOT_DRAGGED); }));
 }
