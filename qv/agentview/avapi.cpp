@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
@@ -689,6 +690,19 @@ void AgentViewGetCharModels(unsigned agentId, HModel* first, HModel* second) {
         *first = CompositeGetModel(view->m_composite);
     if (second && view->m_compositeAlt)
         *second = CompositeGetModel(view->m_compositeAlt);
+}
+
+void AgentViewCreateCharPreview(unsigned agentId, HComposite* composite) {
+    if (!composite)
+        return;
+    *composite = nullptr;
+    IAgentView::CCharView* view = CharViewFind(agentId);
+    if (!view)
+        return;
+    HModel model = nullptr;
+    view->CreatePreviewComposite(&model, composite);
+    if (model)
+        HandleClose(model);
 }
 
 void AgentViewCharStopAnim(unsigned agentId, uint32_t sequenceId) {

@@ -7,6 +7,8 @@
 
 struct HModel__;
 typedef HModel__* HModel;
+struct HComposite__;
+typedef HComposite__* HComposite;
 
 enum : unsigned {
     AGENT_VIEW_PREF_SHADOW = 0,     // the shadow mode, 0 to 4
@@ -191,6 +193,11 @@ void AgentViewSetTeamTintEnabled(unsigned agentId, unsigned enabled);
 // Both null, then new handles (the caller closes them) of the models of
 // the view's composite and of its transformation's, when it has them.
 void AgentViewGetCharModels(unsigned agentId, HModel* first, HModel* second);
+// Null, then a new composite (the caller closes it) made as the view's
+// figure stands in the world (its transformation's while transformed,
+// with the view's slot items), for a doll to show (doll message 74); the
+// doll dresses it as its own, the world figure stays untouched.
+void AgentViewCreateCharPreview(unsigned agentId, HComposite* composite);
 void AgentViewCharStopAnim(unsigned agentId, uint32_t sequenceId);
 // The composite rebuilt from the character client's current data.
 void AgentViewCharSetState(unsigned agentId);

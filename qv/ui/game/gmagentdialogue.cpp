@@ -15,8 +15,9 @@
 //
 // The portrait (child 2) is a doll of the speaker, made when the balloon
 // first shows and only when the speaker has character models: its
-// appearance word and its five equipment entries; its opacity follows the
-// balloon's on every tick.
+// appearance word and its five equipment entries, or without an appearance
+// entry the composite of the speaker's view as it stands; its opacity
+// follows the balloon's on every tick.
 #include "qv/ui/game/gmagentdialogue.h"
 
 #include <new>
@@ -24,6 +25,7 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/rtltime.h"
 #include "engine/controls/ctltextml.h"
@@ -127,6 +129,7 @@ void DialogueEnsurePortrait(DialogueState* s) {
         FrameUnregisterMessage(s->frameId, FRAME_MSG_TICK);
         return;
     }
+    HandleClose(first);     // a new handle: only asked whether there is one
     const unsigned style = AgentViewIsPlayerCharacter(s->speaker) ? DLG_DOLL_STYLE_PLAYER : DLG_DOLL_STYLE_OTHER;
     const unsigned doll = FrameCreate(s->frameId, style, GM_AGENT_DIALOGUE_CHILD_PORTRAIT, GmDollProc, nullptr,
                                       L"Portrait");
@@ -138,9 +141,19 @@ void DialogueEnsurePortrait(DialogueState* s) {
     if (const uint32_t appearance = CharCliGetPlayerAppearance(s->speaker)) {
         FrameSendMessage(doll, GM_DOLL_MSG_SET_APPEARANCE, appearance, 0);
         DialogueDressPortrait(doll, s->speaker);
-    } else
-        LogMsg(LOG_SEVERITY_NOTE, "GmAgentDialogue: agent %u has no appearance entry, the portrait stays empty",
-               s->speaker);
+    } else {
+        // No appearance entry: the figure as the speaker's view shows it,
+        // a copy of its composite (the doll dresses what it is given).
+        HComposite composite = nullptr;
+        AgentViewCreateCharPreview(s->speaker, &composite);
+        if (composite) {
+            FrameSendMessage(doll, GM_DOLL_MSG_SET_COMPOSITE, (uintptr_t)composite, 0);
+            HandleClose(composite);     // the doll keeps its own reference
+        } else {
+            LogMsg(LOG_SEVERITY_NOTE, "GmAgentDialogue: agent %u has no figure, the portrait stays empty",
+                   s->speaker);
+        }
+    }
     FrameSendMessage(doll, GM_DOLL_MSG_SET_FOCUS, DLG_POSE_FOCUS, 1);
     const float opacity = FrameGetOpacity(s->frameId);
     FrameSendMessage(doll, GM_DOLL_MSG_SET_OPACITY, (uintptr_t)&opacity, 0);

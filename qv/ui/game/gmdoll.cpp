@@ -287,9 +287,10 @@ void DollApplyEquipment(Doll* d) {
     for (unsigned slot = 0; slot < DOLL_EQUIP_SLOTS; ++slot)
         DollApplySlot(d, slot, d->items[slot], d->colours[slot], false);
     if ((d->styles & DOLL_STYLE_NORMALIZED) && d->model) {
+        // A height record is (radius, top, bottom), as the model reads it.
         float x = 0, y = 0, z = 0;
         ModelGetFilePoint(d->model, d->altSize ? 1 : 0, &x, &y, &z);
-        const float height = fabsf(z);
+        const float height = fabsf(y - z);
         if (height > 0 && isfinite(height))
             ModelSetScale(d->model, DOLL_NORMAL_HEIGHT / height);
         else
@@ -344,7 +345,7 @@ bool DollFocusPoint(Doll* d, unsigned mode, DollPoint* out) {
         } else {
             float x = 0, y = 0, z = 0;
             ModelGetFilePoint(d->model, 0, &x, &y, &z);
-            extent = fabsf(z * ModelGetScale(d->model)) * 0.7f;
+            extent = fabsf((y - z) * ModelGetScale(d->model)) * 0.7f;
         }
         fov = 2 * atan2f(extent, DOLL_EYE_FAR);
         if (fov < DOLL_FOV_MIN)

@@ -197,6 +197,7 @@ const float HAIR_ROW_TILE = 84.0f;
 const float HAIR_ROW_GAP = 4.0f;
 const float HAIR_FADE_STEP = 1.0f / 60.0f;
 const float HAIR_FRAME_GROW = 4.0f;
+const unsigned HAIR_TILE_ART_BLEND = 7;     // alpha blended, as the skin's art
 }  // namespace
 
 void GmHairStyleRowLayout(const TArray<unsigned>* items, const FrameClientChangedRecord* record) {
@@ -231,7 +232,9 @@ void GmHairStyleDrawTileFrame(unsigned frameId, const FrameContentRecord* record
     ArchiveFileIdToPath(selected ? GM_HAIR_ART_TILE_SELECTED : GM_HAIR_ART_TILE, path);
     const float grow = selected ? HAIR_FRAME_GROW : 0.0f;
     const FrameRectF rect = {-grow, -grow, record->width + grow, record->height + grow};
-    FrameAddContentArt(frameId, &rect, path, Coord2u{32, 32}, 0, 0, layer, nullptr);
+    // Blended: the frame lies over the tile's figure, which shows through
+    // the art's clear middle.
+    FrameAddContentArt(frameId, &rect, path, Coord2u{32, 32}, HAIR_TILE_ART_BLEND, 0, layer, nullptr);
 }
 
 bool GmHairStyleCreateCheck(const FrameMsgHdr* hdr, const char* expression, const char* sourcePath, int line) {

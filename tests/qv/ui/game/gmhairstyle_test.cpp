@@ -146,6 +146,7 @@ TEST(QvUiGmHairStyleRules, ColourTilesAndCosts) {
 #include "qv/ui/uictl.h"
 #include "qv/ui/uigame.h"
 #include "support/testdevstage.h"
+#include "support/testmdlwriter.h"
 #include "support/testuidata.h"
 #include "tests/qv/ui/game/gmviewtest.h"
 
@@ -188,13 +189,15 @@ protected:
         ASSERT_TRUE(TestLoadForms(m_dir.file(L"hairforms.txt"),
                                   std::wstring(TestUiStyleWindowPlaces()) + TestUiStyleWindowForms()));
         ASSERT_TRUE(TestUiWriteDialogArt());
-        // The tile frames: a plain grey-blue edge and a selected gold one.
-        ASSERT_TRUE(TestWriteArt(GM_HAIR_ART_TILE, 32, 32, [](unsigned x, unsigned y) {
+        // The tile frames: a plain grey-blue edge and a selected gold one,
+        // clear in the middle (the figure shows through; the plain frame is
+        // also the inset drawn over the preview).
+        ASSERT_TRUE(TestMdlPutArchive(GM_HAIR_ART_TILE, 0, TestUiTga(32, 32, [](unsigned x, unsigned y) {
             return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFF8090A0u : 0u;
-        }));
-        ASSERT_TRUE(TestWriteArt(GM_HAIR_ART_TILE_SELECTED, 32, 32, [](unsigned x, unsigned y) {
+        })));
+        ASSERT_TRUE(TestMdlPutArchive(GM_HAIR_ART_TILE_SELECTED, 0, TestUiTga(32, 32, [](unsigned x, unsigned y) {
             return (x < 3 || y < 3 || x >= 29 || y >= 29) ? 0xFFF0D050u : 0u;
-        }));
+        })));
         s_hairSounds.clear();
         UiSetPlaySoundHook(HairSoundHook);
         if (m_appearance) {
@@ -379,7 +382,9 @@ TEST_F(QvUiGmHairStyle, WithoutUsesApplyOnlyTellsSo) {
 }
 
 // A character with a composite figure: the panels offer its choices as
-// tiles, the selected one in its grown frame; "stylist.bmp".
+// tiles, the selected one in its grown frame; every tile shows the figure
+// (its hair and skin) through the clear middle of its frame, and the
+// preview the whole figure, fitted: head, tunic and boots; "stylist.bmp".
 TEST_F(QvUiGmHairStyleFigure, Screenshot) {
     Uses(GM_HAIR_KIND_STYLE, 3);
     Open();
@@ -388,6 +393,47 @@ TEST_F(QvUiGmHairStyleFigure, Screenshot) {
         Step(16);   // the tiles' and the preview's fades
     const std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "stylist.bmp"));
+
+    // The figures' colours: skin (red well above blue), the profession-1
+    // tunic (red), the hair and boots (dark brown).
+    auto count = [&](const FrameRectF& r, bool (*match)(uint32_t)) {
+        unsigned n = 0;
+        for (float y = r.y0 + 4; y < r.y1 - 4; y += 2)
+            for (float x = r.x0 + 4; x < r.x1 - 4; x += 2)
+                n += match(PixelAt(screen, x, y));
+        return n;
+    };
+    auto warm = [](uint32_t p) {
+        const int r = (p >> 16) & 0xFF, b = p & 0xFF;
+        return r > b + 40;
+    };
+    auto brown = [](uint32_t p) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return r > b + 12 && g > b && r < 0x70 && r > 0x28;
+    };
+    for (unsigned panel : {14u, 15u, 16u, 17u}) {
+        unsigned page = 0;
+        FrameSendMessage(FrameGetChild(Child(panel), 0), CTL_VIEW_MSG_GET_PAGE, 0, (uintptr_t)&page);
+        ASSERT_NE(0u, page) << panel;
+        // The first three tiles lie wholly in the view.
+        for (unsigned index = 0; index < 3; ++index) {
+            const unsigned tile = FrameGetChild(page, index);
+            ASSERT_NE(0u, tile) << panel << "/" << index;
+            const FrameRectF r = RectOf(tile);
+            EXPECT_GT(count(r, warm), 40u) << "the figure in tile " << index << " of panel " << panel;
+            EXPECT_GT(count(r, brown), 4u) << "the hair in tile " << index << " of panel " << panel;
+        }
+    }
+    // The preview: the whole figure, from the hair down to the boots.
+    const FrameRectF preview = RectOf(Child(GM_HAIR_CHILD_PREVIEW));
+    EXPECT_GT(count(preview, warm), 300u) << "the preview's figure";
+    FrameRectF lower = preview, upper = preview;
+    const float middle = (preview.y0 + preview.y1) / 2;
+    lower.y1 = middle;
+    upper.y0 = middle;
+    // The figure is fitted around its face: its boots lie below the middle.
+    EXPECT_GT(count(lower, brown), 20u) << "the preview's boots";
+    EXPECT_GT(count(upper, warm) + count(lower, warm), count(upper, warm)) << "the figure reaches below the middle";
 }
 
 // An option panel on its own (the test character's word offers no tiles):

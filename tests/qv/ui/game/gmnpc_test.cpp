@@ -30,6 +30,7 @@
 #include "qv/char/cli/charclitextmsg.h"
 #include "qv/ui/game/controls/gmctlskimage.h"
 #include "qv/ui/game/gmagentdialogue.h"
+#include "qv/ui/game/gmdoll.h"
 #include "qv/ui/game/gmnpc.h"
 #include "qv/ui/game/gmview.h"
 #include "qv/ui/game/gmviewmsg.h"
@@ -430,6 +431,12 @@ TEST_F(QvUiGmNpc, BalloonFromTheServerStaysFiveSecondsAndGoesToTheChat) {
     EXPECT_NEAR(70.0f, rect.x1 - rect.x0, 0.5f);
     EXPECT_NEAR(70.0f, rect.y1 - rect.y0, 0.5f);
     EXPECT_GT(RectOf(portrait).x0, RectOf(FrameGetChild(balloon, GM_AGENT_DIALOGUE_CHILD_TEXT)).x0);
+    // The speaker has no appearance entry: the portrait shows a copy of the
+    // composite of the speaker's view (message 74).
+    ASSERT_EQ(0u, CharCliGetPlayerAppearance(NPC_SPEAKER));
+    GmDollCamera camera = {};
+    ASSERT_TRUE(GmDollGetCamera(portrait, &camera));
+    EXPECT_TRUE(camera.hasModel);
     StepSeconds(4.5f);
     EXPECT_FALSE(Info(balloon).fading);
     StepSeconds(1.0f);
