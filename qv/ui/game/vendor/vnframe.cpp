@@ -7,8 +7,7 @@
 // page of code n (the n-th page added) with the row's procedure and the
 // record as create parameter; the window is laid out again at once so the
 // new tab shows.  The kind is server data: kind 7 (no service) and kinds
-// past the table are refused with a log line before the table is read,
-// and so is a page procedure that is still an interim.
+// past the table are refused with a log line before the table is read.
 //
 // The page control tells the window when the player chose another page
 // (notification 6): every page hears class message 70 then and refreshes
@@ -122,8 +121,6 @@ void VnFrame::AddPage(const VnServiceRecord* record) {
         return;
     }
     const FRAMEPROC proc = s_vnTestPages[record->service] ? s_vnTestPages[record->service] : desc->proc;
-    if (!VnPageIsBuilt(proc))
-        return;
     const unsigned pages = FrameGetChild(m_frameId, VN_FRAME_CHILD_PAGES);
     if (!pages)
         return;
@@ -213,33 +210,6 @@ int GmVendorProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
 
 uint32_t VnGoldCarried() {
     return ItemCliHasLocalInventory() ? ItemCliGetGold() : 0;
-}
-
-// ---- interim pages ----
-
-bool VnPageIsBuilt(FRAMEPROC proc) {
-    if (!proc)
-        return false;
-    // A class names its base to a class query without a frame.
-    FrameClassQuery query = {0, nullptr, nullptr, nullptr, 0, nullptr};
-    const FrameMsgHdr hdr = {0, FRAME_MSG_CLASS_QUERY, nullptr, 0, 0, 0};
-    proc(&hdr, reinterpret_cast<uintptr_t>(&query), 0);
-    return query.baseProc != VnPageInterimProc;
-}
-
-int VnPageInterim(const char* name, const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
-        LogMsg(LOG_SEVERITY_WARNING, "%s: not built", name);
-        FrameAnswerClassQuery(param1, VnPageInterimProc);
-        return 0;
-    }
-    return FrameDefProc(hdr, param1, param2);
-}
-
-int VnPageInterimProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    if (hdr->msgId == FRAME_MSG_CLASS_QUERY)
-        return 0;
-    return FrameDefProc(hdr, param1, param2);
 }
 
 // ---- the page protocol ----

@@ -74,16 +74,9 @@ unsigned VnTransactionErrorTextId(uint32_t kind, uint32_t code);
 // Frame procedure of the window (rows 54 and 55 of the window table).
 int GmVendorProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
-// Whether a page procedure makes a page: the interims of pages not built
-// yet (their class names VnPageInterimProc as the base) log "not built"
-// when asked and make none.
-bool VnPageIsBuilt(FRAMEPROC proc);
 // The gold the player carries, 0 while the player's inventory is not there
 // yet (the item client asserts on it).
 uint32_t VnGoldCarried();
-// Base class of the interim page procedures: logs "<name>: not built".
-int VnPageInterim(const char* name, const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
-int VnPageInterimProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
 // Tests: the page procedure used for a kind in place of the table's (null
 // puts the table's back).

@@ -337,25 +337,8 @@ TEST_F(QvUiVendorWindow, MainRoadPagesByAnnouncementOrder) {
     EXPECT_GT(bigRect.x1 - bigRect.x0, rect.x1 - rect.x0);
 }
 
-// A page procedure that is an interim (every page of the table is built;
-// a test interim stands in) logs "not built" and makes no page; kind 7
-// opens no window.
-static int VnTestInterimPage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
-    return VnPageInterim("VnTestInterimPage", hdr, param1, param2);
-}
-
-TEST_F(QvUiVendorWindow, InterimsAndServicesWithoutPagesMakeNothing) {
-    {
-        TestLogLines log;
-        VnFrameSetTestPageProc(CHAR_TRANSACTION_GUILD_TABARD, VnTestInterimPage);
-        Announce({CHAR_TRANSACTION_GUILD_TABARD});
-        VnFrameSetTestPageProc(CHAR_TRANSACTION_GUILD_TABARD, nullptr);
-        const unsigned window = Window();
-        ASSERT_NE(0u, window);
-        EXPECT_TRUE(PageFrames(window).empty());
-        EXPECT_TRUE(log.Saw(L"VnTestInterimPage: not built"));
-        DialogShow(m_view, DLG_VENDOR, false, nullptr);
-    }
+// A service without a page (kind 7) opens no window.
+TEST_F(QvUiVendorWindow, ServicesWithoutPagesMakeNothing) {
     {
         TestLogLines log;
         AssertCapture asserts;
