@@ -656,30 +656,3 @@ int UiCtlAutoCompleteListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_
     return UiCtlViewProc(hdr, param1, param2);
 }
 
-int UiCtlCancelOnlyScreen(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, const char* name,
-                          unsigned notifyId) {
-    const unsigned CHILD_BTN = 1;
-    switch (hdr->msgId) {
-        case FRAME_MSG_CREATE:
-            LogMsg(LOG_SEVERITY_WARNING, "%s: the screen's pages are not built", name);
-            FrameCreate(hdr->frameId, CTL_BTN_STYLE_CANCEL, CHILD_BTN, UiCtlBtnProc, nullptr, L"BtnCancel");
-            break;
-        case FRAME_MSG_NOTIFY_CHILD: {
-            const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
-            if (n && n->childId == CHILD_BTN && n->notifyId == 6) {
-                if (notifyId)
-                    FrameNotify(hdr->frameId, notifyId, 0, 0);
-                else
-                    FrameDestroy(hdr->frameId);
-                return 1;
-            }
-            break;
-        }
-        case FRAME_MSG_CLASS_QUERY:
-            FrameAnswerClassQuery(param1, CtlDefDlgProc);
-            break;
-        default:
-            break;
-    }
-    return FrameDefProc(hdr, param1, param2);
-}

@@ -91,9 +91,3 @@ int UiCtlPanelProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 int UiCtlAutoCompleteListProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 bool UiCtlAutoCompleteListOpensUp(unsigned frameId);
 
-// A screen whose pages come later holds only a skinned Cancel button: the
-// creation logs "<name>: the screen's pages are not built", and the button
-// raises notifyId on the screen, or with 0 closes it.  The screen is a
-// dialog (class base `CtlDefDlgProc`).
-int UiCtlCancelOnlyScreen(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, const char* name,
-                          unsigned notifyId);

@@ -17,9 +17,6 @@
 // modes, commander slots) and records that must be known (heroes,
 // commanders, pets, friends, guild members, search entries) are checked
 // here, and what does not fit is logged and ignored rather than asserted.
-//
-// Windows and items whose procedures come with later parts of the
-// interface log that they are not built and leave the view as it was.
 #include "qv/ui/game/gmviewmsg.h"
 
 #include <math.h>
