@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/mdltex.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/char/cli/charclichallenge.h"
@@ -44,6 +45,10 @@ protected:
         ScreenTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The model's texture loads at once, as in the game view's tests:
+        // after those, a texture load waits for the loader and the picture
+        // is taken before the model shows.
+        ModelHoldSyncTextures(true);
         std::vector<std::wstring> strings(m_stringsPerFile);
         strings[2] = L", ";
         strings[3] = L"nothing";
@@ -64,6 +69,7 @@ protected:
     void TearDown() override {
         if (m_dialog2 && FrameIsValid(m_dialog2))
             FrameDestroy(m_dialog2);
+        ModelHoldSyncTextures(false);
         ScreenTest::TearDown();
     }
     // The box model with the given sequences ({id, seconds}).
