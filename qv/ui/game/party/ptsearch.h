@@ -68,6 +68,7 @@ enum : unsigned {
     PT_SEARCH_ENTRY_CHILD_DESCRIPTION = 5,
     PT_SEARCH_MEMBER_CHILD_NAME = 0,
     PT_SEARCH_MEMBER_CHILD_IN_PARTY = 1,
+    PT_SEARCH_MEMBER_CHILD_HIGHLIGHT = 2,   // the selection highlight, below the texts
     // Entry messages: request bits (param2 unsigned*: bit 0 incoming, bit 1
     // outgoing) and the entry's flags (param2 unsigned*: bit 0 in the party
     // or own entry, bit 1 selected, bit 2 hidden by the filter).

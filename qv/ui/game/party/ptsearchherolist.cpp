@@ -115,10 +115,19 @@ int MemberProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, bool 
             CtlTextSetCodedText(in, TextEncodeId(TEXT_IN_PARTY));
             FrameShow(in, 0);
         }
+        if (const unsigned highlight = FrameCreate(hdr->frameId, 0x300, PT_SEARCH_MEMBER_CHILD_HIGHLIGHT,
+                                                   GmCtlSelectionProc, nullptr, L"Selection")) {
+            FrameSetLayer(highlight, -1);
+            FrameSetMouseFlags(highlight, 0, ~0u);
+        }
         MemberName(m);
         MemberColour(m);
         return 0;
     }
+    case FRAME_MSG_MOUSE_OVER:
+        FrameSendMessage(FrameGetChild(hdr->frameId, PT_SEARCH_MEMBER_CHILD_HIGHLIGHT), GM_CTL_SELECTION_MSG_HOVER,
+                         param1, 0);
+        break;
     case FRAME_MSG_DESTROY:
         delete m;
         if (hdr->param)
@@ -130,6 +139,8 @@ int MemberProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, bool 
             m->flags = hdr->msgId == MEMBER_MSG_SELECT ? m->flags | PT_SEARCH_ENTRY_SELECTED
                                                        : m->flags & ~PT_SEARCH_ENTRY_SELECTED;
             MemberColour(m);
+            FrameSendMessage(FrameGetChild(m->frameId, PT_SEARCH_MEMBER_CHILD_HIGHLIGHT),
+                             GM_CTL_SELECTION_MSG_SELECTED, hdr->msgId == MEMBER_MSG_SELECT ? 1 : 0, 0);
         }
         return 0;
     case MEMBER_MSG_IN_PARTY:
@@ -156,6 +167,9 @@ int MemberProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, bool 
             const FramePointF nameAt = {4, 4};
             const FrameSizeF nameSize = {inner, c->clientHeight > 8 ? c->clientHeight - 8 : 0};
             FrameSetPlacement(FrameGetChild(hdr->frameId, PT_SEARCH_MEMBER_CHILD_NAME), &nameAt, &nameSize);
+            const FramePointF rowAt = {0, 0};
+            const FrameSizeF rowSize = {c->clientWidth, c->clientHeight};
+            FrameSetPlacement(FrameGetChild(hdr->frameId, PT_SEARCH_MEMBER_CHILD_HIGHLIGHT), &rowAt, &rowSize);
             if (inWidth) {
                 const FramePointF inAt = {4 + inner, 4};
                 const FrameSizeF inSize = {inWidth, nameSize.h};

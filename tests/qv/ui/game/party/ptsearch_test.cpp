@@ -33,6 +33,7 @@
 #include "qv/mission/cli/missionobserve.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/controls/gmctlselection.h"
 #include "qv/ui/game/gmcontext.h"
 #include "qv/ui/game/gmpartyutil.h"
 #include "qv/ui/game/party/ptbattleguide.h"
@@ -362,6 +363,14 @@ TEST_F(QvUiGmPartySearch, HeroAndHenchmanLists) {
     CtlFrameListSelectItem(heroes, 2);
     Buttons(&shown, &enabled);
     EXPECT_EQ((unsigned)PT_SEARCH_BTN_REMOVE, enabled);
+    // The entries' selection highlights follow the selection.
+    auto highlighted = [](unsigned list, unsigned code) {
+        const unsigned highlight =
+            FrameGetChild(CtlFrameListGetItemFrameId(list, code), PT_SEARCH_MEMBER_CHILD_HIGHLIGHT);
+        return highlight ? (FrameSendMessage(highlight, GM_CTL_SELECTION_MSG_GET_STATE, 0, 0) & 0x2) != 0 : false;
+    };
+    EXPECT_TRUE(highlighted(heroes, 2));
+    EXPECT_FALSE(highlighted(heroes, 1));
 
     // The player picks the henchmen tab.
     FrameNotify(FrameGetChild(FrameGetChild(m_window, PT_SEARCH_CHILD_PAGES), ~(unsigned)PT_SEARCH_LIST_HENCHMEN),
