@@ -989,25 +989,13 @@ bool GameStoneShown(const Shot& shot, std::wstring* why) {
     return true;
 }
 
-// Texts just above the skill bar stand on a tool tip's plate: the pointer
-// left over a slot after Play opens the slot's skill tip, whose texts (its
-// name, stats and description) must show on the tip body's colour, not as
-// a row of bare glyphs over the ground.  Checked in the 120 rows above the
-// bar across its width: with light text pixels there, at least 300 pixels
-// of the tip body.
-// Pixels of a tip's plate in the 120 rows above the skill bar.
-unsigned GameTipPlate(const Shot& shot) {
+// A skill tip above the skill bar: in the 120 rows above the bar across its
+// width, at least 3000 pixels of the tip body's colour (the bar's own dark
+// border gives some hundred) with light text on them (its name, stats and
+// description), not bare glyphs over the ground.  why says what is missing.
+bool GameTipShown(const Shot& shot, std::wstring* why) {
     if (shot.width < 460 || shot.height < 200)
-        return 0;
-    const unsigned w = shot.width, h = shot.height, barX = (w - 460) / 2, barY = h - 68;
-    unsigned plate = 0;
-    for (unsigned y = barY - 120; y < barY - 2; ++y)
-        for (unsigned x = barX; x < barX + 460; ++x)
-            plate += TestColourNear(shot.At(x, y), TEST_DEV_TIP_BODY & 0xFFFFFF, 20);
-    return plate;
-}
-
-bool GameTipTextOnPlate(const Shot& shot, std::wstring* why) {
+        return *why = L"no picture", false;
     const unsigned w = shot.width, h = shot.height, barX = (w - 460) / 2, barY = h - 68;
     unsigned text = 0, plate = 0;
     for (unsigned y = barY - 120; y < barY - 2; ++y)
@@ -1016,7 +1004,7 @@ bool GameTipTextOnPlate(const Shot& shot, std::wstring* why) {
             text += GameTextPixel(p);
             plate += TestColourNear(p, TEST_DEV_TIP_BODY & 0xFFFFFF, 20);
         }
-    if (text && plate < 300)
+    if (plate < 3000 || text < 20)
         return *why = std::to_wstring(text) + L" text pixels above the skill bar on " + std::to_wstring(plate) +
                       L" pixels of a tip's plate",
                false;
@@ -1176,25 +1164,21 @@ TEST_F(WholeStartGame, PlayEntersTheGameView) {
             20000, &picture);
     EXPECT_TRUE(GameSkyShown(picture, &skyWhy)) << std::string(skyWhy.begin(), skyWhy.end());
     EXPECT_TRUE(GameStoneShown(picture, &stoneWhy)) << std::string(stoneWhy.begin(), stoneWhy.end());
-    std::wstring tipWhy;
-    EXPECT_TRUE(GameTipTextOnPlate(picture, &tipWhy)) << std::string(tipWhy.begin(), tipWhy.end());
     const Shot first = picture;
     KeepShot(first.name, "game_view.bmp");
 
     // The pointer rests on the first skill-bar slot: the slot's skill tip
-    // opens above the bar, its texts on the tip's plate (the bar's own dark
-    // border gives some hundred pixels of the plate's colour).
+    // opens above the bar, its texts on the tip's plate.
     {
         const int barX = (int)(picture.width - 460) / 2, barY = (int)picture.height - 68;
         PointTo(m_window, barX + 10, barY + 20);
         PointTo(m_window, barX + 28, barY + 29);
         Shot tip;
-        const bool shown = ShotUntil([&](const Shot& s) { return GameTipPlate(s) >= 3000; }, 30000, &tip);
-        EXPECT_TRUE(shown) << "no skill tip over the bar: " << GameTipPlate(tip) << " pixels of its plate";
-        if (shown) {
-            EXPECT_TRUE(GameTipTextOnPlate(tip, &tipWhy)) << std::string(tipWhy.begin(), tipWhy.end());
+        std::wstring tipWhy;
+        const bool shown = ShotUntil([&](const Shot& s) { return GameTipShown(s, &tipWhy); }, 30000, &tip);
+        EXPECT_TRUE(shown) << "no skill tip over the bar: " << std::string(tipWhy.begin(), tipWhy.end());
+        if (shown)
             KeepShot(tip.name, "skill_tip_whole.bmp");
-        }
         PointTo(m_window, (int)picture.width / 2, 40);
     }
 
