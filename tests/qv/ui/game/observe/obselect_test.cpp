@@ -196,9 +196,10 @@ TEST_F(QvUiObserveSelect, AutoObserveCountdownAndCollapsedCategories) {
     // One category open again: the countdown observes one of its games.
     FrameNotify(FrameGetChild(CtlFrameListGetItemFrameId(cats, 7), OB_CAT_CHILD_HEADER),
                 UI_CTL_GROUP_HEADER_NOTIFY_OPEN, 1, 0);
-    // The candidates come with the next refresh of the table.
+    // The candidates come with the next refresh of the table; the countdown
+    // waits meanwhile (frames without time), however long the table takes.
     m_server.SendObserveList({Game(100, 1, 0, 5, 2), Game(300, 2, 0, 9, 2)});
-    StepUntil([&] { return ObGamePickerGetState().excluded.size() == 1; }, 50);
+    ASSERT_TRUE(StepUntil([&] { return ObGamePickerGetState().excluded.size() == 1; }, 3000, 0));
     for (unsigned s = 0; s < 16 && m_server.Count(149) == 0; ++s) {
         Step(1000);
         MsgFlushQueueFlush(m_session->flushQueue);
