@@ -989,8 +989,14 @@ bool GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material) {
     if (!ptr)
         return false;
     GrMaterial* materialPtr = IGrMaterialResolve(material);
-    if (!materialPtr || !CheckNotInSubFrame(ptr))
+    if (!materialPtr)
         return false;
+    // A model whose file arrives while the frame is being drawn (a piece
+    // linked to a figure in the interface's drawing) makes its materials
+    // there: what is queued goes out first, as on a flush, and the next
+    // drawing command opens a new sub-frame.
+    if (ptr->InSubFrame())
+        EndSubFrame(ptr);
     // A material without passes (one whose file or parameters do not fit)
     // has nothing for the back end to check.
     if (!IGrMaterialIsValid(materialPtr))

@@ -546,6 +546,10 @@ enum : unsigned {
 enum : unsigned { DEV_PART_LEGS, DEV_PART_ARMS, DEV_PART_BOOTS, DEV_PART_HEAD, DEV_PART_HAIR, DEV_PARTS };
 enum : unsigned { DEV_FTEX_SKIN, DEV_FTEX_FACE, DEV_FTEX_HAIR, DEV_FTEX_TROUSERS, DEV_FTEX_LEATHER, DEV_FTEX_SLEEVE };
 
+const unsigned DEV_FIG_HELM_TEX = TEST_DEV_FIGURE_HELM + 1;
+const uint32_t DEV_FIG_HELM_POINT = 0x00009A20;    // the head link of the composites
+const float DEV_FIG_HELM_Z = -66;
+
 const uint32_t DEV_FIG_IDLE = 0x8985FC38;
 const uint32_t kDevFigureSequences[] = {0x372E7A83, 0x7F6FAA22, DEV_FIG_IDLE, 0xC2420D5A, 0xD0EB63A4};
 const unsigned DEV_FIG_CARD_POINT = 39456;
@@ -644,7 +648,10 @@ std::vector<uint8_t> DevFigureSkeleton() {
     TestMdlAttachment card;
     card.key = DEV_FIG_CARD_POINT;
     card.pos[2] = -62;
-    k.attachments = {card};
+    TestMdlAttachment head;
+    head.key = DEV_FIG_HELM_POINT;
+    head.pos[2] = DEV_FIG_HELM_Z;
+    k.attachments = {card, head};
     TestMdlFile f;
     f.hasGeometry = false;
     f.skeleton = k;
@@ -699,14 +706,31 @@ TestUiFiles TestDevStageFiles() {
 //   faces (11 men, 10 women): the head, a box of half side 5 from z -58 to
 //                  -70, the face on its front;
 //   hair (13 men, 12 women): a cap over the head, and for the woman a long
-//                  fall down the back to z -46.
+//                  fall down the back to z -46;
+//   the helm (TEST_DEV_FIGURE_HELM): an item linked at the head point
+//                  0x9A20 (z -66), see DevFigureHelm.
 // The composite data is TestCompositeDataDevelopment's with these files:
 // skeleton types 1 and 2 name the skeleton, each base part, face and hair
 // style its geometry, for both sexes (header bits 0 and 5); no texture
 // files, so nothing waits for painting and the parts show their own
 // textures.
+// The helm: a box over the crown of the head from its link point (z -66)
+// up to -74, showing blit slot 1 (the armour texture) so that a dye
+// colours it.
+static std::vector<uint8_t> DevFigureHelm() {
+    DevModel d;
+    d.blitSlot = 1;
+    d.radius = 8;
+    DevBox(d.Mesh(DEV_FIG_HELM_TEX), -6.4f, -6.4f, -8, 6.4f, 6.4f, 1.5f, 13);
+    return d.Bytes();
+}
+
 TestUiFiles TestDevFigureFiles() {
     TestUiFiles files;
+    files[TEST_DEV_FIGURE_HELM] = DevFigureHelm();
+    files[DEV_FIG_HELM_TEX] = DevBmp(64, [](unsigned x, unsigned y) {
+        return DevShade(0xB87840, (int)(DevHash(x, y) % 9) - 4 + (y % 16 == 0 ? -24 : 0));
+    });
     const DevTexel texels[] = {DevSkin, DevFace, DevHair, DevTrousers, DevLeather, DevSleeve};
     for (unsigned i = 0; i < 6; ++i)
         files[DEV_FIG_TEX + i] = DevBmp(64, texels[i]);

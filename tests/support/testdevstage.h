@@ -36,6 +36,9 @@ TestUiFiles TestDevStageFiles();
 // The figures' skeletons, parts and textures by archive file id, and the
 // composite data (COMPOSITE_DATA_FILE_ID) naming them.
 TestUiFiles TestDevFigureFiles();
+// A helm among the figure files: a linked item model (item type 16, the
+// head link) whose bronze armour texture a dye turns to another hue.
+const unsigned TEST_DEV_FIGURE_HELM = 0x520A0;
 // An MP3 stream, 44.1 kHz mono at 64 kbit/s: each note a single spectral
 // line (frequency about (line + 0.5) x 38.3 Hz) held for its frames
 // (26.1 ms each); line 0 is a rest.

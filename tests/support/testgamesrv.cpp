@@ -365,9 +365,9 @@ void TestGameServer::SendItemDetail(uint32_t item, uint32_t type, uint32_t quant
 }
 
 void TestGameServer::SendItemColors(uint32_t item, uint32_t colors, uint32_t quantity, uint32_t type, uint32_t flags,
-                                    uint32_t dyeColor) {
+                                    uint32_t dyeColor, uint32_t fileId) {
     TestRecord r(357);
-    r.U32(item).U32(0x1234).U32(type).U32(0).U32(dyeColor).U32(0).U32(0).U32(flags).U32(10);
+    r.U32(item).U32(fileId).U32(type).U32(0).U32(dyeColor).U32(0).U32(0).U32(flags).U32(10);
     r.U32(0).U32(quantity).Text(64, L"");
     std::vector<uint32_t> codes(64, 0);
     codes[0] = (590u << 20) | (colors & 0x3FFFF);

@@ -176,9 +176,9 @@ public:
     // An item defined with its detail carrying a colour word (item code
     // 590 with the colours as its argument): a dye of type 10 when
     // type is left so, its stack of quantity; dyeColor the item data's
-    // 16-bit colour word, flags its data flags.
+    // 16-bit colour word, flags its data flags, fileId its model file.
     void SendItemColors(uint32_t item, uint32_t colors, uint32_t quantity, uint32_t type = 10, uint32_t flags = 0,
-                        uint32_t dyeColor = 0);
+                        uint32_t dyeColor = 0, uint32_t fileId = 0x1234);
     // The dye request the client sent (113 {item, count, up to 4 dyes}).
     struct DyeRequest {
         uint32_t item = 0;

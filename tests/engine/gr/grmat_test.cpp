@@ -308,6 +308,19 @@ TEST_F(GrMat, MaterialFileParametersAgainstTheCaller) {
     HGrDevice device = static_cast<HGrDevice>(HandleCreate(BareDevice(), "HGrDevice", HandleKey("grdv")));
     EXPECT_FALSE(GrDeviceValidateMaterial(device, noParams));
     EXPECT_TRUE(GrRecords(m_bare[0], GR_QUEUE_RENDER).empty());
+    // A material made while the frame is being drawn (a model whose file
+    // arrived meanwhile) is checked all the same: what was queued goes out
+    // first and the sub-frame closes, without a refusal.
+    {
+        AssertCapture capture;
+        const unsigned black = 0;
+        GrDeviceClear(device, DDI_CLEAR_DEPTH, &black);
+        EXPECT_TRUE(m_bare[0]->InSubFrame());
+        GrDeviceValidateMaterial(device, noLayers);
+        EXPECT_EQ(0u, capture.count());
+        EXPECT_FALSE(m_bare[0]->InSubFrame());
+        EXPECT_TRUE(m_bare[0]->InFrame());
+    }
     HandleClose(device);
 }
 

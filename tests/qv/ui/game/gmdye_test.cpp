@@ -25,6 +25,7 @@
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uigame.h"
+#include "support/testbmp.h"
 #include "support/testdevstage.h"
 #include "support/testsupport.h"
 #include "support/testuidata.h"
@@ -42,7 +43,8 @@ enum : uint32_t {
     DYE_RED = 101,          // colour 3, one in its stack
     DYE_BLUE = 102,         // colour 5, two in the stack
     DYE_MIXED = 103,        // colours 1 and 2
-    DYE_ITEM = 110,         // a piece of armour
+    DYE_ITEM = 110,         // a piece of armour: the development figures' helm
+    DYE_ITEM_TYPE = 16,     // a head piece (equipment slot 4)
     DYE_REQUEST = 113,
 };
 
@@ -103,7 +105,7 @@ protected:
         Item([&] { m_server.SendItemColors(DYE_RED, 0x3, 1); });
         Item([&] { m_server.SendItemColors(DYE_BLUE, 0x5, 2); });
         Item([&] { m_server.SendItemColors(DYE_MIXED, 0x21, 1); });
-        Item([&] { m_server.SendItemColors(DYE_ITEM, 0, 1, 2); });
+        Item([&] { m_server.SendItemColors(DYE_ITEM, 0, 1, DYE_ITEM_TYPE, 0, 0, TEST_DEV_FIGURE_HELM); });
         uint32_t slot = 0;
         for (uint32_t item : {DYE_RED, DYE_BLUE, DYE_MIXED, DYE_ITEM})
             Item([&] { m_server.SendItemPlace(DYE_INV, item, DYE_BAG, slot++); });
@@ -297,20 +299,44 @@ TEST_F(QvUiGmDye, NoItemWarnsAndTheBackgroundFollowsTheMix) {
 }
 
 TEST_F(QvUiGmDye, Screenshot) {
+    // The helm first without a dye (the slot emptied), then dyed with the
+    // blue and red mix.
     Open(DYE_BLUE, DYE_ITEM);
-    Drop(GM_DYE_CHILD_SLOT_FIRST + 1, DYE_BLUE);
+    const unsigned first = FrameGetChild(m_window, GM_DYE_CHILD_SLOT_FIRST);
+    FrameSendMessage(first, GM_DYE_SLOT_MSG_EMPTY, 0, 0);
+    FrameNotify(first, GM_DYE_SLOT_NOTIFY_CHANGED, 0, 0);
+    Step();
+    Step();
+    const std::vector<uint32_t> plain = Screen();
+    Drop(GM_DYE_CHILD_SLOT_FIRST, DYE_BLUE);
+    Drop(GM_DYE_CHILD_SLOT_FIRST + 1, DYE_RED);
     Step();
     Step();
     const std::vector<uint32_t> screen = Screen();
-    EXPECT_TRUE(SaveScreen(screen, "dye.bmp"));
     // The preview doll shows the character's figure: coloured pixels (its
-    // tunic and skin, red well above blue) in the middle of the preview.
+    // tunic and skin, red well above blue) in the middle of the preview;
+    // and the dye shows on the helm: the bronze, which nothing else of the
+    // figure or the window turns green, becomes green with this mix.
     const FrameRectF preview = RectOf(FrameGetChild(m_window, GM_DYE_CHILD_PREVIEW));
-    unsigned figure = 0;
+    auto green = [](uint32_t p) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return g > r + 40 && g > b + 40;
+    };
+    unsigned figure = 0, dyed = 0, before = 0;
     for (float y = preview.y0; y < preview.y1; y += 2)
         for (float x = preview.x0; x < preview.x1; x += 2) {
             const uint32_t p = PixelAt(screen, x, y);
             figure += ((p >> 16) & 0xFF) > (p & 0xFF) + 40;
+            dyed += green(p);
+            before += green(PixelAt(plain, x, y));
         }
     EXPECT_GT(figure, 200u) << "the doll's figure";
+    EXPECT_GT(dyed, 100u) << "the dyed helm";
+    EXPECT_EQ(0u, before) << "the helm before the dye";
+    // The picture: a mixed dye beside the single ones, with its warning.
+    Drop(GM_DYE_CHILD_SLOT_FIRST + 2, DYE_MIXED);
+    Step();
+    Step();
+    EXPECT_EQ((unsigned)GM_DYE_WARNING_MIXED_KINDS, State().warning);
+    EXPECT_TRUE(SaveScreen(Screen(), "dye.bmp"));
 }
