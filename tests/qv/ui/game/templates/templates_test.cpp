@@ -479,12 +479,19 @@ protected:
         Click(item);
         Step();
     }
+    // Typed again when keys were lost (a loaded machine): the test is of
+    // what the window does with the text.
     void TypeInto(unsigned edit, const wchar_t* text) {
-        CtlEditSetText(edit, L"");
-        Click(edit);
-        Step();
-        Type(text);
-        Step();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            CtlEditSetText(edit, L"");
+            Click(edit);
+            Step();
+            Type(text);
+            Step();
+            if (EditText(edit) == text)
+                return;
+        }
+        ADD_FAILURE() << "the text did not reach the edit box";
     }
     static std::wstring EditText(unsigned edit) {
         wchar_t buffer[1100] = {};
