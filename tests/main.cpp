@@ -25,7 +25,6 @@
 #include "support/screentest.h"
 #include "support/testsupport.h"
 
-#include <string>
 #include <vector>
 
 void TestFailingAssertHook(const char* expression, const char* path, int line);
@@ -109,67 +108,9 @@ class SlowTestListener : public testing::EmptyTestEventListener {
 
 }  // namespace
 
-// The entries of a test run run side by side on one display.  A window that
-// is shown takes the activation, so one entry's new windows took the focus
-// and the cursor from another entry's window between its key presses and
-// its cursor checks.  With QV_TEST_DESKTOP set, the run goes on in a child
-// process on a desktop of that name, which has its own foreground window,
-// and whose size is the screen's; the child's threads and its own children
-// share it.
-static bool RunOnOwnDesktop(int* exitCode) {
-    wchar_t name[64];
-    DWORD length = GetEnvironmentVariableW(L"QV_TEST_DESKTOP", name, 64);
-    if (!length || length >= 64)
-        return false;
-    wchar_t current[64] = {};
-    DWORD needed = 0;
-    if (GetUserObjectInformationW(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, current, sizeof(current),
-                                  &needed) &&
-        _wcsicmp(current, name) == 0)
-        return false;
-    wchar_t size[32];
-    swprintf(size, 32, L"%dx%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", name, REG_SZ, size,
-                    (DWORD)((wcslen(size) + 1) * sizeof(wchar_t)));
-    HDESK desktop = CreateDesktopW(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-    if (!desktop) {
-        fprintf(stderr, "no desktop of its own (error %lu): the run stays on the shared one\n", GetLastError());
-        return false;
-    }
-    // The child process's threads take the desktop of the thread that
-    // starts it (its main thread alone would take the one named below).
-    if (!SetThreadDesktop(desktop)) {
-        fprintf(stderr, "desktop %ls not taken (error %lu): the run stays on the shared one\n", name, GetLastError());
-        CloseDesktop(desktop);
-        return false;
-    }
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line = GetCommandLineW();
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.lpDesktop = name;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        fprintf(stderr, "the run on desktop %ls did not start (error %lu)\n", name, GetLastError());
-        *exitCode = 1;
-        return true;
-    }
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    CloseDesktop(desktop);
-    *exitCode = (int)code;
-    return true;
-}
-
 int main(int argc, char** argv) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     int exitCode = 0;
-    if (RunOnOwnDesktop(&exitCode))
-        return exitCode;
     if (TestRunChildScenario(&exitCode)) {
         // Wine writes a child's heap messages to the stderr the whole run
         // started with, not to the child's pipe: they reach the entry too.

@@ -560,11 +560,12 @@ void GameWindowTest::PostKey(unsigned scan, bool down, bool repeat) {
 // Other programs' windows on the same display may take the activation
 // (tests run side by side); a deactivated game window releases every key,
 // as it should, so keys go in only while it is the active window.
-void GameWindowTest::EnsureActive() {
-    for (int i = 0; i < 20 && GetForegroundWindow() != m_window; ++i) {
+bool GameWindowTest::EnsureActive(int tries) {
+    for (int i = 0; i < tries && GetForegroundWindow() != m_window; ++i) {
         SetForegroundWindow(m_window);
         Step();
     }
+    return GetForegroundWindow() == m_window;
 }
 
 void GameWindowTest::KeyDown(unsigned scan, bool repeat) {

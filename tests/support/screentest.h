@@ -137,10 +137,12 @@ protected:
     // game window (other test programs on the display take the activation
     // at any time); set before SetUp.
     bool m_foreignDeactivation = false;
+    // Brings the game window to the front again when another program's
+    // window took the activation (up to tries frames); whether it is.
+    bool EnsureActive(int tries = 20);
 
 private:
     void PostKey(unsigned scan, bool down, bool repeat);
-    void EnsureActive();
     unsigned m_keysDown = 0;
 };
 

@@ -189,13 +189,6 @@ protected:
         }
         return false;
     }
-    bool Active() {
-        for (int i = 0; i < 20 && GetForegroundWindow() != m_window; ++i) {
-            SetForegroundWindow(m_window);
-            Step();
-        }
-        return GetForegroundWindow() == m_window;
-    }
     // Whether a pixel of the colour lies in the rectangle (root units).
     bool AreaHas(const std::vector<uint32_t>& screen, FrameRectF r, uint32_t colour) {
         for (float y = r.y0 + 0.5f; y < r.y1; y += 1)
@@ -245,7 +238,8 @@ TEST_F(DISABLED_QvUiGameControlsBody, Picture) {
     Step();
 
     // A name typed into the creator: its rule lines tick and cross.
-    ASSERT_TRUE(Active());
+    // Other programs on the display may hold the activation a while.
+    ASSERT_TRUE(EnsureActive(300));
     FrameSetFocus(creator);
     Step();
     Type(L"abc9");

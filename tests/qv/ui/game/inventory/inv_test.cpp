@@ -604,7 +604,10 @@ TEST_F(QvUiGmInventory, DoubleClickUsesOrOpens) {
         const FramePointF at = CentreOf(PageSlot(0, k.slot));
         MouseMove(at.x, at.y);
         std::vector<uint32_t> picture;
+        // The cursor read is the foreground window's: the game window is
+        // brought back to the front when another program's took it.
         EXPECT_TRUE(StepUntil([&] {
+            EnsureActive();
             picture = InvWindowCursor();
             return picture.size() == 32 * 32 && picture[4 * 32 + 4] == pointer && picture[24 * 32 + 24] == badge &&
                    picture[24 * 32 + 4] == k.lowerLeft;
