@@ -49,6 +49,12 @@ protected:
         m_server.SendServiceList(CHAR_TRANSACTION_COLLECT, text);
         ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
         Step();
+        // The count may have moved with the list piece (sent just before):
+        // the page is waited for as it comes.
+        ASSERT_TRUE(m_session->RunUntil([&] {
+            Step();
+            return Page(0) != 0;
+        }));
     }
     unsigned Row(unsigned page, uint32_t item) const {
         return CtlFrameListGetItemFrameId(ListOf(page, VN_COLLECT_CHILD_LIST), item);
