@@ -128,7 +128,7 @@ TEST_F(CtlTextMlTest, FaultyMarkupIsLoggedAndSkipped) {
         // line instead of an assertion.
         {L"abc<b color=#FFFFFF", {"CtlTextMl::Markup() ERROR: A tag was cut off by the end of the text. Context: "
                                   "\"<b color=#FFFFFF\"."}},
-        {std::wstring(stack.begin(), stack.end()).c_str() /* replaced below */, {}},
+        {nullptr /* the deep text, below */, {}},
     };
     std::wstring deep(stack.begin(), stack.end());
     deep += L"deep";

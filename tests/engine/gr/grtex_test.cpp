@@ -53,8 +53,9 @@ TEST_F(GrTexture, CreationFromBitsFillsTheChainOrKeepsTheForcedCount) {
     EXPECT_TRUE(data->IsReady());
     EXPECT_EQ(static_cast<const uint32_t*>(data->m_bits[6])[0], 0xFF102030u);   // generated 1 x 1
 
-    std::vector<uint32_t> pixels(64 * 64, 0xFF0000FF);
-    void* levels[1] = {pixels.data()};
+    // Three levels provided, three kept.
+    std::vector<uint32_t> pixels(64 * 64, 0xFF0000FF), pixels1(32 * 32, 0xFF0000FF), pixels2(16 * 16, 0xFF0000FF);
+    void* levels[3] = {pixels.data(), pixels1.data(), pixels2.data()};
     HGrTexture forced =
         Keep(GrTextureCreate(levels, GR_FORMAT_ARGB_8888, Coord2u{64, 64}, 3, GR_TEXTURE_FORCE_MIP_LEVELS));
     EXPECT_EQ(GrTestData(forced)->m_levels, 3u);

@@ -158,7 +158,7 @@ protected:
         m_server.SendWords(words);
         ASSERT_TRUE(m_session->RunUntil([&] { return MannequinTestSeen() > seen; })) << "message " << words[0];
     }
-    void Setup(uint32_t index, uint32_t count, std::vector<uint32_t> ids) {
+    void SendSetup(uint32_t index, uint32_t count, std::vector<uint32_t> ids) {
         std::vector<uint32_t> words = {0x87, index, Appearance(), count};
         ids.resize(5, 0);
         words.insert(words.end(), ids.begin(), ids.end());
@@ -231,7 +231,7 @@ TEST_F(QvAvMannequin, SetupPlacementAndRemoval) {
     EXPECT_EQ(1.0f, r->facing.y);
     EXPECT_EQ(nullptr, r->composite);
 
-    Setup(5, 1, {MANNEQUIN_TEST_ITEM});
+    SendSetup(5, 1, {MANNEQUIN_TEST_ITEM});
     ASSERT_NE(nullptr, r->composite);
     const CModel* m = Model(5);
     ASSERT_NE(nullptr, m);
@@ -249,7 +249,7 @@ TEST_F(QvAvMannequin, SetupPlacementAndRemoval) {
     EXPECT_EQ(-300.0f, r->position.x);
     EXPECT_EQ(200.0f, Model(5)->m_position.y) << "moved only at the next setup";
     const HComposite before = r->composite;
-    Setup(5, 0, {});
+    SendSetup(5, 0, {});
     EXPECT_NE(before, r->composite);
     ASSERT_NE(nullptr, Model(5));
     EXPECT_EQ(-300.0f, Model(5)->m_position.x);
@@ -298,13 +298,13 @@ TEST_F(QvAvMannequin, DrawRange) {
 TEST_F(QvAvMannequin, RefusedServerBytes) {
     AssertCapture asserts;
     TestLogLines log;
-    Setup(64, 1, {MANNEQUIN_TEST_ITEM});
+    SendSetup(64, 1, {MANNEQUIN_TEST_ITEM});
     Place(200, 1, 2, 3, 1, 0);
     EXPECT_TRUE(log.Saw(L"MannequinSetup(64): index past 63; refused"));
     EXPECT_TRUE(log.Saw(L"MannequinSetPlacement(200): index past 63; refused"));
     EXPECT_EQ(0u, MannequinGetCount());
 
-    Setup(63, 9, {MANNEQUIN_TEST_ITEM, 0, MANNEQUIN_TEST_ITEM, MANNEQUIN_TEST_ITEM, MANNEQUIN_TEST_ITEM});
+    SendSetup(63, 9, {MANNEQUIN_TEST_ITEM, 0, MANNEQUIN_TEST_ITEM, MANNEQUIN_TEST_ITEM, MANNEQUIN_TEST_ITEM});
     EXPECT_TRUE(log.Saw(L"CharCliOnMannequinSetup(index 63): 9 items, at most 5; clamped"));
     EXPECT_TRUE(log.Saw(L"MannequinSetup(63): item 1 has composite id 0; skipped"));
     ASSERT_EQ(64u, MannequinGetCount());

@@ -32,7 +32,7 @@ CtlLog s_log;
 
 enum : unsigned { TEST_CTL_MSG_OWN = FRAME_MSG_EX + 5, TEST_CTL_MSG_OTHER = FRAME_MSG_EX + 6 };
 
-class CTestCtl : public CUiCtl {
+class CTestCtl final : public CUiCtl {
 public:
     void OnCreate(uintptr_t) override {
         ++s_log.created;

@@ -78,7 +78,7 @@ public:
         return wrapper;
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (riid == IID_IUnknown || riid == __uuidof(I)) {
             AddRef();
             *object = this;
@@ -86,30 +86,30 @@ public:
         }
         return m_real->QueryInterface(riid, object);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
+    COM_DECLSPEC_NOTHROW ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    COM_DECLSPEC_NOTHROW ULONG STDMETHODCALLTYPE Release() override {
         ULONG refs = --m_refs;
         if (!refs)
             delete this;
         return refs;
     }
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** device) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** device) override {
         m_device->AddRef();
         *device = m_device;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, const void* data, DWORD size, DWORD flags) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, const void* data, DWORD size, DWORD flags) override {
         return m_real->SetPrivateData(guid, data, size, flags);
     }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, void* data, DWORD* size) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, void* data, DWORD* size) override {
         return m_real->GetPrivateData(guid, data, size);
     }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID guid) override { return m_real->FreePrivateData(guid); }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD priority) override { return m_real->SetPriority(priority); }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return m_real->GetPriority(); }
-    void STDMETHODCALLTYPE PreLoad() override { m_real->PreLoad(); }
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return m_real->GetType(); }
-    HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, void** data, DWORD flags) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID guid) override { return m_real->FreePrivateData(guid); }
+    COM_DECLSPEC_NOTHROW DWORD STDMETHODCALLTYPE SetPriority(DWORD priority) override { return m_real->SetPriority(priority); }
+    COM_DECLSPEC_NOTHROW DWORD STDMETHODCALLTYPE GetPriority() override { return m_real->GetPriority(); }
+    COM_DECLSPEC_NOTHROW void STDMETHODCALLTYPE PreLoad() override { m_real->PreLoad(); }
+    COM_DECLSPEC_NOTHROW D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return m_real->GetType(); }
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, void** data, DWORD flags) override {
         HRESULT hr;
         g_dx9Proxy.lastLockFlags = flags;
         if (flags & D3DLOCK_DISCARD)
@@ -120,8 +120,8 @@ public:
         }
         return m_real->Lock(offset, size, data, flags);
     }
-    HRESULT STDMETHODCALLTYPE Unlock() override { return m_real->Unlock(); }
-    HRESULT STDMETHODCALLTYPE GetDesc(Desc* desc) override { return m_real->GetDesc(desc); }
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE Unlock() override { return m_real->Unlock(); }
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetDesc(Desc* desc) override { return m_real->GetDesc(desc); }
 
 private:
     I* m_real;
@@ -138,7 +138,7 @@ public:
     ProxyDevice(IDirect3DDevice9* real, ProxyD3D* d3d);
     ~ProxyDevice();
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (riid == IID_IUnknown || riid == PROXY_IID_DEVICE9) {
             AddRef();
             *object = this;
@@ -146,112 +146,112 @@ public:
         }
         return m_real->QueryInterface(riid, object);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
+    COM_DECLSPEC_NOTHROW ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    COM_DECLSPEC_NOTHROW ULONG STDMETHODCALLTYPE Release() override {
         ULONG refs = --m_refs;
         if (!refs)
             delete this;
         return refs;
     }
-    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override;
-    UINT STDMETHODCALLTYPE GetAvailableTextureMem() override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override;
+    COM_DECLSPEC_NOTHROW UINT STDMETHODCALLTYPE GetAvailableTextureMem() override {
         return m_real->GetAvailableTextureMem();
     }
-    HRESULT STDMETHODCALLTYPE EvictManagedResources() override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE EvictManagedResources() override {
         return m_real->EvictManagedResources();
     }
-    HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** ppD3D9) override;
-    HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* pCaps) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** ppD3D9) override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* pCaps) override {
         HRESULT hr = m_real->GetDeviceCaps(pCaps);
         Dx9ProxyLimitCaps(hr, pCaps);
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode) override {
         return m_real->GetDisplayMode(iSwapChain, pMode);
     }
-    HRESULT STDMETHODCALLTYPE GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS *pParameters) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS *pParameters) override {
         return m_real->GetCreationParameters(pParameters);
     }
-    HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface9* pCursorBitmap) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface9* pCursorBitmap) override {
         return m_real->SetCursorProperties(XHotSpot, YHotSpot, pCursorBitmap);
     }
-    void STDMETHODCALLTYPE SetCursorPosition(int X, int Y, DWORD Flags) override {
+    COM_DECLSPEC_NOTHROW void STDMETHODCALLTYPE SetCursorPosition(int X, int Y, DWORD Flags) override {
         m_real->SetCursorPosition(X, Y, Flags);
     }
-    WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override {
+    COM_DECLSPEC_NOTHROW WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override {
         return m_real->ShowCursor(bShow);
     }
-    HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* pPresentationParameters, IDirect3DSwapChain9** pSwapChain) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* pPresentationParameters, IDirect3DSwapChain9** pSwapChain) override {
         return m_real->CreateAdditionalSwapChain(pPresentationParameters, pSwapChain);
     }
-    HRESULT STDMETHODCALLTYPE GetSwapChain(UINT iSwapChain, IDirect3DSwapChain9** pSwapChain) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetSwapChain(UINT iSwapChain, IDirect3DSwapChain9** pSwapChain) override {
         return m_real->GetSwapChain(iSwapChain, pSwapChain);
     }
-    UINT STDMETHODCALLTYPE GetNumberOfSwapChains() override {
+    COM_DECLSPEC_NOTHROW UINT STDMETHODCALLTYPE GetNumberOfSwapChains() override {
         return m_real->GetNumberOfSwapChains();
     }
-    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
-    HRESULT STDMETHODCALLTYPE Present(const RECT *src_rect, const RECT *dst_rect, HWND dst_window_override, const RGNDATA *dirty_region) override;
-    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface9** ppBackBuffer) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE Present(const RECT *src_rect, const RECT *dst_rect, HWND dst_window_override, const RGNDATA *dirty_region) override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface9** ppBackBuffer) override {
         return m_real->GetBackBuffer(iSwapChain, iBackBuffer, Type, ppBackBuffer);
     }
-    HRESULT STDMETHODCALLTYPE GetRasterStatus(UINT iSwapChain, D3DRASTER_STATUS* pRasterStatus) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetRasterStatus(UINT iSwapChain, D3DRASTER_STATUS* pRasterStatus) override {
         return m_real->GetRasterStatus(iSwapChain, pRasterStatus);
     }
-    HRESULT STDMETHODCALLTYPE SetDialogBoxMode(WINBOOL bEnableDialogs) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetDialogBoxMode(WINBOOL bEnableDialogs) override {
         return m_real->SetDialogBoxMode(bEnableDialogs);
     }
-    void STDMETHODCALLTYPE SetGammaRamp(UINT swapchain_idx, DWORD flags, const D3DGAMMARAMP *ramp) override {
+    COM_DECLSPEC_NOTHROW void STDMETHODCALLTYPE SetGammaRamp(UINT swapchain_idx, DWORD flags, const D3DGAMMARAMP *ramp) override {
         m_real->SetGammaRamp(swapchain_idx, flags, ramp);
     }
-    void STDMETHODCALLTYPE GetGammaRamp(UINT iSwapChain, D3DGAMMARAMP* pRamp) override {
+    COM_DECLSPEC_NOTHROW void STDMETHODCALLTYPE GetGammaRamp(UINT iSwapChain, D3DGAMMARAMP* pRamp) override {
         m_real->GetGammaRamp(iSwapChain, pRamp);
     }
-    HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
-    HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture, HANDLE* pSharedHandle) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture, HANDLE* pSharedHandle) override {
         return m_real->CreateVolumeTexture(Width, Height, Depth, Levels, Usage, Format, Pool, ppVolumeTexture, pSharedHandle);
     }
-    HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle) override {
         return m_real->CreateCubeTexture(EdgeLength, Levels, Usage, Format, Pool, ppCubeTexture, pSharedHandle);
     }
-    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool, IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override;
-    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) override;
-    HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality, WINBOOL Lockable, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
-    HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality, WINBOOL Discard, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
-    HRESULT STDMETHODCALLTYPE UpdateSurface(IDirect3DSurface9 *src_surface, const RECT *src_rect, IDirect3DSurface9 *dst_surface, const POINT *dst_point) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool, IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality, WINBOOL Lockable, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality, WINBOOL Discard, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE UpdateSurface(IDirect3DSurface9 *src_surface, const RECT *src_rect, IDirect3DSurface9 *dst_surface, const POINT *dst_point) override {
         return m_real->UpdateSurface(src_surface, src_rect, dst_surface, dst_point);
     }
-    HRESULT STDMETHODCALLTYPE UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBaseTexture9* pDestinationTexture) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBaseTexture9* pDestinationTexture) override {
         return m_real->UpdateTexture(pSourceTexture, pDestinationTexture);
     }
-    HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
-    HRESULT STDMETHODCALLTYPE GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) override {
         return m_real->GetFrontBufferData(iSwapChain, pDestSurface);
     }
-    HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DSurface9 *src_surface, const RECT *src_rect, IDirect3DSurface9 *dst_surface, const RECT *dst_rect, D3DTEXTUREFILTERTYPE filter) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DSurface9 *src_surface, const RECT *src_rect, IDirect3DSurface9 *dst_surface, const RECT *dst_rect, D3DTEXTUREFILTERTYPE filter) override {
         return m_real->StretchRect(src_surface, src_rect, dst_surface, dst_rect, filter);
     }
-    HRESULT STDMETHODCALLTYPE ColorFill(IDirect3DSurface9 *surface, const RECT *rect, D3DCOLOR color) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE ColorFill(IDirect3DSurface9 *surface, const RECT *rect, D3DCOLOR color) override {
         return m_real->ColorFill(surface, rect, color);
     }
-    HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override {
         return m_real->CreateOffscreenPlainSurface(Width, Height, Format, Pool, ppSurface, pSharedHandle);
     }
-    HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override;
-    HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override {
         return m_real->GetRenderTarget(RenderTargetIndex, ppRenderTarget);
     }
-    HRESULT STDMETHODCALLTYPE SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) override {
         return m_real->SetDepthStencilSurface(pNewZStencil);
     }
-    HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override {
         return m_real->GetDepthStencilSurface(ppZStencilSurface);
     }
-    HRESULT STDMETHODCALLTYPE BeginScene() override;
-    HRESULT STDMETHODCALLTYPE EndScene() override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE BeginScene() override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE EndScene() override {
         return m_real->EndScene();
     }
-    HRESULT STDMETHODCALLTYPE Clear(DWORD rect_count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE Clear(DWORD rect_count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
         if (g_dx9Proxy.calls[DX9P_CLEAR] < DX9P_DRAW_LOG)
             g_dx9Proxy.clearFlags[g_dx9Proxy.calls[DX9P_CLEAR]] = flags;
         HRESULT hr;
@@ -259,167 +259,167 @@ public:
             return hr;
         return m_real->Clear(rect_count, rects, flags, color, z, stencil);
     }
-    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override {
         return m_real->SetTransform(state, matrix);
     }
-    HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override {
         return m_real->GetTransform(State, pMatrix);
     }
-    HRESULT STDMETHODCALLTYPE MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override {
         return m_real->MultiplyTransform(state, matrix);
     }
-    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9 *viewport) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9 *viewport) override {
         return m_real->SetViewport(viewport);
     }
-    HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT9* pViewport) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT9* pViewport) override {
         return m_real->GetViewport(pViewport);
     }
-    HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL9 *material) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL9 *material) override {
         return m_real->SetMaterial(material);
     }
-    HRESULT STDMETHODCALLTYPE GetMaterial(D3DMATERIAL9* pMaterial) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetMaterial(D3DMATERIAL9* pMaterial) override {
         return m_real->GetMaterial(pMaterial);
     }
-    HRESULT STDMETHODCALLTYPE SetLight(DWORD index, const D3DLIGHT9 *light) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetLight(DWORD index, const D3DLIGHT9 *light) override {
         return m_real->SetLight(index, light);
     }
-    HRESULT STDMETHODCALLTYPE GetLight(DWORD Index, D3DLIGHT9* arg1) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetLight(DWORD Index, D3DLIGHT9* arg1) override {
         return m_real->GetLight(Index, arg1);
     }
-    HRESULT STDMETHODCALLTYPE LightEnable(DWORD Index, WINBOOL Enable) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE LightEnable(DWORD Index, WINBOOL Enable) override {
         return m_real->LightEnable(Index, Enable);
     }
-    HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD Index, WINBOOL* pEnable) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD Index, WINBOOL* pEnable) override {
         return m_real->GetLightEnable(Index, pEnable);
     }
-    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float *plane) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float *plane) override {
         ++g_dx9Proxy.calls[DX9P_SET_CLIP_PLANE];
         return m_real->SetClipPlane(index, plane);
     }
-    HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD Index, float* pPlane) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD Index, float* pPlane) override {
         return m_real->GetClipPlane(Index, pPlane);
     }
-    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override {
         ++g_dx9Proxy.calls[DX9P_SET_RENDER_STATE];
         if ((unsigned)State < 256)
             ++g_dx9Proxy.renderStates[State];
         return m_real->SetRenderState(State, Value);
     }
-    HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override {
         return m_real->GetRenderState(State, pValue);
     }
-    HRESULT STDMETHODCALLTYPE CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9** ppSB) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9** ppSB) override {
         return m_real->CreateStateBlock(Type, ppSB);
     }
-    HRESULT STDMETHODCALLTYPE BeginStateBlock() override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE BeginStateBlock() override {
         return m_real->BeginStateBlock();
     }
-    HRESULT STDMETHODCALLTYPE EndStateBlock(IDirect3DStateBlock9** ppSB) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE EndStateBlock(IDirect3DStateBlock9** ppSB) override {
         return m_real->EndStateBlock(ppSB);
     }
-    HRESULT STDMETHODCALLTYPE SetClipStatus(const D3DCLIPSTATUS9 *clip_status) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetClipStatus(const D3DCLIPSTATUS9 *clip_status) override {
         return m_real->SetClipStatus(clip_status);
     }
-    HRESULT STDMETHODCALLTYPE GetClipStatus(D3DCLIPSTATUS9* pClipStatus) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetClipStatus(D3DCLIPSTATUS9* pClipStatus) override {
         return m_real->GetClipStatus(pClipStatus);
     }
-    HRESULT STDMETHODCALLTYPE GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) override {
         return m_real->GetTexture(Stage, ppTexture);
     }
-    HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override {
         ++g_dx9Proxy.calls[DX9P_SET_TEXTURE];
         return m_real->SetTexture(Stage, pTexture);
     }
-    HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override {
         return m_real->GetTextureStageState(Stage, Type, pValue);
     }
-    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override {
         ++g_dx9Proxy.calls[DX9P_SET_STAGE_STATE];
         return m_real->SetTextureStageState(Stage, Type, Value);
     }
-    HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue) override {
         return m_real->GetSamplerState(Sampler, Type, pValue);
     }
-    HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) override {
         ++g_dx9Proxy.calls[DX9P_SET_SAMPLER_STATE];
         return m_real->SetSamplerState(Sampler, Type, Value);
     }
-    HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* pNumPasses) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* pNumPasses) override {
         return m_real->ValidateDevice(pNumPasses);
     }
-    HRESULT STDMETHODCALLTYPE SetPaletteEntries(UINT palette_idx, const PALETTEENTRY *entries) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetPaletteEntries(UINT palette_idx, const PALETTEENTRY *entries) override {
         return m_real->SetPaletteEntries(palette_idx, entries);
     }
-    HRESULT STDMETHODCALLTYPE GetPaletteEntries(UINT PaletteNumber, PALETTEENTRY* pEntries) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetPaletteEntries(UINT PaletteNumber, PALETTEENTRY* pEntries) override {
         return m_real->GetPaletteEntries(PaletteNumber, pEntries);
     }
-    HRESULT STDMETHODCALLTYPE SetCurrentTexturePalette(UINT PaletteNumber) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetCurrentTexturePalette(UINT PaletteNumber) override {
         return m_real->SetCurrentTexturePalette(PaletteNumber);
     }
-    HRESULT STDMETHODCALLTYPE GetCurrentTexturePalette(UINT *PaletteNumber) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetCurrentTexturePalette(UINT *PaletteNumber) override {
         return m_real->GetCurrentTexturePalette(PaletteNumber);
     }
-    HRESULT STDMETHODCALLTYPE SetScissorRect(const RECT *rect) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetScissorRect(const RECT *rect) override {
         return m_real->SetScissorRect(rect);
     }
-    HRESULT STDMETHODCALLTYPE GetScissorRect(RECT* pRect) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetScissorRect(RECT* pRect) override {
         return m_real->GetScissorRect(pRect);
     }
-    HRESULT STDMETHODCALLTYPE SetSoftwareVertexProcessing(WINBOOL bSoftware) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetSoftwareVertexProcessing(WINBOOL bSoftware) override {
         return m_real->SetSoftwareVertexProcessing(bSoftware);
     }
-    WINBOOL STDMETHODCALLTYPE GetSoftwareVertexProcessing() override {
+    COM_DECLSPEC_NOTHROW WINBOOL STDMETHODCALLTYPE GetSoftwareVertexProcessing() override {
         return m_real->GetSoftwareVertexProcessing();
     }
-    HRESULT STDMETHODCALLTYPE SetNPatchMode(float nSegments) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetNPatchMode(float nSegments) override {
         return m_real->SetNPatchMode(nSegments);
     }
-    float STDMETHODCALLTYPE GetNPatchMode() override {
+    COM_DECLSPEC_NOTHROW float STDMETHODCALLTYPE GetNPatchMode() override {
         return m_real->GetNPatchMode();
     }
-    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override {
         LogDraw((int)StartVertex, 0xFFFFFFFFu, PrimitiveCount);
         HRESULT hr;
         if (Injected(DX9P_DRAW, &hr))
             return hr;
         return m_real->DrawPrimitive(PrimitiveType, StartVertex, PrimitiveCount);
     }
-    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE arg0, INT BaseVertexIndex, UINT MinVertexIndex, UINT NumVertices, UINT startIndex, UINT primCount) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE arg0, INT BaseVertexIndex, UINT MinVertexIndex, UINT NumVertices, UINT startIndex, UINT primCount) override {
         LogDraw(BaseVertexIndex, startIndex, primCount);
         HRESULT hr;
         if (Injected(DX9P_DRAW, &hr))
             return hr;
         return m_real->DrawIndexedPrimitive(arg0, BaseVertexIndex, MinVertexIndex, NumVertices, startIndex, primCount);
     }
-    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE primitive_type, UINT primitive_count, const void *data, UINT stride) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE primitive_type, UINT primitive_count, const void *data, UINT stride) override {
         return m_real->DrawPrimitiveUP(primitive_type, primitive_count, data, stride);
     }
-    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitive_type, UINT min_vertex_idx, UINT vertex_count, UINT primitive_count, const void *index_data, D3DFORMAT index_format, const void *data, UINT stride) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitive_type, UINT min_vertex_idx, UINT vertex_count, UINT primitive_count, const void *index_data, D3DFORMAT index_format, const void *data, UINT stride) override {
         return m_real->DrawIndexedPrimitiveUP(primitive_type, min_vertex_idx, vertex_count, primitive_count, index_data, index_format, data, stride);
     }
-    HRESULT STDMETHODCALLTYPE ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount, IDirect3DVertexBuffer9* pDestBuffer, IDirect3DVertexDeclaration9* pVertexDecl, DWORD Flags) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount, IDirect3DVertexBuffer9* pDestBuffer, IDirect3DVertexDeclaration9* pVertexDecl, DWORD Flags) override {
         return m_real->ProcessVertices(SrcStartIndex, DestIndex, VertexCount, ProxyVertexBuffer::Unwrap(pDestBuffer),
                                        pVertexDecl, Flags);
     }
-    HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9 *elements, IDirect3DVertexDeclaration9 **declaration) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9 *elements, IDirect3DVertexDeclaration9 **declaration) override {
         HRESULT hr;
         if (Injected(DX9P_CREATE_VERTEX_DECLARATION, &hr))
             return hr;
         return m_real->CreateVertexDeclaration(elements, declaration);
     }
-    HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override {
         return m_real->SetVertexDeclaration(pDecl);
     }
-    HRESULT STDMETHODCALLTYPE GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl) override {
         return m_real->GetVertexDeclaration(ppDecl);
     }
-    HRESULT STDMETHODCALLTYPE SetFVF(DWORD FVF) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetFVF(DWORD FVF) override {
         return m_real->SetFVF(FVF);
     }
-    HRESULT STDMETHODCALLTYPE GetFVF(DWORD* pFVF) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetFVF(DWORD* pFVF) override {
         return m_real->GetFVF(pFVF);
     }
-    HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD *byte_code, IDirect3DVertexShader9 **shader) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD *byte_code, IDirect3DVertexShader9 **shader) override {
         HRESULT hr;
         if (Injected(DX9P_CREATE_VERTEX_SHADER, &hr))
             return hr;
@@ -440,102 +440,102 @@ public:
         }
         return m_real->CreateVertexShader(byte_code, shader);
     }
-    HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9* pShader) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9* pShader) override {
         return m_real->SetVertexShader(pShader);
     }
-    HRESULT STDMETHODCALLTYPE GetVertexShader(IDirect3DVertexShader9** ppShader) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetVertexShader(IDirect3DVertexShader9** ppShader) override {
         return m_real->GetVertexShader(ppShader);
     }
-    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT reg_idx, const float *data, UINT count) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT reg_idx, const float *data, UINT count) override {
         ++g_dx9Proxy.calls[DX9P_SET_VS_CONSTANT];
         g_dx9Proxy.lastVsConstantReg = reg_idx;
         g_dx9Proxy.lastVsConstantCount = count;
         return m_real->SetVertexShaderConstantF(reg_idx, data, count);
     }
-    HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override {
         return m_real->GetVertexShaderConstantF(StartRegister, pConstantData, Vector4fCount);
     }
-    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantI(UINT reg_idx, const int *data, UINT count) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetVertexShaderConstantI(UINT reg_idx, const int *data, UINT count) override {
         return m_real->SetVertexShaderConstantI(reg_idx, data, count);
     }
-    HRESULT STDMETHODCALLTYPE GetVertexShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetVertexShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount) override {
         return m_real->GetVertexShaderConstantI(StartRegister, pConstantData, Vector4iCount);
     }
-    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantB(UINT reg_idx, const WINBOOL *data, UINT count) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetVertexShaderConstantB(UINT reg_idx, const WINBOOL *data, UINT count) override {
         return m_real->SetVertexShaderConstantB(reg_idx, data, count);
     }
-    HRESULT STDMETHODCALLTYPE GetVertexShaderConstantB(UINT StartRegister, WINBOOL* pConstantData, UINT BoolCount) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetVertexShaderConstantB(UINT StartRegister, WINBOOL* pConstantData, UINT BoolCount) override {
         return m_real->GetVertexShaderConstantB(StartRegister, pConstantData, BoolCount);
     }
-    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes, UINT Stride) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes, UINT Stride) override {
         HRESULT hr;
         if (Injected(DX9P_SET_STREAM_SOURCE, &hr))
             return hr;
         return m_real->SetStreamSource(StreamNumber, ProxyVertexBuffer::Unwrap(pStreamData), OffsetInBytes, Stride);
     }
-    HRESULT STDMETHODCALLTYPE GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* OffsetInBytes, UINT* pStride) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* OffsetInBytes, UINT* pStride) override {
         HRESULT hr = m_real->GetStreamSource(StreamNumber, ppStreamData, OffsetInBytes, pStride);
         if (SUCCEEDED(hr))
             *ppStreamData = ProxyVertexBuffer::Wrap(*ppStreamData);
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE SetStreamSourceFreq(UINT StreamNumber, UINT Divider) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetStreamSourceFreq(UINT StreamNumber, UINT Divider) override {
         return m_real->SetStreamSourceFreq(StreamNumber, Divider);
     }
-    HRESULT STDMETHODCALLTYPE GetStreamSourceFreq(UINT StreamNumber, UINT* Divider) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetStreamSourceFreq(UINT StreamNumber, UINT* Divider) override {
         return m_real->GetStreamSourceFreq(StreamNumber, Divider);
     }
-    HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9* pIndexData) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9* pIndexData) override {
         HRESULT hr;
         if (Injected(DX9P_SET_INDICES, &hr))
             return hr;
         return m_real->SetIndices(ProxyIndexBuffer::Unwrap(pIndexData));
     }
-    HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer9** ppIndexData) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer9** ppIndexData) override {
         HRESULT hr = m_real->GetIndices(ppIndexData);
         if (SUCCEEDED(hr))
             *ppIndexData = ProxyIndexBuffer::Wrap(*ppIndexData);
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD *byte_code, IDirect3DPixelShader9 **shader) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD *byte_code, IDirect3DPixelShader9 **shader) override {
         return m_real->CreatePixelShader(byte_code, shader);
     }
-    HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9* pShader) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9* pShader) override {
         ++g_dx9Proxy.calls[DX9P_SET_PIXEL_SHADER];
         return m_real->SetPixelShader(pShader);
     }
-    HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9** ppShader) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9** ppShader) override {
         return m_real->GetPixelShader(ppShader);
     }
-    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT reg_idx, const float *data, UINT count) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT reg_idx, const float *data, UINT count) override {
         ++g_dx9Proxy.calls[DX9P_SET_PS_CONSTANT];
         return m_real->SetPixelShaderConstantF(reg_idx, data, count);
     }
-    HRESULT STDMETHODCALLTYPE GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override {
         return m_real->GetPixelShaderConstantF(StartRegister, pConstantData, Vector4fCount);
     }
-    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantI(UINT reg_idx, const int *data, UINT count) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetPixelShaderConstantI(UINT reg_idx, const int *data, UINT count) override {
         return m_real->SetPixelShaderConstantI(reg_idx, data, count);
     }
-    HRESULT STDMETHODCALLTYPE GetPixelShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetPixelShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount) override {
         return m_real->GetPixelShaderConstantI(StartRegister, pConstantData, Vector4iCount);
     }
-    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantB(UINT reg_idx, const WINBOOL *data, UINT count) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE SetPixelShaderConstantB(UINT reg_idx, const WINBOOL *data, UINT count) override {
         return m_real->SetPixelShaderConstantB(reg_idx, data, count);
     }
-    HRESULT STDMETHODCALLTYPE GetPixelShaderConstantB(UINT StartRegister, WINBOOL* pConstantData, UINT BoolCount) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetPixelShaderConstantB(UINT StartRegister, WINBOOL* pConstantData, UINT BoolCount) override {
         return m_real->GetPixelShaderConstantB(StartRegister, pConstantData, BoolCount);
     }
-    HRESULT STDMETHODCALLTYPE DrawRectPatch(UINT handle, const float *segment_count, const D3DRECTPATCH_INFO *patch_info) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE DrawRectPatch(UINT handle, const float *segment_count, const D3DRECTPATCH_INFO *patch_info) override {
         return m_real->DrawRectPatch(handle, segment_count, patch_info);
     }
-    HRESULT STDMETHODCALLTYPE DrawTriPatch(UINT handle, const float *segment_count, const D3DTRIPATCH_INFO *patch_info) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE DrawTriPatch(UINT handle, const float *segment_count, const D3DTRIPATCH_INFO *patch_info) override {
         return m_real->DrawTriPatch(handle, segment_count, patch_info);
     }
-    HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override {
         return m_real->DeletePatch(Handle);
     }
-    HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery) override {
         return m_real->CreateQuery(Type, ppQuery);
     }
 
@@ -573,7 +573,7 @@ public:
     explicit ProxyD3D(IDirect3D9* real) : m_real(real) {}
     ~ProxyD3D() { m_real->Release(); }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (riid == IID_IUnknown || riid == PROXY_IID_D3D9) {
             AddRef();
             *object = this;
@@ -581,20 +581,20 @@ public:
         }
         return m_real->QueryInterface(riid, object);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
+    COM_DECLSPEC_NOTHROW ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    COM_DECLSPEC_NOTHROW ULONG STDMETHODCALLTYPE Release() override {
         ULONG refs = --m_refs;
         if (!refs)
             delete this;
         return refs;
     }
-    HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override {
         return m_real->RegisterSoftwareDevice(pInitializeFunction);
     }
-    UINT STDMETHODCALLTYPE GetAdapterCount() override {
+    COM_DECLSPEC_NOTHROW UINT STDMETHODCALLTYPE GetAdapterCount() override {
         return m_real->GetAdapterCount();
     }
-    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER9* pIdentifier) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER9* pIdentifier) override {
         HRESULT hr = m_real->GetAdapterIdentifier(Adapter, Flags, pIdentifier);
         if (SUCCEEDED(hr) && g_dx9Proxy.vendorId) {
             pIdentifier->VendorId = g_dx9Proxy.vendorId;
@@ -602,12 +602,12 @@ public:
         }
         return hr;
     }
-    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT Adapter, D3DFORMAT Format) override {
+    COM_DECLSPEC_NOTHROW UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT Adapter, D3DFORMAT Format) override {
         if (g_dx9Proxy.modeCount)
             return g_dx9Proxy.modeCount;
         return m_real->GetAdapterModeCount(Adapter, Format);
     }
-    HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT Adapter, D3DFORMAT Format, UINT Mode, D3DDISPLAYMODE* pMode) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT Adapter, D3DFORMAT Format, UINT Mode, D3DDISPLAYMODE* pMode) override {
         if (g_dx9Proxy.modeCount) {
             if (Mode >= g_dx9Proxy.modeCount || !pMode)
                 return D3DERR_INVALIDCALL;
@@ -616,35 +616,35 @@ public:
         }
         return m_real->EnumAdapterModes(Adapter, Format, Mode, pMode);
     }
-    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override {
         return m_real->GetAdapterDisplayMode(Adapter, pMode);
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT iAdapter, D3DDEVTYPE DevType, D3DFORMAT DisplayFormat, D3DFORMAT BackBufferFormat, WINBOOL bWindowed) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT iAdapter, D3DDEVTYPE DevType, D3DFORMAT DisplayFormat, D3DFORMAT BackBufferFormat, WINBOOL bWindowed) override {
         return m_real->CheckDeviceType(iAdapter, DevType, DisplayFormat, BackBufferFormat, bWindowed);
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage, D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage, D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override {
         if (g_dx9Proxy.noRenderTargets && (Usage & D3DUSAGE_RENDERTARGET))
             return D3DERR_NOTAVAILABLE;
         return m_real->CheckDeviceFormat(Adapter, DeviceType, AdapterFormat, Usage, RType, CheckFormat);
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat, WINBOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType, DWORD* pQualityLevels) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat, WINBOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType, DWORD* pQualityLevels) override {
         return m_real->CheckDeviceMultiSampleType(Adapter, DeviceType, SurfaceFormat, Windowed, MultiSampleType, pQualityLevels);
     }
-    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, D3DFORMAT RenderTargetFormat, D3DFORMAT DepthStencilFormat) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, D3DFORMAT RenderTargetFormat, D3DFORMAT DepthStencilFormat) override {
         return m_real->CheckDepthStencilMatch(Adapter, DeviceType, AdapterFormat, RenderTargetFormat, DepthStencilFormat);
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SourceFormat, D3DFORMAT TargetFormat) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SourceFormat, D3DFORMAT TargetFormat) override {
         return m_real->CheckDeviceFormatConversion(Adapter, DeviceType, SourceFormat, TargetFormat);
     }
-    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) override {
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) override {
         HRESULT hr = m_real->GetDeviceCaps(Adapter, DeviceType, pCaps);
         Dx9ProxyLimitCaps(hr, pCaps);
         return hr;
     }
-    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override {
+    COM_DECLSPEC_NOTHROW HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override {
         return m_real->GetAdapterMonitor(Adapter);
     }
-    HRESULT STDMETHODCALLTYPE CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags, D3DPRESENT_PARAMETERS* pPresentationParameters, struct IDirect3DDevice9** ppReturnedDeviceInterface) override;
+    COM_DECLSPEC_NOTHROW HRESULT STDMETHODCALLTYPE CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags, D3DPRESENT_PARAMETERS* pPresentationParameters, struct IDirect3DDevice9** ppReturnedDeviceInterface) override;
 
 private:
     IDirect3D9* m_real;
@@ -659,13 +659,13 @@ ProxyDevice::~ProxyDevice() {
     m_d3d->Release();
 }
 
-HRESULT ProxyDevice::GetDirect3D(IDirect3D9** d3d) {
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::GetDirect3D(IDirect3D9** d3d) {
     m_d3d->AddRef();
     *d3d = m_d3d;
     return S_OK;
 }
 
-HRESULT ProxyDevice::TestCooperativeLevel() {
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::TestCooperativeLevel() {
     HRESULT hr;
     return Injected(DX9P_TEST_COOPERATIVE_LEVEL, &hr) ? hr : m_real->TestCooperativeLevel();
 }
@@ -682,7 +682,7 @@ void ProxyDevice::DropHeld(bool count) {
     m_held.clear();
 }
 
-HRESULT ProxyDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                    D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) {
     HRESULT hr;
     if (InjectedCreate(DX9P_CREATE_TEXTURE, pool, true, &hr))
@@ -693,7 +693,7 @@ HRESULT ProxyDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD u
     return hr;
 }
 
-HRESULT ProxyDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                         IDirect3DVertexBuffer9** buffer, HANDLE* shared) {
     HRESULT hr;
     *buffer = nullptr;
@@ -708,7 +708,7 @@ HRESULT ProxyDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3D
     return hr;
 }
 
-HRESULT ProxyDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                        IDirect3DIndexBuffer9** buffer, HANDLE* shared) {
     HRESULT hr;
     *buffer = nullptr;
@@ -723,29 +723,29 @@ HRESULT ProxyDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT forma
     return hr;
 }
 
-HRESULT ProxyDevice::Reset(D3DPRESENT_PARAMETERS* params) {
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     HRESULT hr;
     g_dx9Proxy.lastDepthFormat = params->AutoDepthStencilFormat;
     DropHeld(true);
     return Injected(DX9P_RESET, &hr) ? hr : m_real->Reset(params);
 }
 
-HRESULT ProxyDevice::Present(const RECT* src, const RECT* dst, HWND window, const RGNDATA* dirty) {
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::Present(const RECT* src, const RECT* dst, HWND window, const RGNDATA* dirty) {
     HRESULT hr;
     return Injected(DX9P_PRESENT, &hr) ? hr : m_real->Present(src, dst, window, dirty);
 }
 
-HRESULT ProxyDevice::BeginScene() {
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::BeginScene() {
     HRESULT hr;
     return Injected(DX9P_BEGIN_SCENE, &hr) ? hr : m_real->BeginScene();
 }
 
-HRESULT ProxyDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
     HRESULT hr;
     return Injected(DX9P_SET_RENDER_TARGET, &hr) ? hr : m_real->SetRenderTarget(index, surface);
 }
 
-HRESULT ProxyDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
                                         DWORD quality, WINBOOL lockable, IDirect3DSurface9** surface,
                                         HANDLE* shared) {
     HRESULT hr;
@@ -757,7 +757,7 @@ HRESULT ProxyDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT forma
     return hr;
 }
 
-HRESULT ProxyDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                                D3DMULTISAMPLE_TYPE multisample, DWORD quality, WINBOOL discard,
                                                IDirect3DSurface9** surface, HANDLE* shared) {
     HRESULT hr;
@@ -769,12 +769,12 @@ HRESULT ProxyDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMA
     return hr;
 }
 
-HRESULT ProxyDevice::GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* dest) {
+COM_DECLSPEC_NOTHROW HRESULT ProxyDevice::GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* dest) {
     HRESULT hr;
     return Injected(DX9P_GET_RENDER_TARGET_DATA, &hr) ? hr : m_real->GetRenderTargetData(target, dest);
 }
 
-HRESULT ProxyD3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD behaviour,
+COM_DECLSPEC_NOTHROW HRESULT ProxyD3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD behaviour,
                                D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) {
     HRESULT hr;
     g_dx9Proxy.lastBehaviour = behaviour;

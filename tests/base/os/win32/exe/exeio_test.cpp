@@ -371,7 +371,7 @@ TEST(ExeFileOps, CloseAfterTheLastWaitShutsTheFileAtOnce) {
         ASSERT_TRUE(file) << error;
         unsigned last = 0;
         for (unsigned i = 0; i < 4; ++i)
-            last = ExeFileWrite(file, i, "abcd" + i, 1, EXE_IO_NOTIFY, i);
+            last = ExeFileWrite(file, i, &"abcd"[i], 1, EXE_IO_NOTIFY, i);
         ASSERT_TRUE(ExeIoWait(file, last, 5000));
         ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
         HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -69,7 +69,7 @@ struct VnfPageState {
 // A merchant page as the real ones follow the protocol: bound to its
 // record's kind with the buy or sell page's error child and sound, issuing
 // one buy of item 77 for 10 gold on request.
-class VnfPage : public CUiCtl {
+class VnfPage final : public CUiCtl {
 public:
     void OnCreate(uintptr_t param) override {
         const VnServiceRecord* record = param ? *reinterpret_cast<const VnServiceRecord* const*>(param) : nullptr;
