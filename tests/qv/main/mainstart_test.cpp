@@ -478,6 +478,20 @@ std::wstring TakeShot(HWND window, unsigned waitMs) {
     return std::wstring();
 }
 
+// Asks for pictures until one comes (pictures true) or none comes (false:
+// a box holds the keyboard), for at most a minute; the pictures are
+// deleted.
+bool ShotsUntil(HWND window, bool pictures) {
+    for (DWORD until = GetTickCount() + 60000; (LONG)(GetTickCount() - until) < 0;) {
+        std::wstring name = TakeShot(window, 3000);
+        if (!name.empty())
+            DeleteFileW((ScreensFolder() + L"\\" + name).c_str());
+        if (name.empty() != pictures)
+            return true;
+    }
+    return false;
+}
+
 // The pointer moves to (x, y) of the window's client area as a user moves
 // it; the client takes a frame or two to see what lies under it.
 void PointTo(HWND window, int x, int y) {
@@ -810,10 +824,12 @@ TEST_F(WholeStartLogin, TypedDevelopmentLoginKeepsNoCopyOfThePassword) {
     ASSERT_TRUE(WaitUntil([&] { return portal.Refused() == 1; }, 60000));
     EXPECT_FALSE(login.Has(56));
     // The error box takes Enter for its OK; then the password field has the
-    // focus again, empty.
-    Sleep(500);
+    // focus again, empty.  While the box holds the keyboard no picture
+    // comes, so pictures tell when it is up and when it has gone (on a busy
+    // machine either takes longer than any fixed pause).
+    ASSERT_TRUE(ShotsUntil(m_window, false)) << "no error box took the keyboard";
     PostKeyTo(m_window, VK_RETURN);
-    Sleep(500);
+    ASSERT_TRUE(ShotsUntil(m_window, true)) << "Enter did not close the error box";
     TypeTo(m_window, kTypedPassword);
     PostKeyTo(m_window, VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return login.Has(56); }, 60000)) << "accepted " << portal.Accepted();
