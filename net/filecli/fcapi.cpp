@@ -644,9 +644,18 @@ void FileCliSetServerInfo(unsigned programFileId, unsigned depFileId, unsigned v
 
 bool FileCliReceiveFile(unsigned fileId, unsigned crc, unsigned outputBytes, unsigned compressedBytes,
                         void* data) {
+    if (!data || !outputBytes || !compressedBytes) {
+        if (data)
+            MemFree(data);
+        return false;
+    }
+    // Decompressed and checked here, on the receiving thread and before the
+    // lock, when the archive layer will expand it.
+    if (FcArchiveCheck(fileId, crc, outputBytes, compressedBytes, &data))
+        compressedBytes = 0;
     RequestLock hold;
     FileCliFileRec* rec = fileId ? s_files.Find(fileId) : nullptr;
-    if (!rec || !data || !outputBytes || !compressedBytes) {
+    if (!rec) {
         if (data)
             MemFree(data);
         return false;

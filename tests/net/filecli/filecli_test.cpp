@@ -17,6 +17,7 @@
 #include "base/rtl/prop.h"
 #include "engine/event/event.h"
 #include "net/filecli/fcapi.h"
+#include "net/filecli/fcarchive.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/net/filecli/fcsrvfixture.h"
 
@@ -313,6 +314,33 @@ TEST_F(FileCliTest, AFileUnderTwoBaseIdsFinishesItsTask) {
     EXPECT_EQ(FileCliGetProgress(&progress), (unsigned)FILECLI_STATE_DONE);
     EXPECT_EQ(progress.downloadIndex, progress.totalFileCount);
     EXPECT_EQ(progress.bloatIndex, progress.totalFileCount);
+}
+
+// Received files go through their check (decompression and CRC) on the
+// receiving thread only when they will be written: one that arrives below
+// the work level is parked as it came, packed, and written from its parked
+// copy once the level falls.
+TEST_F(FileCliTest, AFileBelowTheWorkLevelIsParkedPacked) {
+    TestFileServer srv(2, Ports());
+    TempDir dir;
+    std::vector<uint8_t> a = Text(21, 9000);
+    Serve(srv, 0x2001, a);
+    EventTestContext client;
+    ASSERT_NO_FATAL_FAILURE(StartOn(srv, dir, {0, 0x2001, 0x2000, 0}));
+    FileCliSetMode(2);
+    uint32_t base = 0x2000;
+    uint32_t task = FileCliRequest(&base, 1, 1);
+    ASSERT_TRUE(RunUntil(client, [&] { return Read(0x2001, FCARCHIVE_PARK_STREAM).size() > 12; }));
+    std::vector<uint8_t> parked = Read(0x2001, FCARCHIVE_PARK_STREAM);
+    uint32_t trailer[3];
+    memcpy(trailer, parked.data() + parked.size() - 12, sizeof(trailer));
+    EXPECT_EQ(trailer[0], ServerCrc(a, 0x2001));
+    EXPECT_EQ(trailer[1], a.size());
+    EXPECT_EQ(trailer[2], Packed(a).size());
+    EXPECT_TRUE(Read(0x2001).empty());
+    FileCliSetMode(1);
+    ASSERT_TRUE(RunUntilDone(client, task));
+    EXPECT_EQ(Read(0x2000), a);
 }
 
 } // namespace
