@@ -64,6 +64,7 @@ struct FileCliFileRec : THashTableNode<FileCliFileRec, THashKeyVal<unsigned>> {
     unsigned deltaBase = 0;
     unsigned flags = 0;
     unsigned refs = 0;
+    unsigned addedIn = 0;               // the AddFiles call that last gave it to a task
     unsigned FileId() const { return GetValue(); }
 };
 
@@ -100,6 +101,7 @@ bool s_serverCurrent, s_serverSeen, s_requestMade, s_depLoadStarted, s_depParsed
 ExeTimerRec* s_depTimer;
 unsigned s_scanEpoch;               // the archive layer's epoch at the latest scan
 TArray<unsigned> s_freed;           // scratch: file ids freed since that scan
+unsigned s_addCall;                 // AddFiles calls so far
 unsigned s_indexTotal, s_downloadIndex, s_skipped, s_bloatIndex;
 TArray<Finished> s_finished;
 
@@ -163,7 +165,11 @@ FileCliTask* TaskCreate(unsigned priority, bool internal) {
     return task;
 }
 
+// A task lists each file once, even when the dependency table names one
+// file id under two base ids (the scan relies on it).
 void AddFiles(FileCliTask* task, const TArray<FcDepPair>& pairs, FcDepScratch** scratch) {
+    if (!++s_addCall)
+        s_addCall = 1;
     for (const FcDepPair& pair : pairs) {
         if (!pair.fileId)
             continue;
@@ -184,6 +190,9 @@ void AddFiles(FileCliTask* task, const TArray<FcDepPair>& pairs, FcDepScratch** 
                 ++s_skipped;
             }
         }
+        if (rec->addedIn == s_addCall)
+            continue;
+        rec->addedIn = s_addCall;
         ++rec->refs;
         task->files.Add(rec);
     }
@@ -265,30 +274,48 @@ bool Holds(const TArray<unsigned>& ids, unsigned id) {
 // those whose records were freed since, unless the archive layer's epoch
 // changed.  The answers, and so the files removed and the tasks finished,
 // are those of asking about every file each time; the scan no longer grows
-// with the number of files received and waiting to be written.
+// with the number of files received and waiting to be written.  Within the
+// files asked about before, the walk ends once it has met every freed id
+// (a task lists a file once), so the scans after every receipt and every
+// write stay short however many files a task holds: files are written in
+// about the order they stand in their task.
 void Scan(unsigned all) {
     FcDepScratch* scratch = nullptr;
-    s_freed.Clear();
+    s_freed.Truncate(0);
     unsigned epoch = 0;
     FcArchiveTakeFreed(&s_freed, &epoch);
     const bool fresh = epoch != s_scanEpoch;
     s_scanEpoch = epoch;
-    if (s_freed.Count() > 1)
+    if (s_freed.Count() > 1) {
         qsort(s_freed.Ptr(), s_freed.Count(), sizeof(unsigned), [](const void* a, const void* b) {
             unsigned x = *(const unsigned*)a, y = *(const unsigned*)b;
             return x < y ? -1 : x > y;
         });
+        unsigned distinct = 1;
+        for (unsigned i = 1; i < s_freed.Count(); ++i)
+            if (s_freed[i] != s_freed[distinct - 1])
+                s_freed[distinct++] = s_freed[i];
+        s_freed.Truncate(distinct);
+    }
     FileCliTask* task = s_tasks.Head();
     while (task) {
         FileCliTask* following = s_tasks.Next(task);
         if (!task->baseIds.Count()) {
             unsigned limit = task->next > all ? task->next : all;
             unsigned known = fresh ? 0 : task->scanned;
+            unsigned unmet = s_freed.Count();   // freed ids not met among the known files
             for (unsigned i = 0; i < limit && i < task->files.Count();) {
                 FileCliFileRec* rec = task->files[i];
-                if (i < known && !Holds(s_freed, rec->FileId())) {
-                    ++i;
-                    continue;
+                if (i < known) {
+                    if (!unmet) {
+                        i = known;
+                        continue;
+                    }
+                    if (!Holds(s_freed, rec->FileId())) {
+                        ++i;
+                        continue;
+                    }
+                    --unmet;
                 }
                 unsigned delta;
                 bool onHand;
@@ -617,9 +644,18 @@ void FileCliSetServerInfo(unsigned programFileId, unsigned depFileId, unsigned v
 
 bool FileCliReceiveFile(unsigned fileId, unsigned crc, unsigned outputBytes, unsigned compressedBytes,
                         void* data) {
+    if (!data || !outputBytes || !compressedBytes) {
+        if (data)
+            MemFree(data);
+        return false;
+    }
+    // Decompressed and checked here, on the receiving thread and before the
+    // lock, when the archive layer will expand it.
+    if (FcArchiveCheck(fileId, crc, outputBytes, compressedBytes, &data))
+        compressedBytes = 0;
     RequestLock hold;
     FileCliFileRec* rec = fileId ? s_files.Find(fileId) : nullptr;
-    if (!rec || !data || !outputBytes || !compressedBytes) {
+    if (!rec) {
         if (data)
             MemFree(data);
         return false;

@@ -20,7 +20,11 @@
 // 4 bytes of the file id matched the CRC the server sent; parked data is
 // checked the same way when it is taken up (a decompressed copy by its CRC,
 // a compressed one when it is decompressed).  Any failure drops the data
-// and parked copy and asks the request layer to fetch the file again.
+// and parked copy and asks the request layer to fetch the file again.  A
+// file that will be written (no delta base, at or above the work level) is
+// decompressed and checked by the thread that received it, before it is
+// submitted (FcArchiveCheck), so the timer's passes are left the writes;
+// data that fails there goes to its step as it came and is dropped there.
 //
 // Work.  A pass walks one list with a cursor node (the list may change while
 // the lock is released around a record's step), advances at most one record,
@@ -627,13 +631,39 @@ bool FcArchiveQuery(FcDepScratch** scratch, unsigned priority, unsigned fileId, 
     return false;
 }
 
+bool FcArchiveCheck(unsigned fileId, unsigned crc, unsigned outputBytes, unsigned compressedBytes,
+                    void** data) {
+    if (!data || !*data || !outputBytes || !compressedBytes || outputBytes > MAX_FILE_BYTES)
+        return false;
+    {
+        // Only a file that its record will expand: one below the work level
+        // is parked as it came, and a delta needs its saved base, which
+        // only a step has opened.
+        FcLockHold hold(s_lock);
+        PendingRec* rec = s_archive && fileId ? s_pending.Find(fileId) : nullptr;
+        if (!rec || rec->data || rec->savedDataOnDisk || rec->deltaBase || rec->priority < s_level)
+            return false;
+    }
+    void* output = ALLOC(outputBytes, 0);
+    if (!output)
+        return false;
+    if (!CmpDecompress(output, outputBytes, *data, compressedBytes, nullptr, 0) ||
+        FileCrc(output, outputBytes, fileId) != crc) {
+        // Left to the record's step, which drops it and has it fetched again.
+        MemFree(output);
+        return false;
+    }
+    MemFree(*data);
+    *data = output;
+    return true;
+}
+
 void FcArchiveSubmit(unsigned fileId, unsigned deltaBase, unsigned crc, unsigned outputBytes,
                      unsigned compressedBytes, void* data) {
     FcLockHold hold(s_lock);
     PendingRec* rec = s_archive && fileId ? s_pending.Find(fileId) : nullptr;
     if (!rec || rec->data || rec->savedDataOnDisk || rec->savedFileOpened || rec->incrementalBloat ||
-        !rec->workLink.IsLinked() || !data || !outputBytes || !compressedBytes ||
-        outputBytes > MAX_FILE_BYTES) {
+        !rec->workLink.IsLinked() || !data || !outputBytes || outputBytes > MAX_FILE_BYTES) {
         // A file not waited for (released, or sent twice) is dropped.
         if (s_archive)
             LogMsg(LOG_SEVERITY_WARNING, "FcArchive: file %#x not expected, dropped", fileId);

@@ -43,8 +43,18 @@ void FcArchiveStop();
 // request's delta base (0: none) and onHand whether its data is held.
 bool FcArchiveQuery(FcDepScratch** scratch, unsigned priority, unsigned fileId, unsigned baseId,
                     unsigned* deltaBase, bool* onHand);
+// The check of a received file, made by the thread that received it before
+// the file is submitted and without any lock held while it works: when the
+// file's record will expand it (at or above the work level, no delta base,
+// no data yet), decompresses it and compares the CRC; on success *data
+// becomes the output (the received block is freed) and the file is
+// submitted with compressedBytes 0.  Otherwise, and for data that fails,
+// nothing changes: the record's step decompresses it and drops what fails.
+// So the archive timer's passes are left the writes.
+bool FcArchiveCheck(unsigned fileId, unsigned crc, unsigned outputBytes, unsigned compressedBytes,
+                    void** data);
 // A received file; data is a heap block (MemAlloc) that this layer owns from
-// here on in every case.
+// here on in every case; compressedBytes 0: data is FcArchiveCheck's output.
 void FcArchiveSubmit(unsigned fileId, unsigned deltaBase, unsigned crc, unsigned outputBytes,
                      unsigned compressedBytes, void* data);
 // level: records below this priority are parked (1 or 2); pacing: heavy

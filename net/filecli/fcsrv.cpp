@@ -32,7 +32,12 @@
 // and four slow or fast trips in a row halve or double the window of
 // unacknowledged bytes.  Packets up to 1460 bytes are parsed where the
 // socket layer received them; longer ones are assembled in a buffer of the
-// connection.
+// connection.  The files completed in one block of received bytes are
+// handed on once the whole block is parsed: a window that the block fills
+// is acknowledged first, so the server sends the next one while the
+// request layer takes them in (only a file's last packet that fills the
+// window waits for the hand-over, since its acknowledgement depends on
+// whether files are still outstanding).
 //
 // What a server sends is never trusted: a bad sequence, length, type,
 // size or overrun drops the server (its file in progress is discarded) and
@@ -218,6 +223,21 @@ unsigned s_compressedBytes;
 unsigned s_fileCrc;
 unsigned s_fileReceived;
 uint8_t* s_fileData;
+
+// Files completed in the block being parsed: handed to the request layer
+// once the block is parsed and its acknowledgement is out, so the server
+// sends its next window while they are taken in ("W9xSock" only; empty
+// between blocks).
+enum : unsigned { FCSRV_ARRIVALS = 64 };
+struct FcSrvArrival {
+    unsigned fileId;
+    unsigned crc;
+    unsigned outputBytes;
+    unsigned compressedBytes;
+    uint8_t* data;
+};
+FcSrvArrival s_arrivals[FCSRV_ARRIVALS];
+unsigned s_arrivalCount;
 
 // Settings.
 bool s_hostSet[FCSRV_HOSTS];
@@ -620,6 +640,47 @@ bool HandleFileHeader(FcServer* server, const uint8_t* p) {
     return true;
 }
 
+// Frees the completed files not handed on (a protocol error came first).
+void DropArrivals() {
+    for (unsigned i = 0; i < s_arrivalCount; ++i)
+        FREE(s_arrivals[i].data);
+    s_arrivalCount = 0;
+}
+
+// Hands the completed files to the request layer in the order they came,
+// then acknowledges as their last data packet would have: at once when no
+// file is outstanding any more, else when the window is full.  False on a
+// file the request layer had not asked for.
+bool HandArrivals(FcServer* server) {
+    unsigned count = s_arrivalCount;
+    s_arrivalCount = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        FcSrvArrival arrival = s_arrivals[i];
+        if (server != s_currSrv) {
+            // Dropped while the request layer was called: the rest goes
+            // with the connection, which the drop shut down.
+            FREE(arrival.data);
+            continue;
+        }
+        if (!CallReceiveFile(arrival.fileId, arrival.crc, arrival.outputBytes, arrival.compressedBytes,
+                             arrival.data)) {
+            for (unsigned k = i + 1; k < count; ++k)
+                FREE(s_arrivals[k].data);
+            return Refuse(server, "file not requested", arrival.fileId);
+        }
+    }
+    if (server != s_currSrv || !server->unackedBytes)
+        return true;
+    if (s_outstanding) {
+        if (server->unackedBytes < server->window[s_mode])
+            return true;
+        AdvanceSequence(server);
+    }
+    uint8_t packet[ACK_BYTES];
+    Send(server, packet, PutAck(packet, server));
+    return true;
+}
+
 bool HandleFileData(FcServer* server, const uint8_t* p, unsigned length) {
     unsigned bytes = length - HEADER_BYTES;
     if (!s_fileId)
@@ -631,24 +692,21 @@ bool HandleFileData(FcServer* server, const uint8_t* p, unsigned length) {
     server->unackedBytes += bytes;
     s_runBytes += bytes;
 
-    bool complete = s_fileReceived == s_compressedBytes;
-    if (complete) {
-        unsigned fileId = s_fileId;
-        uint8_t* data = s_fileData;
+    if (s_fileReceived == s_compressedBytes) {
+        // Whether files are still outstanding is known once the request
+        // layer has taken the file: its acknowledgement is decided then.
+        if (s_arrivalCount == FCSRV_ARRIVALS && !HandArrivals(server))
+            return false;
+        s_arrivals[s_arrivalCount++] =
+            FcSrvArrival{s_fileId, s_fileCrc, s_outputBytes, s_compressedBytes, s_fileData};
         s_fileData = nullptr;
-        unsigned outputBytes = s_outputBytes;
-        unsigned compressedBytes = s_compressedBytes;
-        unsigned crc = s_fileCrc;
         DiscardFile();
-        if (!CallReceiveFile(fileId, crc, outputBytes, compressedBytes, data))
-            return Refuse(server, "file not requested", fileId);
+        return true;
     }
 
-    if (s_outstanding || !complete) {
-        if (server->unackedBytes < server->window[s_mode])
-            return true;
-        AdvanceSequence(server);
-    }
+    if (server->unackedBytes < server->window[s_mode])
+        return true;
+    AdvanceSequence(server);
     uint8_t packet[ACK_BYTES];
     Send(server, packet, PutAck(packet, server));
     return true;
@@ -748,6 +806,9 @@ bool Parse(FcServer* server, SocketDataInfo* data) {
         used += length;
         ok = HandlePacket(server, p, length);
     }
+    if (ok && s_arrivalCount)
+        ok = HandArrivals(server);
+    DropArrivals();
     data->consumed = ok ? used : count;
     if (!ok) {
         server->msgEnd = server->msgPos = 0;

@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -73,10 +74,23 @@ public:
         std::lock_guard<std::mutex> g(m_lock);
         m_calls.clear();
         m_rejected.clear();
+        m_hold = false;
     }
     void Reject(unsigned fileId) {
         std::lock_guard<std::mutex> g(m_lock);
         m_rejected.push_back(fileId);
+    }
+    // While held, receiveFile waits (at most 10 s) before it records the
+    // file, as a busy request layer would; Waiting() counts the files that
+    // wait so.
+    void Hold(bool hold) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_hold = hold;
+        m_wake.notify_all();
+    }
+    unsigned Waiting() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_waiting;
     }
     static const FcSrvCallbacks* Callbacks(PropContext* context) {
         static FcSrvCallbacks calls;
@@ -114,7 +128,10 @@ private:
         MemFree(data);
         bool accepted;
         {
-            std::lock_guard<std::mutex> g(Get().m_lock);
+            std::unique_lock<std::mutex> g(Get().m_lock);
+            ++Get().m_waiting;
+            Get().m_wake.wait_for(g, std::chrono::seconds(10), [] { return !Get().m_hold; });
+            --Get().m_waiting;
             accepted = true;
             for (unsigned id : Get().m_rejected)
                 if (id == fileId)
@@ -130,6 +147,9 @@ private:
     }
 
     std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_hold = false;
+    unsigned m_waiting = 0;
     std::vector<FcCall> m_calls;
     std::vector<unsigned> m_rejected;
 };

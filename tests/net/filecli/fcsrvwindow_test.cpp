@@ -1,7 +1,8 @@
 // The acknowledgement window: measured round trips (one at a time) double
 // or halve it after four fast or slow answers in a row, within 512..32768;
 // acknowledgements wait for a full window while files are outstanding and
-// go out at once for the last file.
+// go out at once for the last file; a full window is acknowledged before
+// the files completed in it reach the request layer.
 #include "net/filecli/fcsrvfixture.h"
 
 namespace {
@@ -126,4 +127,32 @@ TEST_F(FcSrvWindow, AcknowledgementsWaitForAFullWindowWhileFilesAreOutstanding) 
     ASSERT_TRUE(WaitUntil([&] { return Rec().Count(FcCall::FILE) == 2; }));
     ASSERT_TRUE(WaitUntil([&] { return sum(acks()) == 50100u; }));
     EXPECT_EQ(Rec().Last(FcCall::FILE).data, Bytes(100));
+}
+
+// The server sends a small file and the start of a large one in one burst
+// that fills the window: the window's acknowledgement goes out while the
+// request layer still holds up the small file, so the server goes on
+// sending meanwhile; both files then arrive whole and in order.
+TEST_F(FcSrvWindow, AFullWindowIsAcknowledgedBeforeItsFilesAreHandedOn) {
+    ASSERT_TRUE(WaitCurrent());
+    m_srv->SetPayloadBytes(1000);
+    m_srv->AddFile(0x500, Bytes(2000, 5));
+    m_srv->AddFile(0x501, Bytes(40000, 6));
+    FcSrvSetOutstanding(true);
+    Rec().Hold(true);
+    FcSrvRequest pairs[2] = {{0x500, 0}, {0x501, 0}};
+    FcSrvSendRequest(2, pairs);
+    ASSERT_TRUE(WaitUntil([&] { return Rec().Waiting() == 1; }));
+    EXPECT_TRUE(WaitPackets(*m_srv, T_ACK, 1));
+    EXPECT_EQ(Rec().Count(FcCall::FILE), 0u);
+    Rec().Hold(false);
+    ASSERT_TRUE(WaitUntil([&] { return Rec().Count(FcCall::FILE) == 2; }));
+    std::vector<FcCall> calls = Rec().Calls();
+    std::vector<unsigned> ids;
+    for (const FcCall& c : calls)
+        if (c.kind == FcCall::FILE)
+            ids.push_back(c.a);
+    EXPECT_EQ(ids, (std::vector<unsigned>{0x500, 0x501}));
+    EXPECT_EQ(Rec().Last(FcCall::FILE).data, Bytes(40000, 6));
+    EXPECT_EQ(Rec().Dropped(), 0u);
 }

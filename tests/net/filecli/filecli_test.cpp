@@ -17,6 +17,7 @@
 #include "base/rtl/prop.h"
 #include "engine/event/event.h"
 #include "net/filecli/fcapi.h"
+#include "net/filecli/fcarchive.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/net/filecli/fcsrvfixture.h"
 
@@ -64,9 +65,9 @@ protected:
     void Serve(TestFileServer& srv, unsigned fileId, const std::vector<uint8_t>& data) {
         srv.AddFile(fileId, Packed(data), (uint32_t)data.size(), ServerCrc(data, fileId));
     }
-    std::vector<uint8_t> Read(unsigned id) {
+    std::vector<uint8_t> Read(unsigned id, unsigned stream = 0) {
         unsigned error = 0;
-        HFile file = FileOpenInArchive(m_cliArchive, id, 0, FILE_OPEN_READ, &error);
+        HFile file = FileOpenInArchive(m_cliArchive, id, stream, FILE_OPEN_READ, &error);
         if (!file)
             return {};
         unsigned bytes = 0;
@@ -80,16 +81,35 @@ protected:
     // Runs the clocks, the client's step and the file client's poll until
     // the task is done.
     bool RunUntilDone(EventTestContext& client, uint32_t task) {
+        return RunUntil(client, [&] { return FileCliGetStatus(task) == FILECLI_STATE_DONE; });
+    }
+    template <class Cond>
+    bool RunUntil(EventTestContext& client, Cond cond) {
         for (int i = 0; i < 400; ++i) {
             FakeTime::Run(5);
             FileCliPoll();
             m_stepMs += 16;
             client.Step(m_stepMs);
-            if (FileCliGetStatus(task) == FILECLI_STATE_DONE)
+            if (cond())
                 return true;
             TestSleepMs(2);
         }
         return false;
+    }
+    // Starts the client on a new archive in dir with srv as its server.
+    void StartOn(TestFileServer& srv, TempDir& dir, const std::vector<uint32_t>& words) {
+        std::vector<uint8_t> table;
+        for (uint32_t w : words)
+            for (int k = 0; k < 4; ++k)
+                table.push_back((uint8_t)(w >> (8 * k)));
+        srv.SetInfo(7, 0x1003, 0x5001);
+        Serve(srv, 0x1003, table);
+        Use(0, srv);
+        unsigned error = 0;
+        m_cliArchive = ArchiveOpen(dir.file(L"cli.dat").c_str(), FILE_OPEN_WRITE, &error, nullptr);
+        ASSERT_NE(m_cliArchive, nullptr);
+        FileCliStart(m_cliArchive, 0);
+        m_cliStarted = true;
     }
 
     HArchive m_cliArchive = nullptr;
@@ -274,6 +294,53 @@ TEST_F(FileCliTest, OverlappingTasksFinishWithEveryFileWritten) {
                 ++asked[packet.U32(k)];
     for (unsigned i = 0; i < FILES; ++i)
         EXPECT_EQ(asked[bases[i] + 1], 1u) << i;
+}
+
+// A dependency table that names one file id under two base ids: the task
+// lists the file once, and finishes once it and the other file are written.
+TEST_F(FileCliTest, AFileUnderTwoBaseIdsFinishesItsTask) {
+    TestFileServer srv(2, Ports());
+    TempDir dir;
+    std::vector<uint8_t> a = Text(11, 6000), c = Text(12, 7000);
+    Serve(srv, 0x2001, a);
+    Serve(srv, 0x2021, c);
+    EventTestContext client;
+    ASSERT_NO_FATAL_FAILURE(StartOn(srv, dir, {0, 0x2001, 0x2000, 0, 0x2001, 0x2010, 0, 0x2021, 0x2020, 0}));
+    uint32_t bases[3] = {0x2000, 0x2010, 0x2020};
+    ASSERT_TRUE(RunUntilDone(client, FileCliRequest(bases, 3, 2)));
+    EXPECT_EQ(Read(0x2000), a);
+    EXPECT_EQ(Read(0x2021), c);
+    FileCliProgress progress = {};
+    EXPECT_EQ(FileCliGetProgress(&progress), (unsigned)FILECLI_STATE_DONE);
+    EXPECT_EQ(progress.downloadIndex, progress.totalFileCount);
+    EXPECT_EQ(progress.bloatIndex, progress.totalFileCount);
+}
+
+// Received files go through their check (decompression and CRC) on the
+// receiving thread only when they will be written: one that arrives below
+// the work level is parked as it came, packed, and written from its parked
+// copy once the level falls.
+TEST_F(FileCliTest, AFileBelowTheWorkLevelIsParkedPacked) {
+    TestFileServer srv(2, Ports());
+    TempDir dir;
+    std::vector<uint8_t> a = Text(21, 9000);
+    Serve(srv, 0x2001, a);
+    EventTestContext client;
+    ASSERT_NO_FATAL_FAILURE(StartOn(srv, dir, {0, 0x2001, 0x2000, 0}));
+    FileCliSetMode(2);
+    uint32_t base = 0x2000;
+    uint32_t task = FileCliRequest(&base, 1, 1);
+    ASSERT_TRUE(RunUntil(client, [&] { return Read(0x2001, FCARCHIVE_PARK_STREAM).size() > 12; }));
+    std::vector<uint8_t> parked = Read(0x2001, FCARCHIVE_PARK_STREAM);
+    uint32_t trailer[3];
+    memcpy(trailer, parked.data() + parked.size() - 12, sizeof(trailer));
+    EXPECT_EQ(trailer[0], ServerCrc(a, 0x2001));
+    EXPECT_EQ(trailer[1], a.size());
+    EXPECT_EQ(trailer[2], Packed(a).size());
+    EXPECT_TRUE(Read(0x2001).empty());
+    FileCliSetMode(1);
+    ASSERT_TRUE(RunUntilDone(client, task));
+    EXPECT_EQ(Read(0x2000), a);
 }
 
 } // namespace
