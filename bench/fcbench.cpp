@@ -427,7 +427,9 @@ bool Fetch(unsigned count, uint64_t bytes, uint64_t packedBytes, unsigned mode) 
     {
         StepContext client;
         FileCliStart(archive, 0);
-        FileCliSetMode(mode);
+        // Transfer mode 1 is the interactive one (the mode word's top bit;
+        // its low bits are the archive's work level).
+        FileCliSetMode(mode ? 0x80000000u : 0);
         uint32_t task = FileCliRequest(bases.data(), count, 2);
         // The counters run on from an earlier fetch.
         FileCliProgress first;
