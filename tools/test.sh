@@ -24,8 +24,12 @@ cmake --preset win64 -DQV_CI_BUILD=$ci_build >/dev/null
 # their time waiting for windows, timers and child programs, and the build
 # takes only the processor time they leave.
 cmake --build --preset win64 -j "$jobs" --target QvTests Qv
+# Half the cores at most: its compilers' memory is not lowered by nice, and
+# beside every core's test entry a compiler each made the tests' real-time
+# waits the ones that ran short.
 rest_log="$root/build/rest.log"
-(nice -n 19 cmake --build --preset win64 -j "$jobs" && nice -n 19 cmake --build --preset win32 -j "$jobs") \
+rest_jobs=$(( (jobs + 1) / 2 ))
+(nice -n 19 cmake --build --preset win64 -j "$rest_jobs" && nice -n 19 cmake --build --preset win32 -j "$rest_jobs") \
   >"$rest_log" 2>&1 &
 rest=$!
 build="$root/build/win64"

@@ -101,6 +101,8 @@ wine_env_entry() {
   wineserver -w >/dev/null 2>&1 || true
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
-  rm -rf "$prefix" "$displayfile" "$prefix.xvfb.log" "$prefix.wineserver.log" "$prefix.wineboot.log"
+  rm -rf "$prefix" "$displayfile"
+  # The logs of a failed entry stay beside the others' prefixes.
+  [ "$status" -eq 0 ] && rm -f "$prefix.xvfb.log" "$prefix.wineserver.log" "$prefix.wineboot.log"
   return $status
 }
