@@ -20,13 +20,11 @@ cmake --preset win32 -DQV_CI_BUILD=$ci_build >/dev/null
 cmake --preset win64 -DQV_CI_BUILD=$ci_build >/dev/null
 # What the tests run (the test program with its stand-ins, the client) is
 # built first.  The rest (the benchmark programs, then the 32-bit build) is
-# built while the tests run, at the lowest priority: the tests spend most of
-# their time waiting for windows, timers and child programs, and the build
-# takes only the processor time they leave.
+# built while the tests run, at the lowest priority: it takes the processor
+# time the tests leave.
 cmake --build --preset win64 -j "$jobs" --target QvTests Qv
-# Half the cores at most: its compilers' memory is not lowered by nice, and
-# beside every core's test entry a compiler each made the tests' real-time
-# waits the ones that ran short.
+# On half the cores at most: nice lowers its share of the processors, not
+# its compilers' memory and caches, which the tests beside it share.
 rest_log="$root/build/rest.log"
 rest_jobs=$(( (jobs + 1) / 2 ))
 (nice -n 19 cmake --build --preset win64 -j "$rest_jobs" && nice -n 19 cmake --build --preset win32 -j "$rest_jobs") \
