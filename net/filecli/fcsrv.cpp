@@ -640,6 +640,19 @@ bool HandleFileHeader(FcServer* server, const uint8_t* p) {
     return true;
 }
 
+// Acknowledges the bytes received: at once, or (windowFull) only once the
+// window of unacknowledged bytes is full, which advances the sequence.
+bool AcknowledgeReceipt(FcServer* server, bool windowFull) {
+    if (windowFull) {
+        if (server->unackedBytes < server->window[s_mode])
+            return true;
+        AdvanceSequence(server);
+    }
+    uint8_t packet[ACK_BYTES];
+    Send(server, packet, PutAck(packet, server));
+    return true;
+}
+
 // Frees the completed files not handed on (a protocol error came first).
 void DropArrivals() {
     for (unsigned i = 0; i < s_arrivalCount; ++i)
@@ -671,14 +684,7 @@ bool HandArrivals(FcServer* server) {
     }
     if (server != s_currSrv || !server->unackedBytes)
         return true;
-    if (s_outstanding) {
-        if (server->unackedBytes < server->window[s_mode])
-            return true;
-        AdvanceSequence(server);
-    }
-    uint8_t packet[ACK_BYTES];
-    Send(server, packet, PutAck(packet, server));
-    return true;
+    return AcknowledgeReceipt(server, s_outstanding != 0);
 }
 
 bool HandleFileData(FcServer* server, const uint8_t* p, unsigned length) {
@@ -704,12 +710,7 @@ bool HandleFileData(FcServer* server, const uint8_t* p, unsigned length) {
         return true;
     }
 
-    if (server->unackedBytes < server->window[s_mode])
-        return true;
-    AdvanceSequence(server);
-    uint8_t packet[ACK_BYTES];
-    Send(server, packet, PutAck(packet, server));
-    return true;
+    return AcknowledgeReceipt(server, true);
 }
 
 // Handles one whole packet; false on a protocol error.
