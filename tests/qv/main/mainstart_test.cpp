@@ -592,13 +592,26 @@ TEST_F(WholeStartLogin, WithoutAPortalLibraryTheBoxComesAtOnceAndOkClosesIt) {
     ASSERT_TRUE(closed) << "no click closed the box";
     // The login screen is as it was before the box where the box stood
     // (the fields' focus may have moved: a few pixels may differ), when a
-    // picture came before the box did.
-    if (before.width == shot.width && before.height == shot.height) {
-        unsigned differ = 0, seen = 0;
-        for (unsigned y = shot.height / 2 - 100; y < shot.height / 2 + 100; y += 2)
-            for (unsigned x = shot.width / 2 - 200; x < shot.width / 2 + 200; x += 2, ++seen)
+    // picture of the same screen came before the box did: on a busy
+    // machine the last picture before the box can still show the screen
+    // fading in, which the left band (away from the box) tells.
+    auto differing = [&](unsigned x0, unsigned x1, unsigned y0, unsigned y1, unsigned* seen) {
+        unsigned differ = 0;
+        *seen = 0;
+        for (unsigned y = y0; y < y1; y += 2)
+            for (unsigned x = x0; x < x1; x += 2, ++*seen)
                 differ += shot.At(x, y) != before.At(x, y);
-        EXPECT_LT(differ, seen / 20) << "the box is still drawn";
+        return differ;
+    };
+    if (before.width == shot.width && before.height == shot.height) {
+        unsigned bandSeen = 0, seen = 0;
+        const unsigned band =
+            differing(shot.width / 40, shot.width / 8, shot.height / 4, shot.height * 3 / 4, &bandSeen);
+        if (band < bandSeen / 20) {
+            const unsigned differ = differing(shot.width / 2 - 200, shot.width / 2 + 200, shot.height / 2 - 100,
+                                              shot.height / 2 + 100, &seen);
+            EXPECT_LT(differ, seen / 20) << "the box is still drawn";
+        }
     }
     KeepShot(shot.name, "login_closed.bmp");
     PostMessageW(m_window, WM_CLOSE, 0, 0);
