@@ -34,9 +34,6 @@ build="$root/build/win64"
 source tools/wine-env.sh
 trap 'kill $rest 2>/dev/null || true; wine_env_stop' EXIT
 wine_env_start "$build" xvfb
-# Each CTest entry runs on a copy of the booted prefix with a Wine server and
-# a virtual X server of its own (tools/wine-exec.sh).
-wine_env_template
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
 # The tests that took 20 s or more (the test program names them on its
