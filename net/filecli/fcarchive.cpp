@@ -229,6 +229,17 @@ void DropRemovedBaseIds(const void* oldTable, unsigned oldBytes, const void* new
     }
 }
 
+// Decompresses into output (outputBytes) and checks the CRC the server
+// sent: null when it holds, else why not.
+const char* ExpandChecked(void* output, unsigned outputBytes, const void* data, unsigned compressedBytes,
+                          const void* delta, unsigned deltaBytes, unsigned fileId, unsigned crc) {
+    if (!CmpDecompress(output, outputBytes, data, compressedBytes, delta, deltaBytes))
+        return "could not be decompressed";
+    if (FileCrc(output, outputBytes, fileId) != crc)
+        return "failed its CRC";
+    return nullptr;
+}
+
 // Replaces the compressed data by the checked output; false after dropping
 // the data.
 bool Decompress(PendingRec* rec) {
@@ -237,12 +248,9 @@ bool Decompress(PendingRec* rec) {
     if (rec->deltaBase && rec->deltaFileOpened)
         delta = ArchiveReadLock(s_archive, rec->deltaBase | FCARCHIVE_SAVED_ID, 0, &deltaBytes);
     void* output = ALLOC(rec->outputBytes, 0);
-    bool ok = CmpDecompress(output, rec->outputBytes, rec->data, rec->compressedBytes, delta, deltaBytes);
-    const char* why = "could not be decompressed";
-    if (ok && FileCrc(output, rec->outputBytes, rec->FileId()) != rec->crc) {
-        ok = false;
-        why = "failed its CRC";
-    }
+    const char* why = ExpandChecked(output, rec->outputBytes, rec->data, rec->compressedBytes, delta, deltaBytes,
+                                    rec->FileId(), rec->crc);
+    const bool ok = !why;
     if (ok && delta && IsDependencyTable(rec->baseId))
         DropRemovedBaseIds(delta, deltaBytes, output, rec->outputBytes);
     if (delta)
@@ -645,10 +653,7 @@ bool FcArchiveCheck(unsigned fileId, unsigned crc, unsigned outputBytes, unsigne
             return false;
     }
     void* output = ALLOC(outputBytes, 0);
-    if (!output)
-        return false;
-    if (!CmpDecompress(output, outputBytes, *data, compressedBytes, nullptr, 0) ||
-        FileCrc(output, outputBytes, fileId) != crc) {
+    if (ExpandChecked(output, outputBytes, *data, compressedBytes, nullptr, 0, fileId, crc)) {
         // Left to the record's step, which drops it and has it fetched again.
         MemFree(output);
         return false;
