@@ -1297,43 +1297,24 @@ const void* ArchiveReadLock(CArchive* archive, unsigned fileId, unsigned stream,
     return BufferData(plain);
 }
 
-void ArchiveFileWriteAsync(CArchive* archive, unsigned fileId, unsigned stream, const void* data,
-                           unsigned bytes, unsigned flags, unsigned* opened) {
-    ASSERT(fileId);
-    ASSERT(opened);
-    ASSERT_MSG(data || !bytes, "ptr || !bytes");
-    if (!CheckArchive(archive) || !fileId || !opened || (!data && bytes))
-        return;
-    stream &= 0xFF;
+namespace {
 
-    // The stored form is made before the lock is taken: compression is the
-    // slow part and touches nothing shared.
-    CIoBuffer* buffer = BufferAlloc(bytes);
-    if (!buffer)
-        return;
-    unsigned stored = bytes;
-    unsigned extraBytes = 0;
-    if (!(flags & ARCHIVE_WRITE_STORED) && bytes > TRAILER_SIZE_BYTES) {
-        unsigned packed = bytes;
-        CmpCompress(BufferData(buffer), &packed, data, bytes, nullptr, 0, 0);
-        if (packed + TRAILER_SIZE_BYTES <= bytes) {
-            unsigned char* trailer = BufferData(buffer) + packed;
-            trailer[0] = TRAILER_SIZE_BYTES;
-            trailer[1] = 0;
-            trailer[2] = TRAILER_TYPE_SIZE & 0xFF;
-            trailer[3] = TRAILER_TYPE_SIZE >> 8;
-            trailer[4] = (unsigned char)bytes;
-            trailer[5] = (unsigned char)(bytes >> 8);
-            trailer[6] = (unsigned char)(bytes >> 16);
-            trailer[7] = (unsigned char)(bytes >> 24);
-            stored = packed + TRAILER_SIZE_BYTES;
-            extraBytes = TRAILER_SIZE_BYTES;
-            ASSERT_MSG(stored <= buffer->m_totalBytes, "totalBytes <= m_totalBytes");
-            ASSERT_MSG(extraBytes <= stored, "extraBytes <= totalBytes");
-        }
-    }
-    if (!extraBytes && bytes)
-        memcpy(BufferData(buffer), data, bytes);
+// The size trailer that ends a compressed stream's stored form.
+void PutSizeTrailer(unsigned char* trailer, unsigned bytes) {
+    trailer[0] = TRAILER_SIZE_BYTES;
+    trailer[1] = 0;
+    trailer[2] = TRAILER_TYPE_SIZE & 0xFF;
+    trailer[3] = TRAILER_TYPE_SIZE >> 8;
+    trailer[4] = (unsigned char)bytes;
+    trailer[5] = (unsigned char)(bytes >> 8);
+    trailer[6] = (unsigned char)(bytes >> 16);
+    trailer[7] = (unsigned char)(bytes >> 24);
+}
+
+// Makes buffer, the stream's stored form of stored bytes (extraBytes of them
+// the trailer), the stream's data and queues its write.
+void CommitStoredForm(CArchive* archive, unsigned fileId, unsigned stream, CIoBuffer* buffer, unsigned stored,
+                      unsigned extraBytes, unsigned* opened) {
     buffer->m_totalBytes = stored;
     buffer->extraBytes = (uint16_t)extraBytes;
     BufferData(buffer)[stored] = 0;
@@ -1372,6 +1353,61 @@ void ArchiveFileWriteAsync(CArchive* archive, unsigned fileId, unsigned stream, 
     } else {
         ASSERT_MSG(file->GetUniqueStreamId() == mftIndex, "file->GetUniqueStreamId() == uniqueStreamId");
     }
+}
+
+}  // namespace
+
+void ArchiveFileWriteAsync(CArchive* archive, unsigned fileId, unsigned stream, const void* data,
+                           unsigned bytes, unsigned flags, unsigned* opened) {
+    ASSERT(fileId);
+    ASSERT(opened);
+    ASSERT_MSG(data || !bytes, "ptr || !bytes");
+    if (!CheckArchive(archive) || !fileId || !opened || (!data && bytes))
+        return;
+    stream &= 0xFF;
+
+    // The stored form is made before the lock is taken: compression is the
+    // slow part and touches nothing shared.
+    CIoBuffer* buffer = BufferAlloc(bytes);
+    if (!buffer)
+        return;
+    unsigned stored = bytes;
+    unsigned extraBytes = 0;
+    if (!(flags & ARCHIVE_WRITE_STORED) && bytes > TRAILER_SIZE_BYTES) {
+        unsigned packed = bytes;
+        CmpCompress(BufferData(buffer), &packed, data, bytes, nullptr, 0, 0);
+        if (packed + TRAILER_SIZE_BYTES <= bytes) {
+            PutSizeTrailer(BufferData(buffer) + packed, bytes);
+            stored = packed + TRAILER_SIZE_BYTES;
+            extraBytes = TRAILER_SIZE_BYTES;
+            ASSERT_MSG(stored <= buffer->m_totalBytes, "totalBytes <= m_totalBytes");
+            ASSERT_MSG(extraBytes <= stored, "extraBytes <= totalBytes");
+        }
+    }
+    if (!extraBytes && bytes)
+        memcpy(BufferData(buffer), data, bytes);
+    CommitStoredForm(archive, fileId, stream, buffer, stored, extraBytes, opened);
+}
+
+bool ArchiveFileWritePacked(CArchive* archive, unsigned fileId, unsigned stream, const void* packed,
+                            unsigned packedBytes, unsigned bytes, unsigned* opened) {
+    ASSERT(fileId);
+    ASSERT(opened);
+    if (!CheckArchive(archive) || !fileId || !opened || !packed || !packedBytes)
+        return false;
+    // Only a form that the archive would keep compressed: one that saves
+    // less than its trailer is stored plain, which the caller does.
+    if (bytes <= TRAILER_SIZE_BYTES || packedBytes > bytes - TRAILER_SIZE_BYTES)
+        return false;
+    stream &= 0xFF;
+    unsigned stored = packedBytes + TRAILER_SIZE_BYTES;
+    CIoBuffer* buffer = BufferAlloc(stored);
+    if (!buffer)
+        return false;
+    memcpy(BufferData(buffer), packed, packedBytes);
+    PutSizeTrailer(BufferData(buffer) + packedBytes, bytes);
+    CommitStoredForm(archive, fileId, stream, buffer, stored, TRAILER_SIZE_BYTES, opened);
+    return true;
 }
 
 bool ArchiveFileWaitWritten(CArchive* archive, unsigned fileId, unsigned stream) {

@@ -90,6 +90,14 @@ const void* ArchiveReadLock(CArchive* archive, unsigned fileId, unsigned stream,
 // the workers write them.  Sets opened when it was 0.
 void ArchiveFileWriteAsync(CArchive* archive, unsigned fileId, unsigned stream, const void* buffer,
                            unsigned bytes, unsigned flags, unsigned* opened);
+// Stores as the stream's compressed form packed, the CmpCompress form
+// (without delta data) of bytes bytes, so that they are not compressed a
+// second time; the caller has checked that packed expands to them.  False,
+// with nothing stored, when that form would not be kept compressed (it
+// saves less than the stream's trailer): the caller writes the bytes with
+// ArchiveFileWriteAsync.  Sets opened when it was 0.
+bool ArchiveFileWritePacked(CArchive* archive, unsigned fileId, unsigned stream, const void* packed,
+                            unsigned packedBytes, unsigned bytes, unsigned* opened);
 // Waits until the workers have written the stream's data (it stays open);
 // false when nothing was stored or a write of the archive has failed (the
 // archive then commits no further change, so the stream's earlier data is
