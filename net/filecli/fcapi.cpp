@@ -651,16 +651,20 @@ bool FileCliReceiveFile(unsigned fileId, unsigned crc, unsigned outputBytes, uns
     }
     // Decompressed and checked here, on the receiving thread and before the
     // lock, when the archive layer will expand it.
-    if (FcArchiveCheck(fileId, crc, outputBytes, compressedBytes, &data))
+    void* packed = nullptr;
+    const unsigned packedBytes = compressedBytes;
+    if (FcArchiveCheck(fileId, crc, outputBytes, compressedBytes, &data, &packed))
         compressedBytes = 0;
     RequestLock hold;
     FileCliFileRec* rec = fileId ? s_files.Find(fileId) : nullptr;
     if (!rec) {
         if (data)
             MemFree(data);
+        if (packed)
+            MemFree(packed);
         return false;
     }
-    FcArchiveSubmit(fileId, rec->deltaBase, crc, outputBytes, compressedBytes, data);
+    FcArchiveSubmit(fileId, rec->deltaBase, crc, outputBytes, compressedBytes, data, packed, packedBytes);
     ++rec->refs;                      // kept while it leaves the requested list
     if (!(rec->flags & FILE_FLAG_ON_HAND)) {
         rec->flags |= FILE_FLAG_ON_HAND;

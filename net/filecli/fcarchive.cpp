@@ -25,6 +25,11 @@
 // decompressed and checked by the thread that received it, before it is
 // submitted (FcArchiveCheck), so the timer's passes are left the writes;
 // data that fails there goes to its step as it came and is dropped there.
+// A file decompressed without a delta base keeps the block it came in: that
+// is the archive's compressed form of it, and its write stores that form
+// (ArchiveFileWritePacked) instead of compressing the data a second time,
+// which was most of a write's cost.  A delta's output, an expanded form and
+// data taken up from a parked stream are compressed by the archive as before.
 //
 // Work.  A pass walks one list with a cursor node (the list may change while
 // the lock is released around a record's step), advances at most one record,
@@ -88,6 +93,11 @@ struct PendingRec : THashTableNode<PendingRec, THashKeyVal<unsigned>> {
     unsigned compressedBytes = 0;
     DnBloatState* incrementalBloat = nullptr;
     void* data = nullptr;
+    // The data as received, kept beside its checked output when it was
+    // decompressed without a delta base: the archive's compressed form of
+    // the file, stored as it is (ArchiveFileWritePacked).
+    void* packed = nullptr;
+    unsigned packedBytes = 0;
     int bloatFlags = -1;              // -1: not known yet
 
     unsigned FileId() const { return GetValue(); }
@@ -142,11 +152,19 @@ void CloseHandles(PendingRec* rec) {
     rec->savedFileOpened = 0;
 }
 
+void FreePacked(PendingRec* rec) {
+    if (rec->packed)
+        MemFree(rec->packed);
+    rec->packed = nullptr;
+    rec->packedBytes = 0;
+}
+
 void FreeData(PendingRec* rec) {
     if (rec->data)
         MemFree(rec->data);
     rec->data = nullptr;
     rec->compressedBytes = 0;
+    FreePacked(rec);
 }
 
 void FreeRec(PendingRec* rec) {
@@ -251,6 +269,7 @@ bool Decompress(PendingRec* rec) {
     const char* why = ExpandChecked(output, rec->outputBytes, rec->data, rec->compressedBytes, delta, deltaBytes,
                                     rec->FileId(), rec->crc);
     const bool ok = !why;
+    const bool withDelta = delta != nullptr;
     if (ok && delta && IsDependencyTable(rec->baseId))
         DropRemovedBaseIds(delta, deltaBytes, output, rec->outputBytes);
     if (delta)
@@ -259,13 +278,23 @@ bool Decompress(PendingRec* rec) {
         ArchiveCloseFile(s_archive, rec->deltaBase | FCARCHIVE_SAVED_ID, 0, &rec->deltaFileOpened);
     rec->deltaFileOpened = 0;
     rec->deltaBase = 0;
+    void* received = rec->data;
+    unsigned receivedBytes = rec->compressedBytes;
+    rec->data = nullptr;
     FreeData(rec);
     if (!ok) {
+        MemFree(received);
         MemFree(output);
         DropCorrupt(rec, why);
         return false;
     }
     rec->data = output;
+    if (!withDelta) {
+        rec->packed = received;
+        rec->packedBytes = receivedBytes;
+    } else {
+        MemFree(received);
+    }
     return true;
 }
 
@@ -333,7 +362,11 @@ unsigned Expand(PendingRec* rec, bool pace, bool final) {
     const void* bytes = newData.Count() ? (const void*)newData.Ptr() : rec->data;
     unsigned count = newData.Count() ? newData.Count() : rec->outputBytes;
     unsigned opened = 0;
-    ArchiveFileWriteAsync(s_archive, fileId, 0, bytes, count, 0, &opened);
+    // The file as it came is already the archive's compressed form of it
+    // (checked by its decompression): only an expanded form is compressed.
+    if (newData.Count() || !rec->packed ||
+        !ArchiveFileWritePacked(s_archive, fileId, 0, rec->packed, rec->packedBytes, count, &opened))
+        ArchiveFileWriteAsync(s_archive, fileId, 0, bytes, count, 0, &opened);
     ArchiveCloseFile(s_archive, fileId, 0, &opened);
     unsigned lowest, highest;
     while (ArchiveGetLinkedIdRange(s_archive, rec->baseId | FCARCHIVE_SAVED_ID, &lowest, &highest) &&
@@ -640,8 +673,10 @@ bool FcArchiveQuery(FcDepScratch** scratch, unsigned priority, unsigned fileId, 
 }
 
 bool FcArchiveCheck(unsigned fileId, unsigned crc, unsigned outputBytes, unsigned compressedBytes,
-                    void** data) {
-    if (!data || !*data || !outputBytes || !compressedBytes || outputBytes > MAX_FILE_BYTES)
+                    void** data, void** packed) {
+    if (packed)
+        *packed = nullptr;
+    if (!data || !*data || !packed || !outputBytes || !compressedBytes || outputBytes > MAX_FILE_BYTES)
         return false;
     {
         // Only a file that its record will expand: one below the work level
@@ -658,13 +693,13 @@ bool FcArchiveCheck(unsigned fileId, unsigned crc, unsigned outputBytes, unsigne
         MemFree(output);
         return false;
     }
-    MemFree(*data);
+    *packed = *data;
     *data = output;
     return true;
 }
 
 void FcArchiveSubmit(unsigned fileId, unsigned deltaBase, unsigned crc, unsigned outputBytes,
-                     unsigned compressedBytes, void* data) {
+                     unsigned compressedBytes, void* data, void* packed, unsigned packedBytes) {
     FcLockHold hold(s_lock);
     PendingRec* rec = s_archive && fileId ? s_pending.Find(fileId) : nullptr;
     if (!rec || rec->data || rec->savedDataOnDisk || rec->savedFileOpened || rec->incrementalBloat ||
@@ -674,6 +709,8 @@ void FcArchiveSubmit(unsigned fileId, unsigned deltaBase, unsigned crc, unsigned
             LogMsg(LOG_SEVERITY_WARNING, "FcArchive: file %#x not expected, dropped", fileId);
         if (data)
             MemFree(data);
+        if (packed)
+            MemFree(packed);
         return;
     }
     if (deltaBase != rec->deltaBase) {
@@ -689,6 +726,12 @@ void FcArchiveSubmit(unsigned fileId, unsigned deltaBase, unsigned crc, unsigned
     rec->outputBytes = outputBytes;
     rec->compressedBytes = compressedBytes;
     rec->data = data;
+    if (packed && !compressedBytes) {
+        rec->packed = packed;
+        rec->packedBytes = packedBytes;
+    } else if (packed) {
+        MemFree(packed);
+    }
     if (rec->priority < s_level)
         Park(rec);
     else

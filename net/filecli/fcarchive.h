@@ -47,16 +47,18 @@ bool FcArchiveQuery(FcDepScratch** scratch, unsigned priority, unsigned fileId, 
 // the file is submitted and without any lock held while it works: when the
 // file's record will expand it (at or above the work level, no delta base,
 // no data yet), decompresses it and compares the CRC; on success *data
-// becomes the output (the received block is freed) and the file is
-// submitted with compressedBytes 0.  Otherwise, and for data that fails,
-// nothing changes: the record's step decompresses it and drops what fails.
-// So the archive timer's passes are left the writes.
+// becomes the output, *packed the received block (the archive's compressed
+// form of the file, written as it is), and the file is submitted with
+// compressedBytes 0 and both blocks.  Otherwise, and for data that fails,
+// nothing changes (*packed null): the record's step decompresses it and
+// drops what fails.  So the archive timer's passes are left the writes.
 bool FcArchiveCheck(unsigned fileId, unsigned crc, unsigned outputBytes, unsigned compressedBytes,
-                    void** data);
-// A received file; data is a heap block (MemAlloc) that this layer owns from
-// here on in every case; compressedBytes 0: data is FcArchiveCheck's output.
+                    void** data, void** packed);
+// A received file; data and packed are heap blocks (MemAlloc) that this
+// layer owns from here on in every case; compressedBytes 0: data is
+// FcArchiveCheck's output and packed (packedBytes) the block it came from.
 void FcArchiveSubmit(unsigned fileId, unsigned deltaBase, unsigned crc, unsigned outputBytes,
-                     unsigned compressedBytes, void* data);
+                     unsigned compressedBytes, void* data, void* packed = nullptr, unsigned packedBytes = 0);
 // level: records below this priority are parked (1 or 2); pacing: heavy
 // files wait and expansions work in slices.
 void FcArchiveSetMode(unsigned level, bool pacing);

@@ -154,6 +154,64 @@ TEST_F(FcArcTest, ReceivedFileIsWrittenAndLinked) {
     EXPECT_TRUE(log.Saw(L"file 0x2001 not expected"));
 }
 
+// A file is compressed once, by the server: what it sent is stored as the
+// archive's compressed form (through the receiving thread's check or the
+// record's own step), the same size as the archive's own compression of
+// the data; data that does not compress is stored plain.  Either way the
+// stream reads back as the data.
+TEST_F(FcArcTest, ReceivedFormIsStoredAsTheCompressedForm) {
+    std::string noise(5000, '\0');
+    uint32_t x = 7;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = (char)(x >> 24);
+    }
+    struct {
+        const char* name;
+        std::string data;
+        bool checked;               // decompressed by FcArchiveCheck before the submit
+    } cases[] = {
+        {"text, step", Content(21, 20000), false},
+        {"text, check", Content(22, 20000), true},
+        {"noise, step", noise, false},
+        {"noise, check", noise, true},
+    };
+    unsigned fileId = 0x6001;
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Query(fileId, fileId - 1);
+        std::vector<uint8_t> packed(k.data.size());
+        unsigned bytes = (unsigned)k.data.size();
+        CmpCompress(packed.data(), &bytes, k.data.data(), (unsigned)k.data.size(), nullptr, 0, 0);
+        uint32_t crc = ServerCrc(k.data, fileId);
+        unsigned outputBytes = (unsigned)k.data.size();
+        void* block = ALLOCCOPY(packed.data(), bytes, 0);
+        if (k.checked) {
+            void* received = nullptr;
+            ASSERT_TRUE(FcArchiveCheck(fileId, crc, outputBytes, bytes, &block, &received));
+            ASSERT_NE(received, nullptr);
+            FcArchiveSubmit(fileId, 0, crc, outputBytes, 0, block, received, bytes);
+        } else {
+            FcArchiveSubmit(fileId, 0, crc, outputBytes, bytes, block);
+        }
+        Pump(fileId);
+        EXPECT_EQ(Read(fileId), k.data);
+        Write(fileId + 0x1000, k.data);
+        unsigned weight = 0, ownWeight = 0;
+        TArray<ArchiveFileRecord> files;
+        ArchiveListFiles(Arc(), &files);
+        for (const ArchiveFileRecord& file : files) {
+            if (file.stream == 0 && file.highestId == fileId)
+                weight = file.weight;
+            if (file.stream == 0 && file.highestId == fileId + 0x1000)
+                ownWeight = file.weight;
+        }
+        EXPECT_NE(weight, 0u);
+        EXPECT_EQ(weight, ownWeight);
+        fileId += 2;
+    }
+}
+
 TEST_F(FcArcTest, BadDataNeverReachesTheArchive) {
     AssertCapture asserts;
     std::string data = Content(2);
