@@ -1,9 +1,10 @@
 // The test program's entry: runs a child scenario when asked to, otherwise
 // every test with an assertion hook that fails the current test.
 //
-// Wine's heap checks (WINEDEBUG=warn+heap, see tools/wine-env.sh) fill freed
-// blocks and check block tails when a block is freed; a write into a block
-// that is already freed is only seen when the heap is validated.  So the
+// Wine's heap checks (tools/wine-env.sh) check block tails and, in the
+// entries that ask for it (warn+heap, tests/CMakeLists.txt), fill freed
+// blocks; a write past a block or into a block that is already freed is
+// only seen when the heap is validated.  So the
 // process heap and the C library's heap (behind malloc and MemAlloc) are
 // validated after every test: Wine names the damaged block
 // ("err:heap", which fails the CTest entry), the test that left it is named

@@ -3,10 +3,20 @@
 #   wine_env_stop                    -- stops what wine_env_start started
 QV_TOOLS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINELOADER=/usr/lib/wine/wine64
-# Wine's heap checks for every run, a developer's and CI's alike: freed
-# blocks are filled and block tails checked, so a use after free or a write
-# past a block fails at once; heap messages fail the CTest entries.
-export WINEDEBUG=-all,err+heap,warn+heap
+# Wine's heap messages for every run, a developer's and CI's alike (they
+# fail the CTest entries).  Every program of the prefix checks block tails
+# (the system's heap flags, set in wine_env_start), so a write past a block
+# is found when the heap is validated; QV_HEAP_CHECKS=full also fills every
+# freed block and checks the filling (Wine's warn+heap), which finds a write
+# into freed memory; a free or a split beside a large free block fills it
+# all again, which made the screen tests half as fast again and the map's
+# four times slower.  The test entries that stay cheap with it turn it on
+# themselves (tests/CMakeLists.txt).
+if [ "${QV_HEAP_CHECKS:-}" = full ]; then
+  export WINEDEBUG=-all,err+heap,warn+heap
+else
+  export WINEDEBUG=-all,err+heap
+fi
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export ALSA_CONFIG_PATH="$QV_TOOLS_DIR/alsa-null.conf"
 QV_XVFB_PID=""
@@ -33,6 +43,22 @@ wine_env_start() {
   # is hidden; unmanaged windows don't wait.
   if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
     "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$build/wineboot.log" 2>&1 </dev/null || true
+  fi
+  # Heap tail checking for the client and the test programs
+  # (FLG_HEAP_ENABLE_TAIL_CHECK in their image options, read when one
+  # starts); the benchmark programs measure without it.
+  local image
+  for image in Qv.exe QvTests.exe QvCrashChild.exe QvPatchImage.exe; do
+    if ! grep -qiF "Image File Execution Options\\\\$image]" "$WINEPREFIX/system.reg" 2>/dev/null; then
+      "$WINELOADER" reg add "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\$image" \
+        /v GlobalFlag /t REG_DWORD /d 16 /f >>"$build/wineboot.log" 2>&1 </dev/null || true
+    fi
+  done
+  # Direct3D's calls run on the calling thread: with Wine's command stream
+  # thread (its default) the caller spins while it waits for that thread,
+  # which on two cores takes the processor from the very work it waits for.
+  if ! grep -q '"csmt"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    "$WINELOADER" reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >>"$build/wineboot.log" 2>&1 </dev/null || true
   fi
   "$WINELOADER" wineboot >>"$build/wineboot.log" 2>&1 </dev/null || true
 }
