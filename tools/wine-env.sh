@@ -4,14 +4,15 @@
 QV_TOOLS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINELOADER=/usr/lib/wine/wine64
 # Wine's heap messages for every run, a developer's and CI's alike (they
-# fail the CTest entries).  Every program of the prefix checks block tails
-# (the system's heap flags, set in wine_env_start), so a write past a block
-# is found when the heap is validated; QV_HEAP_CHECKS=full also fills every
-# freed block and checks the filling (Wine's warn+heap), which finds a write
-# into freed memory; a free or a split beside a large free block fills it
-# all again, which made the screen tests half as fast again and the map's
-# four times slower.  The test entries that stay cheap with it turn it on
-# themselves (tests/CMakeLists.txt).
+# fail the CTest entries).  The client and the test programs check block
+# tails (their image options, set in wine_env_start), so a write past a
+# block is found when the heap is validated.  Filling every freed block and
+# checking the filling (Wine's warn+heap) finds a write into freed memory,
+# but a free or a split beside a large free block fills all of it again:
+# on two cores the screen suites took half as long again with it and the
+# map's four times as long.  The test entries that stay cheap with it turn
+# it on themselves (tests/CMakeLists.txt); QV_HEAP_CHECKS=full turns it on
+# for every run.
 if [ "${QV_HEAP_CHECKS:-}" = full ]; then
   export WINEDEBUG=-all,err+heap,warn+heap
 else
