@@ -188,25 +188,16 @@ TEST(EventLoop, QuitMessageEndsTheRun) {
 }
 
 // A fault inside a step: the crash report carries the "Game Context" section.
-CHILD_SCENARIO(EventLoopCrashInStep) {
-    (void)argc;
-    (void)argv;
-    ChildDismissCrashDialog();
-    EventContextCreate([](const EventHdr&, const void*) {
-        EventContextSetMapId(7);
-        EventSetHandler(EVENT_FRAME, [](const EventHdr&, const void*) {
-            volatile uintptr_t address = 0x10;
-            *(volatile int*)address = 1;
-        }, 0);
-    }, 0, nullptr, nullptr);
-    ExeMainWait();
-    return 0;
-}
-
+// The scenario runs in the crash child program
+// (tests/crashchild/loopscenarios.cpp): under Wine a minidump reads the
+// process's unwind tables through the server, a read for each function, and
+// the test program has ten times as many functions.
 TEST(EventLoop, CrashInAStepReportsTheGameContext) {
     TempDir dir;
     ChildOptions options;
     options.appFolder = dir.path().c_str();
+    options.scenarioProgram = TEST_CRASH_CHILD;
+    options.timeoutMs = 600000;
     ChildResult result = RunChild("EventLoopCrashInStep", options);
     EXPECT_EQ(result.exitCode, (unsigned long)EXCEPTION_ACCESS_VIOLATION) << result.output;
     std::string log;
