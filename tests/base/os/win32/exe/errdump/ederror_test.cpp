@@ -174,6 +174,10 @@ ChildResult RunCrashChild(const char* scenario, const ChildOptions& options = Ch
     UseUnmanagedWindows();
     ChildOptions crashOptions = options;
     crashOptions.scenarioProgram = TEST_CRASH_CHILD;
+    // A minidump reads the process's memory through Wine's server: on a
+    // loaded machine one child has taken over two minutes.
+    if (crashOptions.timeoutMs < 600000)
+        crashOptions.timeoutMs = 600000;
     ChildResult result = RunChild(scenario, crashOptions);
     std::string out;
     for (char c : result.output)
