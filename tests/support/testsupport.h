@@ -82,6 +82,9 @@ struct ChildOptions {
 // under Wine a minidump takes the longer the larger the process that
 // writes it, several times longer in the whole test program.
 #define TEST_CRASH_CHILD L"QvCrashChild.exe"
+// Its scenarios' limit: a minidump reads the process's memory through
+// Wine's server, and on a loaded machine one child has taken minutes.
+enum : unsigned { TEST_CRASH_CHILD_TIMEOUT_MS = 600000 };
 
 // Re-runs the test program as "--qv-child=NAME --qv-appdir=FOLDER args...".
 // The child sets its application folder first, then runs the scenario; its

@@ -197,7 +197,7 @@ TEST(EventLoop, CrashInAStepReportsTheGameContext) {
     ChildOptions options;
     options.appFolder = dir.path().c_str();
     options.scenarioProgram = TEST_CRASH_CHILD;
-    options.timeoutMs = 600000;
+    options.timeoutMs = TEST_CRASH_CHILD_TIMEOUT_MS;
     ChildResult result = RunChild("EventLoopCrashInStep", options);
     EXPECT_EQ(result.exitCode, (unsigned long)EXCEPTION_ACCESS_VIOLATION) << result.output;
     std::string log;

@@ -228,12 +228,10 @@ TEST(EventPlay, UnusableFilesAreFatal) {
         ChildOptions options;
         options.appFolder = dirs[i].path().c_str();
         options.args = {path};
-        // A crash report's minidump reads its process's memory through
-        // Wine's server: on a loaded machine that has taken minutes.
-        options.timeoutMs = 600000;
         // The scenario runs in the crash child program
         // (tests/crashchild/playscenarios.cpp), whose dump is cheaper.
         options.scenarioProgram = TEST_CRASH_CHILD;
+        options.timeoutMs = TEST_CRASH_CHILD_TIMEOUT_MS;
         ChildResult result = RunChild("EventPlaybackOpen", options);
         const Case& k = cases[i];
         EXPECT_EQ(result.exitCode, 1u) << k.name << result.output;

@@ -174,10 +174,8 @@ ChildResult RunCrashChild(const char* scenario, const ChildOptions& options = Ch
     UseUnmanagedWindows();
     ChildOptions crashOptions = options;
     crashOptions.scenarioProgram = TEST_CRASH_CHILD;
-    // A minidump reads the process's memory through Wine's server: on a
-    // loaded machine one child has taken over two minutes.
-    if (crashOptions.timeoutMs < 600000)
-        crashOptions.timeoutMs = 600000;
+    if (crashOptions.timeoutMs < TEST_CRASH_CHILD_TIMEOUT_MS)
+        crashOptions.timeoutMs = TEST_CRASH_CHILD_TIMEOUT_MS;
     ChildResult result = RunChild(scenario, crashOptions);
     std::string out;
     for (char c : result.output)
