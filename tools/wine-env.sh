@@ -21,7 +21,6 @@ fi
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export ALSA_CONFIG_PATH="$QV_TOOLS_DIR/alsa-null.conf"
 QV_XVFB_PID=""
-QV_WINE_KEEP_PID=""
 
 wine_env_start() {
   local build=$1 want_xvfb=${2:-auto}
@@ -63,27 +62,9 @@ wine_env_start() {
     "$WINELOADER" reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >>"$build/wineboot.log" 2>&1 </dev/null || true
   fi
   "$WINELOADER" wineboot >>"$build/wineboot.log" 2>&1 </dev/null || true
-  # Wine's desktop program (explorer.exe /desktop) ends a moment after the
-  # last program using the desktop, and the next program's first window
-  # starts it again with that program's output as its own: CTest waits for
-  # an entry's output to close, so the entry that started it stayed open
-  # long after its tests, until no other entry's program ran (the
-  # clientcore entry's 240 s of tests took 20 minutes beside the others).
-  # A program that waits here until wine_env_stop holds the desktop, and
-  # the desktop is made here (asking for its window starts the program),
-  # its output in the build folder.
-  local keep="$build/wine-keep.fifo"
-  rm -f "$keep"
-  mkfifo "$keep"
-  "$WINELOADER" cmd.exe /c pause <"$keep" >>"$build/wine-keep.log" 2>&1 &
-  sleep 2147483647 >"$keep" 2>/dev/null &
-  QV_WINE_KEEP_PID=$!
-  "$WINELOADER" rundll32.exe user32.dll,GetDesktopWindow >>"$build/wine-keep.log" 2>&1 </dev/null || true
 }
 
 wine_env_stop() {
-  # The waiting program reads the end of its input and ends.
-  if [ -n "$QV_WINE_KEEP_PID" ]; then kill "$QV_WINE_KEEP_PID" 2>/dev/null || true; QV_WINE_KEEP_PID=""; fi
   wineserver -k >/dev/null 2>&1 || true
   if [ -n "$QV_XVFB_PID" ]; then kill "$QV_XVFB_PID" 2>/dev/null || true; wait "$QV_XVFB_PID" 2>/dev/null || true; fi
 }

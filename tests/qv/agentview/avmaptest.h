@@ -77,7 +77,7 @@ public:
         if (!map.WriteTo(file) || !MapLoad(file.c_str(), 0, nullptr, nullptr) || !MapGetCurrent() ||
             !MapGetCurrent()->terrain)
             return false;
-        if (m_groundColour || !m_water) {
+        if (m_groundColour) {
             // The picture is the ground's: no water (the default
             // environment's would lie at height 0).
             WaterDestroy(MapGetCurrent()->water);
@@ -99,8 +99,6 @@ public:
     // A ground of one colour (RGB 565) without water, for pictures; 0: the
     // ground has no art.
     uint16_t m_groundColour = 0;
-    // False: no water on a ground without art either.
-    bool m_water = true;
 
 private:
     TempDir m_dir;

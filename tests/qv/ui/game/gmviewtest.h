@@ -104,10 +104,6 @@ public:
     // the world's start at `start`.  ASSERTs fail the calling test.
     void Start(EventContext* context, uint32_t start, uint16_t groundColour) {
         m_map.m_groundColour = groundColour;
-        // No water under the windows, whatever the ground: under software
-        // rendering the default environment's water and its reflection of
-        // the ground are about a sixth of every frame's cost.
-        m_map.m_water = false;
         ASSERT_TRUE(m_map.Load(AvTestMap::Flat));
         MapRect rect;
         MapGetRect(&rect);
