@@ -29,7 +29,6 @@
 #include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/log.h"
 #include "base/rtl/prop.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/agent/agint.h"
 
 namespace {

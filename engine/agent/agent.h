@@ -120,6 +120,17 @@ void AgentSetWorldDims(const AgentRect& rect);
 // Stores the game-server message connection (or null).
 void AgentSetGameConn(MsgConn* conn);
 MsgConn* AgentGetGameConn();
+
+// The lag messages the rate control sends on that connection.
+enum : uint32_t {
+    AGENT_MSG_LAG_BEGIN = 0xC,      // sent: no time step for 1250 ms
+    AGENT_MSG_LAG_END = 0xD,        // sent: the steps came back
+};
+// Sends one lag message (its id) on the game connection; the agent
+// messages (qv/agentview/agentmsg) set it when they register with the game
+// channel.  Until then, or with no connection, no lag message goes out.
+typedef void (*AgentLagSendProc)(MsgConn* conn, uint32_t msgId);
+void AgentSetLagSendProc(AgentLagSendProc proc);
 void AgentSetPathingOutOfSync();
 
 // ---- getters (async world, at its time) ----

@@ -457,3 +457,60 @@ void AgentTrackReconcile() {
         }
     }
 }
+
+// ---- rate control ----
+
+namespace {
+
+AgentLagSendProc s_lagSend;
+
+void SendLagMessage(AgentContext* context, uint32_t msgId) {
+    if (!context->track.gameConn || !s_lagSend)
+        return;
+    s_lagSend(context->track.gameConn, msgId);
+}
+
+}  // namespace
+
+void AgentSetLagSendProc(AgentLagSendProc proc) {
+    s_lagSend = proc;
+}
+
+uint32_t AgentRateControl(uint32_t elapsedMs) {
+    AgentContext* context = AgentGetContext();
+    if (!context)
+        return elapsedMs;
+    // The milliseconds since the last step stop growing once the clock
+    // stands still; they never wrap round to a running clock.
+    uint32_t m = context->msSinceStep + elapsedMs;
+    if (m < context->msSinceStep)
+        m = 0xFFFFFFFFu;
+    context->msSinceStep = m;
+
+    uint32_t rate;
+    if (m >= AGENT_RATE_STOP_MS)
+        rate = 0;
+    else if (m >= AGENT_RATE_SLOW_MS)
+        rate = AGENT_RATE_DENOM - (AGENT_RATE_DENOM * m - 40000) / 2000;
+    else if (context->drift > 250)
+        rate = AGENT_RATE_DENOM + 1;
+    else if (context->drift < -50)
+        rate = AGENT_RATE_DENOM - 1;
+    else
+        rate = AGENT_RATE_DENOM;
+    ASSERT_MSG(rate <= AGENT_RATE_DENOM + 1, "rate <= RATE_DENOM + 1");
+
+    const uint64_t total = (uint64_t)rate * elapsedMs + context->track.carry;
+    context->track.carry = (uint32_t)(total % AGENT_RATE_DENOM);
+    uint64_t scaled = total / AGENT_RATE_DENOM;
+    if (scaled > 0x7FFFFFFF)
+        scaled = 0x7FFFFFFF;
+
+    const uint32_t previous = context->track.prevMs;
+    if (m >= AGENT_RATE_SLOW_MS && previous < AGENT_RATE_SLOW_MS)
+        SendLagMessage(context, AGENT_MSG_LAG_BEGIN);
+    else if (m < AGENT_RATE_SLOW_MS && previous >= AGENT_RATE_SLOW_MS)
+        SendLagMessage(context, AGENT_MSG_LAG_END);
+    context->track.prevMs = m;
+    return (uint32_t)scaled;
+}

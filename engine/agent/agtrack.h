@@ -2,7 +2,7 @@
 // the path the server gave each agent, and decides when the client's own
 // steering of an agent has gone against the server's.  The record also
 // carries the rate control's state and the game connection of the server
-// time (agentmsg).
+// time; the rate control itself is here too.
 #pragma once
 #include <stdint.h>
 #include "base/rtl/array.h"
@@ -67,3 +67,14 @@ void AgentTrackSetControlled(uint32_t agentId);
 void AgentTrackClearControlled(uint32_t agentId);
 bool AgentTrackIsControlled(uint32_t agentId);
 void AgentTrackReconcile();
+
+enum : uint32_t {
+    AGENT_RATE_DENOM = 32,
+    AGENT_RATE_SLOW_MS = 1250,      // without a step the client clock slows from here
+    AGENT_RATE_STOP_MS = 3250,      // and stands still from here
+};
+
+// Rate control of the client clock against the server's time steps, run by
+// AgentUpdate on each frame's elapsed milliseconds: returns the milliseconds
+// the async world advances by, and sends the lag messages.
+uint32_t AgentRateControl(uint32_t elapsedMs);

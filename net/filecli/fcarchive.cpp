@@ -57,9 +57,9 @@
 #include "base/rtl/list.h"
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
+#include "net/filecli/dnbloat.h"
 #include "net/filecli/fcdep.h"
 #include "net/filecli/fclock.h"
-#include "qv/download/dnbloat.h"
 
 namespace {
 

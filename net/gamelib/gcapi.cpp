@@ -8,6 +8,7 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/array.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "base/rtl/prop.h"
 #include "base/rtl/str.h"
 #include "engine/event/event.h"
@@ -17,7 +18,6 @@
 #include "net/gamelib/gcportal.h"
 #include "net/gamelib/gcrouter.h"
 #include "net/msg/msgconn.h"
-#include "qv/param/param.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include "base/os/win32/exe/exeheap.h"
 #include "base/os/win32/exe/exenet.h"
 #include "base/rtl/array.h"
+#include "base/rtl/hashdword.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "base/rtl/prop.h"
 #include "base/rtl/random.h"
 #include "base/services/dnsname.h"
 #include "engine/event/event.h"
-#include "net/gamelib/hashdword.h"
 #include "net/msg/msgcrypt.h"
-#include "qv/param/param.h"
 
 struct GcServerConn : THashTableNode<GcServerConn, THashKeyVal<unsigned>> {
     GcServerConn() : m_connectData(256) {}

@@ -15,10 +15,10 @@
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "base/rtl/prop.h"
 #include "base/rtl/str.h"
 #include "base/services/netaddr.h"
-#include "qv/param/param.h"
 
 namespace {
 

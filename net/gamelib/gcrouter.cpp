@@ -7,11 +7,11 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
 #include "base/os/win32/exe/exenet.h"
+#include "base/rtl/hashdword.h"
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
 #include "net/gamelib/gcconn.h"
 #include "net/gamelib/gctrans.h"
-#include "net/gamelib/hashdword.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <wchar.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/hashdword.h"
 #include "base/rtl/log.h"
 #include "base/rtl/random.h"
 #include "base/rtl/rtltime.h"
 #include "engine/model/mdlquery.h"
 #include "engine/model/mdlseq.h"
-#include "net/gamelib/hashdword.h"
 
 // ---- tables ----
 

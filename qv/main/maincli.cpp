@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/os/win32/exe/exe.h"
 #include "base/os/win32/exe/exethread.h"
 #include "base/os/win32/hashmix.h"
 #include "base/os/win32/install/osinstall.h"
@@ -29,6 +30,7 @@
 #include "base/os/win32/ossysteminfo.h"
 #include "base/rtl/file.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "base/rtl/path.h"
 #include "base/rtl/random.h"
 #include "base/rtl/rtltime.h"
@@ -50,8 +52,6 @@
 #include "qv/download/dnapi.h"
 #include "qv/download/dnsplash.h"
 #include "qv/main/maininst.h"
-#include "qv/main/program.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uiapi.h"
 

@@ -12,10 +12,10 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/ospatch.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "base/rtl/str.h"
 #include "qv/const/consttextemb.h"
 #include "qv/download/dnsplash.h"
-#include "qv/param/param.h"
 
 namespace {
 

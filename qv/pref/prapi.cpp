@@ -41,6 +41,7 @@
 #include "base/os/win32/ossysteminfo.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mathutil.h"
+#include "base/rtl/param.h"
 #include "base/rtl/prop.h"
 #include "base/rtl/rtltime.h"
 #include "base/rtl/str.h"
@@ -50,7 +51,6 @@
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcauth.h"
 #include "qv/const/constkey.h"
-#include "qv/param/param.h"
 #include "qv/pref/prdata.h"
 #include "qv/pref/print.h"
 

@@ -19,6 +19,7 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/framesys.h"
@@ -40,7 +41,6 @@
 #include "qv/friend/friendapi.h"
 #include "qv/guild/cli/guildcli.h"
 #include "qv/mission/cli/missioncli.h"
-#include "qv/param/param.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgnetcancel.h"

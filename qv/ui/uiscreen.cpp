@@ -7,6 +7,7 @@
 #include "base/os/win32/ospath.h"
 #include "base/rtl/array.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "base/rtl/path.h"
 #include "base/rtl/str.h"
 #include "engine/frame/framecursor.h"
@@ -18,7 +19,6 @@
 #include "engine/text/text.h"
 #include "qv/agentview/avapi.h"
 #include "qv/comm/commcli.h"
-#include "qv/param/param.h"
 
 namespace {
 

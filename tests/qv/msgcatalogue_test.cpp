@@ -10,11 +10,11 @@
 
 #include "base/rtl/prop.h"
 #include "base/rtl/rtltime.h"
-#include "engine/agent/agentmsg.h"
 #include "net/msg/msgchannel.h"
 #include "net/msg/msgconn.h"
 #include "net/msg/msgdef.h"
 #include "net/msg/msgutil.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/agentview/avmannequin.h"
 #include "qv/account/cli/acctclimsg.h"
 #include "qv/char/charclimsg.h"

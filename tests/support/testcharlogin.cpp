@@ -11,12 +11,12 @@
 
 #include "base/crypt/cptapi.h"
 #include "base/os/win32/ospath.h"
+#include "base/rtl/param.h"
 #include "net/gamelib/gcaccount.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcauth.h"
 #include "net/gamelib/gcconn.h"
 #include "net/gamelib/gcportal.h"
-#include "qv/param/param.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exeheap.h"
+#include "base/rtl/hashdword.h"
 #include "base/rtl/hashtable.h"
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/grfvf.h"
-#include "net/gamelib/hashdword.h"
 
 // Capability bit that asks for UBYTE4 blend indices; adapters never set it.
 enum : unsigned { DX9_CAP_UBYTE4 = 0x1000000 };

@@ -28,12 +28,12 @@
 
 #include "base/os/win32/exe/exeheap.h"
 #include "base/os/win32/osstr.h"
+#include "base/rtl/hashdword.h"
 #include "base/rtl/log.h"
 #include "base/rtl/rtltime.h"
 #include "base/rtl/str.h"
 #include "engine/frame/frame.h"
 #include "net/gamelib/gcgame.h"
-#include "net/gamelib/hashdword.h"
 #include "net/msg/msgconn.h"
 #include "net/msg/msgreader.h"
 #include "qv/mission/cli/missioncli.h"

@@ -21,12 +21,12 @@
 #include <string.h>
 
 #include "base/os/win32/exe/exeheap.h"
+#include "base/rtl/hashdword.h"
 #include "base/rtl/log.h"
 #include "base/rtl/rtltime.h"
 #include "base/rtl/str.h"
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
-#include "net/gamelib/hashdword.h"
 #include "net/msg/msgreader.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionclimsg.h"

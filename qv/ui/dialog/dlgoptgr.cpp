@@ -18,6 +18,7 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "base/rtl/str.h"
 #include "engine/controls/ctl.h"
 #include "engine/controls/ctlbtn.h"
@@ -37,7 +38,6 @@
 #include "qv/agentview/avapi.h"
 #include "qv/alert/alert.h"
 #include "qv/const/consttextemb.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgtimeout.h"
 #include "qv/ui/uiapi.h"

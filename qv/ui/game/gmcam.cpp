@@ -26,12 +26,12 @@
 #include <math.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/hashdword.h"
 #include "base/rtl/hashtable.h"
 #include "base/rtl/log.h"
 #include "base/rtl/random.h"
 #include "engine/map/mapparams.h"
 #include "engine/map/mapquery.h"
-#include "net/gamelib/hashdword.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/char/cli/charclicmd.h"

@@ -14,6 +14,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/list.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "base/rtl/str.h"
 #include "engine/event/event.h"
 #include "engine/frame/framecontent.h"
@@ -28,7 +29,6 @@
 #include "engine/text/text.h"
 #include "net/gamelib/gcapi.h"
 #include "net/msg/msgperf.h"
-#include "qv/param/param.h"
 #include "qv/ui/game/gmwindows.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "base/crypt/cptapi.h"
 #include "base/os/win32/ospath.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "net/gamelib/gcportal.h"
-#include "qv/param/param.h"
 #include "support/testsupport.h"
 
 namespace {

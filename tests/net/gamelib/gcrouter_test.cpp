@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "base/os/win32/hashmix.h"
+#include "base/rtl/hashdword.h"
 #include "base/rtl/log.h"
 #include "net/gamelib/gcconn.h"
 #include "net/gamelib/gcrouter.h"
 #include "support/tcppeer.h"
 #include "net/gamelib/gctrans.h"
-#include "net/gamelib/hashdword.h"
 #include "support/testsupport.h"
 #include "tests/engine/event/eventtest.h"
 

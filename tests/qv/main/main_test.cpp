@@ -11,10 +11,10 @@
 
 #include "base/os/win32/exe/exe.h"
 #include "base/os/win32/install/osinstall.h"
+#include "base/rtl/param.h"
 #include "net/diag/diag.h"
 #include "qv/main/maincli.h"
 #include "qv/main/maininst.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "support/tcppeer.h"
 #include "support/testregistry.h"

@@ -5,11 +5,11 @@
 #include <windows.h>
 
 #include "base/rtl/handle.h"
+#include "base/rtl/param.h"
 #include "engine/event/event.h"
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/grdev.h"
 #include "qv/main/maincli.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "support/screentest.h"
 #include "tests/engine/gr/dx9/dx9proxy.h"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/rtl/param.h"
 #include "net/gamelib/gcaccount.h"
 #include "net/gamelib/gctrans.h"
 #include "net/gamelib/loginfixture.h"
 #include "qv/char/cli/charcli.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/pref/prdata.h"
 #include "preftest.h"

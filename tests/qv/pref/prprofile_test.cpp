@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/os/win32/exe/exeio.h"
-#include "qv/param/param.h"
+#include "base/rtl/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/pref/prdata.h"
 #include "preftest.h"

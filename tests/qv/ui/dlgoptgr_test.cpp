@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/rtl/param.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctlslider.h"
 #include "engine/event/event.h"
@@ -20,7 +21,6 @@
 #include "engine/gr/grdev.h"
 #include "engine/map/map.h"
 #include "qv/agentview/avapi.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgoptgr.h"
 #include "support/screentest.h"

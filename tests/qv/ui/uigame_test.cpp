@@ -9,6 +9,7 @@
 
 #include "base/crypt/cptapi.h"
 #include "base/os/win32/install/osinstall.h"
+#include "base/rtl/param.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/event/event.h"
 #include "engine/frame/frame.h"
@@ -20,7 +21,6 @@
 #include "qv/download/dnapi.h"
 #include "qv/main/maincli.h"
 #include "qv/mission/cli/missioncli.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/account/actdlglogin.h"
 #include "qv/ui/account/actfrlogin.h"

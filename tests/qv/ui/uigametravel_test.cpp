@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/param.h"
 #include "net/const/gamerules.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcconn.h"
@@ -20,7 +21,6 @@
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionsummary.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/party/cli/partyclimsg.h"
 #include "qv/ui/uigame.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/os/win32/install/osinstall.h"
+#include "base/rtl/param.h"
 #include "base/rtl/path.h"
 #include "engine/frame/framecursor.h"
 #include "engine/frame/framesys.h"
@@ -18,7 +19,6 @@
 #include "engine/text/textcoded.h"
 #include "qv/agentview/avapi.h"
 #include "qv/comm/commcli.h"
-#include "qv/param/param.h"
 #include "qv/ui/uiscreen.h"
 #include "tests/engine/frame/frametest.h"
 #include "tests/engine/gr/dx9/dx9proxytest.h"

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "base/os/win32/install/osinstall.h"
+#include "base/rtl/param.h"
 #include "base/rtl/prop.h"
 #include "base/services/url.h"
 #include "engine/event/event.h"
@@ -35,7 +36,6 @@
 #include "support/testuidata.h"
 #include "support/teststrings.h"
 #include "tests/engine/event/eventtest.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uiapi.h"
 #include "support/testsupport.h"

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/param.h"
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/framereg.h"
@@ -44,7 +45,6 @@
 #include "qv/const/constskill.h"
 #include "qv/const/consttext.h"
 #include "qv/mission/cli/missioncli.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/map/gmmapctllocationtag.h"
 #include "qv/ui/game/map/gmmaphelpers.h"

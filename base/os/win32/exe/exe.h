@@ -8,6 +8,14 @@
 // the process exit code (0).
 int program_main();
 
+// The client's start-up and shut-down sequences, which program_main runs on
+// the main thread around its main wait.  The program that links the
+// platform layer provides them (qv/main/maincli).
+// Creates the one event context of the run (or ends the program early).
+void ProgramStartup();
+// Runs after the main wait has ended.
+void ProgramShutdown();
+
 // Starts the worker back end (both "W9xWorker" threads) when it is not yet
 // running.  The first call registers the layer's exit procedure, which at
 // process exit drains the worker queue and stops every thread of the layer.

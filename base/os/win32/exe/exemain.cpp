@@ -5,8 +5,6 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "qv/main/program.h"
-
 int program_main() {
     // The finest period the multimedia timer offers, at least 1 ms.
     UINT period = 0;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/agent/agent.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/agent/agtimer.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "net/msg/msgconn.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/char/charclimsg.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliobj.h"

@@ -15,6 +15,7 @@
 
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
+#include "base/rtl/param.h"
 #include "base/rtl/rtltime.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/frameint.h"
@@ -28,7 +29,6 @@
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionclimsg.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "support/testgamesrv.h"
 #include "support/testsupport.h"

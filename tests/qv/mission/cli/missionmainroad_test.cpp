@@ -21,6 +21,7 @@
 
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
+#include "base/rtl/param.h"
 #include "base/rtl/rtltime.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/frameint.h"
@@ -31,7 +32,6 @@
 #include "net/filecli/fcsrv.h"
 #include "qv/const/constmission.h"
 #include "qv/download/dnapi.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionmanifest.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/rtl/array.h"
+#include "base/rtl/param.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlframelist.h"
@@ -22,7 +23,6 @@
 #include "net/gamelib/gcconn.h"
 #include "net/gamelib/gcportal.h"
 #include "net/gamelib/gctrans.h"
-#include "qv/param/param.h"
 #include "qv/ui/account/actdlgchooseacct.h"
 #include "support/screentest.h"
 #include "support/testportal.h"

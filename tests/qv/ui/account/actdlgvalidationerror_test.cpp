@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/rtl/array.h"
+#include "base/rtl/param.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
@@ -18,7 +19,6 @@
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcconn.h"
 #include "net/gamelib/gctrans.h"
-#include "qv/param/param.h"
 #include "qv/ui/account/actctlchangeemail.h"
 #include "qv/ui/account/actdlglogin.h"
 #include "qv/ui/account/actdlgvalidationerror.h"

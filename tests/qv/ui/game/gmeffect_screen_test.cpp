@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "base/rtl/log.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/frametip.h"
 #include "engine/map/map.h"
 #include "engine/model/mdltex.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avcharview.h"
 #include "qv/agentview/avmanager.h"

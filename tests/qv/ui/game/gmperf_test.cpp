@@ -13,6 +13,7 @@
 
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
+#include "base/rtl/param.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framerect.h"
 #include "engine/gr/grperfgraph.h"
@@ -21,7 +22,6 @@
 #include "engine/sound/sndint.h"
 #include "engine/sound/sound.h"
 #include "net/gamelib/gcapi.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmperf.h"
 #include "qv/ui/game/gmview.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/rtl/handle.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/frame/framemouse.h"
 #include "engine/map/map.h"
@@ -20,6 +19,7 @@
 #include "engine/model/mdlload.h"
 #include "engine/model/mdltex.h"
 #include "net/msg/msgconn.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avcharview.h"
 #include "qv/agentview/avmanager.h"

@@ -18,12 +18,12 @@
 
 #include "base/os/win32/osinput.h"
 #include "base/rtl/bitarray.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/frame/framecursor.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/frametip.h"
 #include "engine/map/map.h"
 #include "qv/account/cli/acctcliint.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/agentview/avselect.h"
 #include "qv/char/charclimsg.h"
 #include "qv/char/cli/charclibuff.h"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base/rtl/handle.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framecursor.h"
 #include "engine/frame/framemouse.h"
@@ -19,6 +18,7 @@
 #include "engine/map/map.h"
 #include "engine/model/mdlapi.h"
 #include "engine/model/mdlload.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avcharview.h"
 #include "qv/agentview/avmanager.h"

@@ -15,7 +15,6 @@
 
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/grtrans.h"
@@ -24,6 +23,7 @@
 #include "engine/model/mdlload.h"
 #include "engine/model/mdltex.h"
 #include "qv/account/cli/acctcli.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/agentview/avanim.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avcharanim.h"

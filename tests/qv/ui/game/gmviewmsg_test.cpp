@@ -21,7 +21,6 @@
 
 #include "base/rtl/handle.h"
 #include "engine/dialog/dlgmsg.h"
-#include "engine/agent/agentmsg.h"
 #include "net/msg/msgconn.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
@@ -31,6 +30,7 @@
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
 #include "qv/account/cli/acctcli.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avcharview.h"

@@ -14,12 +14,12 @@
 
 #include "base/rtl/handle.h"
 #include "engine/agent/agent.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/frame/framesys.h"
 #include "engine/map/map.h"
 #include "engine/model/mdlapi.h"
 #include "engine/model/mdlload.h"
 #include "engine/model/mdltex.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avcharview.h"
 #include "qv/agentview/avmanager.h"

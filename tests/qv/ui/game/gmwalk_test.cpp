@@ -11,13 +11,13 @@
 
 #include <vector>
 
-#include "engine/agent/agentmsg.h"
 #include "engine/frame/framekey.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/grtrans.h"
 #include "engine/map/mapmission.h"
 #include "engine/model/mdltex.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"

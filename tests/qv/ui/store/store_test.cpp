@@ -19,6 +19,7 @@
 
 #include "base/os/win32/install/osinstall.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
@@ -29,7 +30,6 @@
 #include "net/gamelib/gcconn.h"
 #include "qv/main/maincli.h"
 #include "qv/mission/cli/missioncli.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/char/chpregame.h"
 #include "qv/ui/game/gmstorebackdrop.h"

@@ -19,6 +19,7 @@
 
 #include "base/os/win32/install/osinstall.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlframelist.h"
@@ -39,7 +40,6 @@
 #include "net/gamelib/gcconn.h"
 #include "qv/main/maincli.h"
 #include "qv/mission/cli/missioncli.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/store/storeapi.h"
 #include "qv/ui/store/storebrowse.h"

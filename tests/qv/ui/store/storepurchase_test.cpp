@@ -16,6 +16,7 @@
 
 #include "base/os/win32/install/osinstall.h"
 #include "base/rtl/log.h"
+#include "base/rtl/param.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlframelist.h"
@@ -33,7 +34,6 @@
 #include "qv/const/conststore.h"
 #include "qv/main/maincli.h"
 #include "qv/mission/cli/missioncli.h"
-#include "qv/param/param.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/store/storeapi.h"
 #include "qv/ui/store/storebrowse.h"

@@ -16,8 +16,8 @@
 #include <map>
 #include <vector>
 
-#include "engine/agent/agentmsg.h"
 #include "engine/frame/framemouse.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/ui/game/agenttext/atbase.h"
 #include "qv/ui/game/agenttext/atfloat.h"
 #include "support/testgamesrv.h"

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "base/rtl/handle.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/controls/ctltext.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
@@ -31,6 +30,7 @@
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/agentview/avapi.h"
 #include "qv/agentview/avview.h"
 #include "qv/pref/prapi.h"

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "base/rtl/handle.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/frame/framecontent.h"
@@ -32,6 +31,7 @@
 #include "engine/gr/grbuild.h"
 #include "engine/frame/frametext.h"
 #include "engine/text/text.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/chat/ctfilter.h"

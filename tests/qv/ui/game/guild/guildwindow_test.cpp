@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "qv/agentview/agentmsg.h"
 #include "qv/const/consttime.h"
 #include "base/rtl/rtltime.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctlpage.h"
 #include "engine/controls/ctltext.h"

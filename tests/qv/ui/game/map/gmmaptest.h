@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/agent/agent.h"
-#include "engine/agent/agentmsg.h"
 #include "engine/frame/frameform.h"
 #include "engine/map/map.h"
+#include "qv/agentview/agentmsg.h"
 #include "qv/char/charclimsg.h"
 #include "qv/char/cli/charcliint.h"
 #include "tests/engine/event/eventtest.h"

@@ -1,5 +1,5 @@
 // Command-line parameter store: texts.
-#include "qv/param/param.h"
+#include "base/rtl/param.h"
 
 #include <wchar.h>
 

@@ -1,5 +1,5 @@
 // Command-line parameter store: flags.
-#include "qv/param/param.h"
+#include "base/rtl/param.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
 

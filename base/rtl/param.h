@@ -1,4 +1,4 @@
-// Command-line parameter store of the client shell: flags 0-38, strings
+// Command-line parameter store of the program: flags 0-38, strings
 // 39-50 of 260 characters, values 51-54.  ParamParse fills them once from
 // the program's command line against the table of switches in param.cpp;
 // ids that no switch names stay absent.  A getter returns an empty value or

@@ -1,6 +1,7 @@
 // Game messages of the agent engine: its send and receive definitions,
 // registered with the game channel at start-up.
 #pragma once
+#include "engine/agent/agent.h"
 #include "net/msg/msgdef.h"
 
 enum : unsigned {
@@ -48,15 +49,4 @@ int AgentMsgRecvHaltRotation(const void* msg, void* user);        // 0x2e
 int AgentMsgRecvRotation(const void* msg, void* user);            // 0x2f
 int AgentMsgRecvTeamToken(const void* msg, void* user);           // 0x30
 
-enum : uint32_t {
-    AGENT_MSG_LAG_BEGIN = 0xC,      // sent: no time step for 1250 ms
-    AGENT_MSG_LAG_END = 0xD,        // sent: the steps came back
-    AGENT_RATE_DENOM = 32,
-    AGENT_RATE_SLOW_MS = 1250,      // without a step the client clock slows from here
-    AGENT_RATE_STOP_MS = 3250,      // and stands still from here
-};
 
-// Rate control of the client clock against the server's time steps, run by
-// AgentUpdate on each frame's elapsed milliseconds: returns the milliseconds
-// the async world advances by, and sends the lag messages.
-uint32_t AgentRateControl(uint32_t elapsedMs);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "qv/param/param.h"
+#include "base/rtl/param.h"
 #include "support/testsupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Command-line parameter flags: set, read back, ids out of range.
 #include <gtest/gtest.h>
 
-#include "qv/param/param.h"
+#include "base/rtl/param.h"
 #include "support/testsupport.h"
 
 TEST(QvParamFlag, SetAndGetWithinRange) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "qv/param/param.h"
+#include "base/rtl/param.h"
 #include "support/testsupport.h"
 
 TEST(QvParamString, SetGetCutAndRange) {

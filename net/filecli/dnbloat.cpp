@@ -10,7 +10,7 @@
 // Chunk containers the client never downloads (server maps, unknown types)
 // are stored as they came, with a log line: they are data from a server,
 // and fetching them again would only bring the same bytes.
-#include "qv/download/dnbloat.h"
+#include "net/filecli/dnbloat.h"
 
 #include <string.h>
 

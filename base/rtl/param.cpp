@@ -8,7 +8,7 @@
 // once on the main thread before anything reads a switch; afterwards the
 // store is read without locks, the one later writer being the client API's
 // start-up, which turns "fqdn" on unless "nofqdn" is given.
-#include "qv/param/param.h"
+#include "base/rtl/param.h"
 
 #include <stdint.h>
 

@@ -9,9 +9,10 @@
 // resynchronises the twin when the server disagrees.  The client's own
 // clock (the async world) runs at 31, 32 or 33 32nds of real time to close
 // the drift measured at each step, slows from 1250 ms without a step and
-// stops at 3250 ms; the server hears 0xc when steps stop coming and 0xd when
-// they come again.
-#include "engine/agent/agentmsg.h"
+// stops at 3250 ms (the agent engine's rate control, agtrack); the server
+// hears 0xc when steps stop coming and 0xd when they come again, sent from
+// here.
+#include "qv/agentview/agentmsg.h"
 
 #include <math.h>
 #include <string.h>
@@ -613,56 +614,17 @@ int AgentMsgRecvTeamToken(const void* msg, void* user) {
     return 1;
 }
 
-// ---- rate control ----
+// ---- lag messages ----
 
 namespace {
 
-void SendLagMessage(AgentContext* context, uint32_t msgId) {
-    if (!context->track.gameConn)
-        return;
-    MsgConnSendPacked(context->track.gameConn, 4, &msgId);
+// The agent engine's rate control tells when the server's steps stopped and
+// came back; the message goes out on the game connection it keeps.
+void SendLagMessage(MsgConn* conn, uint32_t msgId) {
+    MsgConnSendPacked(conn, 4, &msgId);
 }
 
 }  // namespace
-
-uint32_t AgentRateControl(uint32_t elapsedMs) {
-    AgentContext* context = AgentGetContext();
-    if (!context)
-        return elapsedMs;
-    // The milliseconds since the last step stop growing once the clock
-    // stands still; they never wrap round to a running clock.
-    uint32_t m = context->msSinceStep + elapsedMs;
-    if (m < context->msSinceStep)
-        m = 0xFFFFFFFFu;
-    context->msSinceStep = m;
-
-    uint32_t rate;
-    if (m >= AGENT_RATE_STOP_MS)
-        rate = 0;
-    else if (m >= AGENT_RATE_SLOW_MS)
-        rate = AGENT_RATE_DENOM - (AGENT_RATE_DENOM * m - 40000) / 2000;
-    else if (context->drift > 250)
-        rate = AGENT_RATE_DENOM + 1;
-    else if (context->drift < -50)
-        rate = AGENT_RATE_DENOM - 1;
-    else
-        rate = AGENT_RATE_DENOM;
-    ASSERT_MSG(rate <= AGENT_RATE_DENOM + 1, "rate <= RATE_DENOM + 1");
-
-    const uint64_t total = (uint64_t)rate * elapsedMs + context->track.carry;
-    context->track.carry = (uint32_t)(total % AGENT_RATE_DENOM);
-    uint64_t scaled = total / AGENT_RATE_DENOM;
-    if (scaled > 0x7FFFFFFF)
-        scaled = 0x7FFFFFFF;
-
-    const uint32_t previous = context->track.prevMs;
-    if (m >= AGENT_RATE_SLOW_MS && previous < AGENT_RATE_SLOW_MS)
-        SendLagMessage(context, AGENT_MSG_LAG_BEGIN);
-    else if (m < AGENT_RATE_SLOW_MS && previous >= AGENT_RATE_SLOW_MS)
-        SendLagMessage(context, AGENT_MSG_LAG_END);
-    context->track.prevMs = m;
-    return (uint32_t)scaled;
-}
 
 const MsgRecvDef AgentMsgRecvHandlers[AGENT_RECV_MSGS] = {
     {s_recv31, (unsigned)(sizeof(s_recv31) / sizeof(s_recv31[0])), AgentMsgRecvTimeStep},
@@ -690,6 +652,7 @@ struct AgentMsgRegistration {
     AgentMsgRegistration() {
         MsgChannelRegister(MSG_PROTOCOL_GAME, nullptr, AgentMsgSendDefs, AGENT_SEND_MSGS,
                            AgentMsgRecvHandlers, AGENT_RECV_MSGS);
+        AgentSetLagSendProc(SendLagMessage);
     }
 };
 static AgentMsgRegistration s_msgRegistration

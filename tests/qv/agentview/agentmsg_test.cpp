@@ -10,12 +10,12 @@
 #include <functional>
 #include <vector>
 
-#include "engine/agent/agentmsg.h"
 #include "engine/agent/agint.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "net/gamelib/gcgame.h"
 #include "net/msg/msgconn.h"
+#include "qv/agentview/agentmsg.h"
 #include "support/testgamesrv.h"
 #include "support/testsupport.h"
 #include "tests/engine/agent/agenttest.h"
