@@ -39,7 +39,14 @@ run="$build/devdata"
 headless=0
 [ -n "${DISPLAY:-}" ] || headless=1
 
+# The tests' Wine setup points ALSA at a null device; a run on a display
+# keeps the machine's own audio, so the player hears the client.
+had_alsa_config=${ALSA_CONFIG_PATH+set}
+own_alsa_config=${ALSA_CONFIG_PATH:-}
 source tools/wine-env.sh
+if [ "$headless" = 0 ]; then
+  if [ -n "$had_alsa_config" ]; then export ALSA_CONFIG_PATH="$own_alsa_config"; else unset ALSA_CONFIG_PATH; fi
+fi
 server_pid=""
 login_pid=""
 game_pid=""
@@ -139,7 +146,20 @@ cp "$build/tests/RoRevodOrivoz.dll" "$(dirname "$program")/RoRevodOrivoz.dll"
 QV_PORTAL_SHA256=$(sha256sum "$(dirname "$program")/RoRevodOrivoz.dll" | cut -d' ' -f1)
 export QV_PORTAL_SHA256
 
-"$WINELOADER" "$program" -authsrv "$authsrv" -portal "$portal" "$@" || status=$?
+# Without the mixer kit beside the program the client's default device
+# cannot start: the run takes DirectSound, unless the arguments choose the
+# sound themselves.
+sound=()
+if [ ! -f "$(dirname "$program")/fmodex64.dll" ]; then
+  sound=(-dsound)
+  for a in "$@"; do
+    case "${a#[-/]}" in
+      dsound|nosound|mute|sndasio|sndwinmm|sndfastbuf) sound=() ;;
+    esac
+  done
+fi
+
+"$WINELOADER" "$program" -authsrv "$authsrv" -portal "$portal" "${sound[@]}" "$@" || status=$?
 # The copies the program started (the installed copy after an install)
 # run on; they are ours when they were pointed at our server.
 ours() {

@@ -374,8 +374,12 @@ void SoundInitialize(unsigned seed) {
     SoundSetVar(SND_VAR_MUSIC_STATE, 0);
     SoundSetVar(SND_VAR_MUSIC_FLAGS, 0);
     SoundSetVar(SND_VAR_MUSIC_STATE2, 0);
-    LogMsg(LOG_SEVERITY_NOTE, "Sound: started on %s (%s), %u voices", device->GetDeviceName(),
-           device->GetVendorName(), s_voiceCount);
+    // Which output the run took, and the device as it names itself (a driver
+    // without version information stays "Unknown Device").
+    const char* output = device == DsDevGet() ? "DirectSound" : device == FmodDevGet() ? "mixer kit"
+                         : device == MuteDevGet() ? "mute" : "other";
+    LogMsg(LOG_SEVERITY_NOTE, "Sound: started on %s (%s), %u voices, %s output", device->GetDeviceName(),
+           device->GetVendorName(), s_voiceCount, output);
 }
 
 void SoundShutdown() {

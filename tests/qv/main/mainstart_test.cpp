@@ -14,7 +14,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <memory>
@@ -378,6 +380,115 @@ TEST_F(WholeStart, InstalledCopyReachesTheGameWindow) {
     EXPECT_TRUE(HasMachineProfile(dir.file(L"Qv.dat")));
     // The installed copy never asks for the program file.
     EXPECT_EQ(0u, ProgramFileRequests(*m_server));
+}
+
+// The root-mean-square level of a WAV file's 16-bit or 32-bit integer or
+// 32-bit float samples, full scale 1.0; -1 when the file holds no such samples.  ALSA's
+// file plugin writes the header first and its sizes only when the device
+// closes, so the data runs to the end of the file.
+double WavLevel(const std::vector<uint8_t>& wav, unsigned* sampleCount) {
+    *sampleCount = 0;
+    if (wav.size() < 12 || memcmp(&wav[0], "RIFF", 4) || memcmp(&wav[8], "WAVE", 4))
+        return -1;
+    unsigned format = 0, bits = 0;
+    size_t at = 12;
+    while (at + 8 <= wav.size()) {
+        uint32_t bytes = 0;
+        memcpy(&bytes, &wav[at + 4], 4);
+        if (!memcmp(&wav[at], "fmt ", 4) && at + 8 + 16 <= wav.size()) {
+            format = wav[at + 8] | wav[at + 9] << 8;
+            bits = wav[at + 22] | wav[at + 23] << 8;
+        } else if (!memcmp(&wav[at], "data", 4)) {
+            at += 8;
+            break;
+        }
+        at += 8 + bytes + (bytes & 1);
+    }
+    double sum = 0;
+    unsigned n = 0;
+    const bool integer = format == 1 || format == 0xFFFE;   // extensible: PCM as the file plugin writes it
+    if (integer && bits == 16) {
+        for (; at + 2 <= wav.size(); at += 2, ++n) {
+            int16_t v;
+            memcpy(&v, &wav[at], 2);
+            sum += (v / 32768.0) * (v / 32768.0);
+        }
+    } else if (integer && bits == 32) {
+        for (; at + 4 <= wav.size(); at += 4, ++n) {
+            int32_t v;
+            memcpy(&v, &wav[at], 4);
+            sum += (v / 2147483648.0) * (v / 2147483648.0);
+        }
+    } else if (format == 3 && bits == 32) {
+        for (; at + 4 <= wav.size(); at += 4, ++n) {
+            float v;
+            memcpy(&v, &wav[at], 4);
+            sum += (double)v * v;
+        }
+    } else {
+        return -1;
+    }
+    *sampleCount = n;
+    return n ? sqrt(sum / n) : 0;
+}
+
+// What a player hears: with DirectSound chosen (-dsound, as the run
+// command starts the client without the mixer kit) the login screen's
+// stage music and sounds reach the machine's audio device.  The entry runs
+// with ALSA's default device writing what it plays to a WAV file, whose
+// Windows path QV_TEST_SOUND_FILE gives (tests/CMakeLists.txt); the device
+// takes the setting from the test program's own environment, which its
+// children inherit.
+class WholeRunSound : public WholeStart {};
+
+TEST_F(WholeRunSound, DirectSoundStartPlaysTheStageMusic) {
+    wchar_t path[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"QV_TEST_SOUND_FILE", path, MAX_PATH);
+    if (!n || n >= MAX_PATH)
+        GTEST_SKIP() << "runs in its own entry, with ALSA writing to QV_TEST_SOUND_FILE";
+    const std::wstring wav = path;
+    DeleteFileW(wav.c_str());
+    TempDir dir;
+    std::wstring program = dir.file(L"Qv.exe");
+    ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), program.c_str(), FALSE));
+    InstallKeyScope key;
+    key.Register(program);
+
+    ChildOptions options = Options(program);
+    options.args.push_back(L"-dsound");
+    ChildProcess client("Qv.exe", options);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (window = FindProgramWindow(GAME_CLASS, 0, program)) != nullptr; }, START_MS));
+    HANDLE reader = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, client.Pid());
+    ASSERT_TRUE(reader);
+    // The log names the output that started.  The device's own name comes
+    // from its driver file's version information in the system's drivers
+    // folder, which Wine's driver does not have: it stays "Unknown Device".
+    const bool started = WaitUntil(
+        [&] { return TestProcessMemoryHoldsText(reader, L"voices, DirectSound output"); }, START_MS);
+    const bool failed = TestProcessMemoryHoldsText(reader, L"Sound failed to init");
+    CloseHandle(reader);
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(failed);
+    // A few seconds of what the device played (ALSA's null device under the
+    // file takes it as fast as the mixer gives it).
+    WaitUntil(
+        [&] {
+            WIN32_FILE_ATTRIBUTE_DATA info;
+            return GetFileAttributesExW(wav.c_str(), GetFileExInfoStandard, &info) &&
+                   (info.nFileSizeHigh || info.nFileSizeLow > 8u * 192000u);
+        },
+        START_MS);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ChildResult result;
+    EXPECT_TRUE(client.Wait(60000, &result)) << result.output;
+    unsigned samples = 0;
+    const double level = WavLevel(ReadAll(wav), &samples);
+    DeleteFileW(wav.c_str());
+    // The stage's music and sounds, mixed; silence measures 0.
+    EXPECT_GT(samples, 4u * 88200u);
+    EXPECT_GT(level, 0.005) << "samples " << samples;
+    printf("played %u samples at an RMS level of %.4f\n", samples, level);
 }
 
 TEST_F(WholeStart, FirstStartInstallsThroughTheInstallWindow) {
