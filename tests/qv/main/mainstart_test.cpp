@@ -382,9 +382,9 @@ TEST_F(WholeStart, InstalledCopyReachesTheGameWindow) {
     EXPECT_EQ(0u, ProgramFileRequests(*m_server));
 }
 
-// The root-mean-square level of a WAV file's 16-bit or 32-bit integer or
-// 32-bit float samples, full scale 1.0; -1 when the file holds no such samples.  ALSA's
-// file plugin writes the header first and its sizes only when the device
+// The root-mean-square level of a WAV file's 16-bit samples, full scale
+// 1.0, and their count; -1 when the file holds no such samples.  ALSA's
+// file device writes the header first and its sizes only when the device
 // closes, so the data runs to the end of the file.
 double WavLevel(const std::vector<uint8_t>& wav, unsigned* sampleCount) {
     *sampleCount = 0;
@@ -404,29 +404,14 @@ double WavLevel(const std::vector<uint8_t>& wav, unsigned* sampleCount) {
         }
         at += 8 + bytes + (bytes & 1);
     }
+    if (format != 1 || bits != 16)
+        return -1;
     double sum = 0;
     unsigned n = 0;
-    const bool integer = format == 1 || format == 0xFFFE;   // extensible: PCM as the file plugin writes it
-    if (integer && bits == 16) {
-        for (; at + 2 <= wav.size(); at += 2, ++n) {
-            int16_t v;
-            memcpy(&v, &wav[at], 2);
-            sum += (v / 32768.0) * (v / 32768.0);
-        }
-    } else if (integer && bits == 32) {
-        for (; at + 4 <= wav.size(); at += 4, ++n) {
-            int32_t v;
-            memcpy(&v, &wav[at], 4);
-            sum += (v / 2147483648.0) * (v / 2147483648.0);
-        }
-    } else if (format == 3 && bits == 32) {
-        for (; at + 4 <= wav.size(); at += 4, ++n) {
-            float v;
-            memcpy(&v, &wav[at], 4);
-            sum += (double)v * v;
-        }
-    } else {
-        return -1;
+    for (; at + 2 <= wav.size(); at += 2, ++n) {
+        int16_t v;
+        memcpy(&v, &wav[at], 2);
+        sum += (v / 32768.0) * (v / 32768.0);
     }
     *sampleCount = n;
     return n ? sqrt(sum / n) : 0;
@@ -485,9 +470,12 @@ TEST_F(WholeRunSound, DirectSoundStartPlaysTheStageMusic) {
     unsigned samples = 0;
     const double level = WavLevel(ReadAll(wav), &samples);
     DeleteFileW(wav.c_str());
-    // The stage's music and sounds, mixed; silence measures 0.
+    // The stage's music and chime are tones of 0.09 of full scale (0.06
+    // RMS), mixed at their volumes: silence measures 0, a sound played
+    // wrong (clipped, or read as the wrong sample type) far more.
     EXPECT_GT(samples, 4u * 88200u);
     EXPECT_GT(level, 0.005) << "samples " << samples;
+    EXPECT_LT(level, 0.2) << "samples " << samples;
     printf("played %u samples at an RMS level of %.4f\n", samples, level);
 }
 
