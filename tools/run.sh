@@ -22,7 +22,8 @@
 #
 # A first start shows the install window: OK installs the client where the
 # program is (build/win64) and runs the installed copy, which this script
-# waits for; later runs start that copy and show the update window.  With no
+# waits for (it ends with an error when that copy never started); later
+# runs start that copy and show the update window.  With no
 # display nobody can press OK, so the script prepares an installed copy
 # itself, as the installer leaves it (build/win64/Halcyra/Qv.exe and the
 # registered "Path"), says so, and refreshes it with the new build on every
