@@ -22,7 +22,8 @@
 #
 # A first start shows the install window: OK installs the client where the
 # program is (build/win64) and runs the installed copy, which this script
-# waits for; later runs start that copy and show the update window.  With no
+# waits for (it ends with an error when that copy never started); later
+# runs start that copy and show the update window.  With no
 # display nobody can press OK, so the script prepares an installed copy
 # itself, as the installer leaves it (build/win64/Halcyra/Qv.exe and the
 # registered "Path"), says so, and refreshes it with the new build on every
@@ -159,18 +160,42 @@ if [ ! -f "$(dirname "$program")/fmodex64.dll" ]; then
   done
 fi
 
-"$WINELOADER" "$program" -authsrv "$authsrv" -portal "$portal" "${sound[@]}" "$@" || status=$?
-# The copies the program started (the installed copy after an install)
-# run on; they are ours when they were pointed at our server.
+# Without a registered install this start goes through the install window
+# and, after OK, hands over to the installed copy.
+first=0
+[ -n "$installed" ] || first=1
+"$WINELOADER" "$program" -authsrv "$authsrv" -portal "$portal" "${sound[@]}" "$@" &
+client_pid=$!
+wait "$client_pid" || status=$?
+# The copies the program started run on: after an install (or an update)
+# the patch image, the program's name with ".tmp" or ".000" to ".999",
+# which writes itself over the program and starts it.  They are ours when
+# they were pointed at our server.  The program ends before its patch
+# image starts the new copy, and a hand-off can fall between two looks, so
+# the wait ends only when two looks a second apart find none.
+handed=0
 ours() {
   local p cmd
   for p in /proc/[0-9]*; do
     cmd=$( { tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null) || continue
     case "$cmd" in
-      *[Qq]v.exe*) { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "QV_FILE_SERVER=$QV_FILE_SERVER" && return 0 ;;
+      *[Qq]v.exe*|*[Qq]v.tmp*|*[Qq]v.[0-9][0-9][0-9]\ *|*[Qq]v.[0-9][0-9][0-9])
+        { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "QV_FILE_SERVER=$QV_FILE_SERVER" || continue
+        case "$cmd" in *[Qq]v.exe*) [ "${p#/proc/}" = "$client_pid" ] || handed=1 ;; esac
+        return 0 ;;
     esac
   done
   return 1
 }
-while ours; do sleep 1; done
+while ours || { sleep 1; ours; }; do sleep 1; done
+# An install that was registered but never reached its installed copy
+# failed the player: the client's window said why.
+if [ "$first" = 1 ] && [ "$handed" = 0 ]; then
+  installed=$(registered HKCU)
+  [ -n "$installed" ] || installed=$(registered HKLM)
+  if [ -n "$installed" ]; then
+    echo "The client was installed as $installed, but the installed copy did not start." >&2
+    exit "${status:-1}"
+  fi
+fi
 exit "${status:-0}"

@@ -31,6 +31,7 @@
 #include "base/rtl/list.h"
 #include "base/rtl/log.h"
 #include "base/rtl/prop.h"
+#include "base/rtl/str.h"
 #include "net/filecli/fcapi.h"
 #include "qv/const/constmanifest.h"
 #include "qv/const/consttextemb.h"
@@ -49,6 +50,7 @@ enum : uint32_t {
     MODE_PACED = 0x40000002u,
     MODE_PACED_INTERACTIVE = 0xC0000002u,
 
+    TEXT_PATCH_INSTALL_ERROR = 9,     // "Unable To Install"
     TEXT_ALREADY_RUNNING = 11,
 };
 
@@ -193,6 +195,16 @@ bool DownloadOpenArchive() {
     if (!OsPatchApply()) {
         DnArchiveOpen(false);
         return false;
+    }
+    // A patch image still running could not write itself over the program
+    // or start it: the installed copy does not run.  The player is told,
+    // and this copy goes on as it is.
+    wchar_t self[PATH_CHARS];
+    PathGetProgramFile(self, PATH_CHARS);
+    if (StrCmpI(PathFindExtension(self), L".exe") != 0) {
+        LogMsg(LOG_SEVERITY_WARNING, "Download: the patch image '%S' could not replace the program and start it",
+               self);
+        DnErrorShow(ConstTextEmbGet(TEXT_PATCH_INSTALL_ERROR));
     }
     bool timedOut = false;
     if (OsSingleInstanceCheck(PRODUCT_NAME, &timedOut)) {

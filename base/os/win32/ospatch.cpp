@@ -323,14 +323,22 @@ int OsPatchApply() {
                 wchar_t exe[PATH_CHARS];
                 StrCopy(exe, self, PATH_CHARS);
                 ReplaceExtension(exe, PATH_CHARS, L".exe");
-                bool started = OsPatchWriteFile(exe, data, size, 2000) &&
-                               RunVerified(exe, false, false) == RUN_STARTED;
+                bool written = OsPatchWriteFile(exe, data, size, 2000);
+                if (!written)
+                    LogMsg(LOG_SEVERITY_WARNING, "OsPatch: cannot write '%S' [%u]", exe, (unsigned)GetLastError());
+                bool started = written && RunVerified(exe, false, false) == RUN_STARTED;
                 MemFree(data);
                 if (started)
                     return 0;
-            } else if (data) {
-                MemFree(data);
+            } else {
+                if (trusted)
+                    LogMsg(LOG_SEVERITY_WARNING, "OsPatch: cannot read image '%S' [%u]", self,
+                           (unsigned)GetLastError());
+                if (data)
+                    MemFree(data);
             }
+        } else {
+            LogMsg(LOG_SEVERITY_WARNING, "OsPatch: cannot open image '%S' [%u]", self, (unsigned)GetLastError());
         }
     } else {
         // The program: empty the ".tmp" name and delete the numbered images.

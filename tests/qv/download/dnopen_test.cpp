@@ -48,13 +48,49 @@ CHILD_SCENARIO(QvDownloadSecondInstance) {
     return capture.count() ? 22 : 0;
 }
 
+// A patch image that cannot take the program's place (here the trust check
+// refuses it: no hash is set) tells the player and goes on as it is.
+CHILD_SCENARIO(QvDownloadImageNotStarted) {
+    (void)argc;
+    (void)argv;
+    TestLogLines log;
+    DownloadEnable(true);
+    bool opened = DownloadOpenArchive();
+    bool said = log.Saw(L"could not replace the program and start it");
+    DownloadShutdown();
+    if (!opened)
+        return 30;
+    return said ? 0 : 31;
+}
+
 namespace {
 
-// Runs the scenario in a copy of the test program in dir; its exit code.
-DWORD RunInCopy(const TempDir& dir, const char* scenario) {
+struct DialogSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindChildDialog(HWND window, LPARAM param) {
+    DialogSearch* search = (DialogSearch*)param;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char cls[64];
+    if (owner == search->pid && IsWindowVisible(window) && GetClassNameA(window, cls, sizeof(cls)) &&
+        strcmp(cls, "Orvellis_Dialog_Class") == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Runs the scenario in a copy of the test program in dir, named name; its
+// exit code.  With presses given, the OK button of the download-error
+// window is pressed whenever the child shows one, and counted.
+DWORD RunInCopy(const TempDir& dir, const char* scenario, const wchar_t* name = L"QvDnOpen.exe",
+                unsigned* presses = nullptr) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring copy = dir.file(L"QvDnOpen.exe");
+    std::wstring copy = dir.file(name);
     if (!CopyFileW(self, copy.c_str(), FALSE))
         return 0xC0FF;
     std::wstring line = L"\"" + copy + L"\" --qv-child=" + std::wstring(scenario, scenario + strlen(scenario)) +
@@ -67,7 +103,17 @@ DWORD RunInCopy(const TempDir& dir, const char* scenario) {
     if (!CreateProcessW(copy.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return 0xC0FE;
     DWORD code = 0xDEAD;
-    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0)
+    DWORD waited = WAIT_TIMEOUT;
+    for (DWORD start = GetTickCount(); waited == WAIT_TIMEOUT && GetTickCount() - start < 60000;) {
+        waited = WaitForSingleObject(pi.hProcess, presses ? 200 : 60000);
+        DialogSearch search = {pi.dwProcessId, nullptr};
+        if (presses && waited == WAIT_TIMEOUT && (EnumWindows(FindChildDialog, (LPARAM)&search), search.found)) {
+            PostMessageW(search.found, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(428, 270));
+            PostMessageW(search.found, WM_LBUTTONUP, 0, MAKELPARAM(428, 270));
+            ++*presses;
+        }
+    }
+    if (waited != WAIT_OBJECT_0)
         TerminateProcess(pi.hProcess, 0xDEAD);
     WaitForSingleObject(pi.hProcess, 10000);
     GetExitCodeProcess(pi.hProcess, &code);
@@ -109,4 +155,15 @@ TEST(DnOpen, SecondInstanceOpensNothingAndBalances) {
     }
     CloseHandle(ready);
     EXPECT_EQ(GetFileAttributesW(dir.file(L"Qv.dat").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(DnOpen, PatchImageThatCannotReplaceTheProgramSaysSo) {
+    TempDir dir;
+    unsigned presses = 0;
+    EXPECT_EQ(RunInCopy(dir, "QvDownloadImageNotStarted", L"QvDnOpen.tmp", &presses), 0u);
+    EXPECT_GE(presses, 1u) << "no download-error window";
+    // Nothing took the program's place; the image went on and opened the
+    // archive beside it.
+    EXPECT_EQ(GetFileAttributesW(dir.file(L"QvDnOpen.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(dir.file(L"Qv.dat").c_str()), INVALID_FILE_ATTRIBUTES);
 }

@@ -1536,3 +1536,5 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
 #include "tests/qv/main/mainstartwalk.inc"
 // The merchant beside the arrival point and the trade with the other player.
 #include "tests/qv/main/mainstarttrade.inc"
+// The first start in a Wine prefix of its own.
+#include "tests/qv/main/mainstartfresh.inc"
