@@ -445,8 +445,10 @@ void CreatePregame(unsigned frame, const wchar_t* accountText) {
     s_flags = 0;
     SetDownloadMode(frame, DOWNLOAD_MODE_PREGAME);
     FrameDestroyChildren(frame);
-    UiPregameParam param = {accountText && accountText[0] ? accountText : nullptr};
-    CreateScreen(frame, UI_GAME_CHILD_PREGAME, STYLE_SCREEN, PregameSceneProc, &param, 0);
+    // Without an account text (the fresh pre-game after a game) the scene
+    // gets no parameter and opens on character select.
+    UiPregameParam param = {accountText};
+    CreateScreen(frame, UI_GAME_CHILD_PREGAME, STYLE_SCREEN, PregameSceneProc, accountText ? &param : nullptr, 0);
 }
 
 // The command line's login runs once per run: the UI's copy of the

@@ -312,10 +312,11 @@ ITerrain* TerrainCreate(const float mapRect[4], uint32_t createFlags) {
     if (createFlags & 0x20)
         TerrainSetShaderVariant(&terrain->texMgr, terrain, 1);
 
-    // Flat ground.  The extra column and row repeat the last ones, as the
-    // import fills them, so the last tiles are level too.
-    for (uint32_t y = 0; y <= dims[1]; ++y)
-        for (uint32_t x = 0; x <= dims[0]; ++x)
+    // Flat ground inside the dims.  The extra column and row keep the zeros
+    // of their creation until data fills them (the import copies the last
+    // column and row into them).
+    for (uint32_t y = 0; y < dims[1]; ++y)
+        for (uint32_t x = 0; x < dims[0]; ++x)
             *TerrainHeightAt(&map->heights, x, y) = TERRAIN_FLAT_HEIGHT;
     memset(map->tileMap.mainStorage.Ptr(), 0, map->tileMap.mainStorage.Bytes());
     const uint8_t type0 = 0;

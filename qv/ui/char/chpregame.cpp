@@ -984,9 +984,15 @@ void CreateScene(unsigned frame, const UiPregameParam* param) {
     ModelViewSet(&origin, &ahead);
     CreateStage(s);
     ReadStagePoint(s);
-    CreateLogin(frame, param ? param->accountText : nullptr, 0);
+    // A pre-game made afresh after a game has no login start parameter: it
+    // goes straight back to character select.
+    if (param && param->accountText)
+        CreateLogin(frame, param->accountText, 0);
+    else
+        EnterSelect(s);
     if (unsigned dn = FrameCreate(frame, 0, PREGAME_CHILD_DNSTAT, UiDnStatProc, nullptr, L"DnStat"))
         FrameSetLayer(dn, 1);
+    FrameApplyForm(frame, L"UiPregame");
     const uint32_t music = PREGAME_MUSIC_FILE;
     DownloadRequestFiles(1, &music, 17);
     wchar_t path[4];

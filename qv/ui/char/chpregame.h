@@ -7,7 +7,9 @@
 
 #include "engine/frame/frame.h"
 
-// Create parameter: the stored account text, or null.
+// Create parameter: the stored account text (empty when none is stored)
+// opens the login screen; no parameter, or a null text, opens character
+// select at once.
 struct UiPregameParam {
     const wchar_t* accountText;
 };

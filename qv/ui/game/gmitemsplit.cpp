@@ -6,8 +6,8 @@
 // by typing, by the spinner (one step, never to 0 nor past the maximum) or
 // by "BtnMax"; "BtnOk" answers with the count and is usable exactly while
 // the count is not 0.  A typed number above the maximum is refused and the
-// edit shows the kept count again; a typed number inside the range stays as
-// typed (so "0x10" is not rewritten under the player's caret).
+// count kept; after every change of its text the edit shows the count
+// ("%d", empty for 0), so "010" becomes "8".
 //
 // The stack comes from the creator, which only splits real stacks: a stack
 // of fewer than two items, or one the item client no longer holds, is
@@ -52,7 +52,7 @@ public:
     bool OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 
     void ReadMaximum();
-    void SetCount(uint32_t count, bool write);
+    void SetCount(uint32_t count);
     void Close();
 
     uint32_t m_itemId = 0;
@@ -84,20 +84,18 @@ void GmItemSplit::ReadMaximum() {
     if (unsigned max = FrameGetChild(m_frameId, GM_ITEM_SPLIT_CHILD_MAX))
         CtlBtnSetCodedText(max, TextEncodeIdArgs(GM_ITEM_SPLIT_TEXT_MAX, TEXT_PARAM_NUM1, quantity, 0));
     if (m_count > m_maxCount)
-        SetCount(m_maxCount, true);
+        SetCount(m_maxCount);
 }
 
-void GmItemSplit::SetCount(uint32_t count, bool write) {
+void GmItemSplit::SetCount(uint32_t count) {
     m_count = count;
-    if (write) {
-        if (unsigned edit = FrameGetChild(m_frameId, GM_ITEM_SPLIT_CHILD_EDIT)) {
-            wchar_t text[16] = {};
-            if (count)
-                swprintf(text, sizeof(text) / sizeof(text[0]), L"%u", count);
-            m_writing = true;
-            CtlEditSetText(edit, text);
-            m_writing = false;
-        }
+    if (unsigned edit = FrameGetChild(m_frameId, GM_ITEM_SPLIT_CHILD_EDIT)) {
+        wchar_t text[16] = {};
+        if (count)
+            swprintf(text, sizeof(text) / sizeof(text[0]), L"%u", count);
+        m_writing = true;
+        CtlEditSetText(edit, text);
+        m_writing = false;
     }
     if (unsigned ok = FrameGetChild(m_frameId, GM_ITEM_SPLIT_CHILD_OK))
         FrameEnable(ok, count != 0);
@@ -140,10 +138,10 @@ void GmItemSplit::OnCreate(uintptr_t createParam) {
         LogMsg(LOG_SEVERITY_WARNING, "GmItemSplit: item %u holds %u, no stack to split; closed", m_itemId,
                m_maxCount);
         FrameSetTimer(id, ITEM_SPLIT_TIMER_CLOSE, 0.0f);
-        SetCount(0, true);
+        SetCount(0);
         return;
     }
-    SetCount(1, true);
+    SetCount(1);
     if (unsigned edit = FrameGetChild(id, GM_ITEM_SPLIT_CHILD_EDIT))
         FrameSetFocus(edit);
 }
@@ -159,10 +157,7 @@ void GmItemSplit::OnChildNotify(uintptr_t record) {
             wchar_t text[GM_ITEM_SPLIT_EDIT_CHARS + 1] = {};
             CtlEditGetText(n->frameId, GM_ITEM_SPLIT_EDIT_CHARS + 1, text);
             const uint32_t count = GmItemSplitParse(text);
-            if (count > m_maxCount)
-                SetCount(m_count, true);
-            else
-                SetCount(count, false);
+            SetCount(count > m_maxCount ? m_count : count);
             return;
         }
         case GM_ITEM_SPLIT_CHILD_SPINNER: {
@@ -175,7 +170,7 @@ void GmItemSplit::OnChildNotify(uintptr_t record) {
                 return;
             const uint32_t count = m_count + (uint32_t)delta;
             if (count != 0 && count <= m_maxCount)
-                SetCount(count, true);
+                SetCount(count);
             return;
         }
         case GM_ITEM_SPLIT_CHILD_OK:
@@ -187,7 +182,7 @@ void GmItemSplit::OnChildNotify(uintptr_t record) {
         case GM_ITEM_SPLIT_CHILD_MAX:
             if (n->notifyId != CTL_BTN_NOTIFY_CLICKED)
                 return;
-            SetCount(m_maxCount, true);
+            SetCount(m_maxCount);
             if (unsigned edit = FrameGetChild(m_frameId, GM_ITEM_SPLIT_CHILD_EDIT))
                 FrameSetFocus(edit);
             return;

@@ -213,14 +213,26 @@ TEST(MapCurrentSound, CloseStopsTheSounds) {
     }
     HSound sound = SoundPlay(dir.file(L"loop.mp3").c_str(), 1 | SND_FLAG_LOOPING);
     ASSERT_NE(nullptr, sound);
+    // Playing on its voice: the instance holds the stream's device sound.
     ASSERT_TRUE(WaitUntil([&] {
         frame(1);
-        return SoundIsPlaying(sound) && MuteDevGetSoundCount() == 1;
+        return SoundIsPlaying(sound) && MuteDevGetSoundCount() == 1 && SndSoundGetStreamingCount() == 1;
     }));
     ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
     MapClose();
     EXPECT_EQ(0u, SndSoundGetActiveCount());
     EXPECT_FALSE(SoundIsPlaying(sound));
+    // The half-second fade holds the device's sound while the clock stands
+    // (the orphaned stream task ends and the completion pass takes it) ...
+    SndDecodeWake();
+    TestSleepMs(100);
+    frame(170);
+    TestSleepMs(100);
+    frame(170);
+    EXPECT_EQ(1u, MuteDevGetSoundCount()) << "let go before its fade was over";
+    // ... and lets it go past the fade's end.
+    FakeTime::AdvanceTick(500);
+    SndDecodeWake();
     EXPECT_TRUE(WaitUntil([&] {
         frame(20);
         return MuteDevGetSoundCount() == 0;

@@ -55,11 +55,12 @@ TEST(MapLoader, MinimalClientMap) {
     const uint32_t all[4] = {0, 0, 97, 65};
     TerrainCursor cursor;
     TerrainCursorInit(&cursor, map->terrain, all);
-    unsigned flat = 0, edge = 0;
+    unsigned flat = 0, edge = 0, other = 0;
     while (const float* h = TerrainCursorNext(&cursor))
-        (*h == TERRAIN_FLAT_HEIGHT ? flat : edge) += 1;
-    EXPECT_EQ(97u * 65u, flat);             // the extra column and row level with the rest
-    EXPECT_EQ(0u, edge);
+        (*h == TERRAIN_FLAT_HEIGHT ? flat : *h == 0.0f ? edge : other) += 1;
+    EXPECT_EQ(96u * 64u, flat);             // the extra column and row hold 0 until data fills them
+    EXPECT_EQ(97u + 64u, edge);
+    EXPECT_EQ(0u, other);
     ASSERT_NE(nullptr, map->props);         // an empty layer
     EXPECT_EQ(0u, PropsGetCount(map->props));
     EXPECT_EQ(nullptr, map->visData);

@@ -409,22 +409,30 @@ TEST_F(SndPlay, BudgetEvictsIdleSamplesOldestFirst) {
     HandleClose(busy);
 }
 
-// Stopping everything deletes the sounds at once.  With a fade the fade
-// task keeps the device sound of a streamed loop until the fade is over on
-// the sound clock (here held still while the decode thread runs); without
-// one the sound goes as soon as its stream task has ended.
-TEST_F(SndPlay, StopAllFadeKeepsTheDeviceSoundUntilItEnds) {
+// Stopping everything, or the one sound, deletes the sound at once.  With
+// a fade the fade task keeps the device sound of a streamed loop until the
+// fade is over on the sound clock (here held still while the decode thread
+// runs); without one the sound goes as soon as its stream task has ended.
+TEST_F(SndPlay, StopWithAFadeKeepsTheDeviceSoundUntilItEnds) {
     const std::vector<uint8_t> mp3 = SndTestRepeat(SndReadFixture(L"c16j40.mp3"), 300 * 1024);
     const std::wstring path = Write(L"loop.mp3", mp3);
-    for (unsigned fade : {0u, 500u}) {
-        SCOPED_TRACE(testing::Message() << "fade " << fade);
+    const struct {
+        bool all;
+        unsigned fade;
+    } cases[] = {{true, 0}, {true, 500}, {false, 0}, {false, 500}};
+    for (const auto& c : cases) {
+        const unsigned fade = c.fade;
+        SCOPED_TRACE(testing::Message() << (c.all ? "SoundStopAll" : "SoundStop") << ", fade " << fade);
         HSound sound = SoundPlay(path.c_str(), 1 | SND_FLAG_LOOPING);
         ASSERT_TRUE(WaitUntil([&] {
             Frame(1);
             return SndSoundGetStreamingCount() == 1 && SoundIsPlaying(sound);
         }));
         ASSERT_EQ(m_records + 1, MuteDevGetSoundCount());
-        SoundStopAll(fade);
+        if (c.all)
+            SoundStopAll(fade);
+        else
+            SoundStop(sound, fade);
         EXPECT_FALSE(SoundIsPlaying(sound));
         EXPECT_EQ(0u, SndSoundGetCount());
         SndDecodeWake();

@@ -1327,6 +1327,63 @@ TEST_F(WholeStartGame, PlayEntersTheGameView) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(m_dir.file(L"Orvellis.log").c_str()));
 }
 
+// Leaving the game: the game server ends the session (its status, 1, the
+// client's own close, then the connection closed).  The client leaves the
+// mission with code 1 and makes the pre-game afresh, which opens on
+// character select with the account's characters (their cards in the
+// picture), still logged in: no login screen, no second login.  The picture is kept as
+// "left_game_select.bmp".
+TEST_F(WholeStartGame, LeavingTheGameComesBackToCharacterSelect) {
+    InitChannels();
+    TestDevGameServer game(TestDevGameWorld(), GAME_HOST, m_server->Port());
+    ASSERT_TRUE(game.Port()) << "127.0.0.250:" << m_server->Port() << " is taken";
+    TestDevAccount account;
+    TestDevAccountSetPassword(&account, kTypedPassword);
+    account.gamePort = (uint16_t)game.Port();
+    account.gameHost = GAME_HOST;
+    TestLoginServer login;
+    TestPortalServer portal(account);
+    ASSERT_TRUE(login.Port() && portal.Port());
+    TestDevAccountServe(&login, &portal, account);
+
+    POINT play = {};
+    ASSERT_NO_FATAL_FAILURE(StartAndPlay(login, portal, &play));
+    Shot picture;
+    std::wstring why;
+    ASSERT_TRUE(WaitUntil([&] { return game.WorldsSent() == 1; }, START_MS)) << "entered " << game.Entered();
+    ASSERT_TRUE(Logged(L"UiGame: game view made, UI state 8", START_MS));
+    ASSERT_TRUE(ShotUntil([&](const Shot& s) { return GameViewShown(s, &why); }, 90000, &picture))
+        << std::string(why.begin(), why.end());
+    DeleteFileW((ScreensFolder() + L"\\" + picture.name).c_str());
+
+    // The status message (11, one word) as it goes on the wire: the game
+    // library's own rows need not be in the test process's tables.
+    const uint8_t STATUS = 11, CLIENT_CLOSED = 1;
+    game.Server().SendRaw({STATUS, 0, CLIENT_CLOSED, 0, 0, 0});
+    game.Server().CloseConnection();
+    // Character select comes without the login screen before it (whose
+    // message of the day StartAndPlay waits for).
+    bool loginShown = false;
+    ASSERT_TRUE(ShotUntil(
+        [&](const Shot& s) {
+            loginShown = loginShown || TestColourNear(s.At(s.width / 20, s.height / 2), 0x283848, 24);
+            return CharacterSelectShown(s, &why);
+        },
+        90000, &picture))
+        << std::string(why.begin(), why.end());
+    KeepShot(picture.name, "left_game_select.bmp");
+    EXPECT_FALSE(loginShown) << "the login screen came first";
+    EXPECT_EQ(1u, login.Count(56)) << "logged in again";
+
+    PostMessageW(m_window, WM_CLOSE, 0, 0);
+    m_window = nullptr;
+    ChildResult result;
+    EXPECT_TRUE(m_client->Wait(60000, &result)) << result.output;
+    EXPECT_EQ(0u, result.exitCode) << result.output;
+    m_client.reset();
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(m_dir.file(L"Orvellis.log").c_str()));
+}
+
 // ---- on from the game view: the world map ----
 // The road of PlayEntersTheGameView up to the game view, then the start
 // menu's "World map" item (the world map has no key in the default key

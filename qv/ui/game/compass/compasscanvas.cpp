@@ -719,7 +719,8 @@ void CompassCanvasSetFlagIcon(CompassCanvas* c, uint32_t heroAgent, float x, flo
                heroAgent);
         return;
     }
-    if (CompassIsFinite(x) && CompassIsFinite(y)) {
+    // A flag on a plane is shown whatever its coordinates say.
+    if ((CompassIsFinite(x) && CompassIsFinite(y)) || plane) {
         CanvasShowIcon(c, index, x, y, onMarker);
         CompassPlaySound(COMPASS_FLAG_SOUND);
         FlagSet(index, MapPoint{x, y, plane});

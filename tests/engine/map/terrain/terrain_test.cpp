@@ -53,13 +53,17 @@ TEST(MapTerrain, FreshTerrain) {
     TerrainRecordHolder h(rect);
     ITerrain* t = h.terrain;
     EXPECT_EQ((uint32_t)TERRAIN_TYPE_CLIENT, t->type);
-    // Flat everywhere, the extra column and row included.
+    // Flat inside the dims; the extra column and row hold 0 until data
+    // fills them.
     for (uint32_t y = 0; y <= 64; ++y)
         for (uint32_t x = 0; x <= 64; ++x)
-            ASSERT_EQ(TERRAIN_FLAT_HEIGHT, *TerrainHeightAt(&t->mapMgr.heights, x, y)) << x << "," << y;
+            ASSERT_EQ(x < 64 && y < 64 ? TERRAIN_FLAT_HEIGHT : 0.0f, *TerrainHeightAt(&t->mapMgr.heights, x, y))
+                << x << "," << y;
+    // The chunks' altitude ranges cover their samples: the three chunks on
+    // the extra column or row reach 0.
     for (unsigned i = 0; i < 4; ++i) {
-        EXPECT_EQ(TERRAIN_FLAT_HEIGHT, t->mapMgr.chunkAltitudes[2 * i]);
-        EXPECT_EQ(TERRAIN_FLAT_HEIGHT, t->mapMgr.chunkAltitudes[2 * i + 1]);
+        EXPECT_EQ(TERRAIN_FLAT_HEIGHT, t->mapMgr.chunkAltitudes[2 * i]) << i;
+        EXPECT_EQ(i == 0 ? TERRAIN_FLAT_HEIGHT : 0.0f, t->mapMgr.chunkAltitudes[2 * i + 1]) << i;
     }
     const uint32_t coord[2] = {63, 0};
     EXPECT_EQ(0u, TerrainGetTileAt(t, coord));

@@ -158,6 +158,12 @@ TEST(MapTerrainBlend, DistantColourTexture) {
 
 TEST(MapTerrainLight, FlatGroundIntensity) {
     BlendTerrain h;
+    // The extra column and row as the import fills them: copies of the last
+    // ones (a fresh terrain holds 0 there).
+    for (uint32_t i = 0; i <= 32; ++i) {
+        *TerrainHeightAt(&h.t->mapMgr.heights, 32, i) = *TerrainHeightAt(&h.t->mapMgr.heights, 31, i < 32 ? i : 31);
+        *TerrainHeightAt(&h.t->mapMgr.heights, i, 32) = *TerrainHeightAt(&h.t->mapMgr.heights, i < 32 ? i : 31, 31);
+    }
     const uint32_t rect[4] = {0, 0, 33, 33};
     TerrainIntensityUpdate(h.t, rect);
     for (uint32_t y = 0; y <= 32; y += 8)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/os/win32/install/osinstall.h"
+#include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
 #include "qv/main/maincli.h"
 #include "qv/pref/prapi.h"
@@ -131,7 +132,8 @@ protected:
         return ~0u;
     }
 
-    UiPregameParam m_param = {nullptr};
+    // The stored account text, none stored: the login screen opens.
+    UiPregameParam m_param = {L""};
     unsigned m_scene = 0, m_select = 0;
     std::vector<UiCharModel*> m_models;
     std::unique_ptr<TestDevLogin> m_login;
@@ -193,6 +195,53 @@ TEST_F(QvUiPregameScene, PosesAndStates) {
     EXPECT_FLOAT_EQ(70, info.bounds[0]);
     EXPECT_FLOAT_EQ(0, info.lookTarget[0]);
     EXPECT_TRUE(info.lookTarget[1] == 35.0f || info.lookTarget[1] > 0) << info.lookTarget[1];
+}
+
+// The screen the scene opens on follows its create parameter: the stored
+// account text (empty or not) opens the login screen; no parameter, or
+// one without a text (the pre-game made afresh after a game), opens
+// character select at once, in camera state 3, with the account's
+// characters in their slots.  Either way the "UiPregame" form places the
+// children: the download-status icon where the form puts it.
+TEST_F(QvUiPregameScene, CreateParameterChoosesLoginOrCharacterSelect) {
+    static const FrameFormControl form[] = {{PREGAME_CHILD_DNSTAT, 40, 30, 64, 48, CTL_SPEC_LEFT | CTL_SPEC_TOP, 0, 0}};
+    static const int32_t formSize[2] = {(int32_t)WIDTH, (int32_t)HEIGHT};
+    FormRegister(L"UiPregame", formSize, 1, form);
+    m_login.reset(new TestDevLogin());
+    ASSERT_TRUE(m_login->Login([this] { Step(16); }));
+    const UiPregameParam named = {L"player@example.com"}, none = {nullptr};
+    const struct {
+        const char* what;
+        const UiPregameParam* param;
+        unsigned state, cameraState;
+    } cases[] = {
+        {"stored text", &named, UI_STATE_PREGAME_LOGIN, 0},
+        {"empty text", &m_param, UI_STATE_PREGAME_LOGIN, 0},
+        {"null text", &none, UI_STATE_PREGAME_CHAR_SELECT, 3},
+        {"no parameter", nullptr, UI_STATE_PREGAME_CHAR_SELECT, 3},
+    };
+    for (const auto& c : cases) {
+        m_scene = Create("UiPregame", PregameSceneProc, {0, 0, (float)WIDTH, (float)HEIGHT}, 0, (void*)c.param);
+        ASSERT_NE(0u, m_scene) << c.what;
+        Step(16);
+        uint32_t state = 0;
+        FrameSendMessage(m_scene, UI_PREGAME_MSG_GET_STATE, 0, (uintptr_t)&state);
+        EXPECT_EQ(c.state, state) << c.what;
+        EXPECT_EQ(c.cameraState, Info().state) << c.what;
+        const bool select = c.state == UI_STATE_PREGAME_CHAR_SELECT;
+        EXPECT_EQ(select, FrameGetChild(m_scene, PREGAME_CHILD_SELECT) != 0) << c.what;
+        EXPECT_EQ(!select, FrameGetChild(m_scene, PREGAME_CHILD_LOGIN) != 0) << c.what;
+        if (select)
+            EXPECT_LT(0u, PregameGetSlotCount()) << c.what;
+        const FrameRectF icon = RectOf(FrameGetChild(m_scene, PREGAME_CHILD_DNSTAT));
+        EXPECT_FLOAT_EQ(40, icon.x0) << c.what;
+        EXPECT_FLOAT_EQ(64, icon.x1 - icon.x0) << c.what;
+        EXPECT_FLOAT_EQ(48, fabsf(icon.y1 - icon.y0)) << c.what;
+        FrameDestroy(m_scene);
+        Step(16);
+        m_scene = 0;
+    }
+    FormResetAll();
 }
 
 // A drag turns (wrapping past pi) and tilts (clamped); zoom only in states

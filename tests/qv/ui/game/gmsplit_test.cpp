@@ -8,6 +8,7 @@
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlscroll.h"
+#include "base/os/win32/osinput.h"
 #include "qv/ui/game/gmgoldedit.h"
 #include "qv/ui/game/gmgoldsplit.h"
 #include "qv/ui/game/gmitemsplit.h"
@@ -16,6 +17,8 @@
 #include "tests/qv/ui/game/gmitemuitest.h"
 
 namespace {
+
+const unsigned SPLIT_SCAN_V = 0x2F;     // the V key, for Ctrl+V
 
 class QvUiGmSplit : public GmItemUiTest {
 protected:
@@ -69,15 +72,21 @@ TEST_F(QvUiGmSplit, CountsReadByTheirPrefix) {
         EXPECT_EQ(c.count, GmItemSplitParse(c.text)) << (const void*)c.text;
 }
 
-// What the player types (the edit takes digits only): a leading 0 reads as
-// octal, a count above the stack of 20 is refused and the kept count shown.
+// What the player types or pastes (the edit keeps digits only: a pasted
+// "0x12" arrives as "012"): a leading 0 reads as octal, a count above the
+// stack of 20 is refused and the kept count shown; after every change the
+// edit shows the count, empty for 0.  Key by key, a leading 0 is a count
+// of 0 and empties the edit, so the digits after it start afresh.
 TEST_F(QvUiGmSplit, TypedCounts) {
     struct {
         const wchar_t* typed;
+        bool whole;
         uint32_t count;
         const wchar_t* shown;
     } cases[] = {
-        {L"010", 8, L"010"}, {L"20", 20, L"20"}, {L"25", 2, L"2"}, {L"0", 0, L"0"},
+        {L"010", false, 10, L"10"}, {L"08", false, 8, L"8"}, {L"20", false, 20, L"20"},
+        {L"25", false, 2, L"2"},    {L"0", false, 0, L""},   {L"010", true, 8, L"8"},
+        {L"08", true, 0, L""},      {L"0x12", true, 10, L"10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -85,7 +94,12 @@ TEST_F(QvUiGmSplit, TypedCounts) {
         const unsigned edit = Child(dialog, GM_ITEM_SPLIT_CHILD_EDIT);
         ASSERT_TRUE(FrameHasFocus(edit));
         Key(SCAN_BACKSPACE);
-        Type(c.typed);
+        if (c.whole) {
+            OsClipboardSetText(c.typed);
+            Key(SPLIT_SCAN_V, SCREEN_CTRL);
+        } else {
+            Type(c.typed);
+        }
         Step();
         wchar_t text[8] = {};
         CtlEditGetText(edit, 8, text);

@@ -405,6 +405,16 @@ TEST_F(QvUiGameCompassScreen, FlagDroppedOnTheDisc) {
     party.x = party.y = INFINITY;
     FrameBroadcastMessage(CHAR_UI_PARTY_FLAG, (uintptr_t)&party, 0);
     EXPECT_EQ(nullptr, m_rec->canvas->flagIcons[0].model);
+    // A non-zero plane word shows the icon even without a finite position;
+    // the frames after it draw the disc as before.
+    party.plane = 2;
+    FrameBroadcastMessage(CHAR_UI_PARTY_FLAG, (uintptr_t)&party, 0);
+    EXPECT_NE(nullptr, m_rec->canvas->flagIcons[0].model);
+    Step();
+    Step();
+    party.plane = 0;
+    FrameBroadcastMessage(CHAR_UI_PARTY_FLAG, (uintptr_t)&party, 0);
+    EXPECT_EQ(nullptr, m_rec->canvas->flagIcons[0].model);
     // A flag message for a hero gone from the list is refused.
     CharCliGetContext()->heroPool.active.clear();
     m_rec->currentFlag = 1;
