@@ -472,6 +472,33 @@ TEST_F(QvMissionMsg, LoadedMapAfter411AnswersWithTheConnectionId) {
     EXPECT_EQ(std::wstring(), MissionCliGetPlayerText());     // 411 carries no name
 }
 
+// A map file id that names no file (0, or past the archive's last id) is a
+// map that did not load: the game view is not asked, the server hears 147.
+TEST_F(QvMissionMsg, MapLoadWithoutAFileIdFails) {
+    TestLogLines log;
+    m_context->missionId = 300;
+    m_context->mapKind = MISSION_MAP_GAME;
+    s_msnMsgMapLoaded = 1;
+    const uint64_t serverTime = TimeGetFileTime();
+    unsigned failed = 0;
+    for (uint32_t fileId : {0u, 0xFFFFFFFFu}) {
+        TestRecord a(411);
+        MapFields(&a, fileId, serverTime);
+        Deliver(a);
+        TestRecord b = MapInfo(426, 0x77, 200, MISSION_MAP_OUTPOST, 0);
+        MapFields(&b, fileId, serverTime, L"Mapper");
+        Deliver(b);
+        failed += 2;
+        ASSERT_TRUE(m_session->RunUntil([&] {
+            MsgFlushQueueFlush(m_session->flushQueue);
+            return m_server.Count(147) >= failed;
+        }));
+    }
+    EXPECT_TRUE(Take(MISSION_UI_MAP_LOAD).empty());
+    EXPECT_EQ(0u, m_server.Count(152));
+    EXPECT_TRUE(log.Saw(L"map file id 0x0 names no file"));
+}
+
 TEST_F(QvMissionMsg, MapReadyKeepsTheTransferRecord) {
     m_context->join.rejoinable = 1;
     m_context->join.mission = 100;
