@@ -290,7 +290,7 @@ TEST_F(QvMissionMsg, SingleValuesReachTheInterfaceAndTheContext) {
     Words({433, 0x55});
     Words({403, 7});
     Text(387, 20, L"Heroine");
-    Text(418, 122, L"dialog");
+    Text(418, 122, L"\x0105");            // a coded string: string 5
     struct {
         unsigned id;
         std::vector<uint32_t> words;
@@ -319,7 +319,24 @@ TEST_F(QvMissionMsg, SingleValuesReachTheInterfaceAndTheContext) {
     EXPECT_EQ(1234u, m_context->msg397Value);
     EXPECT_EQ(0x55u, MissionCliGetContextWord());
     EXPECT_EQ(std::wstring(L"Heroine"), MissionCliGetPlayerText());
-    EXPECT_EQ(L"dialog", s_msnMsgHeard[7].text);
+    EXPECT_EQ(L"\x0105", s_msnMsgHeard[7].text);
+}
+
+// The message box's text (418, and the party protocol's 474) is decoded by
+// the box: one that is not a coded string (empty, plain characters, a
+// word that is never valid) is dropped with a log line.
+TEST_F(QvMissionMsg, DialogTextThatIsNotCodedIsDropped) {
+    TestLogLines log;
+    for (unsigned id : {418u, 474u})
+        for (const wchar_t* text : {L"", L"dialog", L"\x0105\x0004"})
+            Text(id, 122, text);
+    EXPECT_TRUE(Take(MISSION_UI_DIALOG_TEXT).empty());
+    EXPECT_TRUE(log.Saw(L"Mission message 418: the text is not a coded string"));
+    EXPECT_TRUE(log.Saw(L"Mission message 474: the text is not a coded string"));
+    Text(474, 122, L"\x0106");
+    const std::vector<MsnMsgHeard> shown = Take(MISSION_UI_DIALOG_TEXT);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(L"\x0106", shown[0].text);
 }
 
 TEST_F(QvMissionMsg, CreatedCharacterIsForwarded) {
