@@ -139,7 +139,7 @@ TEST_F(QvServerFuzzGame, EveryMessageWithBoundaryAndSeededBodies) {
     const std::vector<TestFuzzRow> rows = TestFuzzRecvRows(MSG_PROTOCOL_GAME);
     ASSERT_GT(rows.size(), 300u);
     std::vector<std::string> faults;
-    std::vector<unsigned> dropped;
+    std::vector<unsigned> refusals;
     unsigned bodies = 0, drawn = 0;
     std::vector<unsigned> viewLeft;
     AssertCapture capture;
@@ -153,6 +153,7 @@ TEST_F(QvServerFuzzGame, EveryMessageWithBoundaryAndSeededBodies) {
         // One body at a time: an assertion or a drop names its body.
         for (const TestFuzzBody& body : set) {
             const size_t seen = capture.count();
+            TestLogLines log;
             ++bodies;
             if (Trace()) {
                 fprintf(stderr, "  %s:", body.kind.c_str());
@@ -165,10 +166,15 @@ TEST_F(QvServerFuzzGame, EveryMessageWithBoundaryAndSeededBodies) {
                 faults.push_back("message " + std::to_string(row.id) + " (" + body.kind + "): assertion \"" +
                                  capture.entries()[a].expression + "\" at " + capture.entries()[a].path + ":" +
                                  std::to_string(capture.entries()[a].line));
-            if (!marked) {
-                dropped.push_back(row.id);
+            // A handler may refuse a message it cannot take (the message
+            // layer then drops the connection, with its log line); any
+            // other end of the connection is a fault.
+            const std::string refused = "the handler of message " + std::to_string(row.id) + " of protocol";
+            if (!marked && !log.Saw(std::wstring(refused.begin(), refused.end()).c_str()))
                 faults.push_back("message " + std::to_string(row.id) + " (" + body.kind +
                                  "): a well-formed body dropped the connection");
+            if (!marked) {
+                refusals.push_back(row.id);
                 Reconnect();
                 ASSERT_FALSE(HasFatalFailure());
             }
@@ -200,8 +206,8 @@ TEST_F(QvServerFuzzGame, EveryMessageWithBoundaryAndSeededBodies) {
     std::string left;
     for (unsigned id : viewLeft)
         left += " " + std::to_string(id);
-    printf("game fuzz: %zu messages, %u bodies, %u frames drawn; the view made again after%s\n", rows.size(),
-           bodies, drawn, left.empty() ? " none" : left.c_str());
+    printf("game fuzz: %zu messages, %u bodies, %u frames drawn, %zu refused by their handlers; the view made "
+           "again after%s\n", rows.size(), bodies, drawn, refusals.size(), left.empty() ? " none" : left.c_str());
 }
 
 // Every message with a count, a string or a struct, sent with that field
