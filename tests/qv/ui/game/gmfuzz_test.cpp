@@ -7,8 +7,12 @@
 // view with its character in the world.  The assertion hook records (an
 // assertion names its message and body), the heaps are checked after each
 // id, and a frame is drawn now and then so that windows the messages
-// opened draw too.  A body past a declared maximum drops the connection,
-// as the message layer says; the client connects again and goes on.
+// opened draw too.  A handler may refuse a body (the connection then drops
+// with the message layer's line); a body past a declared maximum drops the
+// connection, as the message layer says; either way the client connects
+// again and goes on.  A transfer to another server (427) takes the view
+// away, and the Game frame makes it again.  Under two minutes with the
+// login server's fuzz (gcapi_test.cpp) under Wine.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -52,8 +56,8 @@ protected:
         ASSERT_NE(0u, m_view);
     }
     // A client in the game view has logged in: a redirect (407) connects to
-    // the login server again, here a port that refuses.
-    // The interface's context is the client's from its start-up.
+    // the login server again, here a port that refuses.  The interface's
+    // context is the client's from its start-up.
     void BeforeWorld() override {
         ASSERT_TRUE(GcSetAuthServer((L"127.0.0.1:" + std::to_wstring(TestRefusedPort())).c_str()));
         UiContextCreate();
