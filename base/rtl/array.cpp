@@ -28,15 +28,15 @@ unsigned ArrayCalcAlloc(unsigned needed, unsigned alloc, unsigned* chunk) {
     return grown < needed ? needed : grown;
 }
 
-void* ArrayRealloc(void* storage, size_t bytes) {
+void* ArrayRealloc(void* storage, size_t bytes, bool tryOnly) {
     if (!bytes)
         return nullptr;
-    if (storage) {
+    if (storage && bytes < MAX_ALLOC) {
         void* inPlace = MemRealloc(storage, bytes, MEM_FLAG_IN_PLACE, __FILE__, __LINE__);
         if (inPlace)
             return inPlace;
     }
-    return MemAlloc(bytes, 0, __FILE__, __LINE__);
+    return tryOnly ? MemTryAlloc(bytes, 0) : MemAlloc(bytes, 0, __FILE__, __LINE__);
 }
 
 void* ArraySpareElement(size_t bytes) {

@@ -25,8 +25,9 @@ unsigned ArrayCalcAlloc(unsigned needed, unsigned alloc, unsigned* chunk);
 
 // Storage of the new size: null for 0 bytes; the old block itself when the
 // heap can resize it in place; otherwise a new block, which the caller fills
-// from the old one and then frees the old one.
-void* ArrayRealloc(void* storage, size_t bytes);
+// from the old one and then frees the old one.  With tryOnly a block the
+// heap cannot give is null without an out-of-memory report (MemTryAlloc).
+void* ArrayRealloc(void* storage, size_t bytes, bool tryOnly = false);
 
 // Spare element returned by a failed index check after a returning assertion
 // hook: zero-filled at every use, large enough for any element (ArrayAt).
@@ -146,6 +147,21 @@ public:
             return nullptr;
         return m_data + index;
     }
+    // As GrowToIndex for an index that comes from outside data: storage
+    // the heap cannot give, or more than MAX_ALLOC bytes, is null with the
+    // array unchanged, never an out-of-memory report or an assertion.
+    T* TryGrowToIndex(unsigned index) {
+        if (index >= m_count) {
+            const unsigned old = m_count;
+            if (index == 0xFFFFFFFFu)
+                return nullptr;
+            if (index + 1 > m_alloc && !Resize(ArrayCalcAlloc(index + 1, m_alloc, &m_chunk), true))
+                return nullptr;
+            m_count = index + 1;
+            memset((void*)(m_data + old), 0, (size_t)(m_count - old) * sizeof(T));
+        }
+        return m_data + index;
+    }
     // Appends one element and returns its index (0xFFFFFFFF when storage
     // cannot be had).
     unsigned Add(const T& value) {
@@ -198,15 +214,18 @@ public:
 
 protected:
     bool GrowAlloc(unsigned count) { return Resize(ArrayCalcAlloc(count, m_alloc, &m_chunk)); }
-    bool Resize(unsigned alloc) {
+    // tryOnly: a size past MAX_ALLOC or a block the heap cannot give fails
+    // quietly (for sizes from outside data).
+    bool Resize(unsigned alloc, bool tryOnly = false) {
         if (alloc == m_alloc)
             return true;
         if (!((size_t)alloc <= (size_t)MAX_ALLOC / sizeof(T))) {
-            AssertFail("alloc <= MAX_ALLOC / sizeof(T)", __FILE__, __LINE__);
+            if (!tryOnly)
+                AssertFail("alloc <= MAX_ALLOC / sizeof(T)", __FILE__, __LINE__);
             return false;
         }
         unsigned keep = m_count < alloc ? m_count : alloc;
-        T* data = static_cast<T*>(ArrayRealloc(m_data, (size_t)alloc * sizeof(T)));
+        T* data = static_cast<T*>(ArrayRealloc(m_data, (size_t)alloc * sizeof(T), tryOnly));
         if (!data && alloc)
             return false;               // out of memory (reported by the heap)
         if (data != m_data) {

@@ -133,6 +133,17 @@ void ProcessBlt(CIGrTexture2dData* dest, CIGrTexture2dData* source, const CIGrTe
         LogMsg(LOG_SEVERITY_WARNING, "ProcessBlt(): Rectangle entirely outside bounds");
         return;
     }
+    // The formats come from the files the textures were loaded from: a
+    // pairing the image library has no routine for (an alpha transfer into
+    // an image that is not block-compressed, say) leaves the destination
+    // as it is.
+    const ImgBltEntry* passOne = nullptr;
+    const ImgBltEntry* passTwo = nullptr;
+    if (!ImgBltLookupRoutines(dest->m_format, source->m_format, b.bltFlags, true, &passOne, &passTwo)) {
+        LogMsg(LOG_SEVERITY_WARNING, "ProcessBlt(): no blit from format %u to format %u (flags 0x%x)",
+               source->m_format, dest->m_format, b.bltFlags);
+        return;
+    }
 
     bool allocated = false;
     if (!dest->m_bits) {

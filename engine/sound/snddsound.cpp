@@ -18,8 +18,8 @@
 // Faults.  Initialize and the listener commit run under a processor-fault
 // guard: a fault there is logged and taken as the step's failure (the
 // second one in the commit marks the device failed, which turns sound off)
-// instead of reaching the crash report.  The guard is a vectored exception
-// handler that sends the faulting thread back to the guard's start.
+// instead of reaching the crash report (the program's processor-fault
+// guard, exeguard.h).
 //
 // Threads.  The update thread and the decode thread call the device; it
 // relies on DirectSound's own thread safety.  The hardware sound count and
@@ -37,6 +37,7 @@
 #include <string>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/os/win32/exe/exeguard.h"
 #include "base/rtl/log.h"
 #include "engine/sound/sndint.h"
 
@@ -150,85 +151,6 @@ bool IsHardware(IDirectSoundBuffer8* buffer) {
     caps.dwSize = sizeof(caps);
     return SUCCEEDED(buffer->GetCaps(&caps)) && (caps.dwFlags & DSBCAPS_LOCHARDWARE);
 }
-
-// ---- the processor-fault guard ------------------------------------------------------------
-
-// One guarded call on a thread: where to go back to, and what happened.
-struct GuardFrame {
-    void* jump[5];
-    volatile bool armed;
-    volatile DWORD code;
-};
-
-DWORD s_guardSlot = TLS_OUT_OF_INDEXES;
-PVOID s_guardHandler;
-
-bool IsProcessorFault(DWORD code) {
-    switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION:
-    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
-    case EXCEPTION_DATATYPE_MISALIGNMENT:
-    case EXCEPTION_FLT_DENORMAL_OPERAND:
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-    case EXCEPTION_FLT_INEXACT_RESULT:
-    case EXCEPTION_FLT_INVALID_OPERATION:
-    case EXCEPTION_FLT_OVERFLOW:
-    case EXCEPTION_FLT_STACK_CHECK:
-    case EXCEPTION_FLT_UNDERFLOW:
-    case EXCEPTION_ILLEGAL_INSTRUCTION:
-    case EXCEPTION_IN_PAGE_ERROR:
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-    case EXCEPTION_INT_OVERFLOW:
-    case EXCEPTION_PRIV_INSTRUCTION:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Where a faulting thread resumes: back to its guard's start.
-__attribute__((noreturn, noinline)) void GuardLanding() {
-    GuardFrame* frame = (GuardFrame*)TlsGetValue(s_guardSlot);
-    __builtin_longjmp(frame->jump, 1);
-}
-
-LONG CALLBACK GuardHandler(EXCEPTION_POINTERS* info) {
-    if (s_guardSlot == TLS_OUT_OF_INDEXES)
-        return EXCEPTION_CONTINUE_SEARCH;
-    GuardFrame* frame = (GuardFrame*)TlsGetValue(s_guardSlot);
-    if (!frame || !frame->armed || !IsProcessorFault(info->ExceptionRecord->ExceptionCode))
-        return EXCEPTION_CONTINUE_SEARCH;
-    frame->armed = false;
-    frame->code = info->ExceptionRecord->ExceptionCode;
-    // Resume in the landing function, on the faulting stack below where the
-    // fault happened, as if called there.
-    CONTEXT* context = info->ContextRecord;
-#if defined(_WIN64)
-    context->Rsp = ((context->Rsp - 512) & ~(DWORD64)15) - 8;
-    context->Rip = (DWORD64)(uintptr_t)&GuardLanding;
-#else
-    context->Esp = ((context->Esp - 512) & ~(DWORD)15) - 4;
-    context->Eip = (DWORD)(uintptr_t)&GuardLanding;
-#endif
-    return EXCEPTION_CONTINUE_EXECUTION;
-}
-
-// Made at static initialization, before any thread can ask for it.
-struct GuardSetup {
-    GuardSetup() {
-        s_guardSlot = TlsAlloc();
-        if (s_guardSlot != TLS_OUT_OF_INDEXES)
-            s_guardHandler = AddVectoredExceptionHandler(1, GuardHandler);
-    }
-    ~GuardSetup() {
-        if (s_guardHandler)
-            RemoveVectoredExceptionHandler(s_guardHandler);
-        if (s_guardSlot != TLS_OUT_OF_INDEXES)
-            TlsFree(s_guardSlot);
-        s_guardHandler = nullptr;
-        s_guardSlot = TLS_OUT_OF_INDEXES;
-    }
-} s_guardSetup;
 
 // ---- EAX ----------------------------------------------------------------------------------
 
@@ -683,7 +605,7 @@ public:
     bool Initialize() override {
         StartCall call = {false};
         unsigned long code = 0;
-        if (!DsDevGuardRun(StartGuarded, &call, &code)) {
+        if (!ExeGuardRun(StartGuarded, &call, &code)) {
             LogMsg(LOG_SEVERITY_WARNING, "DirectSound initialization exception caught");
             // Whatever the fault left is not to be trusted: forgotten, not
             // released.
@@ -812,7 +734,7 @@ public:
         s_listener->SetPosition(position[0], position[1], position[2], DS3D_DEFERRED);
         s_listener->SetOrientation(facing[0], facing[1], facing[2], 0.0f, 0.0f, -1.0f, DS3D_DEFERRED);
         unsigned long code = 0;
-        if (DsDevGuardRun(CommitGuarded, nullptr, &code))
+        if (ExeGuardRun(CommitGuarded, nullptr, &code))
             return;
         LogMsg(LOG_SEVERITY_WARNING, "DirectSound initialization exception caught");
         if (++s_commitExceptions >= 2) {
@@ -1055,31 +977,9 @@ void DsEaxBuildBuffer3(const SndSoundReverbProps& p, DsEax3Buffer* out) {
     out->flags = 7;
 }
 
-// ---- guard and test seam ------------------------------------------------------------------
+// ---- test seam ------------------------------------------------------------------------------
 
 DsDevStepHook DsDevSetStepHook(DsDevStepHook hook) {
     return s_stepHook.exchange(hook);
 }
 
-__attribute__((noinline)) bool DsDevGuardRun(void (*fn)(void*), void* arg, unsigned long* code) {
-    if (s_guardSlot == TLS_OUT_OF_INDEXES || !s_guardHandler) {
-        fn(arg);        // no guard could be set up: the call runs bare
-        return true;
-    }
-    GuardFrame frame;
-    frame.armed = false;
-    frame.code = 0;
-    GuardFrame* volatile outer = (GuardFrame*)TlsGetValue(s_guardSlot);
-    TlsSetValue(s_guardSlot, &frame);
-    if (__builtin_setjmp(frame.jump) == 0) {
-        frame.armed = true;
-        fn(arg);
-        frame.armed = false;
-        TlsSetValue(s_guardSlot, outer);
-        return true;
-    }
-    TlsSetValue(s_guardSlot, outer);
-    if (code)
-        *code = frame.code;
-    return false;
-}

@@ -78,6 +78,3 @@ enum : unsigned {
 // Tests: a function the device calls at each guarded step (null: none).
 typedef void (*DsDevStepHook)(unsigned step);
 DsDevStepHook DsDevSetStepHook(DsDevStepHook hook);
-// Runs fn(arg) under the device's processor-fault guard: true when it
-// returned, false (with the exception code in *code) when it faulted.
-bool DsDevGuardRun(void (*fn)(void*), void* arg, unsigned long* code);

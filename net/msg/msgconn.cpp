@@ -1,6 +1,7 @@
 // Message connections: key exchange, stream cipher and field coding.
 #include "net/msg/msgconn.h"
 
+#include <exception>
 #include <limits>
 #include <new>
 #include <stdio.h>
@@ -273,8 +274,47 @@ static void StartCiphers(MsgConn* mc, uint8_t key[MSG_KEY_BYTES]) {
     mc->mode = MSGCONN_MODE_ENCRYPTED;
 }
 
+// ---- calls into the owner ------------------------------------------------------
+
+// No C++ exception crosses the connection from an owner's code (a receive
+// handler, the key-exchange callback): it would leave the receive half
+// done (recvDepth raised, the message's row still current), so that the
+// connection is never freed and a later block runs the handler again over
+// the old buffer.  An exception is logged and drops the connection, as a
+// refusal does.
+static void LogOwnerException(const MsgConn* mc, const char* what, unsigned id, const char* text) {
+    LogMsg(LOG_SEVERITY_WARNING, "MsgConn: %s %u of protocol %u ended in an exception (%s); connection dropped",
+           what, id, mc->protocol, text);
+}
+
+static bool CallHandler(MsgConn* mc, const MsgRecvDef* row, void* user, int* handled) {
+    try {
+        *handled = row->dispatch(mc->recvBuffer, user);
+        return true;
+    } catch (const std::exception& e) {
+        LogOwnerException(mc, "the handler of message", ConnGetLe32(mc->recvBuffer), e.what());
+    } catch (...) {
+        LogOwnerException(mc, "the handler of message", ConnGetLe32(mc->recvBuffer), "unknown");
+    }
+    *handled = 0;
+    return false;
+}
+
+static int CallCallback(MsgConn* mc, void* user, unsigned code) {
+    if (!mc->callback)
+        return 1;
+    try {
+        return mc->callback(user, code);
+    } catch (const std::exception& e) {
+        LogOwnerException(mc, "the key-exchange callback with code", code, e.what());
+    } catch (...) {
+        LogOwnerException(mc, "the key-exchange callback with code", code, "unknown");
+    }
+    return 0;
+}
+
 static int EndKeyExchange(MsgConn* mc, void* user) {
-    const int result = mc->callback ? mc->callback(user, 0) : 1;
+    const int result = CallCallback(mc, user, 0);
     if (!result)
         LogMsg(LOG_SEVERITY_WARNING, "MsgConn: protocol %u closed by its owner after the key exchange",
                mc->protocol);
@@ -295,8 +335,7 @@ static int MsgConnOnServerRefusal(MsgConn* mc, const uint8_t* packet, void* user
     const unsigned code = ConnGetLe32(packet + 2);
     LogMsg(3, "MsgConn: the server refused the connection (protocol %u, code %u)", mc->protocol,
            code);
-    if (mc->callback)
-        mc->callback(user, code);
+    CallCallback(mc, user, code);
     return 0;
 }
 
@@ -640,9 +679,12 @@ static int MsgConnDecode(MsgConn* mc, void* user) {
         }
         mc->recvStructCount = 0;
         mc->recvStructCmd = 0;
-        const int handled = row->dispatch(mc->recvBuffer, user);
+        int handled;
+        const bool returned = CallHandler(mc, row, user, &handled);
         if (mc->freeRequested)
             return 0;                   // the handler ended the connection
+        if (!returned)
+            return 0;                   // logged
         if (!handled) {
             LogMsg(LOG_SEVERITY_WARNING,
                    "MsgConn: the handler of message %u of protocol %u refused it; connection dropped",

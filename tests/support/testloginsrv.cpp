@@ -225,6 +225,10 @@ void TestLoginServer::SendWords(const std::vector<uint32_t>& words) {
     Send(record);
 }
 
+void TestLoginServer::SendRaw(const std::vector<uint8_t>& plain) {
+    m_impl->core->SendRaw(plain);
+}
+
 void TestLoginServer::CloseConnection() {
     m_impl->core->CloseConnection();
 }

@@ -104,6 +104,9 @@ public:
     void Send(const std::vector<uint8_t>& record);
     void Send(const TestRecord& record) { Send(record.bytes); }
     void SendWords(const std::vector<uint32_t>& words);
+    // Bytes enciphered as the server's next ones (what no definition of
+    // the protocol can encode).
+    void SendRaw(const std::vector<uint8_t>& plain);
     // Closes the newest connection.
     void CloseConnection();
     // Sends only the first wireBytes bytes of the record's wire form (after

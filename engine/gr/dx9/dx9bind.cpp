@@ -9,6 +9,7 @@
 #include <wchar.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/os/win32/exe/exeguard.h"
 #include "base/os/win32/osstr.h"
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/dx9int.h"
@@ -172,8 +173,24 @@ Binding& B() {
 // Video memory
 // ---------------------------------------------------------------------------
 
+// The DxDiag query runs under the processor-fault guard (it reaches into
+// the display driver): a fault logs and answers what was read so far.
+struct DxDiagCall {
+    unsigned bytes;
+};
+
+void VideoMemoryFromDxDiagGuarded(void* arg);
+
 unsigned VideoMemoryFromDxDiag() {
-    unsigned bytes = 0;
+    DxDiagCall call = {0};
+    unsigned long code = 0;
+    if (!ExeGuardRun(VideoMemoryFromDxDiagGuarded, &call, &code))
+        LogMsg(LOG_SEVERITY_WARNING, "Exception while retrieving local video memory from dxdiag. (0x%08lx)", code);
+    return call.bytes;
+}
+
+void VideoMemoryFromDxDiagGuarded(void* arg) {
+    volatile unsigned& bytes = static_cast<DxDiagCall*>(arg)->bytes;
     HRESULT init = CoInitialize(nullptr);
     IDxDiagProvider* provider = nullptr;
     IDxDiagContainer* root = nullptr;
@@ -206,7 +223,6 @@ unsigned VideoMemoryFromDxDiag() {
         provider->Release();
     if (SUCCEEDED(init))
         CoUninitialize();
-    return bytes;
 }
 
 typedef HRESULT(WINAPI* DirectDrawCreateProc)(GUID*, LPDIRECTDRAW*, IUnknown*);
@@ -315,7 +331,30 @@ void EnumAdapters(IDirect3D9* d3d) {
 
 typedef IDirect3D9*(WINAPI* Direct3DCreate9Proc)(UINT);
 
+bool BindLoadSteps();
+
+void BindLoadGuarded(void* arg) {
+    *static_cast<bool*>(arg) = BindLoadSteps();
+}
+
+// The loading steps run under the processor-fault guard (Direct3DCreate9
+// and the adapter queries reach into the driver): a fault logs, forgets
+// the library and the object without releasing them (their state is
+// unknown) and fails, so that Direct3D counts as unavailable.
 bool BindLoad() {
+    volatile bool loaded = false;
+    unsigned long code = 0;
+    if (ExeGuardRun(BindLoadGuarded, (void*)&loaded, &code))
+        return loaded;
+    LogMsg(LOG_SEVERITY_WARNING, "Direct3D9 initialization exception caught (0x%08lx)", code);
+    Binding& b = B();
+    b.library = nullptr;
+    b.d3d = nullptr;
+    b.adapters.Clear();
+    return false;
+}
+
+bool BindLoadSteps() {
     Binding& b = B();
     if (!b.library) {
         b.library = LoadLibraryA("d3d9.dll");

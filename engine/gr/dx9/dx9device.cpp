@@ -10,6 +10,7 @@
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/exe/exe.h"
+#include "base/os/win32/exe/exeguard.h"
 #include "base/os/win32/exe/exetime.h"
 #include "base/os/win32/osctf.h"
 #include "base/os/win32/osinput.h"
@@ -98,14 +99,39 @@ void AddCrashSection(Dx9Context* context) {
     CrashTextSection("DirectX Device Info", text);
 }
 
+// One CreateDevice call, run under the processor-fault guard: a fault
+// inside the driver counts as a failed attempt (the caller tries the next
+// one) instead of ending the client.
+struct CreateDeviceCall {
+    IDirect3D9* d3d;
+    Dx9Context* context;
+    DWORD behaviour;
+    D3DPRESENT_PARAMETERS* params;
+    IDirect3DDevice9* device;
+    HRESULT hr;
+};
+
+void CreateDeviceGuarded(void* arg) {
+    CreateDeviceCall* c = static_cast<CreateDeviceCall*>(arg);
+    c->hr = c->d3d->CreateDevice(c->context->adapter.ordinal, (D3DDEVTYPE)c->context->adapter.deviceType,
+                                 c->context->devWindow, c->behaviour, c->params, &c->device);
+}
+
 bool CreateDevice(Dx9Context* context, DWORD behaviour, D3DPRESENT_PARAMETERS* params) {
     IDirect3D9* d3d = Dx9BindGet();
     if (!d3d)
         return false;
-    IDirect3DDevice9* device = nullptr;
     D3DPRESENT_PARAMETERS attempt = *params;
-    HRESULT hr = d3d->CreateDevice(context->adapter.ordinal, (D3DDEVTYPE)context->adapter.deviceType,
-                                   context->devWindow, behaviour, &attempt, &device);
+    volatile CreateDeviceCall call = {d3d, context, behaviour, &attempt, nullptr, E_FAIL};
+    unsigned long code = 0;
+    if (!ExeGuardRun(CreateDeviceGuarded, (void*)&call, &code)) {
+        // Whatever the driver made is in an unknown state: forgotten.
+        LogMsg(LOG_SEVERITY_WARNING, "CreateDevice (behaviour 0x%x): exception 0x%08lx caught in the driver",
+               (unsigned)behaviour, code);
+        return false;
+    }
+    IDirect3DDevice9* device = call.device;
+    const HRESULT hr = call.hr;
     if (FAILED(hr) || !device) {
         LogMsgOnceA(1, __FILE__, __LINE__, "CreateDevice (behaviour 0x%x, depth %u) failed: 0x%08x\n",
                     (unsigned)behaviour, (unsigned)params->AutoDepthStencilFormat, (unsigned)hr);

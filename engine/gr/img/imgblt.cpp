@@ -70,24 +70,31 @@ const ImgBltEntry* ImgBltFindEntry(unsigned destFormat, unsigned sourceFormat, u
     return BltTable().Find(BltHash(destFormat, sourceFormat, bltFlags), BltKey(destFormat, sourceFormat, bltFlags));
 }
 
-void ImgBltFindRoutines(unsigned destFormat, unsigned sourceFormat, unsigned bltFlags, bool palettesEqual,
-                        const ImgBltEntry** passOne, const ImgBltEntry** passTwo) {
+bool ImgBltLookupRoutines(unsigned destFormat, unsigned sourceFormat, unsigned bltFlags, bool palettesEqual,
+                          const ImgBltEntry** passOne, const ImgBltEntry** passTwo) {
     *passTwo = nullptr;
     if (destFormat != sourceFormat || (bltFlags & GR_BLT_BLEND) || palettesEqual) {
         *passOne = ImgBltFindEntry(destFormat, sourceFormat, bltFlags);
         if (*passOne)
-            return;
+            return true;
     }
     *passOne = ImgBltFindEntry(GR_FORMAT_ARGB_8888, sourceFormat, 0);
+    if (!*passOne)
+        return false;
+    *passTwo = ImgBltFindEntry(destFormat, GR_FORMAT_ARGB_8888, bltFlags);
+    return *passTwo != nullptr;
+}
+
+void ImgBltFindRoutines(unsigned destFormat, unsigned sourceFormat, unsigned bltFlags, bool palettesEqual,
+                        const ImgBltEntry** passOne, const ImgBltEntry** passTwo) {
+    if (ImgBltLookupRoutines(destFormat, sourceFormat, bltFlags, palettesEqual, passOne, passTwo))
+        return;
     if (!*passOne) {
         AssertFail("*passOne", __FILE__, __LINE__);
         return;
     }
-    *passTwo = ImgBltFindEntry(destFormat, GR_FORMAT_ARGB_8888, bltFlags);
-    if (!*passTwo) {
-        AssertFail("*passTwo", __FILE__, __LINE__);
-        *passOne = nullptr;
-    }
+    AssertFail("*passTwo", __FILE__, __LINE__);
+    *passOne = nullptr;
 }
 
 void ImgBltCalcPitches(unsigned format, unsigned width, unsigned levels, unsigned* pitches) {

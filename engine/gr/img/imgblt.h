@@ -48,6 +48,10 @@ const ImgBltEntry* ImgBltFindEntry(unsigned destFormat, unsigned sourceFormat, u
 // asserting "*passOne" / "*passTwo" (both null then) when one is missing.
 void ImgBltFindRoutines(unsigned destFormat, unsigned sourceFormat, unsigned bltFlags, bool palettesEqual,
                         const ImgBltEntry** passOne, const ImgBltEntry** passTwo);
+// The same search without the assertion: false when a routine is missing
+// (for formats that come from files, whose pairing no caller can promise).
+bool ImgBltLookupRoutines(unsigned destFormat, unsigned sourceFormat, unsigned bltFlags, bool palettesEqual,
+                          const ImgBltEntry** passOne, const ImgBltEntry** passTwo);
 // Bytes per row of blocks of each level of an image whose top width is width.
 void ImgBltCalcPitches(unsigned format, unsigned width, unsigned levels, unsigned* pitches);
 // Converts levels 0 .. levels - 1 of a whole image; dims are the top

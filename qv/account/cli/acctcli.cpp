@@ -459,9 +459,12 @@ int AcctCliRecv27(const void* msg, void*) {
     AccountUnlockSet& pending = AcctCliGetContext()->pending;
     BitArraySet(&pending.owned, unlockIndex);
     const uint32_t first = pending.codes.Count();
-    if (count && !pending.codes.Grow(count))
-        return 1;
-    memcpy(&pending.codes[first], codes, count * 4);
+    // An unlock without codes (count 0) adds no code and so reads none.
+    if (count) {
+        if (!pending.codes.Grow(count))
+            return 1;
+        memcpy(&pending.codes[first], codes, count * 4);
+    }
     pending.entries.Add({unlockIndex, first, count});
     return 1;
 }

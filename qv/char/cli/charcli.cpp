@@ -29,9 +29,9 @@ const char kCharCliSource[] = "qv\\char\\cli\\chcliapi";
 const unsigned kCharSoundFadeMs = 500;
 
 // Frees a vector's storage and drops its elements with their owned blocks.
-template <class T>
-void CharFreeVector(std::vector<T>* v) {
-    std::vector<T>().swap(*v);
+template <class T, class A>
+void CharFreeVector(std::vector<T, A>* v) {
+    std::vector<T, A>().swap(*v);
 }
 
 void CharAcctNameFree(CharClientContext* context) {
@@ -54,14 +54,23 @@ void CharSoundsStop(CharClientContext* context) {
 
 // Grows a table by id to include index (zero-filled new entries), refusing
 // an index at or past its limit with a log line.
-template <class T>
-T* CharTableGrow(std::vector<T>* table, uint32_t index, uint32_t limit, const char* caller, const char* what) {
+// The tables are indexed by ids a server sends: their storage comes from
+// the heap's try-form (CharTryAlloc), and storage it cannot give is a
+// refused id, never an exception out of a message handler.
+template <class T, class A>
+T* CharTableGrow(std::vector<T, A>* table, uint32_t index, uint32_t limit, const char* caller, const char* what) {
     if (index >= limit) {
         LogMsg(LOG_SEVERITY_WARNING, "%s: %s %u refused: ids stay below %u", caller, what, index, limit);
         return nullptr;
     }
-    if (index >= table->size())
-        table->resize((size_t)index + 1);
+    if (index >= table->size()) {
+        try {
+            table->resize((size_t)index + 1);
+        } catch (const std::bad_alloc&) {
+            LogMsg(LOG_SEVERITY_WARNING, "%s: no memory for %s %u", caller, what, index);
+            return nullptr;
+        }
+    }
     return &(*table)[index];
 }
 
@@ -230,9 +239,11 @@ AgentPools* CharCliAgentPoolsGrow(CharClientContext* context, uint32_t agentId, 
         return nullptr;
     }
     const unsigned old = context->agentPoolArray.Count();
-    AgentPools* entry = context->agentPoolArray.GrowToIndex(agentId);
-    if (!entry)
+    AgentPools* entry = context->agentPoolArray.TryGrowToIndex(agentId);
+    if (!entry) {
+        LogMsg(LOG_SEVERITY_WARNING, "%s: no memory for the pools of agent %u", caller, agentId);
         return nullptr;
+    }
     // New elements: each pool full at 1.0 of 1.0, resting; no status.
     for (unsigned i = old; i < context->agentPoolArray.Count(); ++i) {
         AgentPools& pools = context->agentPoolArray[i];

@@ -6,8 +6,10 @@
 #include <stdint.h>
 
 #include <map>
+#include <new>
 #include <vector>
 
+#include "base/os/win32/exe/exeheap.h"
 #include "base/rtl/array.h"
 #include "base/rtl/bitarray.h"
 #include "base/rtl/hashtable.h"
@@ -113,6 +115,29 @@ struct ChallengeRecord {
     uint32_t missionId = CHAR_MISSION_NONE;
     CharText rewardText;
     CharText rewardText2;
+};
+
+// Storage of the tables indexed by ids a server sends (the agents' up to
+// AGENT_ID_LIMIT): the heap's try-form, so that a block it cannot give is
+// a std::bad_alloc that the growing code catches (CharTableGrow), never
+// the heap's out-of-memory report.
+template <class T>
+struct CharTryAlloc {
+    typedef T value_type;
+    CharTryAlloc() = default;
+    template <class U>
+    CharTryAlloc(const CharTryAlloc<U>&) {}
+    T* allocate(size_t n) {
+        void* block = n <= (size_t)MAX_ALLOC / sizeof(T) ? MemTryAlloc(n * sizeof(T), 0) : nullptr;
+        if (!block)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) { MemFree(block); }
+    template <class U>
+    bool operator==(const CharTryAlloc<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const CharTryAlloc<U>&) const { return false; }
 };
 
 struct AgentEntry {
@@ -451,7 +476,7 @@ struct CharClientContext {
     CharStat stat[CHAR_STATS] = {};
     uint32_t factionValue[4] = {};
     uint32_t statVisibility = 0;
-    std::vector<AgentEntry> agentTable;
+    std::vector<AgentEntry, CharTryAlloc<AgentEntry>> agentTable;
     std::vector<MapMarker> markers;
     std::vector<MonsterClass> monsterClasses;
     std::vector<PlayerEntry> players;

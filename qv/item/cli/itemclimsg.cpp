@@ -285,7 +285,9 @@ void Define(const void* msg, void* user, bool replace, bool detail) {
     DetailFields d = {};
     if (detail)
         d.Read(r);
-    if (f.item >= ITEM_ID_LIMIT) {
+    // Item 0 is the client's "no item" (an empty slot, a change of nothing):
+    // it is never defined.
+    if (!f.item || f.item >= ITEM_ID_LIMIT) {
         Refuse(msgId, "item id out of range:", f.item);
         return;
     }

@@ -828,10 +828,16 @@ void SendOnGameConn(const void* record, unsigned bytes) {
 void MissionLoadMap(unsigned fileId, float x, float y, float rotation, unsigned extra, bool answer) {
     MissionClientContext* context = MissionCliGetContext();
     wchar_t path[ARCHIVE_PATH_CHARS] = {};
-    ArchiveFileIdToPath(fileId, path);
     uint32_t loaded = 0;
-    MissionMapLoadRecord record = {path, context->missionId, context->mapKind, x, y, rotation, extra, &loaded};
-    FrameBroadcastMessage(MISSION_UI_MAP_LOAD, 0, (uintptr_t)&record);
+    // A file id the archive cannot name (0, or past the last) is a map
+    // that did not load: the game view is not asked.
+    if (fileId && fileId <= ARCHIVE_FILE_ID_MAX) {
+        ArchiveFileIdToPath(fileId, path);
+        MissionMapLoadRecord record = {path, context->missionId, context->mapKind, x, y, rotation, extra, &loaded};
+        FrameBroadcastMessage(MISSION_UI_MAP_LOAD, 0, (uintptr_t)&record);
+    } else {
+        LogMsg(LOG_SEVERITY_WARNING, "MissionCli: map file id 0x%x names no file", fileId);
+    }
     if (!loaded) {
         // The map file is damaged or incomplete: its linked files go, so
         // that the next entry fetches them again.

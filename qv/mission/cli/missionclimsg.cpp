@@ -11,6 +11,7 @@
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "engine/text/text.h"
+#include "engine/text/textcoded.h"
 #include "net/gamelib/gcapi.h"
 #include "net/gamelib/gcgame.h"
 #include "net/msg/msgchannel.h"
@@ -695,7 +696,14 @@ int MissionCliRecv417(const void* msg, void* user) {
 int MissionCliRecv418(const void* msg, void* user) {
     MissionCliMsgBegin(msg, user);
     MsgReader r(msg);
-    CliMsgBroadcast(MISSION_UI_DIALOG_TEXT, r.Str(122));
+    const wchar_t* text = r.Str(122);
+    // The box decodes the text: what is not a coded string is not shown.
+    if (!TextValidateCoded(text)) {
+        LogMsg(LOG_SEVERITY_WARNING, "Mission message %u: the text is not a coded string; message ignored",
+               *(const uint32_t*)msg);
+        return 1;
+    }
+    CliMsgBroadcast(MISSION_UI_DIALOG_TEXT, text);
     return 1;
 }
 

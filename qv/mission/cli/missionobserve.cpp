@@ -189,13 +189,27 @@ Tourn* TargetTourn(const void* msg, TournState& s, unsigned id) {
     return tourn;
 }
 
+// Messages 375 and 378: the ticket type (value 10) names a row of the
+// ticket table, whose name the windows show; false (logged) when not.
+bool TicketKnown(const void* msg) {
+    MsgReader r(msg);
+    uint32_t v[11] = {};
+    for (unsigned n = 1; n <= 10; ++n)
+        v[n] = r.U32();
+    if (v[10] < TOURNAMENT_TICKETS)
+        return true;
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCli: message %u: tournament %u with ticket type %u refused",
+           *(const uint32_t*)msg, v[1], v[10]);
+    return false;
+}
+
 // Messages 375 and 378: the tournament stored in the target table.
 void StoreTourn(const void* msg, TournState& s) {
     MsgReader r(msg);
     uint32_t v[24] = {};
     for (unsigned n = 1; n <= 23; ++n)
         v[n] = r.U32();
-    if (!KnownId(msg, v[1]))
+    if (!KnownId(msg, v[1]) || !TicketKnown(msg))
         return;
     Tourn* tourn = new Tourn();
     unsigned k = 0;
@@ -448,7 +462,8 @@ int MissionCliRecv378(const void* msg, void* user) {
     MsgReader r(msg);
     const uint32_t id = r.U32();
     Tourn* tourn = TargetTourn(msg, s, id);
-    if (!tourn)
+    // A refused replacement leaves the tournament as it was.
+    if (!tourn || !TicketKnown(msg))
         return 1;
     FreeTourn(tourn);
     s.tables[s.target].byId[id] = nullptr;

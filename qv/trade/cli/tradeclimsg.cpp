@@ -50,6 +50,7 @@ namespace {
 
 enum : uint32_t {
     TRADE_SEND_ECHO = 0,
+    TRADE_STACK_MAX = 250,              // the most items of one stack
 
     TRADE_RESULT_DONE = 0,
     TRADE_RESULT_REFUSED = 1,
@@ -179,6 +180,12 @@ int TradeCliRecv4(const void* msg, void* user) {
     TradeClientContext* context = TradeMsgBegin(msg, user);
     MsgReader r(msg);
     const uint32_t itemId = r.U32(), quantity = r.U32();
+    // The offer shows as item slots, whose counts stop at a stack's size.
+    if (quantity > TRADE_STACK_MAX) {
+        LogMsg(LOG_SEVERITY_WARNING, "Trade message 4: item %u offered %u times, more than a stack; ignored", itemId,
+               quantity);
+        return 1;
+    }
     TradeOfferAppend(&context->partnerOffer, itemId, quantity);
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "engine/controls/ctlview.h"
 #include "engine/frame/framelayout.h"
 #include "engine/frame/framerect.h"
+#include "engine/text/textcoded.h"
 #include "qv/ui/uictlskin.h"
 
 namespace {
@@ -19,12 +20,15 @@ void AnnouncementCreate(unsigned frameId, uintptr_t param1) {
     const wchar_t* text = param1 ? *reinterpret_cast<const wchar_t* const*>(param1) : nullptr;
     if (!text) {
         LogMsg(LOG_SEVERITY_WARNING, "GmAnnouncement: opened without a text");
-        text = L"";
+    } else if (!TextValidateCoded(text)) {
+        // The server's text: one that is not a coded string shows nothing.
+        LogMsg(LOG_SEVERITY_WARNING, "GmAnnouncement: the text is not a coded string, not shown");
+        text = nullptr;
     }
     CtlViewCreate page = {0, CtlTextMlProc, nullptr};
     const unsigned view = FrameCreate(frameId, ANNOUNCEMENT_VIEW_STYLES, GM_ANNOUNCEMENT_CHILD_VIEW, UiCtlViewProc,
                                       &page, L"View");
-    if (const unsigned content = view ? GmAnnouncementText(frameId) : 0)
+    if (const unsigned content = view && text ? GmAnnouncementText(frameId) : 0)
         CtlTextMlSetCodedText(content, text);
 }
 

@@ -22,6 +22,7 @@
 #include "engine/frame/framelayout.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framerect.h"
+#include "engine/text/textcoded.h"
 #include "qv/char/cli/charcliquery.h"
 #include "qv/char/cli/charclivalue.h"
 #include "qv/ui/uiapi.h"
@@ -82,6 +83,12 @@ void GmBlurb::AddLine(uint32_t lineFlags, const wchar_t* text) {
     const unsigned list = List();
     if (!list)
         return;
+    // The lines come from the server (0xBA) and are decoded as coded texts:
+    // one that is not a coded string is not shown.
+    if (!TextValidateCoded(text)) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmBlurb: a line that is not a coded string, not shown");
+        return;
+    }
     if ((m_flags & BLURB_FLAG_CLEARED) || (lineFlags & GM_BLURB_LINE_FLAG_RESTART)) {
         m_flags &= ~BLURB_FLAG_CLEARED;
         FrameSendMessage(list, CTL_FRAMELIST_MSG_CLEAR, 0, 0);

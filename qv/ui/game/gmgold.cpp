@@ -72,11 +72,21 @@ GmGoldIconState* GmGoldIconGet(const FrameMsgHdr* hdr) {
 }
 
 // The gold an icon style drags: carried for 0x1000, stored for 0x2000.
+// The player's gold, 0 until the server has sent the player's inventory
+// (a window the server opens first shows none).
+uint32_t GmGoldCarried() {
+    return ItemCliHasLocalInventory() ? ItemCliGetGold() : 0;
+}
+
+uint32_t GmGoldStored() {
+    return ItemCliHasLocalInventory() ? ItemCliGetGoldStorage() : 0;
+}
+
 uint32_t GmGoldIconSource(unsigned styles) {
     if (styles & GM_GOLD_ICON_STYLE_CARRIED)
-        return ItemCliGetGold();
+        return GmGoldCarried();
     if (styles & GM_GOLD_ICON_STYLE_STORED)
-        return ItemCliGetGoldStorage();
+        return GmGoldStored();
     return 0;
 }
 
@@ -212,7 +222,7 @@ void GmGoldColour(const GmGoldState* s, unsigned styles) {
     // Carried plus stored gold can pass 32 bits only with a server's
     // nonsense; counted in 64 bits it still compares right.
     const uint64_t available =
-        account ? (uint64_t)ItemCliGetGold() + ItemCliGetGoldStorage() : (uint64_t)ItemCliGetGold();
+        account ? (uint64_t)GmGoldCarried() + GmGoldStored() : (uint64_t)GmGoldCarried();
     const uint32_t colour = available < s->amount ? GM_GOLD_COLOR_SHORT : GM_GOLD_COLOR;
     for (unsigned child : {GM_GOLD_CHILD_PLATINUM, GM_GOLD_CHILD_GOLD, GM_GOLD_CHILD_UNIT})
         if (const unsigned id = FrameGetChild(s->frameId, child))
@@ -280,8 +290,8 @@ void GmGoldCreate(const FrameMsgHdr* hdr) {
         FrameRegisterMessage(f, ITEM_UI_GOLD);
     if (styles & (GM_GOLD_STYLE_STORED | GM_GOLD_STYLE_AFFORD_ACCOUNT))
         FrameRegisterMessage(f, ITEM_UI_GOLD_STORAGE);
-    const uint32_t start = (styles & GM_GOLD_STYLE_CARRIED)  ? ItemCliGetGold()
-                           : (styles & GM_GOLD_STYLE_STORED) ? ItemCliGetGoldStorage()
+    const uint32_t start = (styles & GM_GOLD_STYLE_CARRIED)  ? GmGoldCarried()
+                           : (styles & GM_GOLD_STYLE_STORED) ? GmGoldStored()
                                                              : 0;
     GmGoldShow(s, styles, start);
 }
@@ -373,17 +383,17 @@ void GmGoldSize(const GmGoldState* s, unsigned styles, const FrameSizeQuery* que
 }  // namespace
 
 uint32_t GmGoldGetMaxDeposit() {
-    const uint32_t stored = ItemCliGetGoldStorage();
+    const uint32_t stored = GmGoldStored();
     if (stored > GM_GOLD_MAX_STORED - 1)
         return 0;
-    return GmGoldMin(ItemCliGetGold(), GM_GOLD_MAX_STORED - stored);
+    return GmGoldMin(GmGoldCarried(), GM_GOLD_MAX_STORED - stored);
 }
 
 uint32_t GmGoldGetMaxWithdraw() {
-    const uint32_t carried = ItemCliGetGold();
+    const uint32_t carried = GmGoldCarried();
     if (carried > GM_GOLD_MAX_CARRIED - 1)
         return 0;
-    return GmGoldMin(ItemCliGetGoldStorage(), GM_GOLD_MAX_CARRIED - carried);
+    return GmGoldMin(GmGoldStored(), GM_GOLD_MAX_CARRIED - carried);
 }
 
 HFrameImageList GmGoldCreateImageList() {

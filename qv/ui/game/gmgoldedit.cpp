@@ -97,7 +97,9 @@ uint32_t GmGoldEditFollowedMax(unsigned styles) {
         return GmGoldGetMaxDeposit();
     if (styles & GM_GOLD_EDIT_STYLE_WITHDRAW)
         return GmGoldGetMaxWithdraw();
-    return ItemCliGetGold();
+    // A window the server opens before it sent the player's inventory
+    // (a trade) follows no gold.
+    return ItemCliHasLocalInventory() ? ItemCliGetGold() : 0;
 }
 
 void GmGoldEditNewMax(GmGoldEditState* s, uint32_t maximum) {

@@ -26,6 +26,7 @@
 #include "engine/frame/framesys.h"
 #include "engine/gr/grmat.h"
 #include "engine/gr/grtex.h"
+#include "engine/text/textcoded.h"
 #include "qv/char/cli/charcli.h"
 #include "qv/char/cli/charcliskill.h"
 #include "qv/ui/game/controls/gmctlskimage.h"
@@ -122,7 +123,12 @@ void HintCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     } else if (msg->value) {
         HintImage(hdr->frameId, msg->value);
     }
-    if (msg->text && msg->text[0])
+    // The text is the server's (0x7A): one that is not a coded string is
+    // not shown.
+    const bool coded = msg->text && msg->text[0] && TextValidateCoded(msg->text);
+    if (msg->text && msg->text[0] && !coded)
+        LogMsg(LOG_SEVERITY_WARNING, "GmHint: a text that is not a coded string, not shown");
+    if (coded)
         if (const unsigned text = FrameCreate(hdr->frameId, HINT_TEXT_STYLES, GM_HINT_CHILD_TEXT, CtlTextMlProc,
                                               nullptr, L"Text")) {
             FrameSetMouseFlags(text, 0, 0xFFFFFFFFu);

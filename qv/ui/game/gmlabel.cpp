@@ -20,6 +20,7 @@
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
 #include "engine/text/text.h"
+#include "engine/text/textcoded.h"
 #include "qv/const/constmission.h"
 #include "qv/guild/cli/guildcli.h"
 #include "qv/mission/cli/missioncli.h"
@@ -69,8 +70,13 @@ void LabelCreate(const FrameMsgHdr* hdr, uintptr_t param1) {
     } texts[] = {{GM_LABEL_CHILD_MAIN, r->text, LABEL_MAIN_TEXT_STYLE},
                  {GM_LABEL_CHILD_UPPER, r->upperText, r->upperStyle}};
     for (const auto& t : texts) {
+        // The texts are the server's: one that is not a coded string is
+        // left out.
+        const bool coded = t.text && t.text[0] && TextValidateCoded(t.text);
+        if (t.text && t.text[0] && !coded)
+            LogMsg(LOG_SEVERITY_WARNING, "GmLabel: a text that is not a coded string, not shown");
         const unsigned id = FrameCreate(hdr->frameId, LABEL_TEXT_STYLES, t.child, CtlTextProc,
-                                        const_cast<wchar_t*>(t.text && t.text[0] ? t.text : nullptr), nullptr);
+                                        const_cast<wchar_t*>(coded ? t.text : nullptr), nullptr);
         if (!id)
             continue;
         FrameSetMouseFlags(id, 0, 0xFFFFFFFFu);

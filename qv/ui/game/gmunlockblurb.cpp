@@ -22,6 +22,7 @@
 #include <new>
 
 #include "base/rtl/array.h"
+#include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mathutil.h"
@@ -140,7 +141,14 @@ void UnlockBuildHero(UnlockBlurb* b, const AccountUiFlagSet* hero) {
         return;
     FramePushClass(doll, UiCtlPanelProc, 1);
     const MathVec3 origin = {0, 0, 0};
-    if (HComposite figure = CompositeCreateMonster(hero->value2, hero->value3, &origin, nullptr, nullptr)) {
+    // The figure's model file is the server's: one the archive cannot name
+    // leaves the doll empty.
+    const bool modelKnown = hero->value2 && hero->value2 <= ARCHIVE_FILE_ID_MAX;
+    if (!modelKnown)
+        LogMsg(LOG_SEVERITY_WARNING, "GmUnlockBlurb: hero %u with model file 0x%x, no figure", hero->bit,
+               hero->value2);
+    if (HComposite figure =
+            modelKnown ? CompositeCreateMonster(hero->value2, hero->value3, &origin, nullptr, nullptr) : nullptr) {
         FrameSendMessage(doll, GM_DOLL_MSG_SET_COMPOSITE, (uintptr_t)figure, 0);
         HandleClose(figure);
     }

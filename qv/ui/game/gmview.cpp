@@ -931,7 +931,8 @@ bool GmViewGlobal(unsigned frame, unsigned msg, uintptr_t param1) {
             GmViewAccountFeature((const uint32_t*)param1);
             return true;
         case GM_VIEW_UI_AGENT_REMOVED:
-            GmCamOnAgentRemoved(param1 ? *(const uint32_t*)param1 : 0);
+            // The agent view layer broadcasts the agent id itself.
+            GmCamOnAgentRemoved((uint32_t)param1);
             return true;
         case GM_VIEW_UI_WALK_PLAYER:
             GmWalkSetPlayer((uint32_t)param1);

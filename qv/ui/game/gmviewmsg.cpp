@@ -1081,6 +1081,12 @@ void GmMsgOnSkillTome(unsigned view, unsigned, uintptr_t p, uintptr_t) {
 void GmMsgOnUpgradeAnswer(unsigned, unsigned, uintptr_t p, uintptr_t) {
     if (const uint32_t* w = GmMsgWords(p)) {
         s_gmMsg.upgrade[2] = w[1];
+        // An answer with no upgrade under way (the server never started
+        // one) has no upgrade item to send.
+        if (!s_gmMsg.upgrade[3]) {
+            LogMsg(LOG_SEVERITY_WARNING, "GmView: an upgrade answer without an upgrade under way, ignored");
+            return;
+        }
         ItemCliSendUpgrade(s_gmMsg.upgrade[1], s_gmMsg.upgrade[3]);
     }
 }

@@ -76,6 +76,28 @@ TEST(RtlArray, Operations) {
     EXPECT_EQ(nullptr, array.Ptr());
 }
 
+// The try-form for indexes from outside data: a size past MAX_ALLOC is a
+// null answer with the array as it was (no assertion: the test's hook
+// would fail the test), a size the heap gives is zero-filled as usual.
+TEST(RtlArray, TryGrowToIndexRefusesQuietly) {
+    struct Big {
+        uint8_t bytes[64];
+    };
+    TArray<Big> array(4);
+    ASSERT_NE(nullptr, array.TryGrowToIndex(2));
+    array[2].bytes[0] = 7;
+    for (unsigned index : {0xFFFFFFFFu, 0xFFFFFFF0u, (unsigned)(MAX_ALLOC / sizeof(Big)) + 1})
+        EXPECT_EQ(nullptr, array.TryGrowToIndex(index)) << index;
+    EXPECT_EQ(3u, array.Count());
+    EXPECT_EQ(7, array[2].bytes[0]);
+    Big* last = array.TryGrowToIndex(1000);
+    ASSERT_NE(nullptr, last);
+    EXPECT_EQ(1001u, array.Count());
+    EXPECT_EQ(0, last->bytes[63]);
+    EXPECT_EQ(7, array[2].bytes[0]);
+    EXPECT_EQ(&array[1], array.TryGrowToIndex(1));
+}
+
 TEST(RtlArray, AssertionsAndFailurePaths) {
     AssertCapture capture;
     TArray<int> array;

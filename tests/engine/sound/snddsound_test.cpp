@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/os/win32/exe/exeguard.h"
 #include "engine/sound/snddsound.h"
 #include "engine/sound/sndint.h"
 #include "engine/sound/sound.h"
@@ -240,16 +241,16 @@ void FaultNow(void*) {
 
 void NestedGuards(void* arg) {
     unsigned long code = 0;
-    *(bool*)arg = !DsDevGuardRun(FaultNow, nullptr, &code) && code == EXCEPTION_ACCESS_VIOLATION;
+    *(bool*)arg = !ExeGuardRun(FaultNow, nullptr, &code) && code == EXCEPTION_ACCESS_VIOLATION;
 }
 
 TEST_F(SndDs, FaultsTakeTheDevicesOwnPath) {
     // The guard itself: a fault returns to it, also from an inner guard.
     unsigned long code = 0;
-    EXPECT_FALSE(DsDevGuardRun(FaultNow, nullptr, &code));
+    EXPECT_FALSE(ExeGuardRun(FaultNow, nullptr, &code));
     EXPECT_EQ((unsigned long)EXCEPTION_ACCESS_VIOLATION, code);
     bool inner = false;
-    EXPECT_TRUE(DsDevGuardRun(NestedGuards, &inner, &code));
+    EXPECT_TRUE(ExeGuardRun(NestedGuards, &inner, &code));
     EXPECT_TRUE(inner);
 
     DsDevSetStepHook(FaultAtStep);

@@ -3,8 +3,11 @@
 // game-server requests after a login.
 #include "net/gamelib/gcaccount.h"
 #include "net/gamelib/gctrans.h"
+#include "net/msg/msgchannel.h"
 #include "loginfixture.h"
 #include "support/tcppeer.h"
+#include "support/testfuzz.h"
+#include "support/testmsgfuzz.h"
 
 namespace {
 
@@ -462,6 +465,111 @@ TEST_F(QvApi, CachedValues) {
     GcSetServerTimeScale(0.75f);
     GcGetServerLoad(&load);
     EXPECT_EQ(load, 0.75f);
+}
+
+// What the login server sends never reaches an assertion, a crash or heap
+// damage: every message id that the client's login channel registers, with
+// the boundary and seeded bodies of support/testmsgfuzz.h, raw through the
+// test login server's cipher into a client that has logged in.  The
+// assertion hook records; a friend notice (32) with a value of its own
+// marks that everything before it was handled.  A body past a declared
+// maximum drops the connection, as the message layer says.
+class QvApiFuzz : public QvApi {
+protected:
+    // The mark's friend notice {value, 16-bit, byte, byte, name}.
+    bool SendAndMark(const std::vector<uint8_t>& wire) {
+        const uint32_t mark = 0xA5000000u | ++m_mark;
+        std::vector<uint8_t> all = wire;
+        const uint8_t tail[] = {32, 0, (uint8_t)mark, (uint8_t)(mark >> 8), (uint8_t)(mark >> 16),
+                                (uint8_t)(mark >> 24), 0, 0, 0, 0, 0, 0};
+        all.insert(all.end(), tail, tail + sizeof tail);
+        m_server->SendRaw(all);
+        bool marked = false;
+        const bool ended = RunUntil([&] {
+            for (const PostedCode& p : Posted())
+                if (p.code == GC_CODE_FRIEND_NOTICE_A && p.data.size() == sizeof(GcFriendNotice) &&
+                    ((const GcFriendNotice*)p.data.data())->values[0] == mark)
+                    marked = true;
+            return marked || GcIsAuthConnected() != 0;
+        }, 20000);
+        EXPECT_TRUE(ended) << "neither the mark nor the connection's end";
+        Posted().clear();
+        return marked;
+    }
+    // Connected and welcomed again after a drop.
+    void Reconnect() {
+        GcShutdown();
+        Posted().clear();
+        StartWelcomed();
+    }
+    uint32_t m_mark = 0;
+};
+
+TEST_F(QvApiFuzz, EveryMessageWithBoundaryAndSeededBodies) {
+    LoggedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<TestFuzzRow> rows = TestFuzzRecvRows(MSG_PROTOCOL_LOGIN);
+    ASSERT_GT(rows.size(), 20u);
+    std::vector<std::string> faults;
+    std::vector<unsigned> refusals;
+    unsigned bodies = 0;
+    AssertCapture capture;
+    for (const TestFuzzRow& row : rows) {
+        for (const TestFuzzBody& body : TestFuzzBodies(row, 0x5EED147u, 8)) {
+            const size_t seen = capture.count();
+            TestLogLines log;
+            ++bodies;
+            const bool marked = SendAndMark(body.wire);
+            for (size_t a = seen; a < capture.count(); ++a)
+                faults.push_back("message " + std::to_string(row.id) + " (" + body.kind + "): assertion \"" +
+                                 capture.entries()[a].expression + "\" at " + capture.entries()[a].path + ":" +
+                                 std::to_string(capture.entries()[a].line));
+            // A handler may refuse a message it cannot take (the message
+            // layer then drops the connection, with its log line); any
+            // other end of the connection is a fault.
+            const std::string refused = "the handler of message " + std::to_string(row.id) + " of protocol";
+            if (!marked && !log.Saw(std::wstring(refused.begin(), refused.end()).c_str()))
+                faults.push_back("message " + std::to_string(row.id) + " (" + body.kind +
+                                 "): a well-formed body dropped the connection");
+            if (!marked) {
+                refusals.push_back(row.id);
+                Reconnect();
+                ASSERT_FALSE(HasFatalFailure());
+            }
+        }
+        if (!ImgFuzzHeapsSound())
+            FAIL() << "heap damaged after message " << row.id;
+    }
+    std::string all;
+    for (const std::string& f : faults)
+        all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << bodies << " bodies of " << rows.size()
+                                << " messages:\n" << all;
+    std::string refusedIds;
+    for (unsigned id : refusals)
+        refusedIds += " " + std::to_string(id);
+    printf("login fuzz: %zu messages, %u bodies, refused by their handlers:%s\n", rows.size(), bodies,
+           refusedIds.empty() ? " none" : refusedIds.c_str());
+}
+
+TEST_F(QvApiFuzz, BodiesPastAMaximumDropTheConnection) {
+    StartWelcomed();
+    ASSERT_FALSE(HasFatalFailure());
+    unsigned bounded = 0;
+    AssertCapture capture;
+    for (const TestFuzzRow& row : TestFuzzRecvRows(MSG_PROTOCOL_LOGIN)) {
+        const std::vector<uint8_t> wire = TestFuzzPastMaximum(row);
+        if (wire.empty())
+            continue;
+        ++bounded;
+        EXPECT_FALSE(SendAndMark(wire)) << "message " << row.id;
+        Reconnect();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_GT(bounded, 10u);
+    EXPECT_TRUE(LogSaw(L"cannot be decoded"));
+    EXPECT_EQ(0u, capture.count());
+    printf("login fuzz: %u messages past a maximum\n", bounded);
 }
 
 }  // namespace

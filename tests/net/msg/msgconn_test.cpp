@@ -8,6 +8,7 @@
 #include <random>
 #include <string.h>
 #include <string>
+#include <new>
 #include <vector>
 
 #include "base/os/win32/exe/exenet.h"
@@ -114,6 +115,8 @@ struct Peer {
     std::vector<unsigned> callbackCodes;
     int callbackResult = 1;
     unsigned refuseId = 0;              // the handler refuses this id
+    unsigned throwId = 0;               // the handler throws std::bad_alloc on this id
+    bool throwInCallback = false;       // the callback throws std::bad_alloc
     // The handler of endId (or the callback, with endInCallback) frees *self
     // and clears it, as an owner that drops its connection would.
     unsigned endId = 0;
@@ -139,6 +142,8 @@ void Output(void* param, const void* data, unsigned bytes) {
 int Callback(void* user, unsigned code) {
     Peer* peer = (Peer*)user;
     peer->callbackCodes.push_back(code);
+    if (peer->throwInCallback)
+        throw std::bad_alloc();
     if (peer->endInCallback)
         peer->EndSelf();
     return peer->callbackResult;
@@ -150,6 +155,8 @@ int Handler(const void* msg, void* user) {
     const unsigned id = Get32((const uint8_t*)msg);
     if (id == peer->endId)
         peer->EndSelf();
+    if (id == peer->throwId)
+        throw std::bad_alloc();
     return id == peer->refuseId ? 0 : 1;
 }
 
@@ -677,6 +684,40 @@ TEST(SvcMsgConnLifetime, HandlerEndsItsOwnConnection) {
     EXPECT_EQ(nullptr, client);
     EXPECT_EQ(std::vector<unsigned>{0}, cp.callbackCodes);
     EXPECT_TRUE(cp.msgs.empty());
+    MsgConnFree(server, 0, 0);
+}
+
+// An exception out of a handler (a refused allocation, say) or out of the
+// key-exchange callback never crosses the connection: it is logged and
+// drops the connection like a refusal; the handler is not run again over
+// the old buffer by a later block, and the connection is freed as usual
+// (under the heap checks, a connection left inside its receive leaks).
+TEST(SvcMsgConnLifetime, ExceptionsOfTheOwnerDropTheConnection) {
+    {
+        Pair pair;
+        pair.cp.throwId = 4;
+        LogQueue* log = LogQueueOpen(0);
+        LogQueue* exceptionLog = LogQueueOpen(0);
+        const Bytes wire = pair.ServerCipher({4, 0, 4, 0, 5, 0, 0, 0});
+        EXPECT_EQ(0, MsgConnReceive(pair.client, wire.data(), (unsigned)wire.size(), &pair.cp));
+        EXPECT_EQ(1u, pair.cp.msgs.size());         // the second message is not read
+        EXPECT_EQ(1u, LoggedLines(log, L"MsgConn: "));
+        EXPECT_EQ(1u, LoggedLines(exceptionLog, L"message 4 of protocol 81 ended in an exception"));
+        LogQueueClose(log);
+        LogQueueClose(exceptionLog);
+        EXPECT_EQ(0, MsgConnReceive(pair.client, wire.data(), 2, &pair.cp));
+        EXPECT_EQ(1u, pair.cp.msgs.size());
+    }
+    Peer cp, sp;
+    MsgConn* client = CreateClient(&cp);
+    MsgConn* server = CreateServer(&sp);
+    const Bytes hello = cp.Take();
+    ASSERT_EQ(1, MsgConnReceive(server, hello.data(), (unsigned)hello.size(), &sp));
+    const Bytes key = sp.Take();
+    cp.throwInCallback = true;
+    EXPECT_EQ(0, MsgConnReceive(client, key.data(), (unsigned)key.size(), &cp));
+    EXPECT_EQ(std::vector<unsigned>{0}, cp.callbackCodes);
+    MsgConnFree(client, 0, 0);
     MsgConnFree(server, 0, 0);
 }
 

@@ -30,6 +30,7 @@ enum : unsigned {
     ITEM_TEST_ICON_MASK = 0x7632,    // stream 12 only
     ITEM_TEST_ICON_STORED = 0x7633,  // stored form with the images
     ITEM_TEST_ICON_NONE = 0x7634,
+    ITEM_TEST_ICON_PLAIN = 0x7635,   // streams 1 and 12, not block-compressed
     ITEM_TEST_FALLBACK = 54560,
 };
 
@@ -322,6 +323,25 @@ TEST_F(QvCompositeIcon, DyedIcons) {
     HGrTexture unmasked = Keep(CompositeLoadFileTextureSized(ITEM_TEST_ICON_IMAGE, 0, 57400, 0));
     EXPECT_EQ(16u, Dims(unmasked).x);
     EXPECT_EQ(plainPixel, Pixel(unmasked, 4, 4));
+}
+
+// Icon files are outside data: a dyed icon whose image and mask are not
+// block-compressed (bitmaps, here) is rebuilt all the same, without an
+// assertion of the image library's blit (the mask's alpha, which no
+// routine moves into a bitmap, is left out with a log line).
+TEST_F(QvCompositeIcon, DyedIconOfAnUncompressedImage) {
+    Stream(ITEM_TEST_ICON_PLAIN, 1, GrTestSolidBmp(16, 16, 0x808080));
+    Stream(ITEM_TEST_ICON_PLAIN, 12, GrTestSolidBmp(16, 16, 0xFFFFFF));
+    TestLogLines log;
+    AssertCapture asserts;
+    HGrTexture plain = Keep(CompositeLoadFileTexture(ITEM_TEST_ICON_PLAIN, 0));
+    HGrTexture dyed = Keep(CompositeLoadFileTextureSized(ITEM_TEST_ICON_PLAIN, 0, 57400, 0));
+    EXPECT_EQ(16u, Dims(plain).x);
+    EXPECT_EQ(64u, Dims(dyed).x);
+    EXPECT_NE(Pixel(plain, 4, 4), Pixel(dyed, 4, 4));
+    EXPECT_TRUE(log.Saw(L"ProcessBlt(): no blit from format"));     // the mask's alpha
+    for (const auto& e : asserts.entries())
+        ADD_FAILURE() << e.expression << " at " << e.path << ":" << e.line;
 }
 
 // Composite items: the icon of the controlled sex's geometry file; a

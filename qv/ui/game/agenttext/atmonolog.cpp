@@ -23,6 +23,7 @@
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtex.h"
 #include "engine/gr/grtrans.h"
+#include "engine/text/textcoded.h"
 #include "qv/char/cli/charclitextmsg.h"
 #include "qv/chat/ctfilter.h"
 #include "qv/pref/prapi.h"
@@ -136,8 +137,11 @@ void AtMonolog::Create(const AtMonologRecord* record) {
     }
     if (const unsigned child = FrameCreate(m_frameId, AT_MONOLOG_TEXT_STYLE, AT_MONOLOG_CHILD_TEXT, CtlTextProc,
                                            nullptr, nullptr)) {
-        if (record->text)
+        // The server's text: one that is not a coded string is not shown.
+        if (record->text && TextValidateCoded(record->text))
             CtlTextSetCodedText(child, record->text);
+        else if (record->text)
+            LogMsg(LOG_SEVERITY_WARNING, "AtMonolog: agent %u's text is not a coded string, not shown", m_agent);
         FrameSendMessage(child, CTLTEXT_MSG_SET_MODEL_COLOR, AT_MONOLOG_WHITE, 0);
     }
     FrameRegisterMessage(m_frameId, AT_MONOLOG_MSG_FILTER_CHANGED);

@@ -96,14 +96,24 @@ unsigned AccountChild(const CInvAccount* w, unsigned code) {
     return FrameGetChild(w->frameId, code);
 }
 
+// The gold amounts; none before the server has sent the player's
+// inventory (the server may open the window first).
+void AccountGold(uint32_t* carried, uint32_t* stored) {
+    const bool known = ItemCliHasLocalInventory();
+    *carried = known ? ItemCliGetGold() : 0;
+    *stored = known ? ItemCliGetGoldStorage() : 0;
+}
+
 void AccountEnableButtons(const CInvAccount* w) {
-    const uint32_t carried = ItemCliGetGold(), stored = ItemCliGetGoldStorage();
+    uint32_t carried, stored;
+    AccountGold(&carried, &stored);
     FrameEnable(AccountChild(w, INV_ACCOUNT_CHILD_DEPOSIT), carried > 0 && stored < GM_GOLD_MAX_STORED ? 1 : 0);
     FrameEnable(AccountChild(w, INV_ACCOUNT_CHILD_WITHDRAW), stored > 0 && carried < GM_GOLD_MAX_CARRIED ? 1 : 0);
 }
 
 void AccountSendGold(bool deposit, uint32_t amount) {
-    const uint32_t carried = ItemCliGetGold(), stored = ItemCliGetGoldStorage();
+    uint32_t carried, stored;
+    AccountGold(&carried, &stored);
     if (deposit)
         ItemCliSendMsg131(carried - amount, stored + amount);
     else
@@ -165,14 +175,15 @@ unsigned AccountAddPage(unsigned tabs, int code, unsigned styles, FRAMEPROC proc
 }
 
 void AccountCreatePages(CInvAccount* w, unsigned tabs, bool materialPane) {
-    const unsigned bagCount = ItemCliCountStorageBags();
+    const bool inventory = ItemCliHasLocalInventory();
+    const unsigned bagCount = inventory ? ItemCliCountStorageBags() : 0;
     if (!bagCount)
         LogMsg(LOG_SEVERITY_WARNING, "GmInvAccount: the account has no storage bags; every pane is disabled");
     const unsigned s = materialPane || bagCount > 1 ? (unsigned)ACCOUNT_PAGE_NO_TITLE : 0u;
     const unsigned last = PrefGetValue(INV_ACCOUNT_PREF_PANE);
     for (unsigned i = 0; i < INV_ACCOUNT_PANES; ++i) {
         const unsigned bagSlot = ITEM_BAG_SLOT_STORAGE_FIRST + i;
-        const bool hasBag = ItemCliGetBagSize(bagSlot) > 0;
+        const bool hasBag = inventory && ItemCliGetBagSize(bagSlot) > 0;
         // A pane without a bag shows the empty page of its own bag slot
         // (a page of bag slot 0 would show a carried bag).
         const unsigned page = AccountAddPage(tabs, (int)i, s, GmInvBagProc, bagSlot);

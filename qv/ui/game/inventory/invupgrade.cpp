@@ -50,8 +50,10 @@ bool UpKnown(uint32_t item) {
     return item && ItemCliValidate(item);
 }
 
+// An item the server defined without its detail has no name to compose.
 const wchar_t* UpName(uint32_t item, unsigned flags) {
-    const wchar_t* name = UpKnown(item) ? ItemCliGetItemDetail(item, flags, 0) : nullptr;
+    const wchar_t* name =
+        UpKnown(item) && ItemCliIsDetailHigh(item) ? ItemCliGetItemDetail(item, flags, 0) : nullptr;
     return name ? name : TextEncodeId(1);
 }
 

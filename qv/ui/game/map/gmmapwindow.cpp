@@ -118,6 +118,12 @@ bool GmMapWinIsSet(const MathVec2& p) { return !(isinf(p.x) && isinf(p.y)); }
 float GmMapWinClampZoom(float z) { return std::min(std::max(z, GM_MAP_ZOOM_MIN), GM_MAP_ZOOM_MAX); }
 
 HGrTexture GmMapWinTexture(unsigned fileId, unsigned flags) {
+    // A marker's icon is a file the server names: one the archive cannot
+    // name has no texture.
+    if (!fileId || fileId > ARCHIVE_FILE_ID_MAX) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmMapWindow: file id 0x%x names no file; no icon", fileId);
+        return nullptr;
+    }
     wchar_t path[3];
     ArchiveFileIdToPath(fileId, path);
     return GrTextureCreateFromFile(path, flags);

@@ -27,6 +27,12 @@ const unsigned DEVICE_WIDTH = 320;
 const unsigned DEVICE_HEIGHT = 240;
 
 IDirect3D9* WINAPI NoDirect3D(UINT) { return nullptr; }
+// A Direct3DCreate9 whose driver faults.
+IDirect3D9* WINAPI FaultingDirect3D(UINT) {
+    volatile uintptr_t address = 0x40;
+    *(volatile int*)address = 4;
+    return nullptr;
+}
 
 class DxDevice : public GrTest {
 protected:
@@ -376,6 +382,27 @@ TEST_F(DxDevice, NoDirect3D) {
     unsigned flags = 0;
     EXPECT_FALSE(GrDeviceGetAdapterInfo(GR_INTERFACE_DX9, 0, 0, nullptr, &flags, nullptr));
     EXPECT_EQ(0u, Dx9BindGetRefCount());
+}
+
+// A processor fault inside the driver never ends the client: in
+// Direct3DCreate9 Direct3D counts as unavailable (and loads again later),
+// in CreateDevice the attempt counts as failed and the next one is tried.
+TEST_F(DxDevice, DriverFaultsAreFailures) {
+    TestLogLines log;
+    Dx9BindSetCreateProc(FaultingDirect3D);
+    EXPECT_EQ(nullptr, GrDeviceCreate(GR_INTERFACE_DX9, 0, nullptr));
+    EXPECT_TRUE(log.Saw(L"Direct3D9 initialization exception caught"));
+    EXPECT_EQ(0u, Dx9BindGetRefCount());
+
+    Dx9BindSetCreateProc(Dx9ProxyCreate);
+    HGrDevice device = Create();
+    ASSERT_NE(nullptr, device);
+    g_dx9Proxy.faultingCreates = 1;
+    const unsigned before = g_dx9Proxy.calls[DX9P_CREATE_DEVICE];
+    EXPECT_TRUE(GrDeviceValidate(device));
+    EXPECT_NE(nullptr, Context(device)->device);
+    EXPECT_EQ(before + 2, g_dx9Proxy.calls[DX9P_CREATE_DEVICE]);
+    EXPECT_TRUE(log.Saw(L"caught in the driver"));
 }
 
 TEST_F(DxDevice, AdapterQueriesAndTheThreadClaim) {

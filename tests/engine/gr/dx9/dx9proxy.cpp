@@ -783,6 +783,11 @@ COM_DECLSPEC_NOTHROW HRESULT ProxyD3D::CreateDevice(UINT adapter, D3DDEVTYPE typ
         *device = nullptr;
         return hr;
     }
+    if (g_dx9Proxy.faultingCreates) {
+        --g_dx9Proxy.faultingCreates;
+        volatile uintptr_t address = 0x30;
+        *(volatile int*)address = 3;
+    }
     IDirect3DDevice9* real = nullptr;
     hr = m_real->CreateDevice(adapter, type, window, behaviour, params, &real);
     if (FAILED(hr)) {

@@ -86,6 +86,9 @@ struct Dx9ProxyState {
     // No format can be a render target (CheckDeviceFormat with
     // D3DUSAGE_RENDERTARGET answers D3DERR_NOTAVAILABLE).
     bool noRenderTargets;
+    // The next CreateDevice calls fault inside the "driver" (an access
+    // violation), as a broken driver does.
+    unsigned faultingCreates;
 };
 extern Dx9ProxyState g_dx9Proxy;
 

@@ -208,13 +208,16 @@ TEST_F(QvAcctCli, UnlocksPendingAndCommitted) {
     Unlock(27, 7, {70});
     Unlock(27, 3, {30, 31});
     Unlock(27, 391, {1});
+    Unlock(27, 4, {});            // an unlock without codes
     EXPECT_FALSE(AcctCliTestFlag());
     Words({28});
     EXPECT_TRUE(AcctCliTestFlag());
-    ASSERT_EQ(2u, owned.entries.Count());
+    ASSERT_EQ(3u, owned.entries.Count());
     EXPECT_EQ(3u, owned.entries[0].unlockIndex);
-    EXPECT_EQ(7u, owned.entries[1].unlockIndex);
-    EXPECT_EQ(70u, owned.codes[owned.entries[1].firstCode]);
+    EXPECT_EQ(4u, owned.entries[1].unlockIndex);
+    EXPECT_EQ(0u, owned.entries[1].codeCount);
+    EXPECT_EQ(7u, owned.entries[2].unlockIndex);
+    EXPECT_EQ(70u, owned.codes[owned.entries[2].firstCode]);
     EXPECT_EQ(0u, AcctCliGetPendingUnlocks().entries.Count());
     const TBitArray* bits = nullptr;
     AcctCliGetData2(&bits);
@@ -231,10 +234,10 @@ TEST_F(QvAcctCli, UnlocksPendingAndCommitted) {
     EXPECT_EQ(0u, AcctCliGetFeatures().Count());
     EXPECT_EQ(10u, AcctCliGetPromotionCount());
     EXPECT_EQ(0u, AcctCliGetPendingUnlocks().entries.Count());
-    EXPECT_EQ(2u, owned.entries.Count());
+    EXPECT_EQ(3u, owned.entries.Count());
     EXPECT_TRUE(AcctCliTestFlag());
     AcctCliForwardReset();
-    EXPECT_EQ(2u, owned.entries.Count());
+    EXPECT_EQ(3u, owned.entries.Count());
 }
 
 // Promotions on the context's clock: duration 100 and expiry 50 leave 50

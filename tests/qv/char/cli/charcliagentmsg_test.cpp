@@ -785,3 +785,22 @@ TEST_F(QvCharAgentMsgView, ValuesFeedTheView) {
     Deliver({0x5B, 0});
     CharAgentMsgNoAsserts(asserts);
 }
+
+// Agent ids up to the limit are the server's to send: a float (163) and an
+// appearance (155) for the highest ids grow the pools and the agent table
+// from the heap's try-form, and the connection goes on with the next
+// message.
+TEST_F(QvCharAgentMsg, HighAgentIdsGrowTheTablesAndTheConnectionGoesOn) {
+    auto w = CharCliTestBits;
+    for (uint32_t agent : {1000000u, (uint32_t)AGENT_ID_LIMIT - 1}) {
+        Deliver({0xA3, 33, agent, w(250)});
+        Deliver({0x9B, agent, 0x1234});
+        EXPECT_EQ(agent + 1, CharCliGetContext()->agentPoolArray.Count());
+        ASSERT_EQ(agent + 1, CharCliGetContext()->agentTable.size());
+        EXPECT_EQ(0x1234u, CharCliGetContext()->agentTable[agent].appearance);
+    }
+    Deliver({0x9B, AGENT_ID_LIMIT, 1});
+    EXPECT_EQ((size_t)AGENT_ID_LIMIT, CharCliGetContext()->agentTable.size());
+    Deliver({0x9B, 7, 0x55});
+    EXPECT_EQ(0x55u, CharCliGetContext()->agentTable[7].appearance);
+}

@@ -585,6 +585,14 @@ TEST_F(QvItemMsg, MissingIdsAreLoggedAndIgnored) {
     Deliver(QvItemCli::Define(354, d));
     EXPECT_TRUE(log.Saw(L"item id out of range"));
     EXPECT_FALSE(ItemCliValidate(0xFFFFFFF0u));
+    // Item 0 is no item: defined twice (the second a change of the first),
+    // with and without its detail, it is refused each time.
+    d.item = 0;
+    Deliver(QvItemCli::Define(354, d));
+    Deliver(QvItemCli::Detail(357, d, 0, 1, {}));
+    Deliver(QvItemCli::Define(354, d));
+    EXPECT_TRUE(log.Saw(L"Item message 357: item id out of range: 0"));
+    EXPECT_FALSE(ItemCliValidate(0));
     TestRecord book(315);
     book.U32(33).U32(0).Text(8, L"").Text(8, L"").Text(8, L"").Text(8, L"");
     Deliver(book);

@@ -290,7 +290,7 @@ TEST_F(QvMissionMsg, SingleValuesReachTheInterfaceAndTheContext) {
     Words({433, 0x55});
     Words({403, 7});
     Text(387, 20, L"Heroine");
-    Text(418, 122, L"dialog");
+    Text(418, 122, L"\x0105");            // a coded string: string 5
     struct {
         unsigned id;
         std::vector<uint32_t> words;
@@ -319,7 +319,24 @@ TEST_F(QvMissionMsg, SingleValuesReachTheInterfaceAndTheContext) {
     EXPECT_EQ(1234u, m_context->msg397Value);
     EXPECT_EQ(0x55u, MissionCliGetContextWord());
     EXPECT_EQ(std::wstring(L"Heroine"), MissionCliGetPlayerText());
-    EXPECT_EQ(L"dialog", s_msnMsgHeard[7].text);
+    EXPECT_EQ(L"\x0105", s_msnMsgHeard[7].text);
+}
+
+// The message box's text (418, and the party protocol's 474) is decoded by
+// the box: one that is not a coded string (empty, plain characters, a
+// word that is never valid) is dropped with a log line.
+TEST_F(QvMissionMsg, DialogTextThatIsNotCodedIsDropped) {
+    TestLogLines log;
+    for (unsigned id : {418u, 474u})
+        for (const wchar_t* text : {L"", L"dialog", L"\x0105\x0004"})
+            Text(id, 122, text);
+    EXPECT_TRUE(Take(MISSION_UI_DIALOG_TEXT).empty());
+    EXPECT_TRUE(log.Saw(L"Mission message 418: the text is not a coded string"));
+    EXPECT_TRUE(log.Saw(L"Mission message 474: the text is not a coded string"));
+    Text(474, 122, L"\x0106");
+    const std::vector<MsnMsgHeard> shown = Take(MISSION_UI_DIALOG_TEXT);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(L"\x0106", shown[0].text);
 }
 
 TEST_F(QvMissionMsg, CreatedCharacterIsForwarded) {
@@ -470,6 +487,33 @@ TEST_F(QvMissionMsg, LoadedMapAfter411AnswersWithTheConnectionId) {
     EXPECT_EQ((uint32_t)MISSION_MAP_GAME, loads[0].map.mapKind);
     EXPECT_NEAR(-100000000.0, (double)m_context->serverTimeOffset, 20000000.0);
     EXPECT_EQ(std::wstring(), MissionCliGetPlayerText());     // 411 carries no name
+}
+
+// A map file id that names no file (0, or past the archive's last id) is a
+// map that did not load: the game view is not asked, the server hears 147.
+TEST_F(QvMissionMsg, MapLoadWithoutAFileIdFails) {
+    TestLogLines log;
+    m_context->missionId = 300;
+    m_context->mapKind = MISSION_MAP_GAME;
+    s_msnMsgMapLoaded = 1;
+    const uint64_t serverTime = TimeGetFileTime();
+    unsigned failed = 0;
+    for (uint32_t fileId : {0u, 0xFFFFFFFFu}) {
+        TestRecord a(411);
+        MapFields(&a, fileId, serverTime);
+        Deliver(a);
+        TestRecord b = MapInfo(426, 0x77, 200, MISSION_MAP_OUTPOST, 0);
+        MapFields(&b, fileId, serverTime, L"Mapper");
+        Deliver(b);
+        failed += 2;
+        ASSERT_TRUE(m_session->RunUntil([&] {
+            MsgFlushQueueFlush(m_session->flushQueue);
+            return m_server.Count(147) >= failed;
+        }));
+    }
+    EXPECT_TRUE(Take(MISSION_UI_MAP_LOAD).empty());
+    EXPECT_EQ(0u, m_server.Count(152));
+    EXPECT_TRUE(log.Saw(L"map file id 0x0 names no file"));
 }
 
 TEST_F(QvMissionMsg, MapReadyKeepsTheTransferRecord) {

@@ -18,6 +18,7 @@
 #include "engine/text/textcoded.h"
 #include "net/msg/msgconn.h"
 #include "qv/const/constmission.h"
+#include "qv/const/constobserve.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionclimsg.h"
 #include "qv/mission/cli/missionobserve.h"
@@ -89,12 +90,14 @@ protected:
             record.U32(words[i]);
         Send(record);
     }
-    // Message 375 (or 378): value n is n * 10 except the ones given.
+    // Message 375 (or 378): value n is n * 10 except the ones given (the
+    // ticket type, value 10, is a row of the ticket table).
     void Tourn(uint32_t msgId, uint32_t id, uint32_t kind, uint32_t secondsToNext, uint32_t state,
-               uint32_t elapsed = 0) {
+               uint32_t elapsed = 0, uint32_t ticketType = 3) {
         std::vector<uint32_t> words = {msgId};
         for (uint32_t n = 1; n <= 23; ++n)
             words.push_back(n * 10 % 250);
+        words[10] = ticketType;
         words[1] = id;
         words[2] = kind;
         words[3] = 5;
@@ -233,9 +236,16 @@ TEST_F(QvMissionObserve, TournamentBatchesAndRounds) {
     Words({377, 99});
     Tourn(378, 99, 0, 0, 1);
     Tourn(375, 0x10000, 0, 0, 1);                       // above the bound
+    // A ticket type past the ticket table: refused, and a replacement
+    // carrying one leaves the tournament as it was.
+    TestLogLines log;
+    Tourn(375, 6, 0, 0, 1, 0, TOURNAMENT_TICKETS);
+    Tourn(378, 4, 0, 0, 1, 0, 0xFFFFFFFF);
     Words({374});
     EXPECT_EQ(0u, capture.count());
+    EXPECT_TRUE(log.Saw(L"tournament 6 with ticket type 32 refused"));
     EXPECT_EQ(1u, MissionCliGetTournamentCount());
+    EXPECT_EQ(3u, MissionCliTournGetTicketType(static_cast<const MsnTournament*>(MissionCliGetTourn(4))));
     Words({376, 4});
     EXPECT_EQ(0u, MissionCliGetTournamentCount());
 }

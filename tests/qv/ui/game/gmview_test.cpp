@@ -303,6 +303,24 @@ TEST_F(QvUiGameWalkGmView, AccountFeatureOutOfRangeIsIgnored) {
     EXPECT_TRUE(log.Saw(L"out of range"));
 }
 
+// An agent leaving the world while the view is up: the agent view layer
+// broadcasts the removal with the agent id itself as the parameter, which
+// the camera takes as it is (it once read the id as an address and the
+// client faulted at the first removal).
+TEST_F(QvUiGameWalkGmView, AgentLeavingTheWorldReachesTheCamera) {
+    EnterPlayer(0, 0);
+    CreateView();
+    EnterOther(GMV_TEST_AGENT + 1, GMV_TEST_PLAYER + 1, 100, 0);
+    ASSERT_TRUE(AgentViewIsAgentValid(GMV_TEST_AGENT + 1));
+    GmCamSetAgent(GMV_TEST_AGENT + 1);
+    ASSERT_EQ(GMV_TEST_AGENT + 1, GmCamGetAgent());
+    Deliver({0x22, GMV_TEST_AGENT + 1});
+    ASSERT_TRUE(StepUntil([] { return !AgentViewIsAgentValid(GMV_TEST_AGENT + 1); }, 20));
+    Step();
+    EXPECT_EQ(0u, GmCamGetAgent());         // the camera let go of it
+    EXPECT_TRUE(AgentViewIsAgentValid(GMV_TEST_AGENT));
+}
+
 // The Game frame loads the map the mission client names: the result word
 // says whether the file gave the map; a file that cannot be opened (the
 // default map stands in) is a failed load.
