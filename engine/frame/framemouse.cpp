@@ -390,6 +390,11 @@ void ReleaseRoles(Frame* frame, bool destroying) {
     if (s_mouse.dragSource == frame && s_mouse.drag.active) {
         s_mouse.dropResult = 0;
         EndDrag();
+        // A source destroyed during its drag never hears the drag end (its
+        // classes are gone): the frame that followed the cursor goes with
+        // it, or it would stay on screen and refuse the next drag its own.
+        if (destroying)
+            FrameDragDestroyFrame();
     }
     if (s_mouse.dragSource == frame)
         s_mouse.dragSource = nullptr;

@@ -701,6 +701,7 @@ bool GrDeviceEndFrame(HGrDevice device) {
     GrDevice* ptr = IGrDeviceResolve(device);
     if (!ptr)
         return false;
+    IGrTransformCheckFrameEnd();
     IGrDeviceBeginSubFrame(ptr);
 
     if (ptr->m_frameTimeGraph) {

@@ -11,6 +11,7 @@
 // transforms 0 and 1 drop it; a record whose last holder lets go goes to the
 // spare list with its id released and is reused by the next build.
 #include "engine/gr/grtrans.h"
+#include "base/rtl/log.h"
 #include "engine/gr/grmodel.h"
 #include <math.h>
 #include <string.h>
@@ -217,6 +218,24 @@ const GrTransformStack* IGrTransformGetStack(unsigned index) {
         return nullptr;
     }
     return Stack(index);
+}
+
+bool IGrTransformCheckFrameEnd() {
+    bool balanced = true;
+    const struct {
+        unsigned transform;
+        const char* name;
+    } stacks[] = {{GR_TRANSFORM_PROJECTION, "projection"}, {GR_TRANSFORM_VIEW, "view"}};
+    for (const auto& s : stacks) {
+        const unsigned depth = Stack(s.transform)->m_pushIndex;
+        if (depth) {
+            LogMsg(LOG_SEVERITY_WARNING, "Transforms: the %s stack ends the frame %u push(es) deep", s.name, depth);
+            balanced = false;
+        }
+    }
+    if (!balanced)
+        AssertFail("projection and view stacks balanced at the frame's end", __FILE__, __LINE__);
+    return balanced;
 }
 
 bool IGrTransformAppend(unsigned transform, const float rows[3][4], uint32_t flags, const float inverseRows[3][4]) {

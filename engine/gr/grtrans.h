@@ -159,6 +159,11 @@ void GrDdiTransformGetDepthPlanes(unsigned frustumId, unsigned modelId, unsigned
 // ---- renderer internals ----
 // Stack 0..4, or GR_TRANSFORMS for the kept inverse projection.
 const GrTransformStack* IGrTransformGetStack(unsigned index);
+// The end of a frame: every push of the projection and view stacks made
+// during the frame has been popped.  False (logged and asserted) when one
+// is left: the next frame's screen rays would be unprojected through what
+// it left.
+bool IGrTransformCheckFrameEnd();
 // Appends rows/flags on a transform; on transform 0 prepends inverseRows to
 // the kept inverse.  False (asserted) when a pool is full.
 bool IGrTransformAppend(unsigned transform, const float rows[3][4], uint32_t flags, const float inverseRows[3][4]);

@@ -241,6 +241,10 @@ void OverlayAnimate(MapOverlay* o, float t) {
         const MathVec3 move = {-o->point.x - e[0] - (e[2] - e[0]) / 2.0f, -o->point.y - e[1] - (e[3] - e[1]) / 2.0f,
                                0.0f};
         GrTransformTranslate(GR_TRANSFORM_TEXTURE, &move);
+        // The stage's coordinates are generated from the view-space
+        // position: back to the world first, or the patch would follow the
+        // camera instead of its point.
+        GrTransformMultiplyInverseView(GR_TRANSFORM_TEXTURE);
         GrModelStoreTextureTransform(o->model, i);
     }
     GrTransformPop(GR_TRANSFORM_TEXTURE, 1);

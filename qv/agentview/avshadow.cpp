@@ -656,11 +656,11 @@ HShadow AvShadowCreate(HModel model, const MathVec3& position, bool keepFirst) {
         ShadowFitExtents(s);
         s_shadow.renderList.Truncate(0);
     }
-    if (!large) {
+    if (!large)
         s_shadow.shadows.Add(s);
-        if (keepFirst && s_shadow.rowCount)
-            ShadowRegroup(position);
-    }
+    // A large focus keeps its blob, but the others still gather around it.
+    if (keepFirst && s_shadow.rowCount)
+        ShadowRegroup(position);
     return handle;
 }
 

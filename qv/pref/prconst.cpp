@@ -160,7 +160,7 @@ Range RangeOf(unsigned pref) {
     case PREF_VALUE_SCREEN_SIZE_X: return {640, 0xFFFFFFFF};
     case PREF_VALUE_SCREEN_SIZE_Y: return {480, 0xFFFFFFFF};
     case PREF_VALUE_SOUND_QUALITY: return {0, 4};
-    case PREF_VALUE_STORAGE_BAG_PAGE: return {0, 7};
+    case PREF_VALUE_STORAGE_BAG_PAGE: return {0, 14};    // storage panes 0-13, the material pane 14
     case PREF_VALUE_TERRITORY: return {0, 6};
     case PREF_VALUE_TEXTURE_LOD: return {0, 2};
     case PREF_VALUE_VOL_BACKGROUND:

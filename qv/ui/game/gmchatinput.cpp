@@ -84,8 +84,8 @@ enum : unsigned {
     CHAT_KEY_ESCAPE = 9,
     CHAT_KEY_ENTER = 20,
     CHAT_KEY_TAB = 22,
-    CHAT_KEY_HISTORY_OLDER = 28,       // the frame system's Down
-    CHAT_KEY_HISTORY_NEWER = 31,       // the frame system's Up
+    CHAT_KEY_HISTORY_NEWER = 28,       // the frame system's Down
+    CHAT_KEY_HISTORY_OLDER = 31,       // the frame system's Up
     CHAT_KEY_KEYPAD_ENTER = 105,
 };
 

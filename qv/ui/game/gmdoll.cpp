@@ -91,6 +91,9 @@ enum : unsigned {
     DOLL_MOUSE_FLAGS_FOCUS_FIXED = 51,
     DOLL_CLASS_FLAGS = 0x40,
     DOLL_BOUNDS_MODE = 2,
+    // Composite kinds (creation flags of CompositePlayerCreate).
+    DOLL_COMPOSITE_KIND_6 = COMPOSITE_CREATE_MODEL_FLAG_10 | COMPOSITE_CREATE_READY_LINKS,
+    DOLL_COMPOSITE_KIND_7 = COMPOSITE_CREATE_SKELETON_2 | COMPOSITE_CREATE_MODEL_FLAG_10 | COMPOSITE_CREATE_READY_LINKS,
     DOLL_MSG_STATE = 0x7F00,            // private: param2 receives the doll (the tests' reader)
 };
 
@@ -134,7 +137,8 @@ struct Doll {
     unsigned frame = 0;
     unsigned styles = 0;
     float size[2] = {0, 0};
-    uint32_t appearance = 0;
+    // Until a window sets one: the profession-1 default.
+    uint32_t appearance = CharDataAppearancePack(CHAR_SLOT_PROFESSION, 1);
     bool hasAppearance = false;
     HComposite own = nullptr;           // m_compositePlayer
     HComposite shown = nullptr;         // m_compositeBasic (a reference)
@@ -230,8 +234,8 @@ void DollCreateOwnComposite(Doll* d) {
         AssertFail("!m_compositeBasic && !m_compositePlayer && !m_model", __FILE__, __LINE__);
         return;
     }
-    const unsigned flags = UI_CHAR_MODEL_COMPOSITE_FLAGS | ((d->styles & DOLL_STYLE_COMPOSITE_SWITCH) ? 0 : 0);
-    const unsigned resolution = (d->styles & DOLL_STYLE_KIND_7) ? 1 : 0;
+    const unsigned flags = (d->styles & DOLL_STYLE_KIND_7) ? DOLL_COMPOSITE_KIND_7 : DOLL_COMPOSITE_KIND_6;
+    const unsigned resolution = (d->styles & DOLL_STYLE_COMPOSITE_SWITCH) ? 1 : 0;
     const float origin[3] = {0, 0, 0};
     HModel model = nullptr;
     d->own = CompositePlayerCreate(flags, resolution, d->appearance, origin, &model, nullptr);
@@ -707,6 +711,7 @@ bool GmDollGetCamera(unsigned frameId, GmDollCamera* out) {
     memcpy(out->equipItems, d->items, sizeof(d->items));
     out->hasModel = d->model != nullptr;
     out->model = d->model;
+    out->composite = d->shown;
     out->drawnModels = d->render.Count();
     return true;
 }

@@ -93,6 +93,7 @@ struct GmDollCamera {
     uint32_t equipItems[DOLL_EQUIP_SLOTS];
     bool hasModel;
     HModel model;           // the figure's model (no reference)
+    HComposite composite;   // the composite shown (no reference)
     unsigned drawnModels;   // renderer models the last render submitted for the figure
 };
 bool GmDollGetCamera(unsigned frameId, GmDollCamera* out);

@@ -126,3 +126,49 @@ TEST_F(FrameTimer, BadPeriodsAreRefused) {
     FrameTimersUpdate(1e30f);
     EXPECT_EQ("", FrameLogTake());
 }
+
+// A timer set again from its own handler fires at most once per update, at
+// its new time, whatever else the frame and the other frames hold.
+TEST_F(FrameTimer, SetAgainFromItsHandlerFiresOncePerUpdate) {
+    struct Case {
+        const char* name;
+        bool otherTimer;        // the frame holds a second, later timer
+        bool otherFrame;        // another frame with a timer is set after it
+        bool killFirst;         // the handler kills the code before setting it
+        float period;
+    } cases[] = {
+        {"alone", false, false, false, 0.1f},
+        {"alone, zero period", false, false, false, 0.0f},
+        {"beside a later timer", true, false, false, 0.1f},
+        {"behind another frame", false, true, false, 0.1f},
+        {"killed first", true, true, true, 0.1f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        unsigned a = Make("A");
+        unsigned b = Make("B");
+        FrameLogTake();
+        unsigned fired = 0;
+        Script("A")->handler = [&](const FrameMsgHdr* hdr, uintptr_t p1, uintptr_t, int*) {
+            if (hdr->msgId == FRAME_MSG_TIMER && reinterpret_cast<const FrameTimerRecord*>(p1)->code == 1) {
+                ++fired;
+                if (k.killFirst)
+                    FrameKillTimer(a, 1);
+                FrameSetTimer(a, 1, k.period);
+            }
+            return false;
+        };
+        FrameSetTimer(a, 1, k.period);
+        if (k.otherTimer)
+            FrameSetTimer(a, 2, 100.0f);
+        if (k.otherFrame)
+            FrameSetTimer(b, 3, 100.0f);
+        for (unsigned update = 1; update <= 3; ++update) {
+            FrameTimersUpdate(1.0f);
+            EXPECT_EQ(update, fired) << "update " << update;
+        }
+        FrameDestroy(a);
+        FrameDestroy(b);
+        Tick();
+    }
+}

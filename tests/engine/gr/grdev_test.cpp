@@ -8,6 +8,7 @@
 #include "engine/gr/grperf.h"
 #include "support/testsupport.h"
 #include "engine/gr/grtexint.h"
+#include "engine/gr/grtrans.h"
 #include "tests/engine/gr/grtest.h"
 
 namespace {
@@ -434,4 +435,28 @@ TEST_F(GrDeviceQueue, CursorAndRenderTargetHoldTheirTexture) {
     ASSERT_NE(used, nullptr);
     EXPECT_EQ(used->count, textureId / 32 + 1);
     HandleClose(handle);
+}
+
+// A frame that ends with a push of the projection or the view stack left
+// is reported (logged and asserted), so the caller that left it is found
+// in the frame it did so; a balanced frame says nothing.
+TEST_F(GrDeviceQueue, FrameEndAssertsTheProjectionAndViewStacksBalanced) {
+    HGrDevice device = Device(false);
+    for (unsigned transform : {(unsigned)GR_TRANSFORM_PROJECTION, (unsigned)GR_TRANSFORM_VIEW}) {
+        SCOPED_TRACE(transform);
+        {
+            AssertCapture asserts;
+            GrDeviceEndFrame(device);
+            EXPECT_EQ(0u, asserts.count());
+        }
+        GrTransformPush(transform);
+        {
+            AssertCapture asserts;
+            TestLogLines log;
+            GrDeviceEndFrame(device);
+            EXPECT_TRUE(asserts.saw("projection and view stacks balanced at the frame's end"));
+            EXPECT_TRUE(log.Saw(L"push(es) deep"));
+        }
+        GrTransformPop(transform, 1);
+    }
 }

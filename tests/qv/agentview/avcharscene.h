@@ -24,7 +24,8 @@
 //   from the eye decide which views are collected and which are culled),
 //   AgentViewUpdate (the agent engine, triggers and the views), the model
 //   clock, MapRender (the ground and sky, which have no art here, come out
-//   black over the clear colour), AgentViewCollectEffects and the renderer
+//   black over the clear colour) and a flush, AgentViewCollectEffects and
+//   the renderer
 //   (m_collected: the views' models of the last frame);
 // - Frame(): one step of m_stepMs read back (m_pixels, top row first);
 //   Project(): the pixel of a world point; Save(): a BMP in the build folder.
@@ -274,6 +275,11 @@ protected:
         bool clear = false;
         uint32_t colour = 0;
         MapRender(dt, &models, nullptr, &clear, &colour);
+        // MapRender has queued the map's models; the game view's update
+        // flushes them before its draw queues the list again (without a
+        // view nothing else flushes in between, and binding a queued model
+        // is refused).
+        GrDeviceFlush(m_device);
         unsigned first = 0, count = 0;
         AgentViewCollectEffects(dt, &models, &first, &count);
         m_collected = count;

@@ -157,3 +157,13 @@ TEST_F(QvAvScreenChar, BarDistancesAndReasons) {
         }
     }
 }
+
+// Frames drawn before any character has a view: the map alone, with
+// nothing of the renderer's queue touched by a model in it.
+TEST_F(QvAvScreenChar, FramesWithNoCharacterView) {
+    AssertCapture asserts;
+    for (unsigned i = 0; i < 4; ++i)
+        ASSERT_TRUE(Frame()) << i;
+    EXPECT_EQ(0u, m_collected);
+    EXPECT_EQ(0u, asserts.count()) << (asserts.count() ? asserts.entries()[0].expression : "");
+}

@@ -229,6 +229,25 @@ TEST_F(QvAvShadow, ModesAndLargeModels) {
     EXPECT_EQ(3u, AvShadowGetMode());
 }
 
+// A large model created as the focus keeps its blob, but its creation
+// still regroups the other shadows around it at once: the nine nearest to
+// it take the nine textures.
+TEST_F(QvAvShadow, LargeFocusRegroupsTheOthers) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    AvShadowSetMode(3);
+    AvShadowInitialize();
+    ASSERT_NO_FATAL_FAILURE(Row(12));
+    EXPECT_EQ(0u, Silhouettes());
+    const MathVec3 p = {1200.0f, 0.0f, 0.0f};
+    HShadow focus = Shadow(Box(20.0f, 200.0f, p), p, true);
+    ASSERT_NE(nullptr, focus);
+    m_points.push_back(p);
+    EXPECT_EQ(-1, Info(focus).group);
+    for (unsigned i = 0; i < 12; ++i)
+        EXPECT_EQ(i >= 3 ? 0 : -1, Info(m_shadows[i]).group) << i;
+    EXPECT_EQ(9u, Silhouettes());
+}
+
 // Without render targets (withdrawn by the proxy) there are no groups at
 // any quality: every shadow is a blob, the focus agent's too.
 TEST_F(QvAvShadow, WithoutRenderTargetsOnlyBlobs) {

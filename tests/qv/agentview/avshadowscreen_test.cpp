@@ -3,7 +3,8 @@
 // nearest cast silhouettes after the first proximity transition, three far
 // ones blobs, and a line of footprints crossing a tile edge.  The shared
 // silhouette render target, read back after the frame, is written as
-// "shadow_target.bmp": the last silhouette drawn, white on black.
+// "shadow_target.bmp": the last silhouette drawn, white on black.  Then one
+// character's silhouette from three cameras ("shadow_tilted.bmp").
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -137,4 +138,66 @@ TEST_F(QvAvScreenShadow, SilhouettesNearTheFocusBlobsBeyondAndFootprints) {
     EXPECT_GT(white, 500u);
     EXPECT_EQ(0u, texels[0] & 0xFFFFFF);
     EXPECT_EQ(0u, texels.back() & 0xFFFFFF);
+}
+
+// A character's silhouette lies on the ground beside its feet, away from
+// the light (which comes from the negative x side), whatever the camera
+// looks from and at: overhead, tilted and aimed past the character, low
+// and aimed above it.  The shadow's pixels (the fixture's shadow colour is
+// bluish: blue above red, where the ground is grey and the body orange)
+// are found near the character; the ground point under their centre lies
+// within 10 units of the character's line y = 0 and on its lit-away side.
+// The tilted camera's picture is kept as "shadow_tilted.bmp".
+TEST_F(QvAvScreenShadow, SilhouetteLiesBesideItsCharacterFromEveryCamera) {
+    ASSERT_NE(nullptr, EnterCharacter(40, 40, 0, 0));
+    ManagerSetFocus(40, 0);
+    const struct {
+        const char* name;
+        MathVec3 eye, target;
+    } cameras[] = {
+        {"overhead", {0, -1, -900}, {0, 0, 0}},
+        {"tilted, aimed past it", {-60, -300, -900}, {0, 60, 0}},
+        {"low, aimed above it", {0, -600, -500}, {0, 0, -70}},
+    };
+    for (const auto& k : cameras) {
+        SCOPED_TRACE(k.name);
+        m_eye = k.eye;
+        m_target = k.target;
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(Frame());
+        if (k.eye.y == -300)
+            Save("shadow_tilted.bmp");
+        float fx, fy;
+        ASSERT_TRUE(Project({0, 0, 0}, &fx, &fy));
+        double sx = 0, sy = 0, n = 0;
+        for (int y = (int)fy - 80; y < (int)fy + 80; ++y)
+            for (int x = (int)fx - 80; x < (int)fx + 80; ++x) {
+                const uint32_t c = At(x, y);
+                if ((int)(c & 0xFF) > (int)(c >> 16 & 0xFF) + 20) {
+                    sx += x;
+                    sy += y;
+                    n += 1;
+                }
+            }
+        ASSERT_GT(n, 200.0) << "no shadow near the character";
+        sx /= n;
+        sy /= n;
+        // The ground point that projects nearest to the shadow's centre.
+        float best = 1e30f;
+        MathVec3 ground = {0, 0, 0};
+        for (float gy = -200; gy <= 200; gy += 2)
+            for (float gx = -200; gx <= 200; gx += 2) {
+                float px, py;
+                if (!Project({gx, gy, 0}, &px, &py))
+                    continue;
+                const float d = (px - (float)sx) * (px - (float)sx) + (py - (float)sy) * (py - (float)sy);
+                if (d < best) {
+                    best = d;
+                    ground = {gx, gy, 0};
+                }
+            }
+        EXPECT_LT(fabsf(ground.y), 10.0f) << ground.x << ", " << ground.y;
+        EXPECT_GT(ground.x, 20.0f) << ground.x << ", " << ground.y;
+        EXPECT_LT(ground.x, 110.0f) << ground.x << ", " << ground.y;
+    }
 }

@@ -279,6 +279,7 @@ int BookIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 icon->pressed = false;
         break;
     case FRAME_MSG_DRAG_END:
+        FrameDragDestroyFrame();
         FrameCursorRefresh();
         return 1;
     case FRAME_MSG_DRAG_MOVE:

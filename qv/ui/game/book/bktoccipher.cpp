@@ -341,6 +341,7 @@ int BookPageIconProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
         if (const FrameDragRecord* d = reinterpret_cast<const FrameDragRecord*>(param1))
             if (d->dropResult)
                 FrameNotify(id, ICON_NOTIFY_DRAGGED, 0, 0);
+        FrameDragDestroyFrame();
         FrameCursorRefresh();
         FrameReleaseCursor(id);
         return 1;

@@ -256,6 +256,9 @@ int GmCtlSkillCardProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
             GmCardDrag(hdr, card, reinterpret_cast<const FrameMouseRecord*>(param1));
         break;
     case FRAME_MSG_DRAG_END:
+        // The icon that followed the cursor goes with the drag (left behind
+        // it would stay on screen and refuse the next drag its own).
+        FrameDragDestroyFrame();
         FrameCursorRefresh();
         break;
     case CHAR_UI_ATTRIB_ENTRY:

@@ -228,8 +228,9 @@ TEST_F(QvUiGmChatInput, TypedTextsGoOutComposedForTheirTab) {
     }
 }
 
-// Blank texts send nothing and stay out of the history; keys 28 (Down)
-// and 31 (Up) walk the history, older and newer, the newest not repeated.
+// Blank texts send nothing and stay out of the history; Up (key 31)
+// recalls older lines and Down (key 28) newer ones, the newest not
+// repeated.
 TEST_F(QvUiGmChatInput, BlankTextsSendNothingAndHistoryKeysWalk) {
     OpenView();
     const unsigned before = SentCount();
@@ -243,19 +244,28 @@ TEST_F(QvUiGmChatInput, BlankTextsSendNothingAndHistoryKeysWalk) {
     // "two" again from the history: sent, not kept twice.
     FrameSetFocus(Message());
     Step();
-    Key(SCAN_DOWN);
+    Key(SCAN_UP);
     EXPECT_EQ(L"two", Text(GM_CHAT_CHILD_EDIT_MESSAGE));
     Key(SCAN_ENTER);
     Step();
     EXPECT_EQ(before + 3, SentCount());
     FrameSetFocus(Message());
     Step();
-    Key(SCAN_DOWN);
-    EXPECT_EQ(L"two", Text(GM_CHAT_CHILD_EDIT_MESSAGE));
-    Key(SCAN_DOWN);
-    EXPECT_EQ(L"one", Text(GM_CHAT_CHILD_EDIT_MESSAGE)) << "the repeated newest is kept once";
     Key(SCAN_UP);
     EXPECT_EQ(L"two", Text(GM_CHAT_CHILD_EDIT_MESSAGE));
+    Key(SCAN_UP);
+    EXPECT_EQ(L"one", Text(GM_CHAT_CHILD_EDIT_MESSAGE)) << "the repeated newest is kept once";
+    Key(SCAN_UP);
+    EXPECT_EQ(L"one", Text(GM_CHAT_CHILD_EDIT_MESSAGE)) << "the oldest stays";
+    Key(SCAN_DOWN);
+    EXPECT_EQ(L"two", Text(GM_CHAT_CHILD_EDIT_MESSAGE));
+    // On a fresh line Down has nothing newer to bring.
+    Key(SCAN_ENTER);
+    Step();
+    FrameSetFocus(Message());
+    Step();
+    Key(SCAN_DOWN);
+    EXPECT_EQ(L"", Text(GM_CHAT_CHILD_EDIT_MESSAGE)) << "Down on a fresh line";
 }
 
 // Local commands in any letter case run here instead of going out.

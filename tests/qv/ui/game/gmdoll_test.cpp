@@ -17,6 +17,7 @@
 #include "engine/model/mdldraw.h"
 #include "engine/model/mdlmtl.h"
 #include "qv/char/chardata.h"
+#include "qv/composite/compint.h"
 #include "qv/composite/composite.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/item/cli/itemcliint.h"
@@ -54,6 +55,7 @@ protected:
             return;
         TestCompositeDataWriter w;
         w.lists.resize(11 * 20);
+        w.lists[1 * 20 + 1] = {1};          // skeletons of both types
         w.lists[1 * 20 + 2] = {1};
         const unsigned partTypes[] = {3, 4, 5, 6, 11, 10, 13, 12};
         for (unsigned i = 0; i < 8; ++i)
@@ -295,6 +297,37 @@ TEST_F(QvUiGmDoll, FrozenEquipmentIgnoresSlots) {
     TestLogLines log;
     EXPECT_EQ(0, FrameSendMessage(open, GM_DOLL_MSG_SET_SLOT, (uintptr_t)&bad, 0));
     EXPECT_TRUE(log.Saw(L"equipment slot 9 ignored"));
+}
+
+// The doll's own composite: style 0x10000 picks kind 7 over kind 6, style
+// 0x2000 is the switch passed on with it; a doll that no window has given
+// an appearance yet shows the profession-1 default.
+TEST_F(QvUiGmDoll, StylesPickTheCompositeAndNoAppearanceIsProfessionOne) {
+    const struct {
+        unsigned styles;
+        uint32_t createFlags, resolution;
+    } cases[] = {
+        {0, COMPOSITE_CREATE_MODEL_FLAG_10 | COMPOSITE_CREATE_READY_LINKS, 0},
+        {DOLL_STYLE_COMPOSITE_SWITCH, COMPOSITE_CREATE_MODEL_FLAG_10 | COMPOSITE_CREATE_READY_LINKS, 1},
+        {DOLL_STYLE_KIND_7, COMPOSITE_CREATE_SKELETON_2 | COMPOSITE_CREATE_MODEL_FLAG_10 | COMPOSITE_CREATE_READY_LINKS,
+         0},
+        {DOLL_STYLE_KIND_7 | DOLL_STYLE_COMPOSITE_SWITCH,
+         COMPOSITE_CREATE_SKELETON_2 | COMPOSITE_CREATE_MODEL_FLAG_10 | COMPOSITE_CREATE_READY_LINKS, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.styles);
+        const CICompositePlayer* c = CompositeResolvePlayer(Camera(Doll(k.styles)).composite, false);
+        ASSERT_NE(nullptr, c);
+        EXPECT_EQ(k.createFlags, c->m_createFlags);
+        EXPECT_EQ(k.resolution, c->m_resolution);
+    }
+    // No appearance yet: a part mask makes the doll build its composite.
+    const unsigned doll = Create("bare", GmDollProc, {0, 0, 200, 200}, 0);
+    FrameSendMessage(doll, GM_DOLL_MSG_SET_PART_MASK, 0x4, 0);
+    const CICompositePlayer* c = CompositeResolvePlayer(Camera(doll).composite, false);
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(CharDataAppearancePack(CHAR_SLOT_PROFESSION, 1), c->m_appearance);
+    Frame();
 }
 
 // A composite a window gives keeps only the weapon slots of the doll's

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame/framecursor.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framerect.h"
 #include "qv/const/constattrib.h"
@@ -194,6 +195,47 @@ TEST_F(QvUiGmSkillScreen, CardAndToolTips) {
     // The card's skill icon, drawn where the card places it.
     const FramePointF c = CentreOf(FrameGetChild(card, GM_CTL_SKILL_CARD_CHILD_ICON));
     EXPECT_TRUE(GmScreenNear(GM_SCREEN_ICON, PixelAt(screen, c.x, c.y))) << std::hex << PixelAt(screen, c.x, c.y);
+}
+
+// The icon that follows the cursor while a card is dragged goes with the
+// drag: dropped, or with the card destroyed while it is dragged; the next
+// drag makes its own.
+TEST_F(QvUiGmSkillScreen, CardDragIconGoesWithTheDrag) {
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy);
+        const unsigned card = Create("card", GmCtlSkillCardProc, {40, 520, 440, 680});
+        FrameSendMessage(card, GM_CTL_SKILL_CARD_MSG_SET_SKILL, 3416, 0);
+        m_onNotify = [card](const FrameNotifyRecord& n) {
+            if (n.frameId == card && n.notifyId == GM_CTL_SKILL_CARD_NOTIFY_DRAG_ALLOW)
+                *reinterpret_cast<bool*>(n.param2) = true;
+        };
+        Step();
+        AssertCapture asserts;
+        for (unsigned drag = 0; drag < 2; ++drag) {
+            const FramePointF from = CentreOf(FrameGetChild(card, GM_CTL_SKILL_CARD_CHILD_ICON));
+            MouseMove(from.x, from.y);
+            MouseDown(0, from.x, from.y);
+            MouseMove(from.x + 40, from.y + 41);
+            MouseMove(from.x + 80, from.y + 80);
+            Step();
+            ASSERT_NE(nullptr, FrameCursorGetDragFrame()) << drag;
+            if (destroy && drag == 1) {
+                FrameDestroy(card);
+                Step();
+            } else {
+                MouseUp(0, from.x + 80, from.y + 80);
+                Step();
+            }
+            EXPECT_EQ(nullptr, FrameCursorGetDragFrame()) << drag;
+            EXPECT_EQ(0u, FrameGetGlobalCounter()) << drag;
+        }
+        EXPECT_EQ(0u, asserts.count());
+        m_onNotify = nullptr;
+        if (!destroy)
+            FrameDestroy(card);
+        FrameDragDestroyFrame();
+        Step();
+    }
 }
 
 // A tip of the development character's first skill shows the name the

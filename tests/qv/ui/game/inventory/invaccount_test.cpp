@@ -271,6 +271,36 @@ TEST_F(QvUiGmInvAccount, PanesByBagsAndUsableCount) {
     EXPECT_EQ(0, Current());
 }
 
+// Every pane, the last storage panes and the material pane too, is the
+// one the window shows when it opens again.
+TEST_F(QvUiGmInvAccount, ReopensOnThePaneItShowed) {
+    StorageBags();
+    for (uint32_t i = 6; i < INV_ACCOUNT_PANES; ++i)
+        Item([&] { m_server.SendBag(ACCT_INV, ITEM_BAG_TYPE_STORAGE, 7 + i, ACCT_STORE_FIRST + i, 20); });
+    // Four chapter panes, nine purchased and the extra one: all fourteen.
+    MissionCliGetContext()->chapterMask[2] = 0x1F;
+    m_server.SendWords({16, INV_ACCOUNT_UNLOCK_PANES, 9, 0});
+    ASSERT_TRUE(m_session->RunUntil([&] { return AcctCliGetUnlockSlot(INV_ACCOUNT_UNLOCK_PANES) == 9; }));
+    for (unsigned pane : {3u, 8u, 11u, 13u, (unsigned)INV_ACCOUNT_TAB_MATERIAL}) {
+        SCOPED_TRACE(pane);
+        AssertCapture asserts;
+        ASSERT_NO_FATAL_FAILURE(Open(1, 1));
+        ASSERT_TRUE(TabEnabled(pane));
+        MouseMove(CentreOf(Tab(pane)).x, CentreOf(Tab(pane)).y);
+        Step();
+        Click(Tab(pane));
+        ASSERT_TRUE(StepUntil([&] { return Current() == (int)pane; }));
+        EXPECT_EQ(pane, PrefGetValue(INV_ACCOUNT_PREF_PANE));
+        FrameDestroy(m_window);
+        Step();
+        ASSERT_NO_FATAL_FAILURE(Open(1, 1));
+        EXPECT_EQ((int)pane, Current());
+        FrameDestroy(m_window);
+        Step();
+        EXPECT_EQ(0u, asserts.count());
+    }
+}
+
 TEST_F(QvUiGmInvAccount, NoStorageBagsDisablesEveryPane) {
     ASSERT_EQ(0u, ItemCliCountStorageBags());
     AssertCapture asserts;

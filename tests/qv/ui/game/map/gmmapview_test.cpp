@@ -201,8 +201,7 @@ protected:
         return {words[block * 4], words[block * 4 + 1]};
     }
     void DrawScene() override {
-        const uint32_t clear = 0xFF000000u;
-        GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &clear);
+        GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, &m_clear);
         if (!m_view.m_initialized)
             return;
         m_view.Update(m_dt);
@@ -232,6 +231,7 @@ protected:
     TestStringArchive m_archive;
     CMapView m_view;
     float m_dt = 0.0f;
+    uint32_t m_clear = 0xFF000000u;     // what lies behind the map
 };
 
 TEST_F(QvMapView, ExploredAlphaInTheSatelliteTiles) {
@@ -459,4 +459,61 @@ TEST_F(QvMapView, PictureAtHalfDetail) {
     const uint32_t explored = at(320, 320), unexplored = at(800, 533);
     printf("[ map view ] explored %08x, unexplored %08x\n", explored, unexplored);
     EXPECT_FALSE(TestColourNear(explored, unexplored, 24)) << std::hex << explored << " " << unexplored;
+}
+
+// The parchment drawn at full strength is opaque and its stretched tiles
+// meet without a band: each 64-texel tile (stretched over 512 of the
+// world's texels) is paper with an 8-texel strip of ink along its right
+// edge.  Over two different colours behind it the map's pixels are the
+// same; right of every strip the next tile starts with paper at once (its
+// left edge does not borrow the strip's ink from the opposite side).  The
+// picture is kept as "map_parchment.bmp".
+TEST_F(QvMapView, ParchmentOpaqueAndTilesMeetWithoutABand) {
+    const uint32_t paper = 0xFFD8C090u, ink = 0xFF304060u;
+    const ConstWorld* w = ConstWorldGet(MV_WORLD);
+    std::vector<uint32_t> tile(64 * 64);
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 64; ++x)
+            tile[y * 64 + x] = x >= 56 ? ink : paper;
+    for (unsigned y = 0; y < w->parchmentCY; ++y)
+        for (unsigned x = 0; x < w->parchmentCX; ++x)
+            Write(MvFileId(ConstWorldMapGetParchmentFile(MV_WORLD, {x, y})), GrTestBmp(64, 64, tile));
+    m_view.Initialize(MV_WORLD, 0);
+    const GrRect all = {0, 0, 6144, 4608};
+    m_view.SetViewRect(all);
+    m_view.SetVisibleArea(all);
+    m_view.SetTransparency(1.0f);
+    m_view.SetDetailBlend(0.0f);
+    std::vector<uint32_t> pictures[2];
+    const uint32_t behind[2] = {0xFF20C020u, 0xFFE02020u};
+    for (unsigned k = 0; k < 2; ++k) {
+        m_clear = behind[k];
+        for (unsigned i = 0; i < 4; ++i)
+            Step();
+        m_readBack = true;
+        Step();
+        ASSERT_FALSE(m_readBack) << "the frame was not drawn";
+        pictures[k] = m_pixels;
+    }
+    const std::string path = TestBmpPath("map_parchment.bmp");
+    if (!path.empty()) {
+        EXPECT_TRUE(TestBmpWriteArgb(path, pictures[0].data(), 1024, 768));
+    }
+    // Inside the edge frame's margin, one row in the middle.
+    unsigned differing = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i)
+        differing += (i % 1024 >= 40 && i % 1024 < 984 && i / 1024 >= 40 && i / 1024 < 728) &&
+                     pictures[0][i] != pictures[1][i];
+    EXPECT_EQ(0u, differing) << "the map shows what lies behind it";
+    const unsigned y = 300;
+    auto at = [&](unsigned x) { return pictures[0][y * 1024 + x]; };
+    unsigned seams = 0;
+    for (unsigned x = 40; x + 4 < 984; ++x) {
+        if (!TestColourNear(at(x), ink, 8) || TestColourNear(at(x + 1), ink, 8))
+            continue;
+        ++seams;
+        for (unsigned d = 1; d <= 3; ++d)
+            EXPECT_TRUE(TestColourNear(at(x + d), paper, 8)) << "seam at " << x << ": " << std::hex << at(x + d);
+    }
+    EXPECT_GE(seams, 2u);
 }
