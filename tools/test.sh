@@ -33,6 +33,8 @@ rest=$!
 build="$root/build/win64"
 source tools/wine-env.sh
 trap 'kill $rest 2>/dev/null || true; wine_env_stop' EXIT
+# The shared prefix and display; the entries that need their own start
+# from the prefix's template (tools/wine-exec.sh).
 wine_env_start "$build" xvfb
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs" "$@") || status=$?

@@ -1,6 +1,12 @@
 # Sourced: sets up Wine for running the Windows build on Linux.
-#   wine_env_start BUILD_DIR [xvfb]  -- prefix in BUILD_DIR, display, wineserver
-#   wine_env_stop                    -- stops what wine_env_start started
+#   wine_env_start DIR [xvfb [TEMPLATE]] -- prefix in DIR, display, wineserver
+#   wine_env_stop                        -- stops what wine_env_start started
+# A new prefix is booted (wineboot, about 12 s on a loaded machine), or with
+# TEMPLATE made as a copy of that booted prefix (under a second).  A prefix
+# that wine_env_start booted leaves such a template beside it
+# ("wineprefix.template", as first booted), and QV_WINE_TEMPLATE names it:
+# the test entries that need a display and a prefix of their own
+# (tools/wine-exec.sh) start from it.
 QV_TOOLS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINELOADER=/usr/lib/wine/wine64
 # Wine's heap messages for every run, a developer's and CI's alike (they
@@ -23,21 +29,36 @@ export ALSA_CONFIG_PATH="$QV_TOOLS_DIR/alsa-null.conf"
 QV_XVFB_PID=""
 
 wine_env_start() {
-  local build=$1 want_xvfb=${2:-auto}
+  local build=$1 want_xvfb=${2:-auto} template=${3:-}
   export WINEPREFIX="$build/wineprefix"
+  mkdir -p "$build"
   if [ -z "${DISPLAY:-}" ] || [ "$want_xvfb" = xvfb ]; then
-    local n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
+    # The X server takes a free display itself and writes its number when it
+    # takes connections: several start side by side.
+    local displayfile="$build/xvfb.display"
+    rm -f "$displayfile"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >"$build/xvfb.log" 2>&1 &
     QV_XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    for _ in $(seq 200); do [ -s "$displayfile" ] && break; sleep 0.05; done
+    if [ ! -s "$displayfile" ]; then
+      echo "wine_env_start: the virtual X server did not start (see $build/xvfb.log)"
+      wine_env_stop
+      return 1
+    fi
+    export DISPLAY=":$(head -n 1 "$displayfile")"
     echo "Started Xvfb on display $DISPLAY"
   fi
-  mkdir -p "$WINEPREFIX"
+  local booted=0
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Creating the Wine prefix (once) ..."
-    "$WINELOADER" wineboot -i >"$build/wineboot.log" 2>&1 || true
+    rm -rf "$WINEPREFIX"
+    if [ -n "$template" ]; then
+      wine_env_copy_prefix "$template" "$WINEPREFIX"
+    else
+      echo "Creating the Wine prefix (once) ..."
+      mkdir -p "$WINEPREFIX"
+      "$WINELOADER" wineboot -i >"$build/wineboot.log" 2>&1 </dev/null || true
+      booted=1
+    fi
   fi
   wineserver -p >"$build/wineserver.log" 2>&1 </dev/null || true
   # Without a window manager Wine waits for one each time a top-level window
@@ -61,10 +82,37 @@ wine_env_start() {
   if ! grep -q '"csmt"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
     "$WINELOADER" reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >>"$build/wineboot.log" 2>&1 </dev/null || true
   fi
+  # The template of the prefixes made from this one, as first booted: its
+  # Wine server stops first, which writes the registry out.
+  if [ -z "$template" ] && { [ "$booted" = 1 ] || [ ! -f "$WINEPREFIX.template/system.reg" ]; }; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX.template"
+    wine_env_copy_prefix "$WINEPREFIX" "$WINEPREFIX.template"
+    wineserver -p >>"$build/wineserver.log" 2>&1 </dev/null || true
+  fi
+  [ -z "$template" ] && export QV_WINE_TEMPLATE="$WINEPREFIX.template"
+  # The Wine server and the service processes start here, with their output
+  # in a file: started by a test program, they would hold CTest's pipes open.
   "$WINELOADER" wineboot >>"$build/wineboot.log" 2>&1 </dev/null || true
 }
 
 wine_env_stop() {
   wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
   if [ -n "$QV_XVFB_PID" ]; then kill "$QV_XVFB_PID" 2>/dev/null || true; wait "$QV_XVFB_PID" 2>/dev/null || true; fi
+}
+
+# A copy of a prefix whose system program files (most of its 700 MB) are
+# links to the original's: no program writes them.  Every other file (the
+# registry, the user folders, settings files) is a copy of its own.
+wine_env_copy_prefix() {
+  local from=$1 to=$2
+  cp -al "$from" "$to"
+  rm -f "$to/wineserver"
+  find "$to" -type f ! \( -path "$to/drive_c/windows/*" -regextype posix-extended \
+    -iregex '.*\.(dll|exe|nls|sys|drv|ocx|cpl|acm|tlb|ds|ax|com)' \) -print0 |
+    while IFS= read -r -d '' file; do
+      cp -p "$file" "$file.copy" && mv -f "$file.copy" "$file"
+    done
 }

@@ -17,6 +17,7 @@
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framenc.h"
 #include "engine/frame/framerect.h"
+#include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "qv/const/constskill.h"
 #include "qv/pref/prapi.h"
@@ -197,7 +198,11 @@ protected:
         FrameSendMessage(m_list, GM_CTL_SKILL_LIST_MSG_IS_EMPTY, 0, (uintptr_t)&empty);
         return empty;
     }
+    // The names in view have arrived (the string file is read in the
+    // background; a name that arrives sorts its entry again), then a few
+    // frames more.
     void Settle() {
+        EXPECT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }));
         for (int i = 0; i < 6; ++i)
             Step();
     }

@@ -55,6 +55,11 @@ protected:
         strings[31895] = L"%str1%:%str2%:%str3%";
         strings[31896] = L"%str2%:%str3%";
         SetStrings(0, strings);
+        // The string file is read in the background: the tests start once
+        // its strings are in, so that a text set is shown a frame later.
+        TextDecodeAsync(ScoreBoxTestText(SB_TEXT_A).c_str(),
+                        [](void* param, const wchar_t*) { *(bool*)param = true; }, &m_stringsIn);
+        ASSERT_TRUE(StepUntil([&] { return m_stringsIn; }));
         ASSERT_TRUE(TestUiWriteMissionHudArt(TestWriteCellArt));
         MissionCliGetContext()->mapKind = MISSION_MAP_GAME;
         MsnScoreClear(MissionCliGetContext());
@@ -75,6 +80,7 @@ protected:
     }
     unsigned Box(unsigned id) const { return FrameGetChild(m_boxes, id); }
     unsigned m_boxes = 0;
+    bool m_stringsIn = false;
 };
 
 }  // namespace
