@@ -171,6 +171,54 @@ private:
                     {HKEY_LOCAL_MACHINE, L"Src", false, {}}};
 };
 
+// The user's documents folder, and with it the client's user data folder
+// and its screenshots, in a folder of the test's own while a whole start
+// runs.  Wine links the documents folder of every prefix to the Linux
+// user's home, so every Wine program on the machine shares it: the whole
+// starts of another checkout or of another prefix wrote their pictures
+// there too, and a test took another client's picture for its own client's
+// (a box seemingly not holding the keys, a window not where it was).  The
+// shell folder is put back afterwards: as it was, or as Wine makes it when
+// it still names a documents folder that is gone (a run ended before it put
+// the folder back).
+class DocumentsScope {
+public:
+    DocumentsScope() {
+        wchar_t saved[MAX_PATH];
+        DWORD bytes = sizeof(saved);
+        m_present = RegGetValueW(HKEY_CURRENT_USER, SHELL_FOLDERS, L"Personal",
+                                 RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, saved,
+                                 &bytes) == ERROR_SUCCESS;
+        if (m_present) {
+            m_saved = saved;
+            wchar_t folder[MAX_PATH];
+            const DWORD chars = ExpandEnvironmentStringsW(saved, folder, MAX_PATH);
+            if (!chars || chars > MAX_PATH || GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES)
+                m_saved = L"%USERPROFILE%\\Documents";
+        }
+        const std::wstring documents = m_dir.file(L"Documents");
+        CreateDirectoryW(documents.c_str(), nullptr);
+        Set(documents);
+    }
+    ~DocumentsScope() {
+        if (m_present)
+            Set(m_saved);
+        else
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, SHELL_FOLDERS, L"Personal");
+    }
+
+private:
+    static constexpr const wchar_t* SHELL_FOLDERS =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    static void Set(const std::wstring& folder) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, SHELL_FOLDERS, L"Personal", REG_EXPAND_SZ, folder.c_str(),
+                        (DWORD)((folder.size() + 1) * sizeof(wchar_t)));
+    }
+    TempDir m_dir;
+    bool m_present = false;
+    std::wstring m_saved;
+};
+
 // The screenshots folder of the user data folder.
 std::wstring ScreensFolder() {
     wchar_t documents[MAX_PATH];
@@ -318,6 +366,10 @@ unsigned ProgramFileRequests(const TestFileServer& server) {
 
 class WholeStart : public testing::Test {
 protected:
+    // First: the client's user data folder is there before anything starts,
+    // and goes after everything has ended.
+    DocumentsScope m_documents;
+
     void SetUp() override {
         m_program = ReadAll(BuildFile(L"Qv.exe"));
         ASSERT_FALSE(m_program.empty()) << "Qv.exe not found beside the tests";
