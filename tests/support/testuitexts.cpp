@@ -15,6 +15,9 @@ struct English {
 // testuidata.cpp already (the fixtures' own wording), and are not repeated.
 const English s_english[] = {
     // ---- Boxes, buttons and pages shared by many screens ----
+    // The empty text (a skill tip's or card's blank part, a line's lead)
+    // and a number alone.
+    {1, L""},
     {4, L"%num1%"},
     {17, L"The game servers"},
     {20, L"Bind"},
@@ -669,7 +672,7 @@ const English s_english[] = {
     {746, L"Skill Monitor"},
     {747, L"Skill Warm-up"},
     {748, L"Upkeep"},
-    {749, L"Effects"},
+    {749, L"Menu"},
     {750, L"Target"},
     {752, L"Weapon Sets"},
     {819, L"Outpost"},
