@@ -15,9 +15,10 @@ struct English {
 // testuidata.cpp already (the fixtures' own wording), and are not repeated.
 const English s_english[] = {
     // ---- Boxes, buttons and pages shared by many screens ----
-    // The empty text (a skill tip's or card's blank part, a line's lead)
-    // and a number alone.
+    // The empty text (a skill tip's or card's blank part, a line's lead),
+    // a line break (the world map's caption) and a number alone.
     {1, L""},
+    {2, L"\n"},
     {4, L"%num1%"},
     {17, L"The game servers"},
     {20, L"Bind"},

@@ -155,7 +155,7 @@ TEST(QvDevLegibleData, StringsReadAsEnglishWithTheirPlaceholders) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::wstring(c.text), LegibleText(files, c.id)) << c.id;
-    EXPECT_EQ(TestUiNeutralText(L""), LegibleText(files, 2));
+    EXPECT_EQ(TestUiNeutralText(L""), LegibleText(files, 7));
     for (const auto& text : TestUiEnglishTexts())
         EXPECT_EQ(text.second, LegibleText(files, text.first)) << text.first;
     // A numbered key action keeps the number its coded text carries.
