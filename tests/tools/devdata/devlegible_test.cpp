@@ -140,7 +140,8 @@ TEST(QvDevLegibleData, StringsReadAsEnglishWithTheirPlaceholders) {
     ASSERT_FALSE(files.empty());
     for (unsigned k = 0; k < CONST_TEXT_FILES; ++k)
         for (unsigned id = k * 1024; id < k * 1024 + 1024; ++id)
-            if (LegibleText(files, id).compare(0, 5, L"Text ") == 0)
+            if (LegibleText(files, id).compare(0, 5 + std::to_wstring(id).size(),
+                                               L"Text " + std::to_wstring(id)) == 0)
                 ADD_FAILURE() << "string " << id << " reads as the fixtures' text";
     struct Case {
         unsigned id;
