@@ -6,7 +6,8 @@
 // Glyph pages hold a record for each of the first GLYPHS_PER_PAGE
 // characters of their range (the rest of a large range has no glyph, which
 // the font lays out as a space): solid bars whose width steps with the
-// character, so neighbouring characters differ on screen.
+// character, so neighbouring characters differ on screen.  The legible
+// data's pages are real glyphs (testuiglyphs.h).
 #include "support/testuidata.h"
 
 #include <map>
@@ -24,6 +25,8 @@
 #include "tests/qv/ui/codedrender.h"
 #include "tests/support/testdevdata.h"
 #include "tests/support/testmdlwriter.h"
+#include "tests/support/testuiglyphs.h"
+#include "tests/support/testuitexts.h"
 
 namespace {
 
@@ -1115,27 +1118,59 @@ std::wstring Placeholders(unsigned id) {
     }
 }
 
-std::vector<uint8_t> StringFile(unsigned firstId, unsigned count, const std::map<unsigned, std::wstring>& texts) {
+// A record between the written ones: empty (it decodes to nothing), or in
+// the legible data the neutral text.
+StringRecord NeutralRecord(unsigned id, bool legible) {
+    StringRecord r;
+    if (legible)
+        r.text = TestUiNeutralText(Placeholders(id));
+    return r;
+}
+
+std::vector<uint8_t> StringFile(unsigned firstId, unsigned count, const std::map<unsigned, std::wstring>& texts,
+                                bool legible) {
     std::vector<StringRecord> records;
     for (unsigned i = 0; i < count; ++i) {
         StringRecord r;
-        r.text = L"Text " + std::to_wstring(firstId + i) + Placeholders(firstId + i);
+        r.text = legible ? TestUiNeutralText(Placeholders(firstId + i))
+                         : L"Text " + std::to_wstring(firstId + i) + Placeholders(firstId + i);
         records.push_back(r);
     }
     for (const NamedString& named : s_named) {
         if (named.id < firstId || named.id >= firstId + 1024)
             continue;
         unsigned index = named.id - firstId;
-        if (records.size() <= index)
-            records.resize(index + 1);
+        while (records.size() <= index)
+            records.push_back(NeutralRecord(firstId + (unsigned)records.size(), legible));
         records[index].text = named.text;
     }
     for (auto it = texts.lower_bound(firstId); it != texts.end() && it->first < firstId + 1024; ++it) {
-        if (records.size() <= it->first - firstId)
-            records.resize(it->first - firstId + 1);
+        while (records.size() <= it->first - firstId)
+            records.push_back(NeutralRecord(firstId + (unsigned)records.size(), legible));
         records[it->first - firstId].text = it->second;
     }
     return Bytes(stringfile::File(records));
+}
+
+// The emphasis, header and banner fonts (font indices 1, 3, 4 and 7 of
+// every family and size step) draw in the heavier face.
+bool BoldFont(const ConstFontRecord& font) {
+    return font.variant == 1 || font.variant == 3 || font.variant == 4 || font.variant == 7;
+}
+
+// A legible glyph page, drawn once per process (the whole starts build the
+// set again for every test).
+bool LegibleGlyphPage(unsigned id, const ConstFontRange& range, const ConstFontRecord& font,
+                      std::vector<uint8_t>* page) {
+    static std::map<unsigned, std::vector<uint8_t>> s_pages;
+    auto it = s_pages.find(id);
+    if (it == s_pages.end()) {
+        if (!TestUiLegibleGlyphPage(range.first, range.last, font.width, font.height, BoldFont(font), page))
+            return false;
+        it = s_pages.emplace(id, *page).first;
+    }
+    *page = it->second;
+    return true;
 }
 
 std::vector<uint8_t> GlyphPage(const ConstFontRange& range, unsigned cellWidth, unsigned cellHeight) {
@@ -1209,8 +1244,11 @@ std::vector<uint8_t> ModelEffects() {
 TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
     TestUiFiles files;
     std::map<unsigned, std::wstring> texts;
+    if (options.legible)
+        texts = TestUiEnglishTexts();
     if (options.gameTexts)
-        texts = TestDevDataTexts();
+        for (const auto& text : TestDevDataTexts())
+            texts[text.first] = text.second;
     for (unsigned language : options.languages) {
         for (unsigned k = 0; k < CONST_TEXT_FILES; ++k) {
             unsigned id = ConstTextGetFileIdNumber(language, k);
@@ -1225,7 +1263,7 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
                 if (text.first / 1024 == k && text.first % 1024 + 1 > count)
                     count = text.first % 1024 + 1;
             if (id)
-                files[id] = StringFile(k * 1024, count, texts);
+                files[id] = StringFile(k * 1024, count, texts, options.legible);
         }
     }
     if (options.form)
@@ -1238,8 +1276,12 @@ TestUiFiles TestUiDataBuild(const TestUiDataOptions& options) {
             const ConstFontRecord* font = ConstFontGet(i);
             for (unsigned k = 0; k < CONST_FONT_RANGES; ++k) {
                 unsigned id = ConstFontGetPageId(i, k);
-                if (id && !files.count(id))
+                if (!id || files.count(id))
+                    continue;
+                if (!options.legible)
                     files[id] = GlyphPage(ranges[k], font->width, font->height);
+                else if (!LegibleGlyphPage(id, ranges[k], *font, &files[id]))
+                    return TestUiFiles();
             }
         }
     }

@@ -63,6 +63,17 @@ struct TestUiDataOptions {
     bool gameTexts = true;
     bool form = true;    // false: the form file is left out
     bool fonts = true;   // false: the glyph pages are left out
+    // Legible data, the development data set's (DevData.exe): the glyph
+    // pages are real glyphs, every character of each range that the font
+    // has, rasterised from DejaVu Sans (its bold face for the emphasis,
+    // header and banner fonts) at each font record's cell
+    // (testuiglyphs.h), in place of the bars; and every string written reads
+    // as English: the table of TestUiEnglishTexts (testuitexts.h) is written
+    // besides (a file up to the highest of its ids), and an id that neither
+    // it nor the wordings above name reads as a short neutral text with its
+    // placeholders, never "Text <id>".  TestUiDataBuild answers no files
+    // when the font cannot be drawn.
+    bool legible = false;
 };
 
 // Every file a start reads after the download, by archive file id.

@@ -2,7 +2,10 @@
 // when missing): the interface data a start of the client reads, from the
 // test fixture writers, as "deps.bin" and one "%08x.bin" per file id (see
 // tests/support/testdevdata.h).  tools/run.sh runs it before it starts the
-// local file server (DevFileSrv.exe).
+// local file server (DevFileSrv.exe).  The set is the legible one
+// (TestUiDataOptions::legible): its glyph pages are drawn from DejaVu Sans
+// (Debian's fonts-dejavu-core, which tools/deps.sh installs) and its
+// strings read as English.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -28,7 +31,14 @@ int main() {
         fprintf(stderr, "%ls is no folder\n", folder.c_str());
         return 1;
     }
-    TestDevDataSet set = TestDevDataBuild(TestUiDataBuild());
+    TestUiDataOptions options;
+    options.legible = true;
+    const TestUiFiles uiFiles = TestUiDataBuild(options);
+    if (uiFiles.empty()) {
+        fprintf(stderr, "the glyph pages could not be drawn\n");
+        return 1;
+    }
+    TestDevDataSet set = TestDevDataBuild(uiFiles);
     if (set.files.empty() || !TestDevDataWriteFolder(folder, set)) {
         fprintf(stderr, "the data set could not be written into %ls\n", folder.c_str());
         return 1;

@@ -373,7 +373,11 @@ protected:
     void SetUp() override {
         m_program = ReadAll(BuildFile(L"Qv.exe"));
         ASSERT_FALSE(m_program.empty()) << "Qv.exe not found beside the tests";
-        m_set = TestDevDataBuild(TestUiDataBuild());
+        // The legible data, as tools/run.sh serves it: the pictures show
+        // what a person sees (no check here reads the glyphs' shapes).
+        TestUiDataOptions legible;
+        legible.legible = true;
+        m_set = TestDevDataBuild(TestUiDataBuild(legible));
         ASSERT_FALSE(m_set.files.empty());
         m_server.reset(new TestFileServer(2));
         TestDevDataServe(m_server.get(), m_set, m_program);
@@ -1048,19 +1052,26 @@ bool GameTextPixel(uint32_t pixel) {
 
 // The Play button on a picture of character select: the buttons along the
 // bottom carry only their labels, Play's in the middle of the screen (its
-// form keeps it centred and at the bottom).  The centre of the label's
-// light pixels in the bottom tenth about the middle, or false when none.
+// form keeps it centred and at the bottom; the online-status list stands
+// above it).  The centre of the lowest label's light pixels in the bottom
+// tenth about the middle (the rows of light pixels up from the lowest, to
+// the first row without), or false when none.
 bool FindPlayButton(const Shot& shot, POINT* at) {
     const unsigned w = shot.width, h = shot.height;
     unsigned x0 = w, x1 = 0, y0 = h, y1 = 0;
-    for (unsigned y = h * 88 / 100; y < h * 98 / 100; ++y)
+    for (unsigned y = h * 98 / 100; y-- > h * 88 / 100;) {
+        bool light = false;
         for (unsigned x = w / 2 - w / 16; x < w / 2 + w / 16; ++x)
             if (GameTextPixel(shot.At(x, y))) {
+                light = true;
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);
                 y1 = std::max(y1, y);
             }
+        if (!light && x0 <= x1)
+            break;
+    }
     if (x0 > x1)
         return false;
     at->x = (LONG)(x0 + x1) / 2;
