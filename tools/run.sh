@@ -63,7 +63,7 @@ trap 'exit 130' INT TERM
 # A Wine prefix of its own (build/win64/run/wineprefix): what an install
 # registers there never reaches the tests' prefix.
 mkdir -p "$build/run"
-wine_env_start "$build/run"
+QV_WINE_HOME_FOLDERS=1 wine_env_start "$build/run"
 
 rm -rf "$run" "$build/devserver.txt"
 mkdir -p "$run"

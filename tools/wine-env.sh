@@ -60,6 +60,18 @@ wine_env_start() {
       booted=1
     fi
   fi
+  # Wine links a new prefix's user folders (Documents, Desktop, Music, ...)
+  # to the Unix home, so every prefix on the machine would share the
+  # client's user data folder, its preferences and its screenshots: a test
+  # prefix keeps folders of its own.  The run command's prefix keeps the
+  # links (QV_WINE_HOME_FOLDERS=1), so a player finds the screenshots at
+  # home.
+  if [ "${QV_WINE_HOME_FOLDERS:-}" != 1 ]; then
+    local link
+    for link in "$WINEPREFIX"/drive_c/users/*/*; do
+      if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
+    done
+  fi
   wineserver -p >"$build/wineserver.log" 2>&1 </dev/null || true
   # Without a window manager Wine waits for one each time a top-level window
   # is hidden; unmanaged windows don't wait.
