@@ -51,6 +51,7 @@
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charcliquery.h"
 #include "qv/char/cli/charcliskill.h"
+#include "qv/chat/ctedit.h"
 #include "qv/cinematic/cinecli.h"
 #include "qv/comm/commcli.h"
 #include "qv/const/constmission.h"
@@ -636,9 +637,10 @@ bool KeysCommand(unsigned view, unsigned key, unsigned modifiers) {
                 AgentViewPickNearest(KEYS_PICK_ALLY_OTHER);
             return true;
         case 190:
+            // A reply: the whisper line with the newest whisper name.
             if (chat) {
                 FrameSendMessage(chat, KEYS_MSG_CHAT_STATE2, 0, 0);
-                FrameSendMessage(chat, KEYS_MSG_CHAT_INPUT, 0, 0);
+                FrameSendMessage(chat, KEYS_MSG_CHAT_INPUT, (uintptr_t)ChatEditGetLastWhisperName(), 0);
             }
             return true;
         case 191:
