@@ -271,7 +271,11 @@ void KeysHeroSkill(unsigned rosterIndex, unsigned slot) {
         return;
     if (GmViewGetFlags() & GM_VIEW_FLAG_ACTIONS_SUPPRESSED)
         CharCliSendHotKeyCommand(hero->agent, slot);
-    else if (MissionCliGetMap() == KEYS_MAP_GAME)
+    else if (MissionCliGetMap() != KEYS_MAP_GAME)
+        return;
+    else if (CharCliIsHotKeyQueued(hero->agent, slot))
+        CharCliUseHotKeySkill(hero->agent, slot);
+    else
         CharCliUseHotKeySkillOnTarget(hero->agent, slot, AgentViewGetTarget());
 }
 
