@@ -602,12 +602,13 @@ bool KeysCommand(unsigned view, unsigned key, unsigned modifiers) {
             return true;
         case 149: KeysPickForward(foe, !reverse); return true;  // Shift: previous
         case 158: KeysPickForward(foe, reverse); return true;   // Shift: next
-        case 159: {
-            const PartyClient::Party* party = PartyCliLookup(0);
-            if (party && party->members.Count())
-                KeysBroadcastSelect(PARTY_ROSTER_PLAYER, party->members[0].playerId);
+        case 159:
+            // The own party's member whose value (an agent it calls) was
+            // set last: its agent is targeted.
+            if (const PartyMember* member = PartyCliGetOrderedMember(0))
+                if (member->value)
+                    KeysBroadcastSelect(PARTY_ROSTER_AGENT, member->value);
             return true;
-        }
         case 160: {
             const uint32_t agent = CharCliGetControlledAgent();
             if (agent && AgentViewIsAgentValid(agent))
