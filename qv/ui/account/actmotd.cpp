@@ -47,6 +47,7 @@ namespace {
 enum : unsigned {
     TEXT_ANNOUNCE = 33250,
     MOTD_TEXT_LITERAL = 8,
+    MOTD_SOUND_CLICK = 175328,
     ART_PANEL = 192406,
     ART_BLEND = 7,
     ART_FLAGS = 26,
@@ -230,8 +231,11 @@ const wchar_t* Coded(unsigned textId, const wchar_t* literal) {
     return TextEncodeIdArgs(MOTD_TEXT_LITERAL, TEXT_PARAM_STR1, literal ? literal : L"", 0);
 }
 
+// The interface's click sound.
 void ClickSound() {
-    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "ActMotd: the shell's click sound is not built");
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(MOTD_SOUND_CLICK, path);
+    UiPlaySound(path, false);
 }
 
 void Toggle(unsigned entry, Entry* state) {
@@ -468,8 +472,9 @@ int ActMotdEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             Entry* state = GetEntry(hdr);
             if (!n || !state)
                 return 1;
-            if (n->childId == ACT_MOTD_ENTRY_CHILD_EXPAND &&
-                (n->notifyId == FRAME_NOTIFY_MOUSE || n->notifyId == CTL_BTN_NOTIFY_CLICKED))
+            // The expand button's press (its release raises the click as
+            // well: taking both toggled twice).
+            if (n->childId == ACT_MOTD_ENTRY_CHILD_EXPAND && n->notifyId == FRAME_NOTIFY_MOUSE)
                 Toggle(entry, state);
             else if (n->childId == ACT_MOTD_ENTRY_CHILD_HEADER &&
                      (n->notifyId == FRAME_NOTIFY_MOUSE || n->notifyId == CTL_TEXTML_NOTIFY_ANCHOR_CLICK))

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/rtl/array.h"
+#include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/services/profile.h"
@@ -37,6 +38,7 @@
 #include "qv/ui/account/actmatrixcard.h"
 #include "qv/ui/account/actmotd.h"
 #include "qv/ui/game/vendor/vnacctnameset.h"
+#include "qv/ui/uiapi.h"
 #include "support/screentest.h"
 #include "support/testsupport.h"
 #include "support/testcharlogin.h"
@@ -703,6 +705,32 @@ TEST_F(QvActLoginFrameDev, SeveralGameAccountsAreChosenBetween) {
     EXPECT_EQ(0u, Child(ACT_FR_LOGIN_CHILD_CHOOSE_ACCOUNT));
     EXPECT_EQ(account.account, m_loggedIn[0]);
     EXPECT_NE(std::wstring::npos, TestPortalTakeCalls().find(L"PortalRequestGameToken(qv1,Second)"));
+}
+
+// A message-of-the-day entry toggles on a click of its expand button with the
+// interface's click sound (archive file 175328) and shows its body exactly
+// while open.
+std::vector<std::wstring> s_motdSounds;
+void MotdSoundHook(const wchar_t* name, bool) { s_motdSounds.push_back(name ? name : L""); }
+
+TEST_F(QvActLoginScreen, MotdEntryTogglesWithTheClickSound) {
+    ActMotdEntryRecord record = {L"Head", L"Body", ACT_MOTD_TEXT_LITERAL, ACT_MOTD_TEXT_LITERAL, false};
+    const unsigned entry = Create("Entry", ActMotdEntryProc, {100, 100, 410, 300}, 0, &record);
+    Step();
+    s_motdSounds.clear();
+    UiSetPlaySoundHook(MotdSoundHook);
+    wchar_t click[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(175328, click);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY)));
+    Click(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_EXPAND));
+    Step();
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY)));
+    Click(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_EXPAND));
+    Step();
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY)));
+    EXPECT_EQ((std::vector<std::wstring>{click, click}), s_motdSounds);
+    UiSetPlaySoundHook(nullptr);
+    FrameDestroy(entry);
 }
 
 std::map<unsigned, std::wstring> s_rowNames;
