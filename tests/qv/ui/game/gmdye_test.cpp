@@ -7,8 +7,6 @@
 // with the dyes in slot order, plays its sound and closes; "dye.bmp".
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -256,9 +254,8 @@ TEST_F(QvUiGmDye, SlotsWarningsAndApply) {
     EXPECT_EQ((std::vector<uint32_t>{DYE_BLUE, DYE_RED, DYE_BLUE}), request.dyes);
     wchar_t path[ARCHIVE_PATH_CHARS];
     ArchiveFileIdToPath(GM_DYE_SOUND, path);
-    // Its own sound once (the hidden pre-game's message of the day may
-    // click meanwhile as its first entry opens).
-    EXPECT_EQ(1, std::count(s_dyeSounds.begin(), s_dyeSounds.end(), std::wstring(path)));
+    ASSERT_EQ(1u, s_dyeSounds.size());
+    EXPECT_EQ(path, s_dyeSounds[0]);
 }
 
 // A dye pressed in its slot is dragged out with its picture under the

@@ -5,8 +5,6 @@
 // which never touches height or sex.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "qv/char/chardata.h"
 #include "qv/ui/game/gmhairstyle.h"
 #include "support/testsupport.h"
@@ -362,9 +360,8 @@ TEST_F(QvUiGmHairStyle, ConfirmedApplySendsTheWord) {
               m_server.Last(92).U32(4));
     wchar_t path[ARCHIVE_PATH_CHARS];
     ArchiveFileIdToPath(GM_HAIR_SOUND, path);
-    // Its own sound once (the hidden pre-game's message of the day may
-    // click meanwhile as its first entry opens).
-    EXPECT_EQ(1, std::count(s_hairSounds.begin(), s_hairSounds.end(), std::wstring(path)));
+    ASSERT_EQ(1u, s_hairSounds.size());
+    EXPECT_EQ(path, s_hairSounds[0]);
 }
 
 // Without uses of the kind, Apply only tells so; with the sex it asks 87544.

@@ -11,8 +11,6 @@
 // fade and the double click; and "npc_dialog.bmp".
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -422,9 +420,8 @@ TEST_F(QvUiGmNpc, BalloonFromTheServerStaysFiveSecondsAndGoesToTheChat) {
     EXPECT_EQ(CodedName(L"Mara"), s_npcLines[0].name);
     EXPECT_EQ(NPC_SPEAKER, s_npcLines[0].agent);
     EXPECT_EQ(1u, s_npcLines[0].flag);
-    // Its sound once (the hidden pre-game's message of the day may click
-    // meanwhile as its first entry opens).
-    EXPECT_EQ(1, std::count(s_npcSounds.begin(), s_npcSounds.end(), NpcPath(GM_AGENT_DIALOGUE_SOUND)));
+    ASSERT_EQ(1u, s_npcSounds.size());
+    EXPECT_EQ(NpcPath(GM_AGENT_DIALOGUE_SOUND), s_npcSounds[0]);
     // The speaker's figure as a portrait of 70 x 70 (queue 93: at the right).
     EXPECT_TRUE(Info(balloon).hasPortrait);
     const unsigned portrait = FrameGetChild(balloon, GM_AGENT_DIALOGUE_CHILD_PORTRAIT);
