@@ -238,8 +238,11 @@ void ClickSound() {
     UiPlaySound(path, false);
 }
 
-void Toggle(unsigned entry, Entry* state) {
-    ClickSound();
+// The player's toggles click; the first entry opening as it is made does
+// not (no one clicked).
+void Toggle(unsigned entry, Entry* state, bool click = true) {
+    if (click)
+        ClickSound();
     state->open = !state->open;
     if (unsigned body = FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY))
         FrameShow(body, state->open);
@@ -287,7 +290,7 @@ void EntryCreate(unsigned entry, Entry* state, const ActMotdEntryRecord* record)
         FrameSetCursorKind(expand, FRAME_CURSOR_HAND);
     state->open = false;
     if (record->open)
-        Toggle(entry, state);
+        Toggle(entry, state, false);
 }
 
 void EntryLayout(unsigned entry, const Entry* state) {
