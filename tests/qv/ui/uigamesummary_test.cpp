@@ -48,7 +48,11 @@ protected:
         };
     }
     void AfterGame() override { m_login.reset(); }
-    void AfterWorld() override { CompositeParseData(nullptr, 0); }
+    void AfterWorld() override {
+        // The controlled figure's composite goes with the test.
+        CompositeSetControlledPlayer(nullptr);
+        CompositeParseData(nullptr, 0);
+    }
 
     uint32_t m_appearance = 0;
     std::unique_ptr<TestDevLogin> m_login;

@@ -96,6 +96,8 @@ protected:
         s_ktChat.clear();
         s_ktSelect.clear();
         m_mission = *MissionCliGetContext();
+        m_heroes = CharCliGetContext()->heroPool;
+        m_bars = CharCliGetContext()->skillBarState;
         ASSERT_TRUE(MapLoad(L"(null)", 0, nullptr, nullptr));
         MapRect rect;
         MapGetRect(&rect);
@@ -129,6 +131,9 @@ protected:
         }
         MapClose();
         *MissionCliGetContext() = m_mission;
+        // The hero and its bar go with the test.
+        CharCliGetContext()->heroPool = m_heroes;
+        CharCliGetContext()->skillBarState = m_bars;
         ScreenTest::TearDown();
     }
 
@@ -188,6 +193,8 @@ protected:
 
     GmViewTestWorld m_net;   // its session only: the map here is the default one
     MissionClientContext m_mission;
+    CharHeroPool m_heroes;
+    CharSkillBars m_bars;
     bool m_started = false;
     size_t m_read = 0;
     unsigned m_view = 0;
