@@ -107,6 +107,10 @@ int AgentUpdate(unsigned elapsedMs) {
     return -1;
 }
 
+void AgentUpdateAll() {
+    AgentUpdate(0);
+}
+
 unsigned AgentDestroyAll(bool flush) {
     AgentContext* context = AgentGetContext();
     if (!context)

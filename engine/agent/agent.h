@@ -110,6 +110,10 @@ void AgentDefRegister(uint32_t agentDef, AgentClassFactory factory);
 // One frame: advances the async world by the elapsed milliseconds (after
 // the rate control and the track's reconciliation).  Returns -1.
 int AgentUpdate(unsigned elapsedMs);
+// One step of the engine with no time passing (AgentUpdate(0)): every async
+// agent the server steers is reconciled with its track once and the timers
+// already due are delivered; the clocks stand.
+void AgentUpdateAll();
 // Removes every agent of both worlds; with flush the notifications are
 // delivered and the agents deleted before it returns.  Returns the
 // remaining nesting count.

@@ -1017,8 +1017,11 @@ void AgentViewCharPlayAnim(unsigned agentId, unsigned sequenceId, unsigned loop)
         PlayOverlaySequence(view, sequenceId, loop != 0);
 }
 
+// The cinematic statement that asks for a sequence's value uses nothing of
+// the answer, and no value of a sequence is defined: the answer is 0.
 float AgentViewCharGetSeqValue(unsigned agentId, unsigned sequenceId) {
-    LogMsg(LOG_SEVERITY_WARNING, "AgentViewCharGetSeqValue(agent %u, 0x%08X): not built", agentId, sequenceId);
+    (void)agentId;
+    (void)sequenceId;
     return 0;
 }
 

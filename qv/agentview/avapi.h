@@ -273,7 +273,8 @@ unsigned AgentViewGetTeamColor(unsigned agentId);
 
 // ---- character views driven by cinematics ----
 // Each acts on the agent's character view, nothing without one.  The
-// getter is not built yet: it logs "not built" and answers 0.
+// sequence-value getter answers 0: its one caller (the cinematic statement
+// that asks for it) reads nothing of the answer, and no value is defined.
 void AgentViewCharSetLipSync(unsigned agentId, struct HSound__* sound);
 void AgentViewCharStopLipSync(unsigned agentId);
 void AgentViewSetCharParam(unsigned agentId, float target, unsigned ms);

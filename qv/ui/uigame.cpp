@@ -284,7 +284,7 @@ enum : unsigned {
     TEXT_RECONNECT_LOGIN = 47344,
     TEXT_ACCOUNT_ERROR = 1260,
     TEXT_LANGUAGE_REJECTED = 1382,
-    URL_ACCOUNT_EDIT = 48,
+    URL_ONLINE_STORE = 48,     // the online store's web page
     URL_ACCOUNT_CREATE = 26,
 
     ERROR_KIND_CONNECT = 29,
@@ -547,7 +547,7 @@ void GameOnNotify(unsigned frame, const FrameNotifyRecord* n) {
                 FrameSendMessage(pregame, UI_PREGAME_MSG_SHOW, 1, 0);
             break;
         case 207:
-            UiOpenUrl(URL_ACCOUNT_EDIT);
+            UiOpenUrl(URL_ONLINE_STORE);
             break;
         case 306:
             UiGameLogout(frame);

@@ -17,10 +17,12 @@
 #include "engine/controls/ctlbtn.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/event/event.h"
+#include "engine/frame/framecontent.h"
 #include "engine/frame/framecursor.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/frameimage.h"
 #include "engine/frame/framekey.h"
+#include "engine/frame/framemodel.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
 #include "engine/gr/grdev.h"
@@ -579,6 +581,34 @@ void OnPlayerStatus(unsigned frameId, uintptr_t param2) {
     FrameSetTimer(frameId, UI_ROOT_TIMER_PLAY_TIME, UI_ROOT_PLAY_TIME_SECONDS);
 }
 
+// The age-rating notice: 0x10000142 starts root timer 0 (due in a second),
+// 0x10000143 stops it; each time it is due it re-arms for an hour and, in
+// home territory 1 with the rating preference on, shows "RatingKorea".
+const unsigned UI_ROOT_TIMER_RATING = 0, UI_ROOT_RATING_TERRITORY = 1, UI_ROOT_PREF_FLAG_RATINGS = 18,
+               UI_ROOT_RATING_STYLES = 32, UI_ROOT_RATING_ART = 106033, UI_ROOT_RATING_ART_W = 256,
+               UI_ROOT_RATING_ART_H = 128, UI_ROOT_RATING_TEX_OP = 7, UI_ROOT_RATING_ART_FLAGS = 18,
+               UI_RATING_TIMER = 0;
+const float UI_ROOT_RATING_FIRST_SECONDS = 1.0f, UI_ROOT_RATING_SECONDS = 3600.0f, UI_ROOT_RATING_FADE = 0.25f,
+            UI_RATING_SHOWN_SECONDS = 3.5f;
+
+static void OnRatingTimer(unsigned frameId) {
+    FrameSetTimer(frameId, UI_ROOT_TIMER_RATING, UI_ROOT_RATING_SECONDS);
+    if (GcGetHomeTerritory() != UI_ROOT_RATING_TERRITORY || !PrefGetFlag(UI_ROOT_PREF_FLAG_RATINGS))
+        return;
+    unsigned notice = FrameGetChild(frameId, UI_ROOT_CHILD_RATING);
+    if (!notice) {
+        notice = FrameCreate(frameId, UI_ROOT_RATING_STYLES, UI_ROOT_CHILD_RATING, UiRatingProc, nullptr,
+                             L"RatingKorea");
+        if (!notice) {
+            LogMsg(LOG_SEVERITY_WARNING, "UiRoot: the rating notice was not created");
+            return;
+        }
+    }
+    FrameSetLayer(notice, 1);
+    FrameFadeOpacity(notice, 0.0f, 1.0f, UI_ROOT_RATING_FADE, 0);
+    FrameApplyForm(frameId, L"UiRoot");
+}
+
 // The play-time timer: an hour or more after the last notice, the time
 // played goes to chat channel 2 (another text after two hours).
 void OnPlayTimeTimer(unsigned frameId) {
@@ -623,8 +653,17 @@ int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             const FrameTimerRecord* timer = reinterpret_cast<const FrameTimerRecord*>(param1);
             if (timer && timer->code == UI_ROOT_TIMER_PLAY_TIME)
                 OnPlayTimeTimer(hdr->frameId);
+            else if (timer && timer->code == UI_ROOT_TIMER_RATING)
+                OnRatingTimer(hdr->frameId);
             break;
         }
+        case UI_MSG_RATING_START:
+            FrameKillTimer(hdr->frameId, UI_ROOT_TIMER_RATING);
+            FrameSetTimer(hdr->frameId, UI_ROOT_TIMER_RATING, UI_ROOT_RATING_FIRST_SECONDS);
+            break;
+        case UI_MSG_RATING_STOP:
+            FrameKillTimer(hdr->frameId, UI_ROOT_TIMER_RATING);
+            break;
         case UI_MSG_GAME_VIEW_STARTED:
         case UI_MSG_GAME_VIEW_STARTED_2:
             RegisterFrameWork(hdr->frameId, false);
@@ -680,6 +719,37 @@ int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             if (param2)
                 *reinterpret_cast<uint32_t*>(param2) = s_noticeAnswer;
             break;
+        default:
+            break;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+int UiRatingProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CREATE: {
+            const int result = FrameDefProc(hdr, param1, param2);
+            FrameSetTimer(hdr->frameId, UI_RATING_TIMER, UI_RATING_SHOWN_SECONDS);
+            FrameSetMouseFlags(hdr->frameId, 0, ~0u);     // the notice takes no clicks
+            return result;
+        }
+        case FRAME_MSG_CONTENT:
+            if (const FrameContentRecord* record = reinterpret_cast<const FrameContentRecord*>(param1)) {
+                if (record->layerMask & 1) {
+                    const FrameRectF rect = {0, 0, record->width, record->height};
+                    wchar_t art[ARCHIVE_PATH_CHARS];
+                    ArchiveFileIdToPath(UI_ROOT_RATING_ART, art);
+                    FrameSetContentArt(hdr->frameId, &rect, art, Coord2u{UI_ROOT_RATING_ART_W, UI_ROOT_RATING_ART_H},
+                                       FramePointF{0, 0},
+                                       FramePointF{(float)UI_ROOT_RATING_ART_W, (float)UI_ROOT_RATING_ART_H},
+                                       UI_ROOT_RATING_TEX_OP, UI_ROOT_RATING_ART_FLAGS, 0, nullptr);
+                }
+            }
+            break;
+        case FRAME_MSG_TIMER:
+            FrameKillTimer(hdr->frameId, UI_RATING_TIMER);
+            FrameFadeOpacity(hdr->frameId, 1.0f, 0.0f, UI_ROOT_RATING_FADE, FRAME_FADE_DESTROY);
+            return 0;
         default:
             break;
     }

@@ -61,6 +61,9 @@ enum : unsigned {
 };
 
 int UiRootProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
+// The hourly age-rating notice (child 6 "RatingKorea"): the rating art over
+// the frame for 3.5 s, then a fade out and its end.
+int UiRatingProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // The title-bar buttons "BtnExit", "BtnRestore" and "BtnMin".
 int UiRootButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // Opens a web link (UTF-8) in the system's browser; a full-screen game

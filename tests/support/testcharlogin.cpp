@@ -75,7 +75,7 @@ TestDevLogin::~TestDevLogin() {
     m_portal.reset();
 }
 
-bool TestDevLogin::Login(const std::function<void()>& step, unsigned gamePort) {
+bool TestDevLogin::Start(const std::function<void()>& step, unsigned gamePort) {
     const std::wstring copy = m_dir.file(L"RoRevodOrivoz.dll");
     if (!CopyFileW(DevLoginStandIn().c_str(), copy.c_str(), FALSE))
         return false;
@@ -98,8 +98,22 @@ bool TestDevLogin::Login(const std::function<void()>& step, unsigned gamePort) {
         }
         return true;
     };
-    if (!wait([] { return GcIsAuthConnected() == 0; }))
+    return wait([] { return GcIsAuthConnected() == 0; });
+}
+
+bool TestDevLogin::Login(const std::function<void()>& step, unsigned gamePort) {
+    if (!Start(step, gamePort))
         return false;
+    const DWORD until = GetTickCount() + 20000;
+    auto wait = [&](const std::function<bool()>& cond) {
+        while (!cond()) {
+            if ((LONG)(GetTickCount() - until) > 0)
+                return false;
+            step();
+            Sleep(2);
+        }
+        return true;
+    };
     GcLogin(m_account.account.c_str(), kDevLoginPassword, nullptr, nullptr);
     const unsigned count = (unsigned)m_account.characters.size();
     GcCharSummary entry;

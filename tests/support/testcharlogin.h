@@ -28,6 +28,9 @@ public:
     // file server port in a real start).  False when the login did not end
     // with every character listed.
     bool Login(const std::function<void()>& step, unsigned gamePort = 6112);
+    // Starts the client API on these servers and waits for the login
+    // server's connection, without logging in: a test's own screens log in.
+    bool Start(const std::function<void()>& step, unsigned gamePort = 6112);
     TestLoginServer& Server() { return *m_login; }
     const TestDevAccount& Account() const { return m_account; }
     // Sends the account's features again (message 24, client event 26).

@@ -62,7 +62,6 @@ enum : uint32_t {
     DEV_TRADE_ADD = 2,
     DEV_TRADE_GOLD = 3,
     DEV_TRADE_ACCEPT = 7,               // the Accept button's request
-    DEV_TRADE_OPEN = 1,                 // the flags word: the partner submitted
     DEV_TRADE_RUNNING = 3,              // result: the exchange runs
 };
 
@@ -174,11 +173,11 @@ void DevTrader(TestGameServer& s, TestDevGameServer::Impl* impl) {
         }
         server.SendTradeResult(0);
     });
-    // The invitation echoed: she offers her item and submits.
+    // The invitation echoed: she offers her item and gold and submits.
     s.On(DEV_TRADE_ECHO, [](TestGameServer& server, const TestLoginMsg&) {
         server.SendTradePartnerItem(TEST_DEV_PARTNER_ITEM, 1);
         server.SendTradeStatus(1);
-        server.SendTradeFlags(DEV_TRADE_OPEN);
+        server.SendTradePartnerSubmitted(TEST_DEV_PARTNER_GOLD);
     });
     // The acceptance: the exchange runs and completes; the items and the
     // gold move.

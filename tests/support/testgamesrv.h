@@ -98,7 +98,7 @@ public:
     void SendTradeOpened(uint32_t partner) { SendWords({5, partner}); }
     void SendTradeResult(uint32_t code) { SendWords({1, code}); }
     void SendTradeStatus(uint32_t count) { SendWords({2, 0, count}); }
-    void SendTradeFlags(uint32_t flags) { SendWords({3, flags}); }
+    void SendTradePartnerSubmitted(uint32_t gold) { SendWords({3, gold}); }
     void SendTradePartnerItem(uint32_t item, uint32_t quantity) { SendWords({4, item, quantity}); }
     void SendTradeNotice() { SendWords({6}); }
     void SendTradePartnerWithdrew() { SendWords({7}); }

@@ -10,7 +10,6 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mathutil.h"
-#include "engine/map/services/msinterim.h"
 #include "engine/map/terrain/terrainint.h"
 
 namespace {

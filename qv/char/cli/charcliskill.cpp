@@ -693,6 +693,8 @@ unsigned CharCliIsSkillEquipped(uint32_t agent, unsigned hotKey) {
     return bar->activeHotKey == hotKey;
 }
 
+unsigned CharCliIsHotKeyQueued(uint32_t agent, unsigned hotKey) { return CharCliIsSkillEquipped(agent, hotKey); }
+
 uint32_t CharCliGetHotKeySkill(uint32_t agent, unsigned hotKey) { return SkillBarGetRechargeLeft(agent, hotKey); }
 
 void CharCliGetSkillBarSlot(uint32_t agent, unsigned hotKey, uint32_t* skill, uint32_t* copy) {

@@ -82,6 +82,9 @@ unsigned CharCliIsSkillBarFlagSet(uint32_t agent, unsigned hotKey);
 // Whether the hot key's skill copy has a use waiting for the server.
 unsigned CharCliGetSkillBarEntry(uint32_t agent, unsigned hotKey);
 unsigned CharCliIsSkillEquipped(uint32_t agent, unsigned hotKey);
+// The game view's name for the same question: whether the hot key is the
+// one the server marked current for the agent.
+unsigned CharCliIsHotKeyQueued(uint32_t agent, unsigned hotKey);
 uint32_t CharCliGetHotKeySkill(uint32_t agent, unsigned hotKey);
 void CharCliGetSkillBarSlot(uint32_t agent, unsigned hotKey, uint32_t* skill, uint32_t* copy);
 unsigned CharCliEnumSkillCopies(unsigned* cursor, uint32_t* skill, uint32_t* copies);

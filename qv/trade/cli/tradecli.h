@@ -41,7 +41,7 @@ enum : unsigned {
     TRADE_UI_ITEM_ADDED = 0x10000102,        // {item id}: joined the own offer
     TRADE_UI_ITEM_REMOVED = 0x10000103,      // {item id}: left the own offer
     TRADE_UI_TRADE_OVER = 0x1000015D,        // the server ended the trade (result 2)
-    TRADE_UI_FLAGS = 0x1000015E,             // the server set the flags word
+    TRADE_UI_PARTNER_SUBMITTED = 0x1000015E, // the partner submitted its offer (with its gold)
     TRADE_UI_ENDED = 0x1000015F,             // the trade ended (message 9)
     TRADE_UI_OPENED = 0x10000160,            // {1 (message 0) or 0 (message 5), value}
     TRADE_UI_MSG6 = 0x10000161,

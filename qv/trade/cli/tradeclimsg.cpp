@@ -168,11 +168,13 @@ int TradeCliRecv2(const void* msg, void* user) {
     return 1;
 }
 
+// The partner submitted its offer; the value is the offer's gold (the
+// items came before it with message 4).  The own flags word stays.
 int TradeCliRecv3(const void* msg, void* user) {
     TradeClientContext* context = TradeMsgBegin(msg, user);
     MsgReader r(msg);
-    context->flags = r.U32();
-    TradeBroadcastNone(TRADE_UI_FLAGS);
+    context->partnerOffer.gold = r.U32();
+    TradeBroadcastNone(TRADE_UI_PARTNER_SUBMITTED);
     return 1;
 }
 

@@ -8,7 +8,9 @@
 // (the command line's login); its owner wipes that copy.
 //
 // While the login runs the dialog is disabled under the network-wait box
-// (child 11); the result comes as client event 14 (OnAccountLogin).
+// (child 11); the result comes as client event 14 (OnAccountLogin).  A
+// portal account with several game accounts (error 245) goes to the login
+// frame's game-account chooser and keeps the dialog waiting for the result.
 #include "qv/ui/account/actdlglogin.h"
 
 #include <windows.h>
@@ -191,6 +193,12 @@ void OnAccountLogin(unsigned frame, LoginDialog* state, const FramePostedRecord*
     }
     if (error == LOGIN_CANCELLED) {
         Reenable(frame);
+    } else if (error == GC_LOGIN_ERROR_SEVERAL_ACCOUNTS) {
+        // The portal account holds several game accounts: no error box; the
+        // login frame's chooser names one (GcSetAccountName), the login goes
+        // on and its result comes here again as client event 14.
+        FrameRegisterMessage(frame, FRAME_MSG_CLIENT_EVENT);
+        FrameNotify(frame, ACT_DLG_LOGIN_NOTIFY_CHOOSE_ACCOUNT, 0, 0);
     } else if (error == LOGIN_DISCONNECTED) {
         GcDisconnect();
         UiErrorShow(frame, ACT_DLG_LOGIN_CHILD_ERROR, EVENT_LOGIN, result);

@@ -47,6 +47,7 @@ namespace {
 enum : unsigned {
     TEXT_ANNOUNCE = 33250,
     MOTD_TEXT_LITERAL = 8,
+    MOTD_SOUND_CLICK = 175328,
     ART_PANEL = 192406,
     ART_BLEND = 7,
     ART_FLAGS = 26,
@@ -230,12 +231,18 @@ const wchar_t* Coded(unsigned textId, const wchar_t* literal) {
     return TextEncodeIdArgs(MOTD_TEXT_LITERAL, TEXT_PARAM_STR1, literal ? literal : L"", 0);
 }
 
+// The interface's click sound.
 void ClickSound() {
-    LogMsgOnceA(LOG_SEVERITY_NOTE, __FILE__, __LINE__, "ActMotd: the shell's click sound is not built");
+    wchar_t path[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(MOTD_SOUND_CLICK, path);
+    UiPlaySound(path, false);
 }
 
-void Toggle(unsigned entry, Entry* state) {
-    ClickSound();
+// The player's toggles click; the first entry opening as it is made does
+// not (no one clicked).
+void Toggle(unsigned entry, Entry* state, bool click = true) {
+    if (click)
+        ClickSound();
     state->open = !state->open;
     if (unsigned body = FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY))
         FrameShow(body, state->open);
@@ -283,7 +290,7 @@ void EntryCreate(unsigned entry, Entry* state, const ActMotdEntryRecord* record)
         FrameSetCursorKind(expand, FRAME_CURSOR_HAND);
     state->open = false;
     if (record->open)
-        Toggle(entry, state);
+        Toggle(entry, state, false);
 }
 
 void EntryLayout(unsigned entry, const Entry* state) {
@@ -468,8 +475,9 @@ int ActMotdEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
             Entry* state = GetEntry(hdr);
             if (!n || !state)
                 return 1;
-            if (n->childId == ACT_MOTD_ENTRY_CHILD_EXPAND &&
-                (n->notifyId == FRAME_NOTIFY_MOUSE || n->notifyId == CTL_BTN_NOTIFY_CLICKED))
+            // The expand button's press (its release raises the click as
+            // well: taking both toggled twice).
+            if (n->childId == ACT_MOTD_ENTRY_CHILD_EXPAND && n->notifyId == FRAME_NOTIFY_MOUSE)
                 Toggle(entry, state);
             else if (n->childId == ACT_MOTD_ENTRY_CHILD_HEADER &&
                      (n->notifyId == FRAME_NOTIFY_MOUSE || n->notifyId == CTL_TEXTML_NOTIFY_ANCHOR_CLICK))

@@ -288,7 +288,7 @@ void GmSkillSlotRefresh(const GmSkillSlotState* slot) {
     GmSkillSlotAdrenaline(slot);
     GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_0, skill ? CharCliIsSkillBarFlagSet(agent, slot->hotKey) : 0);
     GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_ANIMATED, skill ? CharCliGetSkillBarEntry(agent, slot->hotKey) : 0);
-    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_10, skill ? CharCliIsSkillEquipped(agent, slot->hotKey) : 0);
+    GmSkillSlotSendIcon(slot, GM_CTL_SKILL_IMAGE_MSG_SHOW_OVERLAY_10, skill ? CharCliIsHotKeyQueued(agent, slot->hotKey) : 0);
     const GmCtlSkillImageTime recharge =
         skill ? GmSkillSlotRechargeTime(CharCliGetHotKeySkill(agent, slot->hotKey), ConstSkillGet(skill)->recharge)
               : GmCtlSkillImageTime{0, 0};
@@ -473,7 +473,7 @@ void GmSkillSlotClick(GmSkillSlotState* slot, const FrameMouseRecord* mouse) {
             return;
         if (mapKind == MISSION_MAP_GAME) {
             if (hero) {
-                if (CharCliIsSkillEquipped(agent, slot->hotKey))
+                if (CharCliIsHotKeyQueued(agent, slot->hotKey))
                     CharCliUseHotKeySkill(agent, slot->hotKey);
                 else
                     CharCliUseHotKeySkillOnTarget(agent, slot->hotKey, AgentViewGetTarget());

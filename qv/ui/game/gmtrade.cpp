@@ -172,7 +172,7 @@ void GmTrade::OnCreate(uintptr_t createParam) {
         return;
     }
     m_partner = create->partner;
-    for (unsigned msg : {(unsigned)TRADE_UI_TRADE_OVER, (unsigned)TRADE_UI_FLAGS, (unsigned)TRADE_UI_ENDED,
+    for (unsigned msg : {(unsigned)TRADE_UI_TRADE_OVER, (unsigned)TRADE_UI_PARTNER_SUBMITTED, (unsigned)TRADE_UI_ENDED,
                          (unsigned)TRADE_UI_MSG6, (unsigned)TRADE_UI_PARTNER_CLEARED, (unsigned)TRADE_UI_RESULT3,
                          (unsigned)TRADE_UI_OFFER_COUNT, (unsigned)TRADE_UI_REFUSED, (unsigned)TRADE_UI_DONE})
         FrameRegisterMessage(m_frameId, msg);
@@ -633,7 +633,7 @@ bool GmTrade::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t
             }
             Close(false, TEXT_CLOSED, GM_TRADE_SOUND_CLOSED);
             return true;
-        case TRADE_UI_FLAGS:
+        case TRADE_UI_PARTNER_SUBMITTED:
             m_flags |= TRADE_FLAG_PARTNER_SUBMITTED;
             DropConfirm();
             if (m_state != TRADE_STATE_NONE) {

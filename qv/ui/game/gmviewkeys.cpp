@@ -28,6 +28,7 @@
 #include <wchar.h>
 
 #include "base/rtl/log.h"
+#include "engine/agent/agent.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/frameform.h"
@@ -51,12 +52,14 @@
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charcliquery.h"
 #include "qv/char/cli/charcliskill.h"
+#include "qv/chat/ctedit.h"
 #include "qv/cinematic/cinecli.h"
 #include "qv/comm/commcli.h"
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/dialog/dlgdevsound.h"
 #include "qv/ui/game/controls/gmskill.h"
 #include "qv/ui/game/gmcam.h"
 #include "qv/ui/game/gmherocommander.h"
@@ -103,6 +106,8 @@ enum : unsigned {
     KEYS_CHILD_OBSERVE_QUESTION = 87,
     KEYS_CHILD_SOUND_DEV = 16,
     KEYS_CHILD_DEV_TEXT = 17,
+    KEYS_SOUND_DEV_STYLES = 0x20,
+    KEYS_SOUND_DEV_DIALOG_STYLE = 65,
     KEYS_MSG_WEAPON_SET = 70,
     KEYS_MSG_WEAPON_CYCLE = 71,
     KEYS_MSG_INVENTORY_BAG = 72,
@@ -270,7 +275,11 @@ void KeysHeroSkill(unsigned rosterIndex, unsigned slot) {
         return;
     if (GmViewGetFlags() & GM_VIEW_FLAG_ACTIONS_SUPPRESSED)
         CharCliSendHotKeyCommand(hero->agent, slot);
-    else if (MissionCliGetMap() == KEYS_MAP_GAME)
+    else if (MissionCliGetMap() != KEYS_MAP_GAME)
+        return;
+    else if (CharCliIsHotKeyQueued(hero->agent, slot))
+        CharCliUseHotKeySkill(hero->agent, slot);
+    else
         CharCliUseHotKeySkillOnTarget(hero->agent, slot, AgentViewGetTarget());
 }
 
@@ -406,6 +415,34 @@ void KeysQuickToggle(unsigned view, bool engage) {
     FrameRegisterKey(view, GM_KEY_GM_QUICK_TOGGLE, engage ? GM_KEYS_REG_QUICK_TOGGLE : GM_KEYS_REG_GM);
 }
 
+// The developer windows: each key opens its window when absent and closes
+// it when open.
+void KeysSoundDevToggle(unsigned view) {
+    if (unsigned dev = FrameGetChild(view, KEYS_CHILD_SOUND_DEV)) {
+        FrameDestroy(dev);
+        return;
+    }
+    const unsigned dev = FrameCreate(view, KEYS_SOUND_DEV_STYLES, KEYS_CHILD_SOUND_DEV, UiDevSoundProc, nullptr,
+                                     L"DlgDevSound");
+    if (!dev) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: the sound developer window was not created");
+        return;
+    }
+    FramePushClass(dev, UiCtlDlgProc, KEYS_SOUND_DEV_DIALOG_STYLE);
+}
+
+void KeysDevTextToggle(unsigned view) {
+    if (unsigned dev = FrameGetChild(view, KEYS_CHILD_DEV_TEXT)) {
+        FrameDestroy(dev);
+        return;
+    }
+    if (!FrameCreate(view, 0, KEYS_CHILD_DEV_TEXT, UiDevTextProc, nullptr, L"DevText")) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: the developer text window was not created");
+        return;
+    }
+    FrameApplyForm(view, L"GmView-Dialog");
+}
+
 void KeysSkillEcho(unsigned view) {
     const bool on = !(GmViewGetFlags() & GM_VIEW_FLAG_SKILL_ECHO);
     for (unsigned msg = KEYS_UI_SKILL_ECHO_FIRST; msg <= KEYS_UI_SKILL_ECHO_LAST; ++msg)
@@ -432,18 +469,8 @@ bool KeysGameMaster(unsigned view, unsigned key) {
             ModelDisableImpostors(s_keys.detailHeld);
             return true;
         case 35: return false;  // a global model switch that nothing defines: not a command
-        case 36:
-            if (unsigned dev = FrameGetChild(view, KEYS_CHILD_SOUND_DEV))
-                FrameDestroy(dev);
-            else
-                LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmView: the sound developer window is not built");
-            return true;
-        case 37:
-            if (unsigned dev = FrameGetChild(view, KEYS_CHILD_DEV_TEXT))
-                FrameDestroy(dev);
-            else
-                LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmView: the developer text window is not built");
-            return true;
+        case 36: KeysSoundDevToggle(view); return true;
+        case 37: KeysDevTextToggle(view); return true;
         case 38: {
             // Presets 1-8 at full strength, then a fade out (strength 0);
             // the counter restarts at -1.
@@ -479,9 +506,7 @@ bool KeysGameMaster(unsigned view, unsigned key) {
         case 76: KeysSkillEcho(view); return true;
         case 79: MapTogglePathOverlay(); return true;
         case 80: MapPathToggleDisplay(0x60FF0000u); return true;
-        case 83:
-            LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "GmView: AgentUpdateAll is not built");
-            return true;
+        case 83: AgentUpdateAll(); return true;
         case 84: {
             const MathVec2 p = GmViewGetPointer();
             GmWalkToScreenPoint(GmWalkScreenPoint{(p.x + 1.0f) * 0.5f, (p.y + 1.0f) * 0.5f});
@@ -597,12 +622,13 @@ bool KeysCommand(unsigned view, unsigned key, unsigned modifiers) {
             return true;
         case 149: KeysPickForward(foe, !reverse); return true;  // Shift: previous
         case 158: KeysPickForward(foe, reverse); return true;   // Shift: next
-        case 159: {
-            const PartyClient::Party* party = PartyCliLookup(0);
-            if (party && party->members.Count())
-                KeysBroadcastSelect(PARTY_ROSTER_PLAYER, party->members[0].playerId);
+        case 159:
+            // The own party's member whose value (an agent it calls) was
+            // set last: its agent is targeted.
+            if (const PartyMember* member = PartyCliGetOrderedMember(0))
+                if (member->value)
+                    KeysBroadcastSelect(PARTY_ROSTER_AGENT, member->value);
             return true;
-        }
         case 160: {
             const uint32_t agent = CharCliGetControlledAgent();
             if (agent && AgentViewIsAgentValid(agent))
@@ -636,9 +662,10 @@ bool KeysCommand(unsigned view, unsigned key, unsigned modifiers) {
                 AgentViewPickNearest(KEYS_PICK_ALLY_OTHER);
             return true;
         case 190:
+            // A reply: the whisper line with the newest whisper name.
             if (chat) {
                 FrameSendMessage(chat, KEYS_MSG_CHAT_STATE2, 0, 0);
-                FrameSendMessage(chat, KEYS_MSG_CHAT_INPUT, 0, 0);
+                FrameSendMessage(chat, KEYS_MSG_CHAT_INPUT, (uintptr_t)ChatEditGetLastWhisperName(), 0);
             }
             return true;
         case 191:

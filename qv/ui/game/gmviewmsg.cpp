@@ -91,6 +91,7 @@
 #include "qv/ui/game/gmwalk.h"
 #include "qv/ui/game/gmagentdialogue.h"
 #include "qv/ui/game/gmwindows.h"
+#include "qv/ui/game/inventory/invsalvage.h"
 #include "qv/ui/game/party/ptredirect.h"
 #include "qv/ui/game/gmquestcomplete.h"
 #include "qv/ui/game/score/scoresummary.h"
@@ -196,8 +197,8 @@ enum : unsigned {
 // State the messages keep between them.
 struct GmMsgState {
     unsigned npcAgent;
-    uint32_t itemUseItem, itemUseMode;      // 0x10000100
-    uint32_t itemUseRecord[5];              // 0x100000FB's record, kept for the upgrade window
+    uint32_t itemUseItem, itemUseMode;      // 0x10000100: the item a kit was used on, the kit
+    GmSalvageCreate salvage;                // the salvage window's record, kept while it is open
     uint32_t upgrade[4];                    // A, B, C, D: 0x100001A1, 0x10000106, 0x10000107
     uint32_t deckParam;                     // 0x1000018D's create parameter
     bool balloonsOff;                       // 0x10000017 unregistered (cinematic)
@@ -1039,9 +1040,10 @@ void GmMsgOnItemUseQuestion(unsigned view, unsigned, uintptr_t p, uintptr_t) {
             GmViewAskAboutItem(view, GM_VIEW_CODE_ITEM_USE_QUESTION2, GM_MSG_ITEM_USE_QUESTION_STYLE, item,
                                GM_MSG_TEXT_ITEM_USE_ASK_BOUND);
         } else {
-            for (unsigned i = 0; i < 5; ++i)
-                s_gmMsg.itemUseRecord[i] = w[i];
-            DialogShow(view, DLG_INV_UPGRADE, true, s_gmMsg.itemUseRecord);
+            // The salvage offer: the question's item and its three options,
+            // the item the kit was used on and the kit (0x10000100).
+            s_gmMsg.salvage = GmSalvageCreate{w[0], {w[2], w[3], w[4]}, s_gmMsg.itemUseItem, s_gmMsg.itemUseMode};
+            DialogShow(view, DLG_SALVAGE, true, &s_gmMsg.salvage);
         }
         return;
     }

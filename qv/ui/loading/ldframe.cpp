@@ -13,6 +13,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/file.h"
 #include "base/rtl/handle.h"
@@ -28,7 +30,10 @@
 #include "engine/frame/framerect.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grtex.h"
+#include "engine/gr/grtrans.h"
+#include "engine/gr/img/imgfmt.h"
 #include "engine/map/map.h"
+#include "engine/map/mapmission.h"
 #include "engine/text/text.h"
 #include "qv/const/constmission.h"
 #include "qv/download/dnapi.h"
@@ -99,6 +104,53 @@ void SetPicture(unsigned child, HGrTexture texture) {
         HandleClose(texture);
 }
 
+// The map's snapshot: the map drawn once from its loading camera (up
+// (0, 0, -1), a 1.308997-radian field of view, 48000 deep, the back
+// buffer's aspect) into the back buffer, read back as ARGB 8888 and
+// resampled into a texture whose sides are the buffer's rounded up to
+// powers of two, at most 1024.  Null when the buffer cannot be read.
+const float SNAPSHOT_FOV = 1.308997f;
+const float SNAPSHOT_DEPTH = 48000.0f;
+const unsigned SNAPSHOT_SIDE_MAX = 1024;
+
+unsigned SnapshotSide(unsigned side) {
+    unsigned p = 1;
+    while (p < side && p < SNAPSHOT_SIDE_MAX)
+        p <<= 1;
+    return p;
+}
+
+HGrTexture MakeSnapshot() {
+    const unsigned w = GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH), h = GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT);
+    if (!w || !h)
+        return nullptr;
+    MathVec3 eye, target;
+    MapGetLoadingCamera(&eye, &target);
+    const MathVec3 up = {0, 0, -1};
+    GrTransformPush(GR_TRANSFORM_PROJECTION);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformSetPerspective(GR_TRANSFORM_PROJECTION, SNAPSHOT_FOV, SNAPSHOT_DEPTH, (float)w / (float)h,
+                              GR_PERSPECTIVE_HORIZONTAL);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+    MapRenderLoadingView(&eye, &target, &up, nullptr);
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    std::vector<uint32_t> shot((size_t)w * h);
+    if (!GrDeviceReadPixels(nullptr, GR_FORMAT_ARGB_8888, Coord2u{w, h}, shot.data())) {
+        LogMsg(LOG_SEVERITY_WARNING, "Loading screen: the back buffer (%ux%u) cannot be read", w, h);
+        return nullptr;
+    }
+    const unsigned tw = SnapshotSide(w), th = SnapshotSide(h);
+    std::vector<uint32_t> texels((size_t)tw * th);
+    for (unsigned y = 0; y < th; ++y)
+        for (unsigned x = 0; x < tw; ++x)
+            texels[(size_t)y * tw + x] = shot[(size_t)(y * h / th) * w + x * w / tw];
+    void* levels[1] = {texels.data()};
+    return GrTextureCreate(levels, GR_FORMAT_ARGB_8888, Coord2u{tw, th}, 1, 0);
+}
+
 void MakeMapPicture(unsigned frameId, const LdFrameParam* param) {
     if (unsigned old = FrameGetChild(frameId, LD_CHILD_PICTURE))
         FrameDestroy(old);
@@ -113,10 +165,12 @@ void MakeMapPicture(unsigned frameId, const LdFrameParam* param) {
         // The owner asks for a snapshot only once the map exists; a map
         // that is not there (a server's order out of turn) is logged and
         // the region picture shown instead.
-        if (!MapIsCreated())
+        if (!MapIsCreated()) {
             LogMsg(LOG_SEVERITY_WARNING, "Loading screen: map %u is not created; showing its region picture", mapId);
-        else
-            LogMsg(LOG_SEVERITY_WARNING, "Loading screen: map snapshot not built; showing the region picture");
+        } else if (HGrTexture shot = MakeSnapshot()) {
+            SetPicture(child, shot);
+            return;
+        }
     }
     unsigned region = mapId < MISSIONS ? ConstMissionGet(mapId)->region : 0;
     SetPicture(child, LoadArt(LdRegionPicture(region)));

@@ -30,6 +30,7 @@
 #include "support/testbmp.h"
 #include "support/testfilesrv.h"
 #include "tests/engine/gr/grtextest.h"
+#include "tests/qv/agentview/avmaptest.h"
 
 namespace {
 
@@ -270,6 +271,46 @@ TEST_F(QvUiLoading, OnlyOneAtATimeAndRegionPictures) {
     } cases[] = {{0, 134761}, {1, 134767}, {26, 369352}, {27, 134761}, {0xFFFFFFFF, 134761}};
     for (auto& k : cases)
         EXPECT_EQ(LdRegionPicture(k.region), k.picture) << k.region;
+}
+
+// A map that exists and a device that can: the picture is the map's
+// snapshot from its loading camera (the green ground of a flat map fills
+// the screen), not the region picture (blue); without a map, or for map
+// 855, the region picture.  ("loading_snapshot.bmp")
+TEST_F(QvUiLoading, SnapshotOfTheMapElseTheRegionPicture) {
+    ASSERT_TRUE(GrDeviceGetMetric(nullptr, GR_METRIC_CAPS) & 0x80000) << "the device offers no snapshot";
+    const unsigned mission = 1;
+    WriteArt(LdRegionPicture(ConstMissionGet(mission)->region), 64, 64, PICTURE);
+    auto centre = [&] {
+        for (int i = 0; i < 3; ++i)
+            Step();
+        const std::vector<uint32_t> screen = Screen();
+        return PixelAt(screen, 512, 300);
+    };
+    auto green = [](uint32_t p) {
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return g > 100 && g > r + 40 && g > b + 40;
+    };
+    // No map: the region picture.
+    m_param = LdFrameParam{mission, 1, 0};
+    m_frame = Create("loading", LdFrameProc, {0, 0, 1024, 768}, 0, &m_param);
+    EXPECT_TRUE(TestColourNear(centre(), PICTURE, 40));
+    FrameDestroy(m_frame);
+    Step();
+
+    AvTestMap map;
+    map.m_groundColour = 0x07E0;
+    ASSERT_TRUE(map.Load(AvTestMap::Flat));
+    m_frame = Create("loading", LdFrameProc, {0, 0, 1024, 768}, 0, &m_param);
+    const uint32_t shot = centre();
+    SaveScreen(Screen(), "loading_snapshot.bmp");
+    EXPECT_TRUE(green(shot)) << std::hex << shot;
+    FrameDestroy(m_frame);
+    Step();
+    // Map 855 never gets the snapshot.
+    m_param = LdFrameParam{LDFRAME_MAP, 1, 0};
+    m_frame = Create("loading", LdFrameProc, {0, 0, 1024, 768}, 0, &m_param);
+    EXPECT_TRUE(TestColourNear(centre(), PICTURE, 40));
 }
 
 }  // namespace

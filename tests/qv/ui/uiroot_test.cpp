@@ -20,6 +20,7 @@
 #include "qv/chat/ctchatlog.h"
 #include "qv/comm/commcli.h"
 #include "qv/const/consttime.h"
+#include "net/gamelib/gcapi.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uicontext.h"
@@ -403,4 +404,54 @@ TEST_F(QvUiRoot, PlayTimeNoticeEveryHourOnTheTimer) {
     FrameDestroy(root);
     Step();
     UiContextDestroy();
+}
+
+// The rating notice: 0x10000142 arms root timer 0 (due in a second); when
+// due, in home territory 1 with preference flag 18 on, child 6
+// "RatingKorea" fades in and goes after 3.5 s; the timer re-arms for an
+// hour (the hours pass in steps of about 100 s).  The preference off or
+// another territory shows nothing, and 0x10000143 stops the timer.
+TEST_F(QvUiRoot, RatingNoticeEveryHourInTerritoryOne) {
+    const unsigned savedFlag = PrefGetFlag(18);
+    PrefSetFlag(18, 1);
+    GcSetHomeTerritoryForTests(1);
+    const unsigned root = Create("root", UiRootProc, {0, 0, (float)WIDTH, (float)HEIGHT});
+    Step();
+    auto notice = [&] { return FrameGetChild(root, UI_ROOT_CHILD_RATING); };
+    FrameBroadcastMessage(UI_MSG_RATING_START, 0, 0);
+    Step(500);
+    EXPECT_EQ(0u, notice());
+    Step(600);
+    const unsigned shown = notice();
+    ASSERT_NE(0u, shown);
+    EXPECT_TRUE(FrameHasClass(shown, UiRatingProc));
+    Step(3000);
+    EXPECT_EQ(shown, notice()) << "shown for 3.5 s";
+    Step(600);
+    EXPECT_TRUE(StepUntil([&] { return notice() == 0; }, 60)) << "faded out and gone";
+
+    struct {
+        unsigned flag, territory;
+        bool shown;
+    } hours[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}, {1, 1, true}};
+    for (const auto& h : hours) {
+        SCOPED_TRACE(h.territory * 10 + h.flag);
+        PrefSetFlag(18, h.flag);
+        GcSetHomeTerritoryForTests(h.territory);
+        for (int i = 0; i < 36; ++i)
+            Step(99800);
+        EXPECT_EQ(0u, notice());
+        Step(10000);
+        EXPECT_EQ(h.shown, notice() != 0);
+        StepUntil([&] { return notice() == 0; }, 600);
+    }
+    FrameBroadcastMessage(UI_MSG_RATING_STOP, 0, 0);
+    for (int i = 0; i < 37; ++i)
+        Step(99800);
+    EXPECT_EQ(0u, notice());
+
+    FrameDestroy(root);
+    Step();
+    GcSetHomeTerritoryForTests(0xFFFFFFFF);
+    PrefSetFlag(18, savedFlag);
 }

@@ -44,9 +44,9 @@ const float AT_BASE_MARGIN = 3.0f;
 // Hit slack around the name line of a text with a description.
 const float AT_BASE_HIT_SLACK = 10.0f;
 
-// The kinds' frame procedures, style and layer; a kind whose procedure is
-// not built yet creates nothing (logged).  Names take their layer from
-// their record in their own create step.
+// The kinds' frame procedures, style and layer; every kind has its
+// procedure.  Names take their layer from their record in their own create
+// step.
 struct AtBaseKindRow {
     const char* name;
     FRAMEPROC proc;
@@ -318,10 +318,6 @@ unsigned AgentTextCreate(unsigned gameView, AgentTextKind kind, unsigned agentId
         return 0;
     if (row.replaces)
         AgentTextDestroy(gameView, row.rangeBase, agentId);
-    if (!row.proc) {
-        LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "Agent texts: %s not built", row.name);
-        return 0;
-    }
     const unsigned frameId = FrameCreate(gameView, row.style, agentId + row.rangeBase, row.proc,
                                          const_cast<void*>(record), nullptr);
     if (frameId && row.setsLayer)

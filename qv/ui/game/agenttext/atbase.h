@@ -138,8 +138,7 @@ void AgentTextResolve();
 // Creates a text of a kind as the game view's child agentId + the kind's
 // range base, with the kind's style and layer and the record as create
 // parameter (a balloon or party tag replaces the agent's old one).  Returns
-// the frame id; 0 when the agent id is out of range (logged) or the kind is
-// not built yet (logged).
+// the frame id; 0 when the agent id is out of range (logged).
 unsigned AgentTextCreate(unsigned gameView, AgentTextKind kind, unsigned agentId, const void* record);
 // The same with a procedure of the caller's: child agentId + rangeBase,
 // style and layer as given.  rangeBase is one of the AGENT_TEXT_RANGE_ bases.

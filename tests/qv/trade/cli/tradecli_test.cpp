@@ -38,7 +38,7 @@ std::ostream& operator<<(std::ostream& out, const TradeUiMsg& msg) {
 typedef std::vector<TradeUiMsg> TradeHeard;
 
 const unsigned kTradeUiIds[] = {
-    TRADE_UI_ITEM_ADDED, TRADE_UI_ITEM_REMOVED, TRADE_UI_TRADE_OVER, TRADE_UI_FLAGS,
+    TRADE_UI_ITEM_ADDED, TRADE_UI_ITEM_REMOVED, TRADE_UI_TRADE_OVER, TRADE_UI_PARTNER_SUBMITTED,
     TRADE_UI_ENDED, TRADE_UI_OPENED, TRADE_UI_MSG6, TRADE_UI_PARTNER_CLEARED,
     TRADE_UI_RESULT3, TRADE_UI_OFFER_COUNT, TRADE_UI_REFUSED, TRADE_UI_DONE,
 };
@@ -335,17 +335,17 @@ TEST_F(QvTradeCli, PartnerOfferAndServerState) {
     EXPECT_EQ(TradeHeard({{TRADE_UI_PARTNER_CLEARED, {}}}), Take());
     EXPECT_EQ(std::vector<uint32_t>({0}), TradeOfferWords(false));
     EXPECT_FALSE(TradeCliSubmitOffer());
+    // Message 3: the partner submitted its offer, the value its gold; the
+    // flags word stays (the trade is open, no gold offer of the player's is
+    // out).  Message 8 withdraws the gold with the items.
     Words({4, 23, 1});
+    Words({3, 250});
+    EXPECT_EQ(TradeHeard({{TRADE_UI_PARTNER_SUBMITTED, {}}}), Take());
+    EXPECT_EQ(std::vector<uint32_t>({250, 23, 1}), TradeOfferWords(false));
     Words({8});
     EXPECT_EQ(TradeHeard({{TRADE_UI_PARTNER_CLEARED, {}}}), Take());
     EXPECT_EQ(std::vector<uint32_t>({0}), TradeOfferWords(false));
-    // Message 3 replaces the flags word: here both state bits, trade closed.
-    Words({3, TRADE_FLAG_GOLD | TRADE_FLAG_CANCEL});
-    EXPECT_EQ(TradeHeard({{TRADE_UI_FLAGS, {}}}), Take());
-    EXPECT_FALSE(TradeCliSetGoldOffer(1));
-    EXPECT_EQ(1, TradeCliLeave());     // no trade: nothing to leave
-    ASSERT_TRUE(TradeCliSubmitOffer());
-    Result(0);                         // no trade open: not applied
+    ASSERT_TRUE(TradeCliSetGoldOffer(1));
     EXPECT_TRUE(TradeCliIsRequestPending());
 }
 

@@ -9,15 +9,19 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/rtl/array.h"
+#include "base/rtl/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/services/profile.h"
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctledit.h"
+#include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctlview.h"
 #include "engine/event/event.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framesys.h"
@@ -27,14 +31,18 @@
 #include "qv/const/consteula.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/account/actctlloginlegacy.h"
+#include "qv/ui/account/actdlgchooseacct.h"
 #include "qv/ui/account/actdlglogin.h"
 #include "qv/ui/account/actdlgvalidationerror.h"
 #include "qv/ui/account/actfrlogin.h"
 #include "qv/ui/account/actmatrixcard.h"
 #include "qv/ui/account/actmotd.h"
 #include "qv/ui/game/vendor/vnacctnameset.h"
+#include "qv/ui/uiapi.h"
 #include "support/screentest.h"
 #include "support/testsupport.h"
+#include "support/testcharlogin.h"
+#include "support/testportal.h"
 #include "support/testuidata.h"
 
 namespace {
@@ -634,6 +642,95 @@ TEST_F(QvActLoginFrame, RatingNoticeFollowsTheTerritory) {
     Step();
     EXPECT_EQ(0u, Child(ACT_FR_LOGIN_CHILD_RATING));
     EXPECT_EQ(0u, Child(ACT_FR_LOGIN_CHILD_RATING_TEXT));
+}
+
+// The login frame against the development account's servers, the client
+// API started and the login left to the screens.
+class QvActLoginFrameDev : public QvActLoginFrame {
+protected:
+    void TearDown() override {
+        if (m_frame && FrameIsValid(m_frame))
+            FrameDestroy(m_frame);
+        m_frame = 0;
+        m_dev.reset();
+        QvActLoginFrame::TearDown();
+    }
+    std::unique_ptr<TestDevLogin> m_dev;
+};
+
+// A portal account with two game accounts: the login ends with error 245,
+// which opens the game-account chooser (no error box); the chosen account
+// goes to the portal library and the same login ends logged in.
+TEST_F(QvActLoginFrameDev, SeveralGameAccountsAreChosenBetween) {
+    TestDevAccount account;
+    account.gameAccounts = {L"Second", L"First"};
+    m_dev.reset(new TestDevLogin(account));
+    ASSERT_TRUE(m_dev->Start([this] { Step(16); }));
+    ActFrLoginParam param = {account.account.c_str()};
+    m_frame = Create("Frame", ActFrLoginProc, {0, 0, (float)WIDTH, (float)HEIGHT}, 0, &param);
+    m_onNotify = [this](const FrameNotifyRecord& n) {
+        if (n.frameId == m_frame && n.notifyId == ACT_FR_LOGIN_NOTIFY_LOGGED_IN) {
+            const GcLoginResult* const* copy = (const GcLoginResult* const*)n.param1;
+            m_loggedIn.push_back((*copy)->accountName);
+        }
+    };
+    Step();
+    TestPortalTakeCalls();
+    const unsigned login = Child(ACT_FR_LOGIN_CHILD_LOGIN);
+    ASSERT_TRUE(login);
+    FrameSendMessage(login, ACT_DLG_LOGIN_MSG_LOGIN, (uintptr_t)TestDevLoginPassword(), 0);
+    ASSERT_TRUE(StepUntil([&] { return Child(ACT_FR_LOGIN_CHILD_CHOOSE_ACCOUNT) != 0; }, 1200))
+        << "no chooser";
+    EXPECT_EQ(0u, FrameGetChild(login, ACT_DLG_LOGIN_CHILD_ERROR)) << "no error box";
+    EXPECT_EQ(0u, FrameGetChild(login, ACT_DLG_LOGIN_CHILD_WAIT));
+    EXPECT_FALSE(LoginShown());
+    EXPECT_TRUE(m_loggedIn.empty());
+
+    // The chooser lists both names sorted; the second row is chosen.
+    const unsigned chooser = Child(ACT_FR_LOGIN_CHILD_CHOOSE_ACCOUNT);
+    Step();
+    const unsigned list = CtlViewGetPage(FrameGetChild(chooser, ACT_DLG_CHOOSE_ACCT_CHILD_LIST));
+    unsigned row = 0, code = 0;
+    CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_FIRST, 0, &row, &code);
+    CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_AFTER, code, &row, &code);
+    ASSERT_TRUE(row);
+    TArray<wchar_t> name;
+    FrameSendMessage(row, ACT_DLG_CHOOSE_ACCT_ROW_MSG_GET_NAME, 0, (uintptr_t)&name);
+    name.Add(0);
+    EXPECT_STREQ(L"Second", name.Ptr());
+    Click(row);
+    Step();
+    Click(FrameGetChild(chooser, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE));
+    ASSERT_TRUE(StepUntil([&] { return !m_loggedIn.empty(); }, 1200)) << "not logged in";
+    EXPECT_EQ(0u, Child(ACT_FR_LOGIN_CHILD_CHOOSE_ACCOUNT));
+    EXPECT_EQ(account.account, m_loggedIn[0]);
+    EXPECT_NE(std::wstring::npos, TestPortalTakeCalls().find(L"PortalRequestGameToken(qv1,Second)"));
+}
+
+// A message-of-the-day entry toggles on a click of its expand button with the
+// interface's click sound (archive file 175328) and shows its body exactly
+// while open.
+std::vector<std::wstring> s_motdSounds;
+void MotdSoundHook(const wchar_t* name, bool) { s_motdSounds.push_back(name ? name : L""); }
+
+TEST_F(QvActLoginScreen, MotdEntryTogglesWithTheClickSound) {
+    ActMotdEntryRecord record = {L"Head", L"Body", ACT_MOTD_TEXT_LITERAL, ACT_MOTD_TEXT_LITERAL, false};
+    const unsigned entry = Create("Entry", ActMotdEntryProc, {100, 100, 410, 300}, 0, &record);
+    Step();
+    s_motdSounds.clear();
+    UiSetPlaySoundHook(MotdSoundHook);
+    wchar_t click[ARCHIVE_PATH_CHARS];
+    ArchiveFileIdToPath(175328, click);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY)));
+    Click(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_EXPAND));
+    Step();
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY)));
+    Click(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_EXPAND));
+    Step();
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY)));
+    EXPECT_EQ((std::vector<std::wstring>{click, click}), s_motdSounds);
+    UiSetPlaySoundHook(nullptr);
+    FrameDestroy(entry);
 }
 
 std::map<unsigned, std::wstring> s_rowNames;

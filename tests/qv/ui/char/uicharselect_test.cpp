@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/rtl/array.h"
+#include "base/services/url.h"
 #include "engine/controls/ctldroplist.h"
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctltext.h"
@@ -25,6 +26,7 @@
 #include "qv/ui/char/uicharrename.h"
 #include "qv/ui/char/uicharselect.h"
 #include "qv/ui/char/uicharselector.h"
+#include "qv/ui/uiapi.h"
 #include "qv/ui/uicardselect.h"
 #include "support/screentest.h"
 #include "support/testbmp.h"
@@ -296,6 +298,35 @@ TEST_F(QvUiCharSelect, NoCharactersFeaturesAndOffer) {
     Step();
     EXPECT_EQ(250u, m_heard.size());
     EXPECT_EQ("41843(1=255,2=0)", SelectStored(Child(UI_CHAR_SELECT_CHILD_SLOT_COUNT)));
+}
+
+// The store's road from this screen: the "Purchase" panel opens the
+// online store's web page (link 48) through the UI API's 0x1000017B, the
+// URL text of that link; no screen opens the in-game store.
+std::vector<std::string> s_charSelectUrls;
+int CharSelectUrlProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->frameId && hdr->msgId == UI_MSG_OPEN_URL && param1) {
+        s_charSelectUrls.push_back((const char*)param1);
+        return 1;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
+TEST_F(QvUiCharSelect, PurchasePanelOpensTheOnlineStoresPage) {
+    TestDevAccount account;
+    account.offerValue = 0x20;
+    LogIn(account);
+    Open();
+    ASSERT_TRUE(StepUntil([&] { return Child(UI_CHAR_SELECT_CHILD_PURCHASE) != 0; }, 300));
+    s_charSelectUrls.clear();
+    const unsigned listener = Create("urls", CharSelectUrlProc, {0, 0, 1, 1});
+    FrameRegisterMessage(listener, UI_MSG_OPEN_URL);
+    FrameNotify(Child(UI_CHAR_SELECT_CHILD_PURCHASE), 6, 0, 0);
+    Step();
+    char store[512] = "";
+    ASSERT_TRUE(UrlGet(UI_CHAR_SELECT_URL_PURCHASE, sizeof(store), store));
+    EXPECT_EQ(std::vector<std::string>{store}, s_charSelectUrls);
+    FrameDestroy(listener);
 }
 
 // The cards: pictures rendered into the targets show the region

@@ -12,6 +12,7 @@
 #include "engine/dialog/dlgmsg.h"
 #include "net/msg/msgconn.h"
 #include "qv/trade/cli/tradecli.h"
+#include "qv/trade/cli/tradecliint.h"
 #include "qv/ui/game/gmgold.h"
 #include "qv/ui/game/gmgoldedit.h"
 #include "qv/ui/game/gmtrade.h"
@@ -20,6 +21,14 @@
 #include "tests/qv/ui/game/gmtradetest.h"
 
 namespace {
+
+// The last amount the partner's gold display was given.
+uint32_t s_tradePartnerGold = 0xFFFFFFFFu;
+int TradePartnerGoldRecorder(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->frameId && hdr->msgId == GM_GOLD_MSG_SET_AMOUNT)
+        s_tradePartnerGold = (uint32_t)param1;
+    return FrameDefProc(hdr, param1, param2);
+}
 
 class QvUiGmTrade : public GmTradeUiTest {
 protected:
@@ -126,11 +135,19 @@ protected:
         Press(Child(window, GM_TRADE_CHILD_MODIFY));
         ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_SUBMITTED && !Pending(window); }));
     }
-    void PartnerSubmits(unsigned window) {
+    // The partner's item, then its submit with its gold, which the
+    // partner's gold display shows.
+    void PartnerSubmits(unsigned window, uint32_t gold = PARTNER_GOLD) {
+        const unsigned display = Child(window, GM_TRADE_CHILD_GOLD_PARTNER);
+        ASSERT_NE(0u, display);
+        if (!FrameHasClass(display, TradePartnerGoldRecorder))
+            FramePushClass(display, TradePartnerGoldRecorder, 0);
+        s_tradePartnerGold = 0xFFFFFFFFu;
         m_server.SendTradePartnerItem(PARTNER_ITEM, 1);
         m_server.SendTradeStatus(1);
-        m_server.SendTradeFlags(TRADE_FLAG_OPEN);
+        m_server.SendTradePartnerSubmitted(gold);
         ASSERT_TRUE(Until([&] { return CartItem(window, GM_TRADE_CHILD_CART_PARTNER, 0) == PARTNER_ITEM; }));
+        EXPECT_EQ(gold, s_tradePartnerGold);
     }
     std::vector<unsigned> Sends() {
         std::vector<unsigned> ids;
@@ -259,7 +276,7 @@ TEST_F(QvUiGmTrade, QuestionDroppedWhenThePartnerChanges) {
     m_server.AnswerTradeRequests(0);
     const unsigned window = Open();
     m_server.SendTradePartnerItem(PARTNER_ITEM + 1, 1);
-    m_server.SendTradeFlags(TRADE_FLAG_OPEN);
+    m_server.SendTradePartnerSubmitted(0);
     ASSERT_TRUE(Until([&] { return CartItem(window, GM_TRADE_CHILD_CART_PARTNER, 0) == PARTNER_ITEM + 1; }));
     Submit(window, 10);
     Press(Child(window, GM_TRADE_CHILD_ACCEPT));
@@ -273,10 +290,11 @@ TEST_F(QvUiGmTrade, QuestionDroppedWhenThePartnerChanges) {
 }
 
 // A request the trade client does not send leaves nothing pending: here
-// the server's flags word says a gold offer is out already.
+// the trade client holds a gold offer out already.
 TEST_F(QvUiGmTrade, RequestNotSentLeavesTheControlsUsable) {
     const unsigned window = Open();
-    m_server.SendTradeFlags(TRADE_FLAG_OPEN | TRADE_FLAG_GOLD);
+    TradeCliGetContext()->flags |= TRADE_FLAG_GOLD;
+    m_server.SendTradePartnerSubmitted(0);
     ASSERT_TRUE(Until([&] { return FrameIsShown(Child(window, GM_TRADE_CHILD_CART_PARTNER)); }));
     Press(Child(window, GM_TRADE_CHILD_MODIFY));
     Step();

@@ -21,7 +21,7 @@
 class GmTradeUiTest : public GmItemUiTest {
 protected:
     enum : uint32_t { BAG = 900, STORAGE = 901, STACK = 70, FIRST_SINGLE = 100, SINGLES = 9, LOCKED = 90,
-                      STORED = 91, PARTNER = 7, PARTNER_ITEM = 80 };
+                      STORED = 91, PARTNER = 7, PARTNER_ITEM = 80, PARTNER_GOLD = 340 };
     void SetUp() override {
         GmItemUiTest::SetUp();
         if (HasFatalFailure())

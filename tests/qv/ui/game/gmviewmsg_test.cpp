@@ -584,8 +584,7 @@ TEST_F(QvUiGameMsg, ShownTargetBecomesTheHoveredAgent) {
 
 // The item use question by the item's data flags (no formula, use mode
 // not 3): neither usable nor barred is refused with text 2516 on channel 7
-// and command 127; barred from direct use opens the upgrade window with the
-// record; barred and flagged 0x800000 asks first, and yes sends game
+// and command 127; barred from direct use opens the salvage window; barred and flagged 0x800000 asks first, and yes sends game
 // message 128.  An unknown item is logged and ignored.
 TEST_F(QvUiGameMsg, ItemUseQuestionByFlags) {
     m_server.SendItemDefine(501, 2, 0);
@@ -608,7 +607,8 @@ TEST_F(QvUiGameMsg, ItemUseQuestionByFlags) {
 
     const uint32_t barred[5] = {502, 1, 2, 3, 4};
     FrameBroadcastMessage(0x100000FB, (uintptr_t)barred, 0);
-    EXPECT_NE(0u, s_gmmCreated[DLG_INV_UPGRADE]);
+    EXPECT_NE(0u, s_gmmCreated[DLG_SALVAGE]);
+    EXPECT_EQ(0u, s_gmmCreated.count(DLG_INV_UPGRADE));
 
     const uint32_t bound[5] = {503, 0, 0, 0, 0};
     FrameBroadcastMessage(0x100000FB, (uintptr_t)bound, 0);

@@ -143,7 +143,13 @@ public:
     void Connect(EventContext* context, uint32_t start) {
         AgentMsgSetRecvHook(SeenHook);
         CharCliSetRecvHook(SeenHook);
-        m_session = new TestGameSession(context, m_server.Port());
+        if (m_login) {
+            // The client API started by the login carries the connection.
+            m_login();
+            m_session = new TestGameSession(context, TestGameSession::OnStartedApi());
+        } else {
+            m_session = new TestGameSession(context, m_server.Port());
+        }
         ASSERT_TRUE(m_session->Connect(m_server));
         Deliver({0x20, start});
     }
@@ -198,6 +204,9 @@ public:
     bool m_started = false;
     bool m_syncTextures = true;        // textures load at once (set before Start())
     std::function<void()> m_prefs;   // run right after the preferences' initialisation
+    // Logs the client API in before the session connects (its game port
+    // the server's); the fixture shuts the API down before Stop().
+    std::function<void()> m_login;
 };
 
 // A game-view screen test: the world of GmViewTestWorld and the Game frame

@@ -57,6 +57,7 @@ enum : uint32_t {
     IW_PLAIN = 206,         // flags 0x1100: no materials
     IW_STACK = 207,         // a stack of 3 with a formula
     IW_SELF = 208,          // flag 0x80000: its materials entry shows itself
+    IW_BARRED = 209,        // flag 0x10000: not used directly, salvaged through the window
     IW_FORMULA = 5,
     IW_TRACK_TIER = 4,
     IW_BAG1 = 21,
@@ -169,8 +170,9 @@ protected:
         Item([&] { m_server.SendItemDetail(IW_PLAIN, 2, 1, L"", 0x1100, 0, 10, IW_FORMULA + 1, 1); });
         Item([&] { m_server.SendItemDetail(IW_STACK, 11, 3, L"", 0, 0, 10, IW_FORMULA + 1, 1); });
         Item([&] { m_server.SendItemDetail(IW_SELF, 2, 1, L"", 0x80000, 0, 10, IW_FORMULA + 1, 1); });
+        Item([&] { m_server.SendItemDetail(IW_BARRED, 2, 1, L"", 0x10000, 0, 10, IW_FORMULA + 1, 1); });
         uint32_t slot = 0;
-        for (uint32_t item : {IW_SWORD, IW_KIT, IW_KIT6, IW_PLAIN, IW_STACK, IW_SELF})
+        for (uint32_t item : {IW_SWORD, IW_KIT, IW_KIT6, IW_PLAIN, IW_STACK, IW_SELF, IW_BARRED})
             Item([&] { m_server.SendItemPlace(IW_INV, item, IW_BAG0, slot++); });
         m_probe = Create("Probe", IwProbeProc, {0, 0, 1, 1});
         CharClientContext* c = CharCliGetContext();
@@ -350,6 +352,49 @@ TEST_F(QvUiGmInvWindows, SalvageEndsWithExactlyOneAnswer) {
     Item([&] { m_server.SendItemRemove(IW_INV, IW_KIT); });
     ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
     EXPECT_TRUE(Answers().empty());
+}
+
+// The salvage offer to the window's close: a kit used on an item
+// (0x10000100 {item, kit}), then the server's offer (message 359 {item,
+// value, count, options}) for that item, which is not used directly: the
+// game view opens the salvage window with the offer's item and options,
+// the salvaged item and the kit; its cancel sends 127 alone and ends the
+// salvage (0x10000100 {0, 0}).  The server's close (message 360) takes a
+// second offer's window away.  "salvage_offer.bmp" shows the window the
+// offer opened.
+TEST_F(QvUiGmInvWindows, SalvageOfferOpensTheWindowUntilItsClose) {
+    const uint32_t used[2] = {IW_BARRED, IW_KIT};
+    FrameBroadcastMessage(0x10000100, (uintptr_t)used, 0);
+    s_iwSeen.clear();
+    m_server.ClearMessages();
+    m_server.SendWords({359, IW_BARRED, 77, 2, IW_RUNE_A, IW_RUNE_B, 0});   // three element slots always
+    ASSERT_TRUE(StepUntil([&] { return DialogGetFrame(m_view, DLG_SALVAGE) != 0; })) << "no salvage window";
+    m_window = DialogGetFrame(m_view, DLG_SALVAGE);
+    Step();
+    EXPECT_EQ(0u, DialogGetFrame(m_view, DLG_INV_UPGRADE));
+    const GmSalvageState s = SalvageState();
+    EXPECT_EQ(0u, s.chosen);                    // the first option
+    EXPECT_FALSE(s.stack);
+    EXPECT_NE(0u, Entry(0));
+    EXPECT_NE(0u, Entry(1));
+    EXPECT_EQ(0u, Entry(2));
+    EXPECT_EQ(50u, s.chance);                   // the kit's tool value 1, no title ranks
+    EXPECT_TRUE(Answers().empty());
+    EXPECT_TRUE(SaveScreen(Screen(), "salvage_offer.bmp"));
+    const unsigned window = m_window;
+    ClickFrame(Child(SALVAGE_CHILD_CANCEL));
+    ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
+    const auto answers = Answers();
+    ASSERT_EQ(1u, answers.size());
+    EXPECT_EQ(127u, answers[0].msgId);
+    ASSERT_EQ(1u, s_iwSeen.size());
+    EXPECT_EQ((std::vector<uint32_t>{0, 0}), s_iwSeen[0].second);
+
+    FrameBroadcastMessage(0x10000100, (uintptr_t)used, 0);
+    m_server.SendWords({359, IW_BARRED, 77, 1, IW_RUNE_B, 0, 0});
+    ASSERT_TRUE(StepUntil([&] { return DialogGetFrame(m_view, DLG_SALVAGE) != 0; }));
+    m_server.SendWords({360});
+    ASSERT_TRUE(StepUntil([&] { return DialogGetFrame(m_view, DLG_SALVAGE) == 0; })) << "message 360 closes it";
 }
 
 TEST_F(QvUiGmInvWindows, SalvageWithoutOptionsKitSixAndStacks) {
