@@ -39,11 +39,6 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         PrefInitialize();
-        // The preferences live as long as the process: the windows start
-        // from their defaults, not open as an earlier test left them (the
-        // inventory, with no inventory here).
-        for (unsigned window = 0; window < PREF_WINDOWS; ++window)
-            PrefResetWindow(window);
         // The login dialog reads the installed territory from the install key.
         InstallReset();
         InstallInit(nullptr, GUID{});
