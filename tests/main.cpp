@@ -58,7 +58,9 @@ class HeapCheckListener : public testing::EmptyTestEventListener {
     }
 };
 
-// The client game channel as static initialization left it.
+// The client game channel as static initialization left it, put back
+// where a test session's end took it out (GcGameShutdown drops the whole
+// channel): before each suite, whose set-up may connect, and each test.
 class GameChannelListener : public testing::EmptyTestEventListener {
 public:
     GameChannelListener() {
@@ -74,7 +76,9 @@ public:
         MsgChannelRelease(channel);
     }
 private:
-    void OnTestStart(const testing::TestInfo&) override {
+    void OnTestSuiteStart(const testing::TestSuite&) override { Restore(); }
+    void OnTestStart(const testing::TestInfo&) override { Restore(); }
+    void Restore() {
         if (m_send.empty() && m_recv.empty())
             return;
         if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_GAME, nullptr, nullptr)) {

@@ -499,6 +499,15 @@ Frame* FrameMouseGetDragFrame() {
     return FrameCursorGetDragFrame();
 }
 
+void FrameMouseReset() {
+    FrameDragCancel();
+    s_mouse.last = EventMouseRecord{EVENT_BUTTON_NONE, 0, INFINITY, INFINITY, 0, 0};
+    s_mouse.reevaluate = false;
+    s_mouse.outside = false;
+    s_mouse.dropResult = 0;
+    s_mouse.droppedOnNothing = false;
+}
+
 Frame* FrameMouseHitTest(unsigned mask, float x, float y, unsigned* element) {
     *element = 0;
     if (!isfinite(x) || !isfinite(y))

@@ -109,6 +109,10 @@ void FrameMouseInvalidate();
 void FrameMouseUpdate();
 // The drag frame, or null when no drag frame exists.
 Frame* FrameMouseGetDragFrame();
+// The frame system stops: the last mouse event and the flags kept with it
+// go back to none, so that a later start knows no pointer until its first
+// move (the roles went with the frames).
+void FrameMouseReset();
 
 // Event handlers of the mouse events (28 to 33).
 void FrameMouseOnDelta(const EventHdr& hdr, const void* data);

@@ -163,6 +163,7 @@ void FrameShutdown() {
         return;
     if (Frame* root = FrameRelationRoot())
         FrameDestroy(root->Id());
+    FrameMouseReset();
     // The images exist only while capturing; an ordinary run has none.
     if (s_captureBits) {
         ASSERT(s_bufferBits);

@@ -24,6 +24,7 @@
 #include "engine/gr/grdev.h"
 #include "engine/gr/grint.h"
 #include "engine/text/text.h"
+#include "qv/pref/prapi.h"
 #include "qv/ui/uictl.h"
 #include "support/testbmp.h"
 #include "tests/engine/event/eventtest.h"
@@ -301,6 +302,12 @@ void ScreenTest::SetUp() {
     GameWindowTest::SetUp();
     if (HasFatalFailure())
         return;
+    // The preferences live as long as the process: the windows' remembered
+    // state starts from its defaults, not as an earlier test left it (an
+    // inventory left open opened again over a game without one).
+    if (PrefIsInitialized())
+        for (unsigned window = 0; window < PREF_WINDOWS; ++window)
+            PrefResetWindow(window);
     ASSERT_NEAR((float)WIDTH, m_root.w, 0.01f);
     ASSERT_NEAR((float)HEIGHT, m_root.h, 0.01f);
 

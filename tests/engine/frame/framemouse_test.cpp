@@ -184,6 +184,26 @@ TEST_F(FrameMouseTest, CaptureKeepsThePressingFrame) {
     EXPECT_EQ("a:35 b:35 b:42:1", Only(FrameLogTake(), {35, 42}));
 }
 
+// The last mouse event outlives a release; the frame system's end forgets
+// it: a press at a new place without a move since then is not re-evaluated
+// with the old place and its held button (the pressed frame would hear the
+// pointer leave it and take no click).
+TEST_F(FrameMouseTest, ResetForgetsTheLastMouseEvent) {
+    MakeAt("a", 0, 0, 50, 50);
+    MakeAt("b", 50, 0, 100, 50);
+    LogOver("a");
+    Down(0, 70, 10);
+    Move(80, 10);
+    Up(0, 80, 10);
+    FrameMouseReset();
+    FrameLogTake();
+    Down(0, 10, 10);
+    FrameMouseInvalidate();
+    FrameMouseUpdate();
+    Up(0, 10, 10);
+    EXPECT_EQ("a:34:1 a:44:1", Only(FrameLogTake(), {34, 42, 44}));
+}
+
 TEST_F(FrameMouseTest, DisablingOrDestroyingReleasesCapture) {
     unsigned a = MakeAt("a", 0, 0, 50, 50);
     LogOver("a");

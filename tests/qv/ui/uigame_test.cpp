@@ -93,8 +93,10 @@ protected:
 size_t UiGameOtherAsserts(const AssertCapture& asserts) {
     size_t n = 0;
     for (const AssertCapture::Entry& e : asserts.entries())
-        if (e.expression.find("'dns'") == std::string::npos)
+        if (e.expression.find("'dns'") == std::string::npos) {
             ++n;
+            ADD_FAILURE_AT(e.path.c_str(), e.line) << "assertion: " << e.expression;
+        }
     return n;
 }
 

@@ -26,6 +26,17 @@
 
 namespace {
 
+// The user folder is named after the installed game, which the last
+// InstallInit named: the tests here name none while they run, so that the
+// folder is the documents folder itself whatever test ran before.
+struct ScreenInstallUnnamed {
+    ScreenInstallUnnamed() {
+        InstallReset();
+        InstallInit(nullptr, GUID{});
+    }
+    ~ScreenInstallUnnamed() { InstallReset(); }
+};
+
 std::wstring UserScreensFolder() {
     wchar_t folder[MAX_PATH], screens[MAX_PATH];
     InstallGetUserDataPath(folder, MAX_PATH);
@@ -103,6 +114,7 @@ TEST(QvScreenPath, NumbersFollowTheLargestAndFillGapsOnlyAtTheEnd) {
         {{L"qvabc.jpg", L"qv0x9.jpg"}, L"qv001.jpg"},       // letters read as 0 (or up to them)
         {{L"qv012.txt", L"other.jpg"}, L"qv013.jpg"},       // any extension counts, other names do not
     };
+    ScreenInstallUnnamed unnamed;
     for (const Case& k : cases) {
         RemoveScreens();
         CreateDirectoryW(UserScreensFolder().c_str(), nullptr);
@@ -198,6 +210,7 @@ protected:
     unsigned m_root = 0, m_listener = 0;
     FrameScript m_script;
     std::vector<std::pair<unsigned, std::wstring>> m_chat;
+    ScreenInstallUnnamed m_unnamed;
 };
 
 TEST_F(QvScreenDevice, ShotRaisesDetailHidesCursorAndRestoresEverything) {

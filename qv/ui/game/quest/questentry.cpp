@@ -195,8 +195,15 @@ int QuestEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         break;
     case FRAME_MSG_NOTIFY_CHILD:
         if (const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1))
-            if (n->childId == QUEST_ENTRY_CHILD_NAME && n->notifyId == CTL_TEXTML_NOTIFY_DECODED && n->param1 == 0)
-                FrameNotify(frame, QUEST_ENTRY_NOTIFY_NAME_DECODED, 0, 0);
+            if (n->childId == QUEST_ENTRY_CHILD_NAME && n->notifyId == CTL_TEXTML_NOTIFY_DECODED && n->param1 == 0) {
+                // The row's height is the name's: a name that arrives after
+                // the list was laid out (its strings still loading, another
+                // language) measures the row again, and with it its list
+                // and group.
+                FrameRelayout(frame);
+                if (FrameIsValid(frame))
+                    FrameNotify(frame, QUEST_ENTRY_NOTIFY_NAME_DECODED, 0, 0);
+            }
         return 1;
     case QUEST_ENTRY_MSG_DESELECTED:
         QuestEntrySelect(frame, false);

@@ -25,6 +25,7 @@
 #include "qv/agentview/avmanager.h"
 #include "qv/agentview/avselect.h"
 #include "qv/char/cli/charcliint.h"
+#include "qv/composite/composite.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/gmcam.h"
@@ -131,6 +132,10 @@ public:
             AgentViewSetCursorAgent(0);
             AgentViewClearPick();
             AgentViewShutdown();
+            // The composite module holds the controlled character's figure
+            // past its view (the windows show it): the next test's
+            // character has its own, or none.
+            CompositeSetControlledPlayer(nullptr);
             m_started = false;
         }
         if (m_syncTextures)

@@ -290,6 +290,11 @@ class QvStoreCart : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        // The removals read the account: a new one, whatever account an
+        // earlier test left.
+        const uint32_t none[2] = {0, 0};
+        GcAccountSetFlags(none, none, 0);
+        GcAccountSetFeatures(0, nullptr);
         s_storeCartHeard = &m_heard;
         m_recorder = Create("Recorder", StoreCartRecorderProc, {0, 0, 1, 1});
         for (unsigned msg : {STORE_MSG_CART_ADDED, STORE_MSG_CART_REMOVED, STORE_MSG_CART_COUNT,

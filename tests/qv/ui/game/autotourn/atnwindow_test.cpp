@@ -123,8 +123,13 @@ protected:
         for (const auto& t : texts)
             strings[t.first] = t.second;
         SetStrings(0, strings);
-        if (!AtnContextExists())
+        // The game-UI context's own tournament context when one exists,
+        // else one of the test's, gone with it (a later suite's game-UI
+        // context makes its own).
+        if (!AtnContextExists()) {
             AtnContextCreate();
+            m_madeContext = true;
+        }
         AtnContextReset();
         if (!PrefIsInitialized())
             PrefInitialize();
@@ -180,6 +185,9 @@ protected:
         m_session = nullptr;
         MissionCliSetRecvHook(nullptr);
         MsnTournClear(MissionCliGetContext());
+        if (m_madeContext)
+            AtnContextDestroy();
+        m_madeContext = false;
         PrefShutdown();
         FormResetAll();
         ScreenTest::TearDown();
@@ -251,6 +259,7 @@ protected:
     TestGameServer m_server;
     TestGameSession* m_session = nullptr;
     unsigned m_window = 0;
+    bool m_madeContext = false;   // the tournament context is the test's own
 };
 
 typedef std::vector<std::pair<uint32_t, uint32_t>> Asked;

@@ -2,8 +2,8 @@
 // with the real character client fed by the test game server: groups and
 // entries in their order, selection and the active-quest requests as the
 // server decodes them (messages 18-22), group open state kept for the run,
-// Abandon's states and its confirmation, details arriving late, and
-// "quest_log.bmp".
+// Abandon's states and its confirmation, a name arriving after the layout,
+// details arriving late, and "quest_log.bmp".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "engine/controls/ctltextml.h"
 #include "engine/controls/ctlview.h"
 #include "engine/frame/framerect.h"
+#include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "net/msg/msgconn.h"
 #include "qv/mission/cli/missioncli.h"
@@ -72,7 +73,8 @@ protected:
         GmMapScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        std::vector<std::wstring> strings(m_stringsPerFile);
+        std::vector<std::wstring>& strings = m_text;
+        strings.assign(m_stringsPerFile, std::wstring());
         strings[1] = L"None";
         strings[8] = L"%str1%";
         strings[23] = L"OK";
@@ -130,7 +132,10 @@ protected:
         Record(m_window);
         Settle();
     }
+    // The texts in view have arrived (the string file is read by the
+    // archive's workers, in their own time), then a few frames more.
     void Settle() {
+        EXPECT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }, 1000));
         for (unsigned i = 0; i < 6; ++i)
             Step();
     }
@@ -179,6 +184,7 @@ protected:
 
     MissionClientContext m_mission;
     unsigned m_window = 0;
+    std::vector<std::wstring> m_text;   // language 0's strings
 };
 
 // Groups by sort code (mission, primary, flag 0x40, the rest by category),
@@ -330,6 +336,30 @@ TEST_F(QvUiGmQuest, AbandonStatesAndConfirmation) {
     FrameNotify(box, 10, 0, 0);
     ASSERT_TRUE(RunUntilSent(QL_SEND_ABANDON));
     EXPECT_EQ((std::vector<uint32_t>{24}), Sent(QL_SEND_ABANDON));
+}
+
+// A name that arrives after its list was laid out (another language here;
+// a string file still loading when the window opens does the same)
+// measures its row again: the row holds the whole name and the row above
+// it keeps clear of it.
+TEST_F(QvUiGmQuest, LateNameMeasuresItsRow) {
+    AddQuest(41, 0x20, 0, QL_PLAIN);
+    AddQuest(42, 0x20, 0, QL_FIXED);
+    Open();
+    const unsigned plain = Entry(1, 41), fixed = Entry(1, 42);
+    const float oneLine = RectOf(plain).y1 - RectOf(plain).y0;
+    std::vector<std::wstring> other = m_text;
+    other[QL_PLAIN] = L"Plain, a name long enough to take three or four lines of the quest list's width";
+    SetStrings(1, other);
+    SetLanguage(1);
+    Settle();
+    const FrameRectF row = RectOf(plain), name = RectOf(FrameGetChild(plain, QUEST_ENTRY_CHILD_NAME));
+    ASSERT_GT(name.y1 - name.y0, oneLine) << "the name wraps";
+    EXPECT_LE(row.y0, name.y0 + 0.5f);
+    EXPECT_GE(row.y1, name.y1 - 0.5f);
+    // "Fixed" sorts first, above "Plain".
+    EXPECT_GE(RectOf(fixed).y0, row.y1 - 0.5f);
+    EXPECT_TRUE(FrameIsShown(plain));
 }
 
 // A quest whose details have not arrived shows an empty pane and asks the
