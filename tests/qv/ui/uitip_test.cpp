@@ -7,6 +7,7 @@
 
 #include "engine/controls/ctltextml.h"
 #include "engine/frame/framerect.h"
+#include "engine/frame/frametext.h"
 #include "engine/text/text.h"
 #include "qv/ui/uitip.h"
 #include "support/screentest.h"
@@ -79,6 +80,9 @@ TEST_F(QvUiTip, WidthByStyleAndHeightOfTheTextAtThatWidth) {
     for (auto& k : cases) {
         unsigned tip = Create("tip", UiTipTextProc, {0, 0, 10, 10}, k.styles, (void*)TextEncodeId(4));
         StepUntil([&] { return !Coded(tip).empty(); }, 5);
+        // The text is measured once it has arrived (the string file is read
+        // in the background).
+        EXPECT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }));
         Step();
         FrameSizeF avail = {k.avail, 700};
         FrameSizeF size = FrameCalcDims(tip, &avail);
