@@ -92,6 +92,12 @@ private:
     std::vector<MsgRecvDef> m_recv;
 };
 
+// Each test sees the once-only log lines it causes, whatever an earlier
+// test logged within the lines' ten seconds.
+class LogRepeatsListener : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { LogForgetRepeats(); }
+};
+
 // The screen tests of a suite share a device; the next suite starts on a
 // fresh one.
 class KeptDeviceListener : public testing::EmptyTestEventListener {
@@ -131,6 +137,7 @@ int main(int argc, char** argv) {
     testing::UnitTest::GetInstance()->listeners().Append(new HeapCheckListener);
     testing::UnitTest::GetInstance()->listeners().Append(new GameChannelListener);
     testing::UnitTest::GetInstance()->listeners().Append(new KeptDeviceListener);
+    testing::UnitTest::GetInstance()->listeners().Append(new LogRepeatsListener);
     testing::UnitTest::GetInstance()->listeners().Append(new SlowTestListener);
     int result = RUN_ALL_TESTS();
     return result ? result : s_heapDamaged ? 1 : 0;

@@ -192,6 +192,18 @@ void LogOnce(const char* sourcePath, int line, const wchar_t* text) {
 
 }  // namespace
 
+void LogForgetRepeats() {
+    if (s_logDestroyed)
+        return;
+    LogState& state = State();
+    EnterCriticalSection(&state.lock);
+    while (LogRecent* node = state.recent.Head()) {
+        state.recent.Unlink(node);
+        FreeRecent(node);
+    }
+    LeaveCriticalSection(&state.lock);
+}
+
 struct LogQueue {
     LogNode marker;
 };

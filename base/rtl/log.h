@@ -30,6 +30,10 @@ void LogMsgV(int severity, const wchar_t* format, va_list args);
 void LogMsgOnceA(int severity, const char* sourcePath, int line, const char* format, ...)
     STR_PRINTF_FORMAT(4, 5);
 void LogMsgOnceW(int severity, const char* sourcePath, int line, const wchar_t* format, ...);
+// Forgets the once-variant's recent lines, so that the next of each is
+// logged again (a test program calls it before each test: a line an earlier
+// test caused does not hide the one a test waits for).
+void LogForgetRepeats();
 
 // Log queues: readers of the in-memory line list.
 struct LogQueue;

@@ -148,8 +148,10 @@ unsigned SvCreateMarkup(unsigned parent, unsigned child, const wchar_t* coded, c
     return text;
 }
 
+// An item the server named before its details came is not named yet (the
+// name composer needs them).
 const wchar_t* SvNameOf(uint32_t item, unsigned flags) {
-    const wchar_t* name = SvKnown(item) ? ItemCliGetItemDetail(item, flags, 0) : nullptr;
+    const wchar_t* name = SvKnown(item) && ItemCliIsDetailHigh(item) ? ItemCliGetItemDetail(item, flags, 0) : nullptr;
     return name ? name : TextEncodeId(1);
 }
 
@@ -458,7 +460,8 @@ void SvEntryFill(CInvSalvageEntry* e) {
             FrameSetMouseFlags(description, 0, ~0u);
         const wchar_t* itemName = nullptr;
         const wchar_t* itemDescription = nullptr;
-        ItemCliGetItemName2(e->item, SALVAGE_NAME_FLAGS_ENTRY, 0, &itemName, &itemDescription);
+        if (ItemCliIsDetailHigh(e->item))
+            ItemCliGetItemName2(e->item, SALVAGE_NAME_FLAGS_ENTRY, 0, &itemName, &itemDescription);
         if (name && itemName)
             CtlTextMlSetCodedText(name, itemName);
         if (description && itemDescription)
