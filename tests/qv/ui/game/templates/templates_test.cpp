@@ -4,9 +4,13 @@
 // storage-menu messages and are driven by clicks and typed keys, and what
 // the client sends back is read on the server.  Template files live in the
 // test prefix's user data folder; each test writes its own tree and removes
-// it.  Codes are written here by an encoder of the code format's own (bit
-// fields least significant bit first, six bits a character), independent of
-// the client's, so hostile codes can hold values the client never writes.
+// it, so the folder must be the prefix's own (tools/wine-env.sh: a prefix
+// whose Documents is Wine's link to the home shares it with every such
+// prefix on the machine, and two programs running this suite delete and
+// rename each other's templates).  Codes are written here by an encoder of
+// the code format's own (bit fields least significant bit first, six bits a
+// character), independent of the client's, so hostile codes can hold values
+// the client never writes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -425,10 +429,15 @@ protected:
         }
         return window;
     }
+    // A few frames, then the texts in view have arrived (the string file
+    // is read by the archive's workers, in their own time: on a loaded
+    // machine far more frames than usual), then a frame more to lay them
+    // out.  Texts still missing fail here rather than as a click that
+    // missed a window laid out again under it.
     void Settle() {
         for (int i = 0; i < 3; ++i)
             Step();
-        StepUntil([] { return FrameTextPendingDecodes() == 0; });
+        EXPECT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }, 1000)) << "texts still decoding";
         Step();
     }
     static unsigned ListItems(unsigned list) {
