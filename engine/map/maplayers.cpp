@@ -3,10 +3,9 @@
 // of the map types (see mapdata.h).
 //
 // A load handler reports whether its layer's object was made; the loader
-// turns a failure into the "corrupt" line of the chunk.  Owners not built
-// yet make no object, so until they land an absent layer stays empty and a
-// present one is corrupt.  A destroy handler of an empty slot does nothing
-// (the slots of those owners stay empty), and a handler that hands one
+// turns a failure into the "corrupt" line of the chunk.  An absent layer
+// leaves its slot empty.  A destroy handler of an empty slot does nothing,
+// and a handler that hands one
 // layer to another (terrain to the zones, environment to the sounds) does so
 // only when both exist.
 #include "engine/map/mapdata.h"

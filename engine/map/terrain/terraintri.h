@@ -1,12 +1,11 @@
 // Chunk triangulation and stitching.
 //
-// Built so far: the edge lists of pending splits that a chunk keeps per
-// side, with the module's shared node pool (nodes of two words in blocks of
-// 32, a free list, and a count of the lists registered with it: the four
-// static lists that hold a chunk's previous splits during its
-// triangulation, plus four per chunk record).  The triangulation and the
-// stitching themselves come with the level of detail: their calls are
-// interims that log once that they are not built.
+// The edge lists of pending splits that a chunk keeps per side, with the
+// module's shared node pool (nodes of two words in blocks of 32, a free
+// list, and a count of the lists registered with it: the four static lists
+// that hold a chunk's previous splits during its triangulation, plus four
+// per chunk record), and the chunk's triangulation and the stitching of its
+// edges to its neighbours'.
 #pragma once
 #include <stdint.h>
 #include "base/rtl/array.h"
