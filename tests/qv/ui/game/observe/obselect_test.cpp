@@ -9,6 +9,8 @@
 // countdown from -15 seconds picks and observes a game, and with every
 // category collapsed it restarts without a request.  Writes
 // "observe_select.bmp".
+#include <algorithm>
+
 #include "tests/qv/ui/game/vendor/vnpagetest.h"
 
 #include "base/rtl/random.h"
@@ -196,10 +198,16 @@ TEST_F(QvUiObserveSelect, AutoObserveCountdownAndCollapsedCategories) {
     // One category open again: the countdown observes one of its games.
     FrameNotify(FrameGetChild(CtlFrameListGetItemFrameId(cats, 7), OB_CAT_CHILD_HEADER),
                 UI_CTL_GROUP_HEADER_NOTIFY_OPEN, 1, 0);
-    // The candidates come with the next refresh of the table; the countdown
-    // waits meanwhile (frames without time), however long the table takes.
+    // The candidates come with the next refresh of the table (a refresh
+    // while every category was collapsed left none); the countdown waits
+    // meanwhile (frames without time), however long the table takes.
     m_server.SendObserveList({Game(100, 1, 0, 5, 2), Game(300, 2, 0, 9, 2)});
-    ASSERT_TRUE(StepUntil([&] { return ObGamePickerGetState().excluded.size() == 1; }, 3000, 0));
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            const ObGamePickerState p = ObGamePickerGetState();
+            return p.excluded.size() == 1 && std::count(p.fresh.begin(), p.fresh.end(), 100u) == 1;
+        },
+        3000, 0));
     for (unsigned s = 0; s < 16 && m_server.Count(149) == 0; ++s) {
         Step(1000);
         MsgFlushQueueFlush(m_session->flushQueue);
