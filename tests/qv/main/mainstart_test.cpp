@@ -37,6 +37,7 @@
 #include "support/testdevaccount.h"
 #include "support/testdevdata.h"
 #include "support/testdevgame.h"
+#include "support/testdevstage.h"
 #include "support/testfilesrv.h"
 #include "support/testportal.h"
 #include "support/testloginsrv.h"
@@ -1096,7 +1097,9 @@ unsigned GameDiffering(const Shot& shot, unsigned x0, unsigned y0, unsigned x1, 
 // Vell's gold) at the centre.  The clock shows only with its preference
 // set, so it is not looked for.  why says what is missing.
 bool GameViewShown(const Shot& shot, std::wstring* why) {
-    const uint32_t TUNIC = 0xC0A040;
+    // The character wears the development game server's hauberk over its
+    // tunic.
+    const uint32_t TUNIC = TEST_DEV_HAUBERK_STEEL;
     const unsigned w = shot.width, h = shot.height;
     if (w < 1024 || h < 768)
         return *why = L"no picture", false;
@@ -1515,7 +1518,7 @@ bool MapWorldShown(const Shot& shot, std::wstring* why) {
     unsigned tunic = 0;
     for (unsigned y = h * 35 / 100; y < h * 65 / 100; ++y)
         for (unsigned x = w * 45 / 100; x < w * 55 / 100; ++x)
-            tunic += TestColourNear(shot.At(x, y), 0xC0A040, 24);
+            tunic += TestColourNear(shot.At(x, y), TEST_DEV_HAUBERK_STEEL, 24);
     if (tunic >= 200)
         return *why = L"the character shows through", false;
     // The median colour of a set of samples, channel by channel.
