@@ -128,6 +128,24 @@ struct TestDevGameServer::Impl {
     std::thread watcher;
 };
 
+void TestDevGameDress(TestGameServer& s, uint32_t agent, uint32_t inventory) {
+    // The linked models' file ids ask the client to fetch them (bit 31);
+    // the hauberk's files come with its placing, as a composite item's do.
+    s.SendItemModel(TEST_DEV_EQUIP_GLAIVE, TEST_DEV_FIGURE_GLAIVE | DEV_ITEM_FILE_REQUEST, DEV_ITEM_TYPE_POLEARM, 0,
+                    TextEncodeId(TEST_DEV_TEXT_GLAIVE));
+    s.SendItemModel(TEST_DEV_EQUIP_SHIELD, TEST_DEV_FIGURE_SHIELD | DEV_ITEM_FILE_REQUEST, DEV_ITEM_TYPE_SHIELD, 0,
+                    TextEncodeId(TEST_DEV_TEXT_SHIELD));
+    s.SendItemModel(TEST_DEV_EQUIP_HAUBERK, TestDevFigureHauberkId(), DEV_ITEM_TYPE_BODY_ARMOUR,
+                    DEV_ITEM_FLAG_COMPOSITE, TextEncodeId(TEST_DEV_TEXT_HAUBERK));
+    const uint32_t worn[DEV_EQUIP_SLOTS] = {TEST_DEV_EQUIP_GLAIVE, TEST_DEV_EQUIP_SHIELD, TEST_DEV_EQUIP_HAUBERK};
+    for (unsigned slot = 0; slot < DEV_EQUIP_SLOTS && inventory; ++slot)
+        if (worn[slot])
+            s.SendItemPlace(inventory, worn[slot], TEST_DEV_EQUIP_BAG, slot);
+    std::vector<uint32_t> equip = {DEV_MSG_EQUIP_ALL, agent};
+    equip.insert(equip.end(), worn, worn + DEV_EQUIP_SLOTS);
+    s.Send(DevWords(equip));
+}
+
 std::vector<uint32_t> TestDevGameOpenedMaps() {
     return {TEST_DEV_MISSION - 3, TEST_DEV_MISSION + 1, TEST_DEV_MISSION + 5};
 }
@@ -140,23 +158,7 @@ void DevInventory(TestGameServer& s, TestDevGameServer::Impl* impl) {
     s.SendItemDetail(TEST_DEV_BAG_ITEM, 0, 1, L"", 0, 0, 5);
     s.SendBag(TEST_DEV_INVENTORY, DEV_BAG_TYPE_BASIC, 0, TEST_DEV_BAG, TEST_DEV_BAG_SIZE, TEST_DEV_BAG_ITEM);
     s.SendBag(TEST_DEV_INVENTORY, DEV_BAG_TYPE_EQUIP, 0, TEST_DEV_EQUIP_BAG, DEV_EQUIP_SLOTS);
-    // The character's equipment (testdevgame.h): defined, placed in the
-    // equipment bag at its slots, then worn.  The linked models' file ids
-    // ask the client to fetch them (bit 31); the hauberk's files come with
-    // its placing, as a composite item's do.
-    s.SendItemModel(TEST_DEV_EQUIP_GLAIVE, TEST_DEV_FIGURE_GLAIVE | DEV_ITEM_FILE_REQUEST, DEV_ITEM_TYPE_POLEARM, 0,
-                    TextEncodeId(TEST_DEV_TEXT_GLAIVE));
-    s.SendItemModel(TEST_DEV_EQUIP_SHIELD, TEST_DEV_FIGURE_SHIELD | DEV_ITEM_FILE_REQUEST, DEV_ITEM_TYPE_SHIELD, 0,
-                    TextEncodeId(TEST_DEV_TEXT_SHIELD));
-    s.SendItemModel(TEST_DEV_EQUIP_HAUBERK, TestDevFigureHauberkId(), DEV_ITEM_TYPE_BODY_ARMOUR,
-                    DEV_ITEM_FLAG_COMPOSITE, TextEncodeId(TEST_DEV_TEXT_HAUBERK));
-    const uint32_t worn[DEV_EQUIP_SLOTS] = {TEST_DEV_EQUIP_GLAIVE, TEST_DEV_EQUIP_SHIELD, TEST_DEV_EQUIP_HAUBERK};
-    for (unsigned slot = 0; slot < DEV_EQUIP_SLOTS; ++slot)
-        if (worn[slot])
-            s.SendItemPlace(TEST_DEV_INVENTORY, worn[slot], TEST_DEV_EQUIP_BAG, slot);
-    std::vector<uint32_t> equip = {DEV_MSG_EQUIP_ALL, TEST_DEV_AGENT};
-    equip.insert(equip.end(), worn, worn + DEV_EQUIP_SLOTS);
-    s.Send(DevWords(equip));
+    TestDevGameDress(s, TEST_DEV_AGENT, TEST_DEV_INVENTORY);
     if (impl->world.gold)
         s.SendGoldAdd(TEST_DEV_INVENTORY, impl->world.gold);
     if (impl->world.merchant) {

@@ -130,6 +130,11 @@ struct TestDevGameWorld {
 // development mission itself.
 std::vector<uint32_t> TestDevGameOpenedMaps();
 
+// The character's equipment as the server sends it (above): the three
+// pieces defined, placed in the equipment bag of inventory (none when 0)
+// and worn by agent.
+void TestDevGameDress(TestGameServer& server, uint32_t agent, uint32_t inventory);
+
 class TestDevGameServer {
 public:
     // host and port as TestGameServer's: the client connects to its game

@@ -1183,6 +1183,28 @@ bool GameStoneShown(const Shot& shot, std::wstring* why) {
     return true;
 }
 
+// The character dressed by the development game server (testdevgame.h):
+// around the centre the round shield's purple on at least 200 pixels, and
+// above the head (the upper half's middle tenth, where otherwise only sky,
+// ground and a stone show) the glaive's pale steel blade on at least 150;
+// the hauberk is the figure GameViewShown finds.
+bool GameFigureDressed(const Shot& shot, std::wstring* why) {
+    const unsigned w = shot.width, h = shot.height;
+    unsigned shield = 0, blade = 0;
+    for (unsigned y = h * 25 / 100; y < h * 70 / 100; ++y)
+        for (unsigned x = w * 40 / 100; x < w * 60 / 100; ++x) {
+            const uint32_t p = shot.At(x, y);
+            shield += TestColourNear(p, TEST_DEV_SHIELD_PURPLE, 40);
+            blade += x >= w * 45 / 100 && x < w * 55 / 100 && y < h * 48 / 100 &&
+                     TestColourNear(p, TEST_DEV_GLAIVE_STEEL, 24);
+        }
+    if (shield < 200 || blade < 150)
+        return *why = L"the figure holds no shield (" + std::to_wstring(shield) + L" pixels) or no glaive (" +
+                      std::to_wstring(blade) + L")",
+               false;
+    return true;
+}
+
 // A skill tip above the skill bar: in the 120 rows above the bar across its
 // width, at least 3000 pixels of the tip body's colour (the bar's own dark
 // border gives some hundred) with light text on them (its name, stats and
@@ -1213,7 +1235,8 @@ bool GameTipShown(const Shot& shot, std::wstring* why) {
 // finds Play on the picture of character select and clicks it, and waits
 // until the client's UI state is the game (the Game frame logs it when it
 // makes the game view).  The picture ("game_view.bmp") shows the skill
-// bar, the compass, the ground and the character at the centre; the server then moves
+// bar, the compass, the ground and the character at the centre, dressed in
+// the development game server's hauberk, glaive and shield; the server then moves
 // the character, and the next picture ("game_view_moved.bmp") shows the
 // camera following it: the character still at the centre, the world
 // around it moved.
@@ -1358,6 +1381,9 @@ TEST_F(WholeStartGame, PlayEntersTheGameView) {
             20000, &picture);
     EXPECT_TRUE(GameSkyShown(picture, &skyWhy)) << std::string(skyWhy.begin(), skyWhy.end());
     EXPECT_TRUE(GameStoneShown(picture, &stoneWhy)) << std::string(stoneWhy.begin(), stoneWhy.end());
+    std::wstring dressWhy;
+    EXPECT_TRUE(GameFigureDressed(picture, &dressWhy)) << std::string(dressWhy.begin(), dressWhy.end());
+    EXPECT_FALSE(Logged(L"not compatible with character profession", 0));
     const Shot first = picture;
     KeepShot(first.name, "game_view.bmp");
 
