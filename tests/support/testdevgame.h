@@ -21,18 +21,21 @@
 //       equipment bag), the character's equipment (below) and control of
 //       the character with the map view (0x23, 3)
 //   the character's equipment, by one rule for every arrival: the three
-//       pieces of the figure files (testdevstage.h) that show each way an
+//       pieces of the figure files (testdevstage.h), one for each way an
 //       item dresses a figure: the scale hauberk, a composite item that
 //       takes the torso's place (item type 7, worn in slot 2); the ash
 //       glaive, a two-handed weapon linked at the weapon hand (type 36,
-//       the main hand, slot 0), whose type keeps its own stance beside a
-//       shield; and the round shield, an off-hand item linked at the
-//       forearm (type 24, slot 1).  Each is defined (357, its model file,
-//       to be fetched, or its composite id), placed in the equipment bag at its slot (321),
-//       and then worn by the character's agent (0x6E, its nine slots), so
-//       the inventory's equipment slots hold them and the figure is
-//       dressed; the glaive's stance (11) gives the idle pose, and the
-//       windows' models take the held items' idle poses
+//       the main hand, slot 0), chosen because its type keeps its own
+//       stance beside a shield (an off-hand shield gives any other main
+//       type the shield's stance); and the round shield, an off-hand item
+//       linked at the forearm (type 24, slot 1).  Each is defined (357,
+//       its model file to be fetched, or its composite id), placed in the
+//       equipment bag at its slot (321) and then worn by the character's
+//       agent (0x6E, its nine slots), so the inventory's equipment slots
+//       hold them and the figure is dressed; the glaive's stance (11)
+//       chooses the figure's idle in the game view, and a window's model
+//       of the character takes the idle of the held item it applies (the
+//       shield's, then the glaive's)
 //   with party set, before the agents: a party of the two players, the
 //       character's own (472, 465 twice, 473, 440), so selecting the other
 //       player is reported to the server

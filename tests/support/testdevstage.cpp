@@ -795,7 +795,7 @@ static void DevUprightDisc(DevMesh& m, const float c[3], const float t[2], float
     }
 }
 
-// The shield, from its point on the forearm: a purple disc of radius 10
+// The shield, from its point on the forearm: a dark teal disc of radius 10
 // whose centre stands 4 out from the arm, its plane turned 45 degrees from
 // the body's side (so it shows from behind, from the front and from the
 // side), a steel rim from radius 8.8 and a steel boss of radius 2.2 a
@@ -830,14 +830,14 @@ static std::vector<uint8_t> DevFigureHauberk(float k, bool woman) {
                          24);
 }
 
-// Steel scales: rows of 6 texels, each scale 8 wide with a light top and a
+// Bronze scales: rows of 6 texels, each scale 8 wide with a light top and a
 // dark lower edge, every other row shifted by half a scale.
 static uint32_t DevHauberkTexel(unsigned x, unsigned y) {
     const unsigned row = y / 6, in = y % 6, col = (x + (row % 2) * 4) % 8;
     int d = in == 0 ? 22 : in == 5 ? -34 : 0;
     if (col == 0)
         d -= 20;
-    return DevShade(TEST_DEV_HAUBERK_STEEL, d + (int)(DevHash(x, y) % 9) - 4);
+    return DevShade(TEST_DEV_HAUBERK_BRONZE, d + (int)(DevHash(x, y) % 9) - 4);
 }
 
 uint32_t TestDevFigureHauberkId() {
@@ -858,7 +858,7 @@ TestUiFiles TestDevFigureFiles() {
         return DevShade(0xB89868, (int)(DevHash(x, y) % 9) - 4 + (x % 6 == 0 ? -16 : 0));
     });
     files[DEV_FIG_SHIELD_FACE_TEX] = DevBmp(64, [](unsigned x, unsigned y) {
-        return DevShade(TEST_DEV_SHIELD_PURPLE, (int)(DevHash(x, y) % 9) - 4);
+        return DevShade(TEST_DEV_SHIELD_TEAL, (int)(DevHash(x, y) % 9) - 4);
     });
     files[DEV_FIG_SHIELD_RIM_TEX] = DevBmp(64, [](unsigned x, unsigned y) {
         return DevShade(0xC8C8D0, (int)(DevHash(x, y) % 9) - 4);

@@ -1098,8 +1098,9 @@ unsigned GameDiffering(const Shot& shot, unsigned x0, unsigned y0, unsigned x1, 
 // set, so it is not looked for.  why says what is missing.
 bool GameViewShown(const Shot& shot, std::wstring* why) {
     // The character wears the development game server's hauberk over its
-    // tunic.
-    const uint32_t TUNIC = TEST_DEV_HAUBERK_STEEL;
+    // tunic (told from the tunic's gold and the glaive's ash by a close
+    // match).
+    const uint32_t TUNIC = TEST_DEV_HAUBERK_BRONZE;
     const unsigned w = shot.width, h = shot.height;
     if (w < 1024 || h < 768)
         return *why = L"no picture", false;
@@ -1127,7 +1128,7 @@ bool GameViewShown(const Shot& shot, std::wstring* why) {
     unsigned tunic = 0;
     for (unsigned y = h * 35 / 100; y < h * 65 / 100; ++y)
         for (unsigned x = w * 45 / 100; x < w * 55 / 100; ++x)
-            tunic += TestColourNear(shot.At(x, y), TUNIC, 48);
+            tunic += TestColourNear(shot.At(x, y), TUNIC, 24);
     if (tunic < 200)
         return *why = L"no character at the centre", false;
     return true;
@@ -1184,7 +1185,7 @@ bool GameStoneShown(const Shot& shot, std::wstring* why) {
 }
 
 // The character dressed by the development game server (testdevgame.h):
-// around the centre the round shield's purple on at least 200 pixels, and
+// around the centre the round shield's dark teal on at least 200 pixels, and
 // above the head (the upper half's middle tenth, where otherwise only sky,
 // ground and a stone show) the glaive's pale steel blade on at least 150;
 // the hauberk is the figure GameViewShown finds.
@@ -1194,7 +1195,7 @@ bool GameFigureDressed(const Shot& shot, std::wstring* why) {
     for (unsigned y = h * 25 / 100; y < h * 70 / 100; ++y)
         for (unsigned x = w * 40 / 100; x < w * 60 / 100; ++x) {
             const uint32_t p = shot.At(x, y);
-            shield += TestColourNear(p, TEST_DEV_SHIELD_PURPLE, 40);
+            shield += TestColourNear(p, TEST_DEV_SHIELD_TEAL, 40);
             blade += x >= w * 45 / 100 && x < w * 55 / 100 && y < h * 48 / 100 &&
                      TestColourNear(p, TEST_DEV_GLAIVE_STEEL, 24);
         }
@@ -1544,7 +1545,7 @@ bool MapWorldShown(const Shot& shot, std::wstring* why) {
     unsigned tunic = 0;
     for (unsigned y = h * 35 / 100; y < h * 65 / 100; ++y)
         for (unsigned x = w * 45 / 100; x < w * 55 / 100; ++x)
-            tunic += TestColourNear(shot.At(x, y), TEST_DEV_HAUBERK_STEEL, 24);
+            tunic += TestColourNear(shot.At(x, y), TEST_DEV_HAUBERK_BRONZE, 24);
     if (tunic >= 200)
         return *why = L"the character shows through", false;
     // The median colour of a set of samples, channel by channel.
