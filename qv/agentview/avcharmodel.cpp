@@ -793,8 +793,11 @@ void IAgentView::CCharView::SetViewSlotItem(unsigned slot, unsigned item) {
         CompositeSetSlotItem(m_compositeAlt, slot, item, 0);
 }
 
+// Kinds 0 and 1 are the hands; kinds 2-8 are the worn slots (armour and
+// costumes), which go to the composite's slot of that kind and leave the
+// hands, their stance and the form weapons alone.
 void IAgentView::CCharView::EquipItem(unsigned hand, unsigned item) {
-    if (hand > 1) {
+    if (hand >= COMPOSITE_SLOTS) {
         LogMsg(LOG_SEVERITY_WARNING, "(AgentId=%d) equipped item #%d in hand %u", (int)m_agentId, (int)item, hand);
         return;
     }
@@ -802,13 +805,21 @@ void IAgentView::CCharView::EquipItem(unsigned hand, unsigned item) {
         CharModelLogUnreported(this, item);
         return;
     }
+    if (hand > 1) {
+        SetViewSlotItem(hand, item);
+        return;
+    }
     SetItems(hand == 0 ? item : m_mainItem, hand == 1 ? item : m_offItem);
     ShowHand(hand, item);
 }
 
 void IAgentView::CCharView::UnequipItem(unsigned hand) {
-    if (hand > 1) {
+    if (hand >= COMPOSITE_SLOTS) {
         LogMsg(LOG_SEVERITY_WARNING, "(AgentId=%d) unequipped hand %u", (int)m_agentId, hand);
+        return;
+    }
+    if (hand > 1) {
+        SetViewSlotItem(hand, 0);
         return;
     }
     if ((hand == 0 ? m_mainItemType : m_offItemType) == CHAR_ITEM_TYPE_NONE)

@@ -181,7 +181,8 @@ public:
     void SetItems(unsigned mainItem, unsigned offItem);
     uint32_t AttachFlags(unsigned slot) const;
     // Action kinds 9 and 27: an item into a hand (0 main, 1 off) or out of
-    // it, shown in the composite's slot unless a form shows its weapons.
+    // it, shown in the composite's slot unless a form shows its weapons; a
+    // worn slot's kind (2-8) dresses or empties that composite slot.
     void EquipItem(unsigned hand, unsigned item);
     void UnequipItem(unsigned hand);
     // The weapons of a form (status bits 16-30) and of status bit 0x8000.

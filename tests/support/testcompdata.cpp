@@ -35,12 +35,15 @@ std::vector<uint8_t> TestCompositeDataEmpty() {
     return std::vector<uint8_t>(w.bytes.begin(), w.bytes.end());
 }
 
-std::vector<uint8_t> TestCompositeDataDevelopment(const TestCompositeDevFiles* files) {
+namespace {
+
+// The development data's lists and the headers of their entries (id 0
+// never used).
+void TestCompositeDevLists(TestCompositeDataWriter& w, std::vector<uint32_t>& headers) {
     const unsigned PROFESSIONS = 11, TYPES = 20;
-    TestCompositeDataWriter w;
     w.races = CHAR_APPEARANCE_CHAPTERS;
     w.lists.resize(w.races * PROFESSIONS * TYPES);
-    std::vector<uint32_t> headers(1, 0);      // id 0 is never used
+    headers.assign(1, 0);
     auto add = [&](unsigned race, unsigned profession, unsigned type, unsigned count) {
         std::vector<uint16_t>& list = w.lists[(race * PROFESSIONS + profession) * TYPES + type];
         for (unsigned i = 0; i < count; ++i) {
@@ -62,6 +65,21 @@ std::vector<uint8_t> TestCompositeDataDevelopment(const TestCompositeDevFiles* f
             }
         }
     }
+}
+
+}  // namespace
+
+uint32_t TestCompositeDataDevelopmentItemId(unsigned index) {
+    TestCompositeDataWriter w;
+    std::vector<uint32_t> headers;
+    TestCompositeDevLists(w, headers);
+    return (uint32_t)(headers.size() + index);
+}
+
+std::vector<uint8_t> TestCompositeDataDevelopment(const TestCompositeDevFiles* files) {
+    TestCompositeDataWriter w;
+    std::vector<uint32_t> headers;
+    TestCompositeDevLists(w, headers);
     w.Lists();
     for (uint32_t header : headers) {
         const unsigned type = header >> 22, profession = (header >> 18) & 0xF;
@@ -82,6 +100,11 @@ std::vector<uint8_t> TestCompositeDataDevelopment(const TestCompositeDevFiles* f
             w.Entry(header | 0x1 | 0x20, {named[0], named[1]});
         else
             w.Entry(header, {});
+    }
+    for (size_t i = 0; files && i < files->items.size(); ++i) {
+        const TestCompositeDevItem& item = files->items[i];
+        w.Entry((uint32_t)item.type << 22 | (uint32_t)item.profession << 18 | 0x1 | 0x20,
+                {item.geometry[0], item.geometry[1]});
     }
     return std::vector<uint8_t>(w.bytes.begin(), w.bytes.end());
 }

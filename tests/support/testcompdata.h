@@ -38,6 +38,14 @@ std::vector<uint8_t> TestCompositeDataEmpty();
 // none; with them, each entry names the file of its type (and profession)
 // for both sexes (header bits 0 and 5): the skeleton for types 1 and 2,
 // the geometry for the others, where an id is 0 the entry stays empty.
+// Item composites (types 14-19) follow every other entry, in their order,
+// each for one profession and naming its geometry for both sexes;
+// TestCompositeDataDevelopmentItemId gives the id of the i-th.
+struct TestCompositeDevItem {
+    unsigned type = 0;
+    unsigned profession = 0;
+    uint32_t geometry[2] = {};
+};
 struct TestCompositeDevFiles {
     uint32_t skeleton[2] = {};
     uint32_t torso[2][11] = {};     // type 3, by profession
@@ -46,8 +54,10 @@ struct TestCompositeDevFiles {
     uint32_t boots[2] = {};         // type 6
     uint32_t face[2] = {};          // types 11 (sex 0) and 10 (sex 1)
     uint32_t hair[2] = {};          // types 13 (sex 0) and 12 (sex 1)
+    std::vector<TestCompositeDevItem> items;
 };
 std::vector<uint8_t> TestCompositeDataDevelopment(const TestCompositeDevFiles* files = nullptr);
+uint32_t TestCompositeDataDevelopmentItemId(unsigned index);
 
 // Damaged composite data files, each with what is wrong with it: an entry
 // cut inside its file ids, a list longer than the bytes left, an empty

@@ -15,6 +15,7 @@
 #include "base/rtl/rtltime.h"
 #include "engine/text/text.h"
 #include "support/testcharsummary.h"
+#include "support/testdevstage.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ enum : uint32_t {
     DEV_BAG_TYPE_EQUIP = 2,
     DEV_EQUIP_SLOTS = 9,
     DEV_ITEM_TYPE_WEAPON = 2,
+    DEV_MSG_EQUIP_ALL = 0x6E,           // an agent's nine equipment slots
+    DEV_ITEM_TYPE_POLEARM = 36,         // slot 0, the main hand
+    DEV_ITEM_TYPE_SHIELD = 24,          // slot 1, the off hand
+    DEV_ITEM_TYPE_BODY_ARMOUR = 7,      // slot 2
+    DEV_ITEM_FLAG_COMPOSITE = 0x4,
+    DEV_ITEM_FILE_REQUEST = 0x80000000u,    // on an item's file id: fetch the file
     DEV_ITEM_STACKS = 0x80000,          // a good bought by the stack
     DEV_SERVICE_BUY = 1,
     DEV_SERVICE_SELL = 11,
@@ -121,6 +128,24 @@ struct TestDevGameServer::Impl {
     std::thread watcher;
 };
 
+void TestDevGameDress(TestGameServer& s, uint32_t agent, uint32_t inventory) {
+    // The linked models' file ids ask the client to fetch them (bit 31);
+    // the hauberk's files come with its placing, as a composite item's do.
+    s.SendItemModel(TEST_DEV_EQUIP_GLAIVE, TEST_DEV_FIGURE_GLAIVE | DEV_ITEM_FILE_REQUEST, DEV_ITEM_TYPE_POLEARM, 0,
+                    TextEncodeId(TEST_DEV_TEXT_GLAIVE));
+    s.SendItemModel(TEST_DEV_EQUIP_SHIELD, TEST_DEV_FIGURE_SHIELD | DEV_ITEM_FILE_REQUEST, DEV_ITEM_TYPE_SHIELD, 0,
+                    TextEncodeId(TEST_DEV_TEXT_SHIELD));
+    s.SendItemModel(TEST_DEV_EQUIP_HAUBERK, TestDevFigureHauberkId(), DEV_ITEM_TYPE_BODY_ARMOUR,
+                    DEV_ITEM_FLAG_COMPOSITE, TextEncodeId(TEST_DEV_TEXT_HAUBERK));
+    const uint32_t worn[DEV_EQUIP_SLOTS] = {TEST_DEV_EQUIP_GLAIVE, TEST_DEV_EQUIP_SHIELD, TEST_DEV_EQUIP_HAUBERK};
+    for (unsigned slot = 0; slot < DEV_EQUIP_SLOTS && inventory; ++slot)
+        if (worn[slot])
+            s.SendItemPlace(inventory, worn[slot], TEST_DEV_EQUIP_BAG, slot);
+    std::vector<uint32_t> equip = {DEV_MSG_EQUIP_ALL, agent};
+    equip.insert(equip.end(), worn, worn + DEV_EQUIP_SLOTS);
+    s.Send(DevWords(equip));
+}
+
 std::vector<uint32_t> TestDevGameOpenedMaps() {
     return {TEST_DEV_MISSION - 3, TEST_DEV_MISSION + 1, TEST_DEV_MISSION + 5};
 }
@@ -133,6 +158,7 @@ void DevInventory(TestGameServer& s, TestDevGameServer::Impl* impl) {
     s.SendItemDetail(TEST_DEV_BAG_ITEM, 0, 1, L"", 0, 0, 5);
     s.SendBag(TEST_DEV_INVENTORY, DEV_BAG_TYPE_BASIC, 0, TEST_DEV_BAG, TEST_DEV_BAG_SIZE, TEST_DEV_BAG_ITEM);
     s.SendBag(TEST_DEV_INVENTORY, DEV_BAG_TYPE_EQUIP, 0, TEST_DEV_EQUIP_BAG, DEV_EQUIP_SLOTS);
+    TestDevGameDress(s, TEST_DEV_AGENT, TEST_DEV_INVENTORY);
     if (impl->world.gold)
         s.SendGoldAdd(TEST_DEV_INVENTORY, impl->world.gold);
     if (impl->world.merchant) {

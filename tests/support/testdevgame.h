@@ -17,8 +17,25 @@
 //       their agents (0x21), the character's skill bar (0xDB), its
 //       attribute state (0x38), the maps it has opened (0x9A:
 //       TestDevGameOpenedMaps, whose tags the world map shows), the
-//       inventory (327, 357, 322, 321: two bags, items in the first) and control
-//       of the character with the map view (0x23, 3)
+//       inventory (327, 357, 322: a bag in carried slot 0 and the
+//       equipment bag), the character's equipment (below) and control of
+//       the character with the map view (0x23, 3)
+//   the character's equipment, by one rule for every arrival: the three
+//       pieces of the figure files (testdevstage.h), one for each way an
+//       item dresses a figure: the scale hauberk, a composite item that
+//       takes the torso's place (item type 7, worn in slot 2); the ash
+//       glaive, a two-handed weapon linked at the weapon hand (type 36,
+//       the main hand, slot 0), chosen because its type keeps its own
+//       stance beside a shield (an off-hand shield gives any other main
+//       type the shield's stance); and the round shield, an off-hand item
+//       linked at the forearm (type 24, slot 1).  Each is defined (357,
+//       its model file to be fetched, or its composite id), placed in the
+//       equipment bag at its slot (321) and then worn by the character's
+//       agent (0x6E, its nine slots), so the inventory's equipment slots
+//       hold them and the figure is dressed; the glaive's stance (11)
+//       chooses the figure's idle in the game view, and a window's model
+//       of the character takes the idle of the held item it applies (the
+//       shield's, then the glaive's)
 //   with party set, before the agents: a party of the two players, the
 //       character's own (472, 465 twice, 473, 440), so selecting the other
 //       player is reported to the server
@@ -64,6 +81,14 @@ enum : uint32_t {
     TEST_DEV_BAG_ITEM = 300,
     TEST_DEV_BAG_SIZE = 20,
     TEST_DEV_EQUIP_BAG = 101,
+    // The character's equipment (worn in slots 0, 1 and 2) and the texts
+    // of their names.
+    TEST_DEV_EQUIP_GLAIVE = 310,
+    TEST_DEV_EQUIP_SHIELD = 311,
+    TEST_DEV_EQUIP_HAUBERK = 312,
+    TEST_DEV_TEXT_GLAIVE = 5001,
+    TEST_DEV_TEXT_SHIELD = 5002,
+    TEST_DEV_TEXT_HAUBERK = 5003,
     // The merchant's goods (value 10 each: 30 gold apiece at factor 1.5),
     // the items a purchase hands over (from slot 0 of the bag on), the
     // partner's item of a trade and the gold she gives with it.
@@ -107,6 +132,11 @@ struct TestDevGameWorld {
 // (type 4) shows only to its guild.  The character's arrow marks the
 // development mission itself.
 std::vector<uint32_t> TestDevGameOpenedMaps();
+
+// The character's equipment as the server sends it (above): the three
+// pieces defined, placed in the equipment bag of inventory (none when 0)
+// and worn by agent.
+void TestDevGameDress(TestGameServer& server, uint32_t agent, uint32_t inventory);
 
 class TestDevGameServer {
 public:

@@ -52,6 +52,7 @@
 #include "base/rtl/file.h"
 #include "qv/composite/composite.h"
 #include "support/testcompdata.h"
+#include "support/testdevdata.h"
 #include "support/testmdlwriter.h"
 
 const unsigned kTestDevStageModels[9] = {301007, 301072, 300852, 300851, 229360, 164377, 301069, 301016, 301026};
@@ -551,8 +552,26 @@ const uint32_t DEV_FIG_HELM_POINT = 0x00009A20;    // the head link of the compo
 const float DEV_FIG_HELM_Z = -66;
 
 const uint32_t DEV_FIG_IDLE = 0x8985FC38;
-const uint32_t kDevFigureSequences[] = {0x372E7A83, 0x7F6FAA22, DEV_FIG_IDLE, 0xC2420D5A, 0xD0EB63A4};
+// Ascending, as the animation sets look them up: the idle of the polearm's
+// stance ('a') and of the shield's ('s') before the plain idle ('u').
+const uint32_t kDevFigureSequences[] = {0x372E7A83, 0x7F6FAA22, 0x8985FC25, 0x8985FC36,
+                                        DEV_FIG_IDLE, 0xC2420D5A, 0xD0EB63A4};
 const unsigned DEV_FIG_CARD_POINT = 39456;
+
+// The equipment's points on the figure (x across, y front, z down): the
+// weapon hand and the other hand at the sleeves' ends, the forearm's
+// outside above the other hand.
+const uint32_t DEV_FIG_WEAPON_POINT = 0x5F19EA9B, DEV_FIG_HAND_POINT = 0x0932B878, DEV_FIG_ARM_POINT = 0x002AE38F;
+const float DEV_FIG_HAND_X = 11.75f, DEV_FIG_HAND_Z = -31, DEV_FIG_ARM_X = -14.5f, DEV_FIG_ARM_Z = -40;
+// The equipment's files besides TEST_DEV_FIGURE_GLAIVE and _SHIELD.
+enum : unsigned {
+    DEV_FIG_GLAIVE_STEEL_TEX = TEST_DEV_FIGURE_GLAIVE + 1,
+    DEV_FIG_SHIELD_FACE_TEX = TEST_DEV_FIGURE_SHIELD + 1,
+    DEV_FIG_GLAIVE_ASH_TEX = 0x520B5,
+    DEV_FIG_SHIELD_RIM_TEX = 0x520B6,
+    DEV_FIG_HAUBERK = 0x520B8,          // + sex: the geometry
+    DEV_FIG_HAUBERK_TEX = 0x520BA,
+};
 
 // Tunic colours by profession (0 unused).
 const uint32_t kDevTunic[11] = {0x808080, 0x9A3A2A, 0x2A5A9A, 0x3A7A3A, 0x6A3A8A, 0xC0A040,
@@ -651,7 +670,17 @@ std::vector<uint8_t> DevFigureSkeleton() {
     TestMdlAttachment head;
     head.key = DEV_FIG_HELM_POINT;
     head.pos[2] = DEV_FIG_HELM_Z;
-    k.attachments = {card, head};
+    TestMdlAttachment weapon, hand, arm;
+    weapon.key = DEV_FIG_WEAPON_POINT;
+    weapon.pos[0] = DEV_FIG_HAND_X;
+    weapon.pos[2] = DEV_FIG_HAND_Z;
+    hand.key = DEV_FIG_HAND_POINT;
+    hand.pos[0] = -DEV_FIG_HAND_X;
+    hand.pos[2] = DEV_FIG_HAND_Z;
+    arm.key = DEV_FIG_ARM_POINT;
+    arm.pos[0] = DEV_FIG_ARM_X;
+    arm.pos[2] = DEV_FIG_ARM_Z;
+    k.attachments = {card, head, weapon, hand, arm};
     TestMdlFile f;
     f.hasGeometry = false;
     f.skeleton = k;
@@ -708,7 +737,13 @@ TestUiFiles TestDevStageFiles() {
 //   hair (13 men, 12 women): a cap over the head, and for the woman a long
 //                  fall down the back to z -46;
 //   the helm (TEST_DEV_FIGURE_HELM): an item linked at the head point
-//                  0x9A20 (z -66), see DevFigureHelm.
+//                  0x9A20 (z -66), see DevFigureHelm;
+//   the equipment's points: the weapon hand 0x5F19EA9B at (11.75, 0, -31),
+//                  the other hand 0x0932B878 at (-11.75, 0, -31), the
+//                  forearm 0x2AE38F at (-14.5, 0, -40) (the man's measures:
+//                  one skeleton serves both sexes);
+//   the glaive, the shield and the hauberk: DevFigureGlaive,
+//                  DevFigureShield, DevFigureHauberk.
 // The composite data is TestCompositeDataDevelopment's with these files:
 // skeleton types 1 and 2 name the skeleton, each base part, face and hair
 // style its geometry, for both sexes (header bits 0 and 5); no texture
@@ -725,9 +760,110 @@ static std::vector<uint8_t> DevFigureHelm() {
     return d.Bytes();
 }
 
+// The glaive, from its point in the weapon hand: a shaft of pale ash 1.8
+// thick from 29 below the hand (just above the ground) up to 50 above it, a
+// steel collar there, and a blade of crossed steel boxes (3.6 by 1 each
+// way) up to 76 above the hand, over the head.
+static std::vector<uint8_t> DevFigureGlaive() {
+    DevModel d;
+    d.radius = 60;
+    DevBox(d.Mesh(DEV_FIG_GLAIVE_ASH_TEX), -0.9f, -0.9f, -50, 0.9f, 0.9f, 29, 8);
+    DevMesh& steel = d.Mesh(DEV_FIG_GLAIVE_STEEL_TEX);
+    DevBox(steel, -2.4f, -2.4f, -53, 2.4f, 2.4f, -50, 6);
+    DevBox(steel, -1.8f, -0.5f, -76, 1.8f, 0.5f, -53, 8);
+    DevBox(steel, -0.5f, -1.8f, -76, 0.5f, 1.8f, -53, 8);
+    return d.Bytes();
+}
+
+// A disc of radius r (an annulus from rIn) in the plane through c spanned
+// by the horizontal unit vector t and z, shown from both sides, the
+// texture once over the disc.
+static void DevUprightDisc(DevMesh& m, const float c[3], const float t[2], float rIn, float r, unsigned sides) {
+    const float nx = t[1], ny = -t[0];
+    auto at = [&](float a, float radius) {
+        const float s = sinf(a) * radius, w = cosf(a) * radius;
+        return m.Vertex(c[0] + t[0] * s, c[1] + t[1] * s, c[2] - w, nx, ny, 0, 0.5f + s / (2 * r),
+                        0.5f + w / (2 * r));
+    };
+    const uint16_t centre = m.Vertex(c[0], c[1], c[2], nx, ny, 0, 0.5f, 0.5f);
+    for (unsigned i = 0; i < sides; ++i) {
+        const float a0 = 2 * DEV_PI * (float)i / (float)sides, a1 = 2 * DEV_PI * (float)(i + 1) / (float)sides;
+        if (rIn > 0)
+            m.Quad(at(a0, rIn), at(a0, r), at(a1, r), at(a1, rIn));
+        else
+            m.Tri(centre, at(a0, r), at(a1, r));
+    }
+}
+
+// The shield, from its point on the forearm: a dark teal disc of radius 10
+// whose centre stands 4 out from the arm, its plane turned 45 degrees from
+// the body's side (so it shows from behind, from the front and from the
+// side), a steel rim from radius 8.8 and a steel boss of radius 2.2 a
+// little proud of the face on both sides.
+static std::vector<uint8_t> DevFigureShield() {
+    DevModel d;
+    d.radius = 16;
+    const float t[2] = {0.7071f, 0.7071f};
+    const float c[3] = {-4, 0, 0};
+    DevUprightDisc(d.Mesh(DEV_FIG_SHIELD_FACE_TEX), c, t, 0, 10, 24);
+    DevMesh& rim = d.Mesh(DEV_FIG_SHIELD_RIM_TEX);
+    for (float off : {-0.25f, 0.25f}) {
+        const float p[3] = {c[0] + t[1] * off, c[1] - t[0] * off, c[2]};
+        DevUprightDisc(rim, p, t, 8.8f, 10.2f, 24);
+        const float q[3] = {c[0] + t[1] * off * 3, c[1] - t[0] * off * 3, c[2]};
+        DevUprightDisc(rim, q, t, 0, 2.2f, 12);
+    }
+    return d.Bytes();
+}
+
+// The hauberk's geometry for a sex (k its scale): a body of scales x +-10,
+// y +-5.3 from z -59.5 to -33 over the tunic's, a skirt x +-11, y +-5.9
+// down to z -25 (the woman's to -19), and shoulder plates over the arms'
+// tops (x 8.8 to 15.2, z -61 to -54, both sides).
+static std::vector<uint8_t> DevFigureHauberk(float k, bool woman) {
+    auto box = [k](float x0, float y0, float z0, float x1, float y1, float z1) {
+        return std::vector<float>{x0 * k, y0 * k, z0 * k, x1 * k, y1 * k, z1 * k};
+    };
+    return DevFigurePart(DEV_FIG_HAUBERK_TEX,
+                         {box(-10, -5.3f, -59.5f, 10, 5.3f, -33), box(-11, -5.9f, -33, 11, 5.9f, woman ? -19.0f : -25.0f),
+                          box(8.8f, -5.6f, -61, 15.2f, 5.6f, -54), box(-15.2f, -5.6f, -61, -8.8f, 5.6f, -54)},
+                         24);
+}
+
+// Bronze scales: rows of 6 texels, each scale 8 wide with a light top and a
+// dark lower edge, every other row shifted by half a scale.
+static uint32_t DevHauberkTexel(unsigned x, unsigned y) {
+    const unsigned row = y / 6, in = y % 6, col = (x + (row % 2) * 4) % 8;
+    int d = in == 0 ? 22 : in == 5 ? -34 : 0;
+    if (col == 0)
+        d -= 20;
+    return DevShade(TEST_DEV_HAUBERK_BRONZE, d + (int)(DevHash(x, y) % 9) - 4);
+}
+
+uint32_t TestDevFigureHauberkId() {
+    return TestCompositeDataDevelopmentItemId(0);
+}
+
 TestUiFiles TestDevFigureFiles() {
     TestUiFiles files;
     files[TEST_DEV_FIGURE_HELM] = DevFigureHelm();
+    files[TEST_DEV_FIGURE_GLAIVE] = DevFigureGlaive();
+    files[TEST_DEV_FIGURE_SHIELD] = DevFigureShield();
+    files[DEV_FIG_HAUBERK] = DevFigureHauberk(1.0f, false);
+    files[DEV_FIG_HAUBERK + 1] = DevFigureHauberk(0.94f, true);
+    files[DEV_FIG_GLAIVE_STEEL_TEX] = DevBmp(64, [](unsigned x, unsigned y) {
+        return DevShade(TEST_DEV_GLAIVE_STEEL, (int)(DevHash(x, y) % 7) - 3 + (x % 32 == 0 ? -30 : 0));
+    });
+    files[DEV_FIG_GLAIVE_ASH_TEX] = DevBmp(64, [](unsigned x, unsigned y) {
+        return DevShade(0xB89868, (int)(DevHash(x, y) % 9) - 4 + (x % 6 == 0 ? -16 : 0));
+    });
+    files[DEV_FIG_SHIELD_FACE_TEX] = DevBmp(64, [](unsigned x, unsigned y) {
+        return DevShade(TEST_DEV_SHIELD_TEAL, (int)(DevHash(x, y) % 9) - 4);
+    });
+    files[DEV_FIG_SHIELD_RIM_TEX] = DevBmp(64, [](unsigned x, unsigned y) {
+        return DevShade(0xC8C8D0, (int)(DevHash(x, y) % 9) - 4);
+    });
+    files[DEV_FIG_HAUBERK_TEX] = DevBmp(64, DevHauberkTexel);
     files[DEV_FIG_HELM_TEX] = DevBmp(64, [](unsigned x, unsigned y) {
         return DevShade(0xB87840, (int)(DevHash(x, y) % 9) - 4 + (y % 16 == 0 ? -24 : 0));
     });
@@ -772,6 +908,12 @@ TestUiFiles TestDevFigureFiles() {
         named.face[sex] = base + DEV_PART_HEAD;
         named.hair[sex] = base + DEV_PART_HAIR;
     }
+    TestCompositeDevItem hauberk;
+    hauberk.type = 15;
+    hauberk.profession = TEST_DEV_PROFESSION;
+    hauberk.geometry[0] = DEV_FIG_HAUBERK;
+    hauberk.geometry[1] = DEV_FIG_HAUBERK + 1;
+    named.items = {hauberk};
     files[COMPOSITE_DATA_FILE_ID] = TestCompositeDataDevelopment(&named);
     return files;
 }

@@ -39,6 +39,35 @@ TestUiFiles TestDevFigureFiles();
 // A helm among the figure files: a linked item model (item type 16, the
 // head link) whose bronze armour texture a dye turns to another hue.
 const unsigned TEST_DEV_FIGURE_HELM = 0x520A0;
+// The development character's equipment among the figure files (the
+// development game server dresses the character with it, testdevgame.h):
+// - a glaive, a two-handed polearm linked at the weapon hand's point
+//   0x5F19EA9B (item type 36's link): a pale ash shaft from the hand down
+//   to the ground and up to a long steel blade over the head;
+// - a round shield linked at the forearm's point 0x2AE38F (item type 24's
+//   link): a dark teal disc (TEST_DEV_SHIELD_TEAL) with a pale steel rim and
+//   boss, turned half out of the body's side so it shows from behind and
+//   in front;
+// - a scale hauberk, a composite item (composite type 15, the torso's
+//   component) of the development character's profession: a body of bronze
+//   scales (TEST_DEV_HAUBERK_BRONZE) a little wider than the tunic, down to
+//   a scaled skirt, with plates over the shoulders; it takes the tunic's
+//   place.  TestDevFigureHauberkId is its composite id.
+// Their colours stay apart from those by which the whole starts find the
+// other figures and the props on a picture (the merchant's purple, the
+// other player's blue and the bluish greys she shows a dead character,
+// the stones' red, the ground's green) and from the figure's own: the
+// hauberk's bronze is warm in every shade, the shield's teal dark.
+// The figure's skeleton has the points (the weapon hand, the other hand,
+// the forearm) and idle sequences of the stances these items give: the
+// polearm's (letter 'a', 0x8985FC25) and the shield's ('s', 0x8985FC36).
+enum : unsigned {
+    TEST_DEV_FIGURE_GLAIVE = 0x520B0,
+    TEST_DEV_FIGURE_SHIELD = 0x520B2,
+};
+constexpr uint32_t TEST_DEV_HAUBERK_BRONZE = 0xB07848, TEST_DEV_SHIELD_TEAL = 0x104C50;
+constexpr uint32_t TEST_DEV_GLAIVE_STEEL = 0xD8DCE4;
+uint32_t TestDevFigureHauberkId();
 // An MP3 stream, 44.1 kHz mono at 64 kbit/s: each note a single spectral
 // line (frequency about (line + 0.5) x 38.3 Hz) held for its frames
 // (26.1 ms each); line 0 is a rest.

@@ -375,6 +375,17 @@ void TestGameServer::SendItemColors(uint32_t item, uint32_t colors, uint32_t qua
     Send(r);
 }
 
+void TestGameServer::SendItemModel(uint32_t item, uint32_t fileId, uint32_t type, uint32_t flags,
+                                   const wchar_t* nameCodes) {
+    const uint32_t UNDYED = 57400;
+    TestRecord r(357);
+    r.U32(item).U32(fileId).U32(type).U32(0).U32(UNDYED).U32(0).U32(0).U32(flags).U32(10);
+    r.U32(0).U32(1).Text(64, nameCodes ? nameCodes : L"");
+    std::vector<uint32_t> codes(64, 0);
+    r.U32(0).Blob(64 * 4, codes.data());
+    Send(r);
+}
+
 std::vector<TestGameServer::ItemAnswer> TestGameServer::ItemAnswers() const {
     std::vector<ItemAnswer> answers;
     for (const TestLoginMsg& msg : Messages()) {

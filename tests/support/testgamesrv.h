@@ -179,6 +179,11 @@ public:
     // 16-bit colour word, flags its data flags, fileId its model file.
     void SendItemColors(uint32_t item, uint32_t colors, uint32_t quantity, uint32_t type = 10, uint32_t flags = 0,
                         uint32_t dyeColor = 0, uint32_t fileId = 0x1234);
+    // An item defined with its detail and its model (357): fileId the
+    // model file (bit 31 set: the client fetches it), or with
+    // ITEM_FLAG_COMPOSITE (4) in flags a composite id; undyed, one of it,
+    // no item codes.
+    void SendItemModel(uint32_t item, uint32_t fileId, uint32_t type, uint32_t flags, const wchar_t* nameCodes);
     // The dye request the client sent (113 {item, count, up to 4 dyes}).
     struct DyeRequest {
         uint32_t item = 0;

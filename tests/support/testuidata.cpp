@@ -1047,6 +1047,10 @@ const NamedString s_named[] = {
     {5000, L"Iron Sword"},
     {5004, L"Arrows"},
     {5006, L"Silver Ring"},
+    // The development character's equipment (testdevgame.h).
+    {5001, L"Ash Glaive"},
+    {5002, L"Round Shield"},
+    {5003, L"Scale Hauberk"},
     // The trade window: the invitation, the trading view, its buttons and
     // the chat lines of a completed trade.
     {19, L"Decline"},

@@ -236,9 +236,10 @@ TEST_F(QvAvCharModel, StancesOfTheHeldItems) {
     EXPECT_EQ(2u, view->m_offItemType);
 }
 
-// Action kinds 9 and 27 put an item into a hand's slot and take it out; an
-// unknown item or hand is logged and changes nothing; a form code shows the
-// form's weapons instead of the item.
+// Action kinds 9 and 27 put an item into a hand's slot and take it out, and
+// a worn slot's item into its composite slot; an unknown item or kind is
+// logged and changes nothing; a form code shows the form's weapons instead
+// of the item.
 TEST_F(QvAvCharModel, EquipAndUnequipThroughActions) {
     Item(7, 2);
     Item(8, 24);
@@ -259,11 +260,25 @@ TEST_F(QvAvCharModel, EquipAndUnequipThroughActions) {
     {
         TestLogLines log;
         act(9, 0, 99);
-        act(9, 2, 7);
+        act(9, 9, 7);
         EXPECT_TRUE(log.Saw(L"(AgentId=3) equipped unreported item #99"));
-        EXPECT_TRUE(log.Saw(L"in hand 2"));
+        EXPECT_TRUE(log.Saw(L"in hand 9"));
         EXPECT_EQ(7u, view->m_mainItem);
     }
+    // A worn slot's kind (armour, costumes) dresses the composite's slot of
+    // that kind; the hands and their stance stay.
+    Item(12, 7);
+    act(9, 2, 12);
+    act(9, 8, 12);
+    EXPECT_EQ(12u, CompositeGetSlotItem(view->m_composite, 2));
+    EXPECT_EQ(12u, CompositeGetSlotItem(view->m_composite, 8));
+    EXPECT_EQ(7u, view->m_mainItem);
+    EXPECT_EQ(8u, view->m_offItem);
+    EXPECT_EQ(1u, view->m_weaponSet);
+    act(27, 8, 0);
+    EXPECT_EQ(0u, CompositeGetSlotItem(view->m_composite, 8));
+    EXPECT_EQ(12u, CompositeGetSlotItem(view->m_composite, 2));
+    EXPECT_EQ(8u, view->m_offItem);
     act(27, 1, 0);
     EXPECT_EQ(0u, view->m_offItem);
     EXPECT_EQ((unsigned)CHAR_ITEM_TYPE_NONE, view->m_offItemType);

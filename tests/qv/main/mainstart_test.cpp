@@ -37,6 +37,7 @@
 #include "support/testdevaccount.h"
 #include "support/testdevdata.h"
 #include "support/testdevgame.h"
+#include "support/testdevstage.h"
 #include "support/testfilesrv.h"
 #include "support/testportal.h"
 #include "support/testloginsrv.h"
@@ -1096,7 +1097,10 @@ unsigned GameDiffering(const Shot& shot, unsigned x0, unsigned y0, unsigned x1, 
 // Vell's gold) at the centre.  The clock shows only with its preference
 // set, so it is not looked for.  why says what is missing.
 bool GameViewShown(const Shot& shot, std::wstring* why) {
-    const uint32_t TUNIC = 0xC0A040;
+    // The character wears the development game server's hauberk over its
+    // tunic (told from the tunic's gold and the glaive's ash by a close
+    // match).
+    const uint32_t TUNIC = TEST_DEV_HAUBERK_BRONZE;
     const unsigned w = shot.width, h = shot.height;
     if (w < 1024 || h < 768)
         return *why = L"no picture", false;
@@ -1124,7 +1128,7 @@ bool GameViewShown(const Shot& shot, std::wstring* why) {
     unsigned tunic = 0;
     for (unsigned y = h * 35 / 100; y < h * 65 / 100; ++y)
         for (unsigned x = w * 45 / 100; x < w * 55 / 100; ++x)
-            tunic += TestColourNear(shot.At(x, y), TUNIC, 48);
+            tunic += TestColourNear(shot.At(x, y), TUNIC, 24);
     if (tunic < 200)
         return *why = L"no character at the centre", false;
     return true;
@@ -1180,6 +1184,28 @@ bool GameStoneShown(const Shot& shot, std::wstring* why) {
     return true;
 }
 
+// The character dressed by the development game server (testdevgame.h):
+// around the centre the round shield's dark teal on at least 200 pixels, and
+// above the head (the upper half's middle tenth, where otherwise only sky,
+// ground and a stone show) the glaive's pale steel blade on at least 150;
+// the hauberk is the figure GameViewShown finds.
+bool GameFigureDressed(const Shot& shot, std::wstring* why) {
+    const unsigned w = shot.width, h = shot.height;
+    unsigned shield = 0, blade = 0;
+    for (unsigned y = h * 25 / 100; y < h * 70 / 100; ++y)
+        for (unsigned x = w * 40 / 100; x < w * 60 / 100; ++x) {
+            const uint32_t p = shot.At(x, y);
+            shield += TestColourNear(p, TEST_DEV_SHIELD_TEAL, 40);
+            blade += x >= w * 45 / 100 && x < w * 55 / 100 && y < h * 48 / 100 &&
+                     TestColourNear(p, TEST_DEV_GLAIVE_STEEL, 24);
+        }
+    if (shield < 200 || blade < 150)
+        return *why = L"the figure holds no shield (" + std::to_wstring(shield) + L" pixels) or no glaive (" +
+                      std::to_wstring(blade) + L")",
+               false;
+    return true;
+}
+
 // A skill tip above the skill bar: in the 120 rows above the bar across its
 // width, at least 3000 pixels of the tip body's colour (the bar's own dark
 // border gives some hundred) with light text on them (its name, stats and
@@ -1210,7 +1236,8 @@ bool GameTipShown(const Shot& shot, std::wstring* why) {
 // finds Play on the picture of character select and clicks it, and waits
 // until the client's UI state is the game (the Game frame logs it when it
 // makes the game view).  The picture ("game_view.bmp") shows the skill
-// bar, the compass, the ground and the character at the centre; the server then moves
+// bar, the compass, the ground and the character at the centre, dressed in
+// the development game server's hauberk, glaive and shield; the server then moves
 // the character, and the next picture ("game_view_moved.bmp") shows the
 // camera following it: the character still at the centre, the world
 // around it moved.
@@ -1355,6 +1382,9 @@ TEST_F(WholeStartGame, PlayEntersTheGameView) {
             20000, &picture);
     EXPECT_TRUE(GameSkyShown(picture, &skyWhy)) << std::string(skyWhy.begin(), skyWhy.end());
     EXPECT_TRUE(GameStoneShown(picture, &stoneWhy)) << std::string(stoneWhy.begin(), stoneWhy.end());
+    std::wstring dressWhy;
+    EXPECT_TRUE(GameFigureDressed(picture, &dressWhy)) << std::string(dressWhy.begin(), dressWhy.end());
+    EXPECT_FALSE(Logged(L"not compatible with character profession", 0));
     const Shot first = picture;
     KeepShot(first.name, "game_view.bmp");
 
@@ -1515,7 +1545,7 @@ bool MapWorldShown(const Shot& shot, std::wstring* why) {
     unsigned tunic = 0;
     for (unsigned y = h * 35 / 100; y < h * 65 / 100; ++y)
         for (unsigned x = w * 45 / 100; x < w * 55 / 100; ++x)
-            tunic += TestColourNear(shot.At(x, y), 0xC0A040, 24);
+            tunic += TestColourNear(shot.At(x, y), TEST_DEV_HAUBERK_BRONZE, 24);
     if (tunic >= 200)
         return *why = L"the character shows through", false;
     // The median colour of a set of samples, channel by channel.

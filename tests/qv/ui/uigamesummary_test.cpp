@@ -3,6 +3,9 @@
 // view with an appearance word, its view makes the controlled figure's
 // composite, and the game server's message 439 has the Game frame send the
 // summary (login message 9) with the map, the value and that appearance.
+// The development game server's equipment dresses the figure: the glaive
+// and shield linked, the hauberk among the composite's pieces (and so in
+// its summary), and the glaive's stance with its idle pose.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,7 +17,12 @@
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uigame.h"
+#include "qv/agentview/avcharanim.h"
+#include "qv/agentview/avcharview.h"
+#include "qv/agentview/avmanager.h"
 #include "support/testcharlogin.h"
+#include "support/testcharsummary.h"
+#include "support/testdevgame.h"
 #include "support/testdevstage.h"
 #include "tests/qv/ui/game/gmviewtest.h"
 
@@ -88,4 +96,44 @@ TEST_F(QvUiGameSummary, MessageSendsTheControlledFiguresSummary) {
     EXPECT_EQ(120u, (unsigned)(summary[2] | summary[3] << 8));      // the map
     EXPECT_EQ(0x12345678u, sent.U32(SUM_SUMMARY_AT + 4));
     EXPECT_EQ(m_appearance, sent.U32(SUM_SUMMARY_AT + 8));
+}
+
+TEST_F(QvUiGameSummary, DevelopmentEquipmentDressesTheFigure) {
+    ASSERT_TRUE(m_login);
+    FrameBroadcastMessage(UI_MSG_GAME_VIEW_CREATE, 0, 0);
+    Deliver({0xF3, 1});
+    MissionCliGetContext()->playerId = SUM_PLAYER;
+    // The development character's appearance: the hauberk fits its
+    // profession.
+    const uint32_t appearance = TestCharAppearance(TEST_DEV_PROFESSION, 1, 0, 2, 3, 4, 6, 2);
+    DeliverRecord(PlayerRecord(SUM_PLAYER, SUM_AGENT, L"Aria Vell", appearance));
+    EnterAgent(SUM_AGENT, SUM_PLAYER, 0, 0, 1);
+    Deliver({0x23, SUM_AGENT, 1});
+    TestLogLines log;
+    DeliverSent([&] { TestDevGameDress(m_server, SUM_AGENT, 0); });
+    IAgentView::CCharView* view = static_cast<IAgentView::CCharView*>(ManagerFindCharAgent(SUM_AGENT));
+    ASSERT_NE(nullptr, view);
+    ASSERT_TRUE(StepUntil([&] {
+        HModel glaive = CompositeGetSlotModel(view->m_composite, 0);
+        HModel shield = CompositeGetSlotModel(view->m_composite, 1);
+        const bool linked = glaive && shield;
+        if (glaive)
+            HandleClose(glaive);
+        if (shield)
+            HandleClose(shield);
+        return linked && CompositeGetSlotItem(view->m_composite, 2) == TEST_DEV_EQUIP_HAUBERK;
+    })) << "the figure is not dressed";
+    EXPECT_EQ((uint32_t)TEST_DEV_EQUIP_GLAIVE, view->m_mainItem);
+    EXPECT_EQ((uint32_t)TEST_DEV_EQUIP_SHIELD, view->m_offItem);
+    // The glaive's type keeps its stance beside the shield; the figure's
+    // idle of that stance plays.
+    EXPECT_EQ(11u, view->m_weaponSet);
+    EXPECT_EQ((unsigned)CHAR_ANIM_IDLE, view->m_animation);
+    EXPECT_EQ(0x8985FC25u, view->m_seqId);
+    CompositeSummary figure = {};
+    ASSERT_EQ(1, CompositeGetSummary(nullptr, &figure));
+    ASSERT_EQ(1u, figure.count);
+    EXPECT_EQ(TestDevFigureHauberkId(), figure.compositeId[0]);
+    EXPECT_FALSE(log.Saw(L"not compatible"));
+    EXPECT_FALSE(log.Saw(L"equipped"));
 }

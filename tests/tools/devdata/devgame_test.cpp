@@ -40,10 +40,13 @@
 #include "qv/char/cli/charcliattrib.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliplayer.h"
+#include "qv/char/cli/charcliquery.h"
 #include "qv/char/cli/charcliskill.h"
 #include "qv/const/constmission.h"
+#include "qv/composite/composite.h"
 #include "qv/const/constskill.h"
 #include "qv/const/consttext.h"
+#include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/game/map/gmmapctllocationtag.h"
@@ -241,6 +244,48 @@ TEST_F(DISABLED_QvDevGameRoadBody, PlayReachesTheDevelopmentMapAndItsWorld) {
         CharCliGetSkillBarSlot(TEST_DEV_AGENT, slot, &skill, &copy);
         EXPECT_EQ(skills[slot], skill) << "slot " << slot;
     }
+    // The character's equipment: each piece defined with the model the data
+    // set holds (the hauberk by its composite id), lying in the equipment
+    // bag at its slot and worn by the character's agent in that slot.
+    struct {
+        uint32_t item, type, fileId, flags;
+        unsigned slot;
+    } worn[] = {
+        {TEST_DEV_EQUIP_GLAIVE, 36, TEST_DEV_FIGURE_GLAIVE, 0, 0},
+        {TEST_DEV_EQUIP_SHIELD, 24, TEST_DEV_FIGURE_SHIELD, 0, 1},
+        {TEST_DEV_EQUIP_HAUBERK, 7, TestDevFigureHauberkId(), ITEM_FLAG_COMPOSITE, 2},
+    };
+    ASSERT_TRUE(Run([&] { return CharCliGetCharProperty(TEST_DEV_AGENT, 2) != 0; })) << "not dressed: " << Log();
+    const TestUiFiles figures = TestDevFigureFiles();
+    for (const auto& w : worn) {
+        SCOPED_TRACE(testing::Message() << "item " << w.item);
+        ASSERT_TRUE(ItemCliValidate(w.item));
+        const ItemCliData& data = ItemCliGetData(w.item);
+        EXPECT_EQ(w.type, (uint32_t)data.type);
+        EXPECT_EQ(w.fileId, data.fileId);
+        EXPECT_EQ(w.flags, data.flags & ITEM_FLAG_COMPOSITE);
+        EXPECT_EQ(w.slot, ItemCliGetTypeEquipSlot(data.type));
+        EXPECT_EQ(w.item, ItemCliGetEquippedItem(TEST_DEV_INVENTORY, w.slot, nullptr));
+        EXPECT_EQ(w.item, CharCliGetCharProperty(TEST_DEV_AGENT, w.slot));
+        // A linked model is fetched on the item's word.
+        if (!w.flags) {
+            EXPECT_TRUE(figures.count(w.fileId));
+            EXPECT_TRUE(Run([&] { return ArchiveFileExists(m_archive.handle(), w.fileId, 0); }))
+                << "model not fetched: " << Log();
+        }
+    }
+    // The hauberk's composite entry: an item composite of the character's
+    // profession (the composites refuse one of another) naming geometry of
+    // the data set for both sexes.
+    const std::vector<uint8_t>& composites = figures.at(COMPOSITE_DATA_FILE_ID);
+    ASSERT_TRUE(CompositeParseData(composites.data(), (unsigned)composites.size()));
+    EXPECT_TRUE(CompositeIsItemComposite(TestDevFigureHauberkId()));
+    EXPECT_TRUE(CompositeTestDataEntry(TestDevFigureHauberkId(), TEST_DEV_PROFESSION, 15));
+    const CompositeDataEntry* entry = CompositeDataGetEntry(TestDevFigureHauberkId());
+    ASSERT_NE(nullptr, entry);
+    for (unsigned sex = 0; sex < 2; ++sex)
+        EXPECT_TRUE(figures.count(entry->file[sex ? 5 : 0])) << "sex " << sex;
+    CompositeParseData(nullptr, 0);
 }
 
 CHILD_SCENARIO(QvDevGameRoadRun) {
