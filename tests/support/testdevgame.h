@@ -18,8 +18,8 @@
 //       attribute state (0x38), the maps it has opened (0x9A:
 //       TestDevGameOpenedMaps, whose tags the world map shows), the
 //       inventory (327, 357, 322: a bag in carried slot 0 and the
-//       equipment bag), the character's equipment (below) and control of
-//       the character with the map view (0x23, 3)
+//       equipment bag), the character's equipment (below), its gold (323)
+//       and control of the character with the map view (0x23, 3)
 //   the character's equipment, by one rule for every arrival: the three
 //       pieces of the figure files (testdevstage.h), one for each way an
 //       item dresses a figure: the scale hauberk, a composite item that
@@ -39,9 +39,6 @@
 //   with party set, before the agents: a party of the two players, the
 //       character's own (472, 465 twice, 473, 440), so selecting the other
 //       player is reported to the server
-//   with merchant or trader set, before control: the character's
-//       inventory (327), its bags (322: a bag in carried slot 0, the
-//       equipment) and its gold (323)
 //   with merchant set: a merchant (a third figure, in a purple tunic) beside
 //       the arrival point, its goods defined (357); interacting with it
 //       (0x3A naming its agent) names it (0xC5), lists the goods (0x84),
