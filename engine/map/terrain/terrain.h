@@ -25,8 +25,6 @@
 // (x, y) lies at world (x0 + 96 x, y1 - 96 y); chunk (cx, cy) covers tiles
 // 32 cx .. 32 cx + 31 and 32 cy .. 32 cy + 31.  Heights are world z (z grows
 // downward: a smaller z is higher).
-//
-// Not built yet: the line query (an interim that logs once and fails).
 #pragma once
 #include <stdint.h>
 #include "base/rtl/array.h"
@@ -180,7 +178,7 @@ bool TerrainIsFullyLit(ITerrain* terrain, float x, float y);
 bool TerrainGetVertices(ITerrain* terrain, const float worldRect[4], unsigned alignment, uint32_t vertexRect[4],
                         uint32_t centre[2], uint32_t size[2]);
 
-// ---- lighting, display and texturing (TerrainQueryLine: an interim) ----
+// ---- lighting, display and texturing ----
 // The frame's lighting constants from the environment's light values
 // (diffuse ARGB, its intensity, ambient ARGB, its intensity, the sun angle;
 // intensities as float bits) and the sun's direction.
