@@ -11,15 +11,15 @@
 #include <memory>
 #include <vector>
 
+#include "qv/agentview/avcharanim.h"
+#include "qv/agentview/avcharview.h"
+#include "qv/agentview/avmanager.h"
 #include "qv/char/chardata.h"
 #include "qv/composite/composite.h"
 #include "qv/main/maincli.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uigame.h"
-#include "qv/agentview/avcharanim.h"
-#include "qv/agentview/avcharview.h"
-#include "qv/agentview/avmanager.h"
 #include "support/testcharlogin.h"
 #include "support/testcharsummary.h"
 #include "support/testdevgame.h"
