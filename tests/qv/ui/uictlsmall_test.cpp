@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -563,7 +564,15 @@ TEST_F(QvUiCtlSmall, GroupHeaderOpensByLeftClickOnItsName) {
         return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
     };
     ASSERT_TRUE(StepUntil([&] { return decoded() == L"Weapons"; }, 30));
-    EXPECT_NE(std::string::npos, Trace().find("group:7:")) << "the name's arrival is told";
+    // A name already in the text cache arrives while the header is made
+    // (before the trace knows the frame's name), and no step has laid the
+    // header out yet.
+    Step();
+    const bool told = std::any_of(m_notifications.begin(), m_notifications.end(), [&](const Notification& n) {
+        return n.frameId == group && n.notifyId == UI_CTL_GROUP_HEADER_NOTIFY_DECODED;
+    });
+    Trace();
+    EXPECT_TRUE(told) << "the name's arrival is told";
     EXPECT_EQ(0, isOpen());
 
     // A right click on the name leaves the group as it is.
@@ -594,6 +603,25 @@ TEST_F(QvUiCtlSmall, GroupHeaderOpensByLeftClickOnItsName) {
     // A new name.
     FrameSendMessage(group, UI_CTL_GROUP_HEADER_MSG_SET_NAME, reinterpret_cast<uintptr_t>(TextEncodeId(2)), 0);
     EXPECT_TRUE(StepUntil([&] { return decoded() == L"Armour"; }, 30));
+
+    // A second header whose name is in the text cache by now: the name
+    // arrives while it is made, is told, and opens it.
+    Trace();
+    const unsigned second = Create("second", UiCtlGroupHeaderProc, {100, 300, 300, 320}, 0,
+                                   const_cast<wchar_t*>(TextEncodeId(1)));
+    Step();
+    EXPECT_TRUE(std::any_of(m_notifications.begin(), m_notifications.end(), [&](const Notification& n) {
+        return n.frameId == second && n.notifyId == UI_CTL_GROUP_HEADER_NOTIFY_DECODED;
+    }));
+    Trace();
+    const FramePointF secondName = CentreOf(FrameGetChild(second, UI_CTL_GROUP_HEADER_CHILD_NAME));
+    int secondOpen = 0;
+    for (int attempt = 0; attempt < 4 && secondOpen != 1; ++attempt) {
+        Click(secondName.x, secondName.y);
+        FrameSendMessage(second, UI_CTL_GROUP_HEADER_MSG_IS_OPEN, 0, reinterpret_cast<uintptr_t>(&secondOpen));
+    }
+    EXPECT_EQ(1, secondOpen);
+    EXPECT_NE(std::string::npos, Trace().find("second:6:1:0"));
 
     // A fixed header hides its box and disables its name.
     unsigned fixed = Create("fixed", UiCtlGroupHeaderProc, {100, 400, 300, 420}, UI_CTL_GROUP_HEADER_STYLE_FIXED,
