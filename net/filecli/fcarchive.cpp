@@ -207,13 +207,15 @@ void Park(PendingRec* rec) {
 }
 
 // Drops the record's data and any parked copy, and has the file fetched again.
+// The line is logged once the record holds nothing: a query that follows it
+// finds the file no longer on hand.
 void DropCorrupt(PendingRec* rec, const char* why) {
-    LogMsg(LOG_SEVERITY_WARNING, "FcArchive: file %#x:%#x %s", rec->FileId(), rec->baseId, why);
     FreeData(rec);
     CloseHandles(rec);
     if (rec->savedDataOnDisk)
         ArchiveDeleteFile(s_archive, rec->FileId());
     rec->savedDataOnDisk = false;
+    LogMsg(LOG_SEVERITY_WARNING, "FcArchive: file %#x:%#x %s", rec->FileId(), rec->baseId, why);
     FileCliReportCorrupt(rec->FileId(), rec->baseId);
 }
 
