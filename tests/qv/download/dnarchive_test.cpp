@@ -62,7 +62,17 @@ bool MakeDiscArchive(const std::wstring& path, unsigned fileId, unsigned size) {
         HandleClose(file);
     }
     HandleClose(archive);
-    return file != nullptr;
+    // The file closes once the workers have run its last queued writes and
+    // flush (hundreds of milliseconds on a busy machine): the child that
+    // reads it as a disc must not meet this process still holding it.
+    bool closed = WaitUntil([&] {
+        HANDLE held = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (held == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(held);
+        return true;
+    }, 20000);
+    return file != nullptr && closed;
 }
 
 } // namespace
