@@ -26,14 +26,61 @@
 #include "support/screentest.h"
 #include "support/testsupport.h"
 
+#include <string.h>
 #include <vector>
 
 void TestFailingAssertHook(const char* expression, const char* path, int line);
 bool TestRunChildScenario(int* exitCode);
 
+// A frame as module and offset, which a build of the same sources maps to
+// its function (x86_64-w64-mingw32-addr2line, or the module's exports).
+static void PrintFrame(unsigned index, const void* address) {
+    HMODULE module = nullptr;
+    char name[MAX_PATH] = "?";
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           (const char*)address, &module) &&
+        GetModuleFileNameA(module, name, sizeof(name))) {
+        const char* slash = strrchr(name, '\\');
+        memmove(name, slash ? slash + 1 : name, strlen(slash ? slash + 1 : name) + 1);
+    }
+    fprintf(stderr, "  #%u %p %s+%#llx\n", index, address, name,
+            (unsigned long long)((const char*)address - (const char*)module));
+}
+
+// An exception no test expected ends the run at once: the current test,
+// the thread and its stack are named first, so that a fault seen once on a
+// loaded machine can be found in the sources.
 static LONG WINAPI TestExceptionFilter(EXCEPTION_POINTERS* info) {
-    fprintf(stderr, "unhandled exception %#lx at %p\n", info->ExceptionRecord->ExceptionCode,
-            info->ExceptionRecord->ExceptionAddress);
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    fprintf(stderr, "unhandled exception %#lx at %p in %s.%s, thread %lu\n", info->ExceptionRecord->ExceptionCode,
+            info->ExceptionRecord->ExceptionAddress, test ? test->test_suite_name() : "(no test)",
+            test ? test->name() : "", GetCurrentThreadId());
+    if (info->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION &&
+        info->ExceptionRecord->NumberParameters >= 2)
+        fprintf(stderr, "  %s %#llx\n", info->ExceptionRecord->ExceptionInformation[0] ? "writing" : "reading",
+                (unsigned long long)info->ExceptionRecord->ExceptionInformation[1]);
+#ifdef _WIN64
+    CONTEXT context = *info->ContextRecord;
+    for (unsigned index = 0; index < 48 && context.Rip; ++index) {
+        PrintFrame(index, (const void*)context.Rip);
+        DWORD64 imageBase = 0;
+        RUNTIME_FUNCTION* function = RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr);
+        if (!function) {
+            // A leaf function: its return address is on top of the stack.
+            if (IsBadReadPtr((const void*)context.Rsp, sizeof(DWORD64)))
+                break;
+            context.Rip = *(const DWORD64*)context.Rsp;
+            context.Rsp += sizeof(DWORD64);
+            continue;
+        }
+        void* handlerData = nullptr;
+        DWORD64 establisher = 0;
+        RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, context.Rip, function, &context, &handlerData, &establisher,
+                         nullptr);
+    }
+#else
+    PrintFrame(0, info->ExceptionRecord->ExceptionAddress);
+#endif
     fflush(stderr);
     TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
     return EXCEPTION_EXECUTE_HANDLER;
