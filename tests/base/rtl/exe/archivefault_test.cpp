@@ -44,14 +44,16 @@ public:
         Leave();
         return m_mgr != nullptr;
     }
-    // Waits until no operation is queued and none was queued meanwhile.
+    // Waits until no operation is queued and none was queued meanwhile.  No
+    // time limit: a queued operation reports to this object, which must
+    // outlive it however busy the machine is (the entry's limit ends a hang).
     void Drain() {
         for (;;) {
             Enter();
             unsigned id = m_lastOpId;
             Leave();
             if (id)
-                ExeIoWait(m_file, id, 20000);
+                ExeIoWait(m_file, id, INFINITE);
             Enter();
             bool same = id == m_lastOpId;
             Leave();
