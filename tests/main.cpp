@@ -33,7 +33,8 @@ void TestFailingAssertHook(const char* expression, const char* path, int line);
 bool TestRunChildScenario(int* exitCode);
 
 // A frame as module and offset, which a build of the same sources maps to
-// its function (x86_64-w64-mingw32-addr2line, or the module's exports).
+// its function (x86_64-w64-mingw32-addr2line, or nm of a build without
+// line tables).
 static void PrintFrame(unsigned index, const void* address) {
     HMODULE module = nullptr;
     char name[MAX_PATH] = "?";
