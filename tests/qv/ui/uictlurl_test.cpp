@@ -215,14 +215,17 @@ TEST_F(QvUiCtlUrl, ClickOnALabelBroadcastsItsPage) {
 // its own notification 7 and hands the decoded label out.
 TEST_F(QvUiCtlUrl, LabelDecodesAndIsRaisedFromTheLink) {
     SetStrings(0, {L"", L"", L"", L"Wiki page", L"", L"", L"", L"", L"To %str1%"});
-    unsigned link = Create("link", UiCtlWebLinkProc, {20, 500, 300, 530});
+    // A label already in the text cache is decoded while the link is made,
+    // one read in the background some frames later (many on a busy
+    // machine): both arrivals count.
     m_notifications.clear();
+    unsigned link = Create("link", UiCtlWebLinkProc, {20, 500, 300, 530});
     ASSERT_TRUE(StepUntil([&] {
         for (const Notification& n : m_notifications)
             if (n.frameId == link && n.notifyId == UI_CTL_WEBLINK_NOTIFY_DECODED)
                 return true;
         return false;
-    }, 50));
+    }));
     TArray<wchar_t> text;
     FrameSendMessage(link, UI_CTL_WEBLINK_MSG_GET_TEXT, (uintptr_t)&text, 0);
     ASSERT_GT(text.Count(), 0u);
