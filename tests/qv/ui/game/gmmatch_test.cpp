@@ -104,12 +104,16 @@ TEST_F(QvUiGmMatch, FourTeamsSortedOnTheCircle) {
         EXPECT_NEAR((float)GM_MATCH_CARD_HEIGHT, r.y1 - r.y0, 0.6f);
     }
     // The party without a number: text 537 in its rating line, 1000 for
-    // its missing second number.
-    TArray<wchar_t> text;
-    CtlTextGetText(FrameGetChild(cards[3], GM_MATCH_CARD_RATING), &text);
-    EXPECT_EQ(std::wstring(L"Unranked - rating 1,000"), std::wstring(text.Ptr()));
-    CtlTextGetText(FrameGetChild(cards[0], GM_MATCH_CARD_RATING), &text);
-    EXPECT_EQ(std::wstring(L"Rank 2 - rating 1,300"), std::wstring(text.Ptr()));
+    // its missing second number.  The lines are decoded in the background
+    // (some frames later on a busy machine).
+    auto rating = [&](unsigned card) {
+        TArray<wchar_t> text;
+        CtlTextGetText(FrameGetChild(card, GM_MATCH_CARD_RATING), &text);
+        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+    };
+    EXPECT_TRUE(StepUntil([&] { return !rating(cards[3]).empty() && !rating(cards[0]).empty(); }));
+    EXPECT_EQ(std::wstring(L"Unranked - rating 1,000"), rating(cards[3]));
+    EXPECT_EQ(std::wstring(L"Rank 2 - rating 1,300"), rating(cards[0]));
 }
 
 TEST_F(QvUiGmMatch, RadiusAndDelaysByTeamCount) {
