@@ -55,6 +55,10 @@ protected:
         m_window = Create("Promotion", GmPromotionProc, {100, 100, 500, 300}, 0, &param);
         Step();
         Step();
+        // The text is decoded in the background: frames of no time wait for
+        // it (many on a busy machine) and leave a countdown where it is.
+        if (m_window)
+            EXPECT_TRUE(StepUntil([&] { return !Text().empty(); }, 1000, 0));
         return m_window;
     }
     std::wstring Text() {
@@ -109,7 +113,8 @@ TEST_F(QvUiGmPromotion, OfferWithoutTimeNeverSetsTheTimer) {
 TEST_F(QvUiGmPromotion, CountdownShowsSecondsBelowAMinuteAndStops) {
     const uint32_t data[3] = {1, 61, 0};
     ASSERT_NE(0u, Open(2, data));
-    EXPECT_NE(std::wstring::npos, Text().find(L"0 h 1 min")) << std::string(Text().begin(), Text().end());
+    const std::wstring start = Text();
+    EXPECT_NE(std::wstring::npos, start.find(L"0 h 1 min")) << std::string(start.begin(), start.end());
     EXPECT_TRUE(StepUntil([&] { return Text().find(L"59 s") != std::wstring::npos; }, 60, 100));
     EXPECT_TRUE(StepUntil([&] { return Text().find(L"Ends in 0 s") != std::wstring::npos; }, 800, 100));
     const std::wstring end = Text();
