@@ -12,6 +12,8 @@
 #include "base/rtl/handle.h"
 #include "base/services/url.h"
 #include "engine/controls/ctl.h"
+#include "engine/controls/ctltext.h"
+#include "engine/controls/ctltextml.h"
 #include "engine/event/eventint.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framefont.h"
@@ -380,6 +382,18 @@ bool GameWindowTest::StepUntil(const std::function<bool()>& cond, unsigned frame
 }
 
 // ---- frames ----
+
+std::wstring ScreenTest::TextOf(unsigned frameId) {
+    TArray<wchar_t> text;
+    CtlTextGetText(frameId, &text);
+    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+}
+
+std::wstring ScreenTest::MlTextOf(unsigned frameId) {
+    TArray<wchar_t> text;
+    CtlTextMlGetText(frameId, &text);
+    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+}
 
 void ScreenTest::MapKey(unsigned scan, unsigned action) {
     s_probedKey = 0;

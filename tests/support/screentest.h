@@ -183,6 +183,10 @@ protected:
                     void* createParam = nullptr, unsigned parent = 0, unsigned childId = 0);
     // Names a frame for the trace (frames without one are "#<child id>").
     void Name(unsigned frameId, const char* name);
+    // What a text control or a multi-line text shows: empty until its text
+    // has been decoded.
+    static std::wstring TextOf(unsigned frameId);
+    static std::wstring MlTextOf(unsigned frameId);
 
     // Maps the frame key that a scan code delivers to a key action for the
     // rest of the test; TearDown puts the frame system's table back.

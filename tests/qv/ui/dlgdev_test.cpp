@@ -15,16 +15,6 @@
 #include "qv/ui/dialog/dlgdevsound.h"
 #include "support/screentest.h"
 
-namespace {
-
-std::wstring TextOf(unsigned frameId) {
-    TArray<wchar_t> text;
-    CtlTextGetText(frameId, &text);
-    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-}
-
-}  // namespace
-
 TEST(QvUiDevText, StyleDescriptions) {
     struct {
         unsigned style, font, flags, r, g, b;

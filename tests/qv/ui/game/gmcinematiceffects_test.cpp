@@ -109,11 +109,6 @@ protected:
         uint32_t flags;
         CineCliGetCamera(seconds, &position, &lookAt, &fov, &flags);
     }
-    std::wstring TextOf(unsigned frameId) {
-        TArray<wchar_t> text;
-        CtlTextGetText(frameId, &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
 
     unsigned m_overlay = 0;
 };

@@ -17,7 +17,6 @@
 #include "base/rtl/array.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
-#include "engine/controls/ctltext.h"
 #include "engine/frame/framecontent.h"
 #include "engine/frame/framerect.h"
 #include "engine/frame/frametip.h"
@@ -77,11 +76,6 @@ protected:
         while (const wchar_t* line = LogQueueRead(m_log, &severity))
             found |= wcsstr(line, text) != nullptr;
         return found;
-    }
-    std::wstring TextOf(unsigned frame) {
-        TArray<wchar_t> text;
-        CtlTextGetText(frame, &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
     }
     void StepMs(unsigned ms) {
         for (unsigned t = 0; t < ms; t += 50)

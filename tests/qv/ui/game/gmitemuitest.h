@@ -102,16 +102,6 @@ protected:
     }
     // A coded string's words (for comparing coded texts).
     static std::wstring Coded(const wchar_t* coded) { return coded ? std::wstring(coded) : std::wstring(); }
-    static std::wstring TextOf(unsigned frameId) {
-        TArray<wchar_t> text;
-        CtlTextGetText(frameId, &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
-    static std::wstring MlTextOf(unsigned frameId) {
-        TArray<wchar_t> text;
-        CtlTextMlGetText(frameId, &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
     static std::wstring MlCodedOf(unsigned frameId) {
         TArray<wchar_t> text;
         CtlTextMlGetCodedText(frameId, &text);

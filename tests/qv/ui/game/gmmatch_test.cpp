@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/controls/ctltext.h"
 #include "engine/frame/framecontent.h"
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
@@ -106,11 +105,7 @@ TEST_F(QvUiGmMatch, FourTeamsSortedOnTheCircle) {
     // The party without a number: text 537 in its rating line, 1000 for
     // its missing second number.  The lines are decoded in the background
     // (some frames later on a busy machine).
-    auto rating = [&](unsigned card) {
-        TArray<wchar_t> text;
-        CtlTextGetText(FrameGetChild(card, GM_MATCH_CARD_RATING), &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    };
+    auto rating = [&](unsigned card) { return TextOf(FrameGetChild(card, GM_MATCH_CARD_RATING)); };
     EXPECT_TRUE(StepUntil([&] { return !rating(cards[3]).empty() && !rating(cards[0]).empty(); }));
     EXPECT_EQ(std::wstring(L"Unranked - rating 1,000"), rating(cards[3]));
     EXPECT_EQ(std::wstring(L"Rank 2 - rating 1,300"), rating(cards[0]));

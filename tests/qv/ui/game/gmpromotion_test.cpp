@@ -61,11 +61,7 @@ protected:
             EXPECT_TRUE(StepUntil([&] { return !Text().empty(); }, 1000, 0));
         return m_window;
     }
-    std::wstring Text() {
-        TArray<wchar_t> text;
-        CtlTextMlGetText(FrameGetChild(m_window, GM_PROMOTION_CHILD_TEXT), &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
+    std::wstring Text() { return MlTextOf(FrameGetChild(m_window, GM_PROMOTION_CHILD_TEXT)); }
     unsigned m_window = 0;
 };
 

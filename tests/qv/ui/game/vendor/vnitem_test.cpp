@@ -19,7 +19,6 @@
 
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctlsend.h"
-#include "engine/controls/ctltextml.h"
 #include "engine/controls/ctlview.h"
 #include "engine/frame/frameform.h"
 #include "engine/text/text.h"
@@ -163,11 +162,6 @@ protected:
         const unsigned seen = Seen();
         send();
         ASSERT_TRUE(m_session->RunUntil([&] { return Seen() > seen; }));
-    }
-    static std::wstring MlTextOf(unsigned frameId) {
-        TArray<wchar_t> text;
-        CtlTextMlGetText(frameId, &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
     }
     void Define(uint32_t item, uint32_t quantity, unsigned nameId) {
         const std::wstring name = TextEncodeId(nameId);
