@@ -165,14 +165,10 @@ protected:
     std::wstring Decode(const wchar_t* coded) {
         std::wstring text = L"?";
         TextDecodeAsync(coded, OnDecoded, &text);
-        StepUntil([&] { return text != L"?"; }, 20);
+        // Decoded in the background: many frames on a busy machine.
+        StepUntil([&] { return text != L"?"; });
         TextCancelDecode(OnDecoded, &text);
         return text;
-    }
-    std::wstring TextOf(unsigned frameId) {
-        TArray<wchar_t> text;
-        CtlTextGetText(frameId, &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
     }
     // Steps until the pixel at (x, y) shows the colour.
     bool Shows(float x, float y, uint32_t colour) {
