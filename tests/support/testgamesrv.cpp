@@ -60,6 +60,7 @@ void TestGameServer::On(unsigned msgId, Rule rule) {
 // ---- observable games ----
 
 void TestGameServer::SendObserveList(const std::vector<ObservedGame>& games) {
+    auto batch = Batch();
     for (const ObservedGame& g : games) {
         TestRecord r(419);
         r.U32(g.key).U32(g.mission).U32(g.minutes).U32(g.kind).U32(g.subKind).U32(0);
@@ -102,6 +103,7 @@ TestGameServer::PvpItemRequest TestGameServer::DecodePvpItemRequest(const TestLo
 // ---- an observed game map ----
 
 void TestGameServer::SendGameTeams(const std::vector<GameTeam>& teams) {
+    auto batch = Batch();
     for (const GameTeam& t : teams)
         Send(TestRecord(435).U32(t.party).U32(t.token).U32(0).U32(t.color).U32(7).Text(20, t.name.c_str()));
     for (const GameTeam& t : teams) {
@@ -131,6 +133,7 @@ void TestGameServer::SendListPiece2(const std::vector<uint32_t>& values) {
 
 void TestGameServer::SendTraderPrices(uint32_t kind, const std::vector<uint32_t>& items,
                                       const std::vector<uint32_t>& prices) {
+    auto batch = Batch();
     for (size_t at = 0; at < items.size(); at += 16) {
         const size_t n = items.size() - at < 16 ? items.size() - at : 16;
         SendListPiece(std::vector<uint32_t>(items.begin() + at, items.begin() + at + n));
@@ -160,6 +163,7 @@ TestGameServer::QuoteRequest TestGameServer::DecodeQuoteRequest(const TestLoginM
 }
 
 void TestGameServer::SendUnlockItemList(const std::vector<uint32_t>& items) {
+    auto batch = Batch();
     for (size_t at = 0; at < items.size(); at += 16) {
         const size_t n = items.size() - at < 16 ? items.size() - at : 16;
         SendListPiece(std::vector<uint32_t>(items.begin() + at, items.begin() + at + n));
@@ -168,6 +172,7 @@ void TestGameServer::SendUnlockItemList(const std::vector<uint32_t>& items) {
 }
 
 void TestGameServer::SendUnlockSkillList(const std::vector<uint32_t>& unlocked, const std::vector<uint32_t>& locked) {
+    auto batch = Batch();
     for (size_t at = 0; at < unlocked.size(); at += 16) {
         const size_t n = unlocked.size() - at < 16 ? unlocked.size() - at : 16;
         SendListPiece(std::vector<uint32_t>(unlocked.begin() + at, unlocked.begin() + at + n));
@@ -331,6 +336,7 @@ void TestGameServer::SendTournEntry(uint32_t key, uint32_t instance, uint32_t va
 
 void TestGameServer::SendTournParties(uint32_t id, uint32_t instance, const std::vector<TournParty>& parties,
                                       uint32_t value) {
+    auto batch = Batch();
     for (const TournParty& p : parties) {
         TestRecord r(382);
         r.U32(p.number).Text(64, p.name.c_str()).Text(6, p.secondName.c_str()).U32(p.opponent);
@@ -553,6 +559,7 @@ bool TestGameSession::RunUntil(const std::function<bool()>& cond, unsigned timeo
 // ---- skill dialogs ----
 
 void TestGameServer::SendSkillCaptureOffer(const std::vector<uint32_t>& bosses, const std::vector<uint32_t>& skills) {
+    auto batch = Batch();
     for (size_t at = 0; at < bosses.size(); at += 16)
         SendListPiece2(std::vector<uint32_t>(bosses.begin() + at, bosses.begin() + std::min(bosses.size(), at + 16)));
     for (size_t at = 0; at < skills.size(); at += 16)

@@ -112,6 +112,8 @@ public:
     }
 
     void Send(const TestRecord& record) { m_core->Send(record.bytes); }
+    // A list of records sent under it leaves whole (TestMsgServerCore::Batch).
+    std::unique_lock<std::recursive_mutex> Batch() { return m_core->Batch(); }
     void SendWords(const std::vector<uint32_t>& words);
     void SendRaw(const std::vector<uint8_t>& plain) { m_core->SendRaw(plain); }
 

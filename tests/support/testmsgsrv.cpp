@@ -93,6 +93,8 @@ struct TestMsgServerCore::Impl {
     };
 
     mutable std::mutex lock;
+    // Taken before lock, never after it (TestMsgServerCore::Batch).
+    std::recursive_mutex batch;
     std::vector<TestLoginMsg> messages;
     std::vector<Item> outbox;
     uint32_t refusal = 0;
@@ -315,6 +317,7 @@ struct TestMsgServerCore::Impl {
             messages.push_back(m);
         }
         if (handler) {
+            std::lock_guard<std::recursive_mutex> whole(batch);
             handler(m);
             RunCommands();
         }
@@ -362,6 +365,10 @@ void TestMsgServerCore::SetCloseOnAccept(bool close) {
 void TestMsgServerCore::Send(const std::vector<uint8_t>& record) {
     std::lock_guard<std::mutex> guard(m_impl->lock);
     m_impl->outbox.push_back({Impl::Item::RECORD, record, 0});
+}
+
+std::unique_lock<std::recursive_mutex> TestMsgServerCore::Batch() {
+    return std::unique_lock<std::recursive_mutex>(m_impl->batch);
 }
 
 void TestMsgServerCore::SendRaw(const std::vector<uint8_t>& plain) {

@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
 
     // Queued on the newest connection, in order.
     void Send(const std::vector<uint8_t>& record);
+    // While the returned lock is held, what the holder queues leaves with
+    // no other thread's records among it.  The handler runs under it, so a
+    // rule's answer is one batch; a test's helper that sends a list of
+    // records takes it, so the list never interleaves with a rule's answer
+    // to a request the client sent meanwhile.
+    std::unique_lock<std::recursive_mutex> Batch();
     // Bytes enciphered as the server's next ones (what no definition of
     // the protocol can encode).
     void SendRaw(const std::vector<uint8_t>& plain);

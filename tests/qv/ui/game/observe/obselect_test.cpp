@@ -9,8 +9,6 @@
 // countdown from -15 seconds picks and observes a game, and with every
 // category collapsed it restarts without a request.  Writes
 // "observe_select.bmp".
-#include <stdio.h>
-
 #include <algorithm>
 
 #include "tests/qv/ui/game/vendor/vnpagetest.h"
@@ -210,19 +208,21 @@ TEST_F(QvUiObserveSelect, AutoObserveCountdownAndCollapsedCategories) {
             return p.excluded.size() == 1 && std::count(p.fresh.begin(), p.fresh.end(), 100u) == 1;
         },
         3000, 0));
-    // The countdown runs out within 15 s.  A second countdown is allowed: in
-    // one loaded run of many the first restarted instead (its cause not
-    // found), so a restart is written out with the picker's state.
+    // The countdown runs out within 15 s, without a restart.  (The window's
+    // own refresh may ask for the table meanwhile: the server's answer and
+    // the list above arrive each whole, so both hold the game.)
     FrameSendMessage(autoCtl, OB_AUTO_MSG_SECONDS, 0, (uintptr_t)&seconds);
-    for (unsigned s = 0; s < 32 && m_server.Count(149) == 0; ++s) {
+    for (unsigned s = 0; s < 16 && m_server.Count(149) == 0; ++s) {
         const int before = seconds;
         Step(1000);
         MsgFlushQueueFlush(m_session->flushQueue);
         FrameSendMessage(autoCtl, OB_AUTO_MSG_SECONDS, 0, (uintptr_t)&seconds);
         if (seconds < before && m_server.Count(149) == 0) {
             const ObGamePickerState p = ObGamePickerGetState();
-            printf("auto-observe restarted at %u s: %zu fresh, %zu excluded, %zu in history, %u games listed\n", s,
-                   p.fresh.size(), p.excluded.size(), p.history.size(), MissionCliGetObserveCount());
+            ADD_FAILURE() << "the countdown restarted at " << s << " s: " << p.fresh.size() << " fresh, "
+                          << p.excluded.size() << " excluded, " << p.history.size() << " in history, "
+                          << MissionCliGetObserveCount() << " games listed";
+            break;
         }
     }
     ASSERT_TRUE(Observed(1));
