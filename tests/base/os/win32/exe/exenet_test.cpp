@@ -142,7 +142,15 @@ class ExeSocket : public ::testing::Test {
 protected:
     void SetUp() override { s_rec = &rec; }
     void TearDown() override {
-        // Every connected socket is closed and freed by its test.
+        // Every connected socket is closed and destroyed by its test; the
+        // socket thread frees it after the event it is handling.  Stopping
+        // the thread (it handles what was posted before it ends) frees them
+        // before the test ends: the heap check after each test must not run
+        // beside that free, since Wine's validation of a heap with its
+        // freed blocks filled reports "free block overwritten" for blocks
+        // another thread is freeing meanwhile.  The next test starts the
+        // thread again.
+        W9xSockStop();
         s_rec = nullptr;
     }
     // Connects to the listener and accepts; returns the peer side.
