@@ -25,6 +25,7 @@
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grint.h"
+#include "engine/gr/grtrans.h"
 #include "engine/text/text.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uictl.h"
@@ -164,6 +165,12 @@ void GameWindowTest::SetUp() {
     // The client's start-up names the address language before any window
     // exists; web links in tips and windows build their addresses with it.
     UrlSetLanguage(0);
+    // The transform stacks live as long as the process: the interface's
+    // drawing leaves its orthographic projection and view loaded, and a
+    // scene that sets its perspective onto what is there drew nothing.
+    // Every test starts from the identity.
+    for (unsigned transform = 0; transform < GR_TRANSFORMS; ++transform)
+        GrTransformLoadIdentity(transform);
     m_context.reset(new EventTestContext(m_now));
     (*m_context)->m_flags |= CONTEXT_FLAG_OS;
 

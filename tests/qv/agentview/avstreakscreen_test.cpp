@@ -2,9 +2,9 @@
 // the picture plane with a class-1 streak, and a projectile over the ridge of the
 // current map trailing its own; the frame read back shows the ribbon on the
 // projectile's arc, brighter at its head than at its faded tail.  Kept as
-// "streaks.bmp".  The suite runs in a process of its own (CTest entry
-// "avscreen"): after other window suites in the same process the frame it
-// reads back stays black.
+// "streaks.bmp".  The camera's perspective is set onto the identity that
+// every game-window test starts from (the interface's drawing leaves its
+// orthographic projection loaded).
 #include <gtest/gtest.h>
 
 #include <math.h>

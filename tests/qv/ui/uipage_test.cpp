@@ -544,6 +544,10 @@ TEST_F(QvUiPageServer, DownloadPictureGoesThreeSecondsAfterTheLastChange) {
 
     unsigned icon = Create("icon", UiDnStatProc, {100, 100, 116, 116});
     uint32_t id = 0x4000;
+    // The data waits until a frame has seen the manager busy: a file that
+    // came within the first frame (an idle machine's loopback) left no
+    // busy frame to count.
+    srv.SetStall(true);
     ASSERT_NE(DownloadRequestFiles(1, &id, DOWNLOAD_FLAG_HIGH_PRIORITY), 0u);
     Frame();
     EXPECT_TRUE(UiDnStatIsDownloadShown(icon));
@@ -553,6 +557,8 @@ TEST_F(QvUiPageServer, DownloadPictureGoesThreeSecondsAfterTheLastChange) {
     for (; frames < 400 && UiDnStatIsDownloadShown(icon); ++frames) {
         const bool busy = DownloadIsBusy();
         Frame();
+        if (busy)
+            srv.SetStall(false);
         idleMs = busy ? 0 : idleMs + 250;
     }
     EXPECT_FALSE(UiDnStatIsDownloadShown(icon));

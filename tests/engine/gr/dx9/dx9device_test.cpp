@@ -564,7 +564,32 @@ TEST_F(DxDevice, ImeCommandEnablesAndDisablesTheWindowContext) {
     HWND window = Context(device)->devWindow;
     ASSERT_TRUE(window);
     CtfInfo tsf;
+    // The move to imm32 outlives the test: a later test's edit control, on
+    // imm32 and the Korean method, took a composition while its input
+    // method was closed.  The guard gives the thread its keyboard layout
+    // back at the end and tells the window, as the system would.
+    struct ImeBack {
+        HWND window = nullptr;
+        HKL layout = GetKeyboardLayout(0);
+        ~ImeBack() {
+            const bool moved = GetKeyboardLayout(0) != layout;
+            if (moved)
+                ActivateKeyboardLayout(layout, 0);
+            if (!window)
+                return;
+            SendMessageW(window, WM_INPUTLANGCHANGE, 0, (LPARAM)layout);
+            OsMsg msg = {};
+            while (OsInputGetMessage(&msg)) {
+                if (msg.data)
+                    MemFree(msg.data);
+                msg = {};
+            }
+            EXPECT_EQ(layout, GetKeyboardLayout(0));
+            EXPECT_TRUE(ImeTextServicesActive());
+        }
+    } back;
     if (ImeTextServicesActive()) {
+        back.window = window;
         ASSERT_TRUE(GrDeviceImeCommand(device, DDI_IME_ENABLE, 0, 0));
         CtfGetInfo(&tsf);
         EXPECT_TRUE(tsf.enabled);

@@ -5,6 +5,8 @@
 // and brought back first, under their ids, after a reset; the hardware
 // cursor.  Faults Direct3D does not produce here come through the proxy.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "base/rtl/handle.h"
@@ -251,17 +253,26 @@ TEST_F(DxTexture, DetailLevels) {
     unsigned tiny = Id(Solid(GR_FORMAT_ARGB_8888, 4, &grey, 4, 0, 3));
     unsigned ids[3] = {plain, high, tiny};
     Dx9TextureBind(m_context, 3, ids, 1.0f);
-    EXPECT_EQ(2u, Dx9TextureGet(m_context, plain)->m_texture->GetLOD());
-    EXPECT_EQ(1u, Dx9TextureGet(m_context, high)->m_texture->GetLOD());
-    EXPECT_EQ(0u, Dx9TextureGet(m_context, tiny)->m_texture->GetLOD());
+    const struct {
+        unsigned id, lod;
+    } bound[] = {{plain, 2}, {high, 1}, {tiny, 0}};
+    for (const auto& k : bound) {
+        const Dx9Texture* texture = Dx9TextureGet(m_context, k.id);
+        ASSERT_NE(nullptr, texture) << k.id;
+        ASSERT_NE(nullptr, texture->m_texture) << k.id;
+        EXPECT_EQ(k.lod, texture->m_texture->GetLOD()) << k.id;
+    }
     Dx9TextureUnbindAll(m_context);
 
     Dx9TextureSetBaseLod(m_context, 0);
     std::vector<unsigned> many;
     for (unsigned i = 0; i < 6; ++i)
         many.push_back(Id(Solid(GR_FORMAT_ARGB_8888, 64, &grey, 4, 0, 7)));
+    // Ids come back most recently freed first: after other tests the six
+    // need not ascend, and the record spans the highest.
+    const unsigned highest = *std::max_element(many.begin(), many.end());
     auto useAll = [&] {
-        std::vector<uint32_t> words(many.back() / 32 + 1, 0);
+        std::vector<uint32_t> words(highest / 32 + 1, 0);
         for (unsigned id : many)
             words[id / 32] |= 1u << (id % 32);
         std::vector<uint8_t> record(sizeof(GrDdiCmdUsedIds) + words.size() * 4);
@@ -290,6 +301,9 @@ TEST_F(DxTexture, DetailLevels) {
     };
     const unsigned full = 6 * 21845;                 // 64 x 64 x 4 bytes x 4 / 3 each
     frame(100000, 100000 - 1000);                    // other surfaces reach 7/8: nothing
+    // The first use made the six on the device; they stay for the test.
+    for (unsigned id : many)
+        ASSERT_NE(nullptr, Dx9TextureGet(m_context, id)) << id;
     EXPECT_EQ(0u, lods());
     EXPECT_EQ(21845u, Dx9TextureGet(m_context, many[0])->m_memorySize);
     frame(1024 * 1024, 100000);                      // within budget

@@ -8,7 +8,8 @@
 // icons (one popping mid-way, one with its tip), the monitor and warm-up
 // bars and a damage entry; the icons are checked at their layout.
 //
-// The suite takes the pointer (it runs in the walking entry).
+// The suite takes the pointer (it runs in the client entry, on a display
+// of its own).
 #include <gtest/gtest.h>
 
 #include <math.h>

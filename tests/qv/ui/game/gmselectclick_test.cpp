@@ -4,7 +4,8 @@
 // dropped on the world is dropped at once, or after a question while a
 // trade ended less than a minute ago.
 //
-// The suite takes the pointer (it runs in the walking entry).
+// The suite takes the pointer (it runs in the client entry, on a display
+// of its own).
 #include <gtest/gtest.h>
 
 #include <math.h>

@@ -4,7 +4,8 @@
 // through the frame system's own dispatch and key map, and the server
 // records what the client sends.
 //
-// The suites take the pointer (they run in the walking entry).
+// The suites take the pointer (they run in the client entry, on a display
+// of its own).
 #include <gtest/gtest.h>
 
 #include <string>

@@ -5,7 +5,8 @@
 // state machine does.  The frame steps the world, draws it under the
 // interface and answers the pointer, the wheel and drags.
 //
-// The suite takes the pointer (it runs in the walking entry).
+// The suite takes the pointer (it runs in the client entry, on a display
+// of its own).
 #include <gtest/gtest.h>
 
 #include <math.h>
