@@ -129,7 +129,7 @@ void TradeOfferAppend(TradeOffer* offer, uint32_t itemId, uint32_t quantity) {
     // list doubles, so a long list is copied a bounded number of times per
     // item, never once per block.
     if (offer->items.size() == offer->items.capacity())
-        offer->items.reserve(offer->items.capacity() < TRADE_OFFER_GROWTH ? TRADE_OFFER_GROWTH
+        offer->items.reserve(offer->items.capacity() < TRADE_OFFER_GROWTH ? (size_t)TRADE_OFFER_GROWTH
                                                                           : offer->items.capacity() * 2);
     offer->items.push_back({itemId, quantity});
 }
