@@ -27,6 +27,7 @@
 #include "qv/char/cli/charcliplayer.h"
 #include "qv/char/cli/charcliquery.h"
 #include "qv/composite/composite.h"
+#include "qv/const/constchar.h"
 #include "qv/mission/cli/missioncli.h"
 
 namespace {
@@ -624,6 +625,17 @@ void AgentViewCharSetSummaryWord(unsigned agentId, unsigned guild) {
 void AgentViewSetProfessions(unsigned agentId, unsigned primary, unsigned secondary) {
     if (!AvApiAgentValid(agentId, "AgentViewSetProfessions"))
         return;
+    // The professions come from the server (a player's arrival, an agent's
+    // professions); the windows name them from the profession table, so one
+    // past it is kept as none.
+    if (primary >= CHAR_PROFESSIONS || secondary >= CHAR_PROFESSIONS) {
+        LogMsg(LOG_SEVERITY_WARNING, "AgentViewSetProfessions(agent %u): professions %u/%u past the table; kept as none",
+               agentId, primary, secondary);
+        if (primary >= CHAR_PROFESSIONS)
+            primary = 0;
+        if (secondary >= CHAR_PROFESSIONS)
+            secondary = 0;
+    }
     if (IAgentView::CCharView* view = CharViewFind(agentId))
         CharViewSetProfessions(view, primary, secondary);
     else

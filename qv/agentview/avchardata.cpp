@@ -23,6 +23,7 @@
 #include "qv/agentview/avselect.h"
 #include "qv/agentview/avshadow.h"
 #include "qv/char/cli/charcliquery.h"
+#include "qv/const/constchar.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
 
@@ -521,8 +522,15 @@ unsigned CharViewGetProfession(IAgentView* view, unsigned which) {
         // Characters without a reported profession of their own (heroes,
         // henchmen) take their record's.
         const uint32_t* record = CharCliGetCharByClassId(cv->m_charId);
-        if (record && (record[4] & 0x2030))
-            p = record[5];
+        if (record && (record[4] & 0x2030)) {
+            // The record is the server's: a profession past the table is none.
+            if (record[5] < CHAR_PROFESSIONS)
+                p = record[5];
+            else
+                LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__,
+                            "CharViewGetProfession: class 0x%08X has profession %u, past the table", cv->m_charId,
+                            record[5]);
+        }
     }
     return p;
 }

@@ -3,7 +3,8 @@
 // Child 0 shows the thumbnail of the mission's constant record (the
 // download manager is asked for it, and the renderer shows it as it
 // arrives); a mission without a thumbnail shows a solid magenta square so
-// the gap is seen.  Child 1 is the caption, unless the style leaves it out.
+// the gap is seen; MISSIONS (and any mission past the table) shows none.
+// Child 1 is the caption, unless the style leaves it out.
 #include "qv/ui/uimissionimage.h"
 
 #include "base/rtl/file.h"
@@ -39,6 +40,16 @@ void ShowMission(unsigned frameId, unsigned mission) {
     unsigned image = FrameGetChild(frameId, CHILD_IMAGE);
     if (!image)
         return;
+    FrameSizeF size = {IMAGE_SIDE, IMAGE_SIDE};
+    if (mission >= MISSIONS) {
+        // MISSIONS stands for none (the observer's cards give it for a
+        // game whose mission the server named past the table); any other
+        // value past the table is shown as none too.
+        if (mission != MISSIONS)
+            LogMsg(LOG_SEVERITY_WARNING, "Mission image: mission %u is past the table; none shown", mission);
+        CtlImgSetImage(image, nullptr, &size, nullptr, nullptr);
+        return;
+    }
     unsigned fileId = mission == 0 ? UI_MISSION_IMAGE_DEFAULT_ART : ConstMissionGet(mission)->thumbnailFileId;
     HGrTexture texture = nullptr;
     if (fileId) {
@@ -53,7 +64,6 @@ void ShowMission(unsigned frameId, unsigned mission) {
     }
     if (!texture)
         LogMsg(LOG_SEVERITY_WARNING, "Mission image: no picture for mission %u", mission);
-    FrameSizeF size = {IMAGE_SIDE, IMAGE_SIDE};
     FramePointF texSize = {1, 1}, origin = {0, 0};
     CtlImgSetImage(image, texture, &size, &texSize, &origin);
     if (texture)

@@ -396,8 +396,9 @@ void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const
             s.Send(TestRecord(23).Var(0, 4096, nullptr));
         });
     }
-    // The agreement of the home territory counts as accepted.
-    const ConstEula* eula = ConstEulaGet(account.territory);
+    // The agreement of the home territory counts as accepted (a territory
+    // past the agreements has none).
+    const ConstEula* eula = account.territory < CONST_EULA_TERRITORIES ? ConstEulaGet(account.territory) : nullptr;
     const uint32_t accepted = eula ? eula->value : 0;
     const TestDevAccount copy = account;
     std::shared_ptr<DevServerState> state = std::make_shared<DevServerState>();

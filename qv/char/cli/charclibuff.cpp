@@ -15,6 +15,7 @@
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliobserver.h"
 #include "qv/char/cli/charcliplayer.h"
+#include "qv/const/constchar.h"
 #include "qv/const/constcostume.h"
 #include "qv/item/cli/itemcli.h"
 #include "qv/mission/cli/missioncli.h"
@@ -246,6 +247,23 @@ const BuffTarget* CharCliTestEffectEntry(uint32_t agent, unsigned* cursor) {
 
 void HeroDataAdd(uint32_t hero, uint32_t level, const uint32_t values[5], uint32_t disabled, uint32_t appearance,
                  const uint32_t equip[5], const uint32_t colors[5], const wchar_t* name) {
+    // The windows name a hero and its professions from the constant tables:
+    // a hero past the hero table is refused, a profession past its table
+    // kept as none.
+    if (hero >= HEROES) {
+        LogMsg(LOG_SEVERITY_WARNING, "HeroDataAdd (hero %u, level %u): not in the hero table; ignored", hero, level);
+        return;
+    }
+    uint32_t checked[5];
+    memcpy(checked, values, sizeof(checked));
+    for (unsigned which : {(unsigned)HERO_VALUE_PRIMARY, (unsigned)HERO_VALUE_SECONDARY}) {
+        if (checked[which] >= CHAR_PROFESSIONS) {
+            LogMsg(LOG_SEVERITY_WARNING, "HeroDataAdd (hero %u): profession %u past the table; kept as none", hero,
+                   checked[which]);
+            checked[which] = 0;
+        }
+    }
+    values = checked;
     auto& data = CharCliGetContext()->heroPool.data;
     bool found;
     auto it = SortedFind(data, hero, HeroDataKey, &found);

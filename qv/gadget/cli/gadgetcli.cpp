@@ -202,6 +202,13 @@ const wchar_t* GadgetCliGetGadgetName(uint32_t agentId) {
     const GadgetRecord* record = (const GadgetRecord*)user;
     if (record->name)
         return record->name;
+    // The agent's definition number is the server's, kept even when no
+    // such definition has come: such a gadget has no name.
+    if (record->defIndex >= Context()->defs.size()) {
+        LogMsgOnceA(LOG_SEVERITY_WARNING, __FILE__, __LINE__, "Gadget agent %u: definition %u is not known; no name",
+                    record->agentId, record->defIndex);
+        return nullptr;
+    }
     const GadgetDefEntry* entry = GadgetCliGetDefEntry(record->defIndex);
     return entry ? entry->name : nullptr;
 }

@@ -189,17 +189,19 @@ Tourn* TargetTourn(const void* msg, TournState& s, unsigned id) {
     return tourn;
 }
 
-// Messages 375 and 378: the ticket type (value 10) names a row of the
-// ticket table, whose name the windows show; false (logged) when not.
+// Messages 375 and 378: the ticket type (value 10) and value 20 (the
+// record's word 19, which the battle guide shows as a ticket kind) each name
+// a row of the ticket table, whose names the windows show; false (logged)
+// when either does not.
 bool TicketKnown(const void* msg) {
     MsgReader r(msg);
-    uint32_t v[11] = {};
-    for (unsigned n = 1; n <= 10; ++n)
+    uint32_t v[21] = {};
+    for (unsigned n = 1; n <= 20; ++n)
         v[n] = r.U32();
-    if (v[10] < TOURNAMENT_TICKETS)
+    if (v[10] < TOURNAMENT_TICKETS && v[20] < TOURNAMENT_TICKETS)
         return true;
-    LogMsg(LOG_SEVERITY_WARNING, "MissionCli: message %u: tournament %u with ticket type %u refused",
-           *(const uint32_t*)msg, v[1], v[10]);
+    LogMsg(LOG_SEVERITY_WARNING, "MissionCli: message %u: tournament %u with ticket type %u (value 20: %u) refused",
+           *(const uint32_t*)msg, v[1], v[10], v[20]);
     return false;
 }
 

@@ -125,8 +125,12 @@ void TradeBroadcastNone(unsigned msgId) {
 }
 
 void TradeOfferAppend(TradeOffer* offer, uint32_t itemId, uint32_t quantity) {
+    // The first block holds every offer the window can show; past it the
+    // list doubles, so a long list is copied a bounded number of times per
+    // item, never once per block.
     if (offer->items.size() == offer->items.capacity())
-        offer->items.reserve(offer->items.capacity() + TRADE_OFFER_GROWTH);
+        offer->items.reserve(offer->items.capacity() < TRADE_OFFER_GROWTH ? (size_t)TRADE_OFFER_GROWTH
+                                                                          : offer->items.capacity() * 2);
     offer->items.push_back({itemId, quantity});
 }
 

@@ -32,6 +32,12 @@ enum : uint32_t {
 
 enum : unsigned {
     TRADE_QUANTITY_MAX = 255,     // the messages carry a quantity in one byte
+    // The most items an offer holds: the trade window shows each side in a
+    // cart of seven slots and takes no eighth, so the player never offers
+    // more.  The partner's items past it are dropped at arrival (logged):
+    // the window could not show them, and its acceptance check and chat
+    // lines never walk more than it shows.
+    TRADE_OFFER_ITEMS_MAX = 7,
     TRADE_STATUS_OFFER_COUNT = 0,
 };
 

@@ -3,9 +3,10 @@
 //
 // Each handler reads its unpacked record, applies it to the trade context and
 // tells the trade window through a global UI message.  The result of a
-// request (message 1) counts only while a trade is open; a code the client
-// does not know and a status other than the offer count (message 2) are
-// logged and the message ignored.  Every handler returns 1: no trade message
+// request (message 1) and a partner's item (message 4) count only while a
+// trade is open; a code the client does not know, a status other than the
+// offer count (message 2) and a partner's item past the most an offer holds
+// are logged and the message ignored.  Every handler returns 1: no trade message
 // drops the connection.
 #include "qv/trade/cli/tradeclimsg.h"
 
@@ -182,6 +183,15 @@ int TradeCliRecv4(const void* msg, void* user) {
     TradeClientContext* context = TradeMsgBegin(msg, user);
     MsgReader r(msg);
     const uint32_t itemId = r.U32(), quantity = r.U32();
+    if (!(context->flags & TRADE_FLAG_OPEN)) {
+        LogMsg(LOG_SEVERITY_WARNING, "Trade message 4: item %u with no trade open; ignored", itemId);
+        return 1;
+    }
+    if (context->partnerOffer.items.size() >= TRADE_OFFER_ITEMS_MAX) {
+        LogMsg(LOG_SEVERITY_WARNING, "Trade message 4: item %u past the %u items an offer holds; ignored", itemId,
+               (unsigned)TRADE_OFFER_ITEMS_MAX);
+        return 1;
+    }
     // The offer shows as item slots, whose counts stop at a stack's size.
     if (quantity > TRADE_STACK_MAX) {
         LogMsg(LOG_SEVERITY_WARNING, "Trade message 4: item %u offered %u times, more than a stack; ignored", itemId,

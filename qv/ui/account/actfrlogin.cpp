@@ -191,7 +191,11 @@ void Finish(unsigned frame, LoginFrame* state) {
 
 void CheckEula(unsigned frame, LoginFrame* state) {
     const unsigned home = GcGetHomeTerritory();
-    const ConstEula* eula = home != 0xFFFFFFFFu ? ConstEulaGet(home) : nullptr;
+    // The home territory is the login server's: one the agreements do not
+    // list has no agreement to accept.
+    if (home != 0xFFFFFFFFu && home >= CONST_EULA_TERRITORIES)
+        LogMsg(LOG_SEVERITY_WARNING, "ActFrLogin: home territory %u has no agreement", home);
+    const ConstEula* eula = home < CONST_EULA_TERRITORIES ? ConstEulaGet(home) : nullptr;
     if (eula && eula->value && eula->value != state->login.byte17) {
         HideLoginAndMotd(frame);
         ActFrLoginOpenDialog(frame, DLG_EULA, 0, (void*)(uintptr_t)home);

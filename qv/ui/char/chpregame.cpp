@@ -475,8 +475,16 @@ void LoadSlotCharacter(CPregameScene* s, unsigned slot, const UiCharSummary* sum
         StartDeferredTimer(s);
     s->deferred.LinkTail(d);
     unsigned chapter = summary->chapter;
-    if (!chapter)
-        chapter = ConstCharGetProfessionChapter(CharDataGetSlotValue(CHAR_SLOT_PROFESSION, summary->appearance));
+    if (!chapter) {
+        // The summary is the login server's: a profession past the table
+        // has no chapter of its own, and the figure wears the first's.
+        const unsigned profession = CharDataGetSlotValue(CHAR_SLOT_PROFESSION, summary->appearance);
+        if (profession < CHAR_PROFESSIONS)
+            chapter = ConstCharGetProfessionChapter(profession);
+        else
+            LogMsg(LOG_SEVERITY_WARNING, "Pregame: slot %u's summary names profession %u, past the table", slot,
+                   profession);
+    }
     if (!chapter)
         chapter = 1;
     UiCharModelDressStarter(model, chapter, 14);

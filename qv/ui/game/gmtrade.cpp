@@ -50,6 +50,9 @@
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uictlsmall.h"
 
+// The trade client keeps no more of the partner's items than a cart shows.
+static_assert((unsigned)GM_TRADE_CART_SLOTS == (unsigned)TRADE_OFFER_ITEMS_MAX, "a trade cart shows a whole offer");
+
 namespace {
 
 enum : unsigned {

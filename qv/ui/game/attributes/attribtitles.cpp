@@ -101,7 +101,13 @@ const wchar_t* TierName(uint32_t index) {
     return tier ? tier->text.Get() : nullptr;
 }
 
+// The track's name from the title table.  The server keeps tracks past the
+// table (up to CHAR_TITLE_LIMIT); such a track reads as unknown.
 const wchar_t* ConstText(unsigned track) {
+    if (track >= TITLES) {
+        LogMsg(LOG_SEVERITY_WARNING, "Titles: track %u is past the title table; named unknown", track);
+        return TextEncodeId(CHAR_TEXT_UNKNOWN);
+    }
     return TextEncodeId(ConstTitleGet(track)->nameTextId);
 }
 

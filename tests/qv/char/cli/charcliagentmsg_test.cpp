@@ -30,6 +30,7 @@
 #include "qv/mission/cli/missionteam.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/game/gmagentdoll.h"
 #include "support/testsupport.h"
 #include "tests/qv/char/cli/charcliheard.h"
 #include "tests/qv/char/cli/charclitest.h"
@@ -212,6 +213,35 @@ TEST_F(QvCharAgentMsg, PlayersKeepTheirNamesPastTheirAgents) {
                                 {CHAR_UI_LISTED_AGENT_ADDED, {12}, L""},
                                 {CHAR_UI_LISTED_AGENT_REMOVED, {40}, L""}}),
               Take());
+}
+
+// Professions past the profession table (the appearance's four bits of a
+// player's arrival, its secondary byte, an agent's professions) are kept as
+// none: the windows name an agent's professions from the table.
+TEST_F(QvCharAgentMsg, ProfessionsPastTheTableAreNone) {
+    AssertCapture asserts;
+    TestLogLines log;
+    const uint32_t appearance = CharDataAppearancePack(CHAR_APPEARANCE_PROFESSION, 15);
+    DeliverRecord(PlayerAdd(5, 40, appearance, 200, 0, L"Ann"));
+    Deliver({0xA7, 41, 4, 255});
+    const struct {
+        uint32_t agent, primary, secondary;
+    } cases[] = {{40, 0, 0}, {41, 4, 0}};
+    for (auto& k : cases) {
+        unsigned primary = 99, secondary = 99;
+        AgentViewGetProfessions(k.agent, &primary, &secondary);
+        EXPECT_EQ(k.primary, primary) << k.agent;
+        EXPECT_EQ(k.secondary, secondary) << k.agent;
+        EXPECT_EQ(GmFormatProfessions(k.primary, k.secondary, -1), GmAgentFormatProfession(k.agent, false));
+    }
+    EXPECT_TRUE(log.Saw(L"AgentViewSetProfessions(agent 40): professions 15/200 past the table"));
+    EXPECT_TRUE(log.Saw(L"AgentViewSetProfessions(agent 41): professions 4/255 past the table"));
+    // In the table they stand as sent.
+    Deliver({0xA7, 41, 4, 10});
+    unsigned primary = 0, secondary = 0;
+    AgentViewGetProfessions(41, &primary, &secondary);
+    EXPECT_EQ(10u, secondary);
+    CharAgentMsgNoAsserts(asserts);
 }
 
 // Player ids with class bits and ids past the players limit are refused.

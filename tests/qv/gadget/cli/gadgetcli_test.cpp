@@ -203,6 +203,12 @@ TEST_F(QvGadgetCli, GadgetAgentsStatesAndViews) {
     Deliver(named);
     EXPECT_EQ(std::wstring(L"North gate"), GadgetCliGetGadgetName(40));
     EXPECT_EQ(std::wstring(L"Trigger"), GadgetCliGetGadgetName(41));
+    // A gadget of a definition that has not come (the name label and the
+    // dialogs ask for its name) has none.
+    Enter(43, GADGET_AGENT_DEF, 99);
+    EXPECT_EQ(nullptr, GadgetCliGetGadgetName(43));
+    EXPECT_TRUE(log.Saw(L"Gadget agent 43: definition 99 is not known; no name"));
+    Remove(43);
 
     const struct {
         uint32_t agent, state;

@@ -91,9 +91,10 @@ protected:
         Send(record);
     }
     // Message 375 (or 378): value n is n * 10 except the ones given (the
-    // ticket type, value 10, is a row of the ticket table).
+    // ticket type, value 10, and value 20, the battle guide's ticket kind,
+    // are rows of the ticket table).
     void Tourn(uint32_t msgId, uint32_t id, uint32_t kind, uint32_t secondsToNext, uint32_t state,
-               uint32_t elapsed = 0, uint32_t ticketType = 3) {
+               uint32_t elapsed = 0, uint32_t ticketType = 3, uint32_t ticketWord = 20) {
         std::vector<uint32_t> words = {msgId};
         for (uint32_t n = 1; n <= 23; ++n)
             words.push_back(n * 10 % 250);
@@ -103,7 +104,7 @@ protected:
         words[3] = 5;
         words[5] = elapsed;
         words[8] = secondsToNext;
-        words[20] = 20;
+        words[20] = ticketWord;
         words[21] = 21;
         words[23] = state;
         Words(words);
@@ -241,9 +242,14 @@ TEST_F(QvMissionObserve, TournamentBatchesAndRounds) {
     TestLogLines log;
     Tourn(375, 6, 0, 0, 1, 0, TOURNAMENT_TICKETS);
     Tourn(378, 4, 0, 0, 1, 0, 0xFFFFFFFF);
+    // The same for value 20, which the battle guide names as a ticket.
+    Tourn(375, 7, 0, 0, 1, 0, 3, TOURNAMENT_TICKETS);
+    Tourn(378, 4, 0, 0, 1, 0, 3, 255);           // the most its byte carries
     Words({374});
     EXPECT_EQ(0u, capture.count());
-    EXPECT_TRUE(log.Saw(L"tournament 6 with ticket type 32 refused"));
+    EXPECT_TRUE(log.Saw(L"tournament 6 with ticket type 32 (value 20: 20) refused"));
+    EXPECT_TRUE(log.Saw(L"tournament 7 with ticket type 3 (value 20: 32) refused"));
+    EXPECT_TRUE(log.Saw(L"tournament 4 with ticket type 3 (value 20: 255) refused"));
     EXPECT_EQ(1u, MissionCliGetTournamentCount());
     EXPECT_EQ(3u, MissionCliTournGetTicketType(static_cast<const MsnTournament*>(MissionCliGetTourn(4))));
     Words({376, 4});

@@ -2,8 +2,9 @@
 // connection: a trade opened, requests one at a time and their results, the
 // partner's offer, the two ways a trade ends, the state bits that guard the
 // steps, and what the client refuses (a status that is not the offer count,
-// a result with no trade open, a quantity the message cannot carry, a
-// request with no game connection).
+// a result or a partner's item with no trade open, more partner items than
+// the window shows, a quantity the message cannot carry, a request with no
+// game connection).
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -347,6 +348,36 @@ TEST_F(QvTradeCli, PartnerOfferAndServerState) {
     EXPECT_EQ(std::vector<uint32_t>({0}), TradeOfferWords(false));
     ASSERT_TRUE(TradeCliSetGoldOffer(1));
     EXPECT_TRUE(TradeCliIsRequestPending());
+}
+
+// The partner's items count only in an open trade and only as many as the
+// window's cart shows: a server that sends more (or sends them outside a
+// trade) has them dropped and logged, and a cleared offer takes new ones.
+TEST_F(QvTradeCli, PartnerItemsOnlyInATradeAndNoMoreThanACartShows) {
+    {
+        TestLogLines log;
+        Words({4, 21, 1});
+        EXPECT_TRUE(log.Saw(L"item 21 with no trade open"));
+    }
+    EXPECT_EQ(std::vector<uint32_t>({0}), TradeOfferWords(false));
+    Open();
+    std::vector<uint32_t> offer = {0};
+    for (uint32_t item = 100; item < 100 + TRADE_OFFER_ITEMS_MAX; ++item) {
+        Words({4, item, 2});
+        offer.insert(offer.end(), {item, 2});
+    }
+    {
+        TestLogLines log;
+        for (uint32_t item = 200; item < 210; ++item)
+            Words({4, item, 1});
+        EXPECT_TRUE(log.Saw(L"item 200 past the 7 items an offer holds"));
+        EXPECT_TRUE(log.Saw(L"item 209 past the 7 items an offer holds"));
+    }
+    EXPECT_EQ(offer, TradeOfferWords(false));
+    EXPECT_TRUE(Take().empty());
+    Words({8});
+    Words({4, 300, 1});
+    EXPECT_EQ(std::vector<uint32_t>({0, 300, 1}), TradeOfferWords(false));
 }
 
 // Message 9 and result 2 end the trade the same way, each with its own

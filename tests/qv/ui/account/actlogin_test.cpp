@@ -707,6 +707,31 @@ TEST_F(QvActLoginFrameDev, SeveralGameAccountsAreChosenBetween) {
     EXPECT_NE(std::wstring::npos, TestPortalTakeCalls().find(L"PortalRequestGameToken(qv1,Second)"));
 }
 
+// A home territory past the agreements (the login server's account record)
+// has no agreement to accept: the login goes on to the end.
+TEST_F(QvActLoginFrameDev, AHomeTerritoryWithoutAnAgreementLogsIn) {
+    TestDevAccount account;
+    account.territory = CONST_EULA_TERRITORIES + 2;
+    m_dev.reset(new TestDevLogin(account));
+    ASSERT_TRUE(m_dev->Start([this] { Step(16); }));
+    ActFrLoginParam param = {account.account.c_str()};
+    m_frame = Create("Frame", ActFrLoginProc, {0, 0, (float)WIDTH, (float)HEIGHT}, 0, &param);
+    m_onNotify = [this](const FrameNotifyRecord& n) {
+        if (n.frameId == m_frame && n.notifyId == ACT_FR_LOGIN_NOTIFY_LOGGED_IN)
+            m_loggedIn.push_back((*(const GcLoginResult* const*)n.param1)->accountName);
+    };
+    Step();
+    AssertCapture asserts;
+    TestLogLines log;
+    const unsigned login = Child(ACT_FR_LOGIN_CHILD_LOGIN);
+    ASSERT_TRUE(login);
+    FrameSendMessage(login, ACT_DLG_LOGIN_MSG_LOGIN, (uintptr_t)TestDevLoginPassword(), 0);
+    ASSERT_TRUE(StepUntil([&] { return !m_loggedIn.empty(); }, 1200)) << "not logged in";
+    EXPECT_EQ(0u, Child(ACT_FR_LOGIN_CHILD_EULA));
+    EXPECT_TRUE(log.Saw(L"ActFrLogin: home territory 9 has no agreement"));
+    EXPECT_EQ(0u, asserts.count());
+}
+
 // A message-of-the-day entry toggles on a click of its expand button with the
 // interface's click sound (archive file 175328) and shows its body exactly
 // while open.

@@ -23,6 +23,7 @@
 #include "qv/pref/prapi.h"
 #include "qv/char/chardata.h"
 #include "qv/composite/composite.h"
+#include "qv/mission/cli/missionsummary.h"
 #include "net/gamelib/gcapi.h"
 #include "qv/ui/char/chpregame.h"
 #include "qv/ui/char/uicharselector.h"
@@ -353,6 +354,47 @@ TEST_F(QvUiPregameScene, SlotsFollowCharacterSelect) {
     EXPECT_EQ(0u, Info().state);
     EXPECT_EQ(0u, FrameGetChild(m_scene, PREGAME_CHILD_SELECT));
     EXPECT_NE(0u, FrameGetChild(m_scene, PREGAME_CHILD_LOGIN));
+}
+
+// A summary from the login server whose appearance names a profession past
+// the table, stored with chapter 0 (a PvP character of chapter 1): while
+// its items' files are missing, the figure is dressed in the first
+// chapter's starter equipment, and the profession is logged.
+TEST_F(QvUiPregameScene, SummaryProfessionPastTheTable) {
+    const TestUiFiles figures = TestDevFigureFiles();
+    const std::vector<uint8_t>& composites = figures.at(COMPOSITE_DATA_FILE_ID);
+    ASSERT_TRUE(CompositeParseData(composites.data(), (unsigned)composites.size()));
+    unsigned item = 0;
+    for (unsigned id = 1; id < 0x10000 && !item; ++id)
+        if (CompositeIsItemComposite(id))
+            item = id;
+    ASSERT_NE(0u, item);
+    Open();
+    Select();
+    SelectStandIn();
+    uint32_t flat[MISSION_SUMMARY_FLAT_WORDS] = {};
+    flat[0] = PgAppearance(15, 1);
+    flat[6] = 1;
+    flat[7] = item;
+    flat[25] = 1;
+    TArray<uint8_t> bytes;
+    MissionConvertRecordA(flat, &bytes);
+    ASSERT_LE(bytes.Count(), (unsigned)GC_CHAR_SUMMARY_BYTES);
+    GcCharSummary entry = {};
+    memcpy(entry.summary, bytes.Ptr(), bytes.Count());
+    entry.summaryBytes = bytes.Count();
+    wcsncpy(entry.name, L"Dana", 20);
+    UiCharModel* model = UiCharModelCreate();
+    model->AddRef();
+    m_models.push_back(model);
+    AssertCapture asserts;
+    TestLogLines log;
+    UiCharSelectorSlot add = {&entry, model};
+    FrameNotify(m_select, 7, (uintptr_t)&add, 0);
+    EXPECT_EQ(1u, PregameGetSlotCount());
+    EXPECT_TRUE(PregameDeferredTimerRunning()) << "the item's files are not in the archive";
+    EXPECT_TRUE(log.Saw(L"summary names profession 15, past the table"));
+    EXPECT_EQ(0u, asserts.count());
 }
 
 // Drawn on the device: the development data set's stage behind the login

@@ -126,7 +126,8 @@ protected:
 
 // Joins and leaves as a sequence: each step's slot and index of every hero.
 TEST_F(QvUiGmHeroCommander, SlotsKeptWhileIndexesShift) {
-    enum : uint32_t { A = 30, B = 20, C = 10, D = 40, NONE = 0xFFFFFFFFu };
+    // Hero ids of the hero table (below HEROES: the character client refuses others).
+    enum : uint32_t { A = 30, B = 20, C = 10, D = 35, NONE = 0xFFFFFFFFu };
     struct Step {
         char what;      // '+' join, '-' leave
         uint32_t hero;

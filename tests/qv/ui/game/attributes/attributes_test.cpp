@@ -29,6 +29,7 @@
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charclion.h"
 #include "qv/char/cli/charclipool.h"
+#include "qv/const/constchar.h"
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/pref/prapi.h"
@@ -400,6 +401,13 @@ TEST_F(QvUiGmAttributes, TitleRowsAndTheDisplayedTitle) {
     Track(0, 0, 400, 3, 300, 0, 0xFFFFFFFFu, 2);
     Step();
     EXPECT_EQ(std::vector<unsigned>({0, 3, 2}), ShownRows(list));
+    // The server keeps tracks past the title table: such a row, without a
+    // tier, is named unknown (its tip too), and sorts in as any other.
+    TestLogLines log;
+    Track(TITLES + 2, 0, 20, 0, 0, 1, 100);
+    Step();
+    EXPECT_EQ(std::vector<unsigned>({0, 3, TITLES + 2, 2}), ShownRows(list));
+    EXPECT_TRUE(log.Saw(L"Titles: track 50 is past the title table"));
 }
 
 TEST_F(QvUiGmAttributes, Screenshot) {

@@ -167,6 +167,25 @@ TEST_F(QvUiObserveSelect, ListSelectObserveRefreshAndCard) {
     EXPECT_EQ(start + 1, minutes);
 }
 
+// A game whose mission the server names past the mission table (the field
+// is 16 bits) shows on the card without a mission name or picture.
+TEST_F(QvUiObserveSelect, CardOfAGameWithAMissionPastTheTable) {
+    TestGameServer::ObservedGame game = Game(100, 1, 0, 5, 2);
+    game.mission = 0xFFFF;
+    m_server.ScriptObserveList({game});
+    AssertCapture asserts;
+    const unsigned window = Open();
+    ASSERT_NE(0u, window);
+    ASSERT_TRUE(Refreshed(window, {7}));
+    EXPECT_EQ(100u, State(window).selected);
+    const unsigned card = FrameGetChild(FrameGetChild(window, OB_SELECT_CHILD_LIST), OB_LIST_CHILD_CARD);
+    uint32_t minutes = 0;
+    FrameSendMessage(card, OB_CARD_MSG_MINUTES, 0, (uintptr_t)&minutes);
+    EXPECT_EQ(5u, minutes);
+    Step();
+    EXPECT_EQ(0u, asserts.count());
+}
+
 TEST_F(QvUiObserveSelect, AutoObserveCountdownAndCollapsedCategories) {
     m_server.ScriptObserveList({Game(100, 1, 0, 5, 2), Game(300, 2, 0, 9, 2)});
     const unsigned window = Open();

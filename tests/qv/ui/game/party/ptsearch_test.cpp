@@ -28,6 +28,7 @@
 #include "qv/char/cli/charcliagentmsg.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charclion.h"
+#include "qv/const/constchar.h"
 #include "qv/const/constmission.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/mission/cli/missionobserve.h"
@@ -709,13 +710,25 @@ TEST_F(QvUiGmPartySearch, DoubleClicksPressTheMainButton) {
 
 // Heroes from the server (0x73 {hero, level, primary, secondary, ...}):
 // the two bytes after the level are the pool record's professions, by
-// which the heroes page and the hero-add list order them.
+// which the heroes page and the hero-add list order them; the page names
+// the heroes and their professions from the tables.
 TEST_F(QvUiGmPartySearch, HeroProfessionsFromTheServer) {
     const struct {
         uint32_t hero, primary, secondary;
     } heroes[] = {{4, 6, 2}, {5, 1, 3}, {6, 0, 0}, {7, 3, 0}};
     for (const auto& h : heroes)
         Deliver({0x73, h.hero, 15, h.primary, h.secondary, 0, 0, 0, 0});
+    // Past the tables: a hero id is refused, professions are kept as none
+    // (the page then leaves the hero out as it does hero 6).
+    TestLogLines log;
+    Deliver({0x73, HEROES, 15, 1, 2, 0, 0, 0, 0});
+    Deliver({0x73, 8, 15, 200, 255, 0, 0, 0, 0});
+    EXPECT_EQ(nullptr, CharCliFindHeroById(HEROES));
+    ASSERT_NE(nullptr, CharCliFindHeroById(8));
+    EXPECT_EQ(0u, CharCliFindHeroById(8)->values[HERO_VALUE_PRIMARY]);
+    EXPECT_EQ(0u, CharCliFindHeroById(8)->values[HERO_VALUE_SECONDARY]);
+    EXPECT_TRUE(log.Saw(L"HeroDataAdd (hero 38, level 15): not in the hero table"));
+    EXPECT_TRUE(log.Saw(L"HeroDataAdd (hero 8): profession 200 past the table"));
     for (const auto& h : heroes) {
         const HeroData* data = CharCliFindHeroById(h.hero);
         ASSERT_NE(nullptr, data) << h.hero;
