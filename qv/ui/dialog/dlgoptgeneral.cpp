@@ -48,6 +48,10 @@ const unsigned s_keys[] = {UI_OPTIONS_KEY_CUSTOMIZE, UI_OPTIONS_KEY_TOGGLE, UI_O
 const unsigned s_msgs[] = {UI_MSG_OPTIONS_CLOSE, UI_MSG_OPTIONS_QUIT, UI_MSG_OPTIONS_TOGGLE};
 
 unsigned s_rememberedTab = UI_OPTIONS_TAB_GENERAL;
+// The frame that had the keyboard focus when the Options window opened: the
+// window takes the focus (so that Escape reaches it, not the login's edit
+// field under it) and hands it back when it closes.
+unsigned s_optionsFocusBefore;
 
 void CloseAll(unsigned root) {
     for (unsigned child : {UI_OPTIONS_CHILD_QUIT, UI_OPTIONS_CHILD_WINDOW})
@@ -84,6 +88,25 @@ void Toggle(unsigned root, unsigned key) {
     if (FrameTranslateOsKey(UI_OPTIONS_KEY_TOGGLE, &next, &osKey))
         FrameSetHotkey(window, ConstKeyGetDisplayName(osKey));
     FrameApplyForm(root, L"UiOptions");
+    // Without a place in the form and a stored one the window would fill
+    // the screen (its pages take all the room offered) and take every click.
+    if (UiCtlDlgPlaceUnplaced(window, UI_OPTIONS_DLG_STYLE))
+        LogMsg(LOG_SEVERITY_NOTE, "UiOptionsRootProc: the form \"UiOptions\" does not place the window; centred");
+    s_optionsFocusBefore = FrameGetFocus();
+    FrameSetFocus(window);
+}
+
+// The window goes: the focus goes back where it was, unless it has moved
+// elsewhere meanwhile.
+void GiveFocusBack(unsigned window) {
+    const unsigned before = s_optionsFocusBefore;
+    s_optionsFocusBefore = 0;
+    const unsigned focus = FrameGetFocus();
+    bool inside = false;
+    for (unsigned f = focus; f && !inside; f = FrameGetParentId(f))
+        inside = f == window;
+    if ((!focus || inside) && before && before != window && FrameIsValid(before))
+        FrameSetFocus(before);
 }
 
 void Quit(unsigned root) {
@@ -324,6 +347,9 @@ int UiOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE:
             WindowCreate(hdr->frameId);
+            break;
+        case FRAME_MSG_DESTROY:
+            GiveFocusBack(hdr->frameId);
             break;
         case FRAME_MSG_CLIENT_CHANGED:
             WindowLayout(hdr->frameId, reinterpret_cast<const FrameClientChangedRecord*>(param1));
