@@ -490,11 +490,15 @@ const wchar_t DEV_WINDOW_FORMS[] =
     L"TempltCodeEquip=287,284,450,200\r\n"
     L"TempltCodeSkill=287,284,450,200\r\n";
 
-// The frame art of the windows: a dialog's close box (three 16 x 16 images
+// The frame art of the windows (it replaces the set's plainer art of the
+// same ids): a dialog's close box (three 16 x 16 images
 // in 64 x 16 art: at rest, under the pointer, pressed) and the root's
 // title-bar buttons (21 x 21 cells in a row in 128 x 32 art, two per button:
 // close, restore, minimise, each at rest and pressed).  Each image is a
 // plate with a light rim and its sign drawn on it: a cross, a box, a bar.
+// The chat's tab button (32 x 32, stretched with 7-texel edges) is its
+// plain colour inside a light rim, with two clear columns at either side,
+// so that neighbouring tabs stand apart.
 enum class DevWindowSign { Cross, Box, Bar };
 uint32_t DevWindowSignTexel(DevWindowSign sign, unsigned x, unsigned y, unsigned side, bool lit, bool pressed) {
     if (x >= side || y >= side)
@@ -534,6 +538,13 @@ TestUiFiles DevWindowArt() {
             return 0u;
         const DevWindowSign sign = cell < 2 ? DevWindowSign::Cross : cell < 4 ? DevWindowSign::Box : DevWindowSign::Bar;
         return DevWindowSignTexel(sign, x % 21, y, 21, false, cell % 2 == 1);
+    });
+    files[GM_CHAT_TAB_ART] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
+        if (x < 2 || x >= 30)
+            return 0u;
+        if (x == 2 || x == 29 || y == 0 || y == 31)
+            return TestDevDataArtColour(GM_CHAT_TAB_ART, 1);
+        return TestDevDataArtColour(GM_CHAT_TAB_ART, 0);
     });
     return files;
 }
@@ -844,10 +855,11 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
                 form->second.push_back((uint8_t)(*c & 0xFF));
                 form->second.push_back((uint8_t)(*c >> 8));
             }
-    for (const TestUiFiles& more :
-         {TestDevStageFiles(), TestDevFigureFiles(), DevGameArt(), TestDevDataStoreFiles(), DevWindowArt()})
+    for (const TestUiFiles& more : {TestDevStageFiles(), TestDevFigureFiles(), DevGameArt(), TestDevDataStoreFiles()})
         for (const auto& file : more)
             files.insert(file);
+    for (const auto& file : DevWindowArt())
+        files[file.first] = file.second;
     // Each file is its own base: an id names its own file or nothing, so a
     // file the set lacks reads as missing.  (A base id below a file's own
     // would make the archive name the file's data by that id too, and a
