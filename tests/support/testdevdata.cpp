@@ -253,7 +253,7 @@ TestUiFiles DevGameArt() {
         return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFF807050u : 0xC0302820u;
     });
     files[134698] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
-        return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFE0C060u : 0xE0504030u;
+        return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFE0C060u : 0xFF504030u;
     });
     files[144524] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
         return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFF8090A0u : 0u;
@@ -470,8 +470,13 @@ const wchar_t GUILD_FORMS[] =
 // letter), so each window stays whole and in the middle at 1024 x 768 and
 // at larger screens: the Options window on the root, the start menu's
 // windows and the templates' on the game view.  (The merchant and the
-// trade have forms of their own, "GmView-Vendor" and "GmView-Trade".)
+// trade have forms of their own, "GmView-Vendor" and "GmView-Trade".)  The
+// game view's trade button, shown while another player is the target,
+// stands under the target frame.
 const wchar_t DEV_WINDOW_FORMS[] =
+    L"[GmView]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"BtnTrade=452,88,120,26,T\r\n"
     L"[UiOptions]\r\n"
     L"DefSize=1024,768\r\n"
     L"Options=192,64,640,640\r\n"
