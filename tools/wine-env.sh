@@ -37,7 +37,8 @@ wine_env_start() {
     # takes connections: several start side by side.
     local displayfile="$build/xvfb.display"
     rm -f "$displayfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >"$build/xvfb.log" 2>&1 &
+    # QV_XVFB_SCREEN: the screen's size (an entry that plays at another).
+    Xvfb -displayfd 3 -screen 0 "${QV_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$displayfile" >"$build/xvfb.log" 2>&1 &
     QV_XVFB_PID=$!
     for _ in $(seq 200); do [ -s "$displayfile" ] && break; sleep 0.05; done
     if [ ! -s "$displayfile" ]; then

@@ -287,6 +287,10 @@ void FrameLoadFormFile(const wchar_t* path) {
     FormLoadFile(path);
 }
 
+bool FrameHasFormRecord(unsigned frameId) {
+    return ControlOf(FrameFind(frameId)) != nullptr;
+}
+
 void FrameRegisterForm(unsigned frameId, const wchar_t* name, const int32_t* size, unsigned count,
                        const FrameFormControl* controls) {
     if (!name) {

@@ -38,6 +38,9 @@ void FrameLoadFormFile(const wchar_t* path);
 void FrameRegisterForm(unsigned frameId, const wchar_t* name, const int32_t* size, unsigned count,
                        const FrameFormControl* controls);
 void FrameApplyForm(unsigned frameId, const wchar_t* name);
+// Whether an applied form holds a control record for the frame (its place
+// and size then come from that record).
+bool FrameHasFormRecord(unsigned frameId);
 
 // Loads every form of a form file.
 void FormLoadFile(const wchar_t* path);

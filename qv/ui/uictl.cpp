@@ -1,6 +1,7 @@
 // The controller dispatcher and the dialog frame.
 #include "qv/ui/uictl.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <wchar.h>
 
@@ -8,6 +9,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/file.h"
 #include "engine/frame/framecontent.h"
+#include "engine/frame/frameform.h"
 #include "engine/frame/frameimage.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/framekey.h"
@@ -238,6 +240,31 @@ void UiCtlDlgRegisterKeys(unsigned frameId, bool closable, bool escapeAllowed) {
         FrameRegisterKey(frameId, FRAME_KEY_ESCAPE, 0);
     else
         FrameUnregisterKey(frameId, FRAME_KEY_ESCAPE, 0);
+}
+
+bool UiCtlDlgPlaceUnplaced(unsigned frameId, unsigned dialogStyle) {
+    FramePlacement placement = {};
+    FrameGetPosition(frameId, &placement);
+    if (!FrameIsValid(frameId) || !(placement.flags & FRAME_PLACE_NONE) || FrameHasFormRecord(frameId))
+        return false;
+    FrameSizeF parent = {0, 0};
+    FrameGetViewport(frameId, nullptr, nullptr, &parent, nullptr);
+    if (parent.w <= 0.0f || parent.h <= 0.0f)
+        return false;
+    const FrameSizeF asked = FrameCalcDims(frameId, &parent);
+    const FrameSizeI minimum = FrameGetMinSize(frameId);
+    auto extent = [](bool userSized, float asked, float minimum, float parent) {
+        float e = userSized ? floorf(parent * 2.0f / 3.0f) : asked;
+        if (userSized && e < minimum)
+            e = minimum;
+        return e < parent ? e : parent;
+    };
+    const FrameSizeF size = {extent(dialogStyle & UI_DLG_STYLE_SIZE_WIDTH, asked.w, (float)minimum.w, parent.w),
+                             extent(dialogStyle & UI_DLG_STYLE_SIZE_HEIGHT, asked.h, (float)minimum.h, parent.h)};
+    // No anchor: the window stays centred when its parent changes size.
+    const FramePointF at = {floorf((parent.w - size.w) / 2), floorf((parent.h - size.h) / 2)};
+    FrameSetPlacementEx(frameId, &at, &size, 0);
+    return true;
 }
 
 int UiCtlDlgProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {

@@ -141,6 +141,15 @@ int UiCtlDlgProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2);
 // escapeAllowed hold and the "disable close" preference flag is clear;
 // otherwise removes the registration.
 void UiCtlDlgRegisterKeys(unsigned frameId, bool closable, bool escapeAllowed);
+// A dialog window that neither a form record nor a placement of its own
+// places would take only the size its contents ask for, at the parent's
+// bottom left: for a window the user sizes that is its border alone.  This
+// gives such a window a place: centred in its parent's client area; along
+// an axis the user sizes (dialog style 0x08, 0x10) two thirds of the
+// parent, at least the window's minimum size; along the other axes the
+// size the window asks for; never larger than the parent.  A window that
+// is placed is left alone.  True when it placed the window.
+bool UiCtlDlgPlaceUnplaced(unsigned frameId, unsigned dialogStyle);
 
 // ---- tool-tip frame ----
 enum : unsigned { UI_TIP_FLAG_CLOSE = 0x01 };

@@ -81,7 +81,7 @@ const float GRAPH_SECONDS = 1.0f;
 
 // Art of the archive.
 const unsigned ART_MSG_BOX_ICONS = 144535;
-const unsigned ART_TITLE_BUTTONS = 143762;
+const unsigned ART_TITLE_BUTTONS = UI_ROOT_ART_TITLE_BUTTONS;
 struct CursorArt {
     unsigned fileId;
     int hotX, hotY;

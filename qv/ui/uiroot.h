@@ -30,6 +30,8 @@ enum : unsigned {
     UI_ROOT_BTN_STYLE = 0x20000,
     UI_ROOT_BTN_STYLE_RESTORE = 0x1000000,
     UI_ROOT_BTN_STYLE_MIN = 0x800000,
+    // The title-bar buttons' art: 21 x 21 cells in 128 x 32, two per button.
+    UI_ROOT_ART_TITLE_BUTTONS = 143762,
 
     // Global messages: the game view takes the per-frame work over, and
     // gives it back.

@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "qv/ui/game/map/gmmapview.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
+#include "qv/ui/uiroot.h"
 #include "support/testdevstage.h"
 #include "support/testenvwriter.h"
 #include "support/testfilesrv.h"
@@ -251,7 +253,7 @@ TestUiFiles DevGameArt() {
         return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFF807050u : 0xC0302820u;
     });
     files[134698] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
-        return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFE0C060u : 0xE0504030u;
+        return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFE0C060u : 0xFF504030u;
     });
     files[144524] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
         return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFF8090A0u : 0u;
@@ -460,6 +462,97 @@ const wchar_t GUILD_FORMS[] =
     L"TxtTitle=42,2,250,18,LRT\r\n"
     L"TxtFaction=42,20,120,18,LT\r\n"
     L"TxtJoinDate=166,20,130,18,RT\r\n";
+
+// ---- windows: their places and their frame art ----
+
+// Where the windows a player opens on the road sit (profile text; the
+// set's form file ends with it).  Every place is centred (no anchor
+// letter), so each window stays whole and in the middle at 1024 x 768 and
+// at larger screens: the Options window on the root, the start menu's
+// windows and the templates' on the game view.  (The merchant and the
+// trade have forms of their own, "GmView-Vendor" and "GmView-Trade".)  The
+// game view's trade button, shown while another player is the target,
+// stands under the target frame.
+const wchar_t DEV_WINDOW_FORMS[] =
+    L"[GmView]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"BtnTrade=452,88,120,26,T\r\n"
+    L"[UiOptions]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Options=192,64,640,640\r\n"
+    L"[GmView-Dialog]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Attributes=262,134,500,500\r\n"
+    L"InvAggregate=262,134,500,500\r\n"
+    L"DeckBuilder=112,84,800,600\r\n"
+    L"Quest=212,134,600,500\r\n"
+    L"MapWindow=112,84,800,600\r\n"
+    L"TempltManage=237,134,550,500\r\n"
+    L"TempltLoadEquip=262,134,500,500\r\n"
+    L"TempltLoadSkill=262,134,500,500\r\n"
+    L"TempltSaveEquip=262,184,500,400\r\n"
+    L"TempltSaveSkill=262,184,500,400\r\n"
+    L"TempltCodeEquip=287,284,450,200\r\n"
+    L"TempltCodeSkill=287,284,450,200\r\n";
+
+// The frame art of the windows (it replaces the set's plainer art of the
+// same ids): a dialog's close box (three 16 x 16 images
+// in 64 x 16 art: at rest, under the pointer, pressed) and the root's
+// title-bar buttons (21 x 21 cells in a row in 128 x 32 art, two per button:
+// close, restore, minimise, each at rest and pressed).  Each image is a
+// plate with a light rim and its sign drawn on it: a cross, a box, a bar.
+// The chat's tab button (32 x 32, stretched with 7-texel edges) is its
+// plain colour inside a light rim, with two clear columns at either side,
+// so that neighbouring tabs stand apart.
+enum class DevWindowSign { Cross, Box, Bar };
+uint32_t DevWindowSignTexel(DevWindowSign sign, unsigned x, unsigned y, unsigned side, bool lit, bool pressed) {
+    if (x >= side || y >= side)
+        return 0;
+    const uint32_t plate = pressed ? 0xFF5A4A38u : lit ? 0xFF4A4038u : 0xFF302A26u;
+    const uint32_t ink = lit || pressed ? 0xFFFFF0C8u : 0xFFE0D0B0u;
+    if (x == 0 || y == 0 || x == side - 1 || y == side - 1)
+        return 0xFFA09078u;
+    const int lo = (int)side / 4, hi = (int)side - 1 - (int)side / 4, ix = (int)x, iy = (int)y;
+    switch (sign) {
+        case DevWindowSign::Cross:
+            if (ix >= lo && ix <= hi && (abs(ix - iy) <= 1 || abs(ix + iy - ((int)side - 1)) <= 1))
+                return ink;
+            break;
+        case DevWindowSign::Box:
+            if (ix >= lo && ix <= hi && iy >= lo && iy <= hi &&
+                (ix <= lo + 1 || ix >= hi - 1 || iy <= lo + 2 || iy >= hi - 1))
+                return ink;
+            break;
+        case DevWindowSign::Bar:
+            if (ix >= lo && ix <= hi && iy >= hi - 2 && iy <= hi)
+                return ink;
+            break;
+    }
+    return plate;
+}
+
+TestUiFiles DevWindowArt() {
+    TestUiFiles files;
+    files[UI_DLG_ART_CLOSE] = TestUiTga(64, 16, [](unsigned x, unsigned y) {
+        const unsigned cell = x / 16;
+        return cell < 3 ? DevWindowSignTexel(DevWindowSign::Cross, x % 16, y, 16, cell == 1, cell == 2) : 0u;
+    });
+    files[UI_ROOT_ART_TITLE_BUTTONS] = TestUiTga(128, 32, [](unsigned x, unsigned y) {
+        const unsigned cell = x / 21;
+        if (cell >= 6)
+            return 0u;
+        const DevWindowSign sign = cell < 2 ? DevWindowSign::Cross : cell < 4 ? DevWindowSign::Box : DevWindowSign::Bar;
+        return DevWindowSignTexel(sign, x % 21, y, 21, false, cell % 2 == 1);
+    });
+    files[GM_CHAT_TAB_ART] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
+        if (x < 2 || x >= 30)
+            return 0u;
+        if (x == 2 || x == 29 || y == 0 || y == 31)
+            return TestDevDataArtColour(GM_CHAT_TAB_ART, 1);
+        return TestDevDataArtColour(GM_CHAT_TAB_ART, 0);
+    });
+    return files;
+}
 
 }  // namespace
 
@@ -758,11 +851,11 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     // The form file (UTF-16 with its byte-order mark) ends with the map
     // information window's forms, the guild window's, those of the dye
     // window, the stylist and the mercenary roster, the inventory's bag bar
-    // and the score chart.
+    // and the score chart, and the places of the windows of the road.
     auto form = files.find(UI_FORM_FILE);
     if (form != files.end())
         for (const wchar_t* forms : {MAP_INFO_FORMS, GUILD_FORMS, TestUiStyleWindowForms(), TestUiInventoryForms(),
-                                     TestUiScoreChartForms()})
+                                     TestUiScoreChartForms(), DEV_WINDOW_FORMS})
             for (const wchar_t* c = forms; *c; ++c) {
                 form->second.push_back((uint8_t)(*c & 0xFF));
                 form->second.push_back((uint8_t)(*c >> 8));
@@ -770,6 +863,8 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     for (const TestUiFiles& more : {TestDevStageFiles(), TestDevFigureFiles(), DevGameArt(), TestDevDataStoreFiles()})
         for (const auto& file : more)
             files.insert(file);
+    for (const auto& file : DevWindowArt())
+        files[file.first] = file.second;
     // Each file is its own base: an id names its own file or nothing, so a
     // file the set lacks reads as missing.  (A base id below a file's own
     // would make the archive name the file's data by that id too, and a

@@ -62,7 +62,10 @@ std::wstring TypeFolder(unsigned type) {
     std::wstring folder = base;
     if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/')
         folder += L'\\';
-    folder += s_directory[type];
+    // The folder names are written with '/', the paths shown and opened
+    // here with the system's '\\' throughout.
+    for (const wchar_t* c = s_directory[type]; *c; ++c)
+        folder += *c == L'/' ? L'\\' : *c;
     return folder;
 }
 

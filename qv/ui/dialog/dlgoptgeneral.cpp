@@ -48,6 +48,9 @@ const unsigned s_keys[] = {UI_OPTIONS_KEY_CUSTOMIZE, UI_OPTIONS_KEY_TOGGLE, UI_O
 const unsigned s_msgs[] = {UI_MSG_OPTIONS_CLOSE, UI_MSG_OPTIONS_QUIT, UI_MSG_OPTIONS_TOGGLE};
 
 unsigned s_rememberedTab = UI_OPTIONS_TAB_GENERAL;
+// The "keep windows from closing" flag, which the dialog frame's Escape
+// follows.
+const unsigned OPTIONS_FLAG_DISABLE_CLOSE = 69;
 
 void CloseAll(unsigned root) {
     for (unsigned child : {UI_OPTIONS_CHILD_QUIT, UI_OPTIONS_CHILD_WINDOW})
@@ -56,6 +59,17 @@ void CloseAll(unsigned root) {
 }
 
 // ---- opening and closing ----
+
+// Escape closes the window even while an edit field under it (the login's)
+// has the keyboard focus, which takes every key otherwise: the window's
+// Escape is a preferred registration beside the dialog frame's own, and
+// like it is off while the "keep windows from closing" flag is set.
+void OptionsRegisterEscape(unsigned window) {
+    if (PrefGetFlag(OPTIONS_FLAG_DISABLE_CLOSE))
+        FrameUnregisterKey(window, FRAME_KEY_ESCAPE, FRAME_KEY_PREFERRED);
+    else
+        FrameRegisterKey(window, FRAME_KEY_ESCAPE, FRAME_KEY_PREFERRED);
+}
 
 void Toggle(unsigned root, unsigned key) {
     const unsigned state = UiGetState();
@@ -84,6 +98,11 @@ void Toggle(unsigned root, unsigned key) {
     if (FrameTranslateOsKey(UI_OPTIONS_KEY_TOGGLE, &next, &osKey))
         FrameSetHotkey(window, ConstKeyGetDisplayName(osKey));
     FrameApplyForm(root, L"UiOptions");
+    // Without a place in the form and a stored one the window would fill
+    // the screen (its pages take all the room offered) and take every click.
+    if (UiCtlDlgPlaceUnplaced(window, UI_OPTIONS_DLG_STYLE))
+        LogMsg(LOG_SEVERITY_NOTE, "UiOptionsRootProc: the form \"UiOptions\" does not place the window; centred");
+    OptionsRegisterEscape(window);
 }
 
 void Quit(unsigned root) {
@@ -324,6 +343,10 @@ int UiOptionsProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE:
             WindowCreate(hdr->frameId);
+            break;
+        case PREF_MSG_FLAG_CHANGED:
+            if (param1 == OPTIONS_FLAG_DISABLE_CLOSE)
+                OptionsRegisterEscape(hdr->frameId);
             break;
         case FRAME_MSG_CLIENT_CHANGED:
             WindowLayout(hdr->frameId, reinterpret_cast<const FrameClientChangedRecord*>(param1));

@@ -1116,6 +1116,7 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             GmViewTimeStep(frame, (const FrameTimeStepRecord*)param1);
             return 1;
         case FRAME_MSG_TICK:
+            DialogPlaceUnplaced(frame);
             GmViewTick((const FrameTimeStepRecord*)param1);
             return 1;
         case FRAME_MSG_RENDER: {

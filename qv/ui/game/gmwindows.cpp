@@ -10,6 +10,11 @@
 // remembered rows (persistence bit 0x1) its visible bit follows every open
 // and close, and the game view reopens those windows when it is created.
 //
+// A window that neither the form "GmView-Dialog" (nor a form its opener
+// applies) nor its preference places is centred in the game view at a
+// usable size on the next tick (DialogPlaceUnplaced), so it never lies as
+// its bare border at the bottom left.
+//
 // Visibility masks: one byte per child code below
 // CONTROL_DIRECTLY_MAPPED_TERM, one bit per reason to hide; a child is
 // shown exactly when its byte is 0.  There is one game view at a time, so
@@ -249,6 +254,14 @@ unsigned DialogShow(unsigned frame, unsigned dialog, bool show, void* createPara
     if (row.prefWindow != GM_DLG_PREF_NONE)
         DialogPlaceFromPref(window, row.prefWindow, row.dialogStyle);
     return window;
+}
+
+void DialogPlaceUnplaced(unsigned frame) {
+    for (unsigned dialog = 0; dialog < DLG_COUNT; ++dialog)
+        if (unsigned window = FrameGetChild(frame, dialog + GM_VIEW_CODE_FIRST_WINDOW))
+            if (UiCtlDlgPlaceUnplaced(window, s_floatingDialogs[dialog].dialogStyle))
+                LogMsg(LOG_SEVERITY_NOTE, "DialogPlaceUnplaced: %ls has no form place nor a stored one; centred",
+                       s_floatingDialogs[dialog].frameName);
 }
 
 unsigned DialogToggle(unsigned frame, unsigned dialog, void* createParam) {

@@ -192,6 +192,12 @@ void DialogReopenRemembered(unsigned frame);
 // does not let the user change (8 width, 0x10 height) are reset so that
 // the window keeps its own.
 void DialogPlaceFromPref(unsigned window, unsigned prefWindow, uint32_t dialogStyle);
+// Every tick of the game view: an open window that neither a form of the
+// game view nor its preference places gets a place of its own
+// (UiCtlDlgPlaceUnplaced with the row's dialog style).  It runs on the
+// tick, not in DialogShow, because the callers of DialogShow apply their
+// own forms (the trade's, the large merchant's) after it returns.
+void DialogPlaceUnplaced(unsigned frame);
 
 // Visibility masks of the game view's children below
 // CONTROL_DIRECTLY_MAPPED_TERM.

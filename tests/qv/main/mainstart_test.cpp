@@ -19,6 +19,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -1281,8 +1282,10 @@ protected:
             GcGameInit();
     }
     // Starts the built client against the login and portal servers, logs in
-    // by typing and presses Play at character select.
-    void StartAndPlay(TestLoginServer& login, TestPortalServer& portal, POINT* play) {
+    // by typing and presses Play at character select.  atLogin, when given,
+    // runs on the login screen before the typing.
+    void StartAndPlay(TestLoginServer& login, TestPortalServer& portal, POINT* play,
+                      const std::function<void()>& atLogin = {}) {
         m_program = m_dir.file(L"Qv.exe");
         ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), m_program.c_str(), FALSE));
         m_key.Register(m_program);
@@ -1303,6 +1306,12 @@ protected:
             &picture))
             << "no message of the day";
         SetForegroundWindow(m_window);
+        if (atLogin) {
+            DeleteFileW((ScreensFolder() + L"\\" + picture.name).c_str());
+            atLogin();
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
         TypeTo(m_window, kTestDevAccountName);
         PostKeyTo(m_window, VK_TAB);
         TypeTo(m_window, kTypedPassword);
@@ -1688,3 +1697,6 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
 #include "tests/qv/main/mainstarttrade.inc"
 // The first start in a Wine prefix of its own.
 #include "tests/qv/main/mainstartfresh.inc"
+// Options at the login screen and the windows of the road, whole on the
+// screen.
+#include "tests/qv/main/mainstartwindows.inc"

@@ -6,6 +6,8 @@
 // every language's native name before it fills its language lists and
 // writes its preferences as its controls change.  The general page with its
 // language list open is kept as options.bmp.
+#include <math.h>
+
 #include <functional>
 #include <string.h>
 #include <string>
@@ -305,6 +307,65 @@ TEST_F(QvUiOptions, TabsRememberTheLastOneAndPlacementIsKeptPerVariant) {
     FrameBroadcastMessage(UI_MSG_OPTIONS_CLOSE, 0, 0);
     Step();
     EXPECT_EQ(0u, Window());
+}
+
+// Where no form and no stored placement places the window (the login
+// screen of a data set without the form "UiOptions") it is centred at two
+// thirds of the screen, not spread over it: the login under it still takes
+// clicks.  Escape closes it while the login's edit field keeps the keyboard
+// focus (unless windows are kept from closing), and so do its close box and
+// the key again.
+TEST_F(QvUiOptions, UnplacedWindowIsCentredAndEscapeClosesItOverAFocusedField) {
+    s_uiState = UI_STATE_PREGAME_LOGIN;
+    PrefResetWindow(UI_OPTIONS_PREF_WINDOW_PREGAME);
+    const unsigned field = Create("field", FrameDefProc, {20, 20, 200, 40}, 0, nullptr, m_root, 40);
+    // The login screen's Options button toggles it by message (the field
+    // takes the typed keys).
+    const auto toggle = [this] {
+        FrameBroadcastMessage(UI_MSG_OPTIONS_TOGGLE, 0, 0);
+        Step();
+        Step();
+    };
+    enum Close { ESCAPE, CLOSE_BOX, BUTTON };
+    for (Close how : {ESCAPE, CLOSE_BOX, BUTTON}) {
+        FrameSetFocus(field);
+        ASSERT_EQ(field, FrameGetFocus());
+        toggle();
+        ASSERT_NE(0u, Window()) << how;
+        const FrameRectF r = RectOf(Window());
+        EXPECT_NEAR(r.x1 - r.x0, floorf(WIDTH * 2.0f / 3.0f), 1.0f) << how;
+        EXPECT_NEAR(r.y1 - r.y0, floorf(HEIGHT * 2.0f / 3.0f), 1.0f) << how;
+        EXPECT_NEAR((r.x0 + r.x1) / 2, WIDTH / 2.0f, 1.0f) << how;
+        EXPECT_NEAR((r.y0 + r.y1) / 2, HEIGHT / 2.0f, 1.0f) << how;
+        switch (how) {
+            case ESCAPE: Key(SCAN_ESCAPE); break;
+            case CLOSE_BOX: Click(r.x1 - 16, r.y1 - 10); break;
+            case BUTTON: toggle(); break;
+        }
+        Step();
+        EXPECT_EQ(0u, Window()) << how;
+        EXPECT_EQ(field, FrameGetFocus()) << how;
+    }
+    const unsigned DISABLE_CLOSE = 69;
+    PrefSetFlag(DISABLE_CLOSE, 1);
+    toggle();
+    ASSERT_NE(0u, Window());
+    Key(SCAN_ESCAPE);
+    Step();
+    EXPECT_NE(0u, Window()) << "kept from closing";
+    toggle();
+    PrefSetFlag(DISABLE_CLOSE, 0);
+    // A stored placement still wins over the centring.
+    PrefWindow stored = {12, 40, 60, 540, 560};
+    PrefSetWindow(UI_OPTIONS_PREF_WINDOW_PREGAME, &stored);
+    toggle();
+    ASSERT_NE(0u, Window());
+    const FrameRectF r = RectOf(Window());
+    EXPECT_FLOAT_EQ(40, r.x0);
+    EXPECT_FLOAT_EQ(540, r.x1);
+    toggle();
+    EXPECT_EQ(0u, Window());
+    PrefResetWindow(UI_OPTIONS_PREF_WINDOW_PREGAME);
 }
 
 TEST_F(QvUiOptions, QuitBoxButtonsByState) {

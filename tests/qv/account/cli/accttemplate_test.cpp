@@ -58,7 +58,7 @@ protected:
     // Deletes the whole "Templates" folder of the user data folder.
     static void RemoveTree() {
         std::wstring top = Folder(0);
-        top.resize(top.rfind(L'/'));
+        top.resize(top.rfind(L'\\'));
         TArray<PathFindEntry> entries;
         PathFindFiles(&entries, (top + L"\\*").c_str(),
                       PATH_FIND_FILES | PATH_FIND_DIRS | PATH_FIND_HIDDEN | PATH_FIND_SYSTEM | PATH_FIND_RECURSE);
@@ -261,7 +261,9 @@ TEST_F(QvAcctTemplates, EquipmentFolder) {
     unsigned error = 0;
     ASSERT_EQ(1, AcctCliTemplateSaveEquip(0, L"Set", &equip, &error));
     EXPECT_EQ(std::string("PkZEZsLQhB"), TestReadFile(Folder(1) + L"\\Set.txt"));
-    EXPECT_NE(std::wstring::npos, Folder(1).find(L"Templates/Equipment"));
+    // One kind of separator throughout (the folder is shown to the player).
+    EXPECT_NE(std::wstring::npos, Folder(1).find(L"\\Templates\\Equipment"));
+    EXPECT_EQ(std::wstring::npos, Folder(1).find(L'/'));
     AcctCliTemplateReload(1);
     AcctCliTemplateRescan(1);
     const unsigned id = IdOf(1, L"", L"Set");

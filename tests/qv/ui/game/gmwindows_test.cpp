@@ -5,13 +5,15 @@
 // its window preference (sizes the user cannot change reset) and saves its
 // placement when the user drags its title bar; remembered rows keep their
 // visible bit, DialogCloseAll spares the trade window and a window that
-// refuses, and a row whose window is not built opens nothing.  The rows'
+// refuses, a window that nothing places is centred at a usable size, and a
+// row whose window is not built opens nothing.  The rows'
 // procedures are a test window's (no window of the table is built yet).
 #include <math.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/frame/frameform.h"
 #include "engine/frame/framenc.h"
 #include "engine/frame/framerect.h"
 #include "qv/mission/cli/missioncli.h"
@@ -411,4 +413,58 @@ TEST_F(QvGmWindows, RememberedWindowsReopen) {
     EXPECT_EQ(DialogGetFrame(m_view, DLG_TRADE), 0u);
     EXPECT_TRUE(PrefGetWindowVisible(GMWIN_PREF_INVENTORY));
     EXPECT_EQ(Log(), "create:35:0 create:46:0");
+}
+
+// A window that neither a form nor its preference places is centred at
+// the game view's tick: one the user sizes (the attributes, style 0x59) at
+// two thirds of the view, one of its own size (the inventory, 0x41) at the
+// size it asks for.  A form that the opener applies after DialogShow (as
+// the trade's is) and a stored placement keep their places, and a window
+// once placed is not placed again.
+TEST_F(QvGmWindows, UnplacedWindowsAreCentredAtTheTick) {
+    const unsigned attributes = DialogShow(m_view, DLG_ATTRIBUTES, true, nullptr);
+    const unsigned inventory = DialogShow(m_view, DLG_INVENTORY, true, nullptr);
+    const unsigned trade = DialogShow(m_view, DLG_TRADE, true, nullptr);
+    ASSERT_TRUE(attributes && inventory && trade);
+    FrameFormControl place[] = {{GM_VIEW_CODE_FIRST_WINDOW + DLG_TRADE, 12, 100, 300, 200,
+                                 CTL_SPEC_LEFT | CTL_SPEC_TOP, 0, 0}};
+    const int32_t design[2] = {(int32_t)m_root.w, (int32_t)m_root.h};
+    FrameRegisterForm(m_view, L"GmWinTest-Trade", design, 1, place);
+    FrameApplyForm(m_view, L"GmWinTest-Trade");
+    DialogPlaceUnplaced(m_view);
+    Step();
+    const FrameRectF view = RectOf(m_view);
+    const float vw = view.x1 - view.x0, vh = view.y1 - view.y0;
+    const FrameRectF insets = FrameGetClientRect(inventory);
+    struct {
+        unsigned window;
+        float w, h;
+    } cases[] = {{attributes, floorf(vw * 2 / 3), floorf(vh * 2 / 3)},
+                 {inventory, 220 + insets.x0 + insets.x1, 160 + insets.y0 + insets.y1}};
+    for (const auto& c : cases) {
+        const FrameRectF r = RectOf(c.window);
+        EXPECT_NEAR(r.x1 - r.x0, c.w, 1.0f) << FrameGetChildId(c.window);
+        EXPECT_NEAR(r.y1 - r.y0, c.h, 1.0f) << FrameGetChildId(c.window);
+        EXPECT_NEAR((r.x0 + r.x1) / 2, (view.x0 + view.x1) / 2, 1.0f) << FrameGetChildId(c.window);
+        EXPECT_NEAR((r.y0 + r.y1) / 2, (view.y0 + view.y1) / 2, 1.0f) << FrameGetChildId(c.window);
+        EXPECT_FALSE(UiCtlDlgPlaceUnplaced(c.window, DialogGetRow(DLG_ATTRIBUTES)->dialogStyle));
+    }
+    const FrameRectF t = RectOf(trade);
+    EXPECT_NEAR(t.x0, view.x0 + 12, 1.0f);
+    EXPECT_NEAR(t.y1, view.y1 - 100, 1.0f);
+    EXPECT_NEAR(t.x1 - t.x0, 300, 1.0f);
+
+    // A stored placement.
+    DialogShow(m_view, DLG_ATTRIBUTES, false, nullptr);
+    const PrefWindow stored = {PREF_WINDOW_PLACE_LEFT | PREF_WINDOW_PLACE_TOP, 100, 300, 500, 700};
+    PrefSetWindow(GMWIN_PREF_ATTRIBUTES, &stored);
+    const unsigned again = DialogShow(m_view, DLG_ATTRIBUTES, true, nullptr);
+    ASSERT_NE(again, 0u);
+    FramePlacement before, after;
+    FrameGetPosition(again, &before);
+    DialogPlaceUnplaced(m_view);
+    FrameGetPosition(again, &after);
+    EXPECT_EQ(before.flags, after.flags);
+    EXPECT_FLOAT_EQ(before.p[0], after.p[0]);
+    EXPECT_FLOAT_EQ(before.p[2], after.p[2]);
 }
