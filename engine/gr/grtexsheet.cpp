@@ -21,10 +21,12 @@
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/rtl/array.h"
 #include "base/rtl/list.h"
+#include "base/rtl/mem.h"
 #include "base/rtl/prop.h"
 #include "engine/gr/grimage.h"
 #include "engine/gr/grtexint.h"
 #include "engine/gr/img/imgblt.h"
+#include "engine/gr/img/imgcalc.h"
 
 struct GrTextureSheetAlloc {
     TLink<GrTextureSheetAlloc> link;
@@ -271,7 +273,12 @@ CIGrTexture* CIGrTextureSheet::Allocate(const Coord2u& dims, Rect2u* rect, const
     if (bits && !data->IsRenderTarget()) {
         bool allocated = false;
         if (!data->m_bits) {
+            // The whole sheet goes to the device at once, so the area no
+            // rectangle covers yet must read as clear, not as the heap's
+            // leftovers (drawn as light boxes until their glyphs arrive).
             data->m_bits = GrImageAlloc(data->m_format, data->m_dims, data->m_levels, nullptr);
+            for (unsigned level = 0; data->m_bits && level < data->m_levels; ++level)
+                MemSet(data->m_bits[level], 0, ImgCalcFormatLevelSize(data->m_format, data->m_dims, level));
             allocated = true;
         }
         if (data->m_bits) {

@@ -131,6 +131,8 @@ int OnReady(void*, unsigned result) {
 
 void OnCloseTimer(const EventHdr&, const void*) {
     s_closeTimerArmed = false;
+    LogMsgW(LOG_SEVERITY_NOTE, L"Game connection: not closed by the server %u s after the goodbye, closed here",
+            (unsigned)GC_GAME_CLOSE_SECONDS);
     GcServerConnClose(GC_PROTOCOL_GAME);
 }
 

@@ -311,6 +311,13 @@ const wchar_t* UiErrorGetResultText(unsigned kind, const void* record, unsigned*
         case 128:
             text = TextEncodeIdArgs(81872, P_CODED1, TextEncodeId(81862), 0);
             break;
+        case 173:
+        case 174:
+            // A portal login refused (a wrong password, an account the
+            // portal holds back) ends the login with the portal's status as
+            // its error: the portal's texts name the cause.
+            text = UiErrorGetPortalText(code, 0, nullptr);
+            break;
         case 224:
             text = TextEncodeId(81871);
             break;

@@ -913,8 +913,17 @@ void OnGlobal(unsigned frame, unsigned msg, uintptr_t param1, uintptr_t param2) 
                 UiGameSendCharSummary(words[0], words[2]);
             break;
         case UI_MSG_LEAVE:
-            if (words && words[0])
+            if (words && words[0]) {
                 s_flags = words[1] ? ((s_flags & ~FLAG_LEAVE) | FLAG_LEAVE_GAME) : (s_flags | FLAG_LEAVE | FLAG_LEAVE_GAME);
+                // The game is left by closing its connection: the goodbye
+                // goes out, and the connection closes when the server lets
+                // the player go or, failing that, after the close delay.
+                // The mission's end then takes the player on.
+                if (GameChild(frame, UI_GAME_CHILD_GAME_VIEW)) {
+                    LogMsg(LOG_SEVERITY_NOTE, "UiGame: leaving the game (%s)", words[1] ? "character select" : "log out");
+                    MissionCliCancelWaitAndPoll();
+                }
+            }
             break;
         case UI_MSG_SHOW_DIALOG_OK:
             if (param2 && !GameChild(frame, UI_GAME_CHILD_DIALOG_OK))

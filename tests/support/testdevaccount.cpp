@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -103,6 +104,25 @@ void DevServeRequests(TestLoginServer* login, const TestDevAccount& copy, std::s
                 list.erase(it);
         }
         s.SendWords({3, m.U32(4), error});
+    });
+    // The character's summary, which the client reports when it leaves a
+    // game, and the account's preference block (33: its size, then 32: its
+    // pieces of at most GC_AUTH_DATA_PIECE_BYTES), which it uploads when a
+    // preference changes: acknowledged, the block once its last piece came
+    // (the list keeps its own figures, the next login its own preferences).
+    // Unanswered, the client's later requests would wait behind them.
+    login->On(9, [copy](TestLoginServer& s, const TestLoginMsg& m) { s.SendWords({3, m.U32(4), DevError(copy, 9)}); });
+    auto pieces = std::make_shared<std::map<uint32_t, uint32_t>>();     // transaction: pieces to come
+    login->On(33, [pieces](TestLoginServer&, const TestLoginMsg& m) {
+        const uint32_t total = m.U32(8);
+        (*pieces)[m.U32(4)] = total ? (total + GC_AUTH_DATA_PIECE_BYTES - 1) / GC_AUTH_DATA_PIECE_BYTES : 1;
+    });
+    login->On(32, [pieces, copy](TestLoginServer& s, const TestLoginMsg& m) {
+        auto left = pieces->find(m.U32(4));
+        if (left == pieces->end() || --left->second)
+            return;
+        pieces->erase(left);
+        s.SendWords({3, m.U32(4), DevError(copy, 33)});
     });
     // Play: the account's data for the character, then its game server.
     login->On(10, [copy, state](TestLoginServer& s, const TestLoginMsg& m) {

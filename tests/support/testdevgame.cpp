@@ -21,6 +21,7 @@ namespace {
 
 // Game messages of the road (the client's ids).
 enum : uint32_t {
+    DEV_MSG_GOODBYE = 9,            // client: it leaves the game
     DEV_MSG_READY = 153,            // client: the map information arrived
     DEV_MSG_FILES_PRESENT = 143,    // client: the manifest's files are stored
     DEV_MSG_TIME_SET = 0x20,
@@ -326,6 +327,9 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
             s.SendTradeInvite(TEST_DEV_OTHER_PLAYER_ID);
         }
     });
+
+    // A client that says goodbye is let go: its connection closes.
+    m_server.On(DEV_MSG_GOODBYE, [](TestGameServer& s, const TestLoginMsg&) { s.CloseConnection(); });
 
     // The server speaks first once a connection is encrypted: the map
     // information.

@@ -36,6 +36,8 @@
 //       chooses the figure's idle in the game view, and a window's model
 //       of the character takes the idle of the held item it applies (the
 //       shield's, then the glaive's)
+//   the client's goodbye (9), when it leaves the game: the connection
+//       closes, as a server lets a player go
 //   with party set, before the agents: a party of the two players, the
 //       character's own (472, 465 twice, 473, 440), so selecting the other
 //       player is reported to the server

@@ -1000,6 +1000,7 @@ const NamedString s_named[] = {
     {1241, L"%str1%\n\nServer: %str2%"},
     {1253, L"The login server could not be reached."},
     {1272, L"An unknown error occurred."},
+    {40825, L"The account name or password is incorrect."},
     {1416, L"%str1% (%num1%)"},
     // The login screen.
     {171, L"Account"},

@@ -918,7 +918,7 @@ const English s_english[] = {
     {50542, L"Sound quality"},
     {50543, L"Mute in background"},
     {56291, L"Speech follows the text language"},
-    {58772, L"Log out to character select?"},
+    {58772, L"Log Out to Character Select"},
     {71289, L"%str1%"},
     {78864, L"Windowed (work area)"},
     {83470, L"Speakers"},

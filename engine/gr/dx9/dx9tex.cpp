@@ -36,6 +36,7 @@
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/grid.h"
 #include "engine/gr/grtex.h"
+#include "engine/gr/img/imgfmt.h"
 
 namespace {
 
@@ -206,6 +207,22 @@ Dx9Texture* GetOrCreate(Dx9Context* context, unsigned textureId) {
     return texture ? texture : Dx9TextureCreate(context, textureId);
 }
 
+// A level larger than the core's transparent block is cleared first: a
+// texture whose bits are gone by the time it is filled converts only that
+// 4 x 4 block, and the rest of the level must not show what the device's
+// memory held.  Zero is clear in every format with alpha except DXT1,
+// whose clear block is all ones.
+void TextureClearLevel(const Dx9Texture* texture, unsigned level, const D3DLOCKED_RECT& locked) {
+    unsigned w = texture->m_width >> level, h = texture->m_height >> level;
+    w = w ? w : 1;
+    h = h ? h : 1;
+    if (w <= 4 && h <= 4)
+        return;
+    const Coord2u block = ImgFmtGetBlockSize(texture->m_format);
+    const unsigned rows = block.y > 1 ? (h + block.y - 1) / block.y : h;
+    memset(locked.pBits, texture->m_format == GR_FORMAT_DXT1 ? 0xFF : 0, (size_t)locked.Pitch * rows);
+}
+
 bool Fill2d(Dx9Texture* texture, IDirect3DTexture9* d3dTexture) {
     for (unsigned level = 0; level < texture->m_levels; ++level) {
         D3DLOCKED_RECT locked;
@@ -214,6 +231,7 @@ bool Fill2d(Dx9Texture* texture, IDirect3DTexture9* d3dTexture) {
             LogFailure(hr, "Texture LockRect", __LINE__);
             return false;
         }
+        TextureClearLevel(texture, level, locked);
         DdiTextureBlt(texture->m_textureId, locked.pBits, texture->m_format, (unsigned)locked.Pitch, level);
         d3dTexture->UnlockRect(level);
     }

@@ -253,10 +253,18 @@ void Toggle(unsigned entry, Entry* state, bool click = true) {
         FrameRelayout(parent);
 }
 
-FrameSizeF TextSize(unsigned text) {
+// Texts wrap at the entry's width but never wider than the width the
+// list gives the entry, less the header's and body's indent: wrapped at the
+// full width, a line of a narrower list lost its last words at the edge.
+float TextWidth(float entryWidth) {
+    const float room = entryWidth - ACT_MOTD_TEXT_X;
+    return room > 0 && room < (float)ACT_MOTD_ENTRY_WIDTH ? room : (float)ACT_MOTD_ENTRY_WIDTH;
+}
+
+FrameSizeF TextSize(unsigned text, float entryWidth) {
     if (!text)
         return FrameSizeF{0, 0};
-    const FrameSizeF limits = {(float)ACT_MOTD_ENTRY_WIDTH, 100000.0f};
+    const FrameSizeF limits = {TextWidth(entryWidth), 100000.0f};
     return FrameCalcDims(text, &limits);
 }
 
@@ -293,19 +301,19 @@ void EntryCreate(unsigned entry, Entry* state, const ActMotdEntryRecord* record)
         Toggle(entry, state, false);
 }
 
-void EntryLayout(unsigned entry, const Entry* state) {
+void EntryLayout(unsigned entry, const Entry* state, float width) {
     const unsigned header = FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_HEADER);
     const unsigned body = FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY);
-    const FrameSizeF headerSize = TextSize(header);
-    const FrameSizeF bodySize = state->open ? TextSize(body) : FrameSizeF{0, 0};
+    const FrameSizeF headerSize = TextSize(header, width);
+    const FrameSizeF bodySize = state->open ? TextSize(body, width) : FrameSizeF{0, 0};
     float headerY = 10;
     if (state->open && body) {
-        const FramePointF at = {20, 10};
+        const FramePointF at = {ACT_MOTD_TEXT_X, 10};
         FrameSetPlacement(body, &at, &bodySize);
         headerY = 10 + bodySize.h + 10;
     }
     if (header) {
-        const FramePointF at = {20, headerY};
+        const FramePointF at = {ACT_MOTD_TEXT_X, headerY};
         FrameSetPlacement(header, &at, &headerSize);
     }
     if (unsigned expand = FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_EXPAND)) {
@@ -488,17 +496,19 @@ int ActMotdEntryProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
         }
         case FRAME_MSG_CLIENT_CHANGED: {
             const int result = FrameDefProc(hdr, param1, param2);
+            const FrameClientChangedRecord* client = reinterpret_cast<const FrameClientChangedRecord*>(param1);
             if (Entry* state = GetEntry(hdr))
-                EntryLayout(entry, state);
+                EntryLayout(entry, state, client ? client->clientWidth : 0);
             return result;
         }
         case FRAME_MSG_SIZE_QUERY:
             if (const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1)) {
                 Entry* state = GetEntry(hdr);
-                const FrameSizeF header = TextSize(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_HEADER));
+                const float width = query->availWidth;
+                const FrameSizeF header = TextSize(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_HEADER), width);
                 float height = header.h + 20;
                 if (state && state->open)
-                    height += TextSize(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY)).h + 10;
+                    height += TextSize(FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY), width).h + 10;
                 if (query->result)
                     *query->result = FrameSizeF{header.w > 20 ? header.w + 20 : (float)ACT_MOTD_ENTRY_WIDTH + 20,
                                                 height};

@@ -27,7 +27,8 @@ enum : unsigned {
     ACT_MOTD_ENTRY_CHILD_EXPAND = 0,
     ACT_MOTD_ENTRY_CHILD_HEADER = 1,
     ACT_MOTD_ENTRY_CHILD_BODY = 2,
-    ACT_MOTD_ENTRY_WIDTH = 310,
+    ACT_MOTD_ENTRY_WIDTH = 310,         // texts wrap at most this wide
+    ACT_MOTD_TEXT_X = 20,               // the header's and body's indent
 };
 
 // An entry (the create parameter of an entry frame).

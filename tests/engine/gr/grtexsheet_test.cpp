@@ -3,10 +3,13 @@
 // receives placed images, and rectangles that outlive their sheet.
 #include "engine/gr/grtexsheet.h"
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
 #include "base/rtl/handle.h"
+#include "engine/gr/grimage.h"
 #include "support/testsupport.h"
 #include "tests/engine/gr/grtextest.h"
 
@@ -145,6 +148,37 @@ TEST_F(GrTextureSheet, PlacedImagesLandInTheSheetTextureAndRectanglesReturnOnRel
     EXPECT_EQ(data->m_refCount, 1);
     data->Release();
     IGrTextureSheetDestroy(nullptr);
+}
+
+// The whole sheet goes to the device with its first rectangle: what no
+// rectangle covers reads as clear, not as whatever the heap held (a block
+// of the same size, filled and freed just before, is what the heap hands
+// out next).
+TEST_F(GrTextureSheet, TheSheetOutsideItsRectanglesIsClear) {
+    void** stale = GrImageAlloc(GR_FORMAT_ARGB_8888, Coord2u{64, 64}, 1, nullptr);
+    ASSERT_NE(stale, nullptr);
+    memset(stale[0], 0xFF, 64 * 64 * 4);
+    GrImageFree(stale);
+    CIGrTextureSheet* sheet = IGrTextureSheetCreate(Coord2u{64, 64}, GR_FORMAT_ARGB_8888, GR_TEXTURE_NO_MIPMAPS);
+    ASSERT_NE(sheet, nullptr);
+    std::vector<uint32_t> image(8 * 8, 0xFFFFFFFFu);
+    void* bits[1] = {image.data()};
+    Rect2u r{};
+    CIGrTexture* a = IGrTextureSheetAllocBits(sheet, Coord2u{8, 8}, bits, GR_FORMAT_ARGB_8888, Coord2u{8, 8}, 1, &r);
+    ASSERT_NE(a, nullptr);
+    const uint32_t* texels = static_cast<const uint32_t*>(static_cast<CIGrTexture2dData*>(a->m_data)->m_bits[0]);
+    unsigned lit = 0;
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 64; ++x) {
+            const bool inside = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+            if (inside)
+                ASSERT_EQ(texels[y * 64 + x], 0xFFFFFFFFu) << x << "," << y;
+            else
+                lit += texels[y * 64 + x] != 0;
+        }
+    EXPECT_EQ(lit, 0u) << "texels outside the rectangle";
+    IGrTextureRelease(a);
+    IGrTextureSheetDestroy(sheet);
 }
 
 TEST_F(GrTextureSheet, LaterPlacementsSendDirtyRectangles) {

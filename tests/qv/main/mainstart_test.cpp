@@ -1276,9 +1276,15 @@ protected:
             MsgChannelRelease(channel);
         else
             GcAuthInit();
-        if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_GAME, nullptr, &maxRecv))
+        // The game library's own rows (the goodbye, 9, among them) join the
+        // game channel the client modules made, so the test game servers
+        // read what the client sends on leaving.
+        bool goodbye = false;
+        if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_GAME, nullptr, &maxRecv)) {
+            goodbye = channel->m_sendMsgs.Count() > 9 && channel->m_sendMsgs[9].count;
             MsgChannelRelease(channel);
-        else
+        }
+        if (!goodbye)
             GcGameInit();
     }
     // Starts the built client against the login and portal servers, logs in
@@ -1700,3 +1706,5 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
 // Options at the login screen and the windows of the road, whole on the
 // screen.
 #include "tests/qv/main/mainstartwindows.inc"
+// Leaving the game by its menu, and the wrong password's box.
+#include "tests/qv/main/mainstartleave.inc"

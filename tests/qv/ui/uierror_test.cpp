@@ -92,6 +92,10 @@ TEST_F(QvUiErrorText, LoginResults) {
         {"ban type 25", 45, false, 0, 120, 25, {0, 0, 0, 0}, "79423(10=81877,1=2)"},
         {"diagnostics", 58, false, 0, 0, 0, {3, 0, 2, 0xFFFF}, "1253 + 8(7='\n\n[3:0:2:-1]')"},
         {"diagnostics, first zero", 58, false, 0, 0, 0, {0, 5, 6, 7}, "1253"},
+        // The portal refused the login: its status is the error, and its
+        // own text names the cause.
+        {"portal: wrong password", 173, false, 0, 0, 0, {173, 0, 0, 0}, "40825 + 8(7='\n\n[173:0:0:0]')"},
+        {"portal: 174", 174, false, 0, 0, 0, {174, 0, 0, 0}, "41252 + 8(7='\n\n[174:0:0:0]')"},
     };
     for (auto& c : cases) {
         GcLoginResult r = {};

@@ -758,6 +758,31 @@ TEST_F(QvActLoginScreen, MotdEntryTogglesWithTheClickSound) {
     FrameDestroy(entry);
 }
 
+// An open entry in a list narrower than the texts' widest wrap (310 past
+// the indent of 20): the body wraps within the entry, so no line runs past
+// its right edge and loses its last words there.
+TEST_F(QvActLoginScreen, MotdTextsWrapWithinANarrowEntry) {
+    ActMotdEntryRecord record = {L"News of the realm",
+                                 L"The login server and the portal of this realm run on your own machine, "
+                                 L"and so do its game server and its file server.",
+                                 ACT_MOTD_TEXT_LITERAL, ACT_MOTD_TEXT_LITERAL, true};
+    std::vector<std::wstring> strings(m_stringsPerFile);
+    strings[8] = L"%str1%";             // the literal texts' carrier
+    SetStrings(0, strings);
+    const unsigned entry = Create("Entry", ActMotdEntryProc, {100, 100, 388, 400}, 0, &record);
+    const unsigned body = FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_BODY);
+    const unsigned header = FrameGetChild(entry, ACT_MOTD_ENTRY_CHILD_HEADER);
+    ASSERT_TRUE(StepUntil([&] { return !MlTextOf(body).empty() && !MlTextOf(header).empty(); }));
+    FrameRelayout(entry);
+    Step();
+    const FrameRectF box = RectOf(entry), text = RectOf(body);
+    EXPECT_NEAR(text.x0 - box.x0, (float)ACT_MOTD_TEXT_X, 0.5f);
+    EXPECT_LE(text.x1, box.x1 + 0.5f) << "the body runs " << text.x1 - box.x1 << " past the entry";
+    EXPECT_GT(text.y1 - text.y0, 0.0f);
+    EXPECT_LE(RectOf(header).x1, box.x1 + 0.5f);
+    FrameDestroy(entry);
+}
+
 std::map<unsigned, std::wstring> s_rowNames;
 
 int NameRowProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
