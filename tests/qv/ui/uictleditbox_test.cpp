@@ -337,11 +337,7 @@ TEST_F(QvUiCtlEditBox, CapsLockTipOnPasswordBox) {
     ASSERT_TRUE(StepUntil([&] { return FrameGetChild(password, CTL_EDIT_CHILD_CAPS_WARNING) != 0; }, 30));
     unsigned tip = FrameGetChild(password, CTL_EDIT_CHILD_CAPS_WARNING);
     EXPECT_TRUE(FrameHasClass(tip, UiCtlTipProc));
-    TArray<wchar_t> text;
-    EXPECT_TRUE(StepUntil([&] {
-        CtlTextGetText(tip, &text);
-        return text.Count() && std::wstring(text.Ptr()) == L"Caps Lock is on";
-    }, 30));
+    EXPECT_TRUE(StepUntil([&] { return TextOf(tip) == L"Caps Lock is on"; }, 30));
     EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(tip) >= 1.0f; }, 30));
 
     Char(L'x');

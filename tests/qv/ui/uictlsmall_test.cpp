@@ -140,12 +140,6 @@ std::wstring Stored(unsigned textFrame) {
     return words.Count() ? std::wstring(words.Ptr()) : std::wstring();
 }
 
-std::wstring Shown(unsigned textFrame) {
-    TArray<wchar_t> text;
-    CtlTextGetText(textFrame, &text);
-    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-}
-
 class QvUiCtlSmall : public ScreenTest {
 protected:
     void SetUp() override {
@@ -728,13 +722,13 @@ TEST_F(QvUiCtlSmall, StatLineNumbersNameAndParts) {
         FrameSendMessage(stat, UI_CTL_STAT_MSG_SET_NUMBER, (uintptr_t)(intptr_t)k.n, 0);
         EXPECT_EQ(std::wstring(TextEncodeIdArgs(k.string, 1u, k.magnitude, 0u)), Stored(value)) << k.n;
         if (k.shown) {
-            EXPECT_TRUE(StepUntil([&] { return Shown(value) == k.shown; }, 30)) << k.n;
+            EXPECT_TRUE(StepUntil([&] { return TextOf(value) == k.shown; }, 30)) << k.n;
         }
     }
     FrameSendMessage(stat, UI_CTL_STAT_MSG_SET_NAME, reinterpret_cast<uintptr_t>(TextEncodeId(3)), 0);
-    EXPECT_TRUE(StepUntil([&] { return Shown(name) == L"Hit"; }, 30));
+    EXPECT_TRUE(StepUntil([&] { return TextOf(name) == L"Hit"; }, 30));
     FrameSendMessage(stat, UI_CTL_STAT_MSG_SET_VALUE, reinterpret_cast<uintptr_t>(TextEncodeId(2)), 0);
-    EXPECT_TRUE(StepUntil([&] { return Shown(value) == L"Armour"; }, 30));
+    EXPECT_TRUE(StepUntil([&] { return TextOf(value) == L"Armour"; }, 30));
     // The value sits at the right, the name at the left (placed once the
     // new text has been measured, which can take a few more frames).
     EXPECT_TRUE(StepUntil([&] { return RectOf(value).x1 - RectOf(value).x0 >= 23.0f; }, 60));

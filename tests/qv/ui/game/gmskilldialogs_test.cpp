@@ -242,15 +242,7 @@ protected:
         Step();
         ASSERT_EQ(skill, Selected(list).skillId);
     }
-    std::wstring Decoded(unsigned frameId, bool markup) {
-        StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
-        TArray<wchar_t> text;
-        if (markup)
-            CtlTextMlGetText(frameId, &text);
-        else
-            CtlTextGetText(frameId, &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
+    std::wstring Decoded(unsigned frameId, bool markup) { return markup ? MlTextOf(frameId) : TextOf(frameId); }
 
     size_t m_answersSeen = 0;
 };
