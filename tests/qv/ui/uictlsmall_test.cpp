@@ -385,16 +385,11 @@ TEST_F(QvUiCtlSmall, SmallButtonArtInsetsAndMetrics) {
     // label follows the press.
     EXPECT_TRUE(HoverUntil(132, 116, [&] { return TestColourNear(PixelAt(Screen(), 104, 104), SmallColour(UI_ART_MENU_BTN_HOVER), 12); }))
         << "hover art";
-    bool pushed = false;
-    for (int attempt = 0; attempt < 4 && !pushed; ++attempt) {
-        MouseDown(0, 132, 116);
-        pushed = StepUntil([&] { return TestColourNear(PixelAt(Screen(), 104, 104), SmallColour(UI_ART_MENU_BTN_PUSHED), 12); }, 20);
-        if (pushed) {
-            EXPECT_TRUE(SameRect({12, 8, 8, 12}, Insets(btn))) << "pushed insets";
-        }
-        MouseUp(0, 132, 116);
-    }
-    EXPECT_TRUE(pushed) << "pushed art";
+    MouseDown(0, 132, 116);
+    EXPECT_TRUE(StepUntil([&] { return TestColourNear(PixelAt(Screen(), 104, 104), SmallColour(UI_ART_MENU_BTN_PUSHED), 12); }, 20))
+        << "pushed art";
+    EXPECT_TRUE(SameRect({12, 8, 8, 12}, Insets(btn))) << "pushed insets";
+    MouseUp(0, 132, 116);
     MouseMove(1000, 10);
 
     // A checked check box shows the mark, the art's right half.
@@ -552,12 +547,7 @@ TEST_F(QvUiCtlSmall, GroupHeaderOpensByLeftClickOnItsName) {
         FrameSendMessage(group, UI_CTL_GROUP_HEADER_MSG_IS_OPEN, 0, reinterpret_cast<uintptr_t>(&open));
         return open;
     };
-    auto decoded = [&] {
-        TArray<wchar_t> text;
-        FrameSendMessage(group, UI_CTL_GROUP_HEADER_MSG_GET_NAME, 0, reinterpret_cast<uintptr_t>(&text));
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    };
-    ASSERT_TRUE(StepUntil([&] { return decoded() == L"Weapons"; }, 30));
+    ASSERT_EQ(L"Weapons", HeaderTextOf(group));
     // A name already in the text cache arrives while the header is made
     // (before the trace knows the frame's name), and no step has laid the
     // header out yet.
@@ -578,8 +568,7 @@ TEST_F(QvUiCtlSmall, GroupHeaderOpensByLeftClickOnItsName) {
     EXPECT_EQ(std::string::npos, Trace().find("group:6")) << "right button";
 
     // The left button on the name opens it, and says so.
-    for (int attempt = 0; attempt < 4 && isOpen() != 1; ++attempt)
-        Click(at.x, at.y);
+    Click(at.x, at.y);
     EXPECT_EQ(1, isOpen());
     EXPECT_NE(std::string::npos, Trace().find("group:6:1:0"));
 
@@ -589,14 +578,13 @@ TEST_F(QvUiCtlSmall, GroupHeaderOpensByLeftClickOnItsName) {
     Step();
     EXPECT_EQ(std::string::npos, Trace().find("group:6")) << "set silently";
     FramePointF box = CentreOf(check);
-    for (int attempt = 0; attempt < 4 && isOpen() != 1; ++attempt)
-        Click(box.x, box.y);
+    Click(box.x, box.y);
     EXPECT_EQ(1, isOpen());
     EXPECT_NE(std::string::npos, Trace().find("group:6:1:0"));
 
     // A new name.
     FrameSendMessage(group, UI_CTL_GROUP_HEADER_MSG_SET_NAME, reinterpret_cast<uintptr_t>(TextEncodeId(2)), 0);
-    EXPECT_TRUE(StepUntil([&] { return decoded() == L"Armour"; }, 30));
+    EXPECT_EQ(L"Armour", HeaderTextOf(group));
 
     // A second header whose name is in the text cache by now: the name
     // arrives while it is made, is told, and opens it.
@@ -610,10 +598,8 @@ TEST_F(QvUiCtlSmall, GroupHeaderOpensByLeftClickOnItsName) {
     Trace();
     const FramePointF secondName = CentreOf(FrameGetChild(second, UI_CTL_GROUP_HEADER_CHILD_NAME));
     int secondOpen = 0;
-    for (int attempt = 0; attempt < 4 && secondOpen != 1; ++attempt) {
-        Click(secondName.x, secondName.y);
-        FrameSendMessage(second, UI_CTL_GROUP_HEADER_MSG_IS_OPEN, 0, reinterpret_cast<uintptr_t>(&secondOpen));
-    }
+    Click(secondName.x, secondName.y);
+    FrameSendMessage(second, UI_CTL_GROUP_HEADER_MSG_IS_OPEN, 0, reinterpret_cast<uintptr_t>(&secondOpen));
     EXPECT_EQ(1, secondOpen);
     EXPECT_NE(std::string::npos, Trace().find("second:6:1:0"));
 

@@ -76,7 +76,7 @@ protected:
         ASSERT_TRUE(GcStartup(6112));
     }
     void Settle() {
-        StepUntil([] { return FrameTextPendingDecodes() == 0; });
+        SettleTexts();
         Step();
     }
     unsigned Child(unsigned id) const { return FrameGetChild(m_frame, id); }

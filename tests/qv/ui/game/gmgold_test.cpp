@@ -415,7 +415,7 @@ TEST_F(QvUiGmGold, Screenshot) {
     }));
     for (int i = 0; i < 5; ++i)
         Step();
-    EXPECT_TRUE(StepUntil([&] { return FrameTextPendingDecodes() == 0; }));
+    EXPECT_TRUE(SettleTexts());
     Step();
     const std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "gold_item.bmp"));

@@ -681,7 +681,7 @@ TEST_F(QvUiGmSkillPlace, Screenshot) {
     const FramePointF centre = CentreOf(Slot(2));
     const FrameRectF slot = RectOf(Slot(2)), other = RectOf(Slot(0));
     const float dx = (slot.x1 - slot.x0) * 0.08f;
-    StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+    SettleTexts();
     for (int i = 0; i < 10; ++i)
         Step();
     const std::vector<uint32_t> first = Screen();

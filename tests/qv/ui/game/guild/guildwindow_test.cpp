@@ -289,7 +289,7 @@ protected:
         return code;
     }
     void Settle() {
-        StepUntil([] { return FrameTextPendingDecodes() == 0; });
+        SettleTexts();
         Step();
     }
     static std::wstring DisplayText(unsigned frame, bool markup) {

@@ -541,10 +541,8 @@ TEST_F(QvUiGmPartySearch, EntryToolTip) {
     auto tipOver = [&](unsigned row) {
         unsigned tip = 0;
         MouseMove(CentreOf(m_window).x, CentreOf(m_window).y);
-        for (int i = 0; i < 3 && !tip; ++i) {
-            MouseMove(CentreOf(row).x, CentreOf(row).y);
-            StepUntil([&] { return (tip = FrameGetChild(0, FRAME_TIP_CHILD_ID)) != 0; }, 40);
-        }
+        MouseMove(CentreOf(row).x, CentreOf(row).y);
+        StepUntil([&] { return (tip = FrameGetChild(0, FRAME_TIP_CHILD_ID)) != 0; }, 40);
         return tip;
     };
     auto text = [](unsigned frame) { return TextOf(frame); };

@@ -135,7 +135,7 @@ protected:
     // The texts in view have arrived (the string file is read by the
     // archive's workers, in their own time), then a few frames more.
     void Settle() {
-        EXPECT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }, 1000));
+        EXPECT_TRUE(SettleTexts());
         for (unsigned i = 0; i < 6; ++i)
             Step();
     }

@@ -381,7 +381,7 @@ TEST_F(QvUiVendorPages, SellStacksAndAskFirst) {
     Step();
     box = FrameGetChild(sell, VN_SELL_CHILD_CONFIRM);
     ASSERT_NE(0u, box);
-    StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+    SettleTexts();
     EXPECT_TRUE(SaveScreen(Screen(), "merchant_sell.bmp"));
     Click(FrameGetChild(box, DLG_MSG_CHILD_BTN_6));
     ASSERT_TRUE(Sent(3));
