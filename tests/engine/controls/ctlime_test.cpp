@@ -74,6 +74,7 @@ protected:
     }
     static std::wstring CounterText(unsigned window) { return TextOf(FrameGetChild(window, CTL_IMECAND_CHILD_COUNTER)); }
     static std::wstring SlotText(unsigned window, unsigned slot) {
+        SettleTexts();
         TArray<wchar_t> text;
         CtlTextSelectableGetText(FrameGetChild(window, slot), &text);
         return text.Count() ? std::wstring(text.Ptr()) : std::wstring();

@@ -41,7 +41,7 @@ protected:
     std::pair<std::wstring, std::wstring> Shown(unsigned display) {
         const unsigned plat = FrameGetChild(display, GM_GOLD_CHILD_PLATINUM);
         const unsigned gold = FrameGetChild(display, GM_GOLD_CHILD_GOLD);
-        StepUntil([&] { return !TextOf(gold).empty(); });
+        SettleTexts();
         Step();
         const bool platShown = FrameIsShown(plat);
         EXPECT_EQ(platShown, FrameIsShown(FrameGetChild(display, GM_GOLD_CHILD_PLATINUM_ICON)));

@@ -240,7 +240,7 @@ TEST_F(QvUiGmHint, AnnouncementAndHudPicture) {
     ASSERT_NE(0u, window);
     const unsigned content = GmAnnouncementText(window);
     ASSERT_NE(0u, content);
-    ASSERT_TRUE(StepUntil([&] { return !MlTextOf(content).empty(); }));
+    ASSERT_FALSE(MlTextOf(content).empty());
     FrameDestroy(window);
 
     HelpGuideDestroy();
