@@ -66,4 +66,12 @@ void TextSetFileLoader(TextFileLoaderFunc loader, unsigned stringsPerFile);
 // paths: count pseudo-paths (kept by pointer) of the language's string files.
 void TextSetLanguageFiles(unsigned language, unsigned count, const wchar_t* const* paths);
 void TextCacheUpdate(unsigned elapsedMs);
+// Reads every string file that decodes wait for now, whatever its polling
+// schedule, and answers what is ready; the cache's clock and the files'
+// schedules stay as they are (for callers that wait in real time rather
+// than in frames: tests and diagnostics).
+void TextCachePollNow();
+// Decodes whose result has not arrived yet (cancelled ones aside); waiting,
+// when given, receives the string ids still waited for.
+unsigned TextPendingDecodes(TArray<unsigned>* waiting = nullptr);
 void TextReleaseFrameBuffers();

@@ -9,7 +9,9 @@
 // 256 ms, then 128 ms steps), asks the loader once per run to fetch a file,
 // reads the file when it is present, stores the records that jobs wait for
 // and answers them.  Entries nobody has used for a minute are dropped, at
-// most 128 per update.
+// most 128 per update.  The schedule counts frame time, so a caller that
+// waits in real time (a test, with its frame clock still) polls at once
+// through TextCachePollNow, which moves neither the clock nor a schedule.
 //
 // Answering a job may run its result callback, which may request strings
 // and start or cancel decodes, so every loop here survives being re-entered:
@@ -148,6 +150,18 @@ bool ReadFile(TextCache* cache, TextCacheFile* file) {
     return true;
 }
 
+// Asks the loader for the file once, then reads it when it is present.
+void FetchFile(TextCache* cache, TextCacheFile* file) {
+    unsigned fileId = ExtractArchiveFileId(file->path, nullptr);
+    if (fileId && !file->requested) {
+        file->requested = true;
+        ASSERT_MSG(cache->m_downloadFunc, "m_downloadFunc");
+        if (cache->m_downloadFunc)
+            cache->m_downloadFunc(fileId);
+    }
+    ReadFile(cache, file);
+}
+
 void PollFile(TextCache* cache, TextCacheFile* file, unsigned elapsedMs) {
     unsigned previous = file->elapsed;
     file->elapsed = previous + elapsedMs;
@@ -158,17 +172,22 @@ void PollFile(TextCache* cache, TextCacheFile* file, unsigned elapsedMs) {
         due = file->elapsed / TEXT_POLL_FAST_MS != previous / TEXT_POLL_FAST_MS;
     else
         due = file->elapsed / TEXT_POLL_SLOW_MS != previous / TEXT_POLL_SLOW_MS;
-    if (!due)
-        return;
+    if (due)
+        FetchFile(cache, file);
+}
 
-    unsigned fileId = ExtractArchiveFileId(file->path, nullptr);
-    if (fileId && !file->requested) {
-        file->requested = true;
-        ASSERT_MSG(cache->m_downloadFunc, "m_downloadFunc");
-        if (cache->m_downloadFunc)
-            cache->m_downloadFunc(fileId);
+// Answers the entries of the ready list.
+void AnswerReady(TextCache* cache) {
+    while (TextCacheString* entry = cache->readyList.Head()) {
+        cache->readyList.Unlink(entry);
+        AnswerEntry(entry);
     }
-    ReadFile(cache, file);
+}
+
+// The load list's files, copied: answering may change the list.
+void CopyLoadList(TextCache* cache, TArray<TextCacheFile*>* files) {
+    for (TextCacheFile* file = cache->loadList.Head(); file; file = cache->loadList.Next(file))
+        files->Add(file);
 }
 
 }  // namespace
@@ -247,8 +266,7 @@ void TextCacheUpdate(unsigned elapsedMs) {
     // Polling, over a copy of the load list: answering may change it.
     if (!cache->loadList.IsEmpty()) {
         TArray<TextCacheFile*> files;
-        for (TextCacheFile* file = cache->loadList.Head(); file; file = cache->loadList.Next(file))
-            files.Add(file);
+        CopyLoadList(cache, &files);
         for (TextCacheFile* file : files) {
             if (file->link.IsLinked())
                 PollFile(cache, file, elapsedMs);
@@ -256,10 +274,39 @@ void TextCacheUpdate(unsigned elapsedMs) {
     }
 
     // Entries whose record is present and that have jobs waiting.
-    while (TextCacheString* entry = cache->readyList.Head()) {
-        cache->readyList.Unlink(entry);
-        AnswerEntry(entry);
+    AnswerReady(cache);
+}
+
+// ---- waiting without frames ----------------------------------------------------
+// The polling schedule counts frame time, so frames of no time never poll a
+// file twice; a caller that waits for texts in real time (tests, and
+// diagnostics) polls here instead.  Neither the clock nor a file's schedule
+// moves, so the frames' cadence stays as it was.
+
+void TextCachePollNow() {
+    TextCache* cache = &TextGetContext()->cache;
+    if (!cache->loadList.IsEmpty()) {
+        TArray<TextCacheFile*> files;
+        CopyLoadList(cache, &files);
+        for (TextCacheFile* file : files) {
+            if (file->link.IsLinked())
+                FetchFile(cache, file);
+        }
     }
+    AnswerReady(cache);
+}
+
+unsigned TextPendingDecodes(TArray<unsigned>* waiting) {
+    TextContext* context = TextGetContext();
+    if (waiting) {
+        waiting->SetCount(0);
+        for (TextCacheString* entry = context->cache.table.Head(); entry; entry = context->cache.table.Next(entry)) {
+            if (entry->m_pendingArray.Count() && !entry->record)
+                waiting->Add(entry->m_key.index);
+        }
+    }
+    // Finished and cancelled jobs leave the table.
+    return context->m_jobTable.Count();
 }
 
 void TextCacheDestroy(TextCache* cache) {

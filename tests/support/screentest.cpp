@@ -22,6 +22,7 @@
 #include "engine/frame/framekey.h"
 #include "engine/frame/framemouse.h"
 #include "engine/frame/framesys.h"
+#include "engine/frame/frametext.h"
 #include "engine/gr/dx9/dx9int.h"
 #include "engine/gr/grdev.h"
 #include "engine/gr/grint.h"
@@ -29,6 +30,8 @@
 #include "engine/text/text.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/uictl.h"
+#include "qv/ui/uictlsmall.h"
+#include "qv/ui/uictlurl.h"
 #include "support/testbmp.h"
 #include "tests/engine/event/eventtest.h"
 #include "tests/engine/gr/fnt/glyphwriter.h"
@@ -390,16 +393,60 @@ bool GameWindowTest::StepUntil(const std::function<bool()>& cond, unsigned frame
 
 // ---- frames ----
 
+bool ScreenTest::SettleTexts(unsigned ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        // The archive's workers read the files; a poll takes what they have.
+        TextCachePollNow();
+        if (!TextPendingDecodes())
+            return true;
+        if (GetTickCount() - start >= ms)
+            break;
+        Sleep(1);
+    }
+    TArray<unsigned> waiting;
+    const unsigned pending = TextPendingDecodes(&waiting);
+    std::string strings;
+    for (unsigned id : waiting)
+        strings += (strings.empty() ? "" : ", ") + std::to_string(id);
+    ADD_FAILURE() << "texts not decoded after " << ms << " ms: " << pending << " decodes pending ("
+                  << FrameTextPendingDecodes() << " of frames), waiting for string "
+                  << (strings.empty() ? std::string("none") : strings);
+    return false;
+}
+
+namespace {
+std::wstring ScreenWords(const TArray<wchar_t>& text) {
+    return text.Count() ? std::wstring(text.Ptr(), wcsnlen(text.Ptr(), text.Count())) : std::wstring();
+}
+}  // namespace
+
 std::wstring ScreenTest::TextOf(unsigned frameId) {
+    SettleTexts();
     TArray<wchar_t> text;
     CtlTextGetText(frameId, &text);
-    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+    return ScreenWords(text);
 }
 
 std::wstring ScreenTest::MlTextOf(unsigned frameId) {
+    SettleTexts();
     TArray<wchar_t> text;
     CtlTextMlGetText(frameId, &text);
-    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+    return ScreenWords(text);
+}
+
+std::wstring ScreenTest::LinkTextOf(unsigned frameId) {
+    SettleTexts();
+    TArray<wchar_t> text;
+    FrameSendMessage(frameId, UI_CTL_WEBLINK_MSG_GET_TEXT, (uintptr_t)&text, 0);
+    return ScreenWords(text);
+}
+
+std::wstring ScreenTest::HeaderTextOf(unsigned frameId) {
+    SettleTexts();
+    TArray<wchar_t> text;
+    FrameSendMessage(frameId, UI_CTL_GROUP_HEADER_MSG_GET_NAME, 0, (uintptr_t)&text);
+    return ScreenWords(text);
 }
 
 void ScreenTest::MapKey(unsigned scan, unsigned action) {

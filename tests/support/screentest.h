@@ -183,10 +183,18 @@ protected:
                     void* createParam = nullptr, unsigned parent = 0, unsigned childId = 0);
     // Names a frame for the trace (frames without one are "#<child id>").
     void Name(unsigned frameId, const char* name);
-    // What a text control or a multi-line text shows: empty until its text
-    // has been decoded.
+    // What a text control, a multi-line text, a web link or a group
+    // header shows, read once the text decoder has settled (SettleTexts):
+    // a test reads decoded words, never a decode still on its way.
     static std::wstring TextOf(unsigned frameId);
     static std::wstring MlTextOf(unsigned frameId);
+    static std::wstring LinkTextOf(unsigned frameId);
+    static std::wstring HeaderTextOf(unsigned frameId);
+    // Waits, in real time and without moving the frame clock, until no
+    // decode is waiting for its strings: the string files are read at
+    // once, whatever their polling schedule.  After ms milliseconds the
+    // test fails, naming the decodes and strings still pending.
+    static bool SettleTexts(unsigned ms = 10000);
 
     // Maps the frame key that a scan code delivers to a key action for the
     // rest of the test; TearDown puts the frame system's table back.

@@ -53,9 +53,6 @@ protected:
         Trace();
         return text;
     }
-    bool Settle() {
-        return StepUntil([] { return FrameTextPendingDecodes() == 0; });
-    }
 };
 
 }  // namespace
@@ -175,7 +172,7 @@ TEST_F(CtlBtn, HotKeysFollowTheLabel) {
     unsigned quit = Button("quit", {20, 560, 200, 590}, 0, L"Quit_");
     unsigned del = Button("del", {20, 520, 200, 550}, 0, nullptr);
     CtlBtnSetCodedText(del, TextEncodeId(1));
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(SettleTexts());
     Notes();
 
     struct {
@@ -205,7 +202,7 @@ TEST_F(CtlBtn, HotKeysFollowTheLabel) {
 
     // A language change decodes the coded label again; plain ones stay.
     SetLanguage(1);
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(SettleTexts());
     Key(SCAN_D);
     EXPECT_EQ("", Notes());
     Key(SCAN_E);

@@ -71,7 +71,7 @@ protected:
         SetStrings(0, {L"Alpha", L"Beta", L"Best", L"Gamma", L"Delta", L"Epsilon"});
     }
     bool Settle() {
-        bool done = StepUntil([] { return FrameTextPendingDecodes() == 0; });
+        bool done = SettleTexts();
         Step();
         return done;
     }

@@ -376,7 +376,7 @@ TEST_F(CtlEdit, CapsLockWarningOnlyWithADerivedAnswer) {
     ASSERT_NE(0u, warning);
     EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(warning) >= 1.0f; }, 30));
     // At the right edge once its text is known.
-    ASSERT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }));
+    ASSERT_TRUE(SettleTexts());
     Step();
     FrameRectF at = RectOf(warning), edit = RectOf(warned);
     EXPECT_GT(at.x1, at.x0);
@@ -398,7 +398,7 @@ TEST_F(CtlEdit, PlaceholderShowsSelectedAndCopiesItsText) {
     SetStrings(0, {L"zero", L"Search"});
     unsigned e = Edit();
     FrameSendMessage(e, CTL_EDIT_MSG_SET_PLACEHOLDER, reinterpret_cast<uintptr_t>(TextEncodeId(1)), 0);
-    ASSERT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }));
+    ASSERT_TRUE(SettleTexts());
     Step();
     EXPECT_EQ(L"Search", Selected());
     EXPECT_EQ(0u, CtlGetValueOrZero72(e));

@@ -72,12 +72,9 @@ protected:
                                 page.data()};
         FrameSendMessage(window, CTL_IME_MSG_UPDATE, reinterpret_cast<uintptr_t>(&r), 0);
     }
-    static std::wstring CounterText(unsigned window) {
-        TArray<wchar_t> text;
-        CtlTextGetText(FrameGetChild(window, CTL_IMECAND_CHILD_COUNTER), &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
+    static std::wstring CounterText(unsigned window) { return TextOf(FrameGetChild(window, CTL_IMECAND_CHILD_COUNTER)); }
     static std::wstring SlotText(unsigned window, unsigned slot) {
+        SettleTexts();
         TArray<wchar_t> text;
         CtlTextSelectableGetText(FrameGetChild(window, slot), &text);
         return text.Count() ? std::wstring(text.Ptr()) : std::wstring();

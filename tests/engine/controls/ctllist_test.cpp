@@ -63,6 +63,7 @@ protected:
         return hit;
     }
     static std::wstring TextOf(unsigned list, unsigned row, unsigned column = 0) {
+        SettleTexts();
         wchar_t buffer[16] = L"?";
         CtlListItem it = {};
         it.fieldMask = CtlListItem::FIELD_TEXT;
@@ -80,9 +81,6 @@ protected:
         it.index = 12345;
         FrameSendMessage(list, CTL_LIST_MSG_FIND, reinterpret_cast<uintptr_t>(&it), 0);
         return (int)it.index;
-    }
-    bool Settle() {
-        return StepUntil([] { return FrameTextPendingDecodes() == 0; });
     }
     // The middle of a row in the list's coordinates (column 0), 0 when the
     // row is not shown.
@@ -343,7 +341,7 @@ TEST_F(CtlList, PendingTextsShowABarAndNeverMatch) {
             EXPECT_NE(0xFF000000u, PixelAt(screen, 150, 399.5f) | 0xFF000000u);
         }
     }
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(SettleTexts());
     EXPECT_EQ(L"Row 5", TextOf(list, 0));
     EXPECT_EQ(1, Find(list, 6));
     EXPECT_EQ(-1, Find(list, 7));
@@ -366,7 +364,7 @@ TEST_F(CtlList, PendingTextsShowABarAndNeverMatch) {
     change.index = 1;
     change.text = const_cast<wchar_t*>(TextEncodeId(9));
     FrameSendMessage(list, CTL_LIST_MSG_SET_ITEM, reinterpret_cast<uintptr_t>(&change), 0);
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(SettleTexts());
     EXPECT_EQ(1, Find(list, 9));
     EXPECT_EQ(L"Row 9", TextOf(list, 1));
     // A language change decodes every text again.
@@ -375,7 +373,7 @@ TEST_F(CtlList, PendingTextsShowABarAndNeverMatch) {
         strings.push_back(L"Zeile " + std::to_wstring(i));
     SetStrings(1, strings);
     SetLanguage(1);
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(SettleTexts());
     EXPECT_EQ(L"Zeile 5", TextOf(list, 0));
     EXPECT_EQ(L"Zeile 9", TextOf(list, 1));
     // Decode ids are shared: every call hands out a new one.
@@ -387,7 +385,7 @@ TEST_F(CtlList, MouseReachesTheParent) {
     unsigned list = List(0);
     for (unsigned i = 1; i <= 3; ++i)
         AddRow(list, 1, i, i == 3 ? (uint32_t)CTL_LIST_ITEM_DISABLED : 0u, 100 + i);
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(SettleTexts());
     Step();
     // Row 1's centre, from a hit test of the list's own coordinates.
     FrameRectF r = RectOf(list);
@@ -469,7 +467,7 @@ TEST_F(CtlList, DragsOverRowsReachTheParent) {
     FrameSetMouseFlags(list, FRAME_MOUSE_DROP, 0);
     for (unsigned i = 1; i <= 3; ++i)
         AddRow(list, 1, i, 0, 100 + i);
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(SettleTexts());
     Step();
     std::vector<std::string> seen;
     m_onNotify = [&](const FrameNotifyRecord& n) {

@@ -147,7 +147,7 @@ TEST_F(CtlListShot, ListsSliderProgressPagesAndMessageBox) {
     FrameSendMessage(box, DLG_MSG_MSG_LABEL_CHECK, (uintptr_t)TextEncodeId(STR_CHECK), 0);
     FrameSendMessage(box, DLG_MSG_MSG_SET_CHECKED, 1, 0);
 
-    ASSERT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }));
+    ASSERT_TRUE(SettleTexts());
     Step();
     FrameSizeF unlimited = {0, 0};
     FrameSizeF size = FrameCalcDims(box, &unlimited);

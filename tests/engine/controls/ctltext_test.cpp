@@ -45,20 +45,20 @@ protected:
         Trace();
         return text;
     }
-    bool Settle() {
-        return StepUntil([] { return FrameTextPendingDecodes() == 0; });
-    }
     static std::wstring TextOf(unsigned frameId) {
+        SettleTexts();
         TArray<wchar_t> text;
         CtlTextGetText(frameId, &text);
         return text.Count() ? std::wstring(text.Ptr()) : L"<none>";
     }
     static std::wstring SelectableTextOf(unsigned frameId) {
+        SettleTexts();
         TArray<wchar_t> text;
         CtlTextSelectableGetText(frameId, &text);
         return text.Count() ? std::wstring(text.Ptr()) : L"<none>";
     }
     static std::wstring ButtonTextOf(unsigned frameId) {
+        SettleTexts();
         wchar_t buffer[32] = L"?";
         CtlTextBtnGetText(frameId, buffer, 32);
         return buffer;
@@ -88,7 +88,7 @@ TEST_F(CtlText, DecodeAndLanguageChange) {
     CtlTextSetText(plain, L"Plain");
     FrameSendMessage(plainRow, CTL_TEXTSEL_MSG_SET_TEXT, reinterpret_cast<uintptr_t>(L"Row"), 0);
     EXPECT_EQ(L"", TextOf(empty));
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(SettleTexts());
 
     // Each control tells its parent with its own notification and the slot.
     std::string notes = Notes();
@@ -112,7 +112,7 @@ TEST_F(CtlText, DecodeAndLanguageChange) {
     EXPECT_EQ(L"Hello", std::wstring(stored.Ptr() + codedLength + 1));
 
     SetLanguage(1);
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(SettleTexts());
     notes = Notes();
     EXPECT_NE(std::string::npos, notes.find("coded:6:0:0")) << notes;
     EXPECT_EQ(L"Hallo", TextOf(coded));

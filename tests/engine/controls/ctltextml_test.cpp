@@ -262,19 +262,14 @@ TEST_F(CtlTextMlTest, LanguageChangeAndTheOwnersFilterReplaceTheDisplayText) {
     SetStrings(0, {L"<b>hello</b>"});
     SetStrings(1, {L"<b>bonjour</b>"});
     unsigned ml = Markup(0);
-    TArray<wchar_t> text;
-    CtlTextMlGetText(ml, &text);
-    EXPECT_EQ("<b>hello</b>", Narrow(text.Ptr()));
+    EXPECT_EQ(L"<b>hello</b>", MlTextOf(ml));
     TArray<wchar_t> coded;
     CtlTextMlGetCodedText(ml, &coded);
     ASSERT_GT(coded.Count(), 0u);
     EXPECT_EQ(0, coded[coded.Count() - 1]) << "the coded string with its final word";
 
     SetLanguage(1);
-    ASSERT_TRUE(StepUntil([&] {
-        CtlTextMlGetText(ml, &text);
-        return Narrow(text.Ptr()) == "<b>bonjour</b>";
-    }));
+    ASSERT_TRUE(StepUntil([&] { return MlTextOf(ml) == L"<b>bonjour</b>"; }));
 
     // With the filter set, the owner edits each decoded text.
     m_onNotify = [&](const FrameNotifyRecord& n) {
@@ -287,10 +282,7 @@ TEST_F(CtlTextMlTest, LanguageChangeAndTheOwnersFilterReplaceTheDisplayText) {
     };
     CtlSetValue79(ml, 1);
     CtlSend70(ml);
-    ASSERT_TRUE(StepUntil([&] {
-        CtlTextMlGetText(ml, &text);
-        return Narrow(text.Ptr()) == "<u>edited</u>";
-    }));
+    ASSERT_TRUE(StepUntil([&] { return MlTextOf(ml) == L"<u>edited</u>"; }));
 }
 
 TEST_F(CtlTextMlTest, ListItemsIndentAndCarryTheBullet) {

@@ -83,7 +83,7 @@ protected:
         FrameSendMessage(box, DLG_MSG_MSG_LABEL_5, (uintptr_t)TextEncodeId(STR_OK), 0);
         FrameSendMessage(box, DLG_MSG_MSG_LABEL_6, (uintptr_t)TextEncodeId(STR_YES), 0);
         FrameSendMessage(box, DLG_MSG_MSG_LABEL_CHECK, (uintptr_t)TextEncodeId(STR_CHECK), 0);
-        StepUntil([] { return FrameTextPendingDecodes() == 0; });
+        SettleTexts();
         Step();
         FrameSizeF unlimited = {0, 0};
         FrameSizeF size = FrameCalcDims(box, &unlimited);

@@ -4,7 +4,8 @@
 // loader called once per file, cached strings answered inside
 // TextDecodeAsync, callbacks that start and cancel decodes, cancelling,
 // keyed records, damaged files, ids past the registered files, refused
-// control characters, ageing and filtering of received strings.
+// control characters, ageing, polling at once without frame time and
+// filtering of received strings.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -172,6 +173,37 @@ TEST_F(TextDecode, LoaderOnceAndPollingSchedule) {
     ASSERT_TRUE(UpdateUntil([] { return s_results.size() == 3; }));
     EXPECT_EQ(s_results[2].text, L"a");
     EXPECT_EQ(s_loads.size(), 1u);
+}
+
+// Frames of no time never poll a file twice: a wait in real time polls at
+// once, and neither the clock nor the frames' schedule moves for it.
+TEST_F(TextDecode, PollNowReadsAFileThatFramesOfNoTimeNeverPoll) {
+    TextDecodeAsync(TextEncodeId(1), OnResult, (void*)1);
+    TextDecodeAsync(TextEncodeId(2), OnResult, (void*)2);
+    TextCancelDecode(OnResult, (void*)2);
+    Update(16);                         // polled: not there yet
+    Write(FileId(0, 0), stringfile::File({{L"a"}, {L"b"}, {L"c"}}));
+    for (int i = 0; i < 50; ++i)
+        Update(0);
+    EXPECT_TRUE(s_results.empty()) << "frames of no time polled again";
+
+    TArray<unsigned> waiting;
+    EXPECT_EQ(1u, TextPendingDecodes(&waiting)) << "the cancelled decode is not waited for";
+    ASSERT_EQ(2u, waiting.Count());
+    EXPECT_EQ(1u, waiting[0]);
+    EXPECT_EQ(2u, waiting[1]);
+
+    const unsigned clock = TextGetContext()->cache.clock;
+    ASSERT_TRUE(WaitUntil([] {
+        TextCachePollNow();
+        return !s_results.empty();
+    }));
+    ASSERT_EQ(1u, s_results.size());
+    EXPECT_EQ(L"b", s_results[0].text);
+    EXPECT_EQ(0u, TextPendingDecodes(&waiting));
+    EXPECT_EQ(0u, waiting.Count());
+    EXPECT_EQ(clock, TextGetContext()->cache.clock);
+    EXPECT_EQ(s_loads, (std::vector<unsigned>{FileId(0, 0)})) << "the loader is still asked once";
 }
 
 namespace {

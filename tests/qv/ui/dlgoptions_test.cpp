@@ -542,7 +542,7 @@ void QvUiOptionsGeneral::CheckLanguageLists(unsigned chars) {
     s_uiState = UI_STATE_GAME;
     Open();
     ASSERT_NE(0u, General());
-    StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+    SettleTexts();
     Step();
     const bool ready = chars >= 2;
     const unsigned list = Ctl(UI_OPTGEN_CHILD_LANG_LIST), audio = Ctl(UI_OPTGEN_CHILD_AUDIO_LIST);
@@ -564,7 +564,7 @@ void QvUiOptionsGeneral::CheckLanguageLists(unsigned chars) {
         EXPECT_STREQ(L"O", hotkey ? hotkey : L"(null)");
         // The picture: the text language list open over the page.
         CtlDropListOpen(list);
-        StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+        SettleTexts();
         Step();
         SaveScreen(Screen(), "options.bmp");
         CtlDropListClose(list);

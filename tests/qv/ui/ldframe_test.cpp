@@ -122,11 +122,7 @@ protected:
         FrameSendMessage(FrameGetChild(m_frame, childId), CTLTEXT_MSG_GET_STORED, 0, (uintptr_t)&words);
         return std::vector<wchar_t>(words.begin(), words.end());
     }
-    std::wstring Line(unsigned childId) {
-        TArray<wchar_t> text;
-        CtlTextGetText(FrameGetChild(m_frame, childId), &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
+    std::wstring Line(unsigned childId) { return TextOf(FrameGetChild(m_frame, childId)); }
     unsigned Bar() { return CtlGetValueOrZero70(FrameGetChild(m_frame, LD_CHILD_PROGRESS)); }
 
     LdFrameParam m_param{};
@@ -212,9 +208,7 @@ TEST_F(QvUiLoading, FollowsTheTrackerAndIsSavedHalfWay) {
     memcpy(MissionCliGetContext()->join.ticket, &addr, sizeof(addr));
     watch([&] { return false; }, 15);
     EXPECT_TRUE(FrameIsShown(server));
-    TArray<wchar_t> shown;
-    CtlTextGetText(server, &shown);
-    EXPECT_EQ(std::wstring(shown.Ptr()), L"Server 127.0.0.9:6112");
+    EXPECT_EQ(TextOf(server), L"Server 127.0.0.9:6112");
     EXPECT_LT(Bar(), 100u);
     EXPECT_NE(Line(LD_CHILD_STATUS), L"Loading");
     EXPECT_NE(Line(LD_CHILD_STATUS), L"Connecting");

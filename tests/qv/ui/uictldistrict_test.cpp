@@ -222,12 +222,8 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, CountsAskedOnOpeningThenChosenByTheMouse) {
     // Opening asks the server; the list stays closed and disabled until the
     // answer arrives, then opens with three numbered districts.
     FramePointF at = CentreOf(drop);
-    bool asked = false;
-    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
-        Click(at.x, at.y);
-        asked = !FrameIsEnabled(drop) || CtlDropListHasList(drop);
-    }
-    ASSERT_TRUE(asked);
+    Click(at.x, at.y);
+    ASSERT_TRUE(!FrameIsEnabled(drop) || CtlDropListHasList(drop));
     if (!CtlDropListHasList(drop)) {
         EXPECT_FALSE(FrameIsEnabled(drop)) << "disabled while waiting";
     }
@@ -238,7 +234,7 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, CountsAskedOnOpeningThenChosenByTheMouse) {
                               Word(0xFFFFFFFEu, 0, 0), UI_DISTRICT_WORD_DIALOG};
     EXPECT_EQ(std::vector<uint32_t>(after, after + 6), Words(drop));
 
-    StepUntil([] { return FrameTextPendingDecodes() == 0; });
+    SettleTexts();
     EXPECT_TRUE(SaveScreen(Screen(), "ctl_district.bmp"));
 
     // District 2, chosen by the mouse, goes to the owner.
@@ -300,8 +296,7 @@ TEST_F(DISABLED_QvUiCtlDistrictBody, ChangeRequestedAndWaitsEnded) {
     unsigned silent = Picker("silent", {400, 600, 550, 624}, {MAP_SILENT, 0, 0, 0});
     drop = DropOf(silent);
     FramePointF at = CentreOf(drop);
-    for (int attempt = 0; attempt < 3 && FrameIsEnabled(drop); ++attempt)
-        Click(at.x, at.y);
+    Click(at.x, at.y);
     ASSERT_FALSE(FrameIsEnabled(drop));
     ASSERT_TRUE(StepUntil([this, queries] { return m_queries == queries + 1; }, 200, 20));
     Step(UI_DISTRICT_WAIT_MS);

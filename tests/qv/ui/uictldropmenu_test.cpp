@@ -209,7 +209,7 @@ TEST_F(QvUiCtlDropMenu, OpenMenuSavedAsCtlDropMenu) {
     FramePointF first = CentreOf(Entries()[0]);
     MouseMove(first.x, first.y);
     StepUntil([&] { return LabelColour(Entries()[0]) == 0xFFFFEAB8u; }, 10);
-    StepUntil([] { return FrameTextPendingDecodes() == 0; });
+    SettleTexts();
     std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "ctl_dropmenu.bmp"));
     // The list is drawn below the button (not the clear screen).

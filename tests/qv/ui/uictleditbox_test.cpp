@@ -337,11 +337,7 @@ TEST_F(QvUiCtlEditBox, CapsLockTipOnPasswordBox) {
     ASSERT_TRUE(StepUntil([&] { return FrameGetChild(password, CTL_EDIT_CHILD_CAPS_WARNING) != 0; }, 30));
     unsigned tip = FrameGetChild(password, CTL_EDIT_CHILD_CAPS_WARNING);
     EXPECT_TRUE(FrameHasClass(tip, UiCtlTipProc));
-    TArray<wchar_t> text;
-    EXPECT_TRUE(StepUntil([&] {
-        CtlTextGetText(tip, &text);
-        return text.Count() && std::wstring(text.Ptr()) == L"Caps Lock is on";
-    }, 30));
+    EXPECT_TRUE(StepUntil([&] { return TextOf(tip) == L"Caps Lock is on"; }, 30));
     EXPECT_TRUE(StepUntil([&] { return FrameGetOpacity(tip) >= 1.0f; }, 30));
 
     Char(L'x');
@@ -427,14 +423,8 @@ TEST_F(QvUiCtlEditBox, InputMethodWindows) {
     FrameRectF in = FrameGetClientRect(next);
     EXPECT_TRUE(in.x0 == 4 && in.y0 == 4 && in.x1 == 4 && in.y1 == 4);
     if (FrameIsVisible(next) && FrameIsEnabled(next)) {
-        // The pointer is shared with other test programs: a press it moved
-        // away from is made again.
         FramePointF c = CentreOf(next);
-        for (int tries = 0; tries < 5 && !CtlGetValue73(next); ++tries) {
-            MouseDown(0, c.x, c.y);
-            if (!CtlGetValue73(next))
-                MouseUp(0, 1000, 10);
-        }
+        MouseDown(0, c.x, c.y);
         ASSERT_TRUE(CtlGetValue73(next));
         in = FrameGetClientRect(next);
         EXPECT_TRUE(in.x0 == 6 && in.y0 == 2 && in.x1 == 2 && in.y1 == 6);

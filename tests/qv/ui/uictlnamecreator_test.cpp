@@ -328,23 +328,16 @@ TEST_F(QvUiNameCreator, ModeChangeSwapsRuleLinesAndKeepsTheName) {
 
     const unsigned list = Child(creator, UI_NAME_CREATOR_CHILD_MODES);
     // The list opens under a click on its field; a click on the lower
-    // or upper half of the open list (two items) chooses.  A click that
-    // another program's pointer moved away is made again.
+    // or upper half of the open list (two items) chooses.
     auto choose = [&](unsigned index) {
-        bool chosen = false;
-        for (int i = 0; i < 3 && !chosen; ++i) {
-            if (!CtlDropListHasList(list)) {
-                Click(list);
-                if (!StepUntil([&] { return CtlDropListHasList(list); }, 20))
-                    continue;
-                Step();
-            }
-            const FrameRectF open = RectOf(FrameGetChild(list, CTL_LIST));
-            const float h = open.y1 - open.y0;
-            Click((open.x0 + open.x1) / 2, index ? open.y0 + h / 4 : open.y1 - h / 4);
-            chosen = StepUntil([&] { return CtlDropListGetSelection(list) == index && !CtlDropListHasList(list); }, 20);
-        }
-        EXPECT_TRUE(chosen) << index;
+        Click(list);
+        ASSERT_TRUE(StepUntil([&] { return CtlDropListHasList(list); }, 20)) << index;
+        Step();
+        const FrameRectF open = RectOf(FrameGetChild(list, CTL_LIST));
+        const float h = open.y1 - open.y0;
+        Click((open.x0 + open.x1) / 2, index ? open.y0 + h / 4 : open.y1 - h / 4);
+        EXPECT_TRUE(StepUntil([&] { return CtlDropListGetSelection(list) == index && !CtlDropListHasList(list); }, 20))
+            << index;
         Step();
     };
     choose(1);     // English

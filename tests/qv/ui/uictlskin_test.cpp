@@ -705,9 +705,7 @@ TEST_F(QvUiCtlSkin, EditSkinsSavedAsEditSkins) {
     EXPECT_STREQ(L"abc", text);
     unsigned window = FrameGetChild(ac, CTL_EDIT_CHILD_CANDIDATES);
     ASSERT_NE(0u, window);
-    TArray<wchar_t> counter;
-    CtlTextGetText(FrameGetChild(window, CTL_IMECAND_CHILD_COUNTER), &counter);
-    EXPECT_STREQ(L"13/23", counter.Count() ? counter.Ptr() : L"");
+    EXPECT_EQ(L"13/23", TextOf(FrameGetChild(window, CTL_IMECAND_CHILD_COUNTER)));
     FrameRectF cand = RectOf(window), field = RectOf(ac), pop = RectOf(popup);
     EXPECT_LT(cand.y0, field.y0) << "the candidate window hangs below the edit";
     EXPECT_GE(cand.y0, 0.0f);

@@ -140,12 +140,6 @@ std::wstring Stored(unsigned textFrame) {
     return words.Count() ? std::wstring(words.Ptr()) : std::wstring();
 }
 
-std::wstring Shown(unsigned textFrame) {
-    TArray<wchar_t> text;
-    CtlTextGetText(textFrame, &text);
-    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-}
-
 class QvUiCtlSmall : public ScreenTest {
 protected:
     void SetUp() override {
@@ -391,16 +385,11 @@ TEST_F(QvUiCtlSmall, SmallButtonArtInsetsAndMetrics) {
     // label follows the press.
     EXPECT_TRUE(HoverUntil(132, 116, [&] { return TestColourNear(PixelAt(Screen(), 104, 104), SmallColour(UI_ART_MENU_BTN_HOVER), 12); }))
         << "hover art";
-    bool pushed = false;
-    for (int attempt = 0; attempt < 4 && !pushed; ++attempt) {
-        MouseDown(0, 132, 116);
-        pushed = StepUntil([&] { return TestColourNear(PixelAt(Screen(), 104, 104), SmallColour(UI_ART_MENU_BTN_PUSHED), 12); }, 20);
-        if (pushed) {
-            EXPECT_TRUE(SameRect({12, 8, 8, 12}, Insets(btn))) << "pushed insets";
-        }
-        MouseUp(0, 132, 116);
-    }
-    EXPECT_TRUE(pushed) << "pushed art";
+    MouseDown(0, 132, 116);
+    EXPECT_TRUE(StepUntil([&] { return TestColourNear(PixelAt(Screen(), 104, 104), SmallColour(UI_ART_MENU_BTN_PUSHED), 12); }, 20))
+        << "pushed art";
+    EXPECT_TRUE(SameRect({12, 8, 8, 12}, Insets(btn))) << "pushed insets";
+    MouseUp(0, 132, 116);
     MouseMove(1000, 10);
 
     // A checked check box shows the mark, the art's right half.
@@ -558,12 +547,7 @@ TEST_F(QvUiCtlSmall, GroupHeaderOpensByLeftClickOnItsName) {
         FrameSendMessage(group, UI_CTL_GROUP_HEADER_MSG_IS_OPEN, 0, reinterpret_cast<uintptr_t>(&open));
         return open;
     };
-    auto decoded = [&] {
-        TArray<wchar_t> text;
-        FrameSendMessage(group, UI_CTL_GROUP_HEADER_MSG_GET_NAME, 0, reinterpret_cast<uintptr_t>(&text));
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    };
-    ASSERT_TRUE(StepUntil([&] { return decoded() == L"Weapons"; }, 30));
+    ASSERT_EQ(L"Weapons", HeaderTextOf(group));
     // A name already in the text cache arrives while the header is made
     // (before the trace knows the frame's name), and no step has laid the
     // header out yet.
@@ -584,8 +568,7 @@ TEST_F(QvUiCtlSmall, GroupHeaderOpensByLeftClickOnItsName) {
     EXPECT_EQ(std::string::npos, Trace().find("group:6")) << "right button";
 
     // The left button on the name opens it, and says so.
-    for (int attempt = 0; attempt < 4 && isOpen() != 1; ++attempt)
-        Click(at.x, at.y);
+    Click(at.x, at.y);
     EXPECT_EQ(1, isOpen());
     EXPECT_NE(std::string::npos, Trace().find("group:6:1:0"));
 
@@ -595,14 +578,13 @@ TEST_F(QvUiCtlSmall, GroupHeaderOpensByLeftClickOnItsName) {
     Step();
     EXPECT_EQ(std::string::npos, Trace().find("group:6")) << "set silently";
     FramePointF box = CentreOf(check);
-    for (int attempt = 0; attempt < 4 && isOpen() != 1; ++attempt)
-        Click(box.x, box.y);
+    Click(box.x, box.y);
     EXPECT_EQ(1, isOpen());
     EXPECT_NE(std::string::npos, Trace().find("group:6:1:0"));
 
     // A new name.
     FrameSendMessage(group, UI_CTL_GROUP_HEADER_MSG_SET_NAME, reinterpret_cast<uintptr_t>(TextEncodeId(2)), 0);
-    EXPECT_TRUE(StepUntil([&] { return decoded() == L"Armour"; }, 30));
+    EXPECT_EQ(L"Armour", HeaderTextOf(group));
 
     // A second header whose name is in the text cache by now: the name
     // arrives while it is made, is told, and opens it.
@@ -616,10 +598,8 @@ TEST_F(QvUiCtlSmall, GroupHeaderOpensByLeftClickOnItsName) {
     Trace();
     const FramePointF secondName = CentreOf(FrameGetChild(second, UI_CTL_GROUP_HEADER_CHILD_NAME));
     int secondOpen = 0;
-    for (int attempt = 0; attempt < 4 && secondOpen != 1; ++attempt) {
-        Click(secondName.x, secondName.y);
-        FrameSendMessage(second, UI_CTL_GROUP_HEADER_MSG_IS_OPEN, 0, reinterpret_cast<uintptr_t>(&secondOpen));
-    }
+    Click(secondName.x, secondName.y);
+    FrameSendMessage(second, UI_CTL_GROUP_HEADER_MSG_IS_OPEN, 0, reinterpret_cast<uintptr_t>(&secondOpen));
     EXPECT_EQ(1, secondOpen);
     EXPECT_NE(std::string::npos, Trace().find("second:6:1:0"));
 
@@ -728,13 +708,13 @@ TEST_F(QvUiCtlSmall, StatLineNumbersNameAndParts) {
         FrameSendMessage(stat, UI_CTL_STAT_MSG_SET_NUMBER, (uintptr_t)(intptr_t)k.n, 0);
         EXPECT_EQ(std::wstring(TextEncodeIdArgs(k.string, 1u, k.magnitude, 0u)), Stored(value)) << k.n;
         if (k.shown) {
-            EXPECT_TRUE(StepUntil([&] { return Shown(value) == k.shown; }, 30)) << k.n;
+            EXPECT_TRUE(StepUntil([&] { return TextOf(value) == k.shown; }, 30)) << k.n;
         }
     }
     FrameSendMessage(stat, UI_CTL_STAT_MSG_SET_NAME, reinterpret_cast<uintptr_t>(TextEncodeId(3)), 0);
-    EXPECT_TRUE(StepUntil([&] { return Shown(name) == L"Hit"; }, 30));
+    EXPECT_TRUE(StepUntil([&] { return TextOf(name) == L"Hit"; }, 30));
     FrameSendMessage(stat, UI_CTL_STAT_MSG_SET_VALUE, reinterpret_cast<uintptr_t>(TextEncodeId(2)), 0);
-    EXPECT_TRUE(StepUntil([&] { return Shown(value) == L"Armour"; }, 30));
+    EXPECT_TRUE(StepUntil([&] { return TextOf(value) == L"Armour"; }, 30));
     // The value sits at the right, the name at the left (placed once the
     // new text has been measured, which can take a few more frames).
     EXPECT_TRUE(StepUntil([&] { return RectOf(value).x1 - RectOf(value).x0 >= 23.0f; }, 60));

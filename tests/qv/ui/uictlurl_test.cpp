@@ -226,8 +226,5 @@ TEST_F(QvUiCtlUrl, LabelDecodesAndIsRaisedFromTheLink) {
                 return true;
         return false;
     }));
-    TArray<wchar_t> text;
-    FrameSendMessage(link, UI_CTL_WEBLINK_MSG_GET_TEXT, (uintptr_t)&text, 0);
-    ASSERT_GT(text.Count(), 0u);
-    EXPECT_EQ(std::wstring(L"Wiki page"), text.Ptr());
+    EXPECT_EQ(L"Wiki page", LinkTextOf(link));
 }

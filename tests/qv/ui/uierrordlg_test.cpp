@@ -64,7 +64,7 @@ protected:
     }
     // Lets the texts decode and the layout settle.
     void Settle() {
-        StepUntil([] { return FrameTextPendingDecodes() == 0; });
+        SettleTexts();
         Step();
         Step();
     }

@@ -250,7 +250,7 @@ TEST_F(DISABLED_QvUiGameControlsBody, Picture) {
     unsigned drop = FrameGetChild(picker, UI_DISTRICT_CHILD_DROPLIST);
     ASSERT_NE(0u, drop);
     ASSERT_TRUE(ClickUntil(CentreOf(drop), [drop] { return CtlDropListHasList(drop); }, 100));
-    ASSERT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }));
+    ASSERT_TRUE(SettleTexts());
     std::vector<uint32_t> districtScreen = Screen();
     FrameRectF districtList = RectOf(FrameGetChild(drop, CTL_LIST));
     EXPECT_TRUE(AreaHas(districtScreen, districtList, DROP_ITEMS)) << "the district list";
@@ -271,7 +271,7 @@ TEST_F(DISABLED_QvUiGameControlsBody, Picture) {
     ASSERT_NE(0u, edit);
     Step();
     EditBoxShowIndicator();
-    StepUntil([] { return FrameTextPendingDecodes() == 0; });
+    SettleTexts();
 
     // The final picture: every control's art in its area, the district
     // list laid in where it was open.

@@ -82,7 +82,7 @@ TEST_F(QvUiTip, WidthByStyleAndHeightOfTheTextAtThatWidth) {
         StepUntil([&] { return !Coded(tip).empty(); }, 5);
         // The text is measured once it has arrived (the string file is read
         // in the background).
-        EXPECT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }));
+        EXPECT_TRUE(SettleTexts());
         Step();
         FrameSizeF avail = {k.avail, 700};
         FrameSizeF size = FrameCalcDims(tip, &avail);

@@ -93,7 +93,7 @@ protected:
         Name(m_box, "error");
         m_auth = FrameGetChild(m_box, 0);
         ASSERT_NE(0u, m_auth);
-        StepUntil([] { return FrameTextPendingDecodes() == 0; });
+        SettleTexts();
         Step();
         FramePushClass(Child(ACT_DLG_AUTH_CHILD_LOGIN), AuthFocusSpyProc, 0);
         Trace();

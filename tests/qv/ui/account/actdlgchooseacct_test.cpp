@@ -61,8 +61,9 @@ protected:
         return m_dialog2;
     }
     unsigned List() const { return CtlViewGetPage(FrameGetChild(m_dialog2, ACT_DLG_CHOOSE_ACCT_CHILD_LIST)); }
-    // The rows' names from the top down.
+    // The rows' names from the top down, once they are decoded.
     std::vector<std::wstring> Rows() const {
+        SettleTexts();
         std::vector<std::wstring> names;
         unsigned frame = 0, code = 0;
         CtlFrameListGetRelativeItem(List(), CTL_FRAMELIST_REL_FIRST, 0, &frame, &code);
@@ -85,6 +86,7 @@ protected:
         return frame;
     }
     std::wstring Selected() const {
+        SettleTexts();
         unsigned code = 0;
         if (!CtlFrameListGetSelection(List(), &code))
             return L"(none)";

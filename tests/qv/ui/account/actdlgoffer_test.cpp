@@ -45,7 +45,7 @@ protected:
     }
     unsigned Open() {
         m_offer = Create("Offer", ActDlgSkillTextOfferProc, {100, 50, 700, 650});
-        StepUntil([] { return FrameTextPendingDecodes() == 0; });
+        SettleTexts();
         Step();
         Step();
         return m_offer;
@@ -80,7 +80,7 @@ TEST_F(QvActOffer, PartsFromTheTopWithTheirGaps) {
     const float narrow = FrameCalcDims(m_offer, &none).w;
     const std::wstring wideText = std::wstring(L"Concise descriptions ") + std::wstring(60, L'W');
     CtlBtnSetCodedText(Child(ACT_OFFER_CHILD_BTN_CONCISE), TextEncodeIdArgs(8, TEXT_PARAM_STR1, wideText.c_str(), 0));
-    StepUntil([] { return FrameTextPendingDecodes() == 0; });
+    SettleTexts();
     Step();
     FrameSizeF limits = {0, 0};
     const float button = FrameCalcDims(Child(ACT_OFFER_CHILD_BTN_CONCISE), &limits).w;

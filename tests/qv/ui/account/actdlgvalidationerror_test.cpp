@@ -76,7 +76,7 @@ protected:
         ASSERT_TRUE(GcStartup(6112));
     }
     void Settle() {
-        StepUntil([] { return FrameTextPendingDecodes() == 0; });
+        SettleTexts();
         Step();
     }
     unsigned Child(unsigned id) const { return FrameGetChild(m_frame, id); }
@@ -119,9 +119,7 @@ TEST_F(QvUiActEmail, ValidationErrorChoicesAndResend) {
     StartClient(TestRefusedAddress());
     m_frame = Create("valid", ActDlgValidationErrorProc, {200, 200, 700, 600}, 0, &login);
     Settle();
-    TArray<wchar_t> text;
-    CtlTextGetText(Child(ACT_DLG_VALIDATION_CHILD_TEXT), &text);
-    EXPECT_EQ(std::wstring(L"Mail old@example.com"), text.Ptr());
+    EXPECT_EQ(L"Mail old@example.com", TextOf(Child(ACT_DLG_VALIDATION_CHILD_TEXT)));
     Trace();
     FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_CHANGE), CTL_TEXTML_NOTIFY_ANCHOR_CLICK, 1, 0);
     FrameNotify(Child(ACT_DLG_VALIDATION_CHILD_CONTINUE), CTL_TEXTML_NOTIFY_ANCHOR_CLICK, 1, 0);

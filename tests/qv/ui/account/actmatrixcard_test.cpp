@@ -49,11 +49,7 @@ protected:
         unsigned list = grid ? FrameGetChild(grid, 0) : 0;
         return list ? CtlFrameListGetItemFrameId(list, index) : 0;
     }
-    std::wstring CellText(unsigned index) const {
-        TArray<wchar_t> text;
-        CtlTextGetText(FrameGetChild(Cell(index), ACT_MATRIX_CELL_CHILD_TEXT), &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
+    std::wstring CellText(unsigned index) const { return TextOf(FrameGetChild(Cell(index), ACT_MATRIX_CELL_CHILD_TEXT)); }
     unsigned CellType(unsigned index) const {
         return (unsigned)FrameSendMessage(Cell(index), ACT_MATRIX_CELL_MSG_GET_TYPE, 0, 0);
     }

@@ -787,9 +787,7 @@ TEST_F(QvActWizardScreen, ContentPageListsTheAccountsContent) {
         unsigned frame = 0, item = 0;
         CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_FIRST, 0, &frame, &item);
         while (frame) {
-            TArray<wchar_t> text;
-            CtlTextGetText(frame, &text);
-            texts.push_back(text.Count() ? std::wstring(text.Ptr(), wcsnlen(text.Ptr(), text.Count())) : L"");
+            texts.push_back(TextOf(frame));
             unsigned nextFrame = 0;
             CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_AFTER, item, &nextFrame, &item);
             frame = nextFrame;

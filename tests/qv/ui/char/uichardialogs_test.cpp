@@ -233,7 +233,7 @@ TEST_F(QvUiCharDialogs, PaidRenameRetypeConfirmAndCount) {
     EXPECT_FALSE(FrameIsEnabled(accept));
     Fill(CreatorEdit(Child(UI_CHAR_PAID_CHILD_CREATOR)), L"Brannoc Vale");
     EXPECT_TRUE(FrameIsEnabled(accept));
-    StepUntil([] { return FrameTextPendingDecodes() == 0; });
+    SettleTexts();
     std::vector<uint32_t> screen = Screen();
     SaveScreen(screen, "char_paid_rename.bmp");
     // The marks' colours are on screen (art cells 1 and 3 side by side).

@@ -45,11 +45,7 @@ protected:
         m_notifications.clear();
         return out;
     }
-    std::wstring EntryText(unsigned action) {
-        TArray<wchar_t> text;
-        CtlTextGetText(FrameGetChild(Entry(action), 0), &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
+    std::wstring EntryText(unsigned action) { return TextOf(FrameGetChild(Entry(action), 0)); }
     bool Checked() {
         int checked = 0;
         FrameSendMessage(m_button, CTL_BTN_MSG_GET_CHECKED, 0, (uintptr_t)&checked);

@@ -373,9 +373,7 @@ TEST_F(QvUiGmChatInput, RejectedCharactersHoldTheSendKeys) {
             continue;
         }
         ASSERT_NE(0u, tip);
-        TArray<wchar_t> text;
-        CtlTextMlGetText(tip, &text);
-        EXPECT_EQ(std::wstring(k.tip), text.Count() ? text.Ptr() : L"");
+        EXPECT_EQ(std::wstring(k.tip), MlTextOf(tip));
         const unsigned before = SentCount();
         Key(SCAN_ENTER);
         Step();

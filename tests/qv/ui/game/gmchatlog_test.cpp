@@ -153,11 +153,7 @@ protected:
             ++n;
         return n;
     }
-    static std::wstring TextOf(unsigned line) {
-        TArray<wchar_t> text;
-        CtlTextMlGetText(FrameGetChild(line, 0), &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
+    static std::wstring LineText(unsigned line) { return MlTextOf(FrameGetChild(line, 0)); }
     bool Shown(unsigned line) {
         uint32_t shown = 0;
         FrameSendMessage(List(), CTL_FRAMELIST_MSG_IS_SHOWN, FrameGetChildId(line), (uintptr_t)&shown);
@@ -197,7 +193,7 @@ TEST_F(QvUiGmChatLog, ServerLineBecomesALineInItsChannelColours) {
     Step();
     ASSERT_EQ(1u, Count());
     const unsigned line = Newest();
-    EXPECT_EQ(L"<a=1><quote=4>Mara</a>: <quote=8>WWWWWWWW", TextOf(line));
+    EXPECT_EQ(L"<a=1><quote=4>Mara</a>: <quote=8>WWWWWWWW", LineText(line));
     EXPECT_TRUE(Shown(line));
     EXPECT_EQ(9u, FrameGetUserData(line));
     // The message's glyphs in the channel's text colour.
@@ -234,7 +230,7 @@ TEST_F(QvUiGmChatLog, PlayerTextIsFilteredThenQuoted) {
     for (const auto& c : cases) {
         Say(0, c.name, c.text, c.tag);
         Step();
-        EXPECT_EQ(std::wstring(c.expected), TextOf(Newest())) << std::wstring(c.name);
+        EXPECT_EQ(std::wstring(c.expected), LineText(Newest())) << std::wstring(c.name);
     }
 }
 
@@ -244,7 +240,7 @@ TEST_F(QvUiGmChatLog, TemplateCodesBecomeLinksOutsideAllianceAndTeam) {
     Say(0, L"Ann", L"try [Build;OQAAAAAAAAAAAAAA] now");
     Step();
     const unsigned line = Newest();
-    const std::wstring text = TextOf(line);
+    const std::wstring text = LineText(line);
     const uint32_t colour = GM_CHAT_CHANNELS[0].textColor;
     EXPECT_EQ(L"<a=1><quote=3>Ann</a>: <quote=4>try <a=2 color=@Quest>[Skill</a><a=2 color=" +
                   std::to_wstring(colour) + L"><quote=5>Build</a><a=2 color=@Quest>]</a><quote=4> now",
@@ -258,11 +254,11 @@ TEST_F(QvUiGmChatLog, TemplateCodesBecomeLinksOutsideAllianceAndTeam) {
     // template ends the scan.
     for (unsigned comm : {3u, 12u}) {
         Say(comm, L"Ann", L"[Build;OQAAAAAAAAAAAAAA]");
-        EXPECT_EQ(L"<a=1><quote=3>Ann</a>: <quote=24>[Build;OQAAAAAAAAAAAAAA]", TextOf(Newest())) << comm;
+        EXPECT_EQ(L"<a=1><quote=3>Ann</a>: <quote=24>[Build;OQAAAAAAAAAAAAAA]", LineText(Newest())) << comm;
     }
     const std::wstring rest = L"[a;nocode] [Build;OQAAAAAAAAAAAAAA]";
     Say(0, L"Ann", rest.c_str());
-    EXPECT_EQ(L"<a=1><quote=3>Ann</a>: <quote=" + std::to_wstring(rest.size()) + L">" + rest, TextOf(Newest()));
+    EXPECT_EQ(L"<a=1><quote=3>Ann</a>: <quote=" + std::to_wstring(rest.size()) + L">" + rest, LineText(Newest()));
 }
 
 TEST_F(QvUiGmChatLog, SenderClickStartsAWhisperThroughTheLog) {
@@ -337,12 +333,12 @@ TEST_F(QvUiGmChatLog, TimeStampsRewriteEveryLine) {
     ChatLogAddText(TextEncodeIdArgs(8, (unsigned)TEXT_PARAM_STR1, L"one", 0u), 0);
     ChatLogAddText(TextEncodeIdArgs(8, (unsigned)TEXT_PARAM_STR1, L"two", 0u), 0);
     OpenLog();
-    EXPECT_EQ(L"one", TextOf(LineAt(0)));
+    EXPECT_EQ(L"one", LineText(LineAt(0)));
     PrefSetFlag(LOG_FLAG_TIME, 1);
     Step();
     Step();
     for (unsigned k = 0; k < 2; ++k) {
-        const std::wstring text = TextOf(LineAt(k));
+        const std::wstring text = LineText(LineAt(k));
         EXPECT_EQ(0u, text.find(L"<c=3372220415>[")) << k;
         EXPECT_NE(std::wstring::npos, text.find(k ? L"</c> two" : L"</c> one")) << k;
     }
@@ -361,8 +357,8 @@ TEST_F(QvUiGmChatLog, RingKeepsTheNewest512) {
     Step();
     Step();
     EXPECT_EQ(512u, Count());
-    EXPECT_EQ(L"3", TextOf(LineAt(0)));
-    EXPECT_EQ(L"514", TextOf(Newest()));
+    EXPECT_EQ(L"3", LineText(LineAt(0)));
+    EXPECT_EQ(L"514", LineText(Newest()));
     EXPECT_EQ(2u, FrameGetChildId(Newest())) << "item codes are reused, oldest first";
 }
 
@@ -389,14 +385,14 @@ TEST_F(QvUiGmChatLog, CodedSenderNamesAreQuoted) {
     FrameBroadcastMessage(CHAR_UI_CODED_FROM_AGENT, (uintptr_t)&r, 0);
     Step();
     Step();
-    EXPECT_EQ(L"<a=1><quote=6><a=9>Z</a>: <quote=2>yo", TextOf(Newest()));
+    EXPECT_EQ(L"<a=1><quote=6><a=9>Z</a>: <quote=2>yo", LineText(Newest()));
     // A plain name (no coded string) is taken as the name itself; a
     // malformed text is dropped.
     const CharUiCodedFromAgent plain = {0, text.c_str(), L"</a>Bo", 5, 0};
     FrameBroadcastMessage(CHAR_UI_CODED_FROM_AGENT, (uintptr_t)&plain, 0);
     Step();
     Step();
-    EXPECT_EQ(L"<a=1><quote=6></a>Bo</a>: <quote=2>yo", TextOf(Newest()));
+    EXPECT_EQ(L"<a=1><quote=6></a>Bo</a>: <quote=2>yo", LineText(Newest()));
     const CharUiCodedFromAgent bad = {0, L"plain", name.c_str(), 5, 0};
     FrameBroadcastMessage(CHAR_UI_CODED_FROM_AGENT, (uintptr_t)&bad, 0);
     Step();
@@ -408,13 +404,13 @@ TEST_F(QvUiGmChatLog, CodedSenderNamesAreQuoted) {
 TEST_F(QvUiGmChatLog, FilterLevelChangeFiltersAgain) {
     OpenLog();
     Say(0, L"Ann", L"say rot");
-    EXPECT_EQ(L"<a=1><quote=3>Ann</a>: <quote=7>say rot", TextOf(Newest()));
+    EXPECT_EQ(L"<a=1><quote=3>Ann</a>: <quote=7>say rot", LineText(Newest()));
     LogWriteFilter(L"rot=Censor\r\n");
     ChatFilterReset();
     FrameBroadcastMessage(GM_CHAT_LOG_UI_FILTER_LEVEL, PrefGetChatFilterLevel(), 0);
     Step();
     Step();
-    EXPECT_EQ(L"<a=1><quote=3>Ann</a>: <quote=7>say ---", TextOf(Newest()));
+    EXPECT_EQ(L"<a=1><quote=3>Ann</a>: <quote=7>say ---", LineText(Newest()));
 }
 
 // The clock of a time stamp follows the user's time format as Wine reads
@@ -432,7 +428,7 @@ TEST_F(QvUiGmChatLog, TimeStampsFollowTheLocaleTimeFormat) {
         ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT, c.format));
         Post(0, L"tick");
         Step();
-        const std::wstring text = TextOf(Newest());
+        const std::wstring text = LineText(Newest());
         const bool marker = text.find(L" am]") != std::wstring::npos || text.find(L" pm]") != std::wstring::npos;
         EXPECT_EQ(c.marker, marker) << std::wstring(c.format) << " -> " << text;
     }

@@ -379,12 +379,7 @@ TEST_F(QvUiGmDeckBuilder, OpensForTheHeroAndTellsTheBars) {
 // figure of the agent, following the server; the header's toggle is the
 // preference.
 TEST_F(QvUiGmDeckBuilder, AttributePanel) {
-    auto heading = [&]() {
-        TArray<wchar_t> text;
-        FrameSendMessage(FrameGetChild(Child(GM_DECK_CHILD_ATTRIBS), GM_DECK_ATTRIB_CHILD_HEADER),
-                         UI_CTL_GROUP_HEADER_MSG_GET_NAME, 0, (uintptr_t)&text);
-        return std::wstring(text.Count() ? text.Ptr() : L"");
-    };
+    auto heading = [&]() { return HeaderTextOf(FrameGetChild(Child(GM_DECK_CHILD_ATTRIBS), GM_DECK_ATTRIB_CHILD_HEADER)); };
     PrefSetFlag(GM_DECK_PREF_FLAG_ATTRIBS, 0);
     PrefSetFlag(GM_DECK_PREF_FLAG_POINTS_REMINDER, 1);
     Open(DECK_SELF);
@@ -673,11 +668,7 @@ TEST_F(QvUiGmDeckBuilder, OverviewRowsAndTheQueryWhileClosing) {
     Open(DECK_SELF);
     const unsigned page = CtlViewGetPage(FrameGetChild(Area(), GM_DECK_SKILLS_CHILD_OVERVIEW));
     ASSERT_NE(0u, page);
-    auto row = [&](unsigned k) {
-        TArray<wchar_t> text;
-        CtlTextMlGetText(FrameGetChild(page, GM_DECK_OVERVIEW_CHILD_TEXT + k), &text);
-        return std::wstring(text.Count() ? text.Ptr() : L"");
-    };
+    auto row = [&](unsigned k) { return MlTextOf(FrameGetChild(page, GM_DECK_OVERVIEW_CHILD_TEXT + k)); };
     ASSERT_TRUE(StepUntil([&] { return !row(0).empty() && !row(1).empty(); }));
     EXPECT_NE(std::wstring::npos, row(0).find(L"Skill " + std::to_wstring(a))) << row(0);
     EXPECT_NE(std::wstring::npos, row(1).find(L"Empty slot.")) << row(1);

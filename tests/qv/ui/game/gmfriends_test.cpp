@@ -81,11 +81,7 @@ protected:
         return e ? CtlFrameListGetItemFrameId(FrameGetChild(Group(group), GM_FRIENDS_GROUP_CHILD_ENTRIES), e->friendId)
                  : 0;
     }
-    std::wstring NameText(unsigned entry) {
-        TArray<wchar_t> text;
-        CtlTextGetText(FrameGetChild(entry, GM_FRIENDS_ENTRY_CHILD_NAME), &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
+    std::wstring NameText(unsigned entry) { return TextOf(FrameGetChild(entry, GM_FRIENDS_ENTRY_CHILD_NAME)); }
     uint32_t NameColour(unsigned entry) {
         uint32_t colour = 0;
         FrameSendMessage(FrameGetChild(entry, GM_FRIENDS_ENTRY_CHILD_NAME), CTLTEXT_MSG_GET_COLOR, 0,

@@ -41,7 +41,7 @@ protected:
     std::pair<std::wstring, std::wstring> Shown(unsigned display) {
         const unsigned plat = FrameGetChild(display, GM_GOLD_CHILD_PLATINUM);
         const unsigned gold = FrameGetChild(display, GM_GOLD_CHILD_GOLD);
-        StepUntil([&] { return !TextOf(gold).empty(); });
+        SettleTexts();
         Step();
         const bool platShown = FrameIsShown(plat);
         EXPECT_EQ(platShown, FrameIsShown(FrameGetChild(display, GM_GOLD_CHILD_PLATINUM_ICON)));
@@ -415,7 +415,7 @@ TEST_F(QvUiGmGold, Screenshot) {
     }));
     for (int i = 0; i < 5; ++i)
         Step();
-    EXPECT_TRUE(StepUntil([&] { return FrameTextPendingDecodes() == 0; }));
+    EXPECT_TRUE(SettleTexts());
     Step();
     const std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "gold_item.bmp"));

@@ -96,11 +96,8 @@ protected:
         unsigned frame = 0, code = 0;
         CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_FIRST, 0, &frame, &code);
         while (frame) {
-            if (CtlFrameListIsItemShown(list, code)) {
-                TArray<wchar_t> text;
-                FrameSendMessage(frame, UI_CTL_WEBLINK_MSG_GET_TEXT, (uintptr_t)&text, 0);
-                texts.push_back(text.Count() ? text.Ptr() : L"");
-            }
+            if (CtlFrameListIsItemShown(list, code))
+                texts.push_back(LinkTextOf(frame));
             frame = 0;
             CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_AFTER, code, &frame, &code);
         }

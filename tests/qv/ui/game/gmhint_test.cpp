@@ -240,11 +240,7 @@ TEST_F(QvUiGmHint, AnnouncementAndHudPicture) {
     ASSERT_NE(0u, window);
     const unsigned content = GmAnnouncementText(window);
     ASSERT_NE(0u, content);
-    ASSERT_TRUE(StepUntil([&] {
-        TArray<wchar_t> shown;
-        CtlTextMlGetText(content, &shown);
-        return shown.Count() > 1;
-    }));
+    ASSERT_FALSE(MlTextOf(content).empty());
     FrameDestroy(window);
 
     HelpGuideDestroy();

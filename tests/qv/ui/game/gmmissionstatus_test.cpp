@@ -36,12 +36,6 @@ int StatusTestListener(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param
     return FrameDefProc(hdr, param1, param2);
 }
 
-std::wstring StatusShown(unsigned frame) {
-    TArray<wchar_t> text;
-    CtlTextGetText(frame, &text);
-    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-}
-
 class QvUiMissionStatus : public ScreenTest {
 protected:
     QvUiMissionStatus() { m_stringsPerFile = 64000; }
@@ -114,8 +108,8 @@ TEST_F(QvUiMissionStatus, PanelsFollowTheClientsAndHideTheScoreBoxes) {
     Step();
     const unsigned clock = Panel(MISSION_STATUS_CHILD_CLOCK);
     ASSERT_NE(0u, clock);
-    EXPECT_EQ(L"Mission time", StatusShown(FrameGetChild(clock, MISSION_STATUS_PANEL_CHILD_TEXT)));
-    EXPECT_EQ(L"00:00", StatusShown(FrameGetChild(clock, MISSION_STATUS_PANEL_CHILD_CLOCK)));
+    EXPECT_EQ(L"Mission time", TextOf(FrameGetChild(clock, MISSION_STATUS_PANEL_CHILD_TEXT)));
+    EXPECT_EQ(L"00:00", TextOf(FrameGetChild(clock, MISSION_STATUS_PANEL_CHILD_CLOCK)));
     EXPECT_EQ(0u, FrameGetChild(clock, MISSION_STATUS_PANEL_CHILD_BTN_LEAVE)) << "not in an outpost";
     EXPECT_TRUE(FrameIsShown(Boxes()));
     // Each update makes the panel anew.
@@ -131,7 +125,7 @@ TEST_F(QvUiMissionStatus, PanelsFollowTheClientsAndHideTheScoreBoxes) {
     for (unsigned code : {MISSION_STATUS_PANEL_CHILD_BTN_READY, MISSION_STATUS_PANEL_CHILD_BTN_LEAVE,
                           MISSION_STATUS_PANEL_CHILD_BTN_TOURN})
         EXPECT_NE(0u, FrameGetChild(wait, code)) << code;
-    EXPECT_EQ(L"00:45", StatusShown(FrameGetChild(wait, MISSION_STATUS_PANEL_CHILD_CLOCK)));
+    EXPECT_EQ(L"00:45", TextOf(FrameGetChild(wait, MISSION_STATUS_PANEL_CHILD_CLOCK)));
 
     // A redirect as well: all three at once, stacked top-down as
     // redirect, clock, party wait.
@@ -173,14 +167,14 @@ TEST_F(QvUiMissionStatus, CountdownTurnsTheReadyButtonAtThirtySeconds) {
     const unsigned clockText = FrameGetChild(wait, MISSION_STATUS_PANEL_CHILD_CLOCK);
     const unsigned ready = FrameGetChild(wait, MISSION_STATUS_PANEL_CHILD_BTN_READY);
     ASSERT_NE(0u, ready);
-    EXPECT_EQ(L"00:32", StatusShown(clockText));
+    EXPECT_EQ(L"00:32", TextOf(clockText));
     // Eight ticks of 0.25 s: the text changes twice, once per whole second;
     // the ready button is made anew once, when 30 s are reached.
-    std::vector<std::wstring> texts = {StatusShown(clockText)};
+    std::vector<std::wstring> texts = {TextOf(clockText)};
     unsigned rebuilt = 0, button = ready;
     for (unsigned i = 0; i < 8; ++i) {
         Step(250);
-        const std::wstring now = StatusShown(clockText);
+        const std::wstring now = TextOf(clockText);
         if (now != texts.back())
             texts.push_back(now);
         const unsigned current = FrameGetChild(wait, MISSION_STATUS_PANEL_CHILD_BTN_READY);
@@ -197,7 +191,7 @@ TEST_F(QvUiMissionStatus, CountdownTurnsTheReadyButtonAtThirtySeconds) {
     for (unsigned i = 0; i < 140; ++i)
         Step(250);
     Step(0);
-    EXPECT_EQ(L"00:00", StatusShown(clockText));
+    EXPECT_EQ(L"00:00", TextOf(clockText));
 }
 
 TEST_F(QvUiMissionStatus, ButtonsAnswerWithTheirMessages) {
@@ -292,7 +286,7 @@ TEST_F(QvUiMissionStatus, LeaderNoticeNamesThePartyLeader) {
     Step();
     const unsigned panel = Panel(MISSION_STATUS_CHILD_REDIRECT);
     ASSERT_NE(0u, panel);
-    const std::wstring text = StatusShown(FrameGetChild(panel, MISSION_STATUS_PANEL_CHILD_TEXT));
+    const std::wstring text = TextOf(FrameGetChild(panel, MISSION_STATUS_PANEL_CHILD_TEXT));
     EXPECT_EQ(0u, text.find(L"Waiting for ")) << std::string(text.begin(), text.end());
     EXPECT_FALSE(FrameIsShown(Boxes()));
     FrameBroadcastMessage(MISSION_STATUS_UI_PARTY_SELECTION, (uintptr_t)off, 0);

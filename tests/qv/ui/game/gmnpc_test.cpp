@@ -217,11 +217,7 @@ protected:
         Click(frame);
         Step();
     }
-    static std::wstring PlainText(unsigned frame) {
-        TArray<wchar_t> text;
-        CtlTextGetText(frame, &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
+    static std::wstring PlainText(unsigned frame) { return TextOf(frame); }
 
     // ---- balloons ----
     unsigned Queue(unsigned code) const { return FrameGetChild(m_view, code); }

@@ -55,10 +55,10 @@ protected:
         m_window = Create("Promotion", GmPromotionProc, {100, 100, 500, 300}, 0, &param);
         Step();
         Step();
-        // The text is decoded in the background: frames of no time wait for
-        // it (many on a busy machine) and leave a countdown where it is.
+        // The text is decoded in the background; the read waits for it
+        // without frames, so a countdown stays where it is.
         if (m_window)
-            EXPECT_TRUE(StepUntil([&] { return !Text().empty(); }, 1000, 0));
+            EXPECT_FALSE(Text().empty());
         return m_window;
     }
     std::wstring Text() { return MlTextOf(FrameGetChild(m_window, GM_PROMOTION_CHILD_TEXT)); }

@@ -795,10 +795,8 @@ TEST_F(QvUiGmSkillBar, RestingPointerOpensTheSlotsTip) {
     Step();
     ASSERT_TRUE(FrameHasTip(FrameGetChild(bar, 0)));
     unsigned tip = 0;
-    for (int i = 0; i < 3 && !tip; ++i) {           // the pointer is shared with other test programs
-        MouseMove(SlotAt(bar, 0).x, SlotAt(bar, 0).y);
-        StepUntil([&] { return (tip = FrameGetChild(0, FRAME_TIP_CHILD_ID)) != 0; }, 20);
-    }
+    MouseMove(SlotAt(bar, 0).x, SlotAt(bar, 0).y);
+    StepUntil([&] { return (tip = FrameGetChild(0, FRAME_TIP_CHILD_ID)) != 0; }, 20);
     EXPECT_NE(0u, tip) << "no tip over the slot";
     if (tip) {
         EXPECT_GE(RectOf(tip).y0, RectOf(bar).y1) << "the tip stands above the bar";

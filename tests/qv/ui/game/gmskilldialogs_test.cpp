@@ -242,15 +242,7 @@ protected:
         Step();
         ASSERT_EQ(skill, Selected(list).skillId);
     }
-    std::wstring Decoded(unsigned frameId, bool markup) {
-        StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
-        TArray<wchar_t> text;
-        if (markup)
-            CtlTextMlGetText(frameId, &text);
-        else
-            CtlTextGetText(frameId, &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
+    std::wstring Decoded(unsigned frameId, bool markup) { return markup ? MlTextOf(frameId) : TextOf(frameId); }
 
     size_t m_answersSeen = 0;
 };
@@ -689,7 +681,7 @@ TEST_F(QvUiGmSkillPlace, Screenshot) {
     const FramePointF centre = CentreOf(Slot(2));
     const FrameRectF slot = RectOf(Slot(2)), other = RectOf(Slot(0));
     const float dx = (slot.x1 - slot.x0) * 0.08f;
-    StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+    SettleTexts();
     for (int i = 0; i < 10; ++i)
         Step();
     const std::vector<uint32_t> first = Screen();

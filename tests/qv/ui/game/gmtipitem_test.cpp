@@ -19,12 +19,8 @@ protected:
         const std::wstring name = Coded(TextEncodeId(nameId));
         Item([&] { m_server.SendItemDetail(item, 2, quantity, name.c_str()); });
     }
-    // The decoded text of a tip's child, once decoded.
-    std::wstring Child(unsigned tip, unsigned child) {
-        const unsigned id = FrameGetChild(tip, child);
-        StepUntil([&] { return !MlTextOf(id).empty(); }, 50);
-        return MlTextOf(id);
-    }
+    // The decoded text of a tip's child.
+    std::wstring Child(unsigned tip, unsigned child) { return MlTextOf(FrameGetChild(tip, child)); }
 };
 
 static bool GmTipEndsWith(const std::wstring& s, const std::wstring& tail) {

@@ -74,11 +74,7 @@ protected:
         }
         return found;
     }
-    std::wstring Description() {
-        TArray<wchar_t> text;
-        CtlTextMlGetText(Child(GM_VOTE_CHILD_DESCRIPTION), &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
+    std::wstring Description() { return MlTextOf(Child(GM_VOTE_CHILD_DESCRIPTION)); }
     bool RunUntilSent(unsigned id) {
         return m_net.m_session->RunUntil([&] {
             MsgFlushQueueFlush(m_net.m_session->flushQueue);

@@ -201,13 +201,6 @@ unsigned StoreTestEnumSkills(unsigned chapter, unsigned profession, unsigned* cu
     return 0;
 }
 
-std::wstring StoreTestText(unsigned frameId) {
-    TArray<wchar_t> text;
-    if (frameId)
-        CtlTextGetText(frameId, &text);
-    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-}
-
 }  // namespace
 
 // ---- the skill-unlock list on its own ----
@@ -302,13 +295,13 @@ TEST_F(QvStoreSkillList, RowsFillSortedWhenTheGroupIsComplete) {
     const unsigned first = Item(1), second = Item(2);
     ASSERT_NE(0u, first);
     ASSERT_NE(0u, second);
-    EXPECT_EQ(L"", StoreTestText(FrameGetChild(first, 0))) << "filled before the last name";
+    EXPECT_EQ(L"", TextOf(FrameGetChild(first, 0))) << "filled before the last name";
     Name(1, 0, 3, L"Anger");
     Step();
-    EXPECT_EQ(L"Anger", StoreTestText(FrameGetChild(first, 0)));
-    EXPECT_EQ(L"Bravery", StoreTestText(FrameGetChild(first, 1)));
-    EXPECT_EQ(L"Calm", StoreTestText(FrameGetChild(second, 0)));
-    EXPECT_EQ(L"", StoreTestText(FrameGetChild(second, 1)));
+    EXPECT_EQ(L"Anger", TextOf(FrameGetChild(first, 0)));
+    EXPECT_EQ(L"Bravery", TextOf(FrameGetChild(first, 1)));
+    EXPECT_EQ(L"Calm", TextOf(FrameGetChild(second, 0)));
+    EXPECT_EQ(L"", TextOf(FrameGetChild(second, 1)));
     uint32_t colour = 0;
     FrameSendMessage(FrameGetChild(first, 1), CTLTEXT_MSG_GET_COLOR, 0, (uintptr_t)&colour);
     EXPECT_EQ(0xFFE6B932u, colour);

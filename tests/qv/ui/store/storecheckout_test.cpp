@@ -493,12 +493,7 @@ TEST_F(QvStoreCheckout, ConfirmOrderNumberUnsigned) {
     answer.value4 = 1;
     answer.figures[0] = 5;
     FrameSendMessage(page, 70, reinterpret_cast<uintptr_t>(&answer), 0);
-    TArray<wchar_t> text;
-    ASSERT_TRUE(StepUntil([&] {
-        CtlTextGetText(Child(page, 2), &text);
-        return text.Count() > 1;
-    }));
-    EXPECT_STREQ(L"Order 4294967280", text.Ptr());
+    EXPECT_EQ(L"Order 4294967280", TextOf(Child(page, 2)));
     m_notifications.clear();
     FrameNotify(Child(page, 0), 6, 0, 0);
     FrameNotify(Child(page, 1), 6, 0, 0);

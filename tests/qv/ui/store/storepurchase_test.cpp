@@ -322,9 +322,7 @@ TEST_F(QvStorePurchase, WholePurchaseByClicksAndKeys) {
     ASSERT_NE(0u, row);
     EXPECT_EQ(0u, FrameGetRelation(rows, FRAME_REL_CHILD_NEXT, row)) << "one row";
     EXPECT_TRUE(Inside(RectOf(row), rc));
-    TArray<wchar_t> rowName;
-    CtlTextGetText(FrameGetChild(row, STORE_CART_ENTRY_CHILD_NAME), &rowName);
-    EXPECT_STREQ(L"Starter Pack", rowName.Ptr());
+    EXPECT_EQ(L"Starter Pack", TextOf(FrameGetChild(row, STORE_CART_ENTRY_CHILD_NAME)));
     wchar_t rowCount[8] = L"?";
     CtlEditGetText(FrameGetChild(FrameGetChild(row, STORE_CART_ENTRY_CHILD_COUNT), 0), 8, rowCount);
     EXPECT_STREQ(L"1", rowCount);
@@ -365,12 +363,7 @@ TEST_F(QvStorePurchase, WholePurchaseByClicksAndKeys) {
     // The confirmation with the whole order number, then back to the store.
     Settle();
     const unsigned confirm = Page(STORE_CHILD_CONFIRM);
-    TArray<wchar_t> line;
-    ASSERT_TRUE(Until([&] {
-        CtlTextGetText(FrameGetChild(confirm, 2), &line);
-        return line.Count() > 1;
-    }));
-    EXPECT_STREQ(L"Order number 3000000001", line.Ptr());
+    EXPECT_EQ(L"Order number 3000000001", TextOf(FrameGetChild(confirm, 2)));
     ASSERT_TRUE(SaveScreen(Screen(), "store_confirm.bmp"));
     Click(FrameGetChild(confirm, 0));
     ASSERT_TRUE(Until([&] { return Shown(STORE_CHILD_START_PAGE); }));

@@ -197,10 +197,9 @@ TEST_F(QvUiGmAttribList, ClickGoesThroughTheClient) {
     Step();
     EXPECT_EQ(before + 1, CharCliGetAttribute(AGENT, 2)->baseValue);
     EXPECT_EQ(points - cost, CharCliGetAttributePoints(AGENT));
-    TArray<wchar_t> text;
-    CtlTextGetText(FrameGetChild(FrameGetChild(Item(2), GM_ATTRIB_ITEM_CHILD_LEVEL), 0), &text);
     const int32_t shown = CharCliGetAttribute(AGENT, 2)->value;
-    EXPECT_EQ(std::to_wstring(shown > 0 ? shown : 0), std::wstring(text.Ptr()));
+    EXPECT_EQ(std::to_wstring(shown > 0 ? shown : 0),
+              TextOf(FrameGetChild(FrameGetChild(Item(2), GM_ATTRIB_ITEM_CHILD_LEVEL), 0)));
     FrameNotify(Button(2, GM_ATTRIB_ITEM_CHILD_DEC), CTL_BTN_NOTIFY_CLICKED, 0, 0);
     Step();
     EXPECT_EQ(before, CharCliGetAttribute(AGENT, 2)->baseValue);

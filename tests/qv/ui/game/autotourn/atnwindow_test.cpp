@@ -234,9 +234,7 @@ protected:
             const unsigned row = list ? CtlFrameListGetItemFrameId(list, code) : 0;
             if (!row)
                 break;
-            TArray<wchar_t> text;
-            CtlTextGetText(FrameGetChild(row, ATN_ROW_CHILD_NAME), &text);
-            rows.push_back({text.Count() ? std::wstring(text.Ptr()) : std::wstring(), AtnPartyRowKind(row)});
+            rows.push_back({TextOf(FrameGetChild(row, ATN_ROW_CHILD_NAME)), AtnPartyRowKind(row)});
         }
         return rows;
     }
@@ -293,11 +291,8 @@ TEST_F(QvUiGmAutoTourn, ListOrderSelectionAndBroadcasts) {
     // The March name of a type 1 tournament in the detail.
     FrameNotify(Entries(), CTL_FRAMELIST_NOTIFY_SELECTED, CUP, 0);
     Step();
-    TArray<wchar_t> name;
-    CtlTextMlGetText(Child({ATN_CHILD_LIST_PANEL, ATN_PANEL_CHILD_LIST, ATN_LIST_CHILD_DETAIL, ATN_DETAIL_CHILD_NAME}),
-                     &name);
-    ASSERT_TRUE(name.Count());
-    EXPECT_EQ(std::wstring(L"Thunder: Crown of Iron Wolves Cup"), std::wstring(name.Ptr()));
+    EXPECT_EQ(L"Thunder: Crown of Iron Wolves Cup",
+              MlTextOf(Child({ATN_CHILD_LIST_PANEL, ATN_PANEL_CHILD_LIST, ATN_LIST_CHILD_DETAIL, ATN_DETAIL_CHILD_NAME})));
     // A tournament that leaves the table leaves the list.
     Msn([&] { m_server.SendTournRemove(OPEN); });
     Step();
@@ -384,14 +379,9 @@ TEST_F(QvUiGmAutoTourn, PartyCategoriesRowsOrderAndCollapse) {
     EXPECT_TRUE(AtnOrderArtLoaded());
     const unsigned ann = CtlFrameListGetItemFrameId(
         FrameGetChild(CtlFrameListGetItemFrameId(PartyView(), 1), ATN_CAT_CHILD_LIST), 0);
-    TArray<wchar_t> values;
-    CtlTextGetText(FrameGetChild(ann, ATN_ROW_CHILD_VALUES), &values);
-    EXPECT_EQ(std::wstring(L"23-11-12"), std::wstring(values.Ptr()));     // set B in state 1
-    TArray<wchar_t> score, status;
-    CtlTextGetText(FrameGetChild(ann, ATN_ROW_CHILD_SCORE), &score);
-    EXPECT_EQ(std::wstring(L"15.014"), std::wstring(score.Ptr()));        // the fifth as %03u
-    CtlTextGetText(FrameGetChild(ann, ATN_ROW_CHILD_STATUS), &status);
-    EXPECT_EQ(std::wstring(L"Waiting"), std::wstring(status.Ptr()));
+    EXPECT_EQ(L"23-11-12", TextOf(FrameGetChild(ann, ATN_ROW_CHILD_VALUES)));     // set B in state 1
+    EXPECT_EQ(L"15.014", TextOf(FrameGetChild(ann, ATN_ROW_CHILD_SCORE)));        // the fifth as %03u
+    EXPECT_EQ(L"Waiting", TextOf(FrameGetChild(ann, ATN_ROW_CHILD_STATUS)));
     // Order 1: plain, stored, its tip.
     FrameNotify(Child({ATN_CHILD_PARTIES, ATN_VIEW_CHILD_ORDER}), UI_DROPMENU_NOTIFY_CHOSEN, ATN_ORDER_PLAIN, 0);
     Step();
@@ -439,10 +429,7 @@ TEST_F(QvUiGmAutoTourn, PartyCategoriesRowsOrderAndCollapse) {
     // No parties: the list gives way to the sign-up text.
     ShowParties(CUP, 2, {});
     EXPECT_FALSE(FrameIsShown(PartyView()));
-    TArray<wchar_t> empty;
-    CtlTextMlGetText(Child({ATN_CHILD_PARTIES, ATN_VIEW_CHILD_LIST, ATN_PLIST_CHILD_EMPTY}), &empty);
-    ASSERT_TRUE(empty.Count());
-    EXPECT_EQ(std::wstring(L"No sign-ups yet"), std::wstring(empty.Ptr()));
+    EXPECT_EQ(L"No sign-ups yet", MlTextOf(Child({ATN_CHILD_PARTIES, ATN_VIEW_CHILD_LIST, ATN_PLIST_CHILD_EMPTY})));
 }
 
 TEST_F(QvUiGmAutoTourn, Screenshot) {

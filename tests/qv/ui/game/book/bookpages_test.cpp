@@ -845,9 +845,7 @@ TEST_F(QvUiBookSingle, ShowsTheFirstPageAndCloses) {
     const unsigned view = FrameGetChild(FrameGetChild(sheet, 1), 0);
     ASSERT_NE(0u, view);
     EXPECT_TRUE(FrameIsShown(view));
-    TArray<wchar_t> text;
-    CtlTextMlGetText(CtlViewGetPage(view), &text);
-    const std::wstring body(text.Ptr() ? text.Ptr() : L"", text.Count());
+    const std::wstring body = MlTextOf(CtlViewGetPage(view));
     EXPECT_NE(std::wstring::npos, body.find(L"A sword of plain iron")) << "page 1's body";
     const unsigned close = FrameGetChild(sheet, 0);
     ASSERT_TRUE(StepUntil([&] { return RectOf(close).x1 > RectOf(close).x0; }));

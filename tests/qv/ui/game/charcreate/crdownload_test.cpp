@@ -26,7 +26,7 @@ protected:
         // The icons' art: eight cells of 32 x 32, cell k in its own colour.
         TestWriteArt(122641, 128, 64, [](unsigned x, unsigned y) { return kCrDownCell[(y / 32) * 4 + x / 32]; });
         m_strip = Create("Strip", CrDownloadProc, {100, 100, 400, 24});
-        StepUntil([] { return FrameTextPendingDecodes() == 0; });
+        SettleTexts();
         Step();
     }
     unsigned Icon(unsigned slot) const { return FrameGetChild(m_strip, slot + 1); }

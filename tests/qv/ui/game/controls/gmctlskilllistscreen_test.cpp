@@ -202,7 +202,7 @@ protected:
     // background; a name that arrives sorts its entry again), then a few
     // frames more.
     void Settle() {
-        EXPECT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }));
+        EXPECT_TRUE(SettleTexts());
         for (int i = 0; i < 6; ++i)
             Step();
     }
@@ -280,10 +280,8 @@ TEST_F(QvUiGmSkillListScreen, SelectionSortMenuAndHeader) {
     FrameSendMessage(drop, UI_DROPMENU_MSG_GET_BUTTON, 0, (uintptr_t)&button);
     ASSERT_NE(0u, button);
     unsigned entries = 0;
-    for (int attempt = 0; attempt < 3 && !entries; ++attempt) {
-        Click(button);
-        StepUntil([&] { return (entries = FrameGetChild(drop, CTL_LIST_ENTRIES)) != 0; }, 10);
-    }
+    Click(button);
+    StepUntil([&] { return (entries = FrameGetChild(drop, CTL_LIST_ENTRIES)) != 0; }, 10);
     ASSERT_NE(0u, entries);
     Settle();
     std::vector<uint32_t> values;

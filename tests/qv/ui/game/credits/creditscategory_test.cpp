@@ -52,9 +52,7 @@ protected:
         const unsigned child = FrameGetChild(m_category, code);
         if (!child)
             return L"-";
-        TArray<wchar_t> text;
-        CtlTextGetText(child, &text);
-        return text.Ptr() ? std::wstring(text.Ptr()) : std::wstring();
+        return TextOf(child);
     }
     unsigned m_category = 0;
 };

@@ -134,9 +134,7 @@ TEST_F(QvUiGmFeatBoard, EntriesShowMedalsRanksAndTips) {
             const FrameRectF medal = RectOf(FrameGetChild(entry, FEAT_ENTRY_CHILD_MEDAL));
             EXPECT_NEAR(k.rank == 0 ? 32.0f : 24.0f, medal.x1 - medal.x0, 0.6f) << k.rank;
         } else {
-            TArray<wchar_t> text;
-            CtlTextGetText(FrameGetChild(entry, FEAT_ENTRY_CHILD_RANK), &text);
-            EXPECT_EQ(std::wstring(k.rankText), std::wstring(text.Ptr()));
+            EXPECT_EQ(std::wstring(k.rankText), TextOf(FrameGetChild(entry, FEAT_ENTRY_CHILD_RANK)));
         }
     }
     EXPECT_TRUE(FrameHasTip(Entry(3)));

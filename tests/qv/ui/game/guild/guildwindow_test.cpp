@@ -289,7 +289,7 @@ protected:
         return code;
     }
     void Settle() {
-        StepUntil([] { return FrameTextPendingDecodes() == 0; });
+        SettleTexts();
         Step();
     }
     static std::wstring DisplayText(unsigned frame, bool markup) {
@@ -353,10 +353,7 @@ protected:
         return codes;
     }
     static std::wstring HeaderText(unsigned category) {
-        TArray<wchar_t> text;
-        FrameSendMessage(FrameGetChild(category, GUILD_CATEGORY_CHILD_HEADER), UI_CTL_GROUP_HEADER_MSG_GET_NAME, 0,
-                         (uintptr_t)&text);
-        return text.Count() ? std::wstring(text.Ptr(), wcsnlen(text.Ptr(), text.Count())) : std::wstring();
+        return HeaderTextOf(FrameGetChild(category, GUILD_CATEGORY_CHILD_HEADER));
     }
     // The page of the navigation frame opened on `page`, the guild fed.
     unsigned OpenPage(unsigned page, FRAMEPROC proc) {

@@ -95,12 +95,6 @@ int IwProbeProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
-std::wstring IwText(unsigned frameId) {
-    TArray<wchar_t> text;
-    CtlTextMlGetText(frameId, &text);
-    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-}
-
 std::wstring IwCoded(unsigned frameId) {
     TArray<wchar_t> text;
     CtlTextMlGetCodedText(frameId, &text);
@@ -258,8 +252,8 @@ TEST_F(QvUiGmInvWindows, SalvageOptionsChanceAndMaterialsAfterConfirmation) {
     EXPECT_TRUE(s.materialsEntry);
     EXPECT_FALSE(s.stack);
     EXPECT_EQ(44u, s.chance);
-    EXPECT_EQ(L"Chance 44", IwText(Child(SALVAGE_CHILD_CHANCE)));
-    EXPECT_EQ(L"Choose what to keep", IwText(Child(SALVAGE_CHILD_MESSAGE)));
+    EXPECT_EQ(L"Chance 44", MlTextOf(Child(SALVAGE_CHILD_CHANCE)));
+    EXPECT_EQ(L"Choose what to keep", MlTextOf(Child(SALVAGE_CHILD_MESSAGE)));
     EXPECT_FALSE(FrameIsShown(Child(SALVAGE_CHILD_MATERIALS)));
     // An option's entry: the item's picture, its name and description; the
     // materials entry without an item of its own: the entry art and text.
@@ -269,7 +263,7 @@ TEST_F(QvUiGmInvWindows, SalvageOptionsChanceAndMaterialsAfterConfirmation) {
     ASSERT_NE(nullptr, name);
     EXPECT_EQ(std::wstring(name), IwCoded(FrameGetChild(Entry(2), SALVAGE_ENTRY_CHILD_NAME)));
     EXPECT_NE(0u, FrameGetChild(Entry(2), SALVAGE_ENTRY_CHILD_DESCRIPTION));
-    EXPECT_EQ(L"Materials", IwText(FrameGetChild(Entry(SALVAGE_ENTRY_MATERIALS), SALVAGE_ENTRY_CHILD_NAME)));
+    EXPECT_EQ(L"Materials", MlTextOf(FrameGetChild(Entry(SALVAGE_ENTRY_MATERIALS), SALVAGE_ENTRY_CHILD_NAME)));
     EXPECT_EQ(0u, FrameGetChild(Entry(SALVAGE_ENTRY_MATERIALS), SALVAGE_ENTRY_CHILD_DESCRIPTION));
     // Entries are at least 2g + 48 high and stacked in the list.
     const FrameRectF e0 = RectOf(Entry(0)), e3 = RectOf(Entry(SALVAGE_ENTRY_MATERIALS));
@@ -280,7 +274,7 @@ TEST_F(QvUiGmInvWindows, SalvageOptionsChanceAndMaterialsAfterConfirmation) {
     ClickFrame(Entry(SALVAGE_ENTRY_MATERIALS));
     ASSERT_TRUE(StepUntil([&] { return SalvageState().chosen == SALVAGE_ENTRY_MATERIALS; }));
     EXPECT_TRUE(FrameIsShown(Child(SALVAGE_CHILD_MATERIALS)));
-    EXPECT_EQ(L"Materials only", IwText(Child(SALVAGE_CHILD_CHANCE)));
+    EXPECT_EQ(L"Materials only", MlTextOf(Child(SALVAGE_CHILD_CHANCE)));
     const std::vector<uint32_t> screen = Screen();
     EXPECT_TRUE(SaveScreen(screen, "salvage.bmp"));
 
@@ -403,7 +397,7 @@ TEST_F(QvUiGmInvWindows, SalvageWithoutOptionsKitSixAndStacks) {
     ASSERT_NE(0u, OpenSalvage(IW_PLAIN, 0, 0, 0, IW_PLAIN, IW_KIT));
     EXPECT_TRUE(CtlFrameListIsEmpty(Child(SALVAGE_CHILD_LIST)));
     EXPECT_FALSE(SalvageState().materialsEntry);
-    EXPECT_EQ(L"Only materials", IwText(Child(SALVAGE_CHILD_MESSAGE)));
+    EXPECT_EQ(L"Only materials", MlTextOf(Child(SALVAGE_CHILD_MESSAGE)));
     unsigned window = m_window;
     ClickFrame(Child(SALVAGE_CHILD_SALVAGE));
     ASSERT_TRUE(StepUntil([&] { return !FrameIsValid(window); }));
@@ -418,7 +412,7 @@ TEST_F(QvUiGmInvWindows, SalvageWithoutOptionsKitSixAndStacks) {
     EXPECT_EQ(0u, SalvageState().chance);
     EXPECT_FALSE(SalvageState().materialsEntry);
     EXPECT_EQ(0u, Entry(SALVAGE_ENTRY_MATERIALS));
-    EXPECT_EQ(L"Chance 0", IwText(Child(SALVAGE_CHILD_CHANCE)));
+    EXPECT_EQ(L"Chance 0", MlTextOf(Child(SALVAGE_CHILD_CHANCE)));
     DialogShow(m_view, DLG_SALVAGE, false, nullptr);
     Step();
 
@@ -436,7 +430,7 @@ TEST_F(QvUiGmInvWindows, SalvageWithoutOptionsKitSixAndStacks) {
     // disabled; nothing more is sent, and no end broadcast follows.
     ASSERT_NE(0u, OpenSalvage(IW_STACK, 0, 0, 0, IW_STACK, IW_KIT));
     EXPECT_TRUE(SalvageState().stack);
-    EXPECT_EQ(L"One of a stack", IwText(Child(SALVAGE_CHILD_MESSAGE)));
+    EXPECT_EQ(L"One of a stack", MlTextOf(Child(SALVAGE_CHILD_MESSAGE)));
     window = m_window;
     ClickFrame(Child(SALVAGE_CHILD_SALVAGE));
     answers = Answers();

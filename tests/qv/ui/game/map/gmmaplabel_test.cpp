@@ -62,9 +62,7 @@ protected:
             return L"(none)";
         std::wstring shown;
         StepUntil([&] {
-            TArray<wchar_t> text;
-            CtlTextGetText(upper, &text);
-            shown = text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+            shown = TextOf(upper);
             return !shown.empty();
         }, 40);
         return shown;

@@ -126,7 +126,7 @@ TEST_F(QvUiObserveSelect, ListSelectObserveRefreshAndCard) {
     const unsigned cats = ObGameListCategories(FrameGetChild(window, OB_SELECT_CHILD_LIST));
     TArray<wchar_t> title;
     FrameSendMessage(CtlFrameListGetItemFrameId(cats, 13), OB_CAT_MSG_TITLE, 0, (uintptr_t)&title);
-    StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+    SettleTexts();
     title.Clear();
     FrameSendMessage(CtlFrameListGetItemFrameId(cats, 13), OB_CAT_MSG_TITLE, 0, (uintptr_t)&title);
     ASSERT_TRUE(title.Count());
@@ -136,7 +136,7 @@ TEST_F(QvUiObserveSelect, ListSelectObserveRefreshAndCard) {
     uint32_t minutes = 0;
     FrameSendMessage(card, OB_CARD_MSG_MINUTES, 0, (uintptr_t)&minutes);
     EXPECT_EQ(5u, minutes);
-    StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+    SettleTexts();
     SaveScreen(Screen(), "observe_select.bmp");
 
     // Observe: 149 {key}, once; pending until the next refresh.

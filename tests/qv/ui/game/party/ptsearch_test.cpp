@@ -542,17 +542,11 @@ TEST_F(QvUiGmPartySearch, EntryToolTip) {
     auto tipOver = [&](unsigned row) {
         unsigned tip = 0;
         MouseMove(CentreOf(m_window).x, CentreOf(m_window).y);
-        for (int i = 0; i < 3 && !tip; ++i) {
-            MouseMove(CentreOf(row).x, CentreOf(row).y);
-            StepUntil([&] { return (tip = FrameGetChild(0, FRAME_TIP_CHILD_ID)) != 0; }, 40);
-        }
+        MouseMove(CentreOf(row).x, CentreOf(row).y);
+        StepUntil([&] { return (tip = FrameGetChild(0, FRAME_TIP_CHILD_ID)) != 0; }, 40);
         return tip;
     };
-    auto text = [](unsigned frame) {
-        TArray<wchar_t> t;
-        CtlTextGetText(frame, &t);
-        return t.Count() ? std::wstring(t.Ptr()) : std::wstring();
-    };
+    auto text = [](unsigned frame) { return TextOf(frame); };
     const unsigned row2 = CtlFrameListGetItemFrameId(CategoryList(1), 2);
     ASSERT_TRUE(FrameHasTip(row2));
     const unsigned tip = tipOver(row2);
@@ -619,9 +613,7 @@ TEST_F(QvUiGmPartySearch, BattleGuideIconsAndTournamentConfirmation) {
     }
     // The battle's name and the tournament's name in the titles.
     auto title = [&](uint32_t battle) {
-        TArray<wchar_t> t;
-        CtlTextGetText(FrameGetChild(CtlFrameListGetItemFrameId(list, battle), PT_BATTLE_ROW_CHILD_TITLE), &t);
-        return t.Count() ? std::wstring(t.Ptr()) : std::wstring();
+        return TextOf(FrameGetChild(CtlFrameListGetItemFrameId(list, battle), PT_BATTLE_ROW_CHILD_TITLE));
     };
     EXPECT_EQ(L"Battle of Reds", title(23));
     EXPECT_EQ(L"Spring cup", title(20));

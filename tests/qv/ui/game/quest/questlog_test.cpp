@@ -135,7 +135,7 @@ protected:
     // The texts in view have arrived (the string file is read by the
     // archive's workers, in their own time), then a few frames more.
     void Settle() {
-        EXPECT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }, 1000));
+        EXPECT_TRUE(SettleTexts());
         for (unsigned i = 0; i < 6; ++i)
             Step();
     }
@@ -385,15 +385,11 @@ TEST_F(QvUiGmQuest, DetailsArriveLate) {
     std::vector<std::wstring> texts;
     for (unsigned line = FrameGetRelation(tasks, FRAME_REL_CHILD_FIRST, 0); line;
          line = FrameGetRelation(tasks, FRAME_REL_CHILD_NEXT, line)) {
-        TArray<wchar_t> text{16};
-        CtlTextMlGetText(FrameGetChild(line, QUEST_TASK_CHILD_TEXT), &text);
-        texts.push_back(text.Count() && text.Ptr() ? std::wstring(text.Ptr()) : L"");
+        texts.push_back(MlTextOf(FrameGetChild(line, QUEST_TASK_CHILD_TEXT)));
     }
     EXPECT_EQ((std::vector<std::wstring>{L"Kill", L"Done"}), texts);
     EXPECT_TRUE(FrameIsShown(FrameGetChild(page, QUEST_CHALLENGE_CHILD_LOCATION)));
-    TArray<wchar_t> description{32};
-    CtlTextMlGetText(FrameGetChild(page, QUEST_CHALLENGE_CHILD_DESCRIPTION), &description);
-    EXPECT_STREQ(L"Wolves roam.", description.Ptr());
+    EXPECT_EQ(L"Wolves roam.", MlTextOf(FrameGetChild(page, QUEST_CHALLENGE_CHILD_DESCRIPTION)));
     EXPECT_EQ(1u, Sent(QL_SEND_REQUEST).size()) << "asked once";
 }
 

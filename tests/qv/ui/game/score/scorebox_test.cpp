@@ -33,12 +33,6 @@ std::wstring ScoreBoxTestText(const unsigned id) {
     return TextEncodeId(id);
 }
 
-std::wstring ScoreBoxShown(unsigned frame) {
-    TArray<wchar_t> text;
-    CtlTextGetText(frame, &text);
-    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-}
-
 class QvUiScoreBoxes : public ScreenTest {
 protected:
     QvUiScoreBoxes() { m_stringsPerFile = 32000; }
@@ -138,8 +132,8 @@ TEST_F(QvUiScoreBoxes, BoxesFollowTheMissionClientsScores) {
         EXPECT_NEAR(150.0f, r.x1 - r.x0, 0.5f) << c.id;
         EXPECT_NEAR(c.top, r.y1, 0.5f) << c.id;
     }
-    EXPECT_EQ(L"Red", ScoreBoxShown(FrameGetChild(Box(0), SCORE_BOX_CHILD_TOP)));
-    EXPECT_EQ(L"Flags", ScoreBoxShown(FrameGetChild(Box(0), SCORE_BOX_CHILD_LABEL)));
+    EXPECT_EQ(L"Red", TextOf(FrameGetChild(Box(0), SCORE_BOX_CHILD_TOP)));
+    EXPECT_EQ(L"Flags", TextOf(FrameGetChild(Box(0), SCORE_BOX_CHILD_LABEL)));
     EXPECT_NE(0u, FrameGetChild(Box(0), SCORE_BOX_CHILD_ICON));
     // Created without a flash.
     EXPECT_EQ(0u, FrameGetChild(Box(0), SCORE_BOX_CHILD_FLASH));
@@ -156,7 +150,7 @@ TEST_F(QvUiScoreBoxes, BoxesFollowTheMissionClientsScores) {
     EXPECT_EQ(box0, Box(0));
     EXPECT_NE(0u, FrameGetChild(box0, SCORE_BOX_CHILD_FLASH));
     EXPECT_EQ(0u, FrameGetChild(box0, SCORE_BOX_CHILD_ICON)) << "icon index 18 shows none";
-    EXPECT_EQ(L"Relics", ScoreBoxShown(FrameGetChild(box0, SCORE_BOX_CHILD_LABEL)));
+    EXPECT_EQ(L"Relics", TextOf(FrameGetChild(box0, SCORE_BOX_CHILD_LABEL)));
 
     // Server message 429 removes a box.
     TestRecord remove(429);
@@ -211,7 +205,7 @@ TEST_F(QvUiScoreBoxes, TimerFollowsTheTeamEntry) {
     Step();
     const unsigned timer = FrameGetChild(Box(1), SCORE_BOX_CHILD_TIMER);
     ASSERT_NE(0u, timer);
-    EXPECT_EQ(L"59:59", ScoreBoxShown(timer));
+    EXPECT_EQ(L"59:59", TextOf(timer));
     // The lower half: the line along the bottom edge (its cells 0-100 up).
     EXPECT_NEAR(200.0f, RectOf(Box(1)).y1, 0.5f);
     TestRecord resume(430);
@@ -222,7 +216,7 @@ TEST_F(QvUiScoreBoxes, TimerFollowsTheTeamEntry) {
     EXPECT_EQ(1, MissionCliRecv431(stop2.bytes.data(), nullptr));
     Step(600);
     Step();
-    EXPECT_EQ(L"01:00:00", ScoreBoxShown(timer));
+    EXPECT_EQ(L"01:00:00", TextOf(timer));
 }
 
 TEST_F(QvUiScoreBoxes, SummaryShowsOneWhiteLineOrTwoTeamTexts) {
@@ -233,7 +227,7 @@ TEST_F(QvUiScoreBoxes, SummaryShowsOneWhiteLineOrTwoTeamTexts) {
     Step();
     const unsigned line = FrameGetChild(summary, SCORE_SUMMARY_CHILD_NEUTRAL);
     ASSERT_NE(0u, line);
-    EXPECT_EQ(L"Red 12", ScoreBoxShown(line));
+    EXPECT_EQ(L"Red 12", TextOf(line));
     EXPECT_EQ(0u, FrameGetChild(summary, SCORE_SUMMARY_CHILD_A));
 
     CharUiViewTexts teams = {1, a.c_str(), 2, b.c_str(), 0};
@@ -244,7 +238,7 @@ TEST_F(QvUiScoreBoxes, SummaryShowsOneWhiteLineOrTwoTeamTexts) {
     const unsigned textB = FrameGetChild(summary, SCORE_SUMMARY_CHILD_B);
     ASSERT_NE(0u, textA);
     ASSERT_NE(0u, textB);
-    EXPECT_EQ(L"Blue 7", ScoreBoxShown(textB));
+    EXPECT_EQ(L"Blue 7", TextOf(textB));
     uint32_t colour = 0, light = 0;
     FrameSendMessage(textA, CTLTEXT_MSG_GET_COLOR, 0, (uintptr_t)&colour);
     EXPECT_EQ(ConstColorGetTeamArgbLight(&light, 1), colour);

@@ -437,7 +437,7 @@ protected:
     void Settle() {
         for (int i = 0; i < 3; ++i)
             Step();
-        EXPECT_TRUE(StepUntil([] { return FrameTextPendingDecodes() == 0; }, 1000)) << "texts still decoding";
+        EXPECT_TRUE(SettleTexts()) << "texts still decoding";
         Step();
     }
     static unsigned ListItems(unsigned list) {

@@ -143,7 +143,7 @@ TEST_F(QvUiVendorPages, MainRoadBuyThreeArrows) {
     EXPECT_EQ(3u, VnQuantityGetValue(quantity));
     EXPECT_EQ(90u, GoldShown(FrameGetChild(detail, VN_BUY_ITEM_CHILD_GOLD)));
     EXPECT_EQ(1000u, GoldShown(FrameGetChild(buy, VN_BUY_CHILD_GOLD)));
-    Decoded(FrameGetChild(buy, VN_BUY_CHILD_HELP));
+    SettleTexts();
     EXPECT_TRUE(SaveScreen(Screen(), "merchant.bmp"));
 
     Click(button);
@@ -347,7 +347,7 @@ TEST_F(QvUiVendorPages, SellStacksAndAskFirst) {
     ASSERT_TRUE(m_session->RunUntil([&] { return ItemCliGetItemQuantity(VNBS_QUIVER) == 2; }));
     Step();
     const unsigned quiverRow = InventoryItem(inventory, 0, VNBS_QUIVER);
-    EXPECT_EQ(L"x2", Decoded(FrameGetChild(quiverRow, VN_SELL_ITEM_CHILD_COUNT)));
+    EXPECT_EQ(L"x2", TextOf(FrameGetChild(quiverRow, VN_SELL_ITEM_CHILD_COUNT)));
     EXPECT_EQ(2u, VnQuantityGetValue(quantity));
 
     // Value 0: nothing to sell.
@@ -381,7 +381,7 @@ TEST_F(QvUiVendorPages, SellStacksAndAskFirst) {
     Step();
     box = FrameGetChild(sell, VN_SELL_CHILD_CONFIRM);
     ASSERT_NE(0u, box);
-    StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+    SettleTexts();
     EXPECT_TRUE(SaveScreen(Screen(), "merchant_sell.bmp"));
     Click(FrameGetChild(box, DLG_MSG_CHILD_BTN_6));
     ASSERT_TRUE(Sent(3));

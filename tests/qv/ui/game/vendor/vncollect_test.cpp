@@ -104,12 +104,11 @@ TEST_F(QvUiVendorCollect, CollectTakesSmallestStacksFirst) {
     ASSERT_TRUE(page);
     ASSERT_TRUE(FrameHasClass(page, VnCollectPageProc));
     const unsigned text = FrameGetChild(page, VN_COLLECT_CHILD_TEXT);
-    StepUntil([&] { return !MlTextOf(text).empty(); }, 50);
     EXPECT_EQ(L"Bring me trophies.", MlTextOf(text));
     const unsigned missing = FrameGetChild(page, VN_COLLECT_CHILD_MISSING);
     const unsigned collect = FrameGetChild(page, VN_COLLECT_CHILD_COLLECT);
     EXPECT_TRUE(FrameIsShown(missing));
-    EXPECT_EQ(0u, Decoded(missing).find(L"1 more"));
+    EXPECT_EQ(0u, TextOf(missing).find(L"1 more"));
     Click(Row(page, VNCO_REWARD_A));
     Step();
     EXPECT_FALSE(FrameIsEnabled(collect));

@@ -211,8 +211,8 @@ TEST_F(QvUiVendorCraft, MainRoadCraftTwo) {
     TypeQuantity(quantity, L"2");
     EXPECT_EQ(2u, VnQuantityGetValue(quantity));
     EXPECT_EQ(40u, GoldShown(FrameGetChild(detail, VN_CRAFT_ITEM_CHILD_GOLD)));
-    EXPECT_EQ(L"8", Decoded(FrameGetChild(Cell(detail, 0), VN_CRAFT_ELEMENT_CHILD_TEXT)));
-    EXPECT_EQ(L"12", Decoded(FrameGetChild(Cell(detail, 1), VN_CRAFT_ELEMENT_CHILD_TEXT)));
+    EXPECT_EQ(L"8", TextOf(FrameGetChild(Cell(detail, 0), VN_CRAFT_ELEMENT_CHILD_TEXT)));
+    EXPECT_EQ(L"12", TextOf(FrameGetChild(Cell(detail, 1), VN_CRAFT_ELEMENT_CHILD_TEXT)));
     EXPECT_FALSE(FrameIsShown(Cell(detail, 2)));
     const unsigned points = FrameGetChild(detail, VN_CRAFT_ITEM_CHILD_SKILL_POINT);
     EXPECT_TRUE(FrameIsShown(points));
@@ -246,7 +246,7 @@ TEST_F(QvUiVendorCraft, MainRoadCraftTwo) {
     const unsigned rowCell = FrameGetChild(Cell(Row(page, VNC_BLADE), 1), VN_CRAFT_ELEMENT_CHILD_TEXT);
     EXPECT_EQ(0xFFFC423Bu, ColorOf(rowCell));
     EXPECT_EQ(0xFFFFEAB8u, ColorOf(FrameGetChild(Cell(Row(page, VNC_BLADE), 0), VN_CRAFT_ELEMENT_CHILD_TEXT)));
-    Decoded(FrameGetChild(page, VN_CRAFT_CHILD_HELP));
+    SettleTexts();
     EXPECT_TRUE(SaveScreen(Screen(), "vendor_craft.bmp"));
     // The shown cells stand from the material list's right edge leftwards,
     // vertically centred, in the width the list was given.

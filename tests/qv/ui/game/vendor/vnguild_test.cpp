@@ -212,7 +212,7 @@ protected:
         Deliver({0xC5, VNP_MERCHANT});
         Deliver({0xCA, CHAR_TRANSACTION_GUILD_ADJUST_FACTION, faction});
         Step();
-        StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+        SettleTexts();
         Step();
     }
     // Faction pages open in the window of row 55.

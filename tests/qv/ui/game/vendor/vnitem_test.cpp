@@ -171,12 +171,8 @@ protected:
         VnItemInfo info = {item};
         return Create(name, VnItemProc, rect, styles, item ? &info : nullptr);
     }
-    // The decoded name of an entry, once decoded.
-    std::wstring Name(unsigned entry) {
-        const unsigned name = FrameGetChild(entry, VN_ITEM_CHILD_NAME);
-        StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
-        return MlTextOf(name);
-    }
+    // The decoded name of an entry.
+    std::wstring Name(unsigned entry) { return MlTextOf(FrameGetChild(entry, VN_ITEM_CHILD_NAME)); }
     static unsigned SelectionState(unsigned entry) {
         return (unsigned)FrameSendMessage(FrameGetChild(entry, VN_ITEM_CHILD_SELECTION), GM_CTL_SELECTION_MSG_GET_STATE,
                                           0, 0);

@@ -266,12 +266,11 @@ protected:
     }
     // The amount a gold display shows.
     static uint32_t GoldShown(unsigned gold) {
-        TArray<wchar_t> g, p;
-        CtlTextGetText(FrameGetChild(gold, GM_GOLD_CHILD_GOLD), &g);
-        CtlTextGetText(FrameGetChild(gold, GM_GOLD_CHILD_PLATINUM), &p);
-        const uint32_t gv = g.Count() ? (uint32_t)wcstoul(g.Ptr(), nullptr, 10) : 0;
-        const uint32_t pv = p.Count() && FrameIsShown(FrameGetChild(gold, GM_GOLD_CHILD_PLATINUM))
-                                ? (uint32_t)wcstoul(p.Ptr(), nullptr, 10)
+        const std::wstring g = TextOf(FrameGetChild(gold, GM_GOLD_CHILD_GOLD));
+        const std::wstring p = TextOf(FrameGetChild(gold, GM_GOLD_CHILD_PLATINUM));
+        const uint32_t gv = (uint32_t)wcstoul(g.c_str(), nullptr, 10);
+        const uint32_t pv = FrameIsShown(FrameGetChild(gold, GM_GOLD_CHILD_PLATINUM))
+                                ? (uint32_t)wcstoul(p.c_str(), nullptr, 10)
                                 : 0;
         return pv * 1000 + gv;
     }
@@ -317,20 +316,5 @@ protected:
     }
     static bool HasText(const std::wstring& coded, unsigned id) {
         return !coded.empty() && coded.find(TextEncodeId(id)) != std::wstring::npos;
-    }
-    static std::wstring TextOf(unsigned frameId) {
-        TArray<wchar_t> text;
-        CtlTextGetText(frameId, &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
-    static std::wstring MlTextOf(unsigned frameId) {
-        TArray<wchar_t> text;
-        CtlTextMlGetText(frameId, &text);
-        return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
-    }
-    // The texts decoded, then a frame's text.
-    std::wstring Decoded(unsigned frameId) {
-        StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
-        return TextOf(frameId);
     }
 };

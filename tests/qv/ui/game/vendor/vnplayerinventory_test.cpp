@@ -126,10 +126,7 @@ protected:
         FrameSendMessage(button, CTL_BTN_MSG_GET_CHECKED, 0, (uintptr_t)&checked);
         return checked != 0;
     }
-    std::wstring HeaderText(unsigned bag) {
-        StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
-        return TextOf(Header(bag));
-    }
+    std::wstring HeaderText(unsigned bag) { return TextOf(Header(bag)); }
     // The items of a group in order.
     std::vector<uint32_t> Items(unsigned bag) const {
         std::vector<uint32_t> items;

@@ -222,7 +222,7 @@ TEST_F(QvUiVendorTabard, DesignersPageAcceptAndZoom) {
     AgentDollState doll = {};
     FrameSendMessage(FrameGetChild(page, VN_GUILD_TABARD_CHILD_DOLL), AGENT_DOLL_MSG_STATE, 0, (uintptr_t)&doll);
     EXPECT_TRUE(doll.hasTabard);
-    StepUntil([&] { return FrameTextPendingDecodes() == 0; }, 50);
+    SettleTexts();
     SaveScreen(Screen(), "guild_tabard.bmp");
 
     // Accept: 63 with the price and the seven words, once.

@@ -131,7 +131,7 @@ TEST_F(QvUiVendorTrader, BuyAtTheQuotedPrice) {
     EXPECT_EQ(30u, GoldShown(FrameGetChild(rowA, VN_TRADE_ITEM_CHILD_GOLD)));
     EXPECT_FALSE(Shown(FrameGetChild(rowB, VN_TRADE_ITEM_CHILD_GOLD)));
     EXPECT_TRUE(Shown(FrameGetChild(rowB, VN_TRADE_ITEM_CHILD_GOLD_UNKNOWN)));
-    EXPECT_EQ(L"Ask", Decoded(FrameGetChild(rowB, VN_TRADE_ITEM_CHILD_GOLD_UNKNOWN)));
+    EXPECT_EQ(L"Ask", TextOf(FrameGetChild(rowB, VN_TRADE_ITEM_CHILD_GOLD_UNKNOWN)));
 
     const unsigned request = FrameGetChild(page, VN_TBUY_CHILD_REQUEST), buy = FrameGetChild(page, VN_TBUY_CHILD_BUY);
     Click(rowA);
@@ -296,7 +296,7 @@ TEST_F(QvUiVendorTrader, ProfessionButtonsFilterTheGoods) {
         EXPECT_EQ(c.c, CtlFrameListIsItemShown(list, VNT_GOOD_C)) << c.button;
         EXPECT_EQ(c.d, CtlFrameListIsItemShown(list, VNT_GOOD_D)) << c.button;
         if (c.button == VN_TBUY_CHILD_PROF_LAST) {
-            Decoded(FrameGetChild(page, VN_TBUY_CHILD_HELP));
+            SettleTexts();
             EXPECT_TRUE(SaveScreen(Screen(), "vendor_trader.bmp"));
         }
     }
@@ -335,9 +335,9 @@ TEST_F(QvUiVendorTrader, SellOneBatchAtTheQuote) {
     const unsigned quantityX = FrameGetChild(rowX, VN_TSELL_ITEM_CHILD_QUANTITY);
     const unsigned quantityY = FrameGetChild(rowY, VN_TSELL_ITEM_CHILD_QUANTITY);
     EXPECT_TRUE(Shown(quantityX));
-    EXPECT_EQ(L"x0", Decoded(quantityX));
+    EXPECT_EQ(L"x0", TextOf(quantityX));
     EXPECT_EQ(0xFFFC423Bu, ColorOf(quantityX));
-    EXPECT_EQ(L"x2", Decoded(quantityY));
+    EXPECT_EQ(L"x2", TextOf(quantityY));
     EXPECT_EQ(0xFFFFEAB8u, ColorOf(quantityY));
 
     Prices(CHAR_TRANSACTION_TRADE_SELL, {X, Y}, {0, 55});

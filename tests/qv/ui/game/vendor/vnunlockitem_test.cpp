@@ -176,7 +176,7 @@ TEST_F(QvUiVendorUnlockItem, MainRoadUnlockAComponent) {
     EXPECT_EQ(std::wstring(TextEncodeIdArgs(1075, (unsigned)TEXT_PARAM_NUM1, 500u, 0u)),
               StoredText(FrameGetChild(price, VN_REWARD_POINTS_CHILD_TEXT)));
     EXPECT_TRUE(FrameIsEnabled(unlock));
-    Decoded(FrameGetChild(page, VN_UITEM_CHILD_DETAIL));
+    SettleTexts();
     EXPECT_TRUE(SaveScreen(Screen(), "vendor_unlock.bmp"));
 
     // The unlocked one: tag shown, no price, Unlock off.
