@@ -1686,5 +1686,7 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
 #include "tests/qv/main/mainstartwalk.inc"
 // The merchant beside the arrival point and the trade with the other player.
 #include "tests/qv/main/mainstarttrade.inc"
+// The chat line, a walk to the ground and a trade's end, as a player plays.
+#include "tests/qv/main/mainstartplay.inc"
 // The first start in a Wine prefix of its own.
 #include "tests/qv/main/mainstartfresh.inc"
