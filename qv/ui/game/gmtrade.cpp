@@ -80,7 +80,7 @@ enum : unsigned {
     TEXT_NO = 26,
     TEXT_ACCEPT = 35,
     TEXT_TITLE = 1099,
-    TRADE_TEXT_NO_NAME = 1,             // the empty text
+    TEXT_NO_NAME = 1,   // the empty text
     TEXT_END_PARTNER = 1100,
     TEXT_END_PLAYER = 1101,
     TEXT_WITHDRAW = 1102,
@@ -156,7 +156,7 @@ const wchar_t* GmTrade::PartnerName() const {
     if (const wchar_t* name = CharCliGetPlayerName(m_partner))
         return name;
     LogMsg(LOG_SEVERITY_WARNING, "GmTrade: partner %u has no name", m_partner);
-    return TextEncodeId(TRADE_TEXT_NO_NAME);
+    return TextEncodeId(TEXT_NO_NAME);
 }
 
 unsigned GmTrade::CreateText(unsigned code, unsigned styles, const wchar_t* coded, const wchar_t* name,

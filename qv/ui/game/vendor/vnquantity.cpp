@@ -4,9 +4,9 @@
 // types is read back on every change and clamped, while the edit keeps
 // the text as typed until it loses the focus, when it shows the value
 // again; only a number past the maximum is replaced by the maximum at
-// once, so the field never shows more than the value the page takes.  The arrows step by the step.  Only the player's changes raise
-// notification 6: a page that sets the maximum or the value hears nothing
-// back.
+// once, so the field never shows more than the value the page takes.  The
+// arrows step by the step.  Only the player's changes raise notification
+// 6: a page that sets the maximum or the value hears nothing back.
 //
 // The edit is numeric (it takes digits only); a text without digits reads
 // as 0, a number past 32 bits as the largest value, and the clamp keeps
