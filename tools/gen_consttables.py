@@ -951,13 +951,18 @@ KEY_RULE = """\
 // Print Screen (16) to the screenshot action 174; other codes keep their own
 // code.  The movement and targeting actions whose own codes have no key
 // (172, 173: codes 44, 45) or sit on keys left unbound (145-147: the grave
-// accent, Backspace and Delete) go where a player looks for them: move
-// forward (173) on W and Up, move backward (172) on S and Down, strafe left
-// (145) on Q, strafe right (146) on E, the nearest foe (147) on Tab, and the
-// inventory (139, whose own code 11 has no key) on I; those keys' own
-// actions (209, 211, 197, 215, 159, 156, 150, 201) keep no default key.
+// accent, Backspace and Delete), and the actions whose own keys are left
+// unbound (128: Alt; 136: the equals sign), go where a player looks for
+// them: move forward (173) on W and Up, move backward (172) on S and Down,
+// strafe left (145) on Q, strafe right (146) on E, turning (162, 163) on
+// Left and Right as on F3 and F4, the nearest foe (147) on Tab, the
+// inventory (139, whose own code 11 has no key) on I, the chat line (136)
+// on Enter and interacting with the target (128) on Space; those keys' own
+// actions (209, 211, 197, 215, 159, 156, 150, 201, 148, 149, 157, 158) keep
+// no default key.
 """
-KEY_PLAYER_BINDINGS = {87: 173, 31: 173, 83: 172, 28: 172, 81: 145, 69: 146, 22: 147, 73: 139}
+KEY_PLAYER_BINDINGS = {87: 173, 31: 173, 83: 172, 28: 172, 81: 145, 69: 146, 22: 147, 73: 139, 29: 162, 30: 163,
+                       20: 136, 21: 128}
 
 
 def text_tables(src, ledger):

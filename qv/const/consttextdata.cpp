@@ -537,11 +537,15 @@ extern const ConstTextStyleRecord g_constTextStyle[15] = {
 // Print Screen (16) to the screenshot action 174; other codes keep their own
 // code.  The movement and targeting actions whose own codes have no key
 // (172, 173: codes 44, 45) or sit on keys left unbound (145-147: the grave
-// accent, Backspace and Delete) go where a player looks for them: move
-// forward (173) on W and Up, move backward (172) on S and Down, strafe left
-// (145) on Q, strafe right (146) on E, the nearest foe (147) on Tab, and the
-// inventory (139, whose own code 11 has no key) on I; those keys' own
-// actions (209, 211, 197, 215, 159, 156, 150, 201) keep no default key.
+// accent, Backspace and Delete), and the actions whose own keys are left
+// unbound (128: Alt; 136: the equals sign), go where a player looks for
+// them: move forward (173) on W and Up, move backward (172) on S and Down,
+// strafe left (145) on Q, strafe right (146) on E, turning (162, 163) on
+// Left and Right as on F3 and F4, the nearest foe (147) on Tab, the
+// inventory (139, whose own code 11 has no key) on I, the chat line (136)
+// on Enter and interacting with the target (128) on Space; those keys' own
+// actions (209, 211, 197, 215, 159, 156, 150, 201, 148, 149, 157, 158) keep
+// no default key.
 extern const ConstKeyInfo g_constKeyInfo[170] = {
     {100600,1418},{100601,1422},{100601,1422},{100601,1422},{100601,1422},{100605,1436},{100606,1438},{100607,1440},
     {100608,1442},{100609,1476},{100610,100810},{100611,100811},{100612,100812},{100613,100813},{100614,100814},{100615,100815},
@@ -579,7 +583,7 @@ extern const uint32_t g_constKeyCodeDisplay[117] = {
 extern const uint32_t g_constKeyNoKeyText = 80956;
 extern const uint32_t g_constKeyDefaultBindings[117] = {
     0,1,2,3,4,5,6,7,8,137,10,11,12,13,14,15,
-    174,17,18,19,148,149,147,151,152,153,154,155,172,157,158,173,
+    174,17,18,19,136,128,147,151,152,153,154,155,172,162,163,173,
     160,161,162,163,164,165,166,167,168,169,170,171,44,45,46,47,
     176,177,178,179,180,181,182,183,184,185,58,59,60,61,62,63,
     64,193,194,195,196,146,198,199,200,139,202,203,204,205,206,207,

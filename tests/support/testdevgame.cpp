@@ -14,6 +14,7 @@
 
 #include "base/rtl/rtltime.h"
 #include "engine/text/text.h"
+#include "engine/text/textcoded.h"
 #include "support/testcharsummary.h"
 #include "support/testdevstage.h"
 
@@ -24,6 +25,7 @@ enum : uint32_t {
     DEV_MSG_GOODBYE = 9,            // client: it leaves the game
     DEV_MSG_READY = 153,            // client: the map information arrived
     DEV_MSG_FILES_PRESENT = 143,    // client: the manifest's files are stored
+    DEV_MSG_TIME_STEP = 0x1F,       // {milliseconds since the last step}
     DEV_MSG_TIME_SET = 0x20,
     DEV_MSG_AGENT_ENTER = 0x21,
     DEV_MSG_SERVER_VALUE = 0x23,
@@ -51,6 +53,8 @@ enum : uint32_t {
     DEV_START_TIME = 1000,
     DEV_ATTRIB_POINTS = 200,
     DEV_MSG_ACTION_ON_AGENT = 0x3A,     // client: interact with an agent
+    DEV_MSG_CHAT = 107,                 // client: {target agent, text with its channel's designator}
+    DEV_STEP_MS = 250,                  // between the server's time steps
     DEV_BAG_TYPE_BASIC = 1,
     DEV_BAG_TYPE_EQUIP = 2,
     DEV_EQUIP_SLOTS = 9,
@@ -125,6 +129,7 @@ struct TestDevGameServer::Impl {
     std::vector<uint32_t> tradeItems;
     std::atomic<unsigned> entered{0};
     std::atomic<unsigned> worlds{0};
+    std::atomic<unsigned> clocks{0};     // map entries whose clock was set
     std::atomic<bool> stop{false};
     std::thread watcher;
 };
@@ -263,6 +268,7 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         ++impl->entered;
         s.Send(TestRecord(DEV_MSG_WORLD_READY));
         s.Send(DevWords({DEV_MSG_TIME_SET, DEV_START_TIME}));
+        ++impl->clocks;
         s.Send(DevWords({DEV_MSG_TEAM_TOKEN, DEV_TEAM}));
         s.Send(DevPlayer(TEST_DEV_PLAYER_ID, TEST_DEV_AGENT, w.appearance, w.name));
         s.Send(DevPlayer(TEST_DEV_OTHER_PLAYER_ID, TEST_DEV_OTHER_AGENT,
@@ -331,17 +337,42 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
     // A client that says goodbye is let go: its connection closes.
     m_server.On(DEV_MSG_GOODBYE, [](TestGameServer& s, const TestLoginMsg&) { s.CloseConnection(); });
 
+    // A line said on a channel comes back to everyone near, the speaker
+    // included, as the speaker's line: the designator that opens the text
+    // names the channel.  Commands ("/") and whispers are not chat lines.
+    m_server.On(DEV_MSG_CHAT, [](TestGameServer& s, const TestLoginMsg& msg) {
+        const std::wstring text = msg.Text(8);
+        static const struct {
+            wchar_t designator;
+            uint32_t channel;
+        } kChannels[] = {{L'!', 3}, {L'%', 0}, {L'@', 9}, {L'#', 11}, {L'$', 12}};
+        for (const auto& c : kChannels)
+            if (text.size() > 1 && text[0] == c.designator)
+                s.SendChatLine(TEST_DEV_PLAYER_ID, c.channel,
+                               TextEncodeIdArgs(8, (unsigned)TEXT_PARAM_STR1, text.c_str() + 1, 0u));
+    });
+
     // The server speaks first once a connection is encrypted: the map
-    // information.
+    // information.  Once a map's clock is set the server's time steps
+    // follow, by which the client's agents move on its clock.
     TestGameServer* server = &m_server;
     m_impl->watcher = std::thread([impl, server] {
-        unsigned seen = 0;
+        unsigned seen = 0, clocks = 0;
+        DWORD stepped = 0;
         while (!impl->stop) {
             const unsigned encrypted = server->Encrypted();
             if (encrypted > seen) {
                 seen = encrypted;
                 TestRecord info(DEV_MSG_MAP_INFO);
                 server->Send(DevMapInfo(info));
+            }
+            const DWORD now = GetTickCount();
+            if (impl->clocks != clocks) {
+                clocks = impl->clocks;
+                stepped = now;
+            } else if (clocks && now - stepped >= DEV_STEP_MS) {
+                server->SendWords({DEV_MSG_TIME_STEP, now - stepped});
+                stepped = now;
             }
             Sleep(10);
         }

@@ -19,7 +19,12 @@
 //       TestDevGameOpenedMaps, whose tags the world map shows), the
 //       inventory (327, 357, 322: a bag in carried slot 0 and the
 //       equipment bag), the character's equipment (below), its gold (323)
-//       and control of the character with the map view (0x23, 3)
+//       and control of the character with the map view (0x23, 3); from
+//       the time on, a time step (0x1F) every quarter second, on whose
+//       clock the client's agents move
+//   a line said on a channel (107, its designator first: "!", "%", "@",
+//       "#" or "$") comes back as the character's chat line on that
+//       channel (0x5D, 0x61); commands and whispers do not
 //   the character's equipment, by one rule for every arrival: the three
 //       pieces of the figure files (testdevstage.h), one for each way an
 //       item dresses a figure: the scale hauberk, a composite item that

@@ -356,6 +356,14 @@ void TestGameServer::SendItemDefine(uint32_t item, uint32_t type, uint32_t flags
     Send(r);
 }
 
+void TestGameServer::SendChatLine(uint32_t player, uint32_t channel, const wchar_t* codedText) {
+    const std::wstring text = codedText ? codedText : L"";
+    const size_t piece = 121;
+    for (size_t at = 0; at < text.size() || at == 0; at += piece)
+        Send(TestRecord(0x5D).Text(122, text.substr(at, piece).c_str()));
+    SendWords({0x61, player, channel});
+}
+
 void TestGameServer::SendItemDetail(uint32_t item, uint32_t type, uint32_t quantity, const wchar_t* nameCodes,
                                     uint32_t flags, uint32_t kind, uint32_t value, uint32_t formulaPlusOne,
                                     uint32_t formulaCount, const std::vector<uint32_t>& itemCodes) {

@@ -83,6 +83,13 @@ public:
 
     // Queued on the newest connection; everything queued before the server
     // thread's next step leaves in one send.
+    // ---- chat ----
+    // A player's chat line as the server relays it to everyone near: the
+    // coded text in pieces (0x5D, at most 121 characters each), then its
+    // sender and channel (0x61 {player, channel}), which the client shows
+    // as the sender's name and the text.
+    void SendChatLine(uint32_t player, uint32_t channel, const wchar_t* codedText);
+
     // ---- trade partner scripts ----
     // The second player of a trade, as the trade server speaks for it: an
     // invitation (trade message 0, which the client echoes) or a trade the

@@ -565,7 +565,10 @@ const wchar_t GROUP_HEADER_FORM[] =
 // The merchant's buy, sell and customize pages and the player inventory view: help
 // text on top, the goods or the player's bag groups in a panel, the detail
 // of the selection (picture, name, description, quantity edit and price)
-// under it, the gold carried and the buttons at the bottom.
+// under it, the gold carried and the buttons at the bottom.  The sell
+// page's detail keeps its place above the buttons and the player's bags
+// give up the height a shorter page lacks (its price stays clear of
+// Leave).
 const wchar_t VENDOR_PAGE_FORMS[] =
     L"[VnBuy]\r\n"
     L"DefSize=372,410\r\n"
@@ -593,8 +596,8 @@ const wchar_t VENDOR_PAGE_FORMS[] =
     L"[VnSell]\r\n"
     L"DefSize=372,410\r\n"
     L"TxtHelp=8,4,356,20,LRT\r\n"
-    L"PlayerInventory=8,28,356,220,LRT\r\n"
-    L"ItemDetail=8,252,356,118,LRT\r\n"
+    L"PlayerInventory=8,28,356,220,LRTB\r\n"
+    L"ItemDetail=8,252,356,118,LRB\r\n"
     L"BtnSell=188,374,84,28,RB\r\n"
     L"BtnExit=280,374,84,28,RB\r\n"
     L"[VnSell-Item]\r\n"

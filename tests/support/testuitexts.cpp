@@ -16,9 +16,11 @@ struct English {
 const English s_english[] = {
     // ---- Boxes, buttons and pages shared by many screens ----
     // The empty text (a skill tip's or card's blank part, a line's lead),
-    // a line break (the world map's caption) and a number alone.
+    // a line break (the world map's caption), a list's separator and a
+    // number alone.
     {1, L""},
     {2, L"\n"},
+    {9, L", "},                     // the separator of a list (a trade's offer, a dye's colours)
     {4, L"%num1%"},
     {17, L"The game servers"},
     {20, L"Bind"},

@@ -83,6 +83,7 @@ enum : unsigned {
     TEXT_NO = 26,
     TEXT_ACCEPT = 35,
     TEXT_TITLE = 1099,
+    TEXT_NO_NAME = 1,   // the empty text
     TEXT_END_PARTNER = 1100,
     TEXT_END_PLAYER = 1101,
     TEXT_WITHDRAW = 1102,
@@ -151,9 +152,14 @@ void TradePlaySound(unsigned fileId) {
     UiPlaySound(path, false);
 }
 
+// The partner's name as the character client keeps it: a coded string,
+// which the texts take as a nested parameter.  A partner the server never
+// named shows no name (and a log line).
 const wchar_t* GmTrade::PartnerName() const {
-    const wchar_t* name = CharCliGetPlayerName(m_partner);
-    return name ? name : L"";
+    if (const wchar_t* name = CharCliGetPlayerName(m_partner))
+        return name;
+    LogMsg(LOG_SEVERITY_WARNING, "GmTrade: partner %u has no name", m_partner);
+    return TextEncodeId(TEXT_NO_NAME);
 }
 
 unsigned GmTrade::CreateText(unsigned code, unsigned styles, const wchar_t* coded, const wchar_t* name,
@@ -182,7 +188,7 @@ void GmTrade::OnCreate(uintptr_t createParam) {
     if (create->invited) {
         m_state = TRADE_STATE_NONE;
         CreateText(GM_TRADE_CHILD_PROMPT, TRADE_PROMPT_STYLES,
-                   TextEncodeIdArgs(TEXT_PROMPT, TEXT_PARAM_STR1, PartnerName(), 0), L"TxtPrompt", CtlTextProc);
+                   TextEncodeIdArgs(TEXT_PROMPT, TEXT_PARAM_CODED1, PartnerName(), 0), L"TxtPrompt", CtlTextProc);
         CreateButton(GM_TRADE_CHILD_VIEW, TRADE_BTN_STYLES, TEXT_VIEW, L"BtnView");
         CreateButton(GM_TRADE_CHILD_DECLINE, TRADE_BTN_STYLES, TEXT_DECLINE, L"BtnDecline");
     } else {
@@ -190,7 +196,7 @@ void GmTrade::OnCreate(uintptr_t createParam) {
         TradeCliSetText(CharCliGetPlayerAltName(m_partner));
         BuildView();
     }
-    FrameSetTitle(m_frameId, TextEncodeIdArgs(TEXT_TITLE, TEXT_PARAM_STR1, PartnerName(), 0));
+    FrameSetTitle(m_frameId, TextEncodeIdArgs(TEXT_TITLE, TEXT_PARAM_CODED1, PartnerName(), 0));
 }
 
 void GmTrade::BuildView() {
@@ -198,11 +204,11 @@ void GmTrade::BuildView() {
     CreateButton(GM_TRADE_CHILD_CANCEL, TRADE_BTN_STYLES, TEXT_CANCEL, L"BtnCancel");
     CreateButton(GM_TRADE_CHILD_ACCEPT, TRADE_BTN_STYLES, TEXT_ACCEPT, L"BtnAccept");
     CreateText(GM_TRADE_CHILD_PARTNER_OFFER, TRADE_TEXT_STYLES,
-               TextEncodeIdArgs(TEXT_PARTNER_OFFER, TEXT_PARAM_STR1, PartnerName(), 0), L"TxtPartnerOffer",
+               TextEncodeIdArgs(TEXT_PARTNER_OFFER, TEXT_PARAM_CODED1, PartnerName(), 0), L"TxtPartnerOffer",
                CtlTextProc);
     FrameCreate(m_frameId, TRADE_GOLD_STYLES, GM_TRADE_CHILD_GOLD_PARTNER, GmGoldProc, nullptr, L"GoldPartner");
     if (unsigned modifying = CreateText(GM_TRADE_CHILD_PARTNER_MODIFYING, TRADE_TIP_TEXT_STYLES,
-                                        TextEncodeIdArgs(TEXT_PARTNER_MODIFYING, TEXT_PARAM_STR1, PartnerName(),
+                                        TextEncodeIdArgs(TEXT_PARTNER_MODIFYING, TEXT_PARAM_CODED1, PartnerName(),
                                                          TEXT_PARAM_NUM1, 0, 0),
                                         L"TxtPartnerModifying", CtlTextProc))
         FramePushClass(modifying, UiCtlTipProc, 0);
@@ -287,7 +293,7 @@ void GmTrade::StatusLine() {
         return;
     const unsigned text = (m_flags & TRADE_FLAG_CHANGED) ? TEXT_PARTNER_CHANGED : TEXT_PARTNER_MODIFYING;
     CtlTextSetCodedText(status,
-                        TextEncodeIdArgs(text, TEXT_PARAM_STR1, PartnerName(), TEXT_PARAM_NUM1, m_partnerStatus, 0));
+                        TextEncodeIdArgs(text, TEXT_PARAM_CODED1, PartnerName(), TEXT_PARAM_NUM1, m_partnerStatus, 0));
 }
 
 void GmTrade::Begin(unsigned transact) {
@@ -521,10 +527,10 @@ void GmTrade::Ended() {
     const wchar_t* name = PartnerName();
     TextWordArray partnerText, playerText;
     if (const wchar_t* offer = OfferText(true, &partnerText))
-        CommCliPostCodedText(GM_TRADE_CHAT_TYPE, TextEncodeIdArgs(TEXT_END_PARTNER, TEXT_PARAM_STR1, name,
+        CommCliPostCodedText(GM_TRADE_CHAT_TYPE, TextEncodeIdArgs(TEXT_END_PARTNER, TEXT_PARAM_CODED1, name,
                                                                   TEXT_PARAM_CODED1 + 1, offer, 0));
     if (const wchar_t* offer = OfferText(false, &playerText))
-        CommCliPostCodedText(GM_TRADE_CHAT_TYPE, TextEncodeIdArgs(TEXT_END_PLAYER, TEXT_PARAM_STR1, name,
+        CommCliPostCodedText(GM_TRADE_CHAT_TYPE, TextEncodeIdArgs(TEXT_END_PLAYER, TEXT_PARAM_CODED1, name,
                                                                   TEXT_PARAM_CODED1 + 1, offer, 0));
     m_closed = true;
     TradeCliSetText(nullptr);
@@ -648,7 +654,7 @@ bool GmTrade::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t
             Ended();
             return true;
         case TRADE_UI_MSG6:
-            CommCliPostCodedText(GM_TRADE_CHAT_TYPE, TextEncodeIdArgs(TEXT_NOTICE, TEXT_PARAM_STR1, PartnerName(), 0));
+            CommCliPostCodedText(GM_TRADE_CHAT_TYPE, TextEncodeIdArgs(TEXT_NOTICE, TEXT_PARAM_CODED1, PartnerName(), 0));
             return true;
         case TRADE_UI_PARTNER_CLEARED:
             m_flags &= ~TRADE_FLAG_PARTNER_SUBMITTED;

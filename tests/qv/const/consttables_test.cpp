@@ -38,9 +38,10 @@ TEST(QvConstTables, DefaultKeyMapBindsEachKeyToItsOwnActionOrLeavesItFree) {
         ++bound;
         EXPECT_GE(map[key], (uint32_t)CONST_KEY_FIRST) << key;
         EXPECT_LT(map[key], (uint32_t)CONST_KEY_TERM) << key;
-        // Only the two walking directions have a second key (the arrows).
+        // Only walking and turning have a second key (the arrows).
         if (!actions.insert(map[key]).second) {
-            EXPECT_TRUE(map[key] == 172 || map[key] == 173) << "action shared: " << map[key];
+            EXPECT_TRUE(map[key] == 172 || map[key] == 173 || map[key] == 162 || map[key] == 163)
+                << "action shared: " << map[key];
         }
     }
     // Modifiers stay free; Escape, Enter, F1, the digits and the letters
@@ -53,10 +54,12 @@ TEST(QvConstTables, DefaultKeyMapBindsEachKeyToItsOwnActionOrLeavesItFree) {
     EXPECT_EQ(map[16], 174u);
     // Walking, strafing and the nearest foe on the keys a player looks for
     // them: W/Up forward, S/Down backward, Q/E strafe, Tab the nearest foe,
-    // I the inventory; turning stays on F3/F4.
+    // I the inventory, Left/Right and F3/F4 turning, Enter the chat line,
+    // Space the target's interaction.
     const struct {
         unsigned key, action;
-    } player[] = {{'W', 173}, {31, 173}, {'S', 172}, {28, 172}, {'Q', 145}, {'E', 146}, {22, 147}, {'I', 139}, {34, 162}, {35, 163}};
+    } player[] = {{'W', 173}, {31, 173}, {'S', 172}, {28, 172}, {'Q', 145}, {'E', 146}, {22, 147}, {'I', 139},
+                  {34, 162}, {35, 163}, {29, 162}, {30, 163}, {20, 136}, {21, 128}};
     for (const auto& p : player)
         EXPECT_EQ(p.action, map[p.key]) << "key " << p.key;
     EXPECT_EQ(bound, 1u + 24u + 10u + 41u + 1u);

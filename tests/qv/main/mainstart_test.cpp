@@ -1701,6 +1701,8 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
 #include "tests/qv/main/mainstartwalk.inc"
 // The merchant beside the arrival point and the trade with the other player.
 #include "tests/qv/main/mainstarttrade.inc"
+// The chat line, a walk to the ground and a trade's end, as a player plays.
+#include "tests/qv/main/mainstartplay.inc"
 // The first start in a Wine prefix of its own.
 #include "tests/qv/main/mainstartfresh.inc"
 // Options at the login screen and the windows of the road, whole on the

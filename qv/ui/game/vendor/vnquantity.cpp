@@ -3,9 +3,10 @@
 // The value lives in the controller; the edit shows it.  What the player
 // types is read back on every change and clamped, while the edit keeps
 // the text as typed until it loses the focus, when it shows the value
-// again.  The arrows step by the step.  Only the player's changes raise
-// notification 6: a page that sets the maximum or the value hears nothing
-// back.
+// again; only a number past the maximum is replaced by the maximum at
+// once, so the field never shows more than the value the page takes.  The
+// arrows step by the step.  Only the player's changes raise notification
+// 6: a page that sets the maximum or the value hears nothing back.
 //
 // The edit is numeric (it takes digits only); a text without digits reads
 // as 0, a number past 32 bits as the largest value, and the clamp keeps
@@ -111,7 +112,13 @@ void VnQuantity::OnChildNotify(uintptr_t record) {
         case CTL_EDIT_NOTIFY_CHANGED: {
             wchar_t text[VNQUANTITY_BUFFER_CHARS] = {};
             CtlEditGetText(n->frameId, VNQUANTITY_BUFFER_CHARS, text);
-            if (Store(StrToUnsignedW(text, nullptr, 10)))
+            const uint32_t typed = StrToUnsignedW(text, nullptr, 10);
+            const bool changed = Store(typed);
+            // A number past the maximum shows the maximum at once: the
+            // field never names more than a purchase takes.
+            if (typed > m_maximum)
+                WriteValue();
+            if (changed)
                 FrameNotify(m_frameId, VN_QUANTITY_NOTIFY_CHANGED, m_value, 0);
             break;
         }

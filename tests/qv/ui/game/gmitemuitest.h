@@ -34,6 +34,8 @@ protected:
     static constexpr uint32_t GOLD_COLOUR = 0xFFE0B020u;
 
     GmItemUiTest() { m_stringsPerFile = 32768; }
+    // A fixture's own words, written before the string file is made.
+    virtual void AddStrings(std::vector<std::wstring>*) {}
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure())
@@ -52,6 +54,7 @@ protected:
         strings[5000] = L"Iron Sword";
         strings[5001] = L"A sword of plain iron, sharp on both edges and heavy in the hand.";
         strings[5002] = L"Bronze Shield";
+        AddStrings(&strings);
         SetStrings(0, strings);
         ASSERT_TRUE(TestWriteCellArt(GM_GOLD_ART, 64, 32, 32, 32,
                                      [](unsigned cell) { return cell ? GOLD_COLOUR : PLATINUM_COLOUR; }));

@@ -3,14 +3,17 @@
 // exchange (with "trade.bmp" of the trading view), one request at a time,
 // a submitted offer withdrawn before its item is removed, refused and
 // late additions, the acceptance question dropped when the partner
-// changes the offer, a request the trade client does not send, and closing
-// with and without an open trade.
+// changes the offer, a request the trade client does not send, closing
+// with and without an open trade, and the texts that name the partner.
 #include <gtest/gtest.h>
 
 #include "engine/controls/ctlbtn.h"
 #include "engine/controls/ctltext.h"
 #include "engine/dialog/dlgmsg.h"
+#include "engine/frame/framenc.h"
+#include "engine/text/text.h"
 #include "net/msg/msgconn.h"
+#include "qv/char/cli/charclion.h"
 #include "qv/trade/cli/tradecli.h"
 #include "qv/trade/cli/tradecliint.h"
 #include "qv/ui/game/gmgold.h"
@@ -324,6 +327,51 @@ TEST_F(QvUiGmTrade, ClosingWithAndWithoutATrade) {
     EXPECT_FALSE(Enabled(window, GM_TRADE_CHILD_VIEW));
     m_server.SendTradeResult(0);
     ASSERT_TRUE(Until([&] { return !FrameIsValid(window); }));
+}
+
+// The partner's name, a coded text of the character client, shows in the
+// window's title, the invitation, the "offers:" line and the chat line of
+// the completed exchange, whose offer lists the partner's one item once and
+// the gold after the list's separator.
+TEST_F(QvUiGmTrade, TextsNameThePartner) {
+    Item([&] { m_server.SendItemDetail(PARTNER_ITEM, 2, 1, TextEncodeId(5002)); });
+    CharCliOnPlayerName(PARTNER, L"Tamsin Greave");
+    Gold(5000, 0);
+    m_server.AnswerTradeRequests(0);
+
+    m_server.SendTradeInvite(PARTNER);
+    ASSERT_TRUE(Until([&] { return m_server.Count(SEND_ECHO) == 1; }));
+    const unsigned window = Window(true);
+    const unsigned prompt = Child(window, GM_TRADE_CHILD_PROMPT);
+    ASSERT_TRUE(Until([&] { return !TextOf(prompt).empty() && FrameGetTitle(window)[0]; }));
+    EXPECT_EQ(L"Tamsin Greave invites you to trade.", TextOf(prompt));
+    EXPECT_EQ(std::wstring(L"Trade with Tamsin Greave"), FrameGetTitle(window));
+    Press(Child(window, GM_TRADE_CHILD_VIEW));
+    const unsigned offers = Child(window, GM_TRADE_CHILD_PARTNER_OFFER);
+    ASSERT_TRUE(Until([&] { return !TextOf(offers).empty(); }));
+    EXPECT_EQ(L"Tamsin Greave offers:", TextOf(offers));
+
+    PartnerSubmits(window, 250);
+    Submit(window, 0);
+    Press(Child(window, GM_TRADE_CHILD_ACCEPT));
+    ASSERT_TRUE(Until([&] { return State(window) == TRADE_STATE_ACCEPTED && !Pending(window); }));
+    s_chat.clear();
+    m_server.SendTradeResult(3);
+    m_server.SendTradeComplete();
+    ASSERT_TRUE(Until([&] { return !FrameIsValid(window); }));
+    ASSERT_EQ(1u, s_chat.size()) << "the partner's offer only (the player gave nothing)";
+    EXPECT_EQ((unsigned)GM_TRADE_CHAT_TYPE, s_chat[0].first);
+    struct Decoded {
+        std::wstring text;
+        bool done = false;
+    } line;
+    TextDecodeAsync(s_chat[0].second.c_str(), [](void* p, const wchar_t* text) {
+        static_cast<Decoded*>(p)->text = text ? text : L"";
+        static_cast<Decoded*>(p)->done = true;
+    }, &line);
+    ASSERT_TRUE(Until([&] { return line.done; }));
+    EXPECT_EQ(0u, line.text.find(L"Tamsin Greave gave: Bronze Shield, ")) << std::string(line.text.begin(), line.text.end());
+    EXPECT_EQ(std::wstring::npos, line.text.find(L"Bronze Shield", 25)) << "the one item once";
 }
 
 }  // namespace

@@ -22,6 +22,14 @@ class GmTradeUiTest : public GmItemUiTest {
 protected:
     enum : uint32_t { BAG = 900, STORAGE = 901, STACK = 70, FIRST_SINGLE = 100, SINGLES = 9, LOCKED = 90,
                       STORED = 91, PARTNER = 7, PARTNER_ITEM = 80, PARTNER_GOLD = 340 };
+    // The texts that name the partner, the separator of an offer's list.
+    void AddStrings(std::vector<std::wstring>* strings) override {
+        const std::pair<unsigned, const wchar_t*> words[] = {
+            {9, L", "}, {2729, L"%str1%"}, {1099, L"Trade with %str1%"}, {1100, L"%str1% gave: %str2%"},
+            {1104, L"%str1% offers:"}, {1108, L"%str1% invites you to trade."}};
+        for (const auto& w : words)
+            (*strings)[w.first] = w.second;
+    }
     void SetUp() override {
         GmItemUiTest::SetUp();
         if (HasFatalFailure())

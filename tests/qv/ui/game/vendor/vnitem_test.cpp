@@ -400,6 +400,19 @@ TEST_F(QvUiVendorItem, QuantityEditClampsAndReportsOnlyThePlayersChanges) {
     Step();
     EXPECT_EQ(L"11", EditText(quantity));
     EXPECT_EQ(std::vector<uintptr_t>({10}), Changes(quantity));
+    // A number past the maximum shows the maximum at once, as the value.
+    Key(SCAN_BACKSPACE);
+    Key(SCAN_BACKSPACE);
+    Type(L"50");
+    Step();
+    EXPECT_EQ(12u, VnQuantityGetValue(quantity));
+    EXPECT_EQ(L"12", EditText(quantity));
+    EXPECT_EQ(std::vector<uintptr_t>({5, 12}), Changes(quantity));
+    Key(SCAN_BACKSPACE);
+    Key(SCAN_BACKSPACE);
+    Type(L"11");
+    Step();
+    EXPECT_EQ(std::vector<uintptr_t>({5, 10}), Changes(quantity));
     Key(SCAN_ENTER);
     Step();
     EXPECT_FALSE(FrameHasFocus(edit));
