@@ -166,7 +166,7 @@ const English s_english[] = {
     {457, L"Player-versus-player character"},
     {458, L"Level %num1%"},
     {460, L"Not available"},
-    {469, L"Delete %str1%? This cannot be undone."},
+    {469, L"To delete %str1%, type the name below. This cannot be undone."},
     {767, L"%str1% / %str2%"},
     {36213, L"Sort by"},
     {81805, L"Store item: %str1%"},
