@@ -504,6 +504,13 @@ TestUiFiles DevListArt() {
     files[134714] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
         return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFA0A8B0u : 0xF0182028u;
     });
+    // The play-style page's two cards before character creation: the
+    // world's (164471, green fields under a blue sky) and player versus
+    // player's (164473, a red banner over grey stone).
+    files[164471] = TestUiTga(128, 128, [](unsigned, unsigned y) { return y < 64 ? 0xFF5080C0u : 0xFF407030u; });
+    files[164473] = TestUiTga(128, 128, [](unsigned x, unsigned y) {
+        return x >= 40 && x < 88 && y >= 16 && y < 100 ? 0xFFB02020u : 0xFF707070u;
+    });
     return files;
 }
 

@@ -155,6 +155,16 @@ const wchar_t CHARACTER_FORMS[] =
 // navigation buttons at the bottom corners; the preview doll on the right
 // from the appearance state on), and the forms of its own pages.
 const wchar_t CHAR_CREATE_FORMS[] =
+    // The play-style page before them: the title at the top, Back and
+    // Next at the bottom corners, the cards' restriction notes above them
+    // (the cards' carousel fills the page).
+    L"[CharCreate-PvpPvm]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Title=312,8,400,32,T\r\n"
+    L"TxtPvmRestrict=312,620,400,40,B\r\n"
+    L"TxtPvpRestrict=312,664,400,40,B\r\n"
+    L"Back=16,712,140,36,LB\r\n"
+    L"Next=868,712,140,36,RB\r\n"
     L"[CharCreate-StateChapterSelection]\r\n"
     L"DefSize=1024,768\r\n"
     L"State=212,8,600,40,T\r\n"

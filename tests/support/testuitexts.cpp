@@ -171,7 +171,7 @@ const English s_english[] = {
     {36213, L"Sort by"},
     {81805, L"Store item: %str1%"},
     {87530, L"Rename %str1%: %num1% renames left."},
-    {87531, L"Type the new name again"},
+    {87531, L"Type the current name to confirm"},
     {87532, L"New name"},
     {87533, L"Rename"},
     {87733, L"No renames left."},
