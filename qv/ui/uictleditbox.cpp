@@ -8,6 +8,12 @@
 // shared resources are made when the first edit box registers the class
 // and released with the last.
 //
+// The box's text style (6) is made the edit's own when the look is put on
+// it, and the text is drawn in the edit's own style: the edit measures the
+// caret, the selection and the scroll offset in its own style, so text
+// drawn in any other would leave the caret apart from the last character
+// (by half a glyph's width per character with the body style's glyphs).
+//
 // The input-method state comes from the system, so a language or mode the
 // image list has no picture for draws no indicator and is logged once; it
 // is never treated as a fault of the program.
@@ -27,6 +33,7 @@
 #include "engine/controls/ctltextsel.h"
 #include "engine/event/event.h"
 #include "engine/frame/framecontent.h"
+#include "engine/frame/framefont.h"
 #include "engine/frame/frameimage.h"
 #include "engine/frame/framemodel.h"
 #include "engine/frame/frametext.h"
@@ -137,8 +144,8 @@ void SetText(unsigned frameId, const FrameTextSetRecord* text) {
     if (!text || !text->text || !text->rect)
         return;
     const uint32_t colour = FrameIsEnabled(frameId) ? EDITBOX_COLOR_TEXT : COLOR_TEXT_DISABLED;
-    FrameSetText(frameId, text->text, text->count, text->rect, text->flags, EDITBOX_TEXT_STYLE, text->effects, colour,
-                 text->params, text->models, FRAME_TEXT_LAYER);
+    FrameSetText(frameId, text->text, text->count, text->rect, text->flags, FRAME_TEXT_STYLE_DEFAULT, text->effects,
+                 colour, text->params, text->models, FRAME_TEXT_LAYER);
 }
 
 int Base(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2, FRAMEPROC base) {
@@ -201,9 +208,12 @@ int UiCtlEditBoxProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2)
     case FRAME_MSG_CLASS_RELEASED:
         ReleaseShared();
         return 0;
-    case FRAME_MSG_CREATE:
+    case FRAME_MSG_CREATE: {
         FrameRegisterMessage(hdr->frameId, FRAME_MSG_IME_STATE);
-        return FrameDefProc(hdr, param1, param2);
+        const int result = FrameDefProc(hdr, param1, param2);
+        FrameSetTextStyle(hdr->frameId, EDITBOX_TEXT_STYLE);
+        return result;
+    }
     case FRAME_MSG_DRAW_ELEMENT: {
         const FrameElementRecord* element = reinterpret_cast<const FrameElementRecord*>(param1);
         if (!element)

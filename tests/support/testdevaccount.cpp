@@ -422,7 +422,6 @@ void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const
     const uint32_t accepted = eula ? eula->value : 0;
     const TestDevAccount copy = account;
     std::shared_ptr<DevServerState> state = std::make_shared<DevServerState>();
-    uint8_t id[16] = {0xC1};
     for (const TestDevCharacter& c : account.characters) {
         DevCharacterState entry;
         entry.name = c.name;
@@ -430,8 +429,7 @@ void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const
         if (entry.summary.size() > 64)
             entry.summary.resize(64);
         entry.playStatus = c.playStatus;
-        memcpy(entry.id, id, 16);
-        ++id[1];
+        TestDevCharacterId((unsigned)state->characters.size(), entry.id);
         state->characters.push_back(entry);
     }
     state->renamesLeft = DevFeature(account, 89) > account.renamesUsed ? DevFeature(account, 89) - account.renamesUsed
@@ -447,7 +445,8 @@ void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const
         const uint32_t flagsA[2] = {(uint32_t)copy.flagsA, (uint32_t)(copy.flagsA >> 32)};
         const uint32_t flagsB[2] = {(uint32_t)copy.flagsB, (uint32_t)(copy.flagsB >> 32)};
         const uint8_t key[16] = {0xD0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        uint8_t firstId[16] = {0xC1};
+        uint8_t firstId[16];
+        TestDevCharacterId(0, firstId);
         const std::vector<uint16_t> features = DevFeatureWords(copy);
         s.Send(TestRecord(17).U32(t).U32(copy.territory).U32(0).Blob(8, flagsA).Blob(8, flagsB).Blob(16, key)
                    .Blob(16, firstId).U32(1)
@@ -465,8 +464,10 @@ void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const
 }
 
 std::vector<TestDevCharacter> TestDevDefaultCharacters() {
-    // Aria Vell: a woman of profession 5 standing on map 1 with two pieces;
-    // Brannoc: a man of profession 2, level 20, with a secondary profession.
+    // Aria Vell: a woman of profession 5 standing on map 1 with two pieces,
+    // level 12; Brannoc: a man of profession 2, level 20, with a secondary
+    // profession.  Health and energy as a character of that level and
+    // profession has them.
     TestCharSummary aria;
     aria.appearance = TestCharAppearance(5, 1, 0, 2, 3, 4, 6, 2);
     aria.level = 12;
@@ -477,8 +478,32 @@ std::vector<TestDevCharacter> TestDevDefaultCharacters() {
     brannoc.level = 20;
     brannoc.profSecondary = 4;
     brannoc.chapter = 2;
-    return {TestDevCharacter(L"Aria Vell", TestCharSummaryPack(aria)),
-            TestDevCharacter(L"Brannoc", TestCharSummaryPack(brannoc))};
+    struct {
+        const wchar_t* name;
+        const TestCharSummary& summary;
+        uint32_t health, energy;
+    } const table[] = {{L"Aria Vell", aria, 340, 30}, {L"Brannoc", brannoc, 480, 25}};
+    std::vector<TestDevCharacter> list;
+    for (const auto& t : table) {
+        TestDevCharacter c(t.name, TestCharSummaryPack(t.summary));
+        c.appearance = t.summary.appearance;
+        c.level = t.summary.level;
+        c.health = t.health;
+        c.energy = t.energy;
+        list.push_back(c);
+    }
+    return list;
+}
+
+void TestDevCharacterId(unsigned index, uint8_t id[16]) {
+    memset(id, 0, 16);
+    id[0] = 0xC1;
+    id[1] = (uint8_t)index;
+    id[2] = (uint8_t)(index >> 8);
+}
+
+std::vector<std::pair<uint16_t, uint16_t>> TestDevAccountFeatures() {
+    return {{1, 1}, {89, 1}};
 }
 
 void TestDevAccountSendFeatures(TestLoginServer* login, const TestDevAccount& account) {

@@ -49,7 +49,9 @@ extern const wchar_t kTestDevDefaultPassword[];
 // The development realm's message of the day (a profile text).
 extern const wchar_t kTestDevMessageOfTheDay[];
 
-// A character of the account as the login server lists it.
+// A character of the account as the login server lists it, and what the
+// development game server sends of it when it is played (0: the server's
+// defaults).
 struct TestDevCharacter {
     TestDevCharacter(const wchar_t* characterName) : name(characterName) {}
     TestDevCharacter(const wchar_t* characterName, std::vector<uint8_t> packed, uint32_t status = 0)
@@ -57,11 +59,22 @@ struct TestDevCharacter {
     std::wstring name;
     std::vector<uint8_t> summary;   // the packed summary (at most 64 bytes)
     uint32_t playStatus = 0;        // 0 may be played, 107 must get a new name first
+    uint32_t appearance = 0;        // its appearance word (that of the summary)
+    uint32_t level = 0;             // its level (that of the summary)
+    uint32_t health = 0, energy = 0;    // its maximum health and energy
 };
 
 // The development account's characters: two dressed figures of version-6
 // summaries.
 std::vector<TestDevCharacter> TestDevDefaultCharacters();
+
+// The id the login server gives the account's character of list position
+// index (the client names the played character's id to the game server).
+void TestDevCharacterId(unsigned index, uint8_t id[16]);
+
+// The development account's features: one character slot more than its
+// characters fill (character creation has a free slot) and one paid rename.
+std::vector<std::pair<uint16_t, uint16_t>> TestDevAccountFeatures();
 
 struct TestDevAccount {
     std::wstring account = kTestDevAccountName;

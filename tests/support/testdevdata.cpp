@@ -35,6 +35,7 @@
 #include "support/testpathwriter.h"
 #include "support/testpropswriter.h"
 #include "support/testterrainwriter.h"
+#include "support/testuiglyphs.h"
 
 namespace {
 
@@ -554,6 +555,58 @@ TestUiFiles DevWindowArt() {
     return files;
 }
 
+// ---- the login screen's logo and character select's lists ----
+
+// The login screen's logo (134737, 512 x 128 as the login frame draws it):
+// the realm's name in gold on a bronze band with a gold rule, clear
+// around the band.
+std::vector<uint8_t> DevLogo() {
+    const unsigned W = 512, H = 128;
+    std::vector<uint8_t> words;
+    if (!TestUiTextCoverage(L"HALCYRA", 76, true, W, H, &words))
+        words.assign(W * H, 0);
+    return TestUiTga(W, H, [&words](unsigned x, unsigned y) {
+        const bool band = x >= 24 && x < 488 && y >= 14 && y < 114;
+        if (!band)
+            return 0x00000000u;
+        const bool rule = x < 28 || x >= 484 || y < 18 || y >= 110;
+        if (rule)
+            return 0xFFE0B040u;
+        // Gold over bronze by the letters' coverage.
+        const unsigned c = words[y * W + x];
+        auto mix = [c](unsigned gold, unsigned bronze) { return (gold * c + bronze * (255 - c)) / 255; };
+        return 0xFF000000u | mix(0xF0, 0x40) << 16 | mix(0xC0, 0x2C) << 8 | mix(0x50, 0x14);
+    });
+}
+
+// The game's drop lists (the status and sort lists of character select,
+// the Options pages' lists): the closed box a slate field with a light rim
+// (134713; 134715 a lighter field while its list is open, 300838 a grey one
+// while disabled), and the open list's backdrop under its items (134714), a
+// near-opaque dark panel with a light rim.
+TestUiFiles DevListArt() {
+    TestUiFiles files;
+    auto box = [](uint32_t field) {
+        return TestUiTga(128, 32, [field](unsigned x, unsigned y) {
+            return (x < 2 || y < 2 || x >= 126 || y >= 30) ? 0xFFA0A8B0u : field;
+        });
+    };
+    files[134713] = box(0xFF28323Cu);
+    files[134715] = box(0xFF3A4858u);
+    files[300838] = box(0xFF404040u);
+    files[134714] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
+        return (x < 2 || y < 2 || x >= 30 || y >= 30) ? 0xFFA0A8B0u : 0xF0182028u;
+    });
+    // The play-style page's two cards before character creation: the
+    // world's (164471, green fields under a blue sky) and player versus
+    // player's (164473, a red banner over grey stone).
+    files[164471] = TestUiTga(128, 128, [](unsigned, unsigned y) { return y < 64 ? 0xFF5080C0u : 0xFF407030u; });
+    files[164473] = TestUiTga(128, 128, [](unsigned x, unsigned y) {
+        return x >= 40 && x < 88 && y >= 16 && y < 100 ? 0xFFB02020u : 0xFF707070u;
+    });
+    return files;
+}
+
 }  // namespace
 
 std::vector<TestDevArt> TestDevDataMapArt() {
@@ -864,6 +917,11 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
         for (const auto& file : more)
             files.insert(file);
     for (const auto& file : DevWindowArt())
+        files[file.first] = file.second;
+    // The logo and the drop lists' art replace what the interface data has
+    // for them (the logo there is a bare band).
+    files[134737] = DevLogo();
+    for (const auto& file : DevListArt())
         files[file.first] = file.second;
     // Each file is its own base: an id names its own file or nothing, so a
     // file the set lacks reads as missing.  (A base id below a file's own

@@ -34,6 +34,20 @@ enum : uint32_t {
     DEV_MSG_PLAYER_ADD = 0x59,
     DEV_MSG_SKILL_BAR = 0xDB,
     DEV_MSG_MAP_OPENED = 0x9A,      // {mission, 0}: a map the character may travel to
+    DEV_MSG_AGENT_VALUE = 0xA0,     // {type, agent, value}
+    DEV_MSG_AGENT_FLOAT = 0xA3,     // {type, agent, float}
+    DEV_MSG_STATS = 0xEA,           // the character's fifteen statistics
+    DEV_VALUE_LEVEL = 36,           // the agent's level
+    DEV_VALUE_ENERGY_MAX = 41,
+    DEV_VALUE_HEALTH_MAX = 42,
+    DEV_FLOAT_ENERGY = 33,          // fill, a fraction of the maximum
+    DEV_FLOAT_HEALTH = 34,
+    DEV_STATS = 15,
+    DEV_STAT_LEVEL = 9,
+    DEV_DEFAULT_HEALTH = 100,       // a character the server has no numbers of
+    DEV_DEFAULT_ENERGY = 20,
+    DEV_CONNECT_CHARACTER_ID = 40,  // offset of the character id in the connect record
+    DEV_APPEARANCE_PROFESSION = 0xF00000,   // the profession's bits of an appearance word
     DEV_MSG_TEAM_TOKEN = 0xF3,
     DEV_MSG_MANIFEST_PHASE = 414,
     DEV_MSG_MANIFEST = 412,
@@ -104,6 +118,49 @@ TestRecord DevPlayer(uint32_t playerId, uint32_t agent, uint32_t appearance, con
     TestRecord r(DEV_MSG_PLAYER_ADD);
     r.U32(playerId).U32(agent).U32(appearance).U32(0).U32(0).U32(0).Text(32, name.c_str());
     return r;
+}
+
+// The account's character that the connect record names (its character id
+// after the account key), with the server's defaults filled in; without
+// one, the world's name and appearance.
+TestDevCharacter DevArrival(const TestDevGameWorld& w, const std::vector<uint8_t>& connectRecord) {
+    TestDevCharacter arrival(w.name.c_str());
+    arrival.appearance = w.appearance;
+    if (connectRecord.size() >= DEV_CONNECT_CHARACTER_ID + 16)
+        for (unsigned i = 0; i < w.characters.size(); ++i) {
+            uint8_t id[16];
+            TestDevCharacterId(i, id);
+            if (!memcmp(id, connectRecord.data() + DEV_CONNECT_CHARACTER_ID, 16)) {
+                arrival = w.characters[i];
+                // The development profession's figure in the character's look.
+                if (arrival.appearance)
+                    arrival.appearance = (arrival.appearance & ~DEV_APPEARANCE_PROFESSION) |
+                                         (TestCharAppearance(TEST_DEV_PROFESSION, 0, 0, 0, 0, 0, 0, 0) &
+                                          DEV_APPEARANCE_PROFESSION);
+                else
+                    arrival.appearance = w.appearance;
+                break;
+            }
+        }
+    if (!arrival.health)
+        arrival.health = DEV_DEFAULT_HEALTH;
+    if (!arrival.energy)
+        arrival.energy = DEV_DEFAULT_ENERGY;
+    return arrival;
+}
+
+// The arriving character's level, energy and health: its agent's values
+// and its statistics.
+void DevSendCharacterValues(TestGameServer& s, const TestDevCharacter& c) {
+    s.Send(DevWords({DEV_MSG_AGENT_VALUE, DEV_VALUE_LEVEL, TEST_DEV_AGENT, c.level}));
+    s.Send(DevWords({DEV_MSG_AGENT_VALUE, DEV_VALUE_ENERGY_MAX, TEST_DEV_AGENT, c.energy}));
+    s.Send(DevWords({DEV_MSG_AGENT_VALUE, DEV_VALUE_HEALTH_MAX, TEST_DEV_AGENT, c.health}));
+    s.Send(DevWords({DEV_MSG_AGENT_FLOAT, DEV_FLOAT_ENERGY, TEST_DEV_AGENT, DevBits(1.0f)}));
+    s.Send(DevWords({DEV_MSG_AGENT_FLOAT, DEV_FLOAT_HEALTH, TEST_DEV_AGENT, DevBits(1.0f)}));
+    std::vector<uint32_t> stats(1 + DEV_STATS, 0);
+    stats[0] = DEV_MSG_STATS;
+    stats[1 + DEV_STAT_LEVEL] = c.level;
+    s.Send(DevWords(stats));
 }
 
 // The map fields of 415 and 426: player, mission, map kind (outpost),
@@ -253,6 +310,7 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
     // once, then the world around the character.
     m_server.On(DEV_MSG_FILES_PRESENT, [impl](TestGameServer& s, const TestLoginMsg&) {
         const TestDevGameWorld& w = impl->world;
+        const TestDevCharacter arrival = DevArrival(w, s.ConnectRecord());
         const uint64_t serverTime = TimeGetFileTime();
         TestRecord entry(DEV_MSG_MAP_ENTRY);
         DevMapInfo(entry)
@@ -262,7 +320,7 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
             .U32(0)
             .U32(64)
             .U32(0)
-            .Text(20, w.name.c_str())
+            .Text(20, arrival.name.c_str())
             .Blob(8, &serverTime);
         s.Send(entry);
         ++impl->entered;
@@ -270,7 +328,7 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         s.Send(DevWords({DEV_MSG_TIME_SET, DEV_START_TIME}));
         ++impl->clocks;
         s.Send(DevWords({DEV_MSG_TEAM_TOKEN, DEV_TEAM}));
-        s.Send(DevPlayer(TEST_DEV_PLAYER_ID, TEST_DEV_AGENT, w.appearance, w.name));
+        s.Send(DevPlayer(TEST_DEV_PLAYER_ID, TEST_DEV_AGENT, arrival.appearance, arrival.name));
         s.Send(DevPlayer(TEST_DEV_OTHER_PLAYER_ID, TEST_DEV_OTHER_AGENT,
                          TestCharAppearance(2, 0, 0, 1, 1, 2, 8, 3), w.otherName));
         if (w.merchant)
@@ -288,6 +346,7 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         if (w.merchant)
             s.Send(DevEnter(TEST_DEV_MERCHANT_AGENT, TEST_DEV_MERCHANT_PLAYER_ID, TEST_DEV_MERCHANT_X,
                             TEST_DEV_MERCHANT_Y));
+        DevSendCharacterValues(s, arrival);
         DevInventory(s, impl);
         std::vector<uint32_t> values(w.skills.size(), 0);
         s.Send(TestRecord(DEV_MSG_SKILL_BAR)

@@ -14,7 +14,10 @@
 //       spot, the character's name and the server's time (the client
 //       loads the map as it reads it), then 404 ready and the world: the
 //       time (0x20), the team token (0xF3), the two players (0x59) and
-//       their agents (0x21), the character's skill bar (0xDB), its
+//       their agents (0x21), the character's level (0xA0 type 36 on its
+//       agent, and stat 9 of its statistics, 0xEA), its maximum energy and
+//       health (0xA0 types 41 and 42) and their fill (0xA3 types 33 and
+//       34: full), its skill bar (0xDB), its
 //       attribute state (0x38), the maps it has opened (0x9A:
 //       TestDevGameOpenedMaps, whose tags the world map shows), the
 //       inventory (327, 357, 322: a bag in carried slot 0 and the
@@ -68,6 +71,7 @@
 #include <string>
 #include <vector>
 
+#include "support/testdevaccount.h"
 #include "support/testdevdata.h"
 #include "support/testgamesrv.h"
 
@@ -117,6 +121,13 @@ constexpr float TEST_DEV_MERCHANT_X = 300.0f, TEST_DEV_MERCHANT_Y = -200.0f;
 struct TestDevGameWorld {
     std::wstring name = L"Aria Vell";           // the account's first character
     uint32_t appearance = 0;                    // 0: Aria Vell's appearance word
+    // The account's characters (testdevaccount.h), by list position: the
+    // one whose id the client's connect record names is the character that
+    // arrives, with its name, level, health and energy, and its look (sex,
+    // face, hair, height, skin) on the figure of the development
+    // profession, whose skills and equipment the map's data has.  A record
+    // naming none of them (or an empty list) brings name and appearance.
+    std::vector<TestDevCharacter> characters = TestDevDefaultCharacters();
     float x = TEST_DEV_SPAWN_X, y = TEST_DEV_SPAWN_Y;    // where the character stands
     std::wstring otherName = L"Tamsin Greave";  // the other named agent
     float otherX = TEST_DEV_OTHER_X, otherY = TEST_DEV_OTHER_Y;

@@ -123,27 +123,31 @@ const wchar_t ACCOUNT_DIALOG_FORMS[] =
     L"BtnSubmit=255,156,115,32,RB\r\n"
     L"BtnCancel=375,156,115,32,RB\r\n";
 
-// The character select screen: the selector's card strip along the top,
-// the info panel on the left, the account offer on the right, the buttons
-// along the bottom (each pair of the character and no-character buttons in
-// one place).
+// The character select screen: the selector's card strip along the top
+// with the title above the cards (clear of the figure on the dais), the
+// info panel on the left with the slot count and the sort box below its
+// picture (which reaches 36 below the panel), the account offer on the
+// right, the buttons along the bottom (each pair of the character and
+// no-character buttons in one place), the status list left of Play with
+// Edit Account beside Log Out: too near the bottom to open downwards, the
+// list opens upwards over the stage, not over a button.
 const wchar_t CHARACTER_FORMS[] =
     L"[UiCharSelect]\r\n"
     L"DefSize=1024,768\r\n"
     L"Selector=0,0,1024,300,LRT\r\n"
-    L"Title=312,306,400,32,T\r\n"
+    L"Title=312,8,400,32,T\r\n"
     L"Info=16,350,300,180,LT\r\n"
     L"Purchase=764,350,244,256,RT\r\n"
-    L"SlotCount=16,540,300,24,LT\r\n"
-    L"Sort=16,570,220,60,LT\r\n"
-    L"StatusOverride=412,650,200,26,B\r\n"
+    L"SlotCount=16,574,300,24,LT\r\n"
+    L"Sort=16,604,220,60,LT\r\n"
+    L"StatusOverride=252,694,150,26,B\r\n"
     L"Play=412,690,200,36,B\r\n"
     L"PlayNoChar=412,690,200,36,B\r\n"
     L"CharCreate=622,694,130,30,B\r\n"
     L"CharCreateNoChar=622,694,130,30,B\r\n"
     L"CharDelete=762,694,120,30,B\r\n"
     L"CharRename=892,694,120,30,RB\r\n"
-    L"EditAcct=272,694,130,30,B\r\n"
+    L"EditAcct=156,732,130,28,LB\r\n"
     L"Logout=8,732,140,28,LB\r\n";
 
 // Character creation: one form per creation state over the whole screen
@@ -151,6 +155,16 @@ const wchar_t CHARACTER_FORMS[] =
 // navigation buttons at the bottom corners; the preview doll on the right
 // from the appearance state on), and the forms of its own pages.
 const wchar_t CHAR_CREATE_FORMS[] =
+    // The play-style page before them: the title at the top, Back and
+    // Next at the bottom corners, the cards' restriction notes above them
+    // (the cards' carousel fills the page).
+    L"[CharCreate-PvpPvm]\r\n"
+    L"DefSize=1024,768\r\n"
+    L"Title=312,8,400,32,T\r\n"
+    L"TxtPvmRestrict=312,620,400,40,B\r\n"
+    L"TxtPvpRestrict=312,664,400,40,B\r\n"
+    L"Back=16,712,140,36,LB\r\n"
+    L"Next=868,712,140,36,RB\r\n"
     L"[CharCreate-StateChapterSelection]\r\n"
     L"DefSize=1024,768\r\n"
     L"State=212,8,600,40,T\r\n"

@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "tests/engine/gr/fnt/glyphwriter.h"
 
@@ -168,5 +169,52 @@ bool TestUiLegibleGlyphPage(unsigned first, unsigned last, unsigned cellWidth, u
         WriteRecord(&w, top, width, height, pixels);
     }
     *page = w.Bytes();
+    return true;
+}
+
+bool TestUiTextCoverage(const wchar_t* text, unsigned pixelHeight, bool bold, unsigned width, unsigned height,
+                        std::vector<uint8_t>* coverage) {
+    coverage->assign((size_t)width * height, 0);
+    if (!FacesAdded() || !text || !width || !height || !pixelHeight)
+        return false;
+    Dc dc;
+    dc.dc = CreateCompatibleDC(nullptr);
+    dc.font = CreateFontW((int)pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                          OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, FACE);
+    if (!dc.dc || !dc.font) {
+        fprintf(stderr, "no GDI font %ls at %u pixels\n", FACE, pixelHeight);
+        return false;
+    }
+    // White text on black in a top-down 32-bit picture: a channel is the
+    // coverage.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = (LONG)width;
+    info.bmiHeader.biHeight = -(LONG)height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        return false;
+    }
+    HGDIOBJ oldBitmap = SelectObject(dc.dc, bitmap);
+    dc.old = SelectObject(dc.dc, dc.font);
+    memset(bits, 0, (size_t)width * height * 4);
+    SetBkMode(dc.dc, TRANSPARENT);
+    SetTextColor(dc.dc, RGB(255, 255, 255));
+    RECT box = {0, 0, (LONG)width, (LONG)height};
+    DrawTextW(dc.dc, text, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+    const uint8_t* px = (const uint8_t*)bits;
+    for (size_t i = 0; i < (size_t)width * height; ++i)
+        (*coverage)[i] = px[i * 4 + 1];
+    SelectObject(dc.dc, dc.old);
+    dc.old = nullptr;
+    SelectObject(dc.dc, oldBitmap);
+    DeleteObject(bitmap);
     return true;
 }

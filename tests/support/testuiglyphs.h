@@ -35,3 +35,10 @@ extern const wchar_t TEST_UI_FONT_BOLD[];
 // (and a line on stderr) when the font file cannot be loaded or drawn.
 bool TestUiLegibleGlyphPage(unsigned first, unsigned last, unsigned cellWidth, unsigned cellHeight, bool bold,
                             std::vector<uint8_t>* page);
+
+// The coverage (0 .. 255, width x height, top row first) of text drawn in
+// one line at a cell height of pixelHeight, centred in the box; false (and
+// a line on stderr) when the font cannot be had.  For pictures of words in
+// the development data (the logo).
+bool TestUiTextCoverage(const wchar_t* text, unsigned pixelHeight, bool bold, unsigned width, unsigned height,
+                        std::vector<uint8_t>* coverage);

@@ -11,7 +11,8 @@
 // character sends the client to that game server; only a loopback address
 // (127.0.0.N) is taken.
 //
-// The account is kTestDevAccountName; its password is the setting
+// The account is kTestDevAccountName, with a free character slot and a paid
+// rename (TestDevAccountFeatures); its password is the setting
 // QV_DEV_PASSWORD (the README's default when unset), kept only as a salted
 // digest: the setting's text is wiped once digested.
 #include <winsock2.h>
@@ -40,6 +41,7 @@ int main() {
         return 2;
     }
     TestDevAccount account;
+    account.features = TestDevAccountFeatures();
     if (argc == 3) {
         unsigned host = 0, port = 0;
         wchar_t rest = 0;

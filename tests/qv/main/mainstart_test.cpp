@@ -859,7 +859,7 @@ std::vector<std::wstring> FilesHolding(const std::wstring& folder, const std::ve
 // left one (selected) the wider, each with skin-coloured pixels of its
 // figure's face; the selected figure's tunic (Aria Vell's profession's
 // gold) in the middle of the stage below.  why says what is missing.
-bool CharacterSelectShown(const Shot& shot, std::wstring* why) {
+bool CharacterSelectShown(const Shot& shot, std::wstring* why, unsigned cards = 2) {
     const uint32_t BAR = 0x183038, SKIN = 0xD8A080, TUNIC = 0xC0A040;
     const unsigned w = shot.width, h = shot.height;
     if (w < 320 || h < 240)
@@ -882,12 +882,14 @@ bool CharacterSelectShown(const Shot& shot, std::wstring* why) {
         }
         runs.erase(std::remove_if(runs.begin(), runs.end(), [&](const Run& r) { return r.x1 - r.x0 < w / 40; }),
                    runs.end());
-        if (runs.size() != 2)
+        if (runs.size() != cards)
             continue;
         const unsigned c0 = (runs[0].x0 + runs[0].x1) / 2, c1 = (runs[1].x0 + runs[1].x1) / 2;
-        if ((unsigned)abs((int)(c0 + c1) - (int)w) > w / 20 || c1 - c0 < w / 20 || c1 - c0 > w / 3 ||
+        const unsigned cLast = (runs.back().x0 + runs.back().x1) / 2;
+        if ((unsigned)abs((int)(c0 + cLast) - (int)w) > w / 20 || c1 - c0 < w / 20 || c1 - c0 > w / 3 ||
             runs[0].x1 - runs[0].x0 < runs[1].x1 - runs[1].x0)
             continue;
+        // Faces on the two characters' cards (a free slot's card has none).
         unsigned faces = 0;
         for (const Run& r : runs) {
             bool skin = false;
@@ -1055,7 +1057,7 @@ bool GameTextPixel(uint32_t pixel) {
 // The Play button on a picture of character select: the buttons along the
 // bottom carry only their labels, Play's in the middle of the screen (its
 // form keeps it centred and at the bottom; the online-status list stands
-// above it).  The centre of the lowest label's light pixels in the bottom
+// left of it).  The centre of the lowest label's light pixels in the bottom
 // tenth about the middle (the rows of light pixels up from the lowest, to
 // the first row without), or false when none.
 bool FindPlayButton(const Shot& shot, POINT* at) {
@@ -1292,6 +1294,19 @@ protected:
     // runs on the login screen before the typing.
     void StartAndPlay(TestLoginServer& login, TestPortalServer& portal, POINT* play,
                       const std::function<void()>& atLogin = {}) {
+        Shot picture;
+        ASSERT_NO_FATAL_FAILURE(StartToCharacterSelect(login, portal, &picture, atLogin));
+        ASSERT_TRUE(FindPlayButton(picture, play)) << "no Play label at the bottom";
+        DeleteFileW((ScreensFolder() + L"\\" + picture.name).c_str());
+        PointTo(m_window, play->x, play->y);
+        Press(m_window, play->x, play->y, true);
+        Press(m_window, play->x, play->y, false);
+    }
+    // Cards character select shows (the account's slots).
+    unsigned m_selectCards = 2;
+    // The same up to character select, settled: its last picture.
+    void StartToCharacterSelect(TestLoginServer& login, TestPortalServer& portal, Shot* settled,
+                                const std::function<void()>& atLogin = {}) {
         m_program = m_dir.file(L"Qv.exe");
         ASSERT_TRUE(CopyFileW(BuildFile(L"Qv.exe").c_str(), m_program.c_str(), FALSE));
         m_key.Register(m_program);
@@ -1326,15 +1341,11 @@ protected:
 
         // Character select with its cards; the camera settles on the figure.
         std::wstring why;
-        ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why); }, 90000, &picture))
+        ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why, m_selectCards); }, 90000, &picture))
             << std::string(why.begin(), why.end());
         Sleep(3000);
-        ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why); }, 30000, &picture));
-        ASSERT_TRUE(FindPlayButton(picture, play)) << "no Play label at the bottom";
-        DeleteFileW((ScreensFolder() + L"\\" + picture.name).c_str());
-        PointTo(m_window, play->x, play->y);
-        Press(m_window, play->x, play->y, true);
-        Press(m_window, play->x, play->y, false);
+        ASSERT_TRUE(ShotUntil([&](const Shot& s) { return CharacterSelectShown(s, &why, m_selectCards); }, 30000, &picture));
+        *settled = picture;
     }
 };
 
@@ -1710,3 +1721,5 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
 #include "tests/qv/main/mainstartwindows.inc"
 // Leaving the game by its menu, and the wrong password's box.
 #include "tests/qv/main/mainstartleave.inc"
+// The second character played as itself; the rename and delete dialogs.
+#include "tests/qv/main/mainstartselect.inc"

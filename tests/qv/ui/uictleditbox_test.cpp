@@ -7,6 +7,9 @@
 // from the screen.
 #include <windows.h>
 
+#include <stdio.h>
+#include <wchar.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -32,6 +35,7 @@
 #include "qv/ui/uictlsmall.h"
 #include "support/screentest.h"
 #include "support/testbmp.h"
+#include "tests/engine/gr/fnt/glyphwriter.h"
 #include "tests/qv/ui/uictleditbox_scene.h"
 
 namespace {
@@ -303,6 +307,57 @@ TEST_F(QvUiCtlEditBox, FieldArtCaretAndText) {
     Step();
     EXPECT_TRUE(caretShown(again));
     EXPECT_EQ(0u, asserts.count());
+}
+
+// The box measures its text in the text style it draws it in: the caret of
+// a password box stands just right of its last mark, however many are
+// typed.  The box's style gets glyphs half as wide as the body style's, so a
+// caret placed by the body style's widths runs ahead of the marks.
+TEST_F(QvUiCtlEditBox, CaretFollowsTheLastMarkOfAPassword) {
+    GlyphWriter narrow;
+    for (wchar_t c = L' '; c <= L'~'; ++c)
+        narrow.Solid(2, 3, 8, c == L' ' ? 0 : 255);
+    const std::wstring glyphs = m_dir.file(L"narrow.glyph");
+    {
+        FILE* f = _wfopen(glyphs.c_str(), L"wb");
+        ASSERT_TRUE(f);
+        const std::vector<uint8_t>& bytes = narrow.Bytes();
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    const wchar_t* names[1] = {glyphs.c_str()};
+    FrameFontRange ranges[1] = {{L' ', L'~'}};
+    FrameFontExtents extents = {4, 12};
+    FrameFontCreate(0, 0, 1, 0, &extents, 1, names, ranges);
+    FrameTextSetStyleData(6, 1, 0, 0xFFFFFFFFu, nullptr);
+
+    unsigned password = Create("password", UiCtlEditProc, {100, 500, 500, 530}, CTL_EDIT_STYLE_PASSWORD);
+    FrameSetFocus(password);
+    Step();
+    const FrameRectF r = RectOf(password);
+    for (unsigned typed : {1u, 8u, 20u}) {
+        while (true) {
+            wchar_t text[32] = L"";
+            CtlEditGetText(password, 32, text);
+            if (wcslen(text) >= typed)
+                break;
+            Char(L'k');
+        }
+        // The caret spans the client's height, the marks only its middle.
+        float caret = -1, lastMark = -1;
+        ASSERT_TRUE(StepUntil([&] {
+            const std::vector<uint32_t> screen = Screen();
+            caret = lastMark = -1;
+            for (float x = r.x0; x < r.x1; ++x)
+                if (TestColourNear(PixelAt(screen, x, r.y0 + 5), TEXT, 12))
+                    caret = x;
+            for (float x = r.x0; x < caret - 1; ++x)
+                if (TestColourNear(PixelAt(screen, x, (r.y0 + r.y1) / 2), TEXT, 12))
+                    lastMark = x;
+            return caret >= 0 && lastMark >= 0;
+        }, 90)) << typed << " typed: caret " << caret << ", last mark " << lastMark;
+        EXPECT_LE(caret - lastMark, 4.0f) << typed << " typed: caret at " << caret << ", last mark at " << lastMark;
+    }
 }
 
 // A password box with Caps Lock on shows text 42 as a tool tip once it has
