@@ -39,7 +39,11 @@ void ShowMission(unsigned frameId, unsigned mission) {
     unsigned image = FrameGetChild(frameId, CHILD_IMAGE);
     if (!image)
         return;
-    unsigned fileId = mission == 0 ? UI_MISSION_IMAGE_DEFAULT_ART : ConstMissionGet(mission)->thumbnailFileId;
+    // MISSIONS (or any id past the table) names no mission: the plain
+    // picture of one without art.
+    unsigned fileId = mission == 0          ? UI_MISSION_IMAGE_DEFAULT_ART
+                      : mission < MISSIONS ? ConstMissionGet(mission)->thumbnailFileId
+                                           : 0;
     HGrTexture texture = nullptr;
     if (fileId) {
         uint32_t id = fileId;

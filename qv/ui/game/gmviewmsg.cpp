@@ -976,7 +976,13 @@ void GmMsgOnErrorTextFrame(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     const uintptr_t* w = (const uintptr_t*)p;
     if (!w || !PartyCliGetFlagBit7() || (uint32_t)w[1] != 8)
         return;
-    UiErrorCreateTextFrame(view, 6, (const wchar_t*)w[2], (uint32_t)w[0] == 80, false);
+    // The party client empties a server text that was not a coded string.
+    const wchar_t* text = (const wchar_t*)w[2];
+    if (!text || !text[0]) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: entry result %u without a text, no box shown", (unsigned)w[0]);
+        return;
+    }
+    UiErrorCreateTextFrame(view, 6, text, (uint32_t)w[0] == 80, false);
 }
 
 // ---- items ----
