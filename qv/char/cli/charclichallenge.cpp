@@ -21,7 +21,6 @@
 #include "base/rtl/bitarray.h"
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
-#include "engine/text/textcoded.h"
 #include "qv/char/cli/charcliint.h"
 
 namespace {
@@ -256,19 +255,6 @@ void CharCliOnCompletionRecords(uint32_t value, const wchar_t* text) {
 
 // ---- keyed texts ---------------------------------------------------------------------
 
-// A keyed text is a coded string the quest log decodes (the mission's
-// objectives): one that is not well formed is kept empty, an objective
-// without words.
-static const wchar_t* CharKeyedTextCoded(const wchar_t* text, const char* handler, uint32_t key) {
-    if (!text)
-        return L"";
-    if (text[0] && !TextValidateCoded(text)) {
-        LogMsg(LOG_SEVERITY_WARNING, "%s: keyed text %u is not a coded string; kept empty", handler, key);
-        return L"";
-    }
-    return text;
-}
-
 void CharCliOnKeyedTextAdd(uint32_t value, uint32_t value2, const wchar_t* text) {
     size_t at = 0;
     if (CharChallengeMsgKeyedFind(value, &at))
@@ -276,7 +262,7 @@ void CharCliOnKeyedTextAdd(uint32_t value, uint32_t value2, const wchar_t* text)
     std::vector<CharKeyedText>& texts = CharCliGetContext()->keyedTextArray;
     CharKeyedText entry;
     entry.key = value;
-    entry.text.Set(CharKeyedTextCoded(text, "CharCliOnKeyedTextAdd", value));
+    entry.text.Set(text ? text : L"");
     entry.value = value2;
     texts.insert(texts.begin() + (ptrdiff_t)at, std::move(entry));
     CharUiKeyedText ui = {value, texts[at].text.Get(), value2};
@@ -298,7 +284,7 @@ void CharCliOnKeyedTextSet(uint32_t value, const wchar_t* text) {
     CharKeyedText* entry = CharChallengeMsgKeyedFind(value, &at);
     if (!entry)
         return;
-    entry->text.Set(CharKeyedTextCoded(text, "CharCliOnKeyedTextSet", value));
+    entry->text.Set(text ? text : L"");
     uint32_t key = value;
     FrameBroadcastMessage(CHAR_UI_KEYED_TEXT_SET, (uintptr_t)&key, 0);
 }

@@ -12,7 +12,6 @@
 #include "base/rtl/bitarray.h"
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
-#include "engine/text/textcoded.h"
 #include "qv/char/cli/charclichallenge.h"
 #include "qv/char/cli/charcliint.h"
 #include "qv/char/cli/charcliskill.h"
@@ -106,23 +105,13 @@ void CharCliOnEffectsValues(uint32_t value, uint32_t value2) {
 
 // ---- titles ----------------------------------------------------------------------
 
-// The titles' texts are coded strings the attributes window decodes: one
-// that is not well formed is kept empty, as a title without that text.
-static const wchar_t* CharTitleText(const wchar_t* text, const char* handler, uint32_t value) {
-    if (text && text[0] && !TextValidateCoded(text)) {
-        LogMsg(LOG_SEVERITY_WARNING, "%s: title %u's text is not a coded string; kept empty", handler, value);
-        return L"";
-    }
-    return text;
-}
-
 void CharCliOnTitleTierSet(uint32_t value, const uint32_t* pair, const wchar_t* text) {
     TitleTier* tier = CharCliTitleTierGrow(CharCliGetContext(), value, "CharCliOnTitleTierSet");
     if (!tier)
         return;
     tier->flags = pair[0];
     tier->rank = pair[1];
-    tier->text.Set(CharTitleText(text, "CharCliOnTitleTierSet", value));
+    tier->text.Set(text);
 }
 
 void CharCliOnTitleSet(uint32_t value, const uint32_t* record, const wchar_t* text, const wchar_t* text2) {
@@ -133,8 +122,8 @@ void CharCliOnTitleSet(uint32_t value, const uint32_t* record, const wchar_t* te
     title->value = record[1];
     for (unsigned i = 0; i < 6; ++i)
         title->words[i] = record[2 + i];
-    title->name.Set(CharTitleText(text, "CharCliOnTitleSet", value));
-    title->description.Set(CharTitleText(text2, "CharCliOnTitleSet", value));
+    title->name.Set(text);
+    title->description.Set(text2);
     FrameBroadcastMessage(CHAR_UI_TITLE, value, 0);
 }
 

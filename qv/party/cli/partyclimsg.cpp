@@ -15,7 +15,6 @@
 
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
-#include "engine/text/textcoded.h"
 #include "net/msg/msgchannel.h"
 #include "net/msg/msgreader.h"
 #include "qv/agentview/avapi.h"
@@ -909,17 +908,10 @@ int Recv489(const void* msg, void* user) {
     return 1;
 }
 
-// The server's own text is a coded string the windows decode: one that is
-// not well formed ends the entry with an empty text (no box shows it).
 int Recv490(const void* msg, void* user) {
     PartyClientState& c = Begin(msg, user);
     MsgReader r(msg);
-    const wchar_t* text = r.Str(122);
-    if (text && text[0] && !TextValidateCoded(text)) {
-        LogMsg(LOG_SEVERITY_WARNING, "PartyCli: message 490's text is not a coded string; none shown");
-        text = L"";
-    }
-    EnterResult(c, PARTY_RESULT_CODES, 8, text);
+    EnterResult(c, PARTY_RESULT_CODES, 8, r.Str(122));
     return 1;
 }
 

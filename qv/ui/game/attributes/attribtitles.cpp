@@ -124,10 +124,10 @@ const wchar_t* TipText(unsigned track) {
                e->words[W_NEXT_TIER]);
         next = L"";
     }
-    // The character client keeps a title's text that was not a coded
-    // string empty: it has no words to show.
+    // The title's texts are the server's: one that is not a coded string
+    // has no words to show.
     const wchar_t* description = e->description.Get();
-    if (!description || !description[0])
+    if (!description || !description[0] || !TextValidateCoded(description))
         return TextEncodeId(CHAR_TEXT_UNKNOWN);
     const wchar_t* text = TextEncodeCodedIdArgs(description, (unsigned)TEXT_PARAM_CODED1, next,
                                                 (unsigned)TEXT_PARAM_CODED1 + 1, PointsText(e, e->words[W_NEXT]), 0u);
@@ -199,6 +199,10 @@ void RowRefresh(const TitleRow* r) {
         else
             amount = PointsText(e, points);
         const wchar_t* name = e->name.Get();
+        if (name && name[0] && !TextValidateCoded(name)) {
+            LogMsg(LOG_SEVERITY_WARNING, "GmAttribTitleRow: track %u's name is not a coded string", r->track);
+            name = nullptr;
+        }
         const wchar_t* label = name && name[0] ? TextEncodeCodedIdArgs(name, (unsigned)TEXT_PARAM_CODED1, amount, 0u)
                                                : amount;
         FrameSendMessage(bar, CTL_PROGRESS_MSG_SET_LABEL, (uintptr_t)label, 0);

@@ -768,9 +768,9 @@ void CMapMarkerLayer::Update(float) {
             CharMarkerOut marker;
             MathVec2 at = CharCliGetMarker(entry.markerId, &marker) ? MarkerPoint(marker.location)
                                                                    : MathVec2{0, 0};
-            // A marker without a position (the server's infinities) or one
-            // past the map's numbers keeps its slot, unseen: a page's
-            // geometry takes finite corners only.
+            // A marker whose place from the server is no finite point
+            // (infinities, NaN, or numbers past the map's) keeps its slot,
+            // unseen: a page's geometry takes finite corners only.
             const bool placed = isfinite(at.x) && isfinite(at.y) && isfinite(at.x + s) && isfinite(at.y + s);
             if (!placed)
                 at = {0, 0};
