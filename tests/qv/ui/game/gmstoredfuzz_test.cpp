@@ -11,9 +11,9 @@
 //
 // What counts as a fault is bounded by work, not by time: any assertion
 // (the hook records it), a drop that no handler asked for, heap damage, and
-// more than FUZZ_PEAK_BOUND bytes of the process's peak commit added by a
-// round's messages or by one reader (a length taken from the wire and
-// allocated).  A frame of the game view costs about 400 ms of software
+// a rise of more than FUZZ_PEAK_BOUND bytes in the process's peak commit
+// (support/testfuzz.h) over a round's messages or one reader (a length
+// taken from the wire and allocated).  A frame of the game view costs about 400 ms of software
 // rasterising and far more on a loaded machine, so time is only a hang
 // detector: a watchdog ends the program, naming the reader, when one
 // reader's open, frame and close take over FUZZ_HANG_MS.
@@ -24,14 +24,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#define PSAPI_VERSION 2
-#include <psapi.h>
-
 #include <stdio.h>
 
-#include <atomic>
+#include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/frame/frame.h"
@@ -116,47 +112,6 @@ const StoredRecord kRecords[] = {
     {"titles, factions and attributes", {{55, 60}, {235, 238}, {244, 247}}, {R_ATTRIBUTES}},
     {"map marks and explored areas", {{75, 75}, {138, 147}, {251, 252}}, {R_WORLD_MAP, R_COMPASS}},
 };
-
-// The real-time hang detector: armed around each reader; a reader that
-// takes over FUZZ_HANG_MS ends the program with its name (a hang never
-// returns to the test to fail it).
-class StoredFuzzWatchdog {
-public:
-    StoredFuzzWatchdog() : m_thread([this] { Watch(); }) {}
-    ~StoredFuzzWatchdog() {
-        m_stop = true;
-        m_thread.join();
-    }
-    void Arm(const std::string& what) {
-        m_what = what;
-        m_armedAt = GetTickCount64();
-        m_armed = true;
-    }
-    void Disarm() { m_armed = false; }
-
-private:
-    void Watch() {
-        while (!m_stop) {
-            Sleep(100);
-            if (m_armed && GetTickCount64() - m_armedAt > FUZZ_HANG_MS) {
-                fprintf(stderr, "stored-value fuzz: %s has not returned after %u ms\n", m_what.c_str(),
-                        (unsigned)FUZZ_HANG_MS);
-                fflush(stderr);
-                TerminateProcess(GetCurrentProcess(), 3);
-            }
-        }
-    }
-    std::atomic<bool> m_stop{false}, m_armed{false};
-    std::atomic<unsigned long long> m_armedAt{0};
-    std::string m_what;         // written only while disarmed or before arming
-    std::thread m_thread;
-};
-
-size_t StoredFuzzPeak() {
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof counters;
-    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PeakPagefileUsage : 0;
-}
 
 class QvUiGmStoredFuzz : public GmFuzzScreenTest {
 protected:
@@ -275,7 +230,7 @@ TEST_F(QvUiGmStoredFuzz, EveryRecordReadByEveryWindowThatShowsIt) {
     printf("stored-value fuzz: seeds%s\n", seeds.c_str());
     const std::vector<TestFuzzRow> allRows = TestFuzzRecvRows(MSG_PROTOCOL_GAME);
     AssertCapture capture;
-    StoredFuzzWatchdog watchdog;
+    TestFuzzWatchdog watchdog("stored-value fuzz", FUZZ_HANG_MS);
     // Every reader once over the plain world first: what a window costs the
     // first time in the process (its art, the glyphs, the device's buffers)
     // is not a stored value's doing.
@@ -302,7 +257,7 @@ TEST_F(QvUiGmStoredFuzz, EveryRecordReadByEveryWindowThatShowsIt) {
         }
         for (size_t k = 0; k < rounds; ++k) {
             std::string kind;
-            const size_t before = StoredFuzzPeak();
+            const size_t before = TestFuzzPeakCommit();
             for (size_t r = 0; r < rows.size(); ++r) {
                 if (k >= sets[r].size())
                     continue;
@@ -314,9 +269,9 @@ TEST_F(QvUiGmStoredFuzz, EveryRecordReadByEveryWindowThatShowsIt) {
                 ASSERT_FALSE(HasFatalFailure());
             }
             const std::string round = std::string(record.name) + " (" + kind + ")";
-            if (StoredFuzzPeak() - before > FUZZ_PEAK_BOUND)
+            if (TestFuzzPeakGrowth(before) > FUZZ_PEAK_BOUND)
                 faults.push_back(round + ": the messages raised the peak commit by " +
-                                 std::to_string((StoredFuzzPeak() - before) >> 20) + " MB");
+                                 std::to_string(TestFuzzPeakGrowth(before) >> 20) + " MB");
             ASSERT_TRUE(ImgFuzzHeapsSound()) << "heap damaged by the messages of " << round;
             ViewAgain(round);
             ASSERT_FALSE(HasFatalFailure());
@@ -324,7 +279,7 @@ TEST_F(QvUiGmStoredFuzz, EveryRecordReadByEveryWindowThatShowsIt) {
                 const StoredReader& reader = kReaders[index];
                 const std::string what = std::string(reader.name) + " after " + round;
                 const size_t seen = capture.count();
-                const size_t peak = StoredFuzzPeak();
+                const size_t peak = TestFuzzPeakCommit();
                 watchdog.Arm(what);
                 const bool shown = Read(reader);
                 watchdog.Disarm();
@@ -334,9 +289,9 @@ TEST_F(QvUiGmStoredFuzz, EveryRecordReadByEveryWindowThatShowsIt) {
                 for (size_t a = seen; a < capture.count(); ++a)
                     faults.push_back(what + ": assertion \"" + capture.entries()[a].expression + "\" at " +
                                      capture.entries()[a].path + ":" + std::to_string(capture.entries()[a].line));
-                if (StoredFuzzPeak() - peak > FUZZ_PEAK_BOUND)
+                if (TestFuzzPeakGrowth(peak) > FUZZ_PEAK_BOUND)
                     faults.push_back(what + ": raised the peak commit by " +
-                                     std::to_string((StoredFuzzPeak() - peak) >> 20) + " MB");
+                                     std::to_string(TestFuzzPeakGrowth(peak) >> 20) + " MB");
                 ASSERT_TRUE(ImgFuzzHeapsSound()) << "heap damaged by " << what;
                 ViewAgain(what);
                 ASSERT_FALSE(HasFatalFailure());
