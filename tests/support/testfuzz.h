@@ -2,6 +2,8 @@
 // fixture and seeded single-bit flips, each case placed flush against a
 // no-access page so that a read past the data faults at once.  The caller's
 // run decodes the bytes; after each case the heaps must still be sound.
+// Beside it, for the fuzzes that draw: the bound on what a case allocates
+// (the peak commit's rise) and a hang detector.
 #pragma once
 #include <windows.h>
 #define PSAPI_VERSION 2
@@ -95,7 +97,8 @@ inline size_t TestFuzzPeakGrowth(size_t before) {
 // the test to fail it).
 class TestFuzzWatchdog {
 public:
-    TestFuzzWatchdog(const char* who, unsigned limitMs) : m_who(who), m_limitMs(limitMs), m_thread([this] { Watch(); }) {}
+    TestFuzzWatchdog(const char* who, unsigned limitMs)
+        : m_who(who), m_limitMs(limitMs), m_thread([this] { Watch(); }) {}
     ~TestFuzzWatchdog() {
         m_stop = true;
         m_thread.join();

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <functional>
@@ -35,8 +36,10 @@
 
 namespace {
 
+// The game fuzz's seeds (tests/qv/ui/game/gmstoredfuzz_test.cpp).
+const uint32_t LOGIN_FUZZ_SEEDS[] = {0x5EED147u, 0x0BADF00Du, 0x7E57AB1Eu};
+
 enum : uint32_t {
-    LOGIN_FUZZ_SEED = 0x5EED147u,
     LOGIN_FUZZ_RANDOM_CASES = 4,
     LOGIN_FUZZ_HANG_MS = 20000,
     LOGIN_FUZZ_PEAK_BOUND = 64u << 20,
@@ -90,8 +93,16 @@ struct LoginFuzzCase {
     TestDevAccount account;
 };
 
-// The boundary cases, then LOGIN_FUZZ_RANDOM_CASES seeded ones.
-std::vector<LoginFuzzCase> LoginFuzzCases(uint32_t seed) {
+// The fixed seeds, or the one of QV_TEST_FUZZ_SEED.
+std::vector<uint32_t> LoginFuzzSeeds() {
+    if (const char* seed = getenv("QV_TEST_FUZZ_SEED"))
+        return {(uint32_t)strtoul(seed, nullptr, 0)};
+    const size_t count = sizeof LOGIN_FUZZ_SEEDS / sizeof LOGIN_FUZZ_SEEDS[0];
+    return std::vector<uint32_t>(LOGIN_FUZZ_SEEDS, LOGIN_FUZZ_SEEDS + count);
+}
+
+// The boundary cases, then LOGIN_FUZZ_RANDOM_CASES seeded ones of each seed.
+std::vector<LoginFuzzCase> LoginFuzzCases() {
     std::vector<LoginFuzzCase> cases;
     auto add = [&](const std::string& kind, const std::function<void(TestDevAccount&)>& fill) {
         LoginFuzzCase c;
@@ -144,40 +155,41 @@ std::vector<LoginFuzzCase> LoginFuzzCases(uint32_t seed) {
             a.characters.push_back(TestDevCharacter((L"Old" + std::to_wstring(version)).c_str(), packed));
         }
     });
-    LoginFuzzSource s = {seed};
-    for (unsigned k = 0; k < LOGIN_FUZZ_RANDOM_CASES; ++k) {
-        char kind[48];
-        snprintf(kind, sizeof kind, "random %u of seed 0x%08X", k, (unsigned)seed);
-        add(kind, [&](TestDevAccount& a) {
-            // A portal answer names one game account at least.
-            a.gameAccounts.clear();
-            for (unsigned n = 1 + s.Below(6); n; --n)
-                a.gameAccounts.push_back(s.Text(TEST_PORTAL_TEXT_MAX - 1));
-            a.characters.clear();
-            for (unsigned n = s.Below(9); n; --n) {
-                std::wstring name = s.Text(LOGIN_FUZZ_NAME_CHARS);
-                if (name.empty())
-                    name = L"N" + std::to_wstring(n);
-                std::vector<uint8_t> packed;
-                if (s.Below(2)) {
-                    TestCharSummary summary;
-                    summary.appearance = s.Next();
-                    summary.chapter = s.Below(16);
-                    summary.level = s.Below(32);
-                    summary.mapId = (uint16_t)s.Next();
-                    summary.profSecondary = s.Below(16);
-                    for (unsigned i = s.Below(12); i; --i)
-                        summary.items.push_back({(uint16_t)s.Next(), (uint16_t)s.Next(), (uint8_t)s.Next()});
-                    packed = TestCharSummaryPack(summary);
-                    packed.resize(std::min<size_t>(packed.size(), LOGIN_FUZZ_SUMMARY_BYTES));
-                } else {
-                    for (unsigned b = s.Below(LOGIN_FUZZ_SUMMARY_BYTES + 1); b; --b)
-                        packed.push_back((uint8_t)s.Next());
+    for (uint32_t seed : LoginFuzzSeeds()) {
+        LoginFuzzSource s = {seed};
+        for (unsigned k = 0; k < LOGIN_FUZZ_RANDOM_CASES; ++k) {
+            char kind[48];
+            snprintf(kind, sizeof kind, "random %u of seed 0x%08X", k, (unsigned)seed);
+            add(kind, [&](TestDevAccount& a) {
+                // One game account: with several the login waits for the
+                // player's choice of one.
+                a.gameAccounts = {s.Text(TEST_PORTAL_TEXT_MAX - 1)};
+                a.characters.clear();
+                for (unsigned n = s.Below(9); n; --n) {
+                    std::wstring name = s.Text(LOGIN_FUZZ_NAME_CHARS);
+                    if (name.empty())
+                        name = L"N" + std::to_wstring(n);
+                    std::vector<uint8_t> packed;
+                    if (s.Below(2)) {
+                        TestCharSummary summary;
+                        summary.appearance = s.Next();
+                        summary.chapter = s.Below(16);
+                        summary.level = s.Below(32);
+                        summary.mapId = (uint16_t)s.Next();
+                        summary.profSecondary = s.Below(16);
+                        for (unsigned i = s.Below(12); i; --i)
+                            summary.items.push_back({(uint16_t)s.Next(), (uint16_t)s.Next(), (uint8_t)s.Next()});
+                        packed = TestCharSummaryPack(summary);
+                        packed.resize(std::min<size_t>(packed.size(), LOGIN_FUZZ_SUMMARY_BYTES));
+                    } else {
+                        for (unsigned b = s.Below(LOGIN_FUZZ_SUMMARY_BYTES + 1); b; --b)
+                            packed.push_back((uint8_t)s.Next());
+                    }
+                    a.characters.push_back(TestDevCharacter(name.c_str(), packed, s.Below(4) ? 0 : s.Next()));
                 }
-                a.characters.push_back(TestDevCharacter(name.c_str(), packed, s.Below(4) ? 0 : s.Next()));
-            }
-            a.messageOfTheDay = LoginFuzzMotd(s);
-        });
+                a.messageOfTheDay = LoginFuzzMotd(s);
+            });
+        }
     }
     return cases;
 }
@@ -221,7 +233,13 @@ TEST_F(QvUiStoredFuzzLogin, AccountsSummariesAndTheMessageOfTheDay) {
     std::vector<std::string> faults;
     unsigned cases = 0;
     std::string unfinished;
-    printf("login stored-value fuzz: seed 0x%08X\n", (unsigned)LOGIN_FUZZ_SEED);
+    std::string seeds;
+    for (uint32_t seed : LoginFuzzSeeds()) {
+        char text[16];
+        snprintf(text, sizeof text, " 0x%08X", (unsigned)seed);
+        seeds += text;
+    }
+    printf("login stored-value fuzz: seeds%s\n", seeds.c_str());
     AssertCapture capture;
     TestFuzzWatchdog watchdog("login stored-value fuzz", LOGIN_FUZZ_HANG_MS);
     // The readers once over the development account first: what they cost
@@ -234,7 +252,7 @@ TEST_F(QvUiStoredFuzzLogin, AccountsSummariesAndTheMessageOfTheDay) {
         watchdog.Disarm();
     }
     ASSERT_EQ(0u, capture.count()) << "a reader asserted over the development account";
-    for (LoginFuzzCase& c : LoginFuzzCases(LOGIN_FUZZ_SEED)) {
+    for (LoginFuzzCase& c : LoginFuzzCases()) {
         ++cases;
         const size_t seen = capture.count();
         const size_t peak = TestFuzzPeakCommit();
