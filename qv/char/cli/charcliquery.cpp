@@ -624,10 +624,19 @@ const wchar_t* CharCliGetTitleText(unsigned index, unsigned flag, bool withRank)
     const TitleTier* tier = CharCliGetTitleTierEntry(index);
     if (!tier)
         return TextEncodeId(CHAR_TEXT_UNKNOWN);
+    // The tier's text is the server's: one that is not a coded string
+    // names no tier.
+    const wchar_t* tierText = tier->text.GetOrEmpty();
+    if (tierText[0] && !TextValidateCoded(tierText)) {
+        LogMsg(LOG_SEVERITY_WARNING, "CharCliGetTitleText: tier %u's text is not a coded string", index);
+        if (!withRank)
+            return TextEncodeId(CHAR_TEXT_UNKNOWN);
+        tierText = L"";
+    }
     if (!withRank)
         return tier->text.Get();
     const wchar_t* text = TextEncodeId(flag ? 10 : 11);
-    return TextAppendIdArgs(text, CHAR_TEXT_TITLE_WITH_RANK, TEXT_PARAM_CODED1, tier->text.GetOrEmpty(),
+    return TextAppendIdArgs(text, CHAR_TEXT_TITLE_WITH_RANK, TEXT_PARAM_CODED1, tierText,
                             TEXT_PARAM_CODED1 + 1, CharCliFormatTitleRank(tier->flags, tier->rank), 0);
 }
 

@@ -5,8 +5,9 @@
 // tells the trade window through a global UI message.  The result of a
 // request (message 1) and a partner's item (message 4) count only while a
 // trade is open; a code the client does not know, a status other than the
-// offer count (message 2) and a partner's item past the most an offer holds
-// are logged and the message ignored.  Every handler returns 1: no trade message
+// offer count (message 2), a partner that cannot be a player (messages 0
+// and 5) and a partner's item past the most an offer holds are logged and
+// the message ignored.  Every handler returns 1: no trade message
 // drops the connection.
 #include "qv/trade/cli/tradeclimsg.h"
 
@@ -15,6 +16,7 @@
 #include "net/msg/msgchannel.h"
 #include "net/msg/msgconn.h"
 #include "net/msg/msgreader.h"
+#include "qv/char/cli/charcliint.h"
 #include "qv/trade/cli/tradecliint.h"
 
 static MsgDispatchProc s_recvHook;
@@ -65,6 +67,16 @@ TradeClientContext* TradeMsgBegin(const void* msg, void* user) {
     return TradeCliGetContext();
 }
 
+// Message 0 and 5: the partner is a player id, which never carries the
+// class bits of the other agents' ids (the trade window names the partner).
+bool TradePartnerValid(unsigned id, uint32_t partner) {
+    if (partner & CHAR_CLASS_BASE_MASK) {
+        LogMsg(LOG_SEVERITY_WARNING, "Trade message %u: partner %#x is not a player; ignored", id, partner);
+        return false;
+    }
+    return true;
+}
+
 // Message 0 and 5: a trade opens.
 void TradeOpened(TradeClientContext* context, uint32_t initiated, uint32_t value) {
     context->flags |= TRADE_FLAG_OPEN;
@@ -75,6 +87,8 @@ int TradeCliRecv0(const void* msg, void* user) {
     TradeClientContext* context = TradeMsgBegin(msg, user);
     MsgReader r(msg);
     const uint32_t value = r.U32();
+    if (!TradePartnerValid(0, value))
+        return 1;
     // The server waits for its value back before the trade goes on.
     if (MsgConn* conn = GcGetGameConn()) {
         const uint32_t echo[2] = {TRADE_SEND_ECHO, value};
@@ -205,7 +219,9 @@ int TradeCliRecv4(const void* msg, void* user) {
 int TradeCliRecv5(const void* msg, void* user) {
     TradeClientContext* context = TradeMsgBegin(msg, user);
     MsgReader r(msg);
-    TradeOpened(context, 0, r.U32());
+    const uint32_t partner = r.U32();
+    if (TradePartnerValid(5, partner))
+        TradeOpened(context, 0, partner);
     return 1;
 }
 

@@ -976,7 +976,14 @@ void GmMsgOnErrorTextFrame(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     const uintptr_t* w = (const uintptr_t*)p;
     if (!w || !PartyCliGetFlagBit7() || (uint32_t)w[1] != 8)
         return;
-    UiErrorCreateTextFrame(view, 6, (const wchar_t*)w[2], (uint32_t)w[0] == 80, false);
+    // The text may be the server's own (party message 490): one that is not
+    // a coded string shows no box.
+    const wchar_t* text = (const wchar_t*)w[2];
+    if (!text || !text[0] || !TextValidateCoded(text)) {
+        LogMsg(LOG_SEVERITY_WARNING, "GmView: entry result %u without a coded text, no box shown", (unsigned)w[0]);
+        return;
+    }
+    UiErrorCreateTextFrame(view, 6, text, (uint32_t)w[0] == 80, false);
 }
 
 // ---- items ----

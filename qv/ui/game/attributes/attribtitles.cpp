@@ -130,8 +130,10 @@ const wchar_t* TipText(unsigned track) {
                e->words[W_NEXT_TIER]);
         next = L"";
     }
+    // The title's texts are the server's: one that is not a coded string
+    // has no words to show.
     const wchar_t* description = e->description.Get();
-    if (!description)
+    if (!description || !description[0] || !TextValidateCoded(description))
         return TextEncodeId(CHAR_TEXT_UNKNOWN);
     const wchar_t* text = TextEncodeCodedIdArgs(description, (unsigned)TEXT_PARAM_CODED1, next,
                                                 (unsigned)TEXT_PARAM_CODED1 + 1, PointsText(e, e->words[W_NEXT]), 0u);
@@ -203,10 +205,13 @@ void RowRefresh(const TitleRow* r) {
         else
             amount = PointsText(e, points);
         const wchar_t* name = e->name.Get();
-        FrameSendMessage(bar, CTL_PROGRESS_MSG_SET_LABEL,
-                         (uintptr_t)(name ? TextEncodeCodedIdArgs(name, (unsigned)TEXT_PARAM_CODED1, amount, 0u)
-                                          : amount),
-                         0);
+        if (name && name[0] && !TextValidateCoded(name)) {
+            LogMsg(LOG_SEVERITY_WARNING, "GmAttribTitleRow: track %u's name is not a coded string", r->track);
+            name = nullptr;
+        }
+        const wchar_t* label = name && name[0] ? TextEncodeCodedIdArgs(name, (unsigned)TEXT_PARAM_CODED1, amount, 0u)
+                                               : amount;
+        FrameSendMessage(bar, CTL_PROGRESS_MSG_SET_LABEL, (uintptr_t)label, 0);
     }
     if (const unsigned text = FrameGetChild(id, GM_ATTRIB_TITLE_CHILD_TEXT)) {
         const wchar_t* coded;

@@ -86,7 +86,9 @@ void UpCreate(const FrameMsgHdr* hdr, const uint32_t* record) {
     FrameCreate(id, 0, INV_UPGRADE_CHILD_IMAGE, GmCtlItemImageProc, &image, L"Item");
     if (unsigned name = UpMarkup(id, INV_UPGRADE_CHILD_NAME, UpName(offered, UPGRADE_FLAGS_NAME), L"Name"))
         FrameSetTextStyle(name, UPGRADE_NAME_TEXT_STYLE);
-    const wchar_t* info = UpKnown(offered) ? ItemCliGetItemInfoText(offered, UPGRADE_FLAGS_INFO, 0) : nullptr;
+    const wchar_t* info = UpKnown(offered) && ItemCliIsDetailHigh(offered)
+                              ? ItemCliGetItemInfoText(offered, UPGRADE_FLAGS_INFO, 0)
+                              : nullptr;
     UpMarkup(id, INV_UPGRADE_CHILD_INFO, info, L"Info");
     if (unsigned cancel = FrameCreate(id, UPGRADE_BUTTON_STYLE, INV_UPGRADE_CHILD_CANCEL, UiCtlBtnProc, nullptr,
                                       L"Cancel"))

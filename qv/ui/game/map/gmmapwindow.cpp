@@ -766,12 +766,18 @@ void CMapMarkerLayer::Update(float) {
                 continue;
             }
             CharMarkerOut marker;
-            const MathVec2 at = CharCliGetMarker(entry.markerId, &marker) ? MarkerPoint(marker.location)
-                                                                         : MathVec2{0, 0};
+            MathVec2 at = CharCliGetMarker(entry.markerId, &marker) ? MarkerPoint(marker.location)
+                                                                   : MathVec2{0, 0};
+            // A marker whose place from the server is no finite point
+            // (infinities, NaN, or numbers past the map's) keeps its slot,
+            // unseen: a page's geometry takes finite corners only.
+            const bool placed = isfinite(at.x) && isfinite(at.y) && isfinite(at.x + s) && isfinite(at.y + s);
+            if (!placed)
+                at = {0, 0};
             const float u0 = (float)(entry.slot % 4) * cell, v0 = (float)((entry.slot / 4) % 4) * cell;
             v.resize(v.size() + 4);
-            GmMapWinQuad(&v[v.size() - 4], at.x, at.y, s, entry.shown ? 0xFFFFFFFFu : 0x00FFFFFFu, u0, v0, u0 + cell,
-                         v0 + cell);
+            GmMapWinQuad(&v[v.size() - 4], at.x, at.y, s, entry.shown && placed ? 0xFFFFFFFFu : 0x00FFFFFFu, u0, v0,
+                         u0 + cell, v0 + cell);
         }
         for (unsigned p = m_pages.Count(); p-- > 0;) {
             Page& page = m_pages[p];

@@ -65,7 +65,10 @@ void CardTeam(unsigned card, unsigned textChild, unsigned tabardChild, const Msn
         design.words[i] = team.bytes[i];
     design.words[5] = team.value16;
     design.words[6] = team.lastByte;
-    CardTabard(FrameGetChild(card, tabardChild), team.secondByte, team.bit1 ? &design : nullptr);
+    // A team the server gave neither a colour nor a design shows the tabard
+    // of no team.
+    const uint32_t colour = team.secondByte || team.bit1 ? team.secondByte : (uint32_t)CARD_NO_TEAM_COLOR;
+    CardTabard(FrameGetChild(card, tabardChild), colour, team.bit1 ? &design : nullptr);
 }
 
 void CardShow(Card* c, uint32_t key) {

@@ -3,9 +3,11 @@
 #include "qv/ui/game/quest/questlog.h"
 
 #include "base/os/win32/exe/errdump/ederror.h"
+#include "base/rtl/log.h"
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctlview.h"
 #include "engine/frame/framerect.h"
+#include "engine/text/textcoded.h"
 #include "qv/char/cli/charclichallenge.h"
 #include "qv/char/cli/charcliquery.h"
 #include "qv/ui/uictl.h"
@@ -39,11 +41,21 @@ unsigned CQuestMissionDetails::List() const {
     return page;
 }
 
+// An objective's text is the server's keyed text: one that is not a coded
+// string shows as a line without words.
+const wchar_t* QuestObjectiveText(uint32_t id, const wchar_t* text) {
+    if (text && text[0] && !TextValidateCoded(text)) {
+        LogMsg(LOG_SEVERITY_WARNING, "Quest log: objective %u's text is not a coded string", id);
+        return L"";
+    }
+    return text ? text : L"";
+}
+
 void CQuestMissionDetails::AddLine(uint32_t id, const wchar_t* text, uint32_t flags) {
     const unsigned list = List();
     if (!list || CtlFrameListGetItemFrameId(list, id))
         return;
-    QuestTaskCreate create = {text ? text : L"", (flags & QUESTMISSION_FLAG_DONE) ? 1u : 0u};
+    QuestTaskCreate create = {QuestObjectiveText(id, text), (flags & QUESTMISSION_FLAG_DONE) ? 1u : 0u};
     CtlFrameListAddItem(list, (flags & QUESTMISSION_FLAG_BULLET) ? 0u : (unsigned)QUEST_TASK_STYLE_NO_BULLET, id, QuestTaskProc,
                         &create);
     FrameRelayout(m_frameId);
@@ -83,8 +95,9 @@ bool CQuestMissionDetails::OnClassMessage(const FrameMsgHdr* hdr, uintptr_t para
             if (unsigned line = CtlFrameListGetItemFrameId(List(), *key)) {
                 CharValueTextOut objective = {L"", 0};
                 CharCliGetKeyedText(*key, &objective);
-                if (objective.text && objective.text[0])
-                    FrameSendMessage(line, QUEST_TASK_MSG_SET_TEXT, reinterpret_cast<uintptr_t>(objective.text), 0);
+                const wchar_t* text = QuestObjectiveText(*key, objective.text);
+                if (text[0])
+                    FrameSendMessage(line, QUEST_TASK_MSG_SET_TEXT, reinterpret_cast<uintptr_t>(text), 0);
             }
         return false;
     default:

@@ -17,6 +17,7 @@
 #include "engine/frame/frameint.h"
 #include "net/msg/msgconn.h"
 #include "qv/trade/cli/tradecli.h"
+#include "qv/trade/cli/tradecliint.h"
 #include "qv/trade/cli/tradeclimsg.h"
 #include "support/testgamesrv.h"
 #include "support/testloginsrv.h"
@@ -171,6 +172,23 @@ TEST_F(QvTradeCli, OpeningAnswersMessageZeroAndTellsWhoAsked) {
     // Open: leaving sends message 1.
     EXPECT_EQ(1, TradeCliLeave());
     ASSERT_TRUE(Sent(1));
+}
+
+// A partner id with the class bits of another kind of agent names no
+// player (the trade window would look its name up): the opening is logged
+// and ignored, nothing is answered and the trade stays closed.
+TEST_F(QvTradeCli, OpeningWithAPartnerThatIsNoPlayerIsIgnored) {
+    for (uint32_t msgId : {0u, 5u}) {
+        TestLogLines log;
+        Words({msgId, 0x10000005});
+        EXPECT_TRUE(log.Saw(L"is not a player; ignored")) << "message " << msgId;
+        EXPECT_TRUE(Take().empty()) << "message " << msgId;
+    }
+    EXPECT_FALSE(TradeCliGetContext()->flags & TRADE_FLAG_OPEN);
+    // A player's opening after them is the first answered.
+    Words({0, 0xCAFE});
+    ASSERT_TRUE(Sent(0));
+    EXPECT_EQ(1u, m_server.Count(0));
 }
 
 TEST_F(QvTradeCli, OneRequestAtATime) {

@@ -16,125 +16,27 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
-#include "net/gamelib/gcapi.h"
-#include "net/gamelib/gcconn.h"
 #include "net/msg/msgchannel.h"
-#include "qv/char/cli/charcliint.h"
-#include "qv/ui/uicontext.h"
-#include "support/tcppeer.h"
 #include "support/testfuzz.h"
 #include "support/testmsgfuzz.h"
 #include "support/testsupport.h"
-#include "tests/qv/ui/game/gmviewtest.h"
+#include "tests/qv/ui/game/gmfuzztest.h"
 
 namespace {
 
 enum : uint32_t {
-    FUZZ_SEED = 0x5EED147u,
     FUZZ_RANDOM_BODIES = 6,
-    FUZZ_MARK_AGENT = 0x3FFFF,          // the mark's agent: 155 {agent, value}
     FUZZ_DRAW_EVERY = 32,               // ids between drawn frames
-    FUZZ_PLAYER_AGENT = 50,
 };
 
-class QvServerFuzzGame : public GmViewScreenTest {
+class QvServerFuzzGame : public GmFuzzScreenTest {
 protected:
-    // The Game frame makes its game view as the UI state machine has it do.
-    void SetUp() override {
-        GmViewScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        FrameBroadcastMessage(UI_MSG_GAME_VIEW_CREATE, 0, 0);
-        m_view = FrameGetChild(m_game, UI_GAME_CHILD_GAME_VIEW);
-        ASSERT_NE(0u, m_view);
-    }
-    // A client in the game view has logged in: a redirect (407) connects to
-    // the login server again, here a port that refuses.  The interface's
-    // context is the client's from its start-up.
-    void BeforeWorld() override {
-        ASSERT_TRUE(GcSetAuthServer((L"127.0.0.1:" + std::to_wstring(TestRefusedPort())).c_str()));
-        UiContextCreate();
-    }
-    void AfterWorld() override {
-        UiContextDestroy();
-        GcSetAuthServer(nullptr);
-    }
-    void BeforeGame() override {
-        DeliverRecord(PlayerRecord(1, FUZZ_PLAYER_AGENT, L"Fuzzer"));
-        EnterAgent(FUZZ_PLAYER_AGENT, 1, 0, 0, 1);
-    }
-
-    // For a developer chasing a fault: QV_TEST_FUZZ_TRACE=1 logs each body
-    // and draws after every id; QV_TEST_FUZZ_IDS=a-b,c,... fuzzes only
-    // those ids.
-    static bool Trace() { return getenv("QV_TEST_FUZZ_TRACE") != nullptr; }
-    // QV_TEST_FUZZ_SEED=n: the seeded bodies of another seed.
-    static uint32_t Seed() {
-        const char* seed = getenv("QV_TEST_FUZZ_SEED");
-        return seed ? (uint32_t)strtoul(seed, nullptr, 0) : (uint32_t)FUZZ_SEED;
-    }
-    static bool Chosen(unsigned id) {
-        const char* ids = getenv("QV_TEST_FUZZ_IDS");
-        if (!ids)
-            return true;
-        for (const char* at = ids; *at;) {
-            unsigned first = 0, last = 0;
-            int used = 0;
-            if (sscanf(at, "%u%n", &first, &used) != 1)
-                return false;
-            at += used;
-            last = first;
-            if (*at == '-' && sscanf(at + 1, "%u%n", &last, &used) == 1)
-                at += 1 + used;
-            if (id >= first && id <= last)
-                return true;
-            if (*at == ',')
-                ++at;
-        }
-        return false;
-    }
-
-    // The connection's end, or the mark (an agent appearance of a value of
-    // its own) after everything sent before it: true when the mark came.
-    bool SendAndMark(const std::vector<uint8_t>& wire) {
-        ++m_mark;
-        std::vector<uint8_t> all = wire;
-        const uint8_t mark[] = {0x9B, 0x00,
-                                (uint8_t)FUZZ_MARK_AGENT, (uint8_t)(FUZZ_MARK_AGENT >> 8),
-                                (uint8_t)(FUZZ_MARK_AGENT >> 16), 0,
-                                (uint8_t)m_mark, (uint8_t)(m_mark >> 8), (uint8_t)(m_mark >> 16), 0xA5};
-        all.insert(all.end(), mark, mark + sizeof mark);
-        m_server.SendRaw(all);
-        bool marked = false;
-        const bool ended = m_session->RunUntil([&] {
-            const CharClientContext* c = CharCliGetContext();
-            marked = FUZZ_MARK_AGENT < c->agentTable.size() &&
-                     c->agentTable[FUZZ_MARK_AGENT].appearance == (m_mark | 0xA5000000u);
-            return marked || Dropped();
-        }, 30000);
-        EXPECT_TRUE(ended) << "neither the mark nor the connection's end";
-        return marked;
-    }
-    bool Dropped() const { return !m_session->Closes().empty() || m_session->Destroyed(); }
-    // Once the dropped connection is gone, a new one with the character.
-    void Reconnect() {
-        ASSERT_TRUE(m_session->RunUntil([&] { return m_session->Destroyed(); }));
-        m_session->results.clear();
-        m_session->posted.clear();
-        ASSERT_TRUE(m_session->Connect(m_server));
-        Deliver({0x20, m_start});
-        ASSERT_FALSE(HasFatalFailure());
-        BeforeGame();
-    }
-
-    uint32_t m_mark = 0;
+    static uint32_t Seed() { return SeedSetting() ? SeedSetting() : (uint32_t)GM_FUZZ_SEED; }
 };
 
 }  // namespace
@@ -156,44 +58,17 @@ TEST_F(QvServerFuzzGame, EveryMessageWithBoundaryAndSeededBodies) {
         const std::vector<TestFuzzBody> set = TestFuzzBodies(row, Seed(), FUZZ_RANDOM_BODIES);
         // One body at a time: an assertion or a drop names its body.
         for (const TestFuzzBody& body : set) {
-            const size_t seen = capture.count();
-            TestLogLines log;
             ++bodies;
-            if (Trace()) {
-                fprintf(stderr, "  %s:", body.kind.c_str());
-                for (size_t b = 0; b < body.wire.size() && b < 48; ++b)
-                    fprintf(stderr, " %02x", body.wire[b]);
-                fprintf(stderr, "\n");
-            }
-            const bool marked = SendAndMark(body.wire);
-            for (size_t a = seen; a < capture.count(); ++a)
-                faults.push_back("message " + std::to_string(row.id) + " (" + body.kind + "): assertion \"" +
-                                 capture.entries()[a].expression + "\" at " + capture.entries()[a].path + ":" +
-                                 std::to_string(capture.entries()[a].line));
-            // A handler may refuse a message it cannot take (the message
-            // layer then drops the connection, with its log line); any
-            // other end of the connection is a fault.
-            const std::string refused = "the handler of message " + std::to_string(row.id) + " of protocol";
-            if (!marked && !log.Saw(std::wstring(refused.begin(), refused.end()).c_str()))
-                faults.push_back("message " + std::to_string(row.id) + " (" + body.kind +
-                                 "): a well-formed body dropped the connection");
-            if (!marked) {
+            if (!SendBody(row.id, body, capture, faults))
                 refusals.push_back(row.id);
-                Reconnect();
-                ASSERT_FALSE(HasFatalFailure());
-            }
+            ASSERT_FALSE(HasFatalFailure());
         }
         if (!ImgFuzzHeapsSound())
             FAIL() << "heap damaged after message " << row.id;
-        // A message that leaves the map (a transfer to another server) takes
-        // the view away: the Game frame makes it again, as the next map's
-        // entry would.
-        if (!FrameIsValid(m_view)) {
+        // A transfer to another server takes the view away.
+        if (ViewAgain("message " + std::to_string(row.id))) {
             viewLeft.push_back(row.id);
-            ASSERT_TRUE(FrameIsValid(m_game)) << "the Game frame went away after message " << row.id;
-            FrameBroadcastMessage(UI_MSG_GAME_VIEW_CREATE, 0, 0);
-            m_view = FrameGetChild(m_game, UI_GAME_CHILD_GAME_VIEW);
-            ASSERT_NE(0u, m_view) << "no game view after message " << row.id;
+            ASSERT_FALSE(HasFatalFailure());
         }
         if ((r % FUZZ_DRAW_EVERY == 0 || Trace()) && FrameIsValid(m_view)) {
             if (Trace())
