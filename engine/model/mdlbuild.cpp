@@ -958,6 +958,9 @@ void ModelSetGeometry(CModel* model, unsigned count, const wchar_t* const* names
     }
 
     ModelGeometryClear(model->m_geom);
+    // The model's sets were released above; the geometry's unused sets
+    // belong to the combination just cleared.
+    MdlMtlsDropUnusedOfGeometry(model->m_geom);
     if (model->m_state2 & 0x10)
         model->m_state &= ~0x20u;
     model->m_state2 = (model->m_state2 & 0x8ffffff9u) | 0x1;

@@ -949,6 +949,18 @@ void MdlMtlsPurgeAll() {
         DestroySet(set);
 }
 
+void MdlMtlsDropUnusedOfGeometry(ModelGeometry* geom) {
+    if (geom->m_lMtls.LinkOffset() == LINK_OFFSET_UNINIT)
+        return;
+    MdlMtls* set = geom->m_lMtls.Head();
+    while (set) {
+        MdlMtls* next = geom->m_lMtls.Next(set);
+        if (!set->refCount)
+            DestroySet(set);
+        set = next;
+    }
+}
+
 void MdlMtlsDestroyGeometry(ModelGeometry* geom) {
     if (geom->m_lMtls.LinkOffset() == LINK_OFFSET_UNINIT)
         return;

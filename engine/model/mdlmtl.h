@@ -143,6 +143,11 @@ void MdlMtlsPurge(int32_t clockDelta);
 void MdlMtlsPurgeAll();
 // Destroys every set of a geometry being destroyed.
 void MdlMtlsDestroyGeometry(ModelGeometry* geom);
+// Destroys the unused sets of a geometry whose content is replaced (a
+// composited model's new combination): their materials were made from the
+// old sections and textures, and a lookup by key, build flags and slot
+// textures would otherwise hand them to the new content.
+void MdlMtlsDropUnusedOfGeometry(ModelGeometry* geom);
 // Sets waiting unused, and the set clock.
 unsigned MdlMtlsGetUnusedCount();
 int32_t MdlMtlsGetClock();

@@ -56,16 +56,25 @@ uint32_t ArgbOf(const uint8_t bgr[3]) {
     return 0xFF000000u | (uint32_t)bgr[2] << 16 | (uint32_t)bgr[1] << 8 | bgr[0];
 }
 
-void SendFog(const EnvSettings& s, float scale) {
+// The environment whose fog and haze the device holds.  A map is made
+// complete before the one it replaces goes (map.cpp), so the old map's
+// environment is destroyed after the new one has sent its fog: it switches
+// the fog off only while the fog is still its own.
+const Environment* s_fogOwner;
+
+void SendFog(const Environment* env, const EnvSettings& s, float scale) {
     if (!GrDeviceHasDefault())
         return;
+    s_fogOwner = env;
     const unsigned colour = ArgbOf(s.fogColor);
     GrDeviceSetFog(nullptr, &colour, s.fogStart, s.fogEnd * scale);
 }
 
-void SendHaze(const EnvSettings& s) {
-    if (GrDeviceHasDefault())
-        GrDeviceSetHaze(nullptr, -s.hazeNear, -s.hazeFar);
+void SendHaze(const Environment* env, const EnvSettings& s) {
+    if (!GrDeviceHasDefault())
+        return;
+    s_fogOwner = env;
+    GrDeviceSetHaze(nullptr, -s.hazeNear, -s.hazeFar);
 }
 
 // current takes its own reference on each name.
@@ -250,8 +259,8 @@ void EnvAttach(Environment* env, const MapParams* params, ITerrain* terrain, IWa
         if (g.waterTexture1)
             WaterSetTexture1(water, g.waterTexture1);
     }
-    SendFog(g, env->fogScaleSent);
-    SendHaze(g);
+    SendFog(env, g, env->fogScaleSent);
+    SendHaze(env, g);
 }
 
 void EnvDestroy(Environment* env) {
@@ -269,8 +278,11 @@ void EnvDestroy(Environment* env) {
     EnvSkyDestroy(&env->sky);
     EnvLightDestroy(&env->light);
     EnvCloudDestroy(&env->clouds);
+    const bool fogOwned = s_fogOwner == env;
     delete env;
-    if (GrDeviceHasDefault()) {
+    if (fogOwned)
+        s_fogOwner = nullptr;
+    if (fogOwned && GrDeviceHasDefault()) {
         const unsigned black = 0;
         GrDeviceSetFog(nullptr, &black, 0.0f, 0.0f);
         GrDeviceSetHaze(nullptr, 0.0f, 0.0f);
@@ -409,9 +421,9 @@ void EnvUpdate(Environment* env, IWater* water, float dt, const MathVec3* focus,
     const EnvSettings& cur = env->current;
     if (s_fogScale != env->fogScaleSent || memcmp(working.fogColor, cur.fogColor, 3) ||
         working.fogStart != cur.fogStart || working.fogEnd != cur.fogEnd)
-        SendFog(working, s_fogScale);
+        SendFog(env, working, s_fogScale);
     if (working.hazeNear != cur.hazeNear || working.hazeFar != cur.hazeFar)
-        SendHaze(working);
+        SendHaze(env, working);
 
     // Wind, while it gusts or after a change, and once after the attach: a
     // map's steady wind would otherwise never reach the cloth, which would

@@ -3,13 +3,15 @@
 // with shared handles for equal detail levels; texture-transform slots;
 // lights; the user value; the looping sounds of the sequence-less sound
 // emitters; slot changes that rebuild the material sets; composites whose
-// combination does not run.
+// combination does not run, and composites dressed anew, whose materials
+// are the new combination's.
 #include "engine/model/mdlbuild.h"
 
 #include "base/rtl/handle.h"
 #include "engine/gr/grbuild.h"
 #include "engine/gr/grgeo.h"
 #include "engine/gr/grlight.h"
+#include "engine/gr/grmatint.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtex.h"
 #include "engine/model/mdlapi.h"
@@ -474,5 +476,45 @@ TEST_F(MdlBuild, CompositeCombinesItsItems) {
     EXPECT_EQ(1u, m->m_geom->m_geosetCount);
     EXPECT_EQ(6u, m->m_geom->m_geosets[0].head.vertexCount);
     EXPECT_EQ(1u, Gr(m)->m_submodel.Count());
+    HandleClose(h);
+}
+
+// A composite dressed anew (a figure of one session, then of the next):
+// the new combination's materials are made from its own sections, not
+// taken over from the set the old combination left unused on the geometry.
+TEST_F(MdlBuild, CompositeRecombinedGetsItsOwnMaterials) {
+    TestMdlFile skel = Everything();
+    skel.hasGeometry = false;
+    skel.skeleton.flags |= 0x1;    // composited
+    auto item = [&](const wchar_t* name, uint32_t texture) {
+        TestMdlFile f;
+        f.hasSkeleton = false;
+        f.textures = {TestMdlArchivePath(texture)};
+        TestMdlLayeredMtl mtl;
+        mtl.layers.push_back(TestMdlLayer());
+        f.geometry.layered = {mtl};
+        TestMdlGeoset g = TestMdlGeoset::Triangle(0);
+        g.groupOfVertex = {0, 0, 0};
+        f.geometry.geosets = {g};
+        return WriteDisk(name, f.Bytes());
+    };
+    const std::wstring tunic = item(L"tunic.mdl", 0x2001), hauberk = item(L"hauberk.mdl", 0x2002);
+    const MathVec3 origin = {0, 0, 0};
+    HModel h = ModelCreateFromSkeleton(WriteDisk(L"char.mdl", skel.Bytes()).c_str(), &origin, 0, nullptr);
+    CModel* m = ModelResolve(h);
+    const std::wstring* combinations[] = {&tunic, &hauberk, &tunic};
+    const GrMaterial* before = nullptr;
+    for (const std::wstring* body : combinations) {
+        const wchar_t* names[] = {body->c_str()};
+        uint32_t classFlags[1] = {7};
+        ModelSetGeometry(m, 1, names, classFlags);
+        ASSERT_TRUE(ModelIsReady(h));
+        ASSERT_TRUE(m->m_mtls && m->m_mtls->mtlCount == 1);
+        const GrMaterial* material = IGrMaterialResolve(m->m_mtls->mtls[0]);
+        ASSERT_TRUE(material && material->m_textureSet && material->m_textureSet->Count() == 1);
+        EXPECT_NE(before, material) << std::string(body->begin(), body->end()) << " wears the last combination's material";
+        EXPECT_EQ(Gr(m)->m_submodel[0].material, material);
+        before = material;
+    }
     HandleClose(h);
 }
