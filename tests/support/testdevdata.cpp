@@ -555,7 +555,7 @@ TestUiFiles DevWindowArt() {
     return files;
 }
 
-// ---- the Options pages' control skins ----
+// ---- the controls' skins: check boxes, sliders, scroll bars ----
 
 // The check buttons' image list (UI_ART_BTN_CHECK: six 21 x 21 images in a
 // row of 128 x 32 art: clear, clear and pressed, checked, checked and
@@ -594,8 +594,44 @@ uint32_t DevSliderThumbTexel(bool enabled, unsigned x, unsigned y) {
     return enabled ? 0xFFE0B040u : 0xFF909090u;
 }
 
+// The scroll bars (the views of the key bindings' action list and the
+// other lists): the arrows (four 16 x 16 images in 64 x 16 art: towards the
+// start, towards the end, each pressed after; a light triangle on a plate),
+// the thumb (a gold plate with a dark rim) and the track (a dark groove),
+// 16 x 16 each, in an upright and a lying variant.
+uint32_t DevScrollArrowTexel(bool horizontal, unsigned image, unsigned x, unsigned y) {
+    if (x == 0 || y == 0 || x == 15 || y == 15)
+        return 0xFFA09078u;
+    // Along the bar's axis a runs from the start end; across it b.
+    const int a = horizontal ? (int)x : (int)y, b = horizontal ? (int)y : (int)x;
+    const int tip = (image & 1) ? 12 : 3, depth = (image & 1) ? tip - a : a - tip;
+    if (depth >= 0 && depth <= 6 && abs(b - 8) <= depth * 2 / 3 + 0)
+        return 0xFFF0E0C0u;
+    return image >= 2 ? 0xFF5A4A38u : 0xFF302A26u;
+}
+
+uint32_t DevScrollThumbTexel(unsigned x, unsigned y) {
+    return (x == 0 || y == 0 || x == 15 || y == 15) ? 0xFF201810u : 0xFFD0A040u;
+}
+
+uint32_t DevScrollTrackTexel(bool horizontal, unsigned x, unsigned y) {
+    const unsigned b = horizontal ? y : x;
+    if (b < 3 || b > 12)
+        return 0;
+    return (b == 3 || b == 12) ? 0xFF807060u : 0xC0181410u;
+}
+
 TestUiFiles DevControlSkinArt() {
     TestUiFiles files;
+    for (bool horizontal : {false, true}) {
+        files[horizontal ? UI_ART_SCROLL_ARROWS_H : UI_ART_SCROLL_ARROWS_V] =
+            TestUiTga(64, 16, [horizontal](unsigned x, unsigned y) {
+                return DevScrollArrowTexel(horizontal, x / 16, x % 16, y);
+            });
+        files[horizontal ? UI_ART_SCROLL_THUMB_H : UI_ART_SCROLL_THUMB_V] = TestUiTga(16, 16, DevScrollThumbTexel);
+        files[horizontal ? UI_ART_SCROLL_TRACK_H : UI_ART_SCROLL_TRACK_V] =
+            TestUiTga(16, 16, [horizontal](unsigned x, unsigned y) { return DevScrollTrackTexel(horizontal, x, y); });
+    }
     files[UI_ART_BTN_CHECK] = TestUiTga(128, 32, [](unsigned x, unsigned y) {
         return x / 21 < 6 && y < 21 ? DevCheckTexel(x / 21, x % 21, y) : 0u;
     });
