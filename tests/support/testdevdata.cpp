@@ -611,7 +611,7 @@ uint32_t DevScrollArrowTexel(bool horizontal, unsigned image, unsigned x, unsign
 }
 
 uint32_t DevScrollThumbTexel(unsigned x, unsigned y) {
-    return (x == 0 || y == 0 || x == 15 || y == 15) ? 0xFF201810u : 0xFFD0A040u;
+    return (x == 0 || y == 0 || x == 15 || y == 15) ? 0xFF201810u : TEST_DEV_SCROLL_THUMB;
 }
 
 uint32_t DevScrollTrackTexel(bool horizontal, unsigned x, unsigned y) {
