@@ -26,6 +26,7 @@
 #include "qv/ui/game/map/gmmapview.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
+#include "qv/ui/uictlskin.h"
 #include "qv/ui/uiroot.h"
 #include "support/testdevstage.h"
 #include "support/testenvwriter.h"
@@ -607,6 +608,95 @@ TestUiFiles DevListArt() {
     return files;
 }
 
+// ---- the controls' skins: check boxes, sliders, scroll bars ----
+
+// The check buttons' image list (UI_ART_BTN_CHECK: six 21 x 21 images in a
+// row of 128 x 32 art: clear, clear and pressed, checked, checked and
+// pressed, disabled checked, disabled clear) and the sliders' track (32 x
+// 16, stretched along the slider) and thumb (32 x 32), each with a grey
+// disabled look.  A box is a dark plate with a light rim; a checked box
+// holds a gold square, a pressed one a lighter plate.  The track is a dark
+// groove with a light rim across the middle rows; the thumb an upright
+// gold bar with a dark rim, clear at its sides.
+uint32_t DevCheckTexel(unsigned image, unsigned x, unsigned y) {
+    const bool disabled = image >= 4;
+    const bool checked = image == 2 || image == 3 || image == 4;
+    const bool pressed = image == 1 || image == 3;
+    if (x < 2 || y < 2 || x > 18 || y > 18)
+        return 0;
+    if (x == 2 || y == 2 || x == 18 || y == 18)
+        return disabled ? 0xFF707070u : 0xFFD0C090u;
+    if (checked && x >= 6 && x <= 14 && y >= 6 && y <= 14)
+        return disabled ? 0xFF909090u : 0xFFF0C040u;
+    return disabled ? 0xFF383838u : pressed ? 0xFF4A4438u : 0xFF241E18u;
+}
+
+uint32_t DevSliderTrackTexel(bool enabled, unsigned, unsigned y) {
+    if (y < 5 || y > 10)
+        return 0;
+    if (y == 5 || y == 10)
+        return enabled ? 0xFFB0A080u : 0xFF707070u;
+    return enabled ? 0xFF181410u : 0xFF303030u;
+}
+
+uint32_t DevSliderThumbTexel(bool enabled, unsigned x, unsigned y) {
+    if (x < 11 || x > 20 || y < 2 || y > 29)
+        return 0;
+    if (x == 11 || x == 20 || y == 2 || y == 29)
+        return 0xFF201810u;
+    return enabled ? 0xFFE0B040u : 0xFF909090u;
+}
+
+// The scroll bars (the views of the key bindings' action list and the
+// other lists): the arrows (four 16 x 16 images in 64 x 16 art: towards the
+// start, towards the end, each pressed after; a light triangle on a plate),
+// the thumb (a gold plate with a dark rim) and the track (a dark groove),
+// 16 x 16 each, in an upright and a lying variant.
+uint32_t DevScrollArrowTexel(bool horizontal, unsigned image, unsigned x, unsigned y) {
+    if (x == 0 || y == 0 || x == 15 || y == 15)
+        return 0xFFA09078u;
+    // Along the bar's axis a runs from the start end; across it b.
+    const int a = horizontal ? (int)x : (int)y, b = horizontal ? (int)y : (int)x;
+    const int tip = (image & 1) ? 12 : 3, depth = (image & 1) ? tip - a : a - tip;
+    if (depth >= 0 && depth <= 6 && abs(b - 8) <= depth * 2 / 3 + 0)
+        return 0xFFF0E0C0u;
+    return image >= 2 ? 0xFF5A4A38u : 0xFF302A26u;
+}
+
+uint32_t DevScrollThumbTexel(unsigned x, unsigned y) {
+    return (x == 0 || y == 0 || x == 15 || y == 15) ? 0xFF201810u : TEST_DEV_SCROLL_THUMB;
+}
+
+uint32_t DevScrollTrackTexel(bool horizontal, unsigned x, unsigned y) {
+    const unsigned b = horizontal ? y : x;
+    if (b < 3 || b > 12)
+        return 0;
+    return (b == 3 || b == 12) ? 0xFF807060u : 0xC0181410u;
+}
+
+TestUiFiles DevControlSkinArt() {
+    TestUiFiles files;
+    for (bool horizontal : {false, true}) {
+        files[horizontal ? UI_ART_SCROLL_ARROWS_H : UI_ART_SCROLL_ARROWS_V] =
+            TestUiTga(64, 16, [horizontal](unsigned x, unsigned y) {
+                return DevScrollArrowTexel(horizontal, x / 16, x % 16, y);
+            });
+        files[horizontal ? UI_ART_SCROLL_THUMB_H : UI_ART_SCROLL_THUMB_V] = TestUiTga(16, 16, DevScrollThumbTexel);
+        files[horizontal ? UI_ART_SCROLL_TRACK_H : UI_ART_SCROLL_TRACK_V] =
+            TestUiTga(16, 16, [horizontal](unsigned x, unsigned y) { return DevScrollTrackTexel(horizontal, x, y); });
+    }
+    files[UI_ART_BTN_CHECK] = TestUiTga(128, 32, [](unsigned x, unsigned y) {
+        return x / 21 < 6 && y < 21 ? DevCheckTexel(x / 21, x % 21, y) : 0u;
+    });
+    for (bool enabled : {true, false}) {
+        files[enabled ? UI_ART_SLIDER_TRACK : UI_ART_SLIDER_TRACK_DISABLED] =
+            TestUiTga(32, 16, [enabled](unsigned x, unsigned y) { return DevSliderTrackTexel(enabled, x, y); });
+        files[enabled ? UI_ART_SLIDER_THUMB : UI_ART_SLIDER_THUMB_DISABLED] =
+            TestUiTga(32, 32, [enabled](unsigned x, unsigned y) { return DevSliderThumbTexel(enabled, x, y); });
+    }
+    return files;
+}
+
 }  // namespace
 
 std::vector<TestDevArt> TestDevDataMapArt() {
@@ -922,6 +1012,8 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     // for them (the logo there is a bare band).
     files[134737] = DevLogo();
     for (const auto& file : DevListArt())
+        files[file.first] = file.second;
+    for (const auto& file : DevControlSkinArt())
         files[file.first] = file.second;
     // Each file is its own base: an id names its own file or nothing, so a
     // file the set lacks reads as missing.  (A base id below a file's own

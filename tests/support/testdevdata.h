@@ -105,6 +105,8 @@ constexpr float TEST_DEV_PROP_RING = 700.0f;
 constexpr uint32_t TEST_DEV_PARCHMENT = 0xD8C090;
 // The tool tips' body colour (0xAARRGGBB) in the set's tip art.
 constexpr uint32_t TEST_DEV_TIP_BODY = 0xF0283040u;
+// The scroll bars' thumb (inside its dark rim), as the whole starts find it.
+constexpr uint32_t TEST_DEV_SCROLL_THUMB = 0xFFD0A040u;
 
 struct TestDevFile {
     uint32_t fileId = 0;

@@ -2,6 +2,8 @@
 // testuitexts.h).
 #include "support/testuitexts.h"
 
+#include "qv/const/constkey.h"
+
 namespace {
 
 struct English {
@@ -985,13 +987,183 @@ const English s_english[] = {
     {38864, L"%str1%\n\nAddresses: %str2%, %str3%"},
 };
 
+// ---- Key actions and key names (the Options window's key bindings) ----
+//
+// Every key action's name and display text (both read the same) says what
+// the client does with the action: the game view's key commands
+// (gmviewkeys.cpp), walking (gmwalk.h), the camera, the Options window, the
+// screenshot and the alternate language.  A numbered family shares one
+// text with its number (%num1%; the heroes' skill bars also the hero,
+// %num2%).  An action no code handles reads "Unused action".  The key
+// codes without a character of their own on the US layout are named as
+// the keyboard names them (the frame system's key codes, osinput.cpp);
+// the keys with a character show the character and need no text.
+struct KeyEnglish {
+    unsigned first, last;
+    const wchar_t* text;
+};
+
+const KeyEnglish s_keyActionEnglish[] = {
+    {128, 128, L"Interact"},
+    {129, 132, L"Weapon set %num1%"},
+    {133, 133, L"Close all windows"},
+    {134, 134, L"Next weapon set"},
+    {135, 135, L"Quit"},
+    {136, 136, L"Write in chat"},
+    {137, 137, L"Show other players' names"},
+    {138, 138, L"Attributes"},
+    {139, 139, L"Inventory"},
+    {140, 140, L"Mission map"},
+    {141, 141, L"Options"},
+    {142, 142, L"Quest log"},
+    {143, 143, L"Skills"},
+    {144, 144, L"Look behind"},
+    {145, 145, L"Strafe left"},
+    {146, 146, L"Strafe right"},
+    {147, 147, L"Target nearest foe"},
+    {148, 148, L"Announce"},
+    {149, 149, L"Target previous foe"},
+    {150, 157, L"Target party member %num1%"},
+    {158, 158, L"Target next foe"},
+    {159, 159, L"Target the called target"},
+    {160, 160, L"Target yourself"},
+    {161, 161, L"Chat window"},
+    {162, 162, L"Turn left"},
+    {163, 163, L"Turn right"},
+    {164, 171, L"Skill %num1%"},
+    {172, 172, L"Move backward"},
+    {173, 173, L"Move forward"},
+    {174, 174, L"Screenshot"},
+    {175, 175, L"Stop"},
+    {176, 176, L"Free look"},
+    {177, 177, L"Turn around"},
+    {178, 178, L"Backpack"},
+    {179, 179, L"Belt pouch"},
+    {180, 181, L"Bag %num1%"},
+    {182, 182, L"World map"},
+    {183, 183, L"Auto run"},
+    {184, 184, L"All bags"},
+    {185, 185, L"Friends"},
+    {186, 186, L"Guild"},
+    {187, 187, L"Alternate language"},
+    {188, 188, L"Target nearest ally"},
+    {189, 189, L"Score chart"},
+    {190, 190, L"Reply to whisper"},
+    {191, 191, L"Party"},
+    {193, 193, L"Customize interface"},
+    {194, 194, L"Observe"},
+    {195, 195, L"Target nearest person"},
+    {196, 196, L"Target previous person"},
+    {197, 197, L"Target next person"},
+    {198, 201, L"Target party member %num1%"},
+    {202, 202, L"Target next party member"},
+    {203, 203, L"Target previous party member"},
+    {204, 204, L"Act on target"},
+    {205, 205, L"Cancel action"},
+    {206, 206, L"Zoom in"},
+    {207, 207, L"Zoom out"},
+    {208, 208, L"Hold actions"},
+    {209, 209, L"Template 1"},
+    {210, 210, L"Template 2"},
+    {211, 211, L"Template 3"},
+    {212, 212, L"Template 4"},
+    {213, 213, L"Template 5"},
+    {214, 214, L"Party command 1"},
+    {215, 215, L"Party command 2"},
+    {216, 216, L"Party command 3"},
+    {217, 217, L"Party command 4"},
+    {218, 218, L"Create equipment"},
+    {219, 219, L"Cancel party commands"},
+    {220, 220, L"Hero 1 panel"},
+    {221, 221, L"Hero 2 panel"},
+    {222, 222, L"Hero 3 panel"},
+    {223, 223, L"Pet panel"},
+    {224, 224, L"Hero 1 pet"},
+    {225, 225, L"Hero 2 pet"},
+    {226, 226, L"Hero 3 pet"},
+    {227, 227, L"Clear target"},
+    {228, 228, L"Help"},
+    {229, 252, L"Hero %num2% skill %num1%"},
+    {253, 253, L"Minions"},
+    {254, 254, L"Hero 4 pet"},
+    {255, 255, L"Hero 5 pet"},
+    {256, 256, L"Hero 6 pet"},
+    {257, 257, L"Hero 7 pet"},
+    {258, 258, L"Party command 5"},
+    {259, 259, L"Party command 6"},
+    {260, 260, L"Party command 7"},
+    {261, 261, L"Party command 8"},
+    {262, 293, L"Hero %num2% skill %num1%"},
+    {294, 294, L"Hero 4 panel"},
+    {295, 295, L"Hero 5 panel"},
+    {296, 296, L"Hero 6 panel"},
+    {297, 297, L"Hero 7 panel"},
+};
+
+const KeyEnglish s_keyCodeEnglish[] = {
+    {0, 0, L"Alt"},
+    {1, 1, L"Ctrl"},
+    {2, 2, L"Shift"},
+    {5, 5, L"Caps Lock"},
+    {9, 9, L"Escape"},
+    {11, 11, L"Num Lock"},
+    {16, 16, L"Print Screen"},
+    {18, 18, L"Backspace"},
+    {19, 19, L"Delete"},
+    {20, 20, L"Enter"},
+    {21, 21, L"Space"},
+    {22, 22, L"Tab"},
+    {23, 23, L"End"},
+    {24, 24, L"Home"},
+    {25, 25, L"Insert"},
+    {26, 26, L"Page Down"},
+    {27, 27, L"Page Up"},
+    {28, 28, L"Down"},
+    {29, 29, L"Left"},
+    {30, 30, L"Right"},
+    {31, 31, L"Up"},
+    {32, 43, L"F%num1%"},
+    {44, 44, L"No key"},
+    {91, 91, L"Pad +"},
+    {92, 92, L"Pad ."},
+    {93, 93, L"Pad /"},
+    {94, 94, L"Pad *"},
+    {95, 104, L"Pad %num1%"},
+    {105, 105, L"Pad Enter"},
+    {106, 106, L"Pad -"},
+    {107, 111, L"Extra key %num1%"},
+    {112, 112, L"Kana"},
+    {113, 113, L"Kanji"},
+    {114, 114, L"Right Alt"},
+    {115, 115, L"Right Ctrl"},
+};
+
+// The key texts join the table without replacing a screen's wording of a
+// shared id (the nameplates' box names action 137 as well).
+void AddKeyTexts(std::map<unsigned, std::wstring>* texts) {
+    for (const KeyEnglish& k : s_keyActionEnglish)
+        for (unsigned action = k.first; action <= k.last; ++action) {
+            texts->emplace(ConstKeyGetNameTextId(action), k.text);
+            texts->emplace(ConstKeyGetDisplayTextId(action), k.text);
+        }
+    for (unsigned action = CONST_KEY_FIRST; action < CONST_KEY_TERM; ++action) {
+        texts->emplace(ConstKeyGetNameTextId(action), L"Unused action");
+        texts->emplace(ConstKeyGetDisplayTextId(action), L"Unused action");
+    }
+    for (const KeyEnglish& k : s_keyCodeEnglish)
+        for (unsigned code = k.first; code <= k.last; ++code)
+            texts->emplace(ConstKeyGetDisplayTextId(code), k.text);
+}
+
 }  // namespace
 
 const std::map<unsigned, std::wstring>& TestUiEnglishTexts() {
     static std::map<unsigned, std::wstring> s_texts;
-    if (s_texts.empty())
+    if (s_texts.empty()) {
         for (const English& e : s_english)
             s_texts[e.id] = e.text;
+        AddKeyTexts(&s_texts);
+    }
     return s_texts;
 }
 

@@ -26,6 +26,7 @@
 #include "engine/controls/ctllist.h"
 #include "engine/controls/ctltext.h"
 #include "engine/controls/ctltextsel.h"
+#include "engine/controls/ctlview.h"
 #include "engine/frame/framekey.h"
 #include "engine/frame/framerect.h"
 #include "engine/text/text.h"
@@ -50,7 +51,7 @@ enum : unsigned {
     STR_BINDING = 164,
     STR_UNBOUND = 165,
     KEY_HEADING_STYLE = 8,
-    ACTION_LIST_STYLE = 0x20000,
+    ACTION_LIST_STYLE = CTL_VIEW_STYLE_SCROLL_ON_RIGHT,
     NAME_STYLE = 262400,
     KEY_NEVER_BOUND = 116,
     KEY_ESCAPE = 9,
@@ -71,6 +72,13 @@ unsigned s_keyInstance;
 
 unsigned KeyChild(unsigned page, unsigned childId) {
     return FrameGetChild(page, childId);
+}
+
+// The action list is the page of a scrolling view (child 2): 170 actions
+// never fit the page, and the view clips them to its rectangle.
+unsigned ActionList(unsigned page) {
+    const unsigned view = KeyChild(page, UI_OPT_KEYS_CHILD_ACTIONS);
+    return view ? CtlViewGetPage(view) : 0;
 }
 
 void SetCoded(unsigned page, unsigned childId, const wchar_t* coded) {
@@ -130,7 +138,7 @@ void UpdateForKey(unsigned page, unsigned key, bool compare) {
     else if (s_keyKeys[key] < CONST_KEY_FIRST || s_keyKeys[key] >= CONST_KEY_TERM)
         binding = TextEncodeIdArgs(STR_BINDING, TEXT_PARAM_CODED1, TextEncodeId(STR_UNBOUND), 0);
     else
-        binding = TextEncodeIdArgs(STR_BINDING, TEXT_PARAM_CODED1, ConstKeyGetName(s_keyKeys[key]), 0);
+        binding = TextEncodeIdArgs(STR_BINDING, TEXT_PARAM_CODED1, ConstKeyGetDisplayName(s_keyKeys[key]), 0);
     SetCoded(page, UI_OPT_KEYS_CHILD_BINDING, binding);
 }
 
@@ -222,14 +230,13 @@ void KeyCreate(unsigned page) {
     if (unsigned heading = KeyCreateText(page, UI_OPT_KEYS_CHILD_HEADING, 0, KEY_STR_HEADING, 0))
         FrameSendMessage(heading, CTLTEXT_MSG_SET_STYLE, KEY_HEADING_STYLE, 0);
     KeyCreateText(page, 1, 0, STR_ACTION_LABEL, LABEL_COLOR);
-    if (unsigned actions = FrameCreate(page, ACTION_LIST_STYLE, UI_OPT_KEYS_CHILD_ACTIONS, CtlFrameListProc,
-                                       nullptr, nullptr)) {
+    CtlViewCreate content = {0, CtlFrameListSelectableProc, nullptr};
+    FrameCreate(page, ACTION_LIST_STYLE, UI_OPT_KEYS_CHILD_ACTIONS, UiCtlViewProc, &content, nullptr);
+    if (unsigned actions = ActionList(page)) {
         for (unsigned action = CONST_KEY_FIRST; action < CONST_KEY_TERM; ++action) {
-            CtlFrameListAdd add = {0, action, UiCtlTextSelectableProc, nullptr};
-            unsigned item = 0;
-            FrameSendMessage(actions, CTL_FRAMELIST_MSG_ADD, (uintptr_t)&add, (uintptr_t)&item);
+            unsigned item = CtlFrameListAddItem(actions, 0, action, UiCtlTextSelectableProc, nullptr);
             if (item)
-                FrameSendMessage(item, CTL_TEXTSEL_MSG_SET_CODED_TEXT, (uintptr_t)ConstKeyGetName(action), 0);
+                FrameSendMessage(item, CTL_TEXTSEL_MSG_SET_CODED_TEXT, (uintptr_t)ConstKeyGetDisplayName(action), 0);
         }
     }
     KeyCreateText(page, UI_OPT_KEYS_CHILD_ACTION_NAME, NAME_STYLE, 0, 0);
@@ -244,8 +251,8 @@ void KeyCreate(unsigned page) {
     KeyCreateButton(page, UI_OPT_KEYS_CHILD_UNDO, STR_UNDO);
     KeyEnable(page, UI_OPT_KEYS_CHILD_UNDO, false);
 
-    if (unsigned actions = KeyChild(page, UI_OPT_KEYS_CHILD_ACTIONS))
-        FrameSendMessage(actions, CTL_FRAMELIST_MSG_SELECT, CONST_KEY_FIRST, 0);
+    if (unsigned actions = ActionList(page))
+        CtlFrameListSelectItem(actions, CONST_KEY_FIRST);
     SelectAction(page, CONST_KEY_FIRST);
     UpdateForKey(page, NO_KEY, false);
     KeyEnable(page, UI_OPT_KEYS_CHILD_DEFAULTS, DiffersFromDefaults());

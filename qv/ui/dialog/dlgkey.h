@@ -10,7 +10,7 @@
 
 enum : unsigned {
     UI_OPT_KEYS_CHILD_HEADING = 0,
-    UI_OPT_KEYS_CHILD_ACTIONS = 2,       // action list, one item per action
+    UI_OPT_KEYS_CHILD_ACTIONS = 2,       // scrolling view of the action list, one item per action
     UI_OPT_KEYS_CHILD_ACTION_NAME = 3,
     UI_OPT_KEYS_CHILD_KEYS = 5,          // keys bound to the selected action
     UI_OPT_KEYS_CHILD_BINDING = 7,       // what the captured key triggers now

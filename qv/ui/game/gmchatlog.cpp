@@ -1085,6 +1085,21 @@ int GmChatTabButtonProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t para
                 return 1;
             }
             break;
+        case FRAME_MSG_SIZE_QUERY: {
+            // The art and the centred label fill the whole button, and the
+            // tab bar puts the tabs edge to edge: without a margin the
+            // labels ran together into one word.  The button asks for its
+            // label's width and a margin on either side.
+            const FrameSizeQuery* query = reinterpret_cast<const FrameSizeQuery*>(param1);
+            if (!query || !query->result)
+                break;
+            const float margins = 2 * GM_CHAT_TAB_MARGIN;
+            FrameSizeQuery inner = *query;
+            inner.availWidth = query->availWidth > margins ? query->availWidth - margins : 0;
+            const int result = FrameDefProc(hdr, (uintptr_t)&inner, param2);
+            query->result->w += margins;
+            return result;
+        }
         default:
             break;
     }

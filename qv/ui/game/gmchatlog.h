@@ -9,6 +9,7 @@ enum : unsigned {
     GM_CHAT_LOG_UI_FILTER_LEVEL = 0x1000013D,   // the chat filter level changed: lines decode again
     GM_CHAT_STATE_ART = 0x010231A5,             // 64 x 64: the state button's two 40 x 32 images
     GM_CHAT_TAB_ART = 0x01021163,               // 32 x 32: the tab buttons' art
+    GM_CHAT_TAB_MARGIN = 8,                     // units left and right of a tab's label
 };
 
 // The log frame: message 70 with 1 while the window is open with filters.

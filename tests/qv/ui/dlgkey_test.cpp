@@ -11,11 +11,13 @@
 #include "engine/controls/ctlframelist.h"
 #include "engine/controls/ctllist.h"
 #include "engine/controls/ctlsend.h"
+#include "engine/controls/ctlview.h"
 #include "engine/frame/framekey.h"
 #include "qv/const/constkey.h"
 #include "qv/pref/prapi.h"
 #include "qv/ui/dialog/dlgkey.h"
 #include "support/screentest.h"
+#include "support/testuitexts.h"
 
 namespace {
 
@@ -25,8 +27,17 @@ const unsigned ACTION_OF_Q = CONST_KEY_FIRST + KEY_Q;   // Q's default action
 
 class QvUiOptKeys : public ScreenTest {
 protected:
+    QvUiOptKeys() { m_stringsPerFile = 101000; }   // the key texts run past 100800
+
     void SetUp() override {
         ScreenTest::SetUp();
+        // The development data's wording: the actions' names give the
+        // action list its height.
+        std::vector<std::wstring> strings(m_stringsPerFile);
+        for (const auto& text : TestUiEnglishTexts())
+            if (text.first < strings.size())
+                strings[text.first] = text.second;
+        SetStrings(0, strings);
         PrefInitialize();
         // The opening table: the defaults with B bound to the first action.
         const uint32_t* defaults = ConstKeyGetDefaultBindings();
@@ -69,10 +80,11 @@ protected:
         }
         return keys;
     }
-    // The action list selects the item and tells the page, as a click does.
+    // The action list: the page of the scrolling view that is child 2.
+    unsigned Actions() const { return CtlViewGetPage(Child(UI_OPT_KEYS_CHILD_ACTIONS)); }
+    // The list selects the item, which tells the page.
     void SelectAction(unsigned action) {
-        FrameSendMessage(Child(UI_OPT_KEYS_CHILD_ACTIONS), CTL_FRAMELIST_MSG_SELECT, action, 0);
-        FrameNotify(Child(UI_OPT_KEYS_CHILD_ACTIONS), CTL_FRAMELIST_NOTIFY_SELECTED, action, 0);
+        CtlFrameListSelectItem(Actions(), action);
         Step();
     }
     void FocusCapture() {
@@ -167,4 +179,46 @@ TEST_F(QvUiOptKeys, CaptureFieldKeys) {
     Key(SCAN_BACKSPACE);                                // empty field: Backspace itself is captured
     EXPECT_EQ("#8:12:18:0", Captured());
     EXPECT_EQ(m_opening, Stored());                     // capturing alone stores nothing
+}
+
+// The 170 actions do not fit the page: the list scrolls inside its view,
+// which lies within the page, and the last action can be brought into it.
+// A click on an action selects it and lists its keys.
+TEST_F(QvUiOptKeys, ActionListScrollsWithinThePageAndSelectsByClick) {
+    ASSERT_NE(0u, m_page);
+    ASSERT_NE(0u, Actions());
+    const unsigned view = Child(UI_OPT_KEYS_CHILD_ACTIONS);
+    const FrameRectF page = RectOf(m_page), box = RectOf(view);
+    EXPECT_TRUE(box.x0 >= page.x0 && box.x1 <= page.x1 && box.y0 >= page.y0 && box.y1 <= page.y1);
+    auto inside = [&](unsigned action) {
+        FrameRectF item = {};
+        CtlFrameListGetItemRect(Actions(), action, &item);
+        return item.y0 >= box.y0 - 0.5f && item.y1 <= box.y1 + 0.5f && item.y1 > item.y0;
+    };
+    // The names decoded, the list outgrows the view and its bar shows.
+    CtlViewScrollInfo bar = {};
+    StepUntil([&] {
+        CtlViewGetScrollInfo3(view, &bar);
+        return bar.max > bar.min;
+    }, 200);
+    SaveScreen(Screen(), "options_keys_page.bmp");
+    ASSERT_GT(bar.max, bar.min) << "no scroll bar";
+    EXPECT_TRUE(inside(ACTION_FIRST));
+    EXPECT_FALSE(inside(CONST_KEY_TERM - 1));
+    CtlViewSetScrollValue3(view, bar.max);
+    Step();
+    EXPECT_TRUE(inside(CONST_KEY_TERM - 1));
+    EXPECT_FALSE(inside(ACTION_FIRST));
+
+    // Enter's action, shown near the top again.
+    CtlViewSetScrollValue3(view, bar.min);
+    Step();
+    const unsigned enterAction = ConstKeyGetDefaultBindings()[20];
+    ASSERT_TRUE(inside(enterAction));
+    Click(CtlFrameListGetItemFrameId(Actions(), enterAction));
+    Step();
+    unsigned selected = 0;
+    EXPECT_TRUE(CtlFrameListGetSelection(Actions(), &selected));
+    EXPECT_EQ(enterAction, selected);
+    EXPECT_EQ(std::vector<unsigned>{20}, ListedKeys());
 }

@@ -159,13 +159,24 @@ TEST(QvDevLegibleData, StringsReadAsEnglishWithTheirPlaceholders) {
     EXPECT_EQ(TestUiNeutralText(L""), LegibleText(files, 7));
     for (const auto& text : TestUiEnglishTexts())
         EXPECT_EQ(text.second, LegibleText(files, text.first)) << text.first;
-    // A numbered key action keeps the number its coded text carries.
-    for (unsigned key = CONST_KEY_FIRST; key < CONST_KEY_TERM; ++key) {
-        const std::wstring text = LegibleText(files, ConstKeyGetNameTextId(key));
-        if (text.find(L'%') != std::wstring::npos) {
-            EXPECT_EQ(0u, text.find(TestUiNeutralText(L" %num1%"))) << key;
-            break;
-        }
+    // Every key action is named (the key page lists them all), and a
+    // numbered one keeps the numbers its coded text carries.
+    const std::wstring neutral = TestUiNeutralText(L"");
+    for (unsigned key = CONST_KEY_FIRST; key < CONST_KEY_TERM; ++key)
+        for (unsigned id : {ConstKeyGetNameTextId(key), ConstKeyGetDisplayTextId(key)})
+            EXPECT_NE(0u, LegibleText(files, id).find(neutral)) << key;
+    const struct {
+        unsigned key;
+        const wchar_t* text;
+    } keys[] = {
+        {173, L"Move forward"},
+        {129, L"Weapon set %num1%"},
+        {229, L"Hero %num2% skill %num1%"},
+        {137, L"Show other players' names"},    // shared with the nameplates' box
+    };
+    for (const auto& k : keys) {
+        EXPECT_EQ(std::wstring(k.text), LegibleText(files, ConstKeyGetNameTextId(k.key))) << k.key;
+        EXPECT_EQ(std::wstring(k.text), LegibleText(files, ConstKeyGetDisplayTextId(k.key))) << k.key;
     }
 
     const TestUiFiles plain = TestUiDataBuild();

@@ -8,6 +8,7 @@
 // window built before the chat client's edit store started has empty lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "qv/chat/ctedit.h"
 #include "qv/ui/game/gmchat.h"
 #include "qv/ui/game/gmchatint.h"
+#include "qv/ui/game/gmchatlog.h"
 #include "qv/ui/uigame.h"
 #include "support/testuidata.h"
 #include "tests/qv/ui/game/gmviewtest.h"
@@ -384,4 +386,46 @@ TEST_F(QvUiGmChatWindow, StoreNotStartedLeavesLinesEmpty) {
     ExpectShows(1, 3);
     EXPECT_EQ(L"", Text(GM_CHAT_CHILD_EDIT_MESSAGE));
     EXPECT_EQ(L"", Text(GM_CHAT_CHILD_EDIT_NAME));
+}
+
+// The tabs stand edge to edge and their art fills them: each label sits in
+// the middle of its tab with a margin free of its ink at either side, so
+// that neighbouring labels never run together.
+TEST_F(QvUiGmChatWindow, TabLabelsKeepAMarginInsideTheirTabs) {
+    OpenView();
+    const unsigned tabs = Child(GM_CHAT_CHILD_TABS);
+    ASSERT_NE(0u, tabs);
+    auto inkIn = [&](const std::vector<uint32_t>& screen, const FrameRectF& r, float x0, float x1) {
+        unsigned ink = 0;
+        for (float y = r.y0 + 1; y < r.y1 - 1; y += 1)
+            for (float x = x0; x < x1; x += 1)
+                ink += (PixelAt(screen, x, y) & 0xC0C0C0) == 0xC0C0C0;   // the labels' light ink
+        return ink;
+    };
+    std::vector<uint32_t> screen;
+    // The labels decoded: every tab shows ink.
+    StepUntil([&] {
+        screen = Screen();
+        for (int tab = 0; tab < 6; ++tab) {
+            const FrameRectF r = RectOf(FrameGetChild(tabs, ~(unsigned)tab));
+            if (!inkIn(screen, r, r.x0, r.x1))
+                return false;
+        }
+        return true;
+    }, 100);
+    SaveScreen(screen, "chat_tabs.bmp");
+    const float edge = GM_CHAT_TAB_MARGIN / 2.0f;
+    std::vector<FrameRectF> rects;
+    for (int tab = 0; tab < 6; ++tab)
+        rects.push_back(RectOf(FrameGetChild(tabs, ~(unsigned)tab)));
+    std::sort(rects.begin(), rects.end(), [](const FrameRectF& a, const FrameRectF& b) { return a.x0 < b.x0; });
+    float right = 0;
+    for (const FrameRectF& r : rects) {
+        SCOPED_TRACE("tab at " + std::to_string(r.x0));
+        EXPECT_GE(r.x0, right - 0.5f);
+        right = r.x1;
+        EXPECT_GT(inkIn(screen, r, r.x0 + edge, r.x1 - edge), 0u);
+        EXPECT_EQ(0u, inkIn(screen, r, r.x0, r.x0 + edge));
+        EXPECT_EQ(0u, inkIn(screen, r, r.x1 - edge, r.x1));
+    }
 }
