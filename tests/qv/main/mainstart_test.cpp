@@ -1706,7 +1706,7 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
 #include "tests/qv/main/mainstartwalk.inc"
 // The merchant beside the arrival point and the trade with the other player.
 #include "tests/qv/main/mainstarttrade.inc"
-// A figure's highlight under the pointer.
+// A figure's highlight under the pointer; the view wheeled out.
 #include "tests/qv/main/mainstartlook.inc"
 // The first start in a Wine prefix of its own.
 #include "tests/qv/main/mainstartfresh.inc"
