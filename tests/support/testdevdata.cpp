@@ -24,6 +24,7 @@
 #include "qv/ui/game/map/gmmapctllocationtag.h"
 #include "qv/ui/game/map/gmmapinfo.h"
 #include "qv/ui/game/map/gmmapview.h"
+#include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
 #include "qv/ui/uictlskin.h"
@@ -267,7 +268,7 @@ TestUiFiles DevGameArt() {
     files[265544] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
         return (x < 3 || y < 3 || x >= 29 || y >= 29) ? 0xFF70B0F0u : 0u;
     });
-    for (unsigned id : {50465u, 50468u, 111829u, 111831u, 23867u})
+    for (unsigned id : {50465u, 50468u, 111829u, 111831u})
         files[id] = TestUiTga(16, 16, [](unsigned, unsigned) { return 0xFFFFFFFFu; });
     files[49225] = TestUiTga(64, 64, compassRing(26, 31, 0xFFFFFFFFu));
     // Art the game view opens by ids of the start-up manifest: the pointer
@@ -986,6 +987,64 @@ std::vector<TestDevFile> TestDevDataMapFiles() {
     return game;
 }
 
+// ---- the look of the world: figure highlights and the map's arrow ----
+
+bool TestDevDataArrowTexel(unsigned x, unsigned y, bool* edge) {
+    // The head from the tip (row 2) down to row 17, widening by 3 texels
+    // every 4 rows on each side; the shaft 8 texels wide down to row 29.
+    auto inside = [](int px, int py) {
+        if (px < 0 || py < 0 || px >= 32 || py >= 32)
+            return false;
+        const float dx = fabsf((float)px + 0.5f - 16.0f);
+        if (py >= 2 && py < 18)
+            return dx <= 0.75f * (float)(py - 2) + 1.0f;
+        return py >= 18 && py < 30 && dx <= 4.0f;
+    };
+    const int px = (int)x, py = (int)y;
+    if (!inside(px, py))
+        return false;
+    *edge = !inside(px - 1, py) || !inside(px + 1, py) || !inside(px, py - 1) || !inside(px, py + 1);
+    return true;
+}
+
+TestUiFiles TestDevDataLookFiles() {
+    TestUiFiles files;
+    // The model effects file, in place of the interface data's (which has
+    // key 1 alone, kept here as it was): each effect one colour layer added
+    // (stage code 1) over the material's own layers, on generated
+    // coordinates.  A model whose key the file lacks draws the white
+    // wireframe that stands in for a missing effect, so every key the road
+    // makes is here; keys are looked up exactly, so the two effects
+    // together have a key of their own (the higher id in the low byte).
+    TestZmetFile effects;
+    effects.flags = 1;
+    effects.colors = {0xFF000000u | TEST_DEV_HOVER_GREY, 0xFF000000u | TEST_DEV_FLASH_GREY, 0xFF5A7FA0u};
+    auto add = [&effects](uint32_t key, uint32_t colour) {
+        TestZmetEffect e;
+        e.key = key;
+        TestZmetLayer layer;
+        layer.stage = 1;
+        layer.texType = 0;
+        layer.texIndex = colour;
+        layer.texcoord = -1;
+        e.layers = {layer};
+        effects.effects.push_back(e);
+    };
+    add(1, 2);
+    add(5, 0);
+    add(8, 1);
+    add(0x0508, 1);
+    files[UI_MODEL_EFFECTS_FILE] = effects.Bytes();
+    // The world map's character arrow.
+    files[GM_MAP_FILE_ARROW] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
+        bool edge = false;
+        if (!TestDevDataArrowTexel(x, y, &edge))
+            return 0x00000000u;
+        return 0xFF000000u | (edge ? TEST_DEV_MAP_ARROW_EDGE : TEST_DEV_MAP_ARROW_FILL);
+    });
+    return files;
+}
+
 TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     TestDevDataSet set;
     // Besides the interface data: the pre-game stage, its sound and music,
@@ -1014,6 +1073,8 @@ TestDevDataSet TestDevDataBuild(const TestUiFiles& uiFiles) {
     for (const auto& file : DevListArt())
         files[file.first] = file.second;
     for (const auto& file : DevControlSkinArt())
+        files[file.first] = file.second;
+    for (const auto& file : TestDevDataLookFiles())
         files[file.first] = file.second;
     // Each file is its own base: an id names its own file or nothing, so a
     // file the set lacks reads as missing.  (A base id below a file's own

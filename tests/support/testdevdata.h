@@ -107,6 +107,15 @@ constexpr uint32_t TEST_DEV_PARCHMENT = 0xD8C090;
 constexpr uint32_t TEST_DEV_TIP_BODY = 0xF0283040u;
 // The scroll bars' thumb (inside its dark rim), as the whole starts find it.
 constexpr uint32_t TEST_DEV_SCROLL_THUMB = 0xFFD0A040u;
+// The look of what the world shows.  The model effects file
+// (TestDevDataLookFiles) holds the hover highlight (texture effect 5: the
+// figure under the pointer, the merchant or the other player one deals
+// with) and the hit flash (effect 8), each one layer that adds a grey
+// (0xRRGGBB) over the figure's own colours, and both together.  The world
+// map's character arrow is white inside a dark edge, pointing up (the map
+// turns it to the heading), transparent around it.
+constexpr uint32_t TEST_DEV_HOVER_GREY = 0x303030, TEST_DEV_FLASH_GREY = 0x606060;
+constexpr uint32_t TEST_DEV_MAP_ARROW_FILL = 0xFFFFFF, TEST_DEV_MAP_ARROW_EDGE = 0x202020;
 
 struct TestDevFile {
     uint32_t fileId = 0;
@@ -119,6 +128,13 @@ struct TestDevDataSet {
     std::vector<uint8_t> depTable;
     std::vector<TestDevFile> files;
 };
+
+// The look files above by archive file id: the model effects file (in
+// place of the interface data's) and the map's arrow.
+std::map<unsigned, std::vector<uint8_t>> TestDevDataLookFiles();
+// Whether a texel (x, y) of the 32 x 32 arrow is inside it; *edge says it
+// lies on its rim.
+bool TestDevDataArrowTexel(unsigned x, unsigned y, bool* edge);
 
 // The development map as the file servers keep it (stripped), its
 // record naming the ground texture's base id.

@@ -1508,7 +1508,8 @@ TEST_F(WholeStartGame, LeavingTheGameComesBackToCharacterSelect) {
 // menu's "World map" item (the world map has no key in the default key
 // map) opens the map over the view.  The picture ("world_map_whole.bmp")
 // shows the map over the whole view (no ground, no character, no skill
-// bar) with a location tag in its art's colour and the character's arrow.
+// bar) with a location tag in its art's colour and the character's arrow
+// (an arrow's shape, not a square).
 namespace {
 
 // The start menu's button (form "StartMenuBar=12,732,80,28,LB" of a
@@ -1629,14 +1630,24 @@ bool MapWorldShown(const Shot& shot, std::wstring* why) {
     if (fallback >= 50)
         return *why = L"a location tag shows the fallback square (" + std::to_wstring(fallback * 4) + L" pixels)",
                false;
-    // The character's arrow (its art white in the data set) where the
-    // character stands: the map opens centred on it.
+    // The character's arrow (white inside a dark edge in the data set)
+    // where the character stands: the map opens centred on it.  An arrow
+    // fills well under two thirds of the box around its white; a square
+    // (art the map could not show as an arrow) fills all of it.
     unsigned arrow = 0;
+    unsigned ax0 = w, ay0 = h, ax1 = 0, ay1 = 0;
     for (unsigned y = h * 40 / 100; y < h * 60 / 100; ++y)
         for (unsigned x = w * 40 / 100; x < w * 60 / 100; ++x)
-            arrow += TestColourNear(shot.At(x, y), 0xFFFFFF, 8);
+            if (TestColourNear(shot.At(x, y), TEST_DEV_MAP_ARROW_FILL, 8)) {
+                ++arrow;
+                ax0 = std::min(ax0, x), ay0 = std::min(ay0, y), ax1 = std::max(ax1, x + 1), ay1 = std::max(ay1, y + 1);
+            }
     if (arrow < 100)
         return *why = L"no arrow at the centre", false;
+    if (arrow * 3 > (ax1 - ax0) * (ay1 - ay0) * 2)
+        return *why = L"the arrow is a square (" + std::to_wstring(arrow) + L" white pixels in " +
+                      std::to_wstring(ax1 - ax0) + L" x " + std::to_wstring(ay1 - ay0) + L")",
+               false;
     return true;
 }
 
@@ -1714,6 +1725,8 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
 #include "tests/qv/main/mainstarttrade.inc"
 // The chat line, a walk to the ground and a trade's end, as a player plays.
 #include "tests/qv/main/mainstartplay.inc"
+// A figure's highlight under the pointer; the view wheeled out.
+#include "tests/qv/main/mainstartlook.inc"
 // The first start in a Wine prefix of its own.
 #include "tests/qv/main/mainstartfresh.inc"
 // Options at the login screen and the windows of the road, whole on the

@@ -98,7 +98,10 @@ enum : unsigned {
     WORLDMAP_MODIFIERS_MOVE = 0x6,
     WORLDMAP_ARROW_TEX_FLAGS = 0x10,
     WORLDMAP_ARROW_TEX_OP = 7,
-    WORLDMAP_ARROW_LAYER_FLAGS = 1225,
+    // The texture's colour, its alpha times the control's: the map window's
+    // arrow of the same art draws so.  (An added constant colour and an
+    // added vertex alpha drew the art as an opaque white square.)
+    WORLDMAP_ARROW_LAYER_FLAGS = 402,
     WORLDMAP_ARROW_MATERIAL_FLAGS = 0x3E0,
     WORLDMAP_MAP_ACCESS_VISIBLE = GM_MAP_ACCESS_SHOW | GM_MAP_ACCESS_QUEST,
     WORLDMAP_INSET_GAP = 28,
