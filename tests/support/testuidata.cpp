@@ -901,13 +901,15 @@ const wchar_t VENDOR_PAGE_FORMS[] =
     L"TxtTitle=40,20,292,18,LRT\r\n"
     L"Select=0,0,340,40,LRTB\r\n";
 // The trade window's place in the game view (the trading view at the left,
-// the invitation prompt in the middle) and the split dialogs: the prompt
-// across the top, the amount and its spinner or the gold editor with the
-// maximum button in the middle row, OK and Cancel at the bottom corners.
+// with the inventory it opens beside it, so neither hides the other's
+// buttons; the invitation prompt in the middle) and the split dialogs: the
+// prompt across the top, the amount and its spinner or the gold editor with
+// the maximum button in the middle row, OK and Cancel at the bottom corners.
 const wchar_t TRADE_FORMS[] =
     L"[GmView-Trade]\r\n"
     L"DefSize=1024,768\r\n"
     L"DlgTrade=12,100,400,560,LT\r\n"
+    L"Inventory=424,100,0,0,LT\r\n"
     L"[GmView-Trade-Prompt]\r\n"
     L"DefSize=1024,768\r\n"
     L"DlgTrade=362,300,300,150,T\r\n"
