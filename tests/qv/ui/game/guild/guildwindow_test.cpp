@@ -277,7 +277,29 @@ protected:
     }
     void SetRank(uint32_t rank) { Deliver({288, rank}); }
 
-    unsigned OpenWindow() { return DialogShow(m_view, DLG_GUILD, true, nullptr); }
+    // The window as a player meets it: the development data places the
+    // guild window by no form, so the game view gives it its place at its
+    // next tick; the test reads and clicks it once it is laid out there.
+    unsigned OpenWindow() {
+        const unsigned window = DialogShow(m_view, DLG_GUILD, true, nullptr);
+        if (!window)
+            return 0;
+        auto placed = [&] {
+            FramePlacement placement = {};
+            FrameGetPosition(window, &placement);
+            return !(placement.flags & FRAME_PLACE_NONE);
+        };
+        EXPECT_TRUE(StepUntil(placed)) << "the guild window never got a place";
+        FrameRectF laid = RectOf(window);
+        for (unsigned frame = 0; frame < 10; ++frame) {
+            Step();
+            const FrameRectF now = RectOf(window);
+            if (now.x0 == laid.x0 && now.y0 == laid.y0 && now.x1 == laid.x1 && now.y1 == laid.y1 && now.x1 > now.x0)
+                break;
+            laid = now;
+        }
+        return window;
+    }
     unsigned Content(unsigned window) const { return FrameGetChild(window, GUILD_WINDOW_CHILD_CONTENT); }
     unsigned Nav(unsigned window) const {
         const unsigned content = Content(window);
