@@ -277,27 +277,12 @@ protected:
     }
     void SetRank(uint32_t rank) { Deliver({288, rank}); }
 
-    // The window as a player meets it: the development data places the
-    // guild window by no form, so the game view gives it its place at its
-    // next tick; the test reads and clicks it once it is laid out there.
+    // The window as a player meets it: the guild window has no place in
+    // the development data's forms, so it is read once the game view has
+    // given it one.
     unsigned OpenWindow() {
         const unsigned window = DialogShow(m_view, DLG_GUILD, true, nullptr);
-        if (!window)
-            return 0;
-        auto placed = [&] {
-            FramePlacement placement = {};
-            FrameGetPosition(window, &placement);
-            return !(placement.flags & FRAME_PLACE_NONE);
-        };
-        EXPECT_TRUE(StepUntil(placed)) << "the guild window never got a place";
-        FrameRectF laid = RectOf(window);
-        for (unsigned frame = 0; frame < 10; ++frame) {
-            Step();
-            const FrameRectF now = RectOf(window);
-            if (now.x0 == laid.x0 && now.y0 == laid.y0 && now.x1 == laid.x1 && now.y1 == laid.y1 && now.x1 > now.x0)
-                break;
-            laid = now;
-        }
+        EXPECT_TRUE(WaitPlaced(window));
         return window;
     }
     unsigned Content(unsigned window) const { return FrameGetChild(window, GUILD_WINDOW_CHILD_CONTENT); }
