@@ -4,6 +4,7 @@
 // it, the key with no physical key is never bound, Escape and Backspace act
 // on the field only once a key is captured, and restoring the defaults then
 // undoing gives back the table of the moment the page opened.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,20 @@ namespace {
 
 const unsigned KEY_B = 66, KEY_Q = 81;
 const unsigned ACTION_FIRST = CONST_KEY_FIRST;
-const unsigned ACTION_OF_Q = CONST_KEY_FIRST + KEY_Q;   // Q's default action
+
+// Key codes a table binds to an action, in key-code order as the page lists
+// them; the expectations follow the default table rather than a copy of it.
+std::vector<unsigned> KeysOf(const std::vector<unsigned>& table, unsigned action) {
+    std::vector<unsigned> keys;
+    for (unsigned k = 0; k < table.size(); ++k)
+        if (table[k] == action)
+            keys.push_back(k);
+    return keys;
+}
+std::vector<unsigned> DefaultTable() {
+    const uint32_t* defaults = ConstKeyGetDefaultBindings();
+    return std::vector<unsigned>(defaults, defaults + CONST_KEY_CODES);
+}
 
 class QvUiOptKeys : public ScreenTest {
 protected:
@@ -112,13 +126,19 @@ protected:
 
 TEST_F(QvUiOptKeys, BindMovesKeyAndDefaultsThenUndoRestoresOpeningTable) {
     ASSERT_NE(0u, m_page);
-    EXPECT_EQ(std::vector<unsigned>{KEY_B}, ListedKeys());
+    const std::vector<unsigned> defaults = DefaultTable();
+    const unsigned actionOfQ = defaults[KEY_Q];         // Q's default action
+    ASSERT_NE(ACTION_FIRST, defaults[KEY_B]);
+    ASSERT_NE(ACTION_FIRST, actionOfQ);
+    ASSERT_GE(actionOfQ, (unsigned)CONST_KEY_FIRST);
+    // The first action's keys: B and whatever the defaults bind to it.
+    EXPECT_EQ(KeysOf(m_opening, ACTION_FIRST), ListedKeys());
     EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_BIND));       // no key captured
     EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_UNBIND));
     EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_DEFAULTS));    // B differs from the defaults
     EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_UNDO));
 
-    // Q, bound to its own action, moves to the first action.
+    // Q moves from its default action to the first action.
     FocusCapture();
     Key(SCAN_Q);
     EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_BIND));
@@ -126,33 +146,36 @@ TEST_F(QvUiOptKeys, BindMovesKeyAndDefaultsThenUndoRestoresOpeningTable) {
     std::vector<unsigned> expected = m_opening;
     expected[KEY_Q] = ACTION_FIRST;
     EXPECT_EQ(expected, Stored());
-    EXPECT_EQ((std::vector<unsigned>{KEY_B, KEY_Q}), ListedKeys());
+    EXPECT_EQ(KeysOf(expected, ACTION_FIRST), ListedKeys());
     EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_BIND));
     EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_UNDO));
-    SelectAction(ACTION_OF_Q);
-    EXPECT_TRUE(ListedKeys().empty());
+    SelectAction(actionOfQ);
+    EXPECT_EQ(KeysOf(expected, actionOfQ), ListedKeys());    // Q no longer among them
 
-    // Unbinding B leaves it on its own code.
+    // Unbinding B (its row, whatever else the action holds) leaves it on its
+    // own code and the action's other keys bound.
     SelectAction(ACTION_FIRST);
-    FrameSendMessage(Child(UI_OPT_KEYS_CHILD_KEYS), CTL_LIST_MSG_SELECT, 0, 0);
+    std::vector<unsigned> listed = ListedKeys();
+    auto rowOfB = std::find(listed.begin(), listed.end(), KEY_B);
+    ASSERT_NE(listed.end(), rowOfB);
+    FrameSendMessage(Child(UI_OPT_KEYS_CHILD_KEYS), CTL_LIST_MSG_SELECT, (uintptr_t)(rowOfB - listed.begin()), 0);
     FrameEnable(Child(UI_OPT_KEYS_CHILD_UNBIND), 1);
     Press(UI_OPT_KEYS_CHILD_UNBIND);
     expected[KEY_B] = KEY_B;
     EXPECT_EQ(expected, Stored());
-    EXPECT_EQ(std::vector<unsigned>{KEY_Q}, ListedKeys());
+    EXPECT_EQ(KeysOf(expected, ACTION_FIRST), ListedKeys());
 
     // Defaults, then undo: the table the page opened with.
     Press(UI_OPT_KEYS_CHILD_DEFAULTS);
-    const uint32_t* defaults = ConstKeyGetDefaultBindings();
-    EXPECT_EQ(std::vector<unsigned>(defaults, defaults + CONST_KEY_CODES), Stored());
+    EXPECT_EQ(defaults, Stored());
     EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_DEFAULTS));
     EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_UNDO));
-    EXPECT_TRUE(ListedKeys().empty());
+    EXPECT_EQ(KeysOf(defaults, ACTION_FIRST), ListedKeys());
     Press(UI_OPT_KEYS_CHILD_UNDO);
     EXPECT_EQ(m_opening, Stored());
     EXPECT_FALSE(Enabled(UI_OPT_KEYS_CHILD_UNDO));
     EXPECT_TRUE(Enabled(UI_OPT_KEYS_CHILD_DEFAULTS));
-    EXPECT_EQ(std::vector<unsigned>{KEY_B}, ListedKeys());
+    EXPECT_EQ(KeysOf(m_opening, ACTION_FIRST), ListedKeys());
 }
 
 // The capture field: Escape is captured in an empty field but goes on once

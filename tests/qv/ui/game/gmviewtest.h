@@ -14,6 +14,7 @@
 
 #include "base/rtl/handle.h"
 #include "engine/agent/agent.h"
+#include "engine/frame/framerect.h"
 #include "engine/frame/framesys.h"
 #include "engine/map/map.h"
 #include "engine/model/mdlapi.h"
@@ -262,6 +263,29 @@ protected:
     virtual void BeforeGame() {}
     virtual void AfterGame() {}
     virtual void AfterWorld() {}
+
+    // Steps until a window just opened has its place and is laid out there,
+    // as a player first sees it: the game view places a window that neither
+    // a form nor a stored placement places at its next tick, so what a test
+    // reads of it before then moves.
+    ::testing::AssertionResult WaitPlaced(unsigned window) {
+        auto placed = [&] {
+            FramePlacement placement = {};
+            FrameGetPosition(window, &placement);
+            return !(placement.flags & FRAME_PLACE_NONE);
+        };
+        if (!FrameIsValid(window) || !StepUntil(placed))
+            return ::testing::AssertionFailure() << "window " << window << " never got a place";
+        FrameRectF laid = RectOf(window);
+        for (unsigned frame = 0; frame < 10; ++frame) {
+            Step();
+            const FrameRectF now = RectOf(window);
+            if (now.x0 == laid.x0 && now.y0 == laid.y0 && now.x1 == laid.x1 && now.y1 == laid.y1 && now.x1 > now.x0)
+                return ::testing::AssertionSuccess();
+            laid = now;
+        }
+        return ::testing::AssertionFailure() << "window " << window << " still moving after its place";
+    }
 
     static unsigned& Seen() { return GmViewTestWorld::Seen(); }
     void Deliver(const std::vector<uint32_t>& words) { m_world.Deliver(words); }

@@ -277,7 +277,14 @@ protected:
     }
     void SetRank(uint32_t rank) { Deliver({288, rank}); }
 
-    unsigned OpenWindow() { return DialogShow(m_view, DLG_GUILD, true, nullptr); }
+    // The window as a player meets it: the guild window has no place in
+    // the development data's forms, so it is read once the game view has
+    // given it one.
+    unsigned OpenWindow() {
+        const unsigned window = DialogShow(m_view, DLG_GUILD, true, nullptr);
+        EXPECT_TRUE(WaitPlaced(window));
+        return window;
+    }
     unsigned Content(unsigned window) const { return FrameGetChild(window, GUILD_WINDOW_CHILD_CONTENT); }
     unsigned Nav(unsigned window) const {
         const unsigned content = Content(window);

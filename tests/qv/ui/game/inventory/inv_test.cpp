@@ -221,7 +221,7 @@ protected:
     void Open() {
         m_window = DialogShow(m_view, DLG_INVENTORY, true, nullptr);
         ASSERT_NE(0u, m_window);
-        Step();
+        ASSERT_TRUE(WaitPlaced(m_window));   // centred at the view's next tick
     }
     unsigned OpenBag() const {
         unsigned open = 99;
