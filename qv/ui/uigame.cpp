@@ -556,6 +556,15 @@ void GameOnNotify(unsigned frame, const FrameNotifyRecord* n) {
             s_flags &= ~FLAG_TRANSFER;
             uint32_t words[2] = {0, 0};
             FrameBroadcastMessage(UI_MSG_LEAVE, 0, (uintptr_t)words);
+            // The creation is served on a game connection of its own: it is
+            // left as a game is (the goodbye, then the close), and the
+            // mission's end takes the player back to the play-style page.
+            // Without it the server never hears of the cancel and the
+            // creation's pages stay up.
+            if (MissionCliIsFlag2Set()) {
+                LogMsg(LOG_SEVERITY_NOTE, "UiGame: character creation cancelled, leaving its game server");
+                MissionCliCancelWaitAndPoll();
+            }
             break;
         }
         case 308: {

@@ -134,8 +134,20 @@ void DevServeRequests(TestLoginServer* login, const TestDevAccount& copy, std::s
         }
         uint8_t id[16] = {};
         {
+            // A name the list does not hold is a character that the
+            // creation's game server made (the development servers share
+            // no store): it joins the list with the next id, as the game
+            // server numbers it, and the next login lists it.
             std::lock_guard<std::mutex> hold(state->lock);
-            if (DevCharacterState* c = DevFind(state.get(), m.Text(8)))
+            DevCharacterState* c = DevFind(state.get(), m.Text(8));
+            if (!c && !m.Text(8).empty()) {
+                DevCharacterState made;
+                made.name = m.Text(8);
+                TestDevCharacterId((unsigned)state->characters.size(), made.id);
+                state->characters.push_back(made);
+                c = &state->characters.back();
+            }
+            if (c)
                 memcpy(id, c->id, 16);
         }
         const uint32_t flagsA[2] = {(uint32_t)copy.flagsA, (uint32_t)(copy.flagsA >> 32)};
@@ -151,10 +163,14 @@ void DevServeRequests(TestLoginServer* login, const TestDevAccount& copy, std::s
     // A game server for the character: its address (a socket address:
     // family 2 and the port in network order, then its host) and the
     // mission, with a join value of 1.
+    // A request of the creation's game type (41 with type 11, when the
+    // play-style page's Next asks for a creation) gets that type as its
+    // join value: the game server then serves a creation, not a map.
     if (copy.gamePort) {
         auto gameServer = [copy](TestLoginServer& s, const TestLoginMsg& m) {
-            s.SendWords({9, m.U32(4), 1, copy.gameMission, DevGameAddressWord(copy), (uint32_t)htonl(copy.gameHost),
-                         0, 0, 0, 0, 0});
+            const uint32_t join = m.id == 41 && m.U32(8) == TEST_DEV_JOIN_CREATE ? TEST_DEV_JOIN_CREATE : 1;
+            s.SendWords({9, m.U32(4), join, copy.gameMission, DevGameAddressWord(copy),
+                         (uint32_t)htonl(copy.gameHost), 0, 0, 0, 0, 0});
         };
         login->On(41, gameServer);
         login->On(37, gameServer);

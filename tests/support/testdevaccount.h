@@ -134,7 +134,9 @@ private:
 // character requests: delete (7: the character leaves the list), play (10:
 // the selection and the game server's address), the request for a game
 // server (41, and 37 with a guild hall: 9 with the game server's address
-// and the mission, when the account names a game server), rename (42) and paid rename
+// and the mission, when the account names a game server; a creation's
+// request, game type 11, gets join value TEST_DEV_JOIN_CREATE), rename (42)
+// and paid rename
 // (55: refused with 39 when the new name is taken, the old one unknown or
 // no paid rename is left), and the account offer (53: its value).
 void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const TestDevAccount& account);
@@ -144,4 +146,6 @@ void TestDevAccountSendFeatures(TestLoginServer* login, const TestDevAccount& ac
 
 enum : uint32_t {
     TEST_DEV_ERROR_NAME_TAKEN = 39,         // rename to a name the account or realm has
+    // The join value of a creation's game server (the request's game type).
+    TEST_DEV_JOIN_CREATE = 11,
 };

@@ -15,6 +15,7 @@
 #include "base/rtl/rtltime.h"
 #include "engine/text/text.h"
 #include "engine/text/textcoded.h"
+#include "qv/const/constmission.h"
 #include "support/testcharsummary.h"
 #include "support/testdevstage.h"
 
@@ -89,6 +90,29 @@ enum : uint32_t {
     DEV_TRADE_GOLD = 3,
     DEV_TRADE_ACCEPT = 7,               // the Accept button's request
     DEV_TRADE_RUNNING = 3,              // result: the exchange runs
+    // Character creation: the connect record's join value (after the
+    // version, build and program words), the creation character's agent
+    // value that names it, the creation prepared and its answer, the
+    // profession request and its answer, the creation request and its
+    // answers (created, refused).
+    DEV_CONNECT_JOIN_VALUE = 12,
+    DEV_VALUE_CREATION_AGENT = 64,
+    DEV_MSG_CREATE_PREPARED = 400,
+    DEV_MSG_CREATE_PREPARED_ACK = 145,
+    DEV_MSG_CREATE_PROFESSION = 0x67,   // client: {chapter, profession}
+    DEV_MSG_PROFESSIONS = 0xB8,         // {agent, primary, secondary, value}
+    DEV_MSG_CREATE = 146,               // client: {name, appearance word, 0}
+    DEV_MSG_CREATED = 398,
+    DEV_MSG_CREATE_REFUSED = 401,
+    DEV_CREATE_NAME_OFFSET = 4,
+    DEV_CREATE_APPEARANCE_OFFSET = 44,
+    DEV_CREATE_LEVEL = 1,
+    // A travel request from a map (or the creation) and the server's
+    // answer, the transfer to a game server: {its address (24 bytes), join
+    // value, territory, mission, rejoinable, second value}.
+    DEV_MSG_TRAVEL_MAP = 185,           // client: {map, territory, district, language, value}
+    DEV_MSG_SERVER_TRANSFER = 427,
+    DEV_JOIN_MAP = 1,
 };
 
 const float DEV_MERCHANT_FACTOR = 1.5f;
@@ -180,6 +204,10 @@ std::vector<uint8_t> DevManifest(uint32_t id) {
 
 struct TestDevGameServer::Impl {
     TestDevGameWorld world;
+    // The characters made by creation join world.characters (the list the
+    // arrivals are read from).
+    std::mutex charactersLock;
+    std::atomic<unsigned> created{0};
     // The trade of the moment: what the player offered.
     std::mutex tradeLock;
     uint32_t tradeGold = 0;
@@ -310,7 +338,11 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
     // once, then the world around the character.
     m_server.On(DEV_MSG_FILES_PRESENT, [impl](TestGameServer& s, const TestLoginMsg&) {
         const TestDevGameWorld& w = impl->world;
-        const TestDevCharacter arrival = DevArrival(w, s.ConnectRecord());
+        TestDevCharacter arrival(L"");
+        {
+            std::lock_guard<std::mutex> hold(impl->charactersLock);
+            arrival = DevArrival(w, s.ConnectRecord());
+        }
         const uint64_t serverTime = TimeGetFileTime();
         TestRecord entry(DEV_MSG_MAP_ENTRY);
         DevMapInfo(entry)
@@ -393,6 +425,63 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
         }
     });
 
+    // Character creation (a connection whose join value is the creation's):
+    // a profession chosen dresses the creation character in it; a name
+    // that is empty or that a character of the account has is refused
+    // (code TEST_DEV_ERROR_NAME_TAKEN), any other is created: 398 with its
+    // id (the next of the account's list), its name, the map it starts on
+    // and its summary (level 1 in the chosen look), and it plays as itself
+    // from then on.
+    m_server.On(DEV_MSG_CREATE_PROFESSION, [](TestGameServer& s, const TestLoginMsg& msg) {
+        s.Send(DevWords({DEV_MSG_PROFESSIONS, TEST_DEV_CREATE_AGENT, msg.U32(8), 0, 0}));
+    });
+    m_server.On(DEV_MSG_CREATE, [impl](TestGameServer& s, const TestLoginMsg& msg) {
+        const std::wstring name = msg.Text(DEV_CREATE_NAME_OFFSET);
+        const uint32_t appearance = msg.U32(DEV_CREATE_APPEARANCE_OFFSET);
+        std::lock_guard<std::mutex> hold(impl->charactersLock);
+        std::vector<TestDevCharacter>& list = impl->world.characters;
+        bool taken = name.empty();
+        for (const TestDevCharacter& c : list)
+            taken = taken || c.name == name;
+        if (taken) {
+            s.Send(DevWords({DEV_MSG_CREATE_REFUSED, TEST_DEV_ERROR_NAME_TAKEN}));
+            return;
+        }
+        TestCharSummary summary;
+        summary.appearance = appearance;
+        summary.level = DEV_CREATE_LEVEL;
+        summary.mapId = (uint16_t)TEST_DEV_MISSION;
+        TestDevCharacter made(name.c_str(), TestCharSummaryPack(summary));
+        made.appearance = appearance;
+        made.level = DEV_CREATE_LEVEL;
+        uint8_t id[16];
+        TestDevCharacterId((unsigned)list.size(), id);
+        list.push_back(made);
+        s.Send(TestRecord(DEV_MSG_CREATED)
+                   .Blob(16, id)
+                   .Text(20, name.c_str())
+                   .U32(TEST_DEV_MISSION)
+                   .Var((unsigned)made.summary.size(), 1024, made.summary.data()));
+        ++impl->created;
+    });
+
+    // A travel request is answered with a transfer to this same server for
+    // the map asked for (the development realm has one game server); the
+    // character created, played at once, travels so from the creation.
+    const uint32_t self = m_host;
+    m_server.On(DEV_MSG_TRAVEL_MAP, [self](TestGameServer& s, const TestLoginMsg& msg) {
+        const uint32_t address[6] = {2u | (uint32_t)htons((u_short)s.Port()) << 16, (uint32_t)htonl(self), 0, 0, 0,
+                                     0};
+        const uint32_t mission = msg.U32(4) < MISSIONS ? msg.U32(4) : TEST_DEV_MISSION;
+        s.Send(TestRecord(DEV_MSG_SERVER_TRANSFER)
+                   .Blob(24, address)
+                   .U32(DEV_JOIN_MAP)
+                   .U32(0)
+                   .U32(mission)
+                   .U32(0)
+                   .U32(0));
+    });
+
     // A client that says goodbye is let go: its connection closes.
     m_server.On(DEV_MSG_GOODBYE, [](TestGameServer& s, const TestLoginMsg&) { s.CloseConnection(); });
 
@@ -422,8 +511,21 @@ TestDevGameServer::TestDevGameServer(const TestDevGameWorld& world, uint32_t hos
             const unsigned encrypted = server->Encrypted();
             if (encrypted > seen) {
                 seen = encrypted;
-                TestRecord info(DEV_MSG_MAP_INFO);
-                server->Send(DevMapInfo(info));
+                // A creation's connection is given its creation character
+                // and told that the creation is prepared; any other the
+                // map information.
+                const std::vector<uint8_t> record = server->ConnectRecord();
+                uint32_t join = 0;
+                if (record.size() >= DEV_CONNECT_JOIN_VALUE + 4)
+                    memcpy(&join, record.data() + DEV_CONNECT_JOIN_VALUE, 4);
+                if (join == TEST_DEV_JOIN_CREATE) {
+                    server->Send(
+                        DevWords({DEV_MSG_AGENT_VALUE, DEV_VALUE_CREATION_AGENT, TEST_DEV_CREATE_AGENT, 0}));
+                    server->Send(TestRecord(DEV_MSG_CREATE_PREPARED));
+                } else {
+                    TestRecord info(DEV_MSG_MAP_INFO);
+                    server->Send(DevMapInfo(info));
+                }
             }
             const DWORD now = GetTickCount();
             if (impl->clocks != clocks) {
@@ -457,6 +559,10 @@ unsigned TestDevGameServer::Entered() const {
 
 unsigned TestDevGameServer::WorldsSent() const {
     return m_impl->worlds;
+}
+
+unsigned TestDevGameServer::Created() const {
+    return m_impl->created;
 }
 
 void TestDevGameServer::MoveCharacter(float x, float y) {

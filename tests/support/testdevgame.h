@@ -44,6 +44,15 @@
 //       chooses the figure's idle in the game view, and a window's model
 //       of the character takes the idle of the held item it applies (the
 //       shield's, then the glaive's)
+//   a creation's connection (the login server's join value
+//       TEST_DEV_JOIN_CREATE) instead: the creation character (0xA0 type
+//       64 on its agent) and 400 creation prepared; a profession chosen
+//       (0x67) comes back as the creation character's (0xB8); the
+//       creation (146) is answered with the new character (398: its id,
+//       name, start map and summary), or refused (401) for an empty name
+//       or one the account has; the new character then plays as itself
+//   a travel request (185) gets a transfer to this same server for the
+//       map asked for (427), as the character created travels to its map
 //   the client's goodbye (9), when it leaves the game: the connection
 //       closes, as a server lets a player go
 //   with party set, before the agents: a party of the two players, the
@@ -82,6 +91,7 @@ enum : uint32_t {
     TEST_DEV_OTHER_AGENT = 20,
     TEST_DEV_MERCHANT_PLAYER_ID = 3,
     TEST_DEV_MERCHANT_AGENT = 30,
+    TEST_DEV_CREATE_AGENT = 40,         // the creation character
     // The character's inventory, its bag of carried slot 0 (and the bag
     // item it is made of) and its equipment bag.
     TEST_DEV_INVENTORY = 1,
@@ -172,6 +182,8 @@ public:
     // it.
     unsigned Entered() const;
     unsigned WorldsSent() const;
+    // Characters made by creation (398 sent).
+    unsigned Created() const;
     // The server puts the character somewhere else (0x2D).
     void MoveCharacter(float x, float y);
 

@@ -1736,3 +1736,5 @@ TEST_F(WholeStartGame, StartMenuOpensTheWorldMapOverTheView) {
 #include "tests/qv/main/mainstartleave.inc"
 // The second character played as itself; the rename and delete dialogs.
 #include "tests/qv/main/mainstartselect.inc"
+// Character creation to its end and back.
+#include "tests/qv/main/mainstartcreate.inc"
