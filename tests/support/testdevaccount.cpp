@@ -168,7 +168,7 @@ void DevServeRequests(TestLoginServer* login, const TestDevAccount& copy, std::s
     // join value: the game server then serves a creation, not a map.
     if (copy.gamePort) {
         auto gameServer = [copy](TestLoginServer& s, const TestLoginMsg& m) {
-            const uint32_t join = m.id == 41 && m.U32(8) == TEST_DEV_JOIN_CREATE ? TEST_DEV_JOIN_CREATE : 1;
+            const uint32_t join = m.id == 41 && m.U32(8) == TEST_DEV_JOIN_CREATE ? (uint32_t)TEST_DEV_JOIN_CREATE : 1u;
             s.SendWords({9, m.U32(4), join, copy.gameMission, DevGameAddressWord(copy),
                          (uint32_t)htonl(copy.gameHost), 0, 0, 0, 0, 0});
         };
