@@ -71,6 +71,18 @@ struct Dc {
     }
 };
 
+// A memory device context with the face at pixels' height.
+bool GlyphOpenFace(Dc* dc, unsigned pixels, bool bold) {
+    dc->dc = CreateCompatibleDC(nullptr);
+    dc->font = CreateFontW((int)pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, FACE);
+    if (!dc->dc || !dc->font) {
+        fprintf(stderr, "no GDI font %ls at %u pixels\n", FACE, pixels);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool TestUiLegibleGlyphPage(unsigned first, unsigned last, unsigned cellWidth, unsigned cellHeight, bool bold,
@@ -79,13 +91,8 @@ bool TestUiLegibleGlyphPage(unsigned first, unsigned last, unsigned cellWidth, u
     if (!FacesAdded() || !cellWidth || !cellHeight || cellHeight > 128 || last < first || last > 0xFFFF)
         return false;
     Dc dc;
-    dc.dc = CreateCompatibleDC(nullptr);
-    dc.font = CreateFontW((int)cellHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, FACE);
-    if (!dc.dc || !dc.font) {
-        fprintf(stderr, "no GDI font %ls at %u pixels\n", FACE, cellHeight);
+    if (!GlyphOpenFace(&dc, cellHeight, bold))
         return false;
-    }
     dc.old = SelectObject(dc.dc, dc.font);
     wchar_t faceName[LF_FACESIZE] = L"";
     TEXTMETRICW metrics = {};
@@ -178,13 +185,8 @@ bool TestUiTextCoverage(const wchar_t* text, unsigned pixelHeight, bool bold, un
     if (!FacesAdded() || !text || !width || !height || !pixelHeight)
         return false;
     Dc dc;
-    dc.dc = CreateCompatibleDC(nullptr);
-    dc.font = CreateFontW((int)pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, FACE);
-    if (!dc.dc || !dc.font) {
-        fprintf(stderr, "no GDI font %ls at %u pixels\n", FACE, pixelHeight);
+    if (!GlyphOpenFace(&dc, pixelHeight, bold))
         return false;
-    }
     // White text on black in a top-down 32-bit picture: a channel is the
     // coverage.
     BITMAPINFO info = {};

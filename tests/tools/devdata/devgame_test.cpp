@@ -35,6 +35,7 @@
 #include "net/filecli/fcapi.h"
 #include "net/filecli/fcdep.h"
 #include "net/filecli/fcsrv.h"
+#include "net/gamelib/gcapi.h"
 #include "qv/const/constmanifest.h"
 #include "qv/download/dnapi.h"
 #include "qv/char/cli/charcliattrib.h"
@@ -174,7 +175,9 @@ std::wstring DevGameMapPath() {
 }  // namespace
 
 TEST_F(DISABLED_QvDevGameRoadBody, PlayReachesTheDevelopmentMapAndItsWorld) {
-    MissionCliBeginTransfer(nullptr);
+    // A travel to no place in particular: the login server names the map's
+    // game server (the plain transfer, game type 11, is the creation's).
+    MissionCliRedirect(1, 0, GC_TERRITORY_CURRENT, 0, 0xFFFFFFFFu);
     // The login server named the game server; the game server spoke first.
     ASSERT_TRUE(Run([&] { return m_server->Has(41) || m_server->Has(37); })) << Log();
     ASSERT_TRUE(Run([&] { return m_game.Server().Has(153); })) << "no map information: " << Log();
