@@ -132,6 +132,7 @@ struct Connection {
 
     bool Open() {
         RegisterOnce();
+        s_answered = false;
         // The connection's own messages (GcGameInit) are not registered:
         // nothing here sends them, and taking them out again would drop the
         // channel the client modules registered with.
