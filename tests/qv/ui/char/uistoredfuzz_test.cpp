@@ -2,19 +2,19 @@
 // that show it: the development login server (support/testdevaccount.h)
 // serves an account whose game accounts, features (flag sets, free slots,
 // renames), characters (names, packed summaries, play states) and
-// message-of-the-day file hold boundary and
-// seeded values; the client logs in through its real messages, then the
-// character select screen (the card strip, the info panel) and the login
-// screen's news panel open, draw a frame and close.  An account of several
-// game accounts stops the login for the player's choice: the choose-account
-// dialog opens over the portal's list, is read, scrolled and drawn, one
-// account (the first or the last row) is chosen as the login frame does
-// (qv/ui/account/actfrlogin.cpp), and the login goes on to the screens.  As in the game fuzz
+// message-of-the-day file hold boundary and seeded values; the client logs
+// in through its real messages, then the character select screen (the card
+// strip, the info panel) and the login screen's news panel open, draw a
+// frame and close.  An account of several game accounts stops the login
+// for the player's choice: the choose-account dialog opens over the
+// portal's list, is read, scrolled and drawn, one account (the first or the
+// last row) is chosen as the login frame does (qv/ui/account/actfrlogin.cpp),
+// and the login goes on to the screens.  As in the game fuzz
 // (tests/qv/ui/game/gmstoredfuzz_test.cpp) a fault is any assertion, heap
 // damage, or a rise of more than LOGIN_FUZZ_PEAK_BOUND bytes in the peak
-// commit over one case; a case that takes over LOGIN_FUZZ_HANG_MS ends the program,
-// naming it (support/testfuzz.h).  A login the client refuses is no fault (it says why in its
-// log); what it kept is read all the same.
+// commit over one case; a case that takes over LOGIN_FUZZ_HANG_MS ends the
+// program, naming it (support/testfuzz.h).  A login the client refuses is no
+// fault (it says why in its log); what it kept is read all the same.
 #include <gtest/gtest.h>
 #include <windows.h>
 
