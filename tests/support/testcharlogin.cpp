@@ -104,6 +104,11 @@ bool TestDevLogin::Start(const std::function<void()>& step, unsigned gamePort) {
 bool TestDevLogin::Login(const std::function<void()>& step, unsigned gamePort) {
     if (!Start(step, gamePort))
         return false;
+    GcLogin(m_account.account.c_str(), kDevLoginPassword, nullptr, nullptr);
+    return Finish(step);
+}
+
+bool TestDevLogin::Finish(const std::function<void()>& step) {
     const DWORD until = GetTickCount() + 20000;
     auto wait = [&](const std::function<bool()>& cond) {
         while (!cond()) {
@@ -114,7 +119,6 @@ bool TestDevLogin::Login(const std::function<void()>& step, unsigned gamePort) {
         }
         return true;
     };
-    GcLogin(m_account.account.c_str(), kDevLoginPassword, nullptr, nullptr);
     const unsigned count = (unsigned)m_account.characters.size();
     GcCharSummary entry;
     // Without characters there is no current character (not "logged in"):

@@ -28,6 +28,10 @@ public:
     // file server port in a real start).  False when the login did not end
     // with every character listed.
     bool Login(const std::function<void()>& step, unsigned gamePort = 6112);
+    // Waits (bounded) for a login under way to end with every character
+    // listed: one a test's screens went on with, e.g. after the choice of
+    // one of several game accounts.
+    bool Finish(const std::function<void()>& step);
     // Starts the client API on these servers and waits for the login
     // server's connection, without logging in: a test's own screens log in.
     bool Start(const std::function<void()>& step, unsigned gamePort = 6112);

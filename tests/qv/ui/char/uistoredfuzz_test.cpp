@@ -1,15 +1,20 @@
 // What the login server stores in the client is read safely by the screens
 // that show it: the development login server (support/testdevaccount.h)
-// serves an account whose game accounts, characters (names, packed
-// summaries, play states) and message-of-the-day file hold boundary and
-// seeded values; the client logs in through its real messages, then the
-// character select screen (the card strip, the info panel) and the login
-// screen's news panel open, draw a frame and close.  As in the game fuzz
+// serves an account whose game accounts, features (flag sets, free slots,
+// renames), characters (names, packed summaries, play states) and
+// message-of-the-day file hold boundary and seeded values; the client logs
+// in through its real messages, then the character select screen (the card
+// strip, the info panel) and the login screen's news panel open, draw a
+// frame and close.  An account of several game accounts stops the login
+// for the player's choice: the choose-account dialog opens over the
+// portal's list, is read, scrolled and drawn, one account (the first or the
+// last row) is chosen as the login frame does (qv/ui/account/actfrlogin.cpp),
+// and the login goes on to the screens.  As in the game fuzz
 // (tests/qv/ui/game/gmstoredfuzz_test.cpp) a fault is any assertion, heap
 // damage, or a rise of more than LOGIN_FUZZ_PEAK_BOUND bytes in the peak
-// commit over one case; a case that takes over LOGIN_FUZZ_HANG_MS ends the program,
-// naming it (support/testfuzz.h).  A login the client refuses is no fault (it says why in its
-// log); what it kept is read all the same.
+// commit over one case; a case that takes over LOGIN_FUZZ_HANG_MS ends the
+// program, naming it (support/testfuzz.h).  A login the client refuses is no
+// fault (it says why in its log); what it kept is read all the same.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -22,8 +27,16 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/array.h"
+#include "engine/controls/ctlbtn.h"
+#include "engine/controls/ctlframelist.h"
+#include "engine/controls/ctlview.h"
 #include "engine/frame/frame.h"
+#include "engine/frame/framesys.h"
+#include "net/gamelib/gcapi.h"
+#include "net/gamelib/gcauth.h"
 #include "qv/pref/prapi.h"
+#include "qv/ui/account/actdlgchooseacct.h"
 #include "qv/ui/account/actmotd.h"
 #include "qv/ui/char/uicharselect.h"
 #include "qv/ui/char/uicharselector.h"
@@ -32,6 +45,7 @@
 #include "support/testcharsummary.h"
 #include "support/testdevaccount.h"
 #include "support/testfuzz.h"
+#include "support/testportal.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -41,11 +55,16 @@ const uint32_t LOGIN_FUZZ_SEEDS[] = {0x5EED147u, 0x0BADF00Du, 0x7E57AB1Eu};
 
 enum : uint32_t {
     LOGIN_FUZZ_RANDOM_CASES = 4,
+    LOGIN_FUZZ_CHOICE_CASES = 2,        // seeded ones of several game accounts
+    // The game accounts the portal (the stand-in's development protocol)
+    // lists at most.
+    LOGIN_FUZZ_GAME_ACCOUNTS = 16,
     LOGIN_FUZZ_HANG_MS = 20000,
     LOGIN_FUZZ_PEAK_BOUND = 64u << 20,
     LOGIN_FUZZ_SUMMARY_BYTES = 64,      // the login server's packed summary
     LOGIN_FUZZ_NAME_CHARS = 19,         // a character's name, terminator aside
     LOGIN_FUZZ_SELECT_CHILD = 41,
+    LOGIN_FUZZ_FEATURES = GC_FEATURE_LIST_BYTES / 4,    // {id, value} pairs the account record holds
 };
 
 // The seeded values: the linear congruential steps of support/testfuzz.h.
@@ -91,7 +110,34 @@ std::wstring LoginFuzzMotd(LoginFuzzSource& s) {
 struct LoginFuzzCase {
     std::string kind;
     TestDevAccount account;
+    bool chooseLast = false;            // of several game accounts, the last row
+    // What the portal library lists once the login stopped for the choice
+    // (its list may change): empty, the portal's own.
+    std::vector<std::wstring> libraryList;
 };
+
+// Game accounts for the choice: count seeded names (an empty one, one of
+// the longest, a duplicate among them when there is room).
+std::vector<std::wstring> LoginFuzzGameAccounts(LoginFuzzSource& s, unsigned count) {
+    std::vector<std::wstring> names;
+    for (unsigned i = 0; i < count; ++i) {
+        switch (s.Below(6)) {
+        case 0:
+            names.push_back(L"");
+            break;
+        case 1:
+            names.push_back(std::wstring(TEST_PORTAL_TEXT_MAX - 1, (wchar_t)(L'a' + s.Below(26))));
+            break;
+        case 2:
+            names.push_back(names.empty() ? L"dup" : names[s.Below((uint32_t)names.size())]);
+            break;
+        default:
+            names.push_back(s.Text(TEST_PORTAL_TEXT_MAX - 1));
+            break;
+        }
+    }
+    return names;
+}
 
 // The fixed seeds, or the one of QV_TEST_FUZZ_SEED.
 std::vector<uint32_t> LoginFuzzSeeds() {
@@ -155,6 +201,44 @@ std::vector<LoginFuzzCase> LoginFuzzCases() {
             a.characters.push_back(TestDevCharacter((L"Old" + std::to_wstring(version)).c_str(), packed));
         }
     });
+    // Several game accounts: the most the portal lists, of the boundary
+    // names (empty, longest, duplicates, control and unpaired surrogate
+    // characters), chosen first and last; one past the most, which the
+    // portal refuses.
+    auto boundaryNames = [](unsigned count) {
+        static const wchar_t kOdd[] = {1, 0x7F, 0xD800, L'x', 0xDC00, L'\r', L'\n', 0xFFFF, 0};
+        std::vector<std::wstring> names = {L"", L"", std::wstring(TEST_PORTAL_TEXT_MAX - 1, L'g'),
+                                           std::wstring(TEST_PORTAL_TEXT_MAX - 1, L'g'), kOdd,
+                                           std::wstring(TEST_PORTAL_TEXT_MAX - 1, 0xD800)};
+        for (unsigned i = (unsigned)names.size(); i < count; ++i)
+            names.push_back(L"Game" + std::to_wstring(count - i));
+        names.resize(count);
+        return names;
+    };
+    for (bool last : {false, true}) {
+        add(last ? "most game accounts, the last chosen" : "most game accounts, the first chosen",
+            [&](TestDevAccount& a) { a.gameAccounts = boundaryNames(LOGIN_FUZZ_GAME_ACCOUNTS); });
+        cases.back().chooseLast = last;
+    }
+    add("one game account past the most", [&](TestDevAccount& a) {
+        a.gameAccounts = boundaryNames(LOGIN_FUZZ_GAME_ACCOUNTS + 1);
+    });
+    add("two game accounts of one empty name", [](TestDevAccount& a) { a.gameAccounts = {L"", L""}; });
+    // The account's features, flag sets and renames at their largest (the
+    // free slots and paid renames the character select screen counts; a
+    // longer feature list is refused where messages are read, net/msg).
+    add("largest features", [](TestDevAccount& a) {
+        a.features = {{1, 0xFFFF}, {89, 0xFFFF}};
+        for (uint16_t id = 0; a.features.size() < LOGIN_FUZZ_FEATURES; ++id)
+            if (id != 1 && id != 89)
+                a.features.push_back({id, 0xFFFF});
+        a.flagsA = a.flagsB = ~0ull;
+        a.renamesUsed = 0xFFFFFFFFu;
+    });
+    // The library's list one past what the client takes of it.
+    add("a library list past the most taken", [&](TestDevAccount& a) { a.gameAccounts = boundaryNames(2); });
+    cases.back().libraryList = boundaryNames(GC_GAME_ACCOUNTS_MAX + 1);
+    cases.back().chooseLast = true;
     for (uint32_t seed : LoginFuzzSeeds()) {
         LoginFuzzSource s = {seed};
         for (unsigned k = 0; k < LOGIN_FUZZ_RANDOM_CASES; ++k) {
@@ -190,8 +274,37 @@ std::vector<LoginFuzzCase> LoginFuzzCases() {
                 a.messageOfTheDay = LoginFuzzMotd(s);
             });
         }
+        for (unsigned k = 0; k < LOGIN_FUZZ_CHOICE_CASES; ++k) {
+            char kind[64];
+            snprintf(kind, sizeof kind, "random choice %u of seed 0x%08X", k, (unsigned)seed);
+            add(kind, [&](TestDevAccount& a) {
+                a.gameAccounts = LoginFuzzGameAccounts(s, 2 + s.Below(LOGIN_FUZZ_GAME_ACCOUNTS - 1));
+                for (unsigned n = s.Below(LOGIN_FUZZ_FEATURES + 1); n; --n)
+                    a.features.push_back({(uint16_t)(s.Below(2) ? s.Below(100) : s.Next()), (uint16_t)s.Next()});
+                a.flagsA = (uint64_t)s.Next() << 32 | s.Next();
+                a.flagsB = (uint64_t)s.Next() << 32 | s.Next();
+                a.renamesUsed = s.Below(2) ? s.Below(4) : s.Next();
+            });
+            cases.back().chooseLast = s.Below(2) != 0;
+        }
     }
     return cases;
+}
+
+// The result of a login the test drives itself (client event 14).
+bool s_loginFuzzEnded;
+uint32_t s_loginFuzzError;
+
+int LoginFuzzResultProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_CLIENT_EVENT) {
+        const FramePostedRecord* posted = (const FramePostedRecord*)param1;
+        if (posted && posted->code == GC_CODE_LOGIN && posted->data && posted->bytes >= sizeof(GcLoginResult)) {
+            s_loginFuzzError = ((const GcLoginResult*)posted->data)->error;
+            s_loginFuzzEnded = true;
+        }
+        return 1;
+    }
+    return FrameDefProc(hdr, param1, param2);
 }
 
 class QvUiStoredFuzzLogin : public ScreenTest {
@@ -224,6 +337,93 @@ protected:
         if (motd && FrameIsValid(motd))
             FrameDestroy(motd);
         Step();
+    }
+    // A login of several game accounts: it stops for the choice (error
+    // 245), the choose-account dialog opens over the portal's list, its
+    // rows are read once decoded, it scrolls to the end and back, each
+    // drawn; a click selects the first or the last row and the choose
+    // button hands its name on as the login frame does (GcSetAccountName);
+    // then the login ends.  False when it ended without the choice or did
+    // not end.  The dialog's part is watched; a list that lost rows is a
+    // fault.
+    bool ChooseAndLogin(TestDevLogin& login, const LoginFuzzCase& c, TestFuzzWatchdog& watchdog,
+                        std::vector<std::string>* faults) {
+        if (!login.Start([this] { Step(); }))
+            return false;
+        s_loginFuzzEnded = false;
+        const unsigned results = Create("results", LoginFuzzResultProc, {0, 0, 1, 1});
+        FrameRegisterMessage(results, FRAME_MSG_CLIENT_EVENT);
+        GcLogin(login.Account().account.c_str(), TestDevLoginPassword(), nullptr, nullptr);
+        StepUntil([] { return s_loginFuzzEnded; }, 1200);
+        FrameDestroy(results);
+        if (!s_loginFuzzEnded || s_loginFuzzError != GC_LOGIN_ERROR_SEVERAL_ACCOUNTS)
+            return false;
+        watchdog.Arm(c.kind + ", the choice");
+        std::vector<const wchar_t*> scripted;
+        for (const std::wstring& name : c.libraryList)
+            scripted.push_back(name.c_str());
+        if (!scripted.empty())
+            TestPortalSetGameAccounts(scripted);
+        const size_t listed = scripted.empty() ? c.account.gameAccounts.size()
+                                               : std::min<size_t>(scripted.size(), GC_GAME_ACCOUNTS_MAX);
+        unsigned dialog = 0;
+        std::wstring chosen;
+        bool handedOut = false;
+        m_onNotify = [&](const FrameNotifyRecord& n) {
+            if (n.frameId == dialog && n.notifyId == ACT_DLG_CHOOSE_ACCT_NOTIFY_CHOSEN && n.param1) {
+                chosen = (const wchar_t*)n.param1;
+                handedOut = true;
+            }
+        };
+        dialog = Create("choose", ActDlgChooseAcctProc, {200, 150, 600, 420});
+        Step();
+        Step();
+        const unsigned view = FrameGetChild(dialog, ACT_DLG_CHOOSE_ACCT_CHILD_LIST);
+        const unsigned list = view ? CtlViewGetPage(view) : 0;
+        SettleTexts();
+        size_t rows = 0;
+        unsigned row = 0, code = 0;
+        CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_FIRST, 0, &row, &code);
+        while (row) {
+            TArray<wchar_t> name;
+            FrameSendMessage(row, ACT_DLG_CHOOSE_ACCT_ROW_MSG_GET_NAME, 0, (uintptr_t)&name);
+            ++rows;
+            CtlFrameListGetRelativeItem(list, CTL_FRAMELIST_REL_AFTER, code, &row, &code);
+        }
+        if (rows != listed)
+            faults->push_back(c.kind + ": the choice lists " + std::to_string(rows) + " of " +
+                              std::to_string(listed) + " game accounts");
+        CtlViewScrollInfo scroll = {};
+        CtlViewGetScrollInfo3(view, &scroll);
+        if (scroll.max > scroll.min) {
+            CtlViewSetScrollValue3(view, scroll.max);
+            Step();
+            if (!c.chooseLast) {
+                CtlViewSetScrollValue3(view, scroll.min);
+                Step();
+            }
+        }
+        CtlFrameListGetRelativeItem(list, c.chooseLast ? CTL_FRAMELIST_REL_LAST : CTL_FRAMELIST_REL_FIRST, 0, &row,
+                                    &code);
+        if (row) {
+            Click(row);
+            Step();
+            unsigned selected = 0;
+            if (!CtlFrameListGetSelection(list, &selected) || selected != code)
+                faults->push_back(c.kind + ": a click on the " + (c.chooseLast ? "last" : "first") +
+                                  " row did not select it");
+        }
+        Click(FrameGetChild(dialog, ACT_DLG_CHOOSE_ACCT_CHILD_CHOOSE));
+        Step();
+        m_onNotify = nullptr;
+        FrameDestroy(dialog);
+        TestPortalResetGameAccounts();
+        Step();
+        watchdog.Disarm();
+        if (!handedOut)
+            return false;
+        GcSetAccountName(chosen.c_str());
+        return login.Finish([this] { Step(); });
     }
 };
 
@@ -260,7 +460,9 @@ TEST_F(QvUiStoredFuzzLogin, AccountsSummariesAndTheMessageOfTheDay) {
             // The login's own wait is bounded (support/testcharlogin.h);
             // the readers are watched.
             TestDevLogin login(c.account);
-            if (!login.Login([this] { Step(); }))
+            const bool finished = c.account.gameAccounts.size() > 1 ? ChooseAndLogin(login, c, watchdog, &faults)
+                                                                     : login.Login([this] { Step(); });
+            if (!finished)
                 unfinished += "\n  " + c.kind;
             watchdog.Arm(c.kind);
             ReadAll();
