@@ -1066,9 +1066,10 @@ TestUiFiles TestDevDataLookFiles() {
     // model's parts.  A model whose key the file lacks draws the white
     // wireframe that stands in for a missing effect, so every key the road
     // can make is here; keys are looked up exactly, so each set of two or
-    // more of those ids has a key of its own (its ids from the highest, in
-    // the low byte, down), with the layer of its highest id and the flags
-    // of all of them.  Keys are written ascending, as they are looked up.
+    // more of those ids has a key of its own (its ids a byte each, the
+    // highest in the low byte, as a model keeps them), with the layer of
+    // its highest id and the flags of all of them.  Keys are written
+    // ascending, as they are looked up.
     TestZmetFile effects;
     effects.flags = 1;
     effects.colors = {0xFF000000u | TEST_DEV_HOVER_GREY, 0xFF000000u | TEST_DEV_FLASH_GREY, 0xFF5A7FA0u,

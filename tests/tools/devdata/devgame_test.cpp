@@ -494,8 +494,8 @@ TEST(QvDevGameRoad, DataSetHoldsTheHeadsUpLooksAndEffects) {
         ASSERT_NE(nullptr, tga) << c.id;
         const uint32_t got = texel(*tga, c.x, c.y);
         if (c.lighter)
-            EXPECT_TRUE(got >> 24 == 0xFF && (got & 0xFF) > (c.argb & 0xFF) && (got >> 8 & 0xFF) > (c.argb >> 8 & 0xFF) &&
-                        (got >> 16 & 0xFF) > (c.argb >> 16 & 0xFF))
+            EXPECT_TRUE(got >> 24 == 0xFF && (got & 0xFF) > (c.argb & 0xFF) &&
+                        (got >> 8 & 0xFF) > (c.argb >> 8 & 0xFF) && (got >> 16 & 0xFF) > (c.argb >> 16 & 0xFF))
                 << c.id << " at " << c.x << ", " << c.y << ": " << std::hex << got;
         else
             EXPECT_EQ(c.argb, got) << c.id << " at " << c.x << ", " << c.y;
