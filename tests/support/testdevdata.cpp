@@ -27,6 +27,7 @@
 #include "qv/ui/game/map/gmmapwindow.h"
 #include "qv/ui/uiapi.h"
 #include "qv/ui/uictl.h"
+#include "qv/ui/uictlprogress.h"
 #include "qv/ui/uictlskin.h"
 #include "qv/ui/uiroot.h"
 #include "support/testdevstage.h"
@@ -173,6 +174,12 @@ void Serve(TestFileServer* server, uint32_t fileId, const std::vector<uint8_t>& 
     server->AddFile(fileId, packed, (uint32_t)data.size(), ServerCrc(data, fileId));
 }
 
+// An opaque colour halfway to white.
+uint32_t DevLighter(uint32_t argb) {
+    const uint32_t rgb = argb & 0xFFFFFFu;
+    return 0xFF000000u | (rgb + (((0xFFFFFFu - rgb) >> 1) & 0x7F7F7Fu));
+}
+
 // The game's heads-up art: the icons of the development character's skills
 // (64 x 64, each in a hue of its own with a light rim, so that the skill
 // bar's slots show apart), the skill bar's frame pieces (143021-143024: a
@@ -268,8 +275,48 @@ TestUiFiles DevGameArt() {
     files[265544] = TestUiTga(32, 32, [](unsigned x, unsigned y) {
         return (x < 3 || y < 3 || x >= 29 || y >= 29) ? 0xFF70B0F0u : 0u;
     });
-    for (unsigned id : {50465u, 50468u, 111829u, 111831u})
+    for (unsigned id : {50465u, 50468u, 111831u})
         files[id] = TestUiTga(16, 16, [](unsigned, unsigned) { return 0xFFFFFFFFu; });
+    // The quest marker (111829, the compass's and the world map's): two
+    // 32 x 32 halves side by side, the left the mark at the quest's place
+    // (a gold diamond with a dark edge, turning), the right the pointer on
+    // the rim towards it (the map's arrow shape in gold, pointing up, the
+    // way the rim turns it); clear around both.
+    files[111829] = TestUiTga(64, 32, [](unsigned x, unsigned y) {
+        bool edge = false;
+        if (x >= 32) {
+            if (!TestDevDataArrowTexel(x - 32, y, &edge))
+                return 0x00000000u;
+        } else {
+            const int d = abs((int)x * 2 - 31) + abs((int)y * 2 - 31);
+            if (d > 26)
+                return 0x00000000u;
+            edge = d > 20;
+        }
+        return edge ? TEST_DEV_QUEST_EDGE : TEST_DEV_QUEST_FILL;
+    });
+    // The status bars' looks (UI_ART_PROGRESS_STAT_FILL_FIRST + skin, and
+    // the neutral team health): a look's filled part is its columns 0-4,
+    // laid along the bar up to the value, with a lighter top row; the rest
+    // is the empty part, clear.  Health (skin 5, and the team health) red,
+    // energy (skin 3) blue, the health bar's other states a hue each, the
+    // hidden and unknown looks grey.  The reachable mark (look 7, laid to
+    // the reachable part) is the reverse: clear up to it, a dark shade past
+    // it, over the fill.
+    for (unsigned id = UI_ART_PROGRESS_STAT_FILL_FIRST; id <= UI_ART_PROGRESS_STAT_FILL_9; ++id) {
+        const unsigned look = id - UI_ART_PROGRESS_STAT_FILL_FIRST;
+        static const uint32_t kLooks[] = {0xFF40A040u, 0xFFA040C0u, 0xFF707070u, TEST_DEV_ENERGY_FILL,
+                                          0xFFC0A040u, TEST_DEV_HEALTH_FILL, 0xFF40A0A0u, 0u,
+                                          0xFF806040u, TEST_DEV_HEALTH_FILL, 0xFF707070u};
+        const uint32_t fill = kLooks[look];
+        files[id] = TestUiTga(16, 16, [look, fill](unsigned x, unsigned y) {
+            if (look == 7)
+                return x < 5 ? 0u : 0xA0000000u;
+            if (x >= 5)
+                return 0u;
+            return y < 3 ? DevLighter(fill) : fill;
+        });
+    }
     files[49225] = TestUiTga(64, 64, compassRing(26, 31, 0xFFFFFFFFu));
     // Art the game view opens by ids of the start-up manifest: the pointer
     // (8957: a white arrow with a dark edge, its tip at the hot spot 0, 0),
@@ -1010,30 +1057,55 @@ bool TestDevDataArrowTexel(unsigned x, unsigned y, bool* edge) {
 TestUiFiles TestDevDataLookFiles() {
     TestUiFiles files;
     // The model effects file, in place of the interface data's (which has
-    // key 1 alone, kept here as it was): each effect one colour layer added
-    // (stage code 1) over the material's own layers, on generated
-    // coordinates.  A model whose key the file lacks draws the white
+    // key 1 alone, kept here as it was): each effect one colour layer over
+    // the material's own layers, on generated coordinates.  The hover (5)
+    // and hit flash (8) add a grey (stage code 1); a spent body (3, status
+    // bit 0x4) is darkened by a grey it is multiplied with (stage code 6);
+    // the tint of a team or glow (10) multiplies by white, and its flag 0x1
+    // lays the model's texture parameter 0, the tint's colour, on the
+    // model's parts.  A model whose key the file lacks draws the white
     // wireframe that stands in for a missing effect, so every key the road
-    // makes is here; keys are looked up exactly, so the two effects
-    // together have a key of their own (the higher id in the low byte).
+    // can make is here; keys are looked up exactly, so each set of two or
+    // more of those ids has a key of its own (its ids a byte each, the
+    // highest in the low byte, as a model keeps them), with the layer of
+    // its highest id and the flags of all of them.  Keys are written
+    // ascending, as they are looked up.
     TestZmetFile effects;
     effects.flags = 1;
-    effects.colors = {0xFF000000u | TEST_DEV_HOVER_GREY, 0xFF000000u | TEST_DEV_FLASH_GREY, 0xFF5A7FA0u};
-    auto add = [&effects](uint32_t key, uint32_t colour) {
+    effects.colors = {0xFF000000u | TEST_DEV_HOVER_GREY, 0xFF000000u | TEST_DEV_FLASH_GREY, 0xFF5A7FA0u,
+                      0xFF000000u | TEST_DEV_SPENT_GREY, 0xFFFFFFFFu};
+    struct DevEffect {
+        uint32_t id, stage, colour, flags;
+    };
+    static const DevEffect kRoadEffects[] = {{3, 6, 3, 0}, {5, 1, 0, 0}, {8, 1, 1, 0}, {10, 6, 4, 0x1}};
+    const unsigned roadCount = sizeof(kRoadEffects) / sizeof(kRoadEffects[0]);
+    std::map<uint32_t, TestZmetEffect> byKey;
+    auto add = [&byKey](uint32_t key, uint32_t stage, uint32_t colour, uint32_t flags) {
         TestZmetEffect e;
         e.key = key;
+        e.flags = flags;
         TestZmetLayer layer;
-        layer.stage = 1;
+        layer.stage = stage;
         layer.texType = 0;
         layer.texIndex = colour;
         layer.texcoord = -1;
         e.layers = {layer};
-        effects.effects.push_back(e);
+        byKey[key] = e;
     };
-    add(1, 2);
-    add(5, 0);
-    add(8, 1);
-    add(0x0508, 1);
+    add(1, 1, 2, 0);
+    for (unsigned set = 1; set < (1u << roadCount); ++set) {
+        uint32_t key = 0, flags = 0;
+        const DevEffect* highest = nullptr;
+        for (unsigned i = 0; i < roadCount; ++i)
+            if (set & (1u << i)) {
+                highest = &kRoadEffects[i];
+                key = key << 8 | highest->id;
+                flags |= highest->flags;
+            }
+        add(key, highest->stage, highest->colour, flags);
+    }
+    for (const auto& effect : byKey)
+        effects.effects.push_back(effect.second);
     files[UI_MODEL_EFFECTS_FILE] = effects.Bytes();
     // The world map's character arrow.
     files[GM_MAP_FILE_ARROW] = TestUiTga(32, 32, [](unsigned x, unsigned y) {

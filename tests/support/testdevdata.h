@@ -111,10 +111,16 @@ constexpr uint32_t TEST_DEV_SCROLL_THUMB = 0xFFD0A040u;
 // (TestDevDataLookFiles) holds the hover highlight (texture effect 5: the
 // figure under the pointer, the merchant or the other player one deals
 // with) and the hit flash (effect 8), each one layer that adds a grey
-// (0xRRGGBB) over the figure's own colours, and both together.  The world
+// (0xRRGGBB) over the figure's own colours, the spent body (effect 3),
+// multiplied by TEST_DEV_SPENT_GREY, the tint of a team or glow (effect
+// 10), and each set of those together.  The world
 // map's character arrow is white inside a dark edge, pointing up (the map
 // turns it to the heading), transparent around it.
-constexpr uint32_t TEST_DEV_HOVER_GREY = 0x303030, TEST_DEV_FLASH_GREY = 0x606060;
+constexpr uint32_t TEST_DEV_HOVER_GREY = 0x303030, TEST_DEV_FLASH_GREY = 0x606060, TEST_DEV_SPENT_GREY = 0x707070;
+// The heads-up status bars' fills (ARGB): health red, energy blue, each
+// with a lighter top edge.  The quest marker is gold inside a dark edge.
+constexpr uint32_t TEST_DEV_HEALTH_FILL = 0xFFC02828u, TEST_DEV_ENERGY_FILL = 0xFF2850C8u;
+constexpr uint32_t TEST_DEV_QUEST_FILL = 0xFFF0C040u, TEST_DEV_QUEST_EDGE = 0xFF402808u;
 constexpr uint32_t TEST_DEV_MAP_ARROW_FILL = 0xFFFFFF, TEST_DEV_MAP_ARROW_EDGE = 0x202020;
 
 struct TestDevFile {

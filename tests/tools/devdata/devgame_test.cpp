@@ -20,6 +20,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "engine/map/mapdata.h"
 #include "engine/map/mapquery.h"
 #include "engine/map/terrain/terrain.h"
+#include "engine/model/zmet/zmet.h"
 #include "net/filecli/fcapi.h"
 #include "net/filecli/fcdep.h"
 #include "net/filecli/fcsrv.h"
@@ -53,11 +55,16 @@
 #include "qv/ui/game/map/gmmapctllocationtag.h"
 #include "qv/ui/game/map/gmmaphelpers.h"
 #include "qv/ui/game/map/gmmapworld.h"
+#include "qv/ui/game/map/gmmapview.h"
+#include "qv/ui/uiapi.h"
+#include "qv/ui/uictlprogress.h"
 #include "support/testdevaccount.h"
 #include "support/testdevdata.h"
 #include "support/testdevgame.h"
 #include "support/testdevstage.h"
 #include "support/testfilesrv.h"
+#include "support/testmdlwriter.h"
+#include "support/testsupport.h"
 #include "tests/engine/frame/frametest.h"
 #include "tests/net/gamelib/loginfixture.h"
 
@@ -439,4 +446,85 @@ TEST(QvDevGameRoad, EachIdNamesItsOwnFileOrNothing) {
     EXPECT_EQ(0u, missing.Count()) << std::hex << absent;
     FcDepFree(scratch);
     FcDepClear();
+}
+
+// The heads-up art the game view draws from the set: the health and energy
+// bars' looks (the skins the status bar sends: 5 health, 3 energy) fill
+// their columns 0-4 in their colour under a lighter top row and are clear
+// past them; the quest marker's halves (its place mark and its rim pointer)
+// are gold with a dark edge inside a clear ground, neither a plain square.
+// The model effects file has a key for each texture effect the road makes
+// (3 the spent body, 5 hover, 8 hit flash, 10 the tint) and for each set of
+// them, the tint's with flag 0x1 (the texture parameter's colour laid on).
+TEST(QvDevGameRoad, DataSetHoldsTheHeadsUpLooksAndEffects) {
+    const TestDevDataSet set = TestDevDataBuild(TestUiDataBuild());
+    auto find = [&set](uint32_t id) -> const std::vector<uint8_t>* {
+        for (const TestDevFile& f : set.files)
+            if (f.fileId == id)
+                return &f.data;
+        return nullptr;
+    };
+    // A texel of a true-colour picture written top row first, ARGB.
+    auto texel = [](const std::vector<uint8_t>& tga, unsigned x, unsigned y) {
+        const unsigned w = tga[12] | tga[13] << 8;
+        const size_t at = 18 + 4 * ((size_t)y * w + x);
+        return (uint32_t)tga[at + 3] << 24 | tga[at + 2] << 16 | tga[at + 1] << 8 | tga[at];
+    };
+    const struct {
+        uint32_t id;
+        unsigned x, y;
+        uint32_t argb;
+        bool lighter;       // an opaque colour lighter than argb's
+    } texels[] = {
+        {UI_ART_PROGRESS_STAT_FILL_FIRST + 5, 2, 8, TEST_DEV_HEALTH_FILL, false},
+        {UI_ART_PROGRESS_STAT_FILL_FIRST + 5, 2, 0, TEST_DEV_HEALTH_FILL, true},
+        {UI_ART_PROGRESS_STAT_FILL_FIRST + 5, 10, 8, 0, false},
+        {UI_ART_PROGRESS_STAT_FILL_FIRST + 3, 4, 15, TEST_DEV_ENERGY_FILL, false},
+        {UI_ART_PROGRESS_STAT_FILL_FIRST + 3, 4, 1, TEST_DEV_ENERGY_FILL, true},
+        {UI_ART_PROGRESS_STAT_FILL_FIRST + 3, 5, 8, 0, false},
+        {MAP_VIEW_FILE_MARKERS, 16, 16, TEST_DEV_QUEST_FILL, false},
+        {MAP_VIEW_FILE_MARKERS, 16, 3, TEST_DEV_QUEST_EDGE, false},
+        {MAP_VIEW_FILE_MARKERS, 1, 1, 0, false},
+        {MAP_VIEW_FILE_MARKERS, 48, 16, TEST_DEV_QUEST_FILL, false},
+        {MAP_VIEW_FILE_MARKERS, 48, 2, TEST_DEV_QUEST_EDGE, false},
+        {MAP_VIEW_FILE_MARKERS, 33, 2, 0, false},
+    };
+    for (const auto& c : texels) {
+        const std::vector<uint8_t>* tga = find(c.id);
+        ASSERT_NE(nullptr, tga) << c.id;
+        const uint32_t got = texel(*tga, c.x, c.y);
+        if (c.lighter)
+            EXPECT_TRUE(got >> 24 == 0xFF && (got & 0xFF) > (c.argb & 0xFF) &&
+                        (got >> 8 & 0xFF) > (c.argb >> 8 & 0xFF) && (got >> 16 & 0xFF) > (c.argb >> 16 & 0xFF))
+                << c.id << " at " << c.x << ", " << c.y << ": " << std::hex << got;
+        else
+            EXPECT_EQ(c.argb, got) << c.id << " at " << c.x << ", " << c.y;
+    }
+
+    const std::vector<uint8_t>* bytes = find(UI_MODEL_EFFECTS_FILE);
+    ASSERT_NE(nullptr, bytes);
+    TempDir dir;
+    const std::wstring path = dir.file(L"fx.zmet");
+    ASSERT_TRUE(TestMdlPutDisk(path, *bytes));
+    TArray<uint8_t> data;
+    ModelEffectsHeader* header = nullptr;
+    ASSERT_TRUE(ModelEffectsReadFile(path.c_str(), &data, &header));
+    std::map<uint32_t, uint32_t> flagsByKey;
+    const uint8_t* keys = ModelEffectsRel(&header->relKeys);
+    for (unsigned i = 0; i < header->keyCount; ++i) {
+        const uint8_t* rec = ModelEffectsRel(ModelEffectsRel(&header->relLayered) + 4 * i);
+        flagsByKey[ModelEffectsWord(keys + 4 * i)] = ModelEffectsWord(rec + MODEL_EFFECTS_RECORD_FLAGS);
+        if (i)
+            EXPECT_LT(ModelEffectsWord(keys + 4 * (i - 1)), ModelEffectsWord(keys + 4 * i)) << i;
+    }
+    const struct {
+        uint32_t key, flags;
+    } wanted[] = {{1, 0},       {3, 0},        {5, 0},        {8, 0},         {10, 1},        {0x0305, 0},
+                  {0x0508, 0},  {0x030508, 0}, {0x030A, 1},   {0x050A, 1},    {0x080A, 1},    {0x05080A, 1},
+                  {0x03050A, 1}, {0x03080A, 1}, {0x0308, 0},  {0x0305080A, 1}};
+    for (const auto& w : wanted) {
+        ASSERT_EQ(1u, flagsByKey.count(w.key)) << std::hex << w.key;
+        EXPECT_EQ(w.flags, flagsByKey[w.key]) << std::hex << w.key;
+    }
+    EXPECT_EQ(sizeof(wanted) / sizeof(wanted[0]), flagsByKey.size());
 }
