@@ -251,16 +251,24 @@ bool UiCtlDlgPlaceUnplaced(unsigned frameId, unsigned dialogStyle) {
     FrameGetViewport(frameId, nullptr, nullptr, &parent, nullptr);
     if (parent.w <= 0.0f || parent.h <= 0.0f)
         return false;
-    const FrameSizeF asked = FrameCalcDims(frameId, &parent);
+    // Along a user-sized axis the content is offered two thirds of the
+    // parent: content that fills what it is offered takes that, content
+    // that needs more asks for more and gets it.
+    const bool userW = (dialogStyle & UI_DLG_STYLE_SIZE_WIDTH) != 0, userH = (dialogStyle & UI_DLG_STYLE_SIZE_HEIGHT) != 0;
+    const FrameSizeF offered = {userW ? floorf(parent.w * 2.0f / 3.0f) : parent.w,
+                                userH ? floorf(parent.h * 2.0f / 3.0f) : parent.h};
+    const FrameSizeF asked = FrameCalcDims(frameId, &offered);
     const FrameSizeI minimum = FrameGetMinSize(frameId);
-    auto extent = [](bool userSized, float asked, float minimum, float parent) {
-        float e = userSized ? floorf(parent * 2.0f / 3.0f) : asked;
-        if (userSized && e < minimum)
-            e = minimum;
+    auto extent = [](bool userSized, float offered, float asked, float minimum, float parent) {
+        float e = asked;
+        if (userSized) {
+            e = offered > e ? offered : e;
+            e = minimum > e ? minimum : e;
+        }
         return e < parent ? e : parent;
     };
-    const FrameSizeF size = {extent(dialogStyle & UI_DLG_STYLE_SIZE_WIDTH, asked.w, (float)minimum.w, parent.w),
-                             extent(dialogStyle & UI_DLG_STYLE_SIZE_HEIGHT, asked.h, (float)minimum.h, parent.h)};
+    const FrameSizeF size = {extent(userW, offered.w, asked.w, (float)minimum.w, parent.w),
+                             extent(userH, offered.h, asked.h, (float)minimum.h, parent.h)};
     // No anchor: the window stays centred when its parent changes size.
     const FramePointF at = {floorf((parent.w - size.w) / 2), floorf((parent.h - size.h) / 2)};
     FrameSetPlacementEx(frameId, &at, &size, 0);
