@@ -226,6 +226,45 @@ void DlgHitTest(unsigned style, const FrameHitRecord* hit) {
         *hit->element = FRAME_NC_TITLE;
 }
 
+// A window placed partly off the screen, or smaller than it lets its
+// content be (its minimum size; along an axis the user cannot size, the
+// size its content asks for when offered the window's own size), is cut
+// where the player cannot reach it: a warning names it, once until it is
+// whole again.
+unsigned s_notWholeFrame = 0;
+
+void DlgCheckWhole(unsigned frameId, unsigned style, const FramePlacedRecord* placed) {
+    if (!placed || placed->parentWidth <= 0.0f || placed->parentHeight <= 0.0f)
+        return;
+    const float slack = 0.5f;
+    const FrameSizeF own = {placed->width, placed->height};
+    const FrameSizeF asked = FrameCalcDims(frameId, &own);
+    const FrameSizeI minimum = FrameGetMinSize(frameId);
+    const float needW = (style & UI_DLG_STYLE_SIZE_WIDTH) ? (float)minimum.w : asked.w;
+    const float needH = (style & UI_DLG_STYLE_SIZE_HEIGHT) ? (float)minimum.h : asked.h;
+    const Frame* frame = FrameGetRecord(frameId);
+    if (!frame)
+        return;
+    const FrameRectF& r = frame->m_rect.m_frameRect;
+    const FrameSizeF screen = FrameGetRootSize();
+    const bool outside =
+        r.x0 < -slack || r.y0 < -slack || r.x1 > screen.w + slack || r.y1 > screen.h + slack;
+    const bool cut = placed->width + slack < needW || placed->height + slack < needH;
+    if (!outside && !cut) {
+        if (s_notWholeFrame == frameId)
+            s_notWholeFrame = 0;
+        return;
+    }
+    if (s_notWholeFrame == frameId)
+        return;
+    s_notWholeFrame = frameId;
+    LogMsg(LOG_SEVERITY_WARNING,
+           "UiCtlDlg: window %u (child %u of child %u) is not whole on the screen: %.0f,%.0f-%.0f,%.0f on %.0fx%.0f, "
+           "it needs %.0fx%.0f",
+           frameId, FrameGetChildId(frameId), FrameGetChildId(FrameGetParentId(frameId)), r.x0, r.y0, r.x1, r.y1,
+           screen.w, screen.h, needW, needH);
+}
+
 HFrameImageList CreateCloseImages() {
     wchar_t path[ARCHIVE_PATH_CHARS];
     ArtFile(UI_DLG_ART_CLOSE, path);
@@ -251,16 +290,24 @@ bool UiCtlDlgPlaceUnplaced(unsigned frameId, unsigned dialogStyle) {
     FrameGetViewport(frameId, nullptr, nullptr, &parent, nullptr);
     if (parent.w <= 0.0f || parent.h <= 0.0f)
         return false;
-    const FrameSizeF asked = FrameCalcDims(frameId, &parent);
+    // Along a user-sized axis the content is offered two thirds of the
+    // parent: content that fills what it is offered takes that, content
+    // that needs more asks for more and gets it.
+    const bool userW = (dialogStyle & UI_DLG_STYLE_SIZE_WIDTH) != 0, userH = (dialogStyle & UI_DLG_STYLE_SIZE_HEIGHT) != 0;
+    const FrameSizeF offered = {userW ? floorf(parent.w * 2.0f / 3.0f) : parent.w,
+                                userH ? floorf(parent.h * 2.0f / 3.0f) : parent.h};
+    const FrameSizeF asked = FrameCalcDims(frameId, &offered);
     const FrameSizeI minimum = FrameGetMinSize(frameId);
-    auto extent = [](bool userSized, float asked, float minimum, float parent) {
-        float e = userSized ? floorf(parent * 2.0f / 3.0f) : asked;
-        if (userSized && e < minimum)
-            e = minimum;
+    auto extent = [](bool userSized, float offered, float asked, float minimum, float parent) {
+        float e = asked;
+        if (userSized) {
+            e = offered > e ? offered : e;
+            e = minimum > e ? minimum : e;
+        }
         return e < parent ? e : parent;
     };
-    const FrameSizeF size = {extent(dialogStyle & UI_DLG_STYLE_SIZE_WIDTH, asked.w, (float)minimum.w, parent.w),
-                             extent(dialogStyle & UI_DLG_STYLE_SIZE_HEIGHT, asked.h, (float)minimum.h, parent.h)};
+    const FrameSizeF size = {extent(userW, offered.w, asked.w, (float)minimum.w, parent.w),
+                             extent(userH, offered.h, asked.h, (float)minimum.h, parent.h)};
     // No anchor: the window stays centred when its parent changes size.
     const FramePointF at = {floorf((parent.w - size.w) / 2), floorf((parent.h - size.h) / 2)};
     FrameSetPlacementEx(frameId, &at, &size, 0);
@@ -311,6 +358,9 @@ int UiCtlDlgProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
                 FrameInvalidateLayers(hdr->frameId, 4);
             break;
         }
+        case FRAME_MSG_PLACED:
+            DlgCheckWhole(hdr->frameId, style, reinterpret_cast<const FramePlacedRecord*>(param1));
+            break;
         case FRAME_MSG_MOVE_END:
         case FRAME_MSG_SIZE_END:
             if (!(style & UI_DLG_STYLE_NO_MOVE_NOTIFY)) {

@@ -146,8 +146,9 @@ void UiCtlDlgRegisterKeys(unsigned frameId, bool closable, bool escapeAllowed);
 // bottom left: for a window the user sizes that is its border alone.  This
 // gives such a window a place: centred in its parent's client area; along
 // an axis the user sizes (dialog style 0x08, 0x10) two thirds of the
-// parent, at least the window's minimum size; along the other axes the
-// size the window asks for; never larger than the parent.  A window that
+// parent, raised to the window's minimum size and to the size its content
+// asks for when offered those two thirds; along the other axes the size the
+// window asks for; never larger than the parent.  A window that
 // is placed is left alone.  True when it placed the window.
 bool UiCtlDlgPlaceUnplaced(unsigned frameId, unsigned dialogStyle);
 

@@ -519,8 +519,9 @@ const wchar_t GUILD_FORMS[] =
 // set's form file ends with it).  Every place is centred (no anchor
 // letter), so each window stays whole and in the middle at 1024 x 768 and
 // at larger screens: the Options window on the root, the start menu's
-// windows and the templates' on the game view.  (The merchant and the
-// trade have forms of their own, "GmView-Vendor" and "GmView-Trade".)  The
+// windows, the templates' and the inventory (at its own size, centred:
+// 512,384 is the middle) on the game view.  (The merchant and the trade
+// have forms of their own, "GmView-Vendor" and "GmView-Trade".)  The
 // game view's trade button, shown while another player is the target,
 // stands under the target frame.
 const wchar_t DEV_WINDOW_FORMS[] =
@@ -543,7 +544,8 @@ const wchar_t DEV_WINDOW_FORMS[] =
     L"TempltSaveEquip=262,184,500,400\r\n"
     L"TempltSaveSkill=262,184,500,400\r\n"
     L"TempltCodeEquip=287,284,450,200\r\n"
-    L"TempltCodeSkill=287,284,450,200\r\n";
+    L"TempltCodeSkill=287,284,450,200\r\n"
+    L"Inventory=512,384,0,0\r\n";
 
 // The frame art of the windows (it replaces the set's plainer art of the
 // same ids): a dialog's close box (three 16 x 16 images

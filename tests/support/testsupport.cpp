@@ -380,7 +380,8 @@ void ExpectChildSuitesPassed(const char* scenario, const char* passed) {
     EXPECT_NE(result.output.find(passed), std::string::npos) << result.output;
 }
 
-unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::string>& patterns, size_t* scanned) {
+unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::string>& patterns, size_t* scanned,
+                                         std::string* after) {
     unsigned found = 0;
     if (scanned)
         *scanned = 0;
@@ -399,20 +400,35 @@ unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::s
             continue;
         if (scanned)
             *scanned += read;
-        for (const std::string& pattern : patterns)
-            if (!pattern.empty() &&
-                std::search(block.begin(), block.begin() + read, pattern.begin(), pattern.end()) !=
-                    block.begin() + read) {
+        for (const std::string& pattern : patterns) {
+            if (pattern.empty())
+                continue;
+            const auto match = std::search(block.begin(), block.begin() + read, pattern.begin(), pattern.end());
+            if (match != block.begin() + read) {
+                if (after && !found)
+                    after->assign(match, match + std::min<ptrdiff_t>(512, block.begin() + read - match));
                 ++found;
                 break;
             }
+        }
         if ((char*)info.BaseAddress + info.RegionSize < at)
             break;
     }
     return found;
 }
 
-bool TestProcessMemoryHoldsText(void* process, const wchar_t* text) {
+bool TestProcessMemoryHoldsText(void* process, const wchar_t* text, std::wstring* line) {
     const std::string bytes((const char*)text, wcslen(text) * sizeof(wchar_t));
-    return TestProcessMemoryRegionsHolding(process, {bytes}) != 0;
+    std::string after;
+    const bool found = TestProcessMemoryRegionsHolding(process, {bytes}, nullptr, line ? &after : nullptr) != 0;
+    if (line) {
+        line->clear();
+        for (size_t i = 0; i + 1 < after.size(); i += 2) {
+            const wchar_t c = (wchar_t)((unsigned char)after[i] | (unsigned char)after[i + 1] << 8);
+            if (!c || c == L'\r' || c == L'\n')
+                break;
+            line->push_back(c);
+        }
+    }
+    return found;
 }

@@ -102,13 +102,15 @@ unsigned long RunCopiedChild(const std::wstring& folder, const char* scenario, c
 // The committed private memory of a running process (its heaps, stacks and
 // the program's own allocations, not its program image) holding any of the
 // patterns: the number of regions that do; *scanned, when given, receives
-// the bytes read.  The process handle needs PROCESS_QUERY_INFORMATION and
+// the bytes read; *after, when given, up to 512 bytes from the first
+// match on.  The process handle needs PROCESS_QUERY_INFORMATION and
 // PROCESS_VM_READ.
 unsigned TestProcessMemoryRegionsHolding(void* process, const std::vector<std::string>& patterns,
-                                         size_t* scanned = nullptr);
+                                         size_t* scanned = nullptr, std::string* after = nullptr);
 // Whether it holds a text as the program keeps it (UTF-16): a line of its
-// in-memory log, a secret that should have been wiped.
-bool TestProcessMemoryHoldsText(void* process, const wchar_t* text);
+// in-memory log, a secret that should have been wiped.  *line, when given,
+// receives the text from the first match to the end of its line.
+bool TestProcessMemoryHoldsText(void* process, const wchar_t* text, std::wstring* line = nullptr);
 
 // Started child that runs beside the test (options.wait == false).
 class ChildProcess {

@@ -942,9 +942,11 @@ const wchar_t INVENTORY_FORMS[] =
     L"Trash=212,12,32,32,LT\r\n"
     // The equipment panel: armour on the left, hands, costume and cape on
     // the right, the doll between them; below, the visibility controls and
-    // the template menu, the two buttons and the gold.
+    // the template menu with the gold beside them, then the two buttons (in
+    // rows tight enough that the window, its bag open, stays whole on a
+    // screen 768 high).
     L"[Inventory-Equipment]\r\n"
-    L"DefSize=250,352\r\n"
+    L"DefSize=250,320\r\n"
     L"Background=0,0,250,262,LT\r\n"
     L"Doll=47,4,156,256,LT\r\n"
     L"Helm=4,4,39,48,LT\r\n"
@@ -957,14 +959,14 @@ const wchar_t INVENTORY_FORMS[] =
     L"Costume1=207,108,39,48,LT\r\n"
     L"Costume2=207,160,39,48,LT\r\n"
     L"Cape=207,212,39,48,LT\r\n"
-    L"VisCape=57,266,24,24,LT\r\n"
-    L"VisHelm=85,266,24,24,LT\r\n"
-    L"VisCostume1=113,266,24,24,LT\r\n"
-    L"VisCostume2=141,266,24,24,LT\r\n"
-    L"SaveLoad=169,266,24,24,LT\r\n"
-    L"ConfigEquipSets=4,296,118,26,LT\r\n"
-    L"PvpItem=128,296,118,26,LT\r\n"
-    L"Gold=4,326,242,24,LT\r\n"
+    L"VisCape=4,266,24,24,LT\r\n"
+    L"VisHelm=32,266,24,24,LT\r\n"
+    L"VisCostume1=60,266,24,24,LT\r\n"
+    L"VisCostume2=88,266,24,24,LT\r\n"
+    L"SaveLoad=116,266,24,24,LT\r\n"
+    L"Gold=146,266,100,24,LT\r\n"
+    L"ConfigEquipSets=4,294,118,24,LT\r\n"
+    L"PvpItem=128,294,118,24,LT\r\n"
     L"[Inventory-EquipSet]\r\n"
     L"DefSize=240,150\r\n"
     L"Text=10,8,220,36,LRT\r\n"

@@ -971,6 +971,7 @@ void GmViewSizeChanged(unsigned frame, const FrameClientChangedRecord* rec) {
     if (!rec)
         return;
     FrameApplyForm(frame, GrDeviceGetMode(nullptr) ? L"GmView-Windowed" : L"GmView-FullScreen");
+    DialogPlaceUnplaced(frame);
     s_view.size[0] = rec->clientWidth;
     s_view.size[1] = rec->clientHeight;
 }
@@ -1116,7 +1117,6 @@ int GmViewProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
             GmViewTimeStep(frame, (const FrameTimeStepRecord*)param1);
             return 1;
         case FRAME_MSG_TICK:
-            DialogPlaceUnplaced(frame);
             GmViewTick((const FrameTimeStepRecord*)param1);
             return 1;
         case FRAME_MSG_RENDER: {

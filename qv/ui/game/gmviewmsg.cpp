@@ -421,13 +421,14 @@ void GmMsgOnMerchant(unsigned view, unsigned, uintptr_t p, uintptr_t) {
         DialogShow(view, dialog, false, nullptr);
     }
     const bool big = rec->service - GM_MSG_SERVICE_BIG_FIRST < 2;
+    const wchar_t* const form = big ? L"GmView-Vendor-Big" : L"GmView-Vendor";
     unsigned window = DialogGetFrame(view, dialog);
     bool fresh = false;
     if (npc) {
-        window = DialogShow(view, dialog, true, nullptr);
+        window = DialogShow(view, dialog, true, nullptr, form);
         fresh = true;
     } else if (!window) {
-        window = DialogShow(view, dialog, true, nullptr);
+        window = DialogShow(view, dialog, true, nullptr, form);
         fresh = true;
     } else if (FrameGetUserData(window) || !big) {
         FrameSendMessage(window, GM_MSG_WINDOW_OPEN, p, 0);
@@ -436,11 +437,10 @@ void GmMsgOnMerchant(unsigned view, unsigned, uintptr_t p, uintptr_t) {
     if (!window)
         return;
     FrameSetUserData(window, big ? 1 : 0);
+    FrameApplyForm(view, form);
     if (big) {
-        FrameApplyForm(view, L"GmView-Vendor-Big");
         FrameSetSubclassFlags(window, UiCtlDlgProc, GM_MSG_VENDOR_BIG_DLG_FLAG, ~CLASS_FLAG_DISPATCHABLE);
     } else {
-        FrameApplyForm(view, L"GmView-Vendor");
         DialogPlaceFromPref(window, GM_DLG_PREF_VENDOR, DialogGetRow(dialog) ? DialogGetRow(dialog)->dialogStyle : 0);
     }
     if (fresh) {
@@ -1136,15 +1136,14 @@ void GmMsgOnTradeRequest(unsigned view, unsigned, uintptr_t p, uintptr_t) {
         GmMsgRememberPlayerName(w[1], GM_MSG_NAME_KIND_TRADE);
     const wchar_t* form;
     if (w[0] == 0) {
-        DialogShow(view, DLG_INVENTORY, true, nullptr);
-        ControlSetShown(view, GM_VIEW_CODE_BTN_TRADE, false, SHOW_TYPE_OWN);
         form = L"GmView-Trade";
+        DialogShow(view, DLG_INVENTORY, true, nullptr, form);
+        ControlSetShown(view, GM_VIEW_CODE_BTN_TRADE, false, SHOW_TYPE_OWN);
     } else {
         GmMsgPlayUiSound(GM_MSG_SOUND_TRADE);
         form = L"GmView-Trade-Prompt";
     }
-    DialogShow(view, DLG_TRADE, true, (void*)p);
-    FrameApplyForm(view, form);
+    DialogShow(view, DLG_TRADE, true, (void*)p, form);
 }
 
 void GmMsgOnTradeWithAgent(unsigned view, unsigned, uintptr_t p, uintptr_t) {
@@ -1504,8 +1503,7 @@ bool GmMsgNotifyTrade(unsigned view, unsigned notification) {
         }
         case 6: GmViewNoteTrade(); return true;
         case 7:
-            DialogShow(view, DLG_INVENTORY, true, nullptr);
-            FrameApplyForm(view, L"GmView-Trade");
+            DialogShow(view, DLG_INVENTORY, true, nullptr, L"GmView-Trade");
             GmMsgTradeButton(view, false);
             return true;
         default: return false;

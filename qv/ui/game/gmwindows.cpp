@@ -10,10 +10,10 @@
 // remembered rows (persistence bit 0x1) its visible bit follows every open
 // and close, and the game view reopens those windows when it is created.
 //
-// A window that neither the form "GmView-Dialog" (nor a form its opener
-// applies) nor its preference places is centred in the game view at a
-// usable size on the next tick (DialogPlaceUnplaced), so it never lies as
-// its bare border at the bottom left.
+// A window that neither the form "GmView-Dialog" (nor the form its opener
+// passes) nor its preference places is centred in the game view at a
+// usable size when it opens (DialogPlaceUnplaced), so it never lies as its
+// bare border at the bottom left, not even for one frame.
 //
 // Visibility masks: one byte per child code below
 // CONTROL_DIRECTLY_MAPPED_TERM, one bit per reason to hide; a child is
@@ -217,7 +217,20 @@ void DialogPlaceFromPref(unsigned window, unsigned prefWindow, uint32_t dialogSt
         FrameSetHeight(window, 0.0f);
 }
 
-unsigned DialogShow(unsigned frame, unsigned dialog, bool show, void* createParam) {
+namespace {
+
+// The fallback place of one open window; true when it placed it.
+bool DialogPlaceOneUnplaced(unsigned window, unsigned dialog) {
+    if (!UiCtlDlgPlaceUnplaced(window, s_floatingDialogs[dialog].dialogStyle))
+        return false;
+    LogMsg(LOG_SEVERITY_NOTE, "DialogPlaceUnplaced: %ls has no form place nor a stored one; centred",
+           s_floatingDialogs[dialog].frameName);
+    return true;
+}
+
+}  // namespace
+
+unsigned DialogShow(unsigned frame, unsigned dialog, bool show, void* createParam, const wchar_t* openerForm) {
     if (!GmWindowsCheckDialog(dialog))
         return 0;
     const GmFloatingDialog& row = s_floatingDialogs[dialog];
@@ -233,6 +246,8 @@ unsigned DialogShow(unsigned frame, unsigned dialog, bool show, void* createPara
     }
     if (window) {
         if (!createParam) {
+            if (openerForm)
+                FrameApplyForm(frame, openerForm);
             FrameActivatePopup(window);
             return window;
         }
@@ -251,17 +266,18 @@ unsigned DialogShow(unsigned frame, unsigned dialog, bool show, void* createPara
     FramePushClass(window, UiCtlDlgProc, row.dialogStyle);
     GmWindowsSetTitleAndKey(window, row);
     FrameApplyForm(frame, L"GmView-Dialog");
+    if (openerForm)
+        FrameApplyForm(frame, openerForm);
     if (row.prefWindow != GM_DLG_PREF_NONE)
         DialogPlaceFromPref(window, row.prefWindow, row.dialogStyle);
+    DialogPlaceOneUnplaced(window, dialog);
     return window;
 }
 
 void DialogPlaceUnplaced(unsigned frame) {
     for (unsigned dialog = 0; dialog < DLG_COUNT; ++dialog)
         if (unsigned window = FrameGetChild(frame, dialog + GM_VIEW_CODE_FIRST_WINDOW))
-            if (UiCtlDlgPlaceUnplaced(window, s_floatingDialogs[dialog].dialogStyle))
-                LogMsg(LOG_SEVERITY_NOTE, "DialogPlaceUnplaced: %ls has no form place nor a stored one; centred",
-                       s_floatingDialogs[dialog].frameName);
+            DialogPlaceOneUnplaced(window, dialog);
 }
 
 unsigned DialogToggle(unsigned frame, unsigned dialog, void* createParam) {

@@ -170,8 +170,13 @@ unsigned DialogFromTemplate(unsigned templatesDialog);
 unsigned DialogGetFrame(unsigned frame, unsigned dialog);
 // Opens (show) or closes a window; returns the window, 0 when closed or
 // when it could not be opened.  An open window is raised with createParam
-// null and created again with one.
-unsigned DialogShow(unsigned frame, unsigned dialog, bool show, void* createParam);
+// null and created again with one.  A new window is placed before it is
+// drawn: by the form "GmView-Dialog", then by openerForm (a form of the
+// game view that the opener places its windows by, or null), then by its
+// preference; one that none of them places gets the place of
+// DialogPlaceUnplaced.
+unsigned DialogShow(unsigned frame, unsigned dialog, bool show, void* createParam,
+                    const wchar_t* openerForm = nullptr);
 unsigned DialogToggle(unsigned frame, unsigned dialog, void* createParam);
 // Closes the two NPC interaction windows (rows 25 and 55).
 void DialogCloseNpcInteract(unsigned frame);
@@ -192,11 +197,11 @@ void DialogReopenRemembered(unsigned frame);
 // does not let the user change (8 width, 0x10 height) are reset so that
 // the window keeps its own.
 void DialogPlaceFromPref(unsigned window, unsigned prefWindow, uint32_t dialogStyle);
-// Every tick of the game view: an open window that neither a form of the
-// game view nor its preference places gets a place of its own
-// (UiCtlDlgPlaceUnplaced with the row's dialog style).  It runs on the
-// tick, not in DialogShow, because the callers of DialogShow apply their
-// own forms (the trade's, the large merchant's) after it returns.
+// An open window that neither a form of the game view nor its preference
+// places gets a place of its own (UiCtlDlgPlaceUnplaced with the row's
+// dialog style).  DialogShow runs it for the new window; the game view
+// runs it when its size changes, for the windows it reopened at its
+// creation, before it had a size to centre them in.
 void DialogPlaceUnplaced(unsigned frame);
 
 // Visibility masks of the game view's children below

@@ -1249,15 +1249,26 @@ protected:
     // The client's log holds text (its log lines are kept in memory).  A
     // look through a client in a map takes about a second, so the wait is
     // counted by the clock, not by its polls as WaitUntil does.
-    bool Logged(const wchar_t* text, unsigned waitMs) {
+    // *line, when given, receives the logged text from the match on.
+    bool Logged(const wchar_t* text, unsigned waitMs, std::wstring* line = nullptr) {
         HANDLE reader = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, m_client->Pid());
         if (!reader)
             return false;
-        bool found = TestProcessMemoryHoldsText(reader, text);
+        bool found = TestProcessMemoryHoldsText(reader, text, line);
         for (const DWORD start = GetTickCount(); !found && GetTickCount() - start < waitMs; Sleep(100))
-            found = TestProcessMemoryHoldsText(reader, text);
+            found = TestProcessMemoryHoldsText(reader, text, line);
         CloseHandle(reader);
         return found;
+    }
+    // Every dialog window the client has placed so far lay whole inside the
+    // game window and at least as large as its content asks (the dialog
+    // class warns of one that is not); window names the one the road has
+    // just opened.
+    void ExpectWindowsWhole(const char* window) {
+        std::wstring line;
+        EXPECT_FALSE(Logged(L"UiCtlDlg: window ", 0, &line))
+            << window << " (or a window before it) lies outside the screen or is smaller than its content: "
+            << std::string(line.begin(), line.end());
     }
     // Pictures until one passes shown (at most waitMs); the last one read.
     template <class Shown>

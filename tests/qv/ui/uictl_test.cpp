@@ -60,6 +60,16 @@ int CountProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
     return FrameDefProc(hdr, param1, param2);
 }
 
+// Content that asks for a set client size, whatever it is offered.
+FrameSizeF s_asked = {0, 0};
+int AskingProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
+    if (hdr->msgId == FRAME_MSG_SIZE_QUERY && param1) {
+        *reinterpret_cast<const FrameSizeQuery*>(param1)->result = s_asked;
+        return 1;
+    }
+    return FrameDefProc(hdr, param1, param2);
+}
+
 // Records the frame ids of the "window moved" broadcast.
 std::vector<unsigned> s_moved;
 int MovedListenerProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
@@ -194,6 +204,49 @@ TEST_F(QvUiCtl, DialogInsetsFollowTheStyle) {
         EXPECT_FLOAT_EQ(c.insets.x1, f.x1 - cl.x1) << c.style;
         EXPECT_FLOAT_EQ(c.insets.y1, f.y1 - cl.y1) << c.style;
         FrameDestroy(id);
+        Step();
+    }
+}
+
+// A window with no place is centred in its parent.  Along an axis the user
+// sizes it takes two thirds of the parent (600 x 450: 400 x 300), raised to
+// its minimum and to what its content asks for, never beyond the parent;
+// along the others the size its content asks for.
+TEST_F(QvUiCtl, UnplacedWindowTakesTwoThirdsOrWhatItsContentAsks) {
+    const unsigned sized = UI_DLG_STYLE_SIZE_WIDTH | UI_DLG_STYLE_SIZE_HEIGHT;
+    struct Case {
+        const char* what;
+        unsigned style;
+        FrameSizeF asked;    // client size the content asks for
+        FrameSizeI minimum;  // of the whole window
+        bool plusInsets;     // expected = asked + the border
+        FrameSizeF expected;
+    } cases[] = {
+        {"asks less than two thirds", sized, {100, 80}, {0, 0}, false, {400, 300}},
+        {"asks more than two thirds", sized, {500, 340}, {0, 0}, true, {500, 340}},
+        {"minimum above two thirds", sized, {100, 80}, {450, 320}, false, {450, 320}},
+        {"parent smaller than asked", sized, {900, 700}, {0, 0}, false, {600, 450}},
+        {"not user-sized", 0, {100, 80}, {0, 0}, true, {100, 80}},
+    };
+    const unsigned parent = Create("parent", CountProc, {100, 100, 700, 550});
+    for (const Case& c : cases) {
+        s_asked = c.asked;
+        const unsigned window = FrameCreate(parent, 0, 1, AskingProc, nullptr, L"Asking");
+        ASSERT_NE(window, 0u) << c.what;
+        FramePushClass(window, UiCtlDlgProc, c.style);
+        if (c.minimum.w)
+            FrameSetMinSize(window, &c.minimum);
+        Step();
+        EXPECT_TRUE(UiCtlDlgPlaceUnplaced(window, c.style)) << c.what;
+        Step();
+        EXPECT_FALSE(UiCtlDlgPlaceUnplaced(window, c.style)) << c.what << ": placed twice";
+        const FrameRectF r = RectOf(window), client = FrameGetClientRect(window);
+        const float borderW = c.plusInsets ? client.x0 + client.x1 : 0, borderH = c.plusInsets ? client.y0 + client.y1 : 0;
+        EXPECT_NEAR(r.x1 - r.x0, c.expected.w + borderW, 1.0f) << c.what;
+        EXPECT_NEAR(r.y1 - r.y0, c.expected.h + borderH, 1.0f) << c.what;
+        EXPECT_NEAR((r.x0 + r.x1) / 2, 400, 1.0f) << c.what;
+        EXPECT_NEAR((r.y0 + r.y1) / 2, 325, 1.0f) << c.what;
+        FrameDestroy(window);
         Step();
     }
 }

@@ -415,23 +415,24 @@ TEST_F(QvGmWindows, RememberedWindowsReopen) {
     EXPECT_EQ(Log(), "create:35:0 create:46:0");
 }
 
-// A window that neither a form nor its preference places is centred at
-// the game view's tick: one the user sizes (the attributes, style 0x59) at
-// two thirds of the view, one of its own size (the inventory, 0x41) at the
-// size it asks for.  A form that the opener applies after DialogShow (as
-// the trade's is) and a stored placement keep their places, and a window
-// once placed is not placed again.
-TEST_F(QvGmWindows, UnplacedWindowsAreCentredAtTheTick) {
-    const unsigned attributes = DialogShow(m_view, DLG_ATTRIBUTES, true, nullptr);
-    const unsigned inventory = DialogShow(m_view, DLG_INVENTORY, true, nullptr);
-    const unsigned trade = DialogShow(m_view, DLG_TRADE, true, nullptr);
-    ASSERT_TRUE(attributes && inventory && trade);
+// A window that neither a form nor its preference places is centred as
+// DialogShow opens it, before it is ever drawn: one the user sizes (the
+// attributes, style 0x59) at two thirds of the view, one of its own size
+// (the inventory, 0x41) at the size it asks for.  The form that the opener
+// passes (as the trade's is) and a stored placement keep their places, and
+// a window once placed is not placed again.
+TEST_F(QvGmWindows, UnplacedWindowsAreCentredWhenShown) {
     FrameFormControl place[] = {{GM_VIEW_CODE_FIRST_WINDOW + DLG_TRADE, 12, 100, 300, 200,
                                  CTL_SPEC_LEFT | CTL_SPEC_TOP, 0, 0}};
     const int32_t design[2] = {(int32_t)m_root.w, (int32_t)m_root.h};
     FrameRegisterForm(m_view, L"GmWinTest-Trade", design, 1, place);
-    FrameApplyForm(m_view, L"GmWinTest-Trade");
-    DialogPlaceUnplaced(m_view);
+    const unsigned attributes = DialogShow(m_view, DLG_ATTRIBUTES, true, nullptr);
+    const unsigned inventory = DialogShow(m_view, DLG_INVENTORY, true, nullptr);
+    const unsigned trade = DialogShow(m_view, DLG_TRADE, true, nullptr, L"GmWinTest-Trade");
+    ASSERT_TRUE(attributes && inventory && trade);
+    // Placed already: the scan finds nothing left to place.
+    EXPECT_FALSE(UiCtlDlgPlaceUnplaced(attributes, DialogGetRow(DLG_ATTRIBUTES)->dialogStyle));
+    EXPECT_FALSE(UiCtlDlgPlaceUnplaced(inventory, DialogGetRow(DLG_INVENTORY)->dialogStyle));
     Step();
     const FrameRectF view = RectOf(m_view);
     const float vw = view.x1 - view.x0, vh = view.y1 - view.y0;
