@@ -124,7 +124,10 @@ const wchar_t ACCOUNT_DIALOG_FORMS[] =
     L"BtnCancel=375,156,115,32,RB\r\n";
 
 // The character select screen: the selector's card strip along the top
-// with the title above the cards (clear of the figure on the dais), the
+// with the title above the cards, the strip low enough to stay clear of
+// the figure's head on the dais at 1024 x 768 (the figure stands at the
+// same height of the screen at every size; its hair begins about 218 down
+// at 768), the
 // info panel on the left with the slot count and the sort box below its
 // picture (which reaches 36 below the panel), the account offer on the
 // right, the buttons along the bottom (each pair of the character and
@@ -134,7 +137,7 @@ const wchar_t ACCOUNT_DIALOG_FORMS[] =
 const wchar_t CHARACTER_FORMS[] =
     L"[UiCharSelect]\r\n"
     L"DefSize=1024,768\r\n"
-    L"Selector=0,0,1024,300,LRT\r\n"
+    L"Selector=0,0,1024,190,LRT\r\n"
     L"Title=312,8,400,32,T\r\n"
     L"Info=16,350,300,180,LT\r\n"
     L"Purchase=764,350,244,256,RT\r\n"

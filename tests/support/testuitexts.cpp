@@ -403,6 +403,18 @@ const English s_english[] = {
     {366, L"Choose a Sex"},
     {420, L"Female"},
     {421, L"Male"},
+    // The profession page's description of each profession, under its
+    // cards, the profession's name as its nested text.
+    {425, L"%str1%: a warrior in heavy armour who holds the line."},
+    {428, L"%str1%: an archer who tracks, traps and tames beasts."},
+    {429, L"%str1%: a healer who keeps the party standing."},
+    {430, L"%str1%: a caster who trades in curses and life drained."},
+    {431, L"%str1%: a caster of fire, earth, air and water."},
+    {432, L"%str1%: a caster who bends the mind and the senses."},
+    {426, L"%str1%: a swift fighter who strikes from the shadows."},
+    {427, L"%str1%: a caller of spirits who binds them to aid."},
+    {31546, L"%str1%: a fighter who leads the charge with a spear."},
+    {31547, L"%str1%: a devout fighter who guards with a scythe."},
     // The name rules' heading of each name style, and the rules, each as a
     // rule broken and as a rule kept (the creation's name page and the
     // Rename dialog): the longest and

@@ -55,8 +55,6 @@ namespace {
 
 const unsigned STYLE_LOGIN = 128;
 const unsigned MSG_SELECT_REFRESH = 73;
-const unsigned MSG_SELECT_GET_SLOT = 70;
-const unsigned MSG_SELECT_NAME = 72;
 const unsigned NONE = 0xFFFFFFFFu;
 const float PI_F = 3.14159265f;
 const float FOV_WIDE = 1.3089970f;
@@ -543,7 +541,8 @@ void SelectSlot(CPregameScene* s, unsigned index, bool tell) {
     AimCamera(s, false);
     if (tell)
         if (unsigned select = FrameGetChild(s->frame, PREGAME_CHILD_SELECT))
-            FrameSendMessage(select, MSG_SELECT_NAME, index != NONE ? (uintptr_t)s->slots[index].name : 0, 0);
+            FrameSendMessage(select, UI_CHAR_SELECT_MSG_SELECT_NAME,
+                             index != NONE ? (uintptr_t)s->slots[index].name : 0, 0);
 }
 
 void RegisterKeys(unsigned frame) {
@@ -573,13 +572,17 @@ void LeavePlaystyle(CPregameScene* s) {
     unsigned select = FrameGetChild(s->frame, PREGAME_CHILD_SELECT);
     if (!select)
         return;
+    // The card selected before Create stands again, its name back in
+    // character select (Create cleared it there).
     uint32_t slot = NONE;
-    FrameSendMessage(select, MSG_SELECT_GET_SLOT, 0, (uintptr_t)&slot);
-    s->selected = slot < s->slots.Count() ? slot : NONE;
-    if (s->selected != NONE && s->slots[s->selected].model)
-        UiCharModelSetPreview(s->slots[s->selected].model);
+    FrameSendMessage(select, UI_CHAR_SELECT_MSG_GET_INDEX, (uintptr_t)&slot, 0);
+    if (slot >= s->slots.Count())
+        slot = NONE;
+    if (slot != NONE && s->slots[slot].model)
+        UiCharModelSetPreview(s->slots[slot].model);
     FrameShow(select, 1);
     FrameEnable(select, 1);
+    SelectSlot(s, slot, true);
     SelectCamera(s);
 }
 

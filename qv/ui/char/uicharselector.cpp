@@ -318,9 +318,11 @@ void CUiCharSelector::OnShowChanged(uintptr_t shown) {
         FrameSendMessage(Carousel(), UI_CARDSELECT_MSG_RESTART_FADE, 0, 0);
 }
 
-// The bar: three quads of one art in a band 256 units tall along the top
-// edge, the caps 502 wide (half the width each when narrower), the middle
-// stretching the art's column at u = 0.98046875.
+// The bar: three quads of one art in a band along the top edge, 256 units
+// tall or the frame's height when the form makes it lower (the band never
+// reaches past the strip, over the figure below it), the caps 502 wide
+// (half the width each when narrower), the middle stretching the art's
+// column at u = 0.98046875.
 void CUiCharSelector::OnBuildContent(uintptr_t param) {
     const FrameContentRecord* record = reinterpret_cast<const FrameContentRecord*>(param);
     if (!record || !(record->layerMask & 1))
@@ -342,7 +344,8 @@ void CUiCharSelector::OnBuildContent(uintptr_t param) {
         inner = (w / 2) / UI_CHAR_SELECTOR_BAR_CAP;
     }
     const float us[4] = {1.0f / 1024, inner, inner, 0};
-    const float top = h, bottom = h - UI_CHAR_SELECTOR_BAR_HEIGHT;
+    const float band = h < UI_CHAR_SELECTOR_BAR_HEIGHT ? h : (float)UI_CHAR_SELECTOR_BAR_HEIGHT;
+    const float top = h, bottom = h - band;
     SelectorBarVertex vertices[8];
     for (unsigned k = 0; k < 4; ++k) {
         vertices[2 * k] = {xs[k], top, 0, us[k], 1.0f / 512};

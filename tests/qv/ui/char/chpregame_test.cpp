@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/os/win32/install/osinstall.h"
+#include "engine/controls/ctlbtn.h"
 #include "engine/frame/frameform.h"
 #include "engine/frame/framemouse.h"
 #include "qv/main/maincli.h"
@@ -25,7 +26,9 @@
 #include "qv/composite/composite.h"
 #include "qv/mission/cli/missionsummary.h"
 #include "net/gamelib/gcapi.h"
+#include "qv/ui/char/chplaystyle.h"
 #include "qv/ui/char/chpregame.h"
+#include "qv/ui/char/uicharselect.h"
 #include "qv/ui/char/uicharselector.h"
 #include "qv/ui/char/uicharmodelview.h"
 #include "qv/ui/uiapi.h"
@@ -442,6 +445,52 @@ TEST_F(QvUiPregameScene, StageBehindLoginAndSelect) {
     EXPECT_LT(count(screen, CLEAR, 8), all / 100);
     EXPECT_GT(count(screen, 0xC0A040, 48, 0.4f, 0.45f, 0.6f, 0.75f), all / 100) << "the figure";
     EXPECT_GT(count(screen, 0xC8B48C, 40, 0, 0.75f), all / 20) << "the dais";
+}
+
+// Create on character select, then the play-style page's Back: character
+// select again with its selected character (Aria Vell, her gold tunic)
+// standing in the middle, as before Create.  Kept as
+// "pregame_select_after_playstyle.bmp".
+TEST_F(QvUiPregameScene, PlayStyleBackShowsTheSelectedFigureAgain) {
+    const TestUiFiles figures = TestDevFigureFiles();
+    ASSERT_TRUE(TestDevFilesPutArchive(figures));
+    const std::vector<uint8_t>& composites = figures.at(COMPOSITE_DATA_FILE_ID);
+    ASSERT_TRUE(CompositeParseData(composites.data(), (unsigned)composites.size()));
+    auto figure = [](const std::vector<uint32_t>& screen) {
+        unsigned n = 0;
+        for (unsigned y = (unsigned)(0.45f * HEIGHT); y < (unsigned)(0.75f * HEIGHT); ++y)
+            for (unsigned x = (unsigned)(0.4f * WIDTH); x < (unsigned)(0.6f * WIDTH); ++x)
+                n += TestColourNear(screen[y * WIDTH + x], 0xC0A040, 48) ? 1 : 0;
+        return n;
+    };
+    Open();
+    Select();
+    for (int i = 0; i < 60; ++i)
+        Step(100);
+    ASSERT_GT(figure(Screen()), WIDTH * HEIGHT / 100u) << "no figure before Create";
+
+    // Create as character select's button does it (the test login's
+    // account has no free slot for the button itself): the selected
+    // card's index told, the selected name cleared.
+    uint32_t index = ~0u;
+    FrameSendMessage(m_select, UI_CHAR_SELECT_MSG_GET_INDEX, (uintptr_t)&index, 0);
+    ASSERT_LT(index, PregameGetSlotCount());
+    FrameNotify(m_select, UI_CHAR_SELECT_NOTIFY_CREATE, index, 0);
+    FrameSendMessage(m_select, UI_CHAR_SELECT_MSG_SELECT_NAME, 0, 0);
+    Step(16);
+    const unsigned page = FrameGetChild(m_scene, PREGAME_CHILD_PLAYSTYLE);
+    ASSERT_NE(0u, page);
+    const unsigned back = FrameGetChild(page, CH_PLAYSTYLE_CHILD_BACK);
+    ASSERT_NE(0u, back);
+    FrameSendMessage(back, CTL_BTN_MSG_CLICK, 0, 0);
+    for (int i = 0; i < 60; ++i)
+        Step(100);
+    const std::vector<uint32_t> screen = Screen();
+    SaveScreen(screen, "pregame_select_after_playstyle.bmp");
+    EXPECT_EQ(3u, Info().state);
+    EXPECT_TRUE(FrameIsShown(m_select));
+    EXPECT_GT(figure(screen), WIDTH * HEIGHT / 100u) << "the figure";
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(m_select, UI_CHAR_SELECT_CHILD_PLAY))) << "its name in character select";
 }
 
 // Creation: the play-style page comes up in camera state 0; beginning
