@@ -1,9 +1,10 @@
 // What the game server stores in the client is read safely by every window
 // that shows it: for each kind of record the message handlers keep (the
 // table below: tournaments, parties, guild rosters, trade offers, quests,
-// items, skills, titles, map marks), boundary and seeded bodies of the
-// messages that write it go raw through the test game server
-// (support/testmsgfuzz.h), a round at a time (round k: body k of every one
+// items, skills, titles, map marks; the friend list, which the login
+// server's messages fill), boundary and seeded bodies of the messages that
+// write it go raw through the test game server or the development login
+// server (support/testmsgfuzz.h), a round at a time (round k: body k of every one
 // of the record's messages), and after each round every reader of the
 // record (a window, a tip, a list, the heads-up display's parts) opens in
 // the game view, draws a frame and closes.  A fault names the record, the
@@ -27,18 +28,25 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/frame/frame.h"
 #include "engine/frame/frametip.h"
+#include "engine/event/event.h"
+#include "net/gamelib/gcapi.h"
+#include "net/gamelib/gcauth.h"
 #include "net/msg/msgchannel.h"
 #include "qv/const/constmission.h"
+#include "qv/friend/friendapi.h"
 #include "qv/mission/cli/missioncli.h"
 #include "qv/party/cli/partycli.h"
+#include "qv/ui/game/gmfriends.h"
 #include "qv/ui/game/gmtrade.h"
 #include "qv/ui/game/gmviewkeys.h"
 #include "qv/ui/game/gmwindows.h"
+#include "support/testcharlogin.h"
 #include "support/testfuzz.h"
 #include "support/testmsgfuzz.h"
 #include "support/testsupport.h"
@@ -65,7 +73,7 @@ struct StoredReader {
 enum : unsigned {
     R_BATTLE_GUIDE, R_TOURNAMENTS, R_OBSERVE, R_OBSERVED_PARTIES, R_TRADE, R_PARTY, R_PARTY_SEARCH,
     R_HERO_COMMANDER, R_GUILD, R_QUEST, R_INVENTORY, R_SKILL_BAR, R_SKILL_TIP, R_EFFECTS, R_ATTRIBUTES,
-    R_WORLD_MAP, R_COMPASS, R_READERS
+    R_WORLD_MAP, R_COMPASS, R_FRIENDS, R_CHAT, R_READERS
 };
 const StoredReader kReaders[R_READERS] = {
     {"the battle guide", READER_WINDOW, DLG_PARTY_BATTLE},
@@ -85,11 +93,13 @@ const StoredReader kReaders[R_READERS] = {
     {"the attributes window", READER_WINDOW, DLG_ATTRIBUTES},
     {"the world map", READER_WINDOW, DLG_MAP_WINDOW},
     {"the compass", READER_HUD, GM_VIEW_CODE_COMPASS},
+    {"the friends window", READER_WINDOW, DLG_FRIENDS},
+    {"the chat (its whisper names)", READER_HUD, GM_VIEW_CODE_CHAT},
 };
 
 // ---- records ----
-// A kind of stored record: the messages that write it (ranges of ids) and
-// the readers that show it.
+// A kind of stored record: the messages that write it (ranges of ids of
+// its protocol) and the readers that show it.
 struct StoredIds {
     unsigned first, last;
 };
@@ -97,6 +107,7 @@ struct StoredRecord {
     const char* name;
     std::vector<StoredIds> ids;
     std::vector<unsigned> readers;
+    unsigned protocol = MSG_PROTOCOL_GAME;
 };
 const StoredRecord kRecords[] = {
     {"tournaments and observe lists", {{373, 383}, {419, 420}},
@@ -111,6 +122,11 @@ const StoredRecord kRecords[] = {
      {R_SKILL_BAR, R_SKILL_TIP, R_EFFECTS, R_ATTRIBUTES}},
     {"titles, factions and attributes", {{55, 60}, {235, 238}, {244, 247}}, {R_ATTRIBUTES}},
     {"map marks and explored areas", {{75, 75}, {138, 147}, {251, 252}}, {R_WORLD_MAP, R_COMPASS}},
+    // The login server's friend answers (10, to the player's request to add
+    // a friend), presence (11) and map notices (32): the friends window's
+    // groups and names, and the chat's whisper names, which follow the
+    // table (QvUiGmStoredFuzzFriends).
+    {"friends", {{10, 11}, {32, 32}}, {R_FRIENDS, R_CHAT}, MSG_PROTOCOL_LOGIN},
 };
 
 class QvUiGmStoredFuzz : public GmFuzzScreenTest {
@@ -213,99 +229,290 @@ protected:
         }
         return false;
     }
+
+    // The messages of one body of a record's message, sent with a mark;
+    // the login records' fixture sends them through the login server.
+    virtual void SendRecordBody(unsigned id, const TestFuzzBody& body, const AssertCapture& capture,
+                                std::vector<std::string>& faults) {
+        SendBody(id, body, capture, faults);
+    }
+    // After the messages of round k, before the readers.
+    virtual void AfterRound(size_t) {}
+    static bool ReadsRecordOf(const StoredReader& reader, unsigned protocol) {
+        for (const StoredRecord& record : kRecords)
+            if (record.protocol == protocol)
+                for (unsigned index : record.readers)
+                    if (&kReaders[index] == &reader)
+                        return true;
+        return false;
+    }
+
+    // Every record of the protocol's messages, round by round, read by
+    // every reader of it; the faults fail the test, named.
+    void FuzzRecords(unsigned protocol) {
+        std::vector<std::string> faults;
+        std::vector<std::string> notShown;
+        unsigned bodies = 0, reads = 0;
+        std::string seeds;
+        for (uint32_t seed : Seeds()) {
+            char text[16];
+            snprintf(text, sizeof text, " 0x%08X", (unsigned)seed);
+            seeds += text;
+        }
+        printf("stored-value fuzz: seeds%s\n", seeds.c_str());
+        const std::vector<TestFuzzRow> allRows = TestFuzzRecvRows(protocol);
+        AssertCapture capture;
+        TestFuzzWatchdog watchdog("stored-value fuzz", FUZZ_HANG_MS);
+        // Every reader once over the plain world first: what a window costs the
+        // first time in the process (its art, the glyphs, the device's buffers)
+        // is not a stored value's doing.
+        for (const StoredReader& reader : kReaders) {
+            if (!ReadsRecordOf(reader, protocol))
+                continue;
+            watchdog.Arm(std::string(reader.name) + " over the plain world");
+            Read(reader);
+            watchdog.Disarm();
+        }
+        ASSERT_EQ(0u, capture.count()) << "a reader asserted over the plain world: " << capture.entries()[0].expression;
+        for (const StoredRecord& record : kRecords) {
+            if (record.protocol != protocol)
+                continue;
+            std::vector<TestFuzzRow> rows;
+            std::vector<std::vector<TestFuzzBody>> sets;
+            size_t rounds = 0;
+            for (const TestFuzzRow& row : allRows)
+                for (const StoredIds& range : record.ids)
+                    if (row.id >= range.first && row.id <= range.last && Chosen(row.id)) {
+                        rows.push_back(row);
+                        sets.push_back(Bodies(row));
+                        rounds = std::max(rounds, sets.back().size());
+                    }
+            if (rows.empty()) {
+                ADD_FAILURE() << record.name << ": none of its messages is registered";
+                continue;
+            }
+            for (size_t k = 0; k < rounds; ++k) {
+                std::string kind;
+                const size_t before = TestFuzzPeakCommit();
+                for (size_t r = 0; r < rows.size(); ++r) {
+                    if (k >= sets[r].size())
+                        continue;
+                    kind = sets[r][k].kind;
+                    ++bodies;
+                    if (Trace())
+                        fprintf(stderr, "%s: message %u\n", record.name, rows[r].id);
+                    SendRecordBody(rows[r].id, sets[r][k], capture, faults);
+                    ASSERT_FALSE(HasFatalFailure());
+                }
+                const std::string round = std::string(record.name) + " (" + kind + ")";
+                if (TestFuzzPeakGrowth(before) > FUZZ_PEAK_BOUND)
+                    faults.push_back(round + ": the messages raised the peak commit by " +
+                                     std::to_string(TestFuzzPeakGrowth(before) >> 20) + " MB");
+                ASSERT_TRUE(ImgFuzzHeapsSound()) << "heap damaged by the messages of " << round;
+                AfterRound(k);
+                ViewAgain(round);
+                ASSERT_FALSE(HasFatalFailure());
+                for (unsigned index : record.readers) {
+                    const StoredReader& reader = kReaders[index];
+                    const std::string what = std::string(reader.name) + " after " + round;
+                    const size_t seen = capture.count();
+                    const size_t peak = TestFuzzPeakCommit();
+                    watchdog.Arm(what);
+                    const bool shown = Read(reader);
+                    watchdog.Disarm();
+                    ++reads;
+                    if (!shown && k == 0)
+                        notShown.push_back(std::string(reader.name) + " (" + record.name + ")");
+                    for (size_t a = seen; a < capture.count(); ++a)
+                        faults.push_back(what + ": assertion \"" + capture.entries()[a].expression + "\" at " +
+                                         capture.entries()[a].path + ":" + std::to_string(capture.entries()[a].line));
+                    if (TestFuzzPeakGrowth(peak) > FUZZ_PEAK_BOUND)
+                        faults.push_back(what + ": raised the peak commit by " +
+                                         std::to_string(TestFuzzPeakGrowth(peak) >> 20) + " MB");
+                    ASSERT_TRUE(ImgFuzzHeapsSound()) << "heap damaged by " << what;
+                    ViewAgain(what);
+                    ASSERT_FALSE(HasFatalFailure());
+                }
+            }
+        }
+        std::string all;
+        for (const std::string& f : faults)
+            all += f + "\n";
+        EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << bodies << " bodies and " << reads
+                                    << " reads:\n" << all;
+        std::string absent;
+        for (const std::string& n : notShown)
+            absent += "\n  " + n;
+        printf("stored-value fuzz: %u bodies, %u reads; not shown in this map:%s\n", bodies, reads,
+               absent.empty() ? " none" : absent.c_str());
+    }
+};
+
+
+// The friend list over a client logged in on the development login server
+// (its game connection the test game server's): the friends window lists
+// the table only while the player is logged in.  An answer to a friend
+// request (message 10) counts only under the request's transaction: the
+// player asks to add a friend ("Pal" and the round), and the server answers
+// with the round's body under that transaction, then the request's end.
+// Presence (11) and map notices (32) go raw; each round then aims them at a
+// friend of the list (FUZZ_FRIEND, added before the rounds), with the
+// round's status and map id past their ranges and names at the length
+// limit and unterminated, so the fuzzed values reach a listed entry and not
+// only names nobody lists.  A login message's mark is a map notice (32) of
+// a value of its own, seen on the client's events after everything before
+// it.
+const wchar_t FUZZ_FRIEND[] = L"Fuzzpal";
+const uint32_t FUZZ_FRIEND_VALUES[] = {0,          1,          FRIEND_STATUSES, FRIEND_CATEGORIES, 0xFFFFFFFFu,
+                                       0x000FFFFFu, 0x7FFFFFFFu, MISSIONS,       MISSIONS + 1u,     0x80000000u};
+
+class QvUiGmStoredFuzzFriends : public QvUiGmStoredFuzz {
+protected:
+    void BeforeWorld() override {
+        QvUiGmStoredFuzz::BeforeWorld();
+        m_world.m_login = [this] {
+            m_login.reset(new TestDevLogin());
+            ASSERT_TRUE(m_login->Login([this] { Step(16); }, m_server.Port()));
+        };
+    }
+    void BeforeGame() override {
+        QvUiGmStoredFuzz::BeforeGame();
+        if (HasFatalFailure())
+            return;
+        if (!m_following) {
+            EventSetHandler(EVENT_POSTED, SeeMark, 2);
+            m_following = true;
+        }
+        // A friend request's answer: the round's body under its transaction.
+        m_login->Server().On(26, [this](TestLoginServer& s, const TestLoginMsg& m) {
+            const uint32_t transaction = m.U32(4);
+            std::vector<uint8_t> answer = m_answer;
+            if (answer.size() >= 6)
+                memcpy(&answer[2], &transaction, 4);
+            s.SendRaw(answer);
+            s.SendWords({3, transaction, 0});
+            s.SendRaw(m_answerMark);
+        });
+    }
+    // The friend the aimed notices find, through the real request (the
+    // Game frame started the friend list, empty).
+    void AddListedFriend() {
+        m_answer.clear();
+        ++m_mark;
+        m_answerMark = MarkWire(m_mark);
+        FriendAddByName(FUZZ_FRIEND, FUZZ_FRIEND, 1);
+        ASSERT_TRUE(WaitMark(m_mark));
+        ASSERT_TRUE(FriendFindByName(FUZZ_FRIEND));
+    }
+    void AfterGame() override {
+        if (m_following)
+            EventRemoveHandler(EVENT_POSTED, SeeMark);
+        m_following = false;
+        FriendTableReset();
+        m_login.reset();
+        QvUiGmStoredFuzz::AfterGame();
+    }
+
+    static uint32_t& SeenMark() {
+        static uint32_t seen;
+        return seen;
+    }
+    static void SeeMark(const EventHdr&, const void* data) {
+        const EventPostedRecord* rec = static_cast<const EventPostedRecord*>(data);
+        if (rec && rec->code == GC_CODE_FRIEND_NOTICE_A && rec->bytes >= sizeof(GcFriendNotice))
+            SeenMark() = reinterpret_cast<const GcFriendNotice*>(rec + 1)->values[0];
+    }
+    // The mark: a map notice {value, 16-bit, byte, byte, empty name}.
+    static std::vector<uint8_t> MarkWire(uint32_t mark) {
+        const uint32_t value = 0xA5000000u | mark;
+        return {32, 0, (uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24),
+                0, 0, 0, 0, 0, 0};
+    }
+    // The login connection and the transactions go with the context's
+    // steps (each draws a frame), not with its posted events alone.
+    bool WaitMark(uint32_t mark) {
+        auto done = [&] { return SeenMark() == (0xA5000000u | mark) || GcIsAuthConnected() != 0; };
+        const DWORD until = GetTickCount() + 30000;
+        while (!m_session->RunUntil(done, 20) && (LONG)(GetTickCount() - until) < 0)
+            Step();
+        EXPECT_TRUE(done()) << "neither the login mark nor the login connection's end: requests "
+                            << m_login->Server().Count(26) << ", connection " << GcIsAuthConnected();
+        return SeenMark() == (0xA5000000u | mark);
+    }
+
+    void SendRecordBody(unsigned id, const TestFuzzBody& body, const AssertCapture& capture,
+                        std::vector<std::string>& faults) override {
+        if (m_lost)
+            return;
+        const size_t seen = capture.count();
+        if (Trace())
+            TraceBody(body);
+        ++m_mark;
+        bool marked = false;
+        if (id == 10) {
+            m_answer = body.wire;
+            m_answerMark = MarkWire(m_mark);
+            const std::wstring name = L"Pal" + std::to_wstring(m_mark);
+            FriendAddByName(name.c_str(), name.c_str(), m_mark % 3);
+        } else {
+            std::vector<uint8_t> all = body.wire;
+            const std::vector<uint8_t> mark = MarkWire(m_mark);
+            all.insert(all.end(), mark.begin(), mark.end());
+            m_login->Server().SendRaw(all);
+        }
+        marked = WaitMark(m_mark);
+        for (size_t a = seen; a < capture.count(); ++a)
+            faults.push_back("login message " + std::to_string(id) + " (" + body.kind + "): assertion \"" +
+                             capture.entries()[a].expression + "\" at " + capture.entries()[a].path + ":" +
+                             std::to_string(capture.entries()[a].line));
+        if (!marked) {
+            // Nothing of the login protocol's friend messages is refused.
+            faults.push_back("login message " + std::to_string(id) + " (" + body.kind +
+                             "): a well-formed body dropped the login connection");
+            m_lost = true;
+        }
+    }
+    // The round's presence and map notices aimed at the listed friend.
+    void AfterRound(size_t k) override {
+        if (m_lost)
+            return;
+        const uint32_t value = FUZZ_FRIEND_VALUES[k % (sizeof FUZZ_FRIEND_VALUES / sizeof FUZZ_FRIEND_VALUES[0])];
+        std::vector<wchar_t> full(FRIEND_NAME_CHARS, k & 1 ? 0xFFFF : L'W');     // no terminator
+        const uint8_t id[16] = {(uint8_t)k, 0xFF};
+        m_login->Server().Send(TestRecord(11).U32(value).Blob(16, id).Text(20, FUZZ_FRIEND)
+                                   .Blob(FRIEND_NAME_CHARS * 2, full.data()));
+        m_login->Server().Send(TestRecord(32).U32(value).U32(value).U32(value).U32(value).Text(20, FUZZ_FRIEND));
+        ++m_mark;
+        m_login->Server().SendRaw(MarkWire(m_mark));
+        if (!WaitMark(m_mark)) {
+            ADD_FAILURE() << "the login connection ended after the aimed notices of round " << k;
+            m_lost = true;
+        }
+    }
+
+    std::unique_ptr<TestDevLogin> m_login;
+    std::vector<uint8_t> m_answer, m_answerMark;   // for the next friend request
+    bool m_following = false;
+    bool m_lost = false;
 };
 
 }  // namespace
 
 TEST_F(QvUiGmStoredFuzz, EveryRecordReadByEveryWindowThatShowsIt) {
-    std::vector<std::string> faults;
-    std::vector<std::string> notShown;
-    unsigned bodies = 0, reads = 0;
-    std::string seeds;
-    for (uint32_t seed : Seeds()) {
-        char text[16];
-        snprintf(text, sizeof text, " 0x%08X", (unsigned)seed);
-        seeds += text;
-    }
-    printf("stored-value fuzz: seeds%s\n", seeds.c_str());
-    const std::vector<TestFuzzRow> allRows = TestFuzzRecvRows(MSG_PROTOCOL_GAME);
-    AssertCapture capture;
-    TestFuzzWatchdog watchdog("stored-value fuzz", FUZZ_HANG_MS);
-    // Every reader once over the plain world first: what a window costs the
-    // first time in the process (its art, the glyphs, the device's buffers)
-    // is not a stored value's doing.
-    for (const StoredReader& reader : kReaders) {
-        watchdog.Arm(std::string(reader.name) + " over the plain world");
-        Read(reader);
-        watchdog.Disarm();
-    }
-    ASSERT_EQ(0u, capture.count()) << "a reader asserted over the plain world: " << capture.entries()[0].expression;
-    for (const StoredRecord& record : kRecords) {
-        std::vector<TestFuzzRow> rows;
-        std::vector<std::vector<TestFuzzBody>> sets;
-        size_t rounds = 0;
-        for (const TestFuzzRow& row : allRows)
-            for (const StoredIds& range : record.ids)
-                if (row.id >= range.first && row.id <= range.last && Chosen(row.id)) {
-                    rows.push_back(row);
-                    sets.push_back(Bodies(row));
-                    rounds = std::max(rounds, sets.back().size());
-                }
-        if (rows.empty()) {
-            ADD_FAILURE() << record.name << ": none of its messages is registered";
-            continue;
-        }
-        for (size_t k = 0; k < rounds; ++k) {
-            std::string kind;
-            const size_t before = TestFuzzPeakCommit();
-            for (size_t r = 0; r < rows.size(); ++r) {
-                if (k >= sets[r].size())
-                    continue;
-                kind = sets[r][k].kind;
-                ++bodies;
-                if (Trace())
-                    fprintf(stderr, "%s: message %u\n", record.name, rows[r].id);
-                SendBody(rows[r].id, sets[r][k], capture, faults);
-                ASSERT_FALSE(HasFatalFailure());
-            }
-            const std::string round = std::string(record.name) + " (" + kind + ")";
-            if (TestFuzzPeakGrowth(before) > FUZZ_PEAK_BOUND)
-                faults.push_back(round + ": the messages raised the peak commit by " +
-                                 std::to_string(TestFuzzPeakGrowth(before) >> 20) + " MB");
-            ASSERT_TRUE(ImgFuzzHeapsSound()) << "heap damaged by the messages of " << round;
-            ViewAgain(round);
-            ASSERT_FALSE(HasFatalFailure());
-            for (unsigned index : record.readers) {
-                const StoredReader& reader = kReaders[index];
-                const std::string what = std::string(reader.name) + " after " + round;
-                const size_t seen = capture.count();
-                const size_t peak = TestFuzzPeakCommit();
-                watchdog.Arm(what);
-                const bool shown = Read(reader);
-                watchdog.Disarm();
-                ++reads;
-                if (!shown && k == 0)
-                    notShown.push_back(std::string(reader.name) + " (" + record.name + ")");
-                for (size_t a = seen; a < capture.count(); ++a)
-                    faults.push_back(what + ": assertion \"" + capture.entries()[a].expression + "\" at " +
-                                     capture.entries()[a].path + ":" + std::to_string(capture.entries()[a].line));
-                if (TestFuzzPeakGrowth(peak) > FUZZ_PEAK_BOUND)
-                    faults.push_back(what + ": raised the peak commit by " +
-                                     std::to_string(TestFuzzPeakGrowth(peak) >> 20) + " MB");
-                ASSERT_TRUE(ImgFuzzHeapsSound()) << "heap damaged by " << what;
-                ViewAgain(what);
-                ASSERT_FALSE(HasFatalFailure());
-            }
-        }
-    }
-    std::string all;
-    for (const std::string& f : faults)
-        all += f + "\n";
-    EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << bodies << " bodies and " << reads
-                                << " reads:\n" << all;
-    std::string absent;
-    for (const std::string& n : notShown)
-        absent += "\n  " + n;
-    printf("stored-value fuzz: %u bodies, %u reads; not shown in this map:%s\n", bodies, reads,
-           absent.empty() ? " none" : absent.c_str());
+    FuzzRecords(MSG_PROTOCOL_GAME);
+}
+
+TEST_F(QvUiGmStoredFuzzFriends, FriendsReadByTheFriendsWindowAndTheChat) {
+    AddListedFriend();
+    ASSERT_FALSE(HasFatalFailure());
+    // Logged in, the friends window shows its lists (not the frame that
+    // asks for the password again).
+    const unsigned window = DialogShow(m_view, DLG_FRIENDS, true, nullptr);
+    Step();
+    ASSERT_TRUE(window && FrameIsValid(window));
+    EXPECT_NE(0u, FrameGetChild(window, GM_FRIENDS_CHILD_LIST));
+    DialogShow(m_view, DLG_FRIENDS, false, nullptr);
+    FuzzRecords(MSG_PROTOCOL_LOGIN);
+    // The aimed notices found the friend the request added.
+    EXPECT_TRUE(FriendFindByName(FUZZ_FRIEND));
 }
