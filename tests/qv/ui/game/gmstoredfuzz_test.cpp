@@ -60,6 +60,10 @@ enum : uint32_t {
     FUZZ_PEAK_BOUND = 64u << 20,
     FUZZ_BATTLE_OUTPOST = 4,
     FUZZ_TRADE_PARTNER = 2,
+    FUZZ_PARTY_RECORD = 1,              // "parties and heroes" of kRecords
+    FUZZ_PARTY = 0x3E,
+    FUZZ_PARTY_MEMBER = 2,              // players 2 and 3 (the player is 1)
+    FUZZ_PLAYER_NAME_CHARS = 32,        // a player record's name
 };
 const uint32_t FUZZ_SEEDS[] = {GM_FUZZ_SEED, 0x0BADF00Du, 0x7E57AB1Eu};
 
@@ -81,6 +85,9 @@ const StoredReader kReaders[R_READERS] = {
     {"the observe window", READER_WINDOW, DLG_OBSERVE_SELECT},
     {"the observed parties", READER_HUD, GM_VIEW_CODE_OBSERVED_PARTIES},
     {"the trade window", READER_WINDOW, DLG_TRADE},
+    // The player's party: in this outpost the formation panel, its
+    // members' rows (names, professions) and the party's size; after every
+    // round of the party messages there is one (AfterRound).
     {"the party window", READER_PARTY, CONTROL_PARTY_MAIN},
     {"the party search", READER_WINDOW, DLG_PARTY_SEARCH},
     {"the first hero's commander", READER_WINDOW, 0},
@@ -236,8 +243,37 @@ protected:
                                 std::vector<std::string>& faults) {
         SendBody(id, body, capture, faults);
     }
-    // After the messages of round k, before the readers.
-    virtual void AfterRound(size_t) {}
+    // After the messages of round k of a record, before its readers: a
+    // round of the party messages that left the player in no party (the
+    // fuzzed party ids name parties that no description made, and the own
+    // party's message, 440, comes before the descriptions in a round) is
+    // followed by a valid party, FUZZ_PARTY, of the player and two members
+    // whose player records carry the round's values (names at the length
+    // limit, unterminated or of never-valid characters, appearance words of
+    // every profession bit), so that the party window lists members drawn
+    // from fuzzed values and not only its empty state.
+    virtual void AfterRound(const StoredRecord& record, size_t k) {
+        if (&record != &kRecords[FUZZ_PARTY_RECORD] || PartyCliGetOwnPartyId())
+            return;
+        static const uint32_t kAppearances[] = {0, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000001u, 0x000FFFFFu, 0x12345678u};
+        const uint32_t appearance = kAppearances[k % (sizeof kAppearances / sizeof kAppearances[0])];
+        const wchar_t kNameChars[] = {L'W', 0xFFFF, L'[', 0xD800, 0x4E2D, 1};
+        const std::wstring name(FUZZ_PLAYER_NAME_CHARS, kNameChars[k % (sizeof kNameChars / sizeof kNameChars[0])]);
+        for (uint32_t member = 0; member < 2; ++member) {
+            TestRecord player(0x59);
+            player.U32(FUZZ_PARTY_MEMBER + member).U32(0).U32(appearance ^ member).U32(0).U32(0).U32(0)
+                .Blob(FUZZ_PLAYER_NAME_CHARS * 2, name.data());       // no terminator
+            m_server.Send(player);
+        }
+        m_server.SendWords({472, FUZZ_PARTY});
+        m_server.SendWords({465, FUZZ_PARTY, 1, 0});
+        m_server.SendWords({465, FUZZ_PARTY, FUZZ_PARTY_MEMBER, (uint32_t)k});
+        m_server.SendWords({465, FUZZ_PARTY, FUZZ_PARTY_MEMBER + 1, 0xFFFFFFFFu});
+        m_server.SendWords({473, FUZZ_PARTY});
+        m_server.SendWords({440, FUZZ_PARTY, 1});
+        EXPECT_TRUE(SendAndMark({})) << "the valid party after round " << k;
+        EXPECT_EQ(FUZZ_PARTY, PartyCliGetOwnPartyId()) << "after round " << k;
+    }
     static bool ReadsRecordOf(const StoredReader& reader, unsigned protocol) {
         for (const StoredRecord& record : kRecords)
             if (record.protocol == protocol)
@@ -309,7 +345,7 @@ protected:
                     faults.push_back(round + ": the messages raised the peak commit by " +
                                      std::to_string(TestFuzzPeakGrowth(before) >> 20) + " MB");
                 ASSERT_TRUE(ImgFuzzHeapsSound()) << "heap damaged by the messages of " << round;
-                AfterRound(k);
+                AfterRound(record, k);
                 ViewAgain(round);
                 ASSERT_FALSE(HasFatalFailure());
                 for (unsigned index : record.readers) {
@@ -473,7 +509,7 @@ protected:
         }
     }
     // The round's presence and map notices aimed at the listed friend.
-    void AfterRound(size_t k) override {
+    void AfterRound(const StoredRecord&, size_t k) override {
         if (m_lost)
             return;
         const uint32_t value = FUZZ_FRIEND_VALUES[k % (sizeof FUZZ_FRIEND_VALUES / sizeof FUZZ_FRIEND_VALUES[0])];
