@@ -7,8 +7,10 @@
 // server (support/testmsgfuzz.h), a round at a time (round k: body k of every one
 // of the record's messages), and after each round every reader of the
 // record (a window, a tip, a list, the heads-up display's parts) opens in
-// the game view, draws a frame and closes.  A fault names the record, the
-// reader and the round's body.
+// the game view, draws a frame and closes.  The observed parties, shown
+// only to an observer, are read in an observed game of the round's teams,
+// which the client enters and leaves over a new game connection.  A fault
+// names the record, the reader and the round's body.
 //
 // What counts as a fault is bounded by work, not by time: any assertion
 // (the hook records it), a drop that no handler asked for, heap damage, and
@@ -41,11 +43,13 @@
 #include "qv/const/constmission.h"
 #include "qv/friend/friendapi.h"
 #include "qv/mission/cli/missioncli.h"
+#include "qv/mission/cli/missionteam.h"
 #include "qv/party/cli/partycli.h"
 #include "qv/ui/game/gmfriends.h"
 #include "qv/ui/game/gmtrade.h"
 #include "qv/ui/game/gmviewkeys.h"
 #include "qv/ui/game/gmwindows.h"
+#include "qv/ui/game/party/ptobservedpartieshud.h"
 #include "support/testcharlogin.h"
 #include "support/testfuzz.h"
 #include "support/testmsgfuzz.h"
@@ -64,11 +68,16 @@ enum : uint32_t {
     FUZZ_PARTY = 0x3E,
     FUZZ_PARTY_MEMBER = 2,              // players 2 and 3 (the player is 1)
     FUZZ_PLAYER_NAME_CHARS = 32,        // a player record's name
+    FUZZ_OBSERVED_MISSION = 1,          // the observed game's mission
+    FUZZ_OBSERVED_PARTY = 0x50,         // the observed teams' parties, tokens and players
+    FUZZ_OBSERVED_TOKEN = 11,
+    FUZZ_OBSERVED_PLAYER = 20,
+    FUZZ_OBSERVED_AGENT = 100,
 };
 const uint32_t FUZZ_SEEDS[] = {GM_FUZZ_SEED, 0x0BADF00Du, 0x7E57AB1Eu};
 
 // ---- readers ----
-enum StoredReaderKind { READER_WINDOW, READER_HUD, READER_PARTY, READER_SKILL_TIP };
+enum StoredReaderKind { READER_WINDOW, READER_HUD, READER_PARTY, READER_SKILL_TIP, READER_OBSERVING };
 struct StoredReader {
     const char* name;
     StoredReaderKind kind;
@@ -83,7 +92,9 @@ const StoredReader kReaders[R_READERS] = {
     {"the battle guide", READER_WINDOW, DLG_PARTY_BATTLE},
     {"the tournament window", READER_WINDOW, DLG_AUTO_TOURN},
     {"the observe window", READER_WINDOW, DLG_OBSERVE_SELECT},
-    {"the observed parties", READER_HUD, GM_VIEW_CODE_OBSERVED_PARTIES},
+    // The observed teams' strip of an observer's heads-up display: the
+    // client observes a game (ReadObserving) and leaves it again.
+    {"the observed parties", READER_OBSERVING, GM_VIEW_CODE_OBSERVED_PARTIES},
     {"the trade window", READER_WINDOW, DLG_TRADE},
     // The player's party: in this outpost the formation panel, its
     // members' rows (names, professions) and the party's size; after every
@@ -117,8 +128,10 @@ struct StoredRecord {
     unsigned protocol = MSG_PROTOCOL_GAME;
 };
 const StoredRecord kRecords[] = {
+    // The observed parties last: leaving the observed game ends the
+    // connection, and with it what the round's messages stored.
     {"tournaments and observe lists", {{373, 383}, {419, 420}},
-     {R_TOURNAMENTS, R_OBSERVE, R_OBSERVED_PARTIES, R_BATTLE_GUIDE}},
+     {R_TOURNAMENTS, R_OBSERVE, R_BATTLE_GUIDE, R_OBSERVED_PARTIES}},
     {"parties and heroes", {{53, 53}, {102, 103}, {113, 121}, {440, 492}},
      {R_PARTY, R_PARTY_SEARCH, R_BATTLE_GUIDE, R_HERO_COMMANDER}},
     {"guild rosters", {{281, 311}}, {R_GUILD, R_PARTY}},
@@ -141,10 +154,18 @@ protected:
     // The character stands in a battle outpost (map type 4), where the
     // battle guide lists and the tournaments are announced: message 415
     // names the map kind and the mission, as on any arrival.
+    // An observer (m_observing) stands in a game map of FUZZ_OBSERVED_MISSION
+    // instead, the observer flag set by the same message.
     void BeforeGame() override {
         GmFuzzScreenTest::BeforeGame();
         if (HasFatalFailure())
             return;
+        if (m_observing) {
+            m_server.SendObserverMap(1, FUZZ_OBSERVED_MISSION);
+            Deliver({0xF3, 1});
+            ASSERT_TRUE(MissionCliIsObserver());
+            return;
+        }
         unsigned mission = MISSIONS;
         for (unsigned m = 1; m < MISSIONS && mission == MISSIONS; ++m)
             if (ConstMissionGet(m)->type == FUZZ_BATTLE_OUTPOST)
@@ -219,6 +240,8 @@ protected:
                 return false;
             Step();
             return true;
+        case READER_OBSERVING:
+            return ReadObserving(reader);
         case READER_SKILL_TIP: {
             const unsigned bar = FrameGetChild(m_view, reader.code);
             const unsigned slot = bar ? FrameGetChild(bar, 0) : 0;
@@ -235,6 +258,87 @@ protected:
         }
         }
         return false;
+    }
+
+    // The client enters an observed game or leaves it as it does between
+    // maps: the game connection ends (the Game frame takes the view away,
+    // and the disconnect reset clears the observer flag), a new one
+    // brings the character to the map (BeforeGame), and the view is made
+    // again, with the observer's heads-up display or the player's.
+    bool Observe(bool observing) {
+        m_observing = observing;
+        m_server.CloseConnection();
+        // The test session's connection is not the mission client's join,
+        // which marks the player connected: its close takes the view away
+        // but leaves the reset of the mission client's context (the
+        // observer flag, the teams) to the test.
+        if (!observing)
+            MissionClientReset();
+        Reconnect();
+        if (HasFatalFailure())
+            return false;
+        ViewAgain(observing ? "entering the observed game" : "leaving the observed game");
+        return FrameIsValid(m_view) && (MissionCliIsObserver() != 0) == observing;
+    }
+    // The observed game of round m_round: teams of the round's count, each
+    // a party (435, its description) of the round's count of players in
+    // the world on its token, with the round's colour, flags and value
+    // past their ranges and the longest names the wire carries, of
+    // never-valid characters; the party messages' mark (475) makes the
+    // strip, and the observed character (0xAD) ranks the teams into it.
+    // The strip draws a frame, and the client leaves the game.
+    bool ReadObserving(const StoredReader& reader) {
+        if (!Observe(true))
+            return false;
+        static const uint32_t kTeams[] = {3, 1, 8, 2, 5};
+        static const uint32_t kMembers[] = {1, 3, 12, 0, 8};
+        // The byte-wide values (a team's flags, colour and value, a member's
+        // flags) and the appearance words.
+        static const uint32_t kValues[] = {0, 0xFF, 8, 0x7F, 0x80, 0xFE};
+        static const uint32_t kAppearances[] = {0, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000001u, 0x000FFFFFu, 0x12345678u};
+        const wchar_t kNameChars[] = {L'W', 0xFFFF, L'[', 0xD800, 0x4E2D, 1};
+        const size_t k = m_round;
+        const uint32_t teams = kTeams[k % (sizeof kTeams / sizeof kTeams[0])];
+        const uint32_t members = kMembers[k % (sizeof kMembers / sizeof kMembers[0])];
+        const uint32_t value = kValues[k % (sizeof kValues / sizeof kValues[0])];
+        const uint32_t appearance = kAppearances[k % (sizeof kAppearances / sizeof kAppearances[0])];
+        const wchar_t nameChar = kNameChars[k % (sizeof kNameChars / sizeof kNameChars[0])];
+        // The longest names the wire carries (a field's last character is
+        // its terminator's room).
+        const std::wstring playerName(FUZZ_PLAYER_NAME_CHARS - 1, nameChar);
+        const std::wstring teamName(TEAM_PARTY_NAME_CHARS - 1, nameChar);
+        uint32_t first = 0;
+        for (uint32_t t = 0; t < teams; ++t)
+            for (uint32_t m = 0; m < members; ++m) {
+                const uint32_t player = FUZZ_OBSERVED_PLAYER + t * 16 + m;
+                const uint32_t agent = FUZZ_OBSERVED_AGENT + t * 16 + m;
+                m_server.Send(TestRecord(0x59).U32(player).U32(agent).U32(appearance ^ m).U32(0).U32(0).U32(0)
+                                  .Text(FUZZ_PLAYER_NAME_CHARS, playerName.c_str()));
+                EnterAgent(agent, player, 100.0f * t + 10.0f * m, 0, FUZZ_OBSERVED_TOKEN + t);
+                if (HasFatalFailure())
+                    return false;
+                first = first ? first : agent;
+            }
+        for (uint32_t t = 0; t < teams; ++t)
+            m_server.Send(TestRecord(435).U32(FUZZ_OBSERVED_PARTY + t).U32(FUZZ_OBSERVED_TOKEN + t).U32(value)
+                              .U32((value + t) & 0xFF).U32(value).Text(TEAM_PARTY_NAME_CHARS, teamName.c_str()));
+        for (uint32_t t = 0; t < teams; ++t) {
+            m_server.SendWords({472, FUZZ_OBSERVED_PARTY + t});
+            for (uint32_t m = 0; m < members; ++m)
+                m_server.SendPartyMember(FUZZ_OBSERVED_PARTY + t, FUZZ_OBSERVED_PLAYER + t * 16 + m, value);
+            m_server.SendWords({473, FUZZ_OBSERVED_PARTY + t});
+        }
+        m_server.SendWords({475});
+        m_server.SendWords({0xAD, first, 0});
+        EXPECT_TRUE(SendAndMark({})) << "the observed game of round " << k;
+        const unsigned hud = FrameGetChild(m_view, reader.code);
+        const unsigned strip = hud ? FrameGetChild(hud, PT_OBSERVED_HUD_CHILD_STRIP) : 0;
+        Step();
+        const bool shown = strip && FrameIsShown(strip);
+        EXPECT_TRUE(shown || !members) << "the observed parties of round " << k << " are not shown";
+        Observe(false);
+        EXPECT_FALSE(HasFatalFailure()) << "leaving the observed game of round " << k;
+        return shown;
     }
 
     // The messages of one body of a record's message, sent with a mark;
@@ -345,6 +449,7 @@ protected:
                     faults.push_back(round + ": the messages raised the peak commit by " +
                                      std::to_string(TestFuzzPeakGrowth(before) >> 20) + " MB");
                 ASSERT_TRUE(ImgFuzzHeapsSound()) << "heap damaged by the messages of " << round;
+                m_round = k;
                 AfterRound(record, k);
                 ViewAgain(round);
                 ASSERT_FALSE(HasFatalFailure());
@@ -382,6 +487,9 @@ protected:
         printf("stored-value fuzz: %u bodies, %u reads; not shown in this map:%s\n", bodies, reads,
                absent.empty() ? " none" : absent.c_str());
     }
+
+    bool m_observing = false;       // the next connection's map is an observed game
+    size_t m_round = 0;             // the round whose readers read
 };
 
 
