@@ -352,8 +352,8 @@ protected:
     // fuzzed party ids name parties that no description made, and the own
     // party's message, 440, comes before the descriptions in a round) is
     // followed by a valid party, FUZZ_PARTY, of the player and two members
-    // whose player records carry the round's values (names at the length
-    // limit, unterminated or of never-valid characters, appearance words of
+    // whose player records carry the round's values (the longest names the
+    // wire carries, of never-valid characters, appearance words of
     // every profession bit), so that the party window lists members drawn
     // from fuzzed values and not only its empty state.
     virtual void AfterRound(const StoredRecord& record, size_t k) {
@@ -362,11 +362,11 @@ protected:
         static const uint32_t kAppearances[] = {0, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000001u, 0x000FFFFFu, 0x12345678u};
         const uint32_t appearance = kAppearances[k % (sizeof kAppearances / sizeof kAppearances[0])];
         const wchar_t kNameChars[] = {L'W', 0xFFFF, L'[', 0xD800, 0x4E2D, 1};
-        const std::wstring name(FUZZ_PLAYER_NAME_CHARS, kNameChars[k % (sizeof kNameChars / sizeof kNameChars[0])]);
+        const std::wstring name(FUZZ_PLAYER_NAME_CHARS - 1, kNameChars[k % (sizeof kNameChars / sizeof kNameChars[0])]);
         for (uint32_t member = 0; member < 2; ++member) {
             TestRecord player(0x59);
             player.U32(FUZZ_PARTY_MEMBER + member).U32(0).U32(appearance ^ member).U32(0).U32(0).U32(0)
-                .Blob(FUZZ_PLAYER_NAME_CHARS * 2, name.data());       // no terminator
+                .Text(FUZZ_PLAYER_NAME_CHARS, name.c_str());      // the longest the wire carries
             m_server.Send(player);
         }
         m_server.SendWords({472, FUZZ_PARTY});
@@ -450,7 +450,14 @@ protected:
                                      std::to_string(TestFuzzPeakGrowth(before) >> 20) + " MB");
                 ASSERT_TRUE(ImgFuzzHeapsSound()) << "heap damaged by the messages of " << round;
                 m_round = k;
+                // What the hook sends after the round's bodies is as bound as
+                // they are.
+                const size_t seenAfter = capture.count();
                 AfterRound(record, k);
+                for (size_t a = seenAfter; a < capture.count(); ++a)
+                    faults.push_back(round + ", the messages after it: assertion \"" +
+                                     capture.entries()[a].expression + "\" at " + capture.entries()[a].path + ":" +
+                                     std::to_string(capture.entries()[a].line));
                 ViewAgain(round);
                 ASSERT_FALSE(HasFatalFailure());
                 for (unsigned index : record.readers) {
@@ -501,8 +508,8 @@ protected:
 // with the round's body under that transaction, then the request's end.
 // Presence (11) and map notices (32) go raw; each round then aims them at a
 // friend of the list (FUZZ_FRIEND, added before the rounds), with the
-// round's status and map id past their ranges and names at the length
-// limit and unterminated, so the fuzzed values reach a listed entry and not
+// round's status and map id past their ranges and the longest names the
+// wire carries, so the fuzzed values reach a listed entry and not
 // only names nobody lists.  A login message's mark is a map notice (32) of
 // a value of its own, seen on the client's events after everything before
 // it.
@@ -621,10 +628,10 @@ protected:
         if (m_lost)
             return;
         const uint32_t value = FUZZ_FRIEND_VALUES[k % (sizeof FUZZ_FRIEND_VALUES / sizeof FUZZ_FRIEND_VALUES[0])];
-        std::vector<wchar_t> full(FRIEND_NAME_CHARS, k & 1 ? 0xFFFF : L'W');     // no terminator
+        const std::wstring full(FRIEND_NAME_CHARS - 1, k & 1 ? 0xFFFF : L'W');   // the longest the wire carries
         const uint8_t id[16] = {(uint8_t)k, 0xFF};
         m_login->Server().Send(TestRecord(11).U32(value).Blob(16, id).Text(20, FUZZ_FRIEND)
-                                   .Blob(FRIEND_NAME_CHARS * 2, full.data()));
+                                   .Text(FRIEND_NAME_CHARS, full.c_str()));
         m_login->Server().Send(TestRecord(32).U32(value).U32(value).U32(value).U32(value).Text(20, FUZZ_FRIEND));
         ++m_mark;
         m_login->Server().SendRaw(MarkWire(m_mark));
