@@ -656,8 +656,9 @@ void GmWalkSetPlayer(uint32_t player) {
 
 void GmWalkShutdown() {
     WalkReset();
-    s_walk.flags = 0;
-    s_walk.player = 0;
+    // The next game starts with nothing sent: a first move to the point
+    // the last game's last move went to is sent, not taken for a repeat.
+    s_walk = MakeWalkState();
 }
 
 void GmWalkYield() {

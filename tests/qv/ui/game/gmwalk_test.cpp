@@ -622,6 +622,25 @@ TEST_F(QvUiGameWalk, GameMasterMoves) {
     EXPECT_TRUE(m_sent.empty());
 }
 
+// A game left and another entered: the first move of the next game goes
+// out even when it is to the point the last game's last move went to.
+TEST_F(QvUiGameWalk, TheNextGamesFirstMoveToTheLastPointIsSent) {
+    EnterPlayer(0, 0, 300);
+    const MapPoint point = {120.0f, 40.0f, 0};
+    Forget();
+    GmWalkToPoint(point);
+    StepAndRecord();
+    ASSERT_EQ(1u, Of(0x45).size());
+    GmWalkShutdown();
+    GmWalkSetPlayer(WALK_TEST_PLAYER);
+    Forget();
+    GmWalkToPoint(point);
+    StepAndRecord();
+    ASSERT_EQ(1u, Of(0x45).size());
+    EXPECT_EQ(point.x, CharCliTestFloat(Of(0x45)[0].words[0]));
+    EXPECT_EQ(point.y, CharCliTestFloat(Of(0x45)[0].words[1]));
+}
+
 // The frame system draws the interface at the transform stacks' base and
 // leaves its orthographic projection and view there (as after the game
 // frame's screens in the same process); the camera of the rays loads its
