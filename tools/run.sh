@@ -83,8 +83,15 @@ echo "Local file server on $QV_FILE_SERVER"
 
 # The development game server, then the login and portal servers, which
 # send a character that plays to it.
+# The two share the account's characters through a file of the run's
+# state (the login server writes it, the game server reads the character
+# that arrives from it), so a rename at character select reaches the game.
+state="$build/devstate"
+mkdir -p "$state"
+rm -f "$state/characters.txt"
 rm -f "$build/devgame.txt"
-"$WINELOADER" "$build/bench/DevGameSrv.exe" "$(winepath -w "$build/devgame.txt")" "$QV_FILE_SERVER" >"$build/devgame.log" 2>&1 &
+"$WINELOADER" "$build/bench/DevGameSrv.exe" "$(winepath -w "$build/devgame.txt")" "$QV_FILE_SERVER" \
+  "$(winepath -w "$state/characters.txt")" >"$build/devgame.log" 2>&1 &
 game_pid=$!
 for _ in $(seq 600); do
   [ -s "$build/devgame.txt" ] && break
@@ -95,7 +102,8 @@ gamesrv=$(sed -n 1p "$build/devgame.txt" | tr -d '\r')
 echo "Development game server on $gamesrv"
 
 rm -f "$build/devlogin.txt"
-"$WINELOADER" "$build/bench/DevLoginSrv.exe" "$(winepath -w "$build/devlogin.txt")" "$gamesrv" >"$build/devlogin.log" 2>&1 &
+"$WINELOADER" "$build/bench/DevLoginSrv.exe" "$(winepath -w "$build/devlogin.txt")" "$gamesrv" \
+  "$(winepath -w "$state/characters.txt")" >"$build/devlogin.log" 2>&1 &
 login_pid=$!
 for _ in $(seq 600); do
   [ -s "$build/devlogin.txt" ] && [ "$(wc -l <"$build/devlogin.txt")" -ge 2 ] && break

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <ntsecapi.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "base/compress/cmpapi.h"
@@ -80,6 +82,20 @@ uint32_t DevGameAddressWord(const TestDevAccount& account) {
     return 2u | (uint32_t)htons(account.gamePort) << 16;
 }
 
+// The list as the roster keeps it (the caller holds the state's lock).
+void DevStoreRoster(const TestDevAccount& copy, const DevServerState* state) {
+    if (!copy.roster)
+        return;
+    std::vector<TestDevRosterEntry> entries;
+    for (const DevCharacterState& c : state->characters) {
+        TestDevRosterEntry e;
+        e.index = c.id[1] | (unsigned)c.id[2] << 8;
+        e.name = c.name;
+        entries.push_back(e);
+    }
+    copy.roster->Store(entries);
+}
+
 DevCharacterState* DevFind(DevServerState* state, const std::wstring& name) {
     for (DevCharacterState& c : state->characters)
         if (c.name == name)
@@ -102,6 +118,8 @@ void DevServeRequests(TestLoginServer* login, const TestDevAccount& copy, std::s
                 error = TEST_DEV_LOGIN_ERROR_BAD_TOKEN;
             else
                 list.erase(it);
+            if (!error)
+                DevStoreRoster(copy, state.get());
         }
         s.SendWords({3, m.U32(4), error});
     });
@@ -146,6 +164,7 @@ void DevServeRequests(TestLoginServer* login, const TestDevAccount& copy, std::s
                 TestDevCharacterId((unsigned)state->characters.size(), made.id);
                 state->characters.push_back(made);
                 c = &state->characters.back();
+                DevStoreRoster(copy, state.get());
             }
             if (c)
                 memcpy(id, c->id, 16);
@@ -188,6 +207,7 @@ void DevServeRequests(TestLoginServer* login, const TestDevAccount& copy, std::s
             c->playStatus = 0;
             if (paid)
                 --state->renamesLeft;
+            DevStoreRoster(copy, state.get());
         }
         s.SendWords({3, m.U32(4), error});
     };
@@ -450,6 +470,7 @@ void TestDevAccountServe(TestLoginServer* login, TestPortalServer* portal, const
     }
     state->renamesLeft = DevFeature(account, 89) > account.renamesUsed ? DevFeature(account, 89) - account.renamesUsed
                                                                        : 0;
+    DevStoreRoster(copy, state.get());
     DevServeRequests(login, copy, state);
     login->On(56, [portal, copy, accepted, state](TestLoginServer& s, const TestLoginMsg& m) {
         const uint32_t t = m.U32(4);
@@ -509,6 +530,117 @@ std::vector<TestDevCharacter> TestDevDefaultCharacters() {
         list.push_back(c);
     }
     return list;
+}
+
+namespace {
+
+const char kDevRosterHeader[] = "QvDevRoster 1\n";
+const size_t DEV_ROSTER_FILE_MAX = 64 * 1024;
+const unsigned DEV_ROSTER_NAME_MAX = 19;    // a character name's characters
+
+std::string DevUtf8(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? (size_t)n : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), (int)text.size(), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+// One line of the file after the header: false when it is not "index<TAB>name".
+bool DevRosterLine(const std::string& line, TestDevRosterEntry* entry) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || !tab || tab > 5 || tab + 1 >= line.size())
+        return false;
+    unsigned index = 0;
+    for (size_t i = 0; i < tab; ++i) {
+        if (line[i] < '0' || line[i] > '9')
+            return false;
+        index = index * 10 + (unsigned)(line[i] - '0');
+    }
+    if (index > 0xFFFF)
+        return false;
+    const char* name = line.data() + tab + 1;
+    const int bytes = (int)(line.size() - tab - 1);
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, bytes, nullptr, 0);
+    if (n <= 0 || (unsigned)n > DEV_ROSTER_NAME_MAX)
+        return false;
+    std::wstring text((size_t)n, L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, bytes, &text[0], n);
+    for (wchar_t ch : text)
+        if (ch < 0x20 || ch == 0x7F)
+            return false;
+    entry->index = index;
+    entry->name = text;
+    return true;
+}
+
+}  // namespace
+
+bool TestDevRosterWrite(const std::wstring& file, const std::vector<TestDevRosterEntry>& entries) {
+    std::string text = kDevRosterHeader;
+    for (const TestDevRosterEntry& e : entries)
+        text += std::to_string(e.index) + "\t" + DevUtf8(e.name) + "\n";
+    const std::wstring temporary = file + L".tmp";
+    FILE* f = _wfopen(temporary.c_str(), L"wb");
+    if (!f) {
+        fprintf(stderr, "TestDevRoster: %ls cannot be written\n", temporary.c_str());
+        return false;
+    }
+    const bool written = fwrite(text.data(), 1, text.size(), f) == text.size() && !fflush(f);
+    const bool closed = !fclose(f);
+    if (!written || !closed ||
+        !MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        fprintf(stderr, "TestDevRoster: %ls was not written\n", file.c_str());
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool TestDevRosterRead(const std::wstring& file, std::vector<TestDevRosterEntry>* entries) {
+    entries->clear();
+    FILE* f = _wfopen(file.c_str(), L"rb");
+    if (!f)
+        return false;
+    std::string text(DEV_ROSTER_FILE_MAX + 1, '\0');
+    text.resize(fread(&text[0], 1, text.size(), f));
+    fclose(f);
+    const size_t header = sizeof(kDevRosterHeader) - 1;
+    bool sound = text.size() <= DEV_ROSTER_FILE_MAX && !text.compare(0, header, kDevRosterHeader) &&
+                 (text.size() == header || text.back() == '\n');
+    std::vector<TestDevRosterEntry> read;
+    for (size_t at = header; sound && at < text.size();) {
+        const size_t end = text.find('\n', at);
+        TestDevRosterEntry e;
+        sound = DevRosterLine(text.substr(at, end - at), &e);
+        read.push_back(e);
+        at = end + 1;
+    }
+    if (!sound) {
+        fprintf(stderr, "TestDevRoster: %ls is damaged: its names are not used\n", file.c_str());
+        return false;
+    }
+    *entries = read;
+    return true;
+}
+
+void TestDevRoster::Store(const std::vector<TestDevRosterEntry>& entries) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_entries = entries;
+    if (!m_file.empty())
+        TestDevRosterWrite(m_file, entries);
+}
+
+bool TestDevRoster::Name(unsigned index, std::wstring* name) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_file.empty() && !TestDevRosterRead(m_file, &m_entries))
+        m_entries.clear();
+    for (const TestDevRosterEntry& e : m_entries)
+        if (e.index == index) {
+            *name = e.name;
+            return true;
+        }
+    return false;
 }
 
 void TestDevCharacterId(unsigned index, uint8_t id[16]) {

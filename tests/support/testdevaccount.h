@@ -28,6 +28,7 @@
 #include <stdint.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -72,6 +73,43 @@ std::vector<TestDevCharacter> TestDevDefaultCharacters();
 // index (the client names the played character's id to the game server).
 void TestDevCharacterId(unsigned index, uint8_t id[16]);
 
+// The account's characters as both development servers see them, as a
+// realm's login and game servers share the account's store: the login
+// server stores its list here whenever it changes (its start, a rename, a
+// delete, a character that joins), and the game server takes the name of
+// the character that arrives from it (by the index of its id).  In one
+// process both servers hold the same roster; the development programs each
+// hold one on the same file, rewritten whole (a temporary renamed over
+// it) on every store and read again on every look-up.  A file that is
+// missing or damaged holds no names (a damaged one is logged): the game
+// server keeps its own list.
+struct TestDevRosterEntry {
+    unsigned index = 0;     // the index of the character's id (TestDevCharacterId)
+    std::wstring name;
+};
+
+class TestDevRoster {
+public:
+    // file: the roster's file (empty: kept in memory only).
+    explicit TestDevRoster(std::wstring file = std::wstring()) : m_file(std::move(file)) {}
+    void Store(const std::vector<TestDevRosterEntry>& entries);
+    // The name of the character whose id has index: false when the roster
+    // (or its file) names none.
+    bool Name(unsigned index, std::wstring* name);
+
+private:
+    std::mutex m_lock;
+    std::wstring m_file;
+    std::vector<TestDevRosterEntry> m_entries;
+};
+
+// The roster's file: a header line, then a line "index<TAB>name" for each
+// character, UTF-8.  Read checks every line (an index below 65536, a name
+// of 1 to 19 characters without control characters): false, with a line
+// on stderr, for a damaged file, and false for a missing one.
+bool TestDevRosterWrite(const std::wstring& file, const std::vector<TestDevRosterEntry>& entries);
+bool TestDevRosterRead(const std::wstring& file, std::vector<TestDevRosterEntry>* entries);
+
 // The development account's features: one character slot more than its
 // characters fill (character creation has a free slot) and one paid rename.
 std::vector<std::pair<uint16_t, uint16_t>> TestDevAccountFeatures();
@@ -97,6 +135,9 @@ struct TestDevAccount {
     uint32_t gameHost = 0x7F000001;     // its loopback address (host order)
     uint32_t gameMission = TEST_DEV_MISSION;
     std::wstring messageOfTheDay = kTestDevMessageOfTheDay;   // empty: none is sent
+    // Where the login server stores its list of characters (none: nowhere),
+    // which the game server reads.
+    std::shared_ptr<TestDevRoster> roster;
     uint8_t salt[16] = {};
     uint8_t digest[32] = {};
 };

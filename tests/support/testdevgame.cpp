@@ -145,8 +145,9 @@ TestRecord DevPlayer(uint32_t playerId, uint32_t agent, uint32_t appearance, con
 }
 
 // The account's character that the connect record names (its character id
-// after the account key), with the server's defaults filled in; without
-// one, the world's name and appearance.
+// after the account key), with the name the roster gives it and the
+// server's defaults filled in; without one, the world's name and
+// appearance.
 TestDevCharacter DevArrival(const TestDevGameWorld& w, const std::vector<uint8_t>& connectRecord) {
     TestDevCharacter arrival(w.name.c_str());
     arrival.appearance = w.appearance;
@@ -156,6 +157,9 @@ TestDevCharacter DevArrival(const TestDevGameWorld& w, const std::vector<uint8_t
             TestDevCharacterId(i, id);
             if (!memcmp(id, connectRecord.data() + DEV_CONNECT_CHARACTER_ID, 16)) {
                 arrival = w.characters[i];
+                std::wstring renamed;
+                if (w.roster && w.roster->Name(i, &renamed))
+                    arrival.name = renamed;
                 // The development profession's figure in the character's look.
                 if (arrival.appearance)
                     arrival.appearance = (arrival.appearance & ~DEV_APPEARANCE_PROFESSION) |

@@ -138,6 +138,9 @@ struct TestDevGameWorld {
     // profession, whose skills and equipment the map's data has.  A record
     // naming none of them (or an empty list) brings name and appearance.
     std::vector<TestDevCharacter> characters = TestDevDefaultCharacters();
+    // The login server's list (testdevaccount.h; none: only characters): the
+    // arriving character's name is the one the roster gives its id.
+    std::shared_ptr<TestDevRoster> roster;
     float x = TEST_DEV_SPAWN_X, y = TEST_DEV_SPAWN_Y;    // where the character stands
     std::wstring otherName = L"Tamsin Greave";  // the other named agent
     float otherX = TEST_DEV_OTHER_X, otherY = TEST_DEV_OTHER_Y;

@@ -1,5 +1,5 @@
-// DevGameSrv.exe INFO FILESERVER: the development realm's game server of a
-// development start.  Runs the tests' game server scripted for the
+// DevGameSrv.exe INFO FILESERVER [ROSTER]: the development realm's game
+// server of a development start.  Runs the tests' game server scripted for the
 // development character (tests/support/testdevgame.h).  The client reaches
 // its game servers on its file server's port, so the server listens on a
 // loopback address of its own (127.0.0.2) at the port of FILESERVER
@@ -7,12 +7,17 @@
 // writes INFO, one line: its address ("127.0.0.2:port"), which
 // tools/run.sh hands to the development login server (DevLoginSrv.exe),
 // whose answer to Play sends the client here.  Then it serves until it is
-// ended.
+// ended.  With ROSTER (the file the login server keeps the account's
+// characters in, TestDevRoster) the character that arrives has the name
+// the file gives it; without the file, or with a damaged one, the
+// development characters' own.
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
 
 #include <stdio.h>
+
+#include <memory>
 
 #include "net/gamelib/gcgame.h"
 #include "support/testdevgame.h"
@@ -30,8 +35,8 @@ int main() {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
         return 2;
-    if (argc != 3) {
-        fprintf(stderr, "usage: DevGameSrv.exe INFO FILESERVER\n");
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: DevGameSrv.exe INFO FILESERVER [ROSTER]\n");
         return 2;
     }
     const wchar_t* colon = wcsrchr(argv[2], L':');
@@ -51,6 +56,8 @@ int main() {
     world.party = true;
     world.merchant = true;
     world.trader = true;
+    if (argc == 4)
+        world.roster = std::make_shared<TestDevRoster>(argv[3]);
     TestDevGameServer game(world, DEV_GAME_HOST, (unsigned)port);
     if (!game.Port()) {
         fprintf(stderr, "cannot listen on 127.0.0.2:%lu\n", port);

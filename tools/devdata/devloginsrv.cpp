@@ -1,5 +1,5 @@
-// DevLoginSrv.exe INFO [GAME]: the development login server of a development
-// start.
+// DevLoginSrv.exe INFO [GAME [ROSTER]]: the development login server of a
+// development start.
 // Runs the tests' login server (TestLoginServer) for the development account
 // (tests/support/testdevaccount.h) and the portal server that the portal
 // stand-in's development mode asks, both on 127.0.0.1 on ports the system
@@ -9,7 +9,11 @@
 //
 // With GAME ("127.0.0.N:port", DevGameSrv.exe's address) playing a
 // character sends the client to that game server; only a loopback address
-// (127.0.0.N) is taken.
+// (127.0.0.N) is taken.  With ROSTER (a file) the server keeps the
+// account's list of characters there, as the development game server
+// reads it (TestDevRoster): written at its start and on every change, so
+// a character renamed at character select arrives in the game under its
+// new name.
 //
 // The account is kTestDevAccountName, with a free character slot and a paid
 // rename (TestDevAccountFeatures); its password is the setting
@@ -21,6 +25,7 @@
 
 #include <stdio.h>
 
+#include <memory>
 #include <vector>
 
 #include "net/gamelib/gcauth.h"
@@ -36,13 +41,13 @@ int main() {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
         return 2;
-    if (argc != 2 && argc != 3) {
-        fprintf(stderr, "usage: DevLoginSrv.exe INFO [GAME]\n");
+    if (argc < 2 || argc > 4) {
+        fprintf(stderr, "usage: DevLoginSrv.exe INFO [GAME [ROSTER]]\n");
         return 2;
     }
     TestDevAccount account;
     account.features = TestDevAccountFeatures();
-    if (argc == 3) {
+    if (argc >= 3) {
         unsigned host = 0, port = 0;
         wchar_t rest = 0;
         if (swscanf(argv[2], L"127.0.0.%u:%u%lc", &host, &port, &rest) != 2 || !host || host > 254 || !port ||
@@ -53,6 +58,8 @@ int main() {
         account.gamePort = (uint16_t)port;
         account.gameHost = 0x7F000000u | host;
     }
+    if (argc == 4)
+        account.roster = std::make_shared<TestDevRoster>(argv[3]);
     {
         std::vector<wchar_t> password(257, 0);
         const DWORD chars = GetEnvironmentVariableW(L"QV_DEV_PASSWORD", password.data(), 257);

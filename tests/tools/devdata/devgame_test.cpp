@@ -18,9 +18,11 @@
 #include <windows.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +124,7 @@ protected:
 
         // The development login server, sending the client to the game server.
         m_account.gamePort = (uint16_t)m_game.Port();
+        m_account.roster = m_roster;
         m_portal.reset(new TestPortalServer(m_account));
         TestDevAccountServe(m_server.get(), m_portal.get(), m_account);
         StartWelcomed();
@@ -161,9 +164,17 @@ protected:
         return text;
     }
 
+    static TestDevGameWorld SharedWorld(std::shared_ptr<TestDevRoster> roster) {
+        TestDevGameWorld world;
+        world.roster = std::move(roster);
+        return world;
+    }
+
+    // The account's list, which both servers share as a realm's do.
+    std::shared_ptr<TestDevRoster> m_roster = std::make_shared<TestDevRoster>();
     TestDevAccount m_account;
     std::unique_ptr<TestPortalServer> m_portal;
-    TestDevGameServer m_game;
+    TestDevGameServer m_game{SharedWorld(m_roster)};
     TestFileServer* m_files = nullptr;
     bool m_fileClient = false;
     unsigned m_root = 0;
@@ -298,15 +309,49 @@ TEST_F(DISABLED_QvDevGameRoadBody, PlayReachesTheDevelopmentMapAndItsWorld) {
     CompositeParseData(nullptr, 0);
 }
 
+// A character renamed at character select arrives in the game under its
+// new name: the login server's list reaches the game server, which finds
+// the character by the id the client names.
+TEST_F(DISABLED_QvDevGameRoadBody, RenamedCharacterArrivesUnderItsNewName) {
+    GcRenameCharacter(L"Aria Vell", L"Aria Stormvale");
+    ASSERT_TRUE(Run([&] { return HasCode(GC_CODE_CHAR_RENAME); })) << Log();
+    GcCharRenameResult renamed;
+    memcpy(&renamed, CodesOf(GC_CODE_CHAR_RENAME)[0].data.data(), sizeof(renamed));
+    ASSERT_EQ(0u, renamed.error);
+    // Play: the login server names the character's id, which the game
+    // frame hands the mission client (and its connection names it to the
+    // game server); the name shown is the one the map entry brings.
+    GcCharacterRequest11(L"Aria Stormvale");
+    ASSERT_TRUE(Run([&] { return HasCode(GC_CODE_CHAR_SELECT); })) << Log();
+    GcCharSelectResult selected;
+    memcpy(&selected, CodesOf(GC_CODE_CHAR_SELECT)[0].data.data(), sizeof(selected));
+    ASSERT_EQ(0u, selected.error);
+    MissionCliSetTransferInfo(selected.charId);
+    MissionCliRedirect(1, 0, GC_TERRITORY_CURRENT, 0, 0xFFFFFFFFu);
+    ASSERT_TRUE(Run([&] { return !m_loadedPath.empty(); })) << "no map load: " << Log();
+    EXPECT_STREQ(L"Aria Stormvale", MissionCliGetPlayerText());
+}
+
 CHILD_SCENARIO(QvDevGameRoadRun) {
     (void)argc;
     (void)argv;
     ChildDismissCrashDialog();
-    return ChildRunDisabledSuites("DISABLED_QvDevGameRoadBody.*");
+    return ChildRunDisabledSuites("DISABLED_QvDevGameRoadBody.PlayReachesTheDevelopmentMapAndItsWorld");
+}
+
+CHILD_SCENARIO(QvDevGameRoadRenameRun) {
+    (void)argc;
+    (void)argv;
+    ChildDismissCrashDialog();
+    return ChildRunDisabledSuites("DISABLED_QvDevGameRoadBody.RenamedCharacterArrivesUnderItsNewName");
 }
 
 TEST(QvDevGameRoad, PlayReachesTheDevelopmentMapAndItsWorld) {
     ExpectChildSuitesPassed("QvDevGameRoadRun", "[  PASSED  ] 1 test");
+}
+
+TEST(QvDevGameRoad, RenamedCharacterArrivesUnderItsNewName) {
+    ExpectChildSuitesPassed("QvDevGameRoadRenameRun", "[  PASSED  ] 1 test");
 }
 
 namespace {
