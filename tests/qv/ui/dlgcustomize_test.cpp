@@ -172,13 +172,10 @@ protected:
         return checked != 0;
     }
     bool Enabled(unsigned id) const { return FrameIsEnabled(PageChild(id)); }
-    // Clicks a frame, again when another program's pointer took it away.
+    // Clicks a frame once and waits a few frames for what the click does.
     void ClickUntil(unsigned frameId, const std::function<bool()>& done) {
-        for (int k = 0; k < 3 && !done(); ++k) {
-            Click(frameId);
-            Step();
-            Step();
-        }
+        Click(frameId);
+        StepUntil(done, 6);
     }
     void Nudge(unsigned k, unsigned scan, int presses) {
         const unsigned place = Place(k);

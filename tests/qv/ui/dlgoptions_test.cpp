@@ -138,12 +138,10 @@ protected:
         const unsigned list = view ? CtlViewGetPage(view) : 0;
         return list ? CtlFrameListGetItemFrameId(list, UI_OPTIONS_PAGE_ITEM) : 0;
     }
-    // Clicks a frame, again when another program's pointer took it away.
+    // Clicks a frame once and waits a few frames for what the click does.
     void ClickUntil(unsigned frameId, const std::function<bool()>& done) {
-        for (int k = 0; k < 3 && !done(); ++k) {
-            Click(frameId);
-            Step();
-        }
+        Click(frameId);
+        StepUntil(done, 3);
     }
     // Opens or closes the window with a key; an opened one is given room
     // for its pages, as the interface's form gives it, and shows the

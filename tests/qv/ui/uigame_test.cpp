@@ -452,13 +452,9 @@ TEST_F(WholeStartErrorBox, FailedAutomaticLoginShowsTheErrorBoxThatOkCloses) {
         unsigned msgBox = FrameGetChild(box, 0);
         unsigned ok = msgBox ? FrameGetChild(msgBox, DLG_MSG_CHILD_BTN_5) : 0;
         ASSERT_NE(0u, ok);
-        // A click that another program's pointer moved away is made again.
-        bool closed = false;
-        for (int i = 0; i < 3 && !closed; ++i) {
-            Click(ok);
-            closed = StepUntil([&] { return FrameGetChild(dialog, ACT_DLG_LOGIN_CHILD_ERROR) == 0; }, 50);
-        }
-        EXPECT_TRUE(closed);
+        // One click (the entry has a display and a pointer of its own).
+        Click(ok);
+        EXPECT_TRUE(StepUntil([&] { return FrameGetChild(dialog, ACT_DLG_LOGIN_CHILD_ERROR) == 0; }, 50));
         EXPECT_TRUE(FrameIsEnabled(dialog));
     }
     SetEnvironmentVariableW(L"QV_PORTAL_STANDIN_ANSWER", nullptr);

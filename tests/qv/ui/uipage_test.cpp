@@ -239,17 +239,14 @@ TEST_F(QvUiPage, TipShowsLatencyAndGameServer) {
     memcpy(MissionCliGetContext()->join.ticket, &server, sizeof(server));
     unsigned icon = Create("icon", UiDnStatProc, {100, 100, 116, 116});
     Step();
-    // The pointer is shared with other test programs: it is put back on
-    // the icon until the tip has opened.
+    // The pointer rests on the icon until the tip has opened.
     unsigned tipText = 0;
-    for (int i = 0; i < 3 && !tipText; ++i) {
-        MouseMove(108, 108);
-        StepUntil([&] {
-            const unsigned tip = FrameGetChild(0, FRAME_TIP_CHILD_ID);
-            tipText = tip ? FrameGetChild(tip, 0) : 0;
-            return tipText != 0;
-        }, 10);
-    }
+    MouseMove(108, 108);
+    StepUntil([&] {
+        const unsigned tip = FrameGetChild(0, FRAME_TIP_CHILD_ID);
+        tipText = tip ? FrameGetChild(tip, 0) : 0;
+        return tipText != 0;
+    }, 30);
     ASSERT_NE(tipText, 0u);
     TArray<wchar_t> coded;
     CtlTextMlGetCodedText(tipText, &coded);
@@ -433,14 +430,8 @@ TEST_F(QvUiPage, PageButtonsWarningLogoAndTopBar) {
     MouseDown(1, 150, 320);
     MouseUp(1, 150, 320);
     EXPECT_EQ(Trace(), "");
-    // The pointer is shared with other test programs: a press it moved
-    // away from is made again.
-    bool notified = false;
-    for (int i = 0; i < 3 && !notified; ++i) {
-        Click(150, 320);
-        notified = Trace() == "logo:6:0:0";
-    }
-    EXPECT_TRUE(notified);
+    Click(150, 320);
+    EXPECT_EQ(Trace(), "logo:6:0:0");
     (void)topBar;
 }
 

@@ -306,14 +306,8 @@ TEST_F(QvUiRoot, NoticeDialogAnswers) {
     const unsigned box = FrameGetChild(root, UI_ROOT_CHILD_NOTICE);
     ASSERT_NE(0u, box);
     EXPECT_EQ(5u, answer());
-    // The pointer is shared with the programs of other test runs: a click
-    // one of them moved away is made again.
-    bool closed = false;
-    for (int i = 0; i < 3 && !closed; ++i) {
-        Click(FrameGetChild(box, DLG_MSG_CHILD_BTN_5));
-        closed = StepUntil([&] { return FrameGetChild(root, UI_ROOT_CHILD_NOTICE) == 0; }, 20);
-    }
-    EXPECT_TRUE(closed);
+    Click(FrameGetChild(box, DLG_MSG_CHILD_BTN_5));
+    EXPECT_TRUE(StepUntil([&] { return FrameGetChild(root, UI_ROOT_CHILD_NOTICE) == 0; }, 20));
     EXPECT_EQ(1u, answer());
     FrameDestroy(root);
     Step();
