@@ -911,8 +911,8 @@ const wchar_t VENDOR_PAGE_FORMS[] =
 const wchar_t TRADE_FORMS[] =
     L"[GmView-Trade]\r\n"
     L"DefSize=1024,768\r\n"
-    L"DlgTrade=12,100,400,560,LT\r\n"
-    L"Inventory=424,100,0,0,LT\r\n"
+    L"DlgTrade=12,100,408,560,LT\r\n"
+    L"Inventory=432,100,0,0,LT\r\n"
     L"[GmView-Trade-Prompt]\r\n"
     L"DefSize=1024,768\r\n"
     L"DlgTrade=362,300,300,150,T\r\n"

@@ -733,11 +733,28 @@ void GmTrade::Place(bool measure, float w, float h, FrameSizeF* occupied) {
         const FrameSizeF limits = {w, h};
         return FrameCalcDims(child, &limits).h;
     };
+    // The buttons stand side by side in one row under what is above them:
+    // measured, the row needs the buttons' widths together beside (not
+    // after) the width above, and its tallest button's height below it.
+    FrameSizeF above = {0, 0};
+    auto beginRow = [&] {
+        if (measure) {
+            above = *occupied;
+            *occupied = {0, 0};
+        }
+    };
+    auto endRow = [&] {
+        if (measure)
+            *occupied = {above.w > occupied->w ? above.w : occupied->w, above.h + occupied->h};
+    };
+    const unsigned lastInRow = measure ? ~(unsigned)FRAME_MARGINS_TAKE_HEIGHT : ~0u;
     if (m_state == TRADE_STATE_NONE) {
         put(GM_TRADE_CHILD_PROMPT, 0x130, 0, 0);
         down(half);
+        beginRow();
         put(GM_TRADE_CHILD_DECLINE, 0x98, TRADE_BUTTON_WIDTH, 0);
         put(GM_TRADE_CHILD_VIEW, 0x98, TRADE_BUTTON_WIDTH, 0);
+        endRow();
         return;
     }
     if (shown(GM_TRADE_CHILD_PARTNER_OFFER) && shown(GM_TRADE_CHILD_GOLD_PARTNER)) {
@@ -773,9 +790,11 @@ void GmTrade::Place(bool measure, float w, float h, FrameSizeF* occupied) {
         down(rowH + half);
     }
     put(GM_TRADE_CHILD_CART_PLAYER, 0x114, 0, 0);
+    beginRow();
     put(GM_TRADE_CHILD_CANCEL, 0x98, TRADE_BUTTON_WIDTH, 0);
     put(GM_TRADE_CHILD_MODIFY, 0x98, TRADE_BUTTON_WIDTH, 0);
-    put(GM_TRADE_CHILD_ACCEPT, 0x198, TRADE_BUTTON_WIDTH, 0);
+    put(GM_TRADE_CHILD_ACCEPT, 0x198 & lastInRow, TRADE_BUTTON_WIDTH, 0);
+    endRow();
 }
 
 void GmTrade::OnClientChange(const FrameClientChangedRecord* r) {

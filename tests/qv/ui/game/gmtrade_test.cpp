@@ -333,6 +333,32 @@ TEST_F(QvUiGmTrade, ClosingWithAndWithoutATrade) {
 // window's title, the invitation, the "offers:" line and the chat line of
 // the completed exchange, whose offer lists the partner's one item once and
 // the gold after the list's separator.
+// The window asks for no more width than it is offered, the invitation
+// and the trading view alike: their buttons stand in one row under the
+// text and the carts, beside the width above them, not after it.
+TEST_F(QvUiGmTrade, AsksNoWiderThanItIsOffered) {
+    Gold(5000, 0);
+    m_server.AnswerTradeRequests(0);
+    m_server.SendTradeInvite(PARTNER);
+    ASSERT_TRUE(Until([&] { return m_server.Count(SEND_ECHO) == 1; }));
+    const unsigned window = Window(true);
+    // Offered more than the content needs (the carts' slots in a row
+    // take about 400), the window takes what it is offered at most.
+    auto expectFits = [&](const char* view) {
+        for (float w : {440.0f, 600.0f}) {
+            const FrameSizeF offered = {w, 640.0f};
+            const FrameSizeF asked = FrameCalcDims(window, &offered);
+            EXPECT_LE(asked.w, w) << view;
+            EXPECT_GT(asked.w, 0.0f) << view;
+            EXPECT_LE(asked.h, offered.h) << view;
+        }
+    };
+    expectFits("the invitation");
+    Press(Child(window, GM_TRADE_CHILD_VIEW));
+    ASSERT_EQ((unsigned)TRADE_STATE_OFFERING, State(window));
+    expectFits("the trading view");
+}
+
 TEST_F(QvUiGmTrade, TextsNameThePartner) {
     Item([&] { m_server.SendItemDetail(PARTNER_ITEM, 2, 1, TextEncodeId(5002)); });
     CharCliOnPlayerName(PARTNER, L"Tamsin Greave");
