@@ -489,6 +489,12 @@ void GcShutdown() {
     MsgFlushQueueDestroy(s_flushQueue);
     s_flushQueue = nullptr;
     GcSetServices(nullptr);
+    // What the last login kept (its characters, its account's features and
+    // flags) ends with the API: after a start again no account is known
+    // until one logs in.
+    s_chars.Clear();
+    GcApiReset();
+    GcAccountClearFlags();
 }
 
 void GcSetSendFlushDelay(unsigned ms) {

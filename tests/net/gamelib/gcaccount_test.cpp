@@ -642,6 +642,11 @@ TEST_F(QvAccount, FlagsMessageFromTheServer) {
     EXPECT_EQ(StoredFeatures()[0].id, 100u);
     EXPECT_EQ(GcGetAccountFeature(200), 2u);
     EXPECT_EQ(GcGetAccountFeature(250), 0u);
+    // The client API's shut-down forgets the account.
+    GcShutdown();
+    EXPECT_EQ(0u, GcGetAccountFlags(0));
+    EXPECT_EQ(0u, GcGetAccountFlagsEx(0));
+    EXPECT_EQ(0u, GcGetAccountFeatureCount());
 }
 
 // ---- Shop ----------------------------------------------------------------------------

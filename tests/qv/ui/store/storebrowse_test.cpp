@@ -242,6 +242,9 @@ protected:
     void TearDown() override {
         StoreSkillListSetEnumProc(nullptr);
         s_storeTestSkills.clear();
+        // The pages stand here without the store frame, which lets go of
+        // the art they loaded when it closes.
+        StoreArtReleaseAll();
         ScreenTest::TearDown();
     }
     unsigned m_list = 0;
