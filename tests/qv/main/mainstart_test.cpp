@@ -613,13 +613,35 @@ protected:
             ChildResult result;
             m_client->Wait(60000, &result);
         }
+        // What InitLoginChannel and InitChannels registered goes again, so
+        // that a later test's GcStartup in this program registers it on
+        // channels without it.  The game channel goes whole with the game
+        // library's rows; the test program puts the client modules' rows
+        // back before the next test (tests/main.cpp).
+        if (m_gameRows)
+            GcGameShutdown();
+        if (m_loginChannel)
+            GcAuthShutdown();
+        m_gameRows = m_loginChannel = false;
         WholeStart::TearDown();
+    }
+    // The client's login channel in this program, whose rows the test login
+    // servers answer with: registered unless it is there.
+    void InitLoginChannel() {
+        if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, nullptr)) {
+            MsgChannelRelease(channel);
+            return;
+        }
+        GcAuthInit();
+        m_loginChannel = true;
     }
     TempDir m_dir;
     InstallKeyScope m_key;
     std::wstring m_program;
     std::unique_ptr<ChildProcess> m_client;
     HWND m_window = nullptr;
+    bool m_loginChannel = false;    // InitLoginChannel registered it
+    bool m_gameRows = false;        // InitChannels added the game library's rows
 };
 
 // A picture by Print Screen: the name of the new screenshot, or empty when
@@ -930,11 +952,7 @@ bool CharacterSelectShown(const Shot& shot, std::wstring* why, unsigned cards = 
 TEST_F(WholeStartLogin, TypedDevelopmentLoginKeepsNoCopyOfThePassword) {
     TestDevAccount account;
     TestDevAccountSetPassword(&account, kTypedPassword);
-    unsigned maxRecv = 0;
-    if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))
-        MsgChannelRelease(channel);
-    else
-        GcAuthInit();
+    InitLoginChannel();
     TestLoginServer login;
     TestPortalServer portal(account);
     ASSERT_TRUE(login.Port() && portal.Port());
@@ -1283,12 +1301,9 @@ protected:
         }
         return seen;
     }
-    static void InitChannels() {
+    void InitChannels() {
+        InitLoginChannel();
         unsigned maxRecv = 0;
-        if (MsgChannel* channel = MsgChannelAcquire(MSG_PROTOCOL_LOGIN, nullptr, &maxRecv))
-            MsgChannelRelease(channel);
-        else
-            GcAuthInit();
         // The game library's own rows (the goodbye, 9, among them) join the
         // game channel the client modules made, so the test game servers
         // read what the client sends on leaving.
@@ -1297,8 +1312,10 @@ protected:
             goodbye = channel->m_sendMsgs.Count() > 9 && channel->m_sendMsgs[9].count;
             MsgChannelRelease(channel);
         }
-        if (!goodbye)
+        if (!goodbye) {
             GcGameInit();
+            m_gameRows = true;
+        }
     }
     // Starts the built client against the login and portal servers, logs in
     // by typing and presses Play at character select.  atLogin, when given,
