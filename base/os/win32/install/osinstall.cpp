@@ -14,6 +14,7 @@
 #include "base/os/win32/install/osinstall.h"
 
 #include <shlobj.h>
+#include <string.h>
 
 #include "base/os/win32/exe/errdump/ederror.h"
 #include "base/os/win32/install/installtask.h"
@@ -211,6 +212,9 @@ bool InstallIsInitialized() {
 
 void InstallReset() {
     s_registryFolder[0] = 0;
+    memset(s_installStrings, 0, sizeof s_installStrings);
+    s_gameName[0] = 0;
+    s_gameId = GUID{};
     s_elevationRequested = false;
 }
 

@@ -56,7 +56,9 @@ typedef TArray<CInstallTask*> InstallTaskList;
 // Takes the 15 texts and the game identifier (a GUID); sets the registry
 // folder "Software\Orvellis\<product name>".
 void InstallInit(const char* const texts[INSTR_COUNT], const GUID& gameId);
-// Test access: forgets what InstallInit set.
+// Test access: forgets what InstallInit set (the texts, the game's name,
+// whose folder below the documents folder is the user data folder, its
+// identifier and the registry folder).
 void InstallReset();
 // Whether InstallInit ran (the install key's folder is known).
 bool InstallIsInitialized();

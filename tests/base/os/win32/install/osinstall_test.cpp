@@ -116,6 +116,26 @@ TEST_F(OsInstall, BuildOrderScopesAndTexts) {
         InStrGet(INSTR_COUNT);
         EXPECT_TRUE(capture.saw("index < arrsize(s_installStrings)"));
     }
+    // The reset forgets the texts and the name with the registry folder:
+    // the user data folder is the documents folder itself again, not the
+    // folder of a name a test gave before.
+    wchar_t named[MAX_PATH], documents[MAX_PATH], unnamed[MAX_PATH];
+    InstallGetUserDataPath(named, MAX_PATH);
+    ASSERT_NE(0u, PathGetPersonalDir(documents, MAX_PATH));
+    InstallReset();
+    EXPECT_FALSE(InstallIsInitialized());
+    EXPECT_STREQ("", InStrGet(INSTR_UNINSTALLED));
+    EXPECT_STREQ(L"", IInStrGetLocalizedGameName());
+    InstallGetUserDataPath(unnamed, MAX_PATH);
+    EXPECT_NE(std::wstring(named), std::wstring(unnamed));
+    std::wstring bare = unnamed;
+    while (!bare.empty() && bare.back() == L'\\')
+        bare.pop_back();
+    std::wstring home = documents;
+    while (!home.empty() && home.back() == L'\\')
+        home.pop_back();
+    EXPECT_EQ(home, bare);
+    InstallInit(TEXTS, GAME_ID);
 
     TempDir dir;
     std::wstring program = dir.file(L"Game\\Qv.exe");

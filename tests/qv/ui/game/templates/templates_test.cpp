@@ -326,6 +326,8 @@ protected:
         if (f) {
             fwrite(narrow.data(), 1, narrow.size(), f);
             fclose(f);
+        } else {
+            ADD_FAILURE() << "template file not written: " << codedrender::Narrow(path.c_str());
         }
         return path;
     }
