@@ -76,8 +76,8 @@ protected:
 
 // A failed automatic login runs the client API from start to shut-down,
 // which takes the game channel down with the messages the client modules
-// registered at program start: it runs with the whole starts, whose test
-// run reads none of them afterwards.
+// registered at program start (the test program puts them back before the
+// next test, tests/main.cpp): it runs with the whole starts.
 // Its archive holds what the box shows, as the client's does: the strings
 // (the error, the wrapper with the printed code and the button's label)
 // and the dialog art.
