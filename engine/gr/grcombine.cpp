@@ -382,6 +382,10 @@ bool IGrCombinerUpdate(GrCombiner* c, unsigned submodelCount, GrBound* submodelB
     return true;
 }
 
+void IGrCombinerResetRefusalLog() {
+    s_refusalCount = 0;
+}
+
 void IGrCombinerStoreMatrix(GrCombiner* c, unsigned index, const GrMatrix* matrix, unsigned userValue) {
     if (matrix->flags & GR_MATRIX_SHEAR)
         AssertFail("!(m.flags & GR_MATRIX_SHEAR)", __FILE__, __LINE__);

@@ -95,6 +95,9 @@ inline bool IGrCombinerNeedsUpdate(const GrCombiner* combiner) {
 void IGrCombinerStoreWorldTransform(GrCombiner* combiner, unsigned index, unsigned userValue);
 // Validates matrix and stores it for index (the stack-free core of the above).
 void IGrCombinerStoreMatrix(GrCombiner* combiner, unsigned index, const GrMatrix* matrix, unsigned userValue);
+// Test access: the first refusals of a run are logged; this starts the
+// count again.
+void IGrCombinerResetRefusalLog();
 // Loads the stored transform of index onto transform stack 2.
 void IGrCombinerSetWorldToCombined(GrCombiner* combiner, unsigned index);
 // Stores the identity for index.

@@ -160,6 +160,9 @@ void PathFind(IPath* path, const MapPoint* start, const MapPoint* goal, float ma
 // wall, 0 slides along walls.
 void PathWalk(IPath* path, const MapPoint* start, const MathVec2* dir, float distance, unsigned flags,
               unsigned maxCount, unsigned* pathCount, PathPoint* pathArray);
+// Test access: a walk past the crossing limit is logged once a run; this
+// lets the next one be logged again.
+void PathWalkResetLimitLog();
 // Fraction of move at which a circle of agentRadius meets an obstacle
 // first (+infinity for none), with that obstacle.  clip: the rectangle the
 // movement is clipped to (null: the map rectangle).

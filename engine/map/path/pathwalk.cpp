@@ -76,6 +76,14 @@ void LogLimit(const Walker& w, int limit) {
            PathFloatBits(w.startDir.y), limit);
 }
 
+}  // namespace
+
+void PathWalkResetLimitLog() {
+    s_limitLogged = false;
+}
+
+namespace {
+
 void LogEdgeMismatch(const Walker& w) {
     if (!PathLogAllowed())
         return;

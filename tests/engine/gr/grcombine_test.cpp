@@ -226,6 +226,7 @@ TEST_F(GrCombine, RefusedWorldTransforms) {
         {"NaN row", 2, 0, nan, true},
         {"NaN translation", 0, 3, nan, true},
     };
+    IGrCombinerResetRefusalLog();   // an earlier run of the test used the count
     TestLogLines log;
     unsigned refusals = 0;
     for (auto& k : cases) {

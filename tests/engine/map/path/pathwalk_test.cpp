@@ -94,6 +94,7 @@ TEST(MapPathWalk, CrossingLimitIsLoggedOnce) {
     IPath* path = fixture.Load(stack);
     ASSERT_NE(nullptr, path);
     MapSetMissionId(77);
+    PathWalkResetLimitLog();        // an earlier run of the test logged it
     TestLogLines log;
     const MapPoint start = {0, 0.5f, 0};
     const MathVec2 up = {0, 1};
