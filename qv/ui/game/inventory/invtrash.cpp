@@ -35,6 +35,12 @@ void TrashDraw(unsigned frameId, const FrameContentRecord* record) {
                        FramePointF{TRASH_ART_SIZE, TRASH_ART_SIZE}, 7, 0, 0, nullptr);
 }
 
+// The item is known and still lies in an inventory: an item the server
+// took out (message 336) stays known to the item client, with no place.
+bool StillCarried(uint32_t item) {
+    return item && ItemCliValidate(item) && ItemCliIsInInventory(item);
+}
+
 void TrashAsk(unsigned frameId, uint32_t item) {
     if (unsigned old = FrameGetChild(frameId, INV_TRASH_CHILD_BOX))
         FrameDestroy(old);
@@ -57,7 +63,7 @@ void TrashAsk(unsigned frameId, uint32_t item) {
 }  // namespace
 
 unsigned GmInvTrashDropResult(unsigned kind, uint32_t item) {
-    if (!item || !ItemCliValidate(item))
+    if (!StillCarried(item))
         return INV_DROP_NONE;
     if (kind == INV_DRAG_ITEM)
         return INV_DROP_TRASH;
@@ -95,7 +101,7 @@ int GmInvTrashProc(const FrameMsgHdr* hdr, uintptr_t param1, uintptr_t param2) {
         const FrameNotifyRecord* n = reinterpret_cast<const FrameNotifyRecord*>(param1);
         if (n && n->childId == INV_TRASH_CHILD_BOX && n->notifyId == DLG_MSG_NOTIFY_BTN_5) {
             const uint32_t item = FrameGetUserData(n->frameId);
-            if (item && ItemCliValidate(item))
+            if (StillCarried(item))
                 ItemCliSendDestroy(item);
             else
                 LogMsg(LOG_SEVERITY_WARNING, "GmInvTrash: item %u left before it was destroyed; nothing sent", item);

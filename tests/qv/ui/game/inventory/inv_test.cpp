@@ -552,7 +552,8 @@ TEST_F(QvUiGmInventory, TrashAsksAndDestroysOnlyAnItemStillThere) {
     Item([&] { m_server.SendItemRemove(INV_ID, STONE); });
     ASSERT_NO_FATAL_FAILURE(confirm(box));
     Item([&] { m_server.SendItemPlace(INV_ID, SHIELD, BAG0, 1); });
-    MsgFlushQueueFlush(m_session->flushQueue);
+    // Everything the client sent has arrived before the server is read.
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
     EXPECT_FALSE(m_server.Has(TRASH_REQUEST));
 }
 
