@@ -365,6 +365,7 @@ TEST_F(QvUiGameWalkEffects, ClickSelectsTheCaster) {
     ASSERT_EQ(1u, s_gfxSelects.size());
     EXPECT_EQ(GFX_CASTER, s_gfxSelects[0].second);
     EXPECT_EQ(6u, s_gfxSelects[0].first);
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
     EXPECT_FALSE(m_server.Has(37)) << "no announce without the key";
 }
 
@@ -398,6 +399,7 @@ TEST_F(QvUiGameWalkEffects, AnnounceKeyClicksReachTheServer) {
     EXPECT_EQ(GFX_AGENT, m_server.Last(38).U32(8));
     ASSERT_TRUE(Sent(36));
     EXPECT_EQ(21u, m_server.Last(36).U32(8));
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
     EXPECT_FALSE(m_server.Has(48));
     const FramePointF at = CentreOf(buff);
     MouseDownMsg(WM_LBUTTONDBLCLK, MK_LBUTTON, at.x, at.y);

@@ -378,6 +378,7 @@ TEST_F(QvUiGmHairStyle, WithoutUsesApplyOnlyTellsSo) {
     EXPECT_EQ(87741u, BoxText());
     ClickAt(FrameGetChild(Child(GM_HAIR_CHILD_BOX), DLG_MSG_CHILD_BTN_5));
     EXPECT_TRUE(FrameIsValid(m_window));
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
     EXPECT_FALSE(m_server.Has(92));
 }
 

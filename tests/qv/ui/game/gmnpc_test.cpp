@@ -397,6 +397,7 @@ TEST_F(QvUiGmNpc, GadgetDialogueAnswersWithNinetyAndSkillOptionsShowTheSkill) {
     ClickAndStep(options[1]);
     ASSERT_TRUE(Sent(NPC_MSG_90, 1));
     EXPECT_EQ(8u, TestGameServer::DialogAnswer(m_server.Last(NPC_MSG_90)));
+    Sync();
     EXPECT_FALSE(m_server.Has(NPC_MSG_66));
 }
 

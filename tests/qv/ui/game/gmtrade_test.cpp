@@ -288,6 +288,7 @@ TEST_F(QvUiGmTrade, QuestionDroppedWhenThePartnerChanges) {
     ASSERT_NE(0u, box) << "an item with an extra text is asked about";
     m_server.SendTradePartnerWithdrew();
     ASSERT_TRUE(Until([&] { return !FrameIsValid(box); }));
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
     EXPECT_EQ(0u, m_server.Count(SEND_ACCEPT));
     EXPECT_EQ((unsigned)TRADE_STATE_SUBMITTED, State(window));
 }
@@ -305,6 +306,7 @@ TEST_F(QvUiGmTrade, RequestNotSentLeavesTheControlsUsable) {
     EXPECT_EQ((unsigned)TRADE_STATE_OFFERING, State(window));
     EXPECT_TRUE(Enabled(window, GM_TRADE_CHILD_MODIFY));
     EXPECT_TRUE(Enabled(window, GM_TRADE_CHILD_CANCEL));
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
     EXPECT_EQ(0u, m_server.Count(SEND_GOLD));
 }
 

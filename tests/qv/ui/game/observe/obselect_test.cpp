@@ -209,7 +209,7 @@ TEST_F(QvUiObserveSelect, AutoObserveCountdownAndCollapsedCategories) {
     EXPECT_EQ(-15, seconds);
     for (unsigned s = 0; s < 16; ++s)
         Step(1000);
-    MsgFlushQueueFlush(m_session->flushQueue);
+    ASSERT_TRUE(m_session->SyncWithServer(m_server));
     EXPECT_EQ(0u, m_server.Count(149));
     FrameSendMessage(autoCtl, OB_AUTO_MSG_SECONDS, 0, (uintptr_t)&seconds);
     EXPECT_LT(seconds, -10) << "restarted at -15";

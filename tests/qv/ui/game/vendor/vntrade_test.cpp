@@ -172,6 +172,7 @@ TEST_F(QvUiVendorTrader, BuyAtTheQuotedPrice) {
     EXPECT_EQ((unsigned)VN_TBUY_STATE_IDLE, VnTradeBuyGetState(page));
     EXPECT_EQ(40u, GoldShown(FrameGetChild(rowA, VN_TRADE_ITEM_CHILD_GOLD)));
     EXPECT_FALSE(Shown(detail));
+    Synced();
     EXPECT_EQ(0u, m_server.Count(82));
 }
 
