@@ -1131,6 +1131,10 @@ const UiCharSummary* UiGameGetReportedSummary() {
     return &s_reported.summary;
 }
 
+void UiGameResetReportedSummary() {
+    UiCharSummaryInit(&s_reported.summary);
+}
+
 void UiGameTravel(unsigned frame, const UiGameTravelRequest* request, unsigned value) {
     if (!request) {
         AssertFail("request", __FILE__, __LINE__);

@@ -165,6 +165,9 @@ const UiGameTravelRequest* UiGameGetLastTravel();
 // The played character's summary as it was last reported to the login
 // server.
 const UiCharSummary* UiGameGetReportedSummary();
+// Test access: forgets the reported summary, as before any character was
+// chosen (choosing one sets it from the login's summary).
+void UiGameResetReportedSummary();
 
 // Stores the request as the last one and carries it out: on the game
 // connection when the player is connected to a game server, else through

@@ -50,6 +50,10 @@ protected:
         ASSERT_TRUE(CompositeParseData(composites.data(), (unsigned)composites.size()));
         MainCliStartRecord record = {};
         UiSetStartRecord(&record);
+        // The test chooses no character, so the summary an earlier test
+        // reported would stay the one the server holds: an equal one is
+        // not sent again.
+        UiGameResetReportedSummary();
         m_world.m_login = [this] {
             m_login.reset(new TestDevLogin());
             ASSERT_TRUE(m_login->Login([this] { Step(16); }, m_server.Port()));
